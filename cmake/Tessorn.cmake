@@ -1,0 +1,71 @@
+# Helpers shared by the libraries of the project.
+
+set(TESSORN_WARNINGS -Wall -Wextra)
+
+# tessorn_sources(<out-var> <dir>): the library sources of a folder tree, without tests and
+# without the units of the other platform (units end in _WIN32 or _HOST).
+function(tessorn_sources out dir)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  list(FILTER all EXCLUDE REGEX "_test\\.cpp$")
+  list(FILTER all EXCLUDE REGEX "_bench\\.cpp$")
+  if(WIN32)
+    list(FILTER all EXCLUDE REGEX "_HOST\\.(cpp|h)$")
+  else()
+    list(FILTER all EXCLUDE REGEX "_WIN32\\.(cpp|h)$")
+  endif()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# tessorn_test_sources(<out-var> <dir>): the test sources of a folder tree for this platform.
+function(tessorn_test_sources out dir)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  if(WIN32)
+    list(FILTER all EXCLUDE REGEX "_HOST_test\\.cpp$")
+  else()
+    list(FILTER all EXCLUDE REGEX "_WIN32_test\\.cpp$")
+  endif()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# tessorn_library(<name> <dir> [DEPS ...]): one static library per folder tree.
+function(tessorn_library name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  tessorn_sources(srcs ${dir})
+  add_library(${name} STATIC ${srcs})
+  target_compile_options(${name} PRIVATE ${TESSORN_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# tessorn_test_program(<name> <dir> [DEPS ...]): one test program per library, one ctest entry.
+# Under Wine every test uses the build tree's prefix, made fresh at the start of the run.
+function(tessorn_test_program name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  tessorn_test_sources(srcs ${dir})
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${TESSORN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} tessorn_testmain)
+  if(WIN32)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/App/Strings.rc)
+  else()
+    target_link_libraries(${name} PRIVATE tessorn_strings_host)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600
+    ENVIRONMENT "TESSORN_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;TESSORN_TEST_DATA=${PROJECT_SOURCE_DIR}")
+  if(WIN32)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+  endif()
+endfunction()
+
+if(WIN32)
+  set(_wine_run ${PROJECT_SOURCE_DIR}/tools/wine-run.sh)
+  add_test(NAME wine_prepare COMMAND ${_wine_run} --prepare)
+  add_test(NAME wine_finish COMMAND ${_wine_run} --finish)
+  set_tests_properties(wine_prepare PROPERTIES FIXTURES_SETUP wine
+    ENVIRONMENT "TESSORN_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+  set_tests_properties(wine_finish PROPERTIES FIXTURES_CLEANUP wine
+    ENVIRONMENT "TESSORN_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+endif()

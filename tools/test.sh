@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Windows program and the host build, and runs every test:
+# the Windows test programs under Wine, the host ones natively with the sanitizers.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+bash tools/setup.sh
+jobs="$(nproc)"
+
+cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+cmake --build build/win -j "$jobs"
+cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/host -j "$jobs"
+
+status=0
+echo "== Windows build, under Wine"
+ctest --test-dir build/win --output-on-failure -j "$jobs" || status=1
+echo "== Host build, with sanitizers"
+ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1 \
+UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/host --output-on-failure -j "$jobs" || status=1
+exit $status
