@@ -1,0 +1,1 @@
+#include "AppModule_UIA.h"
