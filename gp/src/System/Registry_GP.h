@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace QX::GP {
@@ -23,10 +24,15 @@ public:
     static bool destroy();
     // The library-wide store, or null.
     static Registry* instance();
+    // Makes a store of this platform opened for the application name, owned by the caller; create
+    // uses it for the library-wide store, tests use it for stores of their own.
+    static std::unique_ptr<Registry> createStore(const std::string& applicationName);
 
     virtual ~Registry() = default;
 
-    // Reads answer whether the value was found; out receives the value or the default.
+    // Reads answer whether the value was found; out receives the value or the default. A 32-bit
+    // read takes only a value of exactly 4 bytes; a string read only a value of at most 256 bytes,
+    // cut at its first zero byte. A value of another size counts as not found.
     virtual bool readValue(const char* name, uint32_t defaultValue, uint32_t* out, int scope) = 0;
     virtual bool readBool(const char* name, bool defaultValue, bool* out, int scope) = 0;
     virtual bool readInt(const char* name, int defaultValue, int* out, int scope) = 0;
@@ -40,7 +46,8 @@ public:
     virtual bool writeString(const char* name, const std::string& value, bool machine) = 0;
 
     virtual bool deleteValue(const char* name, bool machine) = 0;
-    // Deletes a sub-key of the branch with everything below it.
+    // Deletes a sub-key of the branch with everything below it; false when the path is empty or
+    // when a key could not be opened or deleted.
     virtual bool deleteKey(const char* subKeyPath, bool machine) = 0;
     virtual bool reserved() { return false; }
     // Asks the system to write both keys to disk.
