@@ -45,7 +45,7 @@ def main():
     src, dst = sys.argv[1], sys.argv[2]
     entries = {}
     inside = False
-    entry = re.compile(r'^\s*(\d+)\s*,?\s*"((?:[^"]|"")*)"\s*$')
+    entry = re.compile(r'^\s*(\d+)\s*,?\s*"((?:\\.|[^"\\]|"")*)"\s*$')
     with open(src, encoding='latin-1') as f:
         for line in f:
             stripped = line.strip()

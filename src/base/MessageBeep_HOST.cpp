@@ -1,0 +1,4 @@
+#include "TMessageText.h"
+
+// The host build has no sound: the alert is silent.
+void MessageBeepWrap() {}

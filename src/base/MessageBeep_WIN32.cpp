@@ -1,0 +1,5 @@
+#include "TMessageText.h"
+
+#include <windows.h>
+
+void MessageBeepWrap() { MessageBeep(MB_OK); }
