@@ -1,0 +1,737 @@
+// The module type table: the static data of every module type, in one place.
+//
+// One row per type id, ascending. Each row gives the fields of the type's TModDat record and
+// points at the type's port tables (defined above the rows, named after the type id). Types
+// 20 and 21 share one record. The last column holds the type's traits, read by the type-id
+// tests below: DV derived values, PE panel element, SV stored value block.
+//
+// Rows and port records are filled as far as the behaviour of each type is known; a field not
+// yet known is 0 (or an empty text, or an empty port table), "records present" is 1 everywhere.
+// Adding a type's data means editing its row and its port tables here, nowhere else.
+//
+// Slots that are positions in a state record (a type's per-voice value layout) are written as
+// StateSlot(offsetof(State, member)) in the port record, so they are constant like every other
+// field and hold their final number before any code runs.
+
+#include "ModuleTypeTable.h"
+
+#include <array>
+#include <cstdint>
+#include <iterator>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Building blocks
+
+constexpr unsigned DV = 1; // derived values: recomputed from settings when run-time values are refreshed
+constexpr unsigned PE = 2; // panel element: the voice memory is one of the instrument's panel elements
+constexpr unsigned SV = 4; // stored value: the module record carries a further block of type data
+
+// Port kinds as stored in the records.
+constexpr int kMonoAudio = 0;
+constexpr int kPolyAudio = 1;
+constexpr int kMonoEvent = 2;
+constexpr int kPolyEvent = 3;
+
+// An input record with a name, kind and slot; everything else 0 or empty.
+constexpr TInPortData In(const char* name, int kind, int slot)
+{
+    return {name, 0, kind, slot, 0.0f, "", 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, ""};
+}
+
+// An output record with a name, kind and slot; everything else 0 or empty.
+constexpr TOutPortData Out(const char* name, int kind, int slot = 0)
+{
+    return {name, 0, kind, slot, 0, ""};
+}
+
+// A port table over an array of records; `count` ports for a new module (all records by default,
+// fewer when records after them are block templates).
+template <class Record, std::size_t N>
+constexpr TPortTable<Record> Ports(const Record (&records)[N], int count = static_cast<int>(N))
+{
+    return {count, static_cast<int>(N), records};
+}
+template <class Record, std::size_t N>
+constexpr TPortTable<Record> Ports(const std::array<Record, N>& records)
+{
+    return {static_cast<int>(N), static_cast<int>(N), records.data()};
+}
+
+constexpr TInPortTable kNoIns{0, 0, nullptr};
+constexpr TOutPortTable kNoOuts{0, 0, nullptr};
+
+// The 16 channels of the audio device modules: ports "1" to "16" on slots 0 to 15, mono audio.
+constexpr const char* kChannelNames[16] = {"1", "2", "3", "4", "5", "6", "7", "8",
+                                           "9", "10", "11", "12", "13", "14", "15", "16"};
+
+template <class Record, class Make>
+constexpr std::array<Record, 16> ChannelPorts(Make make)
+{
+    std::array<Record, 16> ports{};
+    for (int c = 0; c < 16; ++c)
+        ports[static_cast<std::size_t>(c)] = make(kChannelNames[c], kMonoAudio, c);
+    return ports;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Port tables, by type id
+
+// 4 Macro, 9 Instrument: no ports of their own; the records are the templates of the ports that
+// each In or Out terminal inside adds (polyphonic events in a macro, mono events in an instrument).
+constexpr TInPortData kIn4Records[] = {In("In", kPolyEvent, -1)};
+constexpr TOutPortData kOut4Records[] = {Out("Out", kPolyEvent, -1)};
+constexpr TInPortTable kIn4 = Ports(kIn4Records, 0);
+constexpr TOutPortTable kOut4 = Ports(kOut4Records, 0);
+constexpr TInPortData kIn9Records[] = {In("In", kMonoEvent, -1)};
+constexpr TOutPortData kOut9Records[] = {Out("Out", kMonoEvent, -1)};
+constexpr TInPortTable kIn9 = Ports(kIn9Records, 0);
+constexpr TOutPortTable kOut9 = Ports(kOut9Records, 0);
+
+// Terminals 5, 6, 11, 12: one port each, whose kind follows what the terminal stands for.
+constexpr TOutPortData kOut5Records[] = {Out("", kPolyEvent, -1)};
+constexpr TOutPortTable kOut5 = Ports(kOut5Records);
+constexpr TInPortData kIn6Records[] = {In("", kPolyEvent, -1)};
+constexpr TInPortTable kIn6 = Ports(kIn6Records);
+constexpr TInPortData kIn11Records[] = {In("", kPolyEvent, -1)};
+constexpr TInPortTable kIn11 = Ports(kIn11Records);
+constexpr TOutPortData kOut12Records[] = {Out("", kPolyEvent, -1)};
+constexpr TOutPortTable kOut12 = Ports(kOut12Records);
+
+// 13 OSC Send, 14 OSC Receive: one block port, repeated up to 10 times.
+constexpr TInPortData kIn13Records[] = {In("In", kMonoEvent, 364)};
+constexpr TInPortTable kIn13 = Ports(kIn13Records);
+constexpr TOutPortData kOut14Records[] = {Out("Out", kMonoEvent)};
+constexpr TOutPortTable kOut14 = Ports(kOut14Records);
+
+// 20 and 21 Fader, 100 Constant: one output.
+constexpr TOutPortData kOut20Records[] = {Out("", kMonoAudio)};
+constexpr TOutPortTable kOut20 = Ports(kOut20Records);
+constexpr TOutPortData kOut100Records[] = {Out("", kMonoAudio)};
+constexpr TOutPortTable kOut100 = Ports(kOut100Records);
+
+// 24 Switch: input block "In".
+constexpr TInPortData kIn24Records[] = {In("In", kPolyEvent, -1)};
+constexpr TOutPortData kOut24Records[] = {Out("", kPolyEvent)};
+constexpr TInPortTable kIn24 = Ports(kIn24Records);
+constexpr TOutPortTable kOut24 = Ports(kOut24Records);
+
+// 25 XY: four inputs, three outputs.
+constexpr TInPortData kIn25Records[] = {In("", kMonoAudio, 0), In("", kMonoAudio, 0),
+                                        In("", kMonoAudio, 0), In("", kMonoAudio, 0)};
+constexpr TOutPortData kOut25Records[] = {Out("", kMonoAudio), Out("", kMonoAudio), Out("", kMonoAudio)};
+constexpr TInPortTable kIn25 = Ports(kIn25Records);
+constexpr TOutPortTable kOut25 = Ports(kOut25Records);
+
+// 110 Adder, 111 Multiply, 417 Merge: one input per block, events numbered from the template's id.
+constexpr TInPortData kIn110Records[] = {In("", kMonoAudio, 10000)};
+constexpr TOutPortData kOut110Records[] = {Out("", kMonoAudio)};
+constexpr TInPortTable kIn110 = Ports(kIn110Records);
+constexpr TOutPortTable kOut110 = Ports(kOut110Records);
+constexpr TInPortData kIn111Records[] = {In("", kMonoAudio, 10064)};
+constexpr TOutPortData kOut111Records[] = {Out("", kMonoAudio)};
+constexpr TInPortTable kIn111 = Ports(kIn111Records);
+constexpr TOutPortTable kOut111 = Ports(kOut111Records);
+constexpr TInPortData kIn417Records[] = {In("", kPolyEvent, 10192)};
+constexpr TOutPortData kOut417Records[] = {Out("", kPolyEvent)};
+constexpr TInPortTable kIn417 = Ports(kIn417Records);
+constexpr TOutPortTable kOut417 = Ports(kOut417Records);
+
+// Functions of one input (polyphonic event records; the module switches them to audio).
+constexpr TInPortData kIn112Records[] = {In("", kPolyEvent, 9)};
+constexpr TOutPortData kOut112Records[] = {Out("", kPolyEvent)};
+constexpr TInPortData kIn113Records[] = {In("", kPolyEvent, 14)};
+constexpr TOutPortData kOut113Records[] = {Out("", kPolyEvent)};
+constexpr TInPortData kIn117Records[] = {In("P", kPolyEvent, 101)};
+constexpr TOutPortData kOut117Records[] = {Out("F", kPolyEvent)};
+constexpr TInPortData kIn118Records[] = {In("Lvl", kPolyEvent, 100)};
+constexpr TOutPortData kOut118Records[] = {Out("A", kPolyEvent)};
+constexpr TInPortData kIn119Records[] = {In("A", kPolyEvent, 102)};
+constexpr TOutPortData kOut119Records[] = {Out("Lvl", kPolyEvent)};
+constexpr TInPortData kIn120Records[] = {In("F", kPolyEvent, 103)};
+constexpr TOutPortData kOut120Records[] = {Out("P", kPolyEvent)};
+constexpr TInPortData kIn122Records[] = {In("In", kPolyEvent, 353)};
+constexpr TOutPortData kOut122Records[] = {Out("Out", kPolyEvent)};
+constexpr TInPortData kIn123Records[] = {In("In", kPolyEvent, 354)};
+constexpr TOutPortData kOut123Records[] = {Out("Sign", kPolyEvent), Out("Out", kPolyEvent)};
+constexpr TInPortData kIn127Records[] = {In("In", kPolyEvent, 209)};
+constexpr TOutPortData kOut127Records[] = {Out("Out", kPolyEvent)};
+constexpr TInPortData kIn128Records[] = {In("In", kPolyEvent, 357)};
+constexpr TOutPortData kOut128Records[] = {Out("Out", kPolyEvent)};
+constexpr TInPortData kIn129Records[] = {In("In", kPolyEvent, 358)};
+constexpr TOutPortData kOut129Records[] = {Out("Out", kPolyEvent)};
+constexpr TInPortData kIn130Records[] = {In("In", kPolyEvent, 208)};
+constexpr TOutPortData kOut130Records[] = {Out("Sin", kPolyEvent), Out("Cos", kPolyEvent)};
+constexpr TInPortData kIn131Records[] = {In("In", kPolyEvent, 359)};
+constexpr TOutPortData kOut131Records[] = {Out("Out", kPolyEvent)};
+constexpr TInPortData kIn132Records[] = {In("In", kPolyEvent, 360)};
+constexpr TOutPortData kOut132Records[] = {Out("Out", kPolyEvent)};
+constexpr TInPortData kIn133Records[] = {In("In", kPolyEvent, 361)};
+constexpr TOutPortData kOut133Records[] = {Out("Out", kPolyEvent)};
+constexpr TInPortTable kIn112 = Ports(kIn112Records);
+constexpr TOutPortTable kOut112 = Ports(kOut112Records);
+constexpr TInPortTable kIn113 = Ports(kIn113Records);
+constexpr TOutPortTable kOut113 = Ports(kOut113Records);
+constexpr TInPortTable kIn117 = Ports(kIn117Records);
+constexpr TOutPortTable kOut117 = Ports(kOut117Records);
+constexpr TInPortTable kIn118 = Ports(kIn118Records);
+constexpr TOutPortTable kOut118 = Ports(kOut118Records);
+constexpr TInPortTable kIn119 = Ports(kIn119Records);
+constexpr TOutPortTable kOut119 = Ports(kOut119Records);
+constexpr TInPortTable kIn120 = Ports(kIn120Records);
+constexpr TOutPortTable kOut120 = Ports(kOut120Records);
+constexpr TInPortTable kIn122 = Ports(kIn122Records);
+constexpr TOutPortTable kOut122 = Ports(kOut122Records);
+constexpr TInPortTable kIn123 = Ports(kIn123Records);
+constexpr TOutPortTable kOut123 = Ports(kOut123Records);
+constexpr TInPortTable kIn127 = Ports(kIn127Records);
+constexpr TOutPortTable kOut127 = Ports(kOut127Records);
+constexpr TInPortTable kIn128 = Ports(kIn128Records);
+constexpr TOutPortTable kOut128 = Ports(kOut128Records);
+constexpr TInPortTable kIn129 = Ports(kIn129Records);
+constexpr TOutPortTable kOut129 = Ports(kOut129Records);
+constexpr TInPortTable kIn130 = Ports(kIn130Records);
+constexpr TOutPortTable kOut130 = Ports(kOut130Records);
+constexpr TInPortTable kIn131 = Ports(kIn131Records);
+constexpr TOutPortTable kOut131 = Ports(kOut131Records);
+constexpr TInPortTable kIn132 = Ports(kIn132Records);
+constexpr TOutPortTable kOut132 = Ports(kOut132Records);
+constexpr TInPortTable kIn133 = Ports(kIn133Records);
+constexpr TOutPortTable kOut133 = Ports(kOut133Records);
+
+// Functions of two or three inputs (polyphonic event records).
+constexpr TInPortData kIn114Records[] = {In("", kPolyEvent, 15), In("", kPolyEvent, 16)};
+constexpr TOutPortData kOut114Records[] = {Out("", kPolyEvent)};
+constexpr TInPortData kIn115Records[] = {In("", kPolyEvent, 329), In("", kPolyEvent, 330)};
+constexpr TOutPortData kOut115Records[] = {Out("", kPolyEvent)};
+constexpr TInPortData kIn116Records[] = {In("", kPolyEvent, 331), In("", kPolyEvent, 332),
+                                         In("", kPolyEvent, 333)};
+constexpr TOutPortData kOut116Records[] = {Out("", kPolyEvent)};
+constexpr TInPortData kIn121Records[] = {In("A", kPolyEvent, 210), In("B", kPolyEvent, 211)};
+constexpr TOutPortData kOut121Records[] = {Out("Div", kPolyEvent), Out("Mod", kPolyEvent)};
+constexpr TInPortData kIn124Records[] = {In("A", kPolyEvent, 351), In("B", kPolyEvent, 352)};
+constexpr TOutPortData kOut124Records[] = {Out(">", kPolyEvent), Out("<=", kPolyEvent)};
+constexpr TInPortData kIn125Records[] = {In("A", kPolyEvent, 212), In("B", kPolyEvent, 213)};
+constexpr TOutPortData kOut125Records[] = {Out(">", kPolyEvent), Out("<", kPolyEvent),
+                                           Out("=", kPolyEvent), Out("!=", kPolyEvent)};
+constexpr TInPortData kIn126Records[] = {In("X", kPolyEvent, 355), In("Y", kPolyEvent, 356)};
+constexpr TOutPortData kOut126Records[] = {Out("X^Y", kPolyEvent)};
+constexpr TInPortTable kIn114 = Ports(kIn114Records);
+constexpr TOutPortTable kOut114 = Ports(kOut114Records);
+constexpr TInPortTable kIn115 = Ports(kIn115Records);
+constexpr TOutPortTable kOut115 = Ports(kOut115Records);
+constexpr TInPortTable kIn116 = Ports(kIn116Records);
+constexpr TOutPortTable kOut116 = Ports(kOut116Records);
+constexpr TInPortTable kIn121 = Ports(kIn121Records);
+constexpr TOutPortTable kOut121 = Ports(kOut121Records);
+constexpr TInPortTable kIn124 = Ports(kIn124Records);
+constexpr TOutPortTable kOut124 = Ports(kOut124Records);
+constexpr TInPortTable kIn125 = Ports(kIn125Records);
+constexpr TOutPortTable kOut125 = Ports(kOut125Records);
+constexpr TInPortTable kIn126 = Ports(kIn126Records);
+constexpr TOutPortTable kOut126 = Ports(kOut126Records);
+
+// 134 Quantize.
+constexpr TInPortData kIn134Records[] = {In("St", kPolyAudio, 1), In("Ofs", kPolyAudio, 0),
+                                         In("In", kPolyEvent, 93)};
+constexpr TOutPortData kOut134Records[] = {Out("Out", kPolyEvent), Out("Err", kPolyEvent)};
+constexpr TInPortTable kIn134 = Ports(kIn134Records);
+constexpr TOutPortTable kOut134 = Ports(kOut134Records);
+
+// Selectors, distributors, mixers, pans and crossfades: fixed ports, then one copy of each block.
+constexpr TInPortData kIn154Records[] = {In("Pos", kMonoAudio, 9017), In("In", kMonoAudio, 9018)};
+constexpr TOutPortData kOut154Records[] = {Out("Out", kMonoAudio)};
+constexpr TInPortData kIn155Records[] = {In("Pos", kMonoAudio, 9053), In("In", kMonoAudio, 9054)};
+constexpr TOutPortData kOut155Records[] = {Out("Out", kMonoAudio)};
+constexpr TInPortData kIn156Records[] = {In("Lvl", kMonoAudio, 10256), In("In", kMonoAudio, 0)};
+constexpr TOutPortData kOut156Records[] = {Out("Out", kMonoAudio)};
+constexpr TInPortData kIn157Records[] = {In("Lvl", kMonoAudio, 10288), In("Pan", kMonoAudio, 10309),
+                                         In("In", kMonoAudio, 0)};
+constexpr TOutPortData kOut157Records[] = {Out("L", kMonoAudio), Out("R", kMonoAudio)};
+constexpr TInPortData kIn158Records[] = {In("X", kMonoAudio, 9000), In("In0", kMonoAudio, 9001),
+                                         In("In1", kMonoAudio, 9002)};
+constexpr TOutPortData kOut158Records[] = {Out("Out", kMonoAudio)};
+constexpr TInPortData kIn159Records[] = {In("Pan", kMonoAudio, 9058), In("In", kMonoAudio, 9059)};
+constexpr TOutPortData kOut159Records[] = {Out("L", kMonoAudio), Out("R", kMonoAudio)};
+constexpr TInPortTable kIn154 = Ports(kIn154Records);
+constexpr TOutPortTable kOut154 = Ports(kOut154Records);
+constexpr TInPortTable kIn155 = Ports(kIn155Records);
+constexpr TOutPortTable kOut155 = Ports(kOut155Records);
+constexpr TInPortTable kIn156 = Ports(kIn156Records);
+constexpr TOutPortTable kOut156 = Ports(kOut156Records);
+constexpr TInPortTable kIn157 = Ports(kIn157Records);
+constexpr TOutPortTable kOut157 = Ports(kOut157Records);
+constexpr TInPortTable kIn158 = Ports(kIn158Records);
+constexpr TOutPortTable kOut158 = Ports(kOut158Records);
+constexpr TInPortTable kIn159 = Ports(kIn159Records);
+constexpr TOutPortTable kOut159 = Ports(kOut159Records);
+
+// Routers and the relay.
+constexpr TInPortData kIn160Records[] = {In("Pos", kMonoAudio, 9034), In("In", kMonoAudio, 9035)};
+constexpr TOutPortData kOut160Records[] = {Out("Out", kMonoAudio)};
+constexpr TInPortData kIn161Records[] = {In("Pos", kMonoAudio, 9051), In("In", kMonoAudio, 9052)};
+constexpr TOutPortData kOut161Records[] = {Out("Out", kMonoAudio)};
+constexpr TInPortData kIn162Records[] = {In("Ctl", kMonoAudio, 9055), In("In", kMonoAudio, 9056)};
+constexpr TOutPortData kOut162Records[] = {Out("Out", kMonoAudio)};
+constexpr TInPortData kIn163Records[] = {In("Ctl", kMonoAudio, 341), In("In", kMonoAudio, 342)};
+constexpr TOutPortData kOut163Records[] = {Out("Out", kMonoAudio)};
+constexpr TInPortTable kIn160 = Ports(kIn160Records);
+constexpr TOutPortTable kOut160 = Ports(kOut160Records);
+constexpr TInPortTable kIn161 = Ports(kIn161Records);
+constexpr TOutPortTable kOut161 = Ports(kOut161Records);
+constexpr TInPortTable kIn162 = Ports(kIn162Records);
+constexpr TOutPortTable kOut162 = Ports(kOut162Records);
+constexpr TInPortTable kIn163 = Ports(kIn163Records);
+constexpr TOutPortTable kOut163 = Ports(kOut163Records);
+
+// 340 Single Delay, 342 Diffuser Delay.
+constexpr TInPortData kIn340Records[] = {In("Dly", kMonoAudio, 60), In("In", kMonoAudio, 61)};
+constexpr TOutPortData kOut340Records[] = {Out("Out", kMonoAudio)};
+constexpr TInPortData kIn342Records[] = {In("Dly", kMonoAudio, 60), In("Dffs", kMonoAudio, 62),
+                                         In("In", kMonoAudio, 0)};
+constexpr TOutPortData kOut342Records[] = {Out("Out", kMonoAudio)};
+constexpr TInPortTable kIn340 = Ports(kIn340Records);
+constexpr TOutPortTable kOut340 = Ports(kOut340Records);
+constexpr TInPortTable kIn342 = Ports(kIn342Records);
+constexpr TOutPortTable kOut342 = Ports(kOut342Records);
+
+// 345 Unit Delay.
+constexpr TInPortData kIn345Records[] = {
+    {"", 0, kPolyAudio, 0, 0.0f, "In", -1.0f, 1.0f, 0.0f, 0.0f, 10, 0,
+     "Input for the signal to be delayed by one sample period."},
+};
+constexpr TOutPortData kOut345Records[] = {
+    {"", 0, kPolyAudio, 1, 0, "Output for the delayed signal."},
+};
+constexpr TInPortTable kIn345 = Ports(kIn345Records);
+constexpr TOutPortTable kOut345 = Ports(kOut345Records);
+
+// 413 Iteration.
+constexpr TInPortData kIn413Records[] = {In("In", kMonoAudio, 362), In("Inc", kMonoAudio, 0),
+                                         In("N", kMonoAudio, 0), In("Brk", kMonoAudio, 0)};
+constexpr TOutPortData kOut413Records[] = {Out("Out", kMonoAudio)};
+constexpr TInPortTable kIn413 = Ports(kIn413Records);
+constexpr TOutPortTable kOut413 = Ports(kOut413Records);
+
+// 450 To Voice, 451 From Voice: "V" is the voice number.
+constexpr TInPortData kIn450Records[] = {In("V", kMonoAudio, 0), In("In", kMonoEvent, 207)};
+constexpr TOutPortData kOut450Records[] = {Out("Out", kPolyEvent)};
+constexpr TInPortData kIn451Records[] = {In("V", kMonoAudio, 0), In("In", kPolyEvent, 225)};
+constexpr TOutPortData kOut451Records[] = {Out("Out", kMonoEvent)};
+constexpr TInPortTable kIn450 = Ports(kIn450Records);
+constexpr TOutPortTable kOut450 = Ports(kOut450Records);
+constexpr TInPortTable kIn451 = Ports(kIn451Records);
+constexpr TOutPortTable kOut451 = Ports(kOut451Records);
+
+// 464 Snap Value.
+constexpr TInPortData kIn464Records[] = {In("", kMonoEvent, 363)};
+constexpr TOutPortData kOut464Records[] = {Out("", kMonoEvent)};
+constexpr TInPortTable kIn464 = Ports(kIn464Records);
+constexpr TOutPortTable kOut464 = Ports(kOut464Records);
+
+// 500 Audio In, 501 Audio Out: one port per device channel.
+constexpr auto kOut500Records = ChannelPorts<TOutPortData>(
+    [](const char* name, int kind, int slot) { return Out(name, kind, slot); });
+constexpr auto kIn501Records = ChannelPorts<TInPortData>(
+    [](const char* name, int kind, int slot) { return In(name, kind, slot); });
+constexpr TOutPortTable kOut500 = Ports(kOut500Records);
+constexpr TInPortTable kIn501 = Ports(kIn501Records);
+
+// 502 GIOPTest: fixed "+", "-", "*" and the input block "0" to "3"; fixed "Out1", "Out2" and the
+// output block "0" to "2". The records carry no descriptions.
+constexpr TInPortData kIn502Records[] = {In("+", kMonoAudio, 0), In("-", kMonoAudio, 0),
+                                         In("*", kMonoAudio, 0), In("0", kMonoAudio, 0),
+                                         In("1", kMonoAudio, 0), In("2", kMonoAudio, 0),
+                                         In("3", kMonoAudio, 0)};
+constexpr TOutPortData kOut502Records[] = {Out("Out1", kMonoAudio), Out("Out2", kMonoAudio),
+                                           Out("0", kMonoAudio), Out("1", kMonoAudio),
+                                           Out("2", kMonoAudio)};
+constexpr TInPortTable kIn502 = Ports(kIn502Records);
+constexpr TOutPortTable kOut502 = Ports(kOut502Records);
+
+// 520 Voice Spreader.
+constexpr TInPortData kIn520Records[] = {In("", kMonoEvent, 231)};
+constexpr TOutPortData kOut520Records[] = {Out("", kPolyEvent)};
+constexpr TInPortTable kIn520 = Ports(kIn520Records);
+constexpr TOutPortTable kOut520 = Ports(kOut520Records);
+
+// ---------------------------------------------------------------------------------------------
+// The rows
+
+struct TypeRow {
+    int id;
+    int sharesRecordOf; // another type whose record this type uses; 0: its own record
+    unsigned traits;
+    TModDat dat;
+};
+
+// One row: the record fields in the order of TModDat (the unread word is 0, records present 1).
+constexpr TypeRow R(int id, const char* name, int nameEditable, int ctrlKind, int eventOutLists,
+                    int audioInputs, int outputValues, int monoType, int voiceModeSwitchable,
+                    int infoEditable, const TInPortTable* ins, const TOutPortTable* outs,
+                    unsigned traits, const char* info = "")
+{
+    return {id, 0, traits,
+            {name, nameEditable, 0, ins, outs, ctrlKind, eventOutLists, audioInputs, outputValues,
+             monoType, voiceModeSwitchable, 1, infoEditable, info}};
+}
+
+// A type that uses the record of another type.
+constexpr TypeRow Shared(int id, int recordOf, unsigned traits)
+{
+    return {id, recordOf, traits, {}};
+}
+
+// clang-format off
+constexpr TypeRow kRows[] = {
+    //  id name                 name   ctrl  event   audio   output mono  voice   info   inputs    outputs    traits
+    //                          edit   kind  lists   ins     values type  switch  edit
+    R(  4, "Macro",             1,     9,    0,      0,      0,     0,    1,      1,     &kIn4,    &kOut4,    0),
+    R(  5, "In",                1,     0,    0,      0,      0,     0,    1,      1,     &kNoIns,  &kOut5,    0),
+    R(  6, "Out",               1,     0,    0,      0,      0,     0,    1,      1,     &kIn6,    &kNoOuts,  0),
+    R(  9, "Instrument",        1,    10,    0,      0,      0,     0,    0,      1,     &kIn9,    &kOut9,    0),
+    R( 11, "Send",              1,     0,    0,      0,      0,     0,    0,      0,     &kIn11,   &kNoOuts,  0),
+    R( 12, "Receive",           1,    21,    0,      0,      0,     0,    1,      1,     &kNoIns,  &kOut12,   PE),
+    R( 13, "OSC Send",          1,     0,    0,      0,      0,     0,    0,      0,     &kIn13,   &kNoOuts,  0),
+    R( 14, "OSC Receive",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kOut14,   0),
+    R( 20, "Fader",             1,     1,    1,      0,      1,     1,    0,      1,     &kNoIns,  &kOut20,   DV | PE | SV),
+    Shared(21, 20, 0), // same record as 20
+    R( 22, "Button",            1,     2,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R( 23, "List",              1,    20,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE),
+    R( 24, "Switch",            1,     3,    0,      0,      0,     0,    0,      0,     &kIn24,   &kOut24,   PE | SV),
+    R( 25, "XY",                1,     8,    4,      4,      4,     0,    1,      1,     &kIn25,   &kOut25,   DV | PE | SV),
+    R( 26, "Scope",             1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 27, "Lmp",               1,     4,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 28, "Lvl",               1,     4,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 29, "RGB Lamp",          1,     5,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 30, "Mtr",               1,     6,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 31, "Lvl",               1,     6,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 32, "Picture",           1,    13,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 33, "Multi Picture",     1,    13,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV),
+    R( 34, "Comment",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 35, "Text",              1,    11,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 36, "Multi Text",        1,    12,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 50, "NotePitch",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R( 51, "PitchBend",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R( 52, "Gate",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R( 53, "ST Gate",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R( 54, "Sel. Gate",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R( 55, "On. Vel",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R( 56, "Off Vel.",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R( 57, "Controller",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R( 58, "Chan. AT",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R( 59, "Poly AT",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R( 60, "SelPolyAT",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R( 61, "Prog. Ch.",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PE | SV),
+    R( 62, "Start/Stop",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R( 63, "1/96 Clock",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV),
+    R( 64, "Song Position",     1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV),
+    R( 80, "Note",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 81, "Pitchbend",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 82, "Controller",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 83, "Chan. AT",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 84, "Poly AT",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 85, "SelPolyAT",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 86, "Prog. Ch.",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 87, "Start/Stop",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 88, "Clock",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R( 89, "Song Position",     1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(100, "1",                 1,     0,    1,      0,      1,     1,    0,      0,     &kNoIns,  &kOut100,  DV | SV),
+    R(110, "+",                 0,     0,    0,      0,      0,     0,    0,      0,     &kIn110,  &kOut110,  0),
+    R(111, "X",                 0,     0,    0,      0,      0,     0,    0,      0,     &kIn111,  &kOut111,  0),
+    R(112, "-1",                0,     0,    0,      0,      0,     0,    0,      0,     &kIn112,  &kOut112,  0),
+    R(113, "1/x",               0,     0,    0,      0,      0,     0,    0,      0,     &kIn113,  &kOut113,  0),
+    R(114, "/",                 0,     0,    0,      0,      0,     0,    0,      0,     &kIn114,  &kOut114,  0),
+    R(115, "-",                 0,     0,    0,      0,      0,     0,    0,      0,     &kIn115,  &kOut115,  0),
+    R(116, "X+",                0,     0,    0,      0,      0,     0,    0,      0,     &kIn116,  &kOut116,  0),
+    R(117, "Exp",               0,     0,    0,      0,      0,     0,    0,      0,     &kIn117,  &kOut117,  0),
+    R(118, "Exp",               0,     0,    0,      0,      0,     0,    0,      0,     &kIn118,  &kOut118,  0),
+    R(119, "Log",               0,     0,    0,      0,      0,     0,    0,      0,     &kIn119,  &kOut119,  0),
+    R(120, "Log",               0,     0,    0,      0,      0,     0,    0,      0,     &kIn120,  &kOut120,  0),
+    R(121, "Modulo",            0,     0,    0,      0,      0,     0,    0,      0,     &kIn121,  &kOut121,  0),
+    R(122, "Rectify",           1,     0,    0,      0,      0,     0,    0,      0,     &kIn122,  &kOut122,  0),
+    R(123, "Rectify/Sign",      1,     0,    0,      0,      0,     0,    0,      0,     &kIn123,  &kOut123,  0),
+    R(124, "Compare",           1,     0,    0,      0,      0,     0,    0,      0,     &kIn124,  &kOut124,  0),
+    R(125, "Compare/Equal",     1,     0,    0,      0,      0,     0,    0,      0,     &kIn125,  &kOut125,  0),
+    R(126, "Power",             1,     0,    0,      0,      0,     0,    0,      0,     &kIn126,  &kOut126,  0),
+    R(127, "Square Root",       1,     0,    0,      0,      0,     0,    0,      0,     &kIn127,  &kOut127,  0),
+    R(128, "1 / Sq. Root",      1,     0,    0,      0,      0,     0,    0,      0,     &kIn128,  &kOut128,  0),
+    R(129, "Sine",              1,     0,    0,      0,      0,     0,    0,      0,     &kIn129,  &kOut129,  0),
+    R(130, "Sine/Cosine",       1,     0,    0,      0,      0,     0,    0,      0,     &kIn130,  &kOut130,  0),
+    R(131, "ArcSin",            1,     0,    0,      0,      0,     0,    0,      0,     &kIn131,  &kOut131,  0),
+    R(132, "ArcCos",            1,     0,    0,      0,      0,     0,    0,      0,     &kIn132,  &kOut132,  0),
+    R(133, "ArcTan",            1,     0,    0,      0,      0,     0,    0,      0,     &kIn133,  &kOut133,  0),
+    R(134, "Quantize",          1,     0,    0,      0,      0,     0,    0,      0,     &kIn134,  &kOut134,  0),
+    R(154, "Selector",          1,     0,    0,      0,      0,     0,    0,      0,     &kIn154,  &kOut154,  0),
+    R(155, "Distributor",       1,     0,    0,      0,      0,     0,    0,      0,     &kIn155,  &kOut155,  0),
+    R(156, "Mixer",             1,     0,    0,      0,      0,     0,    0,      0,     &kIn156,  &kOut156,  0),
+    R(157, "Stereo Mixer",      1,     0,    0,      0,      0,     0,    0,      0,     &kIn157,  &kOut157,  0),
+    R(158, "Crossfade",         1,     0,    0,      0,      0,     0,    0,      0,     &kIn158,  &kOut158,  0),
+    R(159, "Stereo Pan",        1,     0,    0,      0,      0,     0,    0,      0,     &kIn159,  &kOut159,  0),
+    R(160, "Router M->1",       1,     0,    0,      0,      0,     0,    0,      0,     &kIn160,  &kOut160,  0),
+    R(161, "Router 1->M",       1,     0,    0,      0,      0,     0,    0,      0,     &kIn161,  &kOut161,  0),
+    R(162, "Relay",             1,     0,    0,      0,      0,     0,    0,      0,     &kIn162,  &kOut162,  0),
+    R(163, "Router",            1,     0,    0,      0,      0,     0,    0,      0,     &kIn163,  &kOut163,  0),
+    R(170, "Sawtooth",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(171, "Saw FM",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(172, "Saw Sync",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(173, "Saw Pulse",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(174, "Bi-Saw",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(175, "Triangle",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(176, "Tri FM",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(177, "Tri Sync",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(178, "Tri/Par Symm",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(179, "Parabol",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(180, "Par FM",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(181, "Par Sync",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(182, "Par PWM",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(183, "Sine",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(184, "Sine FM",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(185, "Sine Sync",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(186, "Multi-Sine",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(187, "Pulse",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(188, "Pulse FM",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(189, "Pulse Sync",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(190, "Pulse 1-Ramp",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(191, "Pulse 2-Ramp",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(192, "Bi-Pulse",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(193, "Impulse",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(194, "Impulse FM",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(195, "Impulse Sync",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(196, "4-Step",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(197, "4-Ramp",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(198, "5-Step",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(199, "5-Ramp",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(200, "6-Step",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(201, "6-Ramp",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(202, "8-Step",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(203, "8-Ramp",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(204, "Noise",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(205, "Random",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(206, "Geiger",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(207, "Ramp Osc",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(208, "Audio Table",       1,    16,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(220, "Sampler",           1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(221, "Sampler FM",        1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV),
+    R(222, "Sampler Loop",      1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV),
+    R(223, "Resynth",           1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(224, "Pitch Former",      1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(225, "Grain Cloud",       1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(226, "Beat Loop",         1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(227, "Lookup",            1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV),
+    R(240, "Sync Clock",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV),
+    R(241, "Clock Osc",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(242, "Sequencer",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(243, "Sequencer",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(244, "Sequencer",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(245, "Sequencer",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(246, "Multiplex 16",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(260, "LFO",               1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(261, "Slow Random",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(262, "H - Env",           1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(263, "HR - Env",          1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(264, "D - Env",           1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(265, "DR - Env",          1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(266, "DSR - Env",         1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(267, "DBDR - Env",        1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(268, "DBDSR - Env",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(269, "AD - Env",          1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(270, "AR - Env",          1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(271, "ADR - Env",         1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(272, "ADSR - Env",        1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(273, "ADBDR - Env",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(274, "ADBDSR-Env",        1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(275, "AHDSR - Env",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(276, "AHDBDR - Env",      1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(277, "4-Ramp - Env",      1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(278, "5-Ramp - Env",      1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(279, "6-Ramp - Env",      1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(300, "1-Pole Filter",     1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(301, "1-Pole Filter",     1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(302, "1-Pole Allpass",    1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(303, "2-Pole Filter",     1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(304, "2-Pole Filter",     1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(305, "2-Pole Notch",      1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(306, "2-Pole Notch",      1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(307, "4-Pole Filter",     1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(308, "4-Pole Filter",     1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(309, "4-Pole HP",         1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(310, "4-Pole HP",         1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(311, "Lyndrel-7 Filter",  1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(312, "Ladder Filter",     1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(313, "Ladder Filter",     1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(314, "Peak EQ",           1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(315, "Peak EQ",           1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(316, "Hi Shelf EQ",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(317, "Hi Shelf EQ",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(318, "Lo Shelf EQ",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(319, "Lo Shelf EQ",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(320, "Differentiator",    1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(321, "Integrator",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(340, "Single Delay",      1,     0,    0,      0,      0,     0,    0,      0,     &kIn340,  &kOut340,  0),
+    R(341, "Multi-Tap Delay",   1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(342, "Diffuser Delay",    1,     0,    0,      0,      0,     0,    0,      0,     &kIn342,  &kOut342,  0),
+    R(343, "Grain Delay",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(344, "Cloud Delay",       1,    19,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(345, "T",                 0,     0,    0,      1,      2,     0,    1,      0,     &kIn345,  &kOut345,  0),
+    R(360, "Saturator",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(361, "Saturator 2",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(362, "Clipper",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(363, "Mod. Clipper",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(364, "Mirror 1",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(365, "Mirror 2",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(366, "Chopper",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(367, "Shaper 1 BP",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(368, "Shaper 2 BP",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(369, "Shaper 3 BP",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(370, "Parabol Shp",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(371, "Cubic Shp",         1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(372, "Slew Limiter",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(373, "Peak Detect.",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(374, "Sample & H.",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(375, "Quantize",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(376, "Freq. Divider",     1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(400, "Accumulator",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(401, "Counter",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(402, "Randomize",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(404, "Freq. Divider",     1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(405, "Ctrl. Shp 1",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(406, "Ctrl. Shp 2",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(407, "Ctr. Shp 3",        1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(408, "And",               1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(409, "Or",                1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(410, "Exor",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(411, "Not",               1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(412, "Order",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(413, "Iteration",         1,     0,    0,      0,      0,     0,    0,      0,     &kIn413,  &kOut413,  0),
+    R(414, "Separator",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(415, "Value",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(417, ">>",                0,     0,    0,      0,      0,     0,    0,      0,     &kIn417,  &kOut417,  0),
+    R(418, "StpFlt",            0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(419, "Timer",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(420, "Hold",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(421, "Event Table",       1,    15,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(440, "Tapedeck 1-Ch",     1,    17,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV),
+    R(441, "Tapedeck 2-Ch",     1,    17,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV),
+    R(442, "}",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(443, "}",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(444, "Select Max",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(445, "Select Min",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(446, "A/E",               0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(447, "A to E Trig",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(448, "A to E Perm",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(449, "A to Gate",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(450, "To Voice",          1,     0,    0,      0,      0,     0,    0,      0,     &kIn450,  &kOut450,  0),
+    R(451, "From Voice",        1,     0,    0,      0,      0,     0,    0,      0,     &kIn451,  &kOut451,  0),
+    R(452, "S",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(453, "S",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(454, "Master",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PE),
+    R(455, "Tempo Info",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV),
+    R(456, "Voice Info",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R(457, "Tuning",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R(458, "System Info",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV),
+    R(459, "Note Range",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R(460, "Midi Channel",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R(461, "Snapshot",          1,    14,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE),
+    R(462, "Set Random",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(463, "Spread",            0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R(464, "Snap Value",        1,     0,    0,      0,      0,     0,    0,      0,     &kIn464,  &kOut464,  DV | PE),
+    R(500, "Audio In",          0,     0,    0,      0,     48,     1,    0,      0,     &kNoIns,  &kOut500,  0),
+    R(501, "Audio Out",         0,     0,    0,     16,     49,     1,    0,      0,     &kIn501,  &kNoOuts,  0),
+    R(502, "GIOPTest",          0,     0,    0,      0,      0,     0,    0,      0,     &kIn502,  &kOut502,  0),
+    R(520, "{",                 0,     0,    1,      0,      1,     0,    0,      0,     &kIn520,  &kOut520,  0),
+    R(522, "Deco",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(523, "Sw. 2x2",           1,     3,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PE | SV),
+};
+// clang-format on
+
+constexpr std::size_t kNumRows = std::size(kRows);
+static_assert(kNumRows == 256, "256 module types have a record");
+
+// Row of each type id, -1 for none.
+constexpr auto kRowOf = [] {
+    std::array<std::int16_t, kMaxModuleTypeId + 1> rowOf{};
+    for (auto& r : rowOf)
+        r = -1;
+    for (std::size_t i = 0; i < kNumRows; ++i)
+        rowOf[static_cast<std::size_t>(kRows[i].id)] = static_cast<std::int16_t>(i);
+    return rowOf;
+}();
+
+template <class Record>
+constexpr bool ValidPorts(const TPortTable<Record>* t)
+{
+    return t != nullptr && t->count >= 0 && t->count <= t->numRecords
+        && (t->numRecords == 0 || t->records != nullptr);
+}
+
+// Rows ascend, ids lie in range, shared records point at a row with a record of its own, and
+// every port table is sound.
+constexpr bool TableIsSound()
+{
+    for (std::size_t i = 0; i < kNumRows; ++i) {
+        const TypeRow& r = kRows[i];
+        if (r.id < kMinModuleTypeId || r.id > kMaxModuleTypeId)
+            return false;
+        if (i > 0 && kRows[i - 1].id >= r.id)
+            return false;
+        if (r.sharesRecordOf != 0) {
+            if (r.sharesRecordOf < kMinModuleTypeId || r.sharesRecordOf > kMaxModuleTypeId)
+                return false;
+            const int owner = kRowOf[static_cast<std::size_t>(r.sharesRecordOf)];
+            if (owner < 0 || kRows[static_cast<std::size_t>(owner)].sharesRecordOf != 0)
+                return false;
+            continue;
+        }
+        if (r.dat.name == nullptr || r.dat.info == nullptr || r.dat.recordsPresent != 1)
+            return false;
+        if (!ValidPorts(r.dat.inPorts) || !ValidPorts(r.dat.outPorts))
+            return false;
+        if (r.dat.ctrlKind < 0 || r.dat.ctrlKind > 21)
+            return false;
+    }
+    return true;
+}
+static_assert(TableIsSound());
+
+const TypeRow* RowOf(int typeId)
+{
+    if (typeId < kMinModuleTypeId || typeId > kMaxModuleTypeId)
+        return nullptr;
+    const int row = kRowOf[static_cast<std::size_t>(typeId)];
+    return row < 0 ? nullptr : &kRows[static_cast<std::size_t>(row)];
+}
+
+bool HasTrait(int typeId, unsigned trait)
+{
+    const TypeRow* r = RowOf(typeId);
+    return r != nullptr && (r->traits & trait) != 0;
+}
+
+} // namespace
+
+const TModDat* GetModDat(int typeId)
+{
+    const TypeRow* r = RowOf(typeId);
+    if (r == nullptr)
+        return nullptr;
+    if (r->sharesRecordOf != 0)
+        r = RowOf(r->sharesRecordOf);
+    return &r->dat;
+}
+
+bool IsDerivedValueType(int typeId)
+{
+    return HasTrait(typeId, DV);
+}
+
+bool IsPanelElementType(int typeId)
+{
+    return HasTrait(typeId, PE);
+}
+
+bool IsStoredValueType(int typeId)
+{
+    return HasTrait(typeId, SV);
+}

@@ -1,0 +1,246 @@
+#include "ModuleTypeTable.h"
+#include "testdata/ModuleTypeExpected.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <iterator>
+#include <set>
+#include <string>
+
+namespace {
+
+const expected::TypeEntry* ExpectedEntry(int id)
+{
+    for (const auto& e : expected::kTypes)
+        if (e.id == id)
+            return &e;
+    return nullptr;
+}
+
+template <std::size_t N>
+bool InList(const int (&list)[N], int id)
+{
+    return std::find(std::begin(list), std::end(list), id) != std::end(list);
+}
+
+TEST(ModuleTypeTable, EveryIdAnswersAsTheTypeList)
+{
+    ASSERT_EQ(std::size(expected::kTypes), 256u);
+    std::set<const TModDat*> records;
+    int found = 0;
+    for (int id = -5; id <= 600; ++id) {
+        const TModDat* dat = GetModDat(id);
+        const expected::TypeEntry* want = ExpectedEntry(id);
+        if (want == nullptr) {
+            EXPECT_EQ(dat, nullptr) << id;
+            continue;
+        }
+        ASSERT_NE(dat, nullptr) << id;
+        ++found;
+        EXPECT_STREQ(dat->name, want->name) << id;
+        EXPECT_EQ(dat->ctrlKind, want->ctrlKind) << id;
+        EXPECT_EQ(dat->nameEditable, want->nameEditable) << id;
+        EXPECT_EQ(dat->recordsPresent, 1) << id;
+        records.insert(dat);
+    }
+    EXPECT_EQ(found, 256);
+    // One record per type, except the two faders that share one.
+    EXPECT_EQ(records.size(), 255u);
+    EXPECT_EQ(GetModDat(20), GetModDat(21));
+}
+
+TEST(ModuleTypeTable, IdsWithoutRecord)
+{
+    for (int id : {INT_MIN, -1, 0, 1, 2, 3, 7, 8, 10, 15, 19, 101, 135, 503, 521, 524, 600, INT_MAX})
+        EXPECT_EQ(GetModDat(id), nullptr) << id;
+    ASSERT_NE(GetModDat(MT_GIOPTest), nullptr);
+    EXPECT_STREQ(GetModDat(MT_GIOPTest)->name, "GIOPTest");
+}
+
+// The records given in full.
+struct FullRow {
+    int id;
+    const char* name;
+    int nameEditable, ctrlKind, lists, audioInputs, outputValues, monoType, switchable, infoEditable;
+    int numIn, numOut;
+};
+
+TEST(ModuleTypeTable, FullRecords)
+{
+    const FullRow rows[] = {
+        {4, "Macro", 1, 9, 0, 0, 0, 0, 1, 1, 0, 0},
+        {5, "In", 1, 0, 0, 0, 0, 0, 1, 1, 0, 1},
+        {6, "Out", 1, 0, 0, 0, 0, 0, 1, 1, 1, 0},
+        {9, "Instrument", 1, 10, 0, 0, 0, 0, 0, 1, 0, 0},
+        {12, "Receive", 1, 21, 0, 0, 0, 0, 1, 1, 0, 1},
+        {20, "Fader", 1, 1, 1, 0, 1, 1, 0, 1, 0, 1},
+        {21, "Fader", 1, 1, 1, 0, 1, 1, 0, 1, 0, 1},
+        {25, "XY", 1, 8, 4, 4, 4, 0, 1, 1, 4, 3},
+        {100, "1", 1, 0, 1, 0, 1, 1, 0, 0, 0, 1},
+        {345, "T", 0, 0, 0, 1, 2, 0, 1, 0, 1, 1},
+        {500, "Audio In", 0, 0, 0, 0, 48, 1, 0, 0, 0, 16},
+        {501, "Audio Out", 0, 0, 0, 16, 49, 1, 0, 0, 16, 0},
+        {520, "{", 0, 0, 1, 0, 1, 0, 0, 0, 1, 1},
+    };
+    for (const auto& r : rows) {
+        const TModDat* d = GetModDat(r.id);
+        ASSERT_NE(d, nullptr) << r.id;
+        EXPECT_STREQ(d->name, r.name) << r.id;
+        EXPECT_EQ(d->nameEditable, r.nameEditable) << r.id;
+        EXPECT_EQ(d->ctrlKind, r.ctrlKind) << r.id;
+        EXPECT_EQ(d->numEventOutLists, r.lists) << r.id;
+        EXPECT_EQ(d->numAudioInputs, r.audioInputs) << r.id;
+        EXPECT_EQ(d->numOutputValues, r.outputValues) << r.id;
+        EXPECT_EQ(d->monoType, r.monoType) << r.id;
+        EXPECT_EQ(d->voiceModeSwitchable, r.switchable) << r.id;
+        EXPECT_EQ(d->recordsPresent, 1) << r.id;
+        EXPECT_EQ(d->infoEditable, r.infoEditable) << r.id;
+        EXPECT_EQ(d->inPorts->count, r.numIn) << r.id;
+        EXPECT_EQ(d->outPorts->count, r.numOut) << r.id;
+    }
+}
+
+// Every record can be read without a null check on its texts and tables, and its records lie
+// within the ranges the ports accept.
+TEST(ModuleTypeTable, EveryRecordIsWellFormed)
+{
+    for (const auto& e : expected::kTypes) {
+        const TModDat* d = GetModDat(e.id);
+        ASSERT_NE(d, nullptr) << e.id;
+        ASSERT_NE(d->info, nullptr) << e.id;
+        ASSERT_NE(d->inPorts, nullptr) << e.id;
+        ASSERT_NE(d->outPorts, nullptr) << e.id;
+        EXPECT_TRUE(d->monoType == 0 || d->monoType == 1) << e.id;
+        EXPECT_TRUE(d->voiceModeSwitchable == 0 || d->voiceModeSwitchable == 1) << e.id;
+        EXPECT_TRUE(d->infoEditable == 0 || d->infoEditable == 1) << e.id;
+        EXPECT_LE(d->inPorts->count, 19) << e.id;
+        EXPECT_LE(d->outPorts->count, 16) << e.id;
+        for (int k = 0; k < d->inPorts->numRecords; ++k) {
+            const TInPortData* p = d->inPorts->At(k);
+            ASSERT_NE(p, nullptr) << e.id << " in " << k;
+            EXPECT_NE(p->name, nullptr);
+            EXPECT_NE(p->label, nullptr);
+            EXPECT_NE(p->info, nullptr);
+            EXPECT_TRUE(p->kind >= 0 && p->kind <= 3) << e.id << " in " << k;
+            EXPECT_EQ(p->infoEditable, 0) << e.id << " in " << k;
+        }
+        for (int k = 0; k < d->outPorts->numRecords; ++k) {
+            const TOutPortData* p = d->outPorts->At(k);
+            ASSERT_NE(p, nullptr) << e.id << " out " << k;
+            EXPECT_NE(p->name, nullptr);
+            EXPECT_NE(p->info, nullptr);
+            EXPECT_TRUE(p->kind >= 0 && p->kind <= 3) << e.id << " out " << k;
+        }
+        EXPECT_EQ(d->inPorts->At(-1), nullptr);
+        EXPECT_EQ(d->inPorts->At(d->inPorts->numRecords), nullptr);
+        EXPECT_EQ(d->outPorts->At(-1), nullptr);
+        EXPECT_EQ(d->outPorts->At(d->outPorts->numRecords), nullptr);
+    }
+}
+
+TEST(ModuleTypeTable, UnitDelayPorts)
+{
+    const TModDat* d = GetModDat(MT_UnitDelay);
+    ASSERT_NE(d, nullptr);
+    const TInPortData* in = d->inPorts->At(0);
+    ASSERT_NE(in, nullptr);
+    EXPECT_STREQ(in->name, "");
+    EXPECT_EQ(in->nameEditable, 0);
+    EXPECT_EQ(in->kind, 1);
+    EXPECT_STREQ(in->label, "In");
+    EXPECT_EQ(in->rangeMin, -1.0f);
+    EXPECT_EQ(in->rangeMax, 1.0f);
+    EXPECT_EQ(in->controlKind, 10);
+    EXPECT_STREQ(in->info, "Input for the signal to be delayed by one sample period.");
+    const TOutPortData* out = d->outPorts->At(0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_STREQ(out->name, "");
+    EXPECT_EQ(out->kind, 1);
+    EXPECT_EQ(out->slot, 1);
+    EXPECT_STREQ(out->info, "Output for the delayed signal.");
+}
+
+TEST(ModuleTypeTable, AudioDeviceChannels)
+{
+    const TModDat* audioIn = GetModDat(MT_AudioIn);
+    const TModDat* audioOut = GetModDat(MT_AudioOut);
+    ASSERT_NE(audioIn, nullptr);
+    ASSERT_NE(audioOut, nullptr);
+    EXPECT_EQ(audioIn->inPorts->count, 0);
+    EXPECT_EQ(audioOut->outPorts->count, 0);
+    for (int c = 0; c < 16; ++c) {
+        const std::string name = std::to_string(c + 1);
+        const TOutPortData* o = audioIn->outPorts->At(c);
+        const TInPortData* i = audioOut->inPorts->At(c);
+        ASSERT_NE(o, nullptr);
+        ASSERT_NE(i, nullptr);
+        EXPECT_EQ(name, o->name);
+        EXPECT_EQ(name, i->name);
+        EXPECT_EQ(o->slot, c);
+        EXPECT_EQ(i->slot, c);
+        EXPECT_EQ(o->kind, 0);
+        EXPECT_EQ(i->kind, 0);
+    }
+}
+
+TEST(ModuleTypeTable, TerminalAndStructurePorts)
+{
+    // In and Out terminals: one port each, polyphonic events until the structure decides.
+    const TModDat* in = GetModDat(MT_In);
+    const TModDat* out = GetModDat(MT_Out);
+    ASSERT_EQ(in->outPorts->count, 1);
+    EXPECT_EQ(in->outPorts->At(0)->kind, 3);
+    EXPECT_EQ(in->outPorts->At(0)->slot, -1);
+    ASSERT_EQ(out->inPorts->count, 1);
+    EXPECT_EQ(out->inPorts->At(0)->kind, 3);
+    EXPECT_EQ(out->inPorts->At(0)->slot, -1);
+    // Macro and instrument: no ports of their own, one template per side behind the empty table.
+    struct Case {
+        int id;
+        int kind;
+    };
+    for (const Case c : {Case{MT_Macro, 3}, Case{MT_Instrument, 2}}) {
+        const TModDat* d = GetModDat(c.id);
+        EXPECT_EQ(d->inPorts->count, 0);
+        EXPECT_EQ(d->outPorts->count, 0);
+        ASSERT_NE(d->inPorts->At(0), nullptr);
+        ASSERT_NE(d->outPorts->At(0), nullptr);
+        EXPECT_STREQ(d->inPorts->At(0)->name, "In");
+        EXPECT_STREQ(d->outPorts->At(0)->name, "Out");
+        EXPECT_EQ(d->inPorts->At(0)->kind, c.kind);
+        EXPECT_EQ(d->outPorts->At(0)->kind, c.kind);
+        EXPECT_EQ(d->inPorts->At(1), nullptr);
+    }
+}
+
+TEST(ModuleTypeTable, TypeIdTestsOverAllIds)
+{
+    for (int id = -5; id <= 600; ++id) {
+        EXPECT_EQ(IsDerivedValueType(id), InList(expected::kDerivedValueTypes, id)) << id;
+        EXPECT_EQ(IsPanelElementType(id), InList(expected::kPanelElementTypes, id)) << id;
+        EXPECT_EQ(IsStoredValueType(id), InList(expected::kStoredValueTypes, id)) << id;
+    }
+    for (int id : {INT_MIN, INT_MAX}) {
+        EXPECT_FALSE(IsDerivedValueType(id));
+        EXPECT_FALSE(IsPanelElementType(id));
+        EXPECT_FALSE(IsStoredValueType(id));
+    }
+    // Neighbours that differ.
+    EXPECT_TRUE(IsStoredValueType(24));
+    EXPECT_TRUE(IsStoredValueType(523));
+    EXPECT_FALSE(IsDerivedValueType(24));
+    EXPECT_FALSE(IsDerivedValueType(523));
+    EXPECT_TRUE(IsPanelElementType(12));
+    EXPECT_TRUE(IsPanelElementType(523));
+    EXPECT_FALSE(IsPanelElementType(100));
+    // 21 shares the record of 20 but none of its traits.
+    EXPECT_TRUE(IsDerivedValueType(20));
+    EXPECT_FALSE(IsDerivedValueType(21));
+    EXPECT_FALSE(IsPanelElementType(21));
+    EXPECT_FALSE(IsStoredValueType(21));
+}
+
+} // namespace

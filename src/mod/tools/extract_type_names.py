@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Makes the expected-values header of the module type tests from a plain text copy of the type list.
+
+Reads tools/module_types.txt (the module type vocabulary "id name; id name; ...", the two tables of
+old type codes, the three type-id lists, the panel control kinds and the types whose names are fixed)
+and writes testdata/ModuleTypeExpected.h. The tests compare the hand-written type table and the old
+code conversion with this independent parse, so the script never reads the code it checks.
+
+Usage (from src/mod):  python3 tools/extract_type_names.py
+"""
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.join(HERE, "module_types.txt")
+TARGET = os.path.join(HERE, os.pardir, "testdata", "ModuleTypeExpected.h")
+
+
+def read_sections(path):
+    sections = {}
+    current = None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line.startswith("#") or not line.strip():
+                continue
+            m = re.fullmatch(r"\[(.+)\]", line.strip())
+            if m:
+                current = m.group(1)
+                sections[current] = []
+            elif current is not None:
+                sections[current].append(line)
+    return sections
+
+
+def parse_names(text):
+    """'4 Macro; 20 Fader; 242 to 245 Sequencer; 300 and 301 1-Pole Filter; ... 523 Sw. 2x2.'"""
+    text = text.strip()
+    if text.endswith("."):
+        text = text[:-1]  # the full stop that closes the list, not part of the last name
+    names = {}
+    for entry in text.split("; "):
+        m = re.fullmatch(r"(\d+)(?: (to|and) (\d+))? (.+)", entry)
+        if not m:
+            sys.exit("cannot parse type entry: %r" % entry)
+        first = int(m.group(1))
+        last = int(m.group(3)) if m.group(3) else first
+        if m.group(2) == "and" and last != first + 1:
+            sys.exit("'and' joins two neighbouring ids: %r" % entry)
+        for i in range(first, last + 1):
+            if i in names:
+                sys.exit("type id %d given twice" % i)
+            names[i] = m.group(4)
+    return names
+
+
+def parse_code_table(lines, size):
+    """Rows '| 0-9 | 110, 110, ... |', '| 230-249 | 0 for every index |'; returns the values and
+    the indexes that carry the flag-word note."""
+    values = [None] * size
+    flagged = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        lo, hi = (int(x) for x in cells[0].split("-"))
+        if cells[1] == "0 for every index":
+            items = ["0"] * (hi - lo + 1)
+        else:
+            items = [c.strip() for c in cells[1].split(",")]
+        if len(items) != hi - lo + 1:
+            sys.exit("row %s has %d entries" % (cells[0], len(items)))
+        for k, item in enumerate(items):
+            m = re.fullmatch(r"(\d+)( \(and bit 30 of the flag word\))?", item)
+            if not m:
+                sys.exit("cannot parse code entry %r" % item)
+            values[lo + k] = int(m.group(1))
+            if m.group(2):
+                flagged.append(lo + k)
+    if None in values:
+        sys.exit("code table has gaps")
+    return values, flagged
+
+
+def parse_id_list(text):
+    """'20, 22 to 25, 50 to 60, ... and 464' (words between the numbers are ignored)."""
+    ids = set()
+    for m in re.finditer(r"(\d+)(?: to (\d+))?", text):
+        first = int(m.group(1))
+        last = int(m.group(2)) if m.group(2) else first
+        ids.update(range(first, last + 1))
+    return sorted(ids)
+
+
+def parse_ctrl_kinds(text):
+    """'1 Fader (20, 21); 2 Button (22); ... 21 Receive (12).'"""
+    kinds = {}
+    for m in re.finditer(r"(\d+) [^(;]*\(([^)]*)\)", text):
+        for i in parse_id_list(m.group(2)):
+            if i in kinds:
+                sys.exit("type id %d has two panel control kinds" % i)
+            kinds[i] = int(m.group(1))
+    return kinds
+
+
+def c_string(s):
+    return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def id_array(name, ids):
+    rows = [", ".join(str(i) for i in ids[k:k + 12]) for k in range(0, len(ids), 12)]
+    return "inline constexpr int %s[] = {\n    %s,\n};\n" % (name, ",\n    ".join(rows))
+
+
+def main():
+    s = read_sections(SOURCE)
+    names = parse_names(" ".join(s["type names"]))
+    if len(names) != 256:
+        sys.exit("expected 256 type ids, found %d" % len(names))
+    cat0, flags0 = parse_code_table(s["old codes, category 0"], 252)
+    cat1, flags1 = parse_code_table(s["old codes, category 1"], 37)
+    if flags0 or flags1 != [2]:
+        sys.exit("unexpected flag-word notes: %r %r" % (flags0, flags1))
+    kinds = parse_ctrl_kinds(" ".join(s["panel control kinds"]))
+    fixed = parse_id_list(" ".join(s["names not editable"]))
+    for i in list(kinds) + fixed:
+        if i not in names:
+            sys.exit("type id %d has no record" % i)
+
+    out = []
+    out.append("// Generated by tools/extract_type_names.py from tools/module_types.txt, a plain text copy of\n")
+    out.append("// the module type list, the old type code tables and the type-id lists. Do not edit; change\n")
+    out.append("// the text and run the script again.\n")
+    out.append("#pragma once\n\nnamespace expected {\n\n")
+    out.append("struct TypeEntry {\n    int id;\n    const char* name;\n    int ctrlKind;\n    int nameEditable;\n};\n\n")
+    out.append("// Every type id that has a record, ascending.\n")
+    out.append("inline constexpr TypeEntry kTypes[] = {\n")
+    for i in sorted(names):
+        out.append("    {%d, %s, %d, %d},\n" % (i, c_string(names[i]), kinds.get(i, 0), 0 if i in fixed else 1))
+    out.append("};\n\n")
+    out.append("// Old type codes: category 0 by index, category 1 by index.\n")
+    out.append(id_array("kOldCodesCategory0", cat0))
+    out.append(id_array("kOldCodesCategory1", cat1))
+    out.append("// The category 1 index whose conversion also sets bit 30 of the flag word.\n")
+    out.append("inline constexpr int kOldCodeFlaggedIndex = %d;\n\n" % flags1[0])
+    out.append(id_array("kDerivedValueTypes", parse_id_list(" ".join(s["derived values"]))))
+    out.append(id_array("kPanelElementTypes", parse_id_list(" ".join(s["panel elements"]))))
+    out.append(id_array("kStoredValueTypes", parse_id_list(" ".join(s["stored values"]))))
+    out.append("\n} // namespace expected\n")
+    with open(TARGET, "w", encoding="utf-8", newline="\n") as f:
+        f.write("".join(out))
+
+
+if __name__ == "__main__":
+    main()
