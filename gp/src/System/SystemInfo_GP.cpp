@@ -1,5 +1,7 @@
 #include "System/SystemInfo_GP.h"
 
+#include "System/SIMDCheck_GP.h"
+
 namespace QX::GP {
 
 int SystemInfo::windowsVersion = 0;
@@ -72,6 +74,15 @@ bool SystemInfo::processorClassFor(int architecture, int level, int type, int* c
     default:
         return false;
     }
+}
+
+SystemInfo::Probes SystemInfo::probeProcessor() {
+    Probes probes;
+    probes.mmx = SIMDCheck::hasMMX();
+    probes.cpuSSE = SIMDCheck::cpuHasSSE();
+    probes.osSSE = probes.cpuSSE && SIMDCheck::osSupportsSSE();
+    probes.threeDNow = SIMDCheck::has3DNow();
+    return probes;
 }
 
 uint32_t SystemInfo::featuresFor(const Probes& probes, int cls, int architecture) {

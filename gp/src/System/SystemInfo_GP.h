@@ -47,6 +47,8 @@ public:
     // Feature bits from the probes. SSE needs the processor and the system; SSE2 is taken for the
     // Pentium 4 class. On x64, MMX, SSE and SSE2 are part of the architecture and always set.
     static uint32_t featuresFor(const Probes& probes, int processorClass, int architecture);
+    // Asks this processor and system.
+    static Probes probeProcessor();
 };
 
 } // namespace QX::GP

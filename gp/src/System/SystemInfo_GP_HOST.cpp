@@ -71,12 +71,7 @@ bool SystemInfo::init() {
     const unsigned count = std::thread::hardware_concurrency();
     processorCount = count > 0 ? static_cast<int>(count) : 1;
 
-    Probes probes;
-    probes.mmx = SIMDCheck::hasMMX();
-    probes.cpuSSE = SIMDCheck::cpuHasSSE();
-    probes.osSSE = probes.cpuSSE && SIMDCheck::osSupportsSSE();
-    probes.threeDNow = SIMDCheck::has3DNow();
-    features = featuresFor(probes, processorClass, architecture);
+    features = featuresFor(probeProcessor(), processorClass, architecture);
     return true;
 }
 

@@ -34,12 +34,7 @@ bool SystemInfo::init() {
     processorRevision = system.wProcessorRevision;
     processorCount = static_cast<int>(system.dwNumberOfProcessors);
 
-    Probes probes;
-    probes.mmx = SIMDCheck::hasMMX();
-    probes.cpuSSE = SIMDCheck::cpuHasSSE();
-    probes.osSSE = probes.cpuSSE && SIMDCheck::osSupportsSSE();
-    probes.threeDNow = SIMDCheck::has3DNow();
-    features = featuresFor(probes, processorClass, architecture);
+    features = featuresFor(probeProcessor(), processorClass, architecture);
     return true;
 }
 

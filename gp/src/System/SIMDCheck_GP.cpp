@@ -8,6 +8,9 @@ namespace QX::GP {
 
 #if defined(__x86_64__)
 
+// On x86-64 the CPUID instruction and SSE are part of the architecture: the probes cannot fault
+// and need no exception guard. The same code serves the program and the host build.
+
 namespace {
 
 struct Leaves {
@@ -47,7 +50,7 @@ bool SIMDCheck::osSupportsSSE() {
 
 #else
 
-// Other processors of the host have none of these instruction sets.
+// Other processors (a host build elsewhere) have none of these instruction sets.
 bool SIMDCheck::hasMMX() { return false; }
 bool SIMDCheck::has3DNow() { return false; }
 bool SIMDCheck::cpuHasSSE() { return false; }
