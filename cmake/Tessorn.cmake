@@ -49,8 +49,6 @@ function(tessorn_test_program name dir)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} tessorn_testmain)
   if(WIN32)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/App/Strings.rc)
-  else()
-    target_link_libraries(${name} PRIVATE tessorn_strings_host)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600
@@ -69,3 +67,16 @@ if(WIN32)
   set_tests_properties(wine_finish PROPERTIES FIXTURES_CLEANUP wine
     ENVIRONMENT "TESSORN_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
 endif()
+
+# tessorn_bench_program(<name> <dir> [DEPS ...]): a benchmark program from the *_bench.cpp files of a
+# folder tree. Benchmarks are built with everything else but are not tests: run them by hand.
+function(tessorn_bench_program name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*_bench.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${TESSORN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()
