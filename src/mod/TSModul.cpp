@@ -1,0 +1,692 @@
+#include "TSModul.h"
+
+#include "Settings.h"
+#include "TEnsemble.h"
+#include "TInPort.h"
+#include "TInstr.h"
+#include "TMessageText.h"
+#include "TOutPort.h"
+#include "TSrcVar.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The class-wide settings, read when the first module is constructed.
+bool gClassSettingsRead = false;
+int gCreateBackups = 0;
+int gReloadLastEns = 1;
+
+void ReadClassSettings()
+{
+    if (gClassSettingsRead) {
+        return;
+    }
+    gClassSettingsRead = true;
+    gCreateBackups = GetSettingInt("CreateBackups", 0);
+    gReloadLastEns = GetSettingInt("ReloadLastEns", 1);
+}
+
+// Message of a damaged module-tree file.
+constexpr unsigned kMsgNotValidFile = 20003;
+
+} // namespace
+
+TSModul::TSModul(TEnsemble* ensemble, TSModul* parent)
+    : mpEnsemble(ensemble), mpParent(parent), mFileName(CreateFileName())
+{
+    mModuleNumber = ensemble != nullptr ? ensemble->NextModuleNumber(true) : 0;
+    mEventLoops = parent != nullptr ? parent->mEventLoops : 1;
+    ReadClassSettings();
+}
+
+TSModul::~TSModul()
+{
+    // Wires first, without the follow-ups of an edit: nothing is left to update in a tree that is
+    // being taken down, and its neighbours may be gone already.
+    for (int i = 0; i < mNumInPorts; ++i) {
+        if (mppInPort[i] != nullptr && mppInPort[i]->mpSource != nullptr) {
+            mppInPort[i]->DetachFrom(mppInPort[i]->mpSource);
+        }
+    }
+    for (int i = 0; i < mNumOutPorts; ++i) {
+        TOutPort* output = mppOutPort[i];
+        while (output != nullptr && output->mNumConnections > 0) {
+            TInPort* input = output->mppInPort[0];
+            if (input != nullptr && input->mpSource == output) {
+                input->DetachFrom(output);
+            } else {
+                output->RemoveConnection(input);
+            }
+        }
+    }
+    // Ports, then children (which delete their own subtrees).
+    for (int i = 0; i < mInPortCapacity; ++i) {
+        delete mppInPort[i];
+        mppInPort[i] = nullptr;
+    }
+    for (int i = 0; i < mOutPortCapacity; ++i) {
+        delete mppOutPort[i];
+        mppOutPort[i] = nullptr;
+    }
+    mNumInPorts = mNumOutPorts = 0;
+    if (mppChild != nullptr) {
+        for (int i = 0; i < kMaxChildren; ++i) {
+            delete mppChild[i];
+            mppChild[i] = nullptr;
+        }
+    }
+    mNumChildren = 0;
+    FreePortArrays();
+
+    // The voice memory and its auxiliary data belong to the ensemble's heap and are released
+    // through the ensemble's deferred-release lists; the instrument likewise.
+    mpMem = nullptr;
+    mpVoiceAux = nullptr;
+
+    delete mpSrcVar;
+    delete mpSrcVar2;
+    mpSrcVar = mpSrcVar2 = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+
+void TSModul::AllocatePortArrays()
+{
+    FreePortArrays();
+    const TModDat* data = GetModDat();
+    int inputs = 0;
+    int outputs = 0;
+    // Structures get their ports from their terminals, on both sides.
+    if (HasGrowingInputs() || IsStructure()) {
+        inputs = kMaxPorts;
+    } else if (data != nullptr) {
+        inputs = data->inPorts->count;
+        if (mType == 375 && inputs != 0) {
+            ++inputs; // Quantize: older files insert one port after the first
+        }
+    }
+    if (HasGrowingOutputs() || IsStructure()) {
+        outputs = kMaxPorts;
+    } else if (data != nullptr) {
+        outputs = data->outPorts->count;
+    }
+    inputs = std::clamp(inputs, 0, static_cast<int>(kMaxPorts));
+    outputs = std::clamp(outputs, 0, static_cast<int>(kMaxPorts));
+    if (inputs > 0) {
+        mppInPort = new TInPort*[inputs]();
+        mInPortCapacity = inputs;
+    }
+    if (outputs > 0) {
+        mppOutPort = new TOutPort*[outputs]();
+        mOutPortCapacity = outputs;
+    }
+    if (IsStructure()) {
+        mppChild = new TSModul*[kMaxChildren]();
+    }
+}
+
+void TSModul::FreePortArrays()
+{
+    delete[] mppInPort;
+    delete[] mppOutPort;
+    delete[] mppChild;
+    mppInPort = nullptr;
+    mppOutPort = nullptr;
+    mppChild = nullptr;
+    mInPortCapacity = mOutPortCapacity = 0;
+}
+
+void TSModul::SetForcedMonoFlag(bool on)
+{
+    if (on) {
+        mFlags2 |= kF2ForcedMono;
+    } else {
+        mFlags2 &= static_cast<uint8_t>(~kF2ForcedMono);
+    }
+}
+
+void TSModul::InitFromTypeData(const TModDat* data)
+{
+    if (data == nullptr || data->recordsPresent == 0) {
+        return;
+    }
+    mName = data->name;
+    SetForcedMonoFlag(data->monoType != 0);
+    mInfo = data->info;
+
+    // Ports from the type's records. The arrays were made for the type; a count the array cannot
+    // hold is cut to the array.
+    if (mppInPort == nullptr && mppOutPort == nullptr && mppChild == nullptr) {
+        AllocatePortArrays();
+    }
+    const int inputs = std::min(data->inPorts->count, static_cast<int>(mInPortCapacity));
+    const int outputs = std::min(data->outPorts->count, static_cast<int>(mOutPortCapacity));
+    for (int i = 0; i < inputs; ++i) {
+        if (mppInPort[i] == nullptr) {
+            mppInPort[i] = new TInPort(this);
+        }
+        mNumInPorts = std::max(mNumInPorts, i + 1);
+        mppInPort[i]->InitFromPortData(data->inPorts->At(i));
+    }
+    for (int i = 0; i < outputs; ++i) {
+        if (mppOutPort[i] == nullptr) {
+            mppOutPort[i] = new TOutPort(this);
+        }
+        mNumOutPorts = std::max(mNumOutPorts, i + 1);
+        mppOutPort[i]->InitFromPortData(data->outPorts->At(i));
+    }
+
+    // Type defaults of the value source and of the module.
+    TSrcVar* source = mpSrcVar;
+    auto setMin = [source](float v) {
+        if (source != nullptr) {
+            source->mRangeMin = v;
+        }
+    };
+    auto setMax = [source](float v) {
+        if (source != nullptr) {
+            source->mRangeMax = v;
+        }
+    };
+    switch (mType) {
+    case 26: case 340: case 341: case 343: case 344:
+        setMax(1000.0f);
+        break;
+    case 28:
+        setMin(-20.0f);
+        setMax(20.0f);
+        break;
+    case 31:
+        setMin(-40.0f);
+        setMax(0.0f);
+        break;
+    case 50:
+        if (source != nullptr) {
+            source->SetRangeMin(0.0f);
+            source->SetRangeMax(127.0f);
+        }
+        break;
+    case 51:
+        if (source != nullptr) {
+            source->SetRangeMin(-2.0f);
+            source->SetRangeMax(2.0f);
+        }
+        break;
+    case 62: case 63: case MT_Constant:
+        setMin(1.0f);
+        break;
+    case 80: case 86:
+        setMin(0.0f);
+        setMax(127.0f);
+        break;
+    case 81:
+        setMin(-2.0f);
+        setMax(2.0f);
+        break;
+    case 207:
+        mFlags1 = static_cast<uint8_t>((mFlags1 & ~kF1ModeMask) | 1);
+        break;
+    case 208: case 421:
+        setMin(-1.0f);
+        setMax(1.0f);
+        break;
+    case 220: case 221: case 222: case 223: case 224: case 225: case 226: case 227:
+    case 440: case 441:
+        setMax(20.0f);
+        break;
+    case 240:
+        mSyncClockParam1 = 12;
+        mSyncClockParam2 = 6;
+        setMin(1.0f);
+        break;
+    case 312: case 313:
+        mFlags1 = static_cast<uint8_t>((mFlags1 & ~(kF1ModeMask | kF1Variant)) | kF1Variant);
+        break;
+    case 342:
+        setMax(200.0f);
+        break;
+    case 452:
+        setMax(100.0f);
+        break;
+    case 453:
+        setMin(200.0f);
+        setMax(100.0f);
+        break;
+    case 455:
+        setMin(0.0f);
+        break;
+    default:
+        break;
+    }
+    // A Constant is named after the value it holds, its range minimum (1 for a new one).
+    if (mType == MT_Constant && source != nullptr) {
+        mName.SetNumber(source->mRangeMin, 4, false);
+    }
+
+    InitDefinitionDefaults();
+
+    // The instrument: an instrument module has its own, every other module its parent's.
+    if (mType == MT_Instrument) {
+        if (mpInstr == nullptr) {
+            mpInstr = new TInstr(mpEnsemble, this);
+        }
+    } else {
+        mpInstr = mpParent != nullptr ? mpParent->mpInstr : nullptr;
+        if (IsPanelControlType() && mpInstr != nullptr) {
+            mSnapId = mpInstr->NextSnapshotId(true);
+        }
+    }
+    // The port states from the definition and the companions of the type follow here once signal
+    // kinds, voice memory and the companion objects exist.
+}
+
+void TSModul::QueueForDeferredRelease()
+{
+    if (mType == MT_Instrument && mpInstr != nullptr && mpEnsemble != nullptr &&
+        (mpParent == nullptr || mpInstr != mpParent->mpInstr)) {
+        mpEnsemble->AddPendingInstrument(mpInstr);
+        mpInstr = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ports
+
+TInPort* TSModul::AddInPort()
+{
+    if (mNumInPorts >= mInPortCapacity) {
+        return nullptr;
+    }
+    TInPort*& slot = mppInPort[mNumInPorts];
+    if (slot == nullptr) {
+        slot = new TInPort(this);
+    }
+    ++mNumInPorts;
+    return slot;
+}
+
+TOutPort* TSModul::AddOutPort()
+{
+    if (mNumOutPorts >= mOutPortCapacity) {
+        return nullptr;
+    }
+    TOutPort*& slot = mppOutPort[mNumOutPorts];
+    if (slot == nullptr) {
+        slot = new TOutPort(this);
+    }
+    ++mNumOutPorts;
+    return slot;
+}
+
+void TSModul::ReadPorts(TInOut& in, int32_t count, bool inputs)
+{
+    if (count < 0 || count > kMaxPorts) {
+        ThrowMessageId(kMsgNotValidFile);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (inputs) {
+            TInPort* port = AddInPort();
+            if (port != nullptr) {
+                ReadInPortByVersion(in, *port);
+            } else {
+                // A port the type does not have: read to stay in step, then dropped.
+                TInPort extra(this);
+                ReadInPortByVersion(in, extra);
+                extra.mSourceChild = -1;
+                if (mpEnsemble != nullptr) {
+                    mpEnsemble->ForgetMultiSource(&extra);
+                }
+            }
+        } else {
+            TOutPort* port = AddOutPort();
+            if (port != nullptr) {
+                port->Read(in);
+            } else {
+                TOutPort extra(this);
+                extra.Read(in);
+            }
+        }
+    }
+}
+
+void TSModul::ReadInPorts(TInOut& in, int32_t count)
+{
+    ReadPorts(in, count, true);
+}
+
+void TSModul::ReadOutPorts(TInOut& in, int32_t count)
+{
+    ReadPorts(in, count, false);
+}
+
+void TSModul::ReadInPortSplitting(TInOut& in)
+{
+    if (mInPortCapacity < 1) {
+        ThrowMessageId(kMsgNotValidFile);
+    }
+    auto first = std::make_unique<TInPort>(this);
+    std::vector<TSourceIndex> sources;
+    if (mFileVersion > 308) {
+        first->Read(in);
+    } else {
+        first->ReadOld(in, &sources);
+    }
+    if (sources.size() > static_cast<std::size_t>(mInPortCapacity)) {
+        ThrowMessageId(kMsgNotValidFile);
+    }
+
+    delete mppInPort[0];
+    mppInPort[0] = first.release();
+    mNumInPorts = std::max(mNumInPorts, 1);
+    if (sources.size() >= 2) {
+        for (int i = 1; i < mInPortCapacity; ++i) {
+            delete mppInPort[i];
+            mppInPort[i] = nullptr;
+        }
+        const int n = static_cast<int>(sources.size());
+        for (int i = 1; i < n; ++i) {
+            mppInPort[i] = new TInPort(this);
+            mppInPort[i]->mSourceChild = sources[i].child;
+            mppInPort[i]->mSourceOutput = sources[i].output;
+        }
+        mNumInPorts = n;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tree
+
+int TSModul::IndexOfChild(const TSModul* child) const
+{
+    if (mppChild == nullptr || child == nullptr) {
+        return -1;
+    }
+    for (int i = 0; i < mNumChildren; ++i) {
+        if (mppChild[i] == child) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int TSModul::FindTerminalChild(int terminalType, int index) const
+{
+    if (mppChild == nullptr || index < 0) {
+        return -1;
+    }
+    for (int i = 0; i < mNumChildren; ++i) {
+        const TSModul* child = mppChild[i];
+        if (child != nullptr && child->mType == terminalType && child->mTerminalIndex == index) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+TSModul* TSModul::FindById(int32_t number)
+{
+    if (mModuleNumber == number) {
+        return this;
+    }
+    for (int i = 0; mppChild != nullptr && i < mNumChildren; ++i) {
+        if (mppChild[i] != nullptr) {
+            if (TSModul* found = mppChild[i]->FindById(number)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+TSModul* TSModul::FindBySnapId(int32_t id)
+{
+    if (mSnapId == id) {
+        return this;
+    }
+    for (int i = 0; mppChild != nullptr && i < mNumChildren; ++i) {
+        TSModul* child = mppChild[i];
+        if (child == nullptr) {
+            continue;
+        }
+        if (child->mType == MT_Instrument) {
+            if (child->mSnapId == id) {
+                return child;
+            }
+            continue;
+        }
+        if (TSModul* found = child->FindBySnapId(id)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+TSModul* TSModul::FindByType(int32_t type)
+{
+    if (mType == type) {
+        return this;
+    }
+    for (int i = 0; mppChild != nullptr && i < mNumChildren; ++i) {
+        if (mppChild[i] != nullptr) {
+            if (TSModul* found = mppChild[i]->FindByType(type)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool TSModul::BuildNamePath(std::vector<TStr>& names, const TSModul* target) const
+{
+    if (target == this) {
+        names.push_back(mName);
+        return true;
+    }
+    for (int i = 0; mppChild != nullptr && i < mNumChildren; ++i) {
+        if (mppChild[i] != nullptr && mppChild[i]->BuildNamePath(names, target)) {
+            names.push_back(mName);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Type
+
+bool TSModul::IsPanelControlType(int32_t type)
+{
+    switch (type) {
+    case 12: case 20: case 22: case 23: case 24: case 25: case 57: case 60: case 461: case 464:
+    case 523:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TSModul::IsPanelValueType(int32_t type)
+{
+    switch (type) {
+    case 12: case 20: case 21: case 22: case 23: case 24: case 25: case 523:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TSModul::NeedsVoiceMemory(int32_t type)
+{
+    return type != MT_Macro && type != MT_In && type != MT_Out && type != MT_Instrument &&
+           type != MT_Send;
+}
+
+bool TSModul::HasTypeParameters(int32_t type)
+{
+    if ((type >= 22 && type <= 31) || (type >= 50 && type <= 63) || (type >= 80 && type <= 89) ||
+        (type >= 220 && type <= 227) || (type >= 340 && type <= 344)) {
+        return true;
+    }
+    switch (type) {
+    case 9: case 11: case 12: case 13: case 14: case 20: case 33: case 36: case 100: case 208:
+    case 240: case 413: case 421: case 440: case 441: case 452: case 453: case 455: case 461:
+    case 463: case 464: case 523:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TSModul::IsEnsembleRoot() const
+{
+    return mpEnsemble != nullptr && mpEnsemble->mpTopModule == this;
+}
+
+bool TSModul::IsSnapshotCandidate() const
+{
+    return IsPanelControlType() && mpSrcVar != nullptr && !mpSrcVar->mSnapshotIsolate &&
+           mButtonMode != 1 && mButtonMode != 2;
+}
+
+bool TSModul::HasConnections() const
+{
+    for (int i = 0; i < mNumInPorts; ++i) {
+        if (mppInPort[i] != nullptr && mppInPort[i]->mpSource != nullptr) {
+            return true;
+        }
+    }
+    for (int i = 0; i < mNumOutPorts; ++i) {
+        if (mppOutPort[i] != nullptr && mppOutPort[i]->mNumConnections > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Accessors
+
+int32_t TSModul::GetNoteNr() const
+{
+    return mpSrcVar != nullptr ? mpSrcVar->mNoteNr : 0;
+}
+
+void TSModul::SetNoteNr(int32_t number)
+{
+    if (mpSrcVar != nullptr) {
+        mpSrcVar->mNoteNr = number;
+    }
+}
+
+int32_t TSModul::GetNoteNr2() const
+{
+    return mpSrcVar2 != nullptr ? mpSrcVar2->mNoteNr : 0;
+}
+
+void TSModul::SetNoteNr2(int32_t number)
+{
+    if (mType == MT_XY && mpSrcVar2 != nullptr) {
+        mpSrcVar2->mNoteNr = number;
+    }
+}
+
+void TSModul::SetSoftTakeover(bool on)
+{
+    if (mpSrcVar != nullptr) {
+        mpSrcVar->mSoftTakeover = on;
+    }
+}
+
+void TSModul::SetRandIsolate(bool on)
+{
+    if (mpSrcVar != nullptr) {
+        mpSrcVar->mRandIsolate = on;
+    }
+}
+
+void TSModul::SetAutomationDisabled(bool on)
+{
+    if (mpSrcVar != nullptr) {
+        mpSrcVar->mAutomationDisabled = on;
+    }
+}
+
+int TSModul::GetCreateBackups()
+{
+    ReadClassSettings();
+    return gCreateBackups;
+}
+
+void TSModul::SetCreateBackups(int value)
+{
+    ReadClassSettings();
+    gCreateBackups = value;
+}
+
+int TSModul::GetReloadLastEns()
+{
+    ReadClassSettings();
+    return gReloadLastEns;
+}
+
+void TSModul::SetReloadLastEns(int value)
+{
+    ReadClassSettings();
+    gReloadLastEns = value;
+}
+
+int TSModul::ReceiveListIndex(int position, int usedEntries)
+{
+    if (position <= 0 || position > usedEntries) {
+        return -1;
+    }
+    return usedEntries - position;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Model services
+
+void TSModul::Mute()
+{
+    mFlags0 |= kF0Muted;
+}
+
+void TSModul::Unmute()
+{
+    mFlags0 &= static_cast<uint8_t>(~kF0Muted);
+}
+
+void TSModul::UpdateStructureView(int32_t code)
+{
+    (void)code; // the module's box joins with the structure view's data
+}
+
+void TSModul::UpdatePanelViews(int32_t code)
+{
+    (void)code; // the panel views join with the module's control data
+}
+
+TSModul* TSModul::HoldUpdateOwner(bool hold)
+{
+    if (mpEnsemble == nullptr) {
+        return nullptr;
+    }
+    TSModul* previous = mpEnsemble->mpUpdateOwner;
+    TSModul* top = mpEnsemble->mpTopModule;
+    if (hold) {
+        if (previous == nullptr) {
+            mpEnsemble->mpUpdateOwner = top;
+        }
+    } else if (previous != nullptr && previous == top) {
+        mpEnsemble->mpUpdateOwner = nullptr;
+    }
+    return previous;
+}
+
+TStr VersionText(int32_t n)
+{
+    return TStr("%d.%d.%d", n / 100, (n / 10) % 10, n % 10);
+}

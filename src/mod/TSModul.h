@@ -1,0 +1,292 @@
+// TSModul: the node of every structure. Each processing element, panel control, terminal, macro,
+// instrument and the ensemble's top structure is one module; what it is follows from its type id.
+// A module owns its input and output ports, its children when it is a structure (macro 4,
+// instrument 9, the top structure), its voice memory, its panel value sources and the companion
+// objects of a few types. Behaviour that differs by type comes from the type's static data
+// (TModDat), from the type's module definition when it has one, and from switches over the type
+// id; the class has no type-specific virtual operations.
+//
+// The fields are public: the commands, views, readers and routines of the program work on them
+// directly.
+#pragma once
+
+#include "IBase.h"
+#include "ModuleTypeId.h"
+#include "ModuleTypeTable.h"
+#include "RoutineTypes.h"
+#include "TFileName.h"
+#include "TProgressWorker.h"
+#include "TStr.h"
+
+#include <cstdint>
+#include <vector>
+
+class CtrlData;
+class GrainCurve;
+class IDelayBuffer;
+class ModViewData;
+class SharedBmp;
+class ModuleDefinition;
+class TArrayModParams;
+class TArrayViewParams;
+class TAudioFileMap;
+class TAudioFileMapEntry;
+class TBitmapCtrlViewParams;
+class TCtrlViewParams;
+class TEnsemble;
+class TFloatBuf;
+class THDStreaming;
+class TInOut;
+class TInPort;
+class TInstr;
+struct TModuleMem;
+class TOutPort;
+class TRealArray;
+class TRecordBuffer;
+class TSrcVar;
+class TWaveformViewParams;
+class TXYViewParams;
+
+class TSModul : public TProgressWorker {
+public:
+    static constexpr int kMaxChildren = 128;
+    static constexpr int kMaxPorts = 40;
+
+    // Flag byte 0.
+    static constexpr uint8_t kF0Muted = 1u << 0;
+    static constexpr uint8_t kF0DefaultName = 1u << 1;
+    static constexpr uint8_t kF0DefaultInfo = 1u << 2;
+    static constexpr uint8_t kF0Inactive = 1u << 3;
+    static constexpr uint8_t kF0InactiveCandidate = 1u << 4;
+    static constexpr uint8_t kF0Remote = 1u << 5;
+    static constexpr uint8_t kF0RemoteTypeMask = 3u << 6;
+    // Flag byte 1.
+    static constexpr uint8_t kF1ModeMask = 3u;
+    static constexpr uint8_t kF1Variant = 1u << 2;
+    static constexpr uint8_t kF1StoreSamples = 1u << 5;
+    static constexpr uint8_t kF1OscillatorMode = 1u << 6;
+    static constexpr uint8_t kF1PanelToMidi = 1u << 7;
+    // Flag byte 2.
+    static constexpr uint8_t kF2Incremental = 1u << 0;
+    static constexpr uint8_t kF2RemoteToMidi = 1u << 1;
+    static constexpr uint8_t kF2AutoVoiceReduction = 1u << 2;
+    static constexpr uint8_t kF2Monitored = 1u << 3;
+    static constexpr uint8_t kF2ForcedMono = 1u << 4;
+    static constexpr uint8_t kF2TerminalEvent = 1u << 5;
+    static constexpr uint8_t kF2ContainsActive = 1u << 6;
+
+    // Signal kinds (mSignalKind).
+    static constexpr int32_t kSignalOpen = 0;
+    static constexpr int32_t kSignalEvent = 1;
+    static constexpr int32_t kSignalAudio = 2;
+    static constexpr int32_t kSignalResolving = 3;
+
+    // A bare module of type 4 in the ensemble, below the parent (null for the top module): no
+    // ports, not yet among the parent's children, inactive, mode 1 with the variant bit, the next
+    // module number of the ensemble. The first construction of the run reads the class-wide
+    // settings "CreateBackups" and "ReloadLastEns".
+    TSModul(TEnsemble* ensemble, TSModul* parent);
+    TSModul(const TSModul&) = delete;
+    TSModul& operator=(const TSModul&) = delete;
+    // Deletes ports and children; see the source for what is released and what is not.
+    ~TSModul() override;
+
+    // --- Set-up ---
+
+    // The port and child arrays of the type: 40 input (output) slots on a side that grows, else as
+    // many as the type data lists (one more for Quantize); 128 child slots for structures. Any
+    // previous arrays must be empty.
+    void AllocatePortArrays();
+    void FreePortArrays();
+    // Sets the module up from its type's record once mType is set: name, info, forced mono, ports,
+    // type defaults of the value source and module, definition defaults and the instrument. Nothing
+    // when the record is null or not marked present.
+    void InitFromTypeData(const TModDat* data);
+    // Hands the module's instrument (type 9) to the ensemble's deferred-release list.
+    void QueueForDeferredRelease();
+
+    // --- Ports ---
+
+    int GetInPortCapacity() const { return mInPortCapacity; }
+    int GetOutPortCapacity() const { return mOutPortCapacity; }
+    // Appends a new port; null when the array is full.
+    TInPort* AddInPort();
+    TOutPort* AddOutPort();
+    // Reads `count` stored input (output) records into new ports. Records beyond the array of a
+    // side that does not grow are read and dropped; a count below 0 or above 40 is a damaged file
+    // (message 20003).
+    void ReadInPorts(TInOut& in, int32_t count);
+    void ReadOutPorts(TInOut& in, int32_t count);
+    // Loader of old modules whose single input listed several sources: the first input is read and
+    // the input list becomes one input per source. More sources than the input array holds is a
+    // damaged file (message 20003).
+    void ReadInPortSplitting(TInOut& in);
+
+    // --- Tree ---
+
+    // Index of the child; -1 when it is not a child.
+    int IndexOfChild(const TSModul* child) const;
+    // The first child of the terminal type (MT_In or MT_Out) whose terminal index is `index`; -1.
+    int FindTerminalChild(int terminalType, int index) const;
+    // Depth-first searches, this module first.
+    TSModul* FindById(int32_t number);
+    // Does not descend into instruments below this module.
+    TSModul* FindBySnapId(int32_t id);
+    TSModul* FindByType(int32_t type);
+    // When target is this module or lies below it: appends the names from target up to this module
+    // (target first) and answers true.
+    bool BuildNamePath(std::vector<TStr>& names, const TSModul* target) const;
+
+    // --- Type ---
+
+    static bool IsStructureType(int32_t type) { return type == MT_Macro || type == MT_Instrument; }
+    static bool IsPanelControlType(int32_t type);
+    static bool IsPanelValueType(int32_t type);
+    static bool NeedsVoiceMemory(int32_t type);
+    static bool HasTypeParameters(int32_t type);
+    bool IsStructure() const { return IsStructureType(mType); }
+    bool IsEnsembleRoot() const;
+    bool IsVoiceSpreader() const { return mType == MT_VoiceSpreader; }
+    bool IsSampler() const { return mType >= 220 && mType <= 227; }
+    bool IsMultiSampler() const { return mType == 223 || mType == 224 || mType == 226; }
+    bool IsPanelControlType() const { return IsPanelControlType(mType); }
+    bool IsPanelValueType() const { return IsPanelValueType(mType); }
+    bool NeedsVoiceMemory() const { return NeedsVoiceMemory(mType); }
+    bool HasTypeParameters() const { return HasTypeParameters(mType); }
+    // A panel control whose value source takes part in snapshots and that is no trigger or gate
+    // button.
+    bool IsSnapshotCandidate() const;
+    bool IsAudio() const { return mSignalKind == kSignalAudio; }
+    bool IsEvent() const { return mSignalKind == kSignalEvent; }
+    // Some input has a source or some output a connection.
+    bool HasConnections() const;
+
+    bool IsMuted() const { return (mFlags0 & kF0Muted) != 0; }
+    bool IsInactive() const { return (mFlags0 & kF0Inactive) != 0; }
+    bool IsInactivityCandidate() const { return (mFlags0 & kF0InactiveCandidate) != 0; }
+    bool IsForcedMono() const { return (mFlags2 & kF2ForcedMono) != 0; }
+    void SetForcedMonoFlag(bool on);
+
+    // The type's definition from the registry; null for types without one.
+    const ModuleDefinition* GetDefinition() const;
+    const TModDat* GetModDat() const { return ::GetModDat(mType); }
+    bool HasVariableSignalKind() const;
+    bool HasGrowingInputs() const;
+    bool HasGrowingOutputs() const;
+    // Runs the definition's defaults for a new module.
+    void InitDefinitionDefaults();
+
+    // --- Accessors ---
+
+    int32_t GetSnapIdNumber() const { return mSnapId - 10000; }
+    int32_t GetNoteNr() const;
+    void SetNoteNr(int32_t number);
+    int32_t GetNoteNr2() const;
+    // XY only.
+    void SetNoteNr2(int32_t number);
+    void SetSoftTakeover(bool on);
+    void SetRandIsolate(bool on);
+    void SetAutomationDisabled(bool on);
+    static int GetCreateBackups();
+    static void SetCreateBackups(int value);
+    static int GetReloadLastEns();
+    static void SetReloadLastEns(int value);
+    // Runs after a module was created or loaded; nothing to do here.
+    void OnLoaded() {}
+
+    // A Receive's list control shows the sends it may listen to; the stored position p (0 none)
+    // counts from the end of the c used entries. The entry index c - p, or -1 for no selection
+    // (p of 0 or less, or beyond the list).
+    static int ReceiveListIndex(int position, int usedEntries);
+
+    // --- Model services used by the ports ---
+
+    // Mute and unmute as a module (flag byte 0, bit 0).
+    void Mute();
+    void Unmute();
+    // Update codes to the module's box in the structure view and to its panel views; nothing
+    // while the module has no views.
+    void UpdateStructureView(int32_t code);
+    void UpdatePanelViews(int32_t code);
+    // With hold: when the ensemble's update has no owner, the top structure becomes the owner.
+    // Without: the owner is cleared when it is the top structure. Answers the previous owner.
+    TSModul* HoldUpdateOwner(bool hold);
+
+    // --- Fields ---
+
+    TEnsemble* mpEnsemble;
+    TInstr* mpInstr = nullptr;
+    TSModul* mpParent;
+    TModuleMem* mpMem = nullptr;
+    TSrcVar* mpSrcVar = nullptr;
+    TSrcVar* mpSrcVar2 = nullptr;
+    TInPort** mppInPort = nullptr;
+    TOutPort** mppOutPort = nullptr;
+    TSModul** mppChild = nullptr;
+    int32_t mTerminalIndex = 0;
+    int32_t mNumInPorts = 0;
+    int32_t mNumOutPorts = 0;
+    int32_t mNumChildren = 0;
+    int32_t mSelected = 0;
+    int32_t mAlwaysActive = 0;
+    TAudioFileMapEntry* mpSampleEntry = nullptr;
+    int32_t mViewParamsChanged = 0;
+    TRealArray* mpTable = nullptr;
+    uint8_t* mpRampTable = nullptr;
+    float mRampRate = 0.0f;
+    TCtrlViewParams* mpCtrlViewParams = nullptr;
+    TXYViewParams* mpXYViewParams = nullptr;
+    TWaveformViewParams* mpWaveformViewParams = nullptr;
+    TArrayViewParams* mpArrayViewParams = nullptr;
+    TArrayModParams* mpArrayParams = nullptr;
+    TBitmapCtrlViewParams* mpBitmapViewParams = nullptr;
+    int32_t mSyncClockParam1 = 0;
+    int32_t mSyncClockParam2 = 0;
+    TStr mName;
+    TStr mInfo;
+    EPtr<IFileName> mFileName;
+    IDelayBuffer* mpBuffer = nullptr;
+    TAudioFileMap* mpSampleMap = nullptr;
+    SharedBmp* mpPicture = nullptr;
+    TRecordBuffer* mpRecordBuffer = nullptr;
+    TFloatBuf* mpDeckBuf1 = nullptr;
+    TFloatBuf* mpDeckBuf2 = nullptr;
+    THDStreaming* mpDeckStream = nullptr;
+    GrainCurve* mpVoiceAux = nullptr;
+    uint8_t mFlags0 = kF0Inactive | kF0InactiveCandidate;
+    uint8_t mFlags1 = 1 | kF1Variant;
+    uint8_t mFlags2 = 0;
+    int32_t mSavedMode = 0;
+    uint8_t mBusy = 0;
+    float mCpuLoad = 0.0f;
+    TSModul* mpPendingChild = nullptr;
+    ModViewData* mpModViewData = nullptr;
+    CtrlData* mpCtrlData = nullptr;
+    int32_t mButtonMode = 0;
+    int32_t mType = MT_Macro;
+    int32_t mFileVersion = 0;
+    int32_t mActivityMarkUp = 0;
+    int32_t mActivityMarkDown = 0;
+    int32_t mSignalKind = kSignalOpen;
+    // Scratch of the processing order: the routine not yet placed, its record, the visited mark.
+    AudioRoutine mSortRoutine = nullptr;
+    TModuleMem* mpSortRecord = nullptr;
+    int32_t mSortVisited = 0;
+    int32_t mSnapId = -1;
+    int32_t mModuleNumber = 0;
+    TStr mSendName;
+    int32_t mNumPortGroups = 0;
+    uint8_t mEventLoops = 1;
+    uint8_t mEventLoopHit = 0;
+    uint8_t mInEventDispatch = 0;
+
+    // Lengths of the port arrays.
+    int32_t mInPortCapacity = 0;
+    int32_t mOutPortCapacity = 0;
+
+private:
+    void ReadPorts(TInOut& in, int32_t count, bool inputs);
+};
+
+// "%d.%d.%d" of n / 100, (n / 10) mod 10 and n mod 10: 410 gives "4.1.0".
+TStr VersionText(int32_t n);
