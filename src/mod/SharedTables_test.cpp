@@ -1,0 +1,202 @@
+#include "SharedTables.h"
+
+#include "Common/Init_GP.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The tables need the platform library (the block pool's lock); the suite starts it unless another
+// test already did, and leaves nothing behind.
+class SharedTablesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QX::GP::isStarted()) {
+            ASSERT_TRUE(QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild));
+            startedLibrary_ = true;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        ExitSharedTables();
+        if (startedLibrary_) QX::GP::exit();
+        startedLibrary_ = false;
+    }
+    void TearDown() override { ExitSharedTables(); }
+
+    // The folder that make_shared_tables.py wrote, in the form this build opens.
+    static std::string FixtureFolder()
+    {
+        const char* folder = std::getenv("TESSORN_TABLE_FIXTURES");
+        if (folder == nullptr || *folder == 0) return {};
+        std::string path = folder;
+#if defined(_WIN32)
+        if (path[0] == '/') {
+            for (char& c : path) {
+                if (c == '/') c = '\\';
+            }
+            path = "Z:" + path;
+        }
+#endif
+        return path;
+    }
+
+    static bool startedLibrary_;
+};
+
+bool SharedTablesTest::startedLibrary_ = false;
+
+std::vector<unsigned char> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::uint32_t Bits(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+TEST_F(SharedTablesTest, TablesEqualTheIndependentModelBitForBit)
+{
+    const std::string folder = FixtureFolder();
+    ASSERT_FALSE(folder.empty()) << "TESSORN_TABLE_FIXTURES is not set: run the tests through ctest, which "
+                                    "writes the files with src/mod/testdata/make_shared_tables.py first";
+    ASSERT_TRUE(InitSharedTables());
+
+    struct Case {
+        const char* file;
+        const float* const* table;
+        int entries;
+    };
+    const Case cases[] = {
+        {"sine.bin", &SineTable, kSineTableSize},
+        {"sine_slope.bin", &SineSlopeTable, kSineTableSize},
+        {"pitch_ratio.bin", &PitchRatioTable, kPitchRatioTableSize},
+        {"pitch_ratio_slope.bin", &PitchRatioSlopeTable, kPitchRatioSlopeTableSize},
+        {"curve_a.bin", &CurveTableA, kCurveTableSize},
+        {"curve_b.bin", &CurveTableB, kCurveTableSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::vector<unsigned char> expected = ReadFile(folder + "/" + c.file);
+        ASSERT_EQ(expected.size(), static_cast<std::size_t>(c.entries) * 4);
+        const float* table = *c.table;
+        ASSERT_NE(table, nullptr);
+        if (std::memcmp(expected.data(), table, expected.size()) == 0) continue;
+        for (int i = 0; i < c.entries; ++i) {
+            float want;
+            std::memcpy(&want, expected.data() + 4 * i, 4);
+            EXPECT_EQ(Bits(table[i]), Bits(want)) << "entry " << i << ": " << table[i] << " instead of " << want;
+        }
+    }
+}
+
+TEST_F(SharedTablesTest, KnownPointsOfTheSineAndPitchTables)
+{
+    ASSERT_TRUE(InitSharedTables());
+    EXPECT_EQ(SineTable[0], 0.0f);
+    EXPECT_EQ(SineTable[64], 1.0f);
+    EXPECT_NEAR(SineTable[128], 0.0f, 1e-6f);
+    EXPECT_EQ(SineTable[192], -1.0f);
+    EXPECT_NEAR(SineTable[256], 0.0f, 1e-6f);
+    EXPECT_EQ(Bits(SineSlopeTable[256]), Bits(SineSlopeTable[0]));
+
+    EXPECT_EQ(PitchRatioTable[0], std::ldexp(1.0f, -20));
+    EXPECT_EQ(PitchRatioTable[1200], 1.0f);
+    EXPECT_EQ(PitchRatioTable[1260], 2.0f);
+    // The float step is a little above 1/60 octave: one octave down lands one float step below 0.5,
+    // and the top entry is 2^20 + 0.75.
+    EXPECT_EQ(PitchRatioTable[1140], std::nextafter(0.5f, 0.0f));
+    EXPECT_EQ(PitchRatioTable[2400], 1048576.75f);
+    // Entry 1 is 2^-19.98..., so the first slope is positive and small.
+    EXPECT_GT(PitchRatioSlopeTable[0], 0.0f);
+    EXPECT_LT(PitchRatioSlopeTable[0], 1e-7f);
+}
+
+// The stored curve values agree with the closed forms of the rows that have one, to the five
+// decimals they are kept with.
+TEST_F(SharedTablesTest, CurveRowsWithClosedFormsAgreeWithThem)
+{
+    ASSERT_TRUE(InitSharedTables());
+    const double pi = 3.14159265358979323846;
+    for (int k = 0; k < kCurvePoints; ++k) {
+        SCOPED_TRACE(k);
+        const double rise = 1.0 - std::pow(1.0 - k / 10.0, pi);
+        EXPECT_NEAR(CurveTableA[k], rise, 5e-6);
+        EXPECT_NEAR(CurveTableB[k], 2.0 - rise, 5e-6);
+        const double arc = k < 10 ? 2.0 * std::sin(k * pi / 20.0) : 1.0;
+        EXPECT_NEAR(CurveTableA[10 * kCurvePoints + k], arc, 5e-6);
+    }
+    // Every curve ends on 1.
+    for (int r = 0; r < kCurveCount; ++r) {
+        EXPECT_EQ(CurveTableA[r * kCurvePoints + 10], 1.0f) << r;
+        EXPECT_EQ(CurveTableB[r * kCurvePoints + 10], 1.0f) << r;
+    }
+}
+
+TEST_F(SharedTablesTest, ZeroBlockIsAnAlignedZeroedBlockOfThePool)
+{
+    ASSERT_TRUE(InitSharedTables());
+    ASSERT_NE(SharedZeroBlock, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(SharedZeroBlock) % 32, 0u);
+    for (int i = 0; i < kSharedZeroBlockWords; ++i) {
+        ASSERT_EQ(Bits(SharedZeroBlock[i]), 0u) << i;
+    }
+    EXPECT_EQ(SharedBlockPool.blockSize(), 4096u);
+    EXPECT_EQ(SharedBlockPool.usedBlocks(), 1);
+}
+
+TEST_F(SharedTablesTest, InitIsOnceAndExitReleasesEverything)
+{
+    ASSERT_TRUE(InitSharedTables());
+    const float* sine = SineTable;
+    const float* zero = SharedZeroBlock;
+    // A second start leaves the tables the audio thread may be reading where they are.
+    ASSERT_TRUE(InitSharedTables());
+    EXPECT_EQ(SineTable, sine);
+    EXPECT_EQ(SharedZeroBlock, zero);
+    EXPECT_EQ(SharedBlockPool.usedBlocks(), 1);
+
+    ExitSharedTables();
+    EXPECT_FALSE(SharedTablesExist());
+    for (const float* table : {SineTable, SineSlopeTable, PitchRatioTable, PitchRatioSlopeTable, CurveTableA,
+                               CurveTableB, SharedZeroBlock}) {
+        EXPECT_EQ(table, nullptr);
+    }
+    EXPECT_FALSE(SharedBlockPool.isInitialised());
+    EXPECT_EQ(SharedBlockPool.totalBytes(), 0u);
+    ExitSharedTables(); // a second stop does nothing
+
+    // Built again after a stop, with the same values.
+    ASSERT_TRUE(InitSharedTables());
+    EXPECT_EQ(PitchRatioTable[2400], 1048576.75f);
+    EXPECT_EQ(SineTable[64], 1.0f);
+}
+
+TEST_F(SharedTablesTest, WithoutThePlatformLibraryNothingIsBuilt)
+{
+    if (!startedLibrary_) GTEST_SKIP() << "the platform library was started by another test";
+    QX::GP::exit();
+    EXPECT_FALSE(InitSharedTables());
+    EXPECT_FALSE(SharedTablesExist());
+    EXPECT_EQ(SineTable, nullptr);
+    EXPECT_EQ(SharedZeroBlock, nullptr);
+    EXPECT_FALSE(SharedBlockPool.isInitialised());
+    ASSERT_TRUE(QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild));
+    EXPECT_TRUE(InitSharedTables());
+}
+
+} // namespace
