@@ -1,17 +1,324 @@
 #include "TEnsemble.h"
 
+#include "ModuleTypeId.h"
+#include "ModuleTypeTable.h"
+#include "Settings.h"
+#include "SharedTables.h"
+#include "TAudioIO.h"
+#include "TEnsCom.h"
+#include "TEnsembleTimer.h"
 #include "TInstr.h"
+#include "TMessageText.h"
+#include "TOSCPortManager.h"
+#include "TOutPort.h"
+#include "TSModul.h"
+#include "TTessorn.h"
+
+#include "Common/Message_GP.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
-TEnsemble::TEnsemble() = default;
+namespace {
+
+// Message shown when no instrument can give up a voice after an overload.
+constexpr unsigned kMsgProcessorOverload = 20007;
+
+// An instrument object waiting for release. Applying it takes the instrument out of its channel's
+// listener table again (a channel change may have put it back); releasing it deletes it without
+// touching its module, which may be gone.
+class PendingObjectRelease : public TPendingRelease {
+public:
+    PendingObjectRelease(TEnsemble* ensemble, TInstr* instrument)
+        : TPendingRelease(Kind::Object), mpEnsemble(ensemble), mpInstrument(instrument)
+    {
+    }
+    ~PendingObjectRelease() override
+    {
+        mpInstrument->mpModule = nullptr;
+        delete mpInstrument;
+    }
+    const TInstr* GetInstrument() const { return mpInstrument; }
+
+protected:
+    void Apply() override { mpEnsemble->RemoveMidiListener(mpInstrument, mpInstrument->GetReceiveChannel()); }
+
+private:
+    TEnsemble* mpEnsemble;
+    TInstr* mpInstrument;
+};
+
+// Calls f on the module and every module below it, parents first.
+template <class F>
+void ForEachInTree(TSModul* module, F&& f)
+{
+    if (module == nullptr) {
+        return;
+    }
+    f(module);
+    for (int i = 0; module->mppChild != nullptr && i < module->mNumChildren; ++i) {
+        ForEachInTree(module->mppChild[i], f);
+    }
+}
+
+// Children before parents: instruments are queued from the bottom up, so that every module still
+// finds its instrument while the ones below it are handled.
+template <class F>
+void ForEachInTreeBottomUp(TSModul* module, F&& f)
+{
+    if (module == nullptr) {
+        return;
+    }
+    for (int i = 0; module->mppChild != nullptr && i < module->mNumChildren; ++i) {
+        ForEachInTreeBottomUp(module->mppChild[i], f);
+    }
+    f(module);
+}
+
+bool IsReducible(const TSModul* module)
+{
+    return module->mType == MT_Instrument && module->mpInstr != nullptr &&
+           (module->mFlags2 & TSModul::kF2AutoVoiceReduction) != 0 && module->mpInstr->mVoices > 1;
+}
+
+// The first reducible instrument in depth-first order (the top structure first) after `after`;
+// with no `after` the first of all. Null when there is none, or when `after` is not in the tree.
+TSModul* FindReducibleInstrument(TSModul* top, const TSModul* after)
+{
+    TSModul* found = nullptr;
+    bool passed = after == nullptr;
+    ForEachInTree(top, [&](TSModul* module) {
+        if (found != nullptr) {
+            return;
+        }
+        if (!passed) {
+            passed = module == after;
+            return;
+        }
+        if (IsReducible(module)) {
+            found = module;
+        }
+    });
+    return found;
+}
+
+// A follow-up of the undo manager must not throw: a failure is reported here.
+template <class F>
+void RunFollowUp(F&& f) noexcept
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        MessageOk(e.what());
+    } catch (...) {
+        MessageOk("Unknown error");
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction and destruction
+
+TEnsemble::TEnsemble()
+{
+    Build(false);
+}
+
+TEnsemble::TEnsemble(TTessorn* controller)
+{
+    mpTessorn = controller;
+    Build(true);
+}
+
+void TEnsemble::Build(bool withRoot)
+{
+    mPanelValues.fill(-1.0f);
+    mOutputPorts.fill(-1);
+    // The program-wide tables the modules' routines read (once per program; false without the
+    // platform library, then the readers fall back where they can).
+    InitSharedTables();
+
+    mUndoManager = std::make_unique<UndoManager>(this, kDefaultUndoLimit);
+    mOSCPortManager = std::make_unique<TOSCPortManager>();
+    mEnsCom = std::make_unique<TEnsCom>(this);
+    mModuleHeap = std::make_unique<THeap>();
+    InitMidiListeners();
+    mAudioIO = std::make_unique<TAudioIO>(this);
+    mAudioIO->SetPlayerModule(nullptr);
+    mAudioIO->SetOutputModule(nullptr);
+    mTimer = std::make_unique<TEnsembleTimer>(&TEnsemble::TimerCallback, this);
+
+    mpUpdateOwner = nullptr;
+    if (!withRoot) {
+        return;
+    }
+    mWithController = true;
+    CreateRoot();
+    mQwertyMidiChannel = GetSettingInt(TStr("QWERTYMidi"), 1);
+    SetUndoLimit(std::max(1, GetSettingInt(TStr("UndoMax"), kDefaultUndoLimit)));
+    mUnsavedChange = 0;
+    if (!IsBatchMode()) {
+        StartTimer(kTimerInterval);
+    }
+}
+
+void TEnsemble::CreateRoot()
+{
+    auto root = std::make_unique<TSModul>(this, nullptr);
+    root->mType = MT_Instrument;
+    root->AllocatePortArrays();
+    root->InitFromTypeData(GetModDat(MT_Instrument));
+    if (root->mpInstr == nullptr) {
+        root->mpInstr = new TInstr(this, root.get());
+    }
+    mpTopModule = root.release();
+    mOwnsTop = true;
+}
 
 TEnsemble::~TEnsemble()
 {
-    ReleasePendingObjects();
+    Shutdown();
 }
 
-int32_t TEnsemble::NextModuleNumber(bool advance)
+bool TEnsemble::IsBatchMode() const
+{
+    return mpTessorn == nullptr || mpTessorn->IsBatchMode();
+}
+
+void TEnsemble::Shutdown()
+{
+    if (mShutDown) {
+        return;
+    }
+    mShutDown = true;
+    // An ensemble made without a controller read no settings and writes none.
+    const bool batch = IsBatchMode() || !mWithController;
+
+    StopTimer();
+    // A top structure the ensemble did not make belongs to its maker, who may have deleted it.
+    if (!mOwnsTop) {
+        mpTopModule = nullptr;
+    }
+    Clear();
+
+    mOSCPortManager.reset();
+    mEnsCom->ClearLearn();
+    DestroyClipboard();
+    if (!batch) {
+        SetSettingInt(TStr("UndoMax"), GetUndoLimit());
+        SetSettingInt(TStr("QWERTYMidi"), mQwertyMidiChannel);
+    }
+
+    // The history first (its commands may hold modules), then the module tree, and only then the
+    // communication object: taking the tree down still reaches it.
+    mUndoManager.reset();
+    if (mOwnsTop) {
+        delete mpTopModule;
+        mOwnsTop = false;
+    }
+    mpTopModule = nullptr;
+    mpUpdateOwner = nullptr;
+    mEnsCom.reset();
+
+    ReleasePendingObjects();
+    DestroyDecks();
+    mAudioIO.reset();
+    FreeMidiListeners();
+    mModuleHeap.reset();
+    mTimer.reset();
+    mMultiSources.clear();
+}
+
+void TEnsemble::Clear()
+{
+    mClearing = 1;
+    if (mpTessorn != nullptr) {
+        mpTessorn->StopAudio();
+    }
+    if (mEnsCom != nullptr) {
+        mEnsCom->ClearLearn();
+    }
+    if (mpTessorn != nullptr) {
+        mpTessorn->ShowInstrument(nullptr);
+    }
+
+    TSModul* top = mpTopModule;
+    TSModul* previousOwner = nullptr;
+    if (top != nullptr) {
+        previousOwner = top->HoldUpdateOwner(true);
+    }
+    mpMonitorLeft = nullptr;
+    mpMonitorRight = nullptr;
+    SetPlayerModule(nullptr);
+    SetOutputModule(nullptr);
+    if (mUndoManager != nullptr) {
+        mUndoManager->Clear();
+    }
+
+    while (top != nullptr && top->mppChild != nullptr && top->mNumChildren > 0) {
+        RemoveFirstChild();
+    }
+    ReleasePendingVoiceMemories();
+    if (mAudioIO != nullptr) {
+        mAudioIO->SetPlayerModule(nullptr);
+        mAudioIO->SetOutputModule(nullptr);
+        mAudioIO->UpdateProcessing(top);
+    }
+    if (top != nullptr) {
+        if (previousOwner == nullptr) {
+            top->HoldUpdateOwner(false);
+        }
+        top->QueueVoiceMemoryRelease();
+        top->QueueForDeferredRelease();
+        top->mpInstr = nullptr;
+    }
+    if (mpTessorn != nullptr) {
+        mpTessorn->ShowInstrument(nullptr);
+    }
+
+    // Records of modules that are gone; the top structure only stands as a position.
+    mEventLoopModule.store(nullptr, std::memory_order_release);
+    mpLastVoiceReduced = nullptr;
+    mpPasteTarget = nullptr;
+
+    if (top != nullptr) {
+        top->mModuleNumber = 0;
+    }
+    mModuleCounter = 1;
+    mLoaded = 1;
+    if (mUndoManager != nullptr) {
+        MarkSaved();
+    }
+    mClearing = 0;
+}
+
+void TEnsemble::RemoveFirstChild()
+{
+    TSModul* top = mpTopModule;
+    TSModul* child = top->mppChild[0];
+    for (int i = 1; i < top->mNumChildren; ++i) {
+        top->mppChild[i - 1] = top->mppChild[i];
+    }
+    top->mppChild[--top->mNumChildren] = nullptr;
+    if (child == nullptr) {
+        return;
+    }
+    ForgetModuleTree(child);
+    // The modules leave the registries of their instruments and the process lists; their voice
+    // memory and then their instruments wait for release.
+    ForEachInTreeBottomUp(child, [](TSModul* module) { module->UnregisterFromInstrument(); });
+    child->RemoveFromProcessing();
+    child->QueueVoiceMemoryRelease();
+    ForEachInTreeBottomUp(child, [](TSModul* module) { module->QueueForDeferredRelease(); });
+    delete child;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Modules
+
+int32_t TEnsemble::TakeModuleNumber(bool advance)
 {
     const int32_t number = mModuleCounter;
     if (advance) {
@@ -20,17 +327,576 @@ int32_t TEnsemble::NextModuleNumber(bool advance)
     return number;
 }
 
+void TEnsemble::ForgetModule(const TSModul* module)
+{
+    if (module == nullptr) {
+        return;
+    }
+    TSModul* expected = const_cast<TSModul*>(module);
+    mEventLoopModule.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+    if (mpLastVoiceReduced == module) {
+        mpLastVoiceReduced = nullptr;
+    }
+    if (mpPlayerModule == module) {
+        SetPlayerModule(nullptr);
+    }
+    if (mpOutputModule == module) {
+        SetOutputModule(nullptr);
+    }
+    if (mpMonitorLeft != nullptr && mpMonitorLeft->mpMod == module) {
+        mpMonitorLeft = nullptr;
+    }
+    if (mpMonitorRight != nullptr && mpMonitorRight->mpMod == module) {
+        mpMonitorRight = nullptr;
+    }
+    if (mpPasteTarget == module) {
+        mpPasteTarget = nullptr;
+    }
+    if (mpUpdateOwner == module) {
+        mpUpdateOwner = nullptr;
+    }
+    if (mEnsCom != nullptr) {
+        mEnsCom->RemoveLearnModule(module);
+    }
+}
+
+void TEnsemble::ForgetModuleTree(const TSModul* module)
+{
+    ForEachInTree(const_cast<TSModul*>(module), [this](TSModul* m) { ForgetModule(m); });
+}
+
+void TEnsemble::SetPlayerModule(TSModul* module)
+{
+    mpPlayerModule = module;
+    if (mAudioIO != nullptr) {
+        mAudioIO->SetPlayerModule(module);
+    }
+}
+
+void TEnsemble::SetOutputModule(TSModul* module)
+{
+    mpOutputModule = module;
+    if (mAudioIO != nullptr) {
+        mAudioIO->SetOutputModule(module);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undo
+
+void TEnsemble::Undo()
+{
+    if (!CanUndo()) {
+        MessageBeepWrap();
+        return;
+    }
+    mUndoRunning = 1;
+    try {
+        mUndoManager->Undo();
+    } catch (...) {
+        mUndoRunning = 0;
+        throw;
+    }
+    mUndoRunning = 0;
+}
+
+void TEnsemble::Redo()
+{
+    if (!CanRedo()) {
+        MessageBeepWrap();
+        return;
+    }
+    mUndoRunning = 1;
+    try {
+        mUndoManager->Redo();
+    } catch (...) {
+        mUndoRunning = 0;
+        throw;
+    }
+    mUndoRunning = 0;
+}
+
+bool TEnsemble::CanUndo() const
+{
+    return mUndoManager != nullptr && mUndoManager->CanUndo();
+}
+
+bool TEnsemble::CanRedo() const
+{
+    return mUndoManager != nullptr && mUndoManager->CanRedo();
+}
+
+void TEnsemble::SetUndoLimit(int32_t limit)
+{
+    mUndoManager->SetLimit(limit);
+}
+
+int32_t TEnsemble::GetUndoLimit() const
+{
+    return mUndoManager->GetLimit();
+}
+
+bool TEnsemble::IsSaved() const
+{
+    return mUndoManager->IsAtSavedState() && mUnsavedChange == 0;
+}
+
+void TEnsemble::SetUnsavedChange(bool changed)
+{
+    const int32_t value = changed ? 1 : 0;
+    if (value == mUnsavedChange) {
+        return;
+    }
+    mUnsavedChange = value;
+    UpdateTitle();
+}
+
+void TEnsemble::MarkSaved()
+{
+    mUndoManager->MarkSaved();
+    SetUnsavedChange(false);
+    UpdateTitle();
+}
+
+void TEnsemble::UpdateTitle()
+{
+    if (mpTessorn != nullptr) {
+        mpTessorn->UpdateMainWindowTitle();
+    }
+}
+
+void TEnsemble::ReloadProperties() noexcept
+{
+    RunFollowUp([this] {
+        if (mpTessorn != nullptr) {
+            mpTessorn->RefreshProperties(nullptr);
+        }
+    });
+}
+
+void TEnsemble::UpdateProcessing() noexcept
+{
+    RunFollowUp([this] {
+        if (mAudioIO != nullptr && mpTopModule != nullptr) {
+            mAudioIO->UpdateProcessing(mpTopModule);
+        }
+    });
+}
+
+void TEnsemble::RebuildSnapshots() noexcept
+{
+    RunFollowUp([this] {
+        if (mpTessorn != nullptr) {
+            mpTessorn->RebuildSnapshotWindow();
+        }
+    });
+}
+
+void TEnsemble::NotifyBrowser() noexcept
+{
+    RunFollowUp([this] {
+        if (mpTessorn != nullptr) {
+            mpTessorn->NotifyBrowser();
+        }
+    });
+}
+
+void TEnsemble::HistoryChanged() noexcept
+{
+    RunFollowUp([this] { UpdateTitle(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Engine
+
+void TEnsemble::SetSampleRate(int32_t rate, bool prepareHere)
+{
+    mSampleRate = rate;
+    if (prepareHere) {
+        PrepareForSampleRate();
+    } else if (mpTessorn != nullptr) {
+        mpTessorn->SetSampleRateOnDevice(rate);
+    }
+    if (mpTopModule != nullptr && mpTopModule->mpInstr != nullptr && mpTessorn != nullptr) {
+        mpTessorn->RefreshProperties(mpTopModule);
+    }
+}
+
+void TEnsemble::PrepareForSampleRate()
+{
+    if (mAudioIO != nullptr) {
+        mAudioIO->UpdateRateDependents();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deferred release
+
+std::vector<std::unique_ptr<TPendingRelease>>& TEnsemble::PendingList(TPendingRelease::Kind kind)
+{
+    return mPending[static_cast<std::size_t>(kind)];
+}
+
+void TEnsemble::DeferRelease(std::unique_ptr<TPendingRelease> entry)
+{
+    if (entry) {
+        PendingList(entry->GetKind()).push_back(std::move(entry));
+    }
+}
+
 void TEnsemble::AddPendingInstrument(TInstr* instrument)
 {
-    if (instrument != nullptr) {
-        mPendingInstruments.emplace_back(instrument);
+    if (instrument == nullptr) {
+        return;
+    }
+    // No MIDI reaches an instrument that waits for deletion.
+    RemoveMidiListener(instrument, instrument->GetReceiveChannel());
+    DeferRelease(std::make_unique<PendingObjectRelease>(this, instrument));
+}
+
+void TEnsemble::ApplyPendingObjects()
+{
+    for (auto& list : mPending) {
+        // By index: applying may defer further entries.
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            list[i]->ApplyOnce();
+        }
     }
 }
 
 void TEnsemble::ReleasePendingObjects()
 {
-    mPendingInstruments.clear();
+    // Each list is taken whole first: releasing an entry may defer further objects, which are
+    // released in a further round.
+    bool any = true;
+    while (any) {
+        any = false;
+        for (auto& list : mPending) {
+            if (list.empty()) {
+                continue;
+            }
+            any = true;
+            std::vector<std::unique_ptr<TPendingRelease>> entries;
+            entries.swap(list);
+            for (auto& entry : entries) {
+                entry.reset();
+            }
+        }
+    }
 }
+
+void TEnsemble::ReleasePendingVoiceMemories()
+{
+    auto& list = PendingList(TPendingRelease::Kind::VoiceMemory);
+    std::vector<std::unique_ptr<TPendingRelease>> entries;
+    entries.swap(list);
+    for (auto& entry : entries) {
+        entry.reset();
+    }
+}
+
+std::size_t TEnsemble::CountPendingObjects() const
+{
+    std::size_t count = 0;
+    for (const auto& list : mPending) {
+        count += list.size();
+    }
+    return count;
+}
+
+std::size_t TEnsemble::CountPendingObjects(TPendingRelease::Kind kind) const
+{
+    return mPending[static_cast<std::size_t>(kind)].size();
+}
+
+std::size_t TEnsemble::CountPendingInstruments() const
+{
+    const auto& list = mPending[static_cast<std::size_t>(TPendingRelease::Kind::Object)];
+    return static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [](const auto& entry) {
+        return dynamic_cast<const PendingObjectRelease*>(entry.get()) != nullptr;
+    }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timer and runtime services
+
+void TEnsemble::StartTimer(int32_t intervalMs)
+{
+    if (mTimer != nullptr) {
+        mTimer->Start(intervalMs);
+    }
+}
+
+void TEnsemble::StopTimer()
+{
+    if (mTimer != nullptr) {
+        mTimer->Stop();
+    }
+}
+
+bool TEnsemble::IsTimerRunning() const
+{
+    return mTimer != nullptr && mTimer->IsRunning();
+}
+
+void TEnsemble::TimerCallback(void* context)
+{
+    static_cast<TEnsemble*>(context)->handleEvent(kTimerEvent, nullptr);
+}
+
+int32_t TEnsemble::handleEvent(int32_t code, void* data)
+{
+    (void)data;
+    if (code != kTimerEvent) {
+        return 0;
+    }
+    OnTimer();
+    return 1;
+}
+
+bool TEnsemble::OnTimer()
+{
+    TSModul* top = mpTopModule;
+    if (top == nullptr) {
+        return true;
+    }
+    // The mark is taken before the update, so that a request made meanwhile is kept for the next tick.
+    if (mModified.exchange(0, std::memory_order_acq_rel) != 0 && mAudioIO != nullptr) {
+        mAudioIO->UpdateProcessing(top);
+    }
+
+    TSModul* loopModule = mEventLoopModule.exchange(nullptr, std::memory_order_acq_rel);
+    if (loopModule != nullptr) {
+        // Only a module that is still part of the ensemble is shown.
+        const TStr text = EventLoopWarningText(loopModule);
+        if (!text.IsEmpty()) {
+            const int answer = MessageBoxText(std::string(text.GetText(), static_cast<size_t>(text.GetLength())),
+                                              QX::GP::kButtonsYesNo);
+            if (answer == QX::GP::kResultYes && mpTessorn != nullptr) {
+                mpTessorn->ShowModuleInStructure(loopModule);
+            }
+        }
+    }
+
+    if (++mDeckRefreshCounter > 2) {
+        mDeckRefreshCounter = 0;
+        if (mRecordDeck != nullptr) {
+            mRecordDeck->RefreshStatus();
+        }
+        if (mPlayDeck != nullptr) {
+            mPlayDeck->RefreshStatus();
+        }
+    }
+    return true;
+}
+
+void TEnsemble::RecordEventLoop(TSModul* module)
+{
+    if (module == nullptr || module->mEventLoopHit != 0) {
+        return;
+    }
+    module->mEventLoopHit = 1;
+    mEventLoopModule.store(module, std::memory_order_release);
+}
+
+TStr TEnsemble::EventLoopWarningText(const TSModul* module) const
+{
+    std::vector<TStr> names; // the module first, the top structure last
+    if (module == nullptr || mpTopModule == nullptr || !mpTopModule->BuildNamePath(names, module)) {
+        return TStr();
+    }
+    TStr text("Warning:\nEvent-Loop occured in Module:\n");
+    text += TStr("    ");
+    for (std::size_t i = names.size() - 1; i > 0; --i) {
+        text += names[i];
+        text += TStr("\n    ");
+    }
+    text += names[0];
+    text += TStr("\nType of Module: ");
+    const TModDat* data = GetModDat(module->mType);
+    text += TStr(data != nullptr && data->name != nullptr ? data->name : "");
+    text += TStr("\n");
+    text += TStr("\nShow this Module in Structure?");
+    return text;
+}
+
+void TEnsemble::UpdateMorphingInstruments()
+{
+    TEnsCom* com = mEnsCom.get();
+    if (com == nullptr || com->IsGlidingBusy()) {
+        return;
+    }
+    // From the end: an instrument whose glide ends leaves the list without moving the entries not
+    // yet visited.
+    for (int32_t i = com->GetGlidingCount() - 1; i >= 0; --i) {
+        TSModul* module = com->GetGliding(i);
+        if (module != nullptr && module->mpInstr != nullptr) {
+            module->mpInstr->ApplyMorph(true);
+        }
+    }
+}
+
+void TEnsemble::ReduceVoicesAfterOverload()
+{
+    TSModul* top = mpTopModule;
+    TSModul* instrument = nullptr;
+    if (top != nullptr) {
+        if (mpLastVoiceReduced != nullptr) {
+            instrument = FindReducibleInstrument(top, mpLastVoiceReduced);
+        }
+        if (instrument == nullptr) {
+            instrument = FindReducibleInstrument(top, nullptr);
+        }
+    }
+    mpLastVoiceReduced = instrument;
+
+    const bool running = mpTessorn != nullptr && mpTessorn->IsAudioRunning();
+    if (instrument == nullptr) {
+        if (running) {
+            mpTessorn->StopAudio();
+        }
+        MessageOkId(kMsgProcessorOverload);
+        return;
+    }
+    const int32_t voices = instrument->mpInstr->mVoices - 1;
+    if (running) {
+        mpTessorn->StopAudio();
+    }
+    TSModul* previousOwner = top->HoldUpdateOwner(true);
+    instrument->mpInstr->SetVoiceNumbers(voices, -1, -1);
+    if (mAudioIO != nullptr) {
+        mAudioIO->UpdateProcessing(top);
+    }
+    if (previousOwner == nullptr) {
+        top->HoldUpdateOwner(false);
+    }
+    if (mpTessorn != nullptr) {
+        mpTessorn->StartAudio();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decks
+
+void TEnsemble::SetDecks(std::unique_ptr<IDeckStatus> recorder, std::unique_ptr<IDeckStatus> player)
+{
+    DestroyDecks();
+    mRecordDeck = std::move(recorder);
+    mPlayDeck = std::move(player);
+}
+
+void TEnsemble::DestroyDecks()
+{
+    mRecordDeck.reset();
+    mPlayDeck.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// MIDI
+
+void TEnsemble::InitMidiListeners()
+{
+    for (auto& channel : mListeners) {
+        channel.fill(nullptr);
+    }
+    mListenerCounts.fill(0);
+}
+
+void TEnsemble::FreeMidiListeners()
+{
+    InitMidiListeners();
+}
+
+void TEnsemble::AddMidiListener(TInstr* instrument, int32_t channel)
+{
+    if (instrument == nullptr || channel < 0 || channel >= kMidiChannels) {
+        return;
+    }
+    int32_t& count = mListenerCounts[channel];
+    if (count >= kMaxChannelListeners) {
+        return;
+    }
+    mListeners[channel][count] = instrument;
+    ++count;
+}
+
+void TEnsemble::RemoveMidiListener(const TInstr* instrument, int32_t channel)
+{
+    if (channel < 0 || channel >= kMidiChannels) {
+        return;
+    }
+    auto& list = mListeners[channel];
+    int32_t& count = mListenerCounts[channel];
+    for (int32_t i = 0; i < count; ++i) {
+        if (list[i] != instrument) {
+            continue;
+        }
+        --count;
+        for (int32_t j = i; j < count; ++j) {
+            list[j] = list[j + 1];
+        }
+        list[count] = nullptr;
+        return;
+    }
+}
+
+int32_t TEnsemble::GetMidiListenerCount(int32_t channel) const
+{
+    return channel >= 0 && channel < kMidiChannels ? mListenerCounts[channel] : 0;
+}
+
+TInstr* TEnsemble::GetMidiListener(int32_t channel, int32_t index) const
+{
+    if (channel < 0 || channel >= kMidiChannels || index < 0 || index >= mListenerCounts[channel]) {
+        return nullptr;
+    }
+    return mListeners[channel][index];
+}
+
+int32_t TEnsemble::GetOutputPort(int32_t index) const
+{
+    return index >= 0 && index < kMaxOutputPorts ? mOutputPorts[index] : -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clipboard
+
+void TEnsemble::DestroyClipboard()
+{
+    mClipboard.free();
+}
+
+void TEnsemble::ClearClipboard()
+{
+    mClipboard.free();
+    mClipboard.create(3, kClipboardBlock, kClipboardBlock);
+    mClipboardFilled = 0;
+}
+
+void TEnsemble::NotePaste(TSModul* target, bool fitsSourceInstrument)
+{
+    mpPasteTarget = target;
+    ++mPasteCount;
+    mPasteFitsSource = fitsSourceInstrument ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Panels
+
+float TEnsemble::GetPanelValue(int32_t index) const
+{
+    return index >= 0 && index < kPanelValues ? mPanelValues[index] : -1.0f;
+}
+
+void TEnsemble::SetPanelValue(int32_t index, float value)
+{
+    if (index >= 0 && index < kPanelValues) {
+        mPanelValues[index] = value;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Old files
 
 void TEnsemble::AddMultiSource(TInPort* port, std::vector<TSourceIndex> sources)
 {

@@ -1,17 +1,40 @@
-// TEnsemble: the ensemble document. This is the beginning of the class: the members that the
-// module model uses so far (module numbering, the top structure, the update owner, the deferred
-// release of instruments, the multi-source records of old files and the main controller). The
-// document's files, undo manager, clipboard, heap and lists join it with the ensemble itself.
+// TEnsemble: the open ensemble document. One object per running controller, kept for the whole life
+// of the application: opening another ensemble empties it (Clear) and reads the file into it.
+//
+// It owns what belongs to one ensemble and is not a module: the top structure (the ensemble root,
+// whose children are the instruments and macros), the heap of the modules' voice memory, the undo
+// manager, the audio controller, the OSC port manager and the communication object with the gliding
+// list, the structure clipboard, the decks, the MIDI channel listener tables, and the lists of
+// objects whose release waits until the audio thread no longer uses them.
+//
+// A 40 ms timer drives its work on the UI thread (OnTimer): processing updates requested with
+// SetModified, the report of event loops found by event routines, and the decks' status.
+//
+// An ensemble made without a controller (the default constructor) has no top structure of its own
+// and starts no timer: the module model's tests build their trees in it and own them.
 #pragma once
 
+#include "PendingRelease.h"
 #include "TInPort.h"
+#include "UndoManager.h"
 
+#include "THeap.h"
+#include "TInOut.h"
+
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class TAudioIO;
+class TEnsCom;
+class TEnsembleTimer;
 class TInstr;
+class TOSCPortManager;
+class TOutPort;
 class TSModul;
+class TStr;
 class TTessorn;
 
 // An input of an old file that listed several sources, resolved after loading.
@@ -20,24 +43,229 @@ struct TMultiSourceRecord {
     std::vector<TSourceIndex> sources;
 };
 
-class TEnsemble {
+// A tape deck as the ensemble sees it: owned, and asked every third timer tick to refresh the
+// status it shows.
+class IDeckStatus {
 public:
+    virtual ~IDeckStatus() = default;
+    virtual void RefreshStatus() = 0;
+};
+
+class TEnsemble : public IUndoListener {
+public:
+    static constexpr int32_t kTimerInterval = 40;
+    static constexpr int32_t kDefaultSampleRate = 44100;
+    static constexpr int32_t kDefaultUndoLimit = 20;
+    static constexpr int32_t kMidiChannels = 16;
+    // Instruments one channel passes MIDI to.
+    static constexpr int32_t kMaxChannelListeners = 31;
+    static constexpr int32_t kMaxOutputPorts = 32;
+    static constexpr int32_t kPanelValues = 128;
+    // The structure clipboard's first block and growth step.
+    static constexpr int32_t kClipboardBlock = 1048576;
+    // Event code of the application timer.
+    static constexpr int32_t kTimerEvent = 2;
+
+    // An ensemble without controller and without top structure; no timer, no settings.
     TEnsemble();
+    // The ensemble of the controller: builds everything, with an empty ensemble root as the top
+    // structure; reads "QWERTYMidi" and "UndoMax"; starts the timer unless in batch mode.
+    explicit TEnsemble(TTessorn* controller);
     TEnsemble(const TEnsemble&) = delete;
     TEnsemble& operator=(const TEnsemble&) = delete;
-    // Releases the objects still waiting for release.
+    // Shutdown, then the members.
     virtual ~TEnsemble();
 
-    // The module counter; with advance it then grows by one.
-    int32_t NextModuleNumber(bool advance);
-    // 1 while an undo or redo runs.
-    int32_t IsUndoRunning() const { return mUndoRunning; }
+    // Empties the ensemble: no modules below the top structure, no history, module counter 1.
+    void Clear();
+    // Takes the ensemble down (the destructor calls it; a second call does nothing).
+    void Shutdown();
+    bool IsBatchMode() const;
 
-    // Deferred release: instrument objects are freed after the next processing update, when the
-    // audio thread no longer uses them.
+    // --- Modules ---
+
+    // The module counter; with advance it then grows by one.
+    int32_t TakeModuleNumber(bool advance);
+    int32_t NextModuleNumber(bool advance) { return TakeModuleNumber(advance); }
+    void SetNextModuleNumber(int32_t number) { mModuleCounter = number; }
+    // Forgets every record of the module that must not outlive it (the event-loop module, the last
+    // voice-reduced instrument, the hidden player and output modules, the monitored outputs).
+    // Called when a module leaves the ensemble.
+    void ForgetModule(const TSModul* module);
+    // ForgetModule for the module and everything below it.
+    void ForgetModuleTree(const TSModul* module);
+
+    TSModul* GetPlayerModule() const { return mpPlayerModule; }
+    TSModul* GetOutputModule() const { return mpOutputModule; }
+    void SetPlayerModule(TSModul* module);
+    void SetOutputModule(TSModul* module);
+
+    // --- Undo ---
+
+    // Runs one step back (forward) of the undo history; with nothing to do, beeps.
+    void Undo();
+    void Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    bool IsUndoRedoRunning() const { return mUndoRunning != 0; }
+    int32_t IsUndoRunning() const { return mUndoRunning; }
+    // The step limit (below 1 counts as 1); setting it clears the history.
+    void SetUndoLimit(int32_t limit);
+    int32_t GetUndoLimit() const;
+    UndoManager& GetUndoManager() { return *mUndoManager; }
+    // At the saved step of the history and no unrecorded change.
+    bool IsSaved() const;
+    // A change the history does not record; a changed mark refreshes the main window title.
+    void SetUnsavedChange(bool changed);
+    // After a successful save.
+    void MarkSaved();
+    void UpdateTitle();
+    int32_t GetUndoWord() const { return mUndoWord; }
+    void SetUndoWord(int32_t word) { mUndoWord = word; }
+
+    // The undo manager's follow-ups.
+    void ReloadProperties() noexcept override;
+    void UpdateProcessing() noexcept override;
+    void RebuildSnapshots() noexcept override;
+    void NotifyBrowser() noexcept override;
+    void HistoryChanged() noexcept override;
+
+    // --- Engine ---
+
+    // Requests a processing update, carried out by the next timer tick. A plain store, also from
+    // the audio thread.
+    void SetModified(int32_t modified) { mModified.store(modified, std::memory_order_release); }
+    int32_t GetModified() const { return mModified.load(std::memory_order_acquire); }
+    // Stores the rate; prepares the modules here or hands the rate to the device; then refreshes the
+    // properties of the top structure's instrument.
+    void SetSampleRate(int32_t rate, bool prepareHere);
+    int32_t GetSampleRate() const { return mSampleRate; }
+    void PrepareForSampleRate();
+    int32_t GetBpmBySnapshot() const { return mBpmBySnapshot; }
+    void SetBpmBySnapshot(int32_t value) { mBpmBySnapshot = value; }
+    TAudioIO* GetAudioIO() const { return mAudioIO.get(); }
+
+    // Nesting count of the operations during which morph steps write nothing.
+    void RaiseMorphSuspend() { mMorphSuspend.fetch_add(1, std::memory_order_acq_rel); }
+    void LowerMorphSuspend() { mMorphSuspend.fetch_sub(1, std::memory_order_acq_rel); }
+    int32_t GetMorphSuspend() const { return mMorphSuspend.load(std::memory_order_acquire); }
+
+    // --- Deferred release ---
+
+    // Objects the audio thread may still use are kept here until the processing rebuild (see
+    // TPendingRelease). A null entry is ignored.
+    void DeferRelease(std::unique_ptr<TPendingRelease> entry);
+    // An instrument object (owned from now on) as one entry; it leaves the MIDI listener tables at
+    // once.
     void AddPendingInstrument(TInstr* instrument);
+    // Applies every entry not yet applied: heap blocks, objects, voice memories, each list front to
+    // back.
+    void ApplyPendingObjects();
+    // Frees every entry, in the same order.
     void ReleasePendingObjects();
-    std::size_t CountPendingInstruments() const { return mPendingInstruments.size(); }
+    // Frees the voice-memory entries without applying them.
+    void ReleasePendingVoiceMemories();
+    std::size_t CountPendingObjects() const;
+    std::size_t CountPendingObjects(TPendingRelease::Kind kind) const;
+    // The waiting entries that hold instruments.
+    std::size_t CountPendingInstruments() const;
+    // The heap that holds the voice memory of the modules.
+    THeap& GetModuleHeap() { return *mModuleHeap; }
+
+    // --- Timer and runtime services ---
+
+    // Subscribes to (cancels) the application timer.
+    void StartTimer(int32_t intervalMs);
+    void StopTimer();
+    bool IsTimerRunning() const;
+    // Event code 2 (the timer) runs OnTimer and answers 1; other events answer 0.
+    int32_t handleEvent(int32_t code, void* data);
+    // The periodic work: processing update on request, event-loop report, deck status.
+    bool OnTimer();
+    // Recorded by event routines (any thread): the first event loop of a module is reported by the
+    // next timer tick; a module is recorded only once.
+    void RecordEventLoop(TSModul* module);
+    TSModul* GetEventLoopModule() const { return mEventLoopModule.load(std::memory_order_acquire); }
+    // The warning shown for an event loop in the module (the module must be in the ensemble).
+    TStr EventLoopWarningText(const TSModul* module) const;
+    // At every control-rate tick, on the audio thread: one glide step of every gliding instrument.
+    void UpdateMorphingInstruments();
+    // After a processor overload: one voice less for the next reducible instrument, or the
+    // overload message when there is none.
+    void ReduceVoicesAfterOverload();
+    TSModul* GetLastVoiceReduced() const { return mpLastVoiceReduced; }
+    int32_t GetDeckRefreshCounter() const { return mDeckRefreshCounter; }
+
+    // --- Decks ---
+
+    // The controller creates the decks (recorder, then player); the ensemble owns them.
+    void SetDecks(std::unique_ptr<IDeckStatus> recorder, std::unique_ptr<IDeckStatus> player);
+    // Recorder deck, then player deck.
+    void DestroyDecks();
+    IDeckStatus* GetRecordDeck() const { return mRecordDeck.get(); }
+    IDeckStatus* GetPlayDeck() const { return mPlayDeck.get(); }
+
+    // --- Network ---
+
+    TEnsCom* GetEnsCom() const { return mEnsCom.get(); }
+    TOSCPortManager* GetOSCPortManager() const { return mOSCPortManager.get(); }
+
+    // --- MIDI ---
+
+    // The channel listener tables: up to kMaxChannelListeners instruments per channel (0..15).
+    void InitMidiListeners();
+    void FreeMidiListeners();
+    // Appends the instrument unless the channel is full or out of range.
+    void AddMidiListener(TInstr* instrument, int32_t channel);
+    // Removes the first entry of the instrument, keeping the order of the rest.
+    void RemoveMidiListener(const TInstr* instrument, int32_t channel);
+    int32_t GetMidiListenerCount(int32_t channel) const;
+    TInstr* GetMidiListener(int32_t channel, int32_t index) const;
+    int32_t GetQwertyMidiChannel() const { return mQwertyMidiChannel; }
+    void SetQwertyMidiChannel(int32_t channel) { mQwertyMidiChannel = channel; }
+    bool IsMidiLearnOn() const { return mMidiLearn != 0; }
+    void SetMidiLearn(bool on) { mMidiLearn = on ? 1 : 0; }
+    int32_t GetOutputPortCount() const { return mOutputPortCount; }
+    int32_t GetOutputPort(int32_t index) const;
+
+    // --- Clipboard and copies ---
+
+    QX::GP::MemoryStorage& GetClipboard() { return mClipboard; }
+    MemoryFile& GetClipboardStream() { return mClipboard; }
+    void DestroyClipboard();
+    // Empties the clipboard and makes it ready for writing.
+    void ClearClipboard();
+    bool IsClipboardFilled() const { return mClipboardFilled != 0; }
+    void SetClipboardFilled(bool filled) { mClipboardFilled = filled ? 1 : 0; }
+    bool IsCopyInProgress() const { return mCopyInProgress != 0; }
+    void SetCopyInProgress(bool on) { mCopyInProgress = on ? 1 : 0; }
+    TSModul* GetPasteTarget() const { return mpPasteTarget; }
+    int32_t GetPasteCount() const { return mPasteCount; }
+    // A copy sets the count to 0; every paste into a target raises it.
+    void NoteCopy() { mPasteCount = 0; }
+    void NotePaste(TSModul* target, bool fitsSourceInstrument);
+    bool PasteFitsSourceInstrument() const { return mPasteFitsSource != 0; }
+
+    // --- Panels and state ---
+
+    bool GetAutomaticLayout() const { return mAutomaticLayout != 0; }
+    void SetAutomaticLayout(bool on) { mAutomaticLayout = on ? 1 : 0; }
+    bool IsPanelLocked() const { return mPanelLock != 0; }
+    void SetPanelLock(int32_t lock) { mPanelLock = lock; }
+    float GetPanelValue(int32_t index) const;
+    void SetPanelValue(int32_t index, float value);
+    bool IsLoaded() const { return mLoaded != 0; }
+    void SetLoadedMark() { mLoaded = 1; }
+    bool IsClearing() const { return mClearing != 0; }
+
+    // Stream passes: 0 idle, 1 begun, 2 the first record written.
+    void SetStreamStarted() { mStreamPass = 1; }
+    void SetStreamFirstRecordWritten() { mStreamPass = 2; }
+    void EndStreamPass() { mStreamPass = 0; }
+    bool IsStreamPassStarted() const { return mStreamPass >= 1; }
+    bool IsStreamPassAtFirstRecord() const { return mStreamPass >= 2; }
+
+    // --- Old files ---
 
     // Multi-source records of old files.
     void AddMultiSource(TInPort* port, std::vector<TSourceIndex> sources);
@@ -45,15 +273,77 @@ public:
     void ForgetMultiSource(const TInPort* port);
     const std::vector<TMultiSourceRecord>& GetMultiSources() const { return mMultiSources; }
 
+    // --- Fields the module model uses directly ---
+
     TSModul* mpTopModule = nullptr;
-    // The module that holds the structure update; null while nobody does.
+    // The module that holds the structure update (the pending module); null while nobody does.
     TSModul* mpUpdateOwner = nullptr;
     // The main controller; null without one (then nothing is passed on to devices).
     TTessorn* mpTessorn = nullptr;
     int32_t mUndoRunning = 0;
+    // The two outputs routed to the device output by the monitor function, or none.
+    TOutPort* mpMonitorLeft = nullptr;
+    TOutPort* mpMonitorRight = nullptr;
 
 private:
+    void Build(bool withRoot);
+    void CreateRoot();
+    // Takes the first child out of the top structure and deletes it with its subtree.
+    void RemoveFirstChild();
+    static void TimerCallback(void* context);
+    std::vector<std::unique_ptr<TPendingRelease>>& PendingList(TPendingRelease::Kind kind);
+
+    bool mOwnsTop = false;
+    bool mWithController = false;
+    bool mShutDown = false;
     int32_t mModuleCounter = 0;
-    std::vector<std::unique_ptr<TInstr>> mPendingInstruments;
+    int32_t mSampleRate = kDefaultSampleRate;
+    int32_t mBpmBySnapshot = 0;
+    std::atomic<int32_t> mModified{0};
+    std::atomic<int32_t> mMorphSuspend{0};
+    TSModul* mpPlayerModule = nullptr;
+    TSModul* mpOutputModule = nullptr;
+
+    // Deferred release, one list per kind.
+    std::array<std::vector<std::unique_ptr<TPendingRelease>>, TPendingRelease::kKindCount> mPending;
+
+    std::unique_ptr<UndoManager> mUndoManager;
+    int32_t mUnsavedChange = 0;
+    int32_t mUndoWord = 0;
+
+    MemoryFile mClipboard;
+    int32_t mClipboardFilled = 0;
+    int32_t mCopyInProgress = 0;
+    TSModul* mpPasteTarget = nullptr;
+    int32_t mPasteCount = 0;
+    int32_t mPasteFitsSource = 0;
+
+    std::unique_ptr<TOSCPortManager> mOSCPortManager;
+    std::unique_ptr<TEnsCom> mEnsCom;
+    std::unique_ptr<THeap> mModuleHeap;
+    std::unique_ptr<TAudioIO> mAudioIO;
+    std::unique_ptr<IDeckStatus> mRecordDeck;
+    std::unique_ptr<IDeckStatus> mPlayDeck;
+    int32_t mDeckRefreshCounter = 0;
+
+    // MIDI.
+    std::array<std::array<TInstr*, kMaxChannelListeners + 1>, kMidiChannels> mListeners{};
+    std::array<int32_t, kMidiChannels> mListenerCounts{};
+    std::array<int32_t, kMaxOutputPorts> mOutputPorts{};
+    int32_t mOutputPortCount = 0;
+    int32_t mQwertyMidiChannel = 1;
+    int32_t mMidiLearn = 0;
+
+    int32_t mPanelLock = 0;
+    int32_t mAutomaticLayout = 1;
+    std::array<float, kPanelValues> mPanelValues{};
+
+    int32_t mStreamPass = 0;
+    int32_t mLoaded = 0;
+    int32_t mClearing = 0;
+    std::unique_ptr<TEnsembleTimer> mTimer;
+    std::atomic<TSModul*> mEventLoopModule{nullptr};
+    TSModul* mpLastVoiceReduced = nullptr;
+
     std::vector<TMultiSourceRecord> mMultiSources;
 };

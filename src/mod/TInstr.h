@@ -1,60 +1,346 @@
-// TInstr: the instrument of an instrument module or of the ensemble's top module. This is the
-// beginning of the class: the members that the module model uses so far (voice count, snapshot
-// ids, the send map and the receive list). Snapshots, MIDI and automation join it with the
-// ensemble document.
+// TInstr: the part of an instrument that is not module structure. Every module of type 9 owns one
+// (each instrument and the ensemble's top structure); macros and all other modules use the one of
+// the instrument that contains them.
+//
+// It holds the voice and unison counts, MIDI channels, ports and note range, tuning, the panel's
+// colour scheme, the morph state, the listener lists of the information modules that follow the
+// instrument's settings, the automation id table, the sends and the receive terminals, and a
+// notifier to which windows subscribe.
+//
+// The setters of tune, spread, note range, note shift, channels and master level are also called by
+// event routines on the audio thread; they write plain fields and notify on the calling thread.
 #pragma once
 
+#include "PanelColours.h"
+#include "TShared.h"
 #include "TStr.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 class TEnsemble;
 class TSModul;
+class TSrcVar;
+struct TModuleMem;
 
 // The send name of a Receive that listens to no Send. The send lookups never find a Send by it,
 // and a Send never gets it as its name.
 inline constexpr const char* kNoSendName = "Off";
+// The name a Send without one gets (with a number when taken).
+inline constexpr const char* kNewSendName = "New Send";
+
+// One entry of the automation id table: the control and which of its value sources carries the id.
+struct TAutomationEntry {
+    int32_t id = 0;
+    TSModul* module = nullptr;
+    bool second = false;
+};
 
 class TInstr {
 public:
-    TInstr(TEnsemble* ensemble, TSModul* module) : mpEnsemble(ensemble), mpModule(module) {}
+    static constexpr int32_t kMaxVoices = 1024;
+    static constexpr int32_t kMaxBanks = 16;
+    static constexpr int32_t kSnapshotSlots = 128;
+    static constexpr int32_t kRecordVersion = 15;
+    static constexpr uint32_t kInitialRandomState = 0xAFAA5505u;
+    // Update code of the panel views after a change of the instrument's settings.
+    static constexpr int32_t kPanelUpdateSettings = 256;
+
+    // The information modules that follow the instrument's settings, one list per kind.
+    enum class Listeners : int32_t {
+        Tuning = 0,    // Tuning modules: tune, effective tune, unison spread, note shift
+        NoteRange = 1, // Note Range modules
+        Channel = 2,   // Midi Channel modules: receive or send channel
+        Voice = 3,     // Voice Info modules: voice count, max or min unison
+        Master = 4,    // Master Tune/Level modules (the root instrument's list)
+    };
+    static constexpr int32_t kListenerKinds = 5;
+    // What a notification does for one listening module: the module model installs its update of
+    // the module's derived values. Null: nothing.
+    using ListenerUpdate = void (*)(TSModul* module);
+    static void SetListenerUpdate(ListenerUpdate update);
+
+    // The instrument of the module; it listens on MIDI channel 1 of the ensemble from now on.
+    TInstr(TEnsemble* ensemble, TSModul* module);
     TInstr(const TInstr&) = delete;
     TInstr& operator=(const TInstr&) = delete;
-    virtual ~TInstr() = default;
+    // Leaves the MIDI listener table; when it was the controller's current instrument, the top
+    // structure's instrument becomes the current one.
+    virtual ~TInstr();
 
-    // The next free snapshot id; with advance it then grows by one.
-    int32_t NextSnapshotId(bool advance);
-    void SetNextSnapshotId(int32_t id) { mNextSnapshotId = id; }
+    // --- Voices ---
+
+    // Voices 1..1024 (0 gives 1), max unison 1..voices, min unison 1..max unison; -1 keeps a value
+    // (still limited by the new counts). A changed voice count updates processing.
+    void SetVoiceNumbers(int32_t voices, int32_t maxUnison, int32_t minUnison);
+    // Applies the counts stored by the record reader (or only sets the voice count field).
+    void ApplyStoredVoiceNumbers(bool apply);
+    int32_t GetMaxUnison() const { return mMaxUnison; }
+    int32_t GetMinUnison() const { return mMinUnison; }
+
+    // --- Tuning, channels and ranges ---
+
+    // Sets the tune (unless recomputeOnly) and recomputes the effective tune here and in every
+    // instrument below.
+    void SetTune(float tune, bool recomputeOnly);
+    float GetTune() const { return mTune; }
+    float GetEffectiveTune() const { return mEffectiveTune; }
+    // Channels 1..16 (limited), stored 0..15.
+    void SetReceiveChannel(int32_t channel);
+    void SetSendChannel(int32_t channel);
+    int32_t GetReceiveChannel() const { return mReceiveChannel; }
+    int32_t GetSendChannel() const { return mSendChannel; }
+    void SetNoteRangeLow(int32_t key);
+    void SetNoteRangeHigh(int32_t key);
+    void SetNoteShift(int32_t semitones);
+    void SetUnisonSpread(float semitones);
+    // The master level in dB on the audio controller, with its linear gain.
+    void SetMasterLevel(float levelDb);
+    float GetMasterLevel() const;
+    // The master gain of a level: 2^(level/20 x log2 10) from the pitch ratio table, 0 below about
+    // -120 dB, 2^20 from about +120 dB.
+    static float MasterGainOfLevel(float levelDb);
+
+    // --- Panel ---
+
+    // While the ensemble-wide panel lock is set the panel stays locked.
+    void SetPanelLocked(bool locked);
+    bool IsPanelLocked() const { return mPanelLocked != 0; }
+    PanelColours& GetColours() { return mColours; }
+    const PanelColours& GetColours() const { return mColours; }
+    // Recomputes the derived colours and the background tile.
+    void DerivePanelColors() { mColours.DerivePanelColors(); }
+
+    // --- Random ---
+
+    // The next value of the instrument's random generator, 0.0..1.0.
+    float NextRandom();
+
+    // --- Listeners and notifier ---
+
+    void AddListener(Listeners list, TSModul* module);
+    void RemoveListener(Listeners list, const TSModul* module);
+    const std::vector<TSModul*>& GetListeners(Listeners list) const;
+    void NotifyListeners(Listeners list);
+    TShared& GetNotifier() { return mNotifier; }
+    void NotifySubscribers() { mNotifier.Broadcast(nullptr); }
+
+    // --- Snapshots and morph ---
+
+    // True when the bank has no parent recall table or all of its entries are -1.
+    bool HasNoParentRecalls(int32_t bank) const;
+    int32_t CountParentRecallTables() const;
+    // The parent recall table of the bank (made with every entry -1 when asked); null otherwise.
+    std::array<int32_t, kSnapshotSlots>* GetParentRecallTable(int32_t bank, bool create);
+    void SetCurrentSnapshotSlot(int32_t slot) { mCurrentSnapshotSlot = slot; }
+    int32_t GetCurrentSnapshotSlot() const { return mCurrentSnapshotSlot; }
+    void SetShowingRecall(bool on)
+    {
+        mShowingRecall = on ? 1 : 0;
+        mShowingCaptured = 0;
+    }
+    bool IsShowingCapturedValues() const { return mShowingCaptured != 0; }
+    float GetMorphTime() const { return mMorphTime; }
+    void RequestGlideNextRecall() { mGlideNextRecall = 1; }
+    void SetSnapOnlyIfChanged(bool on) { mSnapOnlyIfChanged = on ? 1 : 0; }
+    void SetSnapRecallByParent(bool on) { mRecallByParent = on ? 1 : 0; }
+    // One step of the morph glide (advance) towards the target; the instrument leaves the gliding
+    // list when it gets there. Nothing is written while the ensemble suspends morphs or a recall or
+    // store runs here.
+    void ApplyMorph(bool advance);
+    // Snapshot ids that were taken and replaced: (old id, new id), newest first.
+    std::vector<std::pair<int32_t, int32_t>>& GetSnapshotIds() { return mSnapshotIds; }
+
+    // --- MIDI ---
+
+    // The port the instrument's MIDI output goes to: -1 every port of the ensemble's list, -2 none.
+    int32_t GetMidiOutPort() const;
+    void MarkMidiActivity() { mMidiActivity.store(1, std::memory_order_release); }
+    // Answers the activity mark and clears it.
+    bool TakeMidiActivity() { return mMidiActivity.exchange(0, std::memory_order_acq_rel) != 0; }
+    void SustainOn() { mHoldPedalDown = 1; }
+
+    // --- Automation ---
+
+    void SetHideNameInAutomation(bool hide) { mHideNameInAutomation = hide ? 1 : 0; }
+    void SetBaseAutomationId(int32_t id) { mBaseAutomationId = id; }
+    int32_t GetBaseAutomationId() const { return mBaseAutomationId; }
+    void ClearLastAutomationId() { mLastAutomationId = 0; }
+    int32_t GetLastAutomationId() const { return mLastAutomationId; }
+    // Stores the count; answers whether the highest id in use is at least the new count.
+    bool SetMaxAutomationParameters(int32_t count);
+    int32_t GetMaxAutomationParameters() const { return mMaxAutomationParameters; }
+    // The highest id in the table, 0 when it is empty.
+    int32_t GetHighestAutomationId() const;
+    // Enters the id(s) of a panel-value control, giving a new id where none is set or the id is
+    // another control's.
+    void RegisterAutomationControl(TSModul* module);
+    // Removes every entry of the control.
+    void UnregisterAutomationControl(const TSModul* module);
+    // Changes the id of one value source of the control; when another control holds the new id,
+    // the two exchange their ids. Nothing for ids below 1 or a control that is not entered.
+    void SetAutomationId(TSModul* module, int32_t newId, bool second);
+    const std::map<int32_t, TAutomationEntry>& GetAutomationTable() const { return mAutomationIds; }
+
+    // --- Sends and receive terminals ---
 
     // Whether a send name stands for no send: kNoSendName, "None" (the name older lists used) and
     // the empty text.
     static bool IsNoSendName(const TStr& name);
-
     // Enters the Send into the send map, giving it a unique name when its name is empty, taken or
-    // stands for no send; nothing when it is listed.
+    // stands for no send, and an id when it has none (or one that another Send holds); nothing
+    // when it is registered.
     void RegisterSend(TSModul* send);
-    void UnregisterSend(TSModul* send);
-    // Appends the Receive to the receive list unless it is listed; an empty send name becomes
-    // kNoSendName.
-    void AddSendTerminal(TSModul* receive);
-    void RemoveSendTerminal(TSModul* receive);
-    // The Send whose name equals the text; none for a name that stands for no send.
+    // Removes the Send's entry.
+    void UnregisterSend(const TSModul* send);
+    bool IsRegisteredSend(const TSModul* send) const;
+    // Some registered Send's name equals the text exactly.
+    bool SendNameExists(const TStr& name) const;
+    // The base (kNewSendName when it is empty or stands for no send), then base 1, base 2, ...: the
+    // first that no registered Send has.
+    TStr NewSendName(const TStr& base) const;
+    // The first Send, in id order, named by the text; none for a name that stands for no send.
     TSModul* FindSendByName(const TStr& name) const;
-    // The n-th (from 0) Receive, in list order, whose send name equals the text; none when there
-    // are fewer, and none for a name that stands for no send.
+    // The n-th Send (from 0) in id order.
+    TSModul* GetSendByIndex(int32_t n) const;
+    // The registered Sends; with eventOnly those whose signal is not audio.
+    int32_t CountSends(bool eventOnly) const;
+    int32_t GetLastSendId() const { return mLastSendId; }
+    void SetLastSendId(int32_t id) { mLastSendId = id; }
+
+    // Appends the Receive unless it is listed; an empty send name becomes kNoSendName.
+    void AddReceiveTerminal(TSModul* receive);
+    void RemoveReceiveTerminal(const TSModul* receive);
+    bool IsReceiveTerminal(const TSModul* receive) const;
+    // The n-th (from 0) listed Receive whose send name equals the text.
+    TSModul* FindReceiveTerminal(const TStr& label, int32_t n) const;
+    TSModul* GetReceiveTerminal(int32_t n) const;
+    int32_t CountReceiveTerminals() const { return static_cast<int32_t>(mReceives.size()); }
+    // Every listed Receive's panel views are refreshed.
+    void RefreshReceiveTerminals();
+
+    // Names the module model uses.
+    void AddSendTerminal(TSModul* receive) { AddReceiveTerminal(receive); }
+    void RemoveSendTerminal(TSModul* receive) { RemoveReceiveTerminal(receive); }
+    // FindReceiveTerminal, but none for a name that stands for no send.
     TSModul* FindTerminalByLabel(const TStr& name, int n) const;
+
+    // --- Control ids ---
+
+    // The id of the next panel control; with advance it then grows by one.
+    int32_t TakeNextControlId(bool advance);
+    void SetNextControlId(int32_t id) { mNextControlId = id; }
+    int32_t NextSnapshotId(bool advance) { return TakeNextControlId(advance); }
+    void SetNextSnapshotId(int32_t id) { SetNextControlId(id); }
+
+    int32_t GetRecordVersion() const { return kRecordVersion; }
+    // Hands a Start/Stop module's voice memory to the audio controller.
+    void AddStartStopModule(TModuleMem* record);
+
+    // --- Fields ---
 
     TEnsemble* mpEnsemble;
     TSModul* mpModule;
+
+    // Voices, MIDI and tuning.
     int32_t mVoices = 1;
-    // 1 while a module tree is read into the instrument.
+    int32_t mMaxUnison = 1;
+    int32_t mMinUnison = 1;
+    int32_t mNoteRangeLow = 0;
+    int32_t mNoteRangeHigh = 127;
+    int32_t mNoteShift = 0;
+    int32_t mHoldController = 64;
+    int32_t mSostenutoController = 66;
+    int32_t mMorphController = -1;
+    int32_t mReceiveChannel = 0;
+    int32_t mSendChannel = 0;
+    int32_t mMidiInPort = -1;
+    int32_t mAllMidiInputs = 1;
+    int32_t mMidiOutPort = -1;
+    int32_t mAllMidiOutputs = 1;
+    float mEffectiveTune = 0.0f;
+    float mTune = 0.0f;
+    float mUnisonSpread = 0.05f;
+    int32_t mVoiceAssignMode = 0;
+    int32_t mRecallByMidi = 0;
+    int32_t mRecallByParent = 0;
+    int32_t mStoreByParent = 0;
+    int32_t mSnapOnlyIfChanged = 0;
+    int32_t mMidiInActive = 1;
+    int32_t mMidiOutActive = 1;
+    int32_t mIncremental = 0;
+    int32_t mPanelToMidi = 0;
+    int32_t mRemoteToMidi = 0;
+    int32_t mSoftTakeover = 0;
+    int32_t mHoldPedalDown = 0;
+    int32_t mNoteStartVoice = 0;
+    // Counts read from a record and applied later: the packed word of older records (low byte
+    // voices, second byte max unison, upper 16 bits min unison), then voices, max and min unison.
+    std::array<int32_t, 4> mStoredVoiceCounts{};
+    uint32_t mRandomState = kInitialRandomState;
+
+    // Snapshots and morph.
+    int32_t mCurrentSnapshotBankRow = 0;
+    int32_t mCurrentSnapshotSlot = 0;
+    TStr mCurrentSnapshotName;
+    int32_t mStoreMode = 3;
+    int32_t mStoreAndRecall = 0;
+    float mMorphPosition = 0.0f;
+    float mMorphTarget = 0.0f;
+    float mGlideStep = 0.0f;
+    int32_t mMorphEndA = -1;
+    int32_t mMorphEndB = -1;
+    float mRandomAmount = 0.5f;
+    float mMorphTime = 1.0f;
+    int32_t mMorphSide = 0;
+    int32_t mCaptured = 0;
+    int32_t mShowingCaptured = 0;
+    int32_t mShowingRecall = 0;
+    int32_t mChanged = 0;
+    uint8_t mGlideNextRecall = 0;
+
+    // Panel and state.
+    uint8_t mPanelLocked = 1;
+    // The stream pass: 1 while the module-tree reader reads this instrument, 2 while the writer
+    // writes it, 0 otherwise.
     int32_t mReading = 0;
+    int32_t mNextControlId = 10000;
+    int32_t mMaxAutomationParameters = 100;
+    int32_t mBaseAutomationId = -1;
+    int32_t mLastAutomationId = 0;
+    uint8_t mHideNameInAutomation = 1;
+    int32_t mLastSendId = 0;
 
 private:
-    bool IsSendNameTaken(const TStr& name, const TSModul* except) const;
+    void RegisterAutomationSource(TSModul* module, bool second);
+    int32_t TakeFreeAutomationId();
+    // The send id a Send carries (0: none, or no value source to carry one).
+    static int32_t SendIdOf(const TSModul* send);
+    static void SetSendIdOf(TSModul* send, int32_t id);
+    // The instrument of the structure that contains the module, or null.
+    TInstr* ParentInstrument() const;
+    void UpdatePanelViews(int32_t code);
 
-    int32_t mNextSnapshotId = 10000;
-    std::vector<TSModul*> mSends;
+    PanelColours mColours;
+    std::atomic<uint8_t> mMidiActivity{0};
+    TShared mNotifier;
+    std::array<std::vector<TSModul*>, kListenerKinds> mListeners;
+    std::array<std::unique_ptr<std::array<int32_t, kSnapshotSlots>>, kMaxBanks> mParentRecalls;
+    std::vector<std::pair<int32_t, int32_t>> mSnapshotIds;
+    std::map<int32_t, TAutomationEntry> mAutomationIds;
+    std::map<int32_t, TSModul*> mSends;
     std::vector<TSModul*> mReceives;
 };
+
+// Numbers the automation ids of the structure's panel-value controls from counter on, in the order
+// of the children; macros are numbered where they stand, instruments inside are left alone. An XY
+// control takes two ids. With undoable, each change is one command of the ensemble's history.
+// The counter ends one past the last id given.
+void NumberAutomationIds(TSModul* structure, int32_t& counter, bool undoable);
+// The same, with the controls and macros of each structure taken in the order of their names.
+void NumberAutomationIdsByName(TSModul* structure, int32_t& counter, bool undoable);

@@ -30,4 +30,6 @@ public:
     bool mRandIsolate = false;
     bool mAutomationDisabled = false;
     int32_t mAutomationId = -1;
+    // A Send's send id (0 or less: none given yet).
+    int32_t mAutomationAux = -1;
 };

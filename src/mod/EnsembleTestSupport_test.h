@@ -1,0 +1,100 @@
+// Support of the ensemble and instrument tests: a controller that records what the ensemble asks of
+// it, the platform library started for the shared tables, and a helper that builds module trees
+// in an ensemble's top structure the way insertion does.
+#pragma once
+
+#include "ModuleTypeId.h"
+#include "ModuleTypeTable.h"
+#include "SharedTables.h"
+#include "TEnsemble.h"
+#include "TInstr.h"
+#include "TSModul.h"
+#include "TSrcVar.h"
+#include "TTessorn.h"
+
+#include "Common/Init_GP.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace enstest {
+
+class RecordingController : public TTessorn {
+public:
+    bool IsBatchMode() const override { return batch; }
+    bool IsAudioRunning() const override { return audioRunning; }
+    void StopAudio() override
+    {
+        calls.push_back("StopAudio");
+        audioRunning = false;
+    }
+    void StartAudio() override
+    {
+        calls.push_back("StartAudio");
+        audioRunning = true;
+    }
+    void UpdateMainWindowTitle() override { ++titleUpdates; }
+    void UpdateToolbox() override { calls.push_back("UpdateToolbox"); }
+    void ShowModuleInStructure(TSModul* module) override { shown.push_back(module); }
+    TInstr* GetCurrentInstrument() const override { return current; }
+    void SetCurrentInstrument(TInstr* instrument) override { current = instrument; }
+    void NotifyHostAutomation(int32_t index, int32_t value, int32_t flags) override
+    {
+        (void)value, (void)flags;
+        hostNotifications.push_back(index);
+    }
+
+    bool batch = false;
+    bool audioRunning = false;
+    int titleUpdates = 0;
+    TInstr* current = nullptr;
+    std::vector<std::string> calls;
+    std::vector<TSModul*> shown;
+    std::vector<int32_t> hostNotifications;
+};
+
+// Starts the platform library for the suite (the shared tables need it) unless it runs already.
+class PlatformSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QX::GP::isStarted()) {
+            ASSERT_TRUE(QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild));
+            sStartedLibrary = true;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        ExitSharedTables();
+        if (sStartedLibrary) {
+            QX::GP::exit();
+        }
+        sStartedLibrary = false;
+    }
+    static inline bool sStartedLibrary = false;
+};
+
+// A child of the type in the structure, set up from its type data; panel-value controls get their
+// value sources (two for an XY control).
+inline TSModul* AddChild(TEnsemble& ensemble, TSModul* parent, int type, const char* name = nullptr)
+{
+    auto* module = new TSModul(&ensemble, parent);
+    module->mType = type;
+    module->AllocatePortArrays();
+    module->InitFromTypeData(GetModDat(type));
+    parent->mppChild[parent->mNumChildren++] = module;
+    if (name != nullptr) {
+        module->mName = name;
+    }
+    if (module->IsPanelValueType() || type == MT_Send) {
+        module->mpSrcVar = new TSrcVar(module);
+    }
+    if (type == MT_XY) {
+        module->mpSrcVar2 = new TSrcVar(module);
+    }
+    return module;
+}
+
+} // namespace enstest
