@@ -1,9 +1,74 @@
 #include "ModuleDefinitionRegistry.h"
 
+#include "ModuleDefinitionTemplates.h"
+
 #include <stdexcept>
 #include <string>
 
-ModuleDefinitionRegistry::ModuleDefinitionRegistry() = default;
+// The definitions that the registry builds, one object each, in the order they are entered.
+struct ModuleDefinitionRegistry::BuiltIn {
+    MODDEFS::InvertDef invert;
+    MODDEFS::ReciprocalDef reciprocal;
+    MODDEFS::ExponFDef exponF;
+    MODDEFS::ExponADef exponA;
+    MODDEFS::LogADef logA;
+    MODDEFS::LogFDef logF;
+    MODDEFS::RectifyDef rectify;
+    MODDEFS::RectifySignDef rectifySign;
+    MODDEFS::SquareRootDef squareRoot;
+    MODDEFS::DivSquareDef divSquare;
+    MODDEFS::SineDef sine;
+    MODDEFS::SineCosineDef sineCosine;
+    MODDEFS::ArcSinDef arcSin;
+    MODDEFS::ArcCosDef arcCos;
+    MODDEFS::ArcTanDef arcTan;
+    MODDEFS::VsDef voiceSpreader;
+    MODDEFS::DivideDef divide;
+    MODDEFS::SubtractDef subtract;
+    MODDEFS::MultaddDef multadd;
+    MODDEFS::ModuloDef modulo;
+    MODDEFS::CompareDef compare;
+    MODDEFS::CompareEqualDef compareEqual;
+    MODDEFS::PowerDef power;
+    MODDEFS::AdderDef adder;
+    MODDEFS::MultDef mult;
+    MODDEFS::MergeDef merge;
+    MODDEFS::InTerminalDef inTerminal;
+    MODDEFS::OutTerminalDef outTerminal;
+    MODDEFS::SendTerminalDef sendTerminal;
+    MODDEFS::ReceiveTerminalDef receiveTerminal;
+    MODDEFS::ToVoiceDef toVoice;
+    MODDEFS::FromVoiceDef fromVoice;
+    MODDEFS::MacroDefDef macro;
+    MODDEFS::InstrumentDef instrument;
+    MODDEFS::OscSendDef oscSend;
+    MODDEFS::OscReceiveDef oscReceive;
+    MODDEFS::QuantizeDef quantize;
+    MODDEFS::SnapValDef snapValue;
+    MODDEFS::SwitchDef switchDef;
+
+    template <class Enter>
+    void EnterAll(Enter enter) const
+    {
+        const ModuleDefinition* all[] = {
+            &invert, &reciprocal, &exponF, &exponA, &logA, &logF, &rectify, &rectifySign, &squareRoot,
+            &divSquare, &sine, &sineCosine, &arcSin, &arcCos, &arcTan, &voiceSpreader, &divide, &subtract,
+            &multadd, &modulo, &compare, &compareEqual, &power, &adder, &mult, &merge, &inTerminal,
+            &outTerminal, &sendTerminal, &receiveTerminal, &toVoice, &fromVoice, &macro, &instrument,
+            &oscSend, &oscReceive, &quantize, &snapValue, &switchDef};
+        for (const ModuleDefinition* definition : all)
+            enter(*definition);
+    }
+};
+
+ModuleDefinitionRegistry::ModuleDefinitionRegistry() : mpBuiltIn(std::make_unique<BuiltIn>())
+{
+    mpBuiltIn->EnterAll([this](const ModuleDefinition& definition) { Enter(definition); });
+}
+
+ModuleDefinitionRegistry::ModuleDefinitionRegistry(Empty) {}
+
+ModuleDefinitionRegistry::~ModuleDefinitionRegistry() = default;
 
 const ModuleDefinition* ModuleDefinitionRegistry::GetDefinition(int typeId) const
 {

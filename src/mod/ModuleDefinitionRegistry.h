@@ -6,6 +6,7 @@
 #include "ModuleDefinition.h"
 
 #include <array>
+#include <memory>
 
 class ModuleDefinitionRegistry {
 public:
@@ -13,8 +14,9 @@ public:
     static constexpr int kFirstTypeId = 4;
     static constexpr int kLastTypeId = 520;
 
-    // Builds every definition.
+    // Builds every definition and enters it.
     ModuleDefinitionRegistry();
+    ~ModuleDefinitionRegistry();
     ModuleDefinitionRegistry(const ModuleDefinitionRegistry&) = delete;
     ModuleDefinitionRegistry& operator=(const ModuleDefinitionRegistry&) = delete;
 
@@ -26,11 +28,17 @@ public:
     static const ModuleDefinitionRegistry& Get();
 
 protected:
+    // A registry that holds only what the derived class enters.
+    struct Empty {};
+    explicit ModuleDefinitionRegistry(Empty);
+
     // Makes a definition findable by its type id; a definition held by the registry enters itself
     // once, from the constructor. std::logic_error for a type id outside the range or one that is
     // entered already.
     void Enter(const ModuleDefinition& definition);
 
 private:
+    struct BuiltIn;
+    std::unique_ptr<BuiltIn> mpBuiltIn;
     std::array<const ModuleDefinition*, kLastTypeId - kFirstTypeId + 1> mTable{};
 };

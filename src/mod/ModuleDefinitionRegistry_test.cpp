@@ -16,7 +16,7 @@ public:
 // A registry that holds a few definitions, entered as the program's registry enters its own.
 class SmallRegistry : public ModuleDefinitionRegistry {
 public:
-    SmallRegistry()
+    SmallRegistry() : ModuleDefinitionRegistry(Empty{})
     {
         Enter(mMacro);
         Enter(mAdder);

@@ -1,25 +1,39 @@
-// The definitions' view of the voice memory and of the event registrations. No module has a voice
-// memory yet, so no memory reaches these and no input has an event routine registered.
+// The definitions' view of the voice memory and of the event registrations.
 #include "ModuleDefinition.h"
+
+#include "TInPort.h"
+#include "TModuleMem.h"
+#include "TOutPort.h"
+#include "TSModul.h"
 
 namespace ModuleDefinitionLinks {
 
-int EventListCount(const TModuleMem&)
+int EventListCount(const TModuleMem& mem)
 {
-    return 0;
+    return mem.mNumLists;
 }
 
-bool HasEventListLengths(const TModuleMem&)
+bool HasEventListLengths(const TModuleMem& mem)
 {
-    return false;
+    return mem.mpListLengths != nullptr;
 }
 
-void ClearEventList(TModuleMem&, int)
+void ClearEventList(TModuleMem& mem, int list)
 {
+    mem.ClearList(list);
 }
 
-void WithdrawEventRoutine(TInPort&)
+void WithdrawEventRoutine(TInPort& input)
 {
+    TModuleMem* mem = input.mpMod->mpMem;
+    if (input.mpEventRoutine != nullptr && mem != nullptr) {
+        if (input.mpRegisteredMem != nullptr)
+            input.mpRegisteredMem->RemoveTargetFromAllLists(mem, input.mpEventRoutine);
+        else if (input.mpResolvedSource != nullptr)
+            input.mpResolvedSource->mpMod->RemoveRoutineTarget(input.mpEventRoutine, mem);
+    }
+    input.mpEventRoutine = nullptr;
+    input.mpRegisteredMem = nullptr;
 }
 
 } // namespace ModuleDefinitionLinks

@@ -124,13 +124,51 @@ constexpr TOutPortData kOut25Records[] = {Out("", kMonoAudio), Out("", kMonoAudi
 constexpr TInPortTable kIn25 = Ports(kIn25Records);
 constexpr TOutPortTable kOut25 = Ports(kOut25Records);
 
+// MIDI modules: each sends its value on list 0 from output slot 0; a few keep internal values in
+// further slots (Gate and ST Gate: the open voice in slot 1; Spread: the unison index in slot 1 and
+// the spread amount in slot 2).
+constexpr TOutPortData kOut50Records[] = {Out("", kPolyEvent)};
+constexpr TOutPortData kOut51Records[] = {Out("", kMonoEvent)};
+constexpr TOutPortData kOut52Records[] = {Out("", kPolyEvent)};
+constexpr TOutPortData kOut53Records[] = {Out("", kMonoEvent)};
+constexpr TOutPortData kOut57Records[] = {Out("", kMonoEvent)};
+constexpr TOutPortData kOut62Records[] = {Out("G", kMonoEvent, 0), Out("Rst", kMonoEvent, 1)};
+constexpr TOutPortData kOut463Records[] = {Out("", kPolyEvent)};
+constexpr TOutPortTable kOut50 = Ports(kOut50Records);
+constexpr TOutPortTable kOut51 = Ports(kOut51Records);
+constexpr TOutPortTable kOut52 = Ports(kOut52Records);
+constexpr TOutPortTable kOut53 = Ports(kOut53Records);
+constexpr TOutPortTable kOut57 = Ports(kOut57Records);
+constexpr TOutPortTable kOut62 = Ports(kOut62Records);
+constexpr TOutPortTable kOut463 = Ports(kOut463Records);
+
+// 170 Sawtooth: "P" (event id 35), "A" (input 0); "Out" is per-voice array 2 of 4.
+constexpr TInPortData kIn170Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0)};
+constexpr TOutPortData kOut170Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn170 = Ports(kIn170Records);
+constexpr TOutPortTable kOut170 = Ports(kOut170Records);
+
+// 204 Noise: "A" (input 0); "Out" is array 0 of 1.
+constexpr TInPortData kIn204Records[] = {In("A", kPolyAudio, 0)};
+constexpr TOutPortData kOut204Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TInPortTable kIn204 = Ports(kIn204Records);
+constexpr TOutPortTable kOut204 = Ports(kOut204Records);
+
+// 300 1-Pole Filter: "P" (event id 39), "In" (input 0); "HP" and "LP" are arrays 1 and 2 of 3.
+constexpr TInPortData kIn300Records[] = {In("P", kPolyEvent, 39), In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut300Records[] = {Out("HP", kPolyAudio, 1), Out("LP", kPolyAudio, 2)};
+constexpr TInPortTable kIn300 = Ports(kIn300Records);
+constexpr TOutPortTable kOut300 = Ports(kOut300Records);
+
 // 110 Adder, 111 Multiply, 417 Merge: one input per block, events numbered from the template's id.
-constexpr TInPortData kIn110Records[] = {In("", kMonoAudio, 10000)};
-constexpr TOutPortData kOut110Records[] = {Out("", kMonoAudio)};
+// Like the other variable arithmetic modules, their records are polyphonic event ports: an event
+// module counts its connection list from them.
+constexpr TInPortData kIn110Records[] = {In("", kPolyEvent, 10000)};
+constexpr TOutPortData kOut110Records[] = {Out("", kPolyEvent)};
 constexpr TInPortTable kIn110 = Ports(kIn110Records);
 constexpr TOutPortTable kOut110 = Ports(kOut110Records);
-constexpr TInPortData kIn111Records[] = {In("", kMonoAudio, 10064)};
-constexpr TOutPortData kOut111Records[] = {Out("", kMonoAudio)};
+constexpr TInPortData kIn111Records[] = {In("", kPolyEvent, 10064)};
+constexpr TOutPortData kOut111Records[] = {Out("", kPolyEvent)};
 constexpr TInPortTable kIn111 = Ports(kIn111Records);
 constexpr TOutPortTable kOut111 = Ports(kOut111Records);
 constexpr TInPortData kIn417Records[] = {In("", kPolyEvent, 10192)};
@@ -412,19 +450,19 @@ constexpr TypeRow kRows[] = {
     R( 34, "Comment",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R( 35, "Text",              1,    11,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R( 36, "Multi Text",        1,    12,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 50, "NotePitch",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
-    R( 51, "PitchBend",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
-    R( 52, "Gate",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
-    R( 53, "ST Gate",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R( 50, "NotePitch",         1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOut50,    DV | PE | SV),
+    R( 51, "PitchBend",         1,     0,    1,      0,      1,     1,    0,      0,     &kNoIns,  &kOut51,    DV | PE | SV),
+    R( 52, "Gate",              1,     0,    1,      0,      2,     0,    1,      0,     &kNoIns,  &kOut52,    DV | PE | SV),
+    R( 53, "ST Gate",           1,     0,    1,      0,      2,     1,    0,      0,     &kNoIns,  &kOut53,    DV | PE | SV),
     R( 54, "Sel. Gate",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
     R( 55, "On. Vel",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
     R( 56, "Off Vel.",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
-    R( 57, "Controller",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R( 57, "Controller",        1,     0,    1,      0,      1,     1,    0,      0,     &kNoIns,  &kOut57,    DV | PE | SV),
     R( 58, "Chan. AT",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
     R( 59, "Poly AT",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
     R( 60, "SelPolyAT",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
     R( 61, "Prog. Ch.",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PE | SV),
-    R( 62, "Start/Stop",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R( 62, "Start/Stop",        1,     0,    2,      0,      2,     1,    0,      0,     &kNoIns,  &kOut62,    DV | PE | SV),
     R( 63, "1/96 Clock",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV),
     R( 64, "Song Position",     1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV),
     R( 80, "Note",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
@@ -473,7 +511,7 @@ constexpr TypeRow kRows[] = {
     R(161, "Router 1->M",       1,     0,    0,      0,      0,     0,    0,      0,     &kIn161,  &kOut161,  0),
     R(162, "Relay",             1,     0,    0,      0,      0,     0,    0,      0,     &kIn162,  &kOut162,  0),
     R(163, "Router",            1,     0,    0,      0,      0,     0,    0,      0,     &kIn163,  &kOut163,  0),
-    R(170, "Sawtooth",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(170, "Sawtooth",          1,     0,    0,      1,      4,     0,    1,      0,     &kIn170,  &kOut170,   0),
     R(171, "Saw FM",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(172, "Saw Sync",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(173, "Saw Pulse",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
@@ -507,7 +545,7 @@ constexpr TypeRow kRows[] = {
     R(201, "6-Ramp",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(202, "8-Step",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(203, "8-Ramp",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(204, "Noise",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(204, "Noise",             1,     0,    0,      1,      1,     0,    1,      0,     &kIn204,  &kOut204,   0),
     R(205, "Random",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(206, "Geiger",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(207, "Ramp Osc",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
@@ -547,7 +585,7 @@ constexpr TypeRow kRows[] = {
     R(277, "4-Ramp - Env",      1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(278, "5-Ramp - Env",      1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(279, "6-Ramp - Env",      1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(300, "1-Pole Filter",     1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(300, "1-Pole Filter",     1,     7,    0,      1,      3,     0,    1,      0,     &kIn300,  &kOut300,   0),
     R(301, "1-Pole Filter",     1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(302, "1-Pole Allpass",    1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(303, "2-Pole Filter",     1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
@@ -635,7 +673,7 @@ constexpr TypeRow kRows[] = {
     R(460, "Midi Channel",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
     R(461, "Snapshot",          1,    14,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE),
     R(462, "Set Random",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(463, "Spread",            0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R(463, "Spread",            0,     0,    1,      0,      3,     0,    0,      0,     &kNoIns,  &kOut463,   DV | PE | SV),
     R(464, "Snap Value",        1,     0,    0,      0,      0,     0,    0,      0,     &kIn464,  &kOut464,  DV | PE),
     R(500, "Audio In",          0,     0,    0,      0,     48,     1,    0,      0,     &kNoIns,  &kOut500,  0),
     R(501, "Audio Out",         0,     0,    0,     16,     49,     1,    0,      0,     &kIn501,  &kNoOuts,  0),

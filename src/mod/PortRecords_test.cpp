@@ -380,7 +380,8 @@ TEST_F(PortRecordTest, ACopiedPartRenumbersItsSources)
 
 TEST_F(PortRecordTest, PortsBeyondTheTypeAreDroppedAndCountsChecked)
 {
-    // Three stored inputs for a type with one: the first is kept, the others read and dropped.
+    // Three stored inputs for a type with one fixed input (the Unit Delay): the first is kept, the
+    // others read and dropped.
     MemoryFile m;
     Create(m);
     for (int i = 0; i < 3; ++i) {
@@ -393,7 +394,7 @@ TEST_F(PortRecordTest, PortsBeyondTheTypeAreDroppedAndCountsChecked)
     m.setPosition(0, QX::GP::kSeekStart);
 
     auto reader = std::make_unique<TSModul>(&ensemble_, nullptr);
-    reader->mType = MT_Adder;
+    reader->mType = MT_UnitDelay;
     reader->mFileVersion = 357;
     reader->AllocatePortArrays();
     reader->ReadInPorts(m, 3);
@@ -438,7 +439,7 @@ TEST_F(PortRecordTest, SplittingLoaderMakesOneInputPerSource)
 
     // More sources than the input array holds: a damaged file, the module unchanged.
     auto merge = std::make_unique<TSModul>(&ensemble_, nullptr);
-    merge->mType = MT_Merge;
+    merge->mType = MT_UnitDelay;
     merge->mFileVersion = 300;
     merge->AllocatePortArrays();
     ASSERT_EQ(merge->GetInPortCapacity(), 1);

@@ -42,6 +42,9 @@ public:
         kChanged = 1u << 6,         // the run-time connection is rebuilt at the next update
         kEventRegistered = 1u << 7, // cleared before an event connection is registered again
         kVisited = 1u << 8,         // visited mark of the activity pass; never kept in a file
+        // The same bit after the sort: the source runs later in the processing order, so this
+        // input reads the value its source computed one sample frame earlier.
+        kLateSource = 1u << 8,
     };
     static constexpr uint32_t kUnconnectedMask = kMuted | kInvalidPoly | kDisabled;
 
@@ -151,6 +154,32 @@ public:
     // is kept in the port.
     void ReadOld(TInOut& in, std::vector<TSourceIndex>* sources = nullptr);
 
+    // --- Run-time connection (the processing update) ---
+
+    // Aims the memory's input pointer of an audio input at its resolved source's storage, or at the
+    // zero buffer when the input is unconnected, muted, invalid or disabled, when the module is
+    // inactive, or when the source's layout cannot be read from this input.
+    void UpdateAudioConnection();
+    // Registers the event routine of an event input with its resolved source, or lets the input
+    // fall to 0 when it has none (or is muted, invalid or disabled).
+    void UpdateEventConnection();
+    // For a changed event input of an active module: unregisters the old routine and registers anew.
+    void RefreshEventConnection();
+    // Removes the entries that feed this input from its resolved source's list, and from every list
+    // below the previously resolved memory's module.
+    void RemoveEventConnection();
+    // Unregisters the routine from the resolved source's tree, then forgets source, memory, routine.
+    void ClearResolvedSource();
+    // The input of a monitored output module reads the monitor sources (the zero buffer while the
+    // ensemble keeps none).
+    void UpdateMonitorConnection();
+    // The upstream walk of activation: 0 without asking when the input is muted, invalid or
+    // disabled, or not selected in a module that is not always active; else the source output's.
+    int PropagateActivation(bool probe);
+    // Whether a module fed by this input (through terminals and Send/Receive pairs) is active.
+    bool HasActiveConsumer() const;
+    bool IsLateSource() const { return (mFlags & kLateSource) != 0; }
+
     // Forgets the source without the checks of Disconnect: used when an output goes away while
     // this input's source index is unknown.
     void DetachFrom(TOutPort* output);
@@ -171,6 +200,8 @@ public:
     uint32_t mFlags = 0;
     // The routine registered with the resolved source for this event input; null when none.
     EventRoutine mpEventRoutine = nullptr;
+    // The memory in whose connection lists that routine is registered; null when none.
+    TModuleMem* mpRegisteredMem = nullptr;
 
 private:
     friend class TOutPort;

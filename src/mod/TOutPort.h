@@ -5,6 +5,7 @@
 
 #include "ModuleTypeTable.h"
 #include "PortKind.h"
+#include "RoutineTypes.h"
 #include "TStr.h"
 
 #include <cstddef>
@@ -94,6 +95,19 @@ public:
     bool IsAudio() const;
     // A connected input resolves to an event or has a fixed event kind.
     bool FeedsEvents() const;
+
+    // --- Run-time connection ---
+
+    // The index of this output's event connection list in the module's voice memory: by the
+    // definition when the module has one, else the slot.
+    int EventListIndex() const;
+    // Registers (routine, target) in the module's voice memory; 1 when added, 0 for a null routine
+    // or target, a module without memory, or a pair already present.
+    int AddEventTarget(EventRoutine routine, TModuleMem* target);
+    // False when the output is muted or disabled; else the module's activation (and, for a macro
+    // or instrument, the matching Out terminal's).
+    int PropagateActivation(bool probe);
+    bool HasActiveConsumer() const;
 
     // The "KOutPort" record.
     void Write(TInOut& out);

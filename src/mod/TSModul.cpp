@@ -6,6 +6,7 @@
 #include "TInstr.h"
 #include "TMessageText.h"
 #include "TOutPort.h"
+#include "PendingMemoryRelease.h"
 #include "TSrcVar.h"
 
 #include <algorithm>
@@ -84,6 +85,9 @@ TSModul::~TSModul()
     // through the ensemble's deferred-release lists; the instrument likewise.
     mpMem = nullptr;
     mpVoiceAux = nullptr;
+    // A rebuilt memory not yet handed over stays with the ensemble, which frees it unused.
+    if (mpPendingMemory != nullptr)
+        mpPendingMemory->Detach();
 
     delete mpSrcVar;
     delete mpSrcVar2;
@@ -279,8 +283,10 @@ void TSModul::InitFromTypeData(const TModDat* data)
             mSnapId = mpInstr->NextSnapshotId(true);
         }
     }
-    // The port states from the definition and the companions of the type follow here once signal
-    // kinds, voice memory and the companion objects exist.
+    // The port states from the definition, then the companions of the type.
+    UpdateInPortDefinitions();
+    UpdateOutPortDefinitions();
+    CreateCompanions(data);
 }
 
 void TSModul::QueueForDeferredRelease()
@@ -648,16 +654,6 @@ int TSModul::ReceiveListIndex(int position, int usedEntries)
 
 // ---------------------------------------------------------------------------------------------
 // Model services
-
-void TSModul::Mute()
-{
-    mFlags0 |= kF0Muted;
-}
-
-void TSModul::Unmute()
-{
-    mFlags0 &= static_cast<uint8_t>(~kF0Muted);
-}
 
 void TSModul::UpdateStructureView(int32_t code)
 {

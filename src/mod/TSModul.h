@@ -27,6 +27,8 @@ class IDelayBuffer;
 class ModViewData;
 class SharedBmp;
 class ModuleDefinition;
+class PendingMemoryRelease;
+struct TProcessSort;
 class TArrayModParams;
 class TArrayViewParams;
 class TAudioFileMap;
@@ -212,6 +214,167 @@ public:
     // Without: the owner is cleared when it is the top structure. Answers the previous owner.
     TSModul* HoldUpdateOwner(bool hold);
 
+    // --- Voice memory ---
+
+    // A new voice memory from the ensemble's heap, set up for the module, with its rate factor.
+    void AllocVoiceMemory();
+    // A second memory for a rebuild: set up like the first, the instrument carried over and the
+    // connection lists counted for the module's current signal kind. Not laid out.
+    TModuleMem* CreateVoiceMemory();
+    // Gives the module's memory a new voice count (1 when forced mono): rebuilt and handed over
+    // between blocks while audio runs, changed in place (the module waits inactive for the next
+    // update) while it is stopped. Inputs and output targets are marked changed.
+    void RecreateVoiceMemory(int32_t voices);
+    // RecreateVoiceMemory for every module of the subtree whose instrument is `instrument`.
+    void RecreateVoiceMemoryInTree(int32_t voices, const TInstr* instrument);
+    // Removes the event entries of the inputs, then frees the memory's arrays.
+    void FreeVoiceMemoryArrays();
+    // Re-registers the event inputs and renews the rate factor.
+    void RefreshVoiceMemory();
+    void MarkOutputTargetsChanged();
+    // In this module and all below: every connection entry whose target is the memory (and, for
+    // RemoveRoutineTarget, whose routine is the routine) is removed, the others keeping their order.
+    void RemoveTargetFromTree(TModuleMem* target);
+    void RemoveRoutineTarget(EventRoutine routine, TModuleMem* target);
+    // In this module and all below: inputs that resolve to the memory or read its outputs are
+    // pointed at the zero buffer, lose the resolved memory and are marked changed.
+    void ForgetMemoryInTree(const TModuleMem* mem);
+    // Appends the hand-over record of a rebuilt memory (owned from now on) to the ensemble's
+    // deferred-release list; a record of an earlier rebuild not yet handed over is detached.
+    void QueueMemoryReplacement(TModuleMem* next, IDelayBuffer* buffer);
+    // Hands the voice memory of this module and of every module below it to the ensemble's
+    // deferred-release list (a hand-over record not yet applied is detached); mpMem becomes null.
+    void QueueVoiceMemoryRelease();
+    // The hand-over of the rebuilt memories of the tree (with the audio thread waiting between
+    // blocks): each module's record is applied; the ensemble releases it later.
+    void ApplyMemoryReplacements();
+    // 0 when another module owns the ensemble's update; else the owner is cleared and 1 answered.
+    int ReleaseUpdateOwner();
+    // Claims the ensemble's update for this module when nobody holds it; answers the previous owner
+    // (null when the claim succeeded).
+    TSModul* SetEnsemblePending();
+
+    // Processing-update walks (the module, then its children; Receive and Switch are skipped).
+    void ResolveInputs();
+    void UpdateInputConnections();
+    // Takes the memory of every module of the tree out of the process lists (no rebuild request).
+    void RemoveFromProcessing();
+
+    // --- Signal kinds and port states ---
+
+    void ResolveSignalKinds();
+    void ResetSignalKinds();
+    bool ResolveSignalKindStep();
+    bool TryResolveEvent();
+    bool TryResolveAudio();
+    bool HasEventConsumer() const;
+    bool HasAudioSource() const;
+    bool UpdatePortStates();
+    void UpdatePortStatesRecursive();
+    void UpdateInPortDefinitions();
+    void UpdateInPortDefinition(int index);
+    void UpdateOutPortDefinitions();
+    void UpdateOutPortDefinition(int index);
+    void UpdateAudioInPorts();
+    void UpdateAudioOutPorts();
+    static void SyncInTerminal(TSModul* terminal, TInPort* port);
+    static void SyncOutTerminal(TSModul* terminal, TOutPort* port);
+
+    // --- Processing order ---
+
+    // mAlwaysActive, Audio Out, or monitored.
+    bool IsAlwaysActive() const;
+    // A type whose effect lies outside the signal graph (meters, scopes, MIDI outputs, ...), unless
+    // always active by its word or monitored.
+    bool IsSink() const;
+    // The root walk of the sort: pass 1 always-active modules and sinks, pass 0 the others. True
+    // when the sort has placed every entry.
+    bool CollectRoots(TProcessSort& sort, int pass);
+    // The depth-first walk from one root: the module's producers first, then the module. Iterative,
+    // so that a deep or malformed tree cannot exhaust the stack.
+    void CollectProcessingOrder(TProcessSort& sort);
+    // Appends &mSortVisited of every module of the tree that still has an entry to place.
+    void CollectSortMarks(std::vector<int32_t*>& marks);
+    // Applies the ensemble's queued structure changes (see the source). 0 when another module owns
+    // the update, else 1.
+    int ApplyStructureChanges(TProgressWorker* progress = nullptr);
+    // Computes which modules of the structure are active.
+    void UpdateActivity();
+
+    // --- Activity, voice data and refresh walks ---
+
+    void MarkActivityCandidates();
+    void CountTree(int& count) const;
+    void CollectActivityMarks(int32_t** up, int32_t** down, int& count);
+    bool ActivityPass(bool first, int32_t** up, int32_t** down, int count);
+    int Activate(bool probe);
+    bool FeedsActiveConsumer();
+    void ActivateSources();
+    void ApplyActivity();
+    void DropInactiveTargets();
+    void DeactivateCandidates();
+    void RefreshInactiveMemory();
+    void RebuildVoiceData();
+    void CheckPolyphonyInTree();
+    void SetEnableEventLoops(uint8_t value);
+    float SumCpuLoad(bool measure);
+    TSModul* FindVoiceReductionInstrument(const TSModul* after);
+    bool AdaptPortsToMode(int which);
+    bool EventOutputsChanged() const;
+    bool InputCountChanged() const;
+    bool OutputCountChanged() const;
+    static uint32_t ResetStoredFlagWord(uint32_t word, bool inTopStructure);
+    uint32_t ResetStoredFlagWord(uint32_t word) const { return ResetStoredFlagWord(word, IsInTopStructure()); }
+    void SetFlagsFromStoredWord(uint32_t word);
+    bool IsInTopStructure() const;
+
+    // --- Modes, flags and mute ---
+
+    void SetMute(bool on);
+    void ApplyMonoSetting();
+    void ApplyPolySetting();
+    void ForceMono();
+    void ReleaseMono();
+    void SetAlwaysActive(int32_t value);
+    void SetRemoteToMidi(bool on);
+    void SetIncremental(bool on);
+    void SetPanelToMidi(bool on);
+    void SetAutoVoiceReduction(bool on);
+    void SetOscillatorMode(bool on);
+    void SetSampleMode(int mode);
+    void SetMode(int mode, bool adapt);
+    void SetModeBit2(bool on, bool adapt);
+    void SetModeQuick(int mode);
+    void SetVariantQuick(bool on);
+    void SuspendForSampleLoad();
+    void EndSampleLoad();
+    void RebuildBuffers(int flag);
+    void ResetRuntimeState();
+    void UpdateDerivedRecursive();
+    int GetMode() const { return mFlags1 & kF1ModeMask; }
+
+    // --- Set-up, companions, instrument lists ---
+
+    void CreateCompanions(const TModDat* data);
+    void ReapplyTypeData(const TModDat* data);
+    void RegisterWithInstrument();
+    void UnregisterFromInstrument();
+
+    // --- Sample and delay voice states ---
+
+    // The number of voice states of the memory: voices, padded to whole groups when several.
+    int CountVoiceStates() const;
+    void UpdateSampleVoiceStates(bool updateRoutine);
+    void UpdateDelayVoiceStates(bool updateRoutine);
+    void UpdateTapeDeckState(bool keepState);
+    void GetPlayMarkers(float& first, float& second) const;
+
+    // --- Sending ---
+
+    // Stores v (voice 0 when polyphonic) in output slot `slot` and sends it to every voice of every
+    // target of list `list`; nothing for a module without outputs.
+    void SetOutputAndSend(int list, int slot, float value);
+
     // --- Fields ---
 
     TEnsemble* mpEnsemble;
@@ -279,6 +442,16 @@ public:
     uint8_t mEventLoops = 1;
     uint8_t mEventLoopHit = 0;
     uint8_t mInEventDispatch = 0;
+    // The MIDI side of the value source that the MIDI routines read and write: the lower and upper
+    // MIDI limits, the step size (0: one MIDI step) and the last received value. Kept here until
+    // the value source carries them.
+    int32_t mMidiLower = 0;
+    int32_t mMidiUpper = 127;
+    double mMidiStep = 0.0;
+    float mMidiLastValue = 0.0f;
+    // The hand-over record of a rebuilt voice memory, until the hand-over; the ensemble's
+    // deferred-release list owns it.
+    PendingMemoryRelease* mpPendingMemory = nullptr;
 
     // Lengths of the port arrays.
     int32_t mInPortCapacity = 0;

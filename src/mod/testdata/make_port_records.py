@@ -58,7 +58,8 @@ def main():
         "inport_le.bin": in_port("<", 1, 0, 2, 1, 0x41, b"Freq", b"Hint"),
         "inport_be.bin": in_port(">", 1, 0, 2, 1, 0x41, b"Freq", b"Hint"),
         # Name and info equal to the type's record: flags 1 and 2 set, no strings.
-        "inport_default_texts_le.bin": in_port("<", 0, 10000, -1, -1, 0x06),
+        # A new Adder's first input: a polyphonic event input, served under its event id.
+        "inport_default_texts_le.bin": in_port("<", 3, 10000, -1, -1, 0x06),
         "outport_le.bin": out_port("<", 3, 2, 0x01, b"Out", b"Hint"),
         "outport_be.bin": out_port(">", 3, 2, 0x01, b"Out", b"Hint"),
         # Older records, read only.

@@ -1,0 +1,49 @@
+// The audio controller as the module model calls it: entering and removing modules in the process
+// lists, re-choosing a module's routine, applying a structure change, the player and output
+// modules, the tempo and the deck states, and whether audio runs.
+//
+// The controller lives in the audio engine, which builds on this library; it implements this
+// interface and attaches itself to its ensemble. An ensemble without an attached controller
+// behaves as one whose audio is stopped and that has nothing to enter modules into.
+#pragma once
+
+class TEnsemble;
+class TSModul;
+struct TModuleMem;
+
+class IAudioProcessing {
+public:
+    IAudioProcessing() = default;
+    IAudioProcessing(const IAudioProcessing&) = delete;
+    IAudioProcessing& operator=(const IAudioProcessing&) = delete;
+    virtual ~IAudioProcessing() = default;
+
+    // Whether the audio thread processes blocks now: then a module's voice memory is never
+    // changed in place but rebuilt and handed over between blocks.
+    virtual bool IsAudioRunning() const = 0;
+    // Enters the module into the process lists (a Unit Delay gets its second entry here).
+    virtual void AddModule(TSModul& module) = 0;
+    // Takes the voice memory out of the process lists; with rebuild a chain rebuild is requested.
+    virtual void RemoveModule(TModuleMem* mem, bool rebuild) = 0;
+    // Chooses the module's audio routine again and adds, replaces or removes its entry.
+    virtual void UpdateModuleRoutines(TSModul& module, bool rebuild) = 0;
+    // Applies the structure changes of the ensemble (between blocks, or at once when stopped).
+    virtual void UpdateProcessing(TSModul* structure) = 0;
+    virtual void SetPlayerModule(TSModul* module) = 0;
+    virtual void SetOutputModule(TSModul* module) = 0;
+    virtual void SendTempo() = 0;
+    virtual bool IsPlayerPlaying() const = 0;
+    virtual bool IsRecorderRecording() const = 0;
+    // Whether the device has an enabled channel for the index (direction 0 input, 1 output).
+    virtual bool IsDeviceChannelEnabled(int direction, int channel) const = 0;
+};
+
+// The controller attached to the ensemble; null when none is.
+IAudioProcessing* GetAudioProcessing(const TEnsemble* ensemble);
+// Attaches (or, with null, detaches) the controller, on the UI thread while audio is stopped. The
+// controller detaches itself before it is destroyed.
+void SetAudioProcessing(const TEnsemble* ensemble, IAudioProcessing* controller);
+// Whether the ensemble's audio runs (false without a controller).
+bool IsAudioRunning(const TEnsemble* ensemble);
+// Whether a device channel is enabled; without a controller nothing restricts the channels.
+bool IsDeviceChannelEnabled(const TEnsemble* ensemble, int direction, int channel);

@@ -1,0 +1,76 @@
+#include "EventRoutineChoice.h"
+
+#include "ModuleDefinition.h"
+#include "TSModul.h"
+
+#include <atomic>
+
+void DoNothing(TModuleMem*, std::int32_t, float) {}
+
+void DoNothingAudio(TModuleMem*) {}
+
+namespace {
+
+EventRoutine NoRoutine(std::int32_t)
+{
+    return nullptr;
+}
+
+EventRoutine EmptyRoutineForKnownIds(std::int32_t eventId)
+{
+    return eventId >= 0 ? &DoNothing : nullptr;
+}
+
+// The installed lookups. They are replaced while no processing update runs (at start, in tests);
+// the atomics keep a reader on another thread from seeing a torn pointer.
+std::atomic<EventRoutineLookup> gMonoSampling{&NoRoutine};
+std::atomic<EventRoutineLookup> gPolySampling{&NoRoutine};
+std::atomic<EventRoutineLookup> gMono{&NoRoutine};
+std::atomic<EventRoutineLookup> gPoly{&EmptyRoutineForKnownIds};
+
+void Install(std::atomic<EventRoutineLookup>& slot, EventRoutineLookup lookup, EventRoutineLookup standIn,
+             EventRoutineLookup& previous)
+{
+    previous = slot.exchange(lookup != nullptr ? lookup : standIn);
+}
+
+} // namespace
+
+EventRoutineTables StandInEventRoutineTables()
+{
+    return {&NoRoutine, &NoRoutine, &NoRoutine, &EmptyRoutineForKnownIds};
+}
+
+EventRoutineTables SetEventRoutineTables(const EventRoutineTables& tables)
+{
+    const EventRoutineTables standIn = StandInEventRoutineTables();
+    EventRoutineTables previous{};
+    Install(gMonoSampling, tables.monoSampling, standIn.monoSampling, previous.monoSampling);
+    Install(gPolySampling, tables.polySampling, standIn.polySampling, previous.polySampling);
+    Install(gMono, tables.mono, standIn.mono, previous.mono);
+    Install(gPoly, tables.poly, standIn.poly, previous.poly);
+    return previous;
+}
+
+EventRoutine GetEventFkt(const TSModul& module, int voices, std::int32_t eventId)
+{
+    if (const ModuleDefinition* definition = module.GetDefinition()) {
+        if (EventRoutine routine = definition->GetEventFkt(module, voices, eventId))
+            return routine;
+    }
+    const bool mono = voices <= 1;
+    if (EventRoutine routine = (mono ? gMonoSampling : gPolySampling).load()(eventId))
+        return routine;
+    if (mono) {
+        if (EventRoutine routine = gMono.load()(eventId))
+            return routine;
+    }
+    return gPoly.load()(eventId);
+}
+
+bool IsTableSuspended(std::int32_t suspendWord, bool hasTable, bool tableNotReady)
+{
+    if (suspendWord != 0)
+        return true;
+    return hasTable ? tableNotReady : true;
+}

@@ -1,0 +1,24 @@
+// Walks over a module tree without recursion, so that the depth of a structure never reaches the
+// stack's limit (the walks also run on the audio thread during a processing update).
+#pragma once
+
+#include "TSModul.h"
+
+#include <vector>
+
+// Visits the module and every module below it: a module before its children, the children in
+// slot order.
+template <class Visit>
+void ForEachInTree(TSModul* root, Visit visit)
+{
+    std::vector<TSModul*> stack{root};
+    while (!stack.empty()) {
+        TSModul* module = stack.back();
+        stack.pop_back();
+        if (module == nullptr)
+            continue;
+        visit(*module);
+        for (int i = module->mNumChildren - 1; module->mppChild != nullptr && i >= 0; --i)
+            stack.push_back(module->mppChild[i]);
+    }
+}

@@ -1,0 +1,77 @@
+#include "PendingMemoryRelease.h"
+
+#include "TModuleMem.h"
+#include "TSModul.h"
+
+#include <atomic>
+#include <utility>
+
+namespace {
+std::atomic<int> gLiveRecords{0};
+} // namespace
+
+PendingHeapRelease::PendingHeapRelease(THeap& heap, TModuleMem* mem)
+    : TPendingRelease(Kind::HeapBlock), mHeap(heap), mpMem(mem)
+{
+}
+
+PendingHeapRelease::~PendingHeapRelease()
+{
+    TModuleMem::Destroy(mpMem, mHeap);
+}
+
+PendingMemoryRelease::PendingMemoryRelease(THeap& heap, TModuleMem* newMem, IDelayBuffer* newBuffer,
+                                           TSModul* module)
+    : TPendingRelease(Kind::VoiceMemory), mHeap(heap), mpMem(newMem), mpBuffer(newBuffer), mpModule(module)
+{
+    ++gLiveRecords;
+}
+
+PendingMemoryRelease::~PendingMemoryRelease()
+{
+    Detach();
+    TModuleMem::Destroy(mpMem, mHeap);
+    // The delay buffers are released through their own interface once it exists; until then no
+    // module owns any, and the record never holds one.
+    --gLiveRecords;
+}
+
+void PendingMemoryRelease::Detach()
+{
+    if (mpModule != nullptr && mpModule->mpPendingMemory == this)
+        mpModule->mpPendingMemory = nullptr;
+    mpModule = nullptr;
+}
+
+int PendingMemoryRelease::LiveCount()
+{
+    return gLiveRecords.load();
+}
+
+void PendingMemoryRelease::Apply()
+{
+    if (mDone || mpModule == nullptr || mpModule->mpMem == nullptr || mpMem == nullptr)
+        return;
+    if (mpModule->mpPendingMemory == this)
+        mpModule->mpPendingMemory = nullptr;
+    TModuleMem& live = *mpModule->mpMem;
+    TModuleMem& next = *mpMem;
+    live.CopyOutputs(next);
+    if (live.mNumLists != next.mNumLists) {
+        // The new lists start empty; the inputs that feed them register again at the next update.
+        std::swap(live.mNumLists, next.mNumLists);
+        std::swap(live.mListCapacity, next.mListCapacity);
+        std::swap(live.mpListLengths, next.mpListLengths);
+        std::swap(live.mppRoutines, next.mppRoutines);
+        std::swap(live.mpppTargets, next.mpppTargets);
+    }
+    if (live.mNumInputs != next.mNumInputs)
+        std::swap(live.mNumInputs, next.mNumInputs);
+    if (live.mNumOutputs != next.mNumOutputs)
+        std::swap(live.mNumOutputs, next.mNumOutputs);
+    std::swap(live.mNumVoices, next.mNumVoices);
+    next.mpInstr = live.mpInstr;
+    live.SwapArrays(next);
+    std::swap(mpModule->mpBuffer, mpBuffer);
+    mDone = true;
+}

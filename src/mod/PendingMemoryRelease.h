@@ -1,0 +1,63 @@
+// Deferred-release entries of voice memory: memory that the audio thread may still read is handed
+// to the ensemble (TEnsemble::DeferRelease) and freed only after the next processing rebuild.
+//
+// PendingHeapRelease frees the voice memory of a module that was removed. PendingMemoryRelease is
+// the hand-over record of a rebuilt voice memory: it carries the new memory (and new delay
+// buffers) until the processing update swaps them into the module's live memory, with the audio
+// thread waiting between two blocks (Apply); from then on it holds the old arrays and buffers, and
+// frees them when it is released. The module keeps a link to its record until the hand-over.
+#pragma once
+
+#include "PendingRelease.h"
+
+class IDelayBuffer;
+class THeap;
+class TSModul;
+struct TModuleMem;
+
+class PendingHeapRelease : public TPendingRelease {
+public:
+    // Takes over the memory (record, arrays and lists), to be freed to the heap.
+    PendingHeapRelease(THeap& heap, TModuleMem* mem);
+    ~PendingHeapRelease() override;
+
+    TModuleMem* GetMemory() const { return mpMem; }
+
+private:
+    THeap& mHeap;
+    TModuleMem* mpMem;
+};
+
+class PendingMemoryRelease : public TPendingRelease {
+public:
+    // The record of a rebuilt memory for the module: the new memory (owned), the new delay buffers
+    // (passed on to the module at the hand-over; null when the module has none).
+    PendingMemoryRelease(THeap& heap, TModuleMem* newMem, IDelayBuffer* newBuffer, TSModul* module);
+    // Frees what the record holds: before the hand-over the unused new memory, after it the old
+    // arrays and lists of the live memory.
+    ~PendingMemoryRelease() override;
+
+    // The module no longer wants the record (it is deleted, or a newer rebuild replaces this one):
+    // the hand-over will do nothing and the new memory is freed unused.
+    void Detach();
+    bool IsDone() const { return mDone; }
+    TSModul* GetModule() const { return mpModule; }
+    TModuleMem* GetMemory() const { return mpMem; }
+
+    // Records that exist now (for diagnosis of the release order).
+    static int LiveCount();
+
+protected:
+    // The hand-over (run once through ApplyOnce): the module's live memory (its mpMem, whose
+    // address never changes) takes the output values, the layout and, when they changed, the
+    // connection lists and counts of the new memory; the record keeps the old ones. Nothing when
+    // detached or when the module has no live memory.
+    void Apply() override;
+
+private:
+    THeap& mHeap;
+    TModuleMem* mpMem;
+    IDelayBuffer* mpBuffer;
+    TSModul* mpModule;
+    bool mDone = false;
+};

@@ -1,0 +1,424 @@
+#include "TModuleMem.h"
+
+#include "AudioProcessingLink.h"
+#include "ModuleDefinition.h"
+#include "TEnsemble.h"
+#include "TInPort.h"
+#include "TInstr.h"
+#include "TOutPort.h"
+#include "TSModul.h"
+
+#include "../base/THeap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <utility>
+
+alignas(64) const float gZeroBuffer[kZeroBufferLength] = {};
+
+namespace {
+
+void* AllocOrThrow(THeap& heap, std::size_t bytes, int alignment)
+{
+    void* block = heap.AllocAligned(static_cast<int>(bytes), alignment);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+// Module types whose output values are not carried into a rebuilt memory: their values stand for
+// a choice that the new layout makes afresh.
+bool KeepsNoOutputs(int type)
+{
+    return type == 154 || type == 155 || type == 160 || type == 161;
+}
+
+bool IsUsableFactor(float f)
+{
+    return f != 0.0f && !std::isnan(f);
+}
+
+bool AlignedTo(const void* p, std::uintptr_t alignment)
+{
+    return p == nullptr || reinterpret_cast<std::uintptr_t>(p) % alignment == 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Record
+
+TModuleMem* TModuleMem::Alloc(THeap& heap)
+{
+    void* block = AllocOrThrow(heap, sizeof(TModuleMem), alignof(TModuleMem));
+    std::memset(block, 0, sizeof(TModuleMem));
+    return static_cast<TModuleMem*>(block);
+}
+
+void TModuleMem::Init(TSModul& module)
+{
+    const TModDat* data = module.GetModDat();
+    const TInstr* instrument = module.mpParent != nullptr ? module.mpParent->mpInstr : module.mpInstr;
+    const bool mono = (data != nullptr && data->monoType != 0) || module.IsForcedMono();
+    mNumVoices = mono || instrument == nullptr ? 1 : std::max(instrument->mVoices, 1);
+    mNumGroups = 0;
+    mpScratch = nullptr;
+    mppInputs = nullptr;
+    mpOutValues = nullptr;
+    mppOutputs = nullptr;
+    mNumInputs = data != nullptr ? std::max(data->numAudioInputs, 0) : 0;
+    mNumOutputs = data != nullptr ? std::max(data->numOutputValues, 0) : 0;
+    mpModule = &module;
+    mpInstr = module.mpInstr;
+    mNumLists = CountLists(module);
+    BuildLists();
+    // The noise generators run from this state; a state of zero would never move again.
+    mRandomState = kRandomStart;
+    AdjustCounts();
+}
+
+void TModuleMem::Destroy(TModuleMem* mem, THeap& heap, bool freeArrays)
+{
+    if (mem == nullptr)
+        return;
+    if (freeArrays)
+        mem->FreeArrays(heap);
+    mem->FreeLists();
+    heap.FreeAligned(mem);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection lists
+
+std::int32_t TModuleMem::CountLists(const TSModul& module)
+{
+    const ModuleDefinition* definition = module.GetDefinition();
+    if (definition == nullptr) {
+        const TModDat* data = module.GetModDat();
+        return data != nullptr ? std::max(data->numEventOutLists, 0) : 0;
+    }
+    const OPBlockDefinition& fixed = definition->GetFixedOutputs();
+    std::int32_t lists = 0;
+    for (int i = 0; i < fixed.Count(); ++i)
+        if (IsEventKind(fixed.At(i).GetKind()))
+            ++lists;
+    // The outputs of a growing block carry events unless the module is an audio module.
+    if (!module.IsAudio())
+        lists += std::max(module.mNumOutPorts - fixed.Count(), 0);
+    return lists;
+}
+
+void TModuleMem::BuildLists()
+{
+    mpListLengths = nullptr;
+    mppRoutines = nullptr;
+    mpppTargets = nullptr;
+    if (mNumLists <= 0) {
+        mNumLists = 0;
+        return;
+    }
+    mListCapacity = kInitialListCapacity;
+    mpListLengths = new std::int32_t[static_cast<std::size_t>(mNumLists)]();
+    mppRoutines = new EventRoutine*[static_cast<std::size_t>(mNumLists)]();
+    mpppTargets = new TModuleMem**[static_cast<std::size_t>(mNumLists)]();
+    for (int i = 0; i < mNumLists; ++i) {
+        mppRoutines[i] = new EventRoutine[static_cast<std::size_t>(mListCapacity)]();
+        mpppTargets[i] = new TModuleMem*[static_cast<std::size_t>(mListCapacity)]();
+    }
+}
+
+void TModuleMem::FreeLists()
+{
+    if (mNumLists > 0) {
+        for (int i = 0; i < mNumLists; ++i) {
+            if (mppRoutines != nullptr)
+                delete[] mppRoutines[i];
+            if (mpppTargets != nullptr)
+                delete[] mpppTargets[i];
+        }
+    }
+    delete[] mppRoutines;
+    delete[] mpppTargets;
+    delete[] mpListLengths;
+    mppRoutines = nullptr;
+    mpppTargets = nullptr;
+    mpListLengths = nullptr;
+}
+
+bool TModuleMem::AddTarget(int list, EventRoutine routine, TModuleMem* target)
+{
+    if (routine == nullptr || target == nullptr || list < 0 || list >= mNumLists || mpListLengths == nullptr)
+        return false;
+    const int length = mpListLengths[list];
+    for (int j = 0; j < length; ++j)
+        if (mppRoutines[list][j] == routine && mpppTargets[list][j] == target)
+            return false;
+    if (length >= mListCapacity) {
+        // Every list of the memory grows together, its entries kept in order.
+        const std::int32_t capacity = mListCapacity + kListCapacityGrowth;
+        for (int i = 0; i < mNumLists; ++i) {
+            auto* routines = new EventRoutine[static_cast<std::size_t>(capacity)]();
+            auto* targets = new TModuleMem*[static_cast<std::size_t>(capacity)]();
+            std::copy_n(mppRoutines[i], mpListLengths[i], routines);
+            std::copy_n(mpppTargets[i], mpListLengths[i], targets);
+            delete[] mppRoutines[i];
+            delete[] mpppTargets[i];
+            mppRoutines[i] = routines;
+            mpppTargets[i] = targets;
+        }
+        mListCapacity = capacity;
+    }
+    mppRoutines[list][length] = routine;
+    mpppTargets[list][length] = target;
+    mpListLengths[list] = length + 1;
+    return true;
+}
+
+int TModuleMem::RemoveTarget(int list, TModuleMem* target, EventRoutine routine)
+{
+    if (list < 0 || list >= mNumLists || mpListLengths == nullptr)
+        return 0;
+    EventRoutine* routines = mppRoutines[list];
+    TModuleMem** targets = mpppTargets[list];
+    int kept = 0;
+    const int length = mpListLengths[list];
+    for (int j = 0; j < length; ++j) {
+        if (targets[j] == target && (routine == nullptr || routines[j] == routine))
+            continue;
+        routines[kept] = routines[j];
+        targets[kept] = targets[j];
+        ++kept;
+    }
+    for (int j = kept; j < length; ++j) {
+        routines[j] = nullptr;
+        targets[j] = nullptr;
+    }
+    mpListLengths[list] = kept;
+    return length - kept;
+}
+
+int TModuleMem::RemoveTargetFromAllLists(TModuleMem* target, EventRoutine routine)
+{
+    int removed = 0;
+    for (int i = 0; i < mNumLists; ++i)
+        removed += RemoveTarget(i, target, routine);
+    return removed;
+}
+
+void TModuleMem::ClearList(int list)
+{
+    if (list < 0 || list >= mNumLists || mpListLengths == nullptr)
+        return;
+    for (int j = 0; j < mpListLengths[list]; ++j) {
+        mppRoutines[list][j] = nullptr;
+        mpppTargets[list][j] = nullptr;
+    }
+    mpListLengths[list] = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arrays
+
+void TModuleMem::SetVoiceLayout(THeap& heap)
+{
+    mNumGroups = mNumVoices <= 1 ? 0 : (mNumVoices + kVoiceGroupSize - 1) / kVoiceGroupSize;
+    if (mNumVoices > 1 && mpScratch == nullptr) {
+        mpScratch = static_cast<float*>(AllocOrThrow(heap, kVoiceGroupBytes, kVoiceGroupBytes));
+        const float fill = IsUsableFactor(mRateFactor) ? mRateFactor : 0.0f;
+        std::fill_n(mpScratch, kVoiceGroupSize, fill);
+    }
+    if (mNumInputs > 0)
+        AllocInputs(heap);
+    if (mNumOutputs > 0)
+        AllocOutputs(heap);
+}
+
+void TModuleMem::AllocInputs(THeap& heap)
+{
+    if (mppInputs != nullptr || mNumInputs <= 0)
+        return;
+    mppInputs = static_cast<const float**>(
+        AllocOrThrow(heap, sizeof(const float*) * static_cast<std::size_t>(mNumInputs), alignof(const float*)));
+    std::fill_n(mppInputs, mNumInputs, gZeroBuffer);
+}
+
+void TModuleMem::AllocOutputs(THeap& heap)
+{
+    if (mpOutValues != nullptr || mppOutputs != nullptr || mNumOutputs <= 0)
+        return;
+    if (mNumVoices <= 1) {
+        mpOutValues = static_cast<float*>(
+            AllocOrThrow(heap, sizeof(float) * static_cast<std::size_t>(mNumOutputs), kVoiceGroupBytes));
+        std::fill_n(mpOutValues, mNumOutputs, gZeroBuffer[0]);
+        return;
+    }
+    mppOutputs = static_cast<float**>(
+        AllocOrThrow(heap, sizeof(float*) * static_cast<std::size_t>(mNumOutputs), alignof(float*)));
+    std::fill_n(mppOutputs, mNumOutputs, nullptr);
+    const std::size_t stride = static_cast<std::size_t>(VoiceStride());
+    float* block = static_cast<float*>(
+        AllocOrThrow(heap, sizeof(float) * stride * static_cast<std::size_t>(mNumOutputs), kVoiceGroupBytes));
+    std::fill_n(block, stride * static_cast<std::size_t>(mNumOutputs), gZeroBuffer[0]);
+    for (int i = 0; i < mNumOutputs; ++i)
+        mppOutputs[i] = block + stride * static_cast<std::size_t>(i);
+}
+
+void TModuleMem::FreeArrays(THeap& heap)
+{
+    heap.FreeAligned(mpScratch);
+    mpScratch = nullptr;
+    heap.FreeAligned(const_cast<float**>(mppInputs));
+    mppInputs = nullptr;
+    heap.FreeAligned(mpOutValues);
+    mpOutValues = nullptr;
+    if (mppOutputs != nullptr) {
+        heap.FreeAligned(mppOutputs[0]); // the block of every output
+        heap.FreeAligned(mppOutputs);
+        mppOutputs = nullptr;
+    }
+}
+
+void TModuleMem::SwapArrays(TModuleMem& other)
+{
+    std::swap(mppInputs, other.mppInputs);
+    std::swap(mpScratch, other.mpScratch);
+    std::swap(mpOutValues, other.mpOutValues);
+    std::swap(mppOutputs, other.mppOutputs);
+}
+
+void TModuleMem::CopyOutputs(TModuleMem& newMem)
+{
+    if (mpModule != nullptr && KeepsNoOutputs(mpModule->mType))
+        return;
+    const bool haveOld = mpOutValues != nullptr || mppOutputs != nullptr;
+    const bool haveNew = newMem.mpOutValues != nullptr || newMem.mppOutputs != nullptr;
+    if (haveOld && haveNew) {
+        const int outputs = std::min(mNumOutputs, newMem.mNumOutputs);
+        const int voices = std::min(mNumVoices, newMem.mNumVoices);
+        for (int i = 0; i < outputs; ++i) {
+            if (mpOutValues != nullptr && newMem.mpOutValues != nullptr) {
+                newMem.mpOutValues[i] = mpOutValues[i];
+            } else if (mpOutValues != nullptr) {
+                newMem.mppOutputs[i][0] = mpOutValues[i];
+            } else if (newMem.mpOutValues != nullptr) {
+                newMem.mpOutValues[i] = mppOutputs[i][0];
+            } else {
+                std::copy_n(mppOutputs[i], voices, newMem.mppOutputs[i]);
+            }
+        }
+    }
+    mNumGroups = newMem.mNumGroups;
+    if (mRateFactor != 0.0f && newMem.mpScratch != nullptr)
+        std::fill_n(newMem.mpScratch, kVoiceGroupSize, mRateFactor);
+}
+
+void TModuleMem::AdjustCounts()
+{
+    if (mpModule == nullptr)
+        return;
+    if (const ModuleDefinition* definition = mpModule->GetDefinition())
+        definition->SetMemorySizes(*this);
+}
+
+void TModuleMem::Unregister(TEnsemble& ensemble)
+{
+    if (TSModul* top = ensemble.mpTopModule) {
+        top->RemoveTargetFromTree(this);
+        // Inputs that still read this memory read the zero buffer from now on, so that no routine
+        // reads storage that is about to be released.
+        top->ForgetMemoryInTree(this);
+    }
+    if (IAudioProcessing* controller = GetAudioProcessing(&ensemble))
+        controller->RemoveModule(this, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+float* TModuleMem::OutputValue(int slot, int voice)
+{
+    if (slot < 0 || slot >= mNumOutputs)
+        return nullptr;
+    if (mpOutValues != nullptr)
+        return mpOutValues + slot;
+    if (mppOutputs != nullptr && voice >= 0 && voice < VoiceStride())
+        return mppOutputs[slot] + voice;
+    return nullptr;
+}
+
+void TModuleMem::SetOutput(int slot, float value)
+{
+    if (float* out = OutputValue(slot, 0))
+        *out = value;
+}
+
+namespace {
+
+bool Reachable(const TModuleMem* target)
+{
+    return target != nullptr && target->mpModule != nullptr && !target->mpModule->IsInactive() &&
+           target->mNumVoices > 0;
+}
+
+} // namespace
+
+void TModuleMem::SendToTarget(int list, float value, int entry)
+{
+    if (list < 0 || list >= mNumLists || entry < 0 || entry >= mpListLengths[list])
+        return;
+    TModuleMem* target = mpppTargets[list][entry];
+    if (!Reachable(target))
+        return;
+    const EventRoutine routine = mppRoutines[list][entry];
+    for (int v = 0; v < target->mNumVoices; ++v)
+        routine(target, v, value);
+}
+
+void TModuleMem::SendToAllVoices(int list, float value)
+{
+    if (list < 0 || list >= mNumLists)
+        return;
+    // The length is read anew each time: a routine may change the list it is called from.
+    for (int j = 0; j < mpListLengths[list]; ++j)
+        SendToTarget(list, value, j);
+}
+
+void TModuleMem::SetOutputAndSend(int slot, float value, int list)
+{
+    SetOutput(slot, value);
+    SendToAllVoices(list, value);
+}
+
+void TModuleMem::SendFromVoice(int slot, int list, int voice, float value)
+{
+    if (mNumVoices <= 1) {
+        SetOutputAndSend(slot, value, list);
+        return;
+    }
+    if (float* out = OutputValue(slot, voice))
+        *out = value;
+    if (list < 0 || list >= mNumLists)
+        return;
+    for (int j = 0; j < mpListLengths[list]; ++j) {
+        TModuleMem* target = mpppTargets[list][j];
+        // Voice n feeds voice n of the target; a target without that voice takes nothing.
+        if (Reachable(target) && voice >= 0 && voice < target->mNumVoices)
+            mppRoutines[list][j](target, voice, value);
+    }
+}
+
+std::string TModuleMem::DescribeLayout() const
+{
+    char text[256];
+    const bool aligned = AlignedTo(mpScratch, kVoiceGroupBytes) &&
+                         AlignedTo(mppOutputs != nullptr ? mppOutputs[0] : nullptr, kVoiceGroupBytes);
+    std::snprintf(text, sizeof text,
+                  "voices %d, groups %d, inputs %d, outputs %d x %d floats, lists %d, scratch %d floats, %s",
+                  mNumVoices, mNumGroups, mNumInputs, mNumOutputs, mNumVoices <= 1 ? 1 : VoiceStride(), mNumLists,
+                  mpScratch != nullptr ? kVoiceGroupSize : 0, aligned ? "16-byte aligned" : "NOT aligned");
+    return text;
+}

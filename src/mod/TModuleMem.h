@@ -1,0 +1,129 @@
+// TModuleMem: the run-time record of one module, the only thing its audio, tick, vector and event
+// routines receive. It holds the voice count and the voice-group layout of the four-voice kernels,
+// the table of input pointers, the output values, a scratch block for the vector kernels and, per
+// event output, the list of connected targets with the event routine to call for each.
+//
+// The record and every array that hangs from it (except the connection lists) come from the
+// ensemble's module heap through aligned allocation; the connection lists come from the general
+// allocator. Routines and the generated processing chain address the record by member, so the
+// members keep their names and meaning; sizes are always taken with sizeof.
+#pragma once
+
+#include "RoutineTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class TEnsemble;
+class THeap;
+class TInstr;
+class TSModul;
+
+// Voices processed together by the vector kernels (G): per-voice arrays are padded to whole
+// groups and aligned to G floats.
+inline constexpr int kVoiceGroupSize = 4;
+inline constexpr int kVoiceGroupBytes = kVoiceGroupSize * static_cast<int>(sizeof(float));
+// The shared zero buffer: every unconnected audio input reads it; it stays 0.0 for the whole run.
+inline constexpr int kZeroBufferLength = 1024;
+extern const float gZeroBuffer[kZeroBufferLength];
+// Start value of the noise generators' state (Noise, Random, Geiger). A state of 0 would stick.
+inline constexpr std::uint32_t kRandomStart = 0xAFAA5505u;
+// Entries of each event connection list at creation, and the growth when one list is full.
+inline constexpr std::int32_t kInitialListCapacity = 40;
+inline constexpr std::int32_t kListCapacityGrowth = 10;
+
+struct TModuleMem {
+    // --- Event connection lists: list i holds the targets of the module's i-th event output;
+    // entry j is called as mppRoutines[i][j] with mpppTargets[i][j]. Parallel arrays.
+    std::int32_t mNumLists;      // one list per event output
+    std::int32_t mListCapacity;  // entries allocated per list
+    std::int32_t* mpListLengths; // entries used in each list
+    EventRoutine** mppRoutines;  // per list: mListCapacity routines
+    TModuleMem*** mpppTargets;   // per list: mListCapacity targets
+
+    TSModul* mpModule; // owner
+    TInstr* mpInstr;   // the module's instrument, carried over on every rebuild
+    // State of the noise generators of Noise, Random and Geiger (kRandomStart after set-up).
+    std::uint32_t mRandomState;
+
+    // --- Layout
+    std::int32_t mNumVoices;  // 1 for mono-only types, else the instrument's voice count
+    std::int32_t mNumInputs;  // entries of mppInputs
+    std::int32_t mNumOutputs; // output values
+    std::int32_t mNumGroups;  // 0 for one voice; else voices rounded up to G, divided by G
+    // Per-type factor from the sample or control rate; replicated into mpScratch.
+    float mRateFactor;
+    float* mpScratch;          // G floats, aligned to G*4 bytes; null for one voice
+    const float** mppInputs;   // where each input reads: a value, a per-voice array, the zero buffer
+    float* mpOutValues;        // one voice: mNumOutputs floats; null otherwise
+    float** mppOutputs;        // several voices: output i -> mNumGroups*G floats; null otherwise
+
+    // --- Record
+
+    // A zero-filled record from the heap; std::bad_alloc when the heap has no memory.
+    static TModuleMem* Alloc(THeap& heap);
+    // Counts from the module's type data, voices from its instrument (1 for mono-only types and
+    // forced-mono modules), the connection lists built, the random state at its start value.
+    void Init(TSModul& module);
+    // Frees arrays (when `heap` is given), lists and the record itself.
+    static void Destroy(TModuleMem* mem, THeap& heap, bool freeArrays = true);
+
+    // --- Connection lists
+
+    void BuildLists();
+    void FreeLists();
+    // The list count a module's definition calls for; the type data's count without a definition.
+    static std::int32_t CountLists(const TSModul& module);
+    // Appends (routine, target) to list `list` unless the pair is there; grows every list by
+    // kListCapacityGrowth when that list is full. False for a null routine or target, a list out of
+    // range, or a pair already present.
+    bool AddTarget(int list, EventRoutine routine, TModuleMem* target);
+    // Removes every entry of `list` whose target is `target` (and, when given, whose routine is
+    // `routine`), keeping the order of the others. Answers the number removed.
+    int RemoveTarget(int list, TModuleMem* target, EventRoutine routine = nullptr);
+    // RemoveTarget over every list.
+    int RemoveTargetFromAllLists(TModuleMem* target, EventRoutine routine = nullptr);
+    void ClearList(int list);
+
+    // --- Arrays
+
+    // Groups and scratch for the voice count, then the input and output arrays.
+    void SetVoiceLayout(THeap& heap);
+    void AllocInputs(THeap& heap);
+    void AllocOutputs(THeap& heap);
+    void FreeArrays(THeap& heap);
+    // Exchanges inputs, scratch and outputs with another memory.
+    void SwapArrays(TModuleMem& other);
+    // Carries the output values into a memory of another layout; see the source.
+    void CopyOutputs(TModuleMem& newMem);
+    // Floats of one per-voice array: mNumGroups * G.
+    int VoiceStride() const { return mNumGroups * kVoiceGroupSize; }
+
+    // When the module has a definition, it adjusts the input and output counts.
+    void AdjustCounts();
+    // Removes every connection entry of the ensemble that targets this memory, points every input
+    // that reads this memory's outputs at the zero buffer, and takes the memory out of the
+    // processing. See the source for what is left to the instrument.
+    void Unregister(TEnsemble& ensemble);
+
+    // --- Values
+
+    // Output storage of slot `slot` for voice `voice` (voice 0 with one voice); null out of range.
+    float* OutputValue(int slot, int voice = 0);
+    // One voice: the value; several voices: voice 0 of the output's array.
+    void SetOutput(int slot, float value);
+    // Calls every entry of list `list` for every voice of its target; inactive targets, targets
+    // without module and targets without voices are skipped.
+    void SendToAllVoices(int list, float value);
+    // Sends to every voice of entry `entry` of list `list` only.
+    void SendToTarget(int list, float value, int entry);
+    // SetOutput, then SendToAllVoices.
+    void SetOutputAndSend(int slot, float value, int list);
+    // The sending step of a polyphonic sender serving voice `voice`: stores the value at that voice
+    // and calls each target once for the same voice. A one-voice sender reaches every voice.
+    void SendFromVoice(int slot, int list, int voice, float value);
+
+    // A text of the layout for tests and diagnosis: counts, groups, stride, alignment of the arrays.
+    std::string DescribeLayout() const;
+};
