@@ -1,13 +1,20 @@
 // Cost of the processing chain per entry: the generated chain (near calls where they reach, and
 // with far calls forced) against the loop over the entries, at 10, 100 and 1000 entries, with
-// trivial routines. Run by hand: audio_bench [milliseconds per measurement, default 200].
+// trivial routines; then the same chains run by the block processing (TAudioIO::ProcessBlock with
+// 64-frame blocks through the offline host), per entry and frame. Run by hand:
+// audio_bench [milliseconds per measurement, default 200].
 #include "AudioLoop.h"
+#include "ModTestSupport_test.h"
+#include "OfflineEngineHost.h"
+#include "TAudioIO.h"
+#include "TModuleMem.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -51,6 +58,66 @@ double NanosecondsPerEntry(const AudioLoop& loop, std::chrono::milliseconds budg
     return best * 1e9 / static_cast<double>(frames) / static_cast<double>(loop.Count());
 }
 
+// Trivial routines over real voice memories.
+__attribute__((noinline)) void Raise(TModuleMem* mem) {
+    mem->mpOutValues[0] += 1.0f;
+}
+
+__attribute__((noinline)) void Lower(TModuleMem* mem) {
+    mem->mpOutValues[0] -= 1.0f;
+}
+
+// Modules of a type with a routine and voice memory, in macros of 125 (a structure holds 128).
+struct BenchEngine {
+    explicit BenchEngine(std::size_t entries, AudioLoopForm form)
+        : tree(std::make_unique<modtest::Tree>()), audio(std::make_unique<TAudioIO>(&tree->ensemble)),
+          host(std::make_unique<OfflineEngineHost>(*audio, 2, 2)) {
+        TSModul* macro = nullptr;
+        for (std::size_t i = 0; i < entries; ++i) {
+            if (i % 125 == 0) macro = tree->Add(tree->top.get(), MT_Macro);
+            TSModul* module = tree->Add(macro, 156);
+            module->AllocVoiceMemory();
+            module->mpMem->SetVoiceLayout(tree->ensemble.GetModuleHeap());
+            audio->AddModule(*module);
+            audio->ReplaceModuleRoutine(*module, i % 2 == 0 ? &Raise : &Lower);
+        }
+        audio->SetChainOptions({form, false});
+        audio->RequestRebuild(true);
+    }
+    ~BenchEngine() {
+        host.reset();
+        audio.reset();
+        tree->top->QueueVoiceMemoryRelease();
+        tree->ensemble.ReleasePendingObjects();
+    }
+    std::unique_ptr<modtest::Tree> tree;
+    std::unique_ptr<TAudioIO> audio;
+    std::unique_ptr<OfflineEngineHost> host;
+};
+
+// Nanoseconds per chain entry and frame through ProcessBlock: the best of kRepeats runs of about
+// budget each (the output kept by the host is dropped between runs by a fresh engine per run).
+double BlockNanosecondsPerEntry(std::size_t entries, AudioLoopForm form, std::chrono::milliseconds budget) {
+    constexpr int kBlock = 64;
+    std::int64_t frames = kBlock;
+    for (;;) {
+        BenchEngine engine(entries, form);
+        const Clock::time_point start = Clock::now();
+        engine.host->Render(frames, kBlock);
+        if (Clock::now() - start >= budget / 10) break;
+        frames *= 2;
+    }
+    frames *= 10;
+    double best = 1e30;
+    for (int repeat = 0; repeat < kRepeats; ++repeat) {
+        BenchEngine engine(entries, form);
+        const Clock::time_point start = Clock::now();
+        engine.host->Render(frames, kBlock);
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best * 1e9 / static_cast<double>(frames) / static_cast<double>(entries);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +139,13 @@ int main(int argc, char** argv) {
         const double loopNs = NanosecondsPerEntry(loop, budget);
         std::printf("%8zu %16.3f %16.3f %16.3f   (generated: %s, %zu near calls)\n", count, generatedNs,
                     farNs, loopNs, generated.IsGenerated() ? "code" : "loop", generated.NearCalls());
+    }
+    std::printf("\nProcessBlock, 64-frame blocks\n%8s %16s %16s   (ns per entry and frame)\n", "entries", "generated",
+                "loop");
+    for (const std::size_t count : {std::size_t{10}, std::size_t{100}, std::size_t{1000}}) {
+        const double generatedNs = BlockNanosecondsPerEntry(count, AudioLoopForm::Generated, budget);
+        const double loopNs = BlockNanosecondsPerEntry(count, AudioLoopForm::Loop, budget);
+        std::printf("%8zu %16.3f %16.3f\n", count, generatedNs, loopNs);
     }
     return 0;
 }

@@ -1,66 +1,553 @@
+// The controller itself, the process lists, the routine choice and the rebuild hand-over.
 #include "TAudioIO.h"
 
+#include "AudioRoutineChooser.h"
+#include "EngineServices.h"
+#include "ModuleDefinition.h"
+#include "ModuleTreeWalk.h"
+#include "NInputAudioRoutines.h"
+#include "ProcessingUpdate.h"
+#include "Settings.h"
 #include "TEnsemble.h"
+#include "TMessageText.h"
+#include "TModuleMem.h"
+#include "TSModul.h"
+#include "TStr.h"
+#include "TTessorn.h"
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
+#include <new>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int32_t kTypeSingleDelay = 340;
+constexpr int32_t kTypeDiffuserDelay = 342;
+constexpr int32_t kTypeLadder = 312;
+constexpr int32_t kTypeLadderFm = 313;
+
+// How long the UI thread waits for a block in progress to end before a structure update: about
+// ten seconds, first yielding (a block takes a few milliseconds), then in 1 ms sleeps.
+constexpr int kExclusiveSpins = 2000;
+constexpr int kExclusiveSleeps = 10000;
+
+int32_t VoicesOf(const TSModul& module)
+{
+    return module.mpMem != nullptr ? module.mpMem->mNumVoices : 0;
+}
+
+bool HasValues(const TSModul& module)
+{
+    const TModuleMem* mem = module.mpMem;
+    if (mem == nullptr)
+        return false;
+    return mem->mNumVoices > 1 ? mem->mppOutputs != nullptr : mem->mpOutValues != nullptr;
+}
+
+bool IsHiddenModule(const TSModul& module)
+{
+    return module.mType == MT_AudioIn || module.mType == MT_AudioOut;
+}
+
+const TAudioIO* ControllerOf(const TSModul& module)
+{
+    return dynamic_cast<const TAudioIO*>(GetAudioProcessing(module.mpEnsemble));
+}
+
+bool VectorKernelsEnabled(const TSModul& module)
+{
+    const TAudioIO* audio = ControllerOf(module);
+    return audio != nullptr && audio->UsesVectorKernels();
+}
+
+template <class Entry>
+bool RemoveFirstOf(std::array<Entry, TAudioIO::kMaxShortList>& list, int32_t& count, const TModuleMem* record)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        if (list[static_cast<std::size_t>(i)].record != record)
+            continue;
+        for (int32_t j = i + 1; j < count; ++j)
+            list[static_cast<std::size_t>(j - 1)] = list[static_cast<std::size_t>(j)];
+        list[static_cast<std::size_t>(--count)] = Entry{};
+        return true;
+    }
+    return false;
+}
+
+template <class Entry, class Routine>
+void AppendLimited(std::array<Entry, TAudioIO::kMaxShortList>& list, int32_t& count, Routine routine,
+                   TModuleMem* record)
+{
+    if (routine == nullptr || count >= TAudioIO::kMaxShortList)
+        return;
+    list[static_cast<std::size_t>(count++)] = Entry{routine, record};
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Routine choice
+
+AudioRoutine ChooseProcessRoutine(const TSModul& module)
+{
+    const int32_t voices = VoicesOf(module);
+    if (module.mType == kTypeLadder || module.mType == kTypeLadderFm)
+        return voices == 1 ? ChooseMonoLadderRoutine(module) : ChoosePolyLadderRoutine(module);
+    if (voices == 1) {
+        if (AudioRoutine routine = ChooseMonoSamplingRoutine(module))
+            return routine;
+        return ChooseMonoAudioRoutine(module);
+    }
+    if (voices > 1 && VectorKernelsEnabled(module)) {
+        const bool upTo4 = voices >= 2 && voices <= 4;
+        const bool upTo8 = voices >= 5 && voices <= 8;
+        AudioRoutine kernel = nullptr;
+        if (kernel == nullptr && upTo4)
+            kernel = SelectSampling2thru4Kernel(module);
+        if (kernel == nullptr && upTo8)
+            kernel = SelectSampling5thru8Kernel(module);
+        if (kernel == nullptr)
+            kernel = SelectSamplingKernel(module);
+        if (kernel == nullptr && upTo4)
+            kernel = SelectPolyphon2thru4Kernel(module);
+        if (kernel == nullptr && upTo8)
+            kernel = SelectPolyphon5thru8Kernel(module);
+        if (kernel == nullptr)
+            kernel = SelectPolyphonKernel(module);
+        if (kernel != nullptr)
+            return GetAndModifyAudioFunktion(kernel);
+    }
+    if (AudioRoutine routine = ChoosePolySamplingRoutine(module))
+        return routine;
+    return ChoosePolyAudioRoutine(module);
+}
+
+AudioRoutine ChooseAudioRoutine(const TSModul& module)
+{
+    if (!HasValues(module))
+        return nullptr;
+    if (const ModuleDefinition* definition = module.GetDefinition()) {
+        if (module.HasVariableSignalKind() && !module.IsAudio() && module.mType != kTypeSingleDelay &&
+            module.mType != kTypeDiffuserDelay)
+            return nullptr;
+        if (AudioRoutine routine = definition->GetAudioFkt(module, VoicesOf(module)))
+            return routine;
+    }
+    return ChooseProcessRoutine(module);
+}
+
+AudioRoutine ChooseCalcKernel(const TSModul& module)
+{
+    if (!HasValues(module))
+        return nullptr;
+    const int32_t voices = VoicesOf(module);
+    if (module.mType == kTypeLadder || module.mType == kTypeLadderFm)
+        return voices == 1 ? ChooseMonoLadderRoutine(module) : ChoosePolyLadderRoutine(module);
+    if (voices > 1 && VectorKernelsEnabled(module)) {
+        if (AudioRoutine kernel = SelectSamplingCalcKernel(module))
+            return kernel;
+        if (AudioRoutine kernel = SelectPolyphonCalcKernel(module))
+            return kernel;
+    }
+    return ChooseAudioRoutine(module);
+}
+
+AudioRoutine ChoosePassThroughRoutine(const TSModul& module)
+{
+    if (!HasValues(module))
+        return nullptr;
+    return VoicesOf(module) == 1 ? &MonoCopy : &PolyCopy;
+}
+
+AudioRoutine TAudioIO::GetTickRoutine(const TSModul& module)
+{
+    return LookUpTickRoutine(module);
+}
+
+AudioRoutine TAudioIO::GetClockRoutine(const TSModul& module)
+{
+    return LookUpClockRoutine(module);
+}
+
+EventRoutine TAudioIO::GetTempoRoutine(const TSModul& module)
+{
+    return LookUpTempoRoutine(module);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
 
 TAudioIO::TAudioIO(TEnsemble* ensemble) : mpEnsemble(ensemble)
 {
+    const int usage = GetSettingInt(TStr("MaxUsage"), kDefaultMaxUsage);
+    mMaxUsage = usage >= 1 && usage <= 100 ? usage : kDefaultMaxUsage;
+    // The empty chain: running it does nothing.
+    auto empty = std::make_unique<ChainSnapshot>();
+    empty->sequence = mNextSequence++;
+    empty->loop = std::make_unique<AudioLoop>();
+    mPublished.store(empty.release(), std::memory_order_release);
     UpdateRateDependents();
-    SetAudioProcessing(mpEnsemble, this);
+    if (mpEnsemble != nullptr)
+        SetAudioProcessing(mpEnsemble, this);
 }
 
 TAudioIO::~TAudioIO()
 {
-    if (GetAudioProcessing(mpEnsemble) == this) {
+    if (mpEnsemble != nullptr && GetAudioProcessing(mpEnsemble) == this)
         SetAudioProcessing(mpEnsemble, nullptr);
+    SetSettingInt(TStr("MaxUsage"), mMaxUsage);
+    // The audio thread no longer runs this object.
+    for (ChainSnapshot* snapshot : mRetired)
+        delete snapshot;
+    mRetired.clear();
+    delete mPublished.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+void TAudioIO::SetEngineHost(IEngineHost* host)
+{
+    mpHost.store(host, std::memory_order_release);
+}
+
+bool TAudioIO::IsAudioRunning() const
+{
+    if (const IEngineHost* host = GetEngineHost())
+        return host->IsAudioRunning();
+    return mpEnsemble != nullptr && mpEnsemble->mpTessorn != nullptr && mpEnsemble->mpTessorn->IsAudioRunning();
+}
+
+bool TAudioIO::UsesVectorKernels() const
+{
+    const IEngineHost* host = GetEngineHost();
+    return host != nullptr && host->HasSseSupport() && host->IsOptimizationOn();
+}
+
+void TAudioIO::SetMaxUsage(int32_t percent)
+{
+    mMaxUsage = std::clamp<int32_t>(percent, 1, 100);
+}
+
+TSModul* TAudioIO::TopModule() const
+{
+    return mpEnsemble != nullptr ? mpEnsemble->mpTopModule : nullptr;
+}
+
+AudioRoutine TAudioIO::GetCalcKernel(int32_t i) const
+{
+    const auto found = mCalcKernels.find(mProcessList.GetRecord(i));
+    if (found == mCalcKernels.end())
+        return nullptr;
+    return mProcessList.IsInputStep(i) ? found->second.input : found->second.main;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Process lists
+
+void TAudioIO::AppendProcessEntries(TSModul& module, TModuleMem* mem, AudioRoutine routine, AudioRoutine kernel)
+{
+    RoutinePair& kernels = mCalcKernels[mem];
+    mProcessList.Append(routine, mem, mem);
+    kernels.main = kernel;
+    if (module.mType == MT_UnitDelay) {
+        // The second entry copies the current input into the delay's state; the processing order
+        // puts it after the producers of that input.
+        mProcessList.Append(VoicesOf(module) == 1 ? &MonoCopy : &PolyCopy, mem, mem, true);
+        kernels.input = ChoosePassThroughRoutine(module);
     }
+}
+
+void TAudioIO::AddModule(TSModul& module)
+{
+    TModuleMem* mem = module.mpMem;
+    if (mem == nullptr)
+        return;
+    RemoveModule(mem, false);
+    if (AudioRoutine routine = ChooseAudioRoutine(module))
+        AppendProcessEntries(module, mem, routine, ChooseCalcKernel(module));
+    AppendLimited(mTickList, mNumTickList, GetTickRoutine(module), mem);
+    AppendLimited(mClockList, mNumClockList, GetClockRoutine(module), mem);
+    AppendLimited(mTempoList, mNumTempoList, GetTempoRoutine(module), mem);
+}
+
+void TAudioIO::RemoveModule(TModuleMem* mem, bool request)
+{
+    if (mem == nullptr)
+        return;
+    const bool inProcessList = mProcessList.RemoveMemory(mem) > 0;
+    mCalcKernels.erase(mem);
+    const bool inTicks = RemoveFirstOf(mTickList, mNumTickList, mem);
+    const bool inClocks = RemoveFirstOf(mClockList, mNumClockList, mem);
+    const bool inTempos = RemoveFirstOf(mTempoList, mNumTempoList, mem);
+    // The audio thread runs the published copies of all four lists: a record taken out of a short
+    // list needs a new snapshot as much as one taken out of the chain.
+    if (request && (inProcessList || inTicks || inClocks || inTempos))
+        RequestRebuild(false);
+}
+
+void TAudioIO::RemoveModuleEntries(TSModul& module)
+{
+    if (!IsHiddenModule(module))
+        RemoveModule(module.mpMem, true);
+}
+
+void TAudioIO::ReAddModule(TSModul& module)
+{
+    if (IsHiddenModule(module))
+        return;
+    module.ResetRuntimeState();
+    AddModule(module);
+}
+
+void TAudioIO::UpdateModuleRoutines(TSModul& module, bool wait)
+{
+    TModuleMem* mem = module.mpMem;
+    if (mem == nullptr)
+        return;
+    const int index = mProcessList.FindProcessIndex(&module, false);
+    const AudioRoutine routine = ChooseAudioRoutine(module);
+    if (index >= 0) {
+        if (routine == nullptr) {
+            // No routine any longer: the module leaves the chain (with a Unit Delay's second
+            // entry, which cannot run alone); its short-list entries stay.
+            mProcessList.RemoveMemory(mem);
+            mCalcKernels.erase(mem);
+            RequestRebuild(wait);
+            return;
+        }
+        const AudioRoutine kernel = ChooseCalcKernel(module);
+        RoutinePair& kernels = mCalcKernels[mem];
+        if (routine == mProcessList.GetRoutine(index) && kernel == kernels.main)
+            return;
+        mProcessList.SetRoutine(index, routine);
+        kernels.main = kernel;
+        RequestRebuild(wait);
+        return;
+    }
+    if (routine != nullptr) {
+        AppendProcessEntries(module, mem, routine, ChooseCalcKernel(module));
+        RequestRebuild(wait);
+    }
+}
+
+void TAudioIO::ReplaceModuleRoutine(TSModul& module, AudioRoutine routine)
+{
+    TModuleMem* mem = module.mpMem;
+    if (mem == nullptr || routine == nullptr)
+        return;
+    bool found = false;
+    for (int i = 0; i < mProcessList.Count(); ++i) {
+        if (mProcessList.GetMemory(i) != mem)
+            continue;
+        mProcessList.SetRoutine(i, routine);
+        found = true;
+    }
+    if (!found)
+        return;
+    RoutinePair& kernels = mCalcKernels[mem];
+    kernels.main = routine;
+    if (kernels.input != nullptr)
+        kernels.input = routine;
+    RequestRebuild(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rebuild
+
+void TAudioIO::RequestRebuild(bool wait)
+{
+    mRebuildPending.store(1, std::memory_order_release);
+    // Inside an update the requests of the module model add up to the one rebuild at its end.
+    if (!wait || mUpdateDepth > 0)
+        return;
+    DoRebuild();
+}
+
+void TAudioIO::DoRebuild()
+{
+    if (TSModul* top = TopModule())
+        mProcessList.BuildProcessingOrder(top);
+    RebuildAudioLoop();
+}
+
+const AudioLoop* TAudioIO::RebuildAudioLoop()
+{
+    auto snapshot = std::make_unique<ChainSnapshot>();
+    const std::size_t n = static_cast<std::size_t>(mProcessList.Count());
+    snapshot->routines.reserve(n);
+    snapshot->calcKernels.reserve(n);
+    snapshot->records.reserve(n);
+    for (int i = 0; i < mProcessList.Count(); ++i) {
+        const AudioRoutine routine = mProcessList.GetRoutine(i);
+        const AudioRoutine kernel = GetCalcKernel(i);
+        snapshot->routines.push_back(routine);
+        snapshot->calcKernels.push_back(kernel != nullptr ? kernel : routine);
+        snapshot->records.push_back(mProcessList.GetRecord(i));
+    }
+    snapshot->loop = std::make_unique<AudioLoop>(snapshot->routines, snapshot->records, mChainOptions);
+    snapshot->ticks.assign(mTickList.begin(), mTickList.begin() + mNumTickList);
+    snapshot->clocks.assign(mClockList.begin(), mClockList.begin() + mNumClockList);
+    snapshot->tempos.assign(mTempoList.begin(), mTempoList.begin() + mNumTempoList);
+    snapshot->smoothedCycles = std::make_unique<std::atomic<std::uint32_t>[]>(n);
+    snapshot->shownCycles = std::make_unique<std::atomic<std::uint32_t>[]>(n);
+    snapshot->accumulatedCycles = std::make_unique<std::uint64_t[]>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        snapshot->smoothedCycles[i].store(0, std::memory_order_relaxed);
+        snapshot->shownCycles[i].store(0, std::memory_order_relaxed);
+        snapshot->accumulatedCycles[i] = 0;
+    }
+    snapshot->sequence = mNextSequence++;
+    const AudioLoop* loop = snapshot->loop.get();
+    // Reserved before the publication, so that keeping the replaced snapshot cannot fail.
+    mRetired.reserve(mRetired.size() + 1);
+    Publish(snapshot.release());
+    mChainStale.store(0, std::memory_order_release);
+    mRebuildPending.store(0, std::memory_order_release);
+    ++mRebuildCount;
+    return loop;
+}
+
+void TAudioIO::Publish(ChainSnapshot* snapshot)
+{
+    ChainSnapshot* previous = mPublished.exchange(snapshot, std::memory_order_seq_cst);
+    mRetired.push_back(previous);
+    CollectRetiredSnapshots();
+}
+
+void TAudioIO::CollectRetiredSnapshots()
+{
+    if (mRetired.empty())
+        return;
+    // A replaced snapshot is never taken again: a block that starts from now on takes the newest.
+    // It may still run in the block in progress, whose snapshot is the one the audio thread named
+    // last (or a newer one it has taken and not yet named).
+    const bool idle = mDoAudioMutex.load(std::memory_order_seq_cst) == 0;
+    const std::uint64_t inUse = mInUseSequence.load(std::memory_order_seq_cst);
+    std::size_t kept = 0;
+    for (ChainSnapshot* snapshot : mRetired) {
+        if (idle || snapshot->sequence < inUse)
+            delete snapshot;
+        else
+            mRetired[kept++] = snapshot;
+    }
+    mRetired.resize(kept);
+}
+
+bool TAudioIO::EnterExclusive()
+{
+    mUiRebuilding.store(1, std::memory_order_seq_cst);
+    for (int i = 0; i < kExclusiveSpins + kExclusiveSleeps; ++i) {
+        if (mDoAudioMutex.load(std::memory_order_seq_cst) == 0)
+            return true;
+        if (i < kExclusiveSpins)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    mUiRebuilding.store(0, std::memory_order_seq_cst);
+    return false;
+}
+
+void TAudioIO::LeaveExclusive()
+{
+    mUiRebuilding.store(0, std::memory_order_seq_cst);
+}
+
+bool TAudioIO::MayUpdateProcessing(TSModul* module) const
+{
+    if (mpEnsemble == nullptr)
+        return true;
+    TSModul* owner = mpEnsemble->mpUpdateOwner;
+    if (owner == nullptr)
+        return true;
+    if (owner != module)
+        return false;
+    // The held module itself updates now: the hold ends.
+    mpEnsemble->mpUpdateOwner = nullptr;
+    return true;
 }
 
 void TAudioIO::UpdateProcessing(TSModul* module)
 {
-    (void)module;
-    if (mpEnsemble == nullptr) {
+    if (mpEnsemble == nullptr || !MayUpdateProcessing(module))
         return;
-    }
-    // The new processing is in place (no audio thread runs the old one any longer): hand the
-    // deferred entries over while morph steps are held off, then release them.
-    mpEnsemble->RaiseMorphSuspend();
-    mpEnsemble->ApplyPendingObjects();
-    mpEnsemble->LowerMorphSuspend();
-    mpEnsemble->ReleasePendingObjects();
     ++mUpdateCount;
-}
+    TSModul* top = TopModule();
 
-void TAudioIO::SetControlRate(int32_t hz)
-{
-    mControlRate = hz > 0 ? hz : kDefaultControlRate;
-    UpdateRateDependents();
-}
+    struct Depth {
+        int32_t& depth;
+        explicit Depth(int32_t& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    };
 
-void TAudioIO::UpdateRateDependents()
-{
-    const int32_t rate = mpEnsemble != nullptr ? mpEnsemble->GetSampleRate() : 44100;
-    mSamplesPerTick = std::max<int32_t>(1, rate / mControlRate);
-}
+    int failures = 0;
+    {
+        // Taken also while audio is stopped: it costs nothing then, and a block that the device
+        // still delivers cannot run into the update.
+        if (!EnterExclusive()) {
+            // A block did not end within ten seconds: the update waits for the next call.
+            mRebuildPending.store(1, std::memory_order_release);
+            return;
+        }
+        mChainStale.store(1, std::memory_order_release);
+        struct Section {
+            TAudioIO& audio;
+            bool held;
+            ~Section()
+            {
+                if (held)
+                    audio.LeaveExclusive();
+            }
+        } section{*this, true};
+        Depth depth(mUpdateDepth);
 
-void TAudioIO::AddStartStopModule(TModuleMem* record)
-{
-    if (record == nullptr || static_cast<int32_t>(mStartStopModules.size()) >= kMaxStartStopModules ||
-        std::find(mStartStopModules.begin(), mStartStopModules.end(), record) != mStartStopModules.end()) {
-        return;
+        if (top != nullptr) {
+            // A module whose voice data cannot be made again is muted before the exception leaves
+            // the pass, so every further pass gets further; the passes are bounded all the same.
+            int modules = 0;
+            top->CountTree(modules);
+            for (int pass = 0; pass <= modules; ++pass) {
+                try {
+                    RunProcessingUpdate(*top, &mProcessList);
+                    break;
+                } catch (const std::exception&) {
+                    ++failures;
+                }
+            }
+        }
+        mpEnsemble->RaiseMorphSuspend();
+        mpEnsemble->ApplyPendingObjects();
+        mpEnsemble->LowerMorphSuspend();
+        RebuildAudioLoop();
+        // No block is in progress: every replaced snapshot can go.
+        for (ChainSnapshot* snapshot : mRetired)
+            delete snapshot;
+        mRetired.clear();
     }
-    mStartStopModules.push_back(record);
+    // From here on every block runs the new chain, which reaches none of the deferred objects.
+    ResetCpuStatistics();
+    mpEnsemble->ReleasePendingObjects();
+
+    if (failures > 0) {
+        std::string text = std::to_string(failures) + " Module";
+        text += failures > 1 ? "s couldn't be updated and are" : " couldn't be updated and will be";
+        text += " automatically muted if necessary.";
+        MessageOk(text);
+    }
 }
 
-void TAudioIO::RemoveStartStopModule(TModuleMem* record)
+// ---------------------------------------------------------------------------------------------
+// Hidden modules
+
+void TAudioIO::SetPlayerModule(TSModul* module)
 {
-    const auto it = std::find(mStartStopModules.begin(), mStartStopModules.end(), record);
-    if (it == mStartStopModules.end()) {
-        return;
-    }
-    mStartStopModules.erase(it);
-    if (mStartStopModules.empty()) {
-        std::vector<TModuleMem*>().swap(mStartStopModules);
-    }
+    mpPlayerModule = module;
+    mpInputModuleMem.store(module != nullptr ? module->mpMem : nullptr, std::memory_order_release);
+}
+
+void TAudioIO::SetOutputModule(TSModul* module)
+{
+    mpOutputModule = module;
+    mpOutputModuleMem.store(module != nullptr ? module->mpMem : nullptr, std::memory_order_release);
 }

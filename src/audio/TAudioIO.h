@@ -1,19 +1,37 @@
-// TAudioIO: the ensemble's audio controller as far as the ensemble document needs it: the clock and
-// deck switches, the control rate and tempo, the master level, the hidden player and output modules,
-// the list of Start/Stop modules, and the processing update that hands the ensemble's deferred
-// objects over and releases them once the new processing is in place.
+// TAudioIO: the audio controller of one ensemble. The ensemble creates it and owns it; it attaches
+// itself to its ensemble as the module model's audio processing (AudioProcessingLink) for its whole
+// life.
 //
-// The processing lists themselves (routines, order, generated chain) are built by the engine; the
-// update here is the point where that happens, with the audio thread stopped or waiting.
+// It keeps the process lists (which routine runs for which module, in processing order), chooses
+// the routines, and after every structure change builds what the audio thread runs: a chain
+// snapshot holding the generated processing chain (AudioLoop) with its entries and the three short
+// lists (control-rate ticks, clock ticks, tempo listeners). Per device block the audio thread runs
+// ProcessBlock: MIDI input frame by frame, the clock, the control-rate ticks, the hidden input
+// module, the chain, the hidden output module, then master gain and levels. The clock, tempo and
+// control rate live here too.
 //
-// The controller attaches itself to its ensemble as the module model's audio processing
-// (AudioProcessingLink) for its whole life.
+// Threads. The UI thread edits the process list and the live short lists, which the audio thread
+// never reads. A rebuild (always on the UI thread: the audio thread never allocates, locks or
+// waits) copies them into a new, immutable snapshot and publishes it with one atomic store; the
+// audio thread takes the newest snapshot at the start of each block and runs only that one during
+// the block. A replaced snapshot is freed by the UI thread once the audio thread has moved past it.
+// A structure update changes voice memories that the running chain reads, so it runs exclusively:
+// the UI thread raises mUiRebuilding, waits until no block is in progress, and blocks that arrive
+// meanwhile are skipped without touching their buffers.
 #pragma once
 
+#include "AudioLoop.h"
 #include "AudioProcessingLink.h"
+#include "IEngineHost.h"
+#include "RelaxedAtomic.h"
+#include "RoutineTypes.h"
+#include "TProcessList.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TEnsemble;
@@ -22,68 +40,225 @@ struct TModuleMem;
 
 class TAudioIO : public IAudioProcessing {
 public:
-    static constexpr int32_t kMaxStartStopModules = 128;
+    static constexpr int32_t kMaxShortList = 200;
+    static constexpr int32_t kMaxClockNotified = 128;
+    static constexpr int32_t kMaxStartStopModules = kMaxClockNotified;
     static constexpr int32_t kDefaultControlRate = 400;
+    static constexpr int32_t kDefaultMaxUsage = 95;
+    static constexpr int32_t kChannels = IEngineHost::kChannels;
+    // Clock ticks per beat.
+    static constexpr int32_t kTicksPerBeat = 24;
+
+    // One entry of the chain or of a short list: the routine and the record it is called with.
+    struct RoutineEntry {
+        AudioRoutine routine = nullptr;
+        TModuleMem* record = nullptr;
+    };
+    struct TempoEntry {
+        EventRoutine routine = nullptr;
+        TModuleMem* record = nullptr;
+    };
+
+    // What the audio thread runs: built and published by a rebuild, never changed afterwards
+    // except for the CPU statistics that the measured block processing keeps per chain entry.
+    struct ChainSnapshot {
+        std::uint64_t sequence = 0;
+        std::vector<AudioRoutine> routines;
+        std::vector<AudioRoutine> calcKernels;
+        std::vector<TModuleMem*> records;
+        std::unique_ptr<AudioLoop> loop;
+        std::vector<RoutineEntry> ticks;
+        std::vector<RoutineEntry> clocks;
+        std::vector<TempoEntry> tempos;
+        // Per chain entry: averaged cycles per measured frame, the values last published for
+        // display, and the cycles of the current block.
+        std::unique_ptr<std::atomic<std::uint32_t>[]> smoothedCycles;
+        std::unique_ptr<std::atomic<std::uint32_t>[]> shownCycles;
+        std::unique_ptr<std::uint64_t[]> accumulatedCycles;
+
+        std::size_t Count() const { return records.size(); }
+    };
 
     explicit TAudioIO(TEnsemble* ensemble);
     TAudioIO(const TAudioIO&) = delete;
     TAudioIO& operator=(const TAudioIO&) = delete;
     ~TAudioIO() override;
 
-    // Rebuilds processing from the module (the ensemble's top structure after a structure or
-    // voice-count change), then applies the ensemble's deferred entries (its morph-suspend counter
-    // raised meanwhile) and releases them. UI thread.
-    void UpdateProcessing(TSModul* module) override;
+    // --- Host ---
 
-    // The module model's calls. No audio thread runs here yet: audio is stopped, every device
-    // channel is available, and the process lists are built by the engine at the update.
-    bool IsAudioRunning() const override { return false; }
-    void AddModule(TSModul& module) override { (void)module; }
-    void RemoveModule(TModuleMem* mem, bool rebuild) override { (void)mem, (void)rebuild; }
-    void UpdateModuleRoutines(TSModul& module, bool rebuild) override { (void)module, (void)rebuild; }
-    void SendTempo() override {}
-    bool IsPlayerPlaying() const override { return false; }
-    bool IsRecorderRecording() const override { return false; }
+    // The program around the engine (null: none; then audio never runs and nothing is routed).
+    void SetEngineHost(IEngineHost* host);
+    IEngineHost* GetEngineHost() const { return mpHost.load(std::memory_order_acquire); }
+    // How the chain is built at the next rebuild (generated code or the loop).
+    void SetChainOptions(const AudioLoopOptions& options) { mChainOptions = options; }
+    const AudioLoopOptions& GetChainOptions() const { return mChainOptions; }
+    // The vector kernels are used for polyphonic modules: the processor supports them and the
+    // user switched optimisation on.
+    bool UsesVectorKernels() const;
+
+    // --- Module model (UI thread) ---
+
+    // The host's answer; without a host the main controller's.
+    bool IsAudioRunning() const override;
+    // Enters the module into every list it belongs to (a Unit Delay gets two chain entries);
+    // requests no rebuild.
+    void AddModule(TSModul& module) override;
+    // Takes the record out of every list (both entries of a Unit Delay); with request and a hit, a
+    // rebuild is requested without waiting.
+    void RemoveModule(TModuleMem* mem, bool request) override;
+    // Chooses the module's routines again and adds, replaces or removes its entry; requests a
+    // rebuild (with wait) only when something changed.
+    void UpdateModuleRoutines(TSModul& module, bool wait) override;
+    // The full update after a structure change: the module model's pass, the hand-over of the
+    // deferred objects, the new processing order and chain, then their release. Runs exclusively
+    // against the audio thread (see above).
+    void UpdateProcessing(TSModul* module) override;
+    // For a module other than the hidden input and output modules: RemoveModule with the request.
+    void RemoveModuleEntries(TSModul& module);
+    // For a module other than the hidden ones: its run-time state reset, then AddModule.
+    void ReAddModule(TSModul& module);
+    // Sets the routine and calc kernel of every process-list entry of the module; requests a
+    // rebuild without waiting.
+    void ReplaceModuleRoutine(TSModul& module, AudioRoutine routine);
+    // Without wait the request is kept until the next update or waiting request; with wait the
+    // rebuild is done now (inside an update: at its end).
+    void RequestRebuild(bool wait);
+    // Sorts nothing: copies the process list and the short lists into a new snapshot, generates its
+    // chain and publishes it. Answers the new chain. Throws std::bad_alloc when memory is short
+    // (the previous chain stays).
+    const AudioLoop* RebuildAudioLoop();
+
+    // The hidden input (type 500) and output (type 501) modules. Dropping a registered module mutes
+    // it.
+    void SetPlayerModule(TSModul* module) override;
+    void SetOutputModule(TSModul* module) override;
+    TSModul* GetPlayerModule() const { return mpPlayerModule; }
+    TSModul* GetOutputModule() const { return mpOutputModule; }
+
+    bool IsPlayerPlaying() const override { return mPlaying.Get() != 0; }
+    bool IsRecorderRecording() const override { return mRecording.Get() != 0; }
     bool IsDeviceChannelEnabled(int direction, int channel) const override
     {
         (void)direction, (void)channel;
         return true;
     }
-    // How many processing updates ran.
-    int32_t GetUpdateCount() const { return mUpdateCount; }
 
-    // Ticks per second; 0 or less gives kDefaultControlRate. Also sets the samples per tick.
-    void SetControlRate(int32_t hz);
-    int32_t GetControlRate() const { return mControlRate; }
-    // Sample frames per control-rate tick at the ensemble's sample rate (at least 1).
-    int32_t GetSamplesPerTick() const { return mSamplesPerTick; }
+    // The CPU limit in percent, 1 to 100 ("MaxUsage", default 95).
+    void SetMaxUsage(int32_t percent);
+    int32_t GetMaxUsage() const { return mMaxUsage; }
+
+    // Inspection.
+    const TProcessList& GetProcessList() const { return mProcessList; }
+    int32_t GetTickListCount() const { return mNumTickList; }
+    int32_t GetClockListCount() const { return mNumClockList; }
+    int32_t GetTempoListCount() const { return mNumTempoList; }
+    const RoutineEntry& GetTickEntry(int32_t i) const { return mTickList[static_cast<std::size_t>(i)]; }
+    // The calc kernel of process-list entry i.
+    AudioRoutine GetCalcKernel(int32_t i) const;
+    // The newest published snapshot (UI thread).
+    const ChainSnapshot& GetPublishedChain() const { return *mPublished.load(std::memory_order_acquire); }
+    // Rebuilds done, processing updates run, and whether a request waits.
+    std::int64_t GetRebuildCount() const { return mRebuildCount; }
+    int32_t GetUpdateCount() const { return mUpdateCount; }
+    bool IsRebuildPending() const { return mRebuildPending.load(std::memory_order_acquire) != 0; }
+    // Snapshots published and not yet freed (the newest included).
+    std::size_t CountLiveSnapshots() const { return mRetired.size() + 1; }
+    // Frees the replaced snapshots the audio thread has moved past.
+    void CollectRetiredSnapshots();
+
+    // --- Routine choice ---
+
+    // The routine of the control-rate tick, of the clock tick, and the tempo listener's routine.
+    static AudioRoutine GetTickRoutine(const TSModul& module);
+    static AudioRoutine GetClockRoutine(const TSModul& module);
+    static EventRoutine GetTempoRoutine(const TSModul& module);
+
+    // --- Block processing (audio thread) ---
+
+    // One device block: buffers are arrays of float pointers, one array of frames samples per
+    // channel.
+    void ProcessBlock(float* const* inputs, float* const* outputs, int inputCount, int outputCount, int frames);
+    // Measures every chain entry's cycles instead of producing sound.
+    void SetModuleCpuProfiling(bool on);
+    bool IsProfiling() const { return mProfiling.Get() != 0; }
+    void ResetCpuStatistics();
+    // The share of the chain entry in percent of the processor while profiling.
+    double GetModuleCpuLoad(int32_t index) const;
+    float GetInputPeakEven() const;
+    float GetInputPeakOdd() const;
+    float GetOutputPeakEven() const;
+    float GetOutputPeakOdd() const;
+    float GetAverageLoad() const { return mAverageLoad; }
+    int32_t GetCurrentFrame() const { return mCurrentFrame; }
+    int32_t GetBlockFrames() const { return mBlockFrames; }
+    // Set by the audio thread when it took a new chain in the current block.
+    bool WasRebuiltInBlock() const { return mRebuiltInBlock.Get() != 0; }
+    std::uint32_t GetBlocksSinceReset() const { return mBlocksSinceReset; }
+    // Blocks skipped because the UI thread held the structure.
+    std::uint32_t GetSkippedBlocks() const { return mSkippedBlocks; }
+    // Whether a block is being processed now.
+    bool IsInBlock() const { return mDoAudioMutex.load(std::memory_order_acquire) != 0; }
+
+    // One MIDI message of the input: the clock's realtime messages while following an external
+    // clock, everything to the ensemble's MIDI handling.
+    void DispatchMidiEvent(const EngineMidiEvent& event);
+
+    // --- Clock, tempo, control rate ---
+
     // Recomputes what depends on the ensemble's sample rate.
     void UpdateRateDependents();
+    // Ticks per second; 0 or less gives kDefaultControlRate. Answers the rate in use.
+    int32_t SetControlRate(int32_t hz);
+    int32_t GetControlRate() const { return mControlRate; }
+    // Whole sample frames per control-rate tick (at least 1), and the exact value.
+    int32_t GetSamplesPerTick() const;
+    float GetFramesPerTick() const { return mSamplesPerTick; }
 
-    void SetTempo(float bpm) { mTempo.store(bpm, std::memory_order_relaxed); }
-    float GetTempo() const { return mTempo.load(std::memory_order_relaxed); }
+    void SetTempo(float bpm);
+    float GetTempo() const { return mTempo; }
+    // Gives every tempo listener the current tempo in beats per second.
+    void SendTempo() override;
 
-    // The master level in dB and the linear gain applied to the output (written by the root
-    // instrument, read by the audio thread).
-    void SetMasterLevelDb(float db) { mMasterLevelDb.store(db, std::memory_order_relaxed); }
-    float GetMasterLevelDb() const { return mMasterLevelDb.load(std::memory_order_relaxed); }
-    void SetMasterGain(float gain) { mMasterGain.store(gain, std::memory_order_relaxed); }
-    float GetMasterGain() const { return mMasterGain.load(std::memory_order_relaxed); }
+    void ClockStart(int32_t source, bool fromStart, bool resync);
+    void ClockStop();
+    void SetSongPosition(int32_t position, bool setClock);
+    // The work of one whole clock tick (with the flag, the tick count advances first).
+    void AdvanceClock(bool tickBoundary);
+    // One clock tick received from an external clock.
+    void SyncToExternalClock();
+    void SetExternalSync(bool on);
+    void SetMidiClockOut(bool on);
 
-    // The hidden player-input (500) and device-output (501) modules, or none.
-    void SetPlayerModule(TSModul* module) override { mpPlayerModule = module; }
-    void SetOutputModule(TSModul* module) override { mpOutputModule = module; }
-    TSModul* GetPlayerModule() const { return mpPlayerModule; }
-    TSModul* GetOutputModule() const { return mpOutputModule; }
+    float GetClockPosition() const { return mClockPosition; }
+    float GetClockTicks() const { return mClockTicks; }
+    float GetTickFraction() const { return mTickFraction; }
+    float GetClockIncrement() const { return mClockIncrement; }
+    float GetNominalIncrement() const { return mNominalIncrement; }
+    float GetSampleTime() const { return mSampleTime; }
+    float GetPhaseError() const { return mPhaseError; }
+    bool IsClockRunning() const { return mClockRunning.Get() != 0; }
+    bool IsAtStart() const { return mAtStart.Get() != 0; }
+    bool IsExternalSync() const { return mExternalSync.Get() != 0; }
+    bool IsMidiClockOut() const { return mMidiClockOut.Get() != 0; }
+    // Control-rate ticks run since construction.
+    std::uint64_t GetControlTicks() const { return mControlTicks; }
 
-    // Start/Stop modules: at most kMaxStartStopModules, further ones are ignored; a record is listed
-    // once. The list's storage is freed when it becomes empty.
-    void AddStartStopModule(TModuleMem* record);
-    void RemoveStartStopModule(TModuleMem* record);
-    const std::vector<TModuleMem*>& GetStartStopModules() const { return mStartStopModules; }
+    // The clock-notified (Start/Stop) modules: at most kMaxClockNotified, each once. The entries
+    // live in the object for its whole life.
+    void AddClockNotifiedModule(TModuleMem* record);
+    void RemoveClockNotifiedModule(TModuleMem* record);
+    void AddStartStopModule(TModuleMem* record) { AddClockNotifiedModule(record); }
+    void RemoveStartStopModule(TModuleMem* record) { RemoveClockNotifiedModule(record); }
+    std::vector<TModuleMem*> GetStartStopModules() const;
 
-    // Clock and deck switches.
-    int32_t mExternalSync = 0;   // follows an external MIDI clock
+    // The master level in dB and the linear gain applied to the outputs.
+    void SetMasterLevelDb(float db) { mMasterLevel = db; }
+    float GetMasterLevelDb() const { return mMasterLevel; }
+    void SetMasterGain(float gain) { mMasterGain = gain; }
+    float GetMasterGain() const { return mMasterGain; }
+
+    // Switches kept with the ensemble: the top instrument's switch that sends MIDI clock, and the
+    // decks' settings (the decks themselves come with their library).
     int32_t mSendMidiClock = 0;
     int32_t mPlayerStartMode = 0; // 1 with the clock, 2 on a MIDI note
     int32_t mPlayerStopMode = 0;
@@ -95,14 +270,115 @@ public:
     int64_t mSampleCounter = 0;
 
 private:
+    struct RoutinePair {
+        AudioRoutine main = nullptr;  // calc kernel of the module's entry
+        AudioRoutine input = nullptr; // calc kernel of a Unit Delay's second entry
+    };
+
+    // Lists.
+    void AppendProcessEntries(TSModul& module, TModuleMem* mem, AudioRoutine routine, AudioRoutine kernel);
+    void DoRebuild();
+    void Publish(ChainSnapshot* snapshot);
+    TSModul* TopModule() const;
+    // Exclusive section of a structure update: blocks are skipped while it is held. False when a
+    // block did not end in time (the section is then not held).
+    bool EnterExclusive();
+    void LeaveExclusive();
+    bool MayUpdateProcessing(TSModul* module) const;
+
+    // Block processing.
+    const ChainSnapshot* CurrentChain() const;
+    void ProcessBlockProfiled(const ChainSnapshot& chain, int frames);
+    void AdvanceFrame();
+    std::int32_t SampleRate() const;
+
     TEnsemble* mpEnsemble;
+    std::atomic<IEngineHost*> mpHost{nullptr};
+    AudioLoopOptions mChainOptions;
+
+    // Level meters.
+    RelaxedAtomic<float> mInMinEven, mInMinOdd, mInMaxEven, mInMaxOdd;
+    RelaxedAtomic<float> mOutMinEven, mOutMinOdd, mOutMaxEven, mOutMaxOdd;
+    RelaxedAtomic<int32_t> mBlockFrames;
+    RelaxedAtomic<int32_t> mCurrentFrame;
+    float mTickCountdown = 0.0f;
+    std::atomic<TModuleMem*> mpInputModuleMem{nullptr};
+    std::atomic<TModuleMem*> mpOutputModuleMem{nullptr};
     TSModul* mpPlayerModule = nullptr;
     TSModul* mpOutputModule = nullptr;
-    int32_t mControlRate = kDefaultControlRate;
-    int32_t mSamplesPerTick = 1;
+
+    // Rebuild hand-over.
+    std::atomic<int32_t> mRebuildPending{0};
+    std::atomic<int32_t> mUiRebuilding{0};
+    // Set while the published chain does not match the voice memories (an update failed after the
+    // hand-over): blocks are skipped until a rebuild succeeds.
+    std::atomic<int32_t> mChainStale{0};
+    std::atomic<int32_t> mDoAudioMutex{0};
+    RelaxedAtomic<int32_t> mRebuiltInBlock;
+    std::atomic<ChainSnapshot*> mPublished{nullptr};
+    std::atomic<std::uint64_t> mInUseSequence{0};
+    std::vector<ChainSnapshot*> mRetired;
+    std::uint64_t mNextSequence = 1;
+    int32_t mUpdateDepth = 0;
+    std::int64_t mRebuildCount = 0;
     int32_t mUpdateCount = 0;
-    std::atomic<float> mTempo{120.0f};
-    std::atomic<float> mMasterLevelDb{0.0f};
-    std::atomic<float> mMasterGain{1.0f};
-    std::vector<TModuleMem*> mStartStopModules;
+    // The snapshot the audio thread runs in the current block.
+    const ChainSnapshot* mpBlockChain = nullptr;
+
+    int32_t mMaxUsage = kDefaultMaxUsage;
+    RelaxedAtomic<float> mAverageLoad;
+    RelaxedAtomic<int32_t> mProfiling;
+    RelaxedAtomic<int32_t> mPlaying;
+    RelaxedAtomic<int32_t> mPlayerPaused;
+    RelaxedAtomic<int32_t> mRecording;
+
+    // ProcessList (with the calc kernels by record) and the live short lists, UI thread only.
+    TProcessList mProcessList;
+    std::unordered_map<const TModuleMem*, RoutinePair> mCalcKernels;
+    std::array<RoutineEntry, kMaxShortList> mTickList{};
+    std::array<RoutineEntry, kMaxShortList> mClockList{};
+    std::array<TempoEntry, kMaxShortList> mTempoList{};
+    int32_t mNumTickList = 0;
+    int32_t mNumClockList = 0;
+    int32_t mNumTempoList = 0;
+
+    RelaxedAtomic<std::uint32_t> mBlocksSinceReset;
+    std::uint32_t mTimerOverhead = 0;
+    std::uint32_t mCyclesPerSecond = 0;
+    RelaxedAtomic<std::uint32_t> mSkippedBlocks;
+    std::uint64_t mControlTicks = 0;
+
+    // Clock and tempo.
+    RelaxedAtomic<float> mSampleTime{1.0f / 44000.0f};
+    RelaxedAtomic<float> mClockIncrement;
+    RelaxedAtomic<float> mNominalIncrement;
+    RelaxedAtomic<float> mSyncGain;
+    RelaxedAtomic<float> mClockTicks;
+    RelaxedAtomic<float> mTickFraction;
+    RelaxedAtomic<float> mClockPosition;
+    RelaxedAtomic<float> mPhaseError;
+    RelaxedAtomic<float> mPreviousPhaseError;
+    RelaxedAtomic<float> mTempo{120.0f};
+    RelaxedAtomic<float> mMasterLevel;
+    RelaxedAtomic<float> mMasterGain{1.0f};
+    RelaxedAtomic<float> mSamplesPerTick{1.0f};
+    int32_t mControlRate = kDefaultControlRate;
+    RelaxedAtomic<int32_t> mExternalSync;
+    RelaxedAtomic<int32_t> mMidiClockOut;
+    RelaxedAtomic<int32_t> mClockRunning;
+    RelaxedAtomic<int32_t> mAtStart;
+    RelaxedAtomic<int32_t> mClockStartSource;
+    // The clock-notified list: its entries belong to the object, so that the audio thread may walk
+    // it at any time; entries are written before the count makes them visible.
+    std::array<std::atomic<TModuleMem*>, kMaxClockNotified> mClockNotified{};
+    RelaxedAtomic<int32_t> mNumClockNotified;
 };
+
+// The routine the chain calls for the module, or null (no chain entry).
+AudioRoutine ChooseAudioRoutine(const TSModul& module);
+// The plain twin of the module's routine, callable outside the chain (CPU measurement).
+AudioRoutine ChooseCalcKernel(const TSModul& module);
+// The choice by voice count when the module's definition gives none.
+AudioRoutine ChooseProcessRoutine(const TSModul& module);
+// The copy routine of a Unit Delay's second entry.
+AudioRoutine ChoosePassThroughRoutine(const TSModul& module);

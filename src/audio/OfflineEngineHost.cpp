@@ -1,0 +1,134 @@
+#include "OfflineEngineHost.h"
+
+#include "OfflineWavWriter.h"
+#include "TAudioIO.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+OfflineEngineHost::OfflineEngineHost(TAudioIO& audio, int inputChannels, int outputChannels)
+    : mAudio(audio), mInputChannels(inputChannels), mOutputChannels(outputChannels)
+{
+    if (inputChannels < 0 || inputChannels > kChannels || outputChannels < 0 || outputChannels > kChannels)
+        throw std::invalid_argument("OfflineEngineHost: 0 to 16 channels per direction");
+    mInput.resize(static_cast<std::size_t>(inputChannels));
+    mOutput.resize(static_cast<std::size_t>(outputChannels));
+    mInBlock.assign(static_cast<std::size_t>(inputChannels), std::vector<float>(kMaxBlock));
+    mOutBlock.assign(static_cast<std::size_t>(outputChannels), std::vector<float>(kMaxBlock));
+    for (int k = 0; k < inputChannels; ++k)
+        mDeviceIn[k] = mInBlock[static_cast<std::size_t>(k)].data();
+    for (int k = 0; k < outputChannels; ++k)
+        mDeviceOut[k] = mOutBlock[static_cast<std::size_t>(k)].data();
+    mAudio.SetEngineHost(this);
+}
+
+OfflineEngineHost::~OfflineEngineHost()
+{
+    if (mAudio.GetEngineHost() == this)
+        mAudio.SetEngineHost(nullptr);
+}
+
+void OfflineEngineHost::QueueMidi(std::int64_t frame, std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
+                                  std::int32_t port)
+{
+    QueuedEvent queued{frame, EngineMidiEvent{status, data1, data2, port}};
+    // After every event of the same frame, so that their order is kept.
+    const auto at = std::upper_bound(mEvents.begin() + static_cast<std::ptrdiff_t>(mNextEvent), mEvents.end(), frame,
+                                     [](std::int64_t f, const QueuedEvent& e) { return f < e.frame; });
+    mEvents.insert(at, queued);
+}
+
+void OfflineEngineHost::SetInput(int channel, std::vector<float> samples)
+{
+    if (channel < 0 || channel >= mInputChannels)
+        throw std::out_of_range("OfflineEngineHost: no such input channel");
+    mInput[static_cast<std::size_t>(channel)] = std::move(samples);
+}
+
+void OfflineEngineHost::Render(std::int64_t frames, int blockSize)
+{
+    const int sizes[1] = {blockSize};
+    Render(frames, sizes);
+}
+
+void OfflineEngineHost::Render(std::int64_t frames, std::span<const int> blockSizes)
+{
+    if (blockSizes.empty())
+        throw std::invalid_argument("OfflineEngineHost: no block size");
+    for (const int size : blockSizes)
+        if (size <= 0 || size > kMaxBlock)
+            throw std::invalid_argument("OfflineEngineHost: block sizes are 1 to 8192 frames");
+    std::size_t next = 0;
+    while (frames > 0) {
+        const int size = static_cast<int>(std::min<std::int64_t>(frames, blockSizes[next]));
+        next = (next + 1) % blockSizes.size();
+        RenderBlock(size);
+        frames -= size;
+    }
+}
+
+void OfflineEngineHost::RenderBlock(int frames)
+{
+    frames = std::clamp(frames, 0, kMaxBlock);
+    for (int k = 0; k < mInputChannels; ++k) {
+        const std::vector<float>& source = mInput[static_cast<std::size_t>(k)];
+        float* block = mDeviceIn[k];
+        for (int i = 0; i < frames; ++i) {
+            const std::int64_t at = mPosition + i;
+            block[i] = at < static_cast<std::int64_t>(source.size()) ? source[static_cast<std::size_t>(at)] : 0.0f;
+        }
+    }
+    for (int k = 0; k < mOutputChannels; ++k)
+        std::fill(mDeviceOut[k], mDeviceOut[k] + frames, 0.0f);
+    mBlockFrames = frames;
+    mAudio.ProcessBlock(mDeviceIn, mDeviceOut, mInputChannels, mOutputChannels, frames);
+    for (int k = 0; k < mOutputChannels; ++k)
+        mOutput[static_cast<std::size_t>(k)].insert(mOutput[static_cast<std::size_t>(k)].end(), mDeviceOut[k],
+                                                    mDeviceOut[k] + frames);
+    mPosition += frames;
+}
+
+float* const* OfflineEngineHost::RouteInputs(float* const* deviceInputs, int count)
+{
+    for (int k = 0; k < kChannels; ++k)
+        mRoutedIn[k] = deviceInputs != nullptr && k < count ? deviceInputs[k] : nullptr;
+    return mRoutedIn;
+}
+
+float* const* OfflineEngineHost::RouteOutputs(float* const* deviceOutputs, int count)
+{
+    for (int k = 0; k < kChannels; ++k)
+        mRoutedOut[k] = deviceOutputs != nullptr && k < count ? deviceOutputs[k] : nullptr;
+    return mRoutedOut;
+}
+
+bool OfflineEngineHost::NextMidiEvent(int frame, EngineMidiEvent& event, int& nextFrame)
+{
+    const std::int64_t now = mPosition + frame;
+    const std::int64_t blockEnd = mPosition + mBlockFrames;
+    bool taken = false;
+    if (mNextEvent < mEvents.size() && mEvents[mNextEvent].frame <= now) {
+        event = mEvents[mNextEvent].event;
+        ++mNextEvent;
+        taken = true;
+    }
+    nextFrame = -1;
+    if (mNextEvent < mEvents.size() && mEvents[mNextEvent].frame < blockEnd)
+        nextFrame = static_cast<int>(std::max(mEvents[mNextEvent].frame, now) - mPosition);
+    return taken;
+}
+
+bool OfflineEngineHost::CountAudioOverloads(bool overloaded)
+{
+    if (overloaded)
+        ++mOverloadChecks;
+    return false;
+}
+
+bool OfflineEngineHost::WriteWav(const std::string& path, std::int32_t sampleRate, std::string* error) const
+{
+    std::vector<const float*> channels;
+    for (const std::vector<float>& channel : mOutput)
+        channels.push_back(channel.data());
+    return WriteWav16(path, channels, mPosition, sampleRate, error);
+}

@@ -1,0 +1,380 @@
+// Block processing: the audio thread's entry into the engine, the measured variant, the CPU
+// statistics and the level meters.
+#include "TAudioIO.h"
+
+#include "AudioProcessing.h"
+#include "CQTime.h"
+#include "EngineServices.h"
+#include "TEnsemble.h"
+#include "TModuleMem.h"
+
+#include <algorithm>
+
+namespace {
+
+// The controller whose block the calling thread is processing (null outside a block). Clock
+// operations called during a block (MIDI transport) use the chain of that block; called from
+// anywhere else they use the newest published one.
+thread_local const TAudioIO* tBlockOwner = nullptr;
+
+float* const kNoChannels[IEngineHost::kChannels] = {};
+
+std::uint32_t CyclesPerSecond()
+{
+    // Calibrated once per process, on the first use (it takes about a tenth of a second).
+    static const std::uint32_t cycles = [] {
+        CQTime clock;
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(clock.TicksPerMs()) * 1000u);
+    }();
+    return cycles;
+}
+
+// Where output k of a voice memory keeps voice 0.
+float* OutputSlot(TModuleMem* mem, int k)
+{
+    if (k < 0 || k >= mem->mNumOutputs)
+        return nullptr;
+    if (mem->mNumVoices > 1)
+        return mem->mppOutputs != nullptr ? mem->mppOutputs[k] : nullptr;
+    return mem->mpOutValues != nullptr ? mem->mpOutValues + k : nullptr;
+}
+
+// What input k of a voice memory reads for voice 0.
+float InputValue(const TModuleMem* mem, int k)
+{
+    if (k < 0 || k >= mem->mNumInputs || mem->mppInputs == nullptr || mem->mppInputs[k] == nullptr)
+        return 0.0f;
+    return mem->mppInputs[k][0];
+}
+
+} // namespace
+
+std::int32_t TAudioIO::SampleRate() const
+{
+    const std::int32_t rate = mpEnsemble != nullptr ? mpEnsemble->GetSampleRate() : 0;
+    return rate > 0 ? rate : TEnsemble::kDefaultSampleRate;
+}
+
+const TAudioIO::ChainSnapshot* TAudioIO::CurrentChain() const
+{
+    if (tBlockOwner == this && mpBlockChain != nullptr)
+        return mpBlockChain;
+    return mPublished.load(std::memory_order_acquire);
+}
+
+void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inputCount, int outputCount, int frames)
+{
+    mDoAudioMutex.store(1, std::memory_order_seq_cst);
+    // Every way out of the block ends it, so that nobody waits for a block that does not come.
+    struct BlockEnd {
+        TAudioIO& audio;
+        ~BlockEnd()
+        {
+            audio.mpBlockChain = nullptr;
+            tBlockOwner = nullptr;
+            audio.mDoAudioMutex.store(0, std::memory_order_seq_cst);
+        }
+    } blockEnd{*this};
+
+    IEngineHost* host = GetEngineHost();
+    float* const* routedOut = host != nullptr ? host->RouteOutputs(outputs, outputCount) : nullptr;
+    float* const* routedIn = host != nullptr ? host->RouteInputs(inputs, inputCount) : nullptr;
+    if (routedOut == nullptr)
+        routedOut = kNoChannels;
+    if (routedIn == nullptr)
+        routedIn = kNoChannels;
+    if (frames < 0)
+        frames = 0;
+    mBlockFrames = frames;
+    const std::int32_t rate = SampleRate();
+    const bool sse = host == nullptr || host->HasSseSupport();
+
+    // Engine load, averaged over about half a second of blocks.
+    const std::uint32_t blocks = mBlocksSinceReset;
+    if (blocks == 0) {
+        mAverageLoad = 0.0f;
+    } else if (frames > 0) {
+        const double load = host != nullptr ? host->GetEngineCpuLoad() : 0.0;
+        const std::uint32_t span = std::max<std::uint32_t>(static_cast<std::uint32_t>((rate >> 1) / frames), 4u);
+        const double n = static_cast<double>(std::min<std::uint32_t>(blocks + 1, span));
+        const float average = mAverageLoad;
+        mAverageLoad = average == 0.0f ? static_cast<float>(load)
+                                       : static_cast<float>(average * (n - 1.0) / n + load / n);
+    }
+
+    // Overload check, about eight times a second. The block after a chain change does not count
+    // (the guard ignores checks while mRebuiltInBlock is set, which the previous block left).
+    if (host != nullptr && frames > 0) {
+        const std::uint32_t every = std::max<std::uint32_t>(static_cast<std::uint32_t>((rate >> 3) / frames), 1u);
+        if ((blocks + 1) % every == 0) {
+            if (mAverageLoad > static_cast<float>(mMaxUsage)) {
+                if (host->CountAudioOverloads(true))
+                    return;
+            } else {
+                host->CountAudioOverloads(false);
+            }
+        }
+    }
+
+    mRebuiltInBlock = 0;
+    if (sse)
+        SetFlushToZero();
+
+    // While the UI thread holds the structure the block is skipped without touching its buffers.
+    if (mUiRebuilding.load(std::memory_order_seq_cst) != 0 || mChainStale.load(std::memory_order_acquire) != 0) {
+        mSkippedBlocks = mSkippedBlocks + 1;
+        return;
+    }
+    const ChainSnapshot* chain = mPublished.load(std::memory_order_seq_cst);
+    if (chain->sequence != mInUseSequence.load(std::memory_order_relaxed)) {
+        mInUseSequence.store(chain->sequence, std::memory_order_seq_cst);
+        mRebuiltInBlock = 1;
+    }
+    mpBlockChain = chain;
+    tBlockOwner = this;
+
+    if (mProfiling.Get() != 0) {
+        ProcessBlockProfiled(*chain, frames);
+        for (int k = 0; k < kChannels; ++k)
+            if (routedOut[k] != nullptr)
+                std::fill(routedOut[k], routedOut[k] + frames, 0.0f);
+    } else {
+        // Input levels of the current block.
+        int routedInputs[kChannels];
+        int numRoutedInputs = 0;
+        for (int k = 0; k < kChannels; ++k)
+            if (routedIn[k] != nullptr)
+                routedInputs[numRoutedInputs++] = k;
+        float inMin[2] = {0.0f, 0.0f};
+        float inMax[2] = {0.0f, 0.0f};
+        if (numRoutedInputs > 0 && mPlaying.Get() == 0 && mPlayerPaused.Get() == 0) {
+            for (int r = 0; r < numRoutedInputs; ++r) {
+                const int k = routedInputs[r];
+                const float* in = routedIn[k];
+                for (int i = 0; i < frames; ++i) {
+                    if (in[i] < inMin[k & 1])
+                        inMin[k & 1] = in[i];
+                    else if (in[i] > inMax[k & 1])
+                        inMax[k & 1] = in[i];
+                }
+            }
+        }
+        mInMinEven = inMin[0];
+        mInMinOdd = inMin[1];
+        mInMaxEven = inMax[0];
+        mInMaxOdd = inMax[1];
+
+        TModuleMem* inputMem = mpInputModuleMem.load(std::memory_order_acquire);
+        TModuleMem* outputMem = mpOutputModuleMem.load(std::memory_order_acquire);
+        const AudioLoop& loop = *chain->loop;
+        int nextEventFrame = 0;
+        for (int frame = 0; frame < frames; ++frame) {
+            mCurrentFrame = frame;
+            // MIDI input due at this frame; the host names the frame of the next one.
+            if (host != nullptr && nextEventFrame == frame) {
+                EngineMidiEvent event;
+                int next = -1;
+                while (host->NextMidiEvent(frame, event, next))
+                    DispatchMidiEvent(event);
+                nextEventFrame = next;
+            }
+            AdvanceFrame();
+
+            // Control rate: the countdown keeps the fraction, so ticks fall at fractional spacing.
+            float countdown = mTickCountdown - 1.0f;
+            if (countdown <= 0.0f) {
+                countdown += mSamplesPerTick;
+                for (const RoutineEntry& entry : chain->ticks)
+                    entry.routine(entry.record);
+                ++mControlTicks;
+                if (mpEnsemble != nullptr)
+                    mpEnsemble->UpdateMorphingInstruments();
+            }
+            mTickCountdown = countdown;
+
+            if (inputMem != nullptr) {
+                for (int r = 0; r < numRoutedInputs; ++r) {
+                    const int k = routedInputs[r];
+                    if (float* slot = OutputSlot(inputMem, k))
+                        *slot = routedIn[k][frame];
+                }
+            }
+
+            loop.Run();
+
+            if (outputMem != nullptr) {
+                for (int k = 0; k < kChannels; ++k)
+                    if (routedOut[k] != nullptr)
+                        routedOut[k][frame] = InputValue(outputMem, k);
+            } else {
+                for (int k = 0; k < kChannels; ++k)
+                    if (routedOut[k] != nullptr)
+                        routedOut[k][frame] = 0.0f;
+            }
+        }
+
+        float minEven = 0.0f, maxEven = 0.0f, minOdd = 0.0f, maxOdd = 0.0f;
+        ScaleBuffersAndFindPeaks(routedOut, frames, minEven, maxEven, minOdd, maxOdd, mMasterGain);
+        mOutMinEven = minEven;
+        mOutMaxEven = maxEven;
+        mOutMinOdd = minOdd;
+        mOutMaxOdd = maxOdd;
+    }
+
+    if (sse)
+        SetFlushToZero();
+    mBlocksSinceReset = mBlocksSinceReset + 1;
+}
+
+void TAudioIO::ProcessBlockProfiled(const ChainSnapshot& chain, int frames)
+{
+    if (frames <= 0)
+        return;
+    const std::int32_t rate = SampleRate();
+    const std::uint32_t blocks = mBlocksSinceReset;
+    const std::uint32_t span = std::max<std::uint32_t>(static_cast<std::uint32_t>((rate >> 1) / frames), 64u);
+    const std::uint32_t n = std::min<std::uint32_t>(blocks + 1, span);
+    std::uint64_t sampleCounter = static_cast<std::uint64_t>(frames) * blocks;
+
+    // The cost of one pair of counter reads, averaged like the measurements.
+    if (blocks < 16u * n) {
+        std::uint64_t t0 = 0;
+        std::uint64_t t1 = 0;
+        for (int i = 0; i < 3; ++i) {
+            t0 = CQTime::ReadTSC();
+            t1 = CQTime::ReadTSC();
+        }
+        const auto pair = static_cast<std::uint32_t>(t1 - t0);
+        if (blocks == 0)
+            mTimerOverhead = pair;
+        else
+            mTimerOverhead = static_cast<std::uint32_t>(static_cast<double>(mTimerOverhead) * (n - 1) / n +
+                                                        static_cast<double>(pair) / n);
+    }
+
+    const std::size_t count = chain.Count();
+    for (std::size_t i = 0; i < count; ++i)
+        chain.accumulatedCycles[i] = 0;
+    std::uint32_t measuredFrames = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+        ++sampleCounter;
+        mCurrentFrame = frame;
+        const bool measured = sampleCounter % 10 == 0;
+        if (measured)
+            ++measuredFrames;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!measured) {
+                chain.calcKernels[i](chain.records[i]);
+                continue;
+            }
+            const std::uint64_t t0 = CQTime::ReadTSC();
+            chain.calcKernels[i](chain.records[i]);
+            const std::uint64_t t1 = CQTime::ReadTSC();
+            const std::uint64_t d = t1 - t0;
+            if (d > mTimerOverhead)
+                chain.accumulatedCycles[i] += d - mTimerOverhead;
+        }
+    }
+    mCurrentFrame = frames;
+    if (measuredFrames > 0) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const double smoothed = static_cast<double>(chain.smoothedCycles[i].load(std::memory_order_relaxed));
+            const double value = smoothed * (n - 1) / n +
+                                 static_cast<double>(chain.accumulatedCycles[i]) / (static_cast<double>(measuredFrames) * n);
+            chain.smoothedCycles[i].store(static_cast<std::uint32_t>(std::min(value, 4294967295.0)),
+                                          std::memory_order_relaxed);
+        }
+    }
+    const std::uint32_t every = std::max<std::uint32_t>(static_cast<std::uint32_t>((rate >> 2) / frames), 1u);
+    if ((blocks + 1) % every == 0)
+        for (std::size_t i = 0; i < count; ++i)
+            chain.shownCycles[i].store(chain.smoothedCycles[i].load(std::memory_order_relaxed),
+                                       std::memory_order_relaxed);
+}
+
+void TAudioIO::SetModuleCpuProfiling(bool on)
+{
+    if (on) {
+        if (mCyclesPerSecond == 0)
+            mCyclesPerSecond = CyclesPerSecond();
+        ResetCpuStatistics();
+        mProfiling = 1;
+    } else {
+        mProfiling = 0;
+        ResetCpuStatistics();
+    }
+}
+
+void TAudioIO::ResetCpuStatistics()
+{
+    mBlocksSinceReset = 0;
+    mAverageLoad = 0.0f;
+    const ChainSnapshot* chain = mPublished.load(std::memory_order_acquire);
+    for (std::size_t i = 0; i < chain->Count(); ++i) {
+        chain->shownCycles[i].store(0, std::memory_order_relaxed);
+        chain->smoothedCycles[i].store(0, std::memory_order_relaxed);
+    }
+}
+
+double TAudioIO::GetModuleCpuLoad(int32_t index) const
+{
+    const ChainSnapshot* chain = mPublished.load(std::memory_order_acquire);
+    if (mProfiling.Get() == 0 || mBlocksSinceReset == 0 || mCyclesPerSecond == 0 || index < 0 ||
+        static_cast<std::size_t>(index) >= chain->Count())
+        return 0.0;
+    return chain->shownCycles[static_cast<std::size_t>(index)].load(std::memory_order_relaxed) * 100.0 *
+           SampleRate() / mCyclesPerSecond;
+}
+
+float TAudioIO::GetInputPeakEven() const
+{
+    return std::max(-mInMinEven.Get(), mInMaxEven.Get());
+}
+
+float TAudioIO::GetInputPeakOdd() const
+{
+    return std::max(-mInMinOdd.Get(), mInMaxOdd.Get());
+}
+
+float TAudioIO::GetOutputPeakEven() const
+{
+    return std::max(-mOutMinEven.Get(), mOutMaxEven.Get());
+}
+
+float TAudioIO::GetOutputPeakOdd() const
+{
+    return std::max(-mOutMinOdd.Get(), mOutMaxOdd.Get());
+}
+
+void TAudioIO::DispatchMidiEvent(const EngineMidiEvent& event)
+{
+    const std::uint8_t status = event.status;
+    // While following an external clock, MIDI clock and transport drive the clock.
+    if (mExternalSync.Get() != 0 && status >= 0xF0) {
+        switch (status) {
+        case 0xF8:
+            if (IsAudioRunning())
+                SyncToExternalClock();
+            else
+                AdvanceClock(true);
+            return;
+        case 0xFA:
+            SetSongPosition(0, true);
+            ClockStart(1, true, true);
+            return;
+        case 0xFB:
+            ClockStart(1, false, true);
+            return;
+        case 0xFC:
+            ClockStop();
+            return;
+        case 0xF2:
+            SetSongPosition(6 * ((event.data1 & 0x7F) | ((event.data2 & 0x7F) << 7)), true);
+            return;
+        default:
+            break;
+        }
+    }
+    if (MidiDispatch dispatch = GetMidiDispatch())
+        dispatch(mpEnsemble, event.port, (status >> 4) & 7, status & 15, event.data1, event.data2);
+}
