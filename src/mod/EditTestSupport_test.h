@@ -1,0 +1,109 @@
+// Support of the structure-edit tests: a structure whose edits run through the ensemble's undo
+// manager, with a listener that counts the follow-ups of each refresh and carries out the
+// processing update as the audio controller does (module walks, then the deferred releases).
+#pragma once
+
+#include "ModuleCommands.h"
+#include "ProcessingTestSupport_test.h"
+#include "UndoManager.h"
+#include "WireCommands.h"
+
+#include "MessageRecorder.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace edittest {
+
+class EditStructure;
+
+class CountingListener : public IUndoListener {
+public:
+    void ReloadProperties() noexcept override { ++properties; }
+    void UpdateProcessing() noexcept override;
+    void RebuildSnapshots() noexcept override { ++snapshots; }
+    void NotifyBrowser() noexcept override { ++browser; }
+    void HistoryChanged() noexcept override { ++history; }
+
+    // The counts as "properties/processing/snapshots/browser".
+    std::string Counts() const
+    {
+        return std::to_string(properties) + "/" + std::to_string(processing) + "/" + std::to_string(snapshots) +
+               "/" + std::to_string(browser);
+    }
+    void Reset() { properties = processing = snapshots = browser = history = 0; }
+
+    EditStructure* structure = nullptr;
+    int properties = 0;
+    int processing = 0;
+    int snapshots = 0;
+    int browser = 0;
+    int history = 0;
+};
+
+class EditStructure : public proctest::Structure {
+public:
+    explicit EditStructure(int voices = 1) : proctest::Structure(voices)
+    {
+        listener.structure = this;
+        undo().SetListener(&listener);
+        undo().SetLimit(20);
+    }
+    ~EditStructure()
+    {
+        // The history first: its commands may own modules of this tree.
+        undo().Clear();
+        ensemble.ReleasePendingObjects();
+    }
+
+    UndoManager& undo() { return ensemble.GetUndoManager(); }
+
+    // A new module of the type, put into the structure by a creation command of the history.
+    TSModul* Create(TSModul* parent, int type)
+    {
+        TSModul* module = parent->CreateModule(type);
+        if (module != nullptr)
+            undo().Execute(std::make_unique<ModulCreateCommand>(module));
+        return module;
+    }
+    TSModul* Create(int type) { return Create(top.get(), type); }
+
+    void Wire(TSModul* from, int output, TSModul* to, int input)
+    {
+        undo().Execute(std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[output]));
+    }
+
+    // The processing update with the deferred releases that follow it.
+    void Process()
+    {
+        Update();
+        ensemble.ApplyPendingObjects();
+        ensemble.ReleasePendingObjects();
+    }
+
+    CountingListener listener;
+};
+
+inline void CountingListener::UpdateProcessing() noexcept
+{
+    ++processing;
+    if (structure != nullptr)
+        structure->Process();
+}
+
+// Texts of the boxes shown since the test began.
+inline std::vector<std::string> Messages()
+{
+    std::vector<std::string> texts;
+    for (const auto& message : tessorn::testing::recordedMessages())
+        texts.push_back(message.text);
+    return texts;
+}
+
+inline TSModul* Child(TSModul* structure, int index)
+{
+    return index < structure->mNumChildren ? structure->mppChild[index] : nullptr;
+}
+
+} // namespace edittest

@@ -1,0 +1,221 @@
+// Module creation and insertion: a complete new module for a structure, the two halves of putting
+// a module into a structure, the grain curves of the grain modules, and the port-group minimum.
+#include "TSModul.h"
+
+#include "GIOPModuleDefinition.h"
+#include "GrainCurve.h"
+#include "ModuleCommands.h"
+#include "ModuleTreeIO.h"
+#include "ModuleTreeWalk.h"
+#include "TEnsemble.h"
+#include "TInPort.h"
+#include "TInstr.h"
+#include "TModuleMem.h"
+#include "TOutPort.h"
+#include "TSrcVar.h"
+#include "UndoManager.h"
+#include "ViewCommands.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kMultiPicture = 33;
+constexpr int kGrainCloud = 225;
+constexpr int kCloudDelay = 344;
+
+bool HasSecondSource(int32_t type)
+{
+    return type == MT_XY || type == kMultiPicture;
+}
+
+// A value source for the module with the ensemble's next number and its type's defaults.
+TSrcVar* MakeSource(TSModul& module)
+{
+    auto* source = new TSrcVar(&module);
+    if (module.mpEnsemble != nullptr)
+        source->mNumber = module.mpEnsemble->TakeSourceNumber(true);
+    if (module.mType == MT_Button)
+        source->mDefault = 0.0f;
+    source->mPendingValue = source->PendingMarker();
+    return source;
+}
+
+// Creates what a module of its type needs and does not have: the value sources.
+void CreateSources(TSModul& module)
+{
+    if (module.HasTypeParameters() && module.mpSrcVar == nullptr)
+        module.mpSrcVar = MakeSource(module);
+    if (HasSecondSource(module.mType) && module.mpSrcVar2 == nullptr)
+        module.mpSrcVar2 = MakeSource(module);
+}
+
+} // namespace
+
+TSModul* TSModul::CreateModule(int32_t type)
+{
+    if (mNumChildren >= kMaxChildren || mppChild == nullptr)
+        return nullptr;
+    auto module = std::make_unique<TSModul>(mpEnsemble, this);
+    const bool knob = type == MT_Fader2;
+    module->mType = knob ? MT_Fader : type;
+    module->AllocatePortArrays();
+    // The structure's signal kind is resolved again.
+    mSignalKind = kSignalOpen;
+    try {
+        CreateSources(*module);
+        module->ResetGrainCurves();
+        module->InitFromTypeData(module->GetModDat());
+        // The structure-view and panel-control data of the module are made by the views.
+        if (module->NeedsVoiceMemory())
+            module->AllocVoiceMemory();
+    } catch (...) {
+        ReleaseDetachedModule(module.release());
+        throw;
+    }
+    if (knob)
+        module->mName = "Knob";
+    if (module->mpMem != nullptr)
+        module->mpMem->mpInstr = mpInstr;
+    return module.release();
+}
+
+TSModul* TSModul::CreateChildFromFile(IFileName& file)
+{
+    if (mNumChildren >= kMaxChildren || mppChild == nullptr)
+        return nullptr;
+    const ModuleTreeIO& io = GetModuleTreeIO();
+    if (io.loadFile == nullptr)
+        return nullptr;
+    auto* module = new TSModul(mpEnsemble, this);
+    bool loaded = false;
+    try {
+        loaded = io.loadFile(*module, file);
+    } catch (...) {
+        ReleaseDetachedModule(module);
+        throw;
+    }
+    if (!loaded) {
+        ReleaseDetachedModule(module);
+        return nullptr;
+    }
+    return module;
+}
+
+void TSModul::PrepareChild(TSModul* child)
+{
+    if (child == nullptr || mNumChildren >= kMaxChildren || mppChild == nullptr) {
+        mpPendingChild = nullptr;
+        return;
+    }
+    mpPendingChild = child;
+    if (child->NeedsVoiceMemory() && child->mpMem == nullptr)
+        child->AllocVoiceMemory();
+    CreateSources(*child);
+    if (child->mpVoiceAux == nullptr)
+        child->ResetGrainCurves();
+    child->RegisterWithInstrument();
+    if (child->mpMem != nullptr)
+        child->mpMem->mpInstr = mpInstr;
+}
+
+TSModul* TSModul::InsertPendingChild()
+{
+    TSModul* child = mpPendingChild;
+    mpPendingChild = nullptr;
+    if (child == nullptr || mNumChildren >= kMaxChildren || mppChild == nullptr)
+        return nullptr;
+    mppChild[mNumChildren] = child;
+    const int t = child->mTerminalIndex;
+    if (child->mType == MT_In && t >= 0 && t < mNumInPorts && mppInPort[t] != nullptr) {
+        child->mName = mppInPort[t]->mName;
+        if (mType == MT_Instrument)
+            child->SetForcedMonoFlag(true);
+    } else if (child->mType == MT_Out && t >= 0 && t < mNumOutPorts && mppOutPort[t] != nullptr) {
+        child->mName = mppOutPort[t]->mName;
+        if (mType == MT_Instrument)
+            child->SetForcedMonoFlag(true);
+    }
+    ++mNumChildren;
+    // The instruments of the child's tree refresh their data with the ensemble document.
+    if (mpEnsemble != nullptr) {
+        if (child->mType == MT_AudioIn)
+            mpEnsemble->SetPlayerModule(child);
+        else if (child->mType == MT_AudioOut)
+            mpEnsemble->SetOutputModule(child);
+    }
+    return child;
+}
+
+TSModul* TSModul::InsertIntoParent(TSModul* child)
+{
+    PrepareChild(child);
+    if (child == nullptr || mpPendingChild != child)
+        return nullptr;
+    // The child's views are shown by the structure editor and the panels.
+    return InsertPendingChild();
+}
+
+TSModul* TSModul::NewModule(int32_t type, int placement)
+{
+    TSModul* module = CreateModule(type);
+    if (module != nullptr)
+        module->SetupViews(placement);
+    return module;
+}
+
+void TSModul::ResetGrainCurves()
+{
+    if (mType != kGrainCloud && mType != kCloudDelay)
+        return;
+    if (mpVoiceAux == nullptr) {
+        if (mpEnsemble == nullptr)
+            return;
+        mpVoiceAux = GrainCurve::Create(mpEnsemble->GetModuleHeap());
+    }
+    mpVoiceAux->Reset();
+}
+
+int32_t TSModul::SetGrowMin(int32_t n)
+{
+    const auto* definition = dynamic_cast<const GIOPModuleDefinition*>(GetDefinition());
+    const int32_t maximum = definition != nullptr ? std::max(definition->MaxBlockCount(*this), 1) : 1;
+    mNumPortGroups = std::clamp(n, 1, maximum);
+    return mNumPortGroups;
+}
+
+TSModul* TSModul::InsertStructureFile(IFileName& file, int placement)
+{
+    TSModul* child = CreateChildFromFile(file);
+    if (child == nullptr)
+        return nullptr;
+    child->SetupViews(placement);
+    *child->mFileName = &file;
+    if (InsertIntoParent(child) == nullptr) {
+        ReleaseDetachedModule(child);
+        return nullptr;
+    }
+    // The Send and Receive terminals of a macro are adapted to the structure, and the old 2x2
+    // switches of the ensemble converted, with the paste operations.
+    if (mpEnsemble == nullptr)
+        return child;
+    UndoManager& undo = mpEnsemble->GetUndoManager();
+    if (!child->IsVoiceSpreader())
+        undo.Execute(std::make_unique<ShowInVisibleViewsCommand>(child, false, true));
+    // Every instrument below the child, breadth first, is shown too.
+    std::vector<TSModul*> structures{child};
+    for (std::size_t k = 0; k < structures.size(); ++k) {
+        TSModul* structure = structures[k];
+        for (int i = 0; structure->mppChild != nullptr && i < structure->mNumChildren; ++i) {
+            TSModul* inner = structure->mppChild[i];
+            if (inner != nullptr && inner->IsStructure())
+                structures.push_back(inner);
+        }
+    }
+    for (TSModul* structure : structures)
+        if (structure->mType == MT_Instrument && !structure->IsVoiceSpreader())
+            undo.Execute(std::make_unique<ShowInVisibleViewsCommand>(structure, false, true));
+    return child;
+}

@@ -1,0 +1,534 @@
+// Panel control values and the property accessors of the properties pages.
+#include "TSModul.h"
+
+#include "AudioProcessingLink.h"
+#include "FloatToInt.h"
+#include "ModuleTreeWalk.h"
+#include "PanelValues.h"
+#include "TEnsemble.h"
+#include "TInPort.h"
+#include "TInstr.h"
+#include "TModuleMem.h"
+#include "TSrcVar.h"
+#include "TTessorn.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMultiPicture = 33;
+constexpr int kMeter = 30;
+constexpr int kLevel = 31;
+constexpr int kController = 57;
+constexpr int kSelPolyAT = 60;
+constexpr int kSnapshot = 461;
+constexpr int kSnapValue = 464;
+constexpr int kButtonToggle = 3;
+constexpr int kButtonTrigger = 1;
+constexpr int kButtonGate = 2;
+// Panel view update codes: a new value, and changed list entries or settings.
+constexpr int32_t kViewValue = 2;
+constexpr int32_t kViewSettings = static_cast<int32_t>(0x80000000u);
+constexpr float kRangeUnset = 0.0f;
+
+// The value to store: the Snap Value keeps any float, every other type its quantised form.
+float Quantised(const TSrcVar& source, float value)
+{
+    if (source.mpModule->mType == kSnapValue)
+        return value;
+    return source.MidiToValue(source.ValueToMidi(value));
+}
+
+// A panel-control change that snapshots take part in marks the instrument's current snapshot changed.
+void MarkInstrumentChanged(TSModul& module, const TSrcVar& source)
+{
+    if (module.IsPanelControlType() && !source.mSnapshotIsolate && module.mpInstr != nullptr)
+        module.mpInstr->mChanged = 1;
+}
+
+// Whether a 7-bit position is the one the control stands at (a toggle Button only reacts to
+// the press, 64 and above; a trigger Button to every position).
+bool IsPositionCurrent(const TSModul& module, const TSrcVar& source, int32_t position)
+{
+    if (module.mType == MT_Button) {
+        switch (module.mButtonMode) {
+        case kButtonGate:
+            return position == source.ValueToMidi(source.mValue);
+        case kButtonToggle:
+            return position < 64;
+        case kButtonTrigger:
+        default:
+            return false;
+        }
+    }
+    return position == source.ValueToMidi(source.mValue);
+}
+
+void RequestProcessingUpdate(TSModul& module)
+{
+    TEnsemble* ensemble = module.mpEnsemble;
+    if (ensemble == nullptr)
+        return;
+    if (IAudioProcessing* controller = GetAudioProcessing(ensemble))
+        controller->UpdateProcessing(ensemble->mpTopModule != nullptr ? ensemble->mpTopModule : &module);
+}
+
+} // namespace
+
+void SetModuleSourceValue(TModuleMem* mem, float value, uint32_t flags, bool force)
+{
+    if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mpSrcVar == nullptr)
+        return;
+    TSModul& module = *mem->mpModule;
+    TSrcVar& source = *module.mpSrcVar;
+    if (!force && source.IsSamePosition(value))
+        return;
+    source.mValue = Quantised(source, value);
+    source.UpdateAfterChange(flags);
+    switch (module.mType) {
+    case MT_Receive: {
+        // Position p (counted from the end of the list) names the Send the Receive listens to.
+        const int32_t p = source.ValueToMidi(source.mValue);
+        const int32_t count = source.GetNumEntries();
+        const TSModul* send = nullptr;
+        if (p > 0 && p <= count && module.mpInstr != nullptr)
+            send = module.mpInstr->GetSendByIndex(count - p);
+        module.mSendName = send != nullptr ? send->mName : TStr(kNoSendName);
+        module.MarkOutputTargetsChanged();
+        break;
+    }
+    case MT_Fader: case MT_Button: case MT_List: case MT_XY: case kMultiPicture: case kController:
+    case kSelPolyAT:
+        mem->SetOutput(0, source.GetModuleValue());
+        break;
+    case MT_Switch: {
+        const int32_t p = source.ValueToMidi(source.mValue);
+        const int n = module.mNumInPorts;
+        for (int i = 0; i < n; ++i) {
+            TInPort* input = module.mppInPort[i];
+            if (input == nullptr)
+                continue;
+            if (p != -1 && i == n - p)
+                input->Select();
+            else
+                input->Deselect();
+        }
+        module.MarkOutputTargetsChanged();
+        break;
+    }
+    default:
+        break;
+    }
+    module.UpdatePanelViews(kViewValue);
+    MarkInstrumentChanged(module, source);
+}
+
+void SetModuleSourceValue2(TModuleMem* mem, float value, uint32_t flags)
+{
+    if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mpSrcVar2 == nullptr)
+        return;
+    TSModul& module = *mem->mpModule;
+    TSrcVar& source = *module.mpSrcVar2;
+    if (module.mType != kMultiPicture && source.IsSamePosition(value))
+        return;
+    source.mValue = Quantised(source, value);
+    source.UpdateAfterChange(flags);
+    mem->SetOutput(1, source.GetModuleValue());
+    module.UpdatePanelViews(kViewValue);
+    MarkInstrumentChanged(module, source);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Setting values
+
+int TSModul::SetControlStep(int32_t position, bool rebuild, bool force)
+{
+    TSrcVar* source = mpSrcVar;
+    if (mpMem == nullptr || source == nullptr)
+        return 0;
+    // The ensemble's OSC connection learn is offered the value source with the OSC networking.
+    if (!force && IsPositionCurrent(*this, *source, position))
+        return 0;
+    // The instrument captures its current values first with the snapshot part of the document.
+    float value = source->MidiToValue(position);
+    if (mType == MT_Button && mButtonMode == kButtonToggle) {
+        if (position != 64)
+            return 0;
+        value = source->mValue >= 0.5f ? 0.0f : 0.5f;
+    }
+    SetModuleSourceValue(mpMem, value, kSourceUpdateAll, force);
+    if ((mType == MT_Receive || mType == MT_Switch) && rebuild)
+        RequestProcessingUpdate(*this);
+    if (mType == MT_Receive && mpEnsemble != nullptr && mpEnsemble->mpTessorn != nullptr)
+        mpEnsemble->mpTessorn->RefreshProperties(this);
+    // A Snapshot module recalls the snapshot of its new value with the snapshot part.
+    UpdatePanelViews(kViewValue);
+    return 1;
+}
+
+void TSModul::SetControlStep2(int32_t position)
+{
+    TSrcVar* source = mpSrcVar2;
+    if (mpMem == nullptr || source == nullptr)
+        return;
+    if (mType != kMultiPicture && position == source->ValueToMidi(source->mValue))
+        return;
+    SetModuleSourceValue2(mpMem, source->MidiToValue(position), kSourceUpdateAll);
+    UpdatePanelViews(kViewValue);
+}
+
+void TSModul::ResendSourceValues()
+{
+    TSrcVar* source = mpSrcVar;
+    if (source == nullptr || mpMem == nullptr)
+        return;
+    switch (mType) {
+    case MT_Receive: case MT_List: case MT_Switch:
+        if (source->HasPendingValue() && source->mPendingValue != source->mValue)
+            SetModuleSourceValue(mpMem, source->mPendingValue, kSourceUpdateAll, false);
+        break;
+    case MT_XY:
+        if (source->HasPendingValue())
+            SetModuleSourceValue(mpMem, source->mPendingValue, kSourceUpdateAll, false);
+        if (mpSrcVar2 != nullptr && mpSrcVar2->HasPendingValue()) {
+            SetModuleSourceValue2(mpMem, mpSrcVar2->mPendingValue, kSourceUpdateAll);
+            mpSrcVar2->mPendingValue = mpSrcVar2->PendingMarker();
+        }
+        break;
+    case kSnapshot:
+        return;
+    case kSnapValue:
+        if (source->HasPendingValue()) {
+            source->mValue = source->mPendingValue;
+            mpMem->SetOutput(0, source->mValue);
+            mpMem->SendToAllVoices(0, source->mValue);
+        }
+        break;
+    default:
+        if (source->HasPendingValue())
+            SetModuleSourceValue(mpMem, source->mPendingValue, kSourceUpdateAll, false);
+        break;
+    }
+    source->mPendingValue = source->PendingMarker();
+}
+
+void TSModul::ResendSourceValuesInTree()
+{
+    ForEachInTree(this, [](TSModul& module) {
+        if (module.mSelected != 0)
+            module.ResendSourceValues();
+    });
+}
+
+void TSModul::SetSnapIsolate(bool isolate)
+{
+    switch (mType) {
+    case MT_Receive: case MT_Fader: case MT_Button: case MT_List: case MT_Switch: case MT_XY: case kController:
+    case kSelPolyAT:
+        break;
+    default:
+        return;
+    }
+    if (mpSrcVar == nullptr)
+        return;
+    // The instrument's list of snapshot participants follows with the snapshot part.
+    mpSrcVar->mSnapshotIsolate = isolate;
+}
+
+bool TSModul::GetSnapIsolate() const
+{
+    return mpSrcVar != nullptr && mpSrcVar->mSnapshotIsolate;
+}
+
+void TSModul::SetButtonMode(int32_t mode)
+{
+    mButtonMode = mode;
+    UpdatePanelViews(kViewSettings);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties
+
+namespace {
+
+bool UsesRangeSetters(int32_t type)
+{
+    return type == MT_Fader || type == MT_XY || type == kMultiPicture;
+}
+
+void SetRangeEnd(TSModul& module, TSrcVar* source, float value, bool high)
+{
+    if (source == nullptr)
+        return;
+    if (UsesRangeSetters(module.mType)) {
+        if (high)
+            source->SetRangeHigh(value);
+        else
+            source->SetRangeLow(value);
+    } else if (high) {
+        source->mRangeMax = value;
+    } else {
+        source->mRangeMin = value;
+    }
+}
+
+void Refresh(TSModul& module)
+{
+    module.UpdateDerivedValues();
+    module.UpdatePanelViews(kViewSettings);
+}
+
+} // namespace
+
+void TSModul::SetRangeMax(float value)
+{
+    SetRangeEnd(*this, mpSrcVar, value, true);
+    Refresh(*this);
+}
+
+float TSModul::GetRangeMax() const
+{
+    return mpSrcVar != nullptr ? mpSrcVar->mRangeMax : kRangeUnset;
+}
+
+void TSModul::SetRangeMin(float value)
+{
+    SetRangeEnd(*this, mpSrcVar, value, false);
+    // A Constant is named after the value it holds.
+    if (mType == MT_Constant && mpSrcVar != nullptr) {
+        mName = TStr("%G", static_cast<double>(mpSrcVar->mRangeMin));
+        UpdateStructureView(256);
+    }
+    Refresh(*this);
+}
+
+float TSModul::GetRangeMin() const
+{
+    return mpSrcVar != nullptr ? mpSrcVar->mRangeMin : kRangeUnset;
+}
+
+void TSModul::SetRangeMax2(float value)
+{
+    SetRangeEnd(*this, mpSrcVar2, value, true);
+    Refresh(*this);
+}
+
+float TSModul::GetRangeMax2() const
+{
+    return mpSrcVar2 != nullptr ? mpSrcVar2->mRangeMax : kRangeUnset;
+}
+
+void TSModul::SetRangeMin2(float value)
+{
+    SetRangeEnd(*this, mpSrcVar2, value, false);
+    Refresh(*this);
+}
+
+float TSModul::GetRangeMin2() const
+{
+    return mpSrcVar2 != nullptr ? mpSrcVar2->mRangeMin : kRangeUnset;
+}
+
+void TSModul::SetMouseResolution(int32_t value)
+{
+    if (mpSrcVar != nullptr)
+        mpSrcVar->mMouseResolution = std::max<int32_t>(value, 1);
+    Refresh(*this);
+}
+
+int32_t TSModul::GetMouseResolution() const
+{
+    return mpSrcVar != nullptr ? mpSrcVar->mMouseResolution : 0;
+}
+
+void TSModul::SetMouseResolution2(int32_t value)
+{
+    if (mpSrcVar2 != nullptr)
+        mpSrcVar2->mMouseResolution = std::max<int32_t>(value, 1);
+    Refresh(*this);
+}
+
+int32_t TSModul::GetMouseResolution2() const
+{
+    return mpSrcVar2 != nullptr ? mpSrcVar2->mMouseResolution : 0;
+}
+
+void TSModul::SetNumSteps(int32_t value)
+{
+    if (mpSrcVar != nullptr)
+        mpSrcVar->SetNumSteps(value);
+    Refresh(*this);
+}
+
+int32_t TSModul::GetNumSteps() const
+{
+    return mpSrcVar != nullptr ? mpSrcVar->GetNumSteps() : 0;
+}
+
+void TSModul::SetNumSteps2(int32_t value)
+{
+    if (mpSrcVar2 != nullptr)
+        mpSrcVar2->SetNumSteps(value);
+    Refresh(*this);
+}
+
+int32_t TSModul::GetNumSteps2() const
+{
+    return mpSrcVar2 != nullptr ? mpSrcVar2->GetNumSteps() : 0;
+}
+
+void TSModul::SetStepSize(double value)
+{
+    if (mpSrcVar != nullptr)
+        mpSrcVar->SetStepSize(value);
+    Refresh(*this);
+}
+
+double TSModul::GetStepSize() const
+{
+    return mpSrcVar != nullptr ? mpSrcVar->mStepSize : 0.0;
+}
+
+void TSModul::SetStepSize2(double value)
+{
+    if (mpSrcVar2 != nullptr)
+        mpSrcVar2->SetStepSize(value);
+    Refresh(*this);
+}
+
+double TSModul::GetStepSize2() const
+{
+    return mpSrcVar2 != nullptr ? mpSrcVar2->mStepSize : 0.0;
+}
+
+void TSModul::SetDefaultValue(float value)
+{
+    if (mpSrcVar != nullptr)
+        mpSrcVar->mDefault = value;
+    UpdatePanelViews(kViewSettings);
+}
+
+float TSModul::GetDefaultValue() const
+{
+    return mpSrcVar != nullptr ? mpSrcVar->mDefault : 0.0f;
+}
+
+void TSModul::SetDefaultValue2(float value)
+{
+    if (mpSrcVar2 != nullptr)
+        mpSrcVar2->mDefault = value;
+    UpdatePanelViews(kViewSettings);
+}
+
+float TSModul::GetDefaultValue2() const
+{
+    return mpSrcVar2 != nullptr ? mpSrcVar2->mDefault : 0.0f;
+}
+
+void TSModul::SetMidiUpperLimit(int32_t value)
+{
+    if (mpSrcVar == nullptr)
+        return;
+    mMidiUpper = std::clamp<int32_t>(value, 1, 127);
+    if (mMidiLower >= mMidiUpper)
+        mMidiUpper = mMidiLower + 1;
+}
+
+int32_t TSModul::GetMidiUpperLimit() const
+{
+    return mpSrcVar != nullptr ? mMidiUpper : 127;
+}
+
+void TSModul::SetMidiLowerLimit(int32_t value)
+{
+    if (mpSrcVar == nullptr)
+        return;
+    mMidiLower = std::clamp<int32_t>(value, 0, 126);
+    if (mMidiLower >= mMidiUpper)
+        mMidiUpper = mMidiLower + 1;
+}
+
+int32_t TSModul::GetMidiLowerLimit() const
+{
+    return mpSrcVar != nullptr ? mMidiLower : 0;
+}
+
+void TSModul::SetDefaultEntry(int32_t entry)
+{
+    if (mpSrcVar == nullptr)
+        return;
+    const int32_t count = mpSrcVar->GetNumEntries();
+    if (count <= 0) {
+        mpSrcVar->mDefault = 0.0f;
+        return;
+    }
+    const int32_t d = std::clamp<int32_t>(entry, 0, count);
+    // Positions count from the end of the list; "none" lies one past it.
+    mpSrcVar->mDefault = static_cast<float>(count - d + 1) / static_cast<float>(count);
+}
+
+int32_t TSModul::GetDefaultEntry() const
+{
+    if (mpSrcVar == nullptr)
+        return 0;
+    const int32_t count = mpSrcVar->GetNumEntries();
+    if (count <= 0)
+        return 0;
+    const int32_t stored = TruncToInt(mpSrcVar->mDefault * static_cast<float>(count) + 0.5f);
+    if (stored < 0 || stored > count + 1)
+        return 0; // not a stored entry (or not a number)
+    return std::clamp<int32_t>(count - stored + 1, 0, count);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Getters
+
+int32_t TSModul::GetDisplayValue() const
+{
+    return mpSrcVar != nullptr ? mpSrcVar->ValueToMidi(mpSrcVar->mValue) : 0;
+}
+
+int32_t TSModul::GetDisplayValue2() const
+{
+    return mpSrcVar2 != nullptr ? mpSrcVar2->ValueToMidi(mpSrcVar2->mValue) : 0;
+}
+
+float TSModul::GetModuleValue2() const
+{
+    return mpSrcVar2 != nullptr ? mpSrcVar2->GetModuleValue() : 0.0f;
+}
+
+float TSModul::GetOutputValue() const
+{
+    switch (mType) {
+    case MT_Fader: case MT_Button: case MT_List: case MT_XY: case kMultiPicture:
+        return mpSrcVar != nullptr ? mpSrcVar->GetModuleValue() : 0.0f;
+    case kMeter: case kLevel:
+        if (mpMem != nullptr)
+            if (const float* level = mpMem->OutputValue(1))
+                return *level;
+        return 0.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+int32_t TSModul::GetAutomationId() const
+{
+    return mpSrcVar != nullptr ? mpSrcVar->mAutomationId : -1;
+}
+
+bool TSModul::GetAutomationDisabled() const
+{
+    return mpSrcVar != nullptr && mpSrcVar->mAutomationDisabled;
+}
+
+bool TSModul::GetSoftTakeover() const
+{
+    return mpSrcVar != nullptr && mpSrcVar->mSoftTakeover;
+}
+
+bool TSModul::GetRandIsolate() const
+{
+    return mpSrcVar != nullptr && mpSrcVar->mRandIsolate;
+}

@@ -1,0 +1,293 @@
+// Structure edits outside paste and duplicate: removing and detaching children, copying into the
+// ensemble's structure clipboard, a module from the clipboard, the ensemble's top module, and the
+// input reads of the lamp and picture controls.
+#include "TSModul.h"
+
+#include "ModuleCommands.h"
+#include "ModuleTreeIO.h"
+#include "PendingMemoryRelease.h"
+#include "TEnsemble.h"
+#include "TInPort.h"
+#include "TInstr.h"
+#include "TMessageText.h"
+#include "TModuleMem.h"
+#include "TOutPort.h"
+#include "TSrcVar.h"
+#include "ViewCommands.h"
+
+#include "Streams/Storage_GP.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr unsigned kMsgTooManyModules = 20040;
+
+// Writes through the document's writer with the ensemble's copy mark set and its paste count at 0.
+void WriteTree(TSModul& module, TInOut& stream, int mode, const std::vector<TSModul*>* list)
+{
+    const ModuleTreeIO& io = GetModuleTreeIO();
+    if (io.writeTree == nullptr)
+        return;
+    TEnsemble* ensemble = module.mpEnsemble;
+    if (ensemble != nullptr) {
+        ensemble->SetCopyInProgress(true);
+        ensemble->NoteCopy();
+    }
+    try {
+        io.writeTree(module, stream, mode, list);
+    } catch (...) {
+        if (ensemble != nullptr)
+            ensemble->SetCopyInProgress(false);
+        throw;
+    }
+    if (ensemble != nullptr)
+        ensemble->SetCopyInProgress(false);
+}
+
+// The value of input table entry `k` of the module's memory (voice 0); false when there is none.
+bool ReadInput(const TSModul& module, int k, float& value)
+{
+    const TModuleMem* mem = module.mpMem;
+    if (mem == nullptr || mem->mppInputs == nullptr || k < 0 || k >= mem->mNumInputs || mem->mppInputs[k] == nullptr)
+        return false;
+    value = mem->mppInputs[k][0];
+    return true;
+}
+
+// A display control keeps its position (0..1) in its value source; a change is passed on.
+void StorePosition(TSModul& module, float position)
+{
+    TSrcVar* source = module.mpSrcVar;
+    if (source == nullptr || !(position == position) || source->mValue == position)
+        return;
+    source->mValue = position;
+    source->UpdateAfterChange(2);
+    source->UpdateAfterChange(4);
+}
+
+} // namespace
+
+void TSModul::SetupViews(int placement)
+{
+    // The structure box and the panel views of a new module are placed by the structure editor and
+    // the panels at the insert positions of placement 1 to 4.
+    (void)placement;
+}
+
+int TSModul::RemoveChild(int index, TSModul* child)
+{
+    if (child == nullptr)
+        return 0;
+    if (index < 0 || index >= mNumChildren || mppChild == nullptr || mppChild[index] != child)
+        index = IndexOfChild(child);
+    if (index < 0)
+        return 0;
+    if (!child->IsVoiceSpreader()) {
+        RemoveFromVisibleViewsCommand hide(child, false, false);
+        hide.OnRecord();
+        hide.Do();
+    }
+    return ModulDeleteCommand::doDelete(mpEnsemble, child, false);
+}
+
+void TSModul::DetachChild(TSModul* child)
+{
+    const int index = IndexOfChild(child);
+    if (index < 0)
+        return;
+
+    // 1. The wires: inputs from their sources, outputs from each connected input, last first.
+    if (child->HasConnections()) {
+        for (int i = 0; i < child->mNumInPorts; ++i) {
+            TInPort* input = child->mppInPort[i];
+            if (input == nullptr || input->mpSource == nullptr)
+                continue;
+            TOutPort* source = input->mpSource;
+            input->Disconnect(source);
+            if (input->mpSource == source)
+                input->DetachFrom(source);
+        }
+        for (int i = 0; i < child->mNumOutPorts; ++i) {
+            TOutPort* output = child->mppOutPort[i];
+            while (output != nullptr && output->GetNumConnections() > 0) {
+                const int before = output->GetNumConnections();
+                TInPort* input = output->GetConnection(before - 1);
+                if (input != nullptr)
+                    input->Disconnect(output);
+                if (input != nullptr && input->mpSource == output)
+                    input->DetachFrom(output);
+                if (output->GetNumConnections() == before)
+                    output->RemoveConnection(input);
+            }
+        }
+    }
+
+    // 2. The child's own children, last first, each deleted with its subtree.
+    for (int i = child->mNumChildren - 1; i >= 0; --i) {
+        if (i < child->mNumChildren && child->mppChild[i] != nullptr)
+            child->RemoveChild(i, child->mppChild[i]);
+    }
+
+    // 3. A monitored child stops monitoring; the monitor sources of the ensemble are forgotten below.
+    child->mFlags2 &= static_cast<uint8_t>(~kF2Monitored);
+
+    // 4. The properties window, the sample map editor and the snapshot window let go of the child
+    // with the main controller's windows.
+
+    // 5. The later children move down; the stored source index of every input they feed follows.
+    for (int k = index + 1; k < mNumChildren; ++k) {
+        TSModul* moved = mppChild[k];
+        mppChild[k - 1] = moved;
+        for (int o = 0; moved != nullptr && o < moved->mNumOutPorts; ++o) {
+            TOutPort* output = moved->mppOutPort[o];
+            for (int c = 0; output != nullptr && c < output->GetNumConnections(); ++c) {
+                TInPort* input = output->GetConnection(c);
+                if (input != nullptr && input->mpSource == output && input->mSourceChild > 0)
+                    --input->mSourceChild;
+            }
+        }
+    }
+    --mNumChildren;
+    mppChild[mNumChildren] = nullptr;
+
+    // 6. Out of the views and the instrument's lists; nothing of the ensemble keeps the child.
+    child->mSelected = 0;
+    child->UnregisterFromInstrument();
+    if (mpEnsemble != nullptr)
+        mpEnsemble->ForgetModuleTree(child);
+
+    // 7. The voice memory leaves every connection list and the processing, and waits in the
+    // ensemble's list for the audio thread to let go of it.
+    if (child->mpPendingMemory != nullptr) {
+        child->mpPendingMemory->Detach();
+        child->mpPendingMemory = nullptr;
+    }
+    if (mpEnsemble != nullptr && (child->mpMem != nullptr || child->mpVoiceAux != nullptr)) {
+        if (child->mpMem != nullptr) {
+            child->mpMem->Unregister(*mpEnsemble);
+            child->mpMem->mpModule = nullptr;
+        }
+        mpEnsemble->DeferRelease(
+            std::make_unique<PendingHeapRelease>(mpEnsemble->GetModuleHeap(), child->mpMem, child->mpVoiceAux));
+        child->mpMem = nullptr;
+        child->mpVoiceAux = nullptr;
+    }
+
+    // 8. The child's inputs forget what they resolved to.
+    for (int i = 0; i < child->mNumInPorts; ++i) {
+        TInPort* input = child->mppInPort[i];
+        if (input == nullptr)
+            continue;
+        input->mpResolvedSource = nullptr;
+        input->mpResolvedMem = nullptr;
+        input->mpPrevResolvedMem = nullptr;
+        input->mpRegisteredMem = nullptr;
+        input->mpEventRoutine = nullptr;
+        input->MarkChanged();
+    }
+}
+
+void TSModul::CopySelection(TInOut& stream)
+{
+    WriteTree(*this, stream, 1, nullptr);
+}
+
+void TSModul::CopyList(TInOut& stream, const std::vector<TSModul*>& list)
+{
+    WriteTree(*this, stream, 3, &list);
+}
+
+void TSModul::CopyWhole(TInOut& stream)
+{
+    WriteTree(*this, stream, 2, nullptr);
+}
+
+TSModul* TSModul::NewModuleFromClipboard(MemoryFile& clipboard)
+{
+    if (mppChild == nullptr)
+        return nullptr;
+    if (mNumChildren >= kMaxChildren) {
+        TMessageText message(kMsgTooManyModules);
+        message.SetArg(1, TStr("%d", kMaxChildren));
+        MessageOkMsg(message);
+        return nullptr;
+    }
+    const ModuleTreeIO& io = GetModuleTreeIO();
+    if (io.readTree == nullptr)
+        return nullptr;
+    auto module = std::make_unique<TSModul>(mpEnsemble, this);
+    clipboard.setPosition(0, QX::GP::kSeekStart);
+    try {
+        io.readTree(*module, clipboard, 0, 0, 0, 0, 0);
+    } catch (...) {
+        // What the reader made goes with the module.
+        ReleaseDetachedModule(module.release());
+        throw;
+    }
+    module->SetupViews(1);
+    TSModul* child = module.release();
+    mppChild[mNumChildren++] = child;
+    // The new instrument takes the panel settings of this structure's instrument with the
+    // ensemble document; the structure editor selects the module and makes its views anew.
+    child->mSelected = 1;
+    return child;
+}
+
+void TSModul::CreateEnsembleRoot()
+{
+    mType = MT_Instrument;
+    if (mppChild == nullptr) {
+        if (mppInPort == nullptr && mppOutPort == nullptr)
+            AllocatePortArrays();
+        else
+            mppChild = new TSModul*[kMaxChildren]();
+    }
+    // The structure-view data, the control data and the window properties are made by the views.
+    if (mpSrcVar == nullptr) {
+        mpSrcVar = new TSrcVar(this);
+        if (mpEnsemble != nullptr)
+            mpSrcVar->mNumber = mpEnsemble->TakeSourceNumber(true);
+    }
+    if (mpEnsemble != nullptr) {
+        if (mpInstr != nullptr)
+            mpEnsemble->AddPendingInstrument(mpInstr);
+        mpInstr = new TInstr(mpEnsemble, this);
+        mpInstr->SetReceiveChannel(1);
+        mpInstr->SetSendChannel(1);
+    }
+    mName = "Ensemble";
+    mInfo = "Top level instrument, containing all other modules and instruments.";
+}
+
+bool TSModul::ReadLampInput(float& value)
+{
+    if (!ReadInput(*this, 0, value))
+        return false;
+    if (const TSrcVar* source = mpSrcVar) {
+        const float low = source->mRangeMin;
+        const float high = source->mRangeMax;
+        if (high != low)
+            StorePosition(*this, (std::clamp(value, std::min(low, high), std::max(low, high)) - low) / (high - low));
+    }
+    return true;
+}
+
+bool TSModul::ReadBitmapInput(float& value, float maximum)
+{
+    if (!ReadInput(*this, 0, value))
+        return false;
+    if (value < 0.0f || !(value == value))
+        value = 0.0f;
+    else if (value > maximum)
+        value = maximum;
+    if (maximum >= 1.0f)
+        StorePosition(*this, value / maximum);
+    return true;
+}
+
+bool TSModul::ReadRgbInputs(float& red, float& green, float& blue)
+{
+    return ReadInput(*this, 0, red) && ReadInput(*this, 1, green) && ReadInput(*this, 2, blue);
+}

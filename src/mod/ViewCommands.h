@@ -1,0 +1,144 @@
+// The undoable commands that change where and whether a module is shown, not what it computes:
+// moving module boxes and panel controls, showing and hiding a module in the open panels and the
+// structure view, and the ensemble's automatic panel layout.
+//
+// The views themselves belong to the panel and structure editors, which install their operations
+// here (ModuleViewHooks); until they do, the commands keep their records and change nothing on
+// screen.
+#pragma once
+
+#include "BaseCommand.h"
+#include "TArea.h"
+
+#include <vector>
+
+class TEnsemble;
+class TSModul;
+
+// What the view layer does for the commands; a null member is a view that does not exist.
+struct ModuleViewHooks {
+    // Kinds of moved views.
+    static constexpr int kControlView = 0;   // the module's control on a panel (panel 1 A, 2 B)
+    static constexpr int kStructureBox = 2;  // the module's box in its parent's structure view
+
+    // Places the view (the size stays). Called for every entry of a pass, the last one last.
+    void (*place)(TSModul& module, int kind, int panel, TPoint position, bool last) = nullptr;
+    // Scrolls the panel (kind 0) or the structure view (kind 2) that shows the module by the offset,
+    // once per pass.
+    void (*scroll)(TSModul& module, int kind, int panel, TPoint offset) = nullptr;
+    // The module's views are dropped so that the open panels and the structure view make them anew.
+    void (*releaseViews)(TSModul& module) = nullptr;
+    // The module's control is hidden on both panels and its structure box is hidden.
+    void (*hideViews)(TSModul& module) = nullptr;
+    // The top-left corner of the module's structure box and the offset that the parent structure's
+    // view gives it; false when the module has no box.
+    bool (*boxPosition)(const TSModul& module, TPoint& corner, TPoint& offset) = nullptr;
+    // The ensemble panel view of the top structure lays itself out again.
+    void (*applyLayout)(TEnsemble& ensemble) = nullptr;
+};
+
+ModuleViewHooks SetModuleViewHooks(const ModuleViewHooks& hooks);
+const ModuleViewHooks& GetModuleViewHooks();
+
+// One moved view.
+struct ModuleMoveEntry {
+    TSModul* module = nullptr;
+    TPoint start;
+    TPoint target;  // (0, 0) until set
+    int32_t kind = 0; // ModuleViewHooks kinds; kind 1 is accepted and changes nothing
+    int32_t panel = 0;
+    bool targetSet = false;
+};
+
+// A drag of views, recorded by the view that carried it out: undo puts every view back where it
+// started (scrolling back what the view scrolled during the drag).
+class ModulMoveCommand : public BaseCommand {
+public:
+    // Name "Move Module".
+    ModulMoveCommand();
+
+    void Do() override {}
+    void Undo() override { Apply(false); }
+    void OnDiscard() override { mEntries.clear(); }
+
+    void AddEntry(TSModul* module, int32_t kind, int32_t panel, TPoint start);
+    // The target of the first entry of the module.
+    void SetNewPosition(TSModul* module, TPoint position);
+    // How far the view scrolled while moving.
+    void AddOffset(TPoint offset);
+
+    const std::vector<ModuleMoveEntry>& GetEntries() const { return mEntries; }
+    TPoint GetTotalOffset() const { return mTotalOffset; }
+
+protected:
+    // Places every entry's view at its start (the offset negated) or at its target (the offset as
+    // recorded); the offset is passed to the views once per pass.
+    void Apply(bool toTarget);
+
+    std::vector<ModuleMoveEntry> mEntries;
+    TPoint mTotalOffset;
+    bool mOffsetApplied = true;
+};
+
+// The redo half of a recorded drag: moves the views to their targets.
+class ModulMoveRedoCommand : public ModulMoveCommand {
+public:
+    explicit ModulMoveRedoCommand(const ModulMoveCommand& move);
+    void Do() override { Apply(true); }
+    void Undo() override {}
+};
+
+// Shows a module in the open panels and the structure view; with place, the positions recorded
+// when the command enters the history are applied, so that undo puts everything back.
+class ShowInVisibleViewsCommand : public BaseCommand {
+public:
+    ShowInVisibleViewsCommand(TSModul* module, bool place, bool visible);
+
+    void Do() override { Show(); }
+    void Undo() override { Hide(); }
+    void OnRecord() override { RecordPositions(); }
+
+    const ModulMoveCommand& GetStructureMove() const { return mStructureMove; }
+    const ModulMoveCommand& GetPanelMove(int panel) const { return panel == 2 ? mPanelBMove : mPanelAMove; }
+
+protected:
+    void Show();
+    void Hide();
+    void RecordPositions();
+
+private:
+    // The embedded moves are never recorded by themselves.
+    class Move : public ModulMoveCommand {
+    public:
+        using ModulMoveCommand::Apply;
+    };
+    Move mPanelAMove;
+    Move mPanelBMove;
+    Move mStructureMove;
+    TSModul* mpModule;
+    bool mPlace;
+    bool mPanelAShown = false;
+    bool mPanelBShown = false;
+    bool mVisible;
+};
+
+class RemoveFromVisibleViewsCommand : public ShowInVisibleViewsCommand {
+public:
+    RemoveFromVisibleViewsCommand(TSModul* module, bool place, bool visible);
+    void Do() override { Hide(); }
+    void Undo() override { Show(); }
+};
+
+// Switches the ensemble's automatic panel layout; undo switches to the opposite.
+class AutomaticLayoutCommand : public BaseCommand {
+public:
+    // Name "Automatic Layout".
+    AutomaticLayoutCommand(TEnsemble* ensemble, bool on);
+    void Do() override { Apply(mOn); }
+    void Undo() override { Apply(!mOn); }
+
+private:
+    void Apply(bool on);
+    TEnsemble* mpEnsemble;
+    bool mOn;
+};

@@ -1,0 +1,155 @@
+#include "WireCommands.h"
+
+#include "TEnsemble.h"
+#include "TInPort.h"
+#include "TOutPort.h"
+#include "TSModul.h"
+#include "UndoManager.h"
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+TInPort* FirstInput(const TSModul* module)
+{
+    return module != nullptr && module->mNumInPorts > 0 ? module->mppInPort[0] : nullptr;
+}
+
+TOutPort* FirstOutput(const TSModul* module)
+{
+    return module != nullptr && module->mNumOutPorts > 0 ? module->mppOutPort[0] : nullptr;
+}
+
+// The output a wire from `output` stands for: for a Voice Spreader's output, what feeds the
+// spreader (its first input's source, or the output its stored indices name in the spreader's
+// structure); otherwise the output itself.
+TOutPort* RealSource(TOutPort* output)
+{
+    if (output == nullptr || !output->mpMod->IsVoiceSpreader())
+        return output;
+    const TInPort* input = FirstInput(output->mpMod);
+    if (input == nullptr)
+        return nullptr;
+    if (input->mpSource != nullptr)
+        return input->mpSource;
+    const TSModul* structure = output->mpMod->mpParent;
+    if (structure == nullptr || structure->mppChild == nullptr || input->mSourceChild < 0 ||
+        input->mSourceChild >= structure->mNumChildren)
+        return nullptr;
+    const TSModul* source = structure->mppChild[input->mSourceChild];
+    if (source == nullptr || input->mSourceOutput < 0 || input->mSourceOutput >= source->mNumOutPorts)
+        return nullptr;
+    return source->mppOutPort[input->mSourceOutput];
+}
+
+// The work of a command without history: record hook, Do, discard hook.
+void RunAtOnce(BaseCommand& command)
+{
+    command.OnRecord();
+    command.Do();
+    command.OnDiscard();
+}
+
+std::vector<TInPort*> ConnectionsOf(const TOutPort* output)
+{
+    std::vector<TInPort*> inputs;
+    for (int c = 0; output != nullptr && c < output->GetNumConnections(); ++c)
+        if (TInPort* input = output->GetConnection(c))
+            inputs.push_back(input);
+    return inputs;
+}
+
+} // namespace
+
+WireCreateCommand::WireCreateCommand(TInPort* input, TOutPort* output) : mpInput(input), mpOutput(RealSource(output))
+{
+    SetName("New Wire");
+    AddUpdateFlags(UpdateFlag::Processing | UpdateFlag::Browser);
+    if (input != nullptr) {
+        TOutPort* previous = RealSource(input->mpSource);
+        if (previous != mpOutput)
+            mpPreviousSource = previous;
+    }
+}
+
+WireDeleteCommand::WireDeleteCommand(TInPort* input, TOutPort* output) : WireCreateCommand(input, output)
+{
+    SetName("Delete Wire");
+    mpPreviousSource = nullptr;
+}
+
+void WireCreateCommand::Connect()
+{
+    if (mpInput == nullptr || mpOutput == nullptr)
+        return;
+    if (mpInput->mpSource == mpOutput)
+        return;
+    if (mpInput->ConnectFrom(mpOutput) != 0)
+        throw std::logic_error("The wire cannot be made.");
+    // The wire's view is made in the parent's structure view, when one is shown, by the structure
+    // editor.
+}
+
+void WireCreateCommand::DisconnectAndRestore()
+{
+    if (mpInput == nullptr)
+        return;
+    TOutPort* actual = mpInput->mpSource;
+    if (actual != nullptr) {
+        mpInput->Disconnect(actual);
+        if (mpInput->mpSource == actual)
+            mpInput->DetachFrom(actual); // a source whose index is unknown
+    }
+    // The wire ran through a Voice Spreader: a spreader left without consumers loses its input.
+    if (actual != nullptr && actual != mpOutput && actual->GetNumConnections() == 0 &&
+        actual->mpMod->IsVoiceSpreader()) {
+        TInPort* spreaderInput = FirstInput(actual->mpMod);
+        if (spreaderInput != nullptr && spreaderInput->mpSource != nullptr)
+            spreaderInput->Disconnect(spreaderInput->mpSource);
+    }
+    if (mpPreviousSource != nullptr && mpInput->ConnectFrom(mpPreviousSource) != 0)
+        throw std::logic_error("The former wire cannot be made again.");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void DeleteWire(TEnsemble* ensemble, TInPort* input, TOutPort* output, bool undoable)
+{
+    if (input == nullptr)
+        return;
+    if (ensemble == nullptr)
+        undoable = false;
+    TSModul* module = input->mpMod;
+    if (module->IsVoiceSpreader()) {
+        // The wires of the spreader's consumers go with it, first to last.
+        for (TInPort* target : ConnectionsOf(FirstOutput(module)))
+            DeleteWire(ensemble, target, output, undoable);
+        if (input->mpSource != nullptr)
+            input->Disconnect(output != nullptr ? output : input->mpSource);
+        return;
+    }
+    if (undoable) {
+        ensemble->GetUndoManager().Execute(std::make_unique<WireDeleteCommand>(input, output));
+    } else {
+        WireDeleteCommand command(input, output);
+        RunAtOnce(command);
+    }
+}
+
+void DeleteWireAndFreePorts(TEnsemble* ensemble, TInPort* input, TOutPort* output, bool undoable)
+{
+    if (input == nullptr)
+        return;
+    TSModul* module = input->mpMod;
+    if (module->IsVoiceSpreader()) {
+        std::vector<TInPort*> targets = ConnectionsOf(FirstOutput(module));
+        for (auto it = targets.rbegin(); it != targets.rend(); ++it)
+            DeleteWire(ensemble, *it, output, undoable);
+        // The growing inputs that these wires leave unused are removed with the port-block
+        // commands once they exist.
+    }
+    DeleteWire(ensemble, input, output, undoable);
+    // Likewise the unused growing input of the input's module and output of the output's module.
+}
