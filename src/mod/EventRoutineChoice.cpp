@@ -1,5 +1,6 @@
 #include "EventRoutineChoice.h"
 
+#include "EventDispatcher.h"
 #include "ModuleDefinition.h"
 #include "TSModul.h"
 
@@ -21,12 +22,13 @@ EventRoutine EmptyRoutineForKnownIds(std::int32_t eventId)
     return eventId >= 0 ? &DoNothing : nullptr;
 }
 
-// The installed lookups. They are replaced while no processing update runs (at start, in tests);
-// the atomics keep a reader on another thread from seeing a torn pointer.
+// The installed lookups: the event dispatchers; the sample-memory switches answer none until their
+// routines exist. They are replaced while no processing update runs (in tests); the atomics keep
+// a reader on another thread from seeing a torn pointer.
 std::atomic<EventRoutineLookup> gMonoSampling{&NoRoutine};
 std::atomic<EventRoutineLookup> gPolySampling{&NoRoutine};
-std::atomic<EventRoutineLookup> gMono{&NoRoutine};
-std::atomic<EventRoutineLookup> gPoly{&EmptyRoutineForKnownIds};
+std::atomic<EventRoutineLookup> gMono{&ChooseMonoEventRoutine};
+std::atomic<EventRoutineLookup> gPoly{&ChoosePolyEventRoutine};
 
 void Install(std::atomic<EventRoutineLookup>& slot, EventRoutineLookup lookup, EventRoutineLookup standIn,
              EventRoutineLookup& previous)
@@ -41,9 +43,14 @@ EventRoutineTables StandInEventRoutineTables()
     return {&NoRoutine, &NoRoutine, &NoRoutine, &EmptyRoutineForKnownIds};
 }
 
+EventRoutineTables DefaultEventRoutineTables()
+{
+    return {&NoRoutine, &NoRoutine, &ChooseMonoEventRoutine, &ChoosePolyEventRoutine};
+}
+
 EventRoutineTables SetEventRoutineTables(const EventRoutineTables& tables)
 {
-    const EventRoutineTables standIn = StandInEventRoutineTables();
+    const EventRoutineTables standIn = DefaultEventRoutineTables();
     EventRoutineTables previous{};
     Install(gMonoSampling, tables.monoSampling, standIn.monoSampling, previous.monoSampling);
     Install(gPolySampling, tables.polySampling, standIn.polySampling, previous.polySampling);
@@ -61,11 +68,9 @@ EventRoutine GetEventFkt(const TSModul& module, int voices, std::int32_t eventId
     const bool mono = voices <= 1;
     if (EventRoutine routine = (mono ? gMonoSampling : gPolySampling).load()(eventId))
         return routine;
-    if (mono) {
-        if (EventRoutine routine = gMono.load()(eventId))
-            return routine;
-    }
-    return gPoly.load()(eventId);
+    // One voice never falls back to the polyphonic table: its routines would read the one-voice
+    // memory's values as per-voice arrays.
+    return (mono ? gMono : gPoly).load()(eventId);
 }
 
 bool IsTableSuspended(std::int32_t suspendWord, bool hasTable, bool tableNotReady)

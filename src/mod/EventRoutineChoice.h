@@ -1,9 +1,9 @@
 // The choice of the event routine that serves an event input: the module's definition first, then
 // the routine tables of the sampling, monophonic and polyphonic event routine libraries.
 //
-// The libraries install their table lookups here when they start (SetEventRoutineTables); until
-// then the stand-in tables answer the empty routine for every event id of 0 and above, so that a
-// connected event input is served (by doing nothing) rather than dropped.
+// The monophonic and polyphonic lookups are the event dispatchers (EventDispatcher.h), which answer
+// the empty routine for every id they do not serve; the sample-memory switches answer none until
+// their routines exist. Tests may install other lookups (SetEventRoutineTables).
 #pragma once
 
 #include "RoutineTypes.h"
@@ -26,16 +26,19 @@ struct EventRoutineTables {
     EventRoutineLookup poly;         // ChoosePolyEventRoutine
 };
 
-// Installs the lookups (a null member keeps the stand-in of that library); answers the tables that
-// were installed before.
+// Installs the lookups (a null member installs the default of that library); answers the tables
+// that were installed before.
 EventRoutineTables SetEventRoutineTables(const EventRoutineTables& tables);
-// The stand-ins: sampling and monophonic answer none, polyphonic answers DoNothing for every
+// The defaults: the event dispatchers; the sampling switches answer none.
+EventRoutineTables DefaultEventRoutineTables();
+// Stand-ins for tests: sampling and monophonic answer none, polyphonic answers DoNothing for every
 // event id of 0 and above.
 EventRoutineTables StandInEventRoutineTables();
 
 // The routine for an event input of the module with the memory's voice count and the input's
-// event id; null: the input takes no events. With one voice the monophonic tables are asked before
-// the polyphonic one; with several the polyphonic tables alone.
+// event id; null: the input takes no events. The module's definition first, then the sampling
+// switch, then with one voice the monophonic table alone, with several the polyphonic one. A
+// one-voice module never gets a polyphonic routine.
 EventRoutine GetEventFkt(const TSModul& module, int voices, std::int32_t eventId);
 
 // Whether the routine of a table module (Audio Table 208, Event Table 421) must be the empty one:

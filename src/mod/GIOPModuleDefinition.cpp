@@ -117,6 +117,31 @@ int GIOPModuleDefinition::MaxOutBlocks(const TSModul&) const
     return MaxBlocks(mOutBlock.GetFirstIndex(), mOutBlock.Count());
 }
 
+namespace {
+
+// Ports beyond the fixed ones on a growing side are whole blocks, and the side holds at most 40.
+bool IsWholeBlocks(int ports, int firstIndex, int blockSize)
+{
+    if (blockSize < 1)
+        return true;
+    if (ports > GIOPModuleDefinition::kMaxGrowingPorts)
+        return false;
+    return ports <= firstIndex || (ports - firstIndex) % blockSize == 0;
+}
+
+} // namespace
+
+bool GIOPModuleDefinition::AcceptsStoredPortCounts(const TSModul& module, int inputs, int outputs) const
+{
+    const int inFirst = mInBlock.GetFirstIndex(), inSize = mInBlock.Count();
+    const int outFirst = mOutBlock.GetFirstIndex(), outSize = mOutBlock.Count();
+    if (!IsWholeBlocks(inputs, inFirst, inSize) || !IsWholeBlocks(outputs, outFirst, outSize))
+        return false;
+    if (HasIndependentBlocks(module) || inSize < 1 || outSize < 1 || inputs <= 0 || outputs <= 0)
+        return true;
+    return BlockCount(inputs, inFirst, inSize) == BlockCount(outputs, outFirst, outSize);
+}
+
 int GIOPModuleDefinition::MaxBlockCount(const TSModul& module) const
 {
     const int in = mInBlock.IsEmpty() ? kMaxGrowingPorts : MaxInBlocks(module);

@@ -46,6 +46,12 @@ public:
     virtual int MaxOutBlocks(const TSModul& module) const;
     // The smaller of the two sides' maximum (a side that does not grow allows 40).
     virtual int MaxBlockCount(const TSModul& module) const;
+    // A growing side holds at most 40 ports, and its ports beyond the fixed ones are whole blocks;
+    // where one block number covers both sides (not HasIndependentBlocks) and both sides grow, the
+    // two sides hold the same number of blocks (checked when both counts are above 0). A count
+    // that breaks this would make routines chosen by the port count address slots that the voice
+    // memory does not have.
+    bool AcceptsStoredPortCounts(const TSModul& module, int inputs, int outputs) const override;
 
     const IPBlockDefinition& GetInBlock() const { return mInBlock; }
     const OPBlockDefinition& GetOutBlock() const { return mOutBlock; }

@@ -79,6 +79,11 @@ AudioRoutine ModuleDefinition::GetAudioFkt(const TSModul&, int) const
     return nullptr;
 }
 
+bool ModuleDefinition::AcceptsStoredPortCounts(const TSModul&, int, int) const
+{
+    return true;
+}
+
 EventRoutine ModuleDefinition::GetEventFkt(const TSModul&, int, int) const
 {
     return nullptr;

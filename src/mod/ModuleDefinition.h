@@ -60,6 +60,9 @@ public:
     // for: the number of event connection lists, the input count, the output value count.
     // A module without voice memory has nothing to rebuild: false.
     virtual bool EventOutputsChanged(const TSModul& module) const;
+    // Whether a stored module record may give the module these port counts (checked before the
+    // port records are read; a refused record is a damaged file). Base: true.
+    virtual bool AcceptsStoredPortCounts(const TSModul& module, int inputs, int outputs) const;
     virtual bool InputCountChanged(const TSModul& module) const;
     virtual bool OutputCountChanged(const TSModul& module) const;
     // After the module's signal kind was resolved (toAudio: it is an audio module): switches every

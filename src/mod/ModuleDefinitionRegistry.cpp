@@ -1,5 +1,6 @@
 #include "ModuleDefinitionRegistry.h"
 
+#include "MixerDefinitions.h"
 #include "ModuleDefinitionTemplates.h"
 
 #include <stdexcept>
@@ -46,6 +47,9 @@ struct ModuleDefinitionRegistry::BuiltIn {
     MODDEFS::QuantizeDef quantize;
     MODDEFS::SnapValDef snapValue;
     MODDEFS::SwitchDef switchDef;
+    MODDEFS::MixerDef mixer;
+    MODDEFS::StereoMixerDef stereoMixer;
+    MODDEFS::GIOPTestDef giopTest;
 
     template <class Enter>
     void EnterAll(Enter enter) const
@@ -55,7 +59,7 @@ struct ModuleDefinitionRegistry::BuiltIn {
             &divSquare, &sine, &sineCosine, &arcSin, &arcCos, &arcTan, &voiceSpreader, &divide, &subtract,
             &multadd, &modulo, &compare, &compareEqual, &power, &adder, &mult, &merge, &inTerminal,
             &outTerminal, &sendTerminal, &receiveTerminal, &toVoice, &fromVoice, &macro, &instrument,
-            &oscSend, &oscReceive, &quantize, &snapValue, &switchDef};
+            &oscSend, &oscReceive, &quantize, &snapValue, &switchDef, &mixer, &stereoMixer, &giopTest};
         for (const ModuleDefinition* definition : all)
             enter(*definition);
     }

@@ -88,10 +88,13 @@ TEST(ModuleDefinitions, EveryDefinitionWithItsPortLayout)
         {132, "var; in: VF/3/360; out: VF/3"},
         {133, "var; in: VF/3/361; out: VF/3"},
         {134, "var; in: -/1/1 -/1/0 VF/3/93; out: VF/3 VF/3"},
+        {156, "fixed; in: | -/3/10256 -/1/0; out: -/1 |"},
+        {157, "fixed; in: | -/3/10288 -/3/10309 -/1/0; out: -/1 -/1 |"},
         {417, "fixed; in: | -/3/10192; out: -/3 |"},
         {450, "var; in: -/0/0 VF/2/207; out: VF/3"},
         {451, "var; in: -/0/0 VF/3/225; out: VF/2"},
         {464, "var; in: VF/2/363; out: -/2"},
+        {502, "var; in: -/0/0 V/0/0 -/0/0 | VF/0/0 VF/0/0 V/0/0 VF/0/0; out: -/0 V/0 | VF/0 V/0 VF/0"},
         {520, "var; in: VF/2/231; out: VF/3"},
     };
     const ModuleDefinitionRegistry& registry = ModuleDefinitionRegistry::Get();

@@ -160,6 +160,399 @@ constexpr TOutPortData kOut300Records[] = {Out("HP", kPolyAudio, 1), Out("LP", k
 constexpr TInPortTable kIn300 = Ports(kIn300Records);
 constexpr TOutPortTable kOut300 = Ports(kOut300Records);
 
+// Oscillators, envelopes and filters: inputs in their order on the module (event inputs with
+// their event id, audio inputs with their input index), then the outputs (audio: the index of the
+// per-voice value array; events: the connection list).
+constexpr TInPortData kIn171Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
+    In("A", kPolyAudio, 1)};
+constexpr TOutPortData kOut171Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn171 = Ports(kIn171Records);
+constexpr TOutPortTable kOut171 = Ports(kOut171Records);
+constexpr TInPortData kIn172Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
+    In("A", kPolyAudio, 1), In("Snc", kPolyAudio, 2), In("Ph", kPolyAudio, 3)};
+constexpr TOutPortData kOut172Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn172 = Ports(kIn172Records);
+constexpr TOutPortTable kOut172 = Ports(kOut172Records);
+constexpr TInPortData kIn173Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0),
+    In("Slp", kPolyAudio, 1)};
+constexpr TOutPortData kOut173Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn173 = Ports(kIn173Records);
+constexpr TOutPortTable kOut173 = Ports(kOut173Records);
+constexpr TInPortData kIn174Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0),
+    In("W", kPolyAudio, 1)};
+constexpr TOutPortData kOut174Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn174 = Ports(kIn174Records);
+constexpr TOutPortTable kOut174 = Ports(kOut174Records);
+constexpr TInPortData kIn175Records[] = {In("P", kPolyEvent, 37), In("A", kPolyAudio, 0)};
+constexpr TOutPortData kOut175Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn175 = Ports(kIn175Records);
+constexpr TOutPortTable kOut175 = Ports(kOut175Records);
+constexpr TInPortData kIn176Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
+    In("A", kPolyAudio, 1)};
+constexpr TOutPortData kOut176Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn176 = Ports(kIn176Records);
+constexpr TOutPortTable kOut176 = Ports(kOut176Records);
+constexpr TInPortData kIn177Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
+    In("A", kPolyAudio, 1), In("Snc", kPolyAudio, 2), In("Ph", kPolyAudio, 3)};
+constexpr TOutPortData kOut177Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn177 = Ports(kIn177Records);
+constexpr TOutPortTable kOut177 = Ports(kOut177Records);
+constexpr TInPortData kIn178Records[] = {In("P", kPolyEvent, 36), In("A", kPolyAudio, 0),
+    In("W", kPolyEvent, 18)};
+constexpr TOutPortData kOut178Records[] = {Out("Tri", kPolyAudio, 2), Out("Par", kPolyAudio, 3)};
+constexpr TInPortTable kIn178 = Ports(kIn178Records);
+constexpr TOutPortTable kOut178 = Ports(kOut178Records);
+constexpr TInPortData kIn179Records[] = {In("P", kPolyEvent, 37), In("A", kPolyAudio, 0)};
+constexpr TOutPortData kOut179Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn179 = Ports(kIn179Records);
+constexpr TOutPortTable kOut179 = Ports(kOut179Records);
+constexpr TInPortData kIn180Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
+    In("A", kPolyAudio, 1)};
+constexpr TOutPortData kOut180Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn180 = Ports(kIn180Records);
+constexpr TOutPortTable kOut180 = Ports(kOut180Records);
+constexpr TInPortData kIn181Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
+    In("A", kPolyAudio, 1), In("Snc", kPolyAudio, 2), In("Ph", kPolyAudio, 3)};
+constexpr TOutPortData kOut181Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn181 = Ports(kIn181Records);
+constexpr TOutPortTable kOut181 = Ports(kOut181Records);
+constexpr TInPortData kIn182Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0),
+    In("W", kPolyEvent, 19)};
+constexpr TOutPortData kOut182Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn182 = Ports(kIn182Records);
+constexpr TOutPortTable kOut182 = Ports(kOut182Records);
+constexpr TInPortData kIn183Records[] = {In("P", kPolyEvent, 38), In("A", kPolyAudio, 0)};
+constexpr TOutPortData kOut183Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn183 = Ports(kIn183Records);
+constexpr TOutPortTable kOut183 = Ports(kOut183Records);
+constexpr TInPortData kIn184Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
+    In("A", kPolyAudio, 0)};
+constexpr TOutPortData kOut184Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn184 = Ports(kIn184Records);
+constexpr TOutPortTable kOut184 = Ports(kOut184Records);
+constexpr TInPortData kIn185Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
+    In("A", kPolyAudio, 0), In("Snc", kPolyAudio, 2), In("Ph", kPolyAudio, 3)};
+constexpr TOutPortData kOut185Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn185 = Ports(kIn185Records);
+constexpr TOutPortTable kOut185 = Ports(kOut185Records);
+constexpr TInPortData kIn186Records[] = {In("P", kPolyEvent, 38), In("F1", kPolyAudio, 1),
+    In("A1", kPolyAudio, 0), In("F2", kPolyAudio, 3), In("A2", kPolyAudio, 2), In("F3", kPolyAudio, 5),
+    In("A3", kPolyAudio, 4), In("F4", kPolyAudio, 7), In("A4", kPolyAudio, 6)};
+constexpr TOutPortData kOut186Records[] = {Out("S1", kPolyAudio, 3), Out("S2", kPolyAudio, 4),
+    Out("S3", kPolyAudio, 5), Out("S4", kPolyAudio, 6), Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn186 = Ports(kIn186Records);
+constexpr TOutPortTable kOut186 = Ports(kOut186Records);
+constexpr TInPortData kIn187Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0),
+    In("W", kPolyAudio, 1)};
+constexpr TOutPortData kOut187Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn187 = Ports(kIn187Records);
+constexpr TOutPortTable kOut187 = Ports(kOut187Records);
+constexpr TInPortData kIn188Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 2),
+    In("A", kPolyAudio, 0), In("W", kPolyAudio, 1)};
+constexpr TOutPortData kOut188Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn188 = Ports(kIn188Records);
+constexpr TOutPortTable kOut188 = Ports(kOut188Records);
+constexpr TInPortData kIn189Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 2),
+    In("A", kPolyAudio, 0), In("W", kPolyAudio, 1), In("Snc", kPolyAudio, 3), In("Ph", kPolyAudio, 4)};
+constexpr TOutPortData kOut189Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn189 = Ports(kIn189Records);
+constexpr TOutPortTable kOut189 = Ports(kOut189Records);
+constexpr TInPortData kIn190Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
+    In("A", kPolyAudio, 1), In("W", kPolyAudio, 2), In("Slp", kPolyAudio, 3)};
+constexpr TOutPortData kOut190Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn190 = Ports(kIn190Records);
+constexpr TOutPortTable kOut190 = Ports(kOut190Records);
+constexpr TInPortData kIn191Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
+    In("A", kPolyAudio, 1), In("W", kPolyAudio, 2), In("Up", kPolyAudio, 3), In("Dn", kPolyAudio, 4)};
+constexpr TOutPortData kOut191Records[] = {Out("Out", kPolyAudio, 4)};
+constexpr TInPortTable kIn191 = Ports(kIn191Records);
+constexpr TOutPortTable kOut191 = Ports(kOut191Records);
+constexpr TInPortData kIn192Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0),
+    In("W", kPolyAudio, 1)};
+constexpr TOutPortData kOut192Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn192 = Ports(kIn192Records);
+constexpr TOutPortTable kOut192 = Ports(kOut192Records);
+constexpr TInPortData kIn193Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0)};
+constexpr TOutPortData kOut193Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn193 = Ports(kIn193Records);
+constexpr TOutPortTable kOut193 = Ports(kOut193Records);
+constexpr TInPortData kIn194Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
+    In("A", kPolyAudio, 1)};
+constexpr TOutPortData kOut194Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn194 = Ports(kIn194Records);
+constexpr TOutPortTable kOut194 = Ports(kOut194Records);
+constexpr TInPortData kIn195Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
+    In("A", kPolyAudio, 1), In("Snc", kPolyAudio, 2), In("Ph", kPolyAudio, 3)};
+constexpr TOutPortData kOut195Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn195 = Ports(kIn195Records);
+constexpr TOutPortTable kOut195 = Ports(kOut195Records);
+constexpr TInPortData kIn196Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),
+    In("S1", kPolyAudio, 1), In("S2", kPolyAudio, 2), In("S3", kPolyAudio, 3), In("S4", kPolyAudio, 4)};
+constexpr TOutPortData kOut196Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn196 = Ports(kIn196Records);
+constexpr TOutPortTable kOut196 = Ports(kOut196Records);
+constexpr TInPortData kIn197Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),
+    In("S1", kPolyEvent, 20), In("S2", kPolyEvent, 24), In("S3", kPolyEvent, 25), In("S4", kPolyEvent, 26)};
+constexpr TOutPortData kOut197Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn197 = Ports(kIn197Records);
+constexpr TOutPortTable kOut197 = Ports(kOut197Records);
+constexpr TInPortData kIn198Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),
+    In("S1", kPolyAudio, 1), In("S2", kPolyAudio, 2), In("S3", kPolyAudio, 3), In("S4", kPolyAudio, 4),
+    In("S5", kPolyAudio, 5)};
+constexpr TOutPortData kOut198Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn198 = Ports(kIn198Records);
+constexpr TOutPortTable kOut198 = Ports(kOut198Records);
+constexpr TInPortData kIn199Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),
+    In("S1", kPolyEvent, 21), In("S2", kPolyEvent, 24), In("S3", kPolyEvent, 25), In("S4", kPolyEvent, 27),
+    In("S5", kPolyEvent, 28)};
+constexpr TOutPortData kOut199Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn199 = Ports(kIn199Records);
+constexpr TOutPortTable kOut199 = Ports(kOut199Records);
+constexpr TInPortData kIn200Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),
+    In("S1", kPolyAudio, 1), In("S2", kPolyAudio, 2), In("S3", kPolyAudio, 3), In("S4", kPolyAudio, 4),
+    In("S5", kPolyAudio, 5), In("S6", kPolyAudio, 6)};
+constexpr TOutPortData kOut200Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn200 = Ports(kIn200Records);
+constexpr TOutPortTable kOut200 = Ports(kOut200Records);
+constexpr TInPortData kIn201Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),
+    In("S1", kPolyEvent, 22), In("S2", kPolyEvent, 24), In("S3", kPolyEvent, 25), In("S4", kPolyEvent, 27),
+    In("S5", kPolyEvent, 29), In("S6", kPolyEvent, 30)};
+constexpr TOutPortData kOut201Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn201 = Ports(kIn201Records);
+constexpr TOutPortTable kOut201 = Ports(kOut201Records);
+constexpr TInPortData kIn202Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),
+    In("S1", kPolyAudio, 1), In("S2", kPolyAudio, 2), In("S3", kPolyAudio, 3), In("S4", kPolyAudio, 4),
+    In("S5", kPolyAudio, 5), In("S6", kPolyAudio, 6), In("S7", kPolyAudio, 7), In("S8", kPolyAudio, 8)};
+constexpr TOutPortData kOut202Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn202 = Ports(kIn202Records);
+constexpr TOutPortTable kOut202 = Ports(kOut202Records);
+constexpr TInPortData kIn203Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),
+    In("S1", kPolyEvent, 23), In("S2", kPolyEvent, 24), In("S3", kPolyEvent, 25), In("S4", kPolyEvent, 27),
+    In("S5", kPolyEvent, 29), In("S6", kPolyEvent, 31), In("S7", kPolyEvent, 32), In("S8", kPolyEvent, 33)};
+constexpr TOutPortData kOut203Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn203 = Ports(kIn203Records);
+constexpr TOutPortTable kOut203 = Ports(kOut203Records);
+constexpr TInPortData kIn205Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0)};
+constexpr TOutPortData kOut205Records[] = {Out("Out", kPolyAudio, 3)};
+constexpr TInPortTable kIn205 = Ports(kIn205Records);
+constexpr TOutPortTable kOut205 = Ports(kOut205Records);
+constexpr TInPortData kIn206Records[] = {In("P", kPolyEvent, 219), In("Rnd", kPolyEvent, 220)};
+constexpr TOutPortData kOut206Records[] = {Out("Out", kPolyEvent, 0), Out("Clk", kPolyAudio, 1)};
+constexpr TInPortTable kIn206 = Ports(kIn206Records);
+constexpr TOutPortTable kOut206 = Ports(kOut206Records);
+constexpr TInPortData kIn262Records[] = {In("Trig", kPolyAudio, 0), In("A", kPolyAudio, 1),
+    In("H", kPolyEvent, 66)};
+constexpr TOutPortData kOut262Records[] = {Out("Out", kPolyEvent, 0)};
+constexpr TInPortTable kIn262 = Ports(kIn262Records);
+constexpr TOutPortTable kOut262 = Ports(kOut262Records);
+constexpr TInPortData kIn263Records[] = {In("Trig", kPolyAudio, 0), In("A", kPolyAudio, 1),
+    In("H", kPolyEvent, 66), In("R", kPolyEvent, 70)};
+constexpr TOutPortData kOut263Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TInPortTable kIn263 = Ports(kIn263Records);
+constexpr TOutPortTable kOut263 = Ports(kOut263Records);
+constexpr TInPortData kIn264Records[] = {In("Trig", kPolyAudio, 0), In("A", kPolyAudio, 1),
+    In("D", kPolyEvent, 68)};
+constexpr TOutPortData kOut264Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TInPortTable kIn264 = Ports(kIn264Records);
+constexpr TOutPortTable kOut264 = Ports(kOut264Records);
+constexpr TInPortData kIn265Records[] = {In("G", kPolyEvent, 226), In("D", kPolyEvent, 228),
+    In("R", kPolyEvent, 229)};
+constexpr TOutPortData kOut265Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TInPortTable kIn265 = Ports(kIn265Records);
+constexpr TOutPortTable kOut265 = Ports(kOut265Records);
+constexpr TInPortData kIn266Records[] = {In("G", kPolyEvent, 226), In("D", kPolyEvent, 228),
+    In("S", kPolyEvent, 230), In("R", kPolyEvent, 229)};
+constexpr TOutPortData kOut266Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TInPortTable kIn266 = Ports(kIn266Records);
+constexpr TOutPortTable kOut266 = Ports(kOut266Records);
+constexpr TInPortData kIn267Records[] = {In("G", kPolyEvent, 64), In("D1", kPolyEvent, 69),
+    In("B", kPolyEvent, 72), In("D2", kPolyEvent, 68), In("R", kPolyEvent, 70)};
+constexpr TOutPortData kOut267Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TInPortTable kIn267 = Ports(kIn267Records);
+constexpr TOutPortTable kOut267 = Ports(kOut267Records);
+constexpr TInPortData kIn268Records[] = {In("G", kPolyEvent, 64), In("D1", kPolyEvent, 69),
+    In("B", kPolyEvent, 72), In("D2", kPolyEvent, 68), In("S", kPolyEvent, 71), In("R", kPolyEvent, 70)};
+constexpr TOutPortData kOut268Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TInPortTable kIn268 = Ports(kIn268Records);
+constexpr TOutPortTable kOut268 = Ports(kOut268Records);
+constexpr TInPortData kIn269Records[] = {In("Trig", kPolyAudio, 0), In("A", kPolyAudio, 1),
+    In("A", kPolyEvent, 67), In("D", kPolyEvent, 68)};
+constexpr TOutPortData kOut269Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TInPortTable kIn269 = Ports(kIn269Records);
+constexpr TOutPortTable kOut269 = Ports(kOut269Records);
+constexpr TInPortData kIn270Records[] = {In("G", kPolyEvent, 226), In("A", kPolyEvent, 227),
+    In("R", kPolyEvent, 229)};
+constexpr TOutPortData kOut270Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TInPortTable kIn270 = Ports(kIn270Records);
+constexpr TOutPortTable kOut270 = Ports(kOut270Records);
+constexpr TInPortData kIn271Records[] = {In("G", kPolyEvent, 226), In("A", kPolyEvent, 227),
+    In("D", kPolyEvent, 228), In("R", kPolyEvent, 229)};
+constexpr TOutPortData kOut271Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TInPortTable kIn271 = Ports(kIn271Records);
+constexpr TOutPortTable kOut271 = Ports(kOut271Records);
+constexpr TInPortData kIn272Records[] = {In("G", kPolyEvent, 226), In("A", kPolyEvent, 227),
+    In("D", kPolyEvent, 228), In("S", kPolyEvent, 230), In("R", kPolyEvent, 229)};
+constexpr TOutPortData kOut272Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TInPortTable kIn272 = Ports(kIn272Records);
+constexpr TOutPortTable kOut272 = Ports(kOut272Records);
+constexpr TInPortData kIn273Records[] = {In("G", kPolyEvent, 64), In("A", kPolyEvent, 67),
+    In("D1", kPolyEvent, 69), In("B", kPolyEvent, 72), In("D2", kPolyEvent, 68), In("R", kPolyEvent, 70)};
+constexpr TOutPortData kOut273Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TInPortTable kIn273 = Ports(kIn273Records);
+constexpr TOutPortTable kOut273 = Ports(kOut273Records);
+constexpr TInPortData kIn274Records[] = {In("G", kPolyEvent, 64), In("A", kPolyEvent, 67),
+    In("D1", kPolyEvent, 69), In("B", kPolyEvent, 72), In("D2", kPolyEvent, 68), In("S", kPolyEvent, 71),
+    In("R", kPolyEvent, 70)};
+constexpr TOutPortData kOut274Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TInPortTable kIn274 = Ports(kIn274Records);
+constexpr TOutPortTable kOut274 = Ports(kOut274Records);
+constexpr TInPortData kIn275Records[] = {In("G", kPolyEvent, 63), In("A", kPolyEvent, 67),
+    In("H", kPolyEvent, 66), In("D", kPolyEvent, 68), In("S", kPolyEvent, 71), In("R", kPolyEvent, 70)};
+constexpr TOutPortData kOut275Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TInPortTable kIn275 = Ports(kIn275Records);
+constexpr TOutPortTable kOut275 = Ports(kOut275Records);
+constexpr TInPortData kIn276Records[] = {In("G", kPolyEvent, 64), In("A", kPolyEvent, 67),
+    In("H", kPolyEvent, 66), In("D1", kPolyEvent, 69), In("B", kPolyEvent, 72), In("D2", kPolyEvent, 68),
+    In("R", kPolyEvent, 70)};
+constexpr TOutPortData kOut276Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TInPortTable kIn276 = Ports(kIn276Records);
+constexpr TOutPortTable kOut276 = Ports(kOut276Records);
+constexpr TInPortData kIn277Records[] = {In("G", kPolyEvent, 65), In("T1", kPolyEvent, 73),
+    In("L1", kPolyEvent, 79), In("T2", kPolyEvent, 74), In("L2", kPolyEvent, 80), In("T3", kPolyEvent, 75),
+    In("LS", kPolyEvent, 81), In("TR", kPolyEvent, 78)};
+constexpr TOutPortData kOut277Records[] = {Out("Out", kPolyAudio, 1), Out("St", kPolyEvent, 0)};
+constexpr TInPortTable kIn277 = Ports(kIn277Records);
+constexpr TOutPortTable kOut277 = Ports(kOut277Records);
+constexpr TInPortData kIn278Records[] = {In("G", kPolyEvent, 65), In("T1", kPolyEvent, 73),
+    In("L1", kPolyEvent, 79), In("T2", kPolyEvent, 74), In("L2", kPolyEvent, 80), In("T3", kPolyEvent, 75),
+    In("L3", kPolyEvent, 81), In("T4", kPolyEvent, 76), In("LS", kPolyEvent, 82), In("TR", kPolyEvent, 78)};
+constexpr TOutPortData kOut278Records[] = {Out("Out", kPolyAudio, 1), Out("St", kPolyEvent, 0)};
+constexpr TInPortTable kIn278 = Ports(kIn278Records);
+constexpr TOutPortTable kOut278 = Ports(kOut278Records);
+constexpr TInPortData kIn279Records[] = {In("G", kPolyEvent, 65), In("T1", kPolyEvent, 73),
+    In("L1", kPolyEvent, 79), In("T2", kPolyEvent, 74), In("L2", kPolyEvent, 80), In("T3", kPolyEvent, 75),
+    In("L3", kPolyEvent, 81), In("T4", kPolyEvent, 76), In("L4", kPolyEvent, 82), In("T5", kPolyEvent, 77),
+    In("LS", kPolyEvent, 83), In("TR", kPolyEvent, 78)};
+constexpr TOutPortData kOut279Records[] = {Out("Out", kPolyAudio, 1), Out("St", kPolyEvent, 0)};
+constexpr TInPortTable kIn279 = Ports(kIn279Records);
+constexpr TOutPortTable kOut279 = Ports(kOut279Records);
+constexpr TInPortData kIn301Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
+    In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut301Records[] = {Out("HP", kPolyAudio, 1), Out("LP", kPolyAudio, 2)};
+constexpr TInPortTable kIn301 = Ports(kIn301Records);
+constexpr TOutPortTable kOut301 = Ports(kOut301Records);
+constexpr TInPortData kIn302Records[] = {In("P", kPolyEvent, 374), In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut302Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn302 = Ports(kIn302Records);
+constexpr TOutPortTable kOut302 = Ports(kOut302Records);
+constexpr TInPortData kIn303Records[] = {In("P", kPolyEvent, 57), In("Res", kPolyEvent, 58),
+    In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut303Records[] = {Out("HP", kPolyAudio, 1), Out("BP", kPolyAudio, 2),
+    Out("LP", kPolyAudio, 3)};
+constexpr TInPortTable kIn303 = Ports(kIn303Records);
+constexpr TOutPortTable kOut303 = Ports(kOut303Records);
+constexpr TInPortData kIn304Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
+    In("Res", kPolyEvent, 53), In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut304Records[] = {Out("HP", kPolyAudio, 1), Out("BP", kPolyAudio, 2),
+    Out("LP", kPolyAudio, 3)};
+constexpr TInPortTable kIn304 = Ports(kIn304Records);
+constexpr TOutPortTable kOut304 = Ports(kOut304Records);
+constexpr TInPortData kIn305Records[] = {In("P", kPolyEvent, 57), In("Res", kPolyEvent, 58),
+    In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut305Records[] = {Out("HP", kPolyAudio, 1), Out("BP", kPolyAudio, 2),
+    Out("LP", kPolyAudio, 3), Out("N", kPolyAudio, 9)};
+constexpr TInPortTable kIn305 = Ports(kIn305Records);
+constexpr TOutPortTable kOut305 = Ports(kOut305Records);
+constexpr TInPortData kIn306Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
+    In("Res", kPolyEvent, 53), In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut306Records[] = {Out("HP", kPolyAudio, 1), Out("BP", kPolyAudio, 2),
+    Out("LP", kPolyAudio, 3), Out("N", kPolyAudio, 6)};
+constexpr TInPortTable kIn306 = Ports(kIn306Records);
+constexpr TOutPortTable kOut306 = Ports(kOut306Records);
+constexpr TInPortData kIn307Records[] = {In("P", kPolyEvent, 57), In("Res", kPolyEvent, 58),
+    In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut307Records[] = {Out("HP2", kPolyAudio, 1), Out("BP2", kPolyAudio, 2),
+    Out("LP2", kPolyAudio, 3), Out("BP4", kPolyAudio, 9), Out("BL4", kPolyAudio, 10),
+    Out("LP4", kPolyAudio, 11)};
+constexpr TInPortTable kIn307 = Ports(kIn307Records);
+constexpr TOutPortTable kOut307 = Ports(kOut307Records);
+constexpr TInPortData kIn308Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
+    In("Res", kPolyEvent, 53), In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut308Records[] = {Out("HP2", kPolyAudio, 1), Out("BP2", kPolyAudio, 2),
+    Out("LP2", kPolyAudio, 3), Out("BP4", kPolyAudio, 6), Out("BL4", kPolyAudio, 7),
+    Out("LP4", kPolyAudio, 8)};
+constexpr TInPortTable kIn308 = Ports(kIn308Records);
+constexpr TOutPortTable kOut308 = Ports(kOut308Records);
+constexpr TInPortData kIn309Records[] = {In("P", kPolyEvent, 57), In("Res", kPolyEvent, 58),
+    In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut309Records[] = {Out("HP2", kPolyAudio, 1), Out("BP2", kPolyAudio, 2),
+    Out("LP2", kPolyAudio, 3), Out("HP4", kPolyAudio, 9), Out("BH4", kPolyAudio, 10),
+    Out("BP4", kPolyAudio, 11)};
+constexpr TInPortTable kIn309 = Ports(kIn309Records);
+constexpr TOutPortTable kOut309 = Ports(kOut309Records);
+constexpr TInPortData kIn310Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
+    In("Res", kPolyEvent, 53), In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut310Records[] = {Out("HP2", kPolyAudio, 1), Out("BP2", kPolyAudio, 2),
+    Out("LP2", kPolyAudio, 3), Out("HP4", kPolyAudio, 6), Out("BH4", kPolyAudio, 7),
+    Out("BP4", kPolyAudio, 8)};
+constexpr TInPortTable kIn310 = Ports(kIn310Records);
+constexpr TOutPortTable kOut310 = Ports(kOut310Records);
+constexpr TInPortData kIn311Records[] = {In("P", kPolyEvent, 233), In("F", kPolyAudio, 1),
+    In("Res", kPolyEvent, 234), In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut311Records[] = {Out("Out", kPolyAudio, 6)};
+constexpr TInPortTable kIn311 = Ports(kIn311Records);
+constexpr TOutPortTable kOut311 = Ports(kOut311Records);
+constexpr TInPortData kIn312Records[] = {In("P", kPolyEvent, 222), In("Res", kPolyEvent, 223),
+    In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut312Records[] = {Out("LP1", kPolyAudio, 10), Out("LP2", kPolyAudio, 11),
+    Out("LP3", kPolyAudio, 12), Out("LP4", kPolyAudio, 5)};
+constexpr TInPortTable kIn312 = Ports(kIn312Records);
+constexpr TOutPortTable kOut312 = Ports(kOut312Records);
+constexpr TInPortData kIn313Records[] = {In("P", kPolyEvent, 232), In("F", kPolyAudio, 1),
+    In("Res", kPolyEvent, 223), In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut313Records[] = {Out("LP1", kPolyAudio, 10), Out("LP2", kPolyAudio, 11),
+    Out("LP3", kPolyAudio, 12), Out("LP4", kPolyAudio, 5)};
+constexpr TInPortTable kIn313 = Ports(kIn313Records);
+constexpr TOutPortTable kOut313 = Ports(kOut313Records);
+constexpr TInPortData kIn314Records[] = {In("P", kPolyEvent, 57), In("Res", kPolyEvent, 58),
+    In("B", kPolyEvent, 54), In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut314Records[] = {Out("Out", kPolyAudio, 9)};
+constexpr TInPortTable kIn314 = Ports(kIn314Records);
+constexpr TOutPortTable kOut314 = Ports(kOut314Records);
+constexpr TInPortData kIn315Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
+    In("Res", kPolyEvent, 53), In("B", kPolyEvent, 54), In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut315Records[] = {Out("Out", kPolyAudio, 6)};
+constexpr TInPortTable kIn315 = Ports(kIn315Records);
+constexpr TOutPortTable kOut315 = Ports(kOut315Records);
+constexpr TInPortData kIn316Records[] = {In("P", kPolyEvent, 40), In("B", kPolyEvent, 55),
+    In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut316Records[] = {Out("Out", kPolyAudio, 3)};
+constexpr TInPortTable kIn316 = Ports(kIn316Records);
+constexpr TOutPortTable kOut316 = Ports(kOut316Records);
+constexpr TInPortData kIn317Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
+    In("B", kPolyEvent, 55), In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut317Records[] = {Out("Out", kPolyAudio, 3)};
+constexpr TInPortTable kIn317 = Ports(kIn317Records);
+constexpr TOutPortTable kOut317 = Ports(kOut317Records);
+constexpr TInPortData kIn318Records[] = {In("P", kPolyEvent, 40), In("B", kPolyEvent, 56),
+    In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut318Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn318 = Ports(kIn318Records);
+constexpr TOutPortTable kOut318 = Ports(kOut318Records);
+constexpr TInPortData kIn319Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
+    In("B", kPolyEvent, 56), In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut319Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TInPortTable kIn319 = Ports(kIn319Records);
+constexpr TOutPortTable kOut319 = Ports(kOut319Records);
+constexpr TInPortData kIn320Records[] = {In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut320Records[] = {Out("Out", kPolyAudio, 1)};
+constexpr TInPortTable kIn320 = Ports(kIn320Records);
+constexpr TOutPortTable kOut320 = Ports(kOut320Records);
+constexpr TInPortData kIn321Records[] = {In("Set", kPolyEvent, 59), In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut321Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TInPortTable kIn321 = Ports(kIn321Records);
+constexpr TOutPortTable kOut321 = Ports(kOut321Records);
+
 // 110 Adder, 111 Multiply, 417 Merge: one input per block, events numbered from the template's id.
 // Like the other variable arithmetic modules, their records are polyphonic event ports: an event
 // module counts its connection list from them.
@@ -282,11 +675,13 @@ constexpr TInPortData kIn154Records[] = {In("Pos", kMonoAudio, 9017), In("In", k
 constexpr TOutPortData kOut154Records[] = {Out("Out", kMonoAudio)};
 constexpr TInPortData kIn155Records[] = {In("Pos", kMonoAudio, 9053), In("In", kMonoAudio, 9054)};
 constexpr TOutPortData kOut155Records[] = {Out("Out", kMonoAudio)};
-constexpr TInPortData kIn156Records[] = {In("Lvl", kMonoAudio, 10256), In("In", kMonoAudio, 0)};
-constexpr TOutPortData kOut156Records[] = {Out("Out", kMonoAudio)};
-constexpr TInPortData kIn157Records[] = {In("Lvl", kMonoAudio, 10288), In("Pan", kMonoAudio, 10309),
-                                         In("In", kMonoAudio, 0)};
-constexpr TOutPortData kOut157Records[] = {Out("L", kMonoAudio), Out("R", kMonoAudio)};
+// The mixers' level and pan inputs are polyphonic event inputs, their signal inputs and outputs
+// polyphonic audio; "R" is the stereo mixer's output value 1.
+constexpr TInPortData kIn156Records[] = {In("Lvl", kPolyEvent, 10256), In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut156Records[] = {Out("Out", kPolyAudio)};
+constexpr TInPortData kIn157Records[] = {In("Lvl", kPolyEvent, 10288), In("Pan", kPolyEvent, 10309),
+                                         In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut157Records[] = {Out("L", kPolyAudio, 0), Out("R", kPolyAudio, 1)};
 constexpr TInPortData kIn158Records[] = {In("X", kMonoAudio, 9000), In("In0", kMonoAudio, 9001),
                                          In("In1", kMonoAudio, 9002)};
 constexpr TOutPortData kOut158Records[] = {Out("Out", kMonoAudio)};
@@ -512,42 +907,42 @@ constexpr TypeRow kRows[] = {
     R(162, "Relay",             1,     0,    0,      0,      0,     0,    0,      0,     &kIn162,  &kOut162,  0),
     R(163, "Router",            1,     0,    0,      0,      0,     0,    0,      0,     &kIn163,  &kOut163,  0),
     R(170, "Sawtooth",          1,     0,    0,      1,      4,     0,    1,      0,     &kIn170,  &kOut170,   0),
-    R(171, "Saw FM",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(172, "Saw Sync",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(173, "Saw Pulse",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(174, "Bi-Saw",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(175, "Triangle",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(176, "Tri FM",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(177, "Tri Sync",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(178, "Tri/Par Symm",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(179, "Parabol",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(180, "Par FM",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(181, "Par Sync",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(182, "Par PWM",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(183, "Sine",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(184, "Sine FM",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(185, "Sine Sync",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(186, "Multi-Sine",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(187, "Pulse",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(188, "Pulse FM",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(189, "Pulse Sync",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(190, "Pulse 1-Ramp",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(191, "Pulse 2-Ramp",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(192, "Bi-Pulse",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(193, "Impulse",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(194, "Impulse FM",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(195, "Impulse Sync",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(196, "4-Step",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(197, "4-Ramp",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(198, "5-Step",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(199, "5-Ramp",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(200, "6-Step",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(201, "6-Ramp",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(202, "8-Step",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(203, "8-Ramp",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(171, "Saw FM",            1,     0,    0,      2,      4,     0,    1,      0,     &kIn171,  &kOut171,  0),
+    R(172, "Saw Sync",          1,     0,    0,      4,      5,     0,    1,      0,     &kIn172,  &kOut172,  0),
+    R(173, "Saw Pulse",         1,     0,    0,      2,      5,     0,    1,      0,     &kIn173,  &kOut173,  0),
+    R(174, "Bi-Saw",            1,     0,    0,      2,      4,     0,    1,      0,     &kIn174,  &kOut174,  0),
+    R(175, "Triangle",          1,     0,    0,      1,      4,     0,    1,      0,     &kIn175,  &kOut175,  0),
+    R(176, "Tri FM",            1,     0,    0,      2,      4,     0,    1,      0,     &kIn176,  &kOut176,  0),
+    R(177, "Tri Sync",          1,     0,    0,      4,      4,     0,    1,      0,     &kIn177,  &kOut177,  0),
+    R(178, "Tri/Par Symm",      1,     0,    0,      1,      8,     0,    1,      0,     &kIn178,  &kOut178,  0),
+    R(179, "Parabol",           1,     0,    0,      1,      4,     0,    1,      0,     &kIn179,  &kOut179,  0),
+    R(180, "Par FM",            1,     0,    0,      2,      4,     0,    1,      0,     &kIn180,  &kOut180,  0),
+    R(181, "Par Sync",          1,     0,    0,      4,      4,     0,    1,      0,     &kIn181,  &kOut181,  0),
+    R(182, "Par PWM",           1,     0,    0,      1,      8,     0,    1,      0,     &kIn182,  &kOut182,  0),
+    R(183, "Sine",              1,     0,    0,      1,      3,     0,    1,      0,     &kIn183,  &kOut183,  0),
+    R(184, "Sine FM",           1,     0,    0,      2,      3,     0,    1,      0,     &kIn184,  &kOut184,  0),
+    R(185, "Sine Sync",         1,     0,    0,      4,      4,     0,    1,      0,     &kIn185,  &kOut185,  0),
+    R(186, "Multi-Sine",        1,     0,    0,      8,      7,     0,    1,      0,     &kIn186,  &kOut186,  0),
+    R(187, "Pulse",             1,     0,    0,      2,      5,     0,    1,      0,     &kIn187,  &kOut187,  0),
+    R(188, "Pulse FM",          1,     0,    0,      3,      5,     0,    1,      0,     &kIn188,  &kOut188,  0),
+    R(189, "Pulse Sync",        1,     0,    0,      5,      6,     0,    1,      0,     &kIn189,  &kOut189,  0),
+    R(190, "Pulse 1-Ramp",      1,     0,    0,      4,      3,     0,    1,      0,     &kIn190,  &kOut190,  0),
+    R(191, "Pulse 2-Ramp",      1,     0,    0,      5,      5,     0,    1,      0,     &kIn191,  &kOut191,  0),
+    R(192, "Bi-Pulse",          1,     0,    0,      2,      4,     0,    1,      0,     &kIn192,  &kOut192,  0),
+    R(193, "Impulse",           1,     0,    0,      1,      3,     0,    1,      0,     &kIn193,  &kOut193,  0),
+    R(194, "Impulse FM",        1,     0,    0,      2,      3,     0,    1,      0,     &kIn194,  &kOut194,  0),
+    R(195, "Impulse Sync",      1,     0,    0,      4,      4,     0,    1,      0,     &kIn195,  &kOut195,  0),
+    R(196, "4-Step",            1,     0,    0,      5,      3,     0,    1,      0,     &kIn196,  &kOut196,  0),
+    R(197, "4-Ramp",            1,     0,    0,      1,     16,     0,    1,      0,     &kIn197,  &kOut197,  0),
+    R(198, "5-Step",            1,     0,    0,      6,      3,     0,    1,      0,     &kIn198,  &kOut198,  0),
+    R(199, "5-Ramp",            1,     0,    0,      1,     17,     0,    1,      0,     &kIn199,  &kOut199,  0),
+    R(200, "6-Step",            1,     0,    0,      7,      3,     0,    1,      0,     &kIn200,  &kOut200,  0),
+    R(201, "6-Ramp",            1,     0,    0,      1,     18,     0,    1,      0,     &kIn201,  &kOut201,  0),
+    R(202, "8-Step",            1,     0,    0,      9,      3,     0,    1,      0,     &kIn202,  &kOut202,  0),
+    R(203, "8-Ramp",            1,     0,    0,      1,     20,     0,    1,      0,     &kIn203,  &kOut203,  0),
     R(204, "Noise",             1,     0,    0,      1,      1,     0,    1,      0,     &kIn204,  &kOut204,   0),
-    R(205, "Random",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(206, "Geiger",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(205, "Random",            1,     0,    0,      1,      4,     0,    1,      0,     &kIn205,  &kOut205,  0),
+    R(206, "Geiger",            1,     0,    1,      0,      5,     0,    1,      0,     &kIn206,  &kOut206,  0),
     R(207, "Ramp Osc",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(208, "Audio Table",       1,    16,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(220, "Sampler",           1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
@@ -567,46 +962,46 @@ constexpr TypeRow kRows[] = {
     R(246, "Multiplex 16",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(260, "LFO",               1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(261, "Slow Random",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(262, "H - Env",           1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(263, "HR - Env",          1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(264, "D - Env",           1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(265, "DR - Env",          1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(266, "DSR - Env",         1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(267, "DBDR - Env",        1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(268, "DBDSR - Env",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(269, "AD - Env",          1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(270, "AR - Env",          1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(271, "ADR - Env",         1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(272, "ADSR - Env",        1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(273, "ADBDR - Env",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(274, "ADBDSR-Env",        1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(275, "AHDSR - Env",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(276, "AHDBDR - Env",      1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(277, "4-Ramp - Env",      1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(278, "5-Ramp - Env",      1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(279, "6-Ramp - Env",      1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(262, "H - Env",           1,     7,    1,      2,      6,     0,    1,      0,     &kIn262,  &kOut262,  0),
+    R(263, "HR - Env",          1,     7,    0,      2,      7,     0,    1,      0,     &kIn263,  &kOut263,  0),
+    R(264, "D - Env",           1,     7,    0,      2,      4,     0,    1,      0,     &kIn264,  &kOut264,  0),
+    R(265, "DR - Env",          1,     7,    0,      0,     14,     0,    1,      0,     &kIn265,  &kOut265,  0),
+    R(266, "DSR - Env",         1,     7,    0,      0,     14,     0,    1,      0,     &kIn266,  &kOut266,  0),
+    R(267, "DBDR - Env",        1,     7,    0,      0,     14,     0,    1,      0,     &kIn267,  &kOut267,  0),
+    R(268, "DBDSR - Env",       1,     7,    0,      0,     14,     0,    1,      0,     &kIn268,  &kOut268,  0),
+    R(269, "AD - Env",          1,     7,    0,      2,      8,     0,    1,      0,     &kIn269,  &kOut269,  0),
+    R(270, "AR - Env",          1,     7,    0,      0,     14,     0,    1,      0,     &kIn270,  &kOut270,  0),
+    R(271, "ADR - Env",         1,     7,    0,      0,     14,     0,    1,      0,     &kIn271,  &kOut271,  0),
+    R(272, "ADSR - Env",        1,     7,    0,      0,     14,     0,    1,      0,     &kIn272,  &kOut272,  0),
+    R(273, "ADBDR - Env",       1,     7,    0,      0,     14,     0,    1,      0,     &kIn273,  &kOut273,  0),
+    R(274, "ADBDSR-Env",        1,     7,    0,      0,     14,     0,    1,      0,     &kIn274,  &kOut274,  0),
+    R(275, "AHDSR - Env",       1,     7,    0,      0,     12,     0,    1,      0,     &kIn275,  &kOut275,  0),
+    R(276, "AHDBDR - Env",      1,     7,    0,      0,     16,     0,    1,      0,     &kIn276,  &kOut276,  0),
+    R(277, "4-Ramp - Env",      1,     7,    1,      0,     12,     0,    1,      0,     &kIn277,  &kOut277,  0),
+    R(278, "5-Ramp - Env",      1,     7,    1,      0,     14,     0,    1,      0,     &kIn278,  &kOut278,  0),
+    R(279, "6-Ramp - Env",      1,     7,    1,      0,     16,     0,    1,      0,     &kIn279,  &kOut279,  0),
     R(300, "1-Pole Filter",     1,     7,    0,      1,      3,     0,    1,      0,     &kIn300,  &kOut300,   0),
-    R(301, "1-Pole Filter",     1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(302, "1-Pole Allpass",    1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(303, "2-Pole Filter",     1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(304, "2-Pole Filter",     1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(305, "2-Pole Notch",      1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(306, "2-Pole Notch",      1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(307, "4-Pole Filter",     1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(308, "4-Pole Filter",     1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(309, "4-Pole HP",         1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(310, "4-Pole HP",         1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(311, "Lyndrel-7 Filter",  1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(312, "Ladder Filter",     1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(313, "Ladder Filter",     1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(314, "Peak EQ",           1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(315, "Peak EQ",           1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(316, "Hi Shelf EQ",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(317, "Hi Shelf EQ",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(318, "Lo Shelf EQ",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(319, "Lo Shelf EQ",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(320, "Differentiator",    1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(321, "Integrator",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(301, "1-Pole Filter",     1,     7,    0,      2,      3,     0,    1,      0,     &kIn301,  &kOut301,  0),
+    R(302, "1-Pole Allpass",    1,     7,    0,      1,      3,     0,    1,      0,     &kIn302,  &kOut302,  0),
+    R(303, "2-Pole Filter",     1,     7,    0,      1,      9,     0,    1,      0,     &kIn303,  &kOut303,  0),
+    R(304, "2-Pole Filter",     1,     7,    0,      2,      6,     0,    1,      0,     &kIn304,  &kOut304,  0),
+    R(305, "2-Pole Notch",      1,     7,    0,      1,     10,     0,    1,      0,     &kIn305,  &kOut305,  0),
+    R(306, "2-Pole Notch",      1,     7,    0,      2,      7,     0,    1,      0,     &kIn306,  &kOut306,  0),
+    R(307, "4-Pole Filter",     1,     7,    0,      1,     12,     0,    1,      0,     &kIn307,  &kOut307,  0),
+    R(308, "4-Pole Filter",     1,     7,    0,      2,      9,     0,    1,      0,     &kIn308,  &kOut308,  0),
+    R(309, "4-Pole HP",         1,     7,    0,      1,     12,     0,    1,      0,     &kIn309,  &kOut309,  0),
+    R(310, "4-Pole HP",         1,     7,    0,      2,      9,     0,    1,      0,     &kIn310,  &kOut310,  0),
+    R(311, "Lyndrel-7 Filter",  1,     7,    0,      2,     11,     0,    1,      0,     &kIn311,  &kOut311,  0),
+    R(312, "Ladder Filter",     1,     7,    0,      1,     13,     0,    1,      0,     &kIn312,  &kOut312,  0),
+    R(313, "Ladder Filter",     1,     7,    0,      2,     13,     0,    1,      0,     &kIn313,  &kOut313,  0),
+    R(314, "Peak EQ",           1,     7,    0,      1,     10,     0,    1,      0,     &kIn314,  &kOut314,  0),
+    R(315, "Peak EQ",           1,     7,    0,      2,      7,     0,    1,      0,     &kIn315,  &kOut315,  0),
+    R(316, "Hi Shelf EQ",       1,     7,    0,      1,      7,     0,    1,      0,     &kIn316,  &kOut316,  0),
+    R(317, "Hi Shelf EQ",       1,     7,    0,      2,      7,     0,    1,      0,     &kIn317,  &kOut317,  0),
+    R(318, "Lo Shelf EQ",       1,     7,    0,      1,      7,     0,    1,      0,     &kIn318,  &kOut318,  0),
+    R(319, "Lo Shelf EQ",       1,     7,    0,      2,      7,     0,    1,      0,     &kIn319,  &kOut319,  0),
+    R(320, "Differentiator",    1,     0,    0,      1,      2,     0,    1,      0,     &kIn320,  &kOut320,  0),
+    R(321, "Integrator",        1,     0,    0,      1,      1,     0,    1,      0,     &kIn321,  &kOut321,  0),
     R(340, "Single Delay",      1,     0,    0,      0,      0,     0,    0,      0,     &kIn340,  &kOut340,  0),
     R(341, "Multi-Tap Delay",   1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(342, "Diffuser Delay",    1,     0,    0,      0,      0,     0,    0,      0,     &kIn342,  &kOut342,  0),

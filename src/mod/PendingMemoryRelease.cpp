@@ -1,5 +1,6 @@
 #include "PendingMemoryRelease.h"
 
+#include "GrainCurve.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
 
@@ -10,14 +11,20 @@ namespace {
 std::atomic<int> gLiveRecords{0};
 } // namespace
 
-PendingHeapRelease::PendingHeapRelease(THeap& heap, TModuleMem* mem)
-    : TPendingRelease(Kind::HeapBlock), mHeap(heap), mpMem(mem)
+PendingHeapRelease::PendingHeapRelease(THeap& heap, TModuleMem* mem, GrainCurve* curve)
+    : TPendingRelease(Kind::HeapBlock), mHeap(heap), mpMem(mem), mpCurve(curve)
 {
 }
 
 PendingHeapRelease::~PendingHeapRelease()
 {
-    TModuleMem::Destroy(mpMem, mHeap);
+    ReleaseQueuedVoiceMemory(mHeap, mpMem, mpCurve);
+}
+
+void ReleaseQueuedVoiceMemory(THeap& heap, TModuleMem* mem, GrainCurve* curve)
+{
+    GrainCurve::Destroy(curve, heap);
+    TModuleMem::Destroy(mem, heap);
 }
 
 PendingMemoryRelease::PendingMemoryRelease(THeap& heap, TModuleMem* newMem, IDelayBuffer* newBuffer,

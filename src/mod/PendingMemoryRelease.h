@@ -10,6 +10,7 @@
 
 #include "PendingRelease.h"
 
+class GrainCurve;
 class IDelayBuffer;
 class THeap;
 class TSModul;
@@ -17,8 +18,9 @@ struct TModuleMem;
 
 class PendingHeapRelease : public TPendingRelease {
 public:
-    // Takes over the memory (record, arrays and lists), to be freed to the heap.
-    PendingHeapRelease(THeap& heap, TModuleMem* mem);
+    // Takes over the memory (record, arrays and lists) and the module's grain-curve object (or
+    // none), to be freed to the heap (ReleaseQueuedVoiceMemory).
+    PendingHeapRelease(THeap& heap, TModuleMem* mem, GrainCurve* curve = nullptr);
     ~PendingHeapRelease() override;
 
     TModuleMem* GetMemory() const { return mpMem; }
@@ -26,7 +28,12 @@ public:
 private:
     THeap& mHeap;
     TModuleMem* mpMem;
+    GrainCurve* mpCurve;
 };
+
+// The release of a removed module's voice memory: the grain-curve object's tables and the object,
+// then the memory with its arrays and lists. Either may be null.
+void ReleaseQueuedVoiceMemory(THeap& heap, TModuleMem* mem, GrainCurve* curve);
 
 class PendingMemoryRelease : public TPendingRelease {
 public:

@@ -1,8 +1,8 @@
 // The processing update of a structure after a change, in the order the audio controller runs it
 // (between two blocks while the UI thread waits, or on the UI thread while audio is stopped):
-// signal kinds, activity, rebuilt voice memory, input resolution, the queued structure changes
-// (hand-over of rebuilt memories, activity into the process lists, input connections), and the
-// processing order.
+// signal kinds, activity, the Voice Spreaders, rebuilt voice memory, input resolution, the queued
+// structure changes (hand-over of rebuilt memories, activity into the process lists, input
+// connections), the removal of unused Voice Spreaders, and the processing order.
 #pragma once
 
 class TProcessList;

@@ -88,6 +88,16 @@ public:
     int32_t TakeModuleNumber(bool advance);
     int32_t NextModuleNumber(bool advance) { return TakeModuleNumber(advance); }
     void SetNextModuleNumber(int32_t number) { mModuleCounter = number; }
+    // The value-source counter: every new value source of a module takes its number here (read,
+    // then advanced).
+    int32_t TakeSourceNumber(bool advance)
+    {
+        const int32_t number = mSourceCounter;
+        if (advance)
+            ++mSourceCounter;
+        return number;
+    }
+    void SetNextSourceNumber(int32_t number) { mSourceCounter = number; }
     // Forgets every record of the module that must not outlive it (the event-loop module, the last
     // voice-reduced instrument, the hidden player and output modules, the monitored outputs).
     // Called when a module leaves the ensemble.
@@ -297,6 +307,7 @@ private:
     bool mWithController = false;
     bool mShutDown = false;
     int32_t mModuleCounter = 0;
+    int32_t mSourceCounter = 0;
     int32_t mSampleRate = kDefaultSampleRate;
     int32_t mBpmBySnapshot = 0;
     std::atomic<int32_t> mModified{0};

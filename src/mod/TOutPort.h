@@ -109,6 +109,39 @@ public:
     int PropagateActivation(bool probe);
     bool HasActiveConsumer() const;
 
+    // --- Voice spreaders ---
+
+    // Where a Voice Spreader goes on the way to an input: between `output` and `input`, which that
+    // output feeds. Both null: nowhere.
+    struct InsertPoint {
+        TOutPort* output = nullptr;
+        TInPort* input = nullptr;
+    };
+    // The most inputs that one path from an output to a consumer passes.
+    static constexpr int kMaxPathLength = 40;
+
+    // The maintenance of one output in the processing update: a mono output that reaches
+    // polyphonic inputs of a polyphonic instrument feeds them through Voice Spreaders (inserted,
+    // or one that sits at the same place reused); a polyphonic output dissolves the spreaders it
+    // feeds. Nothing for a muted or disabled output; the output of a spreader is checked instead.
+    void UpdateConnections();
+    // The maintenance of a Voice Spreader's output: the spreader gives its consumers back to its
+    // source when it has none, cannot resolve it, or feeds only mono consumers, and then becomes an
+    // inactivity candidate (the update deletes it once it is inactive and unconnected).
+    void CheckVoiceSpreader();
+    // Depth-first search from this output to the target input through structures, selected
+    // Switches, Out terminals and Send/Receive pairs. The path is recorded: inputs[k] is passed on
+    // the way, outputs[k] is the output reached after inputs[k]; the last input is the target.
+    // 1 found, 0 not found, -1 when a path would pass more than `limit` inputs (the search stops).
+    int FindPath(const TInPort* target, std::vector<TInPort*>& inputs, std::vector<TOutPort*>& outputs,
+                 int limit) const;
+    // Where a spreader goes to feed the target (see the source); nowhere when the path is not found
+    // or no input on it takes polyphony. A path longer than kMaxPathLength shows message 20038.
+    InsertPoint FindInsertPoint(TInPort* target);
+    // Makes a Voice Spreader in the structure of this output's module and routes the input through
+    // it; null for no input, an input of an inactivity candidate, or a full structure.
+    TSModul* InsertVoiceSpreader(TInPort* input);
+
     // The "KOutPort" record.
     void Write(TInOut& out);
     // A damaged record throws message 20003.

@@ -32,6 +32,9 @@ public:
     // Whether entry i is a Unit Delay's input step.
     bool IsInputStep(int i) const { return mInputStep[static_cast<std::size_t>(i)] != 0; }
 
+    // Replaces the routine of entry i (the audio controller, when a module's routine changes).
+    void SetRoutine(int i, AudioRoutine routine) { mRoutines[static_cast<std::size_t>(i)] = routine; }
+
     // Appends an entry. inputStep marks the second entry of a Unit Delay.
     void Append(AudioRoutine routine, TModuleMem* record, TModuleMem* mem, bool inputStep = false);
     // Removes every entry of the memory; the others keep their order. Answers the number removed.

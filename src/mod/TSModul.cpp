@@ -1,5 +1,6 @@
 #include "TSModul.h"
 
+#include "ModuleDefinition.h"
 #include "Settings.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
@@ -330,6 +331,13 @@ TOutPort* TSModul::AddOutPort()
 void TSModul::ReadPorts(TInOut& in, int32_t count, bool inputs)
 {
     if (count < 0 || count > kMaxPorts) {
+        ThrowMessageId(kMsgNotValidFile);
+    }
+    // Counts that the type's definition refuses (a growing side not made of whole blocks) would
+    // have routines chosen by the port count write past the voice memory.
+    const ModuleDefinition* definition = GetDefinition();
+    if (definition != nullptr &&
+        !definition->AcceptsStoredPortCounts(*this, inputs ? count : mNumInPorts, inputs ? mNumOutPorts : count)) {
         ThrowMessageId(kMsgNotValidFile);
     }
     for (int32_t i = 0; i < count; ++i) {

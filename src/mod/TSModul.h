@@ -39,6 +39,7 @@ class TEnsemble;
 class TFloatBuf;
 class THDStreaming;
 class TInOut;
+class MemoryFile;
 class TInPort;
 class TInstr;
 struct TModuleMem;
@@ -374,6 +375,136 @@ public:
     // Stores v (voice 0 when polyphonic) in output slot `slot` and sends it to every voice of every
     // target of list `list`; nothing for a module without outputs.
     void SetOutputAndSend(int list, int slot, float value);
+
+    // --- Creation and insertion ---
+
+    // A complete new module of the type for this structure, not yet among its children: ports,
+    // value sources (numbered by the ensemble), voice memory, set-up from the type data; null when
+    // the structure holds 128 children. Type 21 becomes a Fader named "Knob".
+    TSModul* CreateModule(int32_t type);
+    // A new module filled from a module file by the ensemble document's loader (ModuleTreeIO); null
+    // when the structure is full or the file cannot be read, and nothing is left behind then.
+    TSModul* CreateChildFromFile(IFileName& file);
+    // The two halves of inserting a module into this structure. PrepareChild gives the child what
+    // it still lacks (voice memory, value sources, grain curves), enters it with its instrument and
+    // makes it the pending child, or clears the pending child when the structure is full.
+    // InsertPendingChild puts the pending child into the next slot and answers it; null without one.
+    void PrepareChild(TSModul* child);
+    TSModul* InsertPendingChild();
+    // PrepareChild, then InsertPendingChild when the structure took the child; null when full.
+    TSModul* InsertIntoParent(TSModul* child);
+    // CreateModule and, when it made a module, SetupViews(placement) on it.
+    TSModul* NewModule(int32_t type, int placement);
+    // Grain Cloud (225) and Cloud Delay (344): the grain-curve object is made when missing and
+    // reset; nothing for other types.
+    void ResetGrainCurves();
+    // The port-group minimum: n limited to 1 .. the definition's maximum number of port groups;
+    // answers the stored value.
+    int32_t SetGrowMin(int32_t n);
+
+    // --- Structure edits ---
+
+    // Reads a macro or instrument from a structure file as a new child and shows it; null when the
+    // structure is full or the file cannot be read.
+    TSModul* InsertStructureFile(IFileName& file, int placement);
+    // Places a new module's structure box and panel views (placement 1 to 4); a view hook.
+    void SetupViews(int placement);
+    // Deletes a child at once, without history, with everything that hangs on it. Answers 1 when
+    // the child was deleted, 0 when it is no child of this structure.
+    int RemoveChild(int index, TSModul* child);
+    // Takes a child out of this structure: its wires, its own children, its slot (the stored source
+    // indices of the later children follow), its instrument's lists and its voice memory (handed to
+    // the ensemble for later release). The child object stays its caller's.
+    void DetachChild(TSModul* child);
+    // Write the selected children, the listed children, or this module with its whole tree into the
+    // stream through the ensemble document's writer (ModuleTreeIO); nothing without one.
+    void CopySelection(TInOut& stream);
+    void CopyList(TInOut& stream, const std::vector<TSModul*>& list);
+    void CopyWhole(TInOut& stream);
+    // Reads one module from the clipboard as a new child, appended without a command. A full
+    // structure shows message 20040 and takes nothing; null then, and when nothing could be read.
+    TSModul* NewModuleFromClipboard(MemoryFile& clipboard);
+    // Turns this module into the ensemble's top module: type 9, named "Ensemble", with a new
+    // instrument on MIDI channels 1 and a value source.
+    void CreateEnsembleRoot();
+    // The lamp and picture controls read their first input (false without one); a changed position
+    // is stored in the value source.
+    bool ReadLampInput(float& value);
+    bool ReadBitmapInput(float& value, float maximum);
+    bool ReadRgbInputs(float& red, float& green, float& blue);
+
+    // --- Voice spreaders: walks of the processing update ---
+
+    // CheckVoiceSpreader on the first output of every Voice Spreader of the tree.
+    void CheckVoiceSpreaders();
+    // UpdateConnections on every output of the tree.
+    void UpdateOutputConnections();
+    // Deletes the inactive Voice Spreaders of the tree that lost their input or all their outputs.
+    void RemoveUnusedVoiceSpreaders();
+
+    // --- Panel control values and properties ---
+
+    // Sets the value of a 7-bit position (see the source); 0 without memory or value source.
+    int SetControlStep(int32_t position, bool rebuild, bool force);
+    void SetControlStep2(int32_t position);
+    // Sends a value that the value source holds but has not applied yet.
+    void ResendSourceValues();
+    // ResendSourceValues for every selected module of the tree.
+    void ResendSourceValuesInTree();
+    void SetSnapIsolate(bool isolate);
+    bool GetSnapIsolate() const;
+    void SetButtonMode(int32_t mode);
+    int32_t GetButtonMode() const { return mButtonMode; }
+    // Property accessors of the properties pages; the setters refresh the derived values and the
+    // panel views unless noted. Suffix 2: the second value source.
+    void SetRangeMax(float value);
+    float GetRangeMax() const;
+    void SetRangeMin(float value);
+    float GetRangeMin() const;
+    void SetRangeMax2(float value);
+    float GetRangeMax2() const;
+    void SetRangeMin2(float value);
+    float GetRangeMin2() const;
+    void SetMouseResolution(int32_t value);
+    int32_t GetMouseResolution() const;
+    void SetMouseResolution2(int32_t value);
+    int32_t GetMouseResolution2() const;
+    void SetNumSteps(int32_t value);
+    int32_t GetNumSteps() const;
+    void SetNumSteps2(int32_t value);
+    int32_t GetNumSteps2() const;
+    void SetStepSize(double value);
+    double GetStepSize() const;
+    void SetStepSize2(double value);
+    double GetStepSize2() const;
+    // No derived-value refresh.
+    void SetDefaultValue(float value);
+    float GetDefaultValue() const;
+    void SetDefaultValue2(float value);
+    float GetDefaultValue2() const;
+    // MIDI limits: upper 1..127, lower 0..126, the upper always above the lower; no refresh.
+    void SetMidiUpperLimit(int32_t value);
+    int32_t GetMidiUpperLimit() const;
+    void SetMidiLowerLimit(int32_t value);
+    int32_t GetMidiLowerLimit() const;
+    // Switch and List: the displayed default d (0 none, 1 .. entries) stored as entries - d + 1.
+    void SetDefaultEntry(int32_t entry);
+    int32_t GetDefaultEntry() const;
+    // Getters of the views and the automation pages.
+    int32_t GetDisplayValue() const;
+    int32_t GetDisplayValue2() const;
+    float GetModuleValue2() const;
+    float GetOutputValue() const;
+    int32_t GetAutomationId() const;
+    bool GetAutomationDisabled() const;
+    bool GetSoftTakeover() const;
+    bool GetRandIsolate() const;
+
+    // --- Derived values ---
+
+    // Recomputes the output values that come from settings (panel values, the instrument, the
+    // audio controller) and sends them on the module's connection lists; nothing for other types.
+    void UpdateDerivedValues();
 
     // --- Fields ---
 

@@ -379,8 +379,14 @@ void TSModul::ResetRuntimeState()
 
 void TSModul::UpdateDerivedRecursive()
 {
-    // Types with derived values and the event smoother join here with their routines; the tempo
-    // listeners hear the current tempo once the whole tree is up to date.
+    // Every module whose type derives output values from its settings sends them anew (a Constant
+    // its constant, a Fader its value, ...), so that a structure just set up starts from them. The
+    // event smoother joins here with its routines; the tempo listeners hear the current tempo once
+    // the whole tree is up to date.
+    ForEachInTree(this, [](TSModul& module) {
+        if (IsDerivedValueType(module.mType))
+            module.UpdateDerivedValues();
+    });
     if (IsEnsembleRoot()) {
         if (IAudioProcessing* controller = GetAudioProcessing(mpEnsemble))
             controller->SendTempo();

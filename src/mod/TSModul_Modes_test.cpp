@@ -178,15 +178,16 @@ TEST(EventRoutineChoice, DefinitionThenSamplingThenMonoThenPoly)
     TSModul* plain = s.Add(170); // no definition
     EXPECT_EQ(GetEventFkt(*plain, 1, 2), &MonoSampling);
     EXPECT_EQ(GetEventFkt(*plain, 1, 4), &Mono);
-    EXPECT_EQ(GetEventFkt(*plain, 1, 5), &Poly);          // known only to the polyphonic table
+    EXPECT_EQ(GetEventFkt(*plain, 1, 5), nullptr);        // one voice never gets a polyphonic routine
     EXPECT_EQ(GetEventFkt(*plain, 4, 3), &PolySampling);  // the sampling switch first
     EXPECT_EQ(GetEventFkt(*plain, 4, 4), &Poly);          // polyphonic never asks the mono table
     EXPECT_EQ(GetEventFkt(*plain, 4, 99), nullptr);       // unknown: takes no events
-    SetEventRoutineTables(previous);
 
     // The stand-ins serve every known id with the empty routine.
+    SetEventRoutineTables(StandInEventRoutineTables());
     EXPECT_EQ(GetEventFkt(*plain, 4, 35), &DoNothing);
     EXPECT_EQ(GetEventFkt(*plain, 1, -1), nullptr);
+    SetEventRoutineTables(previous);
     EXPECT_TRUE(IsTableSuspended(1, true, false));
     EXPECT_FALSE(IsTableSuspended(0, true, false));
     EXPECT_TRUE(IsTableSuspended(0, false, false));
@@ -208,7 +209,10 @@ TEST(EventRoutineChoice, ConnectionsRegisterAndFallToZero)
     ASSERT_EQ(adder->mpMem->mNumLists, 1);
     ASSERT_EQ(adder->mpMem->mpListLengths[0], 1);
     EXPECT_EQ(adder->mpMem->mpppTargets[0][0], osc->mpMem);
-    EXPECT_EQ(osc->mppInPort[0]->mpEventRoutine, &DoNothing);
+    // The oscillator's pitch input has a routine of its own, and the Adder's list calls it.
+    EXPECT_NE(osc->mppInPort[0]->mpEventRoutine, nullptr);
+    EXPECT_NE(osc->mppInPort[0]->mpEventRoutine, &DoNothing);
+    EXPECT_EQ(adder->mpMem->mppRoutines[0][0], osc->mppInPort[0]->mpEventRoutine);
 
     // Unwired, the entry leaves the Adder's list at the next update.
     osc->mppInPort[0]->Disconnect(adder->mppOutPort[0]);

@@ -214,10 +214,11 @@ void TSModul::QueueVoiceMemoryRelease()
     ForEachInTree(this, [](TSModul& module) {
         if (module.mpPendingMemory != nullptr)
             module.mpPendingMemory->Detach();
-        if (module.mpMem != nullptr && module.mpEnsemble != nullptr) {
-            module.mpEnsemble->DeferRelease(
-                std::make_unique<PendingHeapRelease>(module.mpEnsemble->GetModuleHeap(), module.mpMem));
+        if ((module.mpMem != nullptr || module.mpVoiceAux != nullptr) && module.mpEnsemble != nullptr) {
+            module.mpEnsemble->DeferRelease(std::make_unique<PendingHeapRelease>(
+                module.mpEnsemble->GetModuleHeap(), module.mpMem, module.mpVoiceAux));
             module.mpMem = nullptr;
+            module.mpVoiceAux = nullptr;
         }
     });
 }

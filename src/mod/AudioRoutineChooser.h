@@ -1,0 +1,45 @@
+// The choosers of a module's audio routine, by module type id, voice count, input count and mode
+// bits. The audio controller's process-routine choice asks them in this order:
+//
+//   1. types 312 and 313 (Ladder, Ladder FM): ChooseMonoLadderRoutine for one voice, else
+//      ChoosePolyLadderRoutine; nothing else is asked;
+//   2. one voice: ChooseMonoSamplingRoutine, then ChooseMonoAudioRoutine;
+//   3. several voices: the vector kernels, when the instrument enables them;
+//   4. several voices: ChoosePolySamplingRoutine, then ChoosePolyAudioRoutine.
+//
+// A one-voice module whose type has no monophonic routine gets none: a polyphonic routine reads
+// its inputs and outputs as per-voice arrays, which a one-voice memory does not hold. The
+// polyphonic choosers themselves answer none for a one-voice memory for the same reason.
+//
+// Every chooser answers null ("none") when the module has no such routine; that is an ordinary
+// answer. None of them changes any state. The routines come from one table (AudioRoutineTable.h),
+// which later module families extend by adding rows.
+#pragma once
+
+#include "RoutineTypes.h"
+
+class TSModul;
+
+// The module's routine from the polyphonic library (voice memories of two or more voices), or
+// null.
+AudioRoutine ChoosePolyAudioRoutine(const TSModul& module);
+// The module's routine from the monophonic library (one-voice memories), or null.
+AudioRoutine ChooseMonoAudioRoutine(const TSModul& module);
+
+// Ladder and Ladder FM (types 312, 313) by variant bit and mode. Until the ladder routines exist
+// these answer null.
+AudioRoutine ChoosePolyLadderRoutine(const TSModul& module);
+AudioRoutine ChooseMonoLadderRoutine(const TSModul& module);
+
+// Audio Table (type 208). Until the table routines exist these answer null.
+AudioRoutine ChoosePolyTableRoutine(const TSModul& module);
+AudioRoutine ChooseMonoTableRoutine(const TSModul& module);
+
+// The sample-memory modules' audio routines, asked before the type choosers. Until the
+// sample-memory routines exist these answer null.
+AudioRoutine ChoosePolySamplingRoutine(const TSModul& module);
+AudioRoutine ChooseMonoSamplingRoutine(const TSModul& module);
+
+// The value copy (output 0 = input 0, bit for bit) that the engine enters behind a Unit Delay's
+// routine and that serves Add and Multiply with one input is MonoCopy / PolyCopy, declared in
+// NInputAudioRoutines.h.

@@ -1,0 +1,27 @@
+// The audio routines of the envelopes (module types 262 to 279), monophonic and polyphonic around
+// one per-voice step:
+//   - trigger envelopes H, HR, D, AD (262, 263, 264, 269) watch their Trig input for a rising edge
+//     and scale their curve by A;
+//   - gated stage envelopes DR, DSR, DBDR, DBDSR, AR, ADR, ADSR, ADBDR, ADBDSR, AHDSR, AHDBDR
+//     (265 to 268, 270 to 276) run the stage that their gate's event routine set;
+//   - ramp envelopes 4-Ramp, 5-Ramp, 6-Ramp (277 to 279) run from target to target and send the new
+//     stage number on their St output at each target.
+// Times and levels come from the event routines of the time and level inputs (EnvelopeEvents.h).
+#pragma once
+
+#include "Oscillators.h" // TypeAudioRoutines
+
+extern const TypeAudioRoutines kEnvelopeRoutines[];
+extern const int kEnvelopeRoutineCount;
+
+AudioRoutine MonoEnvelopeRoutine(int typeId);
+AudioRoutine PolyEnvelopeRoutine(int typeId);
+AudioRoutine PickMonoEnvelope(const TSModul& module);
+AudioRoutine PickPolyEnvelope(const TSModul& module);
+
+// Stage numbers of the gated envelopes.
+inline constexpr int kStageRelease = 0;  // release, or idle after it
+inline constexpr int kStageDecay = 1;    // decay (the linear first decay in the break-point types)
+inline constexpr int kStageDecay2 = 2;   // second decay of the break-point types
+inline constexpr int kStageAttack = 3;   // attack (any other non-zero stage attacks too, see the source)
+inline constexpr int kStageHold = 4;     // hold of AHDSR and AHDBDR

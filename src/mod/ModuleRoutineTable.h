@@ -1,0 +1,79 @@
+// The one table of module routines that every chooser, getter and event dispatcher reads:
+//
+// - per module type id: the audio routine of the polyphonic and of the monophonic library (a fixed
+//   routine, or a pick by the module's input count or mode), and its tick, clock, tempo and graph
+//   routines in both libraries;
+// - per event routine id (EventFktId): whether each event dispatcher lists the id, and its
+//   polyphonic and monophonic routine; the per-index families of ids 10000 to 10329 as one row
+//   per family with a member lookup.
+//
+// The rows live in ModuleRoutineTable.cpp; the comment at the top of that file says how a module
+// family adds its routines. Nothing here changes after start: any thread may read it.
+#pragma once
+
+#include "RoutineTypes.h"
+
+#include <cstdint>
+#include <span>
+
+class TSModul;
+
+// A routine that depends on the module (input count, mode bits): the member for the module, or
+// null when the module's configuration has none.
+using AudioPick = AudioRoutine (*)(const TSModul& module);
+
+// How one library serves a type: `pick` when set, else `routine` (null: no routine).
+struct AudioChoice {
+    AudioRoutine routine = nullptr;
+    AudioPick pick = nullptr;
+};
+
+struct TypeRoutines {
+    int typeId = 0;
+    AudioChoice poly;
+    AudioChoice mono;
+    TickRoutine polyTick = nullptr;
+    TickRoutine monoTick = nullptr;
+    ClockRoutine polyClock = nullptr;
+    ClockRoutine monoClock = nullptr;
+    EventRoutine polyTempo = nullptr;
+    EventRoutine monoTempo = nullptr;
+    GraphRoutine polyGraph = nullptr;
+    GraphRoutine monoGraph = nullptr;
+};
+
+// Which dispatcher lists an event id.
+inline constexpr std::uint8_t kPolyListed = 1;
+inline constexpr std::uint8_t kMonoListed = 2;
+inline constexpr std::uint8_t kBothListed = kPolyListed | kMonoListed;
+
+// One event id. A listed id whose routine is null (not built yet) is served by DoNothing.
+struct EventRoutines {
+    std::int32_t id = 0;
+    std::uint8_t listed = 0;
+    EventRoutine poly = nullptr;
+    EventRoutine mono = nullptr;
+};
+
+// A family of ids firstId to firstId + count - 1: member k serves id firstId + k. A null lookup,
+// or a lookup that answers null, is served by DoNothing.
+using EventMember = EventRoutine (*)(int k);
+struct EventFamilyRoutines {
+    std::int32_t firstId = 0;
+    std::int32_t count = 0;
+    std::uint8_t listed = 0;
+    EventMember poly = nullptr;
+    EventMember mono = nullptr;
+};
+
+// The row of a type; null for a type without one.
+const TypeRoutines* FindTypeRoutines(int typeId);
+// The row of an id below 10000, or null.
+const EventRoutines* FindEventRoutines(std::int32_t id);
+// The family that holds the id, or null.
+const EventFamilyRoutines* FindEventFamily(std::int32_t id);
+
+// Every row, for the tests.
+std::span<const TypeRoutines> AllTypeRoutines();
+std::span<const EventRoutines> AllEventRoutines();
+std::span<const EventFamilyRoutines> AllEventFamilies();

@@ -1,0 +1,57 @@
+// Monophonic audio routines of the signal modifiers, converters, level, timing and voice modules:
+// one sample frame of a one-voice module. Input k is the float behind mppInputs[k], entry k is
+// mpOutValues[k]; values are computed in double precision and stored as floats. Decaying states
+// add the float nearest to 1e-12 (kDenormalGuard) where they would otherwise reach denormals.
+//
+//   Saturator 360 (in: In; out: 0), Clipper 362 (In, upper, lower), Mod. Clipper 363 (In, M),
+//   Mirror 1 Level 364 (In, level), Mirror 2 Levels 365 (In, upper, lower), Chopper 366 (M, In, X),
+//   Shaper 1 BP 367 (In, Bp, Sl), Shaper 2 BP 368 (In, Bp1, Sl1, Bp2, Sl2), Shaper 3 BP 369 (In,
+//   Bp1, Sl1, Bp2, Sl2, Sl+, Sl-), Shaper Parabolic 370 (In, Lin, Par), Shaper Cubic 371 (In, Lin,
+//   Par, Cub): entry 0 is the output.
+//   Slew Limiter 372 (In, Up, Dn): entry 0 output and state; steps scaled by mRateFactor.
+//   Peak Detector 373 (In): entry 0 peak, entry 1 release factor (written by its Rel input).
+//   Sample + Hold 374 (Trig, In): entry 0 Trig of the previous frame, entry 1 held output.
+//   Frequency Divider 376 (In, C+, C-, A): entry 0 sign at the last crossing, 1 output, 2 polarity,
+//   3 count of the positive period, 4 of the negative period.
+//   Unit Delay 345: entry 1 (output) = entry 0 (stored) + 1e-12; the store step behind it is the
+//   value copy MonoCopy (entry 0 = In).
+//   Timer 419: entry 2, a 32-bit integer, counts frames.
+//   Level Lamp 28, Level Meter 31 (In): entry 0 highest squared level, entry 1 decaying squared
+//   level (decay factor mRateFactor per frame).
+//   A to E (Trig) 447 (Trig, A), A to E (Perm) 448 (F, A), A to Gate 449 (trigger, amplitude):
+//   entry 0 the value sent on event output 0; entry 1 a trigger flag (integer) or the phase.
+//   Audio Smoother 452: entry 0 output, 1 step per frame, 2 target (written by its event routine).
+//   Iteration 413 (input 2: Break): entry 0 value (event output 0), 1 timing accumulator, 2 rate,
+//   3 running flag, 4 remaining count, 5 increment; handed out by the Iteration's definition.
+#pragma once
+
+#include "RoutineTypes.h"
+
+inline constexpr float kDenormalGuard = 1e-12f;
+// The most events that the Iteration routine sends in one frame.
+inline constexpr int kMaxIterationEventsPerFrame = 1024;
+
+void MonoSaturator(TModuleMem* mem);
+void MonoClipper(TModuleMem* mem);
+void MonoModClipper(TModuleMem* mem);
+void MonoMirror1(TModuleMem* mem);
+void MonoMirror2(TModuleMem* mem);
+void MonoChopper(TModuleMem* mem);
+void MonoShaper1BP(TModuleMem* mem);
+void MonoShaper2BP(TModuleMem* mem);
+void MonoShaper3BP(TModuleMem* mem);
+void MonoShaperParabolic(TModuleMem* mem);
+void MonoShaperCubic(TModuleMem* mem);
+void MonoSlewLimiter(TModuleMem* mem);
+void MonoPeakDetector(TModuleMem* mem);
+void MonoSampleHold(TModuleMem* mem);
+void MonoFrequencyDivider(TModuleMem* mem);
+void MonoUnitDelay(TModuleMem* mem);
+
+void MonoTimerCount(TModuleMem* mem);
+void MonoLevelFollower(TModuleMem* mem);
+void MonoAudioToEventTrig(TModuleMem* mem);
+void MonoAudioToEventPerm(TModuleMem* mem);
+void MonoAudioToGate(TModuleMem* mem);
+void MonoAudioSmoother(TModuleMem* mem);
+void MonoIteration(TModuleMem* mem);

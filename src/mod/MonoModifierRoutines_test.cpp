@@ -1,0 +1,257 @@
+#include "MonoModifierRoutines.h"
+
+#include "NInputAudioRoutines.h"
+#include "RoutineTestSupport_test.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using routinetest::Call;
+using routinetest::Calls;
+using routinetest::FakeMem;
+using routinetest::MakeModule;
+using routinetest::RecordCall;
+
+// One frame of a stateless shaper with the inputs given; entry 0.
+float Shape(AudioRoutine routine, std::initializer_list<float> inputs)
+{
+    auto m = FakeMem::Mono(static_cast<int>(inputs.size()), 1);
+    int k = 0;
+    for (float x : inputs)
+        m.In(k++) = x;
+    routine(&m.mem);
+    return m.Out(0);
+}
+
+TEST(MonoModifierRoutines, StatelessShapers)
+{
+    struct Case {
+        AudioRoutine routine;
+        std::initializer_list<float> inputs;
+        float expected;
+    };
+    const Case cases[] = {
+        {&MonoSaturator, {1.0f}, 0.875f},
+        {&MonoSaturator, {4.0f}, 2.0f},
+        {&MonoSaturator, {-2.0f}, -1.5f},
+        {&MonoSaturator, {10.0f}, 2.0f},
+        {&MonoSaturator, {-10.0f}, -2.0f},
+        {&MonoModClipper, {0.3f, -0.5f}, -0.3f},
+        {&MonoModClipper, {0.8f, -0.5f}, -0.5f},
+        {&MonoModClipper, {-0.8f, -0.5f}, 0.5f},
+        {&MonoModClipper, {0.8f, 0.5f}, 0.5f},
+        {&MonoModClipper, {-0.8f, 0.5f}, -0.5f},
+        {&MonoModClipper, {0.2f, 0.5f}, 0.2f},
+        // Lower limit above the upper one: the upper test comes first.
+        {&MonoClipper, {5.0f, 1.0f, 2.0f}, 1.0f},
+        {&MonoClipper, {0.0f, 1.0f, 2.0f}, 2.0f},
+        {&MonoClipper, {0.5f, 1.0f, -1.0f}, 0.5f},
+        {&MonoMirror1, {1.5f, 1.0f}, 0.5f},
+        {&MonoMirror1, {0.5f, 1.0f}, 0.5f},
+        {&MonoMirror2, {1.5f, 1.0f, -1.0f}, 0.5f},
+        {&MonoMirror2, {-1.5f, 1.0f, -1.0f}, -0.5f},
+        {&MonoChopper, {1.0f, 3.0f, 0.5f}, 1.5f},
+        {&MonoChopper, {0.0f, 3.0f, 0.5f}, 3.0f},
+        {&MonoShaper1BP, {2.0f, 1.0f, 0.0f}, 1.0f},   // Sl 0 clips at Bp
+        {&MonoShaper1BP, {2.0f, 1.0f, -1.0f}, 0.0f},  // Sl -1 mirrors above Bp
+        {&MonoShaper1BP, {0.5f, 1.0f, -1.0f}, 0.5f},
+        {&MonoShaper2BP, {3.0f, 1.0f, 0.5f, -1.0f, 0.5f}, 2.0f},
+        {&MonoShaper2BP, {-3.0f, 1.0f, 0.5f, -1.0f, 0.5f}, -2.0f},
+        {&MonoShaper3BP, {3.0f, 1.0f, 0.5f, -1.0f, 0.5f, 2.0f, 4.0f}, 4.0f},
+        {&MonoShaper3BP, {-3.0f, 1.0f, 0.5f, -1.0f, 0.5f, 2.0f, 4.0f}, -8.0f},
+        {&MonoShaperParabolic, {2.0f, 1.0f, 0.5f}, 4.0f},
+        {&MonoShaperCubic, {2.0f, 1.0f, 0.5f, 0.25f}, 6.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Shape(c.routine, c.inputs), c.expected) << *c.inputs.begin();
+}
+
+TEST(MonoModifierRoutines, SlewLimiterAndPeakDetector)
+{
+    auto slew = FakeMem::Mono(3, 1);
+    slew.mem.mRateFactor = 0.5f;
+    slew.In(0) = 10.0f;
+    slew.In(1) = 2.0f; // up 1.0 per frame
+    slew.In(2) = 4.0f; // down 2.0 per frame
+    MonoSlewLimiter(&slew.mem);
+    EXPECT_EQ(slew.Out(0), 1.0f);
+    MonoSlewLimiter(&slew.mem);
+    EXPECT_EQ(slew.Out(0), 2.0f);
+    slew.In(0) = -10.0f;
+    MonoSlewLimiter(&slew.mem);
+    EXPECT_EQ(slew.Out(0), 0.0f);
+    slew.In(0) = -0.5f; // within reach: jumps to the input
+    MonoSlewLimiter(&slew.mem);
+    EXPECT_EQ(slew.Out(0), -0.5f);
+    slew.In(1) = 0.0f; // Up 0: a rising input leaves the output where it is
+    slew.In(0) = 5.0f;
+    MonoSlewLimiter(&slew.mem);
+    EXPECT_EQ(slew.Out(0), -0.5f);
+
+    auto peak = FakeMem::Mono(1, 2);
+    peak.Out(1) = 0.5f;
+    peak.In(0) = -0.8f;
+    MonoPeakDetector(&peak.mem);
+    EXPECT_EQ(peak.Out(0), 0.8f);
+    peak.In(0) = 0.0f;
+    MonoPeakDetector(&peak.mem);
+    EXPECT_FLOAT_EQ(peak.Out(0), 0.4f);
+}
+
+TEST(MonoModifierRoutines, SampleHoldTakesOnlyRisingTriggers)
+{
+    auto sh = FakeMem::Mono(2, 2);
+    const float trig[] = {1.0f, 1.0f, 0.0f, 2.0f};
+    const float in[] = {5.0f, 6.0f, 7.0f, 8.0f};
+    const float held[] = {5.0f, 5.0f, 5.0f, 8.0f};
+    for (int i = 0; i < 4; ++i) {
+        sh.In(0) = trig[i];
+        sh.In(1) = in[i];
+        MonoSampleHold(&sh.mem);
+        EXPECT_EQ(sh.Out(1), held[i]) << i;
+    }
+}
+
+TEST(MonoModifierRoutines, FrequencyDividerHalvesTheFrequency)
+{
+    auto div = FakeMem::Mono(4, 5);
+    div.In(1) = 2.0f;
+    div.In(2) = 2.0f;
+    div.In(3) = 1.0f;
+    // A square wave of period 4 frames (a crossing every 2 frames); once settled the output
+    // changes on every second crossing: a square wave of period 8.
+    std::vector<float> out;
+    for (int frame = 0; frame < 96; ++frame) {
+        div.In(0) = (frame / 2) % 2 == 0 ? 1.0f : -1.0f;
+        MonoFrequencyDivider(&div.mem);
+        out.push_back(div.Out(1));
+    }
+    std::vector<int> changes;
+    for (int frame = 1; frame < 96; ++frame)
+        if (out[static_cast<std::size_t>(frame)] != out[static_cast<std::size_t>(frame - 1)])
+            changes.push_back(frame);
+    ASSERT_GE(changes.size(), 6u);
+    for (std::size_t i = 2; i < changes.size(); ++i)
+        EXPECT_EQ(changes[i] - changes[i - 1], 4) << i;
+}
+
+// The chain runs the Unit Delay's output step, then its store step (the value copy).
+TEST(MonoModifierRoutines, UnitDelayOutputsThePreviousFrame)
+{
+    auto delay = FakeMem::Mono(1, 2);
+    const float input[] = {0.0f, 1.0f, 1.0f};
+    const float expected[] = {0.0f + kDenormalGuard, 0.0f + kDenormalGuard, 1.0f + kDenormalGuard};
+    for (int frame = 0; frame < 3; ++frame) {
+        delay.In(0) = input[frame];
+        MonoUnitDelay(&delay.mem);
+        MonoCopy(&delay.mem);
+        EXPECT_EQ(delay.Out(1), expected[frame]) << frame;
+    }
+}
+
+TEST(MonoModifierRoutines, LevelFollowerAndTimer)
+{
+    auto level = FakeMem::Mono(1, 2);
+    level.mem.mRateFactor = 0.9f;
+    level.In(0) = 0.5f;
+    for (int i = 0; i < 5; ++i)
+        MonoLevelFollower(&level.mem);
+    EXPECT_EQ(level.Out(0), 0.25f);
+    EXPECT_FLOAT_EQ(level.Out(1), 0.25f * 0.9f + 1e-12f);
+    level.In(0) = 0.0f;
+    MonoLevelFollower(&level.mem);
+    EXPECT_FLOAT_EQ(level.Out(1), (0.25f * 0.9f + 1e-12f) * 0.9f + 1e-12f);
+    EXPECT_EQ(level.Out(0), 0.25f);
+
+    auto timer = FakeMem::Mono(0, 3);
+    for (int i = 0; i < 3; ++i)
+        MonoTimerCount(&timer.mem);
+    std::int32_t count;
+    std::memcpy(&count, &timer.Out(2), sizeof count);
+    EXPECT_EQ(count, 3);
+}
+
+class EventProducers : public ::testing::Test {
+protected:
+    void SetUp() override { Calls().clear(); }
+};
+
+TEST_F(EventProducers, AudioToEventAndGateSendOnEdges)
+{
+    auto conv = FakeMem::Mono(2, 2, 1);
+    auto target = FakeMem::Poly(2, 0, 1);
+    auto convModule = MakeModule(conv.mem, 447);
+    auto targetModule = MakeModule(target.mem);
+    conv.mem.AddTarget(0, &RecordCall, &target.mem);
+    conv.In(1) = 0.7f;
+    for (float trig : {1.0f, 1.0f, 0.0f, 0.5f})
+        conv.In(0) = trig, MonoAudioToEventTrig(&conv.mem);
+    EXPECT_EQ(Calls(), (std::vector<Call>{{&target.mem, 0, 0.7f},
+                                          {&target.mem, 1, 0.7f},
+                                          {&target.mem, 0, 0.7f},
+                                          {&target.mem, 1, 0.7f}}));
+
+    Calls().clear();
+    auto gate = FakeMem::Mono(2, 2, 1);
+    auto gateModule = MakeModule(gate.mem, 449);
+    gate.mem.AddTarget(0, &RecordCall, &target.mem);
+    gate.In(1) = -0.3f;
+    for (float trig : {1.0f, 1.0f, 0.0f, 0.0f})
+        gate.In(0) = trig, MonoAudioToGate(&gate.mem);
+    EXPECT_EQ(Calls(), (std::vector<Call>{{&target.mem, 0, -0.3f},
+                                          {&target.mem, 1, -0.3f},
+                                          {&target.mem, 0, 0.0f},
+                                          {&target.mem, 1, 0.0f}}));
+}
+
+TEST_F(EventProducers, SmootherLandsOnTheTarget)
+{
+    auto smooth = FakeMem::Mono(0, 3);
+    smooth.Out(1) = 0.4f; // step
+    smooth.Out(2) = 1.0f; // target
+    for (int i = 0; i < 3; ++i)
+        MonoAudioSmoother(&smooth.mem);
+    EXPECT_EQ(smooth.Out(0), 1.0f);
+    EXPECT_EQ(smooth.Out(1), 0.0f);
+    MonoAudioSmoother(&smooth.mem);
+    EXPECT_EQ(smooth.Out(0), 1.0f);
+}
+
+TEST_F(EventProducers, IterationCountsBeforeEachEvent)
+{
+    auto it = FakeMem::Mono(3, 6, 1);
+    auto target = FakeMem::Mono(0, 1);
+    auto itModule = MakeModule(it.mem, 413);
+    auto targetModule = MakeModule(target.mem);
+    it.mem.AddTarget(0, &RecordCall, &target.mem);
+    it.Out(0) = 10.0f; // start value
+    it.Out(2) = 3.5f;  // rate: 3.5 events per frame with a rate factor of 1
+    it.Out(3) = 1.0f;  // running
+    it.Out(4) = 2.5f;  // remaining count: 2.5 and 1.5 emit, 0.5 ends
+    it.Out(5) = 1.0f;  // increment
+    MonoIteration(&it.mem);
+    EXPECT_EQ(Calls(), (std::vector<Call>{{&target.mem, 0, 11.0f}, {&target.mem, 0, 12.0f}}));
+    EXPECT_EQ(it.Out(3), 0.0f);
+
+    // An infinite rate or a count too large to decrease in float ends the frame all the same.
+    Calls().clear();
+    it.Out(1) = 0.0f;
+    it.Out(2) = std::numeric_limits<float>::infinity();
+    it.Out(3) = 1.0f;
+    it.Out(4) = 1e30f;
+    MonoIteration(&it.mem);
+    EXPECT_EQ(Calls().size(), static_cast<std::size_t>(kMaxIterationEventsPerFrame));
+    // Break stops at the next due event.
+    Calls().clear();
+    it.In(2) = 1.0f;
+    MonoIteration(&it.mem);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(it.Out(3), 0.0f);
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+// The event routines of the oscillators' parameter inputs (pitch, symmetry, width, the ramp
+// oscillators' step levels, the Geiger's rate and regularity) and of the few other audio modules'
+// parameter inputs that store a value for their audio routine (Integrator Set).
+//
+// Each routine turns the incoming value at once into the constants that the audio routine reads
+// per sample and stores them in the value slots of the voice the event came in on (the only voice
+// of a one-voice memory, whatever the voice argument). None of them forwards anything; only the
+// pitch routine of the FM forms (id 34) asks the module's panel views to refresh. The same routine
+// serves one-voice and several-voice memories: the event tables list it for both.
+#pragma once
+
+#include "RoutineTypes.h"
+
+#include <cstdint>
+
+// An event routine id and its routine.
+struct EventRoutineRow {
+    std::int32_t id;
+    EventRoutine routine;
+};
+
+// The rows of this family: ids 18 to 38, 59, 219, 220.
+extern const EventRoutineRow kOscillatorEventRoutines[];
+extern const int kOscillatorEventRoutineCount;
+
+// The routine of an id of this family; null for other ids.
+EventRoutine OscillatorEventRoutine(std::int32_t id);
+
+// Pitch inputs.
+void PitchToHertzEvent(TModuleMem* mem, std::int32_t voice, float pitch);          // 34
+void PitchToIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch);      // 35: at most 1
+void PitchToSymmetryIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch); // 36
+void PitchToTriangleIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch); // 37: 1.99
+void PitchToSineIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch);  // 38: at most 128
+// Shape inputs.
+void SymmetryEvent(TModuleMem* mem, std::int32_t voice, float w);                  // 18
+void ParabolaWidthEvent(TModuleMem* mem, std::int32_t voice, float w);             // 19
+// Geiger.
+void GeigerRateEvent(TModuleMem* mem, std::int32_t voice, float pitch);            // 219
+void GeigerRegularityEvent(TModuleMem* mem, std::int32_t voice, float rnd);        // 220
+// Step level k (1 .. N) of an N-Ramp oscillator (ids 20 to 33; the ids of the steps that are
+// neither first nor last serve every N with the routine of N = 8).
+template <int K, int N>
+void RampStepLevelEvent(TModuleMem* mem, std::int32_t voice, float x);
+// Integrator Set: overwrites the running sum.
+void IntegratorSetEvent(TModuleMem* mem, std::int32_t voice, float value);         // 59

@@ -1,0 +1,47 @@
+// The audio routines of the oscillators (module types 170 to 206): sawtooth, pulse, triangle,
+// parabola, sine and impulse oscillators with their FM and sync forms, the step and ramp pattern
+// oscillators, Noise, Random and Geiger. Each type has a monophonic form (one-voice memory) and a
+// polyphonic form (a loop over the voices around the same per-voice step).
+//
+// The routines do not convert pitch: the pitch input's event routine keeps either the phase
+// increment per sample or the frequency in Hz in slot 0 (OscillatorEvents.h), and the routine
+// accumulates the phase, shapes the wave, removes the aliasing of its steps and scales by the
+// amplitude. Noise, Random and Geiger draw from the module's one shift register (mRandomState),
+// voice by voice in voice order.
+#pragma once
+
+#include "RoutineTypes.h"
+
+#include <cstdint>
+
+class TSModul;
+
+// The audio routines of one module type.
+struct TypeAudioRoutines {
+    int type;
+    AudioRoutine mono; // one-voice memory
+    AudioRoutine poly; // memory of several voices
+};
+
+// The oscillator types, ascending.
+extern const TypeAudioRoutines kOscillatorRoutines[];
+extern const int kOscillatorRoutineCount;
+
+// The routines of an oscillator type; null for other types.
+AudioRoutine MonoOscillatorRoutine(int typeId);
+AudioRoutine PolyOscillatorRoutine(int typeId);
+// The same for a module, by its type (the form of the module routine table's picks).
+AudioRoutine PickMonoOscillator(const TSModul& module);
+AudioRoutine PickPolyOscillator(const TSModul& module);
+
+// One step of the shift register of Noise, Random and Geiger.
+inline std::uint32_t NoiseRegisterStep(std::uint32_t s)
+{
+    return (s >> 1) | ((((s >> 5) ^ s ^ (s >> 13)) & 1u) << 31);
+}
+
+// The two-sample polynomial corrections of the steps of a naive sawtooth or pulse, for a phase
+// running from -1 to +1 with a width of d per sample: of the fall by 2 where the phase wraps from
+// +1 to -1, and of the rise by 2 where m = p - W crosses 0 (m first brought into -1 .. +1).
+float WrapStepCorrection(float p, float d);
+float RiseStepCorrection(float m, float d);

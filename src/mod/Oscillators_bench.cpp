@@ -1,0 +1,138 @@
+// Benchmark of the per-voice audio routines: Sawtooth, Multi 2-Pole and ADSR, at 1 voice (the
+// monophonic form) and at 4, 16 and 64 voices (the polyphonic form). Prints the median of several
+// runs in nanoseconds per voice per sample.
+//
+// The benchmark program's entry point belongs to another benchmark of the folder, so this one runs
+// while the program starts. It uses nothing but the routines and memories it builds itself: the
+// three routines read no shared table, and their coefficients are set directly in the slots.
+#include "Envelopes.h"
+#include "Filters.h"
+#include "Oscillators.h"
+#include "TModuleMem.h"
+#include "VoiceAccess.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 7;
+constexpr long kVoiceSamples = 2000000; // voice-samples per run
+
+// A voice memory over vectors: `inputs` inputs and `outputs` slots per voice.
+class BenchMem {
+public:
+    BenchMem(int voices, int inputs, int outputs)
+    {
+        mem = TModuleMem{};
+        mem.mNumVoices = voices;
+        mem.mNumInputs = inputs;
+        mem.mNumOutputs = outputs;
+        mem.mNumGroups = voices <= 1 ? 0 : (voices + kVoiceGroupSize - 1) / kVoiceGroupSize;
+        const std::size_t stride = voices <= 1 ? 1 : static_cast<std::size_t>(mem.VoiceStride());
+        inputs_.assign(static_cast<std::size_t>(inputs), std::vector<float>(stride, 0.5f));
+        for (auto& in : inputs_)
+            inputPointers_.push_back(in.data());
+        values_.assign(static_cast<std::size_t>(outputs) * stride, 0.0f);
+        for (int j = 0; j < outputs; ++j)
+            outputPointers_.push_back(values_.data() + static_cast<std::size_t>(j) * stride);
+        mem.mppInputs = inputPointers_.empty() ? nullptr : inputPointers_.data();
+        if (voices <= 1)
+            mem.mpOutValues = values_.data();
+        else
+            mem.mppOutputs = outputPointers_.data();
+    }
+    float& Slot(int slot, int voice) { return outputPointers_[static_cast<std::size_t>(slot)][voice]; }
+
+    TModuleMem mem;
+
+private:
+    std::vector<std::vector<float>> inputs_;
+    std::vector<const float*> inputPointers_;
+    std::vector<float> values_;
+    std::vector<float*> outputPointers_;
+};
+
+struct Subject {
+    const char* name;
+    int type;
+    int inputs;
+    int outputs;
+    AudioRoutine (*mono)(int);
+    AudioRoutine (*poly)(int);
+    void (*prepare)(BenchMem& m, int voices);
+};
+
+void PrepareSaw(BenchMem& m, int voices)
+{
+    for (int v = 0; v < voices; ++v)
+        m.Slot(0, v) = 0.01f + 0.001f * static_cast<float>(v);
+}
+
+void PrepareFilter(BenchMem& m, int voices)
+{
+    for (int v = 0; v < voices; ++v) {
+        m.Slot(0, v) = 0.2f;
+        m.Slot(4, v) = 0.8f;
+    }
+}
+
+// An ADSR whose voices sit in the attack, the decay and the release, with the stage changing
+// during the run.
+void PrepareAdsr(BenchMem& m, int voices)
+{
+    for (int v = 0; v < voices; ++v) {
+        m.Slot(1, v) = 0.9999f;
+        m.Slot(2, v) = 0.9999f;
+        m.Slot(5, v) = 0.5f;
+        m.Slot(6, v) = 1.0f;
+        m.Slot(7, v) = 0.00001f;
+        m.Slot(8, v) = 0.5f;
+        SetInt(m.Slot(9, v), v % 4);
+    }
+}
+
+double NanosecondsPerVoiceSample(const Subject& s, int voices)
+{
+    BenchMem m(voices, s.inputs, s.outputs);
+    const AudioRoutine routine = voices <= 1 ? s.mono(s.type) : s.poly(s.type);
+    const long frames = kVoiceSamples / voices;
+    std::vector<double> runs;
+    for (int r = 0; r < kRuns; ++r) {
+        s.prepare(m, voices);
+        const auto start = std::chrono::steady_clock::now();
+        for (long i = 0; i < frames; ++i)
+            routine(&m.mem);
+        const auto stop = std::chrono::steady_clock::now();
+        runs.push_back(std::chrono::duration<double, std::nano>(stop - start).count() /
+                       (static_cast<double>(frames) * voices));
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
+struct RunAtStart {
+    RunAtStart()
+    {
+        const Subject subjects[] = {
+            {"Sawtooth (170)", 170, 1, 4, &MonoOscillatorRoutine, &PolyOscillatorRoutine, &PrepareSaw},
+            {"Multi 2-Pole (303)", 303, 1, 9, &MonoFilterRoutine, &PolyFilterRoutine, &PrepareFilter},
+            {"ADSR (272)", 272, 0, 14, &MonoEnvelopeRoutine, &PolyEnvelopeRoutine, &PrepareAdsr},
+        };
+        std::printf("per-voice audio routines, ns per voice per sample (median of %d runs)\n", kRuns);
+        std::printf("%-20s %8s %8s %8s %8s\n", "routine", "1", "4", "16", "64");
+        for (const Subject& s : subjects) {
+            std::printf("%-20s", s.name);
+            for (int voices : {1, 4, 16, 64})
+                std::printf(" %8.2f", NanosecondsPerVoiceSample(s, voices));
+            std::printf("\n");
+        }
+        std::fflush(stdout);
+    }
+};
+
+const RunAtStart gRunAtStart;
+
+} // namespace

@@ -1,0 +1,146 @@
+// Voice memories built by hand for the tests of the module routines: the inputs and outputs live
+// in vectors of the test, so a routine can be run on them without a module tree or a heap.
+#pragma once
+
+#include "Common/Init_GP.h"
+#include "RoutineLayout.h"
+#include "SharedTables.h"
+#include "TModuleMem.h"
+#include "TSModul.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace routinetest {
+
+class FakeMem {
+public:
+    // One voice: `inputs` input values, `outputs` output values; `lists` event connection lists.
+    static FakeMem Mono(int inputs, int outputs, int lists = 0) { return FakeMem(1, inputs, outputs, lists); }
+    // Several voices: per-voice arrays padded to whole groups of four.
+    static FakeMem Poly(int voices, int inputs, int outputs, int lists = 0)
+    {
+        return FakeMem(voices, inputs, outputs, lists);
+    }
+
+    FakeMem(const FakeMem&) = delete;
+    FakeMem& operator=(const FakeMem&) = delete;
+    FakeMem(FakeMem&&) = delete;
+    ~FakeMem()
+    {
+        if (mOwnsLists)
+            mem.FreeLists();
+    }
+
+    // Input k of voice v (one voice: v is 0).
+    float& In(int k, int v = 0) { return mInputs[static_cast<std::size_t>(k)][static_cast<std::size_t>(v)]; }
+    // Output j of voice v.
+    float& Out(int j, int v = 0)
+    {
+        return mem.mNumVoices <= 1 ? mOutValues[static_cast<std::size_t>(j)]
+                                   : mOutArrays[static_cast<std::size_t>(j)][static_cast<std::size_t>(v)];
+    }
+    // Points input k at another float (one voice) or per-voice array.
+    void Feed(int k, const float* source) { mInputPointers[static_cast<std::size_t>(k)] = source; Rewire(); }
+
+    TModuleMem mem{};
+
+private:
+    FakeMem(int voices, int inputs, int outputs, int lists)
+    {
+        mem.mNumVoices = voices;
+        mem.mNumInputs = inputs;
+        mem.mNumOutputs = outputs;
+        mem.mNumGroups = voices <= 1 ? 0 : (voices + kVoiceGroupSize - 1) / kVoiceGroupSize;
+        mem.mRateFactor = 1.0f;
+        const std::size_t stride = voices <= 1 ? 1 : static_cast<std::size_t>(mem.VoiceStride());
+        mInputs.assign(static_cast<std::size_t>(inputs), std::vector<float>(stride, 0.0f));
+        for (auto& input : mInputs)
+            mInputPointers.push_back(input.data());
+        if (voices <= 1) {
+            mOutValues.assign(static_cast<std::size_t>(outputs) + 1, 0.0f);
+        } else {
+            mOutArrays.assign(static_cast<std::size_t>(outputs) + 1, std::vector<float>(stride, 0.0f));
+            for (auto& array : mOutArrays)
+                mOutPointers.push_back(array.data());
+        }
+        mem.mNumLists = lists;
+        mem.BuildLists();
+        mOwnsLists = true;
+        Rewire();
+    }
+    void Rewire()
+    {
+        mem.mppInputs = mInputPointers.empty() ? nullptr : mInputPointers.data();
+        mem.mpOutValues = mOutValues.empty() ? nullptr : mOutValues.data();
+        mem.mppOutputs = mOutPointers.empty() ? nullptr : mOutPointers.data();
+    }
+
+    std::vector<std::vector<float>> mInputs;
+    std::vector<const float*> mInputPointers;
+    std::vector<float> mOutValues;
+    std::vector<std::vector<float>> mOutArrays;
+    std::vector<float*> mOutPointers;
+    bool mOwnsLists = false;
+};
+
+// A module for a hand-built memory: active, unmuted, outside any ensemble.
+inline std::unique_ptr<TSModul> MakeModule(TModuleMem& mem, int type = 110)
+{
+    auto module = std::make_unique<TSModul>(nullptr, nullptr);
+    module->mType = type;
+    module->mFlags0 = 0;
+    module->mpMem = &mem;
+    mem.mpModule = module.get();
+    return module;
+}
+
+// The calls that event routines of the tests received, in order.
+struct Call {
+    TModuleMem* target;
+    std::int32_t voice;
+    float value;
+    bool operator==(const Call&) const = default;
+};
+inline std::vector<Call>& Calls()
+{
+    static std::vector<Call> calls;
+    return calls;
+}
+inline void RecordCall(TModuleMem* target, std::int32_t voice, float value)
+{
+    Calls().push_back({target, voice, value});
+}
+
+inline std::uint32_t Bits(float value)
+{
+    return std::bit_cast<std::uint32_t>(value);
+}
+
+// The shared tables for the tests of routines that read them. They need the platform library;
+// the suite starts it unless another test already did, and leaves nothing behind.
+class SharedTablesFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QX::GP::isStarted()) {
+            ASSERT_TRUE(QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild));
+            sStartedLibrary = true;
+        }
+        ASSERT_TRUE(InitSharedTables());
+    }
+    static void TearDownTestSuite()
+    {
+        ExitSharedTables();
+        if (sStartedLibrary)
+            QX::GP::exit();
+        sStartedLibrary = false;
+    }
+    static inline bool sStartedLibrary = false;
+};
+
+} // namespace routinetest

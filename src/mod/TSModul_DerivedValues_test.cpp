@@ -1,0 +1,156 @@
+#include "TSModul.h"
+
+#include "EditTestSupport_test.h"
+#include "TInstr.h"
+#include "TModuleMem.h"
+#include "TSrcVar.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <map>
+#include <vector>
+
+using edittest::EditStructure;
+
+namespace {
+
+struct Call {
+    TModuleMem* target;
+    int32_t voice;
+    float value;
+};
+std::vector<Call> gCalls;
+
+void RecordEvent(TModuleMem* target, int32_t voice, float value)
+{
+    gCalls.push_back({target, voice, value});
+}
+
+struct DerivedStructure : EditStructure {
+    DerivedStructure() : EditStructure(4)
+    {
+        gCalls.clear();
+        consumer = Create(204);
+        Ready(consumer);
+    }
+    void Ready(TSModul* module)
+    {
+        module->mpMem->SetVoiceLayout(ensemble.GetModuleHeap());
+        module->mFlags0 &= static_cast<uint8_t>(~(TSModul::kF0Inactive | TSModul::kF0InactiveCandidate));
+    }
+    // Gives the module `lists` event lists and output values (the info modules' rows do not list
+    // their outputs yet) and lets every list feed the consumer through its own routine slot.
+    void FeedAll(TSModul* module, int lists)
+    {
+        TModuleMem* mem = module->mpMem;
+        mem->FreeArrays(ensemble.GetModuleHeap());
+        mem->FreeLists();
+        mem->mNumLists = lists;
+        mem->BuildLists();
+        mem->mNumOutputs = lists;
+        Ready(module);
+        for (int list = 0; list < lists; ++list)
+            ASSERT_TRUE(mem->AddTarget(list, &RecordEvent, consumer->mpMem));
+    }
+    // The values the consumer received, by voice, in order.
+    std::map<int32_t, std::vector<float>> ByVoice() const
+    {
+        std::map<int32_t, std::vector<float>> values;
+        for (const Call& call : gCalls)
+            values[call.voice].push_back(call.value);
+        return values;
+    }
+    TSModul* consumer;
+};
+
+TEST(DerivedValues, ConstantsAndFadersSendTheirValuesWhenTheStructureIsSetUp)
+{
+    DerivedStructure s;
+    TSModul* constant = s.Create(MT_Constant);
+    TSModul* fader = s.Create(MT_Fader);
+    s.FeedAll(constant, 1);
+    s.FeedAll(fader, 1);
+    // A value whose bits must arrive unchanged: the smallest subnormal.
+    const float tiny = std::bit_cast<float>(0x00000001u);
+    constant->mpSrcVar->mRangeMin = tiny;
+    fader->mpSrcVar->mValue = fader->mpSrcVar->MidiToValue(32);
+    const float faderValue = fader->mpSrcVar->GetModuleValue();
+
+    // The step of the processing update that recomputes every derived value.
+    s.top->UpdateDerivedRecursive();
+    const auto byVoice = s.ByVoice();
+    ASSERT_EQ(byVoice.size(), 4u);
+    for (const auto& [voice, values] : byVoice) {
+        ASSERT_EQ(values.size(), 2u) << voice;
+        EXPECT_EQ(std::bit_cast<uint32_t>(values[0]), 0x00000001u) << voice;
+        EXPECT_EQ(values[1], faderValue) << voice;
+    }
+    EXPECT_EQ(std::bit_cast<uint32_t>(*constant->mpMem->OutputValue(0)), 0x00000001u);
+    // Unchanged, the Fader still sends its value.
+    gCalls.clear();
+    fader->UpdateDerivedValues();
+    EXPECT_EQ(gCalls.size(), 4u);
+}
+
+TEST(DerivedValues, VoiceInfoNumbersTheVoices)
+{
+    DerivedStructure s;
+    s.top->mpInstr->SetVoiceNumbers(-1, 3, 2); // unison: at most 3, at least 2
+    TSModul* info = s.Create(456);
+    ASSERT_EQ(info->mpMem->mNumVoices, 4);
+    s.FeedAll(info, 4);
+    info->UpdateDerivedValues();
+    const auto byVoice = s.ByVoice();
+    ASSERT_EQ(byVoice.size(), 4u);
+    for (const auto& [voice, values] : byVoice) {
+        // Slot 0 numbers the voice, then "Vcs", "Min" and "Max".
+        EXPECT_EQ(values, (std::vector<float>{static_cast<float>(voice + 1), 4.0f, 2.0f, 3.0f})) << voice;
+    }
+    EXPECT_EQ(*info->mpMem->OutputValue(0, 2), 3.0f);
+}
+
+TEST(DerivedValues, TheSnapshotModuleSendsItsInstrumentsMorphState)
+{
+    DerivedStructure s;
+    TInstr& instrument = *s.top->mpInstr;
+    instrument.mMorphTime = 2.5f;
+    instrument.mRandomAmount = 0.3f;
+    instrument.mCurrentSnapshotSlot = 6;
+    instrument.mMorphEndA = (2 << 8) | 9; // bank 2, slot 9
+    instrument.mMorphEndB = -1;
+    TSModul* snapshot = s.Create(461);
+    s.FeedAll(snapshot, 11);
+    snapshot->UpdateDerivedValues();
+    const float* out = snapshot->mpMem->OutputValue(0);
+    ASSERT_NE(out, nullptr);
+    const TModuleMem& mem = *snapshot->mpMem;
+    auto slot = [&mem](int k) { return *const_cast<TModuleMem&>(mem).OutputValue(k); };
+    EXPECT_EQ(slot(0), 7.0f);
+    EXPECT_EQ(slot(4), 10.0f) << "the low byte of end A, plus one";
+    EXPECT_EQ(slot(5), 0.0f) << "end B is not set and not sent";
+    EXPECT_EQ(slot(8), 2500.0f);
+    EXPECT_EQ(slot(10), 30.0f);
+}
+
+TEST(DerivedValues, InstrumentSettingsReachTheirModules)
+{
+    DerivedStructure s;
+    TInstr& instrument = *s.top->mpInstr;
+    instrument.SetReceiveChannel(3);
+    instrument.SetSendChannel(12);
+    instrument.mNoteRangeLow = 24;
+    instrument.mNoteRangeHigh = 96;
+    TSModul* channel = s.Create(460);
+    TSModul* range = s.Create(459);
+    s.FeedAll(channel, 2);
+    s.FeedAll(range, 2);
+    channel->UpdateDerivedValues();
+    range->UpdateDerivedValues();
+    EXPECT_EQ(*channel->mpMem->OutputValue(0), 3.0f);
+    EXPECT_EQ(*channel->mpMem->OutputValue(1), 12.0f);
+    EXPECT_EQ(*range->mpMem->OutputValue(0), 96.0f);
+    EXPECT_EQ(*range->mpMem->OutputValue(1), 24.0f);
+}
+
+} // namespace

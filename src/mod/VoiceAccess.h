@@ -1,0 +1,151 @@
+// One body for the monophonic and the polyphonic form of an audio routine.
+//
+// A routine's logic is written once, as a `Step` over one voice, against a voice accessor: v[s] is
+// value slot s of the voice, v.In(k) the current value of audio input k, and v.Send(...) stores an
+// event output and passes it on. MonoVoice reads a one-voice memory (the values themselves, each
+// input pointing at one float); PolyVoice reads voice `voice` of a memory of several voices (one
+// array per slot and per input). MonoForm and PolyForm turn a kernel into the two AudioRoutines:
+// the polyphonic form is a loop over the voices, in voice order, around the same step.
+//
+// A kernel is a struct with
+//     template <class V> static void Step(const V& v, TModuleMem& mem);
+// It writes only the slots it changes: event routines may write other slots of the same voice at
+// any moment from another thread, and a whole-record write-back would lose their values.
+#pragma once
+
+#include "EventForwarding.h"
+#include "TModuleMem.h"
+
+#include <cstdint>
+#include <cstring>
+
+// A slot that holds a 32-bit integer in the float's place (counters, stages, flags).
+inline std::int32_t IntOf(const float& slot)
+{
+    std::int32_t value;
+    std::memcpy(&value, &slot, sizeof value);
+    return value;
+}
+inline void SetInt(float& slot, std::int32_t value)
+{
+    std::memcpy(&slot, &value, sizeof value);
+}
+
+// The only voice of a one-voice memory.
+struct MonoVoice {
+    TModuleMem& mem;
+    float* values;
+    const float* const* inputs;
+
+    float& operator[](int slot) const { return values[slot]; }
+    float In(int input) const { return *inputs[input]; }
+    int Voice() const { return 0; }
+    // Stores the value of event output `list` in `slot` and sends it to every voice of every
+    // target of the list (through the forwarding's loop, depth and mute guards).
+    void Send(int slot, int list, float value) const
+    {
+        values[slot] = value;
+        ForwardEventAllVoices(&mem, list, &values[slot]);
+    }
+};
+
+// One voice of a memory of several voices.
+struct PolyVoice {
+    TModuleMem& mem;
+    float* const* outputs;
+    const float* const* inputs;
+    int voice;
+
+    float& operator[](int slot) const { return outputs[slot][voice]; }
+    float In(int input) const { return inputs[input][voice]; }
+    int Voice() const { return voice; }
+    // Stores the value at this voice and sends it to the same voice of every target of the list.
+    void Send(int slot, int list, float value) const
+    {
+        outputs[slot][voice] = value;
+        ForwardEvent(&mem, list, voice, &outputs[slot][voice]);
+    }
+};
+
+template <class Kernel>
+void MonoForm(TModuleMem* mem)
+{
+    const MonoVoice v{*mem, mem->mpOutValues, mem->mppInputs};
+    Kernel::Step(v, *mem);
+}
+
+template <class Kernel>
+void PolyForm(TModuleMem* mem)
+{
+    const int voices = mem->mNumVoices;
+    float* const* outputs = mem->mppOutputs;
+    const float* const* inputs = mem->mppInputs;
+    for (int i = 0; i < voices; ++i) {
+        const PolyVoice v{*mem, outputs, inputs, i};
+        Kernel::Step(v, *mem);
+    }
+}
+
+// The storage of value slot `slot` for the voice an event routine was called with: the value
+// itself in a one-voice memory (whatever the voice argument), voice `voice` of the slot's array
+// otherwise. Null when the memory has no such slot or voice, so that a stray event is dropped.
+inline float* EventSlot(TModuleMem* mem, int slot, std::int32_t voice)
+{
+    if (mem == nullptr || slot < 0 || slot >= mem->mNumOutputs)
+        return nullptr;
+    if (mem->mpOutValues != nullptr)
+        return mem->mpOutValues + slot;
+    if (mem->mppOutputs == nullptr || voice < 0 || voice >= mem->mNumVoices)
+        return nullptr;
+    return mem->mppOutputs[slot] + voice;
+}
+
+// The slots of one voice as an event routine sees them. Valid() is false when the memory lacks the
+// voice or any slot below `slots`; the routine then does nothing.
+class EventVoice {
+public:
+    EventVoice(TModuleMem* mem, std::int32_t voice, int slots) : mem_(mem), voice_(voice)
+    {
+        valid_ = mem != nullptr && slots <= mem->mNumOutputs && EventSlot(mem, 0, voice) != nullptr;
+    }
+    bool Valid() const { return valid_; }
+    float& operator[](int slot) const { return *EventSlot(mem_, slot, voice_); }
+    TModuleMem& Mem() const { return *mem_; }
+    std::int32_t Voice() const { return voice_; }
+    // Stores the value of event output `list` in `slot` and passes it on: from a one-voice memory
+    // to every voice of each target, from a memory of several voices to the same voice.
+    void Send(int slot, int list, float value) const
+    {
+        float& out = (*this)[slot];
+        out = value;
+        if (mem_->mpOutValues != nullptr)
+            ForwardEventAllVoices(mem_, list, &out);
+        else
+            ForwardEvent(mem_, list, voice_, &out);
+    }
+
+private:
+    TModuleMem* mem_;
+    std::int32_t voice_;
+    bool valid_;
+};
+
+// Limits that a NaN cannot pass: the comparison is written so that NaN takes the bound, and a state
+// computed from a limited value stays a number.
+inline float LimitAbove(float x, float high)
+{
+    return x <= high ? x : high;
+}
+inline float LimitBelow(float x, float low)
+{
+    return x >= low ? x : low;
+}
+// low .. high; NaN gives low.
+inline float LimitTo(float x, float low, float high)
+{
+    return x >= low ? (x <= high ? x : high) : low;
+}
+
+// The single-precision float nearest to 1e-12, added to decaying states so that they settle at tiny
+// values instead of denormal numbers.
+inline constexpr float kAntiDenormal = 1e-12f;
