@@ -2,8 +2,8 @@
 
 #include "EventForwarding.h"
 #include "FloatToInt.h"
-#include "RoutineLayout.h"
 #include "SharedTables.h"
+#include "VoiceAccess.h"
 
 #include <array>
 #include <cstddef>
@@ -22,26 +22,14 @@ double DbToGainUnrounded(float level)
 
 namespace {
 
-// The slots of voice `voice` as the layout addresses them; null when the memory has no output
-// storage, the slot does not exist or (several voices) the voice is not one of the memory's.
-template <class L>
-bool HasSlot(const TModuleMem* mem, int slot, int32_t voice)
+// The slots of the voice an event came in on (VoiceAccess.h), for the routine's own form: the
+// monophonic routines serve only one-voice memories, the polyphonic ones only memories of several
+// voices. Invalid when the memory lacks the form, the voice or a slot below `slots`.
+template <bool Poly>
+EventVoice FormVoice(TModuleMem* mem, int32_t voice, int slots)
 {
-    if (slot >= mem->mNumOutputs)
-        return false;
-    if constexpr (L::kPoly)
-        return mem->mppOutputs != nullptr && voice >= 0 && voice < mem->mNumVoices;
-    else
-        return mem->mpOutValues != nullptr;
-}
-
-template <class L>
-int VoiceOf(int32_t voice)
-{
-    if constexpr (L::kPoly)
-        return voice;
-    else
-        return 0;
+    const bool oneVoice = mem != nullptr && mem->mpOutValues != nullptr;
+    return EventVoice(oneVoice == !Poly ? mem : nullptr, voice, slots);
 }
 
 struct Sum {
@@ -52,84 +40,85 @@ struct Product {
 };
 
 // Add and Multiply input K.
-template <class L, class Op, int K>
+template <bool Poly, class Op, int K>
 void CombineInputEvent(TModuleMem* mem, int32_t voice, float value)
 {
-    if (!HasSlot<L>(mem, 1 + K, voice))
+    const EventVoice v = FormVoice<Poly>(mem, voice, 2 + K);
+    if (!v.Valid())
         return;
-    const int v = VoiceOf<L>(voice);
-    L::Out(mem, 1 + K)[v] = value;
-    float* result = &L::Out(mem, 0)[v];
-    CopyFloatBits(result, &L::Out(mem, 1)[v]);
-    double a = L::Out(mem, 1)[v];
+    v[1 + K] = value;
+    float* result = &v[0];
+    CopyFloatBits(result, &v[1]);
+    double a = v[1];
     for (int i = 2; i < mem->mNumOutputs; ++i) {
-        a = Op::Apply(a, L::Out(mem, i)[v]);
+        a = Op::Apply(a, v[i]);
         *result = static_cast<float>(a);
     }
-    if constexpr (L::kPoly)
-        ForwardEvent(mem, 0, v, result);
+    if constexpr (Poly)
+        ForwardEvent(mem, 0, voice, result);
     else
         ForwardEventAllVoices(mem, 0, result);
 }
 
 // Amp/Mixer level of channel K: never the output slot behind the gains.
-template <class L, int K>
+template <bool Poly, int K>
 void MixerLevelEvent(TModuleMem* mem, int32_t voice, float level)
 {
-    if (!HasSlot<L>(mem, K + 1, voice))
+    const EventVoice v = FormVoice<Poly>(mem, voice, K + 2);
+    if (!v.Valid())
         return;
-    L::Out(mem, K)[VoiceOf<L>(voice)] = static_cast<float>(DbToGainUnrounded(level));
+    v[K] = static_cast<float>(DbToGainUnrounded(level));
 }
 
 // Stereo Amp/Mixer channel K: 2+4K left gain, 3+4K right gain, 4+4K pan, 5+4K level gain.
-template <class L, int K>
+template <bool Poly, int K>
 void StereoMixerLevelEvent(TModuleMem* mem, int32_t voice, float level)
 {
-    if (!HasSlot<L>(mem, 5 + 4 * K, voice))
+    const EventVoice v = FormVoice<Poly>(mem, voice, 6 + 4 * K);
+    if (!v.Valid())
         return;
-    const int v = VoiceOf<L>(voice);
     const double g = DbToGainUnrounded(level);
-    const double p = L::Out(mem, 4 + 4 * K)[v];
-    L::Out(mem, 5 + 4 * K)[v] = static_cast<float>(g);
-    L::Out(mem, 2 + 4 * K)[v] = static_cast<float>(g * (1.0 - p));
+    const double p = v[4 + 4 * K];
+    v[5 + 4 * K] = static_cast<float>(g);
+    v[2 + 4 * K] = static_cast<float>(g * (1.0 - p));
     // The polyphonic form takes the right gain from the stored (rounded) level gain.
-    const double gRight = L::kPoly ? static_cast<double>(L::Out(mem, 5 + 4 * K)[v]) : g;
-    L::Out(mem, 3 + 4 * K)[v] = static_cast<float>((p + 1.0) * gRight);
+    const double gRight = Poly ? static_cast<double>(v[5 + 4 * K]) : g;
+    v[3 + 4 * K] = static_cast<float>((p + 1.0) * gRight);
 }
 
-template <class L, int K>
+template <bool Poly, int K>
 void StereoMixerPanEvent(TModuleMem* mem, int32_t voice, float pan)
 {
-    if (!HasSlot<L>(mem, 5 + 4 * K, voice))
+    const EventVoice v = FormVoice<Poly>(mem, voice, 6 + 4 * K);
+    if (!v.Valid())
         return;
-    const int v = VoiceOf<L>(voice);
-    const double g = L::Out(mem, 5 + 4 * K)[v];
-    L::Out(mem, 4 + 4 * K)[v] = pan;
-    L::Out(mem, 2 + 4 * K)[v] = static_cast<float>((1.0 - pan) * g);
-    L::Out(mem, 3 + 4 * K)[v] = static_cast<float>((pan + 1.0) * g);
+    const double g = v[5 + 4 * K];
+    v[4 + 4 * K] = pan;
+    v[2 + 4 * K] = static_cast<float>((1.0 - pan) * g);
+    v[3 + 4 * K] = static_cast<float>((pan + 1.0) * g);
 }
 
 // --- Families: member k serves index k.
 
-template <class L, class Op>
+template <bool Poly, class Op>
 struct CombineFamily {
     template <int K>
-    static constexpr EventRoutine kMember = &CombineInputEvent<L, Op, K>;
+    static constexpr EventRoutine kMember = &CombineInputEvent<Poly, Op, K>;
 };
-template <class L>
+template <bool Poly>
 struct MixerLevelFamily {
     template <int K>
-    static constexpr EventRoutine kMember = &MixerLevelEvent<L, K>;
+    static constexpr EventRoutine kMember = &MixerLevelEvent<Poly, K>;
 };
-template <class L>
+template <bool Poly>
 struct StereoLevelFamily {
     template <int K>
-    static constexpr EventRoutine kMember = &StereoMixerLevelEvent<L, K>;
+    static constexpr EventRoutine kMember = &StereoMixerLevelEvent<Poly, K>;
 };
-template <class L>
+template <bool Poly>
 struct StereoPanFamily {
     template <int K>
-    static constexpr EventRoutine kMember = &StereoMixerPanEvent<L, K>;
+    static constexpr EventRoutine kMember = &StereoMixerPanEvent<Poly, K>;
 };
 
 template <class Family, std::size_t... K>
@@ -155,50 +144,50 @@ constexpr std::size_t kStereoChannels = 21;
 
 EventRoutine PolyAddInEvent(int k)
 {
-    return Member(kFamily<CombineFamily<PolyLayout, Sum>, kInputs>, k);
+    return Member(kFamily<CombineFamily<true, Sum>, kInputs>, k);
 }
 
 EventRoutine MonoAddInEvent(int k)
 {
-    return Member(kFamily<CombineFamily<MonoLayout, Sum>, kInputs>, k);
+    return Member(kFamily<CombineFamily<false, Sum>, kInputs>, k);
 }
 
 EventRoutine PolyMultInEvent(int k)
 {
-    return Member(kFamily<CombineFamily<PolyLayout, Product>, kInputs>, k);
+    return Member(kFamily<CombineFamily<true, Product>, kInputs>, k);
 }
 
 EventRoutine MonoMultInEvent(int k)
 {
-    return Member(kFamily<CombineFamily<MonoLayout, Product>, kInputs>, k);
+    return Member(kFamily<CombineFamily<false, Product>, kInputs>, k);
 }
 
 EventRoutine PolyMixerLevelEvent(int k)
 {
-    return Member(kFamily<MixerLevelFamily<PolyLayout>, kMixerChannels>, k);
+    return Member(kFamily<MixerLevelFamily<true>, kMixerChannels>, k);
 }
 
 EventRoutine MonoMixerLevelEvent(int k)
 {
-    return Member(kFamily<MixerLevelFamily<MonoLayout>, kMixerChannels>, k);
+    return Member(kFamily<MixerLevelFamily<false>, kMixerChannels>, k);
 }
 
 EventRoutine PolyStereoMixerLevelEvent(int k)
 {
-    return Member(kFamily<StereoLevelFamily<PolyLayout>, kStereoChannels>, k);
+    return Member(kFamily<StereoLevelFamily<true>, kStereoChannels>, k);
 }
 
 EventRoutine MonoStereoMixerLevelEvent(int k)
 {
-    return Member(kFamily<StereoLevelFamily<MonoLayout>, kStereoChannels>, k);
+    return Member(kFamily<StereoLevelFamily<false>, kStereoChannels>, k);
 }
 
 EventRoutine PolyStereoMixerPanEvent(int k)
 {
-    return Member(kFamily<StereoPanFamily<PolyLayout>, kStereoChannels>, k);
+    return Member(kFamily<StereoPanFamily<true>, kStereoChannels>, k);
 }
 
 EventRoutine MonoStereoMixerPanEvent(int k)
 {
-    return Member(kFamily<StereoPanFamily<MonoLayout>, kStereoChannels>, k);
+    return Member(kFamily<StereoPanFamily<false>, kStereoChannels>, k);
 }

@@ -1,6 +1,6 @@
 #include "NInputAudioRoutines.h"
 
-#include "RoutineLayout.h"
+#include "VoiceAccess.h"
 
 #include <array>
 #include <cstddef>
@@ -8,90 +8,96 @@
 
 namespace {
 
-// --- Steps for one voice; N is the input or channel count.
+// --- Kernels over one voice (VoiceAccess.h); N is the input or channel count.
 
-struct CopyStep {
-    template <class L>
-    static void Apply(TModuleMem* mem, int v)
+struct CopyKernel {
+    template <class V>
+    static void Step(const V& v, TModuleMem&)
     {
-        CopyFloatBits(&L::Out(mem, 0)[v], &mem->mppInputs[0][v]);
+        CopyFloatBits(&v[0], &v.In(0));
     }
 };
 
 template <int N>
-struct SumStep {
-    template <class L>
-    static void Apply(TModuleMem* mem, int v)
+struct SumKernel {
+    template <class V>
+    static void Step(const V& v, TModuleMem&)
     {
-        const float* const* in = mem->mppInputs;
-        double sum = in[0][v];
+        double sum = v.In(0);
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            ((sum += in[I + 1][v]), ...);
+            ((sum += v.In(static_cast<int>(I) + 1)), ...);
         }(std::make_index_sequence<N - 1>{});
-        L::Out(mem, 0)[v] = static_cast<float>(sum);
+        v[0] = static_cast<float>(sum);
     }
 };
 
 template <int N>
-struct ProductStep {
-    template <class L>
-    static void Apply(TModuleMem* mem, int v)
+struct ProductKernel {
+    template <class V>
+    static void Step(const V& v, TModuleMem&)
     {
-        const float* const* in = mem->mppInputs;
-        double product = in[0][v];
+        double product = v.In(0);
         // Left to right: a fold over the comma operator keeps the order of the factors.
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            ((product *= in[I + 1][v]), ...);
+            ((product *= v.In(static_cast<int>(I) + 1)), ...);
         }(std::make_index_sequence<N - 1>{});
-        L::Out(mem, 0)[v] = static_cast<float>(product);
+        v[0] = static_cast<float>(product);
     }
 };
 
 template <int C>
-struct MixerStep {
-    template <class L>
-    static void Apply(TModuleMem* mem, int v)
+struct MixerKernel {
+    template <class V>
+    static void Step(const V& v, TModuleMem&)
     {
-        const float* const* in = mem->mppInputs;
         double sum = 0.0;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            ((sum += static_cast<double>(L::Out(mem, I)[v]) * in[I][v]), ...);
+            ((sum += static_cast<double>(v[static_cast<int>(I)]) * v.In(static_cast<int>(I))), ...);
         }(std::make_index_sequence<C>{});
-        L::Out(mem, C)[v] = static_cast<float>(sum);
+        v[C] = static_cast<float>(sum);
     }
 };
 
 template <int C>
-struct StereoMixerStep {
-    template <class L>
-    static void Apply(TModuleMem* mem, int v)
+struct StereoMixerKernel {
+    template <class V>
+    static void Step(const V& v, TModuleMem&)
     {
-        const float* const* in = mem->mppInputs;
         double left = 0.0;
         double right = 0.0;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            ((left += static_cast<double>(in[I][v]) * L::Out(mem, 2 + 4 * I)[v],
-              right += static_cast<double>(in[I][v]) * L::Out(mem, 3 + 4 * I)[v]),
+            ((left += static_cast<double>(v.In(static_cast<int>(I))) * v[2 + 4 * static_cast<int>(I)],
+              right += static_cast<double>(v.In(static_cast<int>(I))) * v[3 + 4 * static_cast<int>(I)]),
              ...);
         }(std::make_index_sequence<C>{});
-        L::Out(mem, 0)[v] = static_cast<float>(left);
-        L::Out(mem, 1)[v] = static_cast<float>(right);
+        v[0] = static_cast<float>(left);
+        v[1] = static_cast<float>(right);
     }
 };
 
+// The monophonic or the polyphonic form of a kernel.
+template <bool Poly, class Kernel>
+constexpr AudioRoutine Form()
+{
+    if constexpr (Poly)
+        return &PolyForm<Kernel>;
+    else
+        return &MonoForm<Kernel>;
+}
+
 // --- Families: member n - 1 serves the count n.
 
-template <class L, template <int> class Step, int First, std::size_t... I>
+template <bool Poly, template <int> class Kernel, int First, std::size_t... I>
 constexpr std::array<AudioRoutine, sizeof...(I)> MakeFamily(std::index_sequence<I...>)
 {
-    return {&RunVoices<L, Step<First + static_cast<int>(I)>>...};
+    return {Form<Poly, Kernel<First + static_cast<int>(I)>>()...};
 }
 
 // Add and Multiply: the copy routine for one input, the step for 2 to 64.
-template <class L, template <int> class Step>
+template <bool Poly, template <int> class Kernel>
 constexpr std::array<AudioRoutine, kMaxNInputs> MakeInputFamily(AudioRoutine copy)
 {
-    const auto steps = MakeFamily<L, Step, 2>(std::make_index_sequence<kMaxNInputs - 1>{});
+    const auto steps = MakeFamily<Poly, Kernel, 2>(std::make_index_sequence<kMaxNInputs - 1>{});
     std::array<AudioRoutine, kMaxNInputs> family{};
     family[0] = copy;
     for (std::size_t n = 1; n < family.size(); ++n)
@@ -99,16 +105,16 @@ constexpr std::array<AudioRoutine, kMaxNInputs> MakeInputFamily(AudioRoutine cop
     return family;
 }
 
-constexpr auto kMonoAdd = MakeInputFamily<MonoLayout, SumStep>(&MonoCopy);
-constexpr auto kMonoMultiply = MakeInputFamily<MonoLayout, ProductStep>(&MonoCopy);
-constexpr auto kPolyAdd = MakeInputFamily<PolyLayout, SumStep>(&PolyCopy);
-constexpr auto kPolyMultiply = MakeInputFamily<PolyLayout, ProductStep>(&PolyCopy);
-constexpr auto kMonoMixer = MakeFamily<MonoLayout, MixerStep, 1>(std::make_index_sequence<kMaxMixerChannels>{});
-constexpr auto kPolyMixer = MakeFamily<PolyLayout, MixerStep, 1>(std::make_index_sequence<kMaxMixerChannels>{});
+constexpr auto kMonoAdd = MakeInputFamily<false, SumKernel>(&MonoCopy);
+constexpr auto kMonoMultiply = MakeInputFamily<false, ProductKernel>(&MonoCopy);
+constexpr auto kPolyAdd = MakeInputFamily<true, SumKernel>(&PolyCopy);
+constexpr auto kPolyMultiply = MakeInputFamily<true, ProductKernel>(&PolyCopy);
+constexpr auto kMonoMixer = MakeFamily<false, MixerKernel, 1>(std::make_index_sequence<kMaxMixerChannels>{});
+constexpr auto kPolyMixer = MakeFamily<true, MixerKernel, 1>(std::make_index_sequence<kMaxMixerChannels>{});
 constexpr auto kMonoStereoMixer =
-    MakeFamily<MonoLayout, StereoMixerStep, 1>(std::make_index_sequence<kMaxStereoMixerChannels>{});
+    MakeFamily<false, StereoMixerKernel, 1>(std::make_index_sequence<kMaxStereoMixerChannels>{});
 constexpr auto kPolyStereoMixer =
-    MakeFamily<PolyLayout, StereoMixerStep, 1>(std::make_index_sequence<kMaxStereoMixerChannels>{});
+    MakeFamily<true, StereoMixerKernel, 1>(std::make_index_sequence<kMaxStereoMixerChannels>{});
 
 template <std::size_t Size>
 AudioRoutine Member(const std::array<AudioRoutine, Size>& family, int count)
@@ -120,12 +126,12 @@ AudioRoutine Member(const std::array<AudioRoutine, Size>& family, int count)
 
 void MonoCopy(TModuleMem* mem)
 {
-    RunVoices<MonoLayout, CopyStep>(mem);
+    MonoForm<CopyKernel>(mem);
 }
 
 void PolyCopy(TModuleMem* mem)
 {
-    RunVoices<PolyLayout, CopyStep>(mem);
+    PolyForm<CopyKernel>(mem);
 }
 
 AudioRoutine MonoAddRoutine(int inputs)

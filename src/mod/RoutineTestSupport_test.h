@@ -3,10 +3,10 @@
 #pragma once
 
 #include "Common/Init_GP.h"
-#include "RoutineLayout.h"
 #include "SharedTables.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
+#include "VoiceAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -31,6 +31,12 @@ inline void SetInt(float& slot, std::int32_t value)
     std::memcpy(&slot, &value, sizeof value);
 }
 
+// Copies a float as its 32-bit pattern (negative zero and NaN payloads unchanged).
+inline void CopyFloatBits(float* to, const float* from)
+{
+    std::memcpy(to, from, sizeof(float));
+}
+
 // The only voice of a one-voice memory.
 struct MonoVoice {
     TModuleMem& mem;
@@ -38,7 +44,7 @@ struct MonoVoice {
     const float* const* inputs;
 
     float& operator[](int slot) const { return values[slot]; }
-    float In(int input) const { return *inputs[input]; }
+    const float& In(int input) const { return *inputs[input]; }
     int Voice() const { return 0; }
     // Stores the value of event output `list` in `slot` and sends it to every voice of every
     // target of the list (through the forwarding's loop, depth and mute guards).
@@ -57,7 +63,7 @@ struct PolyVoice {
     int voice;
 
     float& operator[](int slot) const { return outputs[slot][voice]; }
-    float In(int input) const { return inputs[input][voice]; }
+    const float& In(int input) const { return inputs[input][voice]; }
     int Voice() const { return voice; }
     // Stores the value at this voice and sends it to the same voice of every target of the list.
     void Send(int slot, int list, float value) const
