@@ -21,12 +21,18 @@ float* Words(TModuleMem* mem, int words)
     return mem->mpOutValues;
 }
 
-// Stores the result in word w and passes it on along event output w; the computed value is
-// passed for the whole pass.
-void Send(TModuleMem* mem, float* words, int w, float result)
+// Stores the result in word w and passes it on along the event list of the output it belongs to:
+// list w, except where the outputs stand in another order than their words (Modulo's "Div" and
+// "Mod", Rectify/Sign's "Sign" and "Out": the lists follow the order of the outputs).
+void SendOn(TModuleMem* mem, float* words, int w, int list, float result)
 {
     words[w] = result;
-    ForwardEventAllVoicesValue(mem, w, result);
+    ForwardEventAllVoicesValue(mem, list, result);
+}
+
+void Send(TModuleMem* mem, float* words, int w, float result)
+{
+    SendOn(mem, words, w, w, result);
 }
 
 // Routines with one output in word 0.
@@ -121,8 +127,8 @@ void SendModulo(TModuleMem* mem, float* w)
         q = std::floor(a / b);
         r = a - q * b;
     }
-    Send(mem, w, 0, r);
-    Send(mem, w, 1, q);
+    SendOn(mem, w, 0, 1, r); // "Mod", the module's second output
+    SendOn(mem, w, 1, 0, q); // "Div", its first
 }
 
 // Power: X^Y, except 0 to a negative power gives 0.
@@ -239,8 +245,8 @@ void MonoRectifySignEvent(TModuleMem* mem, std::int32_t, float value)
     if (w == nullptr)
         return;
     const bool positive = value >= 0.0f;
-    Send(mem, w, 0, positive ? value : -value);
-    Send(mem, w, 1, positive ? 1.0f : -1.0f);
+    SendOn(mem, w, 0, 1, positive ? value : -value); // "Out", the module's second output
+    SendOn(mem, w, 1, 0, positive ? 1.0f : -1.0f);   // "Sign", its first
 }
 
 void MonoSineCosineEvent(TModuleMem* mem, std::int32_t, float value)

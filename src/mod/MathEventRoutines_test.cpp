@@ -140,7 +140,11 @@ TEST_F(MathEventRoutines, ComputeStoreAndSendEachOutputInTurn)
         ASSERT_EQ(Calls().size(), c.sent.size());
         for (std::size_t k = 0; k < c.sent.size(); ++k) {
             const Call& call = Calls()[k];
-            EXPECT_EQ(call.target, &rig.Target(static_cast<int>(k))) << "output " << k;
+            // Modulo (Mod, Div) and Rectify/Sign (Out, Sign) keep their words in the other order
+            // than their outputs ("Div", "Mod"; "Sign", "Out"): word k goes out on the other list.
+            const bool swapped = c.id == 210 || c.id == 211 || c.id == 354;
+            const int list = swapped ? 1 - static_cast<int>(k) : static_cast<int>(k);
+            EXPECT_EQ(call.target, &rig.Target(list)) << "output " << k;
             EXPECT_EQ(call.voice, 0);
             // The value sent is the value stored in the output's word.
             EXPECT_EQ(Bits(rig.source.Out(static_cast<int>(k))), Bits(call.value)) << "output " << k;

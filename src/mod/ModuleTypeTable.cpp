@@ -585,7 +585,7 @@ constexpr TOutPortData kOut120Records[] = {Out("P", kPolyEvent)};
 constexpr TInPortData kIn122Records[] = {In("In", kPolyEvent, 353)};
 constexpr TOutPortData kOut122Records[] = {Out("Out", kPolyEvent)};
 constexpr TInPortData kIn123Records[] = {In("In", kPolyEvent, 354)};
-constexpr TOutPortData kOut123Records[] = {Out("Sign", kPolyEvent), Out("Out", kPolyEvent)};
+constexpr TOutPortData kOut123Records[] = {Out("Sign", kPolyEvent, 0), Out("Out", kPolyEvent, 1)};
 constexpr TInPortData kIn127Records[] = {In("In", kPolyEvent, 209)};
 constexpr TOutPortData kOut127Records[] = {Out("Out", kPolyEvent)};
 constexpr TInPortData kIn128Records[] = {In("In", kPolyEvent, 357)};
@@ -593,7 +593,7 @@ constexpr TOutPortData kOut128Records[] = {Out("Out", kPolyEvent)};
 constexpr TInPortData kIn129Records[] = {In("In", kPolyEvent, 358)};
 constexpr TOutPortData kOut129Records[] = {Out("Out", kPolyEvent)};
 constexpr TInPortData kIn130Records[] = {In("In", kPolyEvent, 208)};
-constexpr TOutPortData kOut130Records[] = {Out("Sin", kPolyEvent), Out("Cos", kPolyEvent)};
+constexpr TOutPortData kOut130Records[] = {Out("Sin", kPolyEvent, 0), Out("Cos", kPolyEvent, 1)};
 constexpr TInPortData kIn131Records[] = {In("In", kPolyEvent, 359)};
 constexpr TOutPortData kOut131Records[] = {Out("Out", kPolyEvent)};
 constexpr TInPortData kIn132Records[] = {In("In", kPolyEvent, 360)};
@@ -640,7 +640,7 @@ constexpr TInPortData kIn116Records[] = {In("", kPolyEvent, 331), In("", kPolyEv
                                          In("", kPolyEvent, 333)};
 constexpr TOutPortData kOut116Records[] = {Out("", kPolyEvent)};
 constexpr TInPortData kIn121Records[] = {In("A", kPolyEvent, 210), In("B", kPolyEvent, 211)};
-constexpr TOutPortData kOut121Records[] = {Out("Div", kPolyEvent), Out("Mod", kPolyEvent)};
+constexpr TOutPortData kOut121Records[] = {Out("Div", kPolyEvent, 0), Out("Mod", kPolyEvent, 1)};
 constexpr TInPortData kIn124Records[] = {In("A", kPolyEvent, 351), In("B", kPolyEvent, 352)};
 constexpr TOutPortData kOut124Records[] = {Out(">", kPolyEvent), Out("<=", kPolyEvent)};
 constexpr TInPortData kIn125Records[] = {In("A", kPolyEvent, 212), In("B", kPolyEvent, 213)};
@@ -666,7 +666,7 @@ constexpr TOutPortTable kOut126 = Ports(kOut126Records);
 // 134 Quantize.
 constexpr TInPortData kIn134Records[] = {In("St", kPolyAudio, 1), In("Ofs", kPolyAudio, 0),
                                          In("In", kPolyEvent, 93)};
-constexpr TOutPortData kOut134Records[] = {Out("Out", kPolyEvent), Out("Err", kPolyEvent)};
+constexpr TOutPortData kOut134Records[] = {Out("Out", kPolyEvent, 0), Out("Err", kPolyEvent, 1)};
 constexpr TInPortTable kIn134 = Ports(kIn134Records);
 constexpr TOutPortTable kOut134 = Ports(kOut134Records);
 
@@ -873,29 +873,29 @@ constexpr TypeRow kRows[] = {
     R(100, "1",                 1,     0,    1,      0,      1,     1,    0,      0,     &kNoIns,  &kOut100,  DV | SV),
     R(110, "+",                 0,     0,    0,      0,      0,     0,    0,      0,     &kIn110,  &kOut110,  0),
     R(111, "X",                 0,     0,    0,      0,      0,     0,    0,      0,     &kIn111,  &kOut111,  0),
-    R(112, "-1",                0,     0,    0,      0,      0,     0,    0,      0,     &kIn112,  &kOut112,  0),
-    R(113, "1/x",               0,     0,    0,      0,      0,     0,    0,      0,     &kIn113,  &kOut113,  0),
-    R(114, "/",                 0,     0,    0,      0,      0,     0,    0,      0,     &kIn114,  &kOut114,  0),
+    R(112, "-1",                0,     0,    1,      0,      1,     0,    0,      0,     &kIn112,  &kOut112,  0),
+    R(113, "1/x",               0,     0,    1,      0,      1,     0,    0,      0,     &kIn113,  &kOut113,  0),
+    R(114, "/",                 0,     0,    1,      0,      3,     0,    0,      0,     &kIn114,  &kOut114,  0),
     R(115, "-",                 0,     0,    0,      0,      0,     0,    0,      0,     &kIn115,  &kOut115,  0),
     R(116, "X+",                0,     0,    0,      0,      0,     0,    0,      0,     &kIn116,  &kOut116,  0),
-    R(117, "Exp",               0,     0,    0,      0,      0,     0,    0,      0,     &kIn117,  &kOut117,  0),
-    R(118, "Exp",               0,     0,    0,      0,      0,     0,    0,      0,     &kIn118,  &kOut118,  0),
-    R(119, "Log",               0,     0,    0,      0,      0,     0,    0,      0,     &kIn119,  &kOut119,  0),
-    R(120, "Log",               0,     0,    0,      0,      0,     0,    0,      0,     &kIn120,  &kOut120,  0),
-    R(121, "Modulo",            0,     0,    0,      0,      0,     0,    0,      0,     &kIn121,  &kOut121,  0),
-    R(122, "Rectify",           1,     0,    0,      0,      0,     0,    0,      0,     &kIn122,  &kOut122,  0),
-    R(123, "Rectify/Sign",      1,     0,    0,      0,      0,     0,    0,      0,     &kIn123,  &kOut123,  0),
+    R(117, "Exp",               0,     0,    1,      0,      1,     0,    0,      0,     &kIn117,  &kOut117,  0),
+    R(118, "Exp",               0,     0,    1,      0,      1,     0,    0,      0,     &kIn118,  &kOut118,  0),
+    R(119, "Log",               0,     0,    1,      0,      1,     0,    0,      0,     &kIn119,  &kOut119,  0),
+    R(120, "Log",               0,     0,    1,      0,      1,     0,    0,      0,     &kIn120,  &kOut120,  0),
+    R(121, "Modulo",            0,     0,    2,      0,      4,     0,    0,      0,     &kIn121,  &kOut121,  0),
+    R(122, "Rectify",           1,     0,    1,      0,      1,     0,    0,      0,     &kIn122,  &kOut122,  0),
+    R(123, "Rectify/Sign",      1,     0,    2,      0,      2,     0,    0,      0,     &kIn123,  &kOut123,  0),
     R(124, "Compare",           1,     0,    0,      0,      0,     0,    0,      0,     &kIn124,  &kOut124,  0),
     R(125, "Compare/Equal",     1,     0,    0,      0,      0,     0,    0,      0,     &kIn125,  &kOut125,  0),
-    R(126, "Power",             1,     0,    0,      0,      0,     0,    0,      0,     &kIn126,  &kOut126,  0),
-    R(127, "Square Root",       1,     0,    0,      0,      0,     0,    0,      0,     &kIn127,  &kOut127,  0),
-    R(128, "1 / Sq. Root",      1,     0,    0,      0,      0,     0,    0,      0,     &kIn128,  &kOut128,  0),
-    R(129, "Sine",              1,     0,    0,      0,      0,     0,    0,      0,     &kIn129,  &kOut129,  0),
-    R(130, "Sine/Cosine",       1,     0,    0,      0,      0,     0,    0,      0,     &kIn130,  &kOut130,  0),
-    R(131, "ArcSin",            1,     0,    0,      0,      0,     0,    0,      0,     &kIn131,  &kOut131,  0),
-    R(132, "ArcCos",            1,     0,    0,      0,      0,     0,    0,      0,     &kIn132,  &kOut132,  0),
-    R(133, "ArcTan",            1,     0,    0,      0,      0,     0,    0,      0,     &kIn133,  &kOut133,  0),
-    R(134, "Quantize",          1,     0,    0,      0,      0,     0,    0,      0,     &kIn134,  &kOut134,  0),
+    R(126, "Power",             1,     0,    1,      0,      3,     0,    0,      0,     &kIn126,  &kOut126,  0),
+    R(127, "Square Root",       1,     0,    1,      0,      1,     0,    0,      0,     &kIn127,  &kOut127,  0),
+    R(128, "1 / Sq. Root",      1,     0,    1,      0,      1,     0,    0,      0,     &kIn128,  &kOut128,  0),
+    R(129, "Sine",              1,     0,    1,      0,      1,     0,    0,      0,     &kIn129,  &kOut129,  0),
+    R(130, "Sine/Cosine",       1,     0,    2,      0,      2,     0,    0,      0,     &kIn130,  &kOut130,  0),
+    R(131, "ArcSin",            1,     0,    1,      0,      1,     0,    0,      0,     &kIn131,  &kOut131,  0),
+    R(132, "ArcCos",            1,     0,    1,      0,      1,     0,    0,      0,     &kIn132,  &kOut132,  0),
+    R(133, "ArcTan",            1,     0,    1,      0,      1,     0,    0,      0,     &kIn133,  &kOut133,  0),
+    R(134, "Quantize",          1,     0,    2,      2,      2,     0,    0,      0,     &kIn134,  &kOut134,  0),
     R(154, "Selector",          1,     0,    0,      0,      0,     0,    0,      0,     &kIn154,  &kOut154,  0),
     R(155, "Distributor",       1,     0,    0,      0,      0,     0,    0,      0,     &kIn155,  &kOut155,  0),
     R(156, "Mixer",             1,     0,    0,      0,      0,     0,    0,      0,     &kIn156,  &kOut156,  0),

@@ -1,0 +1,66 @@
+// The math modules' type data gives their voice memory the value words and event lists that their
+// routines use, and each output its own list.
+#include "EventDispatcher.h"
+#include "ProcessingTestSupport_test.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MathTypeData, ModuloKeepsItsFourWordsAndSendsEachOutputOnItsOwnList)
+{
+    proctest::Structure s;
+    TSModul* modulo = s.Add(121);
+    // Each output drives the pitch of a sawtooth that is heard, so every module is active.
+    TSModul* out = s.Add(MT_AudioOut);
+    TSModul* divTarget = s.Add(170);
+    TSModul* modTarget = s.Add(170);
+    proctest::Structure::Connect(divTarget, 0, out, 0);
+    proctest::Structure::Connect(modTarget, 0, out, 1);
+    proctest::Structure::Connect(modulo, 0, divTarget, 0); // "Div"
+    proctest::Structure::Connect(modulo, 1, modTarget, 0); // "Mod"
+    s.Update();
+
+    TModuleMem* mem = modulo->mpMem;
+    ASSERT_NE(mem, nullptr);
+    ASSERT_EQ(mem->mNumVoices, 1);
+    ASSERT_EQ(mem->mNumLists, 2);
+    ASSERT_EQ(mem->mNumOutputs, 4);
+    ASSERT_EQ(mem->mpListLengths[0], 1);
+    ASSERT_EQ(mem->mpListLengths[1], 1);
+    EXPECT_EQ(mem->mpppTargets[0][0], divTarget->mpMem); // the lists follow the outputs' order
+    EXPECT_EQ(mem->mpppTargets[1][0], modTarget->mpMem);
+
+    // B = 3, then A = 7: 7 mod 3 = 1 (word 0), 7 div 3 = 2 (word 1).
+    ChooseMonoEventRoutine(211)(mem, 0, 3.0f);
+    ChooseMonoEventRoutine(210)(mem, 0, 7.0f);
+    EXPECT_EQ(mem->mpOutValues[0], 1.0f);
+    EXPECT_EQ(mem->mpOutValues[1], 2.0f);
+}
+
+struct MathCounts {
+    int type;
+    int lists;
+    int values;
+};
+
+TEST(MathTypeData, EveryMathTypeHasTheWordsItsRoutinesUse)
+{
+    const MathCounts cases[] = {
+        {112, 1, 1}, {113, 1, 1}, {114, 1, 3}, {117, 1, 1}, {118, 1, 1}, {119, 1, 1}, {120, 1, 1},
+        {121, 2, 4}, {122, 1, 1}, {123, 2, 2}, {126, 1, 3}, {127, 1, 1}, {128, 1, 1}, {129, 1, 1},
+        {130, 2, 2}, {131, 1, 1}, {132, 1, 1}, {133, 1, 1}, {134, 2, 2},
+    };
+    for (const MathCounts& c : cases) {
+        const TModDat* data = GetModDat(c.type);
+        ASSERT_NE(data, nullptr) << c.type;
+        EXPECT_EQ(data->numEventOutLists, c.lists) << c.type;
+        EXPECT_EQ(data->numOutputValues, c.values) << c.type;
+        // Every output of the type sends on a list of its own.
+        for (int i = 0; i < data->outPorts->count; ++i)
+            for (int j = i + 1; j < data->outPorts->count; ++j)
+                EXPECT_NE(data->outPorts->At(i)->slot, data->outPorts->At(j)->slot) << c.type;
+    }
+}
+
+} // namespace
