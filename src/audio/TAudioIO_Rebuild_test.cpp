@@ -130,7 +130,14 @@ TEST(RebuildHandOver, EveryRequestRebuildsOnceAndTheAudioThreadNeverSeesAHalfBui
             e.audio->RequestRebuild(true);
             ASSERT_FALSE(e.audio->IsRebuildPending());
             if (round % 10000 == 0) {
-                ASSERT_LE(e.audio->CountLiveSnapshots(), 64u);
+                // Once the audio thread has started a block after the last publish (blocks are 3
+                // frames), every replaced chain can go: none is kept beyond the one in use. Waiting
+                // for that keeps the check independent of how the threads are scheduled.
+                const long seen = gFrames.load();
+                for (int i = 0; i < 10000 && gFrames.load() <= seen + 6; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                e.audio->CollectRetiredSnapshots();
+                ASSERT_LE(e.audio->CountLiveSnapshots(), 2u);
             }
         }
         // Let the audio thread run the last chain for a while.
