@@ -15,6 +15,7 @@
 #include "TTessorn.h"
 
 #include "Common/Message_GP.h"
+#include "EngineServices.h"
 
 #include <algorithm>
 #include <exception>
@@ -156,6 +157,7 @@ void TEnsemble::Build(bool withRoot)
     }
     mWithController = true;
     CreateRoot();
+    SetMidiDispatch(&TEnsemble::MidiDispatchHook);
     mQwertyMidiChannel = GetSettingInt(TStr("QWERTYMidi"), 1);
     SetUndoLimit(std::max(1, GetSettingInt(TStr("UndoMax"), kDefaultUndoLimit)));
     mUnsavedChange = 0;

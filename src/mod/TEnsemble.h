@@ -233,10 +233,62 @@ public:
     TInstr* GetMidiListener(int32_t channel, int32_t index) const;
     int32_t GetQwertyMidiChannel() const { return mQwertyMidiChannel; }
     void SetQwertyMidiChannel(int32_t channel) { mQwertyMidiChannel = channel; }
-    bool IsMidiLearnOn() const { return mMidiLearn != 0; }
-    void SetMidiLearn(bool on) { mMidiLearn = on ? 1 : 0; }
+    bool IsMidiLearnOn() const { return mMidiLearn.load(std::memory_order_acquire) != 0; }
+    void SetMidiLearn(bool on) { mMidiLearn.store(on ? 1 : 0, std::memory_order_release); }
     int32_t GetOutputPortCount() const { return mOutputPortCount; }
     int32_t GetOutputPort(int32_t index) const;
+    // The open output ports among the first kMaxOutputPorts, ascending (the controller's rebuild).
+    void SetOutputPorts(const std::vector<int32_t>& ports);
+
+    // One incoming MIDI message (kind = status bits 4-6, 7 for system messages with the status's low
+    // nibble as channel) to the instruments that listen on its channel. Audio thread (devices, the
+    // MIDI file player) or UI thread (the computer keyboard); no lock, no allocation.
+    void DispatchMidiEvent(int32_t port, int32_t kind, int32_t channel, int32_t data1, int32_t data2);
+    // The engine's MIDI handler: the ensemble's dispatch.
+    static void MidiDispatchHook(TEnsemble* ensemble, int32_t port, int32_t kind, int32_t channel,
+                                 int32_t data1, int32_t data2);
+    // Whether a learned controller sends increments, from its current and previous value.
+    static bool IsIncrementalController(int32_t value, int32_t previous);
+    // The computer keyboard as a piano: key code (upper-case letters and digits, the characters
+    // , . / ; [ = ]), Shift and Ctrl. True when the key played a note.
+    struct QwertyKey {
+        int32_t code = 0;
+        bool shift = false;
+        bool ctrl = false;
+        bool alt = false;
+    };
+    bool HandleQwertyKey(const QwertyKey& key, bool pressed);
+    // A note-on from port 0 on the QWERTY channel (17: on all 16 channels).
+    void PlayQwertyNote(int32_t note, int32_t velocity);
+    // The offset of a key in the keyboard layout, -1 when the key plays no note.
+    static int32_t QwertyOffset(int32_t code);
+    // The MIDI received mark, cleared.
+    bool TakeMidiReceived() { return mMidiReceived.exchange(0, std::memory_order_acq_rel) != 0; }
+
+    // MIDI output. Port -1: every port of the output port list; port 0 or more: that port; below
+    // -1: nothing.
+    void SendMidi(int32_t port, int32_t kind, int32_t channel, int32_t data1, int32_t data2);
+    void SendNoteOn(int32_t port, int32_t channel, int32_t key, int32_t velocity) {
+        SendMidi(port, 1, channel, key, velocity);
+    }
+    void SendPolyPressure(int32_t port, int32_t channel, int32_t key, int32_t pressure) {
+        SendMidi(port, 2, channel, key, pressure);
+    }
+    void SendController(int32_t port, int32_t channel, int32_t number, int32_t value) {
+        SendMidi(port, 3, channel, number, value);
+    }
+    void SendProgramChange(int32_t port, int32_t channel, int32_t program) {
+        SendMidi(port, 4, channel, program, 0);
+    }
+    void SendChannelPressure(int32_t port, int32_t channel, int32_t value) {
+        SendMidi(port, 5, channel, value, 0);
+    }
+    void SendPitchBend(int32_t port, int32_t channel, int32_t low, int32_t high) {
+        SendMidi(port, 6, channel, low, high);
+    }
+    void SendMidiRealtime(int32_t port, int32_t status);
+    // Song position (F2) of a position in MIDI clocks, in sixteenths limited to 0..16383.
+    void SendSongPosition(int32_t port, float clocks);
 
     // --- Clipboard and copies ---
 
@@ -343,7 +395,12 @@ private:
     std::array<int32_t, kMaxOutputPorts> mOutputPorts{};
     int32_t mOutputPortCount = 0;
     int32_t mQwertyMidiChannel = 1;
-    int32_t mMidiLearn = 0;
+    std::atomic<int32_t> mMidiLearn{0};
+    std::atomic<uint8_t> mMidiReceived{0};
+    // The last dispatched channel message (controller learn compares with it).
+    int32_t mLastData1 = -1;
+    int32_t mLastData2 = -1;
+    int32_t mLastChannel = -1;
 
     int32_t mPanelLock = 0;
     int32_t mAutomaticLayout = 1;

@@ -41,6 +41,8 @@ TInstr::TInstr(TEnsemble* ensemble, TSModul* module)
     : mpEnsemble(ensemble != nullptr ? ensemble : (module != nullptr ? module->mpEnsemble : nullptr)),
       mpModule(module), mNotifier(TStr(""))
 {
+    mMidiTables.SetEnsemble(mpEnsemble);
+    AllNotesOff(false);
     if (mpEnsemble != nullptr) {
         mpEnsemble->AddMidiListener(this, mReceiveChannel);
     }
@@ -91,6 +93,7 @@ void TInstr::SetVoiceNumbers(int32_t voices, int32_t maxUnison, int32_t minUniso
         const int32_t count = std::clamp(voices, 1, kMaxVoices);
         if (count != mVoices) {
             mVoices = count;
+            AllNotesOff(false);
             // Every module of the instrument gets voice memory for the new count; the processing
             // update takes it over.
             if (mpModule != nullptr) {
@@ -139,6 +142,7 @@ void TInstr::ApplyStoredVoiceNumbers(bool apply)
         SetVoiceNumbers(voices, most, least);
     } else {
         mVoices = std::clamp(voices, 1, kMaxVoices);
+        AllNotesOff(false);
     }
 }
 

@@ -11,6 +11,7 @@
 // event routines on the audio thread; they write plain fields and notify on the calling thread.
 #pragma once
 
+#include "MidiTables.h"
 #include "PanelColours.h"
 #include "TShared.h"
 #include "TStr.h"
@@ -163,7 +164,87 @@ public:
     void MarkMidiActivity() { mMidiActivity.store(1, std::memory_order_release); }
     // Answers the activity mark and clears it.
     bool TakeMidiActivity() { return mMidiActivity.exchange(0, std::memory_order_acq_rel) != 0; }
+
+    // --- Voice assignment (audio thread; the readers also from the user-interface thread) ---
+
+    // Voice assign mode bits.
+    static constexpr int32_t kAssignReassign = 1;
+    static constexpr int32_t kAssignNewest = 2;
+    static constexpr int32_t kAssignNearest = 4;
+    // The key of a voice that is free since a reset; a released voice keeps kFreeKey - its key.
+    static constexpr int32_t kFreeKey = -300;
+
+    // Takes a voice (max unison voices for unison) for the key and sends note-on per voice.
+    void NoteOn(int32_t key, float velocity);
+    // Releases the key's voices unless a pedal holds them.
+    void NoteOff(int32_t key, float velocity);
     void SustainOn() { mHoldPedalDown = 1; }
+    void SustainOff();
+    void SostenutoOn();
+    void SostenutoOff();
+    // With release, voice-off to every voice first; then every voice free and the ring reset.
+    void AllNotesOff(bool release);
+    // The voice for unison index i of a note that started at start, or -1.
+    int32_t AllocateVoice(int32_t unisonIndex, int32_t start, int32_t key);
+    // Puts the voice at the end of the free voices.
+    void ReleaseVoice(int32_t voice);
+    // Unlinks the voice and links it right after the anchor (nothing when they are the same).
+    void MoveVoiceAfter(int32_t anchor, int32_t voice);
+    void SendVoiceOn(int32_t voice, float velocity);
+    void SendVoiceOff(int32_t voice, float velocity);
+    // Sel. Note Gate entries of the note-off table hear every released key.
+    void SendSelectiveNoteOff(int32_t key);
+    int32_t GetVoiceKey(int32_t voice) const;
+    int32_t GetPrevVoice(int32_t voice) const;
+    int32_t GetNextVoice(int32_t voice) const;
+    int32_t GetVoiceUnisonRank(int32_t voice) const;
+    int32_t GetRingHead() const { return mRingHead; }
+    int32_t GetLastFreeVoice() const { return mLastFree; }
+    // The voice allocated last.
+    int32_t GetLastPlayedVoice() const { return GetPrevVoice(mRingHead); }
+
+    // --- MIDI input (the ensemble's dispatcher, audio thread) ---
+
+    // MIDI input is on and the port is 0, every port is accepted, or the port is the instrument's.
+    bool AcceptsMidiInputPort(int32_t port) const {
+        return mMidiInActive != 0 && (port == 0 || mAllMidiInputs != 0 || port == mMidiInPort);
+    }
+    // The key after the note shift, 0..127.
+    int32_t ShiftedKey(int32_t key) const;
+    bool InNoteRange(int32_t key) const { return key >= mNoteRangeLow && key <= mNoteRangeHigh; }
+    // Hands the controller (0..1) to every controller receiver.
+    void ControllerIn(int32_t number, float value);
+    void PitchBendIn(int32_t low, float high);
+    void ProgramChangeIn(int32_t program);
+    void ChannelPressureIn(int32_t value);
+    // Poly pressure to the poly-pressure receivers (Poly Aftertouch per voice of the key).
+    void PolyPressure(int32_t key, float value);
+    bool HasPolyPressureReceivers() const { return mMidiTables.Get(TMidiInTables::PolyPressure).Count() > 0; }
+    // MIDI learn: the marked controls take the controller (key pressure, note; only Buttons learn
+    // notes). True when the assignment was made and moved away from other controls.
+    bool LearnController(bool incremental, int32_t number);
+    bool LearnPolyPressure(int32_t key);
+    bool LearnNote(int32_t key);
+
+    // --- MIDI input tables (user-interface thread) ---
+
+    // Enters the module in the tables and listener lists by its type.
+    void AddMidiInAssignment(TSModul* module);
+    void AddNoteOnAssignment(TModuleMem* record, bool fromPanel);
+    void AddNoteOffAssignment(TModuleMem* record, bool fromPanel);
+    void AddPolyPressureAssignment(TModuleMem* record, bool fromPanel);
+    void AddMidiControllerAssignment(TModuleMem* record, bool fromPanel);
+    void AddPitchbendAssignment(TModuleMem* record);
+    void AddChannelPressureAssignment(TModuleMem* record);
+    void AddProgramChangeAssignment(TModuleMem* record);
+    void AddPanelElement(TSrcVar* source);
+    // Takes the record out of every table and listener list.
+    void RemovePanelElement(TModuleMem* record);
+    // Switches a panel control's remote input (keeping its remote type and number) and enters it
+    // in the tables again. False for modules without remote input.
+    bool SetControlRemote(TSModul* module, bool on);
+    TMidiInTables& GetMidiTables() { return mMidiTables; }
+    const TMidiInTables& GetMidiTables() const { return mMidiTables; }
 
     // --- Automation ---
 
@@ -335,6 +416,18 @@ private:
     std::map<int32_t, TAutomationEntry> mAutomationIds;
     std::map<int32_t, TSModul*> mSends;
     std::vector<TSModul*> mReceives;
+
+    // Voice ring and per-voice state.
+    std::array<int32_t, kMaxVoices> mVoiceNext{};
+    std::array<int32_t, kMaxVoices> mVoicePrev{};
+    std::array<int32_t, kMaxVoices> mVoiceKey{};
+    std::array<int32_t, kMaxVoices> mVoiceUnison{};
+    std::array<uint8_t, kMaxVoices> mHeldByHold{};
+    // 1 held by the sostenuto pedal, 2 held by it after its key went up.
+    std::array<uint8_t, kMaxVoices> mHeldBySostenuto{};
+    int32_t mRingHead = 0;
+    int32_t mLastFree = 0;
+    TMidiInTables mMidiTables;
 };
 
 // Numbers the automation ids of the structure's panel-value controls from counter on, in the order

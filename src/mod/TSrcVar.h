@@ -85,4 +85,8 @@ public:
     int32_t mMouseResolution = 127;
     // A value stored but not yet applied (PendingMarker() when none); ResendSourceValues applies it.
     float mPendingValue = -1.0f;
+    // The last value received by remote (the reference of soft takeover).
+    float mLastRemoteValue = 0.0f;
+    // Marked for MIDI learn: the next controller, key pressure or note received becomes its remote.
+    bool mMidiLearn = false;
 };

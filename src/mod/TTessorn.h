@@ -63,6 +63,17 @@ public:
         (void)index, (void)value, (void)flags;
     }
 
+    // One outgoing MIDI message for the device layer: status, two data bytes, a zero byte and the
+    // output port.
+    struct MidiOutMessage {
+        uint8_t status = 0;
+        uint8_t data1 = 0;
+        uint8_t data2 = 0;
+        uint8_t reserved = 0;
+        int32_t port = 0;
+    };
+    virtual void SendMidiToBridge(const MidiOutMessage& message) { (void)message; }
+
     // The user's default colours of a new instrument panel, in the order back, indicator, graph
     // line, graph fill, graph background, grid, 2-D minimum, 2-D maximum, 2-D default. False: no
     // defaults set (the scheme keeps its own).

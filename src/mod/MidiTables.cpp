@@ -1,0 +1,84 @@
+#include "MidiTables.h"
+
+#include "PendingRelease.h"
+#include "TEnsemble.h"
+
+#include <algorithm>
+
+namespace {
+
+// A replaced table, kept until the audio thread can no longer be walking it.
+class RetiredMidiTable : public TPendingRelease {
+public:
+    explicit RetiredMidiTable(const TMidiTable* table) : TPendingRelease(Kind::Object), mTable(table) {}
+
+private:
+    std::unique_ptr<const TMidiTable> mTable;
+};
+
+} // namespace
+
+TMidiInTables::TMidiInTables() {
+    for (auto& table : mTables) {
+        table.store(new TMidiTable(), std::memory_order_release);
+    }
+}
+
+TMidiInTables::~TMidiInTables() {
+    // The owner goes away only after the audio thread stopped using it.
+    for (auto& table : mTables) {
+        delete table.exchange(nullptr, std::memory_order_acq_rel);
+    }
+}
+
+void TMidiInTables::Publish(Kind kind, std::unique_ptr<TMidiTable> table) {
+    const TMidiTable* old = mTables[kind].exchange(table.release(), std::memory_order_acq_rel);
+    if (mpEnsemble != nullptr) {
+        mpEnsemble->DeferRelease(std::make_unique<RetiredMidiTable>(old));
+    } else {
+        delete old;
+    }
+}
+
+TMidiInTables::AddResult TMidiInTables::Add(Kind kind, const TMidiTableEntry& entry, bool atFront) {
+    const TMidiTable& current = Get(kind);
+    if (kind != PanelElements && current.Count() >= kMaxEntries) {
+        return AddResult::Full;
+    }
+    auto table = std::make_unique<TMidiTable>();
+    table->entries.reserve(current.entries.size() + 1);
+    if (atFront) {
+        table->entries.push_back(entry);
+    }
+    table->entries.insert(table->entries.end(), current.entries.begin(), current.entries.end());
+    if (!atFront) {
+        table->entries.push_back(entry);
+    }
+    Publish(kind, std::move(table));
+    return AddResult::Added;
+}
+
+bool TMidiInTables::Remove(Kind kind, const TModuleMem* record) {
+    const TMidiTable& current = Get(kind);
+    const auto found = std::find_if(current.entries.begin(), current.entries.end(),
+                                    [record](const TMidiTableEntry& e) { return e.record == record; });
+    if (found == current.entries.end()) {
+        return false;
+    }
+    auto table = std::make_unique<TMidiTable>();
+    table->entries.reserve(current.entries.size());
+    table->entries.insert(table->entries.end(), current.entries.begin(), found);
+    table->entries.insert(table->entries.end(), found + 1, current.entries.end());
+    Publish(kind, std::move(table));
+    mWarned[kind] = false;
+    return true;
+}
+
+void TMidiInTables::Clear() {
+    for (int32_t k = 0; k < kKinds; ++k) {
+        if (Get(static_cast<Kind>(k)).Count() > 0) {
+            Publish(static_cast<Kind>(k), std::make_unique<TMidiTable>());
+        }
+        mWarned[k] = false;
+    }
+}

@@ -1,0 +1,443 @@
+// The MIDI input tables of an instrument (filling and emptying them on the user-interface thread,
+// with the full-table messages), the distribution of poly pressure, and MIDI learn.
+#include "TInstr.h"
+
+#include "MidiRoutines.h"
+#include "ModuleTypeTable.h"
+#include "TAudioIO.h"
+#include "TEnsemble.h"
+#include "TMessageText.h"
+#include "TModuleMem.h"
+#include "TSModul.h"
+#include "TSrcVar.h"
+#include "TTessorn.h"
+
+#include <algorithm>
+
+namespace {
+
+using Kind = TMidiInTables::Kind;
+
+// Message ids of the full tables.
+constexpr unsigned kMsgRemoteDeactivated = 20012;
+constexpr unsigned kMsgTooManyMidiIns = 20013;
+
+constexpr int32_t kTypeController = 57;
+constexpr int32_t kTypeSelPolyAT = 60;
+constexpr int32_t kTypeButton = 22;
+constexpr int32_t kTypeSnapshot = 461;
+constexpr int32_t kRemoteController = 0;
+constexpr int32_t kRemoteKeyPressure = 1;
+constexpr int32_t kRemoteNote = 2;
+
+// The routines of the table entries, in the one signature every table routine has.
+void UnisonSpreadEntry(TModuleMem* mem, int32_t, float, int32_t voice, int32_t unison) {
+    SpreadRoutine(mem, voice, unison);
+}
+void PolyAftertouchEntry(TModuleMem* mem, int32_t key, float value, int32_t voice, int32_t) {
+    PolyPressureRoutine(mem, key, value, voice);
+}
+void SelectiveEntry(TModuleMem* mem, int32_t number, float value, int32_t, int32_t) {
+    ControllerRoutine(mem, number, value);
+}
+
+bool IsRemoteControlType(int32_t type) {
+    switch (type) {
+    case 12:
+    case 20:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int32_t RemoteTypeOf(const TSModul& module) {
+    return (module.mFlags0 & TSModul::kF0RemoteTypeMask) >> 6;
+}
+bool IsRemoteOn(const TSModul& module) {
+    return (module.mFlags0 & TSModul::kF0Remote) != 0;
+}
+// A panel control that the learn and remote settings apply to.
+bool HasControlKind(const TSModul& module) {
+    const TModDat* dat = module.GetModDat();
+    return dat != nullptr && dat->ctrlKind != 0 && dat->ctrlKind != 10;
+}
+bool IsLearnMarked(const TSModul& module) {
+    return module.mpSrcVar != nullptr && module.mpSrcVar->mMidiLearn;
+}
+
+TTessorn* ControllerOf(const TInstr& instr) {
+    return instr.mpEnsemble != nullptr ? instr.mpEnsemble->mpTessorn : nullptr;
+}
+
+void RefreshProperties(const TInstr& instr, TSModul* module) {
+    if (TTessorn* controller = ControllerOf(instr)) {
+        controller->RefreshProperties(module);
+    }
+}
+
+} // namespace
+
+void PanelControlEventRoutine(TModuleMem* mem, int32_t number, float value, int32_t, int32_t) {
+    TSModul* module = mem != nullptr ? mem->mpModule : nullptr;
+    TSrcVar* source = module != nullptr ? module->mpSrcVar : nullptr;
+    if (source == nullptr || number != source->mNoteNr) {
+        return;
+    }
+    const float v = (module->mFlags2 & TSModul::kF2Incremental) != 0
+                        ? ApplyRelativeController(value, source->mValue)
+                        : std::clamp(value, 0.0f, 1.0f);
+    if (v != source->mValue) {
+        source->mValue = v;
+        source->UpdateAfterChange(1);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filling the tables
+
+namespace {
+
+// Enters the entry; a full table shows 20013 once per table. Answers whether it was entered.
+bool AddRoutineEntry(TMidiInTables& tables, Kind kind, const TMidiTableEntry& entry, bool atFront) {
+    if (tables.Add(kind, entry, atFront) == TMidiInTables::AddResult::Added) {
+        return true;
+    }
+    if (!tables.IsWarned(kind)) {
+        tables.SetWarned(kind);
+        TMessageText message(kMsgTooManyMidiIns);
+        message.SetArgNumber(1, static_cast<float>(TMidiInTables::kMaxEntries));
+        MessageBoxMsg(message, 0);
+    }
+    return false;
+}
+
+MidiInRoutine NoteRoutineOf(const TModuleMem* record) {
+    switch (record->mpModule != nullptr ? record->mpModule->mType : -1) {
+    case 50:
+        return &NotePitchRoutine;
+    case 463:
+        return &UnisonSpreadEntry;
+    case 55:
+        return &OnVelocityRoutine;
+    case 56:
+        return &OffVelocityRoutine;
+    case 52:
+        return &GateRoutine;
+    case 53:
+        return &SingleTriggerGateRoutine;
+    case 54:
+        return &SelectiveGateRoutine;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void TInstr::AddNoteOnAssignment(TModuleMem* record, bool fromPanel) {
+    if (record == nullptr) {
+        return;
+    }
+    const int32_t type = record->mpModule != nullptr ? record->mpModule->mType : -1;
+    const bool front = !fromPanel && (type == 50 || type == 463);
+    AddRoutineEntry(mMidiTables, TMidiInTables::NoteOn,
+                    {record, fromPanel ? &PanelControlEventRoutine : NoteRoutineOf(record), fromPanel},
+                    front);
+}
+
+void TInstr::AddNoteOffAssignment(TModuleMem* record, bool fromPanel) {
+    if (record == nullptr) {
+        return;
+    }
+    AddRoutineEntry(mMidiTables, TMidiInTables::NoteOff,
+                    {record, fromPanel ? &PanelControlEventRoutine : NoteRoutineOf(record), fromPanel},
+                    false);
+}
+
+void TInstr::AddPolyPressureAssignment(TModuleMem* record, bool fromPanel) {
+    if (record == nullptr) {
+        return;
+    }
+    const int32_t type = record->mpModule != nullptr ? record->mpModule->mType : -1;
+    const MidiInRoutine routine = fromPanel                ? &PanelControlEventRoutine
+                                  : type == kTypeSelPolyAT ? &SelectiveEntry
+                                                           : &PolyAftertouchEntry;
+    AddRoutineEntry(mMidiTables, TMidiInTables::PolyPressure, {record, routine, fromPanel}, false);
+}
+
+void TInstr::AddMidiControllerAssignment(TModuleMem* record, bool fromPanel) {
+    if (record == nullptr) {
+        return;
+    }
+    const TMidiTableEntry entry{record, fromPanel ? &PanelControlEventRoutine : &SelectiveEntry, fromPanel};
+    if (mMidiTables.Add(TMidiInTables::Controller, entry, false) == TMidiInTables::AddResult::Added) {
+        return;
+    }
+    TSModul* module = record->mpModule;
+    if (fromPanel) {
+        // Shown for every control that loses its remote input.
+        TMessageText message(kMsgRemoteDeactivated);
+        message.SetArgNumber(1, static_cast<float>(TMidiInTables::kMaxEntries));
+        message.SetArg(2, TStr("MIDI controller messages"));
+        message.SetArg(3, module != nullptr ? module->mName : TStr(""));
+        MessageBoxMsg(message, 0);
+    } else if (!mMidiTables.IsWarned(TMidiInTables::Controller)) {
+        mMidiTables.SetWarned(TMidiInTables::Controller);
+        TMessageText message(kMsgTooManyMidiIns);
+        message.SetArgNumber(1, static_cast<float>(TMidiInTables::kMaxEntries));
+        MessageBoxMsg(message, 0);
+    }
+    if (module != nullptr && IsRemoteControlType(module->mType)) {
+        module->mFlags0 &= static_cast<uint8_t>(~TSModul::kF0Remote);
+    }
+}
+
+void TInstr::AddPitchbendAssignment(TModuleMem* record) {
+    if (record != nullptr) {
+        AddRoutineEntry(mMidiTables, TMidiInTables::Pitchbend, {record, nullptr, false}, false);
+    }
+}
+
+void TInstr::AddChannelPressureAssignment(TModuleMem* record) {
+    if (record != nullptr) {
+        AddRoutineEntry(mMidiTables, TMidiInTables::ChannelPressure, {record, nullptr, false}, false);
+    }
+}
+
+void TInstr::AddProgramChangeAssignment(TModuleMem* record) {
+    if (record != nullptr) {
+        AddRoutineEntry(mMidiTables, TMidiInTables::ProgramChange, {record, nullptr, false}, false);
+    }
+}
+
+void TInstr::AddPanelElement(TSrcVar* source) {
+    if (source == nullptr || source->mpModule == nullptr || source->mpModule->mpMem == nullptr) {
+        return;
+    }
+    const TSModul& module = *source->mpModule;
+    if (IsPanelElementType(module.mType) || module.mType == kTypeSnapshot) {
+        mMidiTables.Add(TMidiInTables::PanelElements, {module.mpMem, nullptr, false}, false);
+    }
+}
+
+void TInstr::AddMidiInAssignment(TSModul* module) {
+    if (module == nullptr) {
+        return;
+    }
+    TModuleMem* record = module->mpMem;
+    const int32_t type = module->mType;
+    if (IsRemoteControlType(type)) {
+        if (IsRemoteOn(*module)) {
+            switch (RemoteTypeOf(*module)) {
+            case kRemoteController:
+                AddMidiControllerAssignment(record, true);
+                break;
+            case kRemoteKeyPressure:
+                AddPolyPressureAssignment(record, true);
+                break;
+            case kRemoteNote:
+                AddNoteOnAssignment(record, true);
+                AddNoteOffAssignment(record, true);
+                break;
+            default:
+                break;
+            }
+        }
+        AddPanelElement(module->mpSrcVar);
+        return;
+    }
+    switch (type) {
+    case 461:
+    case 464:
+        AddPanelElement(module->mpSrcVar);
+        break;
+    case 50:
+    case 55:
+    case 463:
+        AddNoteOnAssignment(record, false);
+        break;
+    case 56:
+        AddNoteOffAssignment(record, false);
+        break;
+    case 52:
+    case 53:
+    case 54:
+        AddNoteOnAssignment(record, false);
+        AddNoteOffAssignment(record, false);
+        break;
+    case 59:
+        AddPolyPressureAssignment(record, false);
+        break;
+    case 51:
+        AddPitchbendAssignment(record);
+        break;
+    case 57:
+        AddMidiControllerAssignment(record, false);
+        AddPanelElement(module->mpSrcVar);
+        break;
+    case 60:
+        AddPolyPressureAssignment(record, false);
+        AddPanelElement(module->mpSrcVar);
+        break;
+    case 58:
+        AddChannelPressureAssignment(record);
+        break;
+    case 62:
+        AddStartStopModule(record);
+        break;
+    case 61:
+        AddProgramChangeAssignment(record);
+        break;
+    case 459:
+        AddListener(Listeners::NoteRange, module);
+        break;
+    case 460:
+        AddListener(Listeners::Channel, module);
+        break;
+    case 457:
+        AddListener(Listeners::Tuning, module);
+        break;
+    case 456:
+        AddListener(Listeners::Voice, module);
+        break;
+    case 454:
+        if (mpEnsemble != nullptr && mpEnsemble->mpTopModule != nullptr &&
+            mpEnsemble->mpTopModule->mpInstr != nullptr) {
+            mpEnsemble->mpTopModule->mpInstr->AddListener(Listeners::Master, module);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TInstr::RemovePanelElement(TModuleMem* record) {
+    if (record == nullptr) {
+        return;
+    }
+    TSModul* module = record->mpModule;
+    if (module != nullptr && module->mpSrcVar != nullptr) {
+        module->mpSrcVar->mLastRemoteValue = 0.0f;
+    }
+    for (int32_t k = 0; k < TMidiInTables::kKinds; ++k) {
+        mMidiTables.Remove(static_cast<Kind>(k), record);
+    }
+    if (module != nullptr) {
+        RemoveListener(Listeners::Tuning, module);
+        RemoveListener(Listeners::NoteRange, module);
+        RemoveListener(Listeners::Channel, module);
+        RemoveListener(Listeners::Voice, module);
+        TInstr* root = mpEnsemble != nullptr && mpEnsemble->mpTopModule != nullptr
+                           ? mpEnsemble->mpTopModule->mpInstr
+                           : nullptr;
+        if (root != nullptr) {
+            const bool wasListed = !root->GetListeners(Listeners::Master).empty();
+            root->RemoveListener(Listeners::Master, module);
+            if (wasListed && root->GetListeners(Listeners::Master).empty()) {
+                root->SetMasterLevel(0.0f);
+                root->SetTune(0.0f, false);
+            }
+        }
+    }
+    if (mpEnsemble != nullptr && mpEnsemble->GetAudioIO() != nullptr) {
+        mpEnsemble->GetAudioIO()->RemoveStartStopModule(record);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// MIDI learn
+
+namespace {
+
+// Switches the control's remote input and enters it again in the tables by its remote type.
+// False for modules without remote input.
+bool SetRemote(TInstr& instr, TSModul& module, bool on, int32_t remoteType, int32_t number) {
+    if (!IsRemoteControlType(module.mType) || module.mpMem == nullptr) {
+        return false;
+    }
+    instr.RemovePanelElement(module.mpMem);
+    module.mFlags0 =
+        static_cast<uint8_t>(module.mFlags0 & ~(TSModul::kF0Remote | TSModul::kF0RemoteTypeMask));
+    if (on) {
+        module.mFlags0 = static_cast<uint8_t>(module.mFlags0 | TSModul::kF0Remote | (remoteType << 6));
+        module.SetNoteNr(number);
+    }
+    instr.AddMidiInAssignment(&module);
+    return on ? IsRemoteOn(module) : true;
+}
+
+// Step 2 of every learn: the other controls that had the same assignment lose it.
+void ClearOtherAssignments(TInstr& instr, int32_t remoteType, int32_t number) {
+    // The element list changes while remotes are switched: walk a copy of the records.
+    const std::vector<TMidiTableEntry> elements =
+        instr.GetMidiTables().Get(TMidiInTables::PanelElements).entries;
+    for (const TMidiTableEntry& entry : elements) {
+        TSModul* module = entry.record != nullptr ? entry.record->mpModule : nullptr;
+        if (module == nullptr || !HasControlKind(*module) || module->mpSrcVar == nullptr ||
+            IsLearnMarked(*module)) {
+            continue;
+        }
+        if (IsRemoteOn(*module) && RemoteTypeOf(*module) == remoteType && module->GetNoteNr() == number) {
+            SetRemote(instr, *module, false, 0, 0);
+            RefreshProperties(instr, module);
+        }
+    }
+}
+
+bool Learn(TInstr& instr, int32_t remoteType, int32_t number, bool incremental, bool buttonsOnly) {
+    const std::vector<TMidiTableEntry> elements =
+        instr.GetMidiTables().Get(TMidiInTables::PanelElements).entries;
+    bool lastSucceeded = false;
+    bool any = false;
+    for (const TMidiTableEntry& entry : elements) {
+        TSModul* module = entry.record != nullptr ? entry.record->mpModule : nullptr;
+        if (module == nullptr || !HasControlKind(*module) || !IsLearnMarked(*module)) {
+            continue;
+        }
+        if (buttonsOnly && module->mType != kTypeButton) {
+            continue;
+        }
+        lastSucceeded = SetRemote(instr, *module, true, remoteType, number);
+        if (lastSucceeded) {
+            any = true;
+            RefreshProperties(instr, module);
+            if (remoteType == kRemoteController) {
+                module->SetIncremental(incremental);
+                RefreshProperties(instr, module);
+            } else {
+                module->SetIncremental(false);
+            }
+        }
+    }
+    const bool clear = buttonsOnly ? any : lastSucceeded;
+    if (clear) {
+        ClearOtherAssignments(instr, remoteType, number);
+    }
+    return buttonsOnly ? any : clear;
+}
+
+} // namespace
+
+bool TInstr::LearnController(bool incremental, int32_t number) {
+    return Learn(*this, kRemoteController, number, incremental, false);
+}
+
+bool TInstr::LearnPolyPressure(int32_t key) {
+    return Learn(*this, kRemoteKeyPressure, key, false, false);
+}
+
+bool TInstr::LearnNote(int32_t key) {
+    return Learn(*this, kRemoteNote, key, false, true);
+}
+
+bool TInstr::SetControlRemote(TSModul* module, bool on) {
+    if (module == nullptr) {
+        return false;
+    }
+    return SetRemote(*this, *module, on, RemoteTypeOf(*module), module->GetNoteNr());
+}
