@@ -8,7 +8,7 @@ set -u
 export WINEPREFIX="$TESSORN_WINEPREFIX"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export TESSORN_HOST_NPROC="$(nproc)"
+export TESSORN_HOST_NPROC="$(nproc --all)"  # installed processors, as Windows counts them
 case "${1:-}" in
   --prepare)
     wineserver -k >/dev/null 2>&1 || true
