@@ -236,6 +236,24 @@ void TSModul::UpdateOutPortDefinitions()
         UpdateOutPortDefinition(i);
 }
 
+namespace {
+// The device-channel ports of Audio In (its outputs, direction 0) and Audio Out (its inputs,
+// direction 1): the first `usable` serve the player or recorder deck and stay enabled, the others
+// follow the device's channels.
+template <class Port>
+void UpdateDeviceChannelPorts(const TEnsemble* ensemble, Port** ports, int count, int direction, int usable)
+{
+    for (int i = 0; i < count; ++i) {
+        if (ports[i] == nullptr)
+            continue;
+        if (i < usable || IsDeviceChannelEnabled(ensemble, direction, i))
+            ports[i]->ClearDisabled();
+        else
+            ports[i]->SetDisabled();
+    }
+}
+} // namespace
+
 void TSModul::UpdateAudioInPorts()
 {
     if (mType != MT_AudioIn)
@@ -244,14 +262,7 @@ void TSModul::UpdateAudioInPorts()
     const int usable = controller != nullptr && controller->IsPlayerPlaying() ? 2 : 0;
     const TModDat* data = GetModDat();
     const int outputs = data != nullptr ? std::min(data->outPorts->count, static_cast<int>(mNumOutPorts)) : 0;
-    for (int i = 0; i < outputs; ++i) {
-        if (mppOutPort[i] == nullptr)
-            continue;
-        if (i < usable || IsDeviceChannelEnabled(mpEnsemble, 0, i))
-            mppOutPort[i]->ClearDisabled();
-        else
-            mppOutPort[i]->SetDisabled();
-    }
+    UpdateDeviceChannelPorts(mpEnsemble, mppOutPort, outputs, 0, usable);
 }
 
 void TSModul::UpdateAudioOutPorts()
@@ -262,14 +273,7 @@ void TSModul::UpdateAudioOutPorts()
     const int usable = controller != nullptr && controller->IsRecorderRecording() ? 2 : 0;
     const TModDat* data = GetModDat();
     const int inputs = data != nullptr ? std::min(data->inPorts->count, static_cast<int>(mNumInPorts)) : 0;
-    for (int i = 0; i < inputs; ++i) {
-        if (mppInPort[i] == nullptr)
-            continue;
-        if (i < usable || IsDeviceChannelEnabled(mpEnsemble, 1, i))
-            mppInPort[i]->ClearDisabled();
-        else
-            mppInPort[i]->SetDisabled();
-    }
+    UpdateDeviceChannelPorts(mpEnsemble, mppInPort, inputs, 1, usable);
 }
 
 void TSModul::SyncInTerminal(TSModul* terminal, TInPort* port)
