@@ -32,6 +32,8 @@
 #include "OscillatorEvents.h"
 #include "Oscillators.h"
 #include "TSModul.h"
+#include "VoiceToolEvents.h"
+#include "VoiceToolRoutines.h"
 
 #include <algorithm>
 #include <array>
@@ -220,8 +222,8 @@ constexpr TypeRoutines kTypeRows[] = {
     // Timer; Hold (tick routine).
     MonoRow(419, &MonoTimerCount),
     Row(420),
-    // Audio Voice Combiner: with one voice the value copy.
-    MonoRow(442, &MonoCopy),
+    // Audio Voice Combiner: the sum of the voices; with one voice the value copy.
+    {.typeId = 442, .poly = {.routine = &PolyAudioVoiceCombiner}, .mono = {.routine = &MonoCopy}},
     // A to E (tick routine), A to E (Trig), A to E (Perm), A to Gate.
     Row(446),
     MonoRow(447, &MonoAudioToEventTrig),
@@ -397,7 +399,7 @@ constexpr EventRoutines kEventRows[] = {
     {228, kBothListed, &GateDecayTimeEvent, &GateDecayTimeEvent}, // "DR", "DSR", "ADR", "ADSR" "D"
     {229, kBothListed, &GateReleaseTimeEvent, &GateReleaseTimeEvent}, // "DR", "DSR", "AR", "ADR", "ADSR" "R"
     {230, kBothListed, &GateSustainEvent, &GateSustainEvent}, // "DSR", "ADSR" "S"
-    {231, kBothListed}, // "Voice Spreader" input 1
+    {231, kBothListed, &PolyVoiceSpreaderEvent, &MonoVoiceSpreaderEvent}, // "Voice Spreader" input 1
     {232, kBothListed, &LadderFMCutoffEvent, &LadderFMCutoffEvent}, // "Ladder FM" "P"
     {233, kBothListed, &Lyndrel7CutoffEvent, &Lyndrel7CutoffEvent}, // "Lyndrel-7" "P"
     {234, kBothListed, &Lyndrel7ResonanceEvent, &Lyndrel7ResonanceEvent}, // "Lyndrel-7" "Res"

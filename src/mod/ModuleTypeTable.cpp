@@ -783,6 +783,12 @@ constexpr TOutPortData kOut502Records[] = {Out("Out1", kMonoAudio), Out("Out2", 
 constexpr TInPortTable kIn502 = Ports(kIn502Records);
 constexpr TOutPortTable kOut502 = Ports(kOut502Records);
 
+// 442 Audio Voice Combiner: a polyphonic input, a monophonic output.
+constexpr TInPortData kIn442Records[] = {In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut442Records[] = {Out("Out", kMonoAudio)};
+constexpr TInPortTable kIn442 = Ports(kIn442Records);
+constexpr TOutPortTable kOut442 = Ports(kOut442Records);
+
 // 520 Voice Spreader.
 constexpr TInPortData kIn520Records[] = {In("", kMonoEvent, 231)};
 constexpr TOutPortData kOut520Records[] = {Out("", kPolyEvent)};
@@ -1047,7 +1053,7 @@ constexpr TypeRow kRows[] = {
     R(421, "Event Table",       1,    15,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(440, "Tapedeck 1-Ch",     1,    17,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV),
     R(441, "Tapedeck 2-Ch",     1,    17,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV),
-    R(442, "}",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(442, "}",                 0,     0,    0,      1,      1,     0,    0,      0,     &kIn442,  &kOut442,  0),
     R(443, "}",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(444, "Select Max",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(445, "Select Min",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),

@@ -1,0 +1,13 @@
+// Event routines of the voice tools: modules that move events between the voices of an
+// instrument.
+//
+//   Voice Spreader 520 (input 231): entry 0 of the event's voice takes the value; each connection
+//   of output 0 is then called once, with the voice the event came in on (not once per target
+//   voice). A monophonic source reaches every voice of a polyphonic target this way: it calls the
+//   spreader once for each of the spreader's voices.
+#pragma once
+
+#include "RoutineTypes.h"
+
+void MonoVoiceSpreaderEvent(TModuleMem* mem, std::int32_t voice, float value);
+void PolyVoiceSpreaderEvent(TModuleMem* mem, std::int32_t voice, float value);

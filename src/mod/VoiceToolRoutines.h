@@ -1,0 +1,11 @@
+// Audio routines of the voice tools: modules that move a signal between the voices of an
+// instrument.
+//
+//   Audio Voice Combiner 442 (In): several voices: entry 0 of voice 0 is the plain sum of In over
+//   all voices, in voice order; the other voices' entries are not written (the output is
+//   monophonic). With one voice the value copy MonoCopy serves it.
+#pragma once
+
+#include "RoutineTypes.h"
+
+void PolyAudioVoiceCombiner(TModuleMem* mem);
