@@ -27,6 +27,7 @@ public:
           host(std::make_unique<OfflineEngineHost>(*audio, inputChannels, outputChannels))
     {
         tree->top->mpInstr->mVoices = voices;
+        tree->top->mpInstr->AllNotesOff(false); // the voice ring follows the count
     }
     ~Engine()
     {

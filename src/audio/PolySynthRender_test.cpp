@@ -3,6 +3,7 @@
 // afterwards by testdata/check_poly_render.py (onsets and fundamentals). The MIDI file is written
 // by testdata/make_midi_fixture.py before the test program runs.
 #include "AudioTestSupport_test.h"
+#include "EventRoutineChoice.h"
 #include "MidiFileReader_test.h"
 #include "ModuleDefinition.h"
 #include "TEnsemble.h"
@@ -141,6 +142,16 @@ void SetRange(TSModul* module, float low, float high)
     module->mMidiUpper = 127;
 }
 
+// An unconnected event input set for every voice, as a panel control wired to it would set it.
+void SetInput(TSModul* module, int input, float value)
+{
+    TModuleMem* mem = module->mpMem;
+    const EventRoutine routine = GetEventFkt(*module, mem->mNumVoices, module->mppInPort[input]->mSlot);
+    ASSERT_NE(routine, nullptr) << "input " << input << " of type " << module->mType << " takes no events";
+    for (int voice = 0; voice < mem->mNumVoices; ++voice)
+        routine(mem, voice, value);
+}
+
 void Connect(TSModul* from, int output, TSModul* to, int input)
 {
     ASSERT_EQ(to->mppInPort[input]->ConnectFrom(from->mppOutPort[output]), 0);
@@ -179,9 +190,10 @@ TEST(PolySynthRender, EightVoicesPlayAMidiFileAndAreFreeAfterTheRelease)
     TSModul* filter = Make(e, 303);
     TSModul* envelope = Make(e, 272);
     TSModul* amp = Make(e, MT_Multiply, 2);
+    TSModul* mix = Make(e, 442);
     TSModul* out = Make(e, MT_AudioOut);
     SetRange(pitch, 0.0f, 127.0f);
-    SetRange(gate, 0.0f, 1.0f);
+    SetRange(gate, 0.0f, 0.25f); // the envelope peaks at the gate: four voices stay below full scale
     SetRange(bend, -2.0f, 2.0f);
     Connect(pitch, 0, keyPlusBend, 0);
     Connect(bend, 0, keyPlusBend, 1);
@@ -191,16 +203,22 @@ TEST(PolySynthRender, EightVoicesPlayAMidiFileAndAreFreeAfterTheRelease)
     Connect(saw, 0, filter, 2);
     Connect(filter, 2, amp, 0);
     Connect(gate, 0, amp, 1);
-    Connect(amp, 0, out, 0);
-    Connect(amp, 0, out, 1);
+    Connect(amp, 0, mix, 0);
+    Connect(mix, 0, out, 0);
+    Connect(mix, 0, out, 1);
     e.audio->SetOutputModule(out);
     e.audio->UpdateProcessing(top);
+    // Filter: cutoff at key 120 (about 8.4 kHz), little resonance. Envelope: attack 10 ms
+    // (20 dB of milliseconds), decay 100 ms, sustain 0.7, release 50 ms.
+    SetInput(filter, 0, 120.0f);
+    SetInput(filter, 1, 0.1f);
+    SetInput(envelope, 1, 20.0f);
+    SetInput(envelope, 2, 40.0f);
+    SetInput(envelope, 3, 0.7f);
+    SetInput(envelope, 4, 34.0f);
 
-    // The eight voices reach the one-voice Audio Out only through a module that sums the voices;
-    // the engine has none yet (the audio voice combiner "}" has no ports or routine), so the wire
-    // is refused as a polyphonic signal into a monophonic input and nothing is processed.
-    if ((out->mppInPort[0]->mFlags & TInPort::kInvalidPoly) != 0)
-        GTEST_SKIP() << "no voice combiner: a polyphonic signal cannot reach Audio Out";
+    // The eight voices reach the one-voice Audio Out through the voice combiner.
+    ASSERT_EQ(out->mppInPort[0]->mFlags & TInPort::kInvalidPoly, 0u);
 
     TInstr* instr = top->mpInstr;
     for (TSModul* m : {pitch, gate, bend})
@@ -208,7 +226,9 @@ TEST(PolySynthRender, EightVoicesPlayAMidiFileAndAreFreeAfterTheRelease)
     for (const TimedMidiEvent& event : song)
         e.host->QueueMidi(event.frame, event.status, event.data1, event.data2);
     const std::int64_t tail = static_cast<std::int64_t>(kRate); // one second of release
-    e.host->Render(song.back().frame + tail, 256);
+    // Blocks of 1536 frames: a MIDI event moved to a block boundary would land at least 342 frames
+    // away from its note's frame, which the onset check sees.
+    e.host->Render(song.back().frame + tail, 1536);
 
     for (int voice = 0; voice < 8; ++voice)
         EXPECT_LT(instr->GetVoiceKey(voice), 0) << "voice " << voice << " still holds a key";

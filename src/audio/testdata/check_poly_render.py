@@ -4,7 +4,8 @@
 usage: check_poly_render.py <fixture folder> <render folder>
 
 The notes are taken from the MIDI file with mido (independently of the engine's reader). For every
-onset the short-time energy of the render must rise within a few milliseconds of the note's frame;
+note the render must rise at the note's frame: out of silence within 32 frames, and where other notes
+sound its own fundamental within 128 frames;
 for every stretch in which the same set of notes sounds, each note's fundamental (bent by the
 pitch wheel, +-2 semitones) must stand out as a spectral peak. Exit code 77 (a skip for ctest)
 when the test program wrote no render.
@@ -17,7 +18,12 @@ import mido
 import numpy as np
 
 RATE = 44100
-ONSET_TOLERANCE = 256  # frames
+SILENT_ONSET_TOLERANCE = 32  # frames
+JOINING_ONSET_TOLERANCE = 128  # frames; the test renders in blocks of 1536, so a note moved to
+                               # a block boundary lands at least 342 frames away
+ATTACK_FRAMES = 441  # the test instrument's attack: 10 ms
+RELEASE_FRAMES = 4410  # how long a released note may still be heard
+BAND_SIGMA = 10.0  # Hz: the width of the band around a fundamental
 PITCH_TOLERANCE = 0.015  # relative
 BEND_RANGE = 2.0  # semitones
 
@@ -57,25 +63,46 @@ def read_wav(path):
         return data.reshape(-1, w.getnchannels())[:, 0] / 32768.0
 
 
-def check_onsets(signal, notes):
-    """The frame of the steepest rise of the energy ratio after/before, near each onset."""
+def band_envelope(spectrum, length, freq):
+    """The amplitude of the signal near freq, frame by frame: a Gaussian band filter in the
+    frequency domain (a Gaussian in time, without ringing), as an analytic signal."""
+    freqs = np.fft.rfftfreq(length, 1.0 / RATE)
+    full = np.zeros(length, dtype=complex)
+    full[: len(spectrum)] = 2.0 * spectrum * np.exp(-0.5 * ((freqs - freq) / BAND_SIGMA) ** 2)
+    return np.abs(np.fft.ifft(full))
+
+
+def check_onsets(signal, notes, bends):
+    """Every note must start at its frame.
+
+    A note that starts out of silence: the frame where the energy of the next window grows most
+    over that of the window before. A note that joins sounding notes: its own fundamental, alone
+    in a narrow band, rises fastest halfway through the instrument's attack."""
     failures = []
     window = 512
     power = np.concatenate(([0.0], np.cumsum(signal ** 2)))
-    for start in sorted({n[0] for n in notes}):
-        frames = np.arange(max(window, start - 4 * ONSET_TOLERANCE),
-                           min(len(signal) - window, start + 4 * ONSET_TOLERANCE))
-        if len(frames) == 0:
-            failures.append(f"onset at frame {start} lies outside the render")
+    spectrum = np.fft.rfft(signal)
+    for start, end, key in notes:
+        joins = any(s < start <= e + RELEASE_FRAMES for s, e, _ in notes)
+        lo = max(window, start - 2048)
+        hi = min(len(signal) - window, start + 2048)
+        if hi <= lo:
+            failures.append(f"key {key}: onset at frame {start} lies outside the render")
             continue
-        after = power[frames + window] - power[frames]
-        before = power[frames] - power[frames - window]
-        ratio = (after + 1e-12) / (before + 1e-9 * window)
-        found = int(frames[np.argmax(ratio)])
-        if ratio.max() < 1.5:
-            failures.append(f"no onset near frame {start}")
-        elif abs(found - start) > ONSET_TOLERANCE:
-            failures.append(f"onset at frame {found}, expected {start}")
+        frames = np.arange(lo, hi)
+        if not joins:
+            after = power[frames + window] - power[frames]
+            before = power[frames] - power[frames - window]
+            ratio = (after + 1e-12) / (before + 1e-9 * window)
+            found = int(frames[np.argmax(ratio)])
+            tolerance = SILENT_ONSET_TOLERANCE
+        else:
+            freq = 440.0 * 2.0 ** ((key + bend_at(bends, start) - 69) / 12.0)
+            rise = np.diff(band_envelope(spectrum, len(signal), freq))
+            found = int(frames[np.argmax(rise[lo:hi])]) - ATTACK_FRAMES // 2
+            tolerance = JOINING_ONSET_TOLERANCE
+        if abs(found - start) > tolerance:
+            failures.append(f"key {key}: onset at frame {found}, expected {start}")
     return failures
 
 
@@ -110,7 +137,7 @@ def main():
         return 77
     notes, bends = notes_of(os.path.join(fixtures, "poly_synth.mid"))
     signal = read_wav(wav)
-    failures = check_onsets(signal, notes) + check_pitches(signal, notes, bends)
+    failures = check_onsets(signal, notes, bends) + check_pitches(signal, notes, bends)
     # After the release tail the render is silent again.
     if np.max(np.abs(signal[-2048:])) > 1e-3:
         failures.append("the render does not end in silence")
