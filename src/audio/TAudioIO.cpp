@@ -546,6 +546,21 @@ void TAudioIO::SetPlayerModule(TSModul* module)
     mpInputModuleMem.store(module != nullptr ? module->mpMem : nullptr, std::memory_order_release);
 }
 
+void TAudioIO::PlayerNoteOn()
+{
+    if (mPlayerFileReady.Get() == 0)
+        return;
+    mPlayerRestart.store(1, std::memory_order_release);
+    mPlayerPaused = 0;
+    mPlaying = 1;
+}
+
+void TAudioIO::PlayerNoteOff()
+{
+    if (mPlaying.Get() != 0)
+        mPlaying = 0;
+}
+
 void TAudioIO::SetOutputModule(TSModul* module)
 {
     mpOutputModule = module;

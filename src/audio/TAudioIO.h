@@ -136,6 +136,13 @@ public:
     TSModul* GetOutputModule() const { return mpOutputModule; }
 
     bool IsPlayerPlaying() const override { return mPlaying.Get() != 0; }
+    // The player deck played by MIDI notes (its start or stop mode 2). A note restarts the deck from
+    // the beginning when its file is ready; a note-off stops a running deck. Audio thread.
+    void PlayerNoteOn();
+    void PlayerNoteOff();
+    // The deck says whether its file is ready, and takes the restart request of a note.
+    void SetPlayerFileReady(bool ready) { mPlayerFileReady = ready ? 1 : 0; }
+    bool TakePlayerRestart() { return mPlayerRestart.exchange(0, std::memory_order_acq_rel) != 0; }
     bool IsRecorderRecording() const override { return mRecording.Get() != 0; }
     bool IsDeviceChannelEnabled(int direction, int channel) const override
     {
@@ -330,6 +337,8 @@ private:
     RelaxedAtomic<int32_t> mProfiling;
     RelaxedAtomic<int32_t> mPlaying;
     RelaxedAtomic<int32_t> mPlayerPaused;
+    RelaxedAtomic<int32_t> mPlayerFileReady;
+    std::atomic<int32_t> mPlayerRestart{0};
     RelaxedAtomic<int32_t> mRecording;
 
     // ProcessList (with the calc kernels by record) and the live short lists, UI thread only.

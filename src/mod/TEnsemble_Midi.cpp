@@ -31,6 +31,9 @@ constexpr int32_t kSystemStop = 12;
 constexpr int32_t kAllSoundOff = 120;
 constexpr int32_t kAllNotesOff = 123;
 
+// The player deck's start and stop mode that follows MIDI notes.
+constexpr int32_t kPlayerOnNote = 2;
+
 constexpr float kSeventhBit = 1.0f / 127.0f;
 // The highest song position, in sixteenths: two 7-bit data bytes.
 constexpr int32_t kMaxSongPosition = 16383;
@@ -126,13 +129,24 @@ void TEnsemble::DispatchMidiEvent(int32_t port, int32_t kind, int32_t channel, i
         }
         const int32_t key = q->ShiftedKey(d1);
         const float value = static_cast<float>(d2) * kSeventhBit;
+        TAudioIO* audio = mAudioIO.get();
         switch (kind) {
         case kKindNoteOff:
+            if (audio != nullptr && audio->mPlayerStopMode == kPlayerOnNote) {
+                audio->PlayerNoteOff();
+            }
             if (q->InNoteRange(d1)) {
                 q->NoteOff(key, -value);
             }
             break;
         case kKindNoteOn:
+            if (audio != nullptr) {
+                if (d2 < 1 && audio->mPlayerStopMode == kPlayerOnNote) {
+                    audio->PlayerNoteOff();
+                } else if (d2 >= 1 && audio->mPlayerStartMode == kPlayerOnNote) {
+                    audio->PlayerNoteOn();
+                }
+            }
             if (q->InNoteRange(d1)) {
                 if (d2 > 0) {
                     q->NoteOn(key, value);

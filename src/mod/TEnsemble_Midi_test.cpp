@@ -255,6 +255,53 @@ TEST_F(EnsembleMidiTest, DeviceMidiReachesTheInstrumentAtItsFrameThroughTheEngin
     EXPECT_TRUE(q->TakeMidiActivity());
 }
 
+TEST_F(EnsembleMidiTest, NotesStartAndStopThePlayerDeckInItsOnNoteModes) {
+    struct Case {
+        const char* what;
+        int32_t startMode, stopMode;
+        bool fileReady, playingBefore;
+        int32_t status, d1, d2;
+        bool playingAfter, restart;
+    };
+    const Case cases[] = {
+        {"note on, start on note", 2, 0, true, false, 0x90, 60, 100, true, true},
+        {"note on restarts a running deck", 2, 0, true, true, 0x90, 60, 100, true, true},
+        {"no file ready", 2, 0, false, false, 0x90, 60, 100, false, false},
+        {"start with the clock", 1, 0, true, false, 0x90, 60, 100, false, false},
+        {"note off, stop on note", 0, 2, true, true, 0x80, 60, 0, false, false},
+        {"note on of velocity 0 stops", 2, 2, true, true, 0x90, 60, 0, false, false},
+        {"note on of velocity 0 does not start", 2, 0, true, false, 0x90, 60, 0, false, false},
+        {"stop with the clock", 0, 1, true, true, 0x80, 60, 0, true, false},
+        {"outside the note range still", 0, 2, true, true, 0x80, 10, 0, false, false},
+    };
+    TInstr* q = Listener(1);
+    q->SetNoteRangeLow(36);
+    TAudioIO* audio = ensemble.GetAudioIO();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        audio->mPlayerStartMode = c.startMode;
+        audio->mPlayerStopMode = c.stopMode;
+        audio->SetPlayerFileReady(c.fileReady);
+        if (c.playingBefore) {
+            audio->SetPlayerFileReady(true);
+            audio->PlayerNoteOn();
+            audio->SetPlayerFileReady(c.fileReady);
+        } else {
+            audio->PlayerNoteOff();
+        }
+        audio->TakePlayerRestart();
+        ensemble.DispatchMidiEvent(0, (c.status >> 4) - 8, c.status & 0x0F, c.d1, c.d2);
+        EXPECT_EQ(audio->IsPlayerPlaying(), c.playingAfter);
+        EXPECT_EQ(audio->TakePlayerRestart(), c.restart);
+    }
+    // Nobody listens on channel 2: the deck is not touched.
+    audio->mPlayerStartMode = 2;
+    audio->SetPlayerFileReady(true);
+    audio->PlayerNoteOff();
+    ensemble.DispatchMidiEvent(0, 1, 1, 60, 100);
+    EXPECT_FALSE(audio->IsPlayerPlaying());
+}
+
 TEST_F(EnsembleMidiTest, ControllerLearnTellsIncrementsFromTwoSuccessiveValues) {
     struct Case {
         int v, p;
