@@ -1,43 +1,9 @@
 #include "MidiTables.h"
 
-#include "PendingRelease.h"
-#include "TEnsemble.h"
-
 #include <algorithm>
 
-namespace {
-
-// A replaced table, kept until the audio thread can no longer be walking it.
-class RetiredMidiTable : public TPendingRelease {
-public:
-    explicit RetiredMidiTable(const TMidiTable* table) : TPendingRelease(Kind::Object), mTable(table) {}
-
-private:
-    std::unique_ptr<const TMidiTable> mTable;
-};
-
-} // namespace
-
-TMidiInTables::TMidiInTables() {
-    for (auto& table : mTables) {
-        table.store(new TMidiTable(), std::memory_order_release);
-    }
-}
-
-TMidiInTables::~TMidiInTables() {
-    // The owner goes away only after the audio thread stopped using it.
-    for (auto& table : mTables) {
-        delete table.exchange(nullptr, std::memory_order_acq_rel);
-    }
-}
-
 void TMidiInTables::Publish(Kind kind, std::unique_ptr<TMidiTable> table) {
-    const TMidiTable* old = mTables[kind].exchange(table.release(), std::memory_order_acq_rel);
-    if (mpEnsemble != nullptr) {
-        mpEnsemble->DeferRelease(std::make_unique<RetiredMidiTable>(old));
-    } else {
-        delete old;
-    }
+    mTables[kind].Publish(std::move(table), mpEnsemble);
 }
 
 TMidiInTables::AddResult TMidiInTables::Add(Kind kind, const TMidiTableEntry& entry, bool atFront) {

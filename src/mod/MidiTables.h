@@ -3,16 +3,14 @@
 // list of the instrument's panel elements.
 //
 // The audio thread walks the tables while the user-interface thread fills and empties them. A table
-// is never changed in place: every change builds a new table on the user-interface thread and
-// publishes it with one pointer store (release); the audio thread loads the pointer once (acquire)
-// and walks a table that stays as it is. A replaced table goes to the ensemble's deferred-release
-// list and is freed only after the processing has been rebuilt.
+// is never changed in place: every change publishes a new table (Published.h), and a replaced one
+// is freed only after the processing has been rebuilt.
 #pragma once
 
+#include "Published.h"
+
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class TEnsemble;
@@ -58,17 +56,16 @@ public:
 
     enum class AddResult { Added, Full };
 
-    TMidiInTables();
+    TMidiInTables() = default;
     TMidiInTables(const TMidiInTables&) = delete;
     TMidiInTables& operator=(const TMidiInTables&) = delete;
-    ~TMidiInTables();
 
     // The ensemble whose deferred-release list receives replaced tables; without one (no audio
     // thread can read them) replaced tables are freed at once.
     void SetEnsemble(TEnsemble* ensemble) { mpEnsemble = ensemble; }
 
     // Audio thread: the current table of the kind (never null).
-    const TMidiTable& Get(Kind kind) const { return *mTables[kind].load(std::memory_order_acquire); }
+    const TMidiTable& Get(Kind kind) const { return mTables[kind].Get(); }
 
     // User-interface thread. Adds the entry at the end (or at the front); a full table (except the
     // panel element list, which has no limit) refuses it.
@@ -87,6 +84,6 @@ private:
     void Publish(Kind kind, std::unique_ptr<TMidiTable> table);
 
     TEnsemble* mpEnsemble = nullptr;
-    std::array<std::atomic<const TMidiTable*>, kKinds> mTables{};
+    std::array<TPublished<TMidiTable>, kKinds> mTables;
     std::array<bool, kKinds> mWarned{};
 };

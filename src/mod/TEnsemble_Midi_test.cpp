@@ -417,6 +417,24 @@ TEST_F(MidiTablesTest, AReplacedTableStaysWholeForItsReaderUntilTheDeferredRelea
     EXPECT_GT(ensemble.CountPendingObjects(TPendingRelease::Kind::Object), pendingBefore);
 }
 
+TEST_F(MidiTablesTest, AReplacedListenerListStaysWholeForItsReaderUntilTheDeferredRelease) {
+    TSModul* tuning = Add(457);
+    TSModul* channel = Add(460);
+    instr->AddMidiInAssignment(tuning);
+    // What a notification on the audio thread walks while the interface adds and removes.
+    const std::vector<TSModul*>& walked = instr->GetListeners(TInstr::Listeners::Tuning);
+    const std::size_t pendingBefore = ensemble.CountPendingObjects(TPendingRelease::Kind::Object);
+    instr->AddListener(TInstr::Listeners::Tuning, channel);
+    instr->RemovePanelElement(tuning->mpMem);
+    EXPECT_EQ(walked, std::vector<TSModul*>{tuning});
+    EXPECT_EQ(instr->GetListeners(TInstr::Listeners::Tuning), std::vector<TSModul*>{channel});
+    EXPECT_EQ(ensemble.CountPendingObjects(TPendingRelease::Kind::Object), pendingBefore + 2);
+    // Adding a listener twice or removing an absent one publishes nothing.
+    instr->AddListener(TInstr::Listeners::Tuning, channel);
+    instr->RemoveListener(TInstr::Listeners::Tuning, tuning);
+    EXPECT_EQ(ensemble.CountPendingObjects(TPendingRelease::Kind::Object), pendingBefore + 2);
+}
+
 TEST_F(MidiTablesTest, LearningAControllerMovesItFromTheOtherControls) {
     TSModul* old1 = Remote(MT_Fader, 0, 7, "old1");
     TSModul* old2 = Remote(MT_Fader, 0, 7, "old2");

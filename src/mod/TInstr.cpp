@@ -321,20 +321,29 @@ float TInstr::NextRandom()
 
 void TInstr::AddListener(Listeners list, TSModul* module)
 {
-    auto& modules = mListeners[static_cast<std::size_t>(list)];
+    auto& published = mListeners[static_cast<std::size_t>(list)];
+    const std::vector<TSModul*>& modules = published.Get();
     if (module != nullptr && std::find(modules.begin(), modules.end(), module) == modules.end()) {
-        modules.push_back(module);
+        auto next = std::make_unique<std::vector<TSModul*>>(modules);
+        next->push_back(module);
+        published.Publish(std::move(next), mpEnsemble);
     }
 }
 
 void TInstr::RemoveListener(Listeners list, const TSModul* module)
 {
-    std::erase(mListeners[static_cast<std::size_t>(list)], module);
+    auto& published = mListeners[static_cast<std::size_t>(list)];
+    const std::vector<TSModul*>& modules = published.Get();
+    if (std::find(modules.begin(), modules.end(), module) != modules.end()) {
+        auto next = std::make_unique<std::vector<TSModul*>>(modules);
+        std::erase(*next, module);
+        published.Publish(std::move(next), mpEnsemble);
+    }
 }
 
 const std::vector<TSModul*>& TInstr::GetListeners(Listeners list) const
 {
-    return mListeners[static_cast<std::size_t>(list)];
+    return mListeners[static_cast<std::size_t>(list)].Get();
 }
 
 void TInstr::NotifyListeners(Listeners list)
@@ -342,7 +351,7 @@ void TInstr::NotifyListeners(Listeners list)
     if (gListenerUpdate == nullptr) {
         return;
     }
-    for (TSModul* module : mListeners[static_cast<std::size_t>(list)]) {
+    for (TSModul* module : GetListeners(list)) {
         if (module != nullptr) {
             gListenerUpdate(module);
         }

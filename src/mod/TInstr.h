@@ -12,6 +12,7 @@
 #pragma once
 
 #include "MidiTables.h"
+#include "Published.h"
 #include "PanelColours.h"
 #include "TShared.h"
 #include "TStr.h"
@@ -410,7 +411,9 @@ private:
     PanelColours mColours;
     std::atomic<uint8_t> mMidiActivity{0};
     TShared mNotifier;
-    std::array<std::vector<TSModul*>, kListenerKinds> mListeners;
+    // Published whole: a notification may walk a list on the audio thread while the user-interface
+    // thread adds or removes a listener.
+    std::array<TPublished<std::vector<TSModul*>>, kListenerKinds> mListeners;
     std::array<std::unique_ptr<std::array<int32_t, kSnapshotSlots>>, kMaxBanks> mParentRecalls;
     std::vector<std::pair<int32_t, int32_t>> mSnapshotIds;
     std::map<int32_t, TAutomationEntry> mAutomationIds;
