@@ -662,6 +662,7 @@ bool TEnsemble::OnTimer()
     if (top == nullptr) {
         return true;
     }
+    ApplyPendingLearn();
     // The mark is taken before the update, so that a request made meanwhile is kept for the next tick.
     if (mModified.exchange(0, std::memory_order_acq_rel) != 0 && mAudioIO != nullptr) {
         mAudioIO->UpdateProcessing(top);

@@ -235,6 +235,10 @@ public:
     void SetQwertyMidiChannel(int32_t channel) { mQwertyMidiChannel = channel; }
     bool IsMidiLearnOn() const { return mMidiLearn.load(std::memory_order_acquire) != 0; }
     void SetMidiLearn(bool on) { mMidiLearn.store(on ? 1 : 0, std::memory_order_release); }
+    // MIDI learn: the dispatch (often on the audio thread) only notes which instrument learns what
+    // and ends the learn; the assignment changes the instrument's tables and is made here, on the UI
+    // thread, at the next timer tick. A request for an instrument that no longer listens is dropped.
+    void ApplyPendingLearn();
     int32_t GetOutputPortCount() const { return mOutputPortCount; }
     int32_t GetOutputPort(int32_t index) const;
     // The open output ports among the first kMaxOutputPorts, ascending (the controller's rebuild).
@@ -396,6 +400,16 @@ private:
     int32_t mOutputPortCount = 0;
     int32_t mQwertyMidiChannel = 1;
     std::atomic<int32_t> mMidiLearn{0};
+    // One learn waiting for the UI thread: a dispatch claims the free slot (0 -> 2), writes it and
+    // publishes it (1); the UI thread reads it and frees it (0).
+    struct LearnRequest {
+        TInstr* instrument = nullptr;
+        int32_t remoteType = 0;
+        int32_t number = 0;
+        bool incremental = false;
+    };
+    LearnRequest mLearnRequest;
+    std::atomic<int32_t> mLearnPending{0};
     std::atomic<uint8_t> mMidiReceived{0};
     // The last dispatched channel message (controller learn compares with it).
     int32_t mLastData1 = -1;

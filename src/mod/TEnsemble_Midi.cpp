@@ -31,6 +31,16 @@ constexpr int32_t kSystemStop = 12;
 constexpr int32_t kAllSoundOff = 120;
 constexpr int32_t kAllNotesOff = 123;
 
+// Remote types of panel controls: what a learn assigns.
+constexpr int32_t kRemoteController = 0;
+constexpr int32_t kRemoteKeyPressure = 1;
+constexpr int32_t kRemoteNote = 2;
+
+// The states of the learn request slot.
+constexpr int32_t kLearnFree = 0;
+constexpr int32_t kLearnReady = 1;
+constexpr int32_t kLearnWriting = 2;
+
 // The player deck's start and stop mode that follows MIDI notes.
 constexpr int32_t kPlayerOnNote = 2;
 
@@ -113,17 +123,24 @@ void TEnsemble::DispatchMidiEvent(int32_t port, int32_t kind, int32_t channel, i
             continue;
         }
         if (IsMidiLearnOn()) {
-            bool learned = false;
+            int32_t remoteType = -1;
+            bool incremental = false;
             if (kind == kKindController) {
+                // The second of two successive messages of the same controller on the same channel.
                 if (d1 == mLastData1 && channel == mLastChannel) {
-                    learned = q->LearnController(IsIncrementalController(d2, mLastData2), d1);
+                    remoteType = kRemoteController;
+                    incremental = IsIncrementalController(d2, mLastData2);
                 }
             } else if (kind == kKindPolyPressure) {
-                learned = q->LearnPolyPressure(d1);
+                remoteType = kRemoteKeyPressure;
             } else if (kind == kKindNoteOn) {
-                learned = q->LearnNote(d1);
+                remoteType = kRemoteNote;
             }
-            if (learned) {
+            int32_t free = kLearnFree;
+            if (remoteType >= 0 && q->HasLearnCandidate(remoteType) &&
+                mLearnPending.compare_exchange_strong(free, kLearnWriting, std::memory_order_acquire)) {
+                mLearnRequest = {q, remoteType, d1, incremental};
+                mLearnPending.store(kLearnReady, std::memory_order_release);
                 SetMidiLearn(false);
             }
         }
@@ -195,6 +212,34 @@ void TEnsemble::DispatchMidiEvent(int32_t port, int32_t kind, int32_t channel, i
     mLastData1 = d1;
     mLastData2 = d2;
     mLastChannel = channel;
+}
+
+void TEnsemble::ApplyPendingLearn() {
+    if (mLearnPending.load(std::memory_order_acquire) != kLearnReady) {
+        return;
+    }
+    const LearnRequest request = mLearnRequest;
+    mLearnPending.store(kLearnFree, std::memory_order_release);
+    bool listening = false;
+    for (int32_t channel = 0; channel < kMidiChannels && !listening; ++channel) {
+        for (int32_t i = 0; i < mListenerCounts[channel]; ++i) {
+            listening = listening || mListeners[channel][i] == request.instrument;
+        }
+    }
+    if (!listening) {
+        return;
+    }
+    switch (request.remoteType) {
+    case kRemoteController:
+        request.instrument->LearnController(request.incremental, request.number);
+        break;
+    case kRemoteKeyPressure:
+        request.instrument->LearnPolyPressure(request.number);
+        break;
+    default:
+        request.instrument->LearnNote(request.number);
+        break;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -449,6 +449,9 @@ TEST_F(MidiTablesTest, LearningAControllerMovesItFromTheOtherControls) {
     EXPECT_TRUE(ensemble.IsMidiLearnOn()); // one message is not enough
     ensemble.DispatchMidiEvent(0, 3, 0, 7, 65);
     EXPECT_FALSE(ensemble.IsMidiLearnOn());
+    // The dispatch only notes the learn; the assignment is made on the UI thread's next tick.
+    EXPECT_EQ(learner->mFlags0 & TSModul::kF0Remote, 0);
+    ensemble.OnTimer();
 
     EXPECT_NE(learner->mFlags0 & TSModul::kF0Remote, 0);
     EXPECT_EQ(learner->GetNoteNr(), 7);
@@ -460,6 +463,31 @@ TEST_F(MidiTablesTest, LearningAControllerMovesItFromTheOtherControls) {
     }
     EXPECT_NE(other->mFlags0 & TSModul::kF0Remote, 0);
     EXPECT_TRUE(Listed(TMidiInTables::Controller, other));
+}
+
+TEST_F(MidiTablesTest, LearnWaitsForAMarkedControlAndIsDroppedWhenItsInstrumentLeaves) {
+    TSModul* button = Add(MT_Button, "button");
+    instr->AddMidiInAssignment(button);
+    ensemble.SetMidiLearn(true);
+    ensemble.DispatchMidiEvent(0, 1, 0, 60, 100);
+    EXPECT_TRUE(ensemble.IsMidiLearnOn()) << "nothing is marked: the learn goes on";
+
+    button->mpSrcVar->mMidiLearn = true;
+    ensemble.DispatchMidiEvent(0, 1, 0, 61, 100);
+    EXPECT_FALSE(ensemble.IsMidiLearnOn());
+    // The instrument stops listening before the tick (as when it is queued for deletion): nothing
+    // is assigned.
+    ensemble.RemoveMidiListener(instr, 0);
+    ensemble.OnTimer();
+    EXPECT_EQ(button->mFlags0 & TSModul::kF0Remote, 0);
+
+    // A later learn is taken again: the slot was freed.
+    ensemble.AddMidiListener(instr, 0);
+    ensemble.SetMidiLearn(true);
+    ensemble.DispatchMidiEvent(0, 1, 0, 62, 100);
+    ensemble.OnTimer();
+    EXPECT_NE(button->mFlags0 & TSModul::kF0Remote, 0);
+    EXPECT_EQ(button->GetNoteNr(), 62);
 }
 
 TEST_F(MidiTablesTest, OnlyButtonsLearnNotes) {

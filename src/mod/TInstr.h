@@ -226,6 +226,9 @@ public:
     bool LearnController(bool incremental, int32_t number);
     bool LearnPolyPressure(int32_t key);
     bool LearnNote(int32_t key);
+    // Whether a learn of the remote type (0 controller, 1 key pressure, 2 note) finds a marked
+    // control to assign. Any thread: reads the published element list only.
+    bool HasLearnCandidate(int32_t remoteType) const;
 
     // --- MIDI input tables (user-interface thread) ---
 

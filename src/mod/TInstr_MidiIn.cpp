@@ -435,6 +435,17 @@ bool TInstr::LearnNote(int32_t key) {
     return Learn(*this, kRemoteNote, key, false, true);
 }
 
+bool TInstr::HasLearnCandidate(int32_t remoteType) const {
+    for (const TMidiTableEntry& entry : mMidiTables.Get(TMidiInTables::PanelElements).entries) {
+        const TSModul* module = entry.record != nullptr ? entry.record->mpModule : nullptr;
+        if (module != nullptr && HasControlKind(*module) && IsLearnMarked(*module) &&
+            IsRemoteControlType(module->mType) && (remoteType != kRemoteNote || module->mType == kTypeButton)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TInstr::SetControlRemote(TSModul* module, bool on) {
     if (module == nullptr) {
         return false;
