@@ -1,6 +1,7 @@
 #include "TInPort.h"
 
 #include "PortRecord.h"
+#include "PortSides.h"
 #include "TCopyMap.h"
 #include "TEnsemble.h"
 #include "TInOut.h"
@@ -16,22 +17,10 @@
 
 namespace {
 
-// Message shown when an output would get more connections than it may hold.
-constexpr unsigned kMsgTooManyWires = 20015;
-// View update code: redraw.
-constexpr int32_t kViewRedraw = 256;
+using namespace portsides;
+
 // The most hops that one source resolution follows; a longer chain is a loop.
 constexpr int kMaxSourceHops = 1 << 16;
-
-TTessorn* ControllerOf(const TSModul* module)
-{
-    return module->mpEnsemble != nullptr ? module->mpEnsemble->mpTessorn : nullptr;
-}
-
-TStr TextOf(const char* text)
-{
-    return TStr(text != nullptr ? text : "");
-}
 
 } // namespace
 
@@ -301,26 +290,16 @@ void TInPort::Unmute()
 
 void TInPort::SetName(const TStr& name)
 {
-    if (name == mName) {
-        return;
-    }
-    mName = name;
-    if (const int t = GetTerminalChildIndex(); t >= 0) {
-        TSModul* terminal = mpMod->mppChild[t];
-        terminal->mName = name;
-        terminal->UpdateStructureView(kViewRedraw);
-    }
-    if (TTessorn* controller = ControllerOf(mpMod)) {
-        controller->InPortRenamed(this);
+    if (MirrorName(*this, name)) {
+        if (TTessorn* controller = ControllerOf(mpMod)) {
+            controller->InPortRenamed(this);
+        }
     }
 }
 
 void TInPort::SetInfo(const TStr& info)
 {
-    mInfo = info;
-    if (const int t = GetTerminalChildIndex(); t >= 0) {
-        mpMod->mppChild[t]->mInfo = info;
-    }
+    MirrorInfo(*this, info);
 }
 
 void TInPort::SetMonoKind()
@@ -328,13 +307,7 @@ void TInPort::SetMonoKind()
     if (mpMod->mType != MT_Out && !mpMod->IsStructure()) {
         return;
     }
-    mKind = MonoKindOf(mKind);
-    if (const int t = GetTerminalChildIndex(); t >= 0) {
-        TSModul* terminal = mpMod->mppChild[t];
-        if (terminal->mNumOutPorts > 0 && terminal->mppOutPort[0] != nullptr) {
-            terminal->mppOutPort[0]->mKind = MonoKindOf(terminal->mppOutPort[0]->mKind);
-        }
-    }
+    MirrorKind(*this, &MonoKindOf);
 }
 
 void TInPort::SetPolyKind()
@@ -345,13 +318,7 @@ void TInPort::SetPolyKind()
     if (!macroInput && !terminalInMacro) {
         return;
     }
-    mKind = PolyKindOf(mKind);
-    if (const int t = GetTerminalChildIndex(); t >= 0) {
-        TSModul* terminal = mpMod->mppChild[t];
-        if (terminal->mNumOutPorts > 0 && terminal->mppOutPort[0] != nullptr) {
-            terminal->mppOutPort[0]->mKind = PolyKindOf(terminal->mppOutPort[0]->mKind);
-        }
-    }
+    MirrorKind(*this, &PolyKindOf);
 }
 
 // ---------------------------------------------------------------------------------------------

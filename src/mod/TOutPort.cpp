@@ -1,6 +1,7 @@
 #include "TOutPort.h"
 
 #include "PortRecord.h"
+#include "PortSides.h"
 #include "TEnsemble.h"
 #include "TInOut.h"
 #include "TInPort.h"
@@ -11,22 +12,12 @@
 
 namespace {
 
-constexpr unsigned kMsgTooManyWires = 20015;
-constexpr int32_t kViewRedraw = 256;
+using namespace portsides;
+
 // Module types whose stored output names are not kept.
 constexpr int kSelPolyAT = 60;
 // The Gate's output is always a polyphonic event output.
 constexpr int kGate = 52;
-
-TTessorn* ControllerOf(const TSModul* module)
-{
-    return module->mpEnsemble != nullptr ? module->mpEnsemble->mpTessorn : nullptr;
-}
-
-TStr TextOf(const char* text)
-{
-    return TStr(text != nullptr ? text : "");
-}
 
 } // namespace
 
@@ -190,26 +181,16 @@ void TOutPort::Unmute()
 
 void TOutPort::SetName(const TStr& name)
 {
-    if (name == mName) {
-        return;
-    }
-    mName = name;
-    if (const int t = GetTerminalChildIndex(); t >= 0) {
-        TSModul* terminal = mpMod->mppChild[t];
-        terminal->mName = name;
-        terminal->UpdateStructureView(kViewRedraw);
-    }
-    if (TTessorn* controller = ControllerOf(mpMod)) {
-        controller->OutPortRenamed(this);
+    if (MirrorName(*this, name)) {
+        if (TTessorn* controller = ControllerOf(mpMod)) {
+            controller->OutPortRenamed(this);
+        }
     }
 }
 
 void TOutPort::SetInfo(const TStr& info)
 {
-    mInfo = info;
-    if (const int t = GetTerminalChildIndex(); t >= 0) {
-        mpMod->mppChild[t]->mInfo = info;
-    }
+    MirrorInfo(*this, info);
 }
 
 void TOutPort::SetMonoKind()
@@ -217,13 +198,7 @@ void TOutPort::SetMonoKind()
     if (mpMod->mType != MT_In && !mpMod->IsStructure()) {
         return;
     }
-    mKind = MonoKindOf(mKind);
-    if (const int t = GetTerminalChildIndex(); t >= 0) {
-        TSModul* terminal = mpMod->mppChild[t];
-        if (terminal->mNumInPorts > 0 && terminal->mppInPort[0] != nullptr) {
-            terminal->mppInPort[0]->mKind = MonoKindOf(terminal->mppInPort[0]->mKind);
-        }
-    }
+    MirrorKind(*this, &MonoKindOf);
 }
 
 void TOutPort::SetPolyKind()
@@ -234,13 +209,7 @@ void TOutPort::SetPolyKind()
     if (!macroOutput && !terminalInMacro) {
         return;
     }
-    mKind = PolyKindOf(mKind);
-    if (const int t = GetTerminalChildIndex(); t >= 0) {
-        TSModul* terminal = mpMod->mppChild[t];
-        if (terminal->mNumInPorts > 0 && terminal->mppInPort[0] != nullptr) {
-            terminal->mppInPort[0]->mKind = PolyKindOf(terminal->mppInPort[0]->mKind);
-        }
-    }
+    MirrorKind(*this, &PolyKindOf);
 }
 
 // ---------------------------------------------------------------------------------------------

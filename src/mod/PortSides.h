@@ -1,0 +1,83 @@
+// What the input and output ports of a module share in their code: the main controller of the
+// port's ensemble, texts from records, and the mirror between a structure's port and the terminal
+// module inside that stands for it (the Out module of an input, the In module of an output), which
+// carries the port's name, info text and signal kind.
+#pragma once
+
+#include "PortKind.h"
+#include "TEnsemble.h"
+#include "TInPort.h"
+#include "TOutPort.h"
+#include "TSModul.h"
+#include "TStr.h"
+
+namespace portsides {
+
+// Message shown when an output would get more connections than it may hold.
+inline constexpr unsigned kMsgTooManyWires = 20015;
+// View update code: redraw.
+inline constexpr int32_t kViewRedraw = 256;
+
+inline TTessorn* ControllerOf(const TSModul* module)
+{
+    return module->mpEnsemble != nullptr ? module->mpEnsemble->mpTessorn : nullptr;
+}
+
+inline TStr TextOf(const char* text)
+{
+    return TStr(text != nullptr ? text : "");
+}
+
+// The terminal module of the port; null when it has none.
+template <class Port>
+TSModul* Terminal(const Port& port)
+{
+    const int t = port.GetTerminalChildIndex();
+    return t >= 0 ? port.mpMod->mppChild[t] : nullptr;
+}
+
+// The terminal's port that faces the structure's port: output 0 of an input's terminal, input 0 of
+// an output's terminal; null when it has none.
+inline TOutPort* FacingPort(TSModul& terminal, const TInPort&)
+{
+    return terminal.mNumOutPorts > 0 ? terminal.mppOutPort[0] : nullptr;
+}
+inline TInPort* FacingPort(TSModul& terminal, const TOutPort&)
+{
+    return terminal.mNumInPorts > 0 ? terminal.mppInPort[0] : nullptr;
+}
+
+// Gives the port and its terminal the name; false when the name is the port's already.
+template <class Port>
+bool MirrorName(Port& port, const TStr& name)
+{
+    if (name == port.mName)
+        return false;
+    port.mName = name;
+    if (TSModul* terminal = Terminal(port)) {
+        terminal->mName = name;
+        terminal->UpdateStructureView(kViewRedraw);
+    }
+    return true;
+}
+
+template <class Port>
+void MirrorInfo(Port& port, const TStr& info)
+{
+    port.mInfo = info;
+    if (TSModul* terminal = Terminal(port))
+        terminal->mInfo = info;
+}
+
+// Converts the kind of the port and of the terminal's facing port (MonoKindOf or PolyKindOf).
+template <class Port>
+void MirrorKind(Port& port, PortKind (*convert)(int32_t))
+{
+    port.mKind = convert(port.mKind);
+    if (TSModul* terminal = Terminal(port)) {
+        if (auto* facing = FacingPort(*terminal, port))
+            facing->mKind = convert(facing->mKind);
+    }
+}
+
+} // namespace portsides
