@@ -28,6 +28,16 @@ inline TStr TextOf(const char* text)
     return TStr(text != nullptr ? text : "");
 }
 
+// The type of the terminal module that stands for a port inside its structure.
+inline constexpr int TerminalTypeOf(const TInPort&)
+{
+    return MT_Out;
+}
+inline constexpr int TerminalTypeOf(const TOutPort&)
+{
+    return MT_In;
+}
+
 // The terminal module of the port; null when it has none.
 template <class Port>
 TSModul* Terminal(const Port& port)
@@ -45,6 +55,29 @@ inline TOutPort* FacingPort(TSModul& terminal, const TInPort&)
 inline TInPort* FacingPort(TSModul& terminal, const TOutPort&)
 {
     return terminal.mNumInPorts > 0 ? terminal.mppInPort[0] : nullptr;
+}
+
+// The module that is muted and unmuted with the port: a terminal module's own port mutes the
+// terminal; a structure's port its terminal inside; null for other ports.
+template <class Port>
+TSModul* MutedWith(const Port& port)
+{
+    return port.mpMod->mType == TerminalTypeOf(port) ? port.mpMod : Terminal(port);
+}
+
+// Whether the port follows a mono or poly switch of its structure: every port of a terminal or a
+// structure turns mono; only those of a macro or of a terminal in a macro turn poly.
+template <class Port>
+bool TakesMonoKind(const Port& port)
+{
+    return port.mpMod->mType == TerminalTypeOf(port) || port.mpMod->IsStructure();
+}
+template <class Port>
+bool TakesPolyKind(const Port& port)
+{
+    const TSModul* parent = port.mpMod->mpParent;
+    return port.mpMod->mType == MT_Macro ||
+           (port.mpMod->mType == TerminalTypeOf(port) && parent != nullptr && parent->mType == MT_Macro);
 }
 
 // Gives the port and its terminal the name; false when the name is the port's already.

@@ -266,10 +266,8 @@ void TInPort::Mute()
     }
     mFlags |= kMuted | kChanged;
     mpMod->UpdateStructureView(kViewRedraw);
-    if (mpMod->mType == MT_Out) {
-        mpMod->Mute();
-    } else if (const int t = GetTerminalChildIndex(); t >= 0) {
-        mpMod->mppChild[t]->Mute();
+    if (TSModul* module = MutedWith(*this)) {
+        module->Mute();
     }
 }
 
@@ -281,10 +279,8 @@ void TInPort::Unmute()
     mFlags &= ~kMuted;
     mFlags |= kChanged;
     mpMod->UpdateStructureView(kViewRedraw);
-    if (mpMod->mType == MT_Out) {
-        mpMod->Unmute();
-    } else if (const int t = GetTerminalChildIndex(); t >= 0) {
-        mpMod->mppChild[t]->Unmute();
+    if (TSModul* module = MutedWith(*this)) {
+        module->Unmute();
     }
 }
 
@@ -304,21 +300,16 @@ void TInPort::SetInfo(const TStr& info)
 
 void TInPort::SetMonoKind()
 {
-    if (mpMod->mType != MT_Out && !mpMod->IsStructure()) {
-        return;
+    if (TakesMonoKind(*this)) {
+        MirrorKind(*this, &MonoKindOf);
     }
-    MirrorKind(*this, &MonoKindOf);
 }
 
 void TInPort::SetPolyKind()
 {
-    const TSModul* parent = mpMod->mpParent;
-    const bool macroInput = mpMod->mType == MT_Macro;
-    const bool terminalInMacro = mpMod->mType == MT_Out && parent != nullptr && parent->mType == MT_Macro;
-    if (!macroInput && !terminalInMacro) {
-        return;
+    if (TakesPolyKind(*this)) {
+        MirrorKind(*this, &PolyKindOf);
     }
-    MirrorKind(*this, &PolyKindOf);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -156,10 +156,8 @@ void TOutPort::Mute()
     }
     mFlags |= kMuted;
     mpMod->UpdateStructureView(kViewRedraw);
-    if (mpMod->mType == MT_In) {
-        mpMod->Mute();
-    } else if (const int t = GetTerminalChildIndex(); t >= 0) {
-        mpMod->mppChild[t]->Mute();
+    if (TSModul* module = MutedWith(*this)) {
+        module->Mute();
     }
     MarkTargetsChanged();
 }
@@ -171,10 +169,8 @@ void TOutPort::Unmute()
     }
     mFlags &= ~kMuted;
     mpMod->UpdateStructureView(kViewRedraw);
-    if (mpMod->mType == MT_In) {
-        mpMod->Unmute();
-    } else if (const int t = GetTerminalChildIndex(); t >= 0) {
-        mpMod->mppChild[t]->Unmute();
+    if (TSModul* module = MutedWith(*this)) {
+        module->Unmute();
     }
     MarkTargetsChanged();
 }
@@ -195,21 +191,16 @@ void TOutPort::SetInfo(const TStr& info)
 
 void TOutPort::SetMonoKind()
 {
-    if (mpMod->mType != MT_In && !mpMod->IsStructure()) {
-        return;
+    if (TakesMonoKind(*this)) {
+        MirrorKind(*this, &MonoKindOf);
     }
-    MirrorKind(*this, &MonoKindOf);
 }
 
 void TOutPort::SetPolyKind()
 {
-    const TSModul* parent = mpMod->mpParent;
-    const bool macroOutput = mpMod->mType == MT_Macro;
-    const bool terminalInMacro = mpMod->mType == MT_In && parent != nullptr && parent->mType == MT_Macro;
-    if (!macroOutput && !terminalInMacro) {
-        return;
+    if (TakesPolyKind(*this)) {
+        MirrorKind(*this, &PolyKindOf);
     }
-    MirrorKind(*this, &PolyKindOf);
 }
 
 // ---------------------------------------------------------------------------------------------
