@@ -1,15 +1,17 @@
-// Benchmark of the per-voice audio routines: Sawtooth, Multi 2-Pole and ADSR, at 1 voice (the
-// monophonic form) and at 4, 16 and 64 voices (the polyphonic form). Prints the median of several
-// runs in nanoseconds per voice per sample.
+// Benchmark of the per-voice audio routines: Sawtooth, Multi 2-Pole, ADSR and the Audio Voice
+// Combiner, at 1 voice (the monophonic form) and at 4, 16 and 64 voices (the polyphonic form).
+// Prints the median of several runs in nanoseconds per voice per sample.
 //
 // The benchmark program's entry point belongs to another benchmark of the folder, so this one runs
 // while the program starts. It uses nothing but the routines and memories it builds itself: the
-// three routines read no shared table, and their coefficients are set directly in the slots.
+// routines read no shared table, and their coefficients are set directly in the slots.
 #include "Envelopes.h"
 #include "Filters.h"
+#include "NInputAudioRoutines.h"
 #include "Oscillators.h"
 #include "TModuleMem.h"
 #include "VoiceAccess.h"
+#include "VoiceToolRoutines.h"
 
 #include <algorithm>
 #include <chrono>
@@ -94,6 +96,17 @@ void PrepareAdsr(BenchMem& m, int voices)
     }
 }
 
+void PrepareNothing(BenchMem&, int) {}
+
+AudioRoutine MonoVoiceCombiner(int)
+{
+    return &MonoCopy;
+}
+AudioRoutine PolyVoiceCombiner(int)
+{
+    return &PolyAudioVoiceCombiner;
+}
+
 double NanosecondsPerVoiceSample(const Subject& s, int voices)
 {
     BenchMem m(voices, s.inputs, s.outputs);
@@ -120,6 +133,7 @@ struct RunAtStart {
             {"Sawtooth (170)", 170, 1, 4, &MonoOscillatorRoutine, &PolyOscillatorRoutine, &PrepareSaw},
             {"Multi 2-Pole (303)", 303, 1, 9, &MonoFilterRoutine, &PolyFilterRoutine, &PrepareFilter},
             {"ADSR (272)", 272, 0, 14, &MonoEnvelopeRoutine, &PolyEnvelopeRoutine, &PrepareAdsr},
+            {"Voice Combiner (442)", 442, 1, 1, &MonoVoiceCombiner, &PolyVoiceCombiner, &PrepareNothing},
         };
         std::printf("per-voice audio routines, ns per voice per sample (median of %d runs)\n", kRuns);
         std::printf("%-20s %8s %8s %8s %8s\n", "routine", "1", "4", "16", "64");
