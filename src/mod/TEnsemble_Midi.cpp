@@ -31,11 +31,6 @@ constexpr int32_t kSystemStop = 12;
 constexpr int32_t kAllSoundOff = 120;
 constexpr int32_t kAllNotesOff = 123;
 
-// Remote types of panel controls: what a learn assigns.
-constexpr int32_t kRemoteController = 0;
-constexpr int32_t kRemoteKeyPressure = 1;
-constexpr int32_t kRemoteNote = 2;
-
 // The states of the learn request slot.
 constexpr int32_t kLearnFree = 0;
 constexpr int32_t kLearnReady = 1;
@@ -128,13 +123,13 @@ void TEnsemble::DispatchMidiEvent(int32_t port, int32_t kind, int32_t channel, i
             if (kind == kKindController) {
                 // The second of two successive messages of the same controller on the same channel.
                 if (d1 == mLastData1 && channel == mLastChannel) {
-                    remoteType = kRemoteController;
+                    remoteType = TInstr::kRemoteController;
                     incremental = IsIncrementalController(d2, mLastData2);
                 }
             } else if (kind == kKindPolyPressure) {
-                remoteType = kRemoteKeyPressure;
+                remoteType = TInstr::kRemoteKeyPressure;
             } else if (kind == kKindNoteOn) {
-                remoteType = kRemoteNote;
+                remoteType = TInstr::kRemoteNote;
             }
             int32_t free = kLearnFree;
             if (remoteType >= 0 && q->HasLearnCandidate(remoteType) &&
@@ -230,10 +225,10 @@ void TEnsemble::ApplyPendingLearn() {
         return;
     }
     switch (request.remoteType) {
-    case kRemoteController:
+    case TInstr::kRemoteController:
         request.instrument->LearnController(request.incremental, request.number);
         break;
-    case kRemoteKeyPressure:
+    case TInstr::kRemoteKeyPressure:
         request.instrument->LearnPolyPressure(request.number);
         break;
     default:

@@ -226,6 +226,10 @@ public:
     bool LearnController(bool incremental, int32_t number);
     bool LearnPolyPressure(int32_t key);
     bool LearnNote(int32_t key);
+    // The remote types of panel controls: what a control's remote input takes and a learn assigns.
+    static constexpr int32_t kRemoteController = 0;
+    static constexpr int32_t kRemoteKeyPressure = 1;
+    static constexpr int32_t kRemoteNote = 2;
     // Whether a learn of the remote type (0 controller, 1 key pressure, 2 note) finds a marked
     // control to assign. Any thread: reads the published element list only.
     bool HasLearnCandidate(int32_t remoteType) const;

@@ -26,9 +26,6 @@ constexpr int32_t kTypeController = 57;
 constexpr int32_t kTypeSelPolyAT = 60;
 constexpr int32_t kTypeButton = 22;
 constexpr int32_t kTypeSnapshot = 461;
-constexpr int32_t kRemoteController = 0;
-constexpr int32_t kRemoteKeyPressure = 1;
-constexpr int32_t kRemoteNote = 2;
 
 // The routines of the table entries, in the one signature every table routine has.
 void UnisonSpreadEntry(TModuleMem* mem, int32_t, float, int32_t voice, int32_t unison) {
@@ -234,13 +231,13 @@ void TInstr::AddMidiInAssignment(TSModul* module) {
     if (IsRemoteControlType(type)) {
         if (IsRemoteOn(*module)) {
             switch (RemoteTypeOf(*module)) {
-            case kRemoteController:
+            case TInstr::kRemoteController:
                 AddMidiControllerAssignment(record, true);
                 break;
-            case kRemoteKeyPressure:
+            case TInstr::kRemoteKeyPressure:
                 AddPolyPressureAssignment(record, true);
                 break;
-            case kRemoteNote:
+            case TInstr::kRemoteNote:
                 AddNoteOnAssignment(record, true);
                 AddNoteOffAssignment(record, true);
                 break;
@@ -406,7 +403,7 @@ bool Learn(TInstr& instr, int32_t remoteType, int32_t number, bool incremental, 
         if (lastSucceeded) {
             any = true;
             RefreshProperties(instr, module);
-            if (remoteType == kRemoteController) {
+            if (remoteType == TInstr::kRemoteController) {
                 module->SetIncremental(incremental);
                 RefreshProperties(instr, module);
             } else {
@@ -424,22 +421,22 @@ bool Learn(TInstr& instr, int32_t remoteType, int32_t number, bool incremental, 
 } // namespace
 
 bool TInstr::LearnController(bool incremental, int32_t number) {
-    return Learn(*this, kRemoteController, number, incremental, false);
+    return Learn(*this, TInstr::kRemoteController, number, incremental, false);
 }
 
 bool TInstr::LearnPolyPressure(int32_t key) {
-    return Learn(*this, kRemoteKeyPressure, key, false, false);
+    return Learn(*this, TInstr::kRemoteKeyPressure, key, false, false);
 }
 
 bool TInstr::LearnNote(int32_t key) {
-    return Learn(*this, kRemoteNote, key, false, true);
+    return Learn(*this, TInstr::kRemoteNote, key, false, true);
 }
 
 bool TInstr::HasLearnCandidate(int32_t remoteType) const {
     for (const TMidiTableEntry& entry : mMidiTables.Get(TMidiInTables::PanelElements).entries) {
         const TSModul* module = entry.record != nullptr ? entry.record->mpModule : nullptr;
         if (module != nullptr && HasControlKind(*module) && IsLearnMarked(*module) &&
-            IsRemoteControlType(module->mType) && (remoteType != kRemoteNote || module->mType == kTypeButton)) {
+            IsRemoteControlType(module->mType) && (remoteType != TInstr::kRemoteNote || module->mType == kTypeButton)) {
             return true;
         }
     }
