@@ -435,6 +435,61 @@ TEST_F(MidiTablesTest, AReplacedListenerListStaysWholeForItsReaderUntilTheDeferr
     EXPECT_EQ(ensemble.CountPendingObjects(TPendingRelease::Kind::Object), pendingBefore + 2);
 }
 
+struct Pressed {
+    const TModuleMem* record;
+    int32_t key;
+    float value;
+    int32_t voice;
+    int32_t unison;
+    bool operator==(const Pressed&) const = default;
+};
+std::vector<Pressed> gPressed;
+void RecordPressure(TModuleMem* record, int32_t key, float value, int32_t voice, int32_t unison) {
+    gPressed.push_back({record, key, value, voice, unison});
+}
+
+TEST_F(MidiTablesTest, PolyPressureReachesEveryVoiceOfTheKeyAtAPolyAftertouchAndOtherEntriesOnce) {
+    instr->SetVoiceNumbers(4, 2, 1); // two voices per note
+    TSModul* polyAT = Add(59);
+    TSModul* other = Add(MT_Fader);
+    TMidiInTables& tables = instr->GetMidiTables();
+    tables.Add(TMidiInTables::PolyPressure, {polyAT->mpMem, &RecordPressure, false}, false);
+    tables.Add(TMidiInTables::PolyPressure, {other->mpMem, &RecordPressure, true}, false);
+    instr->NoteOn(60, 1.0f); // voices 0 and 1
+    instr->NoteOn(62, 1.0f); // voices 2 and 3
+    instr->NoteOff(62, 0.0f);
+    gPressed.clear();
+
+    instr->PolyPressure(60, 0.5f);
+    instr->PolyPressure(62, 0.25f); // released voices still hear their key
+    instr->PolyPressure(64, 0.75f); // no voice: only the other entry
+    const std::vector<Pressed> expected = {
+        {polyAT->mpMem, 60, 0.5f, 0, 0},  {polyAT->mpMem, 60, 0.5f, 1, 1},  {other->mpMem, 60, 0.5f, 0, 0},
+        {polyAT->mpMem, 62, 0.25f, 2, 0}, {polyAT->mpMem, 62, 0.25f, 3, 1}, {other->mpMem, 62, 0.25f, 0, 0},
+        {other->mpMem, 64, 0.75f, 0, 0},
+    };
+    EXPECT_EQ(gPressed, expected);
+}
+
+TEST_F(MidiTablesTest, TheLastMasterModuleLeavingResetsTheMasterLevelAndTheRootTune) {
+    TInstr* root = ensemble.mpTopModule->mpInstr;
+    TSModul* first = Add(454);
+    TSModul* second = Add(454);
+    instr->AddMidiInAssignment(first);
+    instr->AddMidiInAssignment(second);
+    ASSERT_EQ(root->GetListeners(TInstr::Listeners::Master).size(), 2u);
+    root->SetMasterLevel(-12.0f);
+    root->SetTune(3.0f, false);
+
+    instr->RemovePanelElement(first->mpMem);
+    EXPECT_EQ(root->GetMasterLevel(), -12.0f) << "one Master module is left";
+    EXPECT_EQ(root->GetTune(), 3.0f);
+    instr->RemovePanelElement(second->mpMem);
+    EXPECT_EQ(root->GetMasterLevel(), 0.0f);
+    EXPECT_EQ(ensemble.GetAudioIO()->GetMasterGain(), 1.0f);
+    EXPECT_EQ(root->GetTune(), 0.0f);
+}
+
 TEST_F(MidiTablesTest, LearningAControllerMovesItFromTheOtherControls) {
     TSModul* old1 = Remote(MT_Fader, 0, 7, "old1");
     TSModul* old2 = Remote(MT_Fader, 0, 7, "old2");
