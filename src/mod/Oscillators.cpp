@@ -76,6 +76,22 @@ constexpr int kRate = 0;   // increment per sample, or frequency in Hz
 constexpr int kPhase = 1;
 constexpr int kOut = 2;
 
+// The increment of the FM and Sync forms whose slot 0 holds Hz: (Hz + F) x rate factor, and its
+// magnitude. An increment of 1 or more in magnitude (or NaN) mutes the voice: Out and the filter
+// state in `filterSlot` become 0 and the answer is false.
+template <class V>
+bool AudibleIncrement(const V& v, const TModuleMem& mem, int frequencyInput, int filterSlot, float& inc,
+                      float& magnitude)
+{
+    inc = (v[kRate] + v.In(frequencyInput)) * mem.mRateFactor;
+    magnitude = std::fabs(inc);
+    if (magnitude < 1.0f)
+        return true;
+    v[filterSlot] = 0.0f;
+    v[kOut] = 0.0f;
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sawtooth family
 
@@ -98,13 +114,10 @@ struct SawFM {
     template <class V>
     static void Step(const V& v, TModuleMem& mem)
     {
-        const float inc = (v[kRate] + v.In(0)) * mem.mRateFactor;
-        const float d = std::fabs(inc);
-        if (!(d < 1.0f)) {
-            v[3] = 0.0f;
-            v[kOut] = 0.0f;
+        float inc;
+        float d;
+        if (!AudibleIncrement(v, mem, 0, 3, inc, d))
             return;
-        }
         const float p = WrapPhase(v[kPhase] + inc);
         v[kPhase] = p;
         const float y = p + WrapStepCorrection(p, d);
@@ -118,13 +131,10 @@ struct SawSync {
     template <class V>
     static void Step(const V& v, TModuleMem& mem)
     {
-        const float inc = (v[kRate] + v.In(0)) * mem.mRateFactor;
-        const float d = std::fabs(inc);
-        if (!(d < 1.0f)) {
-            v[4] = 0.0f;
-            v[kOut] = 0.0f;
+        float inc;
+        float d;
+        if (!AudibleIncrement(v, mem, 0, 4, inc, d))
             return;
-        }
         const float p = WrapPhase(v[kPhase] + inc);
         v[kPhase] = p;
         float y = p + WrapStepCorrection(p, d);
@@ -476,12 +486,10 @@ struct PulseFM {
     template <class V>
     static void Step(const V& v, TModuleMem& mem)
     {
-        const float inc = (v[kRate] + v.In(2)) * mem.mRateFactor;
-        const float d = std::fabs(inc);
-        if (!(d < 1.0f)) {
+        float inc;
+        float d;
+        if (!AudibleIncrement(v, mem, 2, 3, inc, d)) {
             v[kPhase] = 0.0f;
-            v[3] = 0.0f;
-            v[kOut] = 0.0f;
             return;
         }
         const float p = WrapPhase(v[kPhase] + inc);
@@ -499,13 +507,10 @@ struct PulseSync {
     template <class V>
     static void Step(const V& v, TModuleMem& mem)
     {
-        const float inc = (v[kRate] + v.In(2)) * mem.mRateFactor;
-        const float d = std::fabs(inc);
-        if (!(d < 1.0f)) {
-            v[4] = 0.0f;
-            v[kOut] = 0.0f;
+        float inc;
+        float d;
+        if (!AudibleIncrement(v, mem, 2, 4, inc, d))
             return;
-        }
         const float p = WrapPhase(v[kPhase] + inc);
         v[kPhase] = p;
         const float w = LimitTo(v.In(1), -1.0f, 1.0f);
