@@ -1,5 +1,6 @@
 #include "ModuleDefinitionTemplates.h"
 
+#include "PortSides.h"
 #include "TInPort.h"
 #include "TInstr.h"
 #include "TOutPort.h"
@@ -28,6 +29,19 @@ TOutPort* FirstOutput(TSModul& module)
     return module.mNumOutPorts > 0 ? module.mppOutPort[0] : nullptr;
 }
 
+// The kind of a terminal's own port goes to the structure's port it stands for and into the
+// terminal's flags.
+template <class Port>
+void CarryTerminalKind(TSModul& terminal, const Port* own)
+{
+    if (own == nullptr)
+        return;
+    const PortKind kind = own->mKind;
+    if (auto* outer = portsides::StructurePort(terminal, *own))
+        outer->mKind = kind;
+    RecordTerminalKind(terminal, kind);
+}
+
 } // namespace
 
 MergeDef::MergeDef()
@@ -46,15 +60,7 @@ bool InTerminalDef::UpdatePortStates(TSModul& module, bool toAudio) const
 {
     if (!ModuleDefinition::UpdatePortStates(module, toAudio))
         return false;
-    TOutPort* output = FirstOutput(module);
-    if (output == nullptr)
-        return true;
-    const PortKind kind = output->mKind;
-    TSModul* parent = module.mpParent;
-    if (parent != nullptr && module.mTerminalIndex >= 0 && module.mTerminalIndex < parent->mNumInPorts &&
-        parent->mppInPort[module.mTerminalIndex] != nullptr)
-        parent->mppInPort[module.mTerminalIndex]->mKind = kind;
-    RecordTerminalKind(module, kind);
+    CarryTerminalKind(module, FirstOutput(module));
     return true;
 }
 
@@ -62,15 +68,7 @@ bool OutTerminalDef::UpdatePortStates(TSModul& module, bool toAudio) const
 {
     if (!ModuleDefinition::UpdatePortStates(module, toAudio))
         return false;
-    TInPort* input = FirstInput(module);
-    if (input == nullptr)
-        return true;
-    const PortKind kind = input->mKind;
-    TSModul* parent = module.mpParent;
-    if (parent != nullptr && module.mTerminalIndex >= 0 && module.mTerminalIndex < parent->mNumOutPorts &&
-        parent->mppOutPort[module.mTerminalIndex] != nullptr)
-        parent->mppOutPort[module.mTerminalIndex]->mKind = kind;
-    RecordTerminalKind(module, kind);
+    CarryTerminalKind(module, FirstInput(module));
     return true;
 }
 

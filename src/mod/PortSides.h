@@ -80,6 +80,22 @@ bool TakesPolyKind(const Port& port)
            (port.mpMod->mType == TerminalTypeOf(port) && parent != nullptr && parent->mType == MT_Macro);
 }
 
+// The structure's port that a terminal module stands for, seen from the terminal's own port: an In
+// terminal's output stands for the structure's input at the terminal index, an Out terminal's
+// input for the structure's output; null when the structure has no such port.
+inline TInPort* StructurePort(const TSModul& terminal, const TOutPort&)
+{
+    const TSModul* parent = terminal.mpParent;
+    const int t = terminal.mTerminalIndex;
+    return parent != nullptr && t >= 0 && t < parent->mNumInPorts ? parent->mppInPort[t] : nullptr;
+}
+inline TOutPort* StructurePort(const TSModul& terminal, const TInPort&)
+{
+    const TSModul* parent = terminal.mpParent;
+    const int t = terminal.mTerminalIndex;
+    return parent != nullptr && t >= 0 && t < parent->mNumOutPorts ? parent->mppOutPort[t] : nullptr;
+}
+
 // Gives the port and its terminal the name; false when the name is the port's already.
 template <class Port>
 bool MirrorName(Port& port, const TStr& name)
