@@ -261,8 +261,7 @@ void GateDecayTimeEvent(TModuleMem* mem, std::int32_t voice, float t)
     const EventVoice v(mem, voice, kGateSlots);
     if (!v.Valid())
         return;
-    v[1] = DecayFactor(t, mem->mRateFactor);
-    RefreshPanel(*mem);
+    DecayTimeEvent(mem, voice, t);
     if (IntOf(v[9]) != kStageRelease)
         v[12] = v[1];
 }
@@ -293,8 +292,7 @@ void GateReleaseTimeEvent(TModuleMem* mem, std::int32_t voice, float t)
     const EventVoice v(mem, voice, kGateSlots);
     if (!v.Valid())
         return;
-    v[2] = DecayFactor(t, mem->mRateFactor);
-    RefreshPanel(*mem);
+    ReleaseTimeEvent(mem, voice, t);
     if (IntOf(v[9]) == kStageRelease)
         v[12] = v[2];
 }
