@@ -180,25 +180,9 @@ bool TModuleMem::AddTarget(int list, EventRoutine routine, TModuleMem* target)
 
 int TModuleMem::RemoveTarget(int list, TModuleMem* target, EventRoutine routine)
 {
-    if (list < 0 || list >= mNumLists || mpListLengths == nullptr)
-        return 0;
-    EventRoutine* routines = mppRoutines[list];
-    TModuleMem** targets = mpppTargets[list];
-    int kept = 0;
-    const int length = mpListLengths[list];
-    for (int j = 0; j < length; ++j) {
-        if (targets[j] == target && (routine == nullptr || routines[j] == routine))
-            continue;
-        routines[kept] = routines[j];
-        targets[kept] = targets[j];
-        ++kept;
-    }
-    for (int j = kept; j < length; ++j) {
-        routines[j] = nullptr;
-        targets[j] = nullptr;
-    }
-    mpListLengths[list] = kept;
-    return length - kept;
+    return RemoveTargetsIf(list, [target, routine](const TModuleMem* t, EventRoutine r) {
+        return t == target && (routine == nullptr || r == routine);
+    });
 }
 
 int TModuleMem::RemoveTargetFromAllLists(TModuleMem* target, EventRoutine routine)

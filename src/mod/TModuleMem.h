@@ -84,6 +84,10 @@ struct TModuleMem {
     int RemoveTarget(int list, TModuleMem* target, EventRoutine routine = nullptr);
     // RemoveTarget over every list.
     int RemoveTargetFromAllLists(TModuleMem* target, EventRoutine routine = nullptr);
+    // Removes every entry of `list` for which drop(target, routine) is true, keeping the order of the
+    // others; the freed places are cleared. Answers the number removed.
+    template <class Drop>
+    int RemoveTargetsIf(int list, Drop drop);
     void ClearList(int list);
 
     // --- Arrays
@@ -127,3 +131,27 @@ struct TModuleMem {
     // A text of the layout for tests and diagnosis: counts, groups, stride, alignment of the arrays.
     std::string DescribeLayout() const;
 };
+
+template <class Drop>
+int TModuleMem::RemoveTargetsIf(int list, Drop drop)
+{
+    if (list < 0 || list >= mNumLists || mpListLengths == nullptr)
+        return 0;
+    EventRoutine* routines = mppRoutines[list];
+    TModuleMem** targets = mpppTargets[list];
+    int kept = 0;
+    const int length = mpListLengths[list];
+    for (int j = 0; j < length; ++j) {
+        if (drop(static_cast<const TModuleMem*>(targets[j]), routines[j]))
+            continue;
+        routines[kept] = routines[j];
+        targets[kept] = targets[j];
+        ++kept;
+    }
+    for (int j = kept; j < length; ++j) {
+        routines[j] = nullptr;
+        targets[j] = nullptr;
+    }
+    mpListLengths[list] = kept;
+    return length - kept;
+}

@@ -242,24 +242,10 @@ void TSModul::DropInactiveTargets()
                 mem->ClearList(list);
                 continue;
             }
-            EventRoutine* routines = mem->mppRoutines[list];
-            TModuleMem** targets = mem->mpppTargets[list];
-            int kept = 0;
-            const int length = mem->mpListLengths[list];
-            for (int j = 0; j < length; ++j) {
-                const TModuleMem* target = targets[j];
+            mem->RemoveTargetsIf(list, [](const TModuleMem* target, EventRoutine) {
                 const TSModul* owner = target != nullptr ? target->mpModule : nullptr;
-                if (owner == nullptr || (!owner->IsInactive() && owner->IsInactivityCandidate()))
-                    continue;
-                routines[kept] = routines[j];
-                targets[kept] = targets[j];
-                ++kept;
-            }
-            for (int j = kept; j < length; ++j) {
-                routines[j] = nullptr;
-                targets[j] = nullptr;
-            }
-            mem->mpListLengths[list] = kept;
+                return owner == nullptr || (!owner->IsInactive() && owner->IsInactivityCandidate());
+            });
         }
     });
 }

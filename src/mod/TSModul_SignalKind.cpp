@@ -276,26 +276,30 @@ void TSModul::UpdateAudioOutPorts()
     UpdateDeviceChannelPorts(mpEnsemble, mppInPort, inputs, 1, usable);
 }
 
-void TSModul::SyncInTerminal(TSModul* terminal, TInPort* port)
+namespace {
+
+// The terminal takes the structure port's index and name, the port the terminal's info; a terminal
+// of an instrument is monophonic.
+template <class Port>
+void SyncTerminal(TSModul* terminal, Port* port)
 {
     if (terminal == nullptr || port == nullptr)
         return;
-    TSModul* structure = port->mpMod;
     terminal->mTerminalIndex = port->GetIndex();
     terminal->mName = port->mName;
     port->SetInfo(terminal->mInfo);
-    if (structure->mType == MT_Instrument)
+    if (port->mpMod->mType == MT_Instrument)
         terminal->ForceMono();
+}
+
+} // namespace
+
+void TSModul::SyncInTerminal(TSModul* terminal, TInPort* port)
+{
+    SyncTerminal(terminal, port);
 }
 
 void TSModul::SyncOutTerminal(TSModul* terminal, TOutPort* port)
 {
-    if (terminal == nullptr || port == nullptr)
-        return;
-    TSModul* structure = port->mpMod;
-    terminal->mTerminalIndex = port->GetIndex();
-    terminal->mName = port->mName;
-    port->SetInfo(terminal->mInfo);
-    if (structure->mType == MT_Instrument)
-        terminal->ForceMono();
+    SyncTerminal(terminal, port);
 }
