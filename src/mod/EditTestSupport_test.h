@@ -106,4 +106,38 @@ inline TSModul* Child(TSModul* structure, int index)
     return index < structure->mNumChildren ? structure->mppChild[index] : nullptr;
 }
 
+// The events that reached a consumer through RecordEvent, in order.
+struct RecordedEvent {
+    TModuleMem* target;
+    int32_t voice;
+    float value;
+};
+inline std::vector<RecordedEvent>& RecordedEvents()
+{
+    static std::vector<RecordedEvent> events;
+    return events;
+}
+inline void RecordEvent(TModuleMem* target, int32_t voice, float value)
+{
+    RecordedEvents().push_back({target, voice, value});
+}
+
+// A structure of four voices whose modules get laid-out voice memory, with a polyphonic consumer
+// that is active and records the events sent to it (RecordEvent).
+struct ConsumerStructure : EditStructure {
+    ConsumerStructure() : EditStructure(4)
+    {
+        RecordedEvents().clear();
+        consumer = Create(204);
+        Ready(consumer);
+    }
+    // Lays the module's memory out and makes it active.
+    void Ready(TSModul* module)
+    {
+        module->mpMem->SetVoiceLayout(ensemble.GetModuleHeap());
+        module->mFlags0 &= static_cast<uint8_t>(~(TSModul::kF0Inactive | TSModul::kF0InactiveCandidate));
+    }
+    TSModul* consumer;
+};
+
 } // namespace edittest

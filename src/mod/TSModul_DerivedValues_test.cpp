@@ -11,34 +11,14 @@
 #include <map>
 #include <vector>
 
-using edittest::EditStructure;
 
 namespace {
 
-struct Call {
-    TModuleMem* target;
-    int32_t voice;
-    float value;
-};
-std::vector<Call> gCalls;
+using edittest::RecordEvent;
+using Call = edittest::RecordedEvent;
+std::vector<Call>& gCalls = edittest::RecordedEvents();
 
-void RecordEvent(TModuleMem* target, int32_t voice, float value)
-{
-    gCalls.push_back({target, voice, value});
-}
-
-struct DerivedStructure : EditStructure {
-    DerivedStructure() : EditStructure(4)
-    {
-        gCalls.clear();
-        consumer = Create(204);
-        Ready(consumer);
-    }
-    void Ready(TSModul* module)
-    {
-        module->mpMem->SetVoiceLayout(ensemble.GetModuleHeap());
-        module->mFlags0 &= static_cast<uint8_t>(~(TSModul::kF0Inactive | TSModul::kF0InactiveCandidate));
-    }
+struct DerivedStructure : edittest::ConsumerStructure {
     // Gives the module `lists` event lists and output values (the info modules' rows do not list
     // their outputs yet) and lets every list feed the consumer through its own routine slot.
     void FeedAll(TSModul* module, int lists)
@@ -61,7 +41,6 @@ struct DerivedStructure : EditStructure {
             values[call.voice].push_back(call.value);
         return values;
     }
-    TSModul* consumer;
 };
 
 TEST(DerivedValues, ConstantsAndFadersSendTheirValuesWhenTheStructureIsSetUp)

@@ -10,37 +10,16 @@
 
 #include <vector>
 
-using edittest::EditStructure;
 using modtest::In;
 
 namespace {
 
-struct Call {
-    TModuleMem* target;
-    int32_t voice;
-    float value;
-};
-std::vector<Call> gCalls;
+using edittest::RecordEvent;
+using Call = edittest::RecordedEvent;
+std::vector<Call>& gCalls = edittest::RecordedEvents();
 
-void RecordEvent(TModuleMem* target, int32_t voice, float value)
-{
-    gCalls.push_back({target, voice, value});
-}
-
-// A structure whose modules get laid-out voice memory, and a polyphonic consumer that is active
-// and takes the values sent to it through RecordEvent.
-struct ValueStructure : EditStructure {
-    ValueStructure() : EditStructure(4)
-    {
-        gCalls.clear();
-        consumer = Create(204);
-        Ready(consumer);
-    }
-    void Ready(TSModul* module)
-    {
-        module->mpMem->SetVoiceLayout(ensemble.GetModuleHeap());
-        module->mFlags0 &= static_cast<uint8_t>(~(TSModul::kF0Inactive | TSModul::kF0InactiveCandidate));
-    }
+// The consumer structure, with the values it received by voice.
+struct ValueStructure : edittest::ConsumerStructure {
     // The module's list `list` feeds the consumer.
     void Feed(TSModul* module, int list = 0)
     {
@@ -55,7 +34,6 @@ struct ValueStructure : EditStructure {
                 values[static_cast<std::size_t>(call.voice)] = call.value;
         return values;
     }
-    TSModul* consumer;
 };
 
 TEST(PanelValues, AFadersValueReachesEveryVoiceOfItsTargets)
