@@ -262,8 +262,33 @@ TEST(BlockProcessing, MeasuringCallsTheCalcKernelsAndWritesSilence)
     EXPECT_EQ(gCalcCalls, 2000);
     for (const float x : e.host->Output(0))
         ASSERT_EQ(x, 0.0f);
-    EXPECT_GE(e.audio->GetModuleCpuLoad(0), 0.0);
     EXPECT_EQ(e.audio->GetModuleCpuLoad(1), 0.0); // no such entry
+    e.audio->SetModuleCpuProfiling(false);
+    EXPECT_EQ(e.audio->GetModuleCpuLoad(0), 0.0);
+}
+
+// A routine with real work in it, so that its share of the frame time is measurable.
+volatile std::uint32_t gBusySink = 0;
+
+void Busy(TModuleMem*)
+{
+    std::uint32_t x = gBusySink;
+    for (int i = 0; i < 2000; ++i)
+        x = x * 1664525u + 1013904223u;
+    gBusySink = x;
+}
+
+TEST(BlockProcessing, ABusyModuleShowsItsLoadWhileMeasuring)
+{
+    Engine e;
+    TSModul* module = e.Enter(kPlainType);
+    e.audio->ReplaceModuleRoutine(*module, &Busy);
+    e.audio->RequestRebuild(true);
+    e.audio->SetModuleCpuProfiling(true);
+    EXPECT_EQ(e.audio->GetModuleCpuLoad(0), 0.0); // nothing measured yet
+    // Enough blocks for the shown figure to be refreshed (four times a second of audio).
+    e.host->Render(44100, 100);
+    EXPECT_GT(e.audio->GetModuleCpuLoad(0), 0.0);
     e.audio->SetModuleCpuProfiling(false);
     EXPECT_EQ(e.audio->GetModuleCpuLoad(0), 0.0);
 }

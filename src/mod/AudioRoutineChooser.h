@@ -12,7 +12,7 @@
 // polyphonic choosers themselves answer none for a one-voice memory for the same reason.
 //
 // Every chooser answers null ("none") when the module has no such routine; that is an ordinary
-// answer. None of them changes any state. The routines come from one table (AudioRoutineTable.h),
+// answer. None of them changes any state. The routines come from one table (ModuleRoutineTable.h),
 // which later module families extend by adding rows.
 #pragma once
 
@@ -26,12 +26,11 @@ AudioRoutine ChoosePolyAudioRoutine(const TSModul& module);
 // The module's routine from the monophonic library (one-voice memories), or null.
 AudioRoutine ChooseMonoAudioRoutine(const TSModul& module);
 
-// Ladder and Ladder FM (types 312, 313) by variant bit and mode. Until the ladder routines exist
-// these answer null.
+// Ladder and Ladder FM (types 312, 313) by variant bit and mode, from the two types' rows.
 AudioRoutine ChoosePolyLadderRoutine(const TSModul& module);
 AudioRoutine ChooseMonoLadderRoutine(const TSModul& module);
 
-// Audio Table (type 208). Until the table routines exist these answer null.
+// Audio Table (type 208), from its row.
 AudioRoutine ChoosePolyTableRoutine(const TSModul& module);
 AudioRoutine ChooseMonoTableRoutine(const TSModul& module);
 

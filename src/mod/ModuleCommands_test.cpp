@@ -90,8 +90,10 @@ TEST(ModuleCommands, TheStepLimitDropsTheOldestStepsAndTheirModules)
     EditStructure s;
     s.undo().SetLimit(3);
     TSModul* top = s.top.get();
+    // Instruments: a released instrument module hands its instrument data to the pending list, so
+    // the test can count the modules that the dropped steps release.
     for (int i = 0; i < 5; ++i)
-        s.Create(MT_Constant);
+        s.Create(MT_Instrument);
     EXPECT_EQ(s.undo().GetStepCount(), 3);
     int undone = 0;
     while (s.undo().CanUndo()) {
@@ -104,12 +106,14 @@ TEST(ModuleCommands, TheStepLimitDropsTheOldestStepsAndTheirModules)
     // Deletions beyond the limit release the modules they held.
     for (int i = 0; i < 3; ++i)
         s.undo().Redo();
-    const std::size_t pendingBefore = s.ensemble.CountPendingObjects(TPendingRelease::Kind::HeapBlock);
+    const std::size_t pendingBefore = s.ensemble.CountPendingInstruments();
     for (int i = 0; i < 5; ++i)
         ModulDeleteCommand::doDelete(&s.ensemble, Child(top, 0), true);
     EXPECT_EQ(top->mNumChildren, 0);
     EXPECT_EQ(s.undo().GetStepCount(), 3);
-    EXPECT_GE(s.ensemble.CountPendingObjects(TPendingRelease::Kind::HeapBlock), pendingBefore);
+    // The first three deletions pushed the create steps out; the last two pushed out the first two
+    // deletions, which release the module each held.
+    EXPECT_EQ(s.ensemble.CountPendingInstruments(), pendingBefore + 2);
 }
 
 TEST(ModuleCommands, UpdateFlagsAndTheRefreshTheyCause)
