@@ -22,7 +22,9 @@ int recordingSink(const char* text, const char* caption, int buttons, int defaul
 }
 } // namespace
 
-const std::vector<RecordedMessage>& recordedMessages() { return gMessages; }
+const std::vector<RecordedMessage>& recordedMessages() {
+    return gMessages;
+}
 
 void clearRecordedMessages() {
     std::lock_guard<std::mutex> lock(gMutex);
@@ -35,6 +37,8 @@ void answerNextMessage(int result) {
     gAnswers.push_back(result);
 }
 
-void installMessageRecorder() { QX::GP::setMessageSink(&recordingSink); }
+void installMessageRecorder() {
+    QX::GP::setMessageSink(&recordingSink);
+}
 
 } // namespace tessorn::testing

@@ -3,7 +3,7 @@
 # what is missing, so a second run costs nothing.
 set -euo pipefail
 packages=(
-  cmake ninja-build ccache python3 python3-numpy python3-mido
+  cmake ninja-build ccache clang-format python3 python3-numpy python3-mido
   g++ g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine wine64
   libboost-dev googletest

@@ -7,12 +7,15 @@ cd "$here"
 bash tools/setup.sh
 jobs="$(nproc)"
 
+status=0
+echo "== Formatting"
+bash tools/check-format.sh || status=1
+
 cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 cmake --build build/win -j "$jobs"
 cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/host -j "$jobs"
 
-status=0
 echo "== Windows build, under Wine"
 ctest --test-dir build/win --output-on-failure -j "$jobs" || status=1
 echo "== Host build, with sanitizers"

@@ -140,8 +140,8 @@ int main(int argc, char** argv) {
         std::printf("%8zu %16.3f %16.3f %16.3f   (generated: %s, %zu near calls)\n", count, generatedNs,
                     farNs, loopNs, generated.IsGenerated() ? "code" : "loop", generated.NearCalls());
     }
-    std::printf("\nProcessBlock, 64-frame blocks\n%8s %16s %16s   (ns per entry and frame)\n", "entries", "generated",
-                "loop");
+    std::printf("\nProcessBlock, 64-frame blocks\n%8s %16s %16s   (ns per entry and frame)\n", "entries",
+                "generated", "loop");
     for (const std::size_t count : {std::size_t{10}, std::size_t{100}, std::size_t{1000}}) {
         const double generatedNs = BlockNanosecondsPerEntry(count, AudioLoopForm::Generated, budget);
         const double loopNs = BlockNanosecondsPerEntry(count, AudioLoopForm::Loop, budget);

@@ -10,8 +10,8 @@ inline constexpr float kClipLimit = 0.999969482421875f;
 // For each of the 16 buffers that is not null: every sample multiplied by gain and stored back;
 // the minimum and maximum of the even-numbered and of the odd-numbered buffers are measured on
 // the scaled samples, starting from 0 (so every minimum is at most 0 and every maximum at least 0).
-void ScaleBuffersAndFindPeaks(float* const* buffers, int frames, float& minEven, float& maxEven, float& minOdd,
-                              float& maxOdd, float gain);
+void ScaleBuffersAndFindPeaks(float* const* buffers, int frames, float& minEven, float& maxEven,
+                              float& minOdd, float& maxOdd, float gain);
 
 // Limits every sample of the first count buffers to +-kClipLimit (null buffers are skipped).
 void ClipBuffers(float* const* buffers, int count, int frames);

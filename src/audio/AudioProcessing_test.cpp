@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(AudioProcessing, ScaleBuffersAppliesTheGainAndMeasuresEvenAndOddChannels)
-{
+TEST(AudioProcessing, ScaleBuffersAppliesTheGainAndMeasuresEvenAndOddChannels) {
     std::vector<float> even(8, -0.5f);
     std::vector<float> odd = {0.25f, -0.125f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     std::vector<float> nan(8, std::numeric_limits<float>::quiet_NaN());
@@ -26,8 +25,7 @@ TEST(AudioProcessing, ScaleBuffersAppliesTheGainAndMeasuresEvenAndOddChannels)
     EXPECT_EQ(odd[2], 1.0f);
 }
 
-TEST(AudioProcessing, ClipBuffersLimitsToTheLargest16BitSample)
-{
+TEST(AudioProcessing, ClipBuffersLimitsToTheLargest16BitSample) {
     std::vector<float> a = {0.99996f, 1.5f, -1.5f, -0.99996f, 0.0f};
     float* buffers[2] = {a.data(), nullptr};
     ClipBuffers(buffers, 2, 5);

@@ -10,19 +10,16 @@ namespace {
 
 class AudioTestEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!QX::GP::isStarted()) {
             ASSERT_TRUE(QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild));
             mStarted = true;
         }
         ASSERT_TRUE(InitSharedTables());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ExitSharedTables();
-        if (mStarted)
-            QX::GP::exit();
+        if (mStarted) QX::GP::exit();
         mStarted = false;
     }
 

@@ -22,15 +22,12 @@ inline constexpr int kPlainType = 156;
 class Engine {
 public:
     explicit Engine(int voices = 1, int inputChannels = 2, int outputChannels = 2)
-        : tree(std::make_unique<modtest::Tree>()),
-          audio(std::make_unique<TAudioIO>(&tree->ensemble)),
-          host(std::make_unique<OfflineEngineHost>(*audio, inputChannels, outputChannels))
-    {
+        : tree(std::make_unique<modtest::Tree>()), audio(std::make_unique<TAudioIO>(&tree->ensemble)),
+          host(std::make_unique<OfflineEngineHost>(*audio, inputChannels, outputChannels)) {
         tree->top->mpInstr->mVoices = voices;
         tree->top->mpInstr->AllNotesOff(false); // the voice ring follows the count
     }
-    ~Engine()
-    {
+    ~Engine() {
         host.reset();
         audio.reset();
         tree->top->QueueVoiceMemoryRelease();
@@ -38,19 +35,16 @@ public:
     }
 
     // A child of the top structure with voice memory.
-    TSModul* Add(int type)
-    {
+    TSModul* Add(int type) {
         TSModul* module = tree->Add(tree->top.get(), type);
-        if (module->mpMem == nullptr)
-            module->AllocVoiceMemory();
+        if (module->mpMem == nullptr) module->AllocVoiceMemory();
         TModuleMem* mem = module->mpMem;
         if (mem != nullptr && mem->mpOutValues == nullptr && mem->mppOutputs == nullptr)
             mem->SetVoiceLayout(tree->ensemble.GetModuleHeap());
         return module;
     }
     // Add, then entered into the process lists.
-    TSModul* Enter(int type)
-    {
+    TSModul* Enter(int type) {
         TSModul* module = Add(type);
         audio->AddModule(*module);
         return module;
@@ -65,9 +59,7 @@ public:
 class ScopedControlRateTables {
 public:
     explicit ScopedControlRateTables(const ControlRateRoutineTables& tables)
-        : mPrevious(SetControlRateRoutineTables(tables))
-    {
-    }
+        : mPrevious(SetControlRateRoutineTables(tables)) {}
     ~ScopedControlRateTables() { SetControlRateRoutineTables(mPrevious); }
     ScopedControlRateTables(const ScopedControlRateTables&) = delete;
     ScopedControlRateTables& operator=(const ScopedControlRateTables&) = delete;
@@ -76,13 +68,11 @@ private:
     ControlRateRoutineTables mPrevious;
 };
 
-inline AudioRoutine NoModuleRoutine(const TSModul&)
-{
+inline AudioRoutine NoModuleRoutine(const TSModul&) {
     return nullptr;
 }
 
-inline EventRoutine NoModuleEventRoutine(const TSModul&)
-{
+inline EventRoutine NoModuleEventRoutine(const TSModul&) {
     return nullptr;
 }
 

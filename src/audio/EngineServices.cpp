@@ -8,48 +8,39 @@
 
 namespace {
 
-AudioRoutine NoRoutine(const TSModul&)
-{
+AudioRoutine NoRoutine(const TSModul&) {
     return nullptr;
 }
 
 // The module routine table's tick, clock and tempo routines: for one voice the monophonic one
 // first, then the polyphonic one.
 template <class Routine>
-Routine FromTable(const TSModul& module, Routine TypeRoutines::*poly, Routine TypeRoutines::*mono)
-{
+Routine FromTable(const TSModul& module, Routine TypeRoutines::*poly, Routine TypeRoutines::*mono) {
     const TypeRoutines* row = FindTypeRoutines(module.mType);
-    if (row == nullptr)
-        return nullptr;
+    if (row == nullptr) return nullptr;
     const bool oneVoice = module.mpMem == nullptr || module.mpMem->mNumVoices <= 1;
-    if (oneVoice && row->*mono != nullptr)
-        return row->*mono;
+    if (oneVoice && row->*mono != nullptr) return row->*mono;
     return row->*poly;
 }
 
-AudioRoutine TableTick(const TSModul& module)
-{
+AudioRoutine TableTick(const TSModul& module) {
     return FromTable(module, &TypeRoutines::polyTick, &TypeRoutines::monoTick);
 }
 
-AudioRoutine TableClock(const TSModul& module)
-{
+AudioRoutine TableClock(const TSModul& module) {
     return FromTable(module, &TypeRoutines::polyClock, &TypeRoutines::monoClock);
 }
 
-EventRoutine TableTempo(const TSModul& module)
-{
+EventRoutine TableTempo(const TSModul& module) {
     return FromTable(module, &TypeRoutines::polyTempo, &TypeRoutines::monoTempo);
 }
 
-ControlRateRoutineTables& ControlRateTables()
-{
+ControlRateRoutineTables& ControlRateTables() {
     static ControlRateRoutineTables tables{&TableTick, &TableClock, &TableTempo};
     return tables;
 }
 
-VectorKernelTables& KernelTables()
-{
+VectorKernelTables& KernelTables() {
     static VectorKernelTables tables{&NoRoutine, &NoRoutine, &NoRoutine, &NoRoutine,
                                      &NoRoutine, &NoRoutine, &NoRoutine, &NoRoutine};
     return tables;
@@ -57,17 +48,13 @@ VectorKernelTables& KernelTables()
 
 std::atomic<MidiDispatch> gMidiDispatch{nullptr};
 
-template <class T>
-void Install(T& slot, T value)
-{
-    if (value != nullptr)
-        slot = value;
+template <class T> void Install(T& slot, T value) {
+    if (value != nullptr) slot = value;
 }
 
 } // namespace
 
-ControlRateRoutineTables SetControlRateRoutineTables(const ControlRateRoutineTables& tables)
-{
+ControlRateRoutineTables SetControlRateRoutineTables(const ControlRateRoutineTables& tables) {
     ControlRateRoutineTables& current = ControlRateTables();
     const ControlRateRoutineTables previous = current;
     Install(current.tick, tables.tick);
@@ -76,8 +63,7 @@ ControlRateRoutineTables SetControlRateRoutineTables(const ControlRateRoutineTab
     return previous;
 }
 
-VectorKernelTables SetVectorKernelTables(const VectorKernelTables& tables)
-{
+VectorKernelTables SetVectorKernelTables(const VectorKernelTables& tables) {
     VectorKernelTables& current = KernelTables();
     const VectorKernelTables previous = current;
     Install(current.polyphonCalc, tables.polyphonCalc);
@@ -91,69 +77,56 @@ VectorKernelTables SetVectorKernelTables(const VectorKernelTables& tables)
     return previous;
 }
 
-AudioRoutine SelectPolyphonCalcKernel(const TSModul& module)
-{
+AudioRoutine SelectPolyphonCalcKernel(const TSModul& module) {
     return KernelTables().polyphonCalc(module);
 }
 
-AudioRoutine SelectPolyphon2thru4Kernel(const TSModul& module)
-{
+AudioRoutine SelectPolyphon2thru4Kernel(const TSModul& module) {
     return KernelTables().polyphon2thru4(module);
 }
 
-AudioRoutine SelectPolyphon5thru8Kernel(const TSModul& module)
-{
+AudioRoutine SelectPolyphon5thru8Kernel(const TSModul& module) {
     return KernelTables().polyphon5thru8(module);
 }
 
-AudioRoutine SelectPolyphonKernel(const TSModul& module)
-{
+AudioRoutine SelectPolyphonKernel(const TSModul& module) {
     return KernelTables().polyphonAny(module);
 }
 
-AudioRoutine SelectSamplingCalcKernel(const TSModul& module)
-{
+AudioRoutine SelectSamplingCalcKernel(const TSModul& module) {
     return KernelTables().samplingCalc(module);
 }
 
-AudioRoutine SelectSampling2thru4Kernel(const TSModul& module)
-{
+AudioRoutine SelectSampling2thru4Kernel(const TSModul& module) {
     return KernelTables().sampling2thru4(module);
 }
 
-AudioRoutine SelectSampling5thru8Kernel(const TSModul& module)
-{
+AudioRoutine SelectSampling5thru8Kernel(const TSModul& module) {
     return KernelTables().sampling5thru8(module);
 }
 
-AudioRoutine SelectSamplingKernel(const TSModul& module)
-{
+AudioRoutine SelectSamplingKernel(const TSModul& module) {
     return KernelTables().samplingAny(module);
 }
 
-MidiDispatch SetMidiDispatch(MidiDispatch dispatch)
-{
+MidiDispatch SetMidiDispatch(MidiDispatch dispatch) {
     return gMidiDispatch.exchange(dispatch, std::memory_order_acq_rel);
 }
 
-MidiDispatch GetMidiDispatch()
-{
+MidiDispatch GetMidiDispatch() {
     return gMidiDispatch.load(std::memory_order_acquire);
 }
 
 // The control-rate getters are the controller's (TAudioIO::GetTickRoutine and its kin, in
 // TAudioIO_Lists.cpp); they ask the tables through these.
-AudioRoutine LookUpTickRoutine(const TSModul& module)
-{
+AudioRoutine LookUpTickRoutine(const TSModul& module) {
     return ControlRateTables().tick(module);
 }
 
-AudioRoutine LookUpClockRoutine(const TSModul& module)
-{
+AudioRoutine LookUpClockRoutine(const TSModul& module) {
     return ControlRateTables().clock(module);
 }
 
-EventRoutine LookUpTempoRoutine(const TSModul& module)
-{
+EventRoutine LookUpTempoRoutine(const TSModul& module) {
     return ControlRateTables().tempo(module);
 }

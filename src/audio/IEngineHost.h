@@ -44,8 +44,7 @@ public:
     // The engine's CPU load in percent as the device measures it.
     virtual double GetEngineCpuLoad() const { return 0.0; }
     // The overload guard: told about every overload check; true when it switched processing off.
-    virtual bool CountAudioOverloads(bool overloaded)
-    {
+    virtual bool CountAudioOverloads(bool overloaded) {
         (void)overloaded;
         return false;
     }

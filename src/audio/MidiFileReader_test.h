@@ -28,17 +28,15 @@ class MidiFileReader {
 public:
     // Throws std::runtime_error with the reason when the bytes are no MIDI file this reader knows
     // (SMPTE time division included).
-    static std::vector<TimedMidiEvent> Read(const std::vector<std::uint8_t>& bytes, double sampleRate)
-    {
+    static std::vector<TimedMidiEvent> Read(const std::vector<std::uint8_t>& bytes, double sampleRate) {
         MidiFileReader reader(bytes);
         return reader.Events(sampleRate);
     }
-    static std::vector<TimedMidiEvent> ReadFile(const std::string& path, double sampleRate)
-    {
+    static std::vector<TimedMidiEvent> ReadFile(const std::string& path, double sampleRate) {
         std::ifstream in(path, std::ios::binary);
-        if (!in)
-            throw std::runtime_error("cannot open " + path);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!in) throw std::runtime_error("cannot open " + path);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                              std::istreambuf_iterator<char>()};
         return Read(bytes, sampleRate);
     }
 
@@ -56,51 +54,42 @@ private:
 
     [[noreturn]] static void Fail(const std::string& why) { throw std::runtime_error("MIDI file: " + why); }
 
-    std::uint8_t Byte()
-    {
-        if (mAt >= mEnd)
-            Fail("data ends inside a chunk");
+    std::uint8_t Byte() {
+        if (mAt >= mEnd) Fail("data ends inside a chunk");
         return mBytes[mAt++];
     }
-    std::uint32_t Big(int count)
-    {
+    std::uint32_t Big(int count) {
         std::uint32_t value = 0;
         for (int i = 0; i < count; ++i)
             value = (value << 8) | Byte();
         return value;
     }
-    std::uint32_t VariableLength()
-    {
+    std::uint32_t VariableLength() {
         std::uint32_t value = 0;
         for (int i = 0; i < 4; ++i) {
             const std::uint8_t b = Byte();
             value = (value << 7) | (b & 0x7F);
-            if ((b & 0x80) == 0)
-                return value;
+            if ((b & 0x80) == 0) return value;
         }
         Fail("a variable-length number is longer than four bytes");
     }
-    std::string ChunkId()
-    {
+    std::string ChunkId() {
         std::string id;
         for (int i = 0; i < 4; ++i)
             id += static_cast<char>(Byte());
         return id;
     }
     // Opens the chunk at the current position: answers its id, limits reading to its body.
-    std::string OpenChunk()
-    {
+    std::string OpenChunk() {
         mEnd = mBytes.size();
         const std::string id = ChunkId();
         const std::uint32_t length = Big(4);
-        if (length > mBytes.size() - mAt)
-            Fail("chunk " + id + " is longer than the file");
+        if (length > mBytes.size() - mAt) Fail("chunk " + id + " is longer than the file");
         mEnd = mAt + length;
         return id;
     }
 
-    void ReadTrack(int track, std::vector<Raw>& out)
-    {
+    void ReadTrack(int track, std::vector<Raw>& out) {
         std::int64_t tick = 0;
         std::uint8_t running = 0;
         int order = 0;
@@ -110,34 +99,28 @@ private:
             if (status == 0xFF) {
                 const std::uint8_t type = Byte();
                 const std::uint32_t length = VariableLength();
-                if (length > mEnd - mAt)
-                    Fail("a meta event runs past its track");
+                if (length > mEnd - mAt) Fail("a meta event runs past its track");
                 if (type == 0x51) {
-                    if (length != 3)
-                        Fail("a tempo event is not three bytes");
+                    if (length != 3) Fail("a tempo event is not three bytes");
                     const std::uint32_t micros = Big(3);
-                    if (micros == 0)
-                        Fail("a tempo of zero microseconds per beat");
+                    if (micros == 0) Fail("a tempo of zero microseconds per beat");
                     out.push_back({tick, track, order++, true, micros, 0, 0, 0});
                 } else {
                     mAt += length;
                 }
-                if (type == 0x2F)
-                    break;
+                if (type == 0x2F) break;
                 continue;
             }
             if (status == 0xF0 || status == 0xF7) {
                 const std::uint32_t length = VariableLength();
-                if (length > mEnd - mAt)
-                    Fail("a system exclusive event runs past its track");
+                if (length > mEnd - mAt) Fail("a system exclusive event runs past its track");
                 mAt += length;
                 running = 0;
                 continue;
             }
             std::uint8_t data1;
             if (status < 0x80) {
-                if (running == 0)
-                    Fail("running status without a status byte before it");
+                if (running == 0) Fail("running status without a status byte before it");
                 data1 = status;
                 status = running;
             } else {
@@ -147,22 +130,18 @@ private:
             const int kind = status >> 4;
             const bool twoBytes = kind != 0xC && kind != 0xD;
             const std::uint8_t data2 = twoBytes ? Byte() : 0;
-            if ((data1 | data2) & 0x80)
-                Fail("a data byte with its top bit set");
+            if ((data1 | data2) & 0x80) Fail("a data byte with its top bit set");
             out.push_back({tick, track, order++, false, 0, status, data1, data2});
         }
         mAt = mEnd;
     }
 
-    std::vector<TimedMidiEvent> Events(double sampleRate)
-    {
-        if (OpenChunk() != "MThd" || mEnd - mAt < 6)
-            Fail("no MThd header");
+    std::vector<TimedMidiEvent> Events(double sampleRate) {
+        if (OpenChunk() != "MThd" || mEnd - mAt < 6) Fail("no MThd header");
         const std::uint32_t format = Big(2);
         const std::uint32_t tracks = Big(2);
         const std::uint32_t division = Big(2);
-        if (format > 1)
-            Fail("format " + std::to_string(format) + " is not read");
+        if (format > 1) Fail("format " + std::to_string(format) + " is not read");
         if (division == 0 || (division & 0x8000) != 0)
             Fail("only ticks per beat are read as the time division");
         mAt = mEnd;
@@ -175,8 +154,7 @@ private:
             ReadTrack(static_cast<int>(t), raw);
         }
         std::stable_sort(raw.begin(), raw.end(), [](const Raw& a, const Raw& b) {
-            if (a.tick != b.tick)
-                return a.tick < b.tick;
+            if (a.tick != b.tick) return a.tick < b.tick;
             return a.track != b.track ? a.track < b.track : a.order < b.order;
         });
         std::vector<TimedMidiEvent> events;

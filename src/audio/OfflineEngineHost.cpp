@@ -7,8 +7,7 @@
 #include <stdexcept>
 
 OfflineEngineHost::OfflineEngineHost(TAudioIO& audio, int inputChannels, int outputChannels)
-    : mAudio(audio), mInputChannels(inputChannels), mOutputChannels(outputChannels)
-{
+    : mAudio(audio), mInputChannels(inputChannels), mOutputChannels(outputChannels) {
     if (inputChannels < 0 || inputChannels > kChannels || outputChannels < 0 || outputChannels > kChannels)
         throw std::invalid_argument("OfflineEngineHost: 0 to 16 channels per direction");
     mInput.resize(static_cast<std::size_t>(inputChannels));
@@ -22,39 +21,32 @@ OfflineEngineHost::OfflineEngineHost(TAudioIO& audio, int inputChannels, int out
     mAudio.SetEngineHost(this);
 }
 
-OfflineEngineHost::~OfflineEngineHost()
-{
-    if (mAudio.GetEngineHost() == this)
-        mAudio.SetEngineHost(nullptr);
+OfflineEngineHost::~OfflineEngineHost() {
+    if (mAudio.GetEngineHost() == this) mAudio.SetEngineHost(nullptr);
 }
 
-void OfflineEngineHost::QueueMidi(std::int64_t frame, std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
-                                  std::int32_t port)
-{
+void OfflineEngineHost::QueueMidi(std::int64_t frame, std::uint8_t status, std::uint8_t data1,
+                                  std::uint8_t data2, std::int32_t port) {
     QueuedEvent queued{frame, EngineMidiEvent{status, data1, data2, port}};
     // After every event of the same frame, so that their order is kept.
-    const auto at = std::upper_bound(mEvents.begin() + static_cast<std::ptrdiff_t>(mNextEvent), mEvents.end(), frame,
-                                     [](std::int64_t f, const QueuedEvent& e) { return f < e.frame; });
+    const auto at = std::upper_bound(mEvents.begin() + static_cast<std::ptrdiff_t>(mNextEvent), mEvents.end(),
+                                     frame, [](std::int64_t f, const QueuedEvent& e) { return f < e.frame; });
     mEvents.insert(at, queued);
 }
 
-void OfflineEngineHost::SetInput(int channel, std::vector<float> samples)
-{
+void OfflineEngineHost::SetInput(int channel, std::vector<float> samples) {
     if (channel < 0 || channel >= mInputChannels)
         throw std::out_of_range("OfflineEngineHost: no such input channel");
     mInput[static_cast<std::size_t>(channel)] = std::move(samples);
 }
 
-void OfflineEngineHost::Render(std::int64_t frames, int blockSize)
-{
+void OfflineEngineHost::Render(std::int64_t frames, int blockSize) {
     const int sizes[1] = {blockSize};
     Render(frames, sizes);
 }
 
-void OfflineEngineHost::Render(std::int64_t frames, std::span<const int> blockSizes)
-{
-    if (blockSizes.empty())
-        throw std::invalid_argument("OfflineEngineHost: no block size");
+void OfflineEngineHost::Render(std::int64_t frames, std::span<const int> blockSizes) {
+    if (blockSizes.empty()) throw std::invalid_argument("OfflineEngineHost: no block size");
     for (const int size : blockSizes)
         if (size <= 0 || size > kMaxBlock)
             throw std::invalid_argument("OfflineEngineHost: block sizes are 1 to 8192 frames");
@@ -67,15 +59,15 @@ void OfflineEngineHost::Render(std::int64_t frames, std::span<const int> blockSi
     }
 }
 
-void OfflineEngineHost::RenderBlock(int frames)
-{
+void OfflineEngineHost::RenderBlock(int frames) {
     frames = std::clamp(frames, 0, kMaxBlock);
     for (int k = 0; k < mInputChannels; ++k) {
         const std::vector<float>& source = mInput[static_cast<std::size_t>(k)];
         float* block = mDeviceIn[k];
         for (int i = 0; i < frames; ++i) {
             const std::int64_t at = mPosition + i;
-            block[i] = at < static_cast<std::int64_t>(source.size()) ? source[static_cast<std::size_t>(at)] : 0.0f;
+            block[i] =
+                at < static_cast<std::int64_t>(source.size()) ? source[static_cast<std::size_t>(at)] : 0.0f;
         }
     }
     for (int k = 0; k < mOutputChannels; ++k)
@@ -88,22 +80,19 @@ void OfflineEngineHost::RenderBlock(int frames)
     mPosition += frames;
 }
 
-float* const* OfflineEngineHost::RouteInputs(float* const* deviceInputs, int count)
-{
+float* const* OfflineEngineHost::RouteInputs(float* const* deviceInputs, int count) {
     for (int k = 0; k < kChannels; ++k)
         mRoutedIn[k] = deviceInputs != nullptr && k < count ? deviceInputs[k] : nullptr;
     return mRoutedIn;
 }
 
-float* const* OfflineEngineHost::RouteOutputs(float* const* deviceOutputs, int count)
-{
+float* const* OfflineEngineHost::RouteOutputs(float* const* deviceOutputs, int count) {
     for (int k = 0; k < kChannels; ++k)
         mRoutedOut[k] = deviceOutputs != nullptr && k < count ? deviceOutputs[k] : nullptr;
     return mRoutedOut;
 }
 
-bool OfflineEngineHost::NextMidiEvent(int frame, EngineMidiEvent& event, int& nextFrame)
-{
+bool OfflineEngineHost::NextMidiEvent(int frame, EngineMidiEvent& event, int& nextFrame) {
     const std::int64_t now = mPosition + frame;
     const std::int64_t blockEnd = mPosition + mBlockFrames;
     bool taken = false;
@@ -118,15 +107,12 @@ bool OfflineEngineHost::NextMidiEvent(int frame, EngineMidiEvent& event, int& ne
     return taken;
 }
 
-bool OfflineEngineHost::CountAudioOverloads(bool overloaded)
-{
-    if (overloaded)
-        ++mOverloadChecks;
+bool OfflineEngineHost::CountAudioOverloads(bool overloaded) {
+    if (overloaded) ++mOverloadChecks;
     return false;
 }
 
-bool OfflineEngineHost::WriteWav(const std::string& path, std::int32_t sampleRate, std::string* error) const
-{
+bool OfflineEngineHost::WriteWav(const std::string& path, std::int32_t sampleRate, std::string* error) const {
     std::vector<const float*> channels;
     for (const std::vector<float>& channel : mOutput)
         channels.push_back(channel.data());

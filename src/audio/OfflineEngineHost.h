@@ -29,7 +29,8 @@ public:
     void SetRunning(bool running) { mRunning = running; }
     // Queues a MIDI message for an absolute frame (counted from the first rendered frame); events
     // of one frame keep their order.
-    void QueueMidi(std::int64_t frame, std::uint8_t status, std::uint8_t data1, std::uint8_t data2, std::int32_t port = 0);
+    void QueueMidi(std::int64_t frame, std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
+                   std::int32_t port = 0);
     // The signal of a device input channel (frames beyond its end read 0).
     void SetInput(int channel, std::vector<float> samples);
     void SetOptimization(bool on) { mOptimization = on; }

@@ -18,29 +18,24 @@ using audiotest::Engine;
 
 namespace {
 
-std::vector<std::uint8_t> ReadFile(const std::string& path)
-{
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at)
-{
+std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
-std::int16_t S16(const std::vector<std::uint8_t>& b, std::size_t at)
-{
+std::int16_t S16(const std::vector<std::uint8_t>& b, std::size_t at) {
     return static_cast<std::int16_t>(b[at] | (b[at + 1] << 8));
 }
 
-std::string TempPath(const char* name)
-{
+std::string TempPath(const char* name) {
     return (std::filesystem::temp_directory_path() / name).string();
 }
 
-TEST(OfflineWavWriter, WritesInterleaved16BitPcmWithItsHeader)
-{
+TEST(OfflineWavWriter, WritesInterleaved16BitPcmWithItsHeader) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<float> left = {0.0f, 0.5f, 1.5f, -2.0f, nan};
     const std::vector<float> right = {-0.5f, 0.25f, -1.0f, 0.999969482421875f, 1e-9f};
@@ -67,8 +62,7 @@ TEST(OfflineWavWriter, WritesInterleaved16BitPcmWithItsHeader)
         EXPECT_EQ(S16(b, 44 + 2 * i), expected[i]) << i;
 }
 
-TEST(OfflineWavWriter, AFileThatCannotBeWrittenIsAnErrorAndNothingStays)
-{
+TEST(OfflineWavWriter, AFileThatCannotBeWrittenIsAnErrorAndNothingStays) {
     const std::vector<float> samples(10, 0.0f);
     const std::string path = TempPath("no such folder/x.wav");
     std::string error;
@@ -79,8 +73,7 @@ TEST(OfflineWavWriter, AFileThatCannotBeWrittenIsAnErrorAndNothingStays)
     EXPECT_FALSE(WriteWav16(TempPath("x.wav"), {samples.data()}, 10, 0, &error));
 }
 
-TEST(OfflineEngineHost, RendersThroughTheEngineIntoAWavFile)
-{
+TEST(OfflineEngineHost, RendersThroughTheEngineIntoAWavFile) {
     Engine e(1, 2, 2);
     TSModul* input = e.Add(MT_AudioIn);
     TSModul* output = e.Add(MT_AudioOut);
@@ -108,8 +101,7 @@ TEST(OfflineEngineHost, RendersThroughTheEngineIntoAWavFile)
     EXPECT_EQ(S16(b, 44 + 4 * 60 + 2), -8192);
 }
 
-TEST(OfflineEngineHost, ChannelCountsAndBlockSizesAreChecked)
-{
+TEST(OfflineEngineHost, ChannelCountsAndBlockSizesAreChecked) {
     Engine e;
     EXPECT_THROW(OfflineEngineHost(*e.audio, 17, 2), std::invalid_argument);
     EXPECT_THROW(e.host->Render(10, 0), std::invalid_argument);

@@ -27,16 +27,14 @@ namespace {
 
 constexpr double kRate = 44100.0;
 
-std::string FromEnvironment(const char* name)
-{
+std::string FromEnvironment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
 }
 
 // --- The reader
 
-TEST(MidiFileReader, ReadsTheFixtureIntoFramesAtTheSampleRate)
-{
+TEST(MidiFileReader, ReadsTheFixtureIntoFramesAtTheSampleRate) {
     const std::string folder = FromEnvironment("TESSORN_AUDIO_FIXTURES");
     if (folder.empty())
         GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture writes the MIDI file)";
@@ -51,30 +49,41 @@ TEST(MidiFileReader, ReadsTheFixtureIntoFramesAtTheSampleRate)
     EXPECT_EQ(events, expected);
 }
 
-std::vector<std::uint8_t> File(std::uint16_t division, std::vector<std::vector<std::uint8_t>> tracks)
-{
-    std::vector<std::uint8_t> b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, static_cast<std::uint8_t>(tracks.size()),
-                                   static_cast<std::uint8_t>(division >> 8), static_cast<std::uint8_t>(division)};
+std::vector<std::uint8_t> File(std::uint16_t division, std::vector<std::vector<std::uint8_t>> tracks) {
+    std::vector<std::uint8_t> b = {'M',
+                                   'T',
+                                   'h',
+                                   'd',
+                                   0,
+                                   0,
+                                   0,
+                                   6,
+                                   0,
+                                   1,
+                                   0,
+                                   static_cast<std::uint8_t>(tracks.size()),
+                                   static_cast<std::uint8_t>(division >> 8),
+                                   static_cast<std::uint8_t>(division)};
     for (const auto& t : tracks) {
         const std::size_t n = t.size();
-        b.insert(b.end(), {'M', 'T', 'r', 'k', 0, 0, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
+        b.insert(b.end(),
+                 {'M', 'T', 'r', 'k', 0, 0, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
         b.insert(b.end(), t.begin(), t.end());
     }
     return b;
 }
 
-TEST(MidiFileReader, TempoChangesSysexAndOtherChunksAreFollowed)
-{
+TEST(MidiFileReader, TempoChangesSysexAndOtherChunksAreFollowed) {
     // 96 ticks a beat. Before any tempo event 120 beats a minute: 96 ticks = 0.5 s. Then 60 beats
     // a minute (1000000 us): the next 96 ticks last 1 s. A sysex and a text event in between are
     // passed over, and running status survives the meta event but not the sysex.
     const std::vector<std::uint8_t> track = {
-        0x60, 0x90, 60, 100,                       // tick 96: 0.5 s
-        0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // tempo 1000000 us a beat
-        0x00, 0xFF, 0x01, 0x02, 'h', 'i',          // text
-        0x60, 62, 90,                              // running status, tick 192: 1.5 s
-        0x00, 0xF0, 0x02, 0x7E, 0xF7,              // sysex
-        0x30, 0xC3, 5,                             // program change, one data byte: 2.0 s
+        0x60, 0x90, 60,   100,                    // tick 96: 0.5 s
+        0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, // tempo 1000000 us a beat
+        0x00, 0xFF, 0x01, 0x02, 'h',  'i',        // text
+        0x60, 62,   90,                           // running status, tick 192: 1.5 s
+        0x00, 0xF0, 0x02, 0x7E, 0xF7,             // sysex
+        0x30, 0xC3, 5,                            // program change, one data byte: 2.0 s
         0x00, 0xFF, 0x2F, 0x00,
     };
     std::vector<std::uint8_t> file = File(96, {track});
@@ -85,8 +94,7 @@ TEST(MidiFileReader, TempoChangesSysexAndOtherChunksAreFollowed)
     EXPECT_EQ(MidiFileReader::Read(file, kRate), expected);
 }
 
-TEST(MidiFileReader, MalformedFilesAreRefusedWithAReason)
-{
+TEST(MidiFileReader, MalformedFilesAreRefusedWithAReason) {
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -116,8 +124,7 @@ TEST(MidiFileReader, MalformedFilesAreRefusedWithAReason)
 
 // A module made as the program makes it (value sources, voice memory), inserted into the top
 // structure; growing modules get their inputs first.
-TSModul* Make(audiotest::Engine& e, int type, int inputs = 0)
-{
+TSModul* Make(audiotest::Engine& e, int type, int inputs = 0) {
     TSModul* top = e.tree->top.get();
     TSModul* module = top->CreateModule(type);
     while (module->mNumInPorts < inputs) {
@@ -125,8 +132,7 @@ TSModul* Make(audiotest::Engine& e, int type, int inputs = 0)
         input->InitFromDefinition(module->GetDefinition()->GetInPortDefinition(input->GetIndex()));
     }
     top->InsertIntoParent(module);
-    if (module->mpMem == nullptr)
-        module->AllocVoiceMemory();
+    if (module->mpMem == nullptr) module->AllocVoiceMemory();
     TModuleMem* mem = module->mpMem;
     if (mem != nullptr && mem->mpOutValues == nullptr && mem->mppOutputs == nullptr)
         mem->SetVoiceLayout(e.tree->ensemble.GetModuleHeap());
@@ -134,8 +140,7 @@ TSModul* Make(audiotest::Engine& e, int type, int inputs = 0)
 }
 
 // A value-source module with the given range (MIDI modules map 0..127 onto it).
-void SetRange(TSModul* module, float low, float high)
-{
+void SetRange(TSModul* module, float low, float high) {
     module->mpSrcVar->SetRangeMax(high);
     module->mpSrcVar->SetRangeMin(low);
     module->mMidiLower = 0;
@@ -143,8 +148,7 @@ void SetRange(TSModul* module, float low, float high)
 }
 
 // An unconnected event input set for every voice, as a panel control wired to it would set it.
-void SetInput(TSModul* module, int input, float value)
-{
+void SetInput(TSModul* module, int input, float value) {
     TModuleMem* mem = module->mpMem;
     const EventRoutine routine = GetEventFkt(*module, mem->mNumVoices, module->mppInPort[input]->mSlot);
     ASSERT_NE(routine, nullptr) << "input " << input << " of type " << module->mType << " takes no events";
@@ -152,8 +156,7 @@ void SetInput(TSModul* module, int input, float value)
         routine(mem, voice, value);
 }
 
-void Connect(TSModul* from, int output, TSModul* to, int input)
-{
+void Connect(TSModul* from, int output, TSModul* to, int input) {
     ASSERT_EQ(to->mppInPort[input]->ConnectFrom(from->mppOutPort[output]), 0);
 }
 
@@ -170,8 +173,7 @@ private:
     MidiDispatch mPrevious;
 };
 
-TEST(PolySynthRender, EightVoicesPlayAMidiFileAndAreFreeAfterTheRelease)
-{
+TEST(PolySynthRender, EightVoicesPlayAMidiFileAndAreFreeAfterTheRelease) {
     const std::string fixtures = FromEnvironment("TESSORN_AUDIO_FIXTURES");
     const std::string renders = FromEnvironment("TESSORN_AUDIO_RENDERS");
     if (fixtures.empty() || renders.empty())
@@ -234,7 +236,8 @@ TEST(PolySynthRender, EightVoicesPlayAMidiFileAndAreFreeAfterTheRelease)
         EXPECT_LT(instr->GetVoiceKey(voice), 0) << "voice " << voice << " still holds a key";
     std::filesystem::create_directories(renders);
     std::string error;
-    ASSERT_TRUE(e.host->WriteWav(renders + "/poly_synth.wav", static_cast<std::int32_t>(kRate), &error)) << error;
+    ASSERT_TRUE(e.host->WriteWav(renders + "/poly_synth.wav", static_cast<std::int32_t>(kRate), &error))
+        << error;
 }
 
 } // namespace

@@ -5,8 +5,7 @@
 
 #include <atomic>
 
-template <class T>
-class RelaxedAtomic {
+template <class T> class RelaxedAtomic {
 public:
     constexpr RelaxedAtomic() noexcept : mValue(T{}) {}
     constexpr RelaxedAtomic(T value) noexcept : mValue(value) {}
@@ -15,8 +14,7 @@ public:
 
     operator T() const noexcept { return mValue.load(std::memory_order_relaxed); }
     T Get() const noexcept { return mValue.load(std::memory_order_relaxed); }
-    RelaxedAtomic& operator=(T value) noexcept
-    {
+    RelaxedAtomic& operator=(T value) noexcept {
         mValue.store(value, std::memory_order_relaxed);
         return *this;
     }

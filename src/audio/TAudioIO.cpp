@@ -34,41 +34,34 @@ constexpr int32_t kTypeLadderFm = 313;
 constexpr int kExclusiveSpins = 2000;
 constexpr int kExclusiveSleeps = 10000;
 
-int32_t VoicesOf(const TSModul& module)
-{
+int32_t VoicesOf(const TSModul& module) {
     return module.mpMem != nullptr ? module.mpMem->mNumVoices : 0;
 }
 
-bool HasValues(const TSModul& module)
-{
+bool HasValues(const TSModul& module) {
     const TModuleMem* mem = module.mpMem;
-    if (mem == nullptr)
-        return false;
+    if (mem == nullptr) return false;
     return mem->mNumVoices > 1 ? mem->mppOutputs != nullptr : mem->mpOutValues != nullptr;
 }
 
-bool IsHiddenModule(const TSModul& module)
-{
+bool IsHiddenModule(const TSModul& module) {
     return module.mType == MT_AudioIn || module.mType == MT_AudioOut;
 }
 
-const TAudioIO* ControllerOf(const TSModul& module)
-{
+const TAudioIO* ControllerOf(const TSModul& module) {
     return dynamic_cast<const TAudioIO*>(GetAudioProcessing(module.mpEnsemble));
 }
 
-bool VectorKernelsEnabled(const TSModul& module)
-{
+bool VectorKernelsEnabled(const TSModul& module) {
     const TAudioIO* audio = ControllerOf(module);
     return audio != nullptr && audio->UsesVectorKernels();
 }
 
 template <class Entry>
-bool RemoveFirstOf(std::array<Entry, TAudioIO::kMaxShortList>& list, int32_t& count, const TModuleMem* record)
-{
+bool RemoveFirstOf(std::array<Entry, TAudioIO::kMaxShortList>& list, int32_t& count,
+                   const TModuleMem* record) {
     for (int32_t i = 0; i < count; ++i) {
-        if (list[static_cast<std::size_t>(i)].record != record)
-            continue;
+        if (list[static_cast<std::size_t>(i)].record != record) continue;
         for (int32_t j = i + 1; j < count; ++j)
             list[static_cast<std::size_t>(j - 1)] = list[static_cast<std::size_t>(j)];
         list[static_cast<std::size_t>(--count)] = Entry{};
@@ -79,10 +72,8 @@ bool RemoveFirstOf(std::array<Entry, TAudioIO::kMaxShortList>& list, int32_t& co
 
 template <class Entry, class Routine>
 void AppendLimited(std::array<Entry, TAudioIO::kMaxShortList>& list, int32_t& count, Routine routine,
-                   TModuleMem* record)
-{
-    if (routine == nullptr || count >= TAudioIO::kMaxShortList)
-        return;
+                   TModuleMem* record) {
+    if (routine == nullptr || count >= TAudioIO::kMaxShortList) return;
     list[static_cast<std::size_t>(count++)] = Entry{routine, record};
 }
 
@@ -91,97 +82,74 @@ void AppendLimited(std::array<Entry, TAudioIO::kMaxShortList>& list, int32_t& co
 // ---------------------------------------------------------------------------------------------
 // Routine choice
 
-AudioRoutine ChooseProcessRoutine(const TSModul& module)
-{
+AudioRoutine ChooseProcessRoutine(const TSModul& module) {
     const int32_t voices = VoicesOf(module);
     if (module.mType == kTypeLadder || module.mType == kTypeLadderFm)
         return voices == 1 ? ChooseMonoLadderRoutine(module) : ChoosePolyLadderRoutine(module);
     if (voices == 1) {
-        if (AudioRoutine routine = ChooseMonoSamplingRoutine(module))
-            return routine;
+        if (AudioRoutine routine = ChooseMonoSamplingRoutine(module)) return routine;
         return ChooseMonoAudioRoutine(module);
     }
     if (voices > 1 && VectorKernelsEnabled(module)) {
         const bool upTo4 = voices >= 2 && voices <= 4;
         const bool upTo8 = voices >= 5 && voices <= 8;
         AudioRoutine kernel = nullptr;
-        if (kernel == nullptr && upTo4)
-            kernel = SelectSampling2thru4Kernel(module);
-        if (kernel == nullptr && upTo8)
-            kernel = SelectSampling5thru8Kernel(module);
-        if (kernel == nullptr)
-            kernel = SelectSamplingKernel(module);
-        if (kernel == nullptr && upTo4)
-            kernel = SelectPolyphon2thru4Kernel(module);
-        if (kernel == nullptr && upTo8)
-            kernel = SelectPolyphon5thru8Kernel(module);
-        if (kernel == nullptr)
-            kernel = SelectPolyphonKernel(module);
-        if (kernel != nullptr)
-            return GetAndModifyAudioFunktion(kernel);
+        if (kernel == nullptr && upTo4) kernel = SelectSampling2thru4Kernel(module);
+        if (kernel == nullptr && upTo8) kernel = SelectSampling5thru8Kernel(module);
+        if (kernel == nullptr) kernel = SelectSamplingKernel(module);
+        if (kernel == nullptr && upTo4) kernel = SelectPolyphon2thru4Kernel(module);
+        if (kernel == nullptr && upTo8) kernel = SelectPolyphon5thru8Kernel(module);
+        if (kernel == nullptr) kernel = SelectPolyphonKernel(module);
+        if (kernel != nullptr) return GetAndModifyAudioFunktion(kernel);
     }
-    if (AudioRoutine routine = ChoosePolySamplingRoutine(module))
-        return routine;
+    if (AudioRoutine routine = ChoosePolySamplingRoutine(module)) return routine;
     return ChoosePolyAudioRoutine(module);
 }
 
-AudioRoutine ChooseAudioRoutine(const TSModul& module)
-{
-    if (!HasValues(module))
-        return nullptr;
+AudioRoutine ChooseAudioRoutine(const TSModul& module) {
+    if (!HasValues(module)) return nullptr;
     if (const ModuleDefinition* definition = module.GetDefinition()) {
         if (module.HasVariableSignalKind() && !module.IsAudio() && module.mType != kTypeSingleDelay &&
             module.mType != kTypeDiffuserDelay)
             return nullptr;
-        if (AudioRoutine routine = definition->GetAudioFkt(module, VoicesOf(module)))
-            return routine;
+        if (AudioRoutine routine = definition->GetAudioFkt(module, VoicesOf(module))) return routine;
     }
     return ChooseProcessRoutine(module);
 }
 
-AudioRoutine ChooseCalcKernel(const TSModul& module)
-{
-    if (!HasValues(module))
-        return nullptr;
+AudioRoutine ChooseCalcKernel(const TSModul& module) {
+    if (!HasValues(module)) return nullptr;
     const int32_t voices = VoicesOf(module);
     if (module.mType == kTypeLadder || module.mType == kTypeLadderFm)
         return voices == 1 ? ChooseMonoLadderRoutine(module) : ChoosePolyLadderRoutine(module);
     if (voices > 1 && VectorKernelsEnabled(module)) {
-        if (AudioRoutine kernel = SelectSamplingCalcKernel(module))
-            return kernel;
-        if (AudioRoutine kernel = SelectPolyphonCalcKernel(module))
-            return kernel;
+        if (AudioRoutine kernel = SelectSamplingCalcKernel(module)) return kernel;
+        if (AudioRoutine kernel = SelectPolyphonCalcKernel(module)) return kernel;
     }
     return ChooseAudioRoutine(module);
 }
 
-AudioRoutine ChoosePassThroughRoutine(const TSModul& module)
-{
-    if (!HasValues(module))
-        return nullptr;
+AudioRoutine ChoosePassThroughRoutine(const TSModul& module) {
+    if (!HasValues(module)) return nullptr;
     return VoicesOf(module) == 1 ? &MonoCopy : &PolyCopy;
 }
 
-AudioRoutine TAudioIO::GetTickRoutine(const TSModul& module)
-{
+AudioRoutine TAudioIO::GetTickRoutine(const TSModul& module) {
     return LookUpTickRoutine(module);
 }
 
-AudioRoutine TAudioIO::GetClockRoutine(const TSModul& module)
-{
+AudioRoutine TAudioIO::GetClockRoutine(const TSModul& module) {
     return LookUpClockRoutine(module);
 }
 
-EventRoutine TAudioIO::GetTempoRoutine(const TSModul& module)
-{
+EventRoutine TAudioIO::GetTempoRoutine(const TSModul& module) {
     return LookUpTempoRoutine(module);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-TAudioIO::TAudioIO(TEnsemble* ensemble) : mpEnsemble(ensemble)
-{
+TAudioIO::TAudioIO(TEnsemble* ensemble) : mpEnsemble(ensemble) {
     const int usage = GetSettingInt(TStr("MaxUsage"), kDefaultMaxUsage);
     mMaxUsage = usage >= 1 && usage <= 100 ? usage : kDefaultMaxUsage;
     // The empty chain: running it does nothing.
@@ -190,12 +158,10 @@ TAudioIO::TAudioIO(TEnsemble* ensemble) : mpEnsemble(ensemble)
     empty->loop = std::make_unique<AudioLoop>();
     mPublished.store(empty.release(), std::memory_order_release);
     UpdateRateDependents();
-    if (mpEnsemble != nullptr)
-        SetAudioProcessing(mpEnsemble, this);
+    if (mpEnsemble != nullptr) SetAudioProcessing(mpEnsemble, this);
 }
 
-TAudioIO::~TAudioIO()
-{
+TAudioIO::~TAudioIO() {
     if (mpEnsemble != nullptr && GetAudioProcessing(mpEnsemble) == this)
         SetAudioProcessing(mpEnsemble, nullptr);
     SetSettingInt(TStr("MaxUsage"), mMaxUsage);
@@ -206,47 +172,40 @@ TAudioIO::~TAudioIO()
     delete mPublished.exchange(nullptr, std::memory_order_acq_rel);
 }
 
-void TAudioIO::SetEngineHost(IEngineHost* host)
-{
+void TAudioIO::SetEngineHost(IEngineHost* host) {
     mpHost.store(host, std::memory_order_release);
 }
 
-bool TAudioIO::IsAudioRunning() const
-{
-    if (const IEngineHost* host = GetEngineHost())
-        return host->IsAudioRunning();
-    return mpEnsemble != nullptr && mpEnsemble->mpTessorn != nullptr && mpEnsemble->mpTessorn->IsAudioRunning();
+bool TAudioIO::IsAudioRunning() const {
+    if (const IEngineHost* host = GetEngineHost()) return host->IsAudioRunning();
+    return mpEnsemble != nullptr && mpEnsemble->mpTessorn != nullptr &&
+           mpEnsemble->mpTessorn->IsAudioRunning();
 }
 
-bool TAudioIO::UsesVectorKernels() const
-{
+bool TAudioIO::UsesVectorKernels() const {
     const IEngineHost* host = GetEngineHost();
     return host != nullptr && host->HasSseSupport() && host->IsOptimizationOn();
 }
 
-void TAudioIO::SetMaxUsage(int32_t percent)
-{
+void TAudioIO::SetMaxUsage(int32_t percent) {
     mMaxUsage = std::clamp<int32_t>(percent, 1, 100);
 }
 
-TSModul* TAudioIO::TopModule() const
-{
+TSModul* TAudioIO::TopModule() const {
     return mpEnsemble != nullptr ? mpEnsemble->mpTopModule : nullptr;
 }
 
-AudioRoutine TAudioIO::GetCalcKernel(int32_t i) const
-{
+AudioRoutine TAudioIO::GetCalcKernel(int32_t i) const {
     const auto found = mCalcKernels.find(mProcessList.GetRecord(i));
-    if (found == mCalcKernels.end())
-        return nullptr;
+    if (found == mCalcKernels.end()) return nullptr;
     return mProcessList.IsInputStep(i) ? found->second.input : found->second.main;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Process lists
 
-void TAudioIO::AppendProcessEntries(TSModul& module, TModuleMem* mem, AudioRoutine routine, AudioRoutine kernel)
-{
+void TAudioIO::AppendProcessEntries(TSModul& module, TModuleMem* mem, AudioRoutine routine,
+                                    AudioRoutine kernel) {
     RoutinePair& kernels = mCalcKernels[mem];
     mProcessList.Append(routine, mem, mem);
     kernels.main = kernel;
@@ -258,11 +217,9 @@ void TAudioIO::AppendProcessEntries(TSModul& module, TModuleMem* mem, AudioRouti
     }
 }
 
-void TAudioIO::AddModule(TSModul& module)
-{
+void TAudioIO::AddModule(TSModul& module) {
     TModuleMem* mem = module.mpMem;
-    if (mem == nullptr)
-        return;
+    if (mem == nullptr) return;
     RemoveModule(mem, false);
     if (AudioRoutine routine = ChooseAudioRoutine(module))
         AppendProcessEntries(module, mem, routine, ChooseCalcKernel(module));
@@ -271,10 +228,8 @@ void TAudioIO::AddModule(TSModul& module)
     AppendLimited(mTempoList, mNumTempoList, GetTempoRoutine(module), mem);
 }
 
-void TAudioIO::RemoveModule(TModuleMem* mem, bool request)
-{
-    if (mem == nullptr)
-        return;
+void TAudioIO::RemoveModule(TModuleMem* mem, bool request) {
+    if (mem == nullptr) return;
     const bool inProcessList = mProcessList.RemoveMemory(mem) > 0;
     mCalcKernels.erase(mem);
     const bool inTicks = RemoveFirstOf(mTickList, mNumTickList, mem);
@@ -282,29 +237,22 @@ void TAudioIO::RemoveModule(TModuleMem* mem, bool request)
     const bool inTempos = RemoveFirstOf(mTempoList, mNumTempoList, mem);
     // The audio thread runs the published copies of all four lists: a record taken out of a short
     // list needs a new snapshot as much as one taken out of the chain.
-    if (request && (inProcessList || inTicks || inClocks || inTempos))
-        RequestRebuild(false);
+    if (request && (inProcessList || inTicks || inClocks || inTempos)) RequestRebuild(false);
 }
 
-void TAudioIO::RemoveModuleEntries(TSModul& module)
-{
-    if (!IsHiddenModule(module))
-        RemoveModule(module.mpMem, true);
+void TAudioIO::RemoveModuleEntries(TSModul& module) {
+    if (!IsHiddenModule(module)) RemoveModule(module.mpMem, true);
 }
 
-void TAudioIO::ReAddModule(TSModul& module)
-{
-    if (IsHiddenModule(module))
-        return;
+void TAudioIO::ReAddModule(TSModul& module) {
+    if (IsHiddenModule(module)) return;
     module.ResetRuntimeState();
     AddModule(module);
 }
 
-void TAudioIO::UpdateModuleRoutines(TSModul& module, bool wait)
-{
+void TAudioIO::UpdateModuleRoutines(TSModul& module, bool wait) {
     TModuleMem* mem = module.mpMem;
-    if (mem == nullptr)
-        return;
+    if (mem == nullptr) return;
     const int index = mProcessList.FindProcessIndex(&module, false);
     const AudioRoutine routine = ChooseAudioRoutine(module);
     if (index >= 0) {
@@ -318,8 +266,7 @@ void TAudioIO::UpdateModuleRoutines(TSModul& module, bool wait)
         }
         const AudioRoutine kernel = ChooseCalcKernel(module);
         RoutinePair& kernels = mCalcKernels[mem];
-        if (routine == mProcessList.GetRoutine(index) && kernel == kernels.main)
-            return;
+        if (routine == mProcessList.GetRoutine(index) && kernel == kernels.main) return;
         mProcessList.SetRoutine(index, routine);
         kernels.main = kernel;
         RequestRebuild(wait);
@@ -331,48 +278,38 @@ void TAudioIO::UpdateModuleRoutines(TSModul& module, bool wait)
     }
 }
 
-void TAudioIO::ReplaceModuleRoutine(TSModul& module, AudioRoutine routine)
-{
+void TAudioIO::ReplaceModuleRoutine(TSModul& module, AudioRoutine routine) {
     TModuleMem* mem = module.mpMem;
-    if (mem == nullptr || routine == nullptr)
-        return;
+    if (mem == nullptr || routine == nullptr) return;
     bool found = false;
     for (int i = 0; i < mProcessList.Count(); ++i) {
-        if (mProcessList.GetMemory(i) != mem)
-            continue;
+        if (mProcessList.GetMemory(i) != mem) continue;
         mProcessList.SetRoutine(i, routine);
         found = true;
     }
-    if (!found)
-        return;
+    if (!found) return;
     RoutinePair& kernels = mCalcKernels[mem];
     kernels.main = routine;
-    if (kernels.input != nullptr)
-        kernels.input = routine;
+    if (kernels.input != nullptr) kernels.input = routine;
     RequestRebuild(false);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Rebuild
 
-void TAudioIO::RequestRebuild(bool wait)
-{
+void TAudioIO::RequestRebuild(bool wait) {
     mRebuildPending.store(1, std::memory_order_release);
     // Inside an update the requests of the module model add up to the one rebuild at its end.
-    if (!wait || mUpdateDepth > 0)
-        return;
+    if (!wait || mUpdateDepth > 0) return;
     DoRebuild();
 }
 
-void TAudioIO::DoRebuild()
-{
-    if (TSModul* top = TopModule())
-        mProcessList.BuildProcessingOrder(top);
+void TAudioIO::DoRebuild() {
+    if (TSModul* top = TopModule()) mProcessList.BuildProcessingOrder(top);
     RebuildAudioLoop();
 }
 
-const AudioLoop* TAudioIO::RebuildAudioLoop()
-{
+const AudioLoop* TAudioIO::RebuildAudioLoop() {
     auto snapshot = std::make_unique<ChainSnapshot>();
     const std::size_t n = static_cast<std::size_t>(mProcessList.Count());
     snapshot->routines.reserve(n);
@@ -408,17 +345,14 @@ const AudioLoop* TAudioIO::RebuildAudioLoop()
     return loop;
 }
 
-void TAudioIO::Publish(ChainSnapshot* snapshot)
-{
+void TAudioIO::Publish(ChainSnapshot* snapshot) {
     ChainSnapshot* previous = mPublished.exchange(snapshot, std::memory_order_seq_cst);
     mRetired.push_back(previous);
     CollectRetiredSnapshots();
 }
 
-void TAudioIO::CollectRetiredSnapshots()
-{
-    if (mRetired.empty())
-        return;
+void TAudioIO::CollectRetiredSnapshots() {
+    if (mRetired.empty()) return;
     // A replaced snapshot is never taken again: a block that starts from now on takes the newest.
     // It may still run in the block in progress, whose snapshot is the one the audio thread named
     // last (or a newer one it has taken and not yet named).
@@ -434,12 +368,10 @@ void TAudioIO::CollectRetiredSnapshots()
     mRetired.resize(kept);
 }
 
-bool TAudioIO::EnterExclusive()
-{
+bool TAudioIO::EnterExclusive() {
     mUiRebuilding.store(1, std::memory_order_seq_cst);
     for (int i = 0; i < kExclusiveSpins + kExclusiveSleeps; ++i) {
-        if (mDoAudioMutex.load(std::memory_order_seq_cst) == 0)
-            return true;
+        if (mDoAudioMutex.load(std::memory_order_seq_cst) == 0) return true;
         if (i < kExclusiveSpins)
             std::this_thread::yield();
         else
@@ -449,29 +381,22 @@ bool TAudioIO::EnterExclusive()
     return false;
 }
 
-void TAudioIO::LeaveExclusive()
-{
+void TAudioIO::LeaveExclusive() {
     mUiRebuilding.store(0, std::memory_order_seq_cst);
 }
 
-bool TAudioIO::MayUpdateProcessing(TSModul* module) const
-{
-    if (mpEnsemble == nullptr)
-        return true;
+bool TAudioIO::MayUpdateProcessing(TSModul* module) const {
+    if (mpEnsemble == nullptr) return true;
     TSModul* owner = mpEnsemble->mpUpdateOwner;
-    if (owner == nullptr)
-        return true;
-    if (owner != module)
-        return false;
+    if (owner == nullptr) return true;
+    if (owner != module) return false;
     // The held module itself updates now: the hold ends.
     mpEnsemble->mpUpdateOwner = nullptr;
     return true;
 }
 
-void TAudioIO::UpdateProcessing(TSModul* module)
-{
-    if (mpEnsemble == nullptr || !MayUpdateProcessing(module))
-        return;
+void TAudioIO::UpdateProcessing(TSModul* module) {
+    if (mpEnsemble == nullptr || !MayUpdateProcessing(module)) return;
     ++mUpdateCount;
     TSModul* top = TopModule();
 
@@ -494,10 +419,8 @@ void TAudioIO::UpdateProcessing(TSModul* module)
         struct Section {
             TAudioIO& audio;
             bool held;
-            ~Section()
-            {
-                if (held)
-                    audio.LeaveExclusive();
+            ~Section() {
+                if (held) audio.LeaveExclusive();
             }
         } section{*this, true};
         Depth depth(mUpdateDepth);
@@ -540,29 +463,23 @@ void TAudioIO::UpdateProcessing(TSModul* module)
 // ---------------------------------------------------------------------------------------------
 // Hidden modules
 
-void TAudioIO::SetPlayerModule(TSModul* module)
-{
+void TAudioIO::SetPlayerModule(TSModul* module) {
     mpPlayerModule = module;
     mpInputModuleMem.store(module != nullptr ? module->mpMem : nullptr, std::memory_order_release);
 }
 
-void TAudioIO::PlayerNoteOn()
-{
-    if (mPlayerFileReady.Get() == 0)
-        return;
+void TAudioIO::PlayerNoteOn() {
+    if (mPlayerFileReady.Get() == 0) return;
     mPlayerRestart.store(1, std::memory_order_release);
     mPlayerPaused = 0;
     mPlaying = 1;
 }
 
-void TAudioIO::PlayerNoteOff()
-{
-    if (mPlaying.Get() != 0)
-        mPlaying = 0;
+void TAudioIO::PlayerNoteOff() {
+    if (mPlaying.Get() != 0) mPlaying = 0;
 }
 
-void TAudioIO::SetOutputModule(TSModul* module)
-{
+void TAudioIO::SetOutputModule(TSModul* module) {
     mpOutputModule = module;
     mpOutputModuleMem.store(module != nullptr ? module->mpMem : nullptr, std::memory_order_release);
 }

@@ -19,8 +19,7 @@ thread_local const TAudioIO* tBlockOwner = nullptr;
 
 float* const kNoChannels[IEngineHost::kChannels] = {};
 
-std::uint32_t CyclesPerSecond()
-{
+std::uint32_t CyclesPerSecond() {
     // Calibrated once per process, on the first use (it takes about a tenth of a second).
     static const std::uint32_t cycles = [] {
         CQTime clock;
@@ -30,18 +29,14 @@ std::uint32_t CyclesPerSecond()
 }
 
 // Where output k of a voice memory keeps voice 0.
-float* OutputSlot(TModuleMem* mem, int k)
-{
-    if (k < 0 || k >= mem->mNumOutputs)
-        return nullptr;
-    if (mem->mNumVoices > 1)
-        return mem->mppOutputs != nullptr ? mem->mppOutputs[k] : nullptr;
+float* OutputSlot(TModuleMem* mem, int k) {
+    if (k < 0 || k >= mem->mNumOutputs) return nullptr;
+    if (mem->mNumVoices > 1) return mem->mppOutputs != nullptr ? mem->mppOutputs[k] : nullptr;
     return mem->mpOutValues != nullptr ? mem->mpOutValues + k : nullptr;
 }
 
 // What input k of a voice memory reads for voice 0.
-float InputValue(const TModuleMem* mem, int k)
-{
+float InputValue(const TModuleMem* mem, int k) {
     if (k < 0 || k >= mem->mNumInputs || mem->mppInputs == nullptr || mem->mppInputs[k] == nullptr)
         return 0.0f;
     return mem->mppInputs[k][0];
@@ -49,27 +44,23 @@ float InputValue(const TModuleMem* mem, int k)
 
 } // namespace
 
-std::int32_t TAudioIO::SampleRate() const
-{
+std::int32_t TAudioIO::SampleRate() const {
     const std::int32_t rate = mpEnsemble != nullptr ? mpEnsemble->GetSampleRate() : 0;
     return rate > 0 ? rate : TEnsemble::kDefaultSampleRate;
 }
 
-const TAudioIO::ChainSnapshot* TAudioIO::CurrentChain() const
-{
-    if (tBlockOwner == this && mpBlockChain != nullptr)
-        return mpBlockChain;
+const TAudioIO::ChainSnapshot* TAudioIO::CurrentChain() const {
+    if (tBlockOwner == this && mpBlockChain != nullptr) return mpBlockChain;
     return mPublished.load(std::memory_order_acquire);
 }
 
-void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inputCount, int outputCount, int frames)
-{
+void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inputCount, int outputCount,
+                            int frames) {
     mDoAudioMutex.store(1, std::memory_order_seq_cst);
     // Every way out of the block ends it, so that nobody waits for a block that does not come.
     struct BlockEnd {
         TAudioIO& audio;
-        ~BlockEnd()
-        {
+        ~BlockEnd() {
             audio.mpBlockChain = nullptr;
             tBlockOwner = nullptr;
             audio.mDoAudioMutex.store(0, std::memory_order_seq_cst);
@@ -79,12 +70,9 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
     IEngineHost* host = GetEngineHost();
     float* const* routedOut = host != nullptr ? host->RouteOutputs(outputs, outputCount) : nullptr;
     float* const* routedIn = host != nullptr ? host->RouteInputs(inputs, inputCount) : nullptr;
-    if (routedOut == nullptr)
-        routedOut = kNoChannels;
-    if (routedIn == nullptr)
-        routedIn = kNoChannels;
-    if (frames < 0)
-        frames = 0;
+    if (routedOut == nullptr) routedOut = kNoChannels;
+    if (routedIn == nullptr) routedIn = kNoChannels;
+    if (frames < 0) frames = 0;
     mBlockFrames = frames;
     const std::int32_t rate = SampleRate();
     const bool sse = host == nullptr || host->HasSseSupport();
@@ -95,7 +83,8 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
         mAverageLoad = 0.0f;
     } else if (frames > 0) {
         const double load = host != nullptr ? host->GetEngineCpuLoad() : 0.0;
-        const std::uint32_t span = std::max<std::uint32_t>(static_cast<std::uint32_t>((rate >> 1) / frames), 4u);
+        const std::uint32_t span =
+            std::max<std::uint32_t>(static_cast<std::uint32_t>((rate >> 1) / frames), 4u);
         const double n = static_cast<double>(std::min<std::uint32_t>(blocks + 1, span));
         const float average = mAverageLoad;
         mAverageLoad = average == 0.0f ? static_cast<float>(load)
@@ -105,11 +94,11 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
     // Overload check, about eight times a second. The block after a chain change does not count
     // (the guard ignores checks while mRebuiltInBlock is set, which the previous block left).
     if (host != nullptr && frames > 0) {
-        const std::uint32_t every = std::max<std::uint32_t>(static_cast<std::uint32_t>((rate >> 3) / frames), 1u);
+        const std::uint32_t every =
+            std::max<std::uint32_t>(static_cast<std::uint32_t>((rate >> 3) / frames), 1u);
         if ((blocks + 1) % every == 0) {
             if (mAverageLoad > static_cast<float>(mMaxUsage)) {
-                if (host->CountAudioOverloads(true))
-                    return;
+                if (host->CountAudioOverloads(true)) return;
             } else {
                 host->CountAudioOverloads(false);
             }
@@ -117,11 +106,11 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
     }
 
     mRebuiltInBlock = 0;
-    if (sse)
-        SetFlushToZero();
+    if (sse) SetFlushToZero();
 
     // While the UI thread holds the structure the block is skipped without touching its buffers.
-    if (mUiRebuilding.load(std::memory_order_seq_cst) != 0 || mChainStale.load(std::memory_order_acquire) != 0) {
+    if (mUiRebuilding.load(std::memory_order_seq_cst) != 0 ||
+        mChainStale.load(std::memory_order_acquire) != 0) {
         mSkippedBlocks = mSkippedBlocks + 1;
         return;
     }
@@ -136,15 +125,13 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
     if (mProfiling.Get() != 0) {
         ProcessBlockProfiled(*chain, frames);
         for (int k = 0; k < kChannels; ++k)
-            if (routedOut[k] != nullptr)
-                std::fill(routedOut[k], routedOut[k] + frames, 0.0f);
+            if (routedOut[k] != nullptr) std::fill(routedOut[k], routedOut[k] + frames, 0.0f);
     } else {
         // Input levels of the current block.
         int routedInputs[kChannels];
         int numRoutedInputs = 0;
         for (int k = 0; k < kChannels; ++k)
-            if (routedIn[k] != nullptr)
-                routedInputs[numRoutedInputs++] = k;
+            if (routedIn[k] != nullptr) routedInputs[numRoutedInputs++] = k;
         float inMin[2] = {0.0f, 0.0f};
         float inMax[2] = {0.0f, 0.0f};
         if (numRoutedInputs > 0 && mPlaying.Get() == 0 && mPlayerPaused.Get() == 0) {
@@ -187,16 +174,14 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
                 for (const RoutineEntry& entry : chain->ticks)
                     entry.routine(entry.record);
                 ++mControlTicks;
-                if (mpEnsemble != nullptr)
-                    mpEnsemble->UpdateMorphingInstruments();
+                if (mpEnsemble != nullptr) mpEnsemble->UpdateMorphingInstruments();
             }
             mTickCountdown = countdown;
 
             if (inputMem != nullptr) {
                 for (int r = 0; r < numRoutedInputs; ++r) {
                     const int k = routedInputs[r];
-                    if (float* slot = OutputSlot(inputMem, k))
-                        *slot = routedIn[k][frame];
+                    if (float* slot = OutputSlot(inputMem, k)) *slot = routedIn[k][frame];
                 }
             }
 
@@ -204,12 +189,10 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
 
             if (outputMem != nullptr) {
                 for (int k = 0; k < kChannels; ++k)
-                    if (routedOut[k] != nullptr)
-                        routedOut[k][frame] = InputValue(outputMem, k);
+                    if (routedOut[k] != nullptr) routedOut[k][frame] = InputValue(outputMem, k);
             } else {
                 for (int k = 0; k < kChannels; ++k)
-                    if (routedOut[k] != nullptr)
-                        routedOut[k][frame] = 0.0f;
+                    if (routedOut[k] != nullptr) routedOut[k][frame] = 0.0f;
             }
         }
 
@@ -221,15 +204,12 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
         mOutMaxOdd = maxOdd;
     }
 
-    if (sse)
-        SetFlushToZero();
+    if (sse) SetFlushToZero();
     mBlocksSinceReset = mBlocksSinceReset + 1;
 }
 
-void TAudioIO::ProcessBlockProfiled(const ChainSnapshot& chain, int frames)
-{
-    if (frames <= 0)
-        return;
+void TAudioIO::ProcessBlockProfiled(const ChainSnapshot& chain, int frames) {
+    if (frames <= 0) return;
     const std::int32_t rate = SampleRate();
     const std::uint32_t blocks = mBlocksSinceReset;
     const std::uint32_t span = std::max<std::uint32_t>(static_cast<std::uint32_t>((rate >> 1) / frames), 64u);
@@ -260,8 +240,7 @@ void TAudioIO::ProcessBlockProfiled(const ChainSnapshot& chain, int frames)
         ++sampleCounter;
         mCurrentFrame = frame;
         const bool measured = sampleCounter % 10 == 0;
-        if (measured)
-            ++measuredFrames;
+        if (measured) ++measuredFrames;
         for (std::size_t i = 0; i < count; ++i) {
             if (!measured) {
                 chain.calcKernels[i](chain.records[i]);
@@ -271,16 +250,16 @@ void TAudioIO::ProcessBlockProfiled(const ChainSnapshot& chain, int frames)
             chain.calcKernels[i](chain.records[i]);
             const std::uint64_t t1 = CQTime::ReadTSC();
             const std::uint64_t d = t1 - t0;
-            if (d > mTimerOverhead)
-                chain.accumulatedCycles[i] += d - mTimerOverhead;
+            if (d > mTimerOverhead) chain.accumulatedCycles[i] += d - mTimerOverhead;
         }
     }
     mCurrentFrame = frames;
     if (measuredFrames > 0) {
         for (std::size_t i = 0; i < count; ++i) {
-            const double smoothed = static_cast<double>(chain.smoothedCycles[i].load(std::memory_order_relaxed));
-            const double value = smoothed * (n - 1) / n +
-                                 static_cast<double>(chain.accumulatedCycles[i]) / (static_cast<double>(measuredFrames) * n);
+            const double smoothed =
+                static_cast<double>(chain.smoothedCycles[i].load(std::memory_order_relaxed));
+            const double value = smoothed * (n - 1) / n + static_cast<double>(chain.accumulatedCycles[i]) /
+                                                              (static_cast<double>(measuredFrames) * n);
             chain.smoothedCycles[i].store(static_cast<std::uint32_t>(std::min(value, 4294967295.0)),
                                           std::memory_order_relaxed);
         }
@@ -292,11 +271,9 @@ void TAudioIO::ProcessBlockProfiled(const ChainSnapshot& chain, int frames)
                                        std::memory_order_relaxed);
 }
 
-void TAudioIO::SetModuleCpuProfiling(bool on)
-{
+void TAudioIO::SetModuleCpuProfiling(bool on) {
     if (on) {
-        if (mCyclesPerSecond == 0)
-            mCyclesPerSecond = CyclesPerSecond();
+        if (mCyclesPerSecond == 0) mCyclesPerSecond = CyclesPerSecond();
         ResetCpuStatistics();
         mProfiling = 1;
     } else {
@@ -305,8 +282,7 @@ void TAudioIO::SetModuleCpuProfiling(bool on)
     }
 }
 
-void TAudioIO::ResetCpuStatistics()
-{
+void TAudioIO::ResetCpuStatistics() {
     mBlocksSinceReset = 0;
     mAverageLoad = 0.0f;
     const ChainSnapshot* chain = mPublished.load(std::memory_order_acquire);
@@ -316,8 +292,7 @@ void TAudioIO::ResetCpuStatistics()
     }
 }
 
-double TAudioIO::GetModuleCpuLoad(int32_t index) const
-{
+double TAudioIO::GetModuleCpuLoad(int32_t index) const {
     const ChainSnapshot* chain = mPublished.load(std::memory_order_acquire);
     if (mProfiling.Get() == 0 || mBlocksSinceReset == 0 || mCyclesPerSecond == 0 || index < 0 ||
         static_cast<std::size_t>(index) >= chain->Count())
@@ -326,28 +301,23 @@ double TAudioIO::GetModuleCpuLoad(int32_t index) const
            SampleRate() / mCyclesPerSecond;
 }
 
-float TAudioIO::GetInputPeakEven() const
-{
+float TAudioIO::GetInputPeakEven() const {
     return std::max(-mInMinEven.Get(), mInMaxEven.Get());
 }
 
-float TAudioIO::GetInputPeakOdd() const
-{
+float TAudioIO::GetInputPeakOdd() const {
     return std::max(-mInMinOdd.Get(), mInMaxOdd.Get());
 }
 
-float TAudioIO::GetOutputPeakEven() const
-{
+float TAudioIO::GetOutputPeakEven() const {
     return std::max(-mOutMinEven.Get(), mOutMaxEven.Get());
 }
 
-float TAudioIO::GetOutputPeakOdd() const
-{
+float TAudioIO::GetOutputPeakOdd() const {
     return std::max(-mOutMinOdd.Get(), mOutMaxOdd.Get());
 }
 
-void TAudioIO::DispatchMidiEvent(const EngineMidiEvent& event)
-{
+void TAudioIO::DispatchMidiEvent(const EngineMidiEvent& event) {
     const std::uint8_t status = event.status;
     // While following an external clock, MIDI clock and transport drive the clock.
     if (mExternalSync.Get() != 0 && status >= 0xF0) {

@@ -20,27 +20,23 @@ namespace {
 const TAudioIO* gAudio = nullptr;
 std::vector<std::string> gLog;
 
-void LogChain(TModuleMem*)
-{
+void LogChain(TModuleMem*) {
     gLog.push_back("chain " + std::to_string(gAudio->GetCurrentFrame()));
 }
 
-void LogMidi(TEnsemble*, std::int32_t, std::int32_t kind, std::int32_t channel, std::int32_t data1, std::int32_t)
-{
+void LogMidi(TEnsemble*, std::int32_t, std::int32_t kind, std::int32_t channel, std::int32_t data1,
+             std::int32_t) {
     gLog.push_back("midi " + std::to_string(gAudio->GetCurrentFrame()) + " " + std::to_string(kind) + "/" +
                    std::to_string(channel) + "/" + std::to_string(data1));
 }
 
-std::vector<std::string> Around(const std::vector<std::string>& log, const std::string& entry)
-{
+std::vector<std::string> Around(const std::vector<std::string>& log, const std::string& entry) {
     for (std::size_t i = 0; i < log.size(); ++i)
-        if (log[i] == entry && i > 0 && i + 1 < log.size())
-            return {log[i - 1], log[i], log[i + 1]};
+        if (log[i] == entry && i > 0 && i + 1 < log.size()) return {log[i - 1], log[i], log[i + 1]};
     return {};
 }
 
-TEST(BlockProcessing, AMidiEventIsHandledBetweenTheChainCallsOfTheFramesAroundIt)
-{
+TEST(BlockProcessing, AMidiEventIsHandledBetweenTheChainCallsOfTheFramesAroundIt) {
     Engine e;
     TSModul* module = e.Enter(kPlainType);
     e.audio->ReplaceModuleRoutine(*module, &LogChain);
@@ -54,8 +50,10 @@ TEST(BlockProcessing, AMidiEventIsHandledBetweenTheChainCallsOfTheFramesAroundIt
     e.host->Render(128, 64);
     SetMidiDispatch(previous);
 
-    EXPECT_EQ(Around(gLog, "midi 5 1/1/60"), (std::vector<std::string>{"chain 4", "midi 5 1/1/60", "midi 5 0/1/60"}));
-    EXPECT_EQ(Around(gLog, "midi 5 0/1/60"), (std::vector<std::string>{"midi 5 1/1/60", "midi 5 0/1/60", "chain 5"}));
+    EXPECT_EQ(Around(gLog, "midi 5 1/1/60"),
+              (std::vector<std::string>{"chain 4", "midi 5 1/1/60", "midi 5 0/1/60"}));
+    EXPECT_EQ(Around(gLog, "midi 5 0/1/60"),
+              (std::vector<std::string>{"midi 5 1/1/60", "midi 5 0/1/60", "chain 5"}));
     // Frame 3 of the second block.
     EXPECT_EQ(Around(gLog, "midi 3 3/2/7"), (std::vector<std::string>{"chain 2", "midi 3 3/2/7", "chain 3"}));
     EXPECT_EQ(gLog.size(), 128u + 3u);
@@ -64,17 +62,14 @@ TEST(BlockProcessing, AMidiEventIsHandledBetweenTheChainCallsOfTheFramesAroundIt
 // --- Control rate ---
 
 int gTicks = 0;
-void CountTick(TModuleMem*)
-{
+void CountTick(TModuleMem*) {
     ++gTicks;
 }
-AudioRoutine TickOfPlainModules(const TSModul& module)
-{
+AudioRoutine TickOfPlainModules(const TSModul& module) {
     return module.mType == kPlainType ? &CountTick : nullptr;
 }
 
-TEST(BlockProcessing, TheControlRateGives400TicksPerSecondAtFractionalSpacing)
-{
+TEST(BlockProcessing, TheControlRateGives400TicksPerSecondAtFractionalSpacing) {
     audiotest::ScopedControlRateTables tables({&TickOfPlainModules, nullptr, nullptr});
     for (const int block : {64, 37, 4096}) {
         Engine e;
@@ -101,27 +96,24 @@ TEST(BlockProcessing, TheControlRateGives400TicksPerSecondAtFractionalSpacing)
 
 // Deterministic routines over the one-voice memories (one input, two output values): a noise
 // source, a filter and a feedback mixer that read input 0; each keeps its state in its outputs.
-void Noise(TModuleMem* mem)
-{
+void Noise(TModuleMem* mem) {
     mem->mRandomState = mem->mRandomState * 1664525u + 1013904223u;
-    mem->mpOutValues[0] = static_cast<float>(static_cast<std::int32_t>(mem->mRandomState)) * (1.0f / 2147483648.0f);
+    mem->mpOutValues[0] =
+        static_cast<float>(static_cast<std::int32_t>(mem->mRandomState)) * (1.0f / 2147483648.0f);
 }
 
-void Smooth(TModuleMem* mem)
-{
+void Smooth(TModuleMem* mem) {
     const float in = *mem->mppInputs[0];
     mem->mpOutValues[1] = mem->mpOutValues[1] * 0.75f + in * 0.25f + 1e-30f;
     mem->mpOutValues[0] = mem->mpOutValues[1] * 1.5f;
 }
 
-void Mix(TModuleMem* mem)
-{
+void Mix(TModuleMem* mem) {
     mem->mpOutValues[0] = *mem->mppInputs[0] * 0.6f - mem->mpOutValues[1] * 0.3f;
     mem->mpOutValues[1] = mem->mpOutValues[0] * 0.999f + 1e-3f;
 }
 
-std::vector<float> RenderChain(AudioLoopForm form)
-{
+std::vector<float> RenderChain(AudioLoopForm form) {
     Engine e;
     std::vector<TSModul*> modules;
     for (int i = 0; i < 24; ++i)
@@ -133,8 +125,7 @@ std::vector<float> RenderChain(AudioLoopForm form)
         mem->mRandomState = 12345u + static_cast<std::uint32_t>(i);
         const AudioRoutine routine = i % 3 == 0 ? &Noise : (i % 3 == 1 ? &Smooth : &Mix);
         e.audio->ReplaceModuleRoutine(*modules[static_cast<std::size_t>(i)], routine);
-        if (i >= 1)
-            mem->mppInputs[0] = modules[static_cast<std::size_t>(i - 1)]->mpMem->mpOutValues;
+        if (i >= 1) mem->mppInputs[0] = modules[static_cast<std::size_t>(i - 1)]->mpMem->mpOutValues;
     }
     for (int i = 0; i < 2 && i < output->mpMem->mNumInputs; ++i)
         output->mpMem->mppInputs[i] = modules[static_cast<std::size_t>(22 + i)]->mpMem->mpOutValues;
@@ -150,8 +141,7 @@ std::vector<float> RenderChain(AudioLoopForm form)
     return out;
 }
 
-TEST(BlockProcessing, TheGeneratedChainAndTheLoopAgreeBitForBit)
-{
+TEST(BlockProcessing, TheGeneratedChainAndTheLoopAgreeBitForBit) {
     const std::vector<float> generated = RenderChain(AudioLoopForm::Generated);
     const std::vector<float> loop = RenderChain(AudioLoopForm::Loop);
     ASSERT_EQ(generated.size(), 12000u);
@@ -166,14 +156,12 @@ TEST(BlockProcessing, TheGeneratedChainAndTheLoopAgreeBitForBit)
 
 // --- Outputs, levels and master gain ---
 
-void WriteConstant(TModuleMem* mem)
-{
+void WriteConstant(TModuleMem* mem) {
     mem->mpOutValues[0] = -0.25f;
     mem->mpOutValues[1] = 0.75f;
 }
 
-TEST(BlockProcessing, OutputsCarryTheMasterGainAndTheLevelsAreMeasured)
-{
+TEST(BlockProcessing, OutputsCarryTheMasterGainAndTheLevelsAreMeasured) {
     Engine e(1, 2, 2);
     TSModul* source = e.Enter(kPlainType);
     e.audio->ReplaceModuleRoutine(*source, &WriteConstant);
@@ -201,8 +189,7 @@ TEST(BlockProcessing, OutputsCarryTheMasterGainAndTheLevelsAreMeasured)
     EXPECT_EQ(e.audio->GetInputPeakOdd(), 0.5f);
 }
 
-TEST(BlockProcessing, TheHiddenInputModuleCarriesTheDeviceInputs)
-{
+TEST(BlockProcessing, TheHiddenInputModuleCarriesTheDeviceInputs) {
     Engine e(1, 2, 2);
     TSModul* input = e.Add(MT_AudioIn);
     TSModul* output = e.Add(MT_AudioOut);
@@ -225,19 +212,16 @@ TEST(BlockProcessing, TheHiddenInputModuleCarriesTheDeviceInputs)
 // --- Processor mode and measurement ---
 
 bool gFlushToZeroSeen = false;
-void CheckFlushToZero(TModuleMem*)
-{
+void CheckFlushToZero(TModuleMem*) {
     gFlushToZeroSeen = IsFlushToZero();
 }
 
 int gCalcCalls = 0;
-void CountCalc(TModuleMem*)
-{
+void CountCalc(TModuleMem*) {
     ++gCalcCalls;
 }
 
-TEST(BlockProcessing, RoutinesRunWithFlushToZero)
-{
+TEST(BlockProcessing, RoutinesRunWithFlushToZero) {
     Engine e;
     TSModul* module = e.Enter(kPlainType);
     e.audio->ReplaceModuleRoutine(*module, &CheckFlushToZero);
@@ -247,8 +231,7 @@ TEST(BlockProcessing, RoutinesRunWithFlushToZero)
     EXPECT_TRUE(gFlushToZeroSeen);
 }
 
-TEST(BlockProcessing, MeasuringCallsTheCalcKernelsAndWritesSilence)
-{
+TEST(BlockProcessing, MeasuringCallsTheCalcKernelsAndWritesSilence) {
     Engine e;
     TSModul* module = e.Enter(kPlainType);
     TSModul* output = e.Add(MT_AudioOut);
@@ -270,16 +253,14 @@ TEST(BlockProcessing, MeasuringCallsTheCalcKernelsAndWritesSilence)
 // A routine with real work in it, so that its share of the frame time is measurable.
 volatile std::uint32_t gBusySink = 0;
 
-void Busy(TModuleMem*)
-{
+void Busy(TModuleMem*) {
     std::uint32_t x = gBusySink;
     for (int i = 0; i < 2000; ++i)
         x = x * 1664525u + 1013904223u;
     gBusySink = x;
 }
 
-TEST(BlockProcessing, ABusyModuleShowsItsLoadWhileMeasuring)
-{
+TEST(BlockProcessing, ABusyModuleShowsItsLoadWhileMeasuring) {
     Engine e;
     TSModul* module = e.Enter(kPlainType);
     e.audio->ReplaceModuleRoutine(*module, &Busy);

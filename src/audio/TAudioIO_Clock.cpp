@@ -22,8 +22,7 @@ constexpr float kTicksPerBeatMinute = 0.4f;
 constexpr int32_t kNetSendTransport = 1;
 constexpr int32_t kNetSendTicks = 3;
 
-int32_t NetSyncState(const TEnsemble* ensemble)
-{
+int32_t NetSyncState(const TEnsemble* ensemble) {
     const TOSCPortManager* osc = ensemble != nullptr ? ensemble->GetOSCPortManager() : nullptr;
     return osc != nullptr ? osc->mNetworkSync : 0;
 }
@@ -33,35 +32,33 @@ int32_t NetSyncState(const TEnsemble* ensemble)
 // ---------------------------------------------------------------------------------------------
 // Rates
 
-void TAudioIO::UpdateRateDependents()
-{
+void TAudioIO::UpdateRateDependents() {
     const int32_t rate = mpEnsemble != nullptr ? mpEnsemble->GetSampleRate() : TEnsemble::kDefaultSampleRate;
     mSampleTime = rate > 0 ? 1.0f / static_cast<float>(rate) : 1.0f / 44100.0f;
     const float increment = kTicksPerBeatMinute * mTempo.Get() * mSampleTime.Get();
     mClockIncrement = increment;
     mNominalIncrement = increment;
-    mSamplesPerTick = static_cast<float>(rate > 0 ? rate : TEnsemble::kDefaultSampleRate) / static_cast<float>(mControlRate);
+    mSamplesPerTick = static_cast<float>(rate > 0 ? rate : TEnsemble::kDefaultSampleRate) /
+                      static_cast<float>(mControlRate);
     ResetCpuStatistics();
 }
 
-int32_t TAudioIO::SetControlRate(int32_t hz)
-{
+int32_t TAudioIO::SetControlRate(int32_t hz) {
     mControlRate = hz > 0 ? hz : kDefaultControlRate;
     const int32_t rate = mpEnsemble != nullptr ? mpEnsemble->GetSampleRate() : TEnsemble::kDefaultSampleRate;
-    mSamplesPerTick = static_cast<float>(rate > 0 ? rate : TEnsemble::kDefaultSampleRate) / static_cast<float>(mControlRate);
+    mSamplesPerTick = static_cast<float>(rate > 0 ? rate : TEnsemble::kDefaultSampleRate) /
+                      static_cast<float>(mControlRate);
     return mControlRate;
 }
 
-int32_t TAudioIO::GetSamplesPerTick() const
-{
+int32_t TAudioIO::GetSamplesPerTick() const {
     return std::max<int32_t>(1, static_cast<int32_t>(mSamplesPerTick.Get()));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Tempo
 
-void TAudioIO::SetTempo(float bpm)
-{
+void TAudioIO::SetTempo(float bpm) {
     const float increment = bpm * kTicksPerBeatMinute * mSampleTime.Get();
     mClockIncrement = increment;
     mNominalIncrement = increment;
@@ -69,8 +66,7 @@ void TAudioIO::SetTempo(float bpm)
     SendTempo();
 }
 
-void TAudioIO::SendTempo()
-{
+void TAudioIO::SendTempo() {
     // Beats per second of the increment in use (BPM / 60 at the nominal increment).
     const float value = mClockIncrement.Get() * (1.0f / 24.0f) / mSampleTime.Get();
     for (const TempoEntry& entry : CurrentChain()->tempos)
@@ -80,12 +76,10 @@ void TAudioIO::SendTempo()
 // ---------------------------------------------------------------------------------------------
 // Clock
 
-void TAudioIO::AdvanceFrame()
-{
+void TAudioIO::AdvanceFrame() {
     const float increment = mClockIncrement;
     mPhaseError = mPhaseError.Get() + increment;
-    if (mClockRunning.Get() == 0)
-        return;
+    if (mClockRunning.Get() == 0) return;
     const float x = mTickFraction.Get() + increment;
     if (x < 1.0f) {
         mTickFraction = x;
@@ -96,29 +90,25 @@ void TAudioIO::AdvanceFrame()
     }
 }
 
-void TAudioIO::AdvanceClock(bool tickBoundary)
-{
+void TAudioIO::AdvanceClock(bool tickBoundary) {
     if (tickBoundary) {
         mClockTicks = mClockTicks.Get() + 1.0f;
         mClockPosition = mClockTicks.Get() + mTickFraction.Get();
     }
-    if (mClockRunning.Get() == 0)
-        return;
+    if (mClockRunning.Get() == 0) return;
     for (const RoutineEntry& entry : CurrentChain()->clocks)
         entry.routine(entry.record);
     IEngineHost* host = GetEngineHost();
-    if (host == nullptr)
-        return;
-    if (NetSyncState(mpEnsemble) == kNetSendTicks)
-        host->SendOscRealtime(0xF8);
+    if (host == nullptr) return;
+    if (NetSyncState(mpEnsemble) == kNetSendTicks) host->SendOscRealtime(0xF8);
     if (mMidiClockOut.Get() != 0 && mExternalSync.Get() == 0 && mSendMidiClock != 0) {
         const TSModul* top = mpEnsemble != nullptr ? mpEnsemble->mpTopModule : nullptr;
-        host->SendMidiRealtime(top != nullptr && top->mpInstr != nullptr ? top->mpInstr->GetMidiOutPort() : -1, 0xF8);
+        host->SendMidiRealtime(
+            top != nullptr && top->mpInstr != nullptr ? top->mpInstr->GetMidiOutPort() : -1, 0xF8);
     }
 }
 
-void TAudioIO::ClockStart(int32_t source, bool fromStart, bool resync)
-{
+void TAudioIO::ClockStart(int32_t source, bool fromStart, bool resync) {
     if (mClockRunning.Get() == 0) {
         mClockRunning = 1;
         mClockStartSource = source;
@@ -140,11 +130,11 @@ void TAudioIO::ClockStart(int32_t source, bool fromStart, bool resync)
                 if (mMidiClockOut.Get() != 0 && mSendMidiClock != 0) {
                     const TSModul* top = mpEnsemble != nullptr ? mpEnsemble->mpTopModule : nullptr;
                     host->SendMidiRealtime(
-                        top != nullptr && top->mpInstr != nullptr ? top->mpInstr->GetMidiOutPort() : -1, transport);
+                        top != nullptr && top->mpInstr != nullptr ? top->mpInstr->GetMidiOutPort() : -1,
+                        transport);
                 }
                 const int32_t net = NetSyncState(mpEnsemble);
-                if (net == kNetSendTransport || net == kNetSendTicks)
-                    host->SendOscRealtime(transport);
+                if (net == kNetSendTransport || net == kNetSendTicks) host->SendOscRealtime(transport);
             }
             const float increment = kTicksPerBeatMinute * mTempo.Get() * mSampleTime.Get();
             mClockIncrement = increment;
@@ -153,37 +143,36 @@ void TAudioIO::ClockStart(int32_t source, bool fromStart, bool resync)
         const int32_t mode = atBeginning ? 1 : 2;
         const int32_t count = mNumClockNotified;
         for (int32_t i = 0; i < count; ++i)
-            if (TModuleMem* record = mClockNotified[static_cast<std::size_t>(i)].load(std::memory_order_acquire))
+            if (TModuleMem* record =
+                    mClockNotified[static_cast<std::size_t>(i)].load(std::memory_order_acquire))
                 ResetClockModule(record, mode);
     }
     mAtStart = 0;
 }
 
-void TAudioIO::ClockStop()
-{
+void TAudioIO::ClockStop() {
     if (mClockRunning.Get() != 0) {
         mClockRunning = 0;
         mClockStartSource = 0;
         if (IEngineHost* host = GetEngineHost()) {
             if (mMidiClockOut.Get() != 0 && mExternalSync.Get() == 0 && mSendMidiClock != 0) {
                 const TSModul* top = mpEnsemble != nullptr ? mpEnsemble->mpTopModule : nullptr;
-                host->SendMidiRealtime(top != nullptr && top->mpInstr != nullptr ? top->mpInstr->GetMidiOutPort() : -1,
-                                       0xFC);
+                host->SendMidiRealtime(
+                    top != nullptr && top->mpInstr != nullptr ? top->mpInstr->GetMidiOutPort() : -1, 0xFC);
             }
             const int32_t net = NetSyncState(mpEnsemble);
-            if (net == kNetSendTransport || net == kNetSendTicks)
-                host->SendOscRealtime(0xFC);
+            if (net == kNetSendTransport || net == kNetSendTicks) host->SendOscRealtime(0xFC);
         }
         const int32_t count = mNumClockNotified;
         for (int32_t i = 0; i < count; ++i)
-            if (TModuleMem* record = mClockNotified[static_cast<std::size_t>(i)].load(std::memory_order_acquire))
+            if (TModuleMem* record =
+                    mClockNotified[static_cast<std::size_t>(i)].load(std::memory_order_acquire))
                 ResetClockModule(record, 0);
     }
     mAtStart = mClockTicks.Get() == -1.0f ? 1 : 0;
 }
 
-void TAudioIO::SetSongPosition(int32_t position, bool setClock)
-{
+void TAudioIO::SetSongPosition(int32_t position, bool setClock) {
     const float value = static_cast<float>(position);
     if (setClock) {
         // The next frame's advance crosses a tick boundary at once.
@@ -193,17 +182,14 @@ void TAudioIO::SetSongPosition(int32_t position, bool setClock)
     }
     for (const RoutineEntry& entry : CurrentChain()->clocks) {
         TModuleMem* mem = entry.record;
-        if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mType != kTypeSongPosition)
-            continue;
+        if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mType != kTypeSongPosition) continue;
         const float* current = mem->OutputValue(0);
-        if (current != nullptr && *current != value)
-            mem->SetOutputAndSend(0, value, 0);
+        if (current != nullptr && *current != value) mem->SetOutputAndSend(0, value, 0);
     }
     mAtStart = position == 0 ? 1 : 0;
 }
 
-void TAudioIO::SyncToExternalClock()
-{
+void TAudioIO::SyncToExternalClock() {
     const float e = mPhaseError;
     if (e > 24.0f || e < -24.0f) {
         // More than a beat apart: re-align instead of pulling the tempo.
@@ -228,8 +214,7 @@ void TAudioIO::SyncToExternalClock()
     mTempo = mNominalIncrement.Get() * 2.5f / sampleTime;
 }
 
-void TAudioIO::SetExternalSync(bool on)
-{
+void TAudioIO::SetExternalSync(bool on) {
     mExternalSync = on ? 1 : 0;
     if (on) {
         mClockPosition = mClockTicks.Get() + 1.0f;
@@ -241,48 +226,41 @@ void TAudioIO::SetExternalSync(bool on)
     SendTempo();
 }
 
-void TAudioIO::SetMidiClockOut(bool on)
-{
+void TAudioIO::SetMidiClockOut(bool on) {
     mMidiClockOut = on ? 1 : 0;
-    if (on)
-        SetExternalSync(false);
+    if (on) SetExternalSync(false);
     SendTempo();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Clock-notified modules
 
-void TAudioIO::AddClockNotifiedModule(TModuleMem* record)
-{
+void TAudioIO::AddClockNotifiedModule(TModuleMem* record) {
     const int32_t count = mNumClockNotified;
-    if (record == nullptr || count >= kMaxClockNotified)
-        return;
+    if (record == nullptr || count >= kMaxClockNotified) return;
     for (int32_t i = 0; i < count; ++i)
-        if (mClockNotified[static_cast<std::size_t>(i)].load(std::memory_order_relaxed) == record)
-            return;
+        if (mClockNotified[static_cast<std::size_t>(i)].load(std::memory_order_relaxed) == record) return;
     mClockNotified[static_cast<std::size_t>(count)].store(record, std::memory_order_release);
     mNumClockNotified = count + 1;
 }
 
-void TAudioIO::RemoveClockNotifiedModule(TModuleMem* record)
-{
+void TAudioIO::RemoveClockNotifiedModule(TModuleMem* record) {
     const int32_t count = mNumClockNotified;
     for (int32_t i = 0; i < count; ++i) {
-        if (mClockNotified[static_cast<std::size_t>(i)].load(std::memory_order_relaxed) != record)
-            continue;
+        if (mClockNotified[static_cast<std::size_t>(i)].load(std::memory_order_relaxed) != record) continue;
         // The count drops first, so that a walk running meanwhile never reads past the new end; the
         // entries stay in the object, so whatever it reads is a record that was listed.
         mNumClockNotified = count - 1;
         for (int32_t j = i + 1; j < count; ++j)
             mClockNotified[static_cast<std::size_t>(j - 1)].store(
-                mClockNotified[static_cast<std::size_t>(j)].load(std::memory_order_relaxed), std::memory_order_release);
+                mClockNotified[static_cast<std::size_t>(j)].load(std::memory_order_relaxed),
+                std::memory_order_release);
         mClockNotified[static_cast<std::size_t>(count - 1)].store(nullptr, std::memory_order_release);
         return;
     }
 }
 
-std::vector<TModuleMem*> TAudioIO::GetStartStopModules() const
-{
+std::vector<TModuleMem*> TAudioIO::GetStartStopModules() const {
     std::vector<TModuleMem*> records;
     const int32_t count = mNumClockNotified;
     for (int32_t i = 0; i < count; ++i)

@@ -14,29 +14,24 @@ namespace {
 
 std::vector<float> gClockPositions;
 const TAudioIO* gAudio = nullptr;
-void RecordClockTick(TModuleMem*)
-{
+void RecordClockTick(TModuleMem*) {
     gClockPositions.push_back(gAudio->GetClockPosition());
 }
-AudioRoutine ClockOfPlainModules(const TSModul& module)
-{
+AudioRoutine ClockOfPlainModules(const TSModul& module) {
     return module.mType == kPlainType ? &RecordClockTick : nullptr;
 }
 
 float gTempo = 0.0f;
-void ReceiveTempo(TModuleMem*, std::int32_t, float value)
-{
+void ReceiveTempo(TModuleMem*, std::int32_t, float value) {
     gTempo = value;
 }
-EventRoutine TempoOfPlainModules(const TSModul& module)
-{
+EventRoutine TempoOfPlainModules(const TSModul& module) {
     return module.mType == kPlainType ? &ReceiveTempo : nullptr;
 }
 
 class ClockTest : public ::testing::Test {
 protected:
-    ClockTest() : tables({&audiotest::NoModuleRoutine, &ClockOfPlainModules, &TempoOfPlainModules})
-    {
+    ClockTest() : tables({&audiotest::NoModuleRoutine, &ClockOfPlainModules, &TempoOfPlainModules}) {
         e.Enter(kPlainType);
         e.audio->RequestRebuild(true);
         gAudio = e.audio.get();
@@ -46,8 +41,7 @@ protected:
     Engine e;
 };
 
-TEST_F(ClockTest, At120BpmOneBeatTakes22050FramesAnd48TicksASecond)
-{
+TEST_F(ClockTest, At120BpmOneBeatTakes22050FramesAnd48TicksASecond) {
     e.audio->SetTempo(120.0f);
     EXPECT_EQ(gTempo, 2.0f); // beats per second
     e.audio->ClockStart(0, true, false);
@@ -60,8 +54,7 @@ TEST_F(ClockTest, At120BpmOneBeatTakes22050FramesAnd48TicksASecond)
     EXPECT_NEAR(e.audio->GetClockPosition(), 48.0f, 4e-3f);
 }
 
-TEST_F(ClockTest, StartSendsStartOrContinueAndTellsTheNotifiedModules)
-{
+TEST_F(ClockTest, StartSendsStartOrContinueAndTellsTheNotifiedModules) {
     TSModul* startStop = e.Add(kPlainType);
     float* out = startStop->mpMem->mpOutValues;
     e.audio->AddStartStopModule(startStop->mpMem);
@@ -86,8 +79,7 @@ TEST_F(ClockTest, StartSendsStartOrContinueAndTellsTheNotifiedModules)
 
     std::vector<std::uint8_t> transport;
     for (const auto& sent : e.host->SentMidi())
-        if (sent.second != 0xF8)
-            transport.push_back(sent.second);
+        if (sent.second != 0xF8) transport.push_back(sent.second);
     EXPECT_EQ(transport, (std::vector<std::uint8_t>{0xFA, 0xFC, 0xFB}));
     std::size_t clocks = 0;
     for (const auto& sent : e.host->SentMidi())
@@ -95,8 +87,7 @@ TEST_F(ClockTest, StartSendsStartOrContinueAndTellsTheNotifiedModules)
     EXPECT_EQ(clocks, gClockPositions.size());
 }
 
-TEST_F(ClockTest, ASongPositionIsCrossedByTheFirstFrameAfterTheStart)
-{
+TEST_F(ClockTest, ASongPositionIsCrossedByTheFirstFrameAfterTheStart) {
     e.audio->SetSongPosition(96, true);
     EXPECT_EQ(e.audio->GetClockPosition(), 96.0f);
     EXPECT_FALSE(e.audio->IsAtStart());
@@ -107,8 +98,7 @@ TEST_F(ClockTest, ASongPositionIsCrossedByTheFirstFrameAfterTheStart)
     EXPECT_NEAR(e.audio->GetClockPosition(), 96.0f, 2e-3f);
 }
 
-TEST_F(ClockTest, FollowingAnExternalClockLocksToItsTempo)
-{
+TEST_F(ClockTest, FollowingAnExternalClockLocksToItsTempo) {
     e.audio->SetTempo(120.0f);
     e.audio->SetExternalSync(true);
     e.host->SetRunning(true);
@@ -129,8 +119,7 @@ TEST_F(ClockTest, FollowingAnExternalClockLocksToItsTempo)
     EXPECT_TRUE(e.audio->IsMidiClockOut());
 }
 
-TEST_F(ClockTest, AnExternalClockMoreThanABeatAwayRealignsWithoutATempoChange)
-{
+TEST_F(ClockTest, AnExternalClockMoreThanABeatAwayRealignsWithoutATempoChange) {
     e.audio->SetExternalSync(true);
     e.audio->ClockStart(1, true, true);
     const float increment = e.audio->GetClockIncrement();
@@ -141,8 +130,7 @@ TEST_F(ClockTest, AnExternalClockMoreThanABeatAwayRealignsWithoutATempoChange)
     EXPECT_EQ(e.audio->GetClockIncrement(), increment);
 }
 
-TEST(ClockNotifiedModules, AtMost128EntriesEachOnceAndTheirPlacesStay)
-{
+TEST(ClockNotifiedModules, AtMost128EntriesEachOnceAndTheirPlacesStay) {
     Engine e;
     std::vector<TModuleMem> records(130);
     for (TModuleMem& r : records)
@@ -161,8 +149,7 @@ TEST(ClockNotifiedModules, AtMost128EntriesEachOnceAndTheirPlacesStay)
     EXPECT_EQ(e.audio->GetStartStopModules(), (std::vector<TModuleMem*>{&records[129]}));
 }
 
-TEST(ControlRate, ZeroOrLessGives400)
-{
+TEST(ControlRate, ZeroOrLessGives400) {
     Engine e;
     EXPECT_EQ(e.audio->SetControlRate(-5), 400);
     EXPECT_EQ(e.audio->GetFramesPerTick(), 110.25f);

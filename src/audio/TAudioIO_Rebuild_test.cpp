@@ -28,21 +28,17 @@ std::atomic<int> gWrongRecord{0};
 std::atomic<int> gLastKind{0};
 std::atomic<long> gFrames{0};
 
-void WorkerA(TModuleMem*)
-{
+void WorkerA(TModuleMem*) {
     ++gCallsA;
 }
-void WorkerB(TModuleMem*)
-{
+void WorkerB(TModuleMem*) {
     ++gCallsB;
 }
 // The last entry of every chain: one frame ran either all workers with A or all with B.
-void Checker(TModuleMem*)
-{
+void Checker(TModuleMem*) {
     const bool allA = gCallsA == kWorkers && gCallsB == 0;
     const bool allB = gCallsB == kWorkers && gCallsA == 0;
-    if (!allA && !allB)
-        gHalfBuilt.fetch_add(1, std::memory_order_relaxed);
+    if (!allA && !allB) gHalfBuilt.fetch_add(1, std::memory_order_relaxed);
     gLastKind.store(allA ? 1 : (allB ? 2 : 0), std::memory_order_relaxed);
     gCallsA = gCallsB = 0;
     gFrames.fetch_add(1, std::memory_order_relaxed);
@@ -50,19 +46,15 @@ void Checker(TModuleMem*)
 
 // Tick routines that belong to records of one parity: a tick routine called with another
 // module's record shows at once.
-void TickEven(TModuleMem* mem)
-{
-    if (mem->mRandomState % 2 != 0)
-        gWrongRecord.fetch_add(1, std::memory_order_relaxed);
+void TickEven(TModuleMem* mem) {
+    if (mem->mRandomState % 2 != 0) gWrongRecord.fetch_add(1, std::memory_order_relaxed);
 }
-void TickOdd(TModuleMem* mem)
-{
-    if (mem->mRandomState % 2 != 1)
-        gWrongRecord.fetch_add(1, std::memory_order_relaxed);
+void TickOdd(TModuleMem* mem) {
+    if (mem->mRandomState % 2 != 1) gWrongRecord.fetch_add(1, std::memory_order_relaxed);
 }
-AudioRoutine TickByParity(const TSModul& module)
-{
-    if (module.mpMem == nullptr || module.mpMem->mRandomState < kTickTag || module.mpMem->mRandomState >= kTickTag + 100)
+AudioRoutine TickByParity(const TSModul& module) {
+    if (module.mpMem == nullptr || module.mpMem->mRandomState < kTickTag ||
+        module.mpMem->mRandomState >= kTickTag + 100)
         return nullptr;
     return module.mpMem->mRandomState % 2 == 0 ? &TickEven : &TickOdd;
 }
@@ -73,15 +65,11 @@ public:
         : mThread([this, &host] {
               while (!mStop.load(std::memory_order_acquire))
                   host.RenderBlock(3); // a control tick every 110.25 frames
-          })
-    {
-    }
+          }) {}
     ~AudioThread() { Stop(); }
-    void Stop()
-    {
+    void Stop() {
         mStop.store(true, std::memory_order_release);
-        if (mThread.joinable())
-            mThread.join();
+        if (mThread.joinable()) mThread.join();
     }
 
 private:
@@ -89,9 +77,9 @@ private:
     std::thread mThread;
 };
 
-TEST(RebuildHandOver, EveryRequestRebuildsOnceAndTheAudioThreadNeverSeesAHalfBuiltList)
-{
-    audiotest::ScopedControlRateTables tables({&TickByParity, &audiotest::NoModuleRoutine, &audiotest::NoModuleEventRoutine});
+TEST(RebuildHandOver, EveryRequestRebuildsOnceAndTheAudioThreadNeverSeesAHalfBuiltList) {
+    audiotest::ScopedControlRateTables tables(
+        {&TickByParity, &audiotest::NoModuleRoutine, &audiotest::NoModuleEventRoutine});
     Engine e(1, 0, 0);
     e.audio->SetControlRate(44100 / 3); // a tick in every block
     std::vector<TSModul*> workers;
@@ -160,8 +148,7 @@ std::atomic<long> gChainCalls{0};
 std::atomic<int> gBlocksDuringUpdate{0};
 std::atomic<int> gApplied{0};
 
-void CountChain(TModuleMem*)
-{
+void CountChain(TModuleMem*) {
     gChainCalls.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -170,18 +157,15 @@ public:
     WatchingEntry() : TPendingRelease(Kind::Object) {}
 
 protected:
-    void Apply() override
-    {
+    void Apply() override {
         const long calls = gChainCalls.load();
         std::this_thread::sleep_for(std::chrono::microseconds(300));
-        if (gChainCalls.load() != calls)
-            gBlocksDuringUpdate.fetch_add(1);
+        if (gChainCalls.load() != calls) gBlocksDuringUpdate.fetch_add(1);
         gApplied.fetch_add(1);
     }
 };
 
-TEST(RebuildHandOver, AStructureUpdateNeverRunsAlongsideABlock)
-{
+TEST(RebuildHandOver, AStructureUpdateNeverRunsAlongsideABlock) {
     Engine e(1, 0, 0);
     e.audio->ReplaceModuleRoutine(*e.Enter(kPlainType), &CountChain);
     e.audio->RequestRebuild(true);

@@ -16,26 +16,22 @@ using audiotest::kPlainType;
 namespace {
 
 int gTicks = 0;
-void CountTick(TModuleMem*)
-{
+void CountTick(TModuleMem*) {
     ++gTicks;
 }
 
-AudioRoutine TickOfPlainModules(const TSModul& module)
-{
+AudioRoutine TickOfPlainModules(const TSModul& module) {
     return module.mType == kPlainType ? &CountTick : nullptr;
 }
 
-AudioRoutine TickOfEveryModule(const TSModul&)
-{
+AudioRoutine TickOfEveryModule(const TSModul&) {
     return &CountTick;
 }
 
 void OtherRoutine(TModuleMem*) {}
 
 // The modules of the process list in order, a Unit Delay's second entry as null.
-std::vector<TSModul*> Order(const TAudioIO& audio)
-{
+std::vector<TSModul*> Order(const TAudioIO& audio) {
     std::vector<TSModul*> order;
     const TProcessList& list = audio.GetProcessList();
     for (int i = 0; i < list.Count(); ++i)
@@ -43,8 +39,7 @@ std::vector<TSModul*> Order(const TAudioIO& audio)
     return order;
 }
 
-TEST(ProcessLists, AUnitDelayHasTwoEntriesThatLeaveTogether)
-{
+TEST(ProcessLists, AUnitDelayHasTwoEntriesThatLeaveTogether) {
     Engine e;
     TSModul* before = e.Enter(kPlainType);
     TSModul* delay = e.Enter(MT_UnitDelay);
@@ -65,8 +60,7 @@ TEST(ProcessLists, AUnitDelayHasTwoEntriesThatLeaveTogether)
     EXPECT_TRUE(e.audio->IsRebuildPending());
 }
 
-TEST(ProcessLists, UnitDelayEntriesSeparatedByTheOrderLeaveTogether)
-{
+TEST(ProcessLists, UnitDelayEntriesSeparatedByTheOrderLeaveTogether) {
     // Mixer -> Unit Delay -> Mixer, and Mixer -> Audio Out: the delay's main step runs before the
     // mixer, its input step after it.
     Engine e;
@@ -94,8 +88,7 @@ TEST(ProcessLists, UnitDelayEntriesSeparatedByTheOrderLeaveTogether)
     EXPECT_EQ(Order(*e.audio), (std::vector<TSModul*>{mixer}));
 }
 
-TEST(ProcessLists, ShortListsIgnoreEntriesBeyondTwoHundred)
-{
+TEST(ProcessLists, ShortListsIgnoreEntriesBeyondTwoHundred) {
     audiotest::ScopedControlRateTables tables({&TickOfPlainModules, &TickOfPlainModules, nullptr});
     Engine e;
     // Three macros hold the modules: a structure has 128 places.
@@ -128,8 +121,7 @@ TEST(ProcessLists, ShortListsIgnoreEntriesBeyondTwoHundred)
     EXPECT_EQ(e.audio->GetTickEntry(199).record, modules[200]->mpMem);
 }
 
-TEST(ProcessLists, AModuleWithoutRoutineMayStillTick)
-{
+TEST(ProcessLists, AModuleWithoutRoutineMayStillTick) {
     audiotest::ScopedControlRateTables tables({&TickOfEveryModule, nullptr, nullptr});
     Engine e(4); // the Unit Delay has no routine for several voices
     TSModul* delay = e.Enter(MT_UnitDelay);
@@ -146,8 +138,7 @@ TEST(ProcessLists, AModuleWithoutRoutineMayStillTick)
     EXPECT_TRUE(e.audio->GetPublishedChain().ticks.empty());
 }
 
-TEST(ProcessLists, AnUnchangedRoutineRequestsNoRebuild)
-{
+TEST(ProcessLists, AnUnchangedRoutineRequestsNoRebuild) {
     Engine e;
     TSModul* module = e.Enter(kPlainType);
     e.audio->RequestRebuild(true);
@@ -177,29 +168,23 @@ void SamplingAny(TModuleMem*) {}
 void Polyphon24(TModuleMem*) {}
 void Polyphon58(TModuleMem*) {}
 void PolyphonCalc(TModuleMem*) {}
-AudioRoutine PickSampling24(const TSModul&)
-{
+AudioRoutine PickSampling24(const TSModul&) {
     return &Sampling24;
 }
-AudioRoutine PickSamplingAny(const TSModul&)
-{
+AudioRoutine PickSamplingAny(const TSModul&) {
     return &SamplingAny;
 }
-AudioRoutine PickPolyphon24(const TSModul&)
-{
+AudioRoutine PickPolyphon24(const TSModul&) {
     return &Polyphon24;
 }
-AudioRoutine PickPolyphon58(const TSModul&)
-{
+AudioRoutine PickPolyphon58(const TSModul&) {
     return &Polyphon58;
 }
-AudioRoutine PickPolyphonCalc(const TSModul&)
-{
+AudioRoutine PickPolyphonCalc(const TSModul&) {
     return &PolyphonCalc;
 }
 
-TEST(RoutineChoice, VectorKernelsByVoiceCountWhenOptimisationIsOn)
-{
+TEST(RoutineChoice, VectorKernelsByVoiceCountWhenOptimisationIsOn) {
     using audiotest::NoModuleRoutine;
     struct Case {
         int voices;
@@ -207,14 +192,23 @@ TEST(RoutineChoice, VectorKernelsByVoiceCountWhenOptimisationIsOn)
         AudioRoutine expected;
     };
     const Case cases[] = {
-        {3, {nullptr, &PickPolyphon24, nullptr, nullptr, nullptr, &PickSampling24, nullptr, &PickSamplingAny}, &Sampling24},
-        {3, {nullptr, &PickPolyphon24, nullptr, nullptr, nullptr, nullptr, nullptr, &PickSamplingAny}, &SamplingAny},
-        {3, {nullptr, &PickPolyphon24, &PickPolyphon58, nullptr, nullptr, nullptr, nullptr, nullptr}, &Polyphon24},
-        {6, {nullptr, &PickPolyphon24, &PickPolyphon58, nullptr, nullptr, nullptr, nullptr, nullptr}, &Polyphon58},
+        {3,
+         {nullptr, &PickPolyphon24, nullptr, nullptr, nullptr, &PickSampling24, nullptr, &PickSamplingAny},
+         &Sampling24},
+        {3,
+         {nullptr, &PickPolyphon24, nullptr, nullptr, nullptr, nullptr, nullptr, &PickSamplingAny},
+         &SamplingAny},
+        {3,
+         {nullptr, &PickPolyphon24, &PickPolyphon58, nullptr, nullptr, nullptr, nullptr, nullptr},
+         &Polyphon24},
+        {6,
+         {nullptr, &PickPolyphon24, &PickPolyphon58, nullptr, nullptr, nullptr, nullptr, nullptr},
+         &Polyphon58},
     };
     for (const Case& c : cases) {
-        const VectorKernelTables empty{&NoModuleRoutine, &NoModuleRoutine, &NoModuleRoutine, &NoModuleRoutine,
-                                       &NoModuleRoutine, &NoModuleRoutine, &NoModuleRoutine, &NoModuleRoutine};
+        const VectorKernelTables empty{&NoModuleRoutine, &NoModuleRoutine, &NoModuleRoutine,
+                                       &NoModuleRoutine, &NoModuleRoutine, &NoModuleRoutine,
+                                       &NoModuleRoutine, &NoModuleRoutine};
         const VectorKernelTables previous = SetVectorKernelTables(empty);
         SetVectorKernelTables(c.tables);
         Engine e(c.voices);
@@ -227,8 +221,7 @@ TEST(RoutineChoice, VectorKernelsByVoiceCountWhenOptimisationIsOn)
     }
 }
 
-TEST(RoutineChoice, TheCalcKernelIsThePlainTwin)
-{
+TEST(RoutineChoice, TheCalcKernelIsThePlainTwin) {
     const VectorKernelTables previous = SetVectorKernelTables(
         {&PickPolyphonCalc, &PickPolyphon24, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
     Engine e(4);
@@ -240,14 +233,14 @@ TEST(RoutineChoice, TheCalcKernelIsThePlainTwin)
     EXPECT_EQ(e.audio->GetProcessList().GetRoutine(1), &PolyCopy);
     EXPECT_EQ(e.audio->GetCalcKernel(1), &PolyCopy);
     EXPECT_EQ(ChooseCalcKernel(*module), &PolyphonCalc);
-    SetVectorKernelTables({&audiotest::NoModuleRoutine, &audiotest::NoModuleRoutine, &audiotest::NoModuleRoutine,
-                           &audiotest::NoModuleRoutine, &audiotest::NoModuleRoutine, &audiotest::NoModuleRoutine,
+    SetVectorKernelTables({&audiotest::NoModuleRoutine, &audiotest::NoModuleRoutine,
+                           &audiotest::NoModuleRoutine, &audiotest::NoModuleRoutine,
+                           &audiotest::NoModuleRoutine, &audiotest::NoModuleRoutine,
                            &audiotest::NoModuleRoutine, &audiotest::NoModuleRoutine});
     SetVectorKernelTables(previous);
 }
 
-TEST(RoutineChoice, PassThroughByVoiceCount)
-{
+TEST(RoutineChoice, PassThroughByVoiceCount) {
     Engine mono(1);
     EXPECT_EQ(ChoosePassThroughRoutine(*mono.Add(kPlainType)), &MonoCopy);
     Engine poly(5);
@@ -264,16 +257,13 @@ TEST(RoutineChoice, PassThroughByVoiceCount)
 class MaxUsageTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QX::GP::Registry::create("Tessorn 4 Audio Test", "Tsn4")); }
-    void TearDown() override
-    {
-        if (QX::GP::Registry* store = QX::GP::Registry::instance())
-            store->deleteValue("MaxUsage", false);
+    void TearDown() override {
+        if (QX::GP::Registry* store = QX::GP::Registry::instance()) store->deleteValue("MaxUsage", false);
         QX::GP::Registry::destroy();
     }
 };
 
-TEST_F(MaxUsageTest, OutsideOneToHundredReadsAs95)
-{
+TEST_F(MaxUsageTest, OutsideOneToHundredReadsAs95) {
     for (const int stored : {0, 150, -3, 50}) {
         SetSettingInt(TStr("MaxUsage"), stored);
         TAudioIO audio(nullptr);

@@ -12,10 +12,10 @@ namespace {
 constexpr int kSwapped = 1;
 
 // Reverses the bytes of one value of Size bytes at p (p need not be aligned).
-template <size_t Size>
-void reverse(void* p) {
+template <size_t Size> void reverse(void* p) {
     unsigned char* bytes = static_cast<unsigned char*>(p);
-    for (size_t i = 0; i < Size / 2; ++i) std::swap(bytes[i], bytes[Size - 1 - i]);
+    for (size_t i = 0; i < Size / 2; ++i)
+        std::swap(bytes[i], bytes[Size - 1 - i]);
 }
 
 } // namespace
@@ -82,5 +82,6 @@ void SwapArray8(double* values, int count, int flag) {
 
 void SwapArray3(uint8_t* values, int count, int flag) {
     if (flag != kSwapped || values == nullptr || count <= 0) return;
-    for (int i = 0; i < count; ++i) std::swap(values[3 * static_cast<size_t>(i)], values[3 * static_cast<size_t>(i) + 2]);
+    for (int i = 0; i < count; ++i)
+        std::swap(values[3 * static_cast<size_t>(i)], values[3 * static_cast<size_t>(i) + 2]);
 }

@@ -21,8 +21,7 @@ void SwapArray3(uint8_t* values, int count, int flag);
 // Copies count values of Size (2, 4 or 8) bytes from src to dst with the bytes of each reversed,
 // whatever the byte order; src and dst are the same block or blocks that do not overlap. This
 // carries every big-endian sample load and save.
-template <int Size>
-void SwapCopy(void* dst, const void* src, int count);
+template <int Size> void SwapCopy(void* dst, const void* src, int count);
 extern template void SwapCopy<2>(void*, const void*, int);
 extern template void SwapCopy<4>(void*, const void*, int);
 extern template void SwapCopy<8>(void*, const void*, int);

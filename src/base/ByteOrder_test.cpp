@@ -10,15 +10,13 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // The stored bytes of a value.
-template <class T>
-std::vector<uint8_t> bytesOf(const T* values, size_t count) {
+template <class T> std::vector<uint8_t> bytesOf(const T* values, size_t count) {
     std::vector<uint8_t> out(sizeof(T) * count);
     std::memcpy(out.data(), values, out.size());
     return out;
 }
 
-template <class T>
-void fill(T* values, const std::vector<uint8_t>& bytes) {
+template <class T> void fill(T* values, const std::vector<uint8_t>& bytes) {
     std::memcpy(values, bytes.data(), bytes.size());
 }
 
@@ -75,11 +73,11 @@ TEST(ByteOrder, Arrays) {
 
     double doubles[2];
     std::vector<uint8_t> raw(16);
-    for (int i = 0; i < 16; ++i) raw[i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 16; ++i)
+        raw[i] = static_cast<uint8_t>(i);
     fill(doubles, raw);
     SwapArray8(doubles, 2, 1);
-    EXPECT_EQ(bytesOf(doubles, 2),
-              (Bytes{7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8}));
+    EXPECT_EQ(bytesOf(doubles, 2), (Bytes{7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8}));
 }
 
 } // namespace

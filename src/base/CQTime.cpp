@@ -2,12 +2,16 @@
 
 #include <x86intrin.h>
 
-CQTime::CQTime() { Calibrate(nullptr); }
+CQTime::CQTime() {
+    Calibrate(nullptr);
+}
 
 CQTime::~CQTime() = default;
 
 // Every x86-64 processor has the cycle counter, so reading it needs no guard against a fault.
-uint64_t CQTime::ReadTSC() { return __rdtsc(); }
+uint64_t CQTime::ReadTSC() {
+    return __rdtsc();
+}
 
 int64_t CQTime::Calibrate(int64_t* out) {
     ticksPerMs_ = 1;
@@ -26,11 +30,9 @@ int64_t CQTime::Calibrate(int64_t* out) {
         elapsed = MilliClock() - t1; // unsigned: right across a wrap of the clock
     const uint64_t c2 = ReadTSC();
 
-    if (raised)
-        RestorePriority(saved);
+    if (raised) RestorePriority(saved);
 
     ticksPerMs_ = static_cast<int64_t>(c2 - c1) / static_cast<int64_t>(elapsed);
-    if (out != nullptr)
-        *out = ticksPerMs_;
+    if (out != nullptr) *out = ticksPerMs_;
     return ticksPerMs_;
 }

@@ -10,7 +10,9 @@ uint32_t CQTime::MilliClock() {
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-bool CQTime::RaisePriority(SavedPriority*) { return false; }
+bool CQTime::RaisePriority(SavedPriority*) {
+    return false;
+}
 
 void CQTime::RestorePriority(const SavedPriority&) {}
 

@@ -4,13 +4,14 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-uint32_t CQTime::MilliClock() { return timeGetTime(); }
+uint32_t CQTime::MilliClock() {
+    return timeGetTime();
+}
 
 bool CQTime::RaisePriority(SavedPriority* saved) {
     HANDLE thread = GetCurrentThread();
     const int priority = GetThreadPriority(thread);
-    if (priority == THREAD_PRIORITY_ERROR_RETURN)
-        return false;
+    if (priority == THREAD_PRIORITY_ERROR_RETURN) return false;
     saved->threadPriority = priority;
     saved->processClass = static_cast<int>(GetPriorityClass(GetCurrentProcess()));
     SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS);
@@ -27,4 +28,6 @@ void CQTime::RestorePriority(const SavedPriority& saved) {
     SetPriorityClass(GetCurrentProcess(), priorityClass);
 }
 
-void SleepWrap(int milliseconds) { Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0); }
+void SleepWrap(int milliseconds) {
+    Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
+}

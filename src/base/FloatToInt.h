@@ -9,10 +9,16 @@
 #include <cstdint>
 #include <emmintrin.h>
 
-inline int32_t TruncToInt(float value) { return _mm_cvttss_si32(_mm_set_ss(value)); }
+inline int32_t TruncToInt(float value) {
+    return _mm_cvttss_si32(_mm_set_ss(value));
+}
 
-inline int32_t TruncToInt(double value) { return _mm_cvttsd_si32(_mm_set_sd(value)); }
+inline int32_t TruncToInt(double value) {
+    return _mm_cvttsd_si32(_mm_set_sd(value));
+}
 
 // Rounds in the processor's current rounding mode (by default to the nearest integer, ties to
 // even); NaN, infinities and out-of-range values give INT_MIN, as above.
-inline int32_t RoundToInt(float value) { return _mm_cvtss_si32(_mm_set_ss(value)); }
+inline int32_t RoundToInt(float value) {
+    return _mm_cvtss_si32(_mm_set_ss(value));
+}

@@ -2,11 +2,15 @@
 
 #include <cstdlib>
 
-int TBase::IsValid() const { return 1; }
+int TBase::IsValid() const {
+    return 1;
+}
 
 void TBase::Assign(const IBase*) {}
 
-bool TBase::IsEqual(const IBase*) const { return false; }
+bool TBase::IsEqual(const IBase*) const {
+    return false;
+}
 
 void* SafeDelete(void* block) {
     if (block != nullptr) std::free(block);

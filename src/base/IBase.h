@@ -23,16 +23,15 @@ public:
 // The default implementation that concrete classes derive from beside their interfaces.
 class TBase : public virtual IBase {
 public:
-    int IsValid() const override;      // 1
-    void Assign(const IBase*) override; // nothing
+    int IsValid() const override;              // 1
+    void Assign(const IBase*) override;        // nothing
     bool IsEqual(const IBase*) const override; // false
     ~TBase() override = default;
 };
 
 // Owns one object behind its interface T and destroys it (IBase::Destroy) exactly once. Not
 // copyable: a copy would destroy the object twice; ownership moves.
-template <class T>
-class EPtr {
+template <class T> class EPtr {
 public:
     EPtr() = default;
     explicit EPtr(T* object) : object_(object) {}

@@ -2,4 +2,6 @@
 
 #include <windows.h>
 
-void MessageBeepWrap() { MessageBeep(MB_OK); }
+void MessageBeepWrap() {
+    MessageBeep(MB_OK);
+}

@@ -49,7 +49,8 @@ int GetSettingInt(const TStr& name, int defaultValue) {
     Registry* store = Registry::instance();
     if (store == nullptr) return defaultValue;
     int value = defaultValue;
-    if (!store->readInt(name.GetText(), defaultValue, &value, QX::GP::kScopeUserThenMachine)) return defaultValue;
+    if (!store->readInt(name.GetText(), defaultValue, &value, QX::GP::kScopeUserThenMachine))
+        return defaultValue;
     return value;
 }
 
@@ -62,11 +63,14 @@ TPoint GetSettingPoint(const TStr& name, TPoint defaultValue) {
 
 void SetSettingString(const TStr& name, const TStr& value) {
     if (Registry* store = Registry::instance())
-        store->writeString(name.GetText(), std::string(value.GetText(), static_cast<size_t>(value.GetLength())), false);
+        store->writeString(name.GetText(),
+                           std::string(value.GetText(), static_cast<size_t>(value.GetLength())), false);
 }
 
 void SetSettingInt(const TStr& name, int value) {
     if (Registry* store = Registry::instance()) store->writeInt(name.GetText(), value, false);
 }
 
-void SetSettingPoint(const TStr& name, TPoint value) { SetSettingString(name, TStr("%i %i", value.x, value.y)); }
+void SetSettingPoint(const TStr& name, TPoint value) {
+    SetSettingString(name, TStr("%i %i", value.x, value.y));
+}

@@ -10,7 +10,9 @@ namespace {
 
 using QX::GP::Registry;
 
-std::string text(const TStr& s) { return std::string(s.GetText(), static_cast<size_t>(s.GetLength())); }
+std::string text(const TStr& s) {
+    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
+}
 
 const TPoint kDefault(-77, 77);
 
@@ -23,16 +25,16 @@ TEST(Settings, PointTextParsing) {
     const Case cases[] = {
         {"0x10 20", true, TPoint(16, 20)},
         {"-5 120", true, TPoint(-5, 120)},
-        {"010 -0x1F", true, TPoint(8, -31)},    // octal and hexadecimal as "%i" reads them
+        {"010 -0x1F", true, TPoint(8, -31)}, // octal and hexadecimal as "%i" reads them
         {"  7\t8 ", true, TPoint(7, 8)},
         {"1 2 and more", true, TPoint(1, 2)},
-        {"3-4", true, TPoint(3, -4)},          // the separating white space may be absent
+        {"3-4", true, TPoint(3, -4)}, // the separating white space may be absent
         {"2147483647 -2147483648", true, TPoint(2147483647, -2147483647 - 1)},
         {"12", false, kDefault},
         {"abc", false, kDefault},
         {"", false, kDefault},
         {"1,2", false, kDefault},
-        {"99999999999 1", false, kDefault},    // does not fit in 32 bits
+        {"99999999999 1", false, kDefault}, // does not fit in 32 bits
         {"1 -2147483649", false, kDefault},
     };
     for (const auto& c : cases) {
@@ -69,7 +71,8 @@ protected:
         }
         Registry::destroy();
     }
-    static constexpr const char* kNames[] = {"BaseTestString", "BaseTestInt", "BaseTestPoint", "BaseTestMachine"};
+    static constexpr const char* kNames[] = {"BaseTestString", "BaseTestInt", "BaseTestPoint",
+                                             "BaseTestMachine"};
 };
 
 TEST_F(SettingsStore, ValuesRoundTrip) {
@@ -93,7 +96,11 @@ TEST_F(SettingsStore, StoredPointTexts) {
         TPoint expected;
     };
     const Case cases[] = {
-        {"0x10 20", TPoint(16, 20)}, {"-5 120", TPoint(-5, 120)}, {"12", kDefault}, {"abc", kDefault}, {"", kDefault},
+        {"0x10 20", TPoint(16, 20)},
+        {"-5 120", TPoint(-5, 120)},
+        {"12", kDefault},
+        {"abc", kDefault},
+        {"", kDefault},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);

@@ -10,7 +10,8 @@ int LoadStringIfExists(unsigned id, char* buffer, int size) {
     HINSTANCE instance = QX::UIA::GetAppModule()->getInstance();
     // Entries are stored in blocks of 16; ask for the block first, so that a missing entry is not
     // looked for in vain.
-    if (FindResourceA(instance, MAKEINTRESOURCEA(id / 16 + 1), MAKEINTRESOURCEA(6) /* RT_STRING */) == nullptr)
+    if (FindResourceA(instance, MAKEINTRESOURCEA(id / 16 + 1), MAKEINTRESOURCEA(6) /* RT_STRING */) ==
+        nullptr)
         return 0;
     int n = LoadStringA(instance, id, buffer, size);
     return n > 0 ? n : 0;

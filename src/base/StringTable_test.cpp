@@ -8,10 +8,11 @@
 namespace {
 
 const char kTooManyModules[] = "Too many modules. Maximum per Macro: $1.";
-const std::string kOverload =
-    "Processor Overload!  Audio processing has been stopped!\nThe program cannot reduce the number of voices further "
-    "and your\ncomputer cannot generate this number of voices at the given\nsample rate. Please reduce the sample "
-    "rate or the complexity\nof the ensemble and restart audio processing.";
+const std::string kOverload = "Processor Overload!  Audio processing has been stopped!\nThe program cannot "
+                              "reduce the number of voices further "
+                              "and your\ncomputer cannot generate this number of voices at the given\nsample "
+                              "rate. Please reduce the sample "
+                              "rate or the complexity\nof the ensemble and restart audio processing.";
 
 TEST(StringTable, LoadStringIfExistsCutsToTheBuffer) {
     const int length = static_cast<int>(std::strlen(kTooManyModules));
@@ -19,8 +20,8 @@ TEST(StringTable, LoadStringIfExistsCutsToTheBuffer) {
         int size;
         int copied;
     };
-    for (Case c : {Case{256, length}, Case{length + 1, length}, Case{length, length - 1}, Case{10, 9}, Case{2, 1},
-                   Case{1, 0}}) {
+    for (Case c : {Case{256, length}, Case{length + 1, length}, Case{length, length - 1}, Case{10, 9},
+                   Case{2, 1}, Case{1, 0}}) {
         SCOPED_TRACE(c.size);
         char buffer[300];
         std::memset(buffer, '#', sizeof buffer);

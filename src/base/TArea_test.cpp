@@ -9,7 +9,9 @@
 static std::ostream& operator<<(std::ostream& out, const TArea& a) {
     return out << "(" << a.left << ", " << a.top << ", " << a.right << ", " << a.bottom << ")";
 }
-static std::ostream& operator<<(std::ostream& out, const TPoint& p) { return out << "(" << p.x << ", " << p.y << ")"; }
+static std::ostream& operator<<(std::ostream& out, const TPoint& p) {
+    return out << "(" << p.x << ", " << p.y << ")";
+}
 
 namespace {
 
@@ -70,9 +72,9 @@ TEST(TArea, Contains) {
         bool inside;
     };
     const Case cases[] = {
-        {TArea(0, 0, 10, 10), TPoint(9, 9), true},    {TArea(0, 0, 10, 10), TPoint(0, 0), true},
-        {TArea(0, 0, 10, 10), TPoint(10, 5), false},  {TArea(0, 0, 10, 10), TPoint(5, 10), false},
-        {TArea(0, 0, 10, 10), TPoint(-1, 5), false},  {TArea(10, 10, 10, 50), TPoint(10, 20), false},
+        {TArea(0, 0, 10, 10), TPoint(9, 9), true},   {TArea(0, 0, 10, 10), TPoint(0, 0), true},
+        {TArea(0, 0, 10, 10), TPoint(10, 5), false}, {TArea(0, 0, 10, 10), TPoint(5, 10), false},
+        {TArea(0, 0, 10, 10), TPoint(-1, 5), false}, {TArea(10, 10, 10, 50), TPoint(10, 20), false},
         {TArea(5, 5, 2, 2), TPoint(3, 3), false},
     };
     for (const auto& c : cases) {
@@ -89,10 +91,9 @@ TEST(TArea, Intersects) {
     };
     const Case cases[] = {
         {TArea(0, 0, 10, 10), TArea(10, 0, 20, 10), false}, // touching edges
-        {TArea(0, 0, 10, 10), TArea(0, 10, 10, 20), false},
-        {TArea(0, 0, 10, 10), TArea(9, 9, 20, 20), true},
-        {TArea(0, 0, 10, 10), TArea(2, 2, 3, 3), true},      // inside
-        {TArea(0, 0, 10, 10), TArea(5, 5, 5, 8), false},     // an empty area overlaps nothing
+        {TArea(0, 0, 10, 10), TArea(0, 10, 10, 20), false}, {TArea(0, 0, 10, 10), TArea(9, 9, 20, 20), true},
+        {TArea(0, 0, 10, 10), TArea(2, 2, 3, 3), true},  // inside
+        {TArea(0, 0, 10, 10), TArea(5, 5, 5, 8), false}, // an empty area overlaps nothing
         {TArea(0, 0, 10, 10), TArea(-5, -5, 0, 20), false},
     };
     for (const auto& c : cases) {
@@ -109,10 +110,10 @@ TEST(TArea, Unite) {
         TArea united;
     };
     const Case cases[] = {
-        {TArea(0, 0, 0, 0), TArea(5, 5, 8, 9), TArea(5, 5, 8, 9)},      // empty takes the other
+        {TArea(0, 0, 0, 0), TArea(5, 5, 8, 9), TArea(5, 5, 8, 9)}, // empty takes the other
         {TArea(0, 0, 2, 2), TArea(5, 5, 8, 9), TArea(0, 0, 8, 9)},
-        {TArea(0, 0, 2, 2), TArea(5, 5, 5, 9), TArea(0, 0, 2, 2)},      // uniting with empty: no change
-        {TArea(3, 3, 1, 1), TArea(7, 7, 7, 7), TArea(3, 3, 1, 1)},      // both empty: no change
+        {TArea(0, 0, 2, 2), TArea(5, 5, 5, 9), TArea(0, 0, 2, 2)}, // uniting with empty: no change
+        {TArea(3, 3, 1, 1), TArea(7, 7, 7, 7), TArea(3, 3, 1, 1)}, // both empty: no change
         {TArea(-4, 2, 6, 3), TArea(0, -8, 1, 9), TArea(-4, -8, 6, 9)},
     };
     for (const auto& c : cases) {

@@ -13,13 +13,16 @@ int liveSets = 0;
 
 } // namespace
 
-THeap* TFloatBuf::SharedHeap() { return sharedHeap; }
+THeap* TFloatBuf::SharedHeap() {
+    return sharedHeap;
+}
 
-int TFloatBuf::LiveSets() { return liveSets; }
+int TFloatBuf::LiveSets() {
+    return liveSets;
+}
 
 void TFloatBuf::Attach() {
-    if (sharedHeap == nullptr)
-        sharedHeap = new THeap(0); // no maximum
+    if (sharedHeap == nullptr) sharedHeap = new THeap(0); // no maximum
     ++liveSets;
 }
 
@@ -66,8 +69,7 @@ void TFloatBuf::MakeChannels() {
 }
 
 void TFloatBuf::FreeChannels() {
-    if (channelArray_ == nullptr)
-        return;
+    if (channelArray_ == nullptr) return;
     for (int32_t i = 0; i < capacity_; ++i) {
         if (channelArray_[i] != nullptr && !IsLent(i)) {
             sharedHeap->Free(channelArray_[i]);
@@ -89,19 +91,15 @@ void TFloatBuf::RestoreLent() {
 }
 
 float* TFloatBuf::Channel(int32_t channel) const {
-    if (channel < 0 || channel >= capacity_)
-        return nullptr;
+    if (channel < 0 || channel >= capacity_) return nullptr;
     return channelArray_[channel];
 }
 
 void TFloatBuf::ClearChannel(int32_t channel, int32_t count, int32_t offset) {
     float* samples = Channel(channel);
-    if (samples == nullptr || offset < 0 || offset >= frames_)
-        return;
-    if (count == -1)
-        count = frames_;
-    if (count <= 0)
-        return;
+    if (samples == nullptr || offset < 0 || offset >= frames_) return;
+    if (count == -1) count = frames_;
+    if (count <= 0) return;
     count = std::min(count, frames_ - offset);
     std::fill(samples + offset, samples + offset + count, 0.0f);
 }
@@ -111,8 +109,7 @@ bool TFloatBuf::IsLent(int32_t channel) const {
 }
 
 bool TFloatBuf::LendChannel(int32_t channel, float* buffer) {
-    if (buffer == nullptr || channel < 0 || channel >= std::min(capacity_, kMaxLentChannels))
-        return false;
+    if (buffer == nullptr || channel < 0 || channel >= std::min(capacity_, kMaxLentChannels)) return false;
     if (lent_[channel] == 0) {
         saved_[channel] = channelArray_[channel];
         lent_[channel] = 1;
@@ -122,8 +119,7 @@ bool TFloatBuf::LendChannel(int32_t channel, float* buffer) {
 }
 
 bool TFloatBuf::ReturnChannel(int32_t channel) {
-    if (!IsLent(channel))
-        return false;
+    if (!IsLent(channel)) return false;
     channelArray_[channel] = saved_[channel];
     saved_[channel] = nullptr;
     lent_[channel] = 0;

@@ -16,7 +16,7 @@ namespace {
 constexpr size_t kFixedHeapLargestBlock = 0xFE000;
 
 struct HostHeap {
-    std::mutex lock; // the system's heap serialises its own calls; so does this one
+    std::mutex lock;    // the system's heap serialises its own calls; so does this one
     size_t maximum = 0; // 0: no limit
     size_t used = 0;
     std::unordered_map<void*, size_t> blocks; // every block still allocated, with its size
@@ -26,11 +26,9 @@ struct HostHeap {
 
 void* THeap::SystemCreate(size_t initialSize, size_t maximumSize) {
     // Like the system's heap: a fixed heap cannot start larger than its maximum.
-    if (maximumSize != 0 && initialSize > maximumSize)
-        return nullptr;
+    if (maximumSize != 0 && initialSize > maximumSize) return nullptr;
     auto* heap = new (std::nothrow) HostHeap;
-    if (heap != nullptr)
-        heap->maximum = maximumSize;
+    if (heap != nullptr) heap->maximum = maximumSize;
     return heap;
 }
 
@@ -44,11 +42,9 @@ void THeap::SystemDestroy(void* heap) {
 void* THeap::SystemAlloc(void* heap, size_t bytes) {
     auto* h = static_cast<HostHeap*>(heap);
     std::lock_guard<std::mutex> guard(h->lock);
-    if (h->maximum != 0 && (bytes > kFixedHeapLargestBlock || bytes > h->maximum - h->used))
-        return nullptr;
+    if (h->maximum != 0 && (bytes > kFixedHeapLargestBlock || bytes > h->maximum - h->used)) return nullptr;
     void* block = std::malloc(bytes != 0 ? bytes : 1);
-    if (block == nullptr)
-        return nullptr;
+    if (block == nullptr) return nullptr;
     try {
         h->blocks.emplace(block, bytes);
     } catch (...) {

@@ -8,13 +8,16 @@ void* THeap::SystemCreate(size_t initialSize, size_t maximumSize) {
     return HeapCreate(0, initialSize, maximumSize);
 }
 
-void THeap::SystemDestroy(void* heap) { HeapDestroy(heap); }
+void THeap::SystemDestroy(void* heap) {
+    HeapDestroy(heap);
+}
 
-void* THeap::SystemAlloc(void* heap, size_t bytes) { return HeapAlloc(heap, 0, bytes); }
+void* THeap::SystemAlloc(void* heap, size_t bytes) {
+    return HeapAlloc(heap, 0, bytes);
+}
 
 bool THeap::SystemFree(void* heap, void* block, int* errorCode) {
-    if (HeapFree(heap, 0, block))
-        return true;
+    if (HeapFree(heap, 0, block)) return true;
     *errorCode = static_cast<int>(GetLastError());
     return false;
 }

@@ -125,14 +125,8 @@ struct AlignedCase {
 
 TEST(THeap, AlignedBlocks) {
     const AlignedCase cases[] = {
-        {68, 4, 4, 0},
-        {0x8000, 16, 16, 0},
-        {0x8001, 16, 16, 1},
-        {0, 8, 8, 0},
-        {100, 128, 128, 0},
-        {1000, 32, 32, 0},
-        {1 << 20, 64, 64, 1},
-        {1, 1, 4, 0}, // alignments below 4 are raised to 4
+        {68, 4, 4, 0},     {0x8000, 16, 16, 0},  {0x8001, 16, 16, 1}, {0, 8, 8, 0}, {100, 128, 128, 0},
+        {1000, 32, 32, 0}, {1 << 20, 64, 64, 1}, {1, 1, 4, 0}, // alignments below 4 are raised to 4
         {3, 2, 4, 0},
     };
     THeap heap;

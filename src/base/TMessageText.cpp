@@ -8,7 +8,9 @@ namespace {
 const TStr kNoArgument;
 } // namespace
 
-TMessageText::TMessageText(unsigned id) { text_.LoadString(id); }
+TMessageText::TMessageText(unsigned id) {
+    text_.LoadString(id);
+}
 
 const TStr& TMessageText::Arg(int index) const {
     if (index < 1 || index > 3) return kNoArgument;
@@ -46,21 +48,33 @@ int MessageBoxText(const std::string& text, int buttons) {
     return QX::GP::messageBox(text.c_str(), buttons, QX::GP::kNoDefault);
 }
 
-int MessageOk(const std::string& text) { return MessageBoxText(text, QX::GP::kButtonsOk); }
+int MessageOk(const std::string& text) {
+    return MessageBoxText(text, QX::GP::kButtonsOk);
+}
 
 int ShowMessageBox(const TMessageText& message, int buttons) {
     return QX::GP::messageBox(message.Compose().GetText(), buttons, QX::GP::kNoDefault);
 }
 
-int MessageBoxMsg(const TMessageText& message, int buttons) { return ShowMessageBox(message, buttons); }
+int MessageBoxMsg(const TMessageText& message, int buttons) {
+    return ShowMessageBox(message, buttons);
+}
 
-int MessageOkMsg(const TMessageText& message) { return MessageBoxMsg(message, QX::GP::kButtonsOk); }
+int MessageOkMsg(const TMessageText& message) {
+    return MessageBoxMsg(message, QX::GP::kButtonsOk);
+}
 
-int MessageBoxId(unsigned id, int buttons) { return ShowMessageBox(TMessageText(id), buttons); }
+int MessageBoxId(unsigned id, int buttons) {
+    return ShowMessageBox(TMessageText(id), buttons);
+}
 
-int MessageOkId(unsigned id) { return MessageBoxId(id, QX::GP::kButtonsOk); }
+int MessageOkId(unsigned id) {
+    return MessageBoxId(id, QX::GP::kButtonsOk);
+}
 
-void ThrowLogicError(const std::string& text) { throw std::logic_error(text); }
+void ThrowLogicError(const std::string& text) {
+    throw std::logic_error(text);
+}
 
 void ThrowMessageId(unsigned id) {
     TMessageText message(id);

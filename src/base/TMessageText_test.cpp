@@ -13,10 +13,13 @@ namespace {
 using tessorn::testing::answerNextMessage;
 using tessorn::testing::recordedMessages;
 
-const char kTooManyWires[] = "Too many wires connnected to one output!\nYou can create new branches by inserting "
-                             "neutral modules like Merge (for event wires) or Add with 0 (for audio wires).";
+const char kTooManyWires[] =
+    "Too many wires connnected to one output!\nYou can create new branches by inserting "
+    "neutral modules like Merge (for event wires) or Add with 0 (for audio wires).";
 
-std::string text(const TStr& s) { return std::string(s.GetText(), static_cast<size_t>(s.GetLength())); }
+std::string text(const TStr& s) {
+    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
+}
 
 struct ComposeCase {
     const char* text;
@@ -30,9 +33,9 @@ TEST(TMessageText, Compose) {
         {"$2 and $1", {"x", "y", nullptr}, "y and x"},
         {"Cost: $5", {"1", "2", "3"}, "Cost: $5"},
         {"$1", {nullptr, nullptr, nullptr}, ""},
-        {"[$1]", {"$1", nullptr, nullptr}, "[$1]"},       // an inserted argument is not searched again ...
-        {"[$1]", {"$2", "two", nullptr}, "[two]"},        // ... but later placeholders are replaced in it
-        {"$2-$1", {"$2", "$1", nullptr}, "$1-$1"},         // and earlier ones are not
+        {"[$1]", {"$1", nullptr, nullptr}, "[$1]"}, // an inserted argument is not searched again ...
+        {"[$1]", {"$2", "two", nullptr}, "[two]"},  // ... but later placeholders are replaced in it
+        {"$2-$1", {"$2", "$1", nullptr}, "$1-$1"},  // and earlier ones are not
         {"$$1$", {"x", nullptr, nullptr}, "$x$"},
         {"100$ and $", {"x", nullptr, nullptr}, "100$ and $"},
         {"$1$1$1", {"ab", nullptr, nullptr}, "ababab"},
@@ -67,8 +70,8 @@ TEST(TMessageText, SetArgNumber) {
         float value;
         const char* expected;
     };
-    const Case cases[] = {{0.5f, "0.5"}, {1234567.0f, "1234567"}, {0.1f, "0.1"}, {-2.0f, "-2"},
-                          {12345678.0f, "1.234568E+07"}, {0.0f, "0"}};
+    const Case cases[] = {{0.5f, "0.5"}, {1234567.0f, "1234567"},       {0.1f, "0.1"},
+                          {-2.0f, "-2"}, {12345678.0f, "1.234568E+07"}, {0.0f, "0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         TMessageText message;
@@ -96,8 +99,9 @@ TEST(TMessageText, AStringTableMessageComposes) {
     remote.SetArgNumber(1, 128.0f);
     remote.SetArg(2, TStr("MIDI controller messages"));
     remote.SetArg(3, TStr("Filter 1"));
-    EXPECT_EQ(text(remote.Compose()), "There are already 128 controls using MIDI controller messages as remote "
-                                      "source.\nSo for the module Filter 1 remote is de-activated.\"");
+    EXPECT_EQ(text(remote.Compose()),
+              "There are already 128 controls using MIDI controller messages as remote "
+              "source.\nSo for the module Filter 1 remote is de-activated.\"");
 
     // A missing entry gives an empty message: an empty box, an empty exception text.
     EXPECT_TRUE(TMessageText(1u).Text().IsEmpty());
@@ -174,7 +178,8 @@ TEST(AssertReport, Texts) {
     };
     const Case cases[] = {
         {"p != 0", nullptr, "heap.cpp", 42, "Expression 'p != 0' in File 'heap.cpp' in Line 42 is FALSE!"},
-        {"n < 4", "Bad count", "a.cpp", 7, "Bad count\nExpression 'n < 4' in File 'a.cpp' in Line 7 is FALSE!"},
+        {"n < 4", "Bad count", "a.cpp", 7,
+         "Bad count\nExpression 'n < 4' in File 'a.cpp' in Line 7 is FALSE!"},
         {"", "THeap::Alloc Error: HeapAlloc returned NULL!", "THeap.cpp", 130,
          "THeap::Alloc Error: HeapAlloc returned NULL!\nin File 'THeap.cpp' in Line 130"},
         {nullptr, "", "x.cpp", -3, "in File 'x.cpp' in Line -3"},

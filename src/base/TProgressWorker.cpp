@@ -7,7 +7,9 @@
 
 namespace {
 
-int32_t Saturate(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+int32_t Saturate(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 } // namespace
 
@@ -28,7 +30,9 @@ IProgress* CreateProgress(TStr, TStr, int32_t minimum, int32_t maximum, int32_t)
     return new TProgress(minimum, maximum);
 }
 
-TProgressWorker::~TProgressWorker() { ReleaseProgress(); }
+TProgressWorker::~TProgressWorker() {
+    ReleaseProgress();
+}
 
 int32_t TProgressWorker::MapPercent(int32_t a) const {
     // In 64 bits: a range in large units (bytes, frames) must not overflow.
@@ -37,20 +41,20 @@ int32_t TProgressWorker::MapPercent(int32_t a) const {
 
 void TProgressWorker::AdoptRange(const TProgressWorker* parent, int32_t a, int32_t b) {
     // A worker cannot be its own parent: it would report into the progress it destroys.
-    if (parent == nullptr || parent == this || IsCancelled())
-        return;
+    if (parent == nullptr || parent == this || IsCancelled()) return;
     if (parent->target_ != nullptr)
         SetParent(parent->target_, parent->MapPercent(a), parent->MapPercent(b));
     else if (parent->ownProgress_ != nullptr)
         SetParent(parent->ownProgress_, a, b);
 }
 
-void TProgressWorker::SetParentRange(const TProgressRange& range) { SetParent(range.target, range.from, range.to); }
+void TProgressWorker::SetParentRange(const TProgressRange& range) {
+    SetParent(range.target, range.from, range.to);
+}
 
 void TProgressWorker::SetParent(IProgress* target, int32_t from, int32_t to) {
     target_ = target;
-    if (target != nullptr)
-        ReleaseProgress();
+    if (target != nullptr) ReleaseProgress();
     from_ = from;
     to_ = to;
     span_ = Saturate(static_cast<int64_t>(to) - from);
@@ -65,15 +69,20 @@ void TProgressWorker::SetProgressText(const std::string& text) {
     title_.Assign(text.data(), static_cast<int>(text.size()));
 }
 
-void TProgressWorker::SetProgressTextStr(TStr text) { title_ = text; }
+void TProgressWorker::SetProgressTextStr(TStr text) {
+    title_ = text;
+}
 
-void TProgressWorker::Cancel() { cancelled_.store(1, std::memory_order_relaxed); }
+void TProgressWorker::Cancel() {
+    cancelled_.store(1, std::memory_order_relaxed);
+}
 
-void TProgressWorker::ResetCancel() { cancelled_.store(0, std::memory_order_relaxed); }
+void TProgressWorker::ResetCancel() {
+    cancelled_.store(0, std::memory_order_relaxed);
+}
 
 void TProgressWorker::DelegateRange(IProgressWorker* child, int32_t a, int32_t b) {
-    if (child == nullptr || child == this || IsCancelled())
-        return;
+    if (child == nullptr || child == this || IsCancelled()) return;
     if (target_ != nullptr)
         child->SetParent(target_, MapPercent(a), MapPercent(b));
     else if (ownProgress_ != nullptr)
@@ -81,17 +90,14 @@ void TProgressWorker::DelegateRange(IProgressWorker* child, int32_t a, int32_t b
 }
 
 void TProgressWorker::StartProgress(bool keepExisting) {
-    if (IsCancelled() || target_ != nullptr)
-        return;
-    if (keepExisting && ownProgress_ != nullptr)
-        return;
+    if (IsCancelled() || target_ != nullptr) return;
+    if (keepExisting && ownProgress_ != nullptr) return;
     ReleaseProgress();
     ownProgress_ = CreateProgress(title_, TStr(), 0, 100, 1);
 }
 
 bool TProgressWorker::SetProgress(float percent) {
-    if (IsCancelled())
-        return true;
+    if (IsCancelled()) return true;
     lastValue_ = TruncToInt(percent);
     if (target_ != nullptr) {
         // The span times the percent in float, the hundredth and the offset in double.

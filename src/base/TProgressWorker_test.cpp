@@ -20,7 +20,9 @@ public:
 
 class Worker : public TProgressWorker {};
 
-TProgress* AsProgress(IProgress* progress) { return dynamic_cast<TProgress*>(progress); }
+TProgress* AsProgress(IProgress* progress) {
+    return dynamic_cast<TProgress*>(progress);
+}
 
 TEST(TProgressWorker, ReportsIntoTheTargetRange) {
     RecordingProgress target;
@@ -29,8 +31,8 @@ TEST(TProgressWorker, ReportsIntoTheTargetRange) {
         float percent;
         int32_t expected;
     } cases[] = {
-        {20, 60, 50.0f, 40}, {0, 100, 33.9f, 33}, {0, 100, 100.0f, 100}, {10, 20, 99.9f, 19},
-        {0, 1000000, 12.5f, 125000}, {100, 0, 25.0f, 75}, // a falling range counts down
+        {20, 60, 50.0f, 40}, {0, 100, 33.9f, 33},         {0, 100, 100.0f, 100},
+        {10, 20, 99.9f, 19}, {0, 1000000, 12.5f, 125000}, {100, 0, 25.0f, 75}, // a falling range counts down
     };
     for (const auto& c : cases) {
         Worker worker;

@@ -4,11 +4,12 @@
 
 TShared::TShared(const TStr& name) : name_(name) {}
 
-TShared::~TShared() { DetachAll(); }
+TShared::~TShared() {
+    DetachAll();
+}
 
 int TShared::Perform(TSlot* slot) {
-    if (slot == nullptr)
-        return 0;
+    if (slot == nullptr) return 0;
     // Restores the previous current slot also when the handler throws or notifies again.
     struct CurrentGuard {
         TSlot*& current;
@@ -20,31 +21,31 @@ int TShared::Perform(TSlot* slot) {
 }
 
 void TShared::AddSlot(TSlot* slot, bool notifyNow) {
-    if (slot == nullptr)
-        return;
+    if (slot == nullptr) return;
     slots_.push_back(slot);
-    if (notifyNow)
-        Perform(slot);
+    if (notifyNow) Perform(slot);
 }
 
 TSlot* TShared::FindSlot(const TNotified* receiver) const {
     for (TSlot* slot : slots_)
-        if (slot->Receiver() == receiver)
-            return slot;
+        if (slot->Receiver() == receiver) return slot;
     return nullptr;
 }
 
-void TShared::RemoveSlot(const TSlot* slot) { std::erase(slots_, slot); }
+void TShared::RemoveSlot(const TSlot* slot) {
+    std::erase(slots_, slot);
+}
 
-void TShared::DetachAll() { slots_.clear(); }
+void TShared::DetachAll() {
+    slots_.clear();
+}
 
 void TShared::Broadcast(const TNotified* except) {
     // By index, so that a list changed by a handler against the rules never leaves a dangling
     // iterator behind.
     for (size_t i = 0; i < slots_.size(); ++i) {
         TSlot* slot = slots_[i];
-        if (except == nullptr || slot->Receiver() != except)
-            Perform(slot);
+        if (except == nullptr || slot->Receiver() != except) Perform(slot);
     }
 }
 
@@ -56,11 +57,9 @@ void ConnectSlot(TShared* shared, TSlot* slot) {
 }
 
 void TNotified::Disconnect(TShared* shared) {
-    if (shared == nullptr)
-        return;
+    if (shared == nullptr) return;
     TSlot* own = shared->FindSlot(this);
-    if (own == nullptr)
-        return;
+    if (own == nullptr) return;
     shared->RemoveSlot(own);
     delete own;
 }

@@ -26,8 +26,7 @@ public:
 };
 
 // The slot of a follower class T: calls a member function of T on its target.
-template <class T>
-class Slot : public TSlot {
+template <class T> class Slot : public TSlot {
 public:
     using Handler = int (T::*)();
 
@@ -35,8 +34,7 @@ public:
 
     // Answers 0 without calling anything when the slot has no target or no handler.
     int Notify() override {
-        if (target_ == nullptr || handler_ == nullptr)
-            return 0;
+        if (target_ == nullptr || handler_ == nullptr) return 0;
         return (target_->*handler_)();
     }
     TNotified* Receiver() override { return target_; }

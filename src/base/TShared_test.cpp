@@ -24,8 +24,7 @@ struct Follower : FormBase, TNotified {
     }
     int OnChange() {
         log->push_back(id);
-        if (followed != nullptr)
-            seenCurrent = followed->CurrentSlot();
+        if (followed != nullptr) seenCurrent = followed->CurrentSlot();
         return id * 10;
     }
 

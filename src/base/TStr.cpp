@@ -13,7 +13,9 @@
 
 namespace {
 
-uint8_t lengthByte(int32_t length) { return static_cast<uint8_t>(std::min<int32_t>(length, 255)); }
+uint8_t lengthByte(int32_t length) {
+    return static_cast<uint8_t>(std::min<int32_t>(length, 255));
+}
 
 // A length that a TStr can hold (its buffer is length + 2 bytes, the length a 32-bit integer).
 int checkedLength(size_t length) {
@@ -33,7 +35,9 @@ const char* const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "
 
 } // namespace
 
-TStr::TStr() { Replace("", 0); }
+TStr::TStr() {
+    Replace("", 0);
+}
 
 TStr::TStr(const char* text) {
     if (text == nullptr) text = "";
@@ -55,9 +59,13 @@ TStr::TStr(unsigned id) {
     LoadString(id);
 }
 
-TStr::TStr(const TStr& other) { Replace(other.GetText(), other.length_); }
+TStr::TStr(const TStr& other) {
+    Replace(other.GetText(), other.length_);
+}
 
-TStr::~TStr() { delete[] buffer_; }
+TStr::~TStr() {
+    delete[] buffer_;
+}
 
 void TStr::Replace(const char* source, int count) {
     // The new buffer is complete before the old one is freed: the source may be this string's own
@@ -104,7 +112,9 @@ void TStr::Format(const char* format, ...) {
     Replace(work, n);
 }
 
-bool TStr::operator==(const TStr& other) const { return std::strcmp(GetText(), other.GetText()) == 0; }
+bool TStr::operator==(const TStr& other) const {
+    return std::strcmp(GetText(), other.GetText()) == 0;
+}
 
 int32_t TStr::Find(char c, bool first) const {
     std::string_view text(GetText(), static_cast<size_t>(length_));

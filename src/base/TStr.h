@@ -21,10 +21,7 @@ public:
     // printf-style formatting, as Format (chosen when arguments follow the format; a lone text is
     // never taken for a format).
     template <class... Args>
-        requires(sizeof...(Args) > 0)
-    TStr(const char* format, Args... args) : TStr() {
-        Format(format, args...);
-    }
+    requires(sizeof...(Args) > 0) TStr(const char* format, Args... args) : TStr() { Format(format, args...); }
     // The name of a MIDI note with its octave: 60 is "C3", 61 "C#3", 0 "C-2", -1 "B-3".
     explicit TStr(int note);
     // The string-table entry of the id (empty when there is none).

@@ -10,7 +10,9 @@
 
 namespace {
 
-std::string text(const TStr& s) { return std::string(s.GetText(), static_cast<size_t>(s.GetLength())); }
+std::string text(const TStr& s) {
+    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
+}
 
 // The buffer must hold: length byte min(length, 255), the text, a terminator right behind it.
 void expectLayout(const TStr& s, const std::string& expected) {
@@ -27,7 +29,8 @@ TEST(TStr, LengthByteSaturatesWhileTheWholeTextIsKept) {
     for (size_t length : {0u, 1u, 254u, 255u, 256u, 300u, 5000u}) {
         SCOPED_TRACE(length);
         std::string source(length, 'x');
-        for (size_t i = 0; i < length; ++i) source[i] = static_cast<char>('a' + i % 26);
+        for (size_t i = 0; i < length; ++i)
+            source[i] = static_cast<char>('a' + i % 26);
         TStr s(source.c_str());
         expectLayout(s, source);
         TStr copy(s);
@@ -96,11 +99,16 @@ struct MidCase {
 
 TEST(TStr, Mid) {
     const MidCase cases[] = {
-        {"hello", 1, TStr::kToEnd, "ello"}, {"hello", 0, TStr::kToEnd, "hello"},
-        {"hello", 5, TStr::kToEnd, ""},     {"hello", 1, 2, "el"},
-        {"hello", 1, 4, "ello"},            {"hello", 1, 100, "ello"},
-        {"hello", 0, 0, ""},                {"hello", 2, -1, ""},
-        {"hello", 6, 1, ""},                {"hello", -1, 3, ""}, // outside the text
+        {"hello", 1, TStr::kToEnd, "ello"},
+        {"hello", 0, TStr::kToEnd, "hello"},
+        {"hello", 5, TStr::kToEnd, ""},
+        {"hello", 1, 2, "el"},
+        {"hello", 1, 4, "ello"},
+        {"hello", 1, 100, "ello"},
+        {"hello", 0, 0, ""},
+        {"hello", 2, -1, ""},
+        {"hello", 6, 1, ""},
+        {"hello", -1, 3, ""}, // outside the text
         {"", 0, TStr::kToEnd, ""},
     };
     for (const auto& c : cases) {
@@ -120,7 +128,8 @@ TEST(TStr, FindAndFindText) {
         int last;
     };
     const FindCase finds[] = {
-        {"a.b.c", '.', 1, 3}, {"abc", '.', -1, -1}, {"abc", 'a', 0, 0}, {"abca", 'a', 0, 3}, {"", 'a', -1, -1},
+        {"a.b.c", '.', 1, 3}, {"abc", '.', -1, -1}, {"abc", 'a', 0, 0},
+        {"abca", 'a', 0, 3},  {"", 'a', -1, -1},
     };
     for (const auto& c : finds) {
         SCOPED_TRACE(c.text);
@@ -133,7 +142,7 @@ TEST(TStr, FindAndFindText) {
         int expected;
     };
     const FindTextCase texts[] = {
-        {"hello world", "o w", 4}, {"hello world", "", 0}, {"", "", 0},        {"hello", "xyz", -1},
+        {"hello world", "o w", 4}, {"hello world", "", 0}, {"", "", 0},           {"hello", "xyz", -1},
         {"ab", "abc", -1},         {"aaab", "aab", 1},     {"hello", "hello", 0},
     };
     for (const auto& c : texts) {
@@ -151,8 +160,8 @@ TEST(TStr, EditsInPlace) {
         const char* expected;
     };
     const PadCase pads[] = {
-        {"42", 5, '0', true, "00042"}, {"42", 5, '0', false, "42000"}, {"123456", 5, '0', true, "123456"},
-        {"12345", 5, '0', true, "12345"}, {"", 3, '-', false, "---"},   {"ab", -4, '0', true, "ab"},
+        {"42", 5, '0', true, "00042"},    {"42", 5, '0', false, "42000"}, {"123456", 5, '0', true, "123456"},
+        {"12345", 5, '0', true, "12345"}, {"", 3, '-', false, "---"},     {"ab", -4, '0', true, "ab"},
     };
     for (const auto& c : pads) {
         SCOPED_TRACE(c.text);
@@ -195,9 +204,18 @@ TEST(TStr, NoteNames) {
         const char* expected;
     };
     const NoteCase cases[] = {
-        {60, "C3"},   {61, "C#3"},  {0, "C-2"},  {127, "G8"},          {-1, "B-3"},
-        {-12, "C-3"}, {-13, "B-4"}, {11, "B-2"}, {12, "C-1"},          {69, "A3"},
-        {INT_MAX, "G178956968"},    {INT_MIN, "E-178956973"}, // extremes compute without overflow
+        {60, "C3"},
+        {61, "C#3"},
+        {0, "C-2"},
+        {127, "G8"},
+        {-1, "B-3"},
+        {-12, "C-3"},
+        {-13, "B-4"},
+        {11, "B-2"},
+        {12, "C-1"},
+        {69, "A3"},
+        {INT_MAX, "G178956968"},
+        {INT_MIN, "E-178956973"}, // extremes compute without overflow
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.note);
@@ -217,28 +235,64 @@ TEST(TStr, SetNumberLimitsAndBands) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const NumberCase cases[] = {
         // not finite comes first, before the limits
-        {nan, 3, false, "naN"}, {inf, 4, true, "naN"}, {-inf, 5, false, "naN"},
+        {nan, 3, false, "naN"},
+        {inf, 4, true, "naN"},
+        {-inf, 5, false, "naN"},
         // mode 3: limit 9999.9, tiny 0.001
-        {5.0f, 3, true, "5.0"}, {5.0f, 3, false, "5"}, {12.345f, 3, true, "12.3"}, {12.345f, 3, false, "12.3"},
-        {123.4f, 3, true, "123"}, {123.4f, 3, false, "123"}, {1234.5f, 3, false, "1.23e+03"},
-        {9999.8f, 3, true, "10000"}, {9999.8f, 3, false, "1e+04"},
+        {5.0f, 3, true, "5.0"},
+        {5.0f, 3, false, "5"},
+        {12.345f, 3, true, "12.3"},
+        {12.345f, 3, false, "12.3"},
+        {123.4f, 3, true, "123"},
+        {123.4f, 3, false, "123"},
+        {1234.5f, 3, false, "1.23e+03"},
+        {9999.8f, 3, true, "10000"},
+        {9999.8f, 3, false, "1e+04"},
         {9999.9f, 3, false, ">>"}, // the float lies just above 9999.9
-        {-10000.0f, 3, false, "<<"}, {-9999.9f, 3, true, "<<"}, {0.0005f, 3, false, "0"}, {0.0005f, 3, true, "0.0"},
-        {-0.5f, 3, true, "-0.5"}, {0.0f, 3, false, "0"}, {0.0f, 3, true, "0.0"},
+        {-10000.0f, 3, false, "<<"},
+        {-9999.9f, 3, true, "<<"},
+        {0.0005f, 3, false, "0"},
+        {0.0005f, 3, true, "0.0"},
+        {-0.5f, 3, true, "-0.5"},
+        {0.0f, 3, false, "0"},
+        {0.0f, 3, true, "0.0"},
         // mode 4: limit 9999.9, tiny 0.001
-        {12.345f, 4, false, "12.35"}, {12.345f, 4, true, "12.35"}, {5.0f, 4, true, "5.000"}, {5.0f, 4, false, "5"},
-        {123.456f, 4, true, "123.5"}, {123.456f, 4, false, "123.5"}, {0.001f, 4, false, "0.001"},
-        {0.0009f, 4, false, "0"}, {5000.0f, 4, false, "5000"}, {9999.8f, 4, false, "1e+04"},
-        {10000.0f, 4, false, ">>"}, {-10000.0f, 4, true, "<<"},
+        {12.345f, 4, false, "12.35"},
+        {12.345f, 4, true, "12.35"},
+        {5.0f, 4, true, "5.000"},
+        {5.0f, 4, false, "5"},
+        {123.456f, 4, true, "123.5"},
+        {123.456f, 4, false, "123.5"},
+        {0.001f, 4, false, "0.001"},
+        {0.0009f, 4, false, "0"},
+        {5000.0f, 4, false, "5000"},
+        {9999.8f, 4, false, "1e+04"},
+        {10000.0f, 4, false, ">>"},
+        {-10000.0f, 4, true, "<<"},
         // other modes: limit 99999.9, tiny 0.0001, digits growing with the magnitude
-        {0.00005f, 5, false, "0"}, {0.00005f, 5, true, "0.0"}, {-0.00005f, 5, true, "-0.0"},
-        {0.0005f, 5, false, "0.0005"}, {0.0005f, 5, true, "0.0"}, {0.007f, 5, false, "0.007"},
-        {0.007f, 5, true, "0.01"}, {0.05f, 5, false, "0.05"}, {0.05f, 5, true, "0.050"}, {0.5f, 5, false, "0.5"},
-        {0.5f, 5, true, "0.5000"}, {1.5f, 5, false, "1.5"}, {1.5f, 5, true, "1.50000"},
+        {0.00005f, 5, false, "0"},
+        {0.00005f, 5, true, "0.0"},
+        {-0.00005f, 5, true, "-0.0"},
+        {0.0005f, 5, false, "0.0005"},
+        {0.0005f, 5, true, "0.0"},
+        {0.007f, 5, false, "0.007"},
+        {0.007f, 5, true, "0.01"},
+        {0.05f, 5, false, "0.05"},
+        {0.05f, 5, true, "0.050"},
+        {0.5f, 5, false, "0.5"},
+        {0.5f, 5, true, "0.5000"},
+        {1.5f, 5, false, "1.5"},
+        {1.5f, 5, true, "1.50000"},
         {5.0f, 5, false, "5"}, // "%3.5g" pads to "  5"; spaces are removed
-        {12345.6f, 5, false, "12346"}, {12345.6f, 5, true, "12345.59961"}, {99999.9f, 5, false, "1e+05"},
-        {99999.9f, 5, true, "99999.89844"}, {-99999.9f, 5, false, "-1e+05"}, {123456.0f, 5, false, ">>"},
-        {-100000.0f, 5, false, "<<"}, {1.5f, 0, false, "1.5"}, {1.5f, 7, true, "1.50000"},
+        {12345.6f, 5, false, "12346"},
+        {12345.6f, 5, true, "12345.59961"},
+        {99999.9f, 5, false, "1e+05"},
+        {99999.9f, 5, true, "99999.89844"},
+        {-99999.9f, 5, false, "-1e+05"},
+        {123456.0f, 5, false, ">>"},
+        {-100000.0f, 5, false, "<<"},
+        {1.5f, 0, false, "1.5"},
+        {1.5f, 7, true, "1.50000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " mode " << c.mode << " fixed " << c.fixed);
@@ -273,11 +327,13 @@ TEST(TStr, ReplaceText) {
     }
     // Many occurrences in a long text.
     std::string many;
-    for (int i = 0; i < 100000; ++i) many += "ab";
+    for (int i = 0; i < 100000; ++i)
+        many += "ab";
     TStr big(many.c_str());
     ReplaceText(big, TStr("b"), TStr("cd"));
     std::string expected;
-    for (int i = 0; i < 100000; ++i) expected += "acd";
+    for (int i = 0; i < 100000; ++i)
+        expected += "acd";
     EXPECT_EQ(text(big), expected);
     // The text as its own find.
     TStr self("xyz");
@@ -286,11 +342,14 @@ TEST(TStr, ReplaceText) {
 }
 
 TEST(TStr, StringTableEntries) {
-    expectLayout(TStr(20015u), "Too many wires connnected to one output!\nYou can create new branches by inserting "
-                               "neutral modules like Merge (for event wires) or Add with 0 (for audio wires).");
+    expectLayout(TStr(20015u),
+                 "Too many wires connnected to one output!\nYou can create new branches by inserting "
+                 "neutral modules like Merge (for event wires) or Add with 0 (for audio wires).");
     const std::string overload =
-        "Processor Overload!  Audio processing has been stopped!\nThe program cannot reduce the number of voices "
-        "further and your\ncomputer cannot generate this number of voices at the given\nsample rate. Please reduce "
+        "Processor Overload!  Audio processing has been stopped!\nThe program cannot reduce the number of "
+        "voices "
+        "further and your\ncomputer cannot generate this number of voices at the given\nsample rate. Please "
+        "reduce "
         "the sample rate or the complexity\nof the ensemble and restart audio processing.";
     ASSERT_GT(overload.size(), 256u);
     TStr s;

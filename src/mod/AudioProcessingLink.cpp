@@ -6,40 +6,33 @@ namespace {
 
 // Attachments are made and dropped on the UI thread while audio is stopped (when a controller is
 // created or destroyed); lookups happen on both threads, so they take no lock.
-std::map<const TEnsemble*, IAudioProcessing*>& Links()
-{
+std::map<const TEnsemble*, IAudioProcessing*>& Links() {
     static std::map<const TEnsemble*, IAudioProcessing*> links;
     return links;
 }
 
 } // namespace
 
-IAudioProcessing* GetAudioProcessing(const TEnsemble* ensemble)
-{
-    if (ensemble == nullptr)
-        return nullptr;
+IAudioProcessing* GetAudioProcessing(const TEnsemble* ensemble) {
+    if (ensemble == nullptr) return nullptr;
     const auto found = Links().find(ensemble);
     return found != Links().end() ? found->second : nullptr;
 }
 
-void SetAudioProcessing(const TEnsemble* ensemble, IAudioProcessing* controller)
-{
-    if (ensemble == nullptr)
-        return;
+void SetAudioProcessing(const TEnsemble* ensemble, IAudioProcessing* controller) {
+    if (ensemble == nullptr) return;
     if (controller != nullptr)
         Links()[ensemble] = controller;
     else
         Links().erase(ensemble);
 }
 
-bool IsAudioRunning(const TEnsemble* ensemble)
-{
+bool IsAudioRunning(const TEnsemble* ensemble) {
     const IAudioProcessing* controller = GetAudioProcessing(ensemble);
     return controller != nullptr && controller->IsAudioRunning();
 }
 
-bool IsDeviceChannelEnabled(const TEnsemble* ensemble, int direction, int channel)
-{
+bool IsDeviceChannelEnabled(const TEnsemble* ensemble, int direction, int channel) {
     const IAudioProcessing* controller = GetAudioProcessing(ensemble);
     return controller == nullptr || controller->IsDeviceChannelEnabled(direction, channel);
 }

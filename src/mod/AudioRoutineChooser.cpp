@@ -15,29 +15,22 @@ constexpr int kAudioTable = 208;
 
 // Whether the module's voice memory has the layout of the library: several voices with per-voice
 // output arrays for the polyphonic one, one voice with its own values for the monophonic one.
-bool HasLibraryLayout(const TSModul& module, bool poly)
-{
+bool HasLibraryLayout(const TSModul& module, bool poly) {
     const TModuleMem* mem = module.mpMem;
-    if (mem == nullptr)
-        return false;
+    if (mem == nullptr) return false;
     return poly ? mem->mNumVoices > 1 && mem->mppOutputs != nullptr
                 : mem->mNumVoices <= 1 && mem->mpOutValues != nullptr;
 }
 
-AudioRoutine FromRow(const TypeRoutines* row, const TSModul& module, bool poly)
-{
-    if (row == nullptr)
-        return nullptr;
+AudioRoutine FromRow(const TypeRoutines* row, const TSModul& module, bool poly) {
+    if (row == nullptr) return nullptr;
     const AudioChoice& choice = poly ? row->poly : row->mono;
     return choice.pick != nullptr ? choice.pick(module) : choice.routine;
 }
 
-AudioRoutine ChooseByType(const TSModul& module, bool poly)
-{
-    if (!HasLibraryLayout(module, poly))
-        return nullptr;
-    if (module.HasVariableSignalKind() && !module.IsAudio())
-        return nullptr;
+AudioRoutine ChooseByType(const TSModul& module, bool poly) {
+    if (!HasLibraryLayout(module, poly)) return nullptr;
+    if (module.HasVariableSignalKind() && !module.IsAudio()) return nullptr;
     const int type = module.mType;
     if (type < kFirstChosenType || type > kLastChosenType || type == kLadder || type == kLadderFM)
         return nullptr;
@@ -45,53 +38,44 @@ AudioRoutine ChooseByType(const TSModul& module, bool poly)
 }
 
 // The row of one type, for the choosers that serve a single type.
-AudioRoutine ChooseForType(const TSModul& module, bool poly, int type)
-{
-    if (module.mType != type || !HasLibraryLayout(module, poly))
-        return nullptr;
+AudioRoutine ChooseForType(const TSModul& module, bool poly, int type) {
+    if (module.mType != type || !HasLibraryLayout(module, poly)) return nullptr;
     return FromRow(FindTypeRoutines(type), module, poly);
 }
 
 } // namespace
 
-AudioRoutine ChoosePolyAudioRoutine(const TSModul& module)
-{
+AudioRoutine ChoosePolyAudioRoutine(const TSModul& module) {
     return ChooseByType(module, true);
 }
 
-AudioRoutine ChooseMonoAudioRoutine(const TSModul& module)
-{
+AudioRoutine ChooseMonoAudioRoutine(const TSModul& module) {
     return ChooseByType(module, false);
 }
 
-AudioRoutine ChoosePolyLadderRoutine(const TSModul& module)
-{
-    return module.mType == kLadderFM ? ChooseForType(module, true, kLadderFM) : ChooseForType(module, true, kLadder);
+AudioRoutine ChoosePolyLadderRoutine(const TSModul& module) {
+    return module.mType == kLadderFM ? ChooseForType(module, true, kLadderFM)
+                                     : ChooseForType(module, true, kLadder);
 }
 
-AudioRoutine ChooseMonoLadderRoutine(const TSModul& module)
-{
+AudioRoutine ChooseMonoLadderRoutine(const TSModul& module) {
     return module.mType == kLadderFM ? ChooseForType(module, false, kLadderFM)
                                      : ChooseForType(module, false, kLadder);
 }
 
-AudioRoutine ChoosePolyTableRoutine(const TSModul& module)
-{
+AudioRoutine ChoosePolyTableRoutine(const TSModul& module) {
     return ChooseForType(module, true, kAudioTable);
 }
 
-AudioRoutine ChooseMonoTableRoutine(const TSModul& module)
-{
+AudioRoutine ChooseMonoTableRoutine(const TSModul& module) {
     return ChooseForType(module, false, kAudioTable);
 }
 
 // The sample-memory modules' routines are not built yet: no module gets one from here.
-AudioRoutine ChoosePolySamplingRoutine(const TSModul&)
-{
+AudioRoutine ChoosePolySamplingRoutine(const TSModul&) {
     return nullptr;
 }
 
-AudioRoutine ChooseMonoSamplingRoutine(const TSModul&)
-{
+AudioRoutine ChooseMonoSamplingRoutine(const TSModul&) {
     return nullptr;
 }

@@ -18,8 +18,8 @@ using routinetest::MakeModule;
 // A module of the type with a voice memory of `voices` voices and `inputs` input ports.
 struct Subject {
     Subject(int type, int voices, int inputs, int mode = 0, int32_t signal = TSModul::kSignalAudio)
-        : mem(voices <= 1 ? FakeMem::Mono(0, 8) : FakeMem::Poly(voices, 0, 8)), module(MakeModule(mem.mem, type))
-    {
+        : mem(voices <= 1 ? FakeMem::Mono(0, 8) : FakeMem::Poly(voices, 0, 8)),
+          module(MakeModule(mem.mem, type)) {
         module->mNumInPorts = inputs;
         module->mFlags1 = static_cast<uint8_t>(mode);
         module->mSignalKind = signal;
@@ -32,8 +32,7 @@ struct Subject {
     std::unique_ptr<TSModul> module;
 };
 
-TEST(AudioRoutineChooser, ChoiceByTypeVoicesInputsAndMode)
-{
+TEST(AudioRoutineChooser, ChoiceByTypeVoicesInputsAndMode) {
     constexpr int32_t kAudio = TSModul::kSignalAudio;
     constexpr int32_t kEvent = TSModul::kSignalEvent;
     struct Case {
@@ -92,15 +91,14 @@ TEST(AudioRoutineChooser, ChoiceByTypeVoicesInputsAndMode)
         Subject s(c.type, c.voices, c.inputs, 0, c.signal);
         const AudioRoutine chosen =
             c.voices <= 1 ? ChooseMonoAudioRoutine(*s.module) : ChoosePolyAudioRoutine(*s.module);
-        EXPECT_EQ(chosen, c.expected) << "type " << c.type << ", " << c.voices << " voices, " << c.inputs
-                                      << " inputs";
+        EXPECT_EQ(chosen, c.expected)
+            << "type " << c.type << ", " << c.voices << " voices, " << c.inputs << " inputs";
     }
 }
 
 // A one-voice memory holds values where a polyphonic routine reads per-voice arrays: no chooser or
 // getter may give it a polyphonic routine, and the monophonic ones never serve several voices.
-TEST(AudioRoutineChooser, OneVoiceNeverGetsAPolyphonicRoutine)
-{
+TEST(AudioRoutineChooser, OneVoiceNeverGetsAPolyphonicRoutine) {
     std::set<AudioRoutine> polyRoutines;
     for (const TypeRoutines& row : AllTypeRoutines()) {
         Subject many(row.typeId, 4, 0);
@@ -108,8 +106,7 @@ TEST(AudioRoutineChooser, OneVoiceNeverGetsAPolyphonicRoutine)
             for (int mode = 0; mode < 8; ++mode) {
                 many.module->mNumInPorts = inputs;
                 many.module->mFlags1 = static_cast<uint8_t>(mode);
-                if (AudioRoutine r = ChoosePolyAudioRoutine(*many.module))
-                    polyRoutines.insert(r);
+                if (AudioRoutine r = ChoosePolyAudioRoutine(*many.module)) polyRoutines.insert(r);
                 EXPECT_EQ(ChooseMonoAudioRoutine(*many.module), nullptr) << row.typeId;
             }
         }
@@ -135,8 +132,7 @@ TEST(AudioRoutineChooser, OneVoiceNeverGetsAPolyphonicRoutine)
     }
 }
 
-TEST(AudioRoutineChooser, NoOutputStorageGivesNone)
-{
+TEST(AudioRoutineChooser, NoOutputStorageGivesNone) {
     Subject mono(110, 1, 2);
     mono.mem.mem.mpOutValues = nullptr;
     EXPECT_EQ(ChooseMonoAudioRoutine(*mono.module), nullptr);

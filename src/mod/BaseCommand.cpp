@@ -1,25 +1,21 @@
 #include "BaseCommand.h"
 
-BaseCommand::BaseCommand()
-{
+BaseCommand::BaseCommand() {
     SetName("undefined Command");
 }
 
 BaseCommand::~BaseCommand() = default;
 
-void BaseCommand::SetName(const std::string& name)
-{
+void BaseCommand::SetName(const std::string& name) {
     mName = name;
     mDoErrorText = "Could not do : " + name;
     mUndoErrorText = "Could not undo : " + name;
 }
 
-BeginGroupCommand::BeginGroupCommand(const std::string& groupName)
-{
+BeginGroupCommand::BeginGroupCommand(const std::string& groupName) {
     SetName(groupName);
 }
 
-EndGroupCommand::EndGroupCommand(const std::string& groupName)
-{
+EndGroupCommand::EndGroupCommand(const std::string& groupName) {
     SetName(groupName);
 }

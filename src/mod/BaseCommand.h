@@ -20,7 +20,7 @@ constexpr std::uint32_t Browser = 8;    // tell the file browser that the struct
 // Where a command stands in its life.
 enum class CommandState : std::int32_t {
     Created = 0,
-    Recorded = 1,  // in the history, before its first Do (or put there by Record alone)
+    Recorded = 1, // in the history, before its first Do (or put there by Record alone)
     Done = 2,
     Undone = 3,
     Discarded = 4, // left the history for good; deleted right after

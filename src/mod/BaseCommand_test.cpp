@@ -13,8 +13,7 @@ public:
     void Undo() override {}
 };
 
-TEST(BaseCommand, NewCommand)
-{
+TEST(BaseCommand, NewCommand) {
     Plain cmd;
     EXPECT_EQ(cmd.GetName(), "undefined Command");
     EXPECT_EQ(cmd.GetDoErrorText(), "Could not do : undefined Command");
@@ -26,8 +25,7 @@ TEST(BaseCommand, NewCommand)
     EXPECT_FALSE(cmd.HasSavedMark());
 }
 
-TEST(BaseCommand, ErrorTextsFollowTheName)
-{
+TEST(BaseCommand, ErrorTextsFollowTheName) {
     Plain cmd;
     cmd.SetName("Delete Module");
     EXPECT_EQ(cmd.GetName(), "Delete Module");
@@ -37,8 +35,7 @@ TEST(BaseCommand, ErrorTextsFollowTheName)
     EXPECT_EQ(cmd.GetDoErrorText(), "Could not do : ");
 }
 
-TEST(BaseCommand, GroupMarkersAreNamedAfterTheGroup)
-{
+TEST(BaseCommand, GroupMarkersAreNamedAfterTheGroup) {
     BeginGroupCommand begin("Paste");
     EndGroupCommand end("Paste");
     EXPECT_EQ(begin.GetName(), "Paste");
@@ -48,8 +45,7 @@ TEST(BaseCommand, GroupMarkersAreNamedAfterTheGroup)
     EXPECT_EQ(end.GetUpdateFlags(), 1u);
 }
 
-TEST(BaseException, HierarchyAndCatchByValue)
-{
+TEST(BaseException, HierarchyAndCatchByValue) {
     static_assert(std::is_base_of_v<std::exception, BaseException>);
     static_assert(std::is_base_of_v<BaseException, BadInitCmdException>);
     static_assert(std::is_base_of_v<BaseException, BadDoCmdException>);

@@ -8,8 +8,7 @@
 #include "TTessorn.h"
 
 ChangeAutomationIdCmd::ChangeAutomationIdCmd(TSModul* module, int32_t newId, bool notify)
-    : mpModule(module), mNewId(newId), mNotify(notify)
-{
+    : mpModule(module), mNewId(newId), mNotify(notify) {
     SetName("Change Automation Id");
     if (module->mpSrcVar != nullptr) {
         mOldId = module->mpSrcVar->mAutomationId;
@@ -19,8 +18,7 @@ ChangeAutomationIdCmd::ChangeAutomationIdCmd(TSModul* module, int32_t newId, boo
     }
 }
 
-void ChangeAutomationIdCmd::Apply(int32_t first, int32_t second)
-{
+void ChangeAutomationIdCmd::Apply(int32_t first, int32_t second) {
     TInstr* instrument = mpModule->mpInstr;
     if (instrument == nullptr) {
         return;
@@ -31,8 +29,7 @@ void ChangeAutomationIdCmd::Apply(int32_t first, int32_t second)
     }
 }
 
-void ChangeAutomationIdCmd::Notify(int32_t from, int32_t to, int32_t fromSecond, int32_t toSecond)
-{
+void ChangeAutomationIdCmd::Notify(int32_t from, int32_t to, int32_t fromSecond, int32_t toSecond) {
     TEnsemble* ensemble = mpModule->mpEnsemble;
     if (!mNotify || ensemble == nullptr || ensemble->mpTessorn == nullptr || mpModule->mpInstr == nullptr) {
         return;
@@ -46,14 +43,12 @@ void ChangeAutomationIdCmd::Notify(int32_t from, int32_t to, int32_t fromSecond,
     }
 }
 
-void ChangeAutomationIdCmd::Do()
-{
+void ChangeAutomationIdCmd::Do() {
     Apply(mNewId, mNewId + 1);
     Notify(mOldId, mNewId, mOldSecondId, mNewId + 1);
 }
 
-void ChangeAutomationIdCmd::Undo()
-{
+void ChangeAutomationIdCmd::Undo() {
     Apply(mOldId, mOldSecondId);
     Notify(mNewId, mOldId, mNewId + 1, mOldSecondId);
 }

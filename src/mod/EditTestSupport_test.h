@@ -27,10 +27,9 @@ public:
     void HistoryChanged() noexcept override { ++history; }
 
     // The counts as "properties/processing/snapshots/browser".
-    std::string Counts() const
-    {
-        return std::to_string(properties) + "/" + std::to_string(processing) + "/" + std::to_string(snapshots) +
-               "/" + std::to_string(browser);
+    std::string Counts() const {
+        return std::to_string(properties) + "/" + std::to_string(processing) + "/" +
+               std::to_string(snapshots) + "/" + std::to_string(browser);
     }
     void Reset() { properties = processing = snapshots = browser = history = 0; }
 
@@ -44,14 +43,12 @@ public:
 
 class EditStructure : public proctest::Structure {
 public:
-    explicit EditStructure(int voices = 1) : proctest::Structure(voices)
-    {
+    explicit EditStructure(int voices = 1) : proctest::Structure(voices) {
         listener.structure = this;
         undo().SetListener(&listener);
         undo().SetLimit(20);
     }
-    ~EditStructure()
-    {
+    ~EditStructure() {
         // The history first: its commands may own modules of this tree.
         undo().Clear();
         ensemble.ReleasePendingObjects();
@@ -60,23 +57,19 @@ public:
     UndoManager& undo() { return ensemble.GetUndoManager(); }
 
     // A new module of the type, put into the structure by a creation command of the history.
-    TSModul* Create(TSModul* parent, int type)
-    {
+    TSModul* Create(TSModul* parent, int type) {
         TSModul* module = parent->CreateModule(type);
-        if (module != nullptr)
-            undo().Execute(std::make_unique<ModulCreateCommand>(module));
+        if (module != nullptr) undo().Execute(std::make_unique<ModulCreateCommand>(module));
         return module;
     }
     TSModul* Create(int type) { return Create(top.get(), type); }
 
-    void Wire(TSModul* from, int output, TSModul* to, int input)
-    {
+    void Wire(TSModul* from, int output, TSModul* to, int input) {
         undo().Execute(std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[output]));
     }
 
     // The processing update with the deferred releases that follow it.
-    void Process()
-    {
+    void Process() {
         Update();
         ensemble.ApplyPendingObjects();
         ensemble.ReleasePendingObjects();
@@ -85,24 +78,20 @@ public:
     CountingListener listener;
 };
 
-inline void CountingListener::UpdateProcessing() noexcept
-{
+inline void CountingListener::UpdateProcessing() noexcept {
     ++processing;
-    if (structure != nullptr)
-        structure->Process();
+    if (structure != nullptr) structure->Process();
 }
 
 // Texts of the boxes shown since the test began.
-inline std::vector<std::string> Messages()
-{
+inline std::vector<std::string> Messages() {
     std::vector<std::string> texts;
     for (const auto& message : tessorn::testing::recordedMessages())
         texts.push_back(message.text);
     return texts;
 }
 
-inline TSModul* Child(TSModul* structure, int index)
-{
+inline TSModul* Child(TSModul* structure, int index) {
     return index < structure->mNumChildren ? structure->mppChild[index] : nullptr;
 }
 
@@ -112,28 +101,24 @@ struct RecordedEvent {
     int32_t voice;
     float value;
 };
-inline std::vector<RecordedEvent>& RecordedEvents()
-{
+inline std::vector<RecordedEvent>& RecordedEvents() {
     static std::vector<RecordedEvent> events;
     return events;
 }
-inline void RecordEvent(TModuleMem* target, int32_t voice, float value)
-{
+inline void RecordEvent(TModuleMem* target, int32_t voice, float value) {
     RecordedEvents().push_back({target, voice, value});
 }
 
 // A structure of four voices whose modules get laid-out voice memory, with a polyphonic consumer
 // that is active and records the events sent to it (RecordEvent).
 struct ConsumerStructure : EditStructure {
-    ConsumerStructure() : EditStructure(4)
-    {
+    ConsumerStructure() : EditStructure(4) {
         RecordedEvents().clear();
         consumer = Create(204);
         Ready(consumer);
     }
     // Lays the module's memory out and makes it active.
-    void Ready(TSModul* module)
-    {
+    void Ready(TSModul* module) {
         module->mpMem->SetVoiceLayout(ensemble.GetModuleHeap());
         module->mFlags0 &= static_cast<uint8_t>(~(TSModul::kF0Inactive | TSModul::kF0InactiveCandidate));
     }

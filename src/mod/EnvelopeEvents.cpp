@@ -12,33 +12,27 @@ namespace {
 
 constexpr std::int32_t kCurveChanged = 2;
 
-void RefreshPanel(TModuleMem& mem)
-{
-    if (mem.mpModule != nullptr)
-        mem.mpModule->UpdatePanelViews(kCurveChanged);
+void RefreshPanel(TModuleMem& mem) {
+    if (mem.mpModule != nullptr) mem.mpModule->UpdatePanelViews(kCurveChanged);
 }
 
 // Whether gate events are to be ignored: the memory has no module, or the ensemble is setting many
 // values at once (a processing update, a snapshot recall, a jump to a morph end).
-bool GateSuspended(const TModuleMem& mem)
-{
-    if (mem.mpModule == nullptr)
-        return true;
+bool GateSuspended(const TModuleMem& mem) {
+    if (mem.mpModule == nullptr) return true;
     const TEnsemble* ensemble = mem.mpModule->mpEnsemble;
     return ensemble != nullptr && ensemble->GetMorphSuspend() != 0;
 }
 
-int TypeOf(const TModuleMem& mem)
-{
+int TypeOf(const TModuleMem& mem) {
     return mem.mpModule != nullptr ? mem.mpModule->mType : 0;
 }
 
-constexpr int kGateSlots = 14;       // DR, DSR, AR, ADR, ADSR and the break-point types
+constexpr int kGateSlots = 14;        // DR, DSR, AR, ADR, ADSR and the break-point types
 constexpr int kHoldSustainSlots = 12; // AHDSR
 
 // The per-sample step of a segment of time t: 1 / (time in samples).
-float SegmentStep(const TModuleMem& mem, float t)
-{
+float SegmentStep(const TModuleMem& mem, float t) {
     return TimeToRate(t) * mem.mRateFactor;
 }
 
@@ -47,11 +41,9 @@ float SegmentStep(const TModuleMem& mem, float t)
 // A level of a ramp envelope kept at least 0.004 away from its neighbours as they are now: the
 // previous level p (0 for L1) and, when the envelope has one, the next level (slot `next`).
 template <int Slot, int Previous, int Next>
-void RampEnvelopeLevelEvent(TModuleMem* mem, std::int32_t voice, float x)
-{
+void RampEnvelopeLevelEvent(TModuleMem* mem, std::int32_t voice, float x) {
     const EventVoice v(mem, voice, Slot + 1);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     constexpr float kGap = 0.004f;
     float level = x;
     const float p = Previous > 0 ? v[Previous] : 0.0f;
@@ -71,12 +63,9 @@ void RampEnvelopeLevelEvent(TModuleMem* mem, std::int32_t voice, float x)
 }
 
 // The ramp time of input Tk (slot 6, 8, 10, 12 or 14).
-template <int Slot>
-void RampEnvelopeTimeEvent(TModuleMem* mem, std::int32_t voice, float t)
-{
+template <int Slot> void RampEnvelopeTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
     const EventVoice v(mem, voice, Slot + 1);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     v[Slot] = SegmentStep(*mem, t);
     RefreshPanel(*mem);
 }
@@ -92,13 +81,10 @@ template void RampEnvelopeLevelEvent<11, 9, 13>(TModuleMem*, std::int32_t, float
 template void RampEnvelopeLevelEvent<13, 11, 15>(TModuleMem*, std::int32_t, float);
 template void RampEnvelopeLevelEvent<15, 13, 0>(TModuleMem*, std::int32_t, float);
 
-void GateEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate)
-{
-    if (mem == nullptr || GateSuspended(*mem))
-        return;
+void GateEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate) {
+    if (mem == nullptr || GateSuspended(*mem)) return;
     const EventVoice v(mem, voice, kGateSlots);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     if (!(gate > 0.0f)) {
         SetInt(v[9], kStageRelease);
         v[7] = 0.0f;
@@ -145,13 +131,10 @@ void GateEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate)
     v[13] = v[5];
 }
 
-void HoldEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate)
-{
-    if (mem == nullptr || GateSuspended(*mem))
-        return;
+void HoldEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate) {
+    if (mem == nullptr || GateSuspended(*mem)) return;
     const EventVoice v(mem, voice, kHoldSustainSlots);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     if (!(gate > 0.0f)) {
         SetInt(v[9], kStageRelease);
         return;
@@ -171,11 +154,9 @@ void HoldEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate)
     }
 }
 
-void BreakpointEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate)
-{
+void BreakpointEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate) {
     const EventVoice v(mem, voice, kGateSlots);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     // Unlike the other gates this one releases the voice when it cannot act.
     if (!(gate > 0.0f) || GateSuspended(*mem)) {
         SetInt(v[9], kStageRelease);
@@ -200,11 +181,9 @@ void BreakpointEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate
     }
 }
 
-void RampEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate)
-{
+void RampEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate) {
     const EventVoice v(mem, voice, 12);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     if (gate > 0.0f) {
         v[4] = gate;
         const float target = gate * v[7];
@@ -218,26 +197,21 @@ void RampEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate)
     }
 }
 
-void AttackTimeEvent(TModuleMem* mem, std::int32_t voice, float t)
-{
+void AttackTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
     const EventVoice v(mem, voice, 8);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     const float step = SegmentStep(*mem, t);
     v[3] = step;
     v[7] = step * v[6];
     RefreshPanel(*mem);
 }
 
-void HoldTimeEvent(TModuleMem* mem, std::int32_t voice, float t)
-{
-    if (mem == nullptr || mem->mpModule == nullptr)
-        return;
+void HoldTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
+    if (mem == nullptr || mem->mpModule == nullptr) return;
     const int type = TypeOf(*mem);
     const int lengthSlot = type == 275 ? 10 : type == 276 ? 14 : 4;
     const EventVoice v(mem, voice, lengthSlot + 2);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     const std::int32_t n = HoldSamples(t, mem->mRateFactor);
     SetInt(v[lengthSlot], n);
     if (type == 275 || type == 276)
@@ -247,61 +221,46 @@ void HoldTimeEvent(TModuleMem* mem, std::int32_t voice, float t)
     RefreshPanel(*mem);
 }
 
-void DecayTimeEvent(TModuleMem* mem, std::int32_t voice, float t)
-{
+void DecayTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
     const EventVoice v(mem, voice, 2);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     v[1] = DecayFactor(t, mem->mRateFactor);
     RefreshPanel(*mem);
 }
 
-void GateDecayTimeEvent(TModuleMem* mem, std::int32_t voice, float t)
-{
+void GateDecayTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
     const EventVoice v(mem, voice, kGateSlots);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     DecayTimeEvent(mem, voice, t);
-    if (IntOf(v[9]) != kStageRelease)
-        v[12] = v[1];
+    if (IntOf(v[9]) != kStageRelease) v[12] = v[1];
 }
 
-void Decay1TimeEvent(TModuleMem* mem, std::int32_t voice, float t)
-{
+void Decay1TimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
     const EventVoice v(mem, voice, kGateSlots);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     const float step = SegmentStep(*mem, t);
     v[12] = step;
-    if (v[10] < v[6])
-        v[11] = step * (v[10] - v[6]);
+    if (v[10] < v[6]) v[11] = step * (v[10] - v[6]);
     RefreshPanel(*mem);
 }
 
-void ReleaseTimeEvent(TModuleMem* mem, std::int32_t voice, float t)
-{
+void ReleaseTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
     const EventVoice v(mem, voice, 3);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     v[2] = DecayFactor(t, mem->mRateFactor);
     RefreshPanel(*mem);
 }
 
-void GateReleaseTimeEvent(TModuleMem* mem, std::int32_t voice, float t)
-{
+void GateReleaseTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
     const EventVoice v(mem, voice, kGateSlots);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     ReleaseTimeEvent(mem, voice, t);
-    if (IntOf(v[9]) == kStageRelease)
-        v[12] = v[2];
+    if (IntOf(v[9]) == kStageRelease) v[12] = v[2];
 }
 
-void SustainEvent(TModuleMem* mem, std::int32_t voice, float s)
-{
+void SustainEvent(TModuleMem* mem, std::int32_t voice, float s) {
     const EventVoice v(mem, voice, 10);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     v[4] = s;
     const float t = s * v[6];
     v[5] = t;
@@ -309,21 +268,16 @@ void SustainEvent(TModuleMem* mem, std::int32_t voice, float s)
     RefreshPanel(*mem);
 }
 
-void GateSustainEvent(TModuleMem* mem, std::int32_t voice, float s)
-{
+void GateSustainEvent(TModuleMem* mem, std::int32_t voice, float s) {
     const EventVoice v(mem, voice, kGateSlots);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     SustainEvent(mem, voice, s);
-    if (IntOf(v[9]) != kStageRelease)
-        v[13] = v[5];
+    if (IntOf(v[9]) != kStageRelease) v[13] = v[5];
 }
 
-void BreakpointEvent(TModuleMem* mem, std::int32_t voice, float b)
-{
+void BreakpointEvent(TModuleMem* mem, std::int32_t voice, float b) {
     const EventVoice v(mem, voice, kGateSlots);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     const float limited = LimitAbove(b, 1.0f);
     v[13] = limited;
     v[10] = limited * v[6];
@@ -331,11 +285,9 @@ void BreakpointEvent(TModuleMem* mem, std::int32_t voice, float b)
     RefreshPanel(*mem);
 }
 
-void RampReleaseTimeEvent(TModuleMem* mem, std::int32_t voice, float t)
-{
+void RampReleaseTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
     const EventVoice v(mem, voice, 6);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     v[5] = SegmentStep(*mem, t);
     RefreshPanel(*mem);
 }
@@ -370,10 +322,8 @@ const EventRoutineRow kEnvelopeEventRoutines[] = {
 };
 const int kEnvelopeEventRoutineCount = static_cast<int>(std::size(kEnvelopeEventRoutines));
 
-EventRoutine EnvelopeEventRoutine(std::int32_t id)
-{
+EventRoutine EnvelopeEventRoutine(std::int32_t id) {
     for (const EventRoutineRow& row : kEnvelopeEventRoutines)
-        if (row.id == id)
-            return row.routine;
+        if (row.id == id) return row.routine;
     return nullptr;
 }

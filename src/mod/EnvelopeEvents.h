@@ -15,25 +15,24 @@ extern const int kEnvelopeEventRoutineCount;
 
 EventRoutine EnvelopeEventRoutine(std::int32_t id);
 
-void GateEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate);     // 226
-void HoldEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate);     // 63
+void GateEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate);       // 226
+void HoldEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate);       // 63
 void BreakpointEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate); // 64
-void RampEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate);     // 65
-void AttackTimeEvent(TModuleMem* mem, std::int32_t voice, float t);              // 67, 227
-void HoldTimeEvent(TModuleMem* mem, std::int32_t voice, float t);                // 66
-void DecayTimeEvent(TModuleMem* mem, std::int32_t voice, float t);               // 68
-void GateDecayTimeEvent(TModuleMem* mem, std::int32_t voice, float t);           // 228
-void Decay1TimeEvent(TModuleMem* mem, std::int32_t voice, float t);              // 69
-void ReleaseTimeEvent(TModuleMem* mem, std::int32_t voice, float t);             // 70
-void GateReleaseTimeEvent(TModuleMem* mem, std::int32_t voice, float t);         // 229
-void SustainEvent(TModuleMem* mem, std::int32_t voice, float s);                 // 71
-void GateSustainEvent(TModuleMem* mem, std::int32_t voice, float s);             // 230
-void BreakpointEvent(TModuleMem* mem, std::int32_t voice, float b);              // 72
-void RampReleaseTimeEvent(TModuleMem* mem, std::int32_t voice, float t);         // 78
+void RampEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate);       // 65
+void AttackTimeEvent(TModuleMem* mem, std::int32_t voice, float t);                // 67, 227
+void HoldTimeEvent(TModuleMem* mem, std::int32_t voice, float t);                  // 66
+void DecayTimeEvent(TModuleMem* mem, std::int32_t voice, float t);                 // 68
+void GateDecayTimeEvent(TModuleMem* mem, std::int32_t voice, float t);             // 228
+void Decay1TimeEvent(TModuleMem* mem, std::int32_t voice, float t);                // 69
+void ReleaseTimeEvent(TModuleMem* mem, std::int32_t voice, float t);               // 70
+void GateReleaseTimeEvent(TModuleMem* mem, std::int32_t voice, float t);           // 229
+void SustainEvent(TModuleMem* mem, std::int32_t voice, float s);                   // 71
+void GateSustainEvent(TModuleMem* mem, std::int32_t voice, float s);               // 230
+void BreakpointEvent(TModuleMem* mem, std::int32_t voice, float b);                // 72
+void RampReleaseTimeEvent(TModuleMem* mem, std::int32_t voice, float t);           // 78
 // Ramp envelopes: the time of ramp k in slot 6, 8, .., 14 (ids 73 to 77), and the level in `Slot`
 // kept 0.004 away from the previous level (slot `Previous`, 0: the level 0.0) and the next one
 // (slot `Next`, 0: none) (ids 79 to 83).
-template <int Slot>
-void RampEnvelopeTimeEvent(TModuleMem* mem, std::int32_t voice, float t);
+template <int Slot> void RampEnvelopeTimeEvent(TModuleMem* mem, std::int32_t voice, float t);
 template <int Slot, int Previous, int Next>
 void RampEnvelopeLevelEvent(TModuleMem* mem, std::int32_t voice, float x);

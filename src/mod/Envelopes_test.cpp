@@ -31,14 +31,13 @@ class EnvelopeTest : public routinetest::SharedTablesFixture {};
 // An envelope of the type with its module (the gate routines need one), `voices` voices.
 struct Env {
     Env(int type, int inputs, int outputs, int voices = 1, int lists = 0)
-        : m(voices <= 1 ? FakeMem::Mono(inputs, outputs, lists) : FakeMem::Poly(voices, inputs, outputs, lists)),
+        : m(voices <= 1 ? FakeMem::Mono(inputs, outputs, lists)
+                        : FakeMem::Poly(voices, inputs, outputs, lists)),
           module(routinetest::MakeModule(m.mem, type)),
-          routine(voices <= 1 ? MonoEnvelopeRoutine(type) : PolyEnvelopeRoutine(type))
-    {
+          routine(voices <= 1 ? MonoEnvelopeRoutine(type) : PolyEnvelopeRoutine(type)) {
         m.mem.mRateFactor = kRate;
     }
-    void Run(int frames = 1)
-    {
+    void Run(int frames = 1) {
         for (int i = 0; i < frames; ++i)
             routine(&m.mem);
     }
@@ -47,8 +46,7 @@ struct Env {
     AudioRoutine routine;
 };
 
-TEST_F(EnvelopeTest, TriggerEnvelopesFireOncePerRisingEdge)
-{
+TEST_F(EnvelopeTest, TriggerEnvelopesFireOncePerRisingEdge) {
     // D: exactly 1.0 on the trigger frame, (1 + 1e-12) * factor on the next.
     Env d(264, 2, 4);
     DecayTimeEvent(&d.m.mem, 0, 20.0f);
@@ -93,8 +91,7 @@ TEST_F(EnvelopeTest, TriggerEnvelopesFireOncePerRisingEdge)
     EXPECT_FLOAT_EQ(hr.m.Out(0), 0.5f);
 }
 
-TEST_F(EnvelopeTest, HoldEnvelopeKeepsItsValueForTheHoldLength)
-{
+TEST_F(EnvelopeTest, HoldEnvelopeKeepsItsValueForTheHoldLength) {
     for (std::int32_t hold : {0, 1, 5}) {
         Env h(262, 2, 6, 1, 1);
         SetInt(h.m.Out(4), hold);
@@ -118,10 +115,9 @@ TEST_F(EnvelopeTest, HoldEnvelopeKeepsItsValueForTheHoldLength)
 }
 
 // The ADSR's attack, decay to sustain and release, against the per-sample recurrences.
-TEST_F(EnvelopeTest, AdsrStagesFollowTheirTimes)
-{
+TEST_F(EnvelopeTest, AdsrStagesFollowTheirTimes) {
     Env env(272, 0, 14);
-    AttackTimeEvent(&env.m.mem, 0, 20.0f);   // 10 ms: 441 frames
+    AttackTimeEvent(&env.m.mem, 0, 20.0f); // 10 ms: 441 frames
     GateDecayTimeEvent(&env.m.mem, 0, 30.0f);
     GateSustainEvent(&env.m.mem, 0, 0.5f);
     GateReleaseTimeEvent(&env.m.mem, 0, 40.0f);
@@ -154,8 +150,7 @@ TEST_F(EnvelopeTest, AdsrStagesFollowTheirTimes)
     EXPECT_GT(env.m.Out(0), 0.0f);
 }
 
-TEST_F(EnvelopeTest, GateEventsStartAndReleaseEachVoiceIndependently)
-{
+TEST_F(EnvelopeTest, GateEventsStartAndReleaseEachVoiceIndependently) {
     Env env(272, 0, 14, 4);
     for (int v = 0; v < 4; ++v) {
         AttackTimeEvent(&env.m.mem, v, 10.0f);
@@ -165,12 +160,9 @@ TEST_F(EnvelopeTest, GateEventsStartAndReleaseEachVoiceIndependently)
     }
     std::vector<float> out[4];
     for (int frame = 0; frame < 2000; ++frame) {
-        if (frame == 0)
-            GateEnvelopeGateEvent(&env.m.mem, 1, 1.0f);
-        if (frame == 50)
-            GateEnvelopeGateEvent(&env.m.mem, 3, 1.0f);
-        if (frame == 1000)
-            GateEnvelopeGateEvent(&env.m.mem, 1, 0.0f);
+        if (frame == 0) GateEnvelopeGateEvent(&env.m.mem, 1, 1.0f);
+        if (frame == 50) GateEnvelopeGateEvent(&env.m.mem, 3, 1.0f);
+        if (frame == 1000) GateEnvelopeGateEvent(&env.m.mem, 1, 0.0f);
         env.Run();
         for (int v = 0; v < 4; ++v)
             out[v].push_back(env.m.Out(0, v));
@@ -188,15 +180,14 @@ TEST_F(EnvelopeTest, GateEventsStartAndReleaseEachVoiceIndependently)
     EXPECT_LT(out[3][49], 1e-9f);
 }
 
-TEST_F(EnvelopeTest, GatesDuringABulkUpdate)
-{
+TEST_F(EnvelopeTest, GatesDuringABulkUpdate) {
     TEnsemble ensemble;
     for (int type : {272, 275, 273}) {
         Env env(type, 0, 16);
         env.module->mpEnsemble = &ensemble;
         SetInt(env.m.Out(9), kStageDecay);
         ensemble.RaiseMorphSuspend();
-        const EventRoutine gate = type == 272 ? &GateEnvelopeGateEvent
+        const EventRoutine gate = type == 272   ? &GateEnvelopeGateEvent
                                   : type == 275 ? &HoldEnvelopeGateEvent
                                                 : &BreakpointEnvelopeGateEvent;
         gate(&env.m.mem, 0, 1.0f);
@@ -211,8 +202,7 @@ TEST_F(EnvelopeTest, GatesDuringABulkUpdate)
     EXPECT_EQ(IntOf(loose.Out(9)), 0);
 }
 
-TEST_F(EnvelopeTest, StageTablesOfTheGatedTypes)
-{
+TEST_F(EnvelopeTest, StageTablesOfTheGatedTypes) {
     // AR holds the peak while the gate is on.
     Env ar(270, 0, 14);
     ar.m.Out(3) = 0.1f;
@@ -264,8 +254,7 @@ TEST_F(EnvelopeTest, StageTablesOfTheGatedTypes)
     EXPECT_NEAR(dbdsr.m.Out(0), 0.2f, 1e-5f);
 }
 
-TEST_F(EnvelopeTest, RampEnvelopeRunsItsTargetsAndLevelsKeepApart)
-{
+TEST_F(EnvelopeTest, RampEnvelopeRunsItsTargetsAndLevelsKeepApart) {
     Env ramp(277, 0, 12, 1, 1);
     for (int id : {73, 74, 75, 78})
         EnvelopeEventRoutine(id)(&ramp.m.mem, 0, 0.0f); // 1 ms each: 44 frames
@@ -278,8 +267,7 @@ TEST_F(EnvelopeTest, RampEnvelopeRunsItsTargetsAndLevelsKeepApart)
     for (int i = 0; i < 400; ++i) {
         const float before = ramp.m.Out(0);
         ramp.Run();
-        if (ramp.m.Out(0) != before)
-            stages.push_back(ramp.m.Out(0));
+        if (ramp.m.Out(0) != before) stages.push_back(ramp.m.Out(0));
     }
     EXPECT_EQ(stages, (std::vector<float>{2.0f, 3.0f, 4.0f}));
     EXPECT_EQ(ramp.m.Out(1), 0.6f);
@@ -306,8 +294,7 @@ TEST_F(EnvelopeTest, RampEnvelopeRunsItsTargetsAndLevelsKeepApart)
     EXPECT_EQ(still.m.Out(9), 0.5f + 0.004f);
 }
 
-void EnvelopeState(float* slots, int count, std::mt19937& random)
-{
+void EnvelopeState(float* slots, int count, std::mt19937& random) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int i = 0; i < count; ++i)
         slots[i] = unit(random);
@@ -324,19 +311,16 @@ void EnvelopeState(float* slots, int count, std::mt19937& random)
     }
 }
 
-void TriggerState(float* slots, int count, std::mt19937& random)
-{
+void TriggerState(float* slots, int count, std::mt19937& random) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int i = 0; i < count; ++i)
         slots[i] = unit(random);
     for (int i = 1; i < count; ++i)
-        if (i != 2 && i != 3 && i != 5)
-            SetInt(slots[i], static_cast<std::int32_t>(random() % 4));
+        if (i != 2 && i != 3 && i != 5) SetInt(slots[i], static_cast<std::int32_t>(random() % 4));
     slots[1 + (count == 4 || count == 8 ? 0 : 1)] = 0.95f;
 }
 
-void RampState(float* slots, int count, std::mt19937& random)
-{
+void RampState(float* slots, int count, std::mt19937& random) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int i = 0; i < count; ++i)
         slots[i] = unit(random);
@@ -344,28 +328,35 @@ void RampState(float* slots, int count, std::mt19937& random)
     slots[2] = 0.05f * (unit(random) - 0.5f);
 }
 
-TEST_F(EnvelopeTest, PolyphonicFormsEqualTheMonophonicFormVoiceForVoice)
-{
+TEST_F(EnvelopeTest, PolyphonicFormsEqualTheMonophonicFormVoiceForVoice) {
     struct Layout {
         int type;
         int inputs;
         int outputs;
     };
-    const Layout layouts[] = {{262, 2, 6},  {263, 2, 7},  {264, 2, 4},  {265, 0, 14}, {266, 0, 14}, {267, 0, 14},
-                              {268, 0, 14}, {269, 2, 8},  {270, 0, 14}, {271, 0, 14}, {272, 0, 14}, {273, 0, 14},
-                              {274, 0, 14}, {275, 0, 12}, {276, 0, 16}, {277, 0, 12}, {278, 0, 14}, {279, 0, 16}};
+    const Layout layouts[] = {{262, 2, 6},  {263, 2, 7},  {264, 2, 4},  {265, 0, 14}, {266, 0, 14},
+                              {267, 0, 14}, {268, 0, 14}, {269, 2, 8},  {270, 0, 14}, {271, 0, 14},
+                              {272, 0, 14}, {273, 0, 14}, {274, 0, 14}, {275, 0, 12}, {276, 0, 16},
+                              {277, 0, 12}, {278, 0, 14}, {279, 0, 16}};
     ASSERT_EQ(static_cast<int>(std::size(layouts)), kEnvelopeRoutineCount);
     for (const Layout& l : layouts) {
-        voiceforms::FormCase c{l.type, MonoEnvelopeRoutine(l.type), PolyEnvelopeRoutine(l.type), l.inputs, l.outputs,
-                               kRate, l.inputs > 0 ? &TriggerState : l.type >= 277 ? &RampState : &EnvelopeState,
-                               -1.0f, 1.0f};
+        voiceforms::FormCase c{l.type,
+                               MonoEnvelopeRoutine(l.type),
+                               PolyEnvelopeRoutine(l.type),
+                               l.inputs,
+                               l.outputs,
+                               kRate,
+                               l.inputs > 0    ? &TriggerState
+                               : l.type >= 277 ? &RampState
+                                               : &EnvelopeState,
+                               -1.0f,
+                               1.0f};
         voiceforms::ExpectSameVoiceForVoice(c, 5, 400, 3u + static_cast<std::uint32_t>(l.type));
     }
 }
 
 // An ADSR note for the check against the model of its stages (testdata/check_renders.py).
-TEST_F(EnvelopeTest, RendersAnAdsrNote)
-{
+TEST_F(EnvelopeTest, RendersAnAdsrNote) {
     constexpr int kFrames = 20000;
     constexpr int kGateOff = 12000;
     Env env(272, 0, 14);
@@ -379,8 +370,7 @@ TEST_F(EnvelopeTest, RendersAnAdsrNote)
     const float decay = env.m.Out(1);
     const float release = env.m.Out(2);
     for (int i = 0; i < kFrames; ++i) {
-        if (i == kGateOff)
-            GateEnvelopeGateEvent(&env.m.mem, 0, 0.0f);
+        if (i == kGateOff) GateEnvelopeGateEvent(&env.m.mem, 0, 0.0f);
         env.Run();
         out.push_back(env.m.Out(0));
     }

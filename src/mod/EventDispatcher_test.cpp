@@ -16,19 +16,16 @@
 namespace {
 
 // The ids that the routine table lists for a dispatcher, from -10 to 10400.
-std::vector<int> ListedIds(bool (*listed)(std::int32_t))
-{
+std::vector<int> ListedIds(bool (*listed)(std::int32_t)) {
     std::vector<int> ids;
     for (int id = -10; id <= 10400; ++id)
-        if (listed(id))
-            ids.push_back(id);
+        if (listed(id)) ids.push_back(id);
     return ids;
 }
 
 // The expected listings come from an independent parse of the dispatchers' listings
 // (testdata/EventDispatchExpected.h, written by tools/extract_event_ids.py).
-TEST(EventDispatcher, ListedIdsAreThoseOfTheListings)
-{
+TEST(EventDispatcher, ListedIdsAreThoseOfTheListings) {
     EXPECT_EQ(ListedIds(&IsListedByPolyDispatcher),
               std::vector<int>(std::begin(expected::kPolyListedIds), std::end(expected::kPolyListedIds)));
     EXPECT_EQ(ListedIds(&IsListedByMonoDispatcher),
@@ -49,8 +46,7 @@ TEST(EventDispatcher, ListedIdsAreThoseOfTheListings)
     }
 }
 
-TEST(EventDispatcher, NeverAnswersNone)
-{
+TEST(EventDispatcher, NeverAnswersNone) {
     for (int id : {0, -1, -5, 43, 9000, 9066, 9999, 10330, 20000, 341, 60, 137}) {
         EXPECT_EQ(ChoosePolyEventRoutine(id), &DoNothing) << id;
         EXPECT_EQ(ChooseMonoEventRoutine(id), &DoNothing) << id;
@@ -61,8 +57,7 @@ TEST(EventDispatcher, NeverAnswersNone)
     }
 }
 
-TEST(EventDispatcher, FamiliesHandOutTheMemberOfTheIndex)
-{
+TEST(EventDispatcher, FamiliesHandOutTheMemberOfTheIndex) {
     struct Case {
         int firstId;
         int count;
@@ -88,16 +83,14 @@ TEST(EventDispatcher, FamiliesHandOutTheMemberOfTheIndex)
     EXPECT_EQ(ChoosePolyEventRoutine(10063), PolyAddInEvent(63));
 }
 
-TEST(EventDispatcher, GetEventFktServesOneVoiceFromTheMonophonicDispatcherOnly)
-{
+TEST(EventDispatcher, GetEventFktServesOneVoiceFromTheMonophonicDispatcherOnly) {
     const EventRoutineTables previous = SetEventRoutineTables(DefaultEventRoutineTables());
     TSModul module(nullptr, nullptr);
     module.mType = 110;
     EXPECT_EQ(GetEventFkt(module, 1, 10005), MonoAddInEvent(5));
     EXPECT_EQ(GetEventFkt(module, 4, 10005), PolyAddInEvent(5));
     // An id that only the polyphonic side would know never reaches a one-voice module.
-    const EventRoutineTables polyOnly{nullptr, nullptr,
-                                      [](std::int32_t) -> EventRoutine { return nullptr; },
+    const EventRoutineTables polyOnly{nullptr, nullptr, [](std::int32_t) -> EventRoutine { return nullptr; },
                                       [](std::int32_t id) { return ChoosePolyEventRoutine(id); }};
     SetEventRoutineTables(polyOnly);
     EXPECT_EQ(GetEventFkt(module, 1, 10005), nullptr);

@@ -48,12 +48,10 @@ void ForwardEvent(TModuleMem* source, int list, std::int32_t voice, const float*
 void ForwardEventAllVoices(TModuleMem* source, int list, const float* value);
 
 // The same with a value that the producer computed and keeps for the whole pass.
-inline void ForwardEventValue(TModuleMem* source, int list, std::int32_t voice, float value)
-{
+inline void ForwardEventValue(TModuleMem* source, int list, std::int32_t voice, float value) {
     ForwardEvent(source, list, voice, &value);
 }
-inline void ForwardEventAllVoicesValue(TModuleMem* source, int list, float value)
-{
+inline void ForwardEventAllVoicesValue(TModuleMem* source, int list, float value) {
     ForwardEventAllVoices(source, list, &value);
 }
 

@@ -21,16 +21,14 @@ using tessorn::testing::recordedMessages;
 
 class EventForwarding : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Calls().clear();
         SetGlobalEventLoopDisabled(false);
     }
     void TearDown() override { SetGlobalEventLoopDisabled(false); }
 };
 
-TEST_F(EventForwarding, MonophonicSourceReachesEveryVoiceInOrder)
-{
+TEST_F(EventForwarding, MonophonicSourceReachesEveryVoiceInOrder) {
     auto source = FakeMem::Mono(0, 1, 1);
     auto wide = FakeMem::Poly(8, 0, 1);
     auto narrow = FakeMem::Poly(2, 0, 1);
@@ -52,8 +50,7 @@ TEST_F(EventForwarding, MonophonicSourceReachesEveryVoiceInOrder)
     EXPECT_EQ(CurrentEventDepth(), 0);
 }
 
-TEST_F(EventForwarding, PolyphonicSourcePassesItsVoiceOnly)
-{
+TEST_F(EventForwarding, PolyphonicSourcePassesItsVoiceOnly) {
     auto source = FakeMem::Poly(8, 0, 1, 1);
     auto first = FakeMem::Poly(8, 0, 1);
     auto fewer = FakeMem::Poly(4, 0, 1);
@@ -71,8 +68,7 @@ TEST_F(EventForwarding, PolyphonicSourcePassesItsVoiceOnly)
     EXPECT_EQ(Calls(), (std::vector<Call>{{&first.mem, 2, 2.5f}, {&fewer.mem, 2, 2.5f}}));
 }
 
-TEST_F(EventForwarding, GuardsSkipWhatTakesNoEvents)
-{
+TEST_F(EventForwarding, GuardsSkipWhatTakesNoEvents) {
     auto source = FakeMem::Mono(0, 1, 1);
     auto orphan = FakeMem::Mono(0, 1);
     auto muted = FakeMem::Mono(0, 1);
@@ -110,13 +106,11 @@ TEST_F(EventForwarding, GuardsSkipWhatTakesNoEvents)
 
 // A routine of the tests that stores the value and passes it on along its event output 0, counting
 // its calls per memory.
-std::vector<const TModuleMem*>& PassOnCalls()
-{
+std::vector<const TModuleMem*>& PassOnCalls() {
     static std::vector<const TModuleMem*> calls;
     return calls;
 }
-void PassOn(TModuleMem* mem, std::int32_t, float value)
-{
+void PassOn(TModuleMem* mem, std::int32_t, float value) {
     PassOnCalls().push_back(mem);
     mem->mpOutValues[0] = value + 1.0f;
     ForwardEventAllVoices(mem, 0, &mem->mpOutValues[0]);
@@ -125,8 +119,7 @@ void PassOn(TModuleMem* mem, std::int32_t, float value)
 // Two modules of an ensemble wired in a ring A -> B -> A, each input served by PassOn.
 class Ring : public EventForwarding {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EventForwarding::SetUp();
         PassOnCalls().clear();
         tree.top->mName = "Ensemble";
@@ -142,16 +135,15 @@ protected:
         memA.mem.AddTarget(0, &PassOn, &memB.mem);
         memB.mem.AddTarget(0, &PassOn, &memA.mem);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         a->mpMem = nullptr;
         b->mpMem = nullptr;
         EventForwarding::TearDown();
     }
-    std::string Warning(const TSModul* module) const
-    {
-        return std::string("Warning:\nEvent-Loop occured in Module:\n    Ensemble\n    ") + module->mName.GetText() +
-               "\nType of Module: " + GetModDat(module->mType)->name + "\n\nShow this Module in Structure?";
+    std::string Warning(const TSModul* module) const {
+        return std::string("Warning:\nEvent-Loop occured in Module:\n    Ensemble\n    ") +
+               module->mName.GetText() + "\nType of Module: " + GetModDat(module->mType)->name +
+               "\n\nShow this Module in Structure?";
     }
 
     modtest::Tree tree;
@@ -161,8 +153,7 @@ protected:
     TSModul* b = nullptr;
 };
 
-TEST_F(Ring, DisabledLoopIsCutAndReportedOnce)
-{
+TEST_F(Ring, DisabledLoopIsCutAndReportedOnce) {
     a->mEventLoops = 1;
     b->mEventLoops = 1;
     // An event from outside into A: A passes it to B, B back to A, where it is dropped.
@@ -187,8 +178,7 @@ TEST_F(Ring, DisabledLoopIsCutAndReportedOnce)
     EXPECT_EQ(recordedMessages().size(), 1u);
 }
 
-TEST_F(Ring, GlobalSettingCutsLoopsThatTheStructureAllows)
-{
+TEST_F(Ring, GlobalSettingCutsLoopsThatTheStructureAllows) {
     a->mEventLoops = 0;
     b->mEventLoops = 0;
     SetGlobalEventLoopDisabled(true);
@@ -202,8 +192,7 @@ TEST_F(Ring, GlobalSettingCutsLoopsThatTheStructureAllows)
 // Where loops are allowed (files older than version 349 load that way) a ring that always passes
 // its value on would nest without end; the chain is cut at the depth limit and reported like a
 // disabled loop.
-TEST_F(Ring, AllowedEndlessLoopStopsAtTheDepthLimit)
-{
+TEST_F(Ring, AllowedEndlessLoopStopsAtTheDepthLimit) {
     a->mEventLoops = 0;
     b->mEventLoops = 0;
     a->mInEventDispatch = 1;
@@ -238,14 +227,12 @@ TEST_F(Ring, AllowedEndlessLoopStopsAtTheDepthLimit)
 void AddsAConnection(TModuleMem* mem, std::int32_t voice, float value);
 FakeMem* gSource = nullptr;
 FakeMem* gLate = nullptr;
-void AddsAConnection(TModuleMem* mem, std::int32_t voice, float value)
-{
+void AddsAConnection(TModuleMem* mem, std::int32_t voice, float value) {
     RecordCall(mem, voice, value);
     gSource->mem.AddTarget(0, &RecordCall, &gLate->mem);
 }
 
-TEST_F(EventForwarding, ConnectionsChangedDuringThePassAreFollowed)
-{
+TEST_F(EventForwarding, ConnectionsChangedDuringThePassAreFollowed) {
     auto source = FakeMem::Mono(0, 1, 1);
     auto first = FakeMem::Mono(0, 1);
     auto late = FakeMem::Mono(0, 1);
@@ -266,8 +253,7 @@ namespace {
 
 // Unbinding one input removes only its own (routine, memory) pair: another input of the same
 // module fed by the same output keeps its connection.
-TEST(EventBinding, UnbindingOneInputKeepsTheOtherInputOfTheSameSource)
-{
+TEST(EventBinding, UnbindingOneInputKeepsTheOtherInputOfTheSameSource) {
     proctest::Structure s;
     TSModul* out = s.Add(MT_AudioOut);
     TSModul* adder = s.AddGrowing(MT_Adder, 2);

@@ -12,13 +12,11 @@ void DoNothingAudio(TModuleMem*) {}
 
 namespace {
 
-EventRoutine NoRoutine(std::int32_t)
-{
+EventRoutine NoRoutine(std::int32_t) {
     return nullptr;
 }
 
-EventRoutine EmptyRoutineForKnownIds(std::int32_t eventId)
-{
+EventRoutine EmptyRoutineForKnownIds(std::int32_t eventId) {
     return eventId >= 0 ? &DoNothing : nullptr;
 }
 
@@ -31,25 +29,21 @@ std::atomic<EventRoutineLookup> gMono{&ChooseMonoEventRoutine};
 std::atomic<EventRoutineLookup> gPoly{&ChoosePolyEventRoutine};
 
 void Install(std::atomic<EventRoutineLookup>& slot, EventRoutineLookup lookup, EventRoutineLookup standIn,
-             EventRoutineLookup& previous)
-{
+             EventRoutineLookup& previous) {
     previous = slot.exchange(lookup != nullptr ? lookup : standIn);
 }
 
 } // namespace
 
-EventRoutineTables StandInEventRoutineTables()
-{
+EventRoutineTables StandInEventRoutineTables() {
     return {&NoRoutine, &NoRoutine, &NoRoutine, &EmptyRoutineForKnownIds};
 }
 
-EventRoutineTables DefaultEventRoutineTables()
-{
+EventRoutineTables DefaultEventRoutineTables() {
     return {&NoRoutine, &NoRoutine, &ChooseMonoEventRoutine, &ChoosePolyEventRoutine};
 }
 
-EventRoutineTables SetEventRoutineTables(const EventRoutineTables& tables)
-{
+EventRoutineTables SetEventRoutineTables(const EventRoutineTables& tables) {
     const EventRoutineTables standIn = DefaultEventRoutineTables();
     EventRoutineTables previous{};
     Install(gMonoSampling, tables.monoSampling, standIn.monoSampling, previous.monoSampling);
@@ -59,23 +53,18 @@ EventRoutineTables SetEventRoutineTables(const EventRoutineTables& tables)
     return previous;
 }
 
-EventRoutine GetEventFkt(const TSModul& module, int voices, std::int32_t eventId)
-{
+EventRoutine GetEventFkt(const TSModul& module, int voices, std::int32_t eventId) {
     if (const ModuleDefinition* definition = module.GetDefinition()) {
-        if (EventRoutine routine = definition->GetEventFkt(module, voices, eventId))
-            return routine;
+        if (EventRoutine routine = definition->GetEventFkt(module, voices, eventId)) return routine;
     }
     const bool mono = voices <= 1;
-    if (EventRoutine routine = (mono ? gMonoSampling : gPolySampling).load()(eventId))
-        return routine;
+    if (EventRoutine routine = (mono ? gMonoSampling : gPolySampling).load()(eventId)) return routine;
     // One voice never falls back to the polyphonic table: its routines would read the one-voice
     // memory's values as per-voice arrays.
     return (mono ? gMono : gPoly).load()(eventId);
 }
 
-bool IsTableSuspended(std::int32_t suspendWord, bool hasTable, bool tableNotReady)
-{
-    if (suspendWord != 0)
-        return true;
+bool IsTableSuspended(std::int32_t suspendWord, bool hasTable, bool tableNotReady) {
+    if (suspendWord != 0) return true;
     return hasTable ? tableNotReady : true;
 }

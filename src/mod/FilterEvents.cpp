@@ -12,23 +12,19 @@ namespace {
 
 constexpr std::int32_t kCurveChanged = 2;
 
-void RefreshPanel(TModuleMem& mem)
-{
-    if (mem.mpModule != nullptr)
-        mem.mpModule->UpdatePanelViews(kCurveChanged);
+void RefreshPanel(TModuleMem& mem) {
+    if (mem.mpModule != nullptr) mem.mpModule->UpdatePanelViews(kCurveChanged);
 }
 
 // Cell 0 .. 9 of a table coordinate; out-of-range slot contents (never written so) read the edge.
-int Cell(float stored)
-{
+int Cell(float stored) {
     const std::int32_t i = TruncToInt(stored);
     return i < 0 ? 0 : (i > 9 ? 9 : i);
 }
 
 // Slots 0 and 4 of the table filters from the frequency cell (slots 5, 6) and the resonance cell
 // (slots 7, 8).
-void TableStep(const EventVoice& v)
-{
+void TableStep(const EventVoice& v) {
     if (CurveTableA == nullptr || CurveTableB == nullptr)
         return; // the shared tables do not exist (a structure set up without them)
     const int c = Cell(v[5]);
@@ -38,26 +34,22 @@ void TableStep(const EventVoice& v)
 }
 
 // Slot 6 of the shelving equalisers: the step for the frequency, at most the limit.
-void ShelfStep(const EventVoice& v)
-{
+void ShelfStep(const EventVoice& v) {
     const float step = v[0] * v[4];
     v[6] = step > v[5] ? v[5] : step;
 }
 
 } // namespace
 
-float TableFilterCoefficient(const float* table, int r, float w, int c, float u)
-{
+float TableFilterCoefficient(const float* table, int r, float w, int c, float u) {
     const int i = 11 * r + c;
     return (1.0f - w) * (1.0f - u) * table[i] + (1.0f - w) * u * table[i + 1] +
            w * (1.0f - u) * table[i + 11] + w * u * table[i + 12];
 }
 
-void OnePoleCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch)
-{
+void OnePoleCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     const EventVoice v(mem, voice, 3);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     const float w = PitchToFreq(pitch) * mem->mRateFactor;
     if (w > 0.99f) {
         v[0] = 0.99f;
@@ -71,21 +63,17 @@ void OnePoleCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch)
     RefreshPanel(*mem);
 }
 
-void AllpassCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch)
-{
+void AllpassCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     const EventVoice v(mem, voice, 1);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     const float x = PitchToFreq(pitch + 34.0f) * mem->mRateFactor;
     v[0] = x > 1.75f ? 1.75f : x;
     RefreshPanel(*mem);
 }
 
-void TableCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch)
-{
+void TableCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     const EventVoice v(mem, voice, 9);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     const float g = PitchToFreq(pitch) * mem->mRateFactor * 10.0f;
     float cell;
     float fraction;
@@ -103,11 +91,9 @@ void TableCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch)
     RefreshPanel(*mem);
 }
 
-void TableResonanceEvent(TModuleMem* mem, std::int32_t voice, float res)
-{
+void TableResonanceEvent(TModuleMem* mem, std::int32_t voice, float res) {
     const EventVoice v(mem, voice, 9);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     const float q = res * 10.0f;
     float cell;
     float fraction;
@@ -130,31 +116,25 @@ void TableResonanceEvent(TModuleMem* mem, std::int32_t voice, float res)
     RefreshPanel(*mem);
 }
 
-void FMResonanceEvent(TModuleMem* mem, std::int32_t voice, float res)
-{
+void FMResonanceEvent(TModuleMem* mem, std::int32_t voice, float res) {
     const EventVoice v(mem, voice, 6);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     const float r = LimitTo(res, 0.0f, 1.0f);
     v[4] = 2.0f - 2.0f * r;
     v[5] = 0.293f * r * (r + 1.3075f) + 0.7352f;
     RefreshPanel(*mem);
 }
 
-void Lyndrel7CutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch)
-{
+void Lyndrel7CutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     const EventVoice v(mem, voice, 3);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     v[2] = PitchToFreq(pitch);
     RefreshPanel(*mem);
 }
 
-void Lyndrel7ResonanceEvent(TModuleMem* mem, std::int32_t voice, float x)
-{
+void Lyndrel7ResonanceEvent(TModuleMem* mem, std::int32_t voice, float x) {
     const EventVoice v(mem, voice, 11);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     float r;
     if (x >= 1.0f)
         r = 0.94f;
@@ -172,57 +152,45 @@ void Lyndrel7ResonanceEvent(TModuleMem* mem, std::int32_t voice, float x)
     RefreshPanel(*mem);
 }
 
-void LadderCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch)
-{
+void LadderCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     const EventVoice v(mem, voice, 10);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     v[8] = LimitTo(PitchToFreq(pitch) * mem->mRateFactor, 0.0f, 1.57f);
     RefreshPanel(*mem);
 }
 
-void LadderFMCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch)
-{
+void LadderFMCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     const EventVoice v(mem, voice, 10);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     v[8] = PitchToFreq(pitch) * mem->mRateFactor;
     RefreshPanel(*mem);
 }
 
-void LadderResonanceEvent(TModuleMem* mem, std::int32_t voice, float res)
-{
+void LadderResonanceEvent(TModuleMem* mem, std::int32_t voice, float res) {
     const EventVoice v(mem, voice, 10);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     v[9] = res * 4.0f;
     RefreshPanel(*mem);
 }
 
-void PeakBoostEvent(TModuleMem* mem, std::int32_t voice, float db)
-{
+void PeakBoostEvent(TModuleMem* mem, std::int32_t voice, float db) {
     const EventVoice v(mem, voice, 4);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     v[3] = DbToGain(db) - 1.0f;
     RefreshPanel(*mem);
 }
 
-void ShelfCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch)
-{
+void ShelfCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     const EventVoice v(mem, voice, 7);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     v[0] = PitchToFreq(pitch);
     ShelfStep(v);
     RefreshPanel(*mem);
 }
 
-void HighShelfBoostEvent(TModuleMem* mem, std::int32_t voice, float db)
-{
+void HighShelfBoostEvent(TModuleMem* mem, std::int32_t voice, float db) {
     const EventVoice v(mem, voice, 7);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     const float g = DbToGain(db);
     v[1] = g - 1.0f;
     v[4] = (0.5f + 0.5f * g) * mem->mRateFactor;
@@ -232,11 +200,9 @@ void HighShelfBoostEvent(TModuleMem* mem, std::int32_t voice, float db)
     RefreshPanel(*mem);
 }
 
-void LowShelfBoostEvent(TModuleMem* mem, std::int32_t voice, float db)
-{
+void LowShelfBoostEvent(TModuleMem* mem, std::int32_t voice, float db) {
     const EventVoice v(mem, voice, 7);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     const float g = DbToGain(db);
     v[3] = g - 1.0f;
     v[4] = mem->mRateFactor / (0.5f + 0.5f * g);
@@ -246,18 +212,16 @@ void LowShelfBoostEvent(TModuleMem* mem, std::int32_t voice, float db)
 }
 
 const EventRoutineRow kFilterEventRoutines[] = {
-    {39, &OnePoleCutoffEvent},    {40, &ShelfCutoffEvent},      {53, &FMResonanceEvent},
-    {54, &PeakBoostEvent},        {55, &HighShelfBoostEvent},   {56, &LowShelfBoostEvent},
-    {57, &TableCutoffEvent},      {58, &TableResonanceEvent},   {222, &LadderCutoffEvent},
-    {223, &LadderResonanceEvent}, {232, &LadderFMCutoffEvent},  {233, &Lyndrel7CutoffEvent},
+    {39, &OnePoleCutoffEvent},      {40, &ShelfCutoffEvent},     {53, &FMResonanceEvent},
+    {54, &PeakBoostEvent},          {55, &HighShelfBoostEvent},  {56, &LowShelfBoostEvent},
+    {57, &TableCutoffEvent},        {58, &TableResonanceEvent},  {222, &LadderCutoffEvent},
+    {223, &LadderResonanceEvent},   {232, &LadderFMCutoffEvent}, {233, &Lyndrel7CutoffEvent},
     {234, &Lyndrel7ResonanceEvent}, {374, &AllpassCutoffEvent},
 };
 const int kFilterEventRoutineCount = static_cast<int>(std::size(kFilterEventRoutines));
 
-EventRoutine FilterEventRoutine(std::int32_t id)
-{
+EventRoutine FilterEventRoutine(std::int32_t id) {
     for (const EventRoutineRow& row : kFilterEventRoutines)
-        if (row.id == id)
-            return row.routine;
+        if (row.id == id) return row.routine;
     return nullptr;
 }

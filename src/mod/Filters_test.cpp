@@ -32,12 +32,10 @@ class FilterTest : public routinetest::SharedTablesFixture {};
 
 struct Filter {
     Filter(int type, int inputs, int outputs, float rate, AudioRoutine routine = nullptr)
-        : m(FakeMem::Mono(inputs, outputs)), routine(routine != nullptr ? routine : MonoFilterRoutine(type))
-    {
+        : m(FakeMem::Mono(inputs, outputs)), routine(routine != nullptr ? routine : MonoFilterRoutine(type)) {
         m.mem.mRateFactor = rate;
     }
-    void Run(float in, int frames = 1)
-    {
+    void Run(float in, int frames = 1) {
         m.In(0) = in;
         for (int i = 0; i < frames; ++i)
             routine(&m.mem);
@@ -46,8 +44,7 @@ struct Filter {
     AudioRoutine routine;
 };
 
-TEST_F(FilterTest, OnePoleCutoffFromPitchAndItsResetPath)
-{
+TEST_F(FilterTest, OnePoleCutoffFromPitchAndItsResetPath) {
     Filter f(300, 1, 3, kRadians);
     OnePoleCutoffEvent(&f.m.mem, 0, 69.0f);
     EXPECT_NEAR(f.m.Out(0), 440.0f * kRadians, 1e-6f);
@@ -68,8 +65,7 @@ TEST_F(FilterTest, OnePoleCutoffFromPitchAndItsResetPath)
     EXPECT_NEAR(f.m.Out(1), 0.0f, 1e-4f);
 }
 
-TEST_F(FilterTest, OnePoleFMPassesClearsAndRecovers)
-{
+TEST_F(FilterTest, OnePoleFMPassesClearsAndRecovers) {
     Filter f(301, 2, 3, kRadians);
     f.m.Out(0) = 1000.0f;
     f.m.In(1) = 1e6f; // coefficient above 1: LP takes the input
@@ -95,8 +91,7 @@ TEST_F(FilterTest, OnePoleFMPassesClearsAndRecovers)
     EXPECT_TRUE(std::isfinite(f.m.Out(2)));
 }
 
-TEST_F(FilterTest, TwoPoleFMLimitsItsCoefficient)
-{
+TEST_F(FilterTest, TwoPoleFMLimitsItsCoefficient) {
     // Far below 0 the coefficient is 0: BP and LP hold, HP follows the input. Above fmax it acts
     // as fmax; NaN acts as fmax too.
     Filter f(304, 2, 6, kRadians);
@@ -131,8 +126,7 @@ TEST_F(FilterTest, TwoPoleFMLimitsItsCoefficient)
     EXPECT_EQ(Bits(high.m.Out(3)), Bits(nan.m.Out(3)));
 }
 
-TEST_F(FilterTest, TableCoefficientsFromCutoffAndResonance)
-{
+TEST_F(FilterTest, TableCoefficientsFromCutoffAndResonance) {
     FakeMem m = FakeMem::Mono(1, 9);
     m.mem.mRateFactor = 2.0f / kSampleRate;
     // At or above half the sample rate: the last column (1.0 in both tables) at every resonance.
@@ -170,11 +164,11 @@ TEST_F(FilterTest, TableCoefficientsFromCutoffAndResonance)
     }
     // The interpolation between the four cells.
     EXPECT_FLOAT_EQ(TableFilterCoefficient(CurveTableA, 2, 0.5f, 3, 0.25f),
-                    0.5f * (0.75f * 0.65972f + 0.25f * 0.78975f) + 0.5f * (0.75f * 0.68189f + 0.25f * 0.81531f));
+                    0.5f * (0.75f * 0.65972f + 0.25f * 0.78975f) +
+                        0.5f * (0.75f * 0.68189f + 0.25f * 0.81531f));
 }
 
-TEST_F(FilterTest, ResonanceEventsOfTheFMFiltersLyndrelAndLadder)
-{
+TEST_F(FilterTest, ResonanceEventsOfTheFMFiltersLyndrelAndLadder) {
     FakeMem m = FakeMem::Mono(2, 13);
     FMResonanceEvent(&m.mem, 0, 2.0f);
     EXPECT_EQ(m.Out(4), 0.0f);
@@ -199,8 +193,7 @@ TEST_F(FilterTest, ResonanceEventsOfTheFMFiltersLyndrelAndLadder)
     EXPECT_EQ(m.Out(9), 2.0f);
 }
 
-TEST_F(FilterTest, EqualiserBoostAndShelfSteps)
-{
+TEST_F(FilterTest, EqualiserBoostAndShelfSteps) {
     FakeMem peak = FakeMem::Mono(1, 10);
     PeakBoostEvent(&peak.mem, 0, 0.0f);
     EXPECT_EQ(peak.Out(3), 0.0f);
@@ -227,8 +220,7 @@ TEST_F(FilterTest, EqualiserBoostAndShelfSteps)
     EXPECT_EQ(low.Out(5), 1.0f);
 }
 
-TEST_F(FilterTest, LadderLimitsAndClippers)
-{
+TEST_F(FilterTest, LadderLimitsAndClippers) {
     // Zero resonance: every stage converges to a constant input (unity gain at zero frequency);
     // with distortion the stored outputs are the bent ones.
     for (std::uint32_t mode : {0u, 1u, 2u, 4u, 5u, 6u}) {
@@ -285,8 +277,7 @@ TEST_F(FilterTest, LadderLimitsAndClippers)
     EXPECT_EQ(MonoFilterRoutine(312), nullptr);
 }
 
-TEST_F(FilterTest, LyndrelFeedbackIsBoundedAndNegativeFrequencyFreezes)
-{
+TEST_F(FilterTest, LyndrelFeedbackIsBoundedAndNegativeFrequencyFreezes) {
     Filter f(311, 2, 11, kRadians);
     f.m.Out(2) = 2000.0f;
     f.m.Out(3) = 1.0f;
@@ -305,8 +296,7 @@ TEST_F(FilterTest, LyndrelFeedbackIsBoundedAndNegativeFrequencyFreezes)
     EXPECT_EQ(f.m.Out(6), lp2);
 }
 
-TEST_F(FilterTest, DifferentiatorIntegratorAndAllpass)
-{
+TEST_F(FilterTest, DifferentiatorIntegratorAndAllpass) {
     Filter d(320, 1, 2, kSampleRate * 0.001f);
     d.Run(0.5f);
     d.Run(0.5f);
@@ -323,41 +313,52 @@ TEST_F(FilterTest, DifferentiatorIntegratorAndAllpass)
 }
 
 // Parameters of the polyphonic equivalence runs: coefficients inside their stable ranges.
-void FilterState(float* slots, int count, std::mt19937& random)
-{
+void FilterState(float* slots, int count, std::mt19937& random) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int i = 0; i < count; ++i)
         slots[i] = unit(random) * 0.5f;
 }
 
-TEST_F(FilterTest, PolyphonicFormsEqualTheMonophonicFormVoiceForVoice)
-{
+TEST_F(FilterTest, PolyphonicFormsEqualTheMonophonicFormVoiceForVoice) {
     struct Layout {
         int type;
         int inputs;
         int outputs;
     };
-    const Layout layouts[] = {{300, 1, 3},  {301, 2, 3},  {302, 1, 3},  {303, 1, 9},  {304, 2, 6},
-                              {305, 1, 10}, {306, 2, 7},  {307, 1, 12}, {308, 2, 9},  {309, 1, 12},
-                              {310, 2, 9},  {311, 2, 11}, {314, 1, 10}, {315, 2, 7},  {316, 1, 7},
-                              {317, 2, 7},  {318, 1, 7},  {319, 2, 7},  {320, 1, 2},  {321, 1, 1}};
+    const Layout layouts[] = {{300, 1, 3},  {301, 2, 3},  {302, 1, 3},  {303, 1, 9}, {304, 2, 6},
+                              {305, 1, 10}, {306, 2, 7},  {307, 1, 12}, {308, 2, 9}, {309, 1, 12},
+                              {310, 2, 9},  {311, 2, 11}, {314, 1, 10}, {315, 2, 7}, {316, 1, 7},
+                              {317, 2, 7},  {318, 1, 7},  {319, 2, 7},  {320, 1, 2}, {321, 1, 1}};
     ASSERT_EQ(static_cast<int>(std::size(layouts)), kFilterRoutineCount);
     for (const Layout& l : layouts) {
-        voiceforms::FormCase c{l.type, MonoFilterRoutine(l.type), PolyFilterRoutine(l.type), l.inputs,
-                               l.outputs, kRadians, &FilterState, -1.0f, 1.0f};
+        voiceforms::FormCase c{l.type,
+                               MonoFilterRoutine(l.type),
+                               PolyFilterRoutine(l.type),
+                               l.inputs,
+                               l.outputs,
+                               kRadians,
+                               &FilterState,
+                               -1.0f,
+                               1.0f};
         voiceforms::ExpectSameVoiceForVoice(c, 5, 500, 7u + static_cast<std::uint32_t>(l.type));
     }
     for (int type : {312, 313})
         for (std::uint32_t mode = 0; mode < 8; ++mode) {
-            voiceforms::FormCase c{type, MonoLadderRoutine(type, mode), PolyLadderRoutine(type, mode),
-                                   type == 312 ? 1 : 2, 13, kRadians, &FilterState, -2.0f, 2.0f};
+            voiceforms::FormCase c{type,
+                                   MonoLadderRoutine(type, mode),
+                                   PolyLadderRoutine(type, mode),
+                                   type == 312 ? 1 : 2,
+                                   13,
+                                   kRadians,
+                                   &FilterState,
+                                   -2.0f,
+                                   2.0f};
             voiceforms::ExpectSameVoiceForVoice(c, 7, 500, mode * 31u + static_cast<std::uint32_t>(type));
         }
 }
 
 // Impulse responses for the check against the transfer functions (testdata/check_renders.py).
-TEST_F(FilterTest, RendersImpulseResponses)
-{
+TEST_F(FilterTest, RendersImpulseResponses) {
     constexpr int kFrames = 2048;
     struct Render {
         std::string name;
@@ -389,7 +390,8 @@ TEST_F(FilterTest, RendersImpulseResponses)
         {"ladder_std_lp1", 312, 13, kRadians, 80.0f, 0.0f, 0.0f, 10, 0},
     };
     for (const Render& r : renders) {
-        const AudioRoutine routine = r.type == 312 ? MonoLadderRoutine(312, r.mode) : MonoFilterRoutine(r.type);
+        const AudioRoutine routine =
+            r.type == 312 ? MonoLadderRoutine(312, r.mode) : MonoFilterRoutine(r.type);
         Filter f(r.type, 1, r.outputs, r.rate, routine);
         const EventRoutine cutoff = r.type == 300   ? &OnePoleCutoffEvent
                                     : r.type == 302 ? &AllpassCutoffEvent
@@ -398,14 +400,10 @@ TEST_F(FilterTest, RendersImpulseResponses)
                                                     : &TableCutoffEvent;
         if (r.type == 303 || r.type == 305 || r.type == 307 || r.type == 309 || r.type == 314)
             TableResonanceEvent(&f.m.mem, 0, r.res);
-        if (r.type == 312)
-            LadderResonanceEvent(&f.m.mem, 0, r.res);
-        if (r.type == 314)
-            PeakBoostEvent(&f.m.mem, 0, r.boost);
-        if (r.type == 316)
-            HighShelfBoostEvent(&f.m.mem, 0, r.boost);
-        if (r.type == 318)
-            LowShelfBoostEvent(&f.m.mem, 0, r.boost);
+        if (r.type == 312) LadderResonanceEvent(&f.m.mem, 0, r.res);
+        if (r.type == 314) PeakBoostEvent(&f.m.mem, 0, r.boost);
+        if (r.type == 316) HighShelfBoostEvent(&f.m.mem, 0, r.boost);
+        if (r.type == 318) LowShelfBoostEvent(&f.m.mem, 0, r.boost);
         cutoff(&f.m.mem, 0, r.pitch);
         std::vector<std::pair<std::string, double>> description = {{"type", r.type}, {"mode", r.mode}};
         for (int s = 0; s < r.outputs; ++s)

@@ -8,13 +8,11 @@
 
 namespace {
 
-TInPortData InRec(int kind, int eventId)
-{
+TInPortData InRec(int kind, int eventId) {
     return {"", 0, kind, eventId, 0.0f, "", 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, ""};
 }
 
-TOutPortData OutRec(int kind)
-{
+TOutPortData OutRec(int kind) {
     return {"", 0, kind, 0, 0, ""};
 }
 
@@ -29,8 +27,7 @@ class TestGiop : public GIOPModuleDefinition {
 public:
     TestGiop(std::vector<PortSetup> fixedIn, std::vector<PortSetup> blockIn, std::vector<PortSetup> fixedOut,
              std::vector<PortSetup> blockOut, int firstEventId = 1000)
-        : GIOPModuleDefinition(MT_GIOPTest)
-    {
+        : GIOPModuleDefinition(MT_GIOPTest) {
         // Records live as long as the definition; event ids count up from firstEventId.
         mInRecords.reserve(fixedIn.size() + blockIn.size());
         mOutRecords.reserve(fixedOut.size() + blockOut.size());
@@ -70,8 +67,7 @@ const PortSetup kOwnKind{0, true, false};
 
 // A module that stands for its counts only: no ports exist behind them.
 struct CountsOnly {
-    CountsOnly(int in, int out, int signal = TSModul::kSignalOpen) : module(nullptr, nullptr)
-    {
+    CountsOnly(int in, int out, int signal = TSModul::kSignalOpen) : module(nullptr, nullptr) {
         module.mNumInPorts = in;
         module.mNumOutPorts = out;
         module.mSignalKind = signal;
@@ -80,28 +76,26 @@ struct CountsOnly {
     TSModul module;
 };
 
-TEST(GIOPModuleDefinition, BlockCountAndLimits)
-{
+TEST(GIOPModuleDefinition, BlockCountAndLimits) {
     struct Case {
         int ports, first, size, blocks;
     };
-    for (const Case c : {Case{0, 0, 1, 0}, Case{1, 0, 1, 1}, Case{40, 0, 1, 40}, Case{0, 3, 2, 0}, Case{2, 3, 2, 1},
-                         Case{4, 3, 2, 1}, Case{5, 3, 2, 1}, Case{6, 3, 2, 2}, Case{7, 3, 2, 2}, Case{39, 1, 2, 19},
-                         Case{5, 0, 0, 0}}) {
+    for (const Case c : {Case{0, 0, 1, 0}, Case{1, 0, 1, 1}, Case{40, 0, 1, 40}, Case{0, 3, 2, 0},
+                         Case{2, 3, 2, 1}, Case{4, 3, 2, 1}, Case{5, 3, 2, 1}, Case{6, 3, 2, 2},
+                         Case{7, 3, 2, 2}, Case{39, 1, 2, 19}, Case{5, 0, 0, 0}}) {
         EXPECT_EQ(GIOPModuleDefinition::BlockCount(c.ports, c.first, c.size), c.blocks)
             << c.ports << " " << c.first << " " << c.size;
     }
     struct Max {
         int first, size, blocks;
     };
-    for (const Max m : {Max{0, 1, 40}, Max{1, 2, 19}, Max{3, 4, 9}, Max{0, 3, 13}, Max{40, 1, 0}, Max{41, 1, 0},
-                        Max{2, 0, 0}, Max{0, 41, 0}}) {
+    for (const Max m : {Max{0, 1, 40}, Max{1, 2, 19}, Max{3, 4, 9}, Max{0, 3, 13}, Max{40, 1, 0},
+                        Max{41, 1, 0}, Max{2, 0, 0}, Max{0, 41, 0}}) {
         EXPECT_EQ(GIOPModuleDefinition::MaxBlocks(m.first, m.size), m.blocks) << m.first << " " << m.size;
     }
 }
 
-TEST(GIOPModuleDefinition, PortLayoutAndEventIds)
-{
+TEST(GIOPModuleDefinition, PortLayoutAndEventIds) {
     // One fixed input (id 1000), an input block of two (ids 1001 and 1002); two fixed outputs and
     // an output block of three.
     const TestGiop def({kEvent}, {kEvent, kAudio}, {kAudio, kAudio}, {kEvent, kEvent, kAudio});
@@ -130,8 +124,7 @@ TEST(GIOPModuleDefinition, PortLayoutAndEventIds)
     EXPECT_EQ(def.MaxBlockCount(m.module), 12);
 }
 
-TEST(GIOPModuleDefinition, SideWithoutBlock)
-{
+TEST(GIOPModuleDefinition, SideWithoutBlock) {
     const TestGiop def({kAudio, kAudio}, {kAudio}, {kAudio}, {});
     const CountsOnly m(5, 1);
     EXPECT_FALSE(def.HasGrowingOutputs());
@@ -148,8 +141,7 @@ TEST(GIOPModuleDefinition, SideWithoutBlock)
     EXPECT_FALSE(none.CanAddInBlock(m.module, 0));
 }
 
-TEST(GIOPModuleDefinition, MinBlocks)
-{
+TEST(GIOPModuleDefinition, MinBlocks) {
     TestGiop both({}, {kAudio}, {}, {kAudio});
     TestGiop outOnly({}, {}, {}, {kAudio});
     CountsOnly m(0, 0);
@@ -162,8 +154,7 @@ TEST(GIOPModuleDefinition, MinBlocks)
     EXPECT_EQ(both.MinBlocks(m.module), 5);
 }
 
-TEST(GIOPModuleDefinition, RoomForAnotherBlock)
-{
+TEST(GIOPModuleDefinition, RoomForAnotherBlock) {
     // Inputs: no fixed port, blocks of 1 (40 blocks). Outputs: one fixed port, blocks of 2 (19).
     TestGiop def({}, {kAudio}, {kAudio}, {kAudio, kAudio});
     struct Case {
@@ -192,8 +183,7 @@ TEST(GIOPModuleDefinition, RoomForAnotherBlock)
     }
 }
 
-TEST(GIOPModuleDefinition, KindOfTheWire)
-{
+TEST(GIOPModuleDefinition, KindOfTheWire) {
     const int audio = GIOPModuleDefinition::kAudioWire;
     const int event = GIOPModuleDefinition::kEventWire;
     struct Case {
@@ -213,7 +203,8 @@ TEST(GIOPModuleDefinition, KindOfTheWire)
         {PortSetup{2, false, false}, TSModul::kSignalOpen, false, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.block.kind << c.block.variable << c.block.follows << " " << c.signal);
+        SCOPED_TRACE(testing::Message()
+                     << c.block.kind << c.block.variable << c.block.follows << " " << c.signal);
         const TestGiop def({}, {c.block}, {}, {c.block});
         const CountsOnly m(1, 1, c.signal);
         EXPECT_EQ(def.CanAddInBlock(m.module, audio), c.audioIn);
@@ -230,14 +221,12 @@ TEST(GIOPModuleDefinition, KindOfTheWire)
     EXPECT_TRUE(mixed.CanAddOutBlock(m.module, event));
 }
 
-TEST(GIOPModuleDefinition, FromTheTypeData)
-{
+TEST(GIOPModuleDefinition, FromTheTypeData) {
     // The growing test type: fixed "+", "-", "*" and a block of "0" to "3"; fixed "Out1", "Out2"
     // and a block of "0" to "2".
     class TypeDataGiop : public GIOPModuleDefinition {
     public:
-        TypeDataGiop() : GIOPModuleDefinition(MT_GIOPTest)
-        {
+        TypeDataGiop() : GIOPModuleDefinition(MT_GIOPTest) {
             for (int k = 0; k < 3; ++k)
                 AddFixedIn(k, false, false);
             for (int k = 3; k < 7; ++k)

@@ -10,19 +10,16 @@ namespace {
 constexpr double kStep = 1.0 / 4095.0;
 
 // Entry j (0..4094) of a curve bent by the parameter.
-double CurveValue(int32_t parameter, int j)
-{
+double CurveValue(int32_t parameter, int j) {
     const double x = j * kStep;
-    if (parameter == 0)
-        return x;
+    if (parameter == 0) return x;
     const double c = std::pow(1.3, -static_cast<double>(parameter));
     return (std::pow(c, x) - 1.0) / (c - 1.0);
 }
 
 } // namespace
 
-GrainCurve* GrainCurve::Create(THeap& heap)
-{
+GrainCurve* GrainCurve::Create(THeap& heap) {
     constexpr int bytes = kTableLength * static_cast<int>(sizeof(float));
     auto* curve = new GrainCurve;
     curve->tableA = static_cast<float*>(heap.AllocAligned(bytes, 4));
@@ -34,17 +31,14 @@ GrainCurve* GrainCurve::Create(THeap& heap)
     return curve;
 }
 
-void GrainCurve::Destroy(GrainCurve* curve, THeap& heap)
-{
-    if (curve == nullptr)
-        return;
+void GrainCurve::Destroy(GrainCurve* curve, THeap& heap) {
+    if (curve == nullptr) return;
     heap.FreeAligned(curve->tableA);
     heap.FreeAligned(curve->tableB);
     delete curve;
 }
 
-void GrainCurve::Reset()
-{
+void GrainCurve::Reset() {
     resolution = kDefaultResolution;
     fourthWord = 1;
     fifthWord = 0;
@@ -52,21 +46,17 @@ void GrainCurve::Reset()
     FillFallingTable(0);
 }
 
-void GrainCurve::FillRisingTable(int32_t parameter)
-{
+void GrainCurve::FillRisingTable(int32_t parameter) {
     curveA = parameter;
-    if (tableA == nullptr)
-        return;
+    if (tableA == nullptr) return;
     for (int j = 0; j < kTableLength - 1; ++j)
         tableA[j] = static_cast<float>(CurveValue(parameter, j));
     tableA[kTableLength - 1] = 1.0f;
 }
 
-void GrainCurve::FillFallingTable(int32_t parameter)
-{
+void GrainCurve::FillFallingTable(int32_t parameter) {
     curveB = parameter;
-    if (tableB == nullptr)
-        return;
+    if (tableB == nullptr) return;
     for (int j = 0; j < kTableLength - 1; ++j)
         tableB[kTableLength - 1 - j] = static_cast<float>(CurveValue(parameter, j));
     tableB[0] = 1.0f;

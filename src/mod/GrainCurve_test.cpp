@@ -11,8 +11,7 @@ using edittest::EditStructure;
 
 namespace {
 
-TEST(GrainCurve, TablesRunFromZeroToOneAndMirrorEachOther)
-{
+TEST(GrainCurve, TablesRunFromZeroToOneAndMirrorEachOther) {
     THeap heap;
     GrainCurve* curve = GrainCurve::Create(heap);
     for (int32_t parameter : {0, 5, -7}) {
@@ -25,7 +24,8 @@ TEST(GrainCurve, TablesRunFromZeroToOneAndMirrorEachOther)
         EXPECT_EQ(curve->tableB[0], 1.0f) << parameter;
         EXPECT_EQ(curve->tableB[GrainCurve::kTableLength - 1], 0.0f) << parameter;
         for (int j = 1; j < GrainCurve::kTableLength - 1; ++j) {
-            ASSERT_EQ(curve->tableB[GrainCurve::kTableLength - 1 - j], curve->tableA[j]) << parameter << " " << j;
+            ASSERT_EQ(curve->tableB[GrainCurve::kTableLength - 1 - j], curve->tableA[j])
+                << parameter << " " << j;
             ASSERT_GT(curve->tableA[j], curve->tableA[j - 1]) << parameter << " " << j;
         }
     }
@@ -34,13 +34,13 @@ TEST(GrainCurve, TablesRunFromZeroToOneAndMirrorEachOther)
     EXPECT_FLOAT_EQ(curve->tableA[2048], static_cast<float>(2048.0 / 4095.0));
     curve->FillRisingTable(5);
     const double c = std::pow(1.3, -5.0);
-    EXPECT_FLOAT_EQ(curve->tableA[2048], static_cast<float>((std::pow(c, 2048.0 / 4095.0) - 1.0) / (c - 1.0)));
+    EXPECT_FLOAT_EQ(curve->tableA[2048],
+                    static_cast<float>((std::pow(c, 2048.0 / 4095.0) - 1.0) / (c - 1.0)));
     EXPECT_GT(curve->tableA[2048], 0.5f);
     GrainCurve::Destroy(curve, heap);
 }
 
-TEST(GrainCurve, GrainModulesGetTheirCurvesAndReleaseThemWithTheirMemory)
-{
+TEST(GrainCurve, GrainModulesGetTheirCurvesAndReleaseThemWithTheirMemory) {
     EditStructure s;
     for (int type : {225, 344}) {
         TSModul* grains = s.Create(type);

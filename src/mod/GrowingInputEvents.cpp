@@ -9,15 +9,13 @@
 #include <cstddef>
 #include <utility>
 
-double DbToGainUnrounded(float level)
-{
+double DbToGainUnrounded(float level) {
     const double c = static_cast<double>(level) * static_cast<double>(9.965784f) + 1200.0;
     const int32_t index = RoundToInt(static_cast<float>(c));
-    if (index >= kPitchRatioSlopeTableSize)
-        return PitchRatioTable[kPitchRatioSlopeTableSize];
-    if (index < 0)
-        return 0.0;
-    return static_cast<double>(PitchRatioTable[index]) + (c - index) * static_cast<double>(PitchRatioSlopeTable[index]);
+    if (index >= kPitchRatioSlopeTableSize) return PitchRatioTable[kPitchRatioSlopeTableSize];
+    if (index < 0) return 0.0;
+    return static_cast<double>(PitchRatioTable[index]) +
+           (c - index) * static_cast<double>(PitchRatioSlopeTable[index]);
 }
 
 namespace {
@@ -25,9 +23,7 @@ namespace {
 // The slots of the voice an event came in on (VoiceAccess.h), for the routine's own form: the
 // monophonic routines serve only one-voice memories, the polyphonic ones only memories of several
 // voices. Invalid when the memory lacks the form, the voice or a slot below `slots`.
-template <bool Poly>
-EventVoice FormVoice(TModuleMem* mem, int32_t voice, int slots)
-{
+template <bool Poly> EventVoice FormVoice(TModuleMem* mem, int32_t voice, int slots) {
     const bool oneVoice = mem != nullptr && mem->mpOutValues != nullptr;
     return EventVoice(oneVoice == !Poly ? mem : nullptr, voice, slots);
 }
@@ -40,12 +36,9 @@ struct Product {
 };
 
 // Add and Multiply input K.
-template <bool Poly, class Op, int K>
-void CombineInputEvent(TModuleMem* mem, int32_t voice, float value)
-{
+template <bool Poly, class Op, int K> void CombineInputEvent(TModuleMem* mem, int32_t voice, float value) {
     const EventVoice v = FormVoice<Poly>(mem, voice, 2 + K);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     v[1 + K] = value;
     float* result = &v[0];
     CopyFloatBits(result, &v[1]);
@@ -61,22 +54,16 @@ void CombineInputEvent(TModuleMem* mem, int32_t voice, float value)
 }
 
 // Amp/Mixer level of channel K: never the output slot behind the gains.
-template <bool Poly, int K>
-void MixerLevelEvent(TModuleMem* mem, int32_t voice, float level)
-{
+template <bool Poly, int K> void MixerLevelEvent(TModuleMem* mem, int32_t voice, float level) {
     const EventVoice v = FormVoice<Poly>(mem, voice, K + 2);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     v[K] = static_cast<float>(DbToGainUnrounded(level));
 }
 
 // Stereo Amp/Mixer channel K: 2+4K left gain, 3+4K right gain, 4+4K pan, 5+4K level gain.
-template <bool Poly, int K>
-void StereoMixerLevelEvent(TModuleMem* mem, int32_t voice, float level)
-{
+template <bool Poly, int K> void StereoMixerLevelEvent(TModuleMem* mem, int32_t voice, float level) {
     const EventVoice v = FormVoice<Poly>(mem, voice, 6 + 4 * K);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     const double g = DbToGainUnrounded(level);
     const double p = v[4 + 4 * K];
     v[5 + 4 * K] = static_cast<float>(g);
@@ -86,12 +73,9 @@ void StereoMixerLevelEvent(TModuleMem* mem, int32_t voice, float level)
     v[3 + 4 * K] = static_cast<float>((p + 1.0) * gRight);
 }
 
-template <bool Poly, int K>
-void StereoMixerPanEvent(TModuleMem* mem, int32_t voice, float pan)
-{
+template <bool Poly, int K> void StereoMixerPanEvent(TModuleMem* mem, int32_t voice, float pan) {
     const EventVoice v = FormVoice<Poly>(mem, voice, 6 + 4 * K);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     const double g = v[5 + 4 * K];
     v[4 + 4 * K] = pan;
     v[2 + 4 * K] = static_cast<float>((1.0 - pan) * g);
@@ -100,39 +84,28 @@ void StereoMixerPanEvent(TModuleMem* mem, int32_t voice, float pan)
 
 // --- Families: member k serves index k.
 
-template <bool Poly, class Op>
-struct CombineFamily {
-    template <int K>
-    static constexpr EventRoutine kMember = &CombineInputEvent<Poly, Op, K>;
+template <bool Poly, class Op> struct CombineFamily {
+    template <int K> static constexpr EventRoutine kMember = &CombineInputEvent<Poly, Op, K>;
 };
-template <bool Poly>
-struct MixerLevelFamily {
-    template <int K>
-    static constexpr EventRoutine kMember = &MixerLevelEvent<Poly, K>;
+template <bool Poly> struct MixerLevelFamily {
+    template <int K> static constexpr EventRoutine kMember = &MixerLevelEvent<Poly, K>;
 };
-template <bool Poly>
-struct StereoLevelFamily {
-    template <int K>
-    static constexpr EventRoutine kMember = &StereoMixerLevelEvent<Poly, K>;
+template <bool Poly> struct StereoLevelFamily {
+    template <int K> static constexpr EventRoutine kMember = &StereoMixerLevelEvent<Poly, K>;
 };
-template <bool Poly>
-struct StereoPanFamily {
-    template <int K>
-    static constexpr EventRoutine kMember = &StereoMixerPanEvent<Poly, K>;
+template <bool Poly> struct StereoPanFamily {
+    template <int K> static constexpr EventRoutine kMember = &StereoMixerPanEvent<Poly, K>;
 };
 
 template <class Family, std::size_t... K>
-constexpr std::array<EventRoutine, sizeof...(K)> MakeFamily(std::index_sequence<K...>)
-{
+constexpr std::array<EventRoutine, sizeof...(K)> MakeFamily(std::index_sequence<K...>) {
     return {Family::template kMember<static_cast<int>(K)>...};
 }
 
 template <class Family, std::size_t Size>
 constexpr auto kFamily = MakeFamily<Family>(std::make_index_sequence<Size>{});
 
-template <std::size_t Size>
-EventRoutine Member(const std::array<EventRoutine, Size>& family, int k)
-{
+template <std::size_t Size> EventRoutine Member(const std::array<EventRoutine, Size>& family, int k) {
     return k >= 0 && k < static_cast<int>(Size) ? family[static_cast<std::size_t>(k)] : nullptr;
 }
 
@@ -142,52 +115,42 @@ constexpr std::size_t kStereoChannels = 21;
 
 } // namespace
 
-EventRoutine PolyAddInEvent(int k)
-{
+EventRoutine PolyAddInEvent(int k) {
     return Member(kFamily<CombineFamily<true, Sum>, kInputs>, k);
 }
 
-EventRoutine MonoAddInEvent(int k)
-{
+EventRoutine MonoAddInEvent(int k) {
     return Member(kFamily<CombineFamily<false, Sum>, kInputs>, k);
 }
 
-EventRoutine PolyMultInEvent(int k)
-{
+EventRoutine PolyMultInEvent(int k) {
     return Member(kFamily<CombineFamily<true, Product>, kInputs>, k);
 }
 
-EventRoutine MonoMultInEvent(int k)
-{
+EventRoutine MonoMultInEvent(int k) {
     return Member(kFamily<CombineFamily<false, Product>, kInputs>, k);
 }
 
-EventRoutine PolyMixerLevelEvent(int k)
-{
+EventRoutine PolyMixerLevelEvent(int k) {
     return Member(kFamily<MixerLevelFamily<true>, kMixerChannels>, k);
 }
 
-EventRoutine MonoMixerLevelEvent(int k)
-{
+EventRoutine MonoMixerLevelEvent(int k) {
     return Member(kFamily<MixerLevelFamily<false>, kMixerChannels>, k);
 }
 
-EventRoutine PolyStereoMixerLevelEvent(int k)
-{
+EventRoutine PolyStereoMixerLevelEvent(int k) {
     return Member(kFamily<StereoLevelFamily<true>, kStereoChannels>, k);
 }
 
-EventRoutine MonoStereoMixerLevelEvent(int k)
-{
+EventRoutine MonoStereoMixerLevelEvent(int k) {
     return Member(kFamily<StereoLevelFamily<false>, kStereoChannels>, k);
 }
 
-EventRoutine PolyStereoMixerPanEvent(int k)
-{
+EventRoutine PolyStereoMixerPanEvent(int k) {
     return Member(kFamily<StereoPanFamily<true>, kStereoChannels>, k);
 }
 
-EventRoutine MonoStereoMixerPanEvent(int k)
-{
+EventRoutine MonoStereoMixerPanEvent(int k) {
     return Member(kFamily<StereoPanFamily<false>, kStereoChannels>, k);
 }

@@ -30,10 +30,10 @@ inline constexpr int kStereoMixerPanEventId = 10309;
 
 // The gain 10^(level / 20) of a level in dB from the shared pitch-ratio table (one step is a
 // sixtieth of an octave of gain), before its rounding to float (DbToGain of TableLookup.h is the
-// same value rounded; the stereo mixer's left gain is formed from the unrounded one): c = level x 9.965784 + 1200 in double; index = c rounded to a
-// float, then to the nearest integer (ties to even); index 2400 and above gives the top entry
-// (1048576.75), below 0 (NaN and infinities included) 0.0; else table[i] + (c - i) x slope[i].
-// 0 dB gives exactly 1.0. The shared tables must exist.
+// same value rounded; the stereo mixer's left gain is formed from the unrounded one): c = level x 9.965784 +
+// 1200 in double; index = c rounded to a float, then to the nearest integer (ties to even); index 2400 and
+// above gives the top entry (1048576.75), below 0 (NaN and infinities included) 0.0; else table[i] + (c - i)
+// x slope[i]. 0 dB gives exactly 1.0. The shared tables must exist.
 double DbToGainUnrounded(float level);
 
 // Member k of each family, or null outside the family.

@@ -23,8 +23,7 @@ protected:
     void SetUp() override { Calls().clear(); }
 };
 
-TEST_F(GrowingInputEvents, LevelToGain)
-{
+TEST_F(GrowingInputEvents, LevelToGain) {
     EXPECT_EQ(DbToGainUnrounded(0.0f), 1.0);
     EXPECT_NEAR(DbToGainUnrounded(-6.0206f), 0.5, 0.5 * 1e-5);
     EXPECT_NEAR(DbToGainUnrounded(-20.0f), 0.1, 0.1 * 2e-3);
@@ -41,8 +40,7 @@ TEST_F(GrowingInputEvents, LevelToGain)
 }
 
 // A level of -6.0206 dB halves the signal through the whole path: level event, then audio routine.
-TEST_F(GrowingInputEvents, MixerLevelHalvesTheSignal)
-{
+TEST_F(GrowingInputEvents, MixerLevelHalvesTheSignal) {
     auto mono = FakeMem::Mono(2, 3);
     auto poly = FakeMem::Poly(4, 2, 3);
     for (int v = 0; v < 4; ++v)
@@ -65,8 +63,7 @@ TEST_F(GrowingInputEvents, MixerLevelHalvesTheSignal)
     EXPECT_NEAR(mono.Out(2), 0.4f, 0.4f * 1e-5f);
 }
 
-TEST_F(GrowingInputEvents, StereoPanLaw)
-{
+TEST_F(GrowingInputEvents, StereoPanLaw) {
     struct Case {
         float pan;
         float level;
@@ -75,7 +72,7 @@ TEST_F(GrowingInputEvents, StereoPanLaw)
     };
     // Gains are checked through the audio routine with an input of 1.0.
     const Case cases[] = {
-        {0.0f, 0.0f, 1.0f, 1.0f},  {-1.0f, 0.0f, 2.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 2.0f},
+        {0.0f, 0.0f, 1.0f, 1.0f},  {-1.0f, 0.0f, 2.0f, 0.0f},    {1.0f, 0.0f, 0.0f, 2.0f},
         {2.0f, 0.0f, -1.0f, 3.0f}, {0.5f, -20.0f, 0.05f, 0.15f},
     };
     for (const Case& c : cases) {
@@ -113,8 +110,7 @@ TEST_F(GrowingInputEvents, StereoPanLaw)
     EXPECT_EQ(m.Out(0), 0.0f); // the outputs belong to the audio routine
 }
 
-TEST_F(GrowingInputEvents, AddAndMultiplyInputsRecomputeAndPassOn)
-{
+TEST_F(GrowingInputEvents, AddAndMultiplyInputsRecomputeAndPassOn) {
     // Monophonic Add with three inputs: slots 1 to 3 hold the inputs, slot 0 the sum.
     auto source = FakeMem::Mono(0, 4, 1);
     auto target = FakeMem::Poly(3, 0, 1);
@@ -155,8 +151,7 @@ TEST_F(GrowingInputEvents, AddAndMultiplyInputsRecomputeAndPassOn)
     EXPECT_EQ(Bits(single.Out(0)), Bits(-0.0f));
 }
 
-TEST_F(GrowingInputEvents, PolyphonicAddChangesOnlyTheVoiceOfTheEvent)
-{
+TEST_F(GrowingInputEvents, PolyphonicAddChangesOnlyTheVoiceOfTheEvent) {
     auto add = FakeMem::Poly(4, 0, 3, 1);
     auto target = FakeMem::Poly(4, 0, 1);
     auto addModule = MakeModule(add.mem);
@@ -178,17 +173,22 @@ TEST_F(GrowingInputEvents, PolyphonicAddChangesOnlyTheVoiceOfTheEvent)
     EXPECT_EQ(add.Out(0, 1), 3.0f);
 }
 
-TEST_F(GrowingInputEvents, FamiliesHaveOneRoutinePerIndex)
-{
+TEST_F(GrowingInputEvents, FamiliesHaveOneRoutinePerIndex) {
     std::set<EventRoutine> all;
     struct Family {
         EventRoutine (*member)(int);
         int count;
     };
     const Family families[] = {
-        {&PolyAddInEvent, 64},         {&MonoAddInEvent, 64},          {&PolyMultInEvent, 64},
-        {&MonoMultInEvent, 64},        {&PolyMixerLevelEvent, 32},     {&MonoMixerLevelEvent, 32},
-        {&PolyStereoMixerLevelEvent, 21}, {&MonoStereoMixerLevelEvent, 21}, {&PolyStereoMixerPanEvent, 21},
+        {&PolyAddInEvent, 64},
+        {&MonoAddInEvent, 64},
+        {&PolyMultInEvent, 64},
+        {&MonoMultInEvent, 64},
+        {&PolyMixerLevelEvent, 32},
+        {&MonoMixerLevelEvent, 32},
+        {&PolyStereoMixerLevelEvent, 21},
+        {&MonoStereoMixerLevelEvent, 21},
+        {&PolyStereoMixerPanEvent, 21},
         {&MonoStereoMixerPanEvent, 21},
     };
     std::size_t members = 0;

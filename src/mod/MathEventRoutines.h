@@ -18,28 +18,28 @@
 
 #include <cstdint>
 
-void MonoNegateEvent(TModuleMem* mem, std::int32_t voice, float value);          // 9
-void MonoReciprocalEvent(TModuleMem* mem, std::int32_t voice, float value);      // 14
-void MonoDivideXEvent(TModuleMem* mem, std::int32_t voice, float value);         // 15
-void MonoDivideYEvent(TModuleMem* mem, std::int32_t voice, float value);         // 16
-void MonoQuantizeEvent(TModuleMem* mem, std::int32_t voice, float value);        // 93
-void MonoDbToGainEvent(TModuleMem* mem, std::int32_t voice, float value);        // 100
-void MonoPitchToHertzEvent(TModuleMem* mem, std::int32_t voice, float value);    // 101
-void MonoGainToDbEvent(TModuleMem* mem, std::int32_t voice, float value);        // 102
-void MonoHertzToPitchEvent(TModuleMem* mem, std::int32_t voice, float value);    // 103
-void MonoSineCosineEvent(TModuleMem* mem, std::int32_t voice, float value);      // 208
-void MonoSquareRootEvent(TModuleMem* mem, std::int32_t voice, float value);      // 209
-void MonoModuloAEvent(TModuleMem* mem, std::int32_t voice, float value);         // 210
-void MonoModuloBEvent(TModuleMem* mem, std::int32_t voice, float value);         // 211
-void MonoRectifyEvent(TModuleMem* mem, std::int32_t voice, float value);         // 353
-void MonoRectifySignEvent(TModuleMem* mem, std::int32_t voice, float value);     // 354
-void MonoPowerXEvent(TModuleMem* mem, std::int32_t voice, float value);          // 355
-void MonoPowerYEvent(TModuleMem* mem, std::int32_t voice, float value);          // 356
+void MonoNegateEvent(TModuleMem* mem, std::int32_t voice, float value);            // 9
+void MonoReciprocalEvent(TModuleMem* mem, std::int32_t voice, float value);        // 14
+void MonoDivideXEvent(TModuleMem* mem, std::int32_t voice, float value);           // 15
+void MonoDivideYEvent(TModuleMem* mem, std::int32_t voice, float value);           // 16
+void MonoQuantizeEvent(TModuleMem* mem, std::int32_t voice, float value);          // 93
+void MonoDbToGainEvent(TModuleMem* mem, std::int32_t voice, float value);          // 100
+void MonoPitchToHertzEvent(TModuleMem* mem, std::int32_t voice, float value);      // 101
+void MonoGainToDbEvent(TModuleMem* mem, std::int32_t voice, float value);          // 102
+void MonoHertzToPitchEvent(TModuleMem* mem, std::int32_t voice, float value);      // 103
+void MonoSineCosineEvent(TModuleMem* mem, std::int32_t voice, float value);        // 208
+void MonoSquareRootEvent(TModuleMem* mem, std::int32_t voice, float value);        // 209
+void MonoModuloAEvent(TModuleMem* mem, std::int32_t voice, float value);           // 210
+void MonoModuloBEvent(TModuleMem* mem, std::int32_t voice, float value);           // 211
+void MonoRectifyEvent(TModuleMem* mem, std::int32_t voice, float value);           // 353
+void MonoRectifySignEvent(TModuleMem* mem, std::int32_t voice, float value);       // 354
+void MonoPowerXEvent(TModuleMem* mem, std::int32_t voice, float value);            // 355
+void MonoPowerYEvent(TModuleMem* mem, std::int32_t voice, float value);            // 356
 void MonoInverseSquareRootEvent(TModuleMem* mem, std::int32_t voice, float value); // 357
-void MonoSineEvent(TModuleMem* mem, std::int32_t voice, float value);            // 358
-void MonoArcSinEvent(TModuleMem* mem, std::int32_t voice, float value);          // 359
-void MonoArcCosEvent(TModuleMem* mem, std::int32_t voice, float value);          // 360
-void MonoArcTanEvent(TModuleMem* mem, std::int32_t voice, float value);          // 361
+void MonoSineEvent(TModuleMem* mem, std::int32_t voice, float value);              // 358
+void MonoArcSinEvent(TModuleMem* mem, std::int32_t voice, float value);            // 359
+void MonoArcCosEvent(TModuleMem* mem, std::int32_t voice, float value);            // 360
+void MonoArcTanEvent(TModuleMem* mem, std::int32_t voice, float value);            // 361
 
 // The sine of x periods from the shared sine table: x * 256 split at its floor f into the entry
 // f mod 256 and the fraction, read with linear interpolation (0.25 gives 1.0). Inputs whose floor

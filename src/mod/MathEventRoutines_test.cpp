@@ -30,8 +30,8 @@ protected:
 // A one-voice math module with `words` value words and one monophonic target on each output, so
 // that the calls tell on which output a value was sent. Inputs 0 and 1 are Quantize's Ofs and St.
 struct Rig {
-    Rig(int words, int outputs) : source(FakeMem::Mono(2, words, outputs)), sourceModule(MakeModule(source.mem, 112))
-    {
+    Rig(int words, int outputs)
+        : source(FakeMem::Mono(2, words, outputs)), sourceModule(MakeModule(source.mem, 112)) {
         for (int k = 0; k < outputs; ++k)
             source.mem.AddTarget(k, &RecordCall, &Target(k));
     }
@@ -63,8 +63,7 @@ struct Case {
     std::vector<Word> stored; // value words afterwards
 };
 
-TEST_F(MathEventRoutines, ComputeStoreAndSendEachOutputInTurn)
-{
+TEST_F(MathEventRoutines, ComputeStoreAndSendEachOutputInTurn) {
     const float top = PitchRatioTable[kPitchRatioSlopeTableSize];
     const Case cases[] = {
         {"-1", 9, &MonoNegateEvent, 1, 1, {}, 3.0f, {-3.0f}, 0, {}},
@@ -119,8 +118,16 @@ TEST_F(MathEventRoutines, ComputeStoreAndSendEachOutputInTurn)
         {"4 ^ 0.5", 355, &MonoPowerXEvent, 3, 1, {{2, 0.5f}}, 4.0f, {2.0f}, 0, {{1, 4.0f}}},
         {"quantize 0.375", 93, &MonoQuantizeEvent, 2, 2, {{-2, 0.25f}}, 0.375f, {0.5f, 0.125f}, 0, {}},
         {"quantize -0.375", 93, &MonoQuantizeEvent, 2, 2, {{-2, 0.25f}}, -0.375f, {-0.5f, -0.125f}, 0, {}},
-        {"quantize with offset", 93, &MonoQuantizeEvent, 2, 2, {{-1, 0.5f}, {-2, 2.0f}}, 3.4f, {2.5f, -0.9f},
-         1e-6f, {}},
+        {"quantize with offset",
+         93,
+         &MonoQuantizeEvent,
+         2,
+         2,
+         {{-1, 0.5f}, {-2, 2.0f}},
+         3.4f,
+         {2.5f, -0.9f},
+         1e-6f,
+         {}},
         {"step 0", 93, &MonoQuantizeEvent, 2, 2, {{-1, 0.5f}}, 0.3f, {0.3f, 0.0f}, 0, {}},
         // A quotient beyond the int32 range still lands on the grid.
         {"quantize 1e20", 93, &MonoQuantizeEvent, 2, 2, {{-2, 1.0f}}, 1e20f, {1e20f, 0.0f}, 0, {}},
@@ -161,13 +168,11 @@ TEST_F(MathEventRoutines, ComputeStoreAndSendEachOutputInTurn)
 // Values a connected target routine observes while the event passes through it.
 float* gObservedWords = nullptr;
 std::vector<float> gSeenInput;
-void ObserveInputWord(TModuleMem*, std::int32_t, float)
-{
+void ObserveInputWord(TModuleMem*, std::int32_t, float) {
     gSeenInput.push_back(gObservedWords[1]);
 }
 
-TEST_F(MathEventRoutines, DivisionStoresItsInputOnlyAfterPassingTheResultOn)
-{
+TEST_F(MathEventRoutines, DivisionStoresItsInputOnlyAfterPassingTheResultOn) {
     Rig rig(3, 1);
     rig.source.mem.ClearList(0);
     rig.source.mem.AddTarget(0, &ObserveInputWord, &rig.target0.mem);
@@ -181,26 +186,25 @@ TEST_F(MathEventRoutines, DivisionStoresItsInputOnlyAfterPassingTheResultOn)
     EXPECT_EQ(rig.source.Out(1), 6.0f);
 }
 
-TEST_F(MathEventRoutines, EveryVoiceOfATargetReceivesTheResult)
-{
+TEST_F(MathEventRoutines, EveryVoiceOfATargetReceivesTheResult) {
     auto source = FakeMem::Mono(0, 2, 2);
     auto target = FakeMem::Poly(4, 0, 1);
     auto sourceModule = MakeModule(source.mem, 130);
     auto targetModule = MakeModule(target.mem);
     source.mem.AddTarget(1, &RecordCall, &target.mem);
     MonoSineCosineEvent(&source.mem, 0, 0.0f);
-    EXPECT_EQ(Calls(), (std::vector<Call>{{&target.mem, 0, 1.0f},
-                                          {&target.mem, 1, 1.0f},
-                                          {&target.mem, 2, 1.0f},
-                                          {&target.mem, 3, 1.0f}}));
+    EXPECT_EQ(
+        Calls(),
+        (std::vector<Call>{
+            {&target.mem, 0, 1.0f}, {&target.mem, 1, 1.0f}, {&target.mem, 2, 1.0f}, {&target.mem, 3, 1.0f}}));
 }
 
-TEST_F(MathEventRoutines, MemoriesTooSmallOrOddInputsChangeNothing)
-{
+TEST_F(MathEventRoutines, MemoriesTooSmallOrOddInputsChangeNothing) {
     // Fewer words than the routine uses, or no one-voice storage: the event is ignored.
     auto small = FakeMem::Mono(0, 1, 1);
     small.Out(0) = 7.0f;
-    for (EventRoutine routine : {&MonoDivideXEvent, &MonoModuloAEvent, &MonoPowerYEvent, &MonoSineCosineEvent})
+    for (EventRoutine routine :
+         {&MonoDivideXEvent, &MonoModuloAEvent, &MonoPowerYEvent, &MonoSineCosineEvent})
         routine(&small.mem, 0, 2.0f);
     EXPECT_EQ(small.Out(0), 7.0f);
     auto poly = FakeMem::Poly(4, 0, 1);

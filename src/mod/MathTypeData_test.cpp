@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(MathTypeData, ModuloKeepsItsFourWordsAndSendsEachOutputOnItsOwnList)
-{
+TEST(MathTypeData, ModuloKeepsItsFourWordsAndSendsEachOutputOnItsOwnList) {
     proctest::Structure s;
     TSModul* modulo = s.Add(121);
     // Each output drives the pitch of a sawtooth that is heard, so every module is active.
@@ -44,8 +43,7 @@ struct MathCounts {
     int values;
 };
 
-TEST(MathTypeData, EveryMathTypeHasTheWordsItsRoutinesUse)
-{
+TEST(MathTypeData, EveryMathTypeHasTheWordsItsRoutinesUse) {
     const MathCounts cases[] = {
         {112, 1, 1}, {113, 1, 1}, {114, 1, 3}, {117, 1, 1}, {118, 1, 1}, {119, 1, 1}, {120, 1, 1},
         {121, 2, 4}, {122, 1, 1}, {123, 2, 2}, {126, 1, 3}, {127, 1, 1}, {128, 1, 1}, {129, 1, 1},

@@ -15,115 +15,89 @@ namespace {
 constexpr int kSnapValue = 464;
 constexpr float kOneOver127 = 0.007874015718698502f;
 
-const TSModul* ModuleOf(const TModuleMem* mem)
-{
+const TSModul* ModuleOf(const TModuleMem* mem) {
     return mem != nullptr ? mem->mpModule : nullptr;
 }
 
-const TSrcVar* SourceOf(const TModuleMem* mem)
-{
+const TSrcVar* SourceOf(const TModuleMem* mem) {
     const TSModul* module = ModuleOf(mem);
     return module != nullptr ? module->mpSrcVar : nullptr;
 }
 
 // The unison offset of unison voice u: +spread, -spread, +2 spread, -2 spread, ... for u = 1, 2, ...
-float UnisonOffset(float spread, std::int32_t u)
-{
+float UnisonOffset(float spread, std::int32_t u) {
     return (u % 2) != 0 ? spread * static_cast<float>((u + 1) / 2) : -spread * static_cast<float>(u / 2);
 }
 
 // Stores the value (at the voice for a polyphonic module) and sends it: to every voice of every
 // target from a one-voice module, at the voice from a polyphonic one.
-void StoreAndSendAtVoice(TModuleMem* mem, std::int32_t voice, float value)
-{
+void StoreAndSendAtVoice(TModuleMem* mem, std::int32_t voice, float value) {
     mem->SendFromVoice(0, 0, voice, value);
 }
 
 } // namespace
 
-std::int32_t SevenBitOf(float x)
-{
+std::int32_t SevenBitOf(float x) {
     return std::clamp(TruncToInt(x * 127.0f + 0.5f), 0, 127);
 }
 
-float MapMidiRange(const TModuleMem* mem, std::int32_t k)
-{
+float MapMidiRange(const TModuleMem* mem, std::int32_t k) {
     const TSrcVar* source = SourceOf(mem);
-    if (source == nullptr)
-        return 0.0f;
+    if (source == nullptr) return 0.0f;
     const TSModul* module = ModuleOf(mem);
     const std::int32_t lower = module->mMidiLower;
     const std::int32_t upper = module->mMidiUpper;
-    if (k <= lower)
-        return source->mRangeMin;
-    if (k >= upper)
-        return source->mRangeMax;
+    if (k <= lower) return source->mRangeMin;
+    if (k >= upper) return source->mRangeMax;
     return source->mRangeMin + (source->mRangeMax - source->mRangeMin) * static_cast<float>(k - lower) /
                                    static_cast<float>(upper - lower);
 }
 
-float MapMidiRangeNormalized(const TModuleMem* mem, float x)
-{
+float MapMidiRangeNormalized(const TModuleMem* mem, float x) {
     const TSrcVar* source = SourceOf(mem);
-    if (source == nullptr)
-        return 0.0f;
+    if (source == nullptr) return 0.0f;
     const TSModul* module = ModuleOf(mem);
     const float lower = static_cast<float>(module->mMidiLower) * kOneOver127;
     const float upper = static_cast<float>(module->mMidiUpper) * kOneOver127;
-    if (x <= lower)
-        return source->mRangeMin;
-    if (x >= upper)
-        return source->mRangeMax;
+    if (x <= lower) return source->mRangeMin;
+    if (x >= upper) return source->mRangeMax;
     return source->mRangeMin + (source->mRangeMax - source->mRangeMin) * (x - lower) / (upper - lower);
 }
 
-float MapMidiRangeStepped(const TModuleMem* mem, float x)
-{
+float MapMidiRangeStepped(const TModuleMem* mem, float x) {
     const TSrcVar* source = SourceOf(mem);
-    if (source == nullptr)
-        return 0.0f;
+    if (source == nullptr) return 0.0f;
     const TSModul* module = ModuleOf(mem);
     const std::int32_t lower = module->mMidiLower;
     const std::int32_t upper = module->mMidiUpper;
     const std::int32_t k = SevenBitOf(x);
-    if (k <= lower)
-        return source->mRangeMin;
-    if (k >= upper)
-        return source->mRangeMax;
+    if (k <= lower) return source->mRangeMin;
+    if (k >= upper) return source->mRangeMax;
     const double range = static_cast<double>(source->mRangeMax) - source->mRangeMin;
     const double step = module->mMidiStep > 0.0 ? module->mMidiStep : range / (upper - lower);
-    if (step == 0.0)
-        return source->mRangeMin;
+    if (step == 0.0) return source->mRangeMin;
     const double steps = std::trunc(static_cast<double>(k - lower) * range / (step * (upper - lower)));
     return static_cast<float>(source->mRangeMin + step * steps);
 }
 
-void NotePitchRoutine(TModuleMem* mem, std::int32_t note, float, std::int32_t voice, std::int32_t unison)
-{
-    if (mem == nullptr)
-        return;
+void NotePitchRoutine(TModuleMem* mem, std::int32_t note, float, std::int32_t voice, std::int32_t unison) {
+    if (mem == nullptr) return;
     const TInstr* instrument = mem->mpInstr;
     const float tune = instrument != nullptr ? instrument->mTune : 0.0f;
     const float spread = instrument != nullptr ? instrument->mUnisonSpread : 0.0f;
     StoreAndSendAtVoice(mem, voice, MapMidiRange(mem, note) + tune + UnisonOffset(spread, unison));
 }
 
-void OnVelocityRoutine(TModuleMem* mem, std::int32_t, float velocity, std::int32_t voice, std::int32_t)
-{
-    if (mem != nullptr)
-        StoreAndSendAtVoice(mem, voice, MapMidiRangeNormalized(mem, velocity));
+void OnVelocityRoutine(TModuleMem* mem, std::int32_t, float velocity, std::int32_t voice, std::int32_t) {
+    if (mem != nullptr) StoreAndSendAtVoice(mem, voice, MapMidiRangeNormalized(mem, velocity));
 }
 
-void OffVelocityRoutine(TModuleMem* mem, std::int32_t, float velocity, std::int32_t voice, std::int32_t)
-{
-    if (mem != nullptr)
-        StoreAndSendAtVoice(mem, voice, MapMidiRangeNormalized(mem, -velocity));
+void OffVelocityRoutine(TModuleMem* mem, std::int32_t, float velocity, std::int32_t voice, std::int32_t) {
+    if (mem != nullptr) StoreAndSendAtVoice(mem, voice, MapMidiRangeNormalized(mem, -velocity));
 }
 
-void GateRoutine(TModuleMem* mem, std::int32_t, float velocity, std::int32_t voice, std::int32_t)
-{
-    if (mem == nullptr)
-        return;
+void GateRoutine(TModuleMem* mem, std::int32_t, float velocity, std::int32_t voice, std::int32_t) {
+    if (mem == nullptr) return;
     if (mem->mNumVoices > 1) {
         StoreAndSendAtVoice(mem, voice, velocity > 0.0f ? MapMidiRangeNormalized(mem, velocity) : 0.0f);
         return;
@@ -133,27 +107,21 @@ void GateRoutine(TModuleMem* mem, std::int32_t, float velocity, std::int32_t voi
     float* opener = mem->OutputValue(1);
     if (velocity > 0.0f) {
         mem->SetOutputAndSend(0, MapMidiRangeNormalized(mem, velocity), 0);
-        if (opener != nullptr)
-            std::memcpy(opener, &voice, sizeof voice);
+        if (opener != nullptr) std::memcpy(opener, &voice, sizeof voice);
         return;
     }
     std::int32_t open = -1;
-    if (opener != nullptr)
-        std::memcpy(&open, opener, sizeof open);
-    if (voice == open)
-        mem->SetOutputAndSend(0, 0.0f, 0);
+    if (opener != nullptr) std::memcpy(&open, opener, sizeof open);
+    if (voice == open) mem->SetOutputAndSend(0, 0.0f, 0);
 }
 
-void SingleTriggerGateRoutine(TModuleMem* mem, std::int32_t, float velocity, std::int32_t voice, std::int32_t)
-{
-    if (mem == nullptr)
-        return;
+void SingleTriggerGateRoutine(TModuleMem* mem, std::int32_t, float velocity, std::int32_t voice,
+                              std::int32_t) {
+    if (mem == nullptr) return;
     float* open = mem->OutputValue(1);
-    if (open == nullptr)
-        return;
+    if (open == nullptr) return;
     if (velocity > 0.0f) {
-        if (*open == -1.0f)
-            mem->SetOutputAndSend(0, MapMidiRangeNormalized(mem, velocity), 0);
+        if (*open == -1.0f) mem->SetOutputAndSend(0, MapMidiRangeNormalized(mem, velocity), 0);
         *open = static_cast<float>(voice);
     } else if (static_cast<float>(voice) == *open) {
         mem->SetOutputAndSend(0, 0.0f, 0);
@@ -161,18 +129,14 @@ void SingleTriggerGateRoutine(TModuleMem* mem, std::int32_t, float velocity, std
     }
 }
 
-void SelectiveGateRoutine(TModuleMem* mem, std::int32_t note, float velocity, std::int32_t, std::int32_t)
-{
+void SelectiveGateRoutine(TModuleMem* mem, std::int32_t note, float velocity, std::int32_t, std::int32_t) {
     const TSrcVar* source = SourceOf(mem);
-    if (source == nullptr || note != source->mNoteNr)
-        return;
+    if (source == nullptr || note != source->mNoteNr) return;
     mem->SetOutputAndSend(0, velocity > 0.0f ? MapMidiRangeNormalized(mem, velocity) : 0.0f, 0);
 }
 
-void PolyPressureRoutine(TModuleMem* mem, std::int32_t, float value, std::int32_t voice)
-{
-    if (mem == nullptr)
-        return;
+void PolyPressureRoutine(TModuleMem* mem, std::int32_t, float value, std::int32_t voice) {
+    if (mem == nullptr) return;
     const float mapped = MapMidiRangeNormalized(mem, value);
     if (mem->mNumVoices <= 1) {
         mem->SetOutputAndSend(0, mapped, 0);
@@ -181,19 +145,15 @@ void PolyPressureRoutine(TModuleMem* mem, std::int32_t, float value, std::int32_
     }
 }
 
-bool SoftTakeoverCrosses(float last, float current, float value)
-{
+bool SoftTakeoverCrosses(float last, float current, float value) {
     return (last <= current && value > current) || (last >= current && value < current);
 }
 
-void ControllerRoutine(TModuleMem* mem, std::int32_t number, float value)
-{
-    if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mpSrcVar == nullptr)
-        return;
+void ControllerRoutine(TModuleMem* mem, std::int32_t number, float value) {
+    if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mpSrcVar == nullptr) return;
     TSModul* module = mem->mpModule;
     TSrcVar* source = module->mpSrcVar;
-    if (number != source->mNoteNr)
-        return;
+    if (number != source->mNoteNr) return;
     const float current = source->mValue;
     const bool accepted = source->mSoftTakeover ? SoftTakeoverCrosses(module->mMidiLastValue, current, value)
                                                 : value != current;
@@ -204,12 +164,11 @@ void ControllerRoutine(TModuleMem* mem, std::int32_t number, float value)
     module->mMidiLastValue = value;
 }
 
-void PitchBendRoutine(TModuleMem* mem, std::int32_t low, float high)
-{
+void PitchBendRoutine(TModuleMem* mem, std::int32_t low, float high) {
     const TSrcVar* source = SourceOf(mem);
-    if (source == nullptr)
-        return;
-    const float e = (high + (-0.5039370059967041f)) * 1.984375f + static_cast<float>(low) * 0.00012206999963382259f;
+    if (source == nullptr) return;
+    const float e =
+        (high + (-0.5039370059967041f)) * 1.984375f + static_cast<float>(low) * 0.00012206999963382259f;
     float bend;
     if (e > 0.0f)
         bend = static_cast<float>(e * (source->mRangeMax + source->mRangeMax * 0.00012208521548040532));
@@ -218,38 +177,28 @@ void PitchBendRoutine(TModuleMem* mem, std::int32_t low, float high)
     mem->SetOutputAndSend(0, bend, 0);
 }
 
-void ProgramChangeRoutine(TModuleMem* mem, std::int32_t program)
-{
-    if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mpSrcVar == nullptr)
-        return;
+void ProgramChangeRoutine(TModuleMem* mem, std::int32_t program) {
+    if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mpSrcVar == nullptr) return;
     TSrcVar* source = mem->mpModule->mpSrcVar;
-    if (static_cast<float>(program) == source->mValue)
-        return;
+    if (static_cast<float>(program) == source->mValue) return;
     mem->SetOutputAndSend(0, MapMidiRange(mem, program), 0);
     source->mValue = static_cast<float>(program);
 }
 
-void ChannelPressureRoutine(TModuleMem* mem, std::int32_t value)
-{
-    if (mem != nullptr)
-        mem->SetOutputAndSend(0, MapMidiRange(mem, value), 0);
+void ChannelPressureRoutine(TModuleMem* mem, std::int32_t value) {
+    if (mem != nullptr) mem->SetOutputAndSend(0, MapMidiRange(mem, value), 0);
 }
 
-void SpreadRoutine(TModuleMem* mem, std::int32_t voice, std::int32_t unison)
-{
-    if (mem == nullptr)
-        return;
+void SpreadRoutine(TModuleMem* mem, std::int32_t voice, std::int32_t unison) {
+    if (mem == nullptr) return;
     const bool poly = mem->mNumVoices > 1;
     const int at = poly ? voice : 0;
-    if (float* index = mem->OutputValue(1, at))
-        *index = static_cast<float>(unison);
+    if (float* index = mem->OutputValue(1, at)) *index = static_cast<float>(unison);
     const float* amount = mem->OutputValue(2, 0);
     const float value = UnisonOffset(amount != nullptr ? *amount : 0.0f, unison);
-    if (float* out = mem->OutputValue(0, at))
-        *out = value;
+    if (float* out = mem->OutputValue(0, at)) *out = value;
     // Sent at that voice only, to every target (also an inactive one).
-    if (mem->mNumLists < 1)
-        return;
+    if (mem->mNumLists < 1) return;
     for (int j = 0; j < mem->mpListLengths[0]; ++j) {
         TModuleMem* target = mem->mpppTargets[0][j];
         if (target != nullptr && voice >= 0 && voice < target->mNumVoices)
@@ -257,30 +206,43 @@ void SpreadRoutine(TModuleMem* mem, std::int32_t voice, std::int32_t unison)
     }
 }
 
-float ApplyRelativeController(float value, float current)
-{
+float ApplyRelativeController(float value, float current) {
     const std::int32_t r = SevenBitOf(value);
     const std::int32_t a = SevenBitOf(current);
     std::int32_t k = a;
     switch (r) {
-    case 65: k = a + 1; break;
-    case 63: k = a - 1; break;
-    case 66: k = a + 3; break;
-    case 62: k = a - 3; break;
-    case 67: k = a + 5; break;
-    case 61: k = a - 5; break;
-    case 64: k = a; break; // no movement
-    default: k = a + 2 * r - 128; break;
+    case 65:
+        k = a + 1;
+        break;
+    case 63:
+        k = a - 1;
+        break;
+    case 66:
+        k = a + 3;
+        break;
+    case 62:
+        k = a - 3;
+        break;
+    case 67:
+        k = a + 5;
+        break;
+    case 61:
+        k = a - 5;
+        break;
+    case 64:
+        k = a;
+        break; // no movement
+    default:
+        k = a + 2 * r - 128;
+        break;
     }
     k = std::clamp(k, 0, 127);
     return std::clamp(static_cast<float>(k) / 127.0f, 0.0f, 1.0f);
 }
 
-void ResetClockModule(TModuleMem* mem, std::int32_t state)
-{
+void ResetClockModule(TModuleMem* mem, std::int32_t state) {
     const TSrcVar* source = SourceOf(mem);
-    if (mem == nullptr)
-        return;
+    if (mem == nullptr) return;
     const float gate = source != nullptr ? source->mRangeMin : 1.0f;
     switch (state) {
     case 2:

@@ -22,9 +22,12 @@ float MapMidiRangeStepped(const TModuleMem* mem, float x);
 // The 7-bit form of a 0..1 value: 0 to 127.
 std::int32_t SevenBitOf(float x);
 
-void NotePitchRoutine(TModuleMem* mem, std::int32_t note, float velocity, std::int32_t voice, std::int32_t unison);
-void OnVelocityRoutine(TModuleMem* mem, std::int32_t note, float velocity, std::int32_t voice, std::int32_t unison);
-void OffVelocityRoutine(TModuleMem* mem, std::int32_t note, float velocity, std::int32_t voice, std::int32_t unison);
+void NotePitchRoutine(TModuleMem* mem, std::int32_t note, float velocity, std::int32_t voice,
+                      std::int32_t unison);
+void OnVelocityRoutine(TModuleMem* mem, std::int32_t note, float velocity, std::int32_t voice,
+                       std::int32_t unison);
+void OffVelocityRoutine(TModuleMem* mem, std::int32_t note, float velocity, std::int32_t voice,
+                        std::int32_t unison);
 void GateRoutine(TModuleMem* mem, std::int32_t note, float velocity, std::int32_t voice, std::int32_t unison);
 void SingleTriggerGateRoutine(TModuleMem* mem, std::int32_t note, float velocity, std::int32_t voice,
                               std::int32_t unison);

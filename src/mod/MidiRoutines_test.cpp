@@ -15,24 +15,20 @@ using proctest::Structure;
 
 namespace {
 
-std::vector<std::pair<int, float>>& Received()
-{
+std::vector<std::pair<int, float>>& Received() {
     static std::vector<std::pair<int, float>> received;
     return received;
 }
-void Receive(TModuleMem*, std::int32_t voice, float value)
-{
+void Receive(TModuleMem*, std::int32_t voice, float value) {
     Received().emplace_back(voice, value);
 }
 
 // A MIDI module of the type with a value source, its memory laid out and one target of 2 voices.
 struct MidiModule {
-    MidiModule(Structure& s, int type, int voices = 0)
-    {
+    MidiModule(Structure& s, int type, int voices = 0) {
         module = s.Add(type);
         module->mpSrcVar = new TSrcVar(module);
-        if (voices > 0)
-            module->mpMem->mNumVoices = voices;
+        if (voices > 0) module->mpMem->mNumVoices = voices;
         module->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap());
         target = s.Add(170);
         target->mpMem->mNumVoices = 2;
@@ -40,8 +36,7 @@ struct MidiModule {
         module->mpMem->AddTarget(0, &Receive, target->mpMem);
         Received().clear();
     }
-    ~MidiModule()
-    {
+    ~MidiModule() {
         delete module->mpSrcVar;
         module->mpSrcVar = nullptr;
     }
@@ -51,8 +46,7 @@ struct MidiModule {
     TSModul* target;
 };
 
-TEST(MidiRoutines, PitchBendCentreGivesZeroAndTheEndsTheRange)
-{
+TEST(MidiRoutines, PitchBendCentreGivesZeroAndTheEndsTheRange) {
     Structure s;
     MidiModule bend(s, 51);
     bend.module->mpSrcVar->mRangeMin = -2.0f;
@@ -66,8 +60,7 @@ TEST(MidiRoutines, PitchBendCentreGivesZeroAndTheEndsTheRange)
     EXPECT_NEAR(bend.Out(), -2.0f, 1e-2f);
 }
 
-TEST(MidiRoutines, SoftTakeoverTakesOnlyValuesThatCrossTheCurrentOne)
-{
+TEST(MidiRoutines, SoftTakeoverTakesOnlyValuesThatCrossTheCurrentOne) {
     Structure s;
     MidiModule cc(s, 57);
     TSrcVar* source = cc.module->mpSrcVar;
@@ -92,8 +85,7 @@ TEST(MidiRoutines, SoftTakeoverTakesOnlyValuesThatCrossTheCurrentOne)
     EXPECT_TRUE(SoftTakeoverCrosses(0.8f, 0.5f, 0.4f));
 }
 
-TEST(MidiRoutines, MonoGateIgnoresTheNoteOffOfAnotherNote)
-{
+TEST(MidiRoutines, MonoGateIgnoresTheNoteOffOfAnotherNote) {
     Structure s;
     MidiModule gate(s, 52, 1);
     GateRoutine(gate.module->mpMem, 60, 1.0f, 3, 0);
@@ -112,8 +104,7 @@ TEST(MidiRoutines, MonoGateIgnoresTheNoteOffOfAnotherNote)
     EXPECT_EQ(Received()[0].first, 1);
 }
 
-TEST(MidiRoutines, SingleTriggerGateOpensOnceAndClosesWithTheLastNote)
-{
+TEST(MidiRoutines, SingleTriggerGateOpensOnceAndClosesWithTheLastNote) {
     Structure s;
     MidiModule gate(s, 53);
     gate.module->ResetRuntimeState();
@@ -129,8 +120,7 @@ TEST(MidiRoutines, SingleTriggerGateOpensOnceAndClosesWithTheLastNote)
     EXPECT_EQ(gate.Out(1), -1.0f);
 }
 
-TEST(MidiRoutines, NotePitchAddsTuneAndTheUnisonSpread)
-{
+TEST(MidiRoutines, NotePitchAddsTuneAndTheUnisonSpread) {
     Structure s;
     MidiModule pitch(s, 50);
     pitch.module->mpSrcVar->mRangeMin = 0.0f;
@@ -145,8 +135,7 @@ TEST(MidiRoutines, NotePitchAddsTuneAndTheUnisonSpread)
     }
 }
 
-TEST(MidiRoutines, RangeMappingsAndRelativeControllers)
-{
+TEST(MidiRoutines, RangeMappingsAndRelativeControllers) {
     Structure s;
     MidiModule cc(s, 57);
     cc.module->mpSrcVar->mRangeMin = -1.0f;
@@ -167,8 +156,9 @@ TEST(MidiRoutines, RangeMappingsAndRelativeControllers)
     struct Case {
         int incoming, current, result;
     };
-    const Case cases[] = {{65, 60, 61}, {63, 60, 59}, {66, 60, 63}, {62, 60, 57}, {67, 60, 65},
-                          {61, 60, 55}, {64, 60, 60}, {70, 60, 72}, {50, 60, 32}, {70, 125, 127}, {0, 10, 0}};
+    const Case cases[] = {{65, 60, 61}, {63, 60, 59},   {66, 60, 63}, {62, 60, 57},
+                          {67, 60, 65}, {61, 60, 55},   {64, 60, 60}, {70, 60, 72},
+                          {50, 60, 32}, {70, 125, 127}, {0, 10, 0}};
     for (const Case& c : cases) {
         const float result = ApplyRelativeController(c.incoming / 127.0f, c.current / 127.0f);
         EXPECT_EQ(SevenBitOf(result), c.result) << c.incoming << " " << c.current;

@@ -13,13 +13,11 @@ constexpr int kMixerType = 156;
 constexpr int kStereoMixerType = 157;
 constexpr int kGIOPTestType = 502;
 
-TInPort* InputAt(TSModul& module, int index)
-{
+TInPort* InputAt(TSModul& module, int index) {
     return index >= 0 && index < module.mNumInPorts ? module.mppInPort[index] : nullptr;
 }
 
-TOutPort* OutputAt(TSModul& module, int index)
-{
+TOutPort* OutputAt(TSModul& module, int index) {
     return index >= 0 && index < module.mNumOutPorts ? module.mppOutPort[index] : nullptr;
 }
 
@@ -28,55 +26,45 @@ TOutPort* OutputAt(TSModul& module, int index)
 // ---------------------------------------------------------------------------------------------
 // Mixer
 
-MixerDef::MixerDef() : GIOPModuleDefinition(static_cast<ModuleTypeId>(kMixerType))
-{
+MixerDef::MixerDef() : GIOPModuleDefinition(static_cast<ModuleTypeId>(kMixerType)) {
     AddFixedOut(0, false, false);
     AddInBlockPort(0, false, false);
     AddInBlockPort(1, false, false);
     FinishConstruction();
 }
 
-std::int32_t MixerDef::GetInPortEventId(int index) const
-{
+std::int32_t MixerDef::GetInPortEventId(int index) const {
     return GetInPortDefinition(index).GetEventId() + index / 2;
 }
 
-void MixerDef::OnInPortChanged(TSModul& module, int index) const
-{
+void MixerDef::OnInPortChanged(TSModul& module, int index) const {
     if (TInPort* port = InputAt(module, index))
         port->mSlot = index % 2 == 1 ? (index - 1) / 2 : GetInPortEventId(index);
 }
 
-void MixerDef::OnOutPortChanged(TSModul& module, int index) const
-{
-    if (TOutPort* port = OutputAt(module, index))
-        port->mSlot = module.mNumInPorts / 2;
+void MixerDef::OnOutPortChanged(TSModul& module, int index) const {
+    if (TOutPort* port = OutputAt(module, index)) port->mSlot = module.mNumInPorts / 2;
 }
 
-void MixerDef::SetMemorySizes(TModuleMem& mem) const
-{
-    if (mem.mpModule == nullptr)
-        return;
+void MixerDef::SetMemorySizes(TModuleMem& mem) const {
+    if (mem.mpModule == nullptr) return;
     const int groups = mem.mpModule->mNumInPorts / 2;
     mem.mNumInputs = groups;
     mem.mNumOutputs = groups + 1;
 }
 
-bool MixerDef::InputCountChanged(const TSModul& module) const
-{
+bool MixerDef::InputCountChanged(const TSModul& module) const {
     return module.mpMem != nullptr && module.mpMem->mNumInputs != module.mNumInPorts / 2;
 }
 
-bool MixerDef::OutputCountChanged(const TSModul& module) const
-{
+bool MixerDef::OutputCountChanged(const TSModul& module) const {
     return module.mpMem != nullptr && module.mpMem->mNumOutputs != module.mNumInPorts / 2 + 1;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Stereo Mixer
 
-StereoMixerDef::StereoMixerDef() : GIOPModuleDefinition(static_cast<ModuleTypeId>(kStereoMixerType))
-{
+StereoMixerDef::StereoMixerDef() : GIOPModuleDefinition(static_cast<ModuleTypeId>(kStereoMixerType)) {
     AddFixedOut(0, false, false);
     AddFixedOut(1, false, false);
     AddInBlockPort(0, false, false);
@@ -85,41 +73,34 @@ StereoMixerDef::StereoMixerDef() : GIOPModuleDefinition(static_cast<ModuleTypeId
     FinishConstruction();
 }
 
-std::int32_t StereoMixerDef::GetInPortEventId(int index) const
-{
+std::int32_t StereoMixerDef::GetInPortEventId(int index) const {
     return GetInPortDefinition(index).GetEventId() + index / 3;
 }
 
-void StereoMixerDef::OnInPortChanged(TSModul& module, int index) const
-{
+void StereoMixerDef::OnInPortChanged(TSModul& module, int index) const {
     if (TInPort* port = InputAt(module, index))
         port->mSlot = index % 3 == 2 ? (index - 2) / 3 : GetInPortEventId(index);
 }
 
-void StereoMixerDef::SetMemorySizes(TModuleMem& mem) const
-{
-    if (mem.mpModule == nullptr)
-        return;
+void StereoMixerDef::SetMemorySizes(TModuleMem& mem) const {
+    if (mem.mpModule == nullptr) return;
     const int groups = mem.mpModule->mNumInPorts / 3;
     mem.mNumInputs = groups;
     mem.mNumOutputs = 4 * groups + 2;
 }
 
-bool StereoMixerDef::InputCountChanged(const TSModul& module) const
-{
+bool StereoMixerDef::InputCountChanged(const TSModul& module) const {
     return module.mpMem != nullptr && module.mpMem->mNumInputs != module.mNumInPorts / 3;
 }
 
-bool StereoMixerDef::OutputCountChanged(const TSModul& module) const
-{
+bool StereoMixerDef::OutputCountChanged(const TSModul& module) const {
     return module.mpMem != nullptr && module.mpMem->mNumOutputs != 4 * (module.mNumInPorts / 3) + 2;
 }
 
 // ---------------------------------------------------------------------------------------------
 // GIOPTest
 
-GIOPTestDef::GIOPTestDef() : GIOPModuleDefinition(static_cast<ModuleTypeId>(kGIOPTestType))
-{
+GIOPTestDef::GIOPTestDef() : GIOPModuleDefinition(static_cast<ModuleTypeId>(kGIOPTestType)) {
     AddFixedIn(0, false, false);
     AddFixedIn(1, true, false);
     AddFixedIn(2, false, false);

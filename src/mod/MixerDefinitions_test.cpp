@@ -18,16 +18,14 @@ namespace {
 
 using proctest::Structure;
 
-TEST(MixerDefinitions, RegistryHoldsThem)
-{
+TEST(MixerDefinitions, RegistryHoldsThem) {
     const ModuleDefinitionRegistry& registry = ModuleDefinitionRegistry::Get();
     EXPECT_NE(dynamic_cast<const MODDEFS::MixerDef*>(registry.GetDefinition(156)), nullptr);
     EXPECT_NE(dynamic_cast<const MODDEFS::StereoMixerDef*>(registry.GetDefinition(157)), nullptr);
     EXPECT_NE(dynamic_cast<const MODDEFS::GIOPTestDef*>(registry.GetDefinition(502)), nullptr);
 }
 
-TEST(MixerDefinitions, MixerWithThreeGroups)
-{
+TEST(MixerDefinitions, MixerWithThreeGroups) {
     Structure s;
     TSModul* mixer = s.AddGrowing(156, 6);
     const ModuleDefinition& def = *mixer->GetDefinition();
@@ -49,8 +47,7 @@ TEST(MixerDefinitions, MixerWithThreeGroups)
     EXPECT_EQ(static_cast<const GIOPModuleDefinition&>(def).MaxBlockCount(*mixer), 20);
 }
 
-TEST(MixerDefinitions, StereoMixerWithTwoGroups)
-{
+TEST(MixerDefinitions, StereoMixerWithTwoGroups) {
     Structure s;
     TSModul* mixer = s.AddGrowing(157, 6);
     const ModuleDefinition& def = *mixer->GetDefinition();
@@ -67,7 +64,8 @@ TEST(MixerDefinitions, StereoMixerWithTwoGroups)
     EXPECT_EQ(mem.mNumOutputs, 10);
     EXPECT_EQ(static_cast<const GIOPModuleDefinition&>(def).MaxBlockCount(*mixer), 13);
 
-    const auto& giop = static_cast<const GIOPModuleDefinition&>(*ModuleDefinitionRegistry::Get().GetDefinition(502));
+    const auto& giop =
+        static_cast<const GIOPModuleDefinition&>(*ModuleDefinitionRegistry::Get().GetDefinition(502));
     EXPECT_TRUE(giop.HasVariableSignalKind());
     EXPECT_EQ(giop.MaxBlockCount(*mixer), 9);
 }
@@ -75,8 +73,7 @@ TEST(MixerDefinitions, StereoMixerWithTwoGroups)
 // A mixer built and laid out by the model gets its routines from the choosers and dispatchers: the
 // level inputs are event inputs with the channel's id, the audio routine is the member for its
 // channel count.
-TEST(MixerDefinitions, LaidOutMixerIsServedByTheChoosers)
-{
+TEST(MixerDefinitions, LaidOutMixerIsServedByTheChoosers) {
     for (int voices : {1, 4}) {
         Structure s(voices);
         // As a loaded module: its ports first, then its voice memory.
@@ -105,15 +102,13 @@ TEST(MixerDefinitions, LaidOutMixerIsServedByTheChoosers)
     }
 }
 
-std::string NotValidText()
-{
+std::string NotValidText() {
     return TMessageText(20003).Compose().GetText();
 }
 
 // Stored port counts are checked before the port records are read: a growing side that is not
 // made of whole groups, or more than 40 ports, is a damaged file.
-TEST(MixerDefinitions, StoredPortCountsMustBeWholeGroups)
-{
+TEST(MixerDefinitions, StoredPortCountsMustBeWholeGroups) {
     struct Case {
         int type;
         int inputs;
@@ -121,10 +116,10 @@ TEST(MixerDefinitions, StoredPortCountsMustBeWholeGroups)
         bool accepted;
     };
     const Case cases[] = {
-        {157, 6, 2, true},   {157, 39, 2, true},  {157, 4, 2, false},  {157, 42, 2, false},
-        {157, 0, 2, true},   {156, 40, 1, true},  {156, 5, 1, false},  {156, 2, 1, true},
-        {110, 7, 1, true},   {110, 41, 1, false}, {502, 7, 5, true},   {502, 11, 8, true},
-        {502, 11, 5, false}, {502, 8, 5, false},  {502, 7, 6, false},  {502, 7, 0, true},
+        {157, 6, 2, true},   {157, 39, 2, true},  {157, 4, 2, false}, {157, 42, 2, false},
+        {157, 0, 2, true},   {156, 40, 1, true},  {156, 5, 1, false}, {156, 2, 1, true},
+        {110, 7, 1, true},   {110, 41, 1, false}, {502, 7, 5, true},  {502, 11, 8, true},
+        {502, 11, 5, false}, {502, 8, 5, false},  {502, 7, 6, false}, {502, 7, 0, true},
     };
     for (const Case& c : cases) {
         Structure s;

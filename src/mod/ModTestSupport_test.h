@@ -21,8 +21,7 @@ namespace modtest {
 // A main controller that records the calls of the model.
 class RecordingTessorn : public TTessorn {
 public:
-    void CallBridgeDevice(int32_t direction, int32_t channel, int32_t free) override
-    {
+    void CallBridgeDevice(int32_t direction, int32_t channel, int32_t free) override {
         bridgeCalls.emplace_back(direction, channel, free);
     }
     void InPortRenamed(TInPort* port) override { inRenames.push_back(port); }
@@ -34,8 +33,7 @@ public:
 };
 
 // A module of the type, set up from its type data, not in any structure.
-inline std::unique_ptr<TSModul> MakeLoose(TEnsemble* ensemble, TSModul* parent, int type)
-{
+inline std::unique_ptr<TSModul> MakeLoose(TEnsemble* ensemble, TSModul* parent, int type) {
     auto module = std::make_unique<TSModul>(ensemble, parent);
     module->mType = type;
     module->AllocatePortArrays();
@@ -45,8 +43,7 @@ inline std::unique_ptr<TSModul> MakeLoose(TEnsemble* ensemble, TSModul* parent, 
 
 // Takes every instrument of the tree to the ensemble's deferred-release list, as the removal of a
 // module does before the module is deleted.
-inline void QueueInstruments(TSModul* module)
-{
+inline void QueueInstruments(TSModul* module) {
     for (int i = 0; module->mppChild != nullptr && i < module->mNumChildren; ++i) {
         if (module->mppChild[i] != nullptr) {
             QueueInstruments(module->mppChild[i]);
@@ -57,22 +54,19 @@ inline void QueueInstruments(TSModul* module)
 
 class Tree {
 public:
-    Tree()
-    {
+    Tree() {
         ensemble.mpTessorn = &controller;
         top = MakeLoose(&ensemble, nullptr, MT_Instrument);
         ensemble.mpTopModule = top.get();
     }
-    ~Tree()
-    {
+    ~Tree() {
         QueueInstruments(top.get());
         top.reset();
     }
 
     // A child of the type, set up from its type data and inserted; Sends and Receives enter the
     // instrument's lists.
-    TSModul* Add(TSModul* parent, int type, int terminalIndex = 0)
-    {
+    TSModul* Add(TSModul* parent, int type, int terminalIndex = 0) {
         TSModul* module = new TSModul(&ensemble, parent);
         module->mType = type;
         module->mTerminalIndex = terminalIndex;
@@ -89,8 +83,7 @@ public:
     TSModul* Add(int type) { return Add(top.get(), type); }
 
     // Takes a child out of its structure and deletes it.
-    void Remove(TSModul* module)
-    {
+    void Remove(TSModul* module) {
         TSModul* parent = module->mpParent;
         const int index = parent->IndexOfChild(module);
         for (int i = index + 1; i < parent->mNumChildren; ++i) {
@@ -109,27 +102,23 @@ public:
 
     // A new input of the structure with its In terminal inside; like the terminals, a polyphonic
     // event port until signal kinds are resolved.
-    TInPort* AddStructureInput(TSModul* structure)
-    {
+    TInPort* AddStructureInput(TSModul* structure) {
         TInPort* port = structure->AddInPort();
         port->mKind = PK_PolyEvent;
         Add(structure, MT_In, port->GetIndex());
         return port;
     }
-    TOutPort* AddStructureOutput(TSModul* structure)
-    {
+    TOutPort* AddStructureOutput(TSModul* structure) {
         TOutPort* port = structure->AddOutPort();
         port->mKind = PK_PolyEvent;
         Add(structure, MT_Out, port->GetIndex());
         return port;
     }
     // The terminal inside the structure that stands for its port.
-    static TSModul* InTerminal(TSModul* structure, int index)
-    {
+    static TSModul* InTerminal(TSModul* structure, int index) {
         return structure->mppChild[structure->FindTerminalChild(MT_In, index)];
     }
-    static TSModul* OutTerminal(TSModul* structure, int index)
-    {
+    static TSModul* OutTerminal(TSModul* structure, int index) {
         return structure->mppChild[structure->FindTerminalChild(MT_Out, index)];
     }
 
@@ -138,12 +127,10 @@ public:
     std::unique_ptr<TSModul> top;
 };
 
-inline TInPort* In(TSModul* module, int i = 0)
-{
+inline TInPort* In(TSModul* module, int i = 0) {
     return module->mppInPort[i];
 }
-inline TOutPort* Out(TSModul* module, int i = 0)
-{
+inline TOutPort* Out(TSModul* module, int i = 0) {
     return module->mppOutPort[i];
 }
 

@@ -23,8 +23,7 @@ namespace {
 // Message shown when a structure holds its 128 children.
 constexpr unsigned kMsgTooManyModules = 20040;
 
-std::string FullStructureText()
-{
+std::string FullStructureText() {
     TMessageText message(kMsgTooManyModules);
     message.SetArg(1, TStr("%d", TSModul::kMaxChildren));
     const TStr text = message.Compose();
@@ -33,9 +32,7 @@ std::string FullStructureText()
 
 // Runs a command's work without history: record hook, Do, discard hook. When Do fails the command
 // is reverted and discarded as the undo manager would, and the failure is passed on.
-template <class Command>
-void RunAtOnce(Command& command)
-{
+template <class Command> void RunAtOnce(Command& command) {
     command.OnRecord();
     try {
         command.Do();
@@ -51,8 +48,7 @@ void RunAtOnce(Command& command)
 }
 
 // The modules of the tree, children before their parents.
-std::vector<TSModul*> BottomUp(TSModul* root)
-{
+std::vector<TSModul*> BottomUp(TSModul* root) {
     std::vector<TSModul*> order;
     ForEachInTree(root, [&order](TSModul& module) { order.push_back(&module); });
     std::reverse(order.begin(), order.end());
@@ -64,57 +60,45 @@ std::vector<TSModul*> BottomUp(TSModul* root)
 // ---------------------------------------------------------------------------------------------
 // Module creation and deletion
 
-ModulCreateCommand::ModulCreateCommand(TSModul* module) : mpModule(module)
-{
+ModulCreateCommand::ModulCreateCommand(TSModul* module) : mpModule(module) {
     SetName("New Modul");
     AddUpdateFlags(UpdateFlag::Browser);
-    if (module != nullptr && module->mType == MT_Instrument)
-        AddUpdateFlags(UpdateFlag::Snapshots);
+    if (module != nullptr && module->mType == MT_Instrument) AddUpdateFlags(UpdateFlag::Snapshots);
 }
 
-ModulCreateCommand::~ModulCreateCommand()
-{
+ModulCreateCommand::~ModulCreateCommand() {
     ReleaseModule();
 }
 
-void ModulCreateCommand::Insert()
-{
+void ModulCreateCommand::Insert() {
     TSModul* module = mpModule;
-    if (module == nullptr)
-        return;
+    if (module == nullptr) return;
     TSModul* parent = module->mpParent;
-    if (parent == nullptr)
-        throw std::logic_error("The module has no structure to go into.");
+    if (parent == nullptr) throw std::logic_error("The module has no structure to go into.");
     if (parent->IndexOfChild(module) < 0 && parent->InsertIntoParent(module) == nullptr)
         throw std::logic_error(FullStructureText());
     mOwnsModule = false;
 }
 
-void ModulCreateCommand::TakeOut()
-{
+void ModulCreateCommand::TakeOut() {
     TSModul* module = mpModule;
-    if (module == nullptr)
-        return;
+    if (module == nullptr) return;
     mOwnsModule = true;
     if (module->mpParent != nullptr && module->mpParent->IndexOfChild(module) >= 0)
         module->mpParent->DetachChild(module);
     module->mFlags0 |= TSModul::kF0Inactive;
 }
 
-void ModulCreateCommand::ReleaseModule()
-{
-    if (mpModule == nullptr || !mOwnsModule)
-        return;
+void ModulCreateCommand::ReleaseModule() {
+    if (mpModule == nullptr || !mOwnsModule) return;
     TSModul* module = mpModule;
     mpModule = nullptr;
     mOwnsModule = false;
     ReleaseDetachedModule(module);
 }
 
-void ReleaseDetachedModule(TSModul* module)
-{
-    if (module == nullptr)
-        return;
+void ReleaseDetachedModule(TSModul* module) {
+    if (module == nullptr) return;
     TEnsemble* ensemble = module->mpEnsemble;
     if (ensemble != nullptr) {
         ensemble->ForgetModuleTree(module);
@@ -135,31 +119,27 @@ void ReleaseDetachedModule(TSModul* module)
     delete module;
 }
 
-ModulDeleteCommand::ModulDeleteCommand(TSModul* module) : ModulCreateCommand(module)
-{
+ModulDeleteCommand::ModulDeleteCommand(TSModul* module) : ModulCreateCommand(module) {
     SetName("Delete Modul");
 }
 
-int ModulDeleteCommand::doDelete(TEnsemble* ensemble, TSModul* module, bool undoable)
-{
+int ModulDeleteCommand::doDelete(TEnsemble* ensemble, TSModul* module, bool undoable) {
     if (module == nullptr || module->mpParent == nullptr || module->mpParent->IndexOfChild(module) < 0)
         return 0;
-    if (ensemble == nullptr)
-        undoable = false;
+    if (ensemble == nullptr) undoable = false;
     // One step of the history for the whole deletion (an inner group when the caller opened one).
     std::optional<UndoGroup> group;
-    if (undoable)
-        group.emplace(ensemble->GetUndoManager(), "Delete Modul");
+    if (undoable) group.emplace(ensemble->GetUndoManager(), "Delete Modul");
 
     // 1. The children, last first, each with everything below it.
     if (module->mNumChildren > 0 && module->mppChild == nullptr) {
-        QX::GP::debugPrintf("ModulDeleteCommand::doDelete: try to delete incomplete Module - pMod->mNumChildren > 0 "
-                            "but pMod->mppChild == NULL !!!\n");
+        QX::GP::debugPrintf(
+            "ModulDeleteCommand::doDelete: try to delete incomplete Module - pMod->mNumChildren > 0 "
+            "but pMod->mppChild == NULL !!!\n");
         module->mNumChildren = 0;
     }
     for (int i = module->mNumChildren - 1; i >= 0; --i) {
-        if (i >= module->mNumChildren)
-            continue;
+        if (i >= module->mNumChildren) continue;
         TSModul* child = module->mppChild[i];
         if (child == nullptr) {
             QX::GP::debugPrintf("ModulDeleteCommand::doDelete: try to delete incomplete Module - "
@@ -171,34 +151,33 @@ int ModulDeleteCommand::doDelete(TEnsemble* ensemble, TSModul* module, bool undo
 
     // 2. The wires of the inputs, last first; a deletion may remove growing inputs.
     if (module->mNumInPorts > 0 && module->mppInPort == nullptr) {
-        QX::GP::debugPrintf("ModulDeleteCommand::doDelete: try to delete incomplete Module - pMod->mNumInPorts > 0 "
-                            "but pMod->mppInPort == NULL !!!\n");
+        QX::GP::debugPrintf(
+            "ModulDeleteCommand::doDelete: try to delete incomplete Module - pMod->mNumInPorts > 0 "
+            "but pMod->mppInPort == NULL !!!\n");
         module->mNumInPorts = 0;
     }
     for (int i = module->mNumInPorts - 1; i >= 0; --i) {
         i = std::min(i, module->mNumInPorts - 1);
-        if (i < 0)
-            break;
+        if (i < 0) break;
         TInPort* input = module->mppInPort[i];
         if (input == nullptr) {
             QX::GP::debugPrintf("ModulDeleteCommand::doDelete: try to delete incomplete Module - "
                                 "pMod->mppInPort[iInPorts] == NULL !!!\n");
             continue;
         }
-        if (input->mpSource != nullptr)
-            DeleteWireAndFreePorts(ensemble, input, input->mpSource, undoable);
+        if (input->mpSource != nullptr) DeleteWireAndFreePorts(ensemble, input, input->mpSource, undoable);
     }
 
     // 3. The wires of the outputs, last output and last connection first.
     if (module->mNumOutPorts > 0 && module->mppOutPort == nullptr) {
-        QX::GP::debugPrintf("ModulDeleteCommand::doDelete: try to delete incomplete Module - pMod->mNumOutPorts > 0 "
-                            "but pMod->mppOutPort == NULL !!!\n");
+        QX::GP::debugPrintf(
+            "ModulDeleteCommand::doDelete: try to delete incomplete Module - pMod->mNumOutPorts > 0 "
+            "but pMod->mppOutPort == NULL !!!\n");
         module->mNumOutPorts = 0;
     }
     for (int i = module->mNumOutPorts - 1; i >= 0; --i) {
         i = std::min(i, module->mNumOutPorts - 1);
-        if (i < 0)
-            break;
+        if (i < 0) break;
         TOutPort* output = module->mppOutPort[i];
         if (output == nullptr) {
             QX::GP::debugPrintf("ModulDeleteCommand::doDelete: try to delete incomplete Module - "
@@ -207,8 +186,7 @@ int ModulDeleteCommand::doDelete(TEnsemble* ensemble, TSModul* module, bool undo
         }
         for (int c = output->GetNumConnections() - 1; c >= 0; --c) {
             c = std::min(c, output->GetNumConnections() - 1);
-            if (c < 0)
-                break;
+            if (c < 0) break;
             if (TInPort* input = output->GetConnection(c))
                 DeleteWireAndFreePorts(ensemble, input, output, undoable);
         }
@@ -244,8 +222,7 @@ int ModulDeleteCommand::doDelete(TEnsemble* ensemble, TSModul* module, bool undo
     if (parentOutput != nullptr) {
         for (int c = parentOutput->GetNumConnections() - 1; c >= 0; --c) {
             c = std::min(c, parentOutput->GetNumConnections() - 1);
-            if (c < 0)
-                break;
+            if (c < 0) break;
             if (TInPort* input = parentOutput->GetConnection(c))
                 DeleteWireAndFreePorts(ensemble, input, parentOutput, undoable);
         }
@@ -257,33 +234,26 @@ int ModulDeleteCommand::doDelete(TEnsemble* ensemble, TSModul* module, bool undo
 // Processing
 
 ModulAudioEnQueueCommand::ModulAudioEnQueueCommand(TSModul* module, bool requestRebuild)
-    : mpModule(module), mRequestRebuild(requestRebuild)
-{
+    : mpModule(module), mRequestRebuild(requestRebuild) {
     SetName("Audio Function EnQueue");
     AddUpdateFlags(UpdateFlag::Processing | UpdateFlag::Browser);
 }
 
-void ModulAudioEnQueueCommand::Dequeue()
-{
-    if (mpModule == nullptr)
-        return;
+void ModulAudioEnQueueCommand::Dequeue() {
+    if (mpModule == nullptr) return;
     IAudioProcessing* controller = GetAudioProcessing(mpModule->mpEnsemble);
-    if (controller == nullptr)
-        return;
+    if (controller == nullptr) return;
     TModuleMem* last = nullptr;
     ForEachInTree(mpModule, [&](TSModul& module) {
-        if (module.mpMem == nullptr)
-            return;
+        if (module.mpMem == nullptr) return;
         controller->RemoveModule(module.mpMem, false);
         last = module.mpMem;
     });
     // The controller takes a rebuild request with a removal; the last one carries it.
-    if (mRequestRebuild && last != nullptr)
-        controller->RemoveModule(last, true);
+    if (mRequestRebuild && last != nullptr) controller->RemoveModule(last, true);
 }
 
 ModulAudioDeQueueCommand::ModulAudioDeQueueCommand(TSModul* module, bool requestRebuild)
-    : ModulAudioEnQueueCommand(module, requestRebuild)
-{
+    : ModulAudioEnQueueCommand(module, requestRebuild) {
     SetName("Audio Function DeQueue");
 }

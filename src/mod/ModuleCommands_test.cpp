@@ -13,8 +13,7 @@ using modtest::Out;
 
 namespace {
 
-TEST(ModuleCommands, CreateAndDeleteAreUndoneAndRedone)
-{
+TEST(ModuleCommands, CreateAndDeleteAreUndoneAndRedone) {
     EditStructure s;
     TSModul* top = s.top.get();
     TSModul* fader = s.Create(MT_Fader);
@@ -43,8 +42,7 @@ TEST(ModuleCommands, CreateAndDeleteAreUndoneAndRedone)
     EXPECT_EQ(top->mNumChildren, 1);
 }
 
-TEST(ModuleCommands, DeletingAMacroGoesInnermostFirstAndOneUndoRestoresIt)
-{
+TEST(ModuleCommands, DeletingAMacroGoesInnermostFirstAndOneUndoRestoresIt) {
     EditStructure s(4);
     TSModul* top = s.top.get();
     TSModul* macro = s.Create(MT_Macro);
@@ -85,8 +83,7 @@ TEST(ModuleCommands, DeletingAMacroGoesInnermostFirstAndOneUndoRestoresIt)
     EXPECT_EQ(In(noise)->mpSource, Out(constant));
 }
 
-TEST(ModuleCommands, TheStepLimitDropsTheOldestStepsAndTheirModules)
-{
+TEST(ModuleCommands, TheStepLimitDropsTheOldestStepsAndTheirModules) {
     EditStructure s;
     s.undo().SetLimit(3);
     TSModul* top = s.top.get();
@@ -116,8 +113,7 @@ TEST(ModuleCommands, TheStepLimitDropsTheOldestStepsAndTheirModules)
     EXPECT_EQ(s.ensemble.CountPendingInstruments(), pendingBefore + 2);
 }
 
-TEST(ModuleCommands, UpdateFlagsAndTheRefreshTheyCause)
-{
+TEST(ModuleCommands, UpdateFlagsAndTheRefreshTheyCause) {
     EditStructure s(2);
     TSModul* top = s.top.get();
     TSModul* constant = top->CreateModule(MT_Constant);
@@ -166,8 +162,7 @@ TEST(ModuleCommands, UpdateFlagsAndTheRefreshTheyCause)
     EXPECT_EQ(s.listener.processing, 0);
 }
 
-TEST(ModuleCommands, ADiscardedCommandDeletesOnlyAModuleItOwns)
-{
+TEST(ModuleCommands, ADiscardedCommandDeletesOnlyAModuleItOwns) {
     EditStructure s;
     TSModul* top = s.top.get();
     TSModul* kept = top->CreateModule(MT_Constant);
@@ -193,8 +188,7 @@ TEST(ModuleCommands, ADiscardedCommandDeletesOnlyAModuleItOwns)
     EXPECT_EQ(s.ensemble.CountPendingObjects(TPendingRelease::Kind::HeapBlock), heapBlocks + 1);
 }
 
-TEST(ModuleCommands, AnInstrumentsDataWaitsForReleaseAfterItsModuleGoes)
-{
+TEST(ModuleCommands, AnInstrumentsDataWaitsForReleaseAfterItsModuleGoes) {
     EditStructure s;
     TSModul* instrument = s.Create(MT_Instrument);
     TInstr* data = instrument->mpInstr;
@@ -207,8 +201,7 @@ TEST(ModuleCommands, AnInstrumentsDataWaitsForReleaseAfterItsModuleGoes)
     EXPECT_EQ(s.ensemble.GetMidiListenerCount(0), 1); // only the top instrument listens
 }
 
-TEST(ModuleCommands, DetachingAChildKeepsTheStoredSourceIndicesOfTheLaterOnes)
-{
+TEST(ModuleCommands, DetachingAChildKeepsTheStoredSourceIndicesOfTheLaterOnes) {
     EditStructure s;
     TSModul* top = s.top.get();
     for (int i = 0; i < 5; ++i)
@@ -227,8 +220,7 @@ TEST(ModuleCommands, DetachingAChildKeepsTheStoredSourceIndicesOfTheLaterOnes)
     EXPECT_EQ(In(target)->mpSource, nullptr);
 }
 
-TEST(ModuleCommands, DeletingAnInTerminalDeletesTheWireOfItsPort)
-{
+TEST(ModuleCommands, DeletingAnInTerminalDeletesTheWireOfItsPort) {
     EditStructure s;
     TSModul* top = s.top.get();
     TSModul* constant = s.Create(MT_Constant);
@@ -250,8 +242,7 @@ TEST(ModuleCommands, DeletingAnInTerminalDeletesTheWireOfItsPort)
     EXPECT_EQ(top->mNumChildren, 2);
 }
 
-TEST(ModuleCommands, TheEnsembleForgetsAModuleThatLeavesTheTree)
-{
+TEST(ModuleCommands, TheEnsembleForgetsAModuleThatLeavesTheTree) {
     EditStructure s;
     TSModul* player = s.Create(MT_AudioIn);
     EXPECT_EQ(s.ensemble.GetPlayerModule(), player);
@@ -261,8 +252,7 @@ TEST(ModuleCommands, TheEnsembleForgetsAModuleThatLeavesTheTree)
     EXPECT_EQ(s.ensemble.GetPlayerModule(), player);
 }
 
-TEST(ModuleCommands, DequeueTakesTheTreeOutOfProcessing)
-{
+TEST(ModuleCommands, DequeueTakesTheTreeOutOfProcessing) {
     EditStructure s;
     TSModul* macro = s.Create(MT_Macro);
     TSModul* a = s.Create(macro, 204);
@@ -277,8 +267,7 @@ TEST(ModuleCommands, DequeueTakesTheTreeOutOfProcessing)
     EXPECT_EQ(s.undo().GetUndoName(), "Audio Function DeQueue");
 }
 
-TEST(ModuleCommands, DeletingATopModuleOrANonChildIsRefused)
-{
+TEST(ModuleCommands, DeletingATopModuleOrANonChildIsRefused) {
     EditStructure s;
     EXPECT_EQ(ModulDeleteCommand::doDelete(&s.ensemble, s.top.get(), true), 0);
     EXPECT_EQ(ModulDeleteCommand::doDelete(&s.ensemble, nullptr, true), 0);

@@ -10,26 +10,20 @@
 
 namespace {
 
-TInPort* InputAt(const TSModul& module, int index)
-{
-    if (module.mppInPort == nullptr || index < 0 || index >= module.mNumInPorts)
-        return nullptr;
+TInPort* InputAt(const TSModul& module, int index) {
+    if (module.mppInPort == nullptr || index < 0 || index >= module.mNumInPorts) return nullptr;
     return module.mppInPort[index];
 }
 
-TOutPort* OutputAt(const TSModul& module, int index)
-{
-    if (module.mppOutPort == nullptr || index < 0 || index >= module.mNumOutPorts)
-        return nullptr;
+TOutPort* OutputAt(const TSModul& module, int index) {
+    if (module.mppOutPort == nullptr || index < 0 || index >= module.mNumOutPorts) return nullptr;
     return module.mppOutPort[index];
 }
 
 // The kind that a port of `kind` takes when its module becomes an audio (event) module; the same
 // kind when it has that nature already.
-PortKind SwitchedKind(PortKind kind, bool toAudio)
-{
-    if (toAudio)
-        return IsEventKind(kind) ? static_cast<PortKind>(kind & ~kPortKindEventBit) : kind;
+PortKind SwitchedKind(PortKind kind, bool toAudio) {
+    if (toAudio) return IsEventKind(kind) ? static_cast<PortKind>(kind & ~kPortKindEventBit) : kind;
     return IsAudioKind(kind) ? static_cast<PortKind>(kind | kPortKindEventBit) : kind;
 }
 
@@ -39,101 +33,85 @@ ModuleDefinition::ModuleDefinition(ModuleTypeId typeId) : mTypeId(typeId) {}
 
 ModuleDefinition::~ModuleDefinition() = default;
 
-const TInPortData* ModuleDefinition::InRecord(int k) const
-{
+const TInPortData* ModuleDefinition::InRecord(int k) const {
     const TModDat* data = ::GetModDat(mTypeId);
     const TInPortData* record = data != nullptr ? data->inPorts->At(k) : nullptr;
     if (record == nullptr)
-        throw std::out_of_range("type " + std::to_string(mTypeId) + " has no input record " + std::to_string(k));
+        throw std::out_of_range("type " + std::to_string(mTypeId) + " has no input record " +
+                                std::to_string(k));
     return record;
 }
 
-const TOutPortData* ModuleDefinition::OutRecord(int k) const
-{
+const TOutPortData* ModuleDefinition::OutRecord(int k) const {
     const TModDat* data = ::GetModDat(mTypeId);
     const TOutPortData* record = data != nullptr ? data->outPorts->At(k) : nullptr;
     if (record == nullptr)
-        throw std::out_of_range("type " + std::to_string(mTypeId) + " has no output record " + std::to_string(k));
+        throw std::out_of_range("type " + std::to_string(mTypeId) + " has no output record " +
+                                std::to_string(k));
     return record;
 }
 
-void ModuleDefinition::AddFixedIn(int k, bool variable, bool followsModule)
-{
+void ModuleDefinition::AddFixedIn(int k, bool variable, bool followsModule) {
     mFixedIn.Add(IPDefinition(InRecord(k), variable, followsModule));
 }
 
-void ModuleDefinition::AddFixedOut(int k, bool variable, bool followsModule)
-{
+void ModuleDefinition::AddFixedOut(int k, bool variable, bool followsModule) {
     mFixedOut.Add(OPDefinition(OutRecord(k), variable, followsModule));
 }
 
 void ModuleDefinition::InitModuleDefaults(TSModul&) const {}
 
-bool ModuleDefinition::AcceptsMode(const TSModul&, int which) const
-{
+bool ModuleDefinition::AcceptsMode(const TSModul&, int which) const {
     return which == 0 || which == 1;
 }
 
-AudioRoutine ModuleDefinition::GetAudioFkt(const TSModul&, int) const
-{
+AudioRoutine ModuleDefinition::GetAudioFkt(const TSModul&, int) const {
     return nullptr;
 }
 
-bool ModuleDefinition::AcceptsStoredPortCounts(const TSModul&, int, int) const
-{
+bool ModuleDefinition::AcceptsStoredPortCounts(const TSModul&, int, int) const {
     return true;
 }
 
-EventRoutine ModuleDefinition::GetEventFkt(const TSModul&, int, int) const
-{
+EventRoutine ModuleDefinition::GetEventFkt(const TSModul&, int, int) const {
     return nullptr;
 }
 
-bool ModuleDefinition::HasVariableSignalKind() const
-{
+bool ModuleDefinition::HasVariableSignalKind() const {
     return false;
 }
 
-bool ModuleDefinition::HasGrowingInputs() const
-{
+bool ModuleDefinition::HasGrowingInputs() const {
     return false;
 }
 
-bool ModuleDefinition::HasGrowingOutputs() const
-{
+bool ModuleDefinition::HasGrowingOutputs() const {
     return false;
 }
 
-const IPDefinition& ModuleDefinition::GetInPortDefinition(int index) const
-{
+const IPDefinition& ModuleDefinition::GetInPortDefinition(int index) const {
     return mFixedIn.At(index);
 }
 
-const OPDefinition& ModuleDefinition::GetOutPortDefinition(int index) const
-{
+const OPDefinition& ModuleDefinition::GetOutPortDefinition(int index) const {
     return mFixedOut.At(index);
 }
 
-bool ModuleDefinition::HasInPortDefinition(int index) const
-{
+bool ModuleDefinition::HasInPortDefinition(int index) const {
     return index >= 0 && (index < mFixedIn.Count() || HasGrowingInputs());
 }
 
-bool ModuleDefinition::HasOutPortDefinition(int index) const
-{
+bool ModuleDefinition::HasOutPortDefinition(int index) const {
     return index >= 0 && (index < mFixedOut.Count() || HasGrowingOutputs());
 }
 
-std::int32_t ModuleDefinition::GetInPortEventId(int index) const
-{
+std::int32_t ModuleDefinition::GetInPortEventId(int index) const {
     return GetInPortDefinition(index).GetEventId();
 }
 
-void ModuleDefinition::OnInPortChanged(TSModul& module, int index) const
-{
+void ModuleDefinition::OnInPortChanged(TSModul& module, int index) const {
     TInPort* input = InputAt(module, index);
-    if (input == nullptr)
-        return;
+    if (input == nullptr) return;
     input->mSlot = IsAudioKind(input->mKind) ? index : GetInPortEventId(index);
 }
 
@@ -141,54 +119,42 @@ void ModuleDefinition::OnOutPortChanged(TSModul&, int) const {}
 
 void ModuleDefinition::SetMemorySizes(TModuleMem&) const {}
 
-int ModuleDefinition::CountPortsOfKind(int index) const
-{
-    if (index < 0)
-        return -1;
+int ModuleDefinition::CountPortsOfKind(int index) const {
+    if (index < 0) return -1;
     int events = 0;
     for (int p = 0; p <= index; ++p)
-        if (IsEventKind(GetOutPortDefinition(p).GetKind()))
-            ++events;
+        if (IsEventKind(GetOutPortDefinition(p).GetKind())) ++events;
     return IsEventKind(GetOutPortDefinition(index).GetKind()) ? events - 1 : -1;
 }
 
-bool ModuleDefinition::EventOutputsChanged(const TSModul& module) const
-{
-    if (module.mpMem == nullptr)
-        return false;
+bool ModuleDefinition::EventOutputsChanged(const TSModul& module) const {
+    if (module.mpMem == nullptr) return false;
     int lists = 0;
     for (int i = 0; i < mFixedOut.Count(); ++i)
-        if (IsEventKind(mFixedOut.At(i).GetKind()))
-            ++lists;
+        if (IsEventKind(mFixedOut.At(i).GetKind())) ++lists;
     // The outputs of the growing block count as event outputs unless the module is an audio module.
-    if (!module.IsAudio())
-        lists += module.mNumOutPorts - mFixedOut.Count();
+    if (!module.IsAudio()) lists += module.mNumOutPorts - mFixedOut.Count();
     return lists != ModuleDefinitionLinks::EventListCount(*module.mpMem);
 }
 
-bool ModuleDefinition::InputCountChanged(const TSModul&) const
-{
+bool ModuleDefinition::InputCountChanged(const TSModul&) const {
     return false;
 }
 
-bool ModuleDefinition::OutputCountChanged(const TSModul&) const
-{
+bool ModuleDefinition::OutputCountChanged(const TSModul&) const {
     return false;
 }
 
-bool ModuleDefinition::UpdatePortStates(TSModul& module, bool toAudio) const
-{
+bool ModuleDefinition::UpdatePortStates(TSModul& module, bool toAudio) const {
     bool changed = false;
     for (int i = 0; i < module.mNumInPorts; ++i) {
-        if (!HasInPortDefinition(i))
-            break;
+        if (!HasInPortDefinition(i)) break;
         const IPDefinition& definition = GetInPortDefinition(i);
         if (definition.IsVariable() && definition.FollowsModuleKind() && SetInPortState(module, toAudio, i))
             changed = true;
     }
     for (int i = 0; i < module.mNumOutPorts; ++i) {
-        if (!HasOutPortDefinition(i))
-            break;
+        if (!HasOutPortDefinition(i)) break;
         const OPDefinition& definition = GetOutPortDefinition(i);
         if (definition.IsVariable() && definition.FollowsModuleKind() && SetOutPortState(module, toAudio, i))
             changed = true;
@@ -196,32 +162,25 @@ bool ModuleDefinition::UpdatePortStates(TSModul& module, bool toAudio) const
     return changed;
 }
 
-bool ModuleDefinition::SetInPortState(TSModul& module, bool toAudio, int index) const
-{
+bool ModuleDefinition::SetInPortState(TSModul& module, bool toAudio, int index) const {
     TInPort* input = InputAt(module, index);
-    if (input == nullptr)
-        return false;
+    if (input == nullptr) return false;
     const PortKind kind = SwitchedKind(input->mKind, toAudio);
-    if (kind == input->mKind)
-        return false;
+    if (kind == input->mKind) return false;
     // The registration is found by the input's event kind, so it is withdrawn before the kind
     // changes.
-    if (toAudio)
-        ModuleDefinitionLinks::WithdrawEventRoutine(*input);
+    if (toAudio) ModuleDefinitionLinks::WithdrawEventRoutine(*input);
     input->mKind = kind;
     OnInPortChanged(module, index);
     input->MarkChanged();
     return true;
 }
 
-bool ModuleDefinition::SetOutPortState(TSModul& module, bool toAudio, int index) const
-{
+bool ModuleDefinition::SetOutPortState(TSModul& module, bool toAudio, int index) const {
     TOutPort* output = OutputAt(module, index);
-    if (output == nullptr)
-        return false;
+    if (output == nullptr) return false;
     const PortKind kind = SwitchedKind(output->mKind, toAudio);
-    if (kind == output->mKind)
-        return false;
+    if (kind == output->mKind) return false;
     output->mKind = kind;
     if (toAudio && module.mpMem != nullptr && ModuleDefinitionLinks::HasEventListLengths(*module.mpMem) &&
         module.mType != MT_Switch && module.mType != MT_Receive && HasOutPortDefinition(index)) {

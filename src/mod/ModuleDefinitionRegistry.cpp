@@ -51,22 +51,20 @@ struct ModuleDefinitionRegistry::BuiltIn {
     MODDEFS::StereoMixerDef stereoMixer;
     MODDEFS::GIOPTestDef giopTest;
 
-    template <class Enter>
-    void EnterAll(Enter enter) const
-    {
+    template <class Enter> void EnterAll(Enter enter) const {
         const ModuleDefinition* all[] = {
-            &invert, &reciprocal, &exponF, &exponA, &logA, &logF, &rectify, &rectifySign, &squareRoot,
-            &divSquare, &sine, &sineCosine, &arcSin, &arcCos, &arcTan, &voiceSpreader, &divide, &subtract,
-            &multadd, &modulo, &compare, &compareEqual, &power, &adder, &mult, &merge, &inTerminal,
-            &outTerminal, &sendTerminal, &receiveTerminal, &toVoice, &fromVoice, &macro, &instrument,
-            &oscSend, &oscReceive, &quantize, &snapValue, &switchDef, &mixer, &stereoMixer, &giopTest};
+            &invert,       &reciprocal,      &exponF,    &exponA,    &logA,       &logF,        &rectify,
+            &rectifySign,  &squareRoot,      &divSquare, &sine,      &sineCosine, &arcSin,      &arcCos,
+            &arcTan,       &voiceSpreader,   &divide,    &subtract,  &multadd,    &modulo,      &compare,
+            &compareEqual, &power,           &adder,     &mult,      &merge,      &inTerminal,  &outTerminal,
+            &sendTerminal, &receiveTerminal, &toVoice,   &fromVoice, &macro,      &instrument,  &oscSend,
+            &oscReceive,   &quantize,        &snapValue, &switchDef, &mixer,      &stereoMixer, &giopTest};
         for (const ModuleDefinition* definition : all)
             enter(*definition);
     }
 };
 
-ModuleDefinitionRegistry::ModuleDefinitionRegistry() : mpBuiltIn(std::make_unique<BuiltIn>())
-{
+ModuleDefinitionRegistry::ModuleDefinitionRegistry() : mpBuiltIn(std::make_unique<BuiltIn>()) {
     mpBuiltIn->EnterAll([this](const ModuleDefinition& definition) { Enter(definition); });
 }
 
@@ -74,15 +72,12 @@ ModuleDefinitionRegistry::ModuleDefinitionRegistry(Empty) {}
 
 ModuleDefinitionRegistry::~ModuleDefinitionRegistry() = default;
 
-const ModuleDefinition* ModuleDefinitionRegistry::GetDefinition(int typeId) const
-{
-    if (typeId < kFirstTypeId || typeId > kLastTypeId)
-        return nullptr;
+const ModuleDefinition* ModuleDefinitionRegistry::GetDefinition(int typeId) const {
+    if (typeId < kFirstTypeId || typeId > kLastTypeId) return nullptr;
     return mTable[static_cast<std::size_t>(typeId - kFirstTypeId)];
 }
 
-void ModuleDefinitionRegistry::Enter(const ModuleDefinition& definition)
-{
+void ModuleDefinitionRegistry::Enter(const ModuleDefinition& definition) {
     const int id = definition.GetTypeId();
     if (id < kFirstTypeId || id > kLastTypeId)
         throw std::logic_error("no module definition can be entered for type " + std::to_string(id));
@@ -92,8 +87,7 @@ void ModuleDefinitionRegistry::Enter(const ModuleDefinition& definition)
     slot = &definition;
 }
 
-const ModuleDefinitionRegistry& ModuleDefinitionRegistry::Get()
-{
+const ModuleDefinitionRegistry& ModuleDefinitionRegistry::Get() {
     // Built on first use rather than among the static initialisers, so that it never depends on
     // their order.
     static const ModuleDefinitionRegistry registry;

@@ -16,8 +16,7 @@ public:
 // A registry that holds a few definitions, entered as the program's registry enters its own.
 class SmallRegistry : public ModuleDefinitionRegistry {
 public:
-    SmallRegistry() : ModuleDefinitionRegistry(Empty{})
-    {
+    SmallRegistry() : ModuleDefinitionRegistry(Empty{}) {
         Enter(mMacro);
         Enter(mAdder);
         Enter(mSpreader);
@@ -29,8 +28,7 @@ public:
     Plain mSpreader{MT_VoiceSpreader};
 };
 
-TEST(ModuleDefinitionRegistry, FindsWhatItHoldsByTypeId)
-{
+TEST(ModuleDefinitionRegistry, FindsWhatItHoldsByTypeId) {
     const SmallRegistry registry;
     EXPECT_EQ(registry.GetDefinition(4), &registry.mMacro);
     EXPECT_EQ(registry.GetDefinition(110), &registry.mAdder);
@@ -39,8 +37,7 @@ TEST(ModuleDefinitionRegistry, FindsWhatItHoldsByTypeId)
         EXPECT_EQ(registry.GetDefinition(id), nullptr) << id;
 }
 
-TEST(ModuleDefinitionRegistry, EnterRefusesDuplicatesAndIdsOutsideTheTable)
-{
+TEST(ModuleDefinitionRegistry, EnterRefusesDuplicatesAndIdsOutsideTheTable) {
     SmallRegistry registry;
     const Plain again(MT_Adder);
     EXPECT_THROW(registry.EnterAgain(again), std::logic_error);
@@ -50,8 +47,7 @@ TEST(ModuleDefinitionRegistry, EnterRefusesDuplicatesAndIdsOutsideTheTable)
     EXPECT_EQ(registry.GetDefinition(MT_Switch2x2), nullptr);
 }
 
-TEST(ModuleDefinitionRegistry, ProgramRegistry)
-{
+TEST(ModuleDefinitionRegistry, ProgramRegistry) {
     const ModuleDefinitionRegistry& registry = ModuleDefinitionRegistry::Get();
     EXPECT_EQ(&registry, &ModuleDefinitionRegistry::Get());
     // Ids without a type, and types that never have a definition.

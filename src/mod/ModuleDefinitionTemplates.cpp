@@ -5,13 +5,11 @@
 #include "TInstr.h"
 #include "TOutPort.h"
 
-void RecordTerminalKind(TSModul& terminal, PortKind kind)
-{
-    uint8_t bits = terminal.mFlags2 & static_cast<uint8_t>(~(TSModul::kF2ForcedMono | TSModul::kF2TerminalEvent));
-    if (!IsPolyKind(kind))
-        bits |= TSModul::kF2ForcedMono;
-    if (IsEventKind(kind))
-        bits |= TSModul::kF2TerminalEvent;
+void RecordTerminalKind(TSModul& terminal, PortKind kind) {
+    uint8_t bits =
+        terminal.mFlags2 & static_cast<uint8_t>(~(TSModul::kF2ForcedMono | TSModul::kF2TerminalEvent));
+    if (!IsPolyKind(kind)) bits |= TSModul::kF2ForcedMono;
+    if (IsEventKind(kind)) bits |= TSModul::kF2TerminalEvent;
     terminal.mFlags2 = bits;
 }
 
@@ -19,33 +17,26 @@ namespace MODDEFS {
 
 namespace {
 
-TInPort* FirstInput(TSModul& module)
-{
+TInPort* FirstInput(TSModul& module) {
     return module.mNumInPorts > 0 ? module.mppInPort[0] : nullptr;
 }
 
-TOutPort* FirstOutput(TSModul& module)
-{
+TOutPort* FirstOutput(TSModul& module) {
     return module.mNumOutPorts > 0 ? module.mppOutPort[0] : nullptr;
 }
 
 // The kind of a terminal's own port goes to the structure's port it stands for and into the
 // terminal's flags.
-template <class Port>
-void CarryTerminalKind(TSModul& terminal, const Port* own)
-{
-    if (own == nullptr)
-        return;
+template <class Port> void CarryTerminalKind(TSModul& terminal, const Port* own) {
+    if (own == nullptr) return;
     const PortKind kind = own->mKind;
-    if (auto* outer = portsides::StructurePort(terminal, *own))
-        outer->mKind = kind;
+    if (auto* outer = portsides::StructurePort(terminal, *own)) outer->mKind = kind;
     RecordTerminalKind(terminal, kind);
 }
 
 } // namespace
 
-MergeDef::MergeDef()
-{
+MergeDef::MergeDef() {
     // Fixed-kind ports in place of the variable ones of the template: the records are polyphonic
     // event ports.
     ReplaceFixedOut(0, OPDefinition(OutRecord(0), false, false));
@@ -56,33 +47,28 @@ MergeDef::MergeDef()
 // ---------------------------------------------------------------------------------------------
 // Terminals: a change of the terminal's port kind is carried to the other side.
 
-bool InTerminalDef::UpdatePortStates(TSModul& module, bool toAudio) const
-{
-    if (!ModuleDefinition::UpdatePortStates(module, toAudio))
-        return false;
+bool InTerminalDef::UpdatePortStates(TSModul& module, bool toAudio) const {
+    if (!ModuleDefinition::UpdatePortStates(module, toAudio)) return false;
     CarryTerminalKind(module, FirstOutput(module));
     return true;
 }
 
-bool OutTerminalDef::UpdatePortStates(TSModul& module, bool toAudio) const
-{
-    if (!ModuleDefinition::UpdatePortStates(module, toAudio))
-        return false;
+bool OutTerminalDef::UpdatePortStates(TSModul& module, bool toAudio) const {
+    if (!ModuleDefinition::UpdatePortStates(module, toAudio)) return false;
     CarryTerminalKind(module, FirstInput(module));
     return true;
 }
 
-bool ReceiveTerminalDef::UpdatePortStates(TSModul& module, bool toAudio) const
-{
+bool ReceiveTerminalDef::UpdatePortStates(TSModul& module, bool toAudio) const {
     const bool changed = ModuleDefinition::UpdatePortStates(module, toAudio);
     if (changed) {
         if (TOutPort* output = FirstOutput(module)) {
             const PortKind kind = output->mKind;
             RecordTerminalKind(module, kind);
-            TSModul* send = module.mpInstr != nullptr ? module.mpInstr->FindSendByName(module.mSendName) : nullptr;
+            TSModul* send =
+                module.mpInstr != nullptr ? module.mpInstr->FindSendByName(module.mSendName) : nullptr;
             if (send != nullptr) {
-                if (TInPort* input = FirstInput(*send))
-                    input->mKind = kind;
+                if (TInPort* input = FirstInput(*send)) input->mKind = kind;
                 RecordTerminalKind(*send, kind);
             }
         }
@@ -91,21 +77,16 @@ bool ReceiveTerminalDef::UpdatePortStates(TSModul& module, bool toAudio) const
     return changed;
 }
 
-bool SendTerminalDef::UpdatePortStates(TSModul& module, bool toAudio) const
-{
-    if (!ModuleDefinition::UpdatePortStates(module, toAudio))
-        return false;
+bool SendTerminalDef::UpdatePortStates(TSModul& module, bool toAudio) const {
+    if (!ModuleDefinition::UpdatePortStates(module, toAudio)) return false;
     TInPort* input = FirstInput(module);
-    if (input == nullptr)
-        return true;
+    if (input == nullptr) return true;
     const PortKind kind = input->mKind;
     RecordTerminalKind(module, kind);
     for (int n = 0; module.mpInstr != nullptr; ++n) {
         TSModul* receive = module.mpInstr->FindTerminalByLabel(module.mName, n);
-        if (receive == nullptr)
-            break;
-        if (TOutPort* output = FirstOutput(*receive))
-            output->mKind = kind;
+        if (receive == nullptr) break;
+        if (TOutPort* output = FirstOutput(*receive)) output->mKind = kind;
         RecordTerminalKind(*receive, kind);
     }
     return true;
@@ -114,13 +95,11 @@ bool SendTerminalDef::UpdatePortStates(TSModul& module, bool toAudio) const
 // ---------------------------------------------------------------------------------------------
 // OSC
 
-std::int32_t OscSendDef::GetInPortEventId(int index) const
-{
+std::int32_t OscSendDef::GetInPortEventId(int index) const {
     return index + GetInPortDefinition(0).GetEventId();
 }
 
-void OscSendDef::OnInPortChanged(TSModul& module, int index) const
-{
+void OscSendDef::OnInPortChanged(TSModul& module, int index) const {
     if (index >= 0 && index < module.mNumInPorts && module.mppInPort[index] != nullptr)
         module.mppInPort[index]->mSlot = GetInPortEventId(index);
 }
@@ -128,8 +107,7 @@ void OscSendDef::OnInPortChanged(TSModul& module, int index) const
 // ---------------------------------------------------------------------------------------------
 // Quantize: "St" and "Ofs" are audio inputs; "In" follows the module.
 
-QuantizeDef::QuantizeDef() : ModuleDefinition(static_cast<ModuleTypeId>(134))
-{
+QuantizeDef::QuantizeDef() : ModuleDefinition(static_cast<ModuleTypeId>(134)) {
     AddFixedOut(0, true, true);
     AddFixedOut(1, true, true);
     AddFixedIn(0, false, false);
@@ -137,10 +115,8 @@ QuantizeDef::QuantizeDef() : ModuleDefinition(static_cast<ModuleTypeId>(134))
     AddFixedIn(2, true, true);
 }
 
-void QuantizeDef::OnInPortChanged(TSModul& module, int index) const
-{
-    if (index < 0 || index > 2 || index >= module.mNumInPorts || module.mppInPort[index] == nullptr)
-        return;
+void QuantizeDef::OnInPortChanged(TSModul& module, int index) const {
+    if (index < 0 || index > 2 || index >= module.mNumInPorts || module.mppInPort[index] == nullptr) return;
     int32_t slot = 0;
     if (IsAudioModule(module)) {
         static constexpr int32_t kAudioSlots[] = {1, 2, 0};
@@ -151,52 +127,43 @@ void QuantizeDef::OnInPortChanged(TSModul& module, int index) const
     module.mppInPort[index]->mSlot = slot;
 }
 
-void QuantizeDef::SetMemorySizes(TModuleMem& mem) const
-{
-    if (mem.mpModule == nullptr)
-        return;
+void QuantizeDef::SetMemorySizes(TModuleMem& mem) const {
+    if (mem.mpModule == nullptr) return;
     mem.mNumOutputs = 2;
     mem.mNumInputs = IsAudioModule(*mem.mpModule) ? 3 : 2;
 }
 
-bool QuantizeDef::InputCountChanged(const TSModul& module) const
-{
+bool QuantizeDef::InputCountChanged(const TSModul& module) const {
     return module.mpMem != nullptr && module.mpMem->mNumInputs != (IsAudioModule(module) ? 3 : 2);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Snap Value
 
-SnapValDef::SnapValDef() : ModuleDefinition(static_cast<ModuleTypeId>(464))
-{
+SnapValDef::SnapValDef() : ModuleDefinition(static_cast<ModuleTypeId>(464)) {
     AddFixedOut(0, false, false);
     AddFixedIn(0, true, true);
 }
 
-void SnapValDef::SetMemorySizes(TModuleMem& mem) const
-{
-    if (mem.mpModule == nullptr)
-        return;
+void SnapValDef::SetMemorySizes(TModuleMem& mem) const {
+    if (mem.mpModule == nullptr) return;
     const bool audio = IsAudioModule(*mem.mpModule);
     mem.mNumInputs = audio ? 1 : 0;
     mem.mNumOutputs = audio ? 1 : 2;
 }
 
-bool SnapValDef::InputCountChanged(const TSModul& module) const
-{
+bool SnapValDef::InputCountChanged(const TSModul& module) const {
     return module.mpMem != nullptr && module.mpMem->mNumInputs != (IsAudioModule(module) ? 1 : 0);
 }
 
-bool SnapValDef::OutputCountChanged(const TSModul& module) const
-{
+bool SnapValDef::OutputCountChanged(const TSModul& module) const {
     return module.mpMem != nullptr && module.mpMem->mNumOutputs != (IsAudioModule(module) ? 1 : 2);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Switch
 
-SwitchDef::SwitchDef() : GIOPModuleDefinition(MT_Switch)
-{
+SwitchDef::SwitchDef() : GIOPModuleDefinition(MT_Switch) {
     AddFixedOut(0, true, true);
     AddInBlockPort(0, true, true);
     FinishConstruction();

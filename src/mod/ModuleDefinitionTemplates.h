@@ -18,31 +18,25 @@
 namespace MODDEFS {
 
 // Whether the module of a memory has resolved to audio.
-inline bool IsAudioModule(const TSModul& module)
-{
+inline bool IsAudioModule(const TSModul& module) {
     return module.IsAudio();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Family 1: one input, one output.
 
-template <int T>
-class OneInPortOneOutPortAndNotGrowing : public ModuleDefinition {
+template <int T> class OneInPortOneOutPortAndNotGrowing : public ModuleDefinition {
 public:
-    OneInPortOneOutPortAndNotGrowing() : ModuleDefinition(static_cast<ModuleTypeId>(T))
-    {
+    OneInPortOneOutPortAndNotGrowing() : ModuleDefinition(static_cast<ModuleTypeId>(T)) {
         AddFixedOut(0, true, true);
         AddFixedIn(0, true, true);
     }
     bool HasVariableSignalKind() const override { return true; }
     // An audio module reads its input from the input table; an event module takes it as events.
-    void SetMemorySizes(TModuleMem& mem) const override
-    {
-        if (mem.mpModule != nullptr)
-            mem.mNumInputs = IsAudioModule(*mem.mpModule) ? 1 : 0;
+    void SetMemorySizes(TModuleMem& mem) const override {
+        if (mem.mpModule != nullptr) mem.mNumInputs = IsAudioModule(*mem.mpModule) ? 1 : 0;
     }
-    bool InputCountChanged(const TSModul& module) const override
-    {
+    bool InputCountChanged(const TSModul& module) const override {
         return module.mpMem != nullptr && module.mpMem->mNumInputs != (IsAudioModule(module) ? 1 : 0);
     }
 };
@@ -51,14 +45,11 @@ public:
 // Family 2: two (or three) inputs. The output value count is one per output for an audio module;
 // an event module keeps its input values beside them.
 
-template <int T>
-class TwoInPortOneOutPortAndNotGrowing : public OneInPortOneOutPortAndNotGrowing<T> {
+template <int T> class TwoInPortOneOutPortAndNotGrowing : public OneInPortOneOutPortAndNotGrowing<T> {
 public:
     TwoInPortOneOutPortAndNotGrowing() { this->AddFixedIn(1, true, true); }
-    void SetMemorySizes(TModuleMem& mem) const override
-    {
-        if (mem.mpModule == nullptr)
-            return;
+    void SetMemorySizes(TModuleMem& mem) const override {
+        if (mem.mpModule == nullptr) return;
         const TSModul& module = *mem.mpModule;
         if (IsAudioModule(module)) {
             mem.mNumOutputs = OutputCount();
@@ -68,8 +59,7 @@ public:
             mem.mNumOutputs = module.mNumInPorts + OutputCount();
         }
     }
-    bool InputCountChanged(const TSModul& module) const override
-    {
+    bool InputCountChanged(const TSModul& module) const override {
         return module.mpMem != nullptr &&
                module.mpMem->mNumInputs != (IsAudioModule(module) ? module.mNumInPorts : 0);
     }
@@ -83,20 +73,16 @@ protected:
 // Family 3: one growing input block. Input k of a module is block k, served under the template's
 // event id + k.
 
-template <int T>
-class OneInPortOneOutPortAndGrowing : public GIOPModuleDefinition {
+template <int T> class OneInPortOneOutPortAndGrowing : public GIOPModuleDefinition {
 public:
-    OneInPortOneOutPortAndGrowing() : GIOPModuleDefinition(static_cast<ModuleTypeId>(T))
-    {
+    OneInPortOneOutPortAndGrowing() : GIOPModuleDefinition(static_cast<ModuleTypeId>(T)) {
         AddFixedOut(0, true, true);
         AddInBlockPort(0, true, true);
         FinishConstruction();
     }
     bool HasVariableSignalKind() const override { return true; }
-    void SetMemorySizes(TModuleMem& mem) const override
-    {
-        if (mem.mpModule == nullptr)
-            return;
+    void SetMemorySizes(TModuleMem& mem) const override {
+        if (mem.mpModule == nullptr) return;
         const TSModul& module = *mem.mpModule;
         if (IsAudioModule(module)) {
             mem.mNumOutputs = 1;
@@ -106,16 +92,13 @@ public:
             mem.mNumOutputs = module.mNumInPorts + 1;
         }
     }
-    bool InputCountChanged(const TSModul& module) const override
-    {
-        if (module.mpMem == nullptr)
-            return false;
-        return IsAudioModule(module) ? module.mpMem->mNumInputs != module.mNumInPorts : module.mpMem->mNumInputs != 0;
+    bool InputCountChanged(const TSModul& module) const override {
+        if (module.mpMem == nullptr) return false;
+        return IsAudioModule(module) ? module.mpMem->mNumInputs != module.mNumInPorts
+                                     : module.mpMem->mNumInputs != 0;
     }
-    bool OutputCountChanged(const TSModul& module) const override
-    {
-        if (module.mpMem == nullptr)
-            return false;
+    bool OutputCountChanged(const TSModul& module) const override {
+        if (module.mpMem == nullptr) return false;
         return IsAudioModule(module) ? module.mpMem->mNumOutputs != 1
                                      : module.mpMem->mNumOutputs != module.mNumInPorts + 1;
     }
@@ -124,16 +107,14 @@ public:
 // ---------------------------------------------------------------------------------------------
 // Family 4: terminals, one port whose kind follows what the terminal stands for.
 
-template <int T>
-class OneInPort : public ModuleDefinition {
+template <int T> class OneInPort : public ModuleDefinition {
 public:
     OneInPort() : ModuleDefinition(static_cast<ModuleTypeId>(T)) { AddFixedIn(0, true, true); }
     bool HasVariableSignalKind() const override { return true; }
     bool EventOutputsChanged(const TSModul&) const override { return false; }
 };
 
-template <int T>
-class OneOutPort : public ModuleDefinition {
+template <int T> class OneOutPort : public ModuleDefinition {
 public:
     OneOutPort() : ModuleDefinition(static_cast<ModuleTypeId>(T)) { AddFixedOut(0, true, true); }
     bool HasVariableSignalKind() const override { return true; }
@@ -143,34 +124,27 @@ public:
 // ---------------------------------------------------------------------------------------------
 // Family 5: voice transfer. Input 0 "V" is the voice number (mono audio); input 1 "In" follows.
 
-template <int T>
-class ToAndFromVoice : public ModuleDefinition {
+template <int T> class ToAndFromVoice : public ModuleDefinition {
 public:
-    ToAndFromVoice() : ModuleDefinition(static_cast<ModuleTypeId>(T))
-    {
+    ToAndFromVoice() : ModuleDefinition(static_cast<ModuleTypeId>(T)) {
         AddFixedOut(0, true, true);
         AddFixedIn(0, false, false);
         AddFixedIn(1, true, true);
     }
     bool HasVariableSignalKind() const override { return true; }
-    void OnInPortChanged(TSModul& module, int index) const override
-    {
-        if (index < 0 || index >= module.mNumInPorts || module.mppInPort[index] == nullptr)
-            return;
+    void OnInPortChanged(TSModul& module, int index) const override {
+        if (index < 0 || index >= module.mNumInPorts || module.mppInPort[index] == nullptr) return;
         if (index == 0)
             module.mppInPort[0]->mSlot = 0;
         else if (index == 1)
             module.mppInPort[1]->mSlot = IsAudioModule(module) ? 1 : GetInPortEventId(1);
     }
-    void SetMemorySizes(TModuleMem& mem) const override
-    {
-        if (mem.mpModule == nullptr)
-            return;
+    void SetMemorySizes(TModuleMem& mem) const override {
+        if (mem.mpModule == nullptr) return;
         mem.mNumOutputs = 1;
         mem.mNumInputs = IsAudioModule(*mem.mpModule) ? 2 : 1;
     }
-    bool InputCountChanged(const TSModul& module) const override
-    {
+    bool InputCountChanged(const TSModul& module) const override {
         return module.mpMem != nullptr && module.mpMem->mNumInputs != (IsAudioModule(module) ? 2 : 1);
     }
 };
@@ -178,11 +152,9 @@ public:
 // ---------------------------------------------------------------------------------------------
 // Family 6: structures. Every port is a block port of one port, following the terminal inside.
 
-template <int T>
-class StructFatherDef : public GIOPModuleDefinition {
+template <int T> class StructFatherDef : public GIOPModuleDefinition {
 public:
-    StructFatherDef() : GIOPModuleDefinition(static_cast<ModuleTypeId>(T))
-    {
+    StructFatherDef() : GIOPModuleDefinition(static_cast<ModuleTypeId>(T)) {
         FinishConstruction();
         AddInBlockPort(0, true, false);
         AddOutBlockPort(0, true, false);
@@ -197,57 +169,44 @@ public:
 // ---------------------------------------------------------------------------------------------
 // Family 7: OSC, one growing block of mono event ports.
 
-template <int T>
-class OneInPortAndGrowing : public GIOPModuleDefinition {
+template <int T> class OneInPortAndGrowing : public GIOPModuleDefinition {
 public:
-    OneInPortAndGrowing() : GIOPModuleDefinition(static_cast<ModuleTypeId>(T))
-    {
+    OneInPortAndGrowing() : GIOPModuleDefinition(static_cast<ModuleTypeId>(T)) {
         AddInBlockPort(0, false, false);
         FinishConstruction();
     }
-    void SetMemorySizes(TModuleMem& mem) const override
-    {
-        if (mem.mpModule == nullptr)
-            return;
+    void SetMemorySizes(TModuleMem& mem) const override {
+        if (mem.mpModule == nullptr) return;
         mem.mNumInputs = 0;
         mem.mNumOutputs = mem.mpModule->mNumInPorts;
     }
-    bool InputCountChanged(const TSModul& module) const override
-    {
+    bool InputCountChanged(const TSModul& module) const override {
         return module.mpMem != nullptr && module.mpMem->mNumInputs != 0;
     }
-    bool OutputCountChanged(const TSModul& module) const override
-    {
+    bool OutputCountChanged(const TSModul& module) const override {
         return module.mpMem != nullptr && module.mpMem->mNumOutputs != module.mNumInPorts;
     }
 };
 
-template <int T>
-class OneOutPortAndGrowing : public GIOPModuleDefinition {
+template <int T> class OneOutPortAndGrowing : public GIOPModuleDefinition {
 public:
-    OneOutPortAndGrowing() : GIOPModuleDefinition(static_cast<ModuleTypeId>(T))
-    {
+    OneOutPortAndGrowing() : GIOPModuleDefinition(static_cast<ModuleTypeId>(T)) {
         AddOutBlockPort(0, false, false);
         FinishConstruction();
     }
-    void OnOutPortChanged(TSModul& module, int index) const override
-    {
+    void OnOutPortChanged(TSModul& module, int index) const override {
         if (index >= 0 && index < module.mNumOutPorts && module.mppOutPort[index] != nullptr)
             module.mppOutPort[index]->mSlot = index;
     }
-    void SetMemorySizes(TModuleMem& mem) const override
-    {
-        if (mem.mpModule == nullptr)
-            return;
+    void SetMemorySizes(TModuleMem& mem) const override {
+        if (mem.mpModule == nullptr) return;
         mem.mNumInputs = 0;
         mem.mNumOutputs = mem.mpModule->mNumOutPorts;
     }
-    bool InputCountChanged(const TSModul& module) const override
-    {
+    bool InputCountChanged(const TSModul& module) const override {
         return module.mpMem != nullptr && module.mpMem->mNumInputs != 0;
     }
-    bool OutputCountChanged(const TSModul& module) const override
-    {
+    bool OutputCountChanged(const TSModul& module) const override {
         return module.mpMem != nullptr && module.mpMem->mNumOutputs != module.mNumOutPorts;
     }
 };
@@ -304,8 +263,7 @@ protected:
 };
 class CompareEqualDef : public TwoInPortOneOutPortAndNotGrowing<125> {
 public:
-    CompareEqualDef()
-    {
+    CompareEqualDef() {
         AddFixedOut(1, true, true);
         AddFixedOut(2, true, true);
         AddFixedOut(3, true, true);

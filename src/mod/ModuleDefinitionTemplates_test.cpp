@@ -11,14 +11,12 @@ using proctest::Structure;
 
 namespace {
 
-std::string Flags(const PDefinition& p)
-{
+std::string Flags(const PDefinition& p) {
     return p.IsVariable() ? (p.FollowsModuleKind() ? "VF" : "V") : "-";
 }
 
 // One line per side: each port as flags/kind/event id, block ports after a bar.
-std::string Layout(const ModuleDefinition& d)
-{
+std::string Layout(const ModuleDefinition& d) {
     std::string text = d.HasVariableSignalKind() ? "var;" : "fixed;";
     text += " in:";
     for (int i = 0; i < d.GetFixedInputs().Count(); ++i) {
@@ -47,8 +45,7 @@ std::string Layout(const ModuleDefinition& d)
     return text;
 }
 
-TEST(ModuleDefinitions, EveryDefinitionWithItsPortLayout)
-{
+TEST(ModuleDefinitions, EveryDefinitionWithItsPortLayout) {
     struct Case {
         int type;
         const char* layout;
@@ -100,8 +97,7 @@ TEST(ModuleDefinitions, EveryDefinitionWithItsPortLayout)
     const ModuleDefinitionRegistry& registry = ModuleDefinitionRegistry::Get();
     int count = 0;
     for (int id = ModuleDefinitionRegistry::kFirstTypeId; id <= ModuleDefinitionRegistry::kLastTypeId; ++id)
-        if (registry.GetDefinition(id) != nullptr)
-            ++count;
+        if (registry.GetDefinition(id) != nullptr) ++count;
     EXPECT_EQ(count, static_cast<int>(std::size(cases)));
     for (const Case& c : cases) {
         const ModuleDefinition* d = registry.GetDefinition(c.type);
@@ -111,8 +107,7 @@ TEST(ModuleDefinitions, EveryDefinitionWithItsPortLayout)
     }
 }
 
-TEST(ModuleDefinitions, AdderEventIdsAndMemorySizesFollowTheSignalKind)
-{
+TEST(ModuleDefinitions, AdderEventIdsAndMemorySizesFollowTheSignalKind) {
     Structure s;
     TSModul* adder = s.AddGrowing(MT_Adder, 5);
     const ModuleDefinition* d = adder->GetDefinition();
@@ -137,12 +132,12 @@ TEST(ModuleDefinitions, AdderEventIdsAndMemorySizesFollowTheSignalKind)
     ASSERT_NE(giop, nullptr);
     EXPECT_EQ(giop->MinBlocks(*adder), 2);
     EXPECT_EQ(giop->MaxBlockCount(*adder), 40);
-    const auto* merge = dynamic_cast<const GIOPModuleDefinition*>(ModuleDefinitionRegistry::Get().GetDefinition(417));
+    const auto* merge =
+        dynamic_cast<const GIOPModuleDefinition*>(ModuleDefinitionRegistry::Get().GetDefinition(417));
     EXPECT_EQ(merge->MinInBlocks(*adder), 1);
 }
 
-TEST(ModuleDefinitions, FamilyRulesOfTheirExamples)
-{
+TEST(ModuleDefinitions, FamilyRulesOfTheirExamples) {
     Structure s;
     const ModuleDefinitionRegistry& registry = ModuleDefinitionRegistry::Get();
 
@@ -203,8 +198,7 @@ TEST(ModuleDefinitions, FamilyRulesOfTheirExamples)
     EXPECT_EQ(macroDef->GetInPortDefinition(0).GetKind(), PK_PolyEvent);
 }
 
-TEST(ModuleDefinitions, SignalKindsResolveOverTheStructure)
-{
+TEST(ModuleDefinitions, SignalKindsResolveOverTheStructure) {
     Structure s;
     // An Adder whose output feeds an event input becomes event; one fed by an audio source audio;
     // an unwired one stays open.
@@ -236,8 +230,7 @@ TEST(ModuleDefinitions, SignalKindsResolveOverTheStructure)
     EXPECT_EQ(both->mSignalKind, TSModul::kSignalEvent);
 }
 
-TEST(ModuleDefinitions, TerminalsCarryTheirKindToTheOtherSide)
-{
+TEST(ModuleDefinitions, TerminalsCarryTheirKindToTheOtherSide) {
     Structure s;
     TSModul* macro = s.Add(MT_Macro);
     TInPort* macroIn = s.AddStructureInput(macro);

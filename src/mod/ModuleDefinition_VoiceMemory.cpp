@@ -8,23 +8,19 @@
 
 namespace ModuleDefinitionLinks {
 
-int EventListCount(const TModuleMem& mem)
-{
+int EventListCount(const TModuleMem& mem) {
     return mem.mNumLists;
 }
 
-bool HasEventListLengths(const TModuleMem& mem)
-{
+bool HasEventListLengths(const TModuleMem& mem) {
     return mem.mpListLengths != nullptr;
 }
 
-void ClearEventList(TModuleMem& mem, int list)
-{
+void ClearEventList(TModuleMem& mem, int list) {
     mem.ClearList(list);
 }
 
-void WithdrawEventRoutine(TInPort& input)
-{
+void WithdrawEventRoutine(TInPort& input) {
     TModuleMem* mem = input.mpMod->mpMem;
     if (input.mpEventRoutine != nullptr && mem != nullptr) {
         if (input.mpRegisteredMem != nullptr)

@@ -20,8 +20,7 @@ struct PortSetup {
 class TestDef : public ModuleDefinition {
 public:
     TestDef(const std::vector<PortSetup>& inputs, const std::vector<PortSetup>& outputs)
-        : ModuleDefinition(MT_GIOPTest)
-    {
+        : ModuleDefinition(MT_GIOPTest) {
         mIn.reserve(inputs.size());
         mOut.reserve(outputs.size());
         for (const auto& p : inputs) {
@@ -37,8 +36,7 @@ public:
     std::vector<TOutPortData> mOut;
 };
 
-TEST(ModuleDefinition, BaseAnswers)
-{
+TEST(ModuleDefinition, BaseAnswers) {
     const TestDef def({{2, 55, false, false}}, {});
     const TSModul module(nullptr, nullptr);
     EXPECT_EQ(def.GetTypeId(), MT_GIOPTest);
@@ -66,8 +64,7 @@ TEST(ModuleDefinition, BaseAnswers)
     EXPECT_THROW(def.GetOutPortDefinition(0), std::out_of_range);
 }
 
-TEST(ModuleDefinition, EventIdIsReadFromTheRecordWhenAsked)
-{
+TEST(ModuleDefinition, EventIdIsReadFromTheRecordWhenAsked) {
     TestDef def({{3, -1, true, true}, {2, 10, false, false}}, {});
     EXPECT_EQ(def.GetInPortEventId(1), 10);
     // A record completed after the definition was built.
@@ -77,8 +74,7 @@ TEST(ModuleDefinition, EventIdIsReadFromTheRecordWhenAsked)
     EXPECT_EQ(def.GetInPortEventId(1), 364);
 }
 
-TEST(ModuleDefinition, CountPortsOfKindFollowsTheRecords)
-{
+TEST(ModuleDefinition, CountPortsOfKindFollowsTheRecords) {
     const TestDef def({}, {{0, 0, false, false},
                            {2, 0, false, false},
                            {1, 0, true, true},
@@ -95,8 +91,7 @@ class PortStates : public ::testing::Test {
 protected:
     PortStates()
         : def({{3, 700, true, true}, {2, 701, true, true}, {0, 702, false, false}, {3, 703, true, false}},
-              {{3, 0, true, true}, {2, 0, false, false}})
-    {
+              {{3, 0, true, true}, {2, 0, false, false}}) {
         a = tree.Add(MT_GIOPTest); // 7 inputs, 5 outputs: more than the definition lists
         b = tree.Add(MT_GIOPTest);
         const PortKind inKinds[] = {PK_PolyEvent, PK_MonoEvent, PK_PolyEvent, PK_MonoEvent};
@@ -107,21 +102,18 @@ protected:
         EXPECT_EQ(b->mppInPort[0]->ConnectFrom(a->mppOutPort[0]), 0);
         ClearChanged();
     }
-    void ClearChanged()
-    {
+    void ClearChanged() {
         for (int i = 0; i < a->mNumInPorts; ++i)
             a->mppInPort[i]->ClearChanged();
         b->mppInPort[0]->ClearChanged();
     }
-    std::vector<int> InKinds() const
-    {
+    std::vector<int> InKinds() const {
         std::vector<int> kinds;
         for (int i = 0; i < 4; ++i)
             kinds.push_back(a->mppInPort[i]->mKind);
         return kinds;
     }
-    std::vector<bool> InChanged() const
-    {
+    std::vector<bool> InChanged() const {
         std::vector<bool> changed;
         for (int i = 0; i < 4; ++i)
             changed.push_back(a->mppInPort[i]->IsChanged());
@@ -134,8 +126,7 @@ protected:
     TSModul* b = nullptr;
 };
 
-TEST_F(PortStates, FollowingPortsSwitchWithTheModule)
-{
+TEST_F(PortStates, FollowingPortsSwitchWithTheModule) {
     EXPECT_TRUE(def.UpdatePortStates(*a, true));
     // Only variable ports that follow the module change; the others keep their kinds.
     EXPECT_EQ(InKinds(), (std::vector<int>{1, 0, 3, 2}));
@@ -162,8 +153,7 @@ TEST_F(PortStates, FollowingPortsSwitchWithTheModule)
     EXPECT_TRUE(b->mppInPort[0]->IsChanged());
 }
 
-TEST_F(PortStates, SinglePortsAndIndexesOutsideTheModule)
-{
+TEST_F(PortStates, SinglePortsAndIndexesOutsideTheModule) {
     EXPECT_TRUE(def.SetInPortState(*a, true, 2)); // asked directly, a fixed port switches as well
     EXPECT_EQ(a->mppInPort[2]->mKind, PK_PolyAudio);
     EXPECT_EQ(a->mppInPort[2]->mSlot, 2);

@@ -4,14 +4,12 @@ namespace {
 ModuleTreeIO gModuleTreeIO;
 } // namespace
 
-ModuleTreeIO SetModuleTreeIO(const ModuleTreeIO& io)
-{
+ModuleTreeIO SetModuleTreeIO(const ModuleTreeIO& io) {
     const ModuleTreeIO before = gModuleTreeIO;
     gModuleTreeIO = io;
     return before;
 }
 
-const ModuleTreeIO& GetModuleTreeIO()
-{
+const ModuleTreeIO& GetModuleTreeIO() {
     return gModuleTreeIO;
 }

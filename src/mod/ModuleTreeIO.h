@@ -17,7 +17,8 @@ struct ModuleTreeIO {
                               int firstInput, int firstOutput);
     // Writes module records into the stream: mode 1 the selected children of the structure, mode 2
     // the structure with its whole tree, mode 3 the listed children.
-    using WriteTree = void (*)(TSModul& structure, TInOut& stream, int mode, const std::vector<TSModul*>* list);
+    using WriteTree = void (*)(TSModul& structure, TInOut& stream, int mode,
+                               const std::vector<TSModul*>* list);
     // Fills a module from a module file; true on success.
     using LoadFile = bool (*)(TSModul& module, IFileName& file);
 

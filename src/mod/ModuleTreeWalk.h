@@ -8,15 +8,12 @@
 
 // Visits the module and every module below it: a module before its children, the children in
 // slot order.
-template <class Visit>
-void ForEachInTree(TSModul* root, Visit visit)
-{
+template <class Visit> void ForEachInTree(TSModul* root, Visit visit) {
     std::vector<TSModul*> stack{root};
     while (!stack.empty()) {
         TSModul* module = stack.back();
         stack.pop_back();
-        if (module == nullptr)
-            continue;
+        if (module == nullptr) continue;
         visit(*module);
         for (int i = module->mNumChildren - 1; module->mppChild != nullptr && i >= 0; --i)
             stack.push_back(module->mppChild[i]);

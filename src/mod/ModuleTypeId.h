@@ -7,17 +7,17 @@
 // the routine choosers, the insert menu) is indexed by it. Only the ids that code names directly
 // have an enumerator; any other id of the type table is just as valid.
 enum ModuleTypeId : int {
-    MT_None = 0,           // names no type
+    MT_None = 0, // names no type
     MT_Macro = 4,
-    MT_In = 5,             // in terminal of a macro or instrument
-    MT_Out = 6,            // out terminal
+    MT_In = 5,  // in terminal of a macro or instrument
+    MT_Out = 6, // out terminal
     MT_Instrument = 9,
     MT_Send = 11,
     MT_Receive = 12,
     MT_OscSend = 13,
     MT_OscReceive = 14,
     MT_Fader = 20,
-    MT_Fader2 = 21,        // shares the record of 20
+    MT_Fader2 = 21, // shares the record of 20
     MT_Button = 22,
     MT_List = 23,
     MT_Switch = 24,

@@ -12,8 +12,7 @@ namespace {
 
 constexpr std::uint32_t kOtherFlags = 0x8000'1235u; // bits the conversion must leave alone
 
-TEST(ConvertTypeId, EveryOldCodeOfBothCategories)
-{
+TEST(ConvertTypeId, EveryOldCodeOfBothCategories) {
     for (int i = 0; i < static_cast<int>(std::size(expected::kOldCodesCategory0)); ++i) {
         std::uint32_t flags = kOtherFlags;
         EXPECT_EQ(ConvertTypeId(0, i, flags), expected::kOldCodesCategory0[i]) << "(0, " << i << ")";
@@ -28,8 +27,7 @@ TEST(ConvertTypeId, EveryOldCodeOfBothCategories)
     }
 }
 
-TEST(ConvertTypeId, EveryConvertedTypeHasTypeData)
-{
+TEST(ConvertTypeId, EveryConvertedTypeHasTypeData) {
     for (int category : {0, 1}) {
         for (int i = 0; i < 300; ++i) {
             std::uint32_t flags = 0;
@@ -41,8 +39,7 @@ TEST(ConvertTypeId, EveryConvertedTypeHasTypeData)
     }
 }
 
-TEST(ConvertTypeId, IndexesOutsideTheTablesGiveNoType)
-{
+TEST(ConvertTypeId, IndexesOutsideTheTablesGiveNoType) {
     struct Case {
         int category;
         int index;
@@ -56,19 +53,29 @@ TEST(ConvertTypeId, IndexesOutsideTheTablesGiveNoType)
     }
 }
 
-TEST(ConvertTypeId, OtherCategories)
-{
+TEST(ConvertTypeId, OtherCategories) {
     const int indexes[] = {INT_MIN, -1, 0, 5, 13, 14, 15, 99, 123, INT_MAX};
     for (int category = -3; category <= 40; ++category) {
-        if (category == 0 || category == 1)
-            continue;
+        if (category == 0 || category == 1) continue;
         for (int index : indexes) {
             int want = MT_None;
             switch (category) {
-            case 4: case 5: case 6: case 9: case 11: case 12: want = category; break;
-            case 7: want = index == 14 ? 523 : 24; break;
-            case 10: want = 522; break;
-            default: break;
+            case 4:
+            case 5:
+            case 6:
+            case 9:
+            case 11:
+            case 12:
+                want = category;
+                break;
+            case 7:
+                want = index == 14 ? 523 : 24;
+                break;
+            case 10:
+                want = 522;
+                break;
+            default:
+                break;
             }
             std::uint32_t flags = kOtherFlags;
             EXPECT_EQ(ConvertTypeId(category, index, flags), want) << category << ", " << index;
@@ -81,8 +88,7 @@ TEST(ConvertTypeId, OtherCategories)
     EXPECT_EQ(flags, 0u);
 }
 
-TEST(ConvertTypeId, ForcedMonoGate)
-{
+TEST(ConvertTypeId, ForcedMonoGate) {
     std::uint32_t flags = 0;
     EXPECT_EQ(ConvertTypeId(1, 2, flags), MT_Gate);
     EXPECT_EQ(flags, kConvertedForcedMonoBit);

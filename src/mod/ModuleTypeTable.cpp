@@ -35,27 +35,23 @@ constexpr int kMonoEvent = 2;
 constexpr int kPolyEvent = 3;
 
 // An input record with a name, kind and slot; everything else 0 or empty.
-constexpr TInPortData In(const char* name, int kind, int slot)
-{
+constexpr TInPortData In(const char* name, int kind, int slot) {
     return {name, 0, kind, slot, 0.0f, "", 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, ""};
 }
 
 // An output record with a name, kind and slot; everything else 0 or empty.
-constexpr TOutPortData Out(const char* name, int kind, int slot = 0)
-{
+constexpr TOutPortData Out(const char* name, int kind, int slot = 0) {
     return {name, 0, kind, slot, 0, ""};
 }
 
 // A port table over an array of records; `count` ports for a new module (all records by default,
 // fewer when records after them are block templates).
 template <class Record, std::size_t N>
-constexpr TPortTable<Record> Ports(const Record (&records)[N], int count = static_cast<int>(N))
-{
+constexpr TPortTable<Record> Ports(const Record (&records)[N], int count = static_cast<int>(N)) {
     return {count, static_cast<int>(N), records};
 }
 template <class Record, std::size_t N>
-constexpr TPortTable<Record> Ports(const std::array<Record, N>& records)
-{
+constexpr TPortTable<Record> Ports(const std::array<Record, N>& records) {
     return {static_cast<int>(N), static_cast<int>(N), records.data()};
 }
 
@@ -63,12 +59,10 @@ constexpr TInPortTable kNoIns{0, 0, nullptr};
 constexpr TOutPortTable kNoOuts{0, 0, nullptr};
 
 // The 16 channels of the audio device modules: ports "1" to "16" on slots 0 to 15, mono audio.
-constexpr const char* kChannelNames[16] = {"1", "2", "3", "4", "5", "6", "7", "8",
+constexpr const char* kChannelNames[16] = {"1", "2",  "3",  "4",  "5",  "6",  "7",  "8",
                                            "9", "10", "11", "12", "13", "14", "15", "16"};
 
-template <class Record, class Make>
-constexpr std::array<Record, 16> ChannelPorts(Make make)
-{
+template <class Record, class Make> constexpr std::array<Record, 16> ChannelPorts(Make make) {
     std::array<Record, 16> ports{};
     for (int c = 0; c < 16; ++c)
         ports[static_cast<std::size_t>(c)] = make(kChannelNames[c], kMonoAudio, c);
@@ -118,8 +112,8 @@ constexpr TInPortTable kIn24 = Ports(kIn24Records);
 constexpr TOutPortTable kOut24 = Ports(kOut24Records);
 
 // 25 XY: four inputs, three outputs.
-constexpr TInPortData kIn25Records[] = {In("", kMonoAudio, 0), In("", kMonoAudio, 0),
-                                        In("", kMonoAudio, 0), In("", kMonoAudio, 0)};
+constexpr TInPortData kIn25Records[] = {In("", kMonoAudio, 0), In("", kMonoAudio, 0), In("", kMonoAudio, 0),
+                                        In("", kMonoAudio, 0)};
 constexpr TOutPortData kOut25Records[] = {Out("", kMonoAudio), Out("", kMonoAudio), Out("", kMonoAudio)};
 constexpr TInPortTable kIn25 = Ports(kIn25Records);
 constexpr TOutPortTable kOut25 = Ports(kOut25Records);
@@ -164,22 +158,23 @@ constexpr TOutPortTable kOut300 = Ports(kOut300Records);
 // their event id, audio inputs with their input index), then the outputs (audio: the index of the
 // per-voice value array; events: the connection list).
 constexpr TInPortData kIn171Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
-    In("A", kPolyAudio, 1)};
+                                         In("A", kPolyAudio, 1)};
 constexpr TOutPortData kOut171Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn171 = Ports(kIn171Records);
 constexpr TOutPortTable kOut171 = Ports(kOut171Records);
 constexpr TInPortData kIn172Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
-    In("A", kPolyAudio, 1), In("Snc", kPolyAudio, 2), In("Ph", kPolyAudio, 3)};
+                                         In("A", kPolyAudio, 1), In("Snc", kPolyAudio, 2),
+                                         In("Ph", kPolyAudio, 3)};
 constexpr TOutPortData kOut172Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn172 = Ports(kIn172Records);
 constexpr TOutPortTable kOut172 = Ports(kOut172Records);
 constexpr TInPortData kIn173Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0),
-    In("Slp", kPolyAudio, 1)};
+                                         In("Slp", kPolyAudio, 1)};
 constexpr TOutPortData kOut173Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn173 = Ports(kIn173Records);
 constexpr TOutPortTable kOut173 = Ports(kOut173Records);
 constexpr TInPortData kIn174Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0),
-    In("W", kPolyAudio, 1)};
+                                         In("W", kPolyAudio, 1)};
 constexpr TOutPortData kOut174Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn174 = Ports(kIn174Records);
 constexpr TOutPortTable kOut174 = Ports(kOut174Records);
@@ -188,17 +183,18 @@ constexpr TOutPortData kOut175Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn175 = Ports(kIn175Records);
 constexpr TOutPortTable kOut175 = Ports(kOut175Records);
 constexpr TInPortData kIn176Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
-    In("A", kPolyAudio, 1)};
+                                         In("A", kPolyAudio, 1)};
 constexpr TOutPortData kOut176Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn176 = Ports(kIn176Records);
 constexpr TOutPortTable kOut176 = Ports(kOut176Records);
 constexpr TInPortData kIn177Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
-    In("A", kPolyAudio, 1), In("Snc", kPolyAudio, 2), In("Ph", kPolyAudio, 3)};
+                                         In("A", kPolyAudio, 1), In("Snc", kPolyAudio, 2),
+                                         In("Ph", kPolyAudio, 3)};
 constexpr TOutPortData kOut177Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn177 = Ports(kIn177Records);
 constexpr TOutPortTable kOut177 = Ports(kOut177Records);
 constexpr TInPortData kIn178Records[] = {In("P", kPolyEvent, 36), In("A", kPolyAudio, 0),
-    In("W", kPolyEvent, 18)};
+                                         In("W", kPolyEvent, 18)};
 constexpr TOutPortData kOut178Records[] = {Out("Tri", kPolyAudio, 2), Out("Par", kPolyAudio, 3)};
 constexpr TInPortTable kIn178 = Ports(kIn178Records);
 constexpr TOutPortTable kOut178 = Ports(kOut178Records);
@@ -207,17 +203,18 @@ constexpr TOutPortData kOut179Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn179 = Ports(kIn179Records);
 constexpr TOutPortTable kOut179 = Ports(kOut179Records);
 constexpr TInPortData kIn180Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
-    In("A", kPolyAudio, 1)};
+                                         In("A", kPolyAudio, 1)};
 constexpr TOutPortData kOut180Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn180 = Ports(kIn180Records);
 constexpr TOutPortTable kOut180 = Ports(kOut180Records);
 constexpr TInPortData kIn181Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
-    In("A", kPolyAudio, 1), In("Snc", kPolyAudio, 2), In("Ph", kPolyAudio, 3)};
+                                         In("A", kPolyAudio, 1), In("Snc", kPolyAudio, 2),
+                                         In("Ph", kPolyAudio, 3)};
 constexpr TOutPortData kOut181Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn181 = Ports(kIn181Records);
 constexpr TOutPortTable kOut181 = Ports(kOut181Records);
 constexpr TInPortData kIn182Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0),
-    In("W", kPolyEvent, 19)};
+                                         In("W", kPolyEvent, 19)};
 constexpr TOutPortData kOut182Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn182 = Ports(kIn182Records);
 constexpr TOutPortTable kOut182 = Ports(kOut182Records);
@@ -226,49 +223,55 @@ constexpr TOutPortData kOut183Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn183 = Ports(kIn183Records);
 constexpr TOutPortTable kOut183 = Ports(kOut183Records);
 constexpr TInPortData kIn184Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
-    In("A", kPolyAudio, 0)};
+                                         In("A", kPolyAudio, 0)};
 constexpr TOutPortData kOut184Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn184 = Ports(kIn184Records);
 constexpr TOutPortTable kOut184 = Ports(kOut184Records);
 constexpr TInPortData kIn185Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
-    In("A", kPolyAudio, 0), In("Snc", kPolyAudio, 2), In("Ph", kPolyAudio, 3)};
+                                         In("A", kPolyAudio, 0), In("Snc", kPolyAudio, 2),
+                                         In("Ph", kPolyAudio, 3)};
 constexpr TOutPortData kOut185Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn185 = Ports(kIn185Records);
 constexpr TOutPortTable kOut185 = Ports(kOut185Records);
-constexpr TInPortData kIn186Records[] = {In("P", kPolyEvent, 38), In("F1", kPolyAudio, 1),
-    In("A1", kPolyAudio, 0), In("F2", kPolyAudio, 3), In("A2", kPolyAudio, 2), In("F3", kPolyAudio, 5),
+constexpr TInPortData kIn186Records[] = {
+    In("P", kPolyEvent, 38), In("F1", kPolyAudio, 1), In("A1", kPolyAudio, 0),
+    In("F2", kPolyAudio, 3), In("A2", kPolyAudio, 2), In("F3", kPolyAudio, 5),
     In("A3", kPolyAudio, 4), In("F4", kPolyAudio, 7), In("A4", kPolyAudio, 6)};
 constexpr TOutPortData kOut186Records[] = {Out("S1", kPolyAudio, 3), Out("S2", kPolyAudio, 4),
-    Out("S3", kPolyAudio, 5), Out("S4", kPolyAudio, 6), Out("Out", kPolyAudio, 2)};
+                                           Out("S3", kPolyAudio, 5), Out("S4", kPolyAudio, 6),
+                                           Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn186 = Ports(kIn186Records);
 constexpr TOutPortTable kOut186 = Ports(kOut186Records);
 constexpr TInPortData kIn187Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0),
-    In("W", kPolyAudio, 1)};
+                                         In("W", kPolyAudio, 1)};
 constexpr TOutPortData kOut187Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn187 = Ports(kIn187Records);
 constexpr TOutPortTable kOut187 = Ports(kOut187Records);
 constexpr TInPortData kIn188Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 2),
-    In("A", kPolyAudio, 0), In("W", kPolyAudio, 1)};
+                                         In("A", kPolyAudio, 0), In("W", kPolyAudio, 1)};
 constexpr TOutPortData kOut188Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn188 = Ports(kIn188Records);
 constexpr TOutPortTable kOut188 = Ports(kOut188Records);
-constexpr TInPortData kIn189Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 2),
-    In("A", kPolyAudio, 0), In("W", kPolyAudio, 1), In("Snc", kPolyAudio, 3), In("Ph", kPolyAudio, 4)};
+constexpr TInPortData kIn189Records[] = {In("P", kPolyEvent, 34),  In("F", kPolyAudio, 2),
+                                         In("A", kPolyAudio, 0),   In("W", kPolyAudio, 1),
+                                         In("Snc", kPolyAudio, 3), In("Ph", kPolyAudio, 4)};
 constexpr TOutPortData kOut189Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn189 = Ports(kIn189Records);
 constexpr TOutPortTable kOut189 = Ports(kOut189Records);
 constexpr TInPortData kIn190Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
-    In("A", kPolyAudio, 1), In("W", kPolyAudio, 2), In("Slp", kPolyAudio, 3)};
+                                         In("A", kPolyAudio, 1), In("W", kPolyAudio, 2),
+                                         In("Slp", kPolyAudio, 3)};
 constexpr TOutPortData kOut190Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn190 = Ports(kIn190Records);
 constexpr TOutPortTable kOut190 = Ports(kOut190Records);
 constexpr TInPortData kIn191Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
-    In("A", kPolyAudio, 1), In("W", kPolyAudio, 2), In("Up", kPolyAudio, 3), In("Dn", kPolyAudio, 4)};
+                                         In("A", kPolyAudio, 1),  In("W", kPolyAudio, 2),
+                                         In("Up", kPolyAudio, 3), In("Dn", kPolyAudio, 4)};
 constexpr TOutPortData kOut191Records[] = {Out("Out", kPolyAudio, 4)};
 constexpr TInPortTable kIn191 = Ports(kIn191Records);
 constexpr TOutPortTable kOut191 = Ports(kOut191Records);
 constexpr TInPortData kIn192Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0),
-    In("W", kPolyAudio, 1)};
+                                         In("W", kPolyAudio, 1)};
 constexpr TOutPortData kOut192Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn192 = Ports(kIn192Records);
 constexpr TOutPortTable kOut192 = Ports(kOut192Records);
@@ -277,58 +280,63 @@ constexpr TOutPortData kOut193Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn193 = Ports(kIn193Records);
 constexpr TOutPortTable kOut193 = Ports(kOut193Records);
 constexpr TInPortData kIn194Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
-    In("A", kPolyAudio, 1)};
+                                         In("A", kPolyAudio, 1)};
 constexpr TOutPortData kOut194Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn194 = Ports(kIn194Records);
 constexpr TOutPortTable kOut194 = Ports(kOut194Records);
 constexpr TInPortData kIn195Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
-    In("A", kPolyAudio, 1), In("Snc", kPolyAudio, 2), In("Ph", kPolyAudio, 3)};
+                                         In("A", kPolyAudio, 1), In("Snc", kPolyAudio, 2),
+                                         In("Ph", kPolyAudio, 3)};
 constexpr TOutPortData kOut195Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn195 = Ports(kIn195Records);
 constexpr TOutPortTable kOut195 = Ports(kOut195Records);
 constexpr TInPortData kIn196Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),
-    In("S1", kPolyAudio, 1), In("S2", kPolyAudio, 2), In("S3", kPolyAudio, 3), In("S4", kPolyAudio, 4)};
+                                         In("S1", kPolyAudio, 1), In("S2", kPolyAudio, 2),
+                                         In("S3", kPolyAudio, 3), In("S4", kPolyAudio, 4)};
 constexpr TOutPortData kOut196Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn196 = Ports(kIn196Records);
 constexpr TOutPortTable kOut196 = Ports(kOut196Records);
-constexpr TInPortData kIn197Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),
-    In("S1", kPolyEvent, 20), In("S2", kPolyEvent, 24), In("S3", kPolyEvent, 25), In("S4", kPolyEvent, 26)};
+constexpr TInPortData kIn197Records[] = {In("P", kPolyEvent, 34),  In("A", kPolyAudio, 0),
+                                         In("S1", kPolyEvent, 20), In("S2", kPolyEvent, 24),
+                                         In("S3", kPolyEvent, 25), In("S4", kPolyEvent, 26)};
 constexpr TOutPortData kOut197Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn197 = Ports(kIn197Records);
 constexpr TOutPortTable kOut197 = Ports(kOut197Records);
-constexpr TInPortData kIn198Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),
-    In("S1", kPolyAudio, 1), In("S2", kPolyAudio, 2), In("S3", kPolyAudio, 3), In("S4", kPolyAudio, 4),
-    In("S5", kPolyAudio, 5)};
+constexpr TInPortData kIn198Records[] = {
+    In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),  In("S1", kPolyAudio, 1), In("S2", kPolyAudio, 2),
+    In("S3", kPolyAudio, 3), In("S4", kPolyAudio, 4), In("S5", kPolyAudio, 5)};
 constexpr TOutPortData kOut198Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn198 = Ports(kIn198Records);
 constexpr TOutPortTable kOut198 = Ports(kOut198Records);
-constexpr TInPortData kIn199Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),
-    In("S1", kPolyEvent, 21), In("S2", kPolyEvent, 24), In("S3", kPolyEvent, 25), In("S4", kPolyEvent, 27),
-    In("S5", kPolyEvent, 28)};
+constexpr TInPortData kIn199Records[] = {
+    In("P", kPolyEvent, 34),  In("A", kPolyAudio, 0),   In("S1", kPolyEvent, 21), In("S2", kPolyEvent, 24),
+    In("S3", kPolyEvent, 25), In("S4", kPolyEvent, 27), In("S5", kPolyEvent, 28)};
 constexpr TOutPortData kOut199Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn199 = Ports(kIn199Records);
 constexpr TOutPortTable kOut199 = Ports(kOut199Records);
-constexpr TInPortData kIn200Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),
-    In("S1", kPolyAudio, 1), In("S2", kPolyAudio, 2), In("S3", kPolyAudio, 3), In("S4", kPolyAudio, 4),
-    In("S5", kPolyAudio, 5), In("S6", kPolyAudio, 6)};
+constexpr TInPortData kIn200Records[] = {
+    In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),  In("S1", kPolyAudio, 1), In("S2", kPolyAudio, 2),
+    In("S3", kPolyAudio, 3), In("S4", kPolyAudio, 4), In("S5", kPolyAudio, 5), In("S6", kPolyAudio, 6)};
 constexpr TOutPortData kOut200Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn200 = Ports(kIn200Records);
 constexpr TOutPortTable kOut200 = Ports(kOut200Records);
-constexpr TInPortData kIn201Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),
-    In("S1", kPolyEvent, 22), In("S2", kPolyEvent, 24), In("S3", kPolyEvent, 25), In("S4", kPolyEvent, 27),
-    In("S5", kPolyEvent, 29), In("S6", kPolyEvent, 30)};
+constexpr TInPortData kIn201Records[] = {
+    In("P", kPolyEvent, 34),  In("A", kPolyAudio, 0),   In("S1", kPolyEvent, 22), In("S2", kPolyEvent, 24),
+    In("S3", kPolyEvent, 25), In("S4", kPolyEvent, 27), In("S5", kPolyEvent, 29), In("S6", kPolyEvent, 30)};
 constexpr TOutPortData kOut201Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn201 = Ports(kIn201Records);
 constexpr TOutPortTable kOut201 = Ports(kOut201Records);
-constexpr TInPortData kIn202Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),
-    In("S1", kPolyAudio, 1), In("S2", kPolyAudio, 2), In("S3", kPolyAudio, 3), In("S4", kPolyAudio, 4),
-    In("S5", kPolyAudio, 5), In("S6", kPolyAudio, 6), In("S7", kPolyAudio, 7), In("S8", kPolyAudio, 8)};
+constexpr TInPortData kIn202Records[] = {
+    In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),  In("S1", kPolyAudio, 1), In("S2", kPolyAudio, 2),
+    In("S3", kPolyAudio, 3), In("S4", kPolyAudio, 4), In("S5", kPolyAudio, 5), In("S6", kPolyAudio, 6),
+    In("S7", kPolyAudio, 7), In("S8", kPolyAudio, 8)};
 constexpr TOutPortData kOut202Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn202 = Ports(kIn202Records);
 constexpr TOutPortTable kOut202 = Ports(kOut202Records);
-constexpr TInPortData kIn203Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),
-    In("S1", kPolyEvent, 23), In("S2", kPolyEvent, 24), In("S3", kPolyEvent, 25), In("S4", kPolyEvent, 27),
-    In("S5", kPolyEvent, 29), In("S6", kPolyEvent, 31), In("S7", kPolyEvent, 32), In("S8", kPolyEvent, 33)};
+constexpr TInPortData kIn203Records[] = {
+    In("P", kPolyEvent, 34),  In("A", kPolyAudio, 0),   In("S1", kPolyEvent, 23), In("S2", kPolyEvent, 24),
+    In("S3", kPolyEvent, 25), In("S4", kPolyEvent, 27), In("S5", kPolyEvent, 29), In("S6", kPolyEvent, 31),
+    In("S7", kPolyEvent, 32), In("S8", kPolyEvent, 33)};
 constexpr TOutPortData kOut203Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn203 = Ports(kIn203Records);
 constexpr TOutPortTable kOut203 = Ports(kOut203Records);
@@ -341,103 +349,109 @@ constexpr TOutPortData kOut206Records[] = {Out("Out", kPolyEvent, 0), Out("Clk",
 constexpr TInPortTable kIn206 = Ports(kIn206Records);
 constexpr TOutPortTable kOut206 = Ports(kOut206Records);
 constexpr TInPortData kIn262Records[] = {In("Trig", kPolyAudio, 0), In("A", kPolyAudio, 1),
-    In("H", kPolyEvent, 66)};
+                                         In("H", kPolyEvent, 66)};
 constexpr TOutPortData kOut262Records[] = {Out("Out", kPolyEvent, 0)};
 constexpr TInPortTable kIn262 = Ports(kIn262Records);
 constexpr TOutPortTable kOut262 = Ports(kOut262Records);
 constexpr TInPortData kIn263Records[] = {In("Trig", kPolyAudio, 0), In("A", kPolyAudio, 1),
-    In("H", kPolyEvent, 66), In("R", kPolyEvent, 70)};
+                                         In("H", kPolyEvent, 66), In("R", kPolyEvent, 70)};
 constexpr TOutPortData kOut263Records[] = {Out("Out", kPolyAudio, 0)};
 constexpr TInPortTable kIn263 = Ports(kIn263Records);
 constexpr TOutPortTable kOut263 = Ports(kOut263Records);
 constexpr TInPortData kIn264Records[] = {In("Trig", kPolyAudio, 0), In("A", kPolyAudio, 1),
-    In("D", kPolyEvent, 68)};
+                                         In("D", kPolyEvent, 68)};
 constexpr TOutPortData kOut264Records[] = {Out("Out", kPolyAudio, 0)};
 constexpr TInPortTable kIn264 = Ports(kIn264Records);
 constexpr TOutPortTable kOut264 = Ports(kOut264Records);
 constexpr TInPortData kIn265Records[] = {In("G", kPolyEvent, 226), In("D", kPolyEvent, 228),
-    In("R", kPolyEvent, 229)};
+                                         In("R", kPolyEvent, 229)};
 constexpr TOutPortData kOut265Records[] = {Out("Out", kPolyAudio, 0)};
 constexpr TInPortTable kIn265 = Ports(kIn265Records);
 constexpr TOutPortTable kOut265 = Ports(kOut265Records);
 constexpr TInPortData kIn266Records[] = {In("G", kPolyEvent, 226), In("D", kPolyEvent, 228),
-    In("S", kPolyEvent, 230), In("R", kPolyEvent, 229)};
+                                         In("S", kPolyEvent, 230), In("R", kPolyEvent, 229)};
 constexpr TOutPortData kOut266Records[] = {Out("Out", kPolyAudio, 0)};
 constexpr TInPortTable kIn266 = Ports(kIn266Records);
 constexpr TOutPortTable kOut266 = Ports(kOut266Records);
 constexpr TInPortData kIn267Records[] = {In("G", kPolyEvent, 64), In("D1", kPolyEvent, 69),
-    In("B", kPolyEvent, 72), In("D2", kPolyEvent, 68), In("R", kPolyEvent, 70)};
+                                         In("B", kPolyEvent, 72), In("D2", kPolyEvent, 68),
+                                         In("R", kPolyEvent, 70)};
 constexpr TOutPortData kOut267Records[] = {Out("Out", kPolyAudio, 0)};
 constexpr TInPortTable kIn267 = Ports(kIn267Records);
 constexpr TOutPortTable kOut267 = Ports(kOut267Records);
 constexpr TInPortData kIn268Records[] = {In("G", kPolyEvent, 64), In("D1", kPolyEvent, 69),
-    In("B", kPolyEvent, 72), In("D2", kPolyEvent, 68), In("S", kPolyEvent, 71), In("R", kPolyEvent, 70)};
+                                         In("B", kPolyEvent, 72), In("D2", kPolyEvent, 68),
+                                         In("S", kPolyEvent, 71), In("R", kPolyEvent, 70)};
 constexpr TOutPortData kOut268Records[] = {Out("Out", kPolyAudio, 0)};
 constexpr TInPortTable kIn268 = Ports(kIn268Records);
 constexpr TOutPortTable kOut268 = Ports(kOut268Records);
 constexpr TInPortData kIn269Records[] = {In("Trig", kPolyAudio, 0), In("A", kPolyAudio, 1),
-    In("A", kPolyEvent, 67), In("D", kPolyEvent, 68)};
+                                         In("A", kPolyEvent, 67), In("D", kPolyEvent, 68)};
 constexpr TOutPortData kOut269Records[] = {Out("Out", kPolyAudio, 0)};
 constexpr TInPortTable kIn269 = Ports(kIn269Records);
 constexpr TOutPortTable kOut269 = Ports(kOut269Records);
 constexpr TInPortData kIn270Records[] = {In("G", kPolyEvent, 226), In("A", kPolyEvent, 227),
-    In("R", kPolyEvent, 229)};
+                                         In("R", kPolyEvent, 229)};
 constexpr TOutPortData kOut270Records[] = {Out("Out", kPolyAudio, 0)};
 constexpr TInPortTable kIn270 = Ports(kIn270Records);
 constexpr TOutPortTable kOut270 = Ports(kOut270Records);
 constexpr TInPortData kIn271Records[] = {In("G", kPolyEvent, 226), In("A", kPolyEvent, 227),
-    In("D", kPolyEvent, 228), In("R", kPolyEvent, 229)};
+                                         In("D", kPolyEvent, 228), In("R", kPolyEvent, 229)};
 constexpr TOutPortData kOut271Records[] = {Out("Out", kPolyAudio, 0)};
 constexpr TInPortTable kIn271 = Ports(kIn271Records);
 constexpr TOutPortTable kOut271 = Ports(kOut271Records);
 constexpr TInPortData kIn272Records[] = {In("G", kPolyEvent, 226), In("A", kPolyEvent, 227),
-    In("D", kPolyEvent, 228), In("S", kPolyEvent, 230), In("R", kPolyEvent, 229)};
+                                         In("D", kPolyEvent, 228), In("S", kPolyEvent, 230),
+                                         In("R", kPolyEvent, 229)};
 constexpr TOutPortData kOut272Records[] = {Out("Out", kPolyAudio, 0)};
 constexpr TInPortTable kIn272 = Ports(kIn272Records);
 constexpr TOutPortTable kOut272 = Ports(kOut272Records);
-constexpr TInPortData kIn273Records[] = {In("G", kPolyEvent, 64), In("A", kPolyEvent, 67),
-    In("D1", kPolyEvent, 69), In("B", kPolyEvent, 72), In("D2", kPolyEvent, 68), In("R", kPolyEvent, 70)};
+constexpr TInPortData kIn273Records[] = {In("G", kPolyEvent, 64),  In("A", kPolyEvent, 67),
+                                         In("D1", kPolyEvent, 69), In("B", kPolyEvent, 72),
+                                         In("D2", kPolyEvent, 68), In("R", kPolyEvent, 70)};
 constexpr TOutPortData kOut273Records[] = {Out("Out", kPolyAudio, 0)};
 constexpr TInPortTable kIn273 = Ports(kIn273Records);
 constexpr TOutPortTable kOut273 = Ports(kOut273Records);
-constexpr TInPortData kIn274Records[] = {In("G", kPolyEvent, 64), In("A", kPolyEvent, 67),
-    In("D1", kPolyEvent, 69), In("B", kPolyEvent, 72), In("D2", kPolyEvent, 68), In("S", kPolyEvent, 71),
-    In("R", kPolyEvent, 70)};
+constexpr TInPortData kIn274Records[] = {
+    In("G", kPolyEvent, 64),  In("A", kPolyEvent, 67), In("D1", kPolyEvent, 69), In("B", kPolyEvent, 72),
+    In("D2", kPolyEvent, 68), In("S", kPolyEvent, 71), In("R", kPolyEvent, 70)};
 constexpr TOutPortData kOut274Records[] = {Out("Out", kPolyAudio, 0)};
 constexpr TInPortTable kIn274 = Ports(kIn274Records);
 constexpr TOutPortTable kOut274 = Ports(kOut274Records);
 constexpr TInPortData kIn275Records[] = {In("G", kPolyEvent, 63), In("A", kPolyEvent, 67),
-    In("H", kPolyEvent, 66), In("D", kPolyEvent, 68), In("S", kPolyEvent, 71), In("R", kPolyEvent, 70)};
+                                         In("H", kPolyEvent, 66), In("D", kPolyEvent, 68),
+                                         In("S", kPolyEvent, 71), In("R", kPolyEvent, 70)};
 constexpr TOutPortData kOut275Records[] = {Out("Out", kPolyAudio, 0)};
 constexpr TInPortTable kIn275 = Ports(kIn275Records);
 constexpr TOutPortTable kOut275 = Ports(kOut275Records);
-constexpr TInPortData kIn276Records[] = {In("G", kPolyEvent, 64), In("A", kPolyEvent, 67),
-    In("H", kPolyEvent, 66), In("D1", kPolyEvent, 69), In("B", kPolyEvent, 72), In("D2", kPolyEvent, 68),
-    In("R", kPolyEvent, 70)};
+constexpr TInPortData kIn276Records[] = {
+    In("G", kPolyEvent, 64), In("A", kPolyEvent, 67),  In("H", kPolyEvent, 66), In("D1", kPolyEvent, 69),
+    In("B", kPolyEvent, 72), In("D2", kPolyEvent, 68), In("R", kPolyEvent, 70)};
 constexpr TOutPortData kOut276Records[] = {Out("Out", kPolyAudio, 0)};
 constexpr TInPortTable kIn276 = Ports(kIn276Records);
 constexpr TOutPortTable kOut276 = Ports(kOut276Records);
-constexpr TInPortData kIn277Records[] = {In("G", kPolyEvent, 65), In("T1", kPolyEvent, 73),
-    In("L1", kPolyEvent, 79), In("T2", kPolyEvent, 74), In("L2", kPolyEvent, 80), In("T3", kPolyEvent, 75),
-    In("LS", kPolyEvent, 81), In("TR", kPolyEvent, 78)};
+constexpr TInPortData kIn277Records[] = {
+    In("G", kPolyEvent, 65),  In("T1", kPolyEvent, 73), In("L1", kPolyEvent, 79), In("T2", kPolyEvent, 74),
+    In("L2", kPolyEvent, 80), In("T3", kPolyEvent, 75), In("LS", kPolyEvent, 81), In("TR", kPolyEvent, 78)};
 constexpr TOutPortData kOut277Records[] = {Out("Out", kPolyAudio, 1), Out("St", kPolyEvent, 0)};
 constexpr TInPortTable kIn277 = Ports(kIn277Records);
 constexpr TOutPortTable kOut277 = Ports(kOut277Records);
-constexpr TInPortData kIn278Records[] = {In("G", kPolyEvent, 65), In("T1", kPolyEvent, 73),
-    In("L1", kPolyEvent, 79), In("T2", kPolyEvent, 74), In("L2", kPolyEvent, 80), In("T3", kPolyEvent, 75),
-    In("L3", kPolyEvent, 81), In("T4", kPolyEvent, 76), In("LS", kPolyEvent, 82), In("TR", kPolyEvent, 78)};
+constexpr TInPortData kIn278Records[] = {
+    In("G", kPolyEvent, 65),  In("T1", kPolyEvent, 73), In("L1", kPolyEvent, 79), In("T2", kPolyEvent, 74),
+    In("L2", kPolyEvent, 80), In("T3", kPolyEvent, 75), In("L3", kPolyEvent, 81), In("T4", kPolyEvent, 76),
+    In("LS", kPolyEvent, 82), In("TR", kPolyEvent, 78)};
 constexpr TOutPortData kOut278Records[] = {Out("Out", kPolyAudio, 1), Out("St", kPolyEvent, 0)};
 constexpr TInPortTable kIn278 = Ports(kIn278Records);
 constexpr TOutPortTable kOut278 = Ports(kOut278Records);
-constexpr TInPortData kIn279Records[] = {In("G", kPolyEvent, 65), In("T1", kPolyEvent, 73),
-    In("L1", kPolyEvent, 79), In("T2", kPolyEvent, 74), In("L2", kPolyEvent, 80), In("T3", kPolyEvent, 75),
-    In("L3", kPolyEvent, 81), In("T4", kPolyEvent, 76), In("L4", kPolyEvent, 82), In("T5", kPolyEvent, 77),
-    In("LS", kPolyEvent, 83), In("TR", kPolyEvent, 78)};
+constexpr TInPortData kIn279Records[] = {
+    In("G", kPolyEvent, 65),  In("T1", kPolyEvent, 73), In("L1", kPolyEvent, 79), In("T2", kPolyEvent, 74),
+    In("L2", kPolyEvent, 80), In("T3", kPolyEvent, 75), In("L3", kPolyEvent, 81), In("T4", kPolyEvent, 76),
+    In("L4", kPolyEvent, 82), In("T5", kPolyEvent, 77), In("LS", kPolyEvent, 83), In("TR", kPolyEvent, 78)};
 constexpr TOutPortData kOut279Records[] = {Out("Out", kPolyAudio, 1), Out("St", kPolyEvent, 0)};
 constexpr TInPortTable kIn279 = Ports(kIn279Records);
 constexpr TOutPortTable kOut279 = Ports(kOut279Records);
 constexpr TInPortData kIn301Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
-    In("In", kPolyAudio, 0)};
+                                         In("In", kPolyAudio, 0)};
 constexpr TOutPortData kOut301Records[] = {Out("HP", kPolyAudio, 1), Out("LP", kPolyAudio, 2)};
 constexpr TInPortTable kIn301 = Ports(kIn301Records);
 constexpr TOutPortTable kOut301 = Ports(kOut301Records);
@@ -446,101 +460,102 @@ constexpr TOutPortData kOut302Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn302 = Ports(kIn302Records);
 constexpr TOutPortTable kOut302 = Ports(kOut302Records);
 constexpr TInPortData kIn303Records[] = {In("P", kPolyEvent, 57), In("Res", kPolyEvent, 58),
-    In("In", kPolyAudio, 0)};
+                                         In("In", kPolyAudio, 0)};
 constexpr TOutPortData kOut303Records[] = {Out("HP", kPolyAudio, 1), Out("BP", kPolyAudio, 2),
-    Out("LP", kPolyAudio, 3)};
+                                           Out("LP", kPolyAudio, 3)};
 constexpr TInPortTable kIn303 = Ports(kIn303Records);
 constexpr TOutPortTable kOut303 = Ports(kOut303Records);
 constexpr TInPortData kIn304Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
-    In("Res", kPolyEvent, 53), In("In", kPolyAudio, 0)};
+                                         In("Res", kPolyEvent, 53), In("In", kPolyAudio, 0)};
 constexpr TOutPortData kOut304Records[] = {Out("HP", kPolyAudio, 1), Out("BP", kPolyAudio, 2),
-    Out("LP", kPolyAudio, 3)};
+                                           Out("LP", kPolyAudio, 3)};
 constexpr TInPortTable kIn304 = Ports(kIn304Records);
 constexpr TOutPortTable kOut304 = Ports(kOut304Records);
 constexpr TInPortData kIn305Records[] = {In("P", kPolyEvent, 57), In("Res", kPolyEvent, 58),
-    In("In", kPolyAudio, 0)};
+                                         In("In", kPolyAudio, 0)};
 constexpr TOutPortData kOut305Records[] = {Out("HP", kPolyAudio, 1), Out("BP", kPolyAudio, 2),
-    Out("LP", kPolyAudio, 3), Out("N", kPolyAudio, 9)};
+                                           Out("LP", kPolyAudio, 3), Out("N", kPolyAudio, 9)};
 constexpr TInPortTable kIn305 = Ports(kIn305Records);
 constexpr TOutPortTable kOut305 = Ports(kOut305Records);
 constexpr TInPortData kIn306Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
-    In("Res", kPolyEvent, 53), In("In", kPolyAudio, 0)};
+                                         In("Res", kPolyEvent, 53), In("In", kPolyAudio, 0)};
 constexpr TOutPortData kOut306Records[] = {Out("HP", kPolyAudio, 1), Out("BP", kPolyAudio, 2),
-    Out("LP", kPolyAudio, 3), Out("N", kPolyAudio, 6)};
+                                           Out("LP", kPolyAudio, 3), Out("N", kPolyAudio, 6)};
 constexpr TInPortTable kIn306 = Ports(kIn306Records);
 constexpr TOutPortTable kOut306 = Ports(kOut306Records);
 constexpr TInPortData kIn307Records[] = {In("P", kPolyEvent, 57), In("Res", kPolyEvent, 58),
-    In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut307Records[] = {Out("HP2", kPolyAudio, 1), Out("BP2", kPolyAudio, 2),
-    Out("LP2", kPolyAudio, 3), Out("BP4", kPolyAudio, 9), Out("BL4", kPolyAudio, 10),
-    Out("LP4", kPolyAudio, 11)};
+                                         In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut307Records[] = {Out("HP2", kPolyAudio, 1),  Out("BP2", kPolyAudio, 2),
+                                           Out("LP2", kPolyAudio, 3),  Out("BP4", kPolyAudio, 9),
+                                           Out("BL4", kPolyAudio, 10), Out("LP4", kPolyAudio, 11)};
 constexpr TInPortTable kIn307 = Ports(kIn307Records);
 constexpr TOutPortTable kOut307 = Ports(kOut307Records);
 constexpr TInPortData kIn308Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
-    In("Res", kPolyEvent, 53), In("In", kPolyAudio, 0)};
+                                         In("Res", kPolyEvent, 53), In("In", kPolyAudio, 0)};
 constexpr TOutPortData kOut308Records[] = {Out("HP2", kPolyAudio, 1), Out("BP2", kPolyAudio, 2),
-    Out("LP2", kPolyAudio, 3), Out("BP4", kPolyAudio, 6), Out("BL4", kPolyAudio, 7),
-    Out("LP4", kPolyAudio, 8)};
+                                           Out("LP2", kPolyAudio, 3), Out("BP4", kPolyAudio, 6),
+                                           Out("BL4", kPolyAudio, 7), Out("LP4", kPolyAudio, 8)};
 constexpr TInPortTable kIn308 = Ports(kIn308Records);
 constexpr TOutPortTable kOut308 = Ports(kOut308Records);
 constexpr TInPortData kIn309Records[] = {In("P", kPolyEvent, 57), In("Res", kPolyEvent, 58),
-    In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut309Records[] = {Out("HP2", kPolyAudio, 1), Out("BP2", kPolyAudio, 2),
-    Out("LP2", kPolyAudio, 3), Out("HP4", kPolyAudio, 9), Out("BH4", kPolyAudio, 10),
-    Out("BP4", kPolyAudio, 11)};
+                                         In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut309Records[] = {Out("HP2", kPolyAudio, 1),  Out("BP2", kPolyAudio, 2),
+                                           Out("LP2", kPolyAudio, 3),  Out("HP4", kPolyAudio, 9),
+                                           Out("BH4", kPolyAudio, 10), Out("BP4", kPolyAudio, 11)};
 constexpr TInPortTable kIn309 = Ports(kIn309Records);
 constexpr TOutPortTable kOut309 = Ports(kOut309Records);
 constexpr TInPortData kIn310Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
-    In("Res", kPolyEvent, 53), In("In", kPolyAudio, 0)};
+                                         In("Res", kPolyEvent, 53), In("In", kPolyAudio, 0)};
 constexpr TOutPortData kOut310Records[] = {Out("HP2", kPolyAudio, 1), Out("BP2", kPolyAudio, 2),
-    Out("LP2", kPolyAudio, 3), Out("HP4", kPolyAudio, 6), Out("BH4", kPolyAudio, 7),
-    Out("BP4", kPolyAudio, 8)};
+                                           Out("LP2", kPolyAudio, 3), Out("HP4", kPolyAudio, 6),
+                                           Out("BH4", kPolyAudio, 7), Out("BP4", kPolyAudio, 8)};
 constexpr TInPortTable kIn310 = Ports(kIn310Records);
 constexpr TOutPortTable kOut310 = Ports(kOut310Records);
 constexpr TInPortData kIn311Records[] = {In("P", kPolyEvent, 233), In("F", kPolyAudio, 1),
-    In("Res", kPolyEvent, 234), In("In", kPolyAudio, 0)};
+                                         In("Res", kPolyEvent, 234), In("In", kPolyAudio, 0)};
 constexpr TOutPortData kOut311Records[] = {Out("Out", kPolyAudio, 6)};
 constexpr TInPortTable kIn311 = Ports(kIn311Records);
 constexpr TOutPortTable kOut311 = Ports(kOut311Records);
 constexpr TInPortData kIn312Records[] = {In("P", kPolyEvent, 222), In("Res", kPolyEvent, 223),
-    In("In", kPolyAudio, 0)};
+                                         In("In", kPolyAudio, 0)};
 constexpr TOutPortData kOut312Records[] = {Out("LP1", kPolyAudio, 10), Out("LP2", kPolyAudio, 11),
-    Out("LP3", kPolyAudio, 12), Out("LP4", kPolyAudio, 5)};
+                                           Out("LP3", kPolyAudio, 12), Out("LP4", kPolyAudio, 5)};
 constexpr TInPortTable kIn312 = Ports(kIn312Records);
 constexpr TOutPortTable kOut312 = Ports(kOut312Records);
 constexpr TInPortData kIn313Records[] = {In("P", kPolyEvent, 232), In("F", kPolyAudio, 1),
-    In("Res", kPolyEvent, 223), In("In", kPolyAudio, 0)};
+                                         In("Res", kPolyEvent, 223), In("In", kPolyAudio, 0)};
 constexpr TOutPortData kOut313Records[] = {Out("LP1", kPolyAudio, 10), Out("LP2", kPolyAudio, 11),
-    Out("LP3", kPolyAudio, 12), Out("LP4", kPolyAudio, 5)};
+                                           Out("LP3", kPolyAudio, 12), Out("LP4", kPolyAudio, 5)};
 constexpr TInPortTable kIn313 = Ports(kIn313Records);
 constexpr TOutPortTable kOut313 = Ports(kOut313Records);
 constexpr TInPortData kIn314Records[] = {In("P", kPolyEvent, 57), In("Res", kPolyEvent, 58),
-    In("B", kPolyEvent, 54), In("In", kPolyAudio, 0)};
+                                         In("B", kPolyEvent, 54), In("In", kPolyAudio, 0)};
 constexpr TOutPortData kOut314Records[] = {Out("Out", kPolyAudio, 9)};
 constexpr TInPortTable kIn314 = Ports(kIn314Records);
 constexpr TOutPortTable kOut314 = Ports(kOut314Records);
 constexpr TInPortData kIn315Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
-    In("Res", kPolyEvent, 53), In("B", kPolyEvent, 54), In("In", kPolyAudio, 0)};
+                                         In("Res", kPolyEvent, 53), In("B", kPolyEvent, 54),
+                                         In("In", kPolyAudio, 0)};
 constexpr TOutPortData kOut315Records[] = {Out("Out", kPolyAudio, 6)};
 constexpr TInPortTable kIn315 = Ports(kIn315Records);
 constexpr TOutPortTable kOut315 = Ports(kOut315Records);
 constexpr TInPortData kIn316Records[] = {In("P", kPolyEvent, 40), In("B", kPolyEvent, 55),
-    In("In", kPolyAudio, 0)};
+                                         In("In", kPolyAudio, 0)};
 constexpr TOutPortData kOut316Records[] = {Out("Out", kPolyAudio, 3)};
 constexpr TInPortTable kIn316 = Ports(kIn316Records);
 constexpr TOutPortTable kOut316 = Ports(kOut316Records);
 constexpr TInPortData kIn317Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
-    In("B", kPolyEvent, 55), In("In", kPolyAudio, 0)};
+                                         In("B", kPolyEvent, 55), In("In", kPolyAudio, 0)};
 constexpr TOutPortData kOut317Records[] = {Out("Out", kPolyAudio, 3)};
 constexpr TInPortTable kIn317 = Ports(kIn317Records);
 constexpr TOutPortTable kOut317 = Ports(kOut317Records);
 constexpr TInPortData kIn318Records[] = {In("P", kPolyEvent, 40), In("B", kPolyEvent, 56),
-    In("In", kPolyAudio, 0)};
+                                         In("In", kPolyAudio, 0)};
 constexpr TOutPortData kOut318Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn318 = Ports(kIn318Records);
 constexpr TOutPortTable kOut318 = Ports(kOut318Records);
 constexpr TInPortData kIn319Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
-    In("B", kPolyEvent, 56), In("In", kPolyAudio, 0)};
+                                         In("B", kPolyEvent, 56), In("In", kPolyAudio, 0)};
 constexpr TOutPortData kOut319Records[] = {Out("Out", kPolyAudio, 2)};
 constexpr TInPortTable kIn319 = Ports(kIn319Records);
 constexpr TOutPortTable kOut319 = Ports(kOut319Records);
@@ -644,8 +659,8 @@ constexpr TOutPortData kOut121Records[] = {Out("Div", kPolyEvent, 0), Out("Mod",
 constexpr TInPortData kIn124Records[] = {In("A", kPolyEvent, 351), In("B", kPolyEvent, 352)};
 constexpr TOutPortData kOut124Records[] = {Out(">", kPolyEvent), Out("<=", kPolyEvent)};
 constexpr TInPortData kIn125Records[] = {In("A", kPolyEvent, 212), In("B", kPolyEvent, 213)};
-constexpr TOutPortData kOut125Records[] = {Out(">", kPolyEvent), Out("<", kPolyEvent),
-                                           Out("=", kPolyEvent), Out("!=", kPolyEvent)};
+constexpr TOutPortData kOut125Records[] = {Out(">", kPolyEvent), Out("<", kPolyEvent), Out("=", kPolyEvent),
+                                           Out("!=", kPolyEvent)};
 constexpr TInPortData kIn126Records[] = {In("X", kPolyEvent, 355), In("Y", kPolyEvent, 356)};
 constexpr TOutPortData kOut126Records[] = {Out("X^Y", kPolyEvent)};
 constexpr TInPortTable kIn114 = Ports(kIn114Records);
@@ -764,22 +779,20 @@ constexpr TInPortTable kIn464 = Ports(kIn464Records);
 constexpr TOutPortTable kOut464 = Ports(kOut464Records);
 
 // 500 Audio In, 501 Audio Out: one port per device channel.
-constexpr auto kOut500Records = ChannelPorts<TOutPortData>(
-    [](const char* name, int kind, int slot) { return Out(name, kind, slot); });
-constexpr auto kIn501Records = ChannelPorts<TInPortData>(
-    [](const char* name, int kind, int slot) { return In(name, kind, slot); });
+constexpr auto kOut500Records =
+    ChannelPorts<TOutPortData>([](const char* name, int kind, int slot) { return Out(name, kind, slot); });
+constexpr auto kIn501Records =
+    ChannelPorts<TInPortData>([](const char* name, int kind, int slot) { return In(name, kind, slot); });
 constexpr TOutPortTable kOut500 = Ports(kOut500Records);
 constexpr TInPortTable kIn501 = Ports(kIn501Records);
 
 // 502 GIOPTest: fixed "+", "-", "*" and the input block "0" to "3"; fixed "Out1", "Out2" and the
 // output block "0" to "2". The records carry no descriptions.
-constexpr TInPortData kIn502Records[] = {In("+", kMonoAudio, 0), In("-", kMonoAudio, 0),
-                                         In("*", kMonoAudio, 0), In("0", kMonoAudio, 0),
-                                         In("1", kMonoAudio, 0), In("2", kMonoAudio, 0),
-                                         In("3", kMonoAudio, 0)};
+constexpr TInPortData kIn502Records[] = {
+    In("+", kMonoAudio, 0), In("-", kMonoAudio, 0), In("*", kMonoAudio, 0), In("0", kMonoAudio, 0),
+    In("1", kMonoAudio, 0), In("2", kMonoAudio, 0), In("3", kMonoAudio, 0)};
 constexpr TOutPortData kOut502Records[] = {Out("Out1", kMonoAudio), Out("Out2", kMonoAudio),
-                                           Out("0", kMonoAudio), Out("1", kMonoAudio),
-                                           Out("2", kMonoAudio)};
+                                           Out("0", kMonoAudio), Out("1", kMonoAudio), Out("2", kMonoAudio)};
 constexpr TInPortTable kIn502 = Ports(kIn502Records);
 constexpr TOutPortTable kOut502 = Ports(kOut502Records);
 
@@ -808,17 +821,17 @@ struct TypeRow {
 // One row: the record fields in the order of TModDat (the unread word is 0, records present 1).
 constexpr TypeRow R(int id, const char* name, int nameEditable, int ctrlKind, int eventOutLists,
                     int audioInputs, int outputValues, int monoType, int voiceModeSwitchable,
-                    int infoEditable, const TInPortTable* ins, const TOutPortTable* outs,
-                    unsigned traits, const char* info = "")
-{
-    return {id, 0, traits,
-            {name, nameEditable, 0, ins, outs, ctrlKind, eventOutLists, audioInputs, outputValues,
-             monoType, voiceModeSwitchable, 1, infoEditable, info}};
+                    int infoEditable, const TInPortTable* ins, const TOutPortTable* outs, unsigned traits,
+                    const char* info = "") {
+    return {id,
+            0,
+            traits,
+            {name, nameEditable, 0, ins, outs, ctrlKind, eventOutLists, audioInputs, outputValues, monoType,
+             voiceModeSwitchable, 1, infoEditable, info}};
 }
 
 // A type that uses the record of another type.
-constexpr TypeRow Shared(int id, int recordOf, unsigned traits)
-{
+constexpr TypeRow Shared(int id, int recordOf, unsigned traits) {
     return {id, recordOf, traits, {}};
 }
 
@@ -1098,79 +1111,60 @@ constexpr auto kRowOf = [] {
     return rowOf;
 }();
 
-template <class Record>
-constexpr bool ValidPorts(const TPortTable<Record>* t)
-{
-    return t != nullptr && t->count >= 0 && t->count <= t->numRecords
-        && (t->numRecords == 0 || t->records != nullptr);
+template <class Record> constexpr bool ValidPorts(const TPortTable<Record>* t) {
+    return t != nullptr && t->count >= 0 && t->count <= t->numRecords &&
+           (t->numRecords == 0 || t->records != nullptr);
 }
 
 // Rows ascend, ids lie in range, shared records point at a row with a record of its own, and
 // every port table is sound.
-constexpr bool TableIsSound()
-{
+constexpr bool TableIsSound() {
     for (std::size_t i = 0; i < kNumRows; ++i) {
         const TypeRow& r = kRows[i];
-        if (r.id < kMinModuleTypeId || r.id > kMaxModuleTypeId)
-            return false;
-        if (i > 0 && kRows[i - 1].id >= r.id)
-            return false;
+        if (r.id < kMinModuleTypeId || r.id > kMaxModuleTypeId) return false;
+        if (i > 0 && kRows[i - 1].id >= r.id) return false;
         if (r.sharesRecordOf != 0) {
-            if (r.sharesRecordOf < kMinModuleTypeId || r.sharesRecordOf > kMaxModuleTypeId)
-                return false;
+            if (r.sharesRecordOf < kMinModuleTypeId || r.sharesRecordOf > kMaxModuleTypeId) return false;
             const int owner = kRowOf[static_cast<std::size_t>(r.sharesRecordOf)];
-            if (owner < 0 || kRows[static_cast<std::size_t>(owner)].sharesRecordOf != 0)
-                return false;
+            if (owner < 0 || kRows[static_cast<std::size_t>(owner)].sharesRecordOf != 0) return false;
             continue;
         }
-        if (r.dat.name == nullptr || r.dat.info == nullptr || r.dat.recordsPresent != 1)
-            return false;
-        if (!ValidPorts(r.dat.inPorts) || !ValidPorts(r.dat.outPorts))
-            return false;
-        if (r.dat.ctrlKind < 0 || r.dat.ctrlKind > 21)
-            return false;
+        if (r.dat.name == nullptr || r.dat.info == nullptr || r.dat.recordsPresent != 1) return false;
+        if (!ValidPorts(r.dat.inPorts) || !ValidPorts(r.dat.outPorts)) return false;
+        if (r.dat.ctrlKind < 0 || r.dat.ctrlKind > 21) return false;
     }
     return true;
 }
 static_assert(TableIsSound());
 
-const TypeRow* RowOf(int typeId)
-{
-    if (typeId < kMinModuleTypeId || typeId > kMaxModuleTypeId)
-        return nullptr;
+const TypeRow* RowOf(int typeId) {
+    if (typeId < kMinModuleTypeId || typeId > kMaxModuleTypeId) return nullptr;
     const int row = kRowOf[static_cast<std::size_t>(typeId)];
     return row < 0 ? nullptr : &kRows[static_cast<std::size_t>(row)];
 }
 
-bool HasTrait(int typeId, unsigned trait)
-{
+bool HasTrait(int typeId, unsigned trait) {
     const TypeRow* r = RowOf(typeId);
     return r != nullptr && (r->traits & trait) != 0;
 }
 
 } // namespace
 
-const TModDat* GetModDat(int typeId)
-{
+const TModDat* GetModDat(int typeId) {
     const TypeRow* r = RowOf(typeId);
-    if (r == nullptr)
-        return nullptr;
-    if (r->sharesRecordOf != 0)
-        r = RowOf(r->sharesRecordOf);
+    if (r == nullptr) return nullptr;
+    if (r->sharesRecordOf != 0) r = RowOf(r->sharesRecordOf);
     return &r->dat;
 }
 
-bool IsDerivedValueType(int typeId)
-{
+bool IsDerivedValueType(int typeId) {
     return HasTrait(typeId, DV);
 }
 
-bool IsPanelElementType(int typeId)
-{
+bool IsPanelElementType(int typeId) {
     return HasTrait(typeId, PE);
 }
 
-bool IsStoredValueType(int typeId)
-{
+bool IsStoredValueType(int typeId) {
     return HasTrait(typeId, SV);
 }

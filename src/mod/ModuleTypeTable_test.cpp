@@ -12,22 +12,17 @@
 
 namespace {
 
-const expected::TypeEntry* ExpectedEntry(int id)
-{
+const expected::TypeEntry* ExpectedEntry(int id) {
     for (const auto& e : expected::kTypes)
-        if (e.id == id)
-            return &e;
+        if (e.id == id) return &e;
     return nullptr;
 }
 
-template <std::size_t N>
-bool InList(const int (&list)[N], int id)
-{
+template <std::size_t N> bool InList(const int (&list)[N], int id) {
     return std::find(std::begin(list), std::end(list), id) != std::end(list);
 }
 
-TEST(ModuleTypeTable, EveryIdAnswersAsTheTypeList)
-{
+TEST(ModuleTypeTable, EveryIdAnswersAsTheTypeList) {
     ASSERT_EQ(std::size(expected::kTypes), 256u);
     std::set<const TModDat*> records;
     int found = 0;
@@ -52,8 +47,7 @@ TEST(ModuleTypeTable, EveryIdAnswersAsTheTypeList)
     EXPECT_EQ(GetModDat(20), GetModDat(21));
 }
 
-TEST(ModuleTypeTable, IdsWithoutRecord)
-{
+TEST(ModuleTypeTable, IdsWithoutRecord) {
     for (int id : {INT_MIN, -1, 0, 1, 2, 3, 7, 8, 10, 15, 19, 101, 135, 503, 521, 524, 600, INT_MAX})
         EXPECT_EQ(GetModDat(id), nullptr) << id;
     ASSERT_NE(GetModDat(MT_GIOPTest), nullptr);
@@ -68,8 +62,7 @@ struct FullRow {
     int numIn, numOut;
 };
 
-TEST(ModuleTypeTable, FullRecords)
-{
+TEST(ModuleTypeTable, FullRecords) {
     const FullRow rows[] = {
         {4, "Macro", 1, 9, 0, 0, 0, 0, 1, 1, 0, 0},
         {5, "In", 1, 0, 0, 0, 0, 0, 1, 1, 0, 1},
@@ -105,8 +98,7 @@ TEST(ModuleTypeTable, FullRecords)
 
 // Every record can be read without a null check on its texts and tables, and its records lie
 // within the ranges the ports accept.
-TEST(ModuleTypeTable, EveryRecordIsWellFormed)
-{
+TEST(ModuleTypeTable, EveryRecordIsWellFormed) {
     for (const auto& e : expected::kTypes) {
         const TModDat* d = GetModDat(e.id);
         ASSERT_NE(d, nullptr) << e.id;
@@ -141,8 +133,7 @@ TEST(ModuleTypeTable, EveryRecordIsWellFormed)
     }
 }
 
-TEST(ModuleTypeTable, UnitDelayPorts)
-{
+TEST(ModuleTypeTable, UnitDelayPorts) {
     const TModDat* d = GetModDat(MT_UnitDelay);
     ASSERT_NE(d, nullptr);
     const TInPortData* in = d->inPorts->At(0);
@@ -163,8 +154,7 @@ TEST(ModuleTypeTable, UnitDelayPorts)
     EXPECT_STREQ(out->info, "Output for the delayed signal.");
 }
 
-TEST(ModuleTypeTable, AudioDeviceChannels)
-{
+TEST(ModuleTypeTable, AudioDeviceChannels) {
     const TModDat* audioIn = GetModDat(MT_AudioIn);
     const TModDat* audioOut = GetModDat(MT_AudioOut);
     ASSERT_NE(audioIn, nullptr);
@@ -186,8 +176,7 @@ TEST(ModuleTypeTable, AudioDeviceChannels)
     }
 }
 
-TEST(ModuleTypeTable, TerminalAndStructurePorts)
-{
+TEST(ModuleTypeTable, TerminalAndStructurePorts) {
     // In and Out terminals: one port each, polyphonic events until the structure decides.
     const TModDat* in = GetModDat(MT_In);
     const TModDat* out = GetModDat(MT_Out);
@@ -216,8 +205,7 @@ TEST(ModuleTypeTable, TerminalAndStructurePorts)
     }
 }
 
-TEST(ModuleTypeTable, TypeIdTestsOverAllIds)
-{
+TEST(ModuleTypeTable, TypeIdTestsOverAllIds) {
     for (int id = -5; id <= 600; ++id) {
         EXPECT_EQ(IsDerivedValueType(id), InList(expected::kDerivedValueTypes, id)) << id;
         EXPECT_EQ(IsPanelElementType(id), InList(expected::kPanelElementTypes, id)) << id;

@@ -9,44 +9,37 @@
 
 namespace {
 
-inline double In(const TModuleMem* mem, int k)
-{
+inline double In(const TModuleMem* mem, int k) {
     return *mem->mppInputs[k];
 }
 
-inline float* Entry(TModuleMem* mem, int k)
-{
+inline float* Entry(TModuleMem* mem, int k) {
     return mem->mpOutValues + k;
 }
 
-inline void Store(TModuleMem* mem, int k, double value)
-{
+inline void Store(TModuleMem* mem, int k, double value) {
     mem->mpOutValues[k] = static_cast<float>(value);
 }
 
-inline std::int32_t IntEntry(const TModuleMem* mem, int k)
-{
+inline std::int32_t IntEntry(const TModuleMem* mem, int k) {
     std::int32_t value;
     std::memcpy(&value, mem->mpOutValues + k, sizeof value);
     return value;
 }
 
-inline void SetIntEntry(TModuleMem* mem, int k, std::int32_t value)
-{
+inline void SetIntEntry(TModuleMem* mem, int k, std::int32_t value) {
     std::memcpy(mem->mpOutValues + k, &value, sizeof value);
 }
 
 // Stores the value in entry 0 and passes it on along event output 0 to every voice of each target.
-inline void StoreAndSend(TModuleMem* mem, double value)
-{
+inline void StoreAndSend(TModuleMem* mem, double value) {
     Store(mem, 0, value);
     ForwardEventAllVoices(mem, 0, Entry(mem, 0));
 }
 
 } // namespace
 
-void MonoSaturator(TModuleMem* mem)
-{
+void MonoSaturator(TModuleMem* mem) {
     const double x = In(mem, 0);
     double y;
     if (x > 0.0)
@@ -56,14 +49,12 @@ void MonoSaturator(TModuleMem* mem)
     Store(mem, 0, y);
 }
 
-void MonoClipper(TModuleMem* mem)
-{
+void MonoClipper(TModuleMem* mem) {
     const double x = In(mem, 0), upper = In(mem, 1), lower = In(mem, 2);
     Store(mem, 0, x > upper ? upper : (x >= lower ? x : lower));
 }
 
-void MonoModClipper(TModuleMem* mem)
-{
+void MonoModClipper(TModuleMem* mem) {
     const double x = In(mem, 0), m = In(mem, 1);
     double y;
     if (x > 0.0)
@@ -77,32 +68,27 @@ void MonoModClipper(TModuleMem* mem)
     Store(mem, 0, y);
 }
 
-void MonoMirror1(TModuleMem* mem)
-{
+void MonoMirror1(TModuleMem* mem) {
     const double x = In(mem, 0), level = In(mem, 1);
     Store(mem, 0, level - std::fabs(x - level));
 }
 
-void MonoMirror2(TModuleMem* mem)
-{
+void MonoMirror2(TModuleMem* mem) {
     const double x = In(mem, 0), upper = In(mem, 1), lower = In(mem, 2);
     Store(mem, 0, x > upper ? 2.0 * upper - x : (x < lower ? 2.0 * lower - x : x));
 }
 
-void MonoChopper(TModuleMem* mem)
-{
+void MonoChopper(TModuleMem* mem) {
     const double m = In(mem, 0), x = In(mem, 1), factor = In(mem, 2);
     Store(mem, 0, m > 0.0 ? x * factor : x);
 }
 
-void MonoShaper1BP(TModuleMem* mem)
-{
+void MonoShaper1BP(TModuleMem* mem) {
     const double x = In(mem, 0), bp = In(mem, 1), slope = In(mem, 2);
     Store(mem, 0, bp >= x ? x : bp + (x - bp) * slope);
 }
 
-void MonoShaper2BP(TModuleMem* mem)
-{
+void MonoShaper2BP(TModuleMem* mem) {
     const double x = In(mem, 0), bp1 = In(mem, 1), sl1 = In(mem, 2), bp2 = In(mem, 3), sl2 = In(mem, 4);
     double y = x;
     if (x > bp1)
@@ -112,31 +98,25 @@ void MonoShaper2BP(TModuleMem* mem)
     Store(mem, 0, y);
 }
 
-void MonoShaper3BP(TModuleMem* mem)
-{
+void MonoShaper3BP(TModuleMem* mem) {
     const double x = In(mem, 0), bp1 = In(mem, 1), sl1 = In(mem, 2), bp2 = In(mem, 3), sl2 = In(mem, 4);
     double b = x;
-    if (x > bp1)
-        b = bp1 + (x - bp1) * sl1;
-    if (b < bp2)
-        b = bp2 + (b - bp2) * sl2;
+    if (x > bp1) b = bp1 + (x - bp1) * sl1;
+    if (b < bp2) b = bp2 + (b - bp2) * sl2;
     Store(mem, 0, b > 0.0 ? b * In(mem, 5) : b * In(mem, 6));
 }
 
-void MonoShaperParabolic(TModuleMem* mem)
-{
+void MonoShaperParabolic(TModuleMem* mem) {
     const double x = In(mem, 0);
     Store(mem, 0, x * (x * In(mem, 2) + In(mem, 1)));
 }
 
-void MonoShaperCubic(TModuleMem* mem)
-{
+void MonoShaperCubic(TModuleMem* mem) {
     const double x = In(mem, 0);
     Store(mem, 0, x * (x * (x * In(mem, 3) + In(mem, 2)) + In(mem, 1)));
 }
 
-void MonoSlewLimiter(TModuleMem* mem)
-{
+void MonoSlewLimiter(TModuleMem* mem) {
     const double x = In(mem, 0);
     const double rate = mem->mRateFactor;
     double y = *Entry(mem, 0);
@@ -144,8 +124,7 @@ void MonoSlewLimiter(TModuleMem* mem)
     const double up = rate * In(mem, 1);
     const double down = -rate * In(mem, 2);
     if (d > up) {
-        if (up > 0.0)
-            y += up;
+        if (up > 0.0) y += up;
     } else if (d >= down) {
         y = x;
     } else if (down < 0.0) {
@@ -154,25 +133,20 @@ void MonoSlewLimiter(TModuleMem* mem)
     Store(mem, 0, y);
 }
 
-void MonoPeakDetector(TModuleMem* mem)
-{
+void MonoPeakDetector(TModuleMem* mem) {
     double peak = (static_cast<double>(*Entry(mem, 0)) + kDenormalGuard) * *Entry(mem, 1);
     const double level = std::fabs(In(mem, 0));
-    if (level > peak)
-        peak = level;
+    if (level > peak) peak = level;
     Store(mem, 0, peak);
 }
 
-void MonoSampleHold(TModuleMem* mem)
-{
+void MonoSampleHold(TModuleMem* mem) {
     const float trig = *mem->mppInputs[0];
-    if (*Entry(mem, 0) <= 0.0f && trig > 0.0f)
-        *Entry(mem, 1) = *mem->mppInputs[1];
+    if (*Entry(mem, 0) <= 0.0f && trig > 0.0f) *Entry(mem, 1) = *mem->mppInputs[1];
     *Entry(mem, 0) = trig;
 }
 
-void MonoFrequencyDivider(TModuleMem* mem)
-{
+void MonoFrequencyDivider(TModuleMem* mem) {
     const double x = In(mem, 0);
     float* sign = Entry(mem, 0);
     float* polarity = Entry(mem, 2);
@@ -197,30 +171,25 @@ void MonoFrequencyDivider(TModuleMem* mem)
     Store(mem, 1, static_cast<double>(*polarity) * In(mem, 3));
 }
 
-void MonoUnitDelay(TModuleMem* mem)
-{
+void MonoUnitDelay(TModuleMem* mem) {
     *Entry(mem, 1) = *Entry(mem, 0) + kDenormalGuard;
 }
 
-void MonoTimerCount(TModuleMem* mem)
-{
+void MonoTimerCount(TModuleMem* mem) {
     SetIntEntry(mem, 2, static_cast<std::int32_t>(static_cast<std::uint32_t>(IntEntry(mem, 2)) + 1u));
 }
 
-void MonoLevelFollower(TModuleMem* mem)
-{
+void MonoLevelFollower(TModuleMem* mem) {
     const double x = In(mem, 0);
     const float s = static_cast<float>(x * x);
     if (*Entry(mem, 1) < s) {
         *Entry(mem, 1) = s;
-        if (s > *Entry(mem, 0))
-            *Entry(mem, 0) = s;
+        if (s > *Entry(mem, 0)) *Entry(mem, 0) = s;
     }
     Store(mem, 1, static_cast<double>(*Entry(mem, 1)) * mem->mRateFactor + kDenormalGuard);
 }
 
-void MonoAudioToEventTrig(TModuleMem* mem)
-{
+void MonoAudioToEventTrig(TModuleMem* mem) {
     const float trig = *mem->mppInputs[0];
     if (trig <= 0.0f) {
         SetIntEntry(mem, 1, 0);
@@ -230,8 +199,7 @@ void MonoAudioToEventTrig(TModuleMem* mem)
     }
 }
 
-void MonoAudioToEventPerm(TModuleMem* mem)
-{
+void MonoAudioToEventPerm(TModuleMem* mem) {
     double phase = static_cast<double>(*Entry(mem, 1)) + In(mem, 0) * mem->mRateFactor;
     if (phase > 1.0) {
         phase -= 2.0;
@@ -242,8 +210,7 @@ void MonoAudioToEventPerm(TModuleMem* mem)
     Store(mem, 1, phase);
 }
 
-void MonoAudioToGate(TModuleMem* mem)
-{
+void MonoAudioToGate(TModuleMem* mem) {
     const float trig = *mem->mppInputs[0];
     const bool on = IntEntry(mem, 1) != 0;
     if (trig > 0.0f && !on) {
@@ -255,11 +222,9 @@ void MonoAudioToGate(TModuleMem* mem)
     }
 }
 
-void MonoAudioSmoother(TModuleMem* mem)
-{
+void MonoAudioSmoother(TModuleMem* mem) {
     const double step = *Entry(mem, 1);
-    if (step == 0.0)
-        return;
+    if (step == 0.0) return;
     const double target = *Entry(mem, 2);
     double out = static_cast<double>(*Entry(mem, 0)) + step;
     if (step * (out - target) > 0.0) {
@@ -269,10 +234,8 @@ void MonoAudioSmoother(TModuleMem* mem)
     Store(mem, 0, out);
 }
 
-void MonoIteration(TModuleMem* mem)
-{
-    if (!(*Entry(mem, 3) > 0.0f))
-        return;
+void MonoIteration(TModuleMem* mem) {
+    if (!(*Entry(mem, 3) > 0.0f)) return;
     Store(mem, 1, static_cast<double>(*Entry(mem, 2)) * mem->mRateFactor + *Entry(mem, 1));
     // The tests are written so that NaN ends the frame, and the events of one frame are bounded:
     // an infinite rate or a count too large to decrease in float would otherwise never end it.

@@ -18,8 +18,7 @@ using routinetest::MakeModule;
 using routinetest::RecordCall;
 
 // One frame of a stateless shaper with the inputs given; entry 0.
-float Shape(AudioRoutine routine, std::initializer_list<float> inputs)
-{
+float Shape(AudioRoutine routine, std::initializer_list<float> inputs) {
     auto m = FakeMem::Mono(static_cast<int>(inputs.size()), 1);
     int k = 0;
     for (float x : inputs)
@@ -28,8 +27,7 @@ float Shape(AudioRoutine routine, std::initializer_list<float> inputs)
     return m.Out(0);
 }
 
-TEST(MonoModifierRoutines, StatelessShapers)
-{
+TEST(MonoModifierRoutines, StatelessShapers) {
     struct Case {
         AudioRoutine routine;
         std::initializer_list<float> inputs;
@@ -57,8 +55,8 @@ TEST(MonoModifierRoutines, StatelessShapers)
         {&MonoMirror2, {-1.5f, 1.0f, -1.0f}, -0.5f},
         {&MonoChopper, {1.0f, 3.0f, 0.5f}, 1.5f},
         {&MonoChopper, {0.0f, 3.0f, 0.5f}, 3.0f},
-        {&MonoShaper1BP, {2.0f, 1.0f, 0.0f}, 1.0f},   // Sl 0 clips at Bp
-        {&MonoShaper1BP, {2.0f, 1.0f, -1.0f}, 0.0f},  // Sl -1 mirrors above Bp
+        {&MonoShaper1BP, {2.0f, 1.0f, 0.0f}, 1.0f},  // Sl 0 clips at Bp
+        {&MonoShaper1BP, {2.0f, 1.0f, -1.0f}, 0.0f}, // Sl -1 mirrors above Bp
         {&MonoShaper1BP, {0.5f, 1.0f, -1.0f}, 0.5f},
         {&MonoShaper2BP, {3.0f, 1.0f, 0.5f, -1.0f, 0.5f}, 2.0f},
         {&MonoShaper2BP, {-3.0f, 1.0f, 0.5f, -1.0f, 0.5f}, -2.0f},
@@ -71,8 +69,7 @@ TEST(MonoModifierRoutines, StatelessShapers)
         EXPECT_EQ(Shape(c.routine, c.inputs), c.expected) << *c.inputs.begin();
 }
 
-TEST(MonoModifierRoutines, SlewLimiterAndPeakDetector)
-{
+TEST(MonoModifierRoutines, SlewLimiterAndPeakDetector) {
     auto slew = FakeMem::Mono(3, 1);
     slew.mem.mRateFactor = 0.5f;
     slew.In(0) = 10.0f;
@@ -103,8 +100,7 @@ TEST(MonoModifierRoutines, SlewLimiterAndPeakDetector)
     EXPECT_FLOAT_EQ(peak.Out(0), 0.4f);
 }
 
-TEST(MonoModifierRoutines, SampleHoldTakesOnlyRisingTriggers)
-{
+TEST(MonoModifierRoutines, SampleHoldTakesOnlyRisingTriggers) {
     auto sh = FakeMem::Mono(2, 2);
     const float trig[] = {1.0f, 1.0f, 0.0f, 2.0f};
     const float in[] = {5.0f, 6.0f, 7.0f, 8.0f};
@@ -117,8 +113,7 @@ TEST(MonoModifierRoutines, SampleHoldTakesOnlyRisingTriggers)
     }
 }
 
-TEST(MonoModifierRoutines, FrequencyDividerHalvesTheFrequency)
-{
+TEST(MonoModifierRoutines, FrequencyDividerHalvesTheFrequency) {
     auto div = FakeMem::Mono(4, 5);
     div.In(1) = 2.0f;
     div.In(2) = 2.0f;
@@ -141,8 +136,7 @@ TEST(MonoModifierRoutines, FrequencyDividerHalvesTheFrequency)
 }
 
 // The chain runs the Unit Delay's output step, then its store step (the value copy).
-TEST(MonoModifierRoutines, UnitDelayOutputsThePreviousFrame)
-{
+TEST(MonoModifierRoutines, UnitDelayOutputsThePreviousFrame) {
     auto delay = FakeMem::Mono(1, 2);
     const float input[] = {0.0f, 1.0f, 1.0f};
     const float expected[] = {0.0f + kDenormalGuard, 0.0f + kDenormalGuard, 1.0f + kDenormalGuard};
@@ -154,8 +148,7 @@ TEST(MonoModifierRoutines, UnitDelayOutputsThePreviousFrame)
     }
 }
 
-TEST(MonoModifierRoutines, LevelFollowerAndTimer)
-{
+TEST(MonoModifierRoutines, LevelFollowerAndTimer) {
     auto level = FakeMem::Mono(1, 2);
     level.mem.mRateFactor = 0.9f;
     level.In(0) = 0.5f;
@@ -181,8 +174,7 @@ protected:
     void SetUp() override { Calls().clear(); }
 };
 
-TEST_F(EventProducers, AudioToEventAndGateSendOnEdges)
-{
+TEST_F(EventProducers, AudioToEventAndGateSendOnEdges) {
     auto conv = FakeMem::Mono(2, 2, 1);
     auto target = FakeMem::Poly(2, 0, 1);
     auto convModule = MakeModule(conv.mem, 447);
@@ -191,10 +183,10 @@ TEST_F(EventProducers, AudioToEventAndGateSendOnEdges)
     conv.In(1) = 0.7f;
     for (float trig : {1.0f, 1.0f, 0.0f, 0.5f})
         conv.In(0) = trig, MonoAudioToEventTrig(&conv.mem);
-    EXPECT_EQ(Calls(), (std::vector<Call>{{&target.mem, 0, 0.7f},
-                                          {&target.mem, 1, 0.7f},
-                                          {&target.mem, 0, 0.7f},
-                                          {&target.mem, 1, 0.7f}}));
+    EXPECT_EQ(
+        Calls(),
+        (std::vector<Call>{
+            {&target.mem, 0, 0.7f}, {&target.mem, 1, 0.7f}, {&target.mem, 0, 0.7f}, {&target.mem, 1, 0.7f}}));
 
     Calls().clear();
     auto gate = FakeMem::Mono(2, 2, 1);
@@ -209,8 +201,7 @@ TEST_F(EventProducers, AudioToEventAndGateSendOnEdges)
                                           {&target.mem, 1, 0.0f}}));
 }
 
-TEST_F(EventProducers, SmootherLandsOnTheTarget)
-{
+TEST_F(EventProducers, SmootherLandsOnTheTarget) {
     auto smooth = FakeMem::Mono(0, 3);
     smooth.Out(1) = 0.4f; // step
     smooth.Out(2) = 1.0f; // target
@@ -222,8 +213,7 @@ TEST_F(EventProducers, SmootherLandsOnTheTarget)
     EXPECT_EQ(smooth.Out(0), 1.0f);
 }
 
-TEST_F(EventProducers, IterationCountsBeforeEachEvent)
-{
+TEST_F(EventProducers, IterationCountsBeforeEachEvent) {
     auto it = FakeMem::Mono(3, 6, 1);
     auto target = FakeMem::Mono(0, 1);
     auto itModule = MakeModule(it.mem, 413);

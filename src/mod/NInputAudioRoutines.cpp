@@ -11,74 +11,60 @@ namespace {
 // --- Kernels over one voice (VoiceAccess.h); N is the input or channel count.
 
 struct CopyKernel {
-    template <class V>
-    static void Step(const V& v, TModuleMem&)
-    {
-        CopyFloatBits(&v[0], &v.In(0));
-    }
+    template <class V> static void Step(const V& v, TModuleMem&) { CopyFloatBits(&v[0], &v.In(0)); }
 };
 
-template <int N>
-struct SumKernel {
-    template <class V>
-    static void Step(const V& v, TModuleMem&)
-    {
+template <int N> struct SumKernel {
+    template <class V> static void Step(const V& v, TModuleMem&) {
         double sum = v.In(0);
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             ((sum += v.In(static_cast<int>(I) + 1)), ...);
-        }(std::make_index_sequence<N - 1>{});
+        }
+        (std::make_index_sequence<N - 1>{});
         v[0] = static_cast<float>(sum);
     }
 };
 
-template <int N>
-struct ProductKernel {
-    template <class V>
-    static void Step(const V& v, TModuleMem&)
-    {
+template <int N> struct ProductKernel {
+    template <class V> static void Step(const V& v, TModuleMem&) {
         double product = v.In(0);
         // Left to right: a fold over the comma operator keeps the order of the factors.
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             ((product *= v.In(static_cast<int>(I) + 1)), ...);
-        }(std::make_index_sequence<N - 1>{});
+        }
+        (std::make_index_sequence<N - 1>{});
         v[0] = static_cast<float>(product);
     }
 };
 
-template <int C>
-struct MixerKernel {
-    template <class V>
-    static void Step(const V& v, TModuleMem&)
-    {
+template <int C> struct MixerKernel {
+    template <class V> static void Step(const V& v, TModuleMem&) {
         double sum = 0.0;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             ((sum += static_cast<double>(v[static_cast<int>(I)]) * v.In(static_cast<int>(I))), ...);
-        }(std::make_index_sequence<C>{});
+        }
+        (std::make_index_sequence<C>{});
         v[C] = static_cast<float>(sum);
     }
 };
 
-template <int C>
-struct StereoMixerKernel {
-    template <class V>
-    static void Step(const V& v, TModuleMem&)
-    {
+template <int C> struct StereoMixerKernel {
+    template <class V> static void Step(const V& v, TModuleMem&) {
         double left = 0.0;
         double right = 0.0;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             ((left += static_cast<double>(v.In(static_cast<int>(I))) * v[2 + 4 * static_cast<int>(I)],
               right += static_cast<double>(v.In(static_cast<int>(I))) * v[3 + 4 * static_cast<int>(I)]),
              ...);
-        }(std::make_index_sequence<C>{});
+        }
+        (std::make_index_sequence<C>{});
         v[0] = static_cast<float>(left);
         v[1] = static_cast<float>(right);
     }
 };
 
 // The monophonic or the polyphonic form of a kernel.
-template <bool Poly, class Kernel>
-constexpr AudioRoutine Form()
-{
+template <bool Poly, class Kernel> constexpr AudioRoutine Form() {
     if constexpr (Poly)
         return &PolyForm<Kernel>;
     else
@@ -88,15 +74,13 @@ constexpr AudioRoutine Form()
 // --- Families: member n - 1 serves the count n.
 
 template <bool Poly, template <int> class Kernel, int First, std::size_t... I>
-constexpr std::array<AudioRoutine, sizeof...(I)> MakeFamily(std::index_sequence<I...>)
-{
+constexpr std::array<AudioRoutine, sizeof...(I)> MakeFamily(std::index_sequence<I...>) {
     return {Form<Poly, Kernel<First + static_cast<int>(I)>>()...};
 }
 
 // Add and Multiply: the copy routine for one input, the step for 2 to 64.
 template <bool Poly, template <int> class Kernel>
-constexpr std::array<AudioRoutine, kMaxNInputs> MakeInputFamily(AudioRoutine copy)
-{
+constexpr std::array<AudioRoutine, kMaxNInputs> MakeInputFamily(AudioRoutine copy) {
     const auto steps = MakeFamily<Poly, Kernel, 2>(std::make_index_sequence<kMaxNInputs - 1>{});
     std::array<AudioRoutine, kMaxNInputs> family{};
     family[0] = copy;
@@ -116,60 +100,49 @@ constexpr auto kMonoStereoMixer =
 constexpr auto kPolyStereoMixer =
     MakeFamily<true, StereoMixerKernel, 1>(std::make_index_sequence<kMaxStereoMixerChannels>{});
 
-template <std::size_t Size>
-AudioRoutine Member(const std::array<AudioRoutine, Size>& family, int count)
-{
-    return count >= 1 && count <= static_cast<int>(Size) ? family[static_cast<std::size_t>(count - 1)] : nullptr;
+template <std::size_t Size> AudioRoutine Member(const std::array<AudioRoutine, Size>& family, int count) {
+    return count >= 1 && count <= static_cast<int>(Size) ? family[static_cast<std::size_t>(count - 1)]
+                                                         : nullptr;
 }
 
 } // namespace
 
-void MonoCopy(TModuleMem* mem)
-{
+void MonoCopy(TModuleMem* mem) {
     MonoForm<CopyKernel>(mem);
 }
 
-void PolyCopy(TModuleMem* mem)
-{
+void PolyCopy(TModuleMem* mem) {
     PolyForm<CopyKernel>(mem);
 }
 
-AudioRoutine MonoAddRoutine(int inputs)
-{
+AudioRoutine MonoAddRoutine(int inputs) {
     return Member(kMonoAdd, inputs);
 }
 
-AudioRoutine MonoMultiplyRoutine(int inputs)
-{
+AudioRoutine MonoMultiplyRoutine(int inputs) {
     return Member(kMonoMultiply, inputs);
 }
 
-AudioRoutine PolyAddRoutine(int inputs)
-{
+AudioRoutine PolyAddRoutine(int inputs) {
     return Member(kPolyAdd, inputs);
 }
 
-AudioRoutine PolyMultiplyRoutine(int inputs)
-{
+AudioRoutine PolyMultiplyRoutine(int inputs) {
     return Member(kPolyMultiply, inputs);
 }
 
-AudioRoutine MonoMixerRoutine(int channels)
-{
+AudioRoutine MonoMixerRoutine(int channels) {
     return Member(kMonoMixer, channels);
 }
 
-AudioRoutine PolyMixerRoutine(int channels)
-{
+AudioRoutine PolyMixerRoutine(int channels) {
     return Member(kPolyMixer, channels);
 }
 
-AudioRoutine MonoStereoMixerRoutine(int channels)
-{
+AudioRoutine MonoStereoMixerRoutine(int channels) {
     return Member(kMonoStereoMixer, channels);
 }
 
-AudioRoutine PolyStereoMixerRoutine(int channels)
-{
+AudioRoutine PolyStereoMixerRoutine(int channels) {
     return Member(kPolyStereoMixer, channels);
 }

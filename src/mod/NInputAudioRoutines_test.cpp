@@ -18,8 +18,7 @@ const float kInf = std::numeric_limits<float>::infinity();
 
 // Every member of every family is a routine of its own: the processing chain tells a changed
 // configuration by the routine's address.
-TEST(NInputAudioRoutines, EveryCountHasARoutineOfItsOwnAndOthersNone)
-{
+TEST(NInputAudioRoutines, EveryCountHasARoutineOfItsOwnAndOthersNone) {
     std::set<AudioRoutine> all;
     struct Family {
         AudioRoutine (*member)(int);
@@ -27,8 +26,8 @@ TEST(NInputAudioRoutines, EveryCountHasARoutineOfItsOwnAndOthersNone)
         int last;
     };
     const Family families[] = {
-        {&MonoAddRoutine, 2, 64},      {&MonoMultiplyRoutine, 2, 64},   {&PolyAddRoutine, 2, 64},
-        {&PolyMultiplyRoutine, 2, 64}, {&MonoMixerRoutine, 1, 32},      {&PolyMixerRoutine, 1, 32},
+        {&MonoAddRoutine, 2, 64},         {&MonoMultiplyRoutine, 2, 64},    {&PolyAddRoutine, 2, 64},
+        {&PolyMultiplyRoutine, 2, 64},    {&MonoMixerRoutine, 1, 32},       {&PolyMixerRoutine, 1, 32},
         {&MonoStereoMixerRoutine, 1, 21}, {&PolyStereoMixerRoutine, 1, 21},
     };
     std::size_t members = 0;
@@ -53,8 +52,7 @@ TEST(NInputAudioRoutines, EveryCountHasARoutineOfItsOwnAndOthersNone)
     EXPECT_EQ(all.count(&MonoCopy) + all.count(&PolyCopy), 0u);
 }
 
-TEST(NInputAudioRoutines, CopyPassesEveryBitPattern)
-{
+TEST(NInputAudioRoutines, CopyPassesEveryBitPattern) {
     const float patterns[] = {-0.0f, kNaN, -kInf, std::bit_cast<float>(0x7FA00001u), 1e-42f};
     auto mono = FakeMem::Mono(1, 1);
     auto poly = FakeMem::Poly(5, 1, 1);
@@ -69,8 +67,7 @@ TEST(NInputAudioRoutines, CopyPassesEveryBitPattern)
 }
 
 // Sums and products are rounded once: partial results are kept in double.
-TEST(NInputAudioRoutines, SumsAndProductsRoundOnceInBothLibraries)
-{
+TEST(NInputAudioRoutines, SumsAndProductsRoundOnceInBothLibraries) {
     struct Case {
         bool product;
         std::vector<float> inputs;
@@ -81,10 +78,11 @@ TEST(NInputAudioRoutines, SumsAndProductsRoundOnceInBothLibraries)
         {false, {3e38f, 3e38f, -3e38f}, 3e38f},
         {false, {3e38f, 3e38f}, kInf},
         {false, {16777216.0f, 1.0f, 1.0f}, 16777218.0f},
-        {false, {2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 5.0f},
+        {false,
+         {2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+          0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+          0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+          0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 5.0f},
          7.0f},
         {true, {1e30f, 1e30f, 1e-30f}, 1e30f},
         {true, {3.0e38f, 2.0f}, kInf},
@@ -110,8 +108,7 @@ TEST(NInputAudioRoutines, SumsAndProductsRoundOnceInBothLibraries)
     }
 }
 
-TEST(NInputAudioRoutines, MixersWeighEachChannelByItsGains)
-{
+TEST(NInputAudioRoutines, MixersWeighEachChannelByItsGains) {
     // Amp/Mixer with three channels: gains in outputs 0 to 2, the mix in output 3.
     auto mono = FakeMem::Mono(3, 4);
     auto poly = FakeMem::Poly(2, 3, 4);

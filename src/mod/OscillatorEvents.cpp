@@ -11,18 +11,14 @@ namespace {
 
 constexpr std::int32_t kCurveChanged = 2; // update code of the panel views: the curve changed
 
-void RefreshPanel(TModuleMem& mem)
-{
-    if (mem.mpModule != nullptr)
-        mem.mpModule->UpdatePanelViews(kCurveChanged);
+void RefreshPanel(TModuleMem& mem) {
+    if (mem.mpModule != nullptr) mem.mpModule->UpdatePanelViews(kCurveChanged);
 }
 
 // Slot 0 = the phase increment of the pitch, limited from above only.
-bool StoreIncrement(TModuleMem* mem, std::int32_t voice, float pitch, float limit, int slots)
-{
+bool StoreIncrement(TModuleMem* mem, std::int32_t voice, float pitch, float limit, int slots) {
     EventVoice v(mem, voice, slots);
-    if (!v.Valid())
-        return false;
+    if (!v.Valid()) return false;
     const float inc = PitchToFreq(pitch) * mem->mRateFactor;
     v[0] = inc > limit ? limit : inc;
     return true;
@@ -30,8 +26,7 @@ bool StoreIncrement(TModuleMem* mem, std::int32_t voice, float pitch, float limi
 
 // The symmetry terms of Tri/Par Symm from W and the increment in slot 0: W kept within
 // p - 1 .. 1 - p (NaN gives p - 1), breakpoint b = W / 2 - 1/2 and the two slopes.
-void SymmetryStep(const EventVoice& v, float w)
-{
+void SymmetryStep(const EventVoice& v, float w) {
     const float p = v[0];
     float e = w;
     if (w > 1.0f - p)
@@ -52,16 +47,13 @@ constexpr int kGeigerSlots = 5;
 
 // The step level k (1 .. N) of an N-Ramp oscillator: levels in slots 4 .. 3 + N, the slope into
 // the next level in slots 12 .. 11 + N (the last one closes the pattern back to S1).
-template <int K, int N>
-void RampStepLevelEvent(TModuleMem* mem, std::int32_t voice, float x)
-{
+template <int K, int N> void RampStepLevelEvent(TModuleMem* mem, std::int32_t voice, float x) {
     static_assert(K >= 1 && K <= N && N <= 8);
     constexpr int previous = K == 1 ? N : K - 1;
     constexpr int next = K == N ? 1 : K + 1;
     // The highest slot touched is a slope; the ids shared by several N touch the same slots.
     const EventVoice v(mem, voice, 12 + (previous > K ? previous : K));
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     v[11 + previous] = x - v[3 + previous];
     v[11 + K] = v[3 + next] - x;
     v[3 + K] = x;
@@ -82,52 +74,42 @@ template void RampStepLevelEvent<6, 8>(TModuleMem*, std::int32_t, float);
 template void RampStepLevelEvent<7, 8>(TModuleMem*, std::int32_t, float);
 template void RampStepLevelEvent<8, 8>(TModuleMem*, std::int32_t, float);
 
-void PitchToHertzEvent(TModuleMem* mem, std::int32_t voice, float pitch)
-{
+void PitchToHertzEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     EventVoice v(mem, voice, 1);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     v[0] = PitchToFreq(pitch);
     RefreshPanel(*mem);
 }
 
-void PitchToIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch)
-{
+void PitchToIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     StoreIncrement(mem, voice, pitch, 1.0f, 1);
 }
 
-void PitchToSymmetryIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch)
-{
+void PitchToSymmetryIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     if (StoreIncrement(mem, voice, pitch, 1.0f, kSymmSlots)) {
         const EventVoice v(mem, voice, kSymmSlots);
         SymmetryStep(v, v[7]);
     }
 }
 
-void PitchToTriangleIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch)
-{
+void PitchToTriangleIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     StoreIncrement(mem, voice, pitch, 1.99f, 1);
 }
 
-void PitchToSineIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch)
-{
+void PitchToSineIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     StoreIncrement(mem, voice, pitch, 128.0f, 1);
 }
 
-void SymmetryEvent(TModuleMem* mem, std::int32_t voice, float w)
-{
+void SymmetryEvent(TModuleMem* mem, std::int32_t voice, float w) {
     const EventVoice v(mem, voice, kSymmSlots);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     v[7] = w;
     SymmetryStep(v, w);
 }
 
-void ParabolaWidthEvent(TModuleMem* mem, std::int32_t voice, float x)
-{
+void ParabolaWidthEvent(TModuleMem* mem, std::int32_t voice, float x) {
     const EventVoice v(mem, voice, kPwmSlots);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     // NaN gives the upper limit.
     const float w = x >= -0.999f ? (x <= 0.999f ? x : 0.999f) : (x < -0.999f ? -0.999f : 0.999f);
     v[3] = w;
@@ -137,11 +119,9 @@ void ParabolaWidthEvent(TModuleMem* mem, std::int32_t voice, float x)
     v[7] = w * (w - 2.0f) * 0.3333333432674408f;
 }
 
-void GeigerRateEvent(TModuleMem* mem, std::int32_t voice, float pitch)
-{
+void GeigerRateEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     const EventVoice v(mem, voice, kGeigerSlots);
-    if (!v.Valid())
-        return;
+    if (!v.Valid()) return;
     const float p = PitchToFreqNeverZero(pitch) * mem->mRateFactor;
     if (p >= 1.0f)
         v[3] = 0.0f;
@@ -149,18 +129,14 @@ void GeigerRateEvent(TModuleMem* mem, std::int32_t voice, float pitch)
         v[3] = static_cast<float>(1.0 / std::log(1.0 - static_cast<double>(p)));
 }
 
-void GeigerRegularityEvent(TModuleMem* mem, std::int32_t voice, float rnd)
-{
+void GeigerRegularityEvent(TModuleMem* mem, std::int32_t voice, float rnd) {
     const EventVoice v(mem, voice, kGeigerSlots);
-    if (v.Valid())
-        v[4] = rnd;
+    if (v.Valid()) v[4] = rnd;
 }
 
-void IntegratorSetEvent(TModuleMem* mem, std::int32_t voice, float value)
-{
+void IntegratorSetEvent(TModuleMem* mem, std::int32_t voice, float value) {
     const EventVoice v(mem, voice, 1);
-    if (v.Valid())
-        v[0] = value;
+    if (v.Valid()) v[0] = value;
 }
 
 const EventRoutineRow kOscillatorEventRoutines[] = {
@@ -192,10 +168,8 @@ const EventRoutineRow kOscillatorEventRoutines[] = {
 };
 const int kOscillatorEventRoutineCount = static_cast<int>(std::size(kOscillatorEventRoutines));
 
-EventRoutine OscillatorEventRoutine(std::int32_t id)
-{
+EventRoutine OscillatorEventRoutine(std::int32_t id) {
     for (const EventRoutineRow& row : kOscillatorEventRoutines)
-        if (row.id == id)
-            return row.routine;
+        if (row.id == id) return row.routine;
     return nullptr;
 }

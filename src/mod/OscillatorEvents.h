@@ -27,20 +27,19 @@ extern const int kOscillatorEventRoutineCount;
 EventRoutine OscillatorEventRoutine(std::int32_t id);
 
 // Pitch inputs.
-void PitchToHertzEvent(TModuleMem* mem, std::int32_t voice, float pitch);          // 34
-void PitchToIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch);      // 35: at most 1
+void PitchToHertzEvent(TModuleMem* mem, std::int32_t voice, float pitch);             // 34
+void PitchToIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch);         // 35: at most 1
 void PitchToSymmetryIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch); // 36
 void PitchToTriangleIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch); // 37: 1.99
-void PitchToSineIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch);  // 38: at most 128
+void PitchToSineIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch);     // 38: at most 128
 // Shape inputs.
-void SymmetryEvent(TModuleMem* mem, std::int32_t voice, float w);                  // 18
-void ParabolaWidthEvent(TModuleMem* mem, std::int32_t voice, float w);             // 19
+void SymmetryEvent(TModuleMem* mem, std::int32_t voice, float w);      // 18
+void ParabolaWidthEvent(TModuleMem* mem, std::int32_t voice, float w); // 19
 // Geiger.
-void GeigerRateEvent(TModuleMem* mem, std::int32_t voice, float pitch);            // 219
-void GeigerRegularityEvent(TModuleMem* mem, std::int32_t voice, float rnd);        // 220
+void GeigerRateEvent(TModuleMem* mem, std::int32_t voice, float pitch);     // 219
+void GeigerRegularityEvent(TModuleMem* mem, std::int32_t voice, float rnd); // 220
 // Step level k (1 .. N) of an N-Ramp oscillator (ids 20 to 33; the ids of the steps that are
 // neither first nor last serve every N with the routine of N = 8).
-template <int K, int N>
-void RampStepLevelEvent(TModuleMem* mem, std::int32_t voice, float x);
+template <int K, int N> void RampStepLevelEvent(TModuleMem* mem, std::int32_t voice, float x);
 // Integrator Set: overwrites the running sum.
-void IntegratorSetEvent(TModuleMem* mem, std::int32_t voice, float value);         // 59
+void IntegratorSetEvent(TModuleMem* mem, std::int32_t voice, float value); // 59

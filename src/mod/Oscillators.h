@@ -35,8 +35,7 @@ AudioRoutine PickMonoOscillator(const TSModul& module);
 AudioRoutine PickPolyOscillator(const TSModul& module);
 
 // One step of the shift register of Noise, Random and Geiger.
-inline std::uint32_t NoiseRegisterStep(std::uint32_t s)
-{
+inline std::uint32_t NoiseRegisterStep(std::uint32_t s) {
     return (s >> 1) | ((((s >> 5) ^ s ^ (s >> 13)) & 1u) << 31);
 }
 

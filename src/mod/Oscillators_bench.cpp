@@ -26,8 +26,7 @@ constexpr long kVoiceSamples = 2000000; // voice-samples per run
 // A voice memory over vectors: `inputs` inputs and `outputs` slots per voice.
 class BenchMem {
 public:
-    BenchMem(int voices, int inputs, int outputs)
-    {
+    BenchMem(int voices, int inputs, int outputs) {
         mem = TModuleMem{};
         mem.mNumVoices = voices;
         mem.mNumInputs = inputs;
@@ -67,14 +66,12 @@ struct Subject {
     void (*prepare)(BenchMem& m, int voices);
 };
 
-void PrepareSaw(BenchMem& m, int voices)
-{
+void PrepareSaw(BenchMem& m, int voices) {
     for (int v = 0; v < voices; ++v)
         m.Slot(0, v) = 0.01f + 0.001f * static_cast<float>(v);
 }
 
-void PrepareFilter(BenchMem& m, int voices)
-{
+void PrepareFilter(BenchMem& m, int voices) {
     for (int v = 0; v < voices; ++v) {
         m.Slot(0, v) = 0.2f;
         m.Slot(4, v) = 0.8f;
@@ -83,8 +80,7 @@ void PrepareFilter(BenchMem& m, int voices)
 
 // An ADSR whose voices sit in the attack, the decay and the release, with the stage changing
 // during the run.
-void PrepareAdsr(BenchMem& m, int voices)
-{
+void PrepareAdsr(BenchMem& m, int voices) {
     for (int v = 0; v < voices; ++v) {
         m.Slot(1, v) = 0.9999f;
         m.Slot(2, v) = 0.9999f;
@@ -98,17 +94,14 @@ void PrepareAdsr(BenchMem& m, int voices)
 
 void PrepareNothing(BenchMem&, int) {}
 
-AudioRoutine MonoVoiceCombiner(int)
-{
+AudioRoutine MonoVoiceCombiner(int) {
     return &MonoCopy;
 }
-AudioRoutine PolyVoiceCombiner(int)
-{
+AudioRoutine PolyVoiceCombiner(int) {
     return &PolyAudioVoiceCombiner;
 }
 
-double NanosecondsPerVoiceSample(const Subject& s, int voices)
-{
+double NanosecondsPerVoiceSample(const Subject& s, int voices) {
     BenchMem m(voices, s.inputs, s.outputs);
     const AudioRoutine routine = voices <= 1 ? s.mono(s.type) : s.poly(s.type);
     const long frames = kVoiceSamples / voices;
@@ -127,8 +120,7 @@ double NanosecondsPerVoiceSample(const Subject& s, int voices)
 }
 
 struct RunAtStart {
-    RunAtStart()
-    {
+    RunAtStart() {
         const Subject subjects[] = {
             {"Sawtooth (170)", 170, 1, 4, &MonoOscillatorRoutine, &PolyOscillatorRoutine, &PrepareSaw},
             {"Multi 2-Pole (303)", 303, 1, 9, &MonoFilterRoutine, &PolyFilterRoutine, &PrepareFilter},

@@ -32,13 +32,11 @@ class OscillatorTest : public routinetest::SharedTablesFixture {};
 // A one-voice memory of the type with its rate factor (K / 44100).
 struct Osc {
     Osc(int type, int inputs, int outputs, float k)
-        : type(type), m(FakeMem::Mono(inputs, outputs)), routine(MonoOscillatorRoutine(type))
-    {
+        : type(type), m(FakeMem::Mono(inputs, outputs)), routine(MonoOscillatorRoutine(type)) {
         m.mem.mRateFactor = k / kSampleRate;
         m.mem.mRandomState = kRandomStart;
     }
-    void Run(int frames = 1)
-    {
+    void Run(int frames = 1) {
         for (int i = 0; i < frames; ++i)
             routine(&m.mem);
     }
@@ -47,8 +45,7 @@ struct Osc {
     AudioRoutine routine;
 };
 
-TEST_F(OscillatorTest, NoiseAndRandomDrawTheRegisterSequenceFromTheSeed)
-{
+TEST_F(OscillatorTest, NoiseAndRandomDrawTheRegisterSequenceFromTheSeed) {
     Osc noise(204, 1, 1, 1.0f);
     noise.m.In(0) = 1.0f;
     const int expectedBits[] = {0, 1, 0, 0, 0, 0, 0, 1};
@@ -75,8 +72,7 @@ TEST_F(OscillatorTest, NoiseAndRandomDrawTheRegisterSequenceFromTheSeed)
     EXPECT_EQ(random.m.Out(2), held);
 }
 
-TEST_F(OscillatorTest, SawtoothCorrectsTheSampleAfterTheWrap)
-{
+TEST_F(OscillatorTest, SawtoothCorrectsTheSampleAfterTheWrap) {
     Osc saw(170, 1, 4, 2.0f);
     saw.m.In(0) = 1.0f;
     saw.m.Out(0) = 0.01f;
@@ -96,8 +92,7 @@ TEST_F(OscillatorTest, SawtoothCorrectsTheSampleAfterTheWrap)
     EXPECT_NEAR(RiseStepCorrection(1.996f, 0.01f), 0.36f, 1e-4f);
 }
 
-TEST_F(OscillatorTest, PulseSettlesAtItsLevelsWithUnityGainAndLimitsW)
-{
+TEST_F(OscillatorTest, PulseSettlesAtItsLevelsWithUnityGainAndLimitsW) {
     for (float w : {0.0f, 1.5f, -3.0f}) {
         Osc pulse(187, 2, 5, 2.0f);
         pulse.m.In(0) = 1.0f;
@@ -108,8 +103,7 @@ TEST_F(OscillatorTest, PulseSettlesAtItsLevelsWithUnityGainAndLimitsW)
             pulse.Run();
             const float p = pulse.m.Out(1);
             const float out = pulse.m.Out(2);
-            if (i < 100 || std::fabs(std::fabs(p) - 0.5f) > 0.01f)
-                continue;
+            if (i < 100 || std::fabs(std::fabs(p) - 0.5f) > 0.01f) continue;
             ++checked;
             if (w == 0.0f) // +1 between the rise at 0 and the wrap, -1 before the rise
                 EXPECT_NEAR(out, p > 0.0f ? 1.0f : -1.0f, 1e-5f) << p;
@@ -122,8 +116,7 @@ TEST_F(OscillatorTest, PulseSettlesAtItsLevelsWithUnityGainAndLimitsW)
 
 // The FM and sync forms mute a voice whose increment reaches 1 in magnitude (or is NaN); Pulse FM
 // also resets the phase, the others keep it.
-TEST_F(OscillatorTest, FMFormsMuteAtAnIncrementOfOneOrNaN)
-{
+TEST_F(OscillatorTest, FMFormsMuteAtAnIncrementOfOneOrNaN) {
     struct Case {
         int type;
         int inputs;
@@ -159,8 +152,7 @@ TEST_F(OscillatorTest, FMFormsMuteAtAnIncrementOfOneOrNaN)
     EXPECT_NEAR(saw.m.Out(1), -0.99f - 0.02f + 2.0f, 1e-6f);
 }
 
-TEST_F(OscillatorTest, SawSyncRestartsAtTheSyncPhase)
-{
+TEST_F(OscillatorTest, SawSyncRestartsAtTheSyncPhase) {
     Osc saw(172, 4, 5, 2.0f);
     saw.m.In(0) = 0.0f;
     saw.m.In(1) = 1.0f;
@@ -174,8 +166,7 @@ TEST_F(OscillatorTest, SawSyncRestartsAtTheSyncPhase)
     EXPECT_EQ(saw.m.Out(3), 1.0f);
 }
 
-TEST_F(OscillatorTest, SineLookupsKeepTheirIndexInTheTable)
-{
+TEST_F(OscillatorTest, SineLookupsKeepTheirIndexInTheTable) {
     for (float p : {kNaN, kInf, -kInf, 1e30f, -1e30f, 3e9f, -5.0f, 300.0f, 256.0f, 0.0f, 255.6f}) {
         const std::int32_t i = SineTableIndex(p);
         EXPECT_GE(i, 0) << p;
@@ -227,8 +218,7 @@ TEST_F(OscillatorTest, SineLookupsKeepTheirIndexInTheTable)
     EXPECT_TRUE(std::isfinite(sync.m.Out(2)));
 }
 
-TEST_F(OscillatorTest, SineSyncRestartPositions)
-{
+TEST_F(OscillatorTest, SineSyncRestartPositions) {
     struct Case {
         float ph;
         float expected;
@@ -255,8 +245,7 @@ TEST_F(OscillatorTest, SineSyncRestartPositions)
     EXPECT_EQ(sync.m.Out(1), 10.0f);
 }
 
-TEST_F(OscillatorTest, TriangleAndParabolWaitForTheirFirstWrap)
-{
+TEST_F(OscillatorTest, TriangleAndParabolWaitForTheirFirstWrap) {
     for (int type : {175, 179}) {
         Osc osc(type, 1, 4, 4.0f);
         osc.m.In(0) = 1.0f;
@@ -269,8 +258,7 @@ TEST_F(OscillatorTest, TriangleAndParabolWaitForTheirFirstWrap)
     }
 }
 
-TEST_F(OscillatorTest, ImpulseHasAreaTwoAndNoMean)
-{
+TEST_F(OscillatorTest, ImpulseHasAreaTwoAndNoMean) {
     Osc imp(193, 1, 3, 2.0f);
     imp.m.In(0) = 1.0f;
     imp.m.Out(0) = 0.02f;
@@ -293,15 +281,14 @@ TEST_F(OscillatorTest, ImpulseHasAreaTwoAndNoMean)
     }
 }
 
-TEST_F(OscillatorTest, GeigerAtTheLowestRateSaturatesInsteadOfClickingEveryFrame)
-{
+TEST_F(OscillatorTest, GeigerAtTheLowestRateSaturatesInsteadOfClickingEveryFrame) {
     Osc geiger(206, 0, 5, 1.0f);
     // A pitch far below the table gives the lowest rate, 2^-20 Hz: an interval of about 4.6e10
     // frames, beyond the int32 range.
     GeigerRateEvent(&geiger.m.mem, 0, -10000.0f);
     EXPECT_LT(geiger.m.Out(3), -1e10f);
     GeigerRegularityEvent(&geiger.m.mem, 0, 1.0f); // regular: the interval is the mean
-    geiger.Run(); // a fresh Geiger fires at its first frame
+    geiger.Run();                                  // a fresh Geiger fires at its first frame
     EXPECT_EQ(geiger.m.Out(1), 1.0f);
     EXPECT_EQ(geiger.m.Out(2), 1.0f);
     EXPECT_EQ(IntOf(geiger.m.Out(0)), INT_MAX);
@@ -330,8 +317,7 @@ TEST_F(OscillatorTest, GeigerAtTheLowestRateSaturatesInsteadOfClickingEveryFrame
     EXPECT_NEAR(clicks, 1000, 100);
 }
 
-TEST_F(OscillatorTest, PitchEventsStoreIncrementsWithTheirLimits)
-{
+TEST_F(OscillatorTest, PitchEventsStoreIncrementsWithTheirLimits) {
     FakeMem m = FakeMem::Mono(0, 8);
     m.mem.mRateFactor = 2.0f / kSampleRate;
     PitchToIncrementEvent(&m.mem, 0, 69.0f);
@@ -358,8 +344,7 @@ TEST_F(OscillatorTest, PitchEventsStoreIncrementsWithTheirLimits)
     EXPECT_NEAR(m.Out(0), 8.1758f, 1e-3f);
 }
 
-TEST_F(OscillatorTest, ShapeEventsKeepTheirTermsInRange)
-{
+TEST_F(OscillatorTest, ShapeEventsKeepTheirTermsInRange) {
     FakeMem m = FakeMem::Mono(0, 8);
     m.Out(0) = 0.1f; // increment
     SymmetryEvent(&m.mem, 0, 1.0f);
@@ -402,8 +387,7 @@ TEST_F(OscillatorTest, ShapeEventsKeepTheirTermsInRange)
     EXPECT_EQ(small.Out(3), 0.0f);
 }
 
-TEST_F(OscillatorTest, EventsOfSeveralVoicesReachOnlyTheirVoice)
-{
+TEST_F(OscillatorTest, EventsOfSeveralVoicesReachOnlyTheirVoice) {
     FakeMem m = FakeMem::Poly(5, 0, 4);
     m.mem.mRateFactor = 2.0f / kSampleRate;
     PitchToIncrementEvent(&m.mem, 3, 69.0f);
@@ -416,16 +400,14 @@ TEST_F(OscillatorTest, EventsOfSeveralVoicesReachOnlyTheirVoice)
 }
 
 // The state of one voice for the equivalence runs: rates and phases inside their ranges.
-void OscillatorState(float* slots, int count, std::mt19937& random)
-{
+void OscillatorState(float* slots, int count, std::mt19937& random) {
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     for (int i = 0; i < count; ++i)
         slots[i] = unit(random);
     slots[0] = 0.01f + 0.2f * std::fabs(slots[0]);
 }
 
-void GeigerState(float* slots, int, std::mt19937& random)
-{
+void GeigerState(float* slots, int, std::mt19937& random) {
     SetInt(slots[0], static_cast<std::int32_t>(random() % 6));
     slots[1] = 0.0f;
     slots[2] = 0.0f;
@@ -433,8 +415,7 @@ void GeigerState(float* slots, int, std::mt19937& random)
     slots[4] = 0.3f;
 }
 
-TEST_F(OscillatorTest, PolyphonicFormsEqualTheMonophonicFormVoiceForVoice)
-{
+TEST_F(OscillatorTest, PolyphonicFormsEqualTheMonophonicFormVoiceForVoice) {
     struct Layout {
         int type;
         int inputs;
@@ -442,13 +423,14 @@ TEST_F(OscillatorTest, PolyphonicFormsEqualTheMonophonicFormVoiceForVoice)
         float k;
     };
     const Layout layouts[] = {
-        {170, 1, 4, 2}, {171, 2, 4, 2}, {172, 4, 5, 2}, {173, 2, 5, 2}, {174, 2, 4, 2}, {175, 1, 4, 4},
-        {176, 2, 4, 4}, {177, 4, 4, 4}, {178, 1, 8, 2}, {179, 1, 4, 4}, {180, 2, 4, 4}, {181, 4, 4, 4},
-        {182, 1, 8, 2}, {183, 1, 3, 256}, {184, 2, 3, 256}, {185, 4, 4, 256}, {186, 8, 7, 256},
-        {187, 2, 5, 2}, {188, 3, 5, 2}, {189, 5, 6, 2}, {190, 4, 3, 2}, {191, 5, 5, 2}, {192, 2, 4, 2},
-        {193, 1, 3, 2}, {194, 2, 3, 2}, {195, 4, 4, 2}, {196, 5, 3, 4}, {197, 1, 16, 4}, {198, 6, 3, 5},
-        {199, 1, 17, 5}, {200, 7, 3, 6}, {201, 1, 18, 6}, {202, 9, 3, 8}, {203, 1, 20, 8},
-        {204, 1, 1, 1}, {205, 1, 4, 2}, {206, 0, 5, 1},
+        {170, 1, 4, 2},   {171, 2, 4, 2},   {172, 4, 5, 2},  {173, 2, 5, 2},   {174, 2, 4, 2},
+        {175, 1, 4, 4},   {176, 2, 4, 4},   {177, 4, 4, 4},  {178, 1, 8, 2},   {179, 1, 4, 4},
+        {180, 2, 4, 4},   {181, 4, 4, 4},   {182, 1, 8, 2},  {183, 1, 3, 256}, {184, 2, 3, 256},
+        {185, 4, 4, 256}, {186, 8, 7, 256}, {187, 2, 5, 2},  {188, 3, 5, 2},   {189, 5, 6, 2},
+        {190, 4, 3, 2},   {191, 5, 5, 2},   {192, 2, 4, 2},  {193, 1, 3, 2},   {194, 2, 3, 2},
+        {195, 4, 4, 2},   {196, 5, 3, 4},   {197, 1, 16, 4}, {198, 6, 3, 5},   {199, 1, 17, 5},
+        {200, 7, 3, 6},   {201, 1, 18, 6},  {202, 9, 3, 8},  {203, 1, 20, 8},  {204, 1, 1, 1},
+        {205, 1, 4, 2},   {206, 0, 5, 1},
     };
     ASSERT_EQ(static_cast<int>(std::size(layouts)), kOscillatorRoutineCount);
     for (const Layout& l : layouts) {
@@ -472,8 +454,7 @@ TEST_F(OscillatorTest, PolyphonicFormsEqualTheMonophonicFormVoiceForVoice)
 
 // Renders for the independent check after the test program: Sawtooth, Pulse and Sine at pitch 69
 // through their pitch event routines, 44.1 kHz, A = 1.
-TEST_F(OscillatorTest, RendersAtPitch69)
-{
+TEST_F(OscillatorTest, RendersAtPitch69) {
     constexpr int kFrames = 1 << 16;
     struct Render {
         const char* name;
@@ -492,8 +473,7 @@ TEST_F(OscillatorTest, RendersAtPitch69)
     for (const Render& r : renders) {
         Osc osc(r.type, r.inputs, r.outputs, r.k);
         osc.m.In(0) = 1.0f;
-        if (r.inputs > 1)
-            osc.m.In(1) = r.w;
+        if (r.inputs > 1) osc.m.In(1) = r.w;
         r.pitch(&osc.m.mem, 0, 69.0f);
         std::vector<float> out(kFrames);
         for (float& s : out) {

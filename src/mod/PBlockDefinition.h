@@ -20,8 +20,7 @@ private:
     std::int32_t mFirstIndex = 0;
 };
 
-template <class Definition>
-class PBlockDefinition : public PBlockIndexHelper {
+template <class Definition> class PBlockDefinition : public PBlockIndexHelper {
 public:
     virtual ~PBlockDefinition() = default;
 
@@ -29,8 +28,7 @@ public:
     bool IsEmpty() const { return mDefinitions.empty(); }
 
     // The definition at the index; std::out_of_range outside the list.
-    const Definition& At(int index) const
-    {
+    const Definition& At(int index) const {
         if (index < 0 || static_cast<std::size_t>(index) >= mDefinitions.size())
             throw std::out_of_range("invalid vector<T> subscript");
         return mDefinitions[static_cast<std::size_t>(index)];
@@ -39,8 +37,7 @@ public:
     void Add(const Definition& definition) { mDefinitions.push_back(definition); }
     // Replaces the definition at the index (a derived definition changing an inherited port);
     // std::out_of_range outside the list.
-    void Replace(int index, const Definition& definition)
-    {
+    void Replace(int index, const Definition& definition) {
         At(index); // range check
         mDefinitions[static_cast<std::size_t>(index)] = definition;
     }

@@ -15,9 +15,7 @@ public:
     // switched with the module's own resolved signal kind; a variable port without it takes its
     // kind from elsewhere (the ports of macros and instruments).
     constexpr PDefinition(bool variable, bool followsModule)
-        : mVariable(variable), mFollowsModule(followsModule)
-    {
-    }
+        : mVariable(variable), mFollowsModule(followsModule) {}
     virtual ~PDefinition() = default;
 
     virtual bool IsVariable() const { return mVariable; }

@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(PDefinition, ReadsKindAndEventIdFromTheRecordWhenAsked)
-{
+TEST(PDefinition, ReadsKindAndEventIdFromTheRecordWhenAsked) {
     TInPortData in{"In", 0, 0, 0, 0.0f, "", 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, ""};
     TOutPortData out{"Out", 0, 0, 0, 0, ""};
     const IPDefinition input(&in, true, true);
@@ -29,8 +28,7 @@ TEST(PDefinition, ReadsKindAndEventIdFromTheRecordWhenAsked)
     EXPECT_EQ(output.GetPortRecord(), &out);
 }
 
-TEST(PDefinition, Flags)
-{
+TEST(PDefinition, Flags) {
     static const TInPortData in{"", 0, 0, 0, 0.0f, "", 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, ""};
     struct Case {
         bool variable, follows;
@@ -42,14 +40,12 @@ TEST(PDefinition, Flags)
     }
 }
 
-TEST(PDefinition, RecordIsRequired)
-{
+TEST(PDefinition, RecordIsRequired) {
     EXPECT_THROW(IPDefinition(nullptr, false, false), std::invalid_argument);
     EXPECT_THROW(OPDefinition(nullptr, false, false), std::invalid_argument);
 }
 
-TEST(PBlockDefinition, ListAndRangeChecks)
-{
+TEST(PBlockDefinition, ListAndRangeChecks) {
     static const TInPortData a{"a", 0, 0, 1, 0.0f, "", 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, ""};
     static const TInPortData b{"b", 0, 2, 2, 0.0f, "", 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, ""};
     IPBlockDefinition block;

@@ -12,7 +12,7 @@
 #include <vector>
 
 enum PanelColourCell : int {
-    PCC_Back = 0,              // chosen
+    PCC_Back = 0, // chosen
     PCC_BackLight = 1,
     PCC_Back83 = 2,
     PCC_Back50 = 3,
@@ -21,7 +21,7 @@ enum PanelColourCell : int {
     PCC_BackMiddle40 = 6,
     PCC_Grey50 = 7,
     PCC_Grey28 = 8,
-    PCC_Indicator = 9,         // chosen
+    PCC_Indicator = 9, // chosen
     PCC_Indicator70 = 10,
     PCC_Indicator40 = 11,
     PCC_Back30 = 12,
@@ -37,13 +37,13 @@ enum PanelColourCell : int {
     PCC_IndicatorSoft62 = 22,
     PCC_Back48 = 23,
     PCC_White = 24,
-    PCC_GraphLine = 25,        // chosen
-    PCC_GraphFill = 26,        // chosen
-    PCC_GraphBack = 27,        // chosen
-    PCC_Grid = 28,             // chosen
-    PCC_Map2DMin = 29,         // chosen
-    PCC_Map2DMax = 30,         // chosen
-    PCC_Map2DDefault = 31,     // chosen
+    PCC_GraphLine = 25,    // chosen
+    PCC_GraphFill = 26,    // chosen
+    PCC_GraphBack = 27,    // chosen
+    PCC_Grid = 28,         // chosen
+    PCC_Map2DMin = 29,     // chosen
+    PCC_Map2DMax = 30,     // chosen
+    PCC_Map2DDefault = 31, // chosen
 };
 
 inline constexpr int kPanelColourCells = 32;
@@ -51,7 +51,7 @@ inline constexpr int kPanelColourCells = 32;
 // The chosen cells in the order the instrument record stores them (the panel picture follows the
 // graph fill colour there).
 inline constexpr std::array<int, 9> kChosenPanelColourCells = {
-    PCC_Back, PCC_Indicator, PCC_GraphLine, PCC_GraphFill, PCC_GraphBack,
+    PCC_Back, PCC_Indicator, PCC_GraphLine, PCC_GraphFill,    PCC_GraphBack,
     PCC_Grid, PCC_Map2DMin,  PCC_Map2DMax,  PCC_Map2DDefault,
 };
 
@@ -69,7 +69,9 @@ public:
     void SetPixel(int x, int y, std::uint32_t colour) { mPixels.at(Index(x, y)) = colour; }
     // Kept inside the picture.
     void SetClip(int left, int top, int right, int bottom);
-    bool InClip(int x, int y) const { return x >= mClipLeft && x < mClipRight && y >= mClipTop && y < mClipBottom; }
+    bool InClip(int x, int y) const {
+        return x >= mClipLeft && x < mClipRight && y >= mClipTop && y < mClipBottom;
+    }
 
     // Every pixel in the back colour with alpha 0xFF; then every pixel at a multiple of 4 in x and y
     // that lies inside the clipping rectangle in 0.75 times the back colour, alpha 0xFF.

@@ -12,30 +12,24 @@ std::atomic<int> gLiveRecords{0};
 } // namespace
 
 PendingHeapRelease::PendingHeapRelease(THeap& heap, TModuleMem* mem, GrainCurve* curve)
-    : TPendingRelease(Kind::HeapBlock), mHeap(heap), mpMem(mem), mpCurve(curve)
-{
-}
+    : TPendingRelease(Kind::HeapBlock), mHeap(heap), mpMem(mem), mpCurve(curve) {}
 
-PendingHeapRelease::~PendingHeapRelease()
-{
+PendingHeapRelease::~PendingHeapRelease() {
     ReleaseQueuedVoiceMemory(mHeap, mpMem, mpCurve);
 }
 
-void ReleaseQueuedVoiceMemory(THeap& heap, TModuleMem* mem, GrainCurve* curve)
-{
+void ReleaseQueuedVoiceMemory(THeap& heap, TModuleMem* mem, GrainCurve* curve) {
     GrainCurve::Destroy(curve, heap);
     TModuleMem::Destroy(mem, heap);
 }
 
 PendingMemoryRelease::PendingMemoryRelease(THeap& heap, TModuleMem* newMem, IDelayBuffer* newBuffer,
                                            TSModul* module)
-    : TPendingRelease(Kind::VoiceMemory), mHeap(heap), mpMem(newMem), mpBuffer(newBuffer), mpModule(module)
-{
+    : TPendingRelease(Kind::VoiceMemory), mHeap(heap), mpMem(newMem), mpBuffer(newBuffer), mpModule(module) {
     ++gLiveRecords;
 }
 
-PendingMemoryRelease::~PendingMemoryRelease()
-{
+PendingMemoryRelease::~PendingMemoryRelease() {
     Detach();
     TModuleMem::Destroy(mpMem, mHeap);
     // The delay buffers are released through their own interface once it exists; until then no
@@ -43,24 +37,18 @@ PendingMemoryRelease::~PendingMemoryRelease()
     --gLiveRecords;
 }
 
-void PendingMemoryRelease::Detach()
-{
-    if (mpModule != nullptr && mpModule->mpPendingMemory == this)
-        mpModule->mpPendingMemory = nullptr;
+void PendingMemoryRelease::Detach() {
+    if (mpModule != nullptr && mpModule->mpPendingMemory == this) mpModule->mpPendingMemory = nullptr;
     mpModule = nullptr;
 }
 
-int PendingMemoryRelease::LiveCount()
-{
+int PendingMemoryRelease::LiveCount() {
     return gLiveRecords.load();
 }
 
-void PendingMemoryRelease::Apply()
-{
-    if (mDone || mpModule == nullptr || mpModule->mpMem == nullptr || mpMem == nullptr)
-        return;
-    if (mpModule->mpPendingMemory == this)
-        mpModule->mpPendingMemory = nullptr;
+void PendingMemoryRelease::Apply() {
+    if (mDone || mpModule == nullptr || mpModule->mpMem == nullptr || mpMem == nullptr) return;
+    if (mpModule->mpPendingMemory == this) mpModule->mpPendingMemory = nullptr;
     TModuleMem& live = *mpModule->mpMem;
     TModuleMem& next = *mpMem;
     live.CopyOutputs(next);
@@ -72,10 +60,8 @@ void PendingMemoryRelease::Apply()
         std::swap(live.mppRoutines, next.mppRoutines);
         std::swap(live.mpppTargets, next.mpppTargets);
     }
-    if (live.mNumInputs != next.mNumInputs)
-        std::swap(live.mNumInputs, next.mNumInputs);
-    if (live.mNumOutputs != next.mNumOutputs)
-        std::swap(live.mNumOutputs, next.mNumOutputs);
+    if (live.mNumInputs != next.mNumInputs) std::swap(live.mNumInputs, next.mNumInputs);
+    if (live.mNumOutputs != next.mNumOutputs) std::swap(live.mNumOutputs, next.mNumOutputs);
     std::swap(live.mNumVoices, next.mNumVoices);
     next.mpInstr = live.mpInstr;
     live.SwapArrays(next);

@@ -30,8 +30,7 @@ public:
     bool IsApplied() const { return mApplied; }
     // Called once by the processing update: hands over what the new processing needs (nothing by
     // default), then marks the entry applied.
-    void ApplyOnce()
-    {
+    void ApplyOnce() {
         if (!mApplied) {
             mApplied = true;
             Apply();

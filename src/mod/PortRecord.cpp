@@ -11,8 +11,7 @@ namespace portrecord {
 namespace {
 
 // "[", the tag's length as 32-bit little-endian, the tag, the version as 32-bit little-endian.
-std::vector<uint8_t> Head(const char* tag, int32_t version)
-{
+std::vector<uint8_t> Head(const char* tag, int32_t version) {
     const auto length = static_cast<uint32_t>(std::strlen(tag));
     std::vector<uint8_t> bytes;
     bytes.push_back('[');
@@ -29,14 +28,12 @@ std::vector<uint8_t> Head(const char* tag, int32_t version)
 
 } // namespace
 
-void WriteHead(TInOut& out, const char* tag, int32_t version)
-{
+void WriteHead(TInOut& out, const char* tag, int32_t version) {
     const std::vector<uint8_t> bytes = Head(tag, version);
     out.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
-void ReadHead(TInOut& in, const char* tag, int32_t version)
-{
+void ReadHead(TInOut& in, const char* tag, int32_t version) {
     const std::vector<uint8_t> expected = Head(tag, version);
     std::vector<uint8_t> bytes(expected.size());
     const int32_t got = in.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -45,28 +42,24 @@ void ReadHead(TInOut& in, const char* tag, int32_t version)
     }
 }
 
-void WriteEnd(TInOut& out)
-{
+void WriteEnd(TInOut& out) {
     out << ']';
 }
 
-void ReadEnd(TInOut& in)
-{
+void ReadEnd(TInOut& in) {
     char c = 0;
     if (in.Read(&c, 1) != 1 || c != ']') {
         ThrowMessageId(kMsgNotValidFile);
     }
 }
 
-void CheckRead(const TInOut& in)
-{
+void CheckRead(const TInOut& in) {
     if (in.IsFailed()) {
         ThrowMessageId(kMsgNotValidFile);
     }
 }
 
-int32_t ReadInt(TInOut& in)
-{
+int32_t ReadInt(TInOut& in) {
     int value = 0;
     in >> value;
     CheckRead(in);

@@ -25,42 +25,36 @@ namespace {
 namespace fs = std::filesystem;
 using QX::GP::FileName;
 
-std::string FileBytes(const fs::path& path)
-{
+std::string FileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The bytes written so far into a memory stream.
-std::string Written(MemoryFile& m)
-{
+std::string Written(MemoryFile& m) {
     return std::string(static_cast<const char*>(m.getBlock()), static_cast<size_t>(m.getPosition()));
 }
 
 // A memory stream holding exactly the bytes, at its start, in the byte order.
-void Load(MemoryFile& m, const std::string& bytes, int order = 0)
-{
+void Load(MemoryFile& m, const std::string& bytes, int order = 0) {
     ASSERT_TRUE(m.create(QX::GP::kModeReadWrite, static_cast<int>(bytes.size()) + 1, 0));
     m.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
     m.setPosition(0, QX::GP::kSeekStart);
     m.SetByteOrder(order);
 }
 
-void Create(MemoryFile& m, int order = 0)
-{
+void Create(MemoryFile& m, int order = 0) {
     ASSERT_TRUE(m.create(QX::GP::kModeReadWrite, 256, 256));
     m.SetByteOrder(order);
 }
 
-std::string NotValidText()
-{
+std::string NotValidText() {
     return TMessageText(20003).Compose().GetText();
 }
 
 class PortRecordTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const char* folder = std::getenv("TESSORN_MOD_FIXTURES");
         if (folder == nullptr || *folder == 0) {
             GTEST_FAIL() << "TESSORN_MOD_FIXTURES is not set: run the tests through ctest, which writes "
@@ -83,12 +77,13 @@ protected:
         merge_ = MakeLoose(&ensemble_, nullptr, MT_Merge);
     }
 
-    std::string Fixture(const std::string& name) const { return FileBytes(fixtures_ / name); }
+    std::string Fixture(const std::string& name) const {
+        return FileBytes(fixtures_ / name);
+    }
 
     // The input of the fixtures "inport_*": kind 1, slot 0, source (2, 1), muted and changed, own
     // name and info.
-    void SetUpInput(TInPort* input) const
-    {
+    void SetUpInput(TInPort* input) const {
         input->mKind = PK_PolyAudio;
         input->mSlot = 0;
         input->mSourceChild = 2;
@@ -99,8 +94,7 @@ protected:
     }
     // The output of the fixtures "outport_*": kind 3, slot 2, muted and disabled (which is never
     // stored), own name and info.
-    void SetUpOutput(TOutPort* output) const
-    {
+    void SetUpOutput(TOutPort* output) const {
         output->mKind = PK_PolyEvent;
         output->mSlot = 2;
         output->mFlags = TOutPort::kMuted | TOutPort::kDisabled;
@@ -114,8 +108,7 @@ protected:
     std::unique_ptr<TSModul> merge_;
 };
 
-TEST_F(PortRecordTest, WritesTheBytesOfTheIndependentWriter)
-{
+TEST_F(PortRecordTest, WritesTheBytesOfTheIndependentWriter) {
     for (int order : {0, 1}) {
         MemoryFile m;
         Create(m, order);
@@ -139,8 +132,7 @@ TEST_F(PortRecordTest, WritesTheBytesOfTheIndependentWriter)
     EXPECT_EQ(Written(m), Fixture("inport_default_texts_le.bin"));
 }
 
-TEST_F(PortRecordTest, RoundTripThroughAFile)
-{
+TEST_F(PortRecordTest, RoundTripThroughAFile) {
     bool startedTypes = false;
     if (!QX::GP::FileTypeManager::isStarted()) {
         ASSERT_TRUE(QX::GP::FileTypeManager::init());
@@ -198,8 +190,7 @@ TEST_F(PortRecordTest, RoundTripThroughAFile)
     }
 }
 
-TEST_F(PortRecordTest, ReadsBothByteOrdersAndTheDefaultTexts)
-{
+TEST_F(PortRecordTest, ReadsBothByteOrdersAndTheDefaultTexts) {
     auto adder = MakeLoose(&ensemble_, nullptr, MT_Adder);
     adder->mFileVersion = 309;
     MemoryFile m;
@@ -225,8 +216,7 @@ TEST_F(PortRecordTest, ReadsBothByteOrdersAndTheDefaultTexts)
     EXPECT_EQ(input->mSlot, 10000);
 }
 
-TEST_F(PortRecordTest, ReadsOlderRecords)
-{
+TEST_F(PortRecordTest, ReadsOlderRecords) {
     // Up to version 308 an input lists its sources; the first stays in the port, all of them go
     // to the ensemble to be resolved after loading.
     auto merge = MakeLoose(&ensemble_, nullptr, MT_Merge);
@@ -287,8 +277,7 @@ TEST_F(PortRecordTest, ReadsOlderRecords)
     EXPECT_EQ(In(newer.get())->mSourceOutput, 1);
 }
 
-TEST_F(PortRecordTest, OutputsOfSomeTypesAreReadWithTheirOwnRules)
-{
+TEST_F(PortRecordTest, OutputsOfSomeTypesAreReadWithTheirOwnRules) {
     auto in = MakeLoose(&ensemble_, nullptr, MT_In);
     in->mFileVersion = 357;
     MemoryFile m;
@@ -307,10 +296,10 @@ TEST_F(PortRecordTest, OutputsOfSomeTypesAreReadWithTheirOwnRules)
     EXPECT_EQ(output.mKind, PK_PolyEvent);
 }
 
-TEST_F(PortRecordTest, DamagedRecordsAreRefusedAndChangeNothing)
-{
-    const char* inputs[] = {"inport_badtag_le.bin", "inport_badversion_le.bin", "inport_badend_le.bin",
-                            "inport_short_le.bin", "inport_badkind_le.bin", "inport_old_hugecount_le.bin",
+TEST_F(PortRecordTest, DamagedRecordsAreRefusedAndChangeNothing) {
+    const char* inputs[] = {"inport_badtag_le.bin",      "inport_badversion_le.bin",
+                            "inport_badend_le.bin",      "inport_short_le.bin",
+                            "inport_badkind_le.bin",     "inport_old_hugecount_le.bin",
                             "inport_old_negcount_le.bin"};
     for (const char* file : inputs) {
         auto merge = MakeLoose(&ensemble_, nullptr, MT_Merge);
@@ -337,8 +326,7 @@ TEST_F(PortRecordTest, DamagedRecordsAreRefusedAndChangeNothing)
     EXPECT_EQ(NotValidText(), "Not a valid  file !");
 }
 
-TEST_F(PortRecordTest, ACopiedPartRenumbersItsSources)
-{
+TEST_F(PortRecordTest, ACopiedPartRenumbersItsSources) {
     Tree tree;
     TSModul* macro = tree.Add(MT_Macro);
     TSModul* a = tree.Add(macro, MT_Merge);
@@ -378,8 +366,7 @@ TEST_F(PortRecordTest, ACopiedPartRenumbersItsSources)
     EXPECT_EQ(source(written(In(c), &map)), std::make_pair(1, 0));
 }
 
-TEST_F(PortRecordTest, PortsBeyondTheTypeAreDroppedAndCountsChecked)
-{
+TEST_F(PortRecordTest, PortsBeyondTheTypeAreDroppedAndCountsChecked) {
     // Three stored inputs for a type with one fixed input (the Unit Delay): the first is kept, the
     // others read and dropped.
     MemoryFile m;
@@ -416,8 +403,7 @@ TEST_F(PortRecordTest, PortsBeyondTheTypeAreDroppedAndCountsChecked)
     }
 }
 
-TEST_F(PortRecordTest, SplittingLoaderMakesOneInputPerSource)
-{
+TEST_F(PortRecordTest, SplittingLoaderMakesOneInputPerSource) {
     auto out = std::make_unique<TSModul>(&ensemble_, nullptr);
     out->mType = MT_AudioOut;
     out->mFileVersion = 300;

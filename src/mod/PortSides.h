@@ -18,63 +18,49 @@ inline constexpr unsigned kMsgTooManyWires = 20015;
 // View update code: redraw.
 inline constexpr int32_t kViewRedraw = 256;
 
-inline TTessorn* ControllerOf(const TSModul* module)
-{
+inline TTessorn* ControllerOf(const TSModul* module) {
     return module->mpEnsemble != nullptr ? module->mpEnsemble->mpTessorn : nullptr;
 }
 
-inline TStr TextOf(const char* text)
-{
+inline TStr TextOf(const char* text) {
     return TStr(text != nullptr ? text : "");
 }
 
 // The type of the terminal module that stands for a port inside its structure.
-inline constexpr int TerminalTypeOf(const TInPort&)
-{
+inline constexpr int TerminalTypeOf(const TInPort&) {
     return MT_Out;
 }
-inline constexpr int TerminalTypeOf(const TOutPort&)
-{
+inline constexpr int TerminalTypeOf(const TOutPort&) {
     return MT_In;
 }
 
 // The terminal module of the port; null when it has none.
-template <class Port>
-TSModul* Terminal(const Port& port)
-{
+template <class Port> TSModul* Terminal(const Port& port) {
     const int t = port.GetTerminalChildIndex();
     return t >= 0 ? port.mpMod->mppChild[t] : nullptr;
 }
 
 // The terminal's port that faces the structure's port: output 0 of an input's terminal, input 0 of
 // an output's terminal; null when it has none.
-inline TOutPort* FacingPort(TSModul& terminal, const TInPort&)
-{
+inline TOutPort* FacingPort(TSModul& terminal, const TInPort&) {
     return terminal.mNumOutPorts > 0 ? terminal.mppOutPort[0] : nullptr;
 }
-inline TInPort* FacingPort(TSModul& terminal, const TOutPort&)
-{
+inline TInPort* FacingPort(TSModul& terminal, const TOutPort&) {
     return terminal.mNumInPorts > 0 ? terminal.mppInPort[0] : nullptr;
 }
 
 // The module that is muted and unmuted with the port: a terminal module's own port mutes the
 // terminal; a structure's port its terminal inside; null for other ports.
-template <class Port>
-TSModul* MutedWith(const Port& port)
-{
+template <class Port> TSModul* MutedWith(const Port& port) {
     return port.mpMod->mType == TerminalTypeOf(port) ? port.mpMod : Terminal(port);
 }
 
 // Whether the port follows a mono or poly switch of its structure: every port of a terminal or a
 // structure turns mono; only those of a macro or of a terminal in a macro turn poly.
-template <class Port>
-bool TakesMonoKind(const Port& port)
-{
+template <class Port> bool TakesMonoKind(const Port& port) {
     return port.mpMod->mType == TerminalTypeOf(port) || port.mpMod->IsStructure();
 }
-template <class Port>
-bool TakesPolyKind(const Port& port)
-{
+template <class Port> bool TakesPolyKind(const Port& port) {
     const TSModul* parent = port.mpMod->mpParent;
     return port.mpMod->mType == MT_Macro ||
            (port.mpMod->mType == TerminalTypeOf(port) && parent != nullptr && parent->mType == MT_Macro);
@@ -83,25 +69,20 @@ bool TakesPolyKind(const Port& port)
 // The structure's port that a terminal module stands for, seen from the terminal's own port: an In
 // terminal's output stands for the structure's input at the terminal index, an Out terminal's
 // input for the structure's output; null when the structure has no such port.
-inline TInPort* StructurePort(const TSModul& terminal, const TOutPort&)
-{
+inline TInPort* StructurePort(const TSModul& terminal, const TOutPort&) {
     const TSModul* parent = terminal.mpParent;
     const int t = terminal.mTerminalIndex;
     return parent != nullptr && t >= 0 && t < parent->mNumInPorts ? parent->mppInPort[t] : nullptr;
 }
-inline TOutPort* StructurePort(const TSModul& terminal, const TInPort&)
-{
+inline TOutPort* StructurePort(const TSModul& terminal, const TInPort&) {
     const TSModul* parent = terminal.mpParent;
     const int t = terminal.mTerminalIndex;
     return parent != nullptr && t >= 0 && t < parent->mNumOutPorts ? parent->mppOutPort[t] : nullptr;
 }
 
 // Gives the port and its terminal the name; false when the name is the port's already.
-template <class Port>
-bool MirrorName(Port& port, const TStr& name)
-{
-    if (name == port.mName)
-        return false;
+template <class Port> bool MirrorName(Port& port, const TStr& name) {
+    if (name == port.mName) return false;
     port.mName = name;
     if (TSModul* terminal = Terminal(port)) {
         terminal->mName = name;
@@ -110,22 +91,16 @@ bool MirrorName(Port& port, const TStr& name)
     return true;
 }
 
-template <class Port>
-void MirrorInfo(Port& port, const TStr& info)
-{
+template <class Port> void MirrorInfo(Port& port, const TStr& info) {
     port.mInfo = info;
-    if (TSModul* terminal = Terminal(port))
-        terminal->mInfo = info;
+    if (TSModul* terminal = Terminal(port)) terminal->mInfo = info;
 }
 
 // Converts the kind of the port and of the terminal's facing port (MonoKindOf or PolyKindOf).
-template <class Port>
-void MirrorKind(Port& port, PortKind (*convert)(int32_t))
-{
+template <class Port> void MirrorKind(Port& port, PortKind (*convert)(int32_t)) {
     port.mKind = convert(port.mKind);
     if (TSModul* terminal = Terminal(port)) {
-        if (auto* facing = FacingPort(*terminal, port))
-            facing->mKind = convert(facing->mKind);
+        if (auto* facing = FacingPort(*terminal, port)) facing->mKind = convert(facing->mKind);
     }
 }
 

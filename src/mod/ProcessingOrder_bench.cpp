@@ -15,21 +15,18 @@ constexpr int kMacros = 40;
 constexpr int kPerMacro = 125;
 constexpr int kRuns = 15;
 
-double Milliseconds(std::chrono::steady_clock::duration d)
-{
+double Milliseconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double Median(std::vector<double> values)
-{
+double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
 } // namespace
 
-int main()
-{
+int main() {
     proctest::Structure s(4);
     TSModul* out = s.Add(MT_AudioOut);
     TOutPort* previous = nullptr;
@@ -38,8 +35,7 @@ int main()
         TSModul* macro = s.Add(MT_Macro);
         TInPort* macroIn = s.AddStructureInput(macro);
         TOutPort* macroOut = s.AddStructureOutput(macro);
-        if (previous != nullptr)
-            macroIn->ConnectFrom(previous);
+        if (previous != nullptr) macroIn->ConnectFrom(previous);
         TOutPort* inside = proctest::Structure::InTerminal(macro, 0)->mppOutPort[0];
         for (int i = 0; i < kPerMacro; ++i) {
             TSModul* filter = s.Add(macro, 300);

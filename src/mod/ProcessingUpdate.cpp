@@ -3,8 +3,7 @@
 #include "TProcessList.h"
 #include "TSModul.h"
 
-int RunProcessingUpdate(TSModul& top, TProcessList* list)
-{
+int RunProcessingUpdate(TSModul& top, TProcessList* list) {
     top.ResolveSignalKinds();
     top.UpdateActivity();
     // Voice Spreaders where mono signals reach polyphonic consumers (the activity just computed
@@ -13,10 +12,8 @@ int RunProcessingUpdate(TSModul& top, TProcessList* list)
     top.UpdateOutputConnections();
     top.RebuildVoiceData();
     top.ResolveInputs();
-    if (top.ApplyStructureChanges() == 0)
-        return 0;
+    if (top.ApplyStructureChanges() == 0) return 0;
     top.RemoveUnusedVoiceSpreaders();
-    if (list != nullptr)
-        list->BuildProcessingOrder(&top);
+    if (list != nullptr) list->BuildProcessingOrder(&top);
     return 1;
 }

@@ -2,8 +2,6 @@
 
 #include "TEnsemble.h"
 
-void RetireAfterRebuild(TEnsemble* ensemble, std::unique_ptr<TPendingRelease> retired)
-{
-    if (ensemble != nullptr)
-        ensemble->DeferRelease(std::move(retired));
+void RetireAfterRebuild(TEnsemble* ensemble, std::unique_ptr<TPendingRelease> retired) {
+    if (ensemble != nullptr) ensemble->DeferRelease(std::move(retired));
 }

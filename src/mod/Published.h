@@ -17,8 +17,7 @@ class TEnsemble;
 // Hands the retired entry to the ensemble, or frees it at once without one.
 void RetireAfterRebuild(TEnsemble* ensemble, std::unique_ptr<TPendingRelease> retired);
 
-template <class V>
-class TPublished {
+template <class V> class TPublished {
 public:
     TPublished() : mCurrent(new V()) {}
     TPublished(const TPublished&) = delete;
@@ -30,8 +29,7 @@ public:
     const V& Get() const { return *mCurrent.load(std::memory_order_acquire); }
 
     // User-interface thread: makes `next` the current value.
-    void Publish(std::unique_ptr<V> next, TEnsemble* ensemble)
-    {
+    void Publish(std::unique_ptr<V> next, TEnsemble* ensemble) {
         const V* old = mCurrent.exchange(next.release(), std::memory_order_acq_rel);
         RetireAfterRebuild(ensemble, std::make_unique<Retired>(old));
     }

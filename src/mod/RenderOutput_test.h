@@ -16,17 +16,14 @@
 namespace rendertest {
 
 // The folder in the form this build opens, made when missing; empty when no folder is given.
-inline std::string RenderFolder()
-{
+inline std::string RenderFolder() {
     const char* folder = std::getenv("TESSORN_MOD_RENDERS");
-    if (folder == nullptr || *folder == 0)
-        return {};
+    if (folder == nullptr || *folder == 0) return {};
     std::string path = folder;
 #if defined(_WIN32)
     if (path[0] == '/') {
         for (char& c : path)
-            if (c == '/')
-                c = '\\';
+            if (c == '/') c = '\\';
         path = "Z:" + path;
     }
     return path + "\\";
@@ -37,21 +34,17 @@ inline std::string RenderFolder()
 
 // Writes the render; answers false when the folder is set and a write fails (no folder: true).
 inline bool WriteRender(const std::string& name, const std::vector<float>& samples,
-                        const std::vector<std::pair<std::string, double>>& description)
-{
+                        const std::vector<std::pair<std::string, double>>& description) {
     const std::string folder = RenderFolder();
-    if (folder.empty())
-        return true;
+    if (folder.empty()) return true;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     std::FILE* data = std::fopen((folder + name + ".f32").c_str(), "wb");
-    if (data == nullptr)
-        return false;
+    if (data == nullptr) return false;
     const bool written = std::fwrite(samples.data(), sizeof(float), samples.size(), data) == samples.size();
     const bool closed = std::fclose(data) == 0;
     std::FILE* text = std::fopen((folder + name + ".txt").c_str(), "w");
-    if (text == nullptr)
-        return false;
+    if (text == nullptr) return false;
     bool ok = std::fprintf(text, "frames %zu\n", samples.size()) > 0;
     for (const auto& [key, value] : description)
         ok = ok && std::fprintf(text, "%s %.17g\n", key.c_str(), value) > 0;

@@ -22,36 +22,34 @@ public:
     // One voice: `inputs` input values, `outputs` output values; `lists` event connection lists.
     static FakeMem Mono(int inputs, int outputs, int lists = 0) { return FakeMem(1, inputs, outputs, lists); }
     // Several voices: per-voice arrays padded to whole groups of four.
-    static FakeMem Poly(int voices, int inputs, int outputs, int lists = 0)
-    {
+    static FakeMem Poly(int voices, int inputs, int outputs, int lists = 0) {
         return FakeMem(voices, inputs, outputs, lists);
     }
 
     FakeMem(const FakeMem&) = delete;
     FakeMem& operator=(const FakeMem&) = delete;
     FakeMem(FakeMem&&) = delete;
-    ~FakeMem()
-    {
-        if (mOwnsLists)
-            mem.FreeLists();
+    ~FakeMem() {
+        if (mOwnsLists) mem.FreeLists();
     }
 
     // Input k of voice v (one voice: v is 0).
     float& In(int k, int v = 0) { return mInputs[static_cast<std::size_t>(k)][static_cast<std::size_t>(v)]; }
     // Output j of voice v.
-    float& Out(int j, int v = 0)
-    {
+    float& Out(int j, int v = 0) {
         return mem.mNumVoices <= 1 ? mOutValues[static_cast<std::size_t>(j)]
                                    : mOutArrays[static_cast<std::size_t>(j)][static_cast<std::size_t>(v)];
     }
     // Points input k at another float (one voice) or per-voice array.
-    void Feed(int k, const float* source) { mInputPointers[static_cast<std::size_t>(k)] = source; Rewire(); }
+    void Feed(int k, const float* source) {
+        mInputPointers[static_cast<std::size_t>(k)] = source;
+        Rewire();
+    }
 
     TModuleMem mem{};
 
 private:
-    FakeMem(int voices, int inputs, int outputs, int lists)
-    {
+    FakeMem(int voices, int inputs, int outputs, int lists) {
         mem.mNumVoices = voices;
         mem.mNumInputs = inputs;
         mem.mNumOutputs = outputs;
@@ -73,8 +71,7 @@ private:
         mOwnsLists = true;
         Rewire();
     }
-    void Rewire()
-    {
+    void Rewire() {
         mem.mppInputs = mInputPointers.empty() ? nullptr : mInputPointers.data();
         mem.mpOutValues = mOutValues.empty() ? nullptr : mOutValues.data();
         mem.mppOutputs = mOutPointers.empty() ? nullptr : mOutPointers.data();
@@ -89,8 +86,7 @@ private:
 };
 
 // A module for a hand-built memory: active, unmuted, outside any ensemble.
-inline std::unique_ptr<TSModul> MakeModule(TModuleMem& mem, int type = 110)
-{
+inline std::unique_ptr<TSModul> MakeModule(TModuleMem& mem, int type = 110) {
     auto module = std::make_unique<TSModul>(nullptr, nullptr);
     module->mType = type;
     module->mFlags0 = 0;
@@ -106,18 +102,15 @@ struct Call {
     float value;
     bool operator==(const Call&) const = default;
 };
-inline std::vector<Call>& Calls()
-{
+inline std::vector<Call>& Calls() {
     static std::vector<Call> calls;
     return calls;
 }
-inline void RecordCall(TModuleMem* target, std::int32_t voice, float value)
-{
+inline void RecordCall(TModuleMem* target, std::int32_t voice, float value) {
     Calls().push_back({target, voice, value});
 }
 
-inline std::uint32_t Bits(float value)
-{
+inline std::uint32_t Bits(float value) {
     return std::bit_cast<std::uint32_t>(value);
 }
 
@@ -125,19 +118,16 @@ inline std::uint32_t Bits(float value)
 // the suite starts it unless another test already did, and leaves nothing behind.
 class SharedTablesFixture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         if (!QX::GP::isStarted()) {
             ASSERT_TRUE(QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild));
             sStartedLibrary = true;
         }
         ASSERT_TRUE(InitSharedTables());
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         ExitSharedTables();
-        if (sStartedLibrary)
-            QX::GP::exit();
+        if (sStartedLibrary) QX::GP::exit();
         sStartedLibrary = false;
     }
     static inline bool sStartedLibrary = false;

@@ -27,9 +27,9 @@ constexpr int kPoolFlags = QX::GP::RegularAllocatorBase::kAligned;
 
 // The single-precision constants of the tables. The arguments are formed from them in extended
 // precision, so the tables are the same on every build.
-constexpr float kSineStep = 6.2831855f;      // 2 pi as a float
-constexpr float kSineScale = 0.00390625f;    // 1/256
-constexpr float kPitchStep = 0.016666668f;   // 1/60 octave as a float
+constexpr float kSineStep = 6.2831855f;    // 2 pi as a float
+constexpr float kSineScale = 0.00390625f;  // 1/256
+constexpr float kPitchStep = 0.016666668f; // 1/60 octave as a float
 
 constexpr float kCurveA[kCurveTableSize] = {
     0.0f, 0.28179f, 0.50392f, 0.67389f, 0.79907f, 0.88669f, 0.94379f, 0.97723f, 0.99363f, 0.99928f, 1.0f,
@@ -73,8 +73,7 @@ TableStorage gStorage;
 bool gExist = false;
 
 // One block of the pool under its lock; null when the pool has none to give.
-void* TakePoolBlock()
-{
+void* TakePoolBlock() {
     void* block = nullptr;
     SharedBlockPool.lock().enter();
     try {
@@ -86,8 +85,7 @@ void* TakePoolBlock()
     return block;
 }
 
-void ReturnPoolBlock(void* block)
-{
+void ReturnPoolBlock(void* block) {
     // The pool's lock lives in the platform library's pool of critical sections; once that is
     // stopped no other thread can use the pool either.
     const bool locked = QX::GP::isCriticalSectionPoolStarted();
@@ -96,8 +94,7 @@ void ReturnPoolBlock(void* block)
     if (locked) SharedBlockPool.lock().leave();
 }
 
-void FillSineTables(float* sine, float* slope)
-{
+void FillSineTables(float* sine, float* slope) {
     sine[0] = 0.0f;
     for (int i = 1; i < kSineTableSize; ++i) {
         const long double phase = static_cast<long double>(i) * kSineStep * kSineScale;
@@ -107,8 +104,7 @@ void FillSineTables(float* sine, float* slope)
     slope[kSineTableSize - 1] = slope[0];
 }
 
-void FillPitchRatioTables(float* ratio, float* slope)
-{
+void FillPitchRatioTables(float* ratio, float* slope) {
     ratio[0] = static_cast<float>(std::pow(2.0, -20.0));
     for (int i = 1; i < kPitchRatioTableSize; ++i) {
         const long double octaves = static_cast<long double>(i - kPitchRatioUnityIndex) * kPitchStep;
@@ -117,8 +113,7 @@ void FillPitchRatioTables(float* ratio, float* slope)
     }
 }
 
-void Publish(const TableStorage& storage, const float* zeroBlock)
-{
+void Publish(const TableStorage& storage, const float* zeroBlock) {
     SineTable = storage.sine.get();
     SineSlopeTable = storage.sineSlope.get();
     PitchRatioTable = storage.pitchRatio.get();
@@ -130,8 +125,7 @@ void Publish(const TableStorage& storage, const float* zeroBlock)
 
 } // namespace
 
-bool InitSharedTables()
-{
+bool InitSharedTables() {
     if (gExist) return true;
 
     TableStorage storage;
@@ -169,8 +163,7 @@ bool InitSharedTables()
     return true;
 }
 
-void ExitSharedTables()
-{
+void ExitSharedTables() {
     if (!gExist) return;
     void* zeroBlock = const_cast<float*>(SharedZeroBlock);
     Publish(TableStorage{}, nullptr);
@@ -180,4 +173,6 @@ void ExitSharedTables()
     SharedBlockPool.exit();
 }
 
-bool SharedTablesExist() { return gExist; }
+bool SharedTablesExist() {
+    return gExist;
+}

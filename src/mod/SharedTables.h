@@ -9,13 +9,13 @@
 
 #include "Allocators/RegularAllocator_GP.h"
 
-inline constexpr int kSineTableSize = 257;          // one period in 256 steps, plus the wrap entry
-inline constexpr int kPitchRatioTableSize = 2401;   // -20 to +20 octaves in steps of 1/60 octave
+inline constexpr int kSineTableSize = 257;        // one period in 256 steps, plus the wrap entry
+inline constexpr int kPitchRatioTableSize = 2401; // -20 to +20 octaves in steps of 1/60 octave
 inline constexpr int kPitchRatioSlopeTableSize = 2400;
-inline constexpr int kPitchRatioUnityIndex = 1200;  // the entry that holds the ratio 1
+inline constexpr int kPitchRatioUnityIndex = 1200; // the entry that holds the ratio 1
 inline constexpr int kPitchRatioStepsPerOctave = 60;
-inline constexpr int kCurvePoints = 11;             // points of one curve
-inline constexpr int kCurveCount = 11;              // curves of a curve table
+inline constexpr int kCurvePoints = 11; // points of one curve
+inline constexpr int kCurveCount = 11;  // curves of a curve table
 inline constexpr int kCurveTableSize = kCurvePoints * kCurveCount;
 inline constexpr int kSharedBlockBytes = 4096;
 inline constexpr int kSharedZeroBlockWords = kSharedBlockBytes / 4;

@@ -19,15 +19,13 @@ namespace {
 // test already did, and leaves nothing behind.
 class SharedTablesTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         if (!QX::GP::isStarted()) {
             ASSERT_TRUE(QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild));
             startedLibrary_ = true;
         }
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         ExitSharedTables();
         if (startedLibrary_) QX::GP::exit();
         startedLibrary_ = false;
@@ -35,8 +33,7 @@ protected:
     void TearDown() override { ExitSharedTables(); }
 
     // The folder that make_shared_tables.py wrote, in the form this build opens.
-    static std::string FixtureFolder()
-    {
+    static std::string FixtureFolder() {
         const char* folder = std::getenv("TESSORN_TABLE_FIXTURES");
         if (folder == nullptr || *folder == 0) return {};
         std::string path = folder;
@@ -56,21 +53,18 @@ protected:
 
 bool SharedTablesTest::startedLibrary_ = false;
 
-std::vector<unsigned char> ReadFile(const std::string& path)
-{
+std::vector<unsigned char> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::uint32_t Bits(float value)
-{
+std::uint32_t Bits(float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
 
-TEST_F(SharedTablesTest, TablesEqualTheIndependentModelBitForBit)
-{
+TEST_F(SharedTablesTest, TablesEqualTheIndependentModelBitForBit) {
     const std::string folder = FixtureFolder();
     ASSERT_FALSE(folder.empty()) << "TESSORN_TABLE_FIXTURES is not set: run the tests through ctest, which "
                                     "writes the files with src/mod/testdata/make_shared_tables.py first";
@@ -99,13 +93,13 @@ TEST_F(SharedTablesTest, TablesEqualTheIndependentModelBitForBit)
         for (int i = 0; i < c.entries; ++i) {
             float want;
             std::memcpy(&want, expected.data() + 4 * i, 4);
-            EXPECT_EQ(Bits(table[i]), Bits(want)) << "entry " << i << ": " << table[i] << " instead of " << want;
+            EXPECT_EQ(Bits(table[i]), Bits(want))
+                << "entry " << i << ": " << table[i] << " instead of " << want;
         }
     }
 }
 
-TEST_F(SharedTablesTest, KnownPointsOfTheSineAndPitchTables)
-{
+TEST_F(SharedTablesTest, KnownPointsOfTheSineAndPitchTables) {
     ASSERT_TRUE(InitSharedTables());
     EXPECT_EQ(SineTable[0], 0.0f);
     EXPECT_EQ(SineTable[64], 1.0f);
@@ -128,8 +122,7 @@ TEST_F(SharedTablesTest, KnownPointsOfTheSineAndPitchTables)
 
 // The stored curve values agree with the closed forms of the rows that have one, to the five
 // decimals they are kept with.
-TEST_F(SharedTablesTest, CurveRowsWithClosedFormsAgreeWithThem)
-{
+TEST_F(SharedTablesTest, CurveRowsWithClosedFormsAgreeWithThem) {
     ASSERT_TRUE(InitSharedTables());
     const double pi = 3.14159265358979323846;
     for (int k = 0; k < kCurvePoints; ++k) {
@@ -147,8 +140,7 @@ TEST_F(SharedTablesTest, CurveRowsWithClosedFormsAgreeWithThem)
     }
 }
 
-TEST_F(SharedTablesTest, ZeroBlockIsAnAlignedZeroedBlockOfThePool)
-{
+TEST_F(SharedTablesTest, ZeroBlockIsAnAlignedZeroedBlockOfThePool) {
     ASSERT_TRUE(InitSharedTables());
     ASSERT_NE(SharedZeroBlock, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(SharedZeroBlock) % 32, 0u);
@@ -159,8 +151,7 @@ TEST_F(SharedTablesTest, ZeroBlockIsAnAlignedZeroedBlockOfThePool)
     EXPECT_EQ(SharedBlockPool.usedBlocks(), 1);
 }
 
-TEST_F(SharedTablesTest, InitIsOnceAndExitReleasesEverything)
-{
+TEST_F(SharedTablesTest, InitIsOnceAndExitReleasesEverything) {
     ASSERT_TRUE(InitSharedTables());
     const float* sine = SineTable;
     const float* zero = SharedZeroBlock;
@@ -186,8 +177,7 @@ TEST_F(SharedTablesTest, InitIsOnceAndExitReleasesEverything)
     EXPECT_EQ(SineTable[64], 1.0f);
 }
 
-TEST_F(SharedTablesTest, WithoutThePlatformLibraryNothingIsBuilt)
-{
+TEST_F(SharedTablesTest, WithoutThePlatformLibraryNothingIsBuilt) {
     if (!startedLibrary_) GTEST_SKIP() << "the platform library was started by another test";
     QX::GP::exit();
     EXPECT_FALSE(InitSharedTables());

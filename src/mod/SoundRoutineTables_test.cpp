@@ -21,8 +21,7 @@ namespace {
 
 using routinetest::FakeMem;
 
-std::vector<int> SoundTypes()
-{
+std::vector<int> SoundTypes() {
     std::vector<int> types;
     for (int t = 170; t <= 206; ++t)
         types.push_back(t);
@@ -33,17 +32,13 @@ std::vector<int> SoundTypes()
     return types;
 }
 
-EventRoutine FamilyEventRoutine(std::int32_t id)
-{
-    if (EventRoutine r = OscillatorEventRoutine(id))
-        return r;
-    if (EventRoutine r = FilterEventRoutine(id))
-        return r;
+EventRoutine FamilyEventRoutine(std::int32_t id) {
+    if (EventRoutine r = OscillatorEventRoutine(id)) return r;
+    if (EventRoutine r = FilterEventRoutine(id)) return r;
     return EnvelopeEventRoutine(id);
 }
 
-TEST(SoundRoutineTables, PortRecordsFitTheVoiceMemoryAndEveryEventInputIsServed)
-{
+TEST(SoundRoutineTables, PortRecordsFitTheVoiceMemoryAndEveryEventInputIsServed) {
     for (int type : SoundTypes()) {
         SCOPED_TRACE(type);
         const TModDat* dat = GetModDat(type);
@@ -73,8 +68,7 @@ TEST(SoundRoutineTables, PortRecordsFitTheVoiceMemoryAndEveryEventInputIsServed)
     }
 }
 
-TEST(SoundRoutineTables, ChoosersHandOutTheFamilyRoutines)
-{
+TEST(SoundRoutineTables, ChoosersHandOutTheFamilyRoutines) {
     for (int type : SoundTypes()) {
         SCOPED_TRACE(type);
         const TModDat* dat = GetModDat(type);

@@ -15,8 +15,7 @@ struct TCopyMap {
     std::vector<int32_t> newIndex;
 
     // The new index of child `child` of root; -1 when it is not copied or out of range.
-    int32_t NewIndexOf(int32_t child) const
-    {
+    int32_t NewIndexOf(int32_t child) const {
         return child >= 0 && static_cast<std::size_t>(child) < newIndex.size() ? newIndex[child] : -1;
     }
 };

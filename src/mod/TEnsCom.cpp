@@ -1,7 +1,6 @@
 #include "TEnsCom.h"
 
-bool TEnsCom::AddLearnModule(TSModul* module)
-{
+bool TEnsCom::AddLearnModule(TSModul* module) {
     if (module == nullptr) {
         return false;
     }
@@ -21,8 +20,7 @@ bool TEnsCom::AddLearnModule(TSModul* module)
     return true;
 }
 
-void TEnsCom::RemoveLearnModule(const TSModul* module)
-{
+void TEnsCom::RemoveLearnModule(const TSModul* module) {
     const int32_t count = mCount.load(std::memory_order_relaxed);
     for (int32_t i = 0; i < count; ++i) {
         if (mGliding[i].load(std::memory_order_relaxed) != module) {
@@ -43,8 +41,7 @@ void TEnsCom::RemoveLearnModule(const TSModul* module)
     }
 }
 
-void TEnsCom::ClearLearn()
-{
+void TEnsCom::ClearLearn() {
     mBusy.store(true, std::memory_order_release);
     for (auto& entry : mGliding) {
         entry.store(nullptr, std::memory_order_relaxed);
@@ -53,8 +50,7 @@ void TEnsCom::ClearLearn()
     mBusy.store(false, std::memory_order_release);
 }
 
-TSModul* TEnsCom::GetGliding(int32_t index) const
-{
+TSModul* TEnsCom::GetGliding(int32_t index) const {
     if (index < 0 || index >= mCount.load(std::memory_order_acquire)) {
         return nullptr;
     }

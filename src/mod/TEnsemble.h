@@ -90,11 +90,9 @@ public:
     void SetNextModuleNumber(int32_t number) { mModuleCounter = number; }
     // The value-source counter: every new value source of a module takes its number here (read,
     // then advanced).
-    int32_t TakeSourceNumber(bool advance)
-    {
+    int32_t TakeSourceNumber(bool advance) {
         const int32_t number = mSourceCounter;
-        if (advance)
-            ++mSourceCounter;
+        if (advance) ++mSourceCounter;
         return number;
     }
     void SetNextSourceNumber(int32_t number) { mSourceCounter = number; }

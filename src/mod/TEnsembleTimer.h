@@ -27,8 +27,7 @@ public:
     int32_t GetInterval() const { return mInterval; }
 
     // Runs the callback once (what the window system does at every tick).
-    void Tick() const
-    {
+    void Tick() const {
         if (mCallback != nullptr) {
             mCallback(mContext);
         }

@@ -9,14 +9,12 @@ namespace {
 
 // Thread timers are told apart by their ids only; the map finds the timer object of an id. Used on
 // the UI thread alone (timers start, stop and tick there).
-std::map<UINT_PTR, TEnsembleTimer*>& Timers()
-{
+std::map<UINT_PTR, TEnsembleTimer*>& Timers() {
     static std::map<UINT_PTR, TEnsembleTimer*> timers;
     return timers;
 }
 
-void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD)
-{
+void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
     const auto it = Timers().find(id);
     if (it != Timers().end()) {
         it->second->Tick();
@@ -25,8 +23,7 @@ void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD)
 
 } // namespace
 
-bool TEnsembleTimer::Start(int32_t intervalMs)
-{
+bool TEnsembleTimer::Start(int32_t intervalMs) {
     Stop();
     const int32_t interval = std::max<int32_t>(1, intervalMs);
     const UINT_PTR id = SetTimer(nullptr, 0, static_cast<UINT>(interval), &TimerProc);
@@ -39,8 +36,7 @@ bool TEnsembleTimer::Start(int32_t intervalMs)
     return true;
 }
 
-void TEnsembleTimer::Stop()
-{
+void TEnsembleTimer::Stop() {
     if (mId == 0) {
         return;
     }

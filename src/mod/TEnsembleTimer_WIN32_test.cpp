@@ -9,9 +9,7 @@
 namespace {
 
 // Pumps the thread's messages until done answers true or about two seconds have passed.
-template <class Done>
-bool PumpUntil(Done done)
-{
+template <class Done> bool PumpUntil(Done done) {
     const ULONGLONG end = GetTickCount64() + 2000;
     while (!done() && GetTickCount64() < end) {
         MSG msg;
@@ -24,13 +22,11 @@ bool PumpUntil(Done done)
     return done();
 }
 
-void CountTick(void* context)
-{
+void CountTick(void* context) {
     ++*static_cast<int*>(context);
 }
 
-TEST(TEnsembleTimer, TicksArriveThroughTheMessageLoopUntilStopped)
-{
+TEST(TEnsembleTimer, TicksArriveThroughTheMessageLoopUntilStopped) {
     int ticks = 0;
     TEnsembleTimer timer(&CountTick, &ticks);
     ASSERT_TRUE(timer.Start(5));
@@ -55,8 +51,7 @@ private:
 
 class EnsembleTimerTest : public enstest::PlatformSuite {};
 
-TEST_F(EnsembleTimerTest, TheEnsemblesTimerRunsItsTickWork)
-{
+TEST_F(EnsembleTimerTest, TheEnsemblesTimerRunsItsTickWork) {
     enstest::RecordingController controller;
     TEnsemble ensemble(&controller);
     ASSERT_TRUE(ensemble.IsTimerRunning());

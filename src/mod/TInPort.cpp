@@ -24,12 +24,9 @@ constexpr int kMaxSourceHops = 1 << 16;
 
 } // namespace
 
-TInPort::TInPort(TSModul* module) : mpMod(module)
-{
-}
+TInPort::TInPort(TSModul* module) : mpMod(module) {}
 
-TInPort::~TInPort()
-{
+TInPort::~TInPort() {
     if (mpSource != nullptr) {
         Disconnect(mpSource);
     }
@@ -46,8 +43,7 @@ TInPort::~TInPort()
 // ---------------------------------------------------------------------------------------------
 // Set-up
 
-void TInPort::InitFromPortData(const TInPortData* record)
-{
+void TInPort::InitFromPortData(const TInPortData* record) {
     if (record == nullptr) {
         return;
     }
@@ -61,8 +57,7 @@ void TInPort::InitFromPortData(const TInPortData* record)
     mSlot = record->slot;
 }
 
-int TInPort::MakeDefaultLabel()
-{
+int TInPort::MakeDefaultLabel() {
     const int i = GetIndex();
     const int inputs = mpMod->mNumInPorts;
     switch (mpMod->mType) {
@@ -99,8 +94,7 @@ int TInPort::MakeDefaultLabel()
 // ---------------------------------------------------------------------------------------------
 // Queries
 
-int TInPort::GetIndex() const
-{
+int TInPort::GetIndex() const {
     for (int i = 0; i < mpMod->mNumInPorts; ++i) {
         if (mpMod->mppInPort[i] == this) {
             return i;
@@ -109,13 +103,11 @@ int TInPort::GetIndex() const
     return -1;
 }
 
-bool TInPort::FollowsConnection() const
-{
+bool TInPort::FollowsConnection() const {
     return IsVariableKind() || mpMod->IsStructure();
 }
 
-bool TInPort::IsEvent() const
-{
+bool TInPort::IsEvent() const {
     if (mpMod->IsStructure()) {
         const int t = GetTerminalChildIndex();
         return t >= 0 && mpMod->mppChild[t]->mSignalKind == TSModul::kSignalEvent;
@@ -126,8 +118,7 @@ bool TInPort::IsEvent() const
     return false;
 }
 
-int TInPort::GetTerminalChildIndex() const
-{
+int TInPort::GetTerminalChildIndex() const {
     if (!mpMod->IsStructure()) {
         return -1;
     }
@@ -138,8 +129,7 @@ int TInPort::GetTerminalChildIndex() const
 // ---------------------------------------------------------------------------------------------
 // Connection
 
-bool TInPort::CanConnectFrom(const TOutPort* output) const
-{
+bool TInPort::CanConnectFrom(const TOutPort* output) const {
     if (output == nullptr || output->mpMod == mpMod) {
         return false;
     }
@@ -151,13 +141,11 @@ bool TInPort::CanConnectFrom(const TOutPort* output) const
     return FollowsConnection() && !IsEvent();
 }
 
-int TInPort::ConnectFrom(TOutPort* output)
-{
+int TInPort::ConnectFrom(TOutPort* output) {
     return Connect(output, true);
 }
 
-int TInPort::Connect(TOutPort* output, bool checkPolyphony)
-{
+int TInPort::Connect(TOutPort* output, bool checkPolyphony) {
     if (output == nullptr || !CanConnectFrom(output)) {
         return 1;
     }
@@ -199,8 +187,7 @@ int TInPort::Connect(TOutPort* output, bool checkPolyphony)
     return 0;
 }
 
-void TInPort::Disconnect(TOutPort* output)
-{
+void TInPort::Disconnect(TOutPort* output) {
     if (output == nullptr || mSourceChild == -1) {
         return;
     }
@@ -228,8 +215,7 @@ void TInPort::Disconnect(TOutPort* output)
     }
 }
 
-void TInPort::DetachFrom(TOutPort* output)
-{
+void TInPort::DetachFrom(TOutPort* output) {
     if (output == nullptr || mpSource != output) {
         return;
     }
@@ -241,14 +227,12 @@ void TInPort::DetachFrom(TOutPort* output)
     delete wire;
 }
 
-int TInPort::Reconnect(TOutPort* oldOutput, TOutPort* newOutput)
-{
+int TInPort::Reconnect(TOutPort* oldOutput, TOutPort* newOutput) {
     Disconnect(oldOutput);
     return ConnectFrom(newOutput);
 }
 
-int TInPort::InsertBetween(TOutPort* oldOutput, TOutPort* newOutput, TInPort* other)
-{
+int TInPort::InsertBetween(TOutPort* oldOutput, TOutPort* newOutput, TInPort* other) {
     if (other != nullptr) {
         other->ConnectFrom(oldOutput);
     }
@@ -259,8 +243,7 @@ int TInPort::InsertBetween(TOutPort* oldOutput, TOutPort* newOutput, TInPort* ot
 // ---------------------------------------------------------------------------------------------
 // State
 
-void TInPort::Mute()
-{
+void TInPort::Mute() {
     if ((mFlags & kMuted) != 0) {
         return;
     }
@@ -271,8 +254,7 @@ void TInPort::Mute()
     }
 }
 
-void TInPort::Unmute()
-{
+void TInPort::Unmute() {
     if ((mFlags & kMuted) == 0) {
         return;
     }
@@ -284,8 +266,7 @@ void TInPort::Unmute()
     }
 }
 
-void TInPort::SetName(const TStr& name)
-{
+void TInPort::SetName(const TStr& name) {
     if (MirrorName(*this, name)) {
         if (TTessorn* controller = ControllerOf(mpMod)) {
             controller->InPortRenamed(this);
@@ -293,20 +274,17 @@ void TInPort::SetName(const TStr& name)
     }
 }
 
-void TInPort::SetInfo(const TStr& info)
-{
+void TInPort::SetInfo(const TStr& info) {
     MirrorInfo(*this, info);
 }
 
-void TInPort::SetMonoKind()
-{
+void TInPort::SetMonoKind() {
     if (TakesMonoKind(*this)) {
         MirrorKind(*this, &MonoKindOf);
     }
 }
 
-void TInPort::SetPolyKind()
-{
+void TInPort::SetPolyKind() {
     if (TakesPolyKind(*this)) {
         MirrorKind(*this, &PolyKindOf);
     }
@@ -315,8 +293,7 @@ void TInPort::SetPolyKind()
 // ---------------------------------------------------------------------------------------------
 // Resolution
 
-TOutPort* TInPort::FindSource(bool skipMuted) const
-{
+TOutPort* TInPort::FindSource(bool skipMuted) const {
     const TInPort* input = this;
     for (int hop = 0; hop < kMaxSourceHops; ++hop) {
         if (skipMuted && (input->mFlags & kUnconnectedMask) != 0) {
@@ -369,8 +346,7 @@ TOutPort* TInPort::FindSource(bool skipMuted) const
     return nullptr; // a loop of terminals, Switches or Send/Receive pairs
 }
 
-void TInPort::ResolveSource()
-{
+void TInPort::ResolveSource() {
     mpResolvedSource = nullptr;
     mpResolvedMem = nullptr;
     if ((mFlags & kUnconnectedMask) != 0) {
@@ -382,16 +358,13 @@ void TInPort::ResolveSource()
     }
 }
 
-void TInPort::CollectTargets(std::vector<TInPort*>& list, std::size_t capacity) const
-{
+void TInPort::CollectTargets(std::vector<TInPort*>& list, std::size_t capacity) const {
     Walk walk{&list, capacity, {}};
     CollectTargets(walk);
 }
 
-void TInPort::CollectTargetsOf(const TOutPort* output, Walk& walk)
-{
-    if (output == nullptr ||
-        std::find(walk.path.begin(), walk.path.end(), output) != walk.path.end()) {
+void TInPort::CollectTargetsOf(const TOutPort* output, Walk& walk) {
+    if (output == nullptr || std::find(walk.path.begin(), walk.path.end(), output) != walk.path.end()) {
         return;
     }
     walk.path.push_back(output);
@@ -403,8 +376,7 @@ void TInPort::CollectTargetsOf(const TOutPort* output, Walk& walk)
     walk.path.pop_back();
 }
 
-void TInPort::CollectTargets(Walk& walk) const
-{
+void TInPort::CollectTargets(Walk& walk) const {
     const TSModul* module = mpMod;
     auto firstOutput = [](const TSModul* m) -> const TOutPort* {
         return m->mNumOutPorts > 0 ? m->mppOutPort[0] : nullptr;
@@ -454,8 +426,7 @@ void TInPort::CollectTargets(Walk& walk) const
     walk.list->push_back(const_cast<TInPort*>(this));
 }
 
-void TInPort::MarkTargetsChanged()
-{
+void TInPort::MarkTargetsChanged() {
     const int type = mpMod->mType;
     if (mpMod->IsStructure() || type == MT_Out || type == MT_Send || type == MT_Switch) {
         std::vector<TInPort*> targets;
@@ -468,8 +439,7 @@ void TInPort::MarkTargetsChanged()
     }
 }
 
-void TInPort::CheckPolyphony()
-{
+void TInPort::CheckPolyphony() {
     const bool wasInvalid = (mFlags & kInvalidPoly) != 0;
     mFlags &= ~kInvalidPoly;
     const TOutPort* source = FindSource(false);
@@ -482,8 +452,8 @@ void TInPort::CheckPolyphony()
     if (source != nullptr) {
         const TSModul* from = source->mpMod;
         const TInstr* fromInstr = from->mpInstr;
-        const bool polySource =
-            IsPolyKind(source->mKind) && !from->IsForcedMono() && fromInstr != nullptr && fromInstr->mVoices > 1;
+        const bool polySource = IsPolyKind(source->mKind) && !from->IsForcedMono() && fromInstr != nullptr &&
+                                fromInstr->mVoices > 1;
         const bool takesIt = fromInstr == mpMod->mpInstr && IsPolyKind(mKind) && !mpMod->IsForcedMono();
         if (polySource && !takesIt) {
             mFlags |= kInvalidPoly;
@@ -501,8 +471,7 @@ void TInPort::CheckPolyphony()
 // ---------------------------------------------------------------------------------------------
 // Records
 
-void TInPort::Write(TInOut& out, const TCopyMap* remap)
-{
+void TInPort::Write(TInOut& out, const TCopyMap* remap) {
     mFlags &= ~(kDefaultName | kDefaultInfo);
     if (const TInPortData* record = GetPortData()) {
         if (mName == TextOf(record->name)) {
@@ -536,18 +505,15 @@ void TInPort::Write(TInOut& out, const TCopyMap* remap)
     portrecord::WriteEnd(out);
 }
 
-void TInPort::Read(TInOut& in)
-{
+void TInPort::Read(TInOut& in) {
     ReadBody(in, false, nullptr);
 }
 
-void TInPort::ReadOld(TInOut& in, std::vector<TSourceIndex>* sources)
-{
+void TInPort::ReadOld(TInOut& in, std::vector<TSourceIndex>* sources) {
     ReadBody(in, true, sources);
 }
 
-void TInPort::ReadBody(TInOut& in, bool old, std::vector<TSourceIndex>* sources)
-{
+void TInPort::ReadBody(TInOut& in, bool old, std::vector<TSourceIndex>* sources) {
     using portrecord::ReadInt;
     portrecord::ReadHead(in, kClassTag, kRecordVersion);
     const int32_t kind = ReadInt(in);
@@ -613,8 +579,7 @@ void TInPort::ReadBody(TInOut& in, bool old, std::vector<TSourceIndex>* sources)
     }
 }
 
-void ReadInPortByVersion(TInOut& in, TInPort& port)
-{
+void ReadInPortByVersion(TInOut& in, TInPort& port) {
     if (port.mpMod->mFileVersion >= 309) {
         port.Read(in);
     } else {

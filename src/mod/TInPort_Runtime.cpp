@@ -18,12 +18,28 @@
 namespace {
 
 // Event ids of inputs that keep their last value when they lose their source.
-bool KeepsValueWhenUnconnected(int32_t id)
-{
+bool KeepsValueWhenUnconnected(int32_t id) {
     switch (id) {
-    case 147: case 149: case 150: case 151: case 152: case 158: case 159: case 160: case 161:
-    case 162: case 163: case 166: case 167: case 245: case 246: case 252: case 253: case 256:
-    case 376: case 377:
+    case 147:
+    case 149:
+    case 150:
+    case 151:
+    case 152:
+    case 158:
+    case 159:
+    case 160:
+    case 161:
+    case 162:
+    case 163:
+    case 166:
+    case 167:
+    case 245:
+    case 246:
+    case 252:
+    case 253:
+    case 256:
+    case 376:
+    case 377:
         return true;
     default:
         return false;
@@ -31,10 +47,18 @@ bool KeepsValueWhenUnconnected(int32_t id)
 }
 
 // Source types whose mono outputs a polyphonic reader takes as one value per voice.
-bool HasPerVoiceMonoOutputs(int type)
-{
+bool HasPerVoiceMonoOutputs(int type) {
     switch (type) {
-    case 25: case 33: case 208: case 421: case 442: case 443: case 444: case 445: case 450: case 451:
+    case 25:
+    case 33:
+    case 208:
+    case 421:
+    case 442:
+    case 443:
+    case 444:
+    case 445:
+    case 450:
+    case 451:
     case 456:
         return true;
     default:
@@ -48,35 +72,29 @@ constexpr int kVoiceInfo = 456;
 constexpr int kToVoice = 450;
 constexpr int kFromVoice = 451;
 
-void SendZeroToAllVoices(EventRoutine routine, TModuleMem* mem)
-{
-    if (routine == nullptr || mem == nullptr)
-        return;
+void SendZeroToAllVoices(EventRoutine routine, TModuleMem* mem) {
+    if (routine == nullptr || mem == nullptr) return;
     for (int v = 0; v < mem->mNumVoices; ++v)
         routine(mem, v, 0.0f);
 }
 
 } // namespace
 
-void TInPort::UpdateAudioConnection()
-{
-    if (!IsAudioKind(mKind))
-        return;
+void TInPort::UpdateAudioConnection() {
+    if (!IsAudioKind(mKind)) return;
     TSModul* module = mpMod;
     TModuleMem* mem = module->mpMem;
     if (module->mType == kSamplerLoop) {
         if (IAudioProcessing* controller = GetAudioProcessing(module->mpEnsemble))
             controller->UpdateModuleRoutines(*module, true);
     }
-    if (mem == nullptr || mem->mppInputs == nullptr || mSlot < 0 || mSlot >= mem->mNumInputs)
-        return;
+    if (mem == nullptr || mem->mppInputs == nullptr || mSlot < 0 || mSlot >= mem->mNumInputs) return;
     const float*& input = mem->mppInputs[mSlot];
     if ((mFlags & kUnconnectedMask) != 0 || module->IsInactive()) {
         input = gZeroBuffer;
         return;
     }
-    if (!IsChanged() && input != gZeroBuffer)
-        return; // connected already
+    if (!IsChanged() && input != gZeroBuffer) return; // connected already
     // Whatever the source cannot give this input, the zero buffer stands for: never a pointer that
     // is left over from an earlier source.
     const float* target = gZeroBuffer;
@@ -87,42 +105,40 @@ void TInPort::UpdateAudioConnection()
         const int t = mem->mNumVoices;
         const int o = mpResolvedSource->mSlot;
         const bool polyKind = IsPolyKind(mpResolvedSource->mKind);
-        const bool spreadingReader = module->IsVoiceSpreader() || module->mType == kToVoice ||
-                                     module->mType == kFromVoice;
-        auto byAddress = [&]() -> const float* { return source->mpOutValues != nullptr ? source->OutputValue(o) : nullptr; };
+        const bool spreadingReader =
+            module->IsVoiceSpreader() || module->mType == kToVoice || module->mType == kFromVoice;
+        auto byAddress = [&]() -> const float* {
+            return source->mpOutValues != nullptr ? source->OutputValue(o) : nullptr;
+        };
         auto byArray = [&]() -> const float* {
-            return source->mppOutputs != nullptr && o >= 0 && o < source->mNumOutputs ? source->mppOutputs[o] : nullptr;
+            return source->mppOutputs != nullptr && o >= 0 && o < source->mNumOutputs ? source->mppOutputs[o]
+                                                                                      : nullptr;
         };
         const float* found = nullptr;
         if (from->mType == kSongPosition) {
             // The song-position value belongs to the audio controller; it reaches the module model
             // as the Song Position module's own output.
-            if (s == 1 && (t == 1 || spreadingReader))
-                found = byAddress();
+            if (s == 1 && (t == 1 || spreadingReader)) found = byAddress();
         } else if (s > 1 && polyKind) {
-            if (t > 1)
-                found = byArray();
+            if (t > 1) found = byArray();
         } else if (s == 1 && t == 1) {
             found = byAddress();
         } else if (s == 1) {
-            if (spreadingReader || from->mType == MT_XY || from->mType == kVoiceInfo)
-                found = byAddress();
+            if (spreadingReader || from->mType == MT_XY || from->mType == kVoiceInfo) found = byAddress();
         } else if (HasPerVoiceMonoOutputs(from->mType) && !(t > 1 && from->mType == kToVoice)) {
             found = byArray();
         }
-        if (found != nullptr)
-            target = found;
+        if (found != nullptr) target = found;
     }
     input = target;
-    if (module->mType == MT_AudioOut && module->mpEnsemble != nullptr && module->mpEnsemble->mpTessorn != nullptr)
+    if (module->mType == MT_AudioOut && module->mpEnsemble != nullptr &&
+        module->mpEnsemble->mpTessorn != nullptr)
         module->mpEnsemble->mpTessorn->CallBridgeDevice(1, mSlot, 0);
     ClearChanged();
 }
 
-void TInPort::UpdateEventConnection()
-{
-    if (!IsEventKind(mKind))
-        return;
+void TInPort::UpdateEventConnection() {
+    if (!IsEventKind(mKind)) return;
     TModuleMem* mem = mpMod->mpMem;
     const EventRoutine routine = GetEventFkt(*mpMod, mem != nullptr ? mem->mNumVoices : 1, mSlot);
     if ((mFlags & kUnconnectedMask) != 0) {
@@ -131,22 +147,18 @@ void TInPort::UpdateEventConnection()
         return;
     }
     if (mpResolvedSource != nullptr) {
-        if (routine == nullptr || mem == nullptr)
-            return;
+        if (routine == nullptr || mem == nullptr) return;
         mpEventRoutine = routine;
         if (mpResolvedSource->AddEventTarget(routine, mem) != 0 || mpRegisteredMem == nullptr)
             mpRegisteredMem = mpResolvedSource->mpMod->mpMem;
         return;
     }
-    if (!KeepsValueWhenUnconnected(mSlot))
-        SendZeroToAllVoices(routine, mem);
+    if (!KeepsValueWhenUnconnected(mSlot)) SendZeroToAllVoices(routine, mem);
     mpEventRoutine = nullptr;
 }
 
-void TInPort::RefreshEventConnection()
-{
-    if (!IsEventKind(mKind) || mpMod->IsInactive() || !IsChanged())
-        return;
+void TInPort::RefreshEventConnection() {
+    if (!IsEventKind(mKind) || mpMod->IsInactive() || !IsChanged()) return;
     TModuleMem* mem = mpMod->mpMem;
     if (mpEventRoutine != nullptr && mem != nullptr) {
         if (mpRegisteredMem != nullptr) {
@@ -161,13 +173,10 @@ void TInPort::RefreshEventConnection()
     ClearChanged();
 }
 
-void TInPort::RemoveEventConnection()
-{
-    if (!IsEventKind(mKind))
-        return;
+void TInPort::RemoveEventConnection() {
+    if (!IsEventKind(mKind)) return;
     TModuleMem* mem = mpMod->mpMem;
-    if (mem == nullptr)
-        return;
+    if (mem == nullptr) return;
     if (mpResolvedSource != nullptr && mpResolvedMem != nullptr)
         mpResolvedMem->RemoveTarget(mpResolvedSource->EventListIndex(), mem);
     if (mpRegisteredMem != nullptr && mpRegisteredMem != mpResolvedMem)
@@ -177,12 +186,10 @@ void TInPort::RemoveEventConnection()
     mpRegisteredMem = nullptr;
 }
 
-void TInPort::ClearResolvedSource()
-{
+void TInPort::ClearResolvedSource() {
     TModuleMem* mem = mpMod->mpMem;
     if (IsEventKind(mKind) && mpResolvedSource != nullptr && mem != nullptr) {
-        if (mpEventRoutine != nullptr)
-            mpResolvedSource->mpMod->RemoveRoutineTarget(mpEventRoutine, mem);
+        if (mpEventRoutine != nullptr) mpResolvedSource->mpMod->RemoveRoutineTarget(mpEventRoutine, mem);
         if (mpRegisteredMem != nullptr && mpEventRoutine != nullptr)
             mpRegisteredMem->RemoveTargetFromAllLists(mem, mpEventRoutine);
     }
@@ -192,11 +199,9 @@ void TInPort::ClearResolvedSource()
     mpRegisteredMem = nullptr;
 }
 
-void TInPort::UpdateMonitorConnection()
-{
+void TInPort::UpdateMonitorConnection() {
     TModuleMem* mem = mpMod->mpMem;
-    if (mem == nullptr || mem->mppInputs == nullptr || mSlot < 0 || mSlot >= mem->mNumInputs)
-        return;
+    if (mem == nullptr || mem->mppInputs == nullptr || mSlot < 0 || mSlot >= mem->mNumInputs) return;
     // Slot 0 hears the left monitor source, slot 1 the right one (the left one without a right).
     const TEnsemble* ensemble = mpMod->mpEnsemble;
     const TOutPort* source = nullptr;
@@ -208,8 +213,7 @@ void TInPort::UpdateMonitorConnection()
     TModuleMem* from = source != nullptr ? source->mpMod->mpMem : nullptr;
     if (from != nullptr) {
         if (from->mpOutValues != nullptr) {
-            if (const float* value = from->OutputValue(source->mSlot))
-                target = value;
+            if (const float* value = from->OutputValue(source->mSlot)) target = value;
         } else if (from->mppOutputs != nullptr && source->mKind == PK_MonoAudio && source->mSlot >= 0 &&
                    source->mSlot < from->mNumOutputs) {
             target = from->mppOutputs[source->mSlot];
@@ -218,28 +222,22 @@ void TInPort::UpdateMonitorConnection()
     mem->mppInputs[mSlot] = target;
 }
 
-int TInPort::PropagateActivation(bool probe)
-{
-    if ((mFlags & kUnconnectedMask) != 0)
-        return 0;
-    if (!IsSelected() && !mpMod->IsAlwaysActive())
-        return 0;
+int TInPort::PropagateActivation(bool probe) {
+    if ((mFlags & kUnconnectedMask) != 0) return 0;
+    if (!IsSelected() && !mpMod->IsAlwaysActive()) return 0;
     return mpSource != nullptr ? mpSource->PropagateActivation(probe) : 0;
 }
 
-bool TInPort::HasActiveConsumer() const
-{
+bool TInPort::HasActiveConsumer() const {
     // A walk over the modules that only pass the signal on (structures, Out terminals, Sends),
     // each taken once: their mActivityMarkDown is the visited mark of the walk.
     std::vector<const TInPort*> inputs{this};
     auto pushOutput = [&inputs](const TOutPort* output) {
         for (int i = 0; output != nullptr && i < output->mNumConnections; ++i)
-            if (output->mppInPort[i] != nullptr)
-                inputs.push_back(output->mppInPort[i]);
+            if (output->mppInPort[i] != nullptr) inputs.push_back(output->mppInPort[i]);
     };
     auto enter = [](TSModul* passOn) {
-        if (passOn->mActivityMarkDown != 0)
-            return false;
+        if (passOn->mActivityMarkDown != 0) return false;
         passOn->mActivityMarkDown = 1;
         return true;
     };
@@ -257,17 +255,15 @@ bool TInPort::HasActiveConsumer() const
             }
         } else if (module->mType == MT_Out) {
             const TSModul* parent = module->mpParent;
-            if (parent != nullptr && module->mTerminalIndex >= 0 && module->mTerminalIndex < parent->mNumOutPorts &&
-                enter(module))
+            if (parent != nullptr && module->mTerminalIndex >= 0 &&
+                module->mTerminalIndex < parent->mNumOutPorts && enter(module))
                 pushOutput(parent->mppOutPort[module->mTerminalIndex]);
         } else if (module->mType == MT_Send) {
             if (module->mpInstr != nullptr && enter(module)) {
                 for (int n = 0;; ++n) {
                     const TSModul* receive = module->mpInstr->FindTerminalByLabel(module->mName, n);
-                    if (receive == nullptr)
-                        break;
-                    if (receive->mNumOutPorts > 0)
-                        pushOutput(receive->mppOutPort[0]);
+                    if (receive == nullptr) break;
+                    if (receive->mNumOutPorts > 0) pushOutput(receive->mppOutPort[0]);
                 }
             }
         } else if (!module->IsInactivityCandidate()) {

@@ -13,14 +13,12 @@ using namespace modtest;
 
 namespace {
 
-const std::string& TooManyWiresText()
-{
+const std::string& TooManyWiresText() {
     static const std::string text = TMessageText(20015).Compose().GetText();
     return text;
 }
 
-int CountMessages(const std::string& text)
-{
+int CountMessages(const std::string& text) {
     int n = 0;
     for (const auto& m : tessorn::testing::recordedMessages()) {
         n += m.text == text ? 1 : 0;
@@ -28,8 +26,7 @@ int CountMessages(const std::string& text)
     return n;
 }
 
-TEST(TInPort, NewInputIsUnconnected)
-{
+TEST(TInPort, NewInputIsUnconnected) {
     TEnsemble ensemble;
     TSModul module(&ensemble, nullptr);
     TInPort input(&module);
@@ -43,8 +40,7 @@ TEST(TInPort, NewInputIsUnconnected)
     EXPECT_EQ(input.GetIndex(), -1);
 }
 
-TEST(TInPort, ConnectingAgainRemovesTheOldWire)
-{
+TEST(TInPort, ConnectingAgainRemovesTheOldWire) {
     Tree tree;
     TSModul* a = tree.Add(MT_Constant);
     TSModul* b = tree.Add(MT_Constant);
@@ -71,8 +67,7 @@ TEST(TInPort, ConnectingAgainRemovesTheOldWire)
     input->Disconnect(nullptr);
 }
 
-TEST(TInPort, WhatMayFeedWhat)
-{
+TEST(TInPort, WhatMayFeedWhat) {
     Tree tree;
     TSModul* audio = tree.Add(MT_Constant);
     TSModul* events = tree.Add(MT_Merge);
@@ -83,7 +78,7 @@ TEST(TInPort, WhatMayFeedWhat)
     EXPECT_TRUE(In(adder)->CanConnectFrom(Out(audio)));
     EXPECT_TRUE(In(adder)->CanConnectFrom(Out(events)));
     EXPECT_TRUE(In(events)->CanConnectFrom(Out(events)) == false); // never from its own module
-    EXPECT_FALSE(In(events)->CanConnectFrom(Out(audio)));           // audio into a fixed event input
+    EXPECT_FALSE(In(events)->CanConnectFrom(Out(audio)));          // audio into a fixed event input
     EXPECT_FALSE(In(adder)->CanConnectFrom(nullptr));
     // A structure's input follows its connection, unless it carries events now.
     EXPECT_TRUE(macroIn->CanConnectFrom(Out(audio)));
@@ -94,8 +89,7 @@ TEST(TInPort, WhatMayFeedWhat)
     EXPECT_EQ(Out(audio)->mNumConnections, 0);
 }
 
-TEST(TInPort, TheFortyFirstConnectionIsRefused)
-{
+TEST(TInPort, TheFortyFirstConnectionIsRefused) {
     Tree tree;
     TSModul* source = tree.Add(MT_Constant);
     std::vector<TSModul*> sinks;
@@ -128,8 +122,7 @@ TEST(TInPort, TheFortyFirstConnectionIsRefused)
     EXPECT_EQ(Out(source)->mNumConnections, 40);
 }
 
-TEST(TInPort, SourcesResolveThroughMacroTerminals)
-{
+TEST(TInPort, SourcesResolveThroughMacroTerminals) {
     Tree tree;
     TSModul* source = tree.Add(MT_Merge);
     TSModul* sink = tree.Add(MT_Merge);
@@ -176,8 +169,7 @@ TEST(TInPort, SourcesResolveThroughMacroTerminals)
     EXPECT_EQ(In(innerSink)->mpResolvedSource, nullptr);
 }
 
-TEST(TInPort, SourcesResolveThroughSwitchesAndSendReceivePairs)
-{
+TEST(TInPort, SourcesResolveThroughSwitchesAndSendReceivePairs) {
     Tree tree;
     TSModul* source = tree.Add(MT_Merge);
     TSModul* sw = tree.Add(MT_Switch);
@@ -210,8 +202,7 @@ TEST(TInPort, SourcesResolveThroughSwitchesAndSendReceivePairs)
     EXPECT_EQ(In(sink)->FindSource(false), nullptr);
 }
 
-TEST(TInPort, AnUnselectedReceiveHearsNoSendEvenOneNamedOff)
-{
+TEST(TInPort, AnUnselectedReceiveHearsNoSendEvenOneNamedOff) {
     Tree tree;
     TSModul* source = tree.Add(MT_Merge);
     TSModul* send = tree.Add(MT_Send);
@@ -238,8 +229,7 @@ TEST(TInPort, AnUnselectedReceiveHearsNoSendEvenOneNamedOff)
     tree.top->mpInstr->UnregisterSend(third.get());
 }
 
-TEST(TInPort, LoopsOfSwitchesAndSendsEnd)
-{
+TEST(TInPort, LoopsOfSwitchesAndSendsEnd) {
     Tree tree;
     TSModul* a = tree.Add(MT_Switch);
     TSModul* b = tree.Add(MT_Switch);
@@ -267,8 +257,7 @@ TEST(TInPort, LoopsOfSwitchesAndSendsEnd)
     EXPECT_EQ(In(sink)->FindSource(false), nullptr);
 }
 
-TEST(TInPort, CollectedTargetsBeyondTheCapacityAreLeftOutWithAMessage)
-{
+TEST(TInPort, CollectedTargetsBeyondTheCapacityAreLeftOutWithAMessage) {
     Tree tree;
     TSModul* source = tree.Add(MT_Merge);
     std::vector<TSModul*> sinks;
@@ -284,8 +273,7 @@ TEST(TInPort, CollectedTargetsBeyondTheCapacityAreLeftOutWithAMessage)
     EXPECT_EQ(CountMessages(TooManyWiresText()), 2); // each left-out input shows it
 }
 
-TEST(TInPort, ConnectingIntoASendMarksTheReceiversConsumers)
-{
+TEST(TInPort, ConnectingIntoASendMarksTheReceiversConsumers) {
     Tree tree;
     TSModul* source = tree.Add(MT_Merge);
     TSModul* send = tree.Add(MT_Send);
@@ -302,8 +290,7 @@ TEST(TInPort, ConnectingIntoASendMarksTheReceiversConsumers)
     EXPECT_TRUE(In(sink)->IsChanged());
 }
 
-TEST(TInPort, MuteReachesTheTerminals)
-{
+TEST(TInPort, MuteReachesTheTerminals) {
     Tree tree;
     TSModul* macro = tree.Add(MT_Macro);
     TInPort* macroIn = tree.AddStructureInput(macro);
@@ -325,8 +312,7 @@ TEST(TInPort, MuteReachesTheTerminals)
     EXPECT_TRUE(outTerminal->IsMuted());
 }
 
-TEST(TInPort, RenamingAMacroInputRenamesItsInTerminal)
-{
+TEST(TInPort, RenamingAMacroInputRenamesItsInTerminal) {
     Tree tree;
     TSModul* macro = tree.Add(MT_Macro);
     TInPort* macroIn = tree.AddStructureInput(macro);
@@ -344,8 +330,7 @@ TEST(TInPort, RenamingAMacroInputRenamesItsInTerminal)
     EXPECT_STREQ(In(merge)->mName.GetText(), "X");
 }
 
-TEST(TInPort, MonoAndPolyKinds)
-{
+TEST(TInPort, MonoAndPolyKinds) {
     Tree tree;
     TSModul* macro = tree.Add(MT_Macro);
     TInPort* macroIn = tree.AddStructureInput(macro);
@@ -363,8 +348,7 @@ TEST(TInPort, MonoAndPolyKinds)
     EXPECT_EQ(In(merge)->mKind, PK_PolyEvent);
 }
 
-TEST(TInPort, PolyphonyCheck)
-{
+TEST(TInPort, PolyphonyCheck) {
     struct Case {
         int sourceVoices;
         bool sameInstrument, inputPoly, sourceForcedMono, sinkForcedMono, invalid;
@@ -400,8 +384,7 @@ TEST(TInPort, PolyphonyCheck)
     }
 }
 
-TEST(TInPort, DefaultLabels)
-{
+TEST(TInPort, DefaultLabels) {
     Tree tree;
     TSModul* selector = tree.Add(154);
     EXPECT_EQ(In(selector, 0)->MakeDefaultLabel(), 0);
@@ -420,8 +403,7 @@ TEST(TInPort, DefaultLabels)
     EXPECT_EQ(In(merge)->MakeDefaultLabel(), 0);
 }
 
-TEST(TInPort, DisconnectingAnAudioOutInputFreesItsChannel)
-{
+TEST(TInPort, DisconnectingAnAudioOutInputFreesItsChannel) {
     Tree tree;
     TSModul* source = tree.Add(MT_Constant);
     TSModul* out = tree.Add(MT_AudioOut);
@@ -432,8 +414,7 @@ TEST(TInPort, DisconnectingAnAudioOutInputFreesItsChannel)
     EXPECT_EQ(tree.controller.bridgeCalls[0], std::make_tuple(1, 3, 1));
 }
 
-TEST(TInPort, InsertBetween)
-{
+TEST(TInPort, InsertBetween) {
     Tree tree;
     TSModul* source = tree.Add(MT_Merge);
     TSModul* middle = tree.Add(MT_Merge);
@@ -445,8 +426,7 @@ TEST(TInPort, InsertBetween)
     EXPECT_EQ(Out(source)->mNumConnections, 1);
 }
 
-TEST(TInPort, AnInputWithoutKnownSourceIndexLeavesNoStalePointerBehind)
-{
+TEST(TInPort, AnInputWithoutKnownSourceIndexLeavesNoStalePointerBehind) {
     // Modules that are in no structure: their wires keep the source index -1.
     TEnsemble ensemble;
     auto source = MakeLoose(&ensemble, nullptr, MT_Merge);

@@ -22,15 +22,13 @@ TInstr::ListenerUpdate gListenerUpdate = nullptr;
 // Master level to pitch-table position: 3 / log10(2) entries per dB, 0 dB at the unity entry.
 constexpr float kEntriesPerDb = 9.965784f;
 
-TTessorn* ControllerOf(const TEnsemble* ensemble)
-{
+TTessorn* ControllerOf(const TEnsemble* ensemble) {
     return ensemble != nullptr ? ensemble->mpTessorn : nullptr;
 }
 
 } // namespace
 
-void TInstr::SetListenerUpdate(ListenerUpdate update)
-{
+void TInstr::SetListenerUpdate(ListenerUpdate update) {
     gListenerUpdate = update;
 }
 
@@ -39,8 +37,7 @@ void TInstr::SetListenerUpdate(ListenerUpdate update)
 
 TInstr::TInstr(TEnsemble* ensemble, TSModul* module)
     : mpEnsemble(ensemble != nullptr ? ensemble : (module != nullptr ? module->mpEnsemble : nullptr)),
-      mpModule(module), mNotifier(TStr(""))
-{
+      mpModule(module), mNotifier(TStr("")) {
     mMidiTables.SetEnsemble(mpEnsemble);
     AllNotesOff(false);
     if (mpEnsemble != nullptr) {
@@ -56,8 +53,7 @@ TInstr::TInstr(TEnsemble* ensemble, TSModul* module)
     DerivePanelColors();
 }
 
-TInstr::~TInstr()
-{
+TInstr::~TInstr() {
     if (mpEnsemble == nullptr) {
         return;
     }
@@ -69,15 +65,13 @@ TInstr::~TInstr()
     }
 }
 
-void TInstr::UpdatePanelViews(int32_t code)
-{
+void TInstr::UpdatePanelViews(int32_t code) {
     if (mpModule != nullptr) {
         mpModule->UpdatePanelViews(code);
     }
 }
 
-TInstr* TInstr::ParentInstrument() const
-{
+TInstr* TInstr::ParentInstrument() const {
     if (mpModule == nullptr || mpModule->mpParent == nullptr) {
         return nullptr;
     }
@@ -87,8 +81,7 @@ TInstr* TInstr::ParentInstrument() const
 // ---------------------------------------------------------------------------------------------
 // Voices
 
-void TInstr::SetVoiceNumbers(int32_t voices, int32_t maxUnison, int32_t minUnison)
-{
+void TInstr::SetVoiceNumbers(int32_t voices, int32_t maxUnison, int32_t minUnison) {
     if (voices >= 0) {
         const int32_t count = std::clamp(voices, 1, kMaxVoices);
         if (count != mVoices) {
@@ -121,8 +114,7 @@ void TInstr::SetVoiceNumbers(int32_t voices, int32_t maxUnison, int32_t minUniso
     UpdatePanelViews(kPanelUpdateSettings);
 }
 
-void TInstr::ApplyStoredVoiceNumbers(bool apply)
-{
+void TInstr::ApplyStoredVoiceNumbers(bool apply) {
     int32_t voices;
     int32_t most;
     int32_t least;
@@ -149,8 +141,7 @@ void TInstr::ApplyStoredVoiceNumbers(bool apply)
 // ---------------------------------------------------------------------------------------------
 // Tuning, channels and ranges
 
-void TInstr::SetTune(float tune, bool recomputeOnly)
-{
+void TInstr::SetTune(float tune, bool recomputeOnly) {
     const float old = mEffectiveTune;
     if (!recomputeOnly) {
         mTune = tune;
@@ -161,8 +152,7 @@ void TInstr::SetTune(float tune, bool recomputeOnly)
     // Every instrument below takes the new value: the direct children and those inside this
     // instrument's macros (an instrument's own children are its own to update).
     struct Walker {
-        static void Down(TSModul* structure)
-        {
+        static void Down(TSModul* structure) {
             for (int i = 0; structure->mppChild != nullptr && i < structure->mNumChildren; ++i) {
                 TSModul* child = structure->mppChild[i];
                 if (child == nullptr) {
@@ -190,8 +180,7 @@ void TInstr::SetTune(float tune, bool recomputeOnly)
     }
 }
 
-void TInstr::SetReceiveChannel(int32_t channel)
-{
+void TInstr::SetReceiveChannel(int32_t channel) {
     const int32_t index = std::clamp(channel - 1, 0, 15);
     if (index != mReceiveChannel) {
         if (mpEnsemble != nullptr) {
@@ -209,8 +198,7 @@ void TInstr::SetReceiveChannel(int32_t channel)
     UpdatePanelViews(kPanelUpdateSettings);
 }
 
-void TInstr::SetSendChannel(int32_t channel)
-{
+void TInstr::SetSendChannel(int32_t channel) {
     const int32_t index = std::clamp(channel - 1, 0, 15);
     if (index != mSendChannel) {
         mSendChannel = index;
@@ -218,40 +206,35 @@ void TInstr::SetSendChannel(int32_t channel)
     }
 }
 
-void TInstr::SetNoteRangeLow(int32_t key)
-{
+void TInstr::SetNoteRangeLow(int32_t key) {
     if (key != mNoteRangeLow) {
         mNoteRangeLow = key;
         NotifyListeners(Listeners::NoteRange);
     }
 }
 
-void TInstr::SetNoteRangeHigh(int32_t key)
-{
+void TInstr::SetNoteRangeHigh(int32_t key) {
     if (key != mNoteRangeHigh) {
         mNoteRangeHigh = key;
         NotifyListeners(Listeners::NoteRange);
     }
 }
 
-void TInstr::SetNoteShift(int32_t semitones)
-{
+void TInstr::SetNoteShift(int32_t semitones) {
     if (semitones != mNoteShift) {
         mNoteShift = semitones;
         NotifyListeners(Listeners::Tuning);
     }
 }
 
-void TInstr::SetUnisonSpread(float semitones)
-{
+void TInstr::SetUnisonSpread(float semitones) {
     if (semitones != mUnisonSpread) {
         mUnisonSpread = semitones;
         NotifyListeners(Listeners::Tuning);
     }
 }
 
-float TInstr::MasterGainOfLevel(float levelDb)
-{
+float TInstr::MasterGainOfLevel(float levelDb) {
     const float x = levelDb * kEntriesPerDb + static_cast<float>(kPitchRatioUnityIndex);
     // Rounded to the nearest entry; NaN and values far out give INT_MIN, which counts as below.
     const int32_t i = TruncToInt(std::nearbyint(x));
@@ -275,8 +258,7 @@ float TInstr::MasterGainOfLevel(float levelDb)
     return PitchRatioTable[i] + (x - static_cast<float>(i)) * PitchRatioSlopeTable[i];
 }
 
-void TInstr::SetMasterLevel(float levelDb)
-{
+void TInstr::SetMasterLevel(float levelDb) {
     TAudioIO* audio = mpEnsemble != nullptr ? mpEnsemble->GetAudioIO() : nullptr;
     if (audio != nullptr) {
         audio->SetMasterLevelDb(levelDb);
@@ -285,8 +267,7 @@ void TInstr::SetMasterLevel(float levelDb)
     NotifyListeners(Listeners::Master);
 }
 
-float TInstr::GetMasterLevel() const
-{
+float TInstr::GetMasterLevel() const {
     const TAudioIO* audio = mpEnsemble != nullptr ? mpEnsemble->GetAudioIO() : nullptr;
     return audio != nullptr ? audio->GetMasterLevelDb() : 0.0f;
 }
@@ -294,8 +275,7 @@ float TInstr::GetMasterLevel() const
 // ---------------------------------------------------------------------------------------------
 // Panel
 
-void TInstr::SetPanelLocked(bool locked)
-{
+void TInstr::SetPanelLocked(bool locked) {
     const bool forced = mpEnsemble != nullptr && mpEnsemble->IsPanelLocked();
     const uint8_t value = forced || locked ? 1 : 0;
     if (value != mPanelLocked || forced) {
@@ -307,8 +287,7 @@ void TInstr::SetPanelLocked(bool locked)
 // ---------------------------------------------------------------------------------------------
 // Random
 
-float TInstr::NextRandom()
-{
+float TInstr::NextRandom() {
     uint32_t s = mRandomState;
     s = (s >> 1) | (((s >> 5) ^ s ^ (s >> 13)) << 31);
     mRandomState = s;
@@ -319,8 +298,7 @@ float TInstr::NextRandom()
 // ---------------------------------------------------------------------------------------------
 // Listeners
 
-void TInstr::AddListener(Listeners list, TSModul* module)
-{
+void TInstr::AddListener(Listeners list, TSModul* module) {
     auto& published = mListeners[static_cast<std::size_t>(list)];
     const std::vector<TSModul*>& modules = published.Get();
     if (module != nullptr && std::find(modules.begin(), modules.end(), module) == modules.end()) {
@@ -330,8 +308,7 @@ void TInstr::AddListener(Listeners list, TSModul* module)
     }
 }
 
-void TInstr::RemoveListener(Listeners list, const TSModul* module)
-{
+void TInstr::RemoveListener(Listeners list, const TSModul* module) {
     auto& published = mListeners[static_cast<std::size_t>(list)];
     const std::vector<TSModul*>& modules = published.Get();
     if (std::find(modules.begin(), modules.end(), module) != modules.end()) {
@@ -341,13 +318,11 @@ void TInstr::RemoveListener(Listeners list, const TSModul* module)
     }
 }
 
-const std::vector<TSModul*>& TInstr::GetListeners(Listeners list) const
-{
+const std::vector<TSModul*>& TInstr::GetListeners(Listeners list) const {
     return mListeners[static_cast<std::size_t>(list)].Get();
 }
 
-void TInstr::NotifyListeners(Listeners list)
-{
+void TInstr::NotifyListeners(Listeners list) {
     if (gListenerUpdate == nullptr) {
         return;
     }
@@ -361,8 +336,7 @@ void TInstr::NotifyListeners(Listeners list)
 // ---------------------------------------------------------------------------------------------
 // Snapshots and morph
 
-bool TInstr::HasNoParentRecalls(int32_t bank) const
-{
+bool TInstr::HasNoParentRecalls(int32_t bank) const {
     if (bank < 0 || bank >= kMaxBanks || mParentRecalls[bank] == nullptr) {
         return true;
     }
@@ -370,14 +344,12 @@ bool TInstr::HasNoParentRecalls(int32_t bank) const
     return std::all_of(table.begin(), table.end(), [](int32_t entry) { return entry == -1; });
 }
 
-int32_t TInstr::CountParentRecallTables() const
-{
-    return static_cast<int32_t>(
-        std::count_if(mParentRecalls.begin(), mParentRecalls.end(), [](const auto& table) { return table != nullptr; }));
+int32_t TInstr::CountParentRecallTables() const {
+    return static_cast<int32_t>(std::count_if(mParentRecalls.begin(), mParentRecalls.end(),
+                                              [](const auto& table) { return table != nullptr; }));
 }
 
-std::array<int32_t, TInstr::kSnapshotSlots>* TInstr::GetParentRecallTable(int32_t bank, bool create)
-{
+std::array<int32_t, TInstr::kSnapshotSlots>* TInstr::GetParentRecallTable(int32_t bank, bool create) {
     if (bank < 0 || bank >= kMaxBanks) {
         return nullptr;
     }
@@ -388,8 +360,7 @@ std::array<int32_t, TInstr::kSnapshotSlots>* TInstr::GetParentRecallTable(int32_
     return mParentRecalls[bank].get();
 }
 
-void TInstr::ApplyMorph(bool advance)
-{
+void TInstr::ApplyMorph(bool advance) {
     if (advance) {
         const float step = mGlideStep;
         if (step == 0.0f) {
@@ -416,8 +387,7 @@ void TInstr::ApplyMorph(bool advance)
 // ---------------------------------------------------------------------------------------------
 // MIDI
 
-int32_t TInstr::GetMidiOutPort() const
-{
+int32_t TInstr::GetMidiOutPort() const {
     if (mAllMidiOutputs != 0) {
         return -1;
     }
@@ -427,19 +397,16 @@ int32_t TInstr::GetMidiOutPort() const
 // ---------------------------------------------------------------------------------------------
 // Automation ids
 
-bool TInstr::SetMaxAutomationParameters(int32_t count)
-{
+bool TInstr::SetMaxAutomationParameters(int32_t count) {
     mMaxAutomationParameters = count;
     return GetHighestAutomationId() >= count;
 }
 
-int32_t TInstr::GetHighestAutomationId() const
-{
+int32_t TInstr::GetHighestAutomationId() const {
     return mAutomationIds.empty() ? 0 : mAutomationIds.rbegin()->first;
 }
 
-int32_t TInstr::TakeFreeAutomationId()
-{
+int32_t TInstr::TakeFreeAutomationId() {
     // The last id is the highest seen, but it may have been cleared: skip ids in use.
     do {
         ++mLastAutomationId;
@@ -447,8 +414,7 @@ int32_t TInstr::TakeFreeAutomationId()
     return mLastAutomationId;
 }
 
-void TInstr::RegisterAutomationSource(TSModul* module, bool second)
-{
+void TInstr::RegisterAutomationSource(TSModul* module, bool second) {
     TSrcVar* source = second ? module->mpSrcVar2 : module->mpSrcVar;
     if (source == nullptr) {
         return;
@@ -470,8 +436,7 @@ void TInstr::RegisterAutomationSource(TSModul* module, bool second)
     }
 }
 
-void TInstr::RegisterAutomationControl(TSModul* module)
-{
+void TInstr::RegisterAutomationControl(TSModul* module) {
     if (module == nullptr || !module->IsPanelValueType()) {
         return;
     }
@@ -481,13 +446,11 @@ void TInstr::RegisterAutomationControl(TSModul* module)
     }
 }
 
-void TInstr::UnregisterAutomationControl(const TSModul* module)
-{
+void TInstr::UnregisterAutomationControl(const TSModul* module) {
     std::erase_if(mAutomationIds, [module](const auto& entry) { return entry.second.module == module; });
 }
 
-void TInstr::SetAutomationId(TSModul* module, int32_t newId, bool second)
-{
+void TInstr::SetAutomationId(TSModul* module, int32_t newId, bool second) {
     if (module == nullptr || module->mpSrcVar == nullptr || !module->IsPanelValueType() || newId <= 0) {
         return;
     }
@@ -521,8 +484,7 @@ void TInstr::SetAutomationId(TSModul* module, int32_t newId, bool second)
 
 namespace {
 
-void NumberControl(TSModul* structure, TSModul* control, int32_t& counter, bool undoable)
-{
+void NumberControl(TSModul* structure, TSModul* control, int32_t& counter, bool undoable) {
     const bool xy = control->mType == MT_XY;
     TEnsemble* ensemble = control->mpEnsemble;
     if (undoable && ensemble != nullptr) {
@@ -540,8 +502,7 @@ void NumberControl(TSModul* structure, TSModul* control, int32_t& counter, bool 
     counter += xy ? 2 : 1;
 }
 
-void NumberChildren(TSModul* structure, int32_t& counter, bool undoable, bool byName)
-{
+void NumberChildren(TSModul* structure, int32_t& counter, bool undoable, bool byName) {
     if (structure == nullptr || structure->mppChild == nullptr) {
         return;
     }
@@ -569,46 +530,39 @@ void NumberChildren(TSModul* structure, int32_t& counter, bool undoable, bool by
 
 } // namespace
 
-void NumberAutomationIds(TSModul* structure, int32_t& counter, bool undoable)
-{
+void NumberAutomationIds(TSModul* structure, int32_t& counter, bool undoable) {
     NumberChildren(structure, counter, undoable, false);
 }
 
-void NumberAutomationIdsByName(TSModul* structure, int32_t& counter, bool undoable)
-{
+void NumberAutomationIdsByName(TSModul* structure, int32_t& counter, bool undoable) {
     NumberChildren(structure, counter, undoable, true);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Sends and receive terminals
 
-bool TInstr::IsNoSendName(const TStr& name)
-{
+bool TInstr::IsNoSendName(const TStr& name) {
     return name.IsEmpty() || std::strcmp(name.GetText(), kNoSendName) == 0 ||
            std::strcmp(name.GetText(), "None") == 0;
 }
 
-int32_t TInstr::SendIdOf(const TSModul* send)
-{
+int32_t TInstr::SendIdOf(const TSModul* send) {
     return send->mpSrcVar != nullptr ? send->mpSrcVar->mAutomationAux : 0;
 }
 
-void TInstr::SetSendIdOf(TSModul* send, int32_t id)
-{
+void TInstr::SetSendIdOf(TSModul* send, int32_t id) {
     if (send->mpSrcVar != nullptr) {
         send->mpSrcVar->mAutomationAux = id;
     }
 }
 
-bool TInstr::IsRegisteredSend(const TSModul* send) const
-{
+bool TInstr::IsRegisteredSend(const TSModul* send) const {
     // By value: the entry is found even when the Send's id was changed behind the map's back.
-    return send != nullptr &&
-           std::any_of(mSends.begin(), mSends.end(), [send](const auto& entry) { return entry.second == send; });
+    return send != nullptr && std::any_of(mSends.begin(), mSends.end(),
+                                          [send](const auto& entry) { return entry.second == send; });
 }
 
-bool TInstr::SendNameExists(const TStr& name) const
-{
+bool TInstr::SendNameExists(const TStr& name) const {
     return std::any_of(mSends.begin(), mSends.end(), [&name](const auto& entry) {
         const TStr& other = entry.second->mName;
         return other.GetLength() == name.GetLength() &&
@@ -616,8 +570,7 @@ bool TInstr::SendNameExists(const TStr& name) const
     });
 }
 
-TStr TInstr::NewSendName(const TStr& base) const
-{
+TStr TInstr::NewSendName(const TStr& base) const {
     const TStr stem = IsNoSendName(base) ? TStr(kNewSendName) : base;
     if (!SendNameExists(stem)) {
         return stem;
@@ -630,8 +583,7 @@ TStr TInstr::NewSendName(const TStr& base) const
     }
 }
 
-void TInstr::RegisterSend(TSModul* send)
-{
+void TInstr::RegisterSend(TSModul* send) {
     if (send == nullptr || IsRegisteredSend(send)) {
         return;
     }
@@ -654,13 +606,11 @@ void TInstr::RegisterSend(TSModul* send)
     mSends[id] = send;
 }
 
-void TInstr::UnregisterSend(const TSModul* send)
-{
+void TInstr::UnregisterSend(const TSModul* send) {
     std::erase_if(mSends, [send](const auto& entry) { return entry.second == send; });
 }
 
-TSModul* TInstr::FindSendByName(const TStr& name) const
-{
+TSModul* TInstr::FindSendByName(const TStr& name) const {
     if (IsNoSendName(name)) {
         return nullptr;
     }
@@ -672,25 +622,22 @@ TSModul* TInstr::FindSendByName(const TStr& name) const
     return nullptr;
 }
 
-TSModul* TInstr::GetSendByIndex(int32_t n) const
-{
+TSModul* TInstr::GetSendByIndex(int32_t n) const {
     if (n < 0 || n >= static_cast<int32_t>(mSends.size())) {
         return nullptr;
     }
     return std::next(mSends.begin(), n)->second;
 }
 
-int32_t TInstr::CountSends(bool eventOnly) const
-{
+int32_t TInstr::CountSends(bool eventOnly) const {
     if (!eventOnly) {
         return static_cast<int32_t>(mSends.size());
     }
-    return static_cast<int32_t>(
-        std::count_if(mSends.begin(), mSends.end(), [](const auto& entry) { return !entry.second->IsAudio(); }));
+    return static_cast<int32_t>(std::count_if(mSends.begin(), mSends.end(),
+                                              [](const auto& entry) { return !entry.second->IsAudio(); }));
 }
 
-void TInstr::AddReceiveTerminal(TSModul* receive)
-{
+void TInstr::AddReceiveTerminal(TSModul* receive) {
     if (receive == nullptr || IsReceiveTerminal(receive)) {
         return;
     }
@@ -700,18 +647,15 @@ void TInstr::AddReceiveTerminal(TSModul* receive)
     mReceives.push_back(receive);
 }
 
-void TInstr::RemoveReceiveTerminal(const TSModul* receive)
-{
+void TInstr::RemoveReceiveTerminal(const TSModul* receive) {
     std::erase(mReceives, receive);
 }
 
-bool TInstr::IsReceiveTerminal(const TSModul* receive) const
-{
+bool TInstr::IsReceiveTerminal(const TSModul* receive) const {
     return std::find(mReceives.begin(), mReceives.end(), receive) != mReceives.end();
 }
 
-TSModul* TInstr::FindReceiveTerminal(const TStr& label, int32_t n) const
-{
+TSModul* TInstr::FindReceiveTerminal(const TStr& label, int32_t n) const {
     if (n < 0) {
         return nullptr;
     }
@@ -723,18 +667,16 @@ TSModul* TInstr::FindReceiveTerminal(const TStr& label, int32_t n) const
     return nullptr;
 }
 
-TSModul* TInstr::FindTerminalByLabel(const TStr& name, int n) const
-{
+TSModul* TInstr::FindTerminalByLabel(const TStr& name, int n) const {
     return IsNoSendName(name) ? nullptr : FindReceiveTerminal(name, n);
 }
 
-TSModul* TInstr::GetReceiveTerminal(int32_t n) const
-{
-    return n >= 0 && n < static_cast<int32_t>(mReceives.size()) ? mReceives[static_cast<std::size_t>(n)] : nullptr;
+TSModul* TInstr::GetReceiveTerminal(int32_t n) const {
+    return n >= 0 && n < static_cast<int32_t>(mReceives.size()) ? mReceives[static_cast<std::size_t>(n)]
+                                                                : nullptr;
 }
 
-void TInstr::RefreshReceiveTerminals()
-{
+void TInstr::RefreshReceiveTerminals() {
     for (TSModul* receive : mReceives) {
         receive->UpdatePanelViews(0x7FFFFFFF);
     }
@@ -743,8 +685,7 @@ void TInstr::RefreshReceiveTerminals()
 // ---------------------------------------------------------------------------------------------
 // Control ids and the rest
 
-int32_t TInstr::TakeNextControlId(bool advance)
-{
+int32_t TInstr::TakeNextControlId(bool advance) {
     const int32_t id = mNextControlId;
     if (advance) {
         ++mNextControlId;
@@ -752,8 +693,7 @@ int32_t TInstr::TakeNextControlId(bool advance)
     return id;
 }
 
-void TInstr::AddStartStopModule(TModuleMem* record)
-{
+void TInstr::AddStartStopModule(TModuleMem* record) {
     if (mpEnsemble != nullptr && mpEnsemble->GetAudioIO() != nullptr) {
         mpEnsemble->GetAudioIO()->AddStartStopModule(record);
     }

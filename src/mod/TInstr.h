@@ -141,8 +141,7 @@ public:
     std::array<int32_t, kSnapshotSlots>* GetParentRecallTable(int32_t bank, bool create);
     void SetCurrentSnapshotSlot(int32_t slot) { mCurrentSnapshotSlot = slot; }
     int32_t GetCurrentSnapshotSlot() const { return mCurrentSnapshotSlot; }
-    void SetShowingRecall(bool on)
-    {
+    void SetShowingRecall(bool on) {
         mShowingRecall = on ? 1 : 0;
         mShowingCaptured = 0;
     }

@@ -436,7 +436,8 @@ bool TInstr::HasLearnCandidate(int32_t remoteType) const {
     for (const TMidiTableEntry& entry : mMidiTables.Get(TMidiInTables::PanelElements).entries) {
         const TSModul* module = entry.record != nullptr ? entry.record->mpModule : nullptr;
         if (module != nullptr && HasControlKind(*module) && IsLearnMarked(*module) &&
-            IsRemoteControlType(module->mType) && (remoteType != TInstr::kRemoteNote || module->mType == kTypeButton)) {
+            IsRemoteControlType(module->mType) &&
+            (remoteType != TInstr::kRemoteNote || module->mType == kTypeButton)) {
             return true;
         }
     }

@@ -18,15 +18,13 @@ using enstest::RecordingController;
 
 // Records the listening modules that notifications reach.
 std::vector<TSModul*> gNotified;
-void RecordNotification(TSModul* module)
-{
+void RecordNotification(TSModul* module) {
     gNotified.push_back(module);
 }
 
 class InstrTest : public enstest::PlatformSuite {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         gNotified.clear();
         TInstr::SetListenerUpdate(&RecordNotification);
     }
@@ -40,8 +38,7 @@ protected:
     TEnsemble ensemble{&controller};
 };
 
-TEST_F(InstrTest, ANewInstrumentHasTheDefaultSettings)
-{
+TEST_F(InstrTest, ANewInstrumentHasTheDefaultSettings) {
     const TInstr& i = *AddChild(ensemble, Top(), MT_Instrument)->mpInstr;
     EXPECT_EQ(i.mVoices, 1);
     EXPECT_EQ(i.mMaxUnison, 1);
@@ -68,8 +65,7 @@ TEST_F(InstrTest, ANewInstrumentHasTheDefaultSettings)
     EXPECT_TRUE(i.HasNoParentRecalls(0));
 }
 
-TEST_F(InstrTest, TheRandomGeneratorStartsTheSameInEveryInstrument)
-{
+TEST_F(InstrTest, TheRandomGeneratorStartsTheSameInEveryInstrument) {
     TInstr* a = AddChild(ensemble, Top(), MT_Instrument)->mpInstr;
     TInstr* b = AddChild(ensemble, Top(), MT_Instrument)->mpInstr;
     const float expected[] = {0.16605f, 0.58303f, 0.29151f};
@@ -86,20 +82,15 @@ TEST_F(InstrTest, TheRandomGeneratorStartsTheSameInEveryInstrument)
     }
 }
 
-TEST_F(InstrTest, SetVoiceNumbersKeepsTheCountsInTheirLimits)
-{
+TEST_F(InstrTest, SetVoiceNumbersKeepsTheCountsInTheirLimits) {
     struct Case {
         int voices, maxUnison, minUnison; // before
         int setVoices, setMax, setMin;
         int expVoices, expMax, expMin;
     };
     const Case cases[] = {
-        {4, 1, 1, 0, -1, -1, 1, 1, 1},
-        {4, 1, 1, 5000, -1, -1, 1024, 1, 1},
-        {4, 1, 1, -1, 8, -1, 4, 4, 1},
-        {8, 4, 3, 2, -1, -1, 2, 2, 2},
-        {8, 4, 3, -1, 0, 0, 8, 1, 1},
-        {8, 4, 3, -1, 6, 7, 8, 6, 6},
+        {4, 1, 1, 0, -1, -1, 1, 1, 1},     {4, 1, 1, 5000, -1, -1, 1024, 1, 1}, {4, 1, 1, -1, 8, -1, 4, 4, 1},
+        {8, 4, 3, 2, -1, -1, 2, 2, 2},     {8, 4, 3, -1, 0, 0, 8, 1, 1},        {8, 4, 3, -1, 6, 7, 8, 6, 6},
         {8, 4, 3, 16, 16, 16, 16, 16, 16},
     };
     TSModul* module = AddChild(ensemble, Top(), MT_Instrument);
@@ -115,8 +106,7 @@ TEST_F(InstrTest, SetVoiceNumbersKeepsTheCountsInTheirLimits)
     }
 }
 
-TEST_F(InstrTest, OnlyAChangedVoiceCountUpdatesProcessing)
-{
+TEST_F(InstrTest, OnlyAChangedVoiceCountUpdatesProcessing) {
     TSModul* module = AddChild(ensemble, Top(), MT_Instrument);
     TSModul* info = AddChild(ensemble, module, MT_Adder);
     module->mpInstr->AddListener(TInstr::Listeners::Voice, info);
@@ -130,8 +120,7 @@ TEST_F(InstrTest, OnlyAChangedVoiceCountUpdatesProcessing)
     EXPECT_EQ(gNotified, std::vector<TSModul*>{info});
 }
 
-TEST_F(InstrTest, AChangedVoiceCountGivesTheInstrumentsModulesVoiceMemoryForIt)
-{
+TEST_F(InstrTest, AChangedVoiceCountGivesTheInstrumentsModulesVoiceMemoryForIt) {
     TSModul* synth = AddChild(ensemble, Top(), MT_Instrument);
     TSModul* macro = AddChild(ensemble, synth, MT_Macro);
     TSModul* inside = AddChild(ensemble, macro, MT_Adder);
@@ -147,8 +136,7 @@ TEST_F(InstrTest, AChangedVoiceCountGivesTheInstrumentsModulesVoiceMemoryForIt)
     EXPECT_EQ(other->mpMem->mNumVoices, otherVoices); // the sub-instrument keeps its own count
 }
 
-TEST_F(InstrTest, StoredVoiceCountsComeFromTheNewerFieldsOrThePackedWord)
-{
+TEST_F(InstrTest, StoredVoiceCountsComeFromTheNewerFieldsOrThePackedWord) {
     TInstr* instr = AddChild(ensemble, Top(), MT_Instrument)->mpInstr;
     instr->mStoredVoiceCounts = {0, 0, 0, 0};
     instr->mStoredVoiceCounts[0] = (3 << 16) | (0 << 8) | 12; // max unison 0 becomes 1, min then 1
@@ -167,8 +155,7 @@ TEST_F(InstrTest, StoredVoiceCountsComeFromTheNewerFieldsOrThePackedWord)
     EXPECT_EQ(instr->GetMaxUnison(), 6);
 }
 
-TEST_F(InstrTest, MasterLevelGivesTheGainOfThePitchTable)
-{
+TEST_F(InstrTest, MasterLevelGivesTheGainOfThePitchTable) {
     struct Case {
         float db;
         float gain;
@@ -203,8 +190,7 @@ TEST_F(InstrTest, MasterLevelGivesTheGainOfThePitchTable)
     EXPECT_EQ(TInstr::MasterGainOfLevel(500.0f), PitchRatioTable[kPitchRatioTableSize - 1]);
 }
 
-TEST_F(InstrTest, ChannelsAreLimitedAndTheReceiveChannelMovesTheListener)
-{
+TEST_F(InstrTest, ChannelsAreLimitedAndTheReceiveChannelMovesTheListener) {
     struct Case {
         int channel;
         int index;
@@ -231,8 +217,7 @@ TEST_F(InstrTest, ChannelsAreLimitedAndTheReceiveChannelMovesTheListener)
     }
 }
 
-TEST_F(InstrTest, TuneTravelsDownTheInstrumentTreeAndOnlyChangesNotify)
-{
+TEST_F(InstrTest, TuneTravelsDownTheInstrumentTreeAndOnlyChangesNotify) {
     TSModul* outer = AddChild(ensemble, Top(), MT_Instrument, "Outer");
     TSModul* macro = AddChild(ensemble, outer, MT_Macro, "Macro");
     TSModul* inner = AddChild(ensemble, macro, MT_Instrument, "Inner");
@@ -271,8 +256,7 @@ TEST_F(InstrTest, TuneTravelsDownTheInstrumentTreeAndOnlyChangesNotify)
     EXPECT_EQ(gNotified.size(), 2u);
 }
 
-TEST_F(InstrTest, TheEnsembleWidePanelLockWins)
-{
+TEST_F(InstrTest, TheEnsembleWidePanelLockWins) {
     TInstr* instr = AddChild(ensemble, Top(), MT_Instrument)->mpInstr;
     instr->SetPanelLocked(false);
     EXPECT_FALSE(instr->IsPanelLocked());
@@ -284,8 +268,7 @@ TEST_F(InstrTest, TheEnsembleWidePanelLockWins)
     EXPECT_FALSE(instr->IsPanelLocked());
 }
 
-TEST_F(InstrTest, MidiOutPortAndActivity)
-{
+TEST_F(InstrTest, MidiOutPortAndActivity) {
     TInstr* instr = AddChild(ensemble, Top(), MT_Instrument)->mpInstr;
     EXPECT_EQ(instr->GetMidiOutPort(), -1);
     instr->mAllMidiOutputs = 0;
@@ -305,8 +288,7 @@ TEST_F(InstrTest, MidiOutPortAndActivity)
     EXPECT_EQ(instr->GetParentRecallTable(16, true), nullptr);
 }
 
-TEST_F(InstrTest, TheCurrentInstrumentFallsBackToTheRootWhenItIsDeleted)
-{
+TEST_F(InstrTest, TheCurrentInstrumentFallsBackToTheRootWhenItIsDeleted) {
     TSModul* synth = AddChild(ensemble, Top(), MT_Instrument);
     controller.current = synth->mpInstr;
     synth->QueueForDeferredRelease();
@@ -316,8 +298,7 @@ TEST_F(InstrTest, TheCurrentInstrumentFallsBackToTheRootWhenItIsDeleted)
 
 // --- Sends and receive terminals ---
 
-TEST_F(InstrTest, SendNamesAreMadeUnique)
-{
+TEST_F(InstrTest, SendNamesAreMadeUnique) {
     TInstr* instr = Root();
     auto send = [&](const char* name) {
         TSModul* m = AddChild(ensemble, Top(), MT_Send, name);
@@ -329,7 +310,7 @@ TEST_F(InstrTest, SendNamesAreMadeUnique)
     EXPECT_EQ(send("Mix"), "Mix 2");
     EXPECT_EQ(send(""), "New Send");
     EXPECT_EQ(send(""), "New Send 1");
-    EXPECT_EQ(send("Off"), "New Send 2");  // a name that stands for no send
+    EXPECT_EQ(send("Off"), "New Send 2"); // a name that stands for no send
     EXPECT_EQ(send("None"), "New Send 3");
     EXPECT_EQ(send("Bass"), "Bass");
     EXPECT_EQ(send("Bass"), "Bass 1");
@@ -346,8 +327,7 @@ TEST_F(InstrTest, SendNamesAreMadeUnique)
     EXPECT_EQ(instr->CountSends(false), 9);
 }
 
-TEST_F(InstrTest, SendIdsAreKeptOrGivenAndSendsAreVisitedById)
-{
+TEST_F(InstrTest, SendIdsAreKeptOrGivenAndSendsAreVisitedById) {
     TInstr* instr = Root();
     TSModul* a = AddChild(ensemble, Top(), MT_Send, "A");
     TSModul* b = AddChild(ensemble, Top(), MT_Send, "B");
@@ -387,8 +367,7 @@ TEST_F(InstrTest, SendIdsAreKeptOrGivenAndSendsAreVisitedById)
     EXPECT_EQ(instr->CountSends(true), 2);
 }
 
-TEST_F(InstrTest, SendsAreNeverFoundByTheNamesThatStandForNone)
-{
+TEST_F(InstrTest, SendsAreNeverFoundByTheNamesThatStandForNone) {
     TInstr* instr = Root();
     TSModul* send = AddChild(ensemble, Top(), MT_Send, "X");
     instr->RegisterSend(send);
@@ -398,8 +377,7 @@ TEST_F(InstrTest, SendsAreNeverFoundByTheNamesThatStandForNone)
     }
 }
 
-TEST_F(InstrTest, ReceiveTerminalsAreListedOnceAndFoundByLabel)
-{
+TEST_F(InstrTest, ReceiveTerminalsAreListedOnceAndFoundByLabel) {
     TInstr* instr = Root();
     TSModul* r1 = AddChild(ensemble, Top(), MT_Receive);
     TSModul* r2 = AddChild(ensemble, Top(), MT_Receive);
@@ -428,8 +406,7 @@ TEST_F(InstrTest, ReceiveTerminalsAreListedOnceAndFoundByLabel)
 
 // --- Automation ids ---
 
-TEST_F(InstrTest, AutomationIdsStayUniqueWithinTheInstrument)
-{
+TEST_F(InstrTest, AutomationIdsStayUniqueWithinTheInstrument) {
     TInstr* instr = Root();
     TSModul* a = AddChild(ensemble, Top(), MT_Fader, "A");
     TSModul* b = AddChild(ensemble, Top(), MT_Fader, "B");
@@ -488,8 +465,7 @@ TEST_F(InstrTest, AutomationIdsStayUniqueWithinTheInstrument)
     EXPECT_EQ(instr->GetHighestAutomationId(), 40);
 }
 
-TEST_F(InstrTest, NumberingWalksTheControlsWhereTheyStand)
-{
+TEST_F(InstrTest, NumberingWalksTheControlsWhereTheyStand) {
     TInstr* instr = Root();
     TSModul* fader = AddChild(ensemble, Top(), MT_Fader, "Zeta");
     TSModul* xy = AddChild(ensemble, Top(), MT_XY, "Alpha");
@@ -529,8 +505,7 @@ TEST_F(InstrTest, NumberingWalksTheControlsWhereTheyStand)
     EXPECT_EQ(fader->mpSrcVar->mAutomationId, 5);
 }
 
-TEST_F(InstrTest, FaderXYButtonAreNumberedOneToFour)
-{
+TEST_F(InstrTest, FaderXYButtonAreNumberedOneToFour) {
     TInstr* instr = Root();
     TSModul* fader = AddChild(ensemble, Top(), MT_Fader);
     TSModul* xy = AddChild(ensemble, Top(), MT_XY);

@@ -22,28 +22,23 @@ alignas(64) const float gZeroBuffer[kZeroBufferLength] = {};
 
 namespace {
 
-void* AllocOrThrow(THeap& heap, std::size_t bytes, int alignment)
-{
+void* AllocOrThrow(THeap& heap, std::size_t bytes, int alignment) {
     void* block = heap.AllocAligned(static_cast<int>(bytes), alignment);
-    if (block == nullptr)
-        throw std::bad_alloc();
+    if (block == nullptr) throw std::bad_alloc();
     return block;
 }
 
 // Module types whose output values are not carried into a rebuilt memory: their values stand for
 // a choice that the new layout makes afresh.
-bool KeepsNoOutputs(int type)
-{
+bool KeepsNoOutputs(int type) {
     return type == 154 || type == 155 || type == 160 || type == 161;
 }
 
-bool IsUsableFactor(float f)
-{
+bool IsUsableFactor(float f) {
     return f != 0.0f && !std::isnan(f);
 }
 
-bool AlignedTo(const void* p, std::uintptr_t alignment)
-{
+bool AlignedTo(const void* p, std::uintptr_t alignment) {
     return p == nullptr || reinterpret_cast<std::uintptr_t>(p) % alignment == 0;
 }
 
@@ -52,15 +47,13 @@ bool AlignedTo(const void* p, std::uintptr_t alignment)
 // ---------------------------------------------------------------------------------------------
 // Record
 
-TModuleMem* TModuleMem::Alloc(THeap& heap)
-{
+TModuleMem* TModuleMem::Alloc(THeap& heap) {
     void* block = AllocOrThrow(heap, sizeof(TModuleMem), alignof(TModuleMem));
     std::memset(block, 0, sizeof(TModuleMem));
     return static_cast<TModuleMem*>(block);
 }
 
-void TModuleMem::Init(TSModul& module)
-{
+void TModuleMem::Init(TSModul& module) {
     const TModDat* data = module.GetModDat();
     const TInstr* instrument = module.mpParent != nullptr ? module.mpParent->mpInstr : module.mpInstr;
     const bool mono = (data != nullptr && data->monoType != 0) || module.IsForcedMono();
@@ -81,12 +74,9 @@ void TModuleMem::Init(TSModul& module)
     AdjustCounts();
 }
 
-void TModuleMem::Destroy(TModuleMem* mem, THeap& heap, bool freeArrays)
-{
-    if (mem == nullptr)
-        return;
-    if (freeArrays)
-        mem->FreeArrays(heap);
+void TModuleMem::Destroy(TModuleMem* mem, THeap& heap, bool freeArrays) {
+    if (mem == nullptr) return;
+    if (freeArrays) mem->FreeArrays(heap);
     mem->FreeLists();
     heap.FreeAligned(mem);
 }
@@ -94,8 +84,7 @@ void TModuleMem::Destroy(TModuleMem* mem, THeap& heap, bool freeArrays)
 // ---------------------------------------------------------------------------------------------
 // Connection lists
 
-std::int32_t TModuleMem::CountLists(const TSModul& module)
-{
+std::int32_t TModuleMem::CountLists(const TSModul& module) {
     const ModuleDefinition* definition = module.GetDefinition();
     if (definition == nullptr) {
         const TModDat* data = module.GetModDat();
@@ -104,16 +93,13 @@ std::int32_t TModuleMem::CountLists(const TSModul& module)
     const OPBlockDefinition& fixed = definition->GetFixedOutputs();
     std::int32_t lists = 0;
     for (int i = 0; i < fixed.Count(); ++i)
-        if (IsEventKind(fixed.At(i).GetKind()))
-            ++lists;
+        if (IsEventKind(fixed.At(i).GetKind())) ++lists;
     // The outputs of a growing block carry events unless the module is an audio module.
-    if (!module.IsAudio())
-        lists += std::max(module.mNumOutPorts - fixed.Count(), 0);
+    if (!module.IsAudio()) lists += std::max(module.mNumOutPorts - fixed.Count(), 0);
     return lists;
 }
 
-void TModuleMem::BuildLists()
-{
+void TModuleMem::BuildLists() {
     mpListLengths = nullptr;
     mppRoutines = nullptr;
     mpppTargets = nullptr;
@@ -131,14 +117,11 @@ void TModuleMem::BuildLists()
     }
 }
 
-void TModuleMem::FreeLists()
-{
+void TModuleMem::FreeLists() {
     if (mNumLists > 0) {
         for (int i = 0; i < mNumLists; ++i) {
-            if (mppRoutines != nullptr)
-                delete[] mppRoutines[i];
-            if (mpppTargets != nullptr)
-                delete[] mpppTargets[i];
+            if (mppRoutines != nullptr) delete[] mppRoutines[i];
+            if (mpppTargets != nullptr) delete[] mpppTargets[i];
         }
     }
     delete[] mppRoutines;
@@ -149,14 +132,12 @@ void TModuleMem::FreeLists()
     mpListLengths = nullptr;
 }
 
-bool TModuleMem::AddTarget(int list, EventRoutine routine, TModuleMem* target)
-{
+bool TModuleMem::AddTarget(int list, EventRoutine routine, TModuleMem* target) {
     if (routine == nullptr || target == nullptr || list < 0 || list >= mNumLists || mpListLengths == nullptr)
         return false;
     const int length = mpListLengths[list];
     for (int j = 0; j < length; ++j)
-        if (mppRoutines[list][j] == routine && mpppTargets[list][j] == target)
-            return false;
+        if (mppRoutines[list][j] == routine && mpppTargets[list][j] == target) return false;
     if (length >= mListCapacity) {
         // Every list of the memory grows together, its entries kept in order.
         const std::int32_t capacity = mListCapacity + kListCapacityGrowth;
@@ -178,25 +159,21 @@ bool TModuleMem::AddTarget(int list, EventRoutine routine, TModuleMem* target)
     return true;
 }
 
-int TModuleMem::RemoveTarget(int list, TModuleMem* target, EventRoutine routine)
-{
+int TModuleMem::RemoveTarget(int list, TModuleMem* target, EventRoutine routine) {
     return RemoveTargetsIf(list, [target, routine](const TModuleMem* t, EventRoutine r) {
         return t == target && (routine == nullptr || r == routine);
     });
 }
 
-int TModuleMem::RemoveTargetFromAllLists(TModuleMem* target, EventRoutine routine)
-{
+int TModuleMem::RemoveTargetFromAllLists(TModuleMem* target, EventRoutine routine) {
     int removed = 0;
     for (int i = 0; i < mNumLists; ++i)
         removed += RemoveTarget(i, target, routine);
     return removed;
 }
 
-void TModuleMem::ClearList(int list)
-{
-    if (list < 0 || list >= mNumLists || mpListLengths == nullptr)
-        return;
+void TModuleMem::ClearList(int list) {
+    if (list < 0 || list >= mNumLists || mpListLengths == nullptr) return;
     for (int j = 0; j < mpListLengths[list]; ++j) {
         mppRoutines[list][j] = nullptr;
         mpppTargets[list][j] = nullptr;
@@ -207,33 +184,26 @@ void TModuleMem::ClearList(int list)
 // ---------------------------------------------------------------------------------------------
 // Arrays
 
-void TModuleMem::SetVoiceLayout(THeap& heap)
-{
+void TModuleMem::SetVoiceLayout(THeap& heap) {
     mNumGroups = mNumVoices <= 1 ? 0 : (mNumVoices + kVoiceGroupSize - 1) / kVoiceGroupSize;
     if (mNumVoices > 1 && mpScratch == nullptr) {
         mpScratch = static_cast<float*>(AllocOrThrow(heap, kVoiceGroupBytes, kVoiceGroupBytes));
         const float fill = IsUsableFactor(mRateFactor) ? mRateFactor : 0.0f;
         std::fill_n(mpScratch, kVoiceGroupSize, fill);
     }
-    if (mNumInputs > 0)
-        AllocInputs(heap);
-    if (mNumOutputs > 0)
-        AllocOutputs(heap);
+    if (mNumInputs > 0) AllocInputs(heap);
+    if (mNumOutputs > 0) AllocOutputs(heap);
 }
 
-void TModuleMem::AllocInputs(THeap& heap)
-{
-    if (mppInputs != nullptr || mNumInputs <= 0)
-        return;
-    mppInputs = static_cast<const float**>(
-        AllocOrThrow(heap, sizeof(const float*) * static_cast<std::size_t>(mNumInputs), alignof(const float*)));
+void TModuleMem::AllocInputs(THeap& heap) {
+    if (mppInputs != nullptr || mNumInputs <= 0) return;
+    mppInputs = static_cast<const float**>(AllocOrThrow(
+        heap, sizeof(const float*) * static_cast<std::size_t>(mNumInputs), alignof(const float*)));
     std::fill_n(mppInputs, mNumInputs, gZeroBuffer);
 }
 
-void TModuleMem::AllocOutputs(THeap& heap)
-{
-    if (mpOutValues != nullptr || mppOutputs != nullptr || mNumOutputs <= 0)
-        return;
+void TModuleMem::AllocOutputs(THeap& heap) {
+    if (mpOutValues != nullptr || mppOutputs != nullptr || mNumOutputs <= 0) return;
     if (mNumVoices <= 1) {
         mpOutValues = static_cast<float*>(
             AllocOrThrow(heap, sizeof(float) * static_cast<std::size_t>(mNumOutputs), kVoiceGroupBytes));
@@ -251,8 +221,7 @@ void TModuleMem::AllocOutputs(THeap& heap)
         mppOutputs[i] = block + stride * static_cast<std::size_t>(i);
 }
 
-void TModuleMem::FreeArrays(THeap& heap)
-{
+void TModuleMem::FreeArrays(THeap& heap) {
     heap.FreeAligned(mpScratch);
     mpScratch = nullptr;
     heap.FreeAligned(const_cast<float**>(mppInputs));
@@ -266,18 +235,15 @@ void TModuleMem::FreeArrays(THeap& heap)
     }
 }
 
-void TModuleMem::SwapArrays(TModuleMem& other)
-{
+void TModuleMem::SwapArrays(TModuleMem& other) {
     std::swap(mppInputs, other.mppInputs);
     std::swap(mpScratch, other.mpScratch);
     std::swap(mpOutValues, other.mpOutValues);
     std::swap(mppOutputs, other.mppOutputs);
 }
 
-void TModuleMem::CopyOutputs(TModuleMem& newMem)
-{
-    if (mpModule != nullptr && KeepsNoOutputs(mpModule->mType))
-        return;
+void TModuleMem::CopyOutputs(TModuleMem& newMem) {
+    if (mpModule != nullptr && KeepsNoOutputs(mpModule->mType)) return;
     const bool haveOld = mpOutValues != nullptr || mppOutputs != nullptr;
     const bool haveNew = newMem.mpOutValues != nullptr || newMem.mppOutputs != nullptr;
     if (haveOld && haveNew) {
@@ -300,93 +266,72 @@ void TModuleMem::CopyOutputs(TModuleMem& newMem)
         std::fill_n(newMem.mpScratch, kVoiceGroupSize, mRateFactor);
 }
 
-void TModuleMem::AdjustCounts()
-{
-    if (mpModule == nullptr)
-        return;
-    if (const ModuleDefinition* definition = mpModule->GetDefinition())
-        definition->SetMemorySizes(*this);
+void TModuleMem::AdjustCounts() {
+    if (mpModule == nullptr) return;
+    if (const ModuleDefinition* definition = mpModule->GetDefinition()) definition->SetMemorySizes(*this);
 }
 
-void TModuleMem::Unregister(TEnsemble& ensemble)
-{
+void TModuleMem::Unregister(TEnsemble& ensemble) {
     if (TSModul* top = ensemble.mpTopModule) {
         top->RemoveTargetFromTree(this);
         // Inputs that still read this memory read the zero buffer from now on, so that no routine
         // reads storage that is about to be released.
         top->ForgetMemoryInTree(this);
     }
-    if (IAudioProcessing* controller = GetAudioProcessing(&ensemble))
-        controller->RemoveModule(this, true);
+    if (IAudioProcessing* controller = GetAudioProcessing(&ensemble)) controller->RemoveModule(this, true);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Values
 
-float* TModuleMem::OutputValue(int slot, int voice)
-{
-    if (slot < 0 || slot >= mNumOutputs)
-        return nullptr;
-    if (mpOutValues != nullptr)
-        return mpOutValues + slot;
-    if (mppOutputs != nullptr && voice >= 0 && voice < VoiceStride())
-        return mppOutputs[slot] + voice;
+float* TModuleMem::OutputValue(int slot, int voice) {
+    if (slot < 0 || slot >= mNumOutputs) return nullptr;
+    if (mpOutValues != nullptr) return mpOutValues + slot;
+    if (mppOutputs != nullptr && voice >= 0 && voice < VoiceStride()) return mppOutputs[slot] + voice;
     return nullptr;
 }
 
-void TModuleMem::SetOutput(int slot, float value)
-{
-    if (float* out = OutputValue(slot, 0))
-        *out = value;
+void TModuleMem::SetOutput(int slot, float value) {
+    if (float* out = OutputValue(slot, 0)) *out = value;
 }
 
 namespace {
 
-bool Reachable(const TModuleMem* target)
-{
+bool Reachable(const TModuleMem* target) {
     return target != nullptr && target->mpModule != nullptr && !target->mpModule->IsInactive() &&
            target->mNumVoices > 0;
 }
 
 } // namespace
 
-void TModuleMem::SendToTarget(int list, float value, int entry)
-{
-    if (list < 0 || list >= mNumLists || entry < 0 || entry >= mpListLengths[list])
-        return;
+void TModuleMem::SendToTarget(int list, float value, int entry) {
+    if (list < 0 || list >= mNumLists || entry < 0 || entry >= mpListLengths[list]) return;
     TModuleMem* target = mpppTargets[list][entry];
-    if (!Reachable(target))
-        return;
+    if (!Reachable(target)) return;
     const EventRoutine routine = mppRoutines[list][entry];
     for (int v = 0; v < target->mNumVoices; ++v)
         routine(target, v, value);
 }
 
-void TModuleMem::SendToAllVoices(int list, float value)
-{
-    if (list < 0 || list >= mNumLists)
-        return;
+void TModuleMem::SendToAllVoices(int list, float value) {
+    if (list < 0 || list >= mNumLists) return;
     // The length is read anew each time: a routine may change the list it is called from.
     for (int j = 0; j < mpListLengths[list]; ++j)
         SendToTarget(list, value, j);
 }
 
-void TModuleMem::SetOutputAndSend(int slot, float value, int list)
-{
+void TModuleMem::SetOutputAndSend(int slot, float value, int list) {
     SetOutput(slot, value);
     SendToAllVoices(list, value);
 }
 
-void TModuleMem::SendFromVoice(int slot, int list, int voice, float value)
-{
+void TModuleMem::SendFromVoice(int slot, int list, int voice, float value) {
     if (mNumVoices <= 1) {
         SetOutputAndSend(slot, value, list);
         return;
     }
-    if (float* out = OutputValue(slot, voice))
-        *out = value;
-    if (list < 0 || list >= mNumLists)
-        return;
+    if (float* out = OutputValue(slot, voice)) *out = value;
+    if (list < 0 || list >= mNumLists) return;
     for (int j = 0; j < mpListLengths[list]; ++j) {
         TModuleMem* target = mpppTargets[list][j];
         // Voice n feeds voice n of the target; a target without that voice takes nothing.
@@ -395,14 +340,14 @@ void TModuleMem::SendFromVoice(int slot, int list, int voice, float value)
     }
 }
 
-std::string TModuleMem::DescribeLayout() const
-{
+std::string TModuleMem::DescribeLayout() const {
     char text[256];
     const bool aligned = AlignedTo(mpScratch, kVoiceGroupBytes) &&
                          AlignedTo(mppOutputs != nullptr ? mppOutputs[0] : nullptr, kVoiceGroupBytes);
     std::snprintf(text, sizeof text,
                   "voices %d, groups %d, inputs %d, outputs %d x %d floats, lists %d, scratch %d floats, %s",
-                  mNumVoices, mNumGroups, mNumInputs, mNumOutputs, mNumVoices <= 1 ? 1 : VoiceStride(), mNumLists,
-                  mpScratch != nullptr ? kVoiceGroupSize : 0, aligned ? "16-byte aligned" : "NOT aligned");
+                  mNumVoices, mNumGroups, mNumInputs, mNumOutputs, mNumVoices <= 1 ? 1 : VoiceStride(),
+                  mNumLists, mpScratch != nullptr ? kVoiceGroupSize : 0,
+                  aligned ? "16-byte aligned" : "NOT aligned");
     return text;
 }

@@ -54,10 +54,10 @@ struct TModuleMem {
     std::int32_t mNumGroups;  // 0 for one voice; else voices rounded up to G, divided by G
     // Per-type factor from the sample or control rate; replicated into mpScratch.
     float mRateFactor;
-    float* mpScratch;          // G floats, aligned to G*4 bytes; null for one voice
-    const float** mppInputs;   // where each input reads: a value, a per-voice array, the zero buffer
-    float* mpOutValues;        // one voice: mNumOutputs floats; null otherwise
-    float** mppOutputs;        // several voices: output i -> mNumGroups*G floats; null otherwise
+    float* mpScratch;        // G floats, aligned to G*4 bytes; null for one voice
+    const float** mppInputs; // where each input reads: a value, a per-voice array, the zero buffer
+    float* mpOutValues;      // one voice: mNumOutputs floats; null otherwise
+    float** mppOutputs;      // several voices: output i -> mNumGroups*G floats; null otherwise
 
     // --- Record
 
@@ -86,8 +86,7 @@ struct TModuleMem {
     int RemoveTargetFromAllLists(TModuleMem* target, EventRoutine routine = nullptr);
     // Removes every entry of `list` for which drop(target, routine) is true, keeping the order of the
     // others; the freed places are cleared. Answers the number removed.
-    template <class Drop>
-    int RemoveTargetsIf(int list, Drop drop);
+    template <class Drop> int RemoveTargetsIf(int list, Drop drop);
     void ClearList(int list);
 
     // --- Arrays
@@ -132,18 +131,14 @@ struct TModuleMem {
     std::string DescribeLayout() const;
 };
 
-template <class Drop>
-int TModuleMem::RemoveTargetsIf(int list, Drop drop)
-{
-    if (list < 0 || list >= mNumLists || mpListLengths == nullptr)
-        return 0;
+template <class Drop> int TModuleMem::RemoveTargetsIf(int list, Drop drop) {
+    if (list < 0 || list >= mNumLists || mpListLengths == nullptr) return 0;
     EventRoutine* routines = mppRoutines[list];
     TModuleMem** targets = mpppTargets[list];
     int kept = 0;
     const int length = mpListLengths[list];
     for (int j = 0; j < length; ++j) {
-        if (drop(static_cast<const TModuleMem*>(targets[j]), routines[j]))
-            continue;
+        if (drop(static_cast<const TModuleMem*>(targets[j]), routines[j])) continue;
         routines[kept] = routines[j];
         targets[kept] = targets[j];
         ++kept;

@@ -25,27 +25,22 @@ struct Call {
     int voice;
     float value;
 };
-std::vector<Call>& Calls()
-{
+std::vector<Call>& Calls() {
     static std::vector<Call> calls;
     return calls;
 }
-void Record(TModuleMem* target, std::int32_t voice, float value)
-{
+void Record(TModuleMem* target, std::int32_t voice, float value) {
     Calls().push_back({target, voice, value});
 }
-void RecordOther(TModuleMem* target, std::int32_t voice, float value)
-{
+void RecordOther(TModuleMem* target, std::int32_t voice, float value) {
     Calls().push_back({target, voice, -value});
 }
 
-bool Aligned16(const void* p)
-{
+bool Aligned16(const void* p) {
     return reinterpret_cast<std::uintptr_t>(p) % 16 == 0;
 }
 
-TEST(VoiceMemory, ConstantAdderAudioOutResolvesToAudioAndLaysOutItsMemory)
-{
+TEST(VoiceMemory, ConstantAdderAudioOutResolvesToAudioAndLaysOutItsMemory) {
     Structure s;
     TSModul* constant = s.Add(MT_Constant);
     TSModul* adder = s.AddGrowing(MT_Adder, 2);
@@ -61,10 +56,12 @@ TEST(VoiceMemory, ConstantAdderAudioOutResolvesToAudioAndLaysOutItsMemory)
     EXPECT_EQ(adder->mppInPort[1]->mSlot, 1);
     EXPECT_EQ(adder->mppOutPort[0]->mKind, PK_PolyAudio);
 
-    EXPECT_EQ(adder->mpMem->DescribeLayout(),
-              "voices 1, groups 0, inputs 2, outputs 1 x 1 floats, lists 1, scratch 0 floats, 16-byte aligned");
-    EXPECT_EQ(out->mpMem->DescribeLayout(),
-              "voices 1, groups 0, inputs 16, outputs 49 x 1 floats, lists 0, scratch 0 floats, 16-byte aligned");
+    EXPECT_EQ(
+        adder->mpMem->DescribeLayout(),
+        "voices 1, groups 0, inputs 2, outputs 1 x 1 floats, lists 1, scratch 0 floats, 16-byte aligned");
+    EXPECT_EQ(
+        out->mpMem->DescribeLayout(),
+        "voices 1, groups 0, inputs 16, outputs 49 x 1 floats, lists 0, scratch 0 floats, 16-byte aligned");
     // The adder reads the constant's value; the output reads the adder's; the rest reads zeros.
     EXPECT_EQ(adder->mpMem->mppInputs[0], constant->mpMem->OutputValue(0));
     EXPECT_EQ(adder->mpMem->mppInputs[1], gZeroBuffer);
@@ -73,8 +70,7 @@ TEST(VoiceMemory, ConstantAdderAudioOutResolvesToAudioAndLaysOutItsMemory)
     EXPECT_EQ(s.Order(), (std::vector<TSModul*>{constant, adder, out}));
 }
 
-TEST(VoiceMemory, FiveVoicesGiveTwoGroupsOfPaddedAlignedArrays)
-{
+TEST(VoiceMemory, FiveVoicesGiveTwoGroupsOfPaddedAlignedArrays) {
     Structure s(5);
     TSModul* osc = s.Add(kSawtooth);
     TSModul* filter = s.Add(kFilter);
@@ -84,10 +80,12 @@ TEST(VoiceMemory, FiveVoicesGiveTwoGroupsOfPaddedAlignedArrays)
     filter->SetAlwaysActive(1);
     s.Update();
 
-    EXPECT_EQ(osc->mpMem->DescribeLayout(),
-              "voices 5, groups 2, inputs 1, outputs 4 x 8 floats, lists 0, scratch 4 floats, 16-byte aligned");
-    EXPECT_EQ(filter->mpMem->DescribeLayout(),
-              "voices 5, groups 2, inputs 1, outputs 3 x 8 floats, lists 0, scratch 4 floats, 16-byte aligned");
+    EXPECT_EQ(
+        osc->mpMem->DescribeLayout(),
+        "voices 5, groups 2, inputs 1, outputs 4 x 8 floats, lists 0, scratch 4 floats, 16-byte aligned");
+    EXPECT_EQ(
+        filter->mpMem->DescribeLayout(),
+        "voices 5, groups 2, inputs 1, outputs 3 x 8 floats, lists 0, scratch 4 floats, 16-byte aligned");
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(Aligned16(filter->mpMem->mppOutputs[i])) << i;
     for (int i = 1; i < 3; ++i)
@@ -104,8 +102,7 @@ TEST(VoiceMemory, FiveVoicesGiveTwoGroupsOfPaddedAlignedArrays)
         EXPECT_EQ(filter->mpMem->mpScratch[i], filter->mpMem->mRateFactor);
 }
 
-TEST(VoiceMemory, OneVoiceHasPlainValuesAndNoScratch)
-{
+TEST(VoiceMemory, OneVoiceHasPlainValuesAndNoScratch) {
     Structure s;
     TSModul* osc = s.Add(kSawtooth);
     s.Add(MT_AudioOut)->mppInPort[0]->ConnectFrom(osc->mppOutPort[0]);
@@ -117,8 +114,7 @@ TEST(VoiceMemory, OneVoiceHasPlainValuesAndNoScratch)
     EXPECT_EQ(*osc->mpMem->OutputValue(3), 0.0f);
 }
 
-TEST(VoiceMemory, MonoOnlyTypesKeepOneVoice)
-{
+TEST(VoiceMemory, MonoOnlyTypesKeepOneVoice) {
     Structure s(8);
     TSModul* out = s.Add(MT_AudioOut);
     TSModul* constant = s.Add(MT_Constant);
@@ -128,8 +124,7 @@ TEST(VoiceMemory, MonoOnlyTypesKeepOneVoice)
     EXPECT_EQ(osc->mpMem->mNumVoices, 8);
 }
 
-TEST(VoiceMemory, NoiseGeneratorsStartFromTheirSeed)
-{
+TEST(VoiceMemory, NoiseGeneratorsStartFromTheirSeed) {
     // A state left at zero would make the noise stick: a new memory and a reset both seed it.
     Structure s(4);
     TSModul* noise = s.Add(kNoise);
@@ -142,8 +137,7 @@ TEST(VoiceMemory, NoiseGeneratorsStartFromTheirSeed)
     EXPECT_EQ(noise->mpMem->mRandomState, 0xAFAA5505u);
 }
 
-TEST(VoiceMemory, ConnectionListsGrowTogetherAndKeepTheirOrder)
-{
+TEST(VoiceMemory, ConnectionListsGrowTogetherAndKeepTheirOrder) {
     Structure s;
     TSModul* m = s.Add(62); // Start/Stop: two lists
     TModuleMem* mem = m->mpMem;
@@ -173,8 +167,7 @@ TEST(VoiceMemory, ConnectionListsGrowTogetherAndKeepTheirOrder)
     EXPECT_EQ(mem->mpppTargets[1][38], &targets[39]);
 }
 
-TEST(VoiceMemory, CopyOutputsAcrossLayouts)
-{
+TEST(VoiceMemory, CopyOutputsAcrossLayouts) {
     Structure s(4);
     THeap& heap = s.ensemble.GetModuleHeap();
     TSModul* filter = s.Add(kFilter);
@@ -220,8 +213,7 @@ TEST(VoiceMemory, CopyOutputsAcrossLayouts)
     TModuleMem::Destroy(next, t.ensemble.GetModuleHeap());
 }
 
-TEST(VoiceMemory, MonoSourceReachesEveryVoiceOfEveryTarget)
-{
+TEST(VoiceMemory, MonoSourceReachesEveryVoiceOfEveryTarget) {
     Structure s(8);
     TSModul* source = s.Add(62);
     source->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap());
@@ -255,8 +247,7 @@ TEST(VoiceMemory, MonoSourceReachesEveryVoiceOfEveryTarget)
     EXPECT_EQ(*poly->mpMem->OutputValue(0, 3), 0.5f);
 }
 
-TEST(VoiceMemory, VoiceCountChangeWithAudioStoppedRebuildsInPlace)
-{
+TEST(VoiceMemory, VoiceCountChangeWithAudioStoppedRebuildsInPlace) {
     Structure s(4);
     TSModul* osc = s.Add(kSawtooth);
     TSModul* out = s.Add(MT_AudioOut);
@@ -270,15 +261,16 @@ TEST(VoiceMemory, VoiceCountChangeWithAudioStoppedRebuildsInPlace)
     s.top->mpInstr->mVoices = 6;
     s.top->RecreateVoiceMemoryInTree(6, s.top->mpInstr);
     EXPECT_EQ(osc->mpMem, mem);
-    EXPECT_TRUE(osc->IsInactive()); // laid out again by the next update
+    EXPECT_TRUE(osc->IsInactive());       // laid out again by the next update
     EXPECT_EQ(out->mpMem->mNumVoices, 1); // forced mono: unchanged
     EXPECT_EQ(mem->mppOutputs, nullptr);
     EXPECT_EQ(s.processing.list.FindProcessIndex(osc, false), -1);
     s.Update();
     EXPECT_FALSE(osc->IsInactive());
     EXPECT_EQ(mem->mNumVoices, 6);
-    EXPECT_EQ(mem->DescribeLayout(),
-              "voices 6, groups 2, inputs 1, outputs 4 x 8 floats, lists 0, scratch 4 floats, 16-byte aligned");
+    EXPECT_EQ(
+        mem->DescribeLayout(),
+        "voices 6, groups 2, inputs 1, outputs 4 x 8 floats, lists 0, scratch 4 floats, 16-byte aligned");
     EXPECT_GE(s.processing.list.FindProcessIndex(osc, false), 0);
 
     // The same count again changes nothing.
@@ -286,8 +278,7 @@ TEST(VoiceMemory, VoiceCountChangeWithAudioStoppedRebuildsInPlace)
     EXPECT_FALSE(osc->IsInactive());
 }
 
-TEST(VoiceMemory, RebuildWhileAudioRunsIsHandedOverAndReleasedAfterwards)
-{
+TEST(VoiceMemory, RebuildWhileAudioRunsIsHandedOverAndReleasedAfterwards) {
     Structure s(4);
     TSModul* osc = s.Add(kSawtooth);
     TSModul* filter = s.Add(kFilter);
@@ -322,8 +313,7 @@ TEST(VoiceMemory, RebuildWhileAudioRunsIsHandedOverAndReleasedAfterwards)
     EXPECT_EQ(PendingMemoryRelease::LiveCount(), records);
 }
 
-TEST(VoiceMemory, ARebuildNotYetHandedOverIsReplacedByTheNextOne)
-{
+TEST(VoiceMemory, ARebuildNotYetHandedOverIsReplacedByTheNextOne) {
     Structure s(4);
     TSModul* osc = s.Add(kSawtooth);
     osc->SetAlwaysActive(1);

@@ -21,12 +21,9 @@ constexpr int kGate = 52;
 
 } // namespace
 
-TOutPort::TOutPort(TSModul* module) : mpMod(module)
-{
-}
+TOutPort::TOutPort(TSModul* module) : mpMod(module) {}
 
-TOutPort::~TOutPort()
-{
+TOutPort::~TOutPort() {
     while (mNumConnections > 0) {
         const int before = mNumConnections;
         TInPort* first = mppInPort[0];
@@ -47,8 +44,7 @@ TOutPort::~TOutPort()
 // ---------------------------------------------------------------------------------------------
 // Set-up
 
-void TOutPort::InitFromPortData(const TOutPortData* record)
-{
+void TOutPort::InitFromPortData(const TOutPortData* record) {
     if (record == nullptr) {
         return;
     }
@@ -62,8 +58,7 @@ void TOutPort::InitFromPortData(const TOutPortData* record)
     mSlot = record->slot;
 }
 
-int TOutPort::MakeDefaultLabel()
-{
+int TOutPort::MakeDefaultLabel() {
     switch (mpMod->mType) {
     case 155: // Distributor
     case 161: // Router 1->M
@@ -78,8 +73,7 @@ int TOutPort::MakeDefaultLabel()
 // ---------------------------------------------------------------------------------------------
 // Connections
 
-bool TOutPort::AddConnection(TInPort* input, Wire* wire)
-{
+bool TOutPort::AddConnection(TInPort* input, Wire* wire) {
     if (IsFull()) {
         MessageOkId(kMsgTooManyWires);
         return false;
@@ -95,8 +89,7 @@ bool TOutPort::AddConnection(TInPort* input, Wire* wire)
     return true;
 }
 
-void TOutPort::RemoveConnection(TInPort* input)
-{
+void TOutPort::RemoveConnection(TInPort* input) {
     int found = -1;
     for (int i = 0; i < mNumConnections; ++i) {
         if (mppInPort[i] == input) {
@@ -121,24 +114,20 @@ void TOutPort::RemoveConnection(TInPort* input)
     }
 }
 
-int TOutPort::ConnectTo(TInPort* input)
-{
+int TOutPort::ConnectTo(TInPort* input) {
     return input != nullptr ? input->Connect(this, false) : 1;
 }
 
-bool TOutPort::CanConnectTo(const TInPort* input) const
-{
+bool TOutPort::CanConnectTo(const TInPort* input) const {
     return input != nullptr && input->CanConnectFrom(this);
 }
 
-void TOutPort::CollectTargets(std::vector<TInPort*>& list, std::size_t capacity) const
-{
+void TOutPort::CollectTargets(std::vector<TInPort*>& list, std::size_t capacity) const {
     TInPort::Walk walk{&list, capacity, {}};
     TInPort::CollectTargetsOf(this, walk);
 }
 
-void TOutPort::MarkTargetsChanged()
-{
+void TOutPort::MarkTargetsChanged() {
     std::vector<TInPort*> targets;
     CollectTargets(targets, TInPort::kMaxTargets);
     for (TInPort* target : targets) {
@@ -149,8 +138,7 @@ void TOutPort::MarkTargetsChanged()
 // ---------------------------------------------------------------------------------------------
 // State
 
-void TOutPort::Mute()
-{
+void TOutPort::Mute() {
     if (IsMuted()) {
         return;
     }
@@ -162,8 +150,7 @@ void TOutPort::Mute()
     MarkTargetsChanged();
 }
 
-void TOutPort::Unmute()
-{
+void TOutPort::Unmute() {
     if (!IsMuted()) {
         return;
     }
@@ -175,8 +162,7 @@ void TOutPort::Unmute()
     MarkTargetsChanged();
 }
 
-void TOutPort::SetName(const TStr& name)
-{
+void TOutPort::SetName(const TStr& name) {
     if (MirrorName(*this, name)) {
         if (TTessorn* controller = ControllerOf(mpMod)) {
             controller->OutPortRenamed(this);
@@ -184,20 +170,17 @@ void TOutPort::SetName(const TStr& name)
     }
 }
 
-void TOutPort::SetInfo(const TStr& info)
-{
+void TOutPort::SetInfo(const TStr& info) {
     MirrorInfo(*this, info);
 }
 
-void TOutPort::SetMonoKind()
-{
+void TOutPort::SetMonoKind() {
     if (TakesMonoKind(*this)) {
         MirrorKind(*this, &MonoKindOf);
     }
 }
 
-void TOutPort::SetPolyKind()
-{
+void TOutPort::SetPolyKind() {
     if (TakesPolyKind(*this)) {
         MirrorKind(*this, &PolyKindOf);
     }
@@ -206,8 +189,7 @@ void TOutPort::SetPolyKind()
 // ---------------------------------------------------------------------------------------------
 // Queries
 
-int TOutPort::GetIndex() const
-{
+int TOutPort::GetIndex() const {
     for (int i = 0; i < mpMod->mNumOutPorts; ++i) {
         if (mpMod->mppOutPort[i] == this) {
             return i;
@@ -216,8 +198,7 @@ int TOutPort::GetIndex() const
     return -1;
 }
 
-int TOutPort::GetTerminalChildIndex() const
-{
+int TOutPort::GetTerminalChildIndex() const {
     if (!mpMod->IsStructure()) {
         return -1;
     }
@@ -225,13 +206,11 @@ int TOutPort::GetTerminalChildIndex() const
     return index >= 0 ? mpMod->FindTerminalChild(MT_Out, index) : -1;
 }
 
-bool TOutPort::FollowsConnection() const
-{
+bool TOutPort::FollowsConnection() const {
     return IsVariableKind() || mpMod->IsStructure();
 }
 
-bool TOutPort::IsEvent() const
-{
+bool TOutPort::IsEvent() const {
     if (mpMod->IsStructure()) {
         const int t = GetTerminalChildIndex();
         return t >= 0 && mpMod->mppChild[t]->mSignalKind == TSModul::kSignalEvent;
@@ -242,8 +221,7 @@ bool TOutPort::IsEvent() const
     return IsEventKind(mKind);
 }
 
-bool TOutPort::IsAudio() const
-{
+bool TOutPort::IsAudio() const {
     if (mpMod->IsStructure()) {
         const int t = GetTerminalChildIndex();
         return t >= 0 && mpMod->mppChild[t]->mSignalKind == TSModul::kSignalAudio;
@@ -254,8 +232,7 @@ bool TOutPort::IsAudio() const
     return IsAudioKind(mKind);
 }
 
-bool TOutPort::FeedsEvents() const
-{
+bool TOutPort::FeedsEvents() const {
     for (int i = 0; i < mNumConnections; ++i) {
         const TInPort* input = mppInPort[i];
         if (input != nullptr &&
@@ -269,8 +246,7 @@ bool TOutPort::FeedsEvents() const
 // ---------------------------------------------------------------------------------------------
 // Records
 
-void TOutPort::Write(TInOut& out)
-{
+void TOutPort::Write(TInOut& out) {
     mFlags &= ~(kDefaultName | kDefaultInfo);
     const TModDat* data = mpMod->GetModDat();
     if (data != nullptr && data->recordsPresent != 0) {
@@ -294,8 +270,7 @@ void TOutPort::Write(TInOut& out)
     portrecord::WriteEnd(out);
 }
 
-void TOutPort::Read(TInOut& in)
-{
+void TOutPort::Read(TInOut& in) {
     using portrecord::ReadInt;
     portrecord::ReadHead(in, kClassTag, kRecordVersion);
     int32_t kind = ReadInt(in);

@@ -19,77 +19,63 @@ namespace {
 // Message shown when a path to a consumer passes too many ports.
 constexpr unsigned kMsgTooManyPorts = 20038;
 
-int VoicesOf(const TSModul* module)
-{
+int VoicesOf(const TSModul* module) {
     const TInstr* instrument = module != nullptr ? module->mpInstr : nullptr;
     return instrument != nullptr ? instrument->mVoices : 1;
 }
 
 // The voice count of the instrument of the structure that holds the output's module.
-int StructureVoices(const TOutPort* output)
-{
+int StructureVoices(const TOutPort* output) {
     const TSModul* module = output->mpMod;
     const TSModul* structure = module->mpParent != nullptr ? module->mpParent : module;
     return VoicesOf(structure);
 }
 
-TInPort* FirstInput(const TSModul* module)
-{
+TInPort* FirstInput(const TSModul* module) {
     return module->mNumInPorts > 0 ? module->mppInPort[0] : nullptr;
 }
 
-TOutPort* FirstOutput(const TSModul* module)
-{
+TOutPort* FirstOutput(const TSModul* module) {
     return module->mNumOutPorts > 0 ? module->mppOutPort[0] : nullptr;
 }
 
 // The consumer takes one value per voice.
-bool NeedsSpreader(const TInPort* input)
-{
+bool NeedsSpreader(const TInPort* input) {
     const TSModul* module = input->mpMod;
     return !module->IsVoiceSpreader() && !module->IsForcedMono() && IsPolyKind(input->mKind) &&
            VoicesOf(module) > 1;
 }
 
 // The consumer takes one value for all voices.
-bool IsMonoConsumer(const TInPort* input)
-{
+bool IsMonoConsumer(const TInPort* input) {
     return input->mpMod->IsForcedMono() || VoicesOf(input->mpMod) <= 1;
 }
 
-void MarkCandidate(TSModul* module)
-{
+void MarkCandidate(TSModul* module) {
     module->mFlags0 |= TSModul::kF0InactiveCandidate;
 }
 
 // Moves every connection of the output, last first, to another output.
-void MoveConnections(TOutPort* from, TOutPort* to)
-{
+void MoveConnections(TOutPort* from, TOutPort* to) {
     for (int c = from->GetNumConnections() - 1; c >= 0; --c) {
         c = std::min(c, from->GetNumConnections() - 1);
-        if (c < 0)
-            break;
+        if (c < 0) break;
         TInPort* input = from->GetConnection(c);
-        if (input == nullptr)
-            continue;
+        if (input == nullptr) continue;
         if (to != nullptr)
             input->Reconnect(from, to);
         else
             input->Disconnect(from);
-        if (input->mpSource == from)
-            input->DetachFrom(from); // a source whose stored index is unknown
+        if (input->mpSource == from) input->DetachFrom(from); // a source whose stored index is unknown
     }
 }
 
 // A spreader fed from `source` gives its consumers back to it and leaves the signal path.
-void Dissolve(TSModul* spreader, TOutPort* source)
-{
+void Dissolve(TSModul* spreader, TOutPort* source) {
     TInPort* input = FirstInput(spreader);
     TOutPort* output = FirstOutput(spreader);
-    if (input != nullptr && input->mpSource != nullptr)
-        input->Disconnect(input->mpSource);
-    if (output != nullptr)
-        MoveConnections(output, source);
+    if (input != nullptr && input->mpSource != nullptr) input->Disconnect(input->mpSource);
+    if (output != nullptr) MoveConnections(output, source);
     // The structure view redraws the wires with the structure editor.
     MarkCandidate(spreader);
 }
@@ -102,19 +88,15 @@ struct NotedSpreader {
 } // namespace
 
 int TOutPort::FindPath(const TInPort* target, std::vector<TInPort*>& inputs, std::vector<TOutPort*>& outputs,
-                       int limit) const
-{
+                       int limit) const {
     for (int c = 0; c < mNumConnections; ++c) {
         TInPort* input = mppInPort[c];
-        if (input == nullptr)
-            continue;
+        if (input == nullptr) continue;
         const TSModul* module = input->mpMod;
         // Records the input and the output behind it and searches on from there.
         auto searchOn = [&](TOutPort* next) -> int {
-            if (next == nullptr)
-                return 0;
-            if (static_cast<int>(inputs.size()) >= limit)
-                return -1;
+            if (next == nullptr) return 0;
+            if (static_cast<int>(inputs.size()) >= limit) return -1;
             inputs.push_back(input);
             outputs.push_back(next);
             const int found = next->FindPath(target, inputs, outputs, limit);
@@ -127,7 +109,8 @@ int TOutPort::FindPath(const TInPort* target, std::vector<TInPort*>& inputs, std
         int found = 0;
         if (module->IsStructure()) {
             const int index = input->GetIndex();
-            for (int i = 0; found == 0 && index >= 0 && module->mppChild != nullptr && i < module->mNumChildren; ++i) {
+            for (int i = 0;
+                 found == 0 && index >= 0 && module->mppChild != nullptr && i < module->mNumChildren; ++i) {
                 const TSModul* child = module->mppChild[i];
                 if (child != nullptr && child->mType == MT_In && child->mTerminalIndex == index)
                     found = searchOn(FirstOutput(child));
@@ -143,24 +126,20 @@ int TOutPort::FindPath(const TInPort* target, std::vector<TInPort*>& inputs, std
         } else if (module->mType == MT_Send) {
             for (int n = 0; found == 0 && module->mpInstr != nullptr; ++n) {
                 const TSModul* receive = module->mpInstr->FindTerminalByLabel(module->mName, n);
-                if (receive == nullptr)
-                    break;
+                if (receive == nullptr) break;
                 found = searchOn(FirstOutput(receive));
             }
         } else if (input == target) {
-            if (static_cast<int>(inputs.size()) >= limit)
-                return -1;
+            if (static_cast<int>(inputs.size()) >= limit) return -1;
             inputs.push_back(input);
             return 1;
         }
-        if (found != 0)
-            return found;
+        if (found != 0) return found;
     }
     return 0;
 }
 
-TOutPort::InsertPoint TOutPort::FindInsertPoint(TInPort* target)
-{
+TOutPort::InsertPoint TOutPort::FindInsertPoint(TInPort* target) {
     std::vector<TInPort*> inputs;
     std::vector<TOutPort*> outputs;
     const int found = FindPath(target, inputs, outputs, kMaxPathLength);
@@ -168,10 +147,8 @@ TOutPort::InsertPoint TOutPort::FindInsertPoint(TInPort* target)
         MessageOkId(kMsgTooManyPorts);
         return {};
     }
-    if (found == 0 || inputs.empty())
-        return {};
-    if (inputs.size() == 1)
-        return {this, inputs[0]};
+    if (found == 0 || inputs.empty()) return {};
+    if (inputs.size() == 1) return {this, inputs[0]};
     // The first input on the path that takes one value per voice.
     std::size_t point = inputs.size();
     for (std::size_t k = 0; k < inputs.size(); ++k) {
@@ -182,25 +159,20 @@ TOutPort::InsertPoint TOutPort::FindInsertPoint(TInPort* target)
             break;
         }
     }
-    if (point == inputs.size())
-        return {};
+    if (point == inputs.size()) return {};
     // Upstream as far as the signal stays in structures of one voice.
     while (point > 0 && StructureVoices(outputs[point - 1]) == 1)
         --point;
     return {point > 0 ? outputs[point - 1] : this, inputs[point]};
 }
 
-TSModul* TOutPort::InsertVoiceSpreader(TInPort* input)
-{
-    if (input == nullptr || input->mpMod->IsInactivityCandidate())
-        return nullptr;
+TSModul* TOutPort::InsertVoiceSpreader(TInPort* input) {
+    if (input == nullptr || input->mpMod->IsInactivityCandidate()) return nullptr;
     TSModul* structure = mpMod->mpParent;
-    if (structure == nullptr)
-        return nullptr;
+    if (structure == nullptr) return nullptr;
     // The structure editor places the new box beside this output's port view.
     TSModul* spreader = structure->NewModule(MT_VoiceSpreader, 1);
-    if (spreader == nullptr)
-        return nullptr;
+    if (spreader == nullptr) return nullptr;
     {
         // Into the structure without a step of the history.
         ModulCreateCommand create(spreader);
@@ -221,22 +193,18 @@ TSModul* TOutPort::InsertVoiceSpreader(TInPort* input)
     }
     TInPort* spreaderInput = FirstInput(spreader);
     TOutPort* spreaderOutput = FirstOutput(spreader);
-    if (spreaderInput == nullptr || spreaderOutput == nullptr)
-        return spreader;
+    if (spreaderInput == nullptr || spreaderOutput == nullptr) return spreader;
     input->InsertBetween(this, spreaderOutput, spreaderInput);
     spreader->UpdatePortStates();
     spreader->Activate(false);
     return spreader;
 }
 
-void TOutPort::UpdateConnections()
-{
-    if (IsMuted() || IsDisabled())
-        return;
+void TOutPort::UpdateConnections() {
+    if (IsMuted() || IsDisabled()) return;
     TSModul* module = mpMod;
     if (module->IsVoiceSpreader()) {
-        if (FirstOutput(module) == this)
-            CheckVoiceSpreader();
+        if (FirstOutput(module) == this) CheckVoiceSpreader();
         return;
     }
     std::vector<TInPort*> targets;
@@ -246,8 +214,7 @@ void TOutPort::UpdateConnections()
     if (!mono) {
         // A polyphonic source needs no spreader: every spreader it feeds is dissolved.
         for (TInPort* target : targets)
-            if (target->mpMod->IsVoiceSpreader())
-                Dissolve(target->mpMod, this);
+            if (target->mpMod->IsVoiceSpreader()) Dissolve(target->mpMod, this);
         return;
     }
 
@@ -261,26 +228,23 @@ void TOutPort::UpdateConnections()
     }
     if (!anyNeeds) {
         for (const NotedSpreader& entry : noted)
-            if (TOutPort* output = FirstOutput(entry.spreader))
-                output->CheckVoiceSpreader();
+            if (TOutPort* output = FirstOutput(entry.spreader)) output->CheckVoiceSpreader();
         return;
     }
     for (TInPort* target : targets) {
-        if (!NeedsSpreader(target))
-            continue;
+        if (!NeedsSpreader(target)) continue;
         const InsertPoint point = FindInsertPoint(target);
-        if (point.output == nullptr || point.input == nullptr)
-            continue;
+        if (point.output == nullptr || point.input == nullptr) continue;
         const auto reuse = std::find_if(noted.begin(), noted.end(), [&](const NotedSpreader& entry) {
             return entry.insertOutput == point.output;
         });
         if (reuse != noted.end()) {
             TOutPort* spreaderOutput = FirstOutput(reuse->spreader);
-            if (spreaderOutput == nullptr || point.input->mpSource == spreaderOutput)
-                continue;
+            if (spreaderOutput == nullptr || point.input->mpSource == spreaderOutput) continue;
             point.input->Reconnect(point.output, spreaderOutput);
             const TSModul* consumer = point.input->mpMod;
-            if ((point.input->mFlags & TInPort::kUnconnectedMask) == 0 && !consumer->IsInactivityCandidate() &&
+            if ((point.input->mFlags & TInPort::kUnconnectedMask) == 0 &&
+                !consumer->IsInactivityCandidate() &&
                 (consumer->IsAlwaysActive() || point.input->IsSelected()))
                 point.input->PropagateActivation(false);
         } else if (TSModul* spreader = point.output->InsertVoiceSpreader(point.input)) {
@@ -289,14 +253,11 @@ void TOutPort::UpdateConnections()
     }
 }
 
-void TOutPort::CheckVoiceSpreader()
-{
-    if (IsMuted() || IsDisabled())
-        return;
+void TOutPort::CheckVoiceSpreader() {
+    if (IsMuted() || IsDisabled()) return;
     TSModul* spreader = mpMod;
     TInPort* input = FirstInput(spreader);
-    if (input == nullptr)
-        return;
+    if (input == nullptr) return;
     TOutPort* source = input->mpSource;
 
     if (source == nullptr) {
@@ -335,6 +296,5 @@ void TOutPort::CheckVoiceSpreader()
         MarkCandidate(spreader);
         return;
     }
-    if (mNumConnections == 0)
-        MarkCandidate(spreader);
+    if (mNumConnections == 0) MarkCandidate(spreader);
 }

@@ -16,16 +16,14 @@ namespace {
 // A mono Constant and two polyphonic generators whose "A" inputs take one value per voice, always
 // active, in an instrument of four voices.
 struct SpreaderStructure : EditStructure {
-    SpreaderStructure() : EditStructure(4)
-    {
+    SpreaderStructure() : EditStructure(4) {
         constant = Create(MT_Constant);
         saw = Create(204);
         noise = Create(204);
         saw->mAlwaysActive = 1;
         noise->mAlwaysActive = 1;
     }
-    int CountSpreaders() const
-    {
+    int CountSpreaders() const {
         int n = 0;
         for (int i = 0; i < top->mNumChildren; ++i)
             n += top->mppChild[i]->IsVoiceSpreader() ? 1 : 0;
@@ -36,8 +34,7 @@ struct SpreaderStructure : EditStructure {
     TSModul* noise;
 };
 
-TEST(VoiceSpreader, AMonoSourceGainsOneSpreaderThatASecondConnectionReuses)
-{
+TEST(VoiceSpreader, AMonoSourceGainsOneSpreaderThatASecondConnectionReuses) {
     SpreaderStructure s;
     s.Wire(s.constant, 0, s.saw, 0); // the wire's refresh runs the processing update
     ASSERT_EQ(s.CountSpreaders(), 1);
@@ -72,8 +69,7 @@ TEST(VoiceSpreader, AMonoSourceGainsOneSpreaderThatASecondConnectionReuses)
     EXPECT_TRUE(In(s.noise)->mpSource->mpMod->IsVoiceSpreader());
 }
 
-TEST(VoiceSpreader, OneVoiceDissolvesTheSpreaders)
-{
+TEST(VoiceSpreader, OneVoiceDissolvesTheSpreaders) {
     SpreaderStructure s;
     s.Wire(s.constant, 0, s.saw, 0);
     s.Wire(s.constant, 0, s.noise, 0);
@@ -86,8 +82,7 @@ TEST(VoiceSpreader, OneVoiceDissolvesTheSpreaders)
     EXPECT_EQ(In(s.noise)->mpSource, Out(s.constant));
 }
 
-TEST(VoiceSpreader, APolyphonicSourceDissolvesTheSpreaderItFeeds)
-{
+TEST(VoiceSpreader, APolyphonicSourceDissolvesTheSpreaderItFeeds) {
     SpreaderStructure s;
     s.Wire(s.constant, 0, s.saw, 0);
     ASSERT_EQ(s.CountSpreaders(), 1);
@@ -99,8 +94,7 @@ TEST(VoiceSpreader, APolyphonicSourceDissolvesTheSpreaderItFeeds)
     EXPECT_EQ(In(s.saw)->mpSource, Out(s.noise)) << "the consumer takes the polyphonic source";
 }
 
-TEST(VoiceSpreader, AnInactiveConsumerGetsNoSpreader)
-{
+TEST(VoiceSpreader, AnInactiveConsumerGetsNoSpreader) {
     SpreaderStructure s;
     s.saw->mAlwaysActive = 0;
     s.Wire(s.constant, 0, s.saw, 0);
@@ -111,8 +105,7 @@ TEST(VoiceSpreader, AnInactiveConsumerGetsNoSpreader)
 // A Constant outside `depth` nested macros, each fed through its input and In terminal, and a
 // polyphonic generator in the innermost one.
 struct NestedStructure : EditStructure {
-    explicit NestedStructure(int depth) : EditStructure(4)
-    {
+    explicit NestedStructure(int depth) : EditStructure(4) {
         constant = Add(MT_Constant);
         TSModul* structure = top.get();
         TOutPort* feed = Out(constant);
@@ -132,8 +125,7 @@ struct NestedStructure : EditStructure {
     TOutPort* last;
 };
 
-TEST(VoiceSpreader, TheSearchThroughNestedStructuresStopsAtTheDepthLimit)
-{
+TEST(VoiceSpreader, TheSearchThroughNestedStructuresStopsAtTheDepthLimit) {
     {
         NestedStructure s(39); // 40 inputs on the path: the limit
         const TOutPort::InsertPoint point = Out(s.constant)->FindInsertPoint(In(s.saw));

@@ -10,8 +10,7 @@ using namespace modtest;
 
 namespace {
 
-TEST(TOutPort, RemovingTheMiddleConnectionKeepsTheOrder)
-{
+TEST(TOutPort, RemovingTheMiddleConnectionKeepsTheOrder) {
     Tree tree;
     TSModul* source = tree.Add(MT_Merge);
     TSModul* a = tree.Add(MT_Merge);
@@ -31,8 +30,7 @@ TEST(TOutPort, RemovingTheMiddleConnectionKeepsTheOrder)
     EXPECT_EQ(Out(source)->GetConnection(2), nullptr);
 }
 
-TEST(TOutPort, AudioInChannelsAreFreedWithTheLastConnection)
-{
+TEST(TOutPort, AudioInChannelsAreFreedWithTheLastConnection) {
     Tree tree;
     TSModul* in = tree.Add(MT_AudioIn);
     TSModul* a = tree.Add(MT_Adder);
@@ -49,8 +47,7 @@ TEST(TOutPort, AudioInChannelsAreFreedWithTheLastConnection)
     EXPECT_EQ(calls[2], std::make_tuple(0, 5, 1));
 }
 
-TEST(TOutPort, DestructionEndsWhenAnInputDoesNotKnowItsSourceIndex)
-{
+TEST(TOutPort, DestructionEndsWhenAnInputDoesNotKnowItsSourceIndex) {
     TEnsemble ensemble;
     auto source = MakeLoose(&ensemble, nullptr, MT_Merge);
     auto a = MakeLoose(&ensemble, nullptr, MT_Merge);
@@ -60,14 +57,13 @@ TEST(TOutPort, DestructionEndsWhenAnInputDoesNotKnowItsSourceIndex)
     ASSERT_EQ(In(a.get())->ConnectFrom(output), 0);
     ASSERT_EQ(In(b.get())->ConnectFrom(output), 0);
     ASSERT_EQ(In(a.get())->mSourceChild, -1); // Disconnect does nothing for these inputs
-    delete output;                             // must end, and leave no input pointing at it
+    delete output;                            // must end, and leave no input pointing at it
     EXPECT_EQ(In(a.get())->mpSource, nullptr);
     EXPECT_EQ(In(a.get())->mpWire, nullptr);
     EXPECT_EQ(In(b.get())->mpSource, nullptr);
 }
 
-TEST(TOutPort, DestructionDisconnectsEveryInput)
-{
+TEST(TOutPort, DestructionDisconnectsEveryInput) {
     Tree tree;
     TSModul* source = tree.Add(MT_Merge);
     TSModul* a = tree.Add(MT_Merge);
@@ -83,8 +79,7 @@ TEST(TOutPort, DestructionDisconnectsEveryInput)
     EXPECT_TRUE(In(a)->IsChanged());
 }
 
-TEST(TOutPort, MuteReachesTheTerminalsAndMarksTheConsumers)
-{
+TEST(TOutPort, MuteReachesTheTerminalsAndMarksTheConsumers) {
     Tree tree;
     TSModul* macro = tree.Add(MT_Macro);
     TOutPort* macroOut = tree.AddStructureOutput(macro);
@@ -103,8 +98,7 @@ TEST(TOutPort, MuteReachesTheTerminalsAndMarksTheConsumers)
     EXPECT_TRUE(inTerminal->IsMuted());
 }
 
-TEST(TOutPort, RenamingAMacroOutputRenamesItsOutTerminal)
-{
+TEST(TOutPort, RenamingAMacroOutputRenamesItsOutTerminal) {
     Tree tree;
     TSModul* macro = tree.Add(MT_Macro);
     TOutPort* macroOut = tree.AddStructureOutput(macro);
@@ -117,8 +111,7 @@ TEST(TOutPort, RenamingAMacroOutputRenamesItsOutTerminal)
     EXPECT_STREQ(Tree::OutTerminal(macro, 0)->mInfo.GetText(), "Channel");
 }
 
-TEST(TOutPort, KindsOfStructureOutputsFollowTheirTerminals)
-{
+TEST(TOutPort, KindsOfStructureOutputsFollowTheirTerminals) {
     Tree tree;
     TSModul* macro = tree.Add(MT_Macro);
     TOutPort* macroOut = tree.AddStructureOutput(macro);
@@ -155,8 +148,7 @@ TEST(TOutPort, KindsOfStructureOutputsFollowTheirTerminals)
     EXPECT_EQ(In(outTerminal)->mKind, PK_PolyAudio);
 }
 
-TEST(TOutPort, DefaultLabels)
-{
+TEST(TOutPort, DefaultLabels) {
     Tree tree;
     TSModul* distributor = tree.Add(155);
     EXPECT_EQ(Out(distributor)->MakeDefaultLabel(), 1);

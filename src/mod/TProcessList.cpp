@@ -10,8 +10,7 @@
 
 namespace {
 
-bool IsUnitDelay(const TSModul* module)
-{
+bool IsUnitDelay(const TSModul* module) {
     return module != nullptr && module->mType == MT_UnitDelay;
 }
 
@@ -20,25 +19,20 @@ bool IsUnitDelay(const TSModul* module)
 // ---------------------------------------------------------------------------------------------
 // Sort state
 
-void TProcessSort::ClearMarks()
-{
+void TProcessSort::ClearMarks() {
     ++generation;
-    if (generation == 0)
-        generation = 1;
+    if (generation == 0) generation = 1;
 }
 
-bool TProcessSort::IsVisited(const TSModul* module) const
-{
+bool TProcessSort::IsVisited(const TSModul* module) const {
     return module->mSortVisited == generation;
 }
 
-void TProcessSort::MarkVisited(TSModul* module)
-{
+void TProcessSort::MarkVisited(TSModul* module) {
     module->mSortVisited = generation;
 }
 
-void TProcessSort::Place(TSModul* module)
-{
+void TProcessSort::Place(TSModul* module) {
     if (placed >= target) {
         overflow = true;
     } else {
@@ -55,35 +49,50 @@ void TProcessSort::Place(TSModul* module)
 // ---------------------------------------------------------------------------------------------
 // Module walks
 
-bool TSModul::IsAlwaysActive() const
-{
+bool TSModul::IsAlwaysActive() const {
     return mAlwaysActive != 0 || mType == MT_AudioOut || (mFlags2 & kF2Monitored) != 0;
 }
 
-bool TSModul::IsSink() const
-{
-    if (mAlwaysActive != 0 || (mFlags2 & kF2Monitored) != 0)
-        return false;
+bool TSModul::IsSink() const {
+    if (mAlwaysActive != 0 || (mFlags2 & kF2Monitored) != 0) return false;
     switch (mType) {
-    case 13: case 25: case 26: case 27: case 28: case 29: case 30: case 31: case 33: case 36:
-    case 80: case 81: case 82: case 83: case 85: case 86:
-    case 440: case 441: case 456: case 457: case 459: case 460: case 461: case 462:
+    case 13:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 33:
+    case 36:
+    case 80:
+    case 81:
+    case 82:
+    case 83:
+    case 85:
+    case 86:
+    case 440:
+    case 441:
+    case 456:
+    case 457:
+    case 459:
+    case 460:
+    case 461:
+    case 462:
         return true;
     default:
         return false;
     }
 }
 
-void TSModul::CollectSortMarks(std::vector<int32_t*>& marks)
-{
+void TSModul::CollectSortMarks(std::vector<int32_t*>& marks) {
     ForEachInTree(this, [&marks](TSModul& module) {
-        if (module.mSortRoutine != nullptr)
-            marks.push_back(&module.mSortVisited);
+        if (module.mSortRoutine != nullptr) marks.push_back(&module.mSortVisited);
     });
 }
 
-void TSModul::CollectProcessingOrder(TProcessSort& sort)
-{
+void TSModul::CollectProcessingOrder(TProcessSort& sort) {
     sort.stack.clear();
     sort.MarkVisited(this);
     sort.stack.push_back({this, 0});
@@ -92,10 +101,10 @@ void TSModul::CollectProcessingOrder(TProcessSort& sort)
         TSModul* module = frame.module;
         if (frame.nextInput < module->mNumInPorts) {
             const TInPort* input = module->mppInPort[frame.nextInput++];
-            TSModul* source = input != nullptr && input->mpResolvedSource != nullptr ? input->mpResolvedSource->mpMod
-                                                                                      : nullptr;
-            if (source == nullptr || source->mSortRoutine == nullptr || sort.IsVisited(source))
-                continue;
+            TSModul* source = input != nullptr && input->mpResolvedSource != nullptr
+                                  ? input->mpResolvedSource->mpMod
+                                  : nullptr;
+            if (source == nullptr || source->mSortRoutine == nullptr || sort.IsVisited(source)) continue;
             if (IsUnitDelay(source)) {
                 // The delay's main step runs before its consumers; its own inputs wait.
                 sort.pending.push_back(source);
@@ -106,18 +115,15 @@ void TSModul::CollectProcessingOrder(TProcessSort& sort)
             sort.stack.push_back({source, 0}); // may move the frames: `frame` is not used after this
             continue;
         }
-        if (module->mSortRoutine != nullptr)
-            sort.Place(module);
+        if (module->mSortRoutine != nullptr) sort.Place(module);
         sort.stack.pop_back();
     }
 }
 
-bool TSModul::CollectRoots(TProcessSort& sort, int pass)
-{
+bool TSModul::CollectRoots(TProcessSort& sort, int pass) {
     bool done = sort.placed >= sort.target;
     ForEachInTree(this, [&](TSModul& module) {
-        if (done)
-            return;
+        if (done) return;
         const bool always = module.IsAlwaysActive();
         const bool sink = module.IsSink();
         // A module placed already has had its producers placed before it.
@@ -126,15 +132,12 @@ bool TSModul::CollectRoots(TProcessSort& sort, int pass)
             root.CollectProcessingOrder(sort);
         };
         if (pass == 1) {
-            if (always)
-                walkFrom(module);
-            if (sink && !module.IsInactive())
-                walkFrom(module);
+            if (always) walkFrom(module);
+            if (sink && !module.IsInactive()) walkFrom(module);
         } else if (!always && !sink && !module.IsInactive() && module.mSortRoutine != nullptr) {
             walkFrom(module);
         }
-        if (sort.placed >= sort.target)
-            done = true;
+        if (sort.placed >= sort.target) done = true;
     });
     return done;
 }
@@ -142,27 +145,23 @@ bool TSModul::CollectRoots(TProcessSort& sort, int pass)
 // ---------------------------------------------------------------------------------------------
 // List
 
-TSModul* TProcessList::GetModule(int i) const
-{
+TSModul* TProcessList::GetModule(int i) const {
     const TModuleMem* mem = GetMemory(i);
     return mem != nullptr ? mem->mpModule : nullptr;
 }
 
-void TProcessList::Append(AudioRoutine routine, TModuleMem* record, TModuleMem* mem, bool inputStep)
-{
+void TProcessList::Append(AudioRoutine routine, TModuleMem* record, TModuleMem* mem, bool inputStep) {
     mRoutines.push_back(routine);
     mRecords.push_back(record);
     mMemories.push_back(mem);
     mInputStep.push_back(inputStep ? 1 : 0);
 }
 
-int TProcessList::RemoveMemory(const TModuleMem* mem)
-{
+int TProcessList::RemoveMemory(const TModuleMem* mem) {
     std::size_t kept = 0;
     const std::size_t n = mRoutines.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (mMemories[i] == mem)
-            continue;
+        if (mMemories[i] == mem) continue;
         mRoutines[kept] = mRoutines[i];
         mRecords[kept] = mRecords[i];
         mMemories[kept] = mMemories[i];
@@ -176,37 +175,30 @@ int TProcessList::RemoveMemory(const TModuleMem* mem)
     return static_cast<int>(n - kept);
 }
 
-void TProcessList::Clear()
-{
+void TProcessList::Clear() {
     mRoutines.clear();
     mRecords.clear();
     mMemories.clear();
     mInputStep.clear();
 }
 
-int TProcessList::FindProcessIndex(const TSModul* module, bool second) const
-{
-    if (module == nullptr || module->mpMem == nullptr)
-        return -1;
+int TProcessList::FindProcessIndex(const TSModul* module, bool second) const {
+    if (module == nullptr || module->mpMem == nullptr) return -1;
     for (int i = 0; i < Count(); ++i)
-        if (mMemories[static_cast<std::size_t>(i)] == module->mpMem && IsInputStep(i) == second)
-            return i;
+        if (mMemories[static_cast<std::size_t>(i)] == module->mpMem && IsInputStep(i) == second) return i;
     return -1;
 }
 
-void TProcessList::ProcessPendingDelays(TProcessSort& sort)
-{
+void TProcessList::ProcessPendingDelays(TProcessSort& sort) {
     const int n = Count();
     // The list grows while it is walked: delays met on the way are handled in the same loop.
     for (std::size_t p = 0; p < sort.pending.size(); ++p) {
         TSModul* delay = sort.pending[p];
-        if (delay == nullptr)
-            continue;
+        if (delay == nullptr) continue;
         sort.ClearMarks();
         delay->CollectProcessingOrder(sort); // the delay itself is placed already
         for (int j = 0; j < n; ++j) {
-            if (sort.oldModules[static_cast<std::size_t>(j)] != delay || !IsInputStep(j))
-                continue;
+            if (sort.oldModules[static_cast<std::size_t>(j)] != delay || !IsInputStep(j)) continue;
             if (sort.placed >= sort.target) {
                 sort.overflow = true;
             } else {
@@ -224,11 +216,9 @@ void TProcessList::ProcessPendingDelays(TProcessSort& sort)
     }
 }
 
-bool TProcessList::BuildProcessingOrder(TSModul* top)
-{
+bool TProcessList::BuildProcessingOrder(TSModul* top) {
     const int n = Count();
-    if (n == 0 || top == nullptr)
-        return false;
+    if (n == 0 || top == nullptr) return false;
     TProcessSort sort;
     sort.target = n;
     sort.newModules.assign(static_cast<std::size_t>(n), nullptr);
@@ -255,11 +245,9 @@ bool TProcessList::BuildProcessingOrder(TSModul* top)
         top->CollectSortMarks(sort.marks);
         for (int32_t* mark : sort.marks)
             *mark = 0;
-        if (sort.placed < n)
-            top->CollectRoots(sort, 1);
+        if (sort.placed < n) top->CollectRoots(sort, 1);
         ProcessPendingDelays(sort);
-        if (sort.placed < n)
-            top->CollectRoots(sort, 0);
+        if (sort.placed < n) top->CollectRoots(sort, 0);
         ProcessPendingDelays(sort);
         complete = sort.placed == n && !sort.overflow;
     }
@@ -285,8 +273,7 @@ bool TProcessList::BuildProcessingOrder(TSModul* top)
     return complete;
 }
 
-void TProcessList::MarkLateSources() const
-{
+void TProcessList::MarkLateSources() const {
     const int n = Count();
     std::unordered_map<const TModuleMem*, int> lastIndex;
     lastIndex.reserve(static_cast<std::size_t>(n));
@@ -294,19 +281,16 @@ void TProcessList::MarkLateSources() const
         lastIndex[GetMemory(i)] = i;
     for (int i = 0; i < n; ++i) {
         TSModul* module = GetModule(i);
-        if (module == nullptr || IsUnitDelay(module) || IsInputStep(i))
-            continue;
+        if (module == nullptr || IsUnitDelay(module) || IsInputStep(i)) continue;
         for (int k = 0; k < module->mNumInPorts; ++k) {
             TInPort* input = module->mppInPort[k];
-            if (input == nullptr)
-                continue;
+            if (input == nullptr) continue;
             input->mFlags &= ~TInPort::kLateSource;
-            const TSModul* source = input->mpResolvedSource != nullptr ? input->mpResolvedSource->mpMod : nullptr;
-            if (source == nullptr || IsUnitDelay(source) || source->mpMem == nullptr)
-                continue;
+            const TSModul* source =
+                input->mpResolvedSource != nullptr ? input->mpResolvedSource->mpMod : nullptr;
+            if (source == nullptr || IsUnitDelay(source) || source->mpMem == nullptr) continue;
             const auto found = lastIndex.find(source->mpMem);
-            if (found != lastIndex.end() && found->second > i)
-                input->mFlags |= TInPort::kLateSource;
+            if (found != lastIndex.end() && found->second > i) input->mFlags |= TInPort::kLateSource;
         }
     }
 }

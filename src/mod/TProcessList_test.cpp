@@ -20,8 +20,7 @@ constexpr int kOscSend = MT_OscSend; // a sink
 constexpr int kController = 57;
 constexpr int kPolyAT = 84;
 
-TEST(ProcessingOrder, ChainRunsProducersFirst)
-{
+TEST(ProcessingOrder, ChainRunsProducersFirst) {
     Structure s;
     TSModul* out = s.Add(MT_AudioOut);
     TSModul* filter = s.Add(kFilter);
@@ -38,8 +37,7 @@ TEST(ProcessingOrder, ChainRunsProducersFirst)
     }
 }
 
-TEST(ProcessingOrder, TwoOscillatorsIntoAMixerInTheOrderOfItsInputs)
-{
+TEST(ProcessingOrder, TwoOscillatorsIntoAMixerInTheOrderOfItsInputs) {
     Structure s;
     TSModul* out = s.Add(MT_AudioOut);
     TSModul* mixer = s.AddGrowing(kMixer, 2);
@@ -52,8 +50,7 @@ TEST(ProcessingOrder, TwoOscillatorsIntoAMixerInTheOrderOfItsInputs)
     EXPECT_EQ(s.Order(), (std::vector<TSModul*>{b, a, mixer, out}));
 }
 
-TEST(ProcessingOrder, FeedbackWithoutUnitDelayMarksTheLateInput)
-{
+TEST(ProcessingOrder, FeedbackWithoutUnitDelayMarksTheLateInput) {
     // A -> B -> A, read by Audio Out through B.
     Structure s;
     TSModul* out = s.Add(MT_AudioOut);
@@ -69,8 +66,7 @@ TEST(ProcessingOrder, FeedbackWithoutUnitDelayMarksTheLateInput)
     EXPECT_FALSE(out->mppInPort[0]->IsLateSource());
 }
 
-TEST(ProcessingOrder, UnitDelayBreaksTheLoopInTwoSteps)
-{
+TEST(ProcessingOrder, UnitDelayBreaksTheLoopInTwoSteps) {
     // A -> Unit Delay -> A, and A -> Audio Out.
     Structure s;
     TSModul* out = s.Add(MT_AudioOut);
@@ -92,15 +88,14 @@ TEST(ProcessingOrder, UnitDelayBreaksTheLoopInTwoSteps)
     EXPECT_EQ(s.processing.list.FindProcessIndex(a, true), -1);
 }
 
-TEST(ProcessingOrder, OnlyWhatFeedsSomethingAudibleIsPlaced)
-{
+TEST(ProcessingOrder, OnlyWhatFeedsSomethingAudibleIsPlaced) {
     Structure s;
     TSModul* out = s.Add(MT_AudioOut);
     TSModul* heard = s.Add(kSawtooth);
-    TSModul* alone = s.Add(kSawtooth);      // feeds nothing
-    TSModul* toSink = s.Add(kController);   // feeds only a sink that nothing else feeds
+    TSModul* alone = s.Add(kSawtooth);    // feeds nothing
+    TSModul* toSink = s.Add(kController); // feeds only a sink that nothing else feeds
     TSModul* sink = s.Add(kOscSend);
-    TSModul* pressure = s.Add(kPolyAT);     // no sink, feeds nothing
+    TSModul* pressure = s.Add(kPolyAT); // no sink, feeds nothing
     Structure::Connect(heard, 0, out, 0);
     ASSERT_EQ(sink->mppInPort[0]->ConnectFrom(toSink->mppOutPort[0]), 0);
     s.Update();
@@ -123,8 +118,7 @@ TEST(ProcessingOrder, OnlyWhatFeedsSomethingAudibleIsPlaced)
     EXPECT_LT(at(heard), at(out));
 }
 
-TEST(ProcessingOrder, IncompleteListsKeepTheOldOrder)
-{
+TEST(ProcessingOrder, IncompleteListsKeepTheOldOrder) {
     Structure s;
     TSModul* out = s.Add(MT_AudioOut);
     TSModul* osc = s.Add(kSawtooth);
@@ -151,8 +145,7 @@ TEST(ProcessingOrder, IncompleteListsKeepTheOldOrder)
     EXPECT_EQ(empty.Count(), 0);
 }
 
-TEST(ProcessingOrder, LongChainsAcrossMacrosDoNotExhaustTheStack)
-{
+TEST(ProcessingOrder, LongChainsAcrossMacrosDoNotExhaustTheStack) {
     // 60 macros of 100 filters each, chained through the macros' terminals: a producer chain of
     // 6000 modules that the sort follows to its end.
     Structure s;
@@ -164,8 +157,7 @@ TEST(ProcessingOrder, LongChainsAcrossMacrosDoNotExhaustTheStack)
         TSModul* macro = s.Add(MT_Macro);
         TInPort* macroIn = s.AddStructureInput(macro);
         TOutPort* macroOut = s.AddStructureOutput(macro);
-        if (previous != nullptr)
-            macroIn->ConnectFrom(previous);
+        if (previous != nullptr) macroIn->ConnectFrom(previous);
         TOutPort* inside = modtest::Tree::InTerminal(macro, 0)->mppOutPort[0];
         for (int i = 0; i < 100; ++i) {
             TSModul* filter = s.Add(macro, kFilter);

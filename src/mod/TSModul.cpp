@@ -20,8 +20,7 @@ bool gClassSettingsRead = false;
 int gCreateBackups = 0;
 int gReloadLastEns = 1;
 
-void ReadClassSettings()
-{
+void ReadClassSettings() {
     if (gClassSettingsRead) {
         return;
     }
@@ -36,15 +35,13 @@ constexpr unsigned kMsgNotValidFile = 20003;
 } // namespace
 
 TSModul::TSModul(TEnsemble* ensemble, TSModul* parent)
-    : mpEnsemble(ensemble), mpParent(parent), mFileName(CreateFileName())
-{
+    : mpEnsemble(ensemble), mpParent(parent), mFileName(CreateFileName()) {
     mModuleNumber = ensemble != nullptr ? ensemble->NextModuleNumber(true) : 0;
     mEventLoops = parent != nullptr ? parent->mEventLoops : 1;
     ReadClassSettings();
 }
 
-TSModul::~TSModul()
-{
+TSModul::~TSModul() {
     // Wires first, without the follow-ups of an edit: nothing is left to update in a tree that is
     // being taken down, and its neighbours may be gone already.
     for (int i = 0; i < mNumInPorts; ++i) {
@@ -87,8 +84,7 @@ TSModul::~TSModul()
     mpMem = nullptr;
     mpVoiceAux = nullptr;
     // A rebuilt memory not yet handed over stays with the ensemble, which frees it unused.
-    if (mpPendingMemory != nullptr)
-        mpPendingMemory->Detach();
+    if (mpPendingMemory != nullptr) mpPendingMemory->Detach();
 
     delete mpSrcVar;
     delete mpSrcVar2;
@@ -98,8 +94,7 @@ TSModul::~TSModul()
 // ---------------------------------------------------------------------------------------------
 // Set-up
 
-void TSModul::AllocatePortArrays()
-{
+void TSModul::AllocatePortArrays() {
     FreePortArrays();
     const TModDat* data = GetModDat();
     int inputs = 0;
@@ -133,8 +128,7 @@ void TSModul::AllocatePortArrays()
     }
 }
 
-void TSModul::FreePortArrays()
-{
+void TSModul::FreePortArrays() {
     delete[] mppInPort;
     delete[] mppOutPort;
     delete[] mppChild;
@@ -144,8 +138,7 @@ void TSModul::FreePortArrays()
     mInPortCapacity = mOutPortCapacity = 0;
 }
 
-void TSModul::SetForcedMonoFlag(bool on)
-{
+void TSModul::SetForcedMonoFlag(bool on) {
     if (on) {
         mFlags2 |= kF2ForcedMono;
     } else {
@@ -153,8 +146,7 @@ void TSModul::SetForcedMonoFlag(bool on)
     }
 }
 
-void TSModul::InitFromTypeData(const TModDat* data)
-{
+void TSModul::InitFromTypeData(const TModDat* data) {
     if (data == nullptr || data->recordsPresent == 0) {
         return;
     }
@@ -197,7 +189,11 @@ void TSModul::InitFromTypeData(const TModDat* data)
         }
     };
     switch (mType) {
-    case 26: case 340: case 341: case 343: case 344:
+    case 26:
+    case 340:
+    case 341:
+    case 343:
+    case 344:
         setMax(1000.0f);
         break;
     case 28:
@@ -220,10 +216,13 @@ void TSModul::InitFromTypeData(const TModDat* data)
             source->SetRangeMax(2.0f);
         }
         break;
-    case 62: case 63: case MT_Constant:
+    case 62:
+    case 63:
+    case MT_Constant:
         setMin(1.0f);
         break;
-    case 80: case 86:
+    case 80:
+    case 86:
         setMin(0.0f);
         setMax(127.0f);
         break;
@@ -234,12 +233,21 @@ void TSModul::InitFromTypeData(const TModDat* data)
     case 207:
         mFlags1 = static_cast<uint8_t>((mFlags1 & ~kF1ModeMask) | 1);
         break;
-    case 208: case 421:
+    case 208:
+    case 421:
         setMin(-1.0f);
         setMax(1.0f);
         break;
-    case 220: case 221: case 222: case 223: case 224: case 225: case 226: case 227:
-    case 440: case 441:
+    case 220:
+    case 221:
+    case 222:
+    case 223:
+    case 224:
+    case 225:
+    case 226:
+    case 227:
+    case 440:
+    case 441:
         setMax(20.0f);
         break;
     case 240:
@@ -247,7 +255,8 @@ void TSModul::InitFromTypeData(const TModDat* data)
         mSyncClockParam2 = 6;
         setMin(1.0f);
         break;
-    case 312: case 313:
+    case 312:
+    case 313:
         mFlags1 = static_cast<uint8_t>((mFlags1 & ~(kF1ModeMask | kF1Variant)) | kF1Variant);
         break;
     case 342:
@@ -290,8 +299,7 @@ void TSModul::InitFromTypeData(const TModDat* data)
     CreateCompanions(data);
 }
 
-void TSModul::QueueForDeferredRelease()
-{
+void TSModul::QueueForDeferredRelease() {
     if (mType == MT_Instrument && mpInstr != nullptr && mpEnsemble != nullptr &&
         (mpParent == nullptr || mpInstr != mpParent->mpInstr)) {
         mpEnsemble->AddPendingInstrument(mpInstr);
@@ -302,8 +310,7 @@ void TSModul::QueueForDeferredRelease()
 // ---------------------------------------------------------------------------------------------
 // Ports
 
-TInPort* TSModul::AddInPort()
-{
+TInPort* TSModul::AddInPort() {
     if (mNumInPorts >= mInPortCapacity) {
         return nullptr;
     }
@@ -315,8 +322,7 @@ TInPort* TSModul::AddInPort()
     return slot;
 }
 
-TOutPort* TSModul::AddOutPort()
-{
+TOutPort* TSModul::AddOutPort() {
     if (mNumOutPorts >= mOutPortCapacity) {
         return nullptr;
     }
@@ -328,16 +334,15 @@ TOutPort* TSModul::AddOutPort()
     return slot;
 }
 
-void TSModul::ReadPorts(TInOut& in, int32_t count, bool inputs)
-{
+void TSModul::ReadPorts(TInOut& in, int32_t count, bool inputs) {
     if (count < 0 || count > kMaxPorts) {
         ThrowMessageId(kMsgNotValidFile);
     }
     // Counts that the type's definition refuses (a growing side not made of whole blocks) would
     // have routines chosen by the port count write past the voice memory.
     const ModuleDefinition* definition = GetDefinition();
-    if (definition != nullptr &&
-        !definition->AcceptsStoredPortCounts(*this, inputs ? count : mNumInPorts, inputs ? mNumOutPorts : count)) {
+    if (definition != nullptr && !definition->AcceptsStoredPortCounts(*this, inputs ? count : mNumInPorts,
+                                                                      inputs ? mNumOutPorts : count)) {
         ThrowMessageId(kMsgNotValidFile);
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -366,18 +371,15 @@ void TSModul::ReadPorts(TInOut& in, int32_t count, bool inputs)
     }
 }
 
-void TSModul::ReadInPorts(TInOut& in, int32_t count)
-{
+void TSModul::ReadInPorts(TInOut& in, int32_t count) {
     ReadPorts(in, count, true);
 }
 
-void TSModul::ReadOutPorts(TInOut& in, int32_t count)
-{
+void TSModul::ReadOutPorts(TInOut& in, int32_t count) {
     ReadPorts(in, count, false);
 }
 
-void TSModul::ReadInPortSplitting(TInOut& in)
-{
+void TSModul::ReadInPortSplitting(TInOut& in) {
     if (mInPortCapacity < 1) {
         ThrowMessageId(kMsgNotValidFile);
     }
@@ -413,8 +415,7 @@ void TSModul::ReadInPortSplitting(TInOut& in)
 // ---------------------------------------------------------------------------------------------
 // Tree
 
-int TSModul::IndexOfChild(const TSModul* child) const
-{
+int TSModul::IndexOfChild(const TSModul* child) const {
     if (mppChild == nullptr || child == nullptr) {
         return -1;
     }
@@ -426,8 +427,7 @@ int TSModul::IndexOfChild(const TSModul* child) const
     return -1;
 }
 
-int TSModul::FindTerminalChild(int terminalType, int index) const
-{
+int TSModul::FindTerminalChild(int terminalType, int index) const {
     if (mppChild == nullptr || index < 0) {
         return -1;
     }
@@ -440,8 +440,7 @@ int TSModul::FindTerminalChild(int terminalType, int index) const
     return -1;
 }
 
-TSModul* TSModul::FindById(int32_t number)
-{
+TSModul* TSModul::FindById(int32_t number) {
     if (mModuleNumber == number) {
         return this;
     }
@@ -455,8 +454,7 @@ TSModul* TSModul::FindById(int32_t number)
     return nullptr;
 }
 
-TSModul* TSModul::FindBySnapId(int32_t id)
-{
+TSModul* TSModul::FindBySnapId(int32_t id) {
     if (mSnapId == id) {
         return this;
     }
@@ -478,8 +476,7 @@ TSModul* TSModul::FindBySnapId(int32_t id)
     return nullptr;
 }
 
-TSModul* TSModul::FindByType(int32_t type)
-{
+TSModul* TSModul::FindByType(int32_t type) {
     if (mType == type) {
         return this;
     }
@@ -493,8 +490,7 @@ TSModul* TSModul::FindByType(int32_t type)
     return nullptr;
 }
 
-bool TSModul::BuildNamePath(std::vector<TStr>& names, const TSModul* target) const
-{
+bool TSModul::BuildNamePath(std::vector<TStr>& names, const TSModul* target) const {
     if (target == this) {
         names.push_back(mName);
         return true;
@@ -511,10 +507,18 @@ bool TSModul::BuildNamePath(std::vector<TStr>& names, const TSModul* target) con
 // ---------------------------------------------------------------------------------------------
 // Type
 
-bool TSModul::IsPanelControlType(int32_t type)
-{
+bool TSModul::IsPanelControlType(int32_t type) {
     switch (type) {
-    case 12: case 20: case 22: case 23: case 24: case 25: case 57: case 60: case 461: case 464:
+    case 12:
+    case 20:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 57:
+    case 60:
+    case 461:
+    case 464:
     case 523:
         return true;
     default:
@@ -522,51 +526,70 @@ bool TSModul::IsPanelControlType(int32_t type)
     }
 }
 
-bool TSModul::IsPanelValueType(int32_t type)
-{
+bool TSModul::IsPanelValueType(int32_t type) {
     switch (type) {
-    case 12: case 20: case 21: case 22: case 23: case 24: case 25: case 523:
+    case 12:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 523:
         return true;
     default:
         return false;
     }
 }
 
-bool TSModul::NeedsVoiceMemory(int32_t type)
-{
-    return type != MT_Macro && type != MT_In && type != MT_Out && type != MT_Instrument &&
-           type != MT_Send;
+bool TSModul::NeedsVoiceMemory(int32_t type) {
+    return type != MT_Macro && type != MT_In && type != MT_Out && type != MT_Instrument && type != MT_Send;
 }
 
-bool TSModul::HasTypeParameters(int32_t type)
-{
+bool TSModul::HasTypeParameters(int32_t type) {
     if ((type >= 22 && type <= 31) || (type >= 50 && type <= 63) || (type >= 80 && type <= 89) ||
         (type >= 220 && type <= 227) || (type >= 340 && type <= 344)) {
         return true;
     }
     switch (type) {
-    case 9: case 11: case 12: case 13: case 14: case 20: case 33: case 36: case 100: case 208:
-    case 240: case 413: case 421: case 440: case 441: case 452: case 453: case 455: case 461:
-    case 463: case 464: case 523:
+    case 9:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 20:
+    case 33:
+    case 36:
+    case 100:
+    case 208:
+    case 240:
+    case 413:
+    case 421:
+    case 440:
+    case 441:
+    case 452:
+    case 453:
+    case 455:
+    case 461:
+    case 463:
+    case 464:
+    case 523:
         return true;
     default:
         return false;
     }
 }
 
-bool TSModul::IsEnsembleRoot() const
-{
+bool TSModul::IsEnsembleRoot() const {
     return mpEnsemble != nullptr && mpEnsemble->mpTopModule == this;
 }
 
-bool TSModul::IsSnapshotCandidate() const
-{
-    return IsPanelControlType() && mpSrcVar != nullptr && !mpSrcVar->mSnapshotIsolate &&
-           mButtonMode != 1 && mButtonMode != 2;
+bool TSModul::IsSnapshotCandidate() const {
+    return IsPanelControlType() && mpSrcVar != nullptr && !mpSrcVar->mSnapshotIsolate && mButtonMode != 1 &&
+           mButtonMode != 2;
 }
 
-bool TSModul::HasConnections() const
-{
+bool TSModul::HasConnections() const {
     for (int i = 0; i < mNumInPorts; ++i) {
         if (mppInPort[i] != nullptr && mppInPort[i]->mpSource != nullptr) {
             return true;
@@ -583,77 +606,65 @@ bool TSModul::HasConnections() const
 // ---------------------------------------------------------------------------------------------
 // Accessors
 
-int32_t TSModul::GetNoteNr() const
-{
+int32_t TSModul::GetNoteNr() const {
     return mpSrcVar != nullptr ? mpSrcVar->mNoteNr : 0;
 }
 
-void TSModul::SetNoteNr(int32_t number)
-{
+void TSModul::SetNoteNr(int32_t number) {
     if (mpSrcVar != nullptr) {
         mpSrcVar->mNoteNr = number;
     }
 }
 
-int32_t TSModul::GetNoteNr2() const
-{
+int32_t TSModul::GetNoteNr2() const {
     return mpSrcVar2 != nullptr ? mpSrcVar2->mNoteNr : 0;
 }
 
-void TSModul::SetNoteNr2(int32_t number)
-{
+void TSModul::SetNoteNr2(int32_t number) {
     if (mType == MT_XY && mpSrcVar2 != nullptr) {
         mpSrcVar2->mNoteNr = number;
     }
 }
 
-void TSModul::SetSoftTakeover(bool on)
-{
+void TSModul::SetSoftTakeover(bool on) {
     if (mpSrcVar != nullptr) {
         mpSrcVar->mSoftTakeover = on;
     }
 }
 
-void TSModul::SetRandIsolate(bool on)
-{
+void TSModul::SetRandIsolate(bool on) {
     if (mpSrcVar != nullptr) {
         mpSrcVar->mRandIsolate = on;
     }
 }
 
-void TSModul::SetAutomationDisabled(bool on)
-{
+void TSModul::SetAutomationDisabled(bool on) {
     if (mpSrcVar != nullptr) {
         mpSrcVar->mAutomationDisabled = on;
     }
 }
 
-int TSModul::GetCreateBackups()
-{
+int TSModul::GetCreateBackups() {
     ReadClassSettings();
     return gCreateBackups;
 }
 
-void TSModul::SetCreateBackups(int value)
-{
+void TSModul::SetCreateBackups(int value) {
     ReadClassSettings();
     gCreateBackups = value;
 }
 
-int TSModul::GetReloadLastEns()
-{
+int TSModul::GetReloadLastEns() {
     ReadClassSettings();
     return gReloadLastEns;
 }
 
-void TSModul::SetReloadLastEns(int value)
-{
+void TSModul::SetReloadLastEns(int value) {
     ReadClassSettings();
     gReloadLastEns = value;
 }
 
-int TSModul::ReceiveListIndex(int position, int usedEntries)
-{
+int TSModul::ReceiveListIndex(int position, int usedEntries) {
     if (position <= 0 || position > usedEntries) {
         return -1;
     }
@@ -663,18 +674,15 @@ int TSModul::ReceiveListIndex(int position, int usedEntries)
 // ---------------------------------------------------------------------------------------------
 // Model services
 
-void TSModul::UpdateStructureView(int32_t code)
-{
+void TSModul::UpdateStructureView(int32_t code) {
     (void)code; // the module's box joins with the structure view's data
 }
 
-void TSModul::UpdatePanelViews(int32_t code)
-{
+void TSModul::UpdatePanelViews(int32_t code) {
     (void)code; // the panel views join with the module's control data
 }
 
-TSModul* TSModul::HoldUpdateOwner(bool hold)
-{
+TSModul* TSModul::HoldUpdateOwner(bool hold) {
     if (mpEnsemble == nullptr) {
         return nullptr;
     }
@@ -690,7 +698,6 @@ TSModul* TSModul::HoldUpdateOwner(bool hold)
     return previous;
 }
 
-TStr VersionText(int32_t n)
-{
+TStr VersionText(int32_t n) {
     return TStr("%d.%d.%d", n / 100, (n / 10) % 10, n % 10);
 }

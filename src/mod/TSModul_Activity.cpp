@@ -30,35 +30,26 @@ constexpr int32_t kViewSignalKind = 0x7FFFFFFF;
 // disabled, when it is not selected in a module that is not always active, or when the source
 // output is muted or disabled; else the output's module and, for a structure, the Out terminal
 // inside that stands for the output.
-void PushSourceOf(const TInPort* input, std::vector<TSModul*>& work)
-{
-    if (input == nullptr || (input->mFlags & TInPort::kUnconnectedMask) != 0)
-        return;
-    if (!input->IsSelected() && !input->mpMod->IsAlwaysActive())
-        return;
+void PushSourceOf(const TInPort* input, std::vector<TSModul*>& work) {
+    if (input == nullptr || (input->mFlags & TInPort::kUnconnectedMask) != 0) return;
+    if (!input->IsSelected() && !input->mpMod->IsAlwaysActive()) return;
     const TOutPort* output = input->mpSource;
-    if (output == nullptr || output->IsMuted() || output->IsDisabled())
-        return;
+    if (output == nullptr || output->IsMuted() || output->IsDisabled()) return;
     work.push_back(output->mpMod);
-    if (const int t = output->GetTerminalChildIndex(); t >= 0)
-        work.push_back(output->mpMod->mppChild[t]);
+    if (const int t = output->GetTerminalChildIndex(); t >= 0) work.push_back(output->mpMod->mppChild[t]);
 }
 
-int InstrumentVoices(const TSModul& module)
-{
+int InstrumentVoices(const TSModul& module) {
     const TInstr* instrument = module.mpParent != nullptr ? module.mpParent->mpInstr : module.mpInstr;
     return instrument != nullptr ? std::max(instrument->mVoices, 1) : 1;
 }
 
-void MarkInputsChanged(TSModul& module)
-{
+void MarkInputsChanged(TSModul& module) {
     for (int i = 0; i < module.mNumInPorts; ++i)
-        if (module.mppInPort[i] != nullptr)
-            module.mppInPort[i]->MarkChanged();
+        if (module.mppInPort[i] != nullptr) module.mppInPort[i]->MarkChanged();
 }
 
-bool IsActiveNow(const TSModul& module)
-{
+bool IsActiveNow(const TSModul& module) {
     return !module.IsInactive() && !module.IsInactivityCandidate();
 }
 
@@ -67,24 +58,20 @@ bool IsActiveNow(const TSModul& module)
 // ---------------------------------------------------------------------------------------------
 // Activity computation
 
-void TSModul::MarkActivityCandidates()
-{
+void TSModul::MarkActivityCandidates() {
     ForEachInTree(this, [](TSModul& module) {
         module.mFlags0 |= kF0InactiveCandidate;
         module.mFlags2 &= static_cast<uint8_t>(~kF2ContainsActive);
         for (int i = 0; i < module.mNumInPorts; ++i)
-            if (module.mppInPort[i] != nullptr)
-                module.mppInPort[i]->mFlags &= ~TInPort::kVisited;
+            if (module.mppInPort[i] != nullptr) module.mppInPort[i]->mFlags &= ~TInPort::kVisited;
     });
 }
 
-void TSModul::CountTree(int& count) const
-{
+void TSModul::CountTree(int& count) const {
     ForEachInTree(const_cast<TSModul*>(this), [&count](TSModul&) { ++count; });
 }
 
-void TSModul::CollectActivityMarks(int32_t** up, int32_t** down, int& count)
-{
+void TSModul::CollectActivityMarks(int32_t** up, int32_t** down, int& count) {
     ForEachInTree(this, [&](TSModul& module) {
         up[count] = &module.mActivityMarkUp;
         down[count] = &module.mActivityMarkDown;
@@ -92,17 +79,14 @@ void TSModul::CollectActivityMarks(int32_t** up, int32_t** down, int& count)
     });
 }
 
-bool TSModul::ActivityPass(bool first, int32_t** up, int32_t** down, int count)
-{
+bool TSModul::ActivityPass(bool first, int32_t** up, int32_t** down, int count) {
     bool changed = false;
     ForEachInTree(this, [&](TSModul& module) {
         if (first) {
-            if (module.IsAlwaysActive())
-                module.Activate(false);
+            if (module.IsAlwaysActive()) module.Activate(false);
             return;
         }
-        if (!module.IsInactivityCandidate() || !module.IsSink())
-            return;
+        if (!module.IsInactivityCandidate() || !module.IsSink()) return;
         for (int i = 0; i < count; ++i) {
             *up[i] = 0;
             *down[i] = 0;
@@ -115,38 +99,35 @@ bool TSModul::ActivityPass(bool first, int32_t** up, int32_t** down, int count)
     return changed;
 }
 
-int TSModul::Activate(bool probe)
-{
+int TSModul::Activate(bool probe) {
     std::vector<TSModul*> work{this};
     while (!work.empty()) {
         TSModul* module = work.back();
         work.pop_back();
         if (probe) {
-            if (module->mActivityMarkUp != 0)
-                continue;
+            if (module->mActivityMarkUp != 0) continue;
             if (!module->IsInactivityCandidate())
                 return 1; // an active module is reachable: activation is possible
-            if (module->FeedsActiveConsumer() || module->IsMuted())
-                continue;
+            if (module->FeedsActiveConsumer() || module->IsMuted()) continue;
             module->mActivityMarkUp = 1;
         }
-        if (module->IsMuted() || !module->IsInactivityCandidate())
-            continue;
+        if (module->IsMuted() || !module->IsInactivityCandidate()) continue;
         if (!probe) {
             module->mFlags0 &= static_cast<uint8_t>(~kF0InactiveCandidate);
-            for (TSModul* p = module->mpParent; p != nullptr && (p->mFlags2 & kF2ContainsActive) == 0; p = p->mpParent)
+            for (TSModul* p = module->mpParent; p != nullptr && (p->mFlags2 & kF2ContainsActive) == 0;
+                 p = p->mpParent)
                 p->mFlags2 |= kF2ContainsActive;
         }
         // The sources, by type.
         if (module->mType == MT_In) {
             const TSModul* parent = module->mpParent;
-            if (parent != nullptr && module->mTerminalIndex >= 0 && module->mTerminalIndex < parent->mNumInPorts)
+            if (parent != nullptr && module->mTerminalIndex >= 0 &&
+                module->mTerminalIndex < parent->mNumInPorts)
                 PushSourceOf(parent->mppInPort[module->mTerminalIndex], work);
         } else if (module->mType == MT_Receive) {
             const TSModul* send =
                 module->mpInstr != nullptr ? module->mpInstr->FindSendByName(module->mSendName) : nullptr;
-            if (send != nullptr && send->mNumInPorts > 0)
-                PushSourceOf(send->mppInPort[0], work);
+            if (send != nullptr && send->mNumInPorts > 0) PushSourceOf(send->mppInPort[0], work);
         } else if (!module->IsStructure()) {
             for (int i = 0; i < module->mNumInPorts; ++i)
                 PushSourceOf(module->mppInPort[i], work);
@@ -155,26 +136,27 @@ int TSModul::Activate(bool probe)
     return 0;
 }
 
-bool TSModul::FeedsActiveConsumer()
-{
-    if (mActivityMarkDown != 0)
-        return false;
+bool TSModul::FeedsActiveConsumer() {
+    if (mActivityMarkDown != 0) return false;
     mActivityMarkDown = 1;
-    if (IsAlwaysActive())
-        return true;
+    if (IsAlwaysActive()) return true;
     for (int i = 0; i < mNumOutPorts; ++i)
-        if (mppOutPort[i] != nullptr && mppOutPort[i]->HasActiveConsumer())
-            return true;
+        if (mppOutPort[i] != nullptr && mppOutPort[i]->HasActiveConsumer()) return true;
     return false;
 }
 
-void TSModul::ActivateSources()
-{
+void TSModul::ActivateSources() {
     ForEachInTree(this, [](TSModul& module) {
-        if (module.IsMuted())
-            return;
+        if (module.IsMuted()) return;
         switch (module.mType) {
-        case 20: case 25: case 23: case 33: case 22: case 24: case 12: case 500:
+        case 20:
+        case 25:
+        case 23:
+        case 33:
+        case 22:
+        case 24:
+        case 12:
+        case 500:
             break;
         default:
             return;
@@ -189,8 +171,7 @@ void TSModul::ActivateSources()
     });
 }
 
-void TSModul::UpdateActivity()
-{
+void TSModul::UpdateActivity() {
     MarkActivityCandidates();
     int count = 0;
     CountTree(count);
@@ -211,8 +192,7 @@ void TSModul::UpdateActivity()
 // ---------------------------------------------------------------------------------------------
 // Carrying the result into the processing
 
-void TSModul::ApplyActivity()
-{
+void TSModul::ApplyActivity() {
     IAudioProcessing* controller = GetAudioProcessing(mpEnsemble);
     ForEachInTree(this, [controller](TSModul& module) {
         module.mEventLoopHit = 0;
@@ -221,22 +201,18 @@ void TSModul::ApplyActivity()
             if (module.mpMem != nullptr && controller != nullptr)
                 controller->RemoveModule(module.mpMem, true);
         } else if (module.IsInactive() && !module.IsInactivityCandidate()) {
-            if (module.mpMem != nullptr && controller != nullptr)
-                controller->AddModule(module);
+            if (module.mpMem != nullptr && controller != nullptr) controller->AddModule(module);
             module.mFlags0 &= static_cast<uint8_t>(~kF0Inactive);
             module.UpdateStructureView(kViewActivity);
         }
-        if (module.mType == MT_Instrument)
-            module.UpdatePanelViews(kViewActivity);
+        if (module.mType == MT_Instrument) module.UpdatePanelViews(kViewActivity);
     });
 }
 
-void TSModul::DropInactiveTargets()
-{
+void TSModul::DropInactiveTargets() {
     ForEachInTree(this, [](TSModul& module) {
         TModuleMem* mem = module.mpMem;
-        if (mem == nullptr || mem->mpListLengths == nullptr)
-            return;
+        if (mem == nullptr || mem->mpListLengths == nullptr) return;
         for (int list = 0; list < mem->mNumLists; ++list) {
             if (module.IsInactivityCandidate()) {
                 mem->ClearList(list);
@@ -250,39 +226,32 @@ void TSModul::DropInactiveTargets()
     });
 }
 
-void TSModul::DeactivateCandidates()
-{
+void TSModul::DeactivateCandidates() {
     ForEachInTree(this, [](TSModul& module) {
-        if (module.IsInactive() || !module.IsInactivityCandidate())
-            return;
+        if (module.IsInactive() || !module.IsInactivityCandidate()) return;
         module.FreeVoiceMemoryArrays();
         module.mFlags0 |= kF0Inactive;
-        if (!module.IsVoiceSpreader())
-            module.UpdateStructureView(kViewActivity);
-        if (module.mType == MT_Instrument)
-            module.UpdatePanelViews(kViewActivity);
+        if (!module.IsVoiceSpreader()) module.UpdateStructureView(kViewActivity);
+        if (module.mType == MT_Instrument) module.UpdatePanelViews(kViewActivity);
     });
 }
 
-void TSModul::RefreshInactiveMemory()
-{
+void TSModul::RefreshInactiveMemory() {
     ForEachInTree(this, [](TSModul& module) {
-        if (module.IsInactive() && !module.IsInactivityCandidate())
-            module.RefreshVoiceMemory();
+        if (module.IsInactive() && !module.IsInactivityCandidate()) module.RefreshVoiceMemory();
     });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Voice data
 
-void TSModul::RebuildVoiceData()
-{
+void TSModul::RebuildVoiceData() {
     ForEachInTree(this, [](TSModul& module) {
         TModuleMem* mem = module.mpMem;
-        if (mem == nullptr || module.mpEnsemble == nullptr)
-            return;
+        if (mem == nullptr || module.mpEnsemble == nullptr) return;
         THeap& heap = module.mpEnsemble->GetModuleHeap();
-        const bool changed = module.EventOutputsChanged() || module.InputCountChanged() || module.OutputCountChanged();
+        const bool changed =
+            module.EventOutputsChanged() || module.InputCountChanged() || module.OutputCountChanged();
         if (changed && IsActiveNow(module)) {
             TModuleMem* next = module.CreateVoiceMemory();
             next->mNumVoices = module.IsForcedMono() ? 1 : mem->mNumVoices;
@@ -305,15 +274,13 @@ void TSModul::RebuildVoiceData()
             module.MarkOutputTargetsChanged();
             return;
         }
-        if (!module.IsInactive() || module.IsInactivityCandidate())
-            return;
+        if (!module.IsInactive() || module.IsInactivityCandidate()) return;
         // The module comes back: its memory is laid out again for the current state.
         try {
             mem->FreeArrays(heap);
             mem->mNumVoices = module.IsForcedMono() ? 1 : InstrumentVoices(module);
             const TModDat* data = module.GetModDat();
-            if (data != nullptr && data->monoType != 0)
-                mem->mNumVoices = 1;
+            if (data != nullptr && data->monoType != 0) mem->mNumVoices = 1;
             if (module.EventOutputsChanged()) {
                 mem->FreeLists();
                 mem->mNumLists = TModuleMem::CountLists(module);
@@ -335,30 +302,24 @@ void TSModul::RebuildVoiceData()
     });
 }
 
-void TSModul::CheckPolyphonyInTree()
-{
+void TSModul::CheckPolyphonyInTree() {
     ForEachInTree(this, [](TSModul& module) {
-        if (module.IsVoiceSpreader() || (module.mpMem == nullptr && module.mType != MT_Instrument))
-            return;
+        if (module.IsVoiceSpreader() || (module.mpMem == nullptr && module.mType != MT_Instrument)) return;
         for (int i = 0; i < module.mNumInPorts; ++i)
-            if (module.mppInPort[i] != nullptr)
-                module.mppInPort[i]->CheckPolyphony();
+            if (module.mppInPort[i] != nullptr) module.mppInPort[i]->CheckPolyphony();
     });
 }
 
-void TSModul::SetEnableEventLoops(uint8_t value)
-{
+void TSModul::SetEnableEventLoops(uint8_t value) {
     ForEachInTree(this, [value](TSModul& module) { module.mEventLoops = value; });
 }
 
-float TSModul::SumCpuLoad(bool measure)
-{
+float TSModul::SumCpuLoad(bool measure) {
     const float before = mCpuLoad;
     float load = 0.0f;
     if (mppChild != nullptr && mNumChildren > 0) {
         for (int i = 0; i < mNumChildren; ++i)
-            if (mppChild[i] != nullptr)
-                load += mppChild[i]->SumCpuLoad(measure);
+            if (mppChild[i] != nullptr) load += mppChild[i]->SumCpuLoad(measure);
     }
     // A leaf's share of the processing load is the controller's to measure; until it reports one,
     // every leaf counts 0.
@@ -368,13 +329,11 @@ float TSModul::SumCpuLoad(bool measure)
     return load;
 }
 
-TSModul* TSModul::FindVoiceReductionInstrument(const TSModul* after)
-{
+TSModul* TSModul::FindVoiceReductionInstrument(const TSModul* after) {
     TSModul* found = nullptr;
     bool passed = after == nullptr;
     ForEachInTree(this, [&](TSModul& module) {
-        if (found != nullptr)
-            return;
+        if (found != nullptr) return;
         if (!passed) {
             passed = &module == after;
             return;
@@ -386,27 +345,22 @@ TSModul* TSModul::FindVoiceReductionInstrument(const TSModul* after)
     return found;
 }
 
-bool TSModul::AdaptPortsToMode(int which)
-{
+bool TSModul::AdaptPortsToMode(int which) {
     const ModuleDefinition* definition = GetDefinition();
-    if (definition == nullptr || !definition->AcceptsMode(*this, which))
-        return false;
+    if (definition == nullptr || !definition->AcceptsMode(*this, which)) return false;
     for (int i = 0; i < mNumInPorts; ++i)
-        if (mppInPort[i] != nullptr && mppInPort[i]->mKind == PK_PolyEvent)
-            mppInPort[i]->MarkChanged();
+        if (mppInPort[i] != nullptr && mppInPort[i]->mKind == PK_PolyEvent) mppInPort[i]->MarkChanged();
     MarkOutputTargetsChanged();
     UpdateInPortDefinitions();
     UpdateOutPortDefinitions();
-    if (IAudioProcessing* controller = GetAudioProcessing(mpEnsemble))
-        controller->UpdateProcessing(this);
+    if (IAudioProcessing* controller = GetAudioProcessing(mpEnsemble)) controller->UpdateProcessing(this);
     return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Stored flag word
 
-uint32_t TSModul::ResetStoredFlagWord(uint32_t word, bool inTopStructure)
-{
+uint32_t TSModul::ResetStoredFlagWord(uint32_t word, bool inTopStructure) {
     const uint32_t b0 = (word & 0x20u) | 0x18u;
     const uint32_t b1 = ((word >> 8) & 0x01u) | 0xA0u;
     const uint32_t b2 = (word >> 16) & 0x10u;
@@ -414,8 +368,7 @@ uint32_t TSModul::ResetStoredFlagWord(uint32_t word, bool inTopStructure)
     return b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
 }
 
-void TSModul::SetFlagsFromStoredWord(uint32_t word)
-{
+void TSModul::SetFlagsFromStoredWord(uint32_t word) {
     const uint32_t b0 = word & 0xFFu;
     const uint32_t b1 = (word >> 8) & 0xFFu;
     const uint32_t b2 = (word >> 16) & 0xFFu;
@@ -427,8 +380,7 @@ void TSModul::SetFlagsFromStoredWord(uint32_t word)
     f0 |= ((b1 >> 3) & 3u) << 6;
 
     uint32_t mode = (b1 >> 5) & 3u;
-    if (mode == 3)
-        mode = 1;
+    if (mode == 3) mode = 1;
     uint32_t f1 = mode;
     f1 |= bit(b1, 7) << 2;
     f1 |= (b2 & 3u) << 3;
@@ -448,8 +400,7 @@ void TSModul::SetFlagsFromStoredWord(uint32_t word)
     mFlags2 = static_cast<uint8_t>(f2);
 }
 
-bool TSModul::IsInTopStructure() const
-{
+bool TSModul::IsInTopStructure() const {
     const TSModul* p = mpParent;
     while (p != nullptr && p->mType == MT_Macro)
         p = p->mpParent;
@@ -459,35 +410,30 @@ bool TSModul::IsInTopStructure() const
 // ---------------------------------------------------------------------------------------------
 // Applying queued structure changes
 
-int TSModul::ApplyStructureChanges(TProgressWorker* progress)
-{
+int TSModul::ApplyStructureChanges(TProgressWorker* progress) {
     (void)progress;
-    if (ReleaseUpdateOwner() == 0)
-        return 0;
+    if (ReleaseUpdateOwner() == 0) return 0;
     IAudioProcessing* controller = GetAudioProcessing(mpEnsemble);
-    TSModul* top = mpEnsemble != nullptr && mpEnsemble->mpTopModule != nullptr ? mpEnsemble->mpTopModule : this;
+    TSModul* top =
+        mpEnsemble != nullptr && mpEnsemble->mpTopModule != nullptr ? mpEnsemble->mpTopModule : this;
 
     // The rebuilt voice memories: handed over to the live records, the modules entered anew.
     std::vector<TSModul*> replaced;
     ForEachInTree(top, [&replaced](TSModul& module) {
-        if (module.mpPendingMemory != nullptr)
-            replaced.push_back(&module);
+        if (module.mpPendingMemory != nullptr) replaced.push_back(&module);
     });
     for (TSModul* module : replaced) {
         PendingMemoryRelease* record = module->mpPendingMemory;
         module->mpPendingMemory = nullptr;
-        if (record->IsApplied() || module->mpMem == nullptr)
-            continue;
+        if (record->IsApplied() || module->mpMem == nullptr) continue;
         for (int i = 0; i < module->mNumInPorts; ++i)
-            if (module->mppInPort[i] != nullptr)
-                module->mppInPort[i]->RemoveEventConnection();
+            if (module->mppInPort[i] != nullptr) module->mppInPort[i]->RemoveEventConnection();
         if (IsActiveNow(*module)) {
             // The live record keeps its address, so the module's entry stays where it is; only its
             // routine is chosen anew for the new layout (in place of leaving the lists and entering
             // them again, which would cost a walk of the whole list per module).
             record->ApplyOnce();
-            if (controller != nullptr)
-                controller->UpdateModuleRoutines(*module, true);
+            if (controller != nullptr) controller->UpdateModuleRoutines(*module, true);
         } else if (!module->IsInactivityCandidate()) {
             record->ApplyOnce();
         } else {
@@ -495,8 +441,7 @@ int TSModul::ApplyStructureChanges(TProgressWorker* progress)
         }
         MarkInputsChanged(*module);
         module->MarkOutputTargetsChanged();
-        if (record->IsDone() && IsActiveNow(*module))
-            module->RebuildBuffers(1);
+        if (record->IsDone() && IsActiveNow(*module)) module->RebuildBuffers(1);
         // The ensemble releases the record after the rebuild, when the audio thread no longer
         // reads the old arrays.
     }

@@ -26,38 +26,29 @@ constexpr int kMultiPicture = 33;
 constexpr int kGrainCloud = 225;
 constexpr int kCloudDelay = 344;
 
-bool HasSecondSource(int32_t type)
-{
+bool HasSecondSource(int32_t type) {
     return type == MT_XY || type == kMultiPicture;
 }
 
 // A value source for the module with the ensemble's next number and its type's defaults.
-TSrcVar* MakeSource(TSModul& module)
-{
+TSrcVar* MakeSource(TSModul& module) {
     auto* source = new TSrcVar(&module);
-    if (module.mpEnsemble != nullptr)
-        source->mNumber = module.mpEnsemble->TakeSourceNumber(true);
-    if (module.mType == MT_Button)
-        source->mDefault = 0.0f;
+    if (module.mpEnsemble != nullptr) source->mNumber = module.mpEnsemble->TakeSourceNumber(true);
+    if (module.mType == MT_Button) source->mDefault = 0.0f;
     source->mPendingValue = source->PendingMarker();
     return source;
 }
 
 // Creates what a module of its type needs and does not have: the value sources.
-void CreateSources(TSModul& module)
-{
-    if (module.HasTypeParameters() && module.mpSrcVar == nullptr)
-        module.mpSrcVar = MakeSource(module);
-    if (HasSecondSource(module.mType) && module.mpSrcVar2 == nullptr)
-        module.mpSrcVar2 = MakeSource(module);
+void CreateSources(TSModul& module) {
+    if (module.HasTypeParameters() && module.mpSrcVar == nullptr) module.mpSrcVar = MakeSource(module);
+    if (HasSecondSource(module.mType) && module.mpSrcVar2 == nullptr) module.mpSrcVar2 = MakeSource(module);
 }
 
 } // namespace
 
-TSModul* TSModul::CreateModule(int32_t type)
-{
-    if (mNumChildren >= kMaxChildren || mppChild == nullptr)
-        return nullptr;
+TSModul* TSModul::CreateModule(int32_t type) {
+    if (mNumChildren >= kMaxChildren || mppChild == nullptr) return nullptr;
     auto module = std::make_unique<TSModul>(mpEnsemble, this);
     const bool knob = type == MT_Fader2;
     module->mType = knob ? MT_Fader : type;
@@ -69,26 +60,20 @@ TSModul* TSModul::CreateModule(int32_t type)
         module->ResetGrainCurves();
         module->InitFromTypeData(module->GetModDat());
         // The structure-view and panel-control data of the module are made by the views.
-        if (module->NeedsVoiceMemory())
-            module->AllocVoiceMemory();
+        if (module->NeedsVoiceMemory()) module->AllocVoiceMemory();
     } catch (...) {
         ReleaseDetachedModule(module.release());
         throw;
     }
-    if (knob)
-        module->mName = "Knob";
-    if (module->mpMem != nullptr)
-        module->mpMem->mpInstr = mpInstr;
+    if (knob) module->mName = "Knob";
+    if (module->mpMem != nullptr) module->mpMem->mpInstr = mpInstr;
     return module.release();
 }
 
-TSModul* TSModul::CreateChildFromFile(IFileName& file)
-{
-    if (mNumChildren >= kMaxChildren || mppChild == nullptr)
-        return nullptr;
+TSModul* TSModul::CreateChildFromFile(IFileName& file) {
+    if (mNumChildren >= kMaxChildren || mppChild == nullptr) return nullptr;
     const ModuleTreeIO& io = GetModuleTreeIO();
-    if (io.loadFile == nullptr)
-        return nullptr;
+    if (io.loadFile == nullptr) return nullptr;
     auto* module = new TSModul(mpEnsemble, this);
     bool loaded = false;
     try {
@@ -104,39 +89,31 @@ TSModul* TSModul::CreateChildFromFile(IFileName& file)
     return module;
 }
 
-void TSModul::PrepareChild(TSModul* child)
-{
+void TSModul::PrepareChild(TSModul* child) {
     if (child == nullptr || mNumChildren >= kMaxChildren || mppChild == nullptr) {
         mpPendingChild = nullptr;
         return;
     }
     mpPendingChild = child;
-    if (child->NeedsVoiceMemory() && child->mpMem == nullptr)
-        child->AllocVoiceMemory();
+    if (child->NeedsVoiceMemory() && child->mpMem == nullptr) child->AllocVoiceMemory();
     CreateSources(*child);
-    if (child->mpVoiceAux == nullptr)
-        child->ResetGrainCurves();
+    if (child->mpVoiceAux == nullptr) child->ResetGrainCurves();
     child->RegisterWithInstrument();
-    if (child->mpMem != nullptr)
-        child->mpMem->mpInstr = mpInstr;
+    if (child->mpMem != nullptr) child->mpMem->mpInstr = mpInstr;
 }
 
-TSModul* TSModul::InsertPendingChild()
-{
+TSModul* TSModul::InsertPendingChild() {
     TSModul* child = mpPendingChild;
     mpPendingChild = nullptr;
-    if (child == nullptr || mNumChildren >= kMaxChildren || mppChild == nullptr)
-        return nullptr;
+    if (child == nullptr || mNumChildren >= kMaxChildren || mppChild == nullptr) return nullptr;
     mppChild[mNumChildren] = child;
     const int t = child->mTerminalIndex;
     if (child->mType == MT_In && t >= 0 && t < mNumInPorts && mppInPort[t] != nullptr) {
         child->mName = mppInPort[t]->mName;
-        if (mType == MT_Instrument)
-            child->SetForcedMonoFlag(true);
+        if (mType == MT_Instrument) child->SetForcedMonoFlag(true);
     } else if (child->mType == MT_Out && t >= 0 && t < mNumOutPorts && mppOutPort[t] != nullptr) {
         child->mName = mppOutPort[t]->mName;
-        if (mType == MT_Instrument)
-            child->SetForcedMonoFlag(true);
+        if (mType == MT_Instrument) child->SetForcedMonoFlag(true);
     }
     ++mNumChildren;
     // The instruments of the child's tree refresh their data with the ensemble document.
@@ -149,48 +126,38 @@ TSModul* TSModul::InsertPendingChild()
     return child;
 }
 
-TSModul* TSModul::InsertIntoParent(TSModul* child)
-{
+TSModul* TSModul::InsertIntoParent(TSModul* child) {
     PrepareChild(child);
-    if (child == nullptr || mpPendingChild != child)
-        return nullptr;
+    if (child == nullptr || mpPendingChild != child) return nullptr;
     // The child's views are shown by the structure editor and the panels.
     return InsertPendingChild();
 }
 
-TSModul* TSModul::NewModule(int32_t type, int placement)
-{
+TSModul* TSModul::NewModule(int32_t type, int placement) {
     TSModul* module = CreateModule(type);
-    if (module != nullptr)
-        module->SetupViews(placement);
+    if (module != nullptr) module->SetupViews(placement);
     return module;
 }
 
-void TSModul::ResetGrainCurves()
-{
-    if (mType != kGrainCloud && mType != kCloudDelay)
-        return;
+void TSModul::ResetGrainCurves() {
+    if (mType != kGrainCloud && mType != kCloudDelay) return;
     if (mpVoiceAux == nullptr) {
-        if (mpEnsemble == nullptr)
-            return;
+        if (mpEnsemble == nullptr) return;
         mpVoiceAux = GrainCurve::Create(mpEnsemble->GetModuleHeap());
     }
     mpVoiceAux->Reset();
 }
 
-int32_t TSModul::SetGrowMin(int32_t n)
-{
+int32_t TSModul::SetGrowMin(int32_t n) {
     const auto* definition = dynamic_cast<const GIOPModuleDefinition*>(GetDefinition());
     const int32_t maximum = definition != nullptr ? std::max(definition->MaxBlockCount(*this), 1) : 1;
     mNumPortGroups = std::clamp(n, 1, maximum);
     return mNumPortGroups;
 }
 
-TSModul* TSModul::InsertStructureFile(IFileName& file, int placement)
-{
+TSModul* TSModul::InsertStructureFile(IFileName& file, int placement) {
     TSModul* child = CreateChildFromFile(file);
-    if (child == nullptr)
-        return nullptr;
+    if (child == nullptr) return nullptr;
     child->SetupViews(placement);
     *child->mFileName = &file;
     if (InsertIntoParent(child) == nullptr) {
@@ -199,8 +166,7 @@ TSModul* TSModul::InsertStructureFile(IFileName& file, int placement)
     }
     // The Send and Receive terminals of a macro are adapted to the structure, and the old 2x2
     // switches of the ensemble converted, with the paste operations.
-    if (mpEnsemble == nullptr)
-        return child;
+    if (mpEnsemble == nullptr) return child;
     UndoManager& undo = mpEnsemble->GetUndoManager();
     if (!child->IsVoiceSpreader())
         undo.Execute(std::make_unique<ShowInVisibleViewsCommand>(child, false, true));
@@ -210,8 +176,7 @@ TSModul* TSModul::InsertStructureFile(IFileName& file, int placement)
         TSModul* structure = structures[k];
         for (int i = 0; structure->mppChild != nullptr && i < structure->mNumChildren; ++i) {
             TSModul* inner = structure->mppChild[i];
-            if (inner != nullptr && inner->IsStructure())
-                structures.push_back(inner);
+            if (inner != nullptr && inner->IsStructure()) structures.push_back(inner);
         }
     }
     for (TSModul* structure : structures)

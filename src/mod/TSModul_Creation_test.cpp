@@ -10,8 +10,7 @@ using edittest::EditStructure;
 
 namespace {
 
-TEST(ModuleCreation, ANewModuleIsCompleteButNotYetAChild)
-{
+TEST(ModuleCreation, ANewModuleIsCompleteButNotYetAChild) {
     EditStructure s(3);
     TSModul* top = s.top.get();
     top->mSignalKind = TSModul::kSignalEvent;
@@ -29,16 +28,14 @@ TEST(ModuleCreation, ANewModuleIsCompleteButNotYetAChild)
     EXPECT_EQ(top->mNumChildren, 1);
 }
 
-TEST(ModuleCreation, TypeTwentyOneBecomesAKnob)
-{
+TEST(ModuleCreation, TypeTwentyOneBecomesAKnob) {
     EditStructure s;
     TSModul* knob = s.Create(MT_Fader2);
     EXPECT_EQ(knob->mType, MT_Fader);
     EXPECT_EQ(std::string(knob->mName.GetText()), "Knob");
 }
 
-TEST(ModuleCreation, ValueSourcesAreNumberedInTurn)
-{
+TEST(ModuleCreation, ValueSourcesAreNumberedInTurn) {
     EditStructure s;
     TSModul* fader = s.Create(MT_Fader);
     TSModul* xy = s.Create(MT_XY);
@@ -51,8 +48,7 @@ TEST(ModuleCreation, ValueSourcesAreNumberedInTurn)
     EXPECT_EQ(s.Create(MT_Button)->mpSrcVar->mDefault, 0.0f);
 }
 
-TEST(ModuleCreation, TheGrowMinimumStaysInTheDefinitionsRange)
-{
+TEST(ModuleCreation, TheGrowMinimumStaysInTheDefinitionsRange) {
     EditStructure s;
     TSModul* adder = s.Create(MT_Adder);
     struct Case {
@@ -66,8 +62,7 @@ TEST(ModuleCreation, TheGrowMinimumStaysInTheDefinitionsRange)
     EXPECT_EQ(s.Create(204)->SetGrowMin(3), 1) << "a module that does not grow";
 }
 
-TEST(ModuleCreation, AnInTerminalInAnInstrumentTakesItsPortsNameAndGoesMono)
-{
+TEST(ModuleCreation, AnInTerminalInAnInstrumentTakesItsPortsNameAndGoesMono) {
     EditStructure s(4);
     TSModul* instrument = s.Create(MT_Instrument);
     TInPort* port = instrument->AddInPort();

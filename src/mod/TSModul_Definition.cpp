@@ -9,56 +9,46 @@
 
 namespace {
 
-TStr TextOf(const char* text)
-{
+TStr TextOf(const char* text) {
     return TStr(text != nullptr ? text : "");
 }
 
 } // namespace
 
-const ModuleDefinition* TSModul::GetDefinition() const
-{
+const ModuleDefinition* TSModul::GetDefinition() const {
     return ModuleDefinitionRegistry::Get().GetDefinition(mType);
 }
 
-bool TSModul::HasVariableSignalKind() const
-{
+bool TSModul::HasVariableSignalKind() const {
     const ModuleDefinition* definition = GetDefinition();
     return definition != nullptr && definition->HasVariableSignalKind();
 }
 
-bool TSModul::HasGrowingInputs() const
-{
+bool TSModul::HasGrowingInputs() const {
     const ModuleDefinition* definition = GetDefinition();
     return definition != nullptr && definition->HasGrowingInputs();
 }
 
-bool TSModul::HasGrowingOutputs() const
-{
+bool TSModul::HasGrowingOutputs() const {
     const ModuleDefinition* definition = GetDefinition();
     return definition != nullptr && definition->HasGrowingOutputs();
 }
 
-void TSModul::InitDefinitionDefaults()
-{
-    if (const ModuleDefinition* definition = GetDefinition())
-        definition->InitModuleDefaults(*this);
+void TSModul::InitDefinitionDefaults() {
+    if (const ModuleDefinition* definition = GetDefinition()) definition->InitModuleDefaults(*this);
 }
 
-bool TSModul::EventOutputsChanged() const
-{
+bool TSModul::EventOutputsChanged() const {
     const ModuleDefinition* definition = GetDefinition();
     return definition != nullptr && definition->EventOutputsChanged(*this);
 }
 
-bool TSModul::InputCountChanged() const
-{
+bool TSModul::InputCountChanged() const {
     const ModuleDefinition* definition = GetDefinition();
     return definition != nullptr && definition->InputCountChanged(*this);
 }
 
-bool TSModul::OutputCountChanged() const
-{
+bool TSModul::OutputCountChanged() const {
     const ModuleDefinition* definition = GetDefinition();
     return definition != nullptr && definition->OutputCountChanged(*this);
 }
@@ -66,34 +56,27 @@ bool TSModul::OutputCountChanged() const
 // ---------------------------------------------------------------------------------------------
 // Inputs
 
-const IPDefinition* TInPort::GetDefinition() const
-{
+const IPDefinition* TInPort::GetDefinition() const {
     const ModuleDefinition* definition = mpMod->GetDefinition();
     const int index = GetIndex();
-    if (definition == nullptr || !definition->HasInPortDefinition(index))
-        return nullptr;
+    if (definition == nullptr || !definition->HasInPortDefinition(index)) return nullptr;
     return &definition->GetInPortDefinition(index);
 }
 
-const TInPortData* TInPort::GetPortData() const
-{
-    if (const IPDefinition* definition = GetDefinition())
-        return definition->GetPortRecord();
+const TInPortData* TInPort::GetPortData() const {
+    if (const IPDefinition* definition = GetDefinition()) return definition->GetPortRecord();
     const TModDat* data = mpMod->GetModDat();
     return data != nullptr ? data->inPorts->At(GetIndex()) : nullptr;
 }
 
-bool TInPort::IsVariableKind() const
-{
+bool TInPort::IsVariableKind() const {
     const IPDefinition* definition = GetDefinition();
     return definition != nullptr && definition->IsVariable();
 }
 
-void TInPort::InitFromDefinition(const IPDefinition& definition)
-{
+void TInPort::InitFromDefinition(const IPDefinition& definition) {
     const TInPortData* record = definition.GetPortRecord();
-    if (MakeDefaultLabel() == 0)
-        mName = TextOf(record->name);
+    if (MakeDefaultLabel() == 0) mName = TextOf(record->name);
     mInfo = TextOf(record->info);
     mKind = static_cast<PortKind>(record->kind);
     mSlot = record->slot;
@@ -106,34 +89,27 @@ void TInPort::InitFromDefinition(const IPDefinition& definition)
 // ---------------------------------------------------------------------------------------------
 // Outputs
 
-const OPDefinition* TOutPort::GetDefinition() const
-{
+const OPDefinition* TOutPort::GetDefinition() const {
     const ModuleDefinition* definition = mpMod->GetDefinition();
     const int index = GetIndex();
-    if (definition == nullptr || !definition->HasOutPortDefinition(index))
-        return nullptr;
+    if (definition == nullptr || !definition->HasOutPortDefinition(index)) return nullptr;
     return &definition->GetOutPortDefinition(index);
 }
 
-const TOutPortData* TOutPort::GetPortData() const
-{
-    if (const OPDefinition* definition = GetDefinition())
-        return definition->GetPortRecord();
+const TOutPortData* TOutPort::GetPortData() const {
+    if (const OPDefinition* definition = GetDefinition()) return definition->GetPortRecord();
     const TModDat* data = mpMod->GetModDat();
     return data != nullptr ? data->outPorts->At(GetIndex()) : nullptr;
 }
 
-bool TOutPort::IsVariableKind() const
-{
+bool TOutPort::IsVariableKind() const {
     const OPDefinition* definition = GetDefinition();
     return definition != nullptr && definition->IsVariable();
 }
 
-void TOutPort::InitFromDefinition(const OPDefinition& definition)
-{
+void TOutPort::InitFromDefinition(const OPDefinition& definition) {
     const TOutPortData* record = definition.GetPortRecord();
-    if (MakeDefaultLabel() == 0)
-        mName = TextOf(record->name);
+    if (MakeDefaultLabel() == 0) mName = TextOf(record->name);
     mInfo = TextOf(record->info);
     mKind = static_cast<PortKind>(record->kind);
     mSlot = record->slot;

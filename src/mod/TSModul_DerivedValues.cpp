@@ -21,17 +21,14 @@ constexpr int32_t kViewValue = 2;
 
 // Stores the value in output slot `slot` (voice 0 of a polyphonic memory) and sends it to every
 // voice of every target of list `list`.
-void Send(TModuleMem& mem, int slot, int list, float value)
-{
+void Send(TModuleMem& mem, int slot, int list, float value) {
     mem.SetOutputAndSend(slot, value, list);
 }
 
 // Re-sends what the MIDI modules hold: one voice its value to every voice of every target; several
 // voices the value of each voice to that voice of every target.
-void ResendStoredValues(TModuleMem& mem)
-{
-    if (mem.mNumLists < 1 || mem.mpListLengths == nullptr)
-        return;
+void ResendStoredValues(TModuleMem& mem) {
+    if (mem.mNumLists < 1 || mem.mpListLengths == nullptr) return;
     if (mem.mNumVoices <= 1) {
         const float* stored = mem.OutputValue(0);
         mem.SendToAllVoices(0, stored != nullptr ? *stored : 0.0f);
@@ -40,8 +37,7 @@ void ResendStoredValues(TModuleMem& mem)
     for (int j = 0; j < mem.mpListLengths[0]; ++j) {
         TModuleMem* target = mem.mpppTargets[0][j];
         const EventRoutine routine = mem.mppRoutines[0][j];
-        if (target == nullptr || routine == nullptr)
-            continue;
+        if (target == nullptr || routine == nullptr) continue;
         for (int v = 0; v < target->mNumVoices; ++v) {
             const float* stored = mem.OutputValue(0, v);
             routine(target, v, stored != nullptr ? *stored : 0.0f);
@@ -51,46 +47,53 @@ void ResendStoredValues(TModuleMem& mem)
 
 // The value of a first or second value source, sent from its slot on its list; true when the
 // stored output changed.
-bool SendSourceValue(TModuleMem& mem, const TSrcVar* source, int slot)
-{
-    if (source == nullptr)
-        return false;
+bool SendSourceValue(TModuleMem& mem, const TSrcVar* source, int slot) {
+    if (source == nullptr) return false;
     const float value = source->GetModuleValue();
     const float* before = mem.OutputValue(slot);
-    const bool changed = before != nullptr && std::bit_cast<uint32_t>(*before) != std::bit_cast<uint32_t>(value);
+    const bool changed =
+        before != nullptr && std::bit_cast<uint32_t>(*before) != std::bit_cast<uint32_t>(value);
     Send(mem, slot, slot, value);
     return changed;
 }
 
 } // namespace
 
-void TSModul::UpdateDerivedValues()
-{
+void TSModul::UpdateDerivedValues() {
     TModuleMem* memory = mpMem;
-    if (memory == nullptr)
-        return;
+    if (memory == nullptr) return;
     TModuleMem& mem = *memory;
     TInstr* instrument = mem.mpInstr != nullptr ? mem.mpInstr : mpInstr;
     switch (mType) {
-    case MT_Fader: case MT_Button: case MT_List: case MT_XY: {
+    case MT_Fader:
+    case MT_Button:
+    case MT_List:
+    case MT_XY: {
         // Always sent; the views only redraw when a value changed.
         bool changed = SendSourceValue(mem, mpSrcVar, 0);
-        if (mType == MT_XY)
-            changed = SendSourceValue(mem, mpSrcVar2, 1) || changed;
-        if (changed)
-            UpdatePanelViews(kViewValue);
+        if (mType == MT_XY) changed = SendSourceValue(mem, mpSrcVar2, 1) || changed;
+        if (changed) UpdatePanelViews(kViewValue);
         break;
     }
     case kMultiPicture:
         // "N-1": the pictures of the module's picture, less one; the picture joins with the panels.
         Send(mem, 3, 3, -1.0f);
         break;
-    case 50: case 51: case 52: case 53: case 54: case 55: case 56: case 58: case 59:
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 55:
+    case 56:
+    case 58:
+    case 59:
         ResendStoredValues(mem);
         break;
-    case 57: case 60: case 464:
-        if (mpSrcVar != nullptr)
-            Send(mem, 0, 0, mpSrcVar->GetModuleValue());
+    case 57:
+    case 60:
+    case 464:
+        if (mpSrcVar != nullptr) Send(mem, 0, 0, mpSrcVar->GetModuleValue());
         break;
     case 62: {
         // "G": the gate value while the controller's clock runs.
@@ -101,10 +104,13 @@ void TSModul::UpdateDerivedValues()
     }
     case MT_Constant:
         // The constant itself, bit for bit.
-        if (mpSrcVar != nullptr)
-            Send(mem, 0, 0, mpSrcVar->mRangeMin);
+        if (mpSrcVar != nullptr) Send(mem, 0, 0, mpSrcVar->mRangeMin);
         break;
-    case 221: case 222: case 227: case 440: case 441:
+    case 221:
+    case 222:
+    case 227:
+    case 440:
+    case 441:
         // The sample-memory and tape-deck states are refreshed with the sample-memory routines.
         break;
     case MT_Master: {

@@ -11,7 +11,6 @@
 #include <map>
 #include <vector>
 
-
 namespace {
 
 using edittest::RecordEvent;
@@ -21,8 +20,7 @@ std::vector<Call>& gCalls = edittest::RecordedEvents();
 struct DerivedStructure : edittest::ConsumerStructure {
     // Gives the module `lists` event lists and output values (the info modules' rows do not list
     // their outputs yet) and lets every list feed the consumer through its own routine slot.
-    void FeedAll(TSModul* module, int lists)
-    {
+    void FeedAll(TSModul* module, int lists) {
         TModuleMem* mem = module->mpMem;
         mem->FreeArrays(ensemble.GetModuleHeap());
         mem->FreeLists();
@@ -34,8 +32,7 @@ struct DerivedStructure : edittest::ConsumerStructure {
             ASSERT_TRUE(mem->AddTarget(list, &RecordEvent, consumer->mpMem));
     }
     // The values the consumer received, by voice, in order.
-    std::map<int32_t, std::vector<float>> ByVoice() const
-    {
+    std::map<int32_t, std::vector<float>> ByVoice() const {
         std::map<int32_t, std::vector<float>> values;
         for (const Call& call : gCalls)
             values[call.voice].push_back(call.value);
@@ -43,8 +40,7 @@ struct DerivedStructure : edittest::ConsumerStructure {
     }
 };
 
-TEST(DerivedValues, ConstantsAndFadersSendTheirValuesWhenTheStructureIsSetUp)
-{
+TEST(DerivedValues, ConstantsAndFadersSendTheirValuesWhenTheStructureIsSetUp) {
     DerivedStructure s;
     TSModul* constant = s.Create(MT_Constant);
     TSModul* fader = s.Create(MT_Fader);
@@ -72,8 +68,7 @@ TEST(DerivedValues, ConstantsAndFadersSendTheirValuesWhenTheStructureIsSetUp)
     EXPECT_EQ(gCalls.size(), 4u);
 }
 
-TEST(DerivedValues, VoiceInfoNumbersTheVoices)
-{
+TEST(DerivedValues, VoiceInfoNumbersTheVoices) {
     DerivedStructure s;
     s.top->mpInstr->SetVoiceNumbers(-1, 3, 2); // unison: at most 3, at least 2
     TSModul* info = s.Create(456);
@@ -89,8 +84,7 @@ TEST(DerivedValues, VoiceInfoNumbersTheVoices)
     EXPECT_EQ(*info->mpMem->OutputValue(0, 2), 3.0f);
 }
 
-TEST(DerivedValues, TheSnapshotModuleSendsItsInstrumentsMorphState)
-{
+TEST(DerivedValues, TheSnapshotModuleSendsItsInstrumentsMorphState) {
     DerivedStructure s;
     TInstr& instrument = *s.top->mpInstr;
     instrument.mMorphTime = 2.5f;
@@ -112,8 +106,7 @@ TEST(DerivedValues, TheSnapshotModuleSendsItsInstrumentsMorphState)
     EXPECT_EQ(slot(10), 30.0f);
 }
 
-TEST(DerivedValues, InstrumentSettingsReachTheirModules)
-{
+TEST(DerivedValues, InstrumentSettingsReachTheirModules) {
     DerivedStructure s;
     TInstr& instrument = *s.top->mpInstr;
     instrument.SetReceiveChannel(3);

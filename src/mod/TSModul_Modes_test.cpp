@@ -15,8 +15,7 @@ using proctest::Structure;
 
 namespace {
 
-TEST(ModuleModes, MuteCascadesThroughChildrenAndSendReceivePairs)
-{
+TEST(ModuleModes, MuteCascadesThroughChildrenAndSendReceivePairs) {
     Structure s;
     TSModul* macro = s.Add(MT_Macro);
     TSModul* inner = s.Add(macro, 170);
@@ -41,12 +40,11 @@ TEST(ModuleModes, MuteCascadesThroughChildrenAndSendReceivePairs)
     EXPECT_TRUE(send->mppInPort[0]->IsMuted());
 }
 
-TEST(ModuleModes, ForcedMonoCascadesToSwitchableModules)
-{
+TEST(ModuleModes, ForcedMonoCascadesToSwitchableModules) {
     Structure s(4);
     TSModul* macro = s.Add(MT_Macro);
-    TSModul* osc = s.Add(macro, 170);       // switchable
-    TSModul* send = s.Add(macro, MT_Send);  // not switchable
+    TSModul* osc = s.Add(macro, 170);      // switchable
+    TSModul* send = s.Add(macro, MT_Send); // not switchable
     TSModul* spreader = s.Add(MT_VoiceSpreader);
     macro->ApplyMonoSetting();
     EXPECT_TRUE(macro->IsForcedMono());
@@ -61,8 +59,7 @@ TEST(ModuleModes, ForcedMonoCascadesToSwitchableModules)
     EXPECT_EQ(osc->mpMem->mNumVoices, 4);
 }
 
-TEST(ModuleModes, AlwaysActiveAndSampleLoadSuspension)
-{
+TEST(ModuleModes, AlwaysActiveAndSampleLoadSuspension) {
     Structure s;
     TSModul* osc = s.Add(170);
     osc->SetAlwaysActive(0);
@@ -80,8 +77,7 @@ TEST(ModuleModes, AlwaysActiveAndSampleLoadSuspension)
     EXPECT_EQ(sampler->mBusy, 0);
 }
 
-TEST(ModuleActivity, MutedModulesAndUnboundReceivesActivateNothing)
-{
+TEST(ModuleActivity, MutedModulesAndUnboundReceivesActivateNothing) {
     Structure s;
     TSModul* out = s.Add(MT_AudioOut);
     TSModul* filter = s.Add(300);
@@ -106,8 +102,7 @@ TEST(ModuleActivity, MutedModulesAndUnboundReceivesActivateNothing)
     EXPECT_FALSE(osc2->IsInactive());
 }
 
-TEST(ModuleActivity, StoredFlagWordAndTopStructure)
-{
+TEST(ModuleActivity, StoredFlagWordAndTopStructure) {
     Structure s;
     TSModul* macro = s.Add(MT_Macro);
     TSModul* inMacro = s.Add(macro, 170);
@@ -131,8 +126,7 @@ TEST(ModuleActivity, StoredFlagWordAndTopStructure)
     EXPECT_EQ(m->mFlags2, 0xE0 | 0x01 | 0x02 | 0x04 | 0x08 | 0x10);
 }
 
-TEST(ModuleActivity, VoiceReductionTakesInstrumentsInTurn)
-{
+TEST(ModuleActivity, VoiceReductionTakesInstrumentsInTurn) {
     Structure s;
     TSModul* a = s.Add(MT_Instrument);
     TSModul* b = s.Add(MT_Instrument);
@@ -159,14 +153,12 @@ void Poly(TModuleMem*, std::int32_t, float) {}
 class RoutineDef : public ModuleDefinition {
 public:
     RoutineDef() : ModuleDefinition(MT_Adder) {}
-    EventRoutine GetEventFkt(const TSModul&, int, int eventId) const override
-    {
+    EventRoutine GetEventFkt(const TSModul&, int, int eventId) const override {
         return eventId == 1 ? &DefinitionRoutine : nullptr;
     }
 };
 
-TEST(EventRoutineChoice, DefinitionThenSamplingThenMonoThenPoly)
-{
+TEST(EventRoutineChoice, DefinitionThenSamplingThenMonoThenPoly) {
     const EventRoutineTables tables{
         [](std::int32_t id) -> EventRoutine { return id == 2 ? &MonoSampling : nullptr; },
         [](std::int32_t id) -> EventRoutine { return id == 3 ? &PolySampling : nullptr; },
@@ -178,10 +170,10 @@ TEST(EventRoutineChoice, DefinitionThenSamplingThenMonoThenPoly)
     TSModul* plain = s.Add(170); // no definition
     EXPECT_EQ(GetEventFkt(*plain, 1, 2), &MonoSampling);
     EXPECT_EQ(GetEventFkt(*plain, 1, 4), &Mono);
-    EXPECT_EQ(GetEventFkt(*plain, 1, 5), nullptr);        // one voice never gets a polyphonic routine
-    EXPECT_EQ(GetEventFkt(*plain, 4, 3), &PolySampling);  // the sampling switch first
-    EXPECT_EQ(GetEventFkt(*plain, 4, 4), &Poly);          // polyphonic never asks the mono table
-    EXPECT_EQ(GetEventFkt(*plain, 4, 99), nullptr);       // unknown: takes no events
+    EXPECT_EQ(GetEventFkt(*plain, 1, 5), nullptr);       // one voice never gets a polyphonic routine
+    EXPECT_EQ(GetEventFkt(*plain, 4, 3), &PolySampling); // the sampling switch first
+    EXPECT_EQ(GetEventFkt(*plain, 4, 4), &Poly);         // polyphonic never asks the mono table
+    EXPECT_EQ(GetEventFkt(*plain, 4, 99), nullptr);      // unknown: takes no events
 
     // The stand-ins serve every known id with the empty routine.
     SetEventRoutineTables(StandInEventRoutineTables());
@@ -193,8 +185,7 @@ TEST(EventRoutineChoice, DefinitionThenSamplingThenMonoThenPoly)
     EXPECT_TRUE(IsTableSuspended(0, false, false));
 }
 
-TEST(EventRoutineChoice, ConnectionsRegisterAndFallToZero)
-{
+TEST(EventRoutineChoice, ConnectionsRegisterAndFallToZero) {
     Structure s;
     TSModul* out = s.Add(MT_AudioOut);
     TSModul* adder = s.AddGrowing(MT_Adder, 2);
@@ -226,11 +217,10 @@ TEST(EventRoutineChoice, ConnectionsRegisterAndFallToZero)
 int gVoiceResets = 0;
 int gMonoResets = 0;
 
-TEST(VoiceStates, EveryVoiceOfTheGroupsIsReset)
-{
-    const VoiceStateRoutines previous = SetVoiceStateRoutines(
-        {[](const TSModul&) { return true; }, [](TSModul&, int) { ++gVoiceResets; }, [](TSModul&) { ++gMonoResets; },
-         nullptr, nullptr});
+TEST(VoiceStates, EveryVoiceOfTheGroupsIsReset) {
+    const VoiceStateRoutines previous =
+        SetVoiceStateRoutines({[](const TSModul&) { return true; }, [](TSModul&, int) { ++gVoiceResets; },
+                               [](TSModul&) { ++gMonoResets; }, nullptr, nullptr});
     Structure s(5);
     TSModul* sampler = s.Add(220);
     sampler->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap());

@@ -32,24 +32,20 @@ constexpr int32_t kViewSettings = static_cast<int32_t>(0x80000000u);
 constexpr float kRangeUnset = 0.0f;
 
 // The value to store: the Snap Value keeps any float, every other type its quantised form.
-float Quantised(const TSrcVar& source, float value)
-{
-    if (source.mpModule->mType == kSnapValue)
-        return value;
+float Quantised(const TSrcVar& source, float value) {
+    if (source.mpModule->mType == kSnapValue) return value;
     return source.MidiToValue(source.ValueToMidi(value));
 }
 
 // A panel-control change that snapshots take part in marks the instrument's current snapshot changed.
-void MarkInstrumentChanged(TSModul& module, const TSrcVar& source)
-{
+void MarkInstrumentChanged(TSModul& module, const TSrcVar& source) {
     if (module.IsPanelControlType() && !source.mSnapshotIsolate && module.mpInstr != nullptr)
         module.mpInstr->mChanged = 1;
 }
 
 // Whether a 7-bit position is the one the control stands at (a toggle Button only reacts to
 // the press, 64 and above; a trigger Button to every position).
-bool IsPositionCurrent(const TSModul& module, const TSrcVar& source, int32_t position)
-{
+bool IsPositionCurrent(const TSModul& module, const TSrcVar& source, int32_t position) {
     if (module.mType == MT_Button) {
         switch (module.mButtonMode) {
         case kButtonGate:
@@ -64,25 +60,20 @@ bool IsPositionCurrent(const TSModul& module, const TSrcVar& source, int32_t pos
     return position == source.ValueToMidi(source.mValue);
 }
 
-void RequestProcessingUpdate(TSModul& module)
-{
+void RequestProcessingUpdate(TSModul& module) {
     TEnsemble* ensemble = module.mpEnsemble;
-    if (ensemble == nullptr)
-        return;
+    if (ensemble == nullptr) return;
     if (IAudioProcessing* controller = GetAudioProcessing(ensemble))
         controller->UpdateProcessing(ensemble->mpTopModule != nullptr ? ensemble->mpTopModule : &module);
 }
 
 } // namespace
 
-void SetModuleSourceValue(TModuleMem* mem, float value, uint32_t flags, bool force)
-{
-    if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mpSrcVar == nullptr)
-        return;
+void SetModuleSourceValue(TModuleMem* mem, float value, uint32_t flags, bool force) {
+    if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mpSrcVar == nullptr) return;
     TSModul& module = *mem->mpModule;
     TSrcVar& source = *module.mpSrcVar;
-    if (!force && source.IsSamePosition(value))
-        return;
+    if (!force && source.IsSamePosition(value)) return;
     source.mValue = Quantised(source, value);
     source.UpdateAfterChange(flags);
     switch (module.mType) {
@@ -97,7 +88,12 @@ void SetModuleSourceValue(TModuleMem* mem, float value, uint32_t flags, bool for
         module.MarkOutputTargetsChanged();
         break;
     }
-    case MT_Fader: case MT_Button: case MT_List: case MT_XY: case kMultiPicture: case kController:
+    case MT_Fader:
+    case MT_Button:
+    case MT_List:
+    case MT_XY:
+    case kMultiPicture:
+    case kController:
     case kSelPolyAT:
         mem->SetOutput(0, source.GetModuleValue());
         break;
@@ -106,8 +102,7 @@ void SetModuleSourceValue(TModuleMem* mem, float value, uint32_t flags, bool for
         const int n = module.mNumInPorts;
         for (int i = 0; i < n; ++i) {
             TInPort* input = module.mppInPort[i];
-            if (input == nullptr)
-                continue;
+            if (input == nullptr) continue;
             if (p != -1 && i == n - p)
                 input->Select();
             else
@@ -123,14 +118,11 @@ void SetModuleSourceValue(TModuleMem* mem, float value, uint32_t flags, bool for
     MarkInstrumentChanged(module, source);
 }
 
-void SetModuleSourceValue2(TModuleMem* mem, float value, uint32_t flags)
-{
-    if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mpSrcVar2 == nullptr)
-        return;
+void SetModuleSourceValue2(TModuleMem* mem, float value, uint32_t flags) {
+    if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mpSrcVar2 == nullptr) return;
     TSModul& module = *mem->mpModule;
     TSrcVar& source = *module.mpSrcVar2;
-    if (module.mType != kMultiPicture && source.IsSamePosition(value))
-        return;
+    if (module.mType != kMultiPicture && source.IsSamePosition(value)) return;
     source.mValue = Quantised(source, value);
     source.UpdateAfterChange(flags);
     mem->SetOutput(1, source.GetModuleValue());
@@ -141,24 +133,19 @@ void SetModuleSourceValue2(TModuleMem* mem, float value, uint32_t flags)
 // ---------------------------------------------------------------------------------------------
 // Setting values
 
-int TSModul::SetControlStep(int32_t position, bool rebuild, bool force)
-{
+int TSModul::SetControlStep(int32_t position, bool rebuild, bool force) {
     TSrcVar* source = mpSrcVar;
-    if (mpMem == nullptr || source == nullptr)
-        return 0;
+    if (mpMem == nullptr || source == nullptr) return 0;
     // The ensemble's OSC connection learn is offered the value source with the OSC networking.
-    if (!force && IsPositionCurrent(*this, *source, position))
-        return 0;
+    if (!force && IsPositionCurrent(*this, *source, position)) return 0;
     // The instrument captures its current values first with the snapshot part of the document.
     float value = source->MidiToValue(position);
     if (mType == MT_Button && mButtonMode == kButtonToggle) {
-        if (position != 64)
-            return 0;
+        if (position != 64) return 0;
         value = source->mValue >= 0.5f ? 0.0f : 0.5f;
     }
     SetModuleSourceValue(mpMem, value, kSourceUpdateAll, force);
-    if ((mType == MT_Receive || mType == MT_Switch) && rebuild)
-        RequestProcessingUpdate(*this);
+    if ((mType == MT_Receive || mType == MT_Switch) && rebuild) RequestProcessingUpdate(*this);
     if (mType == MT_Receive && mpEnsemble != nullptr && mpEnsemble->mpTessorn != nullptr)
         mpEnsemble->mpTessorn->RefreshProperties(this);
     // A Snapshot module recalls the snapshot of its new value with the snapshot part.
@@ -166,24 +153,21 @@ int TSModul::SetControlStep(int32_t position, bool rebuild, bool force)
     return 1;
 }
 
-void TSModul::SetControlStep2(int32_t position)
-{
+void TSModul::SetControlStep2(int32_t position) {
     TSrcVar* source = mpSrcVar2;
-    if (mpMem == nullptr || source == nullptr)
-        return;
-    if (mType != kMultiPicture && position == source->ValueToMidi(source->mValue))
-        return;
+    if (mpMem == nullptr || source == nullptr) return;
+    if (mType != kMultiPicture && position == source->ValueToMidi(source->mValue)) return;
     SetModuleSourceValue2(mpMem, source->MidiToValue(position), kSourceUpdateAll);
     UpdatePanelViews(kViewValue);
 }
 
-void TSModul::ResendSourceValues()
-{
+void TSModul::ResendSourceValues() {
     TSrcVar* source = mpSrcVar;
-    if (source == nullptr || mpMem == nullptr)
-        return;
+    if (source == nullptr || mpMem == nullptr) return;
     switch (mType) {
-    case MT_Receive: case MT_List: case MT_Switch:
+    case MT_Receive:
+    case MT_List:
+    case MT_Switch:
         if (source->HasPendingValue() && source->mPendingValue != source->mValue)
             SetModuleSourceValue(mpMem, source->mPendingValue, kSourceUpdateAll, false);
         break;
@@ -212,36 +196,36 @@ void TSModul::ResendSourceValues()
     source->mPendingValue = source->PendingMarker();
 }
 
-void TSModul::ResendSourceValuesInTree()
-{
+void TSModul::ResendSourceValuesInTree() {
     ForEachInTree(this, [](TSModul& module) {
-        if (module.mSelected != 0)
-            module.ResendSourceValues();
+        if (module.mSelected != 0) module.ResendSourceValues();
     });
 }
 
-void TSModul::SetSnapIsolate(bool isolate)
-{
+void TSModul::SetSnapIsolate(bool isolate) {
     switch (mType) {
-    case MT_Receive: case MT_Fader: case MT_Button: case MT_List: case MT_Switch: case MT_XY: case kController:
+    case MT_Receive:
+    case MT_Fader:
+    case MT_Button:
+    case MT_List:
+    case MT_Switch:
+    case MT_XY:
+    case kController:
     case kSelPolyAT:
         break;
     default:
         return;
     }
-    if (mpSrcVar == nullptr)
-        return;
+    if (mpSrcVar == nullptr) return;
     // The instrument's list of snapshot participants follows with the snapshot part.
     mpSrcVar->mSnapshotIsolate = isolate;
 }
 
-bool TSModul::GetSnapIsolate() const
-{
+bool TSModul::GetSnapIsolate() const {
     return mpSrcVar != nullptr && mpSrcVar->mSnapshotIsolate;
 }
 
-void TSModul::SetButtonMode(int32_t mode)
-{
+void TSModul::SetButtonMode(int32_t mode) {
     mButtonMode = mode;
     UpdatePanelViews(kViewSettings);
 }
@@ -251,15 +235,12 @@ void TSModul::SetButtonMode(int32_t mode)
 
 namespace {
 
-bool UsesRangeSetters(int32_t type)
-{
+bool UsesRangeSetters(int32_t type) {
     return type == MT_Fader || type == MT_XY || type == kMultiPicture;
 }
 
-void SetRangeEnd(TSModul& module, TSrcVar* source, float value, bool high)
-{
-    if (source == nullptr)
-        return;
+void SetRangeEnd(TSModul& module, TSrcVar* source, float value, bool high) {
+    if (source == nullptr) return;
     if (UsesRangeSetters(module.mType)) {
         if (high)
             source->SetRangeHigh(value);
@@ -272,27 +253,23 @@ void SetRangeEnd(TSModul& module, TSrcVar* source, float value, bool high)
     }
 }
 
-void Refresh(TSModul& module)
-{
+void Refresh(TSModul& module) {
     module.UpdateDerivedValues();
     module.UpdatePanelViews(kViewSettings);
 }
 
 } // namespace
 
-void TSModul::SetRangeMax(float value)
-{
+void TSModul::SetRangeMax(float value) {
     SetRangeEnd(*this, mpSrcVar, value, true);
     Refresh(*this);
 }
 
-float TSModul::GetRangeMax() const
-{
+float TSModul::GetRangeMax() const {
     return mpSrcVar != nullptr ? mpSrcVar->mRangeMax : kRangeUnset;
 }
 
-void TSModul::SetRangeMin(float value)
-{
+void TSModul::SetRangeMin(float value) {
     SetRangeEnd(*this, mpSrcVar, value, false);
     // A Constant is named after the value it holds.
     if (mType == MT_Constant && mpSrcVar != nullptr) {
@@ -302,161 +279,122 @@ void TSModul::SetRangeMin(float value)
     Refresh(*this);
 }
 
-float TSModul::GetRangeMin() const
-{
+float TSModul::GetRangeMin() const {
     return mpSrcVar != nullptr ? mpSrcVar->mRangeMin : kRangeUnset;
 }
 
-void TSModul::SetRangeMax2(float value)
-{
+void TSModul::SetRangeMax2(float value) {
     SetRangeEnd(*this, mpSrcVar2, value, true);
     Refresh(*this);
 }
 
-float TSModul::GetRangeMax2() const
-{
+float TSModul::GetRangeMax2() const {
     return mpSrcVar2 != nullptr ? mpSrcVar2->mRangeMax : kRangeUnset;
 }
 
-void TSModul::SetRangeMin2(float value)
-{
+void TSModul::SetRangeMin2(float value) {
     SetRangeEnd(*this, mpSrcVar2, value, false);
     Refresh(*this);
 }
 
-float TSModul::GetRangeMin2() const
-{
+float TSModul::GetRangeMin2() const {
     return mpSrcVar2 != nullptr ? mpSrcVar2->mRangeMin : kRangeUnset;
 }
 
-void TSModul::SetMouseResolution(int32_t value)
-{
-    if (mpSrcVar != nullptr)
-        mpSrcVar->mMouseResolution = std::max<int32_t>(value, 1);
+void TSModul::SetMouseResolution(int32_t value) {
+    if (mpSrcVar != nullptr) mpSrcVar->mMouseResolution = std::max<int32_t>(value, 1);
     Refresh(*this);
 }
 
-int32_t TSModul::GetMouseResolution() const
-{
+int32_t TSModul::GetMouseResolution() const {
     return mpSrcVar != nullptr ? mpSrcVar->mMouseResolution : 0;
 }
 
-void TSModul::SetMouseResolution2(int32_t value)
-{
-    if (mpSrcVar2 != nullptr)
-        mpSrcVar2->mMouseResolution = std::max<int32_t>(value, 1);
+void TSModul::SetMouseResolution2(int32_t value) {
+    if (mpSrcVar2 != nullptr) mpSrcVar2->mMouseResolution = std::max<int32_t>(value, 1);
     Refresh(*this);
 }
 
-int32_t TSModul::GetMouseResolution2() const
-{
+int32_t TSModul::GetMouseResolution2() const {
     return mpSrcVar2 != nullptr ? mpSrcVar2->mMouseResolution : 0;
 }
 
-void TSModul::SetNumSteps(int32_t value)
-{
-    if (mpSrcVar != nullptr)
-        mpSrcVar->SetNumSteps(value);
+void TSModul::SetNumSteps(int32_t value) {
+    if (mpSrcVar != nullptr) mpSrcVar->SetNumSteps(value);
     Refresh(*this);
 }
 
-int32_t TSModul::GetNumSteps() const
-{
+int32_t TSModul::GetNumSteps() const {
     return mpSrcVar != nullptr ? mpSrcVar->GetNumSteps() : 0;
 }
 
-void TSModul::SetNumSteps2(int32_t value)
-{
-    if (mpSrcVar2 != nullptr)
-        mpSrcVar2->SetNumSteps(value);
+void TSModul::SetNumSteps2(int32_t value) {
+    if (mpSrcVar2 != nullptr) mpSrcVar2->SetNumSteps(value);
     Refresh(*this);
 }
 
-int32_t TSModul::GetNumSteps2() const
-{
+int32_t TSModul::GetNumSteps2() const {
     return mpSrcVar2 != nullptr ? mpSrcVar2->GetNumSteps() : 0;
 }
 
-void TSModul::SetStepSize(double value)
-{
-    if (mpSrcVar != nullptr)
-        mpSrcVar->SetStepSize(value);
+void TSModul::SetStepSize(double value) {
+    if (mpSrcVar != nullptr) mpSrcVar->SetStepSize(value);
     Refresh(*this);
 }
 
-double TSModul::GetStepSize() const
-{
+double TSModul::GetStepSize() const {
     return mpSrcVar != nullptr ? mpSrcVar->mStepSize : 0.0;
 }
 
-void TSModul::SetStepSize2(double value)
-{
-    if (mpSrcVar2 != nullptr)
-        mpSrcVar2->SetStepSize(value);
+void TSModul::SetStepSize2(double value) {
+    if (mpSrcVar2 != nullptr) mpSrcVar2->SetStepSize(value);
     Refresh(*this);
 }
 
-double TSModul::GetStepSize2() const
-{
+double TSModul::GetStepSize2() const {
     return mpSrcVar2 != nullptr ? mpSrcVar2->mStepSize : 0.0;
 }
 
-void TSModul::SetDefaultValue(float value)
-{
-    if (mpSrcVar != nullptr)
-        mpSrcVar->mDefault = value;
+void TSModul::SetDefaultValue(float value) {
+    if (mpSrcVar != nullptr) mpSrcVar->mDefault = value;
     UpdatePanelViews(kViewSettings);
 }
 
-float TSModul::GetDefaultValue() const
-{
+float TSModul::GetDefaultValue() const {
     return mpSrcVar != nullptr ? mpSrcVar->mDefault : 0.0f;
 }
 
-void TSModul::SetDefaultValue2(float value)
-{
-    if (mpSrcVar2 != nullptr)
-        mpSrcVar2->mDefault = value;
+void TSModul::SetDefaultValue2(float value) {
+    if (mpSrcVar2 != nullptr) mpSrcVar2->mDefault = value;
     UpdatePanelViews(kViewSettings);
 }
 
-float TSModul::GetDefaultValue2() const
-{
+float TSModul::GetDefaultValue2() const {
     return mpSrcVar2 != nullptr ? mpSrcVar2->mDefault : 0.0f;
 }
 
-void TSModul::SetMidiUpperLimit(int32_t value)
-{
-    if (mpSrcVar == nullptr)
-        return;
+void TSModul::SetMidiUpperLimit(int32_t value) {
+    if (mpSrcVar == nullptr) return;
     mMidiUpper = std::clamp<int32_t>(value, 1, 127);
-    if (mMidiLower >= mMidiUpper)
-        mMidiUpper = mMidiLower + 1;
+    if (mMidiLower >= mMidiUpper) mMidiUpper = mMidiLower + 1;
 }
 
-int32_t TSModul::GetMidiUpperLimit() const
-{
+int32_t TSModul::GetMidiUpperLimit() const {
     return mpSrcVar != nullptr ? mMidiUpper : 127;
 }
 
-void TSModul::SetMidiLowerLimit(int32_t value)
-{
-    if (mpSrcVar == nullptr)
-        return;
+void TSModul::SetMidiLowerLimit(int32_t value) {
+    if (mpSrcVar == nullptr) return;
     mMidiLower = std::clamp<int32_t>(value, 0, 126);
-    if (mMidiLower >= mMidiUpper)
-        mMidiUpper = mMidiLower + 1;
+    if (mMidiLower >= mMidiUpper) mMidiUpper = mMidiLower + 1;
 }
 
-int32_t TSModul::GetMidiLowerLimit() const
-{
+int32_t TSModul::GetMidiLowerLimit() const {
     return mpSrcVar != nullptr ? mMidiLower : 0;
 }
 
-void TSModul::SetDefaultEntry(int32_t entry)
-{
-    if (mpSrcVar == nullptr)
-        return;
+void TSModul::SetDefaultEntry(int32_t entry) {
+    if (mpSrcVar == nullptr) return;
     const int32_t count = mpSrcVar->GetNumEntries();
     if (count <= 0) {
         mpSrcVar->mDefault = 0.0f;
@@ -467,68 +405,60 @@ void TSModul::SetDefaultEntry(int32_t entry)
     mpSrcVar->mDefault = static_cast<float>(count - d + 1) / static_cast<float>(count);
 }
 
-int32_t TSModul::GetDefaultEntry() const
-{
-    if (mpSrcVar == nullptr)
-        return 0;
+int32_t TSModul::GetDefaultEntry() const {
+    if (mpSrcVar == nullptr) return 0;
     const int32_t count = mpSrcVar->GetNumEntries();
-    if (count <= 0)
-        return 0;
+    if (count <= 0) return 0;
     const int32_t stored = TruncToInt(mpSrcVar->mDefault * static_cast<float>(count) + 0.5f);
-    if (stored < 0 || stored > count + 1)
-        return 0; // not a stored entry (or not a number)
+    if (stored < 0 || stored > count + 1) return 0; // not a stored entry (or not a number)
     return std::clamp<int32_t>(count - stored + 1, 0, count);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Getters
 
-int32_t TSModul::GetDisplayValue() const
-{
+int32_t TSModul::GetDisplayValue() const {
     return mpSrcVar != nullptr ? mpSrcVar->ValueToMidi(mpSrcVar->mValue) : 0;
 }
 
-int32_t TSModul::GetDisplayValue2() const
-{
+int32_t TSModul::GetDisplayValue2() const {
     return mpSrcVar2 != nullptr ? mpSrcVar2->ValueToMidi(mpSrcVar2->mValue) : 0;
 }
 
-float TSModul::GetModuleValue2() const
-{
+float TSModul::GetModuleValue2() const {
     return mpSrcVar2 != nullptr ? mpSrcVar2->GetModuleValue() : 0.0f;
 }
 
-float TSModul::GetOutputValue() const
-{
+float TSModul::GetOutputValue() const {
     switch (mType) {
-    case MT_Fader: case MT_Button: case MT_List: case MT_XY: case kMultiPicture:
+    case MT_Fader:
+    case MT_Button:
+    case MT_List:
+    case MT_XY:
+    case kMultiPicture:
         return mpSrcVar != nullptr ? mpSrcVar->GetModuleValue() : 0.0f;
-    case kMeter: case kLevel:
+    case kMeter:
+    case kLevel:
         if (mpMem != nullptr)
-            if (const float* level = mpMem->OutputValue(1))
-                return *level;
+            if (const float* level = mpMem->OutputValue(1)) return *level;
         return 0.0f;
     default:
         return 0.0f;
     }
 }
 
-int32_t TSModul::GetAutomationId() const
-{
+int32_t TSModul::GetAutomationId() const {
     return mpSrcVar != nullptr ? mpSrcVar->mAutomationId : -1;
 }
 
-bool TSModul::GetAutomationDisabled() const
-{
+bool TSModul::GetAutomationDisabled() const {
     return mpSrcVar != nullptr && mpSrcVar->mAutomationDisabled;
 }
 
-bool TSModul::GetSoftTakeover() const
-{
+bool TSModul::GetSoftTakeover() const {
     return mpSrcVar != nullptr && mpSrcVar->mSoftTakeover;
 }
 
-bool TSModul::GetRandIsolate() const
-{
+bool TSModul::GetRandIsolate() const {
     return mpSrcVar != nullptr && mpSrcVar->mRandIsolate;
 }

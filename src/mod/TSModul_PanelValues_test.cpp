@@ -21,13 +21,11 @@ std::vector<Call>& gCalls = edittest::RecordedEvents();
 // The consumer structure, with the values it received by voice.
 struct ValueStructure : edittest::ConsumerStructure {
     // The module's list `list` feeds the consumer.
-    void Feed(TSModul* module, int list = 0)
-    {
+    void Feed(TSModul* module, int list = 0) {
         Ready(module);
         ASSERT_TRUE(module->mpMem->AddTarget(list, &RecordEvent, consumer->mpMem));
     }
-    std::vector<float> ValuesByVoice() const
-    {
+    std::vector<float> ValuesByVoice() const {
         std::vector<float> values(4, -1.0f);
         for (const Call& call : gCalls)
             if (call.target == consumer->mpMem && call.voice >= 0 && call.voice < 4)
@@ -36,8 +34,7 @@ struct ValueStructure : edittest::ConsumerStructure {
     }
 };
 
-TEST(PanelValues, AFadersValueReachesEveryVoiceOfItsTargets)
-{
+TEST(PanelValues, AFadersValueReachesEveryVoiceOfItsTargets) {
     ValueStructure s;
     TSModul* fader = s.Create(MT_Fader);
     s.Feed(fader);
@@ -59,8 +56,7 @@ TEST(PanelValues, AFadersValueReachesEveryVoiceOfItsTargets)
     EXPECT_EQ(gCalls.size(), 4u);
 }
 
-TEST(PanelValues, ATogglingButtonReactsOnlyToThePress)
-{
+TEST(PanelValues, ATogglingButtonReactsOnlyToThePress) {
     ValueStructure s;
     TSModul* button = s.Create(MT_Button);
     ASSERT_EQ(button->GetButtonMode(), 3);
@@ -75,8 +71,7 @@ TEST(PanelValues, ATogglingButtonReactsOnlyToThePress)
     }
 }
 
-TEST(PanelValues, ASwitchPassesTheInputOfItsPosition)
-{
+TEST(PanelValues, ASwitchPassesTheInputOfItsPosition) {
     ValueStructure s;
     TSModul* sw = s.Create(MT_Switch);
     while (sw->mNumInPorts < 4) {
@@ -91,8 +86,7 @@ TEST(PanelValues, ASwitchPassesTheInputOfItsPosition)
         EXPECT_EQ(In(sw, i)->IsSelected(), i == 0) << i;
 }
 
-TEST(PanelValues, AReceiveListensToTheSendOfItsPosition)
-{
+TEST(PanelValues, AReceiveListensToTheSendOfItsPosition) {
     ValueStructure s;
     TSModul* first = s.Add(MT_Send);
     TSModul* second = s.Add(MT_Send);
@@ -107,8 +101,7 @@ TEST(PanelValues, AReceiveListensToTheSendOfItsPosition)
     EXPECT_EQ(receive->mSendName, TStr(kNoSendName));
 }
 
-TEST(PanelValues, MidiLimitsStayInOrder)
-{
+TEST(PanelValues, MidiLimitsStayInOrder) {
     ValueStructure s;
     TSModul* fader = s.Create(MT_Fader);
     struct Case {
@@ -119,12 +112,8 @@ TEST(PanelValues, MidiLimitsStayInOrder)
         int32_t wantLower;
         int32_t wantUpper;
     } cases[] = {
-        {0, 100, true, 126, 126, 127},
-        {0, 127, false, 0, 0, 1},
-        {0, 127, false, 200, 0, 127},
-        {10, 127, false, 5, 10, 11},
-        {0, 127, true, -4, 0, 127},
-        {0, 50, true, 300, 126, 127},
+        {0, 100, true, 126, 126, 127}, {0, 127, false, 0, 0, 1},   {0, 127, false, 200, 0, 127},
+        {10, 127, false, 5, 10, 11},   {0, 127, true, -4, 0, 127}, {0, 50, true, 300, 126, 127},
     };
     for (const Case& c : cases) {
         fader->mMidiLower = c.lower;
@@ -140,8 +129,7 @@ TEST(PanelValues, MidiLimitsStayInOrder)
     EXPECT_EQ(noise->GetMidiUpperLimit(), 127) << "without a value source";
 }
 
-TEST(PanelValues, PropertiesOfTheValueSource)
-{
+TEST(PanelValues, PropertiesOfTheValueSource) {
     ValueStructure s;
     TSModul* constant = s.Create(MT_Constant);
     s.Feed(constant);
@@ -174,8 +162,7 @@ TEST(PanelValues, PropertiesOfTheValueSource)
     EXPECT_EQ(sw->GetDefaultEntry(), 3);
 }
 
-TEST(PanelValues, APendingValueIsSentOnce)
-{
+TEST(PanelValues, APendingValueIsSentOnce) {
     ValueStructure s;
     TSModul* fader = s.Create(MT_Fader);
     s.Feed(fader);

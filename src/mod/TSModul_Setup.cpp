@@ -22,41 +22,33 @@ constexpr int kAudioChannels = 16;
 constexpr int kText = 35;
 
 // The position of a Switch's or Receive's value source in its 7-bit form: the stored entry.
-int SourcePosition(const TSrcVar* source)
-{
-    if (source == nullptr)
-        return 0;
+int SourcePosition(const TSrcVar* source) {
+    if (source == nullptr) return 0;
     const int32_t p = TruncToInt(source->mValue + 0.5f);
     return std::clamp(p, 0, 127);
 }
 
-bool InInstrument(const TSModul& module)
-{
+bool InInstrument(const TSModul& module) {
     return module.mpParent != nullptr && module.mpParent->mType == MT_Instrument;
 }
 
 } // namespace
 
-void TSModul::CreateCompanions(const TModDat* data)
-{
-    if (data == nullptr)
-        return;
-    if (data->ctrlKind == kCtrlButton && mButtonMode == 0)
-        mButtonMode = 3; // toggle
+void TSModul::CreateCompanions(const TModDat* data) {
+    if (data == nullptr) return;
+    if (data->ctrlKind == kCtrlButton && mButtonMode == 0) mButtonMode = 3; // toggle
     if (data->ctrlKind == kCtrlSwitch && mpSrcVar != nullptr) {
         // Input i passes its signal when n - i equals the position; position 0 selects none.
         const int p = SourcePosition(mpSrcVar);
         for (int i = 0; i < mNumInPorts; ++i) {
-            if (mppInPort[i] == nullptr)
-                continue;
+            if (mppInPort[i] == nullptr) continue;
             if (mNumInPorts - i == p)
                 mppInPort[i]->Select();
             else
                 mppInPort[i]->Deselect();
         }
     }
-    if (mType == MT_Master)
-        mAlwaysActive = 1;
+    if (mType == MT_Master) mAlwaysActive = 1;
     if (mType == MT_AudioIn) {
         if (IsMuted() && mpEnsemble != nullptr && mpEnsemble->mpTessorn != nullptr) {
             for (int channel = 0; channel < kAudioChannels; ++channel)
@@ -70,38 +62,30 @@ void TSModul::CreateCompanions(const TModDat* data)
     // with the classes of the audio data and sample-memory libraries.
 }
 
-void TSModul::ReapplyTypeData(const TModDat* data)
-{
-    if (data == nullptr || data->recordsPresent == 0)
-        return;
+void TSModul::ReapplyTypeData(const TModDat* data) {
+    if (data == nullptr || data->recordsPresent == 0) return;
     if ((mFlags0 & kF0DefaultName) != 0 || data->nameEditable == 0) {
         mName = data->name;
-        if (mType == MT_Constant && mpSrcVar != nullptr)
-            mName.SetNumber(mpSrcVar->mRangeMin, 4, false);
+        if (mType == MT_Constant && mpSrcVar != nullptr) mName.SetNumber(mpSrcVar->mRangeMin, 4, false);
     }
-    if (((mFlags0 & kF0DefaultInfo) != 0 || data->infoEditable == 0) && mType != kText)
-        mInfo = data->info;
-    if (data->voiceModeSwitchable == 0)
-        SetForcedMonoFlag(data->monoType != 0);
+    if (((mFlags0 & kF0DefaultInfo) != 0 || data->infoEditable == 0) && mType != kText) mInfo = data->info;
+    if (data->voiceModeSwitchable == 0) SetForcedMonoFlag(data->monoType != 0);
 
     if (!IsStructure()) {
         while (mNumInPorts < data->inPorts->count && AddInPort() != nullptr) {
         }
         for (int i = 0; i < mNumInPorts; ++i) {
             TInPort* input = mppInPort[i];
-            if (input == nullptr)
-                continue;
+            if (input == nullptr) continue;
             input->InitFromPortData(input->GetPortData());
             if (mType == MT_Out) {
-                if (InInstrument(*this))
-                    input->SetMonoKind();
+                if (InInstrument(*this)) input->SetMonoKind();
                 if (mpParent != nullptr && mTerminalIndex >= 0 && mTerminalIndex < mpParent->mNumOutPorts &&
                     mpParent->mppOutPort[mTerminalIndex] != nullptr) {
                     TOutPort* outer = mpParent->mppOutPort[mTerminalIndex];
                     outer->InitFromPortData(outer->GetPortData());
                     outer->SetInfo(mInfo);
-                    if (InInstrument(*this))
-                        outer->SetMonoKind();
+                    if (InInstrument(*this)) outer->SetMonoKind();
                 }
             }
             UpdateInPortDefinition(i);
@@ -110,8 +94,7 @@ void TSModul::ReapplyTypeData(const TModDat* data)
         }
         for (int i = 0; i < mNumOutPorts; ++i) {
             TOutPort* output = mppOutPort[i];
-            if (output == nullptr)
-                continue;
+            if (output == nullptr) continue;
             output->InitFromPortData(output->GetPortData());
             if (mType == MT_In && mpParent != nullptr && mTerminalIndex >= 0 &&
                 mTerminalIndex < mpParent->mNumInPorts && mpParent->mppInPort[mTerminalIndex] != nullptr) {
@@ -126,19 +109,17 @@ void TSModul::ReapplyTypeData(const TModDat* data)
             UpdateOutPortDefinition(i);
         }
     }
-    if (mType == MT_Receive && SourcePosition(mpSrcVar) == 0)
-        mSendName = kNoSendName;
+    if (mType == MT_Receive && SourcePosition(mpSrcVar) == 0) mSendName = kNoSendName;
     CreateCompanions(data);
     RegisterWithInstrument();
 }
 
-void TSModul::RegisterWithInstrument()
-{
+void TSModul::RegisterWithInstrument() {
     TInstr* instrument = mpInstr;
-    if (instrument == nullptr)
-        return;
+    if (instrument == nullptr) return;
     const TModDat* data = GetModDat();
-    if (IsPanelValueType() && data != nullptr && data->ctrlKind != kCtrlNone && data->ctrlKind != kCtrlInstrumentPanel)
+    if (IsPanelValueType() && data != nullptr && data->ctrlKind != kCtrlNone &&
+        data->ctrlKind != kCtrlInstrumentPanel)
         instrument->RegisterAutomationControl(this);
     const bool undoRunning = mpEnsemble != nullptr && mpEnsemble->IsUndoRunning() != 0;
     if (undoRunning || instrument->mReading == 1) {
@@ -149,13 +130,10 @@ void TSModul::RegisterWithInstrument()
     }
 }
 
-void TSModul::UnregisterFromInstrument()
-{
+void TSModul::UnregisterFromInstrument() {
     TInstr* instrument = mpInstr;
-    if (instrument == nullptr)
-        return;
-    if (IsPanelValueType())
-        instrument->UnregisterAutomationControl(this);
+    if (instrument == nullptr) return;
+    if (IsPanelValueType()) instrument->UnregisterAutomationControl(this);
     if (mType == MT_Send)
         instrument->UnregisterSend(this);
     else if (mType == MT_Receive)

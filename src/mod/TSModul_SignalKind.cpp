@@ -20,21 +20,18 @@ constexpr int32_t kViewRedraw = 256;
 
 } // namespace
 
-void TSModul::ResetSignalKinds()
-{
+void TSModul::ResetSignalKinds() {
     ForEachInTree(this, [](TSModul& module) { module.mSignalKind = kSignalOpen; });
 }
 
-void TSModul::ResolveSignalKinds()
-{
+void TSModul::ResolveSignalKinds() {
     ResetSignalKinds();
     while (ResolveSignalKindStep()) {
     }
     UpdatePortStatesRecursive();
 }
 
-bool TSModul::ResolveSignalKindStep()
-{
+bool TSModul::ResolveSignalKindStep() {
     bool resolved = false;
     std::vector<TSModul*> stack{this};
     while (!stack.empty()) {
@@ -55,82 +52,63 @@ bool TSModul::ResolveSignalKindStep()
     return resolved;
 }
 
-bool TSModul::TryResolveEvent()
-{
-    if (!HasVariableSignalKind() || !HasEventConsumer())
-        return false;
+bool TSModul::TryResolveEvent() {
+    if (!HasVariableSignalKind() || !HasEventConsumer()) return false;
     mSignalKind = kSignalEvent;
     return true;
 }
 
-bool TSModul::TryResolveAudio()
-{
-    if (!HasVariableSignalKind() || !HasAudioSource())
-        return false;
+bool TSModul::TryResolveAudio() {
+    if (!HasVariableSignalKind() || !HasAudioSource()) return false;
     mSignalKind = kSignalAudio;
     return true;
 }
 
-bool TSModul::HasEventConsumer() const
-{
+bool TSModul::HasEventConsumer() const {
     if (mType == MT_Out) {
         const TSModul* parent = mpParent;
-        if (parent == nullptr || mTerminalIndex < 0 || mTerminalIndex >= parent->mNumOutPorts)
-            return false;
+        if (parent == nullptr || mTerminalIndex < 0 || mTerminalIndex >= parent->mNumOutPorts) return false;
         const TOutPort* output = parent->mppOutPort[mTerminalIndex];
         for (int i = 0; output != nullptr && i < output->mNumConnections; ++i) {
             const TInPort* input = output->mppInPort[i];
-            if (input == nullptr)
-                continue;
+            if (input == nullptr) continue;
             const IPDefinition* port = input->GetDefinition();
             if (port != nullptr && port->IsVariable()) {
-                if (port->FollowsModuleKind())
-                    return input->mpMod->mSignalKind == kSignalEvent;
+                if (port->FollowsModuleKind()) return input->mpMod->mSignalKind == kSignalEvent;
                 return input->mpMod->IsStructure() && input->IsEvent();
             }
-            if (IsEventKind(input->mKind))
-                return true;
+            if (IsEventKind(input->mKind)) return true;
         }
         return false;
     }
     if (mType == MT_Send) {
-        if (mpInstr == nullptr)
-            return false;
+        if (mpInstr == nullptr) return false;
         for (int n = 0;; ++n) {
             const TSModul* receive = mpInstr->FindTerminalByLabel(mName, n);
-            if (receive == nullptr)
-                return false;
-            if (receive != this && receive->HasEventConsumer())
-                return true;
+            if (receive == nullptr) return false;
+            if (receive != this && receive->HasEventConsumer()) return true;
         }
     }
     const ModuleDefinition* definition = GetDefinition();
-    if (definition == nullptr)
-        return false;
+    if (definition == nullptr) return false;
     for (int k = 0; k < mNumOutPorts; ++k) {
-        if (!definition->HasOutPortDefinition(k) || mppOutPort[k] == nullptr)
-            continue;
+        if (!definition->HasOutPortDefinition(k) || mppOutPort[k] == nullptr) continue;
         const OPDefinition& port = definition->GetOutPortDefinition(k);
-        if (port.IsVariable() && port.FollowsModuleKind() && mppOutPort[k]->FeedsEvents())
-            return true;
+        if (port.IsVariable() && port.FollowsModuleKind() && mppOutPort[k]->FeedsEvents()) return true;
     }
     return false;
 }
 
-bool TSModul::HasAudioSource() const
-{
+bool TSModul::HasAudioSource() const {
     if (mType == MT_In) {
         const TSModul* parent = mpParent;
         if (parent == nullptr || mTerminalIndex < 0 || mTerminalIndex >= parent->mNumInPorts ||
             parent->mppInPort[mTerminalIndex] == nullptr)
             return false;
         const TOutPort* source = parent->mppInPort[mTerminalIndex]->mpSource;
-        if (source == nullptr)
-            return false;
-        if (!source->FollowsConnection())
-            return IsAudioKind(source->mKind);
-        if (!source->mpMod->HasVariableSignalKind())
-            return source->mpMod->IsStructure() && source->IsAudio();
+        if (source == nullptr) return false;
+        if (!source->FollowsConnection()) return IsAudioKind(source->mKind);
+        if (!source->mpMod->HasVariableSignalKind()) return source->mpMod->IsStructure() && source->IsAudio();
         return source->mpMod->mSignalKind == kSignalAudio;
     }
     if (mType == MT_Receive) {
@@ -138,11 +116,9 @@ bool TSModul::HasAudioSource() const
         return send != nullptr && send != this && send->HasAudioSource();
     }
     const ModuleDefinition* definition = GetDefinition();
-    if (definition == nullptr)
-        return false;
+    if (definition == nullptr) return false;
     for (int i = 0; i < mNumInPorts; ++i) {
-        if (!definition->HasInPortDefinition(i) || mppInPort[i] == nullptr)
-            continue;
+        if (!definition->HasInPortDefinition(i) || mppInPort[i] == nullptr) continue;
         const IPDefinition& port = definition->GetInPortDefinition(i);
         const TOutPort* source = mppInPort[i]->mpSource;
         if (port.IsVariable() && port.FollowsModuleKind() && source != nullptr && source->IsAudio())
@@ -151,21 +127,17 @@ bool TSModul::HasAudioSource() const
     return false;
 }
 
-bool TSModul::UpdatePortStates()
-{
+bool TSModul::UpdatePortStates() {
     const ModuleDefinition* definition = GetDefinition();
     bool changed = false;
     if (definition != nullptr && definition->HasVariableSignalKind())
         changed = definition->UpdatePortStates(*this, mSignalKind == kSignalAudio);
     for (int i = 0; definition != nullptr && i < mNumInPorts; ++i) {
-        if (!definition->HasInPortDefinition(i) || mppInPort[i] == nullptr)
-            continue;
+        if (!definition->HasInPortDefinition(i) || mppInPort[i] == nullptr) continue;
         const IPDefinition& port = definition->GetInPortDefinition(i);
-        if (!port.IsVariable() || port.FollowsModuleKind())
-            continue;
+        if (!port.IsVariable() || port.FollowsModuleKind()) continue;
         const TOutPort* source = mppInPort[i]->mpSource;
-        if (definition->SetInPortState(*this, source != nullptr && source->IsAudio(), i))
-            changed = true;
+        if (definition->SetInPortState(*this, source != nullptr && source->IsAudio(), i)) changed = true;
     }
     if (changed) {
         UpdateInPortDefinitions();
@@ -175,30 +147,24 @@ bool TSModul::UpdatePortStates()
             mpParent->UpdateStructureView(kViewSignalKind);
     } else {
         UpdateStructureView(kViewRedraw);
-        if (mType == MT_In || mType == MT_Out)
-            UpdatePanelViews(kViewRedraw);
+        if (mType == MT_In || mType == MT_Out) UpdatePanelViews(kViewRedraw);
     }
     return changed;
 }
 
-void TSModul::UpdatePortStatesRecursive()
-{
+void TSModul::UpdatePortStatesRecursive() {
     ForEachInTree(this, [](TSModul& module) { module.UpdatePortStates(); });
 }
 
-void TSModul::UpdateInPortDefinition(int index)
-{
+void TSModul::UpdateInPortDefinition(int index) {
     const ModuleDefinition* definition = GetDefinition();
-    if (definition == nullptr || index < 0 || index >= mNumInPorts || mppInPort[index] == nullptr)
-        return;
+    if (definition == nullptr || index < 0 || index >= mNumInPorts || mppInPort[index] == nullptr) return;
     definition->OnInPortChanged(*this, index);
     TInPort* input = mppInPort[index];
-    if (input->mpEventRoutine == nullptr || !IsEventKind(input->mKind))
-        return;
+    if (input->mpEventRoutine == nullptr || !IsEventKind(input->mKind)) return;
     const int voices = mpMem != nullptr ? mpMem->mNumVoices : 1;
     const EventRoutine now = GetEventFkt(*this, voices, input->mSlot);
-    if (now == input->mpEventRoutine)
-        return;
+    if (now == input->mpEventRoutine) return;
     // The old routine leaves every list; the next connection update registers the new one.
     if (mpMem != nullptr) {
         if (TSModul* top = mpEnsemble != nullptr ? mpEnsemble->mpTopModule : nullptr)
@@ -211,27 +177,21 @@ void TSModul::UpdateInPortDefinition(int index)
     input->MarkChanged();
 }
 
-void TSModul::UpdateInPortDefinitions()
-{
-    if (GetDefinition() == nullptr)
-        return;
+void TSModul::UpdateInPortDefinitions() {
+    if (GetDefinition() == nullptr) return;
     for (int i = 0; i < mNumInPorts; ++i)
         UpdateInPortDefinition(i);
 }
 
-void TSModul::UpdateOutPortDefinition(int index)
-{
+void TSModul::UpdateOutPortDefinition(int index) {
     const ModuleDefinition* definition = GetDefinition();
-    if (definition == nullptr || index < 0 || index >= mNumOutPorts || mppOutPort[index] == nullptr)
-        return;
+    if (definition == nullptr || index < 0 || index >= mNumOutPorts || mppOutPort[index] == nullptr) return;
     definition->OnOutPortChanged(*this, index);
     mppOutPort[index]->MarkTargetsChanged();
 }
 
-void TSModul::UpdateOutPortDefinitions()
-{
-    if (GetDefinition() == nullptr)
-        return;
+void TSModul::UpdateOutPortDefinitions() {
+    if (GetDefinition() == nullptr) return;
     for (int i = 0; i < mNumOutPorts; ++i)
         UpdateOutPortDefinition(i);
 }
@@ -241,11 +201,9 @@ namespace {
 // direction 1): the first `usable` serve the player or recorder deck and stay enabled, the others
 // follow the device's channels.
 template <class Port>
-void UpdateDeviceChannelPorts(const TEnsemble* ensemble, Port** ports, int count, int direction, int usable)
-{
+void UpdateDeviceChannelPorts(const TEnsemble* ensemble, Port** ports, int count, int direction, int usable) {
     for (int i = 0; i < count; ++i) {
-        if (ports[i] == nullptr)
-            continue;
+        if (ports[i] == nullptr) continue;
         if (i < usable || IsDeviceChannelEnabled(ensemble, direction, i))
             ports[i]->ClearDisabled();
         else
@@ -254,10 +212,8 @@ void UpdateDeviceChannelPorts(const TEnsemble* ensemble, Port** ports, int count
 }
 } // namespace
 
-void TSModul::UpdateAudioInPorts()
-{
-    if (mType != MT_AudioIn)
-        return;
+void TSModul::UpdateAudioInPorts() {
+    if (mType != MT_AudioIn) return;
     const IAudioProcessing* controller = GetAudioProcessing(mpEnsemble);
     const int usable = controller != nullptr && controller->IsPlayerPlaying() ? 2 : 0;
     const TModDat* data = GetModDat();
@@ -265,10 +221,8 @@ void TSModul::UpdateAudioInPorts()
     UpdateDeviceChannelPorts(mpEnsemble, mppOutPort, outputs, 0, usable);
 }
 
-void TSModul::UpdateAudioOutPorts()
-{
-    if (mType != MT_AudioOut)
-        return;
+void TSModul::UpdateAudioOutPorts() {
+    if (mType != MT_AudioOut) return;
     const IAudioProcessing* controller = GetAudioProcessing(mpEnsemble);
     const int usable = controller != nullptr && controller->IsRecorderRecording() ? 2 : 0;
     const TModDat* data = GetModDat();
@@ -280,26 +234,20 @@ namespace {
 
 // The terminal takes the structure port's index and name, the port the terminal's info; a terminal
 // of an instrument is monophonic.
-template <class Port>
-void SyncTerminal(TSModul* terminal, Port* port)
-{
-    if (terminal == nullptr || port == nullptr)
-        return;
+template <class Port> void SyncTerminal(TSModul* terminal, Port* port) {
+    if (terminal == nullptr || port == nullptr) return;
     terminal->mTerminalIndex = port->GetIndex();
     terminal->mName = port->mName;
     port->SetInfo(terminal->mInfo);
-    if (port->mpMod->mType == MT_Instrument)
-        terminal->ForceMono();
+    if (port->mpMod->mType == MT_Instrument) terminal->ForceMono();
 }
 
 } // namespace
 
-void TSModul::SyncInTerminal(TSModul* terminal, TInPort* port)
-{
+void TSModul::SyncInTerminal(TSModul* terminal, TInPort* port) {
     SyncTerminal(terminal, port);
 }
 
-void TSModul::SyncOutTerminal(TSModul* terminal, TOutPort* port)
-{
+void TSModul::SyncOutTerminal(TSModul* terminal, TOutPort* port) {
     SyncTerminal(terminal, port);
 }

@@ -25,11 +25,9 @@ namespace {
 constexpr unsigned kMsgTooManyModules = 20040;
 
 // Writes through the document's writer with the ensemble's copy mark set and its paste count at 0.
-void WriteTree(TSModul& module, TInOut& stream, int mode, const std::vector<TSModul*>* list)
-{
+void WriteTree(TSModul& module, TInOut& stream, int mode, const std::vector<TSModul*>* list) {
     const ModuleTreeIO& io = GetModuleTreeIO();
-    if (io.writeTree == nullptr)
-        return;
+    if (io.writeTree == nullptr) return;
     TEnsemble* ensemble = module.mpEnsemble;
     if (ensemble != nullptr) {
         ensemble->SetCopyInProgress(true);
@@ -38,30 +36,26 @@ void WriteTree(TSModul& module, TInOut& stream, int mode, const std::vector<TSMo
     try {
         io.writeTree(module, stream, mode, list);
     } catch (...) {
-        if (ensemble != nullptr)
-            ensemble->SetCopyInProgress(false);
+        if (ensemble != nullptr) ensemble->SetCopyInProgress(false);
         throw;
     }
-    if (ensemble != nullptr)
-        ensemble->SetCopyInProgress(false);
+    if (ensemble != nullptr) ensemble->SetCopyInProgress(false);
 }
 
 // The value of input table entry `k` of the module's memory (voice 0); false when there is none.
-bool ReadInput(const TSModul& module, int k, float& value)
-{
+bool ReadInput(const TSModul& module, int k, float& value) {
     const TModuleMem* mem = module.mpMem;
-    if (mem == nullptr || mem->mppInputs == nullptr || k < 0 || k >= mem->mNumInputs || mem->mppInputs[k] == nullptr)
+    if (mem == nullptr || mem->mppInputs == nullptr || k < 0 || k >= mem->mNumInputs ||
+        mem->mppInputs[k] == nullptr)
         return false;
     value = mem->mppInputs[k][0];
     return true;
 }
 
 // A display control keeps its position (0..1) in its value source; a change is passed on.
-void StorePosition(TSModul& module, float position)
-{
+void StorePosition(TSModul& module, float position) {
     TSrcVar* source = module.mpSrcVar;
-    if (source == nullptr || !(position == position) || source->mValue == position)
-        return;
+    if (source == nullptr || !(position == position) || source->mValue == position) return;
     source->mValue = position;
     source->UpdateAfterChange(2);
     source->UpdateAfterChange(4);
@@ -69,21 +63,17 @@ void StorePosition(TSModul& module, float position)
 
 } // namespace
 
-void TSModul::SetupViews(int placement)
-{
+void TSModul::SetupViews(int placement) {
     // The structure box and the panel views of a new module are placed by the structure editor and
     // the panels at the insert positions of placement 1 to 4.
     (void)placement;
 }
 
-int TSModul::RemoveChild(int index, TSModul* child)
-{
-    if (child == nullptr)
-        return 0;
+int TSModul::RemoveChild(int index, TSModul* child) {
+    if (child == nullptr) return 0;
     if (index < 0 || index >= mNumChildren || mppChild == nullptr || mppChild[index] != child)
         index = IndexOfChild(child);
-    if (index < 0)
-        return 0;
+    if (index < 0) return 0;
     if (!child->IsVoiceSpreader()) {
         RemoveFromVisibleViewsCommand hide(child, false, false);
         hide.OnRecord();
@@ -92,34 +82,27 @@ int TSModul::RemoveChild(int index, TSModul* child)
     return ModulDeleteCommand::doDelete(mpEnsemble, child, false);
 }
 
-void TSModul::DetachChild(TSModul* child)
-{
+void TSModul::DetachChild(TSModul* child) {
     const int index = IndexOfChild(child);
-    if (index < 0)
-        return;
+    if (index < 0) return;
 
     // 1. The wires: inputs from their sources, outputs from each connected input, last first.
     if (child->HasConnections()) {
         for (int i = 0; i < child->mNumInPorts; ++i) {
             TInPort* input = child->mppInPort[i];
-            if (input == nullptr || input->mpSource == nullptr)
-                continue;
+            if (input == nullptr || input->mpSource == nullptr) continue;
             TOutPort* source = input->mpSource;
             input->Disconnect(source);
-            if (input->mpSource == source)
-                input->DetachFrom(source);
+            if (input->mpSource == source) input->DetachFrom(source);
         }
         for (int i = 0; i < child->mNumOutPorts; ++i) {
             TOutPort* output = child->mppOutPort[i];
             while (output != nullptr && output->GetNumConnections() > 0) {
                 const int before = output->GetNumConnections();
                 TInPort* input = output->GetConnection(before - 1);
-                if (input != nullptr)
-                    input->Disconnect(output);
-                if (input != nullptr && input->mpSource == output)
-                    input->DetachFrom(output);
-                if (output->GetNumConnections() == before)
-                    output->RemoveConnection(input);
+                if (input != nullptr) input->Disconnect(output);
+                if (input != nullptr && input->mpSource == output) input->DetachFrom(output);
+                if (output->GetNumConnections() == before) output->RemoveConnection(input);
             }
         }
     }
@@ -155,8 +138,7 @@ void TSModul::DetachChild(TSModul* child)
     // 6. Out of the views and the instrument's lists; nothing of the ensemble keeps the child.
     child->mSelected = 0;
     child->UnregisterFromInstrument();
-    if (mpEnsemble != nullptr)
-        mpEnsemble->ForgetModuleTree(child);
+    if (mpEnsemble != nullptr) mpEnsemble->ForgetModuleTree(child);
 
     // 7. The voice memory leaves every connection list and the processing, and waits in the
     // ensemble's list for the audio thread to let go of it.
@@ -169,8 +151,8 @@ void TSModul::DetachChild(TSModul* child)
             child->mpMem->Unregister(*mpEnsemble);
             child->mpMem->mpModule = nullptr;
         }
-        mpEnsemble->DeferRelease(
-            std::make_unique<PendingHeapRelease>(mpEnsemble->GetModuleHeap(), child->mpMem, child->mpVoiceAux));
+        mpEnsemble->DeferRelease(std::make_unique<PendingHeapRelease>(mpEnsemble->GetModuleHeap(),
+                                                                      child->mpMem, child->mpVoiceAux));
         child->mpMem = nullptr;
         child->mpVoiceAux = nullptr;
     }
@@ -178,8 +160,7 @@ void TSModul::DetachChild(TSModul* child)
     // 8. The child's inputs forget what they resolved to.
     for (int i = 0; i < child->mNumInPorts; ++i) {
         TInPort* input = child->mppInPort[i];
-        if (input == nullptr)
-            continue;
+        if (input == nullptr) continue;
         input->mpResolvedSource = nullptr;
         input->mpResolvedMem = nullptr;
         input->mpPrevResolvedMem = nullptr;
@@ -189,25 +170,20 @@ void TSModul::DetachChild(TSModul* child)
     }
 }
 
-void TSModul::CopySelection(TInOut& stream)
-{
+void TSModul::CopySelection(TInOut& stream) {
     WriteTree(*this, stream, 1, nullptr);
 }
 
-void TSModul::CopyList(TInOut& stream, const std::vector<TSModul*>& list)
-{
+void TSModul::CopyList(TInOut& stream, const std::vector<TSModul*>& list) {
     WriteTree(*this, stream, 3, &list);
 }
 
-void TSModul::CopyWhole(TInOut& stream)
-{
+void TSModul::CopyWhole(TInOut& stream) {
     WriteTree(*this, stream, 2, nullptr);
 }
 
-TSModul* TSModul::NewModuleFromClipboard(MemoryFile& clipboard)
-{
-    if (mppChild == nullptr)
-        return nullptr;
+TSModul* TSModul::NewModuleFromClipboard(MemoryFile& clipboard) {
+    if (mppChild == nullptr) return nullptr;
     if (mNumChildren >= kMaxChildren) {
         TMessageText message(kMsgTooManyModules);
         message.SetArg(1, TStr("%d", kMaxChildren));
@@ -215,8 +191,7 @@ TSModul* TSModul::NewModuleFromClipboard(MemoryFile& clipboard)
         return nullptr;
     }
     const ModuleTreeIO& io = GetModuleTreeIO();
-    if (io.readTree == nullptr)
-        return nullptr;
+    if (io.readTree == nullptr) return nullptr;
     auto module = std::make_unique<TSModul>(mpEnsemble, this);
     clipboard.setPosition(0, QX::GP::kSeekStart);
     try {
@@ -235,8 +210,7 @@ TSModul* TSModul::NewModuleFromClipboard(MemoryFile& clipboard)
     return child;
 }
 
-void TSModul::CreateEnsembleRoot()
-{
+void TSModul::CreateEnsembleRoot() {
     mType = MT_Instrument;
     if (mppChild == nullptr) {
         if (mppInPort == nullptr && mppOutPort == nullptr)
@@ -247,12 +221,10 @@ void TSModul::CreateEnsembleRoot()
     // The structure-view data, the control data and the window properties are made by the views.
     if (mpSrcVar == nullptr) {
         mpSrcVar = new TSrcVar(this);
-        if (mpEnsemble != nullptr)
-            mpSrcVar->mNumber = mpEnsemble->TakeSourceNumber(true);
+        if (mpEnsemble != nullptr) mpSrcVar->mNumber = mpEnsemble->TakeSourceNumber(true);
     }
     if (mpEnsemble != nullptr) {
-        if (mpInstr != nullptr)
-            mpEnsemble->AddPendingInstrument(mpInstr);
+        if (mpInstr != nullptr) mpEnsemble->AddPendingInstrument(mpInstr);
         mpInstr = new TInstr(mpEnsemble, this);
         mpInstr->SetReceiveChannel(1);
         mpInstr->SetSendChannel(1);
@@ -261,33 +233,28 @@ void TSModul::CreateEnsembleRoot()
     mInfo = "Top level instrument, containing all other modules and instruments.";
 }
 
-bool TSModul::ReadLampInput(float& value)
-{
-    if (!ReadInput(*this, 0, value))
-        return false;
+bool TSModul::ReadLampInput(float& value) {
+    if (!ReadInput(*this, 0, value)) return false;
     if (const TSrcVar* source = mpSrcVar) {
         const float low = source->mRangeMin;
         const float high = source->mRangeMax;
         if (high != low)
-            StorePosition(*this, (std::clamp(value, std::min(low, high), std::max(low, high)) - low) / (high - low));
+            StorePosition(*this,
+                          (std::clamp(value, std::min(low, high), std::max(low, high)) - low) / (high - low));
     }
     return true;
 }
 
-bool TSModul::ReadBitmapInput(float& value, float maximum)
-{
-    if (!ReadInput(*this, 0, value))
-        return false;
+bool TSModul::ReadBitmapInput(float& value, float maximum) {
+    if (!ReadInput(*this, 0, value)) return false;
     if (value < 0.0f || !(value == value))
         value = 0.0f;
     else if (value > maximum)
         value = maximum;
-    if (maximum >= 1.0f)
-        StorePosition(*this, value / maximum);
+    if (maximum >= 1.0f) StorePosition(*this, value / maximum);
     return true;
 }
 
-bool TSModul::ReadRgbInputs(float& red, float& green, float& blue)
-{
+bool TSModul::ReadRgbInputs(float& red, float& green, float& blue) {
     return ReadInput(*this, 0, red) && ReadInput(*this, 1, green) && ReadInput(*this, 2, blue);
 }

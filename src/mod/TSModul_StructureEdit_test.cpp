@@ -17,23 +17,19 @@ namespace {
 
 // A reader of the structure clipboard for the tests: the stream holds one int32, the type of the
 // module; a negative type is bad data.
-void ReadTypeFromStream(TSModul& module, TInOut& stream, int, int, int, int, int)
-{
+void ReadTypeFromStream(TSModul& module, TInOut& stream, int, int, int, int, int) {
     int32_t type = 0;
     stream >> type;
-    if (type < 0)
-        throw std::runtime_error("bad module tree");
+    if (type < 0) throw std::runtime_error("bad module tree");
     module.mType = type;
     module.AllocatePortArrays();
     module.InitFromTypeData(module.GetModDat());
-    if (module.NeedsVoiceMemory())
-        module.AllocVoiceMemory();
+    if (module.NeedsVoiceMemory()) module.AllocVoiceMemory();
 }
 
 class ClipboardReader {
 public:
-    ClipboardReader()
-    {
+    ClipboardReader() {
         ModuleTreeIO io;
         io.readTree = &ReadTypeFromStream;
         mBefore = SetModuleTreeIO(io);
@@ -44,14 +40,12 @@ private:
     ModuleTreeIO mBefore;
 };
 
-void FillClipboard(TEnsemble& ensemble, int32_t type)
-{
+void FillClipboard(TEnsemble& ensemble, int32_t type) {
     ensemble.ClearClipboard();
     ensemble.GetClipboardStream() << type;
 }
 
-TEST(StructureEdit, AFullStructureTakesNoFurtherModule)
-{
+TEST(StructureEdit, AFullStructureTakesNoFurtherModule) {
     EditStructure s;
     TSModul* top = s.top.get();
     ClipboardReader reader;
@@ -73,8 +67,7 @@ TEST(StructureEdit, AFullStructureTakesNoFurtherModule)
     EXPECT_EQ(Messages(), std::vector<std::string>{"Too many modules. Maximum per Macro: 128."});
 }
 
-TEST(StructureEdit, BadClipboardDataLeavesNothingBehind)
-{
+TEST(StructureEdit, BadClipboardDataLeavesNothingBehind) {
     EditStructure s;
     ClipboardReader reader;
     FillClipboard(s.ensemble, -1);
@@ -87,8 +80,7 @@ TEST(StructureEdit, BadClipboardDataLeavesNothingBehind)
     SetModuleTreeIO(before);
 }
 
-TEST(StructureEdit, AFullStructureRefusesAnInsertion)
-{
+TEST(StructureEdit, AFullStructureRefusesAnInsertion) {
     EditStructure s;
     TSModul* top = s.top.get();
     TSModul* waiting = top->CreateModule(MT_Constant);
@@ -103,14 +95,14 @@ TEST(StructureEdit, AFullStructureRefusesAnInsertion)
     EXPECT_EQ(top->mNumChildren, TSModul::kMaxChildren);
 }
 
-TEST(StructureEdit, TheEnsembleRootIsAnInstrumentOfItsOwn)
-{
+TEST(StructureEdit, TheEnsembleRootIsAnInstrumentOfItsOwn) {
     TEnsemble ensemble;
     auto root = std::make_unique<TSModul>(&ensemble, nullptr);
     root->CreateEnsembleRoot();
     EXPECT_EQ(root->mType, MT_Instrument);
     EXPECT_EQ(std::string(root->mName.GetText()), "Ensemble");
-    EXPECT_EQ(std::string(root->mInfo.GetText()), "Top level instrument, containing all other modules and instruments.");
+    EXPECT_EQ(std::string(root->mInfo.GetText()),
+              "Top level instrument, containing all other modules and instruments.");
     ASSERT_NE(root->mpInstr, nullptr);
     EXPECT_EQ(root->mpInstr->GetReceiveChannel(), 0); // channel 1, stored from 0
     EXPECT_EQ(root->mpInstr->GetSendChannel(), 0);
@@ -127,8 +119,7 @@ TEST(StructureEdit, TheEnsembleRootIsAnInstrumentOfItsOwn)
     ensemble.ReleasePendingObjects();
 }
 
-TEST(StructureEdit, ADetachedModuleKeepsItsVoiceMemoryAliveUntilTheRelease)
-{
+TEST(StructureEdit, ADetachedModuleKeepsItsVoiceMemoryAliveUntilTheRelease) {
     EditStructure s;
     TSModul* constant = s.Create(MT_Constant);
     TModuleMem* memory = constant->mpMem;
@@ -144,8 +135,7 @@ TEST(StructureEdit, ADetachedModuleKeepsItsVoiceMemoryAliveUntilTheRelease)
     EXPECT_NE(constant->mpMem, nullptr);
 }
 
-TEST(StructureEdit, CopyingGoesThroughTheDocumentsWriterWithTheCopyMark)
-{
+TEST(StructureEdit, CopyingGoesThroughTheDocumentsWriterWithTheCopyMark) {
     EditStructure s;
     static TEnsemble* sEnsemble = nullptr;
     static std::vector<int> sModes;

@@ -15,21 +15,17 @@ constexpr float kNoMarker = -1000000.0f;
 
 VoiceStateRoutines gRoutines{};
 
-bool HasState(const TSModul& module)
-{
+bool HasState(const TSModul& module) {
     return module.mpMem != nullptr && gRoutines.hasState != nullptr && gRoutines.hasState(module);
 }
 
-void UpdateRoutine(TSModul& module)
-{
+void UpdateRoutine(TSModul& module) {
     if (IAudioProcessing* controller = GetAudioProcessing(module.mpEnsemble))
         controller->UpdateModuleRoutines(module, true);
 }
 
 // Resets every voice state with the family's per-voice reset, or the single state once.
-template <class PerVoice, class Mono>
-void ResetStates(TSModul& module, PerVoice perVoice, Mono mono)
-{
+template <class PerVoice, class Mono> void ResetStates(TSModul& module, PerVoice perVoice, Mono mono) {
     const int n = module.CountVoiceStates();
     if (n == 1) {
         mono();
@@ -41,52 +37,49 @@ void ResetStates(TSModul& module, PerVoice perVoice, Mono mono)
 
 } // namespace
 
-VoiceStateRoutines SetVoiceStateRoutines(const VoiceStateRoutines& routines)
-{
+VoiceStateRoutines SetVoiceStateRoutines(const VoiceStateRoutines& routines) {
     const VoiceStateRoutines previous = gRoutines;
     gRoutines = routines;
     return previous;
 }
 
-const VoiceStateRoutines& GetVoiceStateRoutines()
-{
+const VoiceStateRoutines& GetVoiceStateRoutines() {
     return gRoutines;
 }
 
-int TSModul::CountVoiceStates() const
-{
-    if (mpMem == nullptr)
-        return 0;
+int TSModul::CountVoiceStates() const {
+    if (mpMem == nullptr) return 0;
     const int voices = mpMem->mNumVoices;
     return voices > 1 ? mpMem->mNumGroups * kVoiceGroupSize : voices;
 }
 
-void TSModul::UpdateSampleVoiceStates(bool updateRoutine)
-{
+void TSModul::UpdateSampleVoiceStates(bool updateRoutine) {
     mpSampleEntry = nullptr;
     if (HasState(*this)) {
         ResetStates(
-            *this, [this](int v) { if (gRoutines.resetVoice) gRoutines.resetVoice(*this, v); },
-            [this]() { if (gRoutines.resetMono) gRoutines.resetMono(*this); });
-        if (mType == 220 || mType == 222)
-            UpdatePanelViews(kViewSignalKind);
-        if (updateRoutine && mType >= 220 && mType <= 227)
-            UpdateRoutine(*this);
+            *this,
+            [this](int v) {
+                if (gRoutines.resetVoice) gRoutines.resetVoice(*this, v);
+            },
+            [this]() {
+                if (gRoutines.resetMono) gRoutines.resetMono(*this);
+            });
+        if (mType == 220 || mType == 222) UpdatePanelViews(kViewSignalKind);
+        if (updateRoutine && mType >= 220 && mType <= 227) UpdateRoutine(*this);
     }
     UpdatePanelViews(kViewAll);
 }
 
-void TSModul::UpdateDelayVoiceStates(bool updateRoutine)
-{
+void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
     // The delay buffers take the voice count through their own interface once they exist.
-    if (!HasState(*this))
-        return;
+    if (!HasState(*this)) return;
     int form = 0;
     bool routine = true;
     switch (mType) {
     case MT_SingleDelay:
         if (IsAudio()) {
-            const bool eventFed = mNumInPorts > 0 && mppInPort[0] != nullptr && IsEventKind(mppInPort[0]->mKind);
+            const bool eventFed =
+                mNumInPorts > 0 && mppInPort[0] != nullptr && IsEventKind(mppInPort[0]->mKind);
             form = eventFed ? 1 : 2;
         } else {
             form = 3;
@@ -100,8 +93,7 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine)
         break;
     case MT_Scope:
         routine = false;
-        if (gRoutines.resetDelay != nullptr)
-            gRoutines.resetDelay(*this, 0, 0);
+        if (gRoutines.resetDelay != nullptr) gRoutines.resetDelay(*this, 0, 0);
         return;
     default:
         break;
@@ -111,19 +103,16 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine)
         for (int v = 0; v < n; ++v)
             gRoutines.resetDelay(*this, v, form);
     }
-    if (updateRoutine && routine)
-        UpdateRoutine(*this);
+    if (updateRoutine && routine) UpdateRoutine(*this);
 }
 
-void TSModul::UpdateTapeDeckState(bool keepState)
-{
+void TSModul::UpdateTapeDeckState(bool keepState) {
     if ((mType == 440 || mType == 441) && !keepState && HasState(*this) && gRoutines.resetDeck != nullptr)
         gRoutines.resetDeck(*this);
     UpdatePanelViews(kViewAll);
 }
 
-void TSModul::GetPlayMarkers(float& first, float& second) const
-{
+void TSModul::GetPlayMarkers(float& first, float& second) const {
     // The positions belong to the sample-memory states; without one there is no marker.
     first = kNoMarker;
     second = kNoMarker;

@@ -15,8 +15,7 @@ using namespace modtest;
 
 namespace {
 
-TEST(TSModul, NewModuleStartsInactiveWithModeOneAndTheNextNumber)
-{
+TEST(TSModul, NewModuleStartsInactiveWithModeOneAndTheNextNumber) {
     TEnsemble ensemble;
     TSModul first(&ensemble, nullptr);
     TSModul second(&ensemble, &first);
@@ -35,8 +34,7 @@ TEST(TSModul, NewModuleStartsInactiveWithModeOneAndTheNextNumber)
     EXPECT_NE(first.mFileName.Get(), nullptr);
 }
 
-TEST(TSModul, EventLoopProtectionComesFromTheParent)
-{
+TEST(TSModul, EventLoopProtectionComesFromTheParent) {
     TEnsemble ensemble;
     TSModul top(&ensemble, nullptr);
     EXPECT_EQ(top.mEventLoops, 1);
@@ -45,8 +43,7 @@ TEST(TSModul, EventLoopProtectionComesFromTheParent)
     EXPECT_EQ(child.mEventLoops, 0);
 }
 
-TEST(TSModul, ClassSettingsAreReadOnceAndKeptInMemory)
-{
+TEST(TSModul, ClassSettingsAreReadOnceAndKeptInMemory) {
     TEnsemble ensemble;
     TSModul first(&ensemble, nullptr); // the settings have been read by now
     const int backups = TSModul::GetCreateBackups();
@@ -62,31 +59,25 @@ TEST(TSModul, ClassSettingsAreReadOnceAndKeptInMemory)
     SetSettingInt("CreateBackups", backups);
 }
 
-TEST(TSModul, VersionText)
-{
-    const std::pair<int, const char*> cases[] = {{308, "3.0.8"}, {5, "0.0.5"}, {410, "4.1.0"}, {357, "3.5.7"}};
+TEST(TSModul, VersionText) {
+    const std::pair<int, const char*> cases[] = {
+        {308, "3.0.8"}, {5, "0.0.5"}, {410, "4.1.0"}, {357, "3.5.7"}};
     for (const auto& [n, text] : cases) {
         EXPECT_STREQ(VersionText(n).GetText(), text) << n;
     }
 }
 
-TEST(TSModul, TypePredicates)
-{
+TEST(TSModul, TypePredicates) {
     struct Case {
         int type;
         bool structure, panelControl, panelValue, voiceMemory, typeParameters;
     };
     const Case cases[] = {
-        {MT_Macro, true, false, false, false, false},
-        {MT_Instrument, true, false, false, false, true},
-        {MT_In, false, false, false, false, false},
-        {MT_Send, false, false, false, false, true},
-        {MT_Receive, false, true, true, true, true},
-        {21, false, false, true, true, false},
-        {57, false, true, false, true, true},
-        {100, false, false, false, true, true},
-        {110, false, false, false, true, false},
-        {523, false, true, true, true, true},
+        {MT_Macro, true, false, false, false, false}, {MT_Instrument, true, false, false, false, true},
+        {MT_In, false, false, false, false, false},   {MT_Send, false, false, false, false, true},
+        {MT_Receive, false, true, true, true, true},  {21, false, false, true, true, false},
+        {57, false, true, false, true, true},         {100, false, false, false, true, true},
+        {110, false, false, false, true, false},      {523, false, true, true, true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TSModul::IsStructureType(c.type), c.structure) << c.type;
@@ -100,8 +91,7 @@ TEST(TSModul, TypePredicates)
     EXPECT_FALSE(tree.Add(MT_Macro)->IsEnsembleRoot());
 }
 
-TEST(TSModul, TreeQueries)
-{
+TEST(TSModul, TreeQueries) {
     Tree tree;
     TSModul* macro = tree.Add(MT_Macro);
     TSModul* fader = tree.Add(macro, MT_Fader);
@@ -136,8 +126,7 @@ TEST(TSModul, TreeQueries)
     EXPECT_TRUE(names.empty());
 }
 
-TEST(TSModul, SetUpFromTheTypeData)
-{
+TEST(TSModul, SetUpFromTheTypeData) {
     Tree tree;
     TSModul* out = tree.Add(MT_AudioOut);
     EXPECT_STREQ(out->mName.GetText(), "Audio Out");
@@ -163,16 +152,15 @@ TEST(TSModul, SetUpFromTheTypeData)
     EXPECT_EQ(merge->mppChild, nullptr);
 }
 
-TEST(TSModul, TypeDefaultsOfModuleAndValueSource)
-{
+TEST(TSModul, TypeDefaultsOfModuleAndValueSource) {
     Tree tree;
     struct Case {
         int type;
         float min, max;
     };
-    const Case cases[] = {{26, 0.0f, 1000.0f}, {28, -20.0f, 20.0f}, {31, -40.0f, 0.0f}, {50, 0.0f, 127.0f},
-                          {51, -2.0f, 2.0f}, {80, 0.0f, 127.0f}, {208, -1.0f, 1.0f}, {342, 0.0f, 200.0f},
-                          {453, 200.0f, 100.0f}};
+    const Case cases[] = {{26, 0.0f, 1000.0f}, {28, -20.0f, 20.0f}, {31, -40.0f, 0.0f},
+                          {50, 0.0f, 127.0f},  {51, -2.0f, 2.0f},   {80, 0.0f, 127.0f},
+                          {208, -1.0f, 1.0f},  {342, 0.0f, 200.0f}, {453, 200.0f, 100.0f}};
     for (const Case& c : cases) {
         auto module = std::make_unique<TSModul>(&tree.ensemble, tree.top.get());
         module->mType = c.type;
@@ -191,8 +179,7 @@ TEST(TSModul, TypeDefaultsOfModuleAndValueSource)
     EXPECT_EQ(clock->mSyncClockParam2, 6);
 }
 
-TEST(TSModul, ConstantIsNamedAfterTheValueItHolds)
-{
+TEST(TSModul, ConstantIsNamedAfterTheValueItHolds) {
     Tree tree;
     auto constant = std::make_unique<TSModul>(&tree.ensemble, tree.top.get());
     constant->mType = MT_Constant;
@@ -207,8 +194,7 @@ TEST(TSModul, ConstantIsNamedAfterTheValueItHolds)
     EXPECT_STREQ(bare->mName.GetText(), GetModDat(MT_Constant)->name);
 }
 
-TEST(TSModul, ValueSourceAccessorsDoNothingWithoutOne)
-{
+TEST(TSModul, ValueSourceAccessorsDoNothingWithoutOne) {
     Tree tree;
     TSModul* merge = tree.Add(MT_Merge);
     merge->SetNoteNr(60);
@@ -230,8 +216,7 @@ TEST(TSModul, ValueSourceAccessorsDoNothingWithoutOne)
 
 // Every type can be made, given its ports from its type, wired both ways and destroyed; the host
 // build checks for leaks and stale pointers under AddressSanitizer.
-TEST(TSModul, EveryTypeIsMadeWiredAndDestroyed)
-{
+TEST(TSModul, EveryTypeIsMadeWiredAndDestroyed) {
     Tree tree;
     TSModul* macro = tree.Add(MT_Macro);
     TSModul* audioSource = tree.Add(macro, MT_Constant);
@@ -247,7 +232,8 @@ TEST(TSModul, EveryTypeIsMadeWiredAndDestroyed)
         TSModul* module = tree.Add(macro, type);
         ++made;
         ASSERT_EQ(module->mNumInPorts, std::min(data->inPorts->count, module->GetInPortCapacity())) << type;
-        ASSERT_EQ(module->mNumOutPorts, std::min(data->outPorts->count, module->GetOutPortCapacity())) << type;
+        ASSERT_EQ(module->mNumOutPorts, std::min(data->outPorts->count, module->GetOutPortCapacity()))
+            << type;
         for (int i = 0; i < module->mNumInPorts; ++i) {
             TInPort* input = In(module, i);
             EXPECT_EQ(input->GetIndex(), i);
@@ -272,8 +258,7 @@ TEST(TSModul, EveryTypeIsMadeWiredAndDestroyed)
     EXPECT_TRUE(tessorn::testing::recordedMessages().empty());
 }
 
-TEST(TSModul, DestroyingAStructureLeavesNoWireOutside)
-{
+TEST(TSModul, DestroyingAStructureLeavesNoWireOutside) {
     Tree tree;
     TSModul* source = tree.Add(MT_Merge);
     TSModul* sink = tree.Add(MT_Merge);
@@ -292,8 +277,7 @@ TEST(TSModul, DestroyingAStructureLeavesNoWireOutside)
     EXPECT_EQ(In(sink)->mpWire, nullptr);
 }
 
-TEST(TSModul, ReceiveListPositionBeyondTheListIsNoSelection)
-{
+TEST(TSModul, ReceiveListPositionBeyondTheListIsNoSelection) {
     const struct {
         int position, used, index;
     } cases[] = {{0, 3, -1}, {1, 3, 2}, {3, 3, 0}, {4, 3, -1}, {200, 3, -1}, {-1, 3, -1}, {1, 0, -1}};
@@ -302,8 +286,7 @@ TEST(TSModul, ReceiveListPositionBeyondTheListIsNoSelection)
     }
 }
 
-TEST(TSModul, InstrumentsGoToTheDeferredReleaseList)
-{
+TEST(TSModul, InstrumentsGoToTheDeferredReleaseList) {
     Tree tree;
     TSModul* instrument = tree.Add(MT_Instrument);
     TSModul* nested = tree.Add(instrument, MT_Instrument);

@@ -10,14 +10,12 @@
 #include <cmath>
 #include <limits>
 
-void TSrcVar::SetRangeMin(float value)
-{
+void TSrcVar::SetRangeMin(float value) {
     mRangeMin = value;
     mValue = std::max(mValue, mRangeMin);
 }
 
-void TSrcVar::SetRangeMax(float value)
-{
+void TSrcVar::SetRangeMax(float value) {
     mRangeMax = value;
     mValue = std::min(mValue, mRangeMax);
 }
@@ -30,42 +28,34 @@ namespace {
 constexpr float kOneOver127 = 0.007874015718698502f;
 
 // round(x) of the position forms: the truncation of x + 0.5.
-int32_t RoundPosition(float x)
-{
+int32_t RoundPosition(float x) {
     return TruncToInt(x + 0.5f);
 }
 
-int32_t TypeOf(const TSrcVar& source)
-{
+int32_t TypeOf(const TSrcVar& source) {
     return source.mpModule != nullptr ? source.mpModule->mType : 0;
 }
 
-bool IsListType(int32_t type)
-{
+bool IsListType(int32_t type) {
     return type == MT_Receive || type == MT_List || type == MT_Switch;
 }
 
-bool IsFaderType(int32_t type)
-{
+bool IsFaderType(int32_t type) {
     return type == MT_Fader || type == MT_XY || type == 33;
 }
 
-int32_t Positions(const TSrcVar& source)
-{
+int32_t Positions(const TSrcVar& source) {
     return std::max<int32_t>(source.mMouseResolution, 1);
 }
 
 } // namespace
 
-bool TSrcVar::IsSecond() const
-{
+bool TSrcVar::IsSecond() const {
     return mpModule != nullptr && mpModule->mpSrcVar2 == this;
 }
 
-int32_t TSrcVar::GetNumEntries() const
-{
-    if (mpModule == nullptr)
-        return 0;
+int32_t TSrcVar::GetNumEntries() const {
+    if (mpModule == nullptr) return 0;
     switch (mpModule->mType) {
     case MT_Switch:
         return mpModule->mNumInPorts;
@@ -77,25 +67,22 @@ int32_t TSrcVar::GetNumEntries() const
     }
 }
 
-int32_t TSrcVar::GetNumSteps() const
-{
-    if (!(mStepSize > 0.0))
-        return 1;
+int32_t TSrcVar::GetNumSteps() const {
+    if (!(mStepSize > 0.0)) return 1;
     const double range = std::fabs(static_cast<double>(mRangeMin) - static_cast<double>(mRangeMax));
     return std::max<int32_t>(TruncToInt(0.5 + range / mStepSize), 1);
 }
 
-int32_t TSrcVar::ValueToMidi(float value) const
-{
+int32_t TSrcVar::ValueToMidi(float value) const {
     const int32_t type = TypeOf(*this);
-    if (IsListType(type))
-        return RoundPosition(static_cast<float>(GetNumEntries()) * value);
-    if (IsFaderType(type) || type == 30)
-        return RoundPosition(static_cast<float>(Positions(*this)) * value);
+    if (IsListType(type)) return RoundPosition(static_cast<float>(GetNumEntries()) * value);
+    if (IsFaderType(type) || type == 30) return RoundPosition(static_cast<float>(Positions(*this)) * value);
     switch (type) {
     case MT_Button:
         return value >= 0.5f ? 64 : 0;
-    case 57: case 60: case 82:
+    case 57:
+    case 60:
+    case 82:
         return RoundPosition(127.0f * value);
     case MT_Switch2x2:
         return RoundPosition(2.0f * value);
@@ -104,13 +91,11 @@ int32_t TSrcVar::ValueToMidi(float value) const
     }
 }
 
-float TSrcVar::MidiToValue(int32_t position) const
-{
+float TSrcVar::MidiToValue(int32_t position) const {
     const int32_t type = TypeOf(*this);
     if (IsListType(type)) {
         const int32_t n = GetNumEntries();
-        if (n <= 0)
-            return 0.0f;
+        if (n <= 0) return 0.0f;
         return static_cast<float>(std::clamp(position, 0, n)) / static_cast<float>(n);
     }
     if (IsFaderType(type)) {
@@ -125,7 +110,8 @@ float TSrcVar::MidiToValue(int32_t position) const
     switch (type) {
     case MT_Button:
         return std::clamp(position, 0, 127) >= 64 ? 0.5f : 0.0f;
-    case 57: case 60:
+    case 57:
+    case 60:
         return static_cast<float>(std::clamp(position, 0, 127)) * kOneOver127;
     case MT_Switch2x2:
         return static_cast<float>(std::clamp(position, 0, 2)) * 0.5f;
@@ -134,29 +120,26 @@ float TSrcVar::MidiToValue(int32_t position) const
     }
 }
 
-float TSrcVar::ToRangeValue(float value) const
-{
+float TSrcVar::ToRangeValue(float value) const {
     int32_t k = TruncToInt(value * static_cast<float>(GetNumSteps()));
-    if (k == std::numeric_limits<int32_t>::min())
-        k = 0; // not a number
-    if (mRangeMax < mRangeMin)
-        k = -k;
+    if (k == std::numeric_limits<int32_t>::min()) k = 0; // not a number
+    if (mRangeMax < mRangeMin) k = -k;
     return static_cast<float>(static_cast<double>(mRangeMin) + mStepSize * k);
 }
 
-float TSrcVar::GetOutputValue(float value) const
-{
+float TSrcVar::GetOutputValue(float value) const {
     const int32_t type = TypeOf(*this);
-    if (IsFaderType(type))
-        return ToRangeValue(value);
+    if (IsFaderType(type)) return ToRangeValue(value);
     switch (type) {
-    case MT_Receive: case MT_Switch:
+    case MT_Receive:
+    case MT_Switch:
         return static_cast<float>(RoundPosition(static_cast<float>(GetNumEntries()) * value));
     case MT_Switch2x2:
         return static_cast<float>(ValueToMidi(value));
     case MT_Button:
         return value >= 0.5f ? mRangeMax : mRangeMin;
-    case 57: case 60:
+    case 57:
+    case 60:
         return mpModule->mpMem != nullptr ? MapMidiRangeStepped(mpModule->mpMem, value) : 0.0f;
     case 464:
         return value;
@@ -165,12 +148,23 @@ float TSrcVar::GetOutputValue(float value) const
     }
 }
 
-bool TSrcVar::IsSamePosition(float value) const
-{
+bool TSrcVar::IsSamePosition(float value) const {
     const int32_t type = TypeOf(*this);
     switch (type) {
-    case 12: case 20: case 22: case 23: case 24: case 25: case 27: case 30: case 33: case 57: case 60:
-    case 82: case 461: case 523:
+    case 12:
+    case 20:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 27:
+    case 30:
+    case 33:
+    case 57:
+    case 60:
+    case 82:
+    case 461:
+    case 523:
         return ValueToMidi(value) == ValueToMidi(mValue);
     case 464:
         return value == mValue;
@@ -179,18 +173,15 @@ bool TSrcVar::IsSamePosition(float value) const
     }
 }
 
-bool TSrcVar::IsActive() const
-{
+bool TSrcVar::IsActive() const {
     return !(TypeOf(*this) == MT_Button && mpModule->mButtonMode == 1 && mValue < 0.5f);
 }
 
-float TSrcVar::PendingMarker() const
-{
+float TSrcVar::PendingMarker() const {
     return TypeOf(*this) == 464 ? std::numeric_limits<float>::infinity() : -1.0f;
 }
 
-void TSrcVar::SetRangeLow(float value)
-{
+void TSrcVar::SetRangeLow(float value) {
     const int32_t steps = GetNumSteps();
     if (value >= mRangeMax)
         value = std::max(value, mRangeMax + 0.001f);
@@ -204,8 +195,7 @@ void TSrcVar::SetRangeLow(float value)
         mStepSize = range / steps;
 }
 
-void TSrcVar::SetRangeHigh(float value)
-{
+void TSrcVar::SetRangeHigh(float value) {
     const int32_t steps = GetNumSteps();
     if (value >= mRangeMin)
         value = std::max(value, mRangeMin + 0.001f);
@@ -219,43 +209,38 @@ void TSrcVar::SetRangeHigh(float value)
         mStepSize = range / steps;
 }
 
-void TSrcVar::SetStepSize(double value)
-{
+void TSrcVar::SetStepSize(double value) {
     const double range = std::fabs(static_cast<double>(mRangeMin) - static_cast<double>(mRangeMax));
-    if (!(range > 0.0))
-        return; // no range to divide
-    if (!(value > 0.0))
-        value = range / 127.0;
-    if (value > range)
-        value = range;
+    if (!(range > 0.0)) return; // no range to divide
+    if (!(value > 0.0)) value = range / 127.0;
+    if (value > range) value = range;
     mStepSize = range / std::max<int32_t>(TruncToInt(range / value + 0.5), 1);
 }
 
-void TSrcVar::SetNumSteps(int32_t steps)
-{
+void TSrcVar::SetNumSteps(int32_t steps) {
     const double range = std::fabs(static_cast<double>(mRangeMin) - static_cast<double>(mRangeMax));
-    if (!(range > 0.0))
-        return;
+    if (!(range > 0.0)) return;
     mStepSize = range / std::max<int32_t>(steps, 1);
 }
 
-void TSrcVar::UpdateAfterChange(uint32_t flags)
-{
-    if (!IsActive())
-        return;
-    if ((flags & 1u) != 0)
-        SendToTargets();
+void TSrcVar::UpdateAfterChange(uint32_t flags) {
+    if (!IsActive()) return;
+    if ((flags & 1u) != 0) SendToTargets();
     // Bits 1 to 4: connected value sources, OSC, host automation and MIDI out join here with the
     // ensemble document's parts.
 }
 
-void TSrcVar::SendToTargets()
-{
+void TSrcVar::SendToTargets() {
     TModuleMem* mem = mpModule != nullptr ? mpModule->mpMem : nullptr;
-    if (mem == nullptr)
-        return;
+    if (mem == nullptr) return;
     switch (mpModule->mType) {
-    case MT_Fader: case MT_Button: case MT_List: case 57: case 60: case MT_XY: case 33:
+    case MT_Fader:
+    case MT_Button:
+    case MT_List:
+    case 57:
+    case 60:
+    case MT_XY:
+    case 33:
         mem->SendToAllVoices(IsSecond() ? 1 : 0, GetModuleValue());
         break;
     case 464:

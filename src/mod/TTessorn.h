@@ -22,8 +22,7 @@ public:
 
     // Direction 0 an audio input channel, 1 an output channel; free 1 marks it unused (switched
     // off), 0 in use.
-    virtual void CallBridgeDevice(int32_t direction, int32_t channel, int32_t free)
-    {
+    virtual void CallBridgeDevice(int32_t direction, int32_t channel, int32_t free) {
         (void)direction, (void)channel, (void)free;
     }
     // A port got a new name: lists that show port names are refreshed.
@@ -58,8 +57,7 @@ public:
     virtual void ShowModuleInStructure(TSModul* module) { (void)module; }
 
     // A host automation parameter changed (global parameter index, value or -1, flags).
-    virtual void NotifyHostAutomation(int32_t index, int32_t value, int32_t flags)
-    {
+    virtual void NotifyHostAutomation(int32_t index, int32_t value, int32_t flags) {
         (void)index, (void)value, (void)flags;
     }
 
@@ -77,8 +75,7 @@ public:
     // The user's default colours of a new instrument panel, in the order back, indicator, graph
     // line, graph fill, graph background, grid, 2-D minimum, 2-D maximum, 2-D default. False: no
     // defaults set (the scheme keeps its own).
-    virtual bool GetDefaultInstrumentColours(std::array<uint32_t, 9>& colours) const
-    {
+    virtual bool GetDefaultInstrumentColours(std::array<uint32_t, 9>& colours) const {
         (void)colours;
         return false;
     }

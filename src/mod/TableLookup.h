@@ -13,11 +13,9 @@
 
 // x rounded to the nearest integer, ties to even (the processor's default rounding), as a float.
 // NaN and infinities come back unchanged; values of 2^23 and more are already whole.
-inline float RoundHalfEven(float x)
-{
+inline float RoundHalfEven(float x) {
     constexpr float kShift = 12582912.0f; // 1.5 * 2^23: adding it drops the fraction with rounding
-    if (x < 8388608.0f && x > -8388608.0f)
-        return (x + kShift) - kShift;
+    if (x < 8388608.0f && x > -8388608.0f) return (x + kShift) - kShift;
     return x;
 }
 
@@ -27,8 +25,7 @@ std::int32_t SineTableIndex(float p);
 
 // The sine table at position p: the nearest entry plus (p - index) times its slope; the fraction
 // lies between -0.5 and 0.5 and the same slope serves both sides of the entry.
-inline float SineTableAt(float p)
-{
+inline float SineTableAt(float p) {
     const std::int32_t i = SineTableIndex(p);
     const float index = static_cast<float>(i);
     return (p - index) * SineSlopeTable[i] + SineTable[i];

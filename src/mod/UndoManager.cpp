@@ -33,35 +33,29 @@ private:
     std::int32_t& mCount;
 };
 
-bool StartsStep(GroupMark mark)
-{
+bool StartsStep(GroupMark mark) {
     return mark == GroupMark::None || mark == GroupMark::Begin;
 }
 
-void ShowFatalRollback(const BaseCommand& command)
-{
-    MessageOk("Fatal error !!!\n Couldn't rollback command : " + command.GetName() + "\n Please restart Tessorn !");
+void ShowFatalRollback(const BaseCommand& command) {
+    MessageOk("Fatal error !!!\n Couldn't rollback command : " + command.GetName() +
+              "\n Please restart Tessorn !");
 }
 
 } // namespace
 
 UndoManager::UndoManager(IUndoListener* listener, int limit)
-    : mListener(listener), mLimit(std::max(limit, 1))
-{
-}
+    : mListener(listener), mLimit(std::max(limit, 1)) {}
 
-UndoManager::~UndoManager()
-{
+UndoManager::~UndoManager() {
     ClearHistory();
 }
 
-bool UndoManager::Busy() const
-{
+bool UndoManager::Busy() const {
     return mUndoing || mRedoing || mRecordNesting > 0 || mDoNesting > 0;
 }
 
-void UndoManager::Discard(BaseCommand& command)
-{
+void UndoManager::Discard(BaseCommand& command) {
     // A hook that fails must not leave the history half-emptied: the command goes anyway.
     try {
         command.OnDiscard();
@@ -70,31 +64,22 @@ void UndoManager::Discard(BaseCommand& command)
     command.mState = CommandState::Discarded;
 }
 
-void UndoManager::NotifyHistoryChanged()
-{
-    if (mListener != nullptr)
-        mListener->HistoryChanged();
+void UndoManager::NotifyHistoryChanged() {
+    if (mListener != nullptr) mListener->HistoryChanged();
 }
 
-void UndoManager::Refresh()
-{
+void UndoManager::Refresh() {
     // Cleared before the follow-ups run, so that one of them may execute commands of its own.
     const std::uint32_t flags = mUpdateFlags;
     mUpdateFlags = 0;
-    if (mListener == nullptr)
-        return;
-    if (flags & UpdateFlag::Properties)
-        mListener->ReloadProperties();
-    if (flags & UpdateFlag::Processing)
-        mListener->UpdateProcessing();
-    if (flags & UpdateFlag::Snapshots)
-        mListener->RebuildSnapshots();
-    if (flags & UpdateFlag::Browser)
-        mListener->NotifyBrowser();
+    if (mListener == nullptr) return;
+    if (flags & UpdateFlag::Properties) mListener->ReloadProperties();
+    if (flags & UpdateFlag::Processing) mListener->UpdateProcessing();
+    if (flags & UpdateFlag::Snapshots) mListener->RebuildSnapshots();
+    if (flags & UpdateFlag::Browser) mListener->NotifyBrowser();
 }
 
-void UndoManager::ReopenGroup()
-{
+void UndoManager::ReopenGroup() {
     mBeginLost = false;
     mPendingMark = GroupMark::Begin;
     try {
@@ -107,8 +92,7 @@ void UndoManager::ReopenGroup()
     }
 }
 
-UndoManager::CommandList::iterator UndoManager::RecordCommand(std::unique_ptr<BaseCommand> command)
-{
+UndoManager::CommandList::iterator UndoManager::RecordCommand(std::unique_ptr<BaseCommand> command) {
     BaseCommand& cmd = *command;
     const auto fail = [&]() {
         Discard(cmd);
@@ -149,8 +133,7 @@ UndoManager::CommandList::iterator UndoManager::RecordCommand(std::unique_ptr<Ba
     }
     // The step counts from here; the limit is enforced once the edit has succeeded.
     const bool counts = StartsStep(cmd.mGroupMark);
-    if (counts)
-        ++mStepCount;
+    if (counts) ++mStepCount;
 
     try {
         cmd.OnRecord();
@@ -158,20 +141,16 @@ UndoManager::CommandList::iterator UndoManager::RecordCommand(std::unique_ptr<Ba
         cmd.mDepth = mRecordNesting;
         mDone.push_back(std::move(command));
     } catch (const std::exception&) {
-        if (counts)
-            --mStepCount;
+        if (counts) --mStepCount;
         mPendingMark = pendingBefore;
         fail();
     }
-    if (cmd.mGroupMark == GroupMark::None)
-        NotifyHistoryChanged();
+    if (cmd.mGroupMark == GroupMark::None) NotifyHistoryChanged();
     return std::prev(mDone.end());
 }
 
-void UndoManager::Record(std::unique_ptr<BaseCommand> command)
-{
-    if (!command)
-        return;
+void UndoManager::Record(std::unique_ptr<BaseCommand> command) {
+    if (!command) return;
     if (mUndoing || mRedoing) {
         // Nothing is recorded during an undo or redo step.
         Discard(*command);
@@ -181,8 +160,7 @@ void UndoManager::Record(std::unique_ptr<BaseCommand> command)
     TrimToLimit();
 }
 
-void UndoManager::RunUnrecorded(std::unique_ptr<BaseCommand> command)
-{
+void UndoManager::RunUnrecorded(std::unique_ptr<BaseCommand> command) {
     try {
         command->Do();
     } catch (const std::exception&) {
@@ -194,8 +172,7 @@ void UndoManager::RunUnrecorded(std::unique_ptr<BaseCommand> command)
     Discard(*command);
 }
 
-void UndoManager::FailDo(CommandList::iterator at)
-{
+void UndoManager::FailDo(CommandList::iterator at) {
     BaseCommand& cmd = **at;
     MessageOk(cmd.GetDoErrorText());
     try {
@@ -212,17 +189,13 @@ void UndoManager::FailDo(CommandList::iterator at)
     mDone.erase(at);
     Discard(*owned);
     owned.reset();
-    if (StartsStep(mark))
-        --mStepCount;
-    if (mark != GroupMark::None)
-        throw BadDoCmdException();
+    if (StartsStep(mark)) --mStepCount;
+    if (mark != GroupMark::None) throw BadDoCmdException();
     NotifyHistoryChanged();
 }
 
-void UndoManager::Execute(std::unique_ptr<BaseCommand> command)
-{
-    if (!command)
-        return;
+void UndoManager::Execute(std::unique_ptr<BaseCommand> command) {
+    if (!command) return;
     if (mUndoing || mRedoing) {
         RunUnrecorded(std::move(command));
         return;
@@ -250,12 +223,10 @@ void UndoManager::Execute(std::unique_ptr<BaseCommand> command)
     else
         TrimToLimit();
 
-    if (mUpdateFlags != 0 && mPendingMark == GroupMark::None)
-        Refresh();
+    if (mUpdateFlags != 0 && mPendingMark == GroupMark::None) Refresh();
 }
 
-void UndoManager::BeginGroup(const std::string& name)
-{
+void UndoManager::BeginGroup(const std::string& name) {
     ++mGroupDepth;
     if (mGroupDepth != 1 || mUndoing || mRedoing)
         return; // inner groups only count; groups opened while undoing or redoing leave no marks
@@ -271,13 +242,10 @@ void UndoManager::BeginGroup(const std::string& name)
     }
 }
 
-void UndoManager::EndGroup()
-{
-    if (mGroupDepth == 0)
-        return;
+void UndoManager::EndGroup() {
+    if (mGroupDepth == 0) return;
     --mGroupDepth;
-    if (mGroupDepth > 0 || mPendingMark == GroupMark::None)
-        return;
+    if (mGroupDepth > 0 || mPendingMark == GroupMark::None) return;
 
     Refresh(); // the follow-ups of the whole group
     if (mBeginLost) {
@@ -297,16 +265,14 @@ void UndoManager::EndGroup()
     NotifyHistoryChanged();
 }
 
-void UndoManager::RollbackGroup()
-{
+void UndoManager::RollbackGroup() {
     if (mGroupDepth == 0 || mPendingMark != GroupMark::Inside || mBeginLost || mRecordNesting > 0 ||
         mDoNesting > 0)
         return;
     while (!mDone.empty()) {
         BaseCommand& cmd = *mDone.back();
         const GroupMark mark = cmd.mGroupMark;
-        if (mark == GroupMark::None || mark == GroupMark::End)
-            break; // a step from before the group
+        if (mark == GroupMark::None || mark == GroupMark::End) break; // a step from before the group
         if (cmd.mState == CommandState::Done) {
             try {
                 FlagScope undoing(mUndoing);
@@ -330,8 +296,7 @@ void UndoManager::RollbackGroup()
     }
 }
 
-void UndoManager::UndoNewest()
-{
+void UndoManager::UndoNewest() {
     BaseCommand& cmd = *mDone.back();
     cmd.Undo();
     cmd.mState = CommandState::Undone;
@@ -339,8 +304,7 @@ void UndoManager::UndoNewest()
     mUndone.splice(mUndone.end(), mDone, std::prev(mDone.end()));
 }
 
-void UndoManager::RedoBack(bool runDo)
-{
+void UndoManager::RedoBack(bool runDo) {
     BaseCommand& cmd = *mUndone.back();
     if (runDo) {
         cmd.Do();
@@ -350,10 +314,8 @@ void UndoManager::RedoBack(bool runDo)
     mDone.splice(mDone.end(), mUndone, std::prev(mUndone.end()));
 }
 
-void UndoManager::Undo()
-{
-    if (mDone.empty() || Busy() || mGroupDepth > 0)
-        return;
+void UndoManager::Undo() {
+    if (mDone.empty() || Busy() || mGroupDepth > 0) return;
     {
         FlagScope undoing(mUndoing);
         const BaseCommand* current = nullptr;
@@ -370,11 +332,9 @@ void UndoManager::Undo()
                     begun = current->mGroupMark == GroupMark::Begin;
                     UndoNewest();
                 }
-                if (begun)
-                    --mStepCount;
+                if (begun) --mStepCount;
             }
-            if (mDone.empty())
-                mStepCount = 0;
+            if (mDone.empty()) mStepCount = 0;
         } catch (const std::exception&) {
             MessageOk(current->GetUndoErrorText());
             AbandonHistory();
@@ -384,10 +344,8 @@ void UndoManager::Undo()
     NotifyHistoryChanged();
 }
 
-void UndoManager::Redo()
-{
-    if (mUndone.empty() || Busy() || mGroupDepth > 0)
-        return;
+void UndoManager::Redo() {
+    if (mUndone.empty() || Busy() || mGroupDepth > 0) return;
     {
         FlagScope redoing(mRedoing);
         const BaseCommand* current = nullptr;
@@ -413,27 +371,22 @@ void UndoManager::Redo()
     NotifyHistoryChanged();
 }
 
-std::string UndoManager::GetUndoName() const
-{
+std::string UndoManager::GetUndoName() const {
     return mDone.empty() ? std::string() : mDone.back()->GetName();
 }
 
-std::string UndoManager::GetRedoName() const
-{
+std::string UndoManager::GetRedoName() const {
     return mUndone.empty() ? std::string() : mUndone.back()->GetName();
 }
 
-bool UndoManager::DropOldestStep()
-{
-    if (mDone.empty())
-        return false;
+bool UndoManager::DropOldestStep() {
+    if (mDone.empty()) return false;
     auto stepEnd = std::next(mDone.begin());
     if (mDone.front()->mGroupMark != GroupMark::None) {
         while (stepEnd != mDone.end() && !StartsStep((*stepEnd)->mGroupMark))
             ++stepEnd;
     }
-    if (stepEnd == mDone.end())
-        return false; // the oldest step is the newest: never dropped
+    if (stepEnd == mDone.end()) return false; // the oldest step is the newest: never dropped
     bool lastSaved = false;
     while (mDone.begin() != stepEnd) {
         std::unique_ptr<BaseCommand> owned = std::move(mDone.front());
@@ -447,16 +400,13 @@ bool UndoManager::DropOldestStep()
     return true;
 }
 
-void UndoManager::TrimToLimit()
-{
-    if (mPendingMark != GroupMark::None || Busy())
-        return;
+void UndoManager::TrimToLimit() {
+    if (mPendingMark != GroupMark::None || Busy()) return;
     while (mStepCount > mLimit && DropOldestStep()) {
     }
 }
 
-void UndoManager::ClearHistory()
-{
+void UndoManager::ClearHistory() {
     for (auto& done : mDone)
         Discard(*done);
     for (auto& undone : mUndone)
@@ -467,10 +417,8 @@ void UndoManager::ClearHistory()
     mUndone.clear();
 }
 
-void UndoManager::Clear()
-{
-    if (mRecordNesting > 0 || mDoNesting > 0)
-        return; // a command of the history is running
+void UndoManager::Clear() {
+    if (mRecordNesting > 0 || mDoNesting > 0) return; // a command of the history is running
     const bool saved = IsAtSavedState();
     ClearHistory();
     mSavedAtEmpty = saved;
@@ -478,43 +426,35 @@ void UndoManager::Clear()
         mBeginLost = true; // the open group's begin command is gone with the rest
 }
 
-void UndoManager::AbandonHistory()
-{
+void UndoManager::AbandonHistory() {
     ClearHistory();
     mSavedAtEmpty = false; // the document matches no state of the history, saved or not
 }
 
-void UndoManager::SetLimit(int limit)
-{
+void UndoManager::SetLimit(int limit) {
     mLimit = std::max(limit, 1);
     Clear();
 }
 
-void UndoManager::MarkSaved()
-{
+void UndoManager::MarkSaved() {
     for (auto& done : mDone)
         done->mSavedMark = false;
     for (auto& undone : mUndone)
         undone->mSavedMark = false;
-    if (!mDone.empty())
-        mDone.back()->mSavedMark = true;
+    if (!mDone.empty()) mDone.back()->mSavedMark = true;
     mSavedAtEmpty = mDone.empty();
 }
 
-bool UndoManager::IsAtSavedState() const
-{
+bool UndoManager::IsAtSavedState() const {
     return mDone.empty() ? mSavedAtEmpty : mDone.back()->mSavedMark;
 }
 
 UndoGroup::UndoGroup(UndoManager& manager, const std::string& name)
-    : mManager(manager), mExceptions(std::uncaught_exceptions())
-{
+    : mManager(manager), mExceptions(std::uncaught_exceptions()) {
     mManager.BeginGroup(name);
 }
 
-UndoGroup::~UndoGroup()
-{
-    if (std::uncaught_exceptions() > mExceptions)
-        mManager.RollbackGroup();
+UndoGroup::~UndoGroup() {
+    if (std::uncaught_exceptions() > mExceptions) mManager.RollbackGroup();
     mManager.EndGroup();
 }

@@ -29,8 +29,7 @@ struct Journal {
 
     void Log(const std::string& event) { events.push_back(event); }
     // Events whose text ends with one of the suffixes, in order.
-    std::vector<std::string> Only(const std::vector<std::string>& suffixes) const
-    {
+    std::vector<std::string> Only(const std::vector<std::string>& suffixes) const {
         std::vector<std::string> out;
         for (const auto& e : events)
             for (const auto& s : suffixes)
@@ -38,8 +37,7 @@ struct Journal {
                     out.push_back(e);
         return out;
     }
-    int Index(const std::string& event) const
-    {
+    int Index(const std::string& event) const {
         auto it = std::find(events.begin(), events.end(), event);
         return it == events.end() ? -1 : static_cast<int>(it - events.begin());
     }
@@ -48,40 +46,31 @@ struct Journal {
 // A command that logs its life and can be told to fail or to run further work in each hook.
 class TestCmd : public BaseCommand {
 public:
-    TestCmd(Journal& journal, const std::string& name, std::uint32_t flags) : mJournal(journal)
-    {
+    TestCmd(Journal& journal, const std::string& name, std::uint32_t flags) : mJournal(journal) {
         SetName(name);
         AddUpdateFlags(flags);
         mJournal.created.push_back(name);
     }
-    ~TestCmd() override
-    {
+    ~TestCmd() override {
         mJournal.Log(GetName() + ".~");
         mJournal.ends.push_back(GetName() + ".~");
         ++mJournal.deletes[GetName()];
     }
-    void Do() override
-    {
+    void Do() override {
         mJournal.Log(GetName() + ".Do");
         ++mJournal.dos[GetName()];
-        if (onDo)
-            onDo();
+        if (onDo) onDo();
     }
-    void Undo() override
-    {
+    void Undo() override {
         mJournal.Log(GetName() + ".Undo");
         ++mJournal.undos[GetName()];
-        if (onUndo)
-            onUndo();
+        if (onUndo) onUndo();
     }
-    void OnRecord() override
-    {
+    void OnRecord() override {
         mJournal.Log(GetName() + ".OnRecord");
-        if (onRecord)
-            onRecord();
+        if (onRecord) onRecord();
     }
-    void OnDiscard() override
-    {
+    void OnDiscard() override {
         mJournal.Log(GetName() + ".OnDiscard");
         mJournal.ends.push_back(GetName() + ".OnDiscard");
         ++mJournal.discards[GetName()];
@@ -111,8 +100,7 @@ struct Failure {
     std::function<void()> raise;
 };
 
-const std::vector<Failure>& Failures()
-{
+const std::vector<Failure>& Failures() {
     struct Custom : std::exception {};
     static const std::vector<Failure> failures = {
         {"bad_alloc", [] { throw std::bad_alloc(); }},
@@ -126,8 +114,7 @@ const std::vector<Failure>& Failures()
     return failures;
 }
 
-std::vector<std::string> MessageTexts()
-{
+std::vector<std::string> MessageTexts() {
     std::vector<std::string> texts;
     for (const auto& m : recordedMessages()) {
         EXPECT_EQ(m.buttons, QX::GP::kButtonsOk);
@@ -142,8 +129,7 @@ protected:
 
     // Every command handed to the manager gets OnDiscard exactly once and is then deleted once,
     // whatever path it took (a name made n times is discarded and deleted n times).
-    void TearDown() override
-    {
+    void TearDown() override {
         undo.reset();
         std::map<std::string, int> made;
         for (const auto& name : journal.created)
@@ -164,13 +150,11 @@ protected:
         }
     }
 
-    std::unique_ptr<TestCmd> Make(const std::string& name, std::uint32_t flags = 0)
-    {
+    std::unique_ptr<TestCmd> Make(const std::string& name, std::uint32_t flags = 0) {
         return std::make_unique<TestCmd>(journal, name, flags);
     }
     void Run(const std::string& name, std::uint32_t flags = 0) { undo->Execute(Make(name, flags)); }
-    std::function<void()> Runs(const std::string& name)
-    {
+    std::function<void()> Runs(const std::string& name) {
         return [this, name] { Run(name); };
     }
     std::vector<std::string> DoUndo() const { return journal.Only({".Do", ".Undo"}); }
@@ -180,8 +164,7 @@ protected:
     std::unique_ptr<UndoManager> undo;
 };
 
-TEST_F(UndoManagerTest, PlainCommandIsRecordedDoneUndoneAndRedone)
-{
+TEST_F(UndoManagerTest, PlainCommandIsRecordedDoneUndoneAndRedone) {
     auto cmd = Make("a", UpdateFlag::Processing);
     TestCmd* a = cmd.get();
     undo->Execute(std::move(cmd));
@@ -213,8 +196,7 @@ TEST_F(UndoManagerTest, PlainCommandIsRecordedDoneUndoneAndRedone)
     EXPECT_TRUE(recordedMessages().empty());
 }
 
-TEST_F(UndoManagerTest, RecordingAnyCommandEndsRedo)
-{
+TEST_F(UndoManagerTest, RecordingAnyCommandEndsRedo) {
     Run("a");
     Run("b");
     undo->Undo();
@@ -227,8 +209,7 @@ TEST_F(UndoManagerTest, RecordingAnyCommandEndsRedo)
     undo->EndGroup();
 }
 
-TEST_F(UndoManagerTest, UpdateFlagsAreOredAndRefreshedInFixedOrder)
-{
+TEST_F(UndoManagerTest, UpdateFlagsAreOredAndRefreshedInFixedOrder) {
     // A plain command: its own bits in the order 1, 2, 4, 8.
     Run("p", UpdateFlag::Browser | UpdateFlag::Snapshots | UpdateFlag::Processing);
     EXPECT_EQ(journal.Only({"refresh.1", "refresh.2", "refresh.4", "refresh.8"}),
@@ -254,8 +235,7 @@ TEST_F(UndoManagerTest, UpdateFlagsAreOredAndRefreshedInFixedOrder)
               (std::vector<std::string>{"refresh.1", "refresh.4", "refresh.8"}));
 }
 
-TEST_F(UndoManagerTest, GroupsNestAndCountOneStep)
-{
+TEST_F(UndoManagerTest, GroupsNestAndCountOneStep) {
     Run("x");
     undo->BeginGroup("outer");
     Run("a");
@@ -290,8 +270,7 @@ TEST_F(UndoManagerTest, GroupsNestAndCountOneStep)
     EXPECT_EQ(undo->GetStepCount(), 2);
 }
 
-TEST_F(UndoManagerTest, RedoSkipsCommandsRecordedByAnotherCommandsRecordHook)
-{
+TEST_F(UndoManagerTest, RedoSkipsCommandsRecordedByAnotherCommandsRecordHook) {
     undo->BeginGroup("g");
     auto a = Make("a");
     TestCmd* pa = a.get();
@@ -312,13 +291,11 @@ TEST_F(UndoManagerTest, RedoSkipsCommandsRecordedByAnotherCommandsRecordHook)
     EXPECT_EQ(undo->GetUndoName(), "g");
 }
 
-TEST_F(UndoManagerTest, CommandsRunDuringUndoOrRedoAreDiscardedAndNeverRecorded)
-{
+TEST_F(UndoManagerTest, CommandsRunDuringUndoOrRedoAreDiscardedAndNeverRecorded) {
     auto a = Make("a");
     a->onUndo = Runs("u");
     a->onDo = [this] {
-        if (undo->IsRedoing())
-            Run("r");
+        if (undo->IsRedoing()) Run("r");
     };
     undo->Execute(std::move(a));
     undo->Undo();
@@ -334,8 +311,7 @@ TEST_F(UndoManagerTest, CommandsRunDuringUndoOrRedoAreDiscardedAndNeverRecorded)
     EXPECT_EQ(undo->GetStepCount(), 1);
 }
 
-TEST_F(UndoManagerTest, FailedCommandRollsBackItsGroup)
-{
+TEST_F(UndoManagerTest, FailedCommandRollsBackItsGroup) {
     Run("x");
     undo->BeginGroup("g");
     bool thrown = false;
@@ -368,8 +344,7 @@ TEST_F(UndoManagerTest, FailedCommandRollsBackItsGroup)
     EXPECT_EQ(undo->GetStepCount(), 0);
 }
 
-TEST_F(UndoManagerTest, GroupGoesOnAfterRollback)
-{
+TEST_F(UndoManagerTest, GroupGoesOnAfterRollback) {
     undo->BeginGroup("g");
     Run("a");
     undo->RollbackGroup();
@@ -386,8 +361,7 @@ TEST_F(UndoManagerTest, GroupGoesOnAfterRollback)
     EXPECT_EQ(journal.undos["a"], 1); // once, by the rollback
 }
 
-TEST_F(UndoManagerTest, RollbackWithoutOpenGroupChangesNothing)
-{
+TEST_F(UndoManagerTest, RollbackWithoutOpenGroupChangesNothing) {
     undo->BeginGroup("g");
     Run("a");
     undo->EndGroup();
@@ -396,8 +370,7 @@ TEST_F(UndoManagerTest, RollbackWithoutOpenGroupChangesNothing)
     EXPECT_EQ(journal.undos["a"], 0);
 }
 
-TEST_F(UndoManagerTest, AnyStdExceptionInDoLeavesNoGroupOpen)
-{
+TEST_F(UndoManagerTest, AnyStdExceptionInDoLeavesNoGroupOpen) {
     for (const auto& failure : Failures()) {
         SCOPED_TRACE(failure.what);
         const int steps = undo->GetStepCount();
@@ -439,8 +412,7 @@ TEST_F(UndoManagerTest, AnyStdExceptionInDoLeavesNoGroupOpen)
     EXPECT_EQ(journal.undos["c"], static_cast<int>(Failures().size()));
 }
 
-TEST_F(UndoManagerTest, FailedPlainCommandLeavesHistoryAsBefore)
-{
+TEST_F(UndoManagerTest, FailedPlainCommandLeavesHistoryAsBefore) {
     Run("a");
     Run("b");
     undo->Undo(); // b waits for redo
@@ -454,8 +426,7 @@ TEST_F(UndoManagerTest, FailedPlainCommandLeavesHistoryAsBefore)
     EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Could not do : c"}));
 }
 
-TEST_F(UndoManagerTest, FailedRecordHookDiscardsTheCommand)
-{
+TEST_F(UndoManagerTest, FailedRecordHookDiscardsTheCommand) {
     Run("a");
     auto b = Make("b");
     b->onRecord = [] { throw std::bad_alloc(); };
@@ -480,22 +451,21 @@ TEST_F(UndoManagerTest, FailedRecordHookDiscardsTheCommand)
     EXPECT_EQ(undo->GetUndoName(), "g");
 }
 
-TEST_F(UndoManagerTest, FailureTexts)
-{
+TEST_F(UndoManagerTest, FailureTexts) {
     // Do fails and so does the Undo that reverts it.
     auto a = Make("Move Module");
     a->onDo = [] { throw std::bad_alloc(); };
     a->onUndo = [] { throw std::bad_alloc(); };
     undo->Execute(std::move(a));
-    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
-                                  "Could not do : Move Module",
-                                  "Fatal error !!!\n Couldn't rollback command : Move Module\n Please restart Tessorn !",
-                              }));
+    EXPECT_EQ(MessageTexts(),
+              (std::vector<std::string>{
+                  "Could not do : Move Module",
+                  "Fatal error !!!\n Couldn't rollback command : Move Module\n Please restart Tessorn !",
+              }));
     EXPECT_FALSE(undo->CanUndo());
 }
 
-TEST_F(UndoManagerTest, FailedUndoOrRedoStepClearsTheHistory)
-{
+TEST_F(UndoManagerTest, FailedUndoOrRedoStepClearsTheHistory) {
     struct Case {
         bool failInRedo;
         const char* text;
@@ -511,15 +481,13 @@ TEST_F(UndoManagerTest, FailedUndoOrRedoStepClearsTheHistory)
         auto b = Make("b");
         if (c.failInRedo)
             b->onDo = [this] {
-                if (undo->IsRedoing())
-                    throw std::runtime_error("x");
+                if (undo->IsRedoing()) throw std::runtime_error("x");
             };
         else
             b->onUndo = [] { throw std::runtime_error("x"); };
         undo->Execute(std::move(b));
         undo->EndGroup();
-        if (c.failInRedo)
-            undo->Undo();
+        if (c.failInRedo) undo->Undo();
         journal.events.clear();
         c.failInRedo ? undo->Redo() : undo->Undo();
         EXPECT_EQ(MessageTexts(), (std::vector<std::string>{c.text}));
@@ -536,8 +504,7 @@ TEST_F(UndoManagerTest, FailedUndoOrRedoStepClearsTheHistory)
     }
 }
 
-TEST_F(UndoManagerTest, StepLimitDropsOldestOnlyAfterDoSucceeded)
-{
+TEST_F(UndoManagerTest, StepLimitDropsOldestOnlyAfterDoSucceeded) {
     undo->SetLimit(2);
     Run("a");
     undo->BeginGroup("g");
@@ -578,8 +545,7 @@ TEST_F(UndoManagerTest, StepLimitDropsOldestOnlyAfterDoSucceeded)
     EXPECT_EQ(DoUndo().back(), "b.Undo");
 }
 
-TEST_F(UndoManagerTest, LimitOfOneKeepsOneStep)
-{
+TEST_F(UndoManagerTest, LimitOfOneKeepsOneStep) {
     undo->SetLimit(0); // counts as 1
     EXPECT_EQ(undo->GetLimit(), 1);
     Run("a");
@@ -596,8 +562,7 @@ TEST_F(UndoManagerTest, LimitOfOneKeepsOneStep)
     EXPECT_EQ(undo->GetRedoName(), "g");
 }
 
-TEST_F(UndoManagerTest, SetLimitAndClearDiscardEverything)
-{
+TEST_F(UndoManagerTest, SetLimitAndClearDiscardEverything) {
     Run("a");
     Run("b");
     undo->Undo();
@@ -622,8 +587,7 @@ TEST_F(UndoManagerTest, SetLimitAndClearDiscardEverything)
     EXPECT_EQ(journal.undos["c"], 0);
 }
 
-TEST_F(UndoManagerTest, SavedState)
-{
+TEST_F(UndoManagerTest, SavedState) {
     EXPECT_TRUE(undo->IsAtSavedState());
     Run("a");
     undo->MarkSaved();
@@ -648,8 +612,7 @@ TEST_F(UndoManagerTest, SavedState)
     EXPECT_TRUE(undo->IsAtSavedState());
 }
 
-TEST_F(UndoManagerTest, SavedStepDroppedAtTheLimit)
-{
+TEST_F(UndoManagerTest, SavedStepDroppedAtTheLimit) {
     undo->SetLimit(1);
     Run("a");
     undo->MarkSaved();
@@ -663,8 +626,7 @@ TEST_F(UndoManagerTest, SavedStepDroppedAtTheLimit)
     EXPECT_FALSE(undo->IsAtSavedState());
 }
 
-TEST_F(UndoManagerTest, ManagerWithoutListener)
-{
+TEST_F(UndoManagerTest, ManagerWithoutListener) {
     UndoManager alone;
     EXPECT_EQ(alone.GetLimit(), UndoManager::kDefaultLimit);
     alone.Execute(Make("a", UpdateFlag::Browser));

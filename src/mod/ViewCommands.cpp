@@ -7,34 +7,29 @@
 namespace {
 ModuleViewHooks gViewHooks;
 
-TPoint Minus(TPoint a, TPoint b)
-{
+TPoint Minus(TPoint a, TPoint b) {
     return TPoint(a.x - b.x, a.y - b.y);
 }
 } // namespace
 
-ModuleViewHooks SetModuleViewHooks(const ModuleViewHooks& hooks)
-{
+ModuleViewHooks SetModuleViewHooks(const ModuleViewHooks& hooks) {
     const ModuleViewHooks before = gViewHooks;
     gViewHooks = hooks;
     return before;
 }
 
-const ModuleViewHooks& GetModuleViewHooks()
-{
+const ModuleViewHooks& GetModuleViewHooks() {
     return gViewHooks;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Moves
 
-ModulMoveCommand::ModulMoveCommand()
-{
+ModulMoveCommand::ModulMoveCommand() {
     SetName("Move Module");
 }
 
-void ModulMoveCommand::AddEntry(TSModul* module, int32_t kind, int32_t panel, TPoint start)
-{
+void ModulMoveCommand::AddEntry(TSModul* module, int32_t kind, int32_t panel, TPoint start) {
     ModuleMoveEntry entry;
     entry.module = module;
     entry.kind = kind;
@@ -43,8 +38,7 @@ void ModulMoveCommand::AddEntry(TSModul* module, int32_t kind, int32_t panel, TP
     mEntries.push_back(entry);
 }
 
-void ModulMoveCommand::SetNewPosition(TSModul* module, TPoint position)
-{
+void ModulMoveCommand::SetNewPosition(TSModul* module, TPoint position) {
     for (ModuleMoveEntry& entry : mEntries) {
         if (entry.module == module) {
             entry.target = position;
@@ -54,28 +48,23 @@ void ModulMoveCommand::SetNewPosition(TSModul* module, TPoint position)
     }
 }
 
-void ModulMoveCommand::AddOffset(TPoint offset)
-{
+void ModulMoveCommand::AddOffset(TPoint offset) {
     mTotalOffset += offset;
-    if (mTotalOffset != TPoint())
-        mOffsetApplied = false;
+    if (mTotalOffset != TPoint()) mOffsetApplied = false;
 }
 
-void ModulMoveCommand::Apply(bool toTarget)
-{
+void ModulMoveCommand::Apply(bool toTarget) {
     const ModuleViewHooks& hooks = gViewHooks;
     const TPoint offset = toTarget ? mTotalOffset : Minus(TPoint(), mTotalOffset);
     bool offsetApplied = mOffsetApplied;
     for (std::size_t i = 0; i < mEntries.size(); ++i) {
         const ModuleMoveEntry& entry = mEntries[i];
-        if (entry.module == nullptr)
-            continue;
+        if (entry.module == nullptr) continue;
         if (entry.kind != ModuleViewHooks::kControlView && entry.kind != ModuleViewHooks::kStructureBox)
             continue; // kind 1: nothing to move
         // The views scroll by the offset once per pass, before the first view that moves.
         if (!offsetApplied && offset != TPoint()) {
-            if (hooks.scroll != nullptr)
-                hooks.scroll(*entry.module, entry.kind, entry.panel, offset);
+            if (hooks.scroll != nullptr) hooks.scroll(*entry.module, entry.kind, entry.panel, offset);
             offsetApplied = true;
         }
         if (hooks.place != nullptr)
@@ -86,8 +75,7 @@ void ModulMoveCommand::Apply(bool toTarget)
     mOffsetApplied = false;
 }
 
-ModulMoveRedoCommand::ModulMoveRedoCommand(const ModulMoveCommand& move)
-{
+ModulMoveRedoCommand::ModulMoveRedoCommand(const ModulMoveCommand& move) {
     mEntries = move.GetEntries();
     mTotalOffset = move.GetTotalOffset();
     mOffsetApplied = false;
@@ -97,15 +85,12 @@ ModulMoveRedoCommand::ModulMoveRedoCommand(const ModulMoveCommand& move)
 // Showing and hiding
 
 ShowInVisibleViewsCommand::ShowInVisibleViewsCommand(TSModul* module, bool place, bool visible)
-    : mpModule(module), mPlace(place), mVisible(visible)
-{
+    : mpModule(module), mPlace(place), mVisible(visible) {
     SetName("");
 }
 
-void ShowInVisibleViewsCommand::RecordPositions()
-{
-    if (!mPlace || mpModule == nullptr)
-        return;
+void ShowInVisibleViewsCommand::RecordPositions() {
+    if (!mPlace || mpModule == nullptr) return;
     // The control's positions on the panels join with the panel data; the structure box:
     const ModuleViewHooks& hooks = gViewHooks;
     TPoint corner;
@@ -116,56 +101,40 @@ void ShowInVisibleViewsCommand::RecordPositions()
     }
 }
 
-void ShowInVisibleViewsCommand::Show()
-{
-    if (mpModule == nullptr)
-        return;
+void ShowInVisibleViewsCommand::Show() {
+    if (mpModule == nullptr) return;
     if (mPlace) {
-        if (mPanelAShown != mVisible)
-            mPanelAMove.Apply(false);
-        if (mPanelBShown != mVisible)
-            mPanelBMove.Apply(false);
+        if (mPanelAShown != mVisible) mPanelAMove.Apply(false);
+        if (mPanelBShown != mVisible) mPanelBMove.Apply(false);
         mStructureMove.Apply(false);
     }
-    if (gViewHooks.releaseViews != nullptr)
-        gViewHooks.releaseViews(*mpModule);
+    if (gViewHooks.releaseViews != nullptr) gViewHooks.releaseViews(*mpModule);
 }
 
-void ShowInVisibleViewsCommand::Hide()
-{
-    if (mpModule == nullptr)
-        return;
+void ShowInVisibleViewsCommand::Hide() {
+    if (mpModule == nullptr) return;
     if (mPlace) {
-        if (mPanelAShown != mVisible)
-            mPanelAMove.Apply(true);
-        if (mPanelBShown != mVisible)
-            mPanelBMove.Apply(true);
+        if (mPanelAShown != mVisible) mPanelAMove.Apply(true);
+        if (mPanelBShown != mVisible) mPanelBMove.Apply(true);
         mStructureMove.Apply(true);
     }
-    if (gViewHooks.hideViews != nullptr)
-        gViewHooks.hideViews(*mpModule);
+    if (gViewHooks.hideViews != nullptr) gViewHooks.hideViews(*mpModule);
 }
 
 RemoveFromVisibleViewsCommand::RemoveFromVisibleViewsCommand(TSModul* module, bool place, bool visible)
-    : ShowInVisibleViewsCommand(module, place, visible)
-{
-}
+    : ShowInVisibleViewsCommand(module, place, visible) {}
 
 // ---------------------------------------------------------------------------------------------
 // Automatic layout
 
-AutomaticLayoutCommand::AutomaticLayoutCommand(TEnsemble* ensemble, bool on) : mpEnsemble(ensemble), mOn(on)
-{
+AutomaticLayoutCommand::AutomaticLayoutCommand(TEnsemble* ensemble, bool on) : mpEnsemble(ensemble), mOn(on) {
     SetName("Automatic Layout");
 }
 
-void AutomaticLayoutCommand::Apply(bool on)
-{
-    if (mpEnsemble == nullptr)
-        return;
+void AutomaticLayoutCommand::Apply(bool on) {
+    if (mpEnsemble == nullptr) return;
     mpEnsemble->SetAutomaticLayout(on);
     if (gViewHooks.applyLayout != nullptr && mpEnsemble->mpTopModule != nullptr)
         gViewHooks.applyLayout(*mpEnsemble);
-    if (mpEnsemble->mpTessorn != nullptr)
-        mpEnsemble->mpTessorn->RefreshProperties(nullptr);
+    if (mpEnsemble->mpTessorn != nullptr) mpEnsemble->mpTessorn->RefreshProperties(nullptr);
 }

@@ -18,8 +18,8 @@ class TSModul;
 // What the view layer does for the commands; a null member is a view that does not exist.
 struct ModuleViewHooks {
     // Kinds of moved views.
-    static constexpr int kControlView = 0;   // the module's control on a panel (panel 1 A, 2 B)
-    static constexpr int kStructureBox = 2;  // the module's box in its parent's structure view
+    static constexpr int kControlView = 0;  // the module's control on a panel (panel 1 A, 2 B)
+    static constexpr int kStructureBox = 2; // the module's box in its parent's structure view
 
     // Places the view (the size stays). Called for every entry of a pass, the last one last.
     void (*place)(TSModul& module, int kind, int panel, TPoint position, bool last) = nullptr;
@@ -44,7 +44,7 @@ const ModuleViewHooks& GetModuleViewHooks();
 struct ModuleMoveEntry {
     TSModul* module = nullptr;
     TPoint start;
-    TPoint target;  // (0, 0) until set
+    TPoint target;    // (0, 0) until set
     int32_t kind = 0; // ModuleViewHooks kinds; kind 1 is accepted and changes nothing
     int32_t panel = 0;
     bool targetSet = false;

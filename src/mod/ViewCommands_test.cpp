@@ -14,23 +14,23 @@ namespace {
 // What the view hooks were asked, as texts: "place <module name> <kind> <x>,<y>" and so on.
 std::vector<std::string> gViewCalls;
 
-std::string Name(const TSModul& module)
-{
+std::string Name(const TSModul& module) {
     return module.mName.GetText();
 }
 
 class RecordingViews {
 public:
-    RecordingViews()
-    {
+    RecordingViews() {
         gViewCalls.clear();
         ModuleViewHooks hooks;
         hooks.place = [](TSModul& m, int kind, int panel, TPoint p, bool) {
-            gViewCalls.push_back("place " + Name(m) + " " + std::to_string(kind) + "/" + std::to_string(panel) + " " +
-                                 std::to_string(p.x) + "," + std::to_string(p.y));
+            gViewCalls.push_back("place " + Name(m) + " " + std::to_string(kind) + "/" +
+                                 std::to_string(panel) + " " + std::to_string(p.x) + "," +
+                                 std::to_string(p.y));
         };
         hooks.scroll = [](TSModul&, int kind, int, TPoint d) {
-            gViewCalls.push_back("scroll " + std::to_string(kind) + " " + std::to_string(d.x) + "," + std::to_string(d.y));
+            gViewCalls.push_back("scroll " + std::to_string(kind) + " " + std::to_string(d.x) + "," +
+                                 std::to_string(d.y));
         };
         hooks.releaseViews = [](TSModul& m) { gViewCalls.push_back("release " + Name(m)); };
         hooks.hideViews = [](TSModul& m) { gViewCalls.push_back("hide " + Name(m)); };
@@ -47,8 +47,7 @@ private:
     ModuleViewHooks mBefore;
 };
 
-TEST(ViewCommands, UndoingADragPutsEveryViewBackAlsoAfterScrolling)
-{
+TEST(ViewCommands, UndoingADragPutsEveryViewBackAlsoAfterScrolling) {
     EditStructure s;
     RecordingViews views;
     TSModul* a = s.Create(MT_Constant);
@@ -71,17 +70,18 @@ TEST(ViewCommands, UndoingADragPutsEveryViewBackAlsoAfterScrolling)
     EXPECT_TRUE(gViewCalls.empty());
 
     s.undo().Undo();
-    EXPECT_EQ(gViewCalls, (std::vector<std::string>{"scroll 2 -7,-3", "place a 2/0 10,10", "place b 0/2 20,20"}));
+    EXPECT_EQ(gViewCalls,
+              (std::vector<std::string>{"scroll 2 -7,-3", "place a 2/0 10,10", "place b 0/2 20,20"}));
     gViewCalls.clear();
     s.undo().Redo();
-    EXPECT_EQ(gViewCalls, (std::vector<std::string>{"scroll 2 7,3", "place a 2/0 30,40", "place b 0/2 50,60"}));
+    EXPECT_EQ(gViewCalls,
+              (std::vector<std::string>{"scroll 2 7,3", "place a 2/0 30,40", "place b 0/2 50,60"}));
     gViewCalls.clear();
     s.undo().Undo();
     EXPECT_EQ(gViewCalls.size(), 3u) << "each pass scrolls again";
 }
 
-TEST(ViewCommands, ShowingAndHidingRecordTheBoxPosition)
-{
+TEST(ViewCommands, ShowingAndHidingRecordTheBoxPosition) {
     EditStructure s;
     RecordingViews views;
     TSModul* a = s.Create(MT_Constant);
@@ -105,8 +105,7 @@ TEST(ViewCommands, ShowingAndHidingRecordTheBoxPosition)
     EXPECT_EQ(gViewCalls, (std::vector<std::string>{"hide a", "release a"}));
 }
 
-TEST(ViewCommands, AutomaticLayoutIsSwitchedAndSwitchedBack)
-{
+TEST(ViewCommands, AutomaticLayoutIsSwitchedAndSwitchedBack) {
     EditStructure s;
     s.ensemble.SetAutomaticLayout(true);
     s.undo().Execute(std::make_unique<AutomaticLayoutCommand>(&s.ensemble, false));

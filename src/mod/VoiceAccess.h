@@ -20,20 +20,17 @@
 #include <cstring>
 
 // A slot that holds a 32-bit integer in the float's place (counters, stages, flags).
-inline std::int32_t IntOf(const float& slot)
-{
+inline std::int32_t IntOf(const float& slot) {
     std::int32_t value;
     std::memcpy(&value, &slot, sizeof value);
     return value;
 }
-inline void SetInt(float& slot, std::int32_t value)
-{
+inline void SetInt(float& slot, std::int32_t value) {
     std::memcpy(&slot, &value, sizeof value);
 }
 
 // Copies a float as its 32-bit pattern (negative zero and NaN payloads unchanged).
-inline void CopyFloatBits(float* to, const float* from)
-{
+inline void CopyFloatBits(float* to, const float* from) {
     std::memcpy(to, from, sizeof(float));
 }
 
@@ -48,8 +45,7 @@ struct MonoVoice {
     int Voice() const { return 0; }
     // Stores the value of event output `list` in `slot` and sends it to every voice of every
     // target of the list (through the forwarding's loop, depth and mute guards).
-    void Send(int slot, int list, float value) const
-    {
+    void Send(int slot, int list, float value) const {
         values[slot] = value;
         ForwardEventAllVoices(&mem, list, &values[slot]);
     }
@@ -66,23 +62,18 @@ struct PolyVoice {
     const float& In(int input) const { return inputs[input][voice]; }
     int Voice() const { return voice; }
     // Stores the value at this voice and sends it to the same voice of every target of the list.
-    void Send(int slot, int list, float value) const
-    {
+    void Send(int slot, int list, float value) const {
         outputs[slot][voice] = value;
         ForwardEvent(&mem, list, voice, &outputs[slot][voice]);
     }
 };
 
-template <class Kernel>
-void MonoForm(TModuleMem* mem)
-{
+template <class Kernel> void MonoForm(TModuleMem* mem) {
     const MonoVoice v{*mem, mem->mpOutValues, mem->mppInputs};
     Kernel::Step(v, *mem);
 }
 
-template <class Kernel>
-void PolyForm(TModuleMem* mem)
-{
+template <class Kernel> void PolyForm(TModuleMem* mem) {
     const int voices = mem->mNumVoices;
     float* const* outputs = mem->mppOutputs;
     const float* const* inputs = mem->mppInputs;
@@ -95,14 +86,10 @@ void PolyForm(TModuleMem* mem)
 // The storage of value slot `slot` for the voice an event routine was called with: the value
 // itself in a one-voice memory (whatever the voice argument), voice `voice` of the slot's array
 // otherwise. Null when the memory has no such slot or voice, so that a stray event is dropped.
-inline float* EventSlot(TModuleMem* mem, int slot, std::int32_t voice)
-{
-    if (mem == nullptr || slot < 0 || slot >= mem->mNumOutputs)
-        return nullptr;
-    if (mem->mpOutValues != nullptr)
-        return mem->mpOutValues + slot;
-    if (mem->mppOutputs == nullptr || voice < 0 || voice >= mem->mNumVoices)
-        return nullptr;
+inline float* EventSlot(TModuleMem* mem, int slot, std::int32_t voice) {
+    if (mem == nullptr || slot < 0 || slot >= mem->mNumOutputs) return nullptr;
+    if (mem->mpOutValues != nullptr) return mem->mpOutValues + slot;
+    if (mem->mppOutputs == nullptr || voice < 0 || voice >= mem->mNumVoices) return nullptr;
     return mem->mppOutputs[slot] + voice;
 }
 
@@ -110,8 +97,7 @@ inline float* EventSlot(TModuleMem* mem, int slot, std::int32_t voice)
 // voice or any slot below `slots`; the routine then does nothing.
 class EventVoice {
 public:
-    EventVoice(TModuleMem* mem, std::int32_t voice, int slots) : mem_(mem), voice_(voice)
-    {
+    EventVoice(TModuleMem* mem, std::int32_t voice, int slots) : mem_(mem), voice_(voice) {
         valid_ = mem != nullptr && slots <= mem->mNumOutputs && EventSlot(mem, 0, voice) != nullptr;
     }
     bool Valid() const { return valid_; }
@@ -120,8 +106,7 @@ public:
     std::int32_t Voice() const { return voice_; }
     // Stores the value of event output `list` in `slot` and passes it on: from a one-voice memory
     // to every voice of each target, from a memory of several voices to the same voice.
-    void Send(int slot, int list, float value) const
-    {
+    void Send(int slot, int list, float value) const {
         float& out = (*this)[slot];
         out = value;
         if (mem_->mpOutValues != nullptr)
@@ -138,17 +123,14 @@ private:
 
 // Limits that a NaN cannot pass: the comparison is written so that NaN takes the bound, and a state
 // computed from a limited value stays a number.
-inline float LimitAbove(float x, float high)
-{
+inline float LimitAbove(float x, float high) {
     return x <= high ? x : high;
 }
-inline float LimitBelow(float x, float low)
-{
+inline float LimitBelow(float x, float low) {
     return x >= low ? x : low;
 }
 // low .. high; NaN gives low.
-inline float LimitTo(float x, float low, float high)
-{
+inline float LimitTo(float x, float low, float high) {
     return x >= low ? (x <= high ? x : high) : low;
 }
 

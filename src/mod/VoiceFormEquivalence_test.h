@@ -31,8 +31,7 @@ struct FormCase {
     float inputHigh = 1.0f;
 };
 
-inline void ExpectSameVoiceForVoice(const FormCase& c, int voices, int frames, std::uint32_t seed)
-{
+inline void ExpectSameVoiceForVoice(const FormCase& c, int voices, int frames, std::uint32_t seed) {
     using routinetest::FakeMem;
     ASSERT_NE(c.mono, nullptr) << c.type;
     ASSERT_NE(c.poly, nullptr) << c.type;

@@ -2,8 +2,7 @@
 
 #include "TModuleMem.h"
 
-void PolyAudioVoiceCombiner(TModuleMem* mem)
-{
+void PolyAudioVoiceCombiner(TModuleMem* mem) {
     const float* in = mem->mppInputs[0];
     float sum = 0.0f;
     for (int v = 0; v < mem->mNumVoices; ++v)

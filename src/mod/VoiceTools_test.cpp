@@ -19,8 +19,7 @@ using routinetest::FakeMem;
 using routinetest::MakeModule;
 using routinetest::RecordCall;
 
-TEST(AudioVoiceCombiner, SumsEveryVoiceIntoTheFirstEntryWithoutScaling)
-{
+TEST(AudioVoiceCombiner, SumsEveryVoiceIntoTheFirstEntryWithoutScaling) {
     for (int voices : {2, 5, 8, 9}) {
         SCOPED_TRACE(voices);
         FakeMem m = FakeMem::Poly(voices, 1, 1);
@@ -37,16 +36,14 @@ TEST(AudioVoiceCombiner, SumsEveryVoiceIntoTheFirstEntryWithoutScaling)
     }
 }
 
-TEST(AudioVoiceCombiner, TheTableServesBothFormsAndOneVoiceCopies)
-{
+TEST(AudioVoiceCombiner, TheTableServesBothFormsAndOneVoiceCopies) {
     const TypeRoutines* row = FindTypeRoutines(442);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->poly.routine, &PolyAudioVoiceCombiner);
     EXPECT_EQ(row->mono.routine, &MonoCopy);
 }
 
-TEST(VoiceSpreader, EachTargetIsCalledOnceAtTheIncomingVoice)
-{
+TEST(VoiceSpreader, EachTargetIsCalledOnceAtTheIncomingVoice) {
     FakeMem spreader = FakeMem::Poly(4, 0, 1, 1);
     FakeMem first = FakeMem::Poly(4, 0, 1);
     FakeMem second = FakeMem::Poly(2, 0, 1);
@@ -69,8 +66,7 @@ TEST(VoiceSpreader, EachTargetIsCalledOnceAtTheIncomingVoice)
         EXPECT_EQ(spreader.Out(0, v), 0.5f);
 }
 
-TEST(VoiceSpreader, OneVoiceStoresTheValueAndPassesTheVoiceOn)
-{
+TEST(VoiceSpreader, OneVoiceStoresTheValueAndPassesTheVoiceOn) {
     FakeMem spreader = FakeMem::Mono(0, 1, 1);
     FakeMem target = FakeMem::Poly(4, 0, 1);
     auto module = MakeModule(spreader.mem, 520);

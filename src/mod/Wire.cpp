@@ -4,8 +4,7 @@
 #include "TOutPort.h"
 #include "TSModul.h"
 
-void Wire::SetSelected(bool selected)
-{
+void Wire::SetSelected(bool selected) {
     if (selected) {
         if (mSelected == 0) {
             mSelected = 1;

@@ -12,28 +12,22 @@
 
 namespace {
 
-TInPort* FirstInput(const TSModul* module)
-{
+TInPort* FirstInput(const TSModul* module) {
     return module != nullptr && module->mNumInPorts > 0 ? module->mppInPort[0] : nullptr;
 }
 
-TOutPort* FirstOutput(const TSModul* module)
-{
+TOutPort* FirstOutput(const TSModul* module) {
     return module != nullptr && module->mNumOutPorts > 0 ? module->mppOutPort[0] : nullptr;
 }
 
 // The output a wire from `output` stands for: for a Voice Spreader's output, what feeds the
 // spreader (its first input's source, or the output its stored indices name in the spreader's
 // structure); otherwise the output itself.
-TOutPort* RealSource(TOutPort* output)
-{
-    if (output == nullptr || !output->mpMod->IsVoiceSpreader())
-        return output;
+TOutPort* RealSource(TOutPort* output) {
+    if (output == nullptr || !output->mpMod->IsVoiceSpreader()) return output;
     const TInPort* input = FirstInput(output->mpMod);
-    if (input == nullptr)
-        return nullptr;
-    if (input->mpSource != nullptr)
-        return input->mpSource;
+    if (input == nullptr) return nullptr;
+    if (input->mpSource != nullptr) return input->mpSource;
     const TSModul* structure = output->mpMod->mpParent;
     if (structure == nullptr || structure->mppChild == nullptr || input->mSourceChild < 0 ||
         input->mSourceChild >= structure->mNumChildren)
@@ -45,62 +39,50 @@ TOutPort* RealSource(TOutPort* output)
 }
 
 // The work of a command without history: record hook, Do, discard hook.
-void RunAtOnce(BaseCommand& command)
-{
+void RunAtOnce(BaseCommand& command) {
     command.OnRecord();
     command.Do();
     command.OnDiscard();
 }
 
-std::vector<TInPort*> ConnectionsOf(const TOutPort* output)
-{
+std::vector<TInPort*> ConnectionsOf(const TOutPort* output) {
     std::vector<TInPort*> inputs;
     for (int c = 0; output != nullptr && c < output->GetNumConnections(); ++c)
-        if (TInPort* input = output->GetConnection(c))
-            inputs.push_back(input);
+        if (TInPort* input = output->GetConnection(c)) inputs.push_back(input);
     return inputs;
 }
 
 } // namespace
 
-WireCreateCommand::WireCreateCommand(TInPort* input, TOutPort* output) : mpInput(input), mpOutput(RealSource(output))
-{
+WireCreateCommand::WireCreateCommand(TInPort* input, TOutPort* output)
+    : mpInput(input), mpOutput(RealSource(output)) {
     SetName("New Wire");
     AddUpdateFlags(UpdateFlag::Processing | UpdateFlag::Browser);
     if (input != nullptr) {
         TOutPort* previous = RealSource(input->mpSource);
-        if (previous != mpOutput)
-            mpPreviousSource = previous;
+        if (previous != mpOutput) mpPreviousSource = previous;
     }
 }
 
-WireDeleteCommand::WireDeleteCommand(TInPort* input, TOutPort* output) : WireCreateCommand(input, output)
-{
+WireDeleteCommand::WireDeleteCommand(TInPort* input, TOutPort* output) : WireCreateCommand(input, output) {
     SetName("Delete Wire");
     mpPreviousSource = nullptr;
 }
 
-void WireCreateCommand::Connect()
-{
-    if (mpInput == nullptr || mpOutput == nullptr)
-        return;
-    if (mpInput->mpSource == mpOutput)
-        return;
-    if (mpInput->ConnectFrom(mpOutput) != 0)
-        throw std::logic_error("The wire cannot be made.");
+void WireCreateCommand::Connect() {
+    if (mpInput == nullptr || mpOutput == nullptr) return;
+    if (mpInput->mpSource == mpOutput) return;
+    if (mpInput->ConnectFrom(mpOutput) != 0) throw std::logic_error("The wire cannot be made.");
     // The wire's view is made in the parent's structure view, when one is shown, by the structure
     // editor.
 }
 
-void WireCreateCommand::DisconnectAndRestore()
-{
-    if (mpInput == nullptr)
-        return;
+void WireCreateCommand::DisconnectAndRestore() {
+    if (mpInput == nullptr) return;
     TOutPort* actual = mpInput->mpSource;
     if (actual != nullptr) {
         mpInput->Disconnect(actual);
-        if (mpInput->mpSource == actual)
-            mpInput->DetachFrom(actual); // a source whose index is unknown
+        if (mpInput->mpSource == actual) mpInput->DetachFrom(actual); // a source whose index is unknown
     }
     // The wire ran through a Voice Spreader: a spreader left without consumers loses its input.
     if (actual != nullptr && actual != mpOutput && actual->GetNumConnections() == 0 &&
@@ -115,19 +97,15 @@ void WireCreateCommand::DisconnectAndRestore()
 
 // ---------------------------------------------------------------------------------------------
 
-void DeleteWire(TEnsemble* ensemble, TInPort* input, TOutPort* output, bool undoable)
-{
-    if (input == nullptr)
-        return;
-    if (ensemble == nullptr)
-        undoable = false;
+void DeleteWire(TEnsemble* ensemble, TInPort* input, TOutPort* output, bool undoable) {
+    if (input == nullptr) return;
+    if (ensemble == nullptr) undoable = false;
     TSModul* module = input->mpMod;
     if (module->IsVoiceSpreader()) {
         // The wires of the spreader's consumers go with it, first to last.
         for (TInPort* target : ConnectionsOf(FirstOutput(module)))
             DeleteWire(ensemble, target, output, undoable);
-        if (input->mpSource != nullptr)
-            input->Disconnect(output != nullptr ? output : input->mpSource);
+        if (input->mpSource != nullptr) input->Disconnect(output != nullptr ? output : input->mpSource);
         return;
     }
     if (undoable) {
@@ -138,10 +116,8 @@ void DeleteWire(TEnsemble* ensemble, TInPort* input, TOutPort* output, bool undo
     }
 }
 
-void DeleteWireAndFreePorts(TEnsemble* ensemble, TInPort* input, TOutPort* output, bool undoable)
-{
-    if (input == nullptr)
-        return;
+void DeleteWireAndFreePorts(TEnsemble* ensemble, TInPort* input, TOutPort* output, bool undoable) {
+    if (input == nullptr) return;
     TSModul* module = input->mpMod;
     if (module->IsVoiceSpreader()) {
         std::vector<TInPort*> targets = ConnectionsOf(FirstOutput(module));

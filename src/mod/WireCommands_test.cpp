@@ -11,8 +11,7 @@ using modtest::Out;
 
 namespace {
 
-TEST(WireCommands, ANewWireIsUndoneAndRedone)
-{
+TEST(WireCommands, ANewWireIsUndoneAndRedone) {
     EditStructure s;
     TSModul* constant = s.Create(MT_Constant);
     TSModul* noise = s.Create(204);
@@ -26,8 +25,7 @@ TEST(WireCommands, ANewWireIsUndoneAndRedone)
     EXPECT_EQ(In(noise)->mpSource, Out(constant));
 }
 
-TEST(WireCommands, UndoingAWireThatReplacedAnotherReconnectsTheFormerSource)
-{
+TEST(WireCommands, UndoingAWireThatReplacedAnotherReconnectsTheFormerSource) {
     EditStructure s;
     TSModul* first = s.Create(MT_Constant);
     TSModul* second = s.Create(MT_Constant);
@@ -45,8 +43,7 @@ TEST(WireCommands, UndoingAWireThatReplacedAnotherReconnectsTheFormerSource)
     EXPECT_EQ(In(noise)->mpSource, Out(second));
 }
 
-TEST(WireCommands, DeletingAWireIsUndoneAndRedone)
-{
+TEST(WireCommands, DeletingAWireIsUndoneAndRedone) {
     EditStructure s;
     TSModul* constant = s.Create(MT_Constant);
     TSModul* noise = s.Create(204);
@@ -66,8 +63,7 @@ TEST(WireCommands, DeletingAWireIsUndoneAndRedone)
     EXPECT_EQ(s.undo().GetStepCount(), steps);
 }
 
-TEST(WireCommands, AWireThatCannotBeMadeIsReportedAndLeavesNoStep)
-{
+TEST(WireCommands, AWireThatCannotBeMadeIsReportedAndLeavesNoStep) {
     EditStructure s;
     TSModul* noise = s.Create(204);
     const int steps = s.undo().GetStepCount();
@@ -78,8 +74,7 @@ TEST(WireCommands, AWireThatCannotBeMadeIsReportedAndLeavesNoStep)
     EXPECT_EQ(In(noise)->mpSource, nullptr);
 }
 
-TEST(WireCommands, AWireFromAVoiceSpreaderStandsForTheSpreadersSource)
-{
+TEST(WireCommands, AWireFromAVoiceSpreaderStandsForTheSpreadersSource) {
     EditStructure s(4);
     s.listener.structure = nullptr; // no processing update: the spreader stays as it is made here
     TSModul* constant = s.Create(MT_Constant);

@@ -8,8 +8,7 @@ using namespace modtest;
 
 namespace {
 
-TEST(Wire, StaysSelectedWhileAnEndModuleIsSelected)
-{
+TEST(Wire, StaysSelectedWhileAnEndModuleIsSelected) {
     Tree tree;
     TSModul* source = tree.Add(MT_Merge);
     TSModul* sink = tree.Add(MT_Merge);
@@ -31,8 +30,7 @@ TEST(Wire, StaysSelectedWhileAnEndModuleIsSelected)
     EXPECT_FALSE(wire->IsSelected());
 }
 
-TEST(Wire, AWireFromAVoiceSpreaderStartsAtTheSpreadersSource)
-{
+TEST(Wire, AWireFromAVoiceSpreaderStartsAtTheSpreadersSource) {
     Tree tree;
     TSModul* source = tree.Add(MT_Merge);
     TSModul* spreader = tree.Add(MT_VoiceSpreader);

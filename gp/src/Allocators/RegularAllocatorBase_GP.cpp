@@ -36,7 +36,8 @@ bool RegularAllocatorBase::init(int blockSize, int initialBlocks, int maximumChu
 
 std::size_t RegularAllocatorBase::chunkBytes(int blocks) const {
     const std::size_t count = static_cast<std::size_t>(blocks);
-    if (blocks < 0 || (mStride != 0 && count > (std::numeric_limits<std::size_t>::max() / 2) / mStride)) return 0;
+    if (blocks < 0 || (mStride != 0 && count > (std::numeric_limits<std::size_t>::max() / 2) / mStride))
+        return 0;
     std::size_t bytes = mChunkHeaderBytes + count * mStride;
     if ((mFlags & kAligned) != 0) bytes += kAlignedSlackBytes;
     return bytes;
@@ -180,7 +181,8 @@ std::vector<RegularAllocatorBase::ChunkInfo> RegularAllocatorBase::chunks() cons
 
 int RegularAllocatorBase::usedBlocks() const {
     int used = 0;
-    for (ChunkHeader* chunk = mFirstChunk; chunk != nullptr; chunk = chunk->next) used += chunk->used;
+    for (ChunkHeader* chunk = mFirstChunk; chunk != nullptr; chunk = chunk->next)
+        used += chunk->used;
     return used;
 }
 

@@ -40,13 +40,13 @@ public:
 
     // At the start of every chunk; the blocks follow it.
     struct ChunkHeader {
-        ChunkHeader* previous;         // list of all chunks, in order of making
+        ChunkHeader* previous; // list of all chunks, in order of making
         ChunkHeader* next;
-        ChunkHeader* nextWithFree;     // list of chunks that have free blocks
+        ChunkHeader* nextWithFree; // list of chunks that have free blocks
         ChunkHeader* previousWithFree;
-        BlockHeader* firstFree;        // free list of this chunk
-        std::int32_t used;             // blocks handed out
-        std::int32_t blocks;           // blocks in the chunk
+        BlockHeader* firstFree; // free list of this chunk
+        std::int32_t used;      // blocks handed out
+        std::int32_t blocks;    // blocks in the chunk
     };
 
     // Sizes of the headers; the aligned form keeps each a multiple of kAlignment so that every

@@ -32,7 +32,9 @@ public:
     bool failNext = false;
 };
 
-std::uintptr_t address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t address(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
 
 // The layout on this machine, from the sizes of the headers: a block header is one pointer, a
 // chunk header the seven fields (five pointers, two 32-bit counts).
@@ -64,11 +66,14 @@ struct LayoutCase {
 TEST(RegularAllocator, LayoutTable) {
     const LayoutCase cases[] = {
         // the pool of critical sections: a 48-byte block on x64
-        {48, 40, 20480, 0, roundUp(48 + kPointer, kPointer), static_cast<int>(20480 / roundUp(48 + kPointer, kPointer))},
+        {48, 40, 20480, 0, roundUp(48 + kPointer, kPointer),
+         static_cast<int>(20480 / roundUp(48 + kPointer, kPointer))},
         // region nodes; no maximum means 0x10000000 bytes
-        {24, 64, 0, 0, roundUp(24 + kPointer, kPointer), static_cast<int>(0x10000000 / roundUp(24 + kPointer, kPointer))},
+        {24, 64, 0, 0, roundUp(24 + kPointer, kPointer),
+         static_cast<int>(0x10000000 / roundUp(24 + kPointer, kPointer))},
         // odd sizes round up to the pointer alignment; an empty block still holds its header
-        {1, 5, 100, 0, roundUp(1 + kPointer, kPointer), static_cast<int>(100 / roundUp(1 + kPointer, kPointer))},
+        {1, 5, 100, 0, roundUp(1 + kPointer, kPointer),
+         static_cast<int>(100 / roundUp(1 + kPointer, kPointer))},
         {0, 5, 100, 0, kPointer, static_cast<int>(100 / kPointer)},
         // aligned: 32-byte block header, stride a multiple of 32
         {4096, 1, 8192, RegularAllocatorBase::kAligned, 4096 + 32, 1},
@@ -84,7 +89,8 @@ TEST(RegularAllocator, LayoutTable) {
         EXPECT_EQ(pool.maximumChunkBlocks(), c.maximumBlocks);
         const bool aligned = (c.flags & RegularAllocatorBase::kAligned) != 0;
         const std::size_t expectedChunkBytes =
-            (aligned ? roundUp(kChunkHeader, 32) + 32 - alignof(void*) : kChunkHeader) + c.initialBlocks * c.stride;
+            (aligned ? roundUp(kChunkHeader, 32) + 32 - alignof(void*) : kChunkHeader) +
+            c.initialBlocks * c.stride;
         EXPECT_EQ(pool.lastChunkBytes, expectedChunkBytes);
         EXPECT_EQ(pool.totalBytes(), expectedChunkBytes);
 
@@ -97,12 +103,14 @@ TEST(RegularAllocator, LayoutTable) {
             blocks.push_back(block);
         }
         for (int i = 0; i < count; ++i)
-            for (int b = 0; b < c.blockSize; ++b) ASSERT_EQ(blocks[i][b], i & 0xFF) << "block " << i;
+            for (int b = 0; b < c.blockSize; ++b)
+                ASSERT_EQ(blocks[i][b], i & 0xFF) << "block " << i;
         // Within the first chunk the blocks come down one stride at a time.
         for (int i = 1; i < c.initialBlocks; ++i)
             EXPECT_EQ(address(blocks[i - 1]) - address(blocks[i]), c.stride);
         EXPECT_EQ(pool.usedBlocks(), count);
-        for (auto* block : blocks) pool.free(block);
+        for (auto* block : blocks)
+            pool.free(block);
         EXPECT_EQ(pool.usedBlocks(), 0);
         EXPECT_EQ(pool.liveChunks, 1);
     }
@@ -118,14 +126,17 @@ TEST(RegularAllocator, ChunksDoubleUpToTheMaximum) {
         EXPECT_EQ(maximum, 365);
     }
     std::vector<int> expected;
-    for (int n = 40; expected.size() < 7; n = std::min(2 * n, maximum)) expected.push_back(n);
+    for (int n = 40; expected.size() < 7; n = std::min(2 * n, maximum))
+        expected.push_back(n);
 
     QX::GP::TURegularAllocatorWT pool;
     ASSERT_TRUE(pool.init(48, 40, 20480, 0));
     int total = 0;
-    for (int n : expected) total += n;
+    for (int n : expected)
+        total += n;
     std::vector<void*> blocks;
-    for (int i = 0; i < total; ++i) blocks.push_back(pool.allocate());
+    for (int i = 0; i < total; ++i)
+        blocks.push_back(pool.allocate());
     std::vector<int> counts;
     std::size_t bytes = 0;
     for (const auto& chunk : pool.chunks()) {
@@ -137,7 +148,8 @@ TEST(RegularAllocator, ChunksDoubleUpToTheMaximum) {
     EXPECT_EQ(pool.totalBytes(), bytes);
     EXPECT_EQ(pool.nextChunkBlocks(), maximum);
 
-    for (void* block : blocks) pool.free(block);
+    for (void* block : blocks)
+        pool.free(block);
     ASSERT_EQ(pool.chunks().size(), 1u);
     EXPECT_EQ(pool.chunks()[0].blocks, 40);
     EXPECT_EQ(pool.totalBytes(), pool.chunkBytes(40));
@@ -167,7 +179,8 @@ TEST(RegularAllocator, EmptyChunksGoBackButTheFirst) {
     EXPECT_EQ(pool.chunks().size(), 1u);
 
     std::vector<void*> blocks;
-    for (int i = 0; i < 2 + 4; ++i) blocks.push_back(pool.allocate()); // chunks of 2 and 4
+    for (int i = 0; i < 2 + 4; ++i)
+        blocks.push_back(pool.allocate()); // chunks of 2 and 4
     EXPECT_EQ(pool.liveChunks, 2);
     // Emptying the second chunk releases it at once, in any order of frees.
     pool.free(blocks[5]);
@@ -189,7 +202,8 @@ TEST(RegularAllocator, SingleChunkPoolThrowsWhenFull) {
     CountingPool pool;
     ASSERT_TRUE(pool.init(8, 3, 0, RegularAllocatorBase::kSingleChunk));
     std::vector<void*> blocks;
-    for (int i = 0; i < 3; ++i) blocks.push_back(pool.allocate());
+    for (int i = 0; i < 3; ++i)
+        blocks.push_back(pool.allocate());
     try {
         pool.allocate();
         ADD_FAILURE() << "a full single-chunk pool handed out a block";
@@ -214,7 +228,8 @@ TEST(RegularAllocator, AlignedPageBlocks) {
         std::memset(blocks.back(), 0xA5, 4096);
     }
     EXPECT_EQ(pool.liveChunks, 5); // one block per chunk
-    for (const auto& chunk : pool.chunks()) EXPECT_EQ(chunk.blocks, 1);
+    for (const auto& chunk : pool.chunks())
+        EXPECT_EQ(chunk.blocks, 1);
     for (int i = 4; i >= 1; --i) {
         pool.free(blocks[i]);
         EXPECT_EQ(pool.liveChunks, i); // each chunk but the first goes back at once
@@ -253,7 +268,8 @@ TEST(RegularAllocator, InitOnceExitAndInitAgain) {
     EXPECT_TRUE(pool.init(64, 9, 0, RegularAllocatorBase::kAligned)); // changes nothing
     EXPECT_EQ(pool.blockSize(), 8u);
     EXPECT_EQ(pool.liveChunks, 1);
-    for (int i = 0; i < 20; ++i) pool.allocate(); // blocks left out at exit
+    for (int i = 0; i < 20; ++i)
+        pool.allocate(); // blocks left out at exit
     EXPECT_GT(pool.liveChunks, 1);
     EXPECT_TRUE(pool.exit());
     EXPECT_EQ(pool.liveChunks, 0);
@@ -270,15 +286,16 @@ TEST(RegularAllocator, UsedBlocksAreVisited) {
     CountingPool pool;
     ASSERT_TRUE(pool.init(16, 4, 0, 0));
     std::vector<void*> blocks;
-    for (int i = 0; i < 9; ++i) blocks.push_back(pool.allocate());
+    for (int i = 0; i < 9; ++i)
+        blocks.push_back(pool.allocate());
     pool.free(blocks[0]);
     pool.free(blocks[5]);
     std::set<void*> expected(blocks.begin(), blocks.end());
     expected.erase(blocks[0]);
     expected.erase(blocks[5]);
     std::set<void*> seen;
-    pool.forEachUsedBlock([](void* block, void* context) { static_cast<std::set<void*>*>(context)->insert(block); },
-                          &seen);
+    pool.forEachUsedBlock(
+        [](void* block, void* context) { static_cast<std::set<void*>*>(context)->insert(block); }, &seen);
     EXPECT_EQ(seen, expected);
 }
 

@@ -11,6 +11,8 @@ bool TURegularAllocatorWT::init(int blockSize, int initialBlocks, int maximumChu
     return true;
 }
 
-bool TURegularAllocatorWT::exit() { return RegularAllocatorBase::exit(); }
+bool TURegularAllocatorWT::exit() {
+    return RegularAllocatorBase::exit();
+}
 
 } // namespace QX::GP

@@ -2,8 +2,12 @@
 
 namespace QX::GP {
 
-void* TURegularAllocator::allocateChunk(std::size_t bytes) { return ::operator new(bytes, std::nothrow); }
+void* TURegularAllocator::allocateChunk(std::size_t bytes) {
+    return ::operator new(bytes, std::nothrow);
+}
 
-void TURegularAllocator::freeChunk(void* chunk) { ::operator delete(chunk); }
+void TURegularAllocator::freeChunk(void* chunk) {
+    ::operator delete(chunk);
+}
 
 } // namespace QX::GP

@@ -24,7 +24,9 @@ void setMemoryReserve(int kib) {
     }
 }
 
-long long memoryReserveBytes() { return gReserveBytes; }
+long long memoryReserveBytes() {
+    return gReserveBytes;
+}
 
 void outOfMemory(const char* text) {
     char message[2048];

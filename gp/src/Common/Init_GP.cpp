@@ -49,6 +49,8 @@ bool exit() {
     return true;
 }
 
-bool isStarted() { return gStarted; }
+bool isStarted() {
+    return gStarted;
+}
 
 } // namespace QX::GP

@@ -21,19 +21,23 @@ using namespace QX::GP;
 #if defined(__SANITIZE_ADDRESS__)
 void startUseAndStop(CriticalSection* sections, int count) {
     ASSERT_TRUE(init(kLibraryVersion, kLibraryBuild));
-    for (int i = 0; i < count; ++i) ASSERT_TRUE(sections[i].init());
-    for (int i = 0; i < count; i += 2) sections[i].destroy(); // half given back, half left held
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(sections[i].init());
+    for (int i = 0; i < count; i += 2)
+        sections[i].destroy(); // half given back, half left held
     EXPECT_TRUE(exit());
-    for (int i = 0; i < count; ++i) sections[i].destroy();
+    for (int i = 0; i < count; ++i)
+        sections[i].destroy();
 }
 #endif
 
 TEST(LibraryStartHost, StopFreesEveryPoolByte) {
 #if defined(__SANITIZE_ADDRESS__)
     static CriticalSection sections[1500]; // reaches chunks of the maximum size
-    startUseAndStop(sections, 1500); // first start: whatever is made once for the process
+    startUseAndStop(sections, 1500);       // first start: whatever is made once for the process
     const std::size_t before = __sanitizer_get_current_allocated_bytes();
-    for (int round = 0; round < 3; ++round) startUseAndStop(sections, 1500);
+    for (int round = 0; round < 3; ++round)
+        startUseAndStop(sections, 1500);
     const std::size_t after = __sanitizer_get_current_allocated_bytes();
     EXPECT_EQ(after, before);
     EXPECT_EQ(criticalSectionPool().totalBytes(), 0u);

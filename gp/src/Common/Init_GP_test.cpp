@@ -104,8 +104,10 @@ TEST(LibraryStart, StartStopThreeTimes) {
         ASSERT_TRUE(lock.init());
         int counter = 0;
         std::vector<std::unique_ptr<Worker>> workers;
-        for (int i = 0; i < 4; ++i) workers.push_back(std::make_unique<Worker>(lock, counter));
-        for (auto& worker : workers) ASSERT_TRUE(worker->start());
+        for (int i = 0; i < 4; ++i)
+            workers.push_back(std::make_unique<Worker>(lock, counter));
+        for (auto& worker : workers)
+            ASSERT_TRUE(worker->start());
         for (auto& worker : workers) {
             worker->handle().join();
             worker->handle().close();

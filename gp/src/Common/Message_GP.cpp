@@ -15,9 +15,13 @@ std::atomic<MessageSink> gSink{nullptr};
 std::atomic<int> gFatalGuard{1};
 } // namespace
 
-MessageSink setMessageSink(MessageSink sink) { return gSink.exchange(sink); }
+MessageSink setMessageSink(MessageSink sink) {
+    return gSink.exchange(sink);
+}
 
-MessageSink getMessageSink() { return gSink.load(); }
+MessageSink getMessageSink() {
+    return gSink.load();
+}
 
 bool setMessageCaption(const char* text) {
     if (text == nullptr) text = kMakerName;
@@ -25,7 +29,9 @@ bool setMessageCaption(const char* text) {
     return true;
 }
 
-const char* getMessageCaption() { return gCaption; }
+const char* getMessageCaption() {
+    return gCaption;
+}
 
 int messageBox(const char* text, int buttons, int defaultButton) {
     if (text == nullptr) text = "";

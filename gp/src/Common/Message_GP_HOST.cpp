@@ -10,13 +10,19 @@ int systemMessageBox(const char* text, const char* caption, int buttons, int /*d
     std::fprintf(stderr, "[%s] %s\n", caption, text);
     switch (buttons) {
     case kButtonsYesNo:
-    case kButtonsYesNoCancel: return kResultYes;
-    case kButtonsRetryCancel: return kResultRetry;
-    case kButtonsAbortRetryIgnore: return kResultAbort;
-    default: return kResultOk;
+    case kButtonsYesNoCancel:
+        return kResultYes;
+    case kButtonsRetryCancel:
+        return kResultRetry;
+    case kButtonsAbortRetryIgnore:
+        return kResultAbort;
+    default:
+        return kResultOk;
     }
 }
 
-void systemDebugOutput(const char* text) { std::fprintf(stderr, "%s", text); }
+void systemDebugOutput(const char* text) {
+    std::fprintf(stderr, "%s", text);
+}
 
 } // namespace QX::GP

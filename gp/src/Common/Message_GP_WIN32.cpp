@@ -28,13 +28,20 @@ UINT buttonStyle(int buttons, int defaultButton) {
 
 int resultCode(int answer) {
     switch (answer) {
-    case IDCANCEL: return kResultCancel;
-    case IDYES: return kResultYes;
-    case IDNO: return kResultNo;
-    case IDABORT: return kResultAbort;
-    case IDRETRY: return kResultRetry;
-    case IDIGNORE: return kResultIgnore;
-    default: return kResultOk;
+    case IDCANCEL:
+        return kResultCancel;
+    case IDYES:
+        return kResultYes;
+    case IDNO:
+        return kResultNo;
+    case IDABORT:
+        return kResultAbort;
+    case IDRETRY:
+        return kResultRetry;
+    case IDIGNORE:
+        return kResultIgnore;
+    default:
+        return kResultOk;
     }
 }
 } // namespace
@@ -44,6 +51,8 @@ int systemMessageBox(const char* text, const char* caption, int buttons, int def
     return resultCode(MessageBoxA(nullptr, text, caption, style));
 }
 
-void systemDebugOutput(const char* text) { OutputDebugStringA(text); }
+void systemDebugOutput(const char* text) {
+    OutputDebugStringA(text);
+}
 
 } // namespace QX::GP

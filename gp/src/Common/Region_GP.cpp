@@ -45,7 +45,8 @@ using Node = Region::Node;
 // The first node of the next band (the first with another top), or null.
 const Node* bandEnd(const Node* node) {
     const int32_t top = node->rect.top;
-    while (node != nullptr && node->rect.top == top) node = node->next;
+    while (node != nullptr && node->rect.top == top)
+        node = node->next;
     return node;
 }
 
@@ -77,7 +78,9 @@ int Region::usedNodes() {
     return gNodePool.usedBlocks();
 }
 
-Region::~Region() { releaseNodes(); }
+Region::~Region() {
+    releaseNodes();
+}
 
 void Region::releaseNodes() {
     Node* node = mFirst;
@@ -175,7 +178,8 @@ std::vector<Region::Rect> Region::rects() const {
         return out;
     }
     out.reserve(static_cast<size_t>(mCount));
-    for (const Node* node = mFirst; node != nullptr; node = node->next) out.push_back(node->rect);
+    for (const Node* node = mFirst; node != nullptr; node = node->next)
+        out.push_back(node->rect);
     return out;
 }
 
@@ -218,7 +222,8 @@ Region::Node* Region::coalesce(Node* previous, Node* current) {
     }
     if (p != current || c != nullptr) return current;
     const int32_t bottom = current->rect.bottom;
-    for (Node* node = previous; node != current; node = node->next) node->rect.bottom = bottom;
+    for (Node* node = previous; node != current; node = node->next)
+        node->rect.bottom = bottom;
     mLast = current->previous;
     mLast->next = nullptr;
     while (current != nullptr) {
@@ -250,8 +255,10 @@ void Region::unionBands(Region& out, const Node* r1, const Node* r1End, const No
         else
             merge(r2);
     }
-    while (r1 != r1End) merge(r1);
-    while (r2 != r2End) merge(r2);
+    while (r1 != r1End)
+        merge(r1);
+    while (r2 != r2End)
+        merge(r2);
 }
 
 void Region::intersectBands(Region& out, const Node* r1, const Node* r1End, const Node* r2, const Node* r2End,
@@ -316,7 +323,8 @@ void Region::combine(Region& destination, const Region& a, const Region& b, Oper
                          : operation == Operation::kIntersection ? intersectBands
                                                                  : subtractBands;
     auto copyBand = [](Region& out, const Node* r, const Node* end, int32_t top, int32_t bottom) {
-        for (; r != end; r = r->next) out.append(r->rect.left, top, r->rect.right, bottom);
+        for (; r != end; r = r->next)
+            out.append(r->rect.left, top, r->rect.right, bottom);
     };
 
     // Built apart and moved in at the end: the inputs may be the destination, and a failure
@@ -408,9 +416,9 @@ void Region::intersect(Region& destination, const Region& a, const Region& b) {
         return;
     }
     if (a.mCount <= 1 && b.mCount <= 1) {
-        destination.setRect(Rect{std::max(a.mExtents.left, b.mExtents.left), std::max(a.mExtents.top, b.mExtents.top),
-                                 std::min(a.mExtents.right, b.mExtents.right),
-                                 std::min(a.mExtents.bottom, b.mExtents.bottom)});
+        destination.setRect(Rect{
+            std::max(a.mExtents.left, b.mExtents.left), std::max(a.mExtents.top, b.mExtents.top),
+            std::min(a.mExtents.right, b.mExtents.right), std::min(a.mExtents.bottom, b.mExtents.bottom)});
         return;
     }
     if (a.mCount <= 1 && a.mExtents.contains(b.mExtents)) {
@@ -441,7 +449,8 @@ void Region::offset(int dx, int dy) {
         r.bottom = saturatingAdd(r.bottom, dy);
     };
     move(mExtents);
-    for (Node* node = mFirst; node != nullptr; node = node->next) move(node->rect);
+    for (Node* node = mFirst; node != nullptr; node = node->next)
+        move(node->rect);
 }
 
 int Region::isOutside(const Rect& rect) const {

@@ -110,10 +110,10 @@ private:
     // band of b (r2 up to r2End) overlap.
     static void unionBands(Region& out, const Node* r1, const Node* r1End, const Node* r2, const Node* r2End,
                            int32_t top, int32_t bottom);
-    static void intersectBands(Region& out, const Node* r1, const Node* r1End, const Node* r2, const Node* r2End,
-                               int32_t top, int32_t bottom);
-    static void subtractBands(Region& out, const Node* r1, const Node* r1End, const Node* r2, const Node* r2End,
-                              int32_t top, int32_t bottom);
+    static void intersectBands(Region& out, const Node* r1, const Node* r1End, const Node* r2,
+                               const Node* r2End, int32_t top, int32_t bottom);
+    static void subtractBands(Region& out, const Node* r1, const Node* r1End, const Node* r2,
+                              const Node* r2End, int32_t top, int32_t bottom);
     // Extents become the bounding box of the nodes; without nodes, empty extents are zeroed.
     void setExtents();
     void append(int32_t left, int32_t top, int32_t right, int32_t bottom);

@@ -28,13 +28,14 @@ protected:
 };
 
 std::string text(const Rect& r) {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + ")";
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
+           "," + std::to_string(r.bottom) + ")";
 }
 
 std::string text(const std::vector<Rect>& rects) {
     std::string out;
-    for (const auto& r : rects) out += text(r) + " ";
+    for (const auto& r : rects)
+        out += text(r) + " ";
     return out;
 }
 
@@ -42,7 +43,8 @@ std::string text(const std::vector<Rect>& rects) {
 ::testing::AssertionResult wellFormed(const Region& region) {
     const Region::Node* node = region.firstNode();
     if (region.nodeCount() == 0) {
-        if (node != nullptr || region.lastNode() != nullptr) return ::testing::AssertionFailure() << "stray nodes";
+        if (node != nullptr || region.lastNode() != nullptr)
+            return ::testing::AssertionFailure() << "stray nodes";
         if (region.extents().isEmpty() && !(region.extents() == Rect{}))
             return ::testing::AssertionFailure() << "empty extents not zeroed";
         return ::testing::AssertionSuccess();
@@ -85,7 +87,8 @@ std::string text(const std::vector<Rect>& rects) {
     if (!closeBand()) return ::testing::AssertionFailure() << "unmerged last band";
     if (previous != region.lastNode()) return ::testing::AssertionFailure() << "wrong last node";
     if (count != region.nodeCount()) return ::testing::AssertionFailure() << "wrong node count";
-    if (!(box == region.extents())) return ::testing::AssertionFailure() << "extents " << text(region.extents());
+    if (!(box == region.extents()))
+        return ::testing::AssertionFailure() << "extents " << text(region.extents());
     return ::testing::AssertionSuccess();
 }
 
@@ -101,7 +104,8 @@ uint64_t span(int left, int right) {
 Bitmap paint(const Rect& r) {
     Bitmap b{};
     if (r.isEmpty()) return b;
-    for (int y = r.top; y < r.bottom; ++y) b[static_cast<size_t>(y)] = span(r.left, r.right);
+    for (int y = r.top; y < r.bottom; ++y)
+        b[static_cast<size_t>(y)] = span(r.left, r.right);
     return b;
 }
 
@@ -113,7 +117,8 @@ Bitmap paint(const Rect& r) {
             return ::testing::AssertionFailure() << "outside the picture " << text(r);
         const Bitmap b = paint(r);
         for (size_t y = 0; y < 64; ++y) {
-            if (out[y] & b[y]) return ::testing::AssertionFailure() << "overlapping rectangles at " << text(r);
+            if (out[y] & b[y])
+                return ::testing::AssertionFailure() << "overlapping rectangles at " << text(r);
             out[y] |= b[y];
         }
     }
@@ -146,7 +151,8 @@ int oracleOutside(const Bitmap& area, const Rect& r) {
 
 Bitmap combineBits(const Bitmap& a, const Bitmap& b, int op) {
     Bitmap out;
-    for (size_t y = 0; y < 64; ++y) out[y] = op == 0 ? (a[y] | b[y]) : op == 1 ? (a[y] & b[y]) : (a[y] & ~b[y]);
+    for (size_t y = 0; y < 64; ++y)
+        out[y] = op == 0 ? (a[y] | b[y]) : op == 1 ? (a[y] & b[y]) : (a[y] & ~b[y]);
     return out;
 }
 
@@ -207,8 +213,8 @@ TEST_F(RegionTest, OperationsAgreeWithABitmapOverRandomRegions) {
         ASSERT_TRUE(matches(a, aBits)) << "round " << round << " building a";
         ASSERT_TRUE(matches(b, bBits)) << "round " << round << " building b";
         for (int op = 0; op < 3; ++op) {
-            SCOPED_TRACE(std::string(names[op]) + " round " + std::to_string(round) + ": a = " + text(a.rects()) +
-                         " b = " + text(b.rects()));
+            SCOPED_TRACE(std::string(names[op]) + " round " + std::to_string(round) +
+                         ": a = " + text(a.rects()) + " b = " + text(b.rects()));
             const Bitmap expected = combineBits(aBits, bBits, op);
             Region separate;
             apply(separate, a, b, op);
@@ -247,7 +253,8 @@ TEST_F(RegionTest, AdjacentRectanglesMergeIntoOne) {
 TEST_F(RegionTest, HoleGivesThreeBandsAndTheRectangleTest) {
     Region outer(Rect{0, 0, 30, 30}), hole(Rect{10, 10, 20, 20}), d;
     Region::subtract(d, outer, hole);
-    EXPECT_EQ(d.rects(), (std::vector<Rect>{{0, 0, 30, 10}, {0, 10, 10, 20}, {20, 10, 30, 20}, {0, 20, 30, 30}}));
+    EXPECT_EQ(d.rects(),
+              (std::vector<Rect>{{0, 0, 30, 10}, {0, 10, 10, 20}, {20, 10, 30, 20}, {0, 20, 30, 30}}));
     EXPECT_TRUE(wellFormed(d));
     EXPECT_EQ(d.isOutside(Rect{12, 12, 18, 18}), Region::kOutside);
     EXPECT_EQ(d.isOutside(Rect{5, 5, 15, 15}), Region::kPartlyInside);

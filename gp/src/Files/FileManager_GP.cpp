@@ -13,7 +13,8 @@ constexpr std::size_t kMaxTempPathLength = 1023;
 // The path without its trailing separator, except for a root (C:\, \\server\share\, \), which
 // the system only knows with it.
 std::string withoutTrailingSeparator(const std::string& path, const std::string& directory) {
-    if (path.size() > 1 && path.back() == '\\' && directory.size() > 1) return path.substr(0, path.size() - 1);
+    if (path.size() > 1 && path.back() == '\\' && directory.size() > 1)
+        return path.substr(0, path.size() - 1);
     return path;
 }
 

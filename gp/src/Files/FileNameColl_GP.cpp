@@ -12,7 +12,9 @@ bool inRange(FileTypeHandle type, const FileTypeHandle* first, const FileTypeHan
     return first && last && std::find(first, last, type) != last;
 }
 
-bool isMember(FileTypeHandle type, FileTypeGroupHandle group) { return group && group->contains(type); }
+bool isMember(FileTypeHandle type, FileTypeGroupHandle group) {
+    return group && group->contains(type);
+}
 
 // The element's own type is a member, or the element is of the Unknown type and the type found
 // from its extension is.
@@ -70,7 +72,8 @@ bool FileNameColl::findNextOfType(FileTypeHandle type, std::size_t& position, Fi
 
 bool FileNameColl::findNextOfAnyType(const FileTypeHandle* first, const FileTypeHandle* last,
                                      std::size_t& position, FileName& out) const {
-    return findNext(*this, position, out, [&](const FileName& n) { return inRange(n.fileType(), first, last); });
+    return findNext(*this, position, out,
+                    [&](const FileName& n) { return inRange(n.fileType(), first, last); });
 }
 
 bool FileNameColl::findNextOfGroup(FileTypeGroupHandle group, std::size_t& position, FileName& out) const {

@@ -13,8 +13,12 @@ using QX::GP::FileTypeManager;
 
 namespace {
 
-FileTypeHandle standard(int index) { return FileTypeManager::getStandardType(index); }
-FileTypeGroupHandle group(int index) { return FileTypeManager::getGroup(index); }
+FileTypeHandle standard(int index) {
+    return FileTypeManager::getStandardType(index);
+}
+FileTypeGroupHandle group(int index) {
+    return FileTypeManager::getGroup(index);
+}
 
 FileName typed(const std::string& path, FileTypeHandle type) {
     FileName n(path);

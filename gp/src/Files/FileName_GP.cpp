@@ -16,7 +16,9 @@ FileName::LeadByteTest leadByteTest() {
     return test ? test : &FileName::systemIsLeadByte;
 }
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // Index of the next character after the one at i (skips the trail byte of a double-byte
 // character; a lead byte at the very end stands alone).
@@ -80,11 +82,16 @@ FileName::LeadByteTest FileName::setLeadByteTest(LeadByteTest test) {
 
 FileName::FileName() = default;
 
-FileName::FileName(const char* text) : mPath(text ? text : "") { parse(false); }
+FileName::FileName(const char* text) : mPath(text ? text : "") {
+    parse(false);
+}
 
-FileName::FileName(const std::string& text) : mPath(text) { parse(false); }
+FileName::FileName(const std::string& text) : mPath(text) {
+    parse(false);
+}
 
-FileName::FileName(const FileName& other) : mPath(other.mPath), mFileType(other.mFileType), mKind(other.mKind) {
+FileName::FileName(const FileName& other)
+    : mPath(other.mPath), mFileType(other.mFileType), mKind(other.mKind) {
     parse(false);
 }
 
@@ -175,7 +182,9 @@ bool FileName::addTypeExtension() {
     return hadNone;
 }
 
-std::string FileName::getDirectoryPath() const { return mVolume + mDirectory; }
+std::string FileName::getDirectoryPath() const {
+    return mVolume + mDirectory;
+}
 
 int FileName::getPathElement(int position, std::string& element, bool fromBack) const {
     if (mKind == kKindNothing) return -1;
@@ -196,18 +205,24 @@ int FileName::getPathElement(int position, std::string& element, bool fromBack) 
         return static_cast<int>(close);
     }
     int p = (position < 0 || position >= n - 1) ? n - 1 : position;
-    while (p >= 1 && d[static_cast<std::size_t>(p)] != '\\') --p;
+    while (p >= 1 && d[static_cast<std::size_t>(p)] != '\\')
+        --p;
     if (p < 1) return -1;
     int q = p - 1;
-    while (q >= 0 && d[static_cast<std::size_t>(q)] != '\\') --q;
+    while (q >= 0 && d[static_cast<std::size_t>(q)] != '\\')
+        --q;
     if (q < 0) return -1;
     element = d.substr(static_cast<std::size_t>(q + 1), static_cast<std::size_t>(p - q - 1));
     return q;
 }
 
-int FileName::comparePath(const std::string& text) const { return compareText(mPath.c_str(), text.c_str(), false); }
+int FileName::comparePath(const std::string& text) const {
+    return compareText(mPath.c_str(), text.c_str(), false);
+}
 
-bool FileName::operator==(const FileName& other) const { return mPath == other.mPath; }
+bool FileName::operator==(const FileName& other) const {
+    return mPath == other.mPath;
+}
 
 void FileName::convertSlashes(std::string& text, int kind) {
     const LeadByteTest isLead = leadByteTest();
@@ -226,7 +241,8 @@ bool FileName::splitUNCServer(const std::string& path, std::string& volume) {
     if (path.size() < 2 || !isSeparator(path[0]) || !isSeparator(path[1])) return false;
     const LeadByteTest isLead = leadByteTest();
     const std::size_t serverEnd = findSeparator(path, 2, isLead);
-    const std::size_t shareEnd = serverEnd == std::string::npos ? std::string::npos : findSeparator(path, serverEnd + 1, isLead);
+    const std::size_t shareEnd =
+        serverEnd == std::string::npos ? std::string::npos : findSeparator(path, serverEnd + 1, isLead);
     volume = shareEnd == std::string::npos ? path : path.substr(0, shareEnd);
     return true;
 }

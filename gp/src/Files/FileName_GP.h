@@ -46,11 +46,11 @@ public:
     void clear();
 
     // Each rebuilds the path from the parts with one part replaced and parses it again.
-    void setVolume(const std::string& text);          // kind 0 becomes 3
-    void setDirectory(const std::string& text);       // kind 0 or 3 becomes 2
-    void setParentDirectory(const std::string& text); // text is a full folder path; kind 0 becomes 2
-    void setFileName(const std::string& text);        // name and extension; kind becomes 1
-    void setBaseName(const std::string& text);        // kind becomes 1
+    void setVolume(const std::string& text);                  // kind 0 becomes 3
+    void setDirectory(const std::string& text);               // kind 0 or 3 becomes 2
+    void setParentDirectory(const std::string& text);         // text is a full folder path; kind 0 becomes 2
+    void setFileName(const std::string& text);                // name and extension; kind becomes 1
+    void setBaseName(const std::string& text);                // kind becomes 1
     void setExtension(const std::string& text, bool withDot); // kind unchanged
 
     // Answers whether the type differs from the previous one.

@@ -3,6 +3,8 @@
 namespace QX::GP {
 
 // The host build reads path texts as single-byte (UTF-8 bytes are never separators or dots).
-bool FileName::systemIsLeadByte(unsigned char) { return false; }
+bool FileName::systemIsLeadByte(unsigned char) {
+    return false;
+}
 
 } // namespace QX::GP

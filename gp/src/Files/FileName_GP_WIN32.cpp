@@ -4,6 +4,8 @@
 
 namespace QX::GP {
 
-bool FileName::systemIsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
+bool FileName::systemIsLeadByte(unsigned char byte) {
+    return IsDBCSLeadByte(byte) != FALSE;
+}
 
 } // namespace QX::GP

@@ -13,7 +13,9 @@ using QX::GP::FileTypeManager;
 
 namespace {
 
-FileTypeHandle standard(int index) { return FileTypeManager::getStandardType(index); }
+FileTypeHandle standard(int index) {
+    return FileTypeManager::getStandardType(index);
+}
 
 class FileNameTest : public ::testing::Test {
 protected:
@@ -37,7 +39,8 @@ TEST_F(FileNameTest, ParseTable) {
         {"C:/Data/song.WAV", "C:\\Data\\song.WAV", "C:", "\\Data\\", "song", ".WAV", 1, true},
         {"a/b\\c.d", "a\\b\\c.d", "", "a\\b\\", "c", ".d", 1, true},
         {"\\\\server\\share\\x.y", "\\\\server\\share\\x.y", "\\\\server\\share", "\\", "x", ".y", 1, true},
-        {"\\\\srv\\share\\dir\\a.txt", "\\\\srv\\share\\dir\\a.txt", "\\\\srv\\share", "\\dir\\", "a", ".txt", 1, true},
+        {"\\\\srv\\share\\dir\\a.txt", "\\\\srv\\share\\dir\\a.txt", "\\\\srv\\share", "\\dir\\", "a", ".txt",
+         1, true},
         {"//srv/share/a", "\\\\srv\\share\\a", "\\\\srv\\share", "\\", "a", "", 1, true},
         {"\\\\srv\\share", "\\\\srv\\share", "\\\\srv\\share", "", "", "", 3, true},
         {"\\\\srv\\share\\", "\\\\srv\\share\\", "\\\\srv\\share", "\\", "", "", 2, true},
@@ -92,11 +95,11 @@ TEST_F(FileNameTest, OverlongPartsAreKeptWholeAndInvalid) {
         bool valid;
     } cases[] = {
         {"C:\\x\\" + limit + ".txt", true},
-        {"C:\\x\\" + over + ".txt", false},           // base name
-        {"C:\\x\\f." + over, false},                   // extension
-        {"C:" + longDir + "f.txt", false},             // directory
-        {"\\\\" + over + "\\share\\f.txt", false},     // volume
-        {"C:" + longDir, false},                       // directory name
+        {"C:\\x\\" + over + ".txt", false},        // base name
+        {"C:\\x\\f." + over, false},               // extension
+        {"C:" + longDir + "f.txt", false},         // directory
+        {"\\\\" + over + "\\share\\f.txt", false}, // volume
+        {"C:" + longDir, false},                   // directory name
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.size());
@@ -270,7 +273,9 @@ TEST_F(FileNameTest, ConvertSlashesAndUNCSplit) {
 }
 
 // Shift-JIS: 0x81-0x9f and 0xe0-0xfc lead a two-byte character whose second byte may be '\'.
-bool shiftJisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
+bool shiftJisLead(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
+}
 
 TEST_F(FileNameTest, DoubleByteTrailBytesAreNotSeparators) {
     const FileName::LeadByteTest previous = FileName::setLeadByteTest(&shiftJisLead);

@@ -33,7 +33,8 @@ FileSearch::~FileSearch() {
 bool FileSearch::next(FileName& out, int* depth) {
     // No registry: the null filter stands for Unknown (every entry).
     const bool everything = !mFilter || mFilter == FileTypeManager::getStandardType(kStandardTypeUnknown);
-    const bool directoriesOnly = !everything && mFilter == FileTypeManager::getStandardType(kStandardTypeDirectory);
+    const bool directoriesOnly =
+        !everything && mFilter == FileTypeManager::getStandardType(kStandardTypeDirectory);
     for (;;) {
         out.clear();
         const auto level = static_cast<std::size_t>(mDepth);

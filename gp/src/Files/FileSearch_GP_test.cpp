@@ -22,7 +22,9 @@ using QX::GP::FileTypeManager;
 
 namespace {
 
-FileTypeHandle standard(int index) { return FileTypeManager::getStandardType(index); }
+FileTypeHandle standard(int index) {
+    return FileTypeManager::getStandardType(index);
+}
 
 struct Found {
     std::string path; // relative to the start folder
@@ -51,7 +53,8 @@ std::vector<Found> searchAll(FileTypeHandle filter, const std::string& root, boo
 
 std::set<std::string> paths(const std::vector<Found>& found) {
     std::set<std::string> s;
-    for (const Found& f : found) s.insert(f.path);
+    for (const Found& f : found)
+        s.insert(f.path);
     return s;
 }
 
@@ -82,8 +85,8 @@ TEST_F(FileSearchTest, DirectoryFilterAnswersOnlyFolders) {
 
 TEST_F(FileSearchTest, UnknownFilterAnswersEverythingFolderBeforeContents) {
     const auto found = searchAll(standard(QX::GP::kStandardTypeUnknown), folder.root(), true);
-    EXPECT_EQ(paths(found),
-              (std::set<std::string>{"song.wav", "SONG2.WAV", "notes.txt", "sub\\", "sub\\deep.wav", "sub\\readme"}));
+    EXPECT_EQ(paths(found), (std::set<std::string>{"song.wav", "SONG2.WAV", "notes.txt", "sub\\",
+                                                   "sub\\deep.wav", "sub\\readme"}));
     std::size_t subAt = found.size();
     for (std::size_t i = 0; i < found.size(); ++i) {
         const Found& f = found[i];
@@ -115,7 +118,8 @@ TEST_F(FileSearchTest, TypeFilterAnswersMatchingFilesInAllFolders) {
     EXPECT_EQ(paths(searchAll(wav, folder.root(), false)), (std::set<std::string>{"song.wav", "SONG2.WAV"}));
     const auto found = searchAll(wav, folder.root(), true);
     EXPECT_EQ(paths(found), (std::set<std::string>{"song.wav", "SONG2.WAV", "sub\\deep.wav"}));
-    for (const Found& f : found) EXPECT_EQ(f.kind, QX::GP::kKindFile);
+    for (const Found& f : found)
+        EXPECT_EQ(f.kind, QX::GP::kKindFile);
 }
 
 TEST_F(FileSearchTest, MissingStartFolderEndsAtOnce) {

@@ -11,7 +11,9 @@ namespace QX::GP::FileSystem {
 
 namespace {
 
-bool hasWildcard(const std::string& path) { return path.find_first_of("*?") != std::string::npos; }
+bool hasWildcard(const std::string& path) {
+    return path.find_first_of("*?") != std::string::npos;
+}
 
 // '*' any run of characters, '?' one character; "*.*" matches every name, as on Windows.
 bool matches(const char* pattern, const char* name) {
@@ -32,7 +34,8 @@ bool matches(const char* pattern, const char* name) {
             return false;
         }
     }
-    while (*pattern == '*') ++pattern;
+    while (*pattern == '*')
+        ++pattern;
     return *pattern == 0;
 }
 
@@ -133,7 +136,8 @@ bool readDirectory(void* handle, DirectoryEntry& entry) {
     entry.name = e->d_name;
     if (e->d_type == DT_UNKNOWN) {
         struct stat st;
-        entry.isDirectory = fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        entry.isDirectory =
+            fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
     } else {
         entry.isDirectory = e->d_type == DT_DIR;
     }

@@ -9,7 +9,9 @@ namespace QX::GP::FileSystem {
 
 namespace {
 
-bool hasWildcard(const std::string& path) { return path.find_first_of("*?") != std::string::npos; }
+bool hasWildcard(const std::string& path) {
+    return path.find_first_of("*?") != std::string::npos;
+}
 
 struct Enumeration {
     HANDLE find = INVALID_HANDLE_VALUE;
@@ -24,7 +26,9 @@ void toEntry(const WIN32_FIND_DATAA& data, DirectoryEntry& entry) {
 
 } // namespace
 
-std::string nativePath(const std::string& path) { return path; }
+std::string nativePath(const std::string& path) {
+    return path;
+}
 
 bool pathExists(const std::string& path) {
     if (path.empty()) return false;
@@ -44,7 +48,8 @@ bool isDirectory(const std::string& path) {
 
 bool createEmptyFile(const std::string& path) {
     if (path.empty()) return false;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     return CloseHandle(file) != FALSE;
 }
@@ -53,7 +58,9 @@ bool movePath(const std::string& from, const std::string& to) {
     return !from.empty() && !to.empty() && MoveFileA(from.c_str(), to.c_str()) != FALSE;
 }
 
-bool deleteFile(const std::string& path) { return !path.empty() && DeleteFileA(path.c_str()) != FALSE; }
+bool deleteFile(const std::string& path) {
+    return !path.empty() && DeleteFileA(path.c_str()) != FALSE;
+}
 
 bool createDirectory(const std::string& path) {
     return !path.empty() && CreateDirectoryA(path.c_str(), nullptr) != FALSE;

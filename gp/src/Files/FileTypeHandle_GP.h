@@ -40,8 +40,12 @@ public:
     bool isNull() const noexcept { return mGroup == nullptr; }
     explicit operator bool() const noexcept { return mGroup != nullptr; }
 
-    friend bool operator==(FileTypeGroupHandle a, FileTypeGroupHandle b) noexcept { return a.mGroup == b.mGroup; }
-    friend bool operator!=(FileTypeGroupHandle a, FileTypeGroupHandle b) noexcept { return a.mGroup != b.mGroup; }
+    friend bool operator==(FileTypeGroupHandle a, FileTypeGroupHandle b) noexcept {
+        return a.mGroup == b.mGroup;
+    }
+    friend bool operator!=(FileTypeGroupHandle a, FileTypeGroupHandle b) noexcept {
+        return a.mGroup != b.mGroup;
+    }
 
 private:
     friend class FileTypeManager;

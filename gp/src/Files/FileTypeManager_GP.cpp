@@ -30,7 +30,9 @@ Registry& registry() {
     return r;
 }
 
-bool scopeOpen(const Registry& r) { return r.openTypeCount >= 0; }
+bool scopeOpen(const Registry& r) {
+    return r.openTypeCount >= 0;
+}
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b) {
     return compareText(a.c_str(), b.c_str(), false) == 0;
@@ -111,7 +113,9 @@ void FileTypeManager::exit() {
     r.started = false;
 }
 
-bool FileTypeManager::isStarted() { return registry().started; }
+bool FileTypeManager::isStarted() {
+    return registry().started;
+}
 
 FileTypeManager::RegistrationMark FileTypeManager::beginRegistration() {
     Registry& r = registry();
@@ -125,7 +129,8 @@ FileTypeManager::RegistrationMark FileTypeManager::beginRegistration() {
 
 void FileTypeManager::endRegistration(int32_t depth, int32_t typeCount, int32_t groupCount) {
     Registry& r = registry();
-    if (!scopeOpen(r) || typeCount != r.openTypeCount || groupCount != r.openGroupCount || r.depth != depth + 1)
+    if (!scopeOpen(r) || typeCount != r.openTypeCount || groupCount != r.openGroupCount ||
+        r.depth != depth + 1)
         return;
     r.openTypeCount = -1;
     r.openGroupCount = -1;
@@ -154,8 +159,8 @@ void FileTypeManager::removeRegistration(int32_t depth, int32_t typeCount, int32
     --r.depth;
 }
 
-FileTypeHandle FileTypeManager::addType(const char* name, const char* pluralName, const char* defaultExtension,
-                                        const char* /*typeCode*/) {
+FileTypeHandle FileTypeManager::addType(const char* name, const char* pluralName,
+                                        const char* defaultExtension, const char* /*typeCode*/) {
     Registry& r = registry();
     if (!r.started || !scopeOpen(r)) return FileTypeHandle();
     auto group = std::make_unique<FileTypeGroup>();

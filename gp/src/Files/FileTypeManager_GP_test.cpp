@@ -16,7 +16,9 @@ using QX::GP::FileTypeManager;
 
 namespace {
 
-FileTypeHandle standard(int index) { return FileTypeManager::getStandardType(index); }
+FileTypeHandle standard(int index) {
+    return FileTypeManager::getStandardType(index);
+}
 
 class FileTypeManagerTest : public ::testing::Test {
 protected:
@@ -27,8 +29,7 @@ protected:
         files_test::startRegistry();
     }
     // Opens, fills and closes a scope of the test, removed at the end of the test.
-    template <typename Fill>
-    FileTypeManager::RegistrationMark appScope(Fill fill) {
+    template <typename Fill> FileTypeManager::RegistrationMark appScope(Fill fill) {
         const auto mark = FileTypeManager::beginRegistration();
         fill();
         FileTypeManager::endRegistration(mark);
@@ -101,7 +102,8 @@ TEST_F(FileTypeManagerTest, StandardGroups) {
         EXPECT_EQ(g->members(), rows[i].members);
     }
     EXPECT_EQ(FileTypeManager::getGroup(0), standard(0)->group());
-    EXPECT_NE(FileTypeManager::getGroup(QX::GP::kStandardGroupBitmap), standard(QX::GP::kStandardTypeBitmap)->group());
+    EXPECT_NE(FileTypeManager::getGroup(QX::GP::kStandardGroupBitmap),
+              standard(QX::GP::kStandardTypeBitmap)->group());
     EXPECT_EQ(FileTypeManager::groupOrAll(FileTypeGroupHandle()), FileTypeManager::getGroup(0));
     EXPECT_EQ(FileTypeGroupHandle(FileTypeHandle()), FileTypeManager::getGroup(0));
     EXPECT_TRUE(FileTypeManager::getGroup(5).isNull());
@@ -113,9 +115,10 @@ TEST_F(FileTypeManagerTest, TypesByExtension) {
         int first;  // findTypeByExtension
         int unique; // findUniqueTypeByExtension, -1 for the null handle
     } const rows[] = {
-        {"wav", 3, 3}, {"WAV", 3, 3},  {"AIF", 4, 4}, {"aiff", 4, 4}, {"Aiff", 4, 4},  {"sd2", 5, 5},
-        {"mid", 6, 6}, {"exe", 7, 7},  {"COM", 7, 7}, {"dll", 8, 8},  {"gif", 9, 9},   {"bmp", 10, 10},
-        {"pic", 11, 11}, {"txt", 0, 0}, {"", 0, 0},   {"wa", 0, 0},   {"*", 0, -1}, // Unknown, Directory, Volume
+        {"wav", 3, 3},   {"WAV", 3, 3}, {"AIF", 4, 4}, {"aiff", 4, 4}, {"Aiff", 4, 4}, {"sd2", 5, 5},
+        {"mid", 6, 6},   {"exe", 7, 7}, {"COM", 7, 7}, {"dll", 8, 8},  {"gif", 9, 9},  {"bmp", 10, 10},
+        {"pic", 11, 11}, {"txt", 0, 0}, {"", 0, 0},    {"wa", 0, 0},   {"*", 0, -1}, // Unknown, Directory,
+                                                                                     // Volume
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.extension);

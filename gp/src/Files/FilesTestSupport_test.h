@@ -19,7 +19,9 @@ namespace files_test {
 
 // The registry is a process-wide one that other tests may also start; each test of the file
 // units starts it (init is idempotent) and leaves it started.
-inline void startRegistry() { ASSERT_TRUE(QX::GP::FileTypeManager::init()); }
+inline void startRegistry() {
+    ASSERT_TRUE(QX::GP::FileTypeManager::init());
+}
 
 class TempFolder {
 public:

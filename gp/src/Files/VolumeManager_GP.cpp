@@ -59,16 +59,24 @@ int32_t volumeType(int systemType, char letter) {
     case VolumeManager::kDriveNoRootDir:
         debugPrintf("DriveType DRIVE_NO_ROOT_DIR detected!?!\n");
         return kVolumeFixed;
-    case VolumeManager::kDriveRemovable: return (letter == 'A' || letter == 'B') ? kVolumeFloppy : kVolumeRemovable;
+    case VolumeManager::kDriveRemovable:
+        return (letter == 'A' || letter == 'B') ? kVolumeFloppy : kVolumeRemovable;
     case VolumeManager::kDriveFixed:
-    case VolumeManager::kDriveRamDisk: return kVolumeFixed;
-    case VolumeManager::kDriveRemote: return kVolumeNetwork;
-    case VolumeManager::kDriveCdRom: return kVolumeCdRom;
-    default: debugPrintf("unknown DriveType: %d\n", systemType); return kVolumeUnknown;
+    case VolumeManager::kDriveRamDisk:
+        return kVolumeFixed;
+    case VolumeManager::kDriveRemote:
+        return kVolumeNetwork;
+    case VolumeManager::kDriveCdRom:
+        return kVolumeCdRom;
+    default:
+        debugPrintf("unknown DriveType: %d\n", systemType);
+        return kVolumeUnknown;
     }
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Reads the drives into the volume list; the caller holds the volume lock.
 bool readDrives() {
@@ -86,14 +94,15 @@ bool readDrives() {
         FileName name;
         name.setVolume(root);
         if (name.volume().size() != 2) continue;
-        s.volumes.push_back(Volume{name.volume(), volumeType(source().driveType(name.path()), root[0]), root[0]});
+        s.volumes.push_back(
+            Volume{name.volume(), volumeType(source().driveType(name.path()), root[0]), root[0]});
     }
     return !s.volumes.empty();
 }
 
 bool matches(const ListenerRecord& r, const Volume& v) {
-    return (r.nameFilter.empty() || r.nameFilter == v.name) && (r.typeMask == 0 || (r.typeMask & v.type) != 0) &&
-           (r.idFilter == 0 || r.idFilter == v.id);
+    return (r.nameFilter.empty() || r.nameFilter == v.name) &&
+           (r.typeMask == 0 || (r.typeMask & v.type) != 0) && (r.idFilter == 0 || r.idFilter == v.id);
 }
 
 } // namespace
@@ -129,7 +138,9 @@ void VolumeManager::exit() {
     s.started = false;
 }
 
-bool VolumeManager::isStarted() { return state().started; }
+bool VolumeManager::isStarted() {
+    return state().started;
+}
 
 int VolumeManager::getCount() {
     State& s = state();

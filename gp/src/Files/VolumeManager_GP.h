@@ -14,7 +14,7 @@ namespace QX::GP {
 // Kinds of drives (one bit each; 0 unknown).
 enum VolumeType : int32_t {
     kVolumeUnknown = 0,
-    kVolumeFixed = 1,     // fixed disks, RAM disks, roots without a root folder
+    kVolumeFixed = 1, // fixed disks, RAM disks, roots without a root folder
     kVolumeCdRom = 2,
     kVolumeFloppy = 4,    // removable drives A: and B:
     kVolumeRemovable = 8, // other removable drives

@@ -21,7 +21,8 @@ public:
     std::vector<std::pair<std::string, int>> drives; // root, system drive type
     std::string logicalDriveStrings() override {
         std::string text;
-        for (const auto& d : drives) text += d.first + '\0';
+        for (const auto& d : drives)
+            text += d.first + '\0';
         if (!text.empty()) text += '\0';
         return text;
     }
@@ -44,7 +45,8 @@ struct Heard {
 
 class Recorder : public VolumeManagerListener {
 public:
-    explicit Recorder(std::vector<std::string>* order = nullptr, std::string tag = "") : mOrder(order), mTag(std::move(tag)) {}
+    explicit Recorder(std::vector<std::string>* order = nullptr, std::string tag = "")
+        : mOrder(order), mTag(std::move(tag)) {}
     void volumeChanged(int change, const Volume& v) override {
         heard.push_back({change, v.name, v.type, v.id});
         if (mOrder) mOrder->push_back(mTag);
@@ -69,7 +71,8 @@ protected:
     }
     std::vector<Volume> volumes() {
         std::vector<Volume> v(static_cast<std::size_t>(VolumeManager::getCount()));
-        for (std::size_t i = 0; i < v.size(); ++i) EXPECT_TRUE(VolumeManager::getVolume(static_cast<int>(i), v[i]));
+        for (std::size_t i = 0; i < v.size(); ++i)
+            EXPECT_TRUE(VolumeManager::getVolume(static_cast<int>(i), v[i]));
         return v;
     }
     FakeDrives fake;
@@ -86,7 +89,8 @@ TEST_F(VolumeManagerTest, DrivesAndTheirKinds) {
     struct Row {
         const char* name;
         int32_t type;
-    } const rows[] = {{"A:", 4}, {"C:", 1}, {"D:", 2}, {"E:", 8}, {"F:", 1}, {"G:", 1}, {"H:", 0}, {"I:", 0}, {"Z:", 16}};
+    } const rows[] = {{"A:", 4}, {"C:", 1}, {"D:", 2}, {"E:", 8}, {"F:", 1},
+                      {"G:", 1}, {"H:", 0}, {"I:", 0}, {"Z:", 16}};
     const auto v = volumes();
     ASSERT_EQ(v.size(), std::size(rows));
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -102,11 +106,14 @@ TEST_F(VolumeManagerTest, DrivesAndTheirKinds) {
 }
 
 TEST_F(VolumeManagerTest, ListenersHearWhatTheirFilterAllows) {
-    fake.drives = {{"A:\\", VolumeManager::kDriveRemovable}, {"C:\\", VolumeManager::kDriveFixed},
-                   {"D:\\", VolumeManager::kDriveCdRom},     {"E:\\", VolumeManager::kDriveRemovable}};
+    fake.drives = {{"A:\\", VolumeManager::kDriveRemovable},
+                   {"C:\\", VolumeManager::kDriveFixed},
+                   {"D:\\", VolumeManager::kDriveCdRom},
+                   {"E:\\", VolumeManager::kDriveRemovable}};
     ASSERT_TRUE(VolumeManager::init());
     std::vector<std::string> order;
-    Recorder all(&order, "all"), onlyD(&order, "D"), cdRoms(&order, "cd"), byName(&order, "E:"), any(&order, "any");
+    Recorder all(&order, "all"), onlyD(&order, "D"), cdRoms(&order, "cd"), byName(&order, "E:"),
+        any(&order, "any");
     VolumeManager::addListener(&all);
     VolumeManager::addListener(Volume{"", 0, 'D'}, &onlyD);
     VolumeManager::addListener(Volume{"", QX::GP::kVolumeCdRom, 0}, &cdRoms);

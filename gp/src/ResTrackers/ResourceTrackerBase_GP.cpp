@@ -6,6 +6,8 @@ ResourceTrackerBase::ResourceTrackerBase() : mName("?") {}
 
 ResourceTrackerBase::~ResourceTrackerBase() = default;
 
-void ResourceTrackerBase::setName(const char* name) { mName = name != nullptr ? name : "?"; }
+void ResourceTrackerBase::setName(const char* name) {
+    mName = name != nullptr ? name : "?";
+}
 
 } // namespace QX::GP

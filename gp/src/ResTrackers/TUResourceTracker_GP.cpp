@@ -2,6 +2,8 @@
 
 namespace QX::GP {
 
-bool TUResourceTracker::reserve(int /*count*/, const char* /*name*/) { return true; }
+bool TUResourceTracker::reserve(int /*count*/, const char* /*name*/) {
+    return true;
+}
 
 } // namespace QX::GP

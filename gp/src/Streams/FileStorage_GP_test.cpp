@@ -134,9 +134,7 @@ TEST_F(FileStorageTest, ReadWriteModeCreatesKeepsAndSwitchesDirection) {
 }
 
 TEST_F(FileStorageTest, FailedWriteToAReadOnlyStorageIsReported) {
-    {
-        std::ofstream(mFolder / "ro.wav", std::ios::binary) << "data";
-    }
+    { std::ofstream(mFolder / "ro.wav", std::ios::binary) << "data"; }
     FileStream st;
     ASSERT_TRUE(st.open(name("ro.wav"), kModeRead));
     st.writeInt32(7);
@@ -156,7 +154,9 @@ TEST_F(FileStorageTest, FailedWriteToAReadOnlyStorageIsReported) {
 
 TEST_F(FileStorageTest, LengthsAndPositionsFromTheFileAreChecked) {
     {
-        std::ofstream(mFolder / "bad.wav", std::ios::binary) << std::string("\xF0\xFF\xFF\x7F" "abc", 7);
+        std::ofstream(mFolder / "bad.wav", std::ios::binary) << std::string("\xF0\xFF\xFF\x7F"
+                                                                            "abc",
+                                                                            7);
     }
     FileStream st;
     ASSERT_TRUE(st.open(name("bad.wav"), kModeRead));

@@ -6,7 +6,9 @@
 
 namespace QX::GP {
 
-MemoryStorage::~MemoryStorage() { free(); }
+MemoryStorage::~MemoryStorage() {
+    free();
+}
 
 bool MemoryStorage::create(int mode, int size, int growStep) {
     if (mBlock != nullptr || size < 0 || growStep < 0) return false;
@@ -101,7 +103,9 @@ int MemoryStorage::write(const void* buffer, int count) {
     return count;
 }
 
-int MemoryStorage::getPosition() { return isOpen() ? mPosition : -1; }
+int MemoryStorage::getPosition() {
+    return isOpen() ? mPosition : -1;
+}
 
 void MemoryStorage::setPosition(int offset, int origin) {
     if (!isOpen()) return;
@@ -121,6 +125,8 @@ void MemoryStorage::setPosition(int offset, int origin) {
     recoverAfterSeek();
 }
 
-long long MemoryStorage::getSize() { return isOpen() ? mSize : -1; }
+long long MemoryStorage::getSize() {
+    return isOpen() ? mSize : -1;
+}
 
 } // namespace QX::GP

@@ -13,7 +13,8 @@ using namespace QX::GP;
 
 std::vector<unsigned char> pattern(int n, int start = 0) {
     std::vector<unsigned char> bytes(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) bytes[static_cast<size_t>(i)] = static_cast<unsigned char>(start + i * 7);
+    for (int i = 0; i < n; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<unsigned char>(start + i * 7);
     return bytes;
 }
 
@@ -93,7 +94,8 @@ TEST(MemoryStorage, AttachedBlockIsFixedAndStaysTheCallers) {
 
 TEST(MemoryStorage, ShortReadGivesWhatIsThereThenRefuses) {
     unsigned char block[10];
-    for (int i = 0; i < 10; ++i) block[i] = static_cast<unsigned char>(i + 1);
+    for (int i = 0; i < 10; ++i)
+        block[i] = static_cast<unsigned char>(i + 1);
     MemoryStorage s;
     ASSERT_TRUE(s.attach(kModeRead, block, 10));
     s.setPosition(6, kSeekStart);

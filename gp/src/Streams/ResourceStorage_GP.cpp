@@ -2,7 +2,9 @@
 
 namespace QX::GP {
 
-ResourceStorage::~ResourceStorage() { close(); }
+ResourceStorage::~ResourceStorage() {
+    close();
+}
 
 bool ResourceStorage::open(void* module, int id, const char* typeName) {
     if (isOpen()) return false;
@@ -35,7 +37,9 @@ int ResourceStorage::read(void* buffer, int count) {
     return got;
 }
 
-int ResourceStorage::write(const void*, int) { return 0; }
+int ResourceStorage::write(const void*, int) {
+    return 0;
+}
 
 int ResourceStorage::getPosition() {
     if (mMemory == nullptr) return -1;
@@ -49,6 +53,8 @@ void ResourceStorage::setPosition(int offset, int origin) {
     mState = mMemory->getState();
 }
 
-long long ResourceStorage::getSize() { return mMemory == nullptr ? -1 : mMemory->getSize(); }
+long long ResourceStorage::getSize() {
+    return mMemory == nullptr ? -1 : mMemory->getSize();
+}
 
 } // namespace QX::GP

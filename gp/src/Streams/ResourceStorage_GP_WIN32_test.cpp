@@ -27,7 +27,8 @@ TEST(ResourceStorage, ReadsAStringTableBlockOfTheExecutable) {
     }
     const int length = st.readInt16();
     std::string text;
-    for (int i = 0; i < length; ++i) text += static_cast<char>(st.readInt16());
+    for (int i = 0; i < length; ++i)
+        text += static_cast<char>(st.readInt16());
     EXPECT_EQ(text.rfind("Too many wires", 0), 0u) << text;
     EXPECT_TRUE(st.isGood());
 

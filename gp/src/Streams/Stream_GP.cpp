@@ -6,7 +6,9 @@ namespace QX::GP {
 
 Stream::Stream(IStorage* storage) : mStorage(storage) {}
 
-bool Stream::isGood() const { return mStorage != nullptr && mStorage->isGood(); }
+bool Stream::isGood() const {
+    return mStorage != nullptr && mStorage->isGood();
+}
 
 bool Stream::seek(int position) {
     if (mStorage == nullptr) return false;
@@ -23,7 +25,9 @@ bool Stream::seek(int position) {
     return isGood() && mStorage->getPosition() == position;
 }
 
-bool Stream::flush() { return mStorage != nullptr && mStorage->flush(); }
+bool Stream::flush() {
+    return mStorage != nullptr && mStorage->flush();
+}
 
 // Values are put together byte by byte, so the result does not depend on the machine's order.
 void Stream::writeRaw(uint32_t value, int bytes) {
@@ -46,10 +50,18 @@ uint32_t Stream::readRaw(int bytes) {
     return value;
 }
 
-void Stream::writeUInt8(int value) { writeRaw(static_cast<uint32_t>(value) & 0xFFu, 1); }
-void Stream::writeBool(bool value) { writeRaw(value ? 1u : 0u, 1); }
-void Stream::writeInt16(int value) { writeRaw(static_cast<uint32_t>(value) & 0xFFFFu, 2); }
-void Stream::writeInt32(int32_t value) { writeRaw(static_cast<uint32_t>(value), 4); }
+void Stream::writeUInt8(int value) {
+    writeRaw(static_cast<uint32_t>(value) & 0xFFu, 1);
+}
+void Stream::writeBool(bool value) {
+    writeRaw(value ? 1u : 0u, 1);
+}
+void Stream::writeInt16(int value) {
+    writeRaw(static_cast<uint32_t>(value) & 0xFFFFu, 2);
+}
+void Stream::writeInt32(int32_t value) {
+    writeRaw(static_cast<uint32_t>(value), 4);
+}
 
 void Stream::writeString(const std::string& value) {
     // A string that a 32-bit length cannot describe is not written at all.
@@ -66,11 +78,21 @@ void Stream::writeBytes(const void* buffer, int count) {
     if (mStorage != nullptr) mStorage->write(buffer, count);
 }
 
-int Stream::readUInt8() { return static_cast<int>(readRaw(1)); }
-int Stream::readInt8() { return static_cast<int>(static_cast<int8_t>(readRaw(1))); }
-int Stream::readInt16() { return static_cast<int>(readRaw(2)); }
-int32_t Stream::readInt32() { return static_cast<int32_t>(readRaw(4)); }
-uint32_t Stream::readUInt32() { return readRaw(4); }
+int Stream::readUInt8() {
+    return static_cast<int>(readRaw(1));
+}
+int Stream::readInt8() {
+    return static_cast<int>(static_cast<int8_t>(readRaw(1)));
+}
+int Stream::readInt16() {
+    return static_cast<int>(readRaw(2));
+}
+int32_t Stream::readInt32() {
+    return static_cast<int32_t>(readRaw(4));
+}
+uint32_t Stream::readUInt32() {
+    return readRaw(4);
+}
 
 float Stream::readFloat() {
     const uint32_t bits = readRaw(4);

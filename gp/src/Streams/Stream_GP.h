@@ -45,9 +45,9 @@ public:
     void writeString(const std::string& value);
     void writeBytes(const void* buffer, int count);
 
-    int readUInt8();   // 0..255
-    int readInt8();    // -128..127
-    int readInt16();   // zero-extended, 0..65535
+    int readUInt8(); // 0..255
+    int readInt8();  // -128..127
+    int readInt16(); // zero-extended, 0..65535
     int32_t readInt32();
     uint32_t readUInt32();
     float readFloat();

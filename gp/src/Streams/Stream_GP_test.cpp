@@ -36,7 +36,13 @@ TEST(Stream, WritesInTheChosenByteOrder) {
         {"int16 little", 1, [](Stream& st) { st.writeInt16(0x12345); }, {0x45, 0x23}},
         {"int16 big", 0, [](Stream& st) { st.writeInt16(-2); }, {0xFF, 0xFE}},
         {"uint8 low byte", 0, [](Stream& st) { st.writeUInt8(0x1FF); }, {0xFF}},
-        {"bools", 0, [](Stream& st) { st.writeBool(true); st.writeBool(false); }, {1, 0}},
+        {"bools",
+         0,
+         [](Stream& st) {
+             st.writeBool(true);
+             st.writeBool(false);
+         },
+         {1, 0}},
         {"empty string", 1, [](Stream& st) { st.writeString(""); }, {0, 0, 0, 0}},
         {"string big", 0, [](Stream& st) { st.writeString("abc"); }, {0, 0, 0, 3, 'a', 'b', 'c'}},
         {"string little", 1, [](Stream& st) { st.writeString("abc"); }, {3, 0, 0, 0, 'a', 'b', 'c'}},
@@ -148,7 +154,8 @@ TEST(Stream, StringLengthBeyondTheRemainingBytesFailsWithoutAllocating) {
         // The length, then 6 bytes of text.
         unsigned char bytes[10];
         const auto u = static_cast<uint32_t>(c.length);
-        for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(u >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = static_cast<unsigned char>(u >> (8 * i));
         std::memcpy(bytes + 4, "abcdef", 6);
         MemoryStorage s;
         ASSERT_TRUE(s.attach(kModeRead, bytes, sizeof bytes));

@@ -22,6 +22,8 @@ bool Registry::destroy() {
     return true;
 }
 
-Registry* Registry::instance() { return gStore; }
+Registry* Registry::instance() {
+    return gStore;
+}
 
 } // namespace QX::GP

@@ -11,8 +11,8 @@ namespace QX::GP {
 
 // Scope of a read.
 enum RegistryScope : int {
-    kScopeUser = 0,          // the user's branch only
-    kScopeMachine = 1,       // the machine's branch only
+    kScopeUser = 0,    // the user's branch only
+    kScopeMachine = 1, // the machine's branch only
     kScopeUserThenMachine = 2,
 };
 

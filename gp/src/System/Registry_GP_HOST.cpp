@@ -50,19 +50,19 @@ std::vector<std::string> splitPath(const std::string& path) {
     std::string part;
     for (char c : path) {
         if (c == '\\') {
-            if (!part.empty())
-                parts.push_back(part);
+            if (!part.empty()) parts.push_back(part);
             part.clear();
         } else {
             part += c;
         }
     }
-    if (!part.empty())
-        parts.push_back(part);
+    if (!part.empty()) parts.push_back(part);
     return parts;
 }
 
-Key& root(bool machine) { return machine ? tree().machine : tree().user; }
+Key& root(bool machine) {
+    return machine ? tree().machine : tree().user;
+}
 
 // The key at path, or null; with create, missing keys on the way are made.
 Key* findKey(bool machine, const std::string& path, bool create) {
@@ -70,8 +70,7 @@ Key* findKey(bool machine, const std::string& path, bool create) {
     for (const auto& part : splitPath(path)) {
         auto it = key->subKeys.find(part);
         if (it == key->subKeys.end()) {
-            if (!create)
-                return nullptr;
+            if (!create) return nullptr;
             it = key->subKeys.emplace(part, std::make_unique<Key>()).first;
         }
         key = it->second.get();
@@ -82,21 +81,21 @@ Key* findKey(bool machine, const std::string& path, bool create) {
 // Removes the key at path with everything below it.
 bool eraseKey(bool machine, const std::string& path) {
     auto parts = splitPath(path);
-    if (parts.empty())
-        return false;
+    if (parts.empty()) return false;
     const std::string last = parts.back();
     parts.pop_back();
     Key* parent = &root(machine);
     for (const auto& part : parts) {
         auto it = parent->subKeys.find(part);
-        if (it == parent->subKeys.end())
-            return false;
+        if (it == parent->subKeys.end()) return false;
         parent = it->second.get();
     }
     return parent->subKeys.erase(last) > 0;
 }
 
-std::string valueName(const char* name) { return name ? name : ""; }
+std::string valueName(const char* name) {
+    return name ? name : "";
+}
 
 class RegistryHost : public Registry {
 public:
@@ -116,30 +115,28 @@ public:
     bool readValue(const char* name, uint32_t defaultValue, uint32_t* out, int scope) override {
         uint32_t value = 0;
         const bool found = read32(name, &value, scope);
-        if (out)
-            *out = found ? value : defaultValue;
+        if (out) *out = found ? value : defaultValue;
         return found;
     }
 
     bool readBool(const char* name, bool defaultValue, bool* out, int scope) override {
         uint32_t value = 0;
         const bool found = read32(name, &value, scope);
-        if (out)
-            *out = found ? value != 0 : defaultValue;
+        if (out) *out = found ? value != 0 : defaultValue;
         return found;
     }
 
     bool readInt(const char* name, int defaultValue, int* out, int scope) override {
         uint32_t value = 0;
         const bool found = read32(name, &value, scope);
-        if (out)
-            *out = found ? static_cast<int>(value) : defaultValue;
+        if (out) *out = found ? static_cast<int>(value) : defaultValue;
         return found;
     }
 
     bool readString(const char* name, const char* defaultValue, std::string* out, int scope) override {
         std::lock_guard lock(tree().mutex);
-        const Value* value = find(name, scope, [](const Value& v) { return v.bytes.size() <= kMaxStringBytes; });
+        const Value* value =
+            find(name, scope, [](const Value& v) { return v.bytes.size() <= kMaxStringBytes; });
         if (out) {
             if (value) {
                 const auto end = std::find(value->bytes.begin(), value->bytes.end(), uint8_t{0});
@@ -151,7 +148,9 @@ public:
         return value != nullptr;
     }
 
-    bool writeValue(const char* name, uint32_t value, bool machine) override { return write32(name, value, machine); }
+    bool writeValue(const char* name, uint32_t value, bool machine) override {
+        return write32(name, value, machine);
+    }
     bool writeBool(const char* name, bool value, bool machine) override {
         return write32(name, value ? 1u : 0u, machine);
     }
@@ -162,8 +161,7 @@ public:
     bool writeString(const char* name, const std::string& value, bool machine) override {
         std::lock_guard lock(tree().mutex);
         Key* key = writableKey(machine);
-        if (!key)
-            return false;
+        if (!key) return false;
         Value& stored = key->values[valueName(name)];
         stored.type = HostRegistry::kString;
         stored.bytes.assign(value.begin(), value.end());
@@ -179,10 +177,10 @@ public:
 
     bool deleteKey(const char* subKeyPath, bool machine) override {
         // An empty path would name the application's own key and take every setting with it.
-        if (!subKeyPath || splitPath(subKeyPath).empty())
-            return false;
+        if (!subKeyPath || splitPath(subKeyPath).empty()) return false;
         std::lock_guard lock(tree().mutex);
-        return writableKey(machine) && eraseKey(machine, (machine ? machinePath_ : userPath_) + "\\" + subKeyPath);
+        return writableKey(machine) &&
+               eraseKey(machine, (machine ? machinePath_ : userPath_) + "\\" + subKeyPath);
     }
 
     void flush() override {}
@@ -193,33 +191,28 @@ private:
     Key* userKey() const { return findKey(false, userPath_, false); }
     Key* machineKey() const { return machine_ == kNone ? nullptr : findKey(true, machinePath_, false); }
     Key* writableKey(bool machine) const {
-        if (machine)
-            return machine_ == kWritable ? machineKey() : nullptr;
+        if (machine) return machine_ == kWritable ? machineKey() : nullptr;
         return userKey();
     }
 
     // The first value of the name in the keys of the scope that the size check accepts.
-    template <typename Accept>
-    const Value* find(const char* name, int scope, Accept accept) const {
+    template <typename Accept> const Value* find(const char* name, int scope, Accept accept) const {
         auto look = [&](Key* key) -> const Value* {
-            if (!key)
-                return nullptr;
+            if (!key) return nullptr;
             auto it = key->values.find(valueName(name));
             return it != key->values.end() && accept(it->second) ? &it->second : nullptr;
         };
         const Value* value = nullptr;
-        if (scope == kScopeUser || scope == kScopeUserThenMachine)
-            value = look(userKey());
-        if (!value && (scope == kScopeMachine || scope == kScopeUserThenMachine))
-            value = look(machineKey());
+        if (scope == kScopeUser || scope == kScopeUserThenMachine) value = look(userKey());
+        if (!value && (scope == kScopeMachine || scope == kScopeUserThenMachine)) value = look(machineKey());
         return value;
     }
 
     bool read32(const char* name, uint32_t* out, int scope) {
         std::lock_guard lock(tree().mutex);
-        const Value* value = find(name, scope, [](const Value& v) { return v.bytes.size() == sizeof(uint32_t); });
-        if (!value)
-            return false;
+        const Value* value =
+            find(name, scope, [](const Value& v) { return v.bytes.size() == sizeof(uint32_t); });
+        if (!value) return false;
         // Little-endian, as the registry keeps double words.
         *out = uint32_t(value->bytes[0]) | uint32_t(value->bytes[1]) << 8 | uint32_t(value->bytes[2]) << 16 |
                uint32_t(value->bytes[3]) << 24;
@@ -229,8 +222,7 @@ private:
     bool write32(const char* name, uint32_t value, bool machine) {
         std::lock_guard lock(tree().mutex);
         Key* key = writableKey(machine);
-        if (!key)
-            return false;
+        if (!key) return false;
         Value& stored = key->values[valueName(name)];
         stored.type = HostRegistry::kDword;
         stored.bytes = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
@@ -269,8 +261,7 @@ bool setRawValue(bool machine, const std::string& path, const char* name, uint32
                  size_t size) {
     std::lock_guard lock(tree().mutex);
     Key* key = findKey(machine, path, false);
-    if (!key)
-        return false;
+    if (!key) return false;
     Value& stored = key->values[valueName(name)];
     stored.type = type;
     const auto* bytes = static_cast<const uint8_t*>(data);

@@ -26,7 +26,8 @@ bool subKeyExists(const std::string& application, bool machine, const std::strin
     return HR::keyExists(machine, branchPath(application, machine) + "\\" + subPath);
 }
 
-bool writeRawBinary(const std::string& application, bool machine, const char* name, const void* data, size_t size) {
+bool writeRawBinary(const std::string& application, bool machine, const char* name, const void* data,
+                    size_t size) {
     return HR::setRawValue(machine, branchPath(application, machine), name, HR::kBinary, data, size);
 }
 

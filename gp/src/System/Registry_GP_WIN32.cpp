@@ -21,20 +21,22 @@ std::unique_ptr<RegistryKey> createKey(HKEY root, const std::string& path) {
 
 std::unique_ptr<RegistryKey> openKeyForReading(HKEY root, const std::string& path) {
     HKEY handle = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return nullptr;
     return std::make_unique<RegistryKey>(handle);
 }
 
 // The keys a read looks in, in order.
-bool readsUser(int scope) { return scope == kScopeUser || scope == kScopeUserThenMachine; }
-bool readsMachine(int scope) { return scope == kScopeMachine || scope == kScopeUserThenMachine; }
+bool readsUser(int scope) {
+    return scope == kScopeUser || scope == kScopeUserThenMachine;
+}
+bool readsMachine(int scope) {
+    return scope == kScopeMachine || scope == kScopeUserThenMachine;
+}
 
 // Queries the raw bytes of a value. The answer is false when the value is missing or larger than
 // the buffer; size receives the number of bytes the system wrote.
 bool query(HKEY key, const char* name, void* buffer, DWORD capacity, DWORD* size) {
-    if (!key)
-        return false;
+    if (!key) return false;
     *size = capacity;
     return RegQueryValueExA(key, name, nullptr, nullptr, static_cast<BYTE*>(buffer), size) == ERROR_SUCCESS;
 }
@@ -49,8 +51,7 @@ bool deleteTree(HKEY parent, const char* path) {
         char name[kMaxKeyNameChars] = {};
         DWORD length = kMaxKeyNameChars;
         const LONG result = RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr);
-        if (result == ERROR_NO_MORE_ITEMS)
-            break;
+        if (result == ERROR_NO_MORE_ITEMS) break;
         if (result != ERROR_SUCCESS || !deleteTree(key, name)) {
             ok = false;
             break;
@@ -63,8 +64,7 @@ bool deleteTree(HKEY parent, const char* path) {
 } // namespace
 
 RegistryKey::~RegistryKey() {
-    if (handle_)
-        RegCloseKey(handle_);
+    if (handle_) RegCloseKey(handle_);
 }
 
 std::unique_ptr<Registry> Registry::createStore(const std::string& applicationName) {
@@ -73,15 +73,16 @@ std::unique_ptr<Registry> Registry::createStore(const std::string& applicationNa
     return store;
 }
 
-RegistryWin32::~RegistryWin32() { close(); }
+RegistryWin32::~RegistryWin32() {
+    close();
+}
 
 void RegistryWin32::open(const std::string& applicationName) {
     close();
     userKey_ = createKey(HKEY_CURRENT_USER, "Software\\Orvane\\" + applicationName);
     const std::string machinePath = "SOFTWARE\\Orvane\\" + applicationName;
     machineKey_ = createKey(HKEY_LOCAL_MACHINE, machinePath);
-    if (!machineKey_)
-        machineKey_ = openKeyForReading(HKEY_LOCAL_MACHINE, machinePath);
+    if (!machineKey_) machineKey_ = openKeyForReading(HKEY_LOCAL_MACHINE, machinePath);
     opened_ = true;
 }
 
@@ -101,8 +102,7 @@ bool RegistryWin32::read32(const char* name, uint32_t* value, int scope) {
     auto tryKey = [&](HKEY key) {
         uint32_t buffer = 0;
         DWORD size = 0;
-        if (!query(key, name, &buffer, sizeof buffer, &size) || size != sizeof buffer)
-            return false;
+        if (!query(key, name, &buffer, sizeof buffer, &size) || size != sizeof buffer) return false;
         *value = buffer;
         return true;
     };
@@ -112,24 +112,21 @@ bool RegistryWin32::read32(const char* name, uint32_t* value, int scope) {
 bool RegistryWin32::readValue(const char* name, uint32_t defaultValue, uint32_t* out, int scope) {
     uint32_t value = defaultValue;
     const bool found = read32(name, &value, scope);
-    if (out)
-        *out = found ? value : defaultValue;
+    if (out) *out = found ? value : defaultValue;
     return found;
 }
 
 bool RegistryWin32::readBool(const char* name, bool defaultValue, bool* out, int scope) {
     uint32_t value = 0;
     const bool found = read32(name, &value, scope);
-    if (out)
-        *out = found ? value != 0 : defaultValue;
+    if (out) *out = found ? value != 0 : defaultValue;
     return found;
 }
 
 bool RegistryWin32::readInt(const char* name, int defaultValue, int* out, int scope) {
     uint32_t value = 0;
     const bool found = read32(name, &value, scope);
-    if (out)
-        *out = found ? static_cast<int>(value) : defaultValue;
+    if (out) *out = found ? static_cast<int>(value) : defaultValue;
     return found;
 }
 
@@ -139,16 +136,13 @@ bool RegistryWin32::readString(const char* name, const char* defaultValue, std::
     auto tryKey = [&](HKEY key) {
         char buffer[kMaxStringBytes + 1] = {};
         DWORD size = 0;
-        if (!query(key, name, buffer, kMaxStringBytes, &size) || size > kMaxStringBytes)
-            return false;
-        if (out)
-            out->assign(buffer, strnlen(buffer, size));
+        if (!query(key, name, buffer, kMaxStringBytes, &size) || size > kMaxStringBytes) return false;
+        if (out) out->assign(buffer, strnlen(buffer, size));
         return true;
     };
     const bool found =
         (readsUser(scope) && tryKey(target(false))) || (readsMachine(scope) && tryKey(target(true)));
-    if (!found && out)
-        out->assign(defaultValue ? defaultValue : "");
+    if (!found && out) out->assign(defaultValue ? defaultValue : "");
     return found;
 }
 
@@ -172,8 +166,7 @@ bool RegistryWin32::writeInt(const char* name, int value, bool machine) {
 
 bool RegistryWin32::writeString(const char* name, const std::string& value, bool machine) {
     const HKEY key = target(machine);
-    if (!key || value.size() >= MAXDWORD)
-        return false;
+    if (!key || value.size() >= MAXDWORD) return false;
     return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                           static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
 }
@@ -186,16 +179,13 @@ bool RegistryWin32::deleteValue(const char* name, bool machine) {
 bool RegistryWin32::deleteKey(const char* subKeyPath, bool machine) {
     // An empty path would name the application's own key and take every setting with it.
     const HKEY key = target(machine);
-    if (!key || !subKeyPath || !*subKeyPath)
-        return false;
+    if (!key || !subKeyPath || !*subKeyPath) return false;
     return deleteTree(key, subKeyPath);
 }
 
 void RegistryWin32::flush() {
-    if (userKey_)
-        RegFlushKey(userKey_->handle());
-    if (machineKey_)
-        RegFlushKey(machineKey_->handle());
+    if (userKey_) RegFlushKey(userKey_->handle());
+    if (machineKey_) RegFlushKey(machineKey_->handle());
 }
 
 } // namespace QX::GP

@@ -11,7 +11,9 @@
 #include <string>
 
 namespace {
-HKEY branchRoot(bool machine) { return machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+HKEY branchRoot(bool machine) {
+    return machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
 std::string branchPath(const std::string& application, bool machine) {
     return (machine ? "SOFTWARE\\Orvane\\" : "Software\\Orvane\\") + application;
 }
@@ -29,8 +31,8 @@ void removeApplication(const std::string& application) {
 bool createSubKey(const std::string& application, bool machine, const std::string& subPath) {
     HKEY key = nullptr;
     const std::string path = branchPath(application, machine) + "\\" + subPath;
-    if (RegCreateKeyExA(branchRoot(machine), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(branchRoot(machine), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return false;
     RegCloseKey(key);
     return true;
@@ -39,16 +41,16 @@ bool createSubKey(const std::string& application, bool machine, const std::strin
 bool subKeyExists(const std::string& application, bool machine, const std::string& subPath) {
     HKEY key = nullptr;
     const std::string path = branchPath(application, machine) + "\\" + subPath;
-    if (RegOpenKeyExA(branchRoot(machine), path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
+    if (RegOpenKeyExA(branchRoot(machine), path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     RegCloseKey(key);
     return true;
 }
 
-bool writeRawBinary(const std::string& application, bool machine, const char* name, const void* data, size_t size) {
+bool writeRawBinary(const std::string& application, bool machine, const char* name, const void* data,
+                    size_t size) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(branchRoot(machine), branchPath(application, machine).c_str(), 0, KEY_SET_VALUE, &key) !=
-        ERROR_SUCCESS)
+    if (RegOpenKeyExA(branchRoot(machine), branchPath(application, machine).c_str(), 0, KEY_SET_VALUE,
+                      &key) != ERROR_SUCCESS)
         return false;
     const LONG result =
         RegSetValueExA(key, name, 0, REG_BINARY, static_cast<const BYTE*>(data), static_cast<DWORD>(size));
@@ -72,8 +74,7 @@ std::map<std::string, Listed> queryWithRegTool(const std::string& key, std::stri
     std::map<std::string, Listed> values;
     const std::string command = "reg query \"" + key + "\" 2>&1";
     FILE* pipe = _popen(command.c_str(), "r");
-    if (!pipe)
-        return values;
+    if (!pipe) return values;
     char line[1024];
     while (std::fgets(line, sizeof line, pipe)) {
         *output += line;
@@ -81,15 +82,14 @@ std::map<std::string, Listed> queryWithRegTool(const std::string& key, std::stri
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
             text.pop_back();
         // Value lines are indented and their fields are separated by four spaces.
-        if (text.rfind("    ", 0) != 0)
-            continue;
+        if (text.rfind("    ", 0) != 0) continue;
         text.erase(0, 4);
         const size_t first = text.find("    ");
-        if (first == std::string::npos)
-            continue;
+        if (first == std::string::npos) continue;
         const size_t second = text.find("    ", first + 4);
         Listed listed;
-        listed.type = text.substr(first + 4, second == std::string::npos ? std::string::npos : second - first - 4);
+        listed.type =
+            text.substr(first + 4, second == std::string::npos ? std::string::npos : second - first - 4);
         listed.data = second == std::string::npos ? "" : text.substr(second + 4);
         values[text.substr(0, first)] = listed;
     }

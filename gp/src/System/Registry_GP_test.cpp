@@ -12,20 +12,22 @@ namespace registrytest {
 void removeApplication(const std::string& application);
 bool createSubKey(const std::string& application, bool machine, const std::string& subPath);
 bool subKeyExists(const std::string& application, bool machine, const std::string& subPath);
-bool writeRawBinary(const std::string& application, bool machine, const char* name, const void* data, size_t size);
+bool writeRawBinary(const std::string& application, bool machine, const char* name, const void* data,
+                    size_t size);
 } // namespace registrytest
 
 namespace {
 
-using QX::GP::Registry;
 using QX::GP::kScopeMachine;
 using QX::GP::kScopeUser;
 using QX::GP::kScopeUserThenMachine;
+using QX::GP::Registry;
 
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        application_ = std::string("Registry Test ") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        application_ =
+            std::string("Registry Test ") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         registrytest::removeApplication(application_);
         store_ = Registry::createStore(application_);
         ASSERT_TRUE(store_);
@@ -155,8 +157,8 @@ TEST_F(RegistryTest, ThirtyTwoBitReadsTakeOnlyFourByteValues) {
 }
 
 TEST_F(RegistryTest, StringsOfAtMost256Bytes) {
-    const std::string longest(255, 'x');   // 256 bytes with its zero
-    const std::string tooLong(256, 'y');   // 257 bytes
+    const std::string longest(255, 'x'); // 256 bytes with its zero
+    const std::string tooLong(256, 'y'); // 257 bytes
     const std::string threeHundred(300, 'z');
     ASSERT_TRUE(store_->writeString("Longest", longest, false));
     ASSERT_TRUE(store_->writeString("TooLong", tooLong, false));

@@ -23,10 +23,8 @@ const Leaves& leaves() {
     static const Leaves kept = [] {
         Leaves l;
         unsigned a = 0, b = 0, c = 0, d = 0;
-        if (__get_cpuid(1, &a, &b, &c, &d))
-            l.leaf1Edx = d;
-        if (__get_cpuid(0x80000001u, &a, &b, &c, &d))
-            l.extended1Edx = d;
+        if (__get_cpuid(1, &a, &b, &c, &d)) l.leaf1Edx = d;
+        if (__get_cpuid(0x80000001u, &a, &b, &c, &d)) l.extended1Edx = d;
         return l;
     }();
     return kept;
@@ -34,8 +32,12 @@ const Leaves& leaves() {
 
 } // namespace
 
-bool SIMDCheck::hasMMX() { return (leaves().leaf1Edx >> 23) & 1u; }
-bool SIMDCheck::has3DNow() { return (leaves().extended1Edx >> 31) & 1u; }
+bool SIMDCheck::hasMMX() {
+    return (leaves().leaf1Edx >> 23) & 1u;
+}
+bool SIMDCheck::has3DNow() {
+    return (leaves().extended1Edx >> 31) & 1u;
+}
 
 bool SIMDCheck::cpuHasSSE() {
     unsigned a = 0, b = 0, c = 0, d = 0;
@@ -51,10 +53,18 @@ bool SIMDCheck::osSupportsSSE() {
 #else
 
 // Other processors (a host build elsewhere) have none of these instruction sets.
-bool SIMDCheck::hasMMX() { return false; }
-bool SIMDCheck::has3DNow() { return false; }
-bool SIMDCheck::cpuHasSSE() { return false; }
-bool SIMDCheck::osSupportsSSE() { return false; }
+bool SIMDCheck::hasMMX() {
+    return false;
+}
+bool SIMDCheck::has3DNow() {
+    return false;
+}
+bool SIMDCheck::cpuHasSSE() {
+    return false;
+}
+bool SIMDCheck::osSupportsSSE() {
+    return false;
+}
 
 #endif
 

@@ -16,12 +16,10 @@ uint32_t SystemInfo::features = 0;
 int SystemInfo::windowsVersionFor(int platform, int major, int minor) {
     switch (platform) {
     case kPlatformNT:
-        if (major < 5)
-            return 5;
+        if (major < 5) return 5;
         return minor == 0 ? 6 : 7;
     case kPlatformWindows:
-        if (major == 4 && minor < 90)
-            return minor < 10 ? 2 : 3;
+        if (major == 4 && minor < 90) return minor < 10 ? 2 : 3;
         return 4;
     case kPlatformWin32s:
         return 1;
@@ -32,12 +30,18 @@ int SystemInfo::windowsVersionFor(int platform, int major, int minor) {
 
 int SystemInfo::languageFor(int languageId) {
     switch (languageId & 0x3ff) {
-    case 0x07: return 2;  // German
-    case 0x09: return 0;  // English
-    case 0x0a: return 4;  // Spanish
-    case 0x0c: return 1;  // French
-    case 0x11: return 3;  // Japanese
-    default: return 5;
+    case 0x07:
+        return 2; // German
+    case 0x09:
+        return 0; // English
+    case 0x0a:
+        return 4; // Spanish
+    case 0x0c:
+        return 1; // French
+    case 0x11:
+        return 3; // Japanese
+    default:
+        return 5;
     }
 }
 
@@ -48,11 +52,20 @@ bool SystemInfo::processorClassFor(int architecture, int level, int type, int* c
         // The x64 processors are classed like the 32-bit ones, by their family.
         switch (level) {
         case 1:
-        case 2: break;
-        case 3: *cls = 1; break;
-        case 4: *cls = 2; break;
-        case 5: *cls = 3; break;
-        case 15: *cls = 5; break;
+        case 2:
+            break;
+        case 3:
+            *cls = 1;
+            break;
+        case 4:
+            *cls = 2;
+            break;
+        case 5:
+            *cls = 3;
+            break;
+        case 15:
+            *cls = 5;
+            break;
         case 0:
             if (type == 386)
                 *cls = 1;
@@ -63,7 +76,9 @@ bool SystemInfo::processorClassFor(int architecture, int level, int type, int* c
             else if (type > 586)
                 *cls = 4;
             break;
-        default: *cls = 4; break;
+        default:
+            *cls = 4;
+            break;
         }
         return true;
     case kArchitecturePowerPC:
@@ -87,17 +102,13 @@ SystemInfo::Probes SystemInfo::probeProcessor() {
 
 uint32_t SystemInfo::featuresFor(const Probes& probes, int cls, int architecture) {
     uint32_t bits = 0;
-    if (probes.mmx)
-        bits |= kMMX;
+    if (probes.mmx) bits |= kMMX;
     if (probes.cpuSSE && probes.osSSE) {
         bits |= kSSE;
-        if (cls == 5)
-            bits |= kSSE2;
+        if (cls == 5) bits |= kSSE2;
     }
-    if (probes.threeDNow)
-        bits |= k3DNow;
-    if (architecture == kArchitectureAMD64)
-        bits |= kMMX | kSSE | kSSE2;
+    if (probes.threeDNow) bits |= k3DNow;
+    if (architecture == kArchitectureAMD64) bits |= kMMX | kSSE | kSSE2;
     return bits;
 }
 

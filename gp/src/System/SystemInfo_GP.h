@@ -12,22 +12,26 @@ public:
     // Reads everything; false when the version or the processor architecture is unknown.
     static bool init();
 
-    static int windowsVersion;   // 1 Win32s .. 7 NT 5.x and later with minor != 0
+    static int windowsVersion; // 1 Win32s .. 7 NT 5.x and later with minor != 0
     static int majorVersion;
     static int minorVersion;
-    static int language;         // 0 English, 1 French, 2 German, 3 Japanese, 4 Spanish, 5 other
-    static int processorClass;   // 0 until set; 1 386 .. 5 Pentium 4, 6 IA-64
+    static int language;       // 0 English, 1 French, 2 German, 3 Japanese, 4 Spanish, 5 other
+    static int processorClass; // 0 until set; 1 386 .. 5 Pentium 4, 6 IA-64
     static int processorRevision;
     static int processorCount;
-    static uint32_t features;    // Feature bits
+    static uint32_t features; // Feature bits
 
     // The steps of init that only turn what the system answered into the values above.
 
     // Platform numbers of the version record.
     enum Platform : int { kPlatformWin32s = 0, kPlatformWindows = 1, kPlatformNT = 2 };
     // Processor architecture numbers of the system information record.
-    enum Architecture : int { kArchitectureX86 = 0, kArchitecturePowerPC = 3, kArchitectureIA64 = 6,
-                              kArchitectureAMD64 = 9 };
+    enum Architecture : int {
+        kArchitectureX86 = 0,
+        kArchitecturePowerPC = 3,
+        kArchitectureIA64 = 6,
+        kArchitectureAMD64 = 9
+    };
 
     // Windows version code (1..7) of a platform and its version numbers; 0 for an unknown platform.
     static int windowsVersionFor(int platform, int major, int minor);
@@ -40,8 +44,8 @@ public:
     // What the processor probes found.
     struct Probes {
         bool mmx = false;
-        bool cpuSSE = false;   // the processor reports SSE
-        bool osSSE = false;    // the system saves the SSE registers
+        bool cpuSSE = false; // the processor reports SSE
+        bool osSSE = false;  // the system saves the SSE registers
         bool threeDNow = false;
     };
     // Feature bits from the probes. SSE needs the processor and the system; SSE2 is taken for the

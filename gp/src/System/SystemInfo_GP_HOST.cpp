@@ -19,8 +19,7 @@ int hostLanguageId() {
     const char* name = nullptr;
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         name = std::getenv(variable);
-        if (name && *name)
-            break;
+        if (name && *name) break;
     }
     if (!name || !*name || std::strcmp(name, "C") == 0 || std::strncmp(name, "C.", 2) == 0 ||
         std::strcmp(name, "POSIX") == 0)
@@ -31,8 +30,7 @@ int hostLanguageId() {
     };
     const Prefix prefixes[] = {{"de", 0x07}, {"en", 0x09}, {"es", 0x0a}, {"fr", 0x0c}, {"ja", 0x11}};
     for (const auto& p : prefixes)
-        if (std::strncmp(name, p.code, 2) == 0)
-            return p.id;
+        if (std::strncmp(name, p.code, 2) == 0) return p.id;
     return 0;
 }
 
@@ -58,8 +56,7 @@ bool SystemInfo::init() {
             level = static_cast<int>(family + ((a >> 20) & 0xff));
         else
             level = static_cast<int>(family);
-        if (family == 0x6 || family == 0xf)
-            model |= ((a >> 16) & 0xf) << 4;
+        if (family == 0x6 || family == 0xf) model |= ((a >> 16) & 0xf) << 4;
         revision = static_cast<int>((model << 8) | (a & 0xf));
     }
     const int architecture = kArchitectureAMD64;

@@ -12,13 +12,12 @@ bool SystemInfo::init() {
     if (!GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&version))) {
         version = {};
         version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
-        if (!GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&version)))
-            return false;
+        if (!GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&version))) return false;
     }
-    const int code = windowsVersionFor(static_cast<int>(version.dwPlatformId), static_cast<int>(version.dwMajorVersion),
-                                       static_cast<int>(version.dwMinorVersion));
-    if (code == 0)
-        return false;
+    const int code =
+        windowsVersionFor(static_cast<int>(version.dwPlatformId), static_cast<int>(version.dwMajorVersion),
+                          static_cast<int>(version.dwMinorVersion));
+    if (code == 0) return false;
     windowsVersion = code;
     majorVersion = static_cast<int>(version.dwMajorVersion);
     minorVersion = static_cast<int>(version.dwMinorVersion);

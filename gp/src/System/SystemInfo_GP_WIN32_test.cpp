@@ -14,7 +14,8 @@ TEST(SystemInfoUnderWindows, ProcessorCountAndVersion) {
     ASSERT_NE(nproc, nullptr) << "run through tools/wine-run.sh";
     ASSERT_TRUE(SystemInfo::init());
     EXPECT_EQ(SystemInfo::processorCount, std::atoi(nproc));
-    EXPECT_TRUE(SystemInfo::windowsVersion == 6 || SystemInfo::windowsVersion == 7) << SystemInfo::windowsVersion;
+    EXPECT_TRUE(SystemInfo::windowsVersion == 6 || SystemInfo::windowsVersion == 7)
+        << SystemInfo::windowsVersion;
     EXPECT_GE(SystemInfo::majorVersion, 6);
 }
 

@@ -15,6 +15,8 @@ int64_t Timer::getCount() {
     return static_cast<int64_t>(now.tv_sec) * kFrequency + now.tv_nsec;
 }
 
-uint32_t Timer::getFrequency() { return kFrequency; }
+uint32_t Timer::getFrequency() {
+    return kFrequency;
+}
 
 } // namespace QX::GP

@@ -14,10 +14,10 @@ TEST(Timer, DiffUsesTheLowHalves) {
     const int64_t k32 = int64_t(1) << 32;
     const Case cases[] = {
         {k32 - 16, k32 + 16, 32},
-        {5 * k32 - 16, 6 * k32 + 16, 32},  // the high halves do not take part
+        {5 * k32 - 16, 6 * k32 + 16, 32}, // the high halves do not take part
         {7 * k32 - 16, 16, 32},
         {100, 250, 150},
-        {250, 100, 0xFFFFFF6Au},           // backwards wraps
+        {250, 100, 0xFFFFFF6Au}, // backwards wraps
         {0, 0, 0},
     };
     for (const auto& c : cases)
@@ -33,7 +33,7 @@ TEST(Timer, Diff64) {
         {k32 - 16, k32 + 16, 32},
         {5 * k32 - 16, 6 * k32 + 16, k32 + 32},
         {250, 100, -150},
-        {INT64_MIN, INT64_MAX, -1},  // wraps like the counter arithmetic, no overflow
+        {INT64_MIN, INT64_MAX, -1}, // wraps like the counter arithmetic, no overflow
     };
     for (const auto& c : cases)
         EXPECT_EQ(Timer::diff64(c.from, c.to), c.expected) << c.from << " -> " << c.to;

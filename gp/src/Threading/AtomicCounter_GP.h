@@ -21,7 +21,8 @@ public:
 
 private:
     static std::int32_t wrap(std::int32_t value, std::int32_t delta) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(delta));
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
+                                         static_cast<std::uint32_t>(delta));
     }
 
     std::atomic<std::int32_t> mValue;

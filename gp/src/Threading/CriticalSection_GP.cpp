@@ -45,7 +45,9 @@ RegularAllocator_DA& criticalSectionPool() {
     return *pool;
 }
 
-bool isCriticalSectionPoolStarted() { return gPoolStarted.load(std::memory_order_acquire); }
+bool isCriticalSectionPoolStarted() {
+    return gPoolStarted.load(std::memory_order_acquire);
+}
 
 bool startCriticalSectionPool() {
     if (isCriticalSectionPoolStarted()) return true;

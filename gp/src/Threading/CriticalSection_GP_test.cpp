@@ -69,7 +69,8 @@ TEST_F(CriticalSectionPool, ChunksGrowAsSectionsAreMade) {
         }
     }
     std::vector<int> counts;
-    for (const auto& chunk : pool.chunks()) counts.push_back(chunk.blocks);
+    for (const auto& chunk : pool.chunks())
+        counts.push_back(chunk.blocks);
     EXPECT_EQ(counts, expected);
     // Every section is a working lock of its own.
     for (auto& section : sections) {
@@ -103,7 +104,8 @@ TEST_F(CriticalSectionPool, InitTwiceHoldsOneBlockDestroyTwiceReleasesOnce) {
 
 class CountingThread : public Thread {
 public:
-    CountingThread(CriticalSection& lock, int& counter, int rounds) : mLock(lock), mCounter(counter), mRounds(rounds) {}
+    CountingThread(CriticalSection& lock, int& counter, int rounds)
+        : mLock(lock), mCounter(counter), mRounds(rounds) {}
     int run() override {
         for (int i = 0; i < mRounds; ++i) {
             mLock.enter();
@@ -126,8 +128,10 @@ TEST_F(CriticalSectionPool, EightThreadsKeepAnExactCount) {
     ASSERT_TRUE(lock.init());
     int counter = 0;
     std::vector<std::unique_ptr<CountingThread>> threads;
-    for (int i = 0; i < kThreads; ++i) threads.push_back(std::make_unique<CountingThread>(lock, counter, kRounds));
-    for (auto& thread : threads) ASSERT_TRUE(thread->start());
+    for (int i = 0; i < kThreads; ++i)
+        threads.push_back(std::make_unique<CountingThread>(lock, counter, kRounds));
+    for (auto& thread : threads)
+        ASSERT_TRUE(thread->start());
     for (auto& thread : threads) {
         thread->handle().join();
         EXPECT_TRUE(thread->handle().close());

@@ -5,7 +5,9 @@
 namespace QX::GP {
 
 namespace {
-pthread_mutex_t* record(unsigned char* storage) { return reinterpret_cast<pthread_mutex_t*>(storage); }
+pthread_mutex_t* record(unsigned char* storage) {
+    return reinterpret_cast<pthread_mutex_t*>(storage);
+}
 } // namespace
 
 // Recursive like the system's critical sections: the owning thread may enter again.
@@ -17,10 +19,16 @@ void SystemLock::create() {
     pthread_mutexattr_destroy(&attributes);
 }
 
-void SystemLock::destroy() { pthread_mutex_destroy(record(mRecord)); }
+void SystemLock::destroy() {
+    pthread_mutex_destroy(record(mRecord));
+}
 
-void SystemLock::enter() { pthread_mutex_lock(record(mRecord)); }
+void SystemLock::enter() {
+    pthread_mutex_lock(record(mRecord));
+}
 
-void SystemLock::leave() { pthread_mutex_unlock(record(mRecord)); }
+void SystemLock::leave() {
+    pthread_mutex_unlock(record(mRecord));
+}
 
 } // namespace QX::GP

@@ -8,20 +8,30 @@ namespace {
 Thread* gMainThread = nullptr;
 } // namespace
 
-Thread::~Thread() { mHandle.close(); }
+Thread::~Thread() {
+    mHandle.close();
+}
 
-int Thread::run() { return 0; }
+int Thread::run() {
+    return 0;
+}
 
 int Thread::systemPriority(int level) {
     switch (level) {
-    case kLevelHighest: return kPriorityHighest;
-    case kLevelLowest: return kPriorityLowest;
+    case kLevelHighest:
+        return kPriorityHighest;
+    case kLevelLowest:
+        return kPriorityLowest;
     case kLevelTimeCritical:
-    case kLevelRealTime: return kPriorityTimeCritical;
-    case kLevelIdle: return kPriorityIdle;
+    case kLevelRealTime:
+        return kPriorityTimeCritical;
+    case kLevelIdle:
+        return kPriorityIdle;
     case kLevelBelowNormal:
-    case kLevelBackground: return kPriorityBelowNormal;
-    default: return kPriorityNormal;
+    case kLevelBackground:
+        return kPriorityBelowNormal;
+    default:
+        return kPriorityNormal;
     }
 }
 
@@ -52,6 +62,8 @@ void deleteMainThread() {
     gMainThread = nullptr;
 }
 
-Thread* mainThread() { return gMainThread; }
+Thread* mainThread() {
+    return gMainThread;
+}
 
 } // namespace QX::GP

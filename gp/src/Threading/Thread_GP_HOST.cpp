@@ -64,7 +64,9 @@ void* threadEntry(void* argument) {
     return reinterpret_cast<void*>(static_cast<std::intptr_t>(result));
 }
 
-HostThread* record(void* handle) { return static_cast<HostThread*>(handle); }
+HostThread* record(void* handle) {
+    return static_cast<HostThread*>(handle);
+}
 } // namespace
 
 bool ThreadHandle::start(Thread* thread, int priority, int stackSize, bool staySuspended) {
@@ -80,7 +82,8 @@ bool ThreadHandle::start(Thread* thread, int priority, int stackSize, bool stayS
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     if (stackSize > 0)
-        pthread_attr_setstacksize(&attributes, std::max<std::size_t>(static_cast<std::size_t>(stackSize), PTHREAD_STACK_MIN));
+        pthread_attr_setstacksize(
+            &attributes, std::max<std::size_t>(static_cast<std::size_t>(stackSize), PTHREAD_STACK_MIN));
     const int failed = pthread_create(&host->thread, &attributes, &threadEntry, gate);
     pthread_attr_destroy(&attributes);
     if (failed != 0) {
@@ -105,7 +108,9 @@ bool ThreadHandle::resume() {
     return true;
 }
 
-ThreadHandle::Native ThreadHandle::handle() const { return mHandle; }
+ThreadHandle::Native ThreadHandle::handle() const {
+    return mHandle;
+}
 
 void ThreadHandle::join() {
     HostThread* host = record(mHandle);

@@ -71,6 +71,8 @@ bool ThreadHandle::adoptCurrentThread() {
     return true;
 }
 
-void sleep(int milliseconds) { SleepEx(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0, FALSE); }
+void sleep(int milliseconds) {
+    SleepEx(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0, FALSE);
+}
 
 } // namespace QX::GP

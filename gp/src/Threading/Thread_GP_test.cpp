@@ -18,9 +18,11 @@ TEST(Thread, PriorityLevelTable) {
         int level;
         int priority;
     } cases[] = {
-        {0, 0}, {1, 2}, {2, -2}, {3, 15}, {4, 15}, {5, -15}, {6, -1}, {7, -1}, {8, 0}, {9, 0}, {-1, 0}, {1000, 0},
+        {0, 0},  {1, 2},  {2, -2}, {3, 15}, {4, 15}, {5, -15},
+        {6, -1}, {7, -1}, {8, 0},  {9, 0},  {-1, 0}, {1000, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(Thread::systemPriority(c.level), c.priority) << "level " << c.level;
+    for (const auto& c : cases)
+        EXPECT_EQ(Thread::systemPriority(c.level), c.priority) << "level " << c.level;
 }
 
 // Records where and how often its work ran.
@@ -81,7 +83,9 @@ TEST(Thread, JoinAndCloseOfANeverStartedThreadDoNothing) {
 
 class SelfDeletingThread : public Thread {
 public:
-    explicit SelfDeletingThread(std::promise<std::thread::id>& deleted) : mDeleted(deleted) { setAutoDelete(true); }
+    explicit SelfDeletingThread(std::promise<std::thread::id>& deleted) : mDeleted(deleted) {
+        setAutoDelete(true);
+    }
     ~SelfDeletingThread() override { mDeleted.set_value(std::this_thread::get_id()); }
     int run() override { return 0; }
 
@@ -145,7 +149,8 @@ TEST(AtomicCounter, ChangesFromManyThreadsAddUp) {
                 counter.decrement();
             }
         });
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     EXPECT_EQ(counter.value(), 5 + 4 * 10000 * 2);
     EXPECT_EQ(counter.exchange(INT32_MAX), 5 + 4 * 10000 * 2);
     EXPECT_EQ(counter.increment(), INT32_MIN); // wraps like the interlocked operation
