@@ -318,6 +318,10 @@ void TModuleMem::Unregister(TEnsemble& ensemble)
     }
     if (IAudioProcessing* controller = GetAudioProcessing(&ensemble))
         controller->RemoveModule(this, true);
+    // No MIDI message reaches the memory once the tables published here are current; the replaced
+    // tables wait for the rebuild like the memory itself.
+    if (mpInstr != nullptr)
+        mpInstr->RemovePanelElement(this);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -123,6 +123,7 @@ void TSModul::FreeVoiceMemoryArrays()
             if (mppInPort[i] != nullptr)
                 mppInPort[i]->RemoveEventConnection();
     }
+    LeaveMidiTables();
     mpMem->FreeArrays(mpEnsemble->GetModuleHeap());
 }
 
@@ -130,12 +131,31 @@ void TSModul::RefreshVoiceMemory()
 {
     if (mpMem == nullptr)
         return;
+    RenewMidiTableEntries();
     if (!SkipsPortWork(*this)) {
         for (int i = 0; i < mNumInPorts; ++i)
             if (mppInPort[i] != nullptr)
                 mppInPort[i]->UpdateEventConnection();
     }
     ApplyRates(*this);
+}
+
+void TSModul::EnterMidiTables()
+{
+    if (mpMem != nullptr && mpInstr != nullptr && IsPanelElementType(mType))
+        mpInstr->AddMidiInAssignment(this);
+}
+
+void TSModul::LeaveMidiTables()
+{
+    if (mpMem != nullptr && mpInstr != nullptr && IsPanelElementType(mType))
+        mpInstr->RemovePanelElement(mpMem);
+}
+
+void TSModul::RenewMidiTableEntries()
+{
+    LeaveMidiTables();
+    EnterMidiTables();
 }
 
 void TSModul::MarkOutputTargetsChanged()
@@ -214,6 +234,8 @@ void TSModul::QueueVoiceMemoryRelease()
     ForEachInTree(this, [](TSModul& module) {
         if (module.mpPendingMemory != nullptr)
             module.mpPendingMemory->Detach();
+        // No MIDI message reaches the memory once the tables published here are current.
+        module.LeaveMidiTables();
         if ((module.mpMem != nullptr || module.mpVoiceAux != nullptr) && module.mpEnsemble != nullptr) {
             module.mpEnsemble->DeferRelease(std::make_unique<PendingHeapRelease>(
                 module.mpEnsemble->GetModuleHeap(), module.mpMem, module.mpVoiceAux));
