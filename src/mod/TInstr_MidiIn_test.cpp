@@ -80,14 +80,18 @@ TEST_F(MidiInputTables, CreatedModulesEnterTheirInstrumentsTablesByTheirKind) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Records(c.kind), c.expected) << "table " << c.kind;
-    EXPECT_EQ(instr->GetMidiTables().Get(TMidiInTables::NoteOn).entries[0].routine, &NotePitchRoutine);
-    EXPECT_EQ(instr->GetMidiTables().Get(TMidiInTables::NoteOn).entries[1].routine, &GateRoutine);
+    const std::vector<TMidiTableEntry>& noteOn = instr->GetMidiTables().Get(TMidiInTables::NoteOn).entries;
+    ASSERT_EQ(noteOn.size(), 2u);
+    EXPECT_EQ(noteOn[0].routine, &NotePitchRoutine);
+    EXPECT_EQ(noteOn[1].routine, &GateRoutine);
     // The modules went to their own instrument, not to the one of the structure around it.
     EXPECT_EQ(AllTables(s.top->mpInstr), std::vector<std::vector<TModuleMem*>>(TMidiInTables::kKinds));
 
-    // A fader whose remote input is switched on joins the controller table; the processing update
-    // lists nobody twice.
+    // A fader whose remote input is switched on joins the controller table. Neither the processing
+    // update nor the controller's insert step, which enters a new panel control once more after
+    // its creation command, lists anybody twice.
     ASSERT_TRUE(instr->SetControlRemote(fader, true));
+    instr->AddMidiInAssignment(fader);
     s.Process();
     EXPECT_EQ(Records(TMidiInTables::Controller), Mems({controller, fader}));
     EXPECT_EQ(Records(TMidiInTables::NoteOn), Mems({pitch, gate}));
@@ -177,6 +181,15 @@ TEST_F(MidiInputTables, AModuleThatGoesInactiveLeavesAndComesBackOnce) {
     ASSERT_FALSE(gate->IsInactive());
     EXPECT_EQ(Records(TMidiInTables::NoteOn), Mems({gate}));
     EXPECT_EQ(Records(TMidiInTables::NoteOff), Mems({gate}));
+
+    // A new voice count (audio stopped) frees the arrays and lays them out again at the update.
+    instr->SetVoiceNumbers(4, -1, -1);
+    s.Process();
+    ASSERT_FALSE(gate->IsInactive());
+    ASSERT_EQ(gate->mpMem->mNumVoices, 4);
+    EXPECT_EQ(Records(TMidiInTables::NoteOn), Mems({gate}));
+    EXPECT_EQ(Records(TMidiInTables::NoteOff), Mems({gate}));
+    PlayNote();
 }
 
 // A structure-file loader for the tests: the module becomes a macro holding a Gate, made and
