@@ -123,7 +123,7 @@ TEST(MidiFileReader, MalformedFilesAreRefusedWithAReason) {
 // --- The instrument
 
 // A module made as the program makes it (value sources, voice memory), inserted into the top
-// structure; growing modules get their inputs first.
+// structure; growing modules get their inputs first. The processing update lays the memory out.
 TSModul* Make(audiotest::Engine& e, int type, int inputs = 0) {
     TSModul* top = e.tree->top.get();
     TSModul* module = top->CreateModule(type);
@@ -132,10 +132,6 @@ TSModul* Make(audiotest::Engine& e, int type, int inputs = 0) {
         input->InitFromDefinition(module->GetDefinition()->GetInPortDefinition(input->GetIndex()));
     }
     top->InsertIntoParent(module);
-    if (module->mpMem == nullptr) module->AllocVoiceMemory();
-    TModuleMem* mem = module->mpMem;
-    if (mem != nullptr && mem->mpOutValues == nullptr && mem->mppOutputs == nullptr)
-        mem->SetVoiceLayout(e.tree->ensemble.GetModuleHeap());
     return module;
 }
 
@@ -223,8 +219,6 @@ TEST(PolySynthRender, EightVoicesPlayAMidiFileAndAreFreeAfterTheRelease) {
     ASSERT_EQ(out->mppInPort[0]->mFlags & TInPort::kInvalidPoly, 0u);
 
     TInstr* instr = top->mpInstr;
-    for (TSModul* m : {pitch, gate, bend})
-        instr->AddMidiInAssignment(m);
     for (const TimedMidiEvent& event : song)
         e.host->QueueMidi(event.frame, event.status, event.data1, event.data2);
     const std::int64_t tail = static_cast<std::int64_t>(kRate); // one second of release

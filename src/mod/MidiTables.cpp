@@ -2,12 +2,24 @@
 
 #include <algorithm>
 
+namespace {
+
+std::vector<TMidiTableEntry>::const_iterator Find(const TMidiTable& table, const TModuleMem* record) {
+    return std::find_if(table.entries.begin(), table.entries.end(),
+                        [record](const TMidiTableEntry& e) { return e.record == record; });
+}
+
+} // namespace
+
 void TMidiInTables::Publish(Kind kind, std::unique_ptr<TMidiTable> table) {
     mTables[kind].Publish(std::move(table), mpEnsemble);
 }
 
 TMidiInTables::AddResult TMidiInTables::Add(Kind kind, const TMidiTableEntry& entry, bool atFront) {
     const TMidiTable& current = Get(kind);
+    if (Find(current, entry.record) != current.entries.end()) {
+        return AddResult::Added;
+    }
     if (kind != PanelElements && current.Count() >= kMaxEntries) {
         return AddResult::Full;
     }
@@ -26,8 +38,7 @@ TMidiInTables::AddResult TMidiInTables::Add(Kind kind, const TMidiTableEntry& en
 
 bool TMidiInTables::Remove(Kind kind, const TModuleMem* record) {
     const TMidiTable& current = Get(kind);
-    const auto found = std::find_if(current.entries.begin(), current.entries.end(),
-                                    [record](const TMidiTableEntry& e) { return e.record == record; });
+    const auto found = Find(current, record);
     if (found == current.entries.end()) {
         return false;
     }

@@ -68,7 +68,8 @@ public:
     const TMidiTable& Get(Kind kind) const { return mTables[kind].Get(); }
 
     // User-interface thread. Adds the entry at the end (or at the front); a full table (except the
-    // panel element list, which has no limit) refuses it.
+    // panel element list, which has no limit) refuses it. A record that the table holds already
+    // keeps its one entry (the answer is Added).
     AddResult Add(Kind kind, const TMidiTableEntry& entry, bool atFront);
     // Removes the first entry of the record; answers whether there was one. Clears the table's
     // warning flag when an entry was removed.

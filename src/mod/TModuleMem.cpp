@@ -279,6 +279,9 @@ void TModuleMem::Unregister(TEnsemble& ensemble) {
         top->ForgetMemoryInTree(this);
     }
     if (IAudioProcessing* controller = GetAudioProcessing(&ensemble)) controller->RemoveModule(this, true);
+    // No MIDI message reaches the memory once the tables published here are current; the replaced
+    // tables wait for the rebuild like the memory itself.
+    if (mpInstr != nullptr) mpInstr->RemovePanelElement(this);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -107,7 +107,7 @@ struct TModuleMem {
     void AdjustCounts();
     // Removes every connection entry of the ensemble that targets this memory, points every input
     // that reads this memory's outputs at the zero buffer, and takes the memory out of the
-    // processing. See the source for what is left to the instrument.
+    // processing and out of its instrument's MIDI input tables and lists.
     void Unregister(TEnsemble& ensemble);
 
     // --- Values

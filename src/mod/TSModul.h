@@ -228,10 +228,20 @@ public:
     void RecreateVoiceMemory(int32_t voices);
     // RecreateVoiceMemory for every module of the subtree whose instrument is `instrument`.
     void RecreateVoiceMemoryInTree(int32_t voices, const TInstr* instrument);
-    // Removes the event entries of the inputs, then frees the memory's arrays.
+    // Removes the event entries of the inputs and takes the memory out of the instrument's MIDI
+    // input tables, then frees the memory's arrays.
     void FreeVoiceMemoryArrays();
-    // Re-registers the event inputs and renews the rate factor.
+    // Enters the memory in the instrument's MIDI input tables anew, re-registers the event inputs
+    // and renews the rate factor.
     void RefreshVoiceMemory();
+    // The module's voice memory enters (leaves) its instrument's MIDI input tables, panel element
+    // list and listener lists by the module's type (TInstr::AddMidiInAssignment,
+    // TInstr::RemovePanelElement). Nothing for a module without memory or instrument, or of a
+    // type that takes no place there.
+    void EnterMidiTables();
+    void LeaveMidiTables();
+    // LeaveMidiTables, then EnterMidiTables: the module is listed once, at the place of a new entry.
+    void RenewMidiTableEntries();
     void MarkOutputTargetsChanged();
     // In this module and all below: every connection entry whose target is the memory (and, for
     // RemoveRoutineTarget, whose routine is the routine) is removed, the others keeping their order.
@@ -244,7 +254,8 @@ public:
     // deferred-release list; a record of an earlier rebuild not yet handed over is detached.
     void QueueMemoryReplacement(TModuleMem* next, IDelayBuffer* buffer);
     // Hands the voice memory of this module and of every module below it to the ensemble's
-    // deferred-release list (a hand-over record not yet applied is detached); mpMem becomes null.
+    // deferred-release list (a hand-over record not yet applied is detached) after it has left its
+    // instrument's MIDI input tables; mpMem becomes null.
     void QueueVoiceMemoryRelease();
     // The hand-over of the rebuilt memories of the tree (with the audio thread waiting between
     // blocks): each module's record is applied; the ensemble releases it later.

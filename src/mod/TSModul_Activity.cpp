@@ -202,6 +202,9 @@ void TSModul::ApplyActivity() {
                 controller->RemoveModule(module.mpMem, true);
         } else if (module.IsInactive() && !module.IsInactivityCandidate()) {
             if (module.mpMem != nullptr && controller != nullptr) controller->AddModule(module);
+            // Going inactive took the memory out of the instrument's MIDI input tables (a new
+            // module was entered when it was inserted): it is listed once again.
+            module.RenewMidiTableEntries();
             module.mFlags0 &= static_cast<uint8_t>(~kF0Inactive);
             module.UpdateStructureView(kViewActivity);
         }

@@ -116,6 +116,9 @@ TSModul* TSModul::InsertPendingChild() {
         if (mType == MT_Instrument) child->SetForcedMonoFlag(true);
     }
     ++mNumChildren;
+    // A MIDI In module, a panel control or an information module takes its place in the
+    // instrument's tables and lists.
+    child->EnterMidiTables();
     // The instruments of the child's tree refresh their data with the ensemble document.
     if (mpEnsemble != nullptr) {
         if (child->mType == MT_AudioIn)

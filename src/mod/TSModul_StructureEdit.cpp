@@ -204,6 +204,7 @@ TSModul* TSModul::NewModuleFromClipboard(MemoryFile& clipboard) {
     module->SetupViews(1);
     TSModul* child = module.release();
     mppChild[mNumChildren++] = child;
+    child->EnterMidiTables();
     // The new instrument takes the panel settings of this structure's instrument with the
     // ensemble document; the structure editor selects the module and makes its views anew.
     child->mSelected = 1;

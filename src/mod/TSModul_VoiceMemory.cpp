@@ -105,16 +105,33 @@ void TSModul::FreeVoiceMemoryArrays() {
         for (int i = 0; i < mNumInPorts; ++i)
             if (mppInPort[i] != nullptr) mppInPort[i]->RemoveEventConnection();
     }
+    LeaveMidiTables();
     mpMem->FreeArrays(mpEnsemble->GetModuleHeap());
 }
 
 void TSModul::RefreshVoiceMemory() {
     if (mpMem == nullptr) return;
+    RenewMidiTableEntries();
     if (!SkipsPortWork(*this)) {
         for (int i = 0; i < mNumInPorts; ++i)
             if (mppInPort[i] != nullptr) mppInPort[i]->UpdateEventConnection();
     }
     ApplyRates(*this);
+}
+
+void TSModul::EnterMidiTables() {
+    if (mpMem != nullptr && mpInstr != nullptr && IsPanelElementType(mType))
+        mpInstr->AddMidiInAssignment(this);
+}
+
+void TSModul::LeaveMidiTables() {
+    if (mpMem != nullptr && mpInstr != nullptr && IsPanelElementType(mType))
+        mpInstr->RemovePanelElement(mpMem);
+}
+
+void TSModul::RenewMidiTableEntries() {
+    LeaveMidiTables();
+    EnterMidiTables();
 }
 
 void TSModul::MarkOutputTargetsChanged() {
@@ -177,6 +194,8 @@ void TSModul::QueueMemoryReplacement(TModuleMem* next, IDelayBuffer* buffer) {
 void TSModul::QueueVoiceMemoryRelease() {
     ForEachInTree(this, [](TSModul& module) {
         if (module.mpPendingMemory != nullptr) module.mpPendingMemory->Detach();
+        // No MIDI message reaches the memory once the tables published here are current.
+        module.LeaveMidiTables();
         if ((module.mpMem != nullptr || module.mpVoiceAux != nullptr) && module.mpEnsemble != nullptr) {
             module.mpEnsemble->DeferRelease(std::make_unique<PendingHeapRelease>(
                 module.mpEnsemble->GetModuleHeap(), module.mpMem, module.mpVoiceAux));
