@@ -302,6 +302,35 @@ TEST(TSModul, ReceiveListPositionBeyondTheListIsNoSelection)
     }
 }
 
+// A port kind goes to bit 4 (forced mono: kinds 0 and 2) and bit 5 (events: kinds 2 and 3) of flag
+// byte 2; any other value changes neither, and the other bits stay.
+TEST(TSModul, SetKindBitsRecordsAPortKind)
+{
+    constexpr uint8_t kMono = TSModul::kF2ForcedMono;
+    constexpr uint8_t kEvent = TSModul::kF2TerminalEvent;
+    constexpr uint8_t kOthers = TSModul::kF2Incremental | TSModul::kF2ContainsActive;
+    const struct {
+        uint8_t before;
+        int32_t kind;
+        uint8_t after;
+    } cases[] = {
+        {kOthers | kMono, PK_PolyEvent, kOthers | kEvent},
+        {kOthers | kEvent, PK_MonoAudio, kOthers | kMono},
+        {kOthers | kMono | kEvent, 4, kOthers | kMono | kEvent},
+        {0, 4, 0},
+        {kMono, -1, kMono},
+        {kEvent, PK_PolyAudio, 0},
+        {0, PK_MonoEvent, kMono | kEvent},
+    };
+    Tree tree;
+    TSModul* module = tree.Add(MT_Merge);
+    for (const auto& c : cases) {
+        module->mFlags2 = c.before;
+        module->SetKindBits(c.kind);
+        EXPECT_EQ(module->mFlags2, c.after) << "kind " << c.kind << " from " << int{c.before};
+    }
+}
+
 TEST(TSModul, InstrumentsGoToTheDeferredReleaseList)
 {
     Tree tree;
