@@ -1,5 +1,6 @@
 #include "TSModul.h"
 
+#include "EditTestSupport_test.h"
 #include "ModTestSupport_test.h"
 #include "MessageRecorder.h"
 #include "Settings.h"
@@ -292,13 +293,33 @@ TEST(TSModul, DestroyingAStructureLeavesNoWireOutside)
     EXPECT_EQ(In(sink)->mpWire, nullptr);
 }
 
-TEST(TSModul, ReceiveListPositionBeyondTheListIsNoSelection)
+// A Receive's position counts from the end of its instrument's list of Sends; position 0, and
+// every position in an instrument without Sends, is no selection. Positions outside the list are
+// brought into it by the position conversion.
+TEST(TSModul, ReceiveListPositionCountsFromTheEndOfTheList)
 {
+    edittest::EditStructure s;
+    // Sends enter the instrument's send map as the insert path enters them.
+    const TSModul* sends[] = {s.Add(MT_Send), s.Add(MT_Send), s.Add(MT_Send)};
+    TSModul* receive = s.Create(MT_Receive);
+    ASSERT_EQ(receive->mpSrcVar->GetNumEntries(), 3);
     const struct {
-        int position, used, index;
-    } cases[] = {{0, 3, -1}, {1, 3, 2}, {3, 3, 0}, {4, 3, -1}, {200, 3, -1}, {-1, 3, -1}, {1, 0, -1}};
+        int position;
+        const TSModul* send;
+    } cases[] = {{1, sends[2]}, {3, sends[0]}, {2, sends[1]}, {0, nullptr},
+                 {4, sends[0]}, {200, sends[0]}, {-1, nullptr}};
     for (const auto& c : cases) {
-        EXPECT_EQ(TSModul::ReceiveListIndex(c.position, c.used), c.index) << c.position << " of " << c.used;
+        receive->SetControlStep(c.position, false, true);
+        EXPECT_EQ(receive->mSendName, c.send != nullptr ? c.send->mName : TStr(kNoSendName)) << c.position;
+    }
+
+    edittest::EditStructure empty;
+    TSModul* alone = empty.Create(MT_Receive);
+    ASSERT_EQ(alone->mpSrcVar->GetNumEntries(), 0);
+    for (int position : {1, 3, 0}) {
+        alone->mSendName = "Gone";
+        alone->SetControlStep(position, false, true);
+        EXPECT_EQ(alone->mSendName, TStr(kNoSendName)) << position;
     }
 }
 
