@@ -6,35 +6,48 @@ namespace QX::GP {
 
 namespace {
 UINT buttonStyle(int buttons, int defaultButton) {
-    switch (buttons) {
+    const BoxButtons box = boxButtons(buttons, defaultButton);
+    UINT style = MB_OK;
+    switch (box.set) {
     case kButtonsOkCancel:
-        return MB_OKCANCEL | (defaultButton == kResultCancel ? MB_DEFBUTTON2 : 0);
+        style = MB_OKCANCEL;
+        break;
     case kButtonsYesNo:
-        return MB_YESNO | (defaultButton == kResultNo ? MB_DEFBUTTON2 : 0);
+        style = MB_YESNO;
+        break;
     case kButtonsYesNoCancel:
-        return MB_YESNOCANCEL | (defaultButton == kResultNo       ? MB_DEFBUTTON2
-                                 : defaultButton == kResultCancel ? MB_DEFBUTTON3
-                                                                  : 0);
+        style = MB_YESNOCANCEL;
+        break;
     case kButtonsRetryCancel:
-        return MB_RETRYCANCEL | (defaultButton == kResultCancel ? MB_DEFBUTTON2 : 0);
+        style = MB_RETRYCANCEL;
+        break;
     case kButtonsAbortRetryIgnore:
-        return MB_ABORTRETRYIGNORE | (defaultButton == kResultRetry    ? MB_DEFBUTTON2
-                                      : defaultButton == kResultIgnore ? MB_DEFBUTTON3
-                                                                       : 0);
-    default:
-        return MB_OK;
+        style = MB_ABORTRETRYIGNORE;
+        break;
+    case kButtonsOk:
+        break;
     }
+    if (box.defaultPosition == 1) style |= MB_DEFBUTTON2;
+    if (box.defaultPosition == 2) style |= MB_DEFBUTTON3;
+    return style;
 }
 
 int resultCode(int answer) {
     switch (answer) {
-    case IDCANCEL: return kResultCancel;
-    case IDYES: return kResultYes;
-    case IDNO: return kResultNo;
-    case IDABORT: return kResultAbort;
-    case IDRETRY: return kResultRetry;
-    case IDIGNORE: return kResultIgnore;
-    default: return kResultOk;
+    case IDCANCEL:
+        return kResultCancel;
+    case IDYES:
+        return kResultYes;
+    case IDNO:
+        return kResultNo;
+    case IDABORT:
+        return kResultAbort;
+    case IDRETRY:
+        return kResultRetry;
+    case IDIGNORE:
+        return kResultIgnore;
+    default:
+        return kResultOk;
     }
 }
 } // namespace
@@ -44,6 +57,8 @@ int systemMessageBox(const char* text, const char* caption, int buttons, int def
     return resultCode(MessageBoxA(nullptr, text, caption, style));
 }
 
-void systemDebugOutput(const char* text) { OutputDebugStringA(text); }
+void systemDebugOutput(const char* text) {
+    OutputDebugStringA(text);
+}
 
 } // namespace QX::GP
