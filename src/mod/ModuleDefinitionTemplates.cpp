@@ -6,11 +6,7 @@
 #include "TOutPort.h"
 
 void RecordTerminalKind(TSModul& terminal, PortKind kind) {
-    uint8_t bits =
-        terminal.mFlags2 & static_cast<uint8_t>(~(TSModul::kF2ForcedMono | TSModul::kF2TerminalEvent));
-    if (!IsPolyKind(kind)) bits |= TSModul::kF2ForcedMono;
-    if (IsEventKind(kind)) bits |= TSModul::kF2TerminalEvent;
-    terminal.mFlags2 = bits;
+    terminal.SetKindBits(kind);
 }
 
 namespace MODDEFS {

@@ -358,6 +358,5 @@ public:
 
 } // namespace MODDEFS
 
-// A terminal's kind bits (flag byte 2): bit 4 for the mono kinds 0 and 2, bit 5 for the event kinds
-// 2 and 3; the other bits are kept.
+// Records the kind of the port a terminal relays in the terminal's kind bits (TSModul::SetKindBits).
 void RecordTerminalKind(TSModul& terminal, PortKind kind);

@@ -484,7 +484,7 @@ constexpr EventRoutines kEventRows[] = {
     {335, kBothListed},                                           // "Saturator 2" "LA"
     {336, kBothListed},                                           // "Saturator 2" "KH"
     {337, kBothListed},                                           // "Saturator 2" "KHA"
-    {338, kBothListed},                                           // "Saturator 2" "Offs"
+    {338, kBothListed, nullptr, &MonoSaturator2OffsetEvent},      // "Saturator 2" "Offs"
     {344, kBothListed},                                           // "Step Filter" "In"
     {345, kBothListed},                                           // "Step Filter" "Tol"
     {346, kBothListed},                                           // "Poly Aftertouch" (MIDI Out) "AT"
@@ -506,15 +506,15 @@ constexpr EventRoutines kEventRows[] = {
     {362, kBothListed},                                           // "Iteration" "In"
     {363, kMonoListed},                                           // "Snap Value" input 1
     {364, kMonoListed},                                           // "OSC Send" "In"
-    {365, kMonoListed},                                           // "OSC Send" input 2
-    {366, kMonoListed},                                           // "OSC Send" input 3
-    {367, kMonoListed},                                           // "OSC Send" input 4
-    {368, kMonoListed},                                           // "OSC Send" input 5
-    {369, kMonoListed},                                           // "OSC Send" input 6
-    {370, kMonoListed},                                           // "OSC Send" input 7
-    {371, kMonoListed},                                           // "OSC Send" input 8
-    {372, kMonoListed},                                           // "OSC Send" input 9
-    {373, kMonoListed},                                           // "OSC Send" input 10
+    {365, kMonoListed, nullptr, &StoreValueWordEvent<1>},         // "OSC Send" input 2: value word 1
+    {366, kMonoListed, nullptr, &StoreValueWordEvent<2>},         // "OSC Send" input 3: value word 2
+    {367, kMonoListed, nullptr, &StoreValueWordEvent<3>},         // "OSC Send" input 4: value word 3
+    {368, kMonoListed, nullptr, &GeigerRegularityEvent},          // "OSC Send" input 5: value word 4
+    {369, kMonoListed, nullptr, &StoreValueWordEvent<5>},         // "OSC Send" input 6: value word 5
+    {370, kMonoListed, nullptr, &StoreValueWordEvent<6>},         // "OSC Send" input 7: value word 6
+    {371, kMonoListed, nullptr, &StoreValueWordEvent<7>},         // "OSC Send" input 8: value word 7
+    {372, kMonoListed, nullptr, &StoreValueWordEvent<8>},         // "OSC Send" input 9: value word 8
+    {373, kMonoListed, nullptr, &StoreValueWordEvent<9>},         // "OSC Send" input 10: value word 9
     {374, kBothListed, &AllpassCutoffEvent, &AllpassCutoffEvent}, // "Allpass 1-Pole" "P"
     {376, kMonoListed},                                           // "Multi Picture" "BX"
     {377, kMonoListed},                                           // "Multi Picture" "BY"

@@ -42,6 +42,7 @@ void SymmetryStep(const EventVoice& v, float w) {
 constexpr int kSymmSlots = 8;
 constexpr int kPwmSlots = 8;
 constexpr int kGeigerSlots = 5;
+constexpr int kSaturator2Slots = 10;
 
 } // namespace
 
@@ -129,14 +130,53 @@ void GeigerRateEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
         v[3] = static_cast<float>(1.0 / std::log(1.0 - static_cast<double>(p)));
 }
 
+template <int W> void StoreValueWordEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const EventVoice v(mem, voice, W + 1);
+    if (v.Valid()) v[W] = value;
+}
+
+template void StoreValueWordEvent<1>(TModuleMem*, std::int32_t, float);
+template void StoreValueWordEvent<2>(TModuleMem*, std::int32_t, float);
+template void StoreValueWordEvent<3>(TModuleMem*, std::int32_t, float);
+template void StoreValueWordEvent<5>(TModuleMem*, std::int32_t, float);
+template void StoreValueWordEvent<6>(TModuleMem*, std::int32_t, float);
+template void StoreValueWordEvent<7>(TModuleMem*, std::int32_t, float);
+template void StoreValueWordEvent<8>(TModuleMem*, std::int32_t, float);
+template void StoreValueWordEvent<9>(TModuleMem*, std::int32_t, float);
+
 void GeigerRegularityEvent(TModuleMem* mem, std::int32_t voice, float rnd) {
-    const EventVoice v(mem, voice, kGeigerSlots);
-    if (v.Valid()) v[4] = rnd;
+    StoreValueWordEvent<4>(mem, voice, rnd);
 }
 
 void IntegratorSetEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    const EventVoice v(mem, voice, 1);
-    if (v.Valid()) v[0] = value;
+    StoreValueWordEvent<0>(mem, voice, value);
+}
+
+void MonoSaturator2OffsetEvent(TModuleMem* mem, std::int32_t voice, float offset) {
+    const EventVoice v(mem, voice, kSaturator2Slots);
+    if (!v.Valid()) return;
+    v[1] = offset;
+    // The curve's value at the negated offset: the positive side bends from knee word 2 over width
+    // word 3 with scale word 4, the negative side from word 6 over word 7 with word 8.
+    const float x = -offset;
+    float knee;
+    float y;
+    float m;
+    if (x >= 0.0f) {
+        knee = v[2];
+        y = x - knee;
+        if (v[3] < y) y = v[3];
+        m = (std::fabs(y) + y) * v[4];
+    } else {
+        knee = v[6];
+        y = x - knee;
+        if (v[7] > y) y = v[7];
+        m = (y - std::fabs(y)) * v[8];
+    }
+    const float g = 1.0f + m * m * (m - 8.0f) * 0.0078125f;
+    const float s = y * g + knee;
+    v[5] = v[2] - s;
+    v[9] = v[6] - s;
 }
 
 const EventRoutineRow kOscillatorEventRoutines[] = {
@@ -165,6 +205,16 @@ const EventRoutineRow kOscillatorEventRoutines[] = {
     {59, &IntegratorSetEvent},
     {219, &GeigerRateEvent},
     {220, &GeigerRegularityEvent},
+    {338, &MonoSaturator2OffsetEvent},
+    {365, &StoreValueWordEvent<1>},
+    {366, &StoreValueWordEvent<2>},
+    {367, &StoreValueWordEvent<3>},
+    {368, &GeigerRegularityEvent},
+    {369, &StoreValueWordEvent<5>},
+    {370, &StoreValueWordEvent<6>},
+    {371, &StoreValueWordEvent<7>},
+    {372, &StoreValueWordEvent<8>},
+    {373, &StoreValueWordEvent<9>},
 };
 const int kOscillatorEventRoutineCount = static_cast<int>(std::size(kOscillatorEventRoutines));
 

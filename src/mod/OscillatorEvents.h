@@ -1,12 +1,14 @@
 // The event routines of the oscillators' parameter inputs (pitch, symmetry, width, the ramp
 // oscillators' step levels, the Geiger's rate and regularity) and of the few other audio modules'
-// parameter inputs that store a value for their audio routine (Integrator Set).
+// parameter inputs that store a value for their audio routine (Integrator Set, the offset of a
+// one-voice Saturator 2, the plain stores into value words).
 //
 // Each routine turns the incoming value at once into the constants that the audio routine reads
 // per sample and stores them in the value slots of the voice the event came in on (the only voice
 // of a one-voice memory, whatever the voice argument). None of them forwards anything; only the
 // pitch routine of the FM forms (id 34) asks the module's panel views to refresh. The same routine
-// serves one-voice and several-voice memories: the event tables list it for both.
+// serves one-voice and several-voice memories: the event tables list it for both, except the
+// Saturator 2 offset and the plain stores of ids 365 to 373, which serve one voice only.
 #pragma once
 
 #include "RoutineTypes.h"
@@ -19,7 +21,7 @@ struct EventRoutineRow {
     EventRoutine routine;
 };
 
-// The rows of this family: ids 18 to 38, 59, 219, 220.
+// The rows of this family: ids 18 to 38, 59, 219, 220, 338, 365 to 373.
 extern const EventRoutineRow kOscillatorEventRoutines[];
 extern const int kOscillatorEventRoutineCount;
 
@@ -43,3 +45,9 @@ void GeigerRegularityEvent(TModuleMem* mem, std::int32_t voice, float rnd); // 2
 template <int K, int N> void RampStepLevelEvent(TModuleMem* mem, std::int32_t voice, float x);
 // Integrator Set: overwrites the running sum.
 void IntegratorSetEvent(TModuleMem* mem, std::int32_t voice, float value); // 59
+// Saturator 2 Offs of a one-voice memory: stores the offset in word 1 and the output offsets that
+// cancel it at a zero input in words 5 and 9, from the curve words 2 to 4 and 6 to 8.
+void MonoSaturator2OffsetEvent(TModuleMem* mem, std::int32_t voice, float offset); // 338
+// Value word W = the value (ids 365 to 373 store in word id - 364; id 368 is the Geiger's
+// regularity routine, which stores in word 4).
+template <int W> void StoreValueWordEvent(TModuleMem* mem, std::int32_t voice, float value);

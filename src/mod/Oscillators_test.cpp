@@ -1,5 +1,7 @@
 #include "Oscillators.h"
 
+#include "EventDispatcher.h"
+#include "EventRoutineChoice.h"
 #include "OscillatorEvents.h"
 #include "RenderOutput_test.h"
 #include "RoutineTestSupport_test.h"
@@ -397,6 +399,80 @@ TEST_F(OscillatorTest, EventsOfSeveralVoicesReachOnlyTheirVoice) {
     PitchToIncrementEvent(&m.mem, 5, 69.0f);
     PitchToIncrementEvent(&m.mem, -1, 69.0f);
     EXPECT_EQ(m.Out(0, 4), 0.0f);
+}
+
+// Saturator 2 Offs of one voice, as the monophonic dispatcher hands it out: word 1 keeps the
+// offset, words 5 and 9 the output offsets that cancel the curve's value at the negated offset.
+TEST_F(OscillatorTest, Saturator2OffsetCancelsTheCurveAtZeroInput) {
+    const EventRoutine offs = ChooseMonoEventRoutine(338);
+    ASSERT_NE(offs, &DoNothing);
+    EXPECT_EQ(ChoosePolyEventRoutine(338), &DoNothing);
+    struct Case {
+        const char* what;
+        float knee, width, scale;          // positive side: words 2, 3, 4
+        float negKnee, negWidth, negScale; // negative side: words 6, 7, 8
+        float offset;
+        float curve; // the curve's value at -offset
+    };
+    // Levels 2 and -2 with the knees at 0 (and once a positive knee below 0, as a negative knee
+    // hardness makes it); then levels 2 and -2 with the knees at 1 and -1.
+    const Case cases[] = {
+        {"no offset: x = 0", 0.0f, 4.0f, 0.5f, 0.0f, -4.0f, -0.5f, 0.0f, 0.0f},
+        {"no offset, positive knee below 0: the positive side", -1.0f, 4.0f, 0.5f, 0.0f, -4.0f, -0.5f, 0.0f,
+         -0.0546875f},
+        {"0.5: negative side", 0.0f, 4.0f, 0.5f, 0.0f, -4.0f, -0.5f, 0.5f, -0.49267578125f},
+        {"-0.5: positive side", 0.0f, 4.0f, 0.5f, 0.0f, -4.0f, -0.5f, -0.5f, 0.49267578125f},
+        {"-10: beyond the positive width", 0.0f, 4.0f, 0.5f, 0.0f, -4.0f, -0.5f, -10.0f, 2.0f},
+        {"10: beyond the negative width", 0.0f, 4.0f, 0.5f, 0.0f, -4.0f, -0.5f, 10.0f, -2.0f},
+        {"-0.5: below the positive knee", 1.0f, 2.0f, 1.0f, -1.0f, -2.0f, -1.0f, -0.5f, 0.5f},
+        {"-1.5: past the positive knee", 1.0f, 2.0f, 1.0f, -1.0f, -2.0f, -1.0f, -1.5f, 1.47265625f},
+        {"1.5: past the negative knee", 1.0f, 2.0f, 1.0f, -1.0f, -2.0f, -1.0f, 1.5f, -1.47265625f},
+        {"0.5: above the negative knee", 1.0f, 2.0f, 1.0f, -1.0f, -2.0f, -1.0f, 0.5f, -0.5f},
+        {"10: at the negative level", 1.0f, 2.0f, 1.0f, -1.0f, -2.0f, -1.0f, 10.0f, -2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeMem m = FakeMem::Mono(1, 10);
+        m.Out(0) = 0.25f; // the audio output: not touched
+        const float curveWords[] = {c.knee, c.width, c.scale, -7.0f, c.negKnee, c.negWidth, c.negScale};
+        for (int w = 0; w < 7; ++w)
+            m.Out(2 + w) = curveWords[w];
+        offs(&m.mem, 0, c.offset);
+        EXPECT_EQ(Bits(m.Out(1)), Bits(c.offset));
+        EXPECT_EQ(Bits(m.Out(5)), Bits(c.knee - c.curve));
+        EXPECT_EQ(Bits(m.Out(9)), Bits(c.negKnee - c.curve));
+        EXPECT_EQ(m.Out(0), 0.25f);
+        for (int w : {2, 3, 4, 6, 7, 8})
+            EXPECT_EQ(m.Out(w), curveWords[w - 2]) << w;
+    }
+    // A memory without the ten words is left alone.
+    FakeMem small = FakeMem::Mono(1, 9);
+    offs(&small.mem, 0, 1.0f);
+    EXPECT_EQ(small.Out(1), 0.0f);
+}
+
+// Ids 365 to 373 store the value in word id - 364 of a one-voice memory, and in no other word;
+// id 368 is the routine of the Geiger's Rnd (id 220).
+TEST_F(OscillatorTest, PlainStoresWriteTheirValueWordOnly) {
+    EXPECT_EQ(ChooseMonoEventRoutine(368), ChooseMonoEventRoutine(220));
+    for (std::int32_t id = 365; id <= 373; ++id) {
+        SCOPED_TRACE(id);
+        const EventRoutine store = ChooseMonoEventRoutine(id);
+        ASSERT_NE(store, &DoNothing);
+        EXPECT_EQ(ChoosePolyEventRoutine(id), &DoNothing);
+        FakeMem m = FakeMem::Mono(0, 10);
+        for (int w = 0; w < 10; ++w)
+            m.Out(w) = static_cast<float>(w);
+        store(&m.mem, 0, -3.5f);
+        const int word = id - 364;
+        for (int w = 0; w < 10; ++w)
+            EXPECT_EQ(m.Out(w), w == word ? -3.5f : static_cast<float>(w)) << w;
+        // A memory too small for the word is left alone.
+        FakeMem small = FakeMem::Mono(0, word);
+        store(&small.mem, 0, -3.5f);
+        for (int w = 0; w < word; ++w)
+            EXPECT_EQ(small.Out(w), 0.0f) << w;
+    }
 }
 
 // The state of one voice for the equivalence runs: rates and phases inside their ranges.

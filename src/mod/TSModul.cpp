@@ -146,6 +146,15 @@ void TSModul::SetForcedMonoFlag(bool on) {
     }
 }
 
+void TSModul::SetKindBits(int32_t kind) {
+    if (!IsValidPortKind(kind)) return;
+    SetForcedMonoFlag(!IsPolyKind(kind));
+    if (IsEventKind(kind))
+        mFlags2 |= kF2TerminalEvent;
+    else
+        mFlags2 &= static_cast<uint8_t>(~kF2TerminalEvent);
+}
+
 void TSModul::InitFromTypeData(const TModDat* data) {
     if (data == nullptr || data->recordsPresent == 0) {
         return;

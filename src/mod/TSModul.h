@@ -169,6 +169,9 @@ public:
     bool IsInactivityCandidate() const { return (mFlags0 & kF0InactiveCandidate) != 0; }
     bool IsForcedMono() const { return (mFlags2 & kF2ForcedMono) != 0; }
     void SetForcedMonoFlag(bool on);
+    // Records a port kind (0 to 3) in flag byte 2: bit 4 (forced mono) for the mono kinds 0 and 2,
+    // bit 5 for the event kinds 2 and 3. Any other value changes neither bit.
+    void SetKindBits(int32_t kind);
 
     // The type's definition from the registry; null for types without one.
     const ModuleDefinition* GetDefinition() const;

@@ -78,12 +78,11 @@ void SetModuleSourceValue(TModuleMem* mem, float value, uint32_t flags, bool for
     source.UpdateAfterChange(flags);
     switch (module.mType) {
     case MT_Receive: {
-        // Position p (counted from the end of the list) names the Send the Receive listens to.
-        const int32_t p = source.ValueToMidi(source.mValue);
-        const int32_t count = source.GetNumEntries();
+        // The position names the Send the Receive listens to.
+        const int index =
+            TSModul::ReceiveListIndex(source.ValueToMidi(source.mValue), source.GetNumEntries());
         const TSModul* send = nullptr;
-        if (p > 0 && p <= count && module.mpInstr != nullptr)
-            send = module.mpInstr->GetSendByIndex(count - p);
+        if (index >= 0 && module.mpInstr != nullptr) send = module.mpInstr->GetSendByIndex(index);
         module.mSendName = send != nullptr ? send->mName : TStr(kNoSendName);
         module.MarkOutputTargetsChanged();
         break;

@@ -1,5 +1,6 @@
 #include "TSModul.h"
 
+#include "EditTestSupport_test.h"
 #include "ModTestSupport_test.h"
 #include "MessageRecorder.h"
 #include "Settings.h"
@@ -277,12 +278,60 @@ TEST(TSModul, DestroyingAStructureLeavesNoWireOutside) {
     EXPECT_EQ(In(sink)->mpWire, nullptr);
 }
 
-TEST(TSModul, ReceiveListPositionBeyondTheListIsNoSelection) {
+// A Receive's position counts from the end of its instrument's list of Sends; position 0, and
+// every position in an instrument without Sends, is no selection. Positions outside the list are
+// brought into it by the position conversion.
+TEST(TSModul, ReceiveListPositionCountsFromTheEndOfTheList) {
+    edittest::EditStructure s;
+    // Sends enter the instrument's send map as the insert path enters them.
+    const TSModul* sends[] = {s.Add(MT_Send), s.Add(MT_Send), s.Add(MT_Send)};
+    TSModul* receive = s.Create(MT_Receive);
+    ASSERT_EQ(receive->mpSrcVar->GetNumEntries(), 3);
     const struct {
-        int position, used, index;
-    } cases[] = {{0, 3, -1}, {1, 3, 2}, {3, 3, 0}, {4, 3, -1}, {200, 3, -1}, {-1, 3, -1}, {1, 0, -1}};
+        int position;
+        const TSModul* send;
+    } cases[] = {{1, sends[2]}, {3, sends[0]},   {2, sends[1]}, {0, nullptr},
+                 {4, sends[0]}, {200, sends[0]}, {-1, nullptr}};
     for (const auto& c : cases) {
-        EXPECT_EQ(TSModul::ReceiveListIndex(c.position, c.used), c.index) << c.position << " of " << c.used;
+        receive->SetControlStep(c.position, false, true);
+        EXPECT_EQ(receive->mSendName, c.send != nullptr ? c.send->mName : TStr(kNoSendName)) << c.position;
+    }
+
+    edittest::EditStructure empty;
+    TSModul* alone = empty.Create(MT_Receive);
+    ASSERT_EQ(alone->mpSrcVar->GetNumEntries(), 0);
+    for (int position : {1, 3, 0}) {
+        alone->mSendName = "Gone";
+        alone->SetControlStep(position, false, true);
+        EXPECT_EQ(alone->mSendName, TStr(kNoSendName)) << position;
+    }
+}
+
+// A port kind goes to bit 4 (forced mono: kinds 0 and 2) and bit 5 (events: kinds 2 and 3) of flag
+// byte 2; any other value changes neither, and the other bits stay.
+TEST(TSModul, SetKindBitsRecordsAPortKind) {
+    constexpr uint8_t kMono = TSModul::kF2ForcedMono;
+    constexpr uint8_t kEvent = TSModul::kF2TerminalEvent;
+    constexpr uint8_t kOthers = TSModul::kF2Incremental | TSModul::kF2ContainsActive;
+    const struct {
+        uint8_t before;
+        int32_t kind;
+        uint8_t after;
+    } cases[] = {
+        {kOthers | kMono, PK_PolyEvent, kOthers | kEvent},
+        {kOthers | kEvent, PK_MonoAudio, kOthers | kMono},
+        {kOthers | kMono | kEvent, 4, kOthers | kMono | kEvent},
+        {0, 4, 0},
+        {kMono, -1, kMono},
+        {kEvent, PK_PolyAudio, 0},
+        {0, PK_MonoEvent, kMono | kEvent},
+    };
+    Tree tree;
+    TSModul* module = tree.Add(MT_Merge);
+    for (const auto& c : cases) {
+        module->mFlags2 = c.before;
+        module->SetKindBits(c.kind);
+        EXPECT_EQ(module->mFlags2, c.after) << "kind " << c.kind << " from " << int{c.before};
     }
 }
 

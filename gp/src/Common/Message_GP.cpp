@@ -39,6 +39,32 @@ int messageBox(const char* text, int buttons, int defaultButton) {
     return systemMessageBox(text, gCaption, buttons, defaultButton);
 }
 
+BoxButtons boxButtons(int buttons, int defaultButton) {
+    BoxButtons box{kButtonsOk, 1, {kResultOk, kResultOk, kResultOk}, 0};
+    switch (buttons) {
+    case kButtonsOkCancel:
+        box = {kButtonsOkCancel, 2, {kResultOk, kResultCancel}, 0};
+        break;
+    case kButtonsYesNo:
+        box = {kButtonsYesNo, 2, {kResultYes, kResultNo}, 0};
+        break;
+    case kButtonsYesNoCancel:
+        box = {kButtonsYesNoCancel, 3, {kResultYes, kResultNo, kResultCancel}, 0};
+        break;
+    case kButtonsRetryCancel:
+        box = {kButtonsRetryCancel, 2, {kResultRetry, kResultCancel}, 0};
+        break;
+    case kButtonsAbortRetryIgnore:
+        box = {kButtonsAbortRetryIgnore, 3, {kResultAbort, kResultRetry, kResultIgnore}, 0};
+        break;
+    default:
+        return box; // a single OK button: no default to choose
+    }
+    for (int i = 1; i < box.count; ++i)
+        if (box.results[i] == defaultButton) box.defaultPosition = i;
+    return box;
+}
+
 int fatalError(const char* file, int line, const char* text) {
     if (gFatalGuard.fetch_sub(1) != 1) std::_Exit(1); // a report is already in progress
     char message[1024];

@@ -42,6 +42,17 @@ const char* getMessageCaption();
 // Shows a task-modal box with the caption; answers the result code of the button pressed.
 int messageBox(const char* text, int buttons, int defaultButton);
 
+// The buttons a box shows: its button set (any set not listed above is the single OK button), the
+// result code of each button in order, and the position of the default button (0 the first).
+struct BoxButtons {
+    MessageButtons set;
+    int count;
+    MessageResult results[3];
+    int defaultPosition;
+};
+// The default is the button whose result code is defaultButton; any other value leaves the first.
+BoxButtons boxButtons(int buttons, int defaultButton);
+
 // The fatal error report: shows "Error file:line\n\ntext", closes all files and ends the process
 // with exit code 1. A second report while one is in progress ends the process without a message.
 [[noreturn]] int fatalError(const char* file, int line, const char* text);

@@ -6,19 +6,9 @@ namespace QX::GP {
 
 // The host build has no windows: a box is written to the error output and answered with its first
 // button's result.
-int systemMessageBox(const char* text, const char* caption, int buttons, int /*defaultButton*/) {
+int systemMessageBox(const char* text, const char* caption, int buttons, int defaultButton) {
     std::fprintf(stderr, "[%s] %s\n", caption, text);
-    switch (buttons) {
-    case kButtonsYesNo:
-    case kButtonsYesNoCancel:
-        return kResultYes;
-    case kButtonsRetryCancel:
-        return kResultRetry;
-    case kButtonsAbortRetryIgnore:
-        return kResultAbort;
-    default:
-        return kResultOk;
-    }
+    return boxButtons(buttons, defaultButton).results[0];
 }
 
 void systemDebugOutput(const char* text) {

@@ -6,24 +6,30 @@ namespace QX::GP {
 
 namespace {
 UINT buttonStyle(int buttons, int defaultButton) {
-    switch (buttons) {
+    const BoxButtons box = boxButtons(buttons, defaultButton);
+    UINT style = MB_OK;
+    switch (box.set) {
     case kButtonsOkCancel:
-        return MB_OKCANCEL | (defaultButton == kResultCancel ? MB_DEFBUTTON2 : 0);
+        style = MB_OKCANCEL;
+        break;
     case kButtonsYesNo:
-        return MB_YESNO | (defaultButton == kResultNo ? MB_DEFBUTTON2 : 0);
+        style = MB_YESNO;
+        break;
     case kButtonsYesNoCancel:
-        return MB_YESNOCANCEL | (defaultButton == kResultNo       ? MB_DEFBUTTON2
-                                 : defaultButton == kResultCancel ? MB_DEFBUTTON3
-                                                                  : 0);
+        style = MB_YESNOCANCEL;
+        break;
     case kButtonsRetryCancel:
-        return MB_RETRYCANCEL | (defaultButton == kResultCancel ? MB_DEFBUTTON2 : 0);
+        style = MB_RETRYCANCEL;
+        break;
     case kButtonsAbortRetryIgnore:
-        return MB_ABORTRETRYIGNORE | (defaultButton == kResultRetry    ? MB_DEFBUTTON2
-                                      : defaultButton == kResultIgnore ? MB_DEFBUTTON3
-                                                                       : 0);
-    default:
-        return MB_OK;
+        style = MB_ABORTRETRYIGNORE;
+        break;
+    case kButtonsOk:
+        break;
     }
+    if (box.defaultPosition == 1) style |= MB_DEFBUTTON2;
+    if (box.defaultPosition == 2) style |= MB_DEFBUTTON3;
+    return style;
 }
 
 int resultCode(int answer) {

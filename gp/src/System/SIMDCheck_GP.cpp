@@ -6,6 +6,14 @@
 
 namespace QX::GP {
 
+SIMDCheck::CpuidFeatures SIMDCheck::decode(unsigned leaf1Edx, unsigned extended1Edx) {
+    CpuidFeatures f;
+    f.mmx = (leaf1Edx >> 23) & 1u;
+    f.sse = (leaf1Edx >> 25) & 1u;
+    f.threeDNow = (extended1Edx >> 31) & 1u;
+    return f;
+}
+
 #if defined(__x86_64__)
 
 // On x86-64 the CPUID instruction and SSE are part of the architecture: the probes cannot fault
@@ -13,19 +21,15 @@ namespace QX::GP {
 
 namespace {
 
-struct Leaves {
-    unsigned leaf1Edx = 0;
-    unsigned extended1Edx = 0;
-};
-
-// __get_cpuid checks the highest leaf before it asks.
-const Leaves& leaves() {
-    static const Leaves kept = [] {
-        Leaves l;
+// The two words are read once and kept; __get_cpuid checks the highest leaf before it asks.
+const SIMDCheck::CpuidFeatures& thisProcessor() {
+    static const SIMDCheck::CpuidFeatures kept = [] {
         unsigned a = 0, b = 0, c = 0, d = 0;
-        if (__get_cpuid(1, &a, &b, &c, &d)) l.leaf1Edx = d;
-        if (__get_cpuid(0x80000001u, &a, &b, &c, &d)) l.extended1Edx = d;
-        return l;
+        unsigned leaf1Edx = 0;
+        unsigned extended1Edx = 0;
+        if (__get_cpuid(1, &a, &b, &c, &d)) leaf1Edx = d;
+        if (__get_cpuid(0x80000001u, &a, &b, &c, &d)) extended1Edx = d;
+        return SIMDCheck::decode(leaf1Edx, extended1Edx);
     }();
     return kept;
 }
@@ -33,15 +37,13 @@ const Leaves& leaves() {
 } // namespace
 
 bool SIMDCheck::hasMMX() {
-    return (leaves().leaf1Edx >> 23) & 1u;
+    return thisProcessor().mmx;
 }
 bool SIMDCheck::has3DNow() {
-    return (leaves().extended1Edx >> 31) & 1u;
+    return thisProcessor().threeDNow;
 }
-
 bool SIMDCheck::cpuHasSSE() {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    return __get_cpuid(1, &a, &b, &c, &d) && ((d >> 25) & 1u);
+    return thisProcessor().sse;
 }
 
 // SSE is part of x86-64 and every x86-64 system saves its registers: the instruction cannot fault.

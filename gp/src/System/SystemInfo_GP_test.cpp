@@ -111,9 +111,53 @@ TEST(SystemInfoMapping, FeaturesFromProbes) {
             << c.machine;
 }
 
+TEST(SIMDCheck, DecodesTheCpuidWords) {
+    struct Case {
+        const char* machine;
+        unsigned leaf1Edx, extended1Edx;
+        bool mmx, sse, threeDNow;
+    };
+    const Case cases[] = {
+        {"MMX bit only", 1u << 23, 0, true, false, false},
+        {"SSE bit only", 1u << 25, 0, false, true, false},
+        {"3DNow! bit only", 0, 1u << 31, false, false, true},
+        {"bit 31 of leaf 1 (PBE) is no 3DNow!", 1u << 31, 0, false, false, false},
+        {"neighbours: FXSR, SSE2, 3DNow! extensions", (1u << 24) | (1u << 26) | (1u << 22), 1u << 30, false,
+         false, false},
+        {"every bit", ~0u, ~0u, true, true, true},
+        {"Core 2", 0xbfebfbffu, 0x20100800u, true, true, false},
+        {"K6-2", 0x008021bfu, 0x808029bfu, true, false, true},
+        {"Athlon XP", 0x0383fbffu, 0xc1c3fbffu, true, true, true},
+    };
+    for (const Case& c : cases) {
+        const auto f = QX::GP::SIMDCheck::decode(c.leaf1Edx, c.extended1Edx);
+        EXPECT_EQ(f.mmx, c.mmx) << c.machine;
+        EXPECT_EQ(f.sse, c.sse) << c.machine;
+        EXPECT_EQ(f.threeDNow, c.threeDNow) << c.machine;
+    }
+}
+
+// The probes and the feature word against the runtime's own reading of this processor.
 TEST(SystemInfo, ReadsThisMachine) {
     ASSERT_TRUE(SystemInfo::init());
-    EXPECT_EQ(SystemInfo::features & 11u, 11u) << SystemInfo::features;
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    const bool mmx = __builtin_cpu_supports("mmx") != 0;
+    const bool sse = __builtin_cpu_supports("sse") != 0;
+    const bool threeDNow = __builtin_cpu_supports("3dnow") != 0;
+#else
+    const bool mmx = false, sse = false, threeDNow = false;
+#endif
+    EXPECT_EQ(QX::GP::SIMDCheck::hasMMX(), mmx);
+    EXPECT_EQ(QX::GP::SIMDCheck::cpuHasSSE(), sse);
+    EXPECT_EQ(QX::GP::SIMDCheck::has3DNow(), threeDNow);
+    const SystemInfo::Probes probes = SystemInfo::probeProcessor();
+    EXPECT_EQ(probes.mmx, mmx);
+    EXPECT_EQ(probes.cpuSSE, sse);
+    EXPECT_EQ(probes.osSSE, sse);
+    EXPECT_EQ(probes.threeDNow, threeDNow);
+    // 3DNow! is the one bit that x64 does not imply.
+    EXPECT_EQ((SystemInfo::features & SystemInfo::k3DNow) != 0, threeDNow) << SystemInfo::features;
     EXPECT_GE(SystemInfo::processorClass, 4);
     EXPECT_GE(SystemInfo::processorCount, 1);
     if (const char* nproc = std::getenv("TESSORN_HOST_NPROC")) {
@@ -122,11 +166,8 @@ TEST(SystemInfo, ReadsThisMachine) {
     EXPECT_GE(SystemInfo::windowsVersion, 6);
     EXPECT_GE(SystemInfo::language, 0);
     EXPECT_LE(SystemInfo::language, 5);
-
-    EXPECT_TRUE(QX::GP::SIMDCheck::hasMMX());
-    EXPECT_TRUE(QX::GP::SIMDCheck::cpuHasSSE());
     EXPECT_TRUE(QX::GP::SIMDCheck::osSupportsSSE());
-    EXPECT_TRUE(QX::GP::SIMDCheck::hasSSE());
+    EXPECT_EQ(QX::GP::SIMDCheck::hasSSE(), sse);
 
     // A second start reads the same.
     const uint32_t features = SystemInfo::features;
