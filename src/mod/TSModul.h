@@ -201,6 +201,13 @@ public:
     // counts from the end of the c used entries. The entry index c - p, or -1 for no selection
     // (p of 0 or less, or beyond the list).
     static int ReceiveListIndex(int position, int usedEntries);
+    // Receive: the send name follows the value source's position p among the c Sends of the
+    // instrument: the Send of entry c - p, or "Off" at position 0 (also without a value source) and
+    // where no Send stands at that entry.
+    void SelectSendOfPosition();
+    // Switch: the input n - p of the value source's position p passes its signal, every other
+    // input is deselected (position 0 selects none). Nothing without a value source.
+    void SelectInputOfPosition();
 
     // --- Model services used by the ports ---
 

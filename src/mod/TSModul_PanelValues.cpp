@@ -2,7 +2,6 @@
 #include "TSModul.h"
 
 #include "AudioProcessingLink.h"
-#include "FloatToInt.h"
 #include "ModuleTreeWalk.h"
 #include "PanelValues.h"
 #include "TEnsemble.h"
@@ -86,36 +85,18 @@ void SetModuleSourceValue(TModuleMem* mem, float value, uint32_t flags, bool for
     source.mValue = Quantised(source, value);
     source.UpdateAfterChange(flags);
     switch (module.mType) {
-    case MT_Receive: {
-        // Position p (counted from the end of the list) names the Send the Receive listens to.
-        const int32_t p = source.ValueToMidi(source.mValue);
-        const int32_t count = source.GetNumEntries();
-        const TSModul* send = nullptr;
-        if (p > 0 && p <= count && module.mpInstr != nullptr)
-            send = module.mpInstr->GetSendByIndex(count - p);
-        module.mSendName = send != nullptr ? send->mName : TStr(kNoSendName);
+    case MT_Receive:
+        module.SelectSendOfPosition();
         module.MarkOutputTargetsChanged();
         break;
-    }
     case MT_Fader: case MT_Button: case MT_List: case MT_XY: case kMultiPicture: case kController:
     case kSelPolyAT:
         mem->SetOutput(0, source.GetModuleValue());
         break;
-    case MT_Switch: {
-        const int32_t p = source.ValueToMidi(source.mValue);
-        const int n = module.mNumInPorts;
-        for (int i = 0; i < n; ++i) {
-            TInPort* input = module.mppInPort[i];
-            if (input == nullptr)
-                continue;
-            if (p != -1 && i == n - p)
-                input->Select();
-            else
-                input->Deselect();
-        }
+    case MT_Switch:
+        module.SelectInputOfPosition();
         module.MarkOutputTargetsChanged();
         break;
-    }
     default:
         break;
     }
@@ -136,6 +117,32 @@ void SetModuleSourceValue2(TModuleMem* mem, float value, uint32_t flags)
     mem->SetOutput(1, source.GetModuleValue());
     module.UpdatePanelViews(kViewValue);
     MarkInstrumentChanged(module, source);
+}
+
+void TSModul::SelectSendOfPosition()
+{
+    // Position p counts from the end of the list of Sends; without a value source it is 0.
+    const int32_t p = mpSrcVar != nullptr ? mpSrcVar->ValueToMidi(mpSrcVar->mValue) : 0;
+    const int32_t count = mpSrcVar != nullptr ? mpSrcVar->GetNumEntries() : 0;
+    const int index = ReceiveListIndex(p, count);
+    const TSModul* send = index >= 0 && mpInstr != nullptr ? mpInstr->GetSendByIndex(index) : nullptr;
+    mSendName = send != nullptr ? send->mName : TStr(kNoSendName);
+}
+
+void TSModul::SelectInputOfPosition()
+{
+    if (mpSrcVar == nullptr)
+        return;
+    const int32_t p = mpSrcVar->ValueToMidi(mpSrcVar->mValue);
+    for (int i = 0; i < mNumInPorts; ++i) {
+        TInPort* input = mppInPort[i];
+        if (input == nullptr)
+            continue;
+        if (p == mNumInPorts - i)
+            input->Select();
+        else
+            input->Deselect();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -474,7 +481,7 @@ int32_t TSModul::GetDefaultEntry() const
     const int32_t count = mpSrcVar->GetNumEntries();
     if (count <= 0)
         return 0;
-    const int32_t stored = TruncToInt(mpSrcVar->mDefault * static_cast<float>(count) + 0.5f);
+    const int32_t stored = mpSrcVar->ValueToMidi(mpSrcVar->mDefault);
     if (stored < 0 || stored > count + 1)
         return 0; // not a stored entry (or not a number)
     return std::clamp<int32_t>(count - stored + 1, 0, count);

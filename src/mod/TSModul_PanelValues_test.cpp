@@ -36,6 +36,27 @@ struct ValueStructure : edittest::ConsumerStructure {
     }
 };
 
+// A Switch with `inputs` inputs made from its definition.
+TSModul* CreateSwitch(edittest::EditStructure& s, int inputs)
+{
+    TSModul* sw = s.Create(MT_Switch);
+    while (sw->mNumInPorts < inputs) {
+        TInPort* input = sw->AddInPort();
+        input->InitFromDefinition(sw->GetDefinition()->GetInPortDefinition(input->GetIndex()));
+    }
+    return sw;
+}
+
+// Undoes the last `steps` creations and redoes them: the Sends and Receives among them enter the
+// instrument's send map and receive list on the redo.
+void RedoCreations(edittest::EditStructure& s, int steps)
+{
+    for (int i = 0; i < steps; ++i)
+        s.ensemble.Undo();
+    for (int i = 0; i < steps; ++i)
+        s.ensemble.Redo();
+}
+
 TEST(PanelValues, AFadersValueReachesEveryVoiceOfItsTargets)
 {
     ValueStructure s;
@@ -78,11 +99,7 @@ TEST(PanelValues, ATogglingButtonReactsOnlyToThePress)
 TEST(PanelValues, ASwitchPassesTheInputOfItsPosition)
 {
     ValueStructure s;
-    TSModul* sw = s.Create(MT_Switch);
-    while (sw->mNumInPorts < 4) {
-        TInPort* input = sw->AddInPort();
-        input->InitFromDefinition(sw->GetDefinition()->GetInPortDefinition(input->GetIndex()));
-    }
+    TSModul* sw = CreateSwitch(s, 4);
     EXPECT_EQ(sw->SetControlStep(1, false, false), 1);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(In(sw, i)->IsSelected(), i == 3) << i;
@@ -105,6 +122,80 @@ TEST(PanelValues, AReceiveListensToTheSendOfItsPosition)
     EXPECT_EQ(receive->mSendName, second->mName);
     receive->SetControlStep(0, false, false);
     EXPECT_EQ(receive->mSendName, TStr(kNoSendName));
+}
+
+// The position of the value source is read the same way by the value setter, by the companions
+// of the type data and by the re-application of the type data to a module read from a file.
+TEST(PanelValues, ASwitchSelectsTheInputOfItsPositionOnEveryPath)
+{
+    ValueStructure s;
+    TSModul* sw = CreateSwitch(s, 3);
+    enum Path { kControlStep, kReapply, kCompanions };
+    const struct Case {
+        Path path;
+        int32_t position;
+        int selected; // -1: none
+    } cases[] = {
+        {kControlStep, 1, 2},  {kReapply, 1, 2},    {kCompanions, 1, 2},  {kControlStep, 3, 0},
+        {kReapply, 3, 0},      {kCompanions, 3, 0}, {kCompanions, 2, 1},  {kReapply, 2, 1},
+        {kControlStep, 0, -1}, {kReapply, 0, -1},   {kCompanions, 0, -1},
+    };
+    for (const Case& c : cases) {
+        // From another position, so that every path has a selection to change.
+        const int32_t before = c.position == 2 ? 3 : 2;
+        sw->SetControlStep(before, false, false);
+        ASSERT_TRUE(In(sw, 3 - before)->IsSelected());
+        if (c.path == kControlStep) {
+            EXPECT_EQ(sw->SetControlStep(c.position, false, false), 1);
+        } else {
+            // The value as a module file stores it.
+            sw->mpSrcVar->mValue = sw->mpSrcVar->MidiToValue(c.position);
+            if (c.path == kReapply)
+                sw->ReapplyTypeData(sw->GetModDat());
+            else
+                sw->CreateCompanions(sw->GetModDat());
+        }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(In(sw, i)->IsSelected(), i == c.selected)
+                << "path " << c.path << ", position " << c.position << ", input " << i;
+    }
+}
+
+TEST(PanelValues, AReceiveListensToTheSendOfItsPositionOnEveryPath)
+{
+    ValueStructure s;
+    TSModul* sends[] = {s.Create(MT_Send), s.Create(MT_Send), s.Create(MT_Send)};
+    TSModul* receive = s.Create(MT_Receive);
+    RedoCreations(s, 4);
+    ASSERT_EQ(receive->mpSrcVar->GetNumEntries(), 3);
+    ASSERT_NE(sends[0]->mName, sends[1]->mName);
+    ASSERT_NE(sends[0]->mName, sends[2]->mName);
+    ASSERT_NE(sends[1]->mName, sends[2]->mName);
+    enum Path { kControlStep, kReapply };
+    const struct Case {
+        Path path;
+        int32_t position; // p of c = 3 entries, counted from the end of the list
+        int send;         // the Send listened to; -1: none ("Off")
+    } cases[] = {
+        {kControlStep, 0, -1}, {kControlStep, 3, 0},
+        {kControlStep, 1, 2},  {kControlStep, 4, 0}, // the setter keeps the value on the list: position c
+        {kReapply, 0, -1},     {kReapply, 3, 0},
+        {kReapply, 1, 2},      {kReapply, 4, -1}, // a stored position beyond the list names no Send
+    };
+    for (const Case& c : cases) {
+        // From the Send of position 2, so that every path has a name to change.
+        receive->SetControlStep(2, false, false);
+        ASSERT_EQ(receive->mSendName, sends[1]->mName);
+        if (c.path == kControlStep) {
+            receive->SetControlStep(c.position, false, false);
+        } else {
+            // The value as a module file stores it.
+            receive->mpSrcVar->mValue = static_cast<float>(c.position) / 3.0f;
+            receive->ReapplyTypeData(receive->GetModDat());
+        }
+        EXPECT_EQ(receive->mSendName, c.send < 0 ? TStr(kNoSendName) : sends[c.send]->mName)
+            << "path " << c.path << ", position " << c.position;
+    }
 }
 
 TEST(PanelValues, MidiLimitsStayInOrder)
@@ -160,18 +251,33 @@ TEST(PanelValues, PropertiesOfTheValueSource)
     EXPECT_EQ(fader->GetMouseResolution(), 1);
     fader->SetDefaultValue(0.25f);
     EXPECT_EQ(fader->GetDefaultValue(), 0.25f);
+}
 
-    TSModul* sw = s.Create(MT_Switch);
-    while (sw->mNumInPorts < 3) {
-        TInPort* input = sw->AddInPort();
-        input->InitFromDefinition(sw->GetDefinition()->GetInPortDefinition(input->GetIndex()));
+// The default entry d of a Switch (1 the first input, 0 none) is stored as the position of that
+// entry, counted from the end: count - d + 1.
+TEST(PanelValues, TheDefaultEntryIsStoredAsItsPosition)
+{
+    ValueStructure s;
+    TSModul* sw = CreateSwitch(s, 3);
+    const struct Case {
+        int32_t entry;
+        int32_t stored;
+        int32_t shown;
+    } cases[] = {{1, 3, 1}, {2, 2, 2}, {3, 1, 3}, {0, 4, 0}, {9, 1, 3}, {-2, 4, 0}};
+    for (const Case& c : cases) {
+        sw->SetDefaultEntry(c.entry);
+        EXPECT_EQ(sw->mpSrcVar->ValueToMidi(sw->mpSrcVar->mDefault), c.stored) << c.entry;
+        EXPECT_EQ(sw->GetDefaultEntry(), c.shown) << c.entry;
+        // Set to its default, the Switch passes the input of the default entry.
+        if (c.shown > 0) {
+            SetModuleSourceValue(sw->mpMem, sw->mpSrcVar->mDefault, 0, true);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(In(sw, i)->IsSelected(), i == c.shown - 1) << c.entry << ", input " << i;
+        }
     }
-    for (int32_t d : {0, 1, 3}) {
-        sw->SetDefaultEntry(d);
-        EXPECT_EQ(sw->GetDefaultEntry(), d);
-    }
-    sw->SetDefaultEntry(9);
-    EXPECT_EQ(sw->GetDefaultEntry(), 3);
+    TSModul* noise = s.Create(204);
+    noise->SetDefaultEntry(1);
+    EXPECT_EQ(noise->GetDefaultEntry(), 0) << "without a value source";
 }
 
 TEST(PanelValues, APendingValueIsSentOnce)
