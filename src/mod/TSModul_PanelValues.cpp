@@ -3,6 +3,7 @@
 
 #include "AudioProcessingLink.h"
 #include "ModuleTreeWalk.h"
+#include "MonoModifierRoutines.h"
 #include "PanelValues.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
@@ -485,6 +486,108 @@ int32_t TSModul::GetDefaultEntry() const
     if (stored < 0 || stored > count + 1)
         return 0; // not a stored entry (or not a number)
     return std::clamp<int32_t>(count - stored + 1, 0, count);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Words of the value source for the properties pages
+
+int32_t TSModul::GetPerSecond() const
+{
+    return mpSrcVar != nullptr ? mpSrcVar->mPerSecond : 0;
+}
+
+void TSModul::SetPerSecond(int32_t rate)
+{
+    if (mpSrcVar == nullptr)
+        return;
+    mpSrcVar->mPerSecond = rate;
+    // A limited Iteration counts its events at this rate in the state of each voice.
+    if (mpSrcVar->mLimitSpeed == 0 || mType != MT_Iteration || mpMem == nullptr)
+        return;
+    for (int v = 0; v < mpMem->mNumVoices; ++v)
+        if (float* state = mpMem->OutputValue(kIterationRate, v))
+            *state = static_cast<float>(rate);
+}
+
+bool TSModul::GetLimSpeed() const
+{
+    return mpSrcVar != nullptr && mpSrcVar->mLimitSpeed != 0;
+}
+
+void TSModul::SetLimSpeed(bool on)
+{
+    if (mpSrcVar == nullptr)
+        return;
+    mpSrcVar->mLimitSpeed = on ? 1 : 0;
+    // The input that takes the events is served by another routine with the limit.
+    UpdateInPortDefinitions();
+}
+
+int32_t TSModul::GetSwitchOption() const
+{
+    return mpSrcVar != nullptr ? mpSrcVar->mSwitchOffEnabled : 0;
+}
+
+void TSModul::SetSwitchOption(int32_t value)
+{
+    if (mpSrcVar == nullptr)
+        return;
+    mpSrcVar->mSwitchOffEnabled = value;
+    UpdatePanelViews(kViewSettings);
+}
+
+bool TSModul::GetButtonOffFlag() const
+{
+    return mpSrcVar != nullptr && mpSrcVar->mDefault > 0.0f;
+}
+
+void TSModul::SetButtonOffFlag(bool on)
+{
+    if (mpSrcVar != nullptr)
+        mpSrcVar->mDefault = on ? 1.0f : 0.0f;
+}
+
+int32_t TSModul::GetMidiCtrlOption() const
+{
+    return mpSrcVar != nullptr ? mpSrcVar->mMidiOutDisabled : 0;
+}
+
+void TSModul::SetMidiCtrlOption(int32_t value)
+{
+    if (mpSrcVar != nullptr)
+        mpSrcVar->mMidiOutDisabled = value;
+}
+
+int32_t TSModul::GetLampOption() const
+{
+    return mpSrcVar != nullptr ? mpSrcVar->mContinuous : 0;
+}
+
+void TSModul::SetLampOption(int32_t value)
+{
+    if (mpSrcVar != nullptr)
+        mpSrcVar->mContinuous = value;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input values for the views
+
+float TSModul::GetInputValue(int32_t voice, int32_t input) const
+{
+    const TModuleMem* mem = mpMem;
+    if (mem == nullptr || mem->mppInputs == nullptr || input < 0 || input >= mem->mNumInputs ||
+        mem->mppInputs[input] == nullptr)
+        return 0.0f;
+    if (mem->mNumVoices <= 1)
+        return mem->mppInputs[input][0];
+    if (voice < 0 || voice >= mem->mNumVoices)
+        return 0.0f;
+    return mem->mppInputs[input][voice];
+}
+
+float TSModul::GetInputValueOfCurrentVoice(int32_t input) const
+{
+    return GetInputValue(mpInstr != nullptr ? mpInstr->GetLastPlayedVoice() : 0, input);
 }
 
 // ---------------------------------------------------------------------------------------------

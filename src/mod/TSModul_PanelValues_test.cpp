@@ -2,12 +2,15 @@
 
 #include "EditTestSupport_test.h"
 #include "ModuleDefinition.h"
+#include "MonoModifierRoutines.h"
+#include "RoutineTestSupport_test.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
 #include "TSrcVar.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using modtest::In;
@@ -293,6 +296,217 @@ TEST(PanelValues, APendingValueIsSentOnce)
     gCalls.clear();
     fader->ResendSourceValues();
     EXPECT_TRUE(gCalls.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Accessors of the properties pages and the views
+
+constexpr int kNoise = 204; // no value source
+constexpr int kLamp = 27;
+constexpr int kControllerOut = 82;
+constexpr int kSawtooth = 170;
+constexpr int kFilter = 300;
+
+// Every output value of every voice of the module's memory.
+std::vector<float> OutputValues(TSModul* module)
+{
+    std::vector<float> values;
+    TModuleMem* mem = module->mpMem;
+    for (int j = 0; j < mem->mNumOutputs; ++j)
+        for (int v = 0; v < std::max(mem->VoiceStride(), 1); ++v)
+            if (const float* value = mem->OutputValue(j, v))
+                values.push_back(*value);
+    return values;
+}
+
+TEST(ModuleAccessors, IterationsPerSecond)
+{
+    ValueStructure s;
+    TSModul* iteration = s.Create(MT_Iteration);
+    EXPECT_EQ(iteration->GetPerSecond(), 1000) << "the rate of a new Iteration";
+    TSModul* noise = s.Create(kNoise);
+    s.Ready(iteration);
+    s.Ready(noise);
+    ASSERT_FALSE(OutputValues(noise).empty());
+    const struct Case {
+        TSModul* module;
+        bool limit;
+        int32_t rate;
+        int32_t shown;
+    } cases[] = {{iteration, false, 250, 250}, {iteration, true, 40000, 40000}, {noise, true, 250, 0}};
+    for (const Case& c : cases) {
+        const std::vector<float> before = OutputValues(c.module);
+        c.module->SetLimSpeed(c.limit);
+        c.module->SetPerSecond(c.rate);
+        EXPECT_EQ(c.module->GetPerSecond(), c.shown) << c.module->mType;
+        // Without the state of a limited Iteration no output value is written.
+        EXPECT_EQ(OutputValues(c.module), before) << c.module->mType;
+    }
+}
+
+// The state of a limited Iteration: six entries per voice, one of them the rate at which it counts.
+TEST(ModuleAccessors, ALimitedIterationCountsAtItsNewRateInEveryVoice)
+{
+    const struct Case {
+        int voices;
+        bool limit;
+        int32_t rate;
+    } cases[] = {{1, true, 250}, {5, true, 40000}, {1, false, 250}, {5, false, 250}};
+    for (const Case& c : cases) {
+        auto state = routinetest::FakeMem::Poly(c.voices, 4, 6);
+        auto iteration = routinetest::MakeModule(state.mem, MT_Iteration);
+        iteration->mpSrcVar = new TSrcVar(iteration.get());
+        const int stride = c.voices > 1 ? state.mem.VoiceStride() : 1;
+        for (int v = 0; v < stride; ++v)
+            for (int j = 0; j < 6; ++j)
+                state.Out(j, v) = -1.0f;
+        iteration->SetLimSpeed(c.limit);
+        iteration->SetPerSecond(c.rate);
+        for (int v = 0; v < stride; ++v)
+            for (int j = 0; j < 6; ++j) {
+                const bool written = c.limit && j == kIterationRate && v < c.voices;
+                EXPECT_EQ(state.Out(j, v), written ? static_cast<float>(c.rate) : -1.0f)
+                    << c.voices << " voices, limit " << c.limit << ", voice " << v << ", entry " << j;
+            }
+    }
+}
+
+TEST(ModuleAccessors, TheSpeedLimitOfAnIteration)
+{
+    ValueStructure s;
+    TSModul* iteration = s.Create(MT_Iteration);
+    EXPECT_FALSE(iteration->GetLimSpeed()) << "a new Iteration";
+    TSModul* noise = s.Create(kNoise);
+    const struct Case {
+        TSModul* module;
+        bool on;
+        bool shown;
+    } cases[] = {
+        {iteration, true, true},
+        {iteration, false, false},
+        {iteration, true, true},
+        {noise, true, false},
+    };
+    for (const Case& c : cases) {
+        c.module->SetLimSpeed(c.on);
+        EXPECT_EQ(c.module->GetLimSpeed(), c.shown) << c.module->mType << " " << c.on;
+        if (c.module->mpSrcVar != nullptr) {
+            EXPECT_EQ(c.module->mpSrcVar->mLimitSpeed, c.on ? 1 : 0);
+        }
+    }
+}
+
+// "Enable Switch Off", "Disable Midi Out" and "Continuous": each setter writes its own word of the
+// value source and leaves the others.
+TEST(ModuleAccessors, TheOptionWordsOfThePropertiesPagesAreKeptApart)
+{
+    ValueStructure s;
+    TSModul* sw = s.Create(MT_Switch);
+    TSModul* controller = s.Create(kControllerOut);
+    TSModul* lamp = s.Create(kLamp);
+    TSModul* noise = s.Create(kNoise);
+    const struct Word {
+        void (TSModul::*set)(int32_t);
+        int32_t (TSModul::*get)() const;
+        int32_t TSrcVar::*field;
+    } words[] = {
+        {&TSModul::SetSwitchOption, &TSModul::GetSwitchOption, &TSrcVar::mSwitchOffEnabled},
+        {&TSModul::SetMidiCtrlOption, &TSModul::GetMidiCtrlOption, &TSrcVar::mMidiOutDisabled},
+        {&TSModul::SetLampOption, &TSModul::GetLampOption, &TSrcVar::mContinuous},
+    };
+    const struct Case {
+        TSModul* module;
+        int word;
+        int32_t value;
+    } cases[] = {{sw, 0, 1},    {controller, 1, 1}, {lamp, 2, 1}, {lamp, 0, 3},
+                 {noise, 0, 1}, {noise, 1, 1},      {noise, 2, 1}};
+    for (const Case& c : cases) {
+        for (const Word& w : words)
+            (c.module->*w.set)(0);
+        (c.module->*words[c.word].set)(c.value);
+        int k = 0;
+        for (const Word& w : words) {
+            const int32_t want = c.module->mpSrcVar != nullptr && k == c.word ? c.value : 0;
+            EXPECT_EQ((c.module->*w.get)(), want) << c.module->mType << ", word " << c.word << " of " << k;
+            if (c.module->mpSrcVar != nullptr) {
+                EXPECT_EQ(c.module->mpSrcVar->*w.field, want) << c.module->mType << ", word " << k;
+            }
+            ++k;
+        }
+    }
+}
+
+// The button range page: the default of a Button is its on value (1.0) or its off value (0.0).
+TEST(ModuleAccessors, AButtonsDefaultIsItsOnOrOffValue)
+{
+    ValueStructure s;
+    TSModul* button = s.Create(MT_Button);
+    TSModul* noise = s.Create(kNoise);
+    EXPECT_FALSE(button->GetButtonOffFlag()) << "a new Button";
+    const struct Case {
+        TSModul* module;
+        float before; // the default set on the range page
+        int set;      // -1: the flag is only read
+        float stored;
+        bool shown;
+    } cases[] = {
+        {button, 0.0f, 1, 1.0f, true},   {button, 1.0f, 0, 0.0f, false}, {button, 0.25f, -1, 0.25f, true},
+        {button, 0.0f, -1, 0.0f, false}, {noise, 0.0f, 1, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        c.module->SetDefaultValue(c.before);
+        if (c.set >= 0)
+            c.module->SetButtonOffFlag(c.set != 0);
+        EXPECT_EQ(c.module->GetDefaultValue(), c.stored) << c.before << " " << c.set;
+        EXPECT_EQ(c.module->GetButtonOffFlag(), c.shown) << c.before << " " << c.set;
+    }
+}
+
+// A filter reads the oscillator's "Out": per voice in a polyphonic instrument, one value in a
+// one-voice one.
+TEST(ModuleAccessors, TheInputValueOfAVoice)
+{
+    const struct Case {
+        int voices;
+        int32_t voice;
+        int32_t input;
+        float value;
+    } cases[] = {
+        {5, 0, 0, 10.0f}, {5, 2, 0, 12.0f}, {5, 4, 0, 14.0f}, {5, 5, 0, 0.0f},  {5, -1, 0, 0.0f},
+        {5, 0, 1, 0.0f},  {5, 0, -1, 0.0f}, {1, 0, 0, 10.0f}, {1, 3, 0, 10.0f}, {1, 0, 1, 0.0f},
+    };
+    for (int voices : {1, 5}) {
+        edittest::EditStructure s(voices);
+        TSModul* osc = s.Create(kSawtooth);
+        TSModul* filter = s.Create(kFilter);
+        filter->SetAlwaysActive(1);
+        s.Wire(osc, 0, filter, 1);
+        ASSERT_EQ(filter->mpMem->mppInputs[0], osc->mpMem->OutputValue(2, 0)) << voices;
+        // What the oscillator put out in the last frame.
+        for (int v = 0; v < voices; ++v)
+            *osc->mpMem->OutputValue(2, v) = 10.0f + static_cast<float>(v);
+        for (const Case& c : cases) {
+            if (c.voices == voices) {
+                EXPECT_EQ(filter->GetInputValue(c.voice, c.input), c.value)
+                    << voices << " voices, voice " << c.voice << ", input " << c.input;
+            }
+        }
+
+        // The voice the instrument played last, after all notes off has set its voices in order.
+        s.top->mpInstr->AllNotesOff(false);
+        for (int key = 60; key < 64 && s.top->mpInstr->GetLastPlayedVoice() <= 0; ++key)
+            s.top->mpInstr->NoteOn(key, 1.0f);
+        const int32_t current = s.top->mpInstr->GetLastPlayedVoice();
+        ASSERT_GE(current, 0);
+        ASSERT_LT(current, voices);
+        if (voices > 1) {
+            ASSERT_NE(current, 0) << "the test needs a voice other than the first";
+        }
+        EXPECT_EQ(filter->GetInputValueOfCurrentVoice(0), 10.0f + static_cast<float>(current)) << voices;
+
+        TSModul* macro = s.Create(MT_Macro);
+        EXPECT_EQ(macro->GetInputValue(0, 0), 0.0f) << "without a voice memory";
+    }
 }
 
 } // namespace
