@@ -1,7 +1,9 @@
 #include "ModuleDefinitionTemplates.h"
 
+#include "EditTestSupport_test.h"
 #include "ModuleDefinitionRegistry.h"
 #include "ProcessingTestSupport_test.h"
+#include "TInstr.h"
 
 #include <gtest/gtest.h>
 
@@ -253,28 +255,53 @@ TEST(ModuleDefinitions, TerminalsCarryTheirKindToTheOtherSide) {
     macroIn->mKind = PK_MonoEvent;
     EXPECT_FALSE(in->UpdatePortStates());
     EXPECT_EQ(macroIn->mKind, PK_MonoEvent);
+}
 
-    // A Send with three Receives listening: all three take the Send's kind.
-    TSModul* send = s.Add(MT_Send);
+TEST(ModuleDefinitions, SendsAndTheirReceivesCarryTheirKindToEachOther) {
+    edittest::EditStructure s;
+    TSModul* send = s.Create(MT_Send);
     std::vector<TSModul*> receives;
-    for (int i = 0; i < 3; ++i) {
-        TSModul* r = s.Add(MT_Receive);
-        r->mSendName = send->mName;
-        receives.push_back(r);
+    for (int i = 0; i < 3; ++i)
+        receives.push_back(s.Create(MT_Receive));
+    TSModul* other = s.Create(MT_Receive);
+    // The Send and the Receives enter the instrument's lists when their creation is redone.
+    for (int i = 0; i < 5; ++i)
+        s.ensemble.Undo();
+    for (int i = 0; i < 5; ++i)
+        s.ensemble.Redo();
+    // Three Receives listen to the Send (the one entry of their lists); the fourth to none.
+    for (TSModul* r : receives) {
+        r->SetControlStep(1, false, false);
+        ASSERT_EQ(r->mSendName, send->mName);
     }
-    TSModul* other = s.Add(MT_Receive); // listens to none
-    other->mSendName = "None";
+    other->SetControlStep(0, false, true);
+    ASSERT_EQ(other->mSendName, TStr(kNoSendName));
+
+    // The Send turns event: all three listening Receives take its kind, the fourth keeps its own.
     send->mSignalKind = TSModul::kSignalEvent;
     send->mppInPort[0]->mKind = PK_PolyAudio;
+    for (TSModul* r : receives)
+        r->mppOutPort[0]->mKind = PK_PolyAudio;
+    other->mppOutPort[0]->mKind = PK_PolyAudio;
     EXPECT_TRUE(send->UpdatePortStates());
     for (TSModul* r : receives) {
         EXPECT_EQ(r->mppOutPort[0]->mKind, PK_PolyEvent);
         EXPECT_NE(r->mFlags2 & TSModul::kF2TerminalEvent, 0);
     }
-    other->mppOutPort[0]->mKind = PK_PolyAudio;
+    EXPECT_EQ(other->mppOutPort[0]->mKind, PK_PolyAudio);
+
+    // A Receive of no Send that turns event carries its kind to no Send.
+    send->mppInPort[0]->mKind = PK_PolyAudio;
     other->mSignalKind = TSModul::kSignalEvent;
     EXPECT_TRUE(other->UpdatePortStates());
-    EXPECT_EQ(send->mppInPort[0]->mKind, PK_PolyEvent); // untouched by a Receive of no Send
+    EXPECT_EQ(other->mppOutPort[0]->mKind, PK_PolyEvent);
+    EXPECT_EQ(send->mppInPort[0]->mKind, PK_PolyAudio);
+    // Listening to the Send, the same Receive carries it.
+    other->SetControlStep(1, false, false);
+    ASSERT_EQ(other->mSendName, send->mName);
+    other->mppOutPort[0]->mKind = PK_PolyAudio;
+    EXPECT_TRUE(other->UpdatePortStates());
+    EXPECT_EQ(send->mppInPort[0]->mKind, PK_PolyEvent);
 }
 
 } // namespace

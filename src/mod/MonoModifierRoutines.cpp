@@ -235,17 +235,20 @@ void MonoAudioSmoother(TModuleMem* mem) {
 }
 
 void MonoIteration(TModuleMem* mem) {
-    if (!(*Entry(mem, 3) > 0.0f)) return;
-    Store(mem, 1, static_cast<double>(*Entry(mem, 2)) * mem->mRateFactor + *Entry(mem, 1));
+    if (!(*Entry(mem, kIterationRunning) > 0.0f)) return;
+    Store(mem, kIterationTiming,
+          static_cast<double>(*Entry(mem, kIterationRate)) * mem->mRateFactor +
+              *Entry(mem, kIterationTiming));
     // The tests are written so that NaN ends the frame, and the events of one frame are bounded:
     // an infinite rate or a count too large to decrease in float would otherwise never end it.
-    for (int sent = 0; *Entry(mem, 1) > 1.0f && sent < kMaxIterationEventsPerFrame; ++sent) {
-        if (!(*Entry(mem, 4) >= 1.0f) || *mem->mppInputs[2] > 0.0f) {
-            *Entry(mem, 3) = 0.0f;
+    for (int sent = 0; *Entry(mem, kIterationTiming) > 1.0f && sent < kMaxIterationEventsPerFrame; ++sent) {
+        if (!(*Entry(mem, kIterationRemaining) >= 1.0f) || *mem->mppInputs[2] > 0.0f) {
+            *Entry(mem, kIterationRunning) = 0.0f;
             return;
         }
-        Store(mem, 1, static_cast<double>(*Entry(mem, 1)) - 1.0);
-        StoreAndSend(mem, static_cast<double>(*Entry(mem, 0)) + *Entry(mem, 5));
-        Store(mem, 4, static_cast<double>(*Entry(mem, 4)) - 1.0);
+        Store(mem, kIterationTiming, static_cast<double>(*Entry(mem, kIterationTiming)) - 1.0);
+        StoreAndSend(mem,
+                     static_cast<double>(*Entry(mem, kIterationValue)) + *Entry(mem, kIterationIncrement));
+        Store(mem, kIterationRemaining, static_cast<double>(*Entry(mem, kIterationRemaining)) - 1.0);
     }
 }

@@ -30,6 +30,13 @@
 inline constexpr float kDenormalGuard = 1e-12f;
 // The most events that the Iteration routine sends in one frame.
 inline constexpr int kMaxIterationEventsPerFrame = 1024;
+// The Iteration's state entries.
+inline constexpr int kIterationValue = 0;
+inline constexpr int kIterationTiming = 1;
+inline constexpr int kIterationRate = 2;
+inline constexpr int kIterationRunning = 3;
+inline constexpr int kIterationRemaining = 4;
+inline constexpr int kIterationIncrement = 5;
 
 void MonoSaturator(TModuleMem* mem);
 void MonoClipper(TModuleMem* mem);

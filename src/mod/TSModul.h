@@ -193,6 +193,29 @@ public:
     void SetSoftTakeover(bool on);
     void SetRandIsolate(bool on);
     void SetAutomationDisabled(bool on);
+    // Iteration: events per second while the speed is limited; the setter also writes the rate into
+    // the state of every voice when the limit is on.
+    int32_t GetPerSecond() const;
+    void SetPerSecond(int32_t rate);
+    // Iteration: the speed-limit switch; the setter renews the input port states.
+    bool GetLimSpeed() const;
+    void SetLimSpeed(bool on);
+    // "Enable Switch Off" of Switch, List and Receive; the setter refreshes the panel views.
+    int32_t GetSwitchOption() const;
+    void SetSwitchOption(int32_t value);
+    // A Button's default: its on value (true) or its off value.
+    bool GetButtonOffFlag() const;
+    void SetButtonOffFlag(bool on);
+    // "Disable Midi Out" of the MIDI Controller output and "Continuous" of the lamps.
+    int32_t GetMidiCtrlOption() const;
+    void SetMidiCtrlOption(int32_t value);
+    int32_t GetLampOption() const;
+    void SetLampOption(int32_t value);
+    // The current value of entry `input` of the voice memory's input table: with one voice the
+    // single value, else the value of the voice; 0.0 without such an entry or voice.
+    float GetInputValue(int32_t voice, int32_t input) const;
+    // GetInputValue for the voice that the instrument played last.
+    float GetInputValueOfCurrentVoice(int32_t input) const;
     static int GetCreateBackups();
     static void SetCreateBackups(int value);
     static int GetReloadLastEns();
@@ -204,6 +227,13 @@ public:
     // counts from the end of the c used entries. The entry index c - p, or -1 for no selection
     // (p of 0 or less, or beyond the list).
     static int ReceiveListIndex(int position, int usedEntries);
+    // Receive: the send name follows the value source's position p among the c Sends of the
+    // instrument: the Send of entry c - p, or "Off" at position 0 (also without a value source) and
+    // where no Send stands at that entry.
+    void SelectSendOfPosition();
+    // Switch: the input n - p of the value source's position p passes its signal, every other
+    // input is deselected (position 0 selects none). Nothing without a value source.
+    void SelectInputOfPosition();
 
     // --- Model services used by the ports ---
 

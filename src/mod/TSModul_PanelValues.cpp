@@ -2,8 +2,8 @@
 #include "TSModul.h"
 
 #include "AudioProcessingLink.h"
-#include "FloatToInt.h"
 #include "ModuleTreeWalk.h"
+#include "MonoModifierRoutines.h"
 #include "PanelValues.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
@@ -77,16 +77,10 @@ void SetModuleSourceValue(TModuleMem* mem, float value, uint32_t flags, bool for
     source.mValue = Quantised(source, value);
     source.UpdateAfterChange(flags);
     switch (module.mType) {
-    case MT_Receive: {
-        // The position names the Send the Receive listens to.
-        const int index =
-            TSModul::ReceiveListIndex(source.ValueToMidi(source.mValue), source.GetNumEntries());
-        const TSModul* send = nullptr;
-        if (index >= 0 && module.mpInstr != nullptr) send = module.mpInstr->GetSendByIndex(index);
-        module.mSendName = send != nullptr ? send->mName : TStr(kNoSendName);
+    case MT_Receive:
+        module.SelectSendOfPosition();
         module.MarkOutputTargetsChanged();
         break;
-    }
     case MT_Fader:
     case MT_Button:
     case MT_List:
@@ -96,20 +90,10 @@ void SetModuleSourceValue(TModuleMem* mem, float value, uint32_t flags, bool for
     case kSelPolyAT:
         mem->SetOutput(0, source.GetModuleValue());
         break;
-    case MT_Switch: {
-        const int32_t p = source.ValueToMidi(source.mValue);
-        const int n = module.mNumInPorts;
-        for (int i = 0; i < n; ++i) {
-            TInPort* input = module.mppInPort[i];
-            if (input == nullptr) continue;
-            if (p != -1 && i == n - p)
-                input->Select();
-            else
-                input->Deselect();
-        }
+    case MT_Switch:
+        module.SelectInputOfPosition();
         module.MarkOutputTargetsChanged();
         break;
-    }
     default:
         break;
     }
@@ -127,6 +111,28 @@ void SetModuleSourceValue2(TModuleMem* mem, float value, uint32_t flags) {
     mem->SetOutput(1, source.GetModuleValue());
     module.UpdatePanelViews(kViewValue);
     MarkInstrumentChanged(module, source);
+}
+
+void TSModul::SelectSendOfPosition() {
+    // Position p counts from the end of the list of Sends; without a value source it is 0.
+    const int32_t p = mpSrcVar != nullptr ? mpSrcVar->ValueToMidi(mpSrcVar->mValue) : 0;
+    const int32_t count = mpSrcVar != nullptr ? mpSrcVar->GetNumEntries() : 0;
+    const int index = ReceiveListIndex(p, count);
+    const TSModul* send = index >= 0 && mpInstr != nullptr ? mpInstr->GetSendByIndex(index) : nullptr;
+    mSendName = send != nullptr ? send->mName : TStr(kNoSendName);
+}
+
+void TSModul::SelectInputOfPosition() {
+    if (mpSrcVar == nullptr) return;
+    const int32_t p = mpSrcVar->ValueToMidi(mpSrcVar->mValue);
+    for (int i = 0; i < mNumInPorts; ++i) {
+        TInPort* input = mppInPort[i];
+        if (input == nullptr) continue;
+        if (p == mNumInPorts - i)
+            input->Select();
+        else
+            input->Deselect();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -408,9 +414,87 @@ int32_t TSModul::GetDefaultEntry() const {
     if (mpSrcVar == nullptr) return 0;
     const int32_t count = mpSrcVar->GetNumEntries();
     if (count <= 0) return 0;
-    const int32_t stored = TruncToInt(mpSrcVar->mDefault * static_cast<float>(count) + 0.5f);
+    const int32_t stored = mpSrcVar->ValueToMidi(mpSrcVar->mDefault);
     if (stored < 0 || stored > count + 1) return 0; // not a stored entry (or not a number)
     return std::clamp<int32_t>(count - stored + 1, 0, count);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Words of the value source for the properties pages
+
+int32_t TSModul::GetPerSecond() const {
+    return mpSrcVar != nullptr ? mpSrcVar->mPerSecond : 0;
+}
+
+void TSModul::SetPerSecond(int32_t rate) {
+    if (mpSrcVar == nullptr) return;
+    mpSrcVar->mPerSecond = rate;
+    // A limited Iteration counts its events at this rate in the state of each voice.
+    if (mpSrcVar->mLimitSpeed == 0 || mType != MT_Iteration || mpMem == nullptr) return;
+    for (int v = 0; v < mpMem->mNumVoices; ++v)
+        if (float* state = mpMem->OutputValue(kIterationRate, v)) *state = static_cast<float>(rate);
+}
+
+bool TSModul::GetLimSpeed() const {
+    return mpSrcVar != nullptr && mpSrcVar->mLimitSpeed != 0;
+}
+
+void TSModul::SetLimSpeed(bool on) {
+    if (mpSrcVar == nullptr) return;
+    mpSrcVar->mLimitSpeed = on ? 1 : 0;
+    // The input that takes the events is served by another routine with the limit.
+    UpdateInPortDefinitions();
+}
+
+int32_t TSModul::GetSwitchOption() const {
+    return mpSrcVar != nullptr ? mpSrcVar->mSwitchOffEnabled : 0;
+}
+
+void TSModul::SetSwitchOption(int32_t value) {
+    if (mpSrcVar == nullptr) return;
+    mpSrcVar->mSwitchOffEnabled = value;
+    UpdatePanelViews(kViewSettings);
+}
+
+bool TSModul::GetButtonOffFlag() const {
+    return mpSrcVar != nullptr && mpSrcVar->mDefault > 0.0f;
+}
+
+void TSModul::SetButtonOffFlag(bool on) {
+    if (mpSrcVar != nullptr) mpSrcVar->mDefault = on ? 1.0f : 0.0f;
+}
+
+int32_t TSModul::GetMidiCtrlOption() const {
+    return mpSrcVar != nullptr ? mpSrcVar->mMidiOutDisabled : 0;
+}
+
+void TSModul::SetMidiCtrlOption(int32_t value) {
+    if (mpSrcVar != nullptr) mpSrcVar->mMidiOutDisabled = value;
+}
+
+int32_t TSModul::GetLampOption() const {
+    return mpSrcVar != nullptr ? mpSrcVar->mContinuous : 0;
+}
+
+void TSModul::SetLampOption(int32_t value) {
+    if (mpSrcVar != nullptr) mpSrcVar->mContinuous = value;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input values for the views
+
+float TSModul::GetInputValue(int32_t voice, int32_t input) const {
+    const TModuleMem* mem = mpMem;
+    if (mem == nullptr || mem->mppInputs == nullptr || input < 0 || input >= mem->mNumInputs ||
+        mem->mppInputs[input] == nullptr)
+        return 0.0f;
+    if (mem->mNumVoices <= 1) return mem->mppInputs[input][0];
+    if (voice < 0 || voice >= mem->mNumVoices) return 0.0f;
+    return mem->mppInputs[input][voice];
+}
+
+float TSModul::GetInputValueOfCurrentVoice(int32_t input) const {
+    return GetInputValue(mpInstr != nullptr ? mpInstr->GetLastPlayedVoice() : 0, input);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,12 +2,15 @@
 
 #include "EditTestSupport_test.h"
 #include "ModuleDefinition.h"
+#include "MonoModifierRoutines.h"
+#include "RoutineTestSupport_test.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
 #include "TSrcVar.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using modtest::In;
@@ -33,6 +36,25 @@ struct ValueStructure : edittest::ConsumerStructure {
         return values;
     }
 };
+
+// A Switch with `inputs` inputs made from its definition.
+TSModul* CreateSwitch(edittest::EditStructure& s, int inputs) {
+    TSModul* sw = s.Create(MT_Switch);
+    while (sw->mNumInPorts < inputs) {
+        TInPort* input = sw->AddInPort();
+        input->InitFromDefinition(sw->GetDefinition()->GetInPortDefinition(input->GetIndex()));
+    }
+    return sw;
+}
+
+// Undoes the last `steps` creations and redoes them: the Sends and Receives among them enter the
+// instrument's send map and receive list on the redo.
+void RedoCreations(edittest::EditStructure& s, int steps) {
+    for (int i = 0; i < steps; ++i)
+        s.ensemble.Undo();
+    for (int i = 0; i < steps; ++i)
+        s.ensemble.Redo();
+}
 
 TEST(PanelValues, AFadersValueReachesEveryVoiceOfItsTargets) {
     ValueStructure s;
@@ -73,11 +95,7 @@ TEST(PanelValues, ATogglingButtonReactsOnlyToThePress) {
 
 TEST(PanelValues, ASwitchPassesTheInputOfItsPosition) {
     ValueStructure s;
-    TSModul* sw = s.Create(MT_Switch);
-    while (sw->mNumInPorts < 4) {
-        TInPort* input = sw->AddInPort();
-        input->InitFromDefinition(sw->GetDefinition()->GetInPortDefinition(input->GetIndex()));
-    }
+    TSModul* sw = CreateSwitch(s, 4);
     EXPECT_EQ(sw->SetControlStep(1, false, false), 1);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(In(sw, i)->IsSelected(), i == 3) << i;
@@ -99,6 +117,78 @@ TEST(PanelValues, AReceiveListensToTheSendOfItsPosition) {
     EXPECT_EQ(receive->mSendName, second->mName);
     receive->SetControlStep(0, false, false);
     EXPECT_EQ(receive->mSendName, TStr(kNoSendName));
+}
+
+// The position of the value source is read the same way by the value setter, by the companions
+// of the type data and by the re-application of the type data to a module read from a file.
+TEST(PanelValues, ASwitchSelectsTheInputOfItsPositionOnEveryPath) {
+    ValueStructure s;
+    TSModul* sw = CreateSwitch(s, 3);
+    enum Path { kControlStep, kReapply, kCompanions };
+    const struct Case {
+        Path path;
+        int32_t position;
+        int selected; // -1: none
+    } cases[] = {
+        {kControlStep, 1, 2},  {kReapply, 1, 2},    {kCompanions, 1, 2},  {kControlStep, 3, 0},
+        {kReapply, 3, 0},      {kCompanions, 3, 0}, {kCompanions, 2, 1},  {kReapply, 2, 1},
+        {kControlStep, 0, -1}, {kReapply, 0, -1},   {kCompanions, 0, -1},
+    };
+    for (const Case& c : cases) {
+        // From another position, so that every path has a selection to change.
+        const int32_t before = c.position == 2 ? 3 : 2;
+        sw->SetControlStep(before, false, false);
+        ASSERT_TRUE(In(sw, 3 - before)->IsSelected());
+        if (c.path == kControlStep) {
+            EXPECT_EQ(sw->SetControlStep(c.position, false, false), 1);
+        } else {
+            // The value as a module file stores it.
+            sw->mpSrcVar->mValue = sw->mpSrcVar->MidiToValue(c.position);
+            if (c.path == kReapply)
+                sw->ReapplyTypeData(sw->GetModDat());
+            else
+                sw->CreateCompanions(sw->GetModDat());
+        }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(In(sw, i)->IsSelected(), i == c.selected)
+                << "path " << c.path << ", position " << c.position << ", input " << i;
+    }
+}
+
+TEST(PanelValues, AReceiveListensToTheSendOfItsPositionOnEveryPath) {
+    ValueStructure s;
+    TSModul* sends[] = {s.Create(MT_Send), s.Create(MT_Send), s.Create(MT_Send)};
+    TSModul* receive = s.Create(MT_Receive);
+    RedoCreations(s, 4);
+    ASSERT_EQ(receive->mpSrcVar->GetNumEntries(), 3);
+    ASSERT_NE(sends[0]->mName, sends[1]->mName);
+    ASSERT_NE(sends[0]->mName, sends[2]->mName);
+    ASSERT_NE(sends[1]->mName, sends[2]->mName);
+    enum Path { kControlStep, kReapply };
+    const struct Case {
+        Path path;
+        int32_t position; // p of c = 3 entries, counted from the end of the list
+        int send;         // the Send listened to; -1: none ("Off")
+    } cases[] = {
+        {kControlStep, 0, -1}, {kControlStep, 3, 0},
+        {kControlStep, 1, 2},  {kControlStep, 4, 0}, // the setter keeps the value on the list: position c
+        {kReapply, 0, -1},     {kReapply, 3, 0},
+        {kReapply, 1, 2},      {kReapply, 4, -1}, // a stored position beyond the list names no Send
+    };
+    for (const Case& c : cases) {
+        // From the Send of position 2, so that every path has a name to change.
+        receive->SetControlStep(2, false, false);
+        ASSERT_EQ(receive->mSendName, sends[1]->mName);
+        if (c.path == kControlStep) {
+            receive->SetControlStep(c.position, false, false);
+        } else {
+            // The value as a module file stores it.
+            receive->mpSrcVar->mValue = static_cast<float>(c.position) / 3.0f;
+            receive->ReapplyTypeData(receive->GetModDat());
+        }
+        EXPECT_EQ(receive->mSendName, c.send < 0 ? TStr(kNoSendName) : sends[c.send]->mName)
+            << "path " << c.path << ", position " << c.position;
+    }
 }
 
 TEST(PanelValues, MidiLimitsStayInOrder) {
@@ -148,18 +238,32 @@ TEST(PanelValues, PropertiesOfTheValueSource) {
     EXPECT_EQ(fader->GetMouseResolution(), 1);
     fader->SetDefaultValue(0.25f);
     EXPECT_EQ(fader->GetDefaultValue(), 0.25f);
+}
 
-    TSModul* sw = s.Create(MT_Switch);
-    while (sw->mNumInPorts < 3) {
-        TInPort* input = sw->AddInPort();
-        input->InitFromDefinition(sw->GetDefinition()->GetInPortDefinition(input->GetIndex()));
+// The default entry d of a Switch (1 the first input, 0 none) is stored as the position of that
+// entry, counted from the end: count - d + 1.
+TEST(PanelValues, TheDefaultEntryIsStoredAsItsPosition) {
+    ValueStructure s;
+    TSModul* sw = CreateSwitch(s, 3);
+    const struct Case {
+        int32_t entry;
+        int32_t stored;
+        int32_t shown;
+    } cases[] = {{1, 3, 1}, {2, 2, 2}, {3, 1, 3}, {0, 4, 0}, {9, 1, 3}, {-2, 4, 0}};
+    for (const Case& c : cases) {
+        sw->SetDefaultEntry(c.entry);
+        EXPECT_EQ(sw->mpSrcVar->ValueToMidi(sw->mpSrcVar->mDefault), c.stored) << c.entry;
+        EXPECT_EQ(sw->GetDefaultEntry(), c.shown) << c.entry;
+        // Set to its default, the Switch passes the input of the default entry.
+        if (c.shown > 0) {
+            SetModuleSourceValue(sw->mpMem, sw->mpSrcVar->mDefault, 0, true);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(In(sw, i)->IsSelected(), i == c.shown - 1) << c.entry << ", input " << i;
+        }
     }
-    for (int32_t d : {0, 1, 3}) {
-        sw->SetDefaultEntry(d);
-        EXPECT_EQ(sw->GetDefaultEntry(), d);
-    }
-    sw->SetDefaultEntry(9);
-    EXPECT_EQ(sw->GetDefaultEntry(), 3);
+    TSModul* noise = s.Create(204);
+    noise->SetDefaultEntry(1);
+    EXPECT_EQ(noise->GetDefaultEntry(), 0) << "without a value source";
 }
 
 TEST(PanelValues, APendingValueIsSentOnce) {
@@ -174,6 +278,208 @@ TEST(PanelValues, APendingValueIsSentOnce) {
     gCalls.clear();
     fader->ResendSourceValues();
     EXPECT_TRUE(gCalls.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Accessors of the properties pages and the views
+
+constexpr int kNoise = 204; // no value source
+constexpr int kLamp = 27;
+constexpr int kControllerOut = 82;
+constexpr int kSawtooth = 170;
+constexpr int kFilter = 300;
+
+// Every output value of every voice of the module's memory.
+std::vector<float> OutputValues(TSModul* module) {
+    std::vector<float> values;
+    TModuleMem* mem = module->mpMem;
+    for (int j = 0; j < mem->mNumOutputs; ++j)
+        for (int v = 0; v < std::max(mem->VoiceStride(), 1); ++v)
+            if (const float* value = mem->OutputValue(j, v)) values.push_back(*value);
+    return values;
+}
+
+TEST(ModuleAccessors, IterationsPerSecond) {
+    ValueStructure s;
+    TSModul* iteration = s.Create(MT_Iteration);
+    EXPECT_EQ(iteration->GetPerSecond(), 1000) << "the rate of a new Iteration";
+    TSModul* noise = s.Create(kNoise);
+    s.Ready(iteration);
+    s.Ready(noise);
+    ASSERT_FALSE(OutputValues(noise).empty());
+    const struct Case {
+        TSModul* module;
+        bool limit;
+        int32_t rate;
+        int32_t shown;
+    } cases[] = {{iteration, false, 250, 250}, {iteration, true, 40000, 40000}, {noise, true, 250, 0}};
+    for (const Case& c : cases) {
+        const std::vector<float> before = OutputValues(c.module);
+        c.module->SetLimSpeed(c.limit);
+        c.module->SetPerSecond(c.rate);
+        EXPECT_EQ(c.module->GetPerSecond(), c.shown) << c.module->mType;
+        // Without the state of a limited Iteration no output value is written.
+        EXPECT_EQ(OutputValues(c.module), before) << c.module->mType;
+    }
+}
+
+// The state of a limited Iteration: six entries per voice, one of them the rate at which it counts.
+TEST(ModuleAccessors, ALimitedIterationCountsAtItsNewRateInEveryVoice) {
+    const struct Case {
+        int voices;
+        bool limit;
+        int32_t rate;
+    } cases[] = {{1, true, 250}, {5, true, 40000}, {1, false, 250}, {5, false, 250}};
+    for (const Case& c : cases) {
+        auto state = routinetest::FakeMem::Poly(c.voices, 4, 6);
+        auto iteration = routinetest::MakeModule(state.mem, MT_Iteration);
+        iteration->mpSrcVar = new TSrcVar(iteration.get());
+        const int stride = c.voices > 1 ? state.mem.VoiceStride() : 1;
+        for (int v = 0; v < stride; ++v)
+            for (int j = 0; j < 6; ++j)
+                state.Out(j, v) = -1.0f;
+        iteration->SetLimSpeed(c.limit);
+        iteration->SetPerSecond(c.rate);
+        for (int v = 0; v < stride; ++v)
+            for (int j = 0; j < 6; ++j) {
+                const bool written = c.limit && j == kIterationRate && v < c.voices;
+                EXPECT_EQ(state.Out(j, v), written ? static_cast<float>(c.rate) : -1.0f)
+                    << c.voices << " voices, limit " << c.limit << ", voice " << v << ", entry " << j;
+            }
+    }
+}
+
+TEST(ModuleAccessors, TheSpeedLimitOfAnIteration) {
+    ValueStructure s;
+    TSModul* iteration = s.Create(MT_Iteration);
+    EXPECT_FALSE(iteration->GetLimSpeed()) << "a new Iteration";
+    TSModul* noise = s.Create(kNoise);
+    const struct Case {
+        TSModul* module;
+        bool on;
+        bool shown;
+    } cases[] = {
+        {iteration, true, true},
+        {iteration, false, false},
+        {iteration, true, true},
+        {noise, true, false},
+    };
+    for (const Case& c : cases) {
+        c.module->SetLimSpeed(c.on);
+        EXPECT_EQ(c.module->GetLimSpeed(), c.shown) << c.module->mType << " " << c.on;
+        if (c.module->mpSrcVar != nullptr) {
+            EXPECT_EQ(c.module->mpSrcVar->mLimitSpeed, c.on ? 1 : 0);
+        }
+    }
+}
+
+// "Enable Switch Off", "Disable Midi Out" and "Continuous": each setter writes its own word of the
+// value source and leaves the others.
+TEST(ModuleAccessors, TheOptionWordsOfThePropertiesPagesAreKeptApart) {
+    ValueStructure s;
+    TSModul* sw = s.Create(MT_Switch);
+    TSModul* controller = s.Create(kControllerOut);
+    TSModul* lamp = s.Create(kLamp);
+    TSModul* noise = s.Create(kNoise);
+    const struct Word {
+        void (TSModul::*set)(int32_t);
+        int32_t (TSModul::*get)() const;
+        int32_t TSrcVar::*field;
+    } words[] = {
+        {&TSModul::SetSwitchOption, &TSModul::GetSwitchOption, &TSrcVar::mSwitchOffEnabled},
+        {&TSModul::SetMidiCtrlOption, &TSModul::GetMidiCtrlOption, &TSrcVar::mMidiOutDisabled},
+        {&TSModul::SetLampOption, &TSModul::GetLampOption, &TSrcVar::mContinuous},
+    };
+    const struct Case {
+        TSModul* module;
+        int word;
+        int32_t value;
+    } cases[] = {{sw, 0, 1},    {controller, 1, 1}, {lamp, 2, 1}, {lamp, 0, 3},
+                 {noise, 0, 1}, {noise, 1, 1},      {noise, 2, 1}};
+    for (const Case& c : cases) {
+        for (const Word& w : words)
+            (c.module->*w.set)(0);
+        (c.module->*words[c.word].set)(c.value);
+        int k = 0;
+        for (const Word& w : words) {
+            const int32_t want = c.module->mpSrcVar != nullptr && k == c.word ? c.value : 0;
+            EXPECT_EQ((c.module->*w.get)(), want) << c.module->mType << ", word " << c.word << " of " << k;
+            if (c.module->mpSrcVar != nullptr) {
+                EXPECT_EQ(c.module->mpSrcVar->*w.field, want) << c.module->mType << ", word " << k;
+            }
+            ++k;
+        }
+    }
+}
+
+// The button range page: the default of a Button is its on value (1.0) or its off value (0.0).
+TEST(ModuleAccessors, AButtonsDefaultIsItsOnOrOffValue) {
+    ValueStructure s;
+    TSModul* button = s.Create(MT_Button);
+    TSModul* noise = s.Create(kNoise);
+    EXPECT_FALSE(button->GetButtonOffFlag()) << "a new Button";
+    const struct Case {
+        TSModul* module;
+        float before; // the default set on the range page
+        int set;      // -1: the flag is only read
+        float stored;
+        bool shown;
+    } cases[] = {
+        {button, 0.0f, 1, 1.0f, true},   {button, 1.0f, 0, 0.0f, false}, {button, 0.25f, -1, 0.25f, true},
+        {button, 0.0f, -1, 0.0f, false}, {noise, 0.0f, 1, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        c.module->SetDefaultValue(c.before);
+        if (c.set >= 0) c.module->SetButtonOffFlag(c.set != 0);
+        EXPECT_EQ(c.module->GetDefaultValue(), c.stored) << c.before << " " << c.set;
+        EXPECT_EQ(c.module->GetButtonOffFlag(), c.shown) << c.before << " " << c.set;
+    }
+}
+
+// A filter reads the oscillator's "Out": per voice in a polyphonic instrument, one value in a
+// one-voice one.
+TEST(ModuleAccessors, TheInputValueOfAVoice) {
+    const struct Case {
+        int voices;
+        int32_t voice;
+        int32_t input;
+        float value;
+    } cases[] = {
+        {5, 0, 0, 10.0f}, {5, 2, 0, 12.0f}, {5, 4, 0, 14.0f}, {5, 5, 0, 0.0f},  {5, -1, 0, 0.0f},
+        {5, 0, 1, 0.0f},  {5, 0, -1, 0.0f}, {1, 0, 0, 10.0f}, {1, 3, 0, 10.0f}, {1, 0, 1, 0.0f},
+    };
+    for (int voices : {1, 5}) {
+        edittest::EditStructure s(voices);
+        TSModul* osc = s.Create(kSawtooth);
+        TSModul* filter = s.Create(kFilter);
+        filter->SetAlwaysActive(1);
+        s.Wire(osc, 0, filter, 1);
+        ASSERT_EQ(filter->mpMem->mppInputs[0], osc->mpMem->OutputValue(2, 0)) << voices;
+        // What the oscillator put out in the last frame.
+        for (int v = 0; v < voices; ++v)
+            *osc->mpMem->OutputValue(2, v) = 10.0f + static_cast<float>(v);
+        for (const Case& c : cases) {
+            if (c.voices == voices) {
+                EXPECT_EQ(filter->GetInputValue(c.voice, c.input), c.value)
+                    << voices << " voices, voice " << c.voice << ", input " << c.input;
+            }
+        }
+
+        // The voice the instrument played last, after all notes off has set its voices in order.
+        s.top->mpInstr->AllNotesOff(false);
+        for (int key = 60; key < 64 && s.top->mpInstr->GetLastPlayedVoice() <= 0; ++key)
+            s.top->mpInstr->NoteOn(key, 1.0f);
+        const int32_t current = s.top->mpInstr->GetLastPlayedVoice();
+        ASSERT_GE(current, 0);
+        ASSERT_LT(current, voices);
+        if (voices > 1) {
+            ASSERT_NE(current, 0) << "the test needs a voice other than the first";
+        }
+        EXPECT_EQ(filter->GetInputValueOfCurrentVoice(0), 10.0f + static_cast<float>(current)) << voices;
+
+        TSModul* macro = s.Create(MT_Macro);
+        EXPECT_EQ(macro->GetInputValue(0, 0), 0.0f) << "without a voice memory";
+    }
 }
 
 } // namespace

@@ -2,15 +2,12 @@
 // from a file in line with the current type data, and the instrument's lists.
 #include "TSModul.h"
 
-#include "FloatToInt.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
 #include "TInstr.h"
 #include "TOutPort.h"
 #include "TSrcVar.h"
 #include "TTessorn.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -21,13 +18,6 @@ constexpr int kCtrlInstrumentPanel = 10;
 constexpr int kAudioChannels = 16;
 constexpr int kText = 35;
 
-// The position of a Switch's or Receive's value source in its 7-bit form: the stored entry.
-int SourcePosition(const TSrcVar* source) {
-    if (source == nullptr) return 0;
-    const int32_t p = TruncToInt(source->mValue + 0.5f);
-    return std::clamp(p, 0, 127);
-}
-
 bool InInstrument(const TSModul& module) {
     return module.mpParent != nullptr && module.mpParent->mType == MT_Instrument;
 }
@@ -37,17 +27,7 @@ bool InInstrument(const TSModul& module) {
 void TSModul::CreateCompanions(const TModDat* data) {
     if (data == nullptr) return;
     if (data->ctrlKind == kCtrlButton && mButtonMode == 0) mButtonMode = 3; // toggle
-    if (data->ctrlKind == kCtrlSwitch && mpSrcVar != nullptr) {
-        // Input i passes its signal when n - i equals the position; position 0 selects none.
-        const int p = SourcePosition(mpSrcVar);
-        for (int i = 0; i < mNumInPorts; ++i) {
-            if (mppInPort[i] == nullptr) continue;
-            if (mNumInPorts - i == p)
-                mppInPort[i]->Select();
-            else
-                mppInPort[i]->Deselect();
-        }
-    }
+    if (data->ctrlKind == kCtrlSwitch) SelectInputOfPosition();
     if (mType == MT_Master) mAlwaysActive = 1;
     if (mType == MT_AudioIn) {
         if (IsMuted() && mpEnsemble != nullptr && mpEnsemble->mpTessorn != nullptr) {
@@ -109,7 +89,7 @@ void TSModul::ReapplyTypeData(const TModDat* data) {
             UpdateOutPortDefinition(i);
         }
     }
-    if (mType == MT_Receive && SourcePosition(mpSrcVar) == 0) mSendName = kNoSendName;
+    if (mType == MT_Receive) SelectSendOfPosition();
     CreateCompanions(data);
     RegisterWithInstrument();
 }

@@ -89,4 +89,13 @@ public:
     float mLastRemoteValue = 0.0f;
     // Marked for MIDI learn: the next controller, key pressure or note received becomes its remote.
     bool mMidiLearn = false;
+    // "Disable Midi Out" of the MIDI Controller output.
+    int32_t mMidiOutDisabled = 0;
+    // "Continuous": a lamp blends between its colours instead of switching.
+    int32_t mContinuous = 0;
+    // "Enable Switch Off": Receive, List and Switch may stand at position 0, nothing selected.
+    int32_t mSwitchOffEnabled = 0;
+    // Iteration: events per second while the speed is limited, and the speed-limit switch.
+    int32_t mPerSecond = 1000;
+    int32_t mLimitSpeed = 0;
 };
