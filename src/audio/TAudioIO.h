@@ -144,8 +144,7 @@ public:
     void SetPlayerFileReady(bool ready) { mPlayerFileReady = ready ? 1 : 0; }
     bool TakePlayerRestart() { return mPlayerRestart.exchange(0, std::memory_order_acq_rel) != 0; }
     bool IsRecorderRecording() const override { return mRecording.Get() != 0; }
-    bool IsDeviceChannelEnabled(int direction, int channel) const override
-    {
+    bool IsDeviceChannelEnabled(int direction, int channel) const override {
         (void)direction, (void)channel;
         return true;
     }
@@ -184,7 +183,8 @@ public:
 
     // One device block: buffers are arrays of float pointers, one array of frames samples per
     // channel.
-    void ProcessBlock(float* const* inputs, float* const* outputs, int inputCount, int outputCount, int frames);
+    void ProcessBlock(float* const* inputs, float* const* outputs, int inputCount, int outputCount,
+                      int frames);
     // Measures every chain entry's cycles instead of producing sound.
     void SetModuleCpuProfiling(bool on);
     bool IsProfiling() const { return mProfiling.Get() != 0; }

@@ -25,13 +25,11 @@ class RecordingController : public TTessorn {
 public:
     bool IsBatchMode() const override { return batch; }
     bool IsAudioRunning() const override { return audioRunning; }
-    void StopAudio() override
-    {
+    void StopAudio() override {
         calls.push_back("StopAudio");
         audioRunning = false;
     }
-    void StartAudio() override
-    {
+    void StartAudio() override {
         calls.push_back("StartAudio");
         audioRunning = true;
     }
@@ -40,8 +38,7 @@ public:
     void ShowModuleInStructure(TSModul* module) override { shown.push_back(module); }
     TInstr* GetCurrentInstrument() const override { return current; }
     void SetCurrentInstrument(TInstr* instrument) override { current = instrument; }
-    void NotifyHostAutomation(int32_t index, int32_t value, int32_t flags) override
-    {
+    void NotifyHostAutomation(int32_t index, int32_t value, int32_t flags) override {
         (void)value, (void)flags;
         hostNotifications.push_back(index);
     }
@@ -58,15 +55,13 @@ public:
 // Starts the platform library for the suite (the shared tables need it) unless it runs already.
 class PlatformSuite : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         if (!QX::GP::isStarted()) {
             ASSERT_TRUE(QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild));
             sStartedLibrary = true;
         }
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         ExitSharedTables();
         if (sStartedLibrary) {
             QX::GP::exit();
@@ -78,8 +73,7 @@ protected:
 
 // A child of the type in the structure, set up from its type data; panel-value controls get their
 // value sources (two for an XY control).
-inline TSModul* AddChild(TEnsemble& ensemble, TSModul* parent, int type, const char* name = nullptr)
-{
+inline TSModul* AddChild(TEnsemble& ensemble, TSModul* parent, int type, const char* name = nullptr) {
     auto* module = new TSModul(&ensemble, parent);
     module->mType = type;
     module->AllocatePortArrays();

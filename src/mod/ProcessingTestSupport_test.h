@@ -19,23 +19,20 @@ inline void UnitDelayInputStep(TModuleMem*) {}
 
 class TestController : public IAudioProcessing {
 public:
-    explicit TestController(TEnsemble& ensemble) : mEnsemble(ensemble) { SetAudioProcessing(&ensemble, this); }
+    explicit TestController(TEnsemble& ensemble) : mEnsemble(ensemble) {
+        SetAudioProcessing(&ensemble, this);
+    }
     ~TestController() override { SetAudioProcessing(&mEnsemble, nullptr); }
 
     bool IsAudioRunning() const override { return running; }
-    void AddModule(TSModul& module) override
-    {
-        if (module.mpMem == nullptr || list.FindProcessIndex(&module, false) >= 0)
-            return;
+    void AddModule(TSModul& module) override {
+        if (module.mpMem == nullptr || list.FindProcessIndex(&module, false) >= 0) return;
         list.Append(&StandInAudio, module.mpMem, module.mpMem);
-        if (module.mType == MT_UnitDelay)
-            list.Append(&UnitDelayInputStep, module.mpMem, module.mpMem, true);
+        if (module.mType == MT_UnitDelay) list.Append(&UnitDelayInputStep, module.mpMem, module.mpMem, true);
     }
-    void RemoveModule(TModuleMem* mem, bool rebuild) override
-    {
+    void RemoveModule(TModuleMem* mem, bool rebuild) override {
         list.RemoveMemory(mem);
-        if (rebuild)
-            ++rebuildRequests;
+        if (rebuild) ++rebuildRequests;
     }
     void UpdateModuleRoutines(TSModul&, bool) override { ++routineUpdates; }
     void UpdateProcessing(TSModul*) override { ++processingUpdates; }
@@ -62,24 +59,20 @@ private:
 class Structure : public modtest::Tree {
 public:
     explicit Structure(int voices = 1) { top->mpInstr->mVoices = voices; }
-    ~Structure()
-    {
+    ~Structure() {
         top->QueueVoiceMemoryRelease();
         ensemble.ReleasePendingObjects();
     }
 
     // A child set up from its type data, with voice memory when its type has one.
-    TSModul* Add(TSModul* parent, int type, int terminalIndex = 0)
-    {
+    TSModul* Add(TSModul* parent, int type, int terminalIndex = 0) {
         TSModul* module = modtest::Tree::Add(parent, type, terminalIndex);
-        if (module->NeedsVoiceMemory())
-            module->AllocVoiceMemory();
+        if (module->NeedsVoiceMemory()) module->AllocVoiceMemory();
         return module;
     }
     TSModul* Add(int type) { return Add(top.get(), type); }
     // A growing module (Adder, Multiply, Merge, ...) with `inputs` inputs made from its definition.
-    TSModul* AddGrowing(int type, int inputs, TSModul* parent = nullptr)
-    {
+    TSModul* AddGrowing(int type, int inputs, TSModul* parent = nullptr) {
         TSModul* module = Add(parent != nullptr ? parent : top.get(), type);
         while (module->mNumInPorts < inputs) {
             TInPort* input = module->AddInPort();
@@ -88,16 +81,14 @@ public:
         return module;
     }
 
-    static void Connect(TSModul* from, int output, TSModul* to, int input)
-    {
+    static void Connect(TSModul* from, int output, TSModul* to, int input) {
         to->mppInPort[input]->ConnectFrom(from->mppOutPort[output]);
     }
 
     int Update() { return RunProcessingUpdate(*top, &processing.list); }
 
     // The modules of the process list in order (a Unit Delay's input step is listed as null).
-    std::vector<TSModul*> Order() const
-    {
+    std::vector<TSModul*> Order() const {
         std::vector<TSModul*> order;
         for (int i = 0; i < processing.list.Count(); ++i)
             order.push_back(processing.list.IsInputStep(i) ? nullptr : processing.list.GetModule(i));

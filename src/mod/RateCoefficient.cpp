@@ -60,8 +60,7 @@ constexpr long double kLevelDecayRate = 25;
 
 } // namespace
 
-RateDefaultsApplied ApplyRateDefaults(RateContext& rates)
-{
+RateDefaultsApplied ApplyRateDefaults(RateContext& rates) {
     RateDefaultsApplied applied;
     if (rates.sampleRate < 1) {
         rates.sampleRate = kDefaultSampleRate;
@@ -74,32 +73,42 @@ RateDefaultsApplied ApplyRateDefaults(RateContext& rates)
     return applied;
 }
 
-RateRule GetRateRule(int typeId)
-{
+RateRule GetRateRule(int typeId) {
     for (const RateRuleRange& range : kRateRules) {
         if (typeId >= range.first && typeId <= range.last) return range.rule;
     }
     return RateRule::PerSample;
 }
 
-float ComputeRateCoefficient(int typeId, const RateContext& rates, float levelValue, float stored)
-{
+float ComputeRateCoefficient(int typeId, const RateContext& rates, float levelValue, float stored) {
     // Quotients and products are formed in extended precision and rounded once to float.
     const long double fs = rates.sampleRate < 1 ? kDefaultSampleRate : rates.sampleRate;
     const long double cr = rates.controlRate < 1 ? kDefaultControlRate : rates.controlRate;
     switch (GetRateRule(typeId)) {
-    case RateRule::PerSample: return static_cast<float>(1 / fs);
-    case RateRule::MillisecondsPerSample: return static_cast<float>(1000 / fs);
-    case RateRule::Radians: return static_cast<float>(kRadiansPerCycle / fs);
-    case RateRule::TwoPerSample: return static_cast<float>(2 / fs);
-    case RateRule::FourPerSample: return static_cast<float>(4 / fs);
-    case RateRule::FivePerSample: return static_cast<float>(5 / fs);
-    case RateRule::SixPerSample: return static_cast<float>(6 / fs);
-    case RateRule::EightPerSample: return static_cast<float>(8 / fs);
-    case RateRule::Per256Samples: return static_cast<float>(256 / fs);
-    case RateRule::SamplesPerMillisecond: return static_cast<float>(fs * kMillisecondsPerSecond);
-    case RateRule::PerTick: return rates.hasController ? static_cast<float>(1 / cr) : stored;
-    case RateRule::TwoPerTick: return rates.hasController ? static_cast<float>(2 / cr) : stored;
+    case RateRule::PerSample:
+        return static_cast<float>(1 / fs);
+    case RateRule::MillisecondsPerSample:
+        return static_cast<float>(1000 / fs);
+    case RateRule::Radians:
+        return static_cast<float>(kRadiansPerCycle / fs);
+    case RateRule::TwoPerSample:
+        return static_cast<float>(2 / fs);
+    case RateRule::FourPerSample:
+        return static_cast<float>(4 / fs);
+    case RateRule::FivePerSample:
+        return static_cast<float>(5 / fs);
+    case RateRule::SixPerSample:
+        return static_cast<float>(6 / fs);
+    case RateRule::EightPerSample:
+        return static_cast<float>(8 / fs);
+    case RateRule::Per256Samples:
+        return static_cast<float>(256 / fs);
+    case RateRule::SamplesPerMillisecond:
+        return static_cast<float>(fs * kMillisecondsPerSecond);
+    case RateRule::PerTick:
+        return rates.hasController ? static_cast<float>(1 / cr) : stored;
+    case RateRule::TwoPerTick:
+        return rates.hasController ? static_cast<float>(2 / cr) : stored;
     case RateRule::LevelDecay: {
         if (!rates.hasController) return stored;
         // The exponent in extended precision, the power in double.
@@ -110,8 +119,7 @@ float ComputeRateCoefficient(int typeId, const RateContext& rates, float levelVa
     return static_cast<float>(1 / fs);
 }
 
-void StoreRateCoefficient(float c, float& coefficient, float* perVoice, std::int32_t vectorWidth)
-{
+void StoreRateCoefficient(float c, float& coefficient, float* perVoice, std::int32_t vectorWidth) {
     coefficient = c;
     if (c == 0.0f || perVoice == nullptr) return;
     for (std::int32_t lane = 0; lane < vectorWidth; ++lane) {

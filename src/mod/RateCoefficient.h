@@ -12,19 +12,19 @@
 
 // What a module's coefficient is made from, by type.
 enum class RateRule : int {
-    PerSample,          // 1 / fs
+    PerSample,             // 1 / fs
     MillisecondsPerSample, // 1000 / fs
-    Radians,            // 6.283 / fs
-    TwoPerSample,       // 2 / fs
-    FourPerSample,      // 4 / fs
-    FivePerSample,      // 5 / fs
-    SixPerSample,       // 6 / fs
-    EightPerSample,     // 8 / fs
-    Per256Samples,      // 256 / fs
+    Radians,               // 6.283 / fs
+    TwoPerSample,          // 2 / fs
+    FourPerSample,         // 4 / fs
+    FivePerSample,         // 5 / fs
+    SixPerSample,          // 6 / fs
+    EightPerSample,        // 8 / fs
+    Per256Samples,         // 256 / fs
     SamplesPerMillisecond, // fs x 0.001
-    PerTick,            // 1 / cr, with an audio controller
-    TwoPerTick,         // 2 / cr, with an audio controller
-    LevelDecay,         // 0.75 ^ (25 v / fs), with an audio controller (level lamp and meter)
+    PerTick,               // 1 / cr, with an audio controller
+    TwoPerTick,            // 2 / cr, with an audio controller
+    LevelDecay,            // 0.75 ^ (25 v / fs), with an audio controller (level lamp and meter)
 };
 
 inline constexpr std::int32_t kDefaultSampleRate = 44100;
@@ -32,10 +32,10 @@ inline constexpr std::int32_t kDefaultControlRate = 400;
 
 // The rates the coefficient depends on.
 struct RateContext {
-    std::int32_t sampleRate = kDefaultSampleRate; // the ensemble's, Hz
-    bool hasController = false;                   // whether the ensemble has an audio controller
+    std::int32_t sampleRate = kDefaultSampleRate;   // the ensemble's, Hz
+    bool hasController = false;                     // whether the ensemble has an audio controller
     std::int32_t controlRate = kDefaultControlRate; // the controller's ticks per second
-    std::int32_t vectorWidth = 1;                 // lanes of the vector routines: 1 or 4
+    std::int32_t vectorWidth = 1;                   // lanes of the vector routines: 1 or 4
 };
 
 // Which rates ApplyRateDefaults raised; the caller stores them back (the ensemble's sample rate

@@ -7,8 +7,7 @@
 
 namespace {
 
-std::uint32_t Bits(float value)
-{
+std::uint32_t Bits(float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
@@ -53,8 +52,7 @@ const RateCase kRateCases[] = {
     {"control rate 0 counts as 400", 260, 44100, true, 0, 1.0f, 0.0f, 0.005f},
 };
 
-TEST(RateCoefficientTest, CoefficientByTypeAndRates)
-{
+TEST(RateCoefficientTest, CoefficientByTypeAndRates) {
     for (const RateCase& c : kRateCases) {
         SCOPED_TRACE(c.name);
         RateContext rates;
@@ -71,32 +69,50 @@ TEST(RateCoefficientTest, CoefficientByTypeAndRates)
     EXPECT_NEAR(ComputeRateCoefficient(31, rates, 1.0f, 0.0f), 0.99983693f, 1e-8f);
 }
 
-TEST(RateCoefficientTest, RulesOfTheListedTypes)
-{
+TEST(RateCoefficientTest, RulesOfTheListedTypes) {
     struct Expect {
         int type;
         RateRule rule;
     };
     const Expect cases[] = {
-        {26, RateRule::SamplesPerMillisecond}, {320, RateRule::SamplesPerMillisecond},
-        {344, RateRule::SamplesPerMillisecond}, {345, RateRule::PerSample},
-        {28, RateRule::LevelDecay},            {31, RateRule::LevelDecay},
-        {29, RateRule::PerSample},             {169, RateRule::PerSample},
-        {170, RateRule::TwoPerSample},         {177, RateRule::FourPerSample},
-        {178, RateRule::TwoPerSample},         {181, RateRule::FourPerSample},
-        {182, RateRule::TwoPerSample},         {186, RateRule::Per256Samples},
-        {187, RateRule::TwoPerSample},         {195, RateRule::TwoPerSample},
-        {197, RateRule::FourPerSample},        {199, RateRule::FivePerSample},
-        {201, RateRule::SixPerSample},         {203, RateRule::EightPerSample},
-        {204, RateRule::PerSample},            {205, RateRule::TwoPerSample},
-        {241, RateRule::TwoPerSample},         {260, RateRule::TwoPerTick},
-        {261, RateRule::PerTick},              {302, RateRule::PerSample},
-        {303, RateRule::TwoPerSample},         {304, RateRule::Radians},
-        {314, RateRule::TwoPerSample},         {319, RateRule::Radians},
-        {321, RateRule::MillisecondsPerSample}, {419, RateRule::MillisecondsPerSample},
-        {420, RateRule::PerTick},              {448, RateRule::TwoPerSample},
-        {452, RateRule::SamplesPerMillisecond}, {453, RateRule::PerTick},
-        {0, RateRule::PerSample},              {-5, RateRule::PerSample},
+        {26, RateRule::SamplesPerMillisecond},
+        {320, RateRule::SamplesPerMillisecond},
+        {344, RateRule::SamplesPerMillisecond},
+        {345, RateRule::PerSample},
+        {28, RateRule::LevelDecay},
+        {31, RateRule::LevelDecay},
+        {29, RateRule::PerSample},
+        {169, RateRule::PerSample},
+        {170, RateRule::TwoPerSample},
+        {177, RateRule::FourPerSample},
+        {178, RateRule::TwoPerSample},
+        {181, RateRule::FourPerSample},
+        {182, RateRule::TwoPerSample},
+        {186, RateRule::Per256Samples},
+        {187, RateRule::TwoPerSample},
+        {195, RateRule::TwoPerSample},
+        {197, RateRule::FourPerSample},
+        {199, RateRule::FivePerSample},
+        {201, RateRule::SixPerSample},
+        {203, RateRule::EightPerSample},
+        {204, RateRule::PerSample},
+        {205, RateRule::TwoPerSample},
+        {241, RateRule::TwoPerSample},
+        {260, RateRule::TwoPerTick},
+        {261, RateRule::PerTick},
+        {302, RateRule::PerSample},
+        {303, RateRule::TwoPerSample},
+        {304, RateRule::Radians},
+        {314, RateRule::TwoPerSample},
+        {319, RateRule::Radians},
+        {321, RateRule::MillisecondsPerSample},
+        {419, RateRule::MillisecondsPerSample},
+        {420, RateRule::PerTick},
+        {448, RateRule::TwoPerSample},
+        {452, RateRule::SamplesPerMillisecond},
+        {453, RateRule::PerTick},
+        {0, RateRule::PerSample},
+        {-5, RateRule::PerSample},
         {100000, RateRule::PerSample},
     };
     for (const Expect& c : cases) {
@@ -104,8 +120,7 @@ TEST(RateCoefficientTest, RulesOfTheListedTypes)
     }
 }
 
-TEST(RateCoefficientTest, DefaultsRaiseOnlyRatesBelowOne)
-{
+TEST(RateCoefficientTest, DefaultsRaiseOnlyRatesBelowOne) {
     RateContext rates;
     rates.sampleRate = 0;
     rates.hasController = true;
@@ -128,8 +143,7 @@ TEST(RateCoefficientTest, DefaultsRaiseOnlyRatesBelowOne)
     EXPECT_EQ(rates.controlRate, 0);
 }
 
-TEST(RateCoefficientTest, StoreWritesTheLanesOfTheVectorWidthUnlessZero)
-{
+TEST(RateCoefficientTest, StoreWritesTheLanesOfTheVectorWidthUnlessZero) {
     float coefficient = 9.0f;
     float lanes[5] = {9.0f, 9.0f, 9.0f, 9.0f, 9.0f};
     StoreRateCoefficient(0.5f, coefficient, lanes, 4);

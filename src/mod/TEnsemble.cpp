@@ -32,11 +32,8 @@ constexpr unsigned kMsgProcessorOverload = 20007;
 class PendingObjectRelease : public TPendingRelease {
 public:
     PendingObjectRelease(TEnsemble* ensemble, TInstr* instrument)
-        : TPendingRelease(Kind::Object), mpEnsemble(ensemble), mpInstrument(instrument)
-    {
-    }
-    ~PendingObjectRelease() override
-    {
+        : TPendingRelease(Kind::Object), mpEnsemble(ensemble), mpInstrument(instrument) {}
+    ~PendingObjectRelease() override {
         mpInstrument->mpModule = nullptr;
         delete mpInstrument;
     }
@@ -51,9 +48,7 @@ private:
 };
 
 // Calls f on the module and every module below it, parents first.
-template <class F>
-void ForEachInTree(TSModul* module, F&& f)
-{
+template <class F> void ForEachInTree(TSModul* module, F&& f) {
     if (module == nullptr) {
         return;
     }
@@ -65,9 +60,7 @@ void ForEachInTree(TSModul* module, F&& f)
 
 // Children before parents: instruments are queued from the bottom up, so that every module still
 // finds its instrument while the ones below it are handled.
-template <class F>
-void ForEachInTreeBottomUp(TSModul* module, F&& f)
-{
+template <class F> void ForEachInTreeBottomUp(TSModul* module, F&& f) {
     if (module == nullptr) {
         return;
     }
@@ -77,16 +70,14 @@ void ForEachInTreeBottomUp(TSModul* module, F&& f)
     f(module);
 }
 
-bool IsReducible(const TSModul* module)
-{
+bool IsReducible(const TSModul* module) {
     return module->mType == MT_Instrument && module->mpInstr != nullptr &&
            (module->mFlags2 & TSModul::kF2AutoVoiceReduction) != 0 && module->mpInstr->mVoices > 1;
 }
 
 // The first reducible instrument in depth-first order (the top structure first) after `after`;
 // with no `after` the first of all. Null when there is none, or when `after` is not in the tree.
-TSModul* FindReducibleInstrument(TSModul* top, const TSModul* after)
-{
+TSModul* FindReducibleInstrument(TSModul* top, const TSModul* after) {
     TSModul* found = nullptr;
     bool passed = after == nullptr;
     ForEachInTree(top, [&](TSModul* module) {
@@ -105,9 +96,7 @@ TSModul* FindReducibleInstrument(TSModul* top, const TSModul* after)
 }
 
 // A follow-up of the undo manager must not throw: a failure is reported here.
-template <class F>
-void RunFollowUp(F&& f) noexcept
-{
+template <class F> void RunFollowUp(F&& f) noexcept {
     try {
         f();
     } catch (const std::exception& e) {
@@ -122,19 +111,16 @@ void RunFollowUp(F&& f) noexcept
 // ---------------------------------------------------------------------------------------------
 // Construction and destruction
 
-TEnsemble::TEnsemble()
-{
+TEnsemble::TEnsemble() {
     Build(false);
 }
 
-TEnsemble::TEnsemble(TTessorn* controller)
-{
+TEnsemble::TEnsemble(TTessorn* controller) {
     mpTessorn = controller;
     Build(true);
 }
 
-void TEnsemble::Build(bool withRoot)
-{
+void TEnsemble::Build(bool withRoot) {
     mPanelValues.fill(-1.0f);
     mOutputPorts.fill(-1);
     // The program-wide tables the modules' routines read (once per program; false without the
@@ -166,8 +152,7 @@ void TEnsemble::Build(bool withRoot)
     }
 }
 
-void TEnsemble::CreateRoot()
-{
+void TEnsemble::CreateRoot() {
     auto root = std::make_unique<TSModul>(this, nullptr);
     root->mType = MT_Instrument;
     root->AllocatePortArrays();
@@ -179,18 +164,15 @@ void TEnsemble::CreateRoot()
     mOwnsTop = true;
 }
 
-TEnsemble::~TEnsemble()
-{
+TEnsemble::~TEnsemble() {
     Shutdown();
 }
 
-bool TEnsemble::IsBatchMode() const
-{
+bool TEnsemble::IsBatchMode() const {
     return mpTessorn == nullptr || mpTessorn->IsBatchMode();
 }
 
-void TEnsemble::Shutdown()
-{
+void TEnsemble::Shutdown() {
     if (mShutDown) {
         return;
     }
@@ -233,8 +215,7 @@ void TEnsemble::Shutdown()
     mMultiSources.clear();
 }
 
-void TEnsemble::Clear()
-{
+void TEnsemble::Clear() {
     mClearing = 1;
     if (mpTessorn != nullptr) {
         mpTessorn->StopAudio();
@@ -296,8 +277,7 @@ void TEnsemble::Clear()
     mClearing = 0;
 }
 
-void TEnsemble::RemoveFirstChild()
-{
+void TEnsemble::RemoveFirstChild() {
     TSModul* top = mpTopModule;
     TSModul* child = top->mppChild[0];
     for (int i = 1; i < top->mNumChildren; ++i) {
@@ -320,8 +300,7 @@ void TEnsemble::RemoveFirstChild()
 // ---------------------------------------------------------------------------------------------
 // Modules
 
-int32_t TEnsemble::TakeModuleNumber(bool advance)
-{
+int32_t TEnsemble::TakeModuleNumber(bool advance) {
     const int32_t number = mModuleCounter;
     if (advance) {
         ++mModuleCounter;
@@ -329,8 +308,7 @@ int32_t TEnsemble::TakeModuleNumber(bool advance)
     return number;
 }
 
-void TEnsemble::ForgetModule(const TSModul* module)
-{
+void TEnsemble::ForgetModule(const TSModul* module) {
     if (module == nullptr) {
         return;
     }
@@ -362,21 +340,18 @@ void TEnsemble::ForgetModule(const TSModul* module)
     }
 }
 
-void TEnsemble::ForgetModuleTree(const TSModul* module)
-{
+void TEnsemble::ForgetModuleTree(const TSModul* module) {
     ForEachInTree(const_cast<TSModul*>(module), [this](TSModul* m) { ForgetModule(m); });
 }
 
-void TEnsemble::SetPlayerModule(TSModul* module)
-{
+void TEnsemble::SetPlayerModule(TSModul* module) {
     mpPlayerModule = module;
     if (mAudioIO != nullptr) {
         mAudioIO->SetPlayerModule(module);
     }
 }
 
-void TEnsemble::SetOutputModule(TSModul* module)
-{
+void TEnsemble::SetOutputModule(TSModul* module) {
     mpOutputModule = module;
     if (mAudioIO != nullptr) {
         mAudioIO->SetOutputModule(module);
@@ -386,8 +361,7 @@ void TEnsemble::SetOutputModule(TSModul* module)
 // ---------------------------------------------------------------------------------------------
 // Undo
 
-void TEnsemble::Undo()
-{
+void TEnsemble::Undo() {
     if (!CanUndo()) {
         MessageBeepWrap();
         return;
@@ -402,8 +376,7 @@ void TEnsemble::Undo()
     mUndoRunning = 0;
 }
 
-void TEnsemble::Redo()
-{
+void TEnsemble::Redo() {
     if (!CanRedo()) {
         MessageBeepWrap();
         return;
@@ -418,33 +391,27 @@ void TEnsemble::Redo()
     mUndoRunning = 0;
 }
 
-bool TEnsemble::CanUndo() const
-{
+bool TEnsemble::CanUndo() const {
     return mUndoManager != nullptr && mUndoManager->CanUndo();
 }
 
-bool TEnsemble::CanRedo() const
-{
+bool TEnsemble::CanRedo() const {
     return mUndoManager != nullptr && mUndoManager->CanRedo();
 }
 
-void TEnsemble::SetUndoLimit(int32_t limit)
-{
+void TEnsemble::SetUndoLimit(int32_t limit) {
     mUndoManager->SetLimit(limit);
 }
 
-int32_t TEnsemble::GetUndoLimit() const
-{
+int32_t TEnsemble::GetUndoLimit() const {
     return mUndoManager->GetLimit();
 }
 
-bool TEnsemble::IsSaved() const
-{
+bool TEnsemble::IsSaved() const {
     return mUndoManager->IsAtSavedState() && mUnsavedChange == 0;
 }
 
-void TEnsemble::SetUnsavedChange(bool changed)
-{
+void TEnsemble::SetUnsavedChange(bool changed) {
     const int32_t value = changed ? 1 : 0;
     if (value == mUnsavedChange) {
         return;
@@ -453,22 +420,19 @@ void TEnsemble::SetUnsavedChange(bool changed)
     UpdateTitle();
 }
 
-void TEnsemble::MarkSaved()
-{
+void TEnsemble::MarkSaved() {
     mUndoManager->MarkSaved();
     SetUnsavedChange(false);
     UpdateTitle();
 }
 
-void TEnsemble::UpdateTitle()
-{
+void TEnsemble::UpdateTitle() {
     if (mpTessorn != nullptr) {
         mpTessorn->UpdateMainWindowTitle();
     }
 }
 
-void TEnsemble::ReloadProperties() noexcept
-{
+void TEnsemble::ReloadProperties() noexcept {
     RunFollowUp([this] {
         if (mpTessorn != nullptr) {
             mpTessorn->RefreshProperties(nullptr);
@@ -476,8 +440,7 @@ void TEnsemble::ReloadProperties() noexcept
     });
 }
 
-void TEnsemble::UpdateProcessing() noexcept
-{
+void TEnsemble::UpdateProcessing() noexcept {
     RunFollowUp([this] {
         if (mAudioIO != nullptr && mpTopModule != nullptr) {
             mAudioIO->UpdateProcessing(mpTopModule);
@@ -485,8 +448,7 @@ void TEnsemble::UpdateProcessing() noexcept
     });
 }
 
-void TEnsemble::RebuildSnapshots() noexcept
-{
+void TEnsemble::RebuildSnapshots() noexcept {
     RunFollowUp([this] {
         if (mpTessorn != nullptr) {
             mpTessorn->RebuildSnapshotWindow();
@@ -494,8 +456,7 @@ void TEnsemble::RebuildSnapshots() noexcept
     });
 }
 
-void TEnsemble::NotifyBrowser() noexcept
-{
+void TEnsemble::NotifyBrowser() noexcept {
     RunFollowUp([this] {
         if (mpTessorn != nullptr) {
             mpTessorn->NotifyBrowser();
@@ -503,16 +464,14 @@ void TEnsemble::NotifyBrowser() noexcept
     });
 }
 
-void TEnsemble::HistoryChanged() noexcept
-{
+void TEnsemble::HistoryChanged() noexcept {
     RunFollowUp([this] { UpdateTitle(); });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Engine
 
-void TEnsemble::SetSampleRate(int32_t rate, bool prepareHere)
-{
+void TEnsemble::SetSampleRate(int32_t rate, bool prepareHere) {
     mSampleRate = rate;
     if (prepareHere) {
         PrepareForSampleRate();
@@ -524,8 +483,7 @@ void TEnsemble::SetSampleRate(int32_t rate, bool prepareHere)
     }
 }
 
-void TEnsemble::PrepareForSampleRate()
-{
+void TEnsemble::PrepareForSampleRate() {
     if (mAudioIO != nullptr) {
         mAudioIO->UpdateRateDependents();
     }
@@ -534,20 +492,17 @@ void TEnsemble::PrepareForSampleRate()
 // ---------------------------------------------------------------------------------------------
 // Deferred release
 
-std::vector<std::unique_ptr<TPendingRelease>>& TEnsemble::PendingList(TPendingRelease::Kind kind)
-{
+std::vector<std::unique_ptr<TPendingRelease>>& TEnsemble::PendingList(TPendingRelease::Kind kind) {
     return mPending[static_cast<std::size_t>(kind)];
 }
 
-void TEnsemble::DeferRelease(std::unique_ptr<TPendingRelease> entry)
-{
+void TEnsemble::DeferRelease(std::unique_ptr<TPendingRelease> entry) {
     if (entry) {
         PendingList(entry->GetKind()).push_back(std::move(entry));
     }
 }
 
-void TEnsemble::AddPendingInstrument(TInstr* instrument)
-{
+void TEnsemble::AddPendingInstrument(TInstr* instrument) {
     if (instrument == nullptr) {
         return;
     }
@@ -556,8 +511,7 @@ void TEnsemble::AddPendingInstrument(TInstr* instrument)
     DeferRelease(std::make_unique<PendingObjectRelease>(this, instrument));
 }
 
-void TEnsemble::ApplyPendingObjects()
-{
+void TEnsemble::ApplyPendingObjects() {
     for (auto& list : mPending) {
         // By index: applying may defer further entries.
         for (std::size_t i = 0; i < list.size(); ++i) {
@@ -566,8 +520,7 @@ void TEnsemble::ApplyPendingObjects()
     }
 }
 
-void TEnsemble::ReleasePendingObjects()
-{
+void TEnsemble::ReleasePendingObjects() {
     // Each list is taken whole first: releasing an entry may defer further objects, which are
     // released in a further round.
     bool any = true;
@@ -587,8 +540,7 @@ void TEnsemble::ReleasePendingObjects()
     }
 }
 
-void TEnsemble::ReleasePendingVoiceMemories()
-{
+void TEnsemble::ReleasePendingVoiceMemories() {
     auto& list = PendingList(TPendingRelease::Kind::VoiceMemory);
     std::vector<std::unique_ptr<TPendingRelease>> entries;
     entries.swap(list);
@@ -597,8 +549,7 @@ void TEnsemble::ReleasePendingVoiceMemories()
     }
 }
 
-std::size_t TEnsemble::CountPendingObjects() const
-{
+std::size_t TEnsemble::CountPendingObjects() const {
     std::size_t count = 0;
     for (const auto& list : mPending) {
         count += list.size();
@@ -606,13 +557,11 @@ std::size_t TEnsemble::CountPendingObjects() const
     return count;
 }
 
-std::size_t TEnsemble::CountPendingObjects(TPendingRelease::Kind kind) const
-{
+std::size_t TEnsemble::CountPendingObjects(TPendingRelease::Kind kind) const {
     return mPending[static_cast<std::size_t>(kind)].size();
 }
 
-std::size_t TEnsemble::CountPendingInstruments() const
-{
+std::size_t TEnsemble::CountPendingInstruments() const {
     const auto& list = mPending[static_cast<std::size_t>(TPendingRelease::Kind::Object)];
     return static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [](const auto& entry) {
         return dynamic_cast<const PendingObjectRelease*>(entry.get()) != nullptr;
@@ -622,32 +571,27 @@ std::size_t TEnsemble::CountPendingInstruments() const
 // ---------------------------------------------------------------------------------------------
 // Timer and runtime services
 
-void TEnsemble::StartTimer(int32_t intervalMs)
-{
+void TEnsemble::StartTimer(int32_t intervalMs) {
     if (mTimer != nullptr) {
         mTimer->Start(intervalMs);
     }
 }
 
-void TEnsemble::StopTimer()
-{
+void TEnsemble::StopTimer() {
     if (mTimer != nullptr) {
         mTimer->Stop();
     }
 }
 
-bool TEnsemble::IsTimerRunning() const
-{
+bool TEnsemble::IsTimerRunning() const {
     return mTimer != nullptr && mTimer->IsRunning();
 }
 
-void TEnsemble::TimerCallback(void* context)
-{
+void TEnsemble::TimerCallback(void* context) {
     static_cast<TEnsemble*>(context)->handleEvent(kTimerEvent, nullptr);
 }
 
-int32_t TEnsemble::handleEvent(int32_t code, void* data)
-{
+int32_t TEnsemble::handleEvent(int32_t code, void* data) {
     (void)data;
     if (code != kTimerEvent) {
         return 0;
@@ -656,8 +600,7 @@ int32_t TEnsemble::handleEvent(int32_t code, void* data)
     return 1;
 }
 
-bool TEnsemble::OnTimer()
-{
+bool TEnsemble::OnTimer() {
     TSModul* top = mpTopModule;
     if (top == nullptr) {
         return true;
@@ -673,8 +616,8 @@ bool TEnsemble::OnTimer()
         // Only a module that is still part of the ensemble is shown.
         const TStr text = EventLoopWarningText(loopModule);
         if (!text.IsEmpty()) {
-            const int answer = MessageBoxText(std::string(text.GetText(), static_cast<size_t>(text.GetLength())),
-                                              QX::GP::kButtonsYesNo);
+            const int answer = MessageBoxText(
+                std::string(text.GetText(), static_cast<size_t>(text.GetLength())), QX::GP::kButtonsYesNo);
             if (answer == QX::GP::kResultYes && mpTessorn != nullptr) {
                 mpTessorn->ShowModuleInStructure(loopModule);
             }
@@ -693,8 +636,7 @@ bool TEnsemble::OnTimer()
     return true;
 }
 
-void TEnsemble::RecordEventLoop(TSModul* module)
-{
+void TEnsemble::RecordEventLoop(TSModul* module) {
     if (module == nullptr || module->mEventLoopHit != 0) {
         return;
     }
@@ -702,8 +644,7 @@ void TEnsemble::RecordEventLoop(TSModul* module)
     mEventLoopModule.store(module, std::memory_order_release);
 }
 
-TStr TEnsemble::EventLoopWarningText(const TSModul* module) const
-{
+TStr TEnsemble::EventLoopWarningText(const TSModul* module) const {
     std::vector<TStr> names; // the module first, the top structure last
     if (module == nullptr || mpTopModule == nullptr || !mpTopModule->BuildNamePath(names, module)) {
         return TStr();
@@ -723,8 +664,7 @@ TStr TEnsemble::EventLoopWarningText(const TSModul* module) const
     return text;
 }
 
-void TEnsemble::UpdateMorphingInstruments()
-{
+void TEnsemble::UpdateMorphingInstruments() {
     TEnsCom* com = mEnsCom.get();
     if (com == nullptr || com->IsGlidingBusy()) {
         return;
@@ -739,8 +679,7 @@ void TEnsemble::UpdateMorphingInstruments()
     }
 }
 
-void TEnsemble::ReduceVoicesAfterOverload()
-{
+void TEnsemble::ReduceVoicesAfterOverload() {
     TSModul* top = mpTopModule;
     TSModul* instrument = nullptr;
     if (top != nullptr) {
@@ -781,15 +720,13 @@ void TEnsemble::ReduceVoicesAfterOverload()
 // ---------------------------------------------------------------------------------------------
 // Decks
 
-void TEnsemble::SetDecks(std::unique_ptr<IDeckStatus> recorder, std::unique_ptr<IDeckStatus> player)
-{
+void TEnsemble::SetDecks(std::unique_ptr<IDeckStatus> recorder, std::unique_ptr<IDeckStatus> player) {
     DestroyDecks();
     mRecordDeck = std::move(recorder);
     mPlayDeck = std::move(player);
 }
 
-void TEnsemble::DestroyDecks()
-{
+void TEnsemble::DestroyDecks() {
     mRecordDeck.reset();
     mPlayDeck.reset();
 }
@@ -797,21 +734,18 @@ void TEnsemble::DestroyDecks()
 // ---------------------------------------------------------------------------------------------
 // MIDI
 
-void TEnsemble::InitMidiListeners()
-{
+void TEnsemble::InitMidiListeners() {
     for (auto& channel : mListeners) {
         channel.fill(nullptr);
     }
     mListenerCounts.fill(0);
 }
 
-void TEnsemble::FreeMidiListeners()
-{
+void TEnsemble::FreeMidiListeners() {
     InitMidiListeners();
 }
 
-void TEnsemble::AddMidiListener(TInstr* instrument, int32_t channel)
-{
+void TEnsemble::AddMidiListener(TInstr* instrument, int32_t channel) {
     if (instrument == nullptr || channel < 0 || channel >= kMidiChannels) {
         return;
     }
@@ -823,8 +757,7 @@ void TEnsemble::AddMidiListener(TInstr* instrument, int32_t channel)
     ++count;
 }
 
-void TEnsemble::RemoveMidiListener(const TInstr* instrument, int32_t channel)
-{
+void TEnsemble::RemoveMidiListener(const TInstr* instrument, int32_t channel) {
     if (channel < 0 || channel >= kMidiChannels) {
         return;
     }
@@ -843,41 +776,35 @@ void TEnsemble::RemoveMidiListener(const TInstr* instrument, int32_t channel)
     }
 }
 
-int32_t TEnsemble::GetMidiListenerCount(int32_t channel) const
-{
+int32_t TEnsemble::GetMidiListenerCount(int32_t channel) const {
     return channel >= 0 && channel < kMidiChannels ? mListenerCounts[channel] : 0;
 }
 
-TInstr* TEnsemble::GetMidiListener(int32_t channel, int32_t index) const
-{
+TInstr* TEnsemble::GetMidiListener(int32_t channel, int32_t index) const {
     if (channel < 0 || channel >= kMidiChannels || index < 0 || index >= mListenerCounts[channel]) {
         return nullptr;
     }
     return mListeners[channel][index];
 }
 
-int32_t TEnsemble::GetOutputPort(int32_t index) const
-{
+int32_t TEnsemble::GetOutputPort(int32_t index) const {
     return index >= 0 && index < kMaxOutputPorts ? mOutputPorts[index] : -1;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Clipboard
 
-void TEnsemble::DestroyClipboard()
-{
+void TEnsemble::DestroyClipboard() {
     mClipboard.free();
 }
 
-void TEnsemble::ClearClipboard()
-{
+void TEnsemble::ClearClipboard() {
     mClipboard.free();
     mClipboard.create(3, kClipboardBlock, kClipboardBlock);
     mClipboardFilled = 0;
 }
 
-void TEnsemble::NotePaste(TSModul* target, bool fitsSourceInstrument)
-{
+void TEnsemble::NotePaste(TSModul* target, bool fitsSourceInstrument) {
     mpPasteTarget = target;
     ++mPasteCount;
     mPasteFitsSource = fitsSourceInstrument ? 1 : 0;
@@ -886,13 +813,11 @@ void TEnsemble::NotePaste(TSModul* target, bool fitsSourceInstrument)
 // ---------------------------------------------------------------------------------------------
 // Panels
 
-float TEnsemble::GetPanelValue(int32_t index) const
-{
+float TEnsemble::GetPanelValue(int32_t index) const {
     return index >= 0 && index < kPanelValues ? mPanelValues[index] : -1.0f;
 }
 
-void TEnsemble::SetPanelValue(int32_t index, float value)
-{
+void TEnsemble::SetPanelValue(int32_t index, float value) {
     if (index >= 0 && index < kPanelValues) {
         mPanelValues[index] = value;
     }
@@ -901,12 +826,10 @@ void TEnsemble::SetPanelValue(int32_t index, float value)
 // ---------------------------------------------------------------------------------------------
 // Old files
 
-void TEnsemble::AddMultiSource(TInPort* port, std::vector<TSourceIndex> sources)
-{
+void TEnsemble::AddMultiSource(TInPort* port, std::vector<TSourceIndex> sources) {
     mMultiSources.push_back(TMultiSourceRecord{port, std::move(sources)});
 }
 
-void TEnsemble::ForgetMultiSource(const TInPort* port)
-{
+void TEnsemble::ForgetMultiSource(const TInPort* port) {
     std::erase_if(mMultiSources, [port](const TMultiSourceRecord& r) { return r.port == port; });
 }

@@ -28,8 +28,7 @@ protected:
 
 // --- Construction, clearing and shutdown ---
 
-TEST_F(EnsembleTest, ANewEnsembleHasAnEmptyRootAndItsEngine)
-{
+TEST_F(EnsembleTest, ANewEnsembleHasAnEmptyRootAndItsEngine) {
     TEnsemble ensemble(&controller);
     ASSERT_NE(ensemble.mpTopModule, nullptr);
     EXPECT_EQ(ensemble.mpTopModule->mType, MT_Instrument);
@@ -57,8 +56,7 @@ TEST_F(EnsembleTest, ANewEnsembleHasAnEmptyRootAndItsEngine)
     EXPECT_EQ(ensemble.TakeModuleNumber(false), 1);
 }
 
-TEST_F(EnsembleTest, ClearEmptiesTheTreeTheHistoryAndTheRecordsOfRemovedModules)
-{
+TEST_F(EnsembleTest, ClearEmptiesTheTreeTheHistoryAndTheRecordsOfRemovedModules) {
     TEnsemble ensemble(&controller);
     TSModul* top = ensemble.mpTopModule;
     TSModul* synth = AddChild(ensemble, top, MT_Instrument, "Synth");
@@ -127,7 +125,8 @@ TEST_F(EnsembleTest, ClearEmptiesTheTreeTheHistoryAndTheRecordsOfRemovedModules)
 // communication object still existed.
 class ProbeSource : public TSrcVar {
 public:
-    ProbeSource(TSModul* module, TEnsemble* ensemble, int* seen) : TSrcVar(module), mEnsemble(ensemble), mSeen(seen) {}
+    ProbeSource(TSModul* module, TEnsemble* ensemble, int* seen)
+        : TSrcVar(module), mEnsemble(ensemble), mSeen(seen) {}
     ~ProbeSource() override { *mSeen = mEnsemble->GetEnsCom() != nullptr ? 1 : 0; }
 
 private:
@@ -135,8 +134,7 @@ private:
     int* mSeen;
 };
 
-TEST_F(EnsembleTest, ShutdownTakesTheTreeDownWhileTheCommunicationObjectStillExists)
-{
+TEST_F(EnsembleTest, ShutdownTakesTheTreeDownWhileTheCommunicationObjectStillExists) {
     int seen = -1;
     {
         auto ensemble = std::make_unique<TEnsemble>(&controller);
@@ -150,9 +148,7 @@ TEST_F(EnsembleTest, ShutdownTakesTheTreeDownWhileTheCommunicationObjectStillExi
 class LoggingEntry : public TPendingRelease {
 public:
     LoggingEntry(Kind kind, std::string name, std::vector<std::string>* log)
-        : TPendingRelease(kind), mName(std::move(name)), mLog(log)
-    {
-    }
+        : TPendingRelease(kind), mName(std::move(name)), mLog(log) {}
     ~LoggingEntry() override { mLog->push_back("release " + mName); }
 
 protected:
@@ -163,8 +159,7 @@ private:
     std::vector<std::string>* mLog;
 };
 
-TEST_F(EnsembleTest, DeferredEntriesAreAppliedAndReleasedByKindInOrder)
-{
+TEST_F(EnsembleTest, DeferredEntriesAreAppliedAndReleasedByKindInOrder) {
     using Kind = TPendingRelease::Kind;
     std::vector<std::string> log;
     TEnsemble ensemble(&controller);
@@ -200,8 +195,7 @@ TEST_F(EnsembleTest, DeferredEntriesAreAppliedAndReleasedByKindInOrder)
     EXPECT_EQ(log, (std::vector<std::string>{"apply o2", "release o2"}));
 }
 
-TEST_F(EnsembleTest, AQueuedInstrumentLeavesTheMidiTablesAtOnce)
-{
+TEST_F(EnsembleTest, AQueuedInstrumentLeavesTheMidiTablesAtOnce) {
     TEnsemble ensemble(&controller);
     TSModul* synth = AddChild(ensemble, ensemble.mpTopModule, MT_Instrument, "Synth");
     synth->mpInstr->SetReceiveChannel(5);
@@ -217,8 +211,7 @@ TEST_F(EnsembleTest, AQueuedInstrumentLeavesTheMidiTablesAtOnce)
     EXPECT_EQ(ensemble.CountPendingInstruments(), 0u);
 }
 
-TEST_F(EnsembleTest, MidiListenerTablesHoldThirtyOneInstrumentsPerChannelInOrder)
-{
+TEST_F(EnsembleTest, MidiListenerTablesHoldThirtyOneInstrumentsPerChannelInOrder) {
     TEnsemble ensemble;
     std::vector<std::unique_ptr<TInstr>> instruments;
     for (int i = 0; i < 33; ++i) {
@@ -245,8 +238,7 @@ TEST_F(EnsembleTest, MidiListenerTablesHoldThirtyOneInstrumentsPerChannelInOrder
 class EnsembleSettingsTest : public EnsembleTest {
 protected:
     void SetUp() override { ASSERT_TRUE(QX::GP::Registry::create("Tessorn 4 Ensemble Test", "Tsn4")); }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (QX::GP::Registry* store = QX::GP::Registry::instance()) {
             for (const char* name : {"UndoMax", "QWERTYMidi", "OscWasRunning"}) {
                 store->deleteValue(name, false);
@@ -256,8 +248,7 @@ protected:
     }
 };
 
-TEST_F(EnsembleSettingsTest, UndoMaxGivesTheLimitAndAtLeastOne)
-{
+TEST_F(EnsembleSettingsTest, UndoMaxGivesTheLimitAndAtLeastOne) {
     struct Case {
         bool stored;
         int value;
@@ -277,8 +268,7 @@ TEST_F(EnsembleSettingsTest, UndoMaxGivesTheLimitAndAtLeastOne)
     }
 }
 
-TEST_F(EnsembleSettingsTest, TheCurrentValuesAreWrittenAtShutdownOutsideBatchMode)
-{
+TEST_F(EnsembleSettingsTest, TheCurrentValuesAreWrittenAtShutdownOutsideBatchMode) {
     {
         TEnsemble ensemble(&controller);
         EXPECT_EQ(ensemble.GetQwertyMidiChannel(), 1);
@@ -323,8 +313,7 @@ private:
     std::vector<int>* mSeen;
 };
 
-TEST_F(EnsembleTest, UndoAndRedoRunWithTheFlagSetAndDoNothingWithoutHistory)
-{
+TEST_F(EnsembleTest, UndoAndRedoRunWithTheFlagSetAndDoNothingWithoutHistory) {
     TEnsemble ensemble(&controller);
     ensemble.Undo();
     ensemble.Redo();
@@ -346,8 +335,7 @@ TEST_F(EnsembleTest, UndoAndRedoRunWithTheFlagSetAndDoNothingWithoutHistory)
     EXPECT_FALSE(ensemble.CanUndo());
 }
 
-TEST_F(EnsembleTest, AnUnsavedChangeKeepsTheEnsembleUnsavedUntilItIsMarkedSaved)
-{
+TEST_F(EnsembleTest, AnUnsavedChangeKeepsTheEnsembleUnsavedUntilItIsMarkedSaved) {
     TEnsemble ensemble(&controller);
     ASSERT_TRUE(ensemble.IsSaved());
     const int titles = controller.titleUpdates;
@@ -373,12 +361,12 @@ private:
     std::string mName;
 };
 
-TEST_F(EnsembleTest, TheTimerTickUpdatesProcessingOnRequestAndRefreshesTheDecksEveryThirdTick)
-{
+TEST_F(EnsembleTest, TheTimerTickUpdatesProcessingOnRequestAndRefreshesTheDecksEveryThirdTick) {
     TEnsemble ensemble(&controller);
     EXPECT_TRUE(ensemble.IsTimerRunning());
     std::vector<std::string> log;
-    ensemble.SetDecks(std::make_unique<CountingDeck>(&log, "recorder"), std::make_unique<CountingDeck>(&log, "player"));
+    ensemble.SetDecks(std::make_unique<CountingDeck>(&log, "recorder"),
+                      std::make_unique<CountingDeck>(&log, "player"));
     TAudioIO* audio = ensemble.GetAudioIO();
     const int updates = audio->GetUpdateCount();
 
@@ -406,8 +394,7 @@ TEST_F(EnsembleTest, TheTimerTickUpdatesProcessingOnRequestAndRefreshesTheDecksE
     EXPECT_FALSE(ensemble.IsTimerRunning());
 }
 
-TEST_F(EnsembleTest, ATickWithoutTopStructureDoesNothing)
-{
+TEST_F(EnsembleTest, ATickWithoutTopStructureDoesNothing) {
     TEnsemble ensemble; // no top structure of its own
     std::vector<std::string> log;
     ensemble.SetDecks(std::make_unique<CountingDeck>(&log, "recorder"), nullptr);
@@ -424,8 +411,7 @@ TEST_F(EnsembleTest, ATickWithoutTopStructureDoesNothing)
 
 // --- Event loops ---
 
-TEST_F(EnsembleTest, AnEventLoopIsReportedOnceWithThePathOfItsModule)
-{
+TEST_F(EnsembleTest, AnEventLoopIsReportedOnceWithThePathOfItsModule) {
     TEnsemble ensemble(&controller);
     TSModul* top = ensemble.mpTopModule;
     top->mName = "Ensemble";
@@ -434,9 +420,10 @@ TEST_F(EnsembleTest, AnEventLoopIsReportedOnceWithThePathOfItsModule)
     TSModul* osc = AddChild(ensemble, voice, MT_Adder, "Osc");
     TSModul* other = AddChild(ensemble, top, MT_Adder, "Other");
 
-    const std::string expected = std::string("Warning:\nEvent-Loop occured in Module:\n") +
-                                 "    Ensemble\n    Synth\n    Voice\n    Osc\nType of Module: " +
-                                 GetModDat(MT_Adder)->name + "\n\nShow this Module in Structure?";
+    const std::string expected =
+        std::string("Warning:\nEvent-Loop occured in Module:\n") +
+        "    Ensemble\n    Synth\n    Voice\n    Osc\nType of Module: " + GetModDat(MT_Adder)->name +
+        "\n\nShow this Module in Structure?";
     EXPECT_EQ(std::string(ensemble.EventLoopWarningText(osc).GetText()), expected);
 
     // Two loops before the tick: the one recorded last is reported.
@@ -463,8 +450,7 @@ TEST_F(EnsembleTest, AnEventLoopIsReportedOnceWithThePathOfItsModule)
     EXPECT_EQ(controller.shown, std::vector<TSModul*>{third});
 }
 
-TEST_F(EnsembleTest, AnEventLoopOfAModuleThatLeftTheEnsembleIsNotReported)
-{
+TEST_F(EnsembleTest, AnEventLoopOfAModuleThatLeftTheEnsembleIsNotReported) {
     TEnsemble ensemble(&controller);
     TSModul* top = ensemble.mpTopModule;
     TSModul* loose = AddChild(ensemble, top, MT_Adder, "Loose");
@@ -484,8 +470,7 @@ TEST_F(EnsembleTest, AnEventLoopOfAModuleThatLeftTheEnsembleIsNotReported)
 
 // --- Overload ---
 
-TEST_F(EnsembleTest, OverloadsTakeVoicesFromTheReducibleInstrumentsInTurn)
-{
+TEST_F(EnsembleTest, OverloadsTakeVoicesFromTheReducibleInstrumentsInTurn) {
     TEnsemble ensemble(&controller);
     TSModul* top = ensemble.mpTopModule;
     auto instrument = [&](TSModul* parent, const char* name, int voices, bool reducible) {
@@ -525,8 +510,7 @@ TEST_F(EnsembleTest, OverloadsTakeVoicesFromTheReducibleInstrumentsInTurn)
 
 // --- Morph glides ---
 
-TEST_F(EnsembleTest, GlidesAdvanceOncePerTickAndEndExactlyOnTheirTargets)
-{
+TEST_F(EnsembleTest, GlidesAdvanceOncePerTickAndEndExactlyOnTheirTargets) {
     TEnsemble ensemble(&controller);
     TSModul* top = ensemble.mpTopModule;
     TSModul* slow = AddChild(ensemble, top, MT_Instrument, "Slow");
@@ -558,8 +542,7 @@ TEST_F(EnsembleTest, GlidesAdvanceOncePerTickAndEndExactlyOnTheirTargets)
     EXPECT_LE(ticks, 401);
 }
 
-TEST_F(EnsembleTest, TheGlidingListHoldsThirtyTwoModulesAndKeepsItsOrder)
-{
+TEST_F(EnsembleTest, TheGlidingListHoldsThirtyTwoModulesAndKeepsItsOrder) {
     TEnsemble ensemble;
     TEnsCom com(&ensemble);
     std::vector<std::unique_ptr<TSModul>> modules;
@@ -581,8 +564,7 @@ TEST_F(EnsembleTest, TheGlidingListHoldsThirtyTwoModulesAndKeepsItsOrder)
 
 // --- Small services ---
 
-TEST_F(EnsembleTest, SampleRateAndClipboard)
-{
+TEST_F(EnsembleTest, SampleRateAndClipboard) {
     TEnsemble ensemble(&controller);
     TAudioIO* audio = ensemble.GetAudioIO();
     audio->SetControlRate(0);

@@ -325,7 +325,9 @@ public:
     bool InputCountChanged() const;
     bool OutputCountChanged() const;
     static uint32_t ResetStoredFlagWord(uint32_t word, bool inTopStructure);
-    uint32_t ResetStoredFlagWord(uint32_t word) const { return ResetStoredFlagWord(word, IsInTopStructure()); }
+    uint32_t ResetStoredFlagWord(uint32_t word) const {
+        return ResetStoredFlagWord(word, IsInTopStructure());
+    }
     void SetFlagsFromStoredWord(uint32_t word);
     bool IsInTopStructure() const;
 

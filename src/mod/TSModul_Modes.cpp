@@ -17,93 +17,77 @@ constexpr int32_t kViewRedraw = 256;
 constexpr int32_t kViewSignalKind = 0x7FFFFFFF;
 constexpr int kAudioChannels = 16;
 
-bool HasPanelSwitches(int type)
-{
+bool HasPanelSwitches(int type) {
     return type == 12 || type == 20 || type == 22 || type == 23 || type == 24 || type == 25;
 }
 
-void SetBit(uint8_t& flags, uint8_t bit, bool on)
-{
+void SetBit(uint8_t& flags, uint8_t bit, bool on) {
     flags = on ? static_cast<uint8_t>(flags | bit) : static_cast<uint8_t>(flags & ~bit);
 }
 
-int InstrumentVoices(const TSModul& module)
-{
+int InstrumentVoices(const TSModul& module) {
     const TInstr* instrument = module.mpParent != nullptr ? module.mpParent->mpInstr : module.mpInstr;
     return instrument != nullptr ? std::max(instrument->mVoices, 1) : 1;
 }
 
-void UpdateRoutines(TSModul& module)
-{
+void UpdateRoutines(TSModul& module) {
     if (IAudioProcessing* controller = GetAudioProcessing(module.mpEnsemble))
         controller->UpdateModuleRoutines(module, true);
 }
 
-TInPort* ParentInput(const TSModul& terminal)
-{
+TInPort* ParentInput(const TSModul& terminal) {
     const TSModul* parent = terminal.mpParent;
     if (parent == nullptr || terminal.mTerminalIndex < 0 || terminal.mTerminalIndex >= parent->mNumInPorts)
         return nullptr;
     return parent->mppInPort[terminal.mTerminalIndex];
 }
 
-TOutPort* ParentOutput(const TSModul& terminal)
-{
+TOutPort* ParentOutput(const TSModul& terminal) {
     const TSModul* parent = terminal.mpParent;
     if (parent == nullptr || terminal.mTerminalIndex < 0 || terminal.mTerminalIndex >= parent->mNumOutPorts)
         return nullptr;
     return parent->mppOutPort[terminal.mTerminalIndex];
 }
 
-TInPort* FirstInput(const TSModul& module)
-{
+TInPort* FirstInput(const TSModul& module) {
     return module.mNumInPorts > 0 ? module.mppInPort[0] : nullptr;
 }
 
-TOutPort* FirstOutput(const TSModul& module)
-{
+TOutPort* FirstOutput(const TSModul& module) {
     return module.mNumOutPorts > 0 ? module.mppOutPort[0] : nullptr;
 }
 
 // The ports that a mute of the module reaches beyond itself: a terminal's port on the other side,
 // the Receives of a Send, the Send of a Receive.
 template <class InAction, class OutAction>
-void ForMutedPorts(TSModul& module, InAction onInput, OutAction onOutput)
-{
+void ForMutedPorts(TSModul& module, InAction onInput, OutAction onOutput) {
     switch (module.mType) {
     case MT_In:
-        if (TInPort* input = ParentInput(module))
-            onInput(*input);
-        if (TOutPort* output = FirstOutput(module))
-            onOutput(*output);
+        if (TInPort* input = ParentInput(module)) onInput(*input);
+        if (TOutPort* output = FirstOutput(module)) onOutput(*output);
         break;
     case MT_Out:
-        if (TOutPort* output = ParentOutput(module))
-            onOutput(*output);
-        if (TInPort* input = FirstInput(module))
-            onInput(*input);
+        if (TOutPort* output = ParentOutput(module)) onOutput(*output);
+        if (TInPort* input = FirstInput(module)) onInput(*input);
         break;
     case MT_Send:
         for (int n = 0; module.mpInstr != nullptr; ++n) {
             TSModul* receive = module.mpInstr->FindTerminalByLabel(module.mName, n);
-            if (receive == nullptr)
-                break;
-            if (TOutPort* output = FirstOutput(*receive))
-                onOutput(*output);
+            if (receive == nullptr) break;
+            if (TOutPort* output = FirstOutput(*receive)) onOutput(*output);
         }
         break;
     case MT_Receive:
-        if (TSModul* send = module.mpInstr != nullptr ? module.mpInstr->FindSendByName(module.mSendName) : nullptr)
-            if (TInPort* input = FirstInput(*send))
-                onInput(*input);
+        if (TSModul* send =
+                module.mpInstr != nullptr ? module.mpInstr->FindSendByName(module.mSendName) : nullptr)
+            if (TInPort* input = FirstInput(*send)) onInput(*input);
         break;
     default:
         break;
     }
 }
 
-void SwitchAudioInChannels(TSModul& module, int32_t free)
-{
+void SwitchAudioInChannels(TSModul& module, int32_t free) {
     if (module.mType != MT_AudioIn || module.mpEnsemble == nullptr || module.mpEnsemble->mpTessorn == nullptr)
         return;
     for (int channel = 0; channel < kAudioChannels; ++channel)
@@ -115,168 +99,126 @@ void SwitchAudioInChannels(TSModul& module, int32_t free)
 // ---------------------------------------------------------------------------------------------
 // Mute
 
-void TSModul::Mute()
-{
-    if (IsMuted())
-        return;
+void TSModul::Mute() {
+    if (IsMuted()) return;
     mFlags0 |= kF0Muted;
-    ForMutedPorts(*this, [](TInPort& input) { input.Mute(); }, [](TOutPort& output) { output.Mute(); });
+    ForMutedPorts(
+        *this, [](TInPort& input) { input.Mute(); }, [](TOutPort& output) { output.Mute(); });
     SwitchAudioInChannels(*this, 1);
     UpdateStructureView(kViewSignalKind);
     for (int i = 0; mppChild != nullptr && i < mNumChildren; ++i)
-        if (mppChild[i] != nullptr)
-            mppChild[i]->Mute();
+        if (mppChild[i] != nullptr) mppChild[i]->Mute();
 }
 
-void TSModul::Unmute()
-{
-    if (!IsMuted())
-        return;
+void TSModul::Unmute() {
+    if (!IsMuted()) return;
     mFlags0 &= static_cast<uint8_t>(~kF0Muted);
-    ForMutedPorts(*this, [](TInPort& input) { input.Unmute(); }, [](TOutPort& output) { output.Unmute(); });
+    ForMutedPorts(
+        *this, [](TInPort& input) { input.Unmute(); }, [](TOutPort& output) { output.Unmute(); });
     SwitchAudioInChannels(*this, 0);
     UpdateStructureView(kViewSignalKind);
     for (int i = 0; mppChild != nullptr && i < mNumChildren; ++i)
-        if (mppChild[i] != nullptr)
-            mppChild[i]->Unmute();
+        if (mppChild[i] != nullptr) mppChild[i]->Unmute();
 }
 
-void TSModul::SetMute(bool on)
-{
+void TSModul::SetMute(bool on) {
     if (on)
         Mute();
     else
         Unmute();
     for (int i = 0; i < mNumInPorts; ++i)
-        if (mppInPort[i] != nullptr)
-            mppInPort[i]->MarkChanged();
+        if (mppInPort[i] != nullptr) mppInPort[i]->MarkChanged();
     MarkOutputTargetsChanged();
-    if (mType == MT_Instrument)
-        UpdatePanelViews(kViewRedraw);
+    if (mType == MT_Instrument) UpdatePanelViews(kViewRedraw);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Forced mono
 
-void TSModul::ForceMono()
-{
-    if (IsForcedMono())
-        return;
+void TSModul::ForceMono() {
+    if (IsForcedMono()) return;
     const TModDat* data = GetModDat();
     if (data == nullptr || data->voiceModeSwitchable == 0)
         return; // neither this module nor its children change
     mFlags2 |= kF2ForcedMono;
     RecreateVoiceMemory(1);
     for (int i = 0; i < mNumInPorts; ++i)
-        if (mppInPort[i] != nullptr)
-            mppInPort[i]->SetMonoKind();
+        if (mppInPort[i] != nullptr) mppInPort[i]->SetMonoKind();
     for (int i = 0; i < mNumOutPorts; ++i)
-        if (mppOutPort[i] != nullptr)
-            mppOutPort[i]->SetMonoKind();
+        if (mppOutPort[i] != nullptr) mppOutPort[i]->SetMonoKind();
     if (mType == MT_In) {
-        if (TOutPort* output = FirstOutput(*this))
-            output->SetMonoKind();
-        if (TInPort* input = ParentInput(*this))
-            input->SetMonoKind();
+        if (TOutPort* output = FirstOutput(*this)) output->SetMonoKind();
+        if (TInPort* input = ParentInput(*this)) input->SetMonoKind();
     } else if (mType == MT_Out) {
-        if (TInPort* input = FirstInput(*this))
-            input->SetMonoKind();
-        if (TOutPort* output = ParentOutput(*this))
-            output->SetMonoKind();
+        if (TInPort* input = FirstInput(*this)) input->SetMonoKind();
+        if (TOutPort* output = ParentOutput(*this)) output->SetMonoKind();
     }
     UpdateStructureView(kViewSignalKind);
     for (int i = 0; mppChild != nullptr && i < mNumChildren; ++i)
-        if (mppChild[i] != nullptr)
-            mppChild[i]->ForceMono();
+        if (mppChild[i] != nullptr) mppChild[i]->ForceMono();
 }
 
-void TSModul::ReleaseMono()
-{
-    if (!IsForcedMono())
-        return;
+void TSModul::ReleaseMono() {
+    if (!IsForcedMono()) return;
     const TModDat* data = GetModDat();
-    if (data == nullptr || data->voiceModeSwitchable == 0)
-        return;
+    if (data == nullptr || data->voiceModeSwitchable == 0) return;
     mFlags2 &= static_cast<uint8_t>(~kF2ForcedMono);
     RecreateVoiceMemory(InstrumentVoices(*this));
     for (int i = 0; i < mNumInPorts; ++i)
-        if (mppInPort[i] != nullptr)
-            mppInPort[i]->SetPolyKind();
+        if (mppInPort[i] != nullptr) mppInPort[i]->SetPolyKind();
     for (int i = 0; i < mNumOutPorts; ++i)
-        if (mppOutPort[i] != nullptr)
-            mppOutPort[i]->SetPolyKind();
+        if (mppOutPort[i] != nullptr) mppOutPort[i]->SetPolyKind();
     if (mType == MT_In) {
-        if (TOutPort* output = FirstOutput(*this))
-            output->SetPolyKind();
-        if (TInPort* input = ParentInput(*this))
-            input->SetPolyKind();
+        if (TOutPort* output = FirstOutput(*this)) output->SetPolyKind();
+        if (TInPort* input = ParentInput(*this)) input->SetPolyKind();
     } else if (mType == MT_Out) {
-        if (TInPort* input = FirstInput(*this))
-            input->SetPolyKind();
-        if (TOutPort* output = ParentOutput(*this))
-            output->SetPolyKind();
+        if (TInPort* input = FirstInput(*this)) input->SetPolyKind();
+        if (TOutPort* output = ParentOutput(*this)) output->SetPolyKind();
     }
     UpdateStructureView(kViewSignalKind);
     for (int i = 0; mppChild != nullptr && i < mNumChildren; ++i)
-        if (mppChild[i] != nullptr)
-            mppChild[i]->ReleaseMono();
+        if (mppChild[i] != nullptr) mppChild[i]->ReleaseMono();
 }
 
-void TSModul::ApplyMonoSetting()
-{
-    if (!IsVoiceSpreader())
-        ForceMono();
+void TSModul::ApplyMonoSetting() {
+    if (!IsVoiceSpreader()) ForceMono();
 }
 
-void TSModul::ApplyPolySetting()
-{
+void TSModul::ApplyPolySetting() {
     ReleaseMono();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Switches and modes
 
-void TSModul::SetAlwaysActive(int32_t value)
-{
-    if (value == mAlwaysActive)
-        return;
+void TSModul::SetAlwaysActive(int32_t value) {
+    if (value == mAlwaysActive) return;
     mAlwaysActive = value;
-    if (IAudioProcessing* controller = GetAudioProcessing(mpEnsemble))
-        controller->UpdateProcessing(this);
+    if (IAudioProcessing* controller = GetAudioProcessing(mpEnsemble)) controller->UpdateProcessing(this);
 }
 
-void TSModul::SetRemoteToMidi(bool on)
-{
-    if (HasPanelSwitches(mType))
-        SetBit(mFlags2, kF2RemoteToMidi, on);
+void TSModul::SetRemoteToMidi(bool on) {
+    if (HasPanelSwitches(mType)) SetBit(mFlags2, kF2RemoteToMidi, on);
 }
 
-void TSModul::SetIncremental(bool on)
-{
-    if (HasPanelSwitches(mType))
-        SetBit(mFlags2, kF2Incremental, on);
+void TSModul::SetIncremental(bool on) {
+    if (HasPanelSwitches(mType)) SetBit(mFlags2, kF2Incremental, on);
 }
 
-void TSModul::SetPanelToMidi(bool on)
-{
-    if (HasPanelSwitches(mType))
-        SetBit(mFlags1, kF1PanelToMidi, on);
+void TSModul::SetPanelToMidi(bool on) {
+    if (HasPanelSwitches(mType)) SetBit(mFlags1, kF1PanelToMidi, on);
 }
 
-void TSModul::SetAutoVoiceReduction(bool on)
-{
+void TSModul::SetAutoVoiceReduction(bool on) {
     SetBit(mFlags2, kF2AutoVoiceReduction, on);
 }
 
-void TSModul::SetOscillatorMode(bool on)
-{
+void TSModul::SetOscillatorMode(bool on) {
     SetBit(mFlags1, kF1OscillatorMode, on);
-    if (mpSampleMap != nullptr)
-        UpdateSampleVoiceStates(true);
+    if (mpSampleMap != nullptr) UpdateSampleVoiceStates(true);
 }
 
-void TSModul::SetSampleMode(int mode)
-{
+void TSModul::SetSampleMode(int mode) {
     mFlags1 = static_cast<uint8_t>((mFlags1 & ~kF1ModeMask) | (mode & kF1ModeMask));
     if (mType == 207)
         UpdateRoutines(*this);
@@ -286,51 +228,40 @@ void TSModul::SetSampleMode(int mode)
         UpdateSampleVoiceStates(true);
 }
 
-void TSModul::SetMode(int mode, bool adapt)
-{
+void TSModul::SetMode(int mode, bool adapt) {
     mFlags1 = static_cast<uint8_t>((mFlags1 & ~kF1ModeMask) | (mode & kF1ModeMask));
-    if (!adapt)
-        return;
+    if (!adapt) return;
     const bool layoutChanged = EventOutputsChanged() || InputCountChanged() || OutputCountChanged();
-    if (!(layoutChanged && !IsInactive() && !IsInactivityCandidate()))
-        UpdateRoutines(*this);
+    if (!(layoutChanged && !IsInactive() && !IsInactivityCandidate())) UpdateRoutines(*this);
     AdaptPortsToMode(0);
 }
 
-void TSModul::SetModeBit2(bool on, bool adapt)
-{
+void TSModul::SetModeBit2(bool on, bool adapt) {
     SetBit(mFlags1, kF1Variant, on);
-    if (!adapt)
-        return;
+    if (!adapt) return;
     const bool layoutChanged = EventOutputsChanged() || InputCountChanged() || OutputCountChanged();
-    if (!(layoutChanged && !IsInactive() && !IsInactivityCandidate()))
-        UpdateRoutines(*this);
+    if (!(layoutChanged && !IsInactive() && !IsInactivityCandidate())) UpdateRoutines(*this);
     AdaptPortsToMode(1);
 }
 
-void TSModul::SetModeQuick(int mode)
-{
+void TSModul::SetModeQuick(int mode) {
     mFlags1 = static_cast<uint8_t>((mFlags1 & ~kF1ModeMask) | (mode & kF1ModeMask));
     UpdateRoutines(*this);
 }
 
-void TSModul::SetVariantQuick(bool on)
-{
+void TSModul::SetVariantQuick(bool on) {
     SetBit(mFlags1, kF1Variant, on);
     UpdateRoutines(*this);
 }
 
-void TSModul::SuspendForSampleLoad()
-{
+void TSModul::SuspendForSampleLoad() {
     mBusy = 1;
-    if (GetMode() != 3)
-        mSavedMode = GetMode(); // a second suspension keeps the mode saved by the first
+    if (GetMode() != 3) mSavedMode = GetMode(); // a second suspension keeps the mode saved by the first
     SetSampleMode(3);
     mpSampleEntry = nullptr;
 }
 
-void TSModul::EndSampleLoad()
-{
+void TSModul::EndSampleLoad() {
     SetSampleMode(mSavedMode);
     mBusy = 0;
 }
@@ -338,8 +269,7 @@ void TSModul::EndSampleLoad()
 // ---------------------------------------------------------------------------------------------
 // Run-time state
 
-void TSModul::RebuildBuffers(int flag)
-{
+void TSModul::RebuildBuffers(int flag) {
     if (mType == 26 || (mType >= 340 && mType <= 344))
         UpdateDelayVoiceStates(flag != 0);
     else if (mType >= 220 && mType <= 227)
@@ -348,25 +278,22 @@ void TSModul::RebuildBuffers(int flag)
         UpdateTapeDeckState(false);
 }
 
-void TSModul::ResetRuntimeState()
-{
+void TSModul::ResetRuntimeState() {
     RebuildBuffers(0);
     TModuleMem* mem = mpMem;
-    if (mem == nullptr)
-        return;
+    if (mem == nullptr) return;
     switch (mType) {
     case 53: // ST Gate: no gate open
-        if (float* state = mem->OutputValue(1))
-            *state = -1.0f;
+        if (float* state = mem->OutputValue(1)) *state = -1.0f;
         break;
-    case 204: case 205: case 206: // Noise, Random, Geiger
-        if (mem->mNumVoices > 0)
-            mem->mRandomState = kRandomStart;
+    case 204:
+    case 205:
+    case 206: // Noise, Random, Geiger
+        if (mem->mNumVoices > 0) mem->mRandomState = kRandomStart;
         break;
     case 463: // Spread: each voice knows its own index
         for (int v = 0; v < mem->mNumVoices; ++v)
-            if (float* index = mem->OutputValue(1, v))
-                *index = static_cast<float>(v);
+            if (float* index = mem->OutputValue(1, v)) *index = static_cast<float>(v);
         break;
     case MT_AudioOut:
         if (mpEnsemble != nullptr && mpEnsemble->GetSampleRate() < 1 && mem->mpOutValues != nullptr)
@@ -377,28 +304,23 @@ void TSModul::ResetRuntimeState()
     }
 }
 
-void TSModul::UpdateDerivedRecursive()
-{
+void TSModul::UpdateDerivedRecursive() {
     // Every module whose type derives output values from its settings sends them anew (a Constant
     // its constant, a Fader its value, ...), so that a structure just set up starts from them. The
     // event smoother joins here with its routines; the tempo listeners hear the current tempo once
     // the whole tree is up to date.
     ForEachInTree(this, [](TSModul& module) {
-        if (IsDerivedValueType(module.mType))
-            module.UpdateDerivedValues();
+        if (IsDerivedValueType(module.mType)) module.UpdateDerivedValues();
     });
     if (IsEnsembleRoot()) {
-        if (IAudioProcessing* controller = GetAudioProcessing(mpEnsemble))
-            controller->SendTempo();
+        if (IAudioProcessing* controller = GetAudioProcessing(mpEnsemble)) controller->SendTempo();
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Sending from panel views
 
-void TSModul::SetOutputAndSend(int list, int slot, float value)
-{
-    if (mpMem == nullptr || mNumOutPorts == 0)
-        return;
+void TSModul::SetOutputAndSend(int list, int slot, float value) {
+    if (mpMem == nullptr || mNumOutPorts == 0) return;
     mpMem->SetOutputAndSend(slot, value, list);
 }

@@ -19,20 +19,16 @@ namespace {
 
 // Receive and Switch modules pass signals on without processing them: the walks over ports
 // leave them out.
-bool SkipsPortWork(const TSModul& module)
-{
+bool SkipsPortWork(const TSModul& module) {
     return module.mType == MT_Receive || module.mType == MT_Switch;
 }
 
 // The per-module rate factor, as the sample-rate update sets it.
-void ApplyRates(TSModul& module)
-{
+void ApplyRates(TSModul& module) {
     TModuleMem* mem = module.mpMem;
-    if (mem == nullptr)
-        return;
+    if (mem == nullptr) return;
     RateContext rates;
-    if (module.mpEnsemble != nullptr)
-        rates.sampleRate = module.mpEnsemble->GetSampleRate();
+    if (module.mpEnsemble != nullptr) rates.sampleRate = module.mpEnsemble->GetSampleRate();
     rates.hasController = GetAudioProcessing(module.mpEnsemble) != nullptr;
     rates.vectorWidth = mem->mpScratch != nullptr ? kVoiceGroupSize : 1;
     const float c = ComputeRateCoefficient(module.mType, rates, 1.0f, mem->mRateFactor);
@@ -44,19 +40,15 @@ void ApplyRates(TSModul& module)
 // ---------------------------------------------------------------------------------------------
 // Memory
 
-void TSModul::AllocVoiceMemory()
-{
-    if (mpEnsemble == nullptr || mpMem != nullptr)
-        return;
+void TSModul::AllocVoiceMemory() {
+    if (mpEnsemble == nullptr || mpMem != nullptr) return;
     mpMem = TModuleMem::Alloc(mpEnsemble->GetModuleHeap());
     mpMem->Init(*this);
     ApplyRates(*this);
 }
 
-TModuleMem* TSModul::CreateVoiceMemory()
-{
-    if (mpEnsemble == nullptr)
-        return nullptr;
+TModuleMem* TSModul::CreateVoiceMemory() {
+    if (mpEnsemble == nullptr) return nullptr;
     TModuleMem* mem = TModuleMem::Alloc(mpEnsemble->GetModuleHeap());
     mem->Init(*this); // counts the connection lists for the current signal kind
     if (mpMem != nullptr) {
@@ -66,17 +58,13 @@ TModuleMem* TSModul::CreateVoiceMemory()
     return mem;
 }
 
-void TSModul::RecreateVoiceMemory(int32_t voices)
-{
-    if (mpMem == nullptr || mpEnsemble == nullptr || mpMem->mNumVoices == voices)
-        return;
+void TSModul::RecreateVoiceMemory(int32_t voices) {
+    if (mpMem == nullptr || mpEnsemble == nullptr || mpMem->mNumVoices == voices) return;
     if (IsForcedMono()) {
         voices = 1;
-        if (mpMem->mNumVoices == 1)
-            return;
+        if (mpMem->mNumVoices == 1) return;
     }
-    if (IsVoiceSpreader() && voices == 1)
-        return;
+    if (IsVoiceSpreader() && voices == 1) return;
     THeap& heap = mpEnsemble->GetModuleHeap();
     if (IsAudioRunning(mpEnsemble)) {
         // The live memory keeps its address: the new one waits for the hand-over between blocks.
@@ -101,70 +89,53 @@ void TSModul::RecreateVoiceMemory(int32_t voices)
         mpMem->mNumVoices = voices;
     }
     for (int i = 0; i < mNumInPorts; ++i)
-        if (mppInPort[i] != nullptr)
-            mppInPort[i]->MarkChanged();
+        if (mppInPort[i] != nullptr) mppInPort[i]->MarkChanged();
     MarkOutputTargetsChanged();
 }
 
-void TSModul::RecreateVoiceMemoryInTree(int32_t voices, const TInstr* instrument)
-{
+void TSModul::RecreateVoiceMemoryInTree(int32_t voices, const TInstr* instrument) {
     ForEachInTree(this, [&](TSModul& module) {
-        if (module.mpInstr == instrument)
-            module.RecreateVoiceMemory(voices);
+        if (module.mpInstr == instrument) module.RecreateVoiceMemory(voices);
     });
 }
 
-void TSModul::FreeVoiceMemoryArrays()
-{
-    if (mpMem == nullptr || mpEnsemble == nullptr)
-        return;
+void TSModul::FreeVoiceMemoryArrays() {
+    if (mpMem == nullptr || mpEnsemble == nullptr) return;
     if (!SkipsPortWork(*this)) {
         for (int i = 0; i < mNumInPorts; ++i)
-            if (mppInPort[i] != nullptr)
-                mppInPort[i]->RemoveEventConnection();
+            if (mppInPort[i] != nullptr) mppInPort[i]->RemoveEventConnection();
     }
     mpMem->FreeArrays(mpEnsemble->GetModuleHeap());
 }
 
-void TSModul::RefreshVoiceMemory()
-{
-    if (mpMem == nullptr)
-        return;
+void TSModul::RefreshVoiceMemory() {
+    if (mpMem == nullptr) return;
     if (!SkipsPortWork(*this)) {
         for (int i = 0; i < mNumInPorts; ++i)
-            if (mppInPort[i] != nullptr)
-                mppInPort[i]->UpdateEventConnection();
+            if (mppInPort[i] != nullptr) mppInPort[i]->UpdateEventConnection();
     }
     ApplyRates(*this);
 }
 
-void TSModul::MarkOutputTargetsChanged()
-{
+void TSModul::MarkOutputTargetsChanged() {
     for (int i = 0; i < mNumOutPorts; ++i)
-        if (mppOutPort[i] != nullptr)
-            mppOutPort[i]->MarkTargetsChanged();
+        if (mppOutPort[i] != nullptr) mppOutPort[i]->MarkTargetsChanged();
 }
 
-void TSModul::RemoveTargetFromTree(TModuleMem* target)
-{
+void TSModul::RemoveTargetFromTree(TModuleMem* target) {
     ForEachInTree(this, [target](TSModul& module) {
-        if (module.mpMem != nullptr)
-            module.mpMem->RemoveTargetFromAllLists(target);
+        if (module.mpMem != nullptr) module.mpMem->RemoveTargetFromAllLists(target);
     });
 }
 
-void TSModul::RemoveRoutineTarget(EventRoutine routine, TModuleMem* target)
-{
+void TSModul::RemoveRoutineTarget(EventRoutine routine, TModuleMem* target) {
     ForEachInTree(this, [routine, target](TSModul& module) {
-        if (module.mpMem != nullptr)
-            module.mpMem->RemoveTargetFromAllLists(target, routine);
+        if (module.mpMem != nullptr) module.mpMem->RemoveTargetFromAllLists(target, routine);
     });
 }
 
-void TSModul::ForgetMemoryInTree(const TModuleMem* mem)
-{
-    if (mem == nullptr)
-        return;
+void TSModul::ForgetMemoryInTree(const TModuleMem* mem) {
+    if (mem == nullptr) return;
     const float* first = nullptr;
     const float* end = nullptr;
     if (mem->mpOutValues != nullptr) {
@@ -178,42 +149,34 @@ void TSModul::ForgetMemoryInTree(const TModuleMem* mem)
         TModuleMem* own = module.mpMem;
         if (own != nullptr && own->mppInputs != nullptr && first != nullptr) {
             for (int k = 0; k < own->mNumInputs; ++k)
-                if (own->mppInputs[k] >= first && own->mppInputs[k] < end)
-                    own->mppInputs[k] = gZeroBuffer;
+                if (own->mppInputs[k] >= first && own->mppInputs[k] < end) own->mppInputs[k] = gZeroBuffer;
         }
         for (int i = 0; i < module.mNumInPorts; ++i) {
             TInPort* input = module.mppInPort[i];
-            if (input == nullptr)
-                continue;
+            if (input == nullptr) continue;
             if (input->mpResolvedMem == mem) {
                 input->mpResolvedMem = nullptr;
                 input->mpResolvedSource = nullptr;
                 input->mpEventRoutine = nullptr;
                 input->MarkChanged();
             }
-            if (input->mpPrevResolvedMem == mem)
-                input->mpPrevResolvedMem = nullptr;
-            if (input->mpRegisteredMem == mem)
-                input->mpRegisteredMem = nullptr;
+            if (input->mpPrevResolvedMem == mem) input->mpPrevResolvedMem = nullptr;
+            if (input->mpRegisteredMem == mem) input->mpRegisteredMem = nullptr;
         }
     });
 }
 
-void TSModul::QueueMemoryReplacement(TModuleMem* next, IDelayBuffer* buffer)
-{
+void TSModul::QueueMemoryReplacement(TModuleMem* next, IDelayBuffer* buffer) {
     // An earlier rebuild not yet handed over is dropped unused.
-    if (mpPendingMemory != nullptr)
-        mpPendingMemory->Detach();
+    if (mpPendingMemory != nullptr) mpPendingMemory->Detach();
     auto record = std::make_unique<PendingMemoryRelease>(mpEnsemble->GetModuleHeap(), next, buffer, this);
     mpPendingMemory = record.get();
     mpEnsemble->DeferRelease(std::move(record));
 }
 
-void TSModul::QueueVoiceMemoryRelease()
-{
+void TSModul::QueueVoiceMemoryRelease() {
     ForEachInTree(this, [](TSModul& module) {
-        if (module.mpPendingMemory != nullptr)
-            module.mpPendingMemory->Detach();
+        if (module.mpPendingMemory != nullptr) module.mpPendingMemory->Detach();
         if ((module.mpMem != nullptr || module.mpVoiceAux != nullptr) && module.mpEnsemble != nullptr) {
             module.mpEnsemble->DeferRelease(std::make_unique<PendingHeapRelease>(
                 module.mpEnsemble->GetModuleHeap(), module.mpMem, module.mpVoiceAux));
@@ -223,8 +186,7 @@ void TSModul::QueueVoiceMemoryRelease()
     });
 }
 
-void TSModul::ApplyMemoryReplacements()
-{
+void TSModul::ApplyMemoryReplacements() {
     ForEachInTree(this, [](TSModul& module) {
         if (PendingMemoryRelease* record = module.mpPendingMemory) {
             module.mpPendingMemory = nullptr;
@@ -236,42 +198,32 @@ void TSModul::ApplyMemoryReplacements()
 // ---------------------------------------------------------------------------------------------
 // Update owner
 
-int TSModul::ReleaseUpdateOwner()
-{
-    if (mpEnsemble == nullptr)
-        return 1;
-    if (mpEnsemble->mpUpdateOwner != nullptr && mpEnsemble->mpUpdateOwner != this)
-        return 0;
+int TSModul::ReleaseUpdateOwner() {
+    if (mpEnsemble == nullptr) return 1;
+    if (mpEnsemble->mpUpdateOwner != nullptr && mpEnsemble->mpUpdateOwner != this) return 0;
     mpEnsemble->mpUpdateOwner = nullptr;
     return 1;
 }
 
-TSModul* TSModul::SetEnsemblePending()
-{
-    if (mpEnsemble == nullptr)
-        return nullptr;
+TSModul* TSModul::SetEnsemblePending() {
+    if (mpEnsemble == nullptr) return nullptr;
     TSModul* previous = mpEnsemble->mpUpdateOwner;
-    if (previous == nullptr)
-        mpEnsemble->mpUpdateOwner = this;
+    if (previous == nullptr) mpEnsemble->mpUpdateOwner = this;
     return previous;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Processing-update walks
 
-void TSModul::ResolveInputs()
-{
+void TSModul::ResolveInputs() {
     ForEachInTree(this, [](TSModul& module) {
-        if (module.mpMem == nullptr || SkipsPortWork(module))
-            return;
+        if (module.mpMem == nullptr || SkipsPortWork(module)) return;
         const bool candidate = module.IsInactivityCandidate();
         for (int i = 0; i < module.mNumInPorts; ++i) {
             TInPort* input = module.mppInPort[i];
-            if (input == nullptr)
-                continue;
+            if (input == nullptr) continue;
             TOutPort* before = input->mpResolvedSource;
-            if (before != nullptr)
-                input->mpPrevResolvedMem = input->mpResolvedMem;
+            if (before != nullptr) input->mpPrevResolvedMem = input->mpResolvedMem;
             TModuleMem* beforeMem = input->mpResolvedMem;
             if (candidate) {
                 input->mpResolvedSource = nullptr;
@@ -280,24 +232,19 @@ void TSModul::ResolveInputs()
                 input->ResolveSource();
             }
             // A new source means a new run-time connection.
-            if (input->mpResolvedSource != before || input->mpResolvedMem != beforeMem)
-                input->MarkChanged();
+            if (input->mpResolvedSource != before || input->mpResolvedMem != beforeMem) input->MarkChanged();
         }
     });
 }
 
-void TSModul::UpdateInputConnections()
-{
+void TSModul::UpdateInputConnections() {
     ForEachInTree(this, [](TSModul& module) {
-        if (module.mpMem == nullptr || SkipsPortWork(module))
-            return;
+        if (module.mpMem == nullptr || SkipsPortWork(module)) return;
         const bool monitoredOutput = module.mType == MT_AudioOut && (module.mFlags2 & kF2Monitored) != 0;
-        if (!monitoredOutput && module.IsInactive())
-            return;
+        if (!monitoredOutput && module.IsInactive()) return;
         for (int i = 0; i < module.mNumInPorts; ++i) {
             TInPort* input = module.mppInPort[i];
-            if (input == nullptr)
-                continue;
+            if (input == nullptr) continue;
             if (monitoredOutput) {
                 input->UpdateMonitorConnection();
             } else {
@@ -308,13 +255,10 @@ void TSModul::UpdateInputConnections()
     });
 }
 
-void TSModul::RemoveFromProcessing()
-{
+void TSModul::RemoveFromProcessing() {
     IAudioProcessing* controller = GetAudioProcessing(mpEnsemble);
-    if (controller == nullptr)
-        return;
+    if (controller == nullptr) return;
     ForEachInTree(this, [controller](TSModul& module) {
-        if (module.mpMem != nullptr)
-            controller->RemoveModule(module.mpMem, false);
+        if (module.mpMem != nullptr) controller->RemoveModule(module.mpMem, false);
     });
 }
