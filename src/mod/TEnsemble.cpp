@@ -487,6 +487,11 @@ void TEnsemble::PrepareForSampleRate() {
     if (mAudioIO != nullptr) {
         mAudioIO->UpdateRateDependents();
     }
+    if (mpTopModule != nullptr) {
+        mpTopModule->ResetRecursive();
+        mpTopModule->RefreshBuffersRecursive();
+        mpTopModule->ReinitRecursive();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
