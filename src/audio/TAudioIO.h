@@ -215,8 +215,8 @@ public:
     // Recomputes what depends on the ensemble's sample rate.
     void UpdateRateDependents();
     // Ticks per second; 0 or less gives kDefaultControlRate. Answers the rate in use.
-    int32_t SetControlRate(int32_t hz);
-    int32_t GetControlRate() const { return mControlRate; }
+    int32_t SetControlRate(int32_t hz) override;
+    int32_t GetControlRate() const override { return mControlRate; }
     // Whole sample frames per control-rate tick (at least 1), and the exact value.
     int32_t GetSamplesPerTick() const;
     float GetFramesPerTick() const { return mSamplesPerTick; }

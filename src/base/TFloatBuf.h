@@ -42,6 +42,8 @@ public:
     int32_t Frames() const { return frames_; }
     int32_t ChannelCount() const { return channels_; }
     int32_t SampleRate() const { return sampleRate_; }
+    // The rate of the data, kept for the set's users (the buffers stay as they are).
+    void SetSampleRate(int32_t rate) { sampleRate_ = rate; }
     int32_t Capacity() const { return capacity_; }
     // The buffer of a channel; null for a channel without one or outside 0 .. capacity - 1.
     float* Channel(int32_t channel) const;

@@ -1,11 +1,13 @@
 // The audio controller as the module model calls it: entering and removing modules in the process
 // lists, re-choosing a module's routine, applying a structure change, the player and output
-// modules, the tempo and the deck states, and whether audio runs.
+// modules, the tempo, the control rate and the deck states, and whether audio runs.
 //
 // The controller lives in the audio engine, which builds on this library; it implements this
 // interface and attaches itself to its ensemble. An ensemble without an attached controller
 // behaves as one whose audio is stopped and that has nothing to enter modules into.
 #pragma once
+
+#include <cstdint>
 
 class TEnsemble;
 class TSModul;
@@ -32,6 +34,10 @@ public:
     virtual void SetPlayerModule(TSModul* module) = 0;
     virtual void SetOutputModule(TSModul* module) = 0;
     virtual void SendTempo() = 0;
+    // Control-rate ticks per second; the setter takes 0 or less as the default rate and answers
+    // the rate in use.
+    virtual int32_t GetControlRate() const = 0;
+    virtual int32_t SetControlRate(int32_t hz) = 0;
     virtual bool IsPlayerPlaying() const = 0;
     virtual bool IsRecorderRecording() const = 0;
     // Whether the device has an enabled channel for the index (direction 0 input, 1 output).

@@ -33,6 +33,7 @@ public:
         calls.push_back("StartAudio");
         audioRunning = true;
     }
+    void SetSampleRateOnDevice(int32_t rate) override { deviceRates.push_back(rate); }
     void UpdateMainWindowTitle() override { ++titleUpdates; }
     void UpdateToolbox() override { calls.push_back("UpdateToolbox"); }
     void ShowModuleInStructure(TSModul* module) override { shown.push_back(module); }
@@ -50,6 +51,7 @@ public:
     std::vector<std::string> calls;
     std::vector<TSModul*> shown;
     std::vector<int32_t> hostNotifications;
+    std::vector<int32_t> deviceRates;
 };
 
 // Starts the platform library for the suite (the shared tables need it) unless it runs already.

@@ -39,6 +39,8 @@ public:
     void SetPlayerModule(TSModul* module) override { player = module; }
     void SetOutputModule(TSModul* module) override { output = module; }
     void SendTempo() override { ++tempoSends; }
+    int32_t GetControlRate() const override { return controlRate; }
+    int32_t SetControlRate(int32_t hz) override { return controlRate = hz > 0 ? hz : 400; }
     bool IsPlayerPlaying() const override { return false; }
     bool IsRecorderRecording() const override { return false; }
     bool IsDeviceChannelEnabled(int, int) const override { return true; }
@@ -49,6 +51,7 @@ public:
     int routineUpdates = 0;
     int processingUpdates = 0;
     int tempoSends = 0;
+    int32_t controlRate = 400;
     TSModul* player = nullptr;
     TSModul* output = nullptr;
 

@@ -1,5 +1,10 @@
 #include "RateCoefficient.h"
 
+#include "AudioProcessingLink.h"
+#include "TEnsemble.h"
+#include "TModuleMem.h"
+#include "TSModul.h"
+
 #include <cmath>
 
 namespace {
@@ -125,4 +130,23 @@ void StoreRateCoefficient(float c, float& coefficient, float* perVoice, std::int
     for (std::int32_t lane = 0; lane < vectorWidth; ++lane) {
         perVoice[lane] = c;
     }
+}
+
+void ApplySampleRateChange(TSModul& module) {
+    TModuleMem* mem = module.mpMem;
+    TEnsemble* ensemble = module.mpEnsemble;
+    if (mem == nullptr || ensemble == nullptr) return;
+    IAudioProcessing* controller = GetAudioProcessing(ensemble);
+    RateContext rates;
+    rates.sampleRate = ensemble->GetSampleRate();
+    rates.hasController = controller != nullptr;
+    if (controller != nullptr) rates.controlRate = controller->GetControlRate();
+    rates.vectorWidth = mem->mpScratch != nullptr ? kVoiceGroupSize : 1;
+    const RateDefaultsApplied applied = ApplyRateDefaults(rates);
+    if (applied.sampleRate) ensemble->SetSampleRate(rates.sampleRate, false);
+    if (applied.controlRate) controller->SetControlRate(rates.controlRate);
+    // Level lamps and meters decay with the default level-display value.
+    const float level = 1.0f;
+    const float c = ComputeRateCoefficient(module.mType, rates, level, mem->mRateFactor);
+    StoreRateCoefficient(c, mem->mRateFactor, mem->mpScratch, rates.vectorWidth);
 }

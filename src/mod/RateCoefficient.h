@@ -3,12 +3,13 @@
 // a decay factor per sample). It lives in the module's voice memory, as one float and, for the
 // vector routines, once per lane.
 //
-// The module model computes it for every module when voice memory is made or rebuilt and for a
-// whole structure when the rates change: ApplyRateDefaults on the ensemble's rates first (storing
-// back what it raised), then ComputeRateCoefficient and StoreRateCoefficient.
+// ApplySampleRateChange computes it for one module: the module model runs it when voice memory is
+// made or rebuilt, and for a whole structure (TSModul::ResetRecursive) when the rates change.
 #pragma once
 
 #include <cstdint>
+
+class TSModul;
 
 // What a module's coefficient is made from, by type.
 enum class RateRule : int {
@@ -60,3 +61,9 @@ float ComputeRateCoefficient(int typeId, const RateContext& rates, float levelVa
 // Stores c as the coefficient; unless c is 0, also into the first vectorWidth lanes of the
 // per-voice array when there is one (null: none).
 void StoreRateCoefficient(float c, float& coefficient, float* perVoice, std::int32_t vectorWidth);
+
+// The update of one module, from the ensemble's sample rate and its audio controller's control
+// rate: a sample rate below 1 is first set to 44100 on the ensemble (and handed to the device), a
+// control rate below 1 to 400 on the controller; then the coefficient of the module's type is
+// stored. Nothing for a module without voice memory or without ensemble.
+void ApplySampleRateChange(TSModul& module);

@@ -154,12 +154,7 @@ void TEnsemble::Build(bool withRoot) {
 
 void TEnsemble::CreateRoot() {
     auto root = std::make_unique<TSModul>(this, nullptr);
-    root->mType = MT_Instrument;
-    root->AllocatePortArrays();
-    root->InitFromTypeData(GetModDat(MT_Instrument));
-    if (root->mpInstr == nullptr) {
-        root->mpInstr = new TInstr(this, root.get());
-    }
+    root->CreateEnsembleRoot();
     mpTopModule = root.release();
     mOwnsTop = true;
 }
@@ -486,6 +481,11 @@ void TEnsemble::SetSampleRate(int32_t rate, bool prepareHere) {
 void TEnsemble::PrepareForSampleRate() {
     if (mAudioIO != nullptr) {
         mAudioIO->UpdateRateDependents();
+    }
+    if (mpTopModule != nullptr) {
+        mpTopModule->ResetRecursive();
+        mpTopModule->RefreshBuffersRecursive();
+        mpTopModule->ReinitRecursive();
     }
 }
 

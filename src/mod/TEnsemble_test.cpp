@@ -36,6 +36,13 @@ TEST_F(EnsembleTest, ANewEnsembleHasAnEmptyRootAndItsEngine) {
     EXPECT_EQ(ensemble.mpTopModule->mNumChildren, 0);
     ASSERT_NE(ensemble.mpTopModule->mpInstr, nullptr);
     EXPECT_EQ(ensemble.mpTopModule->mpInstr->mpModule, ensemble.mpTopModule);
+    // The root is the ensemble's own instrument, with a value source, on MIDI channels 1.
+    EXPECT_EQ(std::string(ensemble.mpTopModule->mName.GetText()), "Ensemble");
+    EXPECT_EQ(std::string(ensemble.mpTopModule->mInfo.GetText()),
+              "Top level instrument, containing all other modules and instruments.");
+    EXPECT_NE(ensemble.mpTopModule->mpSrcVar, nullptr);
+    EXPECT_EQ(ensemble.mpTopModule->mpInstr->GetReceiveChannel(), 0); // channel 1, stored from 0
+    EXPECT_EQ(ensemble.mpTopModule->mpInstr->GetSendChannel(), 0);
     EXPECT_EQ(ensemble.GetSampleRate(), 44100);
     EXPECT_EQ(ensemble.GetQwertyMidiChannel(), 1);
     EXPECT_TRUE(ensemble.GetAutomaticLayout());
@@ -138,8 +145,8 @@ TEST_F(EnsembleTest, ShutdownTakesTheTreeDownWhileTheCommunicationObjectStillExi
     int seen = -1;
     {
         auto ensemble = std::make_unique<TEnsemble>(&controller);
-        ensemble->mpTopModule->mpSrcVar = new ProbeSource(ensemble->mpTopModule, ensemble.get(), &seen);
-        AddChild(*ensemble, ensemble->mpTopModule, MT_Instrument, "Synth");
+        TSModul* synth = AddChild(*ensemble, ensemble->mpTopModule, MT_Instrument, "Synth");
+        synth->mpSrcVar = new ProbeSource(synth, ensemble.get(), &seen);
     }
     EXPECT_EQ(seen, 1);
 }
@@ -414,7 +421,6 @@ TEST_F(EnsembleTest, ATickWithoutTopStructureDoesNothing) {
 TEST_F(EnsembleTest, AnEventLoopIsReportedOnceWithThePathOfItsModule) {
     TEnsemble ensemble(&controller);
     TSModul* top = ensemble.mpTopModule;
-    top->mName = "Ensemble";
     TSModul* synth = AddChild(ensemble, top, MT_Instrument, "Synth");
     TSModul* voice = AddChild(ensemble, synth, MT_Macro, "Voice");
     TSModul* osc = AddChild(ensemble, voice, MT_Adder, "Osc");

@@ -397,6 +397,13 @@ public:
     void EndSampleLoad();
     void RebuildBuffers(int flag);
     void ResetRuntimeState();
+    // Walks over this module and every module below it after a change of the rates: ResetRecursive
+    // stores the rate coefficients (ApplySampleRateChange), RefreshBuffersRecursive gives the deck
+    // buffers the ensemble's sample rate, ReinitRecursive starts the run-time states anew
+    // (ResetRuntimeState) while the instruments' morph steps are held.
+    void ResetRecursive();
+    void RefreshBuffersRecursive();
+    void ReinitRecursive();
     void UpdateDerivedRecursive();
     int GetMode() const { return mFlags1 & kF1ModeMask; }
 

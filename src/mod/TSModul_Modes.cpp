@@ -1,15 +1,18 @@
 // Modes, flags and mute: the operations that change how an existing module runs without changing
-// the structure, and the run-time reset and derived-value walks.
+// the structure, the run-time reset, the walks after a rate change and the derived-value walk.
 #include "TSModul.h"
 
 #include "AudioProcessingLink.h"
 #include "ModuleTreeWalk.h"
+#include "RateCoefficient.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
 #include "TOutPort.h"
 #include "TTessorn.h"
+
+#include "TFloatBuf.h"
 
 namespace {
 
@@ -24,6 +27,22 @@ bool HasPanelSwitches(int type) {
 void SetBit(uint8_t& flags, uint8_t bit, bool on) {
     flags = on ? static_cast<uint8_t>(flags | bit) : static_cast<uint8_t>(flags & ~bit);
 }
+
+// Holds the instruments' morph steps of the ensemble (if any) for its life.
+class MorphSuspension {
+public:
+    explicit MorphSuspension(TEnsemble* ensemble) : mpEnsemble(ensemble) {
+        if (mpEnsemble != nullptr) mpEnsemble->RaiseMorphSuspend();
+    }
+    ~MorphSuspension() {
+        if (mpEnsemble != nullptr) mpEnsemble->LowerMorphSuspend();
+    }
+    MorphSuspension(const MorphSuspension&) = delete;
+    MorphSuspension& operator=(const MorphSuspension&) = delete;
+
+private:
+    TEnsemble* mpEnsemble;
+};
 
 int InstrumentVoices(const TSModul& module) {
     const TInstr* instrument = module.mpParent != nullptr ? module.mpParent->mpInstr : module.mpInstr;
@@ -302,6 +321,24 @@ void TSModul::ResetRuntimeState() {
     default:
         break;
     }
+}
+
+void TSModul::ResetRecursive() {
+    ForEachInTree(this, [](TSModul& module) { ApplySampleRateChange(module); });
+}
+
+void TSModul::RefreshBuffersRecursive() {
+    if (mpEnsemble == nullptr) return;
+    const int32_t rate = mpEnsemble->GetSampleRate();
+    ForEachInTree(this, [rate](TSModul& module) {
+        for (TFloatBuf* deck : {module.mpDeckBuf1, module.mpDeckBuf2})
+            if (deck != nullptr) deck->SetSampleRate(rate);
+    });
+}
+
+void TSModul::ReinitRecursive() {
+    const MorphSuspension suspension(mpEnsemble);
+    ForEachInTree(this, [](TSModul& module) { module.ResetRuntimeState(); });
 }
 
 void TSModul::UpdateDerivedRecursive() {

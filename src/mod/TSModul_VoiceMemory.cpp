@@ -23,18 +23,6 @@ bool SkipsPortWork(const TSModul& module) {
     return module.mType == MT_Receive || module.mType == MT_Switch;
 }
 
-// The per-module rate factor, as the sample-rate update sets it.
-void ApplyRates(TSModul& module) {
-    TModuleMem* mem = module.mpMem;
-    if (mem == nullptr) return;
-    RateContext rates;
-    if (module.mpEnsemble != nullptr) rates.sampleRate = module.mpEnsemble->GetSampleRate();
-    rates.hasController = GetAudioProcessing(module.mpEnsemble) != nullptr;
-    rates.vectorWidth = mem->mpScratch != nullptr ? kVoiceGroupSize : 1;
-    const float c = ComputeRateCoefficient(module.mType, rates, 1.0f, mem->mRateFactor);
-    StoreRateCoefficient(c, mem->mRateFactor, mem->mpScratch, rates.vectorWidth);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -44,7 +32,7 @@ void TSModul::AllocVoiceMemory() {
     if (mpEnsemble == nullptr || mpMem != nullptr) return;
     mpMem = TModuleMem::Alloc(mpEnsemble->GetModuleHeap());
     mpMem->Init(*this);
-    ApplyRates(*this);
+    ApplySampleRateChange(*this);
 }
 
 TModuleMem* TSModul::CreateVoiceMemory() {
@@ -116,7 +104,7 @@ void TSModul::RefreshVoiceMemory() {
         for (int i = 0; i < mNumInPorts; ++i)
             if (mppInPort[i] != nullptr) mppInPort[i]->UpdateEventConnection();
     }
-    ApplyRates(*this);
+    ApplySampleRateChange(*this);
 }
 
 void TSModul::EnterMidiTables() {
