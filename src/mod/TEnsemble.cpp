@@ -1,5 +1,6 @@
 #include "TEnsemble.h"
 
+#include "AudioProcessingLink.h"
 #include "ModuleTypeId.h"
 #include "ModuleTypeTable.h"
 #include "Settings.h"
@@ -819,6 +820,8 @@ void TEnsemble::AddMidiListener(TInstr* instrument, int32_t channel)
     if (count >= kMaxChannelListeners) {
         return;
     }
+    // The dispatch walks the channel's list on the audio thread.
+    TBlockHold hold(this);
     mListeners[channel][count] = instrument;
     ++count;
 }
@@ -834,6 +837,7 @@ void TEnsemble::RemoveMidiListener(const TInstr* instrument, int32_t channel)
         if (list[i] != instrument) {
             continue;
         }
+        TBlockHold hold(this);
         --count;
         for (int32_t j = i; j < count; ++j) {
             list[j] = list[j + 1];

@@ -165,6 +165,7 @@ void TSModul::ForgetMemoryInTree(const TModuleMem* mem)
 {
     if (mem == nullptr)
         return;
+    TBlockHold hold(mpEnsemble);
     const float* first = nullptr;
     const float* end = nullptr;
     if (mem->mpOutValues != nullptr) {
