@@ -15,7 +15,7 @@ constexpr std::int32_t kCurveChanged = 2;
 void RefreshPanel(TModuleMem& mem)
 {
     if (mem.mpModule != nullptr)
-        mem.mpModule->UpdatePanelViews(kCurveChanged);
+        mem.mpModule->RequestPanelRefresh(kCurveChanged);
 }
 
 // Whether gate events are to be ignored: the memory has no module, or the ensemble is setting many

@@ -14,7 +14,7 @@ constexpr std::int32_t kCurveChanged = 2; // update code of the panel views: the
 void RefreshPanel(TModuleMem& mem)
 {
     if (mem.mpModule != nullptr)
-        mem.mpModule->UpdatePanelViews(kCurveChanged);
+        mem.mpModule->RequestPanelRefresh(kCurveChanged);
 }
 
 // Slot 0 = the phase increment of the pitch, limited from above only.

@@ -668,6 +668,14 @@ bool TEnsemble::OnTimer()
     if (mModified.exchange(0, std::memory_order_acq_rel) != 0 && mAudioIO != nullptr) {
         mAudioIO->UpdateProcessing(top);
     }
+    // The mark is taken before the walk, so that a request made meanwhile is kept for the next tick.
+    if (mPanelRefreshPending.exchange(0, std::memory_order_acq_rel) != 0) {
+        ForEachInTree(top, [](TSModul* module) {
+            if (const int32_t code = module->TakePanelRefresh(); code != 0) {
+                module->UpdatePanelViews(code);
+            }
+        });
+    }
 
     TSModul* loopModule = mEventLoopModule.exchange(nullptr, std::memory_order_acq_rel);
     if (loopModule != nullptr) {
