@@ -8,6 +8,7 @@ function(tessorn_sources out dir)
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   list(FILTER all EXCLUDE REGEX "_test\\.cpp$")
   list(FILTER all EXCLUDE REGEX "_bench\\.cpp$")
+  list(FILTER all EXCLUDE REGEX "_stress\\.cpp$")
   if(WIN32)
     list(FILTER all EXCLUDE REGEX "_HOST\\.(cpp|h)$")
   else()
@@ -36,17 +37,13 @@ function(tessorn_library name dir)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# tessorn_test_program(<name> <dir> [DEPS ...]): one test program per library, one ctest entry.
-# Under Wine every test uses the build tree's prefix, made fresh at the start of the run.
-function(tessorn_test_program name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  tessorn_test_sources(srcs ${dir})
-  if(NOT srcs)
-    return()
-  endif()
+# tessorn_add_test_executable(<name> <sources> <deps>): a test program over the sources, linked with
+# the shared test main, registered as one ctest entry. Under Wine every test uses the build tree's
+# prefix, made fresh at the start of the run.
+function(tessorn_add_test_executable name srcs deps)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${TESSORN_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} tessorn_testmain)
+  target_link_libraries(${name} PRIVATE ${deps} tessorn_testmain)
   if(WIN32)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/App/Strings.rc)
   endif()
@@ -56,6 +53,35 @@ function(tessorn_test_program name dir)
   if(WIN32)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
   endif()
+endfunction()
+
+# tessorn_test_program(<name> <dir> [DEPS ...]): one test program per library, one ctest entry.
+# The ThreadSanitizer configuration builds none: it runs the stress programs only.
+function(tessorn_test_program name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(TESSORN_THREAD_SANITIZER)
+    return()
+  endif()
+  tessorn_test_sources(srcs ${dir})
+  if(NOT srcs)
+    return()
+  endif()
+  tessorn_add_test_executable(${name} "${srcs}" "${ARG_DEPS}")
+endfunction()
+
+# tessorn_stress_program(<name> <dir> [DEPS ...] [SOURCES ...]): the stress tests of a folder tree
+# (*_stress.cpp), threads that run against each other for a while, with further sources of the
+# test program they share (a test environment), as one test program and one ctest entry labelled
+# "stress" (ctest -L stress). Every configuration builds it.
+function(tessorn_stress_program name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*_stress.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  list(APPEND srcs ${ARG_SOURCES})
+  tessorn_add_test_executable(${name} "${srcs}" "${ARG_DEPS}")
+  set_tests_properties(${name} PROPERTIES LABELS stress)
 endfunction()
 
 if(WIN32)
@@ -72,6 +98,9 @@ endif()
 # folder tree. Benchmarks are built with everything else but are not tests: run them by hand.
 function(tessorn_bench_program name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(TESSORN_THREAD_SANITIZER)
+    return()
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*_bench.cpp)
   if(NOT srcs)
     return()

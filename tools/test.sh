@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Windows program and the host build, and runs every test:
-# the Windows test programs under Wine, the host ones natively with the sanitizers.
+# the Windows test programs under Wine, the host ones natively with the sanitizers; then the stress
+# tests once more in a ThreadSanitizer build.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -15,6 +16,9 @@ cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.c
 cmake --build build/win -j "$jobs"
 cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/host -j "$jobs"
+# The stress tests once more under ThreadSanitizer: the libraries and the stress programs only.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSORN_THREAD_SANITIZER=ON
+cmake --build build/tsan -j "$jobs"
 
 echo "== Windows build, under Wine"
 ctest --test-dir build/win --output-on-failure -j "$jobs" || status=1
@@ -22,4 +26,7 @@ echo "== Host build, with sanitizers"
 ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1 \
 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/host --output-on-failure -j "$jobs" || status=1
+echo "== Stress tests, with ThreadSanitizer"
+TSAN_OPTIONS=halt_on_error=1 \
+  ctest --test-dir build/tsan --output-on-failure -L stress || status=1
 exit $status

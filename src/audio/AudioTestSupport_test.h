@@ -1,15 +1,26 @@
 // Support of the audio engine's tests: a module tree with its own audio controller and an offline
-// host, modules with voice memory, and lookups that the tests install for the control-rate
-// routines.
+// host, modules with voice memory, lookups that the tests install for the control-rate routines,
+// and for edits against running blocks a device that plays notes, a thread that runs its blocks
+// and a voice made through the edit commands.
 #pragma once
 
 #include "EngineServices.h"
+#include "MidiTables.h"
 #include "ModTestSupport_test.h"
+#include "ModuleCommands.h"
 #include "OfflineEngineHost.h"
 #include "TAudioIO.h"
+#include "TEnsemble.h"
+#include "TInstr.h"
 #include "TModuleMem.h"
+#include "UndoManager.h"
+#include "WireCommands.h"
 
+#include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace audiotest {
 
@@ -67,6 +78,181 @@ public:
 private:
     ControlRateRoutineTables mPrevious;
 };
+
+// The ensemble's MIDI dispatch for the life of the object (an ensemble made without a root does
+// not install it).
+class ScopedMidiDispatch {
+public:
+    ScopedMidiDispatch() : mPrevious(SetMidiDispatch(&TEnsemble::MidiDispatchHook)) {}
+    ~ScopedMidiDispatch() { SetMidiDispatch(mPrevious); }
+    ScopedMidiDispatch(const ScopedMidiDispatch&) = delete;
+    ScopedMidiDispatch& operator=(const ScopedMidiDispatch&) = delete;
+
+private:
+    MidiDispatch mPrevious;
+};
+
+// A device for a thread that runs blocks one after the other: every block plays one note (on at
+// its first frame, off at its middle frame, the key moving on within an octave) and keeps output
+// channel 0. Counts the blocks run and those that sounded. The host attaches itself to the
+// controller while it exists.
+class NoteDevice : public IEngineHost {
+public:
+    static constexpr int kFrames = 64;
+
+    explicit NoteDevice(TAudioIO& audio) : mAudio(audio) { mAudio.SetEngineHost(this); }
+    ~NoteDevice() override {
+        if (mAudio.GetEngineHost() == this) mAudio.SetEngineHost(nullptr);
+    }
+
+    // One block on the calling thread; true when its output was not silent.
+    bool RunBlock() {
+        mOutput.fill(0.0f);
+        float* outputs[1] = {mOutput.data()};
+        mAudio.ProcessBlock(nullptr, outputs, 0, 1, kFrames);
+        bool sounded = false;
+        for (const float x : mOutput)
+            sounded = sounded || x != 0.0f;
+        blocks.fetch_add(1, std::memory_order_relaxed);
+        if (sounded) sounding.fetch_add(1, std::memory_order_relaxed);
+        return sounded;
+    }
+
+    bool IsAudioRunning() const override { return true; }
+    float* const* RouteInputs(float* const*, int) override { return mNoChannels; }
+    float* const* RouteOutputs(float* const* device, int count) override {
+        mRouted[0] = count > 0 ? device[0] : nullptr;
+        mStep = 0; // a new block
+        return mRouted;
+    }
+    bool NextMidiEvent(int frame, EngineMidiEvent& event, int& nextFrame) override {
+        constexpr int kOff = kFrames / 2;
+        nextFrame = -1;
+        if (mStep == 0) {
+            if (beforeNoteOn) beforeNoteOn();
+            event = EngineMidiEvent{0x90, static_cast<std::uint8_t>(60 + mKey), 100, 0};
+            mStep = 1;
+            nextFrame = kOff;
+            return true;
+        }
+        if (mStep == 1) {
+            nextFrame = kOff;
+            if (frame < kOff) return false;
+            event = EngineMidiEvent{0x80, static_cast<std::uint8_t>(60 + mKey), 0, 0};
+            mKey = (mKey + 1) % 12;
+            mStep = 2;
+            nextFrame = -1;
+            return true;
+        }
+        return false;
+    }
+
+    // Called on the block's thread before the note-on of every block that runs.
+    std::function<void()> beforeNoteOn;
+    std::atomic<long> blocks{0};
+    std::atomic<long> sounding{0};
+
+private:
+    TAudioIO& mAudio;
+    std::array<float, kFrames> mOutput{};
+    float* mNoChannels[kChannels] = {};
+    float* mRouted[kChannels] = {};
+    int mStep = 0;
+    int mKey = 0;
+};
+
+// A simulated audio thread: runs one block after the other (the callable runs one) until it is
+// stopped (or destroyed).
+class BlockThread {
+public:
+    explicit BlockThread(std::function<void()> runBlock)
+        : mThread([this, runBlock = std::move(runBlock)] {
+              while (!mStop.load(std::memory_order_acquire))
+                  runBlock();
+          }) {}
+    ~BlockThread() { Stop(); }
+    BlockThread(const BlockThread&) = delete;
+    BlockThread& operator=(const BlockThread&) = delete;
+    void Stop() {
+        mStop.store(true, std::memory_order_release);
+        if (mThread.joinable()) mThread.join();
+    }
+
+private:
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
+// A tree with a voice that note-ons play, made in the top structure through the commands of the
+// ensemble's history (each refresh runs the processing update of the ensemble's own controller,
+// which is the one attached to it): Gate 1 opens the envelope and sets the mixer's level, Gate 2
+// gives the envelope its sustain level, and the envelope reaches Audio Out through the mixer and
+// the voice combiner.
+struct GatedVoice : modtest::Tree {
+    static constexpr int kGate = 52;
+    static constexpr int kEnvelope = 272; // ADSR: G, A, D, S, R
+    static constexpr int kMixer = 156;    // Lvl, In
+    static constexpr int kCombiner = 442;
+    static constexpr int kSustainInput = 3;
+
+    explicit GatedVoice(int voices)
+        : audio(*ensemble.GetAudioIO()), instrument(*top->mpInstr), undo(ensemble.GetUndoManager()) {
+        instrument.SetVoiceNumbers(voices, -1, -1);
+        gate1 = Create(kGate);
+        gate2 = Create(kGate);
+        envelope = Create(kEnvelope);
+        mixer = Create(kMixer);
+        combiner = Create(kCombiner);
+        out = Create(MT_AudioOut);
+        Wire(gate1, 0, envelope, 0);
+        Wire(gate1, 0, mixer, 0);
+        Wire(gate2, 0, envelope, kSustainInput);
+        Wire(envelope, 0, mixer, 1);
+        Wire(mixer, 0, combiner, 0);
+        Wire(combiner, 0, out, 0);
+    }
+
+    ~GatedVoice() {
+        undo.Clear();
+        top->QueueVoiceMemoryRelease();
+        ensemble.ReleasePendingObjects();
+    }
+
+    TSModul* Create(int type) {
+        TSModul* module = top->CreateModule(type);
+        undo.Execute(std::make_unique<ModulCreateCommand>(module));
+        return module;
+    }
+    void Wire(TSModul* from, int output, TSModul* to, int input) {
+        undo.Execute(std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[output]));
+    }
+    // Whether the wires are as made (after an undo, say).
+    bool IsWired() const {
+        auto feeds = [](const TSModul* from, const TSModul* to, int input) {
+            return to->mppInPort[input]->mpSource == from->mppOutPort[0];
+        };
+        return top->mNumChildren == 6 && feeds(gate1, envelope, 0) && feeds(gate1, mixer, 0) &&
+               feeds(gate2, envelope, kSustainInput) && feeds(envelope, mixer, 1) &&
+               feeds(mixer, combiner, 0) && feeds(combiner, out, 0);
+    }
+
+    TAudioIO& audio;
+    TInstr& instrument;
+    UndoManager& undo;
+    TSModul* gate1 = nullptr;
+    TSModul* gate2 = nullptr;
+    TSModul* envelope = nullptr;
+    TSModul* mixer = nullptr;
+    TSModul* combiner = nullptr;
+    TSModul* out = nullptr;
+};
+
+// Whether the instrument's note-on table names the record.
+inline bool InNoteOnTable(const TInstr& instrument, const TModuleMem* record) {
+    for (const TMidiTableEntry& entry : instrument.GetMidiTables().Get(TMidiInTables::NoteOn).entries)
+        if (entry.record == record) return true;
+    return false;
+}
 
 inline AudioRoutine NoModuleRoutine(const TSModul&) {
     return nullptr;

@@ -156,19 +156,6 @@ void Connect(TSModul* from, int output, TSModul* to, int input) {
     ASSERT_EQ(to->mppInPort[input]->ConnectFrom(from->mppOutPort[output]), 0);
 }
 
-// The ensemble's MIDI dispatch for the life of the object (an ensemble made without a root does
-// not install it).
-class ScopedMidiDispatch {
-public:
-    ScopedMidiDispatch() : mPrevious(SetMidiDispatch(&TEnsemble::MidiDispatchHook)) {}
-    ~ScopedMidiDispatch() { SetMidiDispatch(mPrevious); }
-    ScopedMidiDispatch(const ScopedMidiDispatch&) = delete;
-    ScopedMidiDispatch& operator=(const ScopedMidiDispatch&) = delete;
-
-private:
-    MidiDispatch mPrevious;
-};
-
 TEST(PolySynthRender, EightVoicesPlayAMidiFileAndAreFreeAfterTheRelease) {
     const std::string fixtures = FromEnvironment("TESSORN_AUDIO_FIXTURES");
     const std::string renders = FromEnvironment("TESSORN_AUDIO_RENDERS");
@@ -177,7 +164,7 @@ TEST(PolySynthRender, EightVoicesPlayAMidiFileAndAreFreeAfterTheRelease) {
     const std::vector<TimedMidiEvent> song = MidiFileReader::ReadFile(fixtures + "/poly_synth.mid", kRate);
     ASSERT_FALSE(song.empty());
 
-    ScopedMidiDispatch dispatch;
+    audiotest::ScopedMidiDispatch dispatch;
     audiotest::Engine e(8);
     TSModul* top = e.tree->top.get();
     TSModul* pitch = Make(e, 50);

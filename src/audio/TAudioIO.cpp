@@ -368,21 +368,34 @@ void TAudioIO::CollectRetiredSnapshots() {
     mRetired.resize(kept);
 }
 
-bool TAudioIO::EnterExclusive() {
+bool TAudioIO::HoldBlocks() {
+    if (IsInOwnBlock()) return true;
+    if (mHoldDepth++ > 0) return mHoldComplete;
     mUiRebuilding.store(1, std::memory_order_seq_cst);
+    mHoldComplete = WaitForBlockEnd();
+    return mHoldComplete;
+}
+
+void TAudioIO::ReleaseBlocks() {
+    if (IsInOwnBlock() || mHoldDepth == 0) return;
+    if (--mHoldDepth == 0) mUiRebuilding.store(0, std::memory_order_seq_cst);
+}
+
+bool TAudioIO::WaitForBlockEnd() const {
+    // A block that starts from now on sees mUiRebuilding and is skipped; only one that started
+    // before can still touch the model, and it is over when no block runs or another block has
+    // ended since.
+    const std::uint32_t ended = mBlocksEnded.load(std::memory_order_seq_cst);
     for (int i = 0; i < kExclusiveSpins + kExclusiveSleeps; ++i) {
-        if (mDoAudioMutex.load(std::memory_order_seq_cst) == 0) return true;
+        if (mDoAudioMutex.load(std::memory_order_seq_cst) == 0 ||
+            mBlocksEnded.load(std::memory_order_seq_cst) != ended)
+            return true;
         if (i < kExclusiveSpins)
             std::this_thread::yield();
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    mUiRebuilding.store(0, std::memory_order_seq_cst);
     return false;
-}
-
-void TAudioIO::LeaveExclusive() {
-    mUiRebuilding.store(0, std::memory_order_seq_cst);
 }
 
 bool TAudioIO::MayUpdateProcessing(TSModul* module) const {
@@ -410,19 +423,13 @@ void TAudioIO::UpdateProcessing(TSModul* module) {
     {
         // Taken also while audio is stopped: it costs nothing then, and a block that the device
         // still delivers cannot run into the update.
-        if (!EnterExclusive()) {
+        TBlockHold hold(this);
+        if (!hold.IsHeld()) {
             // A block did not end within ten seconds: the update waits for the next call.
             mRebuildPending.store(1, std::memory_order_release);
             return;
         }
         mChainStale.store(1, std::memory_order_release);
-        struct Section {
-            TAudioIO& audio;
-            bool held;
-            ~Section() {
-                if (held) audio.LeaveExclusive();
-            }
-        } section{*this, true};
         Depth depth(mUpdateDepth);
 
         if (top != nullptr) {

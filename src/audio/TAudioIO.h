@@ -15,9 +15,10 @@
 // waits) copies them into a new, immutable snapshot and publishes it with one atomic store; the
 // audio thread takes the newest snapshot at the start of each block and runs only that one during
 // the block. A replaced snapshot is freed by the UI thread once the audio thread has moved past it.
-// A structure update changes voice memories that the running chain reads, so it runs exclusively:
-// the UI thread raises mUiRebuilding, waits until no block is in progress, and blocks that arrive
-// meanwhile are skipped without touching their buffers.
+// A structure update changes voice memories that the running chain reads, and so does every edit
+// that changes in place a list or pointer the audio thread reads: each runs while blocks are held
+// off (HoldBlocks, through TBlockHold). The UI thread raises mUiRebuilding and waits until the block
+// in progress has ended; blocks that arrive meanwhile are skipped without touching their buffers.
 #pragma once
 
 #include "AudioLoop.h"
@@ -113,6 +114,10 @@ public:
     // deferred objects, the new processing order and chain, then their release. Runs exclusively
     // against the audio thread (see above).
     void UpdateProcessing(TSModul* module) override;
+    // Holding blocks off for an edit (see IAudioProcessing). On the audio thread, inside a block of
+    // this controller, there is nothing to hold: no other block runs.
+    bool HoldBlocks() override;
+    void ReleaseBlocks() override;
     // For a module other than the hidden input and output modules: RemoveModule with the request.
     void RemoveModuleEntries(TSModul& module);
     // For a module other than the hidden ones: its run-time state reset, then AddModule.
@@ -287,10 +292,11 @@ private:
     void DoRebuild();
     void Publish(ChainSnapshot* snapshot);
     TSModul* TopModule() const;
-    // Exclusive section of a structure update: blocks are skipped while it is held. False when a
-    // block did not end in time (the section is then not held).
-    bool EnterExclusive();
-    void LeaveExclusive();
+    // With mUiRebuilding raised: waits until the block in progress (if any) has ended. False when
+    // it did not end within about ten seconds.
+    bool WaitForBlockEnd() const;
+    // Whether the calling thread is processing a block of this controller.
+    bool IsInOwnBlock() const;
     bool MayUpdateProcessing(TSModul* module) const;
 
     // Block processing.
@@ -321,6 +327,12 @@ private:
     // hand-over): blocks are skipped until a rebuild succeeds.
     std::atomic<int32_t> mChainStale{0};
     std::atomic<int32_t> mDoAudioMutex{0};
+    // Blocks ended since construction: a change tells a waiting hold that the block it saw in
+    // progress is over.
+    std::atomic<std::uint32_t> mBlocksEnded{0};
+    // Nesting of the holds (UI thread) and whether the outermost one saw the blocks end in time.
+    int32_t mHoldDepth = 0;
+    bool mHoldComplete = true;
     RelaxedAtomic<int32_t> mRebuiltInBlock;
     std::atomic<ChainSnapshot*> mPublished{nullptr};
     std::atomic<std::uint64_t> mInUseSequence{0};

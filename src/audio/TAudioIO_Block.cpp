@@ -54,6 +54,10 @@ const TAudioIO::ChainSnapshot* TAudioIO::CurrentChain() const {
     return mPublished.load(std::memory_order_acquire);
 }
 
+bool TAudioIO::IsInOwnBlock() const {
+    return tBlockOwner == this;
+}
+
 void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inputCount, int outputCount,
                             int frames) {
     mDoAudioMutex.store(1, std::memory_order_seq_cst);
@@ -63,6 +67,7 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
         ~BlockEnd() {
             audio.mpBlockChain = nullptr;
             tBlockOwner = nullptr;
+            audio.mBlocksEnded.fetch_add(1, std::memory_order_seq_cst);
             audio.mDoAudioMutex.store(0, std::memory_order_seq_cst);
         }
     } blockEnd{*this};
@@ -108,7 +113,7 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
     mRebuiltInBlock = 0;
     if (sse) SetFlushToZero();
 
-    // While the UI thread holds the structure the block is skipped without touching its buffers.
+    // While the UI thread holds blocks off the block is skipped without touching its buffers.
     if (mUiRebuilding.load(std::memory_order_seq_cst) != 0 ||
         mChainStale.load(std::memory_order_acquire) != 0) {
         mSkippedBlocks = mSkippedBlocks + 1;

@@ -248,8 +248,8 @@ void TAudioIO::RemoveClockNotifiedModule(TModuleMem* record) {
     const int32_t count = mNumClockNotified;
     for (int32_t i = 0; i < count; ++i) {
         if (mClockNotified[static_cast<std::size_t>(i)].load(std::memory_order_relaxed) != record) continue;
-        // The count drops first, so that a walk running meanwhile never reads past the new end; the
-        // entries stay in the object, so whatever it reads is a record that was listed.
+        // The later entries move up, which a walk of the clock must not see half done.
+        TBlockHold hold(this);
         mNumClockNotified = count - 1;
         for (int32_t j = i + 1; j < count; ++j)
             mClockNotified[static_cast<std::size_t>(j - 1)].store(

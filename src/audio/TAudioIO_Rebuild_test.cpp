@@ -59,24 +59,6 @@ AudioRoutine TickByParity(const TSModul& module) {
     return module.mpMem->mRandomState % 2 == 0 ? &TickEven : &TickOdd;
 }
 
-class AudioThread {
-public:
-    explicit AudioThread(OfflineEngineHost& host)
-        : mThread([this, &host] {
-              while (!mStop.load(std::memory_order_acquire))
-                  host.RenderBlock(3); // a control tick every 110.25 frames
-          }) {}
-    ~AudioThread() { Stop(); }
-    void Stop() {
-        mStop.store(true, std::memory_order_release);
-        if (mThread.joinable()) mThread.join();
-    }
-
-private:
-    std::atomic<bool> mStop{false};
-    std::thread mThread;
-};
-
 TEST(RebuildHandOver, EveryRequestRebuildsOnceAndTheAudioThreadNeverSeesAHalfBuiltList) {
     audiotest::ScopedControlRateTables tables(
         {&TickByParity, &audiotest::NoModuleRoutine, &audiotest::NoModuleEventRoutine});
@@ -104,7 +86,8 @@ TEST(RebuildHandOver, EveryRequestRebuildsOnceAndTheAudioThreadNeverSeesAHalfBui
     const int rounds = 100000;
     const std::int64_t before = e.audio->GetRebuildCount();
     {
-        AudioThread audio(*e.host);
+        // Blocks of 3 frames: a control tick every 110.25 frames.
+        audiotest::BlockThread audio([&e] { e.host->RenderBlock(3); });
         for (int round = 0; round < rounds; ++round) {
             // Edits of the UI thread: every worker's routine, and a tick module out of its place in
             // the short list and back at its end (the others move up).
@@ -174,7 +157,7 @@ TEST(RebuildHandOver, AStructureUpdateNeverRunsAlongsideABlock) {
     gApplied = 0;
     const int updates = 200;
     {
-        AudioThread audio(*e.host);
+        audiotest::BlockThread audio([&e] { e.host->RenderBlock(3); });
         for (int i = 0; i < updates; ++i) {
             e.tree->ensemble.DeferRelease(std::make_unique<WatchingEntry>());
             e.audio->UpdateProcessing(e.tree->top.get());

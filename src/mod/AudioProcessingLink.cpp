@@ -13,6 +13,8 @@ std::map<const TEnsemble*, IAudioProcessing*>& Links() {
 
 } // namespace
 
+TBlockHold::TBlockHold(const TEnsemble* ensemble) : TBlockHold(GetAudioProcessing(ensemble)) {}
+
 IAudioProcessing* GetAudioProcessing(const TEnsemble* ensemble) {
     if (ensemble == nullptr) return nullptr;
     const auto found = Links().find(ensemble);

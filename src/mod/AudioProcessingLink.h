@@ -5,6 +5,10 @@
 // The controller lives in the audio engine, which builds on this library; it implements this
 // interface and attaches itself to its ensemble. An ensemble without an attached controller
 // behaves as one whose audio is stopped and that has nothing to enter modules into.
+//
+// An edit that changes in place a list or pointer that the audio thread reads (an event connection
+// list, a voice memory's input table, a record's module) runs inside a TBlockHold: for its span no
+// block touches the module model.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +46,36 @@ public:
     virtual bool IsRecorderRecording() const = 0;
     // Whether the device has an enabled channel for the index (direction 0 input, 1 output).
     virtual bool IsDeviceChannelEnabled(int direction, int channel) const = 0;
+
+    // Holding blocks off, on the UI thread: from HoldBlocks to the matching ReleaseBlocks no block
+    // touches the module model. A block in progress is waited for; blocks that come meanwhile are
+    // skipped (the audio thread never waits). Holds nest: only the outermost pair waits and lets
+    // blocks run again. HoldBlocks answers false when a block did not end within about ten seconds
+    // (the hold stands all the same). A controller without blocks of its own has nothing to hold.
+    virtual bool HoldBlocks() { return true; }
+    virtual void ReleaseBlocks() {}
+};
+
+// Holds the blocks of a controller off for the life of the object (see HoldBlocks); nothing
+// without a controller.
+class TBlockHold {
+public:
+    explicit TBlockHold(IAudioProcessing* controller)
+        : mpController(controller), mHeld(controller == nullptr || controller->HoldBlocks()) {}
+    // The controller attached to the ensemble.
+    explicit TBlockHold(const TEnsemble* ensemble);
+    ~TBlockHold() {
+        if (mpController != nullptr) mpController->ReleaseBlocks();
+    }
+    TBlockHold(const TBlockHold&) = delete;
+    TBlockHold& operator=(const TBlockHold&) = delete;
+
+    // False when the block in progress did not end in time.
+    bool IsHeld() const { return mHeld; }
+
+private:
+    IAudioProcessing* mpController;
+    bool mHeld;
 };
 
 // The controller attached to the ensemble; null when none is.

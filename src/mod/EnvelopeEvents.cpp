@@ -13,7 +13,7 @@ namespace {
 constexpr std::int32_t kCurveChanged = 2;
 
 void RefreshPanel(TModuleMem& mem) {
-    if (mem.mpModule != nullptr) mem.mpModule->UpdatePanelViews(kCurveChanged);
+    if (mem.mpModule != nullptr) mem.mpModule->RequestPanelRefresh(kCurveChanged);
 }
 
 // Whether gate events are to be ignored: the memory has no module, or the ensemble is setting many

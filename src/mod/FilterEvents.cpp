@@ -13,7 +13,7 @@ namespace {
 constexpr std::int32_t kCurveChanged = 2;
 
 void RefreshPanel(TModuleMem& mem) {
-    if (mem.mpModule != nullptr) mem.mpModule->UpdatePanelViews(kCurveChanged);
+    if (mem.mpModule != nullptr) mem.mpModule->RequestPanelRefresh(kCurveChanged);
 }
 
 // Cell 0 .. 9 of a table coordinate; out-of-range slot contents (never written so) read the edge.

@@ -1,5 +1,6 @@
 // Walks over a module tree without recursion, so that the depth of a structure never reaches the
-// stack's limit (the walks also run on the audio thread during a processing update).
+// stack's limit. The walk keeps its own stack, which it allocates: it runs on the UI thread only
+// (the processing update, the edits and the timer), never on the audio thread.
 #pragma once
 
 #include "TSModul.h"

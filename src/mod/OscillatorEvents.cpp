@@ -12,7 +12,7 @@ namespace {
 constexpr std::int32_t kCurveChanged = 2; // update code of the panel views: the curve changed
 
 void RefreshPanel(TModuleMem& mem) {
-    if (mem.mpModule != nullptr) mem.mpModule->UpdatePanelViews(kCurveChanged);
+    if (mem.mpModule != nullptr) mem.mpModule->RequestPanelRefresh(kCurveChanged);
 }
 
 // Slot 0 = the phase increment of the pitch, limited from above only.

@@ -1,5 +1,6 @@
 #include "TEnsemble.h"
 
+#include "AudioProcessingLink.h"
 #include "ModuleTypeId.h"
 #include "ModuleTypeTable.h"
 #include "Settings.h"
@@ -610,6 +611,14 @@ bool TEnsemble::OnTimer() {
     if (mModified.exchange(0, std::memory_order_acq_rel) != 0 && mAudioIO != nullptr) {
         mAudioIO->UpdateProcessing(top);
     }
+    // The mark is taken before the walk, so that a request made meanwhile is kept for the next tick.
+    if (mPanelRefreshPending.exchange(0, std::memory_order_acq_rel) != 0) {
+        ForEachInTree(top, [](TSModul* module) {
+            if (const int32_t code = module->TakePanelRefresh(); code != 0) {
+                module->UpdatePanelViews(code);
+            }
+        });
+    }
 
     TSModul* loopModule = mEventLoopModule.exchange(nullptr, std::memory_order_acq_rel);
     if (loopModule != nullptr) {
@@ -753,6 +762,8 @@ void TEnsemble::AddMidiListener(TInstr* instrument, int32_t channel) {
     if (count >= kMaxChannelListeners) {
         return;
     }
+    // The dispatch walks the channel's list on the audio thread.
+    TBlockHold hold(this);
     mListeners[channel][count] = instrument;
     ++count;
 }
@@ -767,6 +778,7 @@ void TEnsemble::RemoveMidiListener(const TInstr* instrument, int32_t channel) {
         if (list[i] != instrument) {
             continue;
         }
+        TBlockHold hold(this);
         --count;
         for (int32_t j = i; j < count; ++j) {
             list[j] = list[j + 1];

@@ -8,7 +8,8 @@
 // objects whose release waits until the audio thread no longer uses them.
 //
 // A 40 ms timer drives its work on the UI thread (OnTimer): processing updates requested with
-// SetModified, the report of event loops found by event routines, and the decks' status.
+// SetModified, the panel updates that event routines request, the report of event loops found by
+// event routines, and the decks' status.
 //
 // An ensemble made without a controller (the default constructor) has no top structure of its own
 // and starts no timer: the module model's tests build their trees in it and own them.
@@ -188,8 +189,12 @@ public:
     bool IsTimerRunning() const;
     // Event code 2 (the timer) runs OnTimer and answers 1; other events answer 0.
     int32_t handleEvent(int32_t code, void* data);
-    // The periodic work: processing update on request, event-loop report, deck status.
+    // The periodic work: processing update on request, requested panel updates, event-loop report,
+    // deck status.
     bool OnTimer();
+    // Any thread: some module of the ensemble has a panel update waiting (TSModul::RequestPanelRefresh);
+    // the next timer tick passes the updates on.
+    void NotePanelRefresh() { mPanelRefreshPending.store(1, std::memory_order_release); }
     // Recorded by event routines (any thread): the first event loop of a module is reported by the
     // next timer tick; a module is recorded only once.
     void RecordEventLoop(TSModul* module);
@@ -423,6 +428,7 @@ private:
     int32_t mClearing = 0;
     std::unique_ptr<TEnsembleTimer> mTimer;
     std::atomic<TSModul*> mEventLoopModule{nullptr};
+    std::atomic<int32_t> mPanelRefreshPending{0};
     TSModul* mpLastVoiceReduced = nullptr;
 
     std::vector<TMultiSourceRecord> mMultiSources;

@@ -1,9 +1,11 @@
 #include "TEnsemble.h"
 
 #include "EnsembleTestSupport_test.h"
+#include "EventRoutineChoice.h"
 #include "MessageRecorder.h"
 #include "TAudioIO.h"
 #include "TEnsCom.h"
+#include "TModuleMem.h"
 #include "TOutPort.h"
 
 #include "Common/Message_GP.h"
@@ -399,6 +401,26 @@ TEST_F(EnsembleTest, TheTimerTickUpdatesProcessingOnRequestAndRefreshesTheDecksE
 
     ensemble.StopTimer();
     EXPECT_FALSE(ensemble.IsTimerRunning());
+}
+
+TEST_F(EnsembleTest, TheTimerTickPassesOnThePanelUpdatesThatEventRoutinesRequest) {
+    TEnsemble ensemble(&controller);
+    TSModul* top = ensemble.mpTopModule;
+    TSModul* envelope = AddChild(ensemble, top, 272, "Env");
+    TSModul* other = AddChild(ensemble, top, 272, "Other");
+    envelope->AllocVoiceMemory();
+    envelope->mpMem->SetVoiceLayout(ensemble.GetModuleHeap());
+    // The routine of the envelope's attack input, as its source calls it on the audio thread.
+    const EventRoutine attack = GetEventFkt(*envelope, 1, 227);
+    ASSERT_NE(attack, nullptr);
+
+    attack(envelope->mpMem, 0, 20.0f);
+    EXPECT_EQ(envelope->TakePanelRefresh(), 2); // the curve changed
+    EXPECT_EQ(other->TakePanelRefresh(), 0);
+
+    attack(envelope->mpMem, 0, 30.0f);
+    ensemble.OnTimer();
+    EXPECT_EQ(envelope->TakePanelRefresh(), 0); // the tick passed it on
 }
 
 TEST_F(EnsembleTest, ATickWithoutTopStructureDoesNothing) {

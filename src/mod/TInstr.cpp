@@ -1,5 +1,6 @@
 #include "TInstr.h"
 
+#include "AudioProcessingLink.h"
 #include "ChangeAutomationIdCmd.h"
 #include "FloatToInt.h"
 #include "ModuleTypeId.h"
@@ -85,6 +86,8 @@ void TInstr::SetVoiceNumbers(int32_t voices, int32_t maxUnison, int32_t minUniso
     if (voices >= 0) {
         const int32_t count = std::clamp(voices, 1, kMaxVoices);
         if (count != mVoices) {
+            // The voice assignment runs on the audio thread.
+            TBlockHold hold(mpEnsemble);
             mVoices = count;
             AllNotesOff(false);
             // Every module of the instrument gets voice memory for the new count; the processing
@@ -133,6 +136,7 @@ void TInstr::ApplyStoredVoiceNumbers(bool apply) {
     if (apply) {
         SetVoiceNumbers(voices, most, least);
     } else {
+        TBlockHold hold(mpEnsemble);
         mVoices = std::clamp(voices, 1, kMaxVoices);
         AllNotesOff(false);
     }

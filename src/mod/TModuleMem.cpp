@@ -138,6 +138,7 @@ bool TModuleMem::AddTarget(int list, EventRoutine routine, TModuleMem* target) {
     const int length = mpListLengths[list];
     for (int j = 0; j < length; ++j)
         if (mppRoutines[list][j] == routine && mpppTargets[list][j] == target) return false;
+    TBlockHold hold(OwnerEnsemble());
     if (length >= mListCapacity) {
         // Every list of the memory grows together, its entries kept in order.
         const std::int32_t capacity = mListCapacity + kListCapacityGrowth;
@@ -174,6 +175,7 @@ int TModuleMem::RemoveTargetFromAllLists(TModuleMem* target, EventRoutine routin
 
 void TModuleMem::ClearList(int list) {
     if (list < 0 || list >= mNumLists || mpListLengths == nullptr) return;
+    TBlockHold hold(OwnerEnsemble());
     for (int j = 0; j < mpListLengths[list]; ++j) {
         mppRoutines[list][j] = nullptr;
         mpppTargets[list][j] = nullptr;
@@ -272,6 +274,7 @@ void TModuleMem::AdjustCounts() {
 }
 
 void TModuleMem::Unregister(TEnsemble& ensemble) {
+    TBlockHold hold(&ensemble);
     if (TSModul* top = ensemble.mpTopModule) {
         top->RemoveTargetFromTree(this);
         // Inputs that still read this memory read the zero buffer from now on, so that no routine
@@ -341,6 +344,10 @@ void TModuleMem::SendFromVoice(int slot, int list, int voice, float value) {
         if (Reachable(target) && voice >= 0 && voice < target->mNumVoices)
             mppRoutines[list][j](target, voice, value);
     }
+}
+
+TEnsemble* TModuleMem::OwnerEnsemble() const {
+    return mpModule != nullptr ? mpModule->mpEnsemble : nullptr;
 }
 
 std::string TModuleMem::DescribeLayout() const {

@@ -9,6 +9,7 @@
 // members keep their names and meaning; sizes are always taken with sizeof.
 #pragma once
 
+#include "AudioProcessingLink.h"
 #include "RoutineTypes.h"
 
 #include <cstddef>
@@ -70,6 +71,9 @@ struct TModuleMem {
     static void Destroy(TModuleMem* mem, THeap& heap, bool freeArrays = true);
 
     // --- Connection lists
+    //
+    // The audio thread walks the lists of a memory in the tree: every change to them is made while
+    // blocks are held off (TBlockHold on the owner's ensemble).
 
     void BuildLists();
     void FreeLists();
@@ -129,15 +133,22 @@ struct TModuleMem {
 
     // A text of the layout for tests and diagnosis: counts, groups, stride, alignment of the arrays.
     std::string DescribeLayout() const;
+
+    // The owner's ensemble; null without an owner.
+    TEnsemble* OwnerEnsemble() const;
 };
 
 template <class Drop> int TModuleMem::RemoveTargetsIf(int list, Drop drop) {
     if (list < 0 || list >= mNumLists || mpListLengths == nullptr) return 0;
     EventRoutine* routines = mppRoutines[list];
     TModuleMem** targets = mpppTargets[list];
-    int kept = 0;
     const int length = mpListLengths[list];
-    for (int j = 0; j < length; ++j) {
+    int kept = 0;
+    while (kept < length && !drop(static_cast<const TModuleMem*>(targets[kept]), routines[kept]))
+        ++kept;
+    if (kept == length) return 0;
+    TBlockHold hold(OwnerEnsemble());
+    for (int j = kept + 1; j < length; ++j) {
         if (drop(static_cast<const TModuleMem*>(targets[j]), routines[j])) continue;
         routines[kept] = routines[j];
         targets[kept] = targets[j];

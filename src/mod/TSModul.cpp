@@ -691,6 +691,11 @@ void TSModul::UpdatePanelViews(int32_t code) {
     (void)code; // the panel views join with the module's control data
 }
 
+void TSModul::RequestPanelRefresh(int32_t code) {
+    mPanelRefresh.fetch_or(code, std::memory_order_acq_rel);
+    if (mpEnsemble != nullptr) mpEnsemble->NotePanelRefresh();
+}
+
 TSModul* TSModul::HoldUpdateOwner(bool hold) {
     if (mpEnsemble == nullptr) {
         return nullptr;

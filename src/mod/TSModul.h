@@ -18,6 +18,7 @@
 #include "TProgressWorker.h"
 #include "TStr.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -244,6 +245,11 @@ public:
     // while the module has no views.
     void UpdateStructureView(int32_t code);
     void UpdatePanelViews(int32_t code);
+    // Any thread (event routines on the audio thread): adds the code to the module's pending panel
+    // update, which the ensemble's timer passes to UpdatePanelViews on the UI thread.
+    void RequestPanelRefresh(int32_t code);
+    // UI thread: the pending panel update, taken (0 when none).
+    int32_t TakePanelRefresh() { return mPanelRefresh.exchange(0, std::memory_order_acq_rel); }
     // With hold: when the ensemble's update has no owner, the top structure becomes the owner.
     // Without: the owner is cleared when it is the top structure. Answers the previous owner.
     TSModul* HoldUpdateOwner(bool hold);
@@ -640,6 +646,8 @@ public:
     // Lengths of the port arrays.
     int32_t mInPortCapacity = 0;
     int32_t mOutPortCapacity = 0;
+    // The panel update codes requested and not yet passed on (RequestPanelRefresh).
+    std::atomic<int32_t> mPanelRefresh{0};
 
 private:
     void ReadPorts(TInOut& in, int32_t count, bool inputs);

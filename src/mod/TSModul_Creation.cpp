@@ -98,8 +98,9 @@ void TSModul::PrepareChild(TSModul* child) {
     if (child->NeedsVoiceMemory() && child->mpMem == nullptr) child->AllocVoiceMemory();
     CreateSources(*child);
     if (child->mpVoiceAux == nullptr) child->ResetGrainCurves();
-    child->RegisterWithInstrument();
+    // The record is complete before the instrument's tables, which the audio thread reads, name it.
     if (child->mpMem != nullptr) child->mpMem->mpInstr = mpInstr;
+    child->RegisterWithInstrument();
 }
 
 TSModul* TSModul::InsertPendingChild() {

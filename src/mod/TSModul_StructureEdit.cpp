@@ -3,6 +3,7 @@
 // input reads of the lamp and picture controls.
 #include "TSModul.h"
 
+#include "AudioProcessingLink.h"
 #include "ModuleCommands.h"
 #include "ModuleTreeIO.h"
 #include "PendingMemoryRelease.h"
@@ -85,6 +86,8 @@ int TSModul::RemoveChild(int index, TSModul* child) {
 void TSModul::DetachChild(TSModul* child) {
     const int index = IndexOfChild(child);
     if (index < 0) return;
+    // The connection lists, input tables and records that the blocks read change below.
+    TBlockHold hold(mpEnsemble);
 
     // 1. The wires: inputs from their sources, outputs from each connected input, last first.
     if (child->HasConnections()) {

@@ -141,6 +141,7 @@ void TSModul::RemoveRoutineTarget(EventRoutine routine, TModuleMem* target) {
 
 void TSModul::ForgetMemoryInTree(const TModuleMem* mem) {
     if (mem == nullptr) return;
+    TBlockHold hold(mpEnsemble);
     const float* first = nullptr;
     const float* end = nullptr;
     if (mem->mpOutValues != nullptr) {
