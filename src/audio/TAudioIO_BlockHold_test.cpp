@@ -17,7 +17,6 @@ TEST(BlockHold, BlocksAreSkippedUntilTheOutermostHoldEnds) {
     audiotest::ScopedMidiDispatch dispatch;
     GatedVoice voice(4);
     NoteDevice device(voice.audio);
-    audiotest::EnterMidiTables(voice.instrument, voice.gate1);
     ASSERT_TRUE(device.RunBlock());
     const std::uint32_t skipped = voice.audio.GetSkippedBlocks();
     {
@@ -50,7 +49,6 @@ TEST(BlockHold, ADeletionWaitsForTheBlockInProgressAndChangesNothingItReads) {
     audiotest::ScopedMidiDispatch dispatch;
     GatedVoice voice(4);
     NoteDevice device(voice.audio);
-    audiotest::EnterMidiTables(voice.instrument, voice.gate1);
     // Gate 1's connection list (the envelope, the mixer's level), which the note-on walks.
     const std::int32_t* length = &voice.gate1->mpMem->mpListLengths[0];
     ASSERT_EQ(*length, 2);
