@@ -52,6 +52,19 @@ bool IsHiddenModule(const TSModul& module)
     return module.mType == MT_AudioIn || module.mType == MT_AudioOut;
 }
 
+// A hidden module that is no longer registered takes no part in processing until the next
+// processing update finds it active again. The registration may outlive the module (a module
+// deleted with its structure): only a module still in the tree is marked.
+void MarkDropped(TSModul* top, const TSModul* module)
+{
+    if (top == nullptr || module == nullptr)
+        return;
+    ForEachInTree(top, [module](TSModul& m) {
+        if (&m == module)
+            m.mFlags0 |= TSModul::kF0Inactive;
+    });
+}
+
 const TAudioIO* ControllerOf(const TSModul& module)
 {
     return dynamic_cast<const TAudioIO*>(GetAudioProcessing(module.mpEnsemble));
@@ -542,6 +555,8 @@ void TAudioIO::UpdateProcessing(TSModul* module)
 
 void TAudioIO::SetPlayerModule(TSModul* module)
 {
+    if (module == nullptr)
+        MarkDropped(TopModule(), mpPlayerModule);
     mpPlayerModule = module;
     mpInputModuleMem.store(module != nullptr ? module->mpMem : nullptr, std::memory_order_release);
 }
@@ -563,6 +578,8 @@ void TAudioIO::PlayerNoteOff()
 
 void TAudioIO::SetOutputModule(TSModul* module)
 {
+    if (module == nullptr)
+        MarkDropped(TopModule(), mpOutputModule);
     mpOutputModule = module;
     mpOutputModuleMem.store(module != nullptr ? module->mpMem : nullptr, std::memory_order_release);
 }
