@@ -1,8 +1,6 @@
 #include "EngineServices.h"
 
-#include "ModuleRoutineTable.h"
-#include "TModuleMem.h"
-#include "TSModul.h"
+#include "TickRoutineGetters.h"
 
 #include <atomic>
 
@@ -12,31 +10,10 @@ AudioRoutine NoRoutine(const TSModul&) {
     return nullptr;
 }
 
-// The module routine table's tick, clock and tempo routines: for one voice the monophonic one
-// first, then the polyphonic one.
-template <class Routine>
-Routine FromTable(const TSModul& module, Routine TypeRoutines::*poly, Routine TypeRoutines::*mono) {
-    const TypeRoutines* row = FindTypeRoutines(module.mType);
-    if (row == nullptr) return nullptr;
-    const bool oneVoice = module.mpMem == nullptr || module.mpMem->mNumVoices <= 1;
-    if (oneVoice && row->*mono != nullptr) return row->*mono;
-    return row->*poly;
-}
-
-AudioRoutine TableTick(const TSModul& module) {
-    return FromTable(module, &TypeRoutines::polyTick, &TypeRoutines::monoTick);
-}
-
-AudioRoutine TableClock(const TSModul& module) {
-    return FromTable(module, &TypeRoutines::polyClock, &TypeRoutines::monoClock);
-}
-
-EventRoutine TableTempo(const TSModul& module) {
-    return FromTable(module, &TypeRoutines::polyTempo, &TypeRoutines::monoTempo);
-}
-
 ControlRateRoutineTables& ControlRateTables() {
-    static ControlRateRoutineTables tables{&TableTick, &TableClock, &TableTempo};
+    // The module model's choosers: the routine of the module's library by its voice count, so
+    // that a one-voice module never gets a polyphonic routine.
+    static ControlRateRoutineTables tables{&ChooseTickRoutine, &ChooseClockRoutine, &ChooseTempoRoutine};
     return tables;
 }
 
@@ -118,7 +95,7 @@ MidiDispatch GetMidiDispatch() {
 }
 
 // The control-rate getters are the controller's (TAudioIO::GetTickRoutine and its kin, in
-// TAudioIO_Lists.cpp); they ask the tables through these.
+// TAudioIO.cpp); they ask the tables through these.
 AudioRoutine LookUpTickRoutine(const TSModul& module) {
     return ControlRateTables().tick(module);
 }

@@ -48,6 +48,16 @@ bool IsHiddenModule(const TSModul& module) {
     return module.mType == MT_AudioIn || module.mType == MT_AudioOut;
 }
 
+// A hidden module that is no longer registered takes no part in processing until the next
+// processing update finds it active again. The registration may outlive the module (a module
+// deleted with its structure): only a module still in the tree is marked.
+void MarkDropped(TSModul* top, const TSModul* module) {
+    if (top == nullptr || module == nullptr) return;
+    ForEachInTree(top, [module](TSModul& m) {
+        if (&m == module) m.mFlags0 |= TSModul::kF0Inactive;
+    });
+}
+
 const TAudioIO* ControllerOf(const TSModul& module) {
     return dynamic_cast<const TAudioIO*>(GetAudioProcessing(module.mpEnsemble));
 }
@@ -471,6 +481,7 @@ void TAudioIO::UpdateProcessing(TSModul* module) {
 // Hidden modules
 
 void TAudioIO::SetPlayerModule(TSModul* module) {
+    if (module == nullptr) MarkDropped(TopModule(), mpPlayerModule);
     mpPlayerModule = module;
     mpInputModuleMem.store(module != nullptr ? module->mpMem : nullptr, std::memory_order_release);
 }
@@ -487,6 +498,7 @@ void TAudioIO::PlayerNoteOff() {
 }
 
 void TAudioIO::SetOutputModule(TSModul* module) {
+    if (module == nullptr) MarkDropped(TopModule(), mpOutputModule);
     mpOutputModule = module;
     mpOutputModuleMem.store(module != nullptr ? module->mpMem : nullptr, std::memory_order_release);
 }

@@ -133,8 +133,9 @@ public:
     // (the previous chain stays).
     const AudioLoop* RebuildAudioLoop();
 
-    // The hidden input (type 500) and output (type 501) modules. Dropping a registered module mutes
-    // it.
+    // The hidden input (type 500) and output (type 501) modules. Dropping the registered module
+    // (null) marks it inactive: it takes no events and is not processed until a processing update
+    // finds it active and registers it again.
     void SetPlayerModule(TSModul* module) override;
     void SetOutputModule(TSModul* module) override;
     TSModul* GetPlayerModule() const { return mpPlayerModule; }

@@ -1,13 +1,17 @@
 #include "TAudioIO.h"
 
 #include "AudioTestSupport_test.h"
+#include "ModuleCommands.h"
 #include "NInputAudioRoutines.h"
 #include "Settings.h"
 #include "System/Registry_GP.h"
+#include "TEnsemble.h"
 #include "TInPort.h"
+#include "WireCommands.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using audiotest::Engine;
@@ -249,6 +253,51 @@ TEST(RoutineChoice, PassThroughByVoiceCount) {
     TSModul* bare = poly.tree->Add(poly.tree->top.get(), kPlainType);
     EXPECT_EQ(ChoosePassThroughRoutine(*bare), nullptr);
     EXPECT_EQ(ChooseAudioRoutine(*bare), nullptr);
+}
+
+// --- Hidden modules ---
+
+// The Audio In and Audio Out that the ensemble registers when they are inserted, with the
+// processing update that the history's commands run after each edit.
+TEST(HiddenModules, ADroppedModuleIsInactiveUntilAnUpdateFindsItActive) {
+    modtest::RecordingTessorn controller;
+    TEnsemble ensemble(&controller);
+    TSModul* top = ensemble.mpTopModule;
+    UndoManager& history = ensemble.GetUndoManager();
+    auto create = [&](int type) {
+        TSModul* module = top->CreateModule(type);
+        history.Execute(std::make_unique<ModulCreateCommand>(module));
+        return module;
+    };
+    TSModul* in = create(MT_AudioIn);
+    TSModul* out = create(MT_AudioOut);
+    history.Execute(std::make_unique<WireCreateCommand>(out->mppInPort[0], in->mppOutPort[0]));
+    TAudioIO& audio = *ensemble.GetAudioIO();
+    ASSERT_EQ(audio.GetPlayerModule(), in);
+    ASSERT_EQ(audio.GetOutputModule(), out);
+    ASSERT_FALSE(in->IsInactive());
+    ASSERT_FALSE(out->IsInactive());
+
+    audio.SetPlayerModule(nullptr);
+    audio.SetOutputModule(nullptr);
+    EXPECT_TRUE(in->IsInactive());
+    EXPECT_TRUE(out->IsInactive());
+    EXPECT_FALSE(in->IsMuted());
+    EXPECT_FALSE(out->IsMuted());
+    audio.UpdateProcessing(top);
+    EXPECT_EQ(audio.GetPlayerModule(), in);
+    EXPECT_EQ(audio.GetOutputModule(), out);
+    EXPECT_FALSE(in->IsInactive());
+    EXPECT_FALSE(out->IsInactive());
+
+    // A deleted output module comes back with the undo and is heard again: the mark lasts only
+    // until the next update.
+    ModulDeleteCommand::doDelete(&ensemble, out, true);
+    EXPECT_EQ(audio.GetOutputModule(), nullptr);
+    history.Undo();
+    EXPECT_EQ(audio.GetOutputModule(), out);
+    EXPECT_FALSE(out->IsInactive());
+    EXPECT_FALSE(out->IsMuted());
 }
 
 // --- Settings ---

@@ -10,9 +10,14 @@ namespace {
 
 std::atomic<bool> gGlobalEventLoopDisabled{false};
 
-// Deliveries in progress on this thread, and whether the chain was cut at the depth limit.
+// Deliveries in progress on this thread: their count and the module each one delivers to, outermost
+// first.
 thread_local int tDepth = 0;
-thread_local bool tCutAtDepth = false;
+thread_local TSModul* tChain[kMaxEventDepth] = {};
+// While a branch is cut at the depth limit: the depth of the delivery that the branch started
+// with. Every delivery deeper than that ends; the forwarding at that depth goes on with its next
+// connection. -1 while nothing is cut.
+thread_local int tCutDepth = -1;
 
 // A dropped event at module m: recorded once until the module's flags are reset.
 void RecordCut(TSModul& module) {
@@ -27,20 +32,37 @@ bool TakesNoEvents(const TSModul& module) {
     return (module.mFlags0 & (TSModul::kF0Muted | TSModul::kF0Inactive)) != 0;
 }
 
+// Whether the deliveries at the current depth belong to a branch that is being cut.
+bool InCutBranch() {
+    return tCutDepth >= 0 && tDepth > tCutDepth;
+}
+
+// The depth limit is reached with a delivery to the module. When the module is already on the
+// chain, the event runs round a cycle: the branch from the module's first delivery on the chain is
+// cut, so that a cycle that forwards to several targets cannot branch again below the cut. A
+// module not on the chain (a very long chain without cycle) loses this one delivery only.
+void CutAtDepthLimit(TSModul& module) {
+    RecordCut(module);
+    for (int d = 0; d < tDepth; ++d) {
+        if (tChain[d] == &module) {
+            tCutDepth = d;
+            return;
+        }
+    }
+}
+
 // What the loop test and the depth limit decide for one pair.
-enum class Admission { Deliver, Dropped, StopChain };
+enum class Admission { Deliver, Dropped };
 
 Admission Admit(TSModul& module) {
-    if (tCutAtDepth) return Admission::StopChain;
     if (module.mInEventDispatch != 0 &&
         (module.mEventLoops != 0 || gGlobalEventLoopDisabled.load(std::memory_order_relaxed))) {
         RecordCut(module);
         return Admission::Dropped;
     }
     if (tDepth >= kMaxEventDepth) {
-        tCutAtDepth = true;
-        RecordCut(module);
-        return Admission::StopChain;
+        CutAtDepthLimit(module);
+        return Admission::Dropped;
     }
     return Admission::Deliver;
 }
@@ -52,23 +74,21 @@ bool HasList(const TModuleMem* source, int list) {
 
 // Runs the pairs of one list; `deliver` calls the routine of one accepted pair.
 template <class Deliver> void ForEachPair(TModuleMem* source, int list, Deliver deliver) {
-    const bool outermost = tDepth == 0;
-    for (int i = 0; i < source->mpListLengths[list]; ++i) {
+    for (int i = 0; i < source->mpListLengths[list] && !InCutBranch(); ++i) {
         TModuleMem* target = source->mpppTargets[list][i];
         TSModul* module = target != nullptr ? target->mpModule : nullptr;
         if (module == nullptr) continue;
-        const Admission admission = Admit(*module);
-        if (admission == Admission::StopChain) break;
-        if (admission == Admission::Dropped) continue;
+        if (Admit(*module) == Admission::Dropped) continue;
         if (!TakesNoEvents(*module)) {
             module->mInEventDispatch = 1;
-            ++tDepth;
+            tChain[tDepth++] = module;
             deliver(i, target);
             --tDepth;
+            // The cut branch started here: it has ended, the next connections are served.
+            if (tCutDepth == tDepth) tCutDepth = -1;
         }
         module->mInEventDispatch = 0;
     }
-    if (outermost) tCutAtDepth = false;
 }
 
 } // namespace
@@ -83,7 +103,7 @@ void ForwardEvent(TModuleMem* source, int list, std::int32_t voice, const float*
 void ForwardEventAllVoices(TModuleMem* source, int list, const float* value) {
     if (!HasList(source, list) || value == nullptr) return;
     ForEachPair(source, list, [source, list, value](int i, TModuleMem* target) {
-        for (std::int32_t v = 0; v < target->mNumVoices && !tCutAtDepth; ++v) {
+        for (std::int32_t v = 0; v < target->mNumVoices && !InCutBranch(); ++v) {
             // The pair is read again for every voice: a routine may have changed the list.
             if (i >= source->mpListLengths[list] || source->mpppTargets[list][i] != target) break;
             source->mppRoutines[list][i](target, v, *value);

@@ -14,9 +14,11 @@
 //   recorded with the ensemble, which reports it once until the next processing update;
 // - depth: a chain of nested deliveries on one thread never grows beyond kMaxEventDepth. Where
 //   event loops are allowed a cycle would otherwise nest one level deeper on every round trip
-//   until the stack runs out. At the limit the event is dropped for the rest of the chain (every
-//   delivery on this thread stops until the outermost forwarding returns) and the module where it
-//   stopped is recorded like a disabled loop;
+//   until the stack runs out. At the limit the delivery is dropped and the module is recorded like
+//   a disabled loop. When that module already receives the event further up the chain (a cycle),
+//   the whole branch from its first delivery on is cut: the deliveries below it end, and the
+//   forwarding that made that first delivery goes on with its next connection. Connections beside
+//   the cycle, at any level above it, are still served;
 // - m muted (flag byte 0 bit 0) or inactive (bit 3): the routine is not called;
 // - polyphonic form: a voice at or above the target's voice count is not delivered, so that a
 //   routine never indexes past the target's per-voice arrays.

@@ -1,5 +1,6 @@
 #include "EventForwarding.h"
 
+#include "EditTestSupport_test.h"
 #include "GrowingInputEvents.h"
 #include "ModTestSupport_test.h"
 #include "ProcessingTestSupport_test.h"
@@ -220,6 +221,58 @@ TEST_F(Ring, AllowedEndlessLoopStopsAtTheDepthLimit) {
     Calls().clear();
     PassOn(&memB.mem, 0, 1.0f);
     EXPECT_EQ(PassOnCalls().size(), 2u); // B, then A, whose list is empty now
+}
+
+// A wide fan-out on two levels of forwarding, built and wired as the program does: a MIDI
+// Controller feeds an Invert R, which forwards to an Invert R2 and then to an Invert V; R2 forwards
+// to four Inverts and, between them, to the entry of an endless cycle: a Divide D whose result an
+// Invert N passes back to D's second input, with loops allowed. The cycle runs to the depth limit
+// and is cut there; every connection beside it, on either level, is still served.
+TEST(EventForwardingDepth, OnlyTheBranchThatLoopsIsCut) {
+    constexpr int kController = 57;
+    constexpr int kInvert = 112;
+    constexpr int kDivide = 114;
+    edittest::EditStructure s;
+    s.top->SetEnableEventLoops(0);
+    auto consumer = [&s](int type) {
+        TSModul* module = s.Create(type);
+        module->SetAlwaysActive(1);
+        return module;
+    };
+    TSModul* controller = s.Create(kController);
+    TSModul* r = s.Create(kInvert);
+    TSModul* r2 = s.Create(kInvert);
+    TSModul* v = consumer(kInvert);
+    TSModul* before[] = {consumer(kInvert), consumer(kInvert)};
+    TSModul* d = consumer(kDivide);
+    TSModul* n = s.Create(kInvert);
+    TSModul* after[] = {consumer(kInvert), consumer(kInvert)};
+    s.Wire(controller, 0, r, 0);
+    s.Wire(r, 0, r2, 0);
+    s.Wire(r2, 0, before[0], 0);
+    s.Wire(r2, 0, before[1], 0);
+    s.Wire(r2, 0, d, 0);
+    s.Wire(d, 0, n, 0);
+    s.Wire(n, 0, d, 1);
+    s.Wire(r2, 0, after[0], 0);
+    s.Wire(r2, 0, after[1], 0);
+    s.Wire(r, 0, v, 0);
+    ASSERT_EQ(r->mpMem->mpListLengths[0], 2);
+    ASSERT_EQ(r->mpMem->mpppTargets[0][1], v->mpMem);
+    ASSERT_EQ(r2->mpMem->mpListLengths[0], 5);
+    ASSERT_EQ(r2->mpMem->mpppTargets[0][2], d->mpMem);
+
+    // The controller sends its value, at the bottom of its range, when the range changes.
+    controller->SetRangeMax(4.0f);
+    controller->SetRangeMin(2.0f);
+    EXPECT_EQ(CurrentEventDepth(), 0);
+    EXPECT_EQ(r2->mpMem->mpOutValues[0], 2.0f);
+    for (TSModul* sibling : {before[0], before[1], after[0], after[1]})
+        EXPECT_EQ(sibling->mpMem->mpOutValues[0], -2.0f) << "Invert " << sibling->mModuleNumber;
+    EXPECT_EQ(v->mpMem->mpOutValues[0], 2.0f);
+    // The cycle is reported at one of its modules.
+    const TSModul* reported = s.ensemble.GetEventLoopModule();
+    EXPECT_TRUE(reported == d || reported == n);
 }
 
 // A connection added behind the current one while the event is passed on is served in the same

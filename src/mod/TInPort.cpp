@@ -208,11 +208,26 @@ void TInPort::Disconnect(TOutPort* output) {
         if (TTessorn* controller = ControllerOf(mpMod)) {
             controller->CallBridgeDevice(1, mSlot, 1);
         }
+        ReleaseMonitoredSource(source);
     }
     if ((mFlags & kInvalidPoly) != 0) {
         mFlags &= ~kInvalidPoly;
         mpMod->UpdateStructureView(kViewRedraw);
     }
+}
+
+void TInPort::ReleaseMonitoredSource(TOutPort* source) const {
+    const TSModul* module = mpMod;
+    if (!module->IsMonitored() || !source->IsDisabled() || source->mpMod->mType == MT_AudioIn) {
+        return;
+    }
+    for (int i = 0; i < module->mNumInPorts; ++i) {
+        const TInPort* input = module->mppInPort[i];
+        if (input != nullptr && input->mKind == PK_MonoAudio && input->mpSource == source) {
+            return;
+        }
+    }
+    source->ClearDisabled();
 }
 
 void TInPort::DetachFrom(TOutPort* output) {

@@ -216,6 +216,10 @@ private:
     static void CollectTargetsOf(const TOutPort* output, Walk& walk);
     int Connect(TOutPort* output, bool checkPolyphony);
     void ReadBody(TInOut& in, bool old, std::vector<TSourceIndex>* sources);
+    // After the wire from the source to this input of the monitored output module is gone: the
+    // source, which the monitor switched off, is switched on again unless it still feeds an audio
+    // input of the module.
+    void ReleaseMonitoredSource(TOutPort* source) const;
 };
 
 // Reads one stored input with the reader of its module's file version: Read from 309 on, ReadOld

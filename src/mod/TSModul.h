@@ -169,6 +169,7 @@ public:
     bool IsInactive() const { return (mFlags0 & kF0Inactive) != 0; }
     bool IsInactivityCandidate() const { return (mFlags0 & kF0InactiveCandidate) != 0; }
     bool IsForcedMono() const { return (mFlags2 & kF2ForcedMono) != 0; }
+    bool IsMonitored() const { return (mFlags2 & kF2Monitored) != 0; }
     void SetForcedMonoFlag(bool on);
     // Records a port kind (0 to 3) in flag byte 2: bit 4 (forced mono) for the mono kinds 0 and 2,
     // bit 5 for the event kinds 2 and 3. Any other value changes neither bit.
@@ -388,6 +389,22 @@ public:
     void ApplyPolySetting();
     void ForceMono();
     void ReleaseMono();
+    // Monitoring: the ensemble's output module hears only the monitored module (its outputs 0 and 1,
+    // or for a structure what its Out terminals 0 and 1 pass out), through the ensemble's two monitor
+    // sources. On: StartMonitor; off: StopMonitorRecursive on the top module. Then the panel views
+    // are redrawn.
+    void SetMonitor(bool on);
+    // Not for the top module, nothing when monitored already. Any monitor is stopped first; the
+    // sources that feed the output module's audio inputs, unless they belong to this module, are
+    // disabled; the monitor sources are chosen; their modules, this module and the output module
+    // are marked monitored (always active), and the output module's first two device channels are
+    // taken. The next processing update routes the sources to the output module.
+    void StartMonitor();
+    // Nothing when not monitored. Enables the output module's sources again, clears the marks,
+    // forgets the monitor sources and frees the two device channels.
+    void StopMonitor();
+    // StopMonitor on every module of the tree; an instrument first enables all its outputs.
+    void StopMonitorRecursive();
     void SetAlwaysActive(int32_t value);
     void SetRemoteToMidi(bool on);
     void SetIncremental(bool on);
@@ -471,9 +488,9 @@ public:
     // Deletes a child at once, without history, with everything that hangs on it. Answers 1 when
     // the child was deleted, 0 when it is no child of this structure.
     int RemoveChild(int index, TSModul* child);
-    // Takes a child out of this structure: its wires, its own children, its slot (the stored source
-    // indices of the later children follow), its instrument's lists and its voice memory (handed to
-    // the ensemble for later release). The child object stays its caller's.
+    // Takes a child out of this structure: its monitoring, its wires, its own children, its slot
+    // (the stored source indices of the later children follow), its instrument's lists and its
+    // voice memory (handed to the ensemble for later release). The child object stays its caller's.
     void DetachChild(TSModul* child);
     // Write the selected children, the listed children, or this module with its whole tree into the
     // stream through the ensemble document's writer (ModuleTreeIO); nothing without one.

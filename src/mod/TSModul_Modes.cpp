@@ -106,11 +106,51 @@ void ForMutedPorts(TSModul& module, InAction onInput, OutAction onOutput) {
     }
 }
 
+// The main controller's device operation: the device channel (direction 0 input, 1 output) is
+// free (1) or in use (0).
+void CallDevice(const TSModul& module, int32_t direction, int32_t channel, int32_t free) {
+    if (module.mpEnsemble != nullptr && module.mpEnsemble->mpTessorn != nullptr)
+        module.mpEnsemble->mpTessorn->CallBridgeDevice(direction, channel, free);
+}
+
 void SwitchAudioInChannels(TSModul& module, int32_t free) {
-    if (module.mType != MT_AudioIn || module.mpEnsemble == nullptr || module.mpEnsemble->mpTessorn == nullptr)
-        return;
+    if (module.mType != MT_AudioIn) return;
     for (int channel = 0; channel < kAudioChannels; ++channel)
-        module.mpEnsemble->mpTessorn->CallBridgeDevice(0, channel, free);
+        CallDevice(module, 0, channel, free);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Monitoring helpers
+
+void SetMonitored(TSModul* module, bool on) {
+    if (module != nullptr) SetBit(module->mFlags2, TSModul::kF2Monitored, on);
+}
+
+// An Audio In's outputs are enabled and disabled by the device's channels alone.
+bool FollowsDeviceChannels(const TOutPort& output) {
+    return output.mpMod != nullptr && output.mpMod->mType == MT_AudioIn;
+}
+
+// The inputs of kind 0 of the output module, in their order.
+template <class Visit> void ForEachAudioInput(TSModul& output, Visit visit) {
+    for (int i = 0; i < output.mNumInPorts; ++i)
+        if (output.mppInPort[i] != nullptr && output.mppInPort[i]->mKind == PK_MonoAudio)
+            visit(*output.mppInPort[i]);
+}
+
+// The device output channels of the output module's first two inputs (left and right).
+void SwitchMonitorChannels(TSModul& output, int32_t free) {
+    for (int i = 0; i < 2 && i < output.mNumInPorts; ++i)
+        if (output.mppInPort[i] != nullptr) CallDevice(output, 1, output.mppInPort[i]->mSlot, free);
+}
+
+// The output that produces what the structure's Out terminal with the index passes out. Found also
+// while the producer is inactive: being monitored makes it active.
+TOutPort* StructureMonitorSource(const TSModul& structure, int index) {
+    const int t = structure.FindTerminalChild(MT_Out, index);
+    if (t < 0) return nullptr;
+    const TInPort* input = FirstInput(*structure.mppChild[t]);
+    return input != nullptr ? input->FindSource(false) : nullptr;
 }
 
 } // namespace
@@ -149,6 +189,81 @@ void TSModul::SetMute(bool on) {
         if (mppInPort[i] != nullptr) mppInPort[i]->MarkChanged();
     MarkOutputTargetsChanged();
     if (mType == MT_Instrument) UpdatePanelViews(kViewRedraw);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Monitoring
+
+void TSModul::SetMonitor(bool on) {
+    if (on)
+        StartMonitor();
+    else if (mpEnsemble != nullptr && mpEnsemble->mpTopModule != nullptr)
+        mpEnsemble->mpTopModule->StopMonitorRecursive();
+    UpdatePanelViews(kViewRedraw);
+}
+
+void TSModul::StartMonitor() {
+    if (IsEnsembleRoot() || IsMonitored() || mpEnsemble == nullptr) return;
+    TEnsemble& ensemble = *mpEnsemble;
+    if (ensemble.mpTopModule != nullptr) ensemble.mpTopModule->StopMonitorRecursive();
+    // The master output hears nothing but the monitored module: what else feeds it is switched off
+    // (and goes inactive unless something else consumes it).
+    TSModul* output = ensemble.GetOutputModule();
+    if (output != nullptr) {
+        ForEachAudioInput(*output, [this](TInPort& input) {
+            TOutPort* source = input.mpSource;
+            if (source == nullptr || source->mpMod == this || FollowsDeviceChannels(*source)) return;
+            source->SetDisabled();
+            input.MarkChanged();
+        });
+    }
+    if (IsStructure()) {
+        ensemble.mpMonitorLeft = StructureMonitorSource(*this, 0);
+        ensemble.mpMonitorRight = StructureMonitorSource(*this, 1);
+    } else {
+        ensemble.mpMonitorLeft = FirstOutput(*this);
+        ensemble.mpMonitorRight = mNumOutPorts > 1 ? mppOutPort[1] : nullptr;
+    }
+    for (TOutPort* source : {ensemble.mpMonitorLeft, ensemble.mpMonitorRight})
+        if (source != nullptr) SetMonitored(source->mpMod, true);
+    SetMonitored(this, true);
+    if (output != nullptr) {
+        SetMonitored(output, true);
+        SwitchMonitorChannels(*output, 0);
+    }
+}
+
+void TSModul::StopMonitor() {
+    if (!IsMonitored()) return;
+    TSModul* output = mpEnsemble != nullptr ? mpEnsemble->GetOutputModule() : nullptr;
+    if (output != nullptr) {
+        ForEachAudioInput(*output, [](TInPort& input) {
+            if (input.mpSource != nullptr && !FollowsDeviceChannels(*input.mpSource))
+                input.mpSource->ClearDisabled();
+            input.MarkChanged();
+        });
+    }
+    if (mpEnsemble != nullptr) {
+        for (TOutPort* source : {mpEnsemble->mpMonitorLeft, mpEnsemble->mpMonitorRight})
+            if (source != nullptr) SetMonitored(source->mpMod, false);
+        mpEnsemble->mpMonitorLeft = nullptr;
+        mpEnsemble->mpMonitorRight = nullptr;
+    }
+    SetMonitored(this, false);
+    if (output != nullptr) {
+        SetMonitored(output, false);
+        SwitchMonitorChannels(*output, 1);
+    }
+    UpdatePanelViews(kViewRedraw);
+}
+
+void TSModul::StopMonitorRecursive() {
+    ForEachInTree(this, [](TSModul& module) {
+        if (module.mType == MT_Instrument)
+            for (int i = 0; i < module.mNumOutPorts; ++i)
+                if (module.mppOutPort[i] != nullptr) module.mppOutPort[i]->ClearDisabled();
+        module.StopMonitor();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -116,8 +116,8 @@ void TSModul::DetachChild(TSModul* child) {
             child->RemoveChild(i, child->mppChild[i]);
     }
 
-    // 3. A monitored child stops monitoring; the monitor sources of the ensemble are forgotten below.
-    child->mFlags2 &= static_cast<uint8_t>(~kF2Monitored);
+    // 3. A monitored child stops monitoring.
+    child->StopMonitor();
 
     // 4. The properties window, the sample map editor and the snapshot window let go of the child
     // with the main controller's windows.
