@@ -1,6 +1,7 @@
 #include "TEnsemble.h"
 
 #include "AudioProcessingLink.h"
+#include "ModuleTreeWalk.h"
 #include "ModuleTypeId.h"
 #include "ModuleTypeTable.h"
 #include "Settings.h"
@@ -48,29 +49,6 @@ private:
     TInstr* mpInstrument;
 };
 
-// Calls f on the module and every module below it, parents first.
-template <class F> void ForEachInTree(TSModul* module, F&& f) {
-    if (module == nullptr) {
-        return;
-    }
-    f(module);
-    for (int i = 0; module->mppChild != nullptr && i < module->mNumChildren; ++i) {
-        ForEachInTree(module->mppChild[i], f);
-    }
-}
-
-// Children before parents: instruments are queued from the bottom up, so that every module still
-// finds its instrument while the ones below it are handled.
-template <class F> void ForEachInTreeBottomUp(TSModul* module, F&& f) {
-    if (module == nullptr) {
-        return;
-    }
-    for (int i = 0; module->mppChild != nullptr && i < module->mNumChildren; ++i) {
-        ForEachInTreeBottomUp(module->mppChild[i], f);
-    }
-    f(module);
-}
-
 bool IsReducible(const TSModul* module) {
     return module->mType == MT_Instrument && module->mpInstr != nullptr &&
            (module->mFlags2 & TSModul::kF2AutoVoiceReduction) != 0 && module->mpInstr->mVoices > 1;
@@ -81,7 +59,8 @@ bool IsReducible(const TSModul* module) {
 TSModul* FindReducibleInstrument(TSModul* top, const TSModul* after) {
     TSModul* found = nullptr;
     bool passed = after == nullptr;
-    ForEachInTree(top, [&](TSModul* module) {
+    ForEachInTree(top, [&](TSModul& visited) {
+        TSModul* module = &visited;
         if (found != nullptr) {
             return;
         }
@@ -286,10 +265,12 @@ void TEnsemble::RemoveFirstChild() {
     ForgetModuleTree(child);
     // The modules leave the registries of their instruments and the process lists; their voice
     // memory and then their instruments wait for release.
-    ForEachInTreeBottomUp(child, [](TSModul* module) { module->UnregisterFromInstrument(); });
+    // Children before parents: instruments are queued from the bottom up, so that every module still
+    // finds its instrument while the ones below it are handled.
+    ForEachInTreeBottomUp(child, [](TSModul& module) { module.UnregisterFromInstrument(); });
     child->RemoveFromProcessing();
     child->QueueVoiceMemoryRelease();
-    ForEachInTreeBottomUp(child, [](TSModul* module) { module->QueueForDeferredRelease(); });
+    ForEachInTreeBottomUp(child, [](TSModul& module) { module.QueueForDeferredRelease(); });
     delete child;
 }
 
@@ -337,7 +318,7 @@ void TEnsemble::ForgetModule(const TSModul* module) {
 }
 
 void TEnsemble::ForgetModuleTree(const TSModul* module) {
-    ForEachInTree(const_cast<TSModul*>(module), [this](TSModul* m) { ForgetModule(m); });
+    ForEachInTree(const_cast<TSModul*>(module), [this](TSModul& m) { ForgetModule(&m); });
 }
 
 void TEnsemble::SetPlayerModule(TSModul* module) {
@@ -613,9 +594,9 @@ bool TEnsemble::OnTimer() {
     }
     // The mark is taken before the walk, so that a request made meanwhile is kept for the next tick.
     if (mPanelRefreshPending.exchange(0, std::memory_order_acq_rel) != 0) {
-        ForEachInTree(top, [](TSModul* module) {
-            if (const int32_t code = module->TakePanelRefresh(); code != 0) {
-                module->UpdatePanelViews(code);
+        ForEachInTree(top, [](TSModul& module) {
+            if (const int32_t code = module.TakePanelRefresh(); code != 0) {
+                module.UpdatePanelViews(code);
             }
         });
     }
