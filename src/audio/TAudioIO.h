@@ -133,9 +133,11 @@ public:
     // (the previous chain stays).
     const AudioLoop* RebuildAudioLoop();
 
-    // The hidden input (type 500) and output (type 501) modules. Dropping the registered module
-    // (null) marks it inactive: it takes no events and is not processed until a processing update
-    // finds it active and registers it again.
+    // The hidden input (type 500) and output (type 501) modules, whose voice memory the blocks
+    // exchange with the device. Null drops the registered module (the blocks stop reading its
+    // memory); nothing mutes it: it is marked inactive until the next processing update finds it
+    // active and enters it into the process lists afresh. It stays unregistered until it is set
+    // here again.
     void SetPlayerModule(TSModul* module) override;
     void SetOutputModule(TSModul* module) override;
     TSModul* GetPlayerModule() const { return mpPlayerModule; }

@@ -233,6 +233,32 @@ TEST_F(SampleRateChange, TheVectorLanesOfAPolyphonicModuleTakeTheNewCoefficient)
         EXPECT_EQ(Bits(mem->mpScratch[lane]), Bits(expected)) << "lane " << lane;
 }
 
+TEST_F(SampleRateChange, ModulesMadeOrRebuiltAfterARateChangeHoldTheCoefficientOfTheNewRate) {
+    TEnsemble ensemble(&controller);
+    TSModul* top = ensemble.mpTopModule;
+    TSModul* synth = Insert(top, MT_Instrument);
+    TSModul* sine = Insert(synth, 184); // 256 / fs
+    sine->SetAlwaysActive(1);
+    ASSERT_EQ(sine->mpMem->mpScratch, nullptr) << "one voice has no vector lanes";
+    ensemble.SetSampleRate(48000, true);
+
+    // Made after the change: the coefficient of 48000 from the start.
+    TSModul* meter = Insert(top, 31); // 0.75 ^ (25 / fs), level display 1
+    TSModul* scope = Insert(top, MT_Scope);
+    EXPECT_EQ(Bits(Coefficient(meter)), Bits(0x1.ffec5cp-1f));
+    EXPECT_EQ(Bits(Coefficient(scope)), Bits(48.0f));
+
+    // A voice-count change rebuilds the memory with vector lanes; they take the coefficient.
+    synth->mpInstr->SetVoiceNumbers(4, 1, 1);
+    const TModuleMem* mem = sine->mpMem;
+    ASSERT_EQ(mem->mNumVoices, 4);
+    ASSERT_NE(mem->mpScratch, nullptr);
+    const float expected = static_cast<float>(256 / 48000.0L);
+    EXPECT_EQ(Bits(mem->mRateFactor), Bits(expected));
+    for (int lane = 0; lane < kVoiceGroupSize; ++lane)
+        EXPECT_EQ(Bits(mem->mpScratch[lane]), Bits(expected)) << "lane " << lane;
+}
+
 TEST_F(SampleRateChange, ASampleRateBelowOneBecomes44100AndGoesToTheDevice) {
     for (const int32_t rate : {0, -48000}) {
         SCOPED_TRACE(rate);

@@ -10,6 +10,7 @@
 #include "TOutPort.h"
 #include "TSModul.h"
 #include "TTessorn.h"
+#include "ViewCommands.h"
 #include "Wire.h"
 
 #include <algorithm>
@@ -600,4 +601,8 @@ void ReadInPortByVersion(TInOut& in, TInPort& port) {
     } else {
         port.ReadOld(in);
     }
+}
+
+void TInPort::CreateView(StructureView& view) {
+    mpView = CreatePortView(view, *mpMod, true, GetIndex());
 }

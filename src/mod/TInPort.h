@@ -15,6 +15,7 @@
 
 class IPDefinition;
 class PortView;
+class StructureView;
 class TInOut;
 struct TModuleMem;
 class TOutPort;
@@ -117,6 +118,9 @@ public:
     // inside a macro.
     void SetMonoKind();
     void SetPolyKind();
+    // Makes this input's view in the structure view, placed by the module's input and output
+    // counts, and keeps it.
+    void CreateView(StructureView& view);
 
     void SetDisabled() { mFlags |= kDisabled; }
     void ClearDisabled() { mFlags &= ~kDisabled; }

@@ -8,6 +8,7 @@
 #include "TMessageText.h"
 #include "TSModul.h"
 #include "TTessorn.h"
+#include "ViewCommands.h"
 #include "Wire.h"
 
 namespace {
@@ -305,4 +306,8 @@ void TOutPort::Read(TInOut& in) {
     mFlags = flags;
     mName = name;
     mInfo = info;
+}
+
+void TOutPort::CreateView(StructureView& view) {
+    mpView = CreatePortView(view, *mpMod, false, GetIndex());
 }

@@ -14,6 +14,7 @@
 
 class OPDefinition;
 class PortView;
+class StructureView;
 class TInOut;
 class TInPort;
 class TSModul;
@@ -95,6 +96,9 @@ public:
     bool IsAudio() const;
     // A connected input resolves to an event or has a fixed event kind.
     bool FeedsEvents() const;
+    // Makes this output's view in the structure view, placed by the module's input and output
+    // counts, and keeps it.
+    void CreateView(StructureView& view);
 
     // --- Run-time connection ---
 

@@ -22,6 +22,11 @@ const ModuleViewHooks& GetModuleViewHooks() {
     return gViewHooks;
 }
 
+PortView* CreatePortView(StructureView& view, TSModul& module, bool input, int index) {
+    if (gViewHooks.createPortView == nullptr) return nullptr;
+    return gViewHooks.createPortView(view, module, input, index, module.mNumInPorts, module.mNumOutPorts);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Moves
 

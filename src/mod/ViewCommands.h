@@ -4,7 +4,7 @@
 //
 // The views themselves belong to the panel and structure editors, which install their operations
 // here (ModuleViewHooks); until they do, the commands keep their records and change nothing on
-// screen.
+// screen, and ports and wires have no views.
 #pragma once
 
 #include "BaseCommand.h"
@@ -12,8 +12,12 @@
 
 #include <vector>
 
+class PortView;
+class StructureView;
 class TEnsemble;
 class TSModul;
+class Wire;
+class WireView;
 
 // What the view layer does for the commands; a null member is a view that does not exist.
 struct ModuleViewHooks {
@@ -35,10 +39,35 @@ struct ModuleViewHooks {
     bool (*boxPosition)(const TSModul& module, TPoint& corner, TPoint& offset) = nullptr;
     // The ensemble panel view of the top structure lays itself out again.
     void (*applyLayout)(TEnsemble& ensemble) = nullptr;
+
+    // --- Ports and wires in a structure view ---
+
+    // The structure view that shows the structure (the one its view data names); null when the
+    // structure is not shown.
+    StructureView* (*shownStructureView)(TSModul& structure) = nullptr;
+    // Makes the view of the module's input (input true) or output at index, placed by the module's
+    // input and output counts, and adds it to the structure view; null when none was made.
+    PortView* (*createPortView)(StructureView& view, TSModul& module, bool input, int index, int inputs,
+                                int outputs) = nullptr;
+    // Makes the drawn wire of the wire and adds it to the structure view, visible; null when none
+    // was made.
+    WireView* (*createWireView)(StructureView& view, Wire& wire) = nullptr;
+    // The drawn wire recomputes its line between its two port views.
+    void (*placeWireView)(WireView& view) = nullptr;
+    // The drawn wire redraws itself in the selected or the normal state.
+    void (*drawWireSelected)(WireView& view, bool selected) = nullptr;
+    // Passes an update request to the drawn wire; its answer.
+    int (*updateWireView)(WireView& view, int32_t a, int32_t b) = nullptr;
+    // Takes the drawn wire out of its structure view and destroys it.
+    void (*removeWireView)(WireView& view) = nullptr;
 };
 
 ModuleViewHooks SetModuleViewHooks(const ModuleViewHooks& hooks);
 const ModuleViewHooks& GetModuleViewHooks();
+
+// The view of the module's input (input true) or output at index in the structure view, placed by
+// the module's input and output counts; null without a view layer.
+PortView* CreatePortView(StructureView& view, TSModul& module, bool input, int index);
 
 // One moved view.
 struct ModuleMoveEntry {

@@ -5,6 +5,7 @@
 #include "TOutPort.h"
 #include "TSModul.h"
 #include "UndoManager.h"
+#include "Wire.h"
 
 #include <memory>
 #include <stdexcept>
@@ -45,6 +46,13 @@ void RunAtOnce(BaseCommand& command) {
     command.OnDiscard();
 }
 
+// The new wire of the input is drawn in its structure's view when that is shown.
+void ShowWire(const TInPort* input) {
+    if (input->mpWire == nullptr) return;
+    input->mpWire->CreateViewInParent();
+    input->mpWire->PlaceView();
+}
+
 std::vector<TInPort*> ConnectionsOf(const TOutPort* output) {
     std::vector<TInPort*> inputs;
     for (int c = 0; output != nullptr && c < output->GetNumConnections(); ++c)
@@ -73,8 +81,7 @@ void WireCreateCommand::Connect() {
     if (mpInput == nullptr || mpOutput == nullptr) return;
     if (mpInput->mpSource == mpOutput) return;
     if (mpInput->ConnectFrom(mpOutput) != 0) throw std::logic_error("The wire cannot be made.");
-    // The wire's view is made in the parent's structure view, when one is shown, by the structure
-    // editor.
+    ShowWire(mpInput);
 }
 
 void WireCreateCommand::DisconnectAndRestore() {
@@ -91,8 +98,10 @@ void WireCreateCommand::DisconnectAndRestore() {
         if (spreaderInput != nullptr && spreaderInput->mpSource != nullptr)
             spreaderInput->Disconnect(spreaderInput->mpSource);
     }
-    if (mpPreviousSource != nullptr && mpInput->ConnectFrom(mpPreviousSource) != 0)
+    if (mpPreviousSource == nullptr) return;
+    if (mpInput->ConnectFrom(mpPreviousSource) != 0)
         throw std::logic_error("The former wire cannot be made again.");
+    ShowWire(mpInput);
 }
 
 // ---------------------------------------------------------------------------------------------
