@@ -407,6 +407,11 @@ public:
     void StopMonitorRecursive();
     void SetAlwaysActive(int32_t value);
     void SetRemoteToMidi(bool on);
+    // Feeds a MIDI event made inside the structure to the module's instrument as if it had been
+    // received: kind 0 note off, 1 note on (a value below 1/127 is a note off), 2 key pressure
+    // (the key after the note shift), 3 controller, 4 program change, 5 channel pressure, 6 pitch
+    // bend. The value is clamped to 0..1; nothing while the instrument's MIDI input is off.
+    void RouteMidiToInstrument(int32_t kind, int32_t index, float value);
     void SetIncremental(bool on);
     void SetPanelToMidi(bool on);
     void SetAutoVoiceReduction(bool on);
