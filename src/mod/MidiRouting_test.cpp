@@ -103,3 +103,131 @@ TEST_F(MidiRouting, KeyPressureTakesTheShiftedKeyAndNotesDoNot) {
 }
 
 } // namespace
+
+namespace {
+
+// Panel controls of an instrument with their remote input, receiving through the instrument's
+// MIDI input as the ensemble's dispatcher hands it on.
+class RemoteControls : public MidiRouting {
+protected:
+    // A control whose remote controller input is on with the number.
+    TSModul* RemoteControl(int type, int number) {
+        TSModul* control = Make(type);
+        control->SetNoteNr(number);
+        EXPECT_TRUE(instr->SetControlRemote(control, true));
+        return control;
+    }
+    static int Position(const TSrcVar* source) { return source->ValueToMidi(source->mValue); }
+};
+
+TEST_F(RemoteControls, SoftTakeoverTakesAValueThatMeetsTheCurrentOneWithinItsMargin) {
+    TSModul* fader = RemoteControl(MT_Fader, 7);
+    fader->SetSoftTakeover(true);
+    TSrcVar* source = fader->mpSrcVar;
+    fader->SetControlStep(64, false, false); // the panel moved it
+    struct Step {
+        int panelPosition; // moved on the panel first; -1: not moved
+        float incoming;
+        int expectedPosition;
+    };
+    const Step steps[] = {
+        {-1, 0.2f, 64}, // from 0 (the last value received) to 0.2: does not reach 0.504
+        {-1, 0.4f, 64}, // 0.2 to 0.4: still below
+        {-1, 0.6f, 76}, // 0.4 to 0.6 crosses it
+        {-1, 0.7f, 89}, // last 0.6 is above 76/127 = 0.598 by less than the margin
+        {75, 0.8f, 75}, // last 0.7 is far above 0.591 and the value goes further up
+        {-1, 0.5f, 64}, // coming down from above meets it
+    };
+    for (const Step& step : steps) {
+        if (step.panelPosition >= 0) fader->SetControlStep(step.panelPosition, false, false);
+        instr->ControllerIn(7, step.incoming);
+        EXPECT_EQ(Position(source), step.expectedPosition) << "incoming " << step.incoming;
+        EXPECT_EQ(source->mLastRemoteValue, step.incoming);
+    }
+}
+
+TEST_F(RemoteControls, IncrementalAndPlainControlsFollowTheirController) {
+    TSModul* plain = RemoteControl(MT_Fader, 7);
+    TSModul* incremental = RemoteControl(MT_Fader, 8);
+    incremental->SetIncremental(true);
+    incremental->SetControlStep(64, false, false);
+    struct Case {
+        int number;
+        int value; // 7 bits
+        int plainPosition;
+        int incrementalPosition;
+    };
+    const Case cases[] = {
+        {7, 100, 100, 64}, {7, 200, 127, 64}, // clamped to 1
+        {8, 65, 127, 65},  {8, 62, 127, 62},  // one up, three down
+        {8, 70, 127, 74},  {9, 0, 127, 74},   // 2r - 128 up; another controller
+    };
+    for (const Case& c : cases) {
+        instr->ControllerIn(c.number, static_cast<float>(c.value) / 127.0f);
+        EXPECT_EQ(Position(plain->mpSrcVar), c.plainPosition) << c.number << " " << c.value;
+        EXPECT_EQ(Position(incremental->mpSrcVar), c.incrementalPosition) << c.number << " " << c.value;
+    }
+    // The fader's output carries the new value.
+    EXPECT_NEAR(Out(incremental), incremental->mpSrcVar->GetModuleValue(), 1e-6f);
+}
+
+TEST_F(RemoteControls, ASwitchThatMovesMarksTheEnsembleModified) {
+    TSModul* selector = RemoteControl(MT_Switch, 9);
+    ASSERT_EQ(s.ensemble.GetModified(), 0);
+    const int entries = selector->mpSrcVar->GetNumEntries();
+    ASSERT_GE(entries, 1);
+    const int start = Position(selector->mpSrcVar);
+    instr->ControllerIn(9, static_cast<float>(start) / static_cast<float>(entries)); // where it stands
+    EXPECT_EQ(s.ensemble.GetModified(), 0);
+    const int other = start == 0 ? 1 : 0;
+    instr->ControllerIn(9, static_cast<float>(other) / static_cast<float>(entries));
+    EXPECT_EQ(Position(selector->mpSrcVar), other);
+    EXPECT_EQ(s.ensemble.GetModified(), 1);
+}
+
+TEST_F(RemoteControls, ButtonsPlayedByANoteFollowTheKeyOrToggleOnThePress) {
+    TSModul* gateButton = Make(MT_Button);
+    gateButton->SetButtonMode(2);
+    TSModul* toggle = Make(MT_Button);
+    toggle->SetButtonMode(3);
+    for (TSModul* button : {gateButton, toggle}) {
+        button->mpSrcVar->mMidiLearn = true;
+    }
+    ASSERT_TRUE(instr->LearnNote(60));
+    for (TSModul* button : {gateButton, toggle}) {
+        button->mpSrcVar->mMidiLearn = false;
+    }
+    struct Step {
+        bool press;
+        float velocity;
+        float gateValue;
+        float toggleValue;
+    };
+    const Step steps[] = {
+        {true, 0.2f, 0.5f, 0.5f},  // any velocity presses fully
+        {false, 0.0f, 0.0f, 0.5f}, // the release does not move the toggle
+        {true, 1.0f, 0.5f, 0.0f},  // the next press flips it back
+        {false, 0.0f, 0.0f, 0.0f}, {true, 0.6f, 0.5f, 0.5f},
+    };
+    for (const Step& step : steps) {
+        step.press ? instr->NoteOn(60, step.velocity) : instr->NoteOff(60, -step.velocity);
+        EXPECT_EQ(gateButton->mpSrcVar->mValue, step.gateValue);
+        EXPECT_EQ(toggle->mpSrcVar->mValue, step.toggleValue);
+    }
+}
+
+TEST_F(RemoteControls, TheYOfAnXYHasItsOwnNumber) {
+    TSModul* xy = RemoteControl(MT_XY, 10);
+    ASSERT_NE(xy->mpSrcVar2, nullptr);
+    xy->SetNoteNr2(11);
+    const float x = xy->mpSrcVar->mValue;
+    instr->ControllerIn(11, 1.0f);
+    EXPECT_EQ(xy->mpSrcVar2->mValue, 1.0f);
+    EXPECT_EQ(xy->mpSrcVar->mValue, x);
+    EXPECT_NEAR(Out(xy, 1), xy->mpSrcVar2->GetModuleValue(), 1e-6f);
+    instr->ControllerIn(10, 0.0f);
+    EXPECT_EQ(xy->mpSrcVar->mValue, 0.0f);
+    EXPECT_EQ(xy->mpSrcVar2->mValue, 1.0f);
+}
+
+} // namespace
