@@ -1,6 +1,7 @@
 // MIDI made inside a structure reaches the MIDI modules of the instrument as received MIDI does,
 // and panel controls follow their remote input.
 #include "EditTestSupport_test.h"
+#include "InstrMidiCommands.h"
 #include "MidiRoutines.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
@@ -228,6 +229,65 @@ TEST_F(RemoteControls, TheYOfAnXYHasItsOwnNumber) {
     instr->ControllerIn(10, 0.0f);
     EXPECT_EQ(xy->mpSrcVar->mValue, 0.0f);
     EXPECT_EQ(xy->mpSrcVar2->mValue, 1.0f);
+}
+
+} // namespace
+
+namespace {
+
+using Kind = TMidiInTables::Kind;
+
+bool Listed(const TInstr* instr, Kind kind, const TSModul* module) {
+    for (const TMidiTableEntry& entry : instr->GetMidiTables().Get(kind).entries)
+        if (entry.record == module->mpMem)
+            return entry.fromPanel && entry.routine == &PanelControlEventRoutine;
+    return false;
+}
+
+// The remote tables a control sits in: controller, poly pressure, note on, note off.
+std::vector<bool> RemoteTables(const TInstr* instr, const TSModul* module) {
+    return {Listed(instr, TMidiInTables::Controller, module),
+            Listed(instr, TMidiInTables::PolyPressure, module), Listed(instr, TMidiInTables::NoteOn, module),
+            Listed(instr, TMidiInTables::NoteOff, module)};
+}
+
+TEST_F(MidiRouting, TheRemoteTypeChoosesTheTablesWhileTheRemoteInputIsOn) {
+    TSModul* fader = Make(MT_Fader);
+    const std::vector<bool> none{false, false, false, false};
+    struct Case {
+        int type;
+        std::vector<bool> tables;
+    };
+    const Case cases[] = {
+        {0, {true, false, false, false}},
+        {1, {false, true, false, false}},
+        {2, {false, false, true, true}},
+    };
+    for (const Case& c : cases) {
+        // Off: the type is stored and the control stays out of the remote tables.
+        fader->SetRemoteType(30 + c.type, c.type);
+        EXPECT_EQ((fader->mFlags0 & TSModul::kF0RemoteTypeMask) >> 6, c.type);
+        EXPECT_EQ(RemoteTables(instr, fader), none) << c.type;
+        // On through the property command, with the remote number it has.
+        fader->SetNoteNr(40 + c.type);
+        s.undo().Execute(std::make_unique<SetRemoteCmd>(fader, true));
+        EXPECT_EQ(RemoteTables(instr, fader), c.tables) << c.type;
+        EXPECT_EQ(fader->GetNoteNr(), 40 + c.type);
+        // A new type while on moves the control and takes the number.
+        const int next = (c.type + 1) % 3;
+        fader->SetRemoteType(50, next);
+        EXPECT_EQ(RemoteTables(instr, fader), cases[next].tables) << c.type;
+        EXPECT_EQ(fader->GetNoteNr(), 50);
+        s.undo().Undo(); // off again
+        EXPECT_EQ(RemoteTables(instr, fader), none) << c.type;
+        EXPECT_EQ(instr->GetMidiTables().Get(TMidiInTables::PanelElements).Count(), 1);
+    }
+    // A module without remote input only keeps the switch.
+    TSModul* controller = Make(57);
+    controller->SetRemote(5, true);
+    EXPECT_NE(controller->mFlags0 & TSModul::kF0Remote, 0);
+    EXPECT_EQ(RemoteTables(instr, controller), (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(instr->GetMidiTables().Get(TMidiInTables::Controller).Count(), 1); // as a MIDI module
 }
 
 } // namespace

@@ -310,11 +310,11 @@ void TInstr::AddMidiInAssignment(TSModul* module) {
                 AddMidiControllerAssignment(record, true);
                 break;
             case TInstr::kRemoteKeyPressure:
-                AddPolyPressureAssignment(record, true);
+                AddMidiAssignmentMode1(record);
                 break;
             case TInstr::kRemoteNote:
-                AddNoteOnAssignment(record, true);
-                AddNoteOffAssignment(record, true);
+                AddMidiAssignmentMode2(record);
+                AddMidiAssignmentMode2b(record);
                 break;
             default:
                 break;
@@ -426,21 +426,15 @@ void TInstr::RemovePanelElement(TModuleMem* record) {
 
 namespace {
 
-// Switches the control's remote input and enters it again in the tables by its remote type.
-// False for modules without remote input.
-bool SetRemote(TInstr& instr, TSModul& module, bool on, int32_t remoteType, int32_t number) {
+// Switches the control's remote input on with the remote type and number. False for modules
+// without remote input and when the control could not be entered.
+bool SwitchRemoteOn(TSModul& module, int32_t remoteType, int32_t number) {
     if (!IsRemoteControlType(module.mType) || module.mpMem == nullptr) {
         return false;
     }
-    instr.RemovePanelElement(module.mpMem);
-    module.mFlags0 =
-        static_cast<uint8_t>(module.mFlags0 & ~(TSModul::kF0Remote | TSModul::kF0RemoteTypeMask));
-    if (on) {
-        module.mFlags0 = static_cast<uint8_t>(module.mFlags0 | TSModul::kF0Remote | (remoteType << 6));
-        module.SetNoteNr(number);
-    }
-    instr.AddMidiInAssignment(&module);
-    return on ? IsRemoteOn(module) : true;
+    module.SetRemoteType(number, remoteType);
+    module.SetRemote(number, true);
+    return IsRemoteOn(module);
 }
 
 // Step 2 of every learn: the other controls that had the same assignment lose it.
@@ -455,7 +449,7 @@ void ClearOtherAssignments(TInstr& instr, int32_t remoteType, int32_t number) {
             continue;
         }
         if (IsRemoteOn(*module) && RemoteTypeOf(*module) == remoteType && module->GetNoteNr() == number) {
-            SetRemote(instr, *module, false, 0, 0);
+            module->SetRemote(number, false);
             RefreshProperties(instr, module);
         }
     }
@@ -474,7 +468,7 @@ bool Learn(TInstr& instr, int32_t remoteType, int32_t number, bool incremental, 
         if (buttonsOnly && module->mType != kTypeButton) {
             continue;
         }
-        lastSucceeded = SetRemote(instr, *module, true, remoteType, number);
+        lastSucceeded = SwitchRemoteOn(*module, remoteType, number);
         if (lastSucceeded) {
             any = true;
             RefreshProperties(instr, module);
@@ -523,5 +517,9 @@ bool TInstr::SetControlRemote(TSModul* module, bool on) {
     if (module == nullptr) {
         return false;
     }
-    return SetRemote(*this, *module, on, RemoteTypeOf(*module), module->GetNoteNr());
+    if (!IsRemoteControlType(module->mType) || module->mpMem == nullptr) {
+        return false;
+    }
+    module->SetRemote(module->GetNoteNr(), on);
+    return IsRemoteOn(*module) == on;
 }

@@ -335,6 +335,32 @@ void TSModul::SetRemoteToMidi(bool on) {
     if (HasPanelSwitches(mType)) SetBit(mFlags2, kF2RemoteToMidi, on);
 }
 
+void TSModul::SetRemote(int32_t number, bool on) {
+    TInstr* instrument = mpMem != nullptr ? mpMem->mpInstr : nullptr;
+    if (!HasPanelSwitches(mType) || instrument == nullptr) {
+        SetBit(mFlags0, kF0Remote, on);
+        return;
+    }
+    instrument->RemovePanelElement(mpMem);
+    // The switch is set before the control is entered: a full table switches it off again.
+    SetBit(mFlags0, kF0Remote, on);
+    if (on) SetNoteNr(number);
+    instrument->AddMidiInAssignment(this);
+}
+
+void TSModul::SetRemoteType(int32_t number, int32_t type) {
+    const uint8_t typeBits = static_cast<uint8_t>((type & 3) << 6);
+    TInstr* instrument = mpMem != nullptr ? mpMem->mpInstr : nullptr;
+    if (!HasPanelSwitches(mType) || instrument == nullptr) {
+        mFlags0 = static_cast<uint8_t>((mFlags0 & ~kF0RemoteTypeMask) | typeBits);
+        return;
+    }
+    instrument->RemovePanelElement(mpMem);
+    mFlags0 = static_cast<uint8_t>((mFlags0 & ~kF0RemoteTypeMask) | typeBits);
+    if ((mFlags0 & kF0Remote) != 0) SetNoteNr(number);
+    instrument->AddMidiInAssignment(this);
+}
+
 void TSModul::SetIncremental(bool on) {
     if (HasPanelSwitches(mType)) SetBit(mFlags2, kF2Incremental, on);
 }
