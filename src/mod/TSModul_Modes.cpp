@@ -486,7 +486,9 @@ void TSModul::UpdateDerivedRecursive() {
     // Every module whose type derives output values from its settings sends them anew (a Constant
     // its constant, a Fader its value, ...), so that a structure just set up starts from them. The
     // event smoother joins here with its routines; the tempo listeners hear the current tempo once
-    // the whole tree is up to date.
+    // the whole tree is up to date. The whole walk counts as one bulk update, during which gated
+    // envelopes ignore the gates it sends again.
+    const MorphSuspension bulkUpdate(mpEnsemble);
     ForEachInTree(this, [](TSModul& module) {
         if (IsDerivedValueType(module.mType)) module.UpdateDerivedValues();
     });
