@@ -440,6 +440,8 @@ public:
     void RefreshBuffersRecursive();
     void ReinitRecursive();
     void UpdateDerivedRecursive();
+    // Every instrument of the tree applies the voice numbers its record stored.
+    void ApplyVoiceNumbersRecursive();
     int GetMode() const { return mFlags1 & kF1ModeMask; }
 
     // --- Set-up, companions, instrument lists ---

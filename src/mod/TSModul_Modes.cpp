@@ -451,6 +451,9 @@ void TSModul::ResetRuntimeState() {
     case 206: // Noise, Random, Geiger
         if (mem->mNumVoices > 0) mem->mRandomState = kRandomStart;
         break;
+    case MT_Iteration: // the rate of a limited Iteration in the state of each voice
+        SetPerSecond(GetPerSecond());
+        break;
     case 463: // Spread: each voice knows its own index
         for (int v = 0; v < mem->mNumVoices; ++v)
             if (float* index = mem->OutputValue(1, v)) *index = static_cast<float>(v);
@@ -480,6 +483,12 @@ void TSModul::RefreshBuffersRecursive() {
 void TSModul::ReinitRecursive() {
     const MorphSuspension suspension(mpEnsemble);
     ForEachInTree(this, [](TSModul& module) { module.ResetRuntimeState(); });
+}
+
+void TSModul::ApplyVoiceNumbersRecursive() {
+    ForEachInTree(this, [](TSModul& module) {
+        if (module.mpInstr != nullptr) module.mpInstr->ApplyStoredVoiceNumbers(true);
+    });
 }
 
 void TSModul::UpdateDerivedRecursive() {
