@@ -291,3 +291,38 @@ TEST_F(MidiRouting, TheRemoteTypeChoosesTheTablesWhileTheRemoteInputIsOn) {
 }
 
 } // namespace
+
+namespace {
+
+// A note's pitch carries the tune of its instrument and of every instrument around it.
+TEST(NotePitch, NestedInstrumentsAddTheirTunes) {
+    EditStructure s;
+    TSModul* outer = s.Create(MT_Instrument);
+    TSModul* inner = s.Create(outer, MT_Instrument);
+    TSModul* pitch = s.Create(inner, 50);
+    pitch->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap());
+    pitch->mpSrcVar->mRangeMin = 0.0f;
+    pitch->mpSrcVar->mRangeMax = 127.0f;
+    struct Case {
+        float topTune;
+        float outerTune;
+        float innerTune;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 0.0f, 60.0f},
+        {0.0f, 0.0f, 1.0f, 61.0f},
+        {0.0f, 2.0f, 1.0f, 63.0f},
+        {-0.5f, 2.0f, -1.0f, 60.5f},
+    };
+    for (const Case& c : cases) {
+        s.top->mpInstr->SetTune(c.topTune, false);
+        outer->mpInstr->SetTune(c.outerTune, false);
+        inner->mpInstr->SetTune(c.innerTune, false);
+        pitch->RouteMidiToInstrument(1, 60, 1.0f);
+        pitch->RouteMidiToInstrument(0, 60, 0.0f);
+        EXPECT_FLOAT_EQ(*pitch->mpMem->OutputValue(0, 0), c.expected) << c.outerTune << " " << c.innerTune;
+    }
+}
+
+} // namespace
