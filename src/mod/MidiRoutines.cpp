@@ -83,7 +83,8 @@ float MapMidiRangeStepped(const TModuleMem* mem, float x) {
 void NotePitchRoutine(TModuleMem* mem, std::int32_t note, float, std::int32_t voice, std::int32_t unison) {
     if (mem == nullptr) return;
     const TInstr* instrument = mem->mpInstr;
-    const float tune = instrument != nullptr ? instrument->mTune : 0.0f;
+    // The tune of the instrument and of every instrument around it.
+    const float tune = instrument != nullptr ? instrument->GetEffectiveTune() : 0.0f;
     const float spread = instrument != nullptr ? instrument->mUnisonSpread : 0.0f;
     StoreAndSendAtVoice(mem, voice, MapMidiRange(mem, note) + tune + UnisonOffset(spread, unison));
 }
@@ -255,6 +256,44 @@ void ResetClockModule(TModuleMem* mem, std::int32_t state) {
     case 0:
         mem->SetOutputAndSend(0, 0.0f, 0);
         mem->SetOutput(1, 0.0f);
+        break;
+    default:
+        break;
+    }
+}
+
+void TSModul::RouteMidiToInstrument(std::int32_t kind, std::int32_t index, float value) {
+    TInstr* instrument = mpMem != nullptr ? mpMem->mpInstr : nullptr;
+    if (instrument == nullptr || instrument->mMidiInActive == 0) return;
+    // The lowest velocity that counts as a note on (1/127 in single precision, rounded down).
+    constexpr float kNoteOnThreshold = 0.007873999886214733f;
+    const float v = std::clamp(value, 0.0f, 1.0f);
+    switch (kind) {
+    case 0:
+        instrument->NoteOff(index, -v);
+        break;
+    case 1:
+        if (v >= kNoteOnThreshold) {
+            instrument->NoteOn(index, v);
+        } else {
+            instrument->NoteOff(index, -v);
+        }
+        break;
+    case 2:
+        if (instrument->HasPolyPressureReceivers())
+            instrument->PolyPressure(instrument->ShiftedKey(index), v);
+        break;
+    case 3:
+        instrument->ControllerIn(index, v);
+        break;
+    case 4:
+        instrument->ProgramChangeIn(index);
+        break;
+    case 5:
+        instrument->ChannelPressureIn(index);
+        break;
+    case 6:
+        instrument->PitchBendIn(0, v);
         break;
     default:
         break;

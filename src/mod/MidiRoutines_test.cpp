@@ -126,7 +126,7 @@ TEST(MidiRoutines, NotePitchAddsTuneAndTheUnisonSpread) {
     pitch.module->mpSrcVar->mRangeMin = 0.0f;
     pitch.module->mpSrcVar->mRangeMax = 127.0f;
     TInstr* instrument = pitch.module->mpMem->mpInstr;
-    instrument->mTune = 0.5f;
+    instrument->SetTune(0.5f, false);
     instrument->mUnisonSpread = 0.25f;
     const std::pair<int, float> cases[] = {{0, 60.5f}, {1, 60.75f}, {2, 60.25f}, {3, 61.0f}, {4, 60.0f}};
     for (const auto& [unison, expected] : cases) {

@@ -241,14 +241,19 @@ public:
     void AddNoteOffAssignment(TModuleMem* record, bool fromPanel);
     void AddPolyPressureAssignment(TModuleMem* record, bool fromPanel);
     void AddMidiControllerAssignment(TModuleMem* record, bool fromPanel);
+    // A panel control by its remote type: 1 key pressure (poly pressure table), 2 note (note-on,
+    // and with 2b note-off table).
+    void AddMidiAssignmentMode1(TModuleMem* record) { AddPolyPressureAssignment(record, true); }
+    void AddMidiAssignmentMode2(TModuleMem* record) { AddNoteOnAssignment(record, true); }
+    void AddMidiAssignmentMode2b(TModuleMem* record) { AddNoteOffAssignment(record, true); }
     void AddPitchbendAssignment(TModuleMem* record);
     void AddChannelPressureAssignment(TModuleMem* record);
     void AddProgramChangeAssignment(TModuleMem* record);
     void AddPanelElement(TSrcVar* source);
     // Takes the record out of every table and listener list.
     void RemovePanelElement(TModuleMem* record);
-    // Switches a panel control's remote input (keeping its remote type and number) and enters it
-    // in the tables again. False for modules without remote input.
+    // Switches a panel control's remote input (TSModul::SetRemote with its remote number). False
+    // for modules without remote input and when the control could not be entered.
     bool SetControlRemote(TSModul* module, bool on);
     TMidiInTables& GetMidiTables() { return mMidiTables; }
     const TMidiInTables& GetMidiTables() const { return mMidiTables; }

@@ -4,6 +4,7 @@
 
 #include "MidiRoutines.h"
 #include "ModuleTypeTable.h"
+#include "PanelValues.h"
 #include "TAudioIO.h"
 #include "TEnsemble.h"
 #include "TMessageText.h"
@@ -79,18 +80,92 @@ void RefreshProperties(const TInstr& instr, TSModul* module) {
 
 } // namespace
 
-void PanelControlEventRoutine(TModuleMem* mem, int32_t number, float value, int32_t, int32_t) {
-    TSModul* module = mem != nullptr ? mem->mpModule : nullptr;
-    TSrcVar* source = module != nullptr ? module->mpSrcVar : nullptr;
-    if (source == nullptr || number != source->mNoteNr) {
+namespace {
+
+constexpr int32_t kButtonToggleMode = 3;
+// The margin around the current value within which a remote value that was last received counts
+// as meeting it (soft takeover).
+constexpr float kTakeoverTolerance = 0.004999999888241291f;
+
+// Sets the value of the control's first (or second) value source as a remote input does; a
+// control set from MIDI passes the value on to MIDI out only with its remote-to-MIDI option.
+void ApplyRemoteValue(TModuleMem* mem, const TSModul& module, bool second, float value) {
+    const uint32_t flags = (module.mFlags2 & TSModul::kF2RemoteToMidi) != 0 ? kSourceUpdateAll : 3u;
+    if (second) {
+        SetModuleSourceValue2(mem, value, flags);
+    } else {
+        SetModuleSourceValue(mem, value, flags, false);
+    }
+}
+
+// One value source of a panel control receives a remote value (0..1 after clamping).
+void ReceiveRemoteValue(TModuleMem* mem, TSModul& module, TSrcVar& source, bool second, float value) {
+    float v = std::clamp(value, 0.0f, 1.0f);
+    const bool incremental = (module.mFlags2 & TSModul::kF2Incremental) != 0;
+    switch (module.mType) {
+    case MT_Receive:
+    case MT_Switch:
+        if (incremental && source.GetNumEntries() > 2) {
+            v = ApplyRelativeController(v, source.mValue);
+        }
+        if (source.IsSamePosition(v)) {
+            return;
+        }
+        ApplyRemoteValue(mem, module, second, v);
+        if (module.mpEnsemble != nullptr) {
+            module.mpEnsemble->SetModified(1);
+        }
+        return;
+    case kTypeButton:
+        if (RemoteTypeOf(module) != TInstr::kRemoteNote) {
+            break;
+        }
+        // A note: pressed (any velocity) or released.
+        v = value > 0.0f ? 0.5f : 0.0f;
+        if (module.mButtonMode == kButtonToggleMode) {
+            if (v == 0.0f) {
+                return;
+            }
+            v = source.mValue >= 0.5f ? 0.0f : 0.5f;
+        }
+        if (!source.IsSamePosition(v)) {
+            ApplyRemoteValue(mem, module, second, v);
+        }
+        return;
+    default:
+        break;
+    }
+    if (incremental) {
+        v = ApplyRelativeController(v, source.mValue);
+    } else if (module.GetSoftTakeover()) {
+        // The value is taken only where it meets the current value coming from the last one.
+        const float current = source.mValue;
+        const float last = source.mLastRemoteValue;
+        source.mLastRemoteValue = v;
+        if ((last < current + kTakeoverTolerance && v > current) ||
+            (last > current - kTakeoverTolerance && v < current)) {
+            ApplyRemoteValue(mem, module, second, v);
+        }
         return;
     }
-    const float v = (module->mFlags2 & TSModul::kF2Incremental) != 0
-                        ? ApplyRelativeController(value, source->mValue)
-                        : std::clamp(value, 0.0f, 1.0f);
-    if (v != source->mValue) {
-        source->mValue = v;
-        source->UpdateAfterChange(1);
+    if (!source.IsSamePosition(v)) {
+        ApplyRemoteValue(mem, module, second, v);
+    }
+}
+
+} // namespace
+
+void PanelControlEventRoutine(TModuleMem* mem, int32_t number, float value, int32_t, int32_t) {
+    TSModul* module = mem != nullptr ? mem->mpModule : nullptr;
+    if (module == nullptr) {
+        return;
+    }
+    if (module->mpSrcVar != nullptr && number == module->mpSrcVar->mNoteNr) {
+        ReceiveRemoteValue(mem, *module, *module->mpSrcVar, false, value);
+    }
+    // The Y axis of an XY has an assignment of its own.
+    if (module->mType == MT_XY && module->mpSrcVar2 != nullptr && number == module->mpSrcVar2->mNoteNr) {
+        ReceiveRemoteValue(mem, *module, *module->mpSrcVar2, true, value);
     }
 }
 
@@ -235,11 +310,11 @@ void TInstr::AddMidiInAssignment(TSModul* module) {
                 AddMidiControllerAssignment(record, true);
                 break;
             case TInstr::kRemoteKeyPressure:
-                AddPolyPressureAssignment(record, true);
+                AddMidiAssignmentMode1(record);
                 break;
             case TInstr::kRemoteNote:
-                AddNoteOnAssignment(record, true);
-                AddNoteOffAssignment(record, true);
+                AddMidiAssignmentMode2(record);
+                AddMidiAssignmentMode2b(record);
                 break;
             default:
                 break;
@@ -351,21 +426,15 @@ void TInstr::RemovePanelElement(TModuleMem* record) {
 
 namespace {
 
-// Switches the control's remote input and enters it again in the tables by its remote type.
-// False for modules without remote input.
-bool SetRemote(TInstr& instr, TSModul& module, bool on, int32_t remoteType, int32_t number) {
+// Switches the control's remote input on with the remote type and number. False for modules
+// without remote input and when the control could not be entered.
+bool SwitchRemoteOn(TSModul& module, int32_t remoteType, int32_t number) {
     if (!IsRemoteControlType(module.mType) || module.mpMem == nullptr) {
         return false;
     }
-    instr.RemovePanelElement(module.mpMem);
-    module.mFlags0 =
-        static_cast<uint8_t>(module.mFlags0 & ~(TSModul::kF0Remote | TSModul::kF0RemoteTypeMask));
-    if (on) {
-        module.mFlags0 = static_cast<uint8_t>(module.mFlags0 | TSModul::kF0Remote | (remoteType << 6));
-        module.SetNoteNr(number);
-    }
-    instr.AddMidiInAssignment(&module);
-    return on ? IsRemoteOn(module) : true;
+    module.SetRemoteType(number, remoteType);
+    module.SetRemote(number, true);
+    return IsRemoteOn(module);
 }
 
 // Step 2 of every learn: the other controls that had the same assignment lose it.
@@ -380,7 +449,7 @@ void ClearOtherAssignments(TInstr& instr, int32_t remoteType, int32_t number) {
             continue;
         }
         if (IsRemoteOn(*module) && RemoteTypeOf(*module) == remoteType && module->GetNoteNr() == number) {
-            SetRemote(instr, *module, false, 0, 0);
+            module->SetRemote(number, false);
             RefreshProperties(instr, module);
         }
     }
@@ -399,7 +468,7 @@ bool Learn(TInstr& instr, int32_t remoteType, int32_t number, bool incremental, 
         if (buttonsOnly && module->mType != kTypeButton) {
             continue;
         }
-        lastSucceeded = SetRemote(instr, *module, true, remoteType, number);
+        lastSucceeded = SwitchRemoteOn(*module, remoteType, number);
         if (lastSucceeded) {
             any = true;
             RefreshProperties(instr, module);
@@ -448,5 +517,9 @@ bool TInstr::SetControlRemote(TSModul* module, bool on) {
     if (module == nullptr) {
         return false;
     }
-    return SetRemote(*this, *module, on, RemoteTypeOf(*module), module->GetNoteNr());
+    if (!IsRemoteControlType(module->mType) || module->mpMem == nullptr) {
+        return false;
+    }
+    module->SetRemote(module->GetNoteNr(), on);
+    return IsRemoteOn(*module) == on;
 }

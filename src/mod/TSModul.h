@@ -407,6 +407,18 @@ public:
     void StopMonitorRecursive();
     void SetAlwaysActive(int32_t value);
     void SetRemoteToMidi(bool on);
+    // Feeds a MIDI event made inside the structure to the module's instrument as if it had been
+    // received: kind 0 note off, 1 note on (a value below 1/127 is a note off), 2 key pressure
+    // (the key after the note shift), 3 controller, 4 program change, 5 channel pressure, 6 pitch
+    // bend. The value is clamped to 0..1; nothing while the instrument's MIDI input is off.
+    void RouteMidiToInstrument(int32_t kind, int32_t index, float value);
+    // The remote input of a panel control (Receive, Fader, Button, List, Switch, XY): the control
+    // leaves its instrument's MIDI tables and is entered again, switched on with the number as its
+    // remote number, by its remote type (0 controller, 1 key pressure, 2 note). Other types only
+    // store the switch. A full table leaves the switch off.
+    void SetRemote(int32_t number, bool on);
+    // Stores the remote type; a control whose remote input is on is entered again by it.
+    void SetRemoteType(int32_t number, int32_t type);
     void SetIncremental(bool on);
     void SetPanelToMidi(bool on);
     void SetAutoVoiceReduction(bool on);
@@ -428,6 +440,8 @@ public:
     void RefreshBuffersRecursive();
     void ReinitRecursive();
     void UpdateDerivedRecursive();
+    // Every instrument of the tree applies the voice numbers its record stored.
+    void ApplyVoiceNumbersRecursive();
     int GetMode() const { return mFlags1 & kF1ModeMask; }
 
     // --- Set-up, companions, instrument lists ---

@@ -3,11 +3,14 @@
 #include "EditTestSupport_test.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
+#include "EnvelopeEvents.h"
+#include "Envelopes.h"
 #include "TSrcVar.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -123,6 +126,41 @@ TEST(DerivedValues, InstrumentSettingsReachTheirModules) {
     EXPECT_EQ(*channel->mpMem->OutputValue(1), 12.0f);
     EXPECT_EQ(*range->mpMem->OutputValue(0), 96.0f);
     EXPECT_EQ(*range->mpMem->OutputValue(1), 24.0f);
+}
+
+} // namespace
+
+namespace {
+
+// A Fader holding an ADSR's gate open: the processing update of a later structure edit sends the
+// Fader's value again, which neither restarts nor releases the envelope.
+TEST(DerivedValues, TheUpdateLeavesAFaderGatedEnvelopeInItsStage) {
+    DerivedStructure s;
+    TSModul* fader = s.Create(MT_Fader);
+    TSModul* adsr = s.Create(272);
+    s.Ready(fader);
+    s.Ready(adsr);
+    // The Fader's output feeds the envelope's gate (the wire's event connection).
+    ASSERT_TRUE(fader->mpMem->AddTarget(0, &GateEnvelopeGateEvent, adsr->mpMem));
+    const auto stage = [&](int voice) {
+        int32_t value = 0;
+        std::memcpy(&value, adsr->mpMem->OutputValue(9, voice), sizeof value);
+        return value;
+    };
+    fader->SetControlStep(127, false, false); // the panel opens the gate
+    ASSERT_EQ(stage(0), kStageAttack);
+    // The audio has moved every voice on to the decay.
+    for (int v = 0; v < adsr->mpMem->mNumVoices; ++v) {
+        const int32_t decay = kStageDecay;
+        std::memcpy(adsr->mpMem->OutputValue(9, v), &decay, sizeof decay);
+    }
+    s.top->UpdateDerivedRecursive(); // the step of the processing update
+    for (int v = 0; v < adsr->mpMem->mNumVoices; ++v)
+        EXPECT_EQ(stage(v), kStageDecay) << v;
+    EXPECT_EQ(s.ensemble.GetMorphSuspend(), 0);
+    // Outside the update the gate acts as before.
+    fader->SetControlStep(0, false, false);
+    EXPECT_EQ(stage(0), kStageRelease);
 }
 
 } // namespace

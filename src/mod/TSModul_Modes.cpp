@@ -335,6 +335,32 @@ void TSModul::SetRemoteToMidi(bool on) {
     if (HasPanelSwitches(mType)) SetBit(mFlags2, kF2RemoteToMidi, on);
 }
 
+void TSModul::SetRemote(int32_t number, bool on) {
+    TInstr* instrument = mpMem != nullptr ? mpMem->mpInstr : nullptr;
+    if (!HasPanelSwitches(mType) || instrument == nullptr) {
+        SetBit(mFlags0, kF0Remote, on);
+        return;
+    }
+    instrument->RemovePanelElement(mpMem);
+    // The switch is set before the control is entered: a full table switches it off again.
+    SetBit(mFlags0, kF0Remote, on);
+    if (on) SetNoteNr(number);
+    instrument->AddMidiInAssignment(this);
+}
+
+void TSModul::SetRemoteType(int32_t number, int32_t type) {
+    const uint8_t typeBits = static_cast<uint8_t>((type & 3) << 6);
+    TInstr* instrument = mpMem != nullptr ? mpMem->mpInstr : nullptr;
+    if (!HasPanelSwitches(mType) || instrument == nullptr) {
+        mFlags0 = static_cast<uint8_t>((mFlags0 & ~kF0RemoteTypeMask) | typeBits);
+        return;
+    }
+    instrument->RemovePanelElement(mpMem);
+    mFlags0 = static_cast<uint8_t>((mFlags0 & ~kF0RemoteTypeMask) | typeBits);
+    if ((mFlags0 & kF0Remote) != 0) SetNoteNr(number);
+    instrument->AddMidiInAssignment(this);
+}
+
 void TSModul::SetIncremental(bool on) {
     if (HasPanelSwitches(mType)) SetBit(mFlags2, kF2Incremental, on);
 }
@@ -425,6 +451,9 @@ void TSModul::ResetRuntimeState() {
     case 206: // Noise, Random, Geiger
         if (mem->mNumVoices > 0) mem->mRandomState = kRandomStart;
         break;
+    case MT_Iteration: // the rate of a limited Iteration in the state of each voice
+        SetPerSecond(GetPerSecond());
+        break;
     case 463: // Spread: each voice knows its own index
         for (int v = 0; v < mem->mNumVoices; ++v)
             if (float* index = mem->OutputValue(1, v)) *index = static_cast<float>(v);
@@ -456,11 +485,19 @@ void TSModul::ReinitRecursive() {
     ForEachInTree(this, [](TSModul& module) { module.ResetRuntimeState(); });
 }
 
+void TSModul::ApplyVoiceNumbersRecursive() {
+    ForEachInTree(this, [](TSModul& module) {
+        if (module.mpInstr != nullptr) module.mpInstr->ApplyStoredVoiceNumbers(true);
+    });
+}
+
 void TSModul::UpdateDerivedRecursive() {
     // Every module whose type derives output values from its settings sends them anew (a Constant
     // its constant, a Fader its value, ...), so that a structure just set up starts from them. The
     // event smoother joins here with its routines; the tempo listeners hear the current tempo once
-    // the whole tree is up to date.
+    // the whole tree is up to date. The whole walk counts as one bulk update, during which gated
+    // envelopes ignore the gates it sends again.
+    const MorphSuspension bulkUpdate(mpEnsemble);
     ForEachInTree(this, [](TSModul& module) {
         if (IsDerivedValueType(module.mType)) module.UpdateDerivedValues();
     });

@@ -3,6 +3,7 @@
 #include "EventRoutineChoice.h"
 #include "ModuleCommands.h"
 #include "ModuleDefinition.h"
+#include "EditTestSupport_test.h"
 #include "ProcessingTestSupport_test.h"
 #include "TAudioIO.h"
 #include "TInstr.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -427,6 +429,36 @@ TEST(VoiceStates, EveryVoiceOfTheGroupsIsReset) {
     sampler->GetPlayMarkers(first, second);
     EXPECT_EQ(first, -1000000.0f);
     EXPECT_EQ(second, -1000000.0f);
+}
+
+} // namespace
+
+namespace {
+
+// Every instrument of a tree, nested ones too, takes the voice numbers its record stored.
+TEST(RuntimeReset, VoiceNumbersAreAppliedThroughTheWholeTree) {
+    edittest::EditStructure s;
+    TSModul* outer = s.Create(MT_Instrument);
+    TSModul* macro = s.Create(outer, MT_Macro);
+    TSModul* inner = s.Create(macro, MT_Instrument);
+    struct Case {
+        TSModul* instrument;
+        std::array<int32_t, 4> stored;
+        int32_t voices;
+        int32_t maxUnison;
+    };
+    const Case cases[] = {
+        {s.top.get(), {0, 2, 1, 1}, 2, 1},
+        {outer, {0, 6, 3, 2}, 6, 3},
+        {inner, {(1 << 16) | (2 << 8) | 5, 0, 0, 0}, 5, 2}, // an older record's packed counts
+    };
+    for (const Case& c : cases)
+        c.instrument->mpInstr->mStoredVoiceCounts = c.stored; // as the record reader keeps them
+    s.top->ApplyVoiceNumbersRecursive();
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.instrument->mpInstr->mVoices, c.voices);
+        EXPECT_EQ(c.instrument->mpInstr->GetMaxUnison(), c.maxUnison);
+    }
 }
 
 } // namespace
