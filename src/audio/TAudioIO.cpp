@@ -456,9 +456,10 @@ void TAudioIO::UpdateProcessing(TSModul* module) {
                 }
             }
         }
-        mpEnsemble->RaiseMorphSuspend();
-        mpEnsemble->ApplyPendingObjects();
-        mpEnsemble->LowerMorphSuspend();
+        {
+            const TMorphSuspension suspension(mpEnsemble);
+            mpEnsemble->ApplyPendingObjects();
+        }
         RebuildAudioLoop();
         // No block is in progress: every replaced snapshot can go.
         for (ChainSnapshot* snapshot : mRetired)

@@ -59,17 +59,16 @@ bool IsReducible(const TSModul* module) {
 TSModul* FindReducibleInstrument(TSModul* top, const TSModul* after) {
     TSModul* found = nullptr;
     bool passed = after == nullptr;
-    ForEachInTree(top, [&](TSModul& visited) {
-        TSModul* module = &visited;
+    ForEachInTree(top, [&](TSModul& module) {
         if (found != nullptr) {
             return;
         }
         if (!passed) {
-            passed = module == after;
+            passed = &module == after;
             return;
         }
-        if (IsReducible(module)) {
-            found = module;
+        if (IsReducible(&module)) {
+            found = &module;
         }
     });
     return found;
@@ -465,6 +464,8 @@ void TEnsemble::PrepareForSampleRate() {
         mAudioIO->UpdateRateDependents();
     }
     if (mpTopModule != nullptr) {
+        // The walks rewrite coefficients and run-time states that blocks read.
+        const TBlockHold hold(this);
         mpTopModule->ResetRecursive();
         mpTopModule->RefreshBuffersRecursive();
         mpTopModule->ReinitRecursive();

@@ -433,3 +433,20 @@ private:
 
     std::vector<TMultiSourceRecord> mMultiSources;
 };
+
+// Suspends the morph steps of the ensemble's instruments (if any) for its life: a bulk update
+// during which gated envelopes also ignore the gates it sends again.
+class TMorphSuspension {
+public:
+    explicit TMorphSuspension(TEnsemble* ensemble) : mpEnsemble(ensemble) {
+        if (mpEnsemble != nullptr) mpEnsemble->RaiseMorphSuspend();
+    }
+    ~TMorphSuspension() {
+        if (mpEnsemble != nullptr) mpEnsemble->LowerMorphSuspend();
+    }
+    TMorphSuspension(const TMorphSuspension&) = delete;
+    TMorphSuspension& operator=(const TMorphSuspension&) = delete;
+
+private:
+    TEnsemble* mpEnsemble;
+};

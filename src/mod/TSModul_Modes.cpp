@@ -28,22 +28,6 @@ void SetBit(uint8_t& flags, uint8_t bit, bool on) {
     flags = on ? static_cast<uint8_t>(flags | bit) : static_cast<uint8_t>(flags & ~bit);
 }
 
-// Holds the instruments' morph steps of the ensemble (if any) for its life.
-class MorphSuspension {
-public:
-    explicit MorphSuspension(TEnsemble* ensemble) : mpEnsemble(ensemble) {
-        if (mpEnsemble != nullptr) mpEnsemble->RaiseMorphSuspend();
-    }
-    ~MorphSuspension() {
-        if (mpEnsemble != nullptr) mpEnsemble->LowerMorphSuspend();
-    }
-    MorphSuspension(const MorphSuspension&) = delete;
-    MorphSuspension& operator=(const MorphSuspension&) = delete;
-
-private:
-    TEnsemble* mpEnsemble;
-};
-
 int InstrumentVoices(const TSModul& module) {
     const TInstr* instrument = module.mpParent != nullptr ? module.mpParent->mpInstr : module.mpInstr;
     return instrument != nullptr ? std::max(instrument->mVoices, 1) : 1;
@@ -335,30 +319,35 @@ void TSModul::SetRemoteToMidi(bool on) {
     if (HasPanelSwitches(mType)) SetBit(mFlags2, kF2RemoteToMidi, on);
 }
 
-void TSModul::SetRemote(int32_t number, bool on) {
-    TInstr* instrument = mpMem != nullptr ? mpMem->mpInstr : nullptr;
-    if (!HasPanelSwitches(mType) || instrument == nullptr) {
-        SetBit(mFlags0, kF0Remote, on);
+namespace {
+
+// Changes the remote switch or type of a panel control (`change`) and enters the control in its
+// instrument's tables anew by them, with the remote number while the switch is on. Other types
+// only store the change.
+template <class Change> void ChangeRemote(TSModul& module, int32_t number, Change change) {
+    TInstr* instrument = module.mpMem != nullptr ? module.mpMem->mpInstr : nullptr;
+    if (!HasPanelSwitches(module.mType) || instrument == nullptr) {
+        change();
         return;
     }
-    instrument->RemovePanelElement(mpMem);
+    instrument->RemovePanelElement(module.mpMem);
+    change();
+    if ((module.mFlags0 & TSModul::kF0Remote) != 0) module.SetNoteNr(number);
+    instrument->AddMidiInAssignment(&module);
+}
+
+} // namespace
+
+void TSModul::SetRemote(int32_t number, bool on) {
     // The switch is set before the control is entered: a full table switches it off again.
-    SetBit(mFlags0, kF0Remote, on);
-    if (on) SetNoteNr(number);
-    instrument->AddMidiInAssignment(this);
+    ChangeRemote(*this, number, [this, on] { SetBit(mFlags0, kF0Remote, on); });
 }
 
 void TSModul::SetRemoteType(int32_t number, int32_t type) {
     const uint8_t typeBits = static_cast<uint8_t>((type & 3) << 6);
-    TInstr* instrument = mpMem != nullptr ? mpMem->mpInstr : nullptr;
-    if (!HasPanelSwitches(mType) || instrument == nullptr) {
+    ChangeRemote(*this, number, [this, typeBits] {
         mFlags0 = static_cast<uint8_t>((mFlags0 & ~kF0RemoteTypeMask) | typeBits);
-        return;
-    }
-    instrument->RemovePanelElement(mpMem);
-    mFlags0 = static_cast<uint8_t>((mFlags0 & ~kF0RemoteTypeMask) | typeBits);
-    if ((mFlags0 & kF0Remote) != 0) SetNoteNr(number);
-    instrument->AddMidiInAssignment(this);
+    });
 }
 
 void TSModul::SetIncremental(bool on) {
@@ -481,7 +470,7 @@ void TSModul::RefreshBuffersRecursive() {
 }
 
 void TSModul::ReinitRecursive() {
-    const MorphSuspension suspension(mpEnsemble);
+    const TMorphSuspension suspension(mpEnsemble);
     ForEachInTree(this, [](TSModul& module) { module.ResetRuntimeState(); });
 }
 
@@ -497,7 +486,7 @@ void TSModul::UpdateDerivedRecursive() {
     // event smoother joins here with its routines; the tempo listeners hear the current tempo once
     // the whole tree is up to date. The whole walk counts as one bulk update, during which gated
     // envelopes ignore the gates it sends again.
-    const MorphSuspension bulkUpdate(mpEnsemble);
+    const TMorphSuspension bulkUpdate(mpEnsemble);
     ForEachInTree(this, [](TSModul& module) {
         if (IsDerivedValueType(module.mType)) module.UpdateDerivedValues();
     });
