@@ -99,8 +99,9 @@ constexpr TInPortTable kIn13 = Ports(kIn13Records);
 constexpr TOutPortData kOut14Records[] = {Out("Out", kMonoEvent)};
 constexpr TOutPortTable kOut14 = Ports(kOut14Records);
 
-// 20 and 21 Fader, 100 Constant: one output.
-constexpr TOutPortData kOut20Records[] = {Out("", kMonoAudio)};
+// 20 and 21 Fader: one event output, sent on list 0 from output slot 0 when the panel moves it.
+// 100 Constant: one output.
+constexpr TOutPortData kOut20Records[] = {Out("", kMonoEvent)};
 constexpr TOutPortTable kOut20 = Ports(kOut20Records);
 constexpr TOutPortData kOut100Records[] = {Out("", kMonoAudio)};
 constexpr TOutPortTable kOut100 = Ports(kOut100Records);

@@ -595,6 +595,9 @@ public:
     // Recomputes the output values that come from settings (panel values, the instrument, the
     // audio controller) and sends them on the module's connection lists; nothing for other types.
     void UpdateDerivedValues();
+    // Whether the module's type recomputes values from its settings when run-time values are
+    // refreshed.
+    bool HasDerivedValues() const { return IsDerivedValueType(mType); }
 
     // --- Fields ---
 

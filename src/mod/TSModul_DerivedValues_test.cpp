@@ -135,20 +135,29 @@ namespace {
 // A Fader holding an ADSR's gate open: the processing update of a later structure edit sends the
 // Fader's value again, which neither restarts nor releases the envelope.
 TEST(DerivedValues, TheUpdateLeavesAFaderGatedEnvelopeInItsStage) {
-    DerivedStructure s;
-    TSModul* fader = s.Create(MT_Fader);
-    TSModul* adsr = s.Create(272);
-    s.Ready(fader);
-    s.Ready(adsr);
-    // The Fader's output feeds the envelope's gate (the wire's event connection).
-    ASSERT_TRUE(fader->mpMem->AddTarget(0, &GateEnvelopeGateEvent, adsr->mpMem));
+    edittest::EditStructure s;
+    TSModul* instrument = s.Create(MT_Instrument);
+    instrument->mpInstr->mVoices = 4;
+    TSModul* fader = s.Create(instrument, MT_Fader);
+    TSModul* adsr = s.Create(instrument, 272);
+    TSModul* combiner = s.Create(instrument, 442);
+    TSModul* out = s.Create(instrument, MT_AudioOut);
+    // The envelope is heard (through a voice combiner) and the Fader's output is wired to its
+    // gate, through the edit commands and the processing update that follows them.
+    s.Wire(adsr, 0, combiner, 0);
+    s.Wire(combiner, 0, out, 0);
+    s.Wire(fader, 0, adsr, 0);
+    ASSERT_FALSE(adsr->IsInactive());
+    ASSERT_FALSE(fader->IsInactive());
+    ASSERT_GE(adsr->mpMem->mNumVoices, 2);
     const auto stage = [&](int voice) {
         int32_t value = 0;
         std::memcpy(&value, adsr->mpMem->OutputValue(9, voice), sizeof value);
         return value;
     };
     fader->SetControlStep(127, false, false); // the panel opens the gate
-    ASSERT_EQ(stage(0), kStageAttack);
+    for (int v = 0; v < adsr->mpMem->mNumVoices; ++v)
+        ASSERT_EQ(stage(v), kStageAttack) << v;
     // The audio has moved every voice on to the decay.
     for (int v = 0; v < adsr->mpMem->mNumVoices; ++v) {
         const int32_t decay = kStageDecay;
@@ -160,7 +169,8 @@ TEST(DerivedValues, TheUpdateLeavesAFaderGatedEnvelopeInItsStage) {
     EXPECT_EQ(s.ensemble.GetMorphSuspend(), 0);
     // Outside the update the gate acts as before.
     fader->SetControlStep(0, false, false);
-    EXPECT_EQ(stage(0), kStageRelease);
+    for (int v = 0; v < adsr->mpMem->mNumVoices; ++v)
+        EXPECT_EQ(stage(v), kStageRelease) << v;
 }
 
 } // namespace

@@ -488,7 +488,7 @@ void TSModul::UpdateDerivedRecursive() {
     // envelopes ignore the gates it sends again.
     const TMorphSuspension bulkUpdate(mpEnsemble);
     ForEachInTree(this, [](TSModul& module) {
-        if (IsDerivedValueType(module.mType)) module.UpdateDerivedValues();
+        if (module.HasDerivedValues()) module.UpdateDerivedValues();
     });
     if (IsEnsembleRoot()) {
         if (IAudioProcessing* controller = GetAudioProcessing(mpEnsemble)) controller->SendTempo();
