@@ -8,7 +8,7 @@
 #include "TOutPort.h"
 #include "TSModul.h"
 
-#include "../base/THeap.h"
+#include "THeap.h"
 
 #include <algorithm>
 #include <cmath>
