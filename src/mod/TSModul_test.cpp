@@ -60,6 +60,28 @@ TEST(TSModul, ClassSettingsAreReadOnceAndKeptInMemory) {
     SetSettingInt("CreateBackups", backups);
 }
 
+TEST(TSModul, FreedClassSettingsAreReadFromTheStoreAgain) {
+    TEnsemble ensemble;
+    TSModul first(&ensemble, nullptr); // the settings have been read by now
+    const int backups = TSModul::GetCreateBackups();
+    const int reload = TSModul::GetReloadLastEns();
+    const int storedBackups = GetSettingInt("CreateBackups", 0);
+    const int storedReload = GetSettingInt("ReloadLastEns", 1);
+    SetSettingInt("CreateBackups", 7);
+    SetSettingInt("ReloadLastEns", 0);
+    TSModul::SetReloadLastEns(1);
+    EXPECT_NE(TSModul::GetCreateBackups(), 7) << "kept in memory until freed";
+
+    TSModul::FreeClassSettings();
+    EXPECT_EQ(TSModul::GetCreateBackups(), 7);
+    EXPECT_EQ(TSModul::GetReloadLastEns(), 0) << "the value held in memory is gone";
+
+    SetSettingInt("CreateBackups", storedBackups);
+    SetSettingInt("ReloadLastEns", storedReload);
+    TSModul::SetCreateBackups(backups);
+    TSModul::SetReloadLastEns(reload);
+}
+
 TEST(TSModul, VersionText) {
     const std::pair<int, const char*> cases[] = {
         {308, "3.0.8"}, {5, "0.0.5"}, {410, "4.1.0"}, {357, "3.5.7"}};
