@@ -559,6 +559,8 @@ TEST(ModuleAccessors, TheLevelThatAPanelDisplayShows) {
     EXPECT_EQ(meter->GetDisplayLevel(), 0.0f);
     // No value source: nothing to show, though the module puts out values.
     TSModul* saw = s.Create(kSawtooth);
+    saw->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap()); // as the processing update lays it out
+    ASSERT_NE(saw->mpMem->OutputValue(1), nullptr);
     *saw->mpMem->OutputValue(1) = 0.5f;
     EXPECT_EQ(saw->GetDisplayLevel(), 0.0f);
 }
@@ -566,6 +568,8 @@ TEST(ModuleAccessors, TheLevelThatAPanelDisplayShows) {
 TEST(ModuleAccessors, ALampReadsTheFirstTwoOutputValues) {
     edittest::EditStructure s;
     TSModul* saw = s.Create(kSawtooth);
+    saw->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap()); // as the processing update lays it out
+    ASSERT_NE(saw->mpMem->OutputValue(1), nullptr);
     *saw->mpMem->OutputValue(0) = 0.25f;
     *saw->mpMem->OutputValue(1) = -0.75f;
     float first = 9.0f;

@@ -4,6 +4,7 @@
 #include "ModTestSupport_test.h"
 #include "MessageRecorder.h"
 #include "Settings.h"
+#include "System/Registry_GP.h"
 #include "TInOut.h"
 #include "TSrcVar.h"
 
@@ -61,25 +62,32 @@ TEST(TSModul, ClassSettingsAreReadOnceAndKeptInMemory) {
 }
 
 TEST(TSModul, FreedClassSettingsAreReadFromTheStoreAgain) {
+    // A settings store of its own, whose two values are removed again at the end.
+    using QX::GP::Registry;
+    const bool ownStore = Registry::instance() == nullptr;
+    if (ownStore) {
+        ASSERT_TRUE(Registry::create("Tessorn 4 Module Test", "Tsn4"));
+    }
+    Registry* store = Registry::instance();
+    ASSERT_NE(store, nullptr);
     TEnsemble ensemble;
     TSModul first(&ensemble, nullptr); // the settings have been read by now
     const int backups = TSModul::GetCreateBackups();
     const int reload = TSModul::GetReloadLastEns();
-    const int storedBackups = GetSettingInt("CreateBackups", 0);
-    const int storedReload = GetSettingInt("ReloadLastEns", 1);
-    SetSettingInt("CreateBackups", 7);
-    SetSettingInt("ReloadLastEns", 0);
-    TSModul::SetReloadLastEns(1);
-    EXPECT_NE(TSModul::GetCreateBackups(), 7) << "kept in memory until freed";
+    SetSettingInt("CreateBackups", backups + 7);
+    SetSettingInt("ReloadLastEns", reload + 2);
+    TSModul::SetReloadLastEns(reload + 1);
+    EXPECT_EQ(TSModul::GetCreateBackups(), backups) << "kept in memory until freed";
 
     TSModul::FreeClassSettings();
-    EXPECT_EQ(TSModul::GetCreateBackups(), 7);
-    EXPECT_EQ(TSModul::GetReloadLastEns(), 0) << "the value held in memory is gone";
+    EXPECT_EQ(TSModul::GetCreateBackups(), backups + 7);
+    EXPECT_EQ(TSModul::GetReloadLastEns(), reload + 2) << "the value held in memory is gone";
 
-    SetSettingInt("CreateBackups", storedBackups);
-    SetSettingInt("ReloadLastEns", storedReload);
+    store->deleteValue("CreateBackups", false);
+    store->deleteValue("ReloadLastEns", false);
     TSModul::SetCreateBackups(backups);
     TSModul::SetReloadLastEns(reload);
+    if (ownStore) Registry::destroy();
 }
 
 TEST(TSModul, VersionText) {
