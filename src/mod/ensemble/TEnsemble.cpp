@@ -648,8 +648,7 @@ TStr TEnsemble::EventLoopWarningText(const TSModul* module) const {
     }
     text += names[0];
     text += TStr("\nType of Module: ");
-    const TModDat* data = GetModDat(module->mType);
-    text += TStr(data != nullptr && data->name != nullptr ? data->name : "");
+    text += DefaultModuleName(*module);
     text += TStr("\n");
     text += TStr("\nShow this Module in Structure?");
     return text;

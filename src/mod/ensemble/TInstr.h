@@ -313,6 +313,8 @@ public:
     // The n-th (from 0) listed Receive whose send name equals the text.
     TSModul* FindReceiveTerminal(const TStr& label, int32_t n) const;
     TSModul* GetReceiveTerminal(int32_t n) const;
+    // The n-th listed Receive terminal (from 0); null past the end of the list.
+    TSModul* GetSend(int32_t n) const { return GetReceiveTerminal(n); }
     int32_t CountReceiveTerminals() const { return static_cast<int32_t>(mReceives.size()); }
     // Every listed Receive's panel views are refreshed.
     void RefreshReceiveTerminals();

@@ -53,6 +53,8 @@ public:
     virtual void RebuildSnapshotWindow() {}
     // The structure changed: the file browser refreshes.
     virtual void NotifyBrowser() {}
+    // A module got a new name: the browser shows it.
+    virtual void NotifyModuleRenamed(TSModul* module) { (void)module; }
     // Selects the module and opens the structure window that contains it.
     virtual void ShowModuleInStructure(TSModul* module) { (void)module; }
 

@@ -26,10 +26,12 @@ public:
     }
     void InPortRenamed(TInPort* port) override { inRenames.push_back(port); }
     void OutPortRenamed(TOutPort* port) override { outRenames.push_back(port); }
+    void NotifyModuleRenamed(TSModul* module) override { moduleRenames.push_back(module); }
 
     std::vector<std::tuple<int, int, int>> bridgeCalls;
     std::vector<TInPort*> inRenames;
     std::vector<TOutPort*> outRenames;
+    std::vector<TSModul*> moduleRenames;
 };
 
 // A module of the type, set up from its type data, not in any structure.

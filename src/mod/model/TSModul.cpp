@@ -9,6 +9,7 @@
 #include "TOutPort.h"
 #include "PendingMemoryRelease.h"
 #include "TSrcVar.h"
+#include "TTessorn.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,17 +17,19 @@
 namespace {
 
 // The class-wide settings, read when the first module is constructed.
+constexpr int kDefaultCreateBackups = 0;
+constexpr int kDefaultReloadLastEns = 1;
 bool gClassSettingsRead = false;
-int gCreateBackups = 0;
-int gReloadLastEns = 1;
+int gCreateBackups = kDefaultCreateBackups;
+int gReloadLastEns = kDefaultReloadLastEns;
 
 void ReadClassSettings() {
     if (gClassSettingsRead) {
         return;
     }
     gClassSettingsRead = true;
-    gCreateBackups = GetSettingInt("CreateBackups", 0);
-    gReloadLastEns = GetSettingInt("ReloadLastEns", 1);
+    gCreateBackups = GetSettingInt("CreateBackups", kDefaultCreateBackups);
+    gReloadLastEns = GetSettingInt("ReloadLastEns", kDefaultReloadLastEns);
 }
 
 // Message of a damaged module-tree file.
@@ -673,6 +676,12 @@ void TSModul::SetReloadLastEns(int value) {
     gReloadLastEns = value;
 }
 
+void TSModul::FreeClassSettings() {
+    gClassSettingsRead = false;
+    gCreateBackups = kDefaultCreateBackups;
+    gReloadLastEns = kDefaultReloadLastEns;
+}
+
 int TSModul::ReceiveListIndex(int position, int usedEntries) {
     if (position <= 0 || position > usedEntries) {
         return -1;
@@ -689,6 +698,15 @@ void TSModul::UpdateStructureView(int32_t code) {
 
 void TSModul::UpdatePanelViews(int32_t code) {
     (void)code; // the panel views join with the module's control data
+}
+
+void TSModul::Rename(const TStr& name) {
+    mName = name;
+    constexpr int32_t kViewName = 1;
+    UpdateStructureView(kViewName);
+    UpdatePanelViews(kViewName);
+    if (mpEnsemble != nullptr && mpEnsemble->mpTessorn != nullptr)
+        mpEnsemble->mpTessorn->NotifyModuleRenamed(this);
 }
 
 void TSModul::RequestPanelRefresh(int32_t code) {
@@ -714,4 +732,9 @@ TSModul* TSModul::HoldUpdateOwner(bool hold) {
 
 TStr VersionText(int32_t n) {
     return TStr("%d.%d.%d", n / 100, (n / 10) % 10, n % 10);
+}
+
+TStr DefaultModuleName(const TSModul& module) {
+    const TModDat* data = module.GetModDat();
+    return TStr(data != nullptr && data->name != nullptr ? data->name : "");
 }

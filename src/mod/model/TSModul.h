@@ -213,6 +213,16 @@ public:
     void SetMidiCtrlOption(int32_t value);
     int32_t GetLampOption() const;
     void SetLampOption(int32_t value);
+    // Grain Cloud (225) and Cloud Delay (344): the parameters of the grain-curve object. Setting a
+    // curve parameter refills its table; the resolution is kept within 1 to 128. Without the
+    // object the getters answer the reset values (curves 0, resolution 32) and the setters do
+    // nothing.
+    int32_t GetGrainCurveA() const;
+    void SetGrainCurveA(int32_t value);
+    int32_t GetGrainCurveB() const;
+    void SetGrainCurveB(int32_t value);
+    int32_t GetGrainResolution() const;
+    void SetGrainResolution(int32_t value);
     // The current value of entry `input` of the voice memory's input table: with one voice the
     // single value, else the value of the voice; 0.0 without such an entry or voice.
     float GetInputValue(int32_t voice, int32_t input) const;
@@ -222,6 +232,9 @@ public:
     static void SetCreateBackups(int value);
     static int GetReloadLastEns();
     static void SetReloadLastEns(int value);
+    // Drops the class-wide settings held in memory (they return to their defaults); the next read
+    // takes them from the settings store again.
+    static void FreeClassSettings();
     // Runs after a module was created or loaded; nothing to do here.
     void OnLoaded() {}
 
@@ -246,6 +259,9 @@ public:
     // while the module has no views.
     void UpdateStructureView(int32_t code);
     void UpdatePanelViews(int32_t code);
+    // The module takes the name; its structure box and panel views are told (code 1) and the main
+    // controller hears of it.
+    void Rename(const TStr& name);
     // Any thread (event routines on the audio thread): adds the code to the module's pending panel
     // update, which the ensemble's timer passes to UpdatePanelViews on the UI thread.
     void RequestPanelRefresh(int32_t code);
@@ -522,6 +538,9 @@ public:
     bool ReadLampInput(float& value);
     bool ReadBitmapInput(float& value, float maximum);
     bool ReadRgbInputs(float& red, float& green, float& blue);
+    // The two-colour lamp reads the first two output values of its voice memory (voice 0); false
+    // when the memory has no such pair.
+    bool ReadLampState(float& first, float& second) const;
 
     // --- Voice spreaders: walks of the processing update ---
 
@@ -585,6 +604,10 @@ public:
     int32_t GetDisplayValue2() const;
     float GetModuleValue2() const;
     float GetOutputValue() const;
+    // The value a panel display shows: 0.0 without voice memory or value source; Fader, Button,
+    // List, XY and Multi Picture the value source's current value; Mtr and Lvl the stored level
+    // (output 1, voice 0; 0.0 without output storage); 0.0 for every other type.
+    float GetDisplayLevel() const;
     int32_t GetAutomationId() const;
     bool GetAutomationDisabled() const;
     bool GetSoftTakeover() const;
@@ -689,3 +712,5 @@ private:
 
 // "%d.%d.%d" of n / 100, (n / 10) mod 10 and n mod 10: 410 gives "4.1.0".
 TStr VersionText(int32_t n);
+// The default name of the module's type (its type record's name); empty without a record.
+TStr DefaultModuleName(const TSModul& module);

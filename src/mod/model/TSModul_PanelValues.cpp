@@ -2,6 +2,7 @@
 #include "TSModul.h"
 
 #include "AudioProcessingLink.h"
+#include "GrainCurve.h"
 #include "ModuleTreeWalk.h"
 #include "MonoModifierRoutines.h"
 #include "PanelValues.h"
@@ -26,6 +27,9 @@ constexpr int kSnapValue = 464;
 constexpr int kButtonToggle = 3;
 constexpr int kButtonTrigger = 1;
 constexpr int kButtonGate = 2;
+// The grain resolution of the Grain Cloud page.
+constexpr int32_t kMinGrainResolution = 1;
+constexpr int32_t kMaxGrainResolution = 128;
 // Panel view update codes: a new value, and changed list entries or settings.
 constexpr int32_t kViewValue = 2;
 constexpr int32_t kViewSettings = static_cast<int32_t>(0x80000000u);
@@ -35,6 +39,13 @@ constexpr float kRangeUnset = 0.0f;
 float Quantised(const TSrcVar& source, float value) {
     if (source.mpModule->mType == kSnapValue) return value;
     return source.MidiToValue(source.ValueToMidi(value));
+}
+
+// The level that Mtr and Lvl keep in output 1 (voice 0); 0.0 without output storage.
+float StoredLevel(const TSModul& module) {
+    if (module.mpMem == nullptr) return 0.0f;
+    const float* level = module.mpMem->OutputValue(1);
+    return level != nullptr ? *level : 0.0f;
 }
 
 // A panel-control change that snapshots take part in marks the instrument's current snapshot changed.
@@ -278,8 +289,7 @@ void TSModul::SetRangeMin(float value) {
     SetRangeEnd(*this, mpSrcVar, value, false);
     // A Constant is named after the value it holds.
     if (mType == MT_Constant && mpSrcVar != nullptr) {
-        mName = TStr("%G", static_cast<double>(mpSrcVar->mRangeMin));
-        UpdateStructureView(256);
+        Rename(TStr("%G", static_cast<double>(mpSrcVar->mRangeMin)));
     }
     Refresh(*this);
 }
@@ -472,6 +482,31 @@ void TSModul::SetMidiCtrlOption(int32_t value) {
     if (mpSrcVar != nullptr) mpSrcVar->mMidiOutDisabled = value;
 }
 
+int32_t TSModul::GetGrainCurveA() const {
+    return mpVoiceAux != nullptr ? mpVoiceAux->curveA : 0;
+}
+
+void TSModul::SetGrainCurveA(int32_t value) {
+    if (mpVoiceAux != nullptr) mpVoiceAux->FillRisingTable(value);
+}
+
+int32_t TSModul::GetGrainCurveB() const {
+    return mpVoiceAux != nullptr ? mpVoiceAux->curveB : 0;
+}
+
+void TSModul::SetGrainCurveB(int32_t value) {
+    if (mpVoiceAux != nullptr) mpVoiceAux->FillFallingTable(value);
+}
+
+int32_t TSModul::GetGrainResolution() const {
+    return mpVoiceAux != nullptr ? mpVoiceAux->resolution : GrainCurve::kDefaultResolution;
+}
+
+void TSModul::SetGrainResolution(int32_t value) {
+    if (mpVoiceAux != nullptr)
+        mpVoiceAux->resolution = std::clamp(value, kMinGrainResolution, kMaxGrainResolution);
+}
+
 int32_t TSModul::GetLampOption() const {
     return mpSrcVar != nullptr ? mpSrcVar->mContinuous : 0;
 }
@@ -522,9 +557,24 @@ float TSModul::GetOutputValue() const {
         return mpSrcVar != nullptr ? mpSrcVar->GetModuleValue() : 0.0f;
     case kMeter:
     case kLevel:
-        if (mpMem != nullptr)
-            if (const float* level = mpMem->OutputValue(1)) return *level;
+        return StoredLevel(*this);
+    default:
         return 0.0f;
+    }
+}
+
+float TSModul::GetDisplayLevel() const {
+    if (mpMem == nullptr || mpSrcVar == nullptr) return 0.0f;
+    switch (mType) {
+    case MT_Fader:
+    case MT_Button:
+    case MT_List:
+    case MT_XY:
+    case kMultiPicture:
+        return mpSrcVar->mValue;
+    case kMeter:
+    case kLevel:
+        return StoredLevel(*this);
     default:
         return 0.0f;
     }

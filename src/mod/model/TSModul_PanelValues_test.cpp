@@ -1,6 +1,7 @@
 #include "PanelValues.h"
 
 #include "EditTestSupport_test.h"
+#include "GrainCurve.h"
 #include "ModuleDefinition.h"
 #include "MonoModifierRoutines.h"
 #include "RoutineTestSupport_test.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using modtest::In;
@@ -480,6 +482,134 @@ TEST(ModuleAccessors, TheInputValueOfAVoice) {
         TSModul* macro = s.Create(MT_Macro);
         EXPECT_EQ(macro->GetInputValue(0, 0), 0.0f) << "without a voice memory";
     }
+}
+
+// Entry j of a grain-curve table bent by the parameter, from its defining formula.
+float BentCurve(int32_t parameter, int j) {
+    const double x = j / 4095.0;
+    if (parameter == 0) return static_cast<float>(x);
+    const double c = std::pow(1.3, -static_cast<double>(parameter));
+    return static_cast<float>((std::pow(c, x) - 1.0) / (c - 1.0));
+}
+
+TEST(ModuleAccessors, TheGrainCurveParametersOfTheGrainModules) {
+    for (int type : {225, 344}) {
+        edittest::EditStructure s;
+        TSModul* grain = s.Create(type);
+        ASSERT_NE(grain->mpVoiceAux, nullptr) << type;
+        const float* rising = grain->mpVoiceAux->tableA;
+        const float* falling = grain->mpVoiceAux->tableB;
+        EXPECT_EQ(grain->GetGrainCurveA(), 0) << type;
+        EXPECT_EQ(grain->GetGrainCurveB(), 0) << type;
+        EXPECT_EQ(grain->GetGrainResolution(), 32) << type;
+
+        // A curve parameter refills its own table only.
+        grain->SetGrainCurveA(3);
+        EXPECT_EQ(grain->GetGrainCurveA(), 3) << type;
+        EXPECT_NEAR(rising[2048], BentCurve(3, 2048), 1e-6f) << type;
+        EXPECT_GT(rising[2048], 2048.0f / 4095.0f) << type;
+        EXPECT_EQ(falling[4095 - 2048], BentCurve(0, 2048)) << type;
+        grain->SetGrainCurveB(-2);
+        EXPECT_EQ(grain->GetGrainCurveB(), -2) << type;
+        EXPECT_NEAR(falling[4095 - 1000], BentCurve(-2, 1000), 1e-6f) << type;
+        EXPECT_NEAR(rising[2048], BentCurve(3, 2048), 1e-6f) << type;
+
+        const std::pair<int32_t, int32_t> resolutions[] = {{64, 64}, {1, 1},     {128, 128},
+                                                           {0, 1},   {129, 128}, {-7, 1}};
+        for (const auto& [value, kept] : resolutions) {
+            grain->SetGrainResolution(value);
+            EXPECT_EQ(grain->GetGrainResolution(), kept) << type << " set " << value;
+        }
+
+        // The reset of a new insertion brings the defaults back.
+        grain->ResetGrainCurves();
+        EXPECT_EQ(grain->GetGrainCurveA(), 0) << type;
+        EXPECT_EQ(grain->GetGrainResolution(), 32) << type;
+        EXPECT_EQ(rising[2048], BentCurve(0, 2048)) << type;
+    }
+
+    edittest::EditStructure s;
+    TSModul* saw = s.Create(kSawtooth);
+    saw->SetGrainCurveA(5);
+    saw->SetGrainCurveB(5);
+    saw->SetGrainResolution(5);
+    EXPECT_EQ(saw->mpVoiceAux, nullptr);
+    EXPECT_EQ(saw->GetGrainCurveA(), 0);
+    EXPECT_EQ(saw->GetGrainCurveB(), 0);
+    EXPECT_EQ(saw->GetGrainResolution(), 32);
+}
+
+TEST(ModuleAccessors, TheLevelThatAPanelDisplayShows) {
+    edittest::EditStructure s;
+    struct Case {
+        int type;
+        bool fromSource; // the value source's current value, else 0.0
+    } cases[] = {{MT_Fader, true}, {MT_Button, true},    {MT_List, true}, {MT_XY, true},
+                 {33, true},       {MT_Constant, false}, {30, false},     {31, false}};
+    for (const Case& c : cases) {
+        TSModul* module = s.Create(c.type);
+        ASSERT_NE(module->mpMem, nullptr) << c.type;
+        ASSERT_NE(module->mpSrcVar, nullptr) << c.type;
+        module->mpSrcVar->mValue = 0.375f; // the control stands there
+        EXPECT_EQ(module->GetDisplayLevel(), c.fromSource ? 0.375f : 0.0f) << c.type;
+    }
+    // Mtr and Lvl keep their level in output 1; their type data gives them no output storage.
+    TSModul* meter = s.Create(30);
+    EXPECT_EQ(meter->mpMem->OutputValue(1), nullptr);
+    EXPECT_EQ(meter->GetDisplayLevel(), 0.0f);
+    // No value source: nothing to show, though the module puts out values.
+    TSModul* saw = s.Create(kSawtooth);
+    saw->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap()); // as the processing update lays it out
+    ASSERT_NE(saw->mpMem->OutputValue(1), nullptr);
+    *saw->mpMem->OutputValue(1) = 0.5f;
+    EXPECT_EQ(saw->GetDisplayLevel(), 0.0f);
+}
+
+TEST(ModuleAccessors, ALampReadsTheFirstTwoOutputValues) {
+    edittest::EditStructure s;
+    TSModul* saw = s.Create(kSawtooth);
+    saw->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap()); // as the processing update lays it out
+    ASSERT_NE(saw->mpMem->OutputValue(1), nullptr);
+    *saw->mpMem->OutputValue(0) = 0.25f;
+    *saw->mpMem->OutputValue(1) = -0.75f;
+    float first = 9.0f;
+    float second = 9.0f;
+    EXPECT_TRUE(saw->ReadLampState(first, second));
+    EXPECT_EQ(first, 0.25f);
+    EXPECT_EQ(second, -0.75f);
+
+    // Without an output pair nothing is read.
+    TSModul* lamp = s.Create(27);
+    first = second = 9.0f;
+    EXPECT_FALSE(lamp->ReadLampState(first, second));
+    EXPECT_EQ(first, 9.0f);
+    TSModul* macro = s.Create(MT_Macro);
+    EXPECT_FALSE(macro->ReadLampState(first, second));
+}
+
+TEST(ModuleAccessors, AConstantIsRenamedAfterItsValue) {
+    edittest::EditStructure s;
+    TSModul* constant = s.Create(MT_Constant);
+    std::vector<TSModul*>& renames = s.controller.moduleRenames;
+    renames.clear();
+    const std::pair<float, const char*> cases[] = {{0.25f, "0.25"}, {-3.0f, "-3"}, {1.0e7f, "1E+07"}};
+    for (const auto& [value, name] : cases) {
+        constant->SetRangeMin(value);
+        EXPECT_EQ(std::string(constant->mName.GetText()), name) << value;
+    }
+    EXPECT_EQ(renames, std::vector<TSModul*>(3, constant)) << "the controller hears of every new name";
+
+    // Another type keeps its name.
+    TSModul* fader = s.Create(MT_Fader);
+    const std::string before = fader->mName.GetText();
+    renames.clear();
+    fader->SetRangeMin(0.25f);
+    EXPECT_EQ(std::string(fader->mName.GetText()), before);
+    EXPECT_TRUE(renames.empty());
+
+    fader->Rename(TStr("Volume"));
+    EXPECT_EQ(std::string(fader->mName.GetText()), "Volume");
+    EXPECT_EQ(renames, std::vector<TSModul*>{fader});
 }
 
 } // namespace

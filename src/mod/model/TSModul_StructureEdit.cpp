@@ -1,6 +1,6 @@
 // Structure edits outside paste and duplicate: removing and detaching children, copying into the
 // ensemble's structure clipboard, a module from the clipboard, the ensemble's top module, and the
-// input reads of the lamp and picture controls.
+// reads of the lamp and picture controls.
 #include "TSModul.h"
 
 #include "AudioProcessingLink.h"
@@ -261,4 +261,14 @@ bool TSModul::ReadBitmapInput(float& value, float maximum) {
 
 bool TSModul::ReadRgbInputs(float& red, float& green, float& blue) {
     return ReadInput(*this, 0, red) && ReadInput(*this, 1, green) && ReadInput(*this, 2, blue);
+}
+
+bool TSModul::ReadLampState(float& first, float& second) const {
+    if (mpMem == nullptr) return false;
+    const float* a = mpMem->OutputValue(0);
+    const float* b = mpMem->OutputValue(1);
+    if (a == nullptr || b == nullptr) return false;
+    first = *a;
+    second = *b;
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "ModTestSupport_test.h"
 #include "MessageRecorder.h"
 #include "Settings.h"
+#include "System/Registry_GP.h"
 #include "TInOut.h"
 #include "TSrcVar.h"
 
@@ -58,6 +59,35 @@ TEST(TSModul, ClassSettingsAreReadOnceAndKeptInMemory) {
     TSModul::SetCreateBackups(backups);
     TSModul::SetReloadLastEns(reload);
     SetSettingInt("CreateBackups", backups);
+}
+
+TEST(TSModul, FreedClassSettingsAreReadFromTheStoreAgain) {
+    // A settings store of its own, whose two values are removed again at the end.
+    using QX::GP::Registry;
+    const bool ownStore = Registry::instance() == nullptr;
+    if (ownStore) {
+        ASSERT_TRUE(Registry::create("Tessorn 4 Module Test", "Tsn4"));
+    }
+    Registry* store = Registry::instance();
+    ASSERT_NE(store, nullptr);
+    TEnsemble ensemble;
+    TSModul first(&ensemble, nullptr); // the settings have been read by now
+    const int backups = TSModul::GetCreateBackups();
+    const int reload = TSModul::GetReloadLastEns();
+    SetSettingInt("CreateBackups", backups + 7);
+    SetSettingInt("ReloadLastEns", reload + 2);
+    TSModul::SetReloadLastEns(reload + 1);
+    EXPECT_EQ(TSModul::GetCreateBackups(), backups) << "kept in memory until freed";
+
+    TSModul::FreeClassSettings();
+    EXPECT_EQ(TSModul::GetCreateBackups(), backups + 7);
+    EXPECT_EQ(TSModul::GetReloadLastEns(), reload + 2) << "the value held in memory is gone";
+
+    store->deleteValue("CreateBackups", false);
+    store->deleteValue("ReloadLastEns", false);
+    TSModul::SetCreateBackups(backups);
+    TSModul::SetReloadLastEns(reload);
+    if (ownStore) Registry::destroy();
 }
 
 TEST(TSModul, VersionText) {

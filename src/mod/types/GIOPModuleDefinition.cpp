@@ -1,6 +1,8 @@
 #include "GIOPModuleDefinition.h"
 
 #include "PortKind.h"
+#include "TInPort.h"
+#include "TOutPort.h"
 #include "TSModul.h"
 
 #include <algorithm>
@@ -161,4 +163,34 @@ bool GIOPModuleDefinition::CanAddOutBlock(const TSModul& module, int kind) const
             return true;
     }
     return false;
+}
+
+namespace {
+
+// Whether a port of group k of a side (fixed count F, block size B) is in use; ports the module
+// does not have are free.
+template <class Port, class Used>
+bool GroupHasUsedPort(Port* const* ports, int count, int firstIndex, int blockSize, int k, Used used) {
+    if (ports == nullptr || k < 0) return false;
+    const int first = firstIndex + k * blockSize;
+    for (int i = first; i < first + blockSize && i < count; ++i)
+        if (ports[i] != nullptr && used(*ports[i])) return true;
+    return false;
+}
+
+} // namespace
+
+bool GIOPModuleDefinition::IsInBlockUnconnected(const TSModul& module, int k) const {
+    return !GroupHasUsedPort(module.mppInPort, module.mNumInPorts, mInBlock.GetFirstIndex(), mInBlock.Count(),
+                             k, [](const TInPort& input) { return input.mpSource != nullptr; });
+}
+
+bool GIOPModuleDefinition::IsOutBlockUnconnected(const TSModul& module, int k) const {
+    return !GroupHasUsedPort(module.mppOutPort, module.mNumOutPorts, mOutBlock.GetFirstIndex(),
+                             mOutBlock.Count(), k,
+                             [](const TOutPort& output) { return output.GetNumConnections() > 0; });
+}
+
+bool GIOPModuleDefinition::IsBlockUnused(const TSModul& module, int k) const {
+    return IsInBlockUnconnected(module, k) && IsOutBlockUnconnected(module, k);
 }

@@ -53,6 +53,14 @@ public:
     // memory does not have.
     bool AcceptsStoredPortCounts(const TSModul& module, int inputs, int outputs) const override;
 
+    // Port-group usage: true when no input port of group k (ports F + k*B .. F + k*B + B - 1) has a
+    // source, or when the input side has no block; likewise for the outputs and their wires.
+    // IsBlockUnused: both sides of group k are free (the outputs are asked only when the inputs
+    // are).
+    bool IsInBlockUnconnected(const TSModul& module, int k) const;
+    bool IsOutBlockUnconnected(const TSModul& module, int k) const;
+    bool IsBlockUnused(const TSModul& module, int k) const;
+
     const IPBlockDefinition& GetInBlock() const { return mInBlock; }
     const OPBlockDefinition& GetOutBlock() const { return mOutBlock; }
 

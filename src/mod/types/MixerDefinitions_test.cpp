@@ -1,6 +1,7 @@
 #include "MixerDefinitions.h"
 
 #include "AudioRoutineChooser.h"
+#include "EditTestSupport_test.h"
 #include "EventRoutineChoice.h"
 #include "GrowingInputEvents.h"
 #include "ModuleDefinitionRegistry.h"
@@ -142,6 +143,88 @@ TEST(MixerDefinitions, StoredPortCountsMustBeWholeGroups) {
         EXPECT_EQ(e.what(), NotValidText());
     }
     EXPECT_EQ(reader->mNumInPorts, 0);
+}
+
+// A module made by the creation command, with its growing sides at the given port counts.
+TSModul* CreateGrown(edittest::EditStructure& s, int type, int inputs, int outputs) {
+    TSModul* module = s.Create(type);
+    const ModuleDefinition& def = *module->GetDefinition();
+    while (module->mNumInPorts < inputs) {
+        TInPort* input = module->AddInPort();
+        input->InitFromDefinition(def.GetInPortDefinition(input->GetIndex()));
+    }
+    while (module->mNumOutPorts < outputs) {
+        TOutPort* output = module->AddOutPort();
+        output->InitFromDefinition(def.GetOutPortDefinition(module->mNumOutPorts - 1));
+    }
+    return module;
+}
+
+struct GroupUse {
+    int group;
+    bool inputsFree, outputsFree, unused;
+};
+
+void ExpectGroupUse(const TSModul* module, const std::vector<GroupUse>& table, const char* when) {
+    const auto& def = static_cast<const GIOPModuleDefinition&>(*module->GetDefinition());
+    for (const GroupUse& c : table) {
+        EXPECT_EQ(def.IsInBlockUnconnected(*module, c.group), c.inputsFree) << when << ", group " << c.group;
+        EXPECT_EQ(def.IsOutBlockUnconnected(*module, c.group), c.outputsFree)
+            << when << ", group " << c.group;
+        EXPECT_EQ(def.IsBlockUnused(*module, c.group), c.unused) << when << ", group " << c.group;
+    }
+}
+
+// Mixer groups are ("Lvl", "In") input pairs; the output side does not grow.
+TEST(MixerDefinitions, AGroupIsInUseWhileAnyOfItsInputsHasAWire) {
+    edittest::EditStructure s;
+    TSModul* mixer = CreateGrown(s, 156, 6, 1);
+    TSModul* saw = s.Create(170);
+    TSModul* fader = s.Create(MT_Fader);
+    ExpectGroupUse(mixer, {{0, true, true, true}, {1, true, true, true}, {2, true, true, true}}, "unwired");
+
+    s.Wire(saw, 0, mixer, 3);   // "In" of group 1, without its "Lvl"
+    s.Wire(fader, 0, mixer, 4); // "Lvl" of group 2
+    ASSERT_EQ(mixer->mppInPort[3]->mpSource, saw->mppOutPort[0]);
+    ASSERT_EQ(mixer->mppInPort[4]->mpSource, fader->mppOutPort[0]);
+    ExpectGroupUse(
+        mixer,
+        {{0, true, true, true}, {1, false, true, false}, {2, false, true, false}, {3, true, true, true}},
+        "wired");
+
+    s.undo().Undo(); // the "Lvl" wire of group 2 goes
+    ExpectGroupUse(mixer, {{1, false, true, false}, {2, true, true, true}}, "after undo");
+}
+
+// GIOPTest: 3 fixed inputs and blocks of 4, 2 fixed outputs and blocks of 3.
+TEST(MixerDefinitions, TheGroupsOfBothSidesAreTestedApart) {
+    edittest::EditStructure s;
+    TSModul* giop = CreateGrown(s, MT_GIOPTest, 3 + 2 * 4, 2 + 2 * 3);
+    TSModul* saw = s.Create(170);
+    TSModul* filter = s.Create(300);
+    s.Wire(saw, 0, giop, 0);            // a fixed input
+    s.Wire(giop, 0, filter, 0);         // a fixed output
+    s.Wire(giop, 2 + 3 + 1, filter, 1); // output "1" of group 1
+    ASSERT_EQ(giop->mppOutPort[6]->GetNumConnections(), 1);
+    ExpectGroupUse(giop, {{0, true, true, true}, {1, true, false, false}, {2, true, true, true}},
+                   "outputs wired");
+
+    s.Wire(saw, 0, giop, 3 + 4 + 4 - 1); // input "3" of group 1
+    ASSERT_NE(giop->mppInPort[10]->mpSource, nullptr);
+    ExpectGroupUse(giop, {{0, true, true, true}, {1, false, false, false}}, "both sides wired");
+}
+
+TEST(MixerDefinitions, QueryOutputsCountsOneForAnAudioModule) {
+    edittest::EditStructure s;
+    TSModul* giop = s.Create(MT_GIOPTest); // two fixed outputs
+    ASSERT_NE(giop->mpMem, nullptr);
+    const ModuleDefinition& def = *giop->GetDefinition();
+    const std::pair<int32_t, int> cases[] = {
+        {TSModul::kSignalAudio, 1}, {TSModul::kSignalEvent, 2}, {TSModul::kSignalOpen, 2}};
+    for (const auto& [kind, outputs] : cases) {
+        giop->mSignalKind = kind;
+        EXPECT_EQ(def.QueryOutputs(*giop->mpMem), outputs) << kind;
+    }
 }
 
 } // namespace

@@ -117,6 +117,8 @@ void ModuleDefinition::OnInPortChanged(TSModul& module, int index) const {
 
 void ModuleDefinition::OnOutPortChanged(TSModul&, int) const {}
 
+void ModuleDefinition::ReservedPortHook(TSModul&, int) const {}
+
 void ModuleDefinition::SetMemorySizes(TModuleMem&) const {}
 
 int ModuleDefinition::CountPortsOfKind(int index) const {

@@ -49,7 +49,12 @@ public:
     virtual void OnInPortChanged(TSModul& module, int index) const;
     // After an output's kind changed. Nothing in the base; overrides set the output's slot.
     virtual void OnOutPortChanged(TSModul& module, int index) const;
+    // A reserved hook of a port; nothing in the base, and no definition overrides it.
+    virtual void ReservedPortHook(TSModul& module, int index) const;
     ModuleTypeId GetTypeId() const { return mTypeId; }
+    // The outputs a voice memory serves: 1 when its module is an audio module, else the number of
+    // fixed outputs (also for a memory without module).
+    virtual int QueryOutputs(const TModuleMem& mem) const;
     // Writes the voice memory's input and output counts when its layout is set. Nothing in the
     // base; overrides do nothing for a memory without module.
     virtual void SetMemorySizes(TModuleMem& mem) const;

@@ -6,6 +6,11 @@
 #include "TOutPort.h"
 #include "TSModul.h"
 
+int ModuleDefinition::QueryOutputs(const TModuleMem& mem) const {
+    if (mem.mpModule != nullptr && mem.mpModule->IsAudio()) return 1;
+    return mFixedOut.Count();
+}
+
 namespace ModuleDefinitionLinks {
 
 int EventListCount(const TModuleMem& mem) {
