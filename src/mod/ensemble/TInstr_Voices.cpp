@@ -37,10 +37,13 @@ void TInstr::AllNotesOff(bool release) {
         mVoicePrev[v] = v - 1;
         mVoiceNext[v] = v + 1;
     }
-    mVoicePrev[0] = count - 1;
-    mVoiceNext[count - 1] = 0;
-    mLastFree = count - 1;
-    mRingHead = 0;
+    // Close the ring: the first voice heads it, the last one is the last free voice.
+    const int32_t first = 0;
+    const int32_t last = count - 1;
+    mVoicePrev[first] = last;
+    mVoiceNext[last] = first;
+    mLastFree = last;
+    mRingHead = first;
     mHoldPedalDown = 0;
 }
 

@@ -15,6 +15,9 @@
 
 #include "ModuleTypeTable.h"
 
+#include "MixState.h"
+#include "OscillatorState.h"
+
 #include <array>
 #include <cstdint>
 #include <iterator>
@@ -139,13 +142,13 @@ constexpr TOutPortTable kOut463 = Ports(kOut463Records);
 
 // 170 Sawtooth: "P" (event id 35), "A" (input 0); "Out" is per-voice array 2 of 4.
 constexpr TInPortData kIn170Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0)};
-constexpr TOutPortData kOut170Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut170Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn170 = Ports(kIn170Records);
 constexpr TOutPortTable kOut170 = Ports(kOut170Records);
 
 // 204 Noise: "A" (input 0); "Out" is array 0 of 1.
 constexpr TInPortData kIn204Records[] = {In("A", kPolyAudio, 0)};
-constexpr TOutPortData kOut204Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut204Records[] = {Out("Out", kPolyAudio, NoiseSlots::kOut)};
 constexpr TInPortTable kIn204 = Ports(kIn204Records);
 constexpr TOutPortTable kOut204 = Ports(kOut204Records);
 
@@ -160,193 +163,196 @@ constexpr TOutPortTable kOut300 = Ports(kOut300Records);
 // per-voice value array; events: the connection list).
 constexpr TInPortData kIn171Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
                                          In("A", kPolyAudio, 1)};
-constexpr TOutPortData kOut171Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut171Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn171 = Ports(kIn171Records);
 constexpr TOutPortTable kOut171 = Ports(kOut171Records);
 constexpr TInPortData kIn172Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
                                          In("A", kPolyAudio, 1), In("Snc", kPolyAudio, 2),
                                          In("Ph", kPolyAudio, 3)};
-constexpr TOutPortData kOut172Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut172Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn172 = Ports(kIn172Records);
 constexpr TOutPortTable kOut172 = Ports(kOut172Records);
 constexpr TInPortData kIn173Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0),
                                          In("Slp", kPolyAudio, 1)};
-constexpr TOutPortData kOut173Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut173Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn173 = Ports(kIn173Records);
 constexpr TOutPortTable kOut173 = Ports(kOut173Records);
 constexpr TInPortData kIn174Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0),
                                          In("W", kPolyAudio, 1)};
-constexpr TOutPortData kOut174Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut174Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn174 = Ports(kIn174Records);
 constexpr TOutPortTable kOut174 = Ports(kOut174Records);
 constexpr TInPortData kIn175Records[] = {In("P", kPolyEvent, 37), In("A", kPolyAudio, 0)};
-constexpr TOutPortData kOut175Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut175Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn175 = Ports(kIn175Records);
 constexpr TOutPortTable kOut175 = Ports(kOut175Records);
 constexpr TInPortData kIn176Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
                                          In("A", kPolyAudio, 1)};
-constexpr TOutPortData kOut176Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut176Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn176 = Ports(kIn176Records);
 constexpr TOutPortTable kOut176 = Ports(kOut176Records);
 constexpr TInPortData kIn177Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
                                          In("A", kPolyAudio, 1), In("Snc", kPolyAudio, 2),
                                          In("Ph", kPolyAudio, 3)};
-constexpr TOutPortData kOut177Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut177Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn177 = Ports(kIn177Records);
 constexpr TOutPortTable kOut177 = Ports(kOut177Records);
 constexpr TInPortData kIn178Records[] = {In("P", kPolyEvent, 36), In("A", kPolyAudio, 0),
                                          In("W", kPolyEvent, 18)};
-constexpr TOutPortData kOut178Records[] = {Out("Tri", kPolyAudio, 2), Out("Par", kPolyAudio, 3)};
+constexpr TOutPortData kOut178Records[] = {Out("Tri", kPolyAudio, TriParSymmSlots::kTri),
+                                           Out("Par", kPolyAudio, TriParSymmSlots::kPar)};
 constexpr TInPortTable kIn178 = Ports(kIn178Records);
 constexpr TOutPortTable kOut178 = Ports(kOut178Records);
 constexpr TInPortData kIn179Records[] = {In("P", kPolyEvent, 37), In("A", kPolyAudio, 0)};
-constexpr TOutPortData kOut179Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut179Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn179 = Ports(kIn179Records);
 constexpr TOutPortTable kOut179 = Ports(kOut179Records);
 constexpr TInPortData kIn180Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
                                          In("A", kPolyAudio, 1)};
-constexpr TOutPortData kOut180Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut180Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn180 = Ports(kIn180Records);
 constexpr TOutPortTable kOut180 = Ports(kOut180Records);
 constexpr TInPortData kIn181Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
                                          In("A", kPolyAudio, 1), In("Snc", kPolyAudio, 2),
                                          In("Ph", kPolyAudio, 3)};
-constexpr TOutPortData kOut181Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut181Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn181 = Ports(kIn181Records);
 constexpr TOutPortTable kOut181 = Ports(kOut181Records);
 constexpr TInPortData kIn182Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0),
                                          In("W", kPolyEvent, 19)};
-constexpr TOutPortData kOut182Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut182Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn182 = Ports(kIn182Records);
 constexpr TOutPortTable kOut182 = Ports(kOut182Records);
 constexpr TInPortData kIn183Records[] = {In("P", kPolyEvent, 38), In("A", kPolyAudio, 0)};
-constexpr TOutPortData kOut183Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut183Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn183 = Ports(kIn183Records);
 constexpr TOutPortTable kOut183 = Ports(kOut183Records);
 constexpr TInPortData kIn184Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
                                          In("A", kPolyAudio, 0)};
-constexpr TOutPortData kOut184Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut184Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn184 = Ports(kIn184Records);
 constexpr TOutPortTable kOut184 = Ports(kOut184Records);
 constexpr TInPortData kIn185Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
                                          In("A", kPolyAudio, 0), In("Snc", kPolyAudio, 2),
                                          In("Ph", kPolyAudio, 3)};
-constexpr TOutPortData kOut185Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut185Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn185 = Ports(kIn185Records);
 constexpr TOutPortTable kOut185 = Ports(kOut185Records);
 constexpr TInPortData kIn186Records[] = {
     In("P", kPolyEvent, 38), In("F1", kPolyAudio, 1), In("A1", kPolyAudio, 0),
     In("F2", kPolyAudio, 3), In("A2", kPolyAudio, 2), In("F3", kPolyAudio, 5),
     In("A3", kPolyAudio, 4), In("F4", kPolyAudio, 7), In("A4", kPolyAudio, 6)};
-constexpr TOutPortData kOut186Records[] = {Out("S1", kPolyAudio, 3), Out("S2", kPolyAudio, 4),
-                                           Out("S3", kPolyAudio, 5), Out("S4", kPolyAudio, 6),
-                                           Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut186Records[] = {
+    Out("S1", kPolyAudio, MultiSineSlots::kPartial1), Out("S2", kPolyAudio, MultiSineSlots::kPartial1 + 1),
+    Out("S3", kPolyAudio, MultiSineSlots::kPartial1 + 2),
+    Out("S4", kPolyAudio, MultiSineSlots::kPartial1 + 3), Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn186 = Ports(kIn186Records);
 constexpr TOutPortTable kOut186 = Ports(kOut186Records);
 constexpr TInPortData kIn187Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0),
                                          In("W", kPolyAudio, 1)};
-constexpr TOutPortData kOut187Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut187Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn187 = Ports(kIn187Records);
 constexpr TOutPortTable kOut187 = Ports(kOut187Records);
 constexpr TInPortData kIn188Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 2),
                                          In("A", kPolyAudio, 0), In("W", kPolyAudio, 1)};
-constexpr TOutPortData kOut188Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut188Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn188 = Ports(kIn188Records);
 constexpr TOutPortTable kOut188 = Ports(kOut188Records);
 constexpr TInPortData kIn189Records[] = {In("P", kPolyEvent, 34),  In("F", kPolyAudio, 2),
                                          In("A", kPolyAudio, 0),   In("W", kPolyAudio, 1),
                                          In("Snc", kPolyAudio, 3), In("Ph", kPolyAudio, 4)};
-constexpr TOutPortData kOut189Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut189Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn189 = Ports(kIn189Records);
 constexpr TOutPortTable kOut189 = Ports(kOut189Records);
 constexpr TInPortData kIn190Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
                                          In("A", kPolyAudio, 1), In("W", kPolyAudio, 2),
                                          In("Slp", kPolyAudio, 3)};
-constexpr TOutPortData kOut190Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut190Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn190 = Ports(kIn190Records);
 constexpr TOutPortTable kOut190 = Ports(kOut190Records);
 constexpr TInPortData kIn191Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
                                          In("A", kPolyAudio, 1),  In("W", kPolyAudio, 2),
                                          In("Up", kPolyAudio, 3), In("Dn", kPolyAudio, 4)};
-constexpr TOutPortData kOut191Records[] = {Out("Out", kPolyAudio, 4)};
+constexpr TOutPortData kOut191Records[] = {Out("Out", kPolyAudio, Pulse2RampSlots::kOut)};
 constexpr TInPortTable kIn191 = Ports(kIn191Records);
 constexpr TOutPortTable kOut191 = Ports(kOut191Records);
 constexpr TInPortData kIn192Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0),
                                          In("W", kPolyAudio, 1)};
-constexpr TOutPortData kOut192Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut192Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn192 = Ports(kIn192Records);
 constexpr TOutPortTable kOut192 = Ports(kOut192Records);
 constexpr TInPortData kIn193Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0)};
-constexpr TOutPortData kOut193Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut193Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn193 = Ports(kIn193Records);
 constexpr TOutPortTable kOut193 = Ports(kOut193Records);
 constexpr TInPortData kIn194Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
                                          In("A", kPolyAudio, 1)};
-constexpr TOutPortData kOut194Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut194Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn194 = Ports(kIn194Records);
 constexpr TOutPortTable kOut194 = Ports(kOut194Records);
 constexpr TInPortData kIn195Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 0),
                                          In("A", kPolyAudio, 1), In("Snc", kPolyAudio, 2),
                                          In("Ph", kPolyAudio, 3)};
-constexpr TOutPortData kOut195Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut195Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn195 = Ports(kIn195Records);
 constexpr TOutPortTable kOut195 = Ports(kOut195Records);
 constexpr TInPortData kIn196Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),
                                          In("S1", kPolyAudio, 1), In("S2", kPolyAudio, 2),
                                          In("S3", kPolyAudio, 3), In("S4", kPolyAudio, 4)};
-constexpr TOutPortData kOut196Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut196Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn196 = Ports(kIn196Records);
 constexpr TOutPortTable kOut196 = Ports(kOut196Records);
 constexpr TInPortData kIn197Records[] = {In("P", kPolyEvent, 34),  In("A", kPolyAudio, 0),
                                          In("S1", kPolyEvent, 20), In("S2", kPolyEvent, 24),
                                          In("S3", kPolyEvent, 25), In("S4", kPolyEvent, 26)};
-constexpr TOutPortData kOut197Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut197Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn197 = Ports(kIn197Records);
 constexpr TOutPortTable kOut197 = Ports(kOut197Records);
 constexpr TInPortData kIn198Records[] = {
     In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),  In("S1", kPolyAudio, 1), In("S2", kPolyAudio, 2),
     In("S3", kPolyAudio, 3), In("S4", kPolyAudio, 4), In("S5", kPolyAudio, 5)};
-constexpr TOutPortData kOut198Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut198Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn198 = Ports(kIn198Records);
 constexpr TOutPortTable kOut198 = Ports(kOut198Records);
 constexpr TInPortData kIn199Records[] = {
     In("P", kPolyEvent, 34),  In("A", kPolyAudio, 0),   In("S1", kPolyEvent, 21), In("S2", kPolyEvent, 24),
     In("S3", kPolyEvent, 25), In("S4", kPolyEvent, 27), In("S5", kPolyEvent, 28)};
-constexpr TOutPortData kOut199Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut199Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn199 = Ports(kIn199Records);
 constexpr TOutPortTable kOut199 = Ports(kOut199Records);
 constexpr TInPortData kIn200Records[] = {
     In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),  In("S1", kPolyAudio, 1), In("S2", kPolyAudio, 2),
     In("S3", kPolyAudio, 3), In("S4", kPolyAudio, 4), In("S5", kPolyAudio, 5), In("S6", kPolyAudio, 6)};
-constexpr TOutPortData kOut200Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut200Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn200 = Ports(kIn200Records);
 constexpr TOutPortTable kOut200 = Ports(kOut200Records);
 constexpr TInPortData kIn201Records[] = {
     In("P", kPolyEvent, 34),  In("A", kPolyAudio, 0),   In("S1", kPolyEvent, 22), In("S2", kPolyEvent, 24),
     In("S3", kPolyEvent, 25), In("S4", kPolyEvent, 27), In("S5", kPolyEvent, 29), In("S6", kPolyEvent, 30)};
-constexpr TOutPortData kOut201Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut201Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn201 = Ports(kIn201Records);
 constexpr TOutPortTable kOut201 = Ports(kOut201Records);
 constexpr TInPortData kIn202Records[] = {
     In("P", kPolyEvent, 34), In("A", kPolyAudio, 0),  In("S1", kPolyAudio, 1), In("S2", kPolyAudio, 2),
     In("S3", kPolyAudio, 3), In("S4", kPolyAudio, 4), In("S5", kPolyAudio, 5), In("S6", kPolyAudio, 6),
     In("S7", kPolyAudio, 7), In("S8", kPolyAudio, 8)};
-constexpr TOutPortData kOut202Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut202Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn202 = Ports(kIn202Records);
 constexpr TOutPortTable kOut202 = Ports(kOut202Records);
 constexpr TInPortData kIn203Records[] = {
     In("P", kPolyEvent, 34),  In("A", kPolyAudio, 0),   In("S1", kPolyEvent, 23), In("S2", kPolyEvent, 24),
     In("S3", kPolyEvent, 25), In("S4", kPolyEvent, 27), In("S5", kPolyEvent, 29), In("S6", kPolyEvent, 31),
     In("S7", kPolyEvent, 32), In("S8", kPolyEvent, 33)};
-constexpr TOutPortData kOut203Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut203Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
 constexpr TInPortTable kIn203 = Ports(kIn203Records);
 constexpr TOutPortTable kOut203 = Ports(kOut203Records);
 constexpr TInPortData kIn205Records[] = {In("P", kPolyEvent, 34), In("A", kPolyAudio, 0)};
-constexpr TOutPortData kOut205Records[] = {Out("Out", kPolyAudio, 3)};
+constexpr TOutPortData kOut205Records[] = {Out("Out", kPolyAudio, RandomSlots::kOut)};
 constexpr TInPortTable kIn205 = Ports(kIn205Records);
 constexpr TOutPortTable kOut205 = Ports(kOut205Records);
 constexpr TInPortData kIn206Records[] = {In("P", kPolyEvent, 219), In("Rnd", kPolyEvent, 220)};
-constexpr TOutPortData kOut206Records[] = {Out("Out", kPolyEvent, 0), Out("Clk", kPolyAudio, 1)};
+constexpr TOutPortData kOut206Records[] = {Out("Out", kPolyEvent, 0),
+                                           Out("Clk", kPolyAudio, GeigerSlots::kClk)};
 constexpr TInPortTable kIn206 = Ports(kIn206Records);
 constexpr TOutPortTable kOut206 = Ports(kOut206Records);
 constexpr TInPortData kIn262Records[] = {In("Trig", kPolyAudio, 0), In("A", kPolyAudio, 1),
@@ -697,7 +703,8 @@ constexpr TInPortData kIn156Records[] = {In("Lvl", kPolyEvent, 10256), In("In", 
 constexpr TOutPortData kOut156Records[] = {Out("Out", kPolyAudio)};
 constexpr TInPortData kIn157Records[] = {In("Lvl", kPolyEvent, 10288), In("Pan", kPolyEvent, 10309),
                                          In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut157Records[] = {Out("L", kPolyAudio, 0), Out("R", kPolyAudio, 1)};
+constexpr TOutPortData kOut157Records[] = {Out("L", kPolyAudio, StereoMixerSlots::kLeft),
+                                           Out("R", kPolyAudio, StereoMixerSlots::kRight)};
 constexpr TInPortData kIn158Records[] = {In("X", kMonoAudio, 9000), In("In0", kMonoAudio, 9001),
                                          In("In1", kMonoAudio, 9002)};
 constexpr TOutPortData kOut158Records[] = {Out("Out", kMonoAudio)};

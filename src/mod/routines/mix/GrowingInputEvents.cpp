@@ -2,6 +2,7 @@
 
 #include "EventForwarding.h"
 #include "FloatToInt.h"
+#include "MixState.h"
 #include "SharedTables.h"
 #include "VoiceAccess.h"
 
@@ -37,13 +38,13 @@ struct Product {
 
 // Add and Multiply input K.
 template <bool Poly, class Op, int K> void CombineInputEvent(TModuleMem* mem, int32_t voice, float value) {
-    const EventVoice v = FormVoice<Poly>(mem, voice, 2 + K);
+    const EventVoice v = FormVoice<Poly>(mem, voice, CombineInputSlot(K) + 1);
     if (!v.Valid()) return;
-    v[1 + K] = value;
-    float* result = &v[0];
-    CopyFloatBits(result, &v[1]);
-    double a = v[1];
-    for (int i = 2; i < mem->mNumOutputs; ++i) {
+    v[CombineInputSlot(K)] = value;
+    float* result = &v[CombineSlots::kResult];
+    CopyFloatBits(result, &v[CombineInputSlot(0)]);
+    double a = v[CombineInputSlot(0)];
+    for (int i = CombineInputSlot(1); i < mem->mNumOutputs; ++i) {
         a = Op::Apply(a, v[i]);
         *result = static_cast<float>(a);
     }
@@ -55,31 +56,33 @@ template <bool Poly, class Op, int K> void CombineInputEvent(TModuleMem* mem, in
 
 // Amp/Mixer level of channel K: never the output slot behind the gains.
 template <bool Poly, int K> void MixerLevelEvent(TModuleMem* mem, int32_t voice, float level) {
-    const EventVoice v = FormVoice<Poly>(mem, voice, K + 2);
+    const EventVoice v = FormVoice<Poly>(mem, voice, MixerOutSlot(K + 1) + 1);
     if (!v.Valid()) return;
-    v[K] = static_cast<float>(DbToGainUnrounded(level));
+    v[MixerGainSlot(K)] = static_cast<float>(DbToGainUnrounded(level));
 }
 
-// Stereo Amp/Mixer channel K: 2+4K left gain, 3+4K right gain, 4+4K pan, 5+4K level gain.
+// Stereo Amp/Mixer channel K: the left and right gains from the level gain and the pan.
 template <bool Poly, int K> void StereoMixerLevelEvent(TModuleMem* mem, int32_t voice, float level) {
-    const EventVoice v = FormVoice<Poly>(mem, voice, 6 + 4 * K);
+    using S = StereoMixerSlots;
+    const EventVoice v = FormVoice<Poly>(mem, voice, StereoMixerSlotsThrough(K));
     if (!v.Valid()) return;
     const double g = DbToGainUnrounded(level);
-    const double p = v[4 + 4 * K];
-    v[5 + 4 * K] = static_cast<float>(g);
-    v[2 + 4 * K] = static_cast<float>(g * (1.0 - p));
+    const double p = v[StereoMixerSlot(K, S::kPan)];
+    v[StereoMixerSlot(K, S::kLevelGain)] = static_cast<float>(g);
+    v[StereoMixerSlot(K, S::kLeftGain)] = static_cast<float>(g * (1.0 - p));
     // The polyphonic form takes the right gain from the stored (rounded) level gain.
-    const double gRight = Poly ? static_cast<double>(v[5 + 4 * K]) : g;
-    v[3 + 4 * K] = static_cast<float>((p + 1.0) * gRight);
+    const double gRight = Poly ? static_cast<double>(v[StereoMixerSlot(K, S::kLevelGain)]) : g;
+    v[StereoMixerSlot(K, S::kRightGain)] = static_cast<float>((p + 1.0) * gRight);
 }
 
 template <bool Poly, int K> void StereoMixerPanEvent(TModuleMem* mem, int32_t voice, float pan) {
-    const EventVoice v = FormVoice<Poly>(mem, voice, 6 + 4 * K);
+    using S = StereoMixerSlots;
+    const EventVoice v = FormVoice<Poly>(mem, voice, StereoMixerSlotsThrough(K));
     if (!v.Valid()) return;
-    const double g = v[5 + 4 * K];
-    v[4 + 4 * K] = pan;
-    v[2 + 4 * K] = static_cast<float>((1.0 - pan) * g);
-    v[3 + 4 * K] = static_cast<float>((pan + 1.0) * g);
+    const double g = v[StereoMixerSlot(K, S::kLevelGain)];
+    v[StereoMixerSlot(K, S::kPan)] = pan;
+    v[StereoMixerSlot(K, S::kLeftGain)] = static_cast<float>((1.0 - pan) * g);
+    v[StereoMixerSlot(K, S::kRightGain)] = static_cast<float>((pan + 1.0) * g);
 }
 
 // --- Families: member k serves index k.

@@ -1,5 +1,6 @@
 #include "NInputAudioRoutines.h"
 
+#include "MixState.h"
 #include "VoiceAccess.h"
 
 #include <array>
@@ -11,7 +12,9 @@ namespace {
 // --- Kernels over one voice (VoiceAccess.h); N is the input or channel count.
 
 struct CopyKernel {
-    template <class V> static void Step(const V& v, TModuleMem&) { CopyFloatBits(&v[0], &v.In(0)); }
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        CopyFloatBits(&v[CombineSlots::kResult], &v.In(0));
+    }
 };
 
 template <int N> struct SumKernel {
@@ -21,7 +24,7 @@ template <int N> struct SumKernel {
             ((sum += v.In(static_cast<int>(I) + 1)), ...);
         }
         (std::make_index_sequence<N - 1>{});
-        v[0] = static_cast<float>(sum);
+        v[CombineSlots::kResult] = static_cast<float>(sum);
     }
 };
 
@@ -33,7 +36,7 @@ template <int N> struct ProductKernel {
             ((product *= v.In(static_cast<int>(I) + 1)), ...);
         }
         (std::make_index_sequence<N - 1>{});
-        v[0] = static_cast<float>(product);
+        v[CombineSlots::kResult] = static_cast<float>(product);
     }
 };
 
@@ -41,10 +44,11 @@ template <int C> struct MixerKernel {
     template <class V> static void Step(const V& v, TModuleMem&) {
         double sum = 0.0;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            ((sum += static_cast<double>(v[static_cast<int>(I)]) * v.In(static_cast<int>(I))), ...);
+            ((sum += static_cast<double>(v[MixerGainSlot(static_cast<int>(I))]) * v.In(static_cast<int>(I))),
+             ...);
         }
         (std::make_index_sequence<C>{});
-        v[C] = static_cast<float>(sum);
+        v[MixerOutSlot(C)] = static_cast<float>(sum);
     }
 };
 
@@ -53,13 +57,15 @@ template <int C> struct StereoMixerKernel {
         double left = 0.0;
         double right = 0.0;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            ((left += static_cast<double>(v.In(static_cast<int>(I))) * v[2 + 4 * static_cast<int>(I)],
-              right += static_cast<double>(v.In(static_cast<int>(I))) * v[3 + 4 * static_cast<int>(I)]),
+            ((left += static_cast<double>(v.In(static_cast<int>(I))) *
+                      v[StereoMixerSlot(static_cast<int>(I), StereoMixerSlots::kLeftGain)],
+              right += static_cast<double>(v.In(static_cast<int>(I))) *
+                       v[StereoMixerSlot(static_cast<int>(I), StereoMixerSlots::kRightGain)]),
              ...);
         }
         (std::make_index_sequence<C>{});
-        v[0] = static_cast<float>(left);
-        v[1] = static_cast<float>(right);
+        v[StereoMixerSlots::kLeft] = static_cast<float>(left);
+        v[StereoMixerSlots::kRight] = static_cast<float>(right);
     }
 };
 
