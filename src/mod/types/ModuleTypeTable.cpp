@@ -15,6 +15,8 @@
 
 #include "ModuleTypeTable.h"
 
+#include "EnvelopeState.h"
+#include "FilterState.h"
 #include "MixState.h"
 #include "OscillatorState.h"
 
@@ -154,7 +156,8 @@ constexpr TOutPortTable kOut204 = Ports(kOut204Records);
 
 // 300 1-Pole Filter: "P" (event id 39), "In" (input 0); "HP" and "LP" are arrays 1 and 2 of 3.
 constexpr TInPortData kIn300Records[] = {In("P", kPolyEvent, 39), In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut300Records[] = {Out("HP", kPolyAudio, 1), Out("LP", kPolyAudio, 2)};
+constexpr TOutPortData kOut300Records[] = {Out("HP", kPolyAudio, OnePoleSlot::kHighPass),
+                                           Out("LP", kPolyAudio, OnePoleSlot::kLowPass)};
 constexpr TInPortTable kIn300 = Ports(kIn300Records);
 constexpr TOutPortTable kOut300 = Ports(kOut300Records);
 
@@ -357,221 +360,239 @@ constexpr TInPortTable kIn206 = Ports(kIn206Records);
 constexpr TOutPortTable kOut206 = Ports(kOut206Records);
 constexpr TInPortData kIn262Records[] = {In("Trig", kPolyAudio, 0), In("A", kPolyAudio, 1),
                                          In("H", kPolyEvent, 66)};
-constexpr TOutPortData kOut262Records[] = {Out("Out", kPolyEvent, 0)};
+constexpr TOutPortData kOut262Records[] = {Out("Out", kPolyEvent, kEnvelopeEventList)};
 constexpr TInPortTable kIn262 = Ports(kIn262Records);
 constexpr TOutPortTable kOut262 = Ports(kOut262Records);
 constexpr TInPortData kIn263Records[] = {In("Trig", kPolyAudio, 0), In("A", kPolyAudio, 1),
                                          In("H", kPolyEvent, 66), In("R", kPolyEvent, 70)};
-constexpr TOutPortData kOut263Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut263Records[] = {Out("Out", kPolyAudio, HoldReleaseEnvSlot::kOut)};
 constexpr TInPortTable kIn263 = Ports(kIn263Records);
 constexpr TOutPortTable kOut263 = Ports(kOut263Records);
 constexpr TInPortData kIn264Records[] = {In("Trig", kPolyAudio, 0), In("A", kPolyAudio, 1),
                                          In("D", kPolyEvent, 68)};
-constexpr TOutPortData kOut264Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut264Records[] = {Out("Out", kPolyAudio, DecayEnvSlot::kOut)};
 constexpr TInPortTable kIn264 = Ports(kIn264Records);
 constexpr TOutPortTable kOut264 = Ports(kOut264Records);
 constexpr TInPortData kIn265Records[] = {In("G", kPolyEvent, 226), In("D", kPolyEvent, 228),
                                          In("R", kPolyEvent, 229)};
-constexpr TOutPortData kOut265Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut265Records[] = {Out("Out", kPolyAudio, StageEnvSlot::kOut)};
 constexpr TInPortTable kIn265 = Ports(kIn265Records);
 constexpr TOutPortTable kOut265 = Ports(kOut265Records);
 constexpr TInPortData kIn266Records[] = {In("G", kPolyEvent, 226), In("D", kPolyEvent, 228),
                                          In("S", kPolyEvent, 230), In("R", kPolyEvent, 229)};
-constexpr TOutPortData kOut266Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut266Records[] = {Out("Out", kPolyAudio, StageEnvSlot::kOut)};
 constexpr TInPortTable kIn266 = Ports(kIn266Records);
 constexpr TOutPortTable kOut266 = Ports(kOut266Records);
 constexpr TInPortData kIn267Records[] = {In("G", kPolyEvent, 64), In("D1", kPolyEvent, 69),
                                          In("B", kPolyEvent, 72), In("D2", kPolyEvent, 68),
                                          In("R", kPolyEvent, 70)};
-constexpr TOutPortData kOut267Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut267Records[] = {Out("Out", kPolyAudio, StageEnvSlot::kOut)};
 constexpr TInPortTable kIn267 = Ports(kIn267Records);
 constexpr TOutPortTable kOut267 = Ports(kOut267Records);
 constexpr TInPortData kIn268Records[] = {In("G", kPolyEvent, 64), In("D1", kPolyEvent, 69),
                                          In("B", kPolyEvent, 72), In("D2", kPolyEvent, 68),
                                          In("S", kPolyEvent, 71), In("R", kPolyEvent, 70)};
-constexpr TOutPortData kOut268Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut268Records[] = {Out("Out", kPolyAudio, StageEnvSlot::kOut)};
 constexpr TInPortTable kIn268 = Ports(kIn268Records);
 constexpr TOutPortTable kOut268 = Ports(kOut268Records);
 constexpr TInPortData kIn269Records[] = {In("Trig", kPolyAudio, 0), In("A", kPolyAudio, 1),
                                          In("A", kPolyEvent, 67), In("D", kPolyEvent, 68)};
-constexpr TOutPortData kOut269Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut269Records[] = {Out("Out", kPolyAudio, AttackDecayEnvSlot::kOut)};
 constexpr TInPortTable kIn269 = Ports(kIn269Records);
 constexpr TOutPortTable kOut269 = Ports(kOut269Records);
 constexpr TInPortData kIn270Records[] = {In("G", kPolyEvent, 226), In("A", kPolyEvent, 227),
                                          In("R", kPolyEvent, 229)};
-constexpr TOutPortData kOut270Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut270Records[] = {Out("Out", kPolyAudio, StageEnvSlot::kOut)};
 constexpr TInPortTable kIn270 = Ports(kIn270Records);
 constexpr TOutPortTable kOut270 = Ports(kOut270Records);
 constexpr TInPortData kIn271Records[] = {In("G", kPolyEvent, 226), In("A", kPolyEvent, 227),
                                          In("D", kPolyEvent, 228), In("R", kPolyEvent, 229)};
-constexpr TOutPortData kOut271Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut271Records[] = {Out("Out", kPolyAudio, StageEnvSlot::kOut)};
 constexpr TInPortTable kIn271 = Ports(kIn271Records);
 constexpr TOutPortTable kOut271 = Ports(kOut271Records);
 constexpr TInPortData kIn272Records[] = {In("G", kPolyEvent, 226), In("A", kPolyEvent, 227),
                                          In("D", kPolyEvent, 228), In("S", kPolyEvent, 230),
                                          In("R", kPolyEvent, 229)};
-constexpr TOutPortData kOut272Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut272Records[] = {Out("Out", kPolyAudio, StageEnvSlot::kOut)};
 constexpr TInPortTable kIn272 = Ports(kIn272Records);
 constexpr TOutPortTable kOut272 = Ports(kOut272Records);
 constexpr TInPortData kIn273Records[] = {In("G", kPolyEvent, 64),  In("A", kPolyEvent, 67),
                                          In("D1", kPolyEvent, 69), In("B", kPolyEvent, 72),
                                          In("D2", kPolyEvent, 68), In("R", kPolyEvent, 70)};
-constexpr TOutPortData kOut273Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut273Records[] = {Out("Out", kPolyAudio, StageEnvSlot::kOut)};
 constexpr TInPortTable kIn273 = Ports(kIn273Records);
 constexpr TOutPortTable kOut273 = Ports(kOut273Records);
 constexpr TInPortData kIn274Records[] = {
     In("G", kPolyEvent, 64),  In("A", kPolyEvent, 67), In("D1", kPolyEvent, 69), In("B", kPolyEvent, 72),
     In("D2", kPolyEvent, 68), In("S", kPolyEvent, 71), In("R", kPolyEvent, 70)};
-constexpr TOutPortData kOut274Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut274Records[] = {Out("Out", kPolyAudio, StageEnvSlot::kOut)};
 constexpr TInPortTable kIn274 = Ports(kIn274Records);
 constexpr TOutPortTable kOut274 = Ports(kOut274Records);
 constexpr TInPortData kIn275Records[] = {In("G", kPolyEvent, 63), In("A", kPolyEvent, 67),
                                          In("H", kPolyEvent, 66), In("D", kPolyEvent, 68),
                                          In("S", kPolyEvent, 71), In("R", kPolyEvent, 70)};
-constexpr TOutPortData kOut275Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut275Records[] = {Out("Out", kPolyAudio, StageEnvSlot::kOut)};
 constexpr TInPortTable kIn275 = Ports(kIn275Records);
 constexpr TOutPortTable kOut275 = Ports(kOut275Records);
 constexpr TInPortData kIn276Records[] = {
     In("G", kPolyEvent, 64), In("A", kPolyEvent, 67),  In("H", kPolyEvent, 66), In("D1", kPolyEvent, 69),
     In("B", kPolyEvent, 72), In("D2", kPolyEvent, 68), In("R", kPolyEvent, 70)};
-constexpr TOutPortData kOut276Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut276Records[] = {Out("Out", kPolyAudio, StageEnvSlot::kOut)};
 constexpr TInPortTable kIn276 = Ports(kIn276Records);
 constexpr TOutPortTable kOut276 = Ports(kOut276Records);
 constexpr TInPortData kIn277Records[] = {
     In("G", kPolyEvent, 65),  In("T1", kPolyEvent, 73), In("L1", kPolyEvent, 79), In("T2", kPolyEvent, 74),
     In("L2", kPolyEvent, 80), In("T3", kPolyEvent, 75), In("LS", kPolyEvent, 81), In("TR", kPolyEvent, 78)};
-constexpr TOutPortData kOut277Records[] = {Out("Out", kPolyAudio, 1), Out("St", kPolyEvent, 0)};
+constexpr TOutPortData kOut277Records[] = {Out("Out", kPolyAudio, RampEnvSlot::kOut),
+                                           Out("St", kPolyEvent, kEnvelopeEventList)};
 constexpr TInPortTable kIn277 = Ports(kIn277Records);
 constexpr TOutPortTable kOut277 = Ports(kOut277Records);
 constexpr TInPortData kIn278Records[] = {
     In("G", kPolyEvent, 65),  In("T1", kPolyEvent, 73), In("L1", kPolyEvent, 79), In("T2", kPolyEvent, 74),
     In("L2", kPolyEvent, 80), In("T3", kPolyEvent, 75), In("L3", kPolyEvent, 81), In("T4", kPolyEvent, 76),
     In("LS", kPolyEvent, 82), In("TR", kPolyEvent, 78)};
-constexpr TOutPortData kOut278Records[] = {Out("Out", kPolyAudio, 1), Out("St", kPolyEvent, 0)};
+constexpr TOutPortData kOut278Records[] = {Out("Out", kPolyAudio, RampEnvSlot::kOut),
+                                           Out("St", kPolyEvent, kEnvelopeEventList)};
 constexpr TInPortTable kIn278 = Ports(kIn278Records);
 constexpr TOutPortTable kOut278 = Ports(kOut278Records);
 constexpr TInPortData kIn279Records[] = {
     In("G", kPolyEvent, 65),  In("T1", kPolyEvent, 73), In("L1", kPolyEvent, 79), In("T2", kPolyEvent, 74),
     In("L2", kPolyEvent, 80), In("T3", kPolyEvent, 75), In("L3", kPolyEvent, 81), In("T4", kPolyEvent, 76),
     In("L4", kPolyEvent, 82), In("T5", kPolyEvent, 77), In("LS", kPolyEvent, 83), In("TR", kPolyEvent, 78)};
-constexpr TOutPortData kOut279Records[] = {Out("Out", kPolyAudio, 1), Out("St", kPolyEvent, 0)};
+constexpr TOutPortData kOut279Records[] = {Out("Out", kPolyAudio, RampEnvSlot::kOut),
+                                           Out("St", kPolyEvent, kEnvelopeEventList)};
 constexpr TInPortTable kIn279 = Ports(kIn279Records);
 constexpr TOutPortTable kOut279 = Ports(kOut279Records);
 constexpr TInPortData kIn301Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
                                          In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut301Records[] = {Out("HP", kPolyAudio, 1), Out("LP", kPolyAudio, 2)};
+constexpr TOutPortData kOut301Records[] = {Out("HP", kPolyAudio, OnePoleSlot::kHighPass),
+                                           Out("LP", kPolyAudio, OnePoleSlot::kLowPass)};
 constexpr TInPortTable kIn301 = Ports(kIn301Records);
 constexpr TOutPortTable kOut301 = Ports(kOut301Records);
 constexpr TInPortData kIn302Records[] = {In("P", kPolyEvent, 374), In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut302Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut302Records[] = {Out("Out", kPolyAudio, AllpassSlot::kOut)};
 constexpr TInPortTable kIn302 = Ports(kIn302Records);
 constexpr TOutPortTable kOut302 = Ports(kOut302Records);
 constexpr TInPortData kIn303Records[] = {In("P", kPolyEvent, 57), In("Res", kPolyEvent, 58),
                                          In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut303Records[] = {Out("HP", kPolyAudio, 1), Out("BP", kPolyAudio, 2),
-                                           Out("LP", kPolyAudio, 3)};
+constexpr TOutPortData kOut303Records[] = {Out("HP", kPolyAudio, MultiSlot::kHighPass),
+                                           Out("BP", kPolyAudio, MultiSlot::kBandPass),
+                                           Out("LP", kPolyAudio, MultiSlot::kLowPass)};
 constexpr TInPortTable kIn303 = Ports(kIn303Records);
 constexpr TOutPortTable kOut303 = Ports(kOut303Records);
 constexpr TInPortData kIn304Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
                                          In("Res", kPolyEvent, 53), In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut304Records[] = {Out("HP", kPolyAudio, 1), Out("BP", kPolyAudio, 2),
-                                           Out("LP", kPolyAudio, 3)};
+constexpr TOutPortData kOut304Records[] = {Out("HP", kPolyAudio, MultiSlot::kHighPass),
+                                           Out("BP", kPolyAudio, MultiSlot::kBandPass),
+                                           Out("LP", kPolyAudio, MultiSlot::kLowPass)};
 constexpr TInPortTable kIn304 = Ports(kIn304Records);
 constexpr TOutPortTable kOut304 = Ports(kOut304Records);
 constexpr TInPortData kIn305Records[] = {In("P", kPolyEvent, 57), In("Res", kPolyEvent, 58),
                                          In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut305Records[] = {Out("HP", kPolyAudio, 1), Out("BP", kPolyAudio, 2),
-                                           Out("LP", kPolyAudio, 3), Out("N", kPolyAudio, 9)};
+constexpr TOutPortData kOut305Records[] = {
+    Out("HP", kPolyAudio, MultiSlot::kHighPass), Out("BP", kPolyAudio, MultiSlot::kBandPass),
+    Out("LP", kPolyAudio, MultiSlot::kLowPass), Out("N", kPolyAudio, MultiSlot::kNotch)};
 constexpr TInPortTable kIn305 = Ports(kIn305Records);
 constexpr TOutPortTable kOut305 = Ports(kOut305Records);
 constexpr TInPortData kIn306Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
                                          In("Res", kPolyEvent, 53), In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut306Records[] = {Out("HP", kPolyAudio, 1), Out("BP", kPolyAudio, 2),
-                                           Out("LP", kPolyAudio, 3), Out("N", kPolyAudio, 6)};
+constexpr TOutPortData kOut306Records[] = {
+    Out("HP", kPolyAudio, MultiSlot::kHighPass), Out("BP", kPolyAudio, MultiSlot::kBandPass),
+    Out("LP", kPolyAudio, MultiSlot::kLowPass), Out("N", kPolyAudio, MultiSlot::kNotchFM)};
 constexpr TInPortTable kIn306 = Ports(kIn306Records);
 constexpr TOutPortTable kOut306 = Ports(kOut306Records);
 constexpr TInPortData kIn307Records[] = {In("P", kPolyEvent, 57), In("Res", kPolyEvent, 58),
                                          In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut307Records[] = {Out("HP2", kPolyAudio, 1),  Out("BP2", kPolyAudio, 2),
-                                           Out("LP2", kPolyAudio, 3),  Out("BP4", kPolyAudio, 9),
-                                           Out("BL4", kPolyAudio, 10), Out("LP4", kPolyAudio, 11)};
+constexpr TOutPortData kOut307Records[] = {
+    Out("HP2", kPolyAudio, MultiSlot::kHighPass),        Out("BP2", kPolyAudio, MultiSlot::kBandPass),
+    Out("LP2", kPolyAudio, MultiSlot::kLowPass),         Out("BP4", kPolyAudio, MultiSlot::kSecondStage),
+    Out("BL4", kPolyAudio, MultiSlot::kSecondStage + 1), Out("LP4", kPolyAudio, MultiSlot::kSecondStage + 2)};
 constexpr TInPortTable kIn307 = Ports(kIn307Records);
 constexpr TOutPortTable kOut307 = Ports(kOut307Records);
 constexpr TInPortData kIn308Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
                                          In("Res", kPolyEvent, 53), In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut308Records[] = {Out("HP2", kPolyAudio, 1), Out("BP2", kPolyAudio, 2),
-                                           Out("LP2", kPolyAudio, 3), Out("BP4", kPolyAudio, 6),
-                                           Out("BL4", kPolyAudio, 7), Out("LP4", kPolyAudio, 8)};
+constexpr TOutPortData kOut308Records[] = {Out("HP2", kPolyAudio, MultiSlot::kHighPass),
+                                           Out("BP2", kPolyAudio, MultiSlot::kBandPass),
+                                           Out("LP2", kPolyAudio, MultiSlot::kLowPass),
+                                           Out("BP4", kPolyAudio, MultiSlot::kSecondStageFM),
+                                           Out("BL4", kPolyAudio, MultiSlot::kSecondStageFM + 1),
+                                           Out("LP4", kPolyAudio, MultiSlot::kSecondStageFM + 2)};
 constexpr TInPortTable kIn308 = Ports(kIn308Records);
 constexpr TOutPortTable kOut308 = Ports(kOut308Records);
 constexpr TInPortData kIn309Records[] = {In("P", kPolyEvent, 57), In("Res", kPolyEvent, 58),
                                          In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut309Records[] = {Out("HP2", kPolyAudio, 1),  Out("BP2", kPolyAudio, 2),
-                                           Out("LP2", kPolyAudio, 3),  Out("HP4", kPolyAudio, 9),
-                                           Out("BH4", kPolyAudio, 10), Out("BP4", kPolyAudio, 11)};
+constexpr TOutPortData kOut309Records[] = {
+    Out("HP2", kPolyAudio, MultiSlot::kHighPass),        Out("BP2", kPolyAudio, MultiSlot::kBandPass),
+    Out("LP2", kPolyAudio, MultiSlot::kLowPass),         Out("HP4", kPolyAudio, MultiSlot::kSecondStage),
+    Out("BH4", kPolyAudio, MultiSlot::kSecondStage + 1), Out("BP4", kPolyAudio, MultiSlot::kSecondStage + 2)};
 constexpr TInPortTable kIn309 = Ports(kIn309Records);
 constexpr TOutPortTable kOut309 = Ports(kOut309Records);
 constexpr TInPortData kIn310Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
                                          In("Res", kPolyEvent, 53), In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut310Records[] = {Out("HP2", kPolyAudio, 1), Out("BP2", kPolyAudio, 2),
-                                           Out("LP2", kPolyAudio, 3), Out("HP4", kPolyAudio, 6),
-                                           Out("BH4", kPolyAudio, 7), Out("BP4", kPolyAudio, 8)};
+constexpr TOutPortData kOut310Records[] = {Out("HP2", kPolyAudio, MultiSlot::kHighPass),
+                                           Out("BP2", kPolyAudio, MultiSlot::kBandPass),
+                                           Out("LP2", kPolyAudio, MultiSlot::kLowPass),
+                                           Out("HP4", kPolyAudio, MultiSlot::kSecondStageFM),
+                                           Out("BH4", kPolyAudio, MultiSlot::kSecondStageFM + 1),
+                                           Out("BP4", kPolyAudio, MultiSlot::kSecondStageFM + 2)};
 constexpr TInPortTable kIn310 = Ports(kIn310Records);
 constexpr TOutPortTable kOut310 = Ports(kOut310Records);
 constexpr TInPortData kIn311Records[] = {In("P", kPolyEvent, 233), In("F", kPolyAudio, 1),
                                          In("Res", kPolyEvent, 234), In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut311Records[] = {Out("Out", kPolyAudio, 6)};
+constexpr TOutPortData kOut311Records[] = {Out("Out", kPolyAudio, Lyndrel7Slot::kOut)};
 constexpr TInPortTable kIn311 = Ports(kIn311Records);
 constexpr TOutPortTable kOut311 = Ports(kOut311Records);
 constexpr TInPortData kIn312Records[] = {In("P", kPolyEvent, 222), In("Res", kPolyEvent, 223),
                                          In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut312Records[] = {Out("LP1", kPolyAudio, 10), Out("LP2", kPolyAudio, 11),
-                                           Out("LP3", kPolyAudio, 12), Out("LP4", kPolyAudio, 5)};
+constexpr TOutPortData kOut312Records[] = {
+    Out("LP1", kPolyAudio, LadderSlot::kStage1Out), Out("LP2", kPolyAudio, LadderSlot::kStage2Out),
+    Out("LP3", kPolyAudio, LadderSlot::kStage3Out), Out("LP4", kPolyAudio, LadderSlot::kOut)};
 constexpr TInPortTable kIn312 = Ports(kIn312Records);
 constexpr TOutPortTable kOut312 = Ports(kOut312Records);
 constexpr TInPortData kIn313Records[] = {In("P", kPolyEvent, 232), In("F", kPolyAudio, 1),
                                          In("Res", kPolyEvent, 223), In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut313Records[] = {Out("LP1", kPolyAudio, 10), Out("LP2", kPolyAudio, 11),
-                                           Out("LP3", kPolyAudio, 12), Out("LP4", kPolyAudio, 5)};
+constexpr TOutPortData kOut313Records[] = {
+    Out("LP1", kPolyAudio, LadderSlot::kStage1Out), Out("LP2", kPolyAudio, LadderSlot::kStage2Out),
+    Out("LP3", kPolyAudio, LadderSlot::kStage3Out), Out("LP4", kPolyAudio, LadderSlot::kOut)};
 constexpr TInPortTable kIn313 = Ports(kIn313Records);
 constexpr TOutPortTable kOut313 = Ports(kOut313Records);
 constexpr TInPortData kIn314Records[] = {In("P", kPolyEvent, 57), In("Res", kPolyEvent, 58),
                                          In("B", kPolyEvent, 54), In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut314Records[] = {Out("Out", kPolyAudio, 9)};
+constexpr TOutPortData kOut314Records[] = {Out("Out", kPolyAudio, PeakSlot::kOut)};
 constexpr TInPortTable kIn314 = Ports(kIn314Records);
 constexpr TOutPortTable kOut314 = Ports(kOut314Records);
 constexpr TInPortData kIn315Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
                                          In("Res", kPolyEvent, 53), In("B", kPolyEvent, 54),
                                          In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut315Records[] = {Out("Out", kPolyAudio, 6)};
+constexpr TOutPortData kOut315Records[] = {Out("Out", kPolyAudio, PeakSlot::kOutFM)};
 constexpr TInPortTable kIn315 = Ports(kIn315Records);
 constexpr TOutPortTable kOut315 = Ports(kOut315Records);
 constexpr TInPortData kIn316Records[] = {In("P", kPolyEvent, 40), In("B", kPolyEvent, 55),
                                          In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut316Records[] = {Out("Out", kPolyAudio, 3)};
+constexpr TOutPortData kOut316Records[] = {Out("Out", kPolyAudio, HighShelfSlot::kOut)};
 constexpr TInPortTable kIn316 = Ports(kIn316Records);
 constexpr TOutPortTable kOut316 = Ports(kOut316Records);
 constexpr TInPortData kIn317Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
                                          In("B", kPolyEvent, 55), In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut317Records[] = {Out("Out", kPolyAudio, 3)};
+constexpr TOutPortData kOut317Records[] = {Out("Out", kPolyAudio, HighShelfSlot::kOut)};
 constexpr TInPortTable kIn317 = Ports(kIn317Records);
 constexpr TOutPortTable kOut317 = Ports(kOut317Records);
 constexpr TInPortData kIn318Records[] = {In("P", kPolyEvent, 40), In("B", kPolyEvent, 56),
                                          In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut318Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut318Records[] = {Out("Out", kPolyAudio, LowShelfSlot::kOut)};
 constexpr TInPortTable kIn318 = Ports(kIn318Records);
 constexpr TOutPortTable kOut318 = Ports(kOut318Records);
 constexpr TInPortData kIn319Records[] = {In("P", kPolyEvent, 34), In("F", kPolyAudio, 1),
                                          In("B", kPolyEvent, 56), In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut319Records[] = {Out("Out", kPolyAudio, 2)};
+constexpr TOutPortData kOut319Records[] = {Out("Out", kPolyAudio, LowShelfSlot::kOut)};
 constexpr TInPortTable kIn319 = Ports(kIn319Records);
 constexpr TOutPortTable kOut319 = Ports(kOut319Records);
 constexpr TInPortData kIn320Records[] = {In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut320Records[] = {Out("Out", kPolyAudio, 1)};
+constexpr TOutPortData kOut320Records[] = {Out("Out", kPolyAudio, DifferentiatorSlot::kOut)};
 constexpr TInPortTable kIn320 = Ports(kIn320Records);
 constexpr TOutPortTable kOut320 = Ports(kOut320Records);
 constexpr TInPortData kIn321Records[] = {In("Set", kPolyEvent, 59), In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut321Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut321Records[] = {Out("Out", kPolyAudio, IntegratorSlot::kOut)};
 constexpr TInPortTable kIn321 = Ports(kIn321Records);
 constexpr TOutPortTable kOut321 = Ports(kOut321Records);
 

@@ -28,8 +28,9 @@ int TypeOf(const TModuleMem& mem) {
     return mem.mpModule != nullptr ? mem.mpModule->mType : 0;
 }
 
-constexpr int kGateSlots = 14;        // DR, DSR, AR, ADR, ADSR and the break-point types
-constexpr int kHoldSustainSlots = 12; // AHDSR
+constexpr int kGateSlots = GateEnvSlot::kCount; // DR, DSR, AR, ADR, ADSR and the break-point types
+static_assert(kGateSlots == BreakEnvSlot::kCount);
+constexpr int kHoldSustainSlots = HoldSustainEnvSlot::kCount; // AHDSR
 
 // The per-sample step of a segment of time t: 1 / (time in samples).
 float SegmentStep(const TModuleMem& mem, float t) {
@@ -46,12 +47,12 @@ void RampEnvelopeLevelEvent(TModuleMem* mem, std::int32_t voice, float x) {
     if (!v.Valid()) return;
     constexpr float kGap = 0.004f;
     float level = x;
-    const float p = Previous > 0 ? v[Previous] : 0.0f;
+    const float p = Previous != RampEnvSlot::kNoLevel ? v[Previous] : 0.0f;
     if (p - kGap < x && x < p)
         level = p - kGap;
     else if (p <= x && x < p + kGap)
         level = p + kGap;
-    if (Next > 0 && Next < mem->mNumOutputs) {
+    if (Next != RampEnvSlot::kNoLevel && Next < mem->mNumOutputs) {
         const float n = v[Next];
         if (n - kGap < x && x < n)
             level = n - kGap;
@@ -62,7 +63,7 @@ void RampEnvelopeLevelEvent(TModuleMem* mem, std::int32_t voice, float x) {
     RefreshPanel(*mem);
 }
 
-// The ramp time of input Tk (slot 6, 8, 10, 12 or 14).
+// The ramp time of input Tj (slot RampEnvSlot::Time(j)).
 template <int Slot> void RampEnvelopeTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
     const EventVoice v(mem, voice, Slot + 1);
     if (!v.Valid()) return;
@@ -70,161 +71,197 @@ template <int Slot> void RampEnvelopeTimeEvent(TModuleMem* mem, std::int32_t voi
     RefreshPanel(*mem);
 }
 
-template void RampEnvelopeTimeEvent<6>(TModuleMem*, std::int32_t, float);
-template void RampEnvelopeTimeEvent<8>(TModuleMem*, std::int32_t, float);
-template void RampEnvelopeTimeEvent<10>(TModuleMem*, std::int32_t, float);
-template void RampEnvelopeTimeEvent<12>(TModuleMem*, std::int32_t, float);
-template void RampEnvelopeTimeEvent<14>(TModuleMem*, std::int32_t, float);
-template void RampEnvelopeLevelEvent<7, 0, 9>(TModuleMem*, std::int32_t, float);
-template void RampEnvelopeLevelEvent<9, 7, 11>(TModuleMem*, std::int32_t, float);
-template void RampEnvelopeLevelEvent<11, 9, 13>(TModuleMem*, std::int32_t, float);
-template void RampEnvelopeLevelEvent<13, 11, 15>(TModuleMem*, std::int32_t, float);
-template void RampEnvelopeLevelEvent<15, 13, 0>(TModuleMem*, std::int32_t, float);
+namespace {
+// The time and the level routine of input Tj and of the j-th level input (L1 .. L4, then LS of
+// 6-Ramp); the level of 6-Ramp's LS has no next level.
+constexpr int kMostLevels = 5;
+template <int J> constexpr EventRoutine kRampTime = &RampEnvelopeTimeEvent<RampEnvSlot::Time(J)>;
+template <int J>
+constexpr EventRoutine kRampLevel =
+    &RampEnvelopeLevelEvent<RampEnvSlot::Level(J), J == 1 ? RampEnvSlot::kNoLevel : RampEnvSlot::Level(J - 1),
+                            J == kMostLevels ? RampEnvSlot::kNoLevel : RampEnvSlot::Level(J + 1)>;
+} // namespace
+
+template void RampEnvelopeTimeEvent<RampEnvSlot::Time(1)>(TModuleMem*, std::int32_t, float);
+template void RampEnvelopeTimeEvent<RampEnvSlot::Time(2)>(TModuleMem*, std::int32_t, float);
+template void RampEnvelopeTimeEvent<RampEnvSlot::Time(3)>(TModuleMem*, std::int32_t, float);
+template void RampEnvelopeTimeEvent<RampEnvSlot::Time(4)>(TModuleMem*, std::int32_t, float);
+template void RampEnvelopeTimeEvent<RampEnvSlot::Time(5)>(TModuleMem*, std::int32_t, float);
+template void RampEnvelopeLevelEvent<RampEnvSlot::Level(1), RampEnvSlot::kNoLevel, RampEnvSlot::Level(2)>(
+    TModuleMem*, std::int32_t, float);
+template void RampEnvelopeLevelEvent<RampEnvSlot::Level(2), RampEnvSlot::Level(1), RampEnvSlot::Level(3)>(
+    TModuleMem*, std::int32_t, float);
+template void RampEnvelopeLevelEvent<RampEnvSlot::Level(3), RampEnvSlot::Level(2), RampEnvSlot::Level(4)>(
+    TModuleMem*, std::int32_t, float);
+template void RampEnvelopeLevelEvent<RampEnvSlot::Level(4), RampEnvSlot::Level(3), RampEnvSlot::Level(5)>(
+    TModuleMem*, std::int32_t, float);
+template void RampEnvelopeLevelEvent<RampEnvSlot::Level(5), RampEnvSlot::Level(4), RampEnvSlot::kNoLevel>(
+    TModuleMem*, std::int32_t, float);
 
 void GateEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate) {
     if (mem == nullptr || GateSuspended(*mem)) return;
     const EventVoice v(mem, voice, kGateSlots);
     if (!v.Valid()) return;
+    using namespace StageEnvSlot;
+    using namespace GateEnvSlot;
     if (!(gate > 0.0f)) {
-        SetInt(v[9], kStageRelease);
-        v[7] = 0.0f;
-        v[10] = 1.0f + v[6];
-        v[11] = v[0];
-        v[12] = v[2];
-        v[13] = 0.0f;
+        Stage::Set(v, kStageRelease);
+        v[kAttackIncrement] = 0.0f;
+        v[kSegmentOrigin] = 1.0f + v[kPeak];
+        v[kSegmentLevel] = v[kOut];
+        v[kSegmentFactor] = v[kRelease];
+        v[kSegmentTarget] = 0.0f;
         return;
     }
     const int type = TypeOf(*mem);
     const bool noAttack = type == 265 || type == 266; // DR and DSR jump to the gate level
     float peak;
     float start;
-    if (v[0] > gate) {
+    if (v[kOut] > gate) {
         // Started below the current level: no attack, the decay starts from where it is.
-        peak = v[0];
-        start = v[0];
-        v[6] = peak;
-        SetInt(v[9], kStageDecay);
+        peak = v[kOut];
+        start = v[kOut];
+        v[kPeak] = peak;
+        Stage::Set(v, kStageDecay);
     } else if (noAttack) {
         peak = gate;
         start = gate;
-        v[7] = gate * v[3];
-        v[6] = gate;
-        v[0] = gate;
-        SetInt(v[9], kStageDecay);
+        v[kAttackIncrement] = gate * v[kAttackStep];
+        v[kPeak] = gate;
+        v[kOut] = gate;
+        Stage::Set(v, kStageDecay);
     } else {
         peak = gate;
-        start = v[0];
-        v[7] = gate * v[3];
-        v[6] = gate;
-        SetInt(v[9], kStageAttack);
+        start = v[kOut];
+        v[kAttackIncrement] = gate * v[kAttackStep];
+        v[kPeak] = gate;
+        Stage::Set(v, kStageAttack);
     }
-    v[5] = peak * v[4];
-    v[10] = start;
-    v[8] = v[6] - v[5];
+    v[kSustainLevel] = peak * v[kSustain];
+    v[kSegmentOrigin] = start;
+    v[kDecayDistance] = v[kPeak] - v[kSustainLevel];
     if (type == 270) {
-        v[12] = 1.0f;
-        v[11] = v[6];
+        v[kSegmentFactor] = 1.0f;
+        v[kSegmentLevel] = v[kPeak];
     } else {
-        v[12] = v[1];
-        v[11] = type == 272 ? v[6] - v[5] : v[6];
+        v[kSegmentFactor] = v[kDecay];
+        v[kSegmentLevel] = type == 272 ? v[kPeak] - v[kSustainLevel] : v[kPeak];
     }
-    v[13] = v[5];
+    v[kSegmentTarget] = v[kSustainLevel];
 }
 
 void HoldEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate) {
     if (mem == nullptr || GateSuspended(*mem)) return;
     const EventVoice v(mem, voice, kHoldSustainSlots);
     if (!v.Valid()) return;
+    using namespace StageEnvSlot;
     if (!(gate > 0.0f)) {
-        SetInt(v[9], kStageRelease);
+        Stage::Set(v, kStageRelease);
         return;
     }
-    const float level = v[0];
+    const float level = v[kOut];
     if (level > gate) {
-        v[6] = level;
-        v[5] = level * v[4];
-        v[8] = level - v[5];
-        SetInt(v[9], kStageDecay);
+        v[kPeak] = level;
+        v[kSustainLevel] = level * v[kSustain];
+        v[kDecayDistance] = level - v[kSustainLevel];
+        Stage::Set(v, kStageDecay);
     } else {
-        v[7] = v[3] * gate;
-        v[6] = gate;
-        v[5] = v[4] * gate;
-        v[8] = gate - v[5];
-        SetInt(v[9], kStageAttack);
+        v[kAttackIncrement] = v[kAttackStep] * gate;
+        v[kPeak] = gate;
+        v[kSustainLevel] = v[kSustain] * gate;
+        v[kDecayDistance] = gate - v[kSustainLevel];
+        Stage::Set(v, kStageAttack);
     }
 }
 
 void BreakpointEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate) {
     const EventVoice v(mem, voice, kGateSlots);
     if (!v.Valid()) return;
+    using namespace StageEnvSlot;
+    using namespace BreakEnvSlot;
     // Unlike the other gates this one releases the voice when it cannot act.
     if (!(gate > 0.0f) || GateSuspended(*mem)) {
-        SetInt(v[9], kStageRelease);
+        Stage::Set(v, kStageRelease);
         return;
     }
-    const float level = v[0];
+    const float level = v[kOut];
     if (level > gate) {
-        v[6] = level;
-        v[5] = level * v[4];
-        v[8] = level - v[5];
-        v[10] = level * v[13];
-        v[11] = (v[10] - level) * v[12];
-        SetInt(v[9], kStageDecay);
+        v[kPeak] = level;
+        v[kSustainLevel] = level * v[kSustain];
+        v[kDecayDistance] = level - v[kSustainLevel];
+        v[kBreakLevel] = level * v[kBreakpoint];
+        v[kDecay1Increment] = (v[kBreakLevel] - level) * v[kDecay1Step];
+        Stage::Set(v, kStageDecay);
     } else {
-        v[7] = v[3] * gate;
-        v[6] = gate;
-        v[5] = v[4] * gate;
-        v[8] = gate - v[5];
-        v[10] = v[13] * gate;
-        v[11] = (v[10] - gate) * v[12];
-        SetInt(v[9], kStageAttack);
+        v[kAttackIncrement] = v[kAttackStep] * gate;
+        v[kPeak] = gate;
+        v[kSustainLevel] = v[kSustain] * gate;
+        v[kDecayDistance] = gate - v[kSustainLevel];
+        v[kBreakLevel] = v[kBreakpoint] * gate;
+        v[kDecay1Increment] = (v[kBreakLevel] - gate) * v[kDecay1Step];
+        Stage::Set(v, kStageAttack);
     }
 }
 
 void RampEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate) {
-    const EventVoice v(mem, voice, 12);
+    const EventVoice v(mem, voice, RampEnvSlot::Count(4));
     if (!v.Valid()) return;
+    using namespace RampEnvSlot;
     if (gate > 0.0f) {
-        v[4] = gate;
-        const float target = gate * v[7];
-        v[3] = target;
-        v[2] = (target - v[1]) * v[6];
-        v.Send(0, 0, 1.0f);
+        v[kPeak] = gate;
+        const float target = gate * v[Level(1)];
+        v[kTarget] = target;
+        v[kIncrement] = (target - v[kOut]) * v[Time(1)];
+        v.Send(kStage, kEnvelopeEventList, 1.0f);
     } else {
-        v[3] = 0.0f;
-        v[2] = -v[1] * v[5];
-        v.Send(0, 0, -1.0f);
+        v[kTarget] = 0.0f;
+        v[kIncrement] = -v[kOut] * v[kReleaseStep];
+        v.Send(kStage, kEnvelopeEventList, -1.0f);
     }
 }
 
 void AttackTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
-    const EventVoice v(mem, voice, 8);
+    using namespace StageEnvSlot;
+    const EventVoice v(mem, voice, kAttackIncrement + 1);
     if (!v.Valid()) return;
     const float step = SegmentStep(*mem, t);
-    v[3] = step;
-    v[7] = step * v[6];
+    v[kAttackStep] = step;
+    v[kAttackIncrement] = step * v[kPeak];
     RefreshPanel(*mem);
 }
+
+namespace {
+// Stores a hold of n frames in the hold words of AHDSR or AHDBDR: the length and the countdown.
+template <class Hold> void SetHold(const EventVoice& v, std::int32_t n) {
+    Hold::HoldLength::Set(v, n);
+    Hold::HoldCount::Set(v, n);
+}
+} // namespace
 
 void HoldTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
     if (mem == nullptr || mem->mpModule == nullptr) return;
     const int type = TypeOf(*mem);
-    const int lengthSlot = type == 275 ? 10 : type == 276 ? 14 : 4;
-    const EventVoice v(mem, voice, lengthSlot + 2);
+    int slots = HoldEnvSlot::kCount; // H and HR
+    if (type == 275) slots = HoldSustainEnvSlot::kCount;
+    if (type == 276) slots = HoldBreakEnvSlot::kCount;
+    const EventVoice v(mem, voice, slots);
     if (!v.Valid()) return;
     const std::int32_t n = HoldSamples(t, mem->mRateFactor);
-    SetInt(v[lengthSlot], n);
-    if (type == 275 || type == 276)
-        SetInt(v[lengthSlot + 1], n);
-    else
-        v[lengthSlot + 1] = static_cast<float>(n);
+    if (type == 275) {
+        SetHold<HoldSustainEnvSlot>(v, n);
+    } else if (type == 276) {
+        SetHold<HoldBreakEnvSlot>(v, n);
+    } else {
+        HoldEnvSlot::HoldLength::Set(v, n);
+        v[HoldEnvSlot::kHoldFrames] = static_cast<float>(n);
+    }
     RefreshPanel(*mem);
 }
 
 void DecayTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
-    const EventVoice v(mem, voice, 2);
+    const EventVoice v(mem, voice, StageEnvSlot::kDecay + 1);
     if (!v.Valid()) return;
-    v[1] = DecayFactor(t, mem->mRateFactor);
+    v[StageEnvSlot::kDecay] = DecayFactor(t, mem->mRateFactor);
     RefreshPanel(*mem);
 }
 
@@ -232,22 +269,25 @@ void GateDecayTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
     const EventVoice v(mem, voice, kGateSlots);
     if (!v.Valid()) return;
     DecayTimeEvent(mem, voice, t);
-    if (IntOf(v[9]) != kStageRelease) v[12] = v[1];
+    if (StageEnvSlot::Stage::Get(v) != kStageRelease)
+        v[GateEnvSlot::kSegmentFactor] = v[StageEnvSlot::kDecay];
 }
 
 void Decay1TimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
     const EventVoice v(mem, voice, kGateSlots);
     if (!v.Valid()) return;
+    using namespace BreakEnvSlot;
+    using StageEnvSlot::kPeak;
     const float step = SegmentStep(*mem, t);
-    v[12] = step;
-    if (v[10] < v[6]) v[11] = step * (v[10] - v[6]);
+    v[kDecay1Step] = step;
+    if (v[kBreakLevel] < v[kPeak]) v[kDecay1Increment] = step * (v[kBreakLevel] - v[kPeak]);
     RefreshPanel(*mem);
 }
 
 void ReleaseTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
-    const EventVoice v(mem, voice, 3);
+    const EventVoice v(mem, voice, StageEnvSlot::kRelease + 1);
     if (!v.Valid()) return;
-    v[2] = DecayFactor(t, mem->mRateFactor);
+    v[StageEnvSlot::kRelease] = DecayFactor(t, mem->mRateFactor);
     RefreshPanel(*mem);
 }
 
@@ -255,16 +295,18 @@ void GateReleaseTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
     const EventVoice v(mem, voice, kGateSlots);
     if (!v.Valid()) return;
     ReleaseTimeEvent(mem, voice, t);
-    if (IntOf(v[9]) == kStageRelease) v[12] = v[2];
+    if (StageEnvSlot::Stage::Get(v) == kStageRelease)
+        v[GateEnvSlot::kSegmentFactor] = v[StageEnvSlot::kRelease];
 }
 
 void SustainEvent(TModuleMem* mem, std::int32_t voice, float s) {
-    const EventVoice v(mem, voice, 10);
+    using namespace StageEnvSlot;
+    const EventVoice v(mem, voice, kStage + 1);
     if (!v.Valid()) return;
-    v[4] = s;
-    const float t = s * v[6];
-    v[5] = t;
-    v[8] = (IntOf(v[9]) == kStageAttack ? v[6] : v[0]) - t;
+    v[kSustain] = s;
+    const float t = s * v[kPeak];
+    v[kSustainLevel] = t;
+    v[kDecayDistance] = (Stage::Get(v) == kStageAttack ? v[kPeak] : v[kOut]) - t;
     RefreshPanel(*mem);
 }
 
@@ -272,53 +314,43 @@ void GateSustainEvent(TModuleMem* mem, std::int32_t voice, float s) {
     const EventVoice v(mem, voice, kGateSlots);
     if (!v.Valid()) return;
     SustainEvent(mem, voice, s);
-    if (IntOf(v[9]) != kStageRelease) v[13] = v[5];
+    if (StageEnvSlot::Stage::Get(v) != kStageRelease)
+        v[GateEnvSlot::kSegmentTarget] = v[StageEnvSlot::kSustainLevel];
 }
 
 void BreakpointEvent(TModuleMem* mem, std::int32_t voice, float b) {
     const EventVoice v(mem, voice, kGateSlots);
     if (!v.Valid()) return;
+    using namespace BreakEnvSlot;
+    using StageEnvSlot::kPeak;
     const float limited = LimitAbove(b, 1.0f);
-    v[13] = limited;
-    v[10] = limited * v[6];
-    v[11] = (limited * v[6] - v[6]) * v[12];
+    v[kBreakpoint] = limited;
+    v[kBreakLevel] = limited * v[kPeak];
+    v[kDecay1Increment] = (limited * v[kPeak] - v[kPeak]) * v[kDecay1Step];
     RefreshPanel(*mem);
 }
 
 void RampReleaseTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
-    const EventVoice v(mem, voice, 6);
+    const EventVoice v(mem, voice, RampEnvSlot::kReleaseStep + 1);
     if (!v.Valid()) return;
-    v[5] = SegmentStep(*mem, t);
+    v[RampEnvSlot::kReleaseStep] = SegmentStep(*mem, t);
     RefreshPanel(*mem);
 }
 
 const EventRoutineRow kEnvelopeEventRoutines[] = {
-    {63, &HoldEnvelopeGateEvent},
-    {64, &BreakpointEnvelopeGateEvent},
-    {65, &RampEnvelopeGateEvent},
-    {66, &HoldTimeEvent},
-    {67, &AttackTimeEvent},
-    {68, &DecayTimeEvent},
-    {69, &Decay1TimeEvent},
-    {70, &ReleaseTimeEvent},
-    {71, &SustainEvent},
-    {72, &BreakpointEvent},
-    {73, &RampEnvelopeTimeEvent<6>},
-    {74, &RampEnvelopeTimeEvent<8>},
-    {75, &RampEnvelopeTimeEvent<10>},
-    {76, &RampEnvelopeTimeEvent<12>},
-    {77, &RampEnvelopeTimeEvent<14>},
-    {78, &RampReleaseTimeEvent},
-    {79, &RampEnvelopeLevelEvent<7, 0, 9>},
-    {80, &RampEnvelopeLevelEvent<9, 7, 11>},
-    {81, &RampEnvelopeLevelEvent<11, 9, 13>},
-    {82, &RampEnvelopeLevelEvent<13, 11, 15>},
-    {83, &RampEnvelopeLevelEvent<15, 13, 0>},
-    {226, &GateEnvelopeGateEvent},
-    {227, &AttackTimeEvent},
-    {228, &GateDecayTimeEvent},
-    {229, &GateReleaseTimeEvent},
-    {230, &GateSustainEvent},
+    {63, &HoldEnvelopeGateEvent}, {64, &BreakpointEnvelopeGateEvent},
+    {65, &RampEnvelopeGateEvent}, {66, &HoldTimeEvent},
+    {67, &AttackTimeEvent},       {68, &DecayTimeEvent},
+    {69, &Decay1TimeEvent},       {70, &ReleaseTimeEvent},
+    {71, &SustainEvent},          {72, &BreakpointEvent},
+    {73, kRampTime<1>},           {74, kRampTime<2>},
+    {75, kRampTime<3>},           {76, kRampTime<4>},
+    {77, kRampTime<5>},           {78, &RampReleaseTimeEvent},
+    {79, kRampLevel<1>},          {80, kRampLevel<2>},
+    {81, kRampLevel<3>},          {82, kRampLevel<4>},
+    {83, kRampLevel<5>},          {226, &GateEnvelopeGateEvent},
+    {227, &AttackTimeEvent},      {228, &GateDecayTimeEvent},
+    {229, &GateReleaseTimeEvent}, {230, &GateSustainEvent},
 };
 const int kEnvelopeEventRoutineCount = static_cast<int>(std::size(kEnvelopeEventRoutines));
 

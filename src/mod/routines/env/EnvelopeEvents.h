@@ -30,9 +30,10 @@ void SustainEvent(TModuleMem* mem, std::int32_t voice, float s);                
 void GateSustainEvent(TModuleMem* mem, std::int32_t voice, float s);               // 230
 void BreakpointEvent(TModuleMem* mem, std::int32_t voice, float b);                // 72
 void RampReleaseTimeEvent(TModuleMem* mem, std::int32_t voice, float t);           // 78
-// Ramp envelopes: the time of ramp k in slot 6, 8, .., 14 (ids 73 to 77), and the level in `Slot`
-// kept 0.004 away from the previous level (slot `Previous`, 0: the level 0.0) and the next one
-// (slot `Next`, 0: none) (ids 79 to 83).
+// Ramp envelopes: the time of ramp j in slot `Slot` = RampEnvSlot::Time(j) (ids 73 to 77), and the
+// level in `Slot` = RampEnvSlot::Level(j) kept 0.004 away from the previous level (slot `Previous`,
+// RampEnvSlot::kNoLevel: the level 0.0) and the next one (slot `Next`, kNoLevel: none) (ids 79 to
+// 83). Slots in EnvelopeState.h.
 template <int Slot> void RampEnvelopeTimeEvent(TModuleMem* mem, std::int32_t voice, float t);
 template <int Slot, int Previous, int Next>
 void RampEnvelopeLevelEvent(TModuleMem* mem, std::int32_t voice, float x);

@@ -14,15 +14,15 @@ inline float Decay(float level, float factor) {
     return (level + e) * factor;
 }
 
-// The trigger test of the trigger envelopes: a rising edge is Trig > 0 while the flag (an integer
-// slot) is clear; the flag is then set, and Trig <= 0 clears it.
-template <class V> bool RisingEdge(const V& v, int flagSlot) {
+// The trigger test of the trigger envelopes: a rising edge is Trig > 0 while the flag (integer
+// word `Flag`) is clear; the flag is then set, and Trig <= 0 clears it.
+template <class Flag, class V> bool RisingEdge(const V& v) {
     if (!(v.In(0) > 0.0f)) {
-        SetInt(v[flagSlot], 0);
+        Flag::Set(v, 0);
         return false;
     }
-    if (IntOf(v[flagSlot]) != 0) return false;
-    SetInt(v[flagSlot], 1);
+    if (Flag::Get(v) != 0) return false;
+    Flag::Set(v, 1);
     return true;
 }
 
@@ -31,73 +31,73 @@ template <class V> bool RisingEdge(const V& v, int flagSlot) {
 // which no event routine writes, counts as run out instead of running down through the int32
 // range).
 
-// 262 H. Slots: 0 Out (the value of event output 0), 1 countdown, 3 trigger flag, 4 hold length
-// (integers). On an edge the output becomes A for exactly the hold length in frames; a hold of 0
-// keeps it there.
+// 262 H. On an edge the output becomes A for exactly the hold length in frames; a hold of 0 keeps
+// it there.
 struct HoldEnvelope {
     template <class V> static void Step(const V& v, TModuleMem&) {
-        if (RisingEdge(v, 3)) {
-            SetInt(v[1], IntOf(v[4]));
-            v.Send(0, 0, v.In(1));
+        using namespace HoldEnvSlot;
+        if (RisingEdge<TriggerHigh>(v)) {
+            Countdown::Set(v, HoldLength::Get(v));
+            v.Send(kOut, kEnvelopeEventList, v.In(1));
             return;
         }
-        const std::int32_t count = IntOf(v[1]);
+        const std::int32_t count = Countdown::Get(v);
         if (count > 0) {
-            SetInt(v[1], count - 1);
-            if (count == 1) v.Send(0, 0, 0.0f);
+            Countdown::Set(v, count - 1);
+            if (count == 1) v.Send(kOut, kEnvelopeEventList, 0.0f);
         }
     }
 };
 
-// 263 HR. Slots: 0 Out, 1 countdown, 2 release factor, 3 level, 4 hold length, 6 trigger flag.
+// 263 HR.
 struct HoldReleaseEnvelope {
     template <class V> static void Step(const V& v, TModuleMem&) {
-        const std::int32_t count = IntOf(v[1]);
+        using namespace HoldReleaseEnvSlot;
+        const std::int32_t count = Countdown::Get(v);
         if (count > 0)
-            SetInt(v[1], count - 1);
+            Countdown::Set(v, count - 1);
         else
-            v[3] = Decay(v[3], v[2]);
-        if (RisingEdge(v, 6)) {
-            v[3] = 1.0f;
-            SetInt(v[1], IntOf(v[4]));
+            v[kLevel] = Decay(v[kLevel], v[kRelease]);
+        if (RisingEdge<TriggerHigh>(v)) {
+            v[kLevel] = 1.0f;
+            Countdown::Set(v, HoldLength::Get(v));
         }
-        v[0] = v[3] * v.In(1);
+        v[kOut] = v[kLevel] * v.In(1);
     }
 };
 
-// 264 D. Slots: 0 Out, 1 decay factor, 2 trigger flag, 3 level.
+// 264 D.
 struct DecayEnvelope {
     template <class V> static void Step(const V& v, TModuleMem&) {
-        v[3] = Decay(v[3], v[1]);
-        if (RisingEdge(v, 2)) v[3] = 1.0f;
-        v[0] = v[3] * v.In(1);
+        using namespace DecayEnvSlot;
+        v[kLevel] = Decay(v[kLevel], v[kDecay]);
+        if (RisingEdge<TriggerHigh>(v)) v[kLevel] = 1.0f;
+        v[kOut] = v[kLevel] * v.In(1);
     }
 };
 
-// 269 AD. Slots: 0 Out, 1 decay factor, 2 trigger flag, 3 attack increment, 4 attack flag,
-// 5 level. The attack starts from the current level.
+// 269 AD. The attack starts from the current level.
 struct AttackDecayEnvelope {
     template <class V> static void Step(const V& v, TModuleMem&) {
-        if (RisingEdge(v, 2)) SetInt(v[4], 1);
-        if (IntOf(v[4]) != 0) {
-            float level = v[5] + v[3];
+        using namespace AttackDecayEnvSlot;
+        if (RisingEdge<TriggerHigh>(v)) AttackRunning::Set(v, 1);
+        if (AttackRunning::Get(v) != 0) {
+            float level = v[kLevel] + v[kAttackStep];
             if (level > 1.0f) {
                 level = 1.0f;
-                SetInt(v[4], 0);
+                AttackRunning::Set(v, 0);
             }
-            v[5] = level;
+            v[kLevel] = level;
         } else {
-            v[5] = Decay(v[5], v[1]);
+            v[kLevel] = Decay(v[kLevel], v[kDecay]);
         }
-        v[0] = v[5] * v.In(1);
+        v[kOut] = v[kLevel] * v.In(1);
     }
 };
 
 // ---------------------------------------------------------------------------------------------
-// Gated stage envelopes. Slots: 0 Out, 1 decay factor (the second decay's in the break-point
-// types), 2 release factor, 5 sustain level, 6 peak, 7 attack increment, 8 distance of the decay
-// above the sustain level, 9 stage (integer), 10 break level (hold length in AHDSR), 11 first-decay
-// increment (hold countdown in AHDSR), 14 hold length and 15 hold countdown in AHDBDR.
+// Gated stage envelopes (slots in EnvelopeState.h: StageEnvSlot, and BreakEnvSlot for the linear
+// first decay, HoldSustainEnvSlot and HoldBreakEnvSlot for the hold).
 
 enum class Op {
     Nothing,
@@ -146,117 +146,121 @@ constexpr Op StageOp(int type, int s) {
 }
 
 template <int Type> struct StageEnvelope {
-    static constexpr int kHoldLength = Type == 276 ? 14 : 10;
-    static constexpr int kHoldCount = Type == 276 ? 15 : 11;
+    // The hold words of AHDSR and AHDBDR (no other type reaches the hold stage).
+    using Hold = HoldEnvSlots<Type == 276 ? int{BreakEnvSlot::kCount} : int{StageEnvSlot::kCount}>;
+    using HoldLength = Hold::HoldLength;
+    using HoldCount = Hold::HoldCount;
 
     template <class V> static void Run(const V& v, Op op) {
+        using namespace StageEnvSlot;
+        using BreakEnvSlot::kBreakLevel;
+        using BreakEnvSlot::kDecay1Increment;
         switch (op) {
         case Op::Nothing:
             break;
         case Op::Exponential:
-            v[0] = Decay(v[0], v[1]);
+            v[kOut] = Decay(v[kOut], v[kDecay]);
             break;
         case Op::ToSustain:
-            v[8] = Decay(v[8], v[1]);
-            v[0] = v[8] + v[5];
+            v[kDecayDistance] = Decay(v[kDecayDistance], v[kDecay]);
+            v[kOut] = v[kDecayDistance] + v[kSustainLevel];
             break;
         case Op::Linear:
         case Op::LinearToSustain: {
-            const float x = v[0] + v[11];
-            if (x > v[10]) {
-                v[0] = x;
+            const float x = v[kOut] + v[kDecay1Increment];
+            if (x > v[kBreakLevel]) {
+                v[kOut] = x;
             } else {
-                v[0] = v[10];
-                SetInt(v[9], 2);
-                if (op == Op::LinearToSustain) v[8] = v[10] - v[5];
+                v[kOut] = v[kBreakLevel];
+                Stage::Set(v, kStageDecay2);
+                if (op == Op::LinearToSustain) v[kDecayDistance] = v[kBreakLevel] - v[kSustainLevel];
             }
             break;
         }
         case Op::Start:
-            v[0] = v[6];
-            SetInt(v[9], 1);
+            v[kOut] = v[kPeak];
+            Stage::Set(v, kStageDecay);
             break;
         case Op::Attack:
         case Op::AttackThenHold: {
-            const float x = v[0] + v[7];
-            if (x > v[6]) {
-                v[0] = v[6];
+            const float x = v[kOut] + v[kAttackIncrement];
+            if (x > v[kPeak]) {
+                v[kOut] = v[kPeak];
                 if (op == Op::AttackThenHold) {
-                    SetInt(v[9], 4);
-                    SetInt(v[kHoldCount], IntOf(v[kHoldLength]));
+                    Stage::Set(v, kStageHold);
+                    HoldCount::Set(v, HoldLength::Get(v));
                 } else {
-                    SetInt(v[9], 1);
+                    Stage::Set(v, kStageDecay);
                 }
             } else {
-                v[0] = x;
+                v[kOut] = x;
             }
             break;
         }
         case Op::Hold: {
-            const std::int32_t count = IntOf(v[kHoldCount]);
+            const std::int32_t count = HoldCount::Get(v);
             if (count > 0)
-                SetInt(v[kHoldCount], count - 1);
+                HoldCount::Set(v, count - 1);
             else
-                SetInt(v[9], 1);
+                Stage::Set(v, kStageDecay);
             break;
         }
         }
     }
 
     template <class V> static void Step(const V& v, TModuleMem&) {
-        const std::int32_t stage = IntOf(v[9]);
-        switch (stage) {
-        case 0:
-            v[0] = Decay(v[0], v[2]);
+        using namespace StageEnvSlot;
+        switch (Stage::Get(v)) {
+        case kStageRelease:
+            v[kOut] = Decay(v[kOut], v[kRelease]);
             break;
-        case 1:
-            Run(v, StageOp(Type, 1));
+        case kStageDecay:
+            Run(v, StageOp(Type, kStageDecay));
             break;
-        case 2:
-            Run(v, StageOp(Type, 2));
+        case kStageDecay2:
+            Run(v, StageOp(Type, kStageDecay2));
             break;
-        case 3:
-            Run(v, StageOp(Type, 3));
+        case kStageAttack:
+            Run(v, StageOp(Type, kStageAttack));
             break;
-        case 4:
-            Run(v, StageOp(Type, 4));
+        case kStageHold:
+            Run(v, StageOp(Type, kStageHold));
             break;
         default:
-            Run(v, StageOp(Type, 5));
+            Run(v, StageOp(Type, kStageHold + 1));
             break;
         }
     }
 };
 
 // ---------------------------------------------------------------------------------------------
-// Ramp envelopes (N = 4, 5, 6). Slots: 0 stage (a float, also the value of event output 0: 1 .. N-1
-// the ramps, N sustain, -1 release, 0 finished), 1 Out, 2 increment, 3 target, 4 peak (the gate
-// value); the ramp after ramp k has its rate in slot 2k + 6 and its level (relative to the peak) in
-// slot 2k + 7.
+// Ramp envelopes (N = 4, 5, 6; slots RampEnvSlot). At each target the ramp that follows ramp k
+// starts toward its level times the peak at its rate.
 template <int N> struct RampEnvelope {
     template <class V> static void Step(const V& v, TModuleMem&) {
-        const float inc = v[2];
-        const float level = v[1] + inc;
-        const float target = v[3];
+        using namespace RampEnvSlot;
+        const float inc = v[kIncrement];
+        const float level = v[kOut] + inc;
+        const float target = v[kTarget];
         if (!(inc * (level - target) > 0.0f)) {
-            v[1] = level;
+            v[kOut] = level;
             return;
         }
-        v[1] = target;
-        const float stage = v[0];
+        v[kOut] = target;
+        const float stage = v[kStage];
         float next = 0.0f;
         float nextInc = 0.0f;
         for (int k = 1; k <= N - 2; ++k) {
             if (stage == static_cast<float>(k)) {
-                const float newTarget = v[4] * v[2 * k + 7];
-                nextInc = (newTarget - target) * v[2 * k + 6];
-                v[3] = newTarget;
+                const float newTarget = v[kPeak] * v[Level(k + 1)];
+                nextInc = (newTarget - target) * v[Time(k + 1)];
+                v[kTarget] = newTarget;
                 next = static_cast<float>(k + 1);
             }
         }
         if (stage == static_cast<float>(N - 1)) next = static_cast<float>(N);
-        v[2] = nextInc;
-        v.Send(0, 0, next);
+        v[kIncrement] = nextInc;
+        v.Send(kStage, kEnvelopeEventList, next);
     }
 };
 

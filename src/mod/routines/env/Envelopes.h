@@ -9,6 +9,7 @@
 // Times and levels come from the event routines of the time and level inputs (EnvelopeEvents.h).
 #pragma once
 
+#include "EnvelopeState.h"
 #include "Oscillators.h" // TypeAudioRoutines
 
 extern const TypeAudioRoutines kEnvelopeRoutines[];
@@ -18,10 +19,3 @@ AudioRoutine MonoEnvelopeRoutine(int typeId);
 AudioRoutine PolyEnvelopeRoutine(int typeId);
 AudioRoutine PickMonoEnvelope(const TSModul& module);
 AudioRoutine PickPolyEnvelope(const TSModul& module);
-
-// Stage numbers of the gated envelopes.
-inline constexpr int kStageRelease = 0; // release, or idle after it
-inline constexpr int kStageDecay = 1;   // decay (the linear first decay in the break-point types)
-inline constexpr int kStageDecay2 = 2;  // second decay of the break-point types
-inline constexpr int kStageAttack = 3;  // attack (any other non-zero stage attacks too, see the source)
-inline constexpr int kStageHold = 4;    // hold of AHDSR and AHDBDR

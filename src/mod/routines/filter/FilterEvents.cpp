@@ -1,5 +1,6 @@
 #include "FilterEvents.h"
 
+#include "FilterState.h"
 #include "FloatToInt.h"
 #include "SharedTables.h"
 #include "TSModul.h"
@@ -22,21 +23,23 @@ int Cell(float stored) {
     return i < 0 ? 0 : (i > 9 ? 9 : i);
 }
 
-// Slots 0 and 4 of the table filters from the frequency cell (slots 5, 6) and the resonance cell
-// (slots 7, 8).
+// The coefficient and the damping of the table filters (MultiSlot, and Peak EQ) from the
+// frequency cell and the resonance cell.
 void TableStep(const EventVoice& v) {
     if (CurveTableA == nullptr || CurveTableB == nullptr)
         return; // the shared tables do not exist (a structure set up without them)
-    const int c = Cell(v[5]);
-    const int r = Cell(v[7]);
-    v[0] = TableFilterCoefficient(CurveTableA, r, v[8], c, v[6]);
-    v[4] = TableFilterCoefficient(CurveTableB, r, v[8], c, v[6]);
+    using namespace MultiSlot;
+    const int c = Cell(v[kFrequencyCell]);
+    const int r = Cell(v[kResonanceCell]);
+    v[kCutoff] = TableFilterCoefficient(CurveTableA, r, v[kResonanceFraction], c, v[kFrequencyFraction]);
+    v[kDamping] = TableFilterCoefficient(CurveTableB, r, v[kResonanceFraction], c, v[kFrequencyFraction]);
 }
 
-// Slot 6 of the shelving equalisers: the step for the frequency, at most the limit.
+// The coefficient of the shelving equalisers: the frequency times the factor, at most the limit.
 void ShelfStep(const EventVoice& v) {
-    const float step = v[0] * v[4];
-    v[6] = step > v[5] ? v[5] : step;
+    using namespace HighShelfSlot; // the same slots in LowShelfSlot
+    const float step = v[kCutoff] * v[kHzFactor];
+    v[kStep] = step > v[kLimit] ? v[kLimit] : step;
 }
 
 } // namespace
@@ -48,31 +51,32 @@ float TableFilterCoefficient(const float* table, int r, float w, int c, float u)
 }
 
 void OnePoleCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
-    const EventVoice v(mem, voice, 3);
+    using namespace OnePoleSlot;
+    const EventVoice v(mem, voice, kCount);
     if (!v.Valid()) return;
     const float w = PitchToFreq(pitch) * mem->mRateFactor;
     if (w > 0.99f) {
-        v[0] = 0.99f;
+        v[kCutoff] = 0.99f;
     } else if (w != 0.0f && w == w) {
-        v[0] = w;
+        v[kCutoff] = w;
     } else {
         // A cutoff of 0 (or NaN) also clears the low-pass state: the way back from a NaN input.
-        v[0] = 0.0f;
-        v[2] = 0.0f;
+        v[kCutoff] = 0.0f;
+        v[kLowPass] = 0.0f;
     }
     RefreshPanel(*mem);
 }
 
 void AllpassCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
-    const EventVoice v(mem, voice, 1);
+    const EventVoice v(mem, voice, AllpassSlot::kCutoff + 1);
     if (!v.Valid()) return;
     const float x = PitchToFreq(pitch + 34.0f) * mem->mRateFactor;
-    v[0] = x > 1.75f ? 1.75f : x;
+    v[AllpassSlot::kCutoff] = x > 1.75f ? 1.75f : x;
     RefreshPanel(*mem);
 }
 
 void TableCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
-    const EventVoice v(mem, voice, 9);
+    const EventVoice v(mem, voice, MultiSlot::kTableCount);
     if (!v.Valid()) return;
     const float g = PitchToFreq(pitch) * mem->mRateFactor * 10.0f;
     float cell;
@@ -85,14 +89,14 @@ void TableCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
         cell = static_cast<float>(k < 0 ? 0 : k);
         fraction = k < 0 ? 0.0f : g - static_cast<float>(k);
     }
-    v[5] = cell;
-    v[6] = fraction;
+    v[MultiSlot::kFrequencyCell] = cell;
+    v[MultiSlot::kFrequencyFraction] = fraction;
     TableStep(v);
     RefreshPanel(*mem);
 }
 
 void TableResonanceEvent(TModuleMem* mem, std::int32_t voice, float res) {
-    const EventVoice v(mem, voice, 9);
+    const EventVoice v(mem, voice, MultiSlot::kTableCount);
     if (!v.Valid()) return;
     const float q = res * 10.0f;
     float cell;
@@ -110,30 +114,32 @@ void TableResonanceEvent(TModuleMem* mem, std::int32_t voice, float res) {
             fraction = q - static_cast<float>(j);
         }
     }
-    v[7] = cell;
-    v[8] = fraction;
+    v[MultiSlot::kResonanceCell] = cell;
+    v[MultiSlot::kResonanceFraction] = fraction;
     TableStep(v);
     RefreshPanel(*mem);
 }
 
 void FMResonanceEvent(TModuleMem* mem, std::int32_t voice, float res) {
-    const EventVoice v(mem, voice, 6);
+    using namespace MultiSlot; // the FM forms, and Peak EQ FM
+    const EventVoice v(mem, voice, kFMCount);
     if (!v.Valid()) return;
     const float r = LimitTo(res, 0.0f, 1.0f);
-    v[4] = 2.0f - 2.0f * r;
-    v[5] = 0.293f * r * (r + 1.3075f) + 0.7352f;
+    v[kDamping] = 2.0f - 2.0f * r;
+    v[kMaxCoefficient] = 0.293f * r * (r + 1.3075f) + 0.7352f;
     RefreshPanel(*mem);
 }
 
 void Lyndrel7CutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
-    const EventVoice v(mem, voice, 3);
+    const EventVoice v(mem, voice, Lyndrel7Slot::kCutoff + 1);
     if (!v.Valid()) return;
-    v[2] = PitchToFreq(pitch);
+    v[Lyndrel7Slot::kCutoff] = PitchToFreq(pitch);
     RefreshPanel(*mem);
 }
 
 void Lyndrel7ResonanceEvent(TModuleMem* mem, std::int32_t voice, float x) {
-    const EventVoice v(mem, voice, 11);
+    using namespace Lyndrel7Slot;
+    const EventVoice v(mem, voice, kCount);
     if (!v.Valid()) return;
     float r;
     if (x >= 1.0f)
@@ -144,69 +150,71 @@ void Lyndrel7ResonanceEvent(TModuleMem* mem, std::int32_t voice, float x) {
         r = 1.16f * x + 0.12f;
     else
         r = 0.12f; // below 0, and NaN
-    v[4] = 2.0f - 2.0f * r;
+    v[kDamping1] = 2.0f - 2.0f * r;
     const float limit = 0.293f * x * (x + 1.3075f) + 0.7352f;
-    v[3] = limit;
-    v[9] = 2.0f - 2.0f * (0.8f * r);
-    v[8] = limit;
+    v[kLimit1] = limit;
+    v[kResonance2] = 2.0f - 2.0f * (0.8f * r);
+    v[kLimit2] = limit;
     RefreshPanel(*mem);
 }
 
 void LadderCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
-    const EventVoice v(mem, voice, 10);
+    const EventVoice v(mem, voice, LadderSlot::kResonance + 1);
     if (!v.Valid()) return;
-    v[8] = LimitTo(PitchToFreq(pitch) * mem->mRateFactor, 0.0f, 1.57f);
+    v[LadderSlot::kCutoff] = LimitTo(PitchToFreq(pitch) * mem->mRateFactor, 0.0f, 1.57f);
     RefreshPanel(*mem);
 }
 
 void LadderFMCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
-    const EventVoice v(mem, voice, 10);
+    const EventVoice v(mem, voice, LadderSlot::kResonance + 1);
     if (!v.Valid()) return;
-    v[8] = PitchToFreq(pitch) * mem->mRateFactor;
+    v[LadderSlot::kCutoff] = PitchToFreq(pitch) * mem->mRateFactor;
     RefreshPanel(*mem);
 }
 
 void LadderResonanceEvent(TModuleMem* mem, std::int32_t voice, float res) {
-    const EventVoice v(mem, voice, 10);
+    const EventVoice v(mem, voice, LadderSlot::kResonance + 1);
     if (!v.Valid()) return;
-    v[9] = res * 4.0f;
+    v[LadderSlot::kResonance] = res * 4.0f;
     RefreshPanel(*mem);
 }
 
 void PeakBoostEvent(TModuleMem* mem, std::int32_t voice, float db) {
-    const EventVoice v(mem, voice, 4);
+    const EventVoice v(mem, voice, PeakSlot::kGain + 1);
     if (!v.Valid()) return;
-    v[3] = DbToGain(db) - 1.0f;
+    v[PeakSlot::kGain] = DbToGain(db) - 1.0f;
     RefreshPanel(*mem);
 }
 
 void ShelfCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
-    const EventVoice v(mem, voice, 7);
+    const EventVoice v(mem, voice, HighShelfSlot::kCount);
     if (!v.Valid()) return;
-    v[0] = PitchToFreq(pitch);
+    v[HighShelfSlot::kCutoff] = PitchToFreq(pitch);
     ShelfStep(v);
     RefreshPanel(*mem);
 }
 
 void HighShelfBoostEvent(TModuleMem* mem, std::int32_t voice, float db) {
-    const EventVoice v(mem, voice, 7);
+    using namespace HighShelfSlot;
+    const EventVoice v(mem, voice, kCount);
     if (!v.Valid()) return;
     const float g = DbToGain(db);
-    v[1] = g - 1.0f;
-    v[4] = (0.5f + 0.5f * g) * mem->mRateFactor;
+    v[kGain] = g - 1.0f;
+    v[kHzFactor] = (0.5f + 0.5f * g) * mem->mRateFactor;
     const float limit = 2.0f * g;
-    v[5] = limit > 1.5f ? 1.5f : limit;
+    v[kLimit] = limit > 1.5f ? 1.5f : limit;
     ShelfStep(v);
     RefreshPanel(*mem);
 }
 
 void LowShelfBoostEvent(TModuleMem* mem, std::int32_t voice, float db) {
-    const EventVoice v(mem, voice, 7);
+    using namespace LowShelfSlot;
+    const EventVoice v(mem, voice, kCount);
     if (!v.Valid()) return;
     const float g = DbToGain(db);
-    v[3] = g - 1.0f;
-    v[4] = mem->mRateFactor / (0.5f + 0.5f * g);
-    v[5] = g >= 1.0f ? 1.5f : 1.0f;
+    v[kGain] = g - 1.0f;
+    v[kHzFactor] = mem->mRateFactor / (0.5f + 0.5f * g);
+    v[kLimit] = g >= 1.0f ? 1.5f : 1.0f;
     ShelfStep(v);
     RefreshPanel(*mem);
 }

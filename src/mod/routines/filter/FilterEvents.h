@@ -15,7 +15,7 @@ EventRoutine FilterEventRoutine(std::int32_t id);
 
 // The bilinear interpolation of the two shared coefficient tables of the two-pole family at
 // resonance row r + w and frequency column c + u (r, c 0 .. 9): the frequency coefficient from
-// the first table (slot 0) and the damping from the second (slot 4).
+// the first table (MultiSlot::kCutoff) and the damping from the second (MultiSlot::kDamping).
 float TableFilterCoefficient(const float* table, int r, float w, int c, float u);
 
 void OnePoleCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch);   // 39

@@ -1,5 +1,6 @@
 #include "Filters.h"
 
+#include "FilterState.h"
 #include "TSModul.h"
 #include "VoiceAccess.h"
 
@@ -20,40 +21,43 @@ inline float FMCoefficient(float hz, float f, float rate, float fmax) {
 // ---------------------------------------------------------------------------------------------
 // One-pole filters
 
-// 300 HP/LP 1-Pole. Inputs: 0 In. Slots: 0 f, 1 HP, 2 LP.
+// 300 HP/LP 1-Pole. Inputs: 0 In.
 struct OnePole {
     template <class V> static void Step(const V& v, TModuleMem&) {
+        using namespace OnePoleSlot;
         const float in = v.In(0);
-        const float hp = in - v[2];
-        v[1] = hp;
-        v[2] = v[2] + v[0] * hp + e;
+        const float hp = in - v[kLowPass];
+        v[kHighPass] = hp;
+        v[kLowPass] = v[kLowPass] + v[kCutoff] * hp + e;
     }
 };
 
-// 301 HP/LP 1-Pole FM. Inputs: 0 In, 1 F. Slots: 0 Hz, 1 HP, 2 LP. A coefficient above 1 passes
-// the input to LP; a negative one (or NaN) clears LP.
+// 301 HP/LP 1-Pole FM. Inputs: 0 In, 1 F. A coefficient above 1 passes the input to LP; a
+// negative one (or NaN) clears LP.
 struct OnePoleFM {
     template <class V> static void Step(const V& v, TModuleMem& mem) {
+        using namespace OnePoleSlot;
         const float in = v.In(0);
-        const float c = (v[0] + v.In(1)) * mem.mRateFactor;
-        const float hp = in - v[2];
-        v[1] = hp;
+        const float c = (v[kCutoff] + v.In(1)) * mem.mRateFactor;
+        const float hp = in - v[kLowPass];
+        v[kHighPass] = hp;
         if (c > 1.0f)
-            v[2] = in;
+            v[kLowPass] = in;
         else if (!(c >= 0.0f))
-            v[2] = 0.0f;
+            v[kLowPass] = 0.0f;
         else
-            v[2] = v[2] + c * hp + e;
+            v[kLowPass] = v[kLowPass] + c * hp + e;
     }
 };
 
-// 302 Allpass 1-Pole. Inputs: 0 In. Slots: 0 f, 1 integrator state, 2 Out.
+// 302 Allpass 1-Pole. Inputs: 0 In.
 struct Allpass {
     template <class V> static void Step(const V& v, TModuleMem&) {
+        using namespace AllpassSlot;
         const float in = v.In(0);
-        const float s = v[1] + v[0] * (in - v[2]);
-        v[1] = s;
-        v[2] = s + e - in;
+        const float s = v[kState] + v[kCutoff] * (in - v[kOut]);
+        v[kState] = s;
+        v[kOut] = s + e - in;
     }
 };
 
@@ -73,172 +77,176 @@ inline void MultimodeStep(const V& v, float in, float f, float d, int hpSlot, in
 
 // One step of the two-pole filter with unity gain at resonance and its notch output.
 template <class V> inline void NotchStep(const V& v, float in, float f, float k, int notchSlot) {
-    const float n = in - v[2];
-    const float hp = k * n - v[3];
-    const float bp = v[2] + f * hp;
+    using namespace MultiSlot;
+    const float n = in - v[kBandPass];
+    const float hp = k * n - v[kLowPass];
+    const float bp = v[kBandPass] + f * hp;
     v[notchSlot] = n;
-    v[1] = hp;
-    v[2] = bp;
-    v[3] = f * bp + v[3] + e;
+    v[kHighPass] = hp;
+    v[kBandPass] = bp;
+    v[kLowPass] = f * bp + v[kLowPass] + e;
 }
 
-// 303 Multi 2-Pole. Inputs: 0 In. Slots: 0 f, 1 HP, 2 BP, 3 LP, 4 d.
-struct Multi2Pole {
-    template <class V> static void Step(const V& v, TModuleMem&) {
-        MultimodeStep(v, v.In(0), v[0], v[4], 1, 2, 3);
+// The frequency coefficient of the multimode filters: f, or Hz + F in the FM forms.
+template <bool FM, class V> inline float MultiCoefficient(const V& v, TModuleMem& mem) {
+    using namespace MultiSlot;
+    return FM ? FMCoefficient(v[kCutoff], v.In(1), mem.mRateFactor, v[kMaxCoefficient]) : v[kCutoff];
+}
+
+// 303 Multi 2-Pole (inputs: 0 In) and 304 Multi 2-Pole FM (inputs: 0 In, 1 F).
+template <bool FM> struct Multi2Pole {
+    template <class V> static void Step(const V& v, TModuleMem& mem) {
+        using namespace MultiSlot;
+        MultimodeStep(v, v.In(0), MultiCoefficient<FM>(v, mem), v[kDamping], kHighPass, kBandPass, kLowPass);
     }
 };
 
-// 304 Multi 2-Pole FM. Inputs: 0 In, 1 F. Slots: 0 Hz, 1 HP, 2 BP, 3 LP, 4 d, 5 fmax.
-struct Multi2PoleFM {
+// 305 Multi/Notch 2-Pole (inputs: 0 In) and 306 Multi/Notch 2-Pole FM (inputs: 0 In, 1 F).
+template <bool FM> struct Notch2Pole {
     template <class V> static void Step(const V& v, TModuleMem& mem) {
-        MultimodeStep(v, v.In(0), FMCoefficient(v[0], v.In(1), mem.mRateFactor, v[5]), v[4], 1, 2, 3);
-    }
-};
-
-// 305 Multi/Notch 2-Pole. Inputs: 0 In. Slots: 0 f, 1 HP, 2 BP, 3 LP, 4 k, 9 Notch.
-struct Notch2Pole {
-    template <class V> static void Step(const V& v, TModuleMem&) { NotchStep(v, v.In(0), v[0], v[4], 9); }
-};
-
-// 306 Multi/Notch 2-Pole FM. Inputs: 0 In, 1 F. Slots: 0 Hz, 1 HP, 2 BP, 3 LP, 4 k, 5 fmax,
-// 6 Notch.
-struct Notch2PoleFM {
-    template <class V> static void Step(const V& v, TModuleMem& mem) {
-        NotchStep(v, v.In(0), FMCoefficient(v[0], v.In(1), mem.mRateFactor, v[5]), v[4], 6);
+        using namespace MultiSlot;
+        NotchStep(v, v.In(0), MultiCoefficient<FM>(v, mem), v[kDamping], FM ? kNotchFM : kNotch);
     }
 };
 
 // 307 to 310: two multimode stages with the same f and d; the second takes the first stage's LP
 // (LP types) or HP (HP types). The second stage's HP, BP and LP go to slots s, s + 1, s + 2.
 template <bool HighPass, bool FM> struct FourPole {
-    static constexpr int kSecond = FM ? 6 : 9;
+    static constexpr int kSecond = FM ? MultiSlot::kSecondStageFM : MultiSlot::kSecondStage;
     template <class V> static void Step(const V& v, TModuleMem& mem) {
-        const float f = FM ? FMCoefficient(v[0], v.In(1), mem.mRateFactor, v[5]) : v[0];
-        const float d = v[4];
-        MultimodeStep(v, v.In(0), f, d, 1, 2, 3);
-        MultimodeStep(v, HighPass ? v[1] : v[3], f, d, kSecond, kSecond + 1, kSecond + 2);
+        using namespace MultiSlot;
+        const float f = MultiCoefficient<FM>(v, mem);
+        const float d = v[kDamping];
+        MultimodeStep(v, v.In(0), f, d, kHighPass, kBandPass, kLowPass);
+        MultimodeStep(v, HighPass ? v[kHighPass] : v[kLowPass], f, d, kSecond, kSecond + 1, kSecond + 2);
     }
 };
 
-// 311 Lyndrel-7. Inputs: 0 In, 1 F. Slots: 0 bp1, 1 lp1, 2 Hz, 3 limit of the first coefficient,
-// 4 d1, 5 bp2, 6 lp2 (Out), 8 limit of the second coefficient, 9 k2, 10 feedback.
+// 311 Lyndrel-7. Inputs: 0 In, 1 F.
 struct Lyndrel7 {
     template <class V> static void Step(const V& v, TModuleMem& mem) {
-        const float b = (v[2] + v.In(1)) * mem.mRateFactor;
+        using namespace Lyndrel7Slot;
+        const float b = (v[kCutoff] + v.In(1)) * mem.mRateFactor;
         float c1 = 0.0f;
         float c2 = 0.0f;
         if (b >= 0.0f) { // a negative or NaN frequency freezes both stages
-            const float limit = v[8];
+            const float limit = v[kLimit2];
             if (b <= limit) {
                 c1 = b;
                 c2 = b;
             } else {
                 c2 = limit;
-                c1 = b < v[3] ? b : v[3];
+                c1 = b < v[kLimit1] ? b : v[kLimit1];
             }
         }
-        const float hp1 = (v.In(0) - v[10]) - (v[1] + v[4] * v[0]);
-        const float bp1 = v[0] + c1 * hp1;
-        const float lp1 = c1 * bp1 + v[1] + 1e-7f;
-        v[0] = bp1;
-        v[1] = lp1;
-        const float hp2 = v[9] * (lp1 - v[5]) - v[6];
-        const float bp2 = v[5] + c2 * hp2;
-        const float y = v[6] + c2 * bp2;
-        v[5] = bp2;
-        v[6] = y;
+        const float hp1 = (v.In(0) - v[kFeedback]) - (v[kLowPass1] + v[kDamping1] * v[kBandPass1]);
+        const float bp1 = v[kBandPass1] + c1 * hp1;
+        const float lp1 = c1 * bp1 + v[kLowPass1] + 1e-7f;
+        v[kBandPass1] = bp1;
+        v[kLowPass1] = lp1;
+        const float hp2 = v[kResonance2] * (lp1 - v[kBandPass2]) - v[kOut];
+        const float bp2 = v[kBandPass2] + c2 * hp2;
+        const float y = v[kOut] + c2 * bp2;
+        v[kBandPass2] = bp2;
+        v[kOut] = y;
         float fb;
         if (y > 0.0f)
             fb = y >= 4.0f ? 0.2667f : y * (0.13335f - 0.01666875f * y);
         else
             fb = y <= -4.0f ? -0.2667f : y * (0.13335f + 0.01666875f * y);
-        v[10] = fb;
+        v[kFeedback] = fb;
     }
 };
 
 // ---------------------------------------------------------------------------------------------
 // Equalisers, differentiator, integrator
 
-// 314 Peak EQ (FM = false; slots 0 f, 1 bp, 2 lp, 3 g, 4 k, 9 Out) and 315 Peak EQ FM (slots
-// 0 Hz, 5 fmax, 6 Out). Inputs: 0 In, 1 F.
+// 314 Peak EQ and 315 Peak EQ FM. Inputs: 0 In, 1 F.
 template <bool FM> struct PeakEQ {
     template <class V> static void Step(const V& v, TModuleMem& mem) {
+        using namespace PeakSlot;
         const float in = v.In(0);
-        const float f = FM ? FMCoefficient(v[0], v.In(1), mem.mRateFactor, v[5]) : v[0];
-        const float bp = v[1] + f * ((in - v[1]) * v[4] - v[2]);
-        v[1] = bp;
-        v[2] = f * bp + v[2] + e;
-        v[FM ? 6 : 9] = v[3] * bp + in;
+        const float f =
+            FM ? FMCoefficient(v[kCutoff], v.In(1), mem.mRateFactor, v[kMaxCoefficient]) : v[kCutoff];
+        const float bp = v[kBandPass] + f * ((in - v[kBandPass]) * v[kResonance] - v[kLowPass]);
+        v[kBandPass] = bp;
+        v[kLowPass] = f * bp + v[kLowPass] + e;
+        v[FM ? kOutFM : kOut] = v[kGain] * bp + in;
     }
 };
 
-// The coefficient of the shelving FM forms: (Hz + F) times the Hz-to-coefficient factor (slot 4),
-// at most the limit (slot 5). A negative (or NaN) coefficient leaves the low-pass state.
+// The coefficient of the shelving FM forms: (Hz + F) times the Hz-to-coefficient factor, at most
+// the limit. A negative (or NaN) coefficient leaves the low-pass state.
 template <class V> inline void ShelfFMLowPass(const V& v, float in, int lpSlot) {
-    float c = (v[0] + v.In(1)) * v[4];
-    if (c > v[5]) c = v[5];
+    using namespace HighShelfSlot; // the same slots in LowShelfSlot
+    float c = (v[kCutoff] + v.In(1)) * v[kHzFactor];
+    if (c > v[kLimit]) c = v[kLimit];
     if (c >= 0.0f) v[lpSlot] = v[lpSlot] + e + c * (in - v[lpSlot]);
 }
 
-// 316 High Shelf EQ. Inputs: 0 In. Slots: 1 g, 2 lp, 3 Out, 6 f.
+// 316 High Shelf EQ. Inputs: 0 In.
 struct HighShelf {
     template <class V> static void Step(const V& v, TModuleMem&) {
+        using namespace HighShelfSlot;
         const float in = v.In(0);
-        const float hp = in - v[2];
-        v[2] = v[2] + e + hp * v[6];
-        v[3] = in + v[1] * hp;
+        const float hp = in - v[kLowPass];
+        v[kLowPass] = v[kLowPass] + e + hp * v[kStep];
+        v[kOut] = in + v[kGain] * hp;
     }
 };
 
-// 317 High Shelf EQ FM. Inputs: 0 In, 1 F. Slots: 0 Hz, 1 g, 2 lp, 3 Out, 4 factor, 5 limit.
+// 317 High Shelf EQ FM. Inputs: 0 In, 1 F.
 struct HighShelfFM {
     template <class V> static void Step(const V& v, TModuleMem&) {
+        using namespace HighShelfSlot;
         const float in = v.In(0);
-        const float hp = in - v[2];
-        ShelfFMLowPass(v, in, 2);
-        v[3] = in + v[1] * hp;
+        const float hp = in - v[kLowPass];
+        ShelfFMLowPass(v, in, kLowPass);
+        v[kOut] = in + v[kGain] * hp;
     }
 };
 
-// 318 Low Shelf EQ. Inputs: 0 In. Slots: 1 lp, 2 Out, 3 g, 6 f.
+// 318 Low Shelf EQ. Inputs: 0 In.
 struct LowShelf {
     template <class V> static void Step(const V& v, TModuleMem&) {
+        using namespace LowShelfSlot;
         const float in = v.In(0);
-        const float lp = v[1] + e + v[6] * (in - v[1]);
-        v[1] = lp;
-        v[2] = in + v[3] * lp;
+        const float lp = v[kLowPass] + e + v[kStep] * (in - v[kLowPass]);
+        v[kLowPass] = lp;
+        v[kOut] = in + v[kGain] * lp;
     }
 };
 
-// 319 Low Shelf EQ FM. Inputs: 0 In, 1 F. Slots: 0 Hz, 1 lp, 2 Out, 3 g, 4 factor, 5 limit.
+// 319 Low Shelf EQ FM. Inputs: 0 In, 1 F.
 struct LowShelfFM {
     template <class V> static void Step(const V& v, TModuleMem&) {
+        using namespace LowShelfSlot;
         const float in = v.In(0);
-        ShelfFMLowPass(v, in, 1);
-        v[2] = in + v[3] * v[1];
+        ShelfFMLowPass(v, in, kLowPass);
+        v[kOut] = in + v[kGain] * v[kLowPass];
     }
 };
 
-// 320 Differentiator. Inputs: 0 In. Slots: 0 previous In, 1 Out.
+// 320 Differentiator. Inputs: 0 In.
 struct Differentiator {
     template <class V> static void Step(const V& v, TModuleMem& mem) {
+        using namespace DifferentiatorSlot;
         const float in = v.In(0);
-        v[1] = (in - v[0]) * mem.mRateFactor;
-        v[0] = in;
+        v[kOut] = (in - v[kPreviousIn]) * mem.mRateFactor;
+        v[kPreviousIn] = in;
     }
 };
 
-// 321 Integrator. Inputs: 0 In. Slots: 0 Out (the running sum; its Set event overwrites it).
+// 321 Integrator. Inputs: 0 In. Its Set event overwrites the running sum.
 struct Integrator {
     template <class V> static void Step(const V& v, TModuleMem& mem) {
-        v[0] = v[0] + v.In(0) * mem.mRateFactor;
+        using IntegratorSlot::kOut;
+        v[kOut] = v[kOut] + v.In(0) * mem.mRateFactor;
     }
 };
 
 // ---------------------------------------------------------------------------------------------
-// Ladder filters. Slots: 0 .. 3 stage states, 4 feedback, 5 fourth stage (Out), 7 previous In,
-// 8 cutoff coefficient, 9 resonance gain, 10 .. 12 first to third stage. Inputs: 0 In, 1 F (313).
+// Ladder filters (LadderSlot). Inputs: 0 In, 1 F (313).
 
 enum class Clip { None, FourthStage, EveryStage };
 
@@ -261,8 +269,9 @@ template <class V, Clip C> inline void LadderPass(const V& v, float k, float x, 
     float input = x - b;
     for (int i = 0; i < 4; ++i) {
         const float u = g * input;
-        const float out = u + v[i];
-        v[i] = a * out + 0.3f * u + e;
+        const int state = LadderSlot::kStageState + i;
+        const float out = u + v[state];
+        v[state] = a * out + 0.3f * u + e;
         float shaped = out;
         if (C == Clip::EveryStage)
             shaped = Sat50(out);
@@ -275,28 +284,29 @@ template <class V, Clip C> inline void LadderPass(const V& v, float k, float x, 
 
 template <bool FM, bool DoubleRate, Clip C> struct Ladder {
     template <class V> static void Step(const V& v, TModuleMem& mem) {
+        using namespace LadderSlot;
         const float in = v.In(0);
         float k;
         if (FM) {
-            const float sum = v.In(1) * mem.mRateFactor + v[8];
+            const float sum = v.In(1) * mem.mRateFactor + v[kCutoff];
             k = LimitTo(DoubleRate ? 0.5f * sum : sum, 0.0f, 0.785f);
         } else {
-            k = DoubleRate ? 0.5f * v[8] : LimitAbove(v[8], 0.785f);
+            k = DoubleRate ? 0.5f * v[kCutoff] : LimitAbove(v[kCutoff], 0.785f);
         }
-        const float r = C == Clip::None ? LimitAbove(v[9], 3.9f) : v[9];
+        const float r = C == Clip::None ? LimitAbove(v[kResonance], 3.9f) : v[kResonance];
         float y[4];
-        float b = v[4];
+        float b = v[kFeedback];
         if (DoubleRate) {
-            LadderPass<V, C>(v, k, 0.5f * (v[7] + in), b, y);
+            LadderPass<V, C>(v, k, 0.5f * (v[kPreviousIn] + in), b, y);
             b = r * y[3] + e;
-            v[7] = in;
+            v[kPreviousIn] = in;
         }
         LadderPass<V, C>(v, k, in, b, y);
-        v[10] = y[0];
-        v[11] = y[1];
-        v[12] = y[2];
-        v[5] = y[3];
-        v[4] = r * y[3] + e;
+        v[kStage1Out] = y[0];
+        v[kStage2Out] = y[1];
+        v[kStage3Out] = y[2];
+        v[kOut] = y[3];
+        v[kFeedback] = r * y[3] + e;
     }
 };
 
@@ -329,10 +339,10 @@ const TypeAudioRoutines kFilterRoutines[] = {
     Row<OnePole>(300),
     Row<OnePoleFM>(301),
     Row<Allpass>(302),
-    Row<Multi2Pole>(303),
-    Row<Multi2PoleFM>(304),
-    Row<Notch2Pole>(305),
-    Row<Notch2PoleFM>(306),
+    Row<Multi2Pole<false>>(303),
+    Row<Multi2Pole<true>>(304),
+    Row<Notch2Pole<false>>(305),
+    Row<Notch2Pole<true>>(306),
     Row<FourPole<false, false>>(307),
     Row<FourPole<false, true>>(308),
     Row<FourPole<true, false>>(309),
