@@ -28,12 +28,19 @@ namespace audiotest {
 // 1 = output 0 x input 0), used wherever a module only needs an entry in the process list.
 inline constexpr int kPlainType = 156;
 
+// A tree whose ensemble has its own engine, as every ensemble of the program has.
+inline std::unique_ptr<modtest::Tree> TreeWithEngine() {
+    auto tree = std::make_unique<modtest::Tree>();
+    TAudioIO::AttachNew(tree->ensemble);
+    return tree;
+}
+
 // The engine under test: the tree's ensemble, a controller attached to it, and an offline host
 // attached to the controller.
 class Engine {
 public:
     explicit Engine(int voices = 1, int inputChannels = 2, int outputChannels = 2)
-        : tree(std::make_unique<modtest::Tree>()), audio(std::make_unique<TAudioIO>(&tree->ensemble)),
+        : tree(TreeWithEngine()), audio(std::make_unique<TAudioIO>(&tree->ensemble)),
           host(std::make_unique<OfflineEngineHost>(*audio, inputChannels, outputChannels)) {
         tree->top->mpInstr->mVoices = voices;
         tree->top->mpInstr->AllNotesOff(false); // the voice ring follows the count
@@ -196,7 +203,7 @@ struct GatedVoice : modtest::Tree {
     static constexpr int kSustainInput = 3;
 
     explicit GatedVoice(int voices)
-        : audio(*ensemble.GetAudioIO()), instrument(*top->mpInstr), undo(ensemble.GetUndoManager()) {
+        : audio(TAudioIO::AttachNew(ensemble)), instrument(*top->mpInstr), undo(ensemble.GetUndoManager()) {
         instrument.SetVoiceNumbers(voices, -1, -1);
         gate1 = Create(kGate);
         gate2 = Create(kGate);

@@ -2,8 +2,6 @@
 
 #include "TickRoutineGetters.h"
 
-#include <atomic>
-
 namespace {
 
 AudioRoutine NoRoutine(const TSModul&) {
@@ -22,8 +20,6 @@ VectorKernelTables& KernelTables() {
                                      &NoRoutine, &NoRoutine, &NoRoutine, &NoRoutine};
     return tables;
 }
-
-std::atomic<MidiDispatch> gMidiDispatch{nullptr};
 
 template <class T> void Install(T& slot, T value) {
     if (value != nullptr) slot = value;
@@ -84,14 +80,6 @@ AudioRoutine SelectSampling5thru8Kernel(const TSModul& module) {
 
 AudioRoutine SelectSamplingKernel(const TSModul& module) {
     return KernelTables().samplingAny(module);
-}
-
-MidiDispatch SetMidiDispatch(MidiDispatch dispatch) {
-    return gMidiDispatch.exchange(dispatch, std::memory_order_acq_rel);
-}
-
-MidiDispatch GetMidiDispatch() {
-    return gMidiDispatch.load(std::memory_order_acquire);
 }
 
 // The control-rate getters are the controller's (TAudioIO::GetTickRoutine and its kin, in

@@ -10,6 +10,7 @@
 // thread.
 #pragma once
 
+#include "EnsembleMidiDispatch.h"
 #include "RoutineTypes.h"
 
 #include <cstdint>
@@ -56,11 +57,3 @@ AudioRoutine SelectSamplingCalcKernel(const TSModul& module);
 AudioRoutine SelectSampling2thru4Kernel(const TSModul& module);
 AudioRoutine SelectSampling5thru8Kernel(const TSModul& module);
 AudioRoutine SelectSamplingKernel(const TSModul& module);
-
-// The ensemble's handling of one MIDI message (kind = status bits 4-6, channel = status bits 0-3),
-// on the audio thread. Must not allocate, lock or wait.
-using MidiDispatch = void (*)(TEnsemble* ensemble, std::int32_t port, std::int32_t kind, std::int32_t channel,
-                              std::int32_t data1, std::int32_t data2);
-// Installs the handler (null: none); answers the one installed before.
-MidiDispatch SetMidiDispatch(MidiDispatch dispatch);
-MidiDispatch GetMidiDispatch();

@@ -18,9 +18,11 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -169,6 +171,17 @@ TAudioIO::TAudioIO(TEnsemble* ensemble) : mpEnsemble(ensemble) {
     mPublished.store(empty.release(), std::memory_order_release);
     UpdateRateDependents();
     if (mpEnsemble != nullptr) SetAudioProcessing(mpEnsemble, this);
+}
+
+TAudioIO& TAudioIO::AttachNew(TEnsemble& ensemble) {
+    auto engine = std::make_unique<TAudioIO>(&ensemble);
+    TAudioIO& attached = *engine;
+    ensemble.SetEngine(std::move(engine));
+    return attached;
+}
+
+TAudioIO* TAudioIO::Of(const TEnsemble& ensemble) {
+    return dynamic_cast<TAudioIO*>(ensemble.GetEngine());
 }
 
 TAudioIO::~TAudioIO() {
@@ -496,6 +509,15 @@ void TAudioIO::PlayerNoteOn() {
 
 void TAudioIO::PlayerNoteOff() {
     if (mPlaying.Get() != 0) mPlaying = 0;
+}
+
+void TAudioIO::PlayerFollowNote(bool on) {
+    // The deck's start and stop mode that follows MIDI notes.
+    constexpr int32_t kOnNote = 2;
+    if (on && mPlayerStartMode == kOnNote)
+        PlayerNoteOn();
+    else if (!on && mPlayerStopMode == kOnNote)
+        PlayerNoteOff();
 }
 
 void TAudioIO::SetOutputModule(TSModul* module) {

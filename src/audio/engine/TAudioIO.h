@@ -81,6 +81,11 @@ public:
     };
 
     explicit TAudioIO(TEnsemble* ensemble);
+    // A controller made for the ensemble and handed to it (TEnsemble::SetEngine), which owns it
+    // from now on.
+    static TAudioIO& AttachNew(TEnsemble& ensemble);
+    // The ensemble's engine when it is this controller; null otherwise.
+    static TAudioIO* Of(const TEnsemble& ensemble);
     TAudioIO(const TAudioIO&) = delete;
     TAudioIO& operator=(const TAudioIO&) = delete;
     ~TAudioIO() override;
@@ -148,6 +153,8 @@ public:
     // the beginning when its file is ready; a note-off stops a running deck. Audio thread.
     void PlayerNoteOn();
     void PlayerNoteOff();
+    // A note-on (on) starts the deck in start mode 2; a note-off stops it in stop mode 2.
+    void PlayerFollowNote(bool on) override;
     // The deck says whether its file is ready, and takes the restart request of a note.
     void SetPlayerFileReady(bool ready) { mPlayerFileReady = ready ? 1 : 0; }
     bool TakePlayerRestart() { return mPlayerRestart.exchange(0, std::memory_order_acq_rel) != 0; }
@@ -217,11 +224,14 @@ public:
     // One MIDI message of the input: the clock's realtime messages while following an external
     // clock, everything to the ensemble's MIDI handling.
     void DispatchMidiEvent(const EngineMidiEvent& event);
+    // While following an external clock, MIDI clock and transport (song position, clock, start,
+    // continue, stop) drive the clock; answers whether the message was one of them.
+    bool HandleMidiSystemMessage(int32_t type, int32_t data1, int32_t data2) override;
 
     // --- Clock, tempo, control rate ---
 
     // Recomputes what depends on the ensemble's sample rate.
-    void UpdateRateDependents();
+    void UpdateRateDependents() override;
     // Ticks per second; 0 or less gives kDefaultControlRate. Answers the rate in use.
     int32_t SetControlRate(int32_t hz) override;
     int32_t GetControlRate() const override { return mControlRate; }
@@ -251,7 +261,7 @@ public:
     float GetNominalIncrement() const { return mNominalIncrement; }
     float GetSampleTime() const { return mSampleTime; }
     float GetPhaseError() const { return mPhaseError; }
-    bool IsClockRunning() const { return mClockRunning.Get() != 0; }
+    bool IsClockRunning() const override { return mClockRunning.Get() != 0; }
     bool IsAtStart() const { return mAtStart.Get() != 0; }
     bool IsExternalSync() const { return mExternalSync.Get() != 0; }
     bool IsMidiClockOut() const { return mMidiClockOut.Get() != 0; }
@@ -262,15 +272,19 @@ public:
     // live in the object for its whole life.
     void AddClockNotifiedModule(TModuleMem* record);
     void RemoveClockNotifiedModule(TModuleMem* record);
-    void AddStartStopModule(TModuleMem* record) { AddClockNotifiedModule(record); }
-    void RemoveStartStopModule(TModuleMem* record) { RemoveClockNotifiedModule(record); }
+    void AddStartStopModule(TModuleMem* record) override { AddClockNotifiedModule(record); }
+    void RemoveStartStopModule(TModuleMem* record) override { RemoveClockNotifiedModule(record); }
     std::vector<TModuleMem*> GetStartStopModules() const;
 
     // The master level in dB and the linear gain applied to the outputs.
     void SetMasterLevelDb(float db) { mMasterLevel = db; }
-    float GetMasterLevelDb() const { return mMasterLevel; }
+    float GetMasterLevelDb() const override { return mMasterLevel; }
     void SetMasterGain(float gain) { mMasterGain = gain; }
     float GetMasterGain() const { return mMasterGain; }
+    void SetMasterLevel(float levelDb, float gain) override {
+        SetMasterLevelDb(levelDb);
+        SetMasterGain(gain);
+    }
 
     // Switches kept with the ensemble: the top instrument's switch that sends MIDI clock, and the
     // decks' settings (the decks themselves come with their library).

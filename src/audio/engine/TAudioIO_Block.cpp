@@ -324,32 +324,34 @@ float TAudioIO::GetOutputPeakOdd() const {
 
 void TAudioIO::DispatchMidiEvent(const EngineMidiEvent& event) {
     const std::uint8_t status = event.status;
-    // While following an external clock, MIDI clock and transport drive the clock.
-    if (mExternalSync.Get() != 0 && status >= 0xF0) {
-        switch (status) {
-        case 0xF8:
-            if (IsAudioRunning())
-                SyncToExternalClock();
-            else
-                AdvanceClock(true);
-            return;
-        case 0xFA:
-            SetSongPosition(0, true);
-            ClockStart(1, true, true);
-            return;
-        case 0xFB:
-            ClockStart(1, false, true);
-            return;
-        case 0xFC:
-            ClockStop();
-            return;
-        case 0xF2:
-            SetSongPosition(6 * ((event.data1 & 0x7F) | ((event.data2 & 0x7F) << 7)), true);
-            return;
-        default:
-            break;
-        }
-    }
+    if (status >= 0xF0 && HandleMidiSystemMessage(status & 15, event.data1, event.data2)) return;
     if (MidiDispatch dispatch = GetMidiDispatch())
         dispatch(mpEnsemble, event.port, (status >> 4) & 7, status & 15, event.data1, event.data2);
+}
+
+bool TAudioIO::HandleMidiSystemMessage(int32_t type, int32_t data1, int32_t data2) {
+    if (mExternalSync.Get() == 0) return false;
+    switch (type) {
+    case 0x8: // clock
+        if (IsAudioRunning())
+            SyncToExternalClock();
+        else
+            AdvanceClock(true);
+        return true;
+    case 0xA: // start
+        SetSongPosition(0, true);
+        ClockStart(1, true, true);
+        return true;
+    case 0xB: // continue
+        ClockStart(1, false, true);
+        return true;
+    case 0xC: // stop
+        ClockStop();
+        return true;
+    case 0x2: // song position, in sixteenths of six clock ticks
+        SetSongPosition(6 * ((data1 & 0x7F) | ((data2 & 0x7F) << 7)), true);
+        return true;
+    default:
+        return false;
+    }
 }

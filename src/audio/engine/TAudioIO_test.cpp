@@ -262,6 +262,7 @@ TEST(RoutineChoice, PassThroughByVoiceCount) {
 TEST(HiddenModules, ADroppedModuleIsInactiveUntilAnUpdateFindsItActive) {
     modtest::RecordingTessorn controller;
     TEnsemble ensemble(&controller);
+    TAudioIO::AttachNew(ensemble);
     TSModul* top = ensemble.mpTopModule;
     UndoManager& history = ensemble.GetUndoManager();
     auto create = [&](int type) {
@@ -272,7 +273,7 @@ TEST(HiddenModules, ADroppedModuleIsInactiveUntilAnUpdateFindsItActive) {
     TSModul* in = create(MT_AudioIn);
     TSModul* out = create(MT_AudioOut);
     history.Execute(std::make_unique<WireCreateCommand>(out->mppInPort[0], in->mppOutPort[0]));
-    TAudioIO& audio = *ensemble.GetAudioIO();
+    TAudioIO& audio = *TAudioIO::Of(ensemble);
     ASSERT_EQ(audio.GetPlayerModule(), in);
     ASSERT_EQ(audio.GetOutputModule(), out);
     ASSERT_FALSE(in->IsInactive());

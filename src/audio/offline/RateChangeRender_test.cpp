@@ -45,7 +45,8 @@ std::vector<std::size_t> Wraps(const std::vector<float>& signal, std::size_t fir
 TEST(RateChangeRender, TheRenderGoesOnAtTheNewRateWithThePitchKeptAndTheStatesStartedAnew) {
     BatchController controller;
     TEnsemble ensemble(&controller);
-    TAudioIO& audio = *ensemble.GetAudioIO();
+    TAudioIO::AttachNew(ensemble);
+    TAudioIO& audio = *TAudioIO::Of(ensemble);
     OfflineEngineHost host(audio, 2, 2);
     TSModul* top = ensemble.mpTopModule;
     TSModul* input = Insert(top, MT_AudioIn);

@@ -6,7 +6,6 @@
 #include "ModuleTypeTable.h"
 #include "Settings.h"
 #include "SharedTables.h"
-#include "TAudioIO.h"
 #include "TEnsCom.h"
 #include "TEnsembleTimer.h"
 #include "TInstr.h"
@@ -17,11 +16,12 @@
 #include "TTessorn.h"
 
 #include "Common/Message_GP.h"
-#include "EngineServices.h"
+#include "EnsembleMidiDispatch.h"
 
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -111,9 +111,6 @@ void TEnsemble::Build(bool withRoot) {
     mEnsCom = std::make_unique<TEnsCom>(this);
     mModuleHeap = std::make_unique<THeap>();
     InitMidiListeners();
-    mAudioIO = std::make_unique<TAudioIO>(this);
-    mAudioIO->SetPlayerModule(nullptr);
-    mAudioIO->SetOutputModule(nullptr);
     mTimer = std::make_unique<TEnsembleTimer>(&TEnsemble::TimerCallback, this);
 
     mpUpdateOwner = nullptr;
@@ -128,6 +125,15 @@ void TEnsemble::Build(bool withRoot) {
     mUnsavedChange = 0;
     if (!IsBatchMode()) {
         StartTimer(kTimerInterval);
+    }
+}
+
+void TEnsemble::SetEngine(std::unique_ptr<IAudioProcessing> engine) {
+    mEngine.reset();
+    mEngine = std::move(engine);
+    if (mEngine != nullptr) {
+        mEngine->SetPlayerModule(mpPlayerModule);
+        mEngine->SetOutputModule(mpOutputModule);
     }
 }
 
@@ -182,7 +188,7 @@ void TEnsemble::Shutdown() {
 
     ReleasePendingObjects();
     DestroyDecks();
-    mAudioIO.reset();
+    mEngine.reset();
     FreeMidiListeners();
     mModuleHeap.reset();
     mTimer.reset();
@@ -218,10 +224,10 @@ void TEnsemble::Clear() {
         RemoveFirstChild();
     }
     ReleasePendingVoiceMemories();
-    if (mAudioIO != nullptr) {
-        mAudioIO->SetPlayerModule(nullptr);
-        mAudioIO->SetOutputModule(nullptr);
-        mAudioIO->UpdateProcessing(top);
+    if (mEngine != nullptr) {
+        mEngine->SetPlayerModule(nullptr);
+        mEngine->SetOutputModule(nullptr);
+        mEngine->UpdateProcessing(top);
     }
     if (top != nullptr) {
         if (previousOwner == nullptr) {
@@ -322,15 +328,15 @@ void TEnsemble::ForgetModuleTree(const TSModul* module) {
 
 void TEnsemble::SetPlayerModule(TSModul* module) {
     mpPlayerModule = module;
-    if (mAudioIO != nullptr) {
-        mAudioIO->SetPlayerModule(module);
+    if (mEngine != nullptr) {
+        mEngine->SetPlayerModule(module);
     }
 }
 
 void TEnsemble::SetOutputModule(TSModul* module) {
     mpOutputModule = module;
-    if (mAudioIO != nullptr) {
-        mAudioIO->SetOutputModule(module);
+    if (mEngine != nullptr) {
+        mEngine->SetOutputModule(module);
     }
 }
 
@@ -418,8 +424,8 @@ void TEnsemble::ReloadProperties() noexcept {
 
 void TEnsemble::UpdateProcessing() noexcept {
     RunFollowUp([this] {
-        if (mAudioIO != nullptr && mpTopModule != nullptr) {
-            mAudioIO->UpdateProcessing(mpTopModule);
+        if (mEngine != nullptr && mpTopModule != nullptr) {
+            mEngine->UpdateProcessing(mpTopModule);
         }
     });
 }
@@ -460,8 +466,8 @@ void TEnsemble::SetSampleRate(int32_t rate, bool prepareHere) {
 }
 
 void TEnsemble::PrepareForSampleRate() {
-    if (mAudioIO != nullptr) {
-        mAudioIO->UpdateRateDependents();
+    if (mEngine != nullptr) {
+        mEngine->UpdateRateDependents();
     }
     if (mpTopModule != nullptr) {
         // The walks rewrite coefficients and run-time states that blocks read.
@@ -590,8 +596,8 @@ bool TEnsemble::OnTimer() {
     }
     ApplyPendingLearn();
     // The mark is taken before the update, so that a request made meanwhile is kept for the next tick.
-    if (mModified.exchange(0, std::memory_order_acq_rel) != 0 && mAudioIO != nullptr) {
-        mAudioIO->UpdateProcessing(top);
+    if (mModified.exchange(0, std::memory_order_acq_rel) != 0 && mEngine != nullptr) {
+        mEngine->UpdateProcessing(top);
     }
     // The mark is taken before the walk, so that a request made meanwhile is kept for the next tick.
     if (mPanelRefreshPending.exchange(0, std::memory_order_acq_rel) != 0) {
@@ -696,8 +702,8 @@ void TEnsemble::ReduceVoicesAfterOverload() {
     }
     TSModul* previousOwner = top->HoldUpdateOwner(true);
     instrument->mpInstr->SetVoiceNumbers(voices, -1, -1);
-    if (mAudioIO != nullptr) {
-        mAudioIO->UpdateProcessing(top);
+    if (mEngine != nullptr) {
+        mEngine->UpdateProcessing(top);
     }
     if (previousOwner == nullptr) {
         top->HoldUpdateOwner(false);

@@ -28,8 +28,8 @@
 #include <memory>
 #include <vector>
 
-class TAudioIO;
 class TEnsCom;
+class IAudioProcessing;
 class TEnsembleTimer;
 class TInstr;
 class TOSCPortManager;
@@ -152,7 +152,10 @@ public:
     void PrepareForSampleRate();
     int32_t GetBpmBySnapshot() const { return mBpmBySnapshot; }
     void SetBpmBySnapshot(int32_t value) { mBpmBySnapshot = value; }
-    TAudioIO* GetAudioIO() const { return mAudioIO.get(); }
+    // Takes over the audio engine (replacing one given before); it is taken down with the ensemble.
+    void SetEngine(std::unique_ptr<IAudioProcessing> engine);
+    // The engine given to the ensemble; null when none was.
+    IAudioProcessing* GetEngine() const { return mEngine.get(); }
 
     // Nesting count of the operations during which morph steps write nothing.
     void RaiseMorphSuspend() { mMorphSuspend.fetch_add(1, std::memory_order_acq_rel); }
@@ -391,7 +394,7 @@ private:
     std::unique_ptr<TOSCPortManager> mOSCPortManager;
     std::unique_ptr<TEnsCom> mEnsCom;
     std::unique_ptr<THeap> mModuleHeap;
-    std::unique_ptr<TAudioIO> mAudioIO;
+    std::unique_ptr<IAudioProcessing> mEngine;
     std::unique_ptr<IDeckStatus> mRecordDeck;
     std::unique_ptr<IDeckStatus> mPlayDeck;
     int32_t mDeckRefreshCounter = 0;

@@ -4,7 +4,7 @@
 #include "TEnsemble.h"
 
 #include "FloatToInt.h"
-#include "TAudioIO.h"
+#include "AudioProcessingLink.h"
 #include "TInstr.h"
 #include "TTessorn.h"
 
@@ -22,11 +22,7 @@ constexpr int32_t kKindChannelPressure = 5;
 constexpr int32_t kKindPitchBend = 6;
 constexpr int32_t kKindSystem = 7;
 
-constexpr int32_t kSystemSongPosition = 2;
 constexpr int32_t kSystemClock = 8;
-constexpr int32_t kSystemStart = 10;
-constexpr int32_t kSystemContinue = 11;
-constexpr int32_t kSystemStop = 12;
 
 constexpr int32_t kAllSoundOff = 120;
 constexpr int32_t kAllNotesOff = 123;
@@ -35,9 +31,6 @@ constexpr int32_t kAllNotesOff = 123;
 constexpr int32_t kLearnFree = 0;
 constexpr int32_t kLearnReady = 1;
 constexpr int32_t kLearnWriting = 2;
-
-// The player deck's start and stop mode that follows MIDI notes.
-constexpr int32_t kPlayerOnNote = 2;
 
 constexpr float kSeventhBit = 1.0f / 127.0f;
 // The highest song position, in sixteenths: two 7-bit data bytes.
@@ -73,35 +66,9 @@ bool TEnsemble::IsIncrementalController(int32_t v, int32_t p) {
 
 void TEnsemble::DispatchMidiEvent(int32_t port, int32_t kind, int32_t channel, int32_t d1, int32_t d2) {
     if (kind == kKindSystem) {
-        TAudioIO* audio = mAudioIO.get();
-        if (audio == nullptr || !audio->IsExternalSync()) {
-            return;
-        }
-        switch (channel) {
-        case kSystemSongPosition:
-            audio->SetSongPosition(((d2 & 0x7F) * 128 + (d1 & 0x7F)) * 6, true);
-            break;
-        case kSystemClock:
-            if (mpTessorn != nullptr && mpTessorn->IsAudioRunning()) {
-                audio->SyncToExternalClock();
-            } else {
-                audio->AdvanceClock(true);
-            }
-            return;
-        case kSystemStart:
-            audio->SetSongPosition(0, true);
-            audio->ClockStart(1, true, true);
-            break;
-        case kSystemContinue:
-            audio->ClockStart(1, false, true);
-            break;
-        case kSystemStop:
-            audio->ClockStop();
-            break;
-        default:
-            return;
-        }
-        if (mpTessorn != nullptr) {
+        // The clock belongs to the engine; a transport message it follows refreshes the toolbox.
+        if (mEngine != nullptr && mEngine->HandleMidiSystemMessage(channel, d1, d2) &&
+            channel != kSystemClock && mpTessorn != nullptr) {
             mpTessorn->UpdateToolbox();
         }
         return;
@@ -141,23 +108,19 @@ void TEnsemble::DispatchMidiEvent(int32_t port, int32_t kind, int32_t channel, i
         }
         const int32_t key = q->ShiftedKey(d1);
         const float value = static_cast<float>(d2) * kSeventhBit;
-        TAudioIO* audio = mAudioIO.get();
+        IAudioProcessing* engine = mEngine.get();
         switch (kind) {
         case kKindNoteOff:
-            if (audio != nullptr && audio->mPlayerStopMode == kPlayerOnNote) {
-                audio->PlayerNoteOff();
+            if (engine != nullptr) {
+                engine->PlayerFollowNote(false);
             }
             if (q->InNoteRange(d1)) {
                 q->NoteOff(key, -value);
             }
             break;
         case kKindNoteOn:
-            if (audio != nullptr) {
-                if (d2 < 1 && audio->mPlayerStopMode == kPlayerOnNote) {
-                    audio->PlayerNoteOff();
-                } else if (d2 >= 1 && audio->mPlayerStartMode == kPlayerOnNote) {
-                    audio->PlayerNoteOn();
-                }
+            if (engine != nullptr) {
+                engine->PlayerFollowNote(d2 >= 1);
             }
             if (q->InNoteRange(d1)) {
                 if (d2 > 0) {

@@ -70,6 +70,7 @@ protected:
 
     MidiController controller;
     TEnsemble ensemble{&controller};
+    TAudioIO& engine = TAudioIO::AttachNew(ensemble);
     std::vector<std::unique_ptr<TModuleMem>> records;
 };
 
@@ -223,7 +224,7 @@ TEST_F(EnsembleMidiTest, AllNotesOffAndPedalsActOnTheVoices) {
 }
 
 TEST_F(EnsembleMidiTest, SystemMessagesMoveTheClockOnlyWhenFollowingAnExternalClock) {
-    TAudioIO* audio = ensemble.GetAudioIO();
+    TAudioIO* audio = TAudioIO::Of(ensemble);
     ensemble.DispatchMidiEvent(0, 7, 2, 0x10, 0x01); // song position 144 sixteenths
     EXPECT_EQ(audio->GetClockPosition(), 0.0f);
     EXPECT_TRUE(controller.calls.empty());
@@ -238,7 +239,7 @@ TEST_F(EnsembleMidiTest, SystemMessagesMoveTheClockOnlyWhenFollowingAnExternalCl
 
 TEST_F(EnsembleMidiTest, DeviceMidiReachesTheInstrumentAtItsFrameThroughTheEngine) {
     TInstr* q = Listener(1);
-    OfflineEngineHost host(*ensemble.GetAudioIO());
+    OfflineEngineHost host(*TAudioIO::Of(ensemble));
     host.QueueMidi(100, 0x90, 60, 127);
     host.QueueMidi(300, 0x80, 60, 0);
     host.QueueMidi(300, 0x91, 62, 127); // channel 2: nobody listens
@@ -276,7 +277,7 @@ TEST_F(EnsembleMidiTest, NotesStartAndStopThePlayerDeckInItsOnNoteModes) {
     };
     TInstr* q = Listener(1);
     q->SetNoteRangeLow(36);
-    TAudioIO* audio = ensemble.GetAudioIO();
+    TAudioIO* audio = TAudioIO::Of(ensemble);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         audio->mPlayerStartMode = c.startMode;
@@ -486,7 +487,7 @@ TEST_F(MidiTablesTest, TheLastMasterModuleLeavingResetsTheMasterLevelAndTheRootT
     EXPECT_EQ(root->GetTune(), 3.0f);
     instr->RemovePanelElement(second->mpMem);
     EXPECT_EQ(root->GetMasterLevel(), 0.0f);
-    EXPECT_EQ(ensemble.GetAudioIO()->GetMasterGain(), 1.0f);
+    EXPECT_EQ(TAudioIO::Of(ensemble)->GetMasterGain(), 1.0f);
     EXPECT_EQ(root->GetTune(), 0.0f);
 }
 

@@ -32,6 +32,7 @@ protected:
 
 TEST_F(EnsembleTest, ANewEnsembleHasAnEmptyRootAndItsEngine) {
     TEnsemble ensemble(&controller);
+    TAudioIO::AttachNew(ensemble);
     ASSERT_NE(ensemble.mpTopModule, nullptr);
     EXPECT_EQ(ensemble.mpTopModule->mType, MT_Instrument);
     EXPECT_EQ(ensemble.mpTopModule->mModuleNumber, 0);
@@ -53,7 +54,7 @@ TEST_F(EnsembleTest, ANewEnsembleHasAnEmptyRootAndItsEngine) {
     EXPECT_EQ(ensemble.GetPanelValue(127), -1.0f);
     EXPECT_EQ(ensemble.GetOutputPortCount(), 0);
     EXPECT_EQ(ensemble.GetOutputPort(31), -1);
-    EXPECT_NE(ensemble.GetAudioIO(), nullptr);
+    EXPECT_NE(TAudioIO::Of(ensemble), nullptr);
     EXPECT_NE(ensemble.GetEnsCom(), nullptr);
     EXPECT_NE(ensemble.GetOSCPortManager(), nullptr);
     EXPECT_TRUE(ensemble.IsSaved());
@@ -67,6 +68,7 @@ TEST_F(EnsembleTest, ANewEnsembleHasAnEmptyRootAndItsEngine) {
 
 TEST_F(EnsembleTest, ClearEmptiesTheTreeTheHistoryAndTheRecordsOfRemovedModules) {
     TEnsemble ensemble(&controller);
+    TAudioIO::AttachNew(ensemble);
     TSModul* top = ensemble.mpTopModule;
     TSModul* synth = AddChild(ensemble, top, MT_Instrument, "Synth");
     TSModul* voice = AddChild(ensemble, synth, MT_Macro, "Voice");
@@ -105,7 +107,7 @@ TEST_F(EnsembleTest, ClearEmptiesTheTreeTheHistoryAndTheRecordsOfRemovedModules)
     EXPECT_EQ(ensemble.GetLastVoiceReduced(), nullptr);
     EXPECT_EQ(ensemble.GetEnsCom()->GetGlidingCount(), 0);
     EXPECT_EQ(ensemble.GetOutputModule(), nullptr);
-    EXPECT_EQ(ensemble.GetAudioIO()->GetOutputModule(), nullptr);
+    EXPECT_EQ(TAudioIO::Of(ensemble)->GetOutputModule(), nullptr);
     EXPECT_EQ(ensemble.mpMonitorLeft, nullptr);
     // The root's instrument waits for release and no longer hears MIDI; the rest (voice memory
     // included) is released.
@@ -113,7 +115,7 @@ TEST_F(EnsembleTest, ClearEmptiesTheTreeTheHistoryAndTheRecordsOfRemovedModules)
     EXPECT_EQ(top->mpInstr, nullptr);
     EXPECT_EQ(ensemble.CountPendingInstruments(), 1u);
     EXPECT_EQ(ensemble.GetMidiListenerCount(0), 0);
-    EXPECT_EQ(ensemble.GetAudioIO()->GetUpdateCount() > 0, true);
+    EXPECT_EQ(TAudioIO::Of(ensemble)->GetUpdateCount() > 0, true);
     (void)rootInstr;
     // Audio was stopped first.
     ASSERT_FALSE(controller.calls.empty());
@@ -147,6 +149,7 @@ TEST_F(EnsembleTest, ShutdownTakesTheTreeDownWhileTheCommunicationObjectStillExi
     int seen = -1;
     {
         auto ensemble = std::make_unique<TEnsemble>(&controller);
+        TAudioIO::AttachNew(*ensemble);
         TSModul* synth = AddChild(*ensemble, ensemble->mpTopModule, MT_Instrument, "Synth");
         synth->mpSrcVar = new ProbeSource(synth, ensemble.get(), &seen);
     }
@@ -172,6 +175,7 @@ TEST_F(EnsembleTest, DeferredEntriesAreAppliedAndReleasedByKindInOrder) {
     using Kind = TPendingRelease::Kind;
     std::vector<std::string> log;
     TEnsemble ensemble(&controller);
+    TAudioIO::AttachNew(ensemble);
     ensemble.DeferRelease(std::make_unique<LoggingEntry>(Kind::VoiceMemory, "v1", &log));
     ensemble.DeferRelease(std::make_unique<LoggingEntry>(Kind::Object, "o1", &log));
     ensemble.DeferRelease(std::make_unique<LoggingEntry>(Kind::HeapBlock, "h1", &log));
@@ -181,7 +185,7 @@ TEST_F(EnsembleTest, DeferredEntriesAreAppliedAndReleasedByKindInOrder) {
     EXPECT_EQ(ensemble.CountPendingObjects(Kind::HeapBlock), 2u);
     EXPECT_TRUE(log.empty());
 
-    ensemble.GetAudioIO()->UpdateProcessing(ensemble.mpTopModule);
+    TAudioIO::Of(ensemble)->UpdateProcessing(ensemble.mpTopModule);
     const std::vector<std::string> expected = {"apply h1",   "apply h2",   "apply o1",   "apply v1",
                                                "release h1", "release h2", "release o1", "release v1"};
     EXPECT_EQ(log, expected);
@@ -199,6 +203,7 @@ TEST_F(EnsembleTest, DeferredEntriesAreAppliedAndReleasedByKindInOrder) {
     log.clear();
     {
         TEnsemble other(&controller);
+        TAudioIO::AttachNew(other);
         other.DeferRelease(std::make_unique<LoggingEntry>(Kind::Object, "o2", &log));
     }
     EXPECT_EQ(log, (std::vector<std::string>{"apply o2", "release o2"}));
@@ -206,6 +211,7 @@ TEST_F(EnsembleTest, DeferredEntriesAreAppliedAndReleasedByKindInOrder) {
 
 TEST_F(EnsembleTest, AQueuedInstrumentLeavesTheMidiTablesAtOnce) {
     TEnsemble ensemble(&controller);
+    TAudioIO::AttachNew(ensemble);
     TSModul* synth = AddChild(ensemble, ensemble.mpTopModule, MT_Instrument, "Synth");
     synth->mpInstr->SetReceiveChannel(5);
     ASSERT_EQ(ensemble.GetMidiListenerCount(4), 1);
@@ -215,13 +221,14 @@ TEST_F(EnsembleTest, AQueuedInstrumentLeavesTheMidiTablesAtOnce) {
     EXPECT_EQ(ensemble.CountPendingInstruments(), 1u);
     // Put back meanwhile (a channel change), it leaves again when the entry is applied.
     ensemble.AddMidiListener(instrument, 4);
-    ensemble.GetAudioIO()->UpdateProcessing(ensemble.mpTopModule);
+    TAudioIO::Of(ensemble)->UpdateProcessing(ensemble.mpTopModule);
     EXPECT_EQ(ensemble.GetMidiListenerCount(4), 0);
     EXPECT_EQ(ensemble.CountPendingInstruments(), 0u);
 }
 
 TEST_F(EnsembleTest, MidiListenerTablesHoldThirtyOneInstrumentsPerChannelInOrder) {
     TEnsemble ensemble;
+    TAudioIO::AttachNew(ensemble);
     std::vector<std::unique_ptr<TInstr>> instruments;
     for (int i = 0; i < 33; ++i) {
         instruments.push_back(std::make_unique<TInstr>(&ensemble, nullptr)); // each joins channel 0
@@ -272,6 +279,7 @@ TEST_F(EnsembleSettingsTest, UndoMaxGivesTheLimitAndAtLeastOne) {
         }
         controller.batch = true; // nothing written back
         TEnsemble ensemble(&controller);
+        TAudioIO::AttachNew(ensemble);
         EXPECT_EQ(ensemble.GetUndoLimit(), c.limit);
         EXPECT_EQ(ensemble.GetUndoManager().GetLimit(), c.limit);
     }
@@ -280,6 +288,7 @@ TEST_F(EnsembleSettingsTest, UndoMaxGivesTheLimitAndAtLeastOne) {
 TEST_F(EnsembleSettingsTest, TheCurrentValuesAreWrittenAtShutdownOutsideBatchMode) {
     {
         TEnsemble ensemble(&controller);
+        TAudioIO::AttachNew(ensemble);
         EXPECT_EQ(ensemble.GetQwertyMidiChannel(), 1);
         EXPECT_TRUE(ensemble.IsTimerRunning());
         ensemble.SetUndoLimit(7);
@@ -292,6 +301,7 @@ TEST_F(EnsembleSettingsTest, TheCurrentValuesAreWrittenAtShutdownOutsideBatchMod
     EXPECT_EQ(value, 17);
     {
         TEnsemble ensemble(&controller);
+        TAudioIO::AttachNew(ensemble);
         EXPECT_EQ(ensemble.GetQwertyMidiChannel(), 17);
         EXPECT_EQ(ensemble.GetUndoLimit(), 7);
     }
@@ -302,6 +312,7 @@ TEST_F(EnsembleSettingsTest, TheCurrentValuesAreWrittenAtShutdownOutsideBatchMod
     controller.batch = true;
     {
         TEnsemble ensemble(&controller);
+        TAudioIO::AttachNew(ensemble);
         EXPECT_FALSE(ensemble.IsTimerRunning());
         ensemble.SetUndoLimit(3);
     }
@@ -324,6 +335,7 @@ private:
 
 TEST_F(EnsembleTest, UndoAndRedoRunWithTheFlagSetAndDoNothingWithoutHistory) {
     TEnsemble ensemble(&controller);
+    TAudioIO::AttachNew(ensemble);
     ensemble.Undo();
     ensemble.Redo();
     EXPECT_FALSE(ensemble.IsUndoRedoRunning());
@@ -346,6 +358,7 @@ TEST_F(EnsembleTest, UndoAndRedoRunWithTheFlagSetAndDoNothingWithoutHistory) {
 
 TEST_F(EnsembleTest, AnUnsavedChangeKeepsTheEnsembleUnsavedUntilItIsMarkedSaved) {
     TEnsemble ensemble(&controller);
+    TAudioIO::AttachNew(ensemble);
     ASSERT_TRUE(ensemble.IsSaved());
     const int titles = controller.titleUpdates;
     ensemble.SetUnsavedChange(true);
@@ -372,11 +385,12 @@ private:
 
 TEST_F(EnsembleTest, TheTimerTickUpdatesProcessingOnRequestAndRefreshesTheDecksEveryThirdTick) {
     TEnsemble ensemble(&controller);
+    TAudioIO::AttachNew(ensemble);
     EXPECT_TRUE(ensemble.IsTimerRunning());
     std::vector<std::string> log;
     ensemble.SetDecks(std::make_unique<CountingDeck>(&log, "recorder"),
                       std::make_unique<CountingDeck>(&log, "player"));
-    TAudioIO* audio = ensemble.GetAudioIO();
+    TAudioIO* audio = TAudioIO::Of(ensemble);
     const int updates = audio->GetUpdateCount();
 
     EXPECT_EQ(ensemble.handleEvent(1, nullptr), 0);
@@ -405,6 +419,7 @@ TEST_F(EnsembleTest, TheTimerTickUpdatesProcessingOnRequestAndRefreshesTheDecksE
 
 TEST_F(EnsembleTest, TheTimerTickPassesOnThePanelUpdatesThatEventRoutinesRequest) {
     TEnsemble ensemble(&controller);
+    TAudioIO::AttachNew(ensemble);
     TSModul* top = ensemble.mpTopModule;
     TSModul* envelope = AddChild(ensemble, top, 272, "Env");
     TSModul* other = AddChild(ensemble, top, 272, "Other");
@@ -424,7 +439,8 @@ TEST_F(EnsembleTest, TheTimerTickPassesOnThePanelUpdatesThatEventRoutinesRequest
 }
 
 TEST_F(EnsembleTest, ATickWithoutTopStructureDoesNothing) {
-    TEnsemble ensemble; // no top structure of its own
+    TEnsemble ensemble;
+    TAudioIO::AttachNew(ensemble); // no top structure of its own
     std::vector<std::string> log;
     ensemble.SetDecks(std::make_unique<CountingDeck>(&log, "recorder"), nullptr);
     ensemble.SetModified(1);
@@ -433,7 +449,7 @@ TEST_F(EnsembleTest, ATickWithoutTopStructureDoesNothing) {
     }
     EXPECT_EQ(ensemble.GetModified(), 1);
     EXPECT_EQ(ensemble.GetDeckRefreshCounter(), 0);
-    EXPECT_EQ(ensemble.GetAudioIO()->GetUpdateCount(), 0);
+    EXPECT_EQ(TAudioIO::Of(ensemble)->GetUpdateCount(), 0);
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(ensemble.IsTimerRunning());
 }
@@ -442,6 +458,7 @@ TEST_F(EnsembleTest, ATickWithoutTopStructureDoesNothing) {
 
 TEST_F(EnsembleTest, AnEventLoopIsReportedOnceWithThePathOfItsModule) {
     TEnsemble ensemble(&controller);
+    TAudioIO::AttachNew(ensemble);
     TSModul* top = ensemble.mpTopModule;
     TSModul* synth = AddChild(ensemble, top, MT_Instrument, "Synth");
     TSModul* voice = AddChild(ensemble, synth, MT_Macro, "Voice");
@@ -480,6 +497,7 @@ TEST_F(EnsembleTest, AnEventLoopIsReportedOnceWithThePathOfItsModule) {
 
 TEST_F(EnsembleTest, AnEventLoopOfAModuleThatLeftTheEnsembleIsNotReported) {
     TEnsemble ensemble(&controller);
+    TAudioIO::AttachNew(ensemble);
     TSModul* top = ensemble.mpTopModule;
     TSModul* loose = AddChild(ensemble, top, MT_Adder, "Loose");
     ensemble.RecordEventLoop(loose);
@@ -500,6 +518,7 @@ TEST_F(EnsembleTest, AnEventLoopOfAModuleThatLeftTheEnsembleIsNotReported) {
 
 TEST_F(EnsembleTest, OverloadsTakeVoicesFromTheReducibleInstrumentsInTurn) {
     TEnsemble ensemble(&controller);
+    TAudioIO::AttachNew(ensemble);
     TSModul* top = ensemble.mpTopModule;
     auto instrument = [&](TSModul* parent, const char* name, int voices, bool reducible) {
         TSModul* m = AddChild(ensemble, parent, MT_Instrument, name);
@@ -540,6 +559,7 @@ TEST_F(EnsembleTest, OverloadsTakeVoicesFromTheReducibleInstrumentsInTurn) {
 
 TEST_F(EnsembleTest, GlidesAdvanceOncePerTickAndEndExactlyOnTheirTargets) {
     TEnsemble ensemble(&controller);
+    TAudioIO::AttachNew(ensemble);
     TSModul* top = ensemble.mpTopModule;
     TSModul* slow = AddChild(ensemble, top, MT_Instrument, "Slow");
     TSModul* fast = AddChild(ensemble, top, MT_Instrument, "Fast");
@@ -572,6 +592,7 @@ TEST_F(EnsembleTest, GlidesAdvanceOncePerTickAndEndExactlyOnTheirTargets) {
 
 TEST_F(EnsembleTest, TheGlidingListHoldsThirtyTwoModulesAndKeepsItsOrder) {
     TEnsemble ensemble;
+    TAudioIO::AttachNew(ensemble);
     TEnsCom com(&ensemble);
     std::vector<std::unique_ptr<TSModul>> modules;
     for (int i = 0; i < 33; ++i) {
@@ -594,7 +615,8 @@ TEST_F(EnsembleTest, TheGlidingListHoldsThirtyTwoModulesAndKeepsItsOrder) {
 
 TEST_F(EnsembleTest, SampleRateAndClipboard) {
     TEnsemble ensemble(&controller);
-    TAudioIO* audio = ensemble.GetAudioIO();
+    TAudioIO::AttachNew(ensemble);
+    TAudioIO* audio = TAudioIO::Of(ensemble);
     audio->SetControlRate(0);
     EXPECT_EQ(audio->GetControlRate(), 400);
     EXPECT_EQ(audio->GetSamplesPerTick(), 44100 / 400);

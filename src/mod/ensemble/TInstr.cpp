@@ -5,7 +5,6 @@
 #include "FloatToInt.h"
 #include "ModuleTypeId.h"
 #include "SharedTables.h"
-#include "TAudioIO.h"
 #include "TEnsCom.h"
 #include "TEnsemble.h"
 #include "TSModul.h"
@@ -95,8 +94,8 @@ void TInstr::SetVoiceNumbers(int32_t voices, int32_t maxUnison, int32_t minUniso
             if (mpModule != nullptr) {
                 mpModule->RecreateVoiceMemoryInTree(mVoices, this);
             }
-            if (mpEnsemble != nullptr && mpEnsemble->GetAudioIO() != nullptr) {
-                mpEnsemble->GetAudioIO()->UpdateProcessing(mpModule);
+            if (mpEnsemble != nullptr && mpEnsemble->GetEngine() != nullptr) {
+                mpEnsemble->GetEngine()->UpdateProcessing(mpModule);
             }
             NotifyListeners(Listeners::Voice);
         }
@@ -263,16 +262,15 @@ float TInstr::MasterGainOfLevel(float levelDb) {
 }
 
 void TInstr::SetMasterLevel(float levelDb) {
-    TAudioIO* audio = mpEnsemble != nullptr ? mpEnsemble->GetAudioIO() : nullptr;
+    IAudioProcessing* audio = mpEnsemble != nullptr ? mpEnsemble->GetEngine() : nullptr;
     if (audio != nullptr) {
-        audio->SetMasterLevelDb(levelDb);
-        audio->SetMasterGain(MasterGainOfLevel(levelDb));
+        audio->SetMasterLevel(levelDb, MasterGainOfLevel(levelDb));
     }
     NotifyListeners(Listeners::Master);
 }
 
 float TInstr::GetMasterLevel() const {
-    const TAudioIO* audio = mpEnsemble != nullptr ? mpEnsemble->GetAudioIO() : nullptr;
+    const IAudioProcessing* audio = mpEnsemble != nullptr ? mpEnsemble->GetEngine() : nullptr;
     return audio != nullptr ? audio->GetMasterLevelDb() : 0.0f;
 }
 
@@ -698,7 +696,7 @@ int32_t TInstr::TakeNextControlId(bool advance) {
 }
 
 void TInstr::AddStartStopModule(TModuleMem* record) {
-    if (mpEnsemble != nullptr && mpEnsemble->GetAudioIO() != nullptr) {
-        mpEnsemble->GetAudioIO()->AddStartStopModule(record);
+    if (mpEnsemble != nullptr && mpEnsemble->GetEngine() != nullptr) {
+        mpEnsemble->GetEngine()->AddStartStopModule(record);
     }
 }

@@ -5,7 +5,7 @@
 #include "MidiRoutines.h"
 #include "ModuleTypeTable.h"
 #include "PanelValues.h"
-#include "TAudioIO.h"
+#include "AudioProcessingLink.h"
 #include "TEnsemble.h"
 #include "TMessageText.h"
 #include "TModuleMem.h"
@@ -416,8 +416,8 @@ void TInstr::RemovePanelElement(TModuleMem* record) {
             }
         }
     }
-    if (mpEnsemble != nullptr && mpEnsemble->GetAudioIO() != nullptr) {
-        mpEnsemble->GetAudioIO()->RemoveStartStopModule(record);
+    if (mpEnsemble != nullptr && mpEnsemble->GetEngine() != nullptr) {
+        mpEnsemble->GetEngine()->RemoveStartStopModule(record);
     }
 }
 

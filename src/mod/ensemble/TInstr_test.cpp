@@ -36,6 +36,7 @@ protected:
 
     RecordingController controller;
     TEnsemble ensemble{&controller};
+    TAudioIO& engine = TAudioIO::AttachNew(ensemble);
 };
 
 TEST_F(InstrTest, ANewInstrumentHasTheDefaultSettings) {
@@ -110,7 +111,7 @@ TEST_F(InstrTest, OnlyAChangedVoiceCountUpdatesProcessing) {
     TSModul* module = AddChild(ensemble, Top(), MT_Instrument);
     TSModul* info = AddChild(ensemble, module, MT_Adder);
     module->mpInstr->AddListener(TInstr::Listeners::Voice, info);
-    TAudioIO* audio = ensemble.GetAudioIO();
+    TAudioIO* audio = TAudioIO::Of(ensemble);
     const int before = audio->GetUpdateCount();
     module->mpInstr->SetVoiceNumbers(1, -1, -1);
     EXPECT_EQ(audio->GetUpdateCount(), before);
@@ -172,7 +173,7 @@ TEST_F(InstrTest, MasterLevelGivesTheGainOfThePitchTable) {
         {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f},
         {std::numeric_limits<float>::infinity(), 0.0f, 0.0f}, // out of range counts as below
     };
-    TAudioIO* audio = ensemble.GetAudioIO();
+    TAudioIO* audio = TAudioIO::Of(ensemble);
     TSModul* master = AddChild(ensemble, Top(), MT_Master);
     Root()->AddListener(TInstr::Listeners::Master, master);
     for (const Case& c : cases) {

@@ -47,6 +47,29 @@ public:
     // Whether the device has an enabled channel for the index (direction 0 input, 1 output).
     virtual bool IsDeviceChannelEnabled(int direction, int channel) const = 0;
 
+    // What the ensemble, its instruments and modules ask of the engine besides the process lists.
+    // A controller without a clock, a player or an output has nothing to do for them.
+
+    // Gives the period and the control-rate spacing anew from the ensemble's sample rate.
+    virtual void UpdateRateDependents() {}
+    // The master level (dB) and the output gain it gives.
+    virtual void SetMasterLevel(float /*levelDb*/, float /*gain*/) {}
+    virtual float GetMasterLevelDb() const { return 0.0f; }
+    // Whether the ensemble clock runs.
+    virtual bool IsClockRunning() const { return false; }
+    // The voice memories told when the clock starts and stops.
+    virtual void AddStartStopModule(TModuleMem* /*record*/) {}
+    virtual void RemoveStartStopModule(TModuleMem* /*record*/) {}
+    // A MIDI note for the player deck's start and stop modes that follow notes: on is a note-on of
+    // velocity 1 or more, off a note-off or a note-on of velocity 0.
+    virtual void PlayerFollowNote(bool /*on*/) {}
+    // A MIDI system message (type = status bits 0-3: 2 song position, 8 clock, 10 start, 11
+    // continue, 12 stop) moves the clock while it follows an external clock; answers whether the
+    // message was handled. On the audio thread, or on the UI thread for the ensemble's own input.
+    virtual bool HandleMidiSystemMessage(int32_t /*type*/, int32_t /*data1*/, int32_t /*data2*/) {
+        return false;
+    }
+
     // Holding blocks off, on the UI thread: from HoldBlocks to the matching ReleaseBlocks no block
     // touches the module model. A block in progress is waited for; blocks that come meanwhile are
     // skipped (the audio thread never waits). Holds nest: only the outermost pair waits and lets

@@ -40,7 +40,7 @@ struct RateContext {
 };
 
 // Which rates ApplyRateDefaults raised; the caller stores them back (the ensemble's sample rate
-// with TEnsemble::SetSampleRate(44100, 0), the controller's with TAudioIO::SetControlRate(400)).
+// with TEnsemble::SetSampleRate(44100, 0), the controller's with IAudioProcessing::SetControlRate(400)).
 struct RateDefaultsApplied {
     bool sampleRate = false;
     bool controlRate = false;

@@ -196,8 +196,9 @@ protected:
 
 TEST_F(SampleRateChange, EveryModuleOfTheTreeFollowsTheSampleRateAndTheControlRate) {
     TEnsemble ensemble(&controller);
+    TAudioIO::AttachNew(ensemble);
     TSModul* top = ensemble.mpTopModule;
-    ensemble.GetAudioIO()->SetControlRate(1000);
+    TAudioIO::Of(ensemble)->SetControlRate(1000);
     TSModul* lfo = Insert(top, 260);
     TSModul* scope = Insert(top, MT_Scope);
     TSModul* plain = Insert(top, 156); // no rule of its own: 1 / fs
@@ -212,12 +213,13 @@ TEST_F(SampleRateChange, EveryModuleOfTheTreeFollowsTheSampleRateAndTheControlRa
     EXPECT_EQ(Bits(Coefficient(plain)), Bits(static_cast<float>(1 / 48000.0L)));
     EXPECT_EQ(Bits(Coefficient(filter)), Bits(static_cast<float>(6.283f / 48000.0L)));
     EXPECT_EQ(Bits(Coefficient(lfo)), Bits(0.002f));
-    EXPECT_EQ(ensemble.GetAudioIO()->GetSamplesPerTick(), 48);
+    EXPECT_EQ(TAudioIO::Of(ensemble)->GetSamplesPerTick(), 48);
     EXPECT_EQ(ensemble.GetMorphSuspend(), 0);
 }
 
 TEST_F(SampleRateChange, TheVectorLanesOfAPolyphonicModuleTakeTheNewCoefficient) {
     TEnsemble ensemble(&controller);
+    TAudioIO::AttachNew(ensemble);
     TSModul* top = ensemble.mpTopModule;
     TSModul* synth = Insert(top, MT_Instrument);
     synth->mpInstr->SetVoiceNumbers(4, 1, 1);
@@ -235,6 +237,7 @@ TEST_F(SampleRateChange, TheVectorLanesOfAPolyphonicModuleTakeTheNewCoefficient)
 
 TEST_F(SampleRateChange, ModulesMadeOrRebuiltAfterARateChangeHoldTheCoefficientOfTheNewRate) {
     TEnsemble ensemble(&controller);
+    TAudioIO::AttachNew(ensemble);
     TSModul* top = ensemble.mpTopModule;
     TSModul* synth = Insert(top, MT_Instrument);
     TSModul* sine = Insert(synth, 184); // 256 / fs
@@ -264,6 +267,7 @@ TEST_F(SampleRateChange, ASampleRateBelowOneBecomes44100AndGoesToTheDevice) {
         SCOPED_TRACE(rate);
         controller.deviceRates.clear();
         TEnsemble ensemble(&controller);
+        TAudioIO::AttachNew(ensemble);
         TSModul* scope = Insert(ensemble.mpTopModule, MT_Scope);
         ensemble.SetSampleRate(96000, true);
         ASSERT_EQ(Bits(Coefficient(scope)), Bits(96.0f));

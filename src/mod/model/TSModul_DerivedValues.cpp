@@ -5,7 +5,7 @@
 #include "TSModul.h"
 
 #include "FloatToInt.h"
-#include "TAudioIO.h"
+#include "AudioProcessingLink.h"
 #include "TEnsemble.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
@@ -97,7 +97,7 @@ void TSModul::UpdateDerivedValues() {
         break;
     case 62: {
         // "G": the gate value while the controller's clock runs.
-        const TAudioIO* audio = mpEnsemble != nullptr ? mpEnsemble->GetAudioIO() : nullptr;
+        const IAudioProcessing* audio = mpEnsemble != nullptr ? mpEnsemble->GetEngine() : nullptr;
         const bool running = audio != nullptr && audio->IsClockRunning();
         Send(mem, 0, 0, running && mpSrcVar != nullptr ? mpSrcVar->mRangeMin : 0.0f);
         break;
@@ -141,7 +141,7 @@ void TSModul::UpdateDerivedValues() {
         }
         break;
     case 458: { // System Info
-        const TAudioIO* audio = mpEnsemble != nullptr ? mpEnsemble->GetAudioIO() : nullptr;
+        const IAudioProcessing* audio = mpEnsemble != nullptr ? mpEnsemble->GetEngine() : nullptr;
         Send(mem, 0, 0, static_cast<float>(mpEnsemble != nullptr ? mpEnsemble->GetSampleRate() : 0));
         Send(mem, 1, 1, static_cast<float>(audio != nullptr ? audio->GetControlRate() : 0));
         Send(mem, 2, 2, 0.0f);

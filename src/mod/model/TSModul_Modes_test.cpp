@@ -112,7 +112,7 @@ protected:
             std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[output]));
     }
     // The processing update that the monitor switch's command runs after it.
-    void Update() { ensemble.GetAudioIO()->UpdateProcessing(top); }
+    void Update() { TAudioIO::Of(ensemble)->UpdateProcessing(top); }
     // What the output module's input reads in the chain.
     const float* Heard(int input) const { return output->mpMem->mppInputs[output->mppInPort[input]->mSlot]; }
     static const float* Value(TSModul* module, int output) {
@@ -140,6 +140,7 @@ protected:
 
     modtest::RecordingTessorn controller;
     TEnsemble ensemble{&controller};
+    TAudioIO& engine = TAudioIO::AttachNew(ensemble);
     TSModul* top = ensemble.mpTopModule;
     TSModul* output = Create(MT_AudioOut);
 };

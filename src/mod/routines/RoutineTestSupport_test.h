@@ -133,4 +133,21 @@ protected:
     static inline bool sStartedLibrary = false;
 };
 
+// A module of the type with a voice memory of `voices` voices and `inputs` input ports.
+struct Subject {
+    Subject(int type, int voices, int inputs, int mode = 0, int32_t signal = TSModul::kSignalAudio)
+        : mem(voices <= 1 ? FakeMem::Mono(0, 8) : FakeMem::Poly(voices, 0, 8)),
+          module(MakeModule(mem.mem, type)) {
+        module->mNumInPorts = inputs;
+        module->mFlags1 = static_cast<uint8_t>(mode);
+        module->mSignalKind = signal;
+    }
+    // The module has no port arrays: the count only stands for what the choosers read.
+    ~Subject() { module->mNumInPorts = 0; }
+    Subject(const Subject&) = delete;
+    Subject& operator=(const Subject&) = delete;
+    FakeMem mem;
+    std::unique_ptr<TSModul> module;
+};
+
 } // namespace routinetest
