@@ -95,7 +95,7 @@ void GateEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate) {
         return;
     }
     const int type = TypeOf(*mem);
-    const bool noAttack = type == 265 || type == 266; // DR and DSR jump to the gate level
+    const bool noAttack = type == MT_DREnv || type == MT_DSREnv; // DR and DSR jump to the gate level
     float peak;
     float start;
     if (v[0] > gate) {
@@ -121,12 +121,12 @@ void GateEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate) {
     v[5] = peak * v[4];
     v[10] = start;
     v[8] = v[6] - v[5];
-    if (type == 270) {
+    if (type == MT_AREnv) {
         v[12] = 1.0f;
         v[11] = v[6];
     } else {
         v[12] = v[1];
-        v[11] = type == 272 ? v[6] - v[5] : v[6];
+        v[11] = type == MT_ADSREnv ? v[6] - v[5] : v[6];
     }
     v[13] = v[5];
 }
@@ -209,12 +209,12 @@ void AttackTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
 void HoldTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
     if (mem == nullptr || mem->mpModule == nullptr) return;
     const int type = TypeOf(*mem);
-    const int lengthSlot = type == 275 ? 10 : type == 276 ? 14 : 4;
+    const int lengthSlot = type == MT_AHDSREnv ? 10 : type == MT_AHDBDREnv ? 14 : 4;
     const EventVoice v(mem, voice, lengthSlot + 2);
     if (!v.Valid()) return;
     const std::int32_t n = HoldSamples(t, mem->mRateFactor);
     SetInt(v[lengthSlot], n);
-    if (type == 275 || type == 276)
+    if (type == MT_AHDSREnv || type == MT_AHDBDREnv)
         SetInt(v[lengthSlot + 1], n);
     else
         v[lengthSlot + 1] = static_cast<float>(n);
