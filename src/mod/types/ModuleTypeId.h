@@ -297,8 +297,8 @@ constexpr bool IsDelayType(int type) {
 }
 
 // Lowest and highest id that can have type data.
-inline constexpr int kMinModuleTypeId = 4;
-inline constexpr int kMaxModuleTypeId = 523;
+inline constexpr int kMinModuleTypeId = MT_Macro;
+inline constexpr int kMaxModuleTypeId = MT_Switch2x2;
 
 // Bit of a module record's flag word that ConvertTypeId sets for the old code that stood for a
 // forced-mono Gate; the record reader turns it into the module's forced-mono flag.
