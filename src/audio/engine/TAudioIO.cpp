@@ -26,11 +26,6 @@
 
 namespace {
 
-constexpr int32_t kTypeSingleDelay = 340;
-constexpr int32_t kTypeDiffuserDelay = 342;
-constexpr int32_t kTypeLadder = 312;
-constexpr int32_t kTypeLadderFm = 313;
-
 // How long the UI thread waits for a block in progress to end before a structure update: about
 // ten seconds, first yielding (a block takes a few milliseconds), then in 1 ms sleeps.
 constexpr int kExclusiveSpins = 2000;
@@ -96,7 +91,7 @@ void AppendLimited(std::array<Entry, TAudioIO::kMaxShortList>& list, int32_t& co
 
 AudioRoutine ChooseProcessRoutine(const TSModul& module) {
     const int32_t voices = VoicesOf(module);
-    if (module.mType == kTypeLadder || module.mType == kTypeLadderFm)
+    if (module.mType == MT_LadderFilter || module.mType == MT_LadderFilterFM)
         return voices == 1 ? ChooseMonoLadderRoutine(module) : ChoosePolyLadderRoutine(module);
     if (voices == 1) {
         if (AudioRoutine routine = ChooseMonoSamplingRoutine(module)) return routine;
@@ -121,8 +116,8 @@ AudioRoutine ChooseProcessRoutine(const TSModul& module) {
 AudioRoutine ChooseAudioRoutine(const TSModul& module) {
     if (!HasValues(module)) return nullptr;
     if (const ModuleDefinition* definition = module.GetDefinition()) {
-        if (module.HasVariableSignalKind() && !module.IsAudio() && module.mType != kTypeSingleDelay &&
-            module.mType != kTypeDiffuserDelay)
+        if (module.HasVariableSignalKind() && !module.IsAudio() && module.mType != MT_SingleDelay &&
+            module.mType != MT_DiffuserDelay)
             return nullptr;
         if (AudioRoutine routine = definition->GetAudioFkt(module, VoicesOf(module))) return routine;
     }
@@ -132,7 +127,7 @@ AudioRoutine ChooseAudioRoutine(const TSModul& module) {
 AudioRoutine ChooseCalcKernel(const TSModul& module) {
     if (!HasValues(module)) return nullptr;
     const int32_t voices = VoicesOf(module);
-    if (module.mType == kTypeLadder || module.mType == kTypeLadderFm)
+    if (module.mType == MT_LadderFilter || module.mType == MT_LadderFilterFM)
         return voices == 1 ? ChooseMonoLadderRoutine(module) : ChoosePolyLadderRoutine(module);
     if (voices > 1 && VectorKernelsEnabled(module)) {
         if (AudioRoutine kernel = SelectSamplingCalcKernel(module)) return kernel;

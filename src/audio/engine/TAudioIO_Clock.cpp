@@ -13,8 +13,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int32_t kTypeSongPosition = 64;
 // Ticks per frame per BPM and second: 24 ticks per beat / 60 seconds.
 constexpr float kTicksPerBeatMinute = 0.4f;
 
@@ -182,7 +180,7 @@ void TAudioIO::SetSongPosition(int32_t position, bool setClock) {
     }
     for (const RoutineEntry& entry : CurrentChain()->clocks) {
         TModuleMem* mem = entry.record;
-        if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mType != kTypeSongPosition) continue;
+        if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mType != MT_SongPosition) continue;
         const float* current = mem->OutputValue(0);
         if (current != nullptr && *current != value) mem->SetOutputAndSend(0, value, 0);
     }

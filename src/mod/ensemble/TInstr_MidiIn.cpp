@@ -23,11 +23,6 @@ using Kind = TMidiInTables::Kind;
 constexpr unsigned kMsgRemoteDeactivated = 20012;
 constexpr unsigned kMsgTooManyMidiIns = 20013;
 
-constexpr int32_t kTypeController = 57;
-constexpr int32_t kTypeSelPolyAT = 60;
-constexpr int32_t kTypeButton = 22;
-constexpr int32_t kTypeSnapshot = 461;
-
 // The routines of the table entries, in the one signature every table routine has.
 void UnisonSpreadEntry(TModuleMem* mem, int32_t, float, int32_t voice, int32_t unison) {
     SpreadRoutine(mem, voice, unison);
@@ -41,12 +36,12 @@ void SelectiveEntry(TModuleMem* mem, int32_t number, float value, int32_t, int32
 
 bool IsRemoteControlType(int32_t type) {
     switch (type) {
-    case 12:
-    case 20:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
+    case MT_Receive:
+    case MT_Fader:
+    case MT_Button:
+    case MT_List:
+    case MT_Switch:
+    case MT_XY:
         return true;
     default:
         return false;
@@ -116,7 +111,7 @@ void ReceiveRemoteValue(TModuleMem* mem, TSModul& module, TSrcVar& source, bool 
             module.mpEnsemble->SetModified(1);
         }
         return;
-    case kTypeButton:
+    case MT_Button:
         if (RemoteTypeOf(module) != TInstr::kRemoteNote) {
             break;
         }
@@ -190,19 +185,19 @@ bool AddRoutineEntry(TMidiInTables& tables, Kind kind, const TMidiTableEntry& en
 
 MidiInRoutine NoteRoutineOf(const TModuleMem* record) {
     switch (record->mpModule != nullptr ? record->mpModule->mType : -1) {
-    case 50:
+    case MT_NotePitch:
         return &NotePitchRoutine;
-    case 463:
+    case MT_Spread:
         return &UnisonSpreadEntry;
-    case 55:
+    case MT_OnVel:
         return &OnVelocityRoutine;
-    case 56:
+    case MT_OffVel:
         return &OffVelocityRoutine;
-    case 52:
+    case MT_Gate:
         return &GateRoutine;
-    case 53:
+    case MT_STGate:
         return &SingleTriggerGateRoutine;
-    case 54:
+    case MT_SelGate:
         return &SelectiveGateRoutine;
     default:
         return nullptr;
@@ -216,7 +211,7 @@ void TInstr::AddNoteOnAssignment(TModuleMem* record, bool fromPanel) {
         return;
     }
     const int32_t type = record->mpModule != nullptr ? record->mpModule->mType : -1;
-    const bool front = !fromPanel && (type == 50 || type == 463);
+    const bool front = !fromPanel && (type == MT_NotePitch || type == MT_Spread);
     AddRoutineEntry(mMidiTables, TMidiInTables::NoteOn,
                     {record, fromPanel ? &PanelControlEventRoutine : NoteRoutineOf(record), fromPanel},
                     front);
@@ -236,9 +231,9 @@ void TInstr::AddPolyPressureAssignment(TModuleMem* record, bool fromPanel) {
         return;
     }
     const int32_t type = record->mpModule != nullptr ? record->mpModule->mType : -1;
-    const MidiInRoutine routine = fromPanel                ? &PanelControlEventRoutine
-                                  : type == kTypeSelPolyAT ? &SelectiveEntry
-                                                           : &PolyAftertouchEntry;
+    const MidiInRoutine routine = fromPanel              ? &PanelControlEventRoutine
+                                  : type == MT_SelPolyAT ? &SelectiveEntry
+                                                         : &PolyAftertouchEntry;
     AddRoutineEntry(mMidiTables, TMidiInTables::PolyPressure, {record, routine, fromPanel}, false);
 }
 
@@ -292,7 +287,7 @@ void TInstr::AddPanelElement(TSrcVar* source) {
         return;
     }
     const TSModul& module = *source->mpModule;
-    if (IsPanelElementType(module.mType) || module.mType == kTypeSnapshot) {
+    if (IsPanelElementType(module.mType) || module.mType == MT_Snapshot) {
         mMidiTables.Add(TMidiInTables::PanelElements, {module.mpMem, nullptr, false}, false);
     }
 }
@@ -324,60 +319,60 @@ void TInstr::AddMidiInAssignment(TSModul* module) {
         return;
     }
     switch (type) {
-    case 461:
-    case 464:
+    case MT_Snapshot:
+    case MT_SnapValue:
         AddPanelElement(module->mpSrcVar);
         break;
-    case 50:
-    case 55:
-    case 463:
+    case MT_NotePitch:
+    case MT_OnVel:
+    case MT_Spread:
         AddNoteOnAssignment(record, false);
         break;
-    case 56:
+    case MT_OffVel:
         AddNoteOffAssignment(record, false);
         break;
-    case 52:
-    case 53:
-    case 54:
+    case MT_Gate:
+    case MT_STGate:
+    case MT_SelGate:
         AddNoteOnAssignment(record, false);
         AddNoteOffAssignment(record, false);
         break;
-    case 59:
+    case MT_PolyAT:
         AddPolyPressureAssignment(record, false);
         break;
-    case 51:
+    case MT_PitchBend:
         AddPitchbendAssignment(record);
         break;
-    case 57:
+    case MT_Controller:
         AddMidiControllerAssignment(record, false);
         AddPanelElement(module->mpSrcVar);
         break;
-    case 60:
+    case MT_SelPolyAT:
         AddPolyPressureAssignment(record, false);
         AddPanelElement(module->mpSrcVar);
         break;
-    case 58:
+    case MT_ChanAT:
         AddChannelPressureAssignment(record);
         break;
-    case 62:
+    case MT_StartStop:
         AddStartStopModule(record);
         break;
-    case 61:
+    case MT_ProgCh:
         AddProgramChangeAssignment(record);
         break;
-    case 459:
+    case MT_NoteRange:
         AddListener(Listeners::NoteRange, module);
         break;
-    case 460:
+    case MT_MidiChannel:
         AddListener(Listeners::Channel, module);
         break;
-    case 457:
+    case MT_Tuning:
         AddListener(Listeners::Tuning, module);
         break;
-    case 456:
+    case MT_VoiceInfo:
         AddListener(Listeners::Voice, module);
         break;
-    case 454:
+    case MT_Master:
         if (mpEnsemble != nullptr && mpEnsemble->mpTopModule != nullptr &&
             mpEnsemble->mpTopModule->mpInstr != nullptr) {
             mpEnsemble->mpTopModule->mpInstr->AddListener(Listeners::Master, module);
@@ -465,7 +460,7 @@ bool Learn(TInstr& instr, int32_t remoteType, int32_t number, bool incremental, 
         if (module == nullptr || !HasControlKind(*module) || !IsLearnMarked(*module)) {
             continue;
         }
-        if (buttonsOnly && module->mType != kTypeButton) {
+        if (buttonsOnly && module->mType != MT_Button) {
             continue;
         }
         lastSucceeded = SwitchRemoteOn(*module, remoteType, number);
@@ -506,7 +501,7 @@ bool TInstr::HasLearnCandidate(int32_t remoteType) const {
         const TSModul* module = entry.record != nullptr ? entry.record->mpModule : nullptr;
         if (module != nullptr && HasControlKind(*module) && IsLearnMarked(*module) &&
             IsRemoteControlType(module->mType) &&
-            (remoteType != TInstr::kRemoteNote || module->mType == kTypeButton)) {
+            (remoteType != TInstr::kRemoteNote || module->mType == MT_Button)) {
             return true;
         }
     }

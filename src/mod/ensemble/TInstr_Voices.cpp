@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t kPolyAftertouchType = 59;
-
 bool IsLive(const TMidiTableEntry& entry) {
     return entry.record != nullptr && entry.record->mpModule != nullptr && entry.routine != nullptr;
 }
@@ -329,7 +327,7 @@ void TInstr::PolyPressure(int32_t key, float value) {
         if (!IsLive(entry)) {
             continue;
         }
-        if (entry.record->mpModule->mType == kPolyAftertouchType) {
+        if (entry.record->mpModule->mType == MT_PolyAT) {
             for (int32_t v = 0; v < count; ++v) {
                 if (mVoiceKey[v] == key || mVoiceKey[v] == kFreeKey - key) {
                     entry.routine(entry.record, key, value, v, mVoiceUnison[v]);

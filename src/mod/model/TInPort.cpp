@@ -62,22 +62,22 @@ int TInPort::MakeDefaultLabel() {
     const int i = GetIndex();
     const int inputs = mpMod->mNumInPorts;
     switch (mpMod->mType) {
-    case 154: // Selector
-    case 160: // Router M->1
+    case MT_Selector:
+    case MT_RouterMTo1:
         if (i >= 1) {
             mName = inputs <= 11 ? TStr("%d", i - 1) : TStr("%2d", i - 1);
             return 1;
         }
         return 0;
-    case 158: // Crossfade
+    case MT_Crossfade:
         if (i >= 1) {
             const char* end = (i % 2) != 0 ? "0" : "1";
             mName = inputs <= 21 ? TStr("%d %s", (i - 1) / 2, end) : TStr("%2d %s", (i - 1) / 2, end);
             return 1;
         }
         return 0;
-    case 162: // Relay
-    case 163: // Router
+    case MT_Relay:
+    case MT_Router:
         if (i == 1) {
             mName = "1";
             return 1;

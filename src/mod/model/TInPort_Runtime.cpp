@@ -49,28 +49,22 @@ bool KeepsValueWhenUnconnected(int32_t id) {
 // Source types whose mono outputs a polyphonic reader takes as one value per voice.
 bool HasPerVoiceMonoOutputs(int type) {
     switch (type) {
-    case 25:
-    case 33:
-    case 208:
-    case 421:
-    case 442:
-    case 443:
-    case 444:
-    case 445:
-    case 450:
-    case 451:
-    case 456:
+    case MT_XY:
+    case MT_MultiPicture:
+    case MT_AudioTable:
+    case MT_EventTable:
+    case MT_AudioVoiceCombiner:
+    case MT_EventVoiceCombiner:
+    case MT_SelectMax:
+    case MT_SelectMin:
+    case MT_ToVoice:
+    case MT_FromVoice:
+    case MT_VoiceInfo:
         return true;
     default:
         return false;
     }
 }
-
-constexpr int kSongPosition = 64;
-constexpr int kSamplerLoop = 222;
-constexpr int kVoiceInfo = 456;
-constexpr int kToVoice = 450;
-constexpr int kFromVoice = 451;
 
 void SendZeroToAllVoices(EventRoutine routine, TModuleMem* mem) {
     if (routine == nullptr || mem == nullptr) return;
@@ -84,7 +78,7 @@ void TInPort::UpdateAudioConnection() {
     if (!IsAudioKind(mKind)) return;
     TSModul* module = mpMod;
     TModuleMem* mem = module->mpMem;
-    if (module->mType == kSamplerLoop) {
+    if (module->mType == MT_SamplerLoop) {
         if (IAudioProcessing* controller = GetAudioProcessing(module->mpEnsemble))
             controller->UpdateModuleRoutines(*module, true);
     }
@@ -106,7 +100,7 @@ void TInPort::UpdateAudioConnection() {
         const int o = mpResolvedSource->mSlot;
         const bool polyKind = IsPolyKind(mpResolvedSource->mKind);
         const bool spreadingReader =
-            module->IsVoiceSpreader() || module->mType == kToVoice || module->mType == kFromVoice;
+            module->IsVoiceSpreader() || module->mType == MT_ToVoice || module->mType == MT_FromVoice;
         auto byAddress = [&]() -> const float* {
             return source->mpOutValues != nullptr ? source->OutputValue(o) : nullptr;
         };
@@ -115,7 +109,7 @@ void TInPort::UpdateAudioConnection() {
                                                                                       : nullptr;
         };
         const float* found = nullptr;
-        if (from->mType == kSongPosition) {
+        if (from->mType == MT_SongPosition) {
             // The song-position value belongs to the audio controller; it reaches the module model
             // as the Song Position module's own output.
             if (s == 1 && (t == 1 || spreadingReader)) found = byAddress();
@@ -124,8 +118,8 @@ void TInPort::UpdateAudioConnection() {
         } else if (s == 1 && t == 1) {
             found = byAddress();
         } else if (s == 1) {
-            if (spreadingReader || from->mType == MT_XY || from->mType == kVoiceInfo) found = byAddress();
-        } else if (HasPerVoiceMonoOutputs(from->mType) && !(t > 1 && from->mType == kToVoice)) {
+            if (spreadingReader || from->mType == MT_XY || from->mType == MT_VoiceInfo) found = byAddress();
+        } else if (HasPerVoiceMonoOutputs(from->mType) && !(t > 1 && from->mType == MT_ToVoice)) {
             found = byArray();
         }
         if (found != nullptr) target = found;

@@ -31,7 +31,7 @@ void* AllocOrThrow(THeap& heap, std::size_t bytes, int alignment) {
 // Module types whose output values are not carried into a rebuilt memory: their values stand for
 // a choice that the new layout makes afresh.
 bool KeepsNoOutputs(int type) {
-    return type == 154 || type == 155 || type == 160 || type == 161;
+    return type == MT_Selector || type == MT_Distributor || type == MT_RouterMTo1 || type == MT_Router1ToM;
 }
 
 bool IsUsableFactor(float f) {

@@ -15,11 +15,6 @@ namespace {
 
 using namespace portsides;
 
-// Module types whose stored output names are not kept.
-constexpr int kSelPolyAT = 60;
-// The Gate's output is always a polyphonic event output.
-constexpr int kGate = 52;
-
 } // namespace
 
 TOutPort::TOutPort(TSModul* module) : mpMod(module) {}
@@ -61,9 +56,9 @@ void TOutPort::InitFromPortData(const TOutPortData* record) {
 
 int TOutPort::MakeDefaultLabel() {
     switch (mpMod->mType) {
-    case 155: // Distributor
-    case 161: // Router 1->M
-    case 158: // Crossfade
+    case MT_Distributor:
+    case MT_Router1ToM:
+    case MT_Crossfade:
         mName = mpMod->mNumOutPorts <= 10 ? TStr("%d", GetIndex()) : TStr("%2d", GetIndex());
         return 1;
     default:
@@ -292,13 +287,15 @@ void TOutPort::Read(TInOut& in) {
     }
     portrecord::CheckRead(in);
     portrecord::ReadEnd(in);
-    if (mpMod->mType == kGate) {
+    // The Gate's output is always a polyphonic event output.
+    if (mpMod->mType == MT_Gate) {
         kind = PK_PolyEvent;
     }
     if (!IsValidPortKind(kind)) {
         ThrowMessageId(portrecord::kMsgNotValidFile);
     }
-    if (mpMod->mType == MT_In || mpMod->mType == kSelPolyAT) {
+    // Module types whose stored output names are not kept.
+    if (mpMod->mType == MT_In || mpMod->mType == MT_SelPolyAT) {
         name = TStr();
     }
     mKind = static_cast<PortKind>(kind);

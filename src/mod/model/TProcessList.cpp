@@ -56,30 +56,30 @@ bool TSModul::IsAlwaysActive() const {
 bool TSModul::IsSink() const {
     if (mAlwaysActive != 0 || (mFlags2 & kF2Monitored) != 0) return false;
     switch (mType) {
-    case 13:
-    case 25:
-    case 26:
-    case 27:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-    case 33:
-    case 36:
-    case 80:
-    case 81:
-    case 82:
-    case 83:
-    case 85:
-    case 86:
-    case 440:
-    case 441:
-    case 456:
-    case 457:
-    case 459:
-    case 460:
-    case 461:
-    case 462:
+    case MT_OscSend:
+    case MT_XY:
+    case MT_Scope:
+    case MT_Lamp:
+    case MT_LampLevel:
+    case MT_RGBLamp:
+    case MT_Meter:
+    case MT_MeterLevel:
+    case MT_MultiPicture:
+    case MT_MultiText:
+    case MT_NoteOut:
+    case MT_PitchbendOut:
+    case MT_ControllerOut:
+    case MT_ChanATOut:
+    case MT_SelPolyATOut:
+    case MT_ProgChOut:
+    case MT_Tapedeck1Ch:
+    case MT_Tapedeck2Ch:
+    case MT_VoiceInfo:
+    case MT_Tuning:
+    case MT_NoteRange:
+    case MT_MidiChannel:
+    case MT_Snapshot:
+    case MT_SetRandom:
         return true;
     default:
         return false;

@@ -107,7 +107,7 @@ void TSModul::AllocatePortArrays() {
         inputs = kMaxPorts;
     } else if (data != nullptr) {
         inputs = data->inPorts->count;
-        if (mType == 375 && inputs != 0) {
+        if (mType == MT_AudioQuantize && inputs != 0) {
             ++inputs; // Quantize: older files insert one port after the first
         }
     }
@@ -201,87 +201,87 @@ void TSModul::InitFromTypeData(const TModDat* data) {
         }
     };
     switch (mType) {
-    case 26:
-    case 340:
-    case 341:
-    case 343:
-    case 344:
+    case MT_Scope:
+    case MT_SingleDelay:
+    case MT_MultiTapDelay:
+    case MT_GrainDelay:
+    case MT_CloudDelay:
         setMax(1000.0f);
         break;
-    case 28:
+    case MT_LampLevel:
         setMin(-20.0f);
         setMax(20.0f);
         break;
-    case 31:
+    case MT_MeterLevel:
         setMin(-40.0f);
         setMax(0.0f);
         break;
-    case 50:
+    case MT_NotePitch:
         if (source != nullptr) {
             source->SetRangeMin(0.0f);
             source->SetRangeMax(127.0f);
         }
         break;
-    case 51:
+    case MT_PitchBend:
         if (source != nullptr) {
             source->SetRangeMin(-2.0f);
             source->SetRangeMax(2.0f);
         }
         break;
-    case 62:
-    case 63:
+    case MT_StartStop:
+    case MT_Clock96:
     case MT_Constant:
         setMin(1.0f);
         break;
-    case 80:
-    case 86:
+    case MT_NoteOut:
+    case MT_ProgChOut:
         setMin(0.0f);
         setMax(127.0f);
         break;
-    case 81:
+    case MT_PitchbendOut:
         setMin(-2.0f);
         setMax(2.0f);
         break;
-    case 207:
+    case MT_RampOsc:
         mFlags1 = static_cast<uint8_t>((mFlags1 & ~kF1ModeMask) | 1);
         break;
-    case 208:
-    case 421:
+    case MT_AudioTable:
+    case MT_EventTable:
         setMin(-1.0f);
         setMax(1.0f);
         break;
-    case 220:
-    case 221:
-    case 222:
-    case 223:
-    case 224:
-    case 225:
-    case 226:
-    case 227:
-    case 440:
-    case 441:
+    case MT_Sampler:
+    case MT_SamplerFM:
+    case MT_SamplerLoop:
+    case MT_Resynth:
+    case MT_PitchFormer:
+    case MT_GrainCloud:
+    case MT_BeatLoop:
+    case MT_Lookup:
+    case MT_Tapedeck1Ch:
+    case MT_Tapedeck2Ch:
         setMax(20.0f);
         break;
-    case 240:
+    case MT_SyncClock:
         mSyncClockParam1 = 12;
         mSyncClockParam2 = 6;
         setMin(1.0f);
         break;
-    case 312:
-    case 313:
+    case MT_LadderFilter:
+    case MT_LadderFilterFM:
         mFlags1 = static_cast<uint8_t>((mFlags1 & ~(kF1ModeMask | kF1Variant)) | kF1Variant);
         break;
-    case 342:
+    case MT_DiffuserDelay:
         setMax(200.0f);
         break;
-    case 452:
+    case MT_AudioSmoother:
         setMax(100.0f);
         break;
-    case 453:
+    case MT_EventSmoother:
         setMin(200.0f);
         setMax(100.0f);
         break;
-    case 455:
+    case MT_TempoInfo:
         setMin(0.0f);
         break;
     default:
@@ -521,17 +521,17 @@ bool TSModul::BuildNamePath(std::vector<TStr>& names, const TSModul* target) con
 
 bool TSModul::IsPanelControlType(int32_t type) {
     switch (type) {
-    case 12:
-    case 20:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 57:
-    case 60:
-    case 461:
-    case 464:
-    case 523:
+    case MT_Receive:
+    case MT_Fader:
+    case MT_Button:
+    case MT_List:
+    case MT_Switch:
+    case MT_XY:
+    case MT_Controller:
+    case MT_SelPolyAT:
+    case MT_Snapshot:
+    case MT_SnapValue:
+    case MT_Switch2x2:
         return true;
     default:
         return false;
@@ -540,14 +540,14 @@ bool TSModul::IsPanelControlType(int32_t type) {
 
 bool TSModul::IsPanelValueType(int32_t type) {
     switch (type) {
-    case 12:
-    case 20:
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 523:
+    case MT_Receive:
+    case MT_Fader:
+    case MT_Knob:
+    case MT_Button:
+    case MT_List:
+    case MT_Switch:
+    case MT_XY:
+    case MT_Switch2x2:
         return true;
     default:
         return false;
@@ -559,33 +559,33 @@ bool TSModul::NeedsVoiceMemory(int32_t type) {
 }
 
 bool TSModul::HasTypeParameters(int32_t type) {
-    if ((type >= 22 && type <= 31) || (type >= 50 && type <= 63) || (type >= 80 && type <= 89) ||
-        (type >= 220 && type <= 227) || (type >= 340 && type <= 344)) {
+    if (IsPanelElementRange(type) || (IsMidiInType(type) && type != MT_SongPosition) || IsMidiOutType(type) ||
+        IsSamplerType(type) || IsDelayType(type)) {
         return true;
     }
     switch (type) {
-    case 9:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 20:
-    case 33:
-    case 36:
-    case 100:
-    case 208:
-    case 240:
-    case 413:
-    case 421:
-    case 440:
-    case 441:
-    case 452:
-    case 453:
-    case 455:
-    case 461:
-    case 463:
-    case 464:
-    case 523:
+    case MT_Instrument:
+    case MT_Send:
+    case MT_Receive:
+    case MT_OscSend:
+    case MT_OscReceive:
+    case MT_Fader:
+    case MT_MultiPicture:
+    case MT_MultiText:
+    case MT_Constant:
+    case MT_AudioTable:
+    case MT_SyncClock:
+    case MT_Iteration:
+    case MT_EventTable:
+    case MT_Tapedeck1Ch:
+    case MT_Tapedeck2Ch:
+    case MT_AudioSmoother:
+    case MT_EventSmoother:
+    case MT_TempoInfo:
+    case MT_Snapshot:
+    case MT_Spread:
+    case MT_SnapValue:
+    case MT_Switch2x2:
         return true;
     default:
         return false;

@@ -151,8 +151,10 @@ public:
     bool IsStructure() const { return IsStructureType(mType); }
     bool IsEnsembleRoot() const;
     bool IsVoiceSpreader() const { return mType == MT_VoiceSpreader; }
-    bool IsSampler() const { return mType >= 220 && mType <= 227; }
-    bool IsMultiSampler() const { return mType == 223 || mType == 224 || mType == 226; }
+    bool IsSampler() const { return IsSamplerType(mType); }
+    bool IsMultiSampler() const {
+        return mType == MT_Resynth || mType == MT_PitchFormer || mType == MT_BeatLoop;
+    }
     bool IsPanelControlType() const { return IsPanelControlType(mType); }
     bool IsPanelValueType() const { return IsPanelValueType(mType); }
     bool NeedsVoiceMemory() const { return NeedsVoiceMemory(mType); }

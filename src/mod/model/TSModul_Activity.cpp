@@ -149,14 +149,14 @@ void TSModul::ActivateSources() {
     ForEachInTree(this, [](TSModul& module) {
         if (module.IsMuted()) return;
         switch (module.mType) {
-        case 20:
-        case 25:
-        case 23:
-        case 33:
-        case 22:
-        case 24:
-        case 12:
-        case 500:
+        case MT_Fader:
+        case MT_XY:
+        case MT_List:
+        case MT_MultiPicture:
+        case MT_Button:
+        case MT_Switch:
+        case MT_Receive:
+        case MT_AudioIn:
             break;
         default:
             return;

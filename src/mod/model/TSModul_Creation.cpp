@@ -22,12 +22,8 @@
 
 namespace {
 
-constexpr int kMultiPicture = 33;
-constexpr int kGrainCloud = 225;
-constexpr int kCloudDelay = 344;
-
 bool HasSecondSource(int32_t type) {
-    return type == MT_XY || type == kMultiPicture;
+    return type == MT_XY || type == MT_MultiPicture;
 }
 
 // A value source for the module with the ensemble's next number and its type's defaults.
@@ -144,7 +140,7 @@ TSModul* TSModul::NewModule(int32_t type, int placement) {
 }
 
 void TSModul::ResetGrainCurves() {
-    if (mType != kGrainCloud && mType != kCloudDelay) return;
+    if (mType != MT_GrainCloud && mType != MT_CloudDelay) return;
     if (mpVoiceAux == nullptr) {
         if (mpEnsemble == nullptr) return;
         mpVoiceAux = GrainCurve::Create(mpEnsemble->GetModuleHeap());

@@ -15,8 +15,6 @@
 #include <cstdint>
 
 namespace {
-
-constexpr int kMultiPicture = 33;
 constexpr int32_t kViewValue = 2;
 
 // Stores the value in output slot `slot` (voice 0 of a polyphonic memory) and sends it to every
@@ -75,27 +73,27 @@ void TSModul::UpdateDerivedValues() {
         if (changed) UpdatePanelViews(kViewValue);
         break;
     }
-    case kMultiPicture:
+    case MT_MultiPicture:
         // "N-1": the pictures of the module's picture, less one; the picture joins with the panels.
         Send(mem, 3, 3, -1.0f);
         break;
-    case 50:
-    case 51:
-    case 52:
-    case 53:
-    case 54:
-    case 55:
-    case 56:
-    case 58:
-    case 59:
+    case MT_NotePitch:
+    case MT_PitchBend:
+    case MT_Gate:
+    case MT_STGate:
+    case MT_SelGate:
+    case MT_OnVel:
+    case MT_OffVel:
+    case MT_ChanAT:
+    case MT_PolyAT:
         ResendStoredValues(mem);
         break;
-    case 57:
-    case 60:
-    case 464:
+    case MT_Controller:
+    case MT_SelPolyAT:
+    case MT_SnapValue:
         if (mpSrcVar != nullptr) Send(mem, 0, 0, mpSrcVar->GetModuleValue());
         break;
-    case 62: {
+    case MT_StartStop: {
         // "G": the gate value while the controller's clock runs.
         const IAudioProcessing* audio = mpEnsemble != nullptr ? mpEnsemble->GetEngine() : nullptr;
         const bool running = audio != nullptr && audio->IsClockRunning();
@@ -106,11 +104,11 @@ void TSModul::UpdateDerivedValues() {
         // The constant itself, bit for bit.
         if (mpSrcVar != nullptr) Send(mem, 0, 0, mpSrcVar->mRangeMin);
         break;
-    case 221:
-    case 222:
-    case 227:
-    case 440:
-    case 441:
+    case MT_SamplerFM:
+    case MT_SamplerLoop:
+    case MT_Lookup:
+    case MT_Tapedeck1Ch:
+    case MT_Tapedeck2Ch:
         // The sample-memory and tape-deck states are refreshed with the sample-memory routines.
         break;
     case MT_Master: {
@@ -120,7 +118,7 @@ void TSModul::UpdateDerivedValues() {
         Send(mem, 1, 1, root != nullptr ? root->GetMasterLevel() : 0.0f);
         break;
     }
-    case 456: { // Voice Info
+    case MT_VoiceInfo: {
         const int32_t voices = instrument != nullptr ? instrument->mVoices : 1;
         if (mem.mNumVoices <= 1) {
             Send(mem, 0, 0, 1.0f);
@@ -133,14 +131,14 @@ void TSModul::UpdateDerivedValues() {
         Send(mem, 3, 3, static_cast<float>(instrument != nullptr ? instrument->GetMaxUnison() : 1));
         break;
     }
-    case 457: // Tuning
+    case MT_Tuning:
         if (instrument != nullptr) {
             Send(mem, 0, 0, instrument->mTune);
             Send(mem, 1, 1, instrument->mUnisonSpread);
             Send(mem, 2, 2, static_cast<float>(instrument->mNoteShift));
         }
         break;
-    case 458: { // System Info
+    case MT_SystemInfo: {
         const IAudioProcessing* audio = mpEnsemble != nullptr ? mpEnsemble->GetEngine() : nullptr;
         Send(mem, 0, 0, static_cast<float>(mpEnsemble != nullptr ? mpEnsemble->GetSampleRate() : 0));
         Send(mem, 1, 1, static_cast<float>(audio != nullptr ? audio->GetControlRate() : 0));
@@ -148,19 +146,19 @@ void TSModul::UpdateDerivedValues() {
         Send(mem, 3, 3, 0.0f);
         break;
     }
-    case 459: // Note Range
+    case MT_NoteRange:
         if (instrument != nullptr) {
             Send(mem, 0, 0, static_cast<float>(instrument->mNoteRangeHigh));
             Send(mem, 1, 1, static_cast<float>(instrument->mNoteRangeLow));
         }
         break;
-    case 460: // Midi Channel
+    case MT_MidiChannel:
         if (instrument != nullptr) {
             Send(mem, 0, 0, static_cast<float>(instrument->GetReceiveChannel() + 1));
             Send(mem, 1, 1, static_cast<float>(instrument->GetSendChannel() + 1));
         }
         break;
-    case 461: // Snapshot
+    case MT_Snapshot:
         if (instrument != nullptr) {
             Send(mem, 0, 0, static_cast<float>(instrument->mCurrentSnapshotSlot + 1));
             Send(mem, 1, 1, static_cast<float>(instrument->mCurrentSnapshotBankRow + 1));

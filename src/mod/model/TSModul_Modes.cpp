@@ -21,7 +21,8 @@ constexpr int32_t kViewSignalKind = 0x7FFFFFFF;
 constexpr int kAudioChannels = 16;
 
 bool HasPanelSwitches(int type) {
-    return type == 12 || type == 20 || type == 22 || type == 23 || type == 24 || type == 25;
+    return type == MT_Receive || type == MT_Fader || type == MT_Button || type == MT_List ||
+           type == MT_Switch || type == MT_XY;
 }
 
 void SetBit(uint8_t& flags, uint8_t bit, bool on) {
@@ -369,7 +370,7 @@ void TSModul::SetOscillatorMode(bool on) {
 
 void TSModul::SetSampleMode(int mode) {
     mFlags1 = static_cast<uint8_t>((mFlags1 & ~kF1ModeMask) | (mode & kF1ModeMask));
-    if (mType == 207)
+    if (mType == MT_RampOsc)
         UpdateRoutines(*this);
     else if (mpBuffer != nullptr)
         UpdateDelayVoiceStates(true);
@@ -419,11 +420,11 @@ void TSModul::EndSampleLoad() {
 // Run-time state
 
 void TSModul::RebuildBuffers(int flag) {
-    if (mType == 26 || (mType >= 340 && mType <= 344))
+    if (mType == MT_Scope || IsDelayType(mType))
         UpdateDelayVoiceStates(flag != 0);
-    else if (mType >= 220 && mType <= 227)
+    else if (IsSamplerType(mType))
         UpdateSampleVoiceStates(flag != 0);
-    else if (mType == 440 || mType == 441)
+    else if (mType == MT_Tapedeck1Ch || mType == MT_Tapedeck2Ch)
         UpdateTapeDeckState(false);
 }
 
@@ -432,18 +433,18 @@ void TSModul::ResetRuntimeState() {
     TModuleMem* mem = mpMem;
     if (mem == nullptr) return;
     switch (mType) {
-    case 53: // ST Gate: no gate open
+    case MT_STGate: // No gate open
         if (float* state = mem->OutputValue(1)) *state = -1.0f;
         break;
-    case 204:
-    case 205:
-    case 206: // Noise, Random, Geiger
+    case MT_Noise:
+    case MT_Random:
+    case MT_Geiger:
         if (mem->mNumVoices > 0) mem->mRandomState = kRandomStart;
         break;
     case MT_Iteration: // the rate of a limited Iteration in the state of each voice
         SetPerSecond(GetPerSecond());
         break;
-    case 463: // Spread: each voice knows its own index
+    case MT_Spread: // Each voice knows its own index
         for (int v = 0; v < mem->mNumVoices; ++v)
             if (float* index = mem->OutputValue(1, v)) *index = static_cast<float>(v);
         break;

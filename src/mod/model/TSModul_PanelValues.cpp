@@ -16,14 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kMultiPicture = 33;
-constexpr int kMeter = 30;
-constexpr int kLevel = 31;
-constexpr int kController = 57;
-constexpr int kSelPolyAT = 60;
-constexpr int kSnapshot = 461;
-constexpr int kSnapValue = 464;
 constexpr int kButtonToggle = 3;
 constexpr int kButtonTrigger = 1;
 constexpr int kButtonGate = 2;
@@ -37,7 +29,7 @@ constexpr float kRangeUnset = 0.0f;
 
 // The value to store: the Snap Value keeps any float, every other type its quantised form.
 float Quantised(const TSrcVar& source, float value) {
-    if (source.mpModule->mType == kSnapValue) return value;
+    if (source.mpModule->mType == MT_SnapValue) return value;
     return source.MidiToValue(source.ValueToMidi(value));
 }
 
@@ -96,9 +88,9 @@ void SetModuleSourceValue(TModuleMem* mem, float value, uint32_t flags, bool for
     case MT_Button:
     case MT_List:
     case MT_XY:
-    case kMultiPicture:
-    case kController:
-    case kSelPolyAT:
+    case MT_MultiPicture:
+    case MT_Controller:
+    case MT_SelPolyAT:
         mem->SetOutput(0, source.GetModuleValue());
         break;
     case MT_Switch:
@@ -116,7 +108,7 @@ void SetModuleSourceValue2(TModuleMem* mem, float value, uint32_t flags) {
     if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mpSrcVar2 == nullptr) return;
     TSModul& module = *mem->mpModule;
     TSrcVar& source = *module.mpSrcVar2;
-    if (module.mType != kMultiPicture && source.IsSamePosition(value)) return;
+    if (module.mType != MT_MultiPicture && source.IsSamePosition(value)) return;
     source.mValue = Quantised(source, value);
     source.UpdateAfterChange(flags);
     mem->SetOutput(1, source.GetModuleValue());
@@ -172,7 +164,7 @@ int TSModul::SetControlStep(int32_t position, bool rebuild, bool force) {
 void TSModul::SetControlStep2(int32_t position) {
     TSrcVar* source = mpSrcVar2;
     if (mpMem == nullptr || source == nullptr) return;
-    if (mType != kMultiPicture && position == source->ValueToMidi(source->mValue)) return;
+    if (mType != MT_MultiPicture && position == source->ValueToMidi(source->mValue)) return;
     SetModuleSourceValue2(mpMem, source->MidiToValue(position), kSourceUpdateAll);
     UpdatePanelViews(kViewValue);
 }
@@ -195,9 +187,9 @@ void TSModul::ResendSourceValues() {
             mpSrcVar2->mPendingValue = mpSrcVar2->PendingMarker();
         }
         break;
-    case kSnapshot:
+    case MT_Snapshot:
         return;
-    case kSnapValue:
+    case MT_SnapValue:
         if (source->HasPendingValue()) {
             source->mValue = source->mPendingValue;
             mpMem->SetOutput(0, source->mValue);
@@ -226,8 +218,8 @@ void TSModul::SetSnapIsolate(bool isolate) {
     case MT_List:
     case MT_Switch:
     case MT_XY:
-    case kController:
-    case kSelPolyAT:
+    case MT_Controller:
+    case MT_SelPolyAT:
         break;
     default:
         return;
@@ -252,7 +244,7 @@ void TSModul::SetButtonMode(int32_t mode) {
 namespace {
 
 bool UsesRangeSetters(int32_t type) {
-    return type == MT_Fader || type == MT_XY || type == kMultiPicture;
+    return type == MT_Fader || type == MT_XY || type == MT_MultiPicture;
 }
 
 void SetRangeEnd(TSModul& module, TSrcVar* source, float value, bool high) {
@@ -547,37 +539,28 @@ float TSModul::GetModuleValue2() const {
     return mpSrcVar2 != nullptr ? mpSrcVar2->GetModuleValue() : 0.0f;
 }
 
+namespace {
+
+// The panel controls whose shown value is their value source's; Mtr and Lvl show a stored level.
+bool ShowsSourceValue(int type) {
+    return type == MT_Fader || type == MT_Button || type == MT_List || type == MT_XY ||
+           type == MT_MultiPicture;
+}
+bool ShowsStoredLevel(int type) {
+    return type == MT_Meter || type == MT_MeterLevel;
+}
+
+} // namespace
+
 float TSModul::GetOutputValue() const {
-    switch (mType) {
-    case MT_Fader:
-    case MT_Button:
-    case MT_List:
-    case MT_XY:
-    case kMultiPicture:
-        return mpSrcVar != nullptr ? mpSrcVar->GetModuleValue() : 0.0f;
-    case kMeter:
-    case kLevel:
-        return StoredLevel(*this);
-    default:
-        return 0.0f;
-    }
+    if (ShowsSourceValue(mType)) return mpSrcVar != nullptr ? mpSrcVar->GetModuleValue() : 0.0f;
+    return ShowsStoredLevel(mType) ? StoredLevel(*this) : 0.0f;
 }
 
 float TSModul::GetDisplayLevel() const {
     if (mpMem == nullptr || mpSrcVar == nullptr) return 0.0f;
-    switch (mType) {
-    case MT_Fader:
-    case MT_Button:
-    case MT_List:
-    case MT_XY:
-    case kMultiPicture:
-        return mpSrcVar->mValue;
-    case kMeter:
-    case kLevel:
-        return StoredLevel(*this);
-    default:
-        return 0.0f;
-    }
+    if (ShowsSourceValue(mType)) return mpSrcVar->mValue;
+    return ShowsStoredLevel(mType) ? StoredLevel(*this) : 0.0f;
 }
 
 int32_t TSModul::GetAutomationId() const {

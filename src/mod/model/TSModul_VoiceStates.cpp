@@ -64,8 +64,8 @@ void TSModul::UpdateSampleVoiceStates(bool updateRoutine) {
             [this]() {
                 if (gRoutines.resetMono) gRoutines.resetMono(*this);
             });
-        if (mType == 220 || mType == 222) UpdatePanelViews(kViewSignalKind);
-        if (updateRoutine && mType >= 220 && mType <= 227) UpdateRoutine(*this);
+        if (mType == MT_Sampler || mType == MT_SamplerLoop) UpdatePanelViews(kViewSignalKind);
+        if (updateRoutine && IsSamplerType(mType)) UpdateRoutine(*this);
     }
     UpdatePanelViews(kViewAll);
 }
@@ -85,7 +85,7 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
             form = 3;
         }
         break;
-    case 341: // Multi-Tap Delay: its sample slots are updated with the routine
+    case MT_MultiTapDelay: // Its sample slots are updated with the routine
         routine = false;
         break;
     case MT_DiffuserDelay:
@@ -107,7 +107,8 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
 }
 
 void TSModul::UpdateTapeDeckState(bool keepState) {
-    if ((mType == 440 || mType == 441) && !keepState && HasState(*this) && gRoutines.resetDeck != nullptr)
+    if ((mType == MT_Tapedeck1Ch || mType == MT_Tapedeck2Ch) && !keepState && HasState(*this) &&
+        gRoutines.resetDeck != nullptr)
         gRoutines.resetDeck(*this);
     UpdatePanelViews(kViewAll);
 }

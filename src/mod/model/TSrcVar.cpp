@@ -41,7 +41,7 @@ bool IsListType(int32_t type) {
 }
 
 bool IsFaderType(int32_t type) {
-    return type == MT_Fader || type == MT_XY || type == 33;
+    return type == MT_Fader || type == MT_XY || type == MT_MultiPicture;
 }
 
 int32_t Positions(const TSrcVar& source) {
@@ -76,13 +76,14 @@ int32_t TSrcVar::GetNumSteps() const {
 int32_t TSrcVar::ValueToMidi(float value) const {
     const int32_t type = TypeOf(*this);
     if (IsListType(type)) return RoundPosition(static_cast<float>(GetNumEntries()) * value);
-    if (IsFaderType(type) || type == 30) return RoundPosition(static_cast<float>(Positions(*this)) * value);
+    if (IsFaderType(type) || type == MT_Meter)
+        return RoundPosition(static_cast<float>(Positions(*this)) * value);
     switch (type) {
     case MT_Button:
         return value >= 0.5f ? 64 : 0;
-    case 57:
-    case 60:
-    case 82:
+    case MT_Controller:
+    case MT_SelPolyAT:
+    case MT_ControllerOut:
         return RoundPosition(127.0f * value);
     case MT_Switch2x2:
         return RoundPosition(2.0f * value);
@@ -110,8 +111,8 @@ float TSrcVar::MidiToValue(int32_t position) const {
     switch (type) {
     case MT_Button:
         return std::clamp(position, 0, 127) >= 64 ? 0.5f : 0.0f;
-    case 57:
-    case 60:
+    case MT_Controller:
+    case MT_SelPolyAT:
         return static_cast<float>(std::clamp(position, 0, 127)) * kOneOver127;
     case MT_Switch2x2:
         return static_cast<float>(std::clamp(position, 0, 2)) * 0.5f;
@@ -138,10 +139,10 @@ float TSrcVar::GetOutputValue(float value) const {
         return static_cast<float>(ValueToMidi(value));
     case MT_Button:
         return value >= 0.5f ? mRangeMax : mRangeMin;
-    case 57:
-    case 60:
+    case MT_Controller:
+    case MT_SelPolyAT:
         return mpModule->mpMem != nullptr ? MapMidiRangeStepped(mpModule->mpMem, value) : 0.0f;
-    case 464:
+    case MT_SnapValue:
         return value;
     default:
         return 0.0f; // List entries and snapshot slots join with their panel data
@@ -151,22 +152,22 @@ float TSrcVar::GetOutputValue(float value) const {
 bool TSrcVar::IsSamePosition(float value) const {
     const int32_t type = TypeOf(*this);
     switch (type) {
-    case 12:
-    case 20:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 27:
-    case 30:
-    case 33:
-    case 57:
-    case 60:
-    case 82:
-    case 461:
-    case 523:
+    case MT_Receive:
+    case MT_Fader:
+    case MT_Button:
+    case MT_List:
+    case MT_Switch:
+    case MT_XY:
+    case MT_Lamp:
+    case MT_Meter:
+    case MT_MultiPicture:
+    case MT_Controller:
+    case MT_SelPolyAT:
+    case MT_ControllerOut:
+    case MT_Snapshot:
+    case MT_Switch2x2:
         return ValueToMidi(value) == ValueToMidi(mValue);
-    case 464:
+    case MT_SnapValue:
         return value == mValue;
     default:
         return false;
@@ -178,7 +179,7 @@ bool TSrcVar::IsActive() const {
 }
 
 float TSrcVar::PendingMarker() const {
-    return TypeOf(*this) == 464 ? std::numeric_limits<float>::infinity() : -1.0f;
+    return TypeOf(*this) == MT_SnapValue ? std::numeric_limits<float>::infinity() : -1.0f;
 }
 
 void TSrcVar::SetRangeLow(float value) {
@@ -237,13 +238,13 @@ void TSrcVar::SendToTargets() {
     case MT_Fader:
     case MT_Button:
     case MT_List:
-    case 57:
-    case 60:
+    case MT_Controller:
+    case MT_SelPolyAT:
     case MT_XY:
-    case 33:
+    case MT_MultiPicture:
         mem->SendToAllVoices(IsSecond() ? 1 : 0, GetModuleValue());
         break;
-    case 464:
+    case MT_SnapValue:
         mem->SendToAllVoices(0, mValue);
         break;
     default:

@@ -7,12 +7,6 @@
 
 namespace {
 
-constexpr int kFirstChosenType = 25;
-constexpr int kLastChosenType = 520;
-constexpr int kLadder = 312;
-constexpr int kLadderFM = 313;
-constexpr int kAudioTable = 208;
-
 // Whether the module's voice memory has the layout of the library: several voices with per-voice
 // output arrays for the polyphonic one, one voice with its own values for the monophonic one.
 bool HasLibraryLayout(const TSModul& module, bool poly) {
@@ -32,7 +26,7 @@ AudioRoutine ChooseByType(const TSModul& module, bool poly) {
     if (!HasLibraryLayout(module, poly)) return nullptr;
     if (module.HasVariableSignalKind() && !module.IsAudio()) return nullptr;
     const int type = module.mType;
-    if (type < kFirstChosenType || type > kLastChosenType || type == kLadder || type == kLadderFM)
+    if (type < MT_XY || type > MT_VoiceSpreader || type == MT_LadderFilter || type == MT_LadderFilterFM)
         return nullptr;
     return FromRow(FindTypeRoutines(type), module, poly);
 }
@@ -54,21 +48,21 @@ AudioRoutine ChooseMonoAudioRoutine(const TSModul& module) {
 }
 
 AudioRoutine ChoosePolyLadderRoutine(const TSModul& module) {
-    return module.mType == kLadderFM ? ChooseForType(module, true, kLadderFM)
-                                     : ChooseForType(module, true, kLadder);
+    return module.mType == MT_LadderFilterFM ? ChooseForType(module, true, MT_LadderFilterFM)
+                                             : ChooseForType(module, true, MT_LadderFilter);
 }
 
 AudioRoutine ChooseMonoLadderRoutine(const TSModul& module) {
-    return module.mType == kLadderFM ? ChooseForType(module, false, kLadderFM)
-                                     : ChooseForType(module, false, kLadder);
+    return module.mType == MT_LadderFilterFM ? ChooseForType(module, false, MT_LadderFilterFM)
+                                             : ChooseForType(module, false, MT_LadderFilter);
 }
 
 AudioRoutine ChoosePolyTableRoutine(const TSModul& module) {
-    return ChooseForType(module, true, kAudioTable);
+    return ChooseForType(module, true, MT_AudioTable);
 }
 
 AudioRoutine ChooseMonoTableRoutine(const TSModul& module) {
-    return ChooseForType(module, false, kAudioTable);
+    return ChooseForType(module, false, MT_AudioTable);
 }
 
 // The sample-memory modules' routines are not built yet: no module gets one from here.

@@ -27,6 +27,7 @@
 #include "Filters.h"
 #include "GrowingInputEvents.h"
 #include "MathEventRoutines.h"
+#include "ModuleTypeId.h"
 #include "MonoModifierRoutines.h"
 #include "NInputAudioRoutines.h"
 #include "OscillatorEvents.h"
@@ -258,7 +259,7 @@ constexpr TypeRoutines kTypeRows[] = {
     MonoRow(520, &MonoCopy),
 };
 
-constexpr int kTypeIndexSize = 524;
+constexpr int kTypeIndexSize = kMaxModuleTypeId + 1;
 
 constexpr std::array<std::int16_t, kTypeIndexSize> MakeTypeIndex() {
     std::array<std::int16_t, kTypeIndexSize> index{};

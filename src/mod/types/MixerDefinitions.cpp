@@ -9,10 +9,6 @@ namespace MODDEFS {
 
 namespace {
 
-constexpr int kMixerType = 156;
-constexpr int kStereoMixerType = 157;
-constexpr int kGIOPTestType = 502;
-
 TInPort* InputAt(TSModul& module, int index) {
     return index >= 0 && index < module.mNumInPorts ? module.mppInPort[index] : nullptr;
 }
@@ -26,7 +22,7 @@ TOutPort* OutputAt(TSModul& module, int index) {
 // ---------------------------------------------------------------------------------------------
 // Mixer
 
-MixerDef::MixerDef() : GIOPModuleDefinition(static_cast<ModuleTypeId>(kMixerType)) {
+MixerDef::MixerDef() : GIOPModuleDefinition((MT_Mixer)) {
     AddFixedOut(0, false, false);
     AddInBlockPort(0, false, false);
     AddInBlockPort(1, false, false);
@@ -64,7 +60,7 @@ bool MixerDef::OutputCountChanged(const TSModul& module) const {
 // ---------------------------------------------------------------------------------------------
 // Stereo Mixer
 
-StereoMixerDef::StereoMixerDef() : GIOPModuleDefinition(static_cast<ModuleTypeId>(kStereoMixerType)) {
+StereoMixerDef::StereoMixerDef() : GIOPModuleDefinition((MT_StereoMixer)) {
     AddFixedOut(0, false, false);
     AddFixedOut(1, false, false);
     AddInBlockPort(0, false, false);
@@ -100,7 +96,7 @@ bool StereoMixerDef::OutputCountChanged(const TSModul& module) const {
 // ---------------------------------------------------------------------------------------------
 // GIOPTest
 
-GIOPTestDef::GIOPTestDef() : GIOPModuleDefinition(static_cast<ModuleTypeId>(kGIOPTestType)) {
+GIOPTestDef::GIOPTestDef() : GIOPModuleDefinition((MT_GIOPTest)) {
     AddFixedIn(0, false, false);
     AddFixedIn(1, true, false);
     AddFixedIn(2, false, false);

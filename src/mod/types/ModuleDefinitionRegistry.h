@@ -11,8 +11,8 @@
 class ModuleDefinitionRegistry {
 public:
     // Lowest and highest type id that can have a definition.
-    static constexpr int kFirstTypeId = 4;
-    static constexpr int kLastTypeId = 520;
+    static constexpr int kFirstTypeId = MT_Macro;
+    static constexpr int kLastTypeId = MT_VoiceSpreader;
 
     // Builds every definition and enters it.
     ModuleDefinitionRegistry();

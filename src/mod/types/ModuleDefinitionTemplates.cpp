@@ -103,7 +103,7 @@ void OscSendDef::OnInPortChanged(TSModul& module, int index) const {
 // ---------------------------------------------------------------------------------------------
 // Quantize: "St" and "Ofs" are audio inputs; "In" follows the module.
 
-QuantizeDef::QuantizeDef() : ModuleDefinition(static_cast<ModuleTypeId>(134)) {
+QuantizeDef::QuantizeDef() : ModuleDefinition(MT_Quantize) {
     AddFixedOut(0, true, true);
     AddFixedOut(1, true, true);
     AddFixedIn(0, false, false);
@@ -136,7 +136,7 @@ bool QuantizeDef::InputCountChanged(const TSModul& module) const {
 // ---------------------------------------------------------------------------------------------
 // Snap Value
 
-SnapValDef::SnapValDef() : ModuleDefinition(static_cast<ModuleTypeId>(464)) {
+SnapValDef::SnapValDef() : ModuleDefinition(MT_SnapValue) {
     AddFixedOut(0, false, false);
     AddFixedIn(0, true, true);
 }

@@ -215,37 +215,37 @@ public:
 // Concrete definitions
 
 // Family 1
-class InvertDef : public OneInPortOneOutPortAndNotGrowing<112> {};
-class ReciprocalDef : public OneInPortOneOutPortAndNotGrowing<113> {};
-class ExponFDef : public OneInPortOneOutPortAndNotGrowing<117> {};
-class ExponADef : public OneInPortOneOutPortAndNotGrowing<118> {};
-class LogADef : public OneInPortOneOutPortAndNotGrowing<119> {};
-class LogFDef : public OneInPortOneOutPortAndNotGrowing<120> {};
-class RectifyDef : public OneInPortOneOutPortAndNotGrowing<122> {};
-class RectifySignDef : public OneInPortOneOutPortAndNotGrowing<123> {
+class InvertDef : public OneInPortOneOutPortAndNotGrowing<MT_Invert> {};
+class ReciprocalDef : public OneInPortOneOutPortAndNotGrowing<MT_Reciprocal> {};
+class ExponFDef : public OneInPortOneOutPortAndNotGrowing<MT_ExpF> {};
+class ExponADef : public OneInPortOneOutPortAndNotGrowing<MT_ExpA> {};
+class LogADef : public OneInPortOneOutPortAndNotGrowing<MT_LogA> {};
+class LogFDef : public OneInPortOneOutPortAndNotGrowing<MT_LogF> {};
+class RectifyDef : public OneInPortOneOutPortAndNotGrowing<MT_Rectify> {};
+class RectifySignDef : public OneInPortOneOutPortAndNotGrowing<MT_RectifySign> {
 public:
     RectifySignDef() { AddFixedOut(1, true, true); }
 };
-class SquareRootDef : public OneInPortOneOutPortAndNotGrowing<127> {};
-class DivSquareDef : public OneInPortOneOutPortAndNotGrowing<128> {};
-class SineDef : public OneInPortOneOutPortAndNotGrowing<129> {};
-class SineCosineDef : public OneInPortOneOutPortAndNotGrowing<130> {
+class SquareRootDef : public OneInPortOneOutPortAndNotGrowing<MT_SquareRoot> {};
+class DivSquareDef : public OneInPortOneOutPortAndNotGrowing<MT_InvSquareRoot> {};
+class SineDef : public OneInPortOneOutPortAndNotGrowing<MT_MathSine> {};
+class SineCosineDef : public OneInPortOneOutPortAndNotGrowing<MT_SineCosine> {
 public:
     SineCosineDef() { AddFixedOut(1, true, true); }
 };
-class ArcSinDef : public OneInPortOneOutPortAndNotGrowing<131> {};
-class ArcCosDef : public OneInPortOneOutPortAndNotGrowing<132> {};
-class ArcTanDef : public OneInPortOneOutPortAndNotGrowing<133> {};
-class VsDef : public OneInPortOneOutPortAndNotGrowing<520> {};
+class ArcSinDef : public OneInPortOneOutPortAndNotGrowing<MT_ArcSin> {};
+class ArcCosDef : public OneInPortOneOutPortAndNotGrowing<MT_ArcCos> {};
+class ArcTanDef : public OneInPortOneOutPortAndNotGrowing<MT_ArcTan> {};
+class VsDef : public OneInPortOneOutPortAndNotGrowing<MT_VoiceSpreader> {};
 
 // Family 2
-class DivideDef : public TwoInPortOneOutPortAndNotGrowing<114> {};
-class SubtractDef : public TwoInPortOneOutPortAndNotGrowing<115> {};
-class MultaddDef : public TwoInPortOneOutPortAndNotGrowing<116> {
+class DivideDef : public TwoInPortOneOutPortAndNotGrowing<MT_Divide> {};
+class SubtractDef : public TwoInPortOneOutPortAndNotGrowing<MT_Subtract> {};
+class MultaddDef : public TwoInPortOneOutPortAndNotGrowing<MT_MultAdd> {
 public:
     MultaddDef() { AddFixedIn(2, true, true); }
 };
-class ModuloDef : public TwoInPortOneOutPortAndNotGrowing<121> {
+class ModuloDef : public TwoInPortOneOutPortAndNotGrowing<MT_Modulo> {
 public:
     ModuloDef() { AddFixedOut(1, true, true); }
     // "Mod" is event list 1, "Div" and every other index list 0.
@@ -254,14 +254,14 @@ public:
 protected:
     int OutputCount() const override { return 2; }
 };
-class CompareDef : public TwoInPortOneOutPortAndNotGrowing<124> {
+class CompareDef : public TwoInPortOneOutPortAndNotGrowing<MT_Compare> {
 public:
     CompareDef() { AddFixedOut(1, true, true); }
 
 protected:
     int OutputCount() const override { return 2; }
 };
-class CompareEqualDef : public TwoInPortOneOutPortAndNotGrowing<125> {
+class CompareEqualDef : public TwoInPortOneOutPortAndNotGrowing<MT_CompareEqual> {
 public:
     CompareEqualDef() {
         AddFixedOut(1, true, true);
@@ -272,60 +272,60 @@ public:
 protected:
     int OutputCount() const override { return 4; }
 };
-class PowerDef : public TwoInPortOneOutPortAndNotGrowing<126> {};
+class PowerDef : public TwoInPortOneOutPortAndNotGrowing<MT_Power> {};
 
 // Family 3
-class AdderDef : public OneInPortOneOutPortAndGrowing<110> {
+class AdderDef : public OneInPortOneOutPortAndGrowing<MT_Adder> {
 public:
     int MinInBlocks(const TSModul&) const override { return 2; }
 };
-class MultDef : public OneInPortOneOutPortAndGrowing<111> {
+class MultDef : public OneInPortOneOutPortAndGrowing<MT_Multiply> {
 public:
     int MinInBlocks(const TSModul&) const override { return 2; }
 };
 // Always polyphonic events, whatever feeds it.
-class MergeDef : public OneInPortOneOutPortAndGrowing<417> {
+class MergeDef : public OneInPortOneOutPortAndGrowing<MT_Merge> {
 public:
     MergeDef();
     bool HasVariableSignalKind() const override { return false; }
 };
 
 // Family 4 and the terminals' port-kind propagation.
-class InTerminalDef : public OneOutPort<5> {
+class InTerminalDef : public OneOutPort<MT_In> {
 public:
     bool UpdatePortStates(TSModul& module, bool toAudio) const override;
 };
-class OutTerminalDef : public OneInPort<6> {
+class OutTerminalDef : public OneInPort<MT_Out> {
 public:
     bool UpdatePortStates(TSModul& module, bool toAudio) const override;
 };
-class SendTerminalDef : public OneInPort<11> {
+class SendTerminalDef : public OneInPort<MT_Send> {
 public:
     // The input keeps the slot it was created with.
     void OnInPortChanged(TSModul&, int) const override {}
     bool UpdatePortStates(TSModul& module, bool toAudio) const override;
 };
-class ReceiveTerminalDef : public OneOutPort<12> {
+class ReceiveTerminalDef : public OneOutPort<MT_Receive> {
 public:
     bool UpdatePortStates(TSModul& module, bool toAudio) const override;
 };
 
 // Family 5
-class ToVoiceDef : public ToAndFromVoice<450> {};
-class FromVoiceDef : public ToAndFromVoice<451> {};
+class ToVoiceDef : public ToAndFromVoice<MT_ToVoice> {};
+class FromVoiceDef : public ToAndFromVoice<MT_FromVoice> {};
 
 // Family 6
-class MacroDefDef : public StructFatherDef<4> {};
-class InstrumentDef : public StructFatherDef<9> {};
+class MacroDefDef : public StructFatherDef<MT_Macro> {};
+class InstrumentDef : public StructFatherDef<MT_Instrument> {};
 
 // Family 7
-class OscSendDef : public OneInPortAndGrowing<13> {
+class OscSendDef : public OneInPortAndGrowing<MT_OscSend> {
 public:
     std::int32_t GetInPortEventId(int index) const override;
     void OnInPortChanged(TSModul& module, int index) const override;
     int MaxBlockCount(const TSModul&) const override { return 10; }
 };
-class OscReceiveDef : public OneOutPortAndGrowing<14> {
+class OscReceiveDef : public OneOutPortAndGrowing<MT_OscReceive> {
 public:
     int MaxBlockCount(const TSModul&) const override { return 10; }
 };

@@ -4,49 +4,301 @@
 #include <cstdint>
 
 // The integer kind of a module. Every table chosen by module type (the type data, the definitions,
-// the routine choosers, the insert menu) is indexed by it. Only the ids that code names directly
-// have an enumerator; any other id of the type table is just as valid.
+// the routine choosers, the insert menu) is indexed by it. Each id of the type table has an
+// enumerator, named after the type's default name (in the comment); types that share a default
+// name are told apart by their role.
 enum ModuleTypeId : int {
-    MT_None = 0, // names no type
-    MT_Macro = 4,
-    MT_In = 5,  // in terminal of a macro or instrument
-    MT_Out = 6, // out terminal
-    MT_Instrument = 9,
-    MT_Send = 11,
-    MT_Receive = 12,
-    MT_OscSend = 13,
-    MT_OscReceive = 14,
-    MT_Fader = 20,
-    MT_Fader2 = 21, // shares the record of 20
-    MT_Button = 22,
-    MT_List = 23,
-    MT_Switch = 24,
-    MT_XY = 25,
-    MT_Scope = 26,
-    MT_Text = 35,
-    MT_Gate = 52,
-    MT_Constant = 100,
-    MT_Adder = 110,
-    MT_Multiply = 111,
-    MT_Mixer = 156,
-    MT_StereoMixer = 157,
-    MT_SingleDelay = 340,
-    MT_DiffuserDelay = 342,
-    MT_UnitDelay = 345,
-    MT_Iteration = 413,
-    MT_Merge = 417,
-    MT_Master = 454,
-    MT_AudioIn = 500,
-    MT_AudioOut = 501,
-    MT_GIOPTest = 502,
-    MT_VoiceSpreader = 520, // "{"
-    MT_Deco = 522,
-    MT_Switch2x2 = 523,
+    MT_None = 0,                 // names no type
+    MT_Macro = 4,                // "Macro"
+    MT_In = 5,                   // "In"; in terminal of a macro or instrument
+    MT_Out = 6,                  // "Out"; out terminal
+    MT_Instrument = 9,           // "Instrument"
+    MT_Send = 11,                // "Send"
+    MT_Receive = 12,             // "Receive"
+    MT_OscSend = 13,             // "OSC Send"
+    MT_OscReceive = 14,          // "OSC Receive"
+    MT_Fader = 20,               // "Fader"
+    MT_Knob = 21,                // "Fader"; created as a Fader (20) marked as a knob; shares the record of 20
+    MT_Button = 22,              // "Button"
+    MT_List = 23,                // "List"
+    MT_Switch = 24,              // "Switch"
+    MT_XY = 25,                  // "XY"
+    MT_Scope = 26,               // "Scope"
+    MT_Lamp = 27,                // "Lmp"
+    MT_LampLevel = 28,           // "Lvl"
+    MT_RGBLamp = 29,             // "RGB Lamp"
+    MT_Meter = 30,               // "Mtr"
+    MT_MeterLevel = 31,          // "Lvl"
+    MT_Picture = 32,             // "Picture"
+    MT_MultiPicture = 33,        // "Multi Picture"
+    MT_Comment = 34,             // "Comment"
+    MT_Text = 35,                // "Text"
+    MT_MultiText = 36,           // "Multi Text"
+    MT_NotePitch = 50,           // "NotePitch"
+    MT_PitchBend = 51,           // "PitchBend"
+    MT_Gate = 52,                // "Gate"
+    MT_STGate = 53,              // "ST Gate"
+    MT_SelGate = 54,             // "Sel. Gate"
+    MT_OnVel = 55,               // "On. Vel"
+    MT_OffVel = 56,              // "Off Vel."
+    MT_Controller = 57,          // "Controller"
+    MT_ChanAT = 58,              // "Chan. AT"
+    MT_PolyAT = 59,              // "Poly AT"
+    MT_SelPolyAT = 60,           // "SelPolyAT"
+    MT_ProgCh = 61,              // "Prog. Ch."
+    MT_StartStop = 62,           // "Start/Stop"
+    MT_Clock96 = 63,             // "1/96 Clock"
+    MT_SongPosition = 64,        // "Song Position"
+    MT_NoteOut = 80,             // "Note"
+    MT_PitchbendOut = 81,        // "Pitchbend"
+    MT_ControllerOut = 82,       // "Controller"
+    MT_ChanATOut = 83,           // "Chan. AT"
+    MT_PolyATOut = 84,           // "Poly AT"
+    MT_SelPolyATOut = 85,        // "SelPolyAT"
+    MT_ProgChOut = 86,           // "Prog. Ch."
+    MT_StartStopOut = 87,        // "Start/Stop"
+    MT_ClockOut = 88,            // "Clock"
+    MT_SongPositionOut = 89,     // "Song Position"
+    MT_Constant = 100,           // "1"
+    MT_Adder = 110,              // "+"
+    MT_Multiply = 111,           // "X"
+    MT_Invert = 112,             // "-1"
+    MT_Reciprocal = 113,         // "1/x"
+    MT_Divide = 114,             // "/"
+    MT_Subtract = 115,           // "-"
+    MT_MultAdd = 116,            // "X+"
+    MT_ExpF = 117,               // "Exp"
+    MT_ExpA = 118,               // "Exp"
+    MT_LogA = 119,               // "Log"
+    MT_LogF = 120,               // "Log"
+    MT_Modulo = 121,             // "Modulo"
+    MT_Rectify = 122,            // "Rectify"
+    MT_RectifySign = 123,        // "Rectify/Sign"
+    MT_Compare = 124,            // "Compare"
+    MT_CompareEqual = 125,       // "Compare/Equal"
+    MT_Power = 126,              // "Power"
+    MT_SquareRoot = 127,         // "Square Root"
+    MT_InvSquareRoot = 128,      // "1 / Sq. Root"
+    MT_MathSine = 129,           // "Sine"
+    MT_SineCosine = 130,         // "Sine/Cosine"
+    MT_ArcSin = 131,             // "ArcSin"
+    MT_ArcCos = 132,             // "ArcCos"
+    MT_ArcTan = 133,             // "ArcTan"
+    MT_Quantize = 134,           // "Quantize"
+    MT_Selector = 154,           // "Selector"
+    MT_Distributor = 155,        // "Distributor"
+    MT_Mixer = 156,              // "Mixer"
+    MT_StereoMixer = 157,        // "Stereo Mixer"
+    MT_Crossfade = 158,          // "Crossfade"
+    MT_StereoPan = 159,          // "Stereo Pan"
+    MT_RouterMTo1 = 160,         // "Router M->1"
+    MT_Router1ToM = 161,         // "Router 1->M"
+    MT_Relay = 162,              // "Relay"
+    MT_Router = 163,             // "Router"
+    MT_Sawtooth = 170,           // "Sawtooth"
+    MT_SawFM = 171,              // "Saw FM"
+    MT_SawSync = 172,            // "Saw Sync"
+    MT_SawPulse = 173,           // "Saw Pulse"
+    MT_BiSaw = 174,              // "Bi-Saw"
+    MT_Triangle = 175,           // "Triangle"
+    MT_TriFM = 176,              // "Tri FM"
+    MT_TriSync = 177,            // "Tri Sync"
+    MT_TriParSymm = 178,         // "Tri/Par Symm"
+    MT_Parabol = 179,            // "Parabol"
+    MT_ParFM = 180,              // "Par FM"
+    MT_ParSync = 181,            // "Par Sync"
+    MT_ParPWM = 182,             // "Par PWM"
+    MT_Sine = 183,               // "Sine"
+    MT_SineFM = 184,             // "Sine FM"
+    MT_SineSync = 185,           // "Sine Sync"
+    MT_MultiSine = 186,          // "Multi-Sine"
+    MT_Pulse = 187,              // "Pulse"
+    MT_PulseFM = 188,            // "Pulse FM"
+    MT_PulseSync = 189,          // "Pulse Sync"
+    MT_Pulse1Ramp = 190,         // "Pulse 1-Ramp"
+    MT_Pulse2Ramp = 191,         // "Pulse 2-Ramp"
+    MT_BiPulse = 192,            // "Bi-Pulse"
+    MT_Impulse = 193,            // "Impulse"
+    MT_ImpulseFM = 194,          // "Impulse FM"
+    MT_ImpulseSync = 195,        // "Impulse Sync"
+    MT_Step4 = 196,              // "4-Step"
+    MT_Ramp4 = 197,              // "4-Ramp"
+    MT_Step5 = 198,              // "5-Step"
+    MT_Ramp5 = 199,              // "5-Ramp"
+    MT_Step6 = 200,              // "6-Step"
+    MT_Ramp6 = 201,              // "6-Ramp"
+    MT_Step8 = 202,              // "8-Step"
+    MT_Ramp8 = 203,              // "8-Ramp"
+    MT_Noise = 204,              // "Noise"
+    MT_Random = 205,             // "Random"
+    MT_Geiger = 206,             // "Geiger"
+    MT_RampOsc = 207,            // "Ramp Osc"
+    MT_AudioTable = 208,         // "Audio Table"
+    MT_Sampler = 220,            // "Sampler"
+    MT_SamplerFM = 221,          // "Sampler FM"
+    MT_SamplerLoop = 222,        // "Sampler Loop"
+    MT_Resynth = 223,            // "Resynth"
+    MT_PitchFormer = 224,        // "Pitch Former"
+    MT_GrainCloud = 225,         // "Grain Cloud"
+    MT_BeatLoop = 226,           // "Beat Loop"
+    MT_Lookup = 227,             // "Lookup"
+    MT_SyncClock = 240,          // "Sync Clock"
+    MT_ClockOsc = 241,           // "Clock Osc"
+    MT_Sequencer = 242,          // "Sequencer"
+    MT_Sequencer2 = 243,         // "Sequencer"
+    MT_Sequencer3 = 244,         // "Sequencer"
+    MT_Sequencer4 = 245,         // "Sequencer"
+    MT_Multiplex16 = 246,        // "Multiplex 16"
+    MT_LFO = 260,                // "LFO"
+    MT_SlowRandom = 261,         // "Slow Random"
+    MT_HEnv = 262,               // "H - Env"
+    MT_HREnv = 263,              // "HR - Env"
+    MT_DEnv = 264,               // "D - Env"
+    MT_DREnv = 265,              // "DR - Env"
+    MT_DSREnv = 266,             // "DSR - Env"
+    MT_DBDREnv = 267,            // "DBDR - Env"
+    MT_DBDSREnv = 268,           // "DBDSR - Env"
+    MT_ADEnv = 269,              // "AD - Env"
+    MT_AREnv = 270,              // "AR - Env"
+    MT_ADREnv = 271,             // "ADR - Env"
+    MT_ADSREnv = 272,            // "ADSR - Env"
+    MT_ADBDREnv = 273,           // "ADBDR - Env"
+    MT_ADBDSREnv = 274,          // "ADBDSR-Env"
+    MT_AHDSREnv = 275,           // "AHDSR - Env"
+    MT_AHDBDREnv = 276,          // "AHDBDR - Env"
+    MT_Ramp4Env = 277,           // "4-Ramp - Env"
+    MT_Ramp5Env = 278,           // "5-Ramp - Env"
+    MT_Ramp6Env = 279,           // "6-Ramp - Env"
+    MT_OnePoleFilter = 300,      // "1-Pole Filter"
+    MT_OnePoleFilterFM = 301,    // "1-Pole Filter"
+    MT_OnePoleAllpass = 302,     // "1-Pole Allpass"
+    MT_TwoPoleFilter = 303,      // "2-Pole Filter"
+    MT_TwoPoleFilterFM = 304,    // "2-Pole Filter"
+    MT_TwoPoleNotch = 305,       // "2-Pole Notch"
+    MT_TwoPoleNotchFM = 306,     // "2-Pole Notch"
+    MT_FourPoleFilter = 307,     // "4-Pole Filter"
+    MT_FourPoleFilterFM = 308,   // "4-Pole Filter"
+    MT_FourPoleHP = 309,         // "4-Pole HP"
+    MT_FourPoleHPFM = 310,       // "4-Pole HP"
+    MT_Lyndrel7Filter = 311,     // "Lyndrel-7 Filter"
+    MT_LadderFilter = 312,       // "Ladder Filter"
+    MT_LadderFilterFM = 313,     // "Ladder Filter"
+    MT_PeakEQ = 314,             // "Peak EQ"
+    MT_PeakEQFM = 315,           // "Peak EQ"
+    MT_HiShelfEQ = 316,          // "Hi Shelf EQ"
+    MT_HiShelfEQFM = 317,        // "Hi Shelf EQ"
+    MT_LoShelfEQ = 318,          // "Lo Shelf EQ"
+    MT_LoShelfEQFM = 319,        // "Lo Shelf EQ"
+    MT_Differentiator = 320,     // "Differentiator"
+    MT_Integrator = 321,         // "Integrator"
+    MT_SingleDelay = 340,        // "Single Delay"
+    MT_MultiTapDelay = 341,      // "Multi-Tap Delay"
+    MT_DiffuserDelay = 342,      // "Diffuser Delay"
+    MT_GrainDelay = 343,         // "Grain Delay"
+    MT_CloudDelay = 344,         // "Cloud Delay"
+    MT_UnitDelay = 345,          // "T"
+    MT_Saturator = 360,          // "Saturator"
+    MT_Saturator2 = 361,         // "Saturator 2"
+    MT_Clipper = 362,            // "Clipper"
+    MT_ModClipper = 363,         // "Mod. Clipper"
+    MT_Mirror1 = 364,            // "Mirror 1"
+    MT_Mirror2 = 365,            // "Mirror 2"
+    MT_Chopper = 366,            // "Chopper"
+    MT_Shaper1BP = 367,          // "Shaper 1 BP"
+    MT_Shaper2BP = 368,          // "Shaper 2 BP"
+    MT_Shaper3BP = 369,          // "Shaper 3 BP"
+    MT_ParabolShp = 370,         // "Parabol Shp"
+    MT_CubicShp = 371,           // "Cubic Shp"
+    MT_SlewLimiter = 372,        // "Slew Limiter"
+    MT_PeakDetect = 373,         // "Peak Detect."
+    MT_SampleHold = 374,         // "Sample & H."
+    MT_AudioQuantize = 375,      // "Quantize"
+    MT_AudioFreqDivider = 376,   // "Freq. Divider"
+    MT_Accumulator = 400,        // "Accumulator"
+    MT_Counter = 401,            // "Counter"
+    MT_Randomize = 402,          // "Randomize"
+    MT_FreqDivider = 404,        // "Freq. Divider"
+    MT_CtrlShp1 = 405,           // "Ctrl. Shp 1"
+    MT_CtrlShp2 = 406,           // "Ctrl. Shp 2"
+    MT_CtrlShp3 = 407,           // "Ctr. Shp 3"
+    MT_And = 408,                // "And"
+    MT_Or = 409,                 // "Or"
+    MT_Exor = 410,               // "Exor"
+    MT_Not = 411,                // "Not"
+    MT_Order = 412,              // "Order"
+    MT_Iteration = 413,          // "Iteration"
+    MT_Separator = 414,          // "Separator"
+    MT_Value = 415,              // "Value"
+    MT_Merge = 417,              // ">>"
+    MT_StpFlt = 418,             // "StpFlt"
+    MT_Timer = 419,              // "Timer"
+    MT_Hold = 420,               // "Hold"
+    MT_EventTable = 421,         // "Event Table"
+    MT_Tapedeck1Ch = 440,        // "Tapedeck 1-Ch"
+    MT_Tapedeck2Ch = 441,        // "Tapedeck 2-Ch"
+    MT_AudioVoiceCombiner = 442, // "}"
+    MT_EventVoiceCombiner = 443, // "}"
+    MT_SelectMax = 444,          // "Select Max"
+    MT_SelectMin = 445,          // "Select Min"
+    MT_AToE = 446,               // "A/E"
+    MT_AToETrig = 447,           // "A to E Trig"
+    MT_AToEPerm = 448,           // "A to E Perm"
+    MT_AToGate = 449,            // "A to Gate"
+    MT_ToVoice = 450,            // "To Voice"
+    MT_FromVoice = 451,          // "From Voice"
+    MT_AudioSmoother = 452,      // "S"
+    MT_EventSmoother = 453,      // "S"
+    MT_Master = 454,             // "Master"
+    MT_TempoInfo = 455,          // "Tempo Info"
+    MT_VoiceInfo = 456,          // "Voice Info"
+    MT_Tuning = 457,             // "Tuning"
+    MT_SystemInfo = 458,         // "System Info"
+    MT_NoteRange = 459,          // "Note Range"
+    MT_MidiChannel = 460,        // "Midi Channel"
+    MT_Snapshot = 461,           // "Snapshot"
+    MT_SetRandom = 462,          // "Set Random"
+    MT_Spread = 463,             // "Spread"
+    MT_SnapValue = 464,          // "Snap Value"
+    MT_AudioIn = 500,            // "Audio In"
+    MT_AudioOut = 501,           // "Audio Out"
+    MT_GIOPTest = 502,           // "GIOPTest"
+    MT_VoiceSpreader = 520,      // "{"
+    MT_Deco = 522,               // "Deco"
+    MT_Switch2x2 = 523,          // "Sw. 2x2"
+    MT_Fader2 = MT_Knob,         // earlier name of MT_Knob
 };
 
+// Ranges of ids that code treats as one family: the first and the last id of each.
+inline constexpr int MT_FirstPanelElement = MT_Button; // 22 to 31: button to meter level
+inline constexpr int MT_LastPanelElement = MT_MeterLevel;
+inline constexpr int MT_FirstMidiIn = MT_NotePitch; // 50 to 64: the MIDI input modules
+inline constexpr int MT_LastMidiIn = MT_SongPosition;
+inline constexpr int MT_FirstMidiOut = MT_NoteOut; // 80 to 89: the MIDI output modules
+inline constexpr int MT_LastMidiOut = MT_SongPositionOut;
+inline constexpr int MT_FirstSampler = MT_Sampler; // 220 to 227: the sample players
+inline constexpr int MT_LastSampler = MT_Lookup;
+inline constexpr int MT_FirstDelay = MT_SingleDelay; // 340 to 344: the delay lines (not the unit delay)
+inline constexpr int MT_LastDelay = MT_CloudDelay;
+
+constexpr bool IsPanelElementRange(int type) {
+    return type >= MT_FirstPanelElement && type <= MT_LastPanelElement;
+}
+constexpr bool IsMidiInType(int type) {
+    return type >= MT_FirstMidiIn && type <= MT_LastMidiIn;
+}
+constexpr bool IsMidiOutType(int type) {
+    return type >= MT_FirstMidiOut && type <= MT_LastMidiOut;
+}
+constexpr bool IsSamplerType(int type) {
+    return type >= MT_FirstSampler && type <= MT_LastSampler;
+}
+constexpr bool IsDelayType(int type) {
+    return type >= MT_FirstDelay && type <= MT_LastDelay;
+}
+
 // Lowest and highest id that can have type data.
-inline constexpr int kMinModuleTypeId = 4;
-inline constexpr int kMaxModuleTypeId = 523;
+inline constexpr int kMinModuleTypeId = MT_Macro;
+inline constexpr int kMaxModuleTypeId = MT_Switch2x2;
 
 // Bit of a module record's flag word that ConvertTypeId sets for the old code that stood for a
 // forced-mono Gate; the record reader turns it into the module's forced-mono flag.

@@ -114,7 +114,7 @@ void GateEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate) {
         return;
     }
     const int type = TypeOf(*mem);
-    const bool noAttack = type == 265 || type == 266; // DR and DSR jump to the gate level
+    const bool noAttack = type == MT_DREnv || type == MT_DSREnv; // DR and DSR jump to the gate level
     float peak;
     float start;
     if (v[kOut] > gate) {
@@ -140,12 +140,12 @@ void GateEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate) {
     v[kSustainLevel] = peak * v[kSustain];
     v[kSegmentOrigin] = start;
     v[kDecayDistance] = v[kPeak] - v[kSustainLevel];
-    if (type == 270) {
+    if (type == MT_AREnv) {
         v[kSegmentFactor] = 1.0f;
         v[kSegmentLevel] = v[kPeak];
     } else {
         v[kSegmentFactor] = v[kDecay];
-        v[kSegmentLevel] = type == 272 ? v[kPeak] - v[kSustainLevel] : v[kPeak];
+        v[kSegmentLevel] = type == MT_ADSREnv ? v[kPeak] - v[kSustainLevel] : v[kPeak];
     }
     v[kSegmentTarget] = v[kSustainLevel];
 }
@@ -242,14 +242,14 @@ void HoldTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
     if (mem == nullptr || mem->mpModule == nullptr) return;
     const int type = TypeOf(*mem);
     int slots = HoldEnvSlot::kCount; // H and HR
-    if (type == 275) slots = HoldSustainEnvSlot::kCount;
-    if (type == 276) slots = HoldBreakEnvSlot::kCount;
+    if (type == MT_AHDSREnv) slots = HoldSustainEnvSlot::kCount;
+    if (type == MT_AHDBDREnv) slots = HoldBreakEnvSlot::kCount;
     const EventVoice v(mem, voice, slots);
     if (!v.Valid()) return;
     const std::int32_t n = HoldSamples(t, mem->mRateFactor);
-    if (type == 275) {
+    if (type == MT_AHDSREnv) {
         SetHold<HoldSustainEnvSlot>(v, n);
-    } else if (type == 276) {
+    } else if (type == MT_AHDBDREnv) {
         SetHold<HoldBreakEnvSlot>(v, n);
     } else {
         HoldEnvSlot::HoldLength::Set(v, n);

@@ -114,27 +114,27 @@ enum class Op {
 // What stage s does in each type; stage 0 is the release in every type.
 constexpr Op StageOp(int type, int s) {
     switch (type) {
-    case 265:
+    case MT_DREnv:
         return s == 1 ? Op::Exponential : Op::Start; // DR
-    case 266:
+    case MT_DSREnv:
         return s == 1 ? Op::ToSustain : Op::Start; // DSR
-    case 267:
+    case MT_DBDREnv:
         return s == 1 ? Op::Linear : s == 2 ? Op::Exponential : Op::Start; // DBDR
-    case 268:
+    case MT_DBDSREnv:
         return s == 1 ? Op::LinearToSustain : s == 2 ? Op::ToSustain : Op::Start; // DBDSR
-    case 270:
+    case MT_AREnv:
         return Op::Attack; // AR
-    case 271:
+    case MT_ADREnv:
         return s == 1 ? Op::Exponential : Op::Attack; // ADR
-    case 272:
+    case MT_ADSREnv:
         return s == 1 ? Op::ToSustain : Op::Attack; // ADSR
-    case 273:
+    case MT_ADBDREnv:
         return s == 1 ? Op::Linear : s == 2 ? Op::Exponential : Op::Attack; // ADBDR
-    case 274:
+    case MT_ADBDSREnv:
         return s == 1 ? Op::LinearToSustain : s == 2 ? Op::ToSustain : Op::Attack; // ADBDSR
-    case 275:                                                                      // AHDSR
+    case MT_AHDSREnv:
         return s == 1 ? Op::ToSustain : s == 3 ? Op::AttackThenHold : s == 4 ? Op::Hold : Op::Nothing;
-    case 276: // AHDBDR
+    case MT_AHDBDREnv:
         return s == 1   ? Op::Linear
                : s == 2 ? Op::Exponential
                : s == 3 ? Op::AttackThenHold
@@ -147,7 +147,7 @@ constexpr Op StageOp(int type, int s) {
 
 template <int Type> struct StageEnvelope {
     // The hold words of AHDSR and AHDBDR (no other type reaches the hold stage).
-    using Hold = HoldEnvSlots<Type == 276 ? int{BreakEnvSlot::kCount} : int{StageEnvSlot::kCount}>;
+    using Hold = HoldEnvSlots<Type == MT_AHDBDREnv ? int{BreakEnvSlot::kCount} : int{StageEnvSlot::kCount}>;
     using HoldLength = Hold::HoldLength;
     using HoldCount = Hold::HoldCount;
 

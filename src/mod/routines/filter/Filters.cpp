@@ -318,19 +318,20 @@ template <class K> constexpr TypeAudioRoutines Row(int type) {
 // distortion; High and Excellent are one routine while distortion is off.
 template <bool FM>
 constexpr TypeAudioRoutines kLadders[3][2] = {
-    {Row<Ladder<FM, false, Clip::None>>(FM ? 313 : 312),
-     Row<Ladder<FM, false, Clip::FourthStage>>(FM ? 313 : 312)},
-    {Row<Ladder<FM, true, Clip::None>>(FM ? 313 : 312),
-     Row<Ladder<FM, true, Clip::FourthStage>>(FM ? 313 : 312)},
-    {Row<Ladder<FM, true, Clip::None>>(FM ? 313 : 312),
-     Row<Ladder<FM, true, Clip::EveryStage>>(FM ? 313 : 312)},
+    {Row<Ladder<FM, false, Clip::None>>(FM ? MT_LadderFilterFM : MT_LadderFilter),
+     Row<Ladder<FM, false, Clip::FourthStage>>(FM ? MT_LadderFilterFM : MT_LadderFilter)},
+    {Row<Ladder<FM, true, Clip::None>>(FM ? MT_LadderFilterFM : MT_LadderFilter),
+     Row<Ladder<FM, true, Clip::FourthStage>>(FM ? MT_LadderFilterFM : MT_LadderFilter)},
+    {Row<Ladder<FM, true, Clip::None>>(FM ? MT_LadderFilterFM : MT_LadderFilter),
+     Row<Ladder<FM, true, Clip::EveryStage>>(FM ? MT_LadderFilterFM : MT_LadderFilter)},
 };
 
 const TypeAudioRoutines* LadderRow(int typeId, std::uint32_t mode) {
-    if (typeId != 312 && typeId != 313) return nullptr;
+    if (typeId != MT_LadderFilter && typeId != MT_LadderFilterFM) return nullptr;
     const std::uint32_t quality = (mode & 3u) == 3u ? 2u : (mode & 3u);
     const std::uint32_t distortion = (mode >> 2) & 1u;
-    return typeId == 312 ? &kLadders<false>[quality][distortion] : &kLadders<true>[quality][distortion];
+    return typeId == MT_LadderFilter ? &kLadders<false>[quality][distortion]
+                                     : &kLadders<true>[quality][distortion];
 }
 
 } // namespace

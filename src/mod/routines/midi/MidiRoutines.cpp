@@ -11,8 +11,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int kSnapValue = 464;
 constexpr float kOneOver127 = 0.007874015718698502f;
 
 const TSModul* ModuleOf(const TModuleMem* mem) {
@@ -160,7 +158,8 @@ void ControllerRoutine(TModuleMem* mem, std::int32_t number, float value) {
                                                 : value != current;
     if (accepted) {
         mem->SetOutputAndSend(0, MapMidiRangeStepped(mem, value), 0);
-        source->mValue = module->mType == kSnapValue ? value : static_cast<float>(SevenBitOf(value)) / 127.0f;
+        source->mValue =
+            module->mType == MT_SnapValue ? value : static_cast<float>(SevenBitOf(value)) / 127.0f;
     }
     module->mMidiLastValue = value;
 }
