@@ -7,8 +7,11 @@
 //   polyphonic and monophonic routine; the per-index families of ids 10000 to 10329 as one row
 //   per family with a member lookup.
 //
-// The rows live in ModuleRoutineTable.cpp; the comment at the top of that file says how a module
-// family adds its routines. Nothing here changes after start: any thread may read it.
+// Each family folder keeps the rows of its types and event ids next to its routines (for example
+// OscillatorTypeRows() and OscillatorEventRows() in routines/osc); ModuleRoutineTable.cpp holds the
+// rows of the types whose family has no folder yet and gathers every row into one index by id. The
+// comment at the top of that file says how a module family adds its routines. The index is built
+// before main runs and never changes after: any thread may read it.
 #pragma once
 
 #include "RoutineTypes.h"
@@ -73,7 +76,13 @@ const EventRoutines* FindEventRoutines(std::int32_t id);
 // The family that holds the id, or null.
 const EventFamilyRoutines* FindEventFamily(std::int32_t id);
 
-// Every row, for the tests.
+// Every row in id order, for the tests.
 std::span<const TypeRoutines> AllTypeRoutines();
 std::span<const EventRoutines> AllEventRoutines();
 std::span<const EventFamilyRoutines> AllEventFamilies();
+
+// The check that the index runs on the gathered rows when it is built (a fault stops the program):
+// the first id that a second row claims or that lies outside the index (type ids 0 to 523, event
+// ids 0 to 377), or -1 when every row has an id of its own.
+int FirstFaultyTypeId(std::span<const std::span<const TypeRoutines>> parts);
+int FirstFaultyEventId(std::span<const std::span<const EventRoutines>> parts);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Common/Init_GP.h"
+#include "ModuleRoutineTable.h"
 #include "SharedTables.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
@@ -10,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace routinetest {
@@ -149,5 +152,25 @@ struct Subject {
     FakeMem mem;
     std::unique_ptr<TSModul> module;
 };
+// The fixed routines of a type's row in the module routine table: null for a type without a row
+// and for a routine that a pick chooses by the module.
+inline AudioRoutine MonoRoutineOf(int type) {
+    const TypeRoutines* row = FindTypeRoutines(type);
+    return row != nullptr ? row->mono.routine : nullptr;
+}
+inline AudioRoutine PolyRoutineOf(int type) {
+    const TypeRoutines* row = FindTypeRoutines(type);
+    return row != nullptr ? row->poly.routine : nullptr;
+}
+// The monophonic routine of an event id's row; null without a row.
+inline EventRoutine EventRoutineOf(std::int32_t id) {
+    const EventRoutines* row = FindEventRoutines(id);
+    return row != nullptr ? row->mono : nullptr;
+}
+// How many of a family's type rows have fixed routines.
+inline int FixedRoutineRows(std::span<const TypeRoutines> rows) {
+    return static_cast<int>(std::count_if(
+        rows.begin(), rows.end(), [](const TypeRoutines& row) { return row.mono.routine != nullptr; }));
+}
 
 } // namespace routinetest

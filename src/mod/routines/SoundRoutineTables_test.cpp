@@ -19,7 +19,10 @@
 
 namespace {
 
+using routinetest::EventRoutineOf;
 using routinetest::FakeMem;
+using routinetest::MonoRoutineOf;
+using routinetest::PolyRoutineOf;
 
 std::vector<int> SoundTypes() {
     std::vector<int> types;
@@ -30,12 +33,6 @@ std::vector<int> SoundTypes() {
     for (int t = 300; t <= 321; ++t)
         types.push_back(t);
     return types;
-}
-
-EventRoutine FamilyEventRoutine(std::int32_t id) {
-    if (EventRoutine r = OscillatorEventRoutine(id)) return r;
-    if (EventRoutine r = FilterEventRoutine(id)) return r;
-    return EnvelopeEventRoutine(id);
 }
 
 TEST(SoundRoutineTables, PortRecordsFitTheVoiceMemoryAndEveryEventInputIsServed) {
@@ -52,9 +49,9 @@ TEST(SoundRoutineTables, PortRecordsFitTheVoiceMemoryAndEveryEventInputIsServed)
                 EXPECT_LT(in.slot, dat->numAudioInputs) << in.name;
             } else {
                 ASSERT_EQ(in.kind, 3) << in.name;
-                EXPECT_NE(FamilyEventRoutine(in.slot), nullptr) << in.name << " " << in.slot;
-                EXPECT_EQ(ChooseMonoEventRoutine(in.slot), FamilyEventRoutine(in.slot)) << in.slot;
-                EXPECT_EQ(ChoosePolyEventRoutine(in.slot), FamilyEventRoutine(in.slot)) << in.slot;
+                EXPECT_NE(EventRoutineOf(in.slot), nullptr) << in.name << " " << in.slot;
+                EXPECT_EQ(ChooseMonoEventRoutine(in.slot), EventRoutineOf(in.slot)) << in.slot;
+                EXPECT_EQ(ChoosePolyEventRoutine(in.slot), EventRoutineOf(in.slot)) << in.slot;
             }
         }
         EXPECT_EQ(audioInputs, dat->numAudioInputs);
@@ -90,14 +87,8 @@ TEST(SoundRoutineTables, ChoosersHandOutTheFamilyRoutines) {
             } else {
                 m = ChooseMonoAudioRoutine(*monoModule);
                 p = ChoosePolyAudioRoutine(*polyModule);
-                AudioRoutine wantMono = MonoOscillatorRoutine(type);
-                AudioRoutine wantPoly = PolyOscillatorRoutine(type);
-                if (wantMono == nullptr) {
-                    wantMono = MonoFilterRoutine(type) ? MonoFilterRoutine(type) : MonoEnvelopeRoutine(type);
-                    wantPoly = PolyFilterRoutine(type) ? PolyFilterRoutine(type) : PolyEnvelopeRoutine(type);
-                }
-                EXPECT_EQ(m, wantMono);
-                EXPECT_EQ(p, wantPoly);
+                EXPECT_EQ(m, MonoRoutineOf(type));
+                EXPECT_EQ(p, PolyRoutineOf(type));
             }
             ASSERT_NE(m, nullptr);
             ASSERT_NE(p, nullptr);

@@ -6,8 +6,6 @@
 #include "TableLookup.h"
 #include "VoiceAccess.h"
 
-#include <iterator>
-
 namespace {
 
 constexpr std::int32_t kCurveChanged = 2;
@@ -337,25 +335,55 @@ void RampReleaseTimeEvent(TModuleMem* mem, std::int32_t voice, float t) {
     RefreshPanel(*mem);
 }
 
-const EventRoutineRow kEnvelopeEventRoutines[] = {
-    {63, &HoldEnvelopeGateEvent}, {64, &BreakpointEnvelopeGateEvent},
-    {65, &RampEnvelopeGateEvent}, {66, &HoldTimeEvent},
-    {67, &AttackTimeEvent},       {68, &DecayTimeEvent},
-    {69, &Decay1TimeEvent},       {70, &ReleaseTimeEvent},
-    {71, &SustainEvent},          {72, &BreakpointEvent},
-    {73, kRampTime<1>},           {74, kRampTime<2>},
-    {75, kRampTime<3>},           {76, kRampTime<4>},
-    {77, kRampTime<5>},           {78, &RampReleaseTimeEvent},
-    {79, kRampLevel<1>},          {80, kRampLevel<2>},
-    {81, kRampLevel<3>},          {82, kRampLevel<4>},
-    {83, kRampLevel<5>},          {226, &GateEnvelopeGateEvent},
-    {227, &AttackTimeEvent},      {228, &GateDecayTimeEvent},
-    {229, &GateReleaseTimeEvent}, {230, &GateSustainEvent},
-};
-const int kEnvelopeEventRoutineCount = static_cast<int>(std::size(kEnvelopeEventRoutines));
+namespace {
 
-EventRoutine EnvelopeEventRoutine(std::int32_t id) {
-    for (const EventRoutineRow& row : kEnvelopeEventRoutines)
-        if (row.id == id) return row.routine;
-    return nullptr;
+constexpr EventRoutines kEnvelopeEventRows[] = {
+    {63, kBothListed, &HoldEnvelopeGateEvent, &HoldEnvelopeGateEvent}, // "AHDSR" "G"
+    {64, kBothListed, &BreakpointEnvelopeGateEvent,
+     &BreakpointEnvelopeGateEvent}, // "DBDR", "DBDSR", "ADBDR", "ADBDSR", "AHDBDR" "G"
+    {65, kBothListed, &RampEnvelopeGateEvent,
+     &RampEnvelopeGateEvent}, // "4-Ramp" (LFO, Envelope), "5-Ramp" (LFO, Envelope), "6-Ramp" (LFO, Envelope)
+                              // "G"
+    {66, kBothListed, &HoldTimeEvent, &HoldTimeEvent},     // "H", "HR", "AHDSR", "AHDBDR" "H"
+    {67, kBothListed, &AttackTimeEvent, &AttackTimeEvent}, // "AD", "ADBDR", "ADBDSR", "AHDSR", "AHDBDR" "A"
+    // "D", "AD", "AHDSR" "D"; "DBDR", "DBDSR", "ADBDR", "ADBDSR", "AHDBDR" "D2"; "Peak Detector" "Rel"
+    {68, kBothListed, &DecayTimeEvent, &DecayTimeEvent},
+    {69, kBothListed, &Decay1TimeEvent,
+     &Decay1TimeEvent}, // "DBDR", "DBDSR", "ADBDR", "ADBDSR", "AHDBDR" "D1"
+    {70, kBothListed, &ReleaseTimeEvent,
+     &ReleaseTimeEvent}, // "HR", "DBDR", "DBDSR", "ADBDR", "ADBDSR", "AHDSR", "AHDBDR" "R"
+    {71, kBothListed, &SustainEvent, &SustainEvent},       // "DBDSR", "ADBDSR", "AHDSR" "S"
+    {72, kBothListed, &BreakpointEvent, &BreakpointEvent}, // "DBDR", "DBDSR", "ADBDR", "ADBDSR", "AHDBDR" "B"
+    {73, kBothListed, kRampTime<1>, kRampTime<1>}, // "4-Ramp" (LFO, Envelope), "5-Ramp" (LFO, Envelope),
+                                                   // "6-Ramp" (LFO, Envelope) "T1"
+    {74, kBothListed, kRampTime<2>, kRampTime<2>}, // "4-Ramp" (LFO, Envelope), "5-Ramp" (LFO, Envelope),
+                                                   // "6-Ramp" (LFO, Envelope) "T2"
+    {75, kBothListed, kRampTime<3>, kRampTime<3>}, // "4-Ramp" (LFO, Envelope), "5-Ramp" (LFO, Envelope),
+                                                   // "6-Ramp" (LFO, Envelope) "T3"
+    {76, kBothListed, kRampTime<4>, kRampTime<4>}, // "5-Ramp" (LFO, Envelope), "6-Ramp" (LFO, Envelope) "T4"
+    {77, kBothListed, kRampTime<5>, kRampTime<5>}, // "6-Ramp" (LFO, Envelope) "T5"
+    {78, kBothListed, &RampReleaseTimeEvent,
+     &RampReleaseTimeEvent}, // "4-Ramp" (LFO, Envelope), "5-Ramp" (LFO, Envelope), "6-Ramp" (LFO, Envelope)
+                             // "TR"
+    {79, kBothListed, kRampLevel<1>, kRampLevel<1>}, // "4-Ramp" (LFO, Envelope), "5-Ramp" (LFO, Envelope),
+                                                     // "6-Ramp" (LFO, Envelope) "L1"
+    {80, kBothListed, kRampLevel<2>, kRampLevel<2>}, // "4-Ramp" (LFO, Envelope), "5-Ramp" (LFO, Envelope),
+                                                     // "6-Ramp" (LFO, Envelope) "L2"
+    {81, kBothListed, kRampLevel<3>, kRampLevel<3>}, // "4-Ramp" (LFO, Envelope) "LS"; "5-Ramp" (LFO,
+                                                     // Envelope), "6-Ramp" (LFO, Envelope) "L3"
+    {82, kBothListed, kRampLevel<4>,
+     kRampLevel<4>}, // "5-Ramp" (LFO, Envelope) "LS"; "6-Ramp" (LFO, Envelope) "L4"
+    {83, kBothListed, kRampLevel<5>, kRampLevel<5>}, // "6-Ramp" (LFO, Envelope) "LS"
+    {226, kBothListed, &GateEnvelopeGateEvent,
+     &GateEnvelopeGateEvent},                                         // "DR", "DSR", "AR", "ADR", "ADSR" "G"
+    {227, kBothListed, &AttackTimeEvent, &AttackTimeEvent},           // "AR", "ADR", "ADSR" "A"
+    {228, kBothListed, &GateDecayTimeEvent, &GateDecayTimeEvent},     // "DR", "DSR", "ADR", "ADSR" "D"
+    {229, kBothListed, &GateReleaseTimeEvent, &GateReleaseTimeEvent}, // "DR", "DSR", "AR", "ADR", "ADSR" "R"
+    {230, kBothListed, &GateSustainEvent, &GateSustainEvent},         // "DSR", "ADSR" "S"
+};
+
+} // namespace
+
+std::span<const EventRoutines> EnvelopeEventRows() {
+    return kEnvelopeEventRows;
 }

@@ -7,13 +7,13 @@
 // Times are logarithmic: t stands for 10^(t / 20) milliseconds (0: 1 ms, 60: 1 s, 80: 10 s).
 #pragma once
 
-#include "OscillatorEvents.h" // EventRoutineRow
+#include "ModuleRoutineTable.h"
+
+#include <cstdint>
+#include <span>
 
 // The rows of this family: ids 63 to 83 and 226 to 230.
-extern const EventRoutineRow kEnvelopeEventRoutines[];
-extern const int kEnvelopeEventRoutineCount;
-
-EventRoutine EnvelopeEventRoutine(std::int32_t id);
+std::span<const EventRoutines> EnvelopeEventRows();
 
 void GateEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate);       // 226
 void HoldEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate);       // 63

@@ -1,9 +1,8 @@
 #include "Envelopes.h"
 
+#include "FormRow.h"
 #include "TSModul.h"
 #include "VoiceAccess.h"
-
-#include <iterator>
 
 namespace {
 
@@ -264,38 +263,17 @@ template <int N> struct RampEnvelope {
     }
 };
 
-template <class K> constexpr TypeAudioRoutines Row(int type) {
-    return {type, &MonoForm<K>, &PolyForm<K>};
-}
+constexpr TypeRoutines kEnvelopeTypeRows[] = {
+    FormRow<HoldEnvelope>(262),       FormRow<HoldReleaseEnvelope>(263), FormRow<DecayEnvelope>(264),
+    FormRow<StageEnvelope<265>>(265), FormRow<StageEnvelope<266>>(266),  FormRow<StageEnvelope<267>>(267),
+    FormRow<StageEnvelope<268>>(268), FormRow<AttackDecayEnvelope>(269), FormRow<StageEnvelope<270>>(270),
+    FormRow<StageEnvelope<271>>(271), FormRow<StageEnvelope<272>>(272),  FormRow<StageEnvelope<273>>(273),
+    FormRow<StageEnvelope<274>>(274), FormRow<StageEnvelope<275>>(275),  FormRow<StageEnvelope<276>>(276),
+    FormRow<RampEnvelope<4>>(277),    FormRow<RampEnvelope<5>>(278),     FormRow<RampEnvelope<6>>(279),
+};
 
 } // namespace
 
-const TypeAudioRoutines kEnvelopeRoutines[] = {
-    Row<HoldEnvelope>(262),       Row<HoldReleaseEnvelope>(263), Row<DecayEnvelope>(264),
-    Row<StageEnvelope<265>>(265), Row<StageEnvelope<266>>(266),  Row<StageEnvelope<267>>(267),
-    Row<StageEnvelope<268>>(268), Row<AttackDecayEnvelope>(269), Row<StageEnvelope<270>>(270),
-    Row<StageEnvelope<271>>(271), Row<StageEnvelope<272>>(272),  Row<StageEnvelope<273>>(273),
-    Row<StageEnvelope<274>>(274), Row<StageEnvelope<275>>(275),  Row<StageEnvelope<276>>(276),
-    Row<RampEnvelope<4>>(277),    Row<RampEnvelope<5>>(278),     Row<RampEnvelope<6>>(279),
-};
-const int kEnvelopeRoutineCount = static_cast<int>(std::size(kEnvelopeRoutines));
-
-AudioRoutine MonoEnvelopeRoutine(int typeId) {
-    for (const TypeAudioRoutines& row : kEnvelopeRoutines)
-        if (row.type == typeId) return row.mono;
-    return nullptr;
-}
-
-AudioRoutine PolyEnvelopeRoutine(int typeId) {
-    for (const TypeAudioRoutines& row : kEnvelopeRoutines)
-        if (row.type == typeId) return row.poly;
-    return nullptr;
-}
-
-AudioRoutine PickMonoEnvelope(const TSModul& module) {
-    return MonoEnvelopeRoutine(module.mType);
-}
-
-AudioRoutine PickPolyEnvelope(const TSModul& module) {
-    return PolyEnvelopeRoutine(module.mType);
+std::span<const TypeRoutines> EnvelopeTypeRows() {
+    return kEnvelopeTypeRows;
 }

@@ -10,12 +10,9 @@
 #pragma once
 
 #include "EnvelopeState.h"
-#include "Oscillators.h" // TypeAudioRoutines
+#include "ModuleRoutineTable.h"
 
-extern const TypeAudioRoutines kEnvelopeRoutines[];
-extern const int kEnvelopeRoutineCount;
+#include <span>
 
-AudioRoutine MonoEnvelopeRoutine(int typeId);
-AudioRoutine PolyEnvelopeRoutine(int typeId);
-AudioRoutine PickMonoEnvelope(const TSModul& module);
-AudioRoutine PickPolyEnvelope(const TSModul& module);
+// The rows of the envelope types 262 to 279, ascending.
+std::span<const TypeRoutines> EnvelopeTypeRows();

@@ -21,7 +21,11 @@
 namespace {
 
 using routinetest::Bits;
+using routinetest::EventRoutineOf;
 using routinetest::FakeMem;
+using routinetest::FixedRoutineRows;
+using routinetest::MonoRoutineOf;
+using routinetest::PolyRoutineOf;
 
 constexpr float kSampleRate = 44100.0f;
 constexpr float kRate = 1.0f / kSampleRate;
@@ -34,7 +38,7 @@ struct Env {
         : m(voices <= 1 ? FakeMem::Mono(inputs, outputs, lists)
                         : FakeMem::Poly(voices, inputs, outputs, lists)),
           module(routinetest::MakeModule(m.mem, type)),
-          routine(voices <= 1 ? MonoEnvelopeRoutine(type) : PolyEnvelopeRoutine(type)) {
+          routine(voices <= 1 ? MonoRoutineOf(type) : PolyRoutineOf(type)) {
         m.mem.mRateFactor = kRate;
     }
     void Run(int frames = 1) {
@@ -257,10 +261,10 @@ TEST_F(EnvelopeTest, StageTablesOfTheGatedTypes) {
 TEST_F(EnvelopeTest, RampEnvelopeRunsItsTargetsAndLevelsKeepApart) {
     Env ramp(277, 0, 12, 1, 1);
     for (int id : {73, 74, 75, 78})
-        EnvelopeEventRoutine(id)(&ramp.m.mem, 0, 0.0f); // 1 ms each: 44 frames
-    EnvelopeEventRoutine(79)(&ramp.m.mem, 0, 1.0f);
-    EnvelopeEventRoutine(80)(&ramp.m.mem, 0, 0.2f);
-    EnvelopeEventRoutine(81)(&ramp.m.mem, 0, 0.6f);
+        EventRoutineOf(id)(&ramp.m.mem, 0, 0.0f); // 1 ms each: 44 frames
+    EventRoutineOf(79)(&ramp.m.mem, 0, 1.0f);
+    EventRoutineOf(80)(&ramp.m.mem, 0, 0.2f);
+    EventRoutineOf(81)(&ramp.m.mem, 0, 0.6f);
     RampEnvelopeGateEvent(&ramp.m.mem, 0, 1.0f);
     EXPECT_EQ(ramp.m.Out(0), 1.0f);
     std::vector<float> stages;
@@ -285,12 +289,12 @@ TEST_F(EnvelopeTest, RampEnvelopeRunsItsTargetsAndLevelsKeepApart) {
     EXPECT_EQ(still.m.Out(0), 2.0f);
 
     // Levels keep 0.004 from their neighbours.
-    EnvelopeEventRoutine(79)(&still.m.mem, 0, 0.002f);
+    EventRoutineOf(79)(&still.m.mem, 0, 0.002f);
     EXPECT_EQ(still.m.Out(7), 0.004f);
-    EnvelopeEventRoutine(79)(&still.m.mem, 0, -0.001f);
+    EventRoutineOf(79)(&still.m.mem, 0, -0.001f);
     EXPECT_EQ(still.m.Out(7), -0.004f);
-    EnvelopeEventRoutine(79)(&still.m.mem, 0, 0.5f);
-    EnvelopeEventRoutine(80)(&still.m.mem, 0, 0.5f);
+    EventRoutineOf(79)(&still.m.mem, 0, 0.5f);
+    EventRoutineOf(80)(&still.m.mem, 0, 0.5f);
     EXPECT_EQ(still.m.Out(9), 0.5f + 0.004f);
 }
 
@@ -338,11 +342,11 @@ TEST_F(EnvelopeTest, PolyphonicFormsEqualTheMonophonicFormVoiceForVoice) {
                               {267, 0, 14}, {268, 0, 14}, {269, 2, 8},  {270, 0, 14}, {271, 0, 14},
                               {272, 0, 14}, {273, 0, 14}, {274, 0, 14}, {275, 0, 12}, {276, 0, 16},
                               {277, 0, 12}, {278, 0, 14}, {279, 0, 16}};
-    ASSERT_EQ(static_cast<int>(std::size(layouts)), kEnvelopeRoutineCount);
+    ASSERT_EQ(static_cast<int>(std::size(layouts)), FixedRoutineRows(EnvelopeTypeRows()));
     for (const Layout& l : layouts) {
         voiceforms::FormCase c{l.type,
-                               MonoEnvelopeRoutine(l.type),
-                               PolyEnvelopeRoutine(l.type),
+                               MonoRoutineOf(l.type),
+                               PolyRoutineOf(l.type),
                                l.inputs,
                                l.outputs,
                                kRate,

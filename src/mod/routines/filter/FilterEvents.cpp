@@ -7,8 +7,6 @@
 #include "TableLookup.h"
 #include "VoiceAccess.h"
 
-#include <iterator>
-
 namespace {
 
 constexpr std::int32_t kCurveChanged = 2;
@@ -219,17 +217,33 @@ void LowShelfBoostEvent(TModuleMem* mem, std::int32_t voice, float db) {
     RefreshPanel(*mem);
 }
 
-const EventRoutineRow kFilterEventRoutines[] = {
-    {39, &OnePoleCutoffEvent},      {40, &ShelfCutoffEvent},     {53, &FMResonanceEvent},
-    {54, &PeakBoostEvent},          {55, &HighShelfBoostEvent},  {56, &LowShelfBoostEvent},
-    {57, &TableCutoffEvent},        {58, &TableResonanceEvent},  {222, &LadderCutoffEvent},
-    {223, &LadderResonanceEvent},   {232, &LadderFMCutoffEvent}, {233, &Lyndrel7CutoffEvent},
-    {234, &Lyndrel7ResonanceEvent}, {374, &AllpassCutoffEvent},
-};
-const int kFilterEventRoutineCount = static_cast<int>(std::size(kFilterEventRoutines));
+namespace {
 
-EventRoutine FilterEventRoutine(std::int32_t id) {
-    for (const EventRoutineRow& row : kFilterEventRoutines)
-        if (row.id == id) return row.routine;
-    return nullptr;
+constexpr EventRoutines kFilterEventRows[] = {
+    {39, kBothListed, &OnePoleCutoffEvent, &OnePoleCutoffEvent}, // "HP/LP 1-Pole" "P"
+    {40, kBothListed, &ShelfCutoffEvent, &ShelfCutoffEvent},     // "High Shelf EQ", "Low Shelf EQ" "P"
+    // "Multi 2-Pole FM", "Multi/Notch 2-Pole FM", "Multi/LP 4-Pole FM", "Multi/HP 4-Pole FM", "Peak EQ FM"
+    // "Res"
+    {53, kBothListed, &FMResonanceEvent, &FMResonanceEvent},
+    {54, kBothListed, &PeakBoostEvent, &PeakBoostEvent},           // "Peak EQ", "Peak EQ FM" "B"
+    {55, kBothListed, &HighShelfBoostEvent, &HighShelfBoostEvent}, // "High Shelf EQ", "High Shelf EQ FM" "B"
+    {56, kBothListed, &LowShelfBoostEvent, &LowShelfBoostEvent},   // "Low Shelf EQ", "Low Shelf EQ FM" "B"
+    {57, kBothListed, &TableCutoffEvent,
+     &TableCutoffEvent}, // "Multi 2-Pole", "Multi/Notch 2-Pole", "Multi/LP 4-Pole", "Multi/HP 4-Pole", "Peak
+                         // EQ" "P"
+    {58, kBothListed, &TableResonanceEvent,
+     &TableResonanceEvent}, // "Multi 2-Pole", "Multi/Notch 2-Pole", "Multi/LP 4-Pole", "Multi/HP 4-Pole",
+                            // "Peak EQ" "Res"
+    {222, kBothListed, &LadderCutoffEvent, &LadderCutoffEvent},           // "Ladder" "P"
+    {223, kBothListed, &LadderResonanceEvent, &LadderResonanceEvent},     // "Ladder", "Ladder FM" "Res"
+    {232, kBothListed, &LadderFMCutoffEvent, &LadderFMCutoffEvent},       // "Ladder FM" "P"
+    {233, kBothListed, &Lyndrel7CutoffEvent, &Lyndrel7CutoffEvent},       // "Lyndrel-7" "P"
+    {234, kBothListed, &Lyndrel7ResonanceEvent, &Lyndrel7ResonanceEvent}, // "Lyndrel-7" "Res"
+    {374, kBothListed, &AllpassCutoffEvent, &AllpassCutoffEvent},         // "Allpass 1-Pole" "P"
+};
+
+} // namespace
+
+std::span<const EventRoutines> FilterEventRows() {
+    return kFilterEventRows;
 }

@@ -5,13 +5,13 @@
 // the plain frequency routine of OscillatorEvents.h (id 34).
 #pragma once
 
-#include "OscillatorEvents.h" // EventRoutineRow
+#include "ModuleRoutineTable.h"
+
+#include <cstdint>
+#include <span>
 
 // The rows of this family: ids 39, 40, 53 to 58, 222, 223, 232 to 234, 374.
-extern const EventRoutineRow kFilterEventRoutines[];
-extern const int kFilterEventRoutineCount;
-
-EventRoutine FilterEventRoutine(std::int32_t id);
+std::span<const EventRoutines> FilterEventRows();
 
 // The bilinear interpolation of the two shared coefficient tables of the two-pole family at
 // resonance row r + w and frequency column c + u (r, c 0 .. 9): the frequency coefficient from

@@ -1,10 +1,9 @@
 #include "Filters.h"
 
 #include "FilterState.h"
+#include "FormRow.h"
 #include "TSModul.h"
 #include "VoiceAccess.h"
-
-#include <iterator>
 
 namespace {
 
@@ -310,23 +309,25 @@ template <bool FM, bool DoubleRate, Clip C> struct Ladder {
     }
 };
 
-template <class K> constexpr TypeAudioRoutines Row(int type) {
-    return {type, &MonoForm<K>, &PolyForm<K>};
-}
-
 // The ladder routines by type (312, 313), quality (0 Standard, 1 High, 2 Excellent) and
 // distortion; High and Excellent are one routine while distortion is off.
-template <bool FM>
-constexpr TypeAudioRoutines kLadders[3][2] = {
-    {Row<Ladder<FM, false, Clip::None>>(FM ? MT_LadderFilterFM : MT_LadderFilter),
-     Row<Ladder<FM, false, Clip::FourthStage>>(FM ? MT_LadderFilterFM : MT_LadderFilter)},
-    {Row<Ladder<FM, true, Clip::None>>(FM ? MT_LadderFilterFM : MT_LadderFilter),
-     Row<Ladder<FM, true, Clip::FourthStage>>(FM ? MT_LadderFilterFM : MT_LadderFilter)},
-    {Row<Ladder<FM, true, Clip::None>>(FM ? MT_LadderFilterFM : MT_LadderFilter),
-     Row<Ladder<FM, true, Clip::EveryStage>>(FM ? MT_LadderFilterFM : MT_LadderFilter)},
+struct LadderForms {
+    AudioRoutine mono;
+    AudioRoutine poly;
 };
 
-const TypeAudioRoutines* LadderRow(int typeId, std::uint32_t mode) {
+template <class K> constexpr LadderForms Forms() {
+    return {&MonoForm<K>, &PolyForm<K>};
+}
+
+template <bool FM>
+constexpr LadderForms kLadders[3][2] = {
+    {Forms<Ladder<FM, false, Clip::None>>(), Forms<Ladder<FM, false, Clip::FourthStage>>()},
+    {Forms<Ladder<FM, true, Clip::None>>(), Forms<Ladder<FM, true, Clip::FourthStage>>()},
+    {Forms<Ladder<FM, true, Clip::None>>(), Forms<Ladder<FM, true, Clip::EveryStage>>()},
+};
+
+const LadderForms* LadderRow(int typeId, std::uint32_t mode) {
     if (typeId != MT_LadderFilter && typeId != MT_LadderFilterFM) return nullptr;
     const std::uint32_t quality = (mode & 3u) == 3u ? 2u : (mode & 3u);
     const std::uint32_t distortion = (mode >> 2) & 1u;
@@ -334,68 +335,10 @@ const TypeAudioRoutines* LadderRow(int typeId, std::uint32_t mode) {
                                      : &kLadders<true>[quality][distortion];
 }
 
-} // namespace
-
-const TypeAudioRoutines kFilterRoutines[] = {
-    Row<OnePole>(300),
-    Row<OnePoleFM>(301),
-    Row<Allpass>(302),
-    Row<Multi2Pole<false>>(303),
-    Row<Multi2Pole<true>>(304),
-    Row<Notch2Pole<false>>(305),
-    Row<Notch2Pole<true>>(306),
-    Row<FourPole<false, false>>(307),
-    Row<FourPole<false, true>>(308),
-    Row<FourPole<true, false>>(309),
-    Row<FourPole<true, true>>(310),
-    Row<Lyndrel7>(311),
-    Row<PeakEQ<false>>(314),
-    Row<PeakEQ<true>>(315),
-    Row<HighShelf>(316),
-    Row<HighShelfFM>(317),
-    Row<LowShelf>(318),
-    Row<LowShelfFM>(319),
-    Row<Differentiator>(320),
-    Row<Integrator>(321),
-};
-const int kFilterRoutineCount = static_cast<int>(std::size(kFilterRoutines));
-
-AudioRoutine MonoFilterRoutine(int typeId) {
-    for (const TypeAudioRoutines& row : kFilterRoutines)
-        if (row.type == typeId) return row.mono;
-    return nullptr;
-}
-
-AudioRoutine PolyFilterRoutine(int typeId) {
-    for (const TypeAudioRoutines& row : kFilterRoutines)
-        if (row.type == typeId) return row.poly;
-    return nullptr;
-}
-
-AudioRoutine MonoLadderRoutine(int typeId, std::uint32_t mode) {
-    const TypeAudioRoutines* row = LadderRow(typeId, mode);
-    return row != nullptr ? row->mono : nullptr;
-}
-
-AudioRoutine PolyLadderRoutine(int typeId, std::uint32_t mode) {
-    const TypeAudioRoutines* row = LadderRow(typeId, mode);
-    return row != nullptr ? row->poly : nullptr;
-}
-
-AudioRoutine PickMonoFilter(const TSModul& module) {
-    return MonoFilterRoutine(module.mType);
-}
-
-AudioRoutine PickPolyFilter(const TSModul& module) {
-    return PolyFilterRoutine(module.mType);
-}
-
-namespace {
 // Quality (bits 0-1) and the distortion switch (bit 2) of the module's mode byte.
 std::uint32_t LadderMode(const TSModul& module) {
     return module.mFlags1 & (TSModul::kF1ModeMask | TSModul::kF1Variant);
 }
-} // namespace
 
 AudioRoutine PickMonoLadder(const TSModul& module) {
     return MonoLadderRoutine(module.mType, LadderMode(module));
@@ -403,4 +346,53 @@ AudioRoutine PickMonoLadder(const TSModul& module) {
 
 AudioRoutine PickPolyLadder(const TSModul& module) {
     return PolyLadderRoutine(module.mType, LadderMode(module));
+}
+
+constexpr TypeRoutines LadderTypeRow(int typeId) {
+    TypeRoutines row;
+    row.typeId = typeId;
+    row.poly.pick = &PickPolyLadder;
+    row.mono.pick = &PickMonoLadder;
+    return row;
+}
+
+constexpr TypeRoutines kFilterTypeRows[] = {
+    FormRow<OnePole>(300),
+    FormRow<OnePoleFM>(301),
+    FormRow<Allpass>(302),
+    FormRow<Multi2Pole<false>>(303),
+    FormRow<Multi2Pole<true>>(304),
+    FormRow<Notch2Pole<false>>(305),
+    FormRow<Notch2Pole<true>>(306),
+    FormRow<FourPole<false, false>>(307),
+    FormRow<FourPole<false, true>>(308),
+    FormRow<FourPole<true, false>>(309),
+    FormRow<FourPole<true, true>>(310),
+    FormRow<Lyndrel7>(311),
+    LadderTypeRow(312),
+    LadderTypeRow(313),
+    FormRow<PeakEQ<false>>(314),
+    FormRow<PeakEQ<true>>(315),
+    FormRow<HighShelf>(316),
+    FormRow<HighShelfFM>(317),
+    FormRow<LowShelf>(318),
+    FormRow<LowShelfFM>(319),
+    FormRow<Differentiator>(320),
+    FormRow<Integrator>(321),
+};
+
+} // namespace
+
+std::span<const TypeRoutines> FilterTypeRows() {
+    return kFilterTypeRows;
+}
+
+AudioRoutine MonoLadderRoutine(int typeId, std::uint32_t mode) {
+    const LadderForms* row = LadderRow(typeId, mode);
+    return row != nullptr ? row->mono : nullptr;
+}
+
+AudioRoutine PolyLadderRoutine(int typeId, std::uint32_t mode) {
+    const LadderForms* row = LadderRow(typeId, mode);
+    return row != nullptr ? row->poly : nullptr;
 }

@@ -8,24 +8,17 @@
 // FM forms add the F input (Hz) to the base frequency at the audio rate and limit the result.
 #pragma once
 
-#include "Oscillators.h" // TypeAudioRoutines
+#include "ModuleRoutineTable.h"
 
 #include <cstdint>
+#include <span>
 
-// The filter types 300 to 311 and 314 to 321, ascending (the ladders are chosen by mode below).
-extern const TypeAudioRoutines kFilterRoutines[];
-extern const int kFilterRoutineCount;
-
-AudioRoutine MonoFilterRoutine(int typeId);
-AudioRoutine PolyFilterRoutine(int typeId);
-AudioRoutine PickMonoFilter(const TSModul& module);
-AudioRoutine PickPolyFilter(const TSModul& module);
+// The rows of the filter types 300 to 321, ascending; the Ladder and Ladder FM (312, 313) pick
+// their routine by the module's mode byte.
+std::span<const TypeRoutines> FilterTypeRows();
 
 // The ladder filters 312 and 313 by the module's mode byte: quality in bits 0-1 ("Standard" 0,
 // "High" 1, "Excellent" 2 and 3), the switch "Distortion and Self-Oscillation" in bit 2. Null for
 // other types.
 AudioRoutine MonoLadderRoutine(int typeId, std::uint32_t mode);
 AudioRoutine PolyLadderRoutine(int typeId, std::uint32_t mode);
-// By the module's type and its mode byte (quality and the distortion switch).
-AudioRoutine PickMonoLadder(const TSModul& module);
-AudioRoutine PickPolyLadder(const TSModul& module);

@@ -23,6 +23,9 @@ namespace {
 
 using routinetest::Bits;
 using routinetest::FakeMem;
+using routinetest::FixedRoutineRows;
+using routinetest::MonoRoutineOf;
+using routinetest::PolyRoutineOf;
 
 constexpr float kSampleRate = 44100.0f;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -32,7 +35,7 @@ class FilterTest : public routinetest::SharedTablesFixture {};
 
 struct Filter {
     Filter(int type, int inputs, int outputs, float rate, AudioRoutine routine = nullptr)
-        : m(FakeMem::Mono(inputs, outputs)), routine(routine != nullptr ? routine : MonoFilterRoutine(type)) {
+        : m(FakeMem::Mono(inputs, outputs)), routine(routine != nullptr ? routine : MonoRoutineOf(type)) {
         m.mem.mRateFactor = rate;
     }
     void Run(float in, int frames = 1) {
@@ -274,7 +277,7 @@ TEST_F(FilterTest, LadderLimitsAndClippers) {
     EXPECT_EQ(MonoLadderRoutine(312, 1), MonoLadderRoutine(312, 2));
     EXPECT_NE(MonoLadderRoutine(312, 5), MonoLadderRoutine(312, 6));
     EXPECT_EQ(MonoLadderRoutine(303, 0), nullptr);
-    EXPECT_EQ(MonoFilterRoutine(312), nullptr);
+    EXPECT_EQ(MonoRoutineOf(312), nullptr);
 }
 
 TEST_F(FilterTest, LyndrelFeedbackIsBoundedAndNegativeFrequencyFreezes) {
@@ -329,11 +332,11 @@ TEST_F(FilterTest, PolyphonicFormsEqualTheMonophonicFormVoiceForVoice) {
                               {305, 1, 10}, {306, 2, 7},  {307, 1, 12}, {308, 2, 9}, {309, 1, 12},
                               {310, 2, 9},  {311, 2, 11}, {314, 1, 10}, {315, 2, 7}, {316, 1, 7},
                               {317, 2, 7},  {318, 1, 7},  {319, 2, 7},  {320, 1, 2}, {321, 1, 1}};
-    ASSERT_EQ(static_cast<int>(std::size(layouts)), kFilterRoutineCount);
+    ASSERT_EQ(static_cast<int>(std::size(layouts)), FixedRoutineRows(FilterTypeRows()));
     for (const Layout& l : layouts) {
         voiceforms::FormCase c{l.type,
-                               MonoFilterRoutine(l.type),
-                               PolyFilterRoutine(l.type),
+                               MonoRoutineOf(l.type),
+                               PolyRoutineOf(l.type),
                                l.inputs,
                                l.outputs,
                                kRadians,
@@ -390,8 +393,7 @@ TEST_F(FilterTest, RendersImpulseResponses) {
         {"ladder_std_lp1", 312, 13, kRadians, 80.0f, 0.0f, 0.0f, 10, 0},
     };
     for (const Render& r : renders) {
-        const AudioRoutine routine =
-            r.type == 312 ? MonoLadderRoutine(312, r.mode) : MonoFilterRoutine(r.type);
+        const AudioRoutine routine = r.type == 312 ? MonoLadderRoutine(312, r.mode) : MonoRoutineOf(r.type);
         Filter f(r.type, 1, r.outputs, r.rate, routine);
         const EventRoutine cutoff = r.type == 300   ? &OnePoleCutoffEvent
                                     : r.type == 302 ? &AllpassCutoffEvent

@@ -6,7 +6,6 @@
 #include "VoiceAccess.h"
 
 #include <cmath>
-#include <iterator>
 
 namespace {
 
@@ -203,47 +202,64 @@ void MonoSaturator2OffsetEvent(TModuleMem* mem, std::int32_t voice, float offset
     v[S::kNegativeOutputOffset] = v[S::kNegativeKnee] - s;
 }
 
-const EventRoutineRow kOscillatorEventRoutines[] = {
-    {18, &SymmetryEvent},
-    {19, &ParabolaWidthEvent},
-    {20, &RampStepLevelEvent<1, 4>},
-    {21, &RampStepLevelEvent<1, 5>},
-    {22, &RampStepLevelEvent<1, 6>},
-    {23, &RampStepLevelEvent<1, 8>},
-    // Steps that are neither first nor last touch the same slots for every N.
-    {24, &RampStepLevelEvent<2, 8>},
-    {25, &RampStepLevelEvent<3, 8>},
-    {26, &RampStepLevelEvent<4, 4>},
-    {27, &RampStepLevelEvent<4, 8>},
-    {28, &RampStepLevelEvent<5, 5>},
-    {29, &RampStepLevelEvent<5, 8>},
-    {30, &RampStepLevelEvent<6, 6>},
-    {31, &RampStepLevelEvent<6, 8>},
-    {32, &RampStepLevelEvent<7, 8>},
-    {33, &RampStepLevelEvent<8, 8>},
-    {34, &PitchToHertzEvent},
-    {35, &PitchToIncrementEvent},
-    {36, &PitchToSymmetryIncrementEvent},
-    {37, &PitchToTriangleIncrementEvent},
-    {38, &PitchToSineIncrementEvent},
-    {59, &IntegratorSetEvent},
-    {219, &GeigerRateEvent},
-    {220, &GeigerRegularityEvent},
-    {338, &MonoSaturator2OffsetEvent},
-    {365, &StoreValueWordEvent<1>},
-    {366, &StoreValueWordEvent<2>},
-    {367, &StoreValueWordEvent<3>},
-    {368, &GeigerRegularityEvent},
-    {369, &StoreValueWordEvent<5>},
-    {370, &StoreValueWordEvent<6>},
-    {371, &StoreValueWordEvent<7>},
-    {372, &StoreValueWordEvent<8>},
-    {373, &StoreValueWordEvent<9>},
-};
-const int kOscillatorEventRoutineCount = static_cast<int>(std::size(kOscillatorEventRoutines));
+namespace {
 
-EventRoutine OscillatorEventRoutine(std::int32_t id) {
-    for (const EventRoutineRow& row : kOscillatorEventRoutines)
-        if (row.id == id) return row.routine;
-    return nullptr;
+constexpr EventRoutines kOscillatorEventRows[] = {
+    {18, kBothListed, &SymmetryEvent, &SymmetryEvent},                       // "Tri/Par Symm" "W"
+    {19, kBothListed, &ParabolaWidthEvent, &ParabolaWidthEvent},             // "Par PWM" "W"
+    {20, kBothListed, &RampStepLevelEvent<1, 4>, &RampStepLevelEvent<1, 4>}, // "4-Ramp" (Multistep) "S1"
+    {21, kBothListed, &RampStepLevelEvent<1, 5>, &RampStepLevelEvent<1, 5>}, // "5-Ramp" (Multistep) "S1"
+    {22, kBothListed, &RampStepLevelEvent<1, 6>, &RampStepLevelEvent<1, 6>}, // "6-Ramp" (Multistep) "S1"
+    {23, kBothListed, &RampStepLevelEvent<1, 8>, &RampStepLevelEvent<1, 8>}, // "8-Ramp" "S1"
+    // Steps that are neither first nor last touch the same slots for every N.
+    {24, kBothListed, &RampStepLevelEvent<2, 8>,
+     &RampStepLevelEvent<2, 8>}, // "4-Ramp" (Multistep), "5-Ramp" (Multistep), "6-Ramp" (Multistep), "8-Ramp"
+                                 // "S2"
+    {25, kBothListed, &RampStepLevelEvent<3, 8>,
+     &RampStepLevelEvent<3, 8>}, // "4-Ramp" (Multistep), "5-Ramp" (Multistep), "6-Ramp" (Multistep), "8-Ramp"
+                                 // "S3"
+    {26, kBothListed, &RampStepLevelEvent<4, 4>, &RampStepLevelEvent<4, 4>}, // "4-Ramp" (Multistep) "S4"
+    {27, kBothListed, &RampStepLevelEvent<4, 8>,
+     &RampStepLevelEvent<4, 8>}, // "5-Ramp" (Multistep), "6-Ramp" (Multistep), "8-Ramp" "S4"
+    {28, kBothListed, &RampStepLevelEvent<5, 5>, &RampStepLevelEvent<5, 5>}, // "5-Ramp" (Multistep) "S5"
+    {29, kBothListed, &RampStepLevelEvent<5, 8>,
+     &RampStepLevelEvent<5, 8>}, // "6-Ramp" (Multistep), "8-Ramp" "S5"
+    {30, kBothListed, &RampStepLevelEvent<6, 6>, &RampStepLevelEvent<6, 6>}, // "6-Ramp" (Multistep) "S6"
+    {31, kBothListed, &RampStepLevelEvent<6, 8>, &RampStepLevelEvent<6, 8>}, // "8-Ramp" "S6"
+    {32, kBothListed, &RampStepLevelEvent<7, 8>, &RampStepLevelEvent<7, 8>}, // "8-Ramp" "S7"
+    {33, kBothListed, &RampStepLevelEvent<8, 8>, &RampStepLevelEvent<8, 8>}, // "8-Ramp" "S8"
+    // "Saw FM", "Saw Sync", "Tri FM", "Tri Sync", "Par FM", "Par Sync", "Sine FM", "Sine Sync", "Pulse FM",
+    // "Pulse
+    //   Sync", "Pulse 1-ramp", "Pulse 2-ramp", "Impulse FM", "Impulse Sync", "4-Step", "4-Ramp" (Multistep),
+    //   "5-Step", "5-Ramp" (Multistep), "6-Step" (Multistep), "6-Ramp" (Multistep), "8-Step" (Multistep),
+    //   "8-Ramp", "Random", "HP/LP 1-Pole FM", "Multi 2-Pole FM", "Multi/Notch 2-Pole FM", "Multi/LP 4-Pole
+    //   FM", "Multi/HP 4-Pole FM", "Peak EQ FM", "High Shelf EQ FM", "Low Shelf EQ FM" "P"
+    {34, kBothListed, &PitchToHertzEvent, &PitchToHertzEvent},
+    {35, kBothListed, &PitchToIncrementEvent,
+     &PitchToIncrementEvent}, // "Sawtooth", "Saw Pulse", "Bi-Saw", "Par PWM", "Pulse", "Bi-Pulse", "Impulse"
+                              // "P"
+    {36, kBothListed, &PitchToSymmetryIncrementEvent, &PitchToSymmetryIncrementEvent}, // "Tri/Par Symm" "P"
+    {37, kBothListed, &PitchToTriangleIncrementEvent,
+     &PitchToTriangleIncrementEvent}, // "Triangle", "Parabol" "P"
+    {38, kBothListed, &PitchToSineIncrementEvent,
+     &PitchToSineIncrementEvent},                                // "Sine" (Multistep), "Multi-Sine" "P"
+    {59, kBothListed, &IntegratorSetEvent, &IntegratorSetEvent}, // "Integrator" "Set"
+    {219, kBothListed, &GeigerRateEvent, &GeigerRateEvent},      // "Geiger" "P"
+    {220, kBothListed, &GeigerRegularityEvent, &GeigerRegularityEvent}, // "Geiger" "Rnd"
+    {338, kBothListed, nullptr, &MonoSaturator2OffsetEvent},            // "Saturator 2" "Offs"
+    {365, kMonoListed, nullptr, &StoreValueWordEvent<1>},               // "OSC Send" input 2: value word 1
+    {366, kMonoListed, nullptr, &StoreValueWordEvent<2>},               // "OSC Send" input 3: value word 2
+    {367, kMonoListed, nullptr, &StoreValueWordEvent<3>},               // "OSC Send" input 4: value word 3
+    {368, kMonoListed, nullptr, &GeigerRegularityEvent},                // "OSC Send" input 5: value word 4
+    {369, kMonoListed, nullptr, &StoreValueWordEvent<5>},               // "OSC Send" input 6: value word 5
+    {370, kMonoListed, nullptr, &StoreValueWordEvent<6>},               // "OSC Send" input 7: value word 6
+    {371, kMonoListed, nullptr, &StoreValueWordEvent<7>},               // "OSC Send" input 8: value word 7
+    {372, kMonoListed, nullptr, &StoreValueWordEvent<8>},               // "OSC Send" input 9: value word 8
+    {373, kMonoListed, nullptr, &StoreValueWordEvent<9>},               // "OSC Send" input 10: value word 9
+};
+
+} // namespace
+
+std::span<const EventRoutines> OscillatorEventRows() {
+    return kOscillatorEventRows;
 }

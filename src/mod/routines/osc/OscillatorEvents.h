@@ -11,22 +11,13 @@
 // Saturator 2 offset and the plain stores of ids 365 to 373, which serve one voice only.
 #pragma once
 
-#include "RoutineTypes.h"
+#include "ModuleRoutineTable.h"
 
 #include <cstdint>
-
-// An event routine id and its routine.
-struct EventRoutineRow {
-    std::int32_t id;
-    EventRoutine routine;
-};
+#include <span>
 
 // The rows of this family: ids 18 to 38, 59, 219, 220, 338, 365 to 373.
-extern const EventRoutineRow kOscillatorEventRoutines[];
-extern const int kOscillatorEventRoutineCount;
-
-// The routine of an id of this family; null for other ids.
-EventRoutine OscillatorEventRoutine(std::int32_t id);
+std::span<const EventRoutines> OscillatorEventRows();
 
 // Pitch inputs.
 void PitchToHertzEvent(TModuleMem* mem, std::int32_t voice, float pitch);             // 34

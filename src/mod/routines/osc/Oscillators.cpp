@@ -1,5 +1,6 @@
 #include "Oscillators.h"
 
+#include "FormRow.h"
 #include "OscillatorState.h"
 #include "TSModul.h"
 #include "TableLookup.h"
@@ -711,9 +712,18 @@ struct Geiger {
 
 // ---------------------------------------------------------------------------------------------
 
-template <class K> constexpr TypeAudioRoutines Row(int type) {
-    return {type, &MonoForm<K>, &PolyForm<K>};
-}
+constexpr TypeRoutines kOscillatorTypeRows[] = {
+    FormRow<Sawtooth>(170),   FormRow<SawFM>(171),       FormRow<SawSync>(172),  FormRow<SawPulse>(173),
+    FormRow<BiSaw>(174),      FormRow<Triangle>(175),    FormRow<TriFM>(176),    FormRow<TriSync>(177),
+    FormRow<TriParSymm>(178), FormRow<Parabol>(179),     FormRow<ParFM>(180),    FormRow<ParSync>(181),
+    FormRow<ParPWM>(182),     FormRow<Sine>(183),        FormRow<SineFM>(184),   FormRow<SineSync>(185),
+    FormRow<MultiSine>(186),  FormRow<Pulse>(187),       FormRow<PulseFM>(188),  FormRow<PulseSync>(189),
+    FormRow<Pulse1Ramp>(190), FormRow<Pulse2Ramp>(191),  FormRow<BiPulse>(192),  FormRow<Impulse>(193),
+    FormRow<ImpulseFM>(194),  FormRow<ImpulseSync>(195), FormRow<NStep<4>>(196), FormRow<NRamp<4>>(197),
+    FormRow<NStep<5>>(198),   FormRow<NRamp<5>>(199),    FormRow<NStep<6>>(200), FormRow<NRamp<6>>(201),
+    FormRow<NStep<8>>(202),   FormRow<NRamp<8>>(203),    FormRow<Noise>(204),    FormRow<Random>(205),
+    FormRow<Geiger>(206),
+};
 
 } // namespace
 
@@ -751,36 +761,6 @@ float RiseStepCorrection(float m, float d) {
     return 0.0f;
 }
 
-const TypeAudioRoutines kOscillatorRoutines[] = {
-    Row<Sawtooth>(170),   Row<SawFM>(171),       Row<SawSync>(172),  Row<SawPulse>(173),
-    Row<BiSaw>(174),      Row<Triangle>(175),    Row<TriFM>(176),    Row<TriSync>(177),
-    Row<TriParSymm>(178), Row<Parabol>(179),     Row<ParFM>(180),    Row<ParSync>(181),
-    Row<ParPWM>(182),     Row<Sine>(183),        Row<SineFM>(184),   Row<SineSync>(185),
-    Row<MultiSine>(186),  Row<Pulse>(187),       Row<PulseFM>(188),  Row<PulseSync>(189),
-    Row<Pulse1Ramp>(190), Row<Pulse2Ramp>(191),  Row<BiPulse>(192),  Row<Impulse>(193),
-    Row<ImpulseFM>(194),  Row<ImpulseSync>(195), Row<NStep<4>>(196), Row<NRamp<4>>(197),
-    Row<NStep<5>>(198),   Row<NRamp<5>>(199),    Row<NStep<6>>(200), Row<NRamp<6>>(201),
-    Row<NStep<8>>(202),   Row<NRamp<8>>(203),    Row<Noise>(204),    Row<Random>(205),
-    Row<Geiger>(206),
-};
-const int kOscillatorRoutineCount = static_cast<int>(std::size(kOscillatorRoutines));
-
-AudioRoutine MonoOscillatorRoutine(int typeId) {
-    for (const TypeAudioRoutines& row : kOscillatorRoutines)
-        if (row.type == typeId) return row.mono;
-    return nullptr;
-}
-
-AudioRoutine PolyOscillatorRoutine(int typeId) {
-    for (const TypeAudioRoutines& row : kOscillatorRoutines)
-        if (row.type == typeId) return row.poly;
-    return nullptr;
-}
-
-AudioRoutine PickMonoOscillator(const TSModul& module) {
-    return MonoOscillatorRoutine(module.mType);
-}
-
-AudioRoutine PickPolyOscillator(const TSModul& module) {
-    return PolyOscillatorRoutine(module.mType);
+std::span<const TypeRoutines> OscillatorTypeRows() {
+    return kOscillatorTypeRows;
 }

@@ -10,29 +10,13 @@
 // voice by voice in voice order.
 #pragma once
 
-#include "RoutineTypes.h"
+#include "ModuleRoutineTable.h"
 
 #include <cstdint>
+#include <span>
 
-class TSModul;
-
-// The audio routines of one module type.
-struct TypeAudioRoutines {
-    int type;
-    AudioRoutine mono; // one-voice memory
-    AudioRoutine poly; // memory of several voices
-};
-
-// The oscillator types, ascending.
-extern const TypeAudioRoutines kOscillatorRoutines[];
-extern const int kOscillatorRoutineCount;
-
-// The routines of an oscillator type; null for other types.
-AudioRoutine MonoOscillatorRoutine(int typeId);
-AudioRoutine PolyOscillatorRoutine(int typeId);
-// The same for a module, by its type (the form of the module routine table's picks).
-AudioRoutine PickMonoOscillator(const TSModul& module);
-AudioRoutine PickPolyOscillator(const TSModul& module);
+// The rows of the oscillator types 170 to 206, ascending.
+std::span<const TypeRoutines> OscillatorTypeRows();
 
 // One step of the shift register of Noise, Random and Geiger.
 inline std::uint32_t NoiseRegisterStep(std::uint32_t s) {

@@ -3,10 +3,12 @@
 // Prints the median of several runs in nanoseconds per voice per sample.
 //
 // The benchmark program's entry point belongs to another benchmark of the folder, so this one runs
-// while the program starts. It uses nothing but the routines and memories it builds itself: the
-// routines read no shared table, and their coefficients are set directly in the slots.
+// while the program starts. It takes the routines from the module routine table and runs them on
+// memories it builds itself: the routines read no shared table, and their coefficients are set
+// directly in the slots.
 #include "Envelopes.h"
 #include "Filters.h"
+#include "ModuleRoutineTable.h"
 #include "NInputAudioRoutines.h"
 #include "Oscillators.h"
 #include "TModuleMem.h"
@@ -61,8 +63,6 @@ struct Subject {
     int type;
     int inputs;
     int outputs;
-    AudioRoutine (*mono)(int);
-    AudioRoutine (*poly)(int);
     void (*prepare)(BenchMem& m, int voices);
 };
 
@@ -94,16 +94,16 @@ void PrepareAdsr(BenchMem& m, int voices) {
 
 void PrepareNothing(BenchMem&, int) {}
 
-AudioRoutine MonoVoiceCombiner(int) {
-    return &MonoCopy;
-}
-AudioRoutine PolyVoiceCombiner(int) {
-    return &PolyAudioVoiceCombiner;
+// The type's routine from the module routine table: the monophonic form for one voice.
+AudioRoutine RoutineOf(int type, int voices) {
+    const TypeRoutines* row = FindTypeRoutines(type);
+    if (row == nullptr) return nullptr;
+    return voices <= 1 ? row->mono.routine : row->poly.routine;
 }
 
 double NanosecondsPerVoiceSample(const Subject& s, int voices) {
     BenchMem m(voices, s.inputs, s.outputs);
-    const AudioRoutine routine = voices <= 1 ? s.mono(s.type) : s.poly(s.type);
+    const AudioRoutine routine = RoutineOf(s.type, voices);
     const long frames = kVoiceSamples / voices;
     std::vector<double> runs;
     for (int r = 0; r < kRuns; ++r) {
@@ -122,10 +122,10 @@ double NanosecondsPerVoiceSample(const Subject& s, int voices) {
 struct RunAtStart {
     RunAtStart() {
         const Subject subjects[] = {
-            {"Sawtooth (170)", 170, 1, 4, &MonoOscillatorRoutine, &PolyOscillatorRoutine, &PrepareSaw},
-            {"Multi 2-Pole (303)", 303, 1, 9, &MonoFilterRoutine, &PolyFilterRoutine, &PrepareFilter},
-            {"ADSR (272)", 272, 0, 14, &MonoEnvelopeRoutine, &PolyEnvelopeRoutine, &PrepareAdsr},
-            {"Voice Combiner (442)", 442, 1, 1, &MonoVoiceCombiner, &PolyVoiceCombiner, &PrepareNothing},
+            {"Sawtooth (170)", 170, 1, 4, &PrepareSaw},
+            {"Multi 2-Pole (303)", 303, 1, 9, &PrepareFilter},
+            {"ADSR (272)", 272, 0, 14, &PrepareAdsr},
+            {"Voice Combiner (442)", 442, 1, 1, &PrepareNothing},
         };
         std::printf("per-voice audio routines, ns per voice per sample (median of %d runs)\n", kRuns);
         std::printf("%-20s %8s %8s %8s %8s\n", "routine", "1", "4", "16", "64");

@@ -23,7 +23,11 @@
 namespace {
 
 using routinetest::Bits;
+using routinetest::EventRoutineOf;
 using routinetest::FakeMem;
+using routinetest::FixedRoutineRows;
+using routinetest::MonoRoutineOf;
+using routinetest::PolyRoutineOf;
 
 constexpr float kSampleRate = 44100.0f;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -34,7 +38,7 @@ class OscillatorTest : public routinetest::SharedTablesFixture {};
 // A one-voice memory of the type with its rate factor (K / 44100).
 struct Osc {
     Osc(int type, int inputs, int outputs, float k)
-        : type(type), m(FakeMem::Mono(inputs, outputs)), routine(MonoOscillatorRoutine(type)) {
+        : type(type), m(FakeMem::Mono(inputs, outputs)), routine(MonoRoutineOf(type)) {
         m.mem.mRateFactor = k / kSampleRate;
         m.mem.mRandomState = kRandomStart;
     }
@@ -377,7 +381,7 @@ TEST_F(OscillatorTest, ShapeEventsKeepTheirTermsInRange) {
     const float levels[] = {1.0f, 0.0f, -1.0f, 0.0f};
     const std::int32_t ids[] = {20, 24, 25, 26};
     for (int k = 0; k < 4; ++k)
-        OscillatorEventRoutine(ids[k])(&ramp.mem, 0, levels[k]);
+        EventRoutineOf(ids[k])(&ramp.mem, 0, levels[k]);
     const float slopes[] = {-1.0f, -1.0f, 1.0f, 1.0f};
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(ramp.Out(4 + k), levels[k]);
@@ -385,7 +389,7 @@ TEST_F(OscillatorTest, ShapeEventsKeepTheirTermsInRange) {
     }
     // An event for a memory too small for its slots is dropped.
     FakeMem small = FakeMem::Mono(0, 4);
-    OscillatorEventRoutine(27)(&small.mem, 0, 1.0f);
+    EventRoutineOf(27)(&small.mem, 0, 1.0f);
     EXPECT_EQ(small.Out(3), 0.0f);
 }
 
@@ -508,12 +512,12 @@ TEST_F(OscillatorTest, PolyphonicFormsEqualTheMonophonicFormVoiceForVoice) {
         {200, 7, 3, 6},   {201, 1, 18, 6},  {202, 9, 3, 8},  {203, 1, 20, 8},  {204, 1, 1, 1},
         {205, 1, 4, 2},   {206, 0, 5, 1},
     };
-    ASSERT_EQ(static_cast<int>(std::size(layouts)), kOscillatorRoutineCount);
+    ASSERT_EQ(static_cast<int>(std::size(layouts)), FixedRoutineRows(OscillatorTypeRows()));
     for (const Layout& l : layouts) {
         voiceforms::FormCase c;
         c.type = l.type;
-        c.mono = MonoOscillatorRoutine(l.type);
-        c.poly = PolyOscillatorRoutine(l.type);
+        c.mono = MonoRoutineOf(l.type);
+        c.poly = PolyRoutineOf(l.type);
         c.inputs = l.inputs;
         c.outputs = l.outputs;
         c.rate = l.k / kSampleRate;
