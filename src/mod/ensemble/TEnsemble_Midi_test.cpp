@@ -1,10 +1,9 @@
 #include "TEnsemble.h"
 
+#include "EnsembleMidiTestSupport_test.h"
 #include "EnsembleTestSupport_test.h"
 #include "MessageRecorder.h"
 #include "MidiRoutines.h"
-#include "OfflineEngineHost.h"
-#include "TAudioIO.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
 #include "TSrcVar.h"
@@ -19,60 +18,10 @@
 namespace {
 
 using enstest::AddChild;
-
-struct Heard {
-    std::string what;
-    int32_t number;
-    float value;
-    bool operator==(const Heard&) const = default;
-};
-std::vector<Heard> gHeard;
-
-void HearOn(TModuleMem*, int32_t key, float velocity, int32_t, int32_t) {
-    gHeard.push_back({"on", key, velocity});
-}
-void HearOff(TModuleMem*, int32_t key, float velocity, int32_t, int32_t) {
-    gHeard.push_back({"off", key, velocity});
-}
-void HearPressure(TModuleMem*, int32_t key, float value, int32_t, int32_t) {
-    gHeard.push_back({"pp", key, value});
-}
-void HearController(TModuleMem*, int32_t number, float value, int32_t, int32_t) {
-    gHeard.push_back({"cc", number, value});
-}
-
-class MidiController : public enstest::RecordingController {
-public:
-    void SendMidiToBridge(const MidiOutMessage& m) override { sent.push_back(m); }
-    std::vector<MidiOutMessage> sent;
-};
-
-class EnsembleMidiTest : public enstest::PlatformSuite {
-protected:
-    void SetUp() override { gHeard.clear(); }
-
-    // An instrument on the channel (1..16) whose tables report what they hear.
-    TInstr* Listener(int32_t channel = 1) {
-        TSModul* module = AddChild(ensemble, ensemble.mpTopModule, MT_Instrument);
-        TInstr* instr = module->mpInstr;
-        instr->SetReceiveChannel(channel);
-        instr->SetVoiceNumbers(4, 1, 1);
-        auto mem = std::make_unique<TModuleMem>();
-        mem->mpModule = module;
-        TMidiInTables& t = instr->GetMidiTables();
-        t.Add(TMidiInTables::NoteOn, {mem.get(), &HearOn, false}, false);
-        t.Add(TMidiInTables::NoteOff, {mem.get(), &HearOff, false}, false);
-        t.Add(TMidiInTables::PolyPressure, {mem.get(), &HearPressure, false}, false);
-        t.Add(TMidiInTables::Controller, {mem.get(), &HearController, false}, false);
-        records.push_back(std::move(mem));
-        return instr;
-    }
-
-    MidiController controller;
-    TEnsemble ensemble{&controller};
-    TAudioIO& engine = TAudioIO::AttachNew(ensemble);
-    std::vector<std::unique_ptr<TModuleMem>> records;
-};
+using enstest::EnsembleMidiTest;
+using enstest::gHeard;
+using enstest::Heard;
+using enstest::MidiTablesTest;
 
 TEST_F(EnsembleMidiTest, SongPositionBytesAreSeventhBitHalvesOfTheSixteenths) {
     struct Case {
@@ -223,86 +172,6 @@ TEST_F(EnsembleMidiTest, AllNotesOffAndPedalsActOnTheVoices) {
     }
 }
 
-TEST_F(EnsembleMidiTest, SystemMessagesMoveTheClockOnlyWhenFollowingAnExternalClock) {
-    TAudioIO* audio = TAudioIO::Of(ensemble);
-    ensemble.DispatchMidiEvent(0, 7, 2, 0x10, 0x01); // song position 144 sixteenths
-    EXPECT_EQ(audio->GetClockPosition(), 0.0f);
-    EXPECT_TRUE(controller.calls.empty());
-    audio->SetExternalSync(true);
-    ensemble.DispatchMidiEvent(0, 7, 2, 0x10, 0x01);
-    EXPECT_EQ(audio->GetClockPosition(), 144.0f * 6.0f);
-    EXPECT_EQ(controller.calls, std::vector<std::string>{"UpdateToolbox"});
-    // System messages do not count as received channel messages.
-    EXPECT_FALSE(ensemble.TakeMidiReceived());
-    audio->SetExternalSync(false);
-}
-
-TEST_F(EnsembleMidiTest, DeviceMidiReachesTheInstrumentAtItsFrameThroughTheEngine) {
-    TInstr* q = Listener(1);
-    OfflineEngineHost host(*TAudioIO::Of(ensemble));
-    host.QueueMidi(100, 0x90, 60, 127);
-    host.QueueMidi(300, 0x80, 60, 0);
-    host.QueueMidi(300, 0x91, 62, 127); // channel 2: nobody listens
-    host.Render(100, 64);
-    EXPECT_TRUE(gHeard.empty());
-    host.Render(200, 64);
-    const std::vector<Heard> on = {{"on", 60, 1.0f}};
-    EXPECT_EQ(gHeard, on);
-    EXPECT_EQ(q->GetVoiceKey(0), 60);
-    host.Render(100, 64);
-    const std::vector<Heard> both = {{"on", 60, 1.0f}, {"off", 60, -0.0f}};
-    EXPECT_EQ(gHeard, both);
-    EXPECT_EQ(q->GetVoiceKey(0), -360);
-    EXPECT_TRUE(q->TakeMidiActivity());
-}
-
-TEST_F(EnsembleMidiTest, NotesStartAndStopThePlayerDeckInItsOnNoteModes) {
-    struct Case {
-        const char* what;
-        int32_t startMode, stopMode;
-        bool fileReady, playingBefore;
-        int32_t status, d1, d2;
-        bool playingAfter, restart;
-    };
-    const Case cases[] = {
-        {"note on, start on note", 2, 0, true, false, 0x90, 60, 100, true, true},
-        {"note on restarts a running deck", 2, 0, true, true, 0x90, 60, 100, true, true},
-        {"no file ready", 2, 0, false, false, 0x90, 60, 100, false, false},
-        {"start with the clock", 1, 0, true, false, 0x90, 60, 100, false, false},
-        {"note off, stop on note", 0, 2, true, true, 0x80, 60, 0, false, false},
-        {"note on of velocity 0 stops", 2, 2, true, true, 0x90, 60, 0, false, false},
-        {"note on of velocity 0 does not start", 2, 0, true, false, 0x90, 60, 0, false, false},
-        {"stop with the clock", 0, 1, true, true, 0x80, 60, 0, true, false},
-        {"outside the note range still", 0, 2, true, true, 0x80, 10, 0, false, false},
-    };
-    TInstr* q = Listener(1);
-    q->SetNoteRangeLow(36);
-    TAudioIO* audio = TAudioIO::Of(ensemble);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        audio->mPlayerStartMode = c.startMode;
-        audio->mPlayerStopMode = c.stopMode;
-        audio->SetPlayerFileReady(c.fileReady);
-        if (c.playingBefore) {
-            audio->SetPlayerFileReady(true);
-            audio->PlayerNoteOn();
-            audio->SetPlayerFileReady(c.fileReady);
-        } else {
-            audio->PlayerNoteOff();
-        }
-        audio->TakePlayerRestart();
-        ensemble.DispatchMidiEvent(0, (c.status >> 4) - 8, c.status & 0x0F, c.d1, c.d2);
-        EXPECT_EQ(audio->IsPlayerPlaying(), c.playingAfter);
-        EXPECT_EQ(audio->TakePlayerRestart(), c.restart);
-    }
-    // Nobody listens on channel 2: the deck is not touched.
-    audio->mPlayerStartMode = 2;
-    audio->SetPlayerFileReady(true);
-    audio->PlayerNoteOff();
-    ensemble.DispatchMidiEvent(0, 1, 1, 60, 100);
-    EXPECT_FALSE(audio->IsPlayerPlaying());
-}
-
 TEST_F(EnsembleMidiTest, ControllerLearnTellsIncrementsFromTwoSuccessiveValues) {
     struct Case {
         int v, p;
@@ -320,44 +189,6 @@ TEST_F(EnsembleMidiTest, ControllerLearnTellsIncrementsFromTwoSuccessiveValues) 
 }
 
 // --- MIDI input tables and learn ---
-
-class MidiTablesTest : public EnsembleMidiTest {
-protected:
-    void SetUp() override {
-        EnsembleMidiTest::SetUp();
-        instrModule = AddChild(ensemble, ensemble.mpTopModule, MT_Instrument);
-        instr = instrModule->mpInstr;
-    }
-    TSModul* Add(int type, const char* name = nullptr) {
-        // A structure holds at most 128 modules: the many-module tests fill macros.
-        if (parent == nullptr || parent->mNumChildren >= 100) {
-            parent = AddChild(ensemble, instrModule, MT_Macro);
-        }
-        TSModul* m = AddChild(ensemble, parent, type, name);
-        m->AllocVoiceMemory();
-        return m;
-    }
-    TSModul* Remote(int type, int remoteType, int number, const char* name) {
-        TSModul* m = Add(type, name);
-        m->mFlags0 = static_cast<uint8_t>(m->mFlags0 | TSModul::kF0Remote | (remoteType << 6));
-        m->SetNoteNr(number);
-        instr->AddMidiInAssignment(m);
-        return m;
-    }
-    int32_t Count(TMidiInTables::Kind kind) const { return instr->GetMidiTables().Get(kind).Count(); }
-    bool Listed(TMidiInTables::Kind kind, const TSModul* m) const {
-        for (const TMidiTableEntry& e : instr->GetMidiTables().Get(kind).entries) {
-            if (e.record == m->mpMem) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    TSModul* instrModule = nullptr;
-    TSModul* parent = nullptr;
-    TInstr* instr = nullptr;
-};
 
 TEST_F(MidiTablesTest, AFullTableRefusesTheEntryAndWarnsOnceUntilAnEntryLeaves) {
     std::vector<TSModul*> gates;
@@ -470,25 +301,6 @@ TEST_F(MidiTablesTest, PolyPressureReachesEveryVoiceOfTheKeyAtAPolyAftertouchAnd
         {other->mpMem, 64, 0.75f, 0, 0},
     };
     EXPECT_EQ(gPressed, expected);
-}
-
-TEST_F(MidiTablesTest, TheLastMasterModuleLeavingResetsTheMasterLevelAndTheRootTune) {
-    TInstr* root = ensemble.mpTopModule->mpInstr;
-    TSModul* first = Add(454);
-    TSModul* second = Add(454);
-    instr->AddMidiInAssignment(first);
-    instr->AddMidiInAssignment(second);
-    ASSERT_EQ(root->GetListeners(TInstr::Listeners::Master).size(), 2u);
-    root->SetMasterLevel(-12.0f);
-    root->SetTune(3.0f, false);
-
-    instr->RemovePanelElement(first->mpMem);
-    EXPECT_EQ(root->GetMasterLevel(), -12.0f) << "one Master module is left";
-    EXPECT_EQ(root->GetTune(), 3.0f);
-    instr->RemovePanelElement(second->mpMem);
-    EXPECT_EQ(root->GetMasterLevel(), 0.0f);
-    EXPECT_EQ(TAudioIO::Of(ensemble)->GetMasterGain(), 1.0f);
-    EXPECT_EQ(root->GetTune(), 0.0f);
 }
 
 TEST_F(MidiTablesTest, LearningAControllerMovesItFromTheOtherControls) {
