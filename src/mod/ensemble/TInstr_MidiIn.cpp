@@ -34,20 +34,6 @@ void SelectiveEntry(TModuleMem* mem, int32_t number, float value, int32_t, int32
     ControllerRoutine(mem, number, value);
 }
 
-bool IsRemoteControlType(int32_t type) {
-    switch (type) {
-    case MT_Receive:
-    case MT_Fader:
-    case MT_Button:
-    case MT_List:
-    case MT_Switch:
-    case MT_XY:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int32_t RemoteTypeOf(const TSModul& module) {
     return (module.mFlags0 & TSModul::kF0RemoteTypeMask) >> 6;
 }

@@ -46,26 +46,6 @@ bool KeepsValueWhenUnconnected(int32_t id) {
     }
 }
 
-// Source types whose mono outputs a polyphonic reader takes as one value per voice.
-bool HasPerVoiceMonoOutputs(int type) {
-    switch (type) {
-    case MT_XY:
-    case MT_MultiPicture:
-    case MT_AudioTable:
-    case MT_EventTable:
-    case MT_AudioVoiceCombiner:
-    case MT_EventVoiceCombiner:
-    case MT_SelectMax:
-    case MT_SelectMin:
-    case MT_ToVoice:
-    case MT_FromVoice:
-    case MT_VoiceInfo:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void SendZeroToAllVoices(EventRoutine routine, TModuleMem* mem) {
     if (routine == nullptr || mem == nullptr) return;
     for (int v = 0; v < mem->mNumVoices; ++v)

@@ -55,35 +55,7 @@ bool TSModul::IsAlwaysActive() const {
 
 bool TSModul::IsSink() const {
     if (mAlwaysActive != 0 || (mFlags2 & kF2Monitored) != 0) return false;
-    switch (mType) {
-    case MT_OscSend:
-    case MT_XY:
-    case MT_Scope:
-    case MT_Lamp:
-    case MT_LampLevel:
-    case MT_RGBLamp:
-    case MT_Meter:
-    case MT_MeterLevel:
-    case MT_MultiPicture:
-    case MT_MultiText:
-    case MT_NoteOut:
-    case MT_PitchbendOut:
-    case MT_ControllerOut:
-    case MT_ChanATOut:
-    case MT_SelPolyATOut:
-    case MT_ProgChOut:
-    case MT_Tapedeck1Ch:
-    case MT_Tapedeck2Ch:
-    case MT_VoiceInfo:
-    case MT_Tuning:
-    case MT_NoteRange:
-    case MT_MidiChannel:
-    case MT_Snapshot:
-    case MT_SetRandom:
-        return true;
-    default:
-        return false;
-    }
+    return IsSinkType(mType);
 }
 
 void TSModul::CollectSortMarks(std::vector<int32_t*>& marks) {

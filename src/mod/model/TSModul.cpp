@@ -520,38 +520,11 @@ bool TSModul::BuildNamePath(std::vector<TStr>& names, const TSModul* target) con
 // Type
 
 bool TSModul::IsPanelControlType(int32_t type) {
-    switch (type) {
-    case MT_Receive:
-    case MT_Fader:
-    case MT_Button:
-    case MT_List:
-    case MT_Switch:
-    case MT_XY:
-    case MT_Controller:
-    case MT_SelPolyAT:
-    case MT_Snapshot:
-    case MT_SnapValue:
-    case MT_Switch2x2:
-        return true;
-    default:
-        return false;
-    }
+    return ::IsPanelControlType(type);
 }
 
 bool TSModul::IsPanelValueType(int32_t type) {
-    switch (type) {
-    case MT_Receive:
-    case MT_Fader:
-    case MT_Knob:
-    case MT_Button:
-    case MT_List:
-    case MT_Switch:
-    case MT_XY:
-    case MT_Switch2x2:
-        return true;
-    default:
-        return false;
-    }
+    return ::IsPanelValueType(type);
 }
 
 bool TSModul::NeedsVoiceMemory(int32_t type) {
@@ -559,37 +532,7 @@ bool TSModul::NeedsVoiceMemory(int32_t type) {
 }
 
 bool TSModul::HasTypeParameters(int32_t type) {
-    if (IsPanelElementRange(type) || (IsMidiInType(type) && type != MT_SongPosition) || IsMidiOutType(type) ||
-        IsSamplerType(type) || IsDelayType(type)) {
-        return true;
-    }
-    switch (type) {
-    case MT_Instrument:
-    case MT_Send:
-    case MT_Receive:
-    case MT_OscSend:
-    case MT_OscReceive:
-    case MT_Fader:
-    case MT_MultiPicture:
-    case MT_MultiText:
-    case MT_Constant:
-    case MT_AudioTable:
-    case MT_SyncClock:
-    case MT_Iteration:
-    case MT_EventTable:
-    case MT_Tapedeck1Ch:
-    case MT_Tapedeck2Ch:
-    case MT_AudioSmoother:
-    case MT_EventSmoother:
-    case MT_TempoInfo:
-    case MT_Snapshot:
-    case MT_Spread:
-    case MT_SnapValue:
-    case MT_Switch2x2:
-        return true;
-    default:
-        return false;
-    }
+    return ::HasTypeParameters(type);
 }
 
 bool TSModul::IsEnsembleRoot() const {

@@ -147,20 +147,7 @@ bool TSModul::FeedsActiveConsumer() {
 
 void TSModul::ActivateSources() {
     ForEachInTree(this, [](TSModul& module) {
-        if (module.IsMuted()) return;
-        switch (module.mType) {
-        case MT_Fader:
-        case MT_XY:
-        case MT_List:
-        case MT_MultiPicture:
-        case MT_Button:
-        case MT_Switch:
-        case MT_Receive:
-        case MT_AudioIn:
-            break;
-        default:
-            return;
-        }
+        if (module.IsMuted() || !IsActivitySourceType(module.mType)) return;
         module.mFlags0 &= static_cast<uint8_t>(~kF0InactiveCandidate);
         for (int i = 0; i < module.mNumInPorts; ++i) {
             if (TInPort* input = module.mppInPort[i]) {

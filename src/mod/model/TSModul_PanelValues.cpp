@@ -211,20 +211,7 @@ void TSModul::ResendSourceValuesInTree() {
 }
 
 void TSModul::SetSnapIsolate(bool isolate) {
-    switch (mType) {
-    case MT_Receive:
-    case MT_Fader:
-    case MT_Button:
-    case MT_List:
-    case MT_Switch:
-    case MT_XY:
-    case MT_Controller:
-    case MT_SelPolyAT:
-        break;
-    default:
-        return;
-    }
-    if (mpSrcVar == nullptr) return;
+    if (!IsSnapIsolateType(mType) || mpSrcVar == nullptr) return;
     // The instrument's list of snapshot participants follows with the snapshot part.
     mpSrcVar->mSnapshotIsolate = isolate;
 }

@@ -3,7 +3,9 @@
 // One row per type id, ascending. Each row gives the fields of the type's TModDat record and
 // points at the type's port tables (defined above the rows, named after the type id). Types
 // 20 and 21 share one record. The last column holds the type's traits, read by the type-id
-// tests below: DV derived values, PE panel element, SV stored value block.
+// tests below: DV derived values, PE panel element, SV stored value block, SK sink, PC panel
+// control, PV panel value, TP type parameters, AS activity source, RC remote control, SI snapshot
+// isolate, PM per-voice mono outputs.
 //
 // Rows and port records are filled as far as the behaviour of each type is known; a field not
 // yet known is 0 (or an empty text, or an empty port table), "records present" is 1 everywhere.
@@ -32,6 +34,16 @@ namespace {
 constexpr unsigned DV = 1; // derived values: recomputed from settings when run-time values are refreshed
 constexpr unsigned PE = 2; // panel element: the voice memory is one of the instrument's panel elements
 constexpr unsigned SV = 4; // stored value: the module record carries a further block of type data
+
+// Sets of types that the model asks about, each read by one function below.
+constexpr unsigned SK = 8;   // sink: its effect lies outside the signal graph (meters, scopes, MIDI outputs)
+constexpr unsigned PC = 16;  // panel control: a control whose value takes part in the instrument's snapshots
+constexpr unsigned PV = 32;  // panel value: a control whose value the instrument keeps and automates
+constexpr unsigned TP = 64;  // type parameters: a new module gets a value source for its settings
+constexpr unsigned AS = 128; // activity source: made active again, inputs renewed, when sources are activated
+constexpr unsigned RC = 256; // remote control: a control that MIDI learn and remote assignments reach
+constexpr unsigned SI = 512; // snapshot isolate: a control whose value may be kept out of snapshots
+constexpr unsigned PM = 1024; // per-voice mono: a polyphonic reader takes its mono outputs one per voice
 
 // Port kinds as stored in the records.
 constexpr int kMonoAudio = 0;
@@ -871,54 +883,54 @@ constexpr TypeRow kRows[] = {
     R(  4, "Macro",             1,     9,    0,      0,      0,     0,    1,      1,     &kIn4,    &kOut4,    0),
     R(  5, "In",                1,     0,    0,      0,      0,     0,    1,      1,     &kNoIns,  &kOut5,    0),
     R(  6, "Out",               1,     0,    0,      0,      0,     0,    1,      1,     &kIn6,    &kNoOuts,  0),
-    R(  9, "Instrument",        1,    10,    0,      0,      0,     0,    0,      1,     &kIn9,    &kOut9,    0),
-    R( 11, "Send",              1,     0,    0,      0,      0,     0,    0,      0,     &kIn11,   &kNoOuts,  0),
-    R( 12, "Receive",           1,    21,    0,      0,      0,     0,    1,      1,     &kNoIns,  &kOut12,   PE),
-    R( 13, "OSC Send",          1,     0,    0,      0,      0,     0,    0,      0,     &kIn13,   &kNoOuts,  0),
-    R( 14, "OSC Receive",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kOut14,   0),
-    R( 20, "Fader",             1,     1,    1,      0,      1,     1,    0,      1,     &kNoIns,  &kOut20,   DV | PE | SV),
-    Shared(21, 20, 0), // same record as 20
-    R( 22, "Button",            1,     2,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
-    R( 23, "List",              1,    20,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE),
-    R( 24, "Switch",            1,     3,    0,      0,      0,     0,    0,      0,     &kIn24,   &kOut24,   PE | SV),
-    R( 25, "XY",                1,     8,    4,      4,      4,     0,    1,      1,     &kIn25,   &kOut25,   DV | PE | SV),
-    R( 26, "Scope",             1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 27, "Lmp",               1,     4,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 28, "Lvl",               1,     4,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 29, "RGB Lamp",          1,     5,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 30, "Mtr",               1,     6,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 31, "Lvl",               1,     6,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(  9, "Instrument",        1,    10,    0,      0,      0,     0,    0,      1,     &kIn9,    &kOut9,    TP),
+    R( 11, "Send",              1,     0,    0,      0,      0,     0,    0,      0,     &kIn11,   &kNoOuts,  TP),
+    R( 12, "Receive",           1,    21,    0,      0,      0,     0,    1,      1,     &kNoIns,  &kOut12,   PE | PC | PV | TP | AS | RC | SI),
+    R( 13, "OSC Send",          1,     0,    0,      0,      0,     0,    0,      0,     &kIn13,   &kNoOuts,  SK | TP),
+    R( 14, "OSC Receive",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kOut14,   TP),
+    R( 20, "Fader",             1,     1,    1,      0,      1,     1,    0,      1,     &kNoIns,  &kOut20,   DV | PE | SV | PC | PV | TP | AS | RC | SI),
+    Shared(21, 20, PV), // same record as 20
+    R( 22, "Button",            1,     2,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | PC | PV | TP | AS | RC | SI),
+    R( 23, "List",              1,    20,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | PC | PV | TP | AS | RC | SI),
+    R( 24, "Switch",            1,     3,    0,      0,      0,     0,    0,      0,     &kIn24,   &kOut24,   PE | SV | PC | PV | TP | AS | RC | SI),
+    R( 25, "XY",                1,     8,    4,      4,      4,     0,    1,      1,     &kIn25,   &kOut25,   DV | PE | SV | SK | PC | PV | TP | AS | RC | SI | PM),
+    R( 26, "Scope",             1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
+    R( 27, "Lmp",               1,     4,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
+    R( 28, "Lvl",               1,     4,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
+    R( 29, "RGB Lamp",          1,     5,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
+    R( 30, "Mtr",               1,     6,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
+    R( 31, "Lvl",               1,     6,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
     R( 32, "Picture",           1,    13,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 33, "Multi Picture",     1,    13,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV),
+    R( 33, "Multi Picture",     1,    13,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SK | TP | AS | PM),
     R( 34, "Comment",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R( 35, "Text",              1,    11,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 36, "Multi Text",        1,    12,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 50, "NotePitch",         1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOut50,    DV | PE | SV),
-    R( 51, "PitchBend",         1,     0,    1,      0,      1,     1,    0,      0,     &kNoIns,  &kOut51,    DV | PE | SV),
-    R( 52, "Gate",              1,     0,    1,      0,      2,     0,    1,      0,     &kNoIns,  &kOut52,    DV | PE | SV),
-    R( 53, "ST Gate",           1,     0,    1,      0,      2,     1,    0,      0,     &kNoIns,  &kOut53,    DV | PE | SV),
-    R( 54, "Sel. Gate",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
-    R( 55, "On. Vel",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
-    R( 56, "Off Vel.",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
-    R( 57, "Controller",        1,     0,    1,      0,      1,     1,    0,      0,     &kNoIns,  &kOut57,    DV | PE | SV),
-    R( 58, "Chan. AT",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
-    R( 59, "Poly AT",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
-    R( 60, "SelPolyAT",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
-    R( 61, "Prog. Ch.",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PE | SV),
-    R( 62, "Start/Stop",        1,     0,    2,      0,      2,     1,    0,      0,     &kNoIns,  &kOut62,    DV | PE | SV),
-    R( 63, "1/96 Clock",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV),
+    R( 36, "Multi Text",        1,    12,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
+    R( 50, "NotePitch",         1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOut50,    DV | PE | SV | TP),
+    R( 51, "PitchBend",         1,     0,    1,      0,      1,     1,    0,      0,     &kNoIns,  &kOut51,    DV | PE | SV | TP),
+    R( 52, "Gate",              1,     0,    1,      0,      2,     0,    1,      0,     &kNoIns,  &kOut52,    DV | PE | SV | TP),
+    R( 53, "ST Gate",           1,     0,    1,      0,      2,     1,    0,      0,     &kNoIns,  &kOut53,    DV | PE | SV | TP),
+    R( 54, "Sel. Gate",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | TP),
+    R( 55, "On. Vel",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | TP),
+    R( 56, "Off Vel.",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | TP),
+    R( 57, "Controller",        1,     0,    1,      0,      1,     1,    0,      0,     &kNoIns,  &kOut57,    DV | PE | SV | PC | TP | SI),
+    R( 58, "Chan. AT",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | TP),
+    R( 59, "Poly AT",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | TP),
+    R( 60, "SelPolyAT",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | PC | TP | SI),
+    R( 61, "Prog. Ch.",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PE | SV | TP),
+    R( 62, "Start/Stop",        1,     0,    2,      0,      2,     1,    0,      0,     &kNoIns,  &kOut62,    DV | PE | SV | TP),
+    R( 63, "1/96 Clock",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV | TP),
     R( 64, "Song Position",     1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV),
-    R( 80, "Note",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 81, "Pitchbend",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 82, "Controller",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 83, "Chan. AT",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 84, "Poly AT",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 85, "SelPolyAT",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 86, "Prog. Ch.",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 87, "Start/Stop",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 88, "Clock",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 89, "Song Position",     1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(100, "1",                 1,     0,    1,      0,      1,     1,    0,      0,     &kNoIns,  &kOut100,  DV | SV),
+    R( 80, "Note",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
+    R( 81, "Pitchbend",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
+    R( 82, "Controller",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
+    R( 83, "Chan. AT",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
+    R( 84, "Poly AT",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R( 85, "SelPolyAT",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
+    R( 86, "Prog. Ch.",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
+    R( 87, "Start/Stop",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R( 88, "Clock",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R( 89, "Song Position",     1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(100, "1",                 1,     0,    1,      0,      1,     1,    0,      0,     &kNoIns,  &kOut100,  DV | SV | TP),
     R(110, "+",                 0,     0,    0,      0,      0,     0,    0,      0,     &kIn110,  &kOut110,  0),
     R(111, "X",                 0,     0,    0,      0,      0,     0,    0,      0,     &kIn111,  &kOut111,  0),
     R(112, "-1",                0,     0,    1,      0,      1,     0,    0,      0,     &kIn112,  &kOut112,  0),
@@ -992,16 +1004,16 @@ constexpr TypeRow kRows[] = {
     R(205, "Random",            1,     0,    0,      1,      4,     0,    1,      0,     &kIn205,  &kOut205,  0),
     R(206, "Geiger",            1,     0,    1,      0,      5,     0,    1,      0,     &kIn206,  &kOut206,  0),
     R(207, "Ramp Osc",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(208, "Audio Table",       1,    16,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(220, "Sampler",           1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(221, "Sampler FM",        1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV),
-    R(222, "Sampler Loop",      1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV),
-    R(223, "Resynth",           1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(224, "Pitch Former",      1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(225, "Grain Cloud",       1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(226, "Beat Loop",         1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(227, "Lookup",            1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV),
-    R(240, "Sync Clock",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV),
+    R(208, "Audio Table",       1,    16,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP | PM),
+    R(220, "Sampler",           1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(221, "Sampler FM",        1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | TP),
+    R(222, "Sampler Loop",      1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | TP),
+    R(223, "Resynth",           1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(224, "Pitch Former",      1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(225, "Grain Cloud",       1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(226, "Beat Loop",         1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(227, "Lookup",            1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | TP),
+    R(240, "Sync Clock",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV | TP),
     R(241, "Clock Osc",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(242, "Sequencer",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(243, "Sequencer",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
@@ -1050,11 +1062,11 @@ constexpr TypeRow kRows[] = {
     R(319, "Lo Shelf EQ",       1,     7,    0,      2,      7,     0,    1,      0,     &kIn319,  &kOut319,  0),
     R(320, "Differentiator",    1,     0,    0,      1,      2,     0,    1,      0,     &kIn320,  &kOut320,  0),
     R(321, "Integrator",        1,     0,    0,      1,      1,     0,    1,      0,     &kIn321,  &kOut321,  0),
-    R(340, "Single Delay",      1,     0,    0,      0,      0,     0,    0,      0,     &kIn340,  &kOut340,  0),
-    R(341, "Multi-Tap Delay",   1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(342, "Diffuser Delay",    1,     0,    0,      0,      0,     0,    0,      0,     &kIn342,  &kOut342,  0),
-    R(343, "Grain Delay",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(344, "Cloud Delay",       1,    19,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(340, "Single Delay",      1,     0,    0,      0,      0,     0,    0,      0,     &kIn340,  &kOut340,  TP),
+    R(341, "Multi-Tap Delay",   1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(342, "Diffuser Delay",    1,     0,    0,      0,      0,     0,    0,      0,     &kIn342,  &kOut342,  TP),
+    R(343, "Grain Delay",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(344, "Cloud Delay",       1,    19,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
     R(345, "T",                 0,     0,    0,      1,      2,     0,    1,      0,     &kIn345,  &kOut345,  0),
     R(360, "Saturator",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(361, "Saturator 2",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
@@ -1085,45 +1097,45 @@ constexpr TypeRow kRows[] = {
     R(410, "Exor",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(411, "Not",               1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(412, "Order",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(413, "Iteration",         1,     0,    0,      0,      0,     0,    0,      0,     &kIn413,  &kOut413,  0),
+    R(413, "Iteration",         1,     0,    0,      0,      0,     0,    0,      0,     &kIn413,  &kOut413,  TP),
     R(414, "Separator",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(415, "Value",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(417, ">>",                0,     0,    0,      0,      0,     0,    0,      0,     &kIn417,  &kOut417,  0),
     R(418, "StpFlt",            0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(419, "Timer",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(420, "Hold",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(421, "Event Table",       1,    15,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(440, "Tapedeck 1-Ch",     1,    17,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV),
-    R(441, "Tapedeck 2-Ch",     1,    17,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV),
-    R(442, "}",                 0,     0,    0,      1,      1,     0,    0,      0,     &kIn442,  &kOut442,  0),
-    R(443, "}",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(444, "Select Max",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(445, "Select Min",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(421, "Event Table",       1,    15,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP | PM),
+    R(440, "Tapedeck 1-Ch",     1,    17,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SK | TP),
+    R(441, "Tapedeck 2-Ch",     1,    17,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SK | TP),
+    R(442, "}",                 0,     0,    0,      1,      1,     0,    0,      0,     &kIn442,  &kOut442,  PM),
+    R(443, "}",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PM),
+    R(444, "Select Max",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PM),
+    R(445, "Select Min",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PM),
     R(446, "A/E",               0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(447, "A to E Trig",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(448, "A to E Perm",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(449, "A to Gate",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(450, "To Voice",          1,     0,    0,      0,      0,     0,    0,      0,     &kIn450,  &kOut450,  0),
-    R(451, "From Voice",        1,     0,    0,      0,      0,     0,    0,      0,     &kIn451,  &kOut451,  0),
-    R(452, "S",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(453, "S",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(450, "To Voice",          1,     0,    0,      0,      0,     0,    0,      0,     &kIn450,  &kOut450,  PM),
+    R(451, "From Voice",        1,     0,    0,      0,      0,     0,    0,      0,     &kIn451,  &kOut451,  PM),
+    R(452, "S",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(453, "S",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
     R(454, "Master",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PE),
-    R(455, "Tempo Info",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV),
-    R(456, "Voice Info",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
-    R(457, "Tuning",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
+    R(455, "Tempo Info",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV | TP),
+    R(456, "Voice Info",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK | PM),
+    R(457, "Tuning",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK),
     R(458, "System Info",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV),
-    R(459, "Note Range",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
-    R(460, "Midi Channel",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV),
-    R(461, "Snapshot",          1,    14,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE),
-    R(462, "Set Random",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(463, "Spread",            0,     0,    1,      0,      3,     0,    0,      0,     &kNoIns,  &kOut463,   DV | PE | SV),
-    R(464, "Snap Value",        1,     0,    0,      0,      0,     0,    0,      0,     &kIn464,  &kOut464,  DV | PE),
-    R(500, "Audio In",          0,     0,    0,      0,     48,     1,    0,      0,     &kNoIns,  &kOut500,  0),
+    R(459, "Note Range",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK),
+    R(460, "Midi Channel",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK),
+    R(461, "Snapshot",          1,    14,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SK | PC | TP),
+    R(462, "Set Random",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK),
+    R(463, "Spread",            0,     0,    1,      0,      3,     0,    0,      0,     &kNoIns,  &kOut463,   DV | PE | SV | TP),
+    R(464, "Snap Value",        1,     0,    0,      0,      0,     0,    0,      0,     &kIn464,  &kOut464,  DV | PE | PC | TP),
+    R(500, "Audio In",          0,     0,    0,      0,     48,     1,    0,      0,     &kNoIns,  &kOut500,  AS),
     R(501, "Audio Out",         0,     0,    0,     16,     49,     1,    0,      0,     &kIn501,  &kNoOuts,  0),
     R(502, "GIOPTest",          0,     0,    0,      0,      0,     0,    0,      0,     &kIn502,  &kOut502,  0),
     R(520, "{",                 0,     0,    1,      0,      1,     0,    0,      0,     &kIn520,  &kOut520,  0),
     R(522, "Deco",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(523, "Sw. 2x2",           1,     3,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PE | SV),
+    R(523, "Sw. 2x2",           1,     3,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PE | SV | PC | PV | TP),
 };
 // clang-format on
 
@@ -1196,4 +1208,36 @@ bool IsPanelElementType(int typeId) {
 
 bool IsStoredValueType(int typeId) {
     return HasTrait(typeId, SV);
+}
+
+bool IsSinkType(int typeId) {
+    return HasTrait(typeId, SK);
+}
+
+bool IsPanelControlType(int typeId) {
+    return HasTrait(typeId, PC);
+}
+
+bool IsPanelValueType(int typeId) {
+    return HasTrait(typeId, PV);
+}
+
+bool HasTypeParameters(int typeId) {
+    return HasTrait(typeId, TP);
+}
+
+bool IsActivitySourceType(int typeId) {
+    return HasTrait(typeId, AS);
+}
+
+bool IsRemoteControlType(int typeId) {
+    return HasTrait(typeId, RC);
+}
+
+bool IsSnapIsolateType(int typeId) {
+    return HasTrait(typeId, SI);
+}
+
+bool HasPerVoiceMonoOutputs(int typeId) {
+    return HasTrait(typeId, PM);
 }

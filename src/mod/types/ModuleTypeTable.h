@@ -81,6 +81,32 @@ bool IsPanelElementType(int typeId);
 // Types whose module record carries a further block of type data.
 bool IsStoredValueType(int typeId);
 
+// Types whose effect lies outside the signal graph (displays, MIDI outputs, recorders, instrument
+// settings): processed although nothing reads their outputs.
+bool IsSinkType(int typeId);
+
+// Panel controls whose value takes part in the instrument's snapshots.
+bool IsPanelControlType(int typeId);
+
+// Panel controls whose value the instrument keeps by id and offers for automation.
+bool IsPanelValueType(int typeId);
+
+// Types whose new modules get a value source that holds their type parameters.
+bool HasTypeParameters(int typeId);
+
+// Types whose modules are made active again, with their inputs renewed, when the sources of a
+// module tree are activated (the panel controls that send values, and Audio In).
+bool IsActivitySourceType(int typeId);
+
+// Panel controls that MIDI learn and the remote (controller, key pressure, note) settings reach.
+bool IsRemoteControlType(int typeId);
+
+// Panel controls whose value may be isolated from snapshots.
+bool IsSnapIsolateType(int typeId);
+
+// Source types whose mono outputs a polyphonic reader takes as one value per voice.
+bool HasPerVoiceMonoOutputs(int typeId);
+
 // Slot of a value that lives in a type's state record, counted in 32-bit words from the start of
 // the record: port records whose slot is such a position use StateSlot(offsetof(State, member)).
 constexpr int StateSlot(std::size_t byteOffset) {

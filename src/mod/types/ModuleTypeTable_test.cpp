@@ -231,4 +231,77 @@ TEST(ModuleTypeTable, TypeIdTestsOverAllIds) {
     EXPECT_FALSE(IsStoredValueType(21));
 }
 
+// A trait answers true for exactly the ids of `expected`, over every id with a row and around.
+void ExpectTraitSet(bool (*trait)(int), const std::set<int>& expected) {
+    for (int id = -5; id <= 600; ++id)
+        EXPECT_EQ(trait(id), expected.count(id) == 1) << id;
+    EXPECT_FALSE(trait(INT_MIN));
+    EXPECT_FALSE(trait(INT_MAX));
+}
+
+// Ids from `first` to `last`, both included.
+std::set<int> IdRange(int first, int last) {
+    std::set<int> ids;
+    for (int id = first; id <= last; ++id)
+        ids.insert(id);
+    return ids;
+}
+
+TEST(ModuleTypeTable, SinkTypes) {
+    ExpectTraitSet(IsSinkType,
+                   {MT_OscSend,   MT_XY,           MT_Scope,         MT_Lamp,         MT_LampLevel,
+                    MT_RGBLamp,   MT_Meter,        MT_MeterLevel,    MT_MultiPicture, MT_MultiText,
+                    MT_NoteOut,   MT_PitchbendOut, MT_ControllerOut, MT_ChanATOut,    MT_SelPolyATOut,
+                    MT_ProgChOut, MT_Tapedeck1Ch,  MT_Tapedeck2Ch,   MT_VoiceInfo,    MT_Tuning,
+                    MT_NoteRange, MT_MidiChannel,  MT_Snapshot,      MT_SetRandom});
+}
+
+TEST(ModuleTypeTable, PanelControlTypes) {
+    ExpectTraitSet(IsPanelControlType,
+                   {MT_Receive, MT_Fader, MT_Button, MT_List, MT_Switch, MT_XY, MT_Controller, MT_SelPolyAT,
+                    MT_Snapshot, MT_SnapValue, MT_Switch2x2});
+}
+
+// The knob shares the fader's record but is a panel value of its own.
+TEST(ModuleTypeTable, PanelValueTypes) {
+    ExpectTraitSet(IsPanelValueType,
+                   {MT_Receive, MT_Fader, MT_Knob, MT_Button, MT_List, MT_Switch, MT_XY, MT_Switch2x2});
+}
+
+// The panel elements, the MIDI inputs but Song Position, the MIDI outputs, the sample players
+// and the delay lines, and a list of single types.
+TEST(ModuleTypeTable, TypeParameterTypes) {
+    std::set<int> ids = {MT_Instrument,    MT_Send,          MT_Receive,    MT_OscSend,     MT_OscReceive,
+                         MT_Fader,         MT_MultiPicture,  MT_MultiText,  MT_Constant,    MT_AudioTable,
+                         MT_SyncClock,     MT_Iteration,     MT_EventTable, MT_Tapedeck1Ch, MT_Tapedeck2Ch,
+                         MT_AudioSmoother, MT_EventSmoother, MT_TempoInfo,  MT_Snapshot,    MT_Spread,
+                         MT_SnapValue,     MT_Switch2x2};
+    for (const auto& range : {IdRange(MT_Button, MT_MeterLevel), IdRange(MT_NotePitch, MT_Clock96),
+                              IdRange(MT_NoteOut, MT_SongPositionOut), IdRange(MT_Sampler, MT_Lookup),
+                              IdRange(MT_SingleDelay, MT_CloudDelay)})
+        ids.insert(range.begin(), range.end());
+    EXPECT_EQ(ids.size(), 69u);
+    ExpectTraitSet(HasTypeParameters, ids);
+}
+
+TEST(ModuleTypeTable, ActivitySourceTypes) {
+    ExpectTraitSet(IsActivitySourceType,
+                   {MT_Fader, MT_XY, MT_List, MT_MultiPicture, MT_Button, MT_Switch, MT_Receive, MT_AudioIn});
+}
+
+TEST(ModuleTypeTable, RemoteControlTypes) {
+    ExpectTraitSet(IsRemoteControlType, {MT_Receive, MT_Fader, MT_Button, MT_List, MT_Switch, MT_XY});
+}
+
+TEST(ModuleTypeTable, SnapIsolateTypes) {
+    ExpectTraitSet(IsSnapIsolateType,
+                   {MT_Receive, MT_Fader, MT_Button, MT_List, MT_Switch, MT_XY, MT_Controller, MT_SelPolyAT});
+}
+
+TEST(ModuleTypeTable, PerVoiceMonoOutputTypes) {
+    ExpectTraitSet(HasPerVoiceMonoOutputs, {MT_XY, MT_MultiPicture, MT_AudioTable, MT_EventTable,
+                                            MT_AudioVoiceCombiner, MT_EventVoiceCombiner, MT_SelectMax,
+                                            MT_SelectMin, MT_ToVoice, MT_FromVoice, MT_VoiceInfo});
+}
+
 } // namespace
