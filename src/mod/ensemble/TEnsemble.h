@@ -161,6 +161,8 @@ public:
     void RaiseMorphSuspend() { mMorphSuspend.fetch_add(1, std::memory_order_acq_rel); }
     void LowerMorphSuspend() { mMorphSuspend.fetch_sub(1, std::memory_order_acq_rel); }
     int32_t GetMorphSuspend() const { return mMorphSuspend.load(std::memory_order_acquire); }
+    // The counter itself, for the records of the modules (their routines read it).
+    const std::atomic<int32_t>& MorphSuspendCounter() const { return mMorphSuspend; }
 
     // --- Deferred release ---
 

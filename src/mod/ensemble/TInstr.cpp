@@ -3,10 +3,12 @@
 #include "AudioProcessingLink.h"
 #include "ChangeAutomationIdCmd.h"
 #include "FloatToInt.h"
+#include "ModuleTreeWalk.h"
 #include "ModuleTypeId.h"
 #include "SharedTables.h"
 #include "TEnsCom.h"
 #include "TEnsemble.h"
+#include "TModuleMem.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
 #include "TTessorn.h"
@@ -174,6 +176,7 @@ void TInstr::SetTune(float tune, bool recomputeOnly) {
     if (mpModule != nullptr) {
         Walker::Down(mpModule);
     }
+    CopyIntoModuleRecords();
 
     if (mEffectiveTune != old) {
         NotifyListeners(Listeners::Tuning);
@@ -223,6 +226,12 @@ void TInstr::SetNoteRangeHigh(int32_t key) {
     }
 }
 
+void TInstr::CopyIntoModuleRecords() {
+    ForEachInTree(mpModule, [this](TSModul& module) {
+        if (module.mpMem != nullptr && module.mpMem->mpInstr == this) module.mpMem->CopyInstrumentValues();
+    });
+}
+
 void TInstr::SetNoteShift(int32_t semitones) {
     if (semitones != mNoteShift) {
         mNoteShift = semitones;
@@ -233,6 +242,7 @@ void TInstr::SetNoteShift(int32_t semitones) {
 void TInstr::SetUnisonSpread(float semitones) {
     if (semitones != mUnisonSpread) {
         mUnisonSpread = semitones;
+        CopyIntoModuleRecords();
         NotifyListeners(Listeners::Tuning);
     }
 }

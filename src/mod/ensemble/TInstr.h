@@ -92,6 +92,9 @@ public:
     void SetTune(float tune, bool recomputeOnly);
     float GetTune() const { return mTune; }
     float GetEffectiveTune() const { return mEffectiveTune; }
+    // Copies the tune and the unison spread into the record of every module below the instrument's
+    // module whose record names this instrument.
+    void CopyIntoModuleRecords();
     // Channels 1..16 (limited), stored 0..15.
     void SetReceiveChannel(int32_t channel);
     void SetSendChannel(int32_t channel);

@@ -63,7 +63,7 @@ void PendingMemoryRelease::Apply() {
     if (live.mNumInputs != next.mNumInputs) std::swap(live.mNumInputs, next.mNumInputs);
     if (live.mNumOutputs != next.mNumOutputs) std::swap(live.mNumOutputs, next.mNumOutputs);
     std::swap(live.mNumVoices, next.mNumVoices);
-    next.mpInstr = live.mpInstr;
+    next.SetInstrument(live.mpInstr);
     live.SwapArrays(next);
     std::swap(mpModule->mpBuffer, mpBuffer);
     mDone = true;

@@ -67,11 +67,29 @@ void TModuleMem::Init(TSModul& module) {
     mNumOutputs = data != nullptr ? std::max(data->numOutputValues, 0) : 0;
     mpModule = &module;
     mpInstr = module.mpInstr;
+    CopyModuleValues();
     mNumLists = CountLists(module);
     BuildLists();
     // The noise generators run from this state; a state of zero would never move again.
     mRandomState = kRandomStart;
     AdjustCounts();
+}
+
+void TModuleMem::CopyModuleValues() {
+    mType = mpModule != nullptr ? mpModule->mType : 0;
+    const TEnsemble* ensemble = mpModule != nullptr ? mpModule->mpEnsemble : nullptr;
+    mpBulkUpdate = ensemble != nullptr ? &ensemble->MorphSuspendCounter() : nullptr;
+    CopyInstrumentValues();
+}
+
+void TModuleMem::SetInstrument(TInstr* instrument) {
+    mpInstr = instrument;
+    CopyInstrumentValues();
+}
+
+void TModuleMem::CopyInstrumentValues() {
+    mEffectiveTune = mpInstr != nullptr ? mpInstr->GetEffectiveTune() : 0.0f;
+    mUnisonSpread = mpInstr != nullptr ? mpInstr->mUnisonSpread : 0.0f;
 }
 
 void TModuleMem::Destroy(TModuleMem* mem, THeap& heap, bool freeArrays) {

@@ -12,6 +12,7 @@
 #include "AudioProcessingLink.h"
 #include "RoutineTypes.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,6 +61,14 @@ struct TModuleMem {
     float* mpOutValues;      // one voice: mNumOutputs floats; null otherwise
     float** mppOutputs;      // several voices: output i -> mNumGroups*G floats; null otherwise
 
+    // --- Copies of document values that routines read. The document refreshes them where it
+    // changes them, so a routine reads the record only.
+    std::int32_t mType; // the owner's module type
+    // The owner ensemble's bulk-update counter (TEnsemble::GetMorphSuspend); null without ensemble.
+    const std::atomic<std::int32_t>* mpBulkUpdate;
+    float mEffectiveTune; // mpInstr's tune with every instrument around it; 0 without instrument
+    float mUnisonSpread;  // mpInstr's unison spread in semitones; 0 without instrument
+
     // --- Record
 
     // A zero-filled record from the heap; std::bad_alloc when the heap has no memory.
@@ -67,6 +76,12 @@ struct TModuleMem {
     // Counts from the module's type data, voices from its instrument (1 for mono-only types and
     // forced-mono modules), the connection lists built, the random state at its start value.
     void Init(TSModul& module);
+    // Copies the owner's type and ensemble counter and the instrument's values into the record.
+    void CopyModuleValues();
+    // Sets the record's instrument and copies its tune and unison spread.
+    void SetInstrument(TInstr* instrument);
+    // Copies the tune and unison spread of the record's instrument again.
+    void CopyInstrumentValues();
     // Frees arrays (when `heap` is given), lists and the record itself.
     static void Destroy(TModuleMem* mem, THeap& heap, bool freeArrays = true);
 

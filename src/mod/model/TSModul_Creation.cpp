@@ -62,7 +62,7 @@ TSModul* TSModul::CreateModule(int32_t type) {
         throw;
     }
     if (knob) module->mName = "Knob";
-    if (module->mpMem != nullptr) module->mpMem->mpInstr = mpInstr;
+    if (module->mpMem != nullptr) module->mpMem->SetInstrument(mpInstr);
     return module.release();
 }
 
@@ -95,7 +95,7 @@ void TSModul::PrepareChild(TSModul* child) {
     CreateSources(*child);
     if (child->mpVoiceAux == nullptr) child->ResetGrainCurves();
     // The record is complete before the instrument's tables, which the audio thread reads, name it.
-    if (child->mpMem != nullptr) child->mpMem->mpInstr = mpInstr;
+    if (child->mpMem != nullptr) child->mpMem->SetInstrument(mpInstr);
     child->RegisterWithInstrument();
 }
 

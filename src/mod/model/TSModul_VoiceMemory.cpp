@@ -40,7 +40,7 @@ TModuleMem* TSModul::CreateVoiceMemory() {
     TModuleMem* mem = TModuleMem::Alloc(mpEnsemble->GetModuleHeap());
     mem->Init(*this); // counts the connection lists for the current signal kind
     if (mpMem != nullptr) {
-        mem->mpInstr = mpMem->mpInstr;
+        mem->SetInstrument(mpMem->mpInstr);
         mem->mRateFactor = mpMem->mRateFactor;
     }
     return mem;

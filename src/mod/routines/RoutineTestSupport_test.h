@@ -95,6 +95,7 @@ inline std::unique_ptr<TSModul> MakeModule(TModuleMem& mem, int type = 110) {
     module->mFlags0 = 0;
     module->mpMem = &mem;
     mem.mpModule = module.get();
+    mem.CopyModuleValues();
     return module;
 }
 

@@ -1,7 +1,6 @@
 #include "EnvelopeEvents.h"
 
 #include "Envelopes.h"
-#include "TEnsemble.h"
 #include "TSModul.h"
 #include "TableLookup.h"
 #include "VoiceAccess.h"
@@ -18,12 +17,11 @@ void RefreshPanel(TModuleMem& mem) {
 // values at once (a processing update, a snapshot recall, a jump to a morph end).
 bool GateSuspended(const TModuleMem& mem) {
     if (mem.mpModule == nullptr) return true;
-    const TEnsemble* ensemble = mem.mpModule->mpEnsemble;
-    return ensemble != nullptr && ensemble->GetMorphSuspend() != 0;
+    return mem.mpBulkUpdate != nullptr && mem.mpBulkUpdate->load(std::memory_order_acquire) != 0;
 }
 
 int TypeOf(const TModuleMem& mem) {
-    return mem.mpModule != nullptr ? mem.mpModule->mType : 0;
+    return mem.mpModule != nullptr ? mem.mType : 0;
 }
 
 constexpr int kGateSlots = GateEnvSlot::kCount; // DR, DSR, AR, ADR, ADSR and the break-point types

@@ -189,6 +189,7 @@ TEST_F(EnvelopeTest, GatesDuringABulkUpdate) {
     for (int type : {272, 275, 273}) {
         Env env(type, 0, 16);
         env.module->mpEnsemble = &ensemble;
+        env.m.mem.CopyModuleValues();
         SetInt(env.m.Out(9), kStageDecay);
         ensemble.RaiseMorphSuspend();
         const EventRoutine gate = type == 272   ? &GateEnvelopeGateEvent
@@ -199,6 +200,7 @@ TEST_F(EnvelopeTest, GatesDuringABulkUpdate) {
         // The gate and hold envelopes ignore the event, the break-point envelopes release.
         EXPECT_EQ(IntOf(env.m.Out(9)), type == 273 ? kStageRelease : kStageDecay) << type;
         env.module->mpEnsemble = nullptr;
+        env.m.mem.CopyModuleValues();
     }
     // Without a module the gate does nothing.
     FakeMem loose = FakeMem::Mono(0, 14);

@@ -80,11 +80,9 @@ float MapMidiRangeStepped(const TModuleMem* mem, float x) {
 
 void NotePitchRoutine(TModuleMem* mem, std::int32_t note, float, std::int32_t voice, std::int32_t unison) {
     if (mem == nullptr) return;
-    const TInstr* instrument = mem->mpInstr;
-    // The tune of the instrument and of every instrument around it.
-    const float tune = instrument != nullptr ? instrument->GetEffectiveTune() : 0.0f;
-    const float spread = instrument != nullptr ? instrument->mUnisonSpread : 0.0f;
-    StoreAndSendAtVoice(mem, voice, MapMidiRange(mem, note) + tune + UnisonOffset(spread, unison));
+    // The tune of the instrument and of every instrument around it, and its unison spread.
+    StoreAndSendAtVoice(
+        mem, voice, MapMidiRange(mem, note) + mem->mEffectiveTune + UnisonOffset(mem->mUnisonSpread, unison));
 }
 
 void OnVelocityRoutine(TModuleMem* mem, std::int32_t, float velocity, std::int32_t voice, std::int32_t) {

@@ -127,7 +127,7 @@ TEST(MidiRoutines, NotePitchAddsTuneAndTheUnisonSpread) {
     pitch.module->mpSrcVar->mRangeMax = 127.0f;
     TInstr* instrument = pitch.module->mpMem->mpInstr;
     instrument->SetTune(0.5f, false);
-    instrument->mUnisonSpread = 0.25f;
+    instrument->SetUnisonSpread(0.25f);
     const std::pair<int, float> cases[] = {{0, 60.5f}, {1, 60.75f}, {2, 60.25f}, {3, 61.0f}, {4, 60.0f}};
     for (const auto& [unison, expected] : cases) {
         NotePitchRoutine(pitch.module->mpMem, 60, 1.0f, 0, unison);
