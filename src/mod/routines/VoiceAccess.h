@@ -29,6 +29,14 @@ inline void SetInt(float& slot, std::int32_t value) {
     std::memcpy(&slot, &value, sizeof value);
 }
 
+// An integer word of a state layout: the 32-bit integer stored in float slot `Slot`, read and
+// written only through this accessor.
+template <int Slot> struct IntWord {
+    static constexpr int kSlot = Slot;
+    template <class V> static std::int32_t Get(const V& v) { return IntOf(v[Slot]); }
+    template <class V> static void Set(const V& v, std::int32_t value) { SetInt(v[Slot], value); }
+};
+
 // Copies a float as its 32-bit pattern (negative zero and NaN payloads unchanged).
 inline void CopyFloatBits(float* to, const float* from) {
     std::memcpy(to, from, sizeof(float));

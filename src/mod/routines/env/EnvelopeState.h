@@ -7,16 +7,9 @@
 // are read and written only through their IntWord accessor.
 #pragma once
 
-#include "VoiceAccess.h" // IntOf, SetInt
+#include "VoiceAccess.h" // IntWord
 
 #include <cstdint>
-
-// An integer word of a layout: the 32-bit integer stored in float slot `Slot`.
-template <int Slot> struct IntWord {
-    static constexpr int kSlot = Slot;
-    template <class V> static std::int32_t Get(const V& v) { return IntOf(v[Slot]); }
-    template <class V> static void Set(const V& v, std::int32_t value) { SetInt(v[Slot], value); }
-};
 
 // The event output (connection list) of H's Out and of the ramp envelopes' St.
 inline constexpr int kEnvelopeEventList = 0;

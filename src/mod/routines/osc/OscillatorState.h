@@ -113,15 +113,8 @@ struct RandomSlots : PhaseSlots {
 // Clk, the value of the event output, the mean-interval scale 1 / ln(1 - p) and the regularity.
 struct GeigerSlots {
     enum : int { kCountdown = 0, kClk = 1, kOut = 2, kIntervalScale = 3, kRegularity = 4, kCount = 5 };
+    using Countdown = IntWord<kCountdown>; // frames to the next click, as the integer it is
 };
-
-// The Geiger's countdown, read and written as the integer it is.
-template <class V> std::int32_t GeigerCountdown(const V& v) {
-    return IntOf(v[GeigerSlots::kCountdown]);
-}
-template <class V> void SetGeigerCountdown(const V& v, std::int32_t frames) {
-    SetInt(v[GeigerSlots::kCountdown], frames);
-}
 
 // The layouts as the module definitions give them, slot by slot.
 static_assert(PhaseSlots::kRate == 0 && PhaseSlots::kPhase == 1 && PeriodicSlots::kOut == 2);

@@ -686,11 +686,11 @@ struct Random {
 struct Geiger {
     using S = GeigerSlots;
     template <class V> static void Step(const V& v, TModuleMem& mem) {
-        const std::int32_t count = GeigerCountdown(v);
+        const std::int32_t count = GeigerSlots::Countdown::Get(v);
         // Decremented without wrapping below the int32 range.
         const std::int32_t next = count > INT32_MIN ? count - 1 : count;
         if (next > 0) {
-            SetGeigerCountdown(v, next);
+            GeigerSlots::Countdown::Set(v, next);
             v[S::kClk] = 0.0f;
             return;
         }
@@ -706,7 +706,7 @@ struct Geiger {
                                 (std::log(static_cast<double>(u)) * (1.0 - rnd) - rnd);
         // At the lowest rates the interval exceeds the int32 range: it saturates rather than wrap
         // to a negative count, which would click on every frame.
-        SetGeigerCountdown(v, SaturatingTrunc(interval + 0.5));
+        GeigerSlots::Countdown::Set(v, SaturatingTrunc(interval + 0.5));
     }
 };
 
