@@ -37,11 +37,69 @@ function(tessorn_library name dir)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# Test sources compiled together, so that GoogleTest's headers and the library's are parsed once
+# per batch rather than once per file. The batch files name their sources relative to the project
+# root, so that the compiler cache finds them again from a clone in another folder.
+set(TESSORN_TEST_BATCH 6 CACHE STRING "Test sources per compiled batch (1: each file alone)")
+# Test sources whose file-level helpers share a name with another's.
+set(TESSORN_TEST_ALONE
+  FileName_GP_test.cpp FileSearch_GP_test.cpp FileTypeManager_GP_test.cpp TStr_test.cpp
+  TAudioIO_Clock_test.cpp TAudioIO_test.cpp TModuleMem_test.cpp
+  TSModul_PanelValues_test.cpp Envelopes_test.cpp Filters_test.cpp NInputAudioRoutines_test.cpp
+  Oscillators_test.cpp TInOut_test.cpp)
+
+# tessorn_test_batches(<out-var> <name> <sources>): batch files for a test program's sources, in
+# folder order; unchanged batch files keep their time stamps. A source whose file-level names clash
+# with another's is listed in TESSORN_TEST_ALONE and compiled alone.
+function(tessorn_test_batches out name srcs)
+  if(TESSORN_TEST_BATCH LESS_EQUAL 1)
+    set(${out} ${srcs} PARENT_SCOPE)
+    return()
+  endif()
+  list(SORT srcs)
+  set(result)
+  set(batch)
+  set(index 0)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches)
+  foreach(src IN LISTS srcs ITEMS "")
+    if(NOT src STREQUAL "")
+      get_filename_component(base ${src} NAME)
+      if(base IN_LIST TESSORN_TEST_ALONE)
+        list(APPEND result ${src})
+        continue()
+      endif()
+      list(APPEND batch ${src})
+      list(LENGTH batch n)
+      if(n LESS TESSORN_TEST_BATCH)
+        continue()
+      endif()
+    endif()
+    list(LENGTH batch n)
+    if(n EQUAL 0)
+      continue()
+    endif()
+    set(text "// Generated: test sources compiled together.\n")
+    foreach(b IN LISTS batch)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${b})
+      string(APPEND text "#include \"${rel}\"\n")
+    endforeach()
+    set(file ${dir}/batch_${index}.cpp)
+    file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
+    set_source_files_properties(${file} PROPERTIES OBJECT_DEPENDS "${batch}")
+    list(APPEND result ${file})
+    math(EXPR index "${index} + 1")
+    set(batch)
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # tessorn_add_test_executable(<name> <sources> <deps>): a test program over the sources, linked with
 # the shared test main, registered as one ctest entry. Under Wine every test uses the build tree's
 # prefix, made fresh at the start of the run.
 function(tessorn_add_test_executable name srcs deps)
+  tessorn_test_batches(srcs ${name} "${srcs}")
   add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${TESSORN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${deps} tessorn_testmain)
   if(WIN32)
@@ -57,29 +115,32 @@ endfunction()
 
 # tessorn_test_program(<name> <dir> [DEPS ...]): one test program per library, one ctest entry.
 # The ThreadSanitizer configuration builds none: it runs the stress programs only.
+# EXCLUDE names sources (relative to <dir>) that the program takes from a library in DEPS instead.
 function(tessorn_test_program name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   if(TESSORN_THREAD_SANITIZER)
     return()
   endif()
   tessorn_test_sources(srcs ${dir})
+  foreach(x IN LISTS ARG_EXCLUDE)
+    get_filename_component(x ${x} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    list(REMOVE_ITEM srcs ${x})
+  endforeach()
   if(NOT srcs)
     return()
   endif()
   tessorn_add_test_executable(${name} "${srcs}" "${ARG_DEPS}")
 endfunction()
 
-# tessorn_stress_program(<name> <dir> [DEPS ...] [SOURCES ...]): the stress tests of a folder tree
-# (*_stress.cpp), threads that run against each other for a while, with further sources of the
-# test program they share (a test environment), as one test program and one ctest entry labelled
-# "stress" (ctest -L stress). Every configuration builds it.
+# tessorn_stress_program(<name> <dir> [DEPS ...]): the stress tests of a folder tree
+# (*_stress.cpp), threads that run against each other for a while, as one test program and one
+# ctest entry labelled "stress" (ctest -L stress). Every configuration builds it.
 function(tessorn_stress_program name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*_stress.cpp)
   if(NOT srcs)
     return()
   endif()
-  list(APPEND srcs ${ARG_SOURCES})
   tessorn_add_test_executable(${name} "${srcs}" "${ARG_DEPS}")
   set_tests_properties(${name} PROPERTIES LABELS stress)
 endfunction()

@@ -30,7 +30,7 @@ TSModul* Insert(TSModul* structure, int type) {
     return module;
 }
 
-void Connect(TSModul* from, int output, TSModul* to, int input) {
+void Wire(TSModul* from, int output, TSModul* to, int input) {
     ASSERT_EQ(to->mppInPort[input]->ConnectFrom(from->mppOutPort[output]), 0);
 }
 
@@ -53,11 +53,11 @@ TEST(RateChangeRender, TheRenderGoesOnAtTheNewRateWithThePitchKeptAndTheStatesSt
     TSModul* saw = Insert(top, 171); // Saw FM: its increment is (Hz + F) x 2 / fs per frame
     TSModul* noise = Insert(top, 204);
     TSModul* output = Insert(top, MT_AudioOut);
-    Connect(input, 0, saw, 2);   // amplitude
-    Connect(input, 1, saw, 1);   // F, in Hz
-    Connect(input, 0, noise, 0); // amplitude
-    Connect(saw, 0, output, 0);
-    Connect(noise, 0, output, 1);
+    Wire(input, 0, saw, 2);   // amplitude
+    Wire(input, 1, saw, 1);   // F, in Hz
+    Wire(input, 0, noise, 0); // amplitude
+    Wire(saw, 0, output, 0);
+    Wire(noise, 0, output, 1);
     audio.UpdateProcessing(top);
     constexpr std::size_t kBefore = 4096;
     constexpr std::size_t kAfter = 2048;

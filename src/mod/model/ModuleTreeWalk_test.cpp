@@ -11,7 +11,7 @@ namespace {
 using edittest::EditStructure;
 
 // top ( a ( b ( c ) d ) e ): two macros, one inside the other, and modules beside them.
-struct Tree {
+struct WalkTree {
     EditStructure s;
     TSModul* a = s.Create(MT_Macro);
     TSModul* b = s.Create(a, MT_Macro);
@@ -21,7 +21,7 @@ struct Tree {
 };
 
 TEST(ModuleTreeWalk, ParentsComeBeforeTheirChildrenOrAfterThemAndSiblingsKeepTheirSlots) {
-    Tree t;
+    WalkTree t;
     TSModul* top = t.s.top.get();
     std::vector<TSModul*> down;
     ForEachInTree(top, [&](TSModul& m) { down.push_back(&m); });

@@ -58,7 +58,7 @@ std::vector<unsigned char> ReadFile(const std::string& path) {
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::uint32_t Bits(float value) {
+std::uint32_t FloatBits(float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
@@ -93,7 +93,7 @@ TEST_F(SharedTablesTest, TablesEqualTheIndependentModelBitForBit) {
         for (int i = 0; i < c.entries; ++i) {
             float want;
             std::memcpy(&want, expected.data() + 4 * i, 4);
-            EXPECT_EQ(Bits(table[i]), Bits(want))
+            EXPECT_EQ(FloatBits(table[i]), FloatBits(want))
                 << "entry " << i << ": " << table[i] << " instead of " << want;
         }
     }
@@ -106,7 +106,7 @@ TEST_F(SharedTablesTest, KnownPointsOfTheSineAndPitchTables) {
     EXPECT_NEAR(SineTable[128], 0.0f, 1e-6f);
     EXPECT_EQ(SineTable[192], -1.0f);
     EXPECT_NEAR(SineTable[256], 0.0f, 1e-6f);
-    EXPECT_EQ(Bits(SineSlopeTable[256]), Bits(SineSlopeTable[0]));
+    EXPECT_EQ(FloatBits(SineSlopeTable[256]), FloatBits(SineSlopeTable[0]));
 
     EXPECT_EQ(PitchRatioTable[0], std::ldexp(1.0f, -20));
     EXPECT_EQ(PitchRatioTable[1200], 1.0f);
@@ -145,7 +145,7 @@ TEST_F(SharedTablesTest, ZeroBlockIsAnAlignedZeroedBlockOfThePool) {
     ASSERT_NE(SharedZeroBlock, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(SharedZeroBlock) % 32, 0u);
     for (int i = 0; i < kSharedZeroBlockWords; ++i) {
-        ASSERT_EQ(Bits(SharedZeroBlock[i]), 0u) << i;
+        ASSERT_EQ(FloatBits(SharedZeroBlock[i]), 0u) << i;
     }
     EXPECT_EQ(SharedBlockPool.blockSize(), 4096u);
     EXPECT_EQ(SharedBlockPool.usedBlocks(), 1);
