@@ -7,9 +7,10 @@
 //   polyphonic and monophonic routine; the per-index families of ids 10000 to 10329 as one row
 //   per family with a member lookup.
 //
-// Each family folder keeps the rows of its types and event ids next to its routines (for example
-// OscillatorTypeRows() and OscillatorEventRows() in routines/osc); ModuleRoutineTable.cpp holds the
-// rows of the types whose family has no folder yet and gathers every row into one index by id. The
+// Each family folder keeps the rows of its types, event ids and per-index families next to its
+// routines (for example OscillatorTypeRows() and OscillatorEventRows() in routines/osc,
+// MixEventFamilies() in routines/mix); ModuleRoutineTable.cpp holds the rows of the types whose
+// family has no folder yet and gathers every row into one index by id. The
 // comment at the top of that file says how a module family adds its routines. The index is built
 // before main runs and never changes after: any thread may read it.
 #pragma once
@@ -83,6 +84,9 @@ std::span<const EventFamilyRoutines> AllEventFamilies();
 
 // The check that the index runs on the gathered rows when it is built (a fault stops the program):
 // the first id that a second row claims or that lies outside the index (type ids 0 to 523, event
-// ids 0 to 377), or -1 when every row has an id of its own.
+// ids 0 to 377), or -1 when every row has an id of its own. For the families: the first id of the
+// first family that serves no id, reaches outside 10000 to 10329 or shares an id with an earlier
+// family.
 int FirstFaultyTypeId(std::span<const std::span<const TypeRoutines>> parts);
 int FirstFaultyEventId(std::span<const std::span<const EventRoutines>> parts);
+int FirstFaultyEventFamilyId(std::span<const std::span<const EventFamilyRoutines>> parts);

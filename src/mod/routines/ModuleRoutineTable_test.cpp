@@ -6,12 +6,20 @@
 #include "Envelopes.h"
 #include "FilterEvents.h"
 #include "Filters.h"
+#include "GrowingInputEvents.h"
+#include "MathEventRoutines.h"
+#include "MonoModifierRoutines.h"
+#include "NInputAudioRoutines.h"
 #include "OscillatorEvents.h"
 #include "Oscillators.h"
+#include "VoiceToolEvents.h"
+#include "VoiceToolRoutines.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -98,6 +106,153 @@ TEST(ModuleRoutineTable, RefusesAnIdThatTwoRowsClaimOrThatLiesOutside) {
     const EventRoutines eventOutside[] = {{-3, kBothListed}};
     EXPECT_EQ(FirstFaultyEventId(std::span<const std::span<const EventRoutines>>{{std::span(eventOutside)}}),
               -3);
+}
+
+// Every type id that has a row, whichever part holds it: a row lost when it moves between the
+// table and a family folder leaves its type without routines.
+TEST(ModuleRoutineTable, EveryTypeWithRoutinesKeepsItsRow) {
+    const int kTypeIds[] = {
+        25,  28,  31,  63,  64,  110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123,
+        124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 156, 157, 170, 171, 172, 173, 174, 175,
+        176, 177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194,
+        195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 240, 241, 242, 243, 244,
+        245, 260, 261, 262, 263, 264, 265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276, 277,
+        278, 279, 300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 312, 313, 314, 315, 316,
+        317, 318, 319, 320, 321, 341, 345, 360, 361, 362, 363, 364, 365, 366, 367, 368, 369, 370, 371,
+        372, 373, 374, 376, 419, 420, 442, 446, 447, 448, 449, 450, 451, 452, 453, 455, 458, 520};
+    std::vector<int> gathered;
+    for (const TypeRoutines& row : AllTypeRoutines())
+        gathered.push_back(row.typeId);
+    EXPECT_EQ(gathered, std::vector<int>(std::begin(kTypeIds), std::end(kTypeIds)));
+
+    // The fixed routines of the mix, math and voice-tool rows, by name.
+    struct TypeCase {
+        int typeId;
+        AudioRoutine poly;
+        AudioRoutine mono;
+    };
+    const TypeCase types[] = {
+        {28, nullptr, &MonoLevelFollower},
+        {31, nullptr, &MonoLevelFollower},
+        {345, nullptr, &MonoUnitDelay},
+        {360, nullptr, &MonoSaturator},
+        {362, nullptr, &MonoClipper},
+        {363, nullptr, &MonoModClipper},
+        {364, nullptr, &MonoMirror1},
+        {365, nullptr, &MonoMirror2},
+        {366, nullptr, &MonoChopper},
+        {367, nullptr, &MonoShaper1BP},
+        {368, nullptr, &MonoShaper2BP},
+        {369, nullptr, &MonoShaper3BP},
+        {370, nullptr, &MonoShaperParabolic},
+        {371, nullptr, &MonoShaperCubic},
+        {372, nullptr, &MonoSlewLimiter},
+        {373, nullptr, &MonoPeakDetector},
+        {374, nullptr, &MonoSampleHold},
+        {376, nullptr, &MonoFrequencyDivider},
+        {419, nullptr, &MonoTimerCount},
+        {447, nullptr, &MonoAudioToEventTrig},
+        {448, nullptr, &MonoAudioToEventPerm},
+        {449, nullptr, &MonoAudioToGate},
+        {452, nullptr, &MonoAudioSmoother},
+        {442, &PolyAudioVoiceCombiner, &MonoCopy},
+        {520, nullptr, &MonoCopy},
+        {112, nullptr, nullptr},
+        {134, nullptr, nullptr},
+        {450, nullptr, nullptr},
+    };
+    for (const TypeCase& c : types) {
+        const TypeRoutines* row = FindTypeRoutines(c.typeId);
+        ASSERT_NE(row, nullptr) << c.typeId;
+        EXPECT_EQ(row->poly.routine, c.poly) << c.typeId;
+        EXPECT_EQ(row->mono.routine, c.mono) << c.typeId;
+        EXPECT_EQ(row->poly.pick, nullptr) << c.typeId;
+        EXPECT_EQ(row->mono.pick, nullptr) << c.typeId;
+    }
+    // Add, Multiply and the mixers pick by input count in both libraries.
+    for (const int typeId : {110, 111, 156, 157}) {
+        const TypeRoutines* row = FindTypeRoutines(typeId);
+        ASSERT_NE(row, nullptr) << typeId;
+        EXPECT_NE(row->poly.pick, nullptr) << typeId;
+        EXPECT_NE(row->mono.pick, nullptr) << typeId;
+    }
+
+    // The event routines of the math and voice-tool inputs, by name.
+    struct EventCase {
+        int id;
+        EventRoutine poly;
+        EventRoutine mono;
+    };
+    const EventCase events[] = {
+        {9, nullptr, &MonoNegateEvent},
+        {14, nullptr, &MonoReciprocalEvent},
+        {15, nullptr, &MonoDivideXEvent},
+        {16, nullptr, &MonoDivideYEvent},
+        {93, nullptr, &MonoQuantizeEvent},
+        {100, nullptr, &MonoDbToGainEvent},
+        {101, nullptr, &MonoPitchToHertzEvent},
+        {102, nullptr, &MonoGainToDbEvent},
+        {103, nullptr, &MonoHertzToPitchEvent},
+        {208, nullptr, &MonoSineCosineEvent},
+        {209, nullptr, &MonoSquareRootEvent},
+        {210, nullptr, &MonoModuloAEvent},
+        {211, nullptr, &MonoModuloBEvent},
+        {353, nullptr, &MonoRectifyEvent},
+        {354, nullptr, &MonoRectifySignEvent},
+        {355, nullptr, &MonoPowerXEvent},
+        {356, nullptr, &MonoPowerYEvent},
+        {357, nullptr, &MonoInverseSquareRootEvent},
+        {358, nullptr, &MonoSineEvent},
+        {359, nullptr, &MonoArcSinEvent},
+        {360, nullptr, &MonoArcCosEvent},
+        {361, nullptr, &MonoArcTanEvent},
+        {231, &PolyVoiceSpreaderEvent, &MonoVoiceSpreaderEvent},
+    };
+    for (const EventCase& c : events) {
+        const EventRoutines* row = FindEventRoutines(c.id);
+        ASSERT_NE(row, nullptr) << c.id;
+        EXPECT_EQ(row->listed, kBothListed) << c.id;
+        EXPECT_EQ(row->poly, c.poly) << c.id;
+        EXPECT_EQ(row->mono, c.mono) << c.id;
+    }
+
+    // Each family row of the mix, math and voice-tool folders is the gathered row of its id.
+    const std::span<const TypeRoutines> typeParts[] = {MixTypeRows(), MathTypeRows(), VoiceToolTypeRows()};
+    for (const std::span<const TypeRoutines> part : typeParts)
+        for (const TypeRoutines& row : part)
+            EXPECT_EQ(FindTypeRoutines(row.typeId)->mono.routine, row.mono.routine) << row.typeId;
+    const std::span<const EventRoutines> eventParts[] = {MathEventRows(), VoiceToolEventRows()};
+    for (const std::span<const EventRoutines> part : eventParts)
+        for (const EventRoutines& row : part)
+            EXPECT_EQ(FindEventRoutines(row.id)->mono, row.mono) << row.id;
+    for (const EventFamilyRoutines& family : MixEventFamilies()) {
+        EXPECT_EQ(FindEventFamily(family.firstId), FindEventFamily(family.firstId + family.count - 1));
+        EXPECT_EQ(FindEventFamily(family.firstId)->mono, family.mono) << family.firstId;
+    }
+}
+
+TEST(ModuleRoutineTable, RefusesAFamilyThatSharesAnIdOrReachesOutside) {
+    const std::span<const EventFamilyRoutines> own[] = {AllEventFamilies()};
+    EXPECT_EQ(FirstFaultyEventFamilyId(own), -1);
+
+    // A family whose last id is the first of a mix family, even in another part.
+    const EventFamilyRoutines reaching[] = {{10200, 57, kBothListed}};
+    const std::span<const EventFamilyRoutines> overlap[] = {MixEventFamilies(), reaching};
+    EXPECT_EQ(FirstFaultyEventFamilyId(overlap), 10200);
+    // Past 10329, before 10000, and a family of no ids.
+    const EventFamilyRoutines faulty[] = {
+        {10321, 10, kBothListed}, {9999, 2, kBothListed}, {10100, 0, kBothListed}};
+    for (const EventFamilyRoutines& family : faulty) {
+        const EventFamilyRoutines one[] = {family};
+        EXPECT_EQ(
+            FirstFaultyEventFamilyId(std::span<const std::span<const EventFamilyRoutines>>{{std::span(one)}}),
+            family.firstId);
+    }
+    // Two families side by side are no fault.
+    const EventFamilyRoutines adjacent[] = {{10000, 10, kBothListed}, {10010, 320, kBothListed}};
+    EXPECT_EQ(FirstFaultyEventFamilyId(
+                  std::span<const std::span<const EventFamilyRoutines>>{{std::span(adjacent)}}),
+              -1);
 }
 
 } // namespace

@@ -242,3 +242,47 @@ void MonoQuantizeEvent(TModuleMem* mem, std::int32_t, float value) {
     Send(mem, w, 0, out);
     Send(mem, w, 1, err);
 }
+
+namespace {
+
+constexpr EventRoutines kMathEventRows[] = {
+    {9, kBothListed, nullptr, &MonoNegateEvent},              // "Invert, -x" input 1
+    {14, kBothListed, nullptr, &MonoReciprocalEvent},         // "Reciprocal, 1/x" input 1
+    {15, kBothListed, nullptr, &MonoDivideXEvent},            // "Divide, x/y" input 1
+    {16, kBothListed, nullptr, &MonoDivideYEvent},            // "Divide, x/y" input 2
+    {93, kBothListed, nullptr, &MonoQuantizeEvent},           // "Quantize" (Math) "In"
+    {94, kBothListed},                                        // "Timer" "Trig"
+    {100, kBothListed, nullptr, &MonoDbToGainEvent},          // "Expon. (A)" "Lvl"
+    {101, kBothListed, nullptr, &MonoPitchToHertzEvent},      // "Expon. (F)" "P"
+    {102, kBothListed, nullptr, &MonoGainToDbEvent},          // "Log. (A)" "A"
+    {103, kBothListed, nullptr, &MonoHertzToPitchEvent},      // "Log. (F)" "F"
+    {104, kBothListed},                                       // "Audio Smoother" input 1
+    {208, kBothListed, nullptr, &MonoSineCosineEvent},        // "Sine/Cosine" "In"
+    {209, kBothListed, nullptr, &MonoSquareRootEvent},        // "Square Root" "In"
+    {210, kBothListed, nullptr, &MonoModuloAEvent},           // "Modulo, x%y" "A"
+    {211, kBothListed, nullptr, &MonoModuloBEvent},           // "Modulo, x%y" "B"
+    {212, kBothListed},                                       // "Compare/Equal" "A"
+    {213, kBothListed},                                       // "Compare/Equal" "B"
+    {329, kBothListed},                                       // "Subtract" input 1
+    {330, kBothListed},                                       // "Subtract" input 2; "GIOPTest" "-"
+    {331, kBothListed},                                       // "Mult/Add, a*b+c" input 1
+    {332, kBothListed},                                       // "Mult/Add, a*b+c" input 2
+    {333, kBothListed},                                       // "Mult/Add, a*b+c" input 3
+    {351, kBothListed},                                       // "Compare" "A"
+    {352, kBothListed},                                       // "Compare" "B"
+    {353, kBothListed, nullptr, &MonoRectifyEvent},           // "Rectify, |x|" "In"
+    {354, kBothListed, nullptr, &MonoRectifySignEvent},       // "Rectify/Sign" "In"
+    {355, kBothListed, nullptr, &MonoPowerXEvent},            // "Power, x^y" "X"
+    {356, kBothListed, nullptr, &MonoPowerYEvent},            // "Power, x^y" "Y"
+    {357, kBothListed, nullptr, &MonoInverseSquareRootEvent}, // "1 / Square Root" "In"
+    {358, kBothListed, nullptr, &MonoSineEvent},              // "Sine" (Math) "In"
+    {359, kBothListed, nullptr, &MonoArcSinEvent},            // "ArcSin" "In"
+    {360, kBothListed, nullptr, &MonoArcCosEvent},            // "ArcCos" "In"
+    {361, kBothListed, nullptr, &MonoArcTanEvent},            // "ArcTan" "In"
+};
+
+} // namespace
+
+std::span<const EventRoutines> MathEventRows() {
+    return kMathEventRows;
+}

@@ -14,9 +14,15 @@
 // routine uses (or without one-voice storage) ignores the event.
 #pragma once
 
+#include "ModuleRoutineTable.h"
 #include "RoutineTypes.h"
 
 #include <cstdint>
+#include <span>
+
+// The rows of the inputs of this folder's modules (the math modules, the Timer, the Audio
+// Smoother), ascending.
+std::span<const EventRoutines> MathEventRows();
 
 void MonoNegateEvent(TModuleMem* mem, std::int32_t voice, float value);            // 9
 void MonoReciprocalEvent(TModuleMem* mem, std::int32_t voice, float value);        // 14

@@ -1,6 +1,7 @@
 #include "MonoModifierRoutines.h"
 
 #include "EventForwarding.h"
+#include "ModuleTypeId.h"
 #include "TModuleMem.h"
 
 #include <cmath>
@@ -251,4 +252,67 @@ void MonoIteration(TModuleMem* mem) {
                      static_cast<double>(*Entry(mem, kIterationValue)) + *Entry(mem, kIterationIncrement));
         Store(mem, kIterationRemaining, static_cast<double>(*Entry(mem, kIterationRemaining)) - 1.0);
     }
+}
+
+namespace {
+
+constexpr TypeRoutines kMathTypeRows[] = {
+    // Level Lamp, Level Meter: monophonic only.
+    {.typeId = MT_LampLevel, .poly = {}, .mono = {.routine = &MonoLevelFollower}},
+    {.typeId = MT_MeterLevel, .poly = {}, .mono = {.routine = &MonoLevelFollower}},
+    // Math: Invert to Quantize.
+    {.typeId = MT_Invert, .poly = {}, .mono = {}},
+    {.typeId = MT_Reciprocal, .poly = {}, .mono = {}},
+    {.typeId = MT_Divide, .poly = {}, .mono = {}},
+    {.typeId = MT_Subtract, .poly = {}, .mono = {}},
+    {.typeId = MT_MultAdd, .poly = {}, .mono = {}},
+    {.typeId = MT_ExpF, .poly = {}, .mono = {}},
+    {.typeId = MT_ExpA, .poly = {}, .mono = {}},
+    {.typeId = MT_LogA, .poly = {}, .mono = {}},
+    {.typeId = MT_LogF, .poly = {}, .mono = {}},
+    {.typeId = MT_Modulo, .poly = {}, .mono = {}},
+    {.typeId = MT_Rectify, .poly = {}, .mono = {}},
+    {.typeId = MT_RectifySign, .poly = {}, .mono = {}},
+    {.typeId = MT_Compare, .poly = {}, .mono = {}},
+    {.typeId = MT_CompareEqual, .poly = {}, .mono = {}},
+    {.typeId = MT_Power, .poly = {}, .mono = {}},
+    {.typeId = MT_SquareRoot, .poly = {}, .mono = {}},
+    {.typeId = MT_InvSquareRoot, .poly = {}, .mono = {}},
+    {.typeId = MT_MathSine, .poly = {}, .mono = {}},
+    {.typeId = MT_SineCosine, .poly = {}, .mono = {}},
+    {.typeId = MT_ArcSin, .poly = {}, .mono = {}},
+    {.typeId = MT_ArcCos, .poly = {}, .mono = {}},
+    {.typeId = MT_ArcTan, .poly = {}, .mono = {}},
+    {.typeId = MT_Quantize, .poly = {}, .mono = {}},
+    // Unit Delay: the output step; the engine enters the store step (MonoCopy) behind it.
+    {.typeId = MT_UnitDelay, .poly = {}, .mono = {.routine = &MonoUnitDelay}},
+    // Shapers, clippers and modifiers.
+    {.typeId = MT_Saturator, .poly = {}, .mono = {.routine = &MonoSaturator}},
+    {.typeId = MT_Clipper, .poly = {}, .mono = {.routine = &MonoClipper}},
+    {.typeId = MT_ModClipper, .poly = {}, .mono = {.routine = &MonoModClipper}},
+    {.typeId = MT_Mirror1, .poly = {}, .mono = {.routine = &MonoMirror1}},
+    {.typeId = MT_Mirror2, .poly = {}, .mono = {.routine = &MonoMirror2}},
+    {.typeId = MT_Chopper, .poly = {}, .mono = {.routine = &MonoChopper}},
+    {.typeId = MT_Shaper1BP, .poly = {}, .mono = {.routine = &MonoShaper1BP}},
+    {.typeId = MT_Shaper2BP, .poly = {}, .mono = {.routine = &MonoShaper2BP}},
+    {.typeId = MT_Shaper3BP, .poly = {}, .mono = {.routine = &MonoShaper3BP}},
+    {.typeId = MT_ParabolShp, .poly = {}, .mono = {.routine = &MonoShaperParabolic}},
+    {.typeId = MT_CubicShp, .poly = {}, .mono = {.routine = &MonoShaperCubic}},
+    {.typeId = MT_SlewLimiter, .poly = {}, .mono = {.routine = &MonoSlewLimiter}},
+    {.typeId = MT_PeakDetect, .poly = {}, .mono = {.routine = &MonoPeakDetector}},
+    {.typeId = MT_SampleHold, .poly = {}, .mono = {.routine = &MonoSampleHold}},
+    {.typeId = MT_AudioFreqDivider, .poly = {}, .mono = {.routine = &MonoFrequencyDivider}},
+    // Timer.
+    {.typeId = MT_Timer, .poly = {}, .mono = {.routine = &MonoTimerCount}},
+    // A to E (Trig), A to E (Perm), A to Gate; Audio Smoother.
+    {.typeId = MT_AToETrig, .poly = {}, .mono = {.routine = &MonoAudioToEventTrig}},
+    {.typeId = MT_AToEPerm, .poly = {}, .mono = {.routine = &MonoAudioToEventPerm}},
+    {.typeId = MT_AToGate, .poly = {}, .mono = {.routine = &MonoAudioToGate}},
+    {.typeId = MT_AudioSmoother, .poly = {}, .mono = {.routine = &MonoAudioSmoother}},
+};
+
+} // namespace
+
+std::span<const TypeRoutines> MathTypeRows() {
+    return kMathTypeRows;
 }

@@ -25,7 +25,16 @@
 //   3 running flag, 4 remaining count, 5 increment; handed out by the Iteration's definition.
 #pragma once
 
+#include "ModuleRoutineTable.h"
 #include "RoutineTypes.h"
+
+#include <span>
+
+// The rows of this folder's types, ascending: the level followers (28, 31), the math modules (112
+// to 134, routines not built yet), the Unit Delay, the shapers, clippers and modifiers (360 to 376
+// but Saturator 2), the Timer and the audio-to-event converters and the Audio Smoother (447 to 452
+// but To Voice and From Voice).
+std::span<const TypeRoutines> MathTypeRows();
 
 inline constexpr float kDenormalGuard = 1e-12f;
 // The most events that the Iteration routine sends in one frame.

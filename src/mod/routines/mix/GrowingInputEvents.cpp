@@ -157,3 +157,21 @@ EventRoutine PolyStereoMixerPanEvent(int k) {
 EventRoutine MonoStereoMixerPanEvent(int k) {
     return Member(kFamily<StereoPanFamily<false>, kStereoChannels>, k);
 }
+
+namespace {
+
+constexpr EventFamilyRoutines kMixEventFamilies[] = {
+    {kAddInEventId, 64, kBothListed, &PolyAddInEvent, &MonoAddInEvent},                // Add input k
+    {kMultInEventId, 64, kBothListed, &PolyMultInEvent, &MonoMultInEvent},             // Multiply input k
+    {kMixerLevelEventId, 32, kBothListed, &PolyMixerLevelEvent, &MonoMixerLevelEvent}, // Amp/Mixer "Lvl" k
+    {kStereoMixerLevelEventId, 21, kBothListed, &PolyStereoMixerLevelEvent,
+     &MonoStereoMixerLevelEvent}, // Stereo "Lvl" k
+    {kStereoMixerPanEventId, 21, kBothListed, &PolyStereoMixerPanEvent,
+     &MonoStereoMixerPanEvent}, // Stereo "Pan" k
+};
+
+} // namespace
+
+std::span<const EventFamilyRoutines> MixEventFamilies() {
+    return kMixEventFamilies;
+}

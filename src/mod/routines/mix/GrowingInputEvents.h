@@ -18,7 +18,10 @@
 // does nothing.
 #pragma once
 
+#include "ModuleRoutineTable.h"
 #include "RoutineTypes.h"
+
+#include <span>
 
 #include <cstdint>
 
@@ -27,6 +30,10 @@ inline constexpr int kMultInEventId = 10064;
 inline constexpr int kMixerLevelEventId = 10256;
 inline constexpr int kStereoMixerLevelEventId = 10288;
 inline constexpr int kStereoMixerPanEventId = 10309;
+
+// The per-index families of this folder: Add and Multiply inputs, the mixers' levels and pans,
+// ascending.
+std::span<const EventFamilyRoutines> MixEventFamilies();
 
 // The gain 10^(level / 20) of a level in dB from the shared pitch-ratio table (one step is a
 // sixtieth of an octave of gain), before its rounding to float (DbToGain of TableLookup.h is the

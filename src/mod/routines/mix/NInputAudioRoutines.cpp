@@ -1,6 +1,8 @@
 #include "NInputAudioRoutines.h"
 
 #include "MixState.h"
+#include "ModuleTypeId.h"
+#include "TSModul.h"
 #include "VoiceAccess.h"
 
 #include <array>
@@ -151,4 +153,52 @@ AudioRoutine MonoStereoMixerRoutine(int channels) {
 
 AudioRoutine PolyStereoMixerRoutine(int channels) {
     return Member(kPolyStereoMixer, channels);
+}
+
+namespace {
+
+// --- Picks by input port count.
+
+AudioRoutine PickPolyAdd(const TSModul& m) {
+    return PolyAddRoutine(m.mNumInPorts);
+}
+AudioRoutine PickMonoAdd(const TSModul& m) {
+    return MonoAddRoutine(m.mNumInPorts);
+}
+AudioRoutine PickPolyMultiply(const TSModul& m) {
+    return PolyMultiplyRoutine(m.mNumInPorts);
+}
+AudioRoutine PickMonoMultiply(const TSModul& m) {
+    return MonoMultiplyRoutine(m.mNumInPorts);
+}
+// Amp/Mixer: two inputs per channel; an odd count has no routine.
+AudioRoutine PickPolyMixer(const TSModul& m) {
+    return m.mNumInPorts % 2 == 0 ? PolyMixerRoutine(m.mNumInPorts / 2) : nullptr;
+}
+AudioRoutine PickMonoMixer(const TSModul& m) {
+    return m.mNumInPorts % 2 == 0 ? MonoMixerRoutine(m.mNumInPorts / 2) : nullptr;
+}
+// Stereo Amp/Mixer: three inputs per channel.
+AudioRoutine PickPolyStereoMixer(const TSModul& m) {
+    return m.mNumInPorts % 3 == 0 ? PolyStereoMixerRoutine(m.mNumInPorts / 3) : nullptr;
+}
+AudioRoutine PickMonoStereoMixer(const TSModul& m) {
+    return m.mNumInPorts % 3 == 0 ? MonoStereoMixerRoutine(m.mNumInPorts / 3) : nullptr;
+}
+
+constexpr TypeRoutines kMixTypeRows[] = {
+    // Add, Multiply: 1 to 64 inputs (one input: the copy routine).
+    {.typeId = MT_Adder, .poly = {.pick = &PickPolyAdd}, .mono = {.pick = &PickMonoAdd}},
+    {.typeId = MT_Multiply, .poly = {.pick = &PickPolyMultiply}, .mono = {.pick = &PickMonoMultiply}},
+    // Amp/Mixer (even counts 2 to 64), Stereo Amp/Mixer (multiples of 3 from 3 to 63).
+    {.typeId = MT_Mixer, .poly = {.pick = &PickPolyMixer}, .mono = {.pick = &PickMonoMixer}},
+    {.typeId = MT_StereoMixer,
+     .poly = {.pick = &PickPolyStereoMixer},
+     .mono = {.pick = &PickMonoStereoMixer}},
+};
+
+} // namespace
+
+std::span<const TypeRoutines> MixTypeRows() {
+    return kMixTypeRows;
 }

@@ -20,11 +20,17 @@
 //                        routines' own.
 #pragma once
 
+#include "ModuleRoutineTable.h"
 #include "RoutineTypes.h"
+
+#include <span>
 
 inline constexpr int kMaxNInputs = 64;
 inline constexpr int kMaxMixerChannels = 32;
 inline constexpr int kMaxStereoMixerChannels = 21;
+
+// The rows of Add, Multiply, Amp/Mixer and Stereo Amp/Mixer (types 110, 111, 156, 157), ascending.
+std::span<const TypeRoutines> MixTypeRows();
 
 // Output 0 = input 0, copied bit for bit (negative zero and every NaN pass unchanged). Serves Add
 // and Multiply with one input and the store step of the Unit Delay.

@@ -23,3 +23,22 @@ void MonoVoiceSpreaderEvent(TModuleMem* mem, std::int32_t voice, float value) {
 void PolyVoiceSpreaderEvent(TModuleMem* mem, std::int32_t voice, float value) {
     SpreadEvent(mem, voice, value);
 }
+
+namespace {
+
+constexpr EventRoutines kVoiceToolEventRows[] = {
+    {95, kBothListed},                                                    // "Event V.C. All" input 1
+    {96, kBothListed},                                                    // "Event V.C. Max" "In"
+    {97, kBothListed},                                                    // "Event V.C. Max" "G"
+    {98, kBothListed},                                                    // "Event V.C. Min" "In"
+    {99, kBothListed},                                                    // "Event V.C. Min" "G"
+    {207, kBothListed},                                                   // "To Voice" "In"
+    {225, kBothListed},                                                   // "From Voice" "In"
+    {231, kBothListed, &PolyVoiceSpreaderEvent, &MonoVoiceSpreaderEvent}, // "Voice Spreader" input 1
+};
+
+} // namespace
+
+std::span<const EventRoutines> VoiceToolEventRows() {
+    return kVoiceToolEventRows;
+}

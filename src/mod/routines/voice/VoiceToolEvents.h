@@ -7,7 +7,14 @@
 //   spreader once for each of the spreader's voices.
 #pragma once
 
+#include "ModuleRoutineTable.h"
 #include "RoutineTypes.h"
+
+#include <span>
+
+// The rows of the voice tools' inputs: the Event Voice Combiners (95 to 99), To Voice (207), From
+// Voice (225), Voice Spreader (231), ascending.
+std::span<const EventRoutines> VoiceToolEventRows();
 
 void MonoVoiceSpreaderEvent(TModuleMem* mem, std::int32_t voice, float value);
 void PolyVoiceSpreaderEvent(TModuleMem* mem, std::int32_t voice, float value);

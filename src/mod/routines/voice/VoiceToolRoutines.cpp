@@ -1,5 +1,7 @@
 #include "VoiceToolRoutines.h"
 
+#include "ModuleTypeId.h"
+#include "NInputAudioRoutines.h"
 #include "TModuleMem.h"
 
 void PolyAudioVoiceCombiner(TModuleMem* mem) {
@@ -8,4 +10,24 @@ void PolyAudioVoiceCombiner(TModuleMem* mem) {
     for (int v = 0; v < mem->mNumVoices; ++v)
         sum += in[v];
     mem->mppOutputs[0][0] = sum;
+}
+
+namespace {
+
+constexpr TypeRoutines kVoiceToolTypeRows[] = {
+    // Audio Voice Combiner: the sum of the voices; with one voice the value copy.
+    {.typeId = MT_AudioVoiceCombiner,
+     .poly = {.routine = &PolyAudioVoiceCombiner},
+     .mono = {.routine = &MonoCopy}},
+    // To Voice, From Voice.
+    {.typeId = MT_ToVoice, .poly = {}, .mono = {}},
+    {.typeId = MT_FromVoice, .poly = {}, .mono = {}},
+    // Voice Spreader: with one voice the Audio Voice Combiner's routine.
+    {.typeId = MT_VoiceSpreader, .poly = {}, .mono = {.routine = &MonoCopy}},
+};
+
+} // namespace
+
+std::span<const TypeRoutines> VoiceToolTypeRows() {
+    return kVoiceToolTypeRows;
 }

@@ -6,6 +6,13 @@
 //   monophonic). With one voice the value copy MonoCopy serves it.
 #pragma once
 
+#include "ModuleRoutineTable.h"
 #include "RoutineTypes.h"
+
+#include <span>
+
+// The rows of the voice tools: Audio Voice Combiner, To Voice, From Voice, Voice Spreader
+// (types 442, 450, 451, 520), ascending.
+std::span<const TypeRoutines> VoiceToolTypeRows();
 
 void PolyAudioVoiceCombiner(TModuleMem* mem);
