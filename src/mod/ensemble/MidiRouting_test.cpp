@@ -36,8 +36,8 @@ TEST_F(MidiRouting, EveryKindReachesItsReceiversAsReceivedMidiDoes) {
     controller->SetNoteNr(7);
     TSModul* bend = Make(51);
     for (TSModul* m : {gate, controller, bend}) {
-        m->mpSrcVar->mRangeMin = -1.0f;
-        m->mpSrcVar->mRangeMax = 1.0f;
+        m->mpSrcVar->SetRangeMin(-1.0f);
+        m->mpSrcVar->SetRangeMax(1.0f);
     }
     // The routing module is any module of the instrument.
     TSModul* router = Make(MT_Fader);

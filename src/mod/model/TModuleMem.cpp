@@ -7,6 +7,7 @@
 #include "TInstr.h"
 #include "TOutPort.h"
 #include "TSModul.h"
+#include "TSrcVar.h"
 
 #include "THeap.h"
 
@@ -79,7 +80,29 @@ void TModuleMem::CopyModuleValues() {
     mType = mpModule != nullptr ? mpModule->mType : 0;
     const TEnsemble* ensemble = mpModule != nullptr ? mpModule->mpEnsemble : nullptr;
     mpBulkUpdate = ensemble != nullptr ? &ensemble->MorphSuspendCounter() : nullptr;
+    CopyMidiValues();
     CopyInstrumentValues();
+}
+
+void TModuleMem::CopyMidiValues() {
+    TMidiCopy midi{};
+    midi.upper = 127;
+    midi.rangeMax = 1.0f;
+    if (const TSModul* module = mpModule) {
+        midi.lower = module->mMidiLower;
+        midi.upper = module->mMidiUpper;
+        midi.step = module->mMidiStep;
+        midi.lastValue = module->mMidiLastValue;
+        if (const TSrcVar* source = module->mpSrcVar) {
+            midi.hasSource = true;
+            midi.softTakeover = source->mSoftTakeover;
+            midi.noteNr = source->mNoteNr;
+            midi.rangeMin = source->mRangeMin;
+            midi.rangeMax = source->mRangeMax;
+            midi.value = source->mValue;
+        }
+    }
+    mMidi = midi;
 }
 
 void TModuleMem::SetInstrument(TInstr* instrument) {

@@ -35,6 +35,23 @@ inline constexpr std::uint32_t kRandomStart = 0xAFAA5505u;
 inline constexpr std::int32_t kInitialListCapacity = 40;
 inline constexpr std::int32_t kListCapacityGrowth = 10;
 
+// The MIDI settings that the MIDI routines read: the owner's MIDI limits, step and last received
+// value (TSModul::mMidiLower, mMidiUpper, mMidiStep, mMidiLastValue) and its value source's
+// note number, soft-takeover switch, range and value. Without a value source `hasSource` is false
+// and the source's part keeps the values of a new source (range 0..1, value 0, note 0).
+struct TMidiCopy {
+    bool hasSource;
+    bool softTakeover;
+    std::int32_t lower;
+    std::int32_t upper;
+    std::int32_t noteNr;
+    double step; // 0: one MIDI step
+    float rangeMin;
+    float rangeMax;
+    float value;
+    float lastValue;
+};
+
 struct TModuleMem {
     // --- Event connection lists: list i holds the targets of the module's i-th event output;
     // entry j is called as mppRoutines[i][j] with mpppTargets[i][j]. Parallel arrays.
@@ -68,6 +85,7 @@ struct TModuleMem {
     const std::atomic<std::int32_t>* mpBulkUpdate;
     float mEffectiveTune; // mpInstr's tune with every instrument around it; 0 without instrument
     float mUnisonSpread;  // mpInstr's unison spread in semitones; 0 without instrument
+    TMidiCopy mMidi;      // the owner's MIDI settings; see TMidiCopy
 
     // --- Record
 
@@ -76,8 +94,11 @@ struct TModuleMem {
     // Counts from the module's type data, voices from its instrument (1 for mono-only types and
     // forced-mono modules), the connection lists built, the random state at its start value.
     void Init(TSModul& module);
-    // Copies the owner's type and ensemble counter and the instrument's values into the record.
+    // Copies the owner's type and ensemble counter, its MIDI settings and the instrument's values
+    // into the record.
     void CopyModuleValues();
+    // Copies the owner's MIDI settings again (neutral ones without owner or value source).
+    void CopyMidiValues();
     // Sets the record's instrument and copies its tune and unison spread.
     void SetInstrument(TInstr* instrument);
     // Copies the tune and unison spread of the record's instrument again.

@@ -6,6 +6,7 @@
 #include "TInPort.h"
 #include "TInstr.h"
 #include "TMessageText.h"
+#include "TModuleMem.h"
 #include "TOutPort.h"
 #include "PendingMemoryRelease.h"
 #include "TSrcVar.h"
@@ -287,6 +288,7 @@ void TSModul::InitFromTypeData(const TModDat* data) {
     default:
         break;
     }
+    CopyMidiValuesToRecord();
     // A Constant is named after the value it holds, its range minimum (1 for a new one).
     if (mType == MT_Constant && source != nullptr) {
         mName.SetNumber(source->mRangeMin, 4, false);
@@ -568,6 +570,7 @@ int32_t TSModul::GetNoteNr() const {
 void TSModul::SetNoteNr(int32_t number) {
     if (mpSrcVar != nullptr) {
         mpSrcVar->mNoteNr = number;
+        CopyMidiValuesToRecord();
     }
 }
 
@@ -584,7 +587,12 @@ void TSModul::SetNoteNr2(int32_t number) {
 void TSModul::SetSoftTakeover(bool on) {
     if (mpSrcVar != nullptr) {
         mpSrcVar->mSoftTakeover = on;
+        CopyMidiValuesToRecord();
     }
+}
+
+void TSModul::CopyMidiValuesToRecord() {
+    if (mpMem != nullptr) mpMem->CopyMidiValues();
 }
 
 void TSModul::SetRandIsolate(bool on) {

@@ -195,6 +195,10 @@ public:
     // XY only.
     void SetNoteNr2(int32_t number);
     void SetSoftTakeover(bool on);
+    // Copies the MIDI limits, step and last received value and the value source's note number,
+    // soft takeover, range and value into the record (nothing without record). Every change of
+    // one of them calls it: the MIDI routines read only the record.
+    void CopyMidiValuesToRecord();
     void SetRandIsolate(bool on);
     void SetAutomationDisabled(bool on);
     // Iteration: events per second while the speed is limited; the setter also writes the rate into
@@ -693,7 +697,7 @@ public:
     uint8_t mInEventDispatch = 0;
     // The MIDI side of the value source that the MIDI routines read and write: the lower and upper
     // MIDI limits, the step size (0: one MIDI step) and the last received value. Kept here until
-    // the value source carries them.
+    // the value source carries them; the record holds a copy (CopyMidiValuesToRecord).
     int32_t mMidiLower = 0;
     int32_t mMidiUpper = 127;
     double mMidiStep = 0.0;

@@ -35,9 +35,13 @@ TSrcVar* MakeSource(TSModul& module) {
     return source;
 }
 
-// Creates what a module of its type needs and does not have: the value sources.
+// Creates what a module of its type needs and does not have: the value sources. A record made
+// before them takes the new source's values.
 void CreateSources(TSModul& module) {
-    if (module.HasTypeParameters() && module.mpSrcVar == nullptr) module.mpSrcVar = MakeSource(module);
+    if (module.HasTypeParameters() && module.mpSrcVar == nullptr) {
+        module.mpSrcVar = MakeSource(module);
+        module.CopyMidiValuesToRecord();
+    }
     if (HasSecondSource(module.mType) && module.mpSrcVar2 == nullptr) module.mpSrcVar2 = MakeSource(module);
 }
 

@@ -78,6 +78,7 @@ void SetModuleSourceValue(TModuleMem* mem, float value, uint32_t flags, bool for
     TSrcVar& source = *module.mpSrcVar;
     if (!force && source.IsSamePosition(value)) return;
     source.mValue = Quantised(source, value);
+    module.CopyMidiValuesToRecord();
     source.UpdateAfterChange(flags);
     switch (module.mType) {
     case MT_Receive:
@@ -192,6 +193,7 @@ void TSModul::ResendSourceValues() {
     case MT_SnapValue:
         if (source->HasPendingValue()) {
             source->mValue = source->mPendingValue;
+            CopyMidiValuesToRecord();
             mpMem->SetOutput(0, source->mValue);
             mpMem->SendToAllVoices(0, source->mValue);
         }
@@ -246,6 +248,7 @@ void SetRangeEnd(TSModul& module, TSrcVar* source, float value, bool high) {
     } else {
         source->mRangeMin = value;
     }
+    module.CopyMidiValuesToRecord();
 }
 
 void Refresh(TSModul& module) {
@@ -371,6 +374,7 @@ void TSModul::SetMidiUpperLimit(int32_t value) {
     if (mpSrcVar == nullptr) return;
     mMidiUpper = std::clamp<int32_t>(value, 1, 127);
     if (mMidiLower >= mMidiUpper) mMidiUpper = mMidiLower + 1;
+    CopyMidiValuesToRecord();
 }
 
 int32_t TSModul::GetMidiUpperLimit() const {
@@ -381,6 +385,7 @@ void TSModul::SetMidiLowerLimit(int32_t value) {
     if (mpSrcVar == nullptr) return;
     mMidiLower = std::clamp<int32_t>(value, 0, 126);
     if (mMidiLower >= mMidiUpper) mMidiUpper = mMidiLower + 1;
+    CopyMidiValuesToRecord();
 }
 
 int32_t TSModul::GetMidiLowerLimit() const {

@@ -58,6 +58,7 @@ void StorePosition(TSModul& module, float position) {
     TSrcVar* source = module.mpSrcVar;
     if (source == nullptr || !(position == position) || source->mValue == position) return;
     source->mValue = position;
+    module.CopyMidiValuesToRecord();
     source->UpdateAfterChange(2);
     source->UpdateAfterChange(4);
 }
@@ -226,6 +227,7 @@ void TSModul::CreateEnsembleRoot() {
     if (mpSrcVar == nullptr) {
         mpSrcVar = new TSrcVar(this);
         if (mpEnsemble != nullptr) mpSrcVar->mNumber = mpEnsemble->TakeSourceNumber(true);
+        CopyMidiValuesToRecord();
     }
     if (mpEnsemble != nullptr) {
         if (mpInstr != nullptr) mpEnsemble->AddPendingInstrument(mpInstr);

@@ -13,11 +13,17 @@
 void TSrcVar::SetRangeMin(float value) {
     mRangeMin = value;
     mValue = std::max(mValue, mRangeMin);
+    CopyToRecord();
 }
 
 void TSrcVar::SetRangeMax(float value) {
     mRangeMax = value;
     mValue = std::min(mValue, mRangeMax);
+    CopyToRecord();
+}
+
+void TSrcVar::CopyToRecord() {
+    if (mpModule != nullptr) mpModule->CopyMidiValuesToRecord();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -189,6 +195,7 @@ void TSrcVar::SetRangeLow(float value) {
     else
         value = std::min(value, mRangeMax - 0.001f);
     mRangeMin = value;
+    CopyToRecord();
     const double range = std::fabs(static_cast<double>(mRangeMax) - static_cast<double>(mRangeMin));
     if (range < mStepSize)
         SetStepSize(range);
@@ -203,6 +210,7 @@ void TSrcVar::SetRangeHigh(float value) {
     else
         value = std::min(value, mRangeMin - 0.001f);
     mRangeMax = value;
+    CopyToRecord();
     const double range = std::fabs(static_cast<double>(mRangeMax) - static_cast<double>(mRangeMin));
     if (range < mStepSize)
         SetStepSize(range);

@@ -17,6 +17,9 @@ public:
     // Range setters that keep the value inside the range.
     void SetRangeMin(float value);
     void SetRangeMax(float value);
+    // Copies the MIDI settings of the owner into its record (TSModul::CopyMidiValuesToRecord):
+    // every setter of the range or the value calls it.
+    void CopyToRecord();
 
     // --- Position and output forms (by the module type of the owner) ---
     //

@@ -13,13 +13,20 @@
 namespace {
 constexpr float kOneOver127 = 0.007874015718698502f;
 
-const TSModul* ModuleOf(const TModuleMem* mem) {
-    return mem != nullptr ? mem->mpModule : nullptr;
+// The record's copy of its module's MIDI settings; null without a record or a value source.
+const TMidiCopy* MidiOf(const TModuleMem* mem) {
+    return mem != nullptr && mem->mMidi.hasSource ? &mem->mMidi : nullptr;
 }
 
-const TSrcVar* SourceOf(const TModuleMem* mem) {
-    const TSModul* module = ModuleOf(mem);
-    return module != nullptr ? module->mpSrcVar : nullptr;
+// Hand the values a routine took on in the record's copy to the document, which the panels and
+// the MIDI input read: the value source's value, the module's last received MIDI value.
+void HandValueToDocument(const TModuleMem* mem) {
+    if (mem->mpModule != nullptr && mem->mpModule->mpSrcVar != nullptr)
+        mem->mpModule->mpSrcVar->mValue = mem->mMidi.value;
+}
+
+void HandLastValueToDocument(const TModuleMem* mem) {
+    if (mem->mpModule != nullptr) mem->mpModule->mMidiLastValue = mem->mMidi.lastValue;
 }
 
 // The unison offset of unison voice u: +spread, -spread, +2 spread, -2 spread, ... for u = 1, 2, ...
@@ -40,42 +47,39 @@ std::int32_t SevenBitOf(float x) {
 }
 
 float MapMidiRange(const TModuleMem* mem, std::int32_t k) {
-    const TSrcVar* source = SourceOf(mem);
-    if (source == nullptr) return 0.0f;
-    const TSModul* module = ModuleOf(mem);
-    const std::int32_t lower = module->mMidiLower;
-    const std::int32_t upper = module->mMidiUpper;
-    if (k <= lower) return source->mRangeMin;
-    if (k >= upper) return source->mRangeMax;
-    return source->mRangeMin + (source->mRangeMax - source->mRangeMin) * static_cast<float>(k - lower) /
-                                   static_cast<float>(upper - lower);
+    const TMidiCopy* midi = MidiOf(mem);
+    if (midi == nullptr) return 0.0f;
+    const std::int32_t lower = midi->lower;
+    const std::int32_t upper = midi->upper;
+    if (k <= lower) return midi->rangeMin;
+    if (k >= upper) return midi->rangeMax;
+    return midi->rangeMin + (midi->rangeMax - midi->rangeMin) * static_cast<float>(k - lower) /
+                                static_cast<float>(upper - lower);
 }
 
 float MapMidiRangeNormalized(const TModuleMem* mem, float x) {
-    const TSrcVar* source = SourceOf(mem);
-    if (source == nullptr) return 0.0f;
-    const TSModul* module = ModuleOf(mem);
-    const float lower = static_cast<float>(module->mMidiLower) * kOneOver127;
-    const float upper = static_cast<float>(module->mMidiUpper) * kOneOver127;
-    if (x <= lower) return source->mRangeMin;
-    if (x >= upper) return source->mRangeMax;
-    return source->mRangeMin + (source->mRangeMax - source->mRangeMin) * (x - lower) / (upper - lower);
+    const TMidiCopy* midi = MidiOf(mem);
+    if (midi == nullptr) return 0.0f;
+    const float lower = static_cast<float>(midi->lower) * kOneOver127;
+    const float upper = static_cast<float>(midi->upper) * kOneOver127;
+    if (x <= lower) return midi->rangeMin;
+    if (x >= upper) return midi->rangeMax;
+    return midi->rangeMin + (midi->rangeMax - midi->rangeMin) * (x - lower) / (upper - lower);
 }
 
 float MapMidiRangeStepped(const TModuleMem* mem, float x) {
-    const TSrcVar* source = SourceOf(mem);
-    if (source == nullptr) return 0.0f;
-    const TSModul* module = ModuleOf(mem);
-    const std::int32_t lower = module->mMidiLower;
-    const std::int32_t upper = module->mMidiUpper;
+    const TMidiCopy* midi = MidiOf(mem);
+    if (midi == nullptr) return 0.0f;
+    const std::int32_t lower = midi->lower;
+    const std::int32_t upper = midi->upper;
     const std::int32_t k = SevenBitOf(x);
-    if (k <= lower) return source->mRangeMin;
-    if (k >= upper) return source->mRangeMax;
-    const double range = static_cast<double>(source->mRangeMax) - source->mRangeMin;
-    const double step = module->mMidiStep > 0.0 ? module->mMidiStep : range / (upper - lower);
-    if (step == 0.0) return source->mRangeMin;
+    if (k <= lower) return midi->rangeMin;
+    if (k >= upper) return midi->rangeMax;
+    const double range = static_cast<double>(midi->rangeMax) - midi->rangeMin;
+    const double step = midi->step > 0.0 ? midi->step : range / (upper - lower);
+    if (step == 0.0) return midi->rangeMin;
     const double steps = std::trunc(static_cast<double>(k - lower) * range / (step * (upper - lower)));
-    return static_cast<float>(source->mRangeMin + step * steps);
+    return static_cast<float>(midi->rangeMin + step * steps);
 }
 
 void NotePitchRoutine(TModuleMem* mem, std::int32_t note, float, std::int32_t voice, std::int32_t unison) {
@@ -127,8 +131,8 @@ void SingleTriggerGateRoutine(TModuleMem* mem, std::int32_t, float velocity, std
 }
 
 void SelectiveGateRoutine(TModuleMem* mem, std::int32_t note, float velocity, std::int32_t, std::int32_t) {
-    const TSrcVar* source = SourceOf(mem);
-    if (source == nullptr || note != source->mNoteNr) return;
+    const TMidiCopy* midi = MidiOf(mem);
+    if (midi == nullptr || note != midi->noteNr) return;
     mem->SetOutputAndSend(0, velocity > 0.0f ? MapMidiRangeNormalized(mem, velocity) : 0.0f, 0);
 }
 
@@ -147,40 +151,39 @@ bool SoftTakeoverCrosses(float last, float current, float value) {
 }
 
 void ControllerRoutine(TModuleMem* mem, std::int32_t number, float value) {
-    if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mpSrcVar == nullptr) return;
-    TSModul* module = mem->mpModule;
-    TSrcVar* source = module->mpSrcVar;
-    if (number != source->mNoteNr) return;
-    const float current = source->mValue;
-    const bool accepted = source->mSoftTakeover ? SoftTakeoverCrosses(module->mMidiLastValue, current, value)
-                                                : value != current;
+    if (MidiOf(mem) == nullptr) return;
+    TMidiCopy& midi = mem->mMidi;
+    if (number != midi.noteNr) return;
+    const float current = midi.value;
+    const bool accepted =
+        midi.softTakeover ? SoftTakeoverCrosses(midi.lastValue, current, value) : value != current;
     if (accepted) {
         mem->SetOutputAndSend(0, MapMidiRangeStepped(mem, value), 0);
-        source->mValue =
-            module->mType == MT_SnapValue ? value : static_cast<float>(SevenBitOf(value)) / 127.0f;
+        midi.value = mem->mType == MT_SnapValue ? value : static_cast<float>(SevenBitOf(value)) / 127.0f;
+        HandValueToDocument(mem);
     }
-    module->mMidiLastValue = value;
+    midi.lastValue = value;
+    HandLastValueToDocument(mem);
 }
 
 void PitchBendRoutine(TModuleMem* mem, std::int32_t low, float high) {
-    const TSrcVar* source = SourceOf(mem);
-    if (source == nullptr) return;
+    const TMidiCopy* midi = MidiOf(mem);
+    if (midi == nullptr) return;
     const float e =
         (high + (-0.5039370059967041f)) * 1.984375f + static_cast<float>(low) * 0.00012206999963382259f;
     float bend;
     if (e > 0.0f)
-        bend = static_cast<float>(e * (source->mRangeMax + source->mRangeMax * 0.00012208521548040532));
+        bend = static_cast<float>(e * (midi->rangeMax + midi->rangeMax * 0.00012208521548040532));
     else
-        bend = e * -source->mRangeMin;
+        bend = e * -midi->rangeMin;
     mem->SetOutputAndSend(0, bend, 0);
 }
 
 void ProgramChangeRoutine(TModuleMem* mem, std::int32_t program) {
-    if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mpSrcVar == nullptr) return;
-    TSrcVar* source = mem->mpModule->mpSrcVar;
-    if (static_cast<float>(program) == source->mValue) return;
+    if (MidiOf(mem) == nullptr || static_cast<float>(program) == mem->mMidi.value) return;
     mem->SetOutputAndSend(0, MapMidiRange(mem, program), 0);
-    source->mValue = static_cast<float>(program);
+    mem->mMidi.value = static_cast<float>(program);
+    HandValueToDocument(mem);
 }
 
 void ChannelPressureRoutine(TModuleMem* mem, std::int32_t value) {
@@ -239,9 +242,9 @@ float ApplyRelativeController(float value, float current) {
 }
 
 void ResetClockModule(TModuleMem* mem, std::int32_t state) {
-    const TSrcVar* source = SourceOf(mem);
     if (mem == nullptr) return;
-    const float gate = source != nullptr ? source->mRangeMin : 1.0f;
+    const TMidiCopy* midi = MidiOf(mem);
+    const float gate = midi != nullptr ? midi->rangeMin : 1.0f;
     switch (state) {
     case 2:
         mem->SetOutputAndSend(0, gate, 0);

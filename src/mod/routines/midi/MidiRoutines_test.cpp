@@ -28,6 +28,7 @@ struct MidiModule {
     MidiModule(Structure& s, int type, int voices = 0) {
         module = s.Add(type);
         module->mpSrcVar = new TSrcVar(module);
+        module->CopyMidiValuesToRecord();
         if (voices > 0) module->mpMem->mNumVoices = voices;
         module->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap());
         target = s.Add(170);
@@ -49,8 +50,8 @@ struct MidiModule {
 TEST(MidiRoutines, PitchBendCentreGivesZeroAndTheEndsTheRange) {
     Structure s;
     MidiModule bend(s, 51);
-    bend.module->mpSrcVar->mRangeMin = -2.0f;
-    bend.module->mpSrcVar->mRangeMax = 2.0f;
+    bend.module->mpSrcVar->SetRangeMin(-2.0f);
+    bend.module->mpSrcVar->SetRangeMax(2.0f);
     PitchBendRoutine(bend.module->mpMem, 0, 64.0f / 127.0f);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(bend.Out()), 0u); // exactly +0.0
     EXPECT_EQ(Received().size(), 2u); // a one-voice module reaches both voices of its target
@@ -64,14 +65,16 @@ TEST(MidiRoutines, SoftTakeoverTakesOnlyValuesThatCrossTheCurrentOne) {
     Structure s;
     MidiModule cc(s, 57);
     TSrcVar* source = cc.module->mpSrcVar;
-    source->mNoteNr = 7;
-    source->mSoftTakeover = true;
+    cc.module->SetNoteNr(7);
+    cc.module->SetSoftTakeover(true);
     source->mValue = 0.5f;
     cc.module->mMidiLastValue = 0.2f;
+    cc.module->CopyMidiValuesToRecord();
     ControllerRoutine(cc.module->mpMem, 7, 0.4f); // does not reach 0.5 from 0.2
     EXPECT_TRUE(Received().empty());
     EXPECT_EQ(cc.module->mMidiLastValue, 0.4f);
     cc.module->mMidiLastValue = 0.2f;
+    cc.module->CopyMidiValuesToRecord();
     ControllerRoutine(cc.module->mpMem, 7, 0.6f); // crosses it
     EXPECT_EQ(Received().size(), 2u);
     EXPECT_NEAR(cc.Out(), 0.6f, 1.0f / 127.0f);
@@ -123,8 +126,8 @@ TEST(MidiRoutines, SingleTriggerGateOpensOnceAndClosesWithTheLastNote) {
 TEST(MidiRoutines, NotePitchAddsTuneAndTheUnisonSpread) {
     Structure s;
     MidiModule pitch(s, 50);
-    pitch.module->mpSrcVar->mRangeMin = 0.0f;
-    pitch.module->mpSrcVar->mRangeMax = 127.0f;
+    pitch.module->mpSrcVar->SetRangeMin(0.0f);
+    pitch.module->mpSrcVar->SetRangeMax(127.0f);
     TInstr* instrument = pitch.module->mpMem->mpInstr;
     instrument->SetTune(0.5f, false);
     instrument->SetUnisonSpread(0.25f);
@@ -138,16 +141,17 @@ TEST(MidiRoutines, NotePitchAddsTuneAndTheUnisonSpread) {
 TEST(MidiRoutines, RangeMappingsAndRelativeControllers) {
     Structure s;
     MidiModule cc(s, 57);
-    cc.module->mpSrcVar->mRangeMin = -1.0f;
-    cc.module->mpSrcVar->mRangeMax = 1.0f;
-    cc.module->mMidiLower = 10;
-    cc.module->mMidiUpper = 110;
+    cc.module->mpSrcVar->SetRangeMin(-1.0f);
+    cc.module->mpSrcVar->SetRangeMax(1.0f);
+    cc.module->SetMidiLowerLimit(10);
+    cc.module->SetMidiUpperLimit(110);
     EXPECT_EQ(MapMidiRange(cc.module->mpMem, 5), -1.0f);
     EXPECT_EQ(MapMidiRange(cc.module->mpMem, 120), 1.0f);
     EXPECT_FLOAT_EQ(MapMidiRange(cc.module->mpMem, 60), 0.0f);
     EXPECT_EQ(MapMidiRangeNormalized(cc.module->mpMem, 0.0f), -1.0f);
     EXPECT_NEAR(MapMidiRangeNormalized(cc.module->mpMem, 60.0f / 127.0f), 0.0f, 1e-6f);
     cc.module->mMidiStep = 0.5;
+    cc.module->CopyMidiValuesToRecord();
     EXPECT_FLOAT_EQ(MapMidiRangeStepped(cc.module->mpMem, 60.0f / 127.0f), 0.0f);
     EXPECT_FLOAT_EQ(MapMidiRangeStepped(cc.module->mpMem, 84.0f / 127.0f), 0.0f);
     EXPECT_FLOAT_EQ(MapMidiRangeStepped(cc.module->mpMem, 86.0f / 127.0f), 0.5f);
