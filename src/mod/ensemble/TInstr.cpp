@@ -14,6 +14,7 @@
 #include "TTessorn.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstring>
 
@@ -147,41 +148,39 @@ void TInstr::ApplyStoredVoiceNumbers(bool apply) {
 // Tuning, channels and ranges
 
 void TInstr::SetTune(float tune, bool recomputeOnly) {
-    const float old = mEffectiveTune;
     if (!recomputeOnly) {
         mTune = tune;
     }
-    const TInstr* parent = ParentInstrument();
-    mEffectiveTune = mTune + (parent != nullptr && parent != this ? parent->mEffectiveTune : 0.0f);
-
-    // Every instrument below takes the new value: the direct children and those inside this
-    // instrument's macros (an instrument's own children are its own to update).
-    struct Walker {
-        static void Down(TSModul* structure) {
-            for (int i = 0; structure->mppChild != nullptr && i < structure->mNumChildren; ++i) {
-                TSModul* child = structure->mppChild[i];
-                if (child == nullptr) {
-                    continue;
-                }
-                if (child->mType == MT_Instrument) {
-                    if (child->mpInstr != nullptr) {
-                        child->mpInstr->SetTune(0.0f, true);
-                    }
-                } else if (child->mType == MT_Macro) {
-                    Down(child);
-                }
-            }
-        }
+    // The effective tune adds the one of the instrument around: recomputed for this instrument
+    // and every instrument inside it (in its macros and nested instruments), parents before
+    // children in one walk, each module record copying its instrument's values as it is passed.
+    const auto recompute = [](TInstr& instr) {
+        const float old = instr.mEffectiveTune;
+        const TInstr* parent = instr.ParentInstrument();
+        instr.mEffectiveTune =
+            instr.mTune + (parent != nullptr && parent != &instr ? parent->mEffectiveTune : 0.0f);
+        return instr.mEffectiveTune != old;
     };
-    if (mpModule != nullptr) {
-        Walker::Down(mpModule);
+    std::vector<TInstr*> changed;
+    if (recompute(*this)) {
+        changed.push_back(this);
     }
-    CopyIntoModuleRecords();
+    ForEachInTree(mpModule, [&](TSModul& module) {
+        TInstr* inner = module.mType == MT_Instrument ? module.mpInstr : nullptr;
+        if (&module != mpModule && inner != nullptr && inner != this && recompute(*inner)) {
+            changed.push_back(inner);
+        }
+        if (module.mpMem != nullptr && module.mpMem->mpInstr != nullptr) {
+            module.mpMem->CopyInstrumentValues();
+        }
+    });
 
-    if (mEffectiveTune != old) {
-        NotifyListeners(Listeners::Tuning);
-        if (mpModule == nullptr || mpModule->mpParent == nullptr) {
-            NotifyListeners(Listeners::Master);
+    // Listeners hear of the instruments inside before the ones around them.
+    for (auto it = changed.rbegin(); it != changed.rend(); ++it) {
+        TInstr* instr = *it;
+        instr->NotifyListeners(Listeners::Tuning);
+        if (instr->mpModule == nullptr || instr->mpModule->mpParent == nullptr) {
+            instr->NotifyListeners(Listeners::Master);
         }
     }
 }

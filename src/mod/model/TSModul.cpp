@@ -521,20 +521,8 @@ bool TSModul::BuildNamePath(std::vector<TStr>& names, const TSModul* target) con
 // ---------------------------------------------------------------------------------------------
 // Type
 
-bool TSModul::IsPanelControlType(int32_t type) {
-    return ::IsPanelControlType(type);
-}
-
-bool TSModul::IsPanelValueType(int32_t type) {
-    return ::IsPanelValueType(type);
-}
-
 bool TSModul::NeedsVoiceMemory(int32_t type) {
     return type != MT_Macro && type != MT_In && type != MT_Out && type != MT_Instrument && type != MT_Send;
-}
-
-bool TSModul::HasTypeParameters(int32_t type) {
-    return ::HasTypeParameters(type);
 }
 
 bool TSModul::IsEnsembleRoot() const {

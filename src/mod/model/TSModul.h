@@ -144,10 +144,7 @@ public:
     // --- Type ---
 
     static bool IsStructureType(int32_t type) { return type == MT_Macro || type == MT_Instrument; }
-    static bool IsPanelControlType(int32_t type);
-    static bool IsPanelValueType(int32_t type);
     static bool NeedsVoiceMemory(int32_t type);
-    static bool HasTypeParameters(int32_t type);
     bool IsStructure() const { return IsStructureType(mType); }
     bool IsEnsembleRoot() const;
     bool IsVoiceSpreader() const { return mType == MT_VoiceSpreader; }
@@ -155,10 +152,11 @@ public:
     bool IsMultiSampler() const {
         return mType == MT_Resynth || mType == MT_PitchFormer || mType == MT_BeatLoop;
     }
-    bool IsPanelControlType() const { return IsPanelControlType(mType); }
-    bool IsPanelValueType() const { return IsPanelValueType(mType); }
+    // The type table's traits of the module's type.
+    bool IsPanelControlType() const { return ::IsPanelControlType(mType); }
+    bool IsPanelValueType() const { return ::IsPanelValueType(mType); }
     bool NeedsVoiceMemory() const { return NeedsVoiceMemory(mType); }
-    bool HasTypeParameters() const { return HasTypeParameters(mType); }
+    bool HasTypeParameters() const { return ::HasTypeParameters(mType); }
     // A panel control whose value source takes part in snapshots and that is no trigger or gate
     // button.
     bool IsSnapshotCandidate() const;

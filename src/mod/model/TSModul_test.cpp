@@ -112,10 +112,10 @@ TEST(TSModul, TypePredicates) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TSModul::IsStructureType(c.type), c.structure) << c.type;
-        EXPECT_EQ(TSModul::IsPanelControlType(c.type), c.panelControl) << c.type;
-        EXPECT_EQ(TSModul::IsPanelValueType(c.type), c.panelValue) << c.type;
+        EXPECT_EQ(IsPanelControlType(c.type), c.panelControl) << c.type;
+        EXPECT_EQ(IsPanelValueType(c.type), c.panelValue) << c.type;
         EXPECT_EQ(TSModul::NeedsVoiceMemory(c.type), c.voiceMemory) << c.type;
-        EXPECT_EQ(TSModul::HasTypeParameters(c.type), c.typeParameters) << c.type;
+        EXPECT_EQ(HasTypeParameters(c.type), c.typeParameters) << c.type;
     }
     Tree tree;
     EXPECT_TRUE(tree.top->IsEnsembleRoot());
