@@ -54,6 +54,20 @@ void AssignText(TStr& text, const char* bytes, int32_t count) {
 // ---------------------------------------------------------------------------------------------
 // TInOut
 
+int64_t TInOut::RemainingBytes() {
+    QX::GP::IStorage* storage = GetStorage();
+    if (storage == nullptr) return -1;
+    const int64_t left = storage->getSize() - static_cast<int64_t>(storage->getPosition());
+    return left > 0 ? left : 0;
+}
+
+bool TInOut::CanHold(int64_t count, int64_t entryBytes) {
+    if (count < 0) return false;
+    const int64_t left = RemainingBytes();
+    if (left < 0 || entryBytes <= 0) return true;
+    return count <= left / entryBytes;
+}
+
 void TInOut::SetByteOrder(int32_t flag) {
     byteOrder_ = flag != 0 ? kBigEndian : 0;
 }

@@ -73,6 +73,14 @@ public:
     // 1 for big-endian data, otherwise 0.
     int32_t GetByteOrder() const { return byteOrder_; }
 
+    // The bytes between the position and the end of the storage (0 at or past the end); -1 when
+    // the stream has no storage. Readers check a count from the data against it before they loop
+    // or allocate for it.
+    int64_t RemainingBytes();
+    // Whether `count` entries of at least `entryBytes` bytes each can still follow: false for a
+    // negative count, or when the storage holds fewer bytes than they need (computed in 64 bits).
+    bool CanHold(int64_t count, int64_t entryBytes);
+
     // RawWrite / RawRead; a transfer of fewer bytes than asked marks the stream failed.
     void Write(const void* data, int32_t bytes);
     int32_t Read(void* data, int32_t bytes);

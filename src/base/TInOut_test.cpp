@@ -554,6 +554,28 @@ TEST(TInOut, NegativeCountsMoveNothing) {
     EXPECT_EQ(m.ReadShorts(shorts, 0), 0); // a count of 0 is no failure
 }
 
+// A reader asks before it loops or allocates for a count taken from the data.
+TEST(TInOut, RemainingBytesBoundACountFromTheData) {
+    MemoryFile m;
+    Load(m, "0123456789");
+    EXPECT_EQ(m.RemainingBytes(), 10);
+    int32_t word = 0;
+    m >> word;
+    EXPECT_EQ(m.RemainingBytes(), 6);
+    struct Case {
+        int64_t count, entryBytes;
+        bool fits;
+    };
+    for (const Case& c :
+         {Case{6, 1, true}, Case{7, 1, false}, Case{1, 6, true}, Case{2, 4, false}, Case{0, 4, true},
+          Case{-1, 4, false}, Case{int64_t{1} << 40, 4, false}, Case{int64_t{1} << 62, 8, false}})
+        EXPECT_EQ(m.CanHold(c.count, c.entryBytes), c.fits) << c.count << " x " << c.entryBytes;
+    char rest[6];
+    m.Read(rest, 6);
+    EXPECT_EQ(m.RemainingBytes(), 0);
+    EXPECT_FALSE(m.CanHold(1, 1));
+}
+
 TEST(TInOut, MacTextIsConverted) {
     const std::string stored("\x06\0\0\0\x47\x72\x9A\xA7\x65\x0A", 10);
     for (int mac : {0, 1}) {

@@ -1,6 +1,7 @@
 // The "KInPort" and "KOutPort" records of the module-tree files, checked against the bytes that an
 // independent writer (testdata/make_port_records.py, Python's struct module) produces.
 #include "ModTestSupport_test.h"
+#include "RecordMutation_test.h"
 #include "TCopyMap.h"
 #include "TInOut.h"
 #include "TMessageText.h"
@@ -324,6 +325,19 @@ TEST_F(PortRecordTest, DamagedRecordsAreRefusedAndChangeNothing) {
     EXPECT_THROW(Out(merge.get())->Read(m), std::logic_error);
     EXPECT_TRUE(Out(merge.get())->mName.IsEmpty());
     EXPECT_EQ(NotValidText(), "Not a valid  file !");
+}
+
+// Every cut and single-byte change of a good input record either reads or is refused.
+TEST_F(PortRecordTest, DamagedCopiesOfAGoodRecordReadOrAreRefused) {
+    const std::string good = Fixture("inport_le.bin");
+    const recordmutation::SweepCount count =
+        recordmutation::Sweep(std::vector<uint8_t>(good.begin(), good.end()), [&](MemoryFile& m) {
+            auto merge = MakeLoose(&ensemble_, nullptr, MT_Merge);
+            merge->mFileVersion = 357;
+            ReadInPortByVersion(m, *In(merge.get()));
+        });
+    EXPECT_GT(count.read, 0);
+    EXPECT_GT(count.refused, 0);
 }
 
 TEST_F(PortRecordTest, ACopiedPartRenumbersItsSources) {
