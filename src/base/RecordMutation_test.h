@@ -24,9 +24,10 @@ inline std::vector<uint8_t> BytesOf(MemoryFile& file) {
     return bytes;
 }
 
-// A memory stream holding the bytes, positioned at the start, in the given byte order.
+// A memory stream holding exactly the bytes (its block ends where they end), positioned at the
+// start, in the given byte order.
 inline void Load(MemoryFile& file, const std::vector<uint8_t>& bytes, int32_t byteOrder = 0) {
-    file.create(QX::GP::kModeReadWrite, 0, static_cast<int>(bytes.size()) + 16);
+    file.create(QX::GP::kModeReadWrite, static_cast<int>(bytes.size()), 0);
     if (!bytes.empty()) file.RawWrite(bytes.data(), static_cast<int32_t>(bytes.size()));
     file.setPosition(0, QX::GP::kSeekStart);
     file.SetByteOrder(byteOrder);

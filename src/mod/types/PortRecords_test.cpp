@@ -38,7 +38,7 @@ std::string Written(MemoryFile& m) {
 
 // A memory stream holding exactly the bytes, at its start, in the byte order.
 void Load(MemoryFile& m, const std::string& bytes, int order = 0) {
-    ASSERT_TRUE(m.create(QX::GP::kModeReadWrite, static_cast<int>(bytes.size()) + 1, 0));
+    ASSERT_TRUE(m.create(QX::GP::kModeReadWrite, static_cast<int>(bytes.size()), 0));
     m.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
     m.setPosition(0, QX::GP::kSeekStart);
     m.SetByteOrder(order);
