@@ -62,8 +62,6 @@ private:
     T mViews[kNumViews];
 };
 
-using FaderData = CtrlData<FaderViewData>;
-
 // The XY display's holder; its record is that of its instance.
 class XYData : public CtrlData<XYViewData> {
 public:
@@ -186,9 +184,7 @@ protected:
     void WriteTail(TInOut& out) const override;
 };
 
-// Panel-control kinds of the type data (word 5 of TModDat).
-inline constexpr int32_t kLastCtrlKind = 21;
-
-// A new holder for the module's panel-control kind; null for kind 0 and kinds above 21.
+// A new holder for the module's panel-control kind (word 5 of its type data); null for kind 0 and
+// kinds above 21.
 ICtrlData* CreateCtrlData(TSModul* module);
 ICtrlData* CreateCtrlDataOfKind(TSModul* module, int32_t kind);
