@@ -1,5 +1,6 @@
 #include "TSModul.h"
 
+#include "CtrlData.h"
 #include "ModuleDefinition.h"
 #include "Settings.h"
 #include "TEnsemble.h"
@@ -93,6 +94,8 @@ TSModul::~TSModul() {
     delete mpSrcVar;
     delete mpSrcVar2;
     mpSrcVar = mpSrcVar2 = nullptr;
+    delete mpCtrlData;
+    mpCtrlData = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <vector>
 
-class CtrlData;
+class ICtrlData;
 class GrainCurve;
 class IDelayBuffer;
 class ModViewData;
@@ -675,7 +675,8 @@ public:
     float mCpuLoad = 0.0f;
     TSModul* mpPendingChild = nullptr;
     ModViewData* mpModViewData = nullptr;
-    CtrlData* mpCtrlData = nullptr;
+    // The panel-control holder of a type with a panel-control kind (owned).
+    ICtrlData* mpCtrlData = nullptr;
     int32_t mButtonMode = 0;
     int32_t mType = MT_Macro;
     int32_t mFileVersion = 0;

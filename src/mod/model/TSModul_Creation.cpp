@@ -2,6 +2,7 @@
 // a module into a structure, the grain curves of the grain modules, and the port-group minimum.
 #include "TSModul.h"
 
+#include "CtrlData.h"
 #include "GIOPModuleDefinition.h"
 #include "GrainCurve.h"
 #include "ModuleCommands.h"
@@ -59,7 +60,8 @@ TSModul* TSModul::CreateModule(int32_t type) {
         CreateSources(*module);
         module->ResetGrainCurves();
         module->InitFromTypeData(module->GetModDat());
-        // The structure-view and panel-control data of the module are made by the views.
+        module->mpCtrlData = CreateCtrlData(module.get());
+        // The structure-view data of the module is made by the views.
         if (module->NeedsVoiceMemory()) module->AllocVoiceMemory();
     } catch (...) {
         ReleaseDetachedModule(module.release());

@@ -4,6 +4,7 @@
 #include "TSModul.h"
 
 #include "AudioProcessingLink.h"
+#include "CtrlData.h"
 #include "ModuleCommands.h"
 #include "ModuleTreeIO.h"
 #include "PendingMemoryRelease.h"
@@ -223,7 +224,13 @@ void TSModul::CreateEnsembleRoot() {
         else
             mppChild = new TSModul*[kMaxChildren]();
     }
-    // The structure-view data, the control data and the window properties are made by the views.
+    // The structure-view data and the window properties are made by the views.
+    if (mpCtrlData == nullptr) {
+        mpCtrlData = CreateCtrlData(this);
+        // The top structure's boxes start as a header strip at the top of the ensemble panel.
+        for (int panel = 1; panel <= 2; ++panel)
+            mpCtrlData->GetData(panel)->mArea = TArea(4, 4, 304, 27);
+    }
     if (mpSrcVar == nullptr) {
         mpSrcVar = new TSrcVar(this);
         if (mpEnsemble != nullptr) mpSrcVar->mNumber = mpEnsemble->TakeSourceNumber(true);

@@ -1,0 +1,321 @@
+#include "CtrlData.h"
+
+#include "ModuleTypeId.h"
+#include "PortRecord.h"
+#include "TInOut.h"
+#include "TMessageText.h"
+#include "TSModul.h"
+
+#include <cstring>
+
+using portrecord::CheckRead;
+using portrecord::ReadInt;
+
+namespace {
+
+// Module record version from which the later slots of a screen set keep their window placement.
+constexpr int32_t kSlotPlacementsFrom = 346;
+// Module record version from which a picture reference begins with its present word.
+constexpr int32_t kPicturePresentWordAfter = 331;
+
+[[noreturn]] void Refuse() {
+    ThrowMessageId(portrecord::kMsgNotValidFile);
+}
+
+// Reads a count of entries of at least entryBytes each; refused when the stream cannot hold them.
+int32_t ReadCount(TInOut& in, int64_t entryBytes) {
+    const int32_t count = ReadInt(in);
+    if (!in.CanHold(count, entryBytes)) Refuse();
+    return count;
+}
+
+TStr ReadText(TInOut& in) {
+    TStr text;
+    in >> text;
+    CheckRead(in);
+    return text;
+}
+
+int32_t FloatBits(float value) {
+    int32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float BitsFloat(int32_t bits) {
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The picture reference of a macro's panel picture. The panel picture manager reads and writes
+// the shared picture record itself (TBmpManager::ReadPictureRef / WritePictureRef); until it is
+// part of the library a reference without picture is written, and one that holds a picture is
+// refused.
+SharedBmp* ReadPictureRef(TInOut& in, int32_t version) {
+    if (version > kPicturePresentWordAfter && ReadInt(in) == 0) return nullptr;
+    Refuse();
+}
+
+void WritePictureRef(TInOut& out, const SharedBmp* picture) {
+    (void)picture;
+    out << 0;
+}
+
+} // namespace
+
+// --- ICtrlData ------------------------------------------------------------------------------------
+
+TInOut& ICtrlData::Read(TInOut& in, int32_t version) {
+    int32_t views = 1;
+    if (version >= CtrlViewData::kFirstViewRecordVersion) {
+        mStoredVersion = ReadInt(in);
+        views = ReadInt(in);
+        if (views < 0 || views > kNumViews) Refuse();
+    }
+    for (int32_t i = 0; i < views; ++i)
+        GetData(i + 1)->Read(in, version);
+    ReadTail(in, version);
+    CheckRead(in);
+    return in;
+}
+
+TInOut& ICtrlData::Write(TInOut& out) const {
+    out << GetFormatVersion() << kNumViews;
+    for (int32_t i = 0; i < kNumViews; ++i)
+        GetData(i + 1)->Write(out);
+    WriteTail(out);
+    return out;
+}
+
+// --- MacroData ------------------------------------------------------------------------------------
+
+void MacroData::ReadTail(TInOut& in, int32_t version) {
+    if (mStoredVersion <= 1) return;
+    mpPicture = ReadPictureRef(in, version);
+    mPictureOption = ReadInt(in);
+    mTruth = ReadInt(in) != 0;
+}
+
+void MacroData::WriteTail(TInOut& out) const {
+    WritePictureRef(out, mpPicture);
+    out << mPictureOption << static_cast<int>(mTruth ? 1 : 0);
+}
+
+// --- InstrData ------------------------------------------------------------------------------------
+
+void InstrData::AdoptReadSlot(PanelProperty& property, int32_t slot, int32_t version) {
+    if (slot != 0 && version < kSlotPlacementsFrom) property.SetStored(false);
+    if (mFileJob != kJobLoadEnsemble) {
+        property.mStoredMark = 0;
+        return;
+    }
+    if (slot != 0) return;
+    const CtrlViewData* a = GetData(1);
+    const CtrlViewData* b = GetData(2);
+    if (a->mStoredVersion == 2) property.mOwnPanelCode = a->mPanel;
+    if (b->mStoredVersion == 2) {
+        property.mEnsemblePanelCode = b->mPanel;
+        property.mBoxPosition = TPoint(b->mArea.left, b->mArea.top);
+    }
+}
+
+void InstrData::ReadTail(TInOut& in, int32_t version) {
+    GetData(1)->SetVisible(true);
+    mPictureOption = ReadInt(in);
+    const int32_t sets = mStoredVersion >= 3 ? ReadInt(in) : 1;
+    const int32_t slots = ReadInt(in);
+    if (sets < 0 || sets > kNumSets || slots < 0 || slots > kSlotsPerSet) Refuse();
+    // A placement record is at least its version and its stored mark.
+    if (!in.CanHold(int64_t{sets} * slots, 8)) Refuse();
+    for (int32_t set = 0; set < sets; ++set) {
+        for (int32_t slot = 0; slot < slots; ++slot) {
+            PanelProperty& property = mProperties[set][slot];
+            property.ReadPanel(in);
+            AdoptReadSlot(property, slot, version);
+        }
+    }
+    if (mStoredVersion < 3) {
+        for (int32_t slot = 0; slot < slots; ++slot)
+            mProperties[1][slot] = mProperties[0][slot];
+    }
+    if (mStoredVersion >= 2) {
+        mColumn = ReadInt(in);
+        mRow = ReadInt(in);
+        if (mFileJob == kJobLoadEnsemble) {
+            for (int32_t set = 0; set < sets; ++set) {
+                mProperties[set][0].mColumn = mColumn;
+                mProperties[set][0].mRow = mRow;
+            }
+        }
+    }
+}
+
+void InstrData::WriteTail(TInOut& out) const {
+    out << mPictureOption << kNumSets << kSlotsPerSet;
+    for (const auto& set : mProperties) {
+        for (const PanelProperty& property : set)
+            property.WritePanel(out);
+    }
+    out << mColumn << mRow;
+}
+
+// --- TextCtrlData ---------------------------------------------------------------------------------
+
+bool TextCtrlData::IsMultiText() const {
+    return mpModule != nullptr && mpModule->mType == MT_MultiText;
+}
+
+int32_t TextCtrlData::AppendEntry() {
+    mTexts.emplace_back();
+    return static_cast<int32_t>(mTexts.size()) - 1;
+}
+
+void TextCtrlData::ReadTail(TInOut& in, int32_t version) {
+    (void)version;
+    mTexts.clear();
+    if (mStoredVersion <= 1 || !IsMultiText()) return;
+    const int32_t count = ReadCount(in, 4);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t index = AppendEntry();
+        mTexts[static_cast<size_t>(index)] = ReadText(in);
+    }
+}
+
+void TextCtrlData::WriteTail(TInOut& out) const {
+    if (!IsMultiText()) return;
+    out << static_cast<int>(mTexts.size());
+    for (const TStr& text : mTexts)
+        out << text;
+}
+
+// --- ListCtrlData ---------------------------------------------------------------------------------
+
+int32_t ListCtrlData::AppendEntry(bool numbered) {
+    Entry entry;
+    if (numbered) {
+        const auto number = static_cast<int32_t>(mEntries.size()) + 1;
+        entry.label = TStr("Entry %d", number);
+        entry.value = static_cast<float>(number);
+    }
+    mEntries.push_back(entry);
+    return static_cast<int32_t>(mEntries.size()) - 1;
+}
+
+void ListCtrlData::ReadTail(TInOut& in, int32_t version) {
+    (void)version;
+    mEntries.clear();
+    if (mStoredVersion <= 1) return;
+    // A label's length and a value.
+    const int32_t count = ReadCount(in, 8);
+    for (int32_t i = 0; i < count; ++i) {
+        Entry& entry = mEntries[static_cast<size_t>(AppendEntry(false))];
+        entry.label = ReadText(in);
+        entry.value = BitsFloat(ReadInt(in));
+    }
+}
+
+void ListCtrlData::WriteTail(TInOut& out) const {
+    out << static_cast<int>(mEntries.size());
+    for (const Entry& entry : mEntries)
+        out << entry.label << FloatBits(entry.value);
+}
+
+// --- ReceiveTerminalCtrlData ----------------------------------------------------------------------
+
+bool ReceiveTerminalCtrlData::Contains(const TStr& label) const {
+    for (const Entry& entry : mEntries) {
+        if (entry.label == label) return true;
+    }
+    return false;
+}
+
+void ReceiveTerminalCtrlData::AppendEntry(int32_t state, const TStr& label) {
+    if (Contains(label)) return;
+    Entry entry;
+    entry.state = state;
+    entry.label = label;
+    mEntries.push_back(entry);
+}
+
+TInOut& ReceiveTerminalCtrlData::Read(TInOut& in, int32_t version) {
+    if (version <= kLastVersionWithout) return in;
+    return ICtrlData::Read(in, version);
+}
+
+void ReceiveTerminalCtrlData::ReadTail(TInOut& in, int32_t version) {
+    (void)version;
+    mEntries.clear();
+    if (mStoredVersion <= 1) return;
+    // A state and a label's length.
+    const int32_t count = ReadCount(in, 8);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t state = ReadInt(in);
+        AppendEntry(state, ReadText(in));
+        if (mStoredVersion >= 3) {
+            const int32_t usable = ReadInt(in);
+            if (!mEntries.empty()) mEntries.back().usable = usable != 0 ? 1 : 0;
+        }
+    }
+}
+
+void ReceiveTerminalCtrlData::WriteTail(TInOut& out) const {
+    out << static_cast<int>(mEntries.size());
+    for (const Entry& entry : mEntries)
+        out << entry.state << entry.label << static_cast<int>(entry.usable);
+}
+
+// --- Creation -------------------------------------------------------------------------------------
+
+ICtrlData* CreateCtrlDataOfKind(TSModul* module, int32_t kind) {
+    switch (kind) {
+    case 1:
+        return new CtrlData<FaderViewData>(module);
+    case 2:
+        return new CtrlData<ButtonViewData>(module);
+    case 3:
+        return new CtrlData<SwitchViewData>(module);
+    case 4:
+        return new CtrlData<LampBiViewData>(module);
+    case 5:
+        return new CtrlData<LampRGBViewData>(module);
+    case 6:
+        return new CtrlData<MeterViewData>(module);
+    case 7:
+        return new CtrlData<GraphViewData>(module);
+    case 8:
+        return new XYData(module);
+    case 9:
+        return new MacroData(module);
+    case 10:
+        return new InstrData(module);
+    case 11:
+    case 12:
+        return new TextCtrlData(module);
+    case 13:
+        return new CtrlData<BitmapViewData>(module);
+    case 14:
+        return new CtrlData<SnapViewData>(module);
+    case 15:
+        return new CtrlData<EventArrayViewData>(module);
+    case 16:
+        return new CtrlData<AudioArrayViewData>(module);
+    case 17:
+        return new CtrlData<TapedeckViewData>(module);
+    case 18:
+        return new CtrlData<SamplerViewData>(module);
+    case 19:
+        return new CtrlData<DelayGraphViewData>(module);
+    case 20:
+        return new ListCtrlData(module);
+    case 21:
+        return new ReceiveTerminalCtrlData(module);
+    default:
+        return nullptr;
+    }
+}
+
+ICtrlData* CreateCtrlData(TSModul* module) {
+    const TModDat* data = module != nullptr ? module->GetModDat() : nullptr;
+    return data != nullptr ? CreateCtrlDataOfKind(module, data->ctrlKind) : nullptr;
+}

@@ -1,0 +1,225 @@
+// The view records of the panel controls: what one panel layout (panel A or panel B) knows of one
+// module's control, stored in the module's holder (CtrlData.h). CtrlViewData holds the part common
+// to all kinds; each kind's class adds its own fields and its reading of older records. The views
+// that draw a record are the panel views'; these classes are data and stream forms only.
+#pragma once
+
+#include "TArea.h"
+
+#include <cstdint>
+
+class ICtrlData;
+class TInOut;
+class TSModul;
+
+class CtrlViewData {
+public:
+    // View flags this format depends on.
+    static constexpr int32_t kHidden = 0x1;
+    static constexpr int32_t kSizeClassMask = 0x6;
+    static constexpr int32_t kFrameMask = 0x38;
+    static constexpr int32_t kNoLabel = 0x80;
+    static constexpr int32_t kNoValue = 0x100;
+    static constexpr int32_t kNoGraphic = 0x200;
+    static constexpr int32_t kStyleMask = 0x70000;
+    // Version of the module record from which view records are stored; older records place the
+    // controls from other fields.
+    static constexpr int32_t kFirstViewRecordVersion = 313;
+    // Version with which one view's record is read into another when a layout is copied.
+    static constexpr int32_t kCopyVersion = 357;
+
+    CtrlViewData() = default;
+    CtrlViewData(const CtrlViewData&) = delete;
+    CtrlViewData& operator=(const CtrlViewData&) = delete;
+    virtual ~CtrlViewData() = default;
+
+    // Stores the module and the panel number (1 panel A, 2 panel B).
+    virtual void Init(TSModul* module, int32_t panel);
+    // The common fields, then the kind's additions; `version` is the module record's version.
+    virtual TInOut& Read(TInOut& in, int32_t version);
+    virtual TInOut& Write(TInOut& out) const;
+    // The view version written first.
+    virtual int32_t GetVersion() const { return 2; }
+
+    bool IsVisible() const { return (mFlags & kHidden) == 0; }
+    // Clears or sets the hidden flag (the views follow through the panel views).
+    void SetVisible(bool show);
+
+    // Reads the source's record into this one with the copy version while the copy counter is
+    // raised (so a shared display-parameter record is neither written nor read). Without
+    // takePosition this record keeps its left and top and takes the source's width and height.
+    void CopyFrom(const CtrlViewData& source, bool takePosition);
+
+    TSModul* mpModule = nullptr;
+    // The holder of the pair (set by the holder).
+    ICtrlData* mpHolder = nullptr;
+    int32_t mPanel = 0;
+    int32_t mFlags = 0;
+    int32_t mStoredVersion = 0;
+    int32_t mCopyCounter = 0;
+    TArea mArea;
+    int32_t mDefaultWidth = 0;
+    int32_t mDefaultHeight = 0;
+
+protected:
+    // The view's record index in its holder: panel A's record was created with panel 1.
+    bool IsPanelARecord() const { return mRecordIndex == 0; }
+    // The other record of the holder (panel B's for panel A's and the reverse); null without a
+    // holder.
+    CtrlViewData* OtherRecord() const;
+
+private:
+    int32_t mRecordIndex = 0;
+};
+
+class FaderViewData : public CtrlViewData {
+public:
+    FaderViewData();
+};
+
+class ButtonViewData : public CtrlViewData {};
+
+// A record of version 2 or less is given the default size of its style.
+class SwitchViewData : public CtrlViewData {
+public:
+    TInOut& Read(TInOut& in, int32_t version) override;
+    int32_t GetVersion() const override { return 3; }
+};
+
+// Lamps before version 5 get the "no value" flag (not the meters).
+class LampViewBaseData : public CtrlViewData {
+public:
+    TInOut& Read(TInOut& in, int32_t version) override;
+    int32_t GetVersion() const override { return 5; }
+
+protected:
+    virtual bool IsMeter() const { return false; }
+};
+
+class LampBiViewData : public LampViewBaseData {
+public:
+    TInOut& Read(TInOut& in, int32_t version) override;
+    TInOut& Write(TInOut& out) const override;
+
+    // 0xAARRGGBB words.
+    uint32_t mOnColour = 0;
+    uint32_t mOffColour = 0;
+};
+
+class LampRGBViewData : public LampViewBaseData {};
+
+class MeterViewData : public LampBiViewData {
+public:
+    static constexpr int32_t kNewMeterSize = 51;
+
+    TInOut& Read(TInOut& in, int32_t version) override;
+    TInOut& Write(TInOut& out) const override;
+    int32_t GetVersion() const override { return 4; }
+
+    // At least 1.
+    int32_t mMeterSize = kNewMeterSize;
+
+protected:
+    bool IsMeter() const override { return true; }
+};
+
+class GraphViewData : public CtrlViewData {};
+
+// The record of a control with a display-parameter record P, the module's one object of its class
+// shared by both views. P's record follows panel A's view record, and only while the copy counter
+// is 0. ViewParamsOf<P> names how a module's object of class P is found or made and released:
+//   static P* Take(TSModul& module);      // the module's object, made on first use
+//   static void Release(TSModul& module, P* params);
+template <class P> struct ViewParamsOf;
+
+template <class P> class CtrlViewWithParamsData : public CtrlViewData {
+public:
+    ~CtrlViewWithParamsData() override {
+        if (mpParams != nullptr && mpModule != nullptr) ViewParamsOf<P>::Release(*mpModule, mpParams);
+    }
+    TInOut& Read(TInOut& in, int32_t version) override {
+        CtrlViewData::Read(in, version);
+        if (version >= kFirstViewRecordVersion && CarriesParams()) Params()->Read(in);
+        return in;
+    }
+    TInOut& Write(TInOut& out) const override {
+        CtrlViewData::Write(out);
+        if (CarriesParams()) Params()->Write(out);
+        return out;
+    }
+    // The module's shared object (made on first use).
+    P* Params() const {
+        if (mpParams == nullptr) mpParams = ViewParamsOf<P>::Take(*mpModule);
+        return mpParams;
+    }
+
+private:
+    bool CarriesParams() const { return IsPanelARecord() && mCopyCounter == 0 && mpModule != nullptr; }
+
+    mutable P* mpParams = nullptr;
+};
+
+// The bases of the display kinds. Each becomes CtrlViewWithParamsData over its parameter class
+// once the display-parameter classes are part of the library: XY over TXYViewParams, the picture
+// over TBitmapCtrlViewParams, the two arrays over TArrayViewParams, the tape deck and sampler over
+// TWaveformViewParams (with their ViewParamsOf specialisations on the module's objects). Until
+// then their records are the common record alone.
+using XYViewBase = CtrlViewData;
+using BitmapViewBase = CtrlViewData;
+using ArrayViewBase = CtrlViewData;
+using WaveformViewBase = CtrlViewData;
+
+class XYViewData : public XYViewBase {};
+
+// Records of module records of version 330 or less are moved 4 pixels right and down.
+class BitmapViewData : public BitmapViewBase {
+public:
+    TInOut& Read(TInOut& in, int32_t version) override;
+};
+
+class EventArrayViewData : public ArrayViewBase {};
+class AudioArrayViewData : public ArrayViewBase {};
+class TapedeckViewData : public WaveformViewBase {};
+class SamplerViewData : public WaveformViewBase {};
+class DelayGraphViewData : public CtrlViewData {};
+class MacroViewData : public CtrlViewData {};
+
+// An instrument's box: the panel number holds the panel the box shows (1 or 2) with bit 31 set
+// while the box is minimized; the record stores it as its panel word.
+class InstrViewData : public CtrlViewData {
+public:
+    static constexpr uint32_t kMinimized = 0x80000000u;
+
+    TInOut& Read(TInOut& in, int32_t version) override;
+    TInOut& Write(TInOut& out) const override;
+
+    // 1000 when minimized, plus 1 for panel A, else 2 for panel B (else 0).
+    int32_t PanelWord() const;
+    void SetPanelWord(int32_t word);
+
+    // Where controls inserted into the box are placed.
+    TPoint mInsertPoint = TPoint(8, 27);
+};
+
+// Panel A's record of version 2 or less (or of a module record before view records) carries the
+// text's older layout, frame style and alignment, which it applies to both records.
+class TextViewData : public CtrlViewData {
+public:
+    TInOut& Read(TInOut& in, int32_t version) override;
+    int32_t GetVersion() const override { return 3; }
+
+    // The three points of records before view records (position and areas of the two panel
+    // views), kept for the panel views to apply.
+    TPoint mOldPlacement[3];
+
+private:
+    void ReadOlderFields(TInOut& in, int32_t version);
+};
+
+class SnapViewData : public SwitchViewData {};
+class ListViewData : public SwitchViewData {};
+
+class ReceiveTerminalViewData : public SwitchViewData {
+public:
+    ReceiveTerminalViewData();
+};
