@@ -144,7 +144,7 @@ bool Picture::readTGA(QX::GP::Stream& stream, bool checkTransparency) {
     return true;
 }
 
-int64_t Picture::writeTGA(QX::GP::Stream& stream) {
+int64_t Picture::writeTGA(QX::GP::Stream& stream) const {
     stream.writeUInt8(0);
     stream.writeUInt8(0);
     stream.writeUInt8(2);

@@ -83,7 +83,7 @@ public:
     bool readTGA(QX::GP::Stream& stream, bool checkTransparency);
     // Writes the picture as an uncompressed 32-bit TGA image, rows bottom-up; answers the bytes
     // written (width x height x 4 + 18).
-    int64_t writeTGA(QX::GP::Stream& stream);
+    int64_t writeTGA(QX::GP::Stream& stream) const;
 
     static constexpr int kTgaHeaderBytes = 18;
 
