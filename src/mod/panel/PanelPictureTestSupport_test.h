@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -94,5 +95,30 @@ inline std::string WriteTgaFile(const IBmp& picture, const std::string& name) {
     EXPECT_TRUE(file.good()) << path;
     return path.string();
 }
+
+// The words (little- or big-endian) and strings of a hand-made record.
+struct Bytes {
+    std::vector<uint8_t> data;
+    bool bigEndian = false;
+    Bytes& Int(uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            data.push_back(static_cast<uint8_t>(v >> (bigEndian ? 24 - 8 * i : 8 * i)));
+        return *this;
+    }
+    Bytes& Str(const std::string& s) {
+        Int(static_cast<uint32_t>(s.size()));
+        data.insert(data.end(), s.begin(), s.end());
+        return *this;
+    }
+    Bytes& Float(float f) {
+        uint32_t w = 0;
+        std::memcpy(&w, &f, sizeof w);
+        return Int(w);
+    }
+    Bytes& Raw(const std::vector<uint8_t>& b) {
+        data.insert(data.end(), b.begin(), b.end());
+        return *this;
+    }
+};
 
 } // namespace paneltest

@@ -16,7 +16,7 @@
 using namespace modtest;
 using namespace paneltest;
 
-namespace {
+namespace sharedbmptest {
 
 constexpr int32_t kVersion = 357;
 
@@ -148,26 +148,6 @@ TEST_F(SharedBmpTest, OnePictureOfTenModulesIsStoredOnceAndSharedAgainAfterReadi
         (*r)->Write(again);
     EXPECT_EQ(Written(again), bytes);
 }
-
-// Little-endian words and strings of a hand-made reference.
-struct Bytes {
-    std::vector<uint8_t> data;
-    bool bigEndian = false;
-    Bytes& Int(uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            data.push_back(static_cast<uint8_t>(v >> (bigEndian ? 24 - 8 * i : 8 * i)));
-        return *this;
-    }
-    Bytes& Str(const std::string& s) {
-        Int(static_cast<uint32_t>(s.size()));
-        data.insert(data.end(), s.begin(), s.end());
-        return *this;
-    }
-    Bytes& Raw(const std::vector<uint8_t>& b) {
-        data.insert(data.end(), b.begin(), b.end());
-        return *this;
-    }
-};
 
 std::vector<uint8_t> Properties(bool bigEndian) {
     Bytes b;
@@ -411,4 +391,4 @@ TEST_F(SharedBmpTest, TgaImagesAgreeWithImageMagick) {
     EXPECT_TRUE(tga.good() && argb.good());
 }
 
-} // namespace
+} // namespace sharedbmptest

@@ -122,7 +122,7 @@ public:
     void Write(TInOut& out) const override;
     void Read(TInOut& in) override;
     // CopyFrom, then the ten words from the object type through the Y range, and the incremental
-    // flag.
+    // flag; the derived mark colours follow.
     virtual void CopyAll(const TXYViewParams& other);
     // The background's alpha from the fade; the opaque mark colour and its light and dark forms.
     virtual void UpdateColours();

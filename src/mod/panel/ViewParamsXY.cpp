@@ -65,6 +65,8 @@ void TXYViewParams::CopyAll(const TXYViewParams& other) {
     mYMin = other.mYMin;
     mYMax = other.mYMax;
     mIncremental = other.mIncremental;
+    // The derived mark colours follow the copied colours and object type.
+    UpdateColours();
 }
 
 void TXYViewParams::UpdateColours() {
