@@ -46,7 +46,7 @@ set(TESSORN_TEST_ALONE
   FileName_GP_test.cpp FileSearch_GP_test.cpp FileTypeManager_GP_test.cpp TStr_test.cpp
   TAudioIO_Clock_test.cpp TAudioIO_test.cpp TModuleMem_test.cpp
   TSModul_PanelValues_test.cpp Envelopes_test.cpp Filters_test.cpp NInputAudioRoutines_test.cpp
-  Oscillators_test.cpp TInOut_test.cpp)
+  Oscillators_test.cpp TInOut_test.cpp ModuleDefinition_test.cpp)
 
 # tessorn_test_batches(<out-var> <name> <sources>): batch files for a test program's sources, in
 # folder order; unchanged batch files keep their time stamps. A source whose file-level names clash

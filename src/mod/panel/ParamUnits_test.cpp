@@ -1,0 +1,270 @@
+// Axis units, grids and zooms: their setters' bounds, texts, snapping and mapping, and their streams
+// (round trips and damaged copies).
+#include "GridParams.h"
+#include "ParamUnits.h"
+#include "RecordMutation_test.h"
+#include "ZoomParams.h"
+#include "testing/MessageRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace axistest {
+
+// Writes with write, reads the bytes with read into a fresh value, writes that again: same bytes.
+template <class T> std::vector<uint8_t> RoundTrip(const T& value, size_t expectedBytes) {
+    MemoryFile out;
+    EXPECT_TRUE(out.create(QX::GP::kModeReadWrite, 256, 256));
+    value.Write(out);
+    const auto* block = static_cast<const uint8_t*>(out.getBlock());
+    std::vector<uint8_t> bytes(block, block + out.getPosition());
+    EXPECT_EQ(bytes.size(), expectedBytes);
+    MemoryFile in;
+    recordmutation::Load(in, bytes);
+    T back;
+    back.Read(in);
+    EXPECT_EQ(in.getPosition(), static_cast<int>(bytes.size()));
+    MemoryFile again;
+    EXPECT_TRUE(again.create(QX::GP::kModeReadWrite, 256, 256));
+    back.Write(again);
+    EXPECT_EQ(std::vector<uint8_t>(static_cast<const uint8_t*>(again.getBlock()),
+                                   static_cast<const uint8_t*>(again.getBlock()) + again.getPosition()),
+              bytes);
+    return bytes;
+}
+
+TEST(ParamUnits, SettersKeepRateTempoAndTicksConsistentWithinTheirBounds) {
+    TParamUnitsParams u;
+    EXPECT_FLOAT_EQ(u.GetTickLength(), 1.0f); // 60 / 120 x 48 / 24
+    u.SetRate(44100.0f);
+    u.SetTempo(120.0f);
+    EXPECT_FLOAT_EQ(u.GetTickLength(), 918.75f);
+    u.SetTicksPerBeat(0);
+    EXPECT_EQ(u.GetTicksPerBeat(), 1);
+    EXPECT_FLOAT_EQ(u.GetTickLength(), 22050.0f);
+    u.SetTempo(0.0f);
+    EXPECT_FLOAT_EQ(u.GetTempo(), 0.001f);
+    u.SetRate(0.5f);
+    EXPECT_FLOAT_EQ(u.GetRate(), 1.0f);
+    u.SetTickLength(0.0f);
+    EXPECT_FLOAT_EQ(u.GetTickLength(), 0.001f);
+
+    TParamUnitsParams ticks;
+    ticks.SetLength(96.0f);
+    ticks.SetTempoFromBeats(2.0f); // 96 samples at 48 per second last two beats at 60 BPM
+    EXPECT_FLOAT_EQ(ticks.GetTempo(), 60.0f);
+    EXPECT_FLOAT_EQ(ticks.GetLengthInBeats(), 2.0f);
+}
+
+TEST(ParamUnits, FormatsPositionsInEachUnit) {
+    struct Case {
+        const char* what;
+        std::function<void(TParamUnitsParams&)> setUp;
+        float value;
+        bool lastIndexIsOne;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"index", [](TParamUnitsParams& u) { u.SetRate(48000.0f); }, 48000.0f, false, "48000"},
+        {"milliseconds", [](TParamUnitsParams& u) { u.SetRate(48000.0f), u.SetUnitType(2); }, 48000.0f, false,
+         "1000.0 ms"},
+        {"ticks: tick 0", [](TParamUnitsParams& u) { u.SetUnitType(3); }, 0.0f, false, "1:1:0"},
+        {"ticks: tick 100", [](TParamUnitsParams& u) { u.SetUnitType(3); }, 100.0f, false, "2:1:4"},
+        {"ticks without bars", [](TParamUnitsParams& u) { u.SetUnitType(3), u.SetBeatsPerBar(0); }, 100.0f,
+         false, "5:4"},
+        {"[0 ... 1], last index is 1", [](TParamUnitsParams& u) { u.SetUnitType(1), u.SetLength(101.0f); },
+         100.0f, true, "1.0000"},
+        {"[0 ... 1], length is 1", [](TParamUnitsParams& u) { u.SetUnitType(1), u.SetLength(101.0f); },
+         100.0f, false, "0.9901"},
+        {"whole index", [](TParamUnitsParams& u) { u.SetUnitType(4); }, -7.9f, false, "-7"},
+    };
+    for (const Case& c : cases) {
+        TParamUnitsParams u;
+        c.setUp(u);
+        EXPECT_EQ(std::string(u.Format(c.value, c.lastIndexIsOne).GetText()), c.text) << c.what;
+    }
+    TParamUnitsParams unit;
+    unit.SetUnitType(1);
+    unit.SetLength(101.0f);
+    EXPECT_FLOAT_EQ(unit.ToUnits(100.0f, true), 1.0f);
+    EXPECT_NEAR(unit.ToUnits(100.0f, false), 0.990099f, 1e-6f);
+}
+
+TEST(ParamUnits, RefusesUnitsWithoutTheirBasisAndReportsUnknownOnes) {
+    TParamUnitsParams u;
+    EXPECT_EQ(u.SetUnitType(3), 1);
+    // A stream may carry any type and any rate; the setter refuses what the texts cannot show.
+    MemoryFile m;
+    recordmutation::Load(m, {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0, 0, 24,   0,
+                             0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F});
+    EXPECT_EQ(u.Read(m), TParamUnitsParams::kStreamBytes);
+    EXPECT_EQ(u.GetUnitType(), 9);
+    EXPECT_EQ(u.SetUnitType(2), 0);
+    EXPECT_EQ(u.SetUnitType(3), 0);
+    EXPECT_EQ(u.GetUnitType(), 9);
+    tessorn::testing::clearRecordedMessages();
+    EXPECT_FLOAT_EQ(u.GetUnitFactor(false), 1.0f);
+    ASSERT_EQ(tessorn::testing::recordedMessages().size(), 1u);
+    EXPECT_EQ(tessorn::testing::recordedMessages()[0].text, "Invalid X Units!");
+}
+
+TEST(GridParams, LevelsAreVisibleFromFourPixelsAndSnapToTheirLines) {
+    TGridParams grid(1.0f, {1, 10, 100, 1000});
+    grid.SetEnabled(1);
+    grid.SetScale(44.1f);
+    TZoomParams zoom;
+    struct Case {
+        float pixelsPerUnit;
+        int32_t finest;
+    };
+    for (const Case& c : {Case{0.5f, 0}, Case{0.05f, 1}, Case{0.00001f, -1}}) {
+        zoom.SetSize(static_cast<int32_t>(1000.0f));
+        zoom.SetSpanBounds(1000.0f / c.pixelsPerUnit, 1000.0f / c.pixelsPerUnit);
+        zoom.Apply(0.0f, 1.0f);
+        EXPECT_FLOAT_EQ(zoom.GetPixelsPerUnit(), c.pixelsPerUnit);
+        EXPECT_EQ(grid.FinestVisibleLevel(zoom), c.finest) << c.pixelsPerUnit;
+    }
+    grid.SetEnabled(0);
+    EXPECT_EQ(grid.FinestVisibleLevel(zoom), -1);
+
+    TGridParams ten(10.0f, {1, 2, 4, 8});
+    struct Snap {
+        float x, down, up;
+    };
+    for (const Snap& s : {Snap{25.0f, 20.0f, 30.0f}, Snap{20.0f, 20.0f, 30.0f}, Snap{-5.0f, -10.0f, 0.0f}}) {
+        EXPECT_FLOAT_EQ(ten.SnapDown(0, s.x, 1.0f), s.down) << s.x;
+        EXPECT_FLOAT_EQ(ten.SnapUp(0, s.x, 1.0f), s.up) << s.x;
+    }
+    EXPECT_FLOAT_EQ(ten.SnapUp(4, 25.0f, 1.0f), 0.0f); // beyond the levels: spacing 0
+    ten.SetStep(-3.0f);
+    EXPECT_FLOAT_EQ(ten.GetStep(), 0.0f);
+}
+
+std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t w : words)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<uint8_t>(w >> (8 * i)));
+    return bytes;
+}
+
+TEST(GridParams, StreamsItsLevelsAndRefusesMoreThanFour) {
+    for (int32_t count = 0; count <= 4; ++count) {
+        MemoryFile m;
+        std::vector<uint32_t> words = {1, 0x40000000u /* 2.0 */, 0x3F000000u /* 0.5 */,
+                                       static_cast<uint32_t>(count)};
+        for (int32_t i = 0; i < count; ++i)
+            words.push_back(static_cast<uint32_t>(3 * i + 1));
+        std::vector<uint8_t> bytes;
+        for (uint32_t w : words) {
+            const auto b = Words({w});
+            bytes.insert(bytes.end(), b.begin(), b.end());
+        }
+        recordmutation::Load(m, bytes);
+        TGridParams grid;
+        grid.SetChanged(0);
+        grid.Read(m);
+        EXPECT_EQ(grid.IsChanged(), 1);
+        EXPECT_EQ(grid.GetLevelCount(), count);
+        EXPECT_FLOAT_EQ(grid.GetSpacing(count - 1), count > 0 ? (3 * (count - 1) + 1) * 2.0f : 0.0f);
+        RoundTrip(grid, bytes.size());
+    }
+    struct Refused {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Refused refused[] = {
+        {"five levels", Words({1, 0, 0, 5, 1, 2, 3, 4, 5})},
+        {"negative count", Words({1, 0, 0, 0xFFFFFFFFu})},
+        {"levels cut short", Words({1, 0, 0, 2, 1})},
+    };
+    for (const Refused& r : refused) {
+        std::vector<uint8_t> bytes = r.bytes;
+        MemoryFile m; // exactly the bytes: nothing follows them
+        ASSERT_TRUE(m.attach(QX::GP::kModeRead, bytes.data(), static_cast<int>(bytes.size())));
+        TGridParams grid;
+        try {
+            grid.Read(m);
+            ADD_FAILURE() << r.what << ": read";
+        } catch (const std::logic_error& error) {
+            EXPECT_TRUE(recordmutation::IsRefusal(error)) << r.what << ": " << error.what();
+        }
+        EXPECT_EQ(grid.GetLevelCount(), 4) << r.what; // unchanged
+    }
+    MemoryFile negative;
+    recordmutation::Load(negative, Words({1, 0xBF800000u /* -1.0 */, 0, 0}));
+    TGridParams grid;
+    grid.Read(negative);
+    EXPECT_FLOAT_EQ(grid.GetStep(), 0.0f);
+}
+
+TEST(ZoomParams, AStoredZoomShowsItsSpanAndScrollingLeavesAutoFit) {
+    MemoryFile m;
+    recordmutation::Load(
+        m, Words({0, 0, 0x451C4000u /* 2500 */, 0x3F000000u /* 0.5 */, 0, 0x459C4000u /* 5000 */}));
+    TZoomParams zoom;
+    zoom.Read(m);
+    zoom.SetSize(500);
+    zoom.SetPositionBounds(0.0f, 8000.0f);
+    zoom.SetSpanBounds(1.0f, 8000.0f);
+    zoom.Apply(0.0f, 8000.0f);
+    EXPECT_FLOAT_EQ(zoom.PixelToValue(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(zoom.PixelToValue(500.0f), 5000.0f);
+    EXPECT_FLOAT_EQ(zoom.ValueToPixel(2500.0f), 250.0f);
+
+    TZoomParams fit;
+    fit.SetSize(100);
+    fit.SetPositionBounds(0.0f, 1000.0f);
+    fit.SetSpanBounds(1.0f, 1000.0f);
+    fit.Apply(0.0f, 1000.0f);
+    EXPECT_FLOAT_EQ(fit.PixelToValue(0.0f), 0.0f);
+    fit.ScrollView(0.1f, 1000.0f);
+    EXPECT_EQ(fit.IsAutoFit(), 0);
+    EXPECT_FLOAT_EQ(fit.GetPosition(), 600.0f);
+    fit.MoveUpperEdge(-0.2f, 1000.0f); // the lower edge stays at 100
+    EXPECT_FLOAT_EQ(fit.GetSpan(), 800.0f);
+    EXPECT_FLOAT_EQ(fit.GetPosition() - fit.GetAlign() * fit.GetSpan(), 100.0f);
+    fit.ShowAll();
+    EXPECT_FLOAT_EQ(fit.GetSpan(), 1000.0f);
+    EXPECT_FLOAT_EQ(fit.GetPosition(), 500.0f);
+    fit.ZoomToSpan(200.0f, 50.0f);
+    EXPECT_FLOAT_EQ(fit.GetPosition(), 225.0f);
+    EXPECT_FLOAT_EQ(fit.GetSpan(), 50.0f);
+}
+
+TEST(AxisRecords, WriteReadAndWriteAgainByteIdenticallyAndDamagedCopiesReadOrAreRefused) {
+    TParamUnitsParams units;
+    units.SetRate(44100.0f);
+    units.SetUnitType(3);
+    units.SetTicksPerBeat(96);
+    units.SetBeatsPerBar(3);
+    TGridParams grid(0.25f, {1, 3, 9, 27});
+    grid.SetEnabled(1);
+    TZoomParams zoom;
+    zoom.ZoomToSpan(10.0f, 20.0f);
+    zoom.SetAlign(0.25f);
+
+    const std::vector<uint8_t> unitBytes = RoundTrip(units, 36);
+    const std::vector<uint8_t> gridBytes = RoundTrip(grid, 32);
+    const std::vector<uint8_t> zoomBytes = RoundTrip(zoom, 24);
+    // Cuts are refused, changed words read.
+    struct Sweep {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        std::function<void(MemoryFile&)> read;
+    };
+    const Sweep sweeps[] = {
+        {"units", unitBytes, [](MemoryFile& m) { TParamUnitsParams().Read(m); }},
+        {"grid", gridBytes, [](MemoryFile& m) { TGridParams().Read(m); }},
+        {"zoom", zoomBytes, [](MemoryFile& m) { TZoomParams().Read(m); }},
+    };
+    for (const Sweep& s : sweeps) {
+        const recordmutation::SweepCount count = recordmutation::Sweep(s.bytes, s.read);
+        EXPECT_GT(count.refused, 0) << s.what;
+        EXPECT_GT(count.read, 0) << s.what;
+    }
+}
+
+} // namespace axistest

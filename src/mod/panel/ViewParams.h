@@ -1,0 +1,311 @@
+// The display settings of a panel control that belong to the control as a whole rather than to one
+// of its two panel placements: one record per module, kept in the module's slot, shared by the
+// panel-A and panel-B data through their holder (counted) and stored once, after the panel-A data.
+//
+// Colours are 0xAARRGGBB words, each in a cell of its own that the record owns; streams hold them
+// with red and blue exchanged. Readers take the layout of the module's file version and throw
+// message 20003 for data that ends early or cannot be right.
+#pragma once
+
+#include "GridParams.h"
+#include "ParamUnits.h"
+#include "TArea.h"
+#include "TStr.h"
+#include "ZoomParams.h"
+
+#include <cstdint>
+#include <memory>
+
+class IBmp;
+class TInOut;
+class TSModul;
+
+// What a record of an older file says about the panel data: the control size and the panel-A and
+// panel-B positions (files up to version 312), and the frame that a picture record of a newer file
+// still carries as a frame style. The holder applies it to its panel data after reading.
+struct TOldPanelLayout {
+    bool hasPlacement = false;
+    TPoint size;
+    TPoint positionA;
+    TPoint positionB;
+    bool setFrameFlag = false;
+};
+
+class TCtrlViewParams {
+public:
+    // Refresh codes passed to the module's panel views.
+    static constexpr int32_t kRefreshAxisLabels = 1;
+    static constexpr int32_t kRefreshLabel = 2;
+    static constexpr int32_t kRefreshRedraw = 4;
+    static constexpr int32_t kRefreshColours = 16;
+    static constexpr int32_t kRefreshMouseMode = 0x7fffffff;
+    static constexpr int32_t kRefreshLayout = static_cast<int32_t>(0x80000000u);
+
+    // Stores itself in the module's view-parameter slot.
+    explicit TCtrlViewParams(TSModul* module);
+    TCtrlViewParams(const TCtrlViewParams&) = delete;
+    TCtrlViewParams& operator=(const TCtrlViewParams&) = delete;
+    // Clears the module's slot (when it still names this record) and leaves both pictures.
+    virtual ~TCtrlViewParams();
+
+    // The colours, frame style, option and display words, and both pictures, looked up again by
+    // their path for this record's module.
+    virtual void CopyFrom(const TCtrlViewParams& other);
+    virtual void Write(TInOut& out) const;
+    virtual void Read(TInOut& in);
+    virtual void SetLabel(const TStr& text);
+    virtual TStr GetLabel() const { return mLabel; }
+    // The foreground colour, opaque.
+    virtual uint32_t GetMarkColour() const;
+    virtual void SetBackgroundColour(const uint32_t* cell);
+    // 0 foreground, 1 second, 2 background; null for other kinds.
+    virtual uint32_t* GetColourCell(int32_t kind);
+    // The module's instrument's cell: 0 graph line, 1 graph fill, 2 graph background.
+    virtual uint32_t* GetInstrumentColourCell(int32_t kind);
+    virtual void SetColour(int32_t kind, const uint32_t* cell);
+    virtual int32_t GetRulerLabelWidth() const { return 32; }
+    // The first picture; answers whether it changed.
+    virtual bool SetPicture(IBmp* picture);
+    virtual void SetDisplayWord(int32_t value);
+
+    void NotifyViews(int32_t code);
+    // Holders: each counts itself; the record is deleted when the last one releases it.
+    void AddHolder() { ++mHolderCount; }
+    void Release();
+    int32_t GetHolderCount() const { return mHolderCount; }
+
+    TSModul* GetModule() const { return mpModule; }
+    uint32_t GetForegroundColour() const { return *mpForeground; }
+    uint32_t GetSecondColour() const { return *mpSecond; }
+    uint32_t GetBackgroundColour() const { return *mpBackground; }
+    int32_t GetFrameStyle() const { return mFrameStyle; }
+    void SetFrameStyle(int32_t style) { mFrameStyle = style; }
+    int32_t GetDisplayWord() const { return mDisplayWord; }
+    IBmp* GetPicture() const { return mpPicture1; }
+    IBmp* GetSecondPicture() const { return mpPicture2; }
+    // Replaces the second picture, leaving the old one.
+    void SetSecondPicture(IBmp* picture);
+    const TOldPanelLayout& GetOldPanelLayout() const { return mOldLayout; }
+
+protected:
+    int32_t FileVersion() const;
+    // Reads a picture reference into one of the picture fields, leaving the picture it held.
+    void ReadPicture(TInOut& in, IBmp*& field);
+
+    std::unique_ptr<uint32_t> mpForeground;
+    std::unique_ptr<uint32_t> mpSecond;
+    std::unique_ptr<uint32_t> mpBackground;
+    int32_t mFrameStyle = 3;
+    int32_t mOption1 = 1;
+    int32_t mOption2 = 0;
+    int32_t mDisplayWord = 0;
+    IBmp* mpPicture1 = nullptr;
+    IBmp* mpPicture2 = nullptr;
+    TSModul* mpModule;
+    TStr mLabel;
+    int32_t mHolderCount = 0;
+    TOldPanelLayout mOldLayout;
+};
+
+class TXYViewParams : public TCtrlViewParams {
+public:
+    static constexpr int32_t kObjectTypes = 12;
+
+    // Also stores itself in the module's XY slot, takes the ranges of the module's value sources and
+    // the colours of its instrument.
+    explicit TXYViewParams(TSModul* module);
+    ~TXYViewParams() override;
+
+    uint32_t GetMarkColour() const override;
+    void SetBackgroundColour(const uint32_t* cell) override;
+    void SetColour(int32_t kind, const uint32_t* cell) override;
+    void Write(TInOut& out) const override;
+    void Read(TInOut& in) override;
+    // CopyFrom, then the ten words from the object type through the Y range, and the incremental
+    // flag; the derived mark colours follow.
+    virtual void CopyAll(const TXYViewParams& other);
+    // The background's alpha from the fade; the opaque mark colour and its light and dark forms.
+    virtual void UpdateColours();
+
+    // Types 12 and above become 0.
+    void SetObjectType(int32_t type);
+    // Types 1 to 5 set both arm lengths to 1, 3, 10, 20 or 1000; other types keep them.
+    void SetCursorType(int32_t type);
+    void SetFadeTime(int32_t percent);
+    void SetXLabel(const TStr& text);
+    void SetYLabel(const TStr& text);
+    void SetTitle(const TStr& text);
+    void SetIncremental(int32_t on) { mIncremental = on; }
+    bool IsAnyInputConnected() const;
+
+    int32_t GetObjectType() const { return mObjectType; }
+    int32_t GetCursorType() const { return mCursorType; }
+    int32_t GetCursorArmX() const { return mCursorArmX; }
+    int32_t GetCursorArmY() const { return mCursorArmY; }
+    int32_t GetFade() const { return mFade; }
+    int32_t GetIncremental() const { return mIncremental; }
+    float GetXMin() const { return mXMin; }
+    float GetXMax() const { return mXMax; }
+    float GetYMin() const { return mYMin; }
+    float GetYMax() const { return mYMax; }
+    const TStr& GetXLabel() const { return mXLabel; }
+    const TStr& GetYLabel() const { return mYLabel; }
+    const TStr& GetTitle() const { return mTitle; }
+    uint32_t GetOpaqueMarkColour() const { return mMarkColour; }
+    uint32_t GetLightMarkColour() const { return mLightMarkColour; }
+    uint32_t GetDarkMarkColour() const { return mDarkMarkColour; }
+
+private:
+    int32_t mObjectType = 2;
+    int32_t mCursorType = 3;
+    int32_t mCursorArmX = 10;
+    int32_t mCursorArmY = 10;
+    int32_t mSpare1 = 0;
+    int32_t mSpare2 = 0;
+    float mXMin = 0.0f;
+    float mXMax = 1.0f;
+    float mYMin = 0.0f;
+    float mYMax = 1.0f;
+    TStr mXLabel = "X";
+    TStr mYLabel = "Y";
+    TStr mTitle;
+    int32_t mFade = 0;
+    int32_t mIncremental = 0;
+    uint32_t mMarkColour = 0;
+    uint32_t mLightMarkColour = 0;
+    uint32_t mDarkMarkColour = 0;
+};
+
+class TBitmapCtrlViewParams : public TCtrlViewParams {
+public:
+    // Frame style 0; stores itself in the module's picture slot.
+    explicit TBitmapCtrlViewParams(TSModul* module);
+    ~TBitmapCtrlViewParams() override;
+
+    void Write(TInOut& out) const override;
+    void Read(TInOut& in) override;
+    // CopyFrom, then the picture index.
+    virtual void CopyAll(const TBitmapCtrlViewParams& other);
+    void SetPictureIndex(int32_t index);
+    void SetIncremental(bool on);
+    int32_t GetPictureIndex() const { return mPictureIndex; }
+    bool IsIncremental() const { return mIncremental; }
+
+private:
+    int32_t mPictureIndex = 0;
+    bool mIncremental = false;
+};
+
+class TWaveformViewParams : public TCtrlViewParams {
+public:
+    // Stores itself in the module's waveform slot.
+    explicit TWaveformViewParams(TSModul* module);
+    ~TWaveformViewParams() override;
+
+    void Write(TInOut& out) const override;
+    void Read(TInOut& in) override;
+    // CopyFrom, then the stored settings, the selection and mouse mode, the axis units, both grids
+    // and both zooms whole, the scroll-bar, ruler, option and grip words, and the part sizes.
+    virtual void CopyAll(const TWaveformViewParams& other);
+    // Modes 7 and above become 1.
+    virtual void SetMouseMode(int32_t mode);
+    virtual TGridParams& GetValueGrid() { return mValueGrid; }
+    // 0xffa0a0a0 while the zoom fits its extent, else 0xffc0c0c0.
+    virtual uint32_t GetXScrollColour() const;
+    virtual uint32_t GetYScrollColour() const;
+    virtual void ZoomToSelection();
+    // A start below 0 becomes 0 and shortens the length by as much; a negative length becomes 0.
+    virtual void SetSelectionX(int32_t start, int32_t length);
+    virtual void SetSelectionY(int32_t start, int32_t length);
+    virtual bool IsSelectionShown() const;
+    // 2 <-> 6.
+    virtual void ToggleMouseMode();
+    virtual TStr FormatX(float value) const;
+    virtual void ShowAllX() { mXZoom.ShowAll(); }
+    virtual void ShowAllY() { mValueZoom.ShowAll(); }
+
+    void MarkGridsDirty();
+    // The selection-enabled word, except in mouse modes 0, 1 and 6 (then 0).
+    int32_t GetModeSelection() const;
+    // Styles above 5 become 0; crossing between the one- and two-dimensional styles keeps the old
+    // style as the previous one.
+    void SetDisplayStyle(int32_t style);
+    int32_t IsModeButtonShown() const { return mModeButtonOption != 0 ? mModeButton : 0; }
+
+    int32_t GetMouseMode() const { return mMouseMode; }
+    int32_t GetDisplayStyle() const { return mDisplayStyle; }
+    int32_t GetPreviousDisplayStyle() const { return mPreviousDisplayStyle; }
+    int32_t GetSelectionStart() const { return mSelStartX; }
+    int32_t GetSelectionLength() const { return mSelLengthX; }
+    int32_t GetRowSelectionStart() const { return mSelStartY; }
+    int32_t GetRowSelectionLength() const { return mSelLengthY; }
+    int32_t GetShowLoop() const { return mShowLoop; }
+    int32_t GetHScrollVisible() const { return mHScroll; }
+    int32_t GetVScrollVisible() const { return mVScroll; }
+    int32_t GetRulerVisible() const { return mRuler; }
+    TParamUnitsParams& GetUnits() { return mUnits; }
+    TGridParams& GetXGrid() { return mXGrid; }
+    TZoomParams& GetXZoom() { return mXZoom; }
+    TZoomParams& GetValueZoom() { return mValueZoom; }
+
+protected:
+    static bool IsTwoDimensional(int32_t style) { return style == 3 || style == 4; }
+
+    int32_t mShowRead = 1;
+    int32_t mShowWrite = 1;
+    int32_t mShowLoop = 1;
+    int32_t mSelectionEnabled = 1;
+    int32_t mSelStartX = 0;
+    int32_t mSelLengthX = 0;
+    int32_t mSelStartY = 0;
+    int32_t mSelLengthY = 0;
+    int32_t mSnapToGrid = 1;
+    int32_t mMouseMode = 6;
+    int32_t mDisplayStyle = 1;
+    int32_t mPreviousDisplayStyle = 4;
+    TParamUnitsParams mUnits;
+    TGridParams mXGrid{1.0f, {1, 10, 100, 1000}};
+    TGridParams mValueGrid;
+    TZoomParams mXZoom;
+    TZoomParams mValueZoom;
+    int32_t mHScroll = 1;
+    int32_t mVScroll = 0;
+    int32_t mRuler = 0;
+    int32_t mOption4 = 0;
+    int32_t mModeButton = 0;
+    int32_t mGrips = 0;
+    int32_t mModeButtonOption = 2;
+    int32_t mOption5 = 0;
+    int32_t mPartSizes[4] = {11, 11, 11, 11};
+    int32_t mStyleChanged = 0;
+    int32_t mRangeChanged[4] = {1, 1, 1, 1};
+};
+
+class TArrayViewParams : public TWaveformViewParams {
+public:
+    // Shows both scroll bars and the mode button; stores itself in the module's waveform and table
+    // slots.
+    explicit TArrayViewParams(TSModul* module);
+    ~TArrayViewParams() override;
+
+    void Write(TInOut& out) const override;
+    void Read(TInOut& in) override;
+    // The waveform CopyAll, then the two stored words, the 2D draw value, the row zoom and grid.
+    virtual void CopyAll(const TArrayViewParams& other);
+    virtual void ShowAllRows() { mRowZoom.ShowAll(); }
+    TGridParams& GetValueGrid() override;
+    // 2 -> 1 -> 6 -> 2.
+    void ToggleMouseMode() override;
+
+    int32_t GetQuantize() const { return mQuantize; }
+    TGridParams& GetRowGrid() { return mRowGrid; }
+    TZoomParams& GetRowZoom() { return mRowZoom; }
+
+private:
+    int32_t mQuantize = 1;
+    int32_t mStoredWord = 0;
+    TZoomParams mRowZoom;
+    TGridParams mRowGrid;
+    float m2DDrawValue = 0.0f;
+    int32_t mSubColumns = 8;
+};

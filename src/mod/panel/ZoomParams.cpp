@@ -1,0 +1,127 @@
+#include "ZoomParams.h"
+
+#include "TInOut.h"
+#include "ViewParamsStream.h"
+
+#include <algorithm>
+
+namespace {
+
+float Clamp(float value, float lo, float hi) {
+    if (value < lo) return lo;
+    if (value > hi) return hi;
+    return value;
+}
+
+} // namespace
+
+void TZoomParams::SetSize(int32_t size) {
+    mSize = size;
+    mOrigin = mAlign * static_cast<float>(size);
+}
+
+void TZoomParams::SetAlign(float align) {
+    align = Clamp(align, 0.0f, 1.0f);
+    if (align == mAlign) return;
+    mAlign = align;
+    mOrigin = mAlign * static_cast<float>(mSize);
+}
+
+float TZoomParams::LimitSpan(float span) const {
+    return Clamp(span, mSpanMin, mSpanMax);
+}
+
+float TZoomParams::LimitPosition(float position, float span) const {
+    position = Clamp(position, mPositionMin, mPositionMax);
+    if (mBounded != 0) {
+        const float lower = mPositionMin + mAlign * span;
+        const float upper = mPositionMax - (1.0f - mAlign) * span;
+        if (position < lower)
+            position = lower;
+        else if (position > upper)
+            position = upper;
+    }
+    return position;
+}
+
+void TZoomParams::Apply(float lo, float hi) {
+    float start = mPosition;
+    float span = mSpan;
+    if (mAutoFit != 0) {
+        start = lo + (hi - lo) * mAlign;
+        span = hi - lo;
+    }
+    mStart = Clamp(start, mPositionMin, mPositionMax);
+    span = LimitSpan(span);
+    if (span != mShownSpan) {
+        mShownSpan = span;
+        mPixelsPerUnit = static_cast<float>(mSize) / span;
+        mUnitsPerPixel = 1.0f / mPixelsPerUnit;
+    }
+}
+
+void TZoomParams::ShowAll() {
+    mAutoFit = 0;
+    mSpan = std::max(mSpanMin, mSpanMax);
+    mPosition = LimitPosition(mPositionMin + mAlign * mSpanMax, mSpan);
+}
+
+void TZoomParams::ZoomToSpan(float s, float length) {
+    if (!(length > 0.0f)) return;
+    mAutoFit = 0;
+    const float span = LimitSpan(length);
+    mPosition = LimitPosition(s + mAlign * length, span);
+    mSpan = span;
+}
+
+void TZoomParams::LeaveAutoFit() {
+    if (mAutoFit == 0) return;
+    mAutoFit = 0;
+    mSpan = LimitSpan(mShownSpan);
+    mPosition = LimitPosition(mStart, mSpan);
+}
+
+void TZoomParams::ScrollView(float fraction, float extent) {
+    LeaveAutoFit();
+    mPosition = LimitPosition(mPosition + fraction * extent, mSpan);
+}
+
+void TZoomParams::MoveUpperEdge(float fraction, float extent) {
+    LeaveAutoFit();
+    const float lower = mPosition - mAlign * mSpan;
+    float upper = mPosition + (1.0f - mAlign) * mSpan + fraction * extent;
+    if (mBounded != 0) upper = Clamp(upper, mPositionMin, mPositionMax);
+    mSpan = LimitSpan(upper - lower);
+    mPosition = LimitPosition(lower + mAlign * mSpan, mSpan);
+}
+
+void TZoomParams::MoveLowerEdge(float fraction, float extent) {
+    LeaveAutoFit();
+    const float upper = mPosition + (1.0f - mAlign) * mSpan;
+    float lower = mPosition - mAlign * mSpan + fraction * extent;
+    if (mBounded != 0) lower = Clamp(lower, mPositionMin, mPositionMax);
+    mSpan = LimitSpan(upper - lower);
+    mPosition = LimitPosition(lower + mAlign * mSpan, mSpan);
+}
+
+void TZoomParams::Write(TInOut& out) const {
+    viewstream::WriteInt(out, mAutoFit);
+    viewstream::WriteInt(out, 0);
+    viewstream::WriteFloat(out, mPosition);
+    viewstream::WriteFloat(out, mAlign);
+    viewstream::WriteInt(out, 0);
+    viewstream::WriteFloat(out, mSpan);
+}
+
+void TZoomParams::Read(TInOut& in) {
+    const int32_t autoFit = viewstream::ReadInt(in);
+    viewstream::ReadInt(in);
+    const float position = viewstream::ReadFloat(in);
+    const float align = viewstream::ReadFloat(in);
+    viewstream::ReadInt(in);
+    const float span = viewstream::ReadFloat(in);
+    mAutoFit = autoFit;
+    mPosition = position;
+    mAlign = align;
+    mSpan = span;
+}
