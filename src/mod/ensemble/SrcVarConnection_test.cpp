@@ -194,7 +194,8 @@ TEST_F(SrcVarLinks, APanelValueGoesToMidiOutByTheRemoteKind) {
     for (const Case& c : cases) {
         recorder.sent.clear();
         fader->SetPanelToMidi(c.panelToMidi);
-        fader->mFlags0 = static_cast<uint8_t>((fader->mFlags0 & ~TSModul::kF0RemoteTypeMask) | (c.remoteKind << 6));
+        fader->mFlags0 =
+            static_cast<uint8_t>((fader->mFlags0 & ~TSModul::kF0RemoteTypeMask) | (c.remoteKind << 6));
         SetModuleSourceValue(fader->mpMem, fader->mpSrcVar->MidiToValue(c.position), kSourceUpdateAll, false);
         if (c.expectedStatus == 0) {
             EXPECT_TRUE(recorder.sent.empty()) << c.remoteKind;
