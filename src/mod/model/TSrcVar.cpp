@@ -455,6 +455,22 @@ float TSrcVar::ConvertLegacyValue(int32_t stored) const {
     return MidiToValue(position);
 }
 
+void TSrcVar::ApplyLegacyPosition() {
+    if (mLegacyPos == -1) return;
+    const int32_t type = TypeOf(*this);
+    if (type == MT_Switch || type == MT_Switch2x2) {
+        // Old switches counted from 0; a one-position switch stored its state inverted.
+        if (type == MT_Switch2x2 || GetNumEntries() != 1)
+            ++mLegacyPos;
+        else if (mLegacyPos == 0 || mLegacyPos == 1)
+            mLegacyPos = 1 - mLegacyPos;
+    }
+    float value = MidiToValue(mLegacyPos);
+    if (type == MT_Button && mpModule->GetButtonMode() == 3 && mLegacyPos == 64)
+        value = mValue >= 0.5f ? 0.0f : 0.5f;
+    mValue = type == MT_SnapValue ? value : MidiToValue(ValueToMidi(value));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Setting the value
 

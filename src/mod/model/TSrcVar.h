@@ -99,6 +99,8 @@ public:
     int32_t StepFaderPosition(int32_t delta) const;
     // A normalised value from an integer of old records (Fader and XY stored 0..127000).
     float ConvertLegacyValue(int32_t stored) const;
+    // Takes the position read from an old record (mLegacyPos) as the value; nothing without one.
+    void ApplyLegacyPosition();
 
     // --- Setting the value ---
 

@@ -100,6 +100,24 @@ TEST_F(SourceForms, OldIntegersBecomeValues) {
         EXPECT_EQ(c.source->ValueToMidi(c.source->ConvertLegacyValue(c.stored)), c.position) << c.stored;
 }
 
+TEST_F(SourceForms, APositionOfAnOldRecordBecomesTheValue) {
+    TSrcVar& fader = *s.Create(MT_Fader)->mpSrcVar;
+    TSrcVar& four = *Switch(4);
+    TSrcVar& one = *Switch(1);
+    const struct Case {
+        TSrcVar* source;
+        int32_t stored;
+        int32_t position;
+    } cases[] = {{&fader, 100, 100}, {&four, 0, 1}, {&four, 2, 3},
+                 {&one, 0, 1},       {&one, 1, 0},  {&fader, -1, 32}};
+    for (const Case& c : cases) {
+        c.source->mValue = c.source->MidiToValue(32); // kept when there is no old position
+        c.source->mLegacyPos = c.stored;
+        c.source->ApplyLegacyPosition();
+        EXPECT_EQ(c.source->ValueToMidi(c.source->mValue), c.position) << c.stored;
+    }
+}
+
 TEST_F(SourceForms, ANewControlHoldsOneUnsetArray) {
     const float infinity = std::numeric_limits<float>::infinity();
     const struct Case {
