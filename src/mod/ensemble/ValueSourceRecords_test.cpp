@@ -181,6 +181,38 @@ TEST_F(ValueSourceRecords, ABankWritesTheBytesOfTheIndependentWriterAndReadsThem
     }
 }
 
+TEST(SnapBank, SlotsAndCopies) {
+    TSnapBank bank(2, false);
+    EXPECT_STREQ(bank.mName.GetText(), "Bank 3");
+    EXPECT_EQ(bank.GetLastUsedSlot(), -1);
+    // An empty bank: version, name, no slots, no tempo.
+    EXPECT_EQ(Written([&](TInOut& out) { bank.Write(out); }),
+              Written([&](TInOut& out) { out << 4 << TStr("Bank 3") << 0 << 0; }));
+    bank.mUsed[0] = bank.mUsed[1] = 1;
+    const struct Case {
+        int32_t start;
+        int32_t slot;
+    } free[] = {{0, 2}, {1, 2}, {5, 5}, {127, 127}, {128, 129}, {130, 131}};
+    for (const Case& c : free)
+        EXPECT_EQ(bank.FindFreeSlot(c.start), c.slot) << c.start;
+    for (int32_t slot = 0; slot < TSnapBank::kSnapshots; ++slot)
+        bank.mUsed[slot] = 1;
+    EXPECT_EQ(bank.FindFreeSlot(0), 129);
+
+    TSnapBank root(0, true);
+    root.mUsed[128] = 1;
+    root.mSnapName[129] = "spare";
+    bank.mSnapName[5] = "five";
+    bank.mTune[128] = 2.0f;
+    bank.CopyTo(root);
+    EXPECT_EQ(root.mRow, 2);
+    EXPECT_STREQ(root.mSnapName[5].GetText(), "five");
+    EXPECT_EQ(root.mTune[128], 2.0f);
+    EXPECT_EQ(root.mUsed[128], 1);
+    EXPECT_STREQ(root.mSnapName[129].GetText(), "spare");
+    EXPECT_EQ((*root.mpTempo)[0], -1.0f); // the source keeps no tempos
+}
+
 TEST_F(ValueSourceRecords, TheConnectionTablesWriteTheBytesOfTheIndependentWriter) {
     TSModul* fader = s.Create(MT_Fader);
     TSrcVar& source = *fader->mpSrcVar;
@@ -196,6 +228,22 @@ TEST_F(ValueSourceRecords, TheConnectionTablesWriteTheBytesOfTheIndependentWrite
     // An empty table: no targets, no connections.
     EXPECT_EQ(Written([&](TInOut& out) { TConnect(nullptr).Write(out); }),
               (std::vector<uint8_t>{2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    // The table holds 16 targets; removing the only target empties it and clears its word.
+    TConnect full(&source);
+    OscPortList& ports = s.ensemble.GetOSCPortManager()->GetPortList();
+    for (int32_t t = 0; t <= TConnect::kMaxTargets; ++t)
+        ports.update(TStr("port %d", t), UdpAddress{});
+    for (int32_t t = 0; t < TConnect::kMaxTargets; ++t)
+        ASSERT_EQ(full.Add(ports.find(TStr("port %d", t))), t);
+    EXPECT_EQ(full.Add(ports.find(TStr("port %d", TConnect::kMaxTargets))), -1);
+    EXPECT_EQ(full.GetCount(), TConnect::kMaxTargets);
+    TConnect single(&source);
+    single.Add(ports.find(TStr("port 3")));
+    single.mWord = 5;
+    single.Remove(ports.find(TStr("port 3")));
+    EXPECT_EQ(single.GetCount(), 0);
+    EXPECT_EQ(single.mWord, 0);
 
     // A leader list in list order, and a list record of version 0 that carries nothing more.
     TSModul* follower = s.Create(MT_Fader);
