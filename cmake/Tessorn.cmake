@@ -145,6 +145,20 @@ function(tessorn_stress_program name dir)
   set_tests_properties(${name} PROPERTIES LABELS stress)
 endfunction()
 
+# tessorn_test_fixture(<program> <name> <script> <env-var> <folder>): the python script (relative to
+# the current source folder) writes its files into <build>/fixtures/<folder> as a ctest setup step
+# before the test program runs, which finds the folder in <env-var>.
+function(tessorn_test_fixture program name script variable folder)
+  if(NOT TEST ${program})
+    return()
+  endif()
+  set(dir ${CMAKE_BINARY_DIR}/fixtures/${folder})
+  add_test(NAME ${name} COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${dir})
+  set_tests_properties(${name} PROPERTIES FIXTURES_SETUP ${name})
+  set_property(TEST ${program} APPEND PROPERTY FIXTURES_REQUIRED ${name})
+  set_property(TEST ${program} APPEND PROPERTY ENVIRONMENT "${variable}=${dir}")
+endfunction()
+
 if(WIN32)
   set(_wine_run ${PROJECT_SOURCE_DIR}/tools/wine-run.sh)
   add_test(NAME wine_prepare COMMAND ${_wine_run} --prepare)

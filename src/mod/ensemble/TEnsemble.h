@@ -319,6 +319,13 @@ public:
     void NoteCopy() { mPasteCount = 0; }
     void NotePaste(TSModul* target, bool fitsSourceInstrument);
     bool PasteFitsSourceInstrument() const { return mPasteFitsSource != 0; }
+    // Set by the controller while it reads a whole ensemble file (not an instrument, macro or
+    // clipboard): connection ids are then taken as stored.
+    bool IsLoadingWholeEnsemble() const { return mLoadingWholeEnsemble != 0; }
+    void SetLoadingWholeEnsemble(bool on) { mLoadingWholeEnsemble = on ? 1 : 0; }
+    // Connection ids read now belong to a module file whose numbering differs from the ensemble's:
+    // neither a whole ensemble is read nor a paste is under way.
+    bool ReadsForeignConnectionIds() const { return mLoadingWholeEnsemble == 0 && mpPasteTarget == nullptr; }
 
     // --- Panels and state ---
 
@@ -392,6 +399,7 @@ private:
     TSModul* mpPasteTarget = nullptr;
     int32_t mPasteCount = 0;
     int32_t mPasteFitsSource = 0;
+    int32_t mLoadingWholeEnsemble = 0;
 
     std::unique_ptr<TOSCPortManager> mOSCPortManager;
     std::unique_ptr<TEnsCom> mEnsCom;

@@ -42,6 +42,8 @@ TInstr::TInstr(TEnsemble* ensemble, TSModul* module)
     : mpEnsemble(ensemble != nullptr ? ensemble : (module != nullptr ? module->mpEnsemble : nullptr)),
       mpModule(module), mNotifier(TStr("")) {
     mMidiTables.SetEnsemble(mpEnsemble);
+    // The first bank; the ensemble's top structure (the module without a parent) keeps tempos.
+    mBanks[0] = std::make_unique<TSnapBank>(0, module != nullptr && module->mpParent == nullptr);
     AllNotesOff(false);
     if (mpEnsemble != nullptr) {
         mpEnsemble->AddMidiListener(this, mReceiveChannel);

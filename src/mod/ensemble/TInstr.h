@@ -15,6 +15,7 @@
 #include "Published.h"
 #include "PanelColours.h"
 #include "TShared.h"
+#include "TSnapBank.h"
 #include "TStr.h"
 
 #include <array>
@@ -120,6 +121,14 @@ public:
     const PanelColours& GetColours() const { return mColours; }
     // Recomputes the derived colours and the background tile.
     void DerivePanelColors() { mColours.DerivePanelColors(); }
+
+    // --- Snapshot banks ---
+
+    // The bank at table position `index` (its row), or null.
+    TSnapBank* GetBank(int32_t index) const {
+        return index >= 0 && index < kMaxBanks ? mBanks[static_cast<size_t>(index)].get() : nullptr;
+    }
+    TSnapBank* GetCurrentBank() const { return GetBank(mCurrentSnapshotBankRow); }
 
     // --- Random ---
 
@@ -430,6 +439,8 @@ private:
     // Published whole: a notification may walk a list on the audio thread while the user-interface
     // thread adds or removes a listener.
     std::array<TPublished<std::vector<TSModul*>>, kListenerKinds> mListeners;
+    // The snapshot banks by row; row 0 is made with the instrument.
+    std::array<std::unique_ptr<TSnapBank>, kMaxBanks> mBanks;
     std::array<std::unique_ptr<std::array<int32_t, kSnapshotSlots>>, kMaxBanks> mParentRecalls;
     std::vector<std::pair<int32_t, int32_t>> mSnapshotIds;
     std::map<int32_t, TAutomationEntry> mAutomationIds;

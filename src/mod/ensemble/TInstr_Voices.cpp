@@ -4,6 +4,8 @@
 // runs on the audio thread without allocating or locking.
 #include "TInstr.h"
 
+#include "TSrcVar.h"
+
 #include "MidiRoutines.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
@@ -335,6 +337,10 @@ void TInstr::PolyPressure(int32_t key, float value) {
             }
         } else {
             entry.routine(entry.record, key, value, 0, 0);
+        }
+        // The value sources connected to the module follow the pressure (0..1).
+        if (TSrcVar* source = entry.record->mpModule->mpSrcVar; source != nullptr && source->HasFollowers()) {
+            source->PropagateToConnections(std::clamp(value, 0.0f, 1.0f));
         }
     }
 }

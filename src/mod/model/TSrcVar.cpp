@@ -2,13 +2,41 @@
 
 #include "FloatToInt.h"
 #include "MidiRoutines.h"
+#include "ModuleTypeTable.h"
+#include "PanelValues.h"
+#include "PortRecord.h"
+#include "SrcVarConnection.h"
+#include "TConnect.h"
+#include "TEnsCom.h"
+#include "TEnsemble.h"
+#include "TInOut.h"
 #include "TInstr.h"
+#include "TMessageText.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <vector>
+
+TSrcVar::TSrcVar(TSModul* module) : mpModule(module) {
+    const int32_t type = module != nullptr ? module->mType : 0;
+    if (IsPanelControlType(type)) {
+        AddSnapshotArray(0);
+        mpCurSnapValues = mppSnapValues[0].get();
+    }
+    if (type == MT_LampLevel || type == MT_MeterLevel) mpLevelDisplay = std::make_unique<LevelDisplay>();
+}
+
+TSrcVar::~TSrcVar() {
+    if (mpFollowers != nullptr) mpFollowers->Clear();
+    if (mpLeaders != nullptr) mpLeaders->Clear();
+    TEnsCom* com =
+        mpModule != nullptr && mpModule->mpEnsemble != nullptr ? mpModule->mpEnsemble->GetEnsCom() : nullptr;
+    if (com != nullptr) com->ForgetSource(this);
+}
 
 void TSrcVar::SetRangeMin(float value) {
     mRangeMin = value;
@@ -235,8 +263,14 @@ void TSrcVar::SetNumSteps(int32_t steps) {
 void TSrcVar::UpdateAfterChange(uint32_t flags) {
     if (!IsActive()) return;
     if ((flags & 1u) != 0) SendToTargets();
-    // Bits 1 to 4: connected value sources, OSC, host automation and MIDI out join here with the
-    // ensemble document's parts.
+    const int32_t type = TypeOf(*this);
+    // A list standing on no entry, and a Multi Picture, pass nothing further.
+    if (IsListType(type) && ValueToMidi(mValue) == 0 && !IsSwitchType()) return;
+    if (type == MT_MultiPicture) return;
+    const float x = EntryFraction(mValue);
+    if ((flags & 2u) != 0) PropagateToConnections(x);
+    // Bits 2 and 3 (OSC, host automation) join with the OSC networking and the host parameters.
+    if ((flags & 16u) != 0 && (mpModule->mFlags1 & TSModul::kF1PanelToMidi) != 0) SendMidiOut(ValueTo7Bit(x));
 }
 
 void TSrcVar::SendToTargets() {
@@ -257,5 +291,550 @@ void TSrcVar::SendToTargets() {
         break;
     default:
         break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// More position forms
+
+namespace {
+
+// Used snapshots of the instrument's current bank: the positions of a Snapshot control.
+int32_t UsedSnapshots(const TSrcVar& source) {
+    const TInstr* instr = source.mpModule != nullptr ? source.mpModule->mpInstr : nullptr;
+    const TSnapBank* bank = instr != nullptr ? instr->GetCurrentBank() : nullptr;
+    if (bank == nullptr) return 0;
+    int32_t used = 0;
+    for (int32_t slot = 0; slot < TSnapBank::kSnapshots; ++slot)
+        used += bank->mUsed[slot] != 0 ? 1 : 0;
+    return used;
+}
+
+float ReadFloat(TInOut& in) {
+    return std::bit_cast<float>(portrecord::ReadInt(in));
+}
+
+void WriteFloat(TInOut& out, float value) {
+    out << std::bit_cast<int32_t>(value);
+}
+
+[[noreturn]] void Refuse() {
+    ThrowMessageId(portrecord::kMsgNotValidFile);
+}
+
+} // namespace
+
+bool TSrcVar::ClampPosition(int32_t& position) const {
+    const int32_t type = TypeOf(*this);
+    int32_t high;
+    if (IsListType(type))
+        high = GetNumEntries();
+    else if (IsFaderType(type))
+        high = Positions(*this);
+    else if (type == MT_Button || type == MT_Controller || type == MT_SelPolyAT)
+        high = 127;
+    else if (type == MT_MultiText)
+        high = GetNumEntries();
+    else if (type == MT_Snapshot)
+        high = UsedSnapshots(*this);
+    else if (type == MT_Switch2x2)
+        high = 2;
+    else
+        return !IsPanelControlType(type);
+    const int32_t clamped = std::clamp(position, 0, std::max(high, 0));
+    const bool valid = clamped == position;
+    position = clamped;
+    return valid;
+}
+
+int32_t TSrcVar::ValueTo7Bit(float value) const {
+    const int32_t type = TypeOf(*this);
+    if (IsListType(type))
+        return static_cast<int32_t>(static_cast<int64_t>(ValueToMidi(value)) * 128 / (GetNumEntries() + 1));
+    if (type == MT_Snapshot)
+        return static_cast<int32_t>(static_cast<int64_t>(ValueToMidi(value)) * 127 /
+                                    (UsedSnapshots(*this) + 1));
+    switch (type) {
+    case MT_Fader:
+    case MT_XY:
+    case MT_MultiPicture:
+    case MT_Controller:
+    case MT_SelPolyAT:
+    case MT_ControllerOut:
+        return RoundPosition(127.0f * value);
+    case MT_Button:
+        return value >= 0.5f ? 64 : 0;
+    default:
+        return 0;
+    }
+}
+
+float TSrcVar::FitToEntries(float value) const {
+    if (!IsListType(TypeOf(*this))) return value;
+    const int32_t n = GetNumEntries();
+    if (n == 1) return value >= 0.5f ? 1.0f : 0.0f;
+    if (mSwitchOffEnabled != 0 || n <= 0) return value;
+    const auto count = static_cast<float>(n);
+    float fitted = (static_cast<float>(n - 1) * value + 1.0f) / count;
+    const float fraction = EntryFraction(fitted);
+    if (fraction != value) fitted = (fraction * static_cast<float>(n - 1) + 1.0f) / count;
+    return fitted;
+}
+
+float TSrcVar::EntryFraction(float value) const {
+    if (!IsListType(TypeOf(*this))) return value;
+    const int32_t n = GetNumEntries();
+    if (mSwitchOffEnabled != 0 || n <= 1) return value;
+    return std::clamp((value * static_cast<float>(n) - 1.0f) / static_cast<float>(n - 1), 0.0f, 1.0f);
+}
+
+bool TSrcVar::IsSwitchType() const {
+    const int32_t type = TypeOf(*this);
+    if (!IsListType(type)) return false;
+    if (mSwitchOffEnabled != 0) return true;
+    return type != MT_List && GetNumEntries() == 1;
+}
+
+int32_t TSrcVar::StepPosition(int32_t delta) const {
+    const int32_t type = TypeOf(*this);
+    if (IsFaderType(type)) return StepFaderPosition(delta);
+    const int32_t position = ValueToMidi(mValue);
+    if (type == MT_Button) {
+        if (position < 64 && delta > 0) return 64;
+        if (position >= 64 && delta < 0) return 0;
+        return position;
+    }
+    if (IsListType(type)) {
+        const int32_t stepped = std::min(position + delta, GetNumEntries());
+        if (stepped <= 0) return IsSwitchType() ? 0 : 1;
+        return stepped;
+    }
+    if (type == MT_Snapshot) return std::clamp(position + delta, 0, std::max(UsedSnapshots(*this), 0));
+    // An instrument's own source recalls snapshots with the snapshot part of the document.
+    return 0;
+}
+
+int32_t TSrcVar::StepFaderPosition(int32_t delta) const {
+    const int32_t position = ValueToMidi(mValue);
+    const int32_t steps = GetNumSteps();
+    const int32_t high = Positions(*this);
+    if (steps >= high) return std::clamp(position + delta, 0, high);
+    const double each = static_cast<double>(high) / steps;
+    const double f = each * delta;
+    const auto g = static_cast<int32_t>(std::lround(f));
+    const int32_t b = position + g;
+    const int32_t other = f < g ? b - 1 : b + 1;
+    const float rangeB = ToRangeValue(MidiToValue(b));
+    const float rangeOther = ToRangeValue(MidiToValue(other));
+    int32_t result = b;
+    if (rangeB != rangeOther) {
+        const double target = ToRangeValue(mValue) + delta * mStepSize;
+        if (std::fabs(rangeOther - target) < std::fabs(rangeB - target)) result = other;
+    } else if (std::fmod(static_cast<double>(other), each) < std::fmod(static_cast<double>(b), each)) {
+        result = other;
+    }
+    return std::clamp(result, 0, high);
+}
+
+float TSrcVar::ConvertLegacyValue(int32_t stored) const {
+    const int32_t type = TypeOf(*this);
+    int32_t position = stored;
+    if (type == MT_Fader || type == MT_XY) {
+        position = TruncToInt(static_cast<double>(Positions(*this)) * stored * 7.874015748031496e-06 + 0.5);
+    } else if (type == MT_Switch || type == MT_Switch2x2) {
+        if (position == 1000)
+            position = 1;
+        else if (position > 1000)
+            position /= 1000;
+        const bool onePosition = type == MT_Switch && GetNumEntries() == 1;
+        if (!onePosition)
+            position += 1;
+        else if (position == 0 || position == 1)
+            position = 1 - position;
+    }
+    return MidiToValue(position);
+}
+
+void TSrcVar::ApplyLegacyPosition() {
+    if (mLegacyPos == -1) return;
+    const int32_t type = TypeOf(*this);
+    if (type == MT_Switch || type == MT_Switch2x2) {
+        // Old switches counted from 0; a one-position switch stored its state inverted.
+        if (type == MT_Switch2x2 || GetNumEntries() != 1)
+            ++mLegacyPos;
+        else if (mLegacyPos == 0 || mLegacyPos == 1)
+            mLegacyPos = 1 - mLegacyPos;
+    }
+    float value = MidiToValue(mLegacyPos);
+    if (type == MT_Button && mpModule->GetButtonMode() == 3 && mLegacyPos == 64)
+        value = mValue >= 0.5f ? 0.0f : 0.5f;
+    mValue = type == MT_SnapValue ? value : MidiToValue(ValueToMidi(value));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Setting the value
+
+void TSrcVar::SetNormalizedValue(float value, bool second) {
+    const int32_t type = TypeOf(*this);
+    if (type != MT_SnapValue) value = std::clamp(value, 0.0f, 1.0f);
+    value = FitToEntries(value);
+    if (IsSamePosition(value) || mpModule == nullptr) return;
+    // The instrument captures its current values first with the snapshot part of the document.
+    const int32_t before = ValueToMidi(mValue);
+    if (second)
+        SetModuleSourceValue2(mpModule->mpMem, value, kSourceUpdateAll);
+    else
+        SetModuleSourceValue(mpModule->mpMem, value, kSourceUpdateAll, false);
+    if ((type == MT_Switch || type == MT_Receive) && ValueToMidi(mValue) != before &&
+        mpModule->mpEnsemble != nullptr)
+        mpModule->mpEnsemble->SetModified(1);
+}
+
+void TSrcVar::PropagateToConnections(float x) {
+    if (mpFollowers == nullptr) return;
+    x = std::clamp(x, 0.0f, 1.0f);
+    const int32_t count = mpFollowers->Count();
+    for (int32_t i = 0; i < count && i < mpFollowers->Count(); ++i) {
+        TSrcVar* follower = mpFollowers->Get(i);
+        follower->SetNormalizedValue(x, follower->IsSecond());
+    }
+}
+
+void TSrcVar::SendMidiOut(int32_t value) {
+    TInstr* instr = mpModule != nullptr ? mpModule->mpInstr : nullptr;
+    TEnsemble* ensemble = mpModule != nullptr ? mpModule->mpEnsemble : nullptr;
+    if (instr == nullptr || ensemble == nullptr || instr->mMidiOutActive == 0) return;
+    const int32_t port = instr->GetMidiOutPort();
+    if (port == -2) return;
+    const int32_t channel = instr->GetSendChannel();
+    switch ((mpModule->mFlags0 & TSModul::kF0RemoteTypeMask) >> 6) {
+    case 0:
+        ensemble->SendController(port, channel, mNoteNr, value);
+        break;
+    case 1:
+        ensemble->SendPolyPressure(port, channel, mNoteNr, value);
+        break;
+    case 2:
+        ensemble->SendNoteOn(port, channel, mNoteNr, value);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snapshot arrays
+
+float* TSrcVar::ArrayOf(int32_t row) const {
+    return row >= 0 && row < kRows ? mppSnapValues[static_cast<size_t>(row)].get() : nullptr;
+}
+
+void TSrcVar::AddSnapshotArray(int32_t row) {
+    if (row < 0 || row >= kRows) return;
+    auto values = std::make_unique<float[]>(kSlots);
+    std::fill(values.get(), values.get() + kSlots, UnsetMarker());
+    if (mpCurSnapValues == mppSnapValues[static_cast<size_t>(row)].get()) mpCurSnapValues = values.get();
+    mppSnapValues[static_cast<size_t>(row)] = std::move(values);
+}
+
+void TSrcVar::SelectSnapshotArray(int32_t row) {
+    if (row < 0 || row >= kRows) return;
+    if (ArrayOf(row) == nullptr) AddSnapshotArray(row);
+    mpCurSnapValues = ArrayOf(row);
+}
+
+float TSrcVar::GetStoredValue(int32_t row, int32_t slot) const {
+    if (slot < 0 || slot > kSnapshots) return mDefault;
+    const float* values = ArrayOf(row);
+    return values != nullptr ? values[slot] : UnsetMarker();
+}
+
+int32_t TSrcVar::CountSnapshotArrays() const {
+    return static_cast<int32_t>(std::count_if(mppSnapValues.begin(), mppSnapValues.end(),
+                                              [](const auto& values) { return values != nullptr; }));
+}
+
+bool TSrcVar::HasSnapshotArray(int32_t row) const {
+    return ArrayOf(row) != nullptr;
+}
+
+void TSrcVar::CopyCurrentValuesFrom(const TSrcVar& other) {
+    if (mpCurSnapValues != nullptr && other.mpCurSnapValues != nullptr)
+        std::copy(other.mpCurSnapValues, other.mpCurSnapValues + kSlots, mpCurSnapValues);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Morph and randomize
+
+float TSrcVar::MorphValue(float a, float b, float x) const {
+    const float unset = UnsetMarker();
+    if (a == unset || b == unset) return unset;
+    return a + x * (b - a);
+}
+
+float TSrcVar::RandomValueInMorphRange() const {
+    TInstr* instr = mpModule != nullptr ? mpModule->mpInstr : nullptr;
+    if (instr == nullptr) return mValue;
+    // A morph end is bank row * 256 + slot; -1 means not set (the default value stands in).
+    auto endValue = [this](int32_t end) {
+        return end == -1 ? mDefault : GetStoredValue(end >> 8, end & 255);
+    };
+    const float a = endValue(instr->mMorphEndA);
+    const float b = endValue(instr->mMorphEndB);
+    const float unset = UnsetMarker();
+    if (a == unset || b == unset) return unset;
+    const float r = instr->NextRandom();
+    const float amount = instr->mRandomAmount;
+    float m;
+    if (amount < 0.5f)
+        m = 0.5f + amount * (r - 0.5f);
+    else if (r < 0.5f)
+        m = r * 2.0f * (1.0f - amount);
+    else
+        m = 1.0f + (r - 1.0f) * 2.0f * (1.0f - amount);
+    float value = a + (b - a) * m;
+    const int32_t type = TypeOf(*this);
+    if (IsListType(type)) {
+        const int32_t n = GetNumEntries();
+        if (n > 0)
+            value = static_cast<float>(RoundPosition(value * static_cast<float>(n))) / static_cast<float>(n);
+    }
+    if (type != MT_SnapValue) value = std::clamp(value, 0.0f, 1.0f);
+    return value;
+}
+
+float TSrcVar::RandomValue() const {
+    TInstr* instr = mpModule != nullptr ? mpModule->mpInstr : nullptr;
+    if (instr == nullptr) return mValue;
+    const float d = 2.0f * instr->NextRandom() - 1.0f;
+    const float amount = instr->mRandomAmount;
+    if (IsListType(TypeOf(*this))) {
+        const int32_t n = GetNumEntries();
+        if (n == 0) return 0.0f;
+        if (n == 1) {
+            if (d > 2.0f - 2.0f * amount) return mValue == 0.0f ? 1.0f : 0.0f;
+            return mValue;
+        }
+        const float count = static_cast<float>(n);
+        const float h = mValue * count;
+        const float spread = d > 0.0f ? count - h : h - 1.0f;
+        return static_cast<float>(TruncToInt(h + 0.5f + amount * d * spread)) / count;
+    }
+    if (d > 0.0f) return mValue + amount * d * (1.0f - mValue);
+    return mValue + amount * d * mValue;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connections
+
+void TSrcVar::AddConnection(TSrcVar* leader, TSrcVar* follower, bool undoable) {
+    if (leader == nullptr || follower == nullptr) return;
+    if (leader->mpFollowers == nullptr) leader->mpFollowers = std::make_unique<SrcVarConnection>(leader);
+    if (follower->mpLeaders == nullptr) follower->mpLeaders = std::make_unique<SrcVarConnection>(follower);
+    leader->mpFollowers->Add(follower, undoable);
+    follower->mpLeaders->Add(leader, undoable);
+}
+
+void TSrcVar::DisconnectSrcVarsPair(TSrcVar* leader, TSrcVar* follower, bool undoable) {
+    if (leader == nullptr || follower == nullptr) return;
+    if (leader->mpFollowers != nullptr) leader->mpFollowers->Remove(follower, undoable);
+    if (follower->mpLeaders != nullptr) follower->mpLeaders->Remove(leader, undoable);
+}
+
+void TSrcVar::DisconnectAll(bool undoable) {
+    if (mpFollowers != nullptr) {
+        for (TSrcVar* follower : std::vector<TSrcVar*>(mpFollowers->Connections()))
+            if (follower->mpLeaders != nullptr) follower->mpLeaders->Remove(this, undoable);
+        mpFollowers->Reset(undoable);
+    }
+    if (mpLeaders != nullptr) {
+        for (TSrcVar* leader : std::vector<TSrcVar*>(mpLeaders->Connections()))
+            if (leader->mpFollowers != nullptr) leader->mpFollowers->Remove(this, undoable);
+        mpLeaders->Reset(undoable);
+    }
+}
+
+bool TSrcVar::HasFollowers() const {
+    return mpFollowers != nullptr && !mpFollowers->IsEmpty();
+}
+
+bool TSrcVar::HasLeaders() const {
+    return mpLeaders != nullptr && !mpLeaders->IsEmpty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record
+
+void TSrcVar::WriteSnapshotArrays(TInOut& out) const {
+    const TInstr* instr = mpModule != nullptr ? mpModule->mpInstr : nullptr;
+    out << CountSnapshotArrays();
+    for (int32_t row = 0; row < kRows; ++row) {
+        const float* values = ArrayOf(row);
+        if (values == nullptr) continue;
+        const TSnapBank* bank = instr != nullptr ? instr->GetBank(row) : nullptr;
+        if (bank == nullptr) {
+            out << -1;
+            continue;
+        }
+        const int32_t count = bank->GetLastUsedSlot() + 1;
+        out << bank->mRow << count;
+        for (int32_t slot = 0; slot < count; ++slot)
+            WriteFloat(out, values[slot]);
+    }
+    out << (instr != nullptr ? instr->mCurrentSnapshotBankRow : 0);
+}
+
+void TSrcVar::ReadSnapshotArrays(TInOut& in, int32_t version) {
+    if (version < 6) {
+        const int32_t count = portrecord::ReadInt(in);
+        if (count < 0 || count > kSnapshots || !in.CanHold(count, 4)) Refuse();
+        for (int32_t slot = 0; slot < count; ++slot) {
+            const float value = ConvertLegacyValue(portrecord::ReadInt(in));
+            if (mpCurSnapValues != nullptr) mpCurSnapValues[slot] = value;
+        }
+        if (mpCurSnapValues != nullptr)
+            std::fill(mpCurSnapValues + count, mpCurSnapValues + kSnapshots, 0.0f);
+        return;
+    }
+    const TInstr* instr = mpModule->mpInstr;
+    const TEnsemble* ensemble = mpModule->mpEnsemble;
+    // Rows are taken only into the instrument they were written from: while that instrument is
+    // read as part of its module tree, or a paste fits the target instrument.
+    const bool take = instr != nullptr && (instr->mReading == 1 ||
+                                           (ensemble != nullptr && ensemble->GetPasteTarget() != nullptr &&
+                                            ensemble->PasteFitsSourceInstrument()));
+    // Each entry takes at least its row.
+    const int32_t entries = portrecord::ReadInt(in);
+    if (!in.CanHold(entries, 4)) Refuse();
+    bool namedRow0 = false;
+    for (int32_t i = 0; i < entries; ++i) {
+        const int32_t row = portrecord::ReadInt(in);
+        if (row == -1) continue;
+        const int32_t count = portrecord::ReadInt(in);
+        if (count < 0 || count > kSlots || !in.CanHold(count, 4)) Refuse();
+        namedRow0 = namedRow0 || row == 0;
+        const bool keep = take && row >= 0 && row < kRows;
+        if (keep && ArrayOf(row) == nullptr) AddSnapshotArray(row);
+        float* values = keep ? ArrayOf(row) : nullptr;
+        for (int32_t slot = 0; slot < count; ++slot) {
+            const int32_t stored = portrecord::ReadInt(in);
+            if (values != nullptr)
+                values[slot] = version == 6 ? ConvertLegacyValue(stored) : std::bit_cast<float>(stored);
+        }
+    }
+    const int32_t current = portrecord::ReadInt(in);
+    if (current < 0 || current >= kRows) Refuse();
+    SelectSnapshotArray(current);
+    if (!namedRow0 && current != 0) mppSnapValues[0].reset();
+}
+
+void TSrcVar::Write(TInOut& out) const {
+    const TInstr* instr = mpModule != nullptr ? mpModule->mpInstr : nullptr;
+    const bool writingInstrument = instr != nullptr && instr->mReading == 2;
+    out << kRecordVersion << mNumber << (HasFollowers() ? 1 : 0);
+    WriteFloat(out, mDefault);
+    out << (mSnapshotIsolate ? 1 : 0) << (mSoftTakeover ? 1 : 0) << (HasLeaders() ? 1 : 0);
+    if (HasLeaders()) mpLeaders->WriteConnections(out);
+    if (mpModule != nullptr && mpModule->IsPanelControlType()) WriteSnapshotArrays(out);
+    WriteFloat(out, mValue);
+    out << mNoteNr << mStepSize << mMidiLow << mMouseResolution;
+    WriteFloat(out, mRangeMin);
+    WriteFloat(out, mRangeMax);
+    out << (writingInstrument ? mAutomationId : -1) << (mAutomationDisabled ? 1 : 0) << mMidiOutDisabled
+        << mContinuous << (mRandIsolate ? 1 : 0) << (mpOscTable != nullptr ? 1 : 0);
+    if (mpOscTable != nullptr) mpOscTable->Write(out);
+    out << mSwitchOffEnabled << (writingInstrument ? mAutomationAux : 0) << mPerSecond << mLimitSpeed
+        << mSnapValueLegacy;
+}
+
+void TSrcVar::Read(TInOut& in) {
+    TEnsemble* ensemble = mpModule != nullptr ? mpModule->mpEnsemble : nullptr;
+    const bool foreignIds = ensemble != nullptr && ensemble->ReadsForeignConnectionIds();
+    const int32_t version = portrecord::ReadInt(in);
+    if (version < 0 || version > kRecordVersion) Refuse();
+    const int32_t id = portrecord::ReadInt(in);
+    mNumber = id < 0 ? -1 : (foreignIds ? TConnect::RaiseId(id) : id);
+    const bool followers = portrecord::ReadInt(in) != 0;
+    if (version >= 6)
+        mDefault = ReadFloat(in);
+    else
+        mDefault = static_cast<float>(portrecord::ReadInt(in)) * 7.874015864217654e-06f;
+    mSnapshotIsolate = portrecord::ReadInt(in) != 0;
+    mSoftTakeover = portrecord::ReadInt(in) != 0;
+    const bool leaders = portrecord::ReadInt(in) != 0;
+    if (leaders) {
+        if (version >= 15) {
+            if (mpLeaders == nullptr) mpLeaders = std::make_unique<SrcVarConnection>(this);
+            mpLeaders->ReadConnections(in);
+        } else {
+            ConnectIdList ids(this);
+            TConnect::ReadIds(in, ids);
+            mpLeaders = std::make_unique<SrcVarConnection>(this, ids);
+        }
+    }
+    const int32_t type = TypeOf(*this);
+    if (IsPanelControlType(type)) {
+        ReadSnapshotArrays(in, version);
+    } else if (type == MT_MultiPicture && version <= 12) {
+        // An older Multi Picture carries a block of values that is not kept.
+        if (version < 6) {
+            const int32_t count = portrecord::ReadInt(in);
+            if (!in.CanHold(count, 4)) Refuse();
+            for (int32_t i = 0; i < count; ++i)
+                portrecord::ReadInt(in);
+        } else {
+            const int32_t count = portrecord::ReadInt(in);
+            if (!in.CanHold(count, 8)) Refuse();
+            for (int32_t i = 0; i < count; ++i) {
+                portrecord::ReadInt(in);
+                const int32_t values = portrecord::ReadInt(in);
+                if (!in.CanHold(values, 4)) Refuse();
+                for (int32_t j = 0; j < values; ++j)
+                    portrecord::ReadInt(in);
+            }
+            portrecord::ReadInt(in);
+        }
+    }
+    if (version >= 3) {
+        if (version <= 5)
+            mLegacyPos = portrecord::ReadInt(in);
+        else
+            mValue = ReadFloat(in);
+        mNoteNr = portrecord::ReadInt(in);
+        in >> mStepSize;
+        portrecord::CheckRead(in);
+        mMidiLow = portrecord::ReadInt(in);
+        mMouseResolution = portrecord::ReadInt(in);
+    }
+    if (version >= 4) {
+        mRangeMin = ReadFloat(in);
+        mRangeMax = ReadFloat(in);
+    }
+    if (version >= 5) {
+        mAutomationId = portrecord::ReadInt(in);
+        mAutomationDisabled = portrecord::ReadInt(in) != 0;
+        mMidiOutDisabled = portrecord::ReadInt(in);
+    }
+    if (version >= 8) mContinuous = portrecord::ReadInt(in);
+    if (version >= 9) {
+        mRandIsolate = portrecord::ReadInt(in) != 0;
+        if (portrecord::ReadInt(in) != 0) {
+            auto table = std::make_unique<TConnect>(this);
+            table->Read(in);
+            mpOscTable = std::move(table);
+        }
+    }
+    if (version >= 10) mSwitchOffEnabled = portrecord::ReadInt(in);
+    if (version >= 11) mAutomationAux = portrecord::ReadInt(in);
+    if (version >= 12) {
+        mPerSecond = portrecord::ReadInt(in);
+        mLimitSpeed = portrecord::ReadInt(in);
+    }
+    if (version >= 14) mSnapValueLegacy = portrecord::ReadInt(in);
+    // The links are resolved by id once the whole stream is read.
+    TEnsCom* com = ensemble != nullptr ? ensemble->GetEnsCom() : nullptr;
+    if (com != nullptr) {
+        if (followers) com->AddEndpoint(this);
+        if (leaders) com->AddPending(this);
     }
 }

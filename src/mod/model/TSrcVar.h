@@ -1,18 +1,34 @@
-// TSrcVar: the value source of a panel-control module. This is the beginning of the class: the
-// members that the module model uses so far (range, value, note number and a few switches). The
-// snapshot arrays, MIDI and automation join it with the ensemble document.
+// TSrcVar: the value source of a panel-control module (and of the MIDI controller modules and of
+// every instrument): the control's value in normalised form, its range and step grid, its MIDI
+// settings, its links to other value sources (leaders and followers), its OSC targets and, for
+// the snapshot-taking types, one array of stored snapshot values per snapshot-bank row of its
+// instrument. Its record is part of the module record.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
+class SrcVarConnection;
+class TConnect;
+class TInOut;
 class TSModul;
 
 class TSrcVar {
 public:
-    explicit TSrcVar(TSModul* module) : mpModule(module) {}
+    static constexpr int32_t kRecordVersion = 15;
+    // Rows of snapshot arrays (one per bank position) and slots of each array.
+    static constexpr int32_t kRows = 16;
+    static constexpr int32_t kSlots = 130;
+    static constexpr int32_t kSnapshots = 128;
+
+    // The defaults; a panel-control type gets its array of row 0, filled with the unset marker,
+    // as the current array.
+    explicit TSrcVar(TSModul* module);
     TSrcVar(const TSrcVar&) = delete;
     TSrcVar& operator=(const TSrcVar&) = delete;
-    virtual ~TSrcVar() = default;
+    // Frees the arrays, clears both connection lists and frees them and the OSC table.
+    virtual ~TSrcVar();
 
     // Range setters that keep the value inside the range.
     void SetRangeMin(float value);
@@ -66,8 +82,86 @@ public:
     // Whether this is its module's second value source.
     bool IsSecond() const;
 
+    // --- More position forms ---
+
+    // Clamps the position in place to the type's positions; answers whether it was valid.
+    bool ClampPosition(int32_t& position) const;
+    // The 7-bit MIDI form of a value.
+    int32_t ValueTo7Bit(float value) const;
+    // Receive, List, Switch: the value fitted to the middle of its entry (others: as it is).
+    float FitToEntries(float value) const;
+    // Receive, List, Switch without switch-off: the value over the entries 1..n as 0..1.
+    float EntryFraction(float value) const;
+    // Receive, List and Switch that may stand at position 0 (or a Receive or Switch of one entry).
+    bool IsSwitchType() const;
+    // The position a step of delta gives, not applied.
+    int32_t StepPosition(int32_t delta) const;
+    int32_t StepFaderPosition(int32_t delta) const;
+    // A normalised value from an integer of old records (Fader and XY stored 0..127000).
+    float ConvertLegacyValue(int32_t stored) const;
+    // Takes the position read from an old record (mLegacyPos) as the value; nothing without one.
+    void ApplyLegacyPosition();
+
+    // --- Setting the value ---
+
+    // Clamped to 0..1 (not for a Snap Value) and fitted to the entries; nothing at the current
+    // position; otherwise the module takes it (SetModuleSourceValue, or its second form for a
+    // second source) with every update.
+    void SetNormalizedValue(float value, bool second);
+    // Every follower takes x (0..1).
+    void PropagateToConnections(float x);
+    // The value as a controller, poly pressure or note-on of the instrument's MIDI output, by the
+    // module's remote kind.
+    void SendMidiOut(int32_t value);
+
+    // --- Snapshot arrays (direct forms) ---
+
+    // The unset marker of stored values: +infinity for a Snap Value source, -1.0 otherwise.
+    float UnsetMarker() const { return PendingMarker(); }
+    // Frees the row's array and makes a new one filled with the unset marker.
+    void AddSnapshotArray(int32_t row);
+    // Makes the row's array current, creating it when missing.
+    void SelectSnapshotArray(int32_t row);
+    // mDefault for a slot outside 0..128, the unset marker when the row has no array.
+    float GetStoredValue(int32_t row, int32_t slot) const;
+    int32_t CountSnapshotArrays() const;
+    bool HasSnapshotArray(int32_t row) const;
+    // Copies the other source's current array into the current array.
+    void CopyCurrentValuesFrom(const TSrcVar& other);
+    float* GetCurrentSnapValues() const { return mpCurSnapValues; }
+
+    // --- Morph and randomize ---
+
+    // Unset when a or b is unset, else a + x * (b - a).
+    float MorphValue(float a, float b, float x) const;
+    // A random value between the values of the instrument's morph ends A and B.
+    float RandomValueInMorphRange() const;
+    // A random value around the current one, by the instrument's random amount.
+    float RandomValue() const;
+
+    // --- Connections ---
+
+    // Leader and follower enter each other's lists (made on first use).
+    static void AddConnection(TSrcVar* leader, TSrcVar* follower, bool undoable);
+    static void DisconnectSrcVarsPair(TSrcVar* leader, TSrcVar* follower, bool undoable);
+    // Leaves every follower and every leader; both own lists end empty.
+    void DisconnectAll(bool undoable);
+    bool HasFollowers() const;
+    bool HasLeaders() const;
+
+    // --- Record ---
+
+    void Write(TInOut& out) const;
+    // Reads versions 0 to 15. Refuses a damaged record (message 20003): a count beyond the
+    // remaining bytes, more values than an array holds, a current row outside 0..15, a damaged
+    // connection or OSC table, a record cut short.
+    void Read(TInOut& in);
+
     TSModul* mpModule;
-    int32_t mNumber = 0;
+    // The id by which stored connection lists name this source: the ensemble's value-source number
+    // (-1: none).
+    int32_t mNumber = -1;
+    // The MIDI controller (or note) number the control receives and sends.
     int32_t mNoteNr = 0;
     float mValue = 0.0f;
     // For a Constant the minimum holds the constant.
@@ -101,4 +195,31 @@ public:
     // Iteration: events per second while the speed is limited, and the speed-limit switch.
     int32_t mPerSecond = 1000;
     int32_t mLimitSpeed = 0;
+    // "MIDI Lower Limit" (the upper one is mMouseResolution).
+    int32_t mMidiLow = 0;
+    // A position read from records of versions 3 to 5 (-1: none).
+    int32_t mLegacyPos = -1;
+    // 1 for a Snap Value loaded from an old module record.
+    int32_t mSnapValueLegacy = 0;
+
+    // The links, made on first use.
+    std::unique_ptr<SrcVarConnection> mpFollowers;
+    std::unique_ptr<SrcVarConnection> mpLeaders;
+    // The OSC targets, or null.
+    std::unique_ptr<TConnect> mpOscTable;
+
+private:
+    // The level display of a Level Lamp or Level Meter, kept with the source.
+    struct LevelDisplay {
+        float level = 1.0f;
+        int32_t words[3] = {0, 1, 1};
+    };
+
+    void ReadSnapshotArrays(TInOut& in, int32_t version);
+    void WriteSnapshotArrays(TInOut& out) const;
+    float* ArrayOf(int32_t row) const;
+
+    std::array<std::unique_ptr<float[]>, kRows> mppSnapValues;
+    float* mpCurSnapValues = nullptr;
+    std::unique_ptr<LevelDisplay> mpLevelDisplay;
 };

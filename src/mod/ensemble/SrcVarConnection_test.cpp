@@ -1,0 +1,212 @@
+// Links between value sources: the lists of leaders and followers and their undoable edits, the
+// resolution of links read from a stream, and values that pass along the links (panel values,
+// poly pressure) and out to MIDI.
+#include "SrcVarConnection.h"
+
+#include "EditTestSupport_test.h"
+#include "PanelValues.h"
+#include "TEnsCom.h"
+#include "TInOut.h"
+#include "TInstr.h"
+#include "TModuleMem.h"
+#include "TSrcVar.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Sources = std::vector<TSrcVar*>;
+
+class SrcVarLinks : public ::testing::Test {
+protected:
+    TSrcVar* Fader() { return s.Create(MT_Fader)->mpSrcVar; }
+    static Sources Followers(const TSrcVar* source) {
+        return source->mpFollowers != nullptr ? source->mpFollowers->Connections() : Sources{};
+    }
+    static Sources Leaders(const TSrcVar* source) {
+        return source->mpLeaders != nullptr ? source->mpLeaders->Connections() : Sources{};
+    }
+    UndoManager& undo() { return s.undo(); }
+
+    edittest::EditStructure s;
+};
+
+TEST_F(SrcVarLinks, ALinkEntersBothListsAndUndoAndRedoKeepTheOrder) {
+    TSrcVar* leader = Fader();
+    TSrcVar* first = Fader();
+    TSrcVar* second = Fader();
+    TSrcVar::AddConnection(leader, first, true);
+    TSrcVar::AddConnection(leader, second, true);
+    EXPECT_EQ(Followers(leader), (Sources{first, second}));
+    EXPECT_EQ(Leaders(second), (Sources{leader}));
+
+    // A link is two steps, one per list: both undone leave both lists as they were.
+    undo().Undo();
+    undo().Undo();
+    EXPECT_EQ(Followers(leader), (Sources{first}));
+    EXPECT_TRUE(Leaders(second).empty());
+    // Redo appends the source again at the end.
+    undo().Redo();
+    undo().Redo();
+    EXPECT_EQ(Followers(leader), (Sources{first, second}));
+    EXPECT_EQ(Leaders(second), (Sources{leader}));
+}
+
+TEST_F(SrcVarLinks, RemovingAndResettingAreUndoneInTheirOldOrder) {
+    TSrcVar* leader = Fader();
+    const Sources three{Fader(), Fader(), Fader()};
+    for (TSrcVar* follower : three)
+        TSrcVar::AddConnection(leader, follower, false);
+    // The direct form leaves no undo step.
+    EXPECT_FALSE(undo().CanUndo() && undo().GetUndoName() == "Add Connection");
+
+    leader->mpFollowers->Remove(three[1], true);
+    EXPECT_EQ(Followers(leader), (Sources{three[0], three[2]}));
+    undo().Undo();
+    EXPECT_EQ(Followers(leader), three);
+
+    leader->mpFollowers->Reset(true);
+    EXPECT_TRUE(Followers(leader).empty());
+    undo().Undo();
+    EXPECT_EQ(Followers(leader), three);
+
+    // Removing a source that is not listed changes nothing, and neither does its undo.
+    TSrcVar* stranger = Fader();
+    leader->mpFollowers->Remove(stranger, true);
+    undo().Undo();
+    EXPECT_EQ(Followers(leader), three);
+
+    // A pair and all links of a source go from both sides.
+    TSrcVar::DisconnectSrcVarsPair(leader, three[0], false);
+    EXPECT_EQ(Followers(leader), (Sources{three[1], three[2]}));
+    EXPECT_TRUE(Leaders(three[0]).empty());
+    TSrcVar* upstream = Fader();
+    TSrcVar::AddConnection(upstream, leader, false);
+    leader->DisconnectAll(false);
+    EXPECT_TRUE(Followers(leader).empty());
+    EXPECT_TRUE(Leaders(leader).empty());
+    EXPECT_TRUE(Followers(upstream).empty());
+    EXPECT_TRUE(Leaders(three[2]).empty());
+}
+
+// Records written and read back inside an ensemble load: the follower finds its leader by id once
+// the stream is done; a stored id that names nobody links nothing and shows nothing.
+TEST_F(SrcVarLinks, LinksReadFromAStreamAreResolvedById) {
+    TSrcVar* leader = Fader();
+    TSrcVar* follower = Fader();
+    TSrcVar* bystander = Fader();
+    TSrcVar::AddConnection(leader, follower, false);
+    MemoryFile file;
+    file.create(QX::GP::kModeReadWrite, 0, 1024);
+    leader->Write(file);
+    follower->Write(file);
+    bystander->Write(file);
+    // A follower of an id that no source carries.
+    TSrcVar* orphan = Fader();
+    orphan->mpLeaders = std::make_unique<SrcVarConnection>(orphan);
+    orphan->mpLeaders->Add(bystander, false);
+    bystander->mNumber = 99999;
+    orphan->Write(file);
+
+    TSrcVar* leaderCopy = Fader();
+    TSrcVar* followerCopy = Fader();
+    TSrcVar* bystanderCopy = Fader();
+    TSrcVar* orphanCopy = Fader();
+    leaderCopy->mNumber = followerCopy->mNumber = -5;
+    file.setPosition(0, QX::GP::kSeekStart);
+    s.ensemble.SetLoadingWholeEnsemble(true);
+    for (TSrcVar* copy : {leaderCopy, followerCopy, bystanderCopy, orphanCopy})
+        copy->Read(file);
+    s.ensemble.SetLoadingWholeEnsemble(false);
+    EXPECT_EQ(leaderCopy->mNumber, leader->mNumber);
+    EXPECT_TRUE(Leaders(followerCopy).empty());
+
+    s.ensemble.GetEnsCom()->ResolvePending(false);
+    EXPECT_EQ(Leaders(followerCopy), (Sources{leaderCopy}));
+    EXPECT_EQ(Followers(leaderCopy), (Sources{followerCopy}));
+    EXPECT_TRUE(Leaders(orphanCopy).empty());
+    EXPECT_TRUE(Followers(bystanderCopy).empty());
+    EXPECT_TRUE(edittest::Messages().empty());
+}
+
+// A value change passes the value along the links; a cycle ends at the first source that has the
+// position already.
+TEST_F(SrcVarLinks, FollowersTakeTheLeadersValue) {
+    TSModul* a = s.Create(MT_Fader);
+    TSModul* b = s.Create(MT_Fader);
+    TSModul* xy = s.Create(MT_XY);
+    TSrcVar::AddConnection(a->mpSrcVar, b->mpSrcVar, false);
+    TSrcVar::AddConnection(a->mpSrcVar, xy->mpSrcVar2, false);
+    TSrcVar::AddConnection(b->mpSrcVar, a->mpSrcVar, false);
+    SetModuleSourceValue(a->mpMem, a->mpSrcVar->MidiToValue(100), kSourceUpdateAll, false);
+    EXPECT_EQ(b->mpSrcVar->ValueToMidi(b->mpSrcVar->mValue), 100);
+    EXPECT_EQ(xy->mpSrcVar2->ValueToMidi(xy->mpSrcVar2->mValue), 100);
+    EXPECT_EQ(xy->mpSrcVar->mValue, 0.0f); // the first source of the XY is not linked
+    // Without bit 2 nothing passes along.
+    SetModuleSourceValue(a->mpMem, a->mpSrcVar->MidiToValue(20), 1, false);
+    EXPECT_EQ(b->mpSrcVar->ValueToMidi(b->mpSrcVar->mValue), 100);
+}
+
+// Poly pressure reaches the sources linked to the pressure module, limited to 0..1.
+TEST_F(SrcVarLinks, PolyPressureReachesTheLinkedSources) {
+    TSModul* instrument = s.Create(MT_Instrument);
+    TSModul* pressure = s.Create(instrument, MT_SelPolyAT);
+    TSModul* fader = s.Create(instrument, MT_Fader);
+    TSrcVar::AddConnection(pressure->mpSrcVar, fader->mpSrcVar, false);
+    const struct Case {
+        float pressure;
+        int32_t position;
+    } cases[] = {{0.5f, 64}, {1.7f, 127}, {-0.3f, 0}, {1.0f, 127}, {0.25f, 32}};
+    for (const Case& c : cases) {
+        instrument->mpInstr->PolyPressure(60, c.pressure);
+        EXPECT_EQ(fader->mpSrcVar->ValueToMidi(fader->mpSrcVar->mValue), c.position) << c.pressure;
+        EXPECT_GE(fader->mpSrcVar->mValue, 0.0f);
+        EXPECT_LE(fader->mpSrcVar->mValue, 1.0f);
+    }
+}
+
+class MidiRecorder : public modtest::RecordingTessorn {
+public:
+    void SendMidiToBridge(const MidiOutMessage& m) override { sent.push_back(m); }
+    std::vector<MidiOutMessage> sent;
+};
+
+// Bit 16 of the update sends the value to the instrument's MIDI output while the module sends its
+// panel values to MIDI, by its remote kind.
+TEST_F(SrcVarLinks, APanelValueGoesToMidiOutByTheRemoteKind) {
+    MidiRecorder recorder;
+    s.ensemble.mpTessorn = &recorder;
+    s.ensemble.SetOutputPorts({0});
+    TSModul* fader = s.Create(MT_Fader);
+    fader->mpSrcVar->mNoteNr = 7;
+    const struct Case {
+        bool panelToMidi;
+        int32_t remoteKind;
+        int32_t position;
+        int expectedStatus; // 0: nothing sent
+        int expectedValue;
+    } cases[] = {
+        {true, 0, 64, 0xB0, 64}, {true, 1, 127, 0xA0, 127}, {true, 2, 10, 0x90, 10},
+        {true, 3, 30, 0, 0},     {false, 0, 50, 0, 0},
+    };
+    for (const Case& c : cases) {
+        recorder.sent.clear();
+        fader->SetPanelToMidi(c.panelToMidi);
+        fader->mFlags0 =
+            static_cast<uint8_t>((fader->mFlags0 & ~TSModul::kF0RemoteTypeMask) | (c.remoteKind << 6));
+        SetModuleSourceValue(fader->mpMem, fader->mpSrcVar->MidiToValue(c.position), kSourceUpdateAll, false);
+        if (c.expectedStatus == 0) {
+            EXPECT_TRUE(recorder.sent.empty()) << c.remoteKind;
+            continue;
+        }
+        ASSERT_EQ(recorder.sent.size(), 1u) << c.remoteKind;
+        EXPECT_EQ(recorder.sent[0].status, c.expectedStatus + s.top->mpInstr->GetSendChannel());
+        EXPECT_EQ(recorder.sent[0].data1, 7);
+        EXPECT_EQ(recorder.sent[0].data2, c.expectedValue);
+    }
+    s.ensemble.mpTessorn = &s.controller;
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// The value source's position forms, snapshot arrays, morph and random values.
+#include "TSrcVar.h"
+
+#include "EditTestSupport_test.h"
+#include "TInstr.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class SourceForms : public ::testing::Test {
+protected:
+    // A Switch with `inputs` inputs made from its definition.
+    TSrcVar* Switch(int inputs) {
+        TSModul* sw = s.Create(MT_Switch);
+        while (sw->mNumInPorts < inputs) {
+            TInPort* input = sw->AddInPort();
+            input->InitFromDefinition(sw->GetDefinition()->GetInPortDefinition(input->GetIndex()));
+        }
+        return sw->mpSrcVar;
+    }
+
+    edittest::EditStructure s;
+    TInstr* instr = s.top->mpInstr;
+};
+
+TEST_F(SourceForms, EveryFaderPositionSurvivesItsValue) {
+    const TSrcVar& fader = *s.Create(MT_Fader)->mpSrcVar;
+    for (int32_t p = 0; p <= 127; ++p) {
+        const float value = fader.MidiToValue(p);
+        EXPECT_EQ(fader.ValueToMidi(value), p);
+        EXPECT_EQ(fader.ValueTo7Bit(value), p);
+    }
+    EXPECT_EQ(fader.MidiToValue(200), 1.0f); // clamped to the positions
+}
+
+TEST_F(SourceForms, PositionsOfButtonsAndSwitches) {
+    const TSrcVar& button = *s.Create(MT_Button)->mpSrcVar;
+    EXPECT_EQ(button.ValueToMidi(0.5f), 64);
+    EXPECT_EQ(button.ValueToMidi(0.49f), 0);
+    EXPECT_EQ(button.MidiToValue(64), 0.5f);
+    EXPECT_EQ(button.MidiToValue(63), 0.0f);
+    EXPECT_EQ(button.ValueTo7Bit(0.5f), 64);
+
+    TSrcVar& sw = *Switch(4);
+    const struct Case {
+        int32_t position;
+        int32_t clamped;
+        bool valid;
+    } clamps[] = {{-1, 0, false}, {0, 0, true}, {4, 4, true}, {5, 4, false}};
+    for (const Case& c : clamps) {
+        int32_t p = c.position;
+        EXPECT_EQ(sw.ClampPosition(p), c.valid) << c.position;
+        EXPECT_EQ(p, c.clamped) << c.position;
+    }
+    // Entries 1..4 fit to the middle of their entry and come back as 0..1; 7 bits spread n + 1.
+    for (int32_t p = 1; p <= 4; ++p) {
+        const float fraction = static_cast<float>(p - 1) / 3.0f;
+        EXPECT_FLOAT_EQ(sw.EntryFraction(sw.FitToEntries(fraction)), fraction) << p;
+        EXPECT_EQ(sw.ValueToMidi(sw.FitToEntries(fraction)), p) << p;
+        EXPECT_EQ(sw.ValueTo7Bit(sw.MidiToValue(p)), p * 128 / 5) << p;
+    }
+}
+
+TEST_F(SourceForms, StepsOfAListLikeControlStopAtItsFirstEntryUnlessItMaySwitchOff) {
+    TSrcVar& sw = *Switch(4);
+    sw.mValue = sw.MidiToValue(2);
+    const struct Case {
+        int32_t switchOff;
+        int32_t delta;
+        int32_t position;
+    } cases[] = {{0, -10, 1}, {1, -10, 0}, {0, 1, 3}, {0, 10, 4}, {1, -2, 0}, {0, -1, 1}};
+    for (const Case& c : cases) {
+        sw.mSwitchOffEnabled = c.switchOff;
+        EXPECT_EQ(sw.StepPosition(c.delta), c.position) << c.switchOff << " " << c.delta;
+    }
+    // A Button steps between its two positions.
+    TSrcVar& button = *s.Create(MT_Button)->mpSrcVar;
+    EXPECT_EQ(button.StepPosition(1), 64);
+    button.mValue = 0.5f;
+    EXPECT_EQ(button.StepPosition(-1), 0);
+    EXPECT_EQ(button.StepPosition(1), 64);
+}
+
+TEST_F(SourceForms, OldIntegersBecomeValues) {
+    const TSrcVar& fader = *s.Create(MT_Fader)->mpSrcVar;
+    const TSrcVar& sw = *Switch(4);
+    const struct Case {
+        const TSrcVar* source;
+        int32_t stored;
+        int32_t position;
+    } cases[] = {
+        {&fader, 127000, 127}, {&fader, 63500, 64}, {&fader, 0, 0},
+        {&sw, 1000, 2},        {&sw, 2000, 3},      {&sw, 0, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.source->ValueToMidi(c.source->ConvertLegacyValue(c.stored)), c.position) << c.stored;
+}
+
+TEST_F(SourceForms, APositionOfAnOldRecordBecomesTheValue) {
+    TSrcVar& fader = *s.Create(MT_Fader)->mpSrcVar;
+    TSrcVar& four = *Switch(4);
+    TSrcVar& one = *Switch(1);
+    const struct Case {
+        TSrcVar* source;
+        int32_t stored;
+        int32_t position;
+    } cases[] = {{&fader, 100, 100}, {&four, 0, 1}, {&four, 2, 3},
+                 {&one, 0, 1},       {&one, 1, 0},  {&fader, -1, 32}};
+    for (const Case& c : cases) {
+        c.source->mValue = c.source->MidiToValue(32); // kept when there is no old position
+        c.source->mLegacyPos = c.stored;
+        c.source->ApplyLegacyPosition();
+        EXPECT_EQ(c.source->ValueToMidi(c.source->mValue), c.position) << c.stored;
+    }
+}
+
+TEST_F(SourceForms, ANewControlHoldsOneUnsetArray) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct Case {
+        int type;
+        int32_t arrays;
+        float marker;
+    } cases[] = {
+        {MT_Fader, 1, -1.0f}, {MT_Button, 1, -1.0f}, {MT_SnapValue, 1, infinity}, {MT_Meter, 0, -1.0f}};
+    for (const Case& c : cases) {
+        const TSrcVar& source = *s.Create(c.type)->mpSrcVar;
+        ASSERT_EQ(source.CountSnapshotArrays(), c.arrays) << c.type;
+        if (c.arrays == 0) {
+            EXPECT_EQ(source.GetCurrentSnapValues(), nullptr);
+            continue;
+        }
+        for (int32_t slot = 0; slot < TSrcVar::kSlots; ++slot)
+            ASSERT_EQ(source.GetCurrentSnapValues()[slot], c.marker) << c.type << " slot " << slot;
+        EXPECT_EQ(source.GetStoredValue(0, 129), source.mDefault);
+        EXPECT_EQ(source.GetStoredValue(3, 5), c.marker); // a row without an array
+    }
+}
+
+TEST_F(SourceForms, ArraysAreSelectedByRowAndCopied) {
+    TSrcVar& a = *s.Create(MT_Fader)->mpSrcVar;
+    TSrcVar& b = *s.Create(MT_Fader)->mpSrcVar;
+    a.GetCurrentSnapValues()[4] = 0.5f;
+    a.SelectSnapshotArray(2);
+    EXPECT_EQ(a.CountSnapshotArrays(), 2);
+    EXPECT_EQ(a.GetCurrentSnapValues()[4], -1.0f);
+    EXPECT_EQ(a.GetStoredValue(0, 4), 0.5f);
+    a.SelectSnapshotArray(0);
+    b.CopyCurrentValuesFrom(a);
+    EXPECT_EQ(b.GetStoredValue(0, 4), 0.5f);
+    // A new array of a row replaces the old one, also as the current array.
+    a.AddSnapshotArray(0);
+    EXPECT_EQ(a.GetCurrentSnapValues()[4], -1.0f);
+}
+
+TEST_F(SourceForms, MorphAndRandomValues) {
+    TSrcVar& source = *s.Create(MT_Fader)->mpSrcVar;
+    EXPECT_FLOAT_EQ(source.MorphValue(0.2f, 0.6f, 0.5f), 0.4f);
+    EXPECT_EQ(source.MorphValue(-1.0f, 0.6f, 0.5f), -1.0f);
+
+    // End A is slot 3 of bank row 0 (0.2), end B is not set (the default 0.8).
+    source.GetCurrentSnapValues()[3] = 0.2f;
+    source.mDefault = 0.8f;
+    instr->mMorphEndA = 3;
+    instr->mMorphEndB = -1;
+    instr->mRandomAmount = 0.0f;
+    EXPECT_FLOAT_EQ(source.RandomValueInMorphRange(), 0.5f);
+    // Amount 0.5: A + (B - A) * r with the instrument's next random number.
+    instr->mRandomAmount = 0.5f;
+    for (int i = 0; i < 8; ++i) {
+        const uint32_t state = instr->mRandomState;
+        const float r = instr->NextRandom();
+        instr->mRandomState = state;
+        EXPECT_FLOAT_EQ(source.RandomValueInMorphRange(), 0.2f + (0.8f - 0.2f) * r) << i;
+    }
+    // An unset end gives an unset value.
+    instr->mMorphEndA = 4;
+    EXPECT_EQ(source.RandomValueInMorphRange(), -1.0f);
+
+    // Random values around the current one stay within 0..1; amount 0 keeps the value.
+    source.mValue = 0.3f;
+    instr->mRandomAmount = 0.0f;
+    EXPECT_EQ(source.RandomValue(), 0.3f);
+    instr->mRandomAmount = 1.0f;
+    for (int i = 0; i < 16; ++i) {
+        const float value = source.RandomValue();
+        EXPECT_GE(value, 0.0f);
+        EXPECT_LE(value, 1.0f);
+    }
+}
+
+} // namespace
