@@ -5,7 +5,9 @@
 
 #include "ModTestSupport_test.h"
 #include "ModuleCommands.h"
+#include "PanelPictureTestSupport_test.h"
 #include "PanelRecordTestSupport_test.h"
+#include "SharedBmp.h"
 #include "RecordMutation_test.h"
 #include "TInOut.h"
 #include "TMessageText.h"
@@ -559,6 +561,49 @@ TEST_F(HolderTest, DamagedHolderRecordsReadOrAreRefused) {
         EXPECT_GT(count.read, 0);
         EXPECT_GT(count.refused, 0);
     }
+}
+
+// A macro's panel picture: the first reference of a save carries the picture, a second macro using it
+// names its path; read back, both macros share one new picture, and it goes with the last macro.
+TEST_F(HolderTest, MacroPictureReferencesRoundTrip) {
+    const std::string path = paneltest::WriteTgaFile(*paneltest::PatternPicture(5, 3), "macro_holder.tga");
+    ModulePtr first = Make(MT_Macro);
+    ModulePtr second = Make(MT_Macro);
+    auto& a = static_cast<MacroData&>(*first->mpCtrlData);
+    auto& b = static_cast<MacroData&>(*second->mpCtrlData);
+    a.mpPicture = TBmpManager::GetPicture(path.c_str(), first.get());
+    b.mpPicture = TBmpManager::GetPicture(path.c_str(), second.get());
+    ASSERT_NE(a.mpPicture, nullptr);
+    ASSERT_EQ(a.mpPicture, b.mpPicture);
+    auto writeBoth = [](const ICtrlData& x, const ICtrlData& y) {
+        TBmpManager::ClearWriteMarks();
+        return WriteWith([&](TInOut& m) { x.Write(m), y.Write(m); });
+    };
+    const std::vector<uint8_t> bytes = writeBoth(a, b);
+    const uint32_t pixel = a.mpPicture->getPixel(4, 2);
+    // The picture goes with the last macro that shows it.
+    first.reset();
+    EXPECT_EQ(TBmpManager::Records().size(), 1u);
+    second.reset();
+    EXPECT_TRUE(TBmpManager::Records().empty());
+    {
+        ReaderModule readerA(tree_.top.get(), MT_Macro, kNewest);
+        ReaderModule readerB(tree_.top.get(), MT_Macro, kNewest);
+        auto& copyA = static_cast<MacroData&>(*readerA.module->mpCtrlData);
+        auto& copyB = static_cast<MacroData&>(*readerB.module->mpCtrlData);
+        EXPECT_EQ(ReadWith(bytes, [&](TInOut& m) { copyA.Read(m, kNewest), copyB.Read(m, kNewest); }), 0);
+        ASSERT_NE(copyA.mpPicture, nullptr);
+        EXPECT_EQ(copyB.mpPicture, copyA.mpPicture);
+        EXPECT_EQ(copyA.mpPicture->getPixel(4, 2), pixel);
+        EXPECT_EQ(TBmpManager::FindByPicture(copyA.mpPicture)->GetClientCount(), 2);
+        EXPECT_EQ(writeBoth(copyA, copyB), bytes);
+        // Reading a record without a picture leaves the one held.
+        MacroData plain(readerA.module.get());
+        ReadHolder(copyA, WriteHolder(plain), kNewest);
+        EXPECT_EQ(copyA.mpPicture, nullptr);
+        EXPECT_EQ(TBmpManager::FindByPicture(copyB.mpPicture)->GetClientCount(), 1);
+    }
+    EXPECT_TRUE(TBmpManager::Records().empty());
 }
 
 // Each repeated paste into the module's parent moves the read views 4 pixels further.
