@@ -399,7 +399,8 @@ void ReceiveTerminalCtrlData::RefreshUsable() {
     const bool eventReceive = mpModule->IsEvent();
     bool changed = false;
     for (Entry& entry : mEntries) {
-        const TSModul* send = mpModule->mpInstr != nullptr ? mpModule->mpInstr->FindSendByName(entry.label) : nullptr;
+        const TSModul* send =
+            mpModule->mpInstr != nullptr ? mpModule->mpInstr->FindSendByName(entry.label) : nullptr;
         const uint8_t usable = send != nullptr && send->IsAudio() && eventReceive ? 0 : 1;
         if (entry.usable != usable) changed = true;
         entry.usable = usable;

@@ -241,7 +241,8 @@ public:
     // A switch position p among shown entries (position shown selects the first entry, 1 the last,
     // 0 none) after an entry was inserted at or removed from the shown position: the position of
     // the same entry; 0 when the selected entry itself was removed.
-    static int32_t CorrectPosition(int32_t position, int32_t shownBefore, int32_t shownPosition, bool inserted);
+    static int32_t CorrectPosition(int32_t position, int32_t shownBefore, int32_t shownPosition,
+                                   bool inserted);
     // Every entry is usable unless its Send (found by name in the module's instrument) carries
     // audio while this receive carries events; a change refreshes the module's panel views.
     void RefreshUsable();

@@ -230,7 +230,8 @@ TEST_F(HolderTest, EveryKindRoundTripsWithBothViews) {
                 // The record read is the reader's own; its views share it.
                 EXPECT_NE(ParamsOf(*reader.module), ParamsOf(*module));
                 EXPECT_EQ(ParamsOf(*reader.module)->GetHolderCount(), 4);
-                EXPECT_EQ(ParamsOf(*reader.module)->GetForegroundColour(), ParamsOf(*module)->GetForegroundColour());
+                EXPECT_EQ(ParamsOf(*reader.module)->GetForegroundColour(),
+                          ParamsOf(*module)->GetForegroundColour());
                 if (c.kind == 8) {
                     EXPECT_EQ(std::string(reader.module->mpXYViewParams->GetXLabel().GetText()), "Pitch");
                 }
@@ -271,7 +272,8 @@ TEST_F(HolderTest, PictureRecordPlacesTheViewsOfOlderFiles) {
     // No holder header nor view fields: the record's size, positions, colours and frame style,
     // three skipped words, then two pictures without data (an empty path of 0 x 0).
     const std::vector<uint8_t> old =
-        with(ints({40, 30, 5, 6, 70, 80}), ints({0x00332211, 0x00FFFFFF, 0x00404040, 2, 7, 1, 0, 0, 0, 0, 0, 0, 0}));
+        with(ints({40, 30, 5, 6, 70, 80}),
+             ints({0x00332211, 0x00FFFFFF, 0x00404040, 2, 7, 1, 0, 0, 0, 0, 0, 0, 0}));
     ReaderModule reader(tree_.top.get(), 32, 312);
     ICtrlData& holder = *reader.module->mpCtrlData;
     holder.GetData(2)->mArea = TArea(1, 1, 9, 9);
