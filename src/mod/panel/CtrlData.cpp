@@ -2,10 +2,13 @@
 
 #include "ModuleTypeId.h"
 #include "PortRecord.h"
+#include "SharedBmp.h"
 #include "TInOut.h"
+#include "TInstr.h"
 #include "TMessageText.h"
 #include "TSModul.h"
 
+#include <algorithm>
 #include <cstring>
 
 using portrecord::CheckRead;
@@ -15,8 +18,6 @@ namespace {
 
 // Module record version from which the later slots of a screen set keep their window placement.
 constexpr int32_t kSlotPlacementsFrom = 346;
-// Module record version from which a picture reference begins with its present word.
-constexpr int32_t kPicturePresentWordAfter = 331;
 
 [[noreturn]] void Refuse() {
     ThrowMessageId(portrecord::kMsgNotValidFile);
@@ -42,24 +43,19 @@ int32_t FloatBits(float value) {
     return bits;
 }
 
+template <class T> bool InRange(const std::vector<T>& list, int32_t i) {
+    return i >= 0 && static_cast<size_t>(i) < list.size();
+}
+
+// Shown on the panel: switched on and usable.
+bool IsShown(const ReceiveTerminalCtrlData::Entry& entry) {
+    return entry.state != 0 && entry.usable != 0;
+}
+
 float BitsFloat(int32_t bits) {
     float value = 0.0f;
     std::memcpy(&value, &bits, sizeof value);
     return value;
-}
-
-// The picture reference of a macro's panel picture. The panel picture manager reads and writes
-// the shared picture record itself (TBmpManager::ReadPictureRef / WritePictureRef); until it is
-// part of the library a reference without picture is written, and one that holds a picture is
-// refused.
-SharedBmp* ReadPictureRef(TInOut& in, int32_t version) {
-    if (version > kPicturePresentWordAfter && ReadInt(in) == 0) return nullptr;
-    Refuse();
-}
-
-void WritePictureRef(TInOut& out, const SharedBmp* picture) {
-    (void)picture;
-    out << 0;
 }
 
 } // namespace
@@ -77,6 +73,8 @@ TInOut& ICtrlData::Read(TInOut& in, int32_t version) {
         GetData(i + 1)->Read(in, version);
     ReadTail(in, version);
     CheckRead(in);
+    for (int32_t i = 0; i < kNumViews; ++i)
+        GetData(i + 1)->AfterHolderRead();
     return in;
 }
 
@@ -90,19 +88,31 @@ TInOut& ICtrlData::Write(TInOut& out) const {
 
 // --- MacroData ------------------------------------------------------------------------------------
 
+MacroData::~MacroData() {
+    TBmpManager::UnregisterClient(mpPicture, mpModule);
+}
+
 void MacroData::ReadTail(TInOut& in, int32_t version) {
+    (void)version;
     if (mStoredVersion <= 1) return;
-    mpPicture = ReadPictureRef(in, version);
+    IBmp* picture = TBmpManager::ReadPictureRef(in, mpModule);
+    TBmpManager::UnregisterClient(mpPicture, mpModule);
+    mpPicture = picture;
     mPictureOption = ReadInt(in);
     mTruth = ReadInt(in) != 0;
 }
 
 void MacroData::WriteTail(TInOut& out) const {
-    WritePictureRef(out, mpPicture);
+    TBmpManager::WritePictureRef(out, mpPicture);
     out << mPictureOption << static_cast<int>(mTruth ? 1 : 0);
 }
 
 // --- InstrData ------------------------------------------------------------------------------------
+
+void InstrData::SetInsertPoint(const TPoint& point) {
+    for (int32_t panel = 1; panel <= kNumViews; ++panel)
+        GetData(panel)->mInsertPoint = point;
+}
 
 void InstrData::AdoptReadSlot(PanelProperty& property, int32_t slot, int32_t version) {
     if (slot != 0 && version < kSlotPlacementsFrom) property.SetStored(false);
@@ -171,6 +181,23 @@ int32_t TextCtrlData::AppendEntry() {
     return static_cast<int32_t>(mTexts.size()) - 1;
 }
 
+void TextCtrlData::InsertEntry(int32_t i) {
+    if (i < 0 || i > static_cast<int32_t>(mTexts.size())) return;
+    mTexts.insert(mTexts.begin() + i, TStr());
+}
+
+void TextCtrlData::SetEntry(int32_t i, const TStr& text) {
+    if (InRange(mTexts, i)) mTexts[static_cast<size_t>(i)] = text;
+}
+
+void TextCtrlData::RemoveEntry(int32_t i) {
+    if (InRange(mTexts, i)) mTexts.erase(mTexts.begin() + i);
+}
+
+TStr TextCtrlData::GetEntry(int32_t i) const {
+    return InRange(mTexts, i) ? mTexts[static_cast<size_t>(i)] : TStr();
+}
+
 void TextCtrlData::ReadTail(TInOut& in, int32_t version) {
     (void)version;
     mTexts.clear();
@@ -200,6 +227,42 @@ int32_t ListCtrlData::AppendEntry(bool numbered) {
     }
     mEntries.push_back(entry);
     return static_cast<int32_t>(mEntries.size()) - 1;
+}
+
+const ListCtrlData::Entry& ListCtrlData::GetEntry(int32_t i) const {
+    static const Entry empty;
+    return InRange(mEntries, i) ? mEntries[static_cast<size_t>(i)] : empty;
+}
+
+float ListCtrlData::GetValue(int32_t i) const {
+    return GetEntry(i).value;
+}
+
+void ListCtrlData::SetLabel(int32_t i, const TStr& text) {
+    if (InRange(mEntries, i)) mEntries[static_cast<size_t>(i)].label = text;
+}
+
+void ListCtrlData::SetValue(int32_t i, float value) {
+    if (InRange(mEntries, i)) mEntries[static_cast<size_t>(i)].value = value;
+}
+
+void ListCtrlData::InsertEntry(int32_t i) {
+    if (i < 0 || i > static_cast<int32_t>(mEntries.size())) return;
+    Entry entry;
+    entry.label = TStr("Entry %d", i + 1);
+    entry.value = static_cast<float>(i + 1);
+    mEntries.insert(mEntries.begin() + i, entry);
+}
+
+void ListCtrlData::RemoveEntry(int32_t i) {
+    if (InRange(mEntries, i)) mEntries.erase(mEntries.begin() + i);
+}
+
+void ListCtrlData::SetCount(int32_t n) {
+    const auto wanted = static_cast<size_t>(std::max(0, n));
+    while (mEntries.size() < wanted)
+        AppendEntry(true);
+    if (mEntries.size() > wanted) mEntries.resize(wanted);
 }
 
 void ListCtrlData::ReadTail(TInOut& in, int32_t version) {
@@ -236,6 +299,113 @@ void ReceiveTerminalCtrlData::AppendEntry(int32_t state, const TStr& label) {
     entry.state = state;
     entry.label = label;
     mEntries.push_back(entry);
+}
+
+ReceiveTerminalCtrlData::Counts ReceiveTerminalCtrlData::CountUsed() const {
+    Counts counts;
+    counts.total = static_cast<int32_t>(mEntries.size());
+    for (const Entry& entry : mEntries) {
+        if (IsShown(entry)) ++counts.shown;
+    }
+    return counts;
+}
+
+int32_t ReceiveTerminalCtrlData::IndexOf(const TStr& label) const {
+    for (size_t i = 0; i < mEntries.size(); ++i) {
+        if (mEntries[i].label == label) return static_cast<int32_t>(i);
+    }
+    return 0;
+}
+
+int32_t ReceiveTerminalCtrlData::GetState(int32_t i) const {
+    return InRange(mEntries, i) ? mEntries[static_cast<size_t>(i)].state : 0;
+}
+
+TStr ReceiveTerminalCtrlData::GetLabel(int32_t i) const {
+    return InRange(mEntries, i) ? mEntries[static_cast<size_t>(i)].label : TStr();
+}
+
+uint8_t ReceiveTerminalCtrlData::GetUse(int32_t i) const {
+    return InRange(mEntries, i) ? mEntries[static_cast<size_t>(i)].usable : 0;
+}
+
+void ReceiveTerminalCtrlData::SetLabel(int32_t i, const TStr& label) {
+    if (InRange(mEntries, i)) mEntries[static_cast<size_t>(i)].label = label;
+}
+
+void ReceiveTerminalCtrlData::SetUse(int32_t i, uint8_t usable) {
+    if (InRange(mEntries, i)) mEntries[static_cast<size_t>(i)].usable = usable;
+}
+
+void ReceiveTerminalCtrlData::InsertEntry(int32_t i, int32_t state, const TStr& label) {
+    if (i < 0 || i > static_cast<int32_t>(mEntries.size()) || Contains(label)) return;
+    Entry entry;
+    entry.state = state;
+    entry.label = label;
+    mEntries.insert(mEntries.begin() + i, entry);
+}
+
+void ReceiveTerminalCtrlData::RemoveAt(int32_t i) {
+    if (InRange(mEntries, i)) mEntries.erase(mEntries.begin() + i);
+}
+
+void ReceiveTerminalCtrlData::RemoveLabel(const TStr& label) {
+    if (Contains(label)) RemoveAt(IndexOf(label));
+}
+
+void ReceiveTerminalCtrlData::SwapEntries(int32_t i, int32_t j) {
+    if (InRange(mEntries, i) && InRange(mEntries, j))
+        std::swap(mEntries[static_cast<size_t>(i)], mEntries[static_cast<size_t>(j)]);
+}
+
+TStr ReceiveTerminalCtrlData::ShownLabel(int32_t k) const {
+    if (k < 0) return TStr();
+    for (const Entry& entry : mEntries) {
+        if (IsShown(entry) && k-- == 0) return entry.label;
+    }
+    return TStr();
+}
+
+int32_t ReceiveTerminalCtrlData::ShownPosition(int32_t i) const {
+    if (!InRange(mEntries, i) || !IsShown(mEntries[static_cast<size_t>(i)])) return -1;
+    int32_t before = 0;
+    for (int32_t j = 0; j < i; ++j) {
+        if (IsShown(mEntries[static_cast<size_t>(j)])) ++before;
+    }
+    return before;
+}
+
+int32_t ReceiveTerminalCtrlData::SetState(int32_t i, int32_t state) {
+    if (!InRange(mEntries, i) || mEntries[static_cast<size_t>(i)].state == state) return -1;
+    int32_t position = ShownPosition(i);
+    mEntries[static_cast<size_t>(i)].state = state;
+    if (state != 0) position = ShownPosition(i);
+    if (mpModule != nullptr) mpModule->UpdatePanelViews(kRefreshLayout);
+    return position;
+}
+
+int32_t ReceiveTerminalCtrlData::CorrectPosition(int32_t position, int32_t shownBefore, int32_t shownPosition,
+                                                 bool inserted) {
+    if (position <= 0 || shownPosition < 0) return position;
+    // The selected entry's index among the shown entries; positions count from the end.
+    const int32_t selected = shownBefore - position;
+    if (inserted) return selected >= shownPosition ? position : position + 1;
+    if (selected == shownPosition) return 0;
+    return selected > shownPosition ? position : position - 1;
+}
+
+void ReceiveTerminalCtrlData::RefreshUsable() {
+    if (mpModule == nullptr) return;
+    const bool eventReceive = mpModule->IsEvent();
+    bool changed = false;
+    for (Entry& entry : mEntries) {
+        const TSModul* send =
+            mpModule->mpInstr != nullptr ? mpModule->mpInstr->FindSendByName(entry.label) : nullptr;
+        const uint8_t usable = send != nullptr && send->IsAudio() && eventReceive ? 0 : 1;
+        if (entry.usable != usable) changed = true;
+        entry.usable = usable;
+    }
+    if (changed) mpModule->UpdatePanelViews(kRefreshPorts);
 }
 
 TInOut& ReceiveTerminalCtrlData::Read(TInOut& in, int32_t version) {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-class SharedBmp;
+class IBmp;
 class TInOut;
 class TSModul;
 
@@ -72,10 +72,12 @@ public:
 class MacroData : public CtrlData<MacroViewData> {
 public:
     using CtrlData<MacroViewData>::CtrlData;
+    // Leaves the picture.
+    ~MacroData() override;
     int32_t GetFormatVersion() const override { return 2; }
 
-    // The macro's panel picture (held through the panel picture manager); none so far.
-    SharedBmp* mpPicture = nullptr;
+    // The macro's panel picture, held through the panel picture manager as the module's.
+    IBmp* mpPicture = nullptr;
     int32_t mPictureOption = 0;
     bool mTruth = true;
 
@@ -96,6 +98,9 @@ public:
 
     using CtrlData<InstrViewData>::CtrlData;
     int32_t GetFormatVersion() const override { return 3; }
+
+    // Where controls inserted into the instrument's boxes are placed, in both records.
+    void SetInsertPoint(const TPoint& point);
 
     int32_t mPictureOption = 0;
     PanelProperty mProperties[kNumSets][kSlotsPerSet];
@@ -122,6 +127,14 @@ public:
 
     // Appends an empty text and answers its index.
     int32_t AppendEntry();
+    // Inserts an empty text before index i (i may equal the count; nothing beyond).
+    void InsertEntry(int32_t i);
+    // Out-of-range indices change nothing.
+    void SetEntry(int32_t i, const TStr& text);
+    void RemoveEntry(int32_t i);
+    // An empty text out of range.
+    TStr GetEntry(int32_t i) const;
+    void Clear() { mTexts.clear(); }
 
     std::vector<TStr> mTexts;
 
@@ -147,6 +160,20 @@ public:
     // Appends an entry; a numbered one is labelled "Entry %d" with its 1-based number and has that
     // number as its value. Answers the new last index.
     int32_t AppendEntry(bool numbered);
+    // The entry, or a shared empty entry out of range.
+    const Entry& GetEntry(int32_t i) const;
+    // 0.0 out of range.
+    float GetValue(int32_t i) const;
+    // Out-of-range indices change nothing.
+    void SetLabel(int32_t i, const TStr& text);
+    void SetValue(int32_t i, float value);
+    // Inserts before index i (i may equal the count; nothing beyond) an entry labelled
+    // "Entry %d" with i + 1 and valued i + 1.
+    void InsertEntry(int32_t i);
+    void RemoveEntry(int32_t i);
+    // Appends numbered entries up to n, or removes entries from the end down to n.
+    void SetCount(int32_t n);
+    void Clear() { mEntries.clear(); }
 
     std::vector<Entry> mEntries;
 
@@ -173,9 +200,53 @@ public:
     int32_t GetFormatVersion() const override { return 3; }
     TInOut& Read(TInOut& in, int32_t version) override;
 
+    // Panel-view refresh codes the list changes send.
+    static constexpr int32_t kRefreshLayout = static_cast<int32_t>(0x80000000u);
+    static constexpr int32_t kRefreshPorts = 0x7FFFFFFF;
+
+    struct Counts {
+        // Entries with state 1 that are usable: the switch's positions.
+        int32_t shown = 0;
+        int32_t total = 0;
+    };
+
     bool Contains(const TStr& label) const;
     // Appends an entry (usable) unless the label is present.
     void AppendEntry(int32_t state, const TStr& label);
+    Counts CountUsed() const;
+    // The index of the entry with the label; 0 when none has it.
+    int32_t IndexOf(const TStr& label) const;
+    // 0 out of range.
+    int32_t GetState(int32_t i) const;
+    // An empty label and 0 out of range.
+    TStr GetLabel(int32_t i) const;
+    uint8_t GetUse(int32_t i) const;
+    // Out-of-range indices change nothing.
+    void SetLabel(int32_t i, const TStr& label);
+    void SetUse(int32_t i, uint8_t usable);
+    // Inserts an entry (usable) before index i (i may equal the count) unless the label is present
+    // or i is beyond the count.
+    void InsertEntry(int32_t i, int32_t state, const TStr& label);
+    void RemoveAt(int32_t i);
+    void RemoveLabel(const TStr& label);
+    void SwapEntries(int32_t i, int32_t j);
+    // The label of the k-th shown entry; empty when there are fewer.
+    TStr ShownLabel(int32_t k) const;
+    // The number of shown entries before entry i when it is shown; -1 otherwise.
+    int32_t ShownPosition(int32_t i) const;
+    // Switches entry i on or off (when in range and different) and refreshes the module's panel
+    // views. Answers the shown position the entry took or left, -1 when nothing changed; the module
+    // corrects its selected position with CorrectPosition.
+    int32_t SetState(int32_t i, int32_t state);
+    // A switch position p among shown entries (position shown selects the first entry, 1 the last,
+    // 0 none) after an entry was inserted at or removed from the shown position: the position of
+    // the same entry; 0 when the selected entry itself was removed.
+    static int32_t CorrectPosition(int32_t position, int32_t shownBefore, int32_t shownPosition,
+                                   bool inserted);
+    // Every entry is usable unless its Send (found by name in the module's instrument) carries
+    // audio while this receive carries events; a change refreshes the module's panel views.
+    void RefreshUsable();
+    void Clear() { mEntries.clear(); }
 
     std::vector<Entry> mEntries;
 

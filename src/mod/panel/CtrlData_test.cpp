@@ -5,7 +5,9 @@
 
 #include "ModTestSupport_test.h"
 #include "ModuleCommands.h"
+#include "PanelPictureTestSupport_test.h"
 #include "PanelRecordTestSupport_test.h"
+#include "SharedBmp.h"
 #include "RecordMutation_test.h"
 #include "TInOut.h"
 #include "TMessageText.h"
@@ -149,8 +151,54 @@ void FillHolder(ICtrlData& holder) {
     }
 }
 
-// Every kind's holder, made by the module from its type, is written with both views and read back
-// into a new holder of the same module; the second write is byte-identical (little- and big-endian).
+// Gives the module's display-parameter record (kinds 8, 13, 15..18) values of its own.
+void FillParams(TSModul& module) {
+    const uint32_t colour = 0xFF112233u;
+    if (TXYViewParams* xy = module.mpXYViewParams) {
+        xy->SetObjectType(5);
+        xy->SetCursorType(2);
+        xy->SetFadeTime(40);
+        xy->SetXLabel("Pitch");
+        xy->SetColour(2, &colour);
+    }
+    if (TBitmapCtrlViewParams* picture = module.mpBitmapViewParams) {
+        picture->SetPictureIndex(3);
+        picture->SetIncremental(true);
+        picture->SetColour(0, &colour);
+    }
+    if (TWaveformViewParams* waveform = module.mpWaveformViewParams) {
+        waveform->SetMouseMode(2);
+        waveform->SetDisplayStyle(3);
+        waveform->SetSelectionX(5, 10);
+        waveform->GetXZoom().ShowAll();
+        waveform->SetColour(1, &colour);
+    }
+}
+
+// The module's display-parameter record, or null.
+const TCtrlViewParams* ParamsOf(const TSModul& module) {
+    if (module.mpXYViewParams != nullptr) return module.mpXYViewParams;
+    if (module.mpBitmapViewParams != nullptr) return module.mpBitmapViewParams;
+    return module.mpWaveformViewParams;
+}
+
+// The kinds whose views carry a display-parameter record.
+bool HasParams(int kind) {
+    return kind == 8 || kind == 13 || (kind >= 15 && kind <= 18);
+}
+
+// A module of the type as the structure makes it, loaded from a file of the version.
+class ReaderModule {
+public:
+    ReaderModule(TSModul* top, int type, int32_t version) : module(top->CreateModule(type)) {
+        module->mFileVersion = version;
+    }
+    ModulePtr module;
+};
+
+// Every kind's holder, made by the module from its type, is written with both views (and the
+// display-parameter record after panel A's view) and read back into a new holder of another module
+// of the type; the second write is byte-identical (little- and big-endian).
 TEST_F(HolderTest, EveryKindRoundTripsWithBothViews) {
     for (const KindCase& c : kKinds) {
         SCOPED_TRACE("kind " + std::to_string(c.kind));
@@ -163,9 +211,12 @@ TEST_F(HolderTest, EveryKindRoundTripsWithBothViews) {
         EXPECT_EQ(holder.GetData(1)->mPanel, 1);
         EXPECT_EQ(holder.GetData(2)->mPanel, 2);
         FillHolder(holder);
+        FillParams(*module);
+        EXPECT_EQ(ParamsOf(*module) != nullptr, HasParams(c.kind));
         for (int32_t order : {0, 1}) {
             const std::vector<uint8_t> first = WriteHolder(holder, order);
-            std::unique_ptr<ICtrlData> copy(CreateCtrlData(module.get()));
+            ReaderModule reader(tree_.top.get(), c.type, kNewest);
+            std::unique_ptr<ICtrlData> copy(CreateCtrlData(reader.module.get()));
             ASSERT_NE(copy, nullptr);
             if (auto* instr = dynamic_cast<InstrData*>(copy.get()))
                 instr->mFileJob = InstrData::kJobLoadEnsemble;
@@ -175,8 +226,84 @@ TEST_F(HolderTest, EveryKindRoundTripsWithBothViews) {
             EXPECT_EQ(copy->GetData(2)->mArea, TArea(20, 40, 102, 202));
             EXPECT_EQ(copy->GetData(1)->mDefaultHeight, 41);
             EXPECT_EQ(WriteHolder(*copy, order), first);
+            if (HasParams(c.kind)) {
+                // The record read is the reader's own; its views share it.
+                EXPECT_NE(ParamsOf(*reader.module), ParamsOf(*module));
+                EXPECT_EQ(ParamsOf(*reader.module)->GetHolderCount(), 4);
+                EXPECT_EQ(ParamsOf(*reader.module)->GetForegroundColour(),
+                          ParamsOf(*module)->GetForegroundColour());
+                if (c.kind == 8) {
+                    EXPECT_EQ(std::string(reader.module->mpXYViewParams->GetXLabel().GetText()), "Pitch");
+                }
+            }
         }
     }
+}
+
+// The views of a display kind share the module's one record, counted once per view, and the
+// record goes with the last view.
+TEST_F(HolderTest, DisplayViewsShareTheModulesRecord) {
+    for (int type : {static_cast<int>(MT_XY), 32, 421, 208, 440, 220}) {
+        SCOPED_TRACE(type);
+        ModulePtr module = Make(type);
+        const TCtrlViewParams* params = ParamsOf(*module);
+        ASSERT_NE(params, nullptr);
+        EXPECT_EQ(params->GetHolderCount(), 2);
+        {
+            std::unique_ptr<ICtrlData> second(CreateCtrlData(module.get()));
+            EXPECT_EQ(ParamsOf(*module), params);
+            EXPECT_EQ(params->GetHolderCount(), 4);
+        }
+        EXPECT_EQ(params->GetHolderCount(), 2);
+        delete module->mpCtrlData;
+        module->mpCtrlData = nullptr;
+        EXPECT_EQ(ParamsOf(*module), nullptr);
+    }
+}
+
+// A picture record of a file before the view records carries the control size and both panel
+// positions; a newer one with a frame style sets both views' frame flags.
+TEST_F(HolderTest, PictureRecordPlacesTheViewsOfOlderFiles) {
+    auto ints = [](std::initializer_list<int32_t> values) { return Ints(values); };
+    auto with = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    // No holder header nor view fields: the record's size, positions, colours and frame style,
+    // three skipped words, then two pictures without data (an empty path of 0 x 0).
+    const std::vector<uint8_t> old =
+        with(ints({40, 30, 5, 6, 70, 80}),
+             ints({0x00332211, 0x00FFFFFF, 0x00404040, 2, 7, 1, 0, 0, 0, 0, 0, 0, 0}));
+    ReaderModule reader(tree_.top.get(), 32, 312);
+    ICtrlData& holder = *reader.module->mpCtrlData;
+    holder.GetData(2)->mArea = TArea(1, 1, 9, 9);
+    EXPECT_EQ(ReadHolder(holder, old, 312), 0);
+    EXPECT_EQ(holder.GetData(1)->mArea, TArea(5, 6, 5, 6));
+    EXPECT_EQ(holder.GetData(2)->mArea, TArea(70, 80, 70, 80));
+    for (int panel = 1; panel <= 2; ++panel) {
+        EXPECT_EQ(holder.GetData(panel)->mDefaultWidth, 40) << panel;
+        EXPECT_EQ(holder.GetData(panel)->mDefaultHeight, 30) << panel;
+        EXPECT_EQ(holder.GetData(panel)->mFlags & CtrlViewData::kFrameMask, 0) << panel;
+    }
+    EXPECT_EQ(reader.module->mpBitmapViewParams->GetForegroundColour(), 0x00112233u);
+
+    // A newer record whose picture record still carries a frame style.
+    ModulePtr picture = Make(32);
+    picture->mpBitmapViewParams->SetFrameStyle(2);
+    picture->mpCtrlData->GetData(1)->mArea = TArea(3, 4, 50, 60);
+    const std::vector<uint8_t> bytes = WriteHolder(*picture->mpCtrlData);
+    ReaderModule newer(tree_.top.get(), 32, kNewest);
+    ICtrlData& framed = *newer.module->mpCtrlData;
+    EXPECT_EQ(ReadHolder(framed, bytes, kNewest), 0);
+    for (int panel = 1; panel <= 2; ++panel)
+        EXPECT_EQ(framed.GetData(panel)->mFlags & CtrlViewData::kFrameMask, 8) << panel;
+    EXPECT_EQ(framed.GetData(1)->mArea, TArea(3, 4, 50, 60));
+    EXPECT_EQ(newer.module->mpBitmapViewParams->GetFrameStyle(), 0);
+    // Read again without a frame style, the flags are left as they are.
+    framed.GetData(2)->mFlags = 0;
+    picture->mpBitmapViewParams->SetFrameStyle(0);
+    ReadHolder(framed, WriteHolder(*picture->mpCtrlData), kNewest);
+    EXPECT_EQ(framed.GetData(2)->mFlags & CtrlViewData::kFrameMask, 0);
 }
 
 TEST_F(HolderTest, KindsOutsideTheTableHaveNoHolder) {
@@ -294,12 +421,16 @@ TEST_F(HolderTest, OlderViewVersionsReadAsDescribed) {
     EXPECT_EQ(m->mOnColour, 0u);
 
     // A picture of a record up to 330 moves 4 pixels right and down.
+    // Panel A's view, its picture record of those versions (colours, frame style, three skipped
+    // words, two pictures without data), panel B's view.
+    std::vector<uint8_t> bytes = Ints({1, 2, 2, 0, 1, 2, 3, 4, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    const std::vector<uint8_t> viewB = Ints({2, 0, 0, 0, 0, 0, 0, 0});
+    bytes.insert(bytes.end(), viewB.begin(), viewB.end());
     for (int32_t version : {330, 331}) {
         ModulePtr picture = Make(32);
-        picture->mpCtrlData->GetData(1)->mArea = TArea(1, 2, 3, 4);
-        const std::vector<uint8_t> bytes = WriteHolder(*picture->mpCtrlData);
+        picture->mFileVersion = version;
         std::unique_ptr<ICtrlData> copy(CreateCtrlData(picture.get()));
-        ReadHolder(*copy, bytes, version);
+        EXPECT_EQ(ReadHolder(*copy, bytes, version), 0);
         const int32_t shift = version == 330 ? 4 : 0;
         EXPECT_EQ(copy->GetData(1)->mArea, TArea(1 + shift, 2 + shift, 3 + shift, 4 + shift)) << version;
     }
@@ -417,6 +548,8 @@ TEST_F(HolderTest, DamagedHolderRecordsReadOrAreRefused) {
                 for (int slot = 1; slot < InstrData::kSlotsPerSet; ++slot)
                     set[slot].SetStored(false);
         }
+        FillParams(*module);
+        module->mFileVersion = kNewest;
         const std::vector<uint8_t> good = WriteHolder(*module->mpCtrlData);
         const auto count = recordmutation::Sweep(
             good,
@@ -430,6 +563,49 @@ TEST_F(HolderTest, DamagedHolderRecordsReadOrAreRefused) {
         EXPECT_GT(count.read, 0);
         EXPECT_GT(count.refused, 0);
     }
+}
+
+// A macro's panel picture: the first reference of a save carries the picture, a second macro using it
+// names its path; read back, both macros share one new picture, and it goes with the last macro.
+TEST_F(HolderTest, MacroPictureReferencesRoundTrip) {
+    const std::string path = paneltest::WriteTgaFile(*paneltest::PatternPicture(5, 3), "macro_holder.tga");
+    ModulePtr first = Make(MT_Macro);
+    ModulePtr second = Make(MT_Macro);
+    auto& a = static_cast<MacroData&>(*first->mpCtrlData);
+    auto& b = static_cast<MacroData&>(*second->mpCtrlData);
+    a.mpPicture = TBmpManager::GetPicture(path.c_str(), first.get());
+    b.mpPicture = TBmpManager::GetPicture(path.c_str(), second.get());
+    ASSERT_NE(a.mpPicture, nullptr);
+    ASSERT_EQ(a.mpPicture, b.mpPicture);
+    auto writeBoth = [](const ICtrlData& x, const ICtrlData& y) {
+        TBmpManager::ClearWriteMarks();
+        return WriteWith([&](TInOut& m) { x.Write(m), y.Write(m); });
+    };
+    const std::vector<uint8_t> bytes = writeBoth(a, b);
+    const uint32_t pixel = a.mpPicture->getPixel(4, 2);
+    // The picture goes with the last macro that shows it.
+    first.reset();
+    EXPECT_EQ(TBmpManager::Records().size(), 1u);
+    second.reset();
+    EXPECT_TRUE(TBmpManager::Records().empty());
+    {
+        ReaderModule readerA(tree_.top.get(), MT_Macro, kNewest);
+        ReaderModule readerB(tree_.top.get(), MT_Macro, kNewest);
+        auto& copyA = static_cast<MacroData&>(*readerA.module->mpCtrlData);
+        auto& copyB = static_cast<MacroData&>(*readerB.module->mpCtrlData);
+        EXPECT_EQ(ReadWith(bytes, [&](TInOut& m) { copyA.Read(m, kNewest), copyB.Read(m, kNewest); }), 0);
+        ASSERT_NE(copyA.mpPicture, nullptr);
+        EXPECT_EQ(copyB.mpPicture, copyA.mpPicture);
+        EXPECT_EQ(copyA.mpPicture->getPixel(4, 2), pixel);
+        EXPECT_EQ(TBmpManager::FindByPicture(copyA.mpPicture)->GetClientCount(), 2);
+        EXPECT_EQ(writeBoth(copyA, copyB), bytes);
+        // Reading a record without a picture leaves the one held.
+        MacroData plain(readerA.module.get());
+        ReadHolder(copyA, WriteHolder(plain), kNewest);
+        EXPECT_EQ(copyA.mpPicture, nullptr);
+        EXPECT_EQ(TBmpManager::FindByPicture(copyB.mpPicture)->GetClientCount(), 1);
+    }
+    EXPECT_TRUE(TBmpManager::Records().empty());
 }
 
 // Each repeated paste into the module's parent moves the read views 4 pixels further.
@@ -455,6 +631,8 @@ struct TestParams {
     int32_t users = 0;
     void Write(TInOut& out) const { out << a << b; }
     void Read(TInOut& in) { in >> a >> b; }
+    const TOldPanelLayout& GetOldPanelLayout() const { return layout; }
+    TOldPanelLayout layout;
 };
 std::map<const TSModul*, std::unique_ptr<TestParams>> gTestParams;
 

@@ -24,7 +24,39 @@ constexpr int32_t kTextAlignmentFrom = 308;
 constexpr int32_t kBitmapShiftUpTo = 330;
 constexpr int32_t kInstrPanelWordOffset = 1000;
 
+// The module's record of the slot, or a new one (which enters the slot itself); counted.
+template <class P> P* TakeFromSlot(P* slot, TSModul& module) {
+    P* params = slot != nullptr ? slot : new P(&module);
+    params->AddHolder();
+    return params;
+}
+
 } // namespace
+
+TXYViewParams* ViewParamsOf<TXYViewParams>::Take(TSModul& module) {
+    return TakeFromSlot(module.mpXYViewParams, module);
+}
+void ViewParamsOf<TXYViewParams>::Release(TSModul&, TXYViewParams* params) {
+    params->Release();
+}
+TBitmapCtrlViewParams* ViewParamsOf<TBitmapCtrlViewParams>::Take(TSModul& module) {
+    return TakeFromSlot(module.mpBitmapViewParams, module);
+}
+void ViewParamsOf<TBitmapCtrlViewParams>::Release(TSModul&, TBitmapCtrlViewParams* params) {
+    params->Release();
+}
+TArrayViewParams* ViewParamsOf<TArrayViewParams>::Take(TSModul& module) {
+    return TakeFromSlot(module.mpArrayViewParams, module);
+}
+void ViewParamsOf<TArrayViewParams>::Release(TSModul&, TArrayViewParams* params) {
+    params->Release();
+}
+TWaveformViewParams* ViewParamsOf<TWaveformViewParams>::Take(TSModul& module) {
+    return TakeFromSlot(module.mpWaveformViewParams, module);
+}
+void ViewParamsOf<TWaveformViewParams>::Release(TSModul&, TWaveformViewParams* params) {
+    params->Release();
+}
 
 void CtrlViewData::Init(TSModul* module, int32_t panel) {
     mpModule = module;

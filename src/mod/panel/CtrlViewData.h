@@ -5,6 +5,7 @@
 #pragma once
 
 #include "TArea.h"
+#include "ViewParams.h"
 
 #include <cstdint>
 
@@ -40,6 +41,8 @@ public:
     virtual TInOut& Write(TInOut& out) const;
     // The view version written first.
     virtual int32_t GetVersion() const { return 2; }
+    // Runs for each record once the holder's whole record is read.
+    virtual void AfterHolderRead() {}
 
     bool IsVisible() const { return (mFlags & kHidden) == 0; }
     // Clears or sets the hidden flag (the views follow through the panel views).
@@ -128,8 +131,10 @@ class GraphViewData : public CtrlViewData {};
 // The record of a control with a display-parameter record P, the module's one object of its class
 // shared by both views. P's record follows panel A's view record, and only while the copy counter
 // is 0. ViewParamsOf<P> names how a module's object of class P is found or made and released:
-//   static P* Take(TSModul& module);      // the module's object, made on first use
+//   static P* Take(TSModul& module);      // the module's object (made when it has none), counted
 //   static void Release(TSModul& module, P* params);
+// P also answers GetOldPanelLayout(): what its last read said of the panel data, which the holder
+// applies to both views once its record is read.
 template <class P> struct ViewParamsOf;
 
 template <class P> class CtrlViewWithParamsData : public CtrlViewData {
@@ -137,9 +142,15 @@ public:
     ~CtrlViewWithParamsData() override {
         if (mpParams != nullptr && mpModule != nullptr) ViewParamsOf<P>::Release(*mpModule, mpParams);
     }
+    void Init(TSModul* module, int32_t panel) override {
+        CtrlViewData::Init(module, panel);
+        if (mpParams == nullptr && module != nullptr) mpParams = ViewParamsOf<P>::Take(*module);
+    }
+    // Files before the view records carry the parameter record (with the older placement) too.
     TInOut& Read(TInOut& in, int32_t version) override {
         CtrlViewData::Read(in, version);
-        if (version >= kFirstViewRecordVersion && CarriesParams()) Params()->Read(in);
+        mParamsRead = CarriesParams();
+        if (mParamsRead) Params()->Read(in);
         return in;
     }
     TInOut& Write(TInOut& out) const override {
@@ -147,27 +158,64 @@ public:
         if (CarriesParams()) Params()->Write(out);
         return out;
     }
-    // The module's shared object (made on first use).
+    // An older file's control size goes to both views, its panel-A and panel-B positions to the
+    // views' areas (an empty rectangle at the point); a frame style read sets both frame flags.
+    void AfterHolderRead() override {
+        if (!mParamsRead) return;
+        mParamsRead = false;
+        const TOldPanelLayout& old = Params()->GetOldPanelLayout();
+        CtrlViewData* other = OtherRecord();
+        CtrlViewData* const views[2] = {this, other};
+        for (CtrlViewData* view : views) {
+            if (view == nullptr) continue;
+            if (old.hasPlacement) {
+                const TPoint& at = view == this ? old.positionA : old.positionB;
+                view->mDefaultWidth = old.size.x;
+                view->mDefaultHeight = old.size.y;
+                view->mArea = TArea(at.x, at.y, at.x, at.y);
+            }
+            if (old.setFrameFlag) view->mFlags |= kFrameFlag;
+        }
+    }
+    // The module's shared object.
     P* Params() const {
         if (mpParams == nullptr) mpParams = ViewParamsOf<P>::Take(*mpModule);
         return mpParams;
     }
 
 private:
+    static constexpr int32_t kFrameFlag = 0x8;
+
     bool CarriesParams() const { return IsPanelARecord() && mCopyCounter == 0 && mpModule != nullptr; }
 
     mutable P* mpParams = nullptr;
+    bool mParamsRead = false;
 };
 
-// The bases of the display kinds. Each becomes CtrlViewWithParamsData over its parameter class
-// once the display-parameter classes are part of the library: XY over TXYViewParams, the picture
-// over TBitmapCtrlViewParams, the two arrays over TArrayViewParams, the tape deck and sampler over
-// TWaveformViewParams (with their ViewParamsOf specialisations on the module's objects). Until
-// then their records are the common record alone.
-using XYViewBase = CtrlViewData;
-using BitmapViewBase = CtrlViewData;
-using ArrayViewBase = CtrlViewData;
-using WaveformViewBase = CtrlViewData;
+// The display-parameter records of the modules' slots (made by the first view that needs one).
+template <> struct ViewParamsOf<TXYViewParams> {
+    static TXYViewParams* Take(TSModul& module);
+    static void Release(TSModul& module, TXYViewParams* params);
+};
+template <> struct ViewParamsOf<TBitmapCtrlViewParams> {
+    static TBitmapCtrlViewParams* Take(TSModul& module);
+    static void Release(TSModul& module, TBitmapCtrlViewParams* params);
+};
+template <> struct ViewParamsOf<TArrayViewParams> {
+    static TArrayViewParams* Take(TSModul& module);
+    static void Release(TSModul& module, TArrayViewParams* params);
+};
+template <> struct ViewParamsOf<TWaveformViewParams> {
+    static TWaveformViewParams* Take(TSModul& module);
+    static void Release(TSModul& module, TWaveformViewParams* params);
+};
+
+// The bases of the display kinds: XY over TXYViewParams, the picture over TBitmapCtrlViewParams,
+// the two arrays over TArrayViewParams, the tape deck and sampler over TWaveformViewParams.
+using XYViewBase = CtrlViewWithParamsData<TXYViewParams>;
+using BitmapViewBase = CtrlViewWithParamsData<TBitmapCtrlViewParams>;
+using ArrayViewBase = CtrlViewWithParamsData<TArrayViewParams>;
+using WaveformViewBase = CtrlViewWithParamsData<TWaveformViewParams>;
 
 class XYViewData : public XYViewBase {};
 

@@ -57,6 +57,7 @@ void TCtrlViewParams::Write(TInOut& out) const {
 
 void TCtrlViewParams::Read(TInOut& in) {
     const int32_t v = FileVersion();
+    mOldLayout = TOldPanelLayout();
     if (v <= 312) {
         TPoint size, a, b;
         in >> size >> a >> b;

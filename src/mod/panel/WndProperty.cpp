@@ -1,6 +1,7 @@
 #include "WndProperty.h"
 
 #include "PortRecord.h"
+#include "Settings.h"
 #include "TInOut.h"
 
 using portrecord::ReadInt;
@@ -137,4 +138,110 @@ TInOut& PanelProperty::ReadPanel(TInOut& in) {
     if (version >= 3) mAutoLayout = ReadInt(in);
     mStoredMark = ReadInt(in);
     return Read(in);
+}
+
+// --- TToolWndProperty -----------------------------------------------------------------------------
+
+TToolWndProperty& TToolWndProperty::operator=(const TToolWndProperty& other) {
+    if (this == &other) return *this;
+    mStored = other.mStored;
+    mVisible = other.mVisible;
+    mPosition = other.mPosition;
+    return *this;
+}
+
+void TToolWndProperty::Reset() {
+    mChanged = 0;
+    mReadMark = 0;
+    mVisible = 0;
+    mSpareValue1 = 0;
+    mSpareValue2 = 0;
+    mStored = 0;
+    mPosition = TPoint(0, 0);
+    mSparePoint = TPoint(0, 0);
+}
+
+void TToolWndProperty::SetDefault(const Placement& placement) {
+    SetVisible(placement.visible);
+    SetPosition(TPoint(placement.x, placement.y));
+    SetSpareValue1(placement.spareValue1);
+    SetSpareValue2(placement.spareValue2);
+    SetSparePoint(TPoint(placement.sparePointX, placement.sparePointY));
+    mChanged = 0;
+    mReadMark = 0;
+    mStored = 0;
+}
+
+void TToolWndProperty::SetVisible(int32_t visible) {
+    SetMarked(mVisible, visible, mChanged);
+}
+void TToolWndProperty::SetPosition(const TPoint& position) {
+    SetMarked(mPosition, position, mChanged);
+}
+void TToolWndProperty::SetSpareValue1(int32_t value) {
+    SetMarked(mSpareValue1, value, mChanged);
+}
+void TToolWndProperty::SetSpareValue2(int32_t value) {
+    SetMarked(mSpareValue2, value, mChanged);
+}
+void TToolWndProperty::SetSparePoint(const TPoint& point) {
+    SetMarked(mSparePoint, point, mChanged);
+}
+
+TInOut& TToolWndProperty::Write(TInOut& out) const {
+    out << GetVersion() << static_cast<int>(mStored != 0 ? 1 : 0);
+    if (mStored != 0) out << mVisible << mPosition;
+    return out;
+}
+
+TInOut& TToolWndProperty::Read(TInOut& in) {
+    mReadVersion = ReadInt(in);
+    mStored = ReadInt(in) != 0 ? 1 : 0;
+    if (mStored != 0) {
+        mVisible = ReadInt(in);
+        mPosition = ReadPoint(in);
+    }
+    mReadMark = 1;
+    return in;
+}
+
+TInOut& TToolWndProperty::ReadBody(TInOut& in) {
+    mVisible = ReadInt(in);
+    mPosition = ReadPoint(in);
+    mSpareValue1 = ReadInt(in);
+    mSpareValue2 = ReadInt(in);
+    mSparePoint = ReadPoint(in);
+    mStored = 0;
+    mReadMark = 1;
+    return in;
+}
+
+namespace {
+
+TStr SettingName(const TStr& name, const char* suffix) {
+    return TStr("%s%s", name.GetText(), suffix);
+}
+
+constexpr const char* kVisibleSuffix = " WndProp Visible";
+constexpr const char* kPosXSuffix = " WndProp PosX";
+constexpr const char* kPosYSuffix = " WndProp PosY";
+
+} // namespace
+
+void TToolWndProperty::Save() const {
+    SetSettingInt(SettingName(mName, kVisibleSuffix), mVisible);
+    SetSettingInt(SettingName(mName, kPosXSuffix), mPosition.x);
+    SetSettingInt(SettingName(mName, kPosYSuffix), mPosition.y);
+}
+
+void TToolWndProperty::Load() {
+    const bool visible = GetSettingInt(SettingName(mName, kVisibleSuffix), mVisible) != 0;
+    if (visible != (mVisible != 0)) {
+        mVisible = visible ? 1 : 0;
+        mChanged = 1;
+    }
+    const int32_t x = GetSettingInt(SettingName(mName, kPosXSuffix), mPosition.x);
+    const int32_t y = GetSettingInt(SettingName(mName, kPosYSuffix), mPosition.y);
+    SetPosition(TPoint(x, y));
+    mStored = 1;
 }

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "TArea.h"
+#include "TStr.h"
 
 #include <cstdint>
+#include <utility>
 
 class TInOut;
 
@@ -79,6 +81,85 @@ inline TInOut& operator<<(TInOut& out, const TWndProperty& property) {
     return property.Write(out);
 }
 inline TInOut& operator>>(TInOut& in, TWndProperty& property) {
+    return property.Read(in);
+}
+
+// The placement of a tool window that is not resized (the player, recorder and control bars):
+// visibility and position, under the window's name, which prefixes its setting names.
+class TToolWndProperty {
+public:
+    static constexpr int32_t kVersion = 1;
+
+    // The default placement handed to SetDefault.
+    struct Placement {
+        int32_t visible = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t spareValue1 = 0;
+        int32_t spareValue2 = 0;
+        int32_t sparePointX = 0;
+        int32_t sparePointY = 0;
+    };
+
+    TToolWndProperty() { Reset(); }
+    explicit TToolWndProperty(TStr name) : mName(std::move(name)) { Reset(); }
+    TToolWndProperty(const TToolWndProperty&) = default;
+    virtual ~TToolWndProperty() = default;
+    virtual int32_t GetVersion() const { return kVersion; }
+
+    // Copies the stored flag, the visibility and the position; name, version, marks and spare
+    // fields stay.
+    TToolWndProperty& operator=(const TToolWndProperty& other);
+
+    // Marks, visibility, spare values and stored flag 0; position and spare point (0, 0).
+    void Reset();
+    // Sets the values through their setters, then clears the marks and the stored flag.
+    void SetDefault(const Placement& placement);
+    void SetVisible(int32_t visible);
+    void SetPosition(const TPoint& position);
+    void SetSpareValue1(int32_t value);
+    void SetSpareValue2(int32_t value);
+    void SetSparePoint(const TPoint& point);
+    void SetStored(bool stored) { mStored = stored ? 1 : 0; }
+    bool IsStored() const { return mStored != 0; }
+    int32_t GetVisible() const { return mVisible; }
+    TPoint GetPosition() const { return mPosition; }
+    bool IsChanged() const { return mChanged != 0; }
+    bool IsRead() const { return mReadMark != 0; }
+    int32_t GetReadVersion() const { return mReadVersion; }
+    const TStr& GetName() const { return mName; }
+
+    // Version, stored flag and, with the flag, visibility and position.
+    TInOut& Write(TInOut& out) const;
+    // Takes the version and the flag, the placement only when the flag is set; sets the read mark.
+    TInOut& Read(TInOut& in);
+    // The older layout: visibility, position, spare values and spare point without version and
+    // flag; clears the stored flag and sets the read mark.
+    TInOut& ReadBody(TInOut& in);
+
+    // The settings-store form: name + " WndProp Visible", " WndProp PosX", " WndProp PosY".
+    void Save() const;
+    // Reads the three values (the user's, else the machine-wide, else the current value); sets
+    // the stored flag.
+    void Load();
+
+private:
+    int32_t mReadVersion = 0;
+    int32_t mChanged = 0;
+    int32_t mReadMark = 0;
+    int32_t mVisible = 0;
+    TPoint mPosition;
+    int32_t mSpareValue1 = 0;
+    int32_t mSpareValue2 = 0;
+    TPoint mSparePoint;
+    TStr mName;
+    uint8_t mStored = 0;
+};
+
+inline TInOut& operator<<(TInOut& out, const TToolWndProperty& property) {
+    return property.Write(out);
+}
+inline TInOut& operator>>(TInOut& in, TToolWndProperty& property) {
     return property.Read(in);
 }
 

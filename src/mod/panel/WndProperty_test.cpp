@@ -4,6 +4,8 @@
 
 #include "PanelRecordTestSupport_test.h"
 #include "RecordMutation_test.h"
+#include "Settings.h"
+#include "System/Registry_GP.h"
 #include "TInOut.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +173,128 @@ TEST(WndPropertyTest, DamagedRecordsReadOrAreRefused) {
         EXPECT_GT(count.read, 0);
         EXPECT_GT(count.refused, 0);
     }
+}
+
+// --- Tool windows ---------------------------------------------------------------------------------
+
+std::vector<uint8_t> Words(std::initializer_list<int32_t> values) {
+    return WriteWith([&](TInOut& m) {
+        for (int32_t v : values)
+            m << v;
+    });
+}
+
+TEST(ToolWndPropertyTest, RecordsAndOlderLayoutsRead) {
+    TToolWndProperty stored("PlayerBox");
+    stored.SetDefault({1, 30, 40, 5, 6, 7, 8});
+    stored.SetStored(true);
+    const TToolWndProperty unstored("RecorderBox");
+    EXPECT_EQ(WriteWith([&](TInOut& m) { m << stored; }), Words({1, 1, 1, 30, 40}));
+    EXPECT_EQ(WriteWith([&](TInOut& m) { m << unstored; }), Words({1, 0}));
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool body;
+        bool stored;
+        int32_t visible;
+        TPoint position;
+        int32_t readVersion;
+    };
+    const Case cases[] = {
+        {"a placement", Words({4, 1, 1, 30, 40}), false, true, 1, TPoint(30, 40), 4},
+        {"without placement the values stay", Words({1, 0}), false, false, 1, TPoint(9, 9), 1},
+        {"a non-zero flag", Words({1, 7, 0, -3, 2}), false, true, 0, TPoint(-3, 2), 1},
+        {"the older layout counts as not stored", Words({1, 12, 13, 5, 6, 7, 8}), true, false, 1,
+         TPoint(12, 13), 0},
+    };
+    for (const Case& c : cases) {
+        TToolWndProperty p("CtrlBox");
+        p.SetVisible(1);
+        p.SetPosition(TPoint(9, 9));
+        p.SetStored(!c.stored);
+        EXPECT_EQ(ReadWith(c.bytes, [&](TInOut& m) { c.body ? p.ReadBody(m) : (m >> p); }), 0) << c.what;
+        EXPECT_EQ(p.IsStored(), c.stored) << c.what;
+        EXPECT_EQ(p.GetVisible(), c.visible) << c.what;
+        EXPECT_EQ(p.GetPosition(), c.position) << c.what;
+        EXPECT_EQ(p.GetReadVersion(), c.readVersion) << c.what;
+        EXPECT_TRUE(p.IsRead()) << c.what;
+        // Written again: the stored placement, or the header alone.
+        const std::vector<uint8_t> again =
+            c.stored ? Words({1, 1, c.visible, c.position.x, c.position.y}) : Words({1, 0});
+        EXPECT_EQ(WriteWith([&](TInOut& m) { m << p; }), again) << c.what;
+    }
+
+    const auto count =
+        recordmutation::Sweep(WriteWith([&](TInOut& m) { m << stored; }), [&](MemoryFile& swept) {
+            TToolWndProperty p;
+            ReadWith(SweptBytes(swept), [&](TInOut& m) { m >> p; });
+        });
+    EXPECT_GT(count.read, 0);
+    EXPECT_GT(count.refused, 0);
+}
+
+TEST(ToolWndPropertyTest, SettersDefaultsAndCopies) {
+    TToolWndProperty p("PlayerBox");
+    p.SetVisible(0);
+    p.SetPosition(TPoint(0, 0));
+    EXPECT_FALSE(p.IsChanged());
+    p.SetSparePoint(TPoint(1, 0));
+    EXPECT_TRUE(p.IsChanged());
+    p.SetDefault({1, 10, 20, 0, 0, 0, 0});
+    EXPECT_FALSE(p.IsChanged());
+    EXPECT_FALSE(p.IsStored());
+    EXPECT_EQ(p.GetPosition(), TPoint(10, 20));
+
+    // A copy takes the placement and the stored flag; the name and the marks stay.
+    TToolWndProperty other("RecorderBox");
+    other.SetPosition(TPoint(5, 5));
+    other.SetStored(true);
+    p = other;
+    EXPECT_EQ(p.GetPosition(), TPoint(5, 5));
+    EXPECT_EQ(p.GetVisible(), 0);
+    EXPECT_TRUE(p.IsStored());
+    EXPECT_FALSE(p.IsChanged());
+    EXPECT_EQ(std::string(p.GetName().GetText()), "PlayerBox");
+    p.Reset();
+    EXPECT_EQ(p.GetPosition(), TPoint());
+    EXPECT_FALSE(p.IsStored());
+}
+
+// The settings-store form under the window's name; the values are removed again at the end.
+TEST(ToolWndPropertyTest, SavedPlacementLoadsUnderItsName) {
+    using QX::GP::Registry;
+    const bool ownStore = Registry::instance() == nullptr;
+    if (ownStore) {
+        ASSERT_TRUE(Registry::create("Tessorn 4 Panel Test", "Tsn4"));
+    }
+    Registry* store = Registry::instance();
+    TToolWndProperty saved("Panel Test Bar");
+    saved.SetVisible(1);
+    saved.SetPosition(TPoint(-20, 300));
+    saved.Save();
+    EXPECT_EQ(GetSettingInt("Panel Test Bar WndProp PosY", 0), 300);
+
+    TToolWndProperty loaded("Panel Test Bar");
+    loaded.Load();
+    EXPECT_TRUE(loaded.IsStored());
+    EXPECT_TRUE(loaded.IsChanged());
+    EXPECT_EQ(loaded.GetVisible(), 1);
+    EXPECT_EQ(loaded.GetPosition(), TPoint(-20, 300));
+
+    // Without settings the record keeps its values, is stored and not changed.
+    TToolWndProperty unknown("Panel Test Missing Bar");
+    unknown.SetDefault({1, 7, 8, 0, 0, 0, 0});
+    unknown.Load();
+    EXPECT_TRUE(unknown.IsStored());
+    EXPECT_FALSE(unknown.IsChanged());
+    EXPECT_EQ(unknown.GetVisible(), 1);
+    EXPECT_EQ(unknown.GetPosition(), TPoint(7, 8));
+
+    for (const char* name :
+         {"Panel Test Bar WndProp Visible", "Panel Test Bar WndProp PosX", "Panel Test Bar WndProp PosY"})
+        store->deleteValue(name, false);
+    if (ownStore) Registry::destroy();
 }
 
 } // namespace
