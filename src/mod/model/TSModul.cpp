@@ -3,6 +3,7 @@
 #include "CtrlData.h"
 #include "ModuleDefinition.h"
 #include "Settings.h"
+#include "TEnsCom.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
 #include "TInstr.h"
@@ -91,6 +92,8 @@ TSModul::~TSModul() {
     // A rebuilt memory not yet handed over stays with the ensemble, which frees it unused.
     if (mpPendingMemory != nullptr) mpPendingMemory->Detach();
 
+    if (mpEnsemble != nullptr && mpEnsemble->GetEnsCom() != nullptr)
+        mpEnsemble->GetEnsCom()->ForgetModule(this);
     delete mpSrcVar;
     delete mpSrcVar2;
     mpSrcVar = mpSrcVar2 = nullptr;

@@ -31,8 +31,8 @@ TSrcVar::TSrcVar(TSModul* module) : mpModule(module) {
 }
 
 TSrcVar::~TSrcVar() {
-    if (mpFollowers != nullptr) mpFollowers->Clear();
-    if (mpLeaders != nullptr) mpLeaders->Clear();
+    // The other end of every link forgets this source.
+    DisconnectAll(false);
     TEnsCom* com =
         mpModule != nullptr && mpModule->mpEnsemble != nullptr ? mpModule->mpEnsemble->GetEnsCom() : nullptr;
     if (com != nullptr) com->ForgetSource(this);
