@@ -4,6 +4,7 @@
 #include "TSrcVar.h"
 
 #include "EditTestSupport_test.h"
+#include "MidiRoutines.h"
 #include "RecordMutation_test.h"
 #include "SrcVarConnection.h"
 #include "TConnect.h"
@@ -259,6 +260,28 @@ TEST_F(ValueSourceRecords, TheConnectionTablesWriteTheBytesOfTheIndependentWrite
     EXPECT_EQ(versionZero.GetListVersion(), 0);
     EXPECT_TRUE(versionZero.Ids().empty());
     EXPECT_EQ(zero.getPosition(), 4);
+}
+
+// The MIDI limits live in the value source: the limits set through the module are what its record
+// carries and what the MIDI routine maps with, also in a module that reads the record.
+TEST_F(ValueSourceRecords, MidiLimitsSetThroughTheModuleTravelWithTheRecord) {
+    TSModul* controller = s.Create(MT_Controller);
+    controller->SetMidiLowerLimit(20);
+    controller->SetMidiUpperLimit(100);
+    const std::vector<uint8_t> record = Written([&](TInOut& out) { controller->mpSrcVar->Write(out); });
+    TSModul* copy = s.Create(MT_Controller);
+    ReadFromModuleFile(*copy->mpSrcVar, record);
+    EXPECT_EQ(copy->GetMidiLowerLimit(), 20);
+    EXPECT_EQ(copy->GetMidiUpperLimit(), 100);
+    const struct Case {
+        int32_t controllerValue;
+        float mapped;
+    } cases[] = {{0, 0.0f}, {20, 0.0f}, {40, 0.25f}, {60, 0.5f}, {100, 1.0f}, {127, 1.0f}};
+    for (const TSModul* module : {controller, copy}) {
+        ASSERT_NE(module->mpMem, nullptr);
+        for (const Case& c : cases)
+            EXPECT_FLOAT_EQ(MapMidiRange(module->mpMem, c.controllerValue), c.mapped) << c.controllerValue;
+    }
 }
 
 TEST_F(ValueSourceRecords, OlderRecordsReadAsTheirVersionsSay) {

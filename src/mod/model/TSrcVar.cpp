@@ -79,7 +79,7 @@ bool IsFaderType(int32_t type) {
 }
 
 int32_t Positions(const TSrcVar& source) {
-    return std::max<int32_t>(source.mMouseResolution, 1);
+    return std::max<int32_t>(source.mMidiHigh, 1);
 }
 
 } // namespace
@@ -737,7 +737,7 @@ void TSrcVar::Write(TInOut& out) const {
     if (HasLeaders()) mpLeaders->WriteConnections(out);
     if (mpModule != nullptr && mpModule->IsPanelControlType()) WriteSnapshotArrays(out);
     WriteFloat(out, mValue);
-    out << mNoteNr << mStepSize << mMidiLow << mMouseResolution;
+    out << mNoteNr << mStepSize << mMidiLow << mMidiHigh;
     WriteFloat(out, mRangeMin);
     WriteFloat(out, mRangeMax);
     out << (writingInstrument ? mAutomationId : -1) << (mAutomationDisabled ? 1 : 0) << mMidiOutDisabled
@@ -804,7 +804,7 @@ void TSrcVar::Read(TInOut& in) {
         in >> mStepSize;
         portrecord::CheckRead(in);
         mMidiLow = portrecord::ReadInt(in);
-        mMouseResolution = portrecord::ReadInt(in);
+        mMidiHigh = portrecord::ReadInt(in);
     }
     if (version >= 4) {
         mRangeMin = ReadFloat(in);
@@ -831,6 +831,8 @@ void TSrcVar::Read(TInOut& in) {
         mLimitSpeed = portrecord::ReadInt(in);
     }
     if (version >= 14) mSnapValueLegacy = portrecord::ReadInt(in);
+    // The MIDI routines map with the limits and range just read.
+    CopyToRecord();
     // The links are resolved by id once the whole stream is read.
     TEnsCom* com = ensemble != nullptr ? ensemble->GetEnsCom() : nullptr;
     if (com != nullptr) {

@@ -178,8 +178,9 @@ public:
     float mDefault = 0.5f;
     // Step of the value grid in range units.
     double mStepSize = 0.007874015718698502;
-    // Integer positions of Fader, XY and Multi Picture ("Mouse Resolution", at least 1).
-    int32_t mMouseResolution = 127;
+    // "MIDI Upper Limit"; for Fader, XY, Meter and Multi Picture also the number of integer
+    // positions ("Mouse Resolution", at least 1).
+    int32_t mMidiHigh = 127;
     // A value stored but not yet applied (PendingMarker() when none); ResendSourceValues applies it.
     float mPendingValue = -1.0f;
     // The last value received by remote (the reference of soft takeover).
@@ -195,7 +196,7 @@ public:
     // Iteration: events per second while the speed is limited, and the speed-limit switch.
     int32_t mPerSecond = 1000;
     int32_t mLimitSpeed = 0;
-    // "MIDI Lower Limit" (the upper one is mMouseResolution).
+    // "MIDI Lower Limit", 0..126.
     int32_t mMidiLow = 0;
     // A position read from records of versions 3 to 5 (-1: none).
     int32_t mLegacyPos = -1;
