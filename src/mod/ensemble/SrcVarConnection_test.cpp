@@ -108,20 +108,20 @@ TEST_F(SrcVarLinks, LinksReadFromAStreamAreResolvedById) {
     // A follower of an id that no source carries.
     TSrcVar* orphan = Fader();
     TSrcVar::AddConnection(bystander, orphan, false); // after the bystander's record
-    bystander->mNumber = 99999;
+    bystander->mConnectionId = 99999;
     orphan->Write(file);
 
     TSrcVar* leaderCopy = Fader();
     TSrcVar* followerCopy = Fader();
     TSrcVar* bystanderCopy = Fader();
     TSrcVar* orphanCopy = Fader();
-    leaderCopy->mNumber = followerCopy->mNumber = -5;
+    leaderCopy->mConnectionId = followerCopy->mConnectionId = -5;
     file.setPosition(0, QX::GP::kSeekStart);
     s.ensemble.SetLoadingWholeEnsemble(true);
     for (TSrcVar* copy : {leaderCopy, followerCopy, bystanderCopy, orphanCopy})
         copy->Read(file);
     s.ensemble.SetLoadingWholeEnsemble(false);
-    EXPECT_EQ(leaderCopy->mNumber, leader->mNumber);
+    EXPECT_EQ(leaderCopy->mConnectionId, leader->mConnectionId);
     EXPECT_TRUE(Leaders(followerCopy).empty());
 
     s.ensemble.GetEnsCom()->ResolvePending(false);
@@ -181,7 +181,7 @@ TEST_F(SrcVarLinks, APanelValueGoesToMidiOutByTheRemoteKind) {
     s.ensemble.mpTessorn = &recorder;
     s.ensemble.SetOutputPorts({0});
     TSModul* fader = s.Create(MT_Fader);
-    fader->mpSrcVar->mNoteNr = 7;
+    fader->mpSrcVar->mMidiController = 7;
     const struct Case {
         bool panelToMidi;
         int32_t remoteKind;

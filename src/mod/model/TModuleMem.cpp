@@ -96,7 +96,7 @@ void TModuleMem::CopyMidiValues() {
             midi.softTakeover = source->mSoftTakeover;
             midi.lower = source->mMidiLow;
             midi.upper = source->mMidiHigh;
-            midi.noteNr = source->mNoteNr;
+            midi.noteNr = source->mMidiController;
             midi.rangeMin = source->mRangeMin;
             midi.rangeMax = source->mRangeMax;
             midi.value = source->mValue;

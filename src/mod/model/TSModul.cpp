@@ -536,7 +536,7 @@ bool TSModul::IsEnsembleRoot() const {
 }
 
 bool TSModul::IsSnapshotCandidate() const {
-    return IsPanelControlType() && mpSrcVar != nullptr && !mpSrcVar->mSnapshotIsolate && mButtonMode != 1 &&
+    return IsPanelControlType() && mpSrcVar != nullptr && !mpSrcVar->mSnapIsolate && mButtonMode != 1 &&
            mButtonMode != 2;
 }
 
@@ -558,23 +558,23 @@ bool TSModul::HasConnections() const {
 // Accessors
 
 int32_t TSModul::GetNoteNr() const {
-    return mpSrcVar != nullptr ? mpSrcVar->mNoteNr : 0;
+    return mpSrcVar != nullptr ? mpSrcVar->mMidiController : 0;
 }
 
 void TSModul::SetNoteNr(int32_t number) {
     if (mpSrcVar != nullptr) {
-        mpSrcVar->mNoteNr = number;
+        mpSrcVar->mMidiController = number;
         CopyMidiValuesToRecord();
     }
 }
 
 int32_t TSModul::GetNoteNr2() const {
-    return mpSrcVar2 != nullptr ? mpSrcVar2->mNoteNr : 0;
+    return mpSrcVar2 != nullptr ? mpSrcVar2->mMidiController : 0;
 }
 
 void TSModul::SetNoteNr2(int32_t number) {
     if (mType == MT_XY && mpSrcVar2 != nullptr) {
-        mpSrcVar2->mNoteNr = number;
+        mpSrcVar2->mMidiController = number;
     }
 }
 

@@ -42,7 +42,7 @@ float StoredLevel(const TSModul& module) {
 
 // A panel-control change that snapshots take part in marks the instrument's current snapshot changed.
 void MarkInstrumentChanged(TSModul& module, const TSrcVar& source) {
-    if (module.IsPanelControlType() && !source.mSnapshotIsolate && module.mpInstr != nullptr)
+    if (module.IsPanelControlType() && !source.mSnapIsolate && module.mpInstr != nullptr)
         module.mpInstr->mChanged = 1;
 }
 
@@ -215,11 +215,11 @@ void TSModul::ResendSourceValuesInTree() {
 void TSModul::SetSnapIsolate(bool isolate) {
     if (!IsSnapIsolateType(mType) || mpSrcVar == nullptr) return;
     // The instrument's list of snapshot participants follows with the snapshot part.
-    mpSrcVar->mSnapshotIsolate = isolate;
+    mpSrcVar->mSnapIsolate = isolate;
 }
 
 bool TSModul::GetSnapIsolate() const {
-    return mpSrcVar != nullptr && mpSrcVar->mSnapshotIsolate;
+    return mpSrcVar != nullptr && mpSrcVar->mSnapIsolate;
 }
 
 void TSModul::SetButtonMode(int32_t mode) {

@@ -1,5 +1,6 @@
 #include "TSrcVar.h"
 
+#include "CtrlData.h"
 #include "FloatToInt.h"
 #include "MidiRoutines.h"
 #include "ModuleTypeTable.h"
@@ -82,6 +83,24 @@ int32_t Positions(const TSrcVar& source) {
     return std::max<int32_t>(source.mMidiHigh, 1);
 }
 
+// Used snapshots of the instrument's current bank: the positions of a Snapshot control.
+int32_t UsedSnapshots(const TSrcVar& source) {
+    const TInstr* instr = source.mpModule != nullptr ? source.mpModule->mpInstr : nullptr;
+    const TSnapBank* bank = instr != nullptr ? instr->GetCurrentBank() : nullptr;
+    if (bank == nullptr) return 0;
+    int32_t used = 0;
+    for (int32_t slot = 0; slot < TSnapBank::kSnapshots; ++slot)
+        used += bank->mUsed[slot] != 0 ? 1 : 0;
+    return used;
+}
+
+// The entries of a List's holder (null for another type or without a holder).
+const std::vector<ListCtrlData::Entry>* ListEntries(const TSrcVar& source) {
+    if (source.mpModule == nullptr || source.mpModule->mType != MT_List) return nullptr;
+    const auto* list = dynamic_cast<const ListCtrlData*>(source.mpModule->mpCtrlData);
+    return list != nullptr ? &list->mEntries : nullptr;
+}
+
 } // namespace
 
 bool TSrcVar::IsSecond() const {
@@ -96,8 +115,14 @@ int32_t TSrcVar::GetNumEntries() const {
     case MT_Receive:
         // The Receive's list shows the Sends of its instrument.
         return mpModule->mpInstr != nullptr ? mpModule->mpInstr->CountSends(false) : 0;
+    case MT_List: {
+        const auto* entries = ListEntries(*this);
+        return entries != nullptr ? static_cast<int32_t>(entries->size()) : 0;
+    }
+    case MT_Snapshot:
+        return UsedSnapshots(*this);
     default:
-        return 0; // a List's entries and the used snapshots join with their panel data
+        return 0;
     }
 }
 
@@ -176,10 +201,18 @@ float TSrcVar::GetOutputValue(float value) const {
     case MT_Controller:
     case MT_SelPolyAT:
         return mpModule->mpMem != nullptr ? MapMidiRangeStepped(mpModule->mpMem, value) : 0.0f;
+    case MT_List: {
+        // Positions count from the last entry; position 0 selects nothing.
+        const auto* entries = ListEntries(*this);
+        const int32_t n = entries != nullptr ? static_cast<int32_t>(entries->size()) : 0;
+        const int32_t p = ValueToMidi(value);
+        if (p <= 0 || p > n) return 0.0f;
+        return (*entries)[static_cast<size_t>(n - p)].value;
+    }
     case MT_SnapValue:
         return value;
     default:
-        return 0.0f; // List entries and snapshot slots join with their panel data
+        return 0.0f; // the slot of a Snapshot position joins with the snapshot recall
     }
 }
 
@@ -298,17 +331,6 @@ void TSrcVar::SendToTargets() {
 // More position forms
 
 namespace {
-
-// Used snapshots of the instrument's current bank: the positions of a Snapshot control.
-int32_t UsedSnapshots(const TSrcVar& source) {
-    const TInstr* instr = source.mpModule != nullptr ? source.mpModule->mpInstr : nullptr;
-    const TSnapBank* bank = instr != nullptr ? instr->GetCurrentBank() : nullptr;
-    if (bank == nullptr) return 0;
-    int32_t used = 0;
-    for (int32_t slot = 0; slot < TSnapBank::kSnapshots; ++slot)
-        used += bank->mUsed[slot] != 0 ? 1 : 0;
-    return used;
-}
 
 float ReadFloat(TInOut& in) {
     return std::bit_cast<float>(portrecord::ReadInt(in));
@@ -509,13 +531,13 @@ void TSrcVar::SendMidiOut(int32_t value) {
     const int32_t channel = instr->GetSendChannel();
     switch ((mpModule->mFlags0 & TSModul::kF0RemoteTypeMask) >> 6) {
     case 0:
-        ensemble->SendController(port, channel, mNoteNr, value);
+        ensemble->SendController(port, channel, mMidiController, value);
         break;
     case 1:
-        ensemble->SendPolyPressure(port, channel, mNoteNr, value);
+        ensemble->SendPolyPressure(port, channel, mMidiController, value);
         break;
     case 2:
-        ensemble->SendNoteOn(port, channel, mNoteNr, value);
+        ensemble->SendNoteOn(port, channel, mMidiController, value);
         break;
     default:
         break;
@@ -731,13 +753,13 @@ void TSrcVar::ReadSnapshotArrays(TInOut& in, int32_t version) {
 void TSrcVar::Write(TInOut& out) const {
     const TInstr* instr = mpModule != nullptr ? mpModule->mpInstr : nullptr;
     const bool writingInstrument = instr != nullptr && instr->mReading == 2;
-    out << kRecordVersion << mNumber << (HasFollowers() ? 1 : 0);
+    out << kRecordVersion << mConnectionId << (HasFollowers() ? 1 : 0);
     WriteFloat(out, mDefault);
-    out << (mSnapshotIsolate ? 1 : 0) << (mSoftTakeover ? 1 : 0) << (HasLeaders() ? 1 : 0);
+    out << (mSnapIsolate ? 1 : 0) << (mSoftTakeover ? 1 : 0) << (HasLeaders() ? 1 : 0);
     if (HasLeaders()) mpLeaders->WriteConnections(out);
     if (mpModule != nullptr && mpModule->IsPanelControlType()) WriteSnapshotArrays(out);
     WriteFloat(out, mValue);
-    out << mNoteNr << mStepSize << mMidiLow << mMidiHigh;
+    out << mMidiController << mStepSize << mMidiLow << mMidiHigh;
     WriteFloat(out, mRangeMin);
     WriteFloat(out, mRangeMax);
     out << (writingInstrument ? mAutomationId : -1) << (mAutomationDisabled ? 1 : 0) << mMidiOutDisabled
@@ -753,13 +775,13 @@ void TSrcVar::Read(TInOut& in) {
     const int32_t version = portrecord::ReadInt(in);
     if (version < 0 || version > kRecordVersion) Refuse();
     const int32_t id = portrecord::ReadInt(in);
-    mNumber = id < 0 ? -1 : (foreignIds ? TConnect::RaiseId(id) : id);
+    mConnectionId = id < 0 ? -1 : (foreignIds ? TConnect::RaiseId(id) : id);
     const bool followers = portrecord::ReadInt(in) != 0;
     if (version >= 6)
         mDefault = ReadFloat(in);
     else
         mDefault = static_cast<float>(portrecord::ReadInt(in)) * 7.874015864217654e-06f;
-    mSnapshotIsolate = portrecord::ReadInt(in) != 0;
+    mSnapIsolate = portrecord::ReadInt(in) != 0;
     mSoftTakeover = portrecord::ReadInt(in) != 0;
     const bool leaders = portrecord::ReadInt(in) != 0;
     if (leaders) {
@@ -775,8 +797,9 @@ void TSrcVar::Read(TInOut& in) {
     const int32_t type = TypeOf(*this);
     if (IsPanelControlType(type)) {
         ReadSnapshotArrays(in, version);
-    } else if (type == MT_MultiPicture && version <= 12) {
-        // An older Multi Picture carries a block of values that is not kept.
+    } else if ((type == MT_MultiPicture && version <= 12) ||
+               (type == MT_MultiText && mpModule->mFileVersion <= kLastMultiTextBlockVersion)) {
+        // An older Multi Picture or Multi Text carries a block of values that is not kept.
         if (version < 6) {
             const int32_t count = portrecord::ReadInt(in);
             if (!in.CanHold(count, 4)) Refuse();
@@ -800,7 +823,7 @@ void TSrcVar::Read(TInOut& in) {
             mLegacyPos = portrecord::ReadInt(in);
         else
             mValue = ReadFloat(in);
-        mNoteNr = portrecord::ReadInt(in);
+        mMidiController = portrecord::ReadInt(in);
         in >> mStepSize;
         portrecord::CheckRead(in);
         mMidiLow = portrecord::ReadInt(in);
@@ -830,7 +853,11 @@ void TSrcVar::Read(TInOut& in) {
         mPerSecond = portrecord::ReadInt(in);
         mLimitSpeed = portrecord::ReadInt(in);
     }
-    if (version >= 14) mSnapValueLegacy = portrecord::ReadInt(in);
+    if (version >= 14)
+        mSnapValueLegacy = portrecord::ReadInt(in);
+    else
+        mSnapValueLegacy =
+            type == MT_SnapValue && mpModule->mFileVersion < kFirstSnapValueModuleVersion ? 1 : 0;
     // The MIDI routines map with the limits and range just read.
     CopyToRecord();
     // The links are resolved by id once the whole stream is read.

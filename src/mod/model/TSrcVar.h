@@ -21,6 +21,11 @@ public:
     static constexpr int32_t kRows = 16;
     static constexpr int32_t kSlots = 130;
     static constexpr int32_t kSnapshots = 128;
+    // Module records (TSModul::mFileVersion) up to this one carry a dropped block in a Multi
+    // Text's value source.
+    static constexpr int32_t kLastMultiTextBlockVersion = 331;
+    // A Snap Value of an older module record is marked as loaded from one.
+    static constexpr int32_t kFirstSnapValueModuleVersion = 354;
 
     // The defaults; a panel-control type gets its array of row 0, filled with the unset marker,
     // as the current array.
@@ -43,8 +48,9 @@ public:
     // integer form in which MIDI values, mouse steps, list and switch indices are handled; its
     // output form is what the module sends, in range units.
 
-    // Entries of a list-like control: Switch its inputs, Receive the Sends of its instrument;
-    // 0 for other types.
+    // Entries of a list-like control: Switch its inputs, Receive the Sends of its instrument, List
+    // the entries of its holder, Snapshot the used snapshots of the instrument's current bank; 0
+    // for other types.
     int32_t GetNumEntries() const;
     // trunc(0.5 + |max - min| / step size), at least 1.
     int32_t GetNumSteps() const;
@@ -160,14 +166,14 @@ public:
     TSModul* mpModule;
     // The id by which stored connection lists name this source: the ensemble's value-source number
     // (-1: none).
-    int32_t mNumber = -1;
+    int32_t mConnectionId = -1;
     // The MIDI controller (or note) number the control receives and sends.
-    int32_t mNoteNr = 0;
+    int32_t mMidiController = 0;
     float mValue = 0.0f;
     // For a Constant the minimum holds the constant.
     float mRangeMin = 0.0f;
     float mRangeMax = 1.0f;
-    bool mSnapshotIsolate = false;
+    bool mSnapIsolate = false;
     bool mSoftTakeover = false;
     bool mRandIsolate = false;
     bool mAutomationDisabled = false;
@@ -184,7 +190,7 @@ public:
     // A value stored but not yet applied (PendingMarker() when none); ResendSourceValues applies it.
     float mPendingValue = -1.0f;
     // The last value received by remote (the reference of soft takeover).
-    float mLastRemoteValue = 0.0f;
+    float mLastMidiIn = 0.0f;
     // Marked for MIDI learn: the next controller, key pressure or note received becomes its remote.
     bool mMidiLearn = false;
     // "Disable Midi Out" of the MIDI Controller output.

@@ -1,7 +1,9 @@
 // The value source's position forms, snapshot arrays, morph and random values.
 #include "TSrcVar.h"
 
+#include "CtrlData.h"
 #include "EditTestSupport_test.h"
+#include "TSnapBank.h"
 #include "TInstr.h"
 
 #include <gtest/gtest.h>
@@ -193,3 +195,45 @@ TEST_F(SourceForms, MorphAndRandomValues) {
 }
 
 } // namespace
+
+namespace {
+
+// A List whose holder has the given entry values (labels "Entry n").
+TSrcVar* ListOf(edittest::EditStructure& s, std::initializer_list<float> values) {
+    TSModul* list = s.Create(MT_List);
+    auto* data = dynamic_cast<ListCtrlData*>(list->mpCtrlData);
+    EXPECT_NE(data, nullptr);
+    if (data == nullptr) return list->mpSrcVar;
+    for (const float value : values)
+        data->mEntries[static_cast<size_t>(data->AppendEntry(true))].value = value;
+    return list->mpSrcVar;
+}
+
+} // namespace
+
+// A List counts the entries of its holder; positions count from the last entry, and the output is
+// that entry's value (nothing at position 0).
+TEST_F(SourceForms, AListTakesItsEntriesFromItsHolder) {
+    TSrcVar& list = *ListOf(s, {10.0f, 20.0f, 30.0f});
+    EXPECT_EQ(list.GetNumEntries(), 3);
+    const struct Case {
+        int32_t position;
+        float output;
+    } cases[] = {{0, 0.0f}, {1, 30.0f}, {2, 20.0f}, {3, 10.0f}};
+    for (const Case& c : cases) {
+        const float value = list.MidiToValue(c.position);
+        EXPECT_EQ(list.ValueToMidi(value), c.position);
+        EXPECT_EQ(list.GetOutputValue(value), c.output) << c.position;
+    }
+    EXPECT_EQ(ListOf(s, {})->GetNumEntries(), 0);
+}
+
+// A Snapshot control has as many entries as the current bank has used snapshots.
+TEST_F(SourceForms, ASnapshotControlCountsTheUsedSnapshotsOfTheCurrentBank) {
+    const TSrcVar& snapshot = *s.Create(MT_Snapshot)->mpSrcVar;
+    TSnapBank* bank = instr->GetCurrentBank();
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(snapshot.GetNumEntries(), 0);
+    bank->mUsed[3] = bank->mUsed[90] = 1;
+    EXPECT_EQ(snapshot.GetNumEntries(), 2);
+}
