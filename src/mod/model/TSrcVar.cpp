@@ -216,6 +216,97 @@ float TSrcVar::GetOutputValue(float value) const {
     }
 }
 
+float TSrcVar::OutputToValue(float output) const {
+    const int32_t type = TypeOf(*this);
+    if (IsFaderType(type)) {
+        if (!(mStepSize > 0.0)) return 0.0f;
+        double k = (static_cast<double>(output) - mRangeMin) / mStepSize;
+        if (mRangeMax < mRangeMin) k = -k;
+        const auto fraction = static_cast<float>(std::clamp(k / GetNumSteps(), 0.0, 1.0));
+        return MidiToValue(ValueToMidi(fraction));
+    }
+    switch (type) {
+    case MT_Receive:
+    case MT_Switch:
+    case MT_Switch2x2: {
+        int32_t p = RoundPosition(output);
+        ClampPosition(p);
+        if (p < 1) p = mSwitchOffEnabled != 0 ? 0 : 1;
+        return EntryFraction(MidiToValue(p));
+    }
+    case MT_List: {
+        const auto* entries = ListEntries(*this);
+        const int32_t n = entries != nullptr ? static_cast<int32_t>(entries->size()) : 0;
+        for (int32_t i = 0; i < n; ++i)
+            if ((*entries)[static_cast<size_t>(i)].value == output) return EntryFraction(MidiToValue(n - i));
+        return EntryFraction(mValue);
+    }
+    case MT_Button: {
+        const float middle = mRangeMin + (mRangeMax - mRangeMin) * 0.5f;
+        const bool on =
+            (mRangeMax > mRangeMin && output >= middle) || (mRangeMax <= mRangeMin && output <= middle);
+        return MidiToValue(on ? 64 : 0);
+    }
+    case MT_SnapValue:
+        return output;
+    default:
+        return 0.0f;
+    }
+}
+
+float TSrcVar::SnapToGrid(float value) const {
+    if (!(mStepSize > 0.0)) return mRangeMin;
+    const double steps = (static_cast<double>(mRangeMax) - mRangeMin) * value / mStepSize;
+    return static_cast<float>(mRangeMin + mStepSize * std::trunc(std::clamp(steps, -2e9, 2e9)));
+}
+
+float TSrcVar::GetDefaultRangeValue() const {
+    return TypeOf(*this) == MT_SnapValue ? mDefault : ToRangeValue(mDefault);
+}
+
+float TSrcVar::QuantizeToGrid(float value) {
+    const float position = MidiToValue(ValueToMidi(value));
+    const float grid = SnapToGrid(position);
+    if (ToRangeValue(position) == grid) return value;
+    const int32_t steps = GetNumSteps();
+    const int32_t high = Positions(*this);
+    const float reach = 0.999f / static_cast<float>(std::max(high, steps));
+    float chosen = value;
+    if (const float down = std::max(0.0f, value - reach); ToRangeValue(down) == grid)
+        chosen = down;
+    else if (const float up = std::min(1.0f, value + reach); ToRangeValue(up) == grid)
+        chosen = up;
+    if (high < steps && MidiToValue(ValueToMidi(chosen)) != chosen) mGridMismatch = 1;
+    return chosen;
+}
+
+void TSrcVar::RequantizeSlot(int32_t slot) {
+    const int32_t type = TypeOf(*this);
+    if ((type != MT_Fader && type != MT_XY) || mpCurSnapValues == nullptr || slot < 0 || slot >= kSlots)
+        return;
+    float& stored = mpCurSnapValues[slot];
+    if (stored != -1.0f) stored = QuantizeToGrid(stored);
+}
+
+void TSrcVar::RequantizeAll() {
+    const int32_t type = TypeOf(*this);
+    if (type != MT_Fader && type != MT_XY) return;
+    const double range = std::fabs(static_cast<double>(mRangeMax) - mRangeMin);
+    const int32_t steps = GetNumSteps();
+    if (mStepSize > 0.0 && std::fabs(range / mStepSize - steps) > 0.001) mStepSize = range / steps;
+    const TInstr* instr = mpModule->mpInstr;
+    for (int32_t row = 0; row < kRows; ++row) {
+        float* values = ArrayOf(row);
+        const TSnapBank* bank = instr != nullptr ? instr->GetBank(row) : nullptr;
+        if (values == nullptr || bank == nullptr) continue;
+        const int32_t last = std::min(bank->GetLastUsedSlot(), kSlots - 1);
+        for (int32_t slot = 0; slot <= last; ++slot)
+            if (values[slot] != -1.0f) values[slot] = QuantizeToGrid(values[slot]);
+    }
+    mValue = QuantizeToGrid(mValue);
+    mGridMismatch = 0;
+}
+
 bool TSrcVar::IsSamePosition(float value) const {
     const int32_t type = TypeOf(*this);
     switch (type) {
@@ -559,6 +650,13 @@ void TSrcVar::AddSnapshotArray(int32_t row) {
     mppSnapValues[static_cast<size_t>(row)] = std::move(values);
 }
 
+void TSrcVar::DeleteSnapshotArray(int32_t row) {
+    float* values = ArrayOf(row);
+    if (values == nullptr) return;
+    if (mpCurSnapValues == values) mpCurSnapValues = nullptr;
+    mppSnapValues[static_cast<size_t>(row)].reset();
+}
+
 void TSrcVar::SelectSnapshotArray(int32_t row) {
     if (row < 0 || row >= kRows) return;
     if (ArrayOf(row) == nullptr) AddSnapshotArray(row);
@@ -674,6 +772,21 @@ void TSrcVar::DisconnectAll(bool undoable) {
             if (leader->mpFollowers != nullptr) leader->mpFollowers->Remove(this, undoable);
         mpLeaders->Reset(undoable);
     }
+}
+
+void TSrcVar::SetXYLabels(std::vector<LinkLabel>& list, bool followers) {
+    const SrcVarConnection* links = followers ? mpFollowers.get() : mpLeaders.get();
+    if (links == nullptr) return;
+    const int32_t type = TypeOf(*this);
+    const char* label;
+    if (followers)
+        label = IsSecond() ? "Y To" : type == MT_XY ? "X To" : type == MT_MultiPicture ? "Sel To" : "To";
+    else
+        label = IsSecond()                                              ? "Y From"
+                : mpModule != nullptr && mpModule->mpSrcVar2 != nullptr ? "X From"
+                                                                        : "From";
+    for (TSrcVar* other : links->Connections())
+        list.push_back({this, other, label});
 }
 
 bool TSrcVar::HasFollowers() const {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class SrcVarConnection;
 class TConnect;
@@ -60,6 +61,22 @@ public:
     // min + step size * trunc(v * steps), negated steps when max < min.
     float ToRangeValue(float value) const;
     float GetOutputValue(float value) const;
+    // The inverse of the output form: a value in range units (a list index, a list entry's value)
+    // as the normalised value that a connection passes on (EntryFraction form for list types).
+    float OutputToValue(float output) const;
+    // min + step size * trunc((max - min) * v / step size).
+    float SnapToGrid(float value) const;
+    // The default in range units (a Snap Value's default as it is).
+    float GetDefaultRangeValue() const;
+    // Fader and XY: a value near v whose range value lies on the step grid (v when it does
+    // already); sets mGridMismatch when the positions are coarser than the grid and the value
+    // chosen is no position.
+    float QuantizeToGrid(float value);
+    // Fader and XY: the stored value of the slot in the current array, when set, on the grid.
+    void RequantizeSlot(int32_t slot);
+    // Fader and XY: the step size fitted to the range, then every set stored value of the used
+    // slots of every array and the value on the grid; clears mGridMismatch.
+    void RequantizeAll();
     // The value the module currently puts out.
     float GetModuleValue() const { return GetOutputValue(mValue); }
     // Whether the value has the position of the current value (Snap Value: equals it).
@@ -126,6 +143,8 @@ public:
     float UnsetMarker() const { return PendingMarker(); }
     // Frees the row's array and makes a new one filled with the unset marker.
     void AddSnapshotArray(int32_t row);
+    // Frees the row's array (the current array becomes none when it was the row's).
+    void DeleteSnapshotArray(int32_t row);
     // Makes the row's array current, creating it when missing.
     void SelectSnapshotArray(int32_t row);
     // mDefault for a slot outside 0..128, the unset marker when the row has no array.
@@ -152,6 +171,14 @@ public:
     static void DisconnectSrcVarsPair(TSrcVar* leader, TSrcVar* follower, bool undoable);
     // Leaves every follower and every leader; both own lists end empty.
     void DisconnectAll(bool undoable);
+    // One line of the links list of the properties dialog: the two sources and the label.
+    struct LinkLabel {
+        TSrcVar* source;
+        TSrcVar* other;
+        const char* label;
+    };
+    // Appends one line per follower (followers true) or leader of this source.
+    void SetXYLabels(std::vector<LinkLabel>& list, bool followers);
     bool HasFollowers() const;
     bool HasLeaders() const;
 
@@ -206,6 +233,8 @@ public:
     int32_t mMidiLow = 0;
     // A position read from records of versions 3 to 5 (-1: none).
     int32_t mLegacyPos = -1;
+    // Set by QuantizeToGrid when the step grid is finer than the integer positions.
+    uint8_t mGridMismatch = 0;
     // 1 for a Snap Value loaded from an old module record.
     int32_t mSnapValueLegacy = 0;
 
