@@ -100,6 +100,10 @@ function(tessorn_add_test_executable name srcs deps)
   tessorn_test_batches(srcs ${name} "${srcs}")
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # A batch includes its test sources, so the compiler takes each for a header and warns when a
+  # test's fixture in the file's anonymous namespace is the base of a test class: that is fine in
+  # a source file, and these are source files.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   target_compile_options(${name} PRIVATE ${TESSORN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${deps} tessorn_testmain)
   if(WIN32)

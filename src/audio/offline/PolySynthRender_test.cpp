@@ -139,8 +139,8 @@ TSModul* Make(audiotest::Engine& e, int type, int inputs = 0) {
 void SetRange(TSModul* module, float low, float high) {
     module->mpSrcVar->SetRangeMax(high);
     module->mpSrcVar->SetRangeMin(low);
-    module->mMidiLower = 0;
-    module->mMidiUpper = 127;
+    module->mpSrcVar->mMidiLow = 0;
+    module->mpSrcVar->mMidiHigh = 127;
 }
 
 // An unconnected event input set for every voice, as a panel control wired to it would set it.

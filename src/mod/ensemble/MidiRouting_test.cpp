@@ -143,7 +143,7 @@ TEST_F(RemoteControls, SoftTakeoverTakesAValueThatMeetsTheCurrentOneWithinItsMar
         if (step.panelPosition >= 0) fader->SetControlStep(step.panelPosition, false, false);
         instr->ControllerIn(7, step.incoming);
         EXPECT_EQ(Position(source), step.expectedPosition) << "incoming " << step.incoming;
-        EXPECT_EQ(source->mLastRemoteValue, step.incoming);
+        EXPECT_EQ(source->mLastMidiIn, step.incoming);
     }
 }
 

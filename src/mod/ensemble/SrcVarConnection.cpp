@@ -61,7 +61,7 @@ int32_t SrcVarConnection::RemoveFirst(const TSrcVar* source) {
 void SrcVarConnection::WriteConnections(TInOut& out) const {
     out << kVersion << Count();
     for (const TSrcVar* source : mConnections)
-        out << source->mNumber;
+        out << source->mConnectionId;
 }
 
 void SrcVarConnection::ReadConnections(TInOut& in) {
@@ -85,7 +85,7 @@ void SrcVarConnection::ResolveIds(const std::vector<TSrcVar*>& endpoints, bool u
     const std::vector<int32_t> ids = mIds;
     for (int32_t id : ids) {
         for (TSrcVar* source : endpoints)
-            if (source->mNumber == id) TSrcVar::AddConnection(source, mpOwner, undoable);
+            if (source->mConnectionId == id) TSrcVar::AddConnection(source, mpOwner, undoable);
     }
 }
 

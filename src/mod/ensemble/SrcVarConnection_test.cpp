@@ -4,6 +4,8 @@
 #include "SrcVarConnection.h"
 
 #include "EditTestSupport_test.h"
+#include "ModuleCommands.h"
+#include "TConnect.h"
 #include "PanelValues.h"
 #include "TEnsCom.h"
 #include "TInOut.h"
@@ -105,22 +107,21 @@ TEST_F(SrcVarLinks, LinksReadFromAStreamAreResolvedById) {
     bystander->Write(file);
     // A follower of an id that no source carries.
     TSrcVar* orphan = Fader();
-    orphan->mpLeaders = std::make_unique<SrcVarConnection>(orphan);
-    orphan->mpLeaders->Add(bystander, false);
-    bystander->mNumber = 99999;
+    TSrcVar::AddConnection(bystander, orphan, false); // after the bystander's record
+    bystander->mConnectionId = 99999;
     orphan->Write(file);
 
     TSrcVar* leaderCopy = Fader();
     TSrcVar* followerCopy = Fader();
     TSrcVar* bystanderCopy = Fader();
     TSrcVar* orphanCopy = Fader();
-    leaderCopy->mNumber = followerCopy->mNumber = -5;
+    leaderCopy->mConnectionId = followerCopy->mConnectionId = -5;
     file.setPosition(0, QX::GP::kSeekStart);
     s.ensemble.SetLoadingWholeEnsemble(true);
     for (TSrcVar* copy : {leaderCopy, followerCopy, bystanderCopy, orphanCopy})
         copy->Read(file);
     s.ensemble.SetLoadingWholeEnsemble(false);
-    EXPECT_EQ(leaderCopy->mNumber, leader->mNumber);
+    EXPECT_EQ(leaderCopy->mConnectionId, leader->mConnectionId);
     EXPECT_TRUE(Leaders(followerCopy).empty());
 
     s.ensemble.GetEnsCom()->ResolvePending(false);
@@ -180,7 +181,7 @@ TEST_F(SrcVarLinks, APanelValueGoesToMidiOutByTheRemoteKind) {
     s.ensemble.mpTessorn = &recorder;
     s.ensemble.SetOutputPorts({0});
     TSModul* fader = s.Create(MT_Fader);
-    fader->mpSrcVar->mNoteNr = 7;
+    fader->mpSrcVar->mMidiController = 7;
     const struct Case {
         bool panelToMidi;
         int32_t remoteKind;
@@ -210,3 +211,67 @@ TEST_F(SrcVarLinks, APanelValueGoesToMidiOutByTheRemoteKind) {
 }
 
 } // namespace
+
+namespace {
+
+bool ListsModule(TEnsCom& com, const char* name, const TSModul* module) {
+    const OscConnection* connection = com.FindConnection(TStr(name));
+    return connection != nullptr && connection->HasMember(module);
+}
+
+} // namespace
+
+// Deleting a module through the delete command: its sources leave both ends of every link and the
+// module leaves its OSC connections; undo brings all back, and once the history lets the module go
+// nothing points at it (under ASan any stale pointer is a use after free).
+TEST_F(SrcVarLinks, DeletingAModuleReleasesItsLinksAndUndoRestoresThem) {
+    TSrcVar* leader = Fader();
+    TSrcVar* middle = Fader();
+    TSrcVar* follower = Fader();
+    TSModul* module = middle->mpModule;
+    TSrcVar::AddConnection(leader, middle, false);
+    TSrcVar::AddConnection(middle, follower, false);
+    TConnect::UpdateEntry(module, TStr("ctl"), 7);
+    TEnsCom& com = *s.ensemble.GetEnsCom();
+
+    ASSERT_EQ(ModulDeleteCommand::doDelete(&s.ensemble, module, true), 1);
+    EXPECT_TRUE(Followers(leader).empty());
+    EXPECT_TRUE(Leaders(follower).empty());
+    EXPECT_FALSE(ListsModule(com, "ctl", module));
+
+    undo().Undo();
+    EXPECT_EQ(Followers(leader), (Sources{middle}));
+    EXPECT_EQ(Leaders(middle), (Sources{leader}));
+    EXPECT_EQ(Followers(middle), (Sources{follower}));
+    EXPECT_EQ(Leaders(follower), (Sources{middle}));
+    EXPECT_TRUE(ListsModule(com, "ctl", module));
+
+    undo().Redo();
+    undo().Clear(); // the module is freed with the command that held it
+    EXPECT_TRUE(Followers(leader).empty());
+    EXPECT_TRUE(Leaders(follower).empty());
+    EXPECT_TRUE(com.FindConnectionsOf(module).empty());
+    // Values still flow between the remaining sources without touching the freed one.
+    TSrcVar::AddConnection(leader, follower, false);
+    leader->PropagateToConnections(0.25f);
+    EXPECT_EQ(follower->ValueToMidi(follower->mValue), follower->ValueToMidi(0.25f));
+}
+
+// A module freed without the command (as a whole tree is taken down) leaves nothing behind either.
+TEST_F(SrcVarLinks, AFreedModuleLeavesTheOtherEndsOfItsLinks) {
+    for (const bool asLeader : {true, false}) {
+        SCOPED_TRACE(asLeader ? "leader" : "follower");
+        TSrcVar* kept = Fader();
+        TSModul* doomed = s.Create(MT_Fader);
+        if (asLeader)
+            TSrcVar::AddConnection(doomed->mpSrcVar, kept, false);
+        else
+            TSrcVar::AddConnection(kept, doomed->mpSrcVar, false);
+        TConnect::UpdateEntry(doomed, TStr("osc"), 1);
+        doomed->mpParent->DetachChild(doomed);
+        delete doomed;
+        EXPECT_TRUE(Followers(kept).empty());
+        EXPECT_TRUE(Leaders(kept).empty());
+        EXPECT_TRUE(s.ensemble.GetEnsCom()->FindConnectionsOf(doomed).empty());
+    }
+}

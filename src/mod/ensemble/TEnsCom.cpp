@@ -139,3 +139,9 @@ void TEnsCom::ForgetSource(const TSrcVar* source) {
     for (auto& list : mPending)
         std::erase(list, source);
 }
+
+void TEnsCom::ForgetModule(const TSModul* module) {
+    for (const auto& connection : mConnections)
+        connection->RemoveMember(module);
+    RemoveLearnModule(module);
+}

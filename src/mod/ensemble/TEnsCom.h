@@ -84,6 +84,8 @@ public:
     void ResolvePending(bool undoable);
     // Forgets the source in the lists (a source deleted before the lists were resolved).
     void ForgetSource(const TSrcVar* source);
+    // Forgets a module that is deleted: it leaves every OSC connection and the learn list.
+    void ForgetModule(const TSModul* module);
 
 private:
     TEnsemble* mpEnsemble;

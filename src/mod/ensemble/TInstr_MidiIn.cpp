@@ -121,8 +121,8 @@ void ReceiveRemoteValue(TModuleMem* mem, TSModul& module, TSrcVar& source, bool 
     } else if (module.GetSoftTakeover()) {
         // The value is taken only where it meets the current value coming from the last one.
         const float current = source.mValue;
-        const float last = source.mLastRemoteValue;
-        source.mLastRemoteValue = v;
+        const float last = source.mLastMidiIn;
+        source.mLastMidiIn = v;
         if ((last < current + kTakeoverTolerance && v > current) ||
             (last > current - kTakeoverTolerance && v < current)) {
             ApplyRemoteValue(mem, module, second, v);
@@ -141,11 +141,12 @@ void PanelControlEventRoutine(TModuleMem* mem, int32_t number, float value, int3
     if (module == nullptr) {
         return;
     }
-    if (module->mpSrcVar != nullptr && number == module->mpSrcVar->mNoteNr) {
+    if (module->mpSrcVar != nullptr && number == module->mpSrcVar->mMidiController) {
         ReceiveRemoteValue(mem, *module, *module->mpSrcVar, false, value);
     }
     // The Y axis of an XY has an assignment of its own.
-    if (module->mType == MT_XY && module->mpSrcVar2 != nullptr && number == module->mpSrcVar2->mNoteNr) {
+    if (module->mType == MT_XY && module->mpSrcVar2 != nullptr &&
+        number == module->mpSrcVar2->mMidiController) {
         ReceiveRemoteValue(mem, *module, *module->mpSrcVar2, true, value);
     }
 }
@@ -375,7 +376,7 @@ void TInstr::RemovePanelElement(TModuleMem* record) {
     }
     TSModul* module = record->mpModule;
     if (module != nullptr && module->mpSrcVar != nullptr) {
-        module->mpSrcVar->mLastRemoteValue = 0.0f;
+        module->mpSrcVar->mLastMidiIn = 0.0f;
     }
     for (int32_t k = 0; k < TMidiInTables::kKinds; ++k) {
         mMidiTables.Remove(static_cast<Kind>(k), record);

@@ -4,6 +4,7 @@
 #include "TSrcVar.h"
 
 #include "EditTestSupport_test.h"
+#include "MidiRoutines.h"
 #include "RecordMutation_test.h"
 #include "SrcVarConnection.h"
 #include "TConnect.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
@@ -106,16 +108,16 @@ TEST_F(ValueSourceRecords, AValueSourceWritesTheBytesOfTheIndependentWriterAndRe
     TSModul* a = s.Create(MT_Fader);
     TSModul* b = s.Create(MT_Fader);
     TSModul* c = s.Create(MT_Fader);
-    ASSERT_EQ(a->mpSrcVar->mNumber, 40);
-    ASSERT_EQ(c->mpSrcVar->mNumber, 42);
+    ASSERT_EQ(a->mpSrcVar->mConnectionId, 40);
+    ASSERT_EQ(c->mpSrcVar->mConnectionId, 42);
     TSrcVar& source = *c->mpSrcVar;
     TSrcVar::AddConnection(a->mpSrcVar, &source, false);
     TSrcVar::AddConnection(b->mpSrcVar, &source, false);
     source.mDefault = 0.25f;
-    source.mSnapshotIsolate = true;
+    source.mSnapIsolate = true;
     source.mRandIsolate = true;
     source.mValue = 0.5f;
-    source.mNoteNr = 74;
+    source.mMidiController = 74;
     source.mRangeMin = -2.0f;
     source.mRangeMax = 3.0f;
     source.GetCurrentSnapValues()[0] = 0.125f;
@@ -248,7 +250,7 @@ TEST_F(ValueSourceRecords, TheConnectionTablesWriteTheBytesOfTheIndependentWrite
     // A leader list in list order, and a list record of version 0 that carries nothing more.
     TSModul* follower = s.Create(MT_Fader);
     TSrcVar::AddConnection(&source, follower->mpSrcVar, false);
-    const int32_t id = source.mNumber;
+    const int32_t id = source.mConnectionId;
     const std::vector<uint8_t> list =
         Written([&](TInOut& out) { follower->mpSrcVar->mpLeaders->WriteConnections(out); });
     EXPECT_EQ(list, Written([&](TInOut& out) { out << 1 << 1 << id; }));
@@ -259,6 +261,71 @@ TEST_F(ValueSourceRecords, TheConnectionTablesWriteTheBytesOfTheIndependentWrite
     EXPECT_EQ(versionZero.GetListVersion(), 0);
     EXPECT_TRUE(versionZero.Ids().empty());
     EXPECT_EQ(zero.getPosition(), 4);
+}
+
+// The MIDI limits live in the value source: the limits set through the module are what its record
+// carries and what the MIDI routine maps with, also in a module that reads the record.
+TEST_F(ValueSourceRecords, MidiLimitsSetThroughTheModuleTravelWithTheRecord) {
+    TSModul* controller = s.Create(MT_Controller);
+    controller->SetMidiLowerLimit(20);
+    controller->SetMidiUpperLimit(100);
+    const std::vector<uint8_t> record = Written([&](TInOut& out) { controller->mpSrcVar->Write(out); });
+    TSModul* copy = s.Create(MT_Controller);
+    ReadFromModuleFile(*copy->mpSrcVar, record);
+    EXPECT_EQ(copy->GetMidiLowerLimit(), 20);
+    EXPECT_EQ(copy->GetMidiUpperLimit(), 100);
+    const struct Case {
+        int32_t controllerValue;
+        float mapped;
+    } cases[] = {{0, 0.0f}, {20, 0.0f}, {40, 0.25f}, {60, 0.5f}, {100, 1.0f}, {127, 1.0f}};
+    for (const TSModul* module : {controller, copy}) {
+        ASSERT_NE(module->mpMem, nullptr);
+        for (const Case& c : cases)
+            EXPECT_FLOAT_EQ(MapMidiRange(module->mpMem, c.controllerValue), c.mapped) << c.controllerValue;
+    }
+}
+
+// Version 13 of a value-source record, with the words the tests below look at: the block written
+// after the leaders field (none for a module without snapshot arrays), then the value and the MIDI
+// controller number.
+std::vector<uint8_t> Version13Record(const std::vector<int32_t>& block, float value, int32_t controller) {
+    return Written([&](TInOut& out) {
+        out << 13 << -1 << 0 << std::bit_cast<int32_t>(0.5f) << 0 << 0 << 0;
+        for (const int32_t word : block)
+            out << word;
+        out << std::bit_cast<int32_t>(value) << controller << 0.25 << 0 << 127 << 0
+            << std::bit_cast<int32_t>(1.0f) << -1 << 0 << 0 << 0 << 0 << 0 << 0 << 0 << 1000 << 0;
+    });
+}
+
+// The module record's version decides what older value-source records hold: a Multi Text of
+// module version 331 or older carries a dropped block, and a Snap Value of a module version below
+// 354 is marked as loaded from an old record.
+TEST_F(ValueSourceRecords, TheModuleRecordsVersionDecidesTheOlderForms) {
+    // A block of two entries (2 and 1 values), then its closing word.
+    const std::vector<int32_t> block{2, 7, 2, 11, 12, 8, 1, 13, 99};
+    const struct Case {
+        int32_t type;
+        int32_t moduleVersion;
+        std::vector<int32_t> block;
+        int32_t legacy;
+    } cases[] = {
+        {MT_MultiText, 331, block, 0},
+        {MT_MultiText, 332, {}, 0},
+        // Snapshot arrays: none, current row 0.
+        {MT_SnapValue, 353, {0, 0}, 1},
+        {MT_SnapValue, 354, {0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.type << " of module version " << c.moduleVersion);
+        TSModul* module = s.Create(c.type);
+        module->mFileVersion = c.moduleVersion;
+        TSrcVar& source = *module->mpSrcVar;
+        ReadFromModuleFile(source, Version13Record(c.block, 0.75f, 42));
+        EXPECT_EQ(source.mValue, 0.75f);
+        EXPECT_EQ(source.mMidiController, 42);
+        EXPECT_EQ(source.mSnapValueLegacy, c.legacy);
+    }
 }
 
 TEST_F(ValueSourceRecords, OlderRecordsReadAsTheirVersionsSay) {
@@ -297,7 +364,7 @@ TEST_F(ValueSourceRecords, OlderRecordsReadAsTheirVersionsSay) {
         ReadFromModuleFile(source, Fixture("value_source_v14.bin"));
         ASSERT_NE(source.mpLeaders, nullptr);
         EXPECT_EQ(source.mpLeaders->Ids(), (std::vector<int32_t>{0x40000007, 0x40000009}));
-        EXPECT_EQ(source.mNumber, 0x40000009);
+        EXPECT_EQ(source.mConnectionId, 0x40000009);
         EXPECT_EQ(source.mPerSecond, 1000);
         // Outside an instrument read the stored row is dropped: the array stays unset.
         EXPECT_EQ(source.GetStoredValue(0, 0), -1.0f);

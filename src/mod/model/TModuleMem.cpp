@@ -89,14 +89,14 @@ void TModuleMem::CopyMidiValues() {
     midi.upper = 127;
     midi.rangeMax = 1.0f;
     if (const TSModul* module = mpModule) {
-        midi.lower = module->mMidiLower;
-        midi.upper = module->mMidiUpper;
         midi.step = module->mMidiStep;
         midi.lastValue = module->mMidiLastValue;
         if (const TSrcVar* source = module->mpSrcVar) {
             midi.hasSource = true;
             midi.softTakeover = source->mSoftTakeover;
-            midi.noteNr = source->mNoteNr;
+            midi.lower = source->mMidiLow;
+            midi.upper = source->mMidiHigh;
+            midi.noteNr = source->mMidiController;
             midi.rangeMin = source->mRangeMin;
             midi.rangeMax = source->mRangeMax;
             midi.value = source->mValue;

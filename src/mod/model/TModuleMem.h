@@ -35,8 +35,8 @@ inline constexpr std::uint32_t kRandomStart = 0xAFAA5505u;
 inline constexpr std::int32_t kInitialListCapacity = 40;
 inline constexpr std::int32_t kListCapacityGrowth = 10;
 
-// The MIDI settings that the MIDI routines read: the owner's MIDI limits, step and last received
-// value (TSModul::mMidiLower, mMidiUpper, mMidiStep, mMidiLastValue) and its value source's
+// The MIDI settings that the MIDI routines read: the owner's MIDI step and last received value
+// (TSModul::mMidiStep, mMidiLastValue) and its value source's MIDI limits (mMidiLow, mMidiHigh),
 // note number, soft-takeover switch, range and value. Without a value source `hasSource` is false
 // and the source's part keeps the values of a new source (range 0..1, value 0, note 0).
 struct TMidiCopy {

@@ -3,6 +3,7 @@
 #include "CtrlData.h"
 #include "ModuleDefinition.h"
 #include "Settings.h"
+#include "TEnsCom.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
 #include "TInstr.h"
@@ -91,6 +92,8 @@ TSModul::~TSModul() {
     // A rebuilt memory not yet handed over stays with the ensemble, which frees it unused.
     if (mpPendingMemory != nullptr) mpPendingMemory->Detach();
 
+    if (mpEnsemble != nullptr && mpEnsemble->GetEnsCom() != nullptr)
+        mpEnsemble->GetEnsCom()->ForgetModule(this);
     delete mpSrcVar;
     delete mpSrcVar2;
     mpSrcVar = mpSrcVar2 = nullptr;
@@ -533,7 +536,7 @@ bool TSModul::IsEnsembleRoot() const {
 }
 
 bool TSModul::IsSnapshotCandidate() const {
-    return IsPanelControlType() && mpSrcVar != nullptr && !mpSrcVar->mSnapshotIsolate && mButtonMode != 1 &&
+    return IsPanelControlType() && mpSrcVar != nullptr && !mpSrcVar->mSnapIsolate && mButtonMode != 1 &&
            mButtonMode != 2;
 }
 
@@ -555,23 +558,23 @@ bool TSModul::HasConnections() const {
 // Accessors
 
 int32_t TSModul::GetNoteNr() const {
-    return mpSrcVar != nullptr ? mpSrcVar->mNoteNr : 0;
+    return mpSrcVar != nullptr ? mpSrcVar->mMidiController : 0;
 }
 
 void TSModul::SetNoteNr(int32_t number) {
     if (mpSrcVar != nullptr) {
-        mpSrcVar->mNoteNr = number;
+        mpSrcVar->mMidiController = number;
         CopyMidiValuesToRecord();
     }
 }
 
 int32_t TSModul::GetNoteNr2() const {
-    return mpSrcVar2 != nullptr ? mpSrcVar2->mNoteNr : 0;
+    return mpSrcVar2 != nullptr ? mpSrcVar2->mMidiController : 0;
 }
 
 void TSModul::SetNoteNr2(int32_t number) {
     if (mType == MT_XY && mpSrcVar2 != nullptr) {
-        mpSrcVar2->mNoteNr = number;
+        mpSrcVar2->mMidiController = number;
     }
 }
 

@@ -694,11 +694,9 @@ public:
     uint8_t mEventLoops = 1;
     uint8_t mEventLoopHit = 0;
     uint8_t mInEventDispatch = 0;
-    // The MIDI side of the value source that the MIDI routines read and write: the lower and upper
-    // MIDI limits, the step size (0: one MIDI step) and the last received value. Kept here until
-    // the value source carries them; the record holds a copy (CopyMidiValuesToRecord).
-    int32_t mMidiLower = 0;
-    int32_t mMidiUpper = 127;
+    // The MIDI side that the MIDI routines read and write besides the value source's limits
+    // (TSrcVar::mMidiLow, mMidiHigh): the step size (0: one MIDI step) and the last received
+    // value; the voice memory holds a copy (CopyMidiValuesToRecord).
     double mMidiStep = 0.0;
     float mMidiLastValue = 0.0f;
     // The hand-over record of a rebuilt voice memory, until the hand-over; the ensemble's

@@ -30,7 +30,7 @@ bool HasSecondSource(int32_t type) {
 // A value source for the module with the ensemble's next number and its type's defaults.
 TSrcVar* MakeSource(TSModul& module) {
     auto* source = new TSrcVar(&module);
-    if (module.mpEnsemble != nullptr) source->mNumber = module.mpEnsemble->TakeSourceNumber(true);
+    if (module.mpEnsemble != nullptr) source->mConnectionId = module.mpEnsemble->TakeSourceNumber(true);
     if (module.mType == MT_Button) source->mDefault = 0.0f;
     source->mPendingValue = source->PendingMarker();
     return source;

@@ -42,8 +42,8 @@ TEST(ModuleCreation, ValueSourcesAreNumberedInTurn) {
     TSModul* noise = s.Create(204);
     ASSERT_NE(xy->mpSrcVar, nullptr);
     ASSERT_NE(xy->mpSrcVar2, nullptr);
-    EXPECT_EQ(xy->mpSrcVar->mNumber, fader->mpSrcVar->mNumber + 1);
-    EXPECT_EQ(xy->mpSrcVar2->mNumber, xy->mpSrcVar->mNumber + 1);
+    EXPECT_EQ(xy->mpSrcVar->mConnectionId, fader->mpSrcVar->mConnectionId + 1);
+    EXPECT_EQ(xy->mpSrcVar2->mConnectionId, xy->mpSrcVar->mConnectionId + 1);
     EXPECT_EQ(noise->mpSrcVar, nullptr);
     EXPECT_EQ(s.Create(MT_Button)->mpSrcVar->mDefault, 0.0f);
 }

@@ -42,7 +42,7 @@ float StoredLevel(const TSModul& module) {
 
 // A panel-control change that snapshots take part in marks the instrument's current snapshot changed.
 void MarkInstrumentChanged(TSModul& module, const TSrcVar& source) {
-    if (module.IsPanelControlType() && !source.mSnapshotIsolate && module.mpInstr != nullptr)
+    if (module.IsPanelControlType() && !source.mSnapIsolate && module.mpInstr != nullptr)
         module.mpInstr->mChanged = 1;
 }
 
@@ -215,11 +215,11 @@ void TSModul::ResendSourceValuesInTree() {
 void TSModul::SetSnapIsolate(bool isolate) {
     if (!IsSnapIsolateType(mType) || mpSrcVar == nullptr) return;
     // The instrument's list of snapshot participants follows with the snapshot part.
-    mpSrcVar->mSnapshotIsolate = isolate;
+    mpSrcVar->mSnapIsolate = isolate;
 }
 
 bool TSModul::GetSnapIsolate() const {
-    return mpSrcVar != nullptr && mpSrcVar->mSnapshotIsolate;
+    return mpSrcVar != nullptr && mpSrcVar->mSnapIsolate;
 }
 
 void TSModul::SetButtonMode(int32_t mode) {
@@ -299,21 +299,21 @@ float TSModul::GetRangeMin2() const {
 }
 
 void TSModul::SetMouseResolution(int32_t value) {
-    if (mpSrcVar != nullptr) mpSrcVar->mMouseResolution = std::max<int32_t>(value, 1);
+    if (mpSrcVar != nullptr) mpSrcVar->mMidiHigh = std::max<int32_t>(value, 1);
     Refresh(*this);
 }
 
 int32_t TSModul::GetMouseResolution() const {
-    return mpSrcVar != nullptr ? mpSrcVar->mMouseResolution : 0;
+    return mpSrcVar != nullptr ? mpSrcVar->mMidiHigh : 0;
 }
 
 void TSModul::SetMouseResolution2(int32_t value) {
-    if (mpSrcVar2 != nullptr) mpSrcVar2->mMouseResolution = std::max<int32_t>(value, 1);
+    if (mpSrcVar2 != nullptr) mpSrcVar2->mMidiHigh = std::max<int32_t>(value, 1);
     Refresh(*this);
 }
 
 int32_t TSModul::GetMouseResolution2() const {
-    return mpSrcVar2 != nullptr ? mpSrcVar2->mMouseResolution : 0;
+    return mpSrcVar2 != nullptr ? mpSrcVar2->mMidiHigh : 0;
 }
 
 void TSModul::SetNumSteps(int32_t value) {
@@ -372,24 +372,24 @@ float TSModul::GetDefaultValue2() const {
 
 void TSModul::SetMidiUpperLimit(int32_t value) {
     if (mpSrcVar == nullptr) return;
-    mMidiUpper = std::clamp<int32_t>(value, 1, 127);
-    if (mMidiLower >= mMidiUpper) mMidiUpper = mMidiLower + 1;
+    mpSrcVar->mMidiHigh = std::clamp<int32_t>(value, 1, 127);
+    if (mpSrcVar->mMidiLow >= mpSrcVar->mMidiHigh) mpSrcVar->mMidiHigh = mpSrcVar->mMidiLow + 1;
     CopyMidiValuesToRecord();
 }
 
 int32_t TSModul::GetMidiUpperLimit() const {
-    return mpSrcVar != nullptr ? mMidiUpper : 127;
+    return mpSrcVar != nullptr ? mpSrcVar->mMidiHigh : 127;
 }
 
 void TSModul::SetMidiLowerLimit(int32_t value) {
     if (mpSrcVar == nullptr) return;
-    mMidiLower = std::clamp<int32_t>(value, 0, 126);
-    if (mMidiLower >= mMidiUpper) mMidiUpper = mMidiLower + 1;
+    mpSrcVar->mMidiLow = std::clamp<int32_t>(value, 0, 126);
+    if (mpSrcVar->mMidiLow >= mpSrcVar->mMidiHigh) mpSrcVar->mMidiHigh = mpSrcVar->mMidiLow + 1;
     CopyMidiValuesToRecord();
 }
 
 int32_t TSModul::GetMidiLowerLimit() const {
-    return mpSrcVar != nullptr ? mMidiLower : 0;
+    return mpSrcVar != nullptr ? mpSrcVar->mMidiLow : 0;
 }
 
 void TSModul::SetDefaultEntry(int32_t entry) {

@@ -208,8 +208,8 @@ TEST(PanelValues, MidiLimitsStayInOrder) {
         {10, 127, false, 5, 10, 11},   {0, 127, true, -4, 0, 127}, {0, 50, true, 300, 126, 127},
     };
     for (const Case& c : cases) {
-        fader->mMidiLower = c.lower;
-        fader->mMidiUpper = c.upper;
+        fader->mpSrcVar->mMidiLow = c.lower;
+        fader->mpSrcVar->mMidiHigh = c.upper;
         if (c.setLower)
             fader->SetMidiLowerLimit(c.value);
         else

@@ -233,7 +233,7 @@ void TSModul::CreateEnsembleRoot() {
     }
     if (mpSrcVar == nullptr) {
         mpSrcVar = new TSrcVar(this);
-        if (mpEnsemble != nullptr) mpSrcVar->mNumber = mpEnsemble->TakeSourceNumber(true);
+        if (mpEnsemble != nullptr) mpSrcVar->mConnectionId = mpEnsemble->TakeSourceNumber(true);
         CopyMidiValuesToRecord();
     }
     if (mpEnsemble != nullptr) {

@@ -1,5 +1,6 @@
 #include "TSrcVar.h"
 
+#include "CtrlData.h"
 #include "FloatToInt.h"
 #include "MidiRoutines.h"
 #include "ModuleTypeTable.h"
@@ -31,8 +32,8 @@ TSrcVar::TSrcVar(TSModul* module) : mpModule(module) {
 }
 
 TSrcVar::~TSrcVar() {
-    if (mpFollowers != nullptr) mpFollowers->Clear();
-    if (mpLeaders != nullptr) mpLeaders->Clear();
+    // The other end of every link forgets this source.
+    DisconnectAll(false);
     TEnsCom* com =
         mpModule != nullptr && mpModule->mpEnsemble != nullptr ? mpModule->mpEnsemble->GetEnsCom() : nullptr;
     if (com != nullptr) com->ForgetSource(this);
@@ -79,7 +80,25 @@ bool IsFaderType(int32_t type) {
 }
 
 int32_t Positions(const TSrcVar& source) {
-    return std::max<int32_t>(source.mMouseResolution, 1);
+    return std::max<int32_t>(source.mMidiHigh, 1);
+}
+
+// Used snapshots of the instrument's current bank: the positions of a Snapshot control.
+int32_t UsedSnapshots(const TSrcVar& source) {
+    const TInstr* instr = source.mpModule != nullptr ? source.mpModule->mpInstr : nullptr;
+    const TSnapBank* bank = instr != nullptr ? instr->GetCurrentBank() : nullptr;
+    if (bank == nullptr) return 0;
+    int32_t used = 0;
+    for (int32_t slot = 0; slot < TSnapBank::kSnapshots; ++slot)
+        used += bank->mUsed[slot] != 0 ? 1 : 0;
+    return used;
+}
+
+// The entries of a List's holder (null for another type or without a holder).
+const std::vector<ListCtrlData::Entry>* ListEntries(const TSrcVar& source) {
+    if (source.mpModule == nullptr || source.mpModule->mType != MT_List) return nullptr;
+    const auto* list = dynamic_cast<const ListCtrlData*>(source.mpModule->mpCtrlData);
+    return list != nullptr ? &list->mEntries : nullptr;
 }
 
 } // namespace
@@ -96,8 +115,14 @@ int32_t TSrcVar::GetNumEntries() const {
     case MT_Receive:
         // The Receive's list shows the Sends of its instrument.
         return mpModule->mpInstr != nullptr ? mpModule->mpInstr->CountSends(false) : 0;
+    case MT_List: {
+        const auto* entries = ListEntries(*this);
+        return entries != nullptr ? static_cast<int32_t>(entries->size()) : 0;
+    }
+    case MT_Snapshot:
+        return UsedSnapshots(*this);
     default:
-        return 0; // a List's entries and the used snapshots join with their panel data
+        return 0;
     }
 }
 
@@ -176,11 +201,110 @@ float TSrcVar::GetOutputValue(float value) const {
     case MT_Controller:
     case MT_SelPolyAT:
         return mpModule->mpMem != nullptr ? MapMidiRangeStepped(mpModule->mpMem, value) : 0.0f;
+    case MT_List: {
+        // Positions count from the last entry; position 0 selects nothing.
+        const auto* entries = ListEntries(*this);
+        const int32_t n = entries != nullptr ? static_cast<int32_t>(entries->size()) : 0;
+        const int32_t p = ValueToMidi(value);
+        if (p <= 0 || p > n) return 0.0f;
+        return (*entries)[static_cast<size_t>(n - p)].value;
+    }
     case MT_SnapValue:
         return value;
     default:
-        return 0.0f; // List entries and snapshot slots join with their panel data
+        return 0.0f; // the slot of a Snapshot position joins with the snapshot recall
     }
+}
+
+float TSrcVar::OutputToValue(float output) const {
+    const int32_t type = TypeOf(*this);
+    if (IsFaderType(type)) {
+        if (!(mStepSize > 0.0)) return 0.0f;
+        double k = (static_cast<double>(output) - mRangeMin) / mStepSize;
+        if (mRangeMax < mRangeMin) k = -k;
+        const auto fraction = static_cast<float>(std::clamp(k / GetNumSteps(), 0.0, 1.0));
+        return MidiToValue(ValueToMidi(fraction));
+    }
+    switch (type) {
+    case MT_Receive:
+    case MT_Switch:
+    case MT_Switch2x2: {
+        int32_t p = RoundPosition(output);
+        ClampPosition(p);
+        if (p < 1) p = mSwitchOffEnabled != 0 ? 0 : 1;
+        return EntryFraction(MidiToValue(p));
+    }
+    case MT_List: {
+        const auto* entries = ListEntries(*this);
+        const int32_t n = entries != nullptr ? static_cast<int32_t>(entries->size()) : 0;
+        for (int32_t i = 0; i < n; ++i)
+            if ((*entries)[static_cast<size_t>(i)].value == output) return EntryFraction(MidiToValue(n - i));
+        return EntryFraction(mValue);
+    }
+    case MT_Button: {
+        const float middle = mRangeMin + (mRangeMax - mRangeMin) * 0.5f;
+        const bool on =
+            (mRangeMax > mRangeMin && output >= middle) || (mRangeMax <= mRangeMin && output <= middle);
+        return MidiToValue(on ? 64 : 0);
+    }
+    case MT_SnapValue:
+        return output;
+    default:
+        return 0.0f;
+    }
+}
+
+float TSrcVar::SnapToGrid(float value) const {
+    if (!(mStepSize > 0.0)) return mRangeMin;
+    const double steps = (static_cast<double>(mRangeMax) - mRangeMin) * value / mStepSize;
+    return static_cast<float>(mRangeMin + mStepSize * std::trunc(std::clamp(steps, -2e9, 2e9)));
+}
+
+float TSrcVar::GetDefaultRangeValue() const {
+    return TypeOf(*this) == MT_SnapValue ? mDefault : ToRangeValue(mDefault);
+}
+
+float TSrcVar::QuantizeToGrid(float value) {
+    const float position = MidiToValue(ValueToMidi(value));
+    const float grid = SnapToGrid(position);
+    if (ToRangeValue(position) == grid) return value;
+    const int32_t steps = GetNumSteps();
+    const int32_t high = Positions(*this);
+    const float reach = 0.999f / static_cast<float>(std::max(high, steps));
+    float chosen = value;
+    if (const float down = std::max(0.0f, value - reach); ToRangeValue(down) == grid)
+        chosen = down;
+    else if (const float up = std::min(1.0f, value + reach); ToRangeValue(up) == grid)
+        chosen = up;
+    if (high < steps && MidiToValue(ValueToMidi(chosen)) != chosen) mGridMismatch = 1;
+    return chosen;
+}
+
+void TSrcVar::RequantizeSlot(int32_t slot) {
+    const int32_t type = TypeOf(*this);
+    if ((type != MT_Fader && type != MT_XY) || mpCurSnapValues == nullptr || slot < 0 || slot >= kSlots)
+        return;
+    float& stored = mpCurSnapValues[slot];
+    if (stored != -1.0f) stored = QuantizeToGrid(stored);
+}
+
+void TSrcVar::RequantizeAll() {
+    const int32_t type = TypeOf(*this);
+    if (type != MT_Fader && type != MT_XY) return;
+    const double range = std::fabs(static_cast<double>(mRangeMax) - mRangeMin);
+    const int32_t steps = GetNumSteps();
+    if (mStepSize > 0.0 && std::fabs(range / mStepSize - steps) > 0.001) mStepSize = range / steps;
+    const TInstr* instr = mpModule->mpInstr;
+    for (int32_t row = 0; row < kRows; ++row) {
+        float* values = ArrayOf(row);
+        const TSnapBank* bank = instr != nullptr ? instr->GetBank(row) : nullptr;
+        if (values == nullptr || bank == nullptr) continue;
+        const int32_t last = std::min(bank->GetLastUsedSlot(), kSlots - 1);
+        for (int32_t slot = 0; slot <= last; ++slot)
+            if (values[slot] != -1.0f) values[slot] = QuantizeToGrid(values[slot]);
+    }
+    mValue = QuantizeToGrid(mValue);
+    mGridMismatch = 0;
 }
 
 bool TSrcVar::IsSamePosition(float value) const {
@@ -298,17 +422,6 @@ void TSrcVar::SendToTargets() {
 // More position forms
 
 namespace {
-
-// Used snapshots of the instrument's current bank: the positions of a Snapshot control.
-int32_t UsedSnapshots(const TSrcVar& source) {
-    const TInstr* instr = source.mpModule != nullptr ? source.mpModule->mpInstr : nullptr;
-    const TSnapBank* bank = instr != nullptr ? instr->GetCurrentBank() : nullptr;
-    if (bank == nullptr) return 0;
-    int32_t used = 0;
-    for (int32_t slot = 0; slot < TSnapBank::kSnapshots; ++slot)
-        used += bank->mUsed[slot] != 0 ? 1 : 0;
-    return used;
-}
 
 float ReadFloat(TInOut& in) {
     return std::bit_cast<float>(portrecord::ReadInt(in));
@@ -509,13 +622,13 @@ void TSrcVar::SendMidiOut(int32_t value) {
     const int32_t channel = instr->GetSendChannel();
     switch ((mpModule->mFlags0 & TSModul::kF0RemoteTypeMask) >> 6) {
     case 0:
-        ensemble->SendController(port, channel, mNoteNr, value);
+        ensemble->SendController(port, channel, mMidiController, value);
         break;
     case 1:
-        ensemble->SendPolyPressure(port, channel, mNoteNr, value);
+        ensemble->SendPolyPressure(port, channel, mMidiController, value);
         break;
     case 2:
-        ensemble->SendNoteOn(port, channel, mNoteNr, value);
+        ensemble->SendNoteOn(port, channel, mMidiController, value);
         break;
     default:
         break;
@@ -535,6 +648,13 @@ void TSrcVar::AddSnapshotArray(int32_t row) {
     std::fill(values.get(), values.get() + kSlots, UnsetMarker());
     if (mpCurSnapValues == mppSnapValues[static_cast<size_t>(row)].get()) mpCurSnapValues = values.get();
     mppSnapValues[static_cast<size_t>(row)] = std::move(values);
+}
+
+void TSrcVar::DeleteSnapshotArray(int32_t row) {
+    float* values = ArrayOf(row);
+    if (values == nullptr) return;
+    if (mpCurSnapValues == values) mpCurSnapValues = nullptr;
+    mppSnapValues[static_cast<size_t>(row)].reset();
 }
 
 void TSrcVar::SelectSnapshotArray(int32_t row) {
@@ -654,6 +774,21 @@ void TSrcVar::DisconnectAll(bool undoable) {
     }
 }
 
+void TSrcVar::SetXYLabels(std::vector<LinkLabel>& list, bool followers) {
+    const SrcVarConnection* links = followers ? mpFollowers.get() : mpLeaders.get();
+    if (links == nullptr) return;
+    const int32_t type = TypeOf(*this);
+    const char* label;
+    if (followers)
+        label = IsSecond() ? "Y To" : type == MT_XY ? "X To" : type == MT_MultiPicture ? "Sel To" : "To";
+    else
+        label = IsSecond()                                              ? "Y From"
+                : mpModule != nullptr && mpModule->mpSrcVar2 != nullptr ? "X From"
+                                                                        : "From";
+    for (TSrcVar* other : links->Connections())
+        list.push_back({this, other, label});
+}
+
 bool TSrcVar::HasFollowers() const {
     return mpFollowers != nullptr && !mpFollowers->IsEmpty();
 }
@@ -731,13 +866,13 @@ void TSrcVar::ReadSnapshotArrays(TInOut& in, int32_t version) {
 void TSrcVar::Write(TInOut& out) const {
     const TInstr* instr = mpModule != nullptr ? mpModule->mpInstr : nullptr;
     const bool writingInstrument = instr != nullptr && instr->mReading == 2;
-    out << kRecordVersion << mNumber << (HasFollowers() ? 1 : 0);
+    out << kRecordVersion << mConnectionId << (HasFollowers() ? 1 : 0);
     WriteFloat(out, mDefault);
-    out << (mSnapshotIsolate ? 1 : 0) << (mSoftTakeover ? 1 : 0) << (HasLeaders() ? 1 : 0);
+    out << (mSnapIsolate ? 1 : 0) << (mSoftTakeover ? 1 : 0) << (HasLeaders() ? 1 : 0);
     if (HasLeaders()) mpLeaders->WriteConnections(out);
     if (mpModule != nullptr && mpModule->IsPanelControlType()) WriteSnapshotArrays(out);
     WriteFloat(out, mValue);
-    out << mNoteNr << mStepSize << mMidiLow << mMouseResolution;
+    out << mMidiController << mStepSize << mMidiLow << mMidiHigh;
     WriteFloat(out, mRangeMin);
     WriteFloat(out, mRangeMax);
     out << (writingInstrument ? mAutomationId : -1) << (mAutomationDisabled ? 1 : 0) << mMidiOutDisabled
@@ -753,13 +888,13 @@ void TSrcVar::Read(TInOut& in) {
     const int32_t version = portrecord::ReadInt(in);
     if (version < 0 || version > kRecordVersion) Refuse();
     const int32_t id = portrecord::ReadInt(in);
-    mNumber = id < 0 ? -1 : (foreignIds ? TConnect::RaiseId(id) : id);
+    mConnectionId = id < 0 ? -1 : (foreignIds ? TConnect::RaiseId(id) : id);
     const bool followers = portrecord::ReadInt(in) != 0;
     if (version >= 6)
         mDefault = ReadFloat(in);
     else
         mDefault = static_cast<float>(portrecord::ReadInt(in)) * 7.874015864217654e-06f;
-    mSnapshotIsolate = portrecord::ReadInt(in) != 0;
+    mSnapIsolate = portrecord::ReadInt(in) != 0;
     mSoftTakeover = portrecord::ReadInt(in) != 0;
     const bool leaders = portrecord::ReadInt(in) != 0;
     if (leaders) {
@@ -775,8 +910,9 @@ void TSrcVar::Read(TInOut& in) {
     const int32_t type = TypeOf(*this);
     if (IsPanelControlType(type)) {
         ReadSnapshotArrays(in, version);
-    } else if (type == MT_MultiPicture && version <= 12) {
-        // An older Multi Picture carries a block of values that is not kept.
+    } else if ((type == MT_MultiPicture && version <= 12) ||
+               (type == MT_MultiText && mpModule->mFileVersion <= kLastMultiTextBlockVersion)) {
+        // An older Multi Picture or Multi Text carries a block of values that is not kept.
         if (version < 6) {
             const int32_t count = portrecord::ReadInt(in);
             if (!in.CanHold(count, 4)) Refuse();
@@ -800,11 +936,11 @@ void TSrcVar::Read(TInOut& in) {
             mLegacyPos = portrecord::ReadInt(in);
         else
             mValue = ReadFloat(in);
-        mNoteNr = portrecord::ReadInt(in);
+        mMidiController = portrecord::ReadInt(in);
         in >> mStepSize;
         portrecord::CheckRead(in);
         mMidiLow = portrecord::ReadInt(in);
-        mMouseResolution = portrecord::ReadInt(in);
+        mMidiHigh = portrecord::ReadInt(in);
     }
     if (version >= 4) {
         mRangeMin = ReadFloat(in);
@@ -830,7 +966,13 @@ void TSrcVar::Read(TInOut& in) {
         mPerSecond = portrecord::ReadInt(in);
         mLimitSpeed = portrecord::ReadInt(in);
     }
-    if (version >= 14) mSnapValueLegacy = portrecord::ReadInt(in);
+    if (version >= 14)
+        mSnapValueLegacy = portrecord::ReadInt(in);
+    else
+        mSnapValueLegacy =
+            type == MT_SnapValue && mpModule->mFileVersion < kFirstSnapValueModuleVersion ? 1 : 0;
+    // The MIDI routines map with the limits and range just read.
+    CopyToRecord();
     // The links are resolved by id once the whole stream is read.
     TEnsCom* com = ensemble != nullptr ? ensemble->GetEnsCom() : nullptr;
     if (com != nullptr) {

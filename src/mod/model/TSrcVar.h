@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class SrcVarConnection;
 class TConnect;
@@ -21,6 +22,11 @@ public:
     static constexpr int32_t kRows = 16;
     static constexpr int32_t kSlots = 130;
     static constexpr int32_t kSnapshots = 128;
+    // Module records (TSModul::mFileVersion) up to this one carry a dropped block in a Multi
+    // Text's value source.
+    static constexpr int32_t kLastMultiTextBlockVersion = 331;
+    // A Snap Value of an older module record is marked as loaded from one.
+    static constexpr int32_t kFirstSnapValueModuleVersion = 354;
 
     // The defaults; a panel-control type gets its array of row 0, filled with the unset marker,
     // as the current array.
@@ -43,8 +49,9 @@ public:
     // integer form in which MIDI values, mouse steps, list and switch indices are handled; its
     // output form is what the module sends, in range units.
 
-    // Entries of a list-like control: Switch its inputs, Receive the Sends of its instrument;
-    // 0 for other types.
+    // Entries of a list-like control: Switch its inputs, Receive the Sends of its instrument, List
+    // the entries of its holder, Snapshot the used snapshots of the instrument's current bank; 0
+    // for other types.
     int32_t GetNumEntries() const;
     // trunc(0.5 + |max - min| / step size), at least 1.
     int32_t GetNumSteps() const;
@@ -54,6 +61,22 @@ public:
     // min + step size * trunc(v * steps), negated steps when max < min.
     float ToRangeValue(float value) const;
     float GetOutputValue(float value) const;
+    // The inverse of the output form: a value in range units (a list index, a list entry's value)
+    // as the normalised value that a connection passes on (EntryFraction form for list types).
+    float OutputToValue(float output) const;
+    // min + step size * trunc((max - min) * v / step size).
+    float SnapToGrid(float value) const;
+    // The default in range units (a Snap Value's default as it is).
+    float GetDefaultRangeValue() const;
+    // Fader and XY: a value near v whose range value lies on the step grid (v when it does
+    // already); sets mGridMismatch when the positions are coarser than the grid and the value
+    // chosen is no position.
+    float QuantizeToGrid(float value);
+    // Fader and XY: the stored value of the slot in the current array, when set, on the grid.
+    void RequantizeSlot(int32_t slot);
+    // Fader and XY: the step size fitted to the range, then every set stored value of the used
+    // slots of every array and the value on the grid; clears mGridMismatch.
+    void RequantizeAll();
     // The value the module currently puts out.
     float GetModuleValue() const { return GetOutputValue(mValue); }
     // Whether the value has the position of the current value (Snap Value: equals it).
@@ -120,6 +143,8 @@ public:
     float UnsetMarker() const { return PendingMarker(); }
     // Frees the row's array and makes a new one filled with the unset marker.
     void AddSnapshotArray(int32_t row);
+    // Frees the row's array (the current array becomes none when it was the row's).
+    void DeleteSnapshotArray(int32_t row);
     // Makes the row's array current, creating it when missing.
     void SelectSnapshotArray(int32_t row);
     // mDefault for a slot outside 0..128, the unset marker when the row has no array.
@@ -146,6 +171,14 @@ public:
     static void DisconnectSrcVarsPair(TSrcVar* leader, TSrcVar* follower, bool undoable);
     // Leaves every follower and every leader; both own lists end empty.
     void DisconnectAll(bool undoable);
+    // One line of the links list of the properties dialog: the two sources and the label.
+    struct LinkLabel {
+        TSrcVar* source;
+        TSrcVar* other;
+        const char* label;
+    };
+    // Appends one line per follower (followers true) or leader of this source.
+    void SetXYLabels(std::vector<LinkLabel>& list, bool followers);
     bool HasFollowers() const;
     bool HasLeaders() const;
 
@@ -160,14 +193,14 @@ public:
     TSModul* mpModule;
     // The id by which stored connection lists name this source: the ensemble's value-source number
     // (-1: none).
-    int32_t mNumber = -1;
+    int32_t mConnectionId = -1;
     // The MIDI controller (or note) number the control receives and sends.
-    int32_t mNoteNr = 0;
+    int32_t mMidiController = 0;
     float mValue = 0.0f;
     // For a Constant the minimum holds the constant.
     float mRangeMin = 0.0f;
     float mRangeMax = 1.0f;
-    bool mSnapshotIsolate = false;
+    bool mSnapIsolate = false;
     bool mSoftTakeover = false;
     bool mRandIsolate = false;
     bool mAutomationDisabled = false;
@@ -178,12 +211,13 @@ public:
     float mDefault = 0.5f;
     // Step of the value grid in range units.
     double mStepSize = 0.007874015718698502;
-    // Integer positions of Fader, XY and Multi Picture ("Mouse Resolution", at least 1).
-    int32_t mMouseResolution = 127;
+    // "MIDI Upper Limit"; for Fader, XY, Meter and Multi Picture also the number of integer
+    // positions ("Mouse Resolution", at least 1).
+    int32_t mMidiHigh = 127;
     // A value stored but not yet applied (PendingMarker() when none); ResendSourceValues applies it.
     float mPendingValue = -1.0f;
     // The last value received by remote (the reference of soft takeover).
-    float mLastRemoteValue = 0.0f;
+    float mLastMidiIn = 0.0f;
     // Marked for MIDI learn: the next controller, key pressure or note received becomes its remote.
     bool mMidiLearn = false;
     // "Disable Midi Out" of the MIDI Controller output.
@@ -195,10 +229,12 @@ public:
     // Iteration: events per second while the speed is limited, and the speed-limit switch.
     int32_t mPerSecond = 1000;
     int32_t mLimitSpeed = 0;
-    // "MIDI Lower Limit" (the upper one is mMouseResolution).
+    // "MIDI Lower Limit", 0..126.
     int32_t mMidiLow = 0;
     // A position read from records of versions 3 to 5 (-1: none).
     int32_t mLegacyPos = -1;
+    // Set by QuantizeToGrid when the step grid is finer than the integer positions.
+    uint8_t mGridMismatch = 0;
     // 1 for a Snap Value loaded from an old module record.
     int32_t mSnapValueLegacy = 0;
 

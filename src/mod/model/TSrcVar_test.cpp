@@ -1,13 +1,16 @@
 // The value source's position forms, snapshot arrays, morph and random values.
 #include "TSrcVar.h"
 
+#include "CtrlData.h"
 #include "EditTestSupport_test.h"
+#include "TSnapBank.h"
 #include "TInstr.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -193,3 +196,185 @@ TEST_F(SourceForms, MorphAndRandomValues) {
 }
 
 } // namespace
+
+namespace {
+
+// A List whose holder has the given entry values (labels "Entry n").
+TSrcVar* ListOf(edittest::EditStructure& s, std::initializer_list<float> values) {
+    TSModul* list = s.Create(MT_List);
+    auto* data = dynamic_cast<ListCtrlData*>(list->mpCtrlData);
+    EXPECT_NE(data, nullptr);
+    if (data == nullptr) return list->mpSrcVar;
+    for (const float value : values)
+        data->mEntries[static_cast<size_t>(data->AppendEntry(true))].value = value;
+    return list->mpSrcVar;
+}
+
+} // namespace
+
+// A List counts the entries of its holder; positions count from the last entry, and the output is
+// that entry's value (nothing at position 0).
+TEST_F(SourceForms, AListTakesItsEntriesFromItsHolder) {
+    TSrcVar& list = *ListOf(s, {10.0f, 20.0f, 30.0f});
+    EXPECT_EQ(list.GetNumEntries(), 3);
+    const struct Case {
+        int32_t position;
+        float output;
+    } cases[] = {{0, 0.0f}, {1, 30.0f}, {2, 20.0f}, {3, 10.0f}};
+    for (const Case& c : cases) {
+        const float value = list.MidiToValue(c.position);
+        EXPECT_EQ(list.ValueToMidi(value), c.position);
+        EXPECT_EQ(list.GetOutputValue(value), c.output) << c.position;
+    }
+    EXPECT_EQ(ListOf(s, {})->GetNumEntries(), 0);
+}
+
+// A Snapshot control has as many entries as the current bank has used snapshots.
+TEST_F(SourceForms, ASnapshotControlCountsTheUsedSnapshotsOfTheCurrentBank) {
+    const TSrcVar& snapshot = *s.Create(MT_Snapshot)->mpSrcVar;
+    TSnapBank* bank = instr->GetCurrentBank();
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(snapshot.GetNumEntries(), 0);
+    bank->mUsed[3] = bank->mUsed[90] = 1;
+    EXPECT_EQ(snapshot.GetNumEntries(), 2);
+}
+
+// The output form turned back into a value lands on the same position, for every control type
+// that has an output form; list types come back in the form a connection passes on.
+TEST_F(SourceForms, AnOutputValueTurnsBackIntoItsPosition) {
+    TSrcVar& fader = *s.Create(MT_Fader)->mpSrcVar;
+    fader.SetRangeHigh(3.0f);
+    fader.SetRangeLow(-2.0f);
+    TSrcVar& reversed = *s.Create(MT_Fader)->mpSrcVar;
+    reversed.SetRangeLow(4.0f);
+    TSrcVar& button = *s.Create(MT_Button)->mpSrcVar;
+    button.mRangeMin = 1.0f;
+    button.mRangeMax = 5.0f;
+    TSrcVar& backwardButton = *s.Create(MT_Button)->mpSrcVar;
+    backwardButton.mRangeMin = 5.0f;
+    backwardButton.mRangeMax = 1.0f;
+    const struct Case {
+        const char* name;
+        TSrcVar* source;
+        std::vector<int32_t> positions;
+    } cases[] = {
+        {"fader", &fader, {0, 1, 63, 64, 126, 127}},
+        {"reversed fader", &reversed, {0, 1, 64, 127}},
+        {"button", &button, {0, 64}},
+        {"backward button", &backwardButton, {0, 64}},
+        {"switch", Switch(4), {1, 2, 3, 4}},
+        {"list", ListOf(s, {10.0f, 20.0f, 30.0f}), {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        for (const int32_t p : c.positions) {
+            const float output = c.source->GetOutputValue(c.source->MidiToValue(p));
+            const float back = c.source->FitToEntries(c.source->OutputToValue(output));
+            EXPECT_EQ(c.source->ValueToMidi(back), p) << c.name << " at " << p << ", output " << output;
+        }
+    }
+    // A switch given no entry stands on its first unless it may switch off; a list given a value
+    // that no entry has keeps its value; a Snap Value takes the output as it is.
+    TSrcVar& sw = *Switch(3);
+    EXPECT_EQ(sw.ValueToMidi(sw.FitToEntries(sw.OutputToValue(0.0f))), 1);
+    EXPECT_EQ(sw.ValueToMidi(sw.FitToEntries(sw.OutputToValue(9.0f))), 3);
+    sw.mSwitchOffEnabled = 1;
+    EXPECT_EQ(sw.ValueToMidi(sw.OutputToValue(0.0f)), 0);
+    TSrcVar& list = *ListOf(s, {10.0f, 20.0f});
+    list.mValue = list.MidiToValue(1);
+    EXPECT_EQ(list.ValueToMidi(list.FitToEntries(list.OutputToValue(15.0f))), 1);
+    EXPECT_EQ(s.Create(MT_SnapValue)->mpSrcVar->OutputToValue(-7.25f), -7.25f);
+}
+
+TEST_F(SourceForms, GridValuesAndDefaultsInRangeUnits) {
+    TSrcVar& fader = *s.Create(MT_Fader)->mpSrcVar;
+    const struct Case {
+        float low, high;
+        double step;
+        float value;
+        float snapped;
+    } cases[] = {
+        {0.0f, 1.0f, 0.25, 0.6f, 0.5f},  {0.0f, 1.0f, 0.25, 1.0f, 1.0f}, {-1.0f, 1.0f, 0.5, 0.3f, -0.5f},
+        {1.0f, 0.0f, 0.25, 0.3f, 0.75f}, {0.0f, 1.0f, 0.3, 0.95f, 0.9f}, // a step that does not divide the
+                                                                         // range
+    };
+    for (const Case& c : cases) {
+        fader.mRangeMin = c.low;
+        fader.mRangeMax = c.high;
+        fader.mStepSize = c.step;
+        EXPECT_FLOAT_EQ(fader.SnapToGrid(c.value), c.snapped) << c.low << ".." << c.high << " at " << c.value;
+    }
+    fader.mRangeMin = 0.0f;
+    fader.mRangeMax = 10.0f;
+    fader.SetNumSteps(10);
+    fader.mDefault = 0.55f;
+    EXPECT_FLOAT_EQ(fader.GetDefaultRangeValue(), 5.0f);
+    TSrcVar& snapValue = *s.Create(MT_SnapValue)->mpSrcVar;
+    snapValue.mDefault = 3.7f;
+    EXPECT_EQ(snapValue.GetDefaultRangeValue(), 3.7f);
+}
+
+// Requantizing fits a step size that does not divide the range, keeps values that lie on the grid
+// and unset values, and leaves slots beyond the bank's last used slot alone.
+TEST_F(SourceForms, RequantizingFitsTheStepAndKeepsValuesOnTheGrid) {
+    TSrcVar& fader = *s.Create(MT_Fader)->mpSrcVar;
+    fader.mStepSize = 0.3; // three steps over 0..1 that do not meet the end
+    float* values = fader.GetCurrentSnapValues();
+    ASSERT_NE(values, nullptr);
+    TSnapBank* bank = instr->GetCurrentBank();
+    ASSERT_NE(bank, nullptr);
+    bank->mUsed[0] = bank->mUsed[1] = bank->mUsed[2] = 1;
+    values[0] = fader.MidiToValue(0);
+    values[2] = fader.MidiToValue(127);
+    values[5] = 0.123f;
+    fader.mValue = fader.MidiToValue(127);
+    fader.mGridMismatch = 1;
+    fader.RequantizeAll();
+    EXPECT_DOUBLE_EQ(fader.mStepSize, 1.0 / 3.0);
+    EXPECT_EQ(values[0], fader.MidiToValue(0));
+    EXPECT_EQ(values[1], -1.0f);
+    EXPECT_EQ(values[2], fader.MidiToValue(127));
+    EXPECT_EQ(values[5], 0.123f);
+    EXPECT_EQ(fader.mValue, fader.MidiToValue(127));
+    EXPECT_EQ(fader.mGridMismatch, 0);
+    // Every position's value is on the grid once requantized.
+    for (int32_t p = 0; p <= 127; ++p) {
+        const float q = fader.QuantizeToGrid(fader.MidiToValue(p));
+        EXPECT_EQ(fader.ToRangeValue(q), fader.SnapToGrid(fader.MidiToValue(fader.ValueToMidi(q)))) << p;
+    }
+}
+
+// The links list of the properties dialog names each direction by the kind of source.
+TEST_F(SourceForms, LinkLabelsNameTheDirectionAndTheSource) {
+    TSModul* xy = s.Create(MT_XY);
+    TSrcVar* fader = s.Create(MT_Fader)->mpSrcVar;
+    TSrcVar::AddConnection(xy->mpSrcVar, fader, false);
+    TSrcVar::AddConnection(xy->mpSrcVar2, fader, false);
+    TSrcVar::AddConnection(fader, xy->mpSrcVar, false);
+    const struct Case {
+        TSrcVar* source;
+        bool followers;
+        const char* label;
+        size_t lines;
+    } cases[] = {
+        {xy->mpSrcVar, true, "X To", 1}, {xy->mpSrcVar2, true, "Y To", 1},   {fader, true, "To", 1},
+        {fader, false, "From", 2},       {xy->mpSrcVar, false, "X From", 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<TSrcVar::LinkLabel> list;
+        c.source->SetXYLabels(list, c.followers);
+        ASSERT_EQ(list.size(), c.lines) << c.label;
+        EXPECT_STREQ(list[0].label, c.label);
+        EXPECT_EQ(list[0].source, c.source);
+    }
+}
+
+TEST_F(SourceForms, ADeletedArrayReadsAsUnset) {
+    TSrcVar& fader = *s.Create(MT_Fader)->mpSrcVar;
+    fader.SelectSnapshotArray(3);
+    fader.GetCurrentSnapValues()[7] = 0.5f;
+    fader.DeleteSnapshotArray(3);
+    EXPECT_FALSE(fader.HasSnapshotArray(3));
+    EXPECT_EQ(fader.GetCurrentSnapValues(), nullptr);
+    EXPECT_EQ(fader.GetStoredValue(3, 7), -1.0f);
+    EXPECT_EQ(fader.CountSnapshotArrays(), 1);
+}
