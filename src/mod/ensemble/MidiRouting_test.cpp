@@ -301,8 +301,8 @@ TEST(NotePitch, NestedInstrumentsAddTheirTunes) {
     TSModul* inner = s.Create(outer, MT_Instrument);
     TSModul* pitch = s.Create(inner, 50);
     pitch->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap());
-    pitch->mpSrcVar->mRangeMin = 0.0f;
-    pitch->mpSrcVar->mRangeMax = 127.0f;
+    pitch->mpSrcVar->mRangeLow = 0.0f;
+    pitch->mpSrcVar->mRangeHigh = 127.0f;
     struct Case {
         float topTune;
         float outerTune;

@@ -118,8 +118,8 @@ TEST_F(ValueSourceRecords, AValueSourceWritesTheBytesOfTheIndependentWriterAndRe
     source.mRandIsolate = true;
     source.mValue = 0.5f;
     source.mMidiController = 74;
-    source.mRangeMin = -2.0f;
-    source.mRangeMax = 3.0f;
+    source.mRangeLow = -2.0f;
+    source.mRangeHigh = 3.0f;
     source.GetCurrentSnapValues()[0] = 0.125f;
     source.GetCurrentSnapValues()[2] = 0.75f;
     OscPortList& ports = s.ensemble.GetOSCPortManager()->GetPortList();

@@ -97,8 +97,8 @@ void TModuleMem::CopyMidiValues() {
             midi.lower = source->mMidiLow;
             midi.upper = source->mMidiHigh;
             midi.noteNr = source->mMidiController;
-            midi.rangeMin = source->mRangeMin;
-            midi.rangeMax = source->mRangeMax;
+            midi.rangeMin = source->mRangeLow;
+            midi.rangeMax = source->mRangeHigh;
             midi.value = source->mValue;
         }
     }

@@ -199,12 +199,12 @@ void TSModul::InitFromTypeData(const TModDat* data) {
     TSrcVar* source = mpSrcVar;
     auto setMin = [source](float v) {
         if (source != nullptr) {
-            source->mRangeMin = v;
+            source->mRangeLow = v;
         }
     };
     auto setMax = [source](float v) {
         if (source != nullptr) {
-            source->mRangeMax = v;
+            source->mRangeHigh = v;
         }
     };
     switch (mType) {
@@ -297,7 +297,7 @@ void TSModul::InitFromTypeData(const TModDat* data) {
     CopyMidiValuesToRecord();
     // A Constant is named after the value it holds, its range minimum (1 for a new one).
     if (mType == MT_Constant && source != nullptr) {
-        mName.SetNumber(source->mRangeMin, 4, false);
+        mName.SetNumber(source->mRangeLow, 4, false);
     }
 
     InitDefinitionDefaults();

@@ -97,12 +97,12 @@ void TSModul::UpdateDerivedValues() {
         // "G": the gate value while the controller's clock runs.
         const IAudioProcessing* audio = mpEnsemble != nullptr ? mpEnsemble->GetEngine() : nullptr;
         const bool running = audio != nullptr && audio->IsClockRunning();
-        Send(mem, 0, 0, running && mpSrcVar != nullptr ? mpSrcVar->mRangeMin : 0.0f);
+        Send(mem, 0, 0, running && mpSrcVar != nullptr ? mpSrcVar->mRangeLow : 0.0f);
         break;
     }
     case MT_Constant:
         // The constant itself, bit for bit.
-        if (mpSrcVar != nullptr) Send(mem, 0, 0, mpSrcVar->mRangeMin);
+        if (mpSrcVar != nullptr) Send(mem, 0, 0, mpSrcVar->mRangeLow);
         break;
     case MT_SamplerFM:
     case MT_SamplerLoop:

@@ -51,7 +51,7 @@ TEST(DerivedValues, ConstantsAndFadersSendTheirValuesWhenTheStructureIsSetUp) {
     s.FeedAll(fader, 1);
     // A value whose bits must arrive unchanged: the smallest subnormal.
     const float tiny = std::bit_cast<float>(0x00000001u);
-    constant->mpSrcVar->mRangeMin = tiny;
+    constant->mpSrcVar->mRangeLow = tiny;
     fader->mpSrcVar->mValue = fader->mpSrcVar->MidiToValue(32);
     const float faderValue = fader->mpSrcVar->GetModuleValue();
 

@@ -244,9 +244,9 @@ void SetRangeEnd(TSModul& module, TSrcVar* source, float value, bool high) {
         else
             source->SetRangeLow(value);
     } else if (high) {
-        source->mRangeMax = value;
+        source->mRangeHigh = value;
     } else {
-        source->mRangeMin = value;
+        source->mRangeLow = value;
     }
     module.CopyMidiValuesToRecord();
 }
@@ -264,20 +264,20 @@ void TSModul::SetRangeMax(float value) {
 }
 
 float TSModul::GetRangeMax() const {
-    return mpSrcVar != nullptr ? mpSrcVar->mRangeMax : kRangeUnset;
+    return mpSrcVar != nullptr ? mpSrcVar->mRangeHigh : kRangeUnset;
 }
 
 void TSModul::SetRangeMin(float value) {
     SetRangeEnd(*this, mpSrcVar, value, false);
     // A Constant is named after the value it holds.
     if (mType == MT_Constant && mpSrcVar != nullptr) {
-        Rename(TStr("%G", static_cast<double>(mpSrcVar->mRangeMin)));
+        Rename(TStr("%G", static_cast<double>(mpSrcVar->mRangeLow)));
     }
     Refresh(*this);
 }
 
 float TSModul::GetRangeMin() const {
-    return mpSrcVar != nullptr ? mpSrcVar->mRangeMin : kRangeUnset;
+    return mpSrcVar != nullptr ? mpSrcVar->mRangeLow : kRangeUnset;
 }
 
 void TSModul::SetRangeMax2(float value) {
@@ -286,7 +286,7 @@ void TSModul::SetRangeMax2(float value) {
 }
 
 float TSModul::GetRangeMax2() const {
-    return mpSrcVar2 != nullptr ? mpSrcVar2->mRangeMax : kRangeUnset;
+    return mpSrcVar2 != nullptr ? mpSrcVar2->mRangeHigh : kRangeUnset;
 }
 
 void TSModul::SetRangeMin2(float value) {
@@ -295,7 +295,7 @@ void TSModul::SetRangeMin2(float value) {
 }
 
 float TSModul::GetRangeMin2() const {
-    return mpSrcVar2 != nullptr ? mpSrcVar2->mRangeMin : kRangeUnset;
+    return mpSrcVar2 != nullptr ? mpSrcVar2->mRangeLow : kRangeUnset;
 }
 
 void TSModul::SetMouseResolution(int32_t value) {

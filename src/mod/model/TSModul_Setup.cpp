@@ -46,7 +46,7 @@ void TSModul::ReapplyTypeData(const TModDat* data) {
     if (data == nullptr || data->recordsPresent == 0) return;
     if ((mFlags0 & kF0DefaultName) != 0 || data->nameEditable == 0) {
         mName = data->name;
-        if (mType == MT_Constant && mpSrcVar != nullptr) mName.SetNumber(mpSrcVar->mRangeMin, 4, false);
+        if (mType == MT_Constant && mpSrcVar != nullptr) mName.SetNumber(mpSrcVar->mRangeLow, 4, false);
     }
     if (((mFlags0 & kF0DefaultInfo) != 0 || data->infoEditable == 0) && mType != kText) mInfo = data->info;
     if (data->voiceModeSwitchable == 0) SetForcedMonoFlag(data->monoType != 0);

@@ -249,8 +249,8 @@ void TSModul::CreateEnsembleRoot() {
 bool TSModul::ReadLampInput(float& value) {
     if (!ReadInput(*this, 0, value)) return false;
     if (const TSrcVar* source = mpSrcVar) {
-        const float low = source->mRangeMin;
-        const float high = source->mRangeMax;
+        const float low = source->mRangeLow;
+        const float high = source->mRangeHigh;
         if (high != low)
             StorePosition(*this,
                           (std::clamp(value, std::min(low, high), std::max(low, high)) - low) / (high - low));

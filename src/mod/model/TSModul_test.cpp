@@ -198,8 +198,8 @@ TEST(TSModul, TypeDefaultsOfModuleAndValueSource) {
         module->mpSrcVar = new TSrcVar(module.get());
         module->AllocatePortArrays();
         module->InitFromTypeData(GetModDat(c.type));
-        EXPECT_EQ(module->mpSrcVar->mRangeMin, c.min) << c.type;
-        EXPECT_EQ(module->mpSrcVar->mRangeMax, c.max) << c.type;
+        EXPECT_EQ(module->mpSrcVar->mRangeLow, c.min) << c.type;
+        EXPECT_EQ(module->mpSrcVar->mRangeHigh, c.max) << c.type;
     }
     auto ramp = MakeLoose(&tree.ensemble, tree.top.get(), 207);
     EXPECT_EQ(ramp->mFlags1 & 7, 1 | TSModul::kF1Variant);
@@ -215,10 +215,10 @@ TEST(TSModul, ConstantIsNamedAfterTheValueItHolds) {
     auto constant = std::make_unique<TSModul>(&tree.ensemble, tree.top.get());
     constant->mType = MT_Constant;
     constant->mpSrcVar = new TSrcVar(constant.get());
-    constant->mpSrcVar->mRangeMax = 5.0f; // the maximum is not the value
+    constant->mpSrcVar->mRangeHigh = 5.0f; // the maximum is not the value
     constant->AllocatePortArrays();
     constant->InitFromTypeData(GetModDat(MT_Constant));
-    EXPECT_EQ(constant->mpSrcVar->mRangeMin, 1.0f);
+    EXPECT_EQ(constant->mpSrcVar->mRangeLow, 1.0f);
     EXPECT_STREQ(constant->mName.GetText(), "1");
     // Without a value source the type's name stays.
     auto bare = MakeLoose(&tree.ensemble, tree.top.get(), MT_Constant);

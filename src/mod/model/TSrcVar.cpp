@@ -40,14 +40,14 @@ TSrcVar::~TSrcVar() {
 }
 
 void TSrcVar::SetRangeMin(float value) {
-    mRangeMin = value;
-    mValue = std::max(mValue, mRangeMin);
+    mRangeLow = value;
+    mValue = std::max(mValue, mRangeLow);
     CopyToRecord();
 }
 
 void TSrcVar::SetRangeMax(float value) {
-    mRangeMax = value;
-    mValue = std::min(mValue, mRangeMax);
+    mRangeHigh = value;
+    mValue = std::min(mValue, mRangeHigh);
     CopyToRecord();
 }
 
@@ -128,7 +128,7 @@ int32_t TSrcVar::GetNumEntries() const {
 
 int32_t TSrcVar::GetNumSteps() const {
     if (!(mStepSize > 0.0)) return 1;
-    const double range = std::fabs(static_cast<double>(mRangeMin) - static_cast<double>(mRangeMax));
+    const double range = std::fabs(static_cast<double>(mRangeLow) - static_cast<double>(mRangeHigh));
     return std::max<int32_t>(TruncToInt(0.5 + range / mStepSize), 1);
 }
 
@@ -183,8 +183,8 @@ float TSrcVar::MidiToValue(int32_t position) const {
 float TSrcVar::ToRangeValue(float value) const {
     int32_t k = TruncToInt(value * static_cast<float>(GetNumSteps()));
     if (k == std::numeric_limits<int32_t>::min()) k = 0; // not a number
-    if (mRangeMax < mRangeMin) k = -k;
-    return static_cast<float>(static_cast<double>(mRangeMin) + mStepSize * k);
+    if (mRangeHigh < mRangeLow) k = -k;
+    return static_cast<float>(static_cast<double>(mRangeLow) + mStepSize * k);
 }
 
 float TSrcVar::GetOutputValue(float value) const {
@@ -197,7 +197,7 @@ float TSrcVar::GetOutputValue(float value) const {
     case MT_Switch2x2:
         return static_cast<float>(ValueToMidi(value));
     case MT_Button:
-        return value >= 0.5f ? mRangeMax : mRangeMin;
+        return value >= 0.5f ? mRangeHigh : mRangeLow;
     case MT_Controller:
     case MT_SelPolyAT:
         return mpModule->mpMem != nullptr ? MapMidiRangeStepped(mpModule->mpMem, value) : 0.0f;
@@ -220,8 +220,8 @@ float TSrcVar::OutputToValue(float output) const {
     const int32_t type = TypeOf(*this);
     if (IsFaderType(type)) {
         if (!(mStepSize > 0.0)) return 0.0f;
-        double k = (static_cast<double>(output) - mRangeMin) / mStepSize;
-        if (mRangeMax < mRangeMin) k = -k;
+        double k = (static_cast<double>(output) - mRangeLow) / mStepSize;
+        if (mRangeHigh < mRangeLow) k = -k;
         const auto fraction = static_cast<float>(std::clamp(k / GetNumSteps(), 0.0, 1.0));
         return MidiToValue(ValueToMidi(fraction));
     }
@@ -242,9 +242,9 @@ float TSrcVar::OutputToValue(float output) const {
         return EntryFraction(mValue);
     }
     case MT_Button: {
-        const float middle = mRangeMin + (mRangeMax - mRangeMin) * 0.5f;
+        const float middle = mRangeLow + (mRangeHigh - mRangeLow) * 0.5f;
         const bool on =
-            (mRangeMax > mRangeMin && output >= middle) || (mRangeMax <= mRangeMin && output <= middle);
+            (mRangeHigh > mRangeLow && output >= middle) || (mRangeHigh <= mRangeLow && output <= middle);
         return MidiToValue(on ? 64 : 0);
     }
     case MT_SnapValue:
@@ -255,9 +255,9 @@ float TSrcVar::OutputToValue(float output) const {
 }
 
 float TSrcVar::SnapToGrid(float value) const {
-    if (!(mStepSize > 0.0)) return mRangeMin;
-    const double steps = (static_cast<double>(mRangeMax) - mRangeMin) * value / mStepSize;
-    return static_cast<float>(mRangeMin + mStepSize * std::trunc(std::clamp(steps, -2e9, 2e9)));
+    if (!(mStepSize > 0.0)) return mRangeLow;
+    const double steps = (static_cast<double>(mRangeHigh) - mRangeLow) * value / mStepSize;
+    return static_cast<float>(mRangeLow + mStepSize * std::trunc(std::clamp(steps, -2e9, 2e9)));
 }
 
 float TSrcVar::GetDefaultRangeValue() const {
@@ -291,7 +291,7 @@ void TSrcVar::RequantizeSlot(int32_t slot) {
 void TSrcVar::RequantizeAll() {
     const int32_t type = TypeOf(*this);
     if (type != MT_Fader && type != MT_XY) return;
-    const double range = std::fabs(static_cast<double>(mRangeMax) - mRangeMin);
+    const double range = std::fabs(static_cast<double>(mRangeHigh) - mRangeLow);
     const int32_t steps = GetNumSteps();
     if (mStepSize > 0.0 && std::fabs(range / mStepSize - steps) > 0.001) mStepSize = range / steps;
     const TInstr* instr = mpModule->mpInstr;
@@ -342,13 +342,13 @@ float TSrcVar::PendingMarker() const {
 
 void TSrcVar::SetRangeLow(float value) {
     const int32_t steps = GetNumSteps();
-    if (value >= mRangeMax)
-        value = std::max(value, mRangeMax + 0.001f);
+    if (value >= mRangeHigh)
+        value = std::max(value, mRangeHigh + 0.001f);
     else
-        value = std::min(value, mRangeMax - 0.001f);
-    mRangeMin = value;
+        value = std::min(value, mRangeHigh - 0.001f);
+    mRangeLow = value;
     CopyToRecord();
-    const double range = std::fabs(static_cast<double>(mRangeMax) - static_cast<double>(mRangeMin));
+    const double range = std::fabs(static_cast<double>(mRangeHigh) - static_cast<double>(mRangeLow));
     if (range < mStepSize)
         SetStepSize(range);
     else
@@ -357,13 +357,13 @@ void TSrcVar::SetRangeLow(float value) {
 
 void TSrcVar::SetRangeHigh(float value) {
     const int32_t steps = GetNumSteps();
-    if (value >= mRangeMin)
-        value = std::max(value, mRangeMin + 0.001f);
+    if (value >= mRangeLow)
+        value = std::max(value, mRangeLow + 0.001f);
     else
-        value = std::min(value, mRangeMin - 0.001f);
-    mRangeMax = value;
+        value = std::min(value, mRangeLow - 0.001f);
+    mRangeHigh = value;
     CopyToRecord();
-    const double range = std::fabs(static_cast<double>(mRangeMax) - static_cast<double>(mRangeMin));
+    const double range = std::fabs(static_cast<double>(mRangeHigh) - static_cast<double>(mRangeLow));
     if (range < mStepSize)
         SetStepSize(range);
     else
@@ -371,7 +371,7 @@ void TSrcVar::SetRangeHigh(float value) {
 }
 
 void TSrcVar::SetStepSize(double value) {
-    const double range = std::fabs(static_cast<double>(mRangeMin) - static_cast<double>(mRangeMax));
+    const double range = std::fabs(static_cast<double>(mRangeLow) - static_cast<double>(mRangeHigh));
     if (!(range > 0.0)) return; // no range to divide
     if (!(value > 0.0)) value = range / 127.0;
     if (value > range) value = range;
@@ -379,7 +379,7 @@ void TSrcVar::SetStepSize(double value) {
 }
 
 void TSrcVar::SetNumSteps(int32_t steps) {
-    const double range = std::fabs(static_cast<double>(mRangeMin) - static_cast<double>(mRangeMax));
+    const double range = std::fabs(static_cast<double>(mRangeLow) - static_cast<double>(mRangeHigh));
     if (!(range > 0.0)) return;
     mStepSize = range / std::max<int32_t>(steps, 1);
 }
@@ -873,8 +873,8 @@ void TSrcVar::Write(TInOut& out) const {
     if (mpModule != nullptr && mpModule->IsPanelControlType()) WriteSnapshotArrays(out);
     WriteFloat(out, mValue);
     out << mMidiController << mStepSize << mMidiLow << mMidiHigh;
-    WriteFloat(out, mRangeMin);
-    WriteFloat(out, mRangeMax);
+    WriteFloat(out, mRangeLow);
+    WriteFloat(out, mRangeHigh);
     out << (writingInstrument ? mAutomationId : -1) << (mAutomationDisabled ? 1 : 0) << mMidiOutDisabled
         << mContinuous << (mRandIsolate ? 1 : 0) << (mpOscTable != nullptr ? 1 : 0);
     if (mpOscTable != nullptr) mpOscTable->Write(out);
@@ -943,8 +943,8 @@ void TSrcVar::Read(TInOut& in) {
         mMidiHigh = portrecord::ReadInt(in);
     }
     if (version >= 4) {
-        mRangeMin = ReadFloat(in);
-        mRangeMax = ReadFloat(in);
+        mRangeLow = ReadFloat(in);
+        mRangeHigh = ReadFloat(in);
     }
     if (version >= 5) {
         mAutomationId = portrecord::ReadInt(in);

@@ -198,8 +198,8 @@ public:
     int32_t mMidiController = 0;
     float mValue = 0.0f;
     // For a Constant the minimum holds the constant.
-    float mRangeMin = 0.0f;
-    float mRangeMax = 1.0f;
+    float mRangeLow = 0.0f;
+    float mRangeHigh = 1.0f;
     bool mSnapIsolate = false;
     bool mSoftTakeover = false;
     bool mRandIsolate = false;

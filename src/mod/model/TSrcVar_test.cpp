@@ -248,11 +248,11 @@ TEST_F(SourceForms, AnOutputValueTurnsBackIntoItsPosition) {
     TSrcVar& reversed = *s.Create(MT_Fader)->mpSrcVar;
     reversed.SetRangeLow(4.0f);
     TSrcVar& button = *s.Create(MT_Button)->mpSrcVar;
-    button.mRangeMin = 1.0f;
-    button.mRangeMax = 5.0f;
+    button.mRangeLow = 1.0f;
+    button.mRangeHigh = 5.0f;
     TSrcVar& backwardButton = *s.Create(MT_Button)->mpSrcVar;
-    backwardButton.mRangeMin = 5.0f;
-    backwardButton.mRangeMax = 1.0f;
+    backwardButton.mRangeLow = 5.0f;
+    backwardButton.mRangeHigh = 1.0f;
     const struct Case {
         const char* name;
         TSrcVar* source;
@@ -298,13 +298,13 @@ TEST_F(SourceForms, GridValuesAndDefaultsInRangeUnits) {
                                                                          // range
     };
     for (const Case& c : cases) {
-        fader.mRangeMin = c.low;
-        fader.mRangeMax = c.high;
+        fader.mRangeLow = c.low;
+        fader.mRangeHigh = c.high;
         fader.mStepSize = c.step;
         EXPECT_FLOAT_EQ(fader.SnapToGrid(c.value), c.snapped) << c.low << ".." << c.high << " at " << c.value;
     }
-    fader.mRangeMin = 0.0f;
-    fader.mRangeMax = 10.0f;
+    fader.mRangeLow = 0.0f;
+    fader.mRangeHigh = 10.0f;
     fader.SetNumSteps(10);
     fader.mDefault = 0.55f;
     EXPECT_FLOAT_EQ(fader.GetDefaultRangeValue(), 5.0f);

@@ -22,12 +22,12 @@ TStr ReadText(TInOut& in) {
 TXYViewParams::TXYViewParams(TSModul* module) : TCtrlViewParams(module) {
     mpModule->mpXYViewParams = this;
     if (mpModule->mpSrcVar != nullptr) {
-        mXMin = mpModule->mpSrcVar->mRangeMin;
-        mXMax = mpModule->mpSrcVar->mRangeMax;
+        mXMin = mpModule->mpSrcVar->mRangeLow;
+        mXMax = mpModule->mpSrcVar->mRangeHigh;
     }
     if (mpModule->mpSrcVar2 != nullptr) {
-        mYMin = mpModule->mpSrcVar2->mRangeMin;
-        mYMax = mpModule->mpSrcVar2->mRangeMax;
+        mYMin = mpModule->mpSrcVar2->mRangeLow;
+        mYMax = mpModule->mpSrcVar2->mRangeHigh;
     }
     for (int32_t kind = 0; kind < 3; ++kind)
         SetColour(kind, GetInstrumentColourCell(kind));
