@@ -168,6 +168,29 @@ TEST_F(SrcVarLinks, PolyPressureReachesTheLinkedSources) {
     }
 }
 
+// A follower whose value selects a route (a Switch) is not set on the audio thread, where the
+// pressure arrives: the ensemble's timer sets it on the UI thread, once.
+TEST_F(SrcVarLinks, PolyPressureReachesARoutingFollowerAtTheTimer) {
+    TSModul* instrument = s.Create(MT_Instrument);
+    TSModul* pressure = s.Create(instrument, MT_SelPolyAT);
+    TSModul* follower = s.Create(instrument, MT_Switch);
+    TSModul* twin = s.Create(instrument, MT_Switch);
+    TSrcVar::AddConnection(pressure->mpSrcVar, follower->mpSrcVar, false);
+    const float before = follower->mpSrcVar->mValue;
+    twin->mpSrcVar->SetNormalizedValue(1.0f, false);
+    ASSERT_NE(twin->mpSrcVar->mValue, before);
+
+    instrument->mpInstr->PolyPressure(60, 1.6f);
+    EXPECT_EQ(follower->mpSrcVar->mValue, before);
+    ASSERT_TRUE(instrument->mpEnsemble->OnTimer());
+    EXPECT_EQ(follower->mpSrcVar->mValue, twin->mpSrcVar->mValue);
+    // Nothing is left to set: a value changed since stays.
+    follower->mpSrcVar->SetNormalizedValue(0.0f, false);
+    const float now = follower->mpSrcVar->mValue;
+    instrument->mpEnsemble->OnTimer();
+    EXPECT_EQ(follower->mpSrcVar->mValue, now);
+}
+
 class MidiRecorder : public modtest::RecordingTessorn {
 public:
     void SendMidiToBridge(const MidiOutMessage& m) override { sent.push_back(m); }

@@ -13,6 +13,7 @@
 #include "TOSCPortManager.h"
 #include "TOutPort.h"
 #include "TSModul.h"
+#include "TSrcVar.h"
 #include "TTessorn.h"
 
 #include "Common/Message_GP.h"
@@ -598,6 +599,13 @@ bool TEnsemble::OnTimer() {
     // The mark is taken before the update, so that a request made meanwhile is kept for the next tick.
     if (mModified.exchange(0, std::memory_order_acq_rel) != 0 && mEngine != nullptr) {
         mEngine->UpdateProcessing(top);
+    }
+    // Values that value sources took on the audio thread and that select routes.
+    if (mDeferredValuesPending.exchange(0, std::memory_order_acq_rel) != 0) {
+        ForEachInTree(top, [](TSModul& module) {
+            for (TSrcVar* source : {module.mpSrcVar, module.mpSrcVar2})
+                if (source != nullptr) source->ApplyDeferredValue();
+        });
     }
     // The mark is taken before the walk, so that a request made meanwhile is kept for the next tick.
     if (mPanelRefreshPending.exchange(0, std::memory_order_acq_rel) != 0) {

@@ -200,6 +200,8 @@ public:
     // Any thread: some module of the ensemble has a panel update waiting (TSModul::RequestPanelRefresh);
     // the next timer tick passes the updates on.
     void NotePanelRefresh() { mPanelRefreshPending.store(1, std::memory_order_release); }
+    // A value source took a value on the audio thread for the timer to set (TSrcVar::ApplyDeferredValue).
+    void NoteDeferredValues() { mDeferredValuesPending.store(1, std::memory_order_release); }
     // Recorded by event routines (any thread): the first event loop of a module is reported by the
     // next timer tick; a module is recorded only once.
     void RecordEventLoop(TSModul* module);
@@ -442,6 +444,7 @@ private:
     std::unique_ptr<TEnsembleTimer> mTimer;
     std::atomic<TSModul*> mEventLoopModule{nullptr};
     std::atomic<int32_t> mPanelRefreshPending{0};
+    std::atomic<int32_t> mDeferredValuesPending{0};
     TSModul* mpLastVoiceReduced = nullptr;
 
     std::vector<TMultiSourceRecord> mMultiSources;

@@ -340,7 +340,7 @@ void TInstr::PolyPressure(int32_t key, float value) {
         }
         // The value sources connected to the module follow the pressure (0..1).
         if (TSrcVar* source = entry.record->mpModule->mpSrcVar; source != nullptr && source->HasFollowers()) {
-            source->PropagateToConnections(std::clamp(value, 0.0f, 1.0f));
+            source->PropagateFromAudioThread(std::clamp(value, 0.0f, 1.0f));
         }
     }
 }

@@ -613,6 +613,32 @@ void TSrcVar::PropagateToConnections(float x) {
     }
 }
 
+void TSrcVar::PropagateFromAudioThread(float x) {
+    if (mpFollowers == nullptr) return;
+    x = std::clamp(x, 0.0f, 1.0f);
+    const int32_t count = mpFollowers->Count();
+    for (int32_t i = 0; i < count && i < mpFollowers->Count(); ++i) {
+        TSrcVar* follower = mpFollowers->Get(i);
+        const int32_t type = TypeOf(*follower);
+        if (type == MT_Switch || type == MT_Receive) {
+            // Selecting a route renames and re-marks targets: work for the UI thread.
+            follower->mDeferredValue.store(x, std::memory_order_release);
+            if (follower->mpModule != nullptr && follower->mpModule->mpEnsemble != nullptr)
+                follower->mpModule->mpEnsemble->NoteDeferredValues();
+        } else {
+            follower->SetNormalizedValue(x, follower->IsSecond());
+        }
+    }
+}
+
+bool TSrcVar::ApplyDeferredValue() {
+    const float x =
+        mDeferredValue.exchange(std::numeric_limits<float>::quiet_NaN(), std::memory_order_acq_rel);
+    if (std::isnan(x)) return false;
+    SetNormalizedValue(x, IsSecond());
+    return true;
+}
+
 void TSrcVar::SendMidiOut(int32_t value) {
     TInstr* instr = mpModule != nullptr ? mpModule->mpInstr : nullptr;
     TEnsemble* ensemble = mpModule != nullptr ? mpModule->mpEnsemble : nullptr;

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -133,6 +135,12 @@ public:
     void SetNormalizedValue(float value, bool second);
     // Every follower takes x (0..1).
     void PropagateToConnections(float x);
+    // The same from the audio thread: a follower whose value selects a route (Switch, Receive)
+    // keeps x as its deferred value, which the ensemble's timer applies on the UI thread
+    // (ApplyDeferredValue); the others take it at once.
+    void PropagateFromAudioThread(float x);
+    // Sets the deferred value, if one is waiting, as SetNormalizedValue does; true when one was.
+    bool ApplyDeferredValue();
     // The value as a controller, poly pressure or note-on of the instrument's MIDI output, by the
     // module's remote kind.
     void SendMidiOut(int32_t value);
@@ -216,6 +224,8 @@ public:
     int32_t mMidiHigh = 127;
     // A value stored but not yet applied (PendingMarker() when none); ResendSourceValues applies it.
     float mPendingValue = -1.0f;
+    // A value taken on the audio thread and not yet set (NaN when none); see ApplyDeferredValue.
+    std::atomic<float> mDeferredValue{std::numeric_limits<float>::quiet_NaN()};
     // The last value received by remote (the reference of soft takeover).
     float mLastMidiIn = 0.0f;
     // Marked for MIDI learn: the next controller, key pressure or note received becomes its remote.
