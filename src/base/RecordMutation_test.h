@@ -44,11 +44,13 @@ struct SweepCount {
 };
 
 // Runs read(stream) over every truncation of `bytes` and over each byte replaced by every value of
-// `changes` (XOR masks). Other exceptions than the refusal fail the test. Answers how the mutants
-// ended, so that a test can check that both outcomes occurred.
+// `changes` (XOR masks: by default each single bit, and all bits). Other exceptions than the
+// refusal fail the test. Answers how the mutants ended, so that a test can check that both
+// outcomes occurred.
 template <class Read>
 SweepCount Sweep(const std::vector<uint8_t>& bytes, Read read,
-                 std::vector<uint8_t> changes = {0x01, 0x80, 0xFF}, int32_t byteOrder = 0) {
+                 std::vector<uint8_t> changes = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0xFF},
+                 int32_t byteOrder = 0) {
     SweepCount count;
     auto run = [&](const std::vector<uint8_t>& mutant, const std::string& what) {
         MemoryFile file;
