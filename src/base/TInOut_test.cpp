@@ -1,4 +1,5 @@
 #include "TInOut.h"
+#include "TestFolders_test.h"
 
 #include "Files/FileTypeManager_GP.h"
 
@@ -50,17 +51,7 @@ void Load(MemoryFile& m, const std::string& bytes) {
 // The folder of the files written by testdata/make_stream_fixtures.py (a POSIX path; under Wine it
 // is reached through drive Z:).
 fs::path FixtureFolder() {
-    const char* folder = std::getenv("TESSORN_STREAM_FIXTURES");
-    if (folder == nullptr || *folder == 0) return {};
-    std::string path = folder;
-#if defined(_WIN32)
-    if (path[0] == '/') {
-        for (char& c : path)
-            if (c == '/') c = '\\';
-        path = "Z:" + path;
-    }
-#endif
-    return fs::path(path);
+    return fs::path(testfolders::FromEnv("TESSORN_STREAM_FIXTURES"));
 }
 
 // A fresh folder of temporary files for each test, and the file-type registry that writing needs.

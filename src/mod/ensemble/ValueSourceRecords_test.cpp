@@ -2,6 +2,7 @@
 // an independent writer (testdata/make_value_source_records.py), round trips, the older versions
 // and damaged copies.
 #include "TSrcVar.h"
+#include "TestFolders_test.h"
 
 #include "EditTestSupport_test.h"
 #include "MidiRoutines.h"
@@ -38,13 +39,7 @@ std::vector<uint8_t> Fixture(const std::string& name) {
         return {};
     }
     std::string path = std::string(folder) + "/" + name;
-#if defined(_WIN32)
-    if (path[0] == '/') {
-        for (char& c : path)
-            if (c == '/') c = '\\';
-        path = "Z:" + path;
-    }
-#endif
+    path = testfolders::ForThisBuild(path);
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in.good()) << path;
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ModTestSupport_test.h"
+#include "TestFolders_test.h"
 #include "PanelRecordTestSupport_test.h"
 #include "SharedBmp.h"
 #include "TInOut.h"
@@ -52,17 +53,7 @@ inline void Load(MemoryFile& m, const std::vector<uint8_t>& bytes, int32_t order
 
 // A folder named by an environment variable, in the form this build opens; empty when unset.
 inline std::string FolderFromEnv(const char* variable) {
-    const char* folder = std::getenv(variable);
-    if (folder == nullptr || *folder == 0) return {};
-    std::string path = folder;
-#if defined(_WIN32)
-    if (path[0] == '/') {
-        for (char& c : path)
-            if (c == '/') c = '\\';
-        path = "Z:" + path;
-    }
-#endif
-    return path;
+    return testfolders::FromEnv(variable);
 }
 
 // A picture of the size whose pixels differ in every channel, with some frame properties.

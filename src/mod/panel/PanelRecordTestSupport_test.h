@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TInOut.h"
+#include "TestFolders_test.h"
 
 #include <gtest/gtest.h>
 
@@ -58,14 +59,7 @@ inline std::vector<uint8_t> Fixture(const std::string& name) {
         return {};
     }
     std::string path = folder;
-#if defined(_WIN32)
-    if (path[0] == '/') {
-        for (char& c : path) {
-            if (c == '/') c = '\\';
-        }
-        path = "Z:" + path;
-    }
-#endif
+    path = testfolders::ForThisBuild(path);
     std::ifstream in(std::filesystem::path(path) / name, std::ios::binary);
     EXPECT_TRUE(in.good()) << name;
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -1,4 +1,5 @@
 #include "SharedTables.h"
+#include "TestFolders_test.h"
 
 #include "Common/Init_GP.h"
 
@@ -37,14 +38,7 @@ protected:
         const char* folder = std::getenv("TESSORN_TABLE_FIXTURES");
         if (folder == nullptr || *folder == 0) return {};
         std::string path = folder;
-#if defined(_WIN32)
-        if (path[0] == '/') {
-            for (char& c : path) {
-                if (c == '/') c = '\\';
-            }
-            path = "Z:" + path;
-        }
-#endif
+        path = testfolders::ForThisBuild(path);
         return path;
     }
 

@@ -1,6 +1,7 @@
 // The "KInPort" and "KOutPort" records of the module-tree files, checked against the bytes that an
 // independent writer (testdata/make_port_records.py, Python's struct module) produces.
 #include "ModTestSupport_test.h"
+#include "TestFolders_test.h"
 #include "RecordMutation_test.h"
 #include "TCopyMap.h"
 #include "TInOut.h"
@@ -62,25 +63,14 @@ protected:
                             "the files with src/mod/testdata/make_port_records.py first";
         }
         std::string path = folder;
-#if defined(_WIN32)
-        if (path[0] == '/') {
-            for (char& c : path) {
-                if (c == '/') {
-                    c = '\\';
-                }
-            }
-            path = "Z:" + path;
-        }
-#endif
+        path = testfolders::ForThisBuild(path);
         fixtures_ = path;
         ASSERT_TRUE(fs::exists(fixtures_ / "inport_le.bin")) << fixtures_;
         adder_ = MakeLoose(&ensemble_, nullptr, MT_Adder);
         merge_ = MakeLoose(&ensemble_, nullptr, MT_Merge);
     }
 
-    std::string Fixture(const std::string& name) const {
-        return FileBytes(fixtures_ / name);
-    }
+    std::string Fixture(const std::string& name) const { return FileBytes(fixtures_ / name); }
 
     // The input of the fixtures "inport_*": kind 1, slot 0, source (2, 1), muted and changed, own
     // name and info.
