@@ -97,6 +97,7 @@ TEnsemble::TEnsemble() {
 
 TEnsemble::TEnsemble(TTessorn* controller) {
     mpTessorn = controller;
+    if (controller != nullptr) controller->AttachEnsemble(this);
     Build(true);
 }
 
@@ -158,6 +159,7 @@ void TEnsemble::Shutdown() {
         return;
     }
     mShutDown = true;
+    if (mpTessorn != nullptr && mpTessorn->GetAttachedEnsemble() == this) mpTessorn->AttachEnsemble(nullptr);
     // An ensemble made without a controller read no settings and writes none.
     const bool batch = IsBatchMode() || !mWithController;
 

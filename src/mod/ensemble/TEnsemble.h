@@ -202,6 +202,9 @@ public:
     void NotePanelRefresh() { mPanelRefreshPending.store(1, std::memory_order_release); }
     // A value source took a value on the audio thread for the timer to set (TSrcVar::ApplyDeferredValue).
     void NoteDeferredValues() { mDeferredValuesPending.store(1, std::memory_order_release); }
+    // An instrument left snapshot-window marks or snapshot work for the timer
+    // (TInstr::ApplyPendingSnapshotWork).
+    void NoteSnapshotWork() { mSnapshotWorkPending.store(1, std::memory_order_release); }
     // Recorded by event routines (any thread): the first event loop of a module is reported by the
     // next timer tick; a module is recorded only once.
     void RecordEventLoop(TSModul* module);
@@ -445,6 +448,7 @@ private:
     std::atomic<TSModul*> mEventLoopModule{nullptr};
     std::atomic<int32_t> mPanelRefreshPending{0};
     std::atomic<int32_t> mDeferredValuesPending{0};
+    std::atomic<int32_t> mSnapshotWorkPending{0};
     TSModul* mpLastVoiceReduced = nullptr;
 
     std::vector<TMultiSourceRecord> mMultiSources;

@@ -68,6 +68,7 @@ TInstr::~TInstr() {
     if (controller != nullptr && top != nullptr && controller->GetCurrentInstrument() == this) {
         controller->SetCurrentInstrument(top->mpInstr != this ? top->mpInstr : nullptr);
     }
+    if (controller != nullptr) controller->ForgetTargetInstrument(this);
 }
 
 void TInstr::UpdatePanelViews(int32_t code) {

@@ -11,6 +11,7 @@
 // event routines on the audio thread; they write plain fields and notify on the calling thread.
 #pragma once
 
+#include "HostParameterInfo.h"
 #include "MidiTables.h"
 #include "Published.h"
 #include "PanelColours.h"
@@ -27,6 +28,7 @@
 #include <vector>
 
 class TEnsemble;
+class TInOut;
 class TSModul;
 class TSrcVar;
 struct TModuleMem;
@@ -169,6 +171,132 @@ public:
     // Snapshot ids that were taken and replaced: (old id, new id), newest first.
     std::vector<std::pair<int32_t, int32_t>>& GetSnapshotIds() { return mSnapshotIds; }
 
+    // --- Snapshot storage and banks (TInstr_Snapshots.cpp) ---
+    //
+    // A slot's stored values live in the value sources (one array per bank row); the bank keeps
+    // its name, used flag and the instrument settings stored with it. Every user-level operation
+    // is one named group of the ensemble's undo history, ended on every path.
+
+    // Store modes (mStoreMode), set by ChooseStoreTarget and read by InsertSnapshot and
+    // AppendSnapshot.
+    static constexpr int32_t kStoreOtherBank = 0;
+    static constexpr int32_t kStoreNewBank = 1;
+    static constexpr int32_t kStoreDropLast = 2;
+    static constexpr int32_t kStoreHere = 3;
+    static constexpr int32_t kStoreCancelled = 4;
+    // The captured values before a recall or a morph, and the spare slot.
+    static constexpr int32_t kCaptureSlot = 128;
+    static constexpr int32_t kSpareSlot = 129;
+
+    // The first free slot of the first bank (from row 0 up to the first empty row) that has one;
+    // -1 when an empty row comes first (room for a new bank), -2 when all 16 banks are full.
+    int32_t FindFreeSlotAnyBank() const;
+    // The same walk, answering the bank's row.
+    int32_t FindBankWithFreeSlot() const;
+    // The first unused slot 0..127 of the current bank; 129 when it is full.
+    int32_t FirstFreeSlot() const;
+    // Used slots 0..slot of the current bank (of the bank at a row) minus one; -1 for a negative
+    // slot or a row without bank.
+    int32_t GetUsedIndex(int32_t slot) const;
+    int32_t GetUsedIndexInRow(int32_t row, int32_t slot) const;
+    // The slot of the n-th used slot (from 0) of the bank at a row, counted over all 130 slots;
+    // -1 when there is no bank or fewer than n + 1 slots are used.
+    int32_t GetSlotOfUsedIndex(int32_t row, int32_t n) const;
+    // Used slots 0..127 of the bank at a row (0 without bank).
+    int32_t CountUsedSnapshots(int32_t row) const;
+    // The slot's name of the current bank; "<empty>" for an unused slot, "" outside 0..127.
+    TStr GetSnapshotName(int32_t slot) const;
+    // "%d - %s" with fewer than two banks, else "%d: %d - %s" (the name, or "<empty>").
+    void FormatSnapshotLabel(int32_t row, int32_t slot, TStr& out) const;
+    // Whether a snapshot candidate's stored value in the slot (set) lies on another position than
+    // its current value. The row must hold a bank.
+    bool IsSnapshotDifferent(int32_t row, int32_t slot) const;
+    // Enters (old id, new id) at the front unless a pair with that new id is listed.
+    void RegisterSnapshotId(int32_t oldId, int32_t newId);
+    // Stores the panel's values into the slot of the current bank. Returns the slot stored into,
+    // -1 for a negative slot, or the slot given when the user declined.
+    int32_t StoreSnapshot(int32_t slot, const TStr& name, bool undoable, int32_t parentFlag);
+    // The store without history (also the capture into slot 128).
+    void StoreSnapshotDirect(int32_t slot);
+    void CopySnapshot(int32_t row, int32_t slot, int32_t targetRow, int32_t targetSlot);
+    void DeleteSnapshot(int32_t row, int32_t slot);
+    // Decides the store mode for a slot (above 127: the current bank is full, the user is asked)
+    // and answers it; slot may change to the target found.
+    int32_t ChooseStoreTarget(int32_t& slot, bool moving);
+    // After ChooseStoreTarget. Return the slot stored into, 0 when nothing was stored.
+    int32_t InsertSnapshot(int32_t slot, const TStr& name);
+    int32_t AppendSnapshot(int32_t slot, const TStr& name);
+    bool CompressSnapshots();
+    void InitSnapshots();
+    bool RenameSnapshot(int32_t slot, const TStr& name);
+    // Captures the current values into slot 128 unless they are captured; true when it captured.
+    bool CaptureCurrentValues();
+    // The panel now differs from the stored snapshot.
+    void MarkChanged();
+    // The name offered for a new snapshot, from the current snapshot's name.
+    TStr NewSnapshotName() const;
+
+    // The first empty bank row gets a new bank (undoable: as a group of the history); -1 when all
+    // 16 rows hold one.
+    int32_t AddSnapBank(bool undoable);
+    // "Create New Snap Bank": a new bank, selected; its row, or -1 ("No free bank in instrument.").
+    int32_t CreateSnapBank();
+    void SelectSnapBank(TSnapBank* bank, bool undoable);
+    // Deletes the current bank (the snapshot window passes it); the last bank stays.
+    void DeleteSnapBank(TSnapBank* bank);
+    void CloneSnapBank();
+    int32_t GetBankCount() const { return mBankCount; }
+    // Whether the instrument is the ensemble root's own (its banks keep tempos).
+    bool IsRootInstrument() const;
+    // The commands' access to the bank table: PutBank replaces the bank at a row (null empties it)
+    // and keeps the bank count; TakeBank takes it out.
+    void PutBank(int32_t row, std::unique_ptr<TSnapBank> bank);
+    std::unique_ptr<TSnapBank> TakeBank(int32_t row);
+    // Frees the parent-recall row of a bank (nothing when there is none).
+    void FreeParentRecallTable(int32_t bank);
+
+    // --- Snapshot recall, morph and randomize (TInstr_Recall.cpp) ---
+    //
+    // These run on the UI thread and, through MIDI and the Snapshot module, on the audio thread:
+    // there they allocate nothing and open no window. Window refreshes become marks that the
+    // ensemble's timer passes on (MarkSnapshotWindow, ApplyPendingSnapshotWork).
+
+    // Recalls slot 0..127 of the current bank (gliding when the snapshot window asked for it).
+    void RecallSnapshot(int32_t slot);
+    // True when a value changed.
+    bool RecallSnapshotValues(int32_t slot, bool fromParent);
+    void RecallSnapshotGliding(int32_t slot, bool fromParent);
+    void SetMorphSourceA(int32_t row, int32_t slot, bool apply);
+    void SetMorphSourceB(int32_t row, int32_t slot, bool apply);
+    void SetMorphPosition(float x, bool noGlide);
+    void SetMorphTime(float seconds);
+    // True when a stepped value (Receive, Switch) changed.
+    bool JumpToMorphEnd(bool fromParent, bool endA);
+    bool Randomize(bool fromParent);
+    bool RandomizeInMorphRange(bool fromParent);
+    void SetRandomAmount(int32_t percent, bool fromParent);
+    // Whether the instrument follows its parent's recalls.
+    bool FollowsParent() const { return mRecallByParent != 0; }
+    // Controller 32: selects the bank when it exists and is not current (no history).
+    void SelectBankByMidi(int32_t bank);
+    // Any thread: ORs snapshot-window bits (and the browser mark) for the ensemble's timer.
+    static constexpr int32_t kNotifyBrowserMark = 1 << 16;
+    void MarkSnapshotWindow(int32_t bits);
+    // UI thread (the ensemble's timer): passes the marks on to the controller and carries out the
+    // work the audio thread left (names, a store into a new bank).
+    void ApplyPendingSnapshotWork();
+
+    // --- Snapshot files (TInstr_SnapshotFile.cpp) ---
+
+    // All snapshots of the current bank.
+    void WriteBankFile(TInOut& out) const;
+    // Reads a snapshot file into the current bank from the first slot on; answers its count.
+    int32_t ReadBankFile(TInOut& in, int32_t firstSlot);
+    // "Open Snapshots" and "Save Snapshots": the file dialogs, then the read or the write. True
+    // when a file was read or written.
+    bool OpenBankFile();
+    bool SaveBankFile();
+
     // --- MIDI ---
 
     // The port the instrument's MIDI output goes to: -1 every port of the ensemble's list, -2 none.
@@ -279,6 +407,16 @@ public:
     int32_t GetLastAutomationId() const { return mLastAutomationId; }
     // Stores the count; answers whether the highest id in use is at least the new count.
     bool SetMaxAutomationParameters(int32_t count);
+    // "Compress Automation IDs" and "Sort And Compress Automation IDs" (TInstr_Automation.cpp).
+    void CompressAutomationIds(bool undoable);
+    void SortAndCompressAutomationIds(bool undoable);
+    // Host parameters by local index a (the control with automation id a + 1).
+    TSrcVar* FindAutomationSource(int32_t a) const;
+    float GetAutomationValue(int32_t a) const;
+    void SetAutomationValue(int32_t a, float value);
+    // Writes at most count characters and the terminator.
+    void GetAutomationParameterName(int32_t a, char* buffer, int32_t count) const;
+    void GetAutomationParameterInfo(int32_t a, TParameterInfo& info) const;
     int32_t GetMaxAutomationParameters() const { return mMaxAutomationParameters; }
     // The highest id in the table, 0 when it is empty.
     int32_t GetHighestAutomationId() const;
@@ -410,6 +548,9 @@ public:
     int32_t mShowingRecall = 0;
     int32_t mChanged = 0;
     uint8_t mGlideNextRecall = 0;
+    int32_t mBankCount = 1;
+    // Marks for the ensemble's timer (MarkSnapshotWindow) and the work the audio thread left.
+    std::atomic<int32_t> mSnapshotWindowMarks{0};
 
     // Panel and state.
     uint8_t mPanelLocked = 1;

@@ -8,6 +8,11 @@
 #include <array>
 #include <cstdint>
 
+namespace QX::GP {
+class FileName;
+}
+
+class TEnsemble;
 class TInPort;
 class TInstr;
 class TOutPort;
@@ -63,6 +68,48 @@ public:
         (void)index, (void)value, (void)flags;
     }
 
+    // The ensemble the controller runs (set by the ensemble it is given to).
+    void AttachEnsemble(TEnsemble* ensemble) { mpAttachedEnsemble = ensemble; }
+    TEnsemble* GetAttachedEnsemble() const { return mpAttachedEnsemble; }
+
+    // --- Snapshots and the host ---
+
+    // The snapshot master: the instrument set as target, else the top structure's instrument
+    // (null without ensemble).
+    virtual TInstr* GetTargetInstrument() const;
+    virtual void SetTargetInstrument(TInstr* instrument) { mpTargetInstrument = instrument; }
+    // Forgets the target when it is the instrument (an instrument that goes away).
+    void ForgetTargetInstrument(const TInstr* instrument) {
+        if (mpTargetInstrument == instrument) mpTargetInstrument = nullptr;
+    }
+    // ORs refresh bits into the snapshot window when it shows the instrument (null: any).
+    virtual void MarkSnapshotWindowDirty(TInstr* instrument, int32_t bits) { (void)instrument, (void)bits; }
+    // The file browser lists the structure anew.
+    virtual void NotifyBrowserStructureChanged(TSModul* structure) { (void)structure; }
+    // The host interface of the audio bridge (nothing without one).
+    virtual void SetHostParameter(int32_t index, int32_t value) { (void)index, (void)value; }
+    virtual int32_t GetHostParameter(int32_t index) {
+        (void)index;
+        return 0;
+    }
+    virtual void NotifyHostProgramsChanged() {}
+    // A control with an automation id changed its value (global index, value 0..1).
+    virtual void SendHostParameterChange(int32_t index, float value) { (void)index, (void)value; }
+    // Naming mode of the host parameters: 1 names them after the controls, any other "P0001"....
+    int32_t GetNamingMode() const { return mNamingMode; }
+    void SetNamingMode(int32_t mode) { mNamingMode = mode; }
+
+    // The file dialogs over the controller's window: true on OK, with the chosen path in name.
+    // Without a window nothing is chosen.
+    virtual bool OpenFileDialog(const char* title, QX::GP::FileName& name, int32_t fileType) {
+        (void)title, (void)name, (void)fileType;
+        return false;
+    }
+    virtual bool SaveFileDialog(const char* title, QX::GP::FileName& name, int32_t fileType) {
+        (void)title, (void)name, (void)fileType;
+        return false;
+    }
+
     // One outgoing MIDI message for the device layer: status, two data bytes, a zero byte and the
     // output port.
     struct MidiOutMessage {
@@ -81,4 +128,13 @@ public:
         (void)colours;
         return false;
     }
+
+private:
+    TEnsemble* mpAttachedEnsemble = nullptr;
+    TInstr* mpTargetInstrument = nullptr;
+    int32_t mNamingMode = 1;
 };
+
+// The controller's file dialogs (false without a controller).
+bool ShowOpenFileDialog(TTessorn* owner, const char* title, QX::GP::FileName& name, int32_t fileType);
+bool ShowSaveFileDialog(TTessorn* owner, const char* title, QX::GP::FileName& name, int32_t fileType);

@@ -617,6 +617,75 @@ public:
     bool GetSoftTakeover() const;
     bool GetRandIsolate() const;
 
+    // --- Snapshots over the tree (TSModul_Snapshots.cpp) ---
+    //
+    // Walks that carry one snapshot action through the structure below this module. Unless noted
+    // they handle the module itself, then its children in order, and do not enter instruments
+    // below (their snapshots are their own).
+
+    // Gives the control the id n + 10000; answers the control that holds that id already (nothing
+    // changes then), 0 for n above 2147473647.
+    TSModul* AssignSnapshotId(int32_t number);
+    // Panel controls whose id another control of the instrument holds draw a new id.
+    void RenumberSnapshotIds();
+    // The module of the instrument's structure whose stored id is the id.
+    TSModul* FindBySnapshotId(int32_t id) { return FindBySnapId(id); }
+    void StoreSnapRecursive(int32_t slot);
+    void DeleteSnapRecursive(int32_t bank, int32_t slot);
+    void CopyValueToSnapRecursive(int32_t slot);
+    void CopySnapRecursive(int32_t sourceBank, int32_t sourceSlot, int32_t targetBank, int32_t targetSlot);
+    // The child instruments store with their parent (mode 0: into their current slot, 1: after
+    // their last used slot, 2: the given slot) and note the parent-recall entry.
+    void StoreWithChildRecalls(int32_t bank, int32_t slot, const TStr& name, bool undoable, int32_t mode);
+    void ParentRecallRecursive(int32_t parentBank, int32_t parentSlot, int32_t bank, int32_t slot);
+    void RecallChildSnapshots(int32_t bank, int32_t slot);
+    void ReapplyChildSnapshots();
+    void SetMorphSourceARecursive(int32_t bank, int32_t slot, bool apply);
+    void SetMorphSourceBRecursive(int32_t bank, int32_t slot, bool apply);
+    void SetMorphPositionRecursive(float position, bool noGlide);
+    void RandomizeRecursive();
+    void RandomizeInMorphRangeRecursive();
+    void JumpToMorphEndRecursive(bool endA);
+    void SetRandomAmountRecursive(int32_t amount);
+    void AddSnapshotArrayRecursive(int32_t bank, bool undoable);
+    void DeleteSnapshotArrayRecursive(int32_t bank, bool undoable);
+    void SelectSnapshotArrayRecursive(int32_t bank, bool undoable);
+    // The direct store of the current values into the slot of every candidate's current array
+    // (Snapshot modules are not stored).
+    void CaptureValues(int32_t slot);
+    // The parent-recall entries of every child instrument move with a copied snapshot.
+    void CopyParentRecalls(int32_t sourceBank, int32_t sourceSlot, int32_t targetBank, int32_t targetSlot);
+
+    // The names the instrument's operations use for the walks above.
+    void StoreSnapValues(int32_t slot) { StoreSnapRecursive(slot); }
+    void DeleteSnapValues(int32_t bank, int32_t slot) { DeleteSnapRecursive(bank, slot); }
+    void CopySnapValues(int32_t sourceBank, int32_t sourceSlot, int32_t targetBank, int32_t targetSlot) {
+        CopySnapRecursive(sourceBank, sourceSlot, targetBank, targetSlot);
+    }
+    void StoreParentRecalls(int32_t bank, int32_t slot, const TStr& name, bool undoable, int32_t mode) {
+        StoreWithChildRecalls(bank, slot, name, undoable, mode);
+    }
+    void SetSnapArrayRecursive(int32_t bank, bool undoable) { AddSnapshotArrayRecursive(bank, undoable); }
+    void DeleteSnapArrayRecursive(int32_t bank, bool undoable) {
+        DeleteSnapshotArrayRecursive(bank, undoable);
+    }
+    void SelectSnapArrayRecursive(int32_t bank, bool undoable) {
+        SelectSnapshotArrayRecursive(bank, undoable);
+    }
+    void ParentSetMorphSourceA(int32_t bank, int32_t slot, bool apply) {
+        SetMorphSourceARecursive(bank, slot, apply);
+    }
+    void ParentSetMorphSourceB(int32_t bank, int32_t slot, bool apply) {
+        SetMorphSourceBRecursive(bank, slot, apply);
+    }
+    void ParentSetMorphPosition(float position, bool noGlide) {
+        SetMorphPositionRecursive(position, noGlide);
+    }
+    void ParentJumpToMorphEnd(bool endA) { JumpToMorphEndRecursive(endA); }
+    void ParentRandomize() { RandomizeRecursive(); }
+    void ParentRandomizeInMorphRange() { RandomizeInMorphRangeRecursive(); }
+    void ParentSetRandomAmount(int32_t amount) { SetRandomAmountRecursive(amount); }
+
     // --- Derived values ---
 
     // Recomputes the output values that come from settings (panel values, the instrument, the
