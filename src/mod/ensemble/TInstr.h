@@ -279,12 +279,26 @@ public:
     bool FollowsParent() const { return mRecallByParent != 0; }
     // Controller 32: selects the bank when it exists and is not current (no history).
     void SelectBankByMidi(int32_t bank);
+    // The current snapshot becomes (row, slot) with the slot's name; under a realtime scope
+    // (RealtimeScope.h) the name follows at the next timer tick.
+    void SetCurrentSnapshot(int32_t row, int32_t slot);
+    // Names the slot of the bank at a row "Snap <slot + 1>" (under a realtime scope at the next
+    // timer tick when the name differs).
+    void NameSlotDefault(int32_t row, int32_t slot);
     // Any thread: ORs snapshot-window bits (and the browser mark) for the ensemble's timer.
     static constexpr int32_t kNotifyBrowserMark = 1 << 16;
     void MarkSnapshotWindow(int32_t bits);
     // UI thread (the ensemble's timer): passes the marks on to the controller and carries out the
     // work the audio thread left (names, a store into a new bank).
     void ApplyPendingSnapshotWork();
+
+    // --- The Snapshot module's store from the audio thread (TInstr_SnapshotModule.cpp) ---
+
+    // Any thread, no allocation: notes a store of the Snapshot module into (bank row, slot); a
+    // request already waiting is kept. False when none could be noted.
+    bool RequestSnapshotStore(TSModul* snapshotModule, int32_t row, int32_t slot);
+    // UI thread (ApplyPendingSnapshotWork): carries out the waiting store, if any.
+    void RunRequestedSnapshotStore();
 
     // --- Snapshot files (TInstr_SnapshotFile.cpp) ---
 

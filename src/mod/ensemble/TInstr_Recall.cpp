@@ -23,3 +23,8 @@ void TInstr::SetRandomAmount(int32_t, bool) {}
 void TInstr::SelectBankByMidi(int32_t) {}
 void TInstr::MarkSnapshotWindow(int32_t) {}
 void TInstr::ApplyPendingSnapshotWork() {}
+void TInstr::SetCurrentSnapshot(int32_t row, int32_t slot) {
+    mCurrentSnapshotBankRow = row;
+    mCurrentSnapshotSlot = slot;
+}
+void TInstr::NameSlotDefault(int32_t, int32_t) {}
