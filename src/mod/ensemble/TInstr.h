@@ -130,7 +130,8 @@ public:
     TSnapBank* GetBank(int32_t index) const {
         return index >= 0 && index < kMaxBanks ? mBanks[static_cast<size_t>(index)].get() : nullptr;
     }
-    TSnapBank* GetCurrentBank() const { return GetBank(mCurrentSnapshotBankRow); }
+    TSnapBank* GetCurrentBank() const { return GetBank(mCurrentBankRow); }
+    int32_t GetCurrentBankRow() const { return mCurrentBankRow; }
 
     // --- Random ---
 
@@ -544,6 +545,9 @@ public:
     uint32_t mRandomState = kInitialRandomState;
 
     // Snapshots and morph.
+    // The current bank's row (its arrays are the value sources' current arrays), and the bank row
+    // and slot of the current snapshot, which may lie in another bank.
+    int32_t mCurrentBankRow = 0;
     int32_t mCurrentSnapshotBankRow = 0;
     int32_t mCurrentSnapshotSlot = 0;
     TStr mCurrentSnapshotName;

@@ -842,7 +842,7 @@ void TSrcVar::WriteSnapshotArrays(TInOut& out) const {
         for (int32_t slot = 0; slot < count; ++slot)
             WriteFloat(out, values[slot]);
     }
-    out << (instr != nullptr ? instr->mCurrentSnapshotBankRow : 0);
+    out << (instr != nullptr ? instr->GetCurrentBankRow() : 0);
 }
 
 void TSrcVar::ReadSnapshotArrays(TInOut& in, int32_t version) {
