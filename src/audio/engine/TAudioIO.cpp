@@ -449,6 +449,9 @@ void TAudioIO::UpdateProcessing(TSModul* module) {
         }
         mChainStale.store(1, std::memory_order_release);
         Depth depth(mUpdateDepth);
+        // The whole update is one bulk update: the voice states it sets up and the objects it
+        // applies send no gates, MIDI or snapshot events, and no morph step writes meanwhile.
+        const TMorphSuspension bulkUpdate(mpEnsemble);
 
         if (top != nullptr) {
             // A module whose voice data cannot be made again is muted before the exception leaves
@@ -464,10 +467,7 @@ void TAudioIO::UpdateProcessing(TSModul* module) {
                 }
             }
         }
-        {
-            const TMorphSuspension suspension(mpEnsemble);
-            mpEnsemble->ApplyPendingObjects();
-        }
+        mpEnsemble->ApplyPendingObjects();
         RebuildAudioLoop();
         // No block is in progress: every replaced snapshot can go.
         for (ChainSnapshot* snapshot : mRetired)
