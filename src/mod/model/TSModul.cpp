@@ -1,5 +1,7 @@
 #include "TSModul.h"
 
+#include "RealtimeScope.h"
+
 #include "CtrlData.h"
 #include "ModuleDefinition.h"
 #include "Settings.h"
@@ -642,6 +644,11 @@ void TSModul::UpdateStructureView(int32_t code) {
 }
 
 void TSModul::UpdatePanelViews(int32_t code) {
+    // On the audio thread the views are only marked; the ensemble's timer redraws them.
+    if (TRealtimeScope::Active()) {
+        RequestPanelRefresh(code);
+        return;
+    }
     (void)code; // the panel views join with the module's control data
 }
 

@@ -3,6 +3,7 @@
 #include "EditTestSupport_test.h"
 #include "ModTestSupport_test.h"
 #include "MessageRecorder.h"
+#include "RealtimeScope.h"
 #include "Settings.h"
 #include "System/Registry_GP.h"
 #include "TInOut.h"
@@ -376,6 +377,24 @@ TEST(TSModul, InstrumentsGoToTheDeferredReleaseList) {
     EXPECT_EQ(tree.ensemble.CountPendingInstruments(), before + 2);
     tree.ensemble.ReleasePendingObjects();
     EXPECT_EQ(tree.ensemble.CountPendingInstruments(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TSModul, PanelRedrawsOnTheAudioThreadWaitForTheTimer) {
+    TEnsemble ensemble;
+    TSModul module(&ensemble, nullptr);
+    module.UpdatePanelViews(256);
+    EXPECT_EQ(module.TakePanelRefresh(), 0); // the UI thread redraws at once
+    {
+        const TRealtimeScope audioThread;
+        module.UpdatePanelViews(256);
+        module.UpdatePanelViews(1024);
+    }
+    EXPECT_EQ(module.TakePanelRefresh(), 256 | 1024);
+    EXPECT_FALSE(TRealtimeScope::Active());
 }
 
 } // namespace
