@@ -2,6 +2,7 @@
 // the instrument interface of the audio bridge.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -14,3 +15,12 @@ struct TParameterInfo {
     float maximum = 1.0f;
     float defaultValue = 0.0f;
 };
+
+// Copies at most count characters of the name into the buffer and terminates it (nothing for a
+// negative count or no buffer): the buffer holds count + 1 characters.
+inline void CopyParameterName(const std::string& name, char* buffer, int32_t count) {
+    if (buffer == nullptr || count < 0) return;
+    const size_t n = std::min(name.size(), static_cast<size_t>(count));
+    name.copy(buffer, n);
+    buffer[n] = '\0';
+}

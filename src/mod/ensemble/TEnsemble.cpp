@@ -226,6 +226,9 @@ void TEnsemble::Clear() {
     while (top != nullptr && top->mppChild != nullptr && top->mNumChildren > 0) {
         RemoveFirstChild();
     }
+    // Every instrument left with its module; none of a tree the ensemble does not own stays listed.
+    mAutomationList.clear();
+    mAutomationCount = -1;
     ReleasePendingVoiceMemories();
     if (mEngine != nullptr) {
         mEngine->SetPlayerModule(nullptr);

@@ -36,7 +36,16 @@ class TOSCPortManager;
 class TOutPort;
 class TSModul;
 class TStr;
+class TSrcVar;
 class TTessorn;
+struct TParameterInfo;
+
+// One instrument's range of host parameter indices: the range starts at `first` (equal to the
+// instrument's base automation id) and holds the instrument's max automation parameters.
+struct AutomationIdRange {
+    int32_t first = -1;
+    TInstr* instrument = nullptr; // not owned
+};
 
 // An input of an old file that listed several sources, resolved after loading.
 struct TMultiSourceRecord {
@@ -307,6 +316,48 @@ public:
     // Song position (F2) of a position in MIDI clocks, in sixteenths limited to 0..16383.
     void SendSongPosition(int32_t port, float clocks);
 
+    // --- Automation ---
+    //
+    // The host sees the panel controls of all instruments as one numbered list of parameters:
+    // every listed instrument owns a contiguous range of indices, and the list is kept in
+    // ascending order of the ranges (TEnsemble_Automation.cpp). The ensemble root's instrument is
+    // never listed.
+
+    // Places an instrument that enters the ensemble: after the last range when its base is unset
+    // or its stored range would overlap the following range (its last automation id is then
+    // cleared), else at its stored base. Answers its record ({-1, null} for the root's
+    // instrument); an instrument listed already keeps its place.
+    AutomationIdRange AddAutomationInstrument(TInstr* instrument);
+    // Takes an instrument that leaves the ensemble out of the list; the following ranges move
+    // down by its size. Nothing when it is not listed.
+    void RemoveAutomationInstrument(const TInstr* instrument);
+    // Packs the ranges behind the instrument without gaps; with takeOwnBase its record first
+    // takes the instrument's base automation id.
+    void RenumberAutomationRanges(const TInstr* instrument, bool takeOwnBase);
+    // The later of the two listed instruments takes the earlier one's start and the earlier one
+    // follows it directly; the ranges behind are packed. Nothing unless both are listed.
+    void SwapAutomationInstruments(const TInstr* a, const TInstr* b);
+    // "Automation Instrument Up" / "Automation Instrument Down": the instrument changes places
+    // with its neighbour in the list (the first one moves to index 0); nothing when it is not
+    // listed or cannot move. Through the undo history when undoable.
+    void MoveAutomationInstrumentUp(TInstr* instrument, bool undoable = true);
+    void MoveAutomationInstrumentDown(TInstr* instrument, bool undoable = true);
+    // The number of host parameter indices in use: the largest base + max automation parameters
+    // of the listed instruments, 0 when none (cached).
+    int32_t GetAutomationIdCount();
+    const std::vector<AutomationIdRange>& GetAutomationList() const { return mAutomationList; }
+    // The listed instrument whose range holds the global index (searched from the last range);
+    // the index becomes the local one. Null when no range holds it (the index is kept).
+    TInstr* FindAutomationInstrument(int32_t& index) const;
+    // The host parameters by global index; an index no instrument owns reads 0.0, sets nothing
+    // and is named "{unused...}".
+    float GetAutomationValue(int32_t index) const;
+    void SetAutomationValue(int32_t index, float value);
+    // Writes at most count characters and the terminator.
+    void GetAutomationParameterName(int32_t index, char* buffer, int32_t count) const;
+    void GetAutomationParameterInfo(int32_t index, TParameterInfo& info) const;
+    TSrcVar* FindAutomationSource(int32_t index) const;
+
     // --- Clipboard and copies ---
 
     QX::GP::MemoryStorage& GetClipboard() { return mClipboard; }
@@ -452,6 +503,10 @@ private:
     TSModul* mpLastVoiceReduced = nullptr;
 
     std::vector<TMultiSourceRecord> mMultiSources;
+
+    // The automation ranges in ascending order, and their count (-1: to be computed).
+    std::vector<AutomationIdRange> mAutomationList;
+    int32_t mAutomationCount = -1;
 };
 
 // Suspends the morph steps of the ensemble's instruments (if any) for its life: a bulk update

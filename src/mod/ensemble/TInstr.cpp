@@ -413,6 +413,7 @@ int32_t TInstr::GetMidiOutPort() const {
 
 bool TInstr::SetMaxAutomationParameters(int32_t count) {
     mMaxAutomationParameters = count;
+    if (mpEnsemble != nullptr) mpEnsemble->RenumberAutomationRanges(this, false);
     return GetHighestAutomationId() >= count;
 }
 

@@ -94,9 +94,19 @@ void TSModul::ReapplyTypeData(const TModDat* data) {
     RegisterWithInstrument();
 }
 
+// An instrument module below the ensemble root with an instrument of its own: it owns a range of
+// host parameters while it is in the ensemble.
+namespace {
+bool OwnsAutomationRange(const TSModul& module) {
+    return module.mType == MT_Instrument && module.mpEnsemble != nullptr && module.mpParent != nullptr &&
+           module.mpInstr != nullptr && module.mpInstr != module.mpParent->mpInstr;
+}
+} // namespace
+
 void TSModul::RegisterWithInstrument() {
     TInstr* instrument = mpInstr;
     if (instrument == nullptr) return;
+    if (OwnsAutomationRange(*this)) mpEnsemble->AddAutomationInstrument(instrument);
     const TModDat* data = GetModDat();
     if (IsPanelValueType() && data != nullptr && data->ctrlKind != kCtrlNone &&
         data->ctrlKind != kCtrlInstrumentPanel)
@@ -113,6 +123,7 @@ void TSModul::RegisterWithInstrument() {
 void TSModul::UnregisterFromInstrument() {
     TInstr* instrument = mpInstr;
     if (instrument == nullptr) return;
+    if (OwnsAutomationRange(*this)) mpEnsemble->RemoveAutomationInstrument(instrument);
     if (IsPanelValueType()) instrument->UnregisterAutomationControl(this);
     if (mType == MT_Send)
         instrument->UnregisterSend(this);

@@ -15,6 +15,7 @@
 #include "TMessageText.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
+#include "TTessorn.h"
 
 #include <algorithm>
 #include <bit>
@@ -393,7 +394,8 @@ void TSrcVar::UpdateAfterChange(uint32_t flags) {
     if (type == MT_MultiPicture) return;
     const float x = EntryFraction(mValue);
     if ((flags & 2u) != 0) PropagateToConnections(x);
-    // Bits 2 and 3 (OSC, host automation) join with the OSC networking and the host parameters.
+    // Bit 2 (OSC) joins with the OSC networking.
+    if ((flags & 8u) != 0) SendHostAutomation(x);
     if ((flags & 16u) != 0 && (mpModule->mFlags1 & TSModul::kF1PanelToMidi) != 0) SendMidiOut(ValueTo7Bit(x));
 }
 
@@ -637,6 +639,17 @@ bool TSrcVar::ApplyDeferredValue() {
     if (std::isnan(x)) return false;
     SetNormalizedValue(x, IsSecond());
     return true;
+}
+
+void TSrcVar::SendHostAutomation(float x) {
+    if (mpModule == nullptr || mpModule->GetAutomationDisabled()) return;
+    const TInstr* instrument = mpModule->mpInstr;
+    TEnsemble* ensemble = mpModule->mpEnsemble;
+    if (instrument == nullptr || ensemble == nullptr || ensemble->mpTessorn == nullptr) return;
+    const int32_t base = instrument->GetBaseAutomationId();
+    // Ids 1..max name the instrument's range; an instrument the ensemble has not placed has none.
+    if (base < 0 || mAutomationId <= 0 || mAutomationId > instrument->GetMaxAutomationParameters()) return;
+    ensemble->mpTessorn->SendHostParameterChange(base + mAutomationId - 1, x);
 }
 
 void TSrcVar::SendMidiOut(int32_t value) {

@@ -100,8 +100,9 @@ public:
 
     // After a value change: bit 0 sends the output value to every voice of every target of the
     // module's output (the first source on output 0, the second source of XY and Multi Picture on
-    // output 1). Bits 1 to 4 (connected sources, OSC, host automation, MIDI out) are served by
-    // the ensemble document's parts once they exist. Nothing for an inactive source.
+    // output 1). Bit 1 passes the value to the connected sources, bit 3 reports it to the host,
+    // bit 4 sends it as MIDI out; bit 2 (OSC) is served by the OSC networking once it exists.
+    // Nothing for an inactive source.
     void UpdateAfterChange(uint32_t flags);
     void SendToTargets();
     // Whether this is its module's second value source.
@@ -144,6 +145,10 @@ public:
     // The value as a controller, poly pressure or note-on of the instrument's MIDI output, by the
     // module's remote kind.
     void SendMidiOut(int32_t value);
+    // Reports x as the value of the control's host parameter (the instrument's base automation id
+    // + mAutomationId - 1) to the main controller, unless the control's automation is disabled, the
+    // id lies outside 1..the instrument's max automation parameters or the instrument owns no range.
+    void SendHostAutomation(float x);
 
     // --- Snapshot arrays (direct forms) ---
 
