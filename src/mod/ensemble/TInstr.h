@@ -221,6 +221,8 @@ public:
     void StoreSnapshotDirect(int32_t slot);
     void CopySnapshot(int32_t row, int32_t slot, int32_t targetRow, int32_t targetSlot);
     void DeleteSnapshot(int32_t row, int32_t slot);
+    // Empties a slot through the history, used or not (a copy's target).
+    void ClearSlot(int32_t row, int32_t slot);
     // Decides the store mode for a slot (above 127: the current bank is full, the user is asked)
     // and answers it; slot may change to the target found.
     int32_t ChooseStoreTarget(int32_t& slot, bool moving);
