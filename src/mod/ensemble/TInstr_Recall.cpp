@@ -186,7 +186,9 @@ void TInstr::ApplyRecalledSettings(int32_t slot) {
     const auto i = static_cast<size_t>(slot);
     SetVoiceNumbers(-1, bank->mUnisonVoices[i], bank->mThirdVoiceCount[i]);
     SetUnisonSpread(bank->mUnisonSpread[i]);
-    SetTune(bank->mTune[i], false);
+    SetNoteShift(bank->mInstrWord[i]);
+    // The tune walk over the instruments inside allocates: only for a tune that changes.
+    if (bank->mTune[i] != mTune) SetTune(bank->mTune[i], false);
     // A recalled program goes out as a program change when the panel sends MIDI.
     if (mMidiOutActive != 0 && mPanelToMidi != 0 && mpEnsemble != nullptr)
         mpEnsemble->SendProgramChange(GetMidiOutPort(), mSendChannel, slot);
