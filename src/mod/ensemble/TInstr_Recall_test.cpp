@@ -5,11 +5,13 @@
 
 #include "EnsembleTestSupport_test.h"
 #include "PanelValues.h"
+#include "RealtimeScope.h"
 #include "TEnsCom.h"
 #include "TModuleMem.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -260,6 +262,29 @@ TEST_F(RecallTest, MidiRecallsSelectsBanksAndMorphs) {
     instr->mMorphController = 1;
     ensemble.DispatchMidiEvent(0, kKindController, 0, 1, 127);
     EXPECT_EQ(instr->mMorphPosition, 127.0f * 0.007874f);
+}
+
+TEST_F(RecallTest, NamesGivenUnderARealtimeScopeFollowAtTheTimerTick) {
+    const TSnapBank& bank = *instr->GetBank(0);
+    {
+        TRealtimeScope realtime;
+        instr->NameSlotDefault(0, 9);
+        instr->NameSlotDefault(0, 129);
+        instr->SetCurrentSnapshot(0, 9);
+    }
+    EXPECT_EQ(instr->GetCurrentSnapshotSlot(), 9); // the slot at once, the texts later
+    EXPECT_STREQ(bank.mSnapName[9].GetText(), "");
+    EXPECT_STREQ(instr->mCurrentSnapshotName.GetText(), "");
+
+    ensemble.OnTimer();
+    EXPECT_STREQ(bank.mSnapName[9].GetText(), "Snap 10");
+    EXPECT_STREQ(bank.mSnapName[129].GetText(), "Snap 130");
+    EXPECT_STREQ(instr->mCurrentSnapshotName.GetText(), "Snap 10");
+    // Outside a scope at once; a row without bank and a slot out of range name nothing.
+    instr->NameSlotDefault(0, 3);
+    EXPECT_STREQ(bank.mSnapName[3].GetText(), "Snap 4");
+    instr->NameSlotDefault(7, 3);
+    instr->NameSlotDefault(0, 130);
 }
 
 } // namespace
