@@ -36,7 +36,16 @@ constexpr int32_t kViewSnapshot = 1024;
 constexpr int32_t kMorphSideA = 1;
 constexpr int32_t kMorphSideB = 3;
 
-const char* const kNoFreeBank = "No free bank in instrument.";
+// The groups open only once an operation is sure to change something, so that a question answered
+// No or a missing bank leaves no empty step behind.
+
+// Shows "No free bank in instrument." and answers true when all 16 bank rows are taken.
+bool LacksFreeBankRow(const TInstr& instr) {
+    for (int32_t row = 0; row < TInstr::kMaxBanks; ++row)
+        if (instr.GetBank(row) == nullptr) return false;
+    MessageOk("No free bank in instrument.");
+    return true;
+}
 
 // Keeps the instrument's store-and-recall counter raised for a scope.
 class StoreAndRecallScope {
@@ -278,9 +287,11 @@ int32_t TInstr::StoreSnapshot(int32_t slot, const TStr& name, bool undoable, int
     StoreAndRecallScope storing(mStoreAndRecall);
     if (slot < 0) return -1;
     if (undoable) {
+        const bool newBank = slot >= TSnapBank::kSnapshots;
+        if (newBank && (!AskYes("No free snapshot in Bank! Create new Bank?") || LacksFreeBankRow(*this)))
+            return slot;
         UndoGroup group(History(*this), "Store Snapshot");
-        if (slot >= TSnapBank::kSnapshots) {
-            if (!AskYes("No free snapshot in Bank! Create new Bank?")) return slot;
+        if (newBank) {
             if (CreateSnapBank() < 0) return slot;
             slot = 0;
         }
@@ -380,7 +391,6 @@ int32_t TInstr::InsertSnapshot(int32_t slot, const TStr& name) {
     mStoreMode = kStoreHere;
     const TSnapBank* bank = GetCurrentBank();
     if (mode == kStoreCancelled || bank == nullptr || !IsSnapshotSlot(slot)) return 0;
-    UndoGroup group(History(*this), "Insert Snapshot");
     const int32_t row = mCurrentBankRow;
     int32_t end = bank->FindFreeSlot(slot);
     int32_t target = FindBankWithFreeSlot();
@@ -388,11 +398,7 @@ int32_t TInstr::InsertSnapshot(int32_t slot, const TStr& name) {
     case kStoreHere:
         break;
     case kStoreNewBank:
-        target = AddSnapBank(true);
-        if (target < 0) {
-            MessageOk(kNoFreeBank);
-            return 0;
-        }
+        target = -1;
         end = end - 1;
         break;
     case kStoreOtherBank:
@@ -404,14 +410,15 @@ int32_t TInstr::InsertSnapshot(int32_t slot, const TStr& name) {
     default:
         return 0;
     }
+    // The last snapshot moves out of the bank: into the bank found, or into a new one.
+    const bool movesOut = end >= TSnapBank::kSnapshots && end > slot;
+    if ((mode == kStoreNewBank || (movesOut && target < 0)) && LacksFreeBankRow(*this)) return 0;
+    UndoGroup group(History(*this), "Insert Snapshot");
+    if (mode == kStoreNewBank) target = AddSnapBank(true);
     while (end > slot) {
         if (end >= TSnapBank::kSnapshots) {
-            // The last snapshot moves out of the bank.
             if (target < 0) target = AddSnapBank(true);
-            if (target < 0) {
-                MessageOk(kNoFreeBank);
-                return 0;
-            }
+            if (GetBank(target) == nullptr) return 0;
             CopySnapshot(row, TSnapBank::kSnapshots - 1, target, GetBank(target)->FindFreeSlot(0));
             end = TSnapBank::kSnapshots - 1;
         } else {
@@ -428,24 +435,19 @@ int32_t TInstr::InsertSnapshot(int32_t slot, const TStr& name) {
 int32_t TInstr::AppendSnapshot(int32_t slot, const TStr& name) {
     const int32_t mode = mStoreMode;
     mStoreMode = kStoreHere;
-    if (mode == kStoreCancelled) return 0;
-    UndoGroup group(History(*this), "Append Snapshot");
     const int32_t target = FindBankWithFreeSlot();
+    if (mode == kStoreCancelled || (mode == kStoreOtherBank && GetBank(target) == nullptr) ||
+        (mode == kStoreNewBank && LacksFreeBankRow(*this)))
+        return 0;
+    UndoGroup group(History(*this), "Append Snapshot");
     switch (mode) {
     case kStoreHere:
         break;
-    case kStoreNewBank: {
-        const int32_t row = AddSnapBank(true);
-        if (row < 0) {
-            MessageOk(kNoFreeBank);
-            return 0;
-        }
-        SelectSnapBank(GetBank(row), true);
+    case kStoreNewBank:
+        SelectSnapBank(GetBank(AddSnapBank(true)), true);
         slot = 0;
         break;
-    }
     case kStoreOtherBank:
-        if (GetBank(target) == nullptr) return 0;
         SelectSnapBank(GetBank(target), true);
         slot = FirstFreeSlot();
         break;
@@ -459,25 +461,24 @@ int32_t TInstr::AppendSnapshot(int32_t slot, const TStr& name) {
 
 bool TInstr::CompressSnapshots() {
     const int32_t row = mCurrentBankRow;
-    if (GetBank(row) == nullptr) return false;
+    const TSnapBank* bank = GetBank(row);
+    // Nothing moves when the used snapshots stand at the front already.
+    if (bank == nullptr || bank->GetLastUsedSlot() + 1 == CountUsedSnapshots(row)) return false;
     UndoGroup group(History(*this), "Compress SnapShots");
-    bool moved = false;
     int32_t next = 0;
     for (int32_t slot = 0; slot < TSnapBank::kSnapshots; ++slot) {
-        if (GetBank(row)->mUsed[slot] == 0) continue;
+        if (bank->mUsed[slot] == 0) continue;
         if (slot != next) {
             CopySnapshot(row, slot, row, next);
             DeleteSnapshot(row, slot);
-            moved = true;
         }
         ++next;
     }
-    return moved;
+    return true;
 }
 
 void TInstr::InitSnapshots() {
-    const TSnapBank* bank = GetCurrentBank();
-    if (bank == nullptr) return;
+    if (CountUsedSnapshots(mCurrentBankRow) == 0) return;
     UndoGroup group(History(*this), "Init Snapshots");
     for (int32_t slot = 0; slot < TSnapBank::kSnapshots; ++slot)
         DeleteSnapshot(mCurrentBankRow, slot);
@@ -539,12 +540,9 @@ int32_t TInstr::AddSnapBank(bool undoable) {
 }
 
 int32_t TInstr::CreateSnapBank() {
+    if (LacksFreeBankRow(*this)) return -1;
     UndoGroup group(History(*this), "Create New Snap Bank");
     const int32_t row = AddSnapBank(true);
-    if (row < 0) {
-        MessageOk(kNoFreeBank);
-        return -1;
-    }
     SelectSnapBank(GetBank(row), true);
     return row;
 }
@@ -602,14 +600,10 @@ void TInstr::DeleteSnapBank(TSnapBank* bank) {
 
 void TInstr::CloneSnapBank() {
     const TSnapBank* bank = GetCurrentBank();
-    if (bank == nullptr) return;
+    if (bank == nullptr || LacksFreeBankRow(*this)) return;
     UndoGroup group(History(*this), "Clone Bank");
     const int32_t row = mCurrentBankRow;
     const int32_t clone = AddSnapBank(true);
-    if (clone < 0) {
-        MessageOk(kNoFreeBank);
-        return;
-    }
     for (int32_t slot = 0; slot < TSnapBank::kSlots; ++slot)
         if (bank->mUsed[slot] != 0) CopySlotContents(*this, row, slot, clone, slot);
     SelectSnapBank(GetBank(clone), true);
@@ -618,8 +612,19 @@ void TInstr::CloneSnapBank() {
 bool TInstr::IsRootInstrument() const {
     return mpModule != nullptr && mpModule->mpParent == nullptr;
 }
-void TInstr::PutBank(int32_t, std::unique_ptr<TSnapBank>) {}
-std::unique_ptr<TSnapBank> TInstr::TakeBank(int32_t) {
-    return nullptr;
+void TInstr::PutBank(int32_t row, std::unique_ptr<TSnapBank> bank) {
+    if (row < 0 || row >= kMaxBanks) return;
+    mBanks[static_cast<size_t>(row)] = std::move(bank);
+    mBankCount = 0;
+    for (const auto& held : mBanks)
+        if (held != nullptr) ++mBankCount;
 }
-void TInstr::FreeParentRecallTable(int32_t) {}
+std::unique_ptr<TSnapBank> TInstr::TakeBank(int32_t row) {
+    if (row < 0 || row >= kMaxBanks) return nullptr;
+    std::unique_ptr<TSnapBank> bank = std::move(mBanks[static_cast<size_t>(row)]);
+    PutBank(row, nullptr);
+    return bank;
+}
+void TInstr::FreeParentRecallTable(int32_t bank) {
+    if (bank >= 0 && bank < kMaxBanks) mParentRecalls[static_cast<size_t>(bank)].reset();
+}
