@@ -26,6 +26,9 @@ double Median(std::vector<double> values) {
 
 } // namespace
 
+// The snapshot benchmark of the program (Snapshots_bench.cpp).
+void RunSnapshotBench();
+
 int main() {
     proctest::Structure s(4);
     TSModul* out = s.Add(MT_AudioOut);
@@ -75,5 +78,7 @@ int main() {
     }
     std::printf("sort into processing order: median %.3f ms\n", Median(sort));
     std::printf("voice-count change (rebuild, hand-over, update, sort): median %.3f ms\n", Median(rebuild));
+    std::printf("\n");
+    RunSnapshotBench();
     return 0;
 }

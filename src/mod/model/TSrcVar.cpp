@@ -6,6 +6,7 @@
 #include "ModuleTypeTable.h"
 #include "PanelValues.h"
 #include "PortRecord.h"
+#include "RealtimeScope.h"
 #include "SrcVarConnection.h"
 #include "TConnect.h"
 #include "TEnsCom.h"
@@ -393,7 +394,13 @@ void TSrcVar::UpdateAfterChange(uint32_t flags) {
     if (IsListType(type) && ValueToMidi(mValue) == 0 && !IsSwitchType()) return;
     if (type == MT_MultiPicture) return;
     const float x = EntryFraction(mValue);
-    if ((flags & 2u) != 0) PropagateToConnections(x);
+    if ((flags & 2u) != 0) {
+        // Under a realtime scope route-selecting followers take the value at the next timer tick.
+        if (TRealtimeScope::Active())
+            PropagateFromAudioThread(x);
+        else
+            PropagateToConnections(x);
+    }
     // Bit 2 (OSC) joins with the OSC networking.
     if ((flags & 8u) != 0) SendHostAutomation(x);
     if ((flags & 16u) != 0 && (mpModule->mFlags1 & TSModul::kF1PanelToMidi) != 0) SendMidiOut(ValueTo7Bit(x));
