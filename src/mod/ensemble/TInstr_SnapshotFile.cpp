@@ -147,17 +147,23 @@ void ApplyValues(TSrcVar* source, const std::vector<float>& values, int32_t firs
     source->mGridMismatch = 0;
 }
 
+// A name beside the file, its name with the suffix (and a number when that is taken), that no
+// file has yet: nothing of the user's is overwritten by it.
+QX::GP::FileName UnusedNameBeside(const QX::GP::FileName& file, const char* suffix) {
+    QX::GP::FileName name(file);
+    for (int number = 0;; ++number) {
+        name.setFileName(file.fileName() + suffix + (number > 0 ? std::to_string(number) : std::string()));
+        if (!QX::GP::FileManager::exists(name) || number >= 1000) return name;
+    }
+}
+
 // Replaces the target by the file written under the temporary name; the target is moved aside
 // first and put back when the replacement cannot be moved into its place.
 void ReplaceFile(const QX::GP::FileName& temporary, const QX::GP::FileName& target) {
     namespace FM = QX::GP::FileManager;
-    QX::GP::FileName aside(target);
-    aside.setFileName(target.fileName() + ".bak");
+    const QX::GP::FileName aside = UnusedNameBeside(target, ".bak");
     const bool existed = FM::exists(target);
-    if (existed) {
-        if (FM::exists(aside)) FM::remove(aside);
-        if (!FM::move(target, aside)) ThrowLogicError(TFile::WriteErrorText(target));
-    }
+    if (existed && !FM::move(target, aside)) ThrowLogicError(TFile::WriteErrorText(target));
     if (!FM::move(temporary, target)) {
         if (existed) FM::move(aside, target);
         ThrowLogicError(TFile::WriteErrorText(target));
@@ -315,7 +321,11 @@ int32_t TInstr::ReadBankFile(TInOut& in, int32_t firstSlot) {
         }
     }
 
-    if (newBank && CreateSnapBank() < 0) return count;
+    // A new bank must be there and current: its slots from 0 on are the ones filled.
+    if (newBank) {
+        const int32_t row = CreateSnapBank();
+        if (row < 0 || row != mCurrentBankRow) return count;
+    }
     TSnapBank* bank = GetCurrentBank();
     if (bank == nullptr) return count;
     for (int32_t i = 0; i < kept; ++i) {
@@ -364,8 +374,7 @@ bool TInstr::SaveBankFile() {
 
     // The file is written under a temporary name beside the target, which it replaces only after
     // a clean close: a failed save leaves the user's file as it was.
-    QX::GP::FileName temporary(name);
-    temporary.setFileName(name.fileName() + ".tmp");
+    const QX::GP::FileName temporary = UnusedNameBeside(name, ".tmp");
     try {
         TFile file;
         file.OpenForWriting(temporary);

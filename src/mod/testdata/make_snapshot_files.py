@@ -4,13 +4,15 @@ for the tests of src/mod (mod_tests).
 
 usage: make_snapshot_files.py OUTPUT_FOLDER
 
-The folder also gets an empty subfolder "saves" for the tests that save files.
+The folder also gets an empty subfolder "saves" (emptied when it is there) for the tests that save
+files.
 
 Every number is 32-bit in the stream's byte order, floats as their 32-bit pattern, texts a 32-bit
 length and the bytes. The instrument behind the files has a Fader (snapshot id 0) and an XY
 (snapshot id 1), in that order; see TInstr_SnapshotFile_test.cpp.
 """
 import os
+import shutil
 import struct
 import sys
 
@@ -117,7 +119,9 @@ def v345(o):
 
 def main():
     folder = sys.argv[1]
-    os.makedirs(os.path.join(folder, "saves"), exist_ok=True)
+    saves = os.path.join(folder, "saves")
+    shutil.rmtree(saves, ignore_errors=True)
+    os.makedirs(saves)
     files = {}
     for order, tag in (("<", "le"), (">", "be")):
         files["bank_%s.ssf" % tag] = bank(order)
