@@ -32,7 +32,8 @@ using edittest::EditStructure;
 using recordmutation::BytesOf;
 using recordmutation::Load;
 
-namespace {
+// Named: the test files are compiled in batches, where another file's helpers may share a name.
+namespace snapshotfiletest {
 
 constexpr const char* kQuestion = "Not enough storage locations in this bank! Load into a new bank?";
 
@@ -489,4 +490,4 @@ TEST_F(SnapshotFiles, SaveAndOpenGoThroughTheDialogsAndASaveNeverLosesTheFile) {
     EXPECT_EQ(Written(other.instr()), Fixture("bank_le.ssf"));
 }
 
-} // namespace
+} // namespace snapshotfiletest
