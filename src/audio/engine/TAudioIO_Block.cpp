@@ -5,6 +5,7 @@
 #include "AudioProcessing.h"
 #include "CQTime.h"
 #include "EngineServices.h"
+#include "RealtimeScope.h"
 #include "TEnsemble.h"
 #include "TModuleMem.h"
 
@@ -60,6 +61,8 @@ bool TAudioIO::IsInOwnBlock() const {
 
 void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inputCount, int outputCount,
                             int frames) {
+    // Nothing in a block allocates, locks or touches a window: such work is left to the timer.
+    TRealtimeScope realtime;
     mDoAudioMutex.store(1, std::memory_order_seq_cst);
     // Every way out of the block ends it, so that nobody waits for a block that does not come.
     struct BlockEnd {

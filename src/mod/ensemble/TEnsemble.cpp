@@ -609,6 +609,13 @@ bool TEnsemble::OnTimer() {
                 if (source != nullptr) source->ApplyDeferredValue();
         });
     }
+    // Snapshot window marks, names and stores that instruments left (also from the audio thread).
+    if (mSnapshotWorkPending.exchange(0, std::memory_order_acq_rel) != 0) {
+        ForEachInTree(top, [](TSModul& module) {
+            if (module.mpInstr != nullptr && module.mpInstr->mpModule == &module)
+                module.mpInstr->ApplyPendingSnapshotWork();
+        });
+    }
     // The mark is taken before the walk, so that a request made meanwhile is kept for the next tick.
     if (mPanelRefreshPending.exchange(0, std::memory_order_acq_rel) != 0) {
         ForEachInTree(top, [](TSModul& module) {

@@ -5,6 +5,7 @@
 
 #include "FloatToInt.h"
 #include "AudioProcessingLink.h"
+#include "RealtimeScope.h"
 #include "TInstr.h"
 #include "TTessorn.h"
 
@@ -24,6 +25,7 @@ constexpr int32_t kKindSystem = 7;
 
 constexpr int32_t kSystemClock = 8;
 
+constexpr int32_t kBankSelect = 32;
 constexpr int32_t kAllSoundOff = 120;
 constexpr int32_t kAllNotesOff = 123;
 
@@ -33,6 +35,8 @@ constexpr int32_t kLearnReady = 1;
 constexpr int32_t kLearnWriting = 2;
 
 constexpr float kSeventhBit = 1.0f / 127.0f;
+// The morph controller's factor, slightly below 1/127.
+constexpr float kMorphControllerFactor = 0.007874f;
 // The highest song position, in sixteenths: two 7-bit data bytes.
 constexpr int32_t kMaxSongPosition = 16383;
 
@@ -65,6 +69,8 @@ bool TEnsemble::IsIncrementalController(int32_t v, int32_t p) {
 }
 
 void TEnsemble::DispatchMidiEvent(int32_t port, int32_t kind, int32_t channel, int32_t d1, int32_t d2) {
+    // Mostly on the audio thread: what would allocate or touch a window is left to the timer.
+    TRealtimeScope realtime;
     if (kind == kKindSystem) {
         // The clock belongs to the engine; a transport message it follows refreshes the toolbox.
         if (mEngine != nullptr && mEngine->HandleMidiSystemMessage(channel, d1, d2) &&
@@ -145,7 +151,12 @@ void TEnsemble::DispatchMidiEvent(int32_t port, int32_t kind, int32_t channel, i
             } else if (d1 == q->mHoldController) {
                 down ? q->SustainOn() : q->SustainOff();
             }
-            if (d1 == kAllSoundOff || d1 == kAllNotesOff) {
+            if (d1 == q->mMorphController) {
+                q->SetMorphPosition(static_cast<float>(d2) * kMorphControllerFactor, false);
+            }
+            if (d1 == kBankSelect) {
+                q->SelectBankByMidi(d2);
+            } else if (d1 == kAllSoundOff || d1 == kAllNotesOff) {
                 q->AllNotesOff(true);
                 break;
             }
@@ -154,6 +165,9 @@ void TEnsemble::DispatchMidiEvent(int32_t port, int32_t kind, int32_t channel, i
         }
         case kKindProgramChange:
             q->ProgramChangeIn(d1);
+            if (q->mRecallByMidi != 0) {
+                q->RecallSnapshot(d1);
+            }
             break;
         case kKindChannelPressure:
             q->ChannelPressureIn(d1);

@@ -374,30 +374,6 @@ std::array<int32_t, TInstr::kSnapshotSlots>* TInstr::GetParentRecallTable(int32_
     return mParentRecalls[bank].get();
 }
 
-void TInstr::ApplyMorph(bool advance) {
-    if (advance) {
-        const float step = mGlideStep;
-        if (step == 0.0f) {
-            return;
-        }
-        const float next = mMorphPosition + step;
-        if ((step > 0.0f && next >= mMorphTarget) || (step < 0.0f && next <= mMorphTarget)) {
-            mMorphPosition = mMorphTarget;
-            if (mpEnsemble != nullptr && mpEnsemble->GetEnsCom() != nullptr) {
-                mpEnsemble->GetEnsCom()->RemoveLearnModule(mpModule);
-            }
-        } else {
-            mMorphPosition = next;
-        }
-    }
-    if ((mpEnsemble != nullptr && mpEnsemble->GetMorphSuspend() != 0) || mStoreAndRecall > 0) {
-        return;
-    }
-    // The controls take their values between the two ends from here (with the value sources).
-    ++mStoreAndRecall;
-    --mStoreAndRecall;
-}
-
 // ---------------------------------------------------------------------------------------------
 // MIDI
 

@@ -591,6 +591,15 @@ private:
     // The instrument of the structure that contains the module, or null.
     TInstr* ParentInstrument() const;
     void UpdatePanelViews(int32_t code);
+    // Recall and morph helpers (TInstr_Recall.cpp).
+    // A Snapshot module's value for a slot of the bank at a row: 1 - used index / used slots.
+    float SnapshotModuleValue(int32_t row, int32_t slot) const;
+    // The Snapshot modules' outputs and values after a recall of (row, slot).
+    void SendRecallToSnapshotModules(int32_t row, int32_t slot);
+    // The slot's instrument settings of the current bank, and the program change out.
+    void ApplyRecalledSettings(int32_t slot);
+    void SetMorphSource(bool endA, int32_t row, int32_t slot, bool apply);
+    bool RandomizeControls(bool inMorphRange);
 
     // The Snapshot module's store waiting for the UI thread: a request claims the free slot
     // (kStoreRequestFree -> kStoreRequestWriting), writes it and publishes it
@@ -619,6 +628,11 @@ private:
     std::array<std::unique_ptr<TSnapBank>, kMaxBanks> mBanks;
     std::array<std::unique_ptr<std::array<int32_t, kSnapshotSlots>>, kMaxBanks> mParentRecalls;
     std::vector<std::pair<int32_t, int32_t>> mSnapshotIds;
+    // Names left for the timer by SetCurrentSnapshot and NameSlotDefault under a realtime scope:
+    // the current snapshot's (bank row x 256 + slot, -1 none) and the slots to be named by
+    // default (one bit per bank row and slot).
+    std::atomic<int32_t> mPendingCurrentName{-1};
+    std::array<std::atomic<uint32_t>, (kMaxBanks * TSnapBank::kSlots + 31) / 32> mPendingSlotNames{};
     std::map<int32_t, TAutomationEntry> mAutomationIds;
     std::map<int32_t, TSModul*> mSends;
     std::vector<TSModul*> mReceives;

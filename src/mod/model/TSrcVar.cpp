@@ -6,6 +6,7 @@
 #include "ModuleTypeTable.h"
 #include "PanelValues.h"
 #include "PortRecord.h"
+#include "RealtimeScope.h"
 #include "SrcVarConnection.h"
 #include "TConnect.h"
 #include "TEnsCom.h"
@@ -392,7 +393,13 @@ void TSrcVar::UpdateAfterChange(uint32_t flags) {
     if (IsListType(type) && ValueToMidi(mValue) == 0 && !IsSwitchType()) return;
     if (type == MT_MultiPicture) return;
     const float x = EntryFraction(mValue);
-    if ((flags & 2u) != 0) PropagateToConnections(x);
+    if ((flags & 2u) != 0) {
+        // Under a realtime scope route-selecting followers take the value at the next timer tick.
+        if (TRealtimeScope::Active())
+            PropagateFromAudioThread(x);
+        else
+            PropagateToConnections(x);
+    }
     // Bits 2 and 3 (OSC, host automation) join with the OSC networking and the host parameters.
     if ((flags & 16u) != 0 && (mpModule->mFlags1 & TSModul::kF1PanelToMidi) != 0) SendMidiOut(ValueTo7Bit(x));
 }
