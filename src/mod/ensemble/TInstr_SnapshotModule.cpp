@@ -12,6 +12,13 @@
 #include <memory>
 #include <new>
 
+namespace {
+
+// The snapshot window's mark for a bank added (its list of banks is built again).
+constexpr int32_t kMarkBankAdded = 8;
+
+} // namespace
+
 bool TInstr::RequestSnapshotStore(TSModul* snapshotModule, int32_t row, int32_t slot) {
     int32_t free = kStoreRequestFree;
     if (!mStoreRequestState.compare_exchange_strong(free, kStoreRequestWriting, std::memory_order_acquire))
@@ -45,11 +52,11 @@ void TInstr::RunRequestedSnapshotStore() {
             if (GetBank(request.row) == nullptr) {
                 // A new bank at the row, without history; every panel control below takes its
                 // values for it.
-                const int32_t count = mBankCount;
-                PutBank(request.row, std::make_unique<TSnapBank>(request.row, IsRootInstrument()));
-                if (GetBank(request.row) == nullptr) return;
-                if (mBankCount == count) ++mBankCount;
+                mBanks[static_cast<size_t>(request.row)] =
+                    std::make_unique<TSnapBank>(request.row, IsRootInstrument());
+                ++mBankCount;
                 if (mpModule != nullptr) mpModule->SetSnapArrayRecursive(request.row, false);
+                MarkSnapshotWindow(kMarkBankAdded);
             }
             SelectSnapBank(GetBank(request.row), false);
         }

@@ -83,10 +83,11 @@ protected:
         all.insert(all.end(), more.begin(), more.end());
         return all;
     }
-    // Stores the panel's values into slot `slot` of the bank at `row` the way the snapshot window
-    // does (the bank made first when missing).
+    // Stores the panel's values into slot `slot` of the bank at `row` (banks added without history
+    // up to that row first).
     void StoreInto(int32_t row, int32_t slot) {
-        if (instr->GetBank(row) == nullptr) instr->CreateSnapBank();
+        while (instr->GetBank(row) == nullptr)
+            ASSERT_GE(instr->AddSnapBank(false), 0);
         instr->SelectSnapBank(instr->GetBank(row), false);
         instr->StoreSnapshot(slot, instr->NewSnapshotName(), false, 0);
     }
@@ -125,6 +126,7 @@ TEST_F(SnapshotModule, EveryRoutineSendsSnpAndBnkAndStopsThereDuringABulkUpdate)
     snp = 5.0f;
     bnk = 1.0f;
     const float morphTime = instr->GetMorphTime();
+    const int32_t current = instr->GetCurrentSnapshotSlot();
     for (const bool withoutInstrument : {false, true}) {
         for (EventRoutine routine : routines) {
             SentEvents().clear();
@@ -141,7 +143,7 @@ TEST_F(SnapshotModule, EveryRoutineSendsSnpAndBnkAndStopsThereDuringABulkUpdate)
         }
     }
     EXPECT_EQ(instr->GetMorphTime(), morphTime);
-    EXPECT_EQ(instr->GetCurrentSnapshotSlot(), 0);
+    EXPECT_EQ(instr->GetCurrentSnapshotSlot(), current);
     EXPECT_EQ(s.ensemble.GetModified(), 0);
     // The store was never asked for: the timer has nothing to do.
     SentEvents().clear();
@@ -390,11 +392,10 @@ TEST(SnapshotEvents, SnapValuePassesEventsOnAndMarksTheInstrumentChangedWhenTheV
         ASSERT_NE(snapValue->mpSrcVar, nullptr);
         AddReceiver(s, *snapValue->mpMem, 1);
         snapValue->mpSrcVar->mValue = c.stored;
-        snapValue->SetSnapIsolate(c.isolated);
-        // A recalled snapshot: the panel shows it unchanged.
-        instr->StoreSnapshot(0, instr->NewSnapshotName(), false, 0);
-        instr->RecallSnapshot(0);
-        instr->mChanged = 0;
+        // As a record read with the flag gives it (the type table offers no isolation setter for
+        // this type).
+        snapValue->mpSrcVar->mSnapIsolate = c.isolated;
+        ASSERT_EQ(instr->mChanged, 0);
         SentEvents().clear();
         {
             TMorphSuspension suspension(c.bulkUpdate ? &s.ensemble : nullptr);
