@@ -10,6 +10,8 @@
 #include "TEnsCom.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
+#include "TTessorn.h"
+#include "SnapshotCommands.h"
 #include "UndoManager.h"
 #include "ViewCommands.h"
 #include "WireCommands.h"
@@ -249,9 +251,22 @@ int ModulDeleteCommand::doDelete(TEnsemble* ensemble, TSModul* module, bool undo
     // 5. The links of the value sources and the OSC connections of the module.
     ReleaseLinks(ensemble, module, undoable);
 
-    // 6 and 7. The Receive entries of a Send and the snapshot master of the main controller are
-    // released here by their commands once those exist; the Send and Receive lists of the
-    // instrument are left when the module is detached.
+    // 6. The Receive entries of a Send are released here by their commands once those exist; the
+    // Send and Receive lists of the instrument are left when the module is detached.
+
+    // 7. An instrument that is the snapshot master hands that role to the top structure's
+    // instrument.
+    TTessorn* controller = ensemble != nullptr ? ensemble->mpTessorn : nullptr;
+    if (module->mType == MT_Instrument && controller != nullptr && module->mpInstr != nullptr &&
+        controller->GetTargetInstrument() == module->mpInstr) {
+        TInstr* top = ensemble->mpTopModule != nullptr ? ensemble->mpTopModule->mpInstr : nullptr;
+        if (undoable) {
+            ensemble->GetUndoManager().Execute(std::make_unique<SnapMasterCommand>(top));
+        } else {
+            SnapMasterCommand command(top);
+            RunAtOnce(command);
+        }
+    }
 
     // 8. The module itself. A Voice Spreader never enters the history: the processing update
     // inserts and dissolves spreaders as it needs them.

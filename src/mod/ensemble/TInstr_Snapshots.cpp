@@ -612,8 +612,19 @@ void TInstr::CloneSnapBank() {
 bool TInstr::IsRootInstrument() const {
     return mpModule != nullptr && mpModule->mpParent == nullptr;
 }
-void TInstr::PutBank(int32_t, std::unique_ptr<TSnapBank>) {}
-std::unique_ptr<TSnapBank> TInstr::TakeBank(int32_t) {
-    return nullptr;
+void TInstr::PutBank(int32_t row, std::unique_ptr<TSnapBank> bank) {
+    if (row < 0 || row >= kMaxBanks) return;
+    mBanks[static_cast<size_t>(row)] = std::move(bank);
+    mBankCount = 0;
+    for (const auto& held : mBanks)
+        if (held != nullptr) ++mBankCount;
 }
-void TInstr::FreeParentRecallTable(int32_t) {}
+std::unique_ptr<TSnapBank> TInstr::TakeBank(int32_t row) {
+    if (row < 0 || row >= kMaxBanks) return nullptr;
+    std::unique_ptr<TSnapBank> bank = std::move(mBanks[static_cast<size_t>(row)]);
+    PutBank(row, nullptr);
+    return bank;
+}
+void TInstr::FreeParentRecallTable(int32_t bank) {
+    if (bank >= 0 && bank < kMaxBanks) mParentRecalls[static_cast<size_t>(bank)].reset();
+}

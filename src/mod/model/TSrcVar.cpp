@@ -679,15 +679,32 @@ void TSrcVar::AddSnapshotArray(int32_t row) {
     if (row < 0 || row >= kRows) return;
     auto values = std::make_unique<float[]>(kSlots);
     std::fill(values.get(), values.get() + kSlots, UnsetMarker());
-    if (mpCurSnapValues == mppSnapValues[static_cast<size_t>(row)].get()) mpCurSnapValues = values.get();
-    mppSnapValues[static_cast<size_t>(row)] = std::move(values);
+    PutSnapshotArray(row, std::move(values), false);
 }
 
 void TSrcVar::DeleteSnapshotArray(int32_t row) {
+    TakeSnapshotArray(row);
+}
+
+std::unique_ptr<float[]> TSrcVar::TakeSnapshotArray(int32_t row) {
     float* values = ArrayOf(row);
-    if (values == nullptr) return;
+    if (values == nullptr) return nullptr;
     if (mpCurSnapValues == values) mpCurSnapValues = nullptr;
-    mppSnapValues[static_cast<size_t>(row)].reset();
+    return std::move(mppSnapValues[static_cast<size_t>(row)]);
+}
+
+void TSrcVar::PutSnapshotArray(int32_t row, std::unique_ptr<float[]> values, bool current) {
+    if (row < 0 || row >= kRows) return;
+    if (current || (mpCurSnapValues != nullptr && mpCurSnapValues == ArrayOf(row)))
+        mpCurSnapValues = values.get();
+    mppSnapValues[static_cast<size_t>(row)] = std::move(values);
+}
+
+int32_t TSrcVar::GetCurrentSnapshotRow() const {
+    if (mpCurSnapValues == nullptr) return -1;
+    for (int32_t row = 0; row < kRows; ++row)
+        if (ArrayOf(row) == mpCurSnapValues) return row;
+    return -1;
 }
 
 void TSrcVar::SelectSnapshotArray(int32_t row) {

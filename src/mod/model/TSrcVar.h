@@ -162,6 +162,15 @@ public:
     // Copies the other source's current array into the current array.
     void CopyCurrentValuesFrom(const TSrcVar& other);
     float* GetCurrentSnapValues() const { return mpCurSnapValues; }
+    // The row's array (null when the row has none or lies outside 0..15).
+    float* GetSnapshotArray(int32_t row) const { return ArrayOf(row); }
+    // The row of the current array, -1 when there is none.
+    int32_t GetCurrentSnapshotRow() const;
+    // Takes the row's array out (the current array becomes none when it was the row's).
+    std::unique_ptr<float[]> TakeSnapshotArray(int32_t row);
+    // Gives the row an array of kSlots values, freeing the one it held; with current it becomes
+    // the current array. Nothing for a row outside 0..15.
+    void PutSnapshotArray(int32_t row, std::unique_ptr<float[]> values, bool current);
 
     // --- Morph and randomize ---
 

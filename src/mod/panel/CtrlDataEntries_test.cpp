@@ -3,6 +3,7 @@
 #include "CtrlData.h"
 
 #include "ModTestSupport_test.h"
+#include "ModuleCommands.h"
 #include "TInstr.h"
 
 #include <gtest/gtest.h>
