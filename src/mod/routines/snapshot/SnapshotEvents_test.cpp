@@ -83,6 +83,18 @@ protected:
         all.insert(all.end(), more.begin(), more.end());
         return all;
     }
+    // The routine sent Snp and Bnk first and, when it took the value, its own word last (the
+    // instrument's operations tell the Snapshot modules of their results in between); nothing else
+    // when it did not.
+    void ExpectSends(const Sent& own, const char* what) const {
+        const Sent& got = SentEvents();
+        ASSERT_GE(got.size(), 2u) << what;
+        EXPECT_EQ(Sent(got.begin(), got.begin() + 2), Expect()) << what;
+        if (own.empty())
+            EXPECT_EQ(got.size(), 2u) << what;
+        else
+            EXPECT_EQ(got.back(), own.back()) << what;
+    }
     // Stores the panel's values into slot `slot` of the bank at `row` (banks added without history
     // up to that row first).
     void StoreInto(int32_t row, int32_t slot) {
@@ -182,7 +194,7 @@ TEST_F(SnapshotModule, RecallTakesSnpFromOneAndBnkZeroAsTheCurrentBank) {
         bnk = c.bnk;
         SentEvents().clear();
         MonoSnapshotRecallEvent(Mem(), 0, c.value);
-        EXPECT_EQ(SentEvents(), c.recalls ? Expect({{kSnapWordRecall, 1.0f}}) : Expect()) << c.what;
+        ExpectSends(c.recalls ? Sent{{kSnapWordRecall, 1.0f}} : Sent{}, c.what);
         EXPECT_EQ(instr->GetCurrentBankRow(), c.currentRow) << c.what;
         EXPECT_EQ(instr->GetCurrentSnapshotSlot(), c.recalls ? c.slot : 100) << c.what;
     }
@@ -202,7 +214,8 @@ TEST_F(SnapshotModule, StoreIntoAnAbsentBankCreatesSelectsAndStoresAtTheTimer) {
     EXPECT_EQ(instr->GetBankCount(), 2);
     EXPECT_EQ(instr->GetCurrentBankRow(), 3);
     EXPECT_NE(instr->GetBank(3)->mUsed[2], 0);
-    EXPECT_EQ(SentEvents(), (Sent{{kSnapWordStore, 1.0f}}));
+    ASSERT_FALSE(SentEvents().empty());
+    EXPECT_EQ(SentEvents().back(), (std::pair{kSnapWordStore, 1.0f}));
     EXPECT_EQ(Word(kSnapWordStore), 1.0f);
     // Done once.
     SentEvents().clear();
@@ -292,7 +305,7 @@ TEST_F(SnapshotModule, MorphRandomAndSwitchInputsCallTheInstrumentOnlyForValuesT
         bnk = c.bnk;
         SentEvents().clear();
         c.routine(Mem(), 0, c.value);
-        EXPECT_EQ(SentEvents(), Expect(c.more)) << c.what;
+        ExpectSends(c.more, c.what);
     }
 }
 
