@@ -603,6 +603,23 @@ private:
     void SetMorphSource(bool endA, int32_t row, int32_t slot, bool apply);
     bool RandomizeControls(bool inMorphRange);
 
+    // The Snapshot module's store waiting for the UI thread: a request claims the free slot
+    // (kStoreRequestFree -> kStoreRequestWriting), writes it and publishes it
+    // (kStoreRequestReady); RunRequestedSnapshotStore reads it and frees it.
+    static constexpr int32_t kStoreRequestFree = 0;
+    static constexpr int32_t kStoreRequestReady = 1;
+    static constexpr int32_t kStoreRequestWriting = 2;
+    struct SnapshotStoreRequest {
+        TSModul* module = nullptr;
+        int32_t row = 0;
+        int32_t slot = 0;
+    };
+    SnapshotStoreRequest mStoreRequest;
+    std::atomic<int32_t> mStoreRequestState{kStoreRequestFree};
+    // Whether the module is a Snapshot module of this instrument's structure (a request may
+    // outlive its module).
+    bool HasSnapshotModule(const TSModul* module) const;
+
     PanelColours mColours;
     std::atomic<uint8_t> mMidiActivity{0};
     TShared mNotifier;

@@ -30,11 +30,12 @@
 //
 // Rows gathered so far: OscillatorTypeRows/EventRows (routines/osc), EnvelopeTypeRows/EventRows
 // (env), FilterTypeRows/EventRows (filter), MixTypeRows and MixEventFamilies (mix),
-// MathTypeRows/EventRows (math), VoiceToolTypeRows/EventRows (voice). The rows here serve the types,
-// event ids and per-index families whose family has no folder yet (kTypeRows, kEventRows,
-// kEventFamilies). Rows may stand in any order; the index refuses, when the program starts, an id
-// that two rows claim or that lies outside it (type ids 0 to 523, event ids 0 to 377, family ids
-// 10000 to 10329), and a row moved from here into its family folder must leave here.
+// MathTypeRows/EventRows (math), VoiceToolTypeRows/EventRows (voice), SnapshotEventRows
+// (snapshot). The rows here serve the types, event ids and per-index families whose family has no
+// folder yet (kTypeRows, kEventRows, kEventFamilies). Rows may stand in any order; the index
+// refuses, when the program starts, an id that two rows claim or that lies outside it (type ids 0
+// to 523, event ids 0 to 377, family ids 10000 to 10329), and a row moved from here into its family
+// folder must leave here.
 #include "ModuleRoutineTable.h"
 
 #include "EnvelopeEvents.h"
@@ -48,6 +49,7 @@
 #include "NInputAudioRoutines.h"
 #include "OscillatorEvents.h"
 #include "Oscillators.h"
+#include "SnapshotEvents.h"
 #include "VoiceToolEvents.h"
 #include "VoiceToolRoutines.h"
 
@@ -150,21 +152,10 @@ constexpr EventRoutines kEventRows[] = {
     {166, kBothListed}, // no input carries this id
     {167, kBothListed}, // no input carries this id
     {206, kBothListed}, // "Order" "In"
-    {221, kMonoListed}, // "Set Random" input 1
     {224, kBothListed}, // no input carries this id
     {240, kMonoListed}, // no input carries this id
-    {241, kMonoListed}, // "Snapshot" "Recl"
-    {242, kMonoListed}, // "Snapshot" "St"
     {245, kMonoListed}, // "Midi Channel" "ICh"
     {246, kMonoListed}, // "Midi Channel" "OCh"
-    {250, kMonoListed}, // "Snapshot" "A"
-    {251, kMonoListed}, // "Snapshot" "B"
-    {252, kMonoListed}, // "Snapshot" "Mph"
-    {253, kMonoListed}, // "Snapshot" "MT"
-    {255, kMonoListed}, // "Snapshot" "Rnd"
-    {256, kMonoListed}, // "Snapshot" "Amt"
-    {257, kMonoListed}, // "Snapshot" "Mrg"
-    {258, kMonoListed}, // "Snapshot" "Sw"
     {334, kMonoListed}, // "Master Tune/Level" "Lvl"
     {335, kBothListed}, // "Saturator 2" "LA"
     {336, kBothListed}, // "Saturator 2" "KH"
@@ -177,7 +168,6 @@ constexpr EventRoutines kEventRows[] = {
     {349, kMonoListed}, // "1/96 Clock" (MIDI Out) input 1
     {350, kMonoListed}, // "Song Position" (MIDI Out) "Trig"
     {362, kBothListed}, // "Iteration" "In"
-    {363, kMonoListed}, // "Snap Value" input 1
     {364, kMonoListed}, // "OSC Send" "In"
     {376, kMonoListed}, // "Multi Picture" "BX"
     {377, kMonoListed}, // "Multi Picture" "BY"
@@ -281,9 +271,9 @@ const Tables& TheTables() {
         const std::span<const TypeRoutines> typeParts[] = {
             kTypeRows,     OscillatorTypeRows(), EnvelopeTypeRows(), FilterTypeRows(),
             MixTypeRows(), MathTypeRows(),       VoiceToolTypeRows()};
-        const std::span<const EventRoutines> eventParts[] = {kEventRows,          OscillatorEventRows(),
-                                                             EnvelopeEventRows(), FilterEventRows(),
-                                                             MathEventRows(),     VoiceToolEventRows()};
+        const std::span<const EventRoutines> eventParts[] = {
+            kEventRows,      OscillatorEventRows(), EnvelopeEventRows(), FilterEventRows(),
+            MathEventRows(), VoiceToolEventRows(),  SnapshotEventRows()};
         const std::span<const EventFamilyRoutines> familyParts[] = {kEventFamilies, MixEventFamilies()};
         GatherTypes(typeParts, t.types);
         GatherEvents(eventParts, t.events);
