@@ -288,6 +288,12 @@ public:
     // Names the slot of the bank at a row "Snap <slot + 1>" (under a realtime scope at the next
     // timer tick when the name differs).
     void NameSlotDefault(int32_t row, int32_t slot);
+    // A Snapshot module's value for a slot of the bank at a row: 1 - used index / used slots (0.0
+    // for an unused slot or an empty bank).
+    float SnapshotModuleValue(int32_t row, int32_t slot) const;
+    // Every Snapshot module of the instrument takes the value (redrawn by the timer); the changed
+    // flag stays, the position of a Snapshot module being no snapshot data. Any thread.
+    void SetSnapshotModuleValues(float value);
     // Any thread: ORs snapshot-window bits (and the browser mark) for the ensemble's timer.
     static constexpr int32_t kNotifyBrowserMark = 1 << 16;
     void MarkSnapshotWindow(int32_t bits);
@@ -594,8 +600,6 @@ private:
     TInstr* ParentInstrument() const;
     void UpdatePanelViews(int32_t code);
     // Recall and morph helpers (TInstr_Recall.cpp).
-    // A Snapshot module's value for a slot of the bank at a row: 1 - used index / used slots.
-    float SnapshotModuleValue(int32_t row, int32_t slot) const;
     // The Snapshot modules' outputs and values after a recall of (row, slot).
     void SendRecallToSnapshotModules(int32_t row, int32_t slot);
     // The slot's instrument settings of the current bank, and the program change out.

@@ -162,6 +162,17 @@ float TInstr::SnapshotModuleValue(int32_t row, int32_t slot) const {
     return 1.0f - static_cast<float>(index) / static_cast<float>(used);
 }
 
+void TInstr::SetSnapshotModuleValues(float value) {
+    const int32_t changed = mChanged;
+    ForEachPanelControl(*this, [value](TSModul& module) {
+        if (module.mType != MT_Snapshot) return;
+        // Forced when the value differs: an empty bank has no position to tell it from another.
+        SetModuleSourceValue(module.mpMem, value, kSourceUpdateAll, module.mpSrcVar->mValue != value);
+        module.RequestPanelRefresh(kSnapshotModuleRedraw);
+    });
+    mChanged = changed;
+}
+
 void TInstr::SendRecallToSnapshotModules(int32_t row, int32_t slot) {
     const float value = SnapshotModuleValue(row, slot);
     const float number = static_cast<float>(slot + 1);
@@ -335,12 +346,7 @@ void TInstr::SetMorphPosition(float x, bool noGlide) {
         SetCurrentSnapshot(row, slot);
         MarkSnapshotWindow(kMarkCurrentSnapshot);
         if (mpModule != nullptr) mpModule->RequestPanelRefresh(kPanelUpdateSettings);
-        const float value = row == mCurrentBankRow ? SnapshotModuleValue(row, slot) : 0.0f;
-        ForEachPanelControl(*this, [&](TSModul& module) {
-            if (module.mType != MT_Snapshot) return;
-            SetModuleSourceValue(module.mpMem, value, kSourceUpdateAll, false);
-            module.RequestPanelRefresh(kSnapshotModuleRedraw);
-        });
+        SetSnapshotModuleValues(row == mCurrentBankRow ? SnapshotModuleValue(row, slot) : 0.0f);
     }
     MarkSnapshotWindow(kMarkMorphPosition);
     if (mpModule != nullptr) mpModule->ParentSetMorphPosition(x, noGlide);

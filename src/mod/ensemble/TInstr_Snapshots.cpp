@@ -91,14 +91,6 @@ std::pair<int32_t, int32_t> FindFreeSlotInBanks(const TInstr& instr) {
     return {-2, -2};
 }
 
-// The value a Snapshot module shows for a slot of the bank at a row: 1 - i / u with i the used
-// index of the slot and u the used snapshots of the bank.
-float SnapshotControlValue(const TInstr& instr, int32_t row, int32_t slot) {
-    const int32_t used = instr.CountUsedSnapshots(row);
-    if (used <= 0) return 0.0f;
-    return 1.0f - static_cast<float>(instr.GetUsedIndexInRow(row, slot)) / static_cast<float>(used);
-}
-
 // Every Snapshot and Snap Value module among the instrument's panel elements. Any thread: reads
 // the published list only.
 template <class Visit> void ForEachSnapshotControl(const TInstr& instr, Visit visit) {
@@ -108,18 +100,6 @@ template <class Visit> void ForEachSnapshotControl(const TInstr& instr, Visit vi
         const int32_t type = mem->mpModule->mType;
         if (type == MT_Snapshot || type == MT_SnapValue) visit(*mem->mpModule);
     }
-}
-
-// Gives every Snapshot module the value; the redraws are left to the timer (any thread). The
-// position of a Snapshot module is no snapshot data: the changed flag stays as it is.
-void SetSnapshotControls(TInstr& instr, float value) {
-    const int32_t changed = instr.mChanged;
-    ForEachSnapshotControl(instr, [value](TSModul& module) {
-        if (module.mType != MT_Snapshot) return;
-        SetModuleSourceValue(module.mpMem, value, 0, false);
-        module.RequestPanelRefresh(kViewSnapshot);
-    });
-    instr.mChanged = changed;
 }
 
 // The value a Snap Value module shows: its input's value when it has a source, else its output
@@ -137,15 +117,12 @@ float ShownSnapValue(const TSModul& module) {
 
 // After a store into the slot: the Snapshot modules show the stored snapshot, the Snap Value
 // modules store the value they show.
-void UpdateSnapshotControlsAfterStore(const TInstr& instr, int32_t row, int32_t slot) {
-    const float position = SnapshotControlValue(instr, row, slot);
+void UpdateSnapshotControlsAfterStore(TInstr& instr, int32_t row, int32_t slot) {
     ForEachSnapshotControl(instr, [&](TSModul& module) {
         if (module.mType == MT_Snapshot) {
             module.SetOutputAndSend(0, 0, static_cast<float>(slot + 1));
             module.SetOutputAndSend(1, 1, static_cast<float>(row + 1));
             module.SetOutputAndSend(3, 3, 1.0f);
-            SetModuleSourceValue(module.mpMem, position, 0, false);
-            module.UpdatePanelViews(kViewSnapshot);
             return;
         }
         TSrcVar* source = module.mpSrcVar;
@@ -155,6 +132,7 @@ void UpdateSnapshotControlsAfterStore(const TInstr& instr, int32_t row, int32_t 
         source->mValue = value;
         module.mpMem->SetOutputAndSend(0, value, 0);
     });
+    instr.SetSnapshotModuleValues(instr.SnapshotModuleValue(row, slot));
 }
 
 // Whether a candidate's stored value of the slot is set and lies on another position than its
@@ -575,8 +553,7 @@ void TInstr::SelectSnapBank(TSnapBank* bank, bool undoable) {
     MarkSnapshotWindow(kMarkBankSelected);
     if (mpModule != nullptr) mpModule->RequestPanelRefresh(kPanelUpdateSettings);
     const bool currentHere = mCurrentSnapshotBankRow == mCurrentBankRow;
-    SetSnapshotControls(
-        *this, currentHere ? SnapshotControlValue(*this, mCurrentBankRow, mCurrentSnapshotSlot) : 0.0f);
+    SetSnapshotModuleValues(currentHere ? SnapshotModuleValue(mCurrentBankRow, mCurrentSnapshotSlot) : 0.0f);
 }
 
 void TInstr::DeleteSnapBank(TSnapBank* bank) {

@@ -248,7 +248,6 @@ TEST_F(SnapshotTest, CompressingKeepsTheOrder) {
     EXPECT_EQ(History().GetUndoName(), "Compress SnapShots");
     EXPECT_FALSE(I().CompressSnapshots()) << "nothing left to move";
     History().Undo();
-    History().Undo();
     EXPECT_EQ(UsedSlots(0), (std::vector<int32_t>{2, 7, 9, 128}));
     History().Redo();
     EXPECT_EQ(UsedSlots(0), (std::vector<int32_t>{0, 1, 2, 128}));

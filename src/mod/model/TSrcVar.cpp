@@ -148,6 +148,8 @@ int32_t TSrcVar::ValueToMidi(float value) const {
         return RoundPosition(127.0f * value);
     case MT_Switch2x2:
         return RoundPosition(2.0f * value);
+    case MT_Snapshot:
+        return RoundPosition(static_cast<float>(UsedSnapshots(*this)) * value);
     default:
         return 0;
     }
@@ -177,6 +179,10 @@ float TSrcVar::MidiToValue(int32_t position) const {
         return static_cast<float>(std::clamp(position, 0, 127)) * kOneOver127;
     case MT_Switch2x2:
         return static_cast<float>(std::clamp(position, 0, 2)) * 0.5f;
+    case MT_Snapshot: {
+        const int32_t used = UsedSnapshots(*this);
+        return used > 0 ? static_cast<float>(std::clamp(position, 0, used)) / static_cast<float>(used) : 0.0f;
+    }
     default:
         return 0.0f;
     }

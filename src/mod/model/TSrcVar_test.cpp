@@ -237,6 +237,14 @@ TEST_F(SourceForms, ASnapshotControlCountsTheUsedSnapshotsOfTheCurrentBank) {
     EXPECT_EQ(snapshot.GetNumEntries(), 0);
     bank->mUsed[3] = bank->mUsed[90] = 1;
     EXPECT_EQ(snapshot.GetNumEntries(), 2);
+    // Its positions are 0..u over the used snapshots u.
+    EXPECT_EQ(snapshot.ValueToMidi(1.0f), 2);
+    EXPECT_EQ(snapshot.ValueToMidi(0.5f), 1);
+    EXPECT_EQ(snapshot.ValueToMidi(0.2f), 0);
+    EXPECT_FLOAT_EQ(snapshot.MidiToValue(1), 0.5f);
+    EXPECT_FLOAT_EQ(snapshot.MidiToValue(5), 1.0f);
+    bank->mUsed[3] = bank->mUsed[90] = 0;
+    EXPECT_EQ(snapshot.MidiToValue(1), 0.0f);
 }
 
 // The output form turned back into a value lands on the same position, for every control type
