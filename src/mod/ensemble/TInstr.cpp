@@ -164,27 +164,36 @@ void TInstr::SetTune(float tune, bool recomputeOnly) {
             instr.mTune + (parent != nullptr && parent != &instr ? parent->mEffectiveTune : 0.0f);
         return instr.mEffectiveTune != old;
     };
-    std::vector<TInstr*> changed;
-    if (recompute(*this)) {
-        changed.push_back(this);
-    }
-    ForEachInTree(mpModule, [&](TSModul& module) {
-        TInstr* inner = module.mType == MT_Instrument ? module.mpInstr : nullptr;
-        if (&module != mpModule && inner != nullptr && inner != this && recompute(*inner)) {
-            changed.push_back(inner);
+    // Listeners hear of the instruments inside before the ones around them. The walk allocates
+    // nothing: the Tuning module sets the tune on the audio thread.
+    const auto notify = [](TInstr& instr) {
+        instr.NotifyListeners(Listeners::Tuning);
+        if (instr.mpModule == nullptr || instr.mpModule->mpParent == nullptr) {
+            instr.NotifyListeners(Listeners::Master);
         }
-        if (module.mpMem != nullptr && module.mpMem->mpInstr != nullptr) {
-            module.mpMem->CopyInstrumentValues();
-        }
-    });
-
-    // Listeners hear of the instruments inside before the ones around them.
-    for (auto it = changed.rbegin(); it != changed.rend(); ++it) {
-        TInstr* instr = *it;
-        instr->NotifyListeners(Listeners::Tuning);
-        if (instr->mpModule == nullptr || instr->mpModule->mpParent == nullptr) {
-            instr->NotifyListeners(Listeners::Master);
-        }
+    };
+    const bool changedHere = recompute(*this);
+    WalkTreeInPlace(
+        mpModule,
+        [&](TSModul& module) {
+            TInstr* inner = module.mType == MT_Instrument ? module.mpInstr : nullptr;
+            if (&module != mpModule && inner != nullptr && inner != this) {
+                inner->mTuneChanged = recompute(*inner);
+            }
+            if (module.mpMem != nullptr && module.mpMem->mpInstr != nullptr) {
+                module.mpMem->CopyInstrumentValues();
+            }
+            return true;
+        },
+        [&](TSModul& module) {
+            TInstr* inner = module.mType == MT_Instrument ? module.mpInstr : nullptr;
+            if (&module != mpModule && inner != nullptr && inner != this && inner->mTuneChanged) {
+                inner->mTuneChanged = false;
+                notify(*inner);
+            }
+        });
+    if (changedHere) {
+        notify(*this);
     }
 }
 

@@ -575,6 +575,8 @@ public:
     int32_t mChanged = 0;
     uint8_t mGlideNextRecall = 0;
     int32_t mBankCount = 1;
+    // Scratch of SetTune's walk: the effective tune changed.
+    bool mTuneChanged = false;
     // Marks for the ensemble's timer (MarkSnapshotWindow) and the work the audio thread left.
     std::atomic<int32_t> mSnapshotWindowMarks{0};
 

@@ -1,12 +1,54 @@
 // Walks over a module tree without recursion, so that the depth of a structure never reaches the
-// stack's limit. The walk keeps its own stack, which it allocates: it runs on the UI thread only
-// (the processing update, the edits and the timer), never on the audio thread.
+// stack's limit. ForEachInTree and ForEachInTreeBottomUp keep their own stack, which they allocate:
+// they run on the UI thread only (the processing update, the edits and the timer). WalkTreeInPlace
+// allocates nothing and serves the walks that also run on the audio thread.
 #pragma once
 
 #include "TSModul.h"
 
+#include <array>
 #include <utility>
 #include <vector>
+
+// Visits the module and, a module before its children and the children in slot order, the modules
+// below it; a module's children are visited only when its visit answers true. leave(module) follows
+// the visits of the module's children (at once when they are not visited). The visits must not
+// change which children a module holds. Nothing is allocated: the path down is kept in a fixed
+// array, and a structure nested deeper than that finds its way back through the parent links.
+template <class Visit, class Leave> void WalkTreeInPlace(TSModul* root, Visit visit, Leave leave) {
+    const auto entered = [&](TSModul& module) {
+        if (visit(module) && module.mppChild != nullptr && module.mNumChildren > 0) return true;
+        leave(module);
+        return false;
+    };
+    if (root == nullptr || !entered(*root)) return;
+    constexpr int kKeptLevels = 64;
+    std::array<int, kKeptLevels> resume{};
+    int depth = 0;
+    TSModul* parent = root;
+    int next = 0;
+    for (;;) {
+        if (parent->mppChild != nullptr && next < parent->mNumChildren) {
+            TSModul* child = parent->mppChild[next++];
+            if (child == nullptr || !entered(*child)) continue;
+            if (depth < kKeptLevels) resume[static_cast<size_t>(depth)] = next;
+            ++depth;
+            parent = child;
+            next = 0;
+            continue;
+        }
+        leave(*parent);
+        if (depth == 0) return;
+        --depth;
+        TSModul* up = parent->mpParent;
+        next = depth < kKeptLevels ? resume[static_cast<size_t>(depth)] : up->IndexOfChild(parent) + 1;
+        parent = up;
+    }
+}
+
+template <class Visit> void WalkTreeInPlace(TSModul* root, Visit visit) {
+    WalkTreeInPlace(root, visit, [](TSModul&) {});
+}
 
 // Visits the module and every module below it: a module before its children, the children in
 // slot order.

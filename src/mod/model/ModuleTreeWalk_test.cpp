@@ -38,4 +38,59 @@ TEST(ModuleTreeWalk, ParentsComeBeforeTheirChildrenOrAfterThemAndSiblingsKeepThe
     EXPECT_EQ(up.size(), 1u);
 }
 
+TEST(ModuleTreeWalk, TheWalkInPlaceEntersOnlyWhereItsVisitSays) {
+    WalkTree t;
+    TSModul* top = t.s.top.get();
+    std::vector<TSModul*> seen;
+    WalkTreeInPlace(top, [&](TSModul& m) {
+        seen.push_back(&m);
+        return true;
+    });
+    EXPECT_EQ(seen, (std::vector<TSModul*>{top, t.a, t.b, t.c, t.d, t.e}));
+    seen.clear();
+    WalkTreeInPlace(top, [&](TSModul& m) {
+        seen.push_back(&m);
+        return &m != t.b;
+    });
+    EXPECT_EQ(seen, (std::vector<TSModul*>{top, t.a, t.b, t.d, t.e}));
+    seen.clear();
+    WalkTreeInPlace(t.a, [&](TSModul& m) {
+        seen.push_back(&m);
+        return true;
+    });
+    EXPECT_EQ(seen, (std::vector<TSModul*>{t.a, t.b, t.c, t.d})) << "a walk below the top stays there";
+    std::vector<TSModul*> left;
+    WalkTreeInPlace(
+        top, [&](TSModul& m) { return &m != t.b; }, [&](TSModul& m) { left.push_back(&m); });
+    EXPECT_EQ(left, (std::vector<TSModul*>{t.b, t.d, t.a, t.e, top})) << "each module after its children";
+}
+
+// Deeper than the levels the walk keeps: the way back goes through the parent links.
+TEST(ModuleTreeWalk, TheWalkInPlaceFindsItsWayBackFromADeepStructure) {
+    EditStructure s;
+    std::vector<TSModul*> expected{s.top.get()};
+    TSModul* parent = s.top.get();
+    for (int level = 0; level < 80; ++level) {
+        parent = s.Create(parent, MT_Macro);
+        expected.push_back(parent);
+        expected.push_back(s.Create(parent, MT_Constant));
+    }
+    std::vector<TSModul*> seen;
+    std::vector<TSModul*> left;
+    WalkTreeInPlace(
+        s.top.get(),
+        [&](TSModul& m) {
+            seen.push_back(&m);
+            return true;
+        },
+        [&](TSModul& m) { left.push_back(&m); });
+    std::vector<TSModul*> reference;
+    ForEachInTree(s.top.get(), [&](TSModul& m) { reference.push_back(&m); });
+    EXPECT_EQ(seen, reference);
+    reference.clear();
+    ForEachInTreeBottomUp(s.top.get(), [&](TSModul& m) { reference.push_back(&m); });
+    EXPECT_EQ(left, reference);
+    EXPECT_EQ(seen.size(), expected.size());
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 // that child instruments follow from their parent.
 #include "TSModul.h"
 
+#include "ModuleTreeWalk.h"
+
 #include "ModuleTypeId.h"
 #include "SnapshotCommands.h"
 #include "TEnsemble.h"
@@ -26,17 +28,9 @@ constexpr int kRandomAmountOutput = 10;
 // Panel update of a Snapshot module whose stored snapshots changed.
 constexpr int32_t kSnapshotListUpdate = 1024;
 
-// Visits the module and, in tree order, the modules below it; a module's children are visited only
-// when its visit answers true.
+// The walks below also run on the audio thread (recall, morph): they allocate nothing.
 template <class Visit> void WalkTree(TSModul* root, Visit visit) {
-    std::vector<TSModul*> stack{root};
-    while (!stack.empty()) {
-        TSModul* module = stack.back();
-        stack.pop_back();
-        if (module == nullptr || !visit(*module)) continue;
-        for (int i = module->mNumChildren - 1; module->mppChild != nullptr && i >= 0; --i)
-            stack.push_back(module->mppChild[i]);
-    }
+    WalkTreeInPlace(root, visit);
 }
 
 // The module and every module below it, not into instruments below the root.
