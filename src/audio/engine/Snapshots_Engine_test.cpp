@@ -1,0 +1,80 @@
+// Snapshots driven by device MIDI through the engine: the offline host renders blocks and hands
+// the engine its events on the audio thread, as a device does; program change, bank select and
+// the morph controller reach the instrument from there.
+#include "EnsembleTestSupport_test.h"
+#include "OfflineEngineHost.h"
+#include "PanelValues.h"
+#include "TAudioIO.h"
+#include "TEnsemble.h"
+#include "TInstr.h"
+#include "TModuleMem.h"
+#include "TSModul.h"
+#include "TSrcVar.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SnapshotEngineTest : public enstest::PlatformSuite {
+protected:
+    void SetUp() override {
+        TAudioIO::AttachNew(ensemble);
+        TSModul* top = ensemble.mpTopModule;
+        instrModule = top->InsertIntoParent(top->CreateModule(MT_Instrument));
+        ASSERT_NE(instrModule, nullptr);
+        instr = instrModule->mpInstr;
+        fader = instrModule->InsertIntoParent(instrModule->CreateModule(MT_Fader));
+        ASSERT_NE(fader, nullptr);
+    }
+    // Stores the fader at a position into a slot of the current bank, as the snapshot window does.
+    void StoreAt(int32_t slot, int32_t position) {
+        SetModuleSourceValue(fader->mpMem, fader->mpSrcVar->MidiToValue(position), kSourceUpdateAll, false);
+        ASSERT_EQ(instr->StoreSnapshot(slot, TStr("s"), true, 0), slot);
+    }
+    int32_t Position() const { return fader->mpSrcVar->ValueToMidi(fader->mpSrcVar->mValue); }
+
+    enstest::RecordingController controller;
+    TEnsemble ensemble{&controller};
+    TSModul* instrModule = nullptr;
+    TInstr* instr = nullptr;
+    TSModul* fader = nullptr;
+};
+
+TEST_F(SnapshotEngineTest, ProgramChangeBankSelectAndTheMorphControllerComeThroughTheEngine) {
+    StoreAt(5, 40);
+    StoreAt(6, 90);
+    ASSERT_EQ(instr->AddSnapBank(true), 1);
+    ASSERT_EQ(instr->AddSnapBank(true), 2);
+    ASSERT_EQ(instr->AddSnapBank(true), 3);
+    const int32_t steps = ensemble.GetUndoManager().GetStepCount();
+    instr->mRecallByMidi = 1;
+    instr->mMorphController = 1;
+    OfflineEngineHost host(*TAudioIO::Of(ensemble));
+
+    host.QueueMidi(10, 0xC0, 5, 0); // program change 5 on channel 1
+    host.Render(64, 64);
+    EXPECT_EQ(Position(), 40);
+    EXPECT_EQ(instr->GetCurrentSnapshotSlot(), 5);
+
+    host.QueueMidi(70, 0xB0, 32, 3); // bank select
+    host.Render(64, 64);
+    EXPECT_EQ(instr->GetCurrentBankRow(), 3);
+    EXPECT_EQ(ensemble.GetUndoManager().GetStepCount(), steps) << "bank select takes no undo step";
+
+    host.QueueMidi(140, 0xB0, 1, 127); // the morph controller
+    host.Render(64, 64);
+    EXPECT_EQ(instr->mMorphTarget, 127.0f * 0.007874f);
+    EXPECT_EQ(instr->mMorphPosition, 127.0f * 0.007874f) << "audio stopped: no glide";
+
+    instr->mRecallByMidi = 0;
+    host.QueueMidi(200, 0xC0, 6, 0);
+    host.Render(64, 64);
+    EXPECT_EQ(instr->GetCurrentSnapshotSlot(), 5) << "Recall By Midi off";
+
+    // The marks the audio thread left reach the windows at the timer's tick.
+    EXPECT_NE(instr->mSnapshotWindowMarks.load(), 0);
+    ensemble.OnTimer();
+    EXPECT_EQ(instr->mSnapshotWindowMarks.load(), 0);
+}
+
+} // namespace
