@@ -311,6 +311,9 @@ public:
 
     // --- Snapshot files (TInstr_SnapshotFile.cpp) ---
 
+    // Enters the snapshot file type ("Snapshot File", extension "ssf", type code "QxSs") in the
+    // platform's file types; the application calls it inside its registration scope at start.
+    static void RegisterSnapshotFileType();
     // All snapshots of the current bank.
     void WriteBankFile(TInOut& out) const;
     // Reads a snapshot file into the current bank from the first slot on; answers its count.

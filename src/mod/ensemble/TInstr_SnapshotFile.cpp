@@ -347,6 +347,11 @@ int32_t TInstr::ReadBankFile(TInOut& in, int32_t firstSlot) {
     return count;
 }
 
+void TInstr::RegisterSnapshotFileType() {
+    QX::GP::FileTypeManager::addType("Snapshot File", "Snapshot Files", FileKindExtension(kFileKindSsf),
+                                     "QxSs");
+}
+
 bool TInstr::OpenBankFile() {
     QX::GP::FileName name = StartName(TStr());
     TTessorn* owner = mpEnsemble != nullptr ? mpEnsemble->mpTessorn : nullptr;

@@ -425,6 +425,24 @@ public:
     std::vector<int32_t> types;
 };
 
+TEST(SnapshotFileType, TheApplicationRegistersItUnderItsNames) {
+    const bool startTypes = !QX::GP::FileTypeManager::isStarted();
+    if (startTypes) {
+        ASSERT_TRUE(QX::GP::FileTypeManager::init());
+    }
+    const auto mark = QX::GP::FileTypeManager::beginRegistration();
+    TInstr::RegisterSnapshotFileType();
+    QX::GP::FileTypeManager::endRegistration(mark);
+    const QX::GP::FileType* type = QX::GP::FileTypeManager::findTypeByExtension("SSF").get();
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->name(), "Snapshot File");
+    EXPECT_EQ(type->pluralName(), "Snapshot Files");
+    EXPECT_EQ(type->extensions(), std::vector<std::string>{"ssf"});
+    QX::GP::FileTypeManager::removeRegistration(mark);
+    EXPECT_EQ(QX::GP::FileTypeManager::findTypeByExtension("ssf").get()->name(), "Unknown");
+    if (startTypes) QX::GP::FileTypeManager::exit();
+}
+
 TEST_F(SnapshotFiles, SaveAndOpenGoThroughTheDialogsAndASaveNeverLosesTheFile) {
     // The platform's file types, as the program starts them.
     const bool startTypes = !QX::GP::FileTypeManager::isStarted();

@@ -56,6 +56,10 @@ inline void ForwardEventValue(TModuleMem* source, int list, std::int32_t voice, 
 inline void ForwardEventAllVoicesValue(TModuleMem* source, int list, float value) {
     ForwardEventAllVoices(source, list, &value);
 }
+// The forwarding step of the monophonic event routines: the value along event output `output`.
+inline void ForwardMonoEvent(TModuleMem* source, int output, float value) {
+    ForwardEventAllVoicesValue(source, output, value);
+}
 
 // The preference "Globally disable event loops": when set, every loop is cut whatever the modules'
 // own flags. The main controller sets it at start from the stored setting and when it changes.

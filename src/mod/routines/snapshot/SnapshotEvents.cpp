@@ -24,7 +24,7 @@ float* SnapshotWords(TModuleMem* mem) {
 // Stores the value in word w and passes it on along event output w.
 void Send(TModuleMem* mem, int w, float value) {
     mem->mpOutValues[w] = value;
-    ForwardEventAllVoicesValue(mem, w, value);
+    ForwardMonoEvent(mem, w, value);
 }
 
 bool BulkUpdateRunning(const TModuleMem* mem) {
