@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class SnapshotEngineTest : public enstest::PlatformSuite {
@@ -75,6 +77,37 @@ TEST_F(SnapshotEngineTest, ProgramChangeBankSelectAndTheMorphControllerComeThrou
     EXPECT_NE(instr->mSnapshotWindowMarks.load(), 0);
     ensemble.OnTimer();
     EXPECT_EQ(instr->mSnapshotWindowMarks.load(), 0);
+}
+
+TEST_F(SnapshotEngineTest, TheRootInstrumentsSnapshotsCarryTheTempo) {
+    TInstr* root = ensemble.mpTopModule->mpInstr;
+    TAudioIO* audio = TAudioIO::Of(ensemble);
+    audio->SetTempo(90.0f);
+    root->StoreSnapshot(0, TStr("slow"), true, 0);
+    audio->SetTempo(140.0f);
+    root->StoreSnapshot(1, TStr("fast"), true, 0);
+    ASSERT_TRUE(root->GetCurrentBank()->HasTempo());
+    EXPECT_EQ((*root->GetCurrentBank()->mpTempo)[0], 90.0f);
+    EXPECT_EQ((*root->GetCurrentBank()->mpTempo)[1], 140.0f);
+    EXPECT_FALSE(instr->GetCurrentBank()->HasTempo()) << "only the root's banks keep tempos";
+
+    root->RecallSnapshot(0);
+    EXPECT_EQ(audio->GetTempo(), 140.0f) << "the ensemble does not take tempos from snapshots";
+    ensemble.SetBpmBySnapshot(1);
+    root->RecallSnapshot(1);
+    root->RecallSnapshot(0);
+    EXPECT_EQ(audio->GetTempo(), 90.0f);
+    controller.calls.clear();
+    ensemble.OnTimer();
+    EXPECT_NE(std::find(controller.calls.begin(), controller.calls.end(), "UpdateToolbox"),
+              controller.calls.end());
+
+    // Undoing the store of slot 1 while the ensemble takes tempos from snapshots gives the tempo
+    // the slot held before (none: the tempo stays).
+    ensemble.GetUndoManager().Undo();
+    EXPECT_EQ(audio->GetTempo(), 90.0f);
+    ensemble.GetUndoManager().Redo();
+    EXPECT_EQ(audio->GetTempo(), 140.0f) << "a redone store sets its tempo again";
 }
 
 } // namespace

@@ -239,8 +239,8 @@ public:
     int32_t GetSamplesPerTick() const;
     float GetFramesPerTick() const { return mSamplesPerTick; }
 
-    void SetTempo(float bpm);
-    float GetTempo() const { return mTempo; }
+    void SetTempo(float bpm) override;
+    float GetTempo() const override { return mTempo; }
     // Gives every tempo listener the current tempo in beats per second.
     void SendTempo() override;
 

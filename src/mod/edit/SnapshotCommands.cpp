@@ -1,6 +1,7 @@
 #include "SnapshotCommands.h"
 
 #include "ModuleTypeId.h"
+#include "AudioProcessingLink.h"
 #include "TEnsemble.h"
 #include "TInstr.h"
 #include "TSModul.h"
@@ -51,16 +52,20 @@ TEnsemble* EnsembleOf(const TSrcVar* source) {
 
 // The five per-slot settings of an instrument are its max unison voices (the bank's unison voices),
 // min unison voices (the third voice count, the third argument of SetVoiceNumbers), unison
-// spread, note shift (the instrument word) and effective tune, as a recall applies them.
+// spread, note shift (the instrument word) and its own tune, as a recall applies them.
 SnapSlotSettings InstrumentSettings(const TInstr& instrument, const TSnapBank& bank, int32_t slot) {
     SnapSlotSettings settings;
     settings.unisonVoices = instrument.mMaxUnison;
     settings.thirdVoiceCount = instrument.mMinUnison;
     settings.unisonSpread = instrument.mUnisonSpread;
     settings.instrWord = instrument.mNoteShift;
-    settings.tune = instrument.mEffectiveTune;
-    // The audio controller's tempo is not reachable from the ensemble: the slot keeps its tempo.
-    if (bank.HasTempo()) settings.tempo = (*bank.mpTempo)[static_cast<size_t>(slot)];
+    settings.tune = instrument.mTune;
+    // The banks of the ensemble root's instrument keep the audio controller's tempo.
+    if (bank.HasTempo()) {
+        const IAudioProcessing* controller = GetAudioProcessing(instrument.mpEnsemble);
+        settings.tempo =
+            controller != nullptr ? controller->GetTempo() : (*bank.mpTempo)[static_cast<size_t>(slot)];
+    }
     return settings;
 }
 
@@ -68,7 +73,7 @@ void ApplyInstrumentSettings(TInstr& instrument, const SnapSlotSettings& setting
     instrument.SetVoiceNumbers(-1, settings.unisonVoices, settings.thirdVoiceCount);
     instrument.mUnisonSpread = settings.unisonSpread;
     instrument.mNoteShift = settings.instrWord;
-    instrument.mEffectiveTune = settings.tune;
+    if (settings.tune != instrument.mTune) instrument.SetTune(settings.tune, false);
 }
 
 SnapSlotSettings ReadSlot(const TSnapBank& bank, int32_t slot) {
@@ -81,6 +86,17 @@ SnapSlotSettings ReadSlot(const TSnapBank& bank, int32_t slot) {
     settings.tune = bank.mTune[i];
     if (bank.HasTempo()) settings.tempo = (*bank.mpTempo)[i];
     return settings;
+}
+
+// A stored tempo becomes the audio controller's when it is set and the ensemble takes its tempo
+// from snapshots; the toolbox shows it.
+void ApplyStoredTempo(TInstr& instrument, const TSnapBank& bank, float tempo) {
+    TEnsemble* ensemble = instrument.mpEnsemble;
+    IAudioProcessing* controller = GetAudioProcessing(ensemble);
+    if (!bank.HasTempo() || tempo <= 0.0f || controller == nullptr || ensemble->GetBpmBySnapshot() == 0)
+        return;
+    controller->SetTempo(tempo);
+    if (ensemble->mpTessorn != nullptr) ensemble->mpTessorn->UpdateToolbox();
 }
 
 // The settings into the slot; the tempo only into a bank that keeps tempos.
@@ -286,8 +302,10 @@ void StoreInstrSnapCommand::Do() {
     if (bank == nullptr || !ValidSlot(mSlot)) return;
     bank->mUsed[static_cast<size_t>(mSlot)] = 1;
     bank->mSnapName[static_cast<size_t>(mSlot)] = mName;
-    if (mpInstrument->mpEnsemble != nullptr && mpInstrument->mpEnsemble->GetUndoManager().IsRedoing())
+    if (mpInstrument->mpEnsemble != nullptr && mpInstrument->mpEnsemble->GetUndoManager().IsRedoing()) {
         ApplyInstrumentSettings(*mpInstrument, mNew);
+        ApplyStoredTempo(*mpInstrument, *bank, mNew.tempo);
+    }
     WriteSlot(*bank, mSlot, mNew);
     mpInstrument->mCurrentBankRow = bank->mRow;
     mpInstrument->mCurrentSnapshotBankRow = bank->mRow;
@@ -302,6 +320,7 @@ void StoreInstrSnapCommand::Undo() {
     bank->mUsed[static_cast<size_t>(mSlot)] = mPreviousUsed ? 1 : 0;
     bank->mSnapName[static_cast<size_t>(mSlot)] = mPreviousName;
     WriteSlot(*bank, mSlot, mPrevious);
+    ApplyStoredTempo(*mpInstrument, *bank, mPrevious.tempo);
     TellHost(mpInstrument, mSlot, true);
 }
 

@@ -179,7 +179,7 @@ TEST_F(SnapshotCommandsTest, InstrumentStoreWritesSlotAndSettingsAndUndoRedoFoll
     instr->SetVoiceNumbers(8, 4, 2);
     instr->mUnisonSpread = 0.2f;
     instr->mNoteShift = -3;
-    instr->mEffectiveTune = 1.5f;
+    instr->SetTune(1.5f, false);
     instr->SetSendChannel(5);
     host.calls.clear();
     TSnapBank& bank = Bank(0);
@@ -205,8 +205,11 @@ TEST_F(SnapshotCommandsTest, InstrumentStoreWritesSlotAndSettingsAndUndoRedoFoll
 
     instr->SetVoiceNumbers(-1, 1, 1);
     instr->mNoteShift = 0;
+    instr->SetTune(0.0f, false);
     s.undo().Redo();
     EXPECT_EQ(instr->GetMaxUnison(), 4) << "the redo sets the instrument's settings back";
+    EXPECT_EQ(instr->GetTune(), 1.5f);
+    EXPECT_EQ(instr->GetEffectiveTune(), 1.5f) << "the effective tune follows the instrument's own";
     EXPECT_EQ(instr->GetMinUnison(), 2);
     EXPECT_EQ(instr->mNoteShift, -3);
     EXPECT_EQ(bank.mInstrWord[6], -3);

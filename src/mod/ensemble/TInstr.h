@@ -296,6 +296,8 @@ public:
     void SetSnapshotModuleValues(float value);
     // Any thread: ORs snapshot-window bits (and the browser mark) for the ensemble's timer.
     static constexpr int32_t kNotifyBrowserMark = 1 << 16;
+    // The toolbox shows a tempo a recall set.
+    static constexpr int32_t kUpdateToolboxMark = 1 << 17;
     void MarkSnapshotWindow(int32_t bits);
     // UI thread (the ensemble's timer): passes the marks on to the controller and carries out the
     // work the audio thread left (names, a store into a new bank).

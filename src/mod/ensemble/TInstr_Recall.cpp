@@ -200,6 +200,13 @@ void TInstr::ApplyRecalledSettings(int32_t slot) {
     SetNoteShift(bank->mInstrWord[i]);
     // The tune walk over the instruments inside allocates: only for a tune that changes.
     if (bank->mTune[i] != mTune) SetTune(bank->mTune[i], false);
+    // The root instrument's snapshots carry the tempo, taken when the ensemble says so.
+    if (IAudioProcessing* controller = GetAudioProcessing(mpEnsemble);
+        controller != nullptr && bank->HasTempo() && (*bank->mpTempo)[i] > 0.0f &&
+        mpEnsemble->GetBpmBySnapshot() != 0) {
+        controller->SetTempo((*bank->mpTempo)[i]);
+        MarkSnapshotWindow(kUpdateToolboxMark);
+    }
     // A recalled program goes out as a program change when the panel sends MIDI.
     if (mMidiOutActive != 0 && mPanelToMidi != 0 && mpEnsemble != nullptr)
         mpEnsemble->SendProgramChange(GetMidiOutPort(), mSendChannel, slot);
@@ -610,7 +617,8 @@ void TInstr::ApplyPendingSnapshotWork() {
     const int32_t marks = mSnapshotWindowMarks.exchange(0, std::memory_order_acq_rel);
     TTessorn* controller = mpEnsemble != nullptr ? mpEnsemble->mpTessorn : nullptr;
     if (controller == nullptr) return;
-    if ((marks & ~kNotifyBrowserMark) != 0)
-        controller->MarkSnapshotWindowDirty(this, marks & ~kNotifyBrowserMark);
+    const int32_t windowBits = marks & ~(kNotifyBrowserMark | kUpdateToolboxMark);
+    if (windowBits != 0) controller->MarkSnapshotWindowDirty(this, windowBits);
     if ((marks & kNotifyBrowserMark) != 0) controller->NotifyBrowserStructureChanged(mpModule);
+    if ((marks & kUpdateToolboxMark) != 0) controller->UpdateToolbox();
 }

@@ -4,6 +4,8 @@
 // undo history; the commands and the walks over the structure make the changes.
 #include "TInstr.h"
 
+#include "AudioProcessingLink.h"
+
 #include "ModuleTreeWalk.h"
 #include "ModuleTypeId.h"
 #include "PanelValues.h"
@@ -314,8 +316,10 @@ void TInstr::StoreSnapshotDirect(int32_t slot) {
     bank->mThirdVoiceCount[slot] = mMinUnison;
     bank->mUnisonSpread[slot] = mUnisonSpread;
     bank->mInstrWord[slot] = mNoteShift;
-    bank->mTune[slot] = mEffectiveTune;
-    // The ensemble model reaches no tempo of the audio controller: the bank's tempo stays.
+    bank->mTune[slot] = mTune;
+    if (const IAudioProcessing* controller = GetAudioProcessing(mpEnsemble);
+        controller != nullptr && bank->HasTempo())
+        (*bank->mpTempo)[slot] = controller->GetTempo();
     if (IsSnapshotSlot(slot)) SetCurrentSnapshot(mCurrentBankRow, slot);
 }
 

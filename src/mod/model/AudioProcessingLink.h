@@ -38,6 +38,9 @@ public:
     virtual void SetPlayerModule(TSModul* module) = 0;
     virtual void SetOutputModule(TSModul* module) = 0;
     virtual void SendTempo() = 0;
+    // The clock's tempo in beats per minute (0.0: none).
+    virtual float GetTempo() const { return 0.0f; }
+    virtual void SetTempo(float /*bpm*/) {}
     // Control-rate ticks per second; the setter takes 0 or less as the default rate and answers
     // the rate in use.
     virtual int32_t GetControlRate() const = 0;
