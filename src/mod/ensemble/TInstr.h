@@ -296,6 +296,18 @@ public:
     void SetSnapshotModuleValues(float value);
     // Any thread: ORs snapshot-window bits (and the browser mark) for the ensemble's timer.
     static constexpr int32_t kNotifyBrowserMark = 1 << 16;
+    // Snapshot-window refresh bits.
+    static constexpr int32_t kMarkBankAdded = 8;
+    static constexpr int32_t kMarkBankSelected = 16;
+    static constexpr int32_t kMarkRandomAmount = 64;
+    static constexpr int32_t kMarkMorphTime = 128;
+    static constexpr int32_t kMarkMorphEnds = 256;
+    static constexpr int32_t kMarkMorphSide = 512;
+    static constexpr int32_t kMarkCurrentSnapshot = 1024;
+    static constexpr int32_t kMarkMorphPosition = 2048;
+    // Morph sides (mMorphSide).
+    static constexpr int32_t kMorphSideA = 1;
+    static constexpr int32_t kMorphSideB = 3;
     // The toolbox shows a tempo a recall set.
     static constexpr int32_t kUpdateToolboxMark = 1 << 17;
     void MarkSnapshotWindow(int32_t bits);

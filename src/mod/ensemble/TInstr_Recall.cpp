@@ -25,18 +25,8 @@
 
 namespace {
 
-// Snapshot window marks.
-constexpr int32_t kMarkRandomAmount = 64;
-constexpr int32_t kMarkMorphTime = 128;
-constexpr int32_t kMarkMorphEnds = 256;
-constexpr int32_t kMarkMorphSide = 512;
-constexpr int32_t kMarkCurrentSnapshot = 1024;
-constexpr int32_t kMarkMorphPosition = 2048;
 // Panel update code of a Snapshot module that shows a new snapshot.
 constexpr int32_t kSnapshotModuleRedraw = 1024;
-// Morph sides.
-constexpr int32_t kSideA = 1;
-constexpr int32_t kSideB = 3;
 // The control rate when no audio controller is attached.
 constexpr int32_t kDefaultControlRate = 400;
 // Bank row x 256 + slot: the form of morph ends and pending names.
@@ -144,7 +134,7 @@ void TInstr::RecallSnapshot(int32_t slot) {
     } else {
         if (RecallSnapshotValues(slot, false) && mpEnsemble != nullptr) mpEnsemble->SetModified(1);
         const bool toB = mMorphTarget > 0.5f;
-        mMorphSide = toB ? kSideB : kSideA;
+        mMorphSide = toB ? kMorphSideB : kMorphSideA;
         if (toB)
             SetMorphSourceB(mCurrentBankRow, slot, false);
         else
@@ -275,7 +265,7 @@ void TInstr::RecallSnapshotGliding(int32_t slot, bool fromParent) {
     // The morph glides from the end it was at to the recalled snapshot, which becomes the other end.
     const bool toA = mMorphTarget > 0.5f;
     (toA ? mMorphEndA : mMorphEndB) = (row << kRowShift) + slot;
-    mMorphSide = toA ? kSideA : kSideB;
+    mMorphSide = toA ? kMorphSideA : kMorphSideB;
     JumpToMorphEnd(false, toA);
     SetMorphPosition(toA ? 0.0f : 1.0f, false);
     {
@@ -304,7 +294,8 @@ void TInstr::SetMorphSource(bool endA, int32_t row, int32_t slot, bool apply) {
     MarkSnapshotWindow(kMarkMorphEnds);
     if (apply) {
         ApplyMorph(false);
-        if (mMorphSide == (endA ? kSideA : kSideB) && JumpToMorphEnd(false, endA) && mpEnsemble != nullptr)
+        if (mMorphSide == (endA ? kMorphSideA : kMorphSideB) && JumpToMorphEnd(false, endA) &&
+            mpEnsemble != nullptr)
             mpEnsemble->SetModified(1);
     }
     if (mpModule == nullptr) return;
@@ -417,7 +408,7 @@ bool TInstr::JumpToMorphEnd(bool fromParent, bool endA) {
         int32_t row = 0;
         int32_t slot = -1;
         MorphEndSource(*this, endA ? mMorphEndA : mMorphEndB, row, slot);
-        const int32_t side = endA ? kSideA : kSideB;
+        const int32_t side = endA ? kMorphSideA : kMorphSideB;
         if (side != mMorphSide) {
             mMorphSide = side;
             MarkSnapshotWindow(kMarkMorphSide);

@@ -12,13 +12,6 @@
 #include <memory>
 #include <new>
 
-namespace {
-
-// The snapshot window's mark for a bank added (its list of banks is built again).
-constexpr int32_t kMarkBankAdded = 8;
-
-} // namespace
-
 bool TInstr::RequestSnapshotStore(TSModul* snapshotModule, int32_t row, int32_t slot) {
     int32_t free = kStoreRequestFree;
     if (!mStoreRequestState.compare_exchange_strong(free, kStoreRequestWriting, std::memory_order_acquire))

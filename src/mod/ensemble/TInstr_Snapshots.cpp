@@ -28,15 +28,8 @@
 
 namespace {
 
-// Snapshot-window marks and panel update codes.
-constexpr int32_t kMarkBankAdded = 8;
-constexpr int32_t kMarkBankSelected = 16;
-constexpr int32_t kMarkMorphSide = 512;
-constexpr int32_t kMarkCurrentSnapshot = 1024;
+// Panel update code of a Snapshot module that shows another snapshot.
 constexpr int32_t kViewSnapshot = 1024;
-
-constexpr int32_t kMorphSideA = 1;
-constexpr int32_t kMorphSideB = 3;
 
 // The groups open only once an operation is sure to change something, so that a question answered
 // No or a missing bank leaves no empty step behind.
