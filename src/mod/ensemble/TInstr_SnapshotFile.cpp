@@ -344,6 +344,12 @@ int32_t TInstr::ReadBankFile(TInOut& in, int32_t firstSlot) {
         if (controls[c].y != nullptr && !pending[c].y.empty())
             ApplyValues(controls[c].y, pending[c].y, base, requantize);
     }
+    // The loaded snapshots are no step of the history: the ensemble counts as changed, so that
+    // closing it asks to save them.
+    if (count > 0) {
+        if (mpEnsemble != nullptr) mpEnsemble->SetUnsavedChange(true);
+        MarkSnapshotWindow(kMarkCurrentSnapshot | kMarkBankAdded);
+    }
     return count;
 }
 

@@ -259,7 +259,9 @@ TEST_F(SnapshotFiles, TooFewFreeSlotsAskWhereToLoad) {
         const int32_t row = instr->GetCurrentBankRow();
         tessorn::testing::clearRecordedMessages();
         tessorn::testing::answerNextMessage(c.answer);
+        instr->mpEnsemble->MarkSaved();
         EXPECT_EQ(Read(instr, ten, 120), 10);
+        EXPECT_EQ(instr->mpEnsemble->IsSaved(), c.loaded == 0) << "loaded snapshots count as a change";
         const auto& boxes = tessorn::testing::recordedMessages();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, kQuestion);
