@@ -17,6 +17,13 @@
 
 namespace {
 
+// Records what the host hears.
+class HostController : public enstest::RecordingController {
+public:
+    void NotifyHostProgramChange() override { ++programNotices; }
+    int programNotices = 0;
+};
+
 class SnapshotEngineTest : public enstest::PlatformSuite {
 protected:
     void SetUp() override {
@@ -35,7 +42,7 @@ protected:
     }
     int32_t Position() const { return fader->mpSrcVar->ValueToMidi(fader->mpSrcVar->mValue); }
 
-    enstest::RecordingController controller;
+    HostController controller;
     TEnsemble ensemble{&controller};
     TSModul* instrModule = nullptr;
     TInstr* instr = nullptr;
@@ -68,15 +75,24 @@ TEST_F(SnapshotEngineTest, ProgramChangeBankSelectAndTheMorphControllerComeThrou
     EXPECT_EQ(instr->mMorphTarget, 127.0f * 0.007874f);
     EXPECT_EQ(instr->mMorphPosition, 127.0f * 0.007874f) << "audio stopped: no glide";
 
-    instr->mRecallByMidi = 0;
+    // With the panel sending MIDI, a recalled program goes out and the host hears of it at the
+    // timer's tick.
+    instr->mPanelToMidi = 1;
+    host.QueueMidi(200, 0xB0, 32, 0); // back to the bank of the snapshots
     host.QueueMidi(200, 0xC0, 6, 0);
     host.Render(64, 64);
-    EXPECT_EQ(instr->GetCurrentSnapshotSlot(), 5) << "Recall By Midi off";
-
-    // The marks the audio thread left reach the windows at the timer's tick.
-    EXPECT_NE(instr->mSnapshotWindowMarks.load(), 0);
+    EXPECT_EQ(Position(), 90);
+    EXPECT_EQ(controller.programNotices, 0);
+    EXPECT_NE(instr->mSnapshotWindowMarks.load(), 0) << "left for the timer";
     ensemble.OnTimer();
+    EXPECT_EQ(controller.programNotices, 1);
     EXPECT_EQ(instr->mSnapshotWindowMarks.load(), 0);
+    instr->mPanelToMidi = 0;
+
+    instr->mRecallByMidi = 0;
+    host.QueueMidi(270, 0xC0, 5, 0);
+    host.Render(64, 64);
+    EXPECT_EQ(instr->GetCurrentSnapshotSlot(), 6) << "Recall By Midi off";
 }
 
 TEST_F(SnapshotEngineTest, TheRootInstrumentsSnapshotsCarryTheTempo) {

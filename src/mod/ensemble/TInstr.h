@@ -310,6 +310,8 @@ public:
     static constexpr int32_t kMorphSideB = 3;
     // The toolbox shows a tempo a recall set.
     static constexpr int32_t kUpdateToolboxMark = 1 << 17;
+    // The host hears of a program a recall sent out.
+    static constexpr int32_t kNotifyHostProgramMark = 1 << 18;
     void MarkSnapshotWindow(int32_t bits);
     // UI thread (the ensemble's timer): passes the marks on to the controller and carries out the
     // work the audio thread left (names, a store into a new bank).

@@ -198,8 +198,10 @@ void TInstr::ApplyRecalledSettings(int32_t slot) {
         MarkSnapshotWindow(kUpdateToolboxMark);
     }
     // A recalled program goes out as a program change when the panel sends MIDI.
-    if (mMidiOutActive != 0 && mPanelToMidi != 0 && mpEnsemble != nullptr)
+    if (mMidiOutActive != 0 && mPanelToMidi != 0 && mpEnsemble != nullptr) {
         mpEnsemble->SendProgramChange(GetMidiOutPort(), mSendChannel, slot);
+        if (mSendChannel >= 0) MarkSnapshotWindow(kNotifyHostProgramMark);
+    }
 }
 
 bool TInstr::RecallSnapshotValues(int32_t slot, bool fromParent) {
@@ -608,8 +610,9 @@ void TInstr::ApplyPendingSnapshotWork() {
     const int32_t marks = mSnapshotWindowMarks.exchange(0, std::memory_order_acq_rel);
     TTessorn* controller = mpEnsemble != nullptr ? mpEnsemble->mpTessorn : nullptr;
     if (controller == nullptr) return;
-    const int32_t windowBits = marks & ~(kNotifyBrowserMark | kUpdateToolboxMark);
+    const int32_t windowBits = marks & ~(kNotifyBrowserMark | kUpdateToolboxMark | kNotifyHostProgramMark);
     if (windowBits != 0) controller->MarkSnapshotWindowDirty(this, windowBits);
     if ((marks & kNotifyBrowserMark) != 0) controller->NotifyBrowserStructureChanged(mpModule);
     if ((marks & kUpdateToolboxMark) != 0) controller->UpdateToolbox();
+    if ((marks & kNotifyHostProgramMark) != 0) controller->NotifyHostProgramChange();
 }

@@ -93,6 +93,8 @@ public:
         return 0;
     }
     virtual void NotifyHostProgramsChanged() {}
+    // A recall sent its program out: the host hears of it.
+    virtual void NotifyHostProgramChange() {}
     // A control with an automation id changed its value (global index, value 0..1).
     virtual void SendHostParameterChange(int32_t index, float value) { (void)index, (void)value; }
     // Naming mode of the host parameters: 1 names them after the controls, any other "P0001"....
