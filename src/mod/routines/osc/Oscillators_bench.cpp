@@ -1,5 +1,7 @@
-// Benchmark of the per-voice audio routines: Sawtooth, Multi 2-Pole, ADSR and the Audio Voice
-// Combiner, at 1 voice (the monophonic form) and at 4, 16 and 64 voices (the polyphonic form).
+// Benchmark of the per-voice audio routines: Sawtooth, Multi 2-Pole, ADSR, the Audio Voice
+// Combiner and the routing modules (Crossfade, Stereo Pan, Selector/Scanner, Relay,
+// Distributor/Panner, the routers), at 1 voice (the monophonic form) and at 4, 16 and 64 voices
+// (the polyphonic form).
 // Prints the median of several runs in nanoseconds per voice per sample.
 //
 // The benchmark program's entry point belongs to another benchmark of the folder, so this one runs
@@ -11,6 +13,7 @@
 #include "ModuleRoutineTable.h"
 #include "NInputAudioRoutines.h"
 #include "Oscillators.h"
+#include "RoutingRoutines.h"
 #include "TModuleMem.h"
 #include "VoiceAccess.h"
 #include "VoiceToolRoutines.h"
@@ -60,7 +63,8 @@ private:
 
 struct Subject {
     const char* name;
-    int type;
+    // The routine for the voice count: the monophonic form for one voice.
+    AudioRoutine (*routine)(int voices);
     int inputs;
     int outputs;
     void (*prepare)(BenchMem& m, int voices);
@@ -95,15 +99,26 @@ void PrepareAdsr(BenchMem& m, int voices) {
 void PrepareNothing(BenchMem&, int) {}
 
 // The type's routine from the module routine table: the monophonic form for one voice.
-AudioRoutine RoutineOf(int type, int voices) {
-    const TypeRoutines* row = FindTypeRoutines(type);
+template <int Type> AudioRoutine TableRoutine(int voices) {
+    const TypeRoutines* row = FindTypeRoutines(Type);
     if (row == nullptr) return nullptr;
     return voices <= 1 ? row->mono.routine : row->poly.routine;
 }
 
+// A routing routine of the lookups (count, mode byte) in the voice form of the voice count.
+template <AudioRoutine (*Mono)(int, std::uint32_t), AudioRoutine (*Poly)(int, std::uint32_t), int Count,
+          std::uint32_t Mode>
+AudioRoutine Routing(int voices) {
+    return voices <= 1 ? Mono(Count, Mode) : Poly(Count, Mode);
+}
+AudioRoutine Relay(int voices) {
+    return voices <= 1 ? RelayRoutine<false>(3) : RelayRoutine<true>(3);
+}
+
 double NanosecondsPerVoiceSample(const Subject& s, int voices) {
     BenchMem m(voices, s.inputs, s.outputs);
-    const AudioRoutine routine = RoutineOf(s.type, voices);
+    const AudioRoutine routine = s.routine(voices);
+    if (routine == nullptr) return 0.0;
     const long frames = kVoiceSamples / voices;
     std::vector<double> runs;
     for (int r = 0; r < kRuns; ++r) {
@@ -122,15 +137,34 @@ double NanosecondsPerVoiceSample(const Subject& s, int voices) {
 struct RunAtStart {
     RunAtStart() {
         const Subject subjects[] = {
-            {"Sawtooth (170)", 170, 1, 4, &PrepareSaw},
-            {"Multi 2-Pole (303)", 303, 1, 9, &PrepareFilter},
-            {"ADSR (272)", 272, 0, 14, &PrepareAdsr},
-            {"Voice Combiner (442)", 442, 1, 1, &PrepareNothing},
+            {"Sawtooth (170)", &TableRoutine<170>, 1, 4, &PrepareSaw},
+            {"Multi 2-Pole (303)", &TableRoutine<303>, 1, 9, &PrepareFilter},
+            {"ADSR (272)", &TableRoutine<272>, 0, 14, &PrepareAdsr},
+            {"Voice Combiner (442)", &TableRoutine<442>, 1, 1, &PrepareNothing},
+            // The routing modules at 4 channels or 8 positions, Sine where they have a curve; the
+            // positions (0.5 in every input) stand between two inputs.
+            {"Crossfade 4 Sine", &Routing<CrossfadeRoutine<false>, CrossfadeRoutine<true>, 4, 1>, 9, 4,
+             &PrepareNothing},
+            {"Stereo Pan 4 Sine", &Routing<StereoPanRoutine<false>, StereoPanRoutine<true>, 4, 1>, 5, 8,
+             &PrepareNothing},
+            {"Selector 8 Linear", &Routing<SelectorRoutine<false>, SelectorRoutine<true>, 8, 0>, 9, 1,
+             &PrepareNothing},
+            {"Scanner 8 Sine wrap", &Routing<SelectorRoutine<false>, SelectorRoutine<true>, 8, 5>, 9, 1,
+             &PrepareNothing},
+            {"Relay 2", &Relay, 3, 1, &PrepareNothing},
+            {"Distributor 8 None", &Routing<DistributorRoutine<false>, DistributorRoutine<true>, 8, 3>, 2, 9,
+             &PrepareNothing},
+            {"Panner 8 Sine", &Routing<DistributorRoutine<false>, DistributorRoutine<true>, 8, 1>, 2, 10,
+             &PrepareNothing},
+            {"Router 8->1", &Routing<RouterManyOneRoutine<false>, RouterManyOneRoutine<true>, 8, 0>, 1, 2,
+             &PrepareNothing},
+            {"Router 1->8", &Routing<RouterOneManyRoutine<false>, RouterOneManyRoutine<true>, 8, 0>, 1, 1,
+             &PrepareNothing},
         };
         std::printf("per-voice audio routines, ns per voice per sample (median of %d runs)\n", kRuns);
-        std::printf("%-20s %8s %8s %8s %8s\n", "routine", "1", "4", "16", "64");
+        std::printf("%-22s %8s %8s %8s %8s\n", "routine", "1", "4", "16", "64");
         for (const Subject& s : subjects) {
-            std::printf("%-20s", s.name);
+            std::printf("%-22s", s.name);
             for (int voices : {1, 4, 16, 64})
                 std::printf(" %8.2f", NanosecondsPerVoiceSample(s, voices));
             std::printf("\n");
