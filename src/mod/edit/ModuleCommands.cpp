@@ -277,10 +277,13 @@ int ModulDeleteCommand::doDelete(TEnsemble* ensemble, TSModul* module, bool undo
         RunAtOnce(command);
     }
 
-    // 9. The parent's port of a terminal loses its wires. Removing the growing port that is no
-    // longer used joins with the port-block commands.
-    if (parentInput != nullptr && parentInput->mpSource != nullptr)
-        DeleteWireAndFreePorts(ensemble, parentInput, parentInput->mpSource, undoable);
+    // 9. The parent's port of a terminal loses its wires and, when it is a growing port that is no
+    // longer used, leaves the parent.
+    if (parentInput != nullptr) {
+        if (parentInput->mpSource != nullptr)
+            DeleteWireAndFreePorts(ensemble, parentInput, parentInput->mpSource, undoable);
+        parent->RemoveUnusedInPort(parentInput, undoable);
+    }
     if (parentOutput != nullptr) {
         for (int c = parentOutput->GetNumConnections() - 1; c >= 0; --c) {
             c = std::min(c, parentOutput->GetNumConnections() - 1);
@@ -288,6 +291,7 @@ int ModulDeleteCommand::doDelete(TEnsemble* ensemble, TSModul* module, bool undo
             if (TInPort* input = parentOutput->GetConnection(c))
                 DeleteWireAndFreePorts(ensemble, input, parentOutput, undoable);
         }
+        parent->RemoveUnusedOutPort(parentOutput, undoable);
     }
     return 1;
 }

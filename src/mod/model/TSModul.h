@@ -512,6 +512,42 @@ public:
     // answers the stored value.
     int32_t SetGrowMin(int32_t n);
 
+    // --- Port blocks and port lists (TSModul_PortBlocks.cpp) ---
+    //
+    // A growing module gains and loses ports in blocks, one repetition of its definition's block
+    // template each. The answers are 1 done, 0 refused with nothing changed.
+
+    // Adds one block of `inputs` inputs at input index firstInput and `outputs` outputs at output
+    // index firstOutput through a PortBlockCreateCommand of the ensemble's history (at once without
+    // an ensemble). 0 when a side would hold more than 40 ports, or for a type without growing
+    // blocks.
+    int AddPortBlock(int firstInput, int inputs, int firstOutput, int outputs);
+    // Removes the block that holds the input (output) at the index, when the side grows.
+    int RemoveInBlock(int index, bool asCommand);
+    int RemoveOutBlock(int index, bool asCommand);
+    // The same for a port of this module given by pointer; only an input without source (an output
+    // without connections) qualifies.
+    int RemoveUnusedInPort(TInPort* input, bool asCommand);
+    int RemoveUnusedOutPort(TOutPort* output, bool asCommand);
+    // The block rule: not among the fixed ports, not at the minimum block count, every port of the
+    // block (of both sides where the blocks go together) unconnected. As command through a
+    // PortBlockDeleteCommand of the history, else at once without history.
+    int RemovePortBlock(int index, bool asCommand, bool inputs);
+    // The list operations of the block commands: the ports take positions p .. p + c - 1 (0 when the
+    // side would pass 40 ports or its array), or leave them into `ports` (0 unless the side grows
+    // and the ports are unconnected). A Switch keeps the input it selects.
+    int InsertInPorts(TInPort** ports, int count, int position);
+    int InsertOutPorts(TOutPort** ports, int count, int position);
+    int RemoveInPorts(TInPort** ports, int count, int position);
+    int RemoveOutPorts(TOutPort** ports, int count, int position);
+    // Keeps a list control's position and its stored snapshot positions on their entries after
+    // entry `index` was inserted into (removed from) the list, which holds `count` entries now;
+    // `position` is the position noted before the change. With send the new position is sent.
+    void RemapListValues(int position, int index, int count, bool inserted, bool send);
+    // Adds or removes blocks (through the history) until the module holds mNumPortGroups groups;
+    // connected blocks stay.
+    void ApplyGrowMin();
+
     // --- Structure edits ---
 
     // Reads a macro or instrument from a structure file as a new child and shows it; null when the
