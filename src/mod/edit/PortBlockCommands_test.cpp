@@ -5,6 +5,7 @@
 #include "TOutPort.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
+#include "WireCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -244,4 +245,29 @@ TEST(PortBlockCommands, GrowMinimumAddsAndRemovesFreeBlocksInOneStep) {
     EXPECT_EQ(mixer->mppInPort[1]->mpSource, fader->mppOutPort[0]);
     s.undo().Undo();
     EXPECT_EQ(Inputs(mixer), wired);
+}
+
+// Deleting the last wire of a block gives the block up with the wire, in one step.
+TEST(PortBlockCommands, AWireDeletedFromAGrowingModuleTakesItsFreedBlockAlong) {
+    EditStructure s;
+    TSModul* mixer = Grown(s, MT_Mixer, 3, 2);
+    TSModul* fader = s.Create(MT_Fader);
+    s.Wire(fader, 0, mixer, 5); // block 2
+    s.Wire(fader, 0, mixer, 0); // block 0, the minimum
+    const std::vector<TInPort*> before = Inputs(mixer);
+    s.undo().BeginGroup("Delete Wire");
+    DeleteWireAndFreePorts(&s.ensemble, mixer->mppInPort[5], fader->mppOutPort[0], true);
+    s.undo().EndGroup();
+    EXPECT_EQ(mixer->mNumInPorts, 4) << "block 2 went with its wire";
+    s.undo().BeginGroup("Delete Wire");
+    DeleteWireAndFreePorts(&s.ensemble, mixer->mppInPort[0], fader->mppOutPort[0], true);
+    s.undo().EndGroup();
+    EXPECT_EQ(mixer->mppInPort[0]->mpSource, nullptr);
+    EXPECT_EQ(mixer->mNumInPorts, 2) << "the freed block goes, the other stays at the minimum";
+    s.undo().Undo();
+    s.undo().Undo();
+    EXPECT_EQ(Inputs(mixer), before);
+    EXPECT_EQ(mixer->mppInPort[5]->mpSource, fader->mppOutPort[0]);
+    s.undo().Redo();
+    EXPECT_EQ(mixer->mNumInPorts, 4);
 }

@@ -130,11 +130,14 @@ void DeleteWireAndFreePorts(TEnsemble* ensemble, TInPort* input, TOutPort* outpu
     TSModul* module = input->mpMod;
     if (module->IsVoiceSpreader()) {
         std::vector<TInPort*> targets = ConnectionsOf(FirstOutput(module));
-        for (auto it = targets.rbegin(); it != targets.rend(); ++it)
+        for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
             DeleteWire(ensemble, *it, output, undoable);
-        // The growing inputs that these wires leave unused are removed with the port-block
-        // commands once they exist.
+            // A growing input that the wire leaves unused goes with it.
+            if (!(*it)->mpMod->IsStructure()) (*it)->mpMod->RemoveUnusedInPort(*it, undoable);
+        }
     }
     DeleteWire(ensemble, input, output, undoable);
-    // Likewise the unused growing input of the input's module and output of the output's module.
+    if (!module->IsStructure()) module->RemoveUnusedInPort(input, undoable);
+    if (output != nullptr && output->mpMod != nullptr && !output->mpMod->IsStructure())
+        output->mpMod->RemoveUnusedOutPort(output, undoable);
 }
