@@ -2,6 +2,7 @@
 
 #include "MixerDefinitions.h"
 #include "ModuleDefinitionTemplates.h"
+#include "RoutingDefinitions.h"
 
 #include <stdexcept>
 #include <string>
@@ -50,15 +51,20 @@ struct ModuleDefinitionRegistry::BuiltIn {
     MODDEFS::MixerDef mixer;
     MODDEFS::StereoMixerDef stereoMixer;
     MODDEFS::GIOPTestDef giopTest;
+    MODDEFS::AudioStereoPanDef stereoPan;
+    MODDEFS::AudioXFadeDef crossfade;
+    MODDEFS::RelayManyOneDef selector;
+    MODDEFS::RelayOneManyDef distributor;
 
     template <class Enter> void EnterAll(Enter enter) const {
         const ModuleDefinition* all[] = {
-            &invert,       &reciprocal,      &exponF,    &exponA,    &logA,       &logF,        &rectify,
-            &rectifySign,  &squareRoot,      &divSquare, &sine,      &sineCosine, &arcSin,      &arcCos,
-            &arcTan,       &voiceSpreader,   &divide,    &subtract,  &multadd,    &modulo,      &compare,
-            &compareEqual, &power,           &adder,     &mult,      &merge,      &inTerminal,  &outTerminal,
-            &sendTerminal, &receiveTerminal, &toVoice,   &fromVoice, &macro,      &instrument,  &oscSend,
-            &oscReceive,   &quantize,        &snapValue, &switchDef, &mixer,      &stereoMixer, &giopTest};
+            &invert,       &reciprocal,      &exponF,    &exponA,     &logA,       &logF,        &rectify,
+            &rectifySign,  &squareRoot,      &divSquare, &sine,       &sineCosine, &arcSin,      &arcCos,
+            &arcTan,       &voiceSpreader,   &divide,    &subtract,   &multadd,    &modulo,      &compare,
+            &compareEqual, &power,           &adder,     &mult,       &merge,      &inTerminal,  &outTerminal,
+            &sendTerminal, &receiveTerminal, &toVoice,   &fromVoice,  &macro,      &instrument,  &oscSend,
+            &oscReceive,   &quantize,        &snapValue, &switchDef,  &mixer,      &stereoMixer, &giopTest,
+            &stereoPan,    &crossfade,       &selector,  &distributor};
         for (const ModuleDefinition* definition : all)
             enter(*definition);
     }
