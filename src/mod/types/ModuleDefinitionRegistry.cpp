@@ -55,16 +55,22 @@ struct ModuleDefinitionRegistry::BuiltIn {
     MODDEFS::AudioXFadeDef crossfade;
     MODDEFS::RelayManyOneDef selector;
     MODDEFS::RelayOneManyDef distributor;
+    MODDEFS::RouterManyOneDef routerManyOne;
+    MODDEFS::RouterOneManyDef routerOneMany;
+    MODDEFS::Relay21Def relay;
+    MODDEFS::Router21Def router;
 
     template <class Enter> void EnterAll(Enter enter) const {
         const ModuleDefinition* all[] = {
-            &invert,       &reciprocal,      &exponF,    &exponA,     &logA,       &logF,        &rectify,
-            &rectifySign,  &squareRoot,      &divSquare, &sine,       &sineCosine, &arcSin,      &arcCos,
-            &arcTan,       &voiceSpreader,   &divide,    &subtract,   &multadd,    &modulo,      &compare,
-            &compareEqual, &power,           &adder,     &mult,       &merge,      &inTerminal,  &outTerminal,
-            &sendTerminal, &receiveTerminal, &toVoice,   &fromVoice,  &macro,      &instrument,  &oscSend,
-            &oscReceive,   &quantize,        &snapValue, &switchDef,  &mixer,      &stereoMixer, &giopTest,
-            &stereoPan,    &crossfade,       &selector,  &distributor};
+            &invert,    &reciprocal,  &exponF,     &exponA,        &logA,          &logF,
+            &rectify,   &rectifySign, &squareRoot, &divSquare,     &sine,          &sineCosine,
+            &arcSin,    &arcCos,      &arcTan,     &voiceSpreader, &divide,        &subtract,
+            &multadd,   &modulo,      &compare,    &compareEqual,  &power,         &adder,
+            &mult,      &merge,       &inTerminal, &outTerminal,   &sendTerminal,  &receiveTerminal,
+            &toVoice,   &fromVoice,   &macro,      &instrument,    &oscSend,       &oscReceive,
+            &quantize,  &snapValue,   &switchDef,  &mixer,         &stereoMixer,   &giopTest,
+            &stereoPan, &crossfade,   &selector,   &distributor,   &routerManyOne, &routerOneMany,
+            &relay,     &router};
         for (const ModuleDefinition* definition : all)
             enter(*definition);
     }

@@ -1,6 +1,8 @@
 #include "RoutingDefinitions.h"
 
+#include "PortKind.h"
 #include "RoutingRoutines.h"
+#include "TInPort.h"
 #include "TModuleMem.h"
 #include "TOutPort.h"
 #include "TSModul.h"
@@ -17,6 +19,17 @@ constexpr int kNoCurve = 3;
 // The mode byte that the routine families are chosen by: the two mode bits and Wrap.
 std::uint32_t ModeByte(const TSModul& module) {
     return module.mFlags1 & (TSModul::kF1ModeMask | TSModul::kF1Variant);
+}
+
+// The mode byte for a module with `positions` inputs or outputs to choose from. With a single one
+// Wrap makes no difference, and the settings that act alike share one member: Wrap is dropped
+// (when `dropWrap`), and Sine is taken as Linear (when `mergeCurves`).
+std::uint32_t SinglePositionMode(const TSModul& module, int positions, bool dropWrap, bool mergeCurves) {
+    std::uint32_t mode = ModeByte(module);
+    if (positions != 1) return mode;
+    if (dropWrap) mode &= ~std::uint32_t{TSModul::kF1Variant};
+    if (mergeCurves && (mode & TSModul::kF1ModeMask) == 1) mode &= ~std::uint32_t{TSModul::kF1ModeMask};
+    return mode;
 }
 
 bool IsNone(const TSModul& module) {
@@ -172,8 +185,9 @@ void RelayManyOneDef::InitModuleDefaults(TSModul& module) const {
 
 AudioRoutine RelayManyOneDef::GetAudioFkt(const TSModul& module, int voices) const {
     if (!module.IsAudio()) return nullptr;
-    return ByVoices<SelectorRoutine<false>, SelectorRoutine<true>>(voices, module.mNumInPorts - 1,
-                                                                   ModeByte(module));
+    return ByVoices<SelectorRoutine<false>, SelectorRoutine<true>>(
+        voices, module.mNumInPorts - 1,
+        SinglePositionMode(module, module.mNumInPorts - 1, IsNone(module), false));
 }
 
 RoutingMemorySizes RelayManyOneDef::MemorySizes(const TSModul& module) const {
@@ -202,13 +216,108 @@ void RelayOneManyDef::OnOutPortChanged(TSModul& module, int index) const {
 
 AudioRoutine RelayOneManyDef::GetAudioFkt(const TSModul& module, int voices) const {
     if (!module.IsAudio()) return nullptr;
-    return ByVoices<DistributorRoutine<false>, DistributorRoutine<true>>(voices, module.mNumOutPorts,
-                                                                         ModeByte(module));
+    return ByVoices<DistributorRoutine<false>, DistributorRoutine<true>>(
+        voices, module.mNumOutPorts, SinglePositionMode(module, module.mNumOutPorts, true, true));
 }
 
 RoutingMemorySizes RelayOneManyDef::MemorySizes(const TSModul& module) const {
     if (module.IsAudio()) return {module.mNumInPorts, module.mNumOutPorts + (IsNone(module) ? 1 : 2)};
     return {0, module.mNumOutPorts + 2 + CurveValues(module)};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routers and relay. A new router with Pos starts without Wrap and keeps its mode bits (it does not
+// read them).
+
+namespace {
+
+// One input value for the control (Pos or Ctl) while it carries audio.
+int ControlInputs(const TSModul& module) {
+    return module.mNumInPorts > 0 && IsAudioKind(module.mppInPort[0]->mKind) ? 1 : 0;
+}
+
+void ClearWrap(TSModul& module) {
+    SetDefaultMode(module, module.GetMode(), true);
+}
+
+} // namespace
+
+RouterManyOneDef::RouterManyOneDef() : RoutingDefinition((MT_RouterMTo1)) {
+    AddFixedIn(0, true, true);
+    AddFixedOut(0, false, false);
+    FinishConstruction();
+    AddInBlockPort(1, false, false);
+    SetLimits(kMaxRoutePositions, kMaxRoutePositions + 1);
+}
+
+void RouterManyOneDef::InitModuleDefaults(TSModul& module) const {
+    ClearWrap(module);
+}
+
+AudioRoutine RouterManyOneDef::GetAudioFkt(const TSModul& module, int voices) const {
+    if (!module.IsAudio()) return nullptr;
+    return ByVoices<RouterManyOneRoutine<false>, RouterManyOneRoutine<true>>(
+        voices, module.mNumInPorts - 1, SinglePositionMode(module, module.mNumInPorts - 1, true, false));
+}
+
+RoutingMemorySizes RouterManyOneDef::MemorySizes(const TSModul& module) const {
+    return {ControlInputs(module), module.mNumInPorts + 2};
+}
+
+RouterOneManyDef::RouterOneManyDef() : RoutingDefinition((MT_Router1ToM)) {
+    AddFixedIn(0, true, true);
+    AddFixedIn(1, false, false);
+    FinishConstruction();
+    AddOutBlockPort(0, false, false);
+    SetLimits(kMaxRoutePositions, 2);
+}
+
+void RouterOneManyDef::InitModuleDefaults(TSModul& module) const {
+    ClearWrap(module);
+}
+
+void RouterOneManyDef::OnOutPortChanged(TSModul& module, int index) const {
+    SetOutputSlot(module, index, index + 1);
+}
+
+AudioRoutine RouterOneManyDef::GetAudioFkt(const TSModul& module, int voices) const {
+    if (!module.IsAudio()) return nullptr;
+    return ByVoices<RouterOneManyRoutine<false>, RouterOneManyRoutine<true>>(
+        voices, module.mNumOutPorts, SinglePositionMode(module, module.mNumOutPorts, true, false));
+}
+
+RoutingMemorySizes RouterOneManyDef::MemorySizes(const TSModul& module) const {
+    return {ControlInputs(module), module.mNumOutPorts + 1};
+}
+
+Relay21Def::Relay21Def() : RoutingDefinition((MT_Relay)) {
+    AddFixedIn(0, true, true);
+    AddFixedOut(0, true, true);
+    FinishConstruction();
+    AddInBlockPort(1, true, true);
+    SetLimits(2, 3);
+}
+
+AudioRoutine Relay21Def::GetAudioFkt(const TSModul& module, int voices) const {
+    if (!module.IsAudio()) return nullptr;
+    return voices == 1 ? RelayRoutine<false>(module.mNumInPorts) : RelayRoutine<true>(module.mNumInPorts);
+}
+
+RoutingMemorySizes Relay21Def::MemorySizes(const TSModul& module) const {
+    if (module.IsAudio()) return {module.mNumInPorts, 1};
+    return {0, module.mNumInPorts + 1};
+}
+
+Router21Def::Router21Def() : RoutingDefinition((MT_Router)) {
+    AddFixedIn(0, true, true);
+    AddFixedOut(0, false, false);
+    FinishConstruction();
+    AddInBlockPort(1, false, false);
+    SetLimits(2, 3);
+}
+
+RoutingMemorySizes Router21Def::MemorySizes(const TSModul& module) const {
+    return {ControlInputs(module), 2};
 }
 
 } // namespace MODDEFS

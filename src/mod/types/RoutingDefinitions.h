@@ -98,4 +98,46 @@ protected:
     RoutingMemorySizes MemorySizes(const TSModul& module) const override;
 };
 
+// Router M->1, Router 1->M: Pos follows the module, the signal ports keep their kind; the voice
+// memory has an input for Pos while Pos is audio.
+class RouterManyOneDef : public RoutingDefinition {
+public:
+    RouterManyOneDef();
+    void InitModuleDefaults(TSModul& module) const override;
+    AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
+
+protected:
+    RoutingMemorySizes MemorySizes(const TSModul& module) const override;
+};
+
+class RouterOneManyDef : public RoutingDefinition {
+public:
+    RouterOneManyDef();
+    void InitModuleDefaults(TSModul& module) const override;
+    void OnOutPortChanged(TSModul& module, int index) const override;
+    AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
+
+protected:
+    RoutingMemorySizes MemorySizes(const TSModul& module) const override;
+};
+
+// Relay (all ports follow the module) and Router (only Ctl does): "Ctl", the upper "In" and an
+// optional lower "In".
+class Relay21Def : public RoutingDefinition {
+public:
+    Relay21Def();
+    AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
+
+protected:
+    RoutingMemorySizes MemorySizes(const TSModul& module) const override;
+};
+
+class Router21Def : public RoutingDefinition {
+public:
+    Router21Def();
+
+protected:
+    RoutingMemorySizes MemorySizes(const TSModul& module) const override;
+};
+
 } // namespace MODDEFS

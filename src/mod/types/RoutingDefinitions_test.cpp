@@ -32,6 +32,7 @@ TSModul* CreateGrown(edittest::EditStructure& s, int type, int inputs, int outpu
         output->InitFromDefinition(def.GetOutPortDefinition(module->mNumOutPorts - 1));
     }
     module->mSignalKind = signalKind;
+    def.UpdatePortStates(*module, signalKind == TSModul::kSignalAudio);
     return module;
 }
 
@@ -44,6 +45,10 @@ TEST(RoutingDefinitions, RegistryHoldsThem) {
     EXPECT_NE(dynamic_cast<const MODDEFS::AudioXFadeDef*>(registry.GetDefinition(MT_Crossfade)), nullptr);
     EXPECT_NE(dynamic_cast<const MODDEFS::RelayManyOneDef*>(registry.GetDefinition(MT_Selector)), nullptr);
     EXPECT_NE(dynamic_cast<const MODDEFS::RelayOneManyDef*>(registry.GetDefinition(MT_Distributor)), nullptr);
+    EXPECT_NE(dynamic_cast<const MODDEFS::RouterManyOneDef*>(registry.GetDefinition(MT_RouterMTo1)), nullptr);
+    EXPECT_NE(dynamic_cast<const MODDEFS::RouterOneManyDef*>(registry.GetDefinition(MT_Router1ToM)), nullptr);
+    EXPECT_NE(dynamic_cast<const MODDEFS::Relay21Def*>(registry.GetDefinition(MT_Relay)), nullptr);
+    EXPECT_NE(dynamic_cast<const MODDEFS::Router21Def*>(registry.GetDefinition(MT_Router)), nullptr);
 }
 
 // A new pan or crossfade has the Sine curve, a new selector or distributor the Linear one without
@@ -53,10 +58,9 @@ TEST(RoutingDefinitions, NewModulesStartWithTheirCurve) {
         int type;
         int mode;
         bool wrap;
-    } cases[] = {{MT_StereoPan, 1, true},
-                 {MT_Crossfade, 1, true},
-                 {MT_Selector, 0, false},
-                 {MT_Distributor, 0, false}};
+    } cases[] = {{MT_StereoPan, 1, true},    {MT_Crossfade, 1, true},   {MT_Selector, 0, false},
+                 {MT_Distributor, 0, false}, {MT_RouterMTo1, 1, false}, {MT_Router1ToM, 1, false},
+                 {MT_Relay, 1, true},        {MT_Router, 1, true}};
     for (const Case& c : cases) {
         edittest::EditStructure s;
         TSModul* module = s.Create(c.type);
@@ -79,6 +83,10 @@ TEST(RoutingDefinitions, InputEventIds) {
         {MT_StereoPan, 0, 9058},   {MT_StereoPan, 8, 9066},   {MT_StereoPan, 9, 0},
         {MT_Selector, 0, 9017},    {MT_Selector, 16, 9033},   {MT_Selector, 17, 0},
         {MT_Distributor, 0, 9053}, {MT_Distributor, 1, 9054}, {MT_Distributor, 2, 0},
+        {MT_RouterMTo1, 0, 9034},  {MT_RouterMTo1, 16, 9050}, {MT_RouterMTo1, 17, 0},
+        {MT_Router1ToM, 0, 9051},  {MT_Router1ToM, 1, 9052},  {MT_Router1ToM, 2, 0},
+        {MT_Relay, 0, 9055},       {MT_Relay, 2, 9057},       {MT_Relay, 3, 0},
+        {MT_Router, 0, 341},       {MT_Router, 2, 343},       {MT_Router, 3, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ModuleDefinitionRegistry::Get().GetDefinition(c.type)->GetInPortEventId(c.index), c.id)
@@ -106,6 +114,14 @@ TEST(RoutingDefinitions, MemorySizesAndOutputSlots) {
         {MT_Selector, 4, 1, kEvent, 0, 0, 8, {}},
         {MT_Selector, 4, 1, kEvent, 3, 0, 5, {}},
         {MT_Selector, 4, 1, kAudio, 1, 4, 1, {}},
+        {MT_Router1ToM, 2, 5, kAudio, 1, 1, 6, {1, 2, 3, 4, 5}},
+        {MT_Router1ToM, 2, 5, kEvent, 1, 0, 6, {1, 2, 3, 4, 5}},
+        {MT_RouterMTo1, 3, 1, kAudio, 1, 1, 5, {}},
+        {MT_RouterMTo1, 3, 1, kEvent, 1, 0, 5, {}},
+        {MT_Relay, 3, 1, kAudio, 1, 3, 1, {}},
+        {MT_Relay, 3, 1, kEvent, 1, 0, 4, {}},
+        {MT_Router, 2, 1, kAudio, 1, 1, 2, {}},
+        {MT_Router, 3, 1, kEvent, 1, 0, 2, {}},
     };
     for (const Case& c : cases) {
         edittest::EditStructure s;
@@ -185,6 +201,17 @@ TEST(RoutingDefinitions, AudioRoutineByCountCurveAndVoices) {
         {MT_Distributor, 2, 16, kAudio, 5, 1, DistributorRoutine<false>(16, 5)},
         {MT_Distributor, 2, 3, kAudio, 7, 4, DistributorRoutine<true>(3, 7)},
         {MT_Distributor, 2, 3, kAudio, 6, 4, nullptr},
+        {MT_RouterMTo1, 2, 1, kAudio, 4, 1, RouterManyOneRoutine<false>(1, 0)},
+        {MT_RouterMTo1, 3, 1, kAudio, 5, 2, RouterManyOneRoutine<true>(2, 4)},
+        {MT_RouterMTo1, 3, 1, kEvent, 5, 2, nullptr},
+        {MT_Router1ToM, 2, 16, kAudio, 0, 1, RouterOneManyRoutine<false>(16, 0)},
+        {MT_Router1ToM, 2, 1, kAudio, 4, 3, RouterOneManyRoutine<true>(1, 0)},
+        {MT_Selector, 2, 1, kAudio, 7, 1, SelectorRoutine<false>(1, 3)},
+        {MT_Distributor, 2, 1, kAudio, 7, 1, DistributorRoutine<false>(1, 3)},
+        {MT_Distributor, 2, 1, kAudio, 5, 1, DistributorRoutine<false>(1, 0)},
+        {MT_Relay, 2, 1, kAudio, 1, 1, RelayRoutine<false>(2)},
+        {MT_Relay, 3, 1, kAudio, 1, 6, RelayRoutine<true>(3)},
+        {MT_Router, 3, 1, kAudio, 1, 1, nullptr},
     };
     for (const Case& c : cases) {
         edittest::EditStructure s;
@@ -206,7 +233,9 @@ TEST(RoutingDefinitions, GroupsStopAtTheLimit) {
     } cases[] = {
         {MT_Crossfade, 17, 8, false},   {MT_Crossfade, 15, 7, true},   {MT_StereoPan, 9, 16, false},
         {MT_StereoPan, 8, 14, true},    {MT_Selector, 17, 1, false},   {MT_Selector, 16, 1, true},
-        {MT_Distributor, 2, 16, false}, {MT_Distributor, 2, 15, true},
+        {MT_Distributor, 2, 16, false}, {MT_Distributor, 2, 15, true}, {MT_RouterMTo1, 17, 1, false},
+        {MT_Router1ToM, 2, 16, false},  {MT_Relay, 3, 1, false},       {MT_Relay, 2, 1, true},
+        {MT_Router, 3, 1, false},       {MT_Router, 2, 1, true},
     };
     for (const Case& c : cases) {
         edittest::EditStructure s;
@@ -226,10 +255,12 @@ TEST(RoutingDefinitions, StoredPortCountsMustFitTheType) {
         int inputs, outputs;
         bool accepted;
     } cases[] = {
-        {MT_Crossfade, 17, 8, true}, {MT_Crossfade, 19, 9, false},  {MT_Crossfade, 4, 2, false},
-        {MT_Crossfade, 5, 3, false}, {MT_StereoPan, 9, 16, true},   {MT_StereoPan, 10, 18, false},
-        {MT_StereoPan, 3, 5, false}, {MT_StereoPan, 3, 6, false},   {MT_Selector, 17, 1, true},
-        {MT_Selector, 18, 1, false}, {MT_Distributor, 2, 16, true}, {MT_Distributor, 2, 17, false},
+        {MT_Crossfade, 17, 8, true},   {MT_Crossfade, 19, 9, false},  {MT_Crossfade, 4, 2, false},
+        {MT_Crossfade, 5, 3, false},   {MT_StereoPan, 9, 16, true},   {MT_StereoPan, 10, 18, false},
+        {MT_StereoPan, 3, 5, false},   {MT_StereoPan, 3, 6, false},   {MT_Selector, 17, 1, true},
+        {MT_Selector, 18, 1, false},   {MT_Distributor, 2, 16, true}, {MT_Distributor, 2, 17, false},
+        {MT_Relay, 3, 1, true},        {MT_Relay, 4, 1, false},       {MT_Router, 4, 1, false},
+        {MT_RouterMTo1, 18, 1, false}, {MT_Router1ToM, 2, 17, false},
     };
     for (const Case& c : cases) {
         edittest::EditStructure s;
