@@ -1,5 +1,6 @@
 #include "ModuleDefinitionRegistry.h"
 
+#include "DelayDefinitions.h"
 #include "MixerDefinitions.h"
 #include "ModuleDefinitionTemplates.h"
 #include "RoutingDefinitions.h"
@@ -59,18 +60,21 @@ struct ModuleDefinitionRegistry::BuiltIn {
     MODDEFS::RouterOneManyDef routerOneMany;
     MODDEFS::Relay21Def relay;
     MODDEFS::Router21Def router;
+    MODDEFS::DelayDef singleDelay;
+    MODDEFS::DelayAllPassDef diffuserDelay;
+    MODDEFS::IterationDef iteration;
 
     template <class Enter> void EnterAll(Enter enter) const {
         const ModuleDefinition* all[] = {
-            &invert,    &reciprocal,  &exponF,     &exponA,        &logA,          &logF,
-            &rectify,   &rectifySign, &squareRoot, &divSquare,     &sine,          &sineCosine,
-            &arcSin,    &arcCos,      &arcTan,     &voiceSpreader, &divide,        &subtract,
-            &multadd,   &modulo,      &compare,    &compareEqual,  &power,         &adder,
-            &mult,      &merge,       &inTerminal, &outTerminal,   &sendTerminal,  &receiveTerminal,
-            &toVoice,   &fromVoice,   &macro,      &instrument,    &oscSend,       &oscReceive,
-            &quantize,  &snapValue,   &switchDef,  &mixer,         &stereoMixer,   &giopTest,
-            &stereoPan, &crossfade,   &selector,   &distributor,   &routerManyOne, &routerOneMany,
-            &relay,     &router};
+            &invert,    &reciprocal,  &exponF,      &exponA,        &logA,          &logF,
+            &rectify,   &rectifySign, &squareRoot,  &divSquare,     &sine,          &sineCosine,
+            &arcSin,    &arcCos,      &arcTan,      &voiceSpreader, &divide,        &subtract,
+            &multadd,   &modulo,      &compare,     &compareEqual,  &power,         &adder,
+            &mult,      &merge,       &inTerminal,  &outTerminal,   &sendTerminal,  &receiveTerminal,
+            &toVoice,   &fromVoice,   &macro,       &instrument,    &oscSend,       &oscReceive,
+            &quantize,  &snapValue,   &switchDef,   &mixer,         &stereoMixer,   &giopTest,
+            &stereoPan, &crossfade,   &selector,    &distributor,   &routerManyOne, &routerOneMany,
+            &relay,     &router,      &singleDelay, &diffuserDelay, &iteration};
         for (const ModuleDefinition* definition : all)
             enter(*definition);
     }
