@@ -1,7 +1,9 @@
 #include "ModuleDefinitionRegistry.h"
 
+#include "DelayDefinitions.h"
 #include "MixerDefinitions.h"
 #include "ModuleDefinitionTemplates.h"
+#include "RoutingDefinitions.h"
 
 #include <stdexcept>
 #include <string>
@@ -50,15 +52,29 @@ struct ModuleDefinitionRegistry::BuiltIn {
     MODDEFS::MixerDef mixer;
     MODDEFS::StereoMixerDef stereoMixer;
     MODDEFS::GIOPTestDef giopTest;
+    MODDEFS::AudioStereoPanDef stereoPan;
+    MODDEFS::AudioXFadeDef crossfade;
+    MODDEFS::RelayManyOneDef selector;
+    MODDEFS::RelayOneManyDef distributor;
+    MODDEFS::RouterManyOneDef routerManyOne;
+    MODDEFS::RouterOneManyDef routerOneMany;
+    MODDEFS::Relay21Def relay;
+    MODDEFS::Router21Def router;
+    MODDEFS::DelayDef singleDelay;
+    MODDEFS::DelayAllPassDef diffuserDelay;
+    MODDEFS::IterationDef iteration;
 
     template <class Enter> void EnterAll(Enter enter) const {
         const ModuleDefinition* all[] = {
-            &invert,       &reciprocal,      &exponF,    &exponA,    &logA,       &logF,        &rectify,
-            &rectifySign,  &squareRoot,      &divSquare, &sine,      &sineCosine, &arcSin,      &arcCos,
-            &arcTan,       &voiceSpreader,   &divide,    &subtract,  &multadd,    &modulo,      &compare,
-            &compareEqual, &power,           &adder,     &mult,      &merge,      &inTerminal,  &outTerminal,
-            &sendTerminal, &receiveTerminal, &toVoice,   &fromVoice, &macro,      &instrument,  &oscSend,
-            &oscReceive,   &quantize,        &snapValue, &switchDef, &mixer,      &stereoMixer, &giopTest};
+            &invert,    &reciprocal,  &exponF,      &exponA,        &logA,          &logF,
+            &rectify,   &rectifySign, &squareRoot,  &divSquare,     &sine,          &sineCosine,
+            &arcSin,    &arcCos,      &arcTan,      &voiceSpreader, &divide,        &subtract,
+            &multadd,   &modulo,      &compare,     &compareEqual,  &power,         &adder,
+            &mult,      &merge,       &inTerminal,  &outTerminal,   &sendTerminal,  &receiveTerminal,
+            &toVoice,   &fromVoice,   &macro,       &instrument,    &oscSend,       &oscReceive,
+            &quantize,  &snapValue,   &switchDef,   &mixer,         &stereoMixer,   &giopTest,
+            &stereoPan, &crossfade,   &selector,    &distributor,   &routerManyOne, &routerOneMany,
+            &relay,     &router,      &singleDelay, &diffuserDelay, &iteration};
         for (const ModuleDefinition* definition : all)
             enter(*definition);
     }
