@@ -4,6 +4,9 @@
 #pragma once
 
 #include "ModuleCommands.h"
+#include "ModuleDefinition.h"
+#include "TInPort.h"
+#include "TOutPort.h"
 #include "ProcessingTestSupport_test.h"
 #include "UndoManager.h"
 #include "WireCommands.h"
@@ -124,5 +127,21 @@ struct ConsumerStructure : EditStructure {
     }
     TSModul* consumer;
 };
+
+// A module made by the creation command, with its growing sides brought to the given port counts
+// from its definition.
+inline TSModul* CreateGrown(EditStructure& s, int type, int inputs, int outputs) {
+    TSModul* module = s.Create(type);
+    const ModuleDefinition& def = *module->GetDefinition();
+    while (module->mNumInPorts < inputs) {
+        TInPort* input = module->AddInPort();
+        input->InitFromDefinition(def.GetInPortDefinition(input->GetIndex()));
+    }
+    while (module->mNumOutPorts < outputs) {
+        TOutPort* output = module->AddOutPort();
+        output->InitFromDefinition(def.GetOutPortDefinition(module->mNumOutPorts - 1));
+    }
+    return module;
+}
 
 } // namespace edittest

@@ -145,20 +145,7 @@ TEST(MixerDefinitions, StoredPortCountsMustBeWholeGroups) {
     EXPECT_EQ(reader->mNumInPorts, 0);
 }
 
-// A module made by the creation command, with its growing sides at the given port counts.
-TSModul* CreateGrown(edittest::EditStructure& s, int type, int inputs, int outputs) {
-    TSModul* module = s.Create(type);
-    const ModuleDefinition& def = *module->GetDefinition();
-    while (module->mNumInPorts < inputs) {
-        TInPort* input = module->AddInPort();
-        input->InitFromDefinition(def.GetInPortDefinition(input->GetIndex()));
-    }
-    while (module->mNumOutPorts < outputs) {
-        TOutPort* output = module->AddOutPort();
-        output->InitFromDefinition(def.GetOutPortDefinition(module->mNumOutPorts - 1));
-    }
-    return module;
-}
+using edittest::CreateGrown;
 
 struct GroupUse {
     int group;

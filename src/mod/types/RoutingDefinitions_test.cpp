@@ -21,18 +21,9 @@ const GIOPModuleDefinition& DefinitionOf(const TSModul* module) {
 // A module made by the creation command, grown to the given port counts from its definition, of
 // the given signal kind.
 TSModul* CreateGrown(edittest::EditStructure& s, int type, int inputs, int outputs, int32_t signalKind) {
-    TSModul* module = s.Create(type);
-    const ModuleDefinition& def = *module->GetDefinition();
-    while (module->mNumInPorts < inputs) {
-        TInPort* input = module->AddInPort();
-        input->InitFromDefinition(def.GetInPortDefinition(input->GetIndex()));
-    }
-    while (module->mNumOutPorts < outputs) {
-        TOutPort* output = module->AddOutPort();
-        output->InitFromDefinition(def.GetOutPortDefinition(module->mNumOutPorts - 1));
-    }
+    TSModul* module = edittest::CreateGrown(s, type, inputs, outputs);
     module->mSignalKind = signalKind;
-    def.UpdatePortStates(*module, signalKind == TSModul::kSignalAudio);
+    module->GetDefinition()->UpdatePortStates(*module, signalKind == TSModul::kSignalAudio);
     return module;
 }
 
