@@ -756,15 +756,16 @@ constexpr TOutPortTable kOut158 = Ports(kOut158Records);
 constexpr TInPortTable kIn159 = Ports(kIn159Records);
 constexpr TOutPortTable kOut159 = Ports(kOut159Records);
 
-// Routers and the relay.
-constexpr TInPortData kIn160Records[] = {In("Pos", kMonoAudio, 9034), In("In", kMonoAudio, 9035)};
-constexpr TOutPortData kOut160Records[] = {Out("Out", kMonoAudio)};
-constexpr TInPortData kIn161Records[] = {In("Pos", kMonoAudio, 9051), In("In", kMonoAudio, 9052)};
-constexpr TOutPortData kOut161Records[] = {Out("Out", kMonoAudio)};
+// Routers and the relay: only Pos and Ctl follow the module's signal kind, except on the relay;
+// the routers' signal ports always carry events.
+constexpr TInPortData kIn160Records[] = {In("Pos", kMonoAudio, 9034), In("In", kMonoEvent, 9035)};
+constexpr TOutPortData kOut160Records[] = {Out("Out", kMonoEvent)};
+constexpr TInPortData kIn161Records[] = {In("Pos", kMonoAudio, 9051), In("In", kMonoEvent, 9052)};
+constexpr TOutPortData kOut161Records[] = {Out("Out", kMonoEvent)};
 constexpr TInPortData kIn162Records[] = {In("Ctl", kMonoAudio, 9055), In("In", kMonoAudio, 9056)};
 constexpr TOutPortData kOut162Records[] = {Out("Out", kMonoAudio)};
-constexpr TInPortData kIn163Records[] = {In("Ctl", kMonoAudio, 341), In("In", kMonoAudio, 342)};
-constexpr TOutPortData kOut163Records[] = {Out("Out", kMonoAudio)};
+constexpr TInPortData kIn163Records[] = {In("Ctl", kMonoAudio, 341), In("In", kMonoEvent, 342)};
+constexpr TOutPortData kOut163Records[] = {Out("Out", kMonoEvent)};
 constexpr TInPortTable kIn160 = Ports(kIn160Records);
 constexpr TOutPortTable kOut160 = Ports(kOut160Records);
 constexpr TInPortTable kIn161 = Ports(kIn161Records);

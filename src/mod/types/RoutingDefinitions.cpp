@@ -122,8 +122,8 @@ void AudioStereoPanDef::OnOutPortChanged(TSModul& module, int index) const {
 
 AudioRoutine AudioStereoPanDef::GetAudioFkt(const TSModul& module, int voices) const {
     if (!module.IsAudio()) return nullptr;
-    return ByVoices<StereoPanRoutine<false>, StereoPanRoutine<true>>(voices, module.mNumOutPorts / 2,
-                                                                     ModeByte(module));
+    return ByVoices<AudioStereoPanRoutine<false>, AudioStereoPanRoutine<true>>(
+        voices, module.mNumOutPorts / 2, ModeByte(module));
 }
 
 RoutingMemorySizes AudioStereoPanDef::MemorySizes(const TSModul& module) const {
@@ -149,8 +149,8 @@ void AudioXFadeDef::OnOutPortChanged(TSModul& module, int index) const {
 
 AudioRoutine AudioXFadeDef::GetAudioFkt(const TSModul& module, int voices) const {
     if (!module.IsAudio()) return nullptr;
-    return ByVoices<CrossfadeRoutine<false>, CrossfadeRoutine<true>>(voices, module.mNumOutPorts,
-                                                                     ModeByte(module));
+    return ByVoices<AudioXFadeRoutine<false>, AudioXFadeRoutine<true>>(voices, module.mNumOutPorts,
+                                                                       ModeByte(module));
 }
 
 RoutingMemorySizes AudioXFadeDef::MemorySizes(const TSModul& module) const {
@@ -185,7 +185,7 @@ void RelayManyOneDef::InitModuleDefaults(TSModul& module) const {
 
 AudioRoutine RelayManyOneDef::GetAudioFkt(const TSModul& module, int voices) const {
     if (!module.IsAudio()) return nullptr;
-    return ByVoices<SelectorRoutine<false>, SelectorRoutine<true>>(
+    return ByVoices<RelayManyOneRoutine<false>, RelayManyOneRoutine<true>>(
         voices, module.mNumInPorts - 1,
         SinglePositionMode(module, module.mNumInPorts - 1, IsNone(module), false));
 }
@@ -216,7 +216,7 @@ void RelayOneManyDef::OnOutPortChanged(TSModul& module, int index) const {
 
 AudioRoutine RelayOneManyDef::GetAudioFkt(const TSModul& module, int voices) const {
     if (!module.IsAudio()) return nullptr;
-    return ByVoices<DistributorRoutine<false>, DistributorRoutine<true>>(
+    return ByVoices<RelayOneManyRoutine<false>, RelayOneManyRoutine<true>>(
         voices, module.mNumOutPorts, SinglePositionMode(module, module.mNumOutPorts, true, true));
 }
 
@@ -300,7 +300,7 @@ Relay21Def::Relay21Def() : RoutingDefinition((MT_Relay)) {
 
 AudioRoutine Relay21Def::GetAudioFkt(const TSModul& module, int voices) const {
     if (!module.IsAudio()) return nullptr;
-    return voices == 1 ? RelayRoutine<false>(module.mNumInPorts) : RelayRoutine<true>(module.mNumInPorts);
+    return voices == 1 ? Relay21Routine<false>(module.mNumInPorts) : Relay21Routine<true>(module.mNumInPorts);
 }
 
 RoutingMemorySizes Relay21Def::MemorySizes(const TSModul& module) const {

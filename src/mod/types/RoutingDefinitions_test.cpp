@@ -62,6 +62,34 @@ TEST(RoutingDefinitions, NewModulesStartWithTheirCurve) {
     }
 }
 
+// A router's Pos or Ctl follows the module's signal kind while its signal ports carry events
+// whatever the module is; the relay switches every port with the module.
+TEST(RoutingDefinitions, RouterSignalPortsAlwaysCarryEvents) {
+    const struct Case {
+        int type;
+        int inputs;
+        int outputs;
+        bool signalFollows;
+    } cases[] = {{MT_RouterMTo1, 3, 1, false},
+                 {MT_Router1ToM, 2, 3, false},
+                 {MT_Router, 3, 1, false},
+                 {MT_Relay, 3, 1, true}};
+    for (const Case& c : cases) {
+        for (const int32_t kind : {kAudio, kEvent}) {
+            edittest::EditStructure s;
+            TSModul* module = CreateGrown(s, c.type, c.inputs, c.outputs, kind);
+            const bool audio = kind == kAudio;
+            EXPECT_EQ(IsAudioKind(module->mppInPort[0]->mKind), audio) << c.type;
+            for (int i = 1; i < module->mNumInPorts; ++i)
+                EXPECT_EQ(IsAudioKind(module->mppInPort[i]->mKind), audio && c.signalFollows)
+                    << c.type << " input " << i;
+            for (int i = 0; i < module->mNumOutPorts; ++i)
+                EXPECT_EQ(IsAudioKind(module->mppOutPort[i]->mKind), audio && c.signalFollows)
+                    << c.type << " output " << i;
+        }
+    }
+}
+
 // The input event ids run over the fixed and the grown inputs, and stop past the last input that a
 // module of the most groups has.
 TEST(RoutingDefinitions, InputEventIds) {
@@ -179,29 +207,29 @@ TEST(RoutingDefinitions, AudioRoutineByCountCurveAndVoices) {
         int voices;
         AudioRoutine expected;
     } cases[] = {
-        {MT_StereoPan, 3, 4, kAudio, 1, 1, StereoPanRoutine<false>(2, 1)},
-        {MT_StereoPan, 3, 4, kAudio, 3, 4, StereoPanRoutine<true>(2, 0)},
-        {MT_StereoPan, 3, 4, kAudio, 2, 1, StereoPanRoutine<false>(2, 0)},
+        {MT_StereoPan, 3, 4, kAudio, 1, 1, AudioStereoPanRoutine<false>(2, 1)},
+        {MT_StereoPan, 3, 4, kAudio, 3, 4, AudioStereoPanRoutine<true>(2, 0)},
+        {MT_StereoPan, 3, 4, kAudio, 2, 1, AudioStereoPanRoutine<false>(2, 0)},
         {MT_StereoPan, 3, 4, kEvent, 1, 1, nullptr},
-        {MT_Crossfade, 17, 8, kAudio, 1, 2, CrossfadeRoutine<true>(8, 1)},
-        {MT_Crossfade, 3, 1, kAudio, 0, 1, CrossfadeRoutine<false>(1, 0)},
-        {MT_Selector, 17, 1, kAudio, 4, 1, SelectorRoutine<false>(16, 4)},
-        {MT_Selector, 3, 1, kAudio, 3, 3, SelectorRoutine<true>(2, 3)},
+        {MT_Crossfade, 17, 8, kAudio, 1, 2, AudioXFadeRoutine<true>(8, 1)},
+        {MT_Crossfade, 3, 1, kAudio, 0, 1, AudioXFadeRoutine<false>(1, 0)},
+        {MT_Selector, 17, 1, kAudio, 4, 1, RelayManyOneRoutine<false>(16, 4)},
+        {MT_Selector, 3, 1, kAudio, 3, 3, RelayManyOneRoutine<true>(2, 3)},
         {MT_Selector, 3, 1, kAudio, 2, 3, nullptr},
         {MT_Selector, 3, 1, kEvent, 0, 3, nullptr},
-        {MT_Distributor, 2, 16, kAudio, 5, 1, DistributorRoutine<false>(16, 5)},
-        {MT_Distributor, 2, 3, kAudio, 7, 4, DistributorRoutine<true>(3, 7)},
+        {MT_Distributor, 2, 16, kAudio, 5, 1, RelayOneManyRoutine<false>(16, 5)},
+        {MT_Distributor, 2, 3, kAudio, 7, 4, RelayOneManyRoutine<true>(3, 7)},
         {MT_Distributor, 2, 3, kAudio, 6, 4, nullptr},
         {MT_RouterMTo1, 2, 1, kAudio, 4, 1, RouterManyOneRoutine<false>(1, 0)},
         {MT_RouterMTo1, 3, 1, kAudio, 5, 2, RouterManyOneRoutine<true>(2, 4)},
         {MT_RouterMTo1, 3, 1, kEvent, 5, 2, nullptr},
         {MT_Router1ToM, 2, 16, kAudio, 0, 1, RouterOneManyRoutine<false>(16, 0)},
         {MT_Router1ToM, 2, 1, kAudio, 4, 3, RouterOneManyRoutine<true>(1, 0)},
-        {MT_Selector, 2, 1, kAudio, 7, 1, SelectorRoutine<false>(1, 3)},
-        {MT_Distributor, 2, 1, kAudio, 7, 1, DistributorRoutine<false>(1, 3)},
-        {MT_Distributor, 2, 1, kAudio, 5, 1, DistributorRoutine<false>(1, 0)},
-        {MT_Relay, 2, 1, kAudio, 1, 1, RelayRoutine<false>(2)},
-        {MT_Relay, 3, 1, kAudio, 1, 6, RelayRoutine<true>(3)},
+        {MT_Selector, 2, 1, kAudio, 7, 1, RelayManyOneRoutine<false>(1, 3)},
+        {MT_Distributor, 2, 1, kAudio, 7, 1, RelayOneManyRoutine<false>(1, 3)},
+        {MT_Distributor, 2, 1, kAudio, 5, 1, RelayOneManyRoutine<false>(1, 0)},
+        {MT_Relay, 2, 1, kAudio, 1, 1, Relay21Routine<false>(2)},
+        {MT_Relay, 3, 1, kAudio, 1, 6, Relay21Routine<true>(3)},
         {MT_Router, 3, 1, kAudio, 1, 1, nullptr},
     };
     for (const Case& c : cases) {

@@ -103,3 +103,12 @@ constexpr double SineFadeGain(double t) {
     const double t2 = t * t;
     return 1.0 + t2 * (kA + kB * t2);
 }
+
+// The Stereo Pan's curved gain P(u) = 1.429062 + u (-0.452994 + 0.0239322 u), taken at
+// u = (1 + Pan)^2 for the left and (1 - Pan)^2 for the right output; coefficients as 32-bit floats.
+constexpr double PanGain(double u) {
+    constexpr double kC0 = static_cast<double>(1.429062f);
+    constexpr double kC1 = static_cast<double>(-0.452994f);
+    constexpr double kC2 = static_cast<double>(0.0239322f);
+    return kC0 + u * (kC1 + kC2 * u);
+}

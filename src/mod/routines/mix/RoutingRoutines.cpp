@@ -45,8 +45,8 @@ template <int N, bool, int C> struct StereoPanKernel {
         double wr;
         if constexpr (C == kSine) {
             const double c = LimitTo(pan, -1.0f, 1.0f);
-            wl = CurvedPanGain((1.0 + c) * (1.0 + c));
-            wr = CurvedPanGain((1.0 - c) * (1.0 - c));
+            wl = PanGain((1.0 + c) * (1.0 + c));
+            wr = PanGain((1.0 - c) * (1.0 - c));
         } else {
             wl = 1.0 - static_cast<double>(pan);
             wr = 1.0 + static_cast<double>(pan);
@@ -56,11 +56,6 @@ template <int N, bool, int C> struct StereoPanKernel {
             v[2 * k] = static_cast<float>(wl * in);
             v[2 * k + 1] = static_cast<float>(wr * in);
         }
-    }
-    // P(u) = 1.429062 + u (-0.452994 + 0.0239322 u), coefficients as 32-bit floats.
-    static double CurvedPanGain(double u) {
-        return static_cast<double>(1.429062f) +
-               u * (static_cast<double>(-0.452994f) + static_cast<double>(0.0239322f) * u);
     }
 };
 
@@ -203,25 +198,25 @@ template <bool Poly, int Slot> AudioRoutine RouterMember(int count, std::uint32_
 
 } // namespace
 
-template <bool Poly> AudioRoutine CrossfadeRoutine(int channels, std::uint32_t mode) {
+template <bool Poly> AudioRoutine AudioXFadeRoutine(int channels, std::uint32_t mode) {
     return LawMember<Poly, CrossfadeKernel>(channels, mode);
 }
 
-template <bool Poly> AudioRoutine StereoPanRoutine(int channels, std::uint32_t mode) {
+template <bool Poly> AudioRoutine AudioStereoPanRoutine(int channels, std::uint32_t mode) {
     return LawMember<Poly, StereoPanKernel>(channels, mode);
 }
 
-template <bool Poly> AudioRoutine SelectorRoutine(int inputs, std::uint32_t mode) {
+template <bool Poly> AudioRoutine RelayManyOneRoutine(int inputs, std::uint32_t mode) {
     return CurveWrapMember<Poly, SelectorKernel>(inputs, mode);
 }
 
-template <bool Poly> AudioRoutine RelayRoutine(int inputPorts) {
+template <bool Poly> AudioRoutine Relay21Routine(int inputPorts) {
     if (inputPorts == 2) return Form<Poly, RelayKernel<false>>();
     if (inputPorts == 3) return Form<Poly, RelayKernel<true>>();
     return nullptr;
 }
 
-template <bool Poly> AudioRoutine DistributorRoutine(int outputs, std::uint32_t mode) {
+template <bool Poly> AudioRoutine RelayOneManyRoutine(int outputs, std::uint32_t mode) {
     return CurveWrapMember<Poly, DistributorKernel>(outputs, mode);
 }
 
@@ -235,11 +230,11 @@ template <bool Poly> AudioRoutine RouterOneManyRoutine(int outputs, std::uint32_
 
 // Both voice forms.
 #define ROUTING_FORMS(Poly)                                                                                  \
-    template AudioRoutine CrossfadeRoutine<Poly>(int, std::uint32_t);                                        \
-    template AudioRoutine StereoPanRoutine<Poly>(int, std::uint32_t);                                        \
-    template AudioRoutine SelectorRoutine<Poly>(int, std::uint32_t);                                         \
-    template AudioRoutine RelayRoutine<Poly>(int);                                                           \
-    template AudioRoutine DistributorRoutine<Poly>(int, std::uint32_t);                                      \
+    template AudioRoutine AudioXFadeRoutine<Poly>(int, std::uint32_t);                                       \
+    template AudioRoutine AudioStereoPanRoutine<Poly>(int, std::uint32_t);                                   \
+    template AudioRoutine RelayManyOneRoutine<Poly>(int, std::uint32_t);                                     \
+    template AudioRoutine Relay21Routine<Poly>(int);                                                         \
+    template AudioRoutine RelayOneManyRoutine<Poly>(int, std::uint32_t);                                     \
     template AudioRoutine RouterManyOneRoutine<Poly>(int, std::uint32_t);                                    \
     template AudioRoutine RouterOneManyRoutine<Poly>(int, std::uint32_t);
 ROUTING_FORMS(false)

@@ -38,11 +38,13 @@ struct RoutingSlots {
     enum : int { kManyOneIndex = 1, kOneManyIndex = 0 };
 };
 
-template <bool Poly> AudioRoutine CrossfadeRoutine(int channels, std::uint32_t mode);
-template <bool Poly> AudioRoutine StereoPanRoutine(int channels, std::uint32_t mode);
-template <bool Poly> AudioRoutine SelectorRoutine(int inputs, std::uint32_t mode);
+// The families, by module: Crossfade, Stereo Pan, Selector/Scanner, Relay 1, 2,
+// Distributor/Panner, Router M->1, Router 1->M.
+template <bool Poly> AudioRoutine AudioXFadeRoutine(int channels, std::uint32_t mode);
+template <bool Poly> AudioRoutine AudioStereoPanRoutine(int channels, std::uint32_t mode);
+template <bool Poly> AudioRoutine RelayManyOneRoutine(int inputs, std::uint32_t mode);
 // By input port count: 2 the one-input relay, 3 the two-input relay.
-template <bool Poly> AudioRoutine RelayRoutine(int inputPorts);
-template <bool Poly> AudioRoutine DistributorRoutine(int outputs, std::uint32_t mode);
+template <bool Poly> AudioRoutine Relay21Routine(int inputPorts);
+template <bool Poly> AudioRoutine RelayOneManyRoutine(int outputs, std::uint32_t mode);
 template <bool Poly> AudioRoutine RouterManyOneRoutine(int inputs, std::uint32_t mode);
 template <bool Poly> AudioRoutine RouterOneManyRoutine(int outputs, std::uint32_t mode);

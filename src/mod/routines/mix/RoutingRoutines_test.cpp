@@ -51,7 +51,7 @@ struct Rig {
 };
 
 template <bool Poly> AudioRoutine Selector(int n, std::uint32_t mode) {
-    return SelectorRoutine<Poly>(n, mode);
+    return RelayManyOneRoutine<Poly>(n, mode);
 }
 
 // --- The position rules, run through every routine that selects one of M.
@@ -112,7 +112,7 @@ template <bool Poly> void ExpectSelections() {
         Rig distributor(Poly, 2, c.m + 1);
         distributor.Set(0, c.pos);
         distributor.Set(1, -0.0f);
-        distributor.Run(DistributorRoutine<Poly>(c.m, kNone | wrap));
+        distributor.Run(RelayOneManyRoutine<Poly>(c.m, kNone | wrap));
 
         Rig manyOne(Poly, c.m + 1, c.m + 2);
         manyOne.Set(0, c.pos);
@@ -192,7 +192,7 @@ template <bool Poly> void ExpectPairs() {
         }
         panner.Set(0, c.pos);
         panner.Set(1, 4.0f);
-        panner.Run(DistributorRoutine<Poly>(c.m, c.mode));
+        panner.Run(RelayOneManyRoutine<Poly>(c.m, c.mode));
 
         for (int v = 0; v < scanner.voices; ++v) {
             EXPECT_NEAR(scanner.Out(0, v), c.wi * signal[c.i] + c.wj * signal[c.j], 2e-6);
@@ -251,8 +251,8 @@ TEST(RoutingRoutines, CrossfadeLawsOnEveryChannel) {
                 rig.Set(2 * k + 1, 1.0f + static_cast<float>(k));
                 rig.Set(2 * k + 2, -4.0f * static_cast<float>(k + 1));
             }
-            rig.Run(poly ? CrossfadeRoutine<true>(kChannels, c.mode)
-                         : CrossfadeRoutine<false>(kChannels, c.mode));
+            rig.Run(poly ? AudioXFadeRoutine<true>(kChannels, c.mode)
+                         : AudioXFadeRoutine<false>(kChannels, c.mode));
             for (int v = 0; v < rig.voices; ++v)
                 for (int k = 0; k < kChannels; ++k) {
                     const double a = 1.0 + k;
@@ -262,7 +262,7 @@ TEST(RoutingRoutines, CrossfadeLawsOnEveryChannel) {
         }
     Rig linear(false, 3, 1);
     linear.Set(0, kNaN);
-    linear.Run(CrossfadeRoutine<false>(1, kLinear));
+    linear.Run(AudioXFadeRoutine<false>(1, kLinear));
     EXPECT_TRUE(std::isnan(linear.Out(0, 0))) << "the linear law does not limit X";
 }
 
@@ -295,8 +295,8 @@ TEST(RoutingRoutines, StereoPanLawsOnEveryChannel) {
             rig.Set(0, c.pan);
             rig.Set(1, 1.0f);
             rig.Set(2, -3.0f);
-            rig.Run(poly ? StereoPanRoutine<true>(kChannels, c.mode)
-                         : StereoPanRoutine<false>(kChannels, c.mode));
+            rig.Run(poly ? AudioStereoPanRoutine<true>(kChannels, c.mode)
+                         : AudioStereoPanRoutine<false>(kChannels, c.mode));
             for (int v = 0; v < rig.voices; ++v) {
                 EXPECT_NEAR(rig.Out(0, v), c.wl, 2e-6);
                 EXPECT_NEAR(rig.Out(1, v), c.wr, 2e-6);
@@ -307,7 +307,7 @@ TEST(RoutingRoutines, StereoPanLawsOnEveryChannel) {
     // At the center the curved law lifts the level by 2.2e-7: 1.0000002 after rounding.
     Rig center(false, 2, 2);
     center.Set(1, 1.0f);
-    center.Run(StereoPanRoutine<false>(1, kSine));
+    center.Run(AudioStereoPanRoutine<false>(1, kSine));
     EXPECT_EQ(center.Out(0, 0), 1.0000002f);
     EXPECT_NE(center.Out(1, 0), 1.0f);
 }
@@ -331,12 +331,12 @@ TEST(RoutingRoutines, RelayPassesTheUpperInputAboveZero) {
             if (c.ports == 3) rig.Set(2, -7.0f);
             for (int v = 0; v < rig.voices; ++v)
                 rig.Out(0, v) = 99.0f;
-            rig.Run(poly ? RelayRoutine<true>(c.ports) : RelayRoutine<false>(c.ports));
+            rig.Run(poly ? Relay21Routine<true>(c.ports) : Relay21Routine<false>(c.ports));
             for (int v = 0; v < rig.voices; ++v)
                 EXPECT_EQ(Bits(rig.Out(0, v)), Bits(c.out));
         }
-    EXPECT_EQ(RelayRoutine<false>(1), nullptr);
-    EXPECT_EQ(RelayRoutine<false>(4), nullptr);
+    EXPECT_EQ(Relay21Routine<false>(1), nullptr);
+    EXPECT_EQ(Relay21Routine<false>(4), nullptr);
 }
 
 // --- Frame to frame: the distributors clear what the previous frame wrote.
@@ -344,7 +344,7 @@ TEST(RoutingRoutines, RelayPassesTheUpperInputAboveZero) {
 TEST(RoutingRoutines, DistributorMovesItsOutputWithinOneFrame) {
     Rig rig(false, 2, 5);
     rig.Set(1, 3.0f);
-    const AudioRoutine routine = DistributorRoutine<false>(4, kNone);
+    const AudioRoutine routine = RelayOneManyRoutine<false>(4, kNone);
     const struct {
         float pos;
         int index;
@@ -362,7 +362,7 @@ TEST(RoutingRoutines, PannerClearsThePreviousPairWithinOneFrame) {
     for (const std::uint32_t mode : {kLinear, kSine, kLinear | kWrap, kSine | kWrap}) {
         Rig rig(false, 2, 6);
         rig.Set(1, 1.0f);
-        const AudioRoutine routine = DistributorRoutine<false>(4, mode);
+        const AudioRoutine routine = RelayOneManyRoutine<false>(4, mode);
         for (const float pos : {2.5f, 0.25f, 1.0f, 3.75f}) {
             rig.Set(0, pos);
             rig.Run(routine);
@@ -390,16 +390,16 @@ TEST(RoutingRoutines, EveryConfigurationHasARoutineOfItsOwn) {
     for (const bool poly : {false, true}) {
         for (int n = 1; n <= kMaxFadeChannels; ++n)
             for (const std::uint32_t mode : {kLinear, kSine}) {
-                add(poly ? CrossfadeRoutine<true>(n, mode) : CrossfadeRoutine<false>(n, mode));
-                add(poly ? StereoPanRoutine<true>(n, mode) : StereoPanRoutine<false>(n, mode));
+                add(poly ? AudioXFadeRoutine<true>(n, mode) : AudioXFadeRoutine<false>(n, mode));
+                add(poly ? AudioStereoPanRoutine<true>(n, mode) : AudioStereoPanRoutine<false>(n, mode));
             }
         for (int n = 1; n <= kMaxRoutePositions; ++n) {
             for (const std::uint32_t curve : {kNone, kLinear, kSine})
                 for (const std::uint32_t wrap : {0u, kWrap}) {
-                    add(poly ? SelectorRoutine<true>(n, curve | wrap)
-                             : SelectorRoutine<false>(n, curve | wrap));
-                    add(poly ? DistributorRoutine<true>(n, curve | wrap)
-                             : DistributorRoutine<false>(n, curve | wrap));
+                    add(poly ? RelayManyOneRoutine<true>(n, curve | wrap)
+                             : RelayManyOneRoutine<false>(n, curve | wrap));
+                    add(poly ? RelayOneManyRoutine<true>(n, curve | wrap)
+                             : RelayOneManyRoutine<false>(n, curve | wrap));
                 }
             for (const std::uint32_t wrap : {0u, kWrap}) {
                 add(poly ? RouterManyOneRoutine<true>(n, wrap) : RouterManyOneRoutine<false>(n, wrap));
@@ -411,19 +411,19 @@ TEST(RoutingRoutines, EveryConfigurationHasARoutineOfItsOwn) {
 
     // Counts outside the families and the mode value without a curve give none.
     for (const int n : {0, -1, kMaxFadeChannels + 1}) {
-        EXPECT_EQ(CrossfadeRoutine<false>(n, kLinear), nullptr) << n;
-        EXPECT_EQ(StereoPanRoutine<true>(n, kSine), nullptr) << n;
+        EXPECT_EQ(AudioXFadeRoutine<false>(n, kLinear), nullptr) << n;
+        EXPECT_EQ(AudioStereoPanRoutine<true>(n, kSine), nullptr) << n;
     }
     for (const int n : {0, kMaxRoutePositions + 1}) {
-        EXPECT_EQ(SelectorRoutine<false>(n, kNone), nullptr) << n;
-        EXPECT_EQ(DistributorRoutine<true>(n, kLinear), nullptr) << n;
+        EXPECT_EQ(RelayManyOneRoutine<false>(n, kNone), nullptr) << n;
+        EXPECT_EQ(RelayOneManyRoutine<true>(n, kLinear), nullptr) << n;
         EXPECT_EQ(RouterManyOneRoutine<false>(n, 0), nullptr) << n;
         EXPECT_EQ(RouterOneManyRoutine<true>(n, kWrap), nullptr) << n;
     }
-    EXPECT_EQ(SelectorRoutine<false>(4, 2), nullptr);
-    EXPECT_EQ(SelectorRoutine<true>(4, 2 | kWrap), nullptr);
-    EXPECT_EQ(DistributorRoutine<false>(4, 2), nullptr);
-    EXPECT_EQ(DistributorRoutine<true>(1, 2 | kWrap), nullptr);
+    EXPECT_EQ(RelayManyOneRoutine<false>(4, 2), nullptr);
+    EXPECT_EQ(RelayManyOneRoutine<true>(4, 2 | kWrap), nullptr);
+    EXPECT_EQ(RelayOneManyRoutine<false>(4, 2), nullptr);
+    EXPECT_EQ(RelayOneManyRoutine<true>(1, 2 | kWrap), nullptr);
 }
 
 // --- Each polyphonic form computes, voice for voice, what its monophonic form computes.
@@ -449,15 +449,15 @@ TEST(RoutingRoutines, PolyphonicFormsEqualTheMonophonicOnes) {
     };
     for (int k = 1; k <= kMaxFadeChannels; ++k)
         for (const std::uint32_t mode : {kLinear, kSine}) {
-            add(CrossfadeRoutine<false>(k, mode), CrossfadeRoutine<true>(k, mode), 2 * k + 1, k);
-            add(StereoPanRoutine<false>(k, mode), StereoPanRoutine<true>(k, mode), k + 1, 2 * k);
+            add(AudioXFadeRoutine<false>(k, mode), AudioXFadeRoutine<true>(k, mode), 2 * k + 1, k);
+            add(AudioStereoPanRoutine<false>(k, mode), AudioStereoPanRoutine<true>(k, mode), k + 1, 2 * k);
         }
     for (int m = 1; m <= kMaxRoutePositions; ++m) {
         for (const std::uint32_t curve : {kNone, kLinear, kSine})
             for (const std::uint32_t wrap : {0u, kWrap}) {
                 const std::uint32_t mode = curve | wrap;
-                add(SelectorRoutine<false>(m, mode), SelectorRoutine<true>(m, mode), m + 1, 1);
-                add(DistributorRoutine<false>(m, mode), DistributorRoutine<true>(m, mode), 2,
+                add(RelayManyOneRoutine<false>(m, mode), RelayManyOneRoutine<true>(m, mode), m + 1, 1);
+                add(RelayOneManyRoutine<false>(m, mode), RelayOneManyRoutine<true>(m, mode), 2,
                     m + (curve == kNone ? 1 : 2));
             }
         for (const std::uint32_t wrap : {0u, kWrap}) {
@@ -466,7 +466,7 @@ TEST(RoutingRoutines, PolyphonicFormsEqualTheMonophonicOnes) {
         }
     }
     for (const int ports : {2, 3})
-        add(RelayRoutine<false>(ports), RelayRoutine<true>(ports), ports, 1);
+        add(Relay21Routine<false>(ports), Relay21Routine<true>(ports), ports, 1);
     for (const voiceforms::FormCase& c : cases)
         voiceforms::ExpectSameVoiceForVoice(c, 5, 20, 77u + static_cast<std::uint32_t>(c.type));
 }

@@ -112,7 +112,7 @@ AudioRoutine Routing(int voices) {
     return voices <= 1 ? Mono(Count, Mode) : Poly(Count, Mode);
 }
 AudioRoutine Relay(int voices) {
-    return voices <= 1 ? RelayRoutine<false>(3) : RelayRoutine<true>(3);
+    return voices <= 1 ? Relay21Routine<false>(3) : Relay21Routine<true>(3);
 }
 
 double NanosecondsPerVoiceSample(const Subject& s, int voices) {
@@ -143,18 +143,18 @@ struct RunAtStart {
             {"Voice Combiner (442)", &TableRoutine<442>, 1, 1, &PrepareNothing},
             // The routing modules at 4 channels or 8 positions, Sine where they have a curve; the
             // positions (0.5 in every input) stand between two inputs.
-            {"Crossfade 4 Sine", &Routing<CrossfadeRoutine<false>, CrossfadeRoutine<true>, 4, 1>, 9, 4,
+            {"Crossfade 4 Sine", &Routing<AudioXFadeRoutine<false>, AudioXFadeRoutine<true>, 4, 1>, 9, 4,
              &PrepareNothing},
-            {"Stereo Pan 4 Sine", &Routing<StereoPanRoutine<false>, StereoPanRoutine<true>, 4, 1>, 5, 8,
+            {"Stereo Pan 4 Sine", &Routing<AudioStereoPanRoutine<false>, AudioStereoPanRoutine<true>, 4, 1>,
+             5, 8, &PrepareNothing},
+            {"Selector 8 Linear", &Routing<RelayManyOneRoutine<false>, RelayManyOneRoutine<true>, 8, 0>, 9, 1,
              &PrepareNothing},
-            {"Selector 8 Linear", &Routing<SelectorRoutine<false>, SelectorRoutine<true>, 8, 0>, 9, 1,
-             &PrepareNothing},
-            {"Scanner 8 Sine wrap", &Routing<SelectorRoutine<false>, SelectorRoutine<true>, 8, 5>, 9, 1,
-             &PrepareNothing},
+            {"Scanner 8 Sine wrap", &Routing<RelayManyOneRoutine<false>, RelayManyOneRoutine<true>, 8, 5>, 9,
+             1, &PrepareNothing},
             {"Relay 2", &Relay, 3, 1, &PrepareNothing},
-            {"Distributor 8 None", &Routing<DistributorRoutine<false>, DistributorRoutine<true>, 8, 3>, 2, 9,
-             &PrepareNothing},
-            {"Panner 8 Sine", &Routing<DistributorRoutine<false>, DistributorRoutine<true>, 8, 1>, 2, 10,
+            {"Distributor 8 None", &Routing<RelayOneManyRoutine<false>, RelayOneManyRoutine<true>, 8, 3>, 2,
+             9, &PrepareNothing},
+            {"Panner 8 Sine", &Routing<RelayOneManyRoutine<false>, RelayOneManyRoutine<true>, 8, 1>, 2, 10,
              &PrepareNothing},
             {"Router 8->1", &Routing<RouterManyOneRoutine<false>, RouterManyOneRoutine<true>, 8, 0>, 1, 2,
              &PrepareNothing},

@@ -1,0 +1,39 @@
+#include "ModeCommands.h"
+
+#include "ModuleTypeId.h"
+#include "TSModul.h"
+
+namespace {
+
+bool WrapOf(const TSModul& module) {
+    return (module.mFlags1 & TSModul::kF1Variant) != 0;
+}
+
+} // namespace
+
+SetXFadeCurveCmd::SetXFadeCurveCmd(TSModul* module, int mode)
+    : mpModule(module), mOldMode(module->GetMode()), mNewMode(mode & TSModul::kF1ModeMask) {
+    SetName("Crossfade Curve Type");
+}
+
+void SetXFadeCurveCmd::Do() {
+    mpModule->SetMode(mNewMode, true);
+}
+
+void SetXFadeCurveCmd::Undo() {
+    mpModule->SetMode(mOldMode, true);
+}
+
+SetWrapModeCmd::SetWrapModeCmd(TSModul* module, bool wrap)
+    : mpModule(module), mOldWrap(WrapOf(*module)), mNewWrap(wrap) {
+    const bool router = module->mType == MT_RouterMTo1 || module->mType == MT_Router1ToM;
+    SetName(router ? "Router Wrap Mode" : "Relay Wrap Mode");
+}
+
+void SetWrapModeCmd::Do() {
+    mpModule->SetModeBit2(mNewWrap, true);
+}
+
+void SetWrapModeCmd::Undo() {
+    mpModule->SetModeBit2(mOldWrap, true);
+}
