@@ -40,6 +40,8 @@ class TEnsemble;
 class TFloatBuf;
 class THDStreaming;
 class TInOut;
+struct SelectionTable;
+enum class TreeWriteMode : std::int32_t;
 class MemoryFile;
 class TInPort;
 class TInstr;
@@ -570,6 +572,24 @@ public:
     // Reads one module from the clipboard as a new child, appended without a command. A full
     // structure shows message 20040 and takes nothing; null then, and when nothing could be read.
     TSModul* NewModuleFromClipboard(MemoryFile& clipboard);
+
+    // --- Module-tree records (ModuleTreeStream.h) ---
+
+    // Writes this module's record (mode as in WriteModuleTree; the selection renumbers indices).
+    void WriteRecord(TInOut& stream, TreeWriteMode mode, const SelectionTable* selection);
+    // Reads one module record into this freshly constructed module; with recordCommands every
+    // created object is recorded in the ensemble's history.
+    void ReadRecord(TInOut& stream, bool recordCommands);
+    // Reads this module's record, its ports and its children, recursively. fileLoad: read from a
+    // file (not the clipboard); renumber with the two offsets shifts the index word of the In and
+    // Out terminals read directly below this module.
+    void ReadModuleTree(TInOut& stream, bool fileLoad, bool recordCommands, bool renumber, int inOffset,
+                        int outOffset);
+    // The wire pass over this structure after its tree was read.
+    void ConnectLoadedWires(bool recordCommands);
+    // Sets the grow minimum of a growing module from its port counts; drops unused trailing blocks.
+    void RecountPortGroups();
+
     // Turns this module into the ensemble's top module: type 9, named "Ensemble", with a new
     // instrument on MIDI channels 1 and a value source.
     void CreateEnsembleRoot();
