@@ -212,6 +212,11 @@ public:
     // Whether a snapshot candidate's stored value in the slot (set) lies on another position than
     // its current value. The row must hold a bank.
     bool IsSnapshotDifferent(int32_t row, int32_t slot) const;
+    // The instrument part of an instrument module's record: settings, snapshot banks and panel
+    // colours. Read follows the version of the module record being read (mpModule->mFileVersion)
+    // and the instrument version stored in the part; a damaged part throws message 20003.
+    void Write(TInOut& stream) const;
+    void Read(TInOut& stream);
     // Enters (old id, new id) at the front unless a pair with that new id is listed.
     void RegisterSnapshotId(int32_t oldId, int32_t newId);
     // Stores the panel's values into the slot of the current bank. Returns the slot stored into,
