@@ -23,6 +23,7 @@
 #include <vector>
 
 class ICtrlData;
+class ReceiveTerminalCtrlData;
 class GrainCurve;
 class IDelayBuffer;
 class ModViewData;
@@ -252,6 +253,15 @@ public:
     // instrument: the Send of entry c - p, or "Off" at position 0 (also without a value source) and
     // where no Send stands at that entry.
     void SelectSendOfPosition();
+    // Receive: its list control of Send names; null for other modules and without the control.
+    ReceiveTerminalCtrlData* GetReceiveList() const;
+    // Receive: enters the Send's name into the list at the index with the state (1: switched on).
+    // 0 when the name is listed already, the index lies beyond the list or there is no list. A
+    // shown entry keeps the control's position and stored snapshot positions on their Sends.
+    int InsertReceiveEntry(TSModul* send, int index, int32_t state);
+    // Receive: takes the Send's name out of the list, keeping the positions on their Sends when the
+    // entry was shown. 0 when the name is not listed.
+    int RemoveReceiveEntry(TSModul* send);
     // Switch: the input n - p of the value source's position p passes its signal, every other
     // input is deselected (position 0 selects none). Nothing without a value source.
     void SelectInputOfPosition();

@@ -1,0 +1,79 @@
+#include "SendTerminalCommands.h"
+
+#include "CtrlData.h"
+#include "TInstr.h"
+#include "TSModul.h"
+
+// ---------------------------------------------------------------------------------------------
+// Entering and removing a label
+
+EnQueueSendTerminalCommand::EnQueueSendTerminalCommand(TSModul* receive, TSModul* send, int32_t index,
+                                                       int32_t state)
+    : SnapShotHelperCommand(receive), mpSend(send), mIndex(index), mEntryState(state) {
+    SetName("EnQueue Send Terminal");
+}
+
+void EnQueueSendTerminalCommand::EnterLabel() {
+    if (mpModule == nullptr) return;
+    mpModule->InsertReceiveEntry(mpSend, mIndex, mEntryState);
+    if (GetState() == CommandState::Done) RestoreValues();
+}
+
+void EnQueueSendTerminalCommand::RemoveLabel() {
+    if (mpModule != nullptr) mpModule->RemoveReceiveEntry(mpSend);
+}
+
+DeQueueSendTerminalCommand::DeQueueSendTerminalCommand(TSModul* receive, TSModul* send)
+    : EnQueueSendTerminalCommand(receive, send, 0, 1) {
+    SetName("DeQueue Send Terminal");
+    const ReceiveTerminalCtrlData* list = receive != nullptr ? receive->GetReceiveList() : nullptr;
+    if (list != nullptr && send != nullptr && list->Contains(send->mName)) {
+        mIndex = list->IndexOf(send->mName);
+        mEntryState = list->GetState(mIndex);
+    } else {
+        mIndex = -1;
+    }
+}
+
+void DeQueueSendTerminalCommand::Do() {
+    if (mIndex != -1) RemoveLabel();
+}
+
+void DeQueueSendTerminalCommand::Undo() {
+    if (mIndex != -1) EnterLabel();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Renaming a Send
+
+namespace {
+
+// View update code: everything of the module's box is drawn anew.
+constexpr int32_t kViewEverything = 0x7FFFFFFF;
+
+} // namespace
+
+RenameSendTerminalLabelCommand::RenameSendTerminalLabelCommand(TSModul* send, const std::string& label)
+    : mOldLabel(send != nullptr ? send->mName.GetText() : ""), mNewLabel(label), mpSend(send) {
+    SetName("Rename send-label");
+    TInstr* instrument = send != nullptr ? send->mpInstr : nullptr;
+    if (instrument == nullptr) return;
+    for (int32_t n = 0; TSModul* receive = instrument->GetSend(n); ++n)
+        mReceives.push_back(receive);
+}
+
+void RenameSendTerminalLabelCommand::Rename(const std::string& from, const std::string& to) {
+    if (mpSend == nullptr) return;
+    const TStr oldLabel(from.c_str());
+    const TStr newLabel(to.c_str());
+    for (TSModul* receive : mReceives) {
+        // A Receive that does not list the Send keeps its entries: IndexOf answers 0 for a label
+        // that is not there.
+        ReceiveTerminalCtrlData* list = receive->GetReceiveList();
+        if (list != nullptr && list->Contains(oldLabel)) list->SetLabel(list->IndexOf(oldLabel), newLabel);
+        if (receive->mSendName == oldLabel) receive->mSendName = newLabel;
+    }
+    mpSend->mName = newLabel;
+    mpSend->UpdateStructureView(kViewEverything);
+    if (mpSend->mpInstr != nullptr) mpSend->mpInstr->RefreshReceiveTerminals();
+}
