@@ -3,6 +3,7 @@
 #include "PositionRules.h"
 #include "VoiceAccess.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -15,23 +16,99 @@ enum Curve : int { kLinear = 0, kSine = 1, kNone = 3 };
 constexpr std::uint32_t kCurveMask = 3u;
 constexpr std::uint32_t kWrapBit = 4u;
 
-// --- Kernels over one voice (VoiceAccess.h). N is the count, Wrap the position rule, C the curve.
+// --- Block forms of the mixing routines (Crossfade, Stereo Pan, Selector/Scanner,
+// Distributor/Panner). A kernel body runs over a block of voices: it computes the gains or the
+// positions of all voices of the block into local arrays, then runs one loop over the voices per
+// input or output, with the pointers taken once, so that the double arithmetic vectorizes. Each
+// voice reads and writes only its own index, in the order of the one-voice step, so a block
+// computes what its voices computed one after another (an input that reads an output of the same
+// module included).
+
+// Voices per block of the polyphonic form (the size of the kernels' local arrays).
+constexpr int kBlockVoices = 64;
+
+// The only voice of a one-voice memory, as a block of one voice.
+struct MonoBlock {
+    float* values;
+    const float* const* inputs;
+
+    static constexpr int Count() { return 1; }
+    const float* In(int input) const { return inputs[input]; }
+    float* Out(int slot) const { return values + slot; }
+};
+
+// Voices first .. first + count - 1 of a memory of several voices.
+struct PolyBlock {
+    float* const* outputs;
+    const float* const* inputs;
+    int first;
+    int count;
+
+    int Count() const { return count; }
+    const float* In(int input) const { return inputs[input] + first; }
+    float* Out(int slot) const { return outputs[slot] + first; }
+};
+
+// Runs step(v) for the voices 0 .. n - 1 of a block: the whole groups of four in a loop that the
+// compiler may vectorize (a step reads and writes index v of its arrays only, so no voice depends on
+// another), then the rest.
+template <class Step> void ForEachVoice(int n, Step step) {
+    const int whole = n & ~3;
+    int v = 0;
+#pragma GCC ivdep
+    for (; v < whole; ++v)
+        step(v);
+    for (; v < n; ++v)
+        step(v);
+}
+
+template <class Kernel>
+concept BlockKernel = requires(const MonoBlock& b) {
+    Kernel::Run(b);
+};
+
+template <class Kernel> void MonoBlockForm(TModuleMem* mem) {
+    Kernel::Run(MonoBlock{mem->mpOutValues, mem->mppInputs});
+}
+
+template <class Kernel> void PolyBlockForm(TModuleMem* mem) {
+    const int voices = mem->mNumVoices;
+    float* const* outputs = mem->mppOutputs;
+    const float* const* inputs = mem->mppInputs;
+    for (int first = 0; first < voices; first += kBlockVoices)
+        Kernel::Run(PolyBlock{outputs, inputs, first, std::min(kBlockVoices, voices - first)});
+}
 
 // Crossfade of N channels: Linear extrapolates beyond 0 .. 1; Sine limits X to 0 .. 1 (NaN: 0).
 template <int N, bool, int C> struct CrossfadeKernel {
-    template <class V> static void Step(const V& v, TModuleMem&) {
-        const float x = v.In(0);
+    template <class B> static void Run(const B& b) {
+        const int n = b.Count();
+        const float* x = b.In(0);
+        double wa[kBlockVoices];
+        double wb[kBlockVoices];
         if constexpr (C == kSine) {
-            const double u = LimitTo(x, 0.0f, 1.0f);
-            const double wa = SineFadeGain(u);
-            const double wb = SineFadeGain(1.0 - u);
-            for (int k = 0; k < N; ++k)
-                v[k] = static_cast<float>(wa * v.In(2 * k + 1) + wb * v.In(2 * k + 2));
+            // The limit in a loop of its own, so that both loops vectorize.
+            float limited[kBlockVoices];
+            ForEachVoice(n, [&](int v) { limited[v] = LimitTo(x[v], 0.0f, 1.0f); });
+            ForEachVoice(n, [&](int v) {
+                const double u = limited[v];
+                wa[v] = SineFadeGain(u);
+                wb[v] = SineFadeGain(1.0 - u);
+            });
         } else {
-            for (int k = 0; k < N; ++k) {
-                const double a = v.In(2 * k + 1);
-                v[k] = static_cast<float>(a + (v.In(2 * k + 2) - a) * x);
-            }
+            ForEachVoice(n, [&](int v) { wa[v] = x[v]; }); // the fraction of the way from In 0 to In 1
+        }
+        for (int k = 0; k < N; ++k) {
+            const float* in0 = b.In(2 * k + 1);
+            const float* in1 = b.In(2 * k + 2);
+            float* out = b.Out(k);
+            ForEachVoice(n, [&](int v) {
+                const double a = in0[v];
+                if constexpr (C == kSine)
+                    out[v] = static_cast<float>(wa[v] * a + wb[v] * in1[v]);
+                else
+                    out[v] = static_cast<float>(a + (in1[v] - a) * wa[v]);
+            });
         }
     }
 };
@@ -39,41 +116,61 @@ template <int N, bool, int C> struct CrossfadeKernel {
 // Stereo Pan of N channels: the linear law (1 - Pan, 1 + Pan) unlimited, the curved law over Pan
 // limited to -1 .. 1 (NaN: -1).
 template <int N, bool, int C> struct StereoPanKernel {
-    template <class V> static void Step(const V& v, TModuleMem&) {
-        const float pan = v.In(0);
-        double wl;
-        double wr;
-        if constexpr (C == kSine) {
-            const double c = LimitTo(pan, -1.0f, 1.0f);
-            wl = PanGain((1.0 + c) * (1.0 + c));
-            wr = PanGain((1.0 - c) * (1.0 - c));
-        } else {
-            wl = 1.0 - static_cast<double>(pan);
-            wr = 1.0 + static_cast<double>(pan);
-        }
+    template <class B> static void Run(const B& b) {
+        const int n = b.Count();
+        const float* pan = b.In(0);
+        double wl[kBlockVoices];
+        double wr[kBlockVoices];
+        float limited[kBlockVoices];
+        if constexpr (C == kSine) ForEachVoice(n, [&](int v) { limited[v] = LimitTo(pan[v], -1.0f, 1.0f); });
+        ForEachVoice(n, [&](int v) {
+            if constexpr (C == kSine) {
+                const double c = limited[v];
+                wl[v] = PanGain((1.0 + c) * (1.0 + c));
+                wr[v] = PanGain((1.0 - c) * (1.0 - c));
+            } else {
+                wl[v] = 1.0 - static_cast<double>(pan[v]);
+                wr[v] = 1.0 + static_cast<double>(pan[v]);
+            }
+        });
         for (int k = 0; k < N; ++k) {
-            const double in = v.In(k + 1);
-            v[2 * k] = static_cast<float>(wl * in);
-            v[2 * k + 1] = static_cast<float>(wr * in);
+            const float* in = b.In(k + 1);
+            float* left = b.Out(2 * k);
+            float* right = b.Out(2 * k + 1);
+            ForEachVoice(n, [&](int v) {
+                const double x = in[v];
+                left[v] = static_cast<float>(wl[v] * x);
+                right[v] = static_cast<float>(wr[v] * x);
+            });
         }
     }
 };
 
 // Selector ("None": the selected input's word) or Scanner (Linear, Sine: the pair's mix).
 template <int N, bool Wrap, int C> struct SelectorKernel {
-    template <class V> static void Step(const V& v, TModuleMem&) {
+    template <class B> static void Run(const B& b) {
+        const int n = b.Count();
+        float* out = b.Out(0);
         if constexpr (N == 1) {
-            CopyFloatBits(&v[0], &v.In(1));
-        } else if constexpr (C == kNone) {
-            CopyFloatBits(&v[0], &v.In(1 + SelectIndex<N, Wrap>(v.In(0))));
+            const float* in = b.In(1);
+            for (int v = 0; v < n; ++v)
+                CopyFloatBits(&out[v], &in[v]);
         } else {
-            const PositionPair p = PairIndex<N, Wrap>(v.In(0));
-            const double a = v.In(1 + p.i);
-            const double b = v.In(1 + p.j);
-            if constexpr (C == kSine)
-                v[0] = static_cast<float>(SineFadeGain(p.f) * a + SineFadeGain(1.0 - p.f) * b);
-            else
-                v[0] = static_cast<float>(a + p.f * (b - a));
+            const float* pos = b.In(0);
+            if constexpr (C == kNone) {
+                for (int v = 0; v < n; ++v)
+                    CopyFloatBits(&out[v], &b.In(1 + SelectIndex<N, Wrap>(pos[v]))[v]);
+            } else {
+                for (int v = 0; v < n; ++v) {
+                    const PositionPair p = PairIndex<N, Wrap>(pos[v]);
+                    const double a = b.In(1 + p.i)[v];
+                    const double c = b.In(1 + p.j)[v];
+                    if constexpr (C == kSine)
+                        out[v] = static_cast<float>(SineFadeGain(p.f) * a + SineFadeGain(1.0 - p.f) * c);
+                    else
+                        out[v] = static_cast<float>(a + p.f * (c - a));
+                }
+            }
         }
     }
 };
@@ -92,41 +189,55 @@ template <bool Lower> struct RelayKernel {
     }
 };
 
-// Clears an output that the previous frame wrote; the stored index is always below N, the test
-// keeps a foreign value from reaching outside the block.
-template <int N, class V> void ClearOutput(const V& v, int first, std::int32_t index) {
-    if (static_cast<std::uint32_t>(index) < static_cast<std::uint32_t>(N)) v[first + index] = 0.0f;
+// Clears the output of voice v that the previous frame wrote; the stored index is always below N,
+// the test keeps a foreign value from reaching outside the outputs.
+template <int N, class B> void ClearOutput(const B& b, int first, int v, std::int32_t index) {
+    if (static_cast<std::uint32_t>(index) < static_cast<std::uint32_t>(N)) b.Out(first + index)[v] = 0.0f;
 }
 
 // Distributor ("None": In to the selected output) or Panner (Linear, Sine: In over the pair);
 // every output the previous frame wrote is cleared first.
 template <int N, bool Wrap, int C> struct DistributorKernel {
-    template <class V> static void Step(const V& v, TModuleMem&) {
+    template <class B> static void Run(const B& b) {
+        const int n = b.Count();
+        const float* pos = b.In(0);
+        const float* in = b.In(1);
         if constexpr (C == kNone) {
-            ClearOutput<N>(v, RoutingSlots::kSelectOut0, IntOf(v[RoutingSlots::kSelected]));
-            const std::int32_t i = SelectIndex<N, Wrap>(v.In(0));
-            SetInt(v[RoutingSlots::kSelected], i);
-            CopyFloatBits(&v[RoutingSlots::kSelectOut0 + i], &v.In(1));
-        } else if constexpr (N == 1) {
-            CopyFloatBits(&v[RoutingSlots::kPairOut0], &v.In(1));
-        } else {
-            ClearOutput<N>(v, RoutingSlots::kPairOut0, IntOf(v[RoutingSlots::kPairFirst]));
-            ClearOutput<N>(v, RoutingSlots::kPairOut0, IntOf(v[RoutingSlots::kPairSecond]));
-            const PositionPair p = PairIndex<N, Wrap>(v.In(0));
-            SetInt(v[RoutingSlots::kPairFirst], p.i);
-            SetInt(v[RoutingSlots::kPairSecond], p.j);
-            const double in = v.In(1);
-            double wi;
-            double wj;
-            if constexpr (C == kSine) {
-                wi = SineFadeGain(p.f);
-                wj = SineFadeGain(1.0 - p.f);
-            } else {
-                wi = 1.0 - p.f;
-                wj = p.f;
+            float* selected = b.Out(RoutingSlots::kSelected);
+            constexpr int kOut0 = RoutingSlots::kSelectOut0;
+            for (int v = 0; v < n; ++v) {
+                ClearOutput<N>(b, kOut0, v, IntOf(selected[v]));
+                const std::int32_t i = SelectIndex<N, Wrap>(pos[v]);
+                SetInt(selected[v], i);
+                CopyFloatBits(&b.Out(kOut0 + i)[v], &in[v]);
             }
-            v[RoutingSlots::kPairOut0 + p.i] = static_cast<float>(wi * in);
-            v[RoutingSlots::kPairOut0 + p.j] = static_cast<float>(wj * in);
+        } else if constexpr (N == 1) {
+            float* out = b.Out(RoutingSlots::kPairOut0);
+            for (int v = 0; v < n; ++v)
+                CopyFloatBits(&out[v], &in[v]);
+        } else {
+            float* first = b.Out(RoutingSlots::kPairFirst);
+            float* second = b.Out(RoutingSlots::kPairSecond);
+            constexpr int kOut0 = RoutingSlots::kPairOut0;
+            for (int v = 0; v < n; ++v) {
+                ClearOutput<N>(b, kOut0, v, IntOf(first[v]));
+                ClearOutput<N>(b, kOut0, v, IntOf(second[v]));
+                const PositionPair p = PairIndex<N, Wrap>(pos[v]);
+                SetInt(first[v], p.i);
+                SetInt(second[v], p.j);
+                const double x = in[v];
+                double wi;
+                double wj;
+                if constexpr (C == kSine) {
+                    wi = SineFadeGain(p.f);
+                    wj = SineFadeGain(1.0 - p.f);
+                } else {
+                    wi = 1.0 - p.f;
+                    wj = p.f;
+                }
+                b.Out(kOut0 + p.i)[v] = static_cast<float>(wi * x);
+                b.Out(kOut0 + p.j)[v] = static_cast<float>(wj * x);
+            }
         }
     }
 };
@@ -141,7 +252,9 @@ template <int N, bool Wrap, int Slot> struct RouterKernel {
 // --- Families: member n - 1 serves the count n.
 
 template <bool Poly, class Kernel> constexpr AudioRoutine Form() {
-    if constexpr (Poly)
+    if constexpr (BlockKernel<Kernel>)
+        return Poly ? &PolyBlockForm<Kernel> : &MonoBlockForm<Kernel>;
+    else if constexpr (Poly)
         return &PolyForm<Kernel>;
     else
         return &MonoForm<Kernel>;

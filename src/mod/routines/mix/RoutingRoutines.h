@@ -1,9 +1,11 @@
 // The audio routines of the routing modules: Crossfade (type 158), Stereo Pan (159),
 // Selector/Scanner (154), Relay 1, 2 (162), Distributor/Panner (155), Router M->1 (160) and
-// Router 1->M (161). Each family is generated from one kernel template per kind of step
-// (VoiceAccess.h) over the count, the curve and Wrap, in both voice forms (Poly = false: one-voice
-// memories, Poly = true: voices 0 to mNumVoices - 1), so that a routine reads no setting and no
-// count per frame and each member has an address of its own. The positions follow PositionRules.h.
+// Router 1->M (161). Each family is generated from one kernel template per kind of step over the
+// count, the curve and Wrap, in both voice forms (Poly = false: one-voice memories, Poly = true:
+// voices 0 to mNumVoices - 1), so that a routine reads no setting and no count per frame and each
+// member has an address of its own. The mixing kernels run over a block of voices (the one-voice
+// form over a block of one), input by input, so that their double arithmetic vectorizes; Relay and
+// the routers step voice by voice (VoiceAccess.h). The positions follow PositionRules.h.
 //
 // `mode` is the module's mode byte: bits 0-1 the mode value (the curve: 3 "None", 0 "Linear",
 // 1 "Sine"; Crossfade and Stereo Pan: 1 the Sine or curved law, any other value linear), bit 2
