@@ -467,8 +467,11 @@ TEST(RoutingRoutines, PolyphonicFormsEqualTheMonophonicOnes) {
     }
     for (const int ports : {2, 3})
         add(Relay21Routine<false>(ports), Relay21Routine<true>(ports), ports, 1);
-    for (const voiceforms::FormCase& c : cases)
+    // 133 voices cross the polyphonic forms' blocks of voices twice and end in a partial block.
+    for (const voiceforms::FormCase& c : cases) {
         voiceforms::ExpectSameVoiceForVoice(c, 5, 20, 77u + static_cast<std::uint32_t>(c.type));
+        voiceforms::ExpectSameVoiceForVoice(c, 133, 3, 91u + static_cast<std::uint32_t>(c.type));
+    }
 }
 
 } // namespace routingroutines
