@@ -389,6 +389,13 @@ public:
     void SetAutomaticLayout(bool on) { mAutomaticLayout = on ? 1 : 0; }
     bool IsPanelLocked() const { return mPanelLock != 0; }
     void SetPanelLock(int32_t lock) { mPanelLock = lock; }
+    // The ensemble-wide panel lock: locking locks the panel of every instrument at any depth;
+    // unlocking leaves each instrument's own lock and refreshes its panel views. The snapshot and
+    // toolbox windows are refreshed.
+    void SetPanelLocked(bool locked);
+    // Re-sends the pending values of every panel module's value sources; the ensemble is marked
+    // modified when one was sent.
+    void ResendAllSourceValues();
     float GetPanelValue(int32_t index) const;
     void SetPanelValue(int32_t index, float value);
     bool IsLoaded() const { return mLoaded != 0; }

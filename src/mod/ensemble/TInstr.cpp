@@ -5,6 +5,7 @@
 #include "FloatToInt.h"
 #include "ModuleTreeWalk.h"
 #include "ModuleTypeId.h"
+#include "SharedBmp.h"
 #include "SharedTables.h"
 #include "TEnsCom.h"
 #include "TEnsemble.h"
@@ -59,6 +60,8 @@ TInstr::TInstr(TEnsemble* ensemble, TSModul* module)
 }
 
 TInstr::~TInstr() {
+    // The picture manager forgets the module as a client of the background picture.
+    if (mpBackgroundPicture != nullptr) TBmpManager::UnregisterClient(mpBackgroundPicture, mpModule);
     if (mpEnsemble == nullptr) {
         return;
     }
@@ -304,6 +307,7 @@ void TInstr::SetPanelLocked(bool locked) {
     if (value != mPanelLocked || forced) {
         mPanelLocked = value;
         UpdatePanelViews(kPanelUpdateSettings);
+        if (mpModule != nullptr) mpModule->UpdatePanelViewsInInstrument();
     }
 }
 

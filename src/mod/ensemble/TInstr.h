@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+class IBmp;
 class TEnsemble;
 class TInOut;
 class TSModul;
@@ -123,6 +124,11 @@ public:
     const PanelColours& GetColours() const { return mColours; }
     // Recomputes the derived colours and the background tile.
     void DerivePanelColors() { mColours.DerivePanelColors(); }
+    // The panel's background picture (a shared picture of the panel picture manager, or null).
+    // The setter moves the module's client entry from the old picture to the new one and refreshes
+    // the instrument's panel views.
+    void SetBackgroundPicture(IBmp* picture);
+    IBmp* GetBackgroundPicture() const { return mpBackgroundPicture; }
 
     // --- Snapshot banks ---
 
@@ -348,6 +354,12 @@ public:
 
     // The port the instrument's MIDI output goes to: -1 every port of the ensemble's list, -2 none.
     int32_t GetMidiOutPort() const;
+    // The text of the instrument's MIDI input (output): "inactive" while it is off, "All" when it
+    // takes every port, "None" for a negative port, else the port's name from the controller.
+    void GetMidiAssignmentText(TStr& text) const;
+    void GetMidiAssignmentText2(TStr& text) const;
+    // Whether the value source of the instrument's module has a follower.
+    bool HasSourceFollowers() const;
     void MarkMidiActivity() { mMidiActivity.store(1, std::memory_order_release); }
     // Answers the activity mark and clears it.
     bool TakeMidiActivity() { return mMidiActivity.exchange(0, std::memory_order_acq_rel) != 0; }
@@ -651,6 +663,7 @@ private:
     bool HasSnapshotModule(const TSModul* module) const;
 
     PanelColours mColours;
+    IBmp* mpBackgroundPicture = nullptr;
     std::atomic<uint8_t> mMidiActivity{0};
     TShared mNotifier;
     // Published whole: a notification may walk a list on the audio thread while the user-interface

@@ -17,6 +17,7 @@ class TInPort;
 class TInstr;
 class TOutPort;
 class TSModul;
+class TStr;
 
 class TTessorn {
 public:
@@ -122,6 +123,10 @@ public:
         int32_t port = 0;
     };
     virtual void SendMidiToBridge(const MidiOutMessage& message) { (void)message; }
+    // The name of an open MIDI input (output) port; "invalid" for a port that is not open (without
+    // a device none is).
+    virtual void GetMidiInPortName(TStr& text, int32_t port) const;
+    virtual void GetMidiOutPortName(TStr& text, int32_t port) const;
 
     // The user's default colours of a new instrument panel, in the order back, indicator, graph
     // line, graph fill, graph background, grid, 2-D minimum, 2-D maximum, 2-D default. False: no

@@ -275,6 +275,9 @@ public:
     // while the module has no views.
     void UpdateStructureView(int32_t code);
     void UpdatePanelViews(int32_t code);
+    // Update code -1 to the panel views of the module and of the modules below it, not into
+    // nested instruments.
+    void UpdatePanelViewsInInstrument();
     // The module takes the name; its structure box and panel views are told (code 1) and the main
     // controller hears of it.
     void Rename(const TStr& name);
@@ -626,8 +629,9 @@ public:
     // Sets the value of a 7-bit position (see the source); 0 without memory or value source.
     int SetControlStep(int32_t position, bool rebuild, bool force);
     void SetControlStep2(int32_t position);
-    // Sends a value that the value source holds but has not applied yet.
-    void ResendSourceValues();
+    // Sends a value that the value source holds but has not applied yet; answers whether a value
+    // was sent.
+    bool ResendSourceValues();
     // ResendSourceValues for every selected module of the tree.
     void ResendSourceValuesInTree();
     void SetSnapIsolate(bool isolate);

@@ -170,40 +170,50 @@ void TSModul::SetControlStep2(int32_t position) {
     UpdatePanelViews(kViewValue);
 }
 
-void TSModul::ResendSourceValues() {
+bool TSModul::ResendSourceValues() {
     TSrcVar* source = mpSrcVar;
-    if (source == nullptr || mpMem == nullptr) return;
+    if (source == nullptr || mpMem == nullptr) return false;
+    bool sent = false;
     switch (mType) {
     case MT_Receive:
     case MT_List:
     case MT_Switch:
-        if (source->HasPendingValue() && source->mPendingValue != source->mValue)
+        if (source->HasPendingValue() && source->mPendingValue != source->mValue) {
             SetModuleSourceValue(mpMem, source->mPendingValue, kSourceUpdateAll, false);
+            sent = true;
+        }
         break;
     case MT_XY:
-        if (source->HasPendingValue())
+        if (source->HasPendingValue()) {
             SetModuleSourceValue(mpMem, source->mPendingValue, kSourceUpdateAll, false);
+            sent = true;
+        }
         if (mpSrcVar2 != nullptr && mpSrcVar2->HasPendingValue()) {
             SetModuleSourceValue2(mpMem, mpSrcVar2->mPendingValue, kSourceUpdateAll);
             mpSrcVar2->mPendingValue = mpSrcVar2->PendingMarker();
+            sent = true;
         }
         break;
     case MT_Snapshot:
-        return;
+        return false;
     case MT_SnapValue:
         if (source->HasPendingValue()) {
             source->mValue = source->mPendingValue;
             CopyMidiValuesToRecord();
             mpMem->SetOutput(0, source->mValue);
             mpMem->SendToAllVoices(0, source->mValue);
+            sent = true;
         }
         break;
     default:
-        if (source->HasPendingValue())
+        if (source->HasPendingValue()) {
             SetModuleSourceValue(mpMem, source->mPendingValue, kSourceUpdateAll, false);
+            sent = true;
+        }
         break;
     }
     source->mPendingValue = source->PendingMarker();
+    return sent;
 }
 
 void TSModul::ResendSourceValuesInTree() {
