@@ -213,6 +213,36 @@ TEST_F(EnsembleRecordTest, OldVersionsReadAsTheirLayouts) {
     EXPECT_STREQ(bank->mSnapName[1].GetText(), "") << "the second block is dropped";
 }
 
+TEST_F(EnsembleRecordTest, Version345ReadsDecksAndTheOlderPlacementLayout) {
+    TEnsemble ensemble;
+    RecordEngine engine(ensemble);
+    ASSERT_EQ(ReadRecord(ensemble, ensemblerecordtest::EnsembleRecordFixture("ensemble_v345.bin")), 0u);
+    EXPECT_EQ(ensemble.GetSampleRate(), 48000);
+    EXPECT_EQ(engine.controlRate, 800);
+    EXPECT_EQ(engine.tempo, 99.5f);
+    EXPECT_EQ(engine.decks.syncLength, 8);
+    EXPECT_EQ(engine.decks.syncStart, 2);
+    EXPECT_EQ(engine.decks.restart, 1);
+    EXPECT_EQ(engine.decks.playerLoop, 1);
+    EXPECT_STREQ(ensemble.GetStoredPlayerFile().GetText(), "player.wav");
+    EXPECT_STREQ(ensemble.GetStoredRecorderFile().GetText(), "recorder.wav");
+    EXPECT_FALSE(ensemble.GetAutomaticLayout());
+    EXPECT_TRUE(ensemble.IsPanelLocked());
+    EXPECT_EQ(ensemble.GetPanelValue(100), 0.5f);
+    ScreenSetPlacements& p = ensemble.GetPlacements();
+    EXPECT_EQ(p.main[3].GetExtraValue(), 3) << "the main window records are read slot by slot";
+    EXPECT_TRUE(p.main[8].IsStored());
+    // Slot 0 keeps its boxes; the other slots of records before 346 mark them not stored.
+    EXPECT_TRUE(p.Tools(0, 0).playerBox.IsStored());
+    EXPECT_EQ(p.Tools(0, 0).playerBox.GetPosition(), TPoint(81, 82));
+    EXPECT_FALSE(p.Tools(0, 4).playerBox.IsStored());
+    EXPECT_EQ(p.Tools(0, 4).playerBox.GetPosition(), TPoint(81, 86));
+    EXPECT_FALSE(p.Tools(0, 4).ctrlBox.IsStored());
+    EXPECT_EQ(p.Tools(0, 4).recorderBox.GetPosition(), TPoint(120, 192));
+    // The dropped tool records do not reach the properties window.
+    EXPECT_EQ(p.Tools(0, 0).properties.GetPosition(), TPoint(160, 232));
+}
+
 TEST_F(EnsembleRecordTest, BadValuesAreMendedOrRefused) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();

@@ -92,6 +92,22 @@ def version_99():
     return out + b"]"
 
 
+def version_345():
+    """A record of version 345: clock and deck fields, and per slot of group 0 the main window,
+    browser, snapshot window, the player, recorder and control boxes (all stored, the player box
+    at (81, 82 + slot)) and three tool records that are dropped."""
+    out = MARKER + version_word(345, extra=2) + s(b"Ensemble")
+    out += i(48000, 800, 1) + f(99.5)
+    out += i(8, 2, 1, 2, 1, 0, 1) + s(b"player.wav") + s(b"recorder.wav")
+    out += i(0, 1) + f(*([0.5] * 128))
+    for slot in range(9):
+        out += window(1, [0, 0, 0, 10, 10, 50, 50, -1, -1, -1, -1, 0, slot])
+        out += browser_default() + snapview_default()
+        out += tool(1, [1, 81, 82 + slot]) + tool(1, [1, 120, 192]) + tool(1, [0, 50, 100])
+        out += tool(1, [1, 1, 1]) + tool(1) + tool(1, [0, 2, 2])
+    return out + b"]"
+
+
 BROWSER_PLACEMENT = [1, 10, 20, 310, 520, 30, 40, -1, -1, -1, -1, 0, 7]
 
 
@@ -120,6 +136,7 @@ def main():
         "ensemble_empty.bin": empty_ensemble(),
         "ensemble_v120.bin": version_120(1008),
         "ensemble_v99.bin": version_99(),
+        "ensemble_v345.bin": version_345(),
     }
     files.update(tool_window_records())
     for name, data in files.items():
