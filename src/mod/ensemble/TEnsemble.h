@@ -17,6 +17,7 @@
 
 #include "PendingRelease.h"
 #include "TInPort.h"
+#include "ToolWindowProperties.h"
 #include "UndoManager.h"
 
 #include "THeap.h"
@@ -409,6 +410,25 @@ public:
     bool IsStreamPassStarted() const { return mStreamPass >= 1; }
     bool IsStreamPassAtFirstRecord() const { return mStreamPass >= 2; }
 
+    // --- Ensemble files (TEnsemble_Stream.cpp) ---
+
+    // The ensemble record of an ensemble file: rates, clock and deck settings, deck file names,
+    // panel settings and values, the window placements of the screen sets. Answers the stream.
+    TInOut& WriteStream(TInOut& stream);
+    // Reads a record of any accepted version; refuses a damaged or foreign record with message
+    // 20003, a newer one with 20004. Everything is read first and applied only when the whole
+    // record read cleanly, so a refused record leaves the ensemble as it was. Sets the stream pass
+    // to 1.
+    TInOut& ReadStream(TInOut& stream);
+    // Before an ensemble (null) or a structure is saved: when audio data the file would not carry
+    // is in use, asks whether the modules should store it with their records. False: cancel.
+    bool CheckStoreMapWithModule(const TSModul* structure);
+    // The stored window placements (made at first use).
+    ScreenSetPlacements& GetPlacements();
+    // The deck file names read from the last ensemble file (written back when a deck is missing).
+    const TStr& GetStoredPlayerFile() const { return mStoredPlayerFile; }
+    const TStr& GetStoredRecorderFile() const { return mStoredRecorderFile; }
+
     // --- Old files ---
 
     // Multi-source records of old files.
@@ -511,6 +531,11 @@ private:
 
     std::vector<TMultiSourceRecord> mMultiSources;
 
+    // Ensemble files.
+    std::unique_ptr<ScreenSetPlacements> mPlacements;
+    TStr mStoredPlayerFile;
+    TStr mStoredRecorderFile;
+
     // The automation ranges in ascending order, and their count (-1: to be computed).
     std::vector<AutomationIdRange> mAutomationList;
     int32_t mAutomationCount = -1;
@@ -532,3 +557,15 @@ public:
 private:
     TEnsemble* mpEnsemble;
 };
+
+// The ensemble record: TEnsemble::WriteStream and TEnsemble::ReadStream.
+TInOut& WriteEnsemble(TInOut& stream, TEnsemble& ensemble);
+TInOut& ReadEnsemble(TInOut& stream, TEnsemble& ensemble);
+// A whole ensemble file: the pre-save check (false: the save is cancelled and nothing is written),
+// the stream head, the ensemble record and the tree of the top structure. The caller marks the
+// ensemble saved once the file is complete.
+bool WriteEnsembleFile(TInOut& stream, TEnsemble& ensemble);
+// Consumes the stream head and reads the ensemble record; when both read cleanly, empties the
+// ensemble (Clear), hands the sample rate on and reads the tree of the top structure. Throws the
+// reader's message when the file is refused; a refused head or record leaves the ensemble as it was.
+void ReadEnsembleFile(TInOut& stream, TEnsemble& ensemble);

@@ -1,8 +1,12 @@
 #include "TTessorn.h"
 
 #include "TEnsemble.h"
+#include "TInOut.h"
+#include "TMessageText.h"
 #include "TSModul.h"
 #include "TStr.h"
+
+#include <exception>
 
 TInstr* TTessorn::GetTargetInstrument() const {
     if (mpTargetInstrument != nullptr) return mpTargetInstrument;
@@ -26,4 +30,48 @@ bool ShowOpenFileDialog(TTessorn* owner, const char* title, QX::GP::FileName& na
 
 bool ShowSaveFileDialog(TTessorn* owner, const char* title, QX::GP::FileName& name, int32_t fileType) {
     return owner != nullptr && owner->SaveFileDialog(title, name, fileType);
+}
+
+namespace {
+
+// Runs a file job; its exception is shown through the message sink and answers false.
+template <class Job> bool ReportingFailure(Job&& job) {
+    try {
+        return job();
+    } catch (const std::exception& error) {
+        MessageOk(error.what());
+    } catch (...) {
+        MessageOk("Unknown error");
+    }
+    return false;
+}
+
+} // namespace
+
+bool TTessorn::LoadEnsembleFile(const QX::GP::FileName& path) {
+    if (mpAttachedEnsemble == nullptr) return false;
+    return ReportingFailure([&] {
+        TFile file;
+        file.OpenForReading(path);
+        ReadEnsembleFile(file, *mpAttachedEnsemble);
+        return true;
+    });
+}
+
+bool TTessorn::SaveEnsembleFile(const QX::GP::FileName& path) {
+    if (mpAttachedEnsemble == nullptr) return false;
+    return ReportingFailure([&] {
+        // The whole file is made in memory first: a cancelled check or a failed writer leaves the
+        // file on disk untouched.
+        MemoryFile image;
+        image.create(QX::GP::kModeReadWrite, 0, TEnsemble::kClipboardBlock);
+        if (!WriteEnsembleFile(image, *mpAttachedEnsemble)) return false;
+        if (image.IsFailed()) ThrowLogicError("The ensemble could not be written");
+        TFile file;
+        file.OpenForWriting(path);
+        file.Write(image.getBlock(), static_cast<int32_t>(image.getPosition()));
+        file.Close();
+        mpAttachedEnsemble->MarkSaved();
+        return true;
+    });
 }

@@ -113,6 +113,12 @@ public:
         return false;
     }
 
+    // Ensemble files without dialogs: every failure is reported through the message sink and
+    // answers false. Loading refuses a damaged head or ensemble record without touching the open
+    // ensemble; saving writes straight to the path.
+    bool LoadEnsembleFile(const QX::GP::FileName& path);
+    bool SaveEnsembleFile(const QX::GP::FileName& path);
+
     // One outgoing MIDI message for the device layer: status, two data bytes, a zero byte and the
     // output port.
     struct MidiOutMessage {

@@ -73,6 +73,28 @@ public:
         return false;
     }
 
+    // What an ensemble file keeps of the clock and the tape decks: the deck clock range and start in
+    // quarter notes, the player's start and stop modes (1 with the clock, 2 on a MIDI note), the
+    // restart switch and the two loop switches. A controller without decks keeps nothing.
+    struct DeckSettings {
+        int32_t syncLength = 0;
+        int32_t syncStart = 0;
+        int32_t playerStartMode = 0;
+        int32_t playerStopMode = 0;
+        int32_t restart = 0;
+        int32_t recorderLoop = 0;
+        int32_t playerLoop = 0;
+    };
+    virtual DeckSettings GetDeckSettings() const { return {}; }
+    virtual void SetDeckSettings(const DeckSettings& /*settings*/) {}
+    // Whether the clock follows an external MIDI clock.
+    virtual bool FollowsExternalClock() const { return false; }
+    // The shared audio buffers of the ensemble whose data a file of the structure (null: the whole
+    // ensemble) would not carry; MarkUnsafeAudioData makes the structure's modules that use them
+    // store the data with their records. A controller without audio files has none.
+    virtual int32_t CountUnsafeAudioData(const TSModul* /*structure*/) const { return 0; }
+    virtual void MarkUnsafeAudioData(const TSModul* /*structure*/) {}
+
     // Holding blocks off, on the UI thread: from HoldBlocks to the matching ReleaseBlocks no block
     // touches the module model. A block in progress is waited for; blocks that come meanwhile are
     // skipped (the audio thread never waits). Holds nest: only the outermost pair waits and lets
