@@ -396,6 +396,122 @@ TEST_F(InstalledTreeIO, DamagedTreesReadOrFailWithTheReadersError) {
     EXPECT_GT(count.refused, static_cast<int>(good.size()));
 }
 
+// The flag word, module option and grow minimum of a record read into a new module.
+struct ReadBack {
+    uint32_t flags = 0;
+    int32_t growMin = -1;
+    int32_t option = -1;
+};
+
+ReadBack ReadRecordBack(EditStructure& s, const std::vector<uint8_t>& bytes, int32_t byteOrder) {
+    MemoryFile file;
+    recordmutation::Load(file, bytes, byteOrder);
+    auto* module = new TSModul(&s.ensemble, s.top.get());
+    StreamPass pass(s.ensemble);
+    s.ensemble.SetStreamStarted();
+    ReadBack back;
+    try {
+        module->ReadRecord(file, false);
+    } catch (...) {
+        ReleaseDetachedModule(module);
+        throw;
+    }
+    back.flags = module->mFlags0 | (uint32_t{module->mFlags1} << 8) | (uint32_t{module->mFlags2} << 16);
+    back.growMin = module->mNumPortGroups;
+    back.option = module->mModuleOption;
+    ReleaseDetachedModule(module);
+    return back;
+}
+
+uint32_t Reversed(uint32_t word) {
+    uint32_t out = 0;
+    for (int i = 0; i < 32; ++i)
+        if ((word >> i) & 1u) out |= 1u << (31 - i);
+    return out;
+}
+
+void PutWord(std::vector<uint8_t>& bytes, std::size_t at, uint32_t value, bool bigEndian) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<uint8_t>(value >> (bigEndian ? 8 * (3 - i) : 8 * i));
+}
+
+TEST_F(InstalledTreeIO, OlderRecordsReadTheFieldsOfTheirVersion) {
+    TSModul* constant = s.Create(MT_Constant);
+    constant->mNumPortGroups = 3;
+    constant->mModuleOption = 1;
+    // Default name and info, remote type 1, mode 2, oscillator mode, and the always-active mark
+    // that is never kept.
+    const uint32_t stored = 0x00084246u;
+    const uint32_t expected = (stored | 0x8u) & ~0x80000u;
+    // The file's form of that word in a big-endian stream: bits reversed, remote type and mode
+    // holding 2 for 1 and 1 for 2.
+    const uint32_t reversed = Reversed(0x00084186u);
+    struct Case {
+        int32_t version;
+        int32_t byteOrder;
+        int32_t growMin;
+        int32_t option;
+    };
+    const Case cases[] = {
+        {357, 0, 3, 1}, {357, 1, 3, 1}, {349, 0, 3, 1}, {340, 0, 3, 0},
+        {335, 0, 0, 0}, {330, 0, 0, 0}, {330, 1, 0, 0}, {318, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        MemoryFile file;
+        file.create(3, 0, 4096);
+        file.SetByteOrder(c.byteOrder);
+        s.ensemble.SetStreamStarted();
+        constant->WriteRecord(file, TreeWriteMode::Whole, nullptr);
+        s.ensemble.EndStreamPass();
+        std::vector<uint8_t> bytes = Bytes(file);
+        const bool big = c.byteOrder != 0;
+        PutWord(bytes, 16, ModuleRecordHeader::MakeWord(c.version, 2), big);
+        // The record ends with the flag word, the button mode when the type has a panel control,
+        // the grow minimum, the option and "]"; older versions end earlier.
+        const std::size_t tail = 9 + (constant->GetModDat()->ctrlKind != 0 ? 4 : 0);
+        const std::size_t flagsAt = bytes.size() - tail - 4;
+        if (big)
+            PutWord(bytes, flagsAt, reversed, c.version > 330);
+        else
+            PutWord(bytes, flagsAt, stored, false);
+        if (c.version < 349) bytes.erase(bytes.end() - 5, bytes.end() - 1);
+        if (c.version < 337) bytes.erase(bytes.end() - 5, bytes.end() - 1);
+        const ReadBack back = ReadRecordBack(s, bytes, c.byteOrder);
+        EXPECT_EQ(back.flags, expected) << c.version << "/" << c.byteOrder;
+        EXPECT_EQ(back.growMin, c.growMin) << c.version << "/" << c.byteOrder;
+        EXPECT_EQ(back.option, c.option) << c.version << "/" << c.byteOrder;
+    }
+}
+
+TEST_F(InstalledTreeIO, WiresWithoutAnExistingSourceReadAsUnconnected) {
+    TSModul* macro = s.Create(MT_Macro);
+    TSModul* constant = s.Create(macro, MT_Constant);
+    TSModul* out = Terminal(s, macro, MT_Out);
+    s.Wire(constant, 0, out, 0);
+    const std::vector<uint8_t> good = WriteTree(*macro);
+    // The connected input record: its source child and output follow the tag, version, kind, slot.
+    const std::string tag = "KInPort";
+    std::size_t sourceAt = 0;
+    for (auto it = good.begin(); (it = std::search(it, good.end(), tag.begin(), tag.end())) != good.end();
+         ++it) {
+        const std::size_t at = static_cast<std::size_t>(it - good.begin()) + tag.size() + 4 + 8;
+        if (good[at] != 0xFF) sourceAt = at;
+    }
+    ASSERT_NE(sourceAt, 0u);
+    ASSERT_NE(WiresOf(Load(s, s.top.get(), good)).size(), 0u);
+    const std::pair<uint32_t, uint32_t> sources[] = {
+        {0xFFFFFFFDu, 0}, {0, 0xFFFFFFFEu}, {0x80000000u, 0x80000000u}, {2, 0}, {0, 1}, {1, 0}};
+    for (const auto& [child, output] : sources) {
+        std::vector<uint8_t> bytes = good;
+        PutInt(bytes, sourceAt, child);
+        PutInt(bytes, sourceAt + 4, output);
+        TSModul* read = Load(s, s.top.get(), bytes);
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(WiresOf(read).empty()) << child << "/" << output;
+        EXPECT_EQ(Child(read, 1)->mppInPort[0]->mSourceChild, -1) << child << "/" << output;
+    }
+}
+
 class ModuleRecordFixture : public InstalledTreeIO {
 protected:
     std::vector<uint8_t> Fixture(const std::string& name) {
