@@ -477,6 +477,8 @@ void ReadTree(TSModul& module, TInOut& stream, bool fileLoad, bool recordCommand
         module.mppChild[i] = child;
         module.mNumChildren = i + 1;
         ReadTree(*child, stream, fileLoad, recordCommands, false, 0, 0, depth + 1);
+        // The child takes its place in its instrument's tables as an inserted child does.
+        child->EnterMidiTables();
     }
 
     module.SetProgress(100);
