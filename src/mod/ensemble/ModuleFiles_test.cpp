@@ -276,7 +276,7 @@ TEST_F(ModuleFileLoad, AFileThatCannotBeReadIsReportedAndInsertsNothing) {
         {"empty", "Empty.mdl", "", true, "Not a valid  file !"},
         {"3 of 5 head bytes", "Short.ism", head.substr(0, 3), true, "Not a valid  file !"},
         {"other head", "Other.mdl", "\x3A\x01\x02\x00\x00", true, "Not a valid  file !"},
-        {"head alone", "Head.mdl", head, true, ""},
+        {"head alone", "Head.mdl", head, true, "Not a valid  file !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -305,6 +305,71 @@ TEST_F(ModuleFileLoad, AFileThatCannotBeReadIsReportedAndInsertsNothing) {
     EXPECT_EQ(Insert("Gone.mdl"), nullptr);
     EXPECT_TRUE(recordedMessages().empty());
     EXPECT_EQ(controller.log, std::vector<std::string>{NameOf("Gone.mdl").path() + " read error!"});
+}
+
+std::vector<char> BytesOfFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A terminal of the macro with the structure port it stands for, as the structure editor adds one.
+TSModul* AddTerminal(edittest::EditStructure& s, TSModul* macro, int type) {
+    const int index = type == MT_In ? macro->mNumInPorts : macro->mNumOutPorts;
+    if (type == MT_In)
+        macro->AddInPort()->mKind = PK_PolyEvent;
+    else
+        macro->AddOutPort()->mKind = PK_PolyEvent;
+    TSModul* terminal = macro->CreateModule(type);
+    terminal->mTerminalIndex = index;
+    s.undo().Execute(std::make_unique<ModulCreateCommand>(terminal));
+    return terminal;
+}
+
+TEST_F(ModuleFileLoad, AMacroSavesLoadsAndSavesAgainByteForByteWithItsInputsLeftOpen) {
+    TSModul* macro = s.Create(MT_Macro);
+    TSModul* in = AddTerminal(s, macro, MT_In);
+    TSModul* adder = s.Create(macro, MT_Adder);
+    TSModul* out = AddTerminal(s, macro, MT_Out);
+    s.Wire(in, 0, adder, 0);
+    s.Wire(adder, 0, out, 0);
+    macro->Rename(TStr("Bass"));
+
+    TFileName bass;
+    bass.SetFileName(NameOf("Bass.mdl"));
+    SaveModuleFile(*macro, bass);
+    const std::vector<char> written = BytesOfFile(folder_ / "Bass.mdl");
+    ASSERT_GT(written.size(), ModuleTreeStreamHead.size());
+    EXPECT_TRUE(std::equal(ModuleTreeStreamHead.begin(), ModuleTreeStreamHead.end(), written.begin(),
+                           [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
+
+    // Saved with a wire into its input, loaded without it.
+    TSModul* feed = s.Create(MT_Constant);
+    s.Wire(feed, 0, macro, 0);
+    ASSERT_NE(macro->mppInPort[0]->mpSource, nullptr);
+    TFileName wired;
+    wired.SetFileName(NameOf("Wired.mdl"));
+    SaveModuleFile(*macro, wired);
+    EXPECT_NE(BytesOfFile(folder_ / "Wired.mdl"), written);
+    const int children = s.top->mNumChildren;
+    TSModul* loaded = Insert("Wired.mdl");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(recordedMessages().empty());
+    EXPECT_EQ(s.top->mNumChildren, children + 1);
+    EXPECT_EQ(loaded->mNumChildren, macro->mNumChildren);
+    ASSERT_EQ(loaded->mNumInPorts, 1);
+    EXPECT_EQ(loaded->mppInPort[0]->mpSource, nullptr);
+    EXPECT_EQ(loaded->mppInPort[0]->mSourceChild, -1);
+    EXPECT_EQ(loaded->mppInPort[0]->mSourceOutput, -1);
+
+    // Loaded and saved again over the same file, the backup kept: the same bytes, and the backup
+    // holds the first file.
+    loaded = Insert("Bass.mdl");
+    ASSERT_NE(loaded, nullptr);
+    TSModul::SetCreateBackups(1);
+    SaveModuleFile(*loaded, bass);
+    EXPECT_EQ(BytesOfFile(folder_ / "Bass.mdl"), written);
+    EXPECT_EQ(BytesOfFile(folder_ / "Backup of Bass.mdl"), written);
+    EXPECT_EQ(Folder().size(), 3u);
 }
 
 TEST(ModuleFileTypes, TheApplicationRegistersThemUnderTheirNames) {
