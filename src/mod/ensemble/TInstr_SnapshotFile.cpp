@@ -11,10 +11,10 @@
 #include "TInstr.h"
 
 #include "Common/Message_GP.h"
-#include "Files/FileManager_GP.h"
 #include "Files/FileTypeManager_GP.h"
 #include "ModuleTypeId.h"
 #include "PortRecord.h"
+#include "SafeFileSave.h"
 #include "Settings.h"
 #include "TFileName.h"
 #include "TInOut.h"
@@ -145,30 +145,6 @@ void ApplyValues(TSrcVar* source, const std::vector<float>& values, int32_t firs
         if (requantize) source->RequantizeSlot(slot);
     }
     source->mGridMismatch = 0;
-}
-
-// A name beside the file, its name with the suffix (and a number when that is taken), that no
-// file has yet: nothing of the user's is overwritten by it.
-QX::GP::FileName UnusedNameBeside(const QX::GP::FileName& file, const char* suffix) {
-    QX::GP::FileName name(file);
-    for (int number = 0;; ++number) {
-        name.setFileName(file.fileName() + suffix + (number > 0 ? std::to_string(number) : std::string()));
-        if (!QX::GP::FileManager::exists(name) || number >= 1000) return name;
-    }
-}
-
-// Replaces the target by the file written under the temporary name; the target is moved aside
-// first and put back when the replacement cannot be moved into its place.
-void ReplaceFile(const QX::GP::FileName& temporary, const QX::GP::FileName& target) {
-    namespace FM = QX::GP::FileManager;
-    const QX::GP::FileName aside = UnusedNameBeside(target, ".bak");
-    const bool existed = FM::exists(target);
-    if (existed && !FM::move(target, aside)) ThrowLogicError(TFile::WriteErrorText(target));
-    if (!FM::move(temporary, target)) {
-        if (existed) FM::move(aside, target);
-        ThrowLogicError(TFile::WriteErrorText(target));
-    }
-    if (existed) FM::remove(aside);
 }
 
 // The folder of the snapshot-file setting as the dialogs' start.
@@ -383,18 +359,7 @@ bool TInstr::SaveBankFile() {
     if (name.extension().empty()) name.setExtension(extension, false);
     name.setFileType(QX::GP::FileTypeManager::findTypeByExtension(extension));
 
-    // The file is written under a temporary name beside the target, which it replaces only after
-    // a clean close: a failed save leaves the user's file as it was.
-    const QX::GP::FileName temporary = UnusedNameBeside(name, ".tmp");
-    try {
-        TFile file;
-        file.OpenForWriting(temporary);
-        WriteBankFile(file);
-        file.Close();
-        ReplaceFile(temporary, name);
-    } catch (...) {
-        QX::GP::FileManager::remove(temporary);
-        throw;
-    }
+    // A failed save leaves the user's file as it was.
+    SaveStreamSafely(name, [this](TFile& file) { WriteBankFile(file); });
     return true;
 }

@@ -38,6 +38,8 @@ public:
     // Batch mode: the controller runs without a user interface (no timer, no settings written at
     // the end, no boxes).
     virtual bool IsBatchMode() const { return false; }
+    // A batch job's failure: the line goes to the batch log and the job's error mark is set.
+    virtual void ReportBatchError(const char* line) { (void)line; }
 
     // Audio processing.
     virtual bool IsAudioRunning() const { return false; }

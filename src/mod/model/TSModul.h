@@ -242,6 +242,14 @@ public:
     // Drops the class-wide settings held in memory (they return to their defaults); the next read
     // takes them from the settings store again.
     static void FreeClassSettings();
+    // Backup copies of module and ensemble files (ModuleFiles.h). CreateBackupFile renames an
+    // existing file to "Backup of " + its base name in the same folder (an older backup is deleted
+    // first); problems are told in a box (none in a batch job) and never thrown. RemoveBackupFile
+    // deletes the backup the last CreateBackupFile made unless "CreateBackups" is 1.
+    static QX::GP::FileName BackupFileName(const QX::GP::FileName& name);
+    static void CreateBackupFile(const QX::GP::FileName& name, bool batchJob);
+    static void RemoveBackupFile(const QX::GP::FileName& name);
+    static bool BackupWasMade();
     // Runs after a module was created or loaded; nothing to do here.
     void OnLoaded() {}
 
