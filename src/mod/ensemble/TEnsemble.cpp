@@ -820,6 +820,8 @@ void TEnsemble::DestroyClipboard() {
 void TEnsemble::ClearClipboard() {
     mClipboard.free();
     mClipboard.create(3, kClipboardBlock, kClipboardBlock);
+    // A read past the end of an earlier content must not refuse the next one.
+    mClipboard.ClearFailed();
     mClipboardFilled = 0;
 }
 
@@ -827,6 +829,12 @@ void TEnsemble::NotePaste(TSModul* target, bool fitsSourceInstrument) {
     mpPasteTarget = target;
     ++mPasteCount;
     mPasteFitsSource = fitsSourceInstrument ? 1 : 0;
+}
+
+void TEnsemble::EndPaste() {
+    mpPasteTarget = nullptr;
+    mPasteFitsSource = 0;
+    mPasteSameStructure = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
