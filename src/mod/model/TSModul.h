@@ -582,6 +582,9 @@ public:
     // Reads one module from the clipboard as a new child, appended without a command. A full
     // structure shows message 20040 and takes nothing; null then, and when nothing could be read.
     TSModul* NewModuleFromClipboard(MemoryFile& clipboard);
+    // Replaces every old 2x2 switch (type 523) of the tree below this structure by a macro of two
+    // joined Switches with its wires, names, values and panel places; not part of the history.
+    void ConvertSwitch2x2Modules();
 
     // --- Module-tree records (ModuleTreeStream.h) ---
 
