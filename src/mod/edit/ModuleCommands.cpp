@@ -1,8 +1,10 @@
 #include "ModuleCommands.h"
 
 #include "AudioProcessingLink.h"
+#include "CtrlData.h"
 #include "ModuleTreeWalk.h"
 #include "TEnsemble.h"
+#include "TInstr.h"
 #include "TInPort.h"
 #include "TMessageText.h"
 #include "TOutPort.h"
@@ -11,6 +13,7 @@
 #include "TSModul.h"
 #include "TSrcVar.h"
 #include "TTessorn.h"
+#include "SendTerminalCommands.h"
 #include "SnapshotCommands.h"
 #include "UndoManager.h"
 #include "ViewCommands.h"
@@ -33,23 +36,6 @@ std::string FullStructureText() {
     message.SetArg(1, TStr("%d", TSModul::kMaxChildren));
     const TStr text = message.Compose();
     return std::string(text.GetText(), static_cast<std::size_t>(text.GetLength()));
-}
-
-// Runs a command's work without history: record hook, Do, discard hook. When Do fails the command
-// is reverted and discarded as the undo manager would, and the failure is passed on.
-template <class Command> void RunAtOnce(Command& command) {
-    command.OnRecord();
-    try {
-        command.Do();
-    } catch (...) {
-        try {
-            command.Undo();
-        } catch (...) {
-        }
-        command.OnDiscard();
-        throw;
-    }
-    command.OnDiscard();
 }
 
 // The modules of the tree, children before their parents.
@@ -251,8 +237,22 @@ int ModulDeleteCommand::doDelete(TEnsemble* ensemble, TSModul* module, bool undo
     // 5. The links of the value sources and the OSC connections of the module.
     ReleaseLinks(ensemble, module, undoable);
 
-    // 6. The Receive entries of a Send are released here by their commands once those exist; the
-    // Send and Receive lists of the instrument are left when the module is detached.
+    // 6. A Send leaves the list of every Receive terminal of its instrument that names it; the Send
+    // and Receive lists of the instrument are left when the module is detached.
+    if (module->mType == MT_Send && module->mpInstr != nullptr) {
+        TInstr* instrument = module->mpInstr;
+        for (int n = 0; TSModul* receive = instrument->GetSend(n); ++n) {
+            const ReceiveTerminalCtrlData* list = receive->GetReceiveList();
+            if (list == nullptr || !list->Contains(module->mName)) continue;
+            if (undoable) {
+                ensemble->GetUndoManager().Execute(
+                    std::make_unique<DeQueueSendTerminalCommand>(receive, module));
+            } else {
+                DeQueueSendTerminalCommand command(receive, module);
+                RunAtOnce(command);
+            }
+        }
+    }
 
     // 7. An instrument that is the snapshot master hands that role to the top structure's
     // instrument.

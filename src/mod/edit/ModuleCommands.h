@@ -14,6 +14,23 @@
 class TEnsemble;
 class TSModul;
 
+// Runs a command's work without history: record hook, Do, discard hook. When Do fails the command
+// is reverted and discarded as the undo manager would, and the failure is passed on.
+template <class Command> void RunAtOnce(Command& command) {
+    command.OnRecord();
+    try {
+        command.Do();
+    } catch (...) {
+        try {
+            command.Undo();
+        } catch (...) {
+        }
+        command.OnDiscard();
+        throw;
+    }
+    command.OnDiscard();
+}
+
 class ModulCreateCommand : public BaseCommand {
 public:
     // Name "New Modul"; update flags 9 (13 for an instrument).

@@ -4,6 +4,7 @@
 
 #include "EditTestSupport_test.h"
 #include "EnsembleTestSupport_test.h"
+#include "Common/Message_GP.h"
 #include "Files/FileManager_GP.h"
 #include "Files/FileTypeManager_GP.h"
 #include "MessageRecorder.h"
@@ -189,7 +190,7 @@ TEST_F(ModuleFileFolder, AFailedSaveLeavesThePreviousFilesWhole) {
 }
 
 TEST_F(ModuleFileFolder, SaveModuleFileReportsAFailedWriteWithTheFilesPath) {
-    EditStructure s;
+    edittest::EditStructure s;
     TSModul* macro = s.Create(MT_Macro);
     TFileName file;
     file.SetFileName(NameOf("missing/Bass.mdl"));

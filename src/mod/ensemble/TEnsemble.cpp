@@ -824,6 +824,7 @@ void TEnsemble::DestroyClipboard() {
 void TEnsemble::ClearClipboard() {
     mClipboard.free();
     mClipboard.create(3, kClipboardBlock, kClipboardBlock);
+    // A read past the end of an earlier content must not refuse the next one.
     mClipboard.ClearFailed();
     mClipboardFilled = 0;
 }
@@ -832,6 +833,12 @@ void TEnsemble::NotePaste(TSModul* target, bool fitsSourceInstrument) {
     mpPasteTarget = target;
     ++mPasteCount;
     mPasteFitsSource = fitsSourceInstrument ? 1 : 0;
+}
+
+void TEnsemble::EndPaste() {
+    mpPasteTarget = nullptr;
+    mPasteFitsSource = 0;
+    mPasteSameStructure = 0;
 }
 
 // ---------------------------------------------------------------------------------------------

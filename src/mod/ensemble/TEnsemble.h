@@ -376,6 +376,14 @@ public:
     void NoteCopy() { mPasteCount = 0; }
     void NotePaste(TSModul* target, bool fitsSourceInstrument);
     bool PasteFitsSourceInstrument() const { return mPasteFitsSource != 0; }
+    // The modules of the paste under way were copied from its target structure itself.
+    bool PasteFromSameStructure() const { return mPasteSameStructure != 0; }
+    void SetPasteFromSameStructure(bool same) { mPasteSameStructure = same ? 1 : 0; }
+    // Clears the paste target and both marks.
+    void EndPaste();
+    // The clipboard holds nothing but instrument modules (set by Duplicate).
+    bool IsClipboardInstrOnly() const { return mClipboardInstrOnly != 0; }
+    void SetClipboardInstrOnly(bool only) { mClipboardInstrOnly = only ? 1 : 0; }
     // Set by the controller while it reads a whole ensemble file (not an instrument, macro or
     // clipboard): connection ids are then taken as stored.
     bool IsLoadingWholeEnsemble() const { return mLoadingWholeEnsemble != 0; }
@@ -482,6 +490,8 @@ private:
     TSModul* mpPasteTarget = nullptr;
     int32_t mPasteCount = 0;
     int32_t mPasteFitsSource = 0;
+    int32_t mPasteSameStructure = 0;
+    int32_t mClipboardInstrOnly = 0;
     int32_t mLoadingWholeEnsemble = 0;
 
     std::unique_ptr<TOSCPortManager> mOSCPortManager;

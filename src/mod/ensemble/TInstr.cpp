@@ -2,6 +2,7 @@
 
 #include "AudioProcessingLink.h"
 #include "ChangeAutomationIdCmd.h"
+#include "CtrlData.h"
 #include "FloatToInt.h"
 #include "ModuleTreeWalk.h"
 #include "ModuleTypeId.h"
@@ -639,6 +640,22 @@ int32_t TInstr::CountSends(bool eventOnly) const {
     }
     return static_cast<int32_t>(std::count_if(mSends.begin(), mSends.end(),
                                               [](const auto& entry) { return !entry.second->IsAudio(); }));
+}
+
+void TInstr::OfferSendsToReceiveTerminal(TSModul* receive, bool select) {
+    if (receive == nullptr || !IsReceiveTerminal(receive) || mReading == 1) {
+        return;
+    }
+    const ReceiveTerminalCtrlData* list = receive->GetReceiveList();
+    if (list == nullptr) {
+        return;
+    }
+    int32_t position = 0;
+    for (const auto& entry : mSends) {
+        // The Send's place in id order, or the end of a list that holds fewer entries.
+        const int index = std::min(position++, static_cast<int32_t>(list->mEntries.size()));
+        receive->InsertReceiveEntry(entry.second, index, select ? 1 : 0);
+    }
 }
 
 void TInstr::AddReceiveTerminal(TSModul* receive) {

@@ -527,6 +527,9 @@ public:
     int32_t CountReceiveTerminals() const { return static_cast<int32_t>(mReceives.size()); }
     // Every listed Receive's panel views are refreshed.
     void RefreshReceiveTerminals();
+    // A listed Receive gets an entry (switched on with select) for every registered Send, in id
+    // order, that its list does not hold yet; nothing while this instrument is being read.
+    void OfferSendsToReceiveTerminal(TSModul* receive, bool select);
 
     // Names the module model uses.
     void AddSendTerminal(TSModul* receive) { AddReceiveTerminal(receive); }

@@ -593,6 +593,20 @@ public:
     // Reads one module from the clipboard as a new child, appended without a command. A full
     // structure shows message 20040 and takes nothing; null then, and when nothing could be read.
     TSModul* NewModuleFromClipboard(MemoryFile& clipboard);
+    // Replaces every old 2x2 switch (type 523) of the tree below this structure by a macro of two
+    // joined Switches with its wires, names, values and panel places; not part of the history.
+    void ConvertSwitch2x2Modules();
+    // Reads the selection that a copy wrote into the stream (rewound by the caller) into this
+    // structure as new children, as the history's step "Paste": port terminals, wires, Send and
+    // Receive terminals; the new modules are placed 4 pixels further for every paste since the last
+    // copy and selected. interactive: a user's paste (port groups recounted). A full structure is
+    // refused with a message; a damaged stream leaves the structure as it was and throws.
+    void Paste(TInOut& stream, int interactive);
+    // The wires of this structure from the source indices its children's inputs hold.
+    void ConnectChildWires(bool recordCommands) { ConnectLoadedWires(recordCommands); }
+    // Copies the listed children (the selected ones without a list) next to themselves as the
+    // history's step "Duplicate", fed by the same outside sources.
+    void Duplicate(const std::vector<TSModul*>* list = nullptr);
 
     // --- Module-tree records (ModuleTreeStream.h) ---
 

@@ -128,6 +128,13 @@ constexpr TInPortData kIn24Records[] = {In("In", kPolyEvent, -1)};
 constexpr TOutPortData kOut24Records[] = {Out("", kPolyEvent)};
 constexpr TInPortTable kIn24 = Ports(kIn24Records);
 constexpr TOutPortTable kOut24 = Ports(kOut24Records);
+// The old 2x2 switch: two switched pairs of inputs. Loaded modules keep their ports until they are
+// converted into a macro of two Switches.
+constexpr TInPortData kIn523Records[] = {In("In 1", kPolyEvent, -1), In("In 2", kPolyEvent, -1),
+                                         In("In 3", kPolyEvent, -1), In("In 4", kPolyEvent, -1)};
+constexpr TOutPortData kOut523Records[] = {Out("Out 1", kPolyEvent), Out("Out 2", kPolyEvent)};
+constexpr TInPortTable kIn523 = Ports(kIn523Records);
+constexpr TOutPortTable kOut523 = Ports(kOut523Records);
 
 // 25 XY: four inputs, three outputs.
 constexpr TInPortData kIn25Records[] = {In("", kMonoAudio, 0), In("", kMonoAudio, 0), In("", kMonoAudio, 0),
@@ -1136,7 +1143,7 @@ constexpr TypeRow kRows[] = {
     R(502, "GIOPTest",          0,     0,    0,      0,      0,     0,    0,      0,     &kIn502,  &kOut502,  0),
     R(520, "{",                 0,     0,    1,      0,      1,     0,    0,      0,     &kIn520,  &kOut520,  0),
     R(522, "Deco",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(523, "Sw. 2x2",           1,     3,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PE | SV | PC | PV | TP),
+    R(523, "Sw. 2x2",           1,     3,    0,      0,      0,     0,    0,      0,     &kIn523,  &kOut523,  PE | SV | PC | PV | TP),
 };
 // clang-format on
 
