@@ -15,8 +15,9 @@ struct ModuleTreeIO {
     // indices on. Bad data throws an exception derived from std::exception.
     using ReadTree = void (*)(TSModul& module, TInOut& stream, int interactive, int flagA, int flagB,
                               int firstInput, int firstOutput);
-    // Writes module records into the stream: mode 1 the selected children of the structure, mode 2
-    // the structure with its whole tree, mode 3 the listed children.
+    // Writes module records into the stream: mode 0 the structure with its whole tree, mode 1 the
+    // selected children of the structure, mode 2 the structure's record alone, mode 3 the listed
+    // children.
     using WriteTree = void (*)(TSModul& structure, TInOut& stream, int mode,
                                const std::vector<TSModul*>* list);
     // Fills a module from a module file; true on success.

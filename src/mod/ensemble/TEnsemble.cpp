@@ -1,5 +1,7 @@
 #include "TEnsemble.h"
 
+#include "ModuleTreeStream.h"
+
 #include "AudioProcessingLink.h"
 #include "ModuleTreeWalk.h"
 #include "ModuleTypeId.h"
@@ -102,6 +104,8 @@ TEnsemble::TEnsemble(TTessorn* controller) {
 }
 
 void TEnsemble::Build(bool withRoot) {
+    // The structure edits read and write module trees through the document's records.
+    InstallModuleTreeIO();
     mPanelValues.fill(-1.0f);
     mOutputPorts.fill(-1);
     // The program-wide tables the modules' routines read (once per program; false without the
@@ -820,6 +824,7 @@ void TEnsemble::DestroyClipboard() {
 void TEnsemble::ClearClipboard() {
     mClipboard.free();
     mClipboard.create(3, kClipboardBlock, kClipboardBlock);
+    mClipboard.ClearFailed();
     mClipboardFilled = 0;
 }
 

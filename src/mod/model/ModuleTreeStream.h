@@ -5,11 +5,18 @@
 // TSModul::ReadModuleTree and TSModul::ConnectLoadedWires.
 #pragma once
 
+#include "TArea.h"
+#include "TCopyMap.h"
+#include "WndProperty.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
 
+class TEnsemble;
 class TInOut;
+class TInPort;
+class TOutPort;
 class TSModul;
 
 // The bytes that open every stream this program writes.
@@ -26,10 +33,98 @@ enum class TreeWriteMode : std::int32_t {
 // The children that a selection writes, with their new index among the written ones; built by
 // WriteModuleTreeToStream for modes 1 and 3 and consulted when wires are written.
 struct SelectionTable {
+    // The structure whose children are selected.
+    TSModul* structure = nullptr;
     std::vector<TSModul*> modules;
+    // Per child of the structure: its index among the written children (-1 not written); the port
+    // records of the written children renumber their sources by it.
+    TCopyMap map;
+    // Per child of the structure: the index word written for it (terminals renumbered).
+    std::vector<int32_t> indexWord;
+    int32_t selectedIn = 0;
+    int32_t selectedOut = 0;
     // The index of `module` among the written children, -1 when it is not written.
     int IndexOf(const TSModul* module) const;
+    // Whether a selected terminal child of the type (MT_In, MT_Out) has the index word `port`.
+    bool HasSelectedTerminal(int32_t terminalType, int32_t port) const;
 };
+
+// The head of a module record: the 16 marker bytes and the header word.
+struct ModuleRecordHeader {
+    // "[", the text "KSModul" in string form, the int 1.
+    static constexpr std::array<std::uint8_t, 16> kMarker = {0x5B, 0x07, 0x00, 0x00, 0x00, 'K',  'S',  'M',
+                                                             'o',  'd',  'u',  'l',  0x01, 0x00, 0x00, 0x00};
+    // The version of every record written, and the newest one read.
+    static constexpr std::int32_t kVersion = 357;
+    static constexpr std::int32_t kKind = 2;
+
+    std::int32_t version = kVersion;
+    std::int32_t kind = kKind;
+    std::uint32_t word = 0;
+
+    static std::uint32_t MakeWord(std::int32_t version, std::int32_t kind) {
+        return (static_cast<std::uint32_t>(version & 0xFFF) << 8) |
+               (static_cast<std::uint32_t>(kind & 0x3FF) << 20);
+    }
+    void Write(TInOut& stream) const;
+    // Reads the marker and the header word and refuses what the record's version does not allow.
+    void Read(TInOut& stream);
+};
+
+// The record of one input (output) port of a module in the tree. With a selection, the source of
+// a child's input names the source's index among the written children (-1 when not written) and
+// the inputs of the selection's structure itself are written unconnected.
+struct InPortRecord {
+    static void Write(TInPort& port, TInOut& stream, const SelectionTable* selection);
+    static void Read(TInPort& port, TInOut& stream);
+};
+struct OutPortRecord {
+    static void Write(TOutPort& port, TInOut& stream);
+    static void Read(TOutPort& port, TInOut& stream);
+};
+
+// What stands in place of the structure's record when a selection is written: six ints.
+struct SelectionHeader {
+    std::int32_t version = ModuleRecordHeader::kVersion;
+    std::int32_t children = 0;
+    std::int32_t inTerminals = 0;
+    std::int32_t outTerminals = 0;
+    std::int32_t structureNumber = 0;
+    std::int32_t instrumentNumber = 0;
+    void Write(TInOut& stream) const;
+    // Refuses (message 20003) another version, counts beyond a structure and data cut short.
+    void Read(TInOut& stream);
+};
+
+// The structure-view data of a module: its box in the structure.
+class ModViewData {
+public:
+    static constexpr std::int32_t kVersion = 1;
+    virtual ~ModViewData() = default;
+    virtual void Write(TInOut& stream) const;
+    // `recordVersion` is the version of the module record being read.
+    virtual void Read(TInOut& stream, std::int32_t recordVersion);
+
+    std::int32_t mBoxFlag = 0;
+    TArea mArea;
+};
+
+// The structure-view data of an instrument or macro: the box, then the structure's window records
+// per screen set, the structure picture option and one word.
+class ModViewWithStructureData : public ModViewData {
+public:
+    static constexpr std::int32_t kVersion = 4;
+    static constexpr int kScreenSets = 2;
+    static constexpr int kWindows = 9;
+    void Write(TInOut& stream) const override;
+    void Read(TInOut& stream, std::int32_t recordVersion) override;
+
+    TWndProperty mWindows[kScreenSets][kWindows];
+    std::int32_t mPictureOption = 0;
+    std::int32_t mWord = 0;
+};
+// A new view data object of the kind the module's type has.
+ModViewData* CreateModViewData(const TSModul& module);
 
 // The controller's current file job, which decides the stream-pass fields of a record.
 enum class FileJob : std::int32_t { None = 0, LoadEnsemble = 1, SaveEnsemble = 2 };
@@ -50,5 +145,10 @@ TInOut& WriteModuleTreeToStream(TSModul& structure, TInOut& stream, TreeWriteMod
 TInOut& WriteModuleTree(TSModul& module, TInOut& stream, TreeWriteMode mode,
                         const SelectionTable* selection = nullptr);
 
-// Installs the readers and writers above as the module model's tree I/O (ModuleTreeIO).
+// Clears the marks of the shared objects already written in the current stream (the shared panel
+// pictures), so that the next stream writes each in full at its first use.
+void ResetStoredFlags();
+
+// Installs the readers and writers above as the module model's tree I/O (ModuleTreeIO): its tree
+// reader consumes the stream head and reads one module tree. Calling it again changes nothing.
 void InstallModuleTreeIO();

@@ -1,5 +1,7 @@
 #include "TSModul.h"
 
+#include "ModuleTreeStream.h"
+
 #include "RealtimeScope.h"
 
 #include "CtrlData.h"
@@ -101,6 +103,8 @@ TSModul::~TSModul() {
     mpSrcVar = mpSrcVar2 = nullptr;
     delete mpCtrlData;
     mpCtrlData = nullptr;
+    delete mpModViewData;
+    mpModViewData = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -830,6 +830,13 @@ public:
     int32_t mModuleNumber = 0;
     TStr mSendName;
     int32_t mNumPortGroups = 0;
+    // The module option of the module record (shown on the function pages of structures).
+    int32_t mModuleOption = 0;
+    // The input port, child and output port counts of the record read last (ReadRecord), which the
+    // tree reader reads the ports and children by.
+    int32_t mStoredInPorts = 0;
+    int32_t mStoredChildren = 0;
+    int32_t mStoredOutPorts = 0;
     uint8_t mEventLoops = 1;
     uint8_t mEventLoopHit = 0;
     uint8_t mInEventDispatch = 0;

@@ -9,6 +9,7 @@
 #include "ModuleTreeIO.h"
 #include "PendingMemoryRelease.h"
 #include "TEnsemble.h"
+#include "TInOut.h"
 #include "TInPort.h"
 #include "TInstr.h"
 #include "TMessageText.h"
@@ -184,7 +185,7 @@ void TSModul::CopyList(TInOut& stream, const std::vector<TSModul*>& list) {
 }
 
 void TSModul::CopyWhole(TInOut& stream) {
-    WriteTree(*this, stream, 2, nullptr);
+    WriteTree(*this, stream, 0, nullptr);
 }
 
 TSModul* TSModul::NewModuleFromClipboard(MemoryFile& clipboard) {
@@ -198,9 +199,15 @@ TSModul* TSModul::NewModuleFromClipboard(MemoryFile& clipboard) {
     const ModuleTreeIO& io = GetModuleTreeIO();
     if (io.readTree == nullptr) return nullptr;
     auto module = std::make_unique<TSModul>(mpEnsemble, this);
-    clipboard.setPosition(0, QX::GP::kSeekStart);
+    // The clipboard's position stands at the end of what the copy wrote: the reader gets a view of
+    // exactly those bytes, so that reading past them is its ordinary error, and the position stays.
+    clipboard.ClearFailed();
+    const int written = std::max(clipboard.getPosition(), 0);
+    MemoryFile view;
+    view.attach(1, clipboard.getBlock(), clipboard.getBlock() != nullptr ? written : 0);
+    view.SetByteOrder(clipboard.GetByteOrder());
     try {
-        io.readTree(*module, clipboard, 0, 0, 0, 0, 0);
+        io.readTree(*module, view, 0, 0, 0, 0, 0);
     } catch (...) {
         // What the reader made goes with the module.
         ReleaseDetachedModule(module.release());

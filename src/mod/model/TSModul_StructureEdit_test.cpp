@@ -153,7 +153,7 @@ TEST(StructureEdit, CopyingGoesThroughTheDocumentsWriterWithTheCopyMark) {
     s.top->CopyWhole(s.ensemble.GetClipboardStream());
     s.top->CopyList(s.ensemble.GetClipboardStream(), {});
     SetModuleTreeIO(before);
-    EXPECT_EQ(sModes, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(sModes, (std::vector<int>{1, 0, 3}));
     EXPECT_TRUE(sMarked);
     EXPECT_FALSE(s.ensemble.IsCopyInProgress());
     EXPECT_EQ(s.ensemble.GetPasteCount(), 0);
