@@ -445,6 +445,20 @@ public:
     void ForgetMultiSource(const TInPort* port);
     const std::vector<TMultiSourceRecord>& GetMultiSources() const { return mMultiSources; }
 
+    // Conversion queues of old files (TEnsemble_Conversion.cpp): modules that get a Value module
+    // (415) or a Step Filter (418) after them. The merge queue is the multi-source records.
+    void QueueValueConversion(TSModul* module);
+    void QueueStepFilterConversion(TSModul* module);
+    // Drops every queue entry of a module that goes away.
+    void ForgetConversion(const TSModul* module);
+    // An input of several sources gets a Merge module (417) fed by them.
+    void ConvertLoadedStructure(const TMultiSourceRecord& entry);
+    // Takes every entry off the step-filter queue, then the merge queue, then the value queue,
+    // converts and discards it. Run once the whole file is read.
+    void ConvertLoadedStructures();
+    const std::vector<TSModul*>& GetValueQueue() const { return mValueQueue; }
+    const std::vector<TSModul*>& GetStepFilterQueue() const { return mStepFilterQueue; }
+
     // --- Fields the module model uses directly ---
 
     TSModul* mpTopModule = nullptr;
@@ -540,6 +554,8 @@ private:
     TSModul* mpLastVoiceReduced = nullptr;
 
     std::vector<TMultiSourceRecord> mMultiSources;
+    std::vector<TSModul*> mValueQueue;
+    std::vector<TSModul*> mStepFilterQueue;
 
     // Ensemble files.
     std::unique_ptr<ScreenSetPlacements> mPlacements;

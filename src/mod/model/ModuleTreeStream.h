@@ -105,6 +105,12 @@ public:
     // `recordVersion` is the version of the module record being read.
     virtual void Read(TInOut& stream, std::int32_t recordVersion);
 
+    // Sets the box; with moveView a shown box moves there too (the structure editor's hook).
+    void SetArea(const TArea& area, bool moveView) {
+        mArea = area;
+        (void)moveView;
+    }
+
     std::int32_t mBoxFlag = 0;
     TArea mArea;
 };

@@ -535,6 +535,18 @@ public:
     // answers the stored value.
     int32_t SetGrowMin(int32_t n);
 
+    // --- Conversion of structures of older files (TSModul_Conversion.cpp) ---
+
+    // A new module of the type in this structure, put among its children and shown at once,
+    // outside the undo history; null when it cannot be made or the structure is full.
+    TSModul* CreateChildDirectly(int32_t type);
+    // This module's signal passes on through a new Step Filter beside it that takes over the
+    // connections of its first output.
+    void ReplaceWithModuleType418();
+    // A new Value module takes over the connections of this module's first output; a module with
+    // one input is replaced by it (the Value module takes that input's source and the box).
+    void ReplaceWithModuleType415();
+
     // --- Port blocks and port lists (TSModul_PortBlocks.cpp) ---
     //
     // A growing module gains and loses ports in blocks, one repetition of its definition's block
