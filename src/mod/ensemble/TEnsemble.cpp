@@ -1,5 +1,7 @@
 #include "TEnsemble.h"
 
+#include "ModuleFiles.h"
+
 #include "ModuleTreeStream.h"
 
 #include "AudioProcessingLink.h"
@@ -104,8 +106,10 @@ TEnsemble::TEnsemble(TTessorn* controller) {
 }
 
 void TEnsemble::Build(bool withRoot) {
-    // The structure edits read and write module trees through the document's records.
+    // The structure edits read and write module trees through the document's records, and insert
+    // module files through its loader.
     InstallModuleTreeIO();
+    InstallModuleFileLoader();
     mPanelValues.fill(-1.0f);
     mOutputPorts.fill(-1);
     // The program-wide tables the modules' routines read (once per program; false without the
@@ -204,6 +208,9 @@ void TEnsemble::Shutdown() {
 
 void TEnsemble::Clear() {
     mClearing = 1;
+    // Modules queued for conversion belong to the tree that goes.
+    mValueQueue.clear();
+    mStepFilterQueue.clear();
     if (mpTessorn != nullptr) {
         mpTessorn->StopAudio();
     }

@@ -1,5 +1,7 @@
 #include "TTessorn.h"
 
+#include "ModuleFiles.h"
+
 #include "TEnsemble.h"
 #include "TInOut.h"
 #include "TMessageText.h"
@@ -62,15 +64,16 @@ bool TTessorn::SaveEnsembleFile(const QX::GP::FileName& path) {
     if (mpAttachedEnsemble == nullptr) return false;
     return ReportingFailure([&] {
         // The whole file is made in memory first: a cancelled check or a failed writer leaves the
-        // file on disk untouched.
+        // file on disk untouched. It is then written beside the file, which is replaced (with its
+        // backup copy) only after a clean close.
         MemoryFile image;
         image.create(QX::GP::kModeReadWrite, 0, TEnsemble::kClipboardBlock);
         if (!WriteEnsembleFile(image, *mpAttachedEnsemble)) return false;
         if (image.IsFailed()) ThrowLogicError("The ensemble could not be written");
-        TFile file;
-        file.OpenForWriting(path);
-        file.Write(image.getBlock(), static_cast<int32_t>(image.getPosition()));
-        file.Close();
+        SaveFileWithBackup(
+            path,
+            [&](TFile& file) { file.Write(image.getBlock(), static_cast<int32_t>(image.getPosition())); },
+            false);
         mpAttachedEnsemble->MarkSaved();
         return true;
     });
