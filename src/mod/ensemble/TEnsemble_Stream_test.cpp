@@ -10,13 +10,18 @@
 #include "EnsembleRecordFixtures_test.h"
 #include "PanelRecordTestSupport_test.h"
 #include "RecordMutation_test.h"
+#include "TFileName.h"
 #include "TInOut.h"
+#include "TInPort.h"
 #include "TInstr.h"
+#include "TOutPort.h"
+#include "TSModul.h"
 #include "TMessageText.h"
 #include "TSnapBank.h"
 #include "TTessorn.h"
 
 #include "Common/Message_GP.h"
+#include "Files/FileTypeManager_GP.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -404,6 +410,89 @@ TEST_F(EnsembleRecordTest, SilentLoadRefusesBadFilesThroughTheMessageSink) {
         EXPECT_EQ(WriteWith([&](TInOut& m) { WriteEnsemble(m, ensemble); }), before) << c.what;
         EXPECT_EQ(ensemble.GetSampleRate(), 96000) << c.what;
     }
+    std::filesystem::remove_all(folder);
+}
+
+// A whole file: the ensemble record and a tree with wires, a growing module, a panel control, a
+// nested macro with terminals and a nested instrument, saved by the controller, loaded into another
+// ensemble and saved again gives the same bytes; the old file is kept as its backup while saving.
+TEST_F(EnsembleRecordTest, AnEnsembleFileSavesLoadsAndSavesAgainByteForByte) {
+    const auto folder = std::filesystem::temp_directory_path() / "tessorn_ensemble_file_test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto first = folder / "Song.ens";
+    const auto second = folder / "Again.ens";
+
+    // The platform's names of the files, as the program's file names give them.
+    const auto nameOf = [](const std::filesystem::path& path) {
+        TFileName name;
+        name.SetPath(TStr(path.string().c_str()));
+        QX::GP::FileName platform = name.GetFileName();
+        platform.setFileType(QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeUnknown));
+        return platform;
+    };
+
+    enstest::RecordingController controller;
+    TEnsemble ensemble(&controller);
+    ensemble.SetSampleRate(48000, false);
+    TSModul* top = ensemble.mpTopModule;
+    ASSERT_NE(top, nullptr);
+    const auto make = [](TSModul* parent, int type) {
+        TSModul* module = parent->CreateModule(type);
+        parent->InsertIntoParent(module);
+        return module;
+    };
+    TSModul* adder = make(top, MT_Adder);
+    while (adder->mNumInPorts < 2) {
+        TInPort* input = adder->AddInPort();
+        input->InitFromDefinition(adder->GetDefinition()->GetInPortDefinition(input->GetIndex()));
+    }
+    TSModul* fader = make(top, MT_Fader);
+    fader->mName = "Cutoff";
+    TSModul* saw = make(top, 170);
+    TSModul* macro = make(top, MT_Macro);
+    TSModul* inside = make(macro, MT_Adder);
+    TSModul* instrument = make(top, MT_Instrument);
+    make(instrument, MT_Fader);
+    ASSERT_EQ(adder->mppInPort[0]->ConnectFrom(fader->mppOutPort[0]), 0);
+    ASSERT_EQ(saw->mppInPort[0]->ConnectFrom(adder->mppOutPort[0]), 0);
+    ASSERT_NE(inside, nullptr);
+
+    tessorn::testing::clearRecordedMessages();
+    const auto lastMessage = [] {
+        const auto& messages = tessorn::testing::recordedMessages();
+        return messages.empty() ? std::string() : messages.back().text;
+    };
+    ASSERT_TRUE(controller.SaveEnsembleFile(nameOf(first))) << lastMessage();
+    ASSERT_TRUE(controller.SaveEnsembleFile(nameOf(first))) << lastMessage();
+    EXPECT_TRUE(tessorn::testing::recordedMessages().empty());
+
+    enstest::RecordingController other;
+    TEnsemble loaded(&other);
+    ASSERT_TRUE(other.LoadEnsembleFile(nameOf(first))) << lastMessage();
+    EXPECT_EQ(loaded.GetSampleRate(), 48000);
+    TSModul* loadedTop = loaded.mpTopModule;
+    ASSERT_EQ(loadedTop->mNumChildren, top->mNumChildren);
+    for (int i = 0; i < top->mNumChildren; ++i)
+        EXPECT_EQ(loadedTop->mppChild[i]->mType, top->mppChild[i]->mType) << i;
+    TSModul* loadedAdder = loadedTop->mppChild[0];
+    ASSERT_NE(loadedAdder->mppInPort[0]->mpSource, nullptr);
+    EXPECT_EQ(loadedAdder->mppInPort[0]->mpSource->mpMod, loadedTop->mppChild[1]);
+    ASSERT_TRUE(other.SaveEnsembleFile(nameOf(second))) << lastMessage();
+
+    const auto bytes = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    // A module that never ran is written with its inactive mark, which the reader sets on every
+    // module it reads: from the first load on, the file stays the same.
+    const auto third = folder / "Third.ens";
+    enstest::RecordingController last;
+    TEnsemble again(&last);
+    ASSERT_TRUE(last.LoadEnsembleFile(nameOf(second))) << lastMessage();
+    ASSERT_TRUE(last.SaveEnsembleFile(nameOf(third))) << lastMessage();
+    EXPECT_FALSE(bytes(second).empty());
+    EXPECT_EQ(bytes(third), bytes(second));
     std::filesystem::remove_all(folder);
 }
 

@@ -441,8 +441,10 @@ void ReadTree(TSModul& module, TInOut& stream, bool fileLoad, bool recordCommand
     const bool top = module.mpEnsemble != nullptr && module.mpEnsemble->mpTopModule == &module;
     if (!top && module.mpParent != nullptr) module.RegisterWithInstrument();
 
-    // Each port record holds at least its marker, four ints and its end marker.
-    if (!stream.CanHold(module.mStoredInPorts + module.mStoredOutPorts, 16 + 16 + 1)) Refuse();
+    // Each port record holds at least "[", its tag's length and tag ("KInPort" or "KOutPort", at
+    // least 7 characters), four ints and "]".
+    constexpr int kMinPortRecordBytes = 1 + 4 + 7 + 16 + 1;
+    if (!stream.CanHold(module.mStoredInPorts + module.mStoredOutPorts, kMinPortRecordBytes)) Refuse();
     module.mNumInPorts = 0;
     module.ReadInPorts(stream, module.mStoredInPorts);
     if (module.mType == MT_AudioQuantize && module.mNumInPorts >= 1 &&
