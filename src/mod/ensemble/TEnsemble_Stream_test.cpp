@@ -12,6 +12,7 @@
 #include "RecordMutation_test.h"
 #include "TFileName.h"
 #include "TInOut.h"
+#include "ModuleDefinition.h"
 #include "TInPort.h"
 #include "TInstr.h"
 #include "TOutPort.h"
