@@ -50,17 +50,9 @@ int32_t ReadInt(TInOut& in) {
     return portrecord::ReadInt(in);
 }
 
-float ReadFloat(TInOut& in) {
-    return std::bit_cast<float>(portrecord::ReadInt(in));
-}
-
-void WriteFloat(TInOut& out, float value) {
-    out << std::bit_cast<int32_t>(value);
-}
-
-[[noreturn]] void Refuse() {
-    ThrowMessageId(portrecord::kMsgNotValidFile);
-}
+using portrecord::ReadFloat;
+using portrecord::Refuse;
+using portrecord::WriteFloat;
 
 // A count from the data: at most `most`, and room for that many entries of `entryBytes` each.
 int32_t ReadCount(TInOut& in, int32_t most, int64_t entryBytes) {

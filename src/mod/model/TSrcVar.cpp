@@ -438,17 +438,9 @@ void TSrcVar::SendToTargets() {
 
 namespace {
 
-float ReadFloat(TInOut& in) {
-    return std::bit_cast<float>(portrecord::ReadInt(in));
-}
-
-void WriteFloat(TInOut& out, float value) {
-    out << std::bit_cast<int32_t>(value);
-}
-
-[[noreturn]] void Refuse() {
-    ThrowMessageId(portrecord::kMsgNotValidFile);
-}
+using portrecord::ReadFloat;
+using portrecord::Refuse;
+using portrecord::WriteFloat;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "TInOut.h"
 #include "TMessageText.h"
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -64,6 +65,18 @@ int32_t ReadInt(TInOut& in) {
     in >> value;
     CheckRead(in);
     return value;
+}
+
+float ReadFloat(TInOut& in) {
+    return std::bit_cast<float>(ReadInt(in));
+}
+
+void WriteFloat(TInOut& out, float value) {
+    out << std::bit_cast<int32_t>(value);
+}
+
+void Refuse() {
+    ThrowMessageId(kMsgNotValidFile);
 }
 
 } // namespace portrecord

@@ -20,5 +20,10 @@ void ReadEnd(TInOut& in);
 // Throws message 20003 when a read came short.
 void CheckRead(const TInOut& in);
 int32_t ReadInt(TInOut& in);
+// A 32-bit float stored as its bit pattern (ReadInt's checks apply).
+float ReadFloat(TInOut& in);
+void WriteFloat(TInOut& out, float value);
+// Throws message 20003.
+[[noreturn]] void Refuse();
 
 } // namespace portrecord
