@@ -26,8 +26,10 @@ double Median(std::vector<double> values) {
 
 } // namespace
 
-// The snapshot benchmark of the program (Snapshots_bench.cpp).
+// The snapshot and ensemble-file benchmarks of the program (Snapshots_bench.cpp,
+// EnsembleFiles_bench.cpp).
 void RunSnapshotBench();
+void RunEnsembleFileBench();
 
 int main() {
     proctest::Structure s(4);
@@ -80,5 +82,7 @@ int main() {
     std::printf("voice-count change (rebuild, hand-over, update, sort): median %.3f ms\n", Median(rebuild));
     std::printf("\n");
     RunSnapshotBench();
+    std::printf("\n");
+    RunEnsembleFileBench();
     return 0;
 }

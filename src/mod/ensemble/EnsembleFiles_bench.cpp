@@ -1,0 +1,96 @@
+// Benchmark of ensemble files: saving and loading an ensemble of 5000 modules (40 macros of 125
+// filters, each fed by the one before it) through the controller's silent save and load. Prints
+// the median of several runs in milliseconds.
+#include "Common/Init_GP.h"
+#include "Files/FileTypeManager_GP.h"
+#include "ModuleTypeId.h"
+#include "TEnsemble.h"
+#include "TFileName.h"
+#include "TInPort.h"
+#include "TOutPort.h"
+#include "TSModul.h"
+#include "TStr.h"
+#include "TTessorn.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+constexpr int kMacros = 40;
+constexpr int kPerMacro = 125;
+constexpr int kRuns = 5;
+
+class FileBenchController : public TTessorn {
+public:
+    bool IsBatchMode() const override { return true; }
+};
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QX::GP::FileName NameOf(const std::filesystem::path& path) {
+    TFileName name;
+    name.SetPath(TStr(path.string().c_str()));
+    QX::GP::FileName platform = name.GetFileName();
+    platform.setFileType(QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeUnknown));
+    return platform;
+}
+
+} // namespace
+
+void RunEnsembleFileBench() {
+    const bool started = !QX::GP::isStarted();
+    if (started && !QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild)) return;
+    const auto folder = std::filesystem::temp_directory_path() / "tessorn_ensemble_file_bench";
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "Big.ens";
+    {
+        FileBenchController controller;
+        TEnsemble ensemble(&controller);
+        TSModul* top = ensemble.mpTopModule;
+        int modules = 0;
+        for (int m = 0; m < kMacros; ++m) {
+            TSModul* macro = top->InsertIntoParent(top->CreateModule(MT_Macro));
+            TSModul* previous = nullptr;
+            for (int i = 0; i < kPerMacro; ++i) {
+                TSModul* filter = macro->InsertIntoParent(macro->CreateModule(303));
+                if (previous != nullptr) filter->mppInPort[2]->ConnectFrom(previous->mppOutPort[2]);
+                previous = filter;
+                ++modules;
+            }
+        }
+        std::vector<double> saves;
+        std::vector<double> loads;
+        bool ok = true;
+        for (int run = 0; run < kRuns && ok; ++run) {
+            const auto t0 = std::chrono::steady_clock::now();
+            ok = controller.SaveEnsembleFile(NameOf(path));
+            const auto t1 = std::chrono::steady_clock::now();
+            saves.push_back(Milliseconds(t1 - t0));
+            FileBenchController other;
+            TEnsemble loaded(&other);
+            const auto t2 = std::chrono::steady_clock::now();
+            ok = ok && other.LoadEnsembleFile(NameOf(path));
+            const auto t3 = std::chrono::steady_clock::now();
+            loads.push_back(Milliseconds(t3 - t2));
+        }
+        std::printf(
+            "Ensemble file of %d modules (%lld bytes)\n", modules,
+            static_cast<long long>(std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0));
+        if (!ok) std::printf("save or load failed\n");
+        std::printf("save: median %.1f ms (target 1000 ms)\n", Median(saves));
+        std::printf("load: median %.1f ms (target 1000 ms)\n", Median(loads));
+    }
+    std::filesystem::remove_all(folder);
+    if (started) QX::GP::exit();
+}
