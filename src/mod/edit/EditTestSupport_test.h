@@ -144,4 +144,17 @@ inline TSModul* CreateGrown(EditStructure& s, int type, int inputs, int outputs)
     return module;
 }
 
+// A terminal of the macro with the structure port it stands for, as the structure editor adds one.
+inline TSModul* AddTerminal(EditStructure& s, TSModul* macro, int type) {
+    const int index = type == MT_In ? macro->mNumInPorts : macro->mNumOutPorts;
+    if (type == MT_In)
+        macro->AddInPort()->mKind = PK_PolyEvent;
+    else
+        macro->AddOutPort()->mKind = PK_PolyEvent;
+    TSModul* terminal = macro->CreateModule(type);
+    terminal->mTerminalIndex = index;
+    s.undo().Execute(std::make_unique<ModulCreateCommand>(terminal));
+    return terminal;
+}
+
 } // namespace edittest

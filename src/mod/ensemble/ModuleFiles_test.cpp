@@ -313,24 +313,11 @@ std::vector<char> BytesOfFile(const fs::path& path) {
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
-// A terminal of the macro with the structure port it stands for, as the structure editor adds one.
-TSModul* AddTerminal(edittest::EditStructure& s, TSModul* macro, int type) {
-    const int index = type == MT_In ? macro->mNumInPorts : macro->mNumOutPorts;
-    if (type == MT_In)
-        macro->AddInPort()->mKind = PK_PolyEvent;
-    else
-        macro->AddOutPort()->mKind = PK_PolyEvent;
-    TSModul* terminal = macro->CreateModule(type);
-    terminal->mTerminalIndex = index;
-    s.undo().Execute(std::make_unique<ModulCreateCommand>(terminal));
-    return terminal;
-}
-
 TEST_F(ModuleFileLoad, AMacroSavesLoadsAndSavesAgainByteForByteWithItsInputsLeftOpen) {
     TSModul* macro = s.Create(MT_Macro);
-    TSModul* in = AddTerminal(s, macro, MT_In);
+    TSModul* in = edittest::AddTerminal(s, macro, MT_In);
     TSModul* adder = s.Create(macro, MT_Adder);
-    TSModul* out = AddTerminal(s, macro, MT_Out);
+    TSModul* out = edittest::AddTerminal(s, macro, MT_Out);
     s.Wire(in, 0, adder, 0);
     s.Wire(adder, 0, out, 0);
     macro->Rename(TStr("Bass"));

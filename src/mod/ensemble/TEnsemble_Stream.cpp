@@ -34,13 +34,8 @@ constexpr std::array<uint8_t, 18> kMarker = {0x5B, 0x09, 0x00, 0x00, 0x00, 0x4B,
                                              0x65, 0x6D, 0x62, 0x6C, 0x65, 0x01, 0x00, 0x00, 0x00};
 constexpr uint8_t kEndMarker = 0x5D;
 
-[[noreturn]] void Refuse() {
-    ThrowMessageId(portrecord::kMsgNotValidFile);
-}
-
-float ReadFloat(TInOut& in) {
-    return std::bit_cast<float>(ReadInt(in));
-}
+using portrecord::ReadFloat;
+using portrecord::Refuse;
 
 TStr ReadText(TInOut& in) {
     TStr text;

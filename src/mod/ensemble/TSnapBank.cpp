@@ -8,13 +8,8 @@
 
 namespace {
 
-float ReadFloat(TInOut& in) {
-    return std::bit_cast<float>(portrecord::ReadInt(in));
-}
-
-void WriteFloat(TInOut& out, float value) {
-    out << std::bit_cast<int32_t>(value);
-}
+using portrecord::ReadFloat;
+using portrecord::WriteFloat;
 
 } // namespace
 

@@ -46,9 +46,7 @@ constexpr std::uint32_t kFlagTransient = 1u << 22;
 // The pass state of a stream written or read without an ensemble.
 int gLoneStreamPass = 0;
 
-[[noreturn]] void Refuse() {
-    ThrowMessageId(kMsgNotValidFile);
-}
+using portrecord::Refuse;
 
 [[noreturn]] void RefuseWithArg(const TStr& arg) {
     TMessageText message(kMsgNotValidFile);

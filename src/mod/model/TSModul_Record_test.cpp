@@ -65,19 +65,6 @@ TSModul* Load(EditStructure& s, TSModul* structure, const std::vector<uint8_t>& 
     return structure->InsertIntoParent(module);
 }
 
-// A terminal of the macro with the structure port it stands for, as the structure editor adds one.
-TSModul* Terminal(EditStructure& s, TSModul* macro, int type) {
-    const int index = type == MT_In ? macro->mNumInPorts : macro->mNumOutPorts;
-    if (type == MT_In)
-        macro->AddInPort()->mKind = PK_PolyEvent;
-    else
-        macro->AddOutPort()->mKind = PK_PolyEvent;
-    TSModul* terminal = macro->CreateModule(type);
-    terminal->mTerminalIndex = index;
-    s.undo().Execute(std::make_unique<ModulCreateCommand>(terminal));
-    return terminal;
-}
-
 // The wires of the structure's children as (child, input, source child, source output).
 std::vector<std::vector<int>> WiresOf(TSModul* structure) {
     std::vector<std::vector<int>> wires;
@@ -95,13 +82,13 @@ std::vector<std::vector<int>> WiresOf(TSModul* structure) {
 // A macro with terminals, a growing mixer, a renamed fader, a constant, a nested macro and wires.
 TSModul* BuildMacro(EditStructure& s) {
     TSModul* macro = s.Create(MT_Macro);
-    Terminal(s, macro, MT_In);
+    edittest::AddTerminal(s, macro, MT_In);
     TSModul* constant = s.Create(macro, MT_Constant);
     TSModul* fader = s.Create(macro, MT_Fader);
     TSModul* mixer = s.Create(macro, MT_Mixer);
     TSModul* inner = s.Create(macro, MT_Macro);
     s.Create(inner, MT_Constant);
-    TSModul* out = Terminal(s, macro, MT_Out);
+    TSModul* out = edittest::AddTerminal(s, macro, MT_Out);
     s.Wire(constant, 0, mixer, 1);
     s.Wire(fader, 0, mixer, 2);
     s.Wire(mixer, 0, out, 0);
@@ -223,10 +210,10 @@ TEST_F(InstalledTreeIO, ThePasteReadsOnlyTheBytesTheCopyWrote) {
 
 TEST_F(InstalledTreeIO, ASelectionWritesTheSelectedChildrenWithRenumberedTerminals) {
     TSModul* macro = s.Create(MT_Macro);
-    TSModul* in0 = Terminal(s, macro, MT_In);
-    TSModul* in1 = Terminal(s, macro, MT_In);
+    TSModul* in0 = edittest::AddTerminal(s, macro, MT_In);
+    TSModul* in1 = edittest::AddTerminal(s, macro, MT_In);
     TSModul* constant = s.Create(macro, MT_Constant);
-    TSModul* out = Terminal(s, macro, MT_Out);
+    TSModul* out = edittest::AddTerminal(s, macro, MT_Out);
     s.Wire(constant, 0, out, 0);
     ASSERT_EQ(in1->mTerminalIndex, 1);
     in1->mSelected = 1;
@@ -386,8 +373,8 @@ void ReadAndRelease(TSModul* structure, TInOut& stream) {
 TEST_F(InstalledTreeIO, DamagedTreesReadOrFailWithTheReadersError) {
     TSModul* macro = s.Create(MT_Macro);
     TSModul* constant = s.Create(macro, MT_Constant);
-    TSModul* out = Terminal(s, macro, MT_Out);
-    Terminal(s, s.Create(macro, MT_Macro), MT_In);
+    TSModul* out = edittest::AddTerminal(s, macro, MT_Out);
+    edittest::AddTerminal(s, s.Create(macro, MT_Macro), MT_In);
     s.Wire(constant, 0, out, 0);
     const std::vector<uint8_t> good = WriteTree(*macro);
     const recordmutation::SweepCount count = recordmutation::Sweep(
@@ -486,7 +473,7 @@ TEST_F(InstalledTreeIO, OlderRecordsReadTheFieldsOfTheirVersion) {
 TEST_F(InstalledTreeIO, WiresWithoutAnExistingSourceReadAsUnconnected) {
     TSModul* macro = s.Create(MT_Macro);
     TSModul* constant = s.Create(macro, MT_Constant);
-    TSModul* out = Terminal(s, macro, MT_Out);
+    TSModul* out = edittest::AddTerminal(s, macro, MT_Out);
     s.Wire(constant, 0, out, 0);
     const std::vector<uint8_t> good = WriteTree(*macro);
     // The connected input record: its source child and output follow the tag, version, kind, slot.
