@@ -171,26 +171,8 @@ TSModul* TOutPort::InsertVoiceSpreader(TInPort* input) {
     TSModul* structure = mpMod->mpParent;
     if (structure == nullptr) return nullptr;
     // The structure editor places the new box beside this output's port view.
-    TSModul* spreader = structure->NewModule(MT_VoiceSpreader, 1);
+    TSModul* spreader = structure->CreateChildDirectly(MT_VoiceSpreader);
     if (spreader == nullptr) return nullptr;
-    {
-        // Into the structure without a step of the history.
-        ModulCreateCommand create(spreader);
-        create.OnRecord();
-        try {
-            create.Do();
-        } catch (...) {
-            create.Undo();
-            create.OnDiscard(); // deletes the spreader that could not go in
-            return nullptr;
-        }
-        create.OnDiscard();
-    }
-    {
-        ShowInVisibleViewsCommand show(spreader, false, true);
-        show.OnRecord();
-        show.Do();
-    }
     TInPort* spreaderInput = FirstInput(spreader);
     TOutPort* spreaderOutput = FirstOutput(spreader);
     if (spreaderInput == nullptr || spreaderOutput == nullptr) return spreader;

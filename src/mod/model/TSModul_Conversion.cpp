@@ -160,12 +160,14 @@ TSModul* StepFilterAfterMerge(TSModul& m) {
 TSModul* TSModul::CreateChildDirectly(int32_t type) {
     TSModul* module = NewModule(type, 1);
     if (module == nullptr) return nullptr;
+    module->OnLoaded();
     {
+        // Into the structure without a step of the history.
         ModulCreateCommand create(module);
-        module->OnLoaded();
         try {
             create.Do();
-        } catch (const std::exception&) {
+        } catch (...) {
+            create.Undo();
             create.OnDiscard(); // deletes the module that could not go in
             return nullptr;
         }
