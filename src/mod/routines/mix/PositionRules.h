@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 
 // The pair of neighbours that a position lies between and the fraction of the way from i to j.
 struct PositionPair {
@@ -29,6 +30,10 @@ struct PositionPair {
 namespace positionrules {
 
 inline constexpr float kIntRange = 2147483648.0f; // 2^31
+
+// The Sine gain curve's coefficients, as 32-bit floats.
+inline constexpr double kSineFadeA = static_cast<double>(-1.26795f);
+inline constexpr double kSineFadeB = static_cast<double>(0.26795f);
 
 // floor(pos) modulo N for a pos whose floor is a 32-bit integer.
 template <int N> constexpr std::int32_t WrapInt(std::int32_t m) {
@@ -95,13 +100,73 @@ template <int N, bool Wrap> constexpr PositionPair PairIndex(float pos) {
     }
 }
 
+// PairIndex<N, true> of four positions at once: lanes 0..3 of i and j, and f of lanes 0, 1 (fLow)
+// and 2, 3 (fHigh), equal to what the one-position rule gives for each.
+struct PositionPairs4 {
+    __m128i i;
+    __m128i j;
+    __m128d fLow;
+    __m128d fHigh;
+};
+
+template <int N> inline PositionPairs4 WrappedPairs4(const float* pos) {
+    static_assert(N >= 2);
+    const __m128 p = _mm_loadu_ps(pos);
+    const __m128 magnitude = _mm_and_ps(p, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+    if (_mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(positionrules::kIntRange))) != 0xF) [[unlikely]] {
+        // NaN, an infinity or a far position among them: the rule lane by lane.
+        alignas(16) std::int32_t i[4];
+        alignas(16) std::int32_t j[4];
+        alignas(16) double f[4];
+        for (int lane = 0; lane < 4; ++lane) {
+            const PositionPair pair = PairIndex<N, true>(pos[lane]);
+            i[lane] = pair.i;
+            j[lane] = pair.j;
+            f[lane] = pair.f;
+        }
+        return {_mm_load_si128(reinterpret_cast<const __m128i*>(i)),
+                _mm_load_si128(reinterpret_cast<const __m128i*>(j)), _mm_load_pd(f), _mm_load_pd(f + 2)};
+    }
+    // floor: the truncation, one less where it lies above the position (the compare gives -1).
+    const __m128i t = _mm_cvttps_epi32(p);
+    const __m128i m = _mm_add_epi32(t, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(t), p)));
+    __m128i i;
+    if constexpr ((N & (N - 1)) == 0) {
+        i = _mm_and_si128(m, _mm_set1_epi32(N - 1));
+    } else {
+        const __m128i inside =
+            _mm_andnot_si128(_mm_cmplt_epi32(m, _mm_setzero_si128()), _mm_cmplt_epi32(m, _mm_set1_epi32(N)));
+        if (_mm_movemask_epi8(inside) == 0xFFFF) [[likely]] {
+            i = m;
+        } else {
+            alignas(16) std::int32_t r[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(r), m);
+            for (std::int32_t& x : r)
+                x = positionrules::WrapInt<N>(x);
+            i = _mm_load_si128(reinterpret_cast<const __m128i*>(r));
+        }
+    }
+    const __m128i next = _mm_add_epi32(i, _mm_set1_epi32(1));
+    const __m128i j = _mm_andnot_si128(_mm_cmpeq_epi32(next, _mm_set1_epi32(N)), next);
+    const __m128d fLow = _mm_sub_pd(_mm_cvtps_pd(p), _mm_cvtepi32_pd(m));
+    const __m128d fHigh =
+        _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(p, p)), _mm_cvtepi32_pd(_mm_shuffle_epi32(m, 0x4E)));
+    return {i, j, fLow, fHigh};
+}
+
 // The Sine gain curve g(t) = 1 + t^2 (-1.26795 + 0.26795 t^2), coefficients as 32-bit floats and
 // the arithmetic in double precision: g(0) = 1, g(0.5) = 0.69976, g(1) = -2^-24.
 constexpr double SineFadeGain(double t) {
-    constexpr double kA = static_cast<double>(-1.26795f);
-    constexpr double kB = static_cast<double>(0.26795f);
     const double t2 = t * t;
-    return 1.0 + t2 * (kA + kB * t2);
+    return 1.0 + t2 * (positionrules::kSineFadeA + positionrules::kSineFadeB * t2);
+}
+
+// SineFadeGain of two values at once, with the same operations in the same order.
+inline __m128d SineFadeGain2(__m128d t) {
+    const __m128d t2 = _mm_mul_pd(t, t);
+    const __m128d inner = _mm_add_pd(_mm_set1_pd(positionrules::kSineFadeA),
+                                     _mm_mul_pd(_mm_set1_pd(positionrules::kSineFadeB), t2));
+    return _mm_add_pd(_mm_set1_pd(1.0), _mm_mul_pd(t2, inner));
 }
 
 // The Stereo Pan's curved gain P(u) = 1.429062 + u (-0.452994 + 0.0239322 u), taken at

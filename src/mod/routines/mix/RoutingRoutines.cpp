@@ -161,7 +161,34 @@ template <int N, bool Wrap, int C> struct SelectorKernel {
                 for (int v = 0; v < n; ++v)
                     CopyFloatBits(&out[v], &b.In(1 + SelectIndex<N, Wrap>(pos[v]))[v]);
             } else {
-                for (int v = 0; v < n; ++v) {
+                int v = 0;
+                if constexpr (Wrap) {
+                    // Four voices at a time: the pair rule and the mix in vector registers, the
+                    // inputs fetched lane by lane.
+                    for (; v + 4 <= n; v += 4) {
+                        const PositionPairs4 q = WrappedPairs4<N>(pos + v);
+                        alignas(16) std::int32_t i[4];
+                        alignas(16) std::int32_t j[4];
+                        _mm_store_si128(reinterpret_cast<__m128i*>(i), q.i);
+                        _mm_store_si128(reinterpret_cast<__m128i*>(j), q.j);
+                        const auto mix = [&](int lane, __m128d f) {
+                            const __m128d a =
+                                _mm_set_pd(b.In(1 + i[lane + 1])[v + lane + 1], b.In(1 + i[lane])[v + lane]);
+                            const __m128d c =
+                                _mm_set_pd(b.In(1 + j[lane + 1])[v + lane + 1], b.In(1 + j[lane])[v + lane]);
+                            if constexpr (C == kSine)
+                                return _mm_add_pd(
+                                    _mm_mul_pd(SineFadeGain2(f), a),
+                                    _mm_mul_pd(SineFadeGain2(_mm_sub_pd(_mm_set1_pd(1.0), f)), c));
+                            else
+                                return _mm_add_pd(a, _mm_mul_pd(f, _mm_sub_pd(c, a)));
+                        };
+                        const __m128d low = mix(0, q.fLow);
+                        const __m128d high = mix(2, q.fHigh);
+                        _mm_storeu_ps(out + v, _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+                    }
+                }
+                for (; v < n; ++v) {
                     const PositionPair p = PairIndex<N, Wrap>(pos[v]);
                     const double a = b.In(1 + p.i)[v];
                     const double c = b.In(1 + p.j)[v];

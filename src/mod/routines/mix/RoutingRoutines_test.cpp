@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <set>
@@ -29,12 +30,13 @@ constexpr std::uint32_t kWrap = 4;
 constexpr double kSineHalf = 0.6997593604028225; // g(0.5)
 constexpr double kSineEnd = -0x1p-24;            // g(1)
 
-// A memory of one voice or of three voices, whose inputs are set alike for every voice.
+// A memory of one voice or of five voices (a group of four that the polyphonic forms take at once,
+// and one more), whose inputs are set alike for every voice.
 struct Rig {
     Rig(bool poly, int inputs, int outputs)
-        : mem(poly ? new FakeMem(FakeMem::Poly(3, inputs, outputs))
+        : mem(poly ? new FakeMem(FakeMem::Poly(5, inputs, outputs))
                    : new FakeMem(FakeMem::Mono(inputs, outputs))),
-          voices(poly ? 3 : 1) {}
+          voices(poly ? 5 : 1) {}
     void Set(int k, float x) {
         for (int v = 0; v < voices; ++v)
             mem->In(k, v) = x;
@@ -209,6 +211,33 @@ template <bool Poly> void ExpectPairs() {
 TEST(RoutingRoutines, EveryPairRoutineFollowsThePairRules) {
     ExpectPairs<false>();
     ExpectPairs<true>();
+}
+
+// Voices side by side whose positions take different paths (inside, wrapped, NaN, infinite, far)
+// each give what the one-voice form gives for their position alone.
+TEST(RoutingRoutines, WrappedScannerVoicesDoNotMeet) {
+    const float positions[] = {0.5f, kNaN, 2.75f,  -kInf,  3e9f, -0.5f,
+                               1.0f, 7.9f, -7.25f, 4.999f, 2.0f, -1e-7f};
+    constexpr int kVoices = static_cast<int>(std::size(positions));
+    const float signal[] = {2.0f, -3.0f, 5.0f, 7.0f, -11.0f};
+    for (const int m : {3, 4, 5})
+        for (const std::uint32_t mode : {kLinear | kWrap, kSine | kWrap}) {
+            SCOPED_TRACE(testing::Message() << "M " << m << " mode " << mode);
+            FakeMem poly = FakeMem::Poly(kVoices, m + 1, 1);
+            for (int v = 0; v < kVoices; ++v) {
+                poly.In(0, v) = positions[v];
+                for (int k = 0; k < m; ++k)
+                    poly.In(k + 1, v) = signal[k] * static_cast<float>(v + 1);
+            }
+            Selector<true>(m, mode)(&poly.mem);
+            for (int v = 0; v < kVoices; ++v) {
+                FakeMem mono = FakeMem::Mono(m + 1, 1);
+                for (int k = 0; k <= m; ++k)
+                    mono.In(k, 0) = poly.In(k, v);
+                Selector<false>(m, mode)(&mono.mem);
+                EXPECT_EQ(IntOf(poly.Out(0, v)), IntOf(mono.Out(0, 0))) << "voice " << v;
+            }
+        }
 }
 
 TEST(RoutingRoutines, SineGainCurve) {
