@@ -143,7 +143,7 @@ TEST(PictureTga, ReadsEachDepthRowOrderAndByteOrder) {
     }
 }
 
-TEST(PictureTga, RefusesSizesTheDataCannotBackAndOtherDepthsWithoutTouchingThePicture) {
+TEST(PictureTga, RefusesSizesTheDataCannotBackAndOtherDepthsLeavingNoPixels) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -162,8 +162,9 @@ TEST(PictureTga, RefusesSizesTheDataCannotBackAndOtherDepthsWithoutTouchingThePi
         SCOPED_TRACE(c.what);
         Picture picture = Pattern(2, 1);
         EXPECT_FALSE(ReadFrom(c.bytes, [&](Stream& s) { return picture.readTGA(s, false); }));
-        EXPECT_EQ(picture.getWidth(), 2);
-        EXPECT_EQ(picture.getPixel(1, 0), Pattern(2, 1).getPixel(1, 0));
+        EXPECT_EQ(picture.getWidth(), 0);
+        EXPECT_EQ(picture.getHeight(), 0);
+        EXPECT_EQ(picture.getPixels(), nullptr);
     }
 }
 
