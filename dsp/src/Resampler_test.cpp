@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -187,7 +188,7 @@ TEST(Resampler, WritesTheSineRendersForTheNoiseCheck) {
     constexpr int kRate = 44100, kBlock = 300;
     std::vector<float> sine(kRate);
     for (int i = 0; i < kRate; ++i)
-        sine[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * i / kRate));
+        sine[i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / kRate));
     for (const Ratio& r : {Ratio{2, 1}, Ratio{1, 2}}) {
         Resampler bank(1);
         bank.setRatio(r.in, r.out, true);
