@@ -2,6 +2,13 @@
 
 set(TESSORN_WARNINGS -Wall -Wextra)
 
+# The system's python3 (with numpy, mido, soundfile from the setup script) for the fixture and
+# check steps of the tests, ahead of any other python3 on the path.
+find_program(TESSORN_SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT TESSORN_SYSTEM_PYTHON3)
+  set(TESSORN_SYSTEM_PYTHON3 python3)
+endif()
+
 # tessorn_sources(<out-var> <dir>): the library sources of a folder tree, without tests and
 # without the units of the other platform (units end in _WIN32 or _HOST).
 function(tessorn_sources out dir)
@@ -157,7 +164,7 @@ function(tessorn_test_fixture program name script variable folder)
     return()
   endif()
   set(dir ${CMAKE_BINARY_DIR}/fixtures/${folder})
-  add_test(NAME ${name} COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${dir})
+  add_test(NAME ${name} COMMAND ${TESSORN_SYSTEM_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${dir})
   set_tests_properties(${name} PROPERTIES FIXTURES_SETUP ${name})
   set_property(TEST ${program} APPEND PROPERTY FIXTURES_REQUIRED ${name})
   set_property(TEST ${program} APPEND PROPERTY ENVIRONMENT "${variable}=${dir}")
