@@ -121,7 +121,8 @@ bool screenshot(const RECT& r, const std::string& name, Image* image) {
     char crop[96];
     std::snprintf(crop, sizeof(crop), "%ldx%ld+%ld+%ld", r.right - r.left, r.bottom - r.top, r.left, r.top);
     const std::string command = "mkdir -p '" + folder + "' && import -window root -crop " + crop +
-                                " +repage ppm:'" + file + ".part' && mv '" + file + ".part' '" + file + "'";
+                                " -depth 8" + " +repage ppm:'" + file + ".part' && mv '" + file + ".part' '" +
+                                file + "'";
     if (!startHostCommand(command)) return false;
     for (int waited = 0; waited < 20000; waited += 20) {
         if (GetFileAttributesA(windowsFile.c_str()) != INVALID_FILE_ATTRIBUTES)
