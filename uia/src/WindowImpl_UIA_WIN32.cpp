@@ -1,6 +1,7 @@
 #include "WindowImpl_UIA_WIN32.h"
 
 #include "AppModule_UIA.h"
+#include "ApplicationImpl_UIA_WIN32.h"
 #include "Application_UIA.h"
 #include "WindowBase_UIA.h"
 
@@ -315,6 +316,14 @@ void UnregisterWindowClasses() {
     gClassesRegistered = false;
     for (int kind = 0; kind < 4; ++kind)
         WindowImplWin32::unregisterClass(kind);
+}
+
+void RegisterMDIClient(HWND client) {
+    if (Application* application = GetApplication()) application->getImpl()->addMDIClient(client);
+}
+
+void UnregisterMDIClient(HWND client) {
+    if (Application* application = GetApplication()) application->getImpl()->removeMDIClient(client);
 }
 
 void WindowImplWin32::detach() {

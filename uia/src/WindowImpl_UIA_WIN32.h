@@ -104,6 +104,11 @@ private:
     POINT mOffset = {0, 0};
 };
 
+// Enters an MDI frame's client window into (or removes it from) the windows whose messages get MDI
+// system-key and accelerator translation in the message loop.
+void RegisterMDIClient(HWND client);
+void UnregisterMDIClient(HWND client);
+
 // The four window classes, named after the module instance.
 bool RegisterWindowClasses();
 void UnregisterWindowClasses();
