@@ -120,7 +120,9 @@ function(tessorn_add_test_executable name srcs deps)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600
     ENVIRONMENT "TESSORN_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;TESSORN_TEST_DATA=${PROJECT_SOURCE_DIR}")
   if(WIN32)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "wine;xvfb")
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+      "TESSORN_XVFB_STATE=${TESSORN_XVFB_STATE}" "TESSORN_GUI_OUTPUT=${CMAKE_BINARY_DIR}/gui-output")
   endif()
 endfunction()
 
@@ -170,14 +172,23 @@ function(tessorn_test_fixture program name script variable folder)
   set_property(TEST ${program} APPEND PROPERTY ENVIRONMENT "${variable}=${dir}")
 endfunction()
 
+# Under Wine every run has one X server (Xvfb, 1280x1024x24, on a free display number) that the
+# wine server and every test program use: windows of the GUI tests appear there, in the prefix's
+# virtual desktop, and are photographed with ImageMagick's import (testing/GuiTest_WIN32.h).
 if(WIN32)
+  set(TESSORN_XVFB_STATE ${CMAKE_BINARY_DIR}/xvfb/state)
+  set(_xvfb ${PROJECT_SOURCE_DIR}/tools/xvfb-run-fixture.sh)
+  add_test(NAME xvfb_start COMMAND ${_xvfb} --start ${TESSORN_XVFB_STATE})
+  add_test(NAME xvfb_stop COMMAND ${_xvfb} --stop ${TESSORN_XVFB_STATE})
+  set_tests_properties(xvfb_start PROPERTIES FIXTURES_SETUP xvfb)
+  set_tests_properties(xvfb_stop PROPERTIES FIXTURES_CLEANUP xvfb)
   set(_wine_run ${PROJECT_SOURCE_DIR}/tools/wine-run.sh)
   add_test(NAME wine_prepare COMMAND ${_wine_run} --prepare)
   add_test(NAME wine_finish COMMAND ${_wine_run} --finish)
-  set_tests_properties(wine_prepare PROPERTIES FIXTURES_SETUP wine
-    ENVIRONMENT "TESSORN_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
-  set_tests_properties(wine_finish PROPERTIES FIXTURES_CLEANUP wine
-    ENVIRONMENT "TESSORN_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+  set_tests_properties(wine_prepare PROPERTIES FIXTURES_SETUP wine FIXTURES_REQUIRED xvfb
+    ENVIRONMENT "TESSORN_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;TESSORN_XVFB_STATE=${TESSORN_XVFB_STATE}")
+  set_tests_properties(wine_finish PROPERTIES FIXTURES_CLEANUP wine FIXTURES_REQUIRED xvfb
+    ENVIRONMENT "TESSORN_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;TESSORN_XVFB_STATE=${TESSORN_XVFB_STATE}")
 endif()
 
 # tessorn_bench_program(<name> <dir> [DEPS ...]): a benchmark program from the *_bench.cpp files of a

@@ -3,8 +3,15 @@
 #   wine-run.sh PROGRAM [ARGS...]   run a program
 #   wine-run.sh --prepare           make a fresh prefix and keep a wine server up for the run
 #   wine-run.sh --finish            stop that wine server
+# With TESSORN_XVFB_STATE naming the state file of the run's X server (xvfb-run-fixture.sh), programs
+# get that server as their display, and the prefix shows every window in a virtual desktop of
+# 1280x1024 (the whole screen of that server).
 set -u
 : "${TESSORN_WINEPREFIX:=$PWD/wineprefix}"
+if [ -n "${TESSORN_XVFB_STATE:-}" ] && [ -s "$TESSORN_XVFB_STATE" ]; then
+  DISPLAY="$(awk '{print $1}' "$TESSORN_XVFB_STATE")"
+  export DISPLAY
+fi
 export WINEPREFIX="$TESSORN_WINEPREFIX"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -15,6 +22,8 @@ case "${1:-}" in
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 || true
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1 || true
     wineserver -p >/dev/null 2>&1 || true
     exit 0 ;;
   --finish)

@@ -1,0 +1,69 @@
+// Support of the GUI tests: real windows on the run's X server (see ARCHITECTURE.md). Input goes
+// through SendInput, so capture, focus and activation come from the system; the screenshot is
+// ImageMagick's import of the X root, cropped to a rectangle in screen coordinates.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace tessorn::testing::gui {
+
+// Whether the program runs on the run's X server (ctest's xvfb fixture sets TESSORN_GUI_OUTPUT).
+bool displayAvailable();
+
+// Dispatches messages until none has arrived for quietMs, or at most limitMs in all.
+void pumpUntilIdle(int quietMs = 100, int limitMs = 5000);
+
+// Makes the window the foreground window with the keyboard focus; false when the system refused.
+bool bringToFront(HWND window);
+
+// One key as a keyboard sends it: virtual key, set-1 scan code and the extended-key flag.
+struct Key {
+    uint16_t virtualKey;
+    uint16_t scan;
+    bool extended = false;
+};
+struct KeyAction {
+    Key key;
+    bool up;
+};
+// Sends the key actions in order through SendInput; true when the system took them all.
+bool sendKeys(std::initializer_list<KeyAction> actions);
+// Press and release.
+bool tapKey(const Key& key);
+
+// 0x00RRGGBB pixels, rows top-down.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+// Photographs the screen rectangle (screen coordinates) into <output>/<name>.ppm and reads it back.
+bool screenshot(const RECT& screenRect, const std::string& name, Image* image);
+// The window's client area, as the window reports it.
+bool screenshotClient(HWND window, const std::string& name, Image* image);
+
+// Ends the test program instead of letting it hang: when the watchdog is still armed after the given
+// seconds it photographs the screen into <output>/<name>-timeout.ppm, reports the test as failed and
+// ends the process with exit code 3.
+class Watchdog {
+public:
+    Watchdog(int seconds, std::string name);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    static DWORD WINAPI run(void* self);
+    HANDLE mDone;
+    HANDLE mThread;
+    int mSeconds;
+    std::string mName;
+};
+
+} // namespace tessorn::testing::gui

@@ -1,0 +1,67 @@
+#include "WindowImpl_UIA.h"
+
+#include "Application_UIA.h"
+#include "WindowBase_UIA.h"
+
+#include "Common/CommonAllocator_GP.h"
+
+#include <new>
+
+namespace QX::UIA {
+
+void WindowImpl::getPosition(TPoint& point, bool client) {
+    TArea area;
+    getRect(area, client);
+    point = area.TopLeft();
+}
+
+void WindowImpl::setPosition(const TPoint& point, bool client) {
+    TArea area;
+    getRect(area, client);
+    area.MoveTo(point);
+    setRect(area, client);
+}
+
+void WindowImpl::getSize(int& width, int& height, bool client) {
+    TArea area;
+    getRect(area, client);
+    width = area.Width();
+    height = area.Height();
+}
+
+void WindowImpl::setSize(int width, int height, bool client) {
+    TArea area;
+    getRect(area, client);
+    area.SetWidth(width);
+    area.SetHeight(height);
+    setRect(area, client);
+}
+
+bool WindowImpl::dispatchEvent(int code, void* record, bool bubbles) {
+    try {
+        if (mOwner && mOwner->processEvent(code, record)) return true;
+        if (!bubbles) return false;
+        Application* application = GetApplication();
+        return application && application->processEvent(code, record) != 0;
+    } catch (const std::bad_alloc&) {
+        QX::GP::outOfMemory("Cannot process GUI event!");
+        return false;
+    }
+}
+
+WindowBase::~WindowBase() {
+    if (mImpl) {
+        mImpl->forgetOwner();
+        mImpl->destroy();
+    }
+}
+
+void* WindowBase::getHandle() const {
+    return mImpl ? mImpl->getNativeHandle() : nullptr;
+}
+
+void WindowBase::destroy() {
+    if (mImpl) mImpl->destroy();
+}
+
+} // namespace QX::UIA
