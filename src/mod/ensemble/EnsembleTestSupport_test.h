@@ -10,12 +10,15 @@
 #include "TInstr.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
+#include "TFileName.h"
 #include "TTessorn.h"
 
 #include "Common/Init_GP.h"
+#include "Files/FileTypeManager_GP.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,15 @@ inline TSModul* AddChild(TEnsemble& ensemble, TSModul* parent, int type, const c
         module->mpSrcVar2 = new TSrcVar(module);
     }
     return module;
+}
+
+// The platform's name of a file, as the program's file names give it.
+inline QX::GP::FileName PlatformNameOf(const std::filesystem::path& path) {
+    TFileName name;
+    name.SetPath(TStr(path.string().c_str()));
+    QX::GP::FileName platform = name.GetFileName();
+    platform.setFileType(QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeUnknown));
+    return platform;
 }
 
 } // namespace enstest

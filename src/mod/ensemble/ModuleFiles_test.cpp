@@ -360,6 +360,45 @@ TEST_F(ModuleFileLoad, AMacroSavesLoadsAndSavesAgainByteForByteWithItsInputsLeft
     EXPECT_EQ(Folder().size(), 3u);
 }
 
+// An inserted macro file is adapted as a paste is: its old 2x2 switch becomes a macro, and its
+// Send, whose name the structure's instrument has taken, is renamed.
+TEST_F(ModuleFileLoad, AnInsertedMacroHasItsOldSwitchesConvertedAndItsSendsAdapted) {
+    TSModul* bus = s.Create(MT_Send);
+    bus->mName = "Bus";
+    // Undone and redone, the Send is listed by the instrument.
+    s.ensemble.Undo();
+    s.ensemble.Redo();
+    ASSERT_NE(s.top->mpInstr->FindSendByName(TStr("Bus")), nullptr);
+
+    TSModul* macro = s.Create(MT_Macro);
+    TSModul* old = s.Create(macro, MT_Switch2x2);
+    old->mName = "Old";
+    TSModul* send = s.Create(macro, MT_Send);
+    send->mName = "Bus";
+    TFileName file;
+    file.SetFileName(NameOf("Switches.mdl"));
+    SaveModuleFile(*macro, file);
+
+    TSModul* loaded = Insert("Switches.mdl");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(recordedMessages().empty());
+    std::vector<int> types;
+    TSModul* loadedSend = nullptr;
+    TSModul* converted = nullptr;
+    for (int i = 0; i < loaded->mNumChildren; ++i) {
+        TSModul* child = loaded->mppChild[i];
+        types.push_back(child->mType);
+        if (child->mType == MT_Send) loadedSend = child;
+        if (child->mType == MT_Macro) converted = child;
+    }
+    EXPECT_EQ(std::count(types.begin(), types.end(), MT_Switch2x2), 0);
+    ASSERT_NE(converted, nullptr) << "the old switch is replaced by a macro";
+    EXPECT_STREQ(converted->mName.GetText(), "Old");
+    ASSERT_NE(loadedSend, nullptr);
+    EXPECT_STRNE(loadedSend->mName.GetText(), "Bus");
+    EXPECT_STREQ(bus->mName.GetText(), "Bus");
+}
+
 TEST(ModuleFileTypes, TheApplicationRegistersThemUnderTheirNames) {
     const bool startTypes = !QX::GP::FileTypeManager::isStarted();
     if (startTypes) {

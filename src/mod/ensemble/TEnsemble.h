@@ -62,6 +62,8 @@ public:
     virtual void RefreshStatus() = 0;
 };
 
+struct EnsembleOldInstrument;
+
 class TEnsemble : public IUndoListener {
 public:
     static constexpr int32_t kTimerInterval = 40;
@@ -497,6 +499,10 @@ private:
     std::unique_ptr<UndoManager> mUndoManager;
     int32_t mUnsavedChange = 0;
     int32_t mUndoWord = 0;
+    // The top instrument's settings of an old ensemble record, held while a whole file loads
+    // (applied once the file's tree is read).
+    std::shared_ptr<EnsembleOldInstrument> mpPendingOldInstrument;
+    friend void ReadEnsembleFile(TInOut& stream, TEnsemble& ensemble);
 
     MemoryFile mClipboard;
     int32_t mClipboardFilled = 0;
@@ -592,6 +598,8 @@ TInOut& ReadEnsemble(TInOut& stream, TEnsemble& ensemble);
 // ensemble saved once the file is complete.
 bool WriteEnsembleFile(TInOut& stream, TEnsemble& ensemble);
 // Consumes the stream head and reads the ensemble record; when both read cleanly, empties the
-// ensemble (Clear), hands the sample rate on and reads the tree of the top structure. Throws the
-// reader's message when the file is refused; a refused head or record leaves the ensemble as it was.
+// ensemble (Clear), hands the sample rate on and reads the tree of the top structure; then the
+// settings of an old record reach the top instrument and the old 2x2 switches are converted. Throws
+// the reader's message when the file is refused; a refused head or record leaves the ensemble as it
+// was.
 void ReadEnsembleFile(TInOut& stream, TEnsemble& ensemble);

@@ -19,13 +19,29 @@
 
 using portrecord::ReadInt;
 
+// The instrument settings of the records before version 100 (their first block).
+constexpr int32_t kEnsembleOldSnapshotSlots = 128;
+struct EnsembleOldInstrument {
+    int32_t packedVoices = 0;
+    int32_t noteLow = 0;
+    int32_t noteHigh = 127;
+    int32_t holdController = 64;
+    int32_t sostenutoController = 66;
+    int32_t noteShift = 0;
+    int32_t recallByMidi = 0;
+    int32_t receiveChannel = -1;
+    std::array<TStr, kEnsembleOldSnapshotSlots> names;
+    std::array<int32_t, kEnsembleOldSnapshotSlots> used{};
+};
+
 namespace {
+
+using OldInstrumentBlock = EnsembleOldInstrument;
 
 constexpr int32_t kRecordVersion = 357;
 constexpr unsigned kMsgNewerVersion = 20004;
 constexpr unsigned kEnsembleNameId = 20117;
 constexpr int32_t kMaxOldBlocks = 16;
-constexpr int32_t kOldSnapshotSlots = 128;
 constexpr int32_t kDefaultControlRate = 400;
 constexpr float kDefaultTempo = 120.0f;
 
@@ -55,20 +71,6 @@ int32_t SampleRateOfRecord(int32_t value, int32_t version) {
     return value < 1 ? TEnsemble::kDefaultSampleRate : value;
 }
 
-// The instrument settings of the records before version 100 (their first block).
-struct OldInstrumentBlock {
-    int32_t packedVoices = 0;
-    int32_t noteLow = 0;
-    int32_t noteHigh = 127;
-    int32_t holdController = 64;
-    int32_t sostenutoController = 66;
-    int32_t noteShift = 0;
-    int32_t recallByMidi = 0;
-    int32_t receiveChannel = -1;
-    std::array<TStr, kOldSnapshotSlots> names;
-    std::array<int32_t, kOldSnapshotSlots> used{};
-};
-
 void ReadOldInstrumentBlock(TInOut& in, int32_t version, OldInstrumentBlock& block) {
     block.packedVoices = ReadInt(in);
     block.noteLow = ReadInt(in);
@@ -86,7 +88,7 @@ void ReadOldInstrumentBlock(TInOut& in, int32_t version, OldInstrumentBlock& blo
         if (n == 0) block.receiveChannel = channel;
     }
     ReadText(in);
-    for (int32_t slot = 0; slot < kOldSnapshotSlots; ++slot) {
+    for (int32_t slot = 0; slot < kEnsembleOldSnapshotSlots; ++slot) {
         block.names[static_cast<size_t>(slot)] = ReadText(in);
         block.used[static_cast<size_t>(slot)] = version >= 97 ? ReadInt(in) : 1;
     }
@@ -357,7 +359,13 @@ TInOut& TEnsemble::ReadStream(TInOut& in) {
     mPanelLock = record.panelLock;
     if (record.hasPanelValues) mPanelValues = record.panelValues;
     mPlacements = std::move(record.placements);
-    if (record.oldInstrument != nullptr) ApplyOldInstrument(*this, *record.oldInstrument);
+    // A whole-file load empties the ensemble after the record: the settings wait for the tree.
+    if (record.oldInstrument != nullptr) {
+        if (IsLoadingWholeEnsemble())
+            mpPendingOldInstrument = std::move(record.oldInstrument);
+        else
+            ApplyOldInstrument(*this, *record.oldInstrument);
+    }
     if (record.hasBpmBySnapshot) mBpmBySnapshot = record.bpmBySnapshot;
     if (record.hasUndoWord) mUndoWord = record.undoWord;
     mStreamPass = 1;
@@ -426,7 +434,12 @@ void ReadEnsembleFile(TInOut& stream, TEnsemble& ensemble) {
         ensemble.SetStreamStarted();
         ensemble.SetSampleRate(ensemble.GetSampleRate(), false);
         ensemble.mpTopModule->ReadModuleTree(stream, true, false, false, 0, 0);
+        // The top instrument of the file exists now: the settings of an old record reach it.
+        if (ensemble.mpPendingOldInstrument != nullptr)
+            ApplyOldInstrument(ensemble, *ensemble.mpPendingOldInstrument);
+        ensemble.mpPendingOldInstrument.reset();
     } catch (...) {
+        ensemble.mpPendingOldInstrument.reset();
         ensemble.EndStreamPass();
         ensemble.SetLoadingWholeEnsemble(false);
         throw;
@@ -434,4 +447,6 @@ void ReadEnsembleFile(TInOut& stream, TEnsemble& ensemble) {
     ensemble.EndStreamPass();
     ensemble.SetLoadingWholeEnsemble(false);
     ensemble.SetLoadedMark();
+    // The file's old 2x2 switches become their macros.
+    ensemble.mpTopModule->ConvertSwitch2x2Modules();
 }

@@ -424,14 +424,7 @@ TEST_F(EnsembleRecordTest, AnEnsembleFileSavesLoadsAndSavesAgainByteForByte) {
     const auto first = folder / "Song.ens";
     const auto second = folder / "Again.ens";
 
-    // The platform's names of the files, as the program's file names give them.
-    const auto nameOf = [](const std::filesystem::path& path) {
-        TFileName name;
-        name.SetPath(TStr(path.string().c_str()));
-        QX::GP::FileName platform = name.GetFileName();
-        platform.setFileType(QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeUnknown));
-        return platform;
-    };
+    const auto nameOf = enstest::PlatformNameOf;
 
     enstest::RecordingController controller;
     TEnsemble ensemble(&controller);
@@ -443,17 +436,19 @@ TEST_F(EnsembleRecordTest, AnEnsembleFileSavesLoadsAndSavesAgainByteForByte) {
         parent->InsertIntoParent(module);
         return module;
     };
-    TSModul* adder = make(top, MT_Adder);
+    // The modules stand in an instrument of the top structure, as the current layout has them.
+    TSModul* synth = make(top, MT_Instrument);
+    TSModul* adder = make(synth, MT_Adder);
     while (adder->mNumInPorts < 2) {
         TInPort* input = adder->AddInPort();
         input->InitFromDefinition(adder->GetDefinition()->GetInPortDefinition(input->GetIndex()));
     }
-    TSModul* fader = make(top, MT_Fader);
+    TSModul* fader = make(synth, MT_Fader);
     fader->mName = "Cutoff";
-    TSModul* saw = make(top, 170);
-    TSModul* macro = make(top, MT_Macro);
+    TSModul* saw = make(synth, 170);
+    TSModul* macro = make(synth, MT_Macro);
     TSModul* inside = make(macro, MT_Adder);
-    TSModul* instrument = make(top, MT_Instrument);
+    TSModul* instrument = make(synth, MT_Instrument);
     make(instrument, MT_Fader);
     ASSERT_EQ(adder->mppInPort[0]->ConnectFrom(fader->mppOutPort[0]), 0);
     ASSERT_EQ(saw->mppInPort[0]->ConnectFrom(adder->mppOutPort[0]), 0);
@@ -474,11 +469,13 @@ TEST_F(EnsembleRecordTest, AnEnsembleFileSavesLoadsAndSavesAgainByteForByte) {
     EXPECT_EQ(loaded.GetSampleRate(), 48000);
     TSModul* loadedTop = loaded.mpTopModule;
     ASSERT_EQ(loadedTop->mNumChildren, top->mNumChildren);
-    for (int i = 0; i < top->mNumChildren; ++i)
-        EXPECT_EQ(loadedTop->mppChild[i]->mType, top->mppChild[i]->mType) << i;
-    TSModul* loadedAdder = loadedTop->mppChild[0];
+    TSModul* loadedSynth = loadedTop->mppChild[0];
+    ASSERT_EQ(loadedSynth->mNumChildren, synth->mNumChildren);
+    for (int i = 0; i < synth->mNumChildren; ++i)
+        EXPECT_EQ(loadedSynth->mppChild[i]->mType, synth->mppChild[i]->mType) << i;
+    TSModul* loadedAdder = loadedSynth->mppChild[0];
     ASSERT_NE(loadedAdder->mppInPort[0]->mpSource, nullptr);
-    EXPECT_EQ(loadedAdder->mppInPort[0]->mpSource->mpMod, loadedTop->mppChild[1]);
+    EXPECT_EQ(loadedAdder->mppInPort[0]->mpSource->mpMod, loadedSynth->mppChild[1]);
     ASSERT_TRUE(other.SaveEnsembleFile(nameOf(second))) << lastMessage();
 
     const auto bytes = [](const std::filesystem::path& path) {
@@ -495,6 +492,63 @@ TEST_F(EnsembleRecordTest, AnEnsembleFileSavesLoadsAndSavesAgainByteForByte) {
     EXPECT_FALSE(bytes(second).empty());
     EXPECT_EQ(bytes(third), bytes(second));
     std::filesystem::remove_all(folder);
+}
+
+// A whole file behind an old record of version 99: the record's instrument block reaches the top
+// instrument that the tree brings, although the load empties the ensemble after the record; and
+// the file's old 2x2 switches become macros.
+TEST_F(EnsembleRecordTest, AWholeFileLoadKeepsTheOldInstrumentBlockAndConvertsOldSwitches) {
+    enstest::RecordingController controller;
+    TEnsemble source(&controller);
+    TSModul* synth = source.mpTopModule->CreateModule(MT_Instrument);
+    ASSERT_NE(source.mpTopModule->InsertIntoParent(synth), nullptr);
+    TSModul* old = synth->CreateModule(MT_Switch2x2);
+    ASSERT_NE(synth->InsertIntoParent(old), nullptr);
+    old->mName = "Old";
+    const auto file = WriteWith([&](TInOut& m) { ASSERT_TRUE(WriteEnsembleFile(m, source)); });
+    const auto record = WriteWith([&](TInOut& m) { WriteEnsemble(m, source); });
+    ASSERT_GT(file.size(), ModuleTreeStreamHead.size() + record.size());
+    std::vector<uint8_t> v99(ModuleTreeStreamHead.begin(), ModuleTreeStreamHead.end());
+    const auto oldRecord = ensemblerecordtest::EnsembleRecordFixture("ensemble_v99.bin");
+    ASSERT_FALSE(oldRecord.empty());
+    v99.insert(v99.end(), oldRecord.begin(), oldRecord.end());
+    v99.insert(v99.end(),
+               file.begin() + static_cast<std::ptrdiff_t>(ModuleTreeStreamHead.size() + record.size()),
+               file.end());
+
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        bool oldBlock;
+    };
+    for (const Case& c : {Case{"current record", file, false}, Case{"record of version 99", v99, true}}) {
+        SCOPED_TRACE(c.what);
+        enstest::RecordingController other;
+        TEnsemble loaded(&other);
+        EXPECT_EQ(ReadWith(c.bytes, [&](TInOut& m) { ReadEnsembleFile(m, loaded); }), 0);
+        TSModul* top = loaded.mpTopModule;
+        ASSERT_EQ(top->mNumChildren, 1);
+        TSModul* loadedSynth = top->mppChild[0];
+        ASSERT_EQ(loadedSynth->mNumChildren, 1);
+        TSModul* converted = loadedSynth->mppChild[0];
+        EXPECT_EQ(converted->mType, MT_Macro) << "the old switch is converted";
+        EXPECT_STREQ(converted->mName.GetText(), "Old");
+        TInstr* instrument = top->mpInstr;
+        ASSERT_NE(instrument, nullptr);
+        TSnapBank* bank = instrument->GetCurrentBank();
+        ASSERT_NE(bank, nullptr);
+        if (c.oldBlock) {
+            EXPECT_EQ(instrument->GetReceiveChannel(), 4);
+            EXPECT_TRUE(instrument->InNoteRange(20));
+            EXPECT_FALSE(instrument->InNoteRange(19));
+            EXPECT_STREQ(bank->mSnapName[7].GetText(), "Seventh");
+            EXPECT_EQ(bank->mUsed[7], 1);
+        } else {
+            EXPECT_EQ(instrument->GetReceiveChannel(), source.mpTopModule->mpInstr->GetReceiveChannel());
+            EXPECT_TRUE(instrument->InNoteRange(19));
+            EXPECT_EQ(bank->mUsed[7], 0);
+        }
+    }
 }
 
 } // namespace ensemble_stream_test

@@ -1,5 +1,6 @@
 #include "TTessorn.h"
 
+#include "ConvertOldEnsemble.h"
 #include "ModuleFiles.h"
 
 #include "TEnsemble.h"
@@ -56,6 +57,7 @@ bool TTessorn::LoadEnsembleFile(const QX::GP::FileName& path) {
         TFile file;
         file.OpenForReading(path);
         ReadEnsembleFile(file, *mpAttachedEnsemble);
+        ConvertOldEnsemble(*mpAttachedEnsemble);
         return true;
     });
 }

@@ -117,7 +117,8 @@ public:
 
     // Ensemble files without dialogs: every failure is reported through the message sink and
     // answers false. Loading refuses a damaged head or ensemble record without touching the open
-    // ensemble; saving writes straight to the path.
+    // ensemble, and converts an ensemble of the older layout after reading it; saving writes
+    // straight to the path.
     bool LoadEnsembleFile(const QX::GP::FileName& path);
     bool SaveEnsembleFile(const QX::GP::FileName& path);
 

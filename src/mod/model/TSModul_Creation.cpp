@@ -8,6 +8,7 @@
 #include "ModuleCommands.h"
 #include "ModuleTreeIO.h"
 #include "ModuleTreeWalk.h"
+#include "SendReceivePaste.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
 #include "TInstr.h"
@@ -173,6 +174,12 @@ TSModul* TSModul::InsertStructureFile(IFileName& file, int placement) {
     // The Send and Receive terminals of a macro are adapted to the structure, and the old 2x2
     // switches of the ensemble converted, with the paste operations.
     if (mpEnsemble == nullptr) return child;
+    if (child->mType == MT_Macro) {
+        PasteSendReceiveTerminals terminals(this, IndexOfChild(child));
+        terminals.Collect();
+        terminals.ReconcileSendReceiveTerminals();
+    }
+    child->ConvertSwitch2x2Modules();
     UndoManager& undo = mpEnsemble->GetUndoManager();
     if (!child->IsVoiceSpreader())
         undo.Execute(std::make_unique<ShowInVisibleViewsCommand>(child, false, true));
