@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
 
     EPtr<IAudioBuf> source(TAudioBuf::Create(1, 0, 32, 2, rate, frames, 0));
     for (int32_t f = 0; f < frames; ++f) {
-        source->SetSample(f, static_cast<float>((f * 7919) % 20000 - 10000) / 10000.0f, 0);
-        source->SetSample(f, static_cast<float>((f * 104729) % 20000 - 10000) / 10000.0f, 1);
+        source->SetSample(f, static_cast<float>((int64_t{f} * 7919) % 20000 - 10000) / 10000.0f, 0);
+        source->SetSample(f, static_cast<float>((int64_t{f} * 104729) % 20000 - 10000) / 10000.0f, 1);
     }
     {
         EPtr<IAudioFile> file(OpenAudioFileForWriting(NameOf(path), 0, 1, 16, 2, rate, 1024, frames, 0, 0, 1,
