@@ -1,9 +1,16 @@
 #include "OfflineEngineHost.h"
 
-#include "OfflineWavWriter.h"
+#include "AudioFileInterface.h"
+#include "TAudioBuf.h"
 #include "TAudioIO.h"
+#include "TFileName.h"
+
+#include "Files/FileTypeManager_GP.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 OfflineEngineHost::OfflineEngineHost(TAudioIO& audio, int inputChannels, int outputChannels)
@@ -113,8 +120,35 @@ bool OfflineEngineHost::CountAudioOverloads(bool overloaded) {
 }
 
 bool OfflineEngineHost::WriteWav(const std::string& path, std::int32_t sampleRate, std::string* error) const {
-    std::vector<const float*> channels;
-    for (const std::vector<float>& channel : mOutput)
-        channels.push_back(channel.data());
-    return WriteWav16(path, channels, mPosition, sampleRate, error);
+    // Writing needs the platform's file types (the file's name carries the type of its extension).
+    const bool startTypes = !QX::GP::FileTypeManager::isStarted();
+    if (startTypes) QX::GP::FileTypeManager::init();
+    bool written = false;
+    try {
+        if (mOutputChannels < 1 || mOutputChannels > 2)
+            throw std::logic_error("More than 2 channels are not supported.");
+        if (mPosition > INT_MAX) throw std::logic_error("Too many frames for a WAV file.");
+        const auto frames = static_cast<std::int32_t>(mPosition);
+        EPtr<IAudioBuf> samples(CreateAudioBuf());
+        samples->SetFormat(1, 0, 32, mOutputChannels, sampleRate, frames, 0);
+        for (int c = 0; c < mOutputChannels; ++c)
+            if (frames > 0)
+                std::memcpy(samples->GetSampleAddress(0, c), mOutput[static_cast<std::size_t>(c)].data(),
+                            static_cast<std::size_t>(frames) * sizeof(float));
+        TFileName name;
+        name.SetPath(TStr(path.c_str()));
+        EPtr<IAudioFile> file(OpenAudioFileForWriting(name.GetFileName(), 0, 1, 16, mOutputChannels,
+                                                      sampleRate, 1024, frames, 0, 0, 1, 0, frames, 60,
+                                                      nullptr, 0));
+        file->Cancel();
+        file->Save(*samples, frames);
+        file->Close();
+        written = true;
+    } catch (const std::exception& e) {
+        if (error != nullptr) *error = e.what();
+        // A file cut short is not left behind.
+        std::remove(path.c_str());
+    }
+    if (startTypes) QX::GP::FileTypeManager::exit();
+    return written;
 }

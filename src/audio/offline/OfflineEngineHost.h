@@ -51,7 +51,8 @@ public:
     const std::vector<float>& Output(int channel) const { return mOutput[static_cast<std::size_t>(channel)]; }
     std::int64_t RenderedFrames() const { return mPosition; }
     int OutputChannels() const { return mOutputChannels; }
-    // Writes every output channel as a 16-bit WAV file at the ensemble's sample rate.
+    // Writes the output channels (one or two) as a 16-bit WAV file at the sample rate, through the
+    // program's WAV writer; a failure is false with its message in error, and no file stays.
     bool WriteWav(const std::string& path, std::int32_t sampleRate, std::string* error = nullptr) const;
     // The MIDI realtime bytes the clock sent (port, status) and the OSC realtime bytes.
     const std::vector<std::pair<int, std::uint8_t>>& SentMidi() const { return mSentMidi; }

@@ -1,7 +1,6 @@
 #include "OfflineEngineHost.h"
 
 #include "AudioTestSupport_test.h"
-#include "OfflineWavWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -35,18 +34,35 @@ std::string TempPath(const char* name) {
     return (std::filesystem::temp_directory_path() / name).string();
 }
 
-TEST(OfflineWavWriter, WritesInterleaved16BitPcmWithItsHeader) {
+// An engine that passes its input to both outputs unchanged.
+struct PassThrough {
+    Engine e{1, 2, 2};
+    PassThrough() {
+        TSModul* input = e.Add(MT_AudioIn);
+        TSModul* output = e.Add(MT_AudioOut);
+        output->mpMem->mppInputs[0] = input->mpMem->mpOutValues;
+        output->mpMem->mppInputs[1] = input->mpMem->mpOutValues;
+        e.audio->SetPlayerModule(input);
+        e.audio->SetOutputModule(output);
+        e.audio->SetMasterGain(1.0f);
+    }
+};
+
+TEST(OfflineEngineHost, WritesInterleaved16BitPcmThroughTheWavWriter) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<float> left = {0.0f, 0.5f, 1.5f, -2.0f, nan};
-    const std::vector<float> right = {-0.5f, 0.25f, -1.0f, 0.999969482421875f, 1e-9f};
+    const std::vector<float> signal = {0.0f, 0.5f, 1.5f, -2.0f, nan, 0.25f};
+    PassThrough p;
+    p.e.host->SetInput(0, signal);
+    p.e.host->Render(static_cast<int>(signal.size()), 64);
+    ASSERT_EQ(p.e.host->Output(0)[2], 1.5f);
     const std::string path = TempPath("tessorn_audio_test.wav");
     std::string error;
-    ASSERT_TRUE(WriteWav16(path, {left.data(), right.data()}, 5, 48000, &error)) << error;
+    ASSERT_TRUE(p.e.host->WriteWav(path, 48000, &error)) << error;
     const std::vector<std::uint8_t> b = ReadFile(path);
     std::remove(path.c_str());
-    ASSERT_EQ(b.size(), 44u + 5 * 4);
+    ASSERT_EQ(b.size(), 112u + 6 * 4);
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
-    EXPECT_EQ(U32(b, 4), 36u + 20u);
+    EXPECT_EQ(U32(b, 4), 104u + 24u);
     EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
     EXPECT_EQ(U32(b, 16), 16u);
     EXPECT_EQ(S16(b, 20), 1); // PCM
@@ -55,22 +71,29 @@ TEST(OfflineWavWriter, WritesInterleaved16BitPcmWithItsHeader) {
     EXPECT_EQ(U32(b, 28), 48000u * 4);
     EXPECT_EQ(S16(b, 32), 4);
     EXPECT_EQ(S16(b, 34), 16);
-    EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
-    EXPECT_EQ(U32(b, 40), 20u);
-    const std::int16_t expected[] = {0, -16384, 16384, 8192, 32767, -32768, -32768, 32767, 0, 0};
-    for (std::size_t i = 0; i < std::size(expected); ++i)
-        EXPECT_EQ(S16(b, 44 + 2 * i), expected[i]) << i;
+    EXPECT_EQ(std::string(b.begin() + 104, b.begin() + 108), "data");
+    EXPECT_EQ(U32(b, 108), 24u);
+    // Float times 32767, truncated and saturated; NaN is silence.
+    const std::int16_t expected[] = {0, 16383, 32767, -32767, 0, 8191};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(S16(b, 112 + 4 * i), expected[i]) << i;
+        EXPECT_EQ(S16(b, 112 + 4 * i + 2), expected[i]) << i;
+    }
 }
 
-TEST(OfflineWavWriter, AFileThatCannotBeWrittenIsAnErrorAndNothingStays) {
-    const std::vector<float> samples(10, 0.0f);
+TEST(OfflineEngineHost, AFileThatCannotBeWrittenIsAnErrorAndNothingStays) {
+    PassThrough p;
+    p.e.host->SetInput(0, std::vector<float>(10, 0.0f));
+    p.e.host->Render(10, 10);
     const std::string path = TempPath("no such folder/x.wav");
     std::string error;
-    EXPECT_FALSE(WriteWav16(path, {samples.data()}, 10, 44100, &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(p.e.host->WriteWav(path, 44100, &error));
+    EXPECT_NE(error.find("for writing!"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_FALSE(WriteWav16(TempPath("x.wav"), {}, 10, 44100, &error));
-    EXPECT_FALSE(WriteWav16(TempPath("x.wav"), {samples.data()}, 10, 0, &error));
+    error.clear();
+    EXPECT_FALSE(p.e.host->WriteWav(TempPath("x.wav"), 0, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(std::filesystem::exists(TempPath("x.wav")));
 }
 
 TEST(OfflineEngineHost, RendersThroughTheEngineIntoAWavFile) {
@@ -96,9 +119,9 @@ TEST(OfflineEngineHost, RendersThroughTheEngineIntoAWavFile) {
     ASSERT_TRUE(e.host->WriteWav(path, 44100));
     const std::vector<std::uint8_t> b = ReadFile(path);
     std::remove(path.c_str());
-    ASSERT_EQ(b.size(), 44u + 1000 * 4);
-    EXPECT_EQ(S16(b, 44 + 4 * 10), 8192);
-    EXPECT_EQ(S16(b, 44 + 4 * 60 + 2), -8192);
+    ASSERT_EQ(b.size(), 112u + 1000 * 4);
+    EXPECT_EQ(S16(b, 112 + 4 * 10), 8191);
+    EXPECT_EQ(S16(b, 112 + 4 * 60 + 2), -8191);
 }
 
 TEST(OfflineEngineHost, ChannelCountsAndBlockSizesAreChecked) {
