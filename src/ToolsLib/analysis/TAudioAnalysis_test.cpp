@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Named: the test files are compiled in batches, where another file's helpers may share a name.
+namespace audioanalysistest {
 
 EPtr<IAudioBuf> MakeSource(int32_t rate, int32_t frames, int32_t guard = 0) {
     return EPtr<IAudioBuf>(TAudioBuf::Create(1, 0, 32, 1, rate, frames, guard));
@@ -111,8 +112,6 @@ public:
     void Step() override {}
     std::vector<int32_t> positions;
 };
-
-} // namespace
 
 TEST(TAudioAnalysis, AnImpulseTrainGivesMarksOnePeriodApart) {
     EPtr<IAudioBuf> source = ImpulseTrain(44100, 5000, 700);
@@ -374,3 +373,5 @@ TEST(TAudioAnalysis, ATableFitsOnlyTheSoundItWasMadeFor) {
         EXPECT_EQ(AnalysisFitsSound(*read, 1000, 44100), c.fits);
     }
 }
+
+} // namespace audioanalysistest
