@@ -1,5 +1,6 @@
 #include "FileChunkFactory.h"
 
+#include "TAnalysisChunk.h"
 #include "TFileChunk.h"
 #include "TInOut.h"
 #include "WAVChunks.h"
@@ -25,10 +26,9 @@ struct ChunkClass {
 // Every tag the reader knows, compared exactly. The AIFF chunks and the analysis chunk have their
 // rows here too.
 const ChunkClass kChunkClasses[] = {
-    {"RIFF", Make<TRIFFChunk>, kLittleEndian},
-    {"fmt ", Make<TWAVFormatChunk>, kNotRoot},
-    {"data", Make<TWAVDataChunk>, kNotRoot},
-    {"smpl", Make<TWAVSampleChunk>, kNotRoot},
+    {"RIFF", Make<TRIFFChunk>, kLittleEndian}, {"fmt ", Make<TWAVFormatChunk>, kNotRoot},
+    {"data", Make<TWAVDataChunk>, kNotRoot},   {"smpl", Make<TWAVSampleChunk>, kNotRoot},
+    {"Anal", Make<TAnalysisChunk>, kNotRoot},
 };
 
 } // namespace
@@ -45,6 +45,6 @@ TFileChunk* CreateFileChunk(TInOut& file, bool root) {
     return new TUnknownFileChunk("unkw");
 }
 
-TFileChunk* CreateAnalysisChunk(IAudioAnalysis*) {
-    return nullptr;
+TFileChunk* CreateAnalysisChunk(IAudioAnalysis* analysis) {
+    return analysis != nullptr ? new TAnalysisChunk(analysis) : nullptr;
 }

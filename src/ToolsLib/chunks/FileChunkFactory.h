@@ -5,6 +5,6 @@
 class IAudioAnalysis;
 class TFileChunk;
 
-// The chunk that carries an analysis in a file written from an audio file object ("Anal"); null
-// while the program has no analysis chunk.
+// The chunk that carries an analysis (not owned) in a file written from an audio file object
+// ("Anal"); null for no analysis.
 TFileChunk* CreateAnalysisChunk(IAudioAnalysis* analysis);
