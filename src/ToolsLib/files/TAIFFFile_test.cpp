@@ -122,9 +122,17 @@ TEST_F(AIFFFileTest, FilesOfOtherWritersLoadToTheSamplesSoxReads) {
         int32_t rate;
     };
     const Case cases[] = {
-        {"sox8_1ch", 8, 1, 44100},    {"sox16_1ch", 16, 1, 44100},  {"sox16_2ch", 16, 2, 44100},
-        {"sox24_1ch", 24, 1, 44100},  {"sox24_2ch", 24, 2, 44100},  {"sox32_2ch", 32, 2, 44100},
-        {"aifc16_2ch", 16, 2, 48000}, {"aifc24_1ch", 24, 1, 48000}, {"sowt16_2ch", 16, 2, 44100},
+        {"sox8_1ch", 8, 1, 44100},
+        {"sox16_1ch", 16, 1, 44100},
+        {"sox16_2ch", 16, 2, 44100},
+        {"sox24_1ch", 24, 1, 44100},
+        {"sox24_2ch", 24, 2, 44100},
+        {"sox32_2ch", 32, 2, 44100},
+        {"aifc16_2ch", 16, 2, 48000},
+        {"aifc24_1ch", 24, 1, 48000},
+        {"sowt16_2ch", 16, 2, 44100},
+        // python struct: "SSND" before "COMM", samples 8 bytes after the offset field.
+        {"sound_first", 16, 2, 44100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stem);

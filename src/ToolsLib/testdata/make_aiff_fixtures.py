@@ -50,16 +50,21 @@ def pstring(text):
     return data + (b"\0" if len(data) % 2 else b"")
 
 
-def aiff_with_loop(frames, channels, markers, instrument, form=b"AIFF"):
-    """16-bit AIFF of a ramp with a MARK chunk (id, position, name) and an INST chunk."""
-    comm = struct.pack(">hIh", channels, frames, 16) + ext80(44100.0)
-    mark = struct.pack(">H", len(markers)) + b"".join(
-        struct.pack(">hI", i, pos) + pstring(name) for i, pos, name in markers)
-    base, mode, begin, end = instrument
-    inst = struct.pack(">bbbbbbhhhhhhh", base, 0, 0, 127, 0, 127, 0, mode, begin, end, 0, 0, 0)
+def aiff_with_loop(frames, channels, markers, instrument, offset=0, sound_first=False):
+    """16-bit AIFF of a ramp with a MARK chunk (id, position, name) and an INST chunk (none when
+    markers is None); offset bytes of padding before the samples; "SSND" first when asked."""
+    comm = chunk(b"COMM", struct.pack(">hIh", channels, frames, 16) + ext80(44100.0))
+    loop = b""
+    if markers is not None:
+        mark = struct.pack(">H", len(markers)) + b"".join(
+            struct.pack(">hI", i, pos) + pstring(name) for i, pos, name in markers)
+        base, mode, begin, end = instrument
+        inst = struct.pack(">bbbbbbhhhhhhh", base, 0, 0, 127, 0, 127, 0, mode, begin, end, 0, 0, 0)
+        loop = chunk(b"MARK", mark) + chunk(b"INST", inst)
     samples = [(i * 97) % 60000 - 30000 for i in range(frames * channels)]
-    ssnd = struct.pack(">II", 0, 0) + struct.pack(">%dh" % len(samples), *samples)
-    body = form + chunk(b"COMM", comm) + chunk(b"MARK", mark) + chunk(b"INST", inst) + chunk(b"SSND", ssnd)
+    ssnd = chunk(b"SSND", struct.pack(">II", offset, 0) + b"\x55" * offset +
+                 struct.pack(">%dh" % len(samples), *samples))
+    body = b"AIFF" + (ssnd + comm + loop if sound_first else comm + loop + ssnd)
     return b"FORM" + struct.pack(">I", len(body)) + body
 
 
@@ -118,7 +123,10 @@ def make(out):
     with open(at("loop_forward.aif"), "wb") as f:
         f.write(aiff_with_loop(10000, 2, [(1, 1000, b""), (2, 5000, b"")], (60, 1, 1, 2)))
     sox(at("loop_forward.aif"), at("loop_sox.aif"))
-    made += ["loop", "loop_sox"]
+    # "SSND" before "COMM", its samples 8 bytes after its offset field.
+    with open(at("sound_first.aif"), "wb") as f:
+        f.write(aiff_with_loop(1000, 2, None, None, offset=8, sound_first=True))
+    made += ["loop", "loop_sox", "sound_first"]
 
     # WAV data under an AIFF name.
     sox("-n", "-r", "44100", "-c", "1", "-b", "16", at("wave.wav"), "synth", "0.01", "sine", "440")
