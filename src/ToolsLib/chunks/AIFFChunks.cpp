@@ -207,9 +207,6 @@ void TAIFFInstrumentChunk::ApplyTo(TAudioFile& file) {
 }
 
 void TAIFFDataChunk::ReadData(TInOut& file) {
-    // The size as the header declares it: an odd size's pad byte is no sample.
-    file.GetStorage()->setPosition(-4, QX::GP::kSeekCurrent);
-    soundBytes_ = std::min(Get<uint32_t>(file), ownSize_);
     offset_ = Get<uint32_t>(file);
     blockSize_ = Get<uint32_t>(file);
 }
@@ -224,7 +221,7 @@ void TAIFFDataChunk::WriteData(TInOut& file) {
 void TAIFFDataChunk::ApplyTo(TAudioFile& file) {
     const int64_t frameBytes = int64_t{file.GetNumChannels()} * file.GetBytesPerSample();
     if (frameBytes <= 0) return;
-    const int64_t sampleBytes = int64_t{soundBytes_} - offset_ - 8;
+    const int64_t sampleBytes = int64_t{ownSize_} - offset_ - 8;
     const int64_t frames = sampleBytes > 0 ? sampleBytes / frameBytes : 0;
     file.SetNumFileFrames(static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX)));
     if (file.GetLoopEnd() == 0) file.SetLoopEnd(file.GetNumFileFrames());

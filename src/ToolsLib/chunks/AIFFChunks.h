@@ -117,10 +117,9 @@ public:
     // Empty, for reading.
     TAIFFDataChunk() = default;
     // Offset 0, block size 0, own size = sample bytes + 8.
-    explicit TAIFFDataChunk(uint32_t sampleBytes) { ownSize_ = soundBytes_ = sampleBytes + 8; }
+    explicit TAIFFDataChunk(uint32_t sampleBytes) { ownSize_ = sampleBytes + 8; }
 
-    // Offset and block size, then the stream steps over the samples. The size of the header,
-    // without the pad byte of an odd size, gives the bytes of the samples.
+    // Offset and block size, then the stream steps over the samples.
     void ReadData(TInOut& file) override;
     void WriteData(TInOut& file) override;
     // The file frames: the bytes after the offset / (channels * bytes per sample), 0 when the
@@ -133,6 +132,4 @@ public:
 private:
     uint32_t offset_ = 0;
     uint32_t blockSize_ = 0;
-    // The own size without the pad byte of an odd size.
-    uint32_t soundBytes_ = 0;
 };

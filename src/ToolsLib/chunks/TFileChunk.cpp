@@ -48,8 +48,13 @@ void TFileChunk::RemoveChild(TFileChunk* chunk) {
 int64_t TFileChunk::GetTotalSize() const {
     int64_t total = ownSize_;
     for (const TFileChunk* child : children_)
-        total += child->GetTotalSize() + 8;
+        total += child->GetExtent();
     return total;
+}
+
+int64_t TFileChunk::GetExtent() const {
+    const int64_t total = GetTotalSize();
+    return 8 + total + (total & 1);
 }
 
 int64_t TFileChunk::GetDataOffset() const {
@@ -57,7 +62,7 @@ int64_t TFileChunk::GetDataOffset() const {
     int64_t offset = parent_->GetDataOffset() + parent_->ownSize_;
     for (const TFileChunk* sibling : parent_->children_) {
         if (sibling == this) break;
-        offset += sibling->GetTotalSize() + 8;
+        offset += sibling->GetExtent();
     }
     return offset + 8;
 }
@@ -65,12 +70,14 @@ int64_t TFileChunk::GetDataOffset() const {
 int64_t TFileChunk::ReadChunk(TInOut& file, int64_t limit) {
     uint32_t declared = 0;
     if (file.Read(&declared, 4) == 4) SwapBytes4(reinterpret_cast<int32_t*>(&declared), file.GetByteOrder());
-    // The pad byte of an odd size belongs to the chunk; no chunk reaches past its container or the
-    // end of the file.
-    int64_t size = int64_t{declared} + (declared & 1);
+    // The pad byte after an odd size belongs to the chunk's extent but not to its data (an 8-bit
+    // "data" chunk of 441 bytes holds 441 samples); no chunk reaches past its container or the end
+    // of the file.
     const int64_t start = Position(file);
     const int64_t inFile = std::min<int64_t>(file.RemainingBytes(), INT32_MAX - start);
-    size = std::min({size, limit, inFile < 0 ? int64_t{0} : inFile});
+    const int64_t room = std::min(limit, inFile < 0 ? int64_t{0} : inFile);
+    const int64_t size = std::min(int64_t{declared} + (declared & 1), room);
+    const int64_t dataSize = std::min(int64_t{declared}, room);
     if (IsContainer()) {
         if (size < 4) ThrowCorruptFile(file);
         ReadData(file);
@@ -83,10 +90,10 @@ int64_t TFileChunk::ReadChunk(TInOut& file, int64_t limit) {
             remaining -= child->ReadChunk(file, remaining - 8) + 8;
         }
     } else {
-        ownSize_ = static_cast<uint32_t>(size);
+        ownSize_ = static_cast<uint32_t>(dataSize);
         file.ClearFailed();
         ReadData(file);
-        if (file.IsFailed() || Position(file) > start + size) ThrowCorruptFile(file);
+        if (file.IsFailed() || Position(file) > start + dataSize) ThrowCorruptFile(file);
     }
     MoveTo(file, start + size);
     return size;
@@ -102,6 +109,7 @@ void TFileChunk::WriteChunk(TInOut& file) {
     for (TFileChunk* child : children_)
         child->WriteChunk(file);
     if (Position(file) != start + total) ThrowCorruptFile(file);
+    if (total & 1) file << char{0};
 }
 
 void TFileChunk::ApplyChunkTree(TAudioFile& file) {

@@ -3,7 +3,8 @@
 // further chunks. The tree's byte order is that of the stream: the factory sets it from the root
 // tag ("RIFF" little-endian, "FORM" big-endian) and every size and typed number goes through it.
 //
-// Reading is bounded by the file: a size is unsigned, an odd size takes its pad byte, and a chunk
+// Reading is bounded by the file: a size is unsigned, an odd size is followed by a pad byte that
+// the chunk steps over (its own size stays the odd size of its data), and a chunk
 // never reaches past its container or the end of the file (a longer size is cut to what remains);
 // a tag cut short by the end ends the container. A reader that needs more bytes than its chunk
 // holds makes the file corrupt.
@@ -46,13 +47,16 @@ public:
     // the end of the file limits it as well. Answers the bytes the body took. Throws "The file $1
     // seems to be corrupt !" when the chunk's data do not fit its size.
     int64_t ReadChunk(TInOut& file, int64_t limit);
-    // Writes the chunk with its header and its subtree at the position.
+    // Writes the chunk with its header and its subtree at the position (and a pad byte after an odd
+    // size).
     void WriteChunk(TInOut& file);
     // ApplyTo, then the children's trees: with AppliesCommonChunkFirst a "COMM" child first, then
     // the others in file order (children appended meanwhile included).
     void ApplyChunkTree(TAudioFile& file);
-    // Own size plus, for every child, its total size plus 8: the size field written.
+    // Own size plus the extent of every child: the size field written.
     int64_t GetTotalSize() const;
+    // Header, total size and the pad byte of an odd size: the bytes the chunk takes in its file.
+    int64_t GetExtent() const;
     // Offset from the start of the file of the chunk's own data.
     int64_t GetDataOffset() const;
 

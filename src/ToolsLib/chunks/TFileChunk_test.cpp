@@ -92,7 +92,7 @@ TEST(TFileChunk, ATreeReadsWithItsTagsSizesAndOffsets) {
     ASSERT_TRUE(tree.root->IsContainer());
     EXPECT_FALSE(tree.root->IsBigEndian());
     EXPECT_EQ(TagsOf(*tree.root), (std::vector<std::string>{"fmt ", "unkw", "smpl", "data"}));
-    EXPECT_EQ(tree.root->GetChildren()[1]->GetOwnSize(), 4u);
+    EXPECT_EQ(tree.root->GetChildren()[1]->GetOwnSize(), 3u);
     EXPECT_EQ(static_cast<TRIFFChunk*>(tree.root.get())->GetFormType(), std::string("WAVE"));
     const TFileChunk* data = tree.root->FindChild("data");
     ASSERT_NE(data, nullptr);
