@@ -1,5 +1,6 @@
 #include "FileChunkFactory.h"
 
+#include "AIFFChunks.h"
 #include "TAnalysisChunk.h"
 #include "TFileChunk.h"
 #include "TInOut.h"
@@ -26,9 +27,11 @@ struct ChunkClass {
 // Every tag the reader knows, compared exactly. The AIFF chunks and the analysis chunk have their
 // rows here too.
 const ChunkClass kChunkClasses[] = {
-    {"RIFF", Make<TRIFFChunk>, kLittleEndian}, {"fmt ", Make<TWAVFormatChunk>, kNotRoot},
-    {"data", Make<TWAVDataChunk>, kNotRoot},   {"smpl", Make<TWAVSampleChunk>, kNotRoot},
-    {"Anal", Make<TAnalysisChunk>, kNotRoot},
+    {"RIFF", Make<TRIFFChunk>, kLittleEndian},  {"fmt ", Make<TWAVFormatChunk>, kNotRoot},
+    {"data", Make<TWAVDataChunk>, kNotRoot},    {"smpl", Make<TWAVSampleChunk>, kNotRoot},
+    {"FORM", Make<TAIFFFormChunk>, kBigEndian}, {"COMM", Make<TAIFFCommonChunk>, kNotRoot},
+    {"MARK", Make<TAIFFMarkerChunk>, kNotRoot}, {"INST", Make<TAIFFInstrumentChunk>, kNotRoot},
+    {"SSND", Make<TAIFFDataChunk>, kNotRoot},   {"Anal", Make<TAnalysisChunk>, kNotRoot},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "AudioFileMessages.h"
 #include "TMessageText.h"
 #include "IAudioAnalysis.h"
+#include "TAIFFFile.h"
 #include "TWAVFile.h"
 #include "WordConverter.h"
 
@@ -239,7 +240,8 @@ TAudioFile* CreateAudioFileForName(IFileName* name) {
     switch (name->GetKind()) {
     case kFileKindWav:
         return new TWAVFile();
-    // The AIFF kind (kFileKindAif) is made here too.
+    case kFileKindAif:
+        return new TAIFFFile();
     default:
         ThrowAudioFileMessage(kMsgNoAudioFileKind, std::string(name->GetPath().GetText()));
     }

@@ -1,0 +1,466 @@
+// AIFF and AIFF-C files from other writers (sox, libsndfile, python's struct module; written by
+// testdata/make_aiff_fixtures.py before the tests run) read through the openers, files the program
+// writes read back by those programs, and damaged files.
+#include "AudioFileInterface.h"
+#include "TAudioBuf.h"
+#include "TestFolders_test.h"
+
+#include "Files/FileTypeManager_GP.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+template <class T> std::vector<T> ReadValues(const fs::path& path) {
+    const std::string bytes = ReadAll(path);
+    std::vector<T> values(bytes.size() / sizeof(T));
+    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(T));
+    return values;
+}
+
+// The samples of the block buffer as the integers (or float bits) of the file's words.
+std::vector<int32_t> BlockWords(IAudioFile& file, int32_t frames) {
+    const int32_t bytes = file.GetBytesPerSample();
+    const auto* p = static_cast<const uint8_t*>(file.GetSampleAddress(0, 0));
+    std::vector<int32_t> words(static_cast<size_t>(frames) * file.GetNumChannels());
+    for (size_t i = 0; i < words.size(); ++i, p += bytes) {
+        if (bytes == 1) {
+            words[i] = static_cast<int8_t>(p[0]);
+        } else if (bytes == 2) {
+            int16_t v;
+            std::memcpy(&v, p, 2);
+            words[i] = v;
+        } else if (bytes == 3) {
+            words[i] =
+                static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
+                                     static_cast<uint32_t>(p[2]) << 24) >>
+                8;
+        } else {
+            std::memcpy(&words[i], p, 4);
+        }
+    }
+    return words;
+}
+
+class AIFFFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QX::GP::FileTypeManager::isStarted()) {
+            ASSERT_TRUE(QX::GP::FileTypeManager::init());
+            startedTypes_ = true;
+        }
+        static std::atomic<int> counter{0};
+        folder_ = fs::temp_directory_path() /
+                  ("toolslib_aiff_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                   "_" + std::to_string(counter++));
+        fs::remove_all(folder_);
+        ASSERT_TRUE(fs::create_directories(folder_));
+        fixtures_ = testfolders::FromEnv("TESSORN_AIFF_FIXTURES");
+        if (fixtures_.empty())
+            GTEST_FAIL() << "TESSORN_AIFF_FIXTURES is not set: run the tests through ctest, which writes the "
+                            "files with src/ToolsLib/testdata/make_aiff_fixtures.py first";
+        ASSERT_TRUE(fs::exists(fixtures_ / "loop.aif")) << fixtures_;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+        if (startedTypes_) QX::GP::FileTypeManager::exit();
+    }
+
+    static IAudioFile* Open(const fs::path& path, int32_t blockFrames = 1 << 16) {
+        return OpenAudioFileForReading(QX::GP::FileName(path.string()), blockFrames, 0);
+    }
+    // The message with which opening and loading the file fails; empty when it loads.
+    static std::string Failure(const fs::path& path) {
+        try {
+            EPtr<IAudioFile> file(Open(path, 64));
+            TAudioBuf buffer(1, 1, 32, file->GetNumChannels(), file->GetSampleRate(),
+                             file->GetNumFileFrames(), 0);
+            file->Load(buffer);
+        } catch (const std::logic_error& error) {
+            return error.what();
+        }
+        return "";
+    }
+
+    fs::path folder_;
+    fs::path fixtures_;
+    bool startedTypes_ = false;
+};
+
+TEST_F(AIFFFileTest, FilesOfOtherWritersLoadToTheSamplesSoxReads) {
+    struct Case {
+        const char* stem;
+        int32_t bits;
+        int32_t channels;
+        int32_t rate;
+    };
+    const Case cases[] = {
+        {"sox8_1ch", 8, 1, 44100},
+        {"sox16_1ch", 16, 1, 44100},
+        {"sox16_2ch", 16, 2, 44100},
+        {"sox24_1ch", 24, 1, 44100},
+        {"sox24_2ch", 24, 2, 44100},
+        {"sox32_2ch", 32, 2, 44100},
+        {"aifc16_2ch", 16, 2, 48000},
+        {"aifc24_1ch", 24, 1, 48000},
+        {"sowt16_2ch", 16, 2, 44100},
+        // python struct: "SSND" before "COMM", samples 8 bytes after the offset field.
+        {"sound_first", 16, 2, 44100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        const std::vector<int32_t> sox = ReadValues<int32_t>(fixtures_ / (std::string(c.stem) + ".s32"));
+        ASSERT_FALSE(sox.empty());
+        EPtr<IAudioFile> file(Open(fixtures_ / (std::string(c.stem) + ".aif")));
+        EXPECT_EQ(file->GetBitsPerSample(), c.bits);
+        EXPECT_EQ(file->GetNumChannels(), c.channels);
+        EXPECT_EQ(file->GetSampleRate(), c.rate);
+        EXPECT_FALSE(file->IsFloat());
+        const int32_t frames = static_cast<int32_t>(sox.size()) / c.channels;
+        ASSERT_EQ(file->GetNumFileFrames(), frames);
+        EXPECT_EQ(file->GetLoopOn(), 0);
+        EXPECT_EQ(file->GetLoopEnd(), frames);
+        EXPECT_EQ(file->GetRootKey(), 60);
+
+        ASSERT_EQ(file->ReadFrames(0), frames);
+        const std::vector<int32_t> words = BlockWords(*file, frames);
+        const int shift = 32 - c.bits;
+        int mismatches = 0;
+        for (size_t i = 0; i < sox.size(); ++i)
+            mismatches += words[i] != (sox[i] >> shift);
+        EXPECT_EQ(mismatches, 0);
+
+        // Loading converts block by block (blocks of 100 frames) into float samples.
+        EPtr<IAudioFile> small(Open(fixtures_ / (std::string(c.stem) + ".aif"), 100));
+        TAudioBuf buffer(1, 0, 32, c.channels, c.rate, frames, 0);
+        ASSERT_EQ(small->Load(buffer), frames);
+        // One step of the word, or of the float for 32-bit words.
+        const double step = std::ldexp(1.0, 1 - std::min(c.bits, 25));
+        double worst = 0;
+        for (int32_t f = 0; f < frames; ++f)
+            for (int32_t ch = 0; ch < c.channels; ++ch)
+                worst = std::max(worst,
+                                 std::fabs(buffer.GetSample(f, ch) -
+                                           std::ldexp(sox[static_cast<size_t>(f) * c.channels + ch], -31)));
+        EXPECT_LE(worst, 1.01 * step) << "largest difference from sox's values";
+    }
+}
+
+TEST_F(AIFFFileTest, FloatFilesLoadToTheFloatsSoxReads) {
+    const std::vector<float> sox = ReadValues<float>(fixtures_ / "fl32_2ch.f32");
+    ASSERT_FALSE(sox.empty());
+    EPtr<IAudioFile> file(Open(fixtures_ / "fl32_2ch.aif"));
+    EXPECT_TRUE(file->IsFloat());
+    EXPECT_EQ(file->GetBitsPerSample(), 32);
+    const int32_t frames = static_cast<int32_t>(sox.size()) / 2;
+    ASSERT_EQ(file->GetNumFileFrames(), frames);
+    TAudioBuf buffer(1, 1, 32, 2, 44100, frames, 0);
+    ASSERT_EQ(file->Load(buffer), frames);
+    EXPECT_EQ(std::memcmp(buffer.GetSampleAddress(0, 0), sox.data(), sox.size() * sizeof(float)), 0);
+}
+
+TEST_F(AIFFFileTest, CompressedSamplesAreRefused) {
+    for (const char* stem : {"ulaw", "alaw", "lpcm24le"}) {
+        SCOPED_TRACE(stem);
+        const std::string message = Failure(fixtures_ / (std::string(stem) + ".aif"));
+        EXPECT_NE(message.find("is currently not supported."), std::string::npos) << message;
+        EXPECT_NE(message.find("is not supported."), std::string::npos) << message;
+    }
+}
+
+TEST_F(AIFFFileTest, MarkersAndInstrumentGiveTheLoop) {
+    struct Case {
+        const char* stem;
+        int32_t loopOn;
+        int32_t alternating;
+        int32_t start;
+        int32_t end;
+        int32_t rootKey;
+    };
+    const Case cases[] = {
+        // sustain mode 2 from marker 1 ("abc") to marker 2 ("loop", even length: padded).
+        {"loop", 2, 1, 1000, 5000, 48},
+        // the end marker id 7 is missing: the loop ends with the file.
+        {"loop_missing_end", 1, 0, 1000, 10000, 50},
+        {"loop_forward", 1, 0, 1000, 5000, 60},
+        // sox's copy announces one marker and names the end marker 3: the loop ends with the file.
+        {"loop_sox", 1, 0, 1000, 10000, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        EPtr<IAudioFile> file(Open(fixtures_ / (std::string(c.stem) + ".aif")));
+        EXPECT_EQ(file->GetNumFileFrames(), 10000);
+        EXPECT_EQ(file->GetLoopOn(), c.loopOn);
+        EXPECT_EQ(file->GetLoopAlternating(), c.alternating);
+        EXPECT_EQ(file->GetLoopStart(), c.start);
+        EXPECT_EQ(file->GetLoopEnd(), c.end);
+        EXPECT_EQ(file->GetRootKey(), c.rootKey);
+    }
+    // The samples of sox's copy are those sox reads.
+    const std::vector<int32_t> sox = ReadValues<int32_t>(fixtures_ / "loop_sox.s32");
+    EPtr<IAudioFile> file(Open(fixtures_ / "loop_sox.aif"));
+    ASSERT_EQ(file->GetNumChannels(), 2);
+    ASSERT_EQ(file->ReadFrames(0), 10000);
+    const std::vector<int32_t> words = BlockWords(*file, 10000);
+    ASSERT_EQ(words.size(), sox.size());
+    for (size_t i = 0; i < sox.size(); ++i)
+        ASSERT_EQ(words[i], sox[i] >> 16) << i;
+}
+
+TEST_F(AIFFFileTest, DamagedHeadersAreTrimmedOrRefused) {
+    const std::string good = ReadAll(fixtures_ / "sox16_2ch.aif");
+    const std::vector<int32_t> sox = ReadValues<int32_t>(fixtures_ / "sox16_2ch.s32");
+    const size_t comm = good.find("COMM");
+    ASSERT_NE(comm, std::string::npos);
+    const size_t rate = comm + 8 + 8;
+    auto withRate = [&](std::initializer_list<uint8_t> bytes) {
+        std::string damaged = good;
+        size_t i = rate;
+        for (uint8_t b : bytes)
+            damaged[i++] = static_cast<char>(b);
+        return damaged;
+    };
+    const fs::path path = folder_ / "damaged.aif";
+
+    // An "SSND" chunk longer than the file: the frames the file holds, whole.
+    const size_t cut = 1001;
+    WriteAll(path, good.substr(0, good.size() - cut));
+    {
+        EPtr<IAudioFile> file(Open(path));
+        const int32_t frames = static_cast<int32_t>((good.size() - cut - (good.find("SSND") + 16)) / 4);
+        ASSERT_EQ(file->GetNumFileFrames(), frames);
+        ASSERT_EQ(file->ReadFrames(0), frames);
+        const std::vector<int32_t> words = BlockWords(*file, frames);
+        for (int32_t i = 0; i < frames * 2; ++i)
+            ASSERT_EQ(words[i], sox[i] >> 16) << i;
+    }
+
+    // A rate of 22254.54 Hz is taken as 22254; rates of 0 and 0.5 Hz are refused.
+    WriteAll(path, withRate({0x40, 0x0D, 0xAD, 0xDD, 0x14, 0x7A, 0xE1, 0x47, 0xB0, 0x00}));
+    EXPECT_EQ(EPtr<IAudioFile>(Open(path))->GetSampleRate(), 22254);
+    for (const std::string& damaged :
+         {withRate({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), withRate({0x3F, 0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0})}) {
+        WriteAll(path, damaged);
+        EXPECT_NE(Failure(path).find("seems to be corrupt !"), std::string::npos) << Failure(path);
+    }
+}
+
+TEST_F(AIFFFileTest, WAVDataUnderAnAIFFNameHasNoSoundChunk) {
+    const fs::path path = folder_ / "wave.aif";
+    fs::copy_file(fixtures_ / "wave.wav", path);
+    EPtr<IAudioFile> file(Open(path));
+    try {
+        file->ReadFrames(0);
+        ADD_FAILURE() << "read";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "Corrupt - no SSND Chunk found.");
+    }
+}
+
+#if !defined(_WIN32)
+// What sox, python soundfile and sndfile-info read from a file (the fixture script's read-back).
+struct ReadBack {
+    std::map<std::string, std::vector<std::string>> lines;
+    std::vector<int32_t> Numbers(const std::string& key) const {
+        std::vector<int32_t> values;
+        for (const std::string& word : lines.at(key))
+            values.push_back(std::stoi(word));
+        return values;
+    }
+};
+
+ReadBack RunReadBack(const fs::path& file) {
+    ReadBack result;
+    const char* script = std::getenv("TESSORN_AIFF_READ_BACK");
+    if (script == nullptr) return result;
+    // The system's python holds libsndfile's module; another one on the path passes the script on.
+    const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string command = python + " '" + std::string(script) + "' --read-back '" + file.string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    std::string text;
+    char block[4096];
+    for (size_t n; (n = fread(block, 1, sizeof block, pipe)) > 0;)
+        text.append(block, n);
+    pclose(pipe);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        auto& values = result.lines[key];
+        for (std::string word; words >> word;)
+            values.push_back(word);
+    }
+    return result;
+}
+#endif
+
+TEST_F(AIFFFileTest, WrittenFilesReadBackInOtherReaders) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "sox and libsndfile run on the host only";
+#else
+    ASSERT_NE(std::getenv("TESSORN_AIFF_READ_BACK"), nullptr) << "run the tests through ctest";
+    struct Case {
+        const char* name;
+        int32_t channels;
+        int32_t loopOn;
+        int32_t alternating;
+        // sndfile-info's word for the sustain loop mode (it calls the forward and backward mode 2
+        // "backward").
+        const char* mode;
+        bool recorded; // written block by block after a header of 0 frames, then UpdateSizes
+    };
+    const Case cases[] = {
+        {"stereo_forward.aif", 2, 1, 0, "forward", false},
+        {"mono_alternating.aif", 1, 1, 1, "backward", false},
+        {"stereo_off.aif", 2, 0, 0, "none", false},
+        {"mono_recorded.aif", 1, 1, 0, "forward", true},
+    };
+    const int32_t frames = 3000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAudioBuf source(0, 1, 16, c.channels, 44100, frames, 0);
+        auto* samples = static_cast<int16_t*>(source.GetSampleAddress(0, 0));
+        std::vector<int32_t> expected;
+        for (int32_t i = 0; i < frames * c.channels; ++i) {
+            samples[i] = static_cast<int16_t>((i * 7919) % 65536 - 32768);
+            expected.push_back(samples[i]);
+        }
+        const fs::path path = folder_ / c.name;
+        {
+            QX::GP::FileName name(path.string());
+            name.setFileType(QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeAiff));
+            EPtr<IAudioFile> file(OpenAudioFileForWriting(name, 0, 1, 16, c.channels, 44100, 1024,
+                                                          c.recorded ? 0 : frames, c.loopOn, c.alternating, 1,
+                                                          1000, 2500, 64, nullptr, 0));
+            file->Cancel();
+            if (c.recorded) {
+                // Blocks of 1000 frames, each after the last.
+                auto* block = static_cast<int16_t*>(file->GetSampleAddress(0, 0));
+                for (int32_t done = 0; done < frames; done += 1000) {
+                    std::memcpy(block, samples + done * c.channels, sizeof(int16_t) * 1000 * c.channels);
+                    file->WriteFrames(done == 0 ? 0 : -1, 1000);
+                }
+                EXPECT_EQ(file->GetNumFileFrames(), frames);
+                EXPECT_EQ(file->UpdateSizes(), 0);
+            } else {
+                file->Save(source);
+            }
+            file->Close();
+        }
+        const std::string bytes = ReadAll(path);
+        ASSERT_EQ(bytes.size(), 108u + sizeof(int16_t) * frames * c.channels);
+        EXPECT_EQ(bytes.substr(92, 4), "SSND");
+        EXPECT_EQ(bytes.substr(28, 10), std::string("\x40\x0E\xAC\x44\0\0\0\0\0\0", 10)) << "44100 Hz";
+        EXPECT_EQ(static_cast<uint8_t>(bytes[108]), static_cast<uint16_t>(expected[0]) >> 8)
+            << "first sample";
+
+        const ReadBack other = RunReadBack(path);
+        ASSERT_EQ(other.lines.count("soundfile"), 1u) << "the read-back script failed";
+        EXPECT_EQ(other.Numbers("soundfile"), (std::vector<int32_t>{frames, c.channels, 44100}));
+        EXPECT_EQ(other.Numbers("soundfile-samples"), expected);
+        EXPECT_EQ(other.Numbers("sox-samples"), expected);
+        ASSERT_EQ(other.lines.count("loop"), 1u);
+        EXPECT_EQ(other.lines.at("loop"), (std::vector<std::string>{c.mode, "1000", "2500"}));
+        EXPECT_EQ(other.Numbers("base"), std::vector<int32_t>{64});
+
+        // And by the program itself.
+        EPtr<IAudioFile> file(Open(path));
+        EXPECT_EQ(file->GetNumFileFrames(), frames);
+        EXPECT_EQ(file->GetLoopOn() != 0, c.loopOn != 0);
+        EXPECT_EQ(file->GetLoopAlternating() != 0, c.alternating != 0);
+        EXPECT_EQ(file->GetLoopStart(), 1000);
+        EXPECT_EQ(file->GetLoopEnd(), 2500);
+        EXPECT_EQ(file->GetRootKey(), 64);
+        ASSERT_EQ(file->ReadFrames(0), frames);
+        EXPECT_EQ(BlockWords(*file, frames), expected);
+    }
+#endif
+}
+
+// Every mutant of small AIFF and AIFF-C files (cut short at every length; every byte replaced by
+// five other values) either loads or fails with the reader's std::logic_error; a file never
+// announces more frames than its bytes hold.
+TEST_F(AIFFFileTest, MutantsLoadOrFailWithAMessage) {
+    // In memory where the host has a memory file system: thousands of files are written.
+    const fs::path path =
+        (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : folder_) /
+        ("toolslib_mutant_" + std::to_string(std::hash<std::string>{}(fixtures_.string())) + ".aif");
+    struct Remove {
+        fs::path path;
+        ~Remove() {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+    } removeAtEnd{path};
+    // Keeps the shared sample heap between the mutants.
+    TAudioBuf keepHeap;
+    int mutants = 0;
+    int loaded = 0;
+    auto tryMutant = [&](const std::string& bytes) {
+        ++mutants;
+        WriteAll(path, bytes);
+        try {
+            EPtr<IAudioFile> file(Open(path, 16));
+            const int64_t frameBytes = int64_t{file->GetNumChannels()} * file->GetBytesPerSample();
+            ASSERT_LE(file->GetNumFileFrames() * frameBytes, static_cast<int64_t>(bytes.size()));
+            TAudioBuf buffer(1, 1, 32, file->GetNumChannels(), 44100, file->GetNumFileFrames(), 0);
+            ASSERT_EQ(file->Load(buffer), file->GetNumFileFrames());
+            ++loaded;
+        } catch (const std::logic_error&) {
+        } catch (const std::exception& error) {
+            FAIL() << "mutant " << mutants << ": " << typeid(error).name() << " " << error.what();
+        }
+    };
+    for (const char* seed : {"loop_small", "aifc16_2ch_small", "sowt16_2ch_small", "fl32_1ch_small"}) {
+        SCOPED_TRACE(seed);
+        const std::string good = ReadAll(fixtures_ / (std::string(seed) + ".aif"));
+        ASSERT_GT(good.size(), 100u);
+        for (size_t length = 0; length < good.size(); ++length)
+            tryMutant(good.substr(0, length));
+        for (size_t i = 0; i < good.size(); ++i) {
+            const uint8_t original = static_cast<uint8_t>(good[i]);
+            for (uint8_t value : {uint8_t(original ^ 0xFF), uint8_t(original ^ 0x01),
+                                  uint8_t(original ^ 0x80), uint8_t{0}, uint8_t{0xFF}}) {
+                if (value == original) continue;
+                std::string mutant = good;
+                mutant[i] = static_cast<char>(value);
+                tryMutant(mutant);
+            }
+        }
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(mutants, 5000);
+    // Most mutants touch samples only and load.
+    EXPECT_GT(loaded, mutants / 2);
+}
+
+} // namespace
