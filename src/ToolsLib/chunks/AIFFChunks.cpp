@@ -108,7 +108,8 @@ void TAIFFCommonChunk::ApplyTo(TAudioFile& file) {
         file.SetSampleByteOrder(0);
     } else if (IsCompression(compression, "fl32") || IsCompression(compression, "FL32")) {
         isFloat = true;
-    } else if (!IsCompression(compression, "NONE")) {
+    } else if (!IsCompression(compression, "NONE") && !IsCompression(compression, "twos")) {
+        // "twos" names the same big-endian two's-complement words as "NONE".
         ThrowAudioFileMessage(kMsgFormatNotSupported, StreamPath(file.GetFile()),
                               std::string("\nAIFF-C compression \"") + compression + "\" is not supported.");
     }

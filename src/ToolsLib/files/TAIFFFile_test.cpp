@@ -195,6 +195,25 @@ TEST_F(AIFFFileTest, CompressedSamplesAreRefused) {
     }
 }
 
+// "twos" is big-endian two's-complement PCM, as "NONE": the same file under either name reads the
+// same words.
+TEST_F(AIFFFileTest, TwosReadsAsUncompressedWords) {
+    std::string bytes = ReadAll(fixtures_ / "aifc16_2ch.aif");
+    const size_t comm = bytes.find("COMM");
+    ASSERT_NE(comm, std::string::npos);
+    ASSERT_EQ(bytes.substr(comm + 8 + 18, 4), "NONE");
+    bytes.replace(comm + 8 + 18, 4, "twos");
+    const fs::path path = folder_ / "twos.aif";
+    WriteAll(path, bytes);
+    const std::vector<int32_t> sox = ReadValues<int32_t>(fixtures_ / "aifc16_2ch.s32");
+    EPtr<IAudioFile> file(Open(path));
+    const int32_t frames = static_cast<int32_t>(sox.size()) / 2;
+    ASSERT_EQ(file->ReadFrames(0), frames);
+    const std::vector<int32_t> words = BlockWords(*file, frames);
+    for (size_t i = 0; i < sox.size(); ++i)
+        ASSERT_EQ(words[i], sox[i] >> 16) << i;
+}
+
 TEST_F(AIFFFileTest, MarkersAndInstrumentGiveTheLoop) {
     struct Case {
         const char* stem;
