@@ -131,13 +131,14 @@ std::int32_t KSAPortSet::readList(void* data, std::int32_t* size, std::int32_t s
     return kKSAOk;
 }
 
-std::int32_t KSAPortSet::streamSize() const {
-    return kKSAStreamHeaderBytes + 16 * (streamingCount(0) + streamingCount(1));
+std::int32_t KSAPortSet::streamSize(bool everyPort) const {
+    return kKSAStreamHeaderBytes + 16 * (everyPort ? count() : streamingCount(0) + streamingCount(1));
 }
 
-std::int32_t KSAPortSet::readStream(void* data, std::int32_t* size, std::int32_t countField,
-                                    std::int32_t blockSize, std::int32_t sampleRate) const {
-    if (!data || *size != streamSize()) return notReady(size);
+std::int32_t KSAPortSet::readStream(void* data, std::int32_t* size, std::int32_t expectedSize,
+                                    std::int32_t countField, std::int32_t blockSize,
+                                    std::int32_t sampleRate) const {
+    if (!data || *size != expectedSize || expectedSize < streamSize()) return notReady(size);
     char* out = static_cast<char*>(data);
     std::memset(out, 0, static_cast<std::size_t>(*size));
     const std::int32_t header[3] = {countField, blockSize, sampleRate};

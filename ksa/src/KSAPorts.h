@@ -73,10 +73,13 @@ public:
         }
         return kKSAOk;
     }
-    // "StreamDescription": 28 + 16 entries per streaming port; the count word holds countField.
-    std::int32_t streamSize() const;
-    std::int32_t readStream(void* data, std::int32_t* size, std::int32_t countField, std::int32_t blockSize,
-                            std::int32_t sampleRate) const;
+    // "StreamDescription": 28 + 16 per entry, with entries for the streaming ports (or for every
+    // port where the device describes all of them).
+    std::int32_t streamSize(bool everyPort = false) const;
+    // A read of exactly expectedSize bytes: the count word, block size, rate and one entry per
+    // streaming port, inputs first, channels counted from 0 per direction.
+    std::int32_t readStream(void* data, std::int32_t* size, std::int32_t expectedSize,
+                            std::int32_t countField, std::int32_t blockSize, std::int32_t sampleRate) const;
 };
 
 } // namespace QX::KSA

@@ -21,6 +21,10 @@ std::int32_t nextDeviceId() {
 
 } // namespace
 
+KSAudioEngine* currentEngine() {
+    return gEngine;
+}
+
 DeviceRegistrar setDeviceRegistrar(DeviceRegistrar registrar) {
     DeviceRegistrar before = gRegistrar;
     gRegistrar = registrar ? registrar : registerPlatformDevices;

@@ -60,6 +60,8 @@ private:
 // Registers the devices of one engine. The default registers the machine's drivers; tests install
 // their own devices.
 using DeviceRegistrar = void (*)(KSAudioEngine& engine);
+// The engine between init and exit, or null.
+KSAudioEngine* currentEngine();
 DeviceRegistrar setDeviceRegistrar(DeviceRegistrar registrar);
 // The machine's drivers in registration order: ASIO, the MIDI device, DirectSound, MME.
 void registerPlatformDevices(KSAudioEngine& engine);
