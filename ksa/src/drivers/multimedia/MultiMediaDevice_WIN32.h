@@ -1,0 +1,129 @@
+// The wave (MME) device: plays through one wave output device and records from one wave input
+// device through two blocks per direction, served by a buffer thread at time-critical priority.
+#pragma once
+
+#include "KSADevice.h"
+#include "KSAPorts.h"
+#include "Threading/Thread_GP.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace QX::KSA {
+
+class MultiMediaDevice : public KSADevice {
+public:
+    explicit MultiMediaDevice(int outputDevice);
+    ~MultiMediaDevice() override;
+
+    std::int32_t acquire(bool on) override;
+    bool isAcquired() const override { return mAcquired; }
+    std::int32_t prime(bool on) override;
+    bool isPrimed() const override { return mPrimed; }
+    std::int32_t getPropertyInfo(const char* name, std::int32_t* size, std::int32_t* settable) override;
+    std::int32_t setProperty(const char* name, const void* data, std::int32_t size) override;
+    std::int32_t getProperty(const char* name, void* data, std::int32_t* size) override;
+
+    // The number of wave output devices of the machine.
+    static int deviceCount();
+
+private:
+    class BufferThread : public QX::GP::Thread {
+    public:
+        explicit BufferThread(MultiMediaDevice& device) : mDevice(device) {}
+        int run() override;
+
+    private:
+        MultiMediaDevice& mDevice;
+    };
+    struct WaveBlock {
+        HGLOBAL memory = nullptr;
+        WAVEHDR* header = nullptr;
+        std::int16_t* samples = nullptr;
+    };
+
+    void probe();
+    int probeChannels(bool input);
+    void fillFormat(int channels);
+    bool allocateBlock(WaveBlock& block, int frames, int channels);
+    void freeBlock(WaveBlock& block);
+    void release();
+    void startFailed(MMRESULT error, bool output);
+    void stopStreaming();
+    void bufferLoop();
+    void serveBlocks();
+    // Stops and releases; the change; acquires and restarts as it was. The write answers 0.
+    template <class F> std::int32_t reopen(F change);
+
+    std::int32_t nameInfo(std::int32_t* size, std::int32_t* settable);
+    std::int32_t readName(void* data, std::int32_t* size);
+    std::int32_t portInfo(std::int32_t* size, std::int32_t* settable);
+    std::int32_t readPorts(void* data, std::int32_t* size);
+    std::int32_t writePorts(const void* data, std::int32_t size);
+    std::int32_t streamInfo(std::int32_t* size, std::int32_t* settable);
+    std::int32_t readStream(void* data, std::int32_t* size);
+    std::int32_t zeroInfo(std::int32_t* size, std::int32_t* settable);
+    std::int32_t readZero(void* data, std::int32_t* size);
+    std::int32_t writeEnable(const void* data, std::int32_t size);
+    std::int32_t writeActive(const void* data, std::int32_t size);
+    std::int32_t rateListInfo(std::int32_t* size, std::int32_t* settable);
+    std::int32_t readRateList(void* data, std::int32_t* size);
+    std::int32_t readRate(void* data, std::int32_t* size);
+    std::int32_t writeRate(const void* data, std::int32_t size);
+    std::int32_t bufferInfo(std::int32_t* size, std::int32_t* settable);
+    std::int32_t readBuffer(void* data, std::int32_t* size);
+    std::int32_t writeBuffer(const void* data, std::int32_t size);
+    std::int32_t readInBuffer(void* data, std::int32_t* size);
+    std::int32_t writeInBuffer(const void* data, std::int32_t size);
+    std::int32_t inListInfo(std::int32_t* size, std::int32_t* settable);
+    std::int32_t readInList(void* data, std::int32_t* size);
+    std::int32_t writeInDevice(const void* data, std::int32_t size);
+    std::int32_t readActiveIn(void* data, std::int32_t* size);
+    std::int32_t latencyInfo(std::int32_t* size, std::int32_t* settable);
+    std::int32_t readLatency(void* data, std::int32_t* size);
+    std::int32_t writeLatency(const void* data, std::int32_t size);
+    std::int32_t readInLatency(void* data, std::int32_t* size);
+    std::int32_t writeInLatency(const void* data, std::int32_t size);
+    std::int32_t readPlayPosition(void* data, std::int32_t* size);
+    std::int32_t readDescription(void* data, std::int32_t* size);
+
+    BufferThread mThread;
+    std::string mName;
+    std::string mInName = "no device";
+    int mOutIndex;
+    int mInIndex = -1;
+    HWAVEOUT mOut = nullptr;
+    HWAVEIN mIn = nullptr;
+    WAVEFORMATEX mFormat{};
+    WaveBlock mOutBlocks[2];
+    WaveBlock mInBlocks[2];
+    std::int32_t mRate = 44100;
+    std::int32_t mBufferSize = 4096;
+    std::int32_t mInBufferSize = 4096;
+    bool mAcquired = false;
+    bool mPrimed = false;
+    int mCurrentOut = -1;
+    int mCurrentIn = -1;
+    HANDLE mStop = nullptr;
+    HANDLE mOutputDone = nullptr;
+    HANDLE mInputDone = nullptr;
+    HANDLE mThreadFinished = nullptr;
+    std::vector<float> mRates;
+    int mOutChannels = 2;
+    int mInChannels = 2;
+    KSAPortSet mPorts;
+    std::atomic<std::int32_t> mOutputDoneCount{0};
+    std::vector<std::vector<float>> mInFloats;
+    std::vector<std::vector<float>> mOutFloats;
+    std::vector<float*> mInPointers;
+    std::vector<float*> mOutPointers;
+    std::vector<std::int32_t> mInNumbers;
+    std::vector<std::int32_t> mOutNumbers;
+    PropertyTables<MultiMediaDevice> mTables;
+};
+
+} // namespace QX::KSA
