@@ -17,6 +17,7 @@
 
 #include "PendingRelease.h"
 #include "TInPort.h"
+#include "TTableList.h"
 #include "ToolWindowProperties.h"
 #include "UndoManager.h"
 
@@ -243,6 +244,8 @@ public:
     // --- Network ---
 
     TEnsCom* GetEnsCom() const { return mEnsCom.get(); }
+    // The tables of the ensemble (TRealArray) and its table undo slot.
+    TTableList& GetTables() { return mTables; }
     TOSCPortManager* GetOSCPortManager() const { return mOSCPortManager.get(); }
 
     // --- MIDI ---
@@ -518,6 +521,7 @@ private:
     std::unique_ptr<TEnsCom> mEnsCom;
     std::unique_ptr<THeap> mModuleHeap;
     std::unique_ptr<IAudioProcessing> mEngine;
+    TTableList mTables;
     std::unique_ptr<IDeckStatus> mRecordDeck;
     std::unique_ptr<IDeckStatus> mPlayDeck;
     int32_t mDeckRefreshCounter = 0;

@@ -15,6 +15,8 @@
 #include "TModuleMem.h"
 #include "TOutPort.h"
 #include "PendingMemoryRelease.h"
+#include "TArrayModParams.h"
+#include "TRealArray.h"
 #include "TSrcVar.h"
 #include "TTessorn.h"
 
@@ -98,6 +100,13 @@ TSModul::~TSModul() {
 
     if (mpEnsemble != nullptr && mpEnsemble->GetEnsCom() != nullptr)
         mpEnsemble->GetEnsCom()->ForgetModule(this);
+    // The table lets the module go (and ends with its last module); no routine is chosen any more.
+    if (TRealArray* table = mpTable) {
+        mpTable = nullptr;
+        table->Unregister(this);
+    }
+    delete mpArrayParams;
+    mpArrayParams = nullptr;
     delete mpSrcVar;
     delete mpSrcVar2;
     mpSrcVar = mpSrcVar2 = nullptr;

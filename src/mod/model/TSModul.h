@@ -790,6 +790,21 @@ public:
     void ParentRandomizeInMorphRange() { RandomizeInMorphRangeRecursive(); }
     void ParentSetRandomAmount(int32_t amount) { SetRandomAmountRecursive(amount); }
 
+    // --- Tables (Audio Table, Event Table) ---
+
+    // With a table: the size outputs sent again, the value source takes the table's value range,
+    // and with `chooseRoutine` the audio controller chooses the module's routine again. Nothing for
+    // other types.
+    void UpdateTableModule(bool chooseRoutine);
+    // The table's unit factors stored in the table; the sizes in those units sent on "DX" and
+    // "DY" (slots and lists 0 and 1).
+    void UpdateTableSizes();
+    // The table's outputs sent again after its values were replaced.
+    void ResendTableOutput();
+    // Gives the module another table (null: none): the former one lets it go, the new one
+    // registers it, with the updating flag on around the change.
+    void SetTable(TRealArray* table);
+
     // --- Derived values ---
 
     // Recomputes the output values that come from settings (panel values, the instrument, the

@@ -2,6 +2,7 @@
 // from a file in line with the current type data, and the instrument's lists.
 #include "TSModul.h"
 
+#include "TArrayModParams.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
 #include "TInstr.h"
@@ -38,8 +39,10 @@ void TSModul::CreateCompanions(const TModDat* data) {
     } else if (mType == MT_AudioOut) {
         UpdateAudioOutPorts();
     }
-    // The buffers, sample maps, tape-deck objects and table parameters of their types join here
-    // with the classes of the audio data and sample-memory libraries.
+    if ((mType == MT_AudioTable || mType == MT_EventTable) && mpArrayParams == nullptr)
+        mpArrayParams = new TArrayModParams(this);
+    // The buffers, sample maps and tape-deck objects of their types join here with the classes of
+    // the audio data and sample-memory libraries.
 }
 
 void TSModul::ReapplyTypeData(const TModDat* data) {

@@ -31,11 +31,11 @@
 // Rows gathered so far: OscillatorTypeRows/EventRows (routines/osc), EnvelopeTypeRows/EventRows
 // (env), FilterTypeRows/EventRows (filter), MixTypeRows and MixEventFamilies (mix),
 // MathTypeRows/EventRows (math), VoiceToolTypeRows/EventRows (voice), SnapshotEventRows
-// (snapshot). The rows here serve the types, event ids and per-index families whose family has no
-// folder yet (kTypeRows, kEventRows, kEventFamilies). Rows may stand in any order; the index
-// refuses, when the program starts, an id that two rows claim or that lies outside it (type ids 0
-// to 523, event ids 0 to 377, family ids 10000 to 10329), and a row moved from here into its family
-// folder must leave here.
+// (snapshot), TableTypeRows/EventRows (table). The rows here serve the types, event ids and
+// per-index families whose family has no folder yet (kTypeRows, kEventRows, kEventFamilies). Rows
+// may stand in any order; the index refuses, when the program starts, an id that two rows claim or
+// that lies outside it (type ids 0 to 523, event ids 0 to 377, family ids 10000 to 10329), and a
+// row moved from here into its family folder must leave here.
 #include "ModuleRoutineTable.h"
 
 #include "EnvelopeEvents.h"
@@ -50,6 +50,7 @@
 #include "OscillatorEvents.h"
 #include "Oscillators.h"
 #include "SnapshotEvents.h"
+#include "TableRoutines.h"
 #include "VoiceToolEvents.h"
 #include "VoiceToolRoutines.h"
 
@@ -75,9 +76,8 @@ constexpr TypeRoutines kTypeRows[] = {
     // Clock routines: 1/96 Clock, Song Position.
     Row(63),
     Row(64),
-    // Ramp (207, by mode 0 to 3); Audio Table (208).
+    // Ramp (207, by mode 0 to 3).
     Row(207),
-    Row(208),
     // Sync Clock (clock routine), Clock Oscillator and the sequencers.
     Row(240),
     Row(241),
@@ -137,8 +137,6 @@ constexpr EventRoutines kEventRows[] = {
     {127, kMonoListed}, // "Program Change" (MIDI Out) input 1
     {128, kMonoListed}, // "Ch. Aftertouch" (MIDI Out) input 1
     {145, kBothListed}, // "Hold" "Trig"
-    {146, kBothListed}, // "Event Table" "R"
-    {147, kBothListed}, // "Event Table" "In"
     {149, kBothListed}, // "Audio Table", "Event Table" "XO"
     {150, kBothListed}, // "Audio Table", "Event Table" "XR"
     {151, kBothListed}, // "Audio Table", "Event Table" "YO"
@@ -269,11 +267,11 @@ const Tables& TheTables() {
     static const Tables tables = [] {
         Tables t;
         const std::span<const TypeRoutines> typeParts[] = {
-            kTypeRows,     OscillatorTypeRows(), EnvelopeTypeRows(), FilterTypeRows(),
-            MixTypeRows(), MathTypeRows(),       VoiceToolTypeRows()};
+            kTypeRows,     OscillatorTypeRows(), EnvelopeTypeRows(),  FilterTypeRows(),
+            MixTypeRows(), MathTypeRows(),       VoiceToolTypeRows(), TableTypeRows()};
         const std::span<const EventRoutines> eventParts[] = {
             kEventRows,      OscillatorEventRows(), EnvelopeEventRows(), FilterEventRows(),
-            MathEventRows(), VoiceToolEventRows(),  SnapshotEventRows()};
+            MathEventRows(), VoiceToolEventRows(),  SnapshotEventRows(), TableEventRows()};
         const std::span<const EventFamilyRoutines> familyParts[] = {kEventFamilies, MixEventFamilies()};
         GatherTypes(typeParts, t.types);
         GatherEvents(eventParts, t.events);

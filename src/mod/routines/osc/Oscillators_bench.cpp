@@ -1,5 +1,5 @@
 // Benchmark of the per-voice audio routines: Sawtooth, Multi 2-Pole, ADSR, the Audio Voice
-// Combiner and the routing modules (Crossfade, Stereo Pan, Selector/Scanner, Relay,
+// Combiner, the Audio Table and the routing modules (Crossfade, Stereo Pan, Selector/Scanner, Relay,
 // Distributor/Panner, the routers), at 1 voice (the monophonic form) and at 4, 16 and 64 voices
 // (the polyphonic form).
 // Prints the median of several runs in nanoseconds per voice per sample.
@@ -14,6 +14,10 @@
 #include "NInputAudioRoutines.h"
 #include "Oscillators.h"
 #include "RoutingRoutines.h"
+#include "TArrayModParams.h"
+#include "TRealArray.h"
+#include "TSModul.h"
+#include "TableRoutines.h"
 #include "TModuleMem.h"
 #include "VoiceAccess.h"
 #include "VoiceToolRoutines.h"
@@ -98,6 +102,36 @@ void PrepareAdsr(BenchMem& m, int voices) {
 
 void PrepareNothing(BenchMem&, int) {}
 
+// An Audio Table module outside any ensemble with a table of 64 columns, wrap-around, interpolated
+// along X. Every voice reads at 0.5 and writes (enable 0.5) at 0.5.
+struct BenchTable {
+    BenchTable() : module(nullptr, nullptr), table(nullptr), params(&module) {
+        module.mType = 208;
+        table.SetSize(64, 1);
+        params.mInterpolation = 1;
+        module.mpTable = &table;
+        module.mpArrayParams = &params;
+    }
+    ~BenchTable() {
+        module.mpTable = nullptr;
+        module.mpArrayParams = nullptr;
+    }
+    TSModul module;
+    TRealArray table;
+    TArrayModParams params;
+};
+BenchTable& TheBenchTable() {
+    static BenchTable table;
+    return table;
+}
+void PrepareTable(BenchMem& m, int) {
+    m.mem.mpModule = &TheBenchTable().module;
+}
+AudioRoutine AudioTable(int voices) {
+    const TSModul& module = TheBenchTable().module;
+    return voices <= 1 ? PickMonoTableRoutine(module) : PickPolyTableRoutine(module);
+}
+
 // The type's routine from the module routine table: the monophonic form for one voice.
 template <int Type> AudioRoutine TableRoutine(int voices) {
     const TypeRoutines* row = FindTypeRoutines(Type);
@@ -141,6 +175,7 @@ struct RunAtStart {
             {"Multi 2-Pole (303)", &TableRoutine<303>, 1, 9, &PrepareFilter},
             {"ADSR (272)", &TableRoutine<272>, 0, 14, &PrepareAdsr},
             {"Voice Combiner (442)", &TableRoutine<442>, 1, 1, &PrepareNothing},
+            {"Audio Table (208) X", &AudioTable, 6, 3, &PrepareTable},
             // The routing modules at 4 channels or 8 positions, Sine where they have a curve; the
             // positions (0.5 in every input) stand between two inputs.
             {"Crossfade 4 Sine", &Routing<AudioXFadeRoutine<false>, AudioXFadeRoutine<true>, 4, 1>, 9, 4,

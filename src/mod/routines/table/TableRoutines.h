@@ -1,0 +1,42 @@
+// Routines of the table modules: the Audio Table's audio routines (type 208) and the Event Table's
+// read and write event inputs (ids 146 "R" and 147 "In").
+//
+//   Audio Table 208, inputs: 0 read X, 1 read Y, 2 write X, 3 write Y, 4 value to write, 5 write
+//   enable (above 0.0 writes). Slot 2: the value read. Per voice, in voice order: the value at the
+//   read position (times the table's X and Y scales) is read, then, when enabled, the write value
+//   is stored at the write position, bits unchanged, and the table marked modified. Eight routines
+//   per form by the clip flag and the interpolation (none, X, Y, X and Y); a table of one row reads
+//   along X only with X interpolation, otherwise without.
+//
+//   Event Table 421: "R" reads the element at (RX, RY) (input slots 0 and 1), forwards it on "Out"
+//   (list 2) and then stores it in slot 2; "In" stores its value, limited to the table's value
+//   range, at (WX, WY) (input slots 2 and 3). Both do nothing without a module or table, or while
+//   the table is busy.
+//
+// Positions follow the rules of TableIndex.h in every form: a read and a write at the same position
+// meet the same element, and no position (NaN, infinities, beyond the 32-bit range) reaches
+// outside the table.
+#pragma once
+
+#include "ModuleRoutineTable.h"
+#include "RoutineTypes.h"
+
+#include <cstdint>
+#include <span>
+
+class TSModul;
+
+// The row of the Audio Table (208): both forms picked by the module's table and settings.
+std::span<const TypeRoutines> TableTypeRows();
+// The rows of ids 146 and 147.
+std::span<const EventRoutines> TableEventRows();
+
+// The Audio Table's routine: none without a table or with a size below 1; the empty routine while
+// the table is busy or the module's table is being changed; otherwise one of the eight.
+AudioRoutine PickPolyTableRoutine(const TSModul& module);
+AudioRoutine PickMonoTableRoutine(const TSModul& module);
+
+void TableReadEvent(TModuleMem* mem, std::int32_t voice, float value);
+void TableWriteEvent(TModuleMem* mem, std::int32_t voice, float value);
+void MonoTableReadEvent(TModuleMem* mem, std::int32_t voice, float value);
+void MonoTableWriteEvent(TModuleMem* mem, std::int32_t voice, float value);

@@ -1,0 +1,216 @@
+// The Audio Table's routines and the Event Table's read and write inputs, on modules of a tree
+// with their table parameters and a table of their own.
+#include "AudioRoutineChooser.h"
+#include "EventDispatcher.h"
+#include "EventRoutineChoice.h"
+#include "ModTestSupport_test.h"
+#include "RoutineTestSupport_test.h"
+#include "TArrayModParams.h"
+#include "TRealArray.h"
+#include "TableRoutines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace tableroutines {
+
+using routinetest::FakeMem;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+class TableModules : public ::testing::Test {
+protected:
+    // A module of the type with a table of x by y holding 0, 1, 2, ... and the settings given.
+    TSModul* Make(int type, int x, int y, int mode, bool clip) {
+        TSModul* module = tree.Add(type);
+        auto* table = new TRealArray(&tree.ensemble);
+        EXPECT_EQ(table->SetSize(x, y), 0);
+        for (int i = 0; i < x * y; ++i)
+            table->mpValues[i] = static_cast<float>(i);
+        table->mMinimum = -100.0f;
+        table->mMaximum = 100.0f;
+        module->SetTable(table);
+        module->mpArrayParams->mInterpolation = mode;
+        module->mpArrayParams->mClip = clip ? 1 : 0;
+        return module;
+    }
+    modtest::Tree tree;
+};
+
+// One frame of the Audio Table's monophonic routine: read at (rx, ry), write w at (wx, wy) when
+// enabled. Answers the value read.
+float RunAudio(TSModul* module, float rx, float ry, float wx = 0, float wy = 0, float w = 0,
+               float enable = 0) {
+    FakeMem m = FakeMem::Mono(6, 3);
+    m.mem.mpModule = module;
+    const float in[] = {rx, ry, wx, wy, w, enable};
+    for (int k = 0; k < 6; ++k)
+        m.In(k) = in[k];
+    module->mpMem = &m.mem;
+    AudioRoutine routine = ChooseMonoTableRoutine(*module);
+    EXPECT_NE(routine, nullptr);
+    if (routine != nullptr) routine(&m.mem);
+    module->mpMem = nullptr;
+    return m.Out(2);
+}
+
+TEST_F(TableModules, AudioTableReadsAsItsSettingsSay) {
+    struct Case {
+        int x, y, mode;
+        bool clip;
+        float rx, ry, expected;
+    } cases[] = {
+        {8, 1, 1, false, -0.25f, 0, 7.0f + 0.75f * (0.0f - 7.0f)},
+        {8, 1, 0, false, -1.0f, 0, 7.0f}, // floor: -1.0 is the last column
+        {8, 1, 0, true, 1000.0f, 0, 7.0f},
+        {8, 1, 0, true, kNaN, 0, 0.0f},
+        {8, 1, 1, true, kNaN, 0, 0.0f},
+        {8, 1, 3, false, 2.5f, 0, 2.0f}, // one row: mode 3 reads without interpolation
+        {8, 1, 1, false, 2.5f, 0, 2.5f},
+        {4, 2, 2, false, 1.0f, 0.5f, 3.0f},
+        {4, 2, 3, true, 0.5f, 0.5f, 2.5f},
+        {4, 2, 0, false, 5.0f, -1.0f, 5.0f},
+    };
+    for (const Case& c : cases) {
+        TSModul* module = Make(MT_AudioTable, c.x, c.y, c.mode, c.clip);
+        EXPECT_NEAR(RunAudio(module, c.rx, c.ry), c.expected, 1e-5f)
+            << c.x << "x" << c.y << " mode " << c.mode << " clip " << c.clip << " at " << c.rx << ", "
+            << c.ry;
+    }
+}
+
+TEST_F(TableModules, AudioTableWritesOnlyWhenEnabledAndMeetsItsReads) {
+    for (bool clip : {false, true}) {
+        TSModul* module = Make(MT_AudioTable, 8, 1, 0, clip);
+        RunAudio(module, 0, 0, 3.0f, 0, 99.0f, 0.0f);
+        EXPECT_EQ(module->mpTable->At(3, 0), 3.0f);
+        EXPECT_EQ(module->mpTable->mModified.load(), 0);
+        RunAudio(module, 0, 0, -1.0f, 0, 55.0f, 1.0f);
+        EXPECT_EQ(RunAudio(module, -1.0f, 0), 55.0f) << clip;
+        EXPECT_EQ(module->mpTable->mModified.load(), 1);
+    }
+}
+
+TEST_F(TableModules, TheChooserAnswersNoneEmptyOrARoutine) {
+    TSModul* module = Make(MT_AudioTable, 4, 1, 0, false);
+    FakeMem m = FakeMem::Mono(6, 3);
+    module->mpMem = &m.mem;
+    EXPECT_NE(ChooseMonoTableRoutine(*module), nullptr);
+    EXPECT_NE(ChooseMonoTableRoutine(*module), &DoNothingAudio);
+    module->mpTable->SetBusy(true);
+    EXPECT_EQ(ChooseMonoTableRoutine(*module), &DoNothingAudio);
+    module->mpTable->SetBusy(false);
+    module->mpArrayParams->SetUpdating(true);
+    EXPECT_EQ(ChooseMonoTableRoutine(*module), &DoNothingAudio);
+    module->mpArrayParams->SetUpdating(false);
+    module->mpTable->mX = 0;
+    EXPECT_EQ(ChooseMonoTableRoutine(*module), nullptr);
+    module->mpTable->mX = 4;
+    module->SetTable(nullptr);
+    EXPECT_EQ(ChooseMonoTableRoutine(*module), nullptr);
+    module->mpMem = nullptr;
+}
+
+// The Event Table through its inputs: "R" reads at (RX, RY), "In" writes at (WX, WY).
+struct EventSubject {
+    EventSubject(TSModul* module) : m(FakeMem::Mono(4, 3)) { m.mem.mpModule = module; }
+    float Read(float rx, float ry = 0) {
+        m.In(0) = rx;
+        m.In(1) = ry;
+        MonoTableReadEvent(&m.mem, 0, 0.0f);
+        return m.Out(2);
+    }
+    void Write(float wx, float value, float wy = 0) {
+        m.In(2) = wx;
+        m.In(3) = wy;
+        MonoTableWriteEvent(&m.mem, 0, value);
+    }
+    FakeMem m;
+};
+
+TEST_F(TableModules, EventTableReadsAndWritesWhereItsSettingsSay) {
+    struct Case {
+        bool clip;
+        int mode;
+        float rx, expected;
+    } cases[] = {
+        {true, 0, 2.7f, 2.0f},   {true, 0, -3.0f, 0.0f},  {true, 0, 9.0f, 3.0f},  {false, 0, 5.2f, 1.0f},
+        {false, 0, -0.5f, 3.0f}, {false, 0, -1.0f, 3.0f}, {false, 1, 3.5f, 1.5f}, {true, 1, 2.5f, 2.5f},
+        {true, 1, 3.0f, 3.0f},   {true, 0, kNaN, 0.0f},
+    };
+    for (const Case& c : cases) {
+        EventSubject e(Make(MT_EventTable, 4, 1, c.mode, c.clip));
+        EXPECT_NEAR(e.Read(c.rx), c.expected, 1e-6f)
+            << "clip " << c.clip << " mode " << c.mode << " at " << c.rx;
+    }
+    TSModul* module = Make(MT_EventTable, 4, 1, 0, false);
+    module->mpTable->mMinimum = 0.0f;
+    module->mpTable->mMaximum = 1.0f;
+    EventSubject e(module);
+    e.Write(-1.0f, 5.0f);
+    EXPECT_EQ(module->mpTable->At(3, 0), 1.0f);
+    EXPECT_EQ(e.Read(-1.0f), 1.0f);
+    module->mpTable->SetBusy(true);
+    e.m.Out(2) = 7.0f;
+    e.Read(0.0f);
+    EXPECT_EQ(e.m.Out(2), 7.0f); // a busy table is not read
+}
+
+TEST_F(TableModules, NoPositionReachesOutsideTheTable) {
+    const float positions[] = {kNaN,   kInf,           -kInf,         3e38f,
+                               -3e38f, -2147483648.0f, 2147483648.0f, 4294967296.5f};
+    for (int mode = 0; mode <= 3; ++mode)
+        for (bool clip : {false, true}) {
+            TSModul* audio = Make(MT_AudioTable, 5, 3, mode, clip);
+            TSModul* events = Make(MT_EventTable, 5, 3, mode, clip);
+            EventSubject e(events);
+            for (float x : positions)
+                for (float y : positions) {
+                    const float a = RunAudio(audio, x, y, x, y, 1.0f, 1.0f);
+                    EXPECT_FALSE(std::isnan(a));
+                    EXPECT_FALSE(std::isnan(e.Read(x, y)));
+                    e.Write(x, 2.0f, y);
+                }
+        }
+}
+
+TEST_F(TableModules, PolyFormsEqualMonoForms) {
+    for (int mode = 0; mode <= 3; ++mode)
+        for (bool clip : {false, true}) {
+            TSModul* module = Make(MT_AudioTable, 6, 3, mode, clip);
+            // The forms share the table, which the routines write: the monophonic form runs each
+            // voice in voice order from the same table as the polyphonic frame.
+            const AudioRoutine monoForm = PickMonoTableRoutine(*module);
+            const AudioRoutine polyForm = PickPolyTableRoutine(*module);
+            FakeMem poly = FakeMem::Poly(16, 6, 3);
+            poly.mem.mpModule = module;
+            FakeMem mono = FakeMem::Mono(6, 3);
+            mono.mem.mpModule = module;
+            std::mt19937 random(static_cast<unsigned>(mode * 2 + (clip ? 1 : 0)));
+            std::uniform_real_distribution<float> input(-20.0f, 20.0f);
+            for (int frame = 0; frame < 50; ++frame) {
+                for (int k = 0; k < 6; ++k)
+                    for (int v = 0; v < 16; ++v)
+                        poly.In(k, v) = input(random);
+                const std::vector<float> start(module->mpTable->mpValues, module->mpTable->mpValues + 18);
+                polyForm(&poly.mem);
+                const std::vector<float> afterPoly(module->mpTable->mpValues, module->mpTable->mpValues + 18);
+                std::copy(start.begin(), start.end(), module->mpTable->mpValues);
+                for (int v = 0; v < 16; ++v) {
+                    for (int k = 0; k < 6; ++k)
+                        mono.In(k) = poly.In(k, v);
+                    monoForm(&mono.mem);
+                    ASSERT_EQ(routinetest::Bits(mono.Out(2)), routinetest::Bits(poly.Out(2, v)))
+                        << "mode " << mode << " clip " << clip << " frame " << frame << " voice " << v;
+                }
+                ASSERT_EQ(std::vector<float>(module->mpTable->mpValues, module->mpTable->mpValues + 18),
+                          afterPoly);
+            }
+        }
+}
+
+} // namespace tableroutines

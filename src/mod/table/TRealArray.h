@@ -1,0 +1,171 @@
+// TRealArray: a shared two-dimensional table of 32-bit floats, X columns by Y rows, that the Audio
+// Table and Event Table modules read and write while the audio runs.
+//
+// Every table belongs to its ensemble's list of tables (TTableList), is named by the path of its
+// file, and lives as long as a module is registered with it: the last Unregister destroys it. The
+// values array is replaced only between SetBusy(true) and SetBusy(false), which make the audio
+// controller choose the routines of the client modules again, and under a block hold, so that no
+// routine reads the old array after it is freed.
+//
+// Table files (the "qtf" form, also stored inside module records), text files of numbers and audio
+// files are read and written by TRealArray_Files.cpp.
+#pragma once
+
+#include "ParamUnits.h"
+#include "TTableList.h"
+#include "TStr.h"
+
+#include "Files/FileName_GP.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class TEnsemble;
+class TInOut;
+class TSModul;
+class TArrayModParams;
+
+class TRealArray {
+public:
+    // A table of 1 by 1 holding 0.0, appended to the ensemble's list (none without an ensemble).
+    explicit TRealArray(TEnsemble* ensemble);
+    // Busy, the values freed, out of the ensemble's list; an undo copy of this table goes too.
+    virtual ~TRealArray();
+    TRealArray(const TRealArray&) = delete;
+    TRealArray& operator=(const TRealArray&) = delete;
+
+    // --- Clients ---
+
+    // Adds the module unless it is there already; a null module is ignored.
+    void Register(TSModul* module);
+    // Removes the module; without clients the table destroys itself (the caller must not use it
+    // afterwards).
+    void Unregister(TSModul* module);
+    // Takes the module off this table: its updating flag on around Unregister, its table pointer
+    // cleared. The table may be gone afterwards.
+    void DetachModule(TSModul* module);
+    int32_t GetClientCount() const { return static_cast<int32_t>(mClients.size()); }
+    const std::vector<TSModul*>& GetClients() const { return mClients; }
+    TEnsemble* GetEnsemble() const { return mpEnsemble; }
+
+    // Each client: TSModul::UpdateTableModule(true).
+    void UpdateUsers();
+    // Each client: its table output sent again.
+    void ResendModuleOutputs();
+    // Each client: the audio controller chooses its routine again.
+    void UpdateModuleRoutines();
+    // When the flag changes: stores it and UpdateModuleRoutines.
+    void SetBusy(bool busy);
+    bool IsBusy() const { return mBusy.load(std::memory_order_acquire) != 0; }
+
+    // --- Sizes and settings ---
+
+    // 0 on success, 1 on failure: X * Y not positive (also either size below 1) changes nothing;
+    // a failed allocation shows "Not enough Memory!" and changes nothing. Else the table takes the
+    // sizes and every value becomes the default value.
+    int32_t SetSize(int32_t x, int32_t y);
+    // Keeps the values at their places in the new size.
+    void Resize(int32_t x, int32_t y);
+    void UpdateDerivedSizes();
+    void FillWithDefault();
+    void SetMinimum(float v);
+    void SetMaximum(float v);
+    float GetValueSpan() const { return mMaximum - mMinimum; }
+    void UpdateColourScale();
+    // The path of the file name is the table's name.
+    void SetFileName(const QX::GP::FileName& name);
+    void SetFileName(const char* path) { SetFileName(QX::GP::FileName(path)); }
+    const QX::GP::FileName& GetFileName() const { return mFileName; }
+    const std::string& GetPath() const { return mFileName.path(); }
+    bool HasUndoCopy() const;
+
+    // --- Reading ---
+
+    // The value at a fractional position: mode 0 none, 1 along X, 2 along Y, 3 both; clip limits
+    // the position to the table, otherwise it wraps around.
+    float GetValue(float x, float y, int32_t mode, bool clip) const;
+    // The column or row position as the module's settings read it (clip, interpolation).
+    float XPositionToIndex(float x, const TArrayModParams& settings) const;
+    float YPositionToIndex(float y, const TArrayModParams& settings) const;
+    float Quantize(float v) const;
+    // The value at (column, row) as a colour entry of a table of 514 entries.
+    uint32_t ValueToColour(int32_t column, int32_t row, const uint32_t* colours) const;
+    float& At(int32_t x, int32_t y) { return mpValues[x + static_cast<int64_t>(y) * mX]; }
+    const float& At(int32_t x, int32_t y) const { return mpValues[x + static_cast<int64_t>(y) * mX]; }
+
+    // --- Editing (0 done, 1 refused) ---
+
+    int32_t FillRegion(float value, int32_t x, int32_t width, int32_t y, int32_t height);
+    int32_t OffsetRegion(float amount, int32_t x, int32_t width, int32_t y, int32_t height);
+    // A new table of the ensemble with the region's values (clamped) and this table's settings;
+    // null when it cannot be sized.
+    TRealArray* CopyRegion(int32_t x, int32_t width, int32_t y, int32_t height) const;
+    int32_t PasteFrom(const TRealArray& source, int32_t x, int32_t width, int32_t y, int32_t height);
+    int32_t InsertRows(int32_t row, int32_t count);
+    int32_t DeleteRows(int32_t row, int32_t count);
+    // Puts a copy of the table into the ensemble's table undo slot; 1 when made.
+    int32_t SaveUndoCopy();
+    // Exchanges the values with the undo copy; 1 when there was one.
+    int32_t SwapWithUndoCopy();
+
+    // --- Files (TRealArray_Files.cpp) ---
+
+    // The table file body: byte-order word, 0, version 1, sizes, range, step, default, display
+    // setting, three 0 words, the two axis units, the values. Clears the modified flags.
+    void WriteTableFile(TInOut& stream);
+    // Reads the body (the stream takes the byte order of its first word). 0 when read; 1 for
+    // another version ("Unknown table file format!", the version kept). Throws message 20003 for
+    // a damaged body: data cut short, sizes below 1 or more values than the stream holds.
+    int32_t ReadTableFile(TInOut& stream);
+    // Numbers read as text until one cannot be read: n of them give an n by 1 table. 1 when the
+    // file cannot be opened; 0 otherwise (the table unchanged when no number is there).
+    int32_t ReadTextFile(const QX::GP::FileName& name);
+    // By the name's type: a table file written through the safe save, nothing for other types.
+    // Shows "Error while writing $1 !" and answers false when the save failed.
+    bool WriteFile(const QX::GP::FileName& name);
+    // The table of the file in the ensemble's list, or a new one loaded from it; the module (when
+    // given) is registered with it and takes it as its table. Null when nothing could be loaded.
+    static TRealArray* LoadFile(const QX::GP::FileName& name, TSModul* module, TEnsemble* ensemble = nullptr);
+    // Reads the table's file again into this table.
+    void ReloadFile();
+
+    // --- Data ---
+
+    int32_t mVersion = 1;
+    int32_t mX = 1;
+    int32_t mY = 1;
+    float mMinimum = 0.0f;
+    float mMaximum = 1.0f;
+    float mStep = 0.0f;
+    float mDefault = 0.0f;
+    TParamUnitsParams mXUnits;
+    TParamUnitsParams mYUnits;
+    TStr mText;
+    int32_t mDisplay = 0;
+    float* mpValues = nullptr;
+    float mXf = 1.0f;
+    float mYf = 1.0f;
+    int32_t mLastX = 0;
+    int32_t mLastY = 0;
+    float mLastXf = 0.0f;
+    float mLastYf = 0.0f;
+    // Index steps per unit of the position inputs (the axes' unit factors), 1.0 when made.
+    float mXScale = 1.0f;
+    float mYScale = 1.0f;
+    // Set by every change of values (the audio thread's writes too); cleared by loading and saving.
+    std::atomic<int32_t> mModified{0};
+    int32_t mModifiedSinceSave = 0;
+    float mColourScale = 513.0f;
+    bool mStored = false;
+
+private:
+    // Replaces the values array by `values` of x by y (busy and a block hold around), frees the
+    // old one.
+    void ReplaceValues(float* values, int32_t x, int32_t y);
+
+    QX::GP::FileName mFileName;
+    std::atomic<int32_t> mBusy{0};
+    std::vector<TSModul*> mClients;
+    TEnsemble* mpEnsemble;
+};

@@ -1,0 +1,118 @@
+// Position-to-element rules of the tables, shared by the table object, the Audio Table routines
+// and the table event routines, so that a read and a write at the same position meet the same
+// element in every form.
+//
+// Positions are doubles (the scaled input). Wrap-around floors the position, so that every negative
+// whole position -k reads and writes element N - k (mod N); the floor and the remainder are taken
+// in double, so positions beyond the 32-bit range stay inside. A position that is not a finite
+// number (NaN, +-inf) counts as 0. Clipping limits the position to 0 .. N - 1, NaN giving 0.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace tableindex {
+
+// The element index 0 .. n - 1 of whole position `whole` (already floored), n >= 1.
+inline std::int32_t Wrapped(double whole, std::int32_t n) {
+    if (whole >= 0.0 && whole < static_cast<double>(n)) return static_cast<std::int32_t>(whole);
+    if (!std::isfinite(whole)) return 0;
+    double r = std::fmod(whole, static_cast<double>(n));
+    if (r < 0.0) r += n;
+    const auto i = static_cast<std::int32_t>(r);
+    return i < n ? i : n - 1;
+}
+
+// Plain index, wrap-around.
+inline std::int32_t WrapIndex(double p, std::int32_t n) {
+    return Wrapped(std::floor(p), n);
+}
+
+// Plain index, clipped: p not >= 0 (also NaN) gives 0, p above n - 1 gives n - 1.
+inline std::int32_t ClipIndex(double p, std::int32_t n) {
+    if (!(p >= 0.0)) return 0;
+    if (p > static_cast<double>(n - 1)) return n - 1;
+    return static_cast<std::int32_t>(p);
+}
+
+inline std::int32_t Index(double p, std::int32_t n, bool clip) {
+    return clip ? ClipIndex(p, n) : WrapIndex(p, n);
+}
+
+// An interpolated position: the element, the fraction 0 <= f < 1 towards the neighbour, and the
+// neighbour ((i + 1) mod n with wrap-around, i + 1 limited to n - 1 with clipping).
+struct Split {
+    std::int32_t index;
+    std::int32_t next;
+    double fraction;
+};
+
+// p limited to 0 .. n - 1; NaN gives 0.
+inline double LimitPosition(double p, std::int32_t n) {
+    const double top = static_cast<double>(n - 1);
+    return p >= 0.0 ? (p <= top ? p : top) : 0.0;
+}
+
+inline Split SplitPosition(double p, std::int32_t n, bool clip) {
+    Split s;
+    if (clip) {
+        const double q = LimitPosition(p, n);
+        s.index = static_cast<std::int32_t>(q);
+        s.fraction = q - s.index;
+        s.next = s.index + 1 < n ? s.index + 1 : n - 1;
+    } else {
+        const double whole = std::floor(p);
+        if (!std::isfinite(whole)) {
+            s.index = 0;
+            s.fraction = 0.0;
+        } else {
+            s.index = Wrapped(whole, n);
+            s.fraction = p - whole;
+            if (!(s.fraction < 1.0)) s.fraction = 0.0; // a position too large to hold a fraction
+        }
+        s.next = s.index + 1 < n ? s.index + 1 : 0;
+    }
+    return s;
+}
+
+// a + f * (b - a) in double, rounded to float once.
+inline float Mix(float a, float b, double f) {
+    return static_cast<float>(a + f * (static_cast<double>(b) - a));
+}
+
+// Interpolation of a table read: which axes are mixed.
+enum Interp : std::int32_t { kInterpNone = 0, kInterpX = 1, kInterpY = 2, kInterpXY = 3 };
+
+// The element at (px, py) of a table of nx by ny values, row after row, by mode and clip.
+// Modes other than 1 to 3 read without interpolation. With X and Y interpolation the X mix is
+// applied only for a fraction above 0 and the row mix only for a row fraction other than 0.
+inline float Read(const float* values, std::int32_t nx, std::int32_t ny, double px, double py,
+                  std::int32_t mode, bool clip) {
+    if (mode == kInterpX) {
+        const std::int32_t y = Index(py, ny, clip);
+        const Split x = SplitPosition(px, nx, clip);
+        const float* row = values + static_cast<std::int64_t>(y) * nx;
+        return x.fraction != 0.0 ? Mix(row[x.index], row[x.next], x.fraction) : row[x.index];
+    }
+    if (mode == kInterpY) {
+        const std::int32_t x = Index(px, nx, clip);
+        const Split y = SplitPosition(py, ny, clip);
+        const float a = values[x + static_cast<std::int64_t>(y.index) * nx];
+        return y.fraction != 0.0 ? Mix(a, values[x + static_cast<std::int64_t>(y.next) * nx], y.fraction) : a;
+    }
+    if (mode == kInterpXY) {
+        const Split x = SplitPosition(px, nx, clip);
+        const Split y = SplitPosition(py, ny, clip);
+        const float* row = values + static_cast<std::int64_t>(y.index) * nx;
+        float a = row[x.index];
+        if (x.fraction > 0.0) a = Mix(a, row[x.next], x.fraction);
+        if (y.fraction == 0.0) return a;
+        const float* next = values + static_cast<std::int64_t>(y.next) * nx;
+        float b = next[x.index];
+        if (x.fraction > 0.0) b = Mix(b, next[x.next], x.fraction);
+        return Mix(a, b, y.fraction);
+    }
+    return values[Index(px, nx, clip) + static_cast<std::int64_t>(Index(py, ny, clip)) * nx];
+}
+
+} // namespace tableindex
