@@ -8,6 +8,7 @@ packages=(
   wine wine64
   libboost-dev googletest
   xvfb xauth imagemagick
+  pulseaudio pulseaudio-utils
 )
 missing=()
 for p in "${packages[@]}"; do

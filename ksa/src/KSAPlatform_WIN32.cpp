@@ -1,0 +1,7 @@
+#include "KSAudioEngine.h"
+
+namespace QX::KSA {
+
+void registerPlatformDevices(KSAudioEngine&) {}
+
+} // namespace QX::KSA
