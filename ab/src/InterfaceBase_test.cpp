@@ -1,0 +1,154 @@
+#include "BridgeTestSupport_test.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+using abtest::Opened;
+
+TEST(BridgeOutput, ClippingLimitsEverySampleToOne) {
+    Opened o;
+    ASSERT_TRUE(o.openStored("Test Device", {{0, 0}, {1, 1}}));
+    const float values[] = {1.5f, -3.0f, 0.25f, 1.0f};
+    o.bridge->render = [&](int, int f) { return values[f % 4]; };
+    o.bridge->setClipOutput(true);
+    o.device().run(8, 1000);
+    const std::vector<float>& out = o.device().output[0];
+    const float expected[] = {1.0f, -1.0f, 0.25f, 1.0f};
+    for (int f = 0; f < 8; ++f)
+        EXPECT_EQ(out[static_cast<std::size_t>(f)], expected[f % 4]) << f;
+    o.bridge->setClipOutput(false);
+    o.device().run(4, 2000);
+    EXPECT_EQ(o.device().output[0][8], 1.5f);
+}
+
+TEST(BridgeOutput, ASecondBlockOverTheGuardMutesForOneSecond) {
+    Opened o;
+    ASSERT_TRUE(o.openStored("Test Device", {{0, 0}}));
+    // Each 64-frame block (1.45 ms) takes 4 ms.
+    o.bridge->work = [] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(4);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    };
+    o.bridge->setOverloadGuard(true, 50);
+    // The first block's load is over 90 %, the second's 100 %; the third block is the second over
+    // the threshold and starts one second of silence.
+    for (int b = 0; b < 3; ++b)
+        o.device().run(64, 1000 + b);
+    ASSERT_EQ(o.bridge->blocks.size(), 2u);
+    EXPECT_EQ(o.bridge->getCpuLoad(), 50.0f);
+    // 44100 frames are 689.06 blocks: 688 more are silent and the instrument idle.
+    o.bridge->work = nullptr;
+    for (int b = 0; b < 688; ++b)
+        o.device().run(64, 2000 + b);
+    EXPECT_EQ(o.bridge->blocks.size(), 2u);
+    EXPECT_EQ(o.bridge->getCpuLoad(), 50.0f);
+    const auto& out = o.device().output[0];
+    ASSERT_EQ(out.size(), 691u * 64u);
+    for (std::size_t f = 2 * 64; f < out.size(); ++f)
+        ASSERT_EQ(out[f], 0.0f) << f;
+    // Then the instrument runs again.
+    o.device().run(64, 5000);
+    EXPECT_EQ(o.bridge->blocks.size(), 3u);
+    EXPECT_NE(o.device().output[0].back(), 0.0f);
+}
+
+TEST(BridgeOutput, AGuardThatSuspendsStopsProcessing) {
+    Opened o;
+    ASSERT_TRUE(o.openStored("Test Device", {{0, 0}}));
+    o.bridge->suspendOnOverload = true;
+    o.bridge->work = [] { std::this_thread::sleep_for(std::chrono::milliseconds(4)); };
+    o.bridge->setOverloadGuard(true, 50);
+    for (int b = 0; b < 6; ++b)
+        o.device().run(64, 1000 + b);
+    EXPECT_EQ(o.bridge->blocks.size(), 2u);
+    EXPECT_FALSE(o.bridge->isProcessing());
+    EXPECT_EQ(o.bridge->getCpuLoad(), 0.0f);
+    o.bridge->setProcessingSuspended(false);
+    o.device().run(64, 2000);
+    EXPECT_EQ(o.bridge->blocks.size(), 3u);
+}
+
+TEST(BridgeOutput, SuspendedOrHeldBlocksAreSilent) {
+    Opened o;
+    ASSERT_TRUE(o.openStored("Test Device", {{0, 0}}));
+    o.bridge->setProcessingSuspended(true);
+    o.bridge->setProcessingSuspended(true);
+    o.bridge->setProcessingSuspended(false);
+    o.device().run(16, 1000);
+    EXPECT_TRUE(o.bridge->blocks.empty());
+    EXPECT_EQ(o.device().output[0].back(), 0.0f);
+    o.bridge->setProcessingSuspended(false);
+    o.device().run(16, 2000);
+    EXPECT_EQ(o.bridge->blocks.size(), 1u);
+}
+
+// The instrument at half the device rate: the inputs are converted down, the outputs up.
+TEST(BridgeRates, ARequestedRatioRunsTheInstrumentAtHalfTheRate) {
+    Opened o([] {
+        return std::vector<abtest::TestAudioDevice*>{new abtest::TestAudioDevice("Test Device", 3, 2, 2)};
+    });
+    o.device().sampleRate = 48000;
+    o.storeInt("SampleRate", 48000);
+    ASSERT_TRUE(o.openStored("Test Device", {{0, 0}}));
+    EXPECT_EQ(o.bridge->getDeviceSampleRate(), 48000);
+    o.bridge->setRateRatio(true, 2, 1);
+    ASSERT_FALSE(o.bridge->rates.empty());
+    EXPECT_EQ(o.bridge->rates.back(), 24000.0f);
+    o.bridge->render = [](int, int) { return 0.5f; };
+    o.device().run(512, 1000);
+    ASSERT_EQ(o.bridge->blocks.size(), 1u);
+    EXPECT_EQ(o.bridge->blocks[0], 256);
+    // An odd block is rounded up to whole pairs: the surplus frame starts the next block.
+    o.device().run(511, 2000);
+    EXPECT_EQ(o.bridge->blocks[1], 256);
+    o.device().run(511, 3000);
+    EXPECT_EQ(o.bridge->blocks[2], 255);
+    const auto& out = o.device().output[0];
+    ASSERT_EQ(out.size(), 1534u);
+    // The constant settles at 0.5 after the resampler's start-up.
+    EXPECT_NEAR(out[1000], 0.5f, 1e-3f);
+    EXPECT_NEAR(out.back(), 0.5f, 1e-3f);
+}
+
+TEST(BridgeRates, UnsupportedRatesFindARatioOrInterpolate) {
+    struct Case {
+        std::int32_t device;
+        std::vector<float> supported;
+        float instrument;
+        bool integer;
+    };
+    const Case cases[] = {
+        {96000, {48000.0f}, 48000.0f, true},  // 1/2
+        {32000, {48000.0f}, 48000.0f, true},  // 3/2 (from the inverse of 2/3)
+        {48000, {44100.0f}, 44100.0f, false}, // no ratio: interpolation
+        {44100, {48000.0f}, 48000.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        Opened o;
+        o.bridge->supports = [&](float r) {
+            return std::find(c.supported.begin(), c.supported.end(), r) != c.supported.end();
+        };
+        o.bridge->setResampleAllowed(true);
+        o.device().sampleRate = c.device;
+        o.storeInt("SampleRate", c.device);
+        ASSERT_TRUE(o.openStored("Test Device", {{0, 0}}));
+        ASSERT_FALSE(o.bridge->rates.empty());
+        EXPECT_EQ(o.bridge->rates.back(), c.instrument);
+        EXPECT_EQ(o.ksa()->usesIntegerRatio(), c.integer);
+        o.bridge->render = [](int, int) { return 0.25f; };
+        for (int b = 0; b < 8; ++b)
+            o.device().run(300, 1000 + b);
+        const int expected = static_cast<int>(std::floor(300.0 * c.instrument / c.device));
+        EXPECT_NEAR(o.bridge->blocks.back(), expected, 1);
+        EXPECT_NEAR(o.device().output[0].back(), 0.25f, 2e-3f);
+    }
+}
+
+} // namespace
