@@ -1,20 +1,15 @@
 // A classic polyphonic instrument (note pitch and gate in, sawtooth, 2-pole filter, ADSR, amp,
-// Audio Out, eight voices) plays a MIDI file through the offline host; the rendered WAV is checked
-// afterwards by testdata/check_poly_render.py (onsets and fundamentals). The MIDI file is written
-// by testdata/make_midi_fixture.py before the test program runs.
+// Audio Out, eight voices; ClassicPolySynth_test.h) plays a MIDI file through the offline host; the rendered
+// WAV is checked afterwards by testdata/check_poly_render.py (onsets and fundamentals). The MIDI file is
+// written by testdata/make_midi_fixture.py before the test program runs.
 #include "AudioTestSupport_test.h"
-#include "EventRoutineChoice.h"
+#include "ClassicPolySynth_test.h"
 #include "MidiFileReader_test.h"
-#include "ModuleDefinition.h"
-#include "TEnsemble.h"
 #include "TInPort.h"
 #include "TInstr.h"
-#include "TOutPort.h"
-#include "TSrcVar.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -25,12 +20,8 @@ using audiotest::TimedMidiEvent;
 
 namespace {
 
-constexpr double kRate = 44100.0;
-
-std::string FromEnvironment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
+using polysynth::FromEnvironment;
+using polysynth::kRate;
 
 // --- The reader
 
@@ -122,96 +113,29 @@ TEST(MidiFileReader, MalformedFilesAreRefusedWithAReason) {
 
 // --- The instrument
 
-// A module made as the program makes it (value sources, voice memory), inserted into the top
-// structure; growing modules get their inputs first. The processing update lays the memory out.
-TSModul* Make(audiotest::Engine& e, int type, int inputs = 0) {
-    TSModul* top = e.tree->top.get();
-    TSModul* module = top->CreateModule(type);
-    while (module->mNumInPorts < inputs) {
-        TInPort* input = module->AddInPort();
-        input->InitFromDefinition(module->GetDefinition()->GetInPortDefinition(input->GetIndex()));
-    }
-    top->InsertIntoParent(module);
-    return module;
-}
-
-// A value-source module with the given range (MIDI modules map 0..127 onto it).
-void SetRange(TSModul* module, float low, float high) {
-    module->mpSrcVar->SetRangeMax(high);
-    module->mpSrcVar->SetRangeMin(low);
-    module->mpSrcVar->mMidiLow = 0;
-    module->mpSrcVar->mMidiHigh = 127;
-}
-
-// An unconnected event input set for every voice, as a panel control wired to it would set it.
-void SetInput(TSModul* module, int input, float value) {
-    TModuleMem* mem = module->mpMem;
-    const EventRoutine routine = GetEventFkt(*module, mem->mNumVoices, module->mppInPort[input]->mSlot);
-    ASSERT_NE(routine, nullptr) << "input " << input << " of type " << module->mType << " takes no events";
-    for (int voice = 0; voice < mem->mNumVoices; ++voice)
-        routine(mem, voice, value);
-}
-
-void Connect(TSModul* from, int output, TSModul* to, int input) {
-    ASSERT_EQ(to->mppInPort[input]->ConnectFrom(from->mppOutPort[output]), 0);
-}
-
 TEST(PolySynthRender, EightVoicesPlayAMidiFileAndAreFreeAfterTheRelease) {
     const std::string fixtures = FromEnvironment("TESSORN_AUDIO_FIXTURES");
     const std::string renders = FromEnvironment("TESSORN_AUDIO_RENDERS");
     if (fixtures.empty() || renders.empty())
         GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES / TESSORN_AUDIO_RENDERS are not set (run through ctest)";
-    const std::vector<TimedMidiEvent> song = MidiFileReader::ReadFile(fixtures + "/poly_synth.mid", kRate);
+    const std::vector<TimedMidiEvent> song = polysynth::ReadSong(fixtures);
     ASSERT_FALSE(song.empty());
 
     audiotest::ScopedMidiDispatch dispatch;
     audiotest::Engine e(8);
     TSModul* top = e.tree->top.get();
-    TSModul* pitch = Make(e, 50);
-    TSModul* gate = Make(e, 52);
-    TSModul* bend = Make(e, 51);
-    TSModul* keyPlusBend = Make(e, MT_Adder, 2);
-    TSModul* saw = Make(e, 170);
-    TSModul* filter = Make(e, 303);
-    TSModul* envelope = Make(e, 272);
-    TSModul* amp = Make(e, MT_Multiply, 2);
-    TSModul* mix = Make(e, 442);
-    TSModul* out = Make(e, MT_AudioOut);
-    SetRange(pitch, 0.0f, 127.0f);
-    SetRange(gate, 0.0f, 0.25f); // the envelope peaks at the gate: four voices stay below full scale
-    SetRange(bend, -2.0f, 2.0f);
-    Connect(pitch, 0, keyPlusBend, 0);
-    Connect(bend, 0, keyPlusBend, 1);
-    Connect(keyPlusBend, 0, saw, 0);
-    Connect(gate, 0, envelope, 0);
-    Connect(envelope, 0, saw, 1);
-    Connect(saw, 0, filter, 2);
-    Connect(filter, 2, amp, 0);
-    Connect(gate, 0, amp, 1);
-    Connect(amp, 0, mix, 0);
-    Connect(mix, 0, out, 0);
-    Connect(mix, 0, out, 1);
+    const polysynth::Voice voice = polysynth::BuildVoice(top);
+    TSModul* out = polysynth::Make(top, MT_AudioOut);
+    polysynth::Connect(voice.mix, 0, out, 0);
+    polysynth::Connect(voice.mix, 0, out, 1);
     e.audio->SetOutputModule(out);
     e.audio->UpdateProcessing(top);
-    // Filter: cutoff at key 120 (about 8.4 kHz), little resonance. Envelope: attack 10 ms
-    // (20 dB of milliseconds), decay 100 ms, sustain 0.7, release 50 ms.
-    SetInput(filter, 0, 120.0f);
-    SetInput(filter, 1, 0.1f);
-    SetInput(envelope, 1, 20.0f);
-    SetInput(envelope, 2, 40.0f);
-    SetInput(envelope, 3, 0.7f);
-    SetInput(envelope, 4, 34.0f);
 
     // The eight voices reach the one-voice Audio Out through the voice combiner.
     ASSERT_EQ(out->mppInPort[0]->mFlags & TInPort::kInvalidPoly, 0u);
 
     TInstr* instr = top->mpInstr;
-    for (const TimedMidiEvent& event : song)
-        e.host->QueueMidi(event.frame, event.status, event.data1, event.data2);
-    const std::int64_t tail = static_cast<std::int64_t>(kRate); // one second of release
-    // Blocks of 1536 frames: a MIDI event moved to a block boundary would land at least 342 frames
-    // away from its note's frame, which the onset check sees.
-    e.host->Render(song.back().frame + tail, 1536);
+    polysynth::Play(*e.host, song);
 
     for (int voice = 0; voice < 8; ++voice)
         EXPECT_LT(instr->GetVoiceKey(voice), 0) << "voice " << voice << " still holds a key";
