@@ -1,6 +1,6 @@
 // Time of the sound analysis of mono float sounds at 44100 Hz: a periodic sound (marks about one
 // period apart), noise and silence (a mark every block, the most candidates per second of sound).
-// Run by hand: toolslib_bench [seconds of sound, default 60].
+// Run by hand: toolslib_bench.
 #include "TAudioAnalysis.h"
 
 #include <chrono>
@@ -53,14 +53,10 @@ void Bench(const char* label, Kind kind, int32_t seconds) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    const int32_t seconds = argc > 1 ? std::atoi(argv[1]) : 60;
-    if (seconds < 1 || seconds > 3600) {
-        std::printf("usage: toolslib_bench [seconds of sound, 1 .. 3600]\n");
-        return 1;
-    }
-    Bench("periodic", Kind::Periodic, seconds);
-    Bench("noise", Kind::Noise, seconds);
-    Bench("silence", Kind::Silence, seconds);
-    return 0;
+// The analysis of a minute of sound of three kinds.
+void RunAnalysisBench() {
+    constexpr int32_t kSeconds = 60;
+    Bench("periodic", Kind::Periodic, kSeconds);
+    Bench("noise", Kind::Noise, kSeconds);
+    Bench("silence", Kind::Silence, kSeconds);
 }

@@ -1,8 +1,6 @@
 // Loading speed of a 60 s stereo 16-bit WAV file that the system holds in memory (written once,
 // then read from its page cache): the opener, the header and Load into float channels, the way
 // the sample loaders use them.
-//
-//     toolslib_bench [repeats]
 #include "AudioFileInterface.h"
 #include "TAudioBuf.h"
 #include "TFileName.h"
@@ -25,8 +23,8 @@ QX::GP::FileName NameOf(const std::string& path) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    const int repeats = argc > 1 ? std::atoi(argv[1]) : 20;
+int RunWavLoadBench() {
+    constexpr int repeats = 20;
     QX::GP::FileTypeManager::init();
     std::filesystem::path folder = std::filesystem::temp_directory_path();
 #if !defined(_WIN32)

@@ -1,13 +1,15 @@
 // A classic polyphonic instrument (note pitch and gate in, sawtooth, 2-pole filter, ADSR, amp,
-// Audio Out, eight voices) plays a MIDI file through the offline host; the rendered WAV is checked
-// afterwards by testdata/check_poly_render.py (onsets and fundamentals). The MIDI file is written
-// by testdata/make_midi_fixture.py before the test program runs.
+// Audio Out, eight voices; ClassicPolySynth_test.h) plays a MIDI file through the offline host; the rendered
+// WAV is checked afterwards by testdata/check_poly_render.py (onsets and fundamentals). The MIDI file is
+// written by testdata/make_midi_fixture.py before the test program runs.
+#include "AudioTestSupport_test.h"
 #include "ClassicPolySynth_test.h"
 #include "MidiFileReader_test.h"
+#include "TInPort.h"
+#include "TInstr.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -18,12 +20,8 @@ using audiotest::TimedMidiEvent;
 
 namespace {
 
-constexpr double kRate = 44100.0;
-
-std::string FromEnvironment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
+using polysynth::FromEnvironment;
+using polysynth::kRate;
 
 // --- The reader
 
@@ -120,21 +118,16 @@ TEST(PolySynthRender, EightVoicesPlayAMidiFileAndAreFreeAfterTheRelease) {
     const std::string renders = FromEnvironment("TESSORN_AUDIO_RENDERS");
     if (fixtures.empty() || renders.empty())
         GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES / TESSORN_AUDIO_RENDERS are not set (run through ctest)";
-    const std::vector<TimedMidiEvent> song = MidiFileReader::ReadFile(fixtures + "/poly_synth.mid", kRate);
+    const std::vector<TimedMidiEvent> song = polysynth::ReadSong(fixtures);
     ASSERT_FALSE(song.empty());
 
     audiotest::ScopedMidiDispatch dispatch;
     audiotest::Engine e(8);
-    polysynth::Build(e);
-    if (HasFatalFailure()) return;
     TSModul* top = e.tree->top.get();
+    polysynth::Build(e);
+
     TInstr* instr = top->mpInstr;
-    for (const TimedMidiEvent& event : song)
-        e.host->QueueMidi(event.frame, event.status, event.data1, event.data2);
-    const std::int64_t tail = static_cast<std::int64_t>(kRate); // one second of release
-    // Blocks of 1536 frames: a MIDI event moved to a block boundary would land at least 342 frames
-    // away from its note's frame, which the onset check sees.
-    e.host->Render(song.back().frame + tail, 1536);
+    polysynth::Play(*e.host, song);
 
     for (int voice = 0; voice < 8; ++voice)
         EXPECT_LT(instr->GetVoiceKey(voice), 0) << "voice " << voice << " still holds a key";

@@ -434,6 +434,8 @@ void ReadEnsembleFile(TInOut& stream, TEnsemble& ensemble) {
         ensemble.SetStreamStarted();
         ensemble.SetSampleRate(ensemble.GetSampleRate(), false);
         ensemble.mpTopModule->ReadModuleTree(stream, true, false, false, 0, 0);
+        // The tree is complete: every instrument takes the voice numbers its record stored.
+        ensemble.mpTopModule->ApplyVoiceNumbersRecursive();
         // The top instrument of the file exists now: the settings of an old record reach it.
         if (ensemble.mpPendingOldInstrument != nullptr)
             ApplyOldInstrument(ensemble, *ensemble.mpPendingOldInstrument);

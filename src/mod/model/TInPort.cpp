@@ -568,8 +568,11 @@ void TInPort::ReadBody(TInOut& in, bool old, std::vector<TSourceIndex>* sources)
     if (!old) {
         flags &= ~kInvalidPoly;
     }
-    TStr name = mName;
-    TStr info = mInfo;
+    // A name or info marked as the default is the port's default text (a structure's ports get
+    // theirs from no other place).
+    const TInPortData* record = GetPortData();
+    TStr name = (flags & kDefaultName) != 0 && record != nullptr ? TextOf(record->name) : mName;
+    TStr info = (flags & kDefaultInfo) != 0 && record != nullptr ? TextOf(record->info) : mInfo;
     if ((flags & kDefaultName) == 0) {
         in >> name;
     }

@@ -277,8 +277,11 @@ void TOutPort::Read(TInOut& in) {
         }
     }
     const uint32_t flags = static_cast<uint32_t>(ReadInt(in)) & ~kDisabled;
-    TStr name = mName;
-    TStr info = mInfo;
+    // A name or info marked as the default is the port's default text (a structure's ports get
+    // theirs from no other place).
+    const TOutPortData* record = GetPortData();
+    TStr name = (flags & kDefaultName) != 0 && record != nullptr ? TextOf(record->name) : mName;
+    TStr info = (flags & kDefaultInfo) != 0 && record != nullptr ? TextOf(record->info) : mInfo;
     if ((flags & kDefaultName) == 0) {
         in >> name;
     }

@@ -466,6 +466,12 @@ void ReadTree(TSModul& module, TInOut& stream, bool fileLoad, bool recordCommand
     if (module.GetDefinition() != nullptr) {
         module.UpdateInPortDefinitions();
         module.UpdateOutPortDefinitions();
+    } else {
+        // The input records hold no slots: a module without a definition takes them from its
+        // type's port data, as a module made anew does.
+        for (int i = 0; i < module.mNumInPorts; ++i)
+            if (const TInPortData* data = module.mppInPort[i]->GetPortData())
+                module.mppInPort[i]->mSlot = data->slot;
     }
 
     const int children = module.mStoredChildren;
@@ -499,36 +505,44 @@ void TSModul::ReadModuleTree(TInOut& stream, bool fileLoad, bool recordCommands,
 }
 
 void TSModul::ConnectLoadedWires(bool recordCommands) {
-    for (int c = 0; c < mNumChildren; ++c) {
-        TSModul* child = mppChild[c];
-        for (int i = 0; i < child->mNumInPorts; ++i) {
-            TInPort* input = child->mppInPort[i];
-            if (input == nullptr) continue;
-            const std::int32_t sourceIndex = input->mSourceChild;
-            const std::int32_t outputIndex = input->mSourceOutput;
-            if (sourceIndex < 0 || outputIndex < 0) {
-                input->mSourceChild = input->mSourceOutput = -1;
-                continue;
+    // The Voice Spreaders' inputs first: a spreader is added after the modules it feeds, and a wire
+    // from a spreader is drawn from the output that feeds it.
+    for (const bool spreaders : {true, false}) {
+        for (int c = 0; c < mNumChildren; ++c) {
+            TSModul* child = mppChild[c];
+            if (child->IsVoiceSpreader() != spreaders) continue;
+            for (int i = 0; i < child->mNumInPorts; ++i) {
+                TInPort* input = child->mppInPort[i];
+                if (input == nullptr) continue;
+                const std::int32_t sourceIndex = input->mSourceChild;
+                const std::int32_t outputIndex = input->mSourceOutput;
+                if (sourceIndex < 0 || outputIndex < 0) {
+                    input->mSourceChild = input->mSourceOutput = -1;
+                    continue;
+                }
+                if (sourceIndex >= mNumChildren || outputIndex >= mppChild[sourceIndex]->mNumOutPorts) {
+                    input->mSourceChild = input->mSourceOutput = -1;
+                    continue;
+                }
+                if (input->mpSource != nullptr) continue;
+                TSModul* source = mppChild[sourceIndex];
+                TOutPort* output = source->mppOutPort[outputIndex];
+                if (source->IsVoiceSpreader()) {
+                    TInPort* spreaderInput = source->mNumInPorts > 0 ? source->mppInPort[0] : nullptr;
+                    TOutPort* feeding = spreaderInput != nullptr ? spreaderInput->mpSource : nullptr;
+                    // A file's spreader keeps its place; a recorded read (a paste) records no
+                    // spreader, so its wires come from the feeding output.
+                    if (feeding == nullptr || recordCommands) output = feeding;
+                }
+                if (output == nullptr || output == input->mpSource) continue;
+                if (input->ConnectFrom(output) != 0) continue;
+                if (recordCommands && !child->IsVoiceSpreader() && mpEnsemble != nullptr)
+                    mpEnsemble->GetUndoManager().Record(std::make_unique<WireCreateCommand>(input, output));
             }
-            if (sourceIndex >= mNumChildren || outputIndex >= mppChild[sourceIndex]->mNumOutPorts) {
-                input->mSourceChild = input->mSourceOutput = -1;
-                continue;
+            for (int o = 0; o < child->mNumOutPorts; ++o) {
+                TOutPort* output = child->mppOutPort[o];
+                if (output != nullptr && output->IsMuted()) output->Mute();
             }
-            if (input->mpSource != nullptr) continue;
-            TSModul* source = mppChild[sourceIndex];
-            TOutPort* output = source->mppOutPort[outputIndex];
-            if (source->IsVoiceSpreader()) {
-                TInPort* spreaderInput = source->mNumInPorts > 0 ? source->mppInPort[0] : nullptr;
-                output = spreaderInput != nullptr ? spreaderInput->mpSource : nullptr;
-            }
-            if (output == nullptr || output == input->mpSource) continue;
-            if (input->ConnectFrom(output) != 0) continue;
-            if (recordCommands && !child->IsVoiceSpreader() && mpEnsemble != nullptr)
-                mpEnsemble->GetUndoManager().Record(std::make_unique<WireCreateCommand>(input, output));
-        }
-        for (int o = 0; o < child->mNumOutPorts; ++o) {
-            TOutPort* output = child->mppOutPort[o];
-            if (output != nullptr && output->IsMuted()) output->Mute();
         }
     }
 }
