@@ -649,7 +649,7 @@ public:
     void ReadInlineSourceFields(TInOut& stream, int32_t version, bool fromOldPair053);
     // Passes the value (the step size of an older record) to the module's value source, then
     // recomputes the module's derived values and tells its views.
-    static void SetSourceParameter(TSModul& module, float value);
+    static void SetSourceParameter(TSModul& module, double value);
     // The conversions of an older record once its fields are read (modes, always-active, sizes of
     // panel meters and lamps).
     void ConvertOldRecord(int32_t version);

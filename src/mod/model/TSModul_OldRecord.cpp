@@ -22,6 +22,8 @@ constexpr uint32_t kFlagForcedMono = 1u << 20;
 
 // Snapshot slots of row 0 that older records hold.
 constexpr int32_t kOldSnapshotSlots = 128;
+// The highest value of a MIDI data byte.
+constexpr int32_t kMaxMidiValue = 127;
 
 void Skip(TInOut& stream, int32_t count) {
     for (int32_t i = 0; i < count; ++i)
@@ -72,6 +74,13 @@ bool DropsMidiLimits(int32_t type, int32_t version) {
     return version < 97 || (type == MT_Fader && version < 260);
 }
 
+// A MIDI limit taken from the record: a MIDI value, else the record is refused (the MIDI mappings
+// compute with the distance between the limits).
+int32_t CheckedMidiLimit(int32_t value) {
+    if (value < 0 || value > kMaxMidiValue) portrecord::Refuse();
+    return value;
+}
+
 // Types that held 128 further ints before version 240.
 bool HoldsOldValueTable(int32_t type, int32_t version) {
     switch (type) {
@@ -113,8 +122,8 @@ void ReadStoredValueFields(TSModul& module, TInOut& stream, int32_t version) {
         source->mRangeHigh = high;
         source->mMidiController = controller;
         if (!DropsMidiLimits(type, version)) {
-            source->mMidiLow = midiLow;
-            source->mMidiHigh = midiHigh;
+            source->mMidiLow = CheckedMidiLimit(midiLow);
+            source->mMidiHigh = CheckedMidiLimit(midiHigh);
         }
         source->mSnapIsolate = snapIsolate;
         source->mSoftTakeover = softTakeover;
@@ -137,7 +146,7 @@ void ReadStoredValueFields(TSModul& module, TInOut& stream, int32_t version) {
         double step = 0.0;
         stream >> step;
         portrecord::CheckRead(stream);
-        TSModul::SetSourceParameter(module, static_cast<float>(step));
+        TSModul::SetSourceParameter(module, step);
     }
     if (type == MT_XY && version >= 240) {
         TSrcVar* second = module.mpSrcVar2;
@@ -149,8 +158,8 @@ void ReadStoredValueFields(TSModul& module, TInOut& stream, int32_t version) {
         if (second != nullptr) {
             second->mRangeLow = low2;
             second->mRangeHigh = high2;
-            second->mMidiLow = midiLow2;
-            second->mMidiHigh = midiHigh2;
+            second->mMidiLow = CheckedMidiLimit(midiLow2);
+            second->mMidiHigh = CheckedMidiLimit(midiHigh2);
             second->mMidiController = controller2;
         }
         ApplyOldPosition(module, second, ReadInt(stream));
@@ -248,7 +257,7 @@ void TSModul::ReadInlineSourceFields(TInOut& stream, int32_t version, bool fromO
     CopyMidiValuesToRecord();
 }
 
-void TSModul::SetSourceParameter(TSModul& module, float value) {
+void TSModul::SetSourceParameter(TSModul& module, double value) {
     if (module.mpSrcVar == nullptr) return;
     module.mpSrcVar->SetStepSize(value);
     module.CopyMidiValuesToRecord();

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -68,10 +69,10 @@ int32_t HeaderWord(int32_t version) {
 // Flag word of a module with its type's default name and info.
 constexpr int32_t kDefaultNames = 0x6;
 
-// A record of version 250 or later up to 312 of a type without a panel control: the head, the box
-// position, the old (category, index) pair, the always-active word (from 304), the index, the
-// counts, the older word of records before 240, the flag word and, after the name, the inline
-// fields and the end marker.
+// A record of version 120 to 312 of a type without a panel control: the head, the box position,
+// the old (category, index) pair, the always-active word (from 304), the index, the counts (up to
+// 250 the output count first, before 240 with three further ints), the older word of records
+// before 240, the flag word and, after the name, the inline fields and the end marker.
 struct OldRecord {
     int32_t version = 312;
     int32_t category = 0;
@@ -87,8 +88,8 @@ struct OldRecord {
         if (version >= 304) b.Int(0);
         b.Int(0).Int(inputs);
         if (version <= 250) {
-            b.Int(outputs).Ints({0, 0});
-            if (version < 240) b.Int(0);
+            b.Int(outputs);
+            if (version < 240) b.Ints({0, 0, 0});
             b.Int(0);
         } else {
             b.Ints({0, outputs});
@@ -111,9 +112,10 @@ Bytes OldInPort(const std::vector<std::pair<int32_t, int32_t>>& sources) {
         b.Ints({child, output});
     return b.Int(0x6).Raw("]");
 }
-Bytes OutPort() {
+// An output port record; its first word is the port's kind (0 mono audio, 2 mono event).
+Bytes OutPort(int32_t kind = 0) {
     Bytes b;
-    return b.Tag("KOutPort").Ints({0, -1, 0x6}).Raw("]");
+    return b.Tag("KOutPort").Ints({kind, -1, 0x6}).Raw("]");
 }
 
 // A macro record of version 313 with its child count: the type pair (4, 0), no value source, the
@@ -184,15 +186,22 @@ protected:
 
 namespace oldrecordtest {
 
-// A Constant (1, 0) of the version with one output: its stored-value fields (range, controller,
-// MIDI limits, snapshot isolate, soft takeover, position, the older panel points).
-Bytes Constant(int32_t version) {
+// A value module (1, code) of the version, 240 or later, with one output: its stored-value fields
+// (range, controller, MIDI limits, snapshot isolate, soft takeover, position, the older panel
+// points).
+Bytes ValueRecord(int32_t version, int32_t code, int32_t outputKind) {
     OldRecord r;
     r.version = version;
     r.category = 1;
+    r.code = code;
     r.outputs = 1;
     r.inline_.Float(2.0f).Float(3.0f).Ints({0, 0, 127, 0, 0, 0, 0, 0, 0, 0});
-    return r.Write().Append(OutPort());
+    return r.Write().Append(OutPort(outputKind));
+}
+
+// A Constant (1, 0), whose output is an audio output.
+Bytes Constant(int32_t version) {
+    return ValueRecord(version, 0, 0);
 }
 
 TEST_F(OldRecords, PlainRecordsOf309And312InAMacroOf313TakeTheirVersionsRules) {
@@ -265,10 +274,16 @@ TEST_F(OldRecords, InputsOfRecordsBefore309WithSeveralSourcesAreQueuedForAMergeM
     EXPECT_EQ(s.ensemble.GetMultiSources()[0].sources.size(), 2u);
 }
 
-// A Controller (1, 12) of version 313 to 316: the box, no holder record, and its inline fields.
+// A Controller of version 313 to 316: its type as the pair (1, 12) before version 315 and as the
+// type id from 315, the box, no holder record, and its inline fields.
 Bytes Controller(int32_t version, const std::vector<int32_t>& snapshots) {
     Bytes b;
-    b.Tag("KSModul").Int(HeaderWord(version)).Ints({1, 12, 0, 0, 0, 0, 1});
+    b.Tag("KSModul").Int(HeaderWord(version));
+    if (version < 315)
+        b.Ints({1, 12});
+    else
+        b.Int(MT_Controller);
+    b.Ints({0, 0, 0, 0, 1});
     b.Ints({1, 0, 8, 16, 8, 16}).Int(kDefaultNames);
     b.Float(-1.0f).Float(1.0f).Ints({7, 0, 100, 1, 1});
     if (version == 316) b.Int(25);
@@ -294,6 +309,142 @@ TEST_F(OldRecords, RecordsOf312WhosePartsAreNotReadAreRefused) {
             << c.version << "/" << c.category << "/" << c.code;
         EXPECT_EQ(s.top->mNumChildren, 0);
     }
+}
+
+TEST_F(OldRecords, OlderCountsTypeCodesAndFlagWordsAreConverted) {
+    // Up to version 250 the output count follows the input count, before version 240 three
+    // skipped ints come next; then the child count. Before version 240 a word whose bit 0 is the
+    // forced-mono flag follows the counts, and the value modules hold a table of 128 ints.
+    struct Case {
+        int32_t version;
+        int32_t code;
+        int32_t monoWord;
+        int32_t type;
+    };
+    const Case cases[] = {{239, 0, 0, MT_Constant},
+                          {239, 7, 1, MT_NotePitch},
+                          {245, 0, 0, MT_Constant},
+                          {250, 7, 0, MT_NotePitch}};
+    for (const Case& c : cases) {
+        OldRecord r;
+        r.version = c.version;
+        r.category = 1;
+        r.code = c.code;
+        r.monoWord = c.monoWord;
+        r.outputs = 1;
+        r.inline_.Float(1.0f).Float(4.0f).Ints({0, 0, 127, 0, 0, 0, 0, 0, 0, 0});
+        if (c.type == MT_NotePitch && c.version < 240)
+            r.inline_.data.insert(r.inline_.data.end(), 128 * 4, 0);
+        TSModul* macro = Load(s, Stream(Macro313(1, true), {r.Write().Append(OutPort())}));
+        const TSModul* m = Child(macro, 0);
+        EXPECT_EQ(m->mType, c.type) << c.version << "/" << c.code;
+        EXPECT_EQ(m->IsForcedMono(), c.monoWord != 0) << c.version << "/" << c.code;
+        EXPECT_EQ(m->mNumOutPorts, 1) << c.version << "/" << c.code;
+        ASSERT_NE(m->mpSrcVar, nullptr);
+        EXPECT_EQ(m->mpSrcVar->mRangeHigh, 4.0f) << c.version << "/" << c.code;
+    }
+    OldRecord gate;
+    gate.category = 1;
+    gate.code = 2;
+    gate.outputs = 1;
+    gate.inline_.Float(0.0f).Float(1.0f).Ints({0, 0, 127, 0, 0, 0, 0, 0, 0, 0});
+    const TSModul* m = Child(Load(s, Stream(Macro313(1, true), {gate.Write().Append(OutPort())})), 0);
+    EXPECT_EQ(m->mType, MT_Gate);
+    EXPECT_TRUE(m->IsForcedMono());
+}
+
+TEST_F(OldRecords, AnOlderOutputModuleGivesItsExtraConnectionsToAMasterModule) {
+    OldRecord out;
+    out.code = 82; // Audio Out
+    out.inputs = 2;
+    out.x = 100;
+    out.y = 20;
+    Bytes outBytes = out.Write().Append(InPort(0, 0)).Append(InPort(0, 0));
+    // The Master's inputs take events: the source is a PitchBend (1, 10) with its mono event output.
+    TSModul* macro = Load(s, Stream(Macro313(2, true), {ValueRecord(312, 10, 2), outBytes}));
+    ASSERT_EQ(macro->mNumChildren, 3);
+    const TSModul* output = Child(macro, 1);
+    EXPECT_EQ(output->mType, MT_AudioOut);
+    EXPECT_EQ(output->mNumInPorts, 0);
+    const TSModul* master = Child(macro, 2);
+    EXPECT_EQ(master->mType, MT_Master);
+    EXPECT_EQ(master->mAlwaysActive, 1);
+    EXPECT_EQ(master->mpModViewData->mArea.left, 132);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(master->mppInPort[i]->mpSource, Child(macro, 0)->mppOutPort[0]) << i;
+
+    // Without connected extra inputs no Master module is made.
+    Bytes alone = out.Write().Append(InPort(-1, -1)).Append(InPort(-1, -1));
+    EXPECT_EQ(Load(s, Stream(Macro313(2, true), {Constant(312), alone}))->mNumChildren, 2);
+}
+
+TEST_F(OldRecords, InlineValueSourceFieldsOfRecordsBefore317FillTheValueSource) {
+    for (const int32_t version : {313, 316}) {
+        TSModul* macro = Load(s, Stream(Macro313(1, true), {Controller(version, {0, 100, 50})}));
+        const TSModul* m = Child(macro, 0);
+        ASSERT_EQ(m->mType, MT_Controller);
+        const TSrcVar* source = m->mpSrcVar;
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->mRangeLow, -1.0f) << version;
+        EXPECT_EQ(source->mRangeHigh, 1.0f);
+        EXPECT_EQ(source->mMidiController, 7);
+        EXPECT_EQ(source->mMidiHigh, 100);
+        EXPECT_TRUE(source->mSnapIsolate);
+        EXPECT_TRUE(source->mSoftTakeover);
+        // The step size of 0.5 divides the range of 2 into 4 steps.
+        EXPECT_EQ(source->mStepSize, 0.5);
+        EXPECT_EQ(source->mValue, source->MidiToValue(50)) << version;
+        EXPECT_EQ(source->mDefault, version == 316 ? source->MidiToValue(25) : 0.5f) << version;
+        const float* row = source->GetSnapshotArray(0);
+        ASSERT_NE(row, nullptr);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(row[i], source->ConvertLegacyValue(i == 0 ? 0 : i == 1 ? 100 : 50)) << i;
+        for (int i = 3; i < 128; ++i)
+            ASSERT_EQ(row[i], 0.0f) << i;
+    }
+    // More snapshot values than a row holds.
+    std::vector<int32_t> many(129, 0);
+    EXPECT_EQ(ErrorOf(s, Stream(Macro313(1, true), {Controller(313, many)})), "Not a valid  file !");
+    // MIDI limits that are no MIDI values.
+    for (const int32_t limit : {-1, 128, INT32_MIN}) {
+        OldRecord r;
+        r.category = 1;
+        r.outputs = 1;
+        r.inline_.Float(0.0f).Float(1.0f).Ints({0, limit, 127, 0, 0, 0, 0, 0, 0, 0});
+        EXPECT_EQ(ErrorOf(s, Stream(Macro313(1, true), {r.Write().Append(OutPort())})), "Not a valid  file !")
+            << limit;
+    }
+}
+
+TEST_F(OldRecords, DamagedOlderStreamsReadOrAreRefused) {
+    OldRecord out;
+    out.code = 82;
+    out.inputs = 2;
+    const std::vector<uint8_t> good =
+        Stream(Macro313(3, true), {Constant(309), out.Write().Append(InPort(0, 0)).Append(InPort(-1, -1)),
+                                   Controller(316, {1, 2})});
+    ASSERT_EQ(Load(s, good)->mNumChildren, 4);
+    const recordmutation::SweepCount count =
+        recordmutation::Sweep(good,
+                              [&](MemoryFile& file) {
+                                  auto* module = new TSModul(&s.ensemble, s.top.get());
+                                  try {
+                                      GetModuleTreeIO().readTree(*module, file, 0, 1, 0, 0, 0);
+                                  } catch (const std::logic_error& error) {
+                                      ReleaseDetachedModule(module);
+                                      // The refusals that name a version (a damaged header word) or a newer
+                                      // version count as the reader's refusal too.
+                                      const std::string text = error.what();
+                                      if (text.rfind("Not a valid", 0) == 0 ||
+                                          text.rfind("This file was saved with a newer", 0) == 0)
+                                          ThrowMessageId(20003);
+                                      throw;
+                                  }
+                                  ReleaseDetachedModule(module);
+                              },
+                              {0x01, 0x10, 0x80, 0xFF});
+    EXPECT_GT(count.read, 0);
+    EXPECT_GT(count.refused, static_cast<int>(good.size()));
 }
 
 } // namespace oldrecordtest

@@ -409,10 +409,11 @@ void TSModul::ReadRecord(TInOut& stream, bool recordCommands) {
     }
     mStoredInPorts = ReadInt(stream);
     if (v <= 250) {
+        // Up to version 250 the output count comes first; before 240 three unused ints follow it.
         mStoredOutPorts = ReadInt(stream);
-        ReadInt(stream);
-        ReadInt(stream);
-        if (v < 240) ReadInt(stream);
+        if (v < 240)
+            for (int i = 0; i < 3; ++i)
+                ReadInt(stream);
         mStoredChildren = ReadInt(stream);
     } else {
         mStoredChildren = ReadInt(stream);
