@@ -637,6 +637,27 @@ public:
     // Sets the grow minimum of a growing module from its port counts; drops unused trailing blocks.
     void RecountPortGroups();
 
+    // --- Records of older versions ---
+
+    // Whether a record of version 312 or older of the type is read: not for instruments, macros
+    // and types with a panel control, whose older parts are not read.
+    static bool ReadsOldRecordOf(int32_t type);
+    // The flag word of a record of version 312 or older in the current layout.
+    static uint32_t ConvertOldFlagWord(uint32_t word);
+    // Records before version 317: the value-source fields that stand in the record before the type
+    // data. fromOldPair053 tells a module whose record named its type by the pair (0, 53).
+    void ReadInlineSourceFields(TInOut& stream, int32_t version, bool fromOldPair053);
+    // Passes the value (the step size of an older record) to the module's value source, then
+    // recomputes the module's derived values and tells its views.
+    static void SetSourceParameter(TSModul& module, double value);
+    // The conversions of an older record once its fields are read (modes, always-active, sizes of
+    // panel meters and lamps).
+    void ConvertOldRecord(int32_t version);
+    // An older output module (type 501 before version 313): the sources (child, output) named by
+    // its two extra input records, -1 when not connected; its structure gives them to a Master
+    // Tune/Level module it creates after reading its children.
+    int32_t mOldMasterSources[2][2] = {{-1, -1}, {-1, -1}};
+
     // Turns this module into the ensemble's top module: type 9, named "Ensemble", with a new
     // instrument on MIDI channels 1 and a value source.
     void CreateEnsembleRoot();

@@ -30,9 +30,12 @@ using portrecord::ReadInt;
 constexpr unsigned kMsgNewerVersion = 20004;
 // Structures nest at most this deep in a stream.
 constexpr int kMaxDepth = 40;
-// The fewest bytes a module record can take (marker, header word, type, counts, views, flags,
-// option, end marker), checked before a child is made for one.
-constexpr std::int64_t kMinRecordBytes = 16 + 4 * 12 + 1;
+// The fewest bytes a module record can take (marker, header word, box position, type pair, index,
+// counts, flags, end marker of a record of version 251 to 303), checked before a child is made
+// for one.
+constexpr std::int64_t kMinRecordBytes = 16 + 4 * 10 + 1;
+// Distance of a module placed beside another.
+constexpr int kBesideDistance = 32;
 // Snapshot slots of an instrument.
 constexpr std::int32_t kSnapshotSlots = 128;
 
@@ -42,6 +45,9 @@ constexpr std::uint32_t kFlagDefaultInfo = 1u << 2;
 constexpr std::uint32_t kFlagNew = 1u << 3;
 constexpr std::uint32_t kFlagAlwaysActiveMark = 1u << 19;
 constexpr std::uint32_t kFlagTransient = 1u << 22;
+constexpr std::uint32_t kFlagForcedMono = 1u << 20;
+// The oldest record version read.
+constexpr std::int32_t kFirstReadVersion = 120;
 
 // The pass state of a stream written or read without an ensemble.
 int gLoneStreamPass = 0;
@@ -179,6 +185,49 @@ std::int32_t BlocksForPresentPorts(const TSModul& module, const GIOPModuleDefini
 void ReadTree(TSModul& module, TInOut& stream, bool fileLoad, bool recordCommands, bool renumber,
               int inOffset, int outOffset, int depth);
 
+// The two input records that an output module of a record before version 313 holds first: the
+// sources they name are kept for the Master Tune/Level module of its structure.
+void ReadOldOutputExtras(TSModul& module, TInOut& stream) {
+    for (auto& source : module.mOldMasterSources) {
+        TInPort extra(&module);
+        std::vector<TSourceIndex> sources;
+        if (module.mFileVersion >= 309)
+            extra.Read(stream);
+        else
+            extra.ReadOld(stream, &sources);
+        source[0] = extra.mSourceChild;
+        source[1] = extra.mSourceOutput;
+    }
+}
+
+// A Master Tune/Level module beside an older output module that had either of its extra inputs
+// connected: always-active, its inputs fed by those sources, appended to the structure so that
+// the indices of the children read keep their meaning.
+void AddMasterForOldOutput(TSModul& structure, TSModul& output, bool recordCommands) {
+    const bool connected = output.mOldMasterSources[0][0] >= 0 || output.mOldMasterSources[1][0] >= 0;
+    if (!connected) return;
+    if (structure.mNumChildren >= TSModul::kMaxChildren) Refuse();
+    auto* master = new TSModul(structure.mpEnsemble, &structure);
+    structure.mppChild[structure.mNumChildren++] = master;
+    master->mType = MT_Master;
+    master->mFileVersion = output.mFileVersion;
+    SetUpForType(*master);
+    // Without two inputs the module could not take over the connections.
+    if (master->mNumInPorts < 2) Refuse();
+    for (int i = 0; i < 2; ++i) {
+        master->mppInPort[i]->mSourceChild = output.mOldMasterSources[i][0];
+        master->mppInPort[i]->mSourceOutput = output.mOldMasterSources[i][1];
+    }
+    master->mAlwaysActive = 1;
+    const TArea& box = output.mpModViewData->mArea;
+    master->mpModViewData->SetArea(
+        TArea(box.left + kBesideDistance, box.top, box.right + kBesideDistance, box.bottom), false);
+    if (recordCommands && structure.mpEnsemble != nullptr)
+        structure.mpEnsemble->GetUndoManager().Record(std::make_unique<ModulCreateCommand>(master));
+    master->RegisterWithInstrument();
+    master->EnterMidiTables();
+}
+
 } // namespace
 
 void ModuleRecordHeader::Write(TInOut& stream) const {
@@ -309,12 +358,32 @@ void TSModul::ReadRecord(TInOut& stream, bool recordCommands) {
     }
     MarkFirstRecordDone(*this);
 
-    // Records before the current layout of the module's data.
-    if (v <= 312) Refuse();
+    // The two descriptions of the ints around the counts of records before version 120 disagree.
+    if (v < kFirstReadVersion) Refuse();
+    TArea oldBox;
+    if (v <= 312) {
+        const std::int32_t x = ReadInt(stream);
+        const std::int32_t y = ReadInt(stream);
+        oldBox = TArea(x, y, x, y);
+    }
 
-    const std::int32_t type = ReadInt(stream);
+    std::int32_t type = 0;
+    // Flag bits that the older type code stands for.
+    std::uint32_t typeFlags = 0;
+    bool fromPair053 = false;
+    bool fromModeZeroPair = false;
+    if (v >= 315) {
+        type = ReadInt(stream);
+    } else {
+        const std::int32_t category = ReadInt(stream);
+        const std::int32_t code = ReadInt(stream);
+        type = ConvertTypeId(category, code, typeFlags);
+        fromPair053 = category == 0 && code == 53;
+        fromModeZeroPair = category == 0 && (code == 79 || code == 166);
+    }
     const TModDat* data = ::GetModDat(type);
     if (data == nullptr || data->recordsPresent == 0) Refuse();
+    if (v <= 312 && !ReadsOldRecordOf(type)) Refuse();
     // Their type data or grain record would have to be read.
     if (HasUnsupportedTypeData(type)) Refuse();
     mType = type;
@@ -339,8 +408,19 @@ void TSModul::ReadRecord(TInOut& stream, bool recordCommands) {
         mpInstr->SetCurrentSnapshotSlot(index);
     }
     mStoredInPorts = ReadInt(stream);
-    mStoredChildren = ReadInt(stream);
-    mStoredOutPorts = ReadInt(stream);
+    if (v <= 250) {
+        // Up to version 250 the output count comes first; before 240 three unused ints follow it.
+        mStoredOutPorts = ReadInt(stream);
+        if (v < 240)
+            for (int i = 0; i < 3; ++i)
+                ReadInt(stream);
+        mStoredChildren = ReadInt(stream);
+    } else {
+        mStoredChildren = ReadInt(stream);
+        mStoredOutPorts = ReadInt(stream);
+    }
+    // Records before version 240: bit 0 of this word is flag bit 20.
+    const std::int32_t forcedMonoWord = v < 240 ? ReadInt(stream) : 0;
     const std::int32_t inLimit = kMaxPorts + (mType == MT_AudioOut && v < 313 ? 2 : 0);
     if (mStoredInPorts < 0 || mStoredInPorts > inLimit || mStoredChildren < 0 ||
         mStoredChildren > kMaxChildren || mStoredOutPorts < 0 || mStoredOutPorts > kMaxPorts) {
@@ -350,13 +430,22 @@ void TSModul::ReadRecord(TInOut& stream, bool recordCommands) {
     // Only structures hold children.
     if (mStoredChildren > 0 && mppChild == nullptr) Refuse();
 
-    mpModViewData->Read(stream, v);
-    if (mpCtrlData != nullptr) {
-        mpCtrlData->Read(stream, v);
-        portrecord::CheckRead(stream);
+    if (v >= 313) {
+        mpModViewData->Read(stream, v);
+        if (mpCtrlData != nullptr) {
+            mpCtrlData->Read(stream, v);
+            portrecord::CheckRead(stream);
+        }
+    } else {
+        mpModViewData->SetArea(oldBox, false);
     }
 
     std::uint32_t flags = TakeFlagWord(static_cast<std::uint32_t>(ReadInt(stream)), stream, v);
+    if (v <= 312)
+        flags = ConvertOldFlagWord(flags | typeFlags);
+    else if ((typeFlags & kConvertedForcedMonoBit) != 0)
+        flags |= kFlagForcedMono;
+    if (v < 240) flags = (flags & ~kFlagForcedMono) | ((forcedMonoWord & 1) != 0 ? kFlagForcedMono : 0u);
     if (v <= 339 &&
         (mType == MT_Selector || mType == MT_Distributor || mType == MT_Crossfade || mType == MT_StereoPan) &&
         ((flags >> 8) & 3u) == 2u)
@@ -371,7 +460,10 @@ void TSModul::ReadRecord(TInOut& stream, bool recordCommands) {
         stream >> name;
         mName = mpParent == nullptr ? TStr("Ensemble") : name;
     }
-    if ((flags & kFlagDefaultInfo) == 0) stream >> mInfo;
+    if ((flags & kFlagDefaultInfo) == 0) {
+        stream >> mInfo;
+        if (v < 150) mInfo = TStr();
+    }
     portrecord::CheckRead(stream);
 
     if (PanelControlKind(*this) != 0) mButtonMode = ReadInt(stream);
@@ -379,6 +471,7 @@ void TSModul::ReadRecord(TInOut& stream, bool recordCommands) {
         IBmp* picture = TBmpManager::ReadPictureRef(stream, this);
         mpPicture = picture != nullptr ? TBmpManager::FindByPicture(picture) : nullptr;
     }
+    ReadInlineSourceFields(stream, v, fromPair053);
     if (mType == MT_SyncClock && v >= 140) {
         mSyncClockParam1 = ReadInt(stream);
         mSyncClockParam2 = ReadInt(stream);
@@ -421,6 +514,8 @@ void TSModul::ReadRecord(TInOut& stream, bool recordCommands) {
     if (v >= 337) mNumPortGroups = ReadInt(stream);
     mModuleOption = v >= 349 && ReadInt(stream) != 0 ? 1 : 0;
 
+    ConvertOldRecord(v);
+    if (fromModeZeroPair) mFlags1 = static_cast<std::uint8_t>(mFlags1 & ~kF1ModeMask);
     if (mType == MT_Comment) {
         mType = MT_Text;
         if (mpCtrlData != nullptr)
@@ -444,7 +539,16 @@ void ReadTree(TSModul& module, TInOut& stream, bool fileLoad, bool recordCommand
     constexpr int kMinPortRecordBytes = 1 + 4 + 7 + 16 + 1;
     if (!stream.CanHold(module.mStoredInPorts + module.mStoredOutPorts, kMinPortRecordBytes)) Refuse();
     module.mNumInPorts = 0;
-    module.ReadInPorts(stream, module.mStoredInPorts);
+    std::int32_t inputs = module.mStoredInPorts;
+    if (module.mType == MT_AudioOut && module.mFileVersion < 313) {
+        if (inputs < 2) Refuse();
+        ReadOldOutputExtras(module, stream);
+        inputs -= 2;
+    }
+    if (module.mType == MT_Merge && module.mFileVersion < 309 && inputs == 1)
+        module.ReadInPortSplitting(stream);
+    else
+        module.ReadInPorts(stream, inputs);
     if (module.mType == MT_AudioQuantize && module.mNumInPorts >= 1 &&
         module.mNumInPorts < module.mInPortCapacity) {
         TInPort* inserted = new TInPort(&module);
@@ -487,6 +591,8 @@ void ReadTree(TSModul& module, TInOut& stream, bool fileLoad, bool recordCommand
         child->EnterMidiTables();
     }
 
+    for (int i = 0; i < children; ++i)
+        AddMasterForOldOutput(module, *module.mppChild[i], recordCommands);
     module.SetProgress(100);
     module.ConnectLoadedWires(recordCommands);
     if (fileLoad)

@@ -203,7 +203,8 @@ TEST_F(InstalledTreeIO, ThePasteReadsOnlyTheBytesTheCopyWrote) {
 
     // A copy cut short is refused, and the next whole copy still pastes.
     std::vector<uint8_t> cut = WriteTree(*macro);
-    cut.resize(cut.size() - 1);
+    ASSERT_FALSE(cut.empty());
+    cut.pop_back();
     EXPECT_THROW(Paste(s, s.top.get(), cut), std::logic_error);
     EXPECT_NE(Paste(s, s.top.get(), WriteTree(*macro)), nullptr);
 }

@@ -821,6 +821,11 @@ constexpr TOutPortTable kOut450 = Ports(kOut450Records);
 constexpr TInPortTable kIn451 = Ports(kIn451Records);
 constexpr TOutPortTable kOut451 = Ports(kOut451Records);
 
+// 454 Master Tune/Level: event inputs that set the tune ("Tun") and the master level ("Lvl") of
+// the ensemble.
+constexpr TInPortData kIn454Records[] = {In("Tun", kMonoEvent, 118), In("Lvl", kMonoEvent, 334)};
+constexpr TInPortTable kIn454 = Ports(kIn454Records);
+
 // 464 Snap Value.
 constexpr TInPortData kIn464Records[] = {In("", kMonoEvent, 363)};
 constexpr TOutPortData kOut464Records[] = {Out("", kMonoEvent)};
@@ -1127,7 +1132,7 @@ constexpr TypeRow kRows[] = {
     R(451, "From Voice",        1,     0,    0,      0,      0,     0,    0,      0,     &kIn451,  &kOut451,  PM),
     R(452, "S",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
     R(453, "S",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
-    R(454, "Master",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PE),
+    R(454, "Master",            1,     0,    0,      0,      0,     0,    0,      0,     &kIn454,  &kNoOuts,  PE),
     R(455, "Tempo Info",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV | TP),
     R(456, "Voice Info",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK | PM),
     R(457, "Tuning",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK),
