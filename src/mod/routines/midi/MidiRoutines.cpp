@@ -53,8 +53,9 @@ float MapMidiRange(const TModuleMem* mem, std::int32_t k) {
     const std::int32_t upper = midi->upper;
     if (k <= lower) return midi->rangeMin;
     if (k >= upper) return midi->rangeMax;
-    return midi->rangeMin + (midi->rangeMax - midi->rangeMin) * static_cast<float>(k - lower) /
-                                static_cast<float>(upper - lower);
+    // Differences in 64 bits: the limits come from files and may lie anywhere.
+    return midi->rangeMin + (midi->rangeMax - midi->rangeMin) * static_cast<float>(std::int64_t{k} - lower) /
+                                static_cast<float>(std::int64_t{upper} - lower);
 }
 
 float MapMidiRangeNormalized(const TModuleMem* mem, float x) {
@@ -76,9 +77,10 @@ float MapMidiRangeStepped(const TModuleMem* mem, float x) {
     if (k <= lower) return midi->rangeMin;
     if (k >= upper) return midi->rangeMax;
     const double range = static_cast<double>(midi->rangeMax) - midi->rangeMin;
-    const double step = midi->step > 0.0 ? midi->step : range / (upper - lower);
+    const double span = static_cast<double>(upper) - lower;
+    const double step = midi->step > 0.0 ? midi->step : range / span;
     if (step == 0.0) return midi->rangeMin;
-    const double steps = std::trunc(static_cast<double>(k - lower) * range / (step * (upper - lower)));
+    const double steps = std::trunc((static_cast<double>(k) - lower) * range / (step * span));
     return static_cast<float>(midi->rangeMin + step * steps);
 }
 

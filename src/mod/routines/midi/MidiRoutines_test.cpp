@@ -156,6 +156,13 @@ TEST(MidiRoutines, RangeMappingsAndRelativeControllers) {
     EXPECT_FLOAT_EQ(MapMidiRangeStepped(cc.module->mpMem, 84.0f / 127.0f), 0.0f);
     EXPECT_FLOAT_EQ(MapMidiRangeStepped(cc.module->mpMem, 86.0f / 127.0f), 0.5f);
     EXPECT_EQ(MapMidiRange(nullptr, 60), 0.0f);
+    // Limits far outside 0..127, as a damaged file may hold them, map without overflow.
+    cc.module->mpSrcVar->mMidiLow = INT32_MIN;
+    cc.module->mpSrcVar->mMidiHigh = INT32_MAX;
+    cc.module->mMidiStep = 0.0;
+    cc.module->CopyMidiValuesToRecord();
+    EXPECT_NEAR(MapMidiRange(cc.module->mpMem, 60), 0.0f, 1e-6f);
+    EXPECT_NEAR(MapMidiRangeStepped(cc.module->mpMem, 60.0f / 127.0f), 0.0f, 1e-6f);
 
     struct Case {
         int incoming, current, result;
