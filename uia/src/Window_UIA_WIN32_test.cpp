@@ -1,5 +1,6 @@
 #include "UiaTestProgram_test.h"
 
+#include "DeviceContext_WIN32.h"
 #include "GuiTest_WIN32.h"
 #include "Menu_UIA_WIN32.h"
 #include "Window_UIA_WIN32.h"
@@ -267,6 +268,66 @@ TEST_F(WindowKinds, ClosingTheMainWindowAsksMayQuitAndAVetoKeepsItOpen) {
     EXPECT_FALSE(IsWindow(frame));
     EXPECT_EQ(program.app().quitQueries, 2);
     EXPECT_TRUE(program.app().isQuitting()); // the main window's end ends the loop
+}
+
+// Paints its picture through the device context of the paint event.
+class PaintedWindow : public PopupWindow {
+public:
+    Picture picture;
+    int paints = 0;
+    bool sawDeviceContext = false;
+    int handleEvent(int code, void* record) override {
+        if (code != kEventPaint) return 0;
+        DeviceContext* dc = static_cast<PaintEvent*>(record)->dc;
+        ++paints;
+        sawDeviceContext = dc && dc->getHandle() && dc->getPaint();
+        if (dc) dc->drawPicture(picture);
+        return 1;
+    }
+};
+
+TEST_F(WindowKinds, AWindowPaintingAPictureShowsItExactlyInItsClientArea) {
+    PaintedWindow window;
+    constexpr int kWidth = 200, kHeight = 100;
+    ASSERT_TRUE(window.picture.create(kWidth, kHeight));
+    // Gradients in red and green, a checker in blue, and a frame of pure colours at the edges.
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint32_t colour = 0xFF000000u | static_cast<uint32_t>(x * 255 / (kWidth - 1)) << 16 |
+                              static_cast<uint32_t>(y * 255 / (kHeight - 1)) << 8 |
+                              (((x / 8 + y / 8) & 1) ? 0xC0u : 0x30u);
+            if (x == 0 || y == 0) colour = 0xFFFF0000u;
+            if (x == kWidth - 1 || y == kHeight - 1) colour = 0xFF0000FFu;
+            window.picture.setPixel(x, y, colour);
+        }
+    window.create(clientDescription(200, 150, kWidth, kHeight));
+    HWND h = static_cast<HWND>(window.getHandle());
+    ASSERT_NE(h, nullptr);
+    window.show(true);
+    ASSERT_TRUE(gui::bringToFront(h));
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    gui::pumpUntilIdle();
+    EXPECT_GT(window.paints, 0);
+    EXPECT_TRUE(window.sawDeviceContext);
+    gui::Image image;
+    ASSERT_TRUE(gui::screenshotClient(h, "painted-picture", &image));
+    ASSERT_EQ(image.width, kWidth);
+    ASSERT_EQ(image.height, kHeight);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            wrong += image.at(x, y) != (window.picture.getPixel(x, y) & 0xFFFFFFu);
+    EXPECT_EQ(wrong, 0);
+
+    // A lent device context is bound to the window until it is released.
+    DeviceContext* dc = window.getDC();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_NE(dc->getHandle(), nullptr);
+    EXPECT_EQ(dc->getPaint(), nullptr);
+    window.releaseDC(dc);
+    EXPECT_EQ(dc->getHandle(), nullptr);
+    window.destroy();
+    EXPECT_EQ(window.getDC(), nullptr);
 }
 
 } // namespace
