@@ -4,6 +4,7 @@
 #include "CursorManager_WIN32.h"
 #include "GdiObjects_WIN32.h"
 #include "Keys_UIA.h"
+#include "MenuText_UIA.h"
 #include "WindowImpl_UIA_WIN32.h"
 
 #include "Common/CommonAllocator_GP.h"
@@ -177,9 +178,8 @@ bool InitUIA(unsigned version, unsigned build) {
     CheckUIAVersion(version, build);
     bool ok = false;
     try {
-        // The key-name table of menu shortcuts comes with the menus.
-        ok = KeysWin32::init() && InitDefaultFont() && InitGDI() && RegisterWindowClasses() &&
-             CursorManager::init();
+        ok = KeysWin32::init() && InitKeyNames() && InitDefaultFont() && InitGDI() &&
+             RegisterWindowClasses() && CursorManager::init();
     } catch (...) {
         ok = false;
     }
@@ -188,6 +188,7 @@ bool InitUIA(unsigned version, unsigned build) {
 }
 
 void ExitUIA() {
+    ExitKeyNames();
     CursorManager::exit();
     UnregisterWindowClasses();
     ExitGDI();

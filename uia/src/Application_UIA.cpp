@@ -52,10 +52,10 @@ void Application::Exit(bool /*startResult*/) {
     if (!mSubscriptions.empty()) mImpl->stopTimer();
 }
 
-void Application::setMenuBar(HMENU menuBar) {
-    mMenuBar = menuBar;
+void Application::setMenuBar(const HMenu& menuBar) {
+    mMenuBar = menuBar.getHandle();
     mAccelerators.clear();
-    mImpl->collectAccelerators(menuBar);
+    mImpl->collectAccelerators(mMenuBar);
 }
 
 int Application::findAccelerator(int32_t keyValue) const {

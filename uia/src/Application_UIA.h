@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EventTarget_UIA.h"
+#include "Menu_UIA_WIN32.h"
 
 #include <windows.h>
 
@@ -43,12 +44,14 @@ public:
     WindowBase* getMainWindow() const { return mMainWindow; }
     WindowBase* getDragWindow() const { return mDragWindow; }
     bool isQuitting() const { return mQuit; }
+    void setQuit() { mQuit = true; }
     bool hasControlFocus() const { return mControlFocus; }
     void setControlFocus(bool focus) { mControlFocus = focus; }
 
     // The menu bar; its items' data (their shortcut key codes) fill the accelerator table afresh.
-    void setMenuBar(HMENU menuBar);
-    HMENU getMenuBar() const { return mMenuBar; }
+    void setMenuBar(const HMenu& menuBar);
+    // A wrapper of the menu bar's handle, which it does not own.
+    HMenuBar getMenuBar() const { return HMenuBar(mMenuBar); }
     void setAccelerator(uint32_t keyCode, int commandId) { mAccelerators[keyCode] = commandId; }
     // The command id of a key value (key flags ignored), or 0 when none.
     int findAccelerator(int32_t keyValue) const;

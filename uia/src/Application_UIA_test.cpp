@@ -174,7 +174,7 @@ TEST(Application, MenuShortcutsFillTheAcceleratorTableBreadthFirstAndTheLaterIte
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "Edit");
     Application& app = program.app();
     app.setAccelerator(90, 99); // emptied by setMenuBar
-    app.setMenuBar(bar);
+    app.setMenuBar(HMenuBar(bar));
     EXPECT_EQ(app.findAccelerator(65 | kCtrlBit), 10);
     EXPECT_EQ(app.findAccelerator(66 | kCtrlBit), 11);
     EXPECT_EQ(app.findAccelerator(129 | kKeypadBit), 21); // the keypad bit does not count

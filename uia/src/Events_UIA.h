@@ -89,6 +89,10 @@ struct CommandEvent {
 struct MenuEvent {
     int32_t commandId; // -1 for the menu as a whole
     HMenu* menu;       // valid during the event only
+    // The item's label, keeping its shortcut text; its check mark; its enabled state.
+    void setText(const char* label);
+    void check(bool checked);
+    void enable(bool enabled);
 };
 struct PaintEvent {
     DeviceContext* dc;

@@ -49,19 +49,11 @@ bool WindowImpl::dispatchEvent(int code, void* record, bool bubbles) {
     }
 }
 
-WindowBase::~WindowBase() {
-    if (mImpl) {
-        mImpl->forgetOwner();
-        mImpl->destroy();
-    }
-}
-
-void* WindowBase::getHandle() const {
-    return mImpl ? mImpl->getNativeHandle() : nullptr;
-}
-
-void WindowBase::destroy() {
-    if (mImpl) mImpl->destroy();
+void WindowImpl::rectToScreen(TArea& area) {
+    TPoint topLeft = area.TopLeft(), bottomRight(area.right, area.bottom);
+    clientToScreen(topLeft);
+    clientToScreen(bottomRight);
+    area = TArea(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
 }
 
 } // namespace QX::UIA

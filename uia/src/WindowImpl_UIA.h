@@ -11,6 +11,8 @@
 namespace QX::UIA {
 
 class WindowBase;
+class DeviceContext;
+class HMenu;
 
 struct WindowDescription {
     enum Flags : uint32_t {
@@ -50,9 +52,19 @@ public:
     // The owner goes away first: events then reach nobody.
     void forgetOwner() { mOwner = nullptr; }
     int getUseCount() const { return mUseCount; }
+    // Keeps the implementation alive while code that may destroy its window runs.
+    void addUse() { ++mUseCount; }
+    void releaseUse() { --mUseCount; }
 
     virtual bool isVisible() = 0;
+    // A device context bound to the window's client area, until releaseDC (null when none).
+    virtual DeviceContext* getDC() { return nullptr; }
+    virtual void releaseDC(DeviceContext* /*dc*/) {}
     virtual void setTitle(const char* text) = 0;
+    virtual void setMenu(HMenu& /*menu*/) {}
+    virtual void setIcon(void* /*module*/, int /*iconId*/) {}
+    virtual void setCursor(void* cursor) = 0;
+    virtual void clearCursor() = 0;
     virtual void show(bool visible) = 0;
     virtual void bringToTop() = 0;
     virtual void destroy() = 0;
@@ -74,11 +86,15 @@ public:
     virtual void setSize(int width, int height, bool client);
     virtual void getPlacementRect(TArea& area, bool client) { getRect(area, client); }
     virtual void setPlacementRect(const TArea& area, bool client) { setRect(area, client); }
+    void rectToScreen(TArea& area);
     virtual void clientToScreen(TPoint& point) = 0;
     virtual void setCapture() = 0;
     virtual bool releaseCapture() = 0;
     virtual void setFocus() = 0;
     virtual bool releaseFocus() { return true; }
+    virtual void acceptFiles(int /*dragType*/) {}
+    // Hands on whether the owner is deleted together with the window.
+    void setDeleteOwner(bool value) { mDeleteOwner = value; }
     // Offers an event: to the owner window, then (for keyboard, command and menu events) to the
     // application. Out of memory is reported as "Cannot process GUI event!" and counts as not handled.
     virtual bool dispatchEvent(int code, void* record, bool bubbles);

@@ -3,8 +3,12 @@
 #include "AppModule_UIA.h"
 #include "ApplicationImpl_UIA_WIN32.h"
 #include "Application_UIA.h"
+#include "CursorManager_WIN32.h"
+#include "DeviceContext_WIN32.h"
+#include "Menu_UIA_WIN32.h"
 #include "WindowBase_UIA.h"
 
+#include <shellapi.h>
 #include <windowsx.h>
 
 #include <cstdio>
@@ -182,6 +186,36 @@ void WindowImplBaseWin32::clientToScreen(TPoint& point) {
     point = TPoint(p.x, p.y);
 }
 
+void WindowImplBaseWin32::setMenu(HMenu& menu) {
+    if (GetWindowLongPtrA(mHandle, GWL_STYLE) & WS_CHILD) return;
+    int width = 0, height = 0;
+    getSize(width, height, true);
+    HMENU previous = GetMenu(mHandle);
+    SetMenu(mHandle, menu.getHandle());
+    DrawMenuBar(mHandle);
+    if (previous)
+        DestroyMenu(previous);
+    else
+        setSize(width, height, true);
+}
+
+void WindowImplBaseWin32::setIcon(void* /*module*/, int iconId) {
+    HICON icon = LoadIconA(GetAppModule()->getInstance(), MAKEINTRESOURCEA(iconId));
+    if (!icon) return;
+    SendMessageA(mHandle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(mHandle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
+
+void WindowImplBaseWin32::acceptFiles(int dragType) {
+    if (dragType == 0x8000) DragAcceptFiles(mHandle, TRUE);
+}
+
+void WindowImplBaseWin32::clearCursor() {
+    if (!mCursor) return;
+    mCursor = nullptr;
+    SetCursor(CursorManager::get(CursorManager::kArrow));
+}
+
 void WindowImplBaseWin32::deleteIfDestroyed() {
     if (!mDestroyed || mHandle || mUseCount != 0) return;
     mDestroyed = false;
@@ -192,7 +226,19 @@ void WindowImplBaseWin32::deleteIfDestroyed() {
 // ---- WindowImplWin32 ----
 
 WindowImplWin32::~WindowImplWin32() {
+    delete mDC;
     if (mBackground) DeleteObject(mBackground);
+}
+
+DeviceContext* WindowImplWin32::getDC() {
+    if (!mHandle) return nullptr;
+    if (!mDC) mDC = new DeviceContext;
+    mDC->attach(GetDC(mHandle));
+    return mDC;
+}
+
+void WindowImplWin32::releaseDC(DeviceContext* dc) {
+    if (dc && dc == mDC) ReleaseDC(mHandle, dc->detach());
 }
 
 WindowImplWin32* WindowImplWin32::pendingCreation() {
@@ -412,6 +458,48 @@ bool WindowImplWin32::keyMessage(UINT message, WPARAM first, LPARAM second) {
     return dispatchEvent(kEventCommand, &command, true);
 }
 
+LRESULT WindowImplWin32::paintMessage() {
+    PAINTSTRUCT paint;
+    HDC handle = BeginPaint(mHandle, &paint);
+    if (!mDC) mDC = new DeviceContext;
+    mDC->attach(handle);
+    mDC->setPaint(&paint);
+    PaintEvent event{mDC};
+    dispatchEvent(kEventPaint, &event, false);
+    mDC->setPaint(nullptr);
+    mDC->detach();
+    EndPaint(mHandle, &paint);
+    return 0;
+}
+
+bool WindowImplWin32::initMenuPopup(HMENU handle) {
+    HMenu menu(handle);
+    MenuEvent whole{-1, &menu};
+    if (dispatchEvent(kEventMenuUpdate, &whole, true)) return true;
+    bool handled = true; // a menu without plain items
+    const int count = menu.getItemCount();
+    for (int position = 0; position < count; ++position) {
+        if (menu.itemKind(position) != HMenu::kPlainItem) continue;
+        MenuEvent item{menu.getItemId(position), &menu};
+        handled = dispatchEvent(kEventMenuItemUpdate, &item, true);
+    }
+    return handled;
+}
+
+// ---- MainWindowImplWin32 ----
+
+LRESULT MainWindowImplWin32::callDefaultProc(UINT message, WPARAM first, LPARAM second) {
+    if (message == WM_SIZE && first != SIZE_MINIMIZED && layout(LOWORD(second), HIWORD(second))) return 0;
+    return WindowImplWin32::callDefaultProc(message, first, second);
+}
+
+void MainWindowImplWin32::setClient(WindowBase* child) {
+    mClient = child;
+    RECT client = {};
+    GetClientRect(mHandle, &client);
+    layout(client.right, client.bottom);
+}
+
 LRESULT WindowImplWin32::windowProc(UINT message, WPARAM first, LPARAM second) {
     switch (message) {
     case WM_CREATE:
@@ -426,15 +514,12 @@ LRESULT WindowImplWin32::windowProc(UINT message, WPARAM first, LPARAM second) {
         if (!request.mayClose) return 0;
         break;
     }
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        BeginPaint(mHandle, &paint);
-        PaintEvent event{nullptr};
-        const bool handled = dispatchEvent(kEventPaint, &event, false);
-        EndPaint(mHandle, &paint);
-        if (handled) return 0;
+    case WM_PAINT:
+        return paintMessage();
+    case WM_INITMENUPOPUP:
+        if (HPopupMenu::isTracking()) break;
+        if (initMenuPopup(reinterpret_cast<HMENU>(first))) return 0;
         break;
-    }
     case WM_ERASEBKGND:
         if (mBackground) {
             RECT box;

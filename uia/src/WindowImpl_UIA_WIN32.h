@@ -44,10 +44,17 @@ public:
     void setCapture() override { SetCapture(mHandle); }
     bool releaseCapture() override { return ReleaseCapture() != 0; }
     void setFocus() override { SetFocus(mHandle); }
-    void setCursor(HCURSOR cursor) {
-        mCursor = cursor;
-        SetCursor(cursor);
+    // Sets the menu bar of a top-level window; the previous one is destroyed. The first menu bar
+    // enlarges the window so that its client area keeps its size.
+    void setMenu(HMenu& menu) override;
+    void setIcon(void* module, int iconId) override;
+    void setCursor(void* cursor) override {
+        mCursor = static_cast<HCURSOR>(cursor);
+        SetCursor(mCursor);
     }
+    void clearCursor() override;
+    // The file-name drag type (0x8000) lets files be dropped on the window.
+    void acceptFiles(int dragType) override;
 
     // Deletes the implementation (and the owner, when asked) once its window is gone and no message
     // of it is being handled.
@@ -68,6 +75,8 @@ class WindowImplWin32 : public WindowImplBaseWin32 {
 public:
     explicit WindowImplWin32(WindowBase* owner) : WindowImplBaseWin32(owner) {}
     ~WindowImplWin32() override;
+    DeviceContext* getDC() override;
+    void releaseDC(DeviceContext* dc) override;
 
     // Creates the Win32 window; it is bound to this implementation by its first message. Nothing is
     // created while another window's creation is pending.
@@ -95,13 +104,33 @@ private:
     static LRESULT CALLBACK rtasChildWindowProc(HWND, UINT, WPARAM, LPARAM);
     // The keyboard messages; true when the message was consumed.
     bool keyMessage(UINT message, WPARAM first, LPARAM second);
+    LRESULT paintMessage();
+    // WM_INITMENUPOPUP: the menu events 1202 and 1201; true when they were handled.
+    bool initMenuPopup(HMENU menu);
     void detach();
 
+    // The window's device context object, bound while the window paints or lends it.
+    DeviceContext* mDC = nullptr;
     HBRUSH mBackground = nullptr;
     WNDPROC mDefaultProc = DefWindowProcA;
     int mFixedWidth = -1;
     int mFixedHeight = -1;
     POINT mOffset = {0, 0};
+};
+
+// A main window: its client child (not owned) is laid out at the top of the client area on resize.
+class MainWindowImplWin32 : public WindowImplWin32 {
+public:
+    using WindowImplWin32::WindowImplWin32;
+    LRESULT callDefaultProc(UINT message, WPARAM first, LPARAM second) override;
+    void setClient(WindowBase* child);
+    void clearClient() { setClient(nullptr); }
+    WindowBase* getClient() const { return mClient; }
+    // Places the client child (and the rest of the client area); true when the message is handled.
+    virtual bool layout(int width, int height) = 0;
+
+private:
+    WindowBase* mClient = nullptr;
 };
 
 // Enters an MDI frame's client window into (or removes it from) the windows whose messages get MDI
