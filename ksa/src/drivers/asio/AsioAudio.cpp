@@ -1,0 +1,533 @@
+#include "AsioAudio.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace QX::KSA {
+
+namespace {
+
+// The callbacks carry no context: they reach the one device whose driver is loaded.
+std::atomic<UAsioDevice*> gLoaded{nullptr};
+// The last positive output latency (frames) any ASIO device reported.
+std::atomic<std::int32_t> gLastOutputLatency{0};
+
+void bufferSwitch(std::int32_t index, std::int32_t) {
+    if (UAsioDevice* device = gLoaded.load(std::memory_order_acquire)) device->runPhase(nullptr, index);
+}
+
+AsioTime* bufferSwitchTimeInfo(AsioTime* time, std::int32_t index, std::int32_t) {
+    if (UAsioDevice* device = gLoaded.load(std::memory_order_acquire)) device->runPhase(time, index);
+    return time;
+}
+
+void sampleRateDidChange(double) {}
+
+std::int32_t asioMessage(std::int32_t selector, std::int32_t value, void*, double*);
+
+} // namespace
+
+// ---- the driver-facing half ----
+
+UAsioDevice::UAsioDevice(AsioDriverList& list, std::string name, std::int32_t startValue)
+    : mList(list), mCallbacks{bufferSwitch, sampleRateDidChange, asioMessage, bufferSwitchTimeInfo},
+      mName(std::move(name)), mStartValue(startValue) {}
+
+void UAsioDevice::process(void* const*, std::int32_t, const std::int32_t*, void* const*, std::int32_t,
+                          const std::int32_t*, std::uint32_t, std::uint32_t) {}
+
+std::int32_t UAsioDevice::load() {
+    mDriver = mList.load(mName);
+    if (!mDriver) return kAsioNotPresent;
+    if (!mDriver->init(reinterpret_cast<void*>(static_cast<std::intptr_t>(mStartValue)))) {
+        mList.remove(mDriver);
+        mDriver = nullptr;
+        return kAsioNotPresent;
+    }
+    mInitialised = true;
+    std::int32_t inputs = 0, outputs = 0;
+    const std::int32_t code = mDriver->getChannels(&inputs, &outputs);
+    if (code != kAsioOk || inputs < 0 || outputs < 0 || inputs > 4096 || outputs > 4096) {
+        unload();
+        return code != kAsioOk ? code : kAsioNotPresent;
+    }
+    mInputChannels = inputs;
+    mOutputChannels = outputs;
+    mResetRequest.store(false);
+    const auto total = static_cast<std::size_t>(inputs + outputs);
+    mBufferInfos.assign(total, AsioBufferInfo{});
+    for (int half = 0; half < 2; ++half) {
+        mInputPointers[half].assign(static_cast<std::size_t>(inputs), nullptr);
+        mOutputPointers[half].assign(static_cast<std::size_t>(outputs), nullptr);
+    }
+    mInputNumbers.assign(static_cast<std::size_t>(inputs), 0);
+    mOutputNumbers.assign(static_cast<std::size_t>(outputs), 0);
+    mInputFlags.assign(static_cast<std::size_t>(inputs), 0);
+    mOutputFlags.assign(static_cast<std::size_t>(outputs), 0);
+    for (std::int32_t i = 0; i < 2; ++i) {
+        if (i < inputs) mInputFlags[static_cast<std::size_t>(i)] = kActive;
+        if (i < outputs) mOutputFlags[static_cast<std::size_t>(i)] = kActive;
+    }
+    gLoaded.store(this, std::memory_order_release);
+    mLoaded = true;
+    return kAsioOk;
+}
+
+void UAsioDevice::unload() {
+    if (gLoaded.load() == this) gLoaded.store(nullptr, std::memory_order_release);
+    if (mDriver) mList.remove(mDriver); // exits an initialised driver
+    mDriver = nullptr;
+    mInitialised = false;
+    mLoaded = false;
+    mBufferInfos.clear();
+    mBufferCount = 0;
+}
+
+std::int32_t UAsioDevice::startStreaming() {
+    mBufferCount = 0;
+    auto add = [this](std::int32_t isInput, std::int32_t channel) {
+        mBufferInfos[static_cast<std::size_t>(mBufferCount++)] =
+            AsioBufferInfo{isInput, channel, {nullptr, nullptr}};
+    };
+    for (std::int32_t i = 0; i < mInputChannels; ++i)
+        if (mInputFlags[static_cast<std::size_t>(i)] & kActive) add(1, i);
+    std::int32_t activeOutputs = 0;
+    for (std::int32_t i = 0; i < mOutputChannels; ++i)
+        if (mOutputFlags[static_cast<std::size_t>(i)] & kActive) ++activeOutputs;
+    for (std::int32_t i = 0; i < mOutputChannels; ++i)
+        // A stereo driver with one active output gets buffers for both.
+        if ((mOutputFlags[static_cast<std::size_t>(i)] & kActive) ||
+            (mOutputChannels == 2 && activeOutputs == 1))
+            add(0, i);
+    std::int32_t minimum = 0, maximum = 0, granularity = 0;
+    std::int32_t code = mDriver->getBufferSize(&minimum, &maximum, &mPreferredSize, &granularity);
+    if (code != kAsioOk) {
+        mRunning = false;
+        return code;
+    }
+    code = mDriver->createBuffers(mBufferInfos.data(), mBufferCount, mPreferredSize, &mCallbacks);
+    if (code != kAsioOk) {
+        mDriver->disposeBuffers();
+        mBufferCount = 0;
+        return code;
+    }
+    AsioChannelInfo info{};
+    info.isInput = 1;
+    mInputBytes = mDriver->getChannelInfo(&info) == kAsioOk ? mPreferredSize * asioSampleBytes(info.type) : 0;
+    info = AsioChannelInfo{};
+    mOutputBytes =
+        mDriver->getChannelInfo(&info) == kAsioOk ? mPreferredSize * asioSampleBytes(info.type) : 0;
+    for (std::int32_t b = 0; b < mBufferCount; ++b) {
+        const AsioBufferInfo& buffer = mBufferInfos[static_cast<std::size_t>(b)];
+        const std::int32_t bytes = buffer.isInput ? mInputBytes : mOutputBytes;
+        for (void* half : buffer.buffers)
+            if (half) std::memset(half, 0, static_cast<std::size_t>(bytes));
+    }
+    mHandedInputs = mHandedOutputs = 0;
+    mPhase.store(Phase::First, std::memory_order_release);
+    if (mInputMonitor.load()) {
+        AsioInputMonitor monitor{-1, 0, 0, 0, 0};
+        mDriver->future(kAsioSetInputMonitor, &monitor);
+    }
+    code = mDriver->start();
+    mStarted.store(true);
+    mRunning = true;
+    return code;
+}
+
+void UAsioDevice::stopStreaming() {
+    mPhase.store(Phase::Stop, std::memory_order_release);
+    // A driver that no longer calls back does not hold the stop up for more than a second.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (mStarted.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    mDriver->stop();
+    mPhase.store(Phase::None, std::memory_order_release);
+    mHandedInputs = mHandedOutputs = 0;
+    mInputBytes = mOutputBytes = 0;
+    mDriver->disposeBuffers();
+    mBufferCount = 0;
+    mRunning = false;
+}
+
+void UAsioDevice::runPhase(const AsioTime* time, std::int32_t index) {
+    const std::int32_t half = index & 1;
+    switch (mPhase.load(std::memory_order_acquire)) {
+    case Phase::None:
+        return;
+    case Phase::First:
+        firstPhase(time, half);
+        mPhase.store(Phase::Run, std::memory_order_release);
+        mDriver->outputReady();
+        return;
+    case Phase::Run:
+        clearOutputs(half);
+        callProcess(time, half);
+        mDriver->outputReady();
+        return;
+    case Phase::Stop:
+        clearOutputs(half);
+        mDriver->outputReady();
+        mStarted.store(false, std::memory_order_release);
+        return;
+    }
+}
+
+void UAsioDevice::firstPhase(const AsioTime* time, std::int32_t index) {
+    std::int32_t inputs = 0, outputs = 0;
+    for (std::int32_t b = 0; b < mBufferCount; ++b) {
+        const AsioBufferInfo& buffer = mBufferInfos[static_cast<std::size_t>(b)];
+        const bool input = buffer.isInput != 0;
+        const auto channel = static_cast<std::size_t>(buffer.channel);
+        const std::int32_t bytes = input ? mInputBytes : mOutputBytes;
+        for (void* half : buffer.buffers)
+            if (half) std::memset(half, 0, static_cast<std::size_t>(bytes));
+        if (!((input ? mInputFlags : mOutputFlags)[channel] & kEnabled)) continue;
+        std::int32_t& n = input ? inputs : outputs;
+        for (int h = 0; h < 2; ++h)
+            (input ? mInputPointers : mOutputPointers)[h][static_cast<std::size_t>(n)] = buffer.buffers[h];
+        (input ? mInputNumbers : mOutputNumbers)[static_cast<std::size_t>(n)] = buffer.channel;
+        ++n;
+    }
+    mHandedInputs = inputs;
+    mHandedOutputs = outputs;
+    callProcess(time, index);
+}
+
+void UAsioDevice::clearOutputs(std::int32_t index) {
+    for (std::int32_t i = 0; i < mHandedOutputs; ++i)
+        if (void* out = mOutputPointers[index][static_cast<std::size_t>(i)])
+            std::memset(out, 0, static_cast<std::size_t>(mOutputBytes));
+}
+
+void UAsioDevice::callProcess(const AsioTime* time, std::int32_t index) {
+    const bool timed = time && time->flags != 0;
+    process(mInputPointers[index].data(), mHandedInputs, mInputNumbers.data(), mOutputPointers[index].data(),
+            mHandedOutputs, mOutputNumbers.data(), timed ? time->systemTime.low : 0,
+            timed ? time->systemTime.high : 0);
+}
+
+namespace {
+
+std::int32_t asioMessage(std::int32_t selector, std::int32_t value, void*, double*) {
+    UAsioDevice* device = gLoaded.load(std::memory_order_acquire);
+    switch (selector) {
+    case 1:
+        switch (value) {
+        case 2:
+        case 3:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 10:
+            return 1;
+        default:
+            return 0;
+        }
+    case 2:
+        return 2;
+    case 3:
+        if (device) device->requestReset();
+        return 1;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        return 1;
+    case 10:
+        if (device) device->announceInputMonitor();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+// ---- the device ----
+
+AsioAudio::AsioAudio(AsioDriverList& list, std::string name, std::int32_t startValue)
+    : KSADevice(kKSAAudioDevice), UAsioDevice(list, std::move(name), startValue) {
+    mTables.addInfo("DeviceName", &AsioAudio::nameInfo);
+    mTables.addGet("DeviceName", &AsioAudio::readName);
+    mTables.addGet("DeviceDescription", &AsioAudio::readDescription);
+    mTables.addInfo("PortDescription", &AsioAudio::portInfo);
+    mTables.addGet("PortDescription", &AsioAudio::readPorts);
+    mTables.addSet("PortDescription", &AsioAudio::writePorts);
+    mTables.addInfo("EnableAudioPort", &AsioAudio::emptyInfo);
+    mTables.addGet("EnableAudioPort", &AsioAudio::emptyRead);
+    mTables.addSet("EnableAudioPort", &AsioAudio::writeEnabled);
+    mTables.addInfo("ActiveAudioPort", &AsioAudio::emptyInfo);
+    mTables.addGet("ActiveAudioPort", &AsioAudio::emptyRead);
+    mTables.addSet("ActiveAudioPort", &AsioAudio::writeActive);
+    mTables.addGet("SampleRate", &AsioAudio::readRate);
+    mTables.addSet("SampleRate", &AsioAudio::writeRate);
+    mTables.addInfo("BufferSize", &AsioAudio::intInfo);
+    mTables.addGet("BufferSize", &AsioAudio::readBufferSize);
+    mTables.addInfo("Latency", &AsioAudio::intInfo);
+    mTables.addGet("Latency", &AsioAudio::readLatency);
+}
+
+AsioAudio::~AsioAudio() {
+    if (mLoaded) release();
+}
+
+std::int32_t AsioAudio::acquire(bool on) {
+    if (!on) return mLoaded ? release() : kKSANotReady;
+    if (mLoaded) return kKSAOk;
+    const std::int32_t code = load();
+    if (code != kAsioOk) return code;
+    applyRate(mRate);
+    std::int32_t minimum = 0, maximum = 0, granularity = 0;
+    mDriver->getBufferSize(&minimum, &maximum, &mPreferredSize, &granularity);
+    if (mPreferredSize < 0 || mPreferredSize > 65536) mPreferredSize = 0;
+    const auto frames = static_cast<std::size_t>(mPreferredSize);
+    mInputFloats.assign(static_cast<std::size_t>(mInputChannels), std::vector<float>(frames));
+    mOutputFloats.assign(static_cast<std::size_t>(mOutputChannels), std::vector<float>(frames));
+    mInputFloatPointers.clear();
+    mOutputFloatPointers.clear();
+    for (auto& b : mInputFloats)
+        mInputFloatPointers.push_back(b.data());
+    for (auto& b : mOutputFloats)
+        mOutputFloatPointers.push_back(b.data());
+    mInputNames.assign(static_cast<std::size_t>(mInputChannels), std::string());
+    mOutputNames.assign(static_cast<std::size_t>(mOutputChannels), std::string());
+    std::int32_t types[2] = {-1, -1};
+    for (int input = 0; input < 2; ++input) {
+        auto& names = input ? mInputNames : mOutputNames;
+        for (std::size_t c = 0; c < names.size(); ++c) {
+            AsioChannelInfo info{};
+            info.channel = static_cast<std::int32_t>(c);
+            info.isInput = input;
+            if (mDriver->getChannelInfo(&info) != kAsioOk) continue;
+            info.name[sizeof info.name - 1] = 0;
+            names[c] = info.name;
+            if (c == 0) types[input] = info.type;
+        }
+    }
+    block.inputFrames = block.outputFrames = block.frames = mPreferredSize;
+    block.sampleRate = mRate;
+    block.inputChannelCount = mInputChannels;
+    block.outputChannelCount = mOutputChannels;
+    block.inputBuffers = mInputFloatPointers.data();
+    block.outputBuffers = mOutputFloatPointers.data();
+    block.inputChannels = mInputNumbers.data();
+    block.outputChannels = mOutputNumbers.data();
+    // Float words are copied as floats; integer words are scaled by their size.
+    if (const int bytes = asioSampleBytes(types[1]))
+        mInputConverter = std::make_unique<QX::DSP::WordConverter>(1, false, asioSampleIsFloat32(types[1]),
+                                                                   bytes * 8, 1, false, true, 32);
+    if (const int bytes = asioSampleBytes(types[0]))
+        mOutputConverter = std::make_unique<QX::DSP::WordConverter>(1, false, true, 32, 1, false,
+                                                                    asioSampleIsFloat32(types[0]), bytes * 8);
+    return kKSAOk;
+}
+
+std::int32_t AsioAudio::release() {
+    if (mRunning) stopStreaming();
+    unload();
+    mInputConverter.reset();
+    mOutputConverter.reset();
+    mInputFloats.clear();
+    mOutputFloats.clear();
+    mInputFloatPointers.clear();
+    mOutputFloatPointers.clear();
+    block = KSAAudioBlock{};
+    return kKSAOk;
+}
+
+std::int32_t AsioAudio::prime(bool on) {
+    if (!mLoaded) return kKSANotReady;
+    if (on) return mRunning ? kKSAOk : startStreaming();
+    if (mRunning) stopStreaming();
+    return kKSAOk;
+}
+
+void AsioAudio::process(void* const* inputs, std::int32_t inputCount, const std::int32_t* inputChannels,
+                        void* const* outputs, std::int32_t outputCount, const std::int32_t* outputChannels,
+                        std::uint32_t, std::uint32_t) {
+    if (timing) {
+        timing->bufferTime = std::uint64_t{mList.milliseconds()} * 1000;
+        block.timing = timing;
+    } else {
+        block.timing = nullptr;
+    }
+    block.inputChannelCount = inputCount;
+    block.outputChannelCount = outputCount;
+    if (inputCount > 0) std::memcpy(block.inputChannels, inputChannels, sizeof(std::int32_t) * inputCount);
+    if (outputCount > 0)
+        std::memcpy(block.outputChannels, outputChannels, sizeof(std::int32_t) * outputCount);
+    if (mInputConverter)
+        for (std::int32_t i = 0; i < inputCount; ++i) {
+            void* dst = block.inputBuffers[i];
+            mInputConverter->convert(&inputs[i], 0, &dst, 0, block.inputFrames);
+        }
+    if (audioCallback) audioCallback(&block, 0, user, user2);
+    if (mOutputConverter)
+        for (std::int32_t i = 0; i < outputCount; ++i) {
+            const void* src = block.outputBuffers[i];
+            mOutputConverter->convert(&src, 0, &outputs[i], 0, block.outputFrames);
+        }
+}
+
+template <class F> std::int32_t AsioAudio::restarting(F change) {
+    const bool wasRunning = mRunning;
+    if (wasRunning) stopStreaming();
+    const std::int32_t code = change();
+    if (wasRunning) startStreaming();
+    return code;
+}
+
+std::int32_t AsioAudio::applyRate(std::int32_t rate) {
+    mRate = rate;
+    const std::int32_t code = mDriver->canSampleRate(rate);
+    if (code != kAsioOk) return code;
+    return restarting([&] { return mDriver->setSampleRate(rate); });
+}
+
+std::int32_t AsioAudio::getPropertyInfo(const char* name, std::int32_t* size, std::int32_t* settable) {
+    return mTables.info(this, name, size, settable);
+}
+
+std::int32_t AsioAudio::setProperty(const char* name, const void* data, std::int32_t size) {
+    if (!mLoaded && std::strcmp(name, "DeviceName") != 0) return kKSANotReady;
+    return mTables.set(this, name, data, size);
+}
+
+std::int32_t AsioAudio::getProperty(const char* name, void* data, std::int32_t* size) {
+    if (!mLoaded && std::strcmp(name, "DeviceName") != 0 && std::strcmp(name, "DeviceDescription") != 0)
+        return notReady(size);
+    return mTables.get(this, name, data, size);
+}
+
+std::int32_t AsioAudio::nameInfo(std::int32_t* size, std::int32_t* settable) {
+    return QX::KSA::nameInfo(mName, size, settable);
+}
+
+std::int32_t AsioAudio::readName(void* data, std::int32_t* size) {
+    return QX::KSA::readName(mName, data, size, NameCut::TerminateCut);
+}
+
+std::int32_t AsioAudio::readDescription(void* data, std::int32_t* size) {
+    return readDeviceDescription(kKSADriverAsio, data, size);
+}
+
+std::int32_t AsioAudio::portInfo(std::int32_t* size, std::int32_t* settable) {
+    if (!mLoaded) return notReady(size, settable);
+    *size = 4 + kKSAAudioPortListStride * (mInputChannels + mOutputChannels);
+    *settable = 1;
+    return kKSAOk;
+}
+
+std::int32_t AsioAudio::readPorts(void* data, std::int32_t* size) {
+    KSAPortSet ports;
+    for (int direction = 0; direction < 2; ++direction) {
+        const auto& flagWords = direction == 0 ? mInputFlags : mOutputFlags;
+        const auto& names = direction == 0 ? mInputNames : mOutputNames;
+        for (std::size_t c = 0; c < flagWords.size(); ++c)
+            ports.side(direction).push_back(
+                {(flagWords[c] & kActive) != 0, (flagWords[c] & kEnabled) != 0, names[c]});
+    }
+    return ports.readList(data, size, kKSAAudioPortListStride);
+}
+
+std::uint32_t& AsioAudio::flags(const KSAPortDescription& record) {
+    return (record.direction == 0 ? mInputFlags : mOutputFlags)[static_cast<std::size_t>(record.index)];
+}
+
+std::int32_t AsioAudio::checkedRecords(const void* data, std::int32_t size) const {
+    const std::int32_t n = portRecordCount(data, size);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const KSAPortDescription r = portRecord(data, i);
+        const std::int32_t channels = r.direction == 0 ? mInputChannels : mOutputChannels;
+        if (r.direction > 1 || r.index < 0 || r.index >= channels) return -1;
+    }
+    return n;
+}
+
+std::int32_t AsioAudio::writePorts(const void* data, std::int32_t size) {
+    const std::int32_t n = checkedRecords(data, size);
+    if (n < 0) return kKSANotReady;
+    return restarting([&] {
+        for (std::int32_t i = 0; i < n; ++i) {
+            const KSAPortDescription r = portRecord(data, i);
+            flags(r) = (r.active ? kActive : 0) | (r.enabled ? kEnabled : 0);
+        }
+        return kKSAOk;
+    });
+}
+
+std::int32_t AsioAudio::emptyInfo(std::int32_t* size, std::int32_t* settable) {
+    *size = 0;
+    *settable = 1;
+    return kKSAOk;
+}
+
+std::int32_t AsioAudio::emptyRead(void*, std::int32_t* size) {
+    *size = 0;
+    return kKSAOk;
+}
+
+std::int32_t AsioAudio::writeEnabled(const void* data, std::int32_t size) {
+    const std::int32_t n = checkedRecords(data, size);
+    if (n < 0) return kKSANotReady;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const KSAPortDescription r = portRecord(data, i);
+        flags(r) = (flags(r) & ~kEnabled) | (r.enabled ? kEnabled : 0);
+    }
+    // The driver's thread rebuilds its lists at the next block.
+    if (mRunning) mPhase.store(Phase::First, std::memory_order_release);
+    return kKSAOk;
+}
+
+std::int32_t AsioAudio::writeActive(const void* data, std::int32_t size) {
+    const std::int32_t n = checkedRecords(data, size);
+    if (n < 0) return kKSANotReady;
+    return restarting([&] {
+        for (std::int32_t i = 0; i < n; ++i) {
+            const KSAPortDescription r = portRecord(data, i);
+            flags(r) = (flags(r) & ~kActive) | (r.active ? kActive : 0);
+        }
+        return kKSAOk;
+    });
+}
+
+std::int32_t AsioAudio::readRate(void* data, std::int32_t* size) {
+    double rate = 0;
+    mDriver->getSampleRate(&rate);
+    return readInt(static_cast<std::int32_t>(rate), data, size);
+}
+
+std::int32_t AsioAudio::writeRate(const void* data, std::int32_t size) {
+    std::int32_t rate = 0;
+    if (!takeInt(data, size, &rate)) return kKSANotReady;
+    return applyRate(rate);
+}
+
+std::int32_t AsioAudio::intInfo(std::int32_t* size, std::int32_t* settable) {
+    if (!mLoaded) return notReady(size, settable);
+    *size = 4;
+    *settable = 0;
+    return kKSAOk;
+}
+
+std::int32_t AsioAudio::readBufferSize(void* data, std::int32_t* size) {
+    return readInt(mPreferredSize, data, size);
+}
+
+std::int32_t AsioAudio::readLatency(void* data, std::int32_t* size) {
+    std::int32_t input = 0, output = 0;
+    mDriver->getLatencies(&input, &output);
+    if (output < 1)
+        output = gLastOutputLatency.load();
+    else
+        gLastOutputLatency.store(output);
+    double rate = 0;
+    mDriver->getSampleRate(&rate);
+    const auto ms = rate > 0 ? static_cast<std::int32_t>(1000.0 / rate * output) : 0;
+    return readInt(ms, data, size);
+}
+
+} // namespace QX::KSA

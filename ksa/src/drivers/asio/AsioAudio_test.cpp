@@ -1,0 +1,367 @@
+// The ASIO device behind the engine, with an in-process fake driver whose thread calls the buffer
+// switch the way a driver does.
+#include "AsioAudio.h"
+#include "KSA.h"
+#include "KSAudioEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace QX::KSA {
+namespace {
+
+// Two inputs and two outputs of one sample type, 64 frames, 44100 or 48000 Hz. While started its
+// thread fills the inputs of the next half with the input word and calls the buffer switch
+// (alternately with and without time info), unless it is told to fall silent.
+class FakeAsioDriver final : public AsioDriver {
+public:
+    explicit FakeAsioDriver(std::int32_t sampleType) : type(sampleType) {}
+    ~FakeAsioDriver() override { stop(); }
+
+    bool init(void*) override { return true; }
+    std::int32_t getChannels(std::int32_t* inputs, std::int32_t* outputs) override {
+        *inputs = 2;
+        *outputs = 2;
+        return kAsioOk;
+    }
+    std::int32_t getLatencies(std::int32_t* input, std::int32_t* output) override {
+        *input = 0;
+        *output = outputLatency;
+        return kAsioOk;
+    }
+    std::int32_t getBufferSize(std::int32_t* minimum, std::int32_t* maximum, std::int32_t* preferred,
+                               std::int32_t* granularity) override {
+        *minimum = *maximum = *preferred = kFrames;
+        *granularity = 0;
+        return kAsioOk;
+    }
+    std::int32_t canSampleRate(double r) override { return r == 44100 || r == 48000 ? kAsioOk : -995; }
+    std::int32_t getSampleRate(double* r) override {
+        *r = rate;
+        return kAsioOk;
+    }
+    std::int32_t setSampleRate(double r) override {
+        rate = r;
+        return kAsioOk;
+    }
+    std::int32_t getClockSources(AsioClockSource*, std::int32_t* count) override {
+        *count = 0;
+        return kAsioOk;
+    }
+    std::int32_t setClockSource(std::int32_t) override { return kAsioOk; }
+    std::int32_t getChannelInfo(AsioChannelInfo* info) override {
+        info->type = type;
+        std::snprintf(info->name, sizeof info->name, "%s %d", info->isInput ? "In" : "Out", info->channel);
+        return kAsioOk;
+    }
+    std::int32_t createBuffers(AsioBufferInfo* infos, std::int32_t count, std::int32_t size,
+                               const AsioCallbacks* cb) override {
+        callbacks = *cb;
+        created.assign(infos, infos + count);
+        memory.clear();
+        for (std::int32_t i = 0; i < count; ++i)
+            for (int h = 0; h < 2; ++h) {
+                memory.emplace_back(static_cast<std::size_t>(size * asioSampleBytes(type)), 0x77);
+                infos[i].buffers[h] = memory.back().data();
+            }
+        buffers.assign(infos, infos + count);
+        return kAsioOk;
+    }
+    std::int32_t disposeBuffers() override { return kAsioOk; }
+    std::int32_t start() override {
+        running = true;
+        thread = std::thread([this] { loop(); });
+        return kAsioOk;
+    }
+    std::int32_t stop() override {
+        running = false;
+        if (thread.joinable()) thread.join();
+        return kAsioOk;
+    }
+    std::int32_t outputReady() override {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++readies;
+        for (const AsioBufferInfo& b : buffers)
+            if (!b.isInput) lastOutput[b.channel] = words(b.buffers[current]);
+        return kAsioOk;
+    }
+    std::int32_t future(std::int32_t, void*) override { return kAsioOk; }
+    std::int32_t controlPanel() override { return kAsioOk; }
+
+    std::vector<std::uint8_t> words(void* buffer) const {
+        auto* p = static_cast<std::uint8_t*>(buffer);
+        return {p, p + kFrames * asioSampleBytes(type)};
+    }
+    void loop() {
+        AsioTime time{};
+        time.flags = 7;
+        time.systemTime = {0, 1234};
+        for (std::int32_t index = 0; running; index ^= 1) {
+            if (!silent) {
+                current = index;
+                for (const AsioBufferInfo& b : buffers)
+                    if (b.isInput)
+                        for (int f = 0; f < kFrames; ++f)
+                            std::memcpy(static_cast<std::uint8_t*>(b.buffers[index]) + f * inputWord.size(),
+                                        inputWord.data(), inputWord.size());
+                if (index)
+                    callbacks.bufferSwitchTimeInfo(&time, index, 0);
+                else
+                    callbacks.bufferSwitch(index, 0);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    int readyCount() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return readies;
+    }
+
+    static constexpr int kFrames = 64;
+    const std::int32_t type;
+    std::vector<std::uint8_t> inputWord;
+    std::int32_t outputLatency = 512;
+    double rate = 48000;
+    AsioCallbacks callbacks{};
+    std::vector<AsioBufferInfo> created, buffers;
+    std::vector<std::vector<std::uint8_t>> memory;
+    std::atomic<bool> running{false};
+    std::atomic<bool> silent{false};
+    std::thread thread;
+    std::mutex mutex;
+    int readies = 0;
+    int current = 0;
+    std::vector<std::uint8_t> lastOutput[2];
+};
+
+class FakeAsioList final : public AsioDriverList {
+public:
+    std::vector<std::string> names() override { return {"Fake ASIO"}; }
+    AsioDriver* load(const std::string& name) override {
+        if (name != "Fake ASIO" || driver) return nullptr;
+        driver = new FakeAsioDriver(type);
+        driver->inputWord = inputWord;
+        return driver;
+    }
+    void remove(AsioDriver* d) override {
+        delete d;
+        driver = nullptr;
+    }
+    std::uint32_t milliseconds() override { return 777; }
+
+    std::int32_t type = kAsioInt16LSB;
+    std::vector<std::uint8_t> inputWord;
+    FakeAsioDriver* driver = nullptr;
+};
+
+FakeAsioList* gList = nullptr;
+
+void registerAsio(KSAudioEngine& engine) {
+    engine.addDevice(new AsioAudio(*gList, "Fake ASIO", 0), DeviceRole::Asio);
+}
+
+// What the audio callback saw last; it writes the output value into every handed-over output.
+struct Seen {
+    std::mutex mutex;
+    int blocks = 0;
+    std::int32_t inputs = -1, outputs = -1;
+    std::int32_t firstInputChannel = -1, firstOutputChannel = -1;
+    float input = 0;
+    std::uint64_t bufferTime = 0;
+    float output = 0.25f;
+};
+
+std::int32_t audio(KSAAudioBlock* block, std::int32_t, void* user, void*) {
+    auto* seen = static_cast<Seen*>(user);
+    std::lock_guard<std::mutex> lock(seen->mutex);
+    ++seen->blocks;
+    seen->inputs = block->inputChannelCount;
+    seen->outputs = block->outputChannelCount;
+    seen->firstInputChannel = block->inputChannelCount ? block->inputChannels[0] : -1;
+    seen->firstOutputChannel = block->outputChannelCount ? block->outputChannels[0] : -1;
+    if (block->inputChannelCount) seen->input = block->inputBuffers[0][block->inputFrames - 1];
+    for (std::int32_t c = 0; c < block->outputChannelCount; ++c)
+        for (std::int32_t f = 0; f < block->outputFrames; ++f)
+            block->outputBuffers[c][f] = seen->output;
+    seen->bufferTime = block->timing ? block->timing->bufferTime : 0;
+    return 0;
+}
+
+template <class T> std::vector<std::uint8_t> bytesOf(T value, int n = sizeof(T)) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(n));
+    std::memcpy(out.data(), &value, static_cast<std::size_t>(n));
+    return out;
+}
+
+class AsioAudioTest : public ::testing::Test {
+protected:
+    void start(std::int32_t type, std::vector<std::uint8_t> inputWord) {
+        mList.type = type;
+        mList.inputWord = std::move(inputWord);
+        gList = &mList;
+        mBefore = setDeviceRegistrar(registerAsio);
+        ASSERT_EQ(init(0x10001, 0), 0);
+        std::int32_t size = 4;
+        ASSERT_EQ(getProperty("AudioDeviceList", &mId, &size), 0);
+        ASSERT_EQ(setAudioCallback(mId, audio, &mSeen, nullptr), 0);
+        ASSERT_EQ(acquire(mId, 1), 0);
+    }
+    void TearDown() override {
+        QX::KSA::exit();
+        setDeviceRegistrar(mBefore);
+    }
+    std::int32_t writeFlags(const char* name, int direction, int index, bool active, bool enabled) {
+        unsigned char record[4 + kKSAPortRecordBytes] = {};
+        const std::int32_t count = 1;
+        std::memcpy(record, &count, 4);
+        std::memcpy(record + 4, &index, 4);
+        record[8] = static_cast<unsigned char>(direction);
+        record[9] = active;
+        record[10] = enabled;
+        return setDeviceProperty(name, mId, record, sizeof record);
+    }
+    void waitForBlocks(int more) {
+        int target = 0;
+        {
+            std::lock_guard<std::mutex> lock(mSeen.mutex);
+            target = mSeen.blocks + more;
+        }
+        for (int i = 0; i < 3000; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(mSeen.mutex);
+                if (mSeen.blocks >= target) return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        FAIL() << "no blocks";
+    }
+
+    FakeAsioList mList;
+    Seen mSeen;
+    std::int32_t mId = 0;
+    DeviceRegistrar mBefore = nullptr;
+};
+
+TEST_F(AsioAudioTest, PhasesHandOverOnlyEnabledChannelsAndStopEndsTheStream) {
+    start(kAsioInt32LSB, bytesOf<std::int32_t>(1 << 30));
+    ASSERT_EQ(prime(mId, 1), 0);
+    ASSERT_EQ(mList.driver->created.size(), 4u); // the two first inputs and outputs are active
+    waitForBlocks(3);
+    {
+        std::lock_guard<std::mutex> lock(mSeen.mutex);
+        EXPECT_EQ(mSeen.inputs, 0); // active, not enabled
+        EXPECT_EQ(mSeen.outputs, 0);
+        EXPECT_EQ(mSeen.bufferTime, 777000u);
+    }
+    ASSERT_EQ(writeFlags("EnableAudioPort", 0, 1, false, true), 0);
+    ASSERT_EQ(writeFlags("EnableAudioPort", 1, 1, false, true), 0);
+    waitForBlocks(3);
+    {
+        std::lock_guard<std::mutex> lock(mSeen.mutex);
+        EXPECT_EQ(mSeen.inputs, 1);
+        EXPECT_EQ(mSeen.firstInputChannel, 1);
+        EXPECT_EQ(mSeen.outputs, 1);
+        EXPECT_EQ(mSeen.firstOutputChannel, 1);
+        EXPECT_FLOAT_EQ(mSeen.input, 0.5f);
+    }
+    ASSERT_EQ(prime(mId, 0), 0);
+    EXPECT_EQ(isPrimed(mId), 0);
+    // The stop phase cleared the half it last served.
+    EXPECT_EQ(mList.driver->lastOutput[1], std::vector<std::uint8_t>(64 * 4, 0));
+    EXPECT_EQ(mList.driver->lastOutput[0], std::vector<std::uint8_t>(64 * 4, 0));
+}
+
+TEST_F(AsioAudioTest, StopReturnsWhenTheDriverNoLongerCallsBack) {
+    start(kAsioInt16LSB, bytesOf<std::int16_t>(0));
+    ASSERT_EQ(prime(mId, 1), 0);
+    waitForBlocks(2);
+    mList.driver->silent = true;
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(prime(mId, 0), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+    EXPECT_EQ(isPrimed(mId), 0);
+    // It streams again afterwards.
+    mList.driver->silent = false;
+    ASSERT_EQ(prime(mId, 1), 0);
+    waitForBlocks(2);
+}
+
+struct TypeCase {
+    std::int32_t type;
+    std::vector<std::uint8_t> inputWord;
+    float input;
+    float output;
+    double tolerance;
+};
+
+TEST_F(AsioAudioTest, SampleWordsConvertByTheirType) {
+    const std::vector<TypeCase> cases = {
+        {kAsioInt16LSB, bytesOf<std::int16_t>(-16384), -0.5f, 0.25f, 1.0 / 16384},
+        {kAsioInt24LSB, bytesOf<std::int32_t>(0x200000, 3), 0.25f, -0.75f, 1e-6},
+        {kAsioInt32LSB, bytesOf<std::int32_t>(1 << 29), 0.25f, 0.5f, 1e-6},
+        // Float words are floats: a value an integer reading would turn into noise passes exactly.
+        {kAsioFloat32LSB, bytesOf<float>(0.123456789f), 0.123456789f, -0.3f, 0},
+    };
+    for (const TypeCase& c : cases) {
+        SCOPED_TRACE(c.type);
+        start(c.type, c.inputWord);
+        mSeen.output = c.output;
+        ASSERT_EQ(writeFlags("PortDescription", 0, 0, true, true), 0);
+        ASSERT_EQ(writeFlags("PortDescription", 1, 0, true, true), 0);
+        ASSERT_EQ(prime(mId, 1), 0);
+        waitForBlocks(4);
+        std::vector<std::uint8_t> out;
+        {
+            std::lock_guard<std::mutex> lock(mSeen.mutex);
+            EXPECT_NEAR(mSeen.input, c.input, c.tolerance);
+        }
+        {
+            std::lock_guard<std::mutex> lock(mList.driver->mutex);
+            out = mList.driver->lastOutput[0];
+        }
+        const int bytes = asioSampleBytes(c.type);
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(64 * bytes));
+        double value = 0;
+        if (c.type == kAsioFloat32LSB) {
+            float f = 0;
+            std::memcpy(&f, out.data(), 4);
+            value = f;
+        } else {
+            std::int32_t word = 0;
+            std::memcpy(reinterpret_cast<std::uint8_t*>(&word) + (4 - bytes), out.data(),
+                        static_cast<std::size_t>(bytes));
+            value = word / 2147483648.0;
+        }
+        EXPECT_NEAR(value, c.output, c.tolerance + 1e-4);
+        QX::KSA::exit();
+        setDeviceRegistrar(mBefore);
+    }
+}
+
+TEST_F(AsioAudioTest, LatencyAndBufferSizeAndRate) {
+    start(kAsioInt16LSB, bytesOf<std::int16_t>(0));
+    std::int32_t value = 0, size = 4;
+    ASSERT_EQ(getDeviceProperty("SampleRate", mId, &value, &size), 0);
+    EXPECT_EQ(value, 44100); // the remembered rate is set at acquire
+    ASSERT_EQ(getDeviceProperty("Latency", mId, &value, &size), 0);
+    EXPECT_EQ(value, 11); // 512 frames at 44100 Hz
+    mList.driver->outputLatency = 0;
+    ASSERT_EQ(getDeviceProperty("Latency", mId, &value, &size), 0);
+    EXPECT_EQ(value, 11); // the last positive latency
+    ASSERT_EQ(getDeviceProperty("BufferSize", mId, &value, &size), 0);
+    EXPECT_EQ(value, 64);
+    const std::int32_t rejected = 22050;
+    EXPECT_EQ(setDeviceProperty("SampleRate", mId, &rejected, 4), -995);
+    ASSERT_EQ(acquire(mId, 0), 0);
+    EXPECT_EQ(getDeviceProperty("Latency", mId, &value, &size), kKSANotReady);
+    EXPECT_EQ(size, 0);
+}
+
+} // namespace
+} // namespace QX::KSA
