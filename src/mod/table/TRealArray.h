@@ -121,8 +121,19 @@ public:
     // Numbers read as text until one cannot be read: n of them give an n by 1 table. 1 when the
     // file cannot be opened; 0 otherwise (the table unchanged when no number is there).
     int32_t ReadTextFile(const QX::GP::FileName& name);
-    // By the name's type: a table file written through the safe save, nothing for other types.
-    // Shows "Error while writing $1 !" and answers false when the save failed.
+    // The frames of a WAV or AIFF file, each the mean of its channels, as one row (loaded as
+    // floats, so every word size reads): range -1 .. 1, default 0, step 0, display 0, the X units at
+    // the file's rate and with the ticks per beat, unit type and tempo of the module's former table
+    // (milliseconds at tempo 120 without one). 0 when read, 1 when the file cannot be read or the
+    // table not sized.
+    int32_t ReadAudioFile(const QX::GP::FileName& name, TSModul* module);
+    // The values row after row as a one-channel 16-bit file at the X units' rate, written under a
+    // temporary name beside the file and moved into its place when complete. 1 when written (the
+    // table takes the name), 0 otherwise.
+    int32_t WriteAudioFile(const QX::GP::FileName& name);
+    // By the name's type: a table file written through the safe save, an audio file through
+    // WriteAudioFile, nothing for other types. Shows "Error while writing $1 !" and answers false
+    // when the save failed.
     bool WriteFile(const QX::GP::FileName& name);
     // The table of the file in the ensemble's list, or a new one loaded from it; the module (when
     // given) is registered with it and takes it as its table. Null when nothing could be loaded.

@@ -2,6 +2,7 @@
 // and saving.
 #include "TRealArray.h"
 
+#include "AudioFileInterface.h"
 #include "PortRecord.h"
 #include "SafeFileSave.h"
 #include "TEnsemble.h"
@@ -10,7 +11,10 @@
 #include "TMessageText.h"
 #include "TSModul.h"
 #include "TTessorn.h"
+#include "TAudioBuf.h"
 #include "TableFiles.h"
+
+#include "Files/FileManager_GP.h"
 
 #include <algorithm>
 #include <cctype>
@@ -153,10 +157,111 @@ int32_t TRealArray::ReadTextFile(const QX::GP::FileName& name) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Audio files
+
+namespace {
+
+constexpr int32_t kAudioReadBlock = 262144;
+
+// A name beside the audio file that no file has yet, of the same extension (which selects the
+// file's format): "<name>.tmp<n>.<extension>".
+QX::GP::FileName UnusedAudioNameBeside(const QX::GP::FileName& file) {
+    QX::GP::FileName name(file);
+    const std::string extension = file.extension();
+    std::string stem = file.fileName();
+    stem.resize(stem.size() - std::min(stem.size(), extension.size()));
+    for (int number = 0;; ++number) {
+        name.setFileName(stem + ".tmp" + (number > 0 ? std::to_string(number) : std::string()) + extension);
+        if (!QX::GP::FileManager::exists(name) || number >= 1000) return name;
+    }
+}
+
+} // namespace
+
+int32_t TRealArray::ReadAudioFile(const QX::GP::FileName& name, TSModul* module) {
+    EPtr<IAudioBuf> samples;
+    int32_t rate = 0;
+    try {
+        EPtr<IAudioFile> file(OpenAudioFileForReading(name, kAudioReadBlock, 0));
+        rate = file->GetSampleRate();
+        samples = EPtr<IAudioBuf>(
+            TAudioBuf::Create(1, 1, 32, file->GetNumChannels(), rate, file->GetNumFileFrames(), 0));
+        if (samples.Get() == nullptr) return 1;
+        samples->Clear();
+        file->Load(*samples);
+        file->Close();
+    } catch (const std::exception&) {
+        return 1;
+    }
+    // The axis settings of the module's table (this one when reloaded), taken before they change.
+    const TRealArray* former = module != nullptr ? module->mpTable : nullptr;
+    const int32_t ticks = former != nullptr ? former->mXUnits.GetTicksPerBeat() : 0;
+    const float tempo = former != nullptr ? former->mXUnits.GetTempo() : 120.0f;
+    const int32_t unitType = former != nullptr ? former->mXUnits.GetUnitType()
+                                               : static_cast<int32_t>(TParamUnitsParams::kMilliseconds);
+    const int32_t frames = samples->GetNumFrames();
+    SetBusy(true);
+    if (SetSize(frames, 1) != 0) {
+        SetBusy(false);
+        return 1;
+    }
+    mXUnits.SetRate(static_cast<float>(rate));
+    mMinimum = -1.0f;
+    mMaximum = 1.0f;
+    UpdateColourScale();
+    mDefault = 0.0f;
+    mStep = 0.0f;
+    mDisplay = 0;
+    for (int32_t i = 0; i < frames; ++i)
+        mpValues[i] = samples->GetSampleWrapped(i, -1);
+    if (former != nullptr) mXUnits.SetTicksPerBeat(ticks);
+    mXUnits.SetTempo(tempo);
+    mXUnits.SetUnitType(unitType);
+    ResendModuleOutputs();
+    SetBusy(false);
+    return 0;
+}
+
+int32_t TRealArray::WriteAudioFile(const QX::GP::FileName& name) {
+    if (KindOfTableFile(name) != TableFileKind::Audio) return 0;
+    const int64_t count = static_cast<int64_t>(mX) * mY;
+    if (count > INT32_MAX) return 0;
+    const auto frames = static_cast<int32_t>(count);
+    // A rate below 1 Hz has no file form.
+    const int32_t rate = std::max(1, static_cast<int32_t>(mXUnits.GetRate()));
+    const QX::GP::FileName temporary = UnusedAudioNameBeside(name);
+    try {
+        {
+            EPtr<IAudioBuf> samples(TAudioBuf::Create(0, 1, 16, 1, rate, frames, 10));
+            if (samples.Get() == nullptr) return 0;
+            for (int32_t i = 0; i < frames; ++i)
+                samples->SetSample(i, mpValues[i], 0);
+            EPtr<IAudioFile> file(OpenAudioFileForWriting(temporary, 0, 1, 16, 1, rate, 1024, frames, 0, 0, 1,
+                                                          -1, -1, 60, nullptr, 0));
+            file->Save(*samples, -1);
+            file->Close();
+        }
+        ReplaceFile(temporary, name);
+    } catch (const std::exception&) {
+        QX::GP::FileManager::remove(temporary);
+        return 0;
+    }
+    mModifiedSinceSave = 0;
+    SetFileName(name);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Saving
 
 bool TRealArray::WriteFile(const QX::GP::FileName& name) {
-    if (KindOfTableFile(name) != TableFileKind::Table) return false;
+    const TableFileKind kind = KindOfTableFile(name);
+    if (kind == TableFileKind::Audio) {
+        if (WriteAudioFile(name) == 1) return true;
+        tablemsg::Show(tablemsg::kErrorWriting, mpEnsemble, name.path());
+        return false;
+    }
+    if (kind != TableFileKind::Table) return false;
     try {
         SaveStreamSafely(name, [this](TFile& file) { WriteTableFile(file); });
     } catch (const std::exception&) {
@@ -214,18 +319,15 @@ TRealArray* TRealArray::LoadFile(const QX::GP::FileName& name, TSModul* module, 
             }
             break;
         }
+        case TableFileKind::Audio:
         case TableFileKind::Text:
-            if (table->ReadTextFile(name) == 0) {
+            if ((KindOfTableFile(name) == TableFileKind::Audio ? table->ReadAudioFile(name, module)
+                                                               : table->ReadTextFile(name)) == 0) {
                 table->SetFileName(name);
             } else {
                 delete table;
                 table = nullptr;
             }
-            break;
-        case TableFileKind::Audio:
-            // Audio files are not read into tables yet: no table results.
-            delete table;
-            table = nullptr;
             break;
         case TableFileKind::Other:
             tablemsg::Show(tablemsg::kUnknownFileFormat, ensemble);
@@ -257,6 +359,7 @@ void TRealArray::ReloadFile() {
         ReadTextFile(mFileName);
         break;
     case TableFileKind::Audio:
+        ReadAudioFile(mFileName, mClients.empty() ? nullptr : mClients.front());
         break;
     case TableFileKind::Other:
         tablemsg::Show(tablemsg::kUnknownFileFormat, mpEnsemble);

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -319,6 +320,82 @@ TEST_F(Tables, DamagedSettingsRecordsReadOrAreRefused) {
     });
     EXPECT_GT(count.read, 0);
     EXPECT_GT(count.refused, 0);
+}
+
+} // namespace tabletest
+
+namespace tabletest {
+
+// The folder of the WAV files that sox made before the test program ran.
+std::string TableWavs() {
+    const char* folder = std::getenv("TESSORN_TABLE_WAVS");
+    return folder != nullptr ? folder : "";
+}
+
+TEST_F(Tables, WavFilesGiveOneRowOfChannelMeansAtEveryWordSize) {
+    if (TableWavs().empty()) GTEST_SKIP() << "TESSORN_TABLE_WAVS is not set";
+    struct Case {
+        const char* file;
+        std::vector<float> values;
+        float rate;
+    } cases[] = {
+        {"stereo16.wav", {0.25f, 0.0f, 0.0f, -0.5f}, 8000.0f},
+        {"mono24.wav", {0.5f, -0.25f, 0.125f}, 22050.0f}, // 24-bit words read as floats
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TSModul* module = tree.Add(MT_EventTable);
+        TRealArray* table = TRealArray::LoadFile(TableFileNameOf(TableWavs() + "/" + c.file), module);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(module->mpTable, table);
+        ASSERT_EQ(table->mX, static_cast<int32_t>(c.values.size()));
+        EXPECT_EQ(table->mY, 1);
+        for (size_t i = 0; i < c.values.size(); ++i)
+            EXPECT_NEAR(table->At(static_cast<int32_t>(i), 0), c.values[i], 1e-6f) << i;
+        EXPECT_EQ(table->mMinimum, -1.0f);
+        EXPECT_EQ(table->mMaximum, 1.0f);
+        EXPECT_EQ(table->mXUnits.GetRate(), c.rate);
+        EXPECT_EQ(table->mXUnits.GetUnitType(), TParamUnitsParams::kMilliseconds);
+    }
+    // A missing audio file gives no table and leaves the module's table.
+    TSModul* other = tree.Add(MT_EventTable);
+    EXPECT_EQ(TRealArray::LoadFile(TableFileNameOf(TableWavs() + "/missing.wav"), other), nullptr);
+    EXPECT_EQ(other->mpTable, nullptr);
+}
+
+TEST_F(Tables, ATableSavedAsWavHoldsItsValuesAsSixteenBitFrames) {
+    Folder folder;
+    TSModul* module = TableModule(MT_EventTable, 2, 3);
+    TRealArray* table = module->mpTable;
+    const float values[] = {0.5f, -0.5f, 0.25f, 2.0f, -1.0f, 0.0f};
+    std::copy(std::begin(values), std::end(values), table->mpValues);
+    table->mXUnits.SetRate(8000.0f);
+    folder.Write("t.wav", "former");
+    ASSERT_TRUE(table->WriteFile(folder.Name("t.wav")));
+    EXPECT_EQ(table->GetPath(), folder.Name("t.wav").path());
+    // Nothing but the file is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);
+#ifndef _WIN32
+    const std::string command = "sox --i " + (folder.path / "t.wav").string() + " 2>&1";
+    std::string info;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            info += buffer;
+        pclose(pipe);
+    }
+    EXPECT_NE(info.find("= 6 samples"), std::string::npos) << info;
+    EXPECT_NE(info.find("16-bit"), std::string::npos) << info;
+    EXPECT_NE(info.find(": 1\n"), std::string::npos) << info; // one channel
+#endif
+    // Read back: the values at 16 bits row after row, 2.0 saturated.
+    TRealArray back(nullptr);
+    ASSERT_EQ(back.ReadAudioFile(folder.Name("t.wav"), nullptr), 0);
+    ASSERT_EQ(back.mX, 6);
+    const float expected[] = {0.5f, -0.5f, 0.25f, 32767.0f / 32768.0f, -1.0f, 0.0f};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(back.At(i, 0), expected[i], 1.0f / 32768.0f) << i;
+    EXPECT_EQ(back.mXUnits.GetRate(), 8000.0f);
 }
 
 } // namespace tabletest

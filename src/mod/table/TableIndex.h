@@ -13,6 +13,17 @@
 
 namespace tableindex {
 
+// floor(p) without a library call: exact for every finite p (a magnitude of 2^52 or more is whole
+// already); NaN and the infinities come back as they are. Only the sign of a zero may differ from
+// std::floor, which no index or fraction below depends on.
+inline double Floor(double p) {
+    if (std::fabs(p) < 4503599627370496.0) {
+        const double t = static_cast<double>(static_cast<std::int64_t>(p));
+        return t > p ? t - 1.0 : t;
+    }
+    return p;
+}
+
 // The element index 0 .. n - 1 of whole position `whole` (already floored), n >= 1.
 inline std::int32_t Wrapped(double whole, std::int32_t n) {
     if (whole >= 0.0 && whole < static_cast<double>(n)) return static_cast<std::int32_t>(whole);
@@ -23,9 +34,16 @@ inline std::int32_t Wrapped(double whole, std::int32_t n) {
     return i < n ? i : n - 1;
 }
 
+// The common case of a position inside 0 .. n, where the floor is the truncation, is taken inline;
+// the others call out, so that a routine's loop around these stays small.
+__attribute__((noinline)) inline std::int32_t WrapIndexOutside(double p, std::int32_t n) {
+    return Wrapped(Floor(p), n);
+}
+
 // Plain index, wrap-around.
 inline std::int32_t WrapIndex(double p, std::int32_t n) {
-    return Wrapped(std::floor(p), n);
+    if (p >= 0.0 && p < static_cast<double>(n)) return static_cast<std::int32_t>(p);
+    return WrapIndexOutside(p, n);
 }
 
 // Plain index, clipped: p not >= 0 (also NaN) gives 0, p above n - 1 gives n - 1.
@@ -53,6 +71,23 @@ inline double LimitPosition(double p, std::int32_t n) {
     return p >= 0.0 ? (p <= top ? p : top) : 0.0;
 }
 
+// The wrap-around split of a position outside 0 .. n (and of NaN and the infinities, which read
+// element 0).
+__attribute__((noinline)) inline Split WrapSplitOutside(double p, std::int32_t n) {
+    Split s;
+    const double whole = Floor(p);
+    if (!std::isfinite(whole)) {
+        s.index = 0;
+        s.fraction = 0.0;
+    } else {
+        s.index = Wrapped(whole, n);
+        s.fraction = p - whole;
+        if (!(s.fraction < 1.0)) s.fraction = 0.0; // a position too large to hold a fraction
+    }
+    s.next = s.index + 1 < n ? s.index + 1 : 0;
+    return s;
+}
+
 inline Split SplitPosition(double p, std::int32_t n, bool clip) {
     Split s;
     if (clip) {
@@ -60,17 +95,12 @@ inline Split SplitPosition(double p, std::int32_t n, bool clip) {
         s.index = static_cast<std::int32_t>(q);
         s.fraction = q - s.index;
         s.next = s.index + 1 < n ? s.index + 1 : n - 1;
-    } else {
-        const double whole = std::floor(p);
-        if (!std::isfinite(whole)) {
-            s.index = 0;
-            s.fraction = 0.0;
-        } else {
-            s.index = Wrapped(whole, n);
-            s.fraction = p - whole;
-            if (!(s.fraction < 1.0)) s.fraction = 0.0; // a position too large to hold a fraction
-        }
+    } else if (p >= 0.0 && p < static_cast<double>(n)) {
+        s.index = static_cast<std::int32_t>(p);
+        s.fraction = p - s.index;
         s.next = s.index + 1 < n ? s.index + 1 : 0;
+    } else {
+        s = WrapSplitOutside(p, n);
     }
     return s;
 }

@@ -10,40 +10,78 @@
 #include "TableIndex.h"
 #include "VoiceAccess.h"
 
+#include <atomic>
+
 namespace {
 
 enum AudioTableInput { kReadX = 0, kReadY = 1, kWriteX = 2, kWriteY = 3, kWriteValue = 4, kWriteEnable = 5 };
 constexpr int kValueSlot = 2;
 
-// One voice of the Audio Table: read, then write when enabled.
-template <bool Clip, int Mode> struct AudioTableKernel {
-    template <class V> static void Step(const V& v, TModuleMem& mem) {
-        TRealArray& t = *mem.mpModule->mpTable;
-        const std::int32_t nx = t.mX;
-        const std::int32_t ny = t.mY;
-        const double sx = t.mXScale;
-        const double sy = t.mYScale;
-        const double px = v.In(kReadX) * sx;
-        const double py = v.In(kReadY) * sy;
-        if constexpr (Mode == tableindex::kInterpNone) {
-            const std::int64_t at = tableindex::Index(px, nx, Clip) +
-                                    static_cast<std::int64_t>(tableindex::Index(py, ny, Clip)) * nx;
-            CopyFloatBits(&v[kValueSlot], t.mpValues + at);
-        } else {
-            v[kValueSlot] = tableindex::Read(t.mpValues, nx, ny, px, py, Mode, Clip);
-        }
-        if (v.In(kWriteEnable) > 0.0f) {
-            const std::int64_t at =
-                tableindex::Index(v.In(kWriteX) * sx, nx, Clip) +
-                static_cast<std::int64_t>(tableindex::Index(v.In(kWriteY) * sy, ny, Clip)) * nx;
-            CopyFloatBits(t.mpValues + at, &v.In(kWriteValue));
-            t.mModified.store(1, std::memory_order_relaxed);
-        }
+// What a call of the Audio Table's routine reads: its table, taken once for all voices (the table
+// cannot change while a routine runs: its values are replaced only while it is busy, with the
+// routine exchanged, and under a block hold), and the arrays of its inputs and of the value slot.
+// A one-voice memory is voice 0 of arrays of one.
+struct TableCall {
+    float* values;
+    std::int32_t nx;
+    std::int32_t ny;
+    double sx;
+    double sy;
+    const float* in[6];
+    float* out;
+
+    TableCall(TModuleMem& mem, bool poly) {
+        const TRealArray& t = *mem.mpModule->mpTable;
+        values = t.mpValues;
+        nx = t.mX;
+        ny = t.mY;
+        sx = t.mXScale;
+        sy = t.mYScale;
+        for (int k = 0; k < 6; ++k)
+            in[k] = mem.mppInputs[k];
+        out = poly ? mem.mppOutputs[kValueSlot] : mem.mpOutValues + kValueSlot;
     }
 };
 
-template <bool Clip, int Mode> AudioRoutine FormOf(bool poly) {
-    return poly ? &PolyForm<AudioTableKernel<Clip, Mode>> : &MonoForm<AudioTableKernel<Clip, Mode>>;
+// Voice i of the Audio Table: read, then write when enabled; true when it wrote. A table of one
+// row (OneRow) reads and writes row 0 whatever the Y inputs hold, as every rule of TableIndex.h
+// gives for one row.
+template <bool Clip, int Mode, bool OneRow>
+__attribute__((always_inline)) inline bool Step(const TableCall& c, int i) {
+    const std::int32_t ny = OneRow ? 1 : c.ny;
+    const double px = c.in[kReadX][i] * c.sx;
+    const double py = OneRow ? 0.0 : c.in[kReadY][i] * c.sy;
+    if constexpr (Mode == tableindex::kInterpNone) {
+        const std::int64_t at = tableindex::Index(px, c.nx, Clip) +
+                                static_cast<std::int64_t>(tableindex::Index(py, ny, Clip)) * c.nx;
+        CopyFloatBits(c.out + i, c.values + at);
+    } else {
+        c.out[i] = tableindex::Read(c.values, c.nx, ny, px, py, Mode, Clip);
+    }
+    if (!(c.in[kWriteEnable][i] > 0.0f)) return false;
+    const double wy = OneRow ? 0.0 : c.in[kWriteY][i] * c.sy;
+    const std::int64_t at = tableindex::Index(c.in[kWriteX][i] * c.sx, c.nx, Clip) +
+                            static_cast<std::int64_t>(tableindex::Index(wy, ny, Clip)) * c.nx;
+    CopyFloatBits(c.values + at, c.in[kWriteValue] + i);
+    return true;
+}
+
+// Both forms: the voices in voice order, the table marked modified once when any voice wrote.
+template <bool Clip, int Mode, bool OneRow, bool Poly> void TableRoutine(TModuleMem* mem) {
+    const TableCall call(*mem, Poly);
+    const int voices = Poly ? mem->mNumVoices : 1;
+    bool wrote = false;
+    for (int i = 0; i < voices; ++i)
+        wrote |= Step<Clip, Mode, OneRow>(call, i);
+    if (wrote) mem->mpModule->mpTable->mModified.store(1, std::memory_order_relaxed);
+}
+
+template <bool Clip, int Mode, bool OneRow> AudioRoutine FormOf(bool poly) {
+    return poly ? &TableRoutine<Clip, Mode, OneRow, true> : &TableRoutine<Clip, Mode, OneRow, false>;
+}
+
+template <int Mode, bool OneRow> AudioRoutine FormOf(bool clip, bool poly) {
+    return clip ? FormOf<true, Mode, OneRow>(poly) : FormOf<false, Mode, OneRow>(poly);
 }
 
 AudioRoutine PickTableRoutine(const TSModul& module, bool poly) {
@@ -51,21 +89,22 @@ AudioRoutine PickTableRoutine(const TSModul& module, bool poly) {
     const TArrayModParams* params = module.mpArrayParams;
     if (table == nullptr || params == nullptr || table->mX < 1 || table->mY < 1) return nullptr;
     if (IsTableSuspended(params->mUpdating, true, table->IsBusy())) return &DoNothingAudio;
-    // A table of one row interpolates along X only.
     int mode = params->mInterpolation;
     if (mode < tableindex::kInterpNone || mode > tableindex::kInterpXY) mode = tableindex::kInterpNone;
-    if (table->mY == 1 && mode != tableindex::kInterpX) mode = tableindex::kInterpNone;
     const bool clip = params->mClip != 0;
+    // A table of one row interpolates along X only.
+    if (table->mY == 1)
+        return mode == tableindex::kInterpX ? FormOf<tableindex::kInterpX, true>(clip, poly)
+                                            : FormOf<tableindex::kInterpNone, true>(clip, poly);
     switch (mode) {
     case tableindex::kInterpX:
-        return clip ? FormOf<true, tableindex::kInterpX>(poly) : FormOf<false, tableindex::kInterpX>(poly);
+        return FormOf<tableindex::kInterpX, false>(clip, poly);
     case tableindex::kInterpY:
-        return clip ? FormOf<true, tableindex::kInterpY>(poly) : FormOf<false, tableindex::kInterpY>(poly);
+        return FormOf<tableindex::kInterpY, false>(clip, poly);
     case tableindex::kInterpXY:
-        return clip ? FormOf<true, tableindex::kInterpXY>(poly) : FormOf<false, tableindex::kInterpXY>(poly);
+        return FormOf<tableindex::kInterpXY, false>(clip, poly);
     default:
-        return clip ? FormOf<true, tableindex::kInterpNone>(poly)
-                    : FormOf<false, tableindex::kInterpNone>(poly);
+        return FormOf<tableindex::kInterpNone, false>(clip, poly);
     }
 }
 
