@@ -250,26 +250,45 @@ int32_t TAudioFileBuf::Analyse(int32_t quiet) {
     return 0;
 }
 
-void TAudioFileBuf::Reload() {
+void TAudioFileBuf::WithClientsSuspended(IAudioFileBufClient* except, const std::function<void()>& job) {
     // A copy: a client may leave while it is refreshed.
-    const std::vector<IAudioFileBufClient*> clients = clients_;
+    std::vector<IAudioFileBufClient*> clients = clients_;
+    clients.erase(std::remove(clients.begin(), clients.end(), except), clients.end());
     for (IAudioFileBufClient* client : clients)
         client->SuspendForSampleLoad();
-    const bool hadAnalysis = HasAnalysis();
-    const int32_t source = source_;
-    bool loaded = true;
+    const auto resume = [&clients] {
+        for (IAudioFileBufClient* client : clients) {
+            client->Refresh();
+            client->EndSampleLoad();
+        }
+    };
     try {
-        Load();
-    } catch (const std::exception& e) {
-        loaded = false;
-        MessageOk(std::string("Reloading failed!\n") + e.what());
-        if (state_ == kBufNotFound) source_ = source;
+        job();
+    } catch (...) {
+        resume();
+        throw;
     }
-    if (loaded && hadAnalysis && !HasAnalysis()) Analyse(0);
-    for (IAudioFileBufClient* client : clients) {
-        client->Refresh();
-        client->EndSampleLoad();
-    }
+    resume();
+}
+
+void TAudioFileBuf::LoadForClients(IAudioFileBufClient* except) {
+    WithClientsSuspended(except, [this] { Load(); });
+}
+
+void TAudioFileBuf::Reload() {
+    WithClientsSuspended(nullptr, [this] {
+        const bool hadAnalysis = HasAnalysis();
+        const int32_t source = source_;
+        try {
+            Load();
+        } catch (const std::exception& e) {
+            MessageOk(std::string("Reloading failed!\n") + e.what());
+            // A file no longer found leaves the samples held before in place.
+            if (state_ == kBufNotFound) source_ = source;
+            return;
+        }
+        if (hadAnalysis && !HasAnalysis()) Analyse(0);
+    });
 }
 
 void TAudioFileBuf::RefreshClients() {
@@ -378,8 +397,9 @@ TAudioFileBuf* GetOrCreateAudioFileBuf(IAudioFileBufClient* entry, const QX::GP:
     TAudioFileBuf* buffer = FindOrAdd(entry, name, registry, created);
     try {
         if (buffer->GetState() == kBufNotFound || buffer->GetState() == kBufNeverLoaded) {
+            // A registered buffer may be playing for its other clients.
             try {
-                buffer->Load();
+                buffer->LoadForClients(entry);
             } catch (const std::exception&) {
                 // The load state tells what happened.
             }
@@ -406,8 +426,7 @@ TAudioFileBuf* TAudioFileBuf::GetOrCreateInstanceWithDataLoading(IAudioFileBufCl
     storedName.Read(stream);
     int32_t dataSize = 0;
     stream >> dataSize;
-    if (stream.IsFailed() || dataSize < 0 || dataSize > stream.RemainingBytes())
-        throw std::logic_error(kTextStreamCorrupt);
+    if (stream.IsFailed() || !stream.CanHold(dataSize, 1)) throw std::logic_error(kTextStreamCorrupt);
     const QX::GP::FileName name = storedName.GetFileName();
 
     bool created = false;
@@ -419,7 +438,7 @@ TAudioFileBuf* TAudioFileBuf::GetOrCreateInstanceWithDataLoading(IAudioFileBufCl
         } else if (dataSize != 0) {
             const int64_t before = stream.RemainingBytes();
             buffer->ReadFromStream(stream, analyse, version);
-            if (stream.IsFailed() || before - stream.RemainingBytes() != dataSize)
+            if (stream.IsFailed() || (before >= 0 && before - stream.RemainingBytes() != dataSize))
                 throw std::logic_error(kTextStreamCorrupt);
         } else {
             if (entry != nullptr)

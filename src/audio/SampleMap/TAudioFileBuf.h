@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TInOut;
@@ -110,6 +111,9 @@ public:
     // longer found keeps the samples held before.
     virtual void Reload();
     virtual void RefreshClients();
+    // Load with every client's module suspended (except the asking one, when given); the clients
+    // are refreshed and resumed afterwards, also when the load fails (its exception passes on).
+    void LoadForClients(IAudioFileBufClient* except = nullptr);
     // Appends a non-null entry (duplicates allowed).
     virtual void AddClient(IAudioFileBufClient* entry);
     // Removes every occurrence of a non-null entry; with no client left the buffer leaves its
@@ -142,6 +146,9 @@ public:
     static AudioBufMaker SetAudioBufMaker(AudioBufMaker maker);
 
 private:
+    // Runs the job with every client but except suspended, then refreshes and resumes them in list
+    // order, also when the job throws.
+    void WithClientsSuspended(IAudioFileBufClient* except, const std::function<void()>& job);
     // Replaces the analysis (the old one is destroyed).
     void ReplaceAnalysis(IAudioAnalysis* analysis);
     // Clamps the loop after it was read: 0 <= start <= end.

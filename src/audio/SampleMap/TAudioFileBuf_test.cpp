@@ -1,0 +1,438 @@
+#include "SampleLoadReport.h"
+#include "TAudioFileBuf.h"
+
+#include "AudioFileInterface.h"
+#include "TAudioBuf.h"
+#include "TFileName.h"
+#include "TInOut.h"
+
+#include "Common/Message_GP.h"
+#include "Files/FileTypeManager_GP.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <new>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace audiofilebuftest {
+
+// A folder of its own under the system's temporary folder, removed at the end.
+class TempFolder {
+public:
+    TempFolder() {
+        path_ =
+            std::filesystem::temp_directory_path() / ("samplemap_" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    std::string Path() const { return path_.string(); }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& item : std::filesystem::directory_iterator(path_))
+            names.push_back(item.path().filename().string());
+        return names;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The program's name of the file (with the file type of its extension).
+QX::GP::FileName NameOf(const std::string& path) {
+    TFileName name;
+    name.SetPath(TStr(path.c_str()));
+    return name.GetFileName();
+}
+
+// Writes a 16-bit WAV file through the program's own writer: frames of a ramp per channel, the
+// loop and root key given.
+void WriteWav(const std::string& path, int32_t channels, int32_t frames, int32_t loopStart = 0,
+              int32_t loopEnd = 0, int32_t rootKey = 60) {
+    EPtr<IAudioBuf> buffer(CreateAudioBuf());
+    buffer->SetFormat(1, 1, 32, channels, 22050, frames, 0);
+    for (int32_t f = 0; f < frames; ++f)
+        for (int32_t c = 0; c < channels; ++c)
+            buffer->SetSample(f, static_cast<float>(f % 64) / 128.0f * (c % 2 == 0 ? 1.0f : -1.0f), c);
+    EPtr<IAudioFile> file(OpenAudioFileForWriting(NameOf(path), 0, 1, 16, channels, 22050, 1024, frames, 1, 0,
+                                                  0, loopStart, loopEnd, rootKey, nullptr, 0));
+    file->Save(*buffer, -1);
+    file->Close();
+}
+
+// A sample-map entry as the buffer sees it: it records what the buffer asked of it, and checks that
+// every refresh happens while its module is suspended.
+class TestClient : public TProgressWorker, public IAudioFileBufClient {
+public:
+    IProgressWorker* GetProgressWorker() override { return this; }
+    void Refresh() override {
+        ++refreshes;
+        refreshedWhileSuspended = refreshedWhileSuspended && suspended;
+        if (buffer != nullptr) blocksAtRefresh = buffer->GetAudioBuf()->GetChannelBlocks()[0];
+    }
+    void SuspendForSampleLoad() override {
+        suspended = true;
+        log += "S";
+        if (buffer != nullptr) blocksAtSuspend = buffer->GetAudioBuf()->GetChannelBlocks()[0];
+    }
+    void EndSampleLoad() override {
+        suspended = false;
+        log += "E";
+    }
+    int32_t GetLoadAnswer() override { return loadAnswer; }
+    void SetLoadAnswer(int32_t answer) override { loadAnswer = answer; }
+    int32_t GetAnalysisSaveAnswer() override { return saveAnswer; }
+    void SetAnalysisSaveAnswer(int32_t answer) override { saveAnswer = answer; }
+    void SetDataInline(int32_t inlineData) override { dataInline = inlineData; }
+
+    TAudioFileBuf* buffer = nullptr;
+    bool suspended = false;
+    bool refreshedWhileSuspended = true;
+    int refreshes = 0;
+    std::string log;
+    void* blocksAtSuspend = nullptr;
+    void* blocksAtRefresh = nullptr;
+    int32_t loadAnswer = 0;
+    int32_t saveAnswer = 2;
+    int32_t dataInline = -1;
+};
+
+// Records every message box and answers as the test says.
+struct Boxes {
+    static std::vector<std::string>& Texts() {
+        static std::vector<std::string> texts;
+        return texts;
+    }
+    static int& Answer() {
+        static int answer = QX::GP::kResultOk;
+        return answer;
+    }
+    static int Sink(const char* text, const char*, int, int) {
+        Texts().push_back(text);
+        return Answer();
+    }
+};
+
+class AudioFileBufTest : public ::testing::Test {
+protected:
+    // The platform's file types are started, as the program starts them.
+    void SetUp() override {
+        if (!QX::GP::FileTypeManager::isStarted()) {
+            ASSERT_TRUE(QX::GP::FileTypeManager::init());
+            startedTypes_ = true;
+        }
+        before_ = QX::GP::setMessageSink(&Boxes::Sink);
+        Boxes::Texts().clear();
+        Boxes::Answer() = QX::GP::kResultOk;
+        LocatedSampleFolder().clear();
+    }
+    void TearDown() override {
+        QX::GP::setMessageSink(before_);
+        TAudioFileBuf::SetAudioBufMaker(nullptr);
+        // Buffers the test left with clients are the test's fault; release them so ASan sees the rest.
+        while (!registry.empty())
+            delete registry.back(), registry.pop_back();
+        if (startedTypes_) QX::GP::FileTypeManager::exit();
+    }
+    TAudioFileBuf* Get(TestClient& client, const std::string& path, int32_t analyse = 0) {
+        client.buffer = GetOrCreateAudioFileBuf(&client, NameOf(path), &registry, analyse);
+        return client.buffer;
+    }
+
+    TempFolder folder;
+    TAudioFileBufList registry;
+    QX::GP::MessageSink before_ = nullptr;
+    bool startedTypes_ = false;
+};
+
+TEST_F(AudioFileBufTest, EntriesNamingOneFileInAnyLetterCaseShareOneBufferUntilBothLeave) {
+    WriteWav(folder / "Kick.wav", 2, 500);
+    TestClient first;
+    TestClient second;
+    TestClient third;
+    TAudioFileBuf* a = Get(first, folder / "Kick.wav");
+    TAudioFileBuf* b = Get(second, folder / "KICK.WAV");
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(a->GetState(), kBufLoaded);
+    EXPECT_EQ(a->GetSource(), kSourceFile);
+    EXPECT_EQ(a->GetAudioBuf()->GetNumFrames(), 500);
+    EXPECT_EQ(a->Clients(), (std::vector<IAudioFileBufClient*>{&first, &second}));
+    EXPECT_EQ(registry, (TAudioFileBufList{a}));
+
+    a->ReleaseClient(&first);
+    EXPECT_EQ(registry, (TAudioFileBufList{a}));
+    EXPECT_EQ(a->Clients(), (std::vector<IAudioFileBufClient*>{&second}));
+    // The buffer deletes itself: ASan reports a leak otherwise, and the registry forgets it.
+    a->ReleaseClient(&second);
+    EXPECT_TRUE(registry.empty());
+
+    // A buffer whose file was not found holds no data and is not shared.
+    TAudioFileBuf* missingA = Get(first, folder / "gone.wav");
+    TAudioFileBuf* missingB = Get(third, folder / "GONE.wav");
+    EXPECT_NE(missingA, missingB);
+    EXPECT_EQ(registry.size(), 2u);
+    missingA->ReleaseClient(&first);
+    missingB->ReleaseClient(&third);
+    EXPECT_TRUE(registry.empty());
+}
+
+TEST_F(AudioFileBufTest, SetLoopClampsTheStartAndKeepsTheEnd) {
+    struct Case {
+        int32_t start, length;
+        int32_t on, loopStart, loopEnd;
+    };
+    const Case cases[] = {
+        {-5, 100, 1, 0, 95},
+        {20, 10, 0, 20, 30},
+        {50, -30, 0, 50, 50},
+        {20, 11, 1, 20, 31},
+        {INT32_MAX - 5, 100, 1, INT32_MAX - 5, INT32_MAX},
+    };
+    TAudioFileBuf buffer(nullptr, NameOf(folder / "x.wav"), nullptr);
+    for (const Case& c : cases) {
+        buffer.SetLoopAlternating(1);
+        buffer.SetOption(7);
+        buffer.SetLoop(c.start, c.length);
+        EXPECT_EQ(buffer.GetLoopOn(), c.on) << c.start << ", " << c.length;
+        EXPECT_EQ(buffer.GetLoopStart(), c.loopStart) << c.start << ", " << c.length;
+        EXPECT_EQ(buffer.GetLoopEnd(), c.loopEnd) << c.start << ", " << c.length;
+        EXPECT_EQ(buffer.GetLoopAlternating(), 0);
+        EXPECT_EQ(buffer.GetOption(), 0);
+    }
+}
+
+// An audio buffer whose allocation for more than its first 100 frames fails, as memory running out
+// does.
+class FailingAudioBuf : public TAudioBuf {
+public:
+    void Allocate(int32_t frames) override {
+        if (frames > 100) throw std::bad_alloc();
+        TAudioBuf::Allocate(frames);
+    }
+};
+
+IAudioBuf* MakeFailingAudioBuf() {
+    return new FailingAudioBuf;
+}
+
+TEST_F(AudioFileBufTest, LoadStatesTellWhyAFileDidNotLoad) {
+    WriteWav(folder / "good.wav", 1, 300, 40, 200, 72);
+    WriteWav(folder / "quad.wav", 4, 300);
+    std::filesystem::copy_file(folder / "good.wav", folder / "big.wav");
+    struct Case {
+        const char* file;
+        bool failAllocation;
+        int32_t state;
+        int32_t source;
+    };
+    const Case cases[] = {
+        {"good.wav", false, kBufLoaded, kSourceFile},
+        {"missing.wav", false, kBufNotFound, kSourceNone},
+        {"quad.wav", false, kBufCorrupt, kSourceNone},
+        {"big.wav", true, kBufMemory, kSourceNone},
+    };
+    for (const Case& c : cases) {
+        TAudioFileBuf::SetAudioBufMaker(c.failAllocation ? &MakeFailingAudioBuf : nullptr);
+        TAudioFileBuf buffer(nullptr, NameOf(folder / c.file), nullptr);
+        EXPECT_EQ(buffer.GetState(), kBufNeverLoaded);
+        EXPECT_EQ(c.state == kBufLoaded, [&] {
+            try {
+                buffer.Load();
+                return true;
+            } catch (const std::exception&) {
+                return false;
+            }
+        }()) << c.file;
+        EXPECT_EQ(buffer.GetState(), c.state) << c.file;
+        EXPECT_EQ(buffer.GetSource(), c.source) << c.file;
+        EXPECT_EQ(buffer.HasData(), c.source != kSourceNone) << c.file;
+    }
+    TAudioFileBuf::SetAudioBufMaker(nullptr);
+
+    TAudioFileBuf good(nullptr, NameOf(folder / "good.wav"), nullptr);
+    good.Load();
+    EXPECT_EQ(good.GetAudioBuf()->GetNumChannels(), 1);
+    EXPECT_EQ(good.GetAudioBuf()->GetSampleRate(), 22050);
+    EXPECT_EQ(good.GetAudioBuf()->IsFloat(), 1);
+    EXPECT_EQ(good.GetAudioBuf()->GetGuardFrames(), 4);
+    EXPECT_NEAR(good.GetAudioBuf()->GetSample(10, 0), 10.0f / 128.0f, 1.0f / 32767.0f);
+    EXPECT_EQ(good.GetLoopOn(), 1);
+    EXPECT_EQ(good.GetLoopStart(), 40);
+    EXPECT_EQ(good.GetLoopEnd(), 200);
+    EXPECT_EQ(good.GetRootKey(), 72);
+
+    try {
+        TAudioFileBuf missing(nullptr, NameOf(folder / "missing.wav"), nullptr);
+        missing.Load();
+        ADD_FAILURE() << "a missing file loaded";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "Couldn't load Audio Data from file!");
+    }
+}
+
+// A controller for the report that answers dialogs as the test says.
+class TestController : public ISampleLoadController {
+public:
+    bool IsBatchMode() override { return batch; }
+    void Log(const std::string& text) override { log.push_back(text); }
+    void SetWarning() override { warning = true; }
+    bool ShowOpenFileDialog(const std::string& title, const QX::GP::FileName&,
+                            QX::GP::FileName& picked) override {
+        titles.push_back(title);
+        if (pick.empty()) return false;
+        picked = NameOf(pick);
+        return true;
+    }
+    std::string GetAudioWorkDir() override { return "/nowhere"; }
+
+    bool batch = false;
+    bool warning = false;
+    std::string pick;
+    std::vector<std::string> log;
+    std::vector<std::string> titles;
+};
+
+// A document of module records naming the files (no data inline), read the way the module records
+// read them.
+std::vector<TAudioFileBuf*> ReadDocument(const std::vector<std::string>& paths,
+                                         std::vector<TestClient>& clients, TAudioFileBufList& registry) {
+    MemoryFile stream;
+    stream.create(QX::GP::kModeReadWrite, 0, 4096);
+    for (const std::string& path : paths) {
+        TAudioFileBuf writer(nullptr, NameOf(path), nullptr);
+        writer.WriteToStream(stream, 0);
+    }
+    stream.setPosition(0, QX::GP::kSeekStart);
+    std::vector<TAudioFileBuf*> buffers;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        buffers.push_back(
+            TAudioFileBuf::GetOrCreateInstanceWithDataLoading(&clients[i], stream, &registry, 0, 357));
+        clients[i].buffer = buffers.back();
+    }
+    return buffers;
+}
+
+TEST_F(AudioFileBufTest, FailedLoadsAreReportedOncePerDocument) {
+    WriteWav(folder / "quad.wav", 4, 100);
+    WriteWav(folder / "quad2.wav", 4, 100);
+    WriteWav(folder / "good.wav", 2, 100);
+    WriteWav(folder / "big.wav", 2, 300);
+    std::filesystem::copy_file(folder / "big.wav", folder / "big2.wav");
+    std::vector<TestClient> clients(9);
+    // big and big2 load into buffers whose allocation fails.
+    std::vector<TAudioFileBuf*> buffers;
+    {
+        std::vector<TAudioFileBuf*> part =
+            ReadDocument({folder / "quad.wav", folder / "missing1.wav", folder / "good.wav",
+                          folder / "quad2.wav", folder / "missing2.wav", folder / "missing3.wav"},
+                         clients, registry);
+        TAudioFileBuf::SetAudioBufMaker(&MakeFailingAudioBuf);
+        std::vector<TestClient> more(2);
+        std::vector<TAudioFileBuf*> failing =
+            ReadDocument({folder / "big.wav", folder / "big2.wav"}, more, registry);
+        TAudioFileBuf::SetAudioBufMaker(nullptr);
+        for (TAudioFileBuf* b : failing)
+            EXPECT_EQ(b->GetState(), kBufMemory);
+        EXPECT_EQ(more[0].dataInline, 1);
+        // The entries of the failing part leave again; the failed buffers stay for the report.
+        for (size_t i = 0; i < failing.size(); ++i)
+            failing[i]->AddClient(&clients[6 + i]);
+        for (size_t i = 0; i < failing.size(); ++i)
+            failing[i]->ReleaseClient(&more[i]);
+        buffers = part;
+    }
+    EXPECT_EQ(buffers[0]->GetState(), kBufCorrupt);
+    EXPECT_EQ(buffers[1]->GetState(), kBufNotFound);
+    EXPECT_EQ(buffers[2]->GetState(), kBufLoaded);
+    EXPECT_EQ(buffers[2]->IsFailed(), 0);
+
+    TestController controller;
+    Boxes::Answer() = QX::GP::kResultCancel; // to the first question about a missing file
+    LoadStructureSampleFiles(&registry, &controller);
+    EXPECT_EQ(
+        Boxes::Texts(),
+        (std::vector<std::string>{
+            "2 Soundfiles could not be loaded due to insufficient memory",
+            "2 Soundfiles could not be loaded because they are corrupt.",
+            buffers[1]->GetFileName().path() + " could not be found.\nWould you like to locate / replace "
+                                               "this file now?",
+            "3 Soundfiles were referenced but not found.\nYou may want to locate / replace these Files in "
+            "the Module's Properties Dialog.\nTo avoid Loss of Sample Data, check the \"Backup Soundfiles "
+            "with Module\" - Option.",
+        }));
+    // Every failure was reported: a second report over the same registry shows nothing.
+    Boxes::Texts().clear();
+    LoadStructureSampleFiles(&registry, &controller);
+    EXPECT_TRUE(Boxes::Texts().empty());
+    for (size_t i = 0; i < buffers.size(); ++i)
+        buffers[i]->ReleaseClient(&clients[i]);
+    registry.front()->ReleaseClient(&clients[6]);
+    registry.front()->ReleaseClient(&clients[7]);
+    EXPECT_TRUE(registry.empty());
+}
+
+TEST_F(AudioFileBufTest, ReportSingularTextsBatchModeAndLocatedFolder) {
+    WriteWav(folder / "quad.wav", 4, 100);
+    std::filesystem::create_directories(folder / "moved");
+    WriteWav(folder / "moved/a.wav", 1, 100);
+    WriteWav(folder / "moved/b.wav", 1, 120);
+    std::vector<TestClient> clients(4);
+    std::vector<TAudioFileBuf*> buffers = ReadDocument(
+        {folder / "quad.wav", folder / "a.wav", folder / "b.wav", folder / "c.wav"}, clients, registry);
+
+    // The user locates a.wav in "moved"; b.wav is then found there without a question; c.wav is
+    // nowhere: the user says no.
+    TestController controller;
+    controller.pick = folder / "moved/a.wav";
+    std::vector<int> answers = {QX::GP::kResultOk, QX::GP::kResultYes, QX::GP::kResultNo, QX::GP::kResultOk};
+    static std::vector<int>* pending = nullptr;
+    pending = &answers;
+    QX::GP::setMessageSink([](const char* text, const char*, int, int) {
+        Boxes::Texts().push_back(text);
+        const int answer = pending->front();
+        pending->erase(pending->begin());
+        return answer;
+    });
+    LoadStructureSampleFiles(&registry, &controller);
+    ASSERT_EQ(Boxes::Texts().size(), 4u);
+    EXPECT_EQ(Boxes::Texts()[0], "A Soundfile could not be loaded because it is corrupt.");
+    EXPECT_EQ(controller.titles, (std::vector<std::string>{"Where is \"a.wav\"?"}));
+    EXPECT_EQ(Boxes::Texts()[2],
+              buffers[3]->GetFileName().path() +
+                  " could not be found.\nWould you like to locate / replace this file now?");
+    EXPECT_EQ(Boxes::Texts()[3],
+              "A Soundfile was referenced but not found.\nYou may want to locate / replace this "
+              "File in the Module's Properties Dialog.\nTo avoid Loss of Sample Data, check the "
+              "\"Backup Soundfiles with Module\" - Option.");
+    EXPECT_EQ(buffers[1]->GetState(), kBufLoaded);
+    EXPECT_EQ(buffers[2]->GetState(), kBufLoaded);
+    EXPECT_EQ(buffers[2]->GetAudioBuf()->GetNumFrames(), 120);
+    // The located buffers' users took the new samples while suspended.
+    EXPECT_EQ(clients[2].log, "SE");
+    EXPECT_TRUE(clients[2].refreshedWhileSuspended);
+
+    // Batch mode: no question, one log line and the warning.
+    std::vector<TestClient> later(1);
+    std::vector<TAudioFileBuf*> more = ReadDocument({folder / "d.wav"}, later, registry);
+    Boxes::Texts().clear();
+    QX::GP::setMessageSink(&Boxes::Sink);
+    controller.batch = true;
+    LoadStructureSampleFiles(&registry, &controller);
+    EXPECT_TRUE(Boxes::Texts().empty());
+    EXPECT_EQ(controller.log, (std::vector<std::string>{"\tWARNING: some audio files not found!"}));
+    EXPECT_TRUE(controller.warning);
+    more[0]->ReleaseClient(&later[0]);
+    for (size_t i = 0; i < buffers.size(); ++i)
+        buffers[i]->ReleaseClient(&clients[i]);
+    EXPECT_TRUE(registry.empty());
+}
+
+} // namespace audiofilebuftest
