@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <random>
 #include <stdexcept>
@@ -433,6 +435,262 @@ TEST_F(AudioFileBufTest, ReportSingularTextsBatchModeAndLocatedFolder) {
     for (size_t i = 0; i < buffers.size(); ++i)
         buffers[i]->ReleaseClient(&clients[i]);
     EXPECT_TRUE(registry.empty());
+}
+
+TEST_F(AudioFileBufTest, ReloadReplacesTheSamplesWhileEveryUserIsSuspended) {
+    WriteWav(folder / "pad.wav", 2, 200);
+    TestClient first;
+    TestClient second;
+    TAudioFileBuf* buffer = Get(first, folder / "pad.wav");
+    Get(second, folder / "pad.wav");
+    WriteWav(folder / "pad.wav", 1, 700, 10, 600, 48);
+    buffer->Reload();
+    for (TestClient* client : {&first, &second}) {
+        EXPECT_EQ(client->log, "SE");
+        EXPECT_TRUE(client->refreshedWhileSuspended);
+        EXPECT_EQ(client->refreshes, 1);
+        // The blocks the users read before were replaced only while they were suspended.
+        EXPECT_NE(client->blocksAtSuspend, client->blocksAtRefresh);
+    }
+    EXPECT_EQ(buffer->GetAudioBuf()->GetNumFrames(), 700);
+    EXPECT_EQ(buffer->GetLoopEnd(), 600);
+    EXPECT_EQ(buffer->GetRootKey(), 48);
+    EXPECT_TRUE(Boxes::Texts().empty());
+
+    // The file is gone: the message, the samples held before stay and so does their source.
+    std::filesystem::remove(folder / "pad.wav");
+    buffer->Reload();
+    EXPECT_EQ(Boxes::Texts(),
+              (std::vector<std::string>{"Reloading failed!\nCouldn't load Audio Data from file!"}));
+    EXPECT_EQ(buffer->GetState(), kBufNotFound);
+    EXPECT_EQ(buffer->GetSource(), kSourceFile);
+    EXPECT_EQ(buffer->GetAudioBuf()->GetNumFrames(), 700);
+    EXPECT_EQ(first.log, "SESE");
+    EXPECT_TRUE(first.refreshedWhileSuspended);
+
+    // A user asking for the buffer of a file that another user plays from its loaded samples (load
+    // state 1) loads it again: the other user is suspended meanwhile, the asking one is not.
+    WriteWav(folder / "pad.wav", 2, 50);
+    TestClient third;
+    EXPECT_EQ(Get(third, folder / "PAD.wav"), buffer);
+    EXPECT_EQ(buffer->GetState(), kBufLoaded);
+    EXPECT_EQ(first.log, "SESESE");
+    EXPECT_EQ(third.log, "");
+    for (TestClient* client : {&first, &second, &third})
+        buffer->ReleaseClient(client);
+    EXPECT_TRUE(registry.empty());
+}
+
+// The stream form of the records of a document whose entries name the files; each file's data is
+// written once when withData.
+std::vector<uint8_t> WriteRecords(const std::vector<TAudioFileBuf*>& buffers, int32_t withData,
+                                  int32_t byteOrder = 0) {
+    MemoryFile stream;
+    stream.create(QX::GP::kModeReadWrite, 0, 4096);
+    stream.SetByteOrder(byteOrder);
+    for (TAudioFileBuf* buffer : buffers)
+        buffer->WriteToStream(stream, withData);
+    const auto* block = static_cast<const uint8_t*>(stream.getBlock());
+    return std::vector<uint8_t>(block, block + stream.getPosition());
+}
+
+std::vector<TAudioFileBuf*> ReadRecords(const std::vector<uint8_t>& bytes, std::vector<TestClient>& clients,
+                                        TAudioFileBufList& registry, int32_t byteOrder = 0) {
+    MemoryFile stream;
+    std::vector<uint8_t> copy = bytes;
+    stream.attach(QX::GP::kModeRead, copy.data(), static_cast<int>(copy.size()));
+    stream.SetByteOrder(byteOrder);
+    std::vector<TAudioFileBuf*> buffers;
+    for (TestClient& client : clients) {
+        buffers.push_back(
+            TAudioFileBuf::GetOrCreateInstanceWithDataLoading(&client, stream, &registry, 0, 357));
+        client.buffer = buffers.back();
+    }
+    EXPECT_EQ(stream.RemainingBytes(), 0);
+    return buffers;
+}
+
+TEST_F(AudioFileBufTest, SharedDataIsWrittenOncePerDocumentAndReadBackIntoOneBuffer) {
+    WriteWav(folder / "loop.wav", 2, 400, 100, 300, 65);
+    std::vector<TestClient> writers(3);
+    TAudioFileBuf* shared = nullptr;
+    for (TestClient& writer : writers)
+        shared = Get(writer, folder / "loop.wav");
+    shared->Analyse(1);
+    ASSERT_TRUE(shared->HasAnalysis());
+    const std::vector<TAudioFileBuf*> three(3, shared);
+
+    for (int32_t order : {0, 1}) {
+        ResetStoredFlags(&registry);
+        const std::vector<uint8_t> withData = WriteRecords(three, 1, order);
+        const std::vector<uint8_t> withoutData = WriteRecords(three, 0, order);
+        // The first record carries the samples, the others only the name and data size 0.
+        EXPECT_EQ(withData.size() - withoutData.size(),
+                  static_cast<size_t>(shared->GetAudioBuf()->GetStreamSize() + 16 +
+                                      shared->GetAnalysisIfAny()->GetStreamSize()));
+        // Written again without resetting the flags: the data went into this document already.
+        EXPECT_EQ(WriteRecords(three, 1, order), withoutData);
+
+        // The file is gone: the document's own copy of the data is read into one buffer.
+        std::filesystem::rename(folder / "loop.wav", folder / "away.wav");
+        TAudioFileBufList other;
+        std::vector<TestClient> readers(3);
+        std::vector<TAudioFileBuf*> read = ReadRecords(withData, readers, other, order);
+        std::filesystem::rename(folder / "away.wav", folder / "loop.wav");
+        ASSERT_EQ(other.size(), 1u);
+        EXPECT_EQ(read, std::vector<TAudioFileBuf*>(3, other[0]));
+        EXPECT_EQ(other[0]->Clients().size(), 3u);
+        EXPECT_EQ(readers[0].dataInline, 1);
+        EXPECT_EQ(readers[1].dataInline, 0);
+        EXPECT_EQ(other[0]->GetSource(), kSourceStream);
+        EXPECT_EQ(other[0]->IsFailed(), 0);
+        EXPECT_EQ(other[0]->GetLoopStart(), 100);
+        EXPECT_EQ(other[0]->GetLoopEnd(), 300);
+        EXPECT_EQ(other[0]->GetRootKey(), 65);
+        ASSERT_TRUE(other[0]->HasAnalysis());
+        EXPECT_EQ(other[0]->GetAnalysisIfAny()->GetNumFrames(), shared->GetAnalysisIfAny()->GetNumFrames());
+        IAudioBuf& a = *shared->GetAudioBuf();
+        IAudioBuf& b = *other[0]->GetAudioBuf();
+        ASSERT_EQ(b.GetNumFrames(), 400);
+        ASSERT_EQ(b.GetNumChannels(), 2);
+        for (int32_t f = -4; f < 404; f += 7)
+            ASSERT_EQ(a.GetSample(f, 1), b.GetSample(f, 1)) << f;
+
+        // A record with data for a buffer that already holds data: skipped by exactly its data
+        // size, so that the records after it read.
+        std::vector<TestClient> more(3);
+        std::vector<TAudioFileBuf*> again = ReadRecords(withData, more, other, order);
+        EXPECT_EQ(again, std::vector<TAudioFileBuf*>(3, other[0]));
+        EXPECT_EQ(other.size(), 1u);
+        EXPECT_EQ(more[0].dataInline, 0);
+        for (size_t i = 0; i < 3; ++i) {
+            other[0]->ReleaseClient(&more[i]);
+            other[0]->ReleaseClient(&readers[i]);
+        }
+        EXPECT_TRUE(other.empty());
+    }
+    for (TestClient& writer : writers)
+        shared->ReleaseClient(&writer);
+}
+
+TEST_F(AudioFileBufTest, DamagedRecordsReadOrAreRefused) {
+    WriteWav(folder / "tiny.wav", 2, 12, 2, 9, 61);
+    TestClient writer;
+    TAudioFileBuf* buffer = Get(writer, folder / "tiny.wav");
+    buffer->Analyse(1);
+    const std::vector<uint8_t> bytes = WriteRecords({buffer}, 1);
+    std::filesystem::remove(folder / "tiny.wav");
+    int readCount = 0;
+    int refused = 0;
+    auto run = [&](const std::vector<uint8_t>& mutant) {
+        TAudioFileBufList other;
+        std::vector<TestClient> readers(1);
+        MemoryFile stream;
+        std::vector<uint8_t> copy = mutant;
+        stream.attach(QX::GP::kModeRead, copy.data(), static_cast<int>(copy.size()));
+        try {
+            TAudioFileBuf* read =
+                TAudioFileBuf::GetOrCreateInstanceWithDataLoading(&readers[0], stream, &other, 0, 357);
+            read->ReleaseClient(&readers[0]);
+            ++readCount;
+        } catch (const std::logic_error&) {
+            ++refused;
+        }
+        // Either way nothing stays registered (a refused read leaves no buffer behind).
+        EXPECT_TRUE(other.empty());
+    };
+    for (size_t n = 0; n < bytes.size(); ++n)
+        run(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        for (uint8_t change : {0x01, 0x10, 0x80, 0xFF}) {
+            std::vector<uint8_t> mutant = bytes;
+            mutant[i] = static_cast<uint8_t>(mutant[i] ^ change);
+            run(mutant);
+        }
+    EXPECT_GT(readCount, 0);
+    EXPECT_GT(refused, 0);
+    buffer->ReleaseClient(&writer);
+}
+
+// An audio buffer whose samples no file writer can convert: a save fails after its file was opened.
+class UnconvertibleAudioBuf : public TAudioBuf {
+public:
+    int32_t GetBytesPerSample() const override { return 5; }
+};
+
+IAudioBuf* MakeUnconvertibleAudioBuf() {
+    return new UnconvertibleAudioBuf;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(AudioFileBufTest, SavesReplaceTheFileOnlyWhenTheNewOneIsComplete) {
+    WriteWav(folder / "voice.wav", 2, 300, 20, 250, 62);
+    TestClient client;
+    TAudioFileBuf* buffer = Get(client, folder / "voice.wav");
+    buffer->SetLoop(30, 200);
+    buffer->SaveAs(NameOf(folder / "copy.wav"));
+    EXPECT_EQ(buffer->IsStored(), 1);
+    EXPECT_EQ(folder.Files().size(), 2u) << "a temporary file was left";
+    TAudioFileBuf copy(nullptr, NameOf(folder / "copy.wav"), nullptr);
+    copy.Load();
+    EXPECT_EQ(copy.GetAudioBuf()->GetNumFrames(), 300);
+    EXPECT_EQ(copy.GetLoopStart(), 30);
+    EXPECT_EQ(copy.GetLoopEnd(), 230);
+    EXPECT_EQ(copy.GetRootKey(), 62);
+    for (int32_t f = 0; f < 300; f += 13)
+        EXPECT_NEAR(copy.GetAudioBuf()->GetSample(f, 1), buffer->GetAudioBuf()->GetSample(f, 1),
+                    1.0f / 32767.0f);
+
+    // A save that fails after its file was opened, and one into a missing folder: the file stays
+    // as it was and no temporary file is left.
+    const std::string before = ReadAll(folder / "copy.wav");
+    TAudioFileBuf::SetAudioBufMaker(&MakeUnconvertibleAudioBuf);
+    TAudioFileBuf failing(nullptr, NameOf(folder / "copy.wav"), nullptr);
+    TAudioFileBuf::SetAudioBufMaker(nullptr);
+    EXPECT_THROW(failing.SaveToOwnFile(), std::logic_error);
+    EXPECT_THROW(buffer->Save(NameOf(folder / "no folder/x.wav")), std::logic_error);
+    EXPECT_EQ(ReadAll(folder / "copy.wav"), before);
+    EXPECT_EQ(folder.Files().size(), 2u) << "a temporary file was left";
+    EXPECT_EQ(failing.IsStored(), 0);
+
+    // An SD2 name writes nothing; the user is told once per map.
+    QX::GP::FileName sd2(folder / "voice.sd2");
+    sd2.setFileType(QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeSd2));
+    buffer->Save(sd2);
+    buffer->Save(sd2);
+    EXPECT_EQ(Boxes::Texts().size(), 1u);
+    EXPECT_EQ(client.loadAnswer, 1);
+    EXPECT_EQ(folder.Files().size(), 2u);
+    buffer->ReleaseClient(&client);
+}
+
+TEST_F(AudioFileBufTest, AnalysisIsComputedOnlyWhenAskedAndSavedAsTheMapAnswered) {
+    WriteWav(folder / "tone.wav", 1, 4000);
+    TestClient client;
+    client.saveAnswer = 2; // the map said no before
+    TAudioFileBuf* buffer = Get(client, folder / "tone.wav");
+    // The audio thread's accessor never computes.
+    EXPECT_EQ(buffer->GetAnalysisIfAny(), nullptr);
+    EXPECT_EQ(buffer->GetAnalysisIfAny(), nullptr);
+    const std::string file = ReadAll(folder / "tone.wav");
+    ASSERT_NE(buffer->GetAnalysis(), nullptr);
+    EXPECT_EQ(ReadAll(folder / "tone.wav"), file) << "saved although the map said no";
+    EXPECT_TRUE(Boxes::Texts().empty());
+
+    // Not asked yet: the question; yes saves the analysis into the file and the map remembers it.
+    client.saveAnswer = 0;
+    Boxes::Answer() = QX::GP::kResultYes;
+    EXPECT_EQ(buffer->Analyse(0), 0);
+    EXPECT_EQ(Boxes::Texts().size(), 1u);
+    EXPECT_EQ(client.saveAnswer, 1);
+    TAudioFileBuf reread(nullptr, NameOf(folder / "tone.wav"), nullptr);
+    reread.Load();
+    EXPECT_TRUE(reread.HasAnalysis());
+    buffer->ReleaseClient(&client);
 }
 
 } // namespace audiofilebuftest
