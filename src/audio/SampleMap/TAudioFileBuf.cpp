@@ -6,6 +6,7 @@
 #include "TFileName.h"
 #include "TMessageText.h"
 #include "SafeFileSave.h"
+#include "Settings.h"
 
 #include "Common/Message_GP.h"
 #include "Files/FileManager_GP.h"
@@ -465,4 +466,55 @@ void ResetStoredFlags(TAudioFileBufList* registry) {
     if (registry == nullptr) return;
     for (TAudioFileBuf* buffer : *registry)
         buffer->SetStored(0);
+}
+
+int32_t AnalyseIntoFile(const QX::GP::FileName& source, const QX::GP::FileName& target) {
+    TAudioFileBufList privateList;
+    TAudioFileBuf buffer(nullptr, source, &privateList);
+    buffer.Load();
+    buffer.SetFileName(target);
+    if (!buffer.HasAnalysis() && buffer.Analyse(1) == 1)
+        throw std::logic_error("Couldn't save analysis data to Audiofile " + target.path() + "!");
+    return 0;
+}
+
+namespace {
+
+ExternalEditorStarter editorStarter = &StartExternalEditor;
+
+} // namespace
+
+ExternalEditorStarter SetExternalEditorStarter(ExternalEditorStarter starter) {
+    const ExternalEditorStarter before = editorStarter;
+    editorStarter = starter != nullptr ? starter : &StartExternalEditor;
+    return before;
+}
+
+void TAudioFileBuf::EditExternally(void* ownerWindow) {
+    std::string path;
+    try {
+        if (FM::exists(fileName_)) {
+            path = fileName_.path();
+        } else {
+            std::string folder = GetSettingString(TStr("TmpDir"), TStr("")).GetText();
+            if (folder.empty() || !FM::exists(QX::GP::FileName(folder))) {
+                QX::GP::FileName temp;
+                if (!FM::getTempDirectory(temp))
+                    throw std::logic_error("No folder for a temporary copy of " + fileName_.path() + "!");
+                folder = temp.getDirectoryPath();
+            }
+            QX::GP::FileName copy;
+            copy.setParentDirectory(folder);
+            copy.setBaseName(fileName_.baseName());
+            copy.setFileType(QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeWav));
+            copy.addTypeExtension();
+            Save(copy);
+            temporaryCopy_ = copy;
+            path = copy.path();
+        }
+    } catch (const std::exception& e) {
+        QX::GP::messageBox(e.what(), QX::GP::kButtonsOk, QX::GP::kResultOk);
+        return;
+    }
+    editorStarter(GetSettingString(TStr("EditorPath"), TStr("")).GetText(), path, ownerWindow);
 }

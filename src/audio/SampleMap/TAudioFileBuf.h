@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class TInOut;
@@ -128,6 +129,12 @@ public:
                                                              TAudioFileBufList* registry, int32_t analyse,
                                                              int32_t version);
 
+    // Opens the samples in the program of the "EditorPath" setting: the file when it exists, else a
+    // temporary copy written for it (into the "TmpDir" folder when that exists, else the system's
+    // temporary folder), which loading falls back to and which is deleted with the buffer. A failure
+    // to write the copy is shown and nothing is started.
+    void EditExternally(void* ownerWindow);
+
     const std::vector<IAudioFileBufClient*>& Clients() const { return clients_; }
     TAudioFileBufList* Registry() const { return registry_; }
     const QX::GP::FileName& TemporaryCopy() const { return temporaryCopy_; }
@@ -182,5 +189,17 @@ TAudioFileBuf* GetOrCreateAudioFileBuf(IAudioFileBufClient* entry, const QX::GP:
 // The same without loading or analysing.
 TAudioFileBuf* GetOrCreateAudioFileBufNoLoad(IAudioFileBufClient* entry, const QX::GP::FileName& name,
                                              TAudioFileBufList* registry);
+// The batch conversion's analysis of one file: the source is loaded and, when it has no analysis,
+// analysed and saved with it into target (a failed save throws). Answers 0.
+int32_t AnalyseIntoFile(const QX::GP::FileName& source, const QX::GP::FileName& target);
+
+// Starts the external editor program with the path as its parameter (quoted), for the owner window;
+// waits up to 10 s for it to become idle and closes the process handle. One form per platform; the
+// host form starts nothing. Tests replace it.
+using ExternalEditorStarter = void (*)(const std::string& editor, const std::string& path, void* ownerWindow);
+void StartExternalEditor(const std::string& editor, const std::string& path, void* ownerWindow);
+// Replaces the starter EditExternally uses (null: StartExternalEditor); answers the one used before.
+ExternalEditorStarter SetExternalEditorStarter(ExternalEditorStarter starter);
+
 // stored = 0 on every buffer of the registry, before a document is written.
 void ResetStoredFlags(TAudioFileBufList* registry);

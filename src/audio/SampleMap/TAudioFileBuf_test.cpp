@@ -7,6 +7,7 @@
 #include "TInOut.h"
 
 #include "Common/Message_GP.h"
+#include "Files/FileManager_GP.h"
 #include "Files/FileTypeManager_GP.h"
 
 #include <gtest/gtest.h>
@@ -691,6 +692,57 @@ TEST_F(AudioFileBufTest, AnalysisIsComputedOnlyWhenAskedAndSavedAsTheMapAnswered
     reread.Load();
     EXPECT_TRUE(reread.HasAnalysis());
     buffer->ReleaseClient(&client);
+}
+
+TEST_F(AudioFileBufTest, AnalyseIntoFileWritesTheAnalysisOnlyWhenTheSourceHasNone) {
+    WriteWav(folder / "raw.wav", 1, 3000);
+    AnalyseIntoFile(NameOf(folder / "raw.wav"), NameOf(folder / "analysed.wav"));
+    TAudioFileBuf analysed(nullptr, NameOf(folder / "analysed.wav"), nullptr);
+    analysed.Load();
+    EXPECT_TRUE(analysed.HasAnalysis());
+    EXPECT_EQ(analysed.GetAudioBuf()->GetNumFrames(), 3000);
+    // A source with an analysis writes nothing.
+    AnalyseIntoFile(NameOf(folder / "analysed.wav"), NameOf(folder / "again.wav"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "again.wav"));
+    EXPECT_THROW(AnalyseIntoFile(NameOf(folder / "none.wav"), NameOf(folder / "x.wav")), std::logic_error);
+}
+
+struct EditorCall {
+    static std::vector<std::string>& Paths() {
+        static std::vector<std::string> paths;
+        return paths;
+    }
+    static void Start(const std::string&, const std::string& path, void*) { Paths().push_back(path); }
+};
+
+TEST_F(AudioFileBufTest, ExternalEditorGetsTheFileOrATemporaryCopyThatLoadingFallsBackTo) {
+    const std::string base = "edit_" + std::to_string(std::random_device{}());
+    WriteWav(folder / (base + ".wav"), 2, 640);
+    EditorCall::Paths().clear();
+    SetExternalEditorStarter(&EditorCall::Start);
+    TestClient client;
+    TAudioFileBuf* buffer = Get(client, folder / (base + ".wav"));
+    buffer->EditExternally(nullptr);
+    ASSERT_EQ(EditorCall::Paths().size(), 1u);
+    EXPECT_EQ(EditorCall::Paths()[0], buffer->GetFileName().path());
+
+    // The file is gone: a WAV copy of the samples is written for the editor; loading falls back to
+    // it (load state 1, source 7); deleting the buffer deletes the copy.
+    std::filesystem::remove(folder / (base + ".wav"));
+    buffer->EditExternally(nullptr);
+    SetExternalEditorStarter(nullptr);
+    ASSERT_EQ(EditorCall::Paths().size(), 2u);
+    const std::string copy = EditorCall::Paths()[1];
+    EXPECT_EQ(copy, buffer->TemporaryCopy().path());
+    EXPECT_EQ(buffer->TemporaryCopy().fileName(), base + ".wav");
+    EXPECT_TRUE(QX::GP::FileManager::exists(buffer->TemporaryCopy()));
+    buffer->Load();
+    EXPECT_EQ(buffer->GetState(), kBufNotFound);
+    EXPECT_EQ(buffer->GetSource(), kSourceTemporaryCopy);
+    EXPECT_EQ(buffer->GetAudioBuf()->GetNumFrames(), 640);
+    const QX::GP::FileName copyName = buffer->TemporaryCopy();
+    buffer->ReleaseClient(&client);
+    EXPECT_FALSE(QX::GP::FileManager::exists(copyName));
 }
 
 } // namespace audiofilebuftest
