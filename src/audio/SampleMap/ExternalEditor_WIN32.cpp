@@ -8,9 +8,9 @@ void StartExternalEditor(const std::string& editor, const std::string& path, voi
     // The short form of the path, quoted: a path with spaces stays one parameter.
     char shortPath[320] = {};
     const DWORD length = GetShortPathNameA(path.c_str(), shortPath, sizeof shortPath);
-    const std::string parameter =
-        "\\"
-        " + (length > 0 && length < sizeof shortPath ? std::string(shortPath, length) : path) + "\\"";
+    const std::string shortForm =
+        length > 0 && length < sizeof shortPath ? std::string(shortPath, length) : path;
+    const std::string parameter = '"' + shortForm + '"';
     SHELLEXECUTEINFOA info = {};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS;
