@@ -4,6 +4,7 @@
 #include "SampleMapOwner.h"
 #include "TAudioFileMapEntry.h"
 #include "TFileName.h"
+#include "MapStreamIO.h"
 #include "TInOut.h"
 #include "TMessageText.h"
 
@@ -20,6 +21,10 @@
 
 namespace {
 
+using mapstream::ReadInt;
+using mapstream::SkipBytes;
+using mapstream::ThrowCorrupt;
+
 // Streams from this version on have the magic, the chunks and key ranges.
 constexpr int32_t kChunkedVersion = 316;
 constexpr int32_t kMapChunkSize = 12;
@@ -28,30 +33,10 @@ constexpr unsigned kNewerVersionMessage = 20175;
 // The Beat Loop (its entries want no analysis of their own).
 constexpr int32_t kBeatLoopType = 226;
 
-[[noreturn]] void ThrowCorrupt() {
-    throw std::logic_error(SampleMapCorruptText());
-}
-
-int32_t ReadInt(TInOut& in) {
-    int32_t value = 0;
-    in.ReadInts(&value, 1);
-    if (in.IsFailed()) ThrowCorrupt();
-    return value;
-}
-
 void ReadTag(TInOut& in, const char* expected, int32_t length) {
     char text[16] = {};
     if (in.Read(text, length) != length || std::memcmp(text, expected, static_cast<size_t>(length)) != 0)
         ThrowCorrupt();
-}
-
-void SkipBytes(TInOut& in, int64_t n) {
-    char scrap[256];
-    while (n > 0) {
-        const int32_t piece = static_cast<int32_t>(n < 256 ? n : 256);
-        if (in.Read(scrap, piece) != piece) ThrowCorrupt();
-        n -= piece;
-    }
 }
 
 // The map file name of a stream (empty names leave the map's as it is).

@@ -3,6 +3,7 @@
 #include "SampleMapOwner.h"
 #include "TAudioFileBuf.h"
 #include "TAudioFileMap.h"
+#include "MapStreamIO.h"
 #include "TInOut.h"
 
 #include <algorithm>
@@ -13,6 +14,10 @@
 
 namespace {
 
+using mapstream::ReadInt;
+using mapstream::SkipBytes;
+using mapstream::ThrowCorrupt;
+
 // Streams before this version hold fine tune and gain as integers and no layout word.
 constexpr int32_t kFloatTuningVersion = 345;
 // Streams before this version get the whole sample as play range when start and end are both 0.
@@ -20,29 +25,8 @@ constexpr int32_t kPlayRangeVersion = 331;
 // Chunk sizes of an entry record: the layout word and 20 parameter words count as 96.
 constexpr int32_t kEntryChunkSize = 96;
 
-[[noreturn]] void ThrowCorrupt() {
-    throw std::logic_error(SampleMapCorruptText());
-}
-
 void CheckNotFailed(TInOut& in) {
     if (in.IsFailed()) ThrowCorrupt();
-}
-
-// Skips n bytes of a chunk extension by reading them (the stream may have no seek).
-void SkipBytes(TInOut& in, int64_t n) {
-    char scrap[256];
-    while (n > 0) {
-        const int32_t piece = static_cast<int32_t>(n < 256 ? n : 256);
-        if (in.Read(scrap, piece) != piece) ThrowCorrupt();
-        n -= piece;
-    }
-}
-
-int32_t ReadInt(TInOut& in) {
-    int32_t value = 0;
-    in.ReadInts(&value, 1);
-    CheckNotFailed(in);
-    return value;
 }
 
 float ReadFloat(TInOut& in) {
@@ -91,14 +75,14 @@ void TAudioFileMapEntry::LoadFromFile(const QX::GP::FileName& name) {
     const int32_t analyse = map_ != nullptr ? map_->GetAnalysisWanted() : 0;
     audioData_ =
         GetOrCreateAudioFileBuf(this, name, map_ != nullptr ? map_->GetRegistry() : nullptr, analyse);
-    loopStart_ = audioData_->GetLoopStart();
-    loopEnd_ = audioData_->GetLoopEnd();
-    if (loopOn_ != 0 && loopStart_ == 0 && loopEnd_ == 0) loopEnd_ = GetNumFrames();
+    p_.loopStart = audioData_->GetLoopStart();
+    p_.loopEnd = audioData_->GetLoopEnd();
+    if (p_.loopOn != 0 && p_.loopStart == 0 && p_.loopEnd == 0) p_.loopEnd = GetNumFrames();
     // A play range never set becomes the whole sample, so that a reader of the entry's record
     // (which makes an end below start + 4 into start + 4) keeps playing all of it.
-    if (sampleStart_ < 0 && sampleEnd_ < 0 && HasData()) {
-        sampleStart_ = 0;
-        sampleEnd_ = std::max(GetNumFrames(), 4);
+    if (p_.sampleStart < 0 && p_.sampleEnd < 0 && HasData()) {
+        p_.sampleStart = 0;
+        p_.sampleEnd = std::max(GetNumFrames(), 4);
     }
     if (map_ != nullptr && map_->GetOwner() != nullptr) {
         UpdatePlaybackRate();
@@ -111,52 +95,6 @@ void TAudioFileMapEntry::LoadFromFile(const QX::GP::FileName& name) {
 void TAudioFileMapEntry::AdoptAudioData(TAudioFileBuf* audioData) {
     ReleaseAudioData();
     audioData_ = audioData;
-}
-
-MapEntryParams TAudioFileMapEntry::GetParams() const {
-    MapEntryParams p;
-    p.lowKey = lowKey_;
-    p.highKey = highKey_;
-    p.lowVelocity = lowVelocity_;
-    p.highVelocity = highVelocity_;
-    p.rootKey = rootKey_;
-    p.transpose = transpose_;
-    p.fineTune = fineTune_;
-    p.gain = gain_;
-    p.pan = pan_;
-    p.sampleStart = sampleStart_;
-    p.sampleEnd = sampleEnd_;
-    p.extraSwitch = extraSwitch_;
-    p.loopOn = loopOn_;
-    p.loopAlternating = loopAlternating_;
-    p.option = option_;
-    p.loopStart = loopStart_;
-    p.loopEnd = loopEnd_;
-    p.analysisWanted = analysisWanted_;
-    p.tempo = tempo_;
-    return p;
-}
-
-void TAudioFileMapEntry::SetParams(const MapEntryParams& p) {
-    lowKey_ = p.lowKey;
-    highKey_ = p.highKey;
-    lowVelocity_ = p.lowVelocity;
-    highVelocity_ = p.highVelocity;
-    rootKey_ = p.rootKey;
-    transpose_ = p.transpose;
-    fineTune_ = p.fineTune;
-    gain_ = p.gain;
-    pan_ = p.pan;
-    sampleStart_ = p.sampleStart;
-    sampleEnd_ = p.sampleEnd;
-    extraSwitch_ = p.extraSwitch;
-    loopOn_ = p.loopOn;
-    loopAlternating_ = p.loopAlternating;
-    option_ = p.option;
-    loopStart_ = p.loopStart;
-    loopEnd_ = p.loopEnd;
-    analysisWanted_ = p.analysisWanted;
-    tempo_ = p.tempo;
 }
 
 void TAudioFileMapEntry::ReadFromStream(TInOut& in, int32_t version) {
@@ -183,27 +121,27 @@ void TAudioFileMapEntry::ReadFromStream(TInOut& in, int32_t version) {
         SkipBytes(in, static_cast<int64_t>(size) - kEntryChunkSize);
         SetParams(params);
     } else {
-        lowKey_ = ReadInt(in);
-        rootKey_ = ReadInt(in);
-        transpose_ = ReadInt(in);
-        fineTune_ = static_cast<float>(ReadInt(in)) * 0.01f;
-        gain_ = static_cast<float>(ReadInt(in));
-        if (version >= 191) pan_ = ReadFloat(in);
-        sampleStart_ = ReadInt(in);
-        sampleEnd_ = ReadInt(in);
+        p_.lowKey = ReadInt(in);
+        p_.rootKey = ReadInt(in);
+        p_.transpose = ReadInt(in);
+        p_.fineTune = static_cast<float>(ReadInt(in)) * 0.01f;
+        p_.gain = static_cast<float>(ReadInt(in));
+        if (version >= 191) p_.pan = ReadFloat(in);
+        p_.sampleStart = ReadInt(in);
+        p_.sampleEnd = ReadInt(in);
         if (version >= 162) {
-            extraSwitch_ = ReadInt(in);
-            loopOn_ = ReadInt(in);
-            loopAlternating_ = ReadInt(in);
-            option_ = ReadInt(in);
+            p_.extraSwitch = ReadInt(in);
+            p_.loopOn = ReadInt(in);
+            p_.loopAlternating = ReadInt(in);
+            p_.option = ReadInt(in);
         }
-        loopStart_ = ReadInt(in);
-        loopEnd_ = ReadInt(in);
-        analysisWanted_ = ReadInt(in);
-        tempo_ = ReadInt(in);
-        if (loopEnd_ == 0 && audioData_ != nullptr) {
-            loopStart_ = audioData_->GetLoopStart();
-            loopEnd_ = audioData_->GetLoopEnd();
+        p_.loopStart = ReadInt(in);
+        p_.loopEnd = ReadInt(in);
+        p_.analysisWanted = ReadInt(in);
+        p_.tempo = ReadInt(in);
+        if (p_.loopEnd == 0 && audioData_ != nullptr) {
+            p_.loopStart = audioData_->GetLoopStart();
+            p_.loopEnd = audioData_->GetLoopEnd();
         }
     }
     MakeReadValuesConsistent(version);
@@ -213,20 +151,21 @@ void TAudioFileMapEntry::ReadFromStream(TInOut& in, int32_t version) {
 }
 
 void TAudioFileMapEntry::MakeReadValuesConsistent(int32_t version) {
-    if (version < kPlayRangeVersion && sampleStart_ == 0 && sampleEnd_ == 0) sampleEnd_ = GetNumFrames();
-    if (sampleStart_ < 0) sampleStart_ = 0;
-    if (static_cast<int64_t>(sampleEnd_) < static_cast<int64_t>(sampleStart_) + 4)
-        sampleEnd_ = sampleStart_ > INT32_MAX - 4 ? INT32_MAX : sampleStart_ + 4;
-    if (loopStart_ < 0) loopStart_ = 0;
-    if (loopEnd_ < loopStart_) loopEnd_ = loopStart_;
-    if (loopOn_ != 0 && loopStart_ == 0 && loopEnd_ == 0) loopEnd_ = GetNumFrames();
+    if (version < kPlayRangeVersion && p_.sampleStart == 0 && p_.sampleEnd == 0)
+        p_.sampleEnd = GetNumFrames();
+    if (p_.sampleStart < 0) p_.sampleStart = 0;
+    if (static_cast<int64_t>(p_.sampleEnd) < static_cast<int64_t>(p_.sampleStart) + 4)
+        p_.sampleEnd = p_.sampleStart > INT32_MAX - 4 ? INT32_MAX : p_.sampleStart + 4;
+    if (p_.loopStart < 0) p_.loopStart = 0;
+    if (p_.loopEnd < p_.loopStart) p_.loopEnd = p_.loopStart;
+    if (p_.loopOn != 0 && p_.loopStart == 0 && p_.loopEnd == 0) p_.loopEnd = GetNumFrames();
     // A stream's tempo of 0 or less would never end the beat-length estimate.
-    if (tempo_ < 1) tempo_ = 1;
+    if (p_.tempo < 1) p_.tempo = 1;
     // The table has cells for keys and velocities 0 .. 127 only.
-    lowKey_ = Clamp127(lowKey_);
-    highKey_ = highKey_ < -1 ? -1 : (highKey_ > 127 ? 127 : highKey_);
-    lowVelocity_ = Clamp127(lowVelocity_);
-    highVelocity_ = highVelocity_ < -1 ? -1 : (highVelocity_ > 127 ? 127 : highVelocity_);
+    p_.lowKey = Clamp127(p_.lowKey);
+    p_.highKey = p_.highKey < -1 ? -1 : (p_.highKey > 127 ? 127 : p_.highKey);
+    p_.lowVelocity = Clamp127(p_.lowVelocity);
+    p_.highVelocity = p_.highVelocity < -1 ? -1 : (p_.highVelocity > 127 ? 127 : p_.highVelocity);
 }
 
 void TAudioFileMapEntry::WriteToStream(TInOut& out, int32_t withAudioData) {
@@ -244,57 +183,57 @@ void TAudioFileMapEntry::WriteToStream(TInOut& out, int32_t withAudioData) {
 }
 
 void TAudioFileMapEntry::SetRootKey(int32_t key) {
-    rootKey_ = key;
+    p_.rootKey = key;
     Retune();
 }
 
 void TAudioFileMapEntry::SetTranspose(int32_t semitones) {
-    transpose_ = semitones;
+    p_.transpose = semitones;
     Retune();
 }
 
 void TAudioFileMapEntry::SetTune(float semitones) {
-    fineTune_ = semitones;
+    p_.fineTune = semitones;
     Retune();
 }
 
 void TAudioFileMapEntry::SetGain(float gain) {
-    gain_ = gain;
+    p_.gain = gain;
     Refresh();
 }
 
 void TAudioFileMapEntry::SetPan(float pan) {
-    pan_ = pan;
+    p_.pan = pan;
     Refresh();
 }
 
 void TAudioFileMapEntry::SetExtraSwitch(int32_t on) {
-    extraSwitch_ = on;
+    p_.extraSwitch = on;
     Refresh();
 }
 
 void TAudioFileMapEntry::SetPlaybackOption(int32_t loopOn) {
-    loopOn_ = loopOn;
+    p_.loopOn = loopOn;
     Refresh();
 }
 
 void TAudioFileMapEntry::SetLoopAlternating(int32_t on) {
-    loopAlternating_ = on;
+    p_.loopAlternating = on;
     Refresh();
 }
 
 void TAudioFileMapEntry::SetOption(int32_t option) {
-    option_ = option;
+    p_.option = option;
     Refresh();
 }
 
 void TAudioFileMapEntry::SetTempo(int32_t tempo) {
-    tempo_ = tempo;
+    p_.tempo = tempo;
     Refresh();
 }
 
 void TAudioFileMapEntry::SetAnalysisWanted(int32_t wanted) {
-    analysisWanted_ = wanted;
+    p_.analysisWanted = wanted;
     if (wanted != 0 && audioData_ != nullptr && !audioData_->HasAnalysis() && map_ != nullptr)
         map_->ResetAnswers();
     Refresh();
@@ -307,8 +246,8 @@ void TAudioFileMapEntry::SetLoop(int32_t start, int32_t length) {
     if (audioData_ != nullptr) audioData_->SetLoop(s, e - s);
     SetLoopAlternating(0);
     SetOption(0);
-    loopStart_ = s;
-    loopEnd_ = e;
+    p_.loopStart = s;
+    p_.loopEnd = e;
     SetPlaybackOption(length > 10 ? 1 : 0);
 }
 
@@ -321,7 +260,7 @@ void TAudioFileMapEntry::UpdatePlaybackRate() {
     }
     const double r = GetSampleRate();
     // Semitones from the root key, summed in double so that no key read from a stream overflows.
-    const float exponent = static_cast<float>(69.0 - rootKey_ + transpose_) + fineTune_;
+    const float exponent = static_cast<float>(69.0 - p_.rootKey + p_.transpose) + p_.fineTune;
     const double power = std::pow(2.0, static_cast<double>(exponent * 0.0833333358f));
     playbackRate_ = static_cast<float>(r * power / (system * 440.0));
 }
@@ -332,7 +271,7 @@ void TAudioFileMapEntry::UpdateBeatLength() {
     if (audioData_ != nullptr && audioData_->GetAudioBuf() != nullptr)
         length = audioData_->GetAudioBuf()->GetLengthMs();
     // A tempo below 1 counts as 1, so that the doubling ends.
-    const double beat = 60000.0 / static_cast<double>(tempo_ < 1 ? 1 : tempo_);
+    const double beat = 60000.0 / static_cast<double>(p_.tempo < 1 ? 1 : p_.tempo);
     while (beat <= length / b && b < 1.0e9)
         b *= 2.0;
     beatLength_ = static_cast<int32_t>(b * 4.0);
@@ -350,21 +289,21 @@ void TAudioFileMapEntry::Reload() {
 void TAudioFileMapEntry::ClampLoop() {
     if (!HasData()) return;
     const int32_t frames = GetNumFrames();
-    if (frames < loopStart_) {
+    if (frames < p_.loopStart) {
         if (frames >= audioData_->GetLoopStart()) {
-            loopStart_ = audioData_->GetLoopStart();
+            p_.loopStart = audioData_->GetLoopStart();
         } else {
             // Both lie beyond the frames: the loop starts at 0 for both.
-            loopStart_ = 0;
+            p_.loopStart = 0;
             audioData_->SetLoopStart(0);
         }
     }
-    if (frames < loopEnd_) {
+    if (frames < p_.loopEnd) {
         if (frames >= audioData_->GetLoopEnd()) {
-            loopEnd_ = audioData_->GetLoopEnd();
+            p_.loopEnd = audioData_->GetLoopEnd();
         } else {
             audioData_->SetLoopEnd(frames);
-            loopEnd_ = frames;
+            p_.loopEnd = frames;
         }
     }
 }
@@ -372,7 +311,7 @@ void TAudioFileMapEntry::ClampLoop() {
 void TAudioFileMapEntry::Refresh() {
     ClampLoop();
     if (map_ != nullptr) map_->NotifyModule();
-    if (analysisWanted_ != 0 && HasData() && !audioData_->HasAnalysis()) audioData_->Analyse(0);
+    if (p_.analysisWanted != 0 && HasData() && !audioData_->HasAnalysis()) audioData_->Analyse(0);
 }
 
 void TAudioFileMapEntry::SuspendForSampleLoad() {

@@ -45,38 +45,38 @@ public:
     void WriteToStream(TInOut& out, int32_t withAudioData);
 
     // The 19 stored parameters.
-    MapEntryParams GetParams() const;
-    void SetParams(const MapEntryParams& params);
+    const MapEntryParams& GetParams() const { return p_; }
+    void SetParams(const MapEntryParams& params) { p_ = params; }
 
-    int32_t GetLowKey() const { return lowKey_; }
-    int32_t GetHighKey() const { return highKey_; }
-    int32_t GetLowVelocity() const { return lowVelocity_; }
-    int32_t GetHighVelocity() const { return highVelocity_; }
-    int32_t GetRootKey() const { return rootKey_; }
-    int32_t GetTranspose() const { return transpose_; }
-    float GetTune() const { return fineTune_; }
-    float GetGain() const { return gain_; }
-    float GetPan() const { return pan_; }
-    int32_t GetSampleStart() const { return sampleStart_; }
-    int32_t GetSampleEnd() const { return sampleEnd_; }
-    int32_t GetExtraSwitch() const { return extraSwitch_; }
-    int32_t GetPlaybackOption() const { return loopOn_; }
-    int32_t GetLoopAlternating() const { return loopAlternating_; }
-    int32_t GetOption() const { return option_; }
-    int32_t GetLoopStart() const { return loopStart_; }
-    int32_t GetLoopEnd() const { return loopEnd_; }
-    int32_t GetAnalysisWanted() const { return analysisWanted_; }
-    int32_t GetTempo() const { return tempo_; }
+    int32_t GetLowKey() const { return p_.lowKey; }
+    int32_t GetHighKey() const { return p_.highKey; }
+    int32_t GetLowVelocity() const { return p_.lowVelocity; }
+    int32_t GetHighVelocity() const { return p_.highVelocity; }
+    int32_t GetRootKey() const { return p_.rootKey; }
+    int32_t GetTranspose() const { return p_.transpose; }
+    float GetTune() const { return p_.fineTune; }
+    float GetGain() const { return p_.gain; }
+    float GetPan() const { return p_.pan; }
+    int32_t GetSampleStart() const { return p_.sampleStart; }
+    int32_t GetSampleEnd() const { return p_.sampleEnd; }
+    int32_t GetExtraSwitch() const { return p_.extraSwitch; }
+    int32_t GetPlaybackOption() const { return p_.loopOn; }
+    int32_t GetLoopAlternating() const { return p_.loopAlternating; }
+    int32_t GetOption() const { return p_.option; }
+    int32_t GetLoopStart() const { return p_.loopStart; }
+    int32_t GetLoopEnd() const { return p_.loopEnd; }
+    int32_t GetAnalysisWanted() const { return p_.analysisWanted; }
+    int32_t GetTempo() const { return p_.tempo; }
     int32_t GetInline() const { return inline_; }
     int32_t GetBeatLength() const { return beatLength_; }
     float GetPlaybackRate() const { return playbackRate_; }
     int32_t GetIndex() const { return index_; }
 
     // Store only; the caller rebuilds the map's table.
-    void SetLowKey(int32_t key) { lowKey_ = key; }
-    void SetHighKey(int32_t key) { highKey_ = key; }
-    void SetLowVelocity(int32_t velocity) { lowVelocity_ = velocity; }
-    void SetHighVelocity(int32_t velocity) { highVelocity_ = velocity; }
+    void SetLowKey(int32_t key) { p_.lowKey = key; }
+    void SetHighKey(int32_t key) { p_.highKey = key; }
+    void SetLowVelocity(int32_t velocity) { p_.lowVelocity = velocity; }
+    void SetHighVelocity(int32_t velocity) { p_.highVelocity = velocity; }
     void SetIndex(int32_t index) { index_ = index; }
     // Store, retune and refresh.
     void SetRootKey(int32_t key);
@@ -125,25 +125,8 @@ private:
 
     TAudioFileMap* map_;
     TAudioFileBuf* audioData_ = nullptr;
-    int32_t lowKey_ = 0;
-    int32_t highKey_ = -1;
-    int32_t highVelocity_ = 127;
-    int32_t lowVelocity_ = 0;
-    int32_t rootKey_ = 60;
-    int32_t transpose_ = 0;
-    float fineTune_ = 0.0f;
-    float gain_ = 0.0f;
-    float pan_ = 0.0f;
-    int32_t sampleStart_ = -1;
-    int32_t sampleEnd_ = -1;
-    int32_t extraSwitch_ = 0;
-    int32_t loopOn_ = 0;
-    int32_t loopAlternating_ = 0;
-    int32_t option_ = 1;
-    int32_t loopStart_ = 0;
-    int32_t loopEnd_ = 0;
-    int32_t analysisWanted_ = 0;
-    int32_t tempo_ = 85;
+    // The stored parameters (keys, velocities, tuning, gain, pan, play range, loop, tempo).
+    MapEntryParams p_;
     int32_t inline_ = 0;
     int32_t beatLength_ = 0;
     float playbackRate_ = 0.0f;
