@@ -1,0 +1,27 @@
+// What a sample map needs from the module that plays it. The module library implements it for the
+// sampler family; the map library sits below the module library and reaches its owner only here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class ISampleMapOwner {
+public:
+    virtual ~ISampleMapOwner() = default;
+
+    // The ensemble's sample rate (0 or less when there is none).
+    virtual double GetSystemSampleRate() const = 0;
+    // The module type (220 .. 227 for the sampler family).
+    virtual int32_t GetSampleModuleType() const = 0;
+    // Rebuilds the per-voice state after the samples or their settings changed.
+    virtual void UpdateSampleVoiceStates(int32_t flag) = 0;
+    // Brackets edits that replace sample data: the module plays no samples in between.
+    virtual void SuspendForSampleLoad() = 0;
+    virtual void EndSampleLoad() = 0;
+    // The source (2 ensemble file, 3 instrument file, 4 macro file) of samples read from the
+    // module's record.
+    virtual int32_t GetRecordSampleSource() const = 0;
+    // While the controller runs a batch job: writes the line to the batch log, sets the warnings
+    // flag and answers true; otherwise answers false (the caller shows the text).
+    virtual bool LogBatchWarning(const std::string& line) = 0;
+};

@@ -1,0 +1,136 @@
+// TAudioFileMap: the samples that one sample-playing module plays. Every entry holds one sample and
+// the rectangle of keys and velocities it answers; a 128 x 128 table resolves any key and velocity
+// to one entry in constant time for the sampling routines of the audio thread. The map's stream
+// form is the same in map files and in the module records of the sampler family.
+#pragma once
+
+#include "TAudioFileBuf.h"
+#include "TProgressWorker.h"
+#include "TStr.h"
+
+#include "Files/FileName_GP.h"
+
+#include <cstdint>
+#include <vector>
+
+class ISampleMapOwner;
+class TAudioFileMapEntry;
+class TInOut;
+
+// The current version of the map stream.
+constexpr int32_t kMapStreamVersion = 357;
+
+class TAudioFileMap : public TProgressWorker {
+public:
+    // registry: the shared audio data of the owner's ensemble; null gives the map a private one.
+    TAudioFileMap(ISampleMapOwner* owner, int32_t analysisWanted, TAudioFileBufList* registry = nullptr);
+    TAudioFileMap(const TAudioFileMap&) = delete;
+    TAudioFileMap& operator=(const TAudioFileMap&) = delete;
+    ~TAudioFileMap() override;
+
+    int32_t GetNumEntries() const { return static_cast<int32_t>(entries_.size()); }
+    bool IsEmpty() const { return entries_.empty(); }
+    // The n-th entry in list order, or null.
+    TAudioFileMapEntry* GetEntryAt(int32_t n) const;
+    // The entry that plays key and velocity (negative values count as their absolute value, values
+    // above 127 as 127), or null when none does or its audio data holds no samples. Audio thread.
+    TAudioFileMapEntry* FindEntry(int32_t key, int32_t velocity) const;
+    bool HasMultiChannelSample() const;
+    int32_t CountSelected() const;
+
+    // The table from the entries' rectangles (a later entry wins where they overlap); numbers the
+    // entries. Answers the count.
+    int32_t BuildLookupTable();
+    // The table from start keys only (maps of the older layout): each entry reaches up to the next
+    // one's low key; the first reaches down to key 0. Answers the count.
+    int32_t SpreadKeyRanges();
+
+    // Adds one audio file as a new entry above the existing ones; null (and a message) when it does
+    // not load.
+    TAudioFileMapEntry* AddSampleFiles(const QX::GP::FileName& name);
+    // Adds one audio file with the given ranges; null (and a message) when it does not load.
+    TAudioFileMapEntry* AddSamples(const QX::GP::FileName& name, int32_t lowKey, int32_t highKey,
+                                   int32_t lowVelocity, int32_t highVelocity, int32_t rootKey);
+    void RemoveEntries(bool selectedOnly);
+    void Clear();
+    void ClearSelection();
+    void ClearMarks();
+    void SetRootKeysFromLowKeys(int32_t offset);
+    void SpreadChromatically(int32_t firstKey);
+    void SetLoopOptions(int32_t loopOn, int32_t option, int32_t alternating, int32_t extraSwitch);
+    void SetStereoAsMono(int32_t flag);
+    int32_t GetStereoAsMono() const { return stereoAsMono_; }
+    int32_t GetMapOption() const { return mapOption_; }
+    void ReloadSamples(bool selectedOnly);
+    void ReloadAll() { ReloadSamples(false); }
+    void UpdateRates();
+    void NotifyModule();
+    void UpdateName();
+    TStr GetFileInfo();
+    const TStr& GetDisplayName() const { return displayName_; }
+    const QX::GP::FileName& GetFileName() const { return fileName_; }
+
+    void ResetAnswers();
+    int32_t GetAnalysisSaveAnswer() const { return analysisSaveAnswer_; }
+    void SetAnalysisSaveAnswer(int32_t answer) { analysisSaveAnswer_ = answer; }
+    int32_t GetLoadAnswer() const { return loadAnswer_; }
+    void SetLoadAnswer(int32_t answer) { loadAnswer_ = answer; }
+
+    int32_t IsModified() const { return modified_; }
+    void SetModified(int32_t modified) { modified_ = modified; }
+    int32_t GetSelectedIndex() const { return selectedIndex_; }
+    void SetSelectedIndex(int32_t index) { selectedIndex_ = index; }
+    ISampleMapOwner* GetOwner() const { return owner_; }
+    int32_t GetAnalysisWanted() const { return analysisWanted_; }
+    TAudioFileBufList* GetRegistry() const { return registry_; }
+    // Written by the sampling routines when a voice starts a sample.
+    TAudioFileMapEntry* lastTriggered = nullptr;
+
+    // Reads a map stream (map file: fromMapFile 1; module record: 0) into the cleared map. Throws
+    // std::logic_error on a corrupt or unsupported stream; the entries read so far stay.
+    void ReadMapStream(TInOut& in, int32_t fromMapFile);
+    // Writes the current version; withAudioData makes every entry carry its samples (once per
+    // shared audio data).
+    void WriteMapStream(TInOut& out, int32_t withAudioData);
+    // Reads the single-sample part of older sampler records; storedWithModule is the module's
+    // "Store Map With Module" flag.
+    void ReadOlderMapFile(TInOut& in, bool storedWithModule);
+    // Loads a map file, or a single audio file as a one-entry map.
+    void LoadFromFile(const QX::GP::FileName& name);
+    void SaveToFile(const QX::GP::FileName& name, int32_t withAudioData);
+    // The source of audio data read with the stream: 5 from a map file, else the owner's document.
+    void UpdateDataSources(int32_t fromMapFile);
+
+private:
+    void Append(TAudioFileMapEntry* entry);
+    // A new entry for a file, its progress in the map's range; null (the entry gone) when it did not
+    // load, after the failure was shown (or logged in batch jobs, when allowed).
+    TAudioFileMapEntry* LoadNewEntry(const QX::GP::FileName& name, bool mayLog);
+    // The new entry's loop switches and analysis wish; appends it and rebuilds the table.
+    void AppendLoaded(TAudioFileMapEntry* entry);
+    void UpdateVoiceStates();
+    // Reads one entry after another, as the stream announces them.
+    void ReadEntries(TInOut& in, int32_t count, int32_t version);
+    void ReadOlderHeader(TInOut& in, int32_t version, int32_t* count);
+
+    int32_t selectedIndex_ = -1;
+    QX::GP::FileName fileName_;
+    TStr displayName_;
+    std::vector<TAudioFileMapEntry*> entries_;
+    TAudioFileMapEntry* table_[128][128] = {};
+    int32_t analysisSaveAnswer_ = 0;
+    int32_t loadAnswer_ = 0;
+    ISampleMapOwner* owner_;
+    int32_t analysisWanted_;
+    int32_t mapOption_ = 1;
+    int32_t stereoAsMono_ = 0;
+    int32_t modified_ = 0;
+    TAudioFileBufList ownRegistry_;
+    TAudioFileBufList* registry_;
+};
+
+// Registers the map file type ("Map File", extension map) with the platform's file types.
+void RegisterMapFileType();
+
+// The text of a corrupt map stream ("Sample-Map is corrupt.").
+const char* SampleMapCorruptText();
