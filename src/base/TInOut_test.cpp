@@ -55,34 +55,16 @@ fs::path FixtureFolder() {
 }
 
 // A fresh folder of temporary files for each test, and the file-type registry that writing needs.
-class StreamFileTest : public ::testing::Test {
+class StreamFileTest : public testfolders::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        if (!QX::GP::FileTypeManager::isStarted()) {
-            ASSERT_TRUE(QX::GP::FileTypeManager::init());
-            startedTypes_ = true;
-        }
-        static std::atomic<int> counter{0};
-        folder_ = fs::temp_directory_path() /
-                  ("base_tinout_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                   std::to_string(counter++));
-        fs::remove_all(folder_);
-        ASSERT_TRUE(fs::create_directories(folder_));
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-        if (startedTypes_) QX::GP::FileTypeManager::exit();
-    }
+    StreamFileTest() : ScratchFolderTest("base_tinout_") {}
+
     static FileName Typed(const fs::path& path) {
         FileName name(path.string());
         name.setFileType(QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeUnknown));
         return name;
     }
     FileName Temp(const std::string& file) const { return Typed(folder_ / file); }
-
-    fs::path folder_;
-    bool startedTypes_ = false;
 };
 
 // The files of the independent writer: the same values, written by Python's struct module.

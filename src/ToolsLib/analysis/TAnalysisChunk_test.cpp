@@ -1,5 +1,6 @@
 #include "AudioFileInterface.h"
 #include "TAnalysisChunk.h"
+#include "TestFolders_test.h"
 #include "TAudioAnalysis.h"
 
 #include "Files/FileTypeManager_GP.h"
@@ -49,25 +50,9 @@ void SetWord(std::string& bytes, size_t offset, uint32_t value) {
 }
 
 // Sound files in a fresh folder for each test, with the file-type registry that writing needs.
-class AnalysisChunkTest : public ::testing::Test {
+class AnalysisChunkTest : public testfolders::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        if (!QX::GP::FileTypeManager::isStarted()) {
-            ASSERT_TRUE(QX::GP::FileTypeManager::init());
-            startedTypes_ = true;
-        }
-        static std::atomic<int> counter{0};
-        folder_ = fs::temp_directory_path() /
-                  ("toolslib_anal_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "_" + std::to_string(counter++));
-        fs::remove_all(folder_);
-        ASSERT_TRUE(fs::create_directories(folder_));
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-        if (startedTypes_) QX::GP::FileTypeManager::exit();
-    }
+    AnalysisChunkTest() : ScratchFolderTest("toolslib_anal_") {}
 
     QX::GP::FileName Name(const std::string& file) const {
         QX::GP::FileName name((folder_ / file).string());
@@ -94,9 +79,6 @@ protected:
     EPtr<IAudioFile> Read(const std::string& file) {
         return EPtr<IAudioFile>(OpenAudioFileForReading(Name(file), 0x40000, 0));
     }
-
-    fs::path folder_;
-    bool startedTypes_ = false;
 };
 
 TEST_F(AnalysisChunkTest, TheTableSurvivesAWavRoundTripLittleEndian) {

@@ -68,29 +68,18 @@ std::vector<int32_t> BlockWords(IAudioFile& file, int32_t frames) {
     return words;
 }
 
-class AIFFFileTest : public ::testing::Test {
+class AIFFFileTest : public testfolders::ScratchFolderTest {
 protected:
+    AIFFFileTest() : ScratchFolderTest("toolslib_aiff_") {}
+
     void SetUp() override {
-        if (!QX::GP::FileTypeManager::isStarted()) {
-            ASSERT_TRUE(QX::GP::FileTypeManager::init());
-            startedTypes_ = true;
-        }
-        static std::atomic<int> counter{0};
-        folder_ = fs::temp_directory_path() /
-                  ("toolslib_aiff_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "_" + std::to_string(counter++));
-        fs::remove_all(folder_);
-        ASSERT_TRUE(fs::create_directories(folder_));
+        ScratchFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         fixtures_ = testfolders::FromEnv("TESSORN_AIFF_FIXTURES");
         if (fixtures_.empty())
             GTEST_FAIL() << "TESSORN_AIFF_FIXTURES is not set: run the tests through ctest, which writes the "
                             "files with src/ToolsLib/testdata/make_aiff_fixtures.py first";
         ASSERT_TRUE(fs::exists(fixtures_ / "loop.aif")) << fixtures_;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-        if (startedTypes_) QX::GP::FileTypeManager::exit();
     }
 
     static IAudioFile* Open(const fs::path& path, int32_t blockFrames = 1 << 16) {
@@ -109,9 +98,7 @@ protected:
         return "";
     }
 
-    fs::path folder_;
     fs::path fixtures_;
-    bool startedTypes_ = false;
 };
 
 TEST_F(AIFFFileTest, FilesOfOtherWritersLoadToTheSamplesSoxReads) {
