@@ -1,6 +1,7 @@
 #include "ApplicationImpl_UIA_WIN32.h"
 
 #include "Application_UIA.h"
+#include "DragDrop_UIA.h"
 
 #include <vector>
 
@@ -34,6 +35,10 @@ bool ApplicationImplWin32::translateAccelerators(MSG& msg) {
         CommandEvent event{commandId};
         return mApplication->processEvent(kEventCommand, &event) != 0;
     }
+    const UINT m = msg.message;
+    if (!mMdiClients.empty() && DragDropManager::isDragging() &&
+        (m == WM_MOUSEMOVE || m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP))
+        dragMouseSeen = false;
     return false;
 }
 

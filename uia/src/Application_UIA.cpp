@@ -2,7 +2,9 @@
 
 #include "AppModule_UIA.h"
 #include "ApplicationImpl_UIA_WIN32.h"
+#include "DragDrop_UIA_WIN32.h"
 #include "Keys_UIA.h"
+#include "WindowImpl_UIA.h"
 #include "WindowBase_UIA.h"
 
 #include "Common/CommonAllocator_GP.h"
@@ -14,10 +16,13 @@ namespace QX::UIA {
 
 Application::Application() : mImpl(new ApplicationImplWin32(this)) {
     if (!GetTimerService()) SetTimerService(this);
+    if (!GetBubbleTarget()) SetBubbleTarget(this);
+    DragDropManager::setPlatform(Win32DragDropPlatform());
 }
 
 Application::~Application() {
     if (GetTimerService() == this) SetTimerService(nullptr);
+    if (GetBubbleTarget() == this) SetBubbleTarget(nullptr);
     mImpl->stopTimer();
     delete mImpl;
 }
@@ -70,6 +75,15 @@ void Application::messageLoop() {
         if (!mImpl->preTranslateMessage(msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
+        }
+        // A mouse move or button release of a free drag that no window handed to the drag goes to the
+        // drag window; a move with no button down ends the drag.
+        if (DragDropManager::isDragging() && mDragWindow && !mImpl->dragMouseSeen) {
+            if (msg.message == WM_MOUSEMOVE && GetMouseButtons() == 0)
+                DragDropManager::endDrag();
+            else
+                SendMessageA(static_cast<HWND>(mDragWindow->getHandle()), msg.message, msg.wParam,
+                             msg.lParam);
         }
         if (mQuit) PostQuitMessage(0);
     }

@@ -1,6 +1,6 @@
 #include "WindowImpl_UIA.h"
 
-#include "Application_UIA.h"
+#include "DragDrop_UIA.h"
 #include "WindowBase_UIA.h"
 
 #include "Common/CommonAllocator_GP.h"
@@ -8,6 +8,17 @@
 #include <new>
 
 namespace QX::UIA {
+
+namespace {
+EventTarget* gBubbleTarget = nullptr;
+} // namespace
+
+EventTarget* GetBubbleTarget() {
+    return gBubbleTarget;
+}
+void SetBubbleTarget(EventTarget* target) {
+    gBubbleTarget = target;
+}
 
 void WindowImpl::getPosition(TPoint& point, bool client) {
     TArea area;
@@ -39,9 +50,10 @@ void WindowImpl::setSize(int width, int height, bool client) {
 
 bool WindowImpl::dispatchEvent(int code, void* record, bool bubbles) {
     try {
+        if (DragDropManager::takeWindowEvent(mOwner, code, record)) return true;
         if (mOwner && mOwner->processEvent(code, record)) return true;
         if (!bubbles) return false;
-        Application* application = GetApplication();
+        EventTarget* application = GetBubbleTarget();
         return application && application->processEvent(code, record) != 0;
     } catch (const std::bad_alloc&) {
         QX::GP::outOfMemory("Cannot process GUI event!");

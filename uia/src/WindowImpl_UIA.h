@@ -95,8 +95,9 @@ public:
     virtual void acceptFiles(int /*dragType*/) {}
     // Hands on whether the owner is deleted together with the window.
     void setDeleteOwner(bool value) { mDeleteOwner = value; }
-    // Offers an event: to the owner window, then (for keyboard, command and menu events) to the
-    // application. Out of memory is reported as "Cannot process GUI event!" and counts as not handled.
+    // Offers an event: to a running drag (mouse events, Escape), to the owner window, then (for keyboard,
+    // command and menu events) to the application. Out of memory is reported as "Cannot process GUI event!"
+    // and counts as not handled.
     virtual bool dispatchEvent(int code, void* record, bool bubbles);
     virtual void* getNativeHandle() const = 0;
 
@@ -105,5 +106,9 @@ protected:
     bool mDeleteOwner = false;
     int mUseCount = 0;
 };
+
+// The receiver of the events that bubble past the windows: the application object (null: none).
+EventTarget* GetBubbleTarget();
+void SetBubbleTarget(EventTarget* target);
 
 } // namespace QX::UIA

@@ -5,6 +5,7 @@
 #include "Application_UIA.h"
 #include "CursorManager_WIN32.h"
 #include "DeviceContext_WIN32.h"
+#include "DragDrop_UIA_WIN32.h"
 #include "Menu_UIA_WIN32.h"
 #include "WindowBase_UIA.h"
 
@@ -628,6 +629,10 @@ LRESULT WindowImplWin32::windowProc(UINT message, WPARAM first, LPARAM second) {
         break;
     }
     case WM_DROPFILES:
+        if (DragDropManager::hasFormats())
+            DropShellFiles(mOwner, reinterpret_cast<HDROP>(first));
+        else
+            DragFinish(reinterpret_cast<HDROP>(first));
         return 1;
     default:
         break;
