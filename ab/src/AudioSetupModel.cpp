@@ -83,8 +83,8 @@ void AudioSetupModel::cancel() {
 }
 
 void AudioSetupModel::defaultRouting() {
-    const std::int32_t outs = mInterface.getNumPorts(mSelected, 1);
-    const std::int32_t ins = mInterface.getNumPorts(mSelected, 0);
+    const std::int32_t outs = mInterface.countPorts(mSelected, 1);
+    const std::int32_t ins = mInterface.countPorts(mSelected, 0);
     const std::int32_t instrumentOuts = mBridge.numOutputs();
     const std::int32_t instrumentIns = mBridge.numInputs();
     for (int i = 0; i < kMaxChannels; ++i) {
@@ -216,7 +216,7 @@ void AudioSetupModel::route(int direction, int row, int item) {
     if (row < 0 || row >= rows(direction) || item < 0) return;
     std::int32_t* entries = direction == 1 ? mOutputs : mInputs;
     const std::int32_t channel = item - 1;
-    if (channel >= std::min<std::int32_t>(kMaxChannels, mInterface.getNumPorts(mSelected, direction))) return;
+    if (channel >= std::min<std::int32_t>(kMaxChannels, mInterface.countPorts(mSelected, direction))) return;
     if (channel >= 0)
         for (int i = 0; i < kMaxChannels; ++i)
             if (entries[i] == channel) entries[i] = -1;
@@ -230,7 +230,7 @@ std::int32_t AudioSetupModel::routingEntry(int direction, int row) const {
 }
 
 std::string AudioSetupModel::deviceChannelName(int direction, std::int32_t channel) const {
-    if (channel < 0 || mSelected == -1 || channel >= mInterface.getNumPorts(mSelected, direction))
+    if (channel < 0 || mSelected == -1 || channel >= mInterface.countPorts(mSelected, direction))
         return kNotConnected;
     return std::to_string(channel + 1) + ": " + mInterface.getPortName(mSelected, channel, direction);
 }

@@ -61,6 +61,23 @@ void InterfaceBase::setResampleAllowed(bool allowed) {
     rebuildBuffers();
 }
 
+namespace {
+// Blocks of the ring per channel, and the largest block size the ring is built for.
+constexpr std::int32_t kRingBlocks = 32;
+constexpr std::int32_t kMaxBlockFrames = 8192;
+} // namespace
+
+void InterfaceBase::setBlockMode(bool on, std::int32_t blockFrames, bool exact) {
+    if (on && (blockFrames < 1 || blockFrames > kMaxBlockFrames)) on = false;
+    if (!on) blockFrames = 0, exact = false;
+    if (on == mBlockMode && blockFrames == mBlockFrames && exact == mBlockExact) return;
+    Hold hold(*this);
+    mBlockMode = on;
+    mBlockFrames = blockFrames;
+    mBlockExact = exact;
+    rebuildBuffers();
+}
+
 void InterfaceBase::setSuspended(bool suspended) {
     Hold hold(*this);
     if (suspended)
@@ -173,6 +190,12 @@ bool InterfaceBase::isRateUsable(std::int32_t rate) const {
 
 void InterfaceBase::freeBuffers() {
     std::vector<float>().swap(mStore);
+    std::vector<float>().swap(mRingStore);
+    std::vector<MidiEvent>().swap(mQueue);
+    std::vector<std::uint8_t>().swap(mQueueTaken);
+    for (int c = 0; c < kMaxChannels; ++c)
+        mRingIn[c] = mRingOut[c] = nullptr;
+    mRingFrames = mQueueSize = 0;
     for (int c = 0; c < kMaxChannels; ++c)
         mConvIn[c] = mConvOut[c] = mConvAhead[c] = mHeld[c] = nullptr;
     mConvCapacity = 0;
@@ -184,12 +207,30 @@ void InterfaceBase::rebuildBuffers() {
     mAheadPos = 0;
     mInHeld = mRatioNum * mRatioDen;
     mHeldPos = 0;
-    if (mInstrumentRate == mDeviceRate && !mIntegerRatio) {
-        mActive.store(true, std::memory_order_release);
+    mBlockFirst = true;
+    mServingQueue = false;
+    mQueueWrite = mQueueRead = mQueueBlockStart = 0;
+    const bool converting = mInstrumentRate != mDeviceRate || mIntegerRatio;
+    if (converting && !mResampleAllowed) {
+        mActive.store(false, std::memory_order_release);
         return;
     }
-    if (!mResampleAllowed) {
-        mActive.store(false, std::memory_order_release);
+    if (mBlockMode) {
+        mRingFrames = kRingBlocks * mBlockFrames;
+        mRingStore.assign(static_cast<std::size_t>(mRingFrames) * 2 * kMaxChannels, 0.0f);
+        for (int c = 0; c < kMaxChannels; ++c) {
+            mRingIn[c] = mRingStore.data() + static_cast<std::size_t>(mRingFrames) * c;
+            mRingOut[c] = mRingStore.data() + static_cast<std::size_t>(mRingFrames) * (kMaxChannels + c);
+        }
+        mQueueSize = std::max(1, mRingFrames / 4);
+        mQueue.assign(static_cast<std::size_t>(mQueueSize), MidiEvent{});
+        mQueueTaken.assign(static_cast<std::size_t>(mQueueSize), 0);
+        // The outputs are read one (silent) block behind the blocks the instrument runs.
+        mRingWrite = mRingRead = mRingPending = 0;
+        mRingOutPos = mRingFrames - mBlockFrames;
+    }
+    if (!converting) {
+        mActive.store(true, std::memory_order_release);
         return;
     }
     // One second at the faster of the two rates, and room for the frames carried over.
@@ -259,7 +300,7 @@ void InterfaceBase::processBlock(float* const* inputs, float* const* outputs, in
     GP::Timer timer;
     timer.start();
     if (mInstrumentRate == mDeviceRate && !mIntegerRatio)
-        mpBridge->process(inputs, outputs, nIn, nOut, frames);
+        runInstrument(inputs, outputs, nIn, nOut, frames);
     else
         runConverted(inputs, outputs, nIn, nOut, frames);
     if (mClipOutput) {
@@ -277,6 +318,117 @@ void InterfaceBase::processBlock(float* const* inputs, float* const* outputs, in
                            0.3f * (static_cast<float>(t) / static_cast<float>(frames)) * mCpuFactor;
         mCpuLoad.store(std::min(100.0f, load), std::memory_order_relaxed);
     }
+}
+
+void InterfaceBase::runInstrument(float* const* inputs, float* const* outputs, int nIn, int nOut,
+                                  int frames) {
+    if (!mBlockMode || mRingFrames == 0) {
+        mpBridge->process(inputs, outputs, nIn, nOut, frames);
+        return;
+    }
+    const bool fits = mBlockExact ? frames % mBlockFrames == 0 : frames == mBlockFrames;
+    if (mBlockFirst && fits) {
+        mpBridge->process(inputs, outputs, nIn, nOut, frames);
+        return;
+    }
+    mBlockFirst = false;
+    runRing(inputs, outputs, nIn, nOut, frames);
+}
+
+// Gathers the device frames in the input ring, runs the instrument on every whole block and hands
+// the device the output ring one block behind. The device block is taken in pieces of at most one
+// block, so the ring never overruns whatever the device's block length.
+void InterfaceBase::runRing(float* const* inputs, float* const* outputs, int nIn, int nOut, int frames) {
+    queueDeviceEvents(mRingPending);
+    for (int done = 0; done < frames;) {
+        const int piece = std::min({frames - done, mBlockFrames - mRingWrite % mBlockFrames,
+                                    mBlockFrames - mRingOutPos % mBlockFrames});
+        const auto bytes = sizeof(float) * static_cast<std::size_t>(piece);
+        for (int c = 0; c < nIn; ++c) {
+            if (inputs[c])
+                std::memcpy(mRingIn[c] + mRingWrite, inputs[c] + done, bytes);
+            else
+                std::memset(mRingIn[c] + mRingWrite, 0, bytes);
+        }
+        mRingWrite = (mRingWrite + piece) % mRingFrames;
+        mRingPending += piece;
+        if (mRingPending >= mBlockFrames) {
+            float* in[kMaxChannels];
+            float* out[kMaxChannels];
+            for (int c = 0; c < kMaxChannels; ++c) {
+                in[c] = mRingIn[c] + mRingRead;
+                out[c] = mRingOut[c] + mRingRead;
+            }
+            mQueueBlockStart = mQueueRead;
+            mServingQueue = true;
+            mpBridge->process(in, out, nIn, nOut, mBlockFrames);
+            mServingQueue = false;
+            // Events of the block the instrument did not take are dropped; the rest move one block on.
+            while (mQueueRead != mQueueWrite &&
+                   (mQueueTaken[static_cast<std::size_t>(mQueueRead)] ||
+                    mQueue[static_cast<std::size_t>(mQueueRead)].frame < mBlockFrames))
+                mQueueRead = (mQueueRead + 1) % mQueueSize;
+            for (std::int32_t i = mQueueRead; i != mQueueWrite; i = (i + 1) % mQueueSize) {
+                mQueue[static_cast<std::size_t>(i)].frame -= mBlockFrames;
+                mQueueTaken[static_cast<std::size_t>(i)] = 0;
+            }
+            mRingRead = (mRingRead + mBlockFrames) % mRingFrames;
+            mRingPending -= mBlockFrames;
+        }
+        for (int c = 0; c < nOut; ++c)
+            if (outputs[c]) std::memcpy(outputs[c] + done, mRingOut[c] + mRingOutPos, bytes);
+        mRingOutPos = (mRingOutPos + piece) % mRingFrames;
+        done += piece;
+    }
+}
+
+// Moves the device's events of this block into the queue, their frames counted from the start of
+// the next block the instrument runs. A full queue drops the newest events.
+void InterfaceBase::queueDeviceEvents(std::int32_t offset) {
+    MidiEvent event;
+    std::int32_t frame = 0;
+    for (int guard = 0; guard < 1 << 20; ++guard) {
+        std::int32_t next = -1;
+        if (!readDeviceMidiEvent(frame, &event, 0, &next)) {
+            if (next <= frame) break;
+            frame = next;
+            continue;
+        }
+        const std::int32_t after = (mQueueWrite + 1) % mQueueSize;
+        if (after == mQueueRead) continue;
+        event.frame = offset + frame;
+        mQueue[static_cast<std::size_t>(mQueueWrite)] = event;
+        mQueueTaken[static_cast<std::size_t>(mQueueWrite)] = 0;
+        mQueueWrite = after;
+    }
+}
+
+bool InterfaceBase::nextMidiEvent(std::int32_t frame, MidiEvent* event, std::int32_t kindFilter,
+                                  std::int32_t* nextFrame) {
+    if (!mServingQueue) return readDeviceMidiEvent(frame, event, kindFilter, nextFrame);
+    if (nextFrame) *nextFrame = -1;
+    for (std::int32_t i = mQueueRead; i != mQueueWrite; i = (i + 1) % mQueueSize) {
+        const auto at = static_cast<std::size_t>(i);
+        if (mQueueTaken[at] || (kindFilter != 0 && mQueue[at].kind != kindFilter)) continue;
+        if (mQueue[at].frame != frame) {
+            if (nextFrame) *nextFrame = mQueue[at].frame;
+            return false;
+        }
+        *event = mQueue[at];
+        mQueueTaken[at] = 1;
+        return true;
+    }
+    return false;
+}
+
+void InterfaceBase::rewindMidiEvents() {
+    if (!mServingQueue) {
+        rewindDeviceMidi();
+        return;
+    }
+    mQueueRead = mQueueBlockStart;
+    for (std::int32_t i = mQueueRead; i != mQueueWrite; i = (i + 1) % mQueueSize)
+        mQueueTaken[static_cast<std::size_t>(i)] = 0;
 }
 
 void InterfaceBase::interpolate(InterpState& state, const float* source, int srcCount, float* target,
@@ -393,7 +545,7 @@ void InterfaceBase::runConverted(float* const* inputs, float* const* outputs, in
         mInHeld = std::max(0, mInHeld + F - A);
     }
 
-    mpBridge->process(mConvIn, mConvOut, nIn, nOut, L);
+    runInstrument(mConvIn, mConvOut, nIn, nOut, L);
 
     const bool exact = A + R == F;
     for (int c = 0; c < nOut; ++c) {

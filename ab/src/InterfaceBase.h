@@ -42,12 +42,17 @@ public:
     void setDeviceSampleRate(std::int32_t rate);
     bool isRateUsable(std::int32_t rate) const;
 
+    // Fixed block mode: the instrument runs on blocks of blockFrames frames. Device blocks that are
+    // that size (with exact: any whole multiple) run directly; from the first one that is not, the
+    // blocks are gathered in a ring and the instrument runs one block behind the device.
+    void setBlockMode(bool on, std::int32_t blockFrames, bool exact);
+    bool isBlockMode() const { return mBlockMode; }
+
     // The next MIDI event due at the instrument frame (kind filter 0: any, 1: short messages).
     bool nextMidiEvent(std::int32_t frame, MidiEvent* event, std::int32_t kindFilter,
-                       std::int32_t* nextFrame) {
-        return readDeviceMidiEvent(frame, event, kindFilter, nextFrame);
-    }
-    void rewindMidiEvents() { rewindDeviceMidi(); }
+                       std::int32_t* nextFrame);
+    // Reads the events of the current block again.
+    void rewindMidiEvents();
 
     void setClipOutput(bool on) { mClipOutput = on; }
     void setOverloadGuard(bool enabled, std::int32_t threshold) {
@@ -105,6 +110,10 @@ private:
     };
 
     void rebuildBuffers();
+    // The instrument on one block (at the instrument rate), directly or through the block ring.
+    void runInstrument(float* const* inputs, float* const* outputs, int nIn, int nOut, int frames);
+    void runRing(float* const* inputs, float* const* outputs, int nIn, int nOut, int frames);
+    void queueDeviceEvents(std::int32_t offset);
     void freeBuffers();
     bool searchRatio(std::int32_t rate, std::int32_t* instrumentRate, std::int32_t* num,
                      std::int32_t* den) const;
@@ -154,6 +163,26 @@ private:
     DSP::Resampler mResampleIn{kMaxChannels};
     DSP::Resampler mResampleOut{kMaxChannels};
     std::vector<float> mStore; // every conversion buffer
+    // Fixed block mode: the ring of 32 blocks per channel and the events of the gathered frames.
+    bool mBlockMode = false;
+    bool mBlockExact = false;
+    std::int32_t mBlockFrames = 0;
+    std::int32_t mRingFrames = 0;
+    std::vector<float> mRingStore;
+    float* mRingIn[kMaxChannels] = {};
+    float* mRingOut[kMaxChannels] = {};
+    std::vector<MidiEvent> mQueue;
+    std::vector<std::uint8_t> mQueueTaken; // read by the instrument in this block
+    std::int32_t mQueueSize = 0;
+    std::int32_t mQueueWrite = 0;
+    std::int32_t mQueueRead = 0;
+    std::int32_t mQueueBlockStart = 0;
+    bool mBlockFirst = true;       // no device block has left the direct path since the rebuild
+    bool mServingQueue = false;    // the instrument runs on a ring block: MIDI comes from the queue
+    std::int32_t mRingWrite = 0;   // where the next device frames are gathered
+    std::int32_t mRingRead = 0;    // the start of the next block to run
+    std::int32_t mRingPending = 0; // frames gathered and not yet run
+    std::int32_t mRingOutPos = 0;  // where the device outputs are read, one block behind
     std::atomic<std::int32_t> mLockDepth{0};
     std::atomic<bool> mInBlock{false};
 };

@@ -152,3 +152,60 @@ TEST(BridgeRates, UnsupportedRatesFindARatioOrInterpolate) {
 }
 
 } // namespace
+
+namespace {
+
+std::uint64_t EndOfBlock(std::uint64_t startUs, int frames) {
+    return startUs + 1000000ull * static_cast<std::uint64_t>(frames) / 44100ull;
+}
+
+TEST(BridgeBlockMode, BlocksThatFitRunDirectlyAndOthersRunOneBlockBehindWithTheirEvents) {
+    Opened o;
+    ASSERT_TRUE(o.openStored("Test Device", {{0, 0}}));
+    int n = 0;
+    o.bridge->render = [&](int c, int) { return c == 0 ? static_cast<float>(++n) : 0.0f; };
+    // Exact: a whole multiple of the block runs as it is.
+    o.ksa()->setBlockMode(true, 32, true);
+    std::uint64_t t = 1000000;
+    o.device().runMicro(64, EndOfBlock(t, 64));
+    t = EndOfBlock(t, 64);
+    EXPECT_EQ(o.bridge->blocks, std::vector<int>({64}));
+
+    o.ksa()->setBlockMode(true, 48, false);
+    o.device().runMicro(48, EndOfBlock(t, 48)); // fits: direct
+    t = EndOfBlock(t, 48);
+    o.midi().receive(0x90, 60, 100, t + 1000);  // frame 44 of the next device block
+    o.device().runMicro(64, EndOfBlock(t, 64)); // does not fit: from here on the ring
+    t = EndOfBlock(t, 64);
+    // Frame 44, behind the 16 frames still gathered: frame 12 of the block after the next.
+    o.midi().receive(0x90, 62, 100, t + 1000);
+    o.device().runMicro(64, EndOfBlock(t, 64));
+    t = EndOfBlock(t, 64);
+    o.device().runMicro(64, EndOfBlock(t, 64));
+    t = EndOfBlock(t, 64);
+    EXPECT_EQ(o.bridge->blocks, std::vector<int>({64, 48, 48, 48, 48, 48}));
+
+    const std::vector<float>& out = o.device().output[0];
+    ASSERT_EQ(out.size(), 64u + 48u + 192u);
+    for (int f = 0; f < 112; ++f)
+        ASSERT_EQ(out[static_cast<std::size_t>(f)], static_cast<float>(f + 1)) << f;
+    // One silent block, then the ring's blocks without a gap.
+    for (int f = 0; f < 48; ++f)
+        ASSERT_EQ(out[static_cast<std::size_t>(112 + f)], 0.0f) << f;
+    for (int f = 0; f < 144; ++f)
+        ASSERT_EQ(out[static_cast<std::size_t>(160 + f)], static_cast<float>(113 + f)) << f;
+
+    const auto& events = o.bridge->events;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].data.bytes[1], 60);
+    EXPECT_EQ(events[0].frame, 44);
+    EXPECT_EQ(events[1].data.bytes[1], 62);
+    EXPECT_EQ(events[1].frame, 12);
+
+    // Off again: every block runs as it comes.
+    o.ksa()->setBlockMode(false, 0, false);
+    o.device().runMicro(40, EndOfBlock(t, 40));
+    EXPECT_EQ(o.bridge->blocks.back(), 40);
+}
+
+} // namespace

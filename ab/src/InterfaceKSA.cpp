@@ -134,25 +134,43 @@ bool InterfaceKSA::isActive() const {
 
 // --- Opening
 
-void InterfaceKSA::fillDeviceList(const char* property, std::vector<std::int32_t>& list) {
+std::int32_t InterfaceKSA::fillDeviceList(const char* property, std::vector<std::int32_t>& list) {
     list.clear();
     std::int32_t size = 0, settable = 0;
-    if (KSA::getPropertyInfo(property, &size, &settable) != 0 || size <= 0 || size > 4 * 4096) return;
+    std::int32_t result = KSA::getPropertyInfo(property, &size, &settable);
+    if (result != 0) return result;
+    if (size <= 0) return KSA::kKSANoPosition;
+    size = std::min(size, 4 * 4096);
     std::vector<std::int32_t> ids(static_cast<std::size_t>(size / 4));
     std::int32_t got = size;
-    if (KSA::getProperty(property, ids.data(), &got) != 0) return;
+    result = KSA::getProperty(property, ids.data(), &got);
+    if (result != 0) return result;
     ids.resize(static_cast<std::size_t>(std::clamp(got, 0, size) / 4));
     for (std::int32_t id : ids) {
         std::int32_t nameSize = 0;
-        if (KSA::getDevicePropertyInfo("DeviceName", id, &nameSize, &settable) == 0) list.push_back(id);
+        result = KSA::getDevicePropertyInfo("DeviceName", id, &nameSize, &settable);
+        if (result != 0) continue;
+        char name[512];
+        std::int32_t nameBytes = std::clamp(nameSize, 0, static_cast<std::int32_t>(sizeof name));
+        result = KSA::getDeviceProperty("DeviceName", id, name, &nameBytes);
+        if (result == 0) list.push_back(id);
     }
+    return result;
+}
+
+std::int32_t InterfaceKSA::fillAudioDeviceList(std::vector<std::int32_t>& list) {
+    return fillDeviceList("AudioDeviceList", list);
+}
+
+std::int32_t InterfaceKSA::fillMidiDeviceList(std::vector<std::int32_t>& list) {
+    return fillDeviceList("MIDIDeviceList", list);
 }
 
 bool InterfaceKSA::open(std::int32_t systemHandle) {
     KSA::init(0x10001, systemHandle);
     KSA::setMidiCallback(&InterfaceKSA::midiCallback);
-    fillDeviceList("AudioDeviceList", mAudioDevices);
-    fillDeviceList("MIDIDeviceList", mMidiDevices);
+    fillAudioDeviceList(mAudioDevices);
+    fillMidiDeviceList(mMidiDevices);
     mAudioDevice = -1;
     resetMaps();
     std::fill(std::begin(mOutputDisabled), std::end(mOutputDisabled), false);
@@ -202,7 +220,7 @@ std::int32_t InterfaceKSA::getDriverType(std::int32_t id) const {
     return description.driverType;
 }
 
-std::int32_t InterfaceKSA::getNumPorts(std::int32_t id, int direction) const {
+std::int32_t InterfaceKSA::countPorts(std::int32_t id, int direction) const {
     std::int32_t n = 0;
     forEachPort(readPortList(id), [&](const KSA::KSAPortDescription& r) {
         if (r.direction == direction) ++n;
@@ -218,7 +236,8 @@ std::string InterfaceKSA::getPortName(std::int32_t id, std::int32_t index, int d
     return name;
 }
 
-void InterfaceKSA::setPort(std::int32_t id, std::int32_t index, int direction, bool on) {
+std::int32_t InterfaceKSA::writePortRecord(const char* property, std::int32_t id, std::int32_t index,
+                                           int direction, bool on) {
     std::uint8_t record[4 + kPortRecord + 4] = {};
     const std::int32_t count = 1;
     KSA::KSAPortDescription port{};
@@ -227,14 +246,26 @@ void InterfaceKSA::setPort(std::int32_t id, std::int32_t index, int direction, b
     port.active = port.enabled = on ? 1 : 0;
     std::memcpy(record, &count, 4);
     std::memcpy(record + 4, &port, sizeof port);
-    KSA::setDeviceProperty("PortDescription", id, record, static_cast<std::int32_t>(sizeof record));
+    return KSA::setDeviceProperty(property, id, record, static_cast<std::int32_t>(sizeof record));
+}
+
+void InterfaceKSA::setPort(std::int32_t id, std::int32_t index, int direction, bool on) {
+    writePortRecord("PortDescription", id, index, direction, on);
+}
+
+std::int32_t InterfaceKSA::setAudioPortEnabled(std::int32_t id, std::int32_t index, int direction, bool on) {
+    return writePortRecord("EnableAudioPort", id, index, direction, on);
+}
+
+std::int32_t InterfaceKSA::setAudioPortActive(std::int32_t id, std::int32_t index, int direction, bool on) {
+    return writePortRecord("ActiveAudioPort", id, index, direction, on);
 }
 
 void InterfaceKSA::applyRouting(std::int32_t id, const std::int32_t* map, std::int32_t count, int direction) {
     std::int32_t* target = direction == 1 ? mOutputMap : mInputMap;
     for (int i = 0; i < kMaxChannels; ++i)
         target[i] = map != nullptr && i < count ? checkedChannel(map[i]) : -1;
-    const std::int32_t ports = getNumPorts(id, direction);
+    const std::int32_t ports = countPorts(id, direction);
     for (std::int32_t p = 0; p < ports; ++p)
         setPort(id, p, direction, std::find(target, target + kMaxChannels, p) != target + kMaxChannels);
 }
@@ -402,7 +433,7 @@ int InterfaceKSA::storedInt(const std::string& name, int defaultValue) const {
 
 std::string InterfaceKSA::storedText(const std::string& name) const {
     std::string value;
-    if (mpStore) mpStore->readString(settingName(name).c_str(), "", &value, GP::kScopeUserThenMachine);
+    if (mpStore) mpStore->readText(settingName(name).c_str(), "", &value, GP::kScopeUserThenMachine);
     return value;
 }
 
@@ -411,7 +442,7 @@ void InterfaceKSA::storeInt(const std::string& name, int value) {
 }
 
 void InterfaceKSA::storeText(const std::string& name, const std::string& value) {
-    if (mpStore) mpStore->writeString(settingName(name).c_str(), value, false);
+    if (mpStore) mpStore->writeText(settingName(name).c_str(), value, false);
 }
 
 static std::string indexed(const char* format, int i) {

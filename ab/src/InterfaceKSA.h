@@ -54,12 +54,20 @@ public:
     std::string getDeviceName(std::int32_t id) const;
     // 1 ASIO, 2 MME, 3 DirectSound; 0 when the description cannot be read.
     std::int32_t getDriverType(std::int32_t id) const;
-    std::int32_t getNumPorts(std::int32_t id, int direction) const;
+    // The devices of the engine's list whose name reads; 0, or the engine's error code (-9365 when
+    // the list is empty).
+    std::int32_t fillAudioDeviceList(std::vector<std::int32_t>& list);
+    std::int32_t fillMidiDeviceList(std::vector<std::int32_t>& list);
+    // The device's ports of the direction (1 outputs); 0 when the list cannot be read.
+    std::int32_t countPorts(std::int32_t id, int direction) const;
     std::string getPortName(std::int32_t id, std::int32_t index, int direction) const;
+    // Writes one port record: both flags, only the enabled flag, or only the active flag.
     void setPort(std::int32_t id, std::int32_t index, int direction, bool on);
     void setMidiPort(std::int32_t midiId, std::int32_t index, int direction, bool on) {
         setPort(midiId, index, direction, on);
     }
+    std::int32_t setAudioPortEnabled(std::int32_t id, std::int32_t index, int direction, bool on);
+    std::int32_t setAudioPortActive(std::int32_t id, std::int32_t index, int direction, bool on);
     // The 32 map entries of the direction (1 outputs); device ports that an entry names stream.
     void applyRouting(std::int32_t id, const std::int32_t* map, std::int32_t count, int direction);
     std::int32_t applyMidiPorts(std::int32_t midiId, const std::int32_t* flags, std::int32_t count,
@@ -110,7 +118,9 @@ public:
 
 private:
     std::int32_t readInt(std::int32_t id, const char* name) const;
-    void fillDeviceList(const char* property, std::vector<std::int32_t>& list);
+    std::int32_t fillDeviceList(const char* property, std::vector<std::int32_t>& list);
+    std::int32_t writePortRecord(const char* property, std::int32_t id, std::int32_t index, int direction,
+                                 bool on);
     int storedInt(const std::string& name, int defaultValue) const;
     std::string storedText(const std::string& name) const;
     void storeInt(const std::string& name, int value);

@@ -223,3 +223,38 @@ TEST(BridgeMidiOutput, TheAudioThreadQueuesAndIdleSends) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BridgeDevices, ListsPortCountsAndSingleFlagWrites) {
+    Opened o;
+    std::vector<std::int32_t> audio{99}, midi{99};
+    ASSERT_EQ(o.ksa()->fillAudioDeviceList(audio), 0);
+    ASSERT_EQ(o.ksa()->fillMidiDeviceList(midi), 0);
+    EXPECT_EQ(audio, o.ksa()->audioDevices());
+    EXPECT_FALSE(audio.empty());
+    EXPECT_EQ(midi.size(), 1u);
+    const std::int32_t id = audio[0];
+    auto& ports = o.device().ports;
+    ASSERT_EQ(QX::KSA::acquire(id, 1), 0);
+    EXPECT_EQ(o.ksa()->countPorts(id, 1), static_cast<std::int32_t>(ports.outputs.size()));
+    EXPECT_EQ(o.ksa()->countPorts(id, 0), static_cast<std::int32_t>(ports.inputs.size()));
+    EXPECT_EQ(o.ksa()->countPorts(-5, 1), 0);
+    ASSERT_GE(ports.outputs.size(), 2u);
+    ports.outputs[1] = {false, false, ports.outputs[1].name};
+    EXPECT_EQ(o.ksa()->setAudioPortEnabled(id, 1, 1, true), 0);
+    EXPECT_TRUE(ports.outputs[1].enabled);
+    EXPECT_FALSE(ports.outputs[1].active);
+    EXPECT_EQ(o.ksa()->setAudioPortActive(id, 1, 1, true), 0);
+    EXPECT_TRUE(ports.outputs[1].active);
+    EXPECT_EQ(o.ksa()->setAudioPortEnabled(id, 1, 1, false), 0);
+    EXPECT_FALSE(ports.outputs[1].enabled);
+    EXPECT_TRUE(ports.outputs[1].active);
+    // Without an engine the lists are empty.
+    o.bridge.reset();
+    QX::KSA::exit();
+    EXPECT_EQ(QX::AB::InterfaceKSA(nullptr).fillAudioDeviceList(audio), QX::KSA::kKSANoPosition);
+    EXPECT_TRUE(audio.empty());
+}
+
+} // namespace

@@ -61,6 +61,13 @@ public:
                 port.active = r.active != 0;
                 port.enabled = r.enabled != 0;
             });
+        if (p == "EnableAudioPort")
+            return ports.writeRecords(data, size, [](KSAPort& port, const KSAPortDescription& r) {
+                port.enabled = r.enabled != 0;
+            });
+        if (p == "ActiveAudioPort")
+            return ports.writeRecords(
+                data, size, [](KSAPort& port, const KSAPortDescription& r) { port.active = r.active != 0; });
         if (p == "SampleRate" && takeInt(data, size, &v)) return sampleRate = v, 0;
         if (p == "Latency" && takeInt(data, size, &v)) return latency = v, 0;
         if (p == "SetInLatency" && takeInt(data, size, &v)) return inLatency = v, 0;

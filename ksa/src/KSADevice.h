@@ -70,28 +70,28 @@ public:
     PropertyTables(const PropertyTables&) = delete;
     PropertyTables& operator=(const PropertyTables&) = delete;
 
-    void addInfo(const char* name, InfoFn fn) { hashInsert(mInfo, name, new Handler<InfoFn>{fn}); }
-    void addSet(const char* name, SetFn fn) { hashInsert(mSet, name, new Handler<SetFn>{fn}); }
-    void addGet(const char* name, GetFn fn) { hashInsert(mGet, name, new Handler<GetFn>{fn}); }
+    void addInfo(const char* name, InfoFn fn) { hashInsert(mInfo, name, new PropertyHandler<InfoFn>{fn}); }
+    void addSet(const char* name, SetFn fn) { hashInsert(mSet, name, new PropertyHandler<SetFn>{fn}); }
+    void addGet(const char* name, GetFn fn) { hashInsert(mGet, name, new PropertyHandler<GetFn>{fn}); }
 
     std::int32_t info(O* owner, const char* name, std::int32_t* size, std::int32_t* settable) const {
-        auto* h = static_cast<Handler<InfoFn>*>(hashFind(mInfo, name));
+        auto* h = static_cast<PropertyHandler<InfoFn>*>(hashFind(mInfo, name));
         return h ? (owner->*(h->fn))(size, settable) : kKSAUnknownProperty;
     }
     std::int32_t set(O* owner, const char* name, const void* data, std::int32_t size) const {
-        auto* h = static_cast<Handler<SetFn>*>(hashFind(mSet, name));
+        auto* h = static_cast<PropertyHandler<SetFn>*>(hashFind(mSet, name));
         return h ? (owner->*(h->fn))(data, size) : kKSAUnknownProperty;
     }
     std::int32_t get(O* owner, const char* name, void* data, std::int32_t* size) const {
-        auto* h = static_cast<Handler<GetFn>*>(hashFind(mGet, name));
+        auto* h = static_cast<PropertyHandler<GetFn>*>(hashFind(mGet, name));
         return h ? (owner->*(h->fn))(data, size) : kKSAUnknownProperty;
     }
 
 private:
-    template <class F> struct Handler { F fn; };
+    template <class F> struct PropertyHandler { F fn; };
     template <class F> static void release(HashTable* table) {
         for (HashNode* n = hashNext(table, nullptr); n; n = hashNext(table, n))
-            delete static_cast<Handler<F>*>(n->value);
+            delete static_cast<PropertyHandler<F>*>(n->value);
         hashDestroy(table);
     }
 

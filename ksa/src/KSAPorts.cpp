@@ -3,6 +3,7 @@
 #include "Common/Message_GP.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace QX::KSA {
@@ -131,6 +132,28 @@ std::int32_t KSAPortSet::readList(void* data, std::int32_t* size, std::int32_t s
     return kKSAOk;
 }
 
+namespace {
+std::int32_t rateListBytes(std::int32_t count) {
+    return static_cast<std::int32_t>(sizeof(KSASampleRateList)) + 4 * count;
+}
+} // namespace
+
+std::int32_t rateListInfo(std::int32_t count, std::int32_t* size, std::int32_t* settable) {
+    *size = rateListBytes(count);
+    *settable = count > 1 ? 1 : 0;
+    return kKSAOk;
+}
+
+std::int32_t readRateList(const std::int32_t* rates, std::int32_t count, void* data, std::int32_t* size) {
+    if (!data || *size != rateListBytes(count)) return notReady(size);
+    char* out = static_cast<char*>(data);
+    std::memset(out, 0, static_cast<std::size_t>(*size));
+    std::memcpy(out + offsetof(KSASampleRateList, count), &count, 4);
+    if (count > 0)
+        std::memcpy(out + offsetof(KSASampleRateList, rates), rates, 4 * static_cast<std::size_t>(count));
+    return kKSAOk;
+}
+
 std::int32_t KSAPortSet::streamSize(bool everyPort) const {
     return kKSAStreamHeaderBytes + 16 * (everyPort ? count() : streamingCount(0) + streamingCount(1));
 }
@@ -141,8 +164,8 @@ std::int32_t KSAPortSet::readStream(void* data, std::int32_t* size, std::int32_t
     if (!data || *size != expectedSize || expectedSize < streamSize()) return notReady(size);
     char* out = static_cast<char*>(data);
     std::memset(out, 0, static_cast<std::size_t>(*size));
-    const std::int32_t header[3] = {countField, blockSize, sampleRate};
-    std::memcpy(out, header, sizeof header);
+    const KSAStreamDescription header{countField, blockSize, sampleRate};
+    std::memcpy(out, &header, sizeof header);
     std::int32_t entry = 0;
     for (int direction = 0; direction < 2; ++direction) {
         const auto& ports = direction == 0 ? inputs : outputs;
@@ -153,7 +176,7 @@ std::int32_t KSAPortSet::readStream(void* data, std::int32_t* size, std::int32_t
             e.direction = static_cast<std::uint8_t>(direction);
             e.channel = channel++;
             e.portIndex = static_cast<std::int32_t>(p);
-            std::memcpy(out + 12 + 16 * entry++, &e, sizeof e);
+            std::memcpy(out + sizeof header + sizeof e * static_cast<std::size_t>(entry++), &e, sizeof e);
         }
     }
     return kKSAOk;

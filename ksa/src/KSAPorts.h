@@ -31,6 +31,12 @@ void copyName(char* field, std::size_t fieldBytes, const std::string& text);
 // Fails with kKSANotReady and writes size 0 (and settable 0 when given).
 std::int32_t notReady(std::int32_t* size, std::int32_t* settable = nullptr);
 
+// "SampleRateList" info: the size of a KSASampleRateList of count rates, settable when there are
+// at least two.
+std::int32_t rateListInfo(std::int32_t count, std::int32_t* size, std::int32_t* settable);
+// "SampleRateList" read: with exactly that size, the KSASampleRateList of the rates.
+std::int32_t readRateList(const std::int32_t* rates, std::int32_t count, void* data, std::int32_t* size);
+
 // The number of port records a write carries: the count word when the size is at least 80 and the
 // count equals (size - 4) / 76; -1 otherwise.
 std::int32_t portRecordCount(const void* data, std::int32_t size);

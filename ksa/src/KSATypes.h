@@ -99,6 +99,21 @@ struct KSAStreamEntry {
 };
 static_assert(sizeof(KSAStreamEntry) == 16);
 
+// The head of a stream description; its entries follow, 16 bytes each, inputs first, and the size
+// covers one further unused entry.
+struct KSAStreamDescription {
+    std::int32_t count;
+    std::int32_t blockSize;
+    std::int32_t sampleRate;
+};
+static_assert(sizeof(KSAStreamDescription) + sizeof(KSAStreamEntry) == 28);
+
+// A rate list: count int32 rates in Hz; its size, 8 + 4 per rate, covers one further unused rate.
+struct KSASampleRateList {
+    std::int32_t count;
+    std::int32_t rates[1];
+};
+
 struct KSAInDeviceEntry {
     std::int32_t index;
     char name[64];
@@ -119,6 +134,7 @@ struct KSALatencyRange {
 
 inline constexpr std::int32_t kKSAPortRecordBytes = 76;
 inline constexpr std::int32_t kKSAAudioPortListStride = 80; // the full list's size per port
-inline constexpr std::int32_t kKSAStreamHeaderBytes = 28;   // count, block size, rate, one spare entry
+inline constexpr std::int32_t kKSAStreamHeaderBytes =
+    sizeof(KSAStreamDescription) + sizeof(KSAStreamEntry); // count, block size, rate, one spare entry
 
 } // namespace QX::KSA

@@ -37,6 +37,10 @@ public:
     virtual bool readBool(const char* name, bool defaultValue, bool* out, int scope) = 0;
     virtual bool readInt(const char* name, int defaultValue, int* out, int scope) = 0;
     virtual bool readString(const char* name, const char* defaultValue, std::string* out, int scope) = 0;
+    // A text setting of up to 255 characters (a string read).
+    bool readText(const char* name, const char* defaultText, std::string* out, int scope) {
+        return readString(name, defaultText, out, scope);
+    }
 
     // Writes go to the user's branch, or to the machine's when machine is true; they answer
     // whether the system accepted them.
@@ -44,6 +48,10 @@ public:
     virtual bool writeBool(const char* name, bool value, bool machine) = 0;
     virtual bool writeInt(const char* name, int value, bool machine) = 0;
     virtual bool writeString(const char* name, const std::string& value, bool machine) = 0;
+    // A text setting, stored as a zero-terminated string.
+    bool writeText(const char* name, const std::string& text, bool machine) {
+        return writeString(name, text, machine);
+    }
 
     virtual bool deleteValue(const char* name, bool machine) = 0;
     // Deletes a sub-key of the branch with everything below it; false when the path is empty or

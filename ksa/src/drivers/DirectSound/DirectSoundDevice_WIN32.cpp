@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace QX::KSA {
 
@@ -629,17 +630,11 @@ std::int32_t DirectSoundDevice::writeInLatency(const void* d, std::int32_t s) {
 }
 std::int32_t DirectSoundDevice::rateListInfo(std::int32_t* s, std::int32_t* f) {
     if (!mAcquired) return notReady(s, f);
-    *s = 8 + 4 * 6;
-    *f = 1;
-    return kKSAOk;
+    return QX::KSA::rateListInfo(static_cast<std::int32_t>(std::size(kRates)), s, f);
 }
 std::int32_t DirectSoundDevice::readRateList(void* d, std::int32_t* s) {
-    if (!mAcquired || !d || *s != 8 + 4 * 6) return notReady(s);
-    std::memset(d, 0, 32);
-    const std::int32_t n = 6;
-    std::memcpy(d, &n, 4);
-    std::memcpy(static_cast<char*>(d) + 4, kRates, sizeof kRates);
-    return kKSAOk;
+    if (!mAcquired) return notReady(s);
+    return QX::KSA::readRateList(kRates, static_cast<std::int32_t>(std::size(kRates)), d, s);
 }
 std::int32_t DirectSoundDevice::readRate(void* d, std::int32_t* s) {
     return mAcquired ? readInt(mRate, d, s) : notReady(s);

@@ -1,7 +1,9 @@
 #include "AsioAudio.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 namespace QX::KSA {
@@ -268,6 +270,17 @@ AsioAudio::AsioAudio(AsioDriverList& list, std::string name, std::int32_t startV
     mTables.addGet("BufferSize", &AsioAudio::readBufferSize);
     mTables.addInfo("Latency", &AsioAudio::intInfo);
     mTables.addGet("Latency", &AsioAudio::readLatency);
+    mTables.addInfo("SampleRateList", &AsioAudio::rateListInfo);
+    mTables.addGet("SampleRateList", &AsioAudio::readRateList);
+    mTables.addInfo("ClockList", &AsioAudio::clockListInfo);
+    mTables.addGet("ClockList", &AsioAudio::readClockList);
+    mTables.addInfo("Clock", &AsioAudio::clockInfo);
+    mTables.addGet("Clock", &AsioAudio::readClock);
+    mTables.addSet("Clock", &AsioAudio::writeClock);
+    mTables.addInfo("ControlPanel", &AsioAudio::panelInfo);
+    mTables.addGet("ControlPanel", &AsioAudio::readControlPanel);
+    mTables.addInfo("StreamDescription", &AsioAudio::streamInfo);
+    mTables.addGet("StreamDescription", &AsioAudio::readStream);
 }
 
 AsioAudio::~AsioAudio() {
@@ -421,7 +434,7 @@ std::int32_t AsioAudio::portInfo(std::int32_t* size, std::int32_t* settable) {
     return kKSAOk;
 }
 
-std::int32_t AsioAudio::readPorts(void* data, std::int32_t* size) {
+KSAPortSet AsioAudio::ports() const {
     KSAPortSet ports;
     for (int direction = 0; direction < 2; ++direction) {
         const auto& flagWords = direction == 0 ? mInputFlags : mOutputFlags;
@@ -430,7 +443,11 @@ std::int32_t AsioAudio::readPorts(void* data, std::int32_t* size) {
             ports.side(direction).push_back(
                 {(flagWords[c] & kActive) != 0, (flagWords[c] & kEnabled) != 0, names[c]});
     }
-    return ports.readList(data, size, kKSAAudioPortListStride);
+    return ports;
+}
+
+std::int32_t AsioAudio::readPorts(void* data, std::int32_t* size) {
+    return ports().readList(data, size, kKSAAudioPortListStride);
 }
 
 std::uint32_t& AsioAudio::flags(const KSAPortDescription& record) {
@@ -494,10 +511,14 @@ std::int32_t AsioAudio::writeActive(const void* data, std::int32_t size) {
     });
 }
 
-std::int32_t AsioAudio::readRate(void* data, std::int32_t* size) {
+std::int32_t AsioAudio::driverRate() const {
     double rate = 0;
     mDriver->getSampleRate(&rate);
-    return readInt(static_cast<std::int32_t>(rate), data, size);
+    return rate > 0 && rate < 1e7 ? static_cast<std::int32_t>(rate) : 0;
+}
+
+std::int32_t AsioAudio::readRate(void* data, std::int32_t* size) {
+    return readInt(driverRate(), data, size);
 }
 
 std::int32_t AsioAudio::writeRate(const void* data, std::int32_t size) {
@@ -524,10 +545,149 @@ std::int32_t AsioAudio::readLatency(void* data, std::int32_t* size) {
         output = gLastOutputLatency.load();
     else
         gLastOutputLatency.store(output);
-    double rate = 0;
-    mDriver->getSampleRate(&rate);
+    const std::int32_t rate = driverRate();
     const auto ms = rate > 0 ? static_cast<std::int32_t>(1000.0 / rate * output) : 0;
     return readInt(ms, data, size);
+}
+
+namespace {
+// The rates a driver is offered, in the order the list reports them.
+constexpr std::int32_t kOfferedRates[] = {11025, 22050, 44100, 48000, 88200, 96000};
+constexpr std::int32_t kOfferedRateCount = static_cast<std::int32_t>(std::size(kOfferedRates));
+constexpr std::int32_t kMaxClockSources = 32;
+// "Clock" reads the position and the name of the current source: at most 36 bytes.
+constexpr std::int32_t kClockReadBytes = 4 + static_cast<std::int32_t>(sizeof(AsioClockSource::name));
+} // namespace
+
+std::int32_t AsioAudio::acceptedRates(std::int32_t* rates) const {
+    std::int32_t n = 0;
+    for (const std::int32_t rate : kOfferedRates)
+        if (mDriver->canSampleRate(rate) == kAsioOk) rates[n++] = rate;
+    return n;
+}
+
+std::int32_t AsioAudio::rateListInfo(std::int32_t* size, std::int32_t* settable) {
+    if (!mLoaded) return notReady(size, settable);
+    std::int32_t rates[kOfferedRateCount];
+    return QX::KSA::rateListInfo(acceptedRates(rates), size, settable);
+}
+
+std::int32_t AsioAudio::readRateList(void* data, std::int32_t* size) {
+    std::int32_t rates[kOfferedRateCount];
+    return QX::KSA::readRateList(rates, acceptedRates(rates), data, size);
+}
+
+bool AsioAudio::clockSources(std::vector<AsioClockSource>& sources) const {
+    sources.assign(kMaxClockSources, AsioClockSource{});
+    std::int32_t count = kMaxClockSources;
+    if (mDriver->getClockSources(sources.data(), &count) != kAsioOk || count < 0) return false;
+    sources.resize(static_cast<std::size_t>(std::min(count, kMaxClockSources)));
+    for (AsioClockSource& source : sources)
+        source.name[sizeof source.name - 1] = 0;
+    return true;
+}
+
+std::int32_t AsioAudio::clockListInfo(std::int32_t* size, std::int32_t* settable) {
+    std::vector<AsioClockSource> sources;
+    if (!mLoaded || !clockSources(sources)) return notReady(size, settable);
+    const auto n = static_cast<std::int32_t>(sources.size());
+    *size = 4 + static_cast<std::int32_t>(sizeof(KSAClockEntry)) * n;
+    *settable = n >= 2 ? 1 : 0;
+    return kKSAOk;
+}
+
+std::int32_t AsioAudio::readClockList(void* data, std::int32_t* size) {
+    std::vector<AsioClockSource> sources;
+    if (!clockSources(sources)) {
+        *size = 0;
+        return kKSAUnknownProperty;
+    }
+    const auto n = static_cast<std::int32_t>(sources.size());
+    const std::int32_t bytes = 4 + static_cast<std::int32_t>(sizeof(KSAClockEntry)) * n;
+    if (!data || *size < bytes) return notReady(size);
+    char* out = static_cast<char*>(data);
+    std::memset(out, 0, static_cast<std::size_t>(bytes));
+    std::memcpy(out, &n, 4);
+    for (std::int32_t i = 0; i < n; ++i) {
+        KSAClockEntry entry{};
+        entry.index = i;
+        copyName(entry.name, sizeof entry.name, sources[static_cast<std::size_t>(i)].name);
+        std::memcpy(out + 4 + sizeof entry * static_cast<std::size_t>(i), &entry, sizeof entry);
+    }
+    *size = bytes;
+    return kKSAOk;
+}
+
+std::int32_t AsioAudio::clockInfo(std::int32_t* size, std::int32_t* settable) {
+    *size = 0;
+    *settable = 0;
+    return mLoaded ? kKSAOk : kKSANotReady;
+}
+
+std::int32_t AsioAudio::readClock(void* data, std::int32_t* size) {
+    if (!data || *size < kClockReadBytes) return notReady(size);
+    std::vector<AsioClockSource> sources;
+    *size = 0;
+    if (!clockSources(sources)) return kKSAOk; // nothing to report
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (!sources[i].isCurrent) continue;
+        char* out = static_cast<char*>(data);
+        std::memset(out, 0, kClockReadBytes);
+        const auto position = static_cast<std::int32_t>(i);
+        std::memcpy(out, &position, 4);
+        copyName(out + 4, sizeof sources[i].name, sources[i].name);
+        *size = kClockReadBytes;
+        break;
+    }
+    return kKSAOk;
+}
+
+std::int32_t AsioAudio::writeClock(const void* data, std::int32_t size) {
+    std::int32_t index = 0;
+    if (!takeInt(data, size, &index)) return kKSANotReady;
+    mDriver->setClockSource(index);
+    return kKSAOk;
+}
+
+std::int32_t AsioAudio::panelInfo(std::int32_t* size, std::int32_t* settable) {
+    if (!mLoaded) return notReady(size, settable);
+    *size = 4;
+    *settable = 1;
+    return kKSAOk;
+}
+
+// Opens the driver's panel with streaming stopped, then reloads the driver so that it picks up
+// what was set there, and tells the listener when the rate changed.
+std::int32_t AsioAudio::readControlPanel(void* data, std::int32_t* size) {
+    if (!data || *size != 4) return notReady(size);
+    const bool wasRunning = mRunning;
+    if (wasRunning) stopStreaming();
+    const std::int32_t before = driverRate();
+    mDriver->controlPanel();
+    // The rate chosen in the panel is the one the reloaded driver is set to.
+    if (const std::int32_t chosen = driverRate()) mRate = chosen;
+    const std::int32_t reset = mResetRequest.load() ? 1 : 0;
+    std::memcpy(data, &reset, 4);
+    release();
+    std::int32_t code = acquire(true);
+    mResetRequest.store(false);
+    if (code != kKSAOk) return code; // the driver did not load again: the device stays released
+    if (driverRate() != before) notify("SampleRate");
+    if (wasRunning) startStreaming();
+    return kKSAOk;
+}
+
+std::int32_t AsioAudio::streamInfo(std::int32_t* size, std::int32_t* settable) {
+    if (!mLoaded) return notReady(size, settable);
+    *size = ports().streamSize();
+    *settable = 1;
+    return kKSAOk;
+}
+
+std::int32_t AsioAudio::readStream(void* data, std::int32_t* size) {
+    const KSAPortSet set = ports();
+    const std::int32_t n = set.streamingCount(0) + set.streamingCount(1);
+    return set.readStream(data, size, set.streamSize(), n, mPreferredSize, driverRate());
 }
 
 } // namespace QX::KSA

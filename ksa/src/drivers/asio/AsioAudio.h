@@ -117,6 +117,25 @@ private:
     std::int32_t intInfo(std::int32_t* size, std::int32_t* settable);
     std::int32_t readBufferSize(void* data, std::int32_t* size);
     std::int32_t readLatency(void* data, std::int32_t* size);
+    std::int32_t rateListInfo(std::int32_t* size, std::int32_t* settable);
+    std::int32_t readRateList(void* data, std::int32_t* size);
+    std::int32_t clockListInfo(std::int32_t* size, std::int32_t* settable);
+    std::int32_t readClockList(void* data, std::int32_t* size);
+    std::int32_t clockInfo(std::int32_t* size, std::int32_t* settable);
+    std::int32_t readClock(void* data, std::int32_t* size);
+    std::int32_t writeClock(const void* data, std::int32_t size);
+    std::int32_t panelInfo(std::int32_t* size, std::int32_t* settable);
+    std::int32_t readControlPanel(void* data, std::int32_t* size);
+    std::int32_t streamInfo(std::int32_t* size, std::int32_t* settable);
+    std::int32_t readStream(void* data, std::int32_t* size);
+
+    // The ports as the flag words and the driver's channel names give them.
+    KSAPortSet ports() const;
+    // The rates of the offered set that the driver accepts, in that order; the count is returned.
+    std::int32_t acceptedRates(std::int32_t* rates) const;
+    // The driver's clock sources (at most 32); false when the query fails.
+    bool clockSources(std::vector<AsioClockSource>& sources) const;
+    std::int32_t driverRate() const;
 
     std::int32_t mRate = 44100;
     std::unique_ptr<QX::DSP::WordConverter> mInputConverter;

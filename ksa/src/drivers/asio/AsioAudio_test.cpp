@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -16,12 +17,24 @@
 namespace QX::KSA {
 namespace {
 
-// Two inputs and two outputs of one sample type, 64 frames, 44100 or 48000 Hz. While started its
-// thread fills the inputs of the next half with the input word and calls the buffer switch
-// (alternately with and without time info), unless it is told to fall silent.
+// What a fake driver offers beyond its channels: the rates it accepts, its clock sources (a failing
+// query when told so), the rate its control panel chooses, and the clock last set.
+struct FakeAsioSetup {
+    std::vector<double> rates{44100, 48000};
+    std::vector<AsioClockSource> clocks;
+    bool clockQueryFails = false;
+    double panelRate = 48000;
+    std::int32_t clockSet = -1;
+};
+
+// Two inputs and two outputs of one sample type, 64 frames. While started its thread fills the
+// inputs of the next half with the input word and calls the buffer switch (alternately with and
+// without time info), unless it is told to fall silent. Its control panel sets the panel rate and,
+// when it has callbacks, asks for a reset.
 class FakeAsioDriver final : public AsioDriver {
 public:
-    explicit FakeAsioDriver(std::int32_t sampleType) : type(sampleType) {}
+    FakeAsioDriver(std::int32_t sampleType, FakeAsioSetup& driverSetup)
+        : type(sampleType), setup(driverSetup) {}
     ~FakeAsioDriver() override { stop(); }
 
     bool init(void*) override { return true; }
@@ -41,7 +54,9 @@ public:
         *granularity = 0;
         return kAsioOk;
     }
-    std::int32_t canSampleRate(double r) override { return r == 44100 || r == 48000 ? kAsioOk : -995; }
+    std::int32_t canSampleRate(double r) override {
+        return std::find(setup.rates.begin(), setup.rates.end(), r) != setup.rates.end() ? kAsioOk : -995;
+    }
     std::int32_t getSampleRate(double* r) override {
         *r = rate;
         return kAsioOk;
@@ -50,11 +65,16 @@ public:
         rate = r;
         return kAsioOk;
     }
-    std::int32_t getClockSources(AsioClockSource*, std::int32_t* count) override {
-        *count = 0;
+    std::int32_t getClockSources(AsioClockSource* sources, std::int32_t* count) override {
+        if (setup.clockQueryFails) return kAsioNotPresent;
+        *count = std::min(*count, static_cast<std::int32_t>(setup.clocks.size()));
+        std::copy(setup.clocks.begin(), setup.clocks.begin() + *count, sources);
         return kAsioOk;
     }
-    std::int32_t setClockSource(std::int32_t) override { return kAsioOk; }
+    std::int32_t setClockSource(std::int32_t index) override {
+        setup.clockSet = index;
+        return kAsioOk;
+    }
     std::int32_t getChannelInfo(AsioChannelInfo* info) override {
         info->type = type;
         std::snprintf(info->name, sizeof info->name, "%s %d", info->isInput ? "In" : "Out", info->channel);
@@ -92,7 +112,11 @@ public:
         return kAsioOk;
     }
     std::int32_t future(std::int32_t, void*) override { return kAsioOk; }
-    std::int32_t controlPanel() override { return kAsioOk; }
+    std::int32_t controlPanel() override {
+        rate = setup.panelRate;
+        if (callbacks.asioMessage) callbacks.asioMessage(3, 0, nullptr, nullptr);
+        return kAsioOk;
+    }
 
     std::vector<std::uint8_t> words(void* buffer) const {
         auto* p = static_cast<std::uint8_t*>(buffer);
@@ -125,6 +149,7 @@ public:
 
     static constexpr int kFrames = 64;
     const std::int32_t type;
+    FakeAsioSetup& setup;
     std::vector<std::uint8_t> inputWord;
     std::int32_t outputLatency = 512;
     double rate = 48000;
@@ -145,7 +170,7 @@ public:
     std::vector<std::string> names() override { return {"Fake ASIO"}; }
     AsioDriver* load(const std::string& name) override {
         if (name != "Fake ASIO" || driver) return nullptr;
-        driver = new FakeAsioDriver(type);
+        driver = new FakeAsioDriver(type, setup);
         driver->inputWord = inputWord;
         return driver;
     }
@@ -157,6 +182,7 @@ public:
 
     std::int32_t type = kAsioInt16LSB;
     std::vector<std::uint8_t> inputWord;
+    FakeAsioSetup setup;
     FakeAsioDriver* driver = nullptr;
 };
 
@@ -361,6 +387,159 @@ TEST_F(AsioAudioTest, LatencyAndBufferSizeAndRate) {
     ASSERT_EQ(acquire(mId, 0), 0);
     EXPECT_EQ(getDeviceProperty("Latency", mId, &value, &size), kKSANotReady);
     EXPECT_EQ(size, 0);
+}
+
+TEST_F(AsioAudioTest, RateListHoldsTheOfferedRatesTheDriverAccepts) {
+    struct Case {
+        std::vector<double> accepted;
+        std::vector<std::int32_t> list;
+        std::int32_t settable;
+    };
+    const std::vector<Case> cases = {
+        {{44100, 48000}, {44100, 48000}, 1},
+        {{96000, 8000, 11025}, {11025, 96000}, 1}, // in the offered order; 8000 is not offered
+        {{48000}, {48000}, 0},
+        {{}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list.size());
+        mList.setup.rates = c.accepted;
+        start(kAsioInt16LSB, bytesOf<std::int16_t>(0));
+        std::int32_t size = 0, settable = -1;
+        ASSERT_EQ(getDevicePropertyInfo("SampleRateList", mId, &size, &settable), 0);
+        EXPECT_EQ(size, 8 + 4 * static_cast<std::int32_t>(c.list.size()));
+        EXPECT_EQ(settable, c.settable);
+        std::vector<std::int32_t> list(static_cast<std::size_t>(size / 4), -1);
+        ASSERT_EQ(getDeviceProperty("SampleRateList", mId, list.data(), &size), 0);
+        EXPECT_EQ(list[0], static_cast<std::int32_t>(c.list.size()));
+        EXPECT_EQ(std::vector<std::int32_t>(list.begin() + 1, list.end() - 1), c.list);
+        std::int32_t small = size - 4;
+        EXPECT_EQ(getDeviceProperty("SampleRateList", mId, list.data(), &small), kKSANotReady);
+        EXPECT_EQ(small, 0);
+        QX::KSA::exit();
+        setDeviceRegistrar(mBefore);
+    }
+}
+
+TEST_F(AsioAudioTest, StreamDescriptionListsTheActiveAndEnabledChannelsInputsFirst) {
+    start(kAsioInt16LSB, bytesOf<std::int16_t>(0));
+    std::int32_t size = 0, settable = 0;
+    ASSERT_EQ(getDevicePropertyInfo("StreamDescription", mId, &size, &settable), 0);
+    EXPECT_EQ(size, 28); // active but not enabled: nothing streams
+    EXPECT_EQ(settable, 1);
+    ASSERT_EQ(writeFlags("PortDescription", 1, 1, true, true), 0);
+    ASSERT_EQ(writeFlags("PortDescription", 0, 1, true, true), 0);
+    ASSERT_EQ(writeFlags("EnableAudioPort", 0, 0, false, true), 0); // enabled, still active
+    ASSERT_EQ(writeFlags("PortDescription", 1, 0, false, true), 0); // enabled, not active
+    ASSERT_EQ(getDevicePropertyInfo("StreamDescription", mId, &size, &settable), 0);
+    ASSERT_EQ(size, 28 + 16 * 3);
+    std::vector<unsigned char> data(static_cast<std::size_t>(size));
+    std::int32_t shorter = size - 1;
+    EXPECT_EQ(getDeviceProperty("StreamDescription", mId, data.data(), &shorter), kKSANotReady);
+    ASSERT_EQ(getDeviceProperty("StreamDescription", mId, data.data(), &size), 0);
+    KSAStreamDescription head{};
+    std::memcpy(&head, data.data(), sizeof head);
+    EXPECT_EQ(head.count, 3);
+    EXPECT_EQ(head.blockSize, 64);
+    EXPECT_EQ(head.sampleRate, 44100);
+    const int expected[3][3] = {{0, 0, 0}, {0, 1, 1}, {1, 0, 1}}; // direction, channel, port
+    for (int i = 0; i < 3; ++i) {
+        KSAStreamEntry e{};
+        std::memcpy(&e, data.data() + sizeof head + 16 * i, sizeof e);
+        EXPECT_EQ(e.direction, expected[i][0]) << i;
+        EXPECT_EQ(e.channel, expected[i][1]) << i;
+        EXPECT_EQ(e.portIndex, expected[i][2]) << i;
+    }
+}
+
+TEST_F(AsioAudioTest, ClockListAndClockFollowTheDriversSources) {
+    auto source = [](std::int32_t index, bool current, const char* name) {
+        AsioClockSource s{};
+        s.index = index + 10; // the device numbers by position, not by the driver's index
+        s.isCurrent = current;
+        // A driver may fill the whole field without a terminating zero.
+        std::memcpy(s.name, name, std::min(std::strlen(name), sizeof s.name));
+        return s;
+    };
+    mList.setup.clocks = {source(0, false, "Internal"), source(1, true, "S/PDIF"),
+                          source(2, true, "Word clock with a name that fills its field")};
+    start(kAsioInt16LSB, bytesOf<std::int16_t>(0));
+    std::int32_t size = 0, settable = 0;
+    ASSERT_EQ(getDevicePropertyInfo("ClockList", mId, &size, &settable), 0);
+    ASSERT_EQ(size, 4 + 132 * 3);
+    EXPECT_EQ(settable, 1);
+    std::vector<unsigned char> list(static_cast<std::size_t>(size), 0xEE);
+    std::int32_t shorter = size - 1;
+    EXPECT_EQ(getDeviceProperty("ClockList", mId, list.data(), &shorter), kKSANotReady);
+    ASSERT_EQ(getDeviceProperty("ClockList", mId, list.data(), &size), 0);
+    std::int32_t count = 0;
+    std::memcpy(&count, list.data(), 4);
+    EXPECT_EQ(count, 3);
+    const char* names[3] = {"Internal", "S/PDIF", "Word clock with a name that fil"};
+    for (int i = 0; i < 3; ++i) {
+        KSAClockEntry e{};
+        std::memcpy(&e, list.data() + 4 + 132 * i, sizeof e);
+        EXPECT_EQ(e.index, i);
+        EXPECT_STREQ(e.name, names[i]);
+    }
+    unsigned char clock[36];
+    std::memset(clock, 0xEE, sizeof clock);
+    size = sizeof clock;
+    ASSERT_EQ(getDeviceProperty("Clock", mId, clock, &size), 0);
+    std::int32_t position = -1;
+    std::memcpy(&position, clock, 4);
+    EXPECT_EQ(position, 1); // the first current source
+    EXPECT_STREQ(reinterpret_cast<const char*>(clock + 4), "S/PDIF");
+    const std::int32_t chosen = 2;
+    EXPECT_EQ(setDeviceProperty("Clock", mId, &chosen, 4), 0);
+    EXPECT_EQ(mList.setup.clockSet, 2);
+    EXPECT_EQ(setDeviceProperty("Clock", mId, &chosen, 3), kKSANotReady);
+    EXPECT_EQ(mList.setup.clockSet, 2);
+
+    mList.setup.clockQueryFails = true;
+    ASSERT_EQ(getDevicePropertyInfo("ClockList", mId, &size, &settable), kKSANotReady);
+    EXPECT_EQ(size, 0);
+    size = static_cast<std::int32_t>(list.size());
+    EXPECT_EQ(getDeviceProperty("ClockList", mId, list.data(), &size), kKSAUnknownProperty);
+    EXPECT_EQ(size, 0);
+    size = sizeof clock;
+    EXPECT_EQ(getDeviceProperty("Clock", mId, clock, &size), 0);
+    EXPECT_EQ(size, 0);
+}
+
+TEST_F(AsioAudioTest, ControlPanelReloadsTheDriverWithThePanelsRateAndStreamsOn) {
+    start(kAsioInt16LSB, bytesOf<std::int16_t>(0));
+    std::int32_t size = 0, settable = 0;
+    ASSERT_EQ(getDevicePropertyInfo("ControlPanel", mId, &size, &settable), 0);
+    EXPECT_EQ(size, 4);
+    EXPECT_EQ(settable, 1);
+    std::int32_t reset = -1;
+    size = 4;
+    // Released, the panel does not open.
+    ASSERT_EQ(acquire(mId, 0), 0);
+    EXPECT_EQ(getDeviceProperty("ControlPanel", mId, &reset, &size), kKSANotReady);
+    ASSERT_EQ(acquire(mId, 1), 0);
+    // Acquired and stopped: no callbacks yet, so no reset request.
+    size = 4;
+    ASSERT_EQ(getDeviceProperty("ControlPanel", mId, &reset, &size), 0);
+    EXPECT_EQ(reset, 0);
+    std::int32_t rate = 0, rateSize = 4;
+    ASSERT_EQ(getDeviceProperty("SampleRate", mId, &rate, &rateSize), 0);
+    EXPECT_EQ(rate, 48000);
+    EXPECT_EQ(isPrimed(mId), 0);
+    // Running: the driver asks for a reset; the stream runs again with the reloaded driver.
+    mList.setup.panelRate = 44100;
+    ASSERT_EQ(prime(mId, 1), 0);
+    waitForBlocks(2);
+    size = 4;
+    ASSERT_EQ(getDeviceProperty("ControlPanel", mId, &reset, &size), 0);
+    EXPECT_EQ(reset, 1);
+    EXPECT_NE(mList.driver, nullptr);
+    EXPECT_EQ(isAcquired(mId), 1);
+    EXPECT_EQ(isPrimed(mId), 1);
+    ASSERT_EQ(getDeviceProperty("SampleRate", mId, &rate, &rateSize), 0);
+    EXPECT_EQ(rate, 44100);
+    waitForBlocks(2);
 }
 
 } // namespace

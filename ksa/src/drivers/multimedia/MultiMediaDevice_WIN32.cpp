@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace QX::KSA {
 
@@ -468,21 +469,15 @@ std::int32_t MultiMediaDevice::writeActive(const void* d, std::int32_t s) {
 }
 std::int32_t MultiMediaDevice::rateListInfo(std::int32_t* s, std::int32_t* f) {
     if (!mAcquired) return notReady(s, f);
-    *s = 8 + 4 * static_cast<std::int32_t>(mRates.size());
-    *f = mRates.size() > 1 ? 1 : 0;
-    return kKSAOk;
+    return QX::KSA::rateListInfo(static_cast<std::int32_t>(mRates.size()), s, f);
 }
 std::int32_t MultiMediaDevice::readRateList(void* d, std::int32_t* s) {
-    if (!mAcquired || !d || *s != 8 + 4 * static_cast<std::int32_t>(mRates.size())) return notReady(s);
-    char* out = static_cast<char*>(d);
-    std::memset(out, 0, static_cast<std::size_t>(*s));
-    const auto n = static_cast<std::int32_t>(mRates.size());
-    std::memcpy(out, &n, 4);
-    for (std::int32_t i = 0; i < n; ++i) {
-        const std::int32_t rate = static_cast<std::int32_t>(mRates[static_cast<std::size_t>(i)]);
-        std::memcpy(out + 4 + 4 * i, &rate, 4);
-    }
-    return kKSAOk;
+    if (!mAcquired) return notReady(s);
+    std::int32_t rates[std::size(kProbeRates)] = {};
+    const auto n = static_cast<std::int32_t>(std::min(mRates.size(), std::size(kProbeRates)));
+    for (std::int32_t i = 0; i < n; ++i)
+        rates[i] = static_cast<std::int32_t>(mRates[static_cast<std::size_t>(i)]);
+    return QX::KSA::readRateList(rates, n, d, s);
 }
 std::int32_t MultiMediaDevice::readRate(void* d, std::int32_t* s) {
     return mAcquired ? readInt(mRate, d, s) : notReady(s);
