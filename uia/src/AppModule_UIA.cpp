@@ -10,6 +10,7 @@
 #include "Common/CommonAllocator_GP.h"
 #include "Common/Init_GP.h"
 #include "Common/Message_GP.h"
+#include "Streams/ResourceStream_GP.h"
 
 #include <shellapi.h>
 
@@ -84,6 +85,16 @@ Application* AppModule::detachApplication() {
 
 void AppModule::deleteApplication() {
     delete detachApplication();
+}
+
+QX::GP::Stream* AppModule::openResource(int id, const char* typeName, int byteOrder) const {
+    auto* stream = new QX::GP::ResourceStream;
+    if (!stream->open(instance_, id, typeName)) {
+        delete stream;
+        return nullptr;
+    }
+    stream->setByteOrder(byteOrder);
+    return stream;
 }
 
 bool AppModule::getVersion(std::string& text) const {

@@ -38,7 +38,7 @@ TEST(DialogTemplate, StyleSizeAndPositionFollowTheDescription) {
         d.title = "T";
         d.style = c.style;
         d.area = c.area;
-        const std::vector<WORD> words = BuildDialogTemplate(d, 8, 16);
+        const std::vector<WORD> words = DialogTemplateBuilder::build(d, 8, 16);
         DLGTEMPLATE t;
         std::memcpy(&t, words.data(), sizeof(t));
         EXPECT_EQ(t.style, c.expectedStyle) << c.style;
