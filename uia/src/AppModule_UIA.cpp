@@ -1,6 +1,7 @@
 #include "AppModule_UIA.h"
 
 #include "Application_UIA.h"
+#include "ClipBoard_UIA_WIN32.h"
 #include "CursorManager_WIN32.h"
 #include "GdiObjects_WIN32.h"
 #include "Keys_UIA.h"
@@ -199,6 +200,7 @@ bool InitUIA(unsigned version, unsigned build) {
 }
 
 void ExitUIA() {
+    ClipBoard::exit();
     ExitKeyNames();
     CursorManager::exit();
     UnregisterWindowClasses();
