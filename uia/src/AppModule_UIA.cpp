@@ -1,6 +1,7 @@
 #include "AppModule_UIA.h"
 
 #include "Application_UIA.h"
+#include "ClipBoard_UIA_WIN32.h"
 #include "CursorManager_WIN32.h"
 #include "GdiObjects_WIN32.h"
 #include "Keys_UIA.h"
@@ -10,6 +11,7 @@
 #include "Common/CommonAllocator_GP.h"
 #include "Common/Init_GP.h"
 #include "Common/Message_GP.h"
+#include "Streams/ResourceStream_GP.h"
 
 #include <shellapi.h>
 
@@ -84,6 +86,16 @@ Application* AppModule::detachApplication() {
 
 void AppModule::deleteApplication() {
     delete detachApplication();
+}
+
+QX::GP::Stream* AppModule::openResource(int id, const char* typeName, int byteOrder) const {
+    auto* stream = new QX::GP::ResourceStream;
+    if (!stream->open(instance_, id, typeName)) {
+        delete stream;
+        return nullptr;
+    }
+    stream->setByteOrder(byteOrder);
+    return stream;
 }
 
 bool AppModule::getVersion(std::string& text) const {
@@ -188,6 +200,7 @@ bool InitUIA(unsigned version, unsigned build) {
 }
 
 void ExitUIA() {
+    ClipBoard::exit();
     ExitKeyNames();
     CursorManager::exit();
     UnregisterWindowClasses();

@@ -8,6 +8,10 @@
 
 #include <string>
 
+namespace QX::GP {
+class Stream;
+}
+
 namespace QX::UIA {
 
 class Application;
@@ -50,6 +54,9 @@ public:
     HINSTANCE getInstance() const { return instance_; }
     void setInstance(HINSTANCE instance) { instance_ = instance; }
 
+    // A new stream over the resource of this module's instance with the id and type name, with the
+    // byte order given (the caller deletes it); null when the module has no such resource.
+    QX::GP::Stream* openResource(int id, const char* typeName, int byteOrder) const;
     // Appends the executable's file version, or "?.??.???" (answering false) when there is none.
     bool getVersion(std::string& text) const;
     // Tells the application, then opens the path with the shell; true when the shell did.

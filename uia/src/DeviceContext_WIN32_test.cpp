@@ -185,8 +185,15 @@ TEST(GdiObjects, LibraryResourcesStartOnceAndStop) {
     ASSERT_TRUE(InitGDI());
     EXPECT_FALSE(InitGDI());
     EXPECT_EQ(GetObjectType(GetMemoryDC()), static_cast<DWORD>(OBJ_MEMDC));
+    // The pen and brush caches are set up with it, empty, and cleared at the end.
+    for (int cache : {MRUGDIObjects::kPens, MRUGDIObjects::kBrushes}) {
+        EXPECT_TRUE(MRUGDIObjects::isInitialised(cache)) << cache;
+        EXPECT_EQ(MRUGDIObjects::count(cache), 0) << cache;
+    }
     ExitGDI();
     EXPECT_EQ(GetMemoryDC(), nullptr);
+    EXPECT_FALSE(MRUGDIObjects::isInitialised(MRUGDIObjects::kPens));
+    EXPECT_FALSE(MRUGDIObjects::isInitialised(MRUGDIObjects::kBrushes));
 
     ASSERT_TRUE(InitDefaultFont());
     EXPECT_EQ(GetDefaultFont().getHandle(), GetStockObject(ANSI_VAR_FONT));

@@ -56,9 +56,17 @@ int Dialog::handleEvent(int code, void* record) {
     return 0;
 }
 
+void RegisterModelessDialog(HWND dialog) {
+    if (Application* application = GetApplication()) application->getImpl()->addDialogWindow(dialog);
+}
+
+void UnregisterModelessDialog(HWND dialog) {
+    if (Application* application = GetApplication()) application->getImpl()->removeDialogWindow(dialog);
+}
+
 // ---- the in-memory template ----
 
-std::vector<WORD> BuildDialogTemplate(const WindowDescription& d, int baseUnitX, int baseUnitY) {
+std::vector<WORD> DialogTemplateBuilder::build(const WindowDescription& d, int baseUnitX, int baseUnitY) {
     DWORD style = kCentred | ((d.style & 0x08) ? WS_POPUP : WS_CAPTION);
     if (!(d.style & 0x80)) style |= (d.style & 0x02) ? WS_THICKFRAME : DS_MODALFRAME;
     if (d.style & 0x10) style |= WS_SYSMENU;
@@ -123,7 +131,7 @@ bool DialogImplWin32::create(uint32_t mode, const WindowDescription& d) {
         HWND window = CreateDialogParamA(instance, MAKEINTRESOURCEA(d.dialogTemplateId), parentHandle,
                                          staticDialogProc, 0);
         if (window) {
-            if (Application* application = GetApplication()) application->getImpl()->addDialogWindow(window);
+            RegisterModelessDialog(window);
             if (d.flags & WindowDescription::kPosition)
                 SetWindowPos(window, nullptr, d.area.left, d.area.top, 0, 0,
                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
@@ -140,7 +148,7 @@ bool DialogImplWin32::create(uint32_t mode, const WindowDescription& d) {
                                      staticDialogProc, 0);
         } else {
             const LONG units = GetDialogBaseUnits();
-            const std::vector<WORD> words = BuildDialogTemplate(d, LOWORD(units), HIWORD(units));
+            const std::vector<WORD> words = DialogTemplateBuilder::build(d, LOWORD(units), HIWORD(units));
             result = DialogBoxIndirectParamA(instance, reinterpret_cast<const DLGTEMPLATE*>(words.data()),
                                              parentHandle, staticDialogProc, 0);
         }
@@ -262,8 +270,7 @@ LRESULT DialogImplWin32::hookMessage(UINT message, WPARAM first, LPARAM second) 
 }
 
 void DialogImplWin32::detach() {
-    if (mMode & Dialog::kModeless)
-        if (Application* application = GetApplication()) application->getImpl()->removeDialogWindow(mHandle);
+    if (mMode & Dialog::kModeless) UnregisterModelessDialog(mHandle);
     if (mOwner) mOwner->setImpl(nullptr);
     mDestroyed = true;
     mHandle = nullptr;

@@ -40,7 +40,15 @@ private:
 
 // The in-memory template of a modal dialog without a template resource: no controls, the style and
 // size from the description, the size in dialog units of the given base units.
-std::vector<WORD> BuildDialogTemplate(const WindowDescription& description, int baseUnitX, int baseUnitY);
+class DialogTemplateBuilder {
+public:
+    static std::vector<WORD> build(const WindowDescription& description, int baseUnitX, int baseUnitY);
+};
+
+// Enters a modeless dialog into (or removes it from) the windows whose messages get dialog-key
+// processing in the message loop.
+void RegisterModelessDialog(HWND dialog);
+void UnregisterModelessDialog(HWND dialog);
 
 class DialogImplWin32 : public WindowImplBaseWin32 {
 public:

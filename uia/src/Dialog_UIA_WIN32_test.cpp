@@ -1,5 +1,6 @@
 #include "UiaTestProgram_test.h"
 
+#include "ApplicationImpl_UIA_WIN32.h"
 #include "Dialog_UIA_WIN32.h"
 #include "GuiTest_WIN32.h"
 
@@ -38,7 +39,7 @@ TEST(DialogTemplate, StyleSizeAndPositionFollowTheDescription) {
         d.title = "T";
         d.style = c.style;
         d.area = c.area;
-        const std::vector<WORD> words = BuildDialogTemplate(d, 8, 16);
+        const std::vector<WORD> words = DialogTemplateBuilder::build(d, 8, 16);
         DLGTEMPLATE t;
         std::memcpy(&t, words.data(), sizeof(t));
         EXPECT_EQ(t.style, c.expectedStyle) << c.style;
@@ -174,6 +175,33 @@ TEST(Dialog, ModesAndCreationFailures) {
     d.flags = WindowDescription::kDialogTemplate;
     EXPECT_FALSE(dialog.create(d, Dialog::kModal));
     EXPECT_EQ(dialog.getImpl(), nullptr);
+}
+
+TEST_F(Dialogs, ARegisteredModelessDialogGetsItsDialogKeysInTheMessageLoop) {
+    // A dialog box without controls; Escape becomes IDCANCEL only through the dialog-key handling.
+    WindowDescription d = description();
+    const std::vector<WORD> words = DialogTemplateBuilder::build(d, 8, 16);
+    static int cancels = 0;
+    cancels = 0;
+    HWND box = CreateDialogIndirectParamA(
+        GetModuleHandleA(nullptr), reinterpret_cast<LPCDLGTEMPLATEA>(words.data()), nullptr,
+        [](HWND, UINT message, WPARAM first, LPARAM) -> INT_PTR {
+            if (message == WM_COMMAND && LOWORD(first) == IDCANCEL) ++cancels;
+            return message == WM_INITDIALOG;
+        },
+        0);
+    ASSERT_NE(box, nullptr);
+    ApplicationImplWin32* loop = program.app().getImpl();
+    MSG escape = {box, WM_KEYDOWN, VK_ESCAPE, 0x00010001, 0, {0, 0}};
+    EXPECT_FALSE(loop->preTranslateMessage(escape)) << "not registered yet";
+    RegisterModelessDialog(box);
+    RegisterModelessDialog(box); // listed once
+    EXPECT_TRUE(loop->preTranslateMessage(escape));
+    EXPECT_EQ(cancels, 1);
+    UnregisterModelessDialog(box);
+    EXPECT_FALSE(loop->preTranslateMessage(escape));
+    EXPECT_EQ(cancels, 1);
+    DestroyWindow(box);
 }
 
 } // namespace

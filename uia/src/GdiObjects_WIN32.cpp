@@ -1,5 +1,7 @@
 #include "GdiObjects_WIN32.h"
 
+#include <new>
+
 namespace QX::UIA {
 
 void GdiObject::addListener(GdiListener* listener) {
@@ -91,17 +93,79 @@ Font& GetDefaultFont() {
     return gDefaultFont;
 }
 
+namespace {
+
+struct GdiCache {
+    uint32_t colours[MRUGDIObjects::kEntries] = {};
+    GdiObject* holders[MRUGDIObjects::kEntries] = {};
+    int count = 0;
+    bool initialised = false;
+};
+
+GdiCache gCaches[2];
+
+GdiObject* makeHolder(int cache) {
+    if (cache == MRUGDIObjects::kPens) return new (std::nothrow) Pen;
+    return new (std::nothrow) Brush;
+}
+
+} // namespace
+
+bool MRUGDIObjects::init() {
+    for (int c = 0; c < 2; ++c) {
+        GdiCache& cache = gCaches[c];
+        if (cache.initialised) continue;
+        cache.initialised = true; // clear deletes the holders made so far
+        for (GdiObject*& holder : cache.holders) {
+            holder = makeHolder(c);
+            if (holder == nullptr) {
+                clear();
+                return false;
+            }
+        }
+        cache.count = 0;
+    }
+    return true;
+}
+
+void MRUGDIObjects::clear() {
+    for (GdiCache& cache : gCaches) {
+        if (!cache.initialised) continue;
+        for (int i = 0; i < cache.count; ++i)
+            cache.holders[i]->release();
+        cache.count = 0;
+        for (GdiObject*& holder : cache.holders) {
+            delete holder;
+            holder = nullptr;
+        }
+        cache.initialised = false;
+    }
+}
+
+bool MRUGDIObjects::isInitialised(int cache) {
+    return gCaches[cache & 1].initialised;
+}
+
+int MRUGDIObjects::count(int cache) {
+    return gCaches[cache & 1].count;
+}
+
 bool InitGDI() {
     if (gGdiDone) return false;
     gMemoryDC = CreateCompatibleDC(nullptr);
     if (gMemoryDC == nullptr) return false;
     gGdiDone = true;
+    if (!MRUGDIObjects::init()) {
+        ExitGDI();
+        return false;
+    }
     return true;
 }
 
 void ExitGDI() {
     if (gMemoryDC != nullptr) DeleteDC(gMemoryDC);
     gMemoryDC = nullptr;
+    MRUGDIObjects::clear();
     gGdiDone = false;
 }
 

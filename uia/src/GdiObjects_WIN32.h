@@ -93,6 +93,21 @@ bool InitDefaultFont();
 void ExitDefaultFont();
 Font& GetDefaultFont();
 
+// Two small caches of GDI objects by colour, pens (solid, width 1) and solid brushes: ten entries
+// each, with their holders made at init and deleted at clear.
+class MRUGDIObjects {
+public:
+    static constexpr int kEntries = 10;
+    enum Cache : int { kPens = 0, kBrushes = 1 };
+    // Makes the holders of every cache not yet set up; false (everything cleared) when one fails.
+    static bool init();
+    // Releases the objects of the entries in use and deletes the holders.
+    static void clear();
+    static bool isInitialised(int cache);
+    // Entries of the cache in use.
+    static int count(int cache);
+};
+
 // The memory device context compatible with the screen: false when it is made already or cannot be.
 bool InitGDI();
 void ExitGDI();

@@ -29,6 +29,10 @@ bool HMenu::buildCaption(const char* label, uint32_t keyCode, std::string& capti
     return BuildMenuCaption(label, keyCode, caption);
 }
 
+bool HMenu::appendShortcutText(std::string& caption, uint32_t keyCode) {
+    return AppendShortcutText(caption, keyCode);
+}
+
 int HMenu::insertItem(int position, const char* label, int commandId, int flags, uint32_t keyCode) {
     std::string caption;
     if (!buildCaption(label, keyCode, caption)) return 0;

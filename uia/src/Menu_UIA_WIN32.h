@@ -27,6 +27,8 @@ public:
     HMENU getHandle() const { return mHandle; }
     // The caption of an item; false for a shortcut key code without a text.
     static bool buildCaption(const char* label, uint32_t keyCode, std::string& caption);
+    // Appends a tab and the shortcut text of the key code (nothing for 0); false for a code without one.
+    static bool appendShortcutText(std::string& caption, uint32_t keyCode);
 
     // A negative position means the end. Each answers the position of the new item, or for an append
     // the item count after it; insertItem answers 0 for an invalid shortcut and inserts nothing.

@@ -4,6 +4,7 @@
 #include "WindowBase_UIA.h"
 
 #include "Common/CommonAllocator_GP.h"
+#include "Common/Region_GP.h"
 
 #include <new>
 
@@ -59,6 +60,11 @@ bool WindowImpl::dispatchEvent(int code, void* record, bool bubbles) {
         QX::GP::outOfMemory("Cannot process GUI event!");
         return false;
     }
+}
+
+void WindowImpl::invalidateRegion(const QX::GP::Region& region) {
+    for (const QX::GP::Region::Rect& r : region.rects())
+        if (!r.isEmpty()) invalidateRect(TArea(r.left, r.top, r.right, r.bottom));
 }
 
 void WindowImpl::rectToScreen(TArea& area) {

@@ -4,9 +4,14 @@
 
 #include "EventTarget_UIA.h"
 #include "TArea.h"
+#include "TextBuffer_UIA.h"
 
 #include <cstdint>
 #include <string>
+
+namespace QX::GP {
+class Region;
+}
 
 namespace QX::UIA {
 
@@ -28,7 +33,7 @@ struct WindowDescription {
     uint32_t flags = 0;
     uint32_t style = 0;
     TArea area;
-    std::string title;
+    TextBuffer title;
     uint32_t background = 0; // 0x00BBGGRR; 0 is the system window colour
     WindowBase* parent = nullptr;
     int dialogTemplateId = 0;
@@ -36,7 +41,7 @@ struct WindowDescription {
     int windowMenuPosition = 0;
 
     void setTitle(const char* text) {
-        title = text ? text : "";
+        title = text;
         flags |= kTitle;
     }
 };
@@ -76,6 +81,8 @@ public:
     virtual bool isNormal() { return !isMaximized() && !isMinimized(); }
     virtual void invalidate() = 0;
     virtual void invalidateRect(const TArea& area) = 0;
+    // invalidateRect for every rectangle of the region (for a single-rectangle region, its extents).
+    virtual void invalidateRegion(const QX::GP::Region& region);
     virtual void update() = 0;
     virtual bool getUpdateRect(TArea& area) = 0;
     virtual void getRect(TArea& area, bool client) = 0;

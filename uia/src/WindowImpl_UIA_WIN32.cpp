@@ -9,6 +9,9 @@
 #include "Menu_UIA_WIN32.h"
 #include "WindowBase_UIA.h"
 
+#include "Files/VolumeManager_GP.h"
+
+#include <dbt.h>
 #include <shellapi.h>
 #include <windowsx.h>
 
@@ -290,6 +293,7 @@ void WindowImplWin32::create(const WindowDescription& d, int kind, DWORD style, 
     }
     const char* title = (d.flags & WindowDescription::kTitle) ? d.title.c_str() : "";
     mDefaultProc = defaultProc(kind);
+    mKind = kind;
     if (mdiChild && !resizable) {
         mFixedWidth = width;
         mFixedHeight = height;
@@ -309,6 +313,10 @@ LRESULT WindowImplWin32::callDefaultProc(UINT message, WPARAM first, LPARAM seco
 const char* WindowImplWin32::classNameOf(int kind) {
     if (!gClassNames[0][0]) composeClassNames();
     return gClassNames[kind & 3];
+}
+
+const char* WindowImplWin32::className() const {
+    return classNameOf(mKind);
 }
 
 WNDPROC WindowImplWin32::staticProcOf(int kind) {
@@ -363,6 +371,24 @@ void UnregisterWindowClasses() {
     gClassesRegistered = false;
     for (int kind = 0; kind < 4; ++kind)
         WindowImplWin32::unregisterClass(kind);
+}
+
+void ReportVolumeChange(WPARAM event, LPARAM data) {
+    if (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE) return;
+    const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
+    if (!header || header->dbch_devicetype != DBT_DEVTYP_VOLUME) return;
+    const auto* volume = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(data);
+    if (!(volume->dbcv_flags & DBTF_MEDIA)) return;
+    const DWORD mask = volume->dbcv_unitmask & 0x03FFFFFFu;
+    if (mask == 0) return;
+    int bit = 0;
+    while (!(mask & (1u << bit)))
+        ++bit;
+    QX::GP::Volume changed;
+    changed.id = 'A' + bit;
+    changed.name = std::string(1, static_cast<char>(changed.id)) + ":";
+    QX::GP::VolumeManager::volumeChanged(
+        event == DBT_DEVICEARRIVAL ? QX::GP::kVolumeArrived : QX::GP::kVolumeRemoved, changed);
 }
 
 void RegisterMDIClient(HWND client) {
@@ -622,6 +648,9 @@ LRESULT WindowImplWin32::windowProc(UINT message, WPARAM first, LPARAM second) {
     case WM_SYSKEYUP:
     case WM_CHAR:
         if (keyMessage(message, first, second)) return 0;
+        break;
+    case WM_DEVICECHANGE:
+        ReportVolumeChange(first, second);
         break;
     case WM_COMMAND: {
         CommandEvent event{LOWORD(first)};

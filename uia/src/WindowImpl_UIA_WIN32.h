@@ -88,6 +88,8 @@ public:
     static bool registerClass(int kind);
     static void unregisterClass(int kind);
     static const char* classNameOf(int kind);
+    // The class name of this window's kind.
+    const char* className() const;
     static WNDPROC staticProcOf(int kind);
     static WNDPROC defaultProc(int kind);
     // The implementation of a window of the kind's class, else null.
@@ -113,6 +115,7 @@ private:
     DeviceContext* mDC = nullptr;
     HBRUSH mBackground = nullptr;
     WNDPROC mDefaultProc = DefWindowProcA;
+    int mKind = kNormalWindow;
     int mFixedWidth = -1;
     int mFixedHeight = -1;
     POINT mOffset = {0, 0};
@@ -137,6 +140,10 @@ private:
 // system-key and accelerator translation in the message loop.
 void RegisterMDIClient(HWND client);
 void UnregisterMDIClient(HWND client);
+
+// WM_DEVICECHANGE: a medium arrived in or left a volume (the lowest drive of the unit mask); the
+// volume manager is told. Every other device event is ignored.
+void ReportVolumeChange(WPARAM event, LPARAM data);
 
 // The four window classes, named after the module instance.
 bool RegisterWindowClasses();

@@ -2,10 +2,19 @@
 
 #include "GuiTest_WIN32.h"
 
+#include "Common/Region_GP.h"
+#include "Files/VolumeManager_GP.h"
+#include "Threading/CriticalSection_GP.h"
+
+#include <dbt.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -229,6 +238,97 @@ TEST_F(GuiWindow, ClassNamesCarryTheInstanceInSixteenHexDigits) {
     char name[109] = {};
     GetClassNameA(handle, name, sizeof(name));
     EXPECT_STREQ(name, expected);
+    EXPECT_STREQ(static_cast<WindowImplWin32*>(window->getImpl())->className(), expected);
+}
+
+TEST_F(GuiWindow, InvalidatingARegionInvalidatesEachOfItsRectanglesOnly) {
+    ASSERT_TRUE(QX::GP::Region::initPool());
+    {
+        QX::GP::Region region, second({120, 60, 150, 90});
+        region.setRect({10, 10, 40, 30});
+        QX::GP::Region::unite(region, region, second);
+        ASSERT_EQ(region.rects().size(), 2u);
+        gui::pumpUntilIdle(20, 500);
+        ValidateRect(handle, nullptr);
+        window->getImpl()->invalidateRegion(region);
+        HRGN update = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(GetUpdateRgn(handle, update, FALSE), ERROR);
+        const POINT inside[] = {{10, 10}, {39, 29}, {120, 60}, {149, 89}};
+        const POINT outside[] = {{40, 30}, {80, 45}, {9, 10}, {150, 90}, {119, 60}};
+        for (POINT p : inside)
+            EXPECT_TRUE(PtInRegion(update, p.x, p.y)) << p.x << "," << p.y;
+        for (POINT p : outside)
+            EXPECT_FALSE(PtInRegion(update, p.x, p.y)) << p.x << "," << p.y;
+        // An empty region invalidates nothing.
+        ValidateRect(handle, nullptr);
+        window->getImpl()->invalidateRegion(QX::GP::Region());
+        RECT r;
+        EXPECT_FALSE(GetUpdateRect(handle, &r, FALSE));
+        DeleteObject(update);
+    }
+    QX::GP::Region::exitPool();
+}
+
+// Records the volume changes the volume manager reports.
+struct VolumeRecorder : QX::GP::VolumeManagerListener {
+    std::vector<std::pair<int, std::string>> changes;
+    void volumeChanged(int change, const QX::GP::Volume& volume) override {
+        changes.emplace_back(change, volume.name);
+    }
+};
+
+// The machine's drives as the test declares them.
+struct TestDrives : QX::GP::VolumeManager::DriveSource {
+    std::string logicalDriveStrings() override { return std::string("A:\\\0D:\\\0E:\\\0\0", 13); }
+    int driveType(const std::string& root) override {
+        return root[0] == 'D' ? QX::GP::VolumeManager::kDriveCdRom : QX::GP::VolumeManager::kDriveRemovable;
+    }
+};
+
+TEST_F(GuiWindow, DeviceChangesOfMediaInVolumesReachTheVolumeManager) {
+    ASSERT_TRUE(QX::GP::startCriticalSectionPool());
+    TestDrives drives;
+    QX::GP::VolumeManager::setDriveSource(&drives);
+    ASSERT_TRUE(QX::GP::VolumeManager::init());
+    VolumeRecorder recorder;
+    QX::GP::VolumeManager::addListener(&recorder);
+    struct Case {
+        WPARAM event;
+        DWORD deviceType;
+        DWORD unitMask;
+        WORD flags;
+        int change; // -1: nothing reported
+        const char* name;
+    } cases[] = {
+        {DBT_DEVICEARRIVAL, DBT_DEVTYP_VOLUME, 1u << 4, DBTF_MEDIA, QX::GP::kVolumeArrived, "E:"},
+        // The lowest drive of the mask.
+        {DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_VOLUME, (1u << 25) | (1u << 3), DBTF_MEDIA,
+         QX::GP::kVolumeRemoved, "D:"},
+        {DBT_DEVICEARRIVAL, DBT_DEVTYP_VOLUME, 1u, DBTF_MEDIA | DBTF_NET, QX::GP::kVolumeArrived, "A:"},
+        {DBT_DEVICEARRIVAL, DBT_DEVTYP_VOLUME, 1u << 4, 0, -1, ""},              // a drive, not a medium
+        {DBT_DEVICEARRIVAL, DBT_DEVTYP_PORT, 1u << 4, DBTF_MEDIA, -1, ""},       // not a volume
+        {DBT_DEVICEQUERYREMOVE, DBT_DEVTYP_VOLUME, 1u << 4, DBTF_MEDIA, -1, ""}, // another event
+        {DBT_DEVICEARRIVAL, DBT_DEVTYP_VOLUME, 0, DBTF_MEDIA, -1, ""},           // no drive
+    };
+    for (const Case& c : cases) {
+        recorder.changes.clear();
+        DEV_BROADCAST_VOLUME volume = {};
+        volume.dbcv_size = sizeof(volume);
+        volume.dbcv_devicetype = c.deviceType;
+        volume.dbcv_unitmask = c.unitMask;
+        volume.dbcv_flags = c.flags;
+        SendMessageA(handle, WM_DEVICECHANGE, c.event, reinterpret_cast<LPARAM>(&volume));
+        if (c.change < 0) {
+            EXPECT_TRUE(recorder.changes.empty()) << c.event << " " << c.deviceType << " " << c.flags;
+        } else {
+            ASSERT_EQ(recorder.changes.size(), 1u) << c.name;
+            EXPECT_EQ(recorder.changes[0].first, c.change);
+            EXPECT_EQ(recorder.changes[0].second, c.name);
+        }
+    }
+    QX::GP::VolumeManager::exit();
+    QX::GP::VolumeManager::setDriveSource(nullptr);
+    QX::GP::stopCriticalSectionPool();
 }
 
 TEST_F(GuiWindow, TheScreenshotOfTheClientAreaShowsItsBackground) {
