@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 // ---------------------------------------------------------------------------------------------
 // Snapshot helper
@@ -116,10 +117,40 @@ PortBlockDeleteCommand::PortBlockDeleteCommand(TSModul* module, int32_t inPositi
     mMakesPorts = false;
 }
 
+std::unique_ptr<PortBlockCreateCommand>
+PortBlockCreateCommand::ForPresentPorts(TSModul* module, int32_t inPosition, int32_t inputs,
+                                        int32_t outPosition, int32_t outputs) {
+    auto command = std::make_unique<PortBlockCreateCommand>(module, inPosition, inputs, outPosition, outputs);
+    command->mAdoptsPorts = true;
+    return command;
+}
+
 void PortBlockCreateCommand::OnRecord() {
+    if (mAdoptsPorts) {
+        AdoptPorts();
+    } else {
+        mInPorts.assign(static_cast<size_t>(mInCount), nullptr);
+        mOutPorts.assign(static_cast<size_t>(mOutCount), nullptr);
+    }
+    SaveValues();
+}
+
+void PortBlockCreateCommand::AdoptPorts() {
+    const TSModul* module = mpModule;
+    const bool inputsPresent = mInCount == 0 || (module != nullptr && mInPosition >= 0 &&
+                                                 mInPosition + mInCount <= module->mNumInPorts);
+    const bool outputsPresent = mOutCount == 0 || (module != nullptr && mOutPosition >= 0 &&
+                                                   mOutPosition + mOutCount <= module->mNumOutPorts);
+    if (!inputsPresent || !outputsPresent) throw std::out_of_range("the module has no such ports");
     mInPorts.assign(static_cast<size_t>(mInCount), nullptr);
     mOutPorts.assign(static_cast<size_t>(mOutCount), nullptr);
-    SaveValues();
+    for (int j = 0; j < mInCount; ++j)
+        mInPorts[static_cast<size_t>(j)] = module->mppInPort[mInPosition + j];
+    for (int j = 0; j < mOutCount; ++j)
+        mOutPorts[static_cast<size_t>(j)] = module->mppOutPort[mOutPosition + j];
+    // The ports are in the module: the command is as after its first insertion.
+    mHasPorts = true;
+    mOwnsPorts = false;
 }
 
 void PortBlockCreateCommand::CreatePorts() {

@@ -53,6 +53,14 @@ public:
                            int32_t outputs);
     ~PortBlockCreateCommand() override;
 
+    // A creation of ports that the module has already: a read module tree made them. Recorded,
+    // it takes the module's ports at the block's place as its block (OnRecord throws
+    // std::out_of_range when the module has no such ports); its undo takes them out and its redo
+    // puts the same ports back.
+    static std::unique_ptr<PortBlockCreateCommand> ForPresentPorts(TSModul* module, int32_t inPosition,
+                                                                   int32_t inputs, int32_t outPosition,
+                                                                   int32_t outputs);
+
     void Do() override { InsertBlock(); }
     void Undo() override { RemoveBlock(); }
     void OnRecord() override;
@@ -77,6 +85,8 @@ protected:
 
 private:
     void CreatePorts();
+    // Takes the module's ports of the block's range (ForPresentPorts).
+    void AdoptPorts();
 
     std::vector<TInPort*> mInPorts;
     int32_t mInPosition;
@@ -88,6 +98,8 @@ private:
     bool mOwnsPorts = false;
     // The ports exist (made by the first insertion or taken by the first removal).
     bool mHasPorts = false;
+    // The block's ports are the module's present ones (ForPresentPorts).
+    bool mAdoptsPorts = false;
 
 protected:
     // A creation makes its ports at its first insertion; a deletion only ever inserts the ports it

@@ -360,6 +360,67 @@ TEST_F(ModuleFileLoad, AMacroSavesLoadsAndSavesAgainByteForByteWithItsInputsLeft
     EXPECT_EQ(Folder().size(), 3u);
 }
 
+// An inserted macro's ports come through the history: undo takes them out, redo puts the same
+// ports back with their terminals' wires; a file cut anywhere inserts nothing and leaves nothing
+// in the history.
+TEST_F(ModuleFileLoad, AnInsertedMacrosPortsComeBackOnRedoAndACutFileLeavesNoStep) {
+    TSModul* macro = s.Create(MT_Macro);
+    TSModul* in = edittest::AddTerminal(s, macro, MT_In);
+    TSModul* adder = s.Create(macro, MT_Adder);
+    TSModul* out = edittest::AddTerminal(s, macro, MT_Out);
+    s.Wire(in, 0, adder, 0);
+    s.Wire(adder, 0, out, 0);
+    TFileName file;
+    file.SetFileName(NameOf("Ports.mdl"));
+    SaveModuleFile(*macro, file);
+    const std::vector<char> bytes = BytesOfFile(folder_ / "Ports.mdl");
+    s.undo().Clear();
+
+    const int children = s.top->mNumChildren;
+    {
+        UndoGroup group(s.undo(), "Open Macro");
+        ASSERT_NE(Insert("Ports.mdl"), nullptr);
+    }
+    TSModul* loaded = s.top->mppChild[children];
+    ASSERT_EQ(loaded->mNumInPorts, 1);
+    ASSERT_EQ(loaded->mNumOutPorts, 1);
+    TInPort* input = loaded->mppInPort[0];
+    TOutPort* output = loaded->mppOutPort[0];
+    EXPECT_EQ(s.undo().GetStepCount(), 1);
+    for (int round = 0; round < 2; ++round) {
+        s.ensemble.Undo();
+        EXPECT_EQ(s.top->mNumChildren, children);
+        EXPECT_EQ(loaded->mNumInPorts, 0);
+        EXPECT_EQ(loaded->mNumOutPorts, 0);
+        s.ensemble.Redo();
+        ASSERT_EQ(s.top->mNumChildren, children + 1);
+        ASSERT_EQ(loaded->mNumChildren, 3);
+        EXPECT_EQ(loaded->mppInPort[0], input);
+        EXPECT_EQ(loaded->mppOutPort[0], output);
+        EXPECT_EQ(loaded->mppChild[1]->mppInPort[0]->mpSource, loaded->mppChild[0]->mppOutPort[0]);
+        EXPECT_EQ(loaded->mppChild[2]->mppInPort[0]->mpSource, loaded->mppChild[1]->mppOutPort[0]);
+    }
+
+    // Cut after the macro's ports were read, inside its children, and at many places before.
+    int failures = 0;
+    for (std::size_t cut = ModuleTreeStreamHead.size(); cut < bytes.size(); cut += 13) {
+        SCOPED_TRACE(cut);
+        Put("Cut.mdl", std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+        {
+            UndoGroup group(s.undo(), "Open Macro");
+            if (Insert("Cut.mdl") != nullptr) continue;
+        }
+        ++failures;
+        EXPECT_EQ(s.top->mNumChildren, children + 1);
+        EXPECT_EQ(s.undo().GetStepCount(), 1);
+        s.ensemble.Undo();
+        EXPECT_EQ(s.top->mNumChildren, children);
+        s.ensemble.Redo();
+        EXPECT_EQ(s.top->mNumChildren, children + 1);
+    }
+    EXPECT_GT(failures, static_cast<int>(bytes.size() / 13) - 2);
+}
+
 // An inserted macro file is adapted as a paste is: its old 2x2 switch becomes a macro, and its
 // Send, whose name the structure's instrument has taken, is renamed.
 TEST_F(ModuleFileLoad, AnInsertedMacroHasItsOldSwitchesConvertedAndItsSendsAdapted) {

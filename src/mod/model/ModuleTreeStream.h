@@ -125,7 +125,15 @@ public:
     void Write(TInOut& stream) const override;
     void Read(TInOut& stream, std::int32_t recordVersion) override;
 
+    // Sets the frame index of the structure icon; false when it was that already.
+    bool SetIconIndex(std::int32_t index) {
+        if (mPictureOption == index) return false;
+        mPictureOption = index;
+        return true;
+    }
+
     TWndProperty mWindows[kScreenSets][kWindows];
+    // The frame index of the structure icon.
     std::int32_t mPictureOption = 0;
     std::int32_t mWord = 0;
 };

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -78,14 +79,20 @@ TSModul* TSModul::CreateChildFromFile(IFileName& file) {
     const ModuleTreeIO& io = GetModuleTreeIO();
     if (io.loadFile == nullptr) return nullptr;
     auto* module = new TSModul(mpEnsemble, this);
+    // The read records its modules, ports and wires; a read that fails takes them back out of the
+    // history before the module goes.
+    std::optional<UndoGroup> group;
+    if (mpEnsemble != nullptr) group.emplace(mpEnsemble->GetUndoManager(), "");
     bool loaded = false;
     try {
         loaded = io.loadFile(*module, file);
     } catch (...) {
+        if (group) mpEnsemble->GetUndoManager().RollbackGroup();
         ReleaseDetachedModule(module);
         throw;
     }
     if (!loaded) {
+        if (group) mpEnsemble->GetUndoManager().RollbackGroup();
         ReleaseDetachedModule(module);
         return nullptr;
     }

@@ -217,3 +217,125 @@ TEST(Paste, AFailedPasteLeavesNothingAndTheNextCopyPastes) {
     t.PasteInto(t.target);
     EXPECT_EQ(t.target->mNumChildren, 2);
 }
+
+namespace pastetest {
+
+// A macro with two inputs and one output, Adders inside after its terminals, fed from a Fader
+// and feeding a Mixer beside it; all three selected and copied.
+struct MacroClipboard : Clipboard {
+    MacroClipboard() : Clipboard(0, 0) {
+        fader = Create(source, MT_Fader);
+        macro = Create(source, MT_Macro);
+        AddInTerminal(macro);
+        AddInTerminal(macro);
+        TSModul* adder = Create(macro, MT_Adder);
+        TSModul* second = Create(macro, MT_Adder);
+        TSModul* out = edittest::AddTerminal(*this, macro, MT_Out);
+        Wire(macro->mppChild[0], 0, adder, 0);
+        Wire(macro->mppChild[1], 0, second, 0);
+        Wire(adder, 0, out, 0);
+        mixer = Create(source, MT_Adder);
+        Wire(fader, 0, macro, 0);
+        Wire(macro, 0, mixer, 0);
+        for (int i = 0; i < source->mNumChildren; ++i)
+            source->mppChild[i]->mSelected = 1;
+        Copy(source);
+    }
+    TSModul* fader;
+    TSModul* macro;
+    TSModul* mixer;
+};
+
+// Every wire of the structure and of the structures inside it, as (source module, source output,
+// module, input) by the modules' places, and the port objects of its structures.
+struct Shape {
+    std::vector<std::vector<int>> wires;
+    std::vector<const void*> ports;
+    bool operator==(const Shape&) const = default;
+};
+int PlaceOf(const TSModul* structure, const TSModul* module) {
+    if (module == structure) return -2;
+    for (int i = 0; i < structure->mNumChildren; ++i)
+        if (structure->mppChild[i] == module) return i;
+    return -9;
+}
+void Collect(const TSModul* structure, Shape& shape) {
+    for (int c = -1; c < structure->mNumChildren; ++c) {
+        const TSModul* module = c < 0 ? structure : structure->mppChild[c];
+        for (int i = 0; i < module->mNumInPorts; ++i) {
+            if (module->IsStructure()) shape.ports.push_back(module->mppInPort[i]);
+            const TOutPort* source = module->mppInPort[i]->mpSource;
+            if (source == nullptr || c < 0) continue;
+            const TSModul* from = source->mpMod;
+            int output = -1;
+            for (int o = 0; o < from->mNumOutPorts; ++o)
+                if (from->mppOutPort[o] == source) output = o;
+            shape.wires.push_back({PlaceOf(structure, from), output, c, i});
+        }
+        for (int o = 0; module->IsStructure() && o < module->mNumOutPorts; ++o)
+            shape.ports.push_back(module->mppOutPort[o]);
+        if (c >= 0 && module->IsStructure()) Collect(module, shape);
+    }
+}
+Shape ShapeOf(const TSModul* structure) {
+    Shape shape;
+    Collect(structure, shape);
+    return shape;
+}
+
+} // namespace pastetest
+
+// The pasted macro's ports are created through the history: undo takes them out of the macro and
+// redo puts the same ports back, with every wire at and inside the macro.
+TEST(Paste, APastedMacroGetsItsPortsBackWithTheirWiresOnRedo) {
+    pastetest::MacroClipboard t;
+    t.undo().Clear();
+    t.PasteInto(t.target);
+    ASSERT_EQ(t.target->mNumChildren, 3);
+    TSModul* macro = t.target->mppChild[1];
+    ASSERT_EQ(macro->mType, MT_Macro);
+    ASSERT_EQ(macro->mNumInPorts, 2);
+    ASSERT_EQ(macro->mNumOutPorts, 1);
+    const pastetest::Shape pasted = pastetest::ShapeOf(t.target);
+    EXPECT_EQ(pasted.wires, pastetest::ShapeOf(t.source).wires);
+    ASSERT_EQ(pasted.wires.size(), 5u);
+    for (int round = 0; round < 2; ++round) {
+        t.ensemble.Undo();
+        EXPECT_EQ(t.target->mNumChildren, 0);
+        // The macro waits in the history without its ports and children.
+        EXPECT_EQ(macro->mNumInPorts, 0);
+        EXPECT_EQ(macro->mNumOutPorts, 0);
+        EXPECT_EQ(macro->mNumChildren, 0);
+        t.ensemble.Redo();
+        EXPECT_EQ(pastetest::ShapeOf(t.target), pasted);
+        EXPECT_EQ(macro->mppChild[0]->mTerminalIndex, 0);
+        EXPECT_EQ(macro->mppChild[1]->mTerminalIndex, 1);
+    }
+    EXPECT_FALSE(t.undo().CanRedo());
+    t.undo().Clear();
+}
+
+// A paste that fails anywhere in the copy, inside the macro's ports or children included, leaves
+// no step: an undo afterwards takes back the step before it and nothing of the paste.
+TEST(Paste, AFailedPasteOfAMacroLeavesNothingToUndo) {
+    pastetest::MacroClipboard t;
+    t.undo().Clear();
+    const int step = std::max(1, t.written / 97);
+    int failures = 0;
+    for (int cut = 0; cut < t.written; cut += step) {
+        SCOPED_TRACE(cut);
+        t.Create(t.target, MT_Constant);
+        const int steps = t.undo().GetStepCount();
+        try {
+            pastetest::PasteBytes(t.ensemble, t.target, cut);
+        } catch (const std::exception&) {
+        }
+        if (t.target->mNumChildren != 1) continue; // the cut left a paste that reads
+        ++failures;
+        EXPECT_EQ(t.undo().GetStepCount(), steps);
+        t.ensemble.Undo();
+        EXPECT_EQ(t.target->mNumChildren, 0);
+        EXPECT_FALSE(t.undo().CanUndo());
+    }
+    EXPECT_GT(failures, 90);
+}

@@ -4,6 +4,7 @@
 #include "ModuleCommands.h"
 #include "ModuleTreeIO.h"
 #include "ModuleTreeStream.h"
+#include "PortBlockCommands.h"
 #include "PortRecord.h"
 #include "SharedBmp.h"
 #include "TEnsemble.h"
@@ -576,6 +577,17 @@ void ReadTree(TSModul& module, TInOut& stream, bool fileLoad, bool recordCommand
         for (int i = 0; i < module.mNumInPorts; ++i)
             if (const TInPortData* data = module.mppInPort[i]->GetPortData())
                 module.mppInPort[i]->mSlot = data->slot;
+    }
+
+    // An undoable read records the ports of an instrument or macro, one creation per port, so that
+    // undo and redo take them out and put the same ports back.
+    if (recordCommands && (module.mType == MT_Instrument || module.mType == MT_Macro) &&
+        module.mpEnsemble != nullptr) {
+        UndoManager& undo = module.mpEnsemble->GetUndoManager();
+        for (int i = 0; i < module.mNumInPorts; ++i)
+            undo.Record(PortBlockCreateCommand::ForPresentPorts(&module, i, 1, 0, 0));
+        for (int o = 0; o < module.mNumOutPorts; ++o)
+            undo.Record(PortBlockCreateCommand::ForPresentPorts(&module, 0, 0, o, 1));
     }
 
     const int children = module.mStoredChildren;

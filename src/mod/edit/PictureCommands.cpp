@@ -1,0 +1,98 @@
+#include "PictureCommands.h"
+
+#include "ModuleTreeStream.h"
+#include "SharedBmp.h"
+#include "TSModul.h"
+
+namespace {
+// The structure view redraws the module's icon.
+constexpr int32_t kStructureIconChanged = 4;
+} // namespace
+
+SetPictureCmd::SetPictureCmd(TSModul* owner, IBmp* picture, const std::string& name)
+    : mpOwner(owner), mIsPicture(true), mpNewPicture(picture), mNewIndex(-1) {
+    SetName(name);
+}
+
+SetPictureCmd::SetPictureCmd(TSModul* owner, int32_t index, const std::string& name)
+    : mpOwner(owner), mIsPicture(false), mNewIndex(index) {
+    SetName(name);
+}
+
+void SetPictureCmd::OnRecord() {
+    if (mpNewPicture != nullptr) TBmpManager::RegisterClient(mpNewPicture, mpOwner);
+    mpOldPicture = GetPicture();
+    if (mpOldPicture != nullptr) TBmpManager::RegisterClient(mpOldPicture, mpOwner);
+}
+
+void SetPictureCmd::OnDiscard() {
+    if (mpNewPicture != nullptr) TBmpManager::UnregisterClient(mpNewPicture, mpOwner);
+    if (mpOldPicture != nullptr) TBmpManager::UnregisterClient(mpOldPicture, mpOwner);
+    mpNewPicture = nullptr;
+    mpOldPicture = nullptr;
+}
+
+void SetPictureCmd::Do() {
+    mOldIndex = GetIndex();
+    if (mIsPicture) {
+        SetPicture(mpNewPicture);
+        if (mpNewPicture != nullptr &&
+            static_cast<uint32_t>(mpNewPicture->getFrameCount()) < static_cast<uint32_t>(mOldIndex))
+            SetIndex(0);
+    } else {
+        SetIndex(mNewIndex);
+    }
+}
+
+void SetPictureCmd::Undo() {
+    if (mIsPicture) SetPicture(mpOldPicture);
+    SetIndex(mOldIndex);
+}
+
+void SetStructBmpCmd::Do() {
+    SetPictureCmd::Do();
+    mpOwner->UpdateStructureView(kStructureIconChanged);
+}
+
+void SetStructBmpCmd::Undo() {
+    SetPictureCmd::Undo();
+    mpOwner->UpdateStructureView(kStructureIconChanged);
+}
+
+IBmp* SetStructBmpCmd::GetPicture() const {
+    const SharedBmp* icon = mpOwner->mpPicture;
+    return icon != nullptr ? icon->mpPicture.get() : nullptr;
+}
+
+void SetStructBmpCmd::SetPicture(IBmp* picture) {
+    IBmp* current = GetPicture();
+    if (current == picture) return;
+    if (picture != nullptr) TBmpManager::RegisterClient(picture, mpOwner);
+    mpOwner->mpPicture = picture != nullptr ? TBmpManager::FindByPicture(picture) : nullptr;
+    if (current != nullptr) TBmpManager::UnregisterClient(current, mpOwner);
+}
+
+int32_t SetStructBmpCmd::GetIndex() const {
+    // A structure whose view data is not made yet has the index that new view data start with.
+    if (mpOwner->mpModViewData == nullptr) return ModViewWithStructureData().mPictureOption;
+    const auto* data = dynamic_cast<const ModViewWithStructureData*>(mpOwner->mpModViewData);
+    return data != nullptr ? data->mPictureOption : -1;
+}
+
+void SetStructBmpCmd::SetIndex(int32_t index) {
+    if (mpOwner->mpModViewData == nullptr) mpOwner->mpModViewData = CreateModViewData(*mpOwner);
+    auto* data = dynamic_cast<ModViewWithStructureData*>(mpOwner->mpModViewData);
+    if (data != nullptr && data->SetIconIndex(index)) mpOwner->UpdateStructureView(kStructureIconChanged);
+}
+
+SetInstrStructBmpCmd::SetInstrStructBmpCmd(TSModul* instrument, IBmp* picture)
+    : SetStructBmpCmd(instrument, picture, "Set Instrument Structure Icon") {}
+
+SetInstrStructBmpCmd::SetInstrStructBmpCmd(TSModul* instrument, int32_t index)
+    : SetStructBmpCmd(instrument, index, "Set Instrument Structure Icon Index") {}
+
+SetMacroStructBmpCmd::SetMacroStructBmpCmd(TSModul* macro, IBmp* picture)
+    : SetStructBmpCmd(macro, picture, "Set Macro Structure Icon") {}
+
+SetMacroStructBmpCmd::SetMacroStructBmpCmd(TSModul* macro, int32_t index)
+    : SetStructBmpCmd(macro, index, "Set Macro Structure Icon Index") {}

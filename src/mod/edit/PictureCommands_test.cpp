@@ -1,0 +1,141 @@
+// The structure-icon commands of instruments and macros: picture and index through the history,
+// the frame index after a picture change, and the picture manager's client counts while the
+// commands live and after they leave the history.
+#include "PictureCommands.h"
+
+#include "EditTestSupport_test.h"
+#include "ModuleTreeStream.h"
+#include "PanelPictureTestSupport_test.h"
+#include "SharedBmp.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class StructIconCommands : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(TBmpManager::Records().empty()); }
+    void TearDown() override {
+        s.undo().Clear();
+        TBmpManager::Clear();
+    }
+    // A registered picture of one pixel column and `frames` frames.
+    static IBmp* Picture(const char* path, int frames) {
+        return TBmpManager::MakeRecord(paneltest::PatternPicture(1, frames), TStr(path))->mpPicture.get();
+    }
+    static int Clients(const char* path) {
+        const SharedBmp* record = TBmpManager::FindByPath(TStr(path));
+        return record != nullptr ? record->GetClientCount() : 0;
+    }
+    static IBmp* Icon(const TSModul* module) {
+        return module->mpPicture != nullptr ? module->mpPicture->mpPicture.get() : nullptr;
+    }
+    static int Index(const TSModul* module) {
+        if (module->mpModViewData == nullptr) return 0; // a new structure's index
+        return dynamic_cast<const ModViewWithStructureData&>(*module->mpModViewData).mPictureOption;
+    }
+
+    edittest::EditStructure s;
+};
+
+TEST_F(StructIconCommands, CarryTheirNames) {
+    TSModul* instrument = s.Create(MT_Instrument);
+    TSModul* macro = s.Create(MT_Macro);
+    const struct {
+        std::unique_ptr<BaseCommand> command;
+        const char* name;
+    } cases[] = {
+        {std::make_unique<SetInstrStructBmpCmd>(instrument, nullptr), "Set Instrument Structure Icon"},
+        {std::make_unique<SetInstrStructBmpCmd>(instrument, 1), "Set Instrument Structure Icon Index"},
+        {std::make_unique<SetMacroStructBmpCmd>(macro, nullptr), "Set Macro Structure Icon"},
+        {std::make_unique<SetMacroStructBmpCmd>(macro, 1), "Set Macro Structure Icon Index"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.command->GetName(), c.name);
+}
+
+// Picture and index changes of a macro done, undone and redone, with the frame index after a
+// picture change and the client counts of both pictures at each step.
+TEST_F(StructIconCommands, PictureAndIndexUndoAndRedoWithTheirClientCounts) {
+    TSModul* macro = s.Create(MT_Macro);
+    IBmp* eight = Picture("eight.tga", 8);
+    IBmp* three = Picture("three.tga", 3);
+    // The records need a client to stay: each test picture has one holder besides the commands.
+    TBmpManager::RegisterClient(eight, s.top.get());
+    TBmpManager::RegisterClient(three, s.top.get());
+    ASSERT_EQ(Index(macro), 0);
+
+    s.undo().Execute(std::make_unique<SetMacroStructBmpCmd>(macro, eight));
+    EXPECT_EQ(Icon(macro), eight);
+    EXPECT_EQ(Index(macro), 0);
+    EXPECT_EQ(Clients("eight.tga"), 3) << "holder, command, macro";
+    s.undo().Execute(std::make_unique<SetMacroStructBmpCmd>(macro, 5));
+    EXPECT_EQ(Index(macro), 5);
+    // Fewer frames than the index: the index starts again at 0.
+    s.undo().Execute(std::make_unique<SetMacroStructBmpCmd>(macro, three));
+    EXPECT_EQ(Icon(macro), three);
+    EXPECT_EQ(Index(macro), 0);
+    EXPECT_EQ(Clients("eight.tga"), 4) << "holder and three commands (the index one's old picture)";
+    EXPECT_EQ(Clients("three.tga"), 3) << "holder, command, macro";
+
+    s.ensemble.Undo();
+    EXPECT_EQ(Icon(macro), eight);
+    EXPECT_EQ(Index(macro), 5);
+    EXPECT_EQ(Clients("eight.tga"), 5);
+    EXPECT_EQ(Clients("three.tga"), 2);
+    s.ensemble.Redo();
+    EXPECT_EQ(Icon(macro), three);
+    EXPECT_EQ(Index(macro), 0);
+    for (int k = 0; k < 3; ++k)
+        s.ensemble.Undo();
+    EXPECT_EQ(Icon(macro), nullptr);
+    EXPECT_EQ(Index(macro), 0);
+    EXPECT_EQ(Clients("eight.tga"), 4) << "holder and three commands";
+    for (int k = 0; k < 3; ++k)
+        s.ensemble.Redo();
+    EXPECT_EQ(Icon(macro), three);
+
+    // The commands leave the history: the macro keeps the picture it shows, and that picture its
+    // record.
+    s.undo().Clear();
+    EXPECT_EQ(Clients("eight.tga"), 1);
+    EXPECT_EQ(Clients("three.tga"), 2);
+    TBmpManager::UnregisterClient(eight, s.top.get());
+    TBmpManager::UnregisterClient(three, s.top.get());
+    EXPECT_EQ(TBmpManager::FindByPath(TStr("eight.tga")), nullptr);
+    ASSERT_NE(TBmpManager::FindByPicture(three), nullptr);
+    EXPECT_EQ(macro->mpPicture, TBmpManager::FindByPicture(three));
+}
+
+// The frame index after a picture change of an instrument, by the index before it; and a change
+// to no picture, undone, brings the picture and the index back.
+TEST_F(StructIconCommands, TheIndexFollowsThePicturesFrameCount) {
+    TSModul* instrument = s.Create(MT_Instrument);
+    IBmp* three = Picture("three.tga", 3);
+    TBmpManager::RegisterClient(three, s.top.get());
+    const struct { int before, after; } cases[] = {{-1, 0}, {0, 0}, {2, 2}, {3, 3}, {4, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        s.undo().Execute(std::make_unique<SetInstrStructBmpCmd>(instrument, nullptr));
+        s.undo().Execute(std::make_unique<SetInstrStructBmpCmd>(instrument, c.before));
+        s.undo().Execute(std::make_unique<SetInstrStructBmpCmd>(instrument, three));
+        EXPECT_EQ(Index(instrument), c.after);
+        s.undo().Execute(std::make_unique<SetInstrStructBmpCmd>(instrument, nullptr));
+        EXPECT_EQ(Icon(instrument), nullptr);
+        EXPECT_EQ(Index(instrument), c.after);
+        s.ensemble.Undo();
+        EXPECT_EQ(Icon(instrument), three);
+        s.ensemble.Undo();
+        EXPECT_EQ(Icon(instrument), nullptr);
+        EXPECT_EQ(Index(instrument), c.before);
+    }
+    s.undo().Clear();
+    EXPECT_EQ(Clients("three.tga"), 1);
+    TBmpManager::UnregisterClient(three, s.top.get());
+    EXPECT_TRUE(TBmpManager::Records().empty());
+}
+
+} // namespace
