@@ -5,6 +5,7 @@
 #include "ClassicPolySynth_test.h"
 #include "MidiFileReader_test.h"
 #include "MixKernels.h"
+#include "OscillatorKernels.h"
 #include "TAudioIO.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +44,10 @@ Render RenderChord(bool optimization) {
     polysynth::Build(e);
     Render r;
     const AudioRoutine multiply = MultiplyKernelForms(2)->upTo8;
+    const AudioRoutine saw = SawtoothKernelForms()->upTo8;
     const TProcessList& list = e.audio->GetProcessList();
     for (int i = 0; i < list.Count(); ++i)
-        r.kernels += list.GetRoutine(i) == multiply ? 1 : 0;
+        r.kernels += list.GetRoutine(i) == multiply || list.GetRoutine(i) == saw ? 1 : 0;
     polysynth::Play(*e.host, Chord());
     r.left = e.host->Output(0);
     return r;
@@ -56,18 +58,20 @@ TEST(KernelRender, TheClassicInstrumentAgreesWithKernelsOnAndOff) {
     const Render again = RenderChord(false);
     const Render kernels = RenderChord(true);
     EXPECT_EQ(plain.kernels, 0);
-    EXPECT_EQ(kernels.kernels, 1) << "the amp's Multiply runs its 5-8 voice kernel";
+    EXPECT_EQ(kernels.kernels, 2) << "the Sawtooth and the amp's Multiply run their 5-8 voice kernels";
     ASSERT_EQ(plain.left.size(), kernels.left.size());
     EXPECT_EQ(plain.left, again.left) << "kernels off: the same render every time";
-    // Two factors: the kernel's single-precision product is the plain routine's rounded double
-    // product, so the renders agree to the last bit.
+    // The amp's two factors give the plain routine's product to the last bit; the sawtooth's edge
+    // correction divides by the processor's reciprocal estimate (relative error 1.5 x 2^-12), which
+    // moves a sample by at most 2e-3 of the amplitude.
     float peak = 0.0f, worst = 0.0f;
     for (std::size_t i = 0; i < plain.left.size(); ++i) {
         peak = std::max(peak, std::fabs(plain.left[i]));
         worst = std::max(worst, std::fabs(plain.left[i] - kernels.left[i]));
     }
     EXPECT_GT(peak, 0.05f) << "the chord sounds";
-    EXPECT_LE(worst, 1e-6f);
+    EXPECT_LE(worst, 2e-3f * peak);
+    EXPECT_GT(worst, 0.0f) << "the sawtooth's estimate shows";
 }
 
 } // namespace
