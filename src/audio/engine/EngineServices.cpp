@@ -1,5 +1,6 @@
 #include "EngineServices.h"
 
+#include "KernelSelection.h"
 #include "TickRoutineGetters.h"
 
 namespace {
@@ -16,8 +17,16 @@ ControlRateRoutineTables& ControlRateTables() {
 }
 
 VectorKernelTables& KernelTables() {
-    static VectorKernelTables tables{&NoRoutine, &NoRoutine, &NoRoutine, &NoRoutine,
-                                     &NoRoutine, &NoRoutine, &NoRoutine, &NoRoutine};
+    // The module model's polyphonic kernels (from each type's kernel column); the sample-memory
+    // kernels answer none until their library installs them.
+    static VectorKernelTables tables{&kernels::SelectPolyphonCalcKernel,
+                                     &kernels::SelectPolyphon2thru4Kernel,
+                                     &kernels::SelectPolyphon5thru8Kernel,
+                                     &kernels::SelectPolyphonKernel,
+                                     &NoRoutine,
+                                     &NoRoutine,
+                                     &NoRoutine,
+                                     &NoRoutine};
     return tables;
 }
 

@@ -2,8 +2,9 @@
 // tempo routines of a module, the vector kernels of a polyphonic module, and the ensemble's MIDI
 // handling. Each library installs its lookups when it starts; until then the stand-ins answer: the
 // control-rate routines from the module model's choosers (ChooseTickRoutine and its kin,
-// TickRoutineGetters.h, which read the module routine table), no vector kernel, and MIDI input goes
-// nowhere but to the clock.
+// TickRoutineGetters.h, which read the module routine table), the polyphonic vector kernels from the
+// module model's selectors (KernelSelection.h, the kernel column of the same table), no
+// sample-memory kernel, and MIDI input goes nowhere but to the clock.
 //
 // Lookups are installed on the UI thread before audio runs; the kernel and routine lookups are
 // asked on the UI thread only (while the process lists are edited), the MIDI handler on the audio

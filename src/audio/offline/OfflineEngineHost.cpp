@@ -57,6 +57,10 @@ void OfflineEngineHost::Render(std::int64_t frames, std::span<const int> blockSi
     for (const int size : blockSizes)
         if (size <= 0 || size > kMaxBlock)
             throw std::invalid_argument("OfflineEngineHost: block sizes are 1 to 8192 frames");
+    // The output grows by whole renders: reserved here, a block appends without reallocating.
+    if (frames > 0)
+        for (std::vector<float>& channel : mOutput)
+            channel.reserve(channel.size() + static_cast<std::size_t>(frames));
     std::size_t next = 0;
     while (frames > 0) {
         const int size = static_cast<int>(std::min<std::int64_t>(frames, blockSizes[next]));

@@ -32,6 +32,24 @@ struct AudioChoice {
     AudioPick pick = nullptr;
 };
 
+// The four forms of one vector kernel (routines/kernels/KernelFrame.h): the calc form for the
+// CPU-load measurement and the forms the processing chain calls for 2 to 4, 5 to 8 and any number
+// of voices.
+struct KernelForms {
+    AudioRoutine calc = nullptr;
+    AudioRoutine upTo4 = nullptr;
+    AudioRoutine upTo8 = nullptr;
+    AudioRoutine any = nullptr;
+};
+// A kernel that depends on the module (input count): its forms, or null when it has none.
+using KernelPick = const KernelForms* (*)(const TSModul& module);
+// How a type's polyphonic modules run as a vector kernel: `pick` when set, else `forms` (null: no
+// kernel).
+struct KernelChoice {
+    const KernelForms* forms = nullptr;
+    KernelPick pick = nullptr;
+};
+
 struct TypeRoutines {
     int typeId = 0;
     AudioChoice poly;
@@ -44,6 +62,7 @@ struct TypeRoutines {
     EventRoutine monoTempo = nullptr;
     GraphRoutine polyGraph = nullptr;
     GraphRoutine monoGraph = nullptr;
+    KernelChoice kernel = {};
 };
 
 // Which dispatcher lists an event id.

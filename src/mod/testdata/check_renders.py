@@ -151,6 +151,18 @@ def check_oscillators(folder):
         model = model_oscillator(kind, info["increment"], info.get("width", 0.0), len(data))
         diff = float(np.max(np.abs(model.astype(np.float64) - data)))
         check(name + " recurrence", diff <= 1e-6, "max difference %.3g" % diff)
+    # The vector kernel: every voice at pitch 69; its edge correction divides by the processor's
+    # reciprocal estimate (relative error 1.5 x 2^-12), so the recurrence holds within 2e-3.
+    for name, kind in (("sawkernel69", "saw"),):
+        info, data = load(folder, name)
+        rate = info["samplerate"]
+        implied = info["increment"] * rate / 2.0
+        measured = fundamental(data.astype(np.float64), rate)
+        check(name + " fundamental", abs(measured - 440.0) < 0.05 and abs(measured - implied) < 0.02,
+              "%.4f Hz (the pitch routine's increment stands for %.4f Hz)" % (measured, implied))
+        model = model_oscillator(kind, info["increment"], 0.0, len(data))
+        diff = float(np.max(np.abs(model.astype(np.float64) - data)))
+        check(name + " recurrence", diff <= 2e-3, "max difference %.3g" % diff)
 
 
 # ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "NInputAudioRoutines.h"
 
+#include "MixKernels.h"
 #include "MixState.h"
 #include "ModuleTypeId.h"
 #include "TSModul.h"
@@ -188,13 +189,23 @@ AudioRoutine PickMonoStereoMixer(const TSModul& m) {
 
 constexpr TypeRoutines kMixTypeRows[] = {
     // Add, Multiply: 1 to 64 inputs (one input: the copy routine).
-    {.typeId = MT_Adder, .poly = {.pick = &PickPolyAdd}, .mono = {.pick = &PickMonoAdd}},
-    {.typeId = MT_Multiply, .poly = {.pick = &PickPolyMultiply}, .mono = {.pick = &PickMonoMultiply}},
+    {.typeId = MT_Adder,
+     .poly = {.pick = &PickPolyAdd},
+     .mono = {.pick = &PickMonoAdd},
+     .kernel = {.pick = &PickAddKernel}},
+    {.typeId = MT_Multiply,
+     .poly = {.pick = &PickPolyMultiply},
+     .mono = {.pick = &PickMonoMultiply},
+     .kernel = {.pick = &PickMultiplyKernel}},
     // Amp/Mixer (even counts 2 to 64), Stereo Amp/Mixer (multiples of 3 from 3 to 63).
-    {.typeId = MT_Mixer, .poly = {.pick = &PickPolyMixer}, .mono = {.pick = &PickMonoMixer}},
+    {.typeId = MT_Mixer,
+     .poly = {.pick = &PickPolyMixer},
+     .mono = {.pick = &PickMonoMixer},
+     .kernel = {.pick = &PickMixerKernel}},
     {.typeId = MT_StereoMixer,
      .poly = {.pick = &PickPolyStereoMixer},
-     .mono = {.pick = &PickMonoStereoMixer}},
+     .mono = {.pick = &PickMonoStereoMixer},
+     .kernel = {.pick = &PickStereoMixerKernel}},
 };
 
 } // namespace

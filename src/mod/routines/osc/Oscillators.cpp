@@ -1,6 +1,7 @@
 #include "Oscillators.h"
 
 #include "FormRow.h"
+#include "OscillatorKernels.h"
 #include "OscillatorState.h"
 #include "TSModul.h"
 #include "TableLookup.h"
@@ -711,6 +712,15 @@ struct Geiger {
 };
 
 // ---------------------------------------------------------------------------------------------
+
+} // namespace
+
+// The types that run as vector kernels too.
+template <> inline constexpr KernelPick kKernelOf<Sawtooth> = &PickSawtoothKernel;
+template <> inline constexpr KernelPick kKernelOf<SawFM> = &PickSawFMKernel;
+template <> inline constexpr KernelPick kKernelOf<SawSync> = &PickSawSyncKernel;
+
+namespace {
 
 constexpr TypeRoutines kOscillatorTypeRows[] = {
     FormRow<Sawtooth>(170),   FormRow<SawFM>(171),       FormRow<SawSync>(172),  FormRow<SawPulse>(173),

@@ -1,0 +1,71 @@
+// One body for the four forms of a vector kernel.
+//
+// A vector kernel computes one sample frame of a polyphonic module four voices at a time: lane k
+// of voice group g is voice 4g + k in every input and per-voice array (16-byte aligned runs of
+// mNumGroups x 4 floats). Its logic is written once, as a `Step` over one voice group, against a
+// lane accessor: l.In(k) is the group of input k, l.Get(s) and l.Set(s, x) read and write the
+// group of per-voice array s. The form templates turn a kernel into the four routines:
+//
+//   KernelCalcForm      every group in ascending order (the CPU-load measurement calls it)
+//   Kernel2thru4Form    group 0 only (a module of 2 to 4 voices has exactly one group)
+//   Kernel5thru8Form    groups 0 and 1, whatever the record says
+//   KernelAnyForm       every group, at least one
+//
+// All forms run the same step, so a module continues bit for bit when its form changes between
+// two frames. Lanes beyond mNumVoices are computed like the others from whatever their inputs hold
+// and never feed a real voice.
+//
+// A kernel is a struct with
+//     static void Step(const Lanes& l);
+#pragma once
+
+#include "ModuleRoutineTable.h"
+#include "TModuleMem.h"
+
+#include <emmintrin.h>
+
+#include <cstddef>
+
+// The group of four lanes that a step works on.
+struct Lanes {
+    TModuleMem& mem;
+    std::size_t offset; // first float of the group: 4 x group
+
+    __m128 In(int input) const { return _mm_load_ps(mem.mppInputs[input] + offset); }
+    __m128 Get(int array) const { return _mm_load_ps(mem.mppOutputs[array] + offset); }
+    void Set(int array, __m128 value) const { _mm_store_ps(mem.mppOutputs[array] + offset, value); }
+    __m128 Rate() const { return _mm_load_ps(mem.mpScratch); }
+    // Voice of lane 0 of the group.
+    int FirstVoice() const { return static_cast<int>(offset); }
+};
+
+inline constexpr std::size_t kLanes = 4;
+
+template <class Kernel> void KernelCalcForm(TModuleMem* mem) {
+    const std::size_t end = static_cast<std::size_t>(mem->mNumGroups) * kLanes;
+    for (std::size_t offset = 0; offset < end; offset += kLanes)
+        Kernel::Step(Lanes{*mem, offset});
+}
+
+template <class Kernel> void Kernel2thru4Form(TModuleMem* mem) {
+    Kernel::Step(Lanes{*mem, 0});
+}
+
+template <class Kernel> void Kernel5thru8Form(TModuleMem* mem) {
+    Kernel::Step(Lanes{*mem, 0});
+    Kernel::Step(Lanes{*mem, kLanes});
+}
+
+template <class Kernel> void KernelAnyForm(TModuleMem* mem) {
+    const std::size_t end = static_cast<std::size_t>(mem->mNumGroups) * kLanes;
+    std::size_t offset = 0;
+    do {
+        Kernel::Step(Lanes{*mem, offset});
+        offset += kLanes;
+    } while (offset < end);
+}
+
+// The forms of a kernel, for a type's kernel column.
+template <class Kernel>
+inline constexpr KernelForms kKernelForms{&KernelCalcForm<Kernel>, &Kernel2thru4Form<Kernel>,
+                                          &Kernel5thru8Form<Kernel>, &KernelAnyForm<Kernel>};

@@ -1,0 +1,27 @@
+// The selectors of the vector kernels: a polyphonic module's kernel in each of its four forms,
+// from the kernel column of its type's row in the module routine table (ModuleRoutineTable.h).
+// Every selector holds the same decision; null means no kernel, and the engine then runs the
+// module's plain audio routine. Only type ids 110 to 520 have kernels.
+//
+// The engine installs these as its kernel lookups (EngineServices.h); the forms the processing
+// chain calls pass through its kernel patcher there.
+#pragma once
+
+#include "ModuleRoutineTable.h"
+
+class TSModul;
+
+namespace kernels {
+
+inline constexpr int kFirstKernelType = 110;
+inline constexpr int kLastKernelType = 520;
+
+// The forms of the module's kernel, or null.
+const KernelForms* KernelFormsOf(const TSModul& module);
+
+AudioRoutine SelectPolyphonCalcKernel(const TSModul& module);
+AudioRoutine SelectPolyphon2thru4Kernel(const TSModul& module);
+AudioRoutine SelectPolyphon5thru8Kernel(const TSModul& module);
+AudioRoutine SelectPolyphonKernel(const TSModul& module);
+
+} // namespace kernels

@@ -1,0 +1,132 @@
+#include "OscillatorKernels.h"
+
+#include "KernelFrame.h"
+#include "OscillatorState.h"
+
+namespace {
+
+__m128 Splat(float x) {
+    return _mm_set1_ps(x);
+}
+__m128 SignMask() {
+    return _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
+}
+__m128 AbsMask() {
+    return _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+}
+// b where the mask is set, a elsewhere.
+__m128 Select(__m128 mask, __m128 a, __m128 b) {
+    return _mm_or_ps(_mm_andnot_ps(mask, a), _mm_and_ps(mask, b));
+}
+
+// p - 2.0 where p >= 1.0, p + 2.0 where p <= -1.0 (both tested on p itself), p elsewhere.
+__m128 BipolarWrap(__m128 p) {
+    const __m128 high = _mm_cmpge_ps(p, Splat(1.0f));
+    const __m128 low = _mm_cmple_ps(p, Splat(-1.0f));
+    const __m128 shifted = _mm_add_ps(p, Select(high, Splat(2.0f), Splat(-2.0f)));
+    return Select(_mm_or_ps(high, low), p, shifted);
+}
+
+// Within one increment of the wrap, t = (1 - |p|) x r < 1.0: the value moves by (t - 1)^2 towards
+// 0.0 (down for a positive phase, up for a negative one), reaching 0.0 at the wrap.
+__m128 EdgeSmoothing(__m128 p, __m128 r) {
+    const __m128 t = _mm_mul_ps(_mm_sub_ps(Splat(1.0f), _mm_and_ps(p, AbsMask())), r);
+    const __m128 near = _mm_cmplt_ps(t, Splat(1.0f));
+    const __m128 e = _mm_sub_ps(t, Splat(1.0f));
+    const __m128 c = _mm_xor_ps(_mm_mul_ps(e, e), _mm_and_ps(p, SignMask()));
+    return Select(near, p, _mm_sub_ps(p, c));
+}
+
+// Y = 1.2062726 y; out = (Y + (-0.171) Yprev) x A; Yprev = Y.
+void OutputStage(const Lanes& l, __m128 y, __m128 a, int out, int previous) {
+    const __m128 shaped = _mm_mul_ps(Splat(1.2062726f), y);
+    const __m128 tap = _mm_mul_ps(Splat(-0.171f), l.Get(previous));
+    l.Set(out, _mm_mul_ps(_mm_add_ps(shaped, tap), a));
+    l.Set(previous, shaped);
+}
+
+struct SawtoothKernel {
+    using S = EmphasisSlots;
+    static void Step(const Lanes& l) {
+        const __m128 inc = l.Get(S::kRate);
+        const __m128 p = BipolarWrap(_mm_add_ps(l.Get(S::kPhase), inc));
+        l.Set(S::kPhase, p);
+        OutputStage(l, EdgeSmoothing(p, _mm_rcp_ps(inc)), l.In(0), S::kOut, S::kEmphasis);
+    }
+};
+
+// Saw FM, Saw Sync: the increment from the frequency, F + array 0 in Hz, times the rate vector; a
+// lane whose increment reaches 1.0 in magnitude (or is NaN) is not valid: its phase restarts at 0.0
+// and its shaped value is 0.0.
+struct FmIncrement {
+    __m128 inc;
+    __m128 valid;
+    __m128 p; // the wrapped phase
+    __m128 y; // the shaped value, before the validity mask
+};
+FmIncrement AdvanceFm(const Lanes& l) {
+    FmIncrement f;
+    f.inc = _mm_mul_ps(_mm_add_ps(l.In(0), l.Get(PhaseSlots::kRate)), l.Rate());
+    const __m128 magnitude = _mm_and_ps(f.inc, AbsMask());
+    f.valid = _mm_cmplt_ps(magnitude, Splat(1.0f));
+    f.p = BipolarWrap(_mm_and_ps(f.valid, _mm_add_ps(l.Get(PhaseSlots::kPhase), f.inc)));
+    f.y = EdgeSmoothing(f.p, _mm_rcp_ps(magnitude));
+    return f;
+}
+
+// Saw FM (171): inputs F, A; arrays 0 frequency, 1 phase, 2 Out, 3 previous shaped value.
+struct SawFMKernel {
+    using S = EmphasisSlots;
+    static void Step(const Lanes& l) {
+        const FmIncrement f = AdvanceFm(l);
+        l.Set(S::kPhase, f.p);
+        OutputStage(l, _mm_and_ps(f.valid, f.y), l.In(1), S::kOut, S::kEmphasis);
+    }
+};
+
+// Saw Sync (172): inputs F, A, Snc, Ph; arrays 0 frequency, 1 phase, 2 Out, 3 previous Snc, 4
+// previous shaped value. Snc rising from 0.0 or below to above 0.0 restarts the phase at Ph, moved
+// by the part of the sample interval after the crossing, and blends the shaped value towards it.
+struct SawSyncKernel {
+    using S = PlainSyncSlots;
+    static void Step(const Lanes& l) {
+        FmIncrement f = AdvanceFm(l);
+        const __m128 s = l.In(2);
+        const __m128 sp = l.Get(S::kPreviousSync);
+        const __m128 edge = _mm_and_ps(_mm_cmple_ps(sp, _mm_setzero_ps()), _mm_cmpgt_ps(s, _mm_setzero_ps()));
+        if (_mm_movemask_ps(edge) == 0) {
+            l.Set(S::kPhase, f.p);
+        } else {
+            const __m128 frac = _mm_mul_ps(s, _mm_rcp_ps(_mm_sub_ps(s, sp)));
+            __m128 q = _mm_add_ps(_mm_mul_ps(f.inc, _mm_sub_ps(frac, Splat(0.5f))), l.In(3));
+            q = _mm_max_ps(_mm_min_ps(q, Splat(1.0f)), Splat(-1.0f));
+            l.Set(S::kPhase, Select(edge, f.p, q));
+            f.y = Select(edge, f.y, _mm_add_ps(f.y, _mm_mul_ps(frac, _mm_sub_ps(q, f.y))));
+        }
+        l.Set(S::kPreviousSync, s);
+        OutputStage(l, _mm_and_ps(f.valid, f.y), l.In(1), S::kOut, S::kEmphasis);
+    }
+};
+
+} // namespace
+
+const KernelForms* SawFMKernelForms() {
+    return &kKernelForms<SawFMKernel>;
+}
+const KernelForms* SawSyncKernelForms() {
+    return &kKernelForms<SawSyncKernel>;
+}
+const KernelForms* PickSawFMKernel(const TSModul&) {
+    return SawFMKernelForms();
+}
+const KernelForms* PickSawSyncKernel(const TSModul&) {
+    return SawSyncKernelForms();
+}
+
+const KernelForms* SawtoothKernelForms() {
+    return &kKernelForms<SawtoothKernel>;
+}
+
+const KernelForms* PickSawtoothKernel(const TSModul&) {
+    return SawtoothKernelForms();
+}
