@@ -336,7 +336,10 @@ TEST_F(TableEdits, SaveNamesOfOtherTypesBecomeTableFiles) {
         const char* chosen;
         const char* saved;
     } cases[] = {
-        {"c:\\t\\a.aif", "c:\\t\\a.aif"}, {"c:\\t\\a.qtf", "c:\\t\\a.qtf"},
+        {"c:\\t\\a.txt", "c:\\t\\a.qtf"},
+        {"c:\\t\\a.WAV", "c:\\t\\a.WAV"},
+        {"c:\\t\\a.aif", "c:\\t\\a.aif"},
+        {"c:\\t\\a.qtf", "c:\\t\\a.qtf"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tabledialog::SaveNameFor(TableFileNameOf(c.chosen)).path(), TableFileNameOf(c.saved).path())
