@@ -6,6 +6,7 @@
 #include "TInPort.h"
 #include "TInstr.h"
 #include "TOutPort.h"
+#include "TRealArray.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
 
@@ -82,6 +83,20 @@ void TModuleMem::CopyModuleValues() {
     mpBulkUpdate = ensemble != nullptr ? &ensemble->MorphSuspendCounter() : nullptr;
     CopyMidiValues();
     CopyInstrumentValues();
+    CopyTableValues();
+}
+
+void TModuleMem::CopyTableValues() {
+    TTableCopy copy{};
+    if (const TRealArray* table = mpModule != nullptr ? mpModule->mpTable : nullptr) {
+        copy.values = table->mpValues;
+        copy.nx = table->mX;
+        copy.ny = table->mY;
+        copy.sx = table->mXScale;
+        copy.sy = table->mYScale;
+        copy.modified = const_cast<std::atomic<std::int32_t>*>(&table->mModified);
+    }
+    mTable = copy;
 }
 
 void TModuleMem::CopyMidiValues() {

@@ -52,6 +52,17 @@ struct TMidiCopy {
     float lastValue;
 };
 
+// The table of a table module as its audio routine reads it: the owner's table's values, sizes,
+// unit scales and modified flag (all null or 0 without a table).
+struct TTableCopy {
+    float* values;
+    std::int32_t nx;
+    std::int32_t ny;
+    float sx;
+    float sy;
+    std::atomic<std::int32_t>* modified;
+};
+
 struct TModuleMem {
     // --- Event connection lists: list i holds the targets of the module's i-th event output;
     // entry j is called as mppRoutines[i][j] with mpppTargets[i][j]. Parallel arrays.
@@ -86,6 +97,7 @@ struct TModuleMem {
     float mEffectiveTune; // mpInstr's tune with every instrument around it; 0 without instrument
     float mUnisonSpread;  // mpInstr's unison spread in semitones; 0 without instrument
     TMidiCopy mMidi;      // the owner's MIDI settings; see TMidiCopy
+    TTableCopy mTable;    // the owner's table (Audio Table); see TTableCopy
 
     // --- Record
 
@@ -103,6 +115,9 @@ struct TModuleMem {
     void SetInstrument(TInstr* instrument);
     // Copies the tune and unison spread of the record's instrument again.
     void CopyInstrumentValues();
+    // Copies the owner's table again. Done wherever the table's values, sizes or scales change
+    // (while no routine reads them: under a block hold, or before the routine is chosen again).
+    void CopyTableValues();
     // Frees arrays (when `heap` is given), lists and the record itself.
     static void Destroy(TModuleMem* mem, THeap& heap, bool freeArrays = true);
 

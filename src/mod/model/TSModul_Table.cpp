@@ -6,6 +6,7 @@
 #include "ModuleTypeId.h"
 #include "TArrayModParams.h"
 #include "TEnsemble.h"
+#include "TModuleMem.h"
 #include "TRealArray.h"
 #include "TSrcVar.h"
 
@@ -30,6 +31,7 @@ void TSModul::UpdateTableSizes() {
     TRealArray& table = *mpTable;
     table.mXScale = UnitFactor(table.mXUnits);
     table.mYScale = UnitFactor(table.mYUnits);
+    if (mpMem != nullptr) mpMem->CopyTableValues();
     if (mpMem == nullptr || mNumOutPorts == 0) return;
     SetOutputAndSend(0, 0, table.mXf / table.mXScale);
     SetOutputAndSend(1, 1, table.mYf / table.mYScale);

@@ -1,10 +1,12 @@
 #include "TRealArray.h"
 
 #include "AudioProcessingLink.h"
+#include "IAudioBuf.h"
 #include "ModuleTypeId.h"
 #include "TArrayModParams.h"
 #include "TEnsemble.h"
 #include "TMessageText.h"
+#include "TModuleMem.h"
 #include "TSModul.h"
 #include "TableFiles.h"
 #include "TableIndex.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -36,7 +39,21 @@ bool StrictRegion(const TRealArray& t, int32_t x, int32_t width, int32_t y, int3
            static_cast<int64_t>(x) + width <= t.mX && static_cast<int64_t>(y) + height <= t.mY;
 }
 
+TablePanelHook* gPanelHook = nullptr;
+
+// m mod n with a non-negative result, for any m (n >= 1).
+int32_t Modulo(int64_t m, int32_t n) {
+    const int64_t r = m % n;
+    return static_cast<int32_t>(r < 0 ? r + n : r);
+}
+
 } // namespace
+
+TablePanelHook* SetTablePanelHook(TablePanelHook* hook) {
+    TablePanelHook* before = gPanelHook;
+    gPanelHook = hook;
+    return before;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The list
@@ -128,6 +145,23 @@ void TRealArray::UpdateModuleRoutines() {
             engine->UpdateModuleRoutines(*client, true);
 }
 
+void TRealArray::ShowFileNameOnPanels() {
+    if (gPanelHook == nullptr) return;
+    for (TSModul* client : mClients)
+        gPanelHook->ShowFileName(*client, GetPath());
+}
+
+void TRealArray::RedrawModuleViews() {
+    if (gPanelHook == nullptr) return;
+    for (TSModul* client : mClients)
+        gPanelHook->Redraw(*client);
+}
+
+void TRealArray::CopyToClientMemories() {
+    for (TSModul* client : mClients)
+        if (client->mpMem != nullptr) client->mpMem->CopyTableValues();
+}
+
 void TRealArray::SetBusy(bool busy) {
     const int32_t value = busy ? 1 : 0;
     if (mBusy.load(std::memory_order_relaxed) == value) return;
@@ -150,6 +184,7 @@ void TRealArray::ReplaceValues(float* values, int32_t x, int32_t y) {
         mX = x;
         mY = y;
         UpdateDerivedSizes();
+        CopyToClientMemories();
     }
     delete[] old;
     if (!wasBusy) SetBusy(false);
@@ -214,6 +249,7 @@ void TRealArray::UpdateColourScale() {
 
 void TRealArray::SetFileName(const QX::GP::FileName& name) {
     mFileName = name;
+    ShowFileNameOnPanels();
 }
 
 bool TRealArray::HasUndoCopy() const {
@@ -289,6 +325,70 @@ int32_t TRealArray::OffsetRegion(float amount, int32_t x, int32_t width, int32_t
     return 0;
 }
 
+int32_t TRealArray::ScaleRegionRamp(float a, float b, int32_t x, int32_t width, int32_t y, int32_t height) {
+    if (!StrictRegion(*this, x, width, y, height)) return 1;
+    if (a == 1.0f && b == 1.0f) return 0;
+    for (int32_t j = 0; j < width; ++j) {
+        const float factor =
+            a == b || width == 1 ? a : a + (b - a) * static_cast<float>(j) / static_cast<float>(width - 1);
+        for (int32_t i = 0; i < height; ++i)
+            At(x + j, y + i) *= factor;
+    }
+    mModified.store(1, std::memory_order_relaxed);
+    return 0;
+}
+
+int32_t TRealArray::RotateRegion(int32_t x, int32_t width, int32_t dx, int32_t y, int32_t height,
+                                 int32_t dy) {
+    if (!StrictRegion(*this, x, width, y, height)) return 1;
+    mModified.store(1, std::memory_order_relaxed);
+    if (width == 0 || height == 0) return 0;
+    std::vector<float> former(static_cast<size_t>(width) * height);
+    for (int32_t i = 0; i < height; ++i)
+        std::copy_n(&At(x, y + i), width, former.begin() + static_cast<ptrdiff_t>(i) * width);
+    for (int32_t i = 0; i < height; ++i) {
+        const int32_t fromRow = Modulo(static_cast<int64_t>(i) - dy, height);
+        for (int32_t j = 0; j < width; ++j)
+            At(x + j, y + i) =
+                former[static_cast<size_t>(fromRow) * width + Modulo(static_cast<int64_t>(j) - dx, width)];
+    }
+    mModified.store(1, std::memory_order_relaxed);
+    return 0;
+}
+
+int32_t TRealArray::MirrorRegionX(int32_t x, int32_t width, int32_t y, int32_t height) {
+    if (!ClampRegion(*this, x, width, y, height, false)) return 1;
+    for (int32_t i = 0; i < height; ++i)
+        std::reverse(&At(x, y + i), &At(x, y + i) + width);
+    mModified.store(1, std::memory_order_relaxed);
+    return 0;
+}
+
+int32_t TRealArray::MirrorRegionY(int32_t x, int32_t width, int32_t y, int32_t height) {
+    if (!ClampRegion(*this, x, width, y, height, false)) return 1;
+    for (int32_t i = 0; i < height / 2; ++i)
+        std::swap_ranges(&At(x, y + i), &At(x, y + i) + width, &At(x, y + height - 1 - i));
+    mModified.store(1, std::memory_order_relaxed);
+    return 0;
+}
+
+int32_t TRealArray::CropToRegion(int32_t x, int32_t width, int32_t y, int32_t height) {
+    if (!ClampRegion(*this, x, width, y, height, false) || width < 1 || height < 1) return 1;
+    // The region taken into a new array first: the table keeps its values when memory is short.
+    const int64_t count = static_cast<int64_t>(width) * height;
+    float* values = new (std::nothrow) float[static_cast<size_t>(count)];
+    if (values == nullptr) {
+        tablemsg::Show(tablemsg::kNotEnoughMemory, mpEnsemble);
+        return 1;
+    }
+    for (int32_t i = 0; i < height; ++i)
+        std::copy_n(&At(x, y + i), width, values + static_cast<int64_t>(i) * width);
+    ReplaceValues(values, width, height);
+    UpdateUsers();
+    mModified.store(1, std::memory_order_relaxed);
+    return 0;
+}
+
 TRealArray* TRealArray::CopyRegion(int32_t x, int32_t width, int32_t y, int32_t height) const {
     if (!ClampRegion(*this, x, width, y, height, false) || width < 1 || height < 1) return nullptr;
     auto* copy = new TRealArray(mpEnsemble);
@@ -319,6 +419,32 @@ int32_t TRealArray::PasteFrom(const TRealArray& source, int32_t x, int32_t width
         std::copy_n(&source.At(0, i), width, &At(x, y + i));
     mModified.store(1, std::memory_order_relaxed);
     return 0;
+}
+
+int32_t TRealArray::PasteFromAudio(IAudioBuf& buffer, int32_t x, int32_t width, int32_t y, int32_t height) {
+    if (!ClampRegion(*this, x, width, y, height, true)) return 1;
+    width = std::min(width, buffer.GetNumFrames());
+    height = std::min(height, buffer.GetNumChannels());
+    for (int32_t i = 0; i < height; ++i)
+        for (int32_t j = 0; j < width; ++j)
+            At(x + j, y + i) = buffer.GetSampleWrapped(j, i);
+    mModified.store(1, std::memory_order_relaxed);
+    return 0;
+}
+
+void TRealArray::DrawLine(int32_t m, float a, int32_t n, float b, int32_t row, int32_t quantize) {
+    if (n == m) return;
+    float* line = &At(0, Modulo(row, mY));
+    const int64_t step = n > m ? 1 : -1;
+    const float increment =
+        (b - a) / static_cast<float>(n > m ? static_cast<int64_t>(n) - m : static_cast<int64_t>(m) - n);
+    float v = a;
+    for (int64_t c = m;; c += step) {
+        line[Modulo(c, mX)] = quantize > 0 ? Quantize(v) : v;
+        if (c == n) break;
+        v += increment;
+    }
+    mModified.store(1, std::memory_order_relaxed);
 }
 
 int32_t TRealArray::InsertRows(int32_t row, int32_t count) {
@@ -371,7 +497,9 @@ int32_t TRealArray::SwapWithUndoCopy() {
         std::swap(mY, copy->mY);
         UpdateDerivedSizes();
         copy->UpdateDerivedSizes();
+        CopyToClientMemories();
     }
     if (!wasBusy) SetBusy(false);
+    RedrawModuleViews();
     return 1;
 }

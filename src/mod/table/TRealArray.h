@@ -21,10 +21,24 @@
 #include <cstdint>
 #include <vector>
 
+class IAudioBuf;
 class TEnsemble;
 class TInOut;
 class TSModul;
 class TArrayModParams;
+
+// What the tables tell the panel views of their client modules. The user interface installs one
+// (SetTablePanelHook); without one the notices go nowhere. UI thread only.
+class TablePanelHook {
+public:
+    virtual ~TablePanelHook() = default;
+    // The table's file path to be shown on the module's panel views.
+    virtual void ShowFileName(TSModul& module, const std::string& path) = 0;
+    // The module's panel views to be drawn again (the table's values or sizes changed).
+    virtual void Redraw(TSModul& module) = 0;
+};
+// Installs the hook (null: none); answers the one installed before.
+TablePanelHook* SetTablePanelHook(TablePanelHook* hook);
 
 class TRealArray {
 public:
@@ -57,6 +71,10 @@ public:
     void UpdateModuleRoutines();
     // When the flag changes: stores it and UpdateModuleRoutines.
     void SetBusy(bool busy);
+    // Each client's panel views: the path of the table's file shown (TablePanelHook::ShowFileName).
+    void ShowFileNameOnPanels();
+    // Each client's panel views redrawn (TablePanelHook::Redraw).
+    void RedrawModuleViews();
     bool IsBusy() const { return mBusy.load(std::memory_order_acquire) != 0; }
 
     // --- Sizes and settings ---
@@ -79,6 +97,10 @@ public:
     const QX::GP::FileName& GetFileName() const { return mFileName; }
     const std::string& GetPath() const { return mFileName.path(); }
     bool HasUndoCopy() const;
+    // A position in the axis' units as a column or row position: v times the axis' unit factor
+    // (mXScale, mYScale).
+    double XUnitsToEntries(double v) const { return v * mXScale; }
+    double YUnitsToEntries(double v) const { return v * mYScale; }
 
     // --- Reading ---
 
@@ -98,10 +120,27 @@ public:
 
     int32_t FillRegion(float value, int32_t x, int32_t width, int32_t y, int32_t height);
     int32_t OffsetRegion(float amount, int32_t x, int32_t width, int32_t y, int32_t height);
+    // Column j of the region times a + (b - a) * j / (width - 1) (a for a width of 1); a = b = 1.0
+    // changes nothing, not even the modified flag.
+    int32_t ScaleRegionRamp(float a, float b, int32_t x, int32_t width, int32_t y, int32_t height);
+    // Value (j, i) of the region becomes the former value ((j - dx) mod width, (i - dy) mod height).
+    int32_t RotateRegion(int32_t x, int32_t width, int32_t dx, int32_t y, int32_t height, int32_t dy);
+    // The columns (MirrorRegionX) or the rows (MirrorRegionY) of the region in reverse order.
+    int32_t MirrorRegionX(int32_t x, int32_t width, int32_t y, int32_t height);
+    int32_t MirrorRegionY(int32_t x, int32_t width, int32_t y, int32_t height);
+    // The table becomes the region (clamped to the table): width by height, its values at column 0,
+    // row 0. Refused for an empty region or when memory is short.
+    int32_t CropToRegion(int32_t x, int32_t width, int32_t y, int32_t height);
     // A new table of the ensemble with the region's values (clamped) and this table's settings;
     // null when it cannot be sized.
     TRealArray* CopyRegion(int32_t x, int32_t width, int32_t y, int32_t height) const;
     int32_t PasteFrom(const TRealArray& source, int32_t x, int32_t width, int32_t y, int32_t height);
+    // Value (x + j, y + i) = the buffer's sample of frame j, channel i, for the frames and channels
+    // the buffer has (a width or height of 0: up to the last column or row).
+    int32_t PasteFromAudio(IAudioBuf& buffer, int32_t x, int32_t width, int32_t y, int32_t height);
+    // A line along the row (wrapped into the table) from column m at value a to column n at value b,
+    // the columns wrapped into the table; quantized when `quantize` > 0. Nothing for m = n.
+    void DrawLine(int32_t m, float a, int32_t n, float b, int32_t row, int32_t quantize);
     int32_t InsertRows(int32_t row, int32_t count);
     int32_t DeleteRows(int32_t row, int32_t count);
     // Puts a copy of the table into the ensemble's table undo slot; 1 when made.
@@ -140,6 +179,12 @@ public:
     static TRealArray* LoadFile(const QX::GP::FileName& name, TSModul* module, TEnsemble* ensemble = nullptr);
     // Reads the table's file again into this table.
     void ReloadFile();
+    // The values of a file into the region: an audio file's samples row by row from the region's
+    // first column until all have been used once (positions outside the table skipped), another
+    // file's table pasted (PasteFrom). The file's table is destroyed when no module uses it.
+    // 0 when the file gives no table, else 1.
+    int32_t ImportIntoRegion(const QX::GP::FileName& name, int32_t x, int32_t width, int32_t y,
+                             int32_t height);
 
     // --- Data ---
 
@@ -174,6 +219,9 @@ private:
     // Replaces the values array by `values` of x by y (busy and a block hold around), frees the
     // old one.
     void ReplaceValues(float* values, int32_t x, int32_t y);
+    // The clients' voice memories take the table's values, sizes and scales again (under the
+    // block hold of a replacement).
+    void CopyToClientMemories();
 
     QX::GP::FileName mFileName;
     std::atomic<int32_t> mBusy{0};

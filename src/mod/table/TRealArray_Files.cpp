@@ -366,3 +366,44 @@ void TRealArray::ReloadFile() {
         break;
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Importing into a region
+
+namespace {
+
+// WAV, AIFF and the third standard audio type (Sound Designer II): their samples fill a region
+// row by row.
+bool IsAudioForImport(const QX::GP::FileName& name) {
+    if (KindOfTableFile(name) == TableFileKind::Audio) return true;
+    std::string ext = name.extension();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".sd2" || ext == "sd2";
+}
+
+} // namespace
+
+int32_t TRealArray::ImportIntoRegion(const QX::GP::FileName& name, int32_t x, int32_t width, int32_t y,
+                                     int32_t height) {
+    TRealArray* source = LoadFile(name, nullptr, mpEnsemble);
+    if (source == nullptr) return 0;
+    if (IsAudioForImport(name)) {
+        // The samples of row 0 in order, `width` to a row, until each has been used once or the
+        // region's rows are full.
+        if (width > 0 && height > 0) {
+            const int64_t count = std::min<int64_t>(source->mX, static_cast<int64_t>(width) * height);
+            for (int64_t k = 0; k < count; ++k) {
+                const int64_t column = x + k % width;
+                const int64_t row = y + k / width;
+                if (column < 0 || column >= mX || row < 0 || row >= mY) continue;
+                At(static_cast<int32_t>(column), static_cast<int32_t>(row)) = source->mpValues[k];
+            }
+        }
+        mModified.store(1, std::memory_order_relaxed);
+    } else {
+        PasteFrom(*source, x, width, y, height);
+    }
+    // A table of the file that no module uses goes again (never this table itself).
+    if (source != this && source->GetClientCount() == 0) delete source;
+    return 1;
+}

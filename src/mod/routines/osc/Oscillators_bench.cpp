@@ -126,6 +126,7 @@ BenchTable& TheBenchTable() {
 }
 void PrepareTable(BenchMem& m, int) {
     m.mem.mpModule = &TheBenchTable().module;
+    m.mem.CopyTableValues();
 }
 AudioRoutine AudioTable(int voices) {
     const TSModul& module = TheBenchTable().module;

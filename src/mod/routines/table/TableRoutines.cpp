@@ -17,10 +17,10 @@ namespace {
 enum AudioTableInput { kReadX = 0, kReadY = 1, kWriteX = 2, kWriteY = 3, kWriteValue = 4, kWriteEnable = 5 };
 constexpr int kValueSlot = 2;
 
-// What a call of the Audio Table's routine reads: its table, taken once for all voices (the table
-// cannot change while a routine runs: its values are replaced only while it is busy, with the
-// routine exchanged, and under a block hold), and the arrays of its inputs and of the value slot.
-// A one-voice memory is voice 0 of arrays of one.
+// What a call of the Audio Table's routine reads: the copy of its table in the voice memory (the
+// table cannot change while a routine runs: its values are replaced only while it is busy, with the
+// routine exchanged, and under a block hold, which also refreshes the copy), and the arrays of its
+// inputs and of the value slot. A one-voice memory is voice 0 of arrays of one.
 struct TableCall {
     float* values;
     std::int32_t nx;
@@ -30,13 +30,13 @@ struct TableCall {
     const float* in[6];
     float* out;
 
-    TableCall(TModuleMem& mem, bool poly) {
-        const TRealArray& t = *mem.mpModule->mpTable;
-        values = t.mpValues;
-        nx = t.mX;
-        ny = t.mY;
-        sx = t.mXScale;
-        sy = t.mYScale;
+    TableCall(const TModuleMem& mem, bool poly) {
+        const TTableCopy& t = mem.mTable;
+        values = t.values;
+        nx = t.nx;
+        ny = t.ny;
+        sx = t.sx;
+        sy = t.sy;
         for (int k = 0; k < 6; ++k)
             in[k] = mem.mppInputs[k];
         out = poly ? mem.mppOutputs[kValueSlot] : mem.mpOutValues + kValueSlot;
@@ -73,7 +73,7 @@ template <bool Clip, int Mode, bool OneRow, bool Poly> void TableRoutine(TModule
     bool wrote = false;
     for (int i = 0; i < voices; ++i)
         wrote |= Step<Clip, Mode, OneRow>(call, i);
-    if (wrote) mem->mpModule->mpTable->mModified.store(1, std::memory_order_relaxed);
+    if (wrote) mem->mTable.modified->store(1, std::memory_order_relaxed);
 }
 
 template <bool Clip, int Mode, bool OneRow> AudioRoutine FormOf(bool poly) {
@@ -92,6 +92,8 @@ AudioRoutine PickTableRoutine(const TSModul& module, bool poly) {
     int mode = params->mInterpolation;
     if (mode < tableindex::kInterpNone || mode > tableindex::kInterpXY) mode = tableindex::kInterpNone;
     const bool clip = params->mClip != 0;
+    // The routine about to run reads the table through the voice memory's copy.
+    if (module.mpMem != nullptr) module.mpMem->CopyTableValues();
     // A table of one row interpolates along X only.
     if (table->mY == 1)
         return mode == tableindex::kInterpX ? FormOf<tableindex::kInterpX, true>(clip, poly)
@@ -135,8 +137,8 @@ void ReadAndSend(TModuleMem* mem, std::int32_t voice) {
     if (t == nullptr) return;
     const TArrayModParams& params = *mem->mpModule->mpArrayParams;
     const float value = tableindex::Read(
-        t->mpValues, t->mX, t->mY, InputAt(mem, kEventReadX, voice) * t->mXScale,
-        InputAt(mem, kEventReadY, voice) * t->mYScale, params.mInterpolation, params.mClip != 0);
+        t->mpValues, t->mX, t->mY, t->XUnitsToEntries(InputAt(mem, kEventReadX, voice)),
+        t->YUnitsToEntries(InputAt(mem, kEventReadY, voice)), params.mInterpolation, params.mClip != 0);
     // Passed on first: a routine reached through the forwarding still reads the previous value.
     if (mem->mpOutValues != nullptr)
         ForwardEventAllVoices(mem, kOutList, &value);
@@ -149,8 +151,10 @@ void WriteValue(TModuleMem* mem, std::int32_t voice, float value) {
     TRealArray* t = EventTable(mem, voice);
     if (t == nullptr) return;
     const bool clip = mem->mpModule->mpArrayParams->mClip != 0;
-    const std::int32_t x = tableindex::Index(InputAt(mem, kEventWriteX, voice) * t->mXScale, t->mX, clip);
-    const std::int32_t y = tableindex::Index(InputAt(mem, kEventWriteY, voice) * t->mYScale, t->mY, clip);
+    const std::int32_t x =
+        tableindex::Index(t->XUnitsToEntries(InputAt(mem, kEventWriteX, voice)), t->mX, clip);
+    const std::int32_t y =
+        tableindex::Index(t->YUnitsToEntries(InputAt(mem, kEventWriteY, voice)), t->mY, clip);
     t->At(x, y) = LimitTo(value, t->mMinimum, t->mMaximum);
     t->mModified.store(1, std::memory_order_relaxed);
 }

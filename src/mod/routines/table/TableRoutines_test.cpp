@@ -190,6 +190,9 @@ TEST_F(TableModules, PolyFormsEqualMonoForms) {
             poly.mem.mpModule = module;
             FakeMem mono = FakeMem::Mono(6, 3);
             mono.mem.mpModule = module;
+            // As a memory's set-up does: the routines read the module's table through the copy.
+            poly.mem.CopyTableValues();
+            mono.mem.CopyTableValues();
             std::mt19937 random(static_cast<unsigned>(mode * 2 + (clip ? 1 : 0)));
             std::uniform_real_distribution<float> input(-20.0f, 20.0f);
             for (int frame = 0; frame < 50; ++frame) {
