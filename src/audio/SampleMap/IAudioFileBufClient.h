@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class ISampleMapOwner;
+
 class IAudioFileBufClient {
 public:
     // The user's progress worker, whose range loading reports into; null when it has none.
@@ -26,6 +28,10 @@ public:
     virtual void SetAnalysisSaveAnswer(int32_t answer) = 0;
     // 1 when the user's record carries the buffer's data (it read the data or asked first).
     virtual void SetDataInline(int32_t inlineData) = 0;
+    // The module that plays the user's samples, and whether the user's map has unsaved changes;
+    // null and false for a user without a map.
+    virtual ISampleMapOwner* GetMapOwner() { return nullptr; }
+    virtual bool IsMapModified() { return false; }
 
 protected:
     ~IAudioFileBufClient() = default;

@@ -6,6 +6,7 @@
 #include "TFileName.h"
 #include "TMessageText.h"
 #include "SafeFileSave.h"
+#include "SampleMapOwner.h"
 #include "Settings.h"
 
 #include "Common/Message_GP.h"
@@ -460,6 +461,30 @@ TAudioFileBuf* TAudioFileBuf::GetOrCreateInstanceWithDataLoading(IAudioFileBufCl
         throw;
     }
     return buffer;
+}
+
+bool TAudioFileBuf::IsDataSafe(int32_t /*reserved*/, const TSModul* structure) const {
+    if (source_ == kSourceNone) return true;
+    bool inside = false;
+    int32_t fileFound = -1;
+    for (IAudioFileBufClient* client : clients_) {
+        const ISampleMapOwner* owner = client->GetMapOwner();
+        if (owner == nullptr || !owner->LiesInside(structure)) continue;
+        inside = true;
+        if (owner->GetBackupSamples()) return true;
+        if (source_ == kSourceMapFile && !client->IsMapModified()) return true;
+        if (fileFound < 0) fileFound = QX::GP::FileManager::exists(fileName_) ? 1 : 0;
+        if (fileFound == 1) return true;
+    }
+    return !inside;
+}
+
+void TAudioFileBuf::MarkBackup(int32_t /*reserved*/, const TSModul* structure) {
+    if (source_ == kSourceNone) return;
+    for (IAudioFileBufClient* client : clients_) {
+        ISampleMapOwner* owner = client->GetMapOwner();
+        if (owner != nullptr && owner->LiesInside(structure)) owner->SetBackupSamples();
+    }
 }
 
 void ResetStoredFlags(TAudioFileBufList* registry) {

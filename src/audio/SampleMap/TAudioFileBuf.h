@@ -27,6 +27,7 @@
 
 class TInOut;
 class TAudioFileBuf;
+class TSModul;
 
 // The registry: the list of shared buffers of an ensemble (or a private list).
 using TAudioFileBufList = std::vector<TAudioFileBuf*>;
@@ -134,6 +135,15 @@ public:
     // temporary folder), which loading falls back to and which is deleted with the buffer. A failure
     // to write the copy is shown and nothing is started.
     void EditExternally(void* ownerWindow);
+
+    // Whether the samples will still be found when the structure's document (null: the whole
+    // ensemble) is loaded again: they came from nowhere, or some module of the structure that plays
+    // them stores them with its record, or they came from a map file whose map is unchanged, or the
+    // file exists. True as well when no module of the structure plays them.
+    bool IsDataSafe(int32_t reserved, const TSModul* structure) const;
+    // Every module of the structure that plays the samples stores them with its record from now on
+    // (nothing for samples that came from nowhere).
+    void MarkBackup(int32_t reserved, const TSModul* structure);
 
     const std::vector<IAudioFileBufClient*>& Clients() const { return clients_; }
     TAudioFileBufList* Registry() const { return registry_; }

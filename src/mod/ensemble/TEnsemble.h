@@ -17,6 +17,7 @@
 
 #include "PendingRelease.h"
 #include "TInPort.h"
+#include "TAudioFileBuf.h"
 #include "TTableList.h"
 #include "ToolWindowProperties.h"
 #include "UndoManager.h"
@@ -246,6 +247,8 @@ public:
     TEnsCom* GetEnsCom() const { return mEnsCom.get(); }
     // The tables of the ensemble (TRealArray) and its table undo slot.
     TTableList& GetTables() { return mTables; }
+    // The shared audio data of the ensemble's sample maps (each buffer leaves it with its last user).
+    TAudioFileBufList& GetAudioFileBufs() { return mAudioFileBufs; }
     TOSCPortManager* GetOSCPortManager() const { return mOSCPortManager.get(); }
 
     // --- MIDI ---
@@ -495,6 +498,8 @@ private:
     std::atomic<int32_t> mMorphSuspend{0};
     TSModul* mpPlayerModule = nullptr;
     TSModul* mpOutputModule = nullptr;
+    // Before the lists below: modules still held there leave their buffers before it goes.
+    TAudioFileBufList mAudioFileBufs;
 
     // Deferred release, one list per kind.
     std::array<std::vector<std::unique_ptr<TPendingRelease>>, TPendingRelease::kKindCount> mPending;

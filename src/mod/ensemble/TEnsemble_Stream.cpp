@@ -410,12 +410,15 @@ bool WriteEnsembleFile(TInOut& stream, TEnsemble& ensemble) {
     WriteModuleTreeStreamHead(stream);
     WriteEnsemble(stream, ensemble);
     ensemble.SetStreamStarted();
+    ClearStoredMarks(&ensemble);
     try {
         WriteModuleTree(*ensemble.mpTopModule, stream, TreeWriteMode::Whole);
     } catch (...) {
+        ClearStoredMarks(&ensemble);
         ensemble.EndStreamPass();
         throw;
     }
+    ClearStoredMarks(&ensemble);
     ensemble.EndStreamPass();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "TSModul.h"
 
 #include "ModuleTreeStream.h"
+#include "TAudioFileMap.h"
 
 #include "RealtimeScope.h"
 
@@ -107,6 +108,10 @@ TSModul::~TSModul() {
     }
     delete mpArrayParams;
     mpArrayParams = nullptr;
+    // The map's entries leave their shared audio data, which goes with its last user.
+    delete mpSampleMap;
+    mpSampleMap = nullptr;
+    mpSampleEntry = nullptr;
     delete mpSrcVar;
     delete mpSrcVar2;
     mpSrcVar = mpSrcVar2 = nullptr;

@@ -14,6 +14,7 @@
 #include "ModuleTypeId.h"
 #include "ModuleTypeTable.h"
 #include "RoutineTypes.h"
+#include "SampleMapOwner.h"
 #include "TFileName.h"
 #include "TProgressWorker.h"
 #include "TStr.h"
@@ -33,6 +34,7 @@ class PendingMemoryRelease;
 struct TProcessSort;
 class TArrayModParams;
 class TArrayViewParams;
+class TAudioFileBuf;
 class TAudioFileMap;
 class TAudioFileMapEntry;
 class TBitmapCtrlViewParams;
@@ -54,7 +56,7 @@ class TSrcVar;
 class TWaveformViewParams;
 class TXYViewParams;
 
-class TSModul : public TProgressWorker {
+class TSModul : public TProgressWorker, public ISampleMapOwner {
 public:
     static constexpr int kMaxChildren = 128;
     static constexpr int kMaxPorts = 40;
@@ -471,8 +473,10 @@ public:
     void SetModeBit2(bool on, bool adapt);
     void SetModeQuick(int mode);
     void SetVariantQuick(bool on);
-    void SuspendForSampleLoad();
-    void EndSampleLoad();
+    // Holds the sample playing off (mode 3, no current entry) while the samples are replaced; a
+    // second suspension keeps the mode saved by the first. The shared buffers reload through it.
+    void SuspendForSampleLoad() override;
+    void EndSampleLoad() override;
     void RebuildBuffers(int flag);
     void ResetRuntimeState();
     // Walks over this module and every module below it after a change of the rates: ResetRecursive
@@ -499,6 +503,34 @@ public:
     // The number of voice states of the memory: voices, padded to whole groups when several.
     int CountVoiceStates() const;
     void UpdateSampleVoiceStates(bool updateRoutine);
+
+    // --- The sample map's owner (samplers 220 to 227) ---
+
+    // The ensemble's sample rate (0 without an ensemble).
+    double GetSystemSampleRate() const override;
+    int32_t GetSampleModuleType() const override { return mType; }
+    void UpdateSampleVoiceStates(int32_t flag) override { UpdateSampleVoiceStates(flag != 0); }
+    // 2 while an ensemble file is read, else 3 inside an instrument, 4 inside a macro.
+    int32_t GetRecordSampleSource() const override;
+    // In a batch job the line goes to the job's log; answers whether it did.
+    bool LogBatchWarning(const std::string& line) override;
+    // Whether the structure is the module's parent, or that parent's parent, and so on (a null
+    // structure holds every module).
+    bool LiesInside(const TSModul* structure) const override;
+    // "Store Map With Module" (flag bit 13): the map's records carry the samples.
+    bool GetBackupSamples() const override { return (mFlags1 & kF1StoreSamples) != 0; }
+    void SetBackupSamples() override { mFlags1 = static_cast<uint8_t>(mFlags1 | kF1StoreSamples); }
+    // The shared audio data of the module's ensemble (null without an ensemble).
+    std::vector<TAudioFileBuf*>* GetAudioFileRegistry() const;
+    // A sampler's map, in the ensemble's registry of shared audio data (nothing for other types or
+    // when the module has one).
+    void CreateSampleMap();
+    // The map part of the record: with the samples when "Store Map With Module" is set and the
+    // record serves neither an undo step nor the clipboard.
+    void WriteSampleMap(TInOut& stream);
+    // The map part of a record of the version: the map stream, or the single-sample part of older
+    // Sampler and Sampler FM records. A damaged part throws the map reader's message.
+    void ReadSampleMap(TInOut& stream, int32_t version);
     void UpdateDelayVoiceStates(bool updateRoutine);
     void UpdateTapeDeckState(bool keepState);
     void GetPlayMarkers(float& first, float& second) const;

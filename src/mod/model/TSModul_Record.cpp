@@ -7,6 +7,8 @@
 #include "PortBlockCommands.h"
 #include "PortRecord.h"
 #include "SharedBmp.h"
+#include "TArrayModParams.h"
+#include "TAudioFileBuf.h"
 #include "TEnsemble.h"
 #include "TInOut.h"
 #include "TInPort.h"
@@ -81,11 +83,14 @@ void StartStreamPass(TEnsemble* ensemble) {
         gLoneStreamPass = 1;
 }
 
-// Types whose type data (field 22) or grain-cloud record belongs to a part that is not read or
-// written yet: sample maps, tables, tape decks and the grain clouds.
+// Types whose type data or grain-cloud record belongs to a part that is not read or written yet:
+// tape decks and the grain clouds.
 bool HasUnsupportedTypeData(std::int32_t type) {
-    return IsSamplerType(type) || type == MT_AudioTable || type == MT_EventTable || type == MT_Tapedeck1Ch ||
-           type == MT_Tapedeck2Ch || type == MT_GrainCloud || type == MT_CloudDelay;
+    return type == MT_Tapedeck1Ch || type == MT_Tapedeck2Ch || type == MT_GrainCloud || type == MT_CloudDelay;
+}
+
+bool IsTableModuleType(std::int32_t type) {
+    return type == MT_AudioTable || type == MT_EventTable;
 }
 
 bool HasSecondSource(std::int32_t type) {
@@ -328,6 +333,11 @@ void TSModul::WriteRecord(TInOut& stream, TreeWriteMode mode, const SelectionTab
 
     if (mType == MT_SyncClock)
         stream << static_cast<int>(mSyncClockParam1) << static_cast<int>(mSyncClockParam2);
+    if (IsSampler()) WriteSampleMap(stream);
+    if (IsTableModuleType(mType)) {
+        if (mpArrayParams == nullptr) mpArrayParams = new TArrayModParams(this);
+        mpArrayParams->Write(stream);
+    }
     if (mType == MT_Instrument) {
         if (mpInstr == nullptr) throw std::logic_error("An instrument without its data cannot be written.");
         mpInstr->Write(stream);
@@ -476,6 +486,12 @@ void TSModul::ReadRecord(TInOut& stream, bool recordCommands) {
     if (mType == MT_SyncClock && v >= 140) {
         mSyncClockParam1 = ReadInt(stream);
         mSyncClockParam2 = ReadInt(stream);
+    }
+    if (IsSampler()) ReadSampleMap(stream, v);
+    if (IsTableModuleType(mType)) {
+        if (mpArrayParams == nullptr) mpArrayParams = new TArrayModParams(this);
+        mpArrayParams->Read(stream);
+        portrecord::CheckRead(stream);
     }
     if (mType == MT_Instrument && mpInstr != nullptr) {
         mpInstr->Read(stream);
@@ -811,11 +827,18 @@ void WriteTreeHook(TSModul& structure, TInOut& stream, int mode, const std::vect
 
 } // namespace
 
+void ClearStoredMarks(TEnsemble* ensemble) {
+    ResetStoredFlags();
+    if (ensemble == nullptr) return;
+    ClearTableUsers(ensemble->GetTables());
+    ResetStoredFlags(&ensemble->GetAudioFileBufs());
+}
+
 TInOut& WriteModuleTreeToStream(TSModul& structure, TInOut& stream, TreeWriteMode mode,
                                 const std::vector<TSModul*>* list) {
     StartStreamPass(structure.mpEnsemble);
     WriteModuleTreeStreamHead(stream);
-    ResetStoredFlags();
+    ClearStoredMarks(structure.mpEnsemble);
     try {
         if (mode == TreeWriteMode::Whole || mode == TreeWriteMode::OneRecord) {
             WriteModuleTree(structure, stream, mode, nullptr);
@@ -827,11 +850,11 @@ TInOut& WriteModuleTreeToStream(TSModul& structure, TInOut& stream, TreeWriteMod
             WriteModuleTree(structure, stream, mode, &table);
         }
     } catch (...) {
-        ResetStoredFlags();
+        ClearStoredMarks(structure.mpEnsemble);
         if (structure.mpEnsemble != nullptr) structure.mpEnsemble->EndStreamPass();
         throw;
     }
-    ResetStoredFlags();
+    ClearStoredMarks(structure.mpEnsemble);
     if (structure.mpEnsemble != nullptr) structure.mpEnsemble->EndStreamPass();
     return stream;
 }

@@ -340,8 +340,8 @@ TEST_F(InstalledTreeIO, CountsBeyondTheirLimitsAndDeepNestingAreRefused) {
 TEST_F(InstalledTreeIO, TypesWhoseDataIsNotReadYetAreRefused) {
     std::vector<uint8_t> record = ConstantRecord(s);
     const std::size_t type = 16 + 4 + 4 + 6;
-    for (int32_t t : {int32_t{MT_GrainCloud}, int32_t{MT_AudioTable}, int32_t{MT_EventTable},
-                      int32_t{MT_Tapedeck1Ch}, int32_t{MT_Tapedeck2Ch}, int32_t{MT_CloudDelay}}) {
+    for (int32_t t :
+         {int32_t{MT_GrainCloud}, int32_t{MT_Tapedeck1Ch}, int32_t{MT_Tapedeck2Ch}, int32_t{MT_CloudDelay}}) {
         std::vector<uint8_t> bytes = record;
         PutInt(bytes, type, static_cast<uint32_t>(t));
         EXPECT_NE(ErrorOf(s, bytes).find("Not a valid"), std::string::npos) << t;

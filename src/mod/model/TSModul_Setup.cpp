@@ -41,6 +41,7 @@ void TSModul::CreateCompanions(const TModDat* data) {
     }
     if ((mType == MT_AudioTable || mType == MT_EventTable) && mpArrayParams == nullptr)
         mpArrayParams = new TArrayModParams(this);
+    CreateSampleMap();
     // The buffers, sample maps and tape-deck objects of their types join here with the classes of
     // the audio data and sample-memory libraries.
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class TSModul;
+
 class ISampleMapOwner {
 public:
     virtual ~ISampleMapOwner() = default;
@@ -24,4 +26,10 @@ public:
     // While the controller runs a batch job: writes the line to the batch log, sets the warnings
     // flag and answers true; otherwise answers false (the caller shows the text).
     virtual bool LogBatchWarning(const std::string& line) = 0;
+    // Whether the structure holds the owner: it is the owner's parent, or that parent's parent, and
+    // so on up the chain (the owner itself does not count); a null structure holds every owner.
+    virtual bool LiesInside(const TSModul* structure) const = 0;
+    // The owner's "Backup Soundfiles with Module" switch: its records carry the samples.
+    virtual bool GetBackupSamples() const = 0;
+    virtual void SetBackupSamples() = 0;
 };

@@ -30,6 +30,19 @@ constexpr int32_t kChunkedVersion = 316;
 constexpr int32_t kMapChunkSize = 12;
 // Message 20175: the stream is newer than the program.
 constexpr unsigned kNewerVersionMessage = 20175;
+constexpr unsigned kCorruptMessage = 20300;
+constexpr unsigned kGroupsMessage = 20301;
+constexpr unsigned kAddingFailedMessage = 20302;
+constexpr unsigned kOlderMapFileMessage = 20303;
+constexpr unsigned kDiscardChangesMessage = 20304;
+
+// The string-table text of the id with its $1.
+std::string MapText(unsigned id, const std::string& arg = std::string()) {
+    TMessageText message(id);
+    message.SetArg(1, TStr(arg.c_str()));
+    const TStr text = message.Compose();
+    return std::string(text.GetText(), static_cast<std::size_t>(text.GetLength()));
+}
 // The Beat Loop (its entries want no analysis of their own).
 constexpr int32_t kBeatLoopType = 226;
 
@@ -76,7 +89,8 @@ void RegisterMapFileType() {
 }
 
 const char* SampleMapCorruptText() {
-    return "Sample-Map is corrupt.";
+    static const std::string text = MapText(kCorruptMessage);
+    return text.c_str();
 }
 
 TAudioFileMap::TAudioFileMap(ISampleMapOwner* owner, int32_t analysisWanted, TAudioFileBufList* registry)
@@ -92,6 +106,15 @@ TAudioFileMap::~TAudioFileMap() {
 TAudioFileMapEntry* TAudioFileMap::GetEntryAt(int32_t n) const {
     if (n < 0 || n >= GetNumEntries() || n >= 10000) return nullptr;
     return entries_[static_cast<size_t>(n)];
+}
+
+MapEntryArea TAudioFileMap::GetEntryArea(int32_t n) const {
+    MapEntryArea place;
+    TAudioFileMapEntry* entry = GetEntryAt(n);
+    if (entry == nullptr) return place;
+    place.index = entry->GetIndex();
+    std::copy(entry->GetEditorArea(), entry->GetEditorArea() + 9, place.area);
+    return place;
 }
 
 TAudioFileMapEntry* TAudioFileMap::FindEntry(int32_t key, int32_t velocity) const {
@@ -182,7 +205,7 @@ TAudioFileMapEntry* TAudioFileMap::LoadNewEntry(const QX::GP::FileName& name, bo
     entry->LoadFromFile(name);
     entry->EndProgress();
     if (entry->HasData()) return entry.release();
-    const std::string text = "Adding sample " + name.path() + " failed!";
+    const std::string text = MapText(kAddingFailedMessage, name.path());
     if (!(mayLog && owner_ != nullptr && owner_->LogBatchWarning("\tWARNING: " + text))) MessageOk(text);
     return nullptr;
 }
@@ -414,9 +437,7 @@ void TAudioFileMap::ReadMapStream(TInOut& in, int32_t fromMapFile) {
         SkipBytes(in, static_cast<int64_t>(size) - kMapChunkSize);
         mapOption_ = option;
         stereoAsMono_ = mono;
-        if (ReadInt(in) > 0)
-            throw std::logic_error(
-                "Sample-Map contains Groups which is not supported in this Tessorn Version");
+        if (ReadInt(in) > 0) throw std::logic_error(MapText(kGroupsMessage));
         count = ReadInt(in);
     } else {
         ReadOlderHeader(in, version, &count);
@@ -515,7 +536,7 @@ void TAudioFileMap::ReadOlderMapFile(TInOut& in, bool storedWithModule) {
             LoadFromFile(QX::GP::FileName(std::string(path.GetText())));
             modified_ = 0;
         } catch (const std::exception&) {
-            MessageOk("Could not read older Map-File " + std::string(path.GetText()) + "!");
+            MessageOk(MapText(kOlderMapFileMessage, path.GetText()));
         }
     }
     modified_ = 0;
@@ -525,8 +546,7 @@ void TAudioFileMap::LoadFromFile(const QX::GP::FileName& name) {
     ResetAnswers();
     if (!entries_.empty() && modified_ != 0) {
         UpdateName();
-        const std::string text = "Are you sure you want to discard changes made to the map \n   \"" +
-                                 std::string(displayName_.GetText()) + "\" ?";
+        const std::string text = MapText(kDiscardChangesMessage, displayName_.GetText());
         if (MessageBoxText(text, QX::GP::kButtonsYesNo) != QX::GP::kResultYes) return;
     }
     if (owner_ != nullptr) owner_->SuspendForSampleLoad();

@@ -17,6 +17,12 @@ class ISampleMapOwner;
 class TAudioFileMapEntry;
 class TInOut;
 
+// Where the map editor places an entry: the entry's index word and the editor's nine display words.
+struct MapEntryArea {
+    int32_t index = -1;
+    int32_t area[9] = {};
+};
+
 // The current version of the map stream.
 constexpr int32_t kMapStreamVersion = 357;
 
@@ -32,6 +38,8 @@ public:
     bool IsEmpty() const { return entries_.empty(); }
     // The n-th entry in list order, or null.
     TAudioFileMapEntry* GetEntryAt(int32_t n) const;
+    // The place record of the n-th entry; index -1 and zeros when there is no such entry.
+    MapEntryArea GetEntryArea(int32_t n) const;
     // The entry that plays key and velocity (negative values count as their absolute value, values
     // above 127 as 127), or null when none does or its audio data holds no samples. Audio thread.
     TAudioFileMapEntry* FindEntry(int32_t key, int32_t velocity) const;

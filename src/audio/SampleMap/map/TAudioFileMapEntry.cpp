@@ -322,6 +322,14 @@ void TAudioFileMapEntry::EndSampleLoad() {
     if (map_ != nullptr && map_->GetOwner() != nullptr) map_->GetOwner()->EndSampleLoad();
 }
 
+ISampleMapOwner* TAudioFileMapEntry::GetMapOwner() {
+    return map_ != nullptr ? map_->GetOwner() : nullptr;
+}
+
+bool TAudioFileMapEntry::IsMapModified() {
+    return map_ != nullptr && map_->IsModified() != 0;
+}
+
 int32_t TAudioFileMapEntry::GetLoadAnswer() {
     return map_ != nullptr ? map_->GetLoadAnswer() : 0;
 }

@@ -117,6 +117,8 @@ public:
     int32_t GetAnalysisSaveAnswer() override;
     void SetAnalysisSaveAnswer(int32_t answer) override;
     void SetDataInline(int32_t inlineData) override { inline_ = inlineData; }
+    ISampleMapOwner* GetMapOwner() override;
+    bool IsMapModified() override;
 
 private:
     void ClampLoop();

@@ -215,6 +215,23 @@ TEST_F(MapFixture, CurrentStreamRoundTripsByteForByte) {
     EXPECT_EQ(copy->FindEntry(10, 64)->GetAudioData()->GetSource(), 3);
 }
 
+TEST_F(MapFixture, EntryAreaGivesTheEntrysNumberAndTheEditorsWords) {
+    map->AddSamples(folder.Wav("a.wav", 10), 0, 59, 0, 127, 60);
+    TAudioFileMapEntry* second = map->AddSamples(folder.Wav("b.wav", 10), 60, 127, 0, 127, 60);
+    ASSERT_NE(second, nullptr);
+    for (int32_t i = 0; i < 9; ++i)
+        second->GetEditorArea()[i] = 10 * i + 1;
+    const MapEntryArea place = map->GetEntryArea(1);
+    EXPECT_EQ(place.index, 1);
+    for (int32_t i = 0; i < 9; ++i)
+        EXPECT_EQ(place.area[i], 10 * i + 1) << i;
+    EXPECT_EQ(map->GetEntryArea(0).area[0], 0);
+    for (int32_t n : {-1, 2}) {
+        EXPECT_EQ(map->GetEntryArea(n).index, -1) << n;
+        EXPECT_EQ(map->GetEntryArea(n).area[4], 0) << n;
+    }
+}
+
 TEST_F(MapFixture, SharedAudioDataTravelsOnceInAStream) {
     const QX::GP::FileName wav = folder.Wav("a.wav", 1000);
     map->AddSamples(wav, 0, 59, 0, 127, 60);

@@ -32,6 +32,13 @@ struct Owner : ISampleMapOwner {
         if (batch) log += line;
         return batch;
     }
+    bool LiesInside(const TSModul* structure) const override {
+        return structure == nullptr || structure == inside;
+    }
+    bool GetBackupSamples() const override { return backup; }
+    void SetBackupSamples() override { backup = true; }
+    const TSModul* inside = nullptr;
+    bool backup = false;
     double rate = 44100.0;
     int32_t type = 220;
     int voiceUpdates = 0;

@@ -1,0 +1,65 @@
+// The sampler family's sample map: the module as the map's owner, and the map part of its record.
+#include "TSModul.h"
+
+#include "ModuleTreeStream.h"
+#include "TAudioFileMap.h"
+#include "TEnsemble.h"
+#include "TInstr.h"
+#include "TTessorn.h"
+
+namespace {
+
+// Sampler records older than this hold the single-sample part in place of the map stream.
+constexpr int32_t kFirstMapStreamVersion = 161;
+
+} // namespace
+
+double TSModul::GetSystemSampleRate() const {
+    return mpEnsemble != nullptr ? static_cast<double>(mpEnsemble->GetSampleRate()) : 0.0;
+}
+
+int32_t TSModul::GetRecordSampleSource() const {
+    if (GetFileJob() == FileJob::LoadEnsemble) return 2;
+    const bool inInstrument =
+        mpInstr != nullptr && mpInstr->mpModule != nullptr && mpInstr->mpModule->mType == MT_Instrument;
+    return inInstrument ? 3 : 4;
+}
+
+bool TSModul::LogBatchWarning(const std::string& line) {
+    TTessorn* controller = mpEnsemble != nullptr ? mpEnsemble->mpTessorn : nullptr;
+    if (controller == nullptr || !controller->IsBatchMode()) return false;
+    controller->ReportBatchError(line.c_str());
+    return true;
+}
+
+bool TSModul::LiesInside(const TSModul* structure) const {
+    if (structure == nullptr) return true;
+    for (const TSModul* parent = mpParent; parent != nullptr; parent = parent->mpParent)
+        if (parent == structure) return true;
+    return false;
+}
+
+std::vector<TAudioFileBuf*>* TSModul::GetAudioFileRegistry() const {
+    return mpEnsemble != nullptr ? &mpEnsemble->GetAudioFileBufs() : nullptr;
+}
+
+void TSModul::CreateSampleMap() {
+    if (!IsSampler() || mpSampleMap != nullptr) return;
+    mpSampleMap = new TAudioFileMap(this, IsMultiSampler() ? 1 : 0, GetAudioFileRegistry());
+}
+
+void TSModul::WriteSampleMap(TInOut& stream) {
+    if (mpSampleMap == nullptr) CreateSampleMap();
+    // The samples go with the record unless the record only serves an undo step or the clipboard.
+    const bool undoOrCopy =
+        mpEnsemble != nullptr && (mpEnsemble->IsUndoRedoRunning() || mpEnsemble->IsCopyInProgress());
+    mpSampleMap->WriteMapStream(stream, GetBackupSamples() && !undoOrCopy ? 1 : 0);
+}
+
+void TSModul::ReadSampleMap(TInOut& stream, int32_t version) {
+    if (mpSampleMap == nullptr) CreateSampleMap();
+    if ((mType == MT_Sampler || mType == MT_SamplerFM) && version < kFirstMapStreamVersion)
+        mpSampleMap->ReadOlderMapFile(stream, GetBackupSamples());
+    else
+        mpSampleMap->ReadMapStream(stream, 0);
+}
