@@ -12,4 +12,9 @@ inline constexpr unsigned kMsgPictureDamaged = 20392;
 // The font's FNT record is short.
 inline constexpr unsigned kMsgFontDamaged = 20393;
 
+// A form record names a control type that is not registered.
+inline constexpr unsigned kMsgUnknownControlType = 20420;
+// A form record is damaged.
+inline constexpr unsigned kMsgFormDamaged = 20421;
+
 } // namespace QX::KGL

@@ -1,0 +1,91 @@
+#include "Init_KGL.h"
+
+#include "Common/Init_GP.h"
+#include "Common/Message_GP.h"
+#include "Common/Region_GP.h"
+#include "Control_KGL.h"
+#include "Form_KGL.h"
+
+#include <vector>
+
+namespace QX::KGL {
+
+namespace {
+
+bool gInitialised = false;
+int32_t gDefaultDrawMode = kDrawPlain;
+bool gPoolMade = false;
+
+struct FormEntry {
+    std::string name;
+    FormCreateFunction create;
+};
+std::vector<FormEntry>& FormTypes() {
+    static std::vector<FormEntry> table;
+    return table;
+}
+
+} // namespace
+
+void CheckKGLVersion(unsigned version, unsigned build) {
+    if (version != kKGLVersion) QX::GP::fatalError("Init_KGL", __LINE__, "Wrong KGL library version");
+    if ((build & 0xffffu) != (kKGLBuild & 0xffffu))
+        QX::GP::fatalError("Init_KGL", __LINE__, "Wrong KGL library build");
+    if ((build >> 16) != (kKGLBuild >> 16))
+        QX::GP::fatalError("Init_KGL", __LINE__, "Wrong KGL library build");
+}
+
+bool InitKGL(unsigned version, unsigned build) {
+    if (gInitialised) QX::GP::fatalError("Init_KGL", __LINE__, "The KGL library is started twice");
+    QX::GP::checkLibraryVersion(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild);
+    CheckUIAForKGL();
+    CheckKGLVersion(version, build);
+    try {
+        gPoolMade = QX::GP::Region::initPool();
+        if (!gPoolMade) {
+            ExitKGL();
+            return false;
+        }
+    } catch (...) {
+        ExitKGL();
+        return false;
+    }
+    gInitialised = true;
+    return true;
+}
+
+void ExitKGL() {
+    FormTypes().clear();
+    ClearControlFactories();
+    if (gPoolMade) QX::GP::Region::exitPool();
+    gPoolMade = false;
+    gInitialised = false;
+}
+
+bool IsKGLInitialised() {
+    return gInitialised;
+}
+
+void RegisterFormType(const std::string& name, FormCreateFunction create) {
+    FormTypes().push_back({name, create});
+}
+
+Form* CreateFormByName(const std::string& name) {
+    for (const FormEntry& entry : FormTypes())
+        if (entry.name == name) return entry.create();
+    return nullptr;
+}
+
+int32_t GetCompatibilityVersion() {
+    return -1;
+}
+
+int32_t GetDefaultDrawMode() {
+    return gDefaultDrawMode;
+}
+
+void SetDefaultDrawMode(int32_t mode) {
+    gDefaultDrawMode = mode;
+}
+
+} // namespace QX::KGL
