@@ -3,8 +3,11 @@
 #include "Common/Message_GP.h"
 #include "MidiBytes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace QX::KSA {
 
@@ -12,6 +15,12 @@ namespace {
 
 void sleepMilliseconds(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The product name a driver reported, up to its terminator or the end of its field.
+std::string productName(const MidiDevCaps& caps) {
+    const char* end = std::find(std::begin(caps.productName), std::end(caps.productName), '\0');
+    return std::string(caps.productName, end);
 }
 
 } // namespace
@@ -180,18 +189,17 @@ std::int32_t WinMidi::acquire(bool on) {
     if (on) {
         const std::uint32_t inputs = mSystem.inputCount();
         const std::uint32_t outputs = mSystem.outputCount();
-        char name[64];
         for (std::uint32_t i = 0; i < inputs; ++i) {
             mInputs.push_back(std::make_unique<WinMidiInPort>(mSystem, i, *this));
-            if (!mSystem.inputName(i, name, sizeof name)) name[0] = 0;
-            name[sizeof name - 1] = 0;
-            mPorts.inputs.push_back({false, false, name});
+            MidiDevCaps caps;
+            mPorts.inputs.push_back(
+                {false, false, mSystem.midiInGetDevCaps(i, caps) ? productName(caps) : ""});
         }
         for (std::uint32_t i = 0; i < outputs; ++i) {
             mOutputs.push_back(std::make_unique<WinMidiOutPort>(mSystem, i));
-            if (!mSystem.outputName(i, name, sizeof name)) std::strcpy(name, "Error");
-            name[sizeof name - 1] = 0;
-            mPorts.outputs.push_back({false, false, name});
+            MidiDevCaps caps;
+            mPorts.outputs.push_back(
+                {false, false, mSystem.midiOutGetDevCaps(i, caps) ? productName(caps) : "Error"});
         }
         mOutputCount.store(static_cast<std::int32_t>(outputs), std::memory_order_release);
         mSending.store(true);

@@ -6,12 +6,23 @@
 #include <cstddef>
 #include <cstdint>
 
+// The Windows headers map these names to their A and W calls; here they name the layer's own.
+#undef midiInGetDevCaps
+#undef midiOutGetDevCaps
+
 namespace QX::KSA {
 
 // What the driver reports to an open input port.
 enum class MidiInMessage { Open, Close, Data, LongData, LongError, Other };
 
 inline constexpr std::size_t kMidiSysexBufferBytes = 512;
+inline constexpr std::size_t kMidiProductNameBytes = 32;
+
+// What a driver reports about a device, as far as the ports use it: the product name fills the
+// field and is terminated only when it is shorter.
+struct MidiDevCaps {
+    char productName[kMidiProductNameBytes] = {};
+};
 
 // One system-exclusive buffer handed to the driver. The layer keeps the driver's own header in
 // native and finds the buffer again from it.
@@ -39,9 +50,9 @@ public:
 
     virtual std::uint32_t inputCount() = 0;
     virtual std::uint32_t outputCount() = 0;
-    // The product name of a device into a buffer of bytes (terminated); false when the query fails.
-    virtual bool inputName(std::uint32_t device, char* name, std::size_t bytes) = 0;
-    virtual bool outputName(std::uint32_t device, char* name, std::size_t bytes) = 0;
+    // What the driver reports about an input or output device; false when the query fails.
+    virtual bool midiInGetDevCaps(std::uint32_t device, MidiDevCaps& caps) = 0;
+    virtual bool midiOutGetDevCaps(std::uint32_t device, MidiDevCaps& caps) = 0;
 
     virtual bool inOpen(Handle* handle, std::uint32_t device, MidiInSink* sink) = 0;
     virtual void inMessage(Handle handle, std::uint32_t message) = 0; // both parameters 0

@@ -6,6 +6,9 @@
 
 #include <cstring>
 
+#undef midiInGetDevCaps
+#undef midiOutGetDevCaps
+
 namespace QX::KSA {
 
 namespace {
@@ -44,25 +47,25 @@ void CALLBACK inputCallback(HMIDIIN, UINT message, DWORD_PTR instance, DWORD_PTR
     }
 }
 
-template <class Caps> void copyProduct(const Caps& caps, char* name, std::size_t bytes) {
-    std::strncpy(name, caps.szPname, bytes - 1);
-    name[bytes - 1] = 0;
+template <class Caps> void copyProduct(const Caps& from, MidiDevCaps& to) {
+    static_assert(sizeof from.szPname == sizeof to.productName);
+    std::memcpy(to.productName, from.szPname, sizeof to.productName);
 }
 
 class WindowsMidiSystem final : public WinMidiSystem {
 public:
     std::uint32_t inputCount() override { return midiInGetNumDevs(); }
     std::uint32_t outputCount() override { return midiOutGetNumDevs(); }
-    bool inputName(std::uint32_t device, char* name, std::size_t bytes) override {
-        MIDIINCAPSA caps{};
-        if (midiInGetDevCapsA(device, &caps, sizeof caps) != MMSYSERR_NOERROR) return false;
-        copyProduct(caps, name, bytes);
+    bool midiInGetDevCaps(std::uint32_t device, MidiDevCaps& caps) override {
+        MIDIINCAPSA native{};
+        if (midiInGetDevCapsA(device, &native, sizeof native) != MMSYSERR_NOERROR) return false;
+        copyProduct(native, caps);
         return true;
     }
-    bool outputName(std::uint32_t device, char* name, std::size_t bytes) override {
-        MIDIOUTCAPSA caps{};
-        if (midiOutGetDevCapsA(device, &caps, sizeof caps) != MMSYSERR_NOERROR) return false;
-        copyProduct(caps, name, bytes);
+    bool midiOutGetDevCaps(std::uint32_t device, MidiDevCaps& caps) override {
+        MIDIOUTCAPSA native{};
+        if (midiOutGetDevCapsA(device, &native, sizeof native) != MMSYSERR_NOERROR) return false;
+        copyProduct(native, caps);
         return true;
     }
     bool inOpen(Handle* handle, std::uint32_t device, MidiInSink* sink) override {

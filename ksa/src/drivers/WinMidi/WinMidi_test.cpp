@@ -20,19 +20,25 @@
 namespace QX::KSA {
 namespace {
 
-// Two input and two output devices. Every input open reports itself unless told otherwise; the
-// first dataOpens opens see a message at once; sent messages are recorded.
+// Two input and two output devices. Their product names are reported as a driver fills its field:
+// bytes after the terminator are left over from before; a device without a name fails the query.
+// Every input open reports itself unless told otherwise; the first dataOpens opens see a message at
+// once; sent messages are recorded.
 class FakeMidiSystem final : public WinMidiSystem {
 public:
     std::uint32_t inputCount() override { return 2; }
     std::uint32_t outputCount() override { return 2; }
-    bool inputName(std::uint32_t device, char* name, std::size_t bytes) override {
-        std::snprintf(name, bytes, "In %u", device);
-        return true;
+    bool midiInGetDevCaps(std::uint32_t device, MidiDevCaps& caps) override {
+        return reportCaps(inProducts.at(device), caps);
     }
-    bool outputName(std::uint32_t device, char* name, std::size_t bytes) override {
-        if (device == 1) return false;
-        std::snprintf(name, bytes, "Out %u", device);
+    bool midiOutGetDevCaps(std::uint32_t device, MidiDevCaps& caps) override {
+        return reportCaps(outProducts.at(device), caps);
+    }
+    static bool reportCaps(const std::string& product, MidiDevCaps& caps) {
+        if (product.empty()) return false;
+        std::memset(caps.productName, '#', sizeof caps.productName);
+        std::memcpy(caps.productName, product.data(), std::min(product.size(), sizeof caps.productName));
+        if (product.size() < sizeof caps.productName) caps.productName[product.size()] = 0;
         return true;
     }
     bool inOpen(Handle* handle, std::uint32_t device, MidiInSink* s) override {
@@ -92,6 +98,8 @@ public:
         return sent;
     }
 
+    std::vector<std::string> inProducts{"In 0", "In 1"};
+    std::vector<std::string> outProducts{"Out 0", ""};
     MidiInSink* sink = nullptr;
     bool reportOpen = true;
     int dataOpens = 0;
@@ -323,6 +331,40 @@ TEST_F(WinMidiTest, PortsOpenAndCloseThroughPortDescription) {
     ASSERT_EQ(acquire(mId, 0), 0);
     EXPECT_EQ(getDevicePropertyInfo("PortDescription", mId, &size, &settable), kKSANotReady);
     EXPECT_EQ(size, 0);
+}
+
+TEST_F(WinMidiTest, PortNamesAreTheDriversProductNames) {
+    const std::string full(kMidiProductNameBytes, 'L'); // fills the field, no terminator
+    struct Case {
+        std::vector<std::string> inProducts, outProducts;
+        std::vector<std::string> names; // inputs, then outputs
+    };
+    const std::vector<Case> cases = {
+        {{"Keys", "Pads"}, {"Synth", "Drums"}, {"Keys", "Pads", "Synth", "Drums"}},
+        {{full, "A"}, {"B", full + "overflow"}, {full, "A", "B", full}},
+        // A failing query: an input port keeps its place without a name, an output is "Error".
+        {{"", "Pads"}, {"", "Drums"}, {"", "Pads", "Error", "Drums"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names[0] + "|" + c.names[2]);
+        mSystem.inProducts = c.inProducts;
+        mSystem.outProducts = c.outProducts;
+        ASSERT_EQ(acquire(mId, 0), 0);
+        ASSERT_EQ(acquire(mId, 1), 0);
+        std::int32_t size = 0, settable = 0;
+        ASSERT_EQ(getDevicePropertyInfo("PortDescription", mId, &size, &settable), 0);
+        ASSERT_EQ(size, 4 + 76 * 4);
+        std::vector<unsigned char> list(static_cast<std::size_t>(size), 0xEE);
+        ASSERT_EQ(getDeviceProperty("PortDescription", mId, list.data(), &size), 0);
+        for (int i = 0; i < 4; ++i) {
+            KSAPortDescription record;
+            std::memcpy(&record, list.data() + 4 + 76 * i, sizeof record);
+            EXPECT_EQ(record.index, i % 2) << i;
+            EXPECT_EQ(record.direction, i / 2) << i;
+            ASSERT_NE(std::memchr(record.name, 0, sizeof record.name), nullptr) << i;
+            EXPECT_EQ(std::string(record.name), c.names[static_cast<std::size_t>(i)]) << i;
+        }
+    }
 }
 
 TEST_F(WinMidiTest, OneTwoAndThreeByteMessagesGoOut) {

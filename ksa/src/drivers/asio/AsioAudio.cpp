@@ -1,4 +1,5 @@
 #include "AsioAudio.h"
+#include "AsioCalls.h"
 
 #include <algorithm>
 #include <chrono>
@@ -40,19 +41,20 @@ void UAsioDevice::process(void* const*, std::int32_t, const std::int32_t*, void*
                           const std::int32_t*, std::uint32_t, std::uint32_t) {}
 
 std::int32_t UAsioDevice::load() {
-    mDriver = mList.load(mName);
-    if (!mDriver) return kAsioNotPresent;
-    if (!mDriver->init(reinterpret_cast<void*>(static_cast<std::intptr_t>(mStartValue)))) {
-        mList.remove(mDriver);
-        mDriver = nullptr;
-        return kAsioNotPresent;
+    if (!asioLoadDriver(mList, mName)) return ASE_NotPresent;
+    AsioDriverInfo info;
+    info.systemReference = reinterpret_cast<void*>(static_cast<std::intptr_t>(mStartValue));
+    const std::int32_t initCode = ASIOInit(&info);
+    if (initCode != kAsioOk) {
+        asioRemoveCurrentDriver();
+        return initCode;
     }
     mInitialised = true;
     std::int32_t inputs = 0, outputs = 0;
-    const std::int32_t code = mDriver->getChannels(&inputs, &outputs);
+    const std::int32_t code = ASIOGetChannels(&inputs, &outputs);
     if (code != kAsioOk || inputs < 0 || outputs < 0 || inputs > 4096 || outputs > 4096) {
         unload();
-        return code != kAsioOk ? code : kAsioNotPresent;
+        return code != kAsioOk ? code : ASE_NotPresent;
     }
     mInputChannels = inputs;
     mOutputChannels = outputs;
@@ -77,9 +79,9 @@ std::int32_t UAsioDevice::load() {
 }
 
 void UAsioDevice::unload() {
+    if (mInitialised) ASIOExit();
     if (gLoaded.load() == this) gLoaded.store(nullptr, std::memory_order_release);
-    if (mDriver) mList.remove(mDriver); // exits an initialised driver
-    mDriver = nullptr;
+    asioRemoveCurrentDriver();
     mInitialised = false;
     mLoaded = false;
     mBufferInfos.clear();
@@ -103,23 +105,22 @@ std::int32_t UAsioDevice::startStreaming() {
             (mOutputChannels == 2 && activeOutputs == 1))
             add(0, i);
     std::int32_t minimum = 0, maximum = 0, granularity = 0;
-    std::int32_t code = mDriver->getBufferSize(&minimum, &maximum, &mPreferredSize, &granularity);
+    std::int32_t code = ASIOGetBufferSize(&minimum, &maximum, &mPreferredSize, &granularity);
     if (code != kAsioOk) {
         mRunning = false;
         return code;
     }
-    code = mDriver->createBuffers(mBufferInfos.data(), mBufferCount, mPreferredSize, &mCallbacks);
+    code = ASIOCreateBuffers(mBufferInfos.data(), mBufferCount, mPreferredSize, &mCallbacks);
     if (code != kAsioOk) {
-        mDriver->disposeBuffers();
+        ASIODisposeBuffers();
         mBufferCount = 0;
         return code;
     }
     AsioChannelInfo info{};
     info.isInput = 1;
-    mInputBytes = mDriver->getChannelInfo(&info) == kAsioOk ? mPreferredSize * asioSampleBytes(info.type) : 0;
+    mInputBytes = ASIOGetChannelInfo(&info) == kAsioOk ? mPreferredSize * asioSampleBytes(info.type) : 0;
     info = AsioChannelInfo{};
-    mOutputBytes =
-        mDriver->getChannelInfo(&info) == kAsioOk ? mPreferredSize * asioSampleBytes(info.type) : 0;
+    mOutputBytes = ASIOGetChannelInfo(&info) == kAsioOk ? mPreferredSize * asioSampleBytes(info.type) : 0;
     for (std::int32_t b = 0; b < mBufferCount; ++b) {
         const AsioBufferInfo& buffer = mBufferInfos[static_cast<std::size_t>(b)];
         const std::int32_t bytes = buffer.isInput ? mInputBytes : mOutputBytes;
@@ -130,9 +131,9 @@ std::int32_t UAsioDevice::startStreaming() {
     mPhase.store(Phase::First, std::memory_order_release);
     if (mInputMonitor.load()) {
         AsioInputMonitor monitor{-1, 0, 0, 0, 0};
-        mDriver->future(kAsioSetInputMonitor, &monitor);
+        ASIOFuture(kAsioSetInputMonitor, &monitor);
     }
-    code = mDriver->start();
+    code = ASIOStart();
     mStarted.store(true);
     mRunning = true;
     return code;
@@ -144,11 +145,11 @@ void UAsioDevice::stopStreaming() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (mStarted.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    mDriver->stop();
+    ASIOStop();
     mPhase.store(Phase::None, std::memory_order_release);
     mHandedInputs = mHandedOutputs = 0;
     mInputBytes = mOutputBytes = 0;
-    mDriver->disposeBuffers();
+    ASIODisposeBuffers();
     mBufferCount = 0;
     mRunning = false;
 }
@@ -161,16 +162,16 @@ void UAsioDevice::runPhase(const AsioTime* time, std::int32_t index) {
     case Phase::First:
         firstPhase(time, half);
         mPhase.store(Phase::Run, std::memory_order_release);
-        mDriver->outputReady();
+        ASIOOutputReady();
         return;
     case Phase::Run:
         clearOutputs(half);
         callProcess(time, half);
-        mDriver->outputReady();
+        ASIOOutputReady();
         return;
     case Phase::Stop:
         clearOutputs(half);
-        mDriver->outputReady();
+        ASIOOutputReady();
         mStarted.store(false, std::memory_order_release);
         return;
     }
@@ -294,7 +295,7 @@ std::int32_t AsioAudio::acquire(bool on) {
     if (code != kAsioOk) return code;
     applyRate(mRate);
     std::int32_t minimum = 0, maximum = 0, granularity = 0;
-    mDriver->getBufferSize(&minimum, &maximum, &mPreferredSize, &granularity);
+    ASIOGetBufferSize(&minimum, &maximum, &mPreferredSize, &granularity);
     if (mPreferredSize < 0 || mPreferredSize > 65536) mPreferredSize = 0;
     const auto frames = static_cast<std::size_t>(mPreferredSize);
     mInputFloats.assign(static_cast<std::size_t>(mInputChannels), std::vector<float>(frames));
@@ -314,7 +315,7 @@ std::int32_t AsioAudio::acquire(bool on) {
             AsioChannelInfo info{};
             info.channel = static_cast<std::int32_t>(c);
             info.isInput = input;
-            if (mDriver->getChannelInfo(&info) != kAsioOk) continue;
+            if (ASIOGetChannelInfo(&info) != kAsioOk) continue;
             info.name[sizeof info.name - 1] = 0;
             names[c] = info.name;
             if (c == 0) types[input] = info.type;
@@ -395,9 +396,9 @@ template <class F> std::int32_t AsioAudio::restarting(F change) {
 
 std::int32_t AsioAudio::applyRate(std::int32_t rate) {
     mRate = rate;
-    const std::int32_t code = mDriver->canSampleRate(rate);
+    const std::int32_t code = ASIOCanSampleRate(rate);
     if (code != kAsioOk) return code;
-    return restarting([&] { return mDriver->setSampleRate(rate); });
+    return restarting([&] { return ASIOSetSampleRate(rate); });
 }
 
 std::int32_t AsioAudio::getPropertyInfo(const char* name, std::int32_t* size, std::int32_t* settable) {
@@ -513,7 +514,7 @@ std::int32_t AsioAudio::writeActive(const void* data, std::int32_t size) {
 
 std::int32_t AsioAudio::driverRate() const {
     double rate = 0;
-    mDriver->getSampleRate(&rate);
+    ASIOGetSampleRate(&rate);
     return rate > 0 && rate < 1e7 ? static_cast<std::int32_t>(rate) : 0;
 }
 
@@ -540,7 +541,7 @@ std::int32_t AsioAudio::readBufferSize(void* data, std::int32_t* size) {
 
 std::int32_t AsioAudio::readLatency(void* data, std::int32_t* size) {
     std::int32_t input = 0, output = 0;
-    mDriver->getLatencies(&input, &output);
+    ASIOGetLatencies(&input, &output);
     if (output < 1)
         output = gLastOutputLatency.load();
     else
@@ -562,7 +563,7 @@ constexpr std::int32_t kClockReadBytes = 4 + static_cast<std::int32_t>(sizeof(As
 std::int32_t AsioAudio::acceptedRates(std::int32_t* rates) const {
     std::int32_t n = 0;
     for (const std::int32_t rate : kOfferedRates)
-        if (mDriver->canSampleRate(rate) == kAsioOk) rates[n++] = rate;
+        if (ASIOCanSampleRate(rate) == kAsioOk) rates[n++] = rate;
     return n;
 }
 
@@ -580,7 +581,7 @@ std::int32_t AsioAudio::readRateList(void* data, std::int32_t* size) {
 bool AsioAudio::clockSources(std::vector<AsioClockSource>& sources) const {
     sources.assign(kMaxClockSources, AsioClockSource{});
     std::int32_t count = kMaxClockSources;
-    if (mDriver->getClockSources(sources.data(), &count) != kAsioOk || count < 0) return false;
+    if (ASIOGetClockSources(sources.data(), &count) != kAsioOk || count < 0) return false;
     sources.resize(static_cast<std::size_t>(std::min(count, kMaxClockSources)));
     for (AsioClockSource& source : sources)
         source.name[sizeof source.name - 1] = 0;
@@ -645,7 +646,7 @@ std::int32_t AsioAudio::readClock(void* data, std::int32_t* size) {
 std::int32_t AsioAudio::writeClock(const void* data, std::int32_t size) {
     std::int32_t index = 0;
     if (!takeInt(data, size, &index)) return kKSANotReady;
-    mDriver->setClockSource(index);
+    ASIOSetClockSource(index);
     return kKSAOk;
 }
 
@@ -663,7 +664,7 @@ std::int32_t AsioAudio::readControlPanel(void* data, std::int32_t* size) {
     const bool wasRunning = mRunning;
     if (wasRunning) stopStreaming();
     const std::int32_t before = driverRate();
-    mDriver->controlPanel();
+    ASIOControlPanel();
     // The rate chosen in the panel is the one the reloaded driver is set to.
     if (const std::int32_t chosen = driverRate()) mRate = chosen;
     const std::int32_t reset = mResetRequest.load() ? 1 : 0;

@@ -44,7 +44,6 @@ protected:
     void stopStreaming();
 
     AsioDriverList& mList;
-    AsioDriver* mDriver = nullptr;
     AsioCallbacks mCallbacks;
     std::atomic<Phase> mPhase{Phase::None};
     const std::string mName;

@@ -1,6 +1,7 @@
 // The ASIO device behind the engine, with an in-process fake driver whose thread calls the buffer
 // switch the way a driver does.
 #include "AsioAudio.h"
+#include "AsioCalls.h"
 #include "KSA.h"
 #include "KSAudioEngine.h"
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,6 +25,7 @@ struct FakeAsioSetup {
     std::vector<double> rates{44100, 48000};
     std::vector<AsioClockSource> clocks;
     bool clockQueryFails = false;
+    bool initFails = false;
     double panelRate = 48000;
     std::int32_t clockSet = -1;
 };
@@ -37,7 +40,10 @@ public:
         : type(sampleType), setup(driverSetup) {}
     ~FakeAsioDriver() override { stop(); }
 
-    bool init(void*) override { return true; }
+    bool init(void* reference) override {
+        systemReference = reference;
+        return !setup.initFails;
+    }
     std::int32_t getChannels(std::int32_t* inputs, std::int32_t* outputs) override {
         *inputs = 2;
         *outputs = 2;
@@ -66,7 +72,7 @@ public:
         return kAsioOk;
     }
     std::int32_t getClockSources(AsioClockSource* sources, std::int32_t* count) override {
-        if (setup.clockQueryFails) return kAsioNotPresent;
+        if (setup.clockQueryFails) return ASE_NotPresent;
         *count = std::min(*count, static_cast<std::int32_t>(setup.clocks.size()));
         std::copy(setup.clocks.begin(), setup.clocks.begin() + *count, sources);
         return kAsioOk;
@@ -153,6 +159,7 @@ public:
     std::vector<std::uint8_t> inputWord;
     std::int32_t outputLatency = 512;
     double rate = 48000;
+    void* systemReference = nullptr;
     AsioCallbacks callbacks{};
     std::vector<AsioBufferInfo> created, buffers;
     std::vector<std::vector<std::uint8_t>> memory;
@@ -169,6 +176,7 @@ class FakeAsioList final : public AsioDriverList {
 public:
     std::vector<std::string> names() override { return {"Fake ASIO"}; }
     AsioDriver* load(const std::string& name) override {
+        ++loads;
         if (name != "Fake ASIO" || driver) return nullptr;
         driver = new FakeAsioDriver(type, setup);
         driver->inputWord = inputWord;
@@ -184,12 +192,13 @@ public:
     std::vector<std::uint8_t> inputWord;
     FakeAsioSetup setup;
     FakeAsioDriver* driver = nullptr;
+    int loads = 0;
 };
 
 FakeAsioList* gList = nullptr;
 
 void registerAsio(KSAudioEngine& engine) {
-    engine.addDevice(new AsioAudio(*gList, "Fake ASIO", 0), DeviceRole::Asio);
+    engine.addDevice(new AsioAudio(*gList, "Fake ASIO", engine.startFlag()), DeviceRole::Asio);
 }
 
 // What the audio callback saw last; it writes the output value into every handed-over output.
@@ -540,6 +549,121 @@ TEST_F(AsioAudioTest, ControlPanelReloadsTheDriverWithThePanelsRateAndStreamsOn)
     ASSERT_EQ(getDeviceProperty("SampleRate", mId, &rate, &rateSize), 0);
     EXPECT_EQ(rate, 44100);
     waitForBlocks(2);
+}
+
+// Every host call, with arguments a driver could fill.
+std::vector<std::pair<const char*, std::function<std::int32_t()>>> everyCall() {
+    static std::int32_t a, b, c, d;
+    static double rate;
+    static AsioChannelInfo channel;
+    static AsioClockSource sources[2];
+    static AsioBufferInfo buffers[1];
+    static AsioInputMonitor monitor;
+    static AsioDriverInfo info;
+    static const AsioCallbacks callbacks{
+        [](std::int32_t, std::int32_t) {}, [](double) {},
+        [](std::int32_t, std::int32_t, void*, double*) { return std::int32_t{0}; },
+        [](AsioTime* time, std::int32_t, std::int32_t) { return time; }};
+    return {
+        {"ASIOInit", [] { return ASIOInit(&info); }},
+        {"ASIOGetChannels", [] { return ASIOGetChannels(&a, &b); }},
+        {"ASIOGetBufferSize", [] { return ASIOGetBufferSize(&a, &b, &c, &d); }},
+        {"ASIOCanSampleRate", [] { return ASIOCanSampleRate(44100); }},
+        {"ASIOGetSampleRate", [] { return ASIOGetSampleRate(&rate); }},
+        {"ASIOSetSampleRate", [] { return ASIOSetSampleRate(44100); }},
+        {"ASIOGetChannelInfo", [] { return ASIOGetChannelInfo(&channel); }},
+        {"ASIOGetClockSources",
+         [] {
+             a = 2;
+             return ASIOGetClockSources(sources, &a);
+         }},
+        {"ASIOSetClockSource", [] { return ASIOSetClockSource(0); }},
+        {"ASIOGetLatencies", [] { return ASIOGetLatencies(&a, &b); }},
+        {"ASIOCreateBuffers", [] { return ASIOCreateBuffers(buffers, 0, 64, &callbacks); }},
+        {"ASIOFuture", [] { return ASIOFuture(kAsioSetInputMonitor, &monitor); }},
+        {"ASIOStart", [] { return ASIOStart(); }},
+        {"ASIOOutputReady", [] { return ASIOOutputReady(); }},
+        {"ASIOStop", [] { return ASIOStop(); }},
+        {"ASIODisposeBuffers", [] { return ASIODisposeBuffers(); }},
+        {"ASIOControlPanel", [] { return ASIOControlPanel(); }},
+        {"ASIOExit", [] { return ASIOExit(); }},
+    };
+}
+
+TEST(AsioCalls, EveryCallAnswersNotPresentWithoutALoadedDriver) {
+    for (const auto& [name, call] : everyCall())
+        EXPECT_EQ(call(), ASE_NotPresent) << name;
+    asioRemoveCurrentDriver(); // nothing to remove
+}
+
+TEST(AsioCalls, LoadInitExitAndRemoveOneDriver) {
+    FakeAsioList list;
+    list.setup.clocks.resize(1);
+    EXPECT_FALSE(asioLoadDriver(list, "Other ASIO"));
+    ASSERT_TRUE(asioLoadDriver(list, "Fake ASIO"));
+    ASSERT_NE(list.driver, nullptr);
+    // Only one driver at a time: the list is not even asked for a second.
+    const int loads = list.loads;
+    EXPECT_FALSE(asioLoadDriver(list, "Fake ASIO"));
+    EXPECT_EQ(list.loads, loads);
+
+    // Loaded but not initialised: the driver is not called yet.
+    std::int32_t inputs = -1, outputs = -1;
+    EXPECT_EQ(ASIOGetChannels(&inputs, &outputs), ASE_NotPresent);
+    EXPECT_EQ(inputs, -1);
+    EXPECT_EQ(ASIOExit(), ASE_NotPresent);
+
+    int reference = 0;
+    AsioDriverInfo info;
+    info.systemReference = &reference;
+    ASSERT_EQ(ASIOInit(&info), kAsioOk);
+    EXPECT_EQ(list.driver->systemReference, &reference);
+    for (const auto& [name, call] : everyCall())
+        if (std::strcmp(name, "ASIOExit") != 0) {
+            EXPECT_EQ(call(), kAsioOk) << name;
+        }
+    ASSERT_EQ(ASIOGetChannels(&inputs, &outputs), kAsioOk);
+    EXPECT_EQ(inputs, 2);
+    EXPECT_EQ(outputs, 2);
+    EXPECT_EQ(ASIOSetClockSource(3), kAsioOk);
+    EXPECT_EQ(list.setup.clockSet, 3);
+    EXPECT_EQ(ASIOCanSampleRate(22050), -995); // the driver's own code passes through
+
+    ASSERT_EQ(ASIOExit(), kAsioOk);
+    for (const auto& [name, call] : everyCall())
+        if (std::strcmp(name, "ASIOInit") != 0) {
+            EXPECT_EQ(call(), ASE_NotPresent) << name;
+        }
+    EXPECT_NE(list.driver, nullptr); // exited, still loaded
+    asioRemoveCurrentDriver();
+    EXPECT_EQ(list.driver, nullptr);
+    EXPECT_EQ(ASIOInit(&info), ASE_NotPresent);
+
+    // Removed, another driver may load; removing an initialised one exits it first.
+    ASSERT_TRUE(asioLoadDriver(list, "Fake ASIO"));
+    ASSERT_EQ(ASIOInit(&info), kAsioOk);
+    asioRemoveCurrentDriver();
+    EXPECT_EQ(list.driver, nullptr);
+    EXPECT_EQ(ASIOStart(), ASE_NotPresent);
+}
+
+TEST_F(AsioAudioTest, ADriverThatFailsToInitialiseIsRemovedAndTheDeviceStaysReleased) {
+    mList.setup.initFails = true;
+    gList = &mList;
+    mBefore = setDeviceRegistrar(registerAsio);
+    ASSERT_EQ(init(0x10001, 0x2345), 0);
+    std::int32_t size = 4;
+    ASSERT_EQ(getProperty("AudioDeviceList", &mId, &size), 0);
+    EXPECT_EQ(acquire(mId, 1), ASE_NotPresent);
+    EXPECT_EQ(isAcquired(mId), 0);
+    EXPECT_EQ(mList.driver, nullptr);
+    // It loads once the driver initialises.
+    mList.setup.initFails = false;
+    EXPECT_EQ(acquire(mId, 1), 0);
+    EXPECT_EQ(isAcquired(mId), 1);
+    ASSERT_NE(mList.driver, nullptr);
+    // The engine's start value is the driver's system reference.
+    EXPECT_EQ(mList.driver->systemReference, reinterpret_cast<void*>(std::intptr_t{0x2345}));
 }
 
 } // namespace

@@ -28,7 +28,8 @@ enum AsioSampleType : std::int32_t {
 
 inline constexpr std::int32_t kAsioOk = 0;
 inline constexpr std::int32_t kAsioSuccess = 0x3f4847a0;
-inline constexpr std::int32_t kAsioNotPresent = -1000;
+// The answer of every call when no driver is loaded, and of a driver that cannot be loaded.
+inline constexpr std::int32_t ASE_NotPresent = -1000;
 inline constexpr std::int32_t kAsioSetInputMonitor = 1;
 
 // Bytes per sample of a driver's sample type; 0 for a type the device does not know.
