@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ bool displayAvailable();
 
 // Dispatches messages until none has arrived for quietMs, or at most limitMs in all.
 void pumpUntilIdle(int quietMs = 100, int limitMs = 5000);
+
+// Dispatches messages until done() holds or limitMs have passed; whether it holds. Input sent with
+// SendInput reaches the windows late on a loaded machine: wait for what it must cause.
+bool pumpUntil(const std::function<bool()>& done, int limitMs = 5000);
 
 // Makes the window the foreground window with the keyboard focus; false when the system refused.
 bool bringToFront(HWND window);

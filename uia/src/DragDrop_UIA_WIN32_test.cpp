@@ -61,7 +61,10 @@ bool mouseInput(DWORD flags, int x = 0, int y = 0) {
 bool mouseTo(HWND window, int x, int y) {
     POINT p = {x, y};
     ClientToScreen(window, &p);
-    return mouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, p.x, p.y);
+    // A jump between windows can reach the program as one move message with the old position;
+    // a second, small move inside the window gives a message at the new place.
+    return mouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, p.x - 2, p.y) &&
+           mouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, p.x, p.y);
 }
 bool press() {
     return mouseInput(MOUSEEVENTF_LEFTDOWN);
@@ -125,6 +128,12 @@ protected:
         };
     }
     static HCURSOR cursor() { return GetCursor(); }
+    static bool running() { return DragDropManager::isRunning(); }
+    static bool stopped() { return !DragDropManager::isRunning(); }
+    // Whether the cursor shown is the manager's cursor of the kind.
+    static std::function<bool()> showing(CursorManager::Cursor kind) {
+        return [kind] { return cursor() == CursorManager::get(kind); };
+    }
 
     StartedProgram program;
     gui::Watchdog dog{120, ::testing::UnitTest::GetInstance()->current_test_info()->name()};
@@ -138,17 +147,18 @@ TEST_F(DragDropGui, ACapturedDragDropsOnTheWindowThatAcceptsAndShowsTheRefusalEl
         startOnPress(DragDropInfo::kCapturedDrag);
         ASSERT_TRUE(mouseTo(a.handle(), overB ? 40 : 140, 50)); // apart: no double click
         ASSERT_TRUE(press());
-        ASSERT_TRUE(DragDropManager::isRunning());
+        ASSERT_TRUE(gui::pumpUntil(running));
         EXPECT_EQ(GetCapture(), a.handle());
         ASSERT_TRUE(mouseTo(b.handle(), 60, 50));
-        EXPECT_EQ(cursor(), CursorManager::get(CursorManager::kHand));
+        EXPECT_TRUE(gui::pumpUntil(showing(CursorManager::kHand)));
         ASSERT_TRUE(mouseTo(c.handle(), 60, 50));
-        EXPECT_EQ(cursor(), CursorManager::get(CursorManager::kNo));
+        EXPECT_TRUE(gui::pumpUntil(showing(CursorManager::kNo)));
         if (overB) {
             ASSERT_TRUE(mouseTo(b.handle(), 70, 50));
+            EXPECT_TRUE(gui::pumpUntil(showing(CursorManager::kHand)));
         }
         ASSERT_TRUE(release());
-        EXPECT_FALSE(DragDropManager::isRunning());
+        EXPECT_TRUE(gui::pumpUntil(stopped));
         EXPECT_EQ(GetCapture(), nullptr);
         const std::vector<std::string> tail =
             overB ? std::vector<std::string>{"A 1302", "B 1301", "A 1304", "payload deleted"}
@@ -164,13 +174,13 @@ TEST_F(DragDropGui, AFreeDragFollowsTheMouseFromWindowToWindow) {
     startOnPress(DragDropInfo::kFreeDrag);
     ASSERT_TRUE(mouseTo(a.handle(), 50, 50));
     ASSERT_TRUE(press());
-    ASSERT_TRUE(DragDropManager::isDragging());
+    ASSERT_TRUE(gui::pumpUntil([] { return DragDropManager::isDragging(); }));
     ASSERT_TRUE(mouseTo(c.handle(), 60, 50));
-    EXPECT_EQ(cursor(), CursorManager::get(CursorManager::kNo));
+    EXPECT_TRUE(gui::pumpUntil(showing(CursorManager::kNo)));
     ASSERT_TRUE(mouseTo(b.handle(), 60, 50));
-    EXPECT_EQ(cursor(), CursorManager::get(CursorManager::kHand));
+    EXPECT_TRUE(gui::pumpUntil(showing(CursorManager::kHand)));
     ASSERT_TRUE(release());
-    EXPECT_FALSE(DragDropManager::isRunning());
+    EXPECT_TRUE(gui::pumpUntil(stopped));
     EXPECT_NE(std::find(gDrags.begin(), gDrags.end(), "C 1300"), gDrags.end());
     EXPECT_EQ(std::count(gDrags.begin(), gDrags.end(), "C 1303"), 0); // C never accepted
     const std::vector<std::string> tail{"B 1300", "A 1302", "B 1301", "B 1304", "A 1304", "payload deleted"};
@@ -182,12 +192,13 @@ TEST_F(DragDropGui, EscapeCancelsTheDragAndTheReleaseDropsNothing) {
     startOnPress(DragDropInfo::kCapturedDrag);
     ASSERT_TRUE(mouseTo(a.handle(), 50, 50));
     ASSERT_TRUE(press());
+    ASSERT_TRUE(gui::pumpUntil(running));
     ASSERT_TRUE(mouseTo(b.handle(), 60, 50));
     ASSERT_TRUE(DragDropManager::isRunning());
     a.events.clear();
     ASSERT_TRUE(gui::tapKey({VK_ESCAPE, 0x01}));
+    EXPECT_TRUE(gui::pumpUntil(stopped));
     gui::pumpUntilIdle(50, 2000);
-    EXPECT_FALSE(DragDropManager::isRunning());
     EXPECT_EQ(GetCapture(), nullptr);
     // The key-down went to the drag; the key-up still arrives.
     auto has = [&](int code) {
