@@ -5,6 +5,7 @@
 #include "AudioProcessingLink.h"
 #include "ModuleTreeWalk.h"
 #include "RateCoefficient.h"
+#include "Saturator2Routines.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
 #include "TInstr.h"
@@ -440,6 +441,13 @@ void TSModul::ResetRuntimeState() {
     case MT_Random:
     case MT_Geiger:
         if (mem->mNumVoices > 0) mem->mRandomState = kRandomStart;
+        break;
+    case MT_Saturator2: // the initial curve in every voice
+        if (mem->mpOutValues != nullptr)
+            MonoSaturator2Init(mem);
+        else
+            for (int v = 0; v < mem->mNumVoices; ++v)
+                Saturator2ResetVoice(mem, v);
         break;
     case MT_Iteration: // the rate of a limited Iteration in the state of each voice
         SetPerSecond(GetPerSecond());

@@ -90,8 +90,7 @@ constexpr TypeRoutines kTypeRows[] = {
     Row(261),
     // Multi-Tap Delay: tap readers by mode 0 to 2, and its tick routine.
     Row(341),
-    // Saturator 2; Hold (tick routine).
-    Row(361),
+    // Hold (tick routine).
     Row(420),
     // A to E (tick routine).
     Row(446),
@@ -120,13 +119,6 @@ constexpr EventRoutines kEventRows[] = {
     {107, kBothListed}, // "Counter" "Up"
     {108, kBothListed}, // "Counter" "Dn"
     {109, kBothListed}, // "Counter" "Set"
-    {110, kBothListed}, // "Logic AND" "A"
-    {111, kBothListed}, // "Logic AND" "B"
-    {112, kBothListed}, // "Logic OR" "A"
-    {113, kBothListed}, // "Logic OR" "B"
-    {114, kBothListed}, // "Logic EXOR" "A"
-    {115, kBothListed}, // "Logic EXOR" "B"
-    {116, kBothListed}, // "Logic NOT" "In"
     {117, kBothListed}, // "Value" "In"
     {118, kMonoListed}, // "Master Tune/Level" "Tun"
     {122, kBothListed}, // "Unison Spread" input 1
@@ -149,15 +141,11 @@ constexpr EventRoutines kEventRows[] = {
     {163, kMonoListed}, // "Note Range" "Lwr"
     {166, kBothListed}, // no input carries this id
     {167, kBothListed}, // no input carries this id
-    {206, kBothListed}, // "Order" "In"
     {224, kBothListed}, // no input carries this id
     {240, kMonoListed}, // no input carries this id
     {245, kMonoListed}, // "Midi Channel" "ICh"
     {246, kMonoListed}, // "Midi Channel" "OCh"
     {334, kMonoListed}, // "Master Tune/Level" "Lvl"
-    {335, kBothListed}, // "Saturator 2" "LA"
-    {336, kBothListed}, // "Saturator 2" "KH"
-    {337, kBothListed}, // "Saturator 2" "KHA"
     {344, kBothListed}, // "Step Filter" "In"
     {345, kBothListed}, // "Step Filter" "Tol"
     {346, kBothListed}, // "Poly Aftertouch" (MIDI Out) "AT"

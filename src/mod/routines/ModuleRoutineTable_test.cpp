@@ -8,10 +8,12 @@
 #include "Filters.h"
 #include "GrowingInputEvents.h"
 #include "MathEventRoutines.h"
+#include "MathKernels.h"
 #include "MonoModifierRoutines.h"
 #include "NInputAudioRoutines.h"
 #include "OscillatorEvents.h"
 #include "Oscillators.h"
+#include "Saturator2Routines.h"
 #include "VoiceToolEvents.h"
 #include "VoiceToolRoutines.h"
 
@@ -24,6 +26,7 @@
 namespace {
 
 void SomeAudio(TModuleMem*) {}
+void AnyEvent(TModuleMem*, std::int32_t, float) {}
 
 TypeRoutines MonoOnly(int typeId, AudioRoutine mono = nullptr) {
     TypeRoutines row;
@@ -135,21 +138,21 @@ TEST(ModuleRoutineTable, EveryTypeWithRoutinesKeepsItsRow) {
         {28, nullptr, &MonoLevelFollower},
         {31, nullptr, &MonoLevelFollower},
         {345, nullptr, &MonoUnitDelay},
-        {360, nullptr, &MonoSaturator},
-        {362, nullptr, &MonoClipper},
-        {363, nullptr, &MonoModClipper},
-        {364, nullptr, &MonoMirror1},
-        {365, nullptr, &MonoMirror2},
-        {366, nullptr, &MonoChopper},
-        {367, nullptr, &MonoShaper1BP},
-        {368, nullptr, &MonoShaper2BP},
-        {369, nullptr, &MonoShaper3BP},
-        {370, nullptr, &MonoShaperParabolic},
-        {371, nullptr, &MonoShaperCubic},
-        {372, nullptr, &MonoSlewLimiter},
-        {373, nullptr, &MonoPeakDetector},
-        {374, nullptr, &MonoSampleHold},
-        {376, nullptr, &MonoFrequencyDivider},
+        {360, &PolyForm<mathkernels::Saturator>, &MonoSaturator},
+        {362, &PolyForm<mathkernels::Clipper>, &MonoClipper},
+        {363, &PolyForm<mathkernels::ModClipper>, &MonoModClipper},
+        {364, &PolyForm<mathkernels::Mirror1>, &MonoMirror1},
+        {365, &PolyForm<mathkernels::Mirror2>, &MonoMirror2},
+        {366, &PolyForm<mathkernels::Chopper>, &MonoChopper},
+        {367, &PolyForm<mathkernels::Shaper1BP>, &MonoShaper1BP},
+        {368, &PolyForm<mathkernels::Shaper2BP>, &MonoShaper2BP},
+        {369, &PolyForm<mathkernels::Shaper3BP>, &MonoShaper3BP},
+        {370, &PolyForm<mathkernels::ShaperParabolic>, &MonoShaperParabolic},
+        {371, &PolyForm<mathkernels::ShaperCubic>, &MonoShaperCubic},
+        {372, &PolyForm<mathkernels::SlewLimiter>, &MonoSlewLimiter},
+        {373, &PolyForm<mathkernels::PeakDetector>, &MonoPeakDetector},
+        {374, &PolyForm<mathkernels::SampleHold>, &MonoSampleHold},
+        {376, &PolyForm<mathkernels::FrequencyDivider>, &MonoFrequencyDivider},
         {419, nullptr, &MonoTimerCount},
         {447, nullptr, &MonoAudioToEventTrig},
         {448, nullptr, &MonoAudioToEventPerm},
@@ -157,8 +160,9 @@ TEST(ModuleRoutineTable, EveryTypeWithRoutinesKeepsItsRow) {
         {452, nullptr, &MonoAudioSmoother},
         {442, &PolyAudioVoiceCombiner, &MonoCopy},
         {520, nullptr, &MonoCopy},
-        {112, nullptr, nullptr},
-        {134, nullptr, nullptr},
+        {112, &PolyForm<mathkernels::Invert>, &MonoForm<mathkernels::Invert>},
+        {134, &PolyForm<mathkernels::Quantize>, &MonoForm<mathkernels::Quantize>},
+        {361, &PolyForm<mathkernels::Saturator2>, &MonoForm<mathkernels::Saturator2>},
         {450, nullptr, nullptr},
     };
     for (const TypeCase& c : types) {
@@ -184,36 +188,49 @@ TEST(ModuleRoutineTable, EveryTypeWithRoutinesKeepsItsRow) {
         EventRoutine mono;
     };
     const EventCase events[] = {
-        {9, nullptr, &MonoNegateEvent},
-        {14, nullptr, &MonoReciprocalEvent},
-        {15, nullptr, &MonoDivideXEvent},
-        {16, nullptr, &MonoDivideYEvent},
+        {9, &AnyEvent, &MonoNegateEvent},
+        {14, &AnyEvent, &MonoReciprocalEvent},
+        {15, &AnyEvent, &MonoDivideXEvent},
+        {16, &AnyEvent, &MonoDivideYEvent},
         {93, nullptr, &MonoQuantizeEvent},
-        {100, nullptr, &MonoDbToGainEvent},
-        {101, nullptr, &MonoPitchToHertzEvent},
-        {102, nullptr, &MonoGainToDbEvent},
-        {103, nullptr, &MonoHertzToPitchEvent},
-        {208, nullptr, &MonoSineCosineEvent},
-        {209, nullptr, &MonoSquareRootEvent},
-        {210, nullptr, &MonoModuloAEvent},
-        {211, nullptr, &MonoModuloBEvent},
-        {353, nullptr, &MonoRectifyEvent},
-        {354, nullptr, &MonoRectifySignEvent},
-        {355, nullptr, &MonoPowerXEvent},
-        {356, nullptr, &MonoPowerYEvent},
-        {357, nullptr, &MonoInverseSquareRootEvent},
-        {358, nullptr, &MonoSineEvent},
-        {359, nullptr, &MonoArcSinEvent},
-        {360, nullptr, &MonoArcCosEvent},
-        {361, nullptr, &MonoArcTanEvent},
+        {100, &ExponLevelEvent, &MonoDbToGainEvent},
+        {101, &ExponPitchEvent, &MonoPitchToHertzEvent},
+        {102, &LogLevelEvent, &MonoGainToDbEvent},
+        {103, &LogPitchEvent, &MonoHertzToPitchEvent},
+        {208, &AnyEvent, &MonoSineCosineEvent},
+        {209, &AnyEvent, &MonoSquareRootEvent},
+        {210, &AnyEvent, &MonoModuloAEvent},
+        {211, &AnyEvent, &MonoModuloBEvent},
+        {353, &AnyEvent, &MonoRectifyEvent},
+        {354, &AnyEvent, &MonoRectifySignEvent},
+        {355, &PowerXEvent, &MonoPowerXEvent},
+        {356, &PowerYEvent, &MonoPowerYEvent},
+        {357, &AnyEvent, &MonoInverseSquareRootEvent},
+        {358, &AnyEvent, &MonoSineEvent},
+        {359, &AnyEvent, &MonoArcSinEvent},
+        {360, &AnyEvent, &MonoArcCosEvent},
+        {361, &AnyEvent, &MonoArcTanEvent},
+        {212, &CompareEqualAEvent, &MonoCompareEqualAEvent},
+        {213, &CompareEqualBEvent, &MonoCompareEqualBEvent},
+        {329, &SubtractInput1Event, &AnyEvent},
+        {335, &Saturator2LevelEvent, &MonoSaturator2LevelAsymEvent},
+        {351, &CompareAEvent, &MonoCompareAEvent},
+        {116, &LogicNotEvent, &MonoNotEvent},
         {231, &PolyVoiceSpreaderEvent, &MonoVoiceSpreaderEvent},
     };
     for (const EventCase& c : events) {
         const EventRoutines* row = FindEventRoutines(c.id);
         ASSERT_NE(row, nullptr) << c.id;
         EXPECT_EQ(row->listed, kBothListed) << c.id;
-        EXPECT_EQ(row->poly, c.poly) << c.id;
-        EXPECT_EQ(row->mono, c.mono) << c.id;
+        // AnyEvent stands for a routine without a name of its own.
+        if (c.poly == &AnyEvent)
+            EXPECT_NE(row->poly, nullptr) << c.id;
+        else
+            EXPECT_EQ(row->poly, c.poly) << c.id;
+        if (c.mono == &AnyEvent)
+            EXPECT_NE(row->mono, nullptr) << c.id;
+        else
+            EXPECT_EQ(row->mono, c.mono) << c.id;
     }
 
     // Each family row of the mix, math and voice-tool folders is the gathered row of its id.

@@ -704,10 +704,10 @@ constexpr TOutPortData kOut116Records[] = {Out("", kPolyEvent)};
 constexpr TInPortData kIn121Records[] = {In("A", kPolyEvent, 210), In("B", kPolyEvent, 211)};
 constexpr TOutPortData kOut121Records[] = {Out("Div", kPolyEvent, 0), Out("Mod", kPolyEvent, 1)};
 constexpr TInPortData kIn124Records[] = {In("A", kPolyEvent, 351), In("B", kPolyEvent, 352)};
-constexpr TOutPortData kOut124Records[] = {Out(">", kPolyEvent), Out("<=", kPolyEvent)};
+constexpr TOutPortData kOut124Records[] = {Out(">", kPolyEvent, 0), Out("<=", kPolyEvent, 1)};
 constexpr TInPortData kIn125Records[] = {In("A", kPolyEvent, 212), In("B", kPolyEvent, 213)};
-constexpr TOutPortData kOut125Records[] = {Out(">", kPolyEvent), Out("<", kPolyEvent), Out("=", kPolyEvent),
-                                           Out("!=", kPolyEvent)};
+constexpr TOutPortData kOut125Records[] = {Out(">", kPolyEvent, 0), Out("<", kPolyEvent, 1),
+                                           Out("=", kPolyEvent, 2), Out("!=", kPolyEvent, 3)};
 constexpr TInPortData kIn126Records[] = {In("X", kPolyEvent, 355), In("Y", kPolyEvent, 356)};
 constexpr TOutPortData kOut126Records[] = {Out("X^Y", kPolyEvent)};
 constexpr TInPortTable kIn114 = Ports(kIn114Records);
@@ -731,6 +731,80 @@ constexpr TInPortData kIn134Records[] = {In("St", kPolyAudio, 1), In("Ofs", kPol
 constexpr TOutPortData kOut134Records[] = {Out("Out", kPolyEvent, 0), Out("Err", kPolyEvent, 1)};
 constexpr TInPortTable kIn134 = Ports(kIn134Records);
 constexpr TOutPortTable kOut134 = Ports(kOut134Records);
+
+// Shapers, clippers and signal modifiers (360 to 376): polyphonic audio ports; each record's slot
+// is the input's place in the voice memory's input table, which can differ from the port order
+// (the Clipper lists its limits first).
+constexpr TInPortData kIn360Records[] = {In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut360Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TInPortData kIn361Records[] = {In("In", kPolyAudio, 0), In("LA", kPolyEvent, 335),
+                                         In("KH", kPolyEvent, 336), In("KHA", kPolyEvent, 337),
+                                         In("Offs", kPolyEvent, 338)};
+constexpr TInPortData kIn362Records[] = {In("Max", kPolyAudio, 1), In("Min", kPolyAudio, 2),
+                                         In("In", kPolyAudio, 0)};
+constexpr TInPortData kIn363Records[] = {In("M", kPolyAudio, 1), In("In", kPolyAudio, 0)};
+constexpr TInPortData kIn364Records[] = {In("In", kPolyAudio, 0), In("Max", kPolyAudio, 1)};
+constexpr TInPortData kIn365Records[] = {In("In", kPolyAudio, 0), In("Max", kPolyAudio, 1),
+                                         In("Min", kPolyAudio, 2)};
+constexpr TInPortData kIn366Records[] = {In("M", kPolyAudio, 0), In("In", kPolyAudio, 1),
+                                         In("X", kPolyAudio, 2)};
+constexpr TInPortData kIn367Records[] = {In("In", kPolyAudio, 0), In("Bp", kPolyAudio, 1),
+                                         In("Sl", kPolyAudio, 2)};
+constexpr TInPortData kIn368Records[] = {In("In", kPolyAudio, 0), In("Bp1", kPolyAudio, 1),
+                                         In("Sl1", kPolyAudio, 2), In("Bp2", kPolyAudio, 3),
+                                         In("Sl2", kPolyAudio, 4)};
+constexpr TInPortData kIn369Records[] = {
+    In("In", kPolyAudio, 0),  In("Bp1", kPolyAudio, 1), In("Sl1", kPolyAudio, 2), In("Bp2", kPolyAudio, 3),
+    In("SL2", kPolyAudio, 4), In("Sl+", kPolyAudio, 5), In("Sl-", kPolyAudio, 6)};
+constexpr TInPortData kIn370Records[] = {In("In", kPolyAudio, 0), In("Lin", kPolyAudio, 1),
+                                         In("Par", kPolyAudio, 2)};
+constexpr TInPortData kIn371Records[] = {In("In", kPolyAudio, 0), In("Lin", kPolyAudio, 1),
+                                         In("Par", kPolyAudio, 2), In("Cub", kPolyAudio, 3)};
+constexpr TInPortData kIn372Records[] = {In("In", kPolyAudio, 0), In("Up", kPolyAudio, 1),
+                                         In("Dn", kPolyAudio, 2)};
+constexpr TInPortData kIn373Records[] = {In("In", kPolyAudio, 0), In("Rel", kPolyEvent, 68)};
+constexpr TInPortData kIn374Records[] = {In("Trig", kPolyAudio, 0), In("In", kPolyAudio, 1)};
+constexpr TOutPortData kOut374Records[] = {Out("Out", kPolyAudio, 1)};
+constexpr TInPortData kIn376Records[] = {In("In", kPolyAudio, 0), In("C+", kPolyAudio, 1),
+                                         In("C-", kPolyAudio, 2), In("A", kPolyAudio, 3)};
+constexpr TOutPortData kOut376Records[] = {Out("Out", kPolyAudio, 1)};
+constexpr TOutPortTable kOut360 = Ports(kOut360Records);
+constexpr TOutPortTable kOut374 = Ports(kOut374Records);
+constexpr TOutPortTable kOut376 = Ports(kOut376Records);
+constexpr TInPortTable kIn360 = Ports(kIn360Records);
+constexpr TInPortTable kIn361 = Ports(kIn361Records);
+constexpr TInPortTable kIn362 = Ports(kIn362Records);
+constexpr TInPortTable kIn363 = Ports(kIn363Records);
+constexpr TInPortTable kIn364 = Ports(kIn364Records);
+constexpr TInPortTable kIn365 = Ports(kIn365Records);
+constexpr TInPortTable kIn366 = Ports(kIn366Records);
+constexpr TInPortTable kIn367 = Ports(kIn367Records);
+constexpr TInPortTable kIn368 = Ports(kIn368Records);
+constexpr TInPortTable kIn369 = Ports(kIn369Records);
+constexpr TInPortTable kIn370 = Ports(kIn370Records);
+constexpr TInPortTable kIn371 = Ports(kIn371Records);
+constexpr TInPortTable kIn372 = Ports(kIn372Records);
+constexpr TInPortTable kIn373 = Ports(kIn373Records);
+constexpr TInPortTable kIn374 = Ports(kIn374Records);
+constexpr TInPortTable kIn376 = Ports(kIn376Records);
+
+// Logic gates (408 to 411) and Order (412): polyphonic event ports; each output sends on its own
+// list.
+constexpr TInPortData kIn408Records[] = {In("A", kPolyEvent, 110), In("B", kPolyEvent, 111)};
+constexpr TInPortData kIn409Records[] = {In("A", kPolyEvent, 112), In("B", kPolyEvent, 113)};
+constexpr TInPortData kIn410Records[] = {In("A", kPolyEvent, 114), In("B", kPolyEvent, 115)};
+constexpr TInPortData kIn411Records[] = {In("In", kPolyEvent, 116)};
+constexpr TOutPortData kOut408Records[] = {Out("Out", kPolyEvent, 0), Out("Not", kPolyEvent, 1)};
+constexpr TInPortData kIn412Records[] = {In("In", kPolyEvent, 206)};
+constexpr TOutPortData kOut412Records[] = {Out("1", kPolyEvent, 0), Out("2", kPolyEvent, 1),
+                                           Out("3", kPolyEvent, 2)};
+constexpr TInPortTable kIn408 = Ports(kIn408Records);
+constexpr TInPortTable kIn409 = Ports(kIn409Records);
+constexpr TInPortTable kIn410 = Ports(kIn410Records);
+constexpr TInPortTable kIn411 = Ports(kIn411Records);
+constexpr TOutPortTable kOut408 = Ports(kOut408Records);
+constexpr TInPortTable kIn412 = Ports(kIn412Records);
+constexpr TOutPortTable kOut412 = Ports(kOut412Records);
 
 // Selectors, distributors, mixers, pans and crossfades: fixed ports, then one copy of each block.
 constexpr TInPortData kIn154Records[] = {In("Pos", kMonoAudio, 9017), In("In", kMonoAudio, 9018)};
@@ -949,8 +1023,8 @@ constexpr TypeRow kRows[] = {
     R(112, "-1",                0,     0,    1,      0,      1,     0,    0,      0,     &kIn112,  &kOut112,  0),
     R(113, "1/x",               0,     0,    1,      0,      1,     0,    0,      0,     &kIn113,  &kOut113,  0),
     R(114, "/",                 0,     0,    1,      0,      3,     0,    0,      0,     &kIn114,  &kOut114,  0),
-    R(115, "-",                 0,     0,    0,      0,      0,     0,    0,      0,     &kIn115,  &kOut115,  0),
-    R(116, "X+",                0,     0,    0,      0,      0,     0,    0,      0,     &kIn116,  &kOut116,  0),
+    R(115, "-",                 0,     0,    1,      0,      3,     0,    0,      0,     &kIn115,  &kOut115,  0),
+    R(116, "X+",                0,     0,    1,      0,      4,     0,    0,      0,     &kIn116,  &kOut116,  0),
     R(117, "Exp",               0,     0,    1,      0,      1,     0,    0,      0,     &kIn117,  &kOut117,  0),
     R(118, "Exp",               0,     0,    1,      0,      1,     0,    0,      0,     &kIn118,  &kOut118,  0),
     R(119, "Log",               0,     0,    1,      0,      1,     0,    0,      0,     &kIn119,  &kOut119,  0),
@@ -958,8 +1032,8 @@ constexpr TypeRow kRows[] = {
     R(121, "Modulo",            0,     0,    2,      0,      4,     0,    0,      0,     &kIn121,  &kOut121,  0),
     R(122, "Rectify",           1,     0,    1,      0,      1,     0,    0,      0,     &kIn122,  &kOut122,  0),
     R(123, "Rectify/Sign",      1,     0,    2,      0,      2,     0,    0,      0,     &kIn123,  &kOut123,  0),
-    R(124, "Compare",           1,     0,    0,      0,      0,     0,    0,      0,     &kIn124,  &kOut124,  0),
-    R(125, "Compare/Equal",     1,     0,    0,      0,      0,     0,    0,      0,     &kIn125,  &kOut125,  0),
+    R(124, "Compare",           1,     0,    2,      0,      4,     0,    0,      0,     &kIn124,  &kOut124,  0),
+    R(125, "Compare/Equal",     1,     0,    4,      0,      6,     0,    0,      0,     &kIn125,  &kOut125,  0),
     R(126, "Power",             1,     0,    1,      0,      3,     0,    0,      0,     &kIn126,  &kOut126,  0),
     R(127, "Square Root",       1,     0,    1,      0,      1,     0,    0,      0,     &kIn127,  &kOut127,  0),
     R(128, "1 / Sq. Root",      1,     0,    1,      0,      1,     0,    0,      0,     &kIn128,  &kOut128,  0),
@@ -1081,23 +1155,23 @@ constexpr TypeRow kRows[] = {
     R(343, "Grain Delay",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
     R(344, "Cloud Delay",       1,    19,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
     R(345, "T",                 0,     0,    0,      1,      2,     0,    1,      0,     &kIn345,  &kOut345,  0),
-    R(360, "Saturator",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(361, "Saturator 2",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(362, "Clipper",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(363, "Mod. Clipper",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(364, "Mirror 1",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(365, "Mirror 2",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(366, "Chopper",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(367, "Shaper 1 BP",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(368, "Shaper 2 BP",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(369, "Shaper 3 BP",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(370, "Parabol Shp",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(371, "Cubic Shp",         1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(372, "Slew Limiter",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(373, "Peak Detect.",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(374, "Sample & H.",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(360, "Saturator",         1,     0,    0,      1,      1,     0,    1,      0,     &kIn360,  &kOut360,  0),
+    R(361, "Saturator 2",       1,     0,    0,      1,      16,    0,    1,      0,     &kIn361,  &kOut360,  0),
+    R(362, "Clipper",           1,     0,    0,      3,      1,     0,    1,      0,     &kIn362,  &kOut360,  0),
+    R(363, "Mod. Clipper",      1,     0,    0,      2,      1,     0,    1,      0,     &kIn363,  &kOut360,  0),
+    R(364, "Mirror 1",          1,     0,    0,      2,      1,     0,    1,      0,     &kIn364,  &kOut360,  0),
+    R(365, "Mirror 2",          1,     0,    0,      3,      1,     0,    1,      0,     &kIn365,  &kOut360,  0),
+    R(366, "Chopper",           1,     0,    0,      3,      1,     0,    1,      0,     &kIn366,  &kOut360,  0),
+    R(367, "Shaper 1 BP",       1,     7,    0,      3,      1,     0,    1,      0,     &kIn367,  &kOut360,  0),
+    R(368, "Shaper 2 BP",       1,     7,    0,      5,      1,     0,    1,      0,     &kIn368,  &kOut360,  0),
+    R(369, "Shaper 3 BP",       1,     7,    0,      7,      1,     0,    1,      0,     &kIn369,  &kOut360,  0),
+    R(370, "Parabol Shp",       1,     7,    0,      3,      1,     0,    1,      0,     &kIn370,  &kOut360,  0),
+    R(371, "Cubic Shp",         1,     7,    0,      4,      1,     0,    1,      0,     &kIn371,  &kOut360,  0),
+    R(372, "Slew Limiter",      1,     0,    0,      3,      1,     0,    1,      0,     &kIn372,  &kOut360,  0),
+    R(373, "Peak Detect.",      1,     0,    0,      1,      2,     0,    1,      0,     &kIn373,  &kOut360,  0),
+    R(374, "Sample & H.",       1,     0,    0,      2,      2,     0,    1,      0,     &kIn374,  &kOut374,  0),
     R(375, "Quantize",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(376, "Freq. Divider",     1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(376, "Freq. Divider",     1,     0,    0,      4,      5,     0,    1,      0,     &kIn376,  &kOut376,  0),
     R(400, "Accumulator",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(401, "Counter",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(402, "Randomize",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
@@ -1105,11 +1179,11 @@ constexpr TypeRow kRows[] = {
     R(405, "Ctrl. Shp 1",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(406, "Ctrl. Shp 2",       1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(407, "Ctr. Shp 3",        1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(408, "And",               1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(409, "Or",                1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(410, "Exor",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(411, "Not",               1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(412, "Order",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(408, "And",               1,     0,    2,      0,      4,     0,    0,      0,     &kIn408,  &kOut408,  0),
+    R(409, "Or",                1,     0,    2,      0,      4,     0,    0,      0,     &kIn409,  &kOut408,  0),
+    R(410, "Exor",              1,     0,    2,      0,      4,     0,    0,      0,     &kIn410,  &kOut408,  0),
+    R(411, "Not",               1,     0,    2,      0,      2,     0,    0,      0,     &kIn411,  &kOut408,  0),
+    R(412, "Order",             1,     0,    3,      0,      3,     0,    0,      0,     &kIn412,  &kOut412,  0),
     R(413, "Iteration",         1,     0,    0,      0,      0,     0,    0,      0,     &kIn413,  &kOut413,  TP),
     R(414, "Separator",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(415, "Value",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),

@@ -1,6 +1,8 @@
 #include "MathEventRoutines.h"
 
 #include "EventForwarding.h"
+#include "MathKernels.h"
+#include "Saturator2Routines.h"
 #include "FloatToInt.h"
 #include "SharedTables.h"
 #include "TModuleMem.h"
@@ -10,225 +12,169 @@
 
 namespace {
 
-// 1 / (2 pi): radians to periods.
-constexpr double kRadiansToPeriods = 0.15915493667125702;
+using mathkernels::UsableDivisor;
 
-// The value words of a one-voice memory that has at least `words` of them, else null.
-float* Words(TModuleMem* mem, int words) {
-    if (mem == nullptr || mem->mpOutValues == nullptr || mem->mNumOutputs < words) return nullptr;
-    return mem->mpOutValues;
-}
+// The value words of the event's voice as one form of routine sees them: the monophonic form
+// serves only one-voice memories (every voice of each target receives what it sends), the
+// polyphonic form only memories of several voices (the same voice of each target). Valid() is
+// false for a memory of the other form, one with fewer than `words` words or without the voice.
+template <bool kPoly> class FormVoice {
+public:
+    FormVoice(TModuleMem* mem, std::int32_t voice, int words) : mem_(mem), voice_(voice) {
+        valid_ = mem != nullptr && mem->mNumOutputs >= words &&
+                 (kPoly ? mem->mpOutValues == nullptr && mem->mppOutputs != nullptr && voice >= 0 &&
+                              voice < mem->mNumVoices
+                        : mem->mpOutValues != nullptr);
+    }
+    bool Valid() const { return valid_; }
+    float& operator[](int w) const {
+        if constexpr (kPoly)
+            return mem_->mppOutputs[w][voice_];
+        else
+            return mem_->mpOutValues[w];
+    }
+    TModuleMem* Mem() const { return mem_; }
+    // Stores `result` in word w and passes the computed value on along event output `list`.
+    void Send(int w, int list, float result) const {
+        (*this)[w] = result;
+        if constexpr (kPoly)
+            ForwardEventValue(mem_, list, voice_, result);
+        else
+            ForwardEventAllVoicesValue(mem_, list, result);
+    }
+    void Send(int w, float result) const { Send(w, w, result); }
+    // Stores `result` in word w and passes the word on along output w, read afresh for every call.
+    void SendWord(int w, float result) const {
+        float& word = (*this)[w];
+        word = result;
+        if constexpr (kPoly)
+            ForwardEvent(mem_, w, voice_, &word);
+        else
+            ForwardEventAllVoices(mem_, w, &word);
+    }
+    // A 32-bit integer word.
+    std::int32_t Int(int w) const { return IntOf((*this)[w]); }
+    void SetIntWord(int w, std::int32_t value) const { SetInt((*this)[w], value); }
 
-// Stores the result in word w and passes it on along the event list of the output it belongs to:
-// list w, except where the outputs stand in another order than their words (Modulo's "Div" and
-// "Mod", Rectify/Sign's "Sign" and "Out": the lists follow the order of the outputs).
-void SendOn(TModuleMem* mem, float* words, int w, int list, float result) {
-    words[w] = result;
-    ForwardEventAllVoicesValue(mem, list, result);
-}
-
-void Send(TModuleMem* mem, float* words, int w, float result) {
-    SendOn(mem, words, w, w, result);
-}
+private:
+    TModuleMem* mem_;
+    std::int32_t voice_;
+    bool valid_;
+};
 
 // Routines with one output in word 0.
-template <float (*F)(float)> void SingleOutputEvent(TModuleMem* mem, std::int32_t, float value) {
-    if (float* w = Words(mem, 1)) Send(mem, w, 0, F(value));
+template <bool kPoly, float (*F)(float)>
+void SingleOutputEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const FormVoice<kPoly> v(mem, voice, 1);
+    if (v.Valid()) v.Send(0, F(value));
 }
 
 float Negate(float x) {
     return -x;
 }
+// 0 for 0 (either sign) and NaN.
 float Reciprocal(float x) {
-    return x != 0.0f ? 1.0f / x : 0.0f;
+    return UsableDivisor(x) ? 1.0f / x : 0.0f;
 }
 float Rectify(float x) {
     return std::fabs(x);
 }
+// On events a NaN passes through the root.
 float SquareRoot(float x) {
-    return x > 0.0f ? std::sqrt(x) : 0.0f;
+    return x > 0.0f || std::isnan(x) ? std::sqrt(x) : 0.0f;
 }
 float InverseSquareRoot(float x) {
-    return x > 0.0f ? 1.0f / std::sqrt(x) : 0.0f;
+    return x > 0.0f || std::isnan(x) ? 1.0f / std::sqrt(x) : 0.0f;
 }
 float Sine(float x) {
     return SinePeriods(x);
 }
 float ArcSin(float x) {
-    if (x > 1.0f) return 0.25f;
-    if (x < -1.0f) return -0.25f;
-    return static_cast<float>(std::asin(static_cast<double>(x)) * kRadiansToPeriods);
+    return static_cast<float>(mathkernels::ArcSinPeriods(x));
 }
 float ArcCos(float x) {
-    if (x > 1.0f) return 0.0f;
-    if (x < -1.0f) return 0.5f;
-    return static_cast<float>(std::acos(static_cast<double>(x)) * kRadiansToPeriods);
+    return static_cast<float>(mathkernels::ArcCosPeriods(x));
 }
 float ArcTan(float x) {
-    return static_cast<float>(std::atan(static_cast<double>(x)) * kRadiansToPeriods);
+    return static_cast<float>(std::atan(static_cast<double>(x)) * mathkernels::kRadiansToPeriods);
 }
 // 10^(dB / 20) for about -120.4 to +120.4 dB.
 float DbToGainValue(float x) {
-    return ExpTableAt(static_cast<double>(x) * 9.965784072875977 + 1200.0);
+    return mathkernels::DbToAmplitude(x);
 }
 // 440 * 2^((p - 69) / 12).
 float PitchToHertz(float x) {
-    return ExpTableAt(static_cast<double>(x) * 5.0 + 1381.881591796875);
+    return mathkernels::PitchToHertzAt(x);
 }
 float GainToDb(float x) {
-    return x > 0.0f ? static_cast<float>(std::log(static_cast<double>(x)) * 8.685890197753906) : -300.0f;
+    return static_cast<float>(mathkernels::LogLevel(x));
 }
 float HertzToPitch(float x) {
-    return x > 0.0f ? static_cast<float>(std::log(static_cast<double>(x)) * 17.312339782714844 -
-                                         36.376319885253906)
-                    : -300.0f;
+    return static_cast<float>(mathkernels::LogPitch(x));
 }
 
-// Division: word 0 = X / Y (0 when Y is 0), passed on before the arriving input is stored, so that
-// an event that comes round a loop meanwhile still sees the previous input.
+// Division: word 0 = X / Y (0 when Y is 0 or NaN), passed on before the arriving input is stored,
+// so that an event that comes round a loop meanwhile still sees the previous input.
 float Quotient(float x, float y) {
-    return y != 0.0f ? x / y : 0.0f;
+    return UsableDivisor(y) ? x / y : 0.0f;
+}
+
+template <bool kPoly, int kInputWord> void DivideEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const FormVoice<kPoly> v(mem, voice, 3);
+    if (!v.Valid()) return;
+    v.Send(0, kInputWord == 1 ? Quotient(value, v[2]) : Quotient(v[1], value));
+    v[kInputWord] = value;
 }
 
 // Modulo: Mod = A - q B with q = floor(A / B) (so the remainder takes the divisor's sign), Div = q;
-// both 0 when B is 0.
-void SendModulo(TModuleMem* mem, float* w) {
-    const float a = w[2];
-    const float b = w[3];
+// both 0 when B is 0 or NaN. "Mod" (word 0) goes out first, on the module's second output.
+template <bool kPoly, int kInputWord> void ModuloEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const FormVoice<kPoly> v(mem, voice, 4);
+    if (!v.Valid()) return;
+    v[kInputWord] = value;
+    const float a = v[2];
+    const float b = v[3];
     float q = 0.0f;
     float r = 0.0f;
-    if (b != 0.0f) {
+    if (UsableDivisor(b)) {
         q = std::floor(a / b);
         r = a - q * b;
     }
-    SendOn(mem, w, 0, 1, r); // "Mod", the module's second output
-    SendOn(mem, w, 1, 0, q); // "Div", its first
+    v.Send(0, 1, r); // "Mod", the module's second output
+    v.Send(1, 0, q); // "Div", its first
 }
 
-// Power: X^Y, except 0 to a negative power gives 0.
-void SendPower(TModuleMem* mem, float* w) {
-    const float x = w[1];
-    const float y = w[2];
-    const float result = x == 0.0f && y < 0.0f
-                             ? 0.0f
-                             : static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(y)));
-    Send(mem, w, 0, result);
-}
-
-} // namespace
-
-float SinePeriods(float x, bool quarter) {
-    const float p = x * 256.0f;
-    const float f = std::floor(p);
-    const std::int32_t index = (TruncToInt(f) + (quarter ? 64 : 0)) & 255;
-    // Beyond the int32 range the fraction is 0 and entry 0 is read; the index stays in the table.
-    return (p - f) * SineSlopeTable[index] + SineTable[index];
-}
-
-void MonoNegateEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    SingleOutputEvent<&Negate>(mem, voice, value);
-}
-void MonoReciprocalEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    SingleOutputEvent<&Reciprocal>(mem, voice, value);
-}
-void MonoRectifyEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    SingleOutputEvent<&Rectify>(mem, voice, value);
-}
-void MonoSquareRootEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    SingleOutputEvent<&SquareRoot>(mem, voice, value);
-}
-void MonoInverseSquareRootEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    SingleOutputEvent<&InverseSquareRoot>(mem, voice, value);
-}
-void MonoSineEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    SingleOutputEvent<&Sine>(mem, voice, value);
-}
-void MonoArcSinEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    SingleOutputEvent<&ArcSin>(mem, voice, value);
-}
-void MonoArcCosEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    SingleOutputEvent<&ArcCos>(mem, voice, value);
-}
-void MonoArcTanEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    SingleOutputEvent<&ArcTan>(mem, voice, value);
-}
-void MonoDbToGainEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    SingleOutputEvent<&DbToGainValue>(mem, voice, value);
-}
-void MonoPitchToHertzEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    SingleOutputEvent<&PitchToHertz>(mem, voice, value);
-}
-void MonoGainToDbEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    SingleOutputEvent<&GainToDb>(mem, voice, value);
-}
-void MonoHertzToPitchEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    SingleOutputEvent<&HertzToPitch>(mem, voice, value);
-}
-
-void MonoDivideXEvent(TModuleMem* mem, std::int32_t, float value) {
-    float* w = Words(mem, 3);
-    if (w == nullptr) return;
-    Send(mem, w, 0, Quotient(value, w[2]));
-    w[1] = value;
-}
-
-void MonoDivideYEvent(TModuleMem* mem, std::int32_t, float value) {
-    float* w = Words(mem, 3);
-    if (w == nullptr) return;
-    Send(mem, w, 0, Quotient(w[1], value));
-    w[2] = value;
-}
-
-void MonoModuloAEvent(TModuleMem* mem, std::int32_t, float value) {
-    if (float* w = Words(mem, 4)) {
-        w[2] = value;
-        SendModulo(mem, w);
-    }
-}
-
-void MonoModuloBEvent(TModuleMem* mem, std::int32_t, float value) {
-    if (float* w = Words(mem, 4)) {
-        w[3] = value;
-        SendModulo(mem, w);
-    }
-}
-
-void MonoRectifySignEvent(TModuleMem* mem, std::int32_t, float value) {
-    float* w = Words(mem, 2);
-    if (w == nullptr) return;
+template <bool kPoly> void RectifySignEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const FormVoice<kPoly> v(mem, voice, 2);
+    if (!v.Valid()) return;
     const bool positive = value >= 0.0f;
-    SendOn(mem, w, 0, 1, positive ? value : -value); // "Out", the module's second output
-    SendOn(mem, w, 1, 0, positive ? 1.0f : -1.0f);   // "Sign", its first
+    v.Send(0, 1, positive ? value : -value); // "Out", the module's second output
+    v.Send(1, 0, positive ? 1.0f : -1.0f);   // "Sign", its first
 }
 
-void MonoSineCosineEvent(TModuleMem* mem, std::int32_t, float value) {
-    float* w = Words(mem, 2);
-    if (w == nullptr) return;
-    Send(mem, w, 0, SinePeriods(value));
-    Send(mem, w, 1, SinePeriods(value, true));
+template <bool kPoly> void SineCosineEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const FormVoice<kPoly> v(mem, voice, 2);
+    if (!v.Valid()) return;
+    v.Send(0, SinePeriods(value));
+    v.Send(1, SinePeriods(value, true));
 }
 
-void MonoPowerXEvent(TModuleMem* mem, std::int32_t, float value) {
-    if (float* w = Words(mem, 3)) {
-        w[1] = value;
-        SendPower(mem, w);
-    }
+// Power: word 0 = X^Y from the words 1 (X) and 2 (Y), after the arriving one is stored.
+template <bool kPoly, int kInputWord> void PowerEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const FormVoice<kPoly> v(mem, voice, 3);
+    if (!v.Valid()) return;
+    v[kInputWord] = value;
+    v.Send(0, static_cast<float>(PowerOf(v[1], v[2])));
 }
 
-void MonoPowerYEvent(TModuleMem* mem, std::int32_t, float value) {
-    if (float* w = Words(mem, 3)) {
-        w[2] = value;
-        SendPower(mem, w);
-    }
-}
-
-void MonoQuantizeEvent(TModuleMem* mem, std::int32_t, float value) {
-    float* w = Words(mem, 2);
-    if (w == nullptr || mem->mppInputs == nullptr || mem->mNumInputs < 2 || mem->mppInputs[0] == nullptr ||
+template <bool kPoly> void QuantizeEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const FormVoice<kPoly> v(mem, voice, 2);
+    if (!v.Valid() || mem->mppInputs == nullptr || mem->mNumInputs < 2 || mem->mppInputs[0] == nullptr ||
         mem->mppInputs[1] == nullptr)
         return;
-    const float offset = *mem->mppInputs[0];
-    const float step = *mem->mppInputs[1];
+    const int at = kPoly ? voice : 0;
+    const float offset = mem->mppInputs[0][at];
+    const float step = mem->mppInputs[1][at];
     float out = value;
     float err = 0.0f;
     if (step != 0.0f) {
@@ -239,46 +185,321 @@ void MonoQuantizeEvent(TModuleMem* mem, std::int32_t, float value) {
         out = offset + step * n;
         err = out - value;
     }
-    Send(mem, w, 0, out);
-    Send(mem, w, 1, err);
+    v.Send(0, out);
+    v.Send(1, err);
+}
+
+// Subtract: word 0 = word 1 - word 2 after the arriving input is stored; word 0 is passed on.
+template <bool kPoly, int kInputWord> void SubtractEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const FormVoice<kPoly> v(mem, voice, 3);
+    if (!v.Valid()) return;
+    v[kInputWord] = value;
+    v.SendWord(0, v[1] - v[2]);
+}
+
+// Mult/Add: word 0 = word 1 * word 2 + word 3 after the arriving input is stored.
+template <bool kPoly, int kInputWord> void MultAddEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const FormVoice<kPoly> v(mem, voice, 4);
+    if (!v.Valid()) return;
+    v[kInputWord] = value;
+    v.SendWord(0, v[1] * v[2] + v[3]);
+}
+
+// Logic gates: words 0 Out, 1 Not, 2 and 3 the truth of A and B (integers 1 or 0). The arriving
+// input's truth is stored, both outputs are computed, then Out and Not are passed on in turn.
+enum class Gate { kAnd, kOr, kExor };
+
+template <bool kPoly, Gate kGate, int kInputWord>
+void GateEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const FormVoice<kPoly> v(mem, voice, 4);
+    if (!v.Valid()) return;
+    const bool own = value > 0.0f;
+    v.SetIntWord(kInputWord, own ? 1 : 0);
+    const bool other = v.Int(kInputWord == 2 ? 3 : 2) != 0;
+    bool out;
+    if constexpr (kGate == Gate::kAnd)
+        out = own && other;
+    else if constexpr (kGate == Gate::kOr)
+        out = own || other;
+    else
+        out = own != other;
+    v[0] = out ? 1.0f : 0.0f;
+    v[1] = out ? 0.0f : 1.0f;
+    v.SendWord(0, v[0]);
+    v.SendWord(1, v[1]);
+}
+
+// NOT: Out and Not stored and passed on in turn; the input is not stored.
+template <bool kPoly> void NotEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const FormVoice<kPoly> v(mem, voice, 2);
+    if (!v.Valid()) return;
+    const bool in = value > 0.0f;
+    v.Send(0, in ? 0.0f : 1.0f);
+    v.Send(1, in ? 1.0f : 0.0f);
+}
+
+// Compare: words 0 >, 1 <=, 2 A, 3 B. The monophonic form takes A > B unless A <= B (a NaN gives
+// >), the polyphonic one only when A > B (a NaN gives <=).
+template <bool kPoly, int kInputWord> void CompareEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const FormVoice<kPoly> v(mem, voice, 4);
+    if (!v.Valid()) return;
+    v[kInputWord] = value;
+    const float a = v[2], b = v[3];
+    const bool greater = kPoly ? a > b : !(a <= b);
+    v.Send(0, greater ? 1.0f : 0.0f);
+    v.Send(1, greater ? 0.0f : 1.0f);
+}
+
+// Compare/Equal: words 0 >, 1 <, 2 =, 3 !=, 4 A, 5 B; the four flags stored and passed on in turn.
+// A NaN gives > in the monophonic form and at the polyphonic A input, < at the polyphonic B input.
+template <bool kPoly, int kInputWord>
+void CompareEqualEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const FormVoice<kPoly> v(mem, voice, 6);
+    if (!v.Valid()) return;
+    v[kInputWord] = value;
+    const float a = v[4], b = v[5];
+    enum { kGreater, kLess, kEqual } order;
+    if (kPoly && kInputWord == 5) // A > B, then A >= B
+        order = a > b ? kGreater : (a >= b ? kEqual : kLess);
+    else if (kPoly) // B >= A fails first
+        order = !(b >= a) ? kGreater : (b > a ? kLess : kEqual);
+    else // A <= B and B <= A, then A <= B
+        order = a <= b ? (b <= a ? kEqual : kLess) : kGreater;
+    v.Send(0, order == kGreater ? 1.0f : 0.0f);
+    v.Send(1, order == kLess ? 1.0f : 0.0f);
+    v.Send(2, order == kEqual ? 1.0f : 0.0f);
+    v.Send(3, order == kEqual ? 0.0f : 1.0f);
+}
+
+// Order: the value goes out on "1", "2" and "3" in turn, each stored just before it is sent.
+template <bool kPoly> void OrderEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const FormVoice<kPoly> v(mem, voice, 3);
+    if (!v.Valid()) return;
+    for (int w = 0; w < 3; ++w)
+        v.Send(w, value);
+}
+
+} // namespace
+
+float PowerOf(float x, float y) {
+    if (!(x > 0.0f || x < 0.0f) && y < 0.0f) return 0.0f;
+    return static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(y)));
+}
+
+float SinePeriods(float x, bool quarter) {
+    const float p = x * 256.0f;
+    const float f = std::floor(p);
+    const std::int32_t index = (TruncToInt(f) + (quarter ? 64 : 0)) & 255;
+    // Beyond the int32 range the fraction is 0 and entry 0 is read; the index stays in the table.
+    return (p - f) * SineSlopeTable[index] + SineTable[index];
+}
+
+void MonoNegateEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SingleOutputEvent<false, &Negate>(mem, voice, value);
+}
+void MonoReciprocalEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SingleOutputEvent<false, &Reciprocal>(mem, voice, value);
+}
+void MonoRectifyEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SingleOutputEvent<false, &Rectify>(mem, voice, value);
+}
+void MonoSquareRootEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SingleOutputEvent<false, &SquareRoot>(mem, voice, value);
+}
+void MonoInverseSquareRootEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SingleOutputEvent<false, &InverseSquareRoot>(mem, voice, value);
+}
+void MonoSineEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SingleOutputEvent<false, &Sine>(mem, voice, value);
+}
+void MonoArcSinEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SingleOutputEvent<false, &ArcSin>(mem, voice, value);
+}
+void MonoArcCosEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SingleOutputEvent<false, &ArcCos>(mem, voice, value);
+}
+void MonoArcTanEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SingleOutputEvent<false, &ArcTan>(mem, voice, value);
+}
+void MonoDbToGainEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SingleOutputEvent<false, &DbToGainValue>(mem, voice, value);
+}
+void MonoPitchToHertzEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SingleOutputEvent<false, &PitchToHertz>(mem, voice, value);
+}
+void MonoGainToDbEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SingleOutputEvent<false, &GainToDb>(mem, voice, value);
+}
+void MonoHertzToPitchEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SingleOutputEvent<false, &HertzToPitch>(mem, voice, value);
+}
+void MonoDivideXEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    DivideEvent<false, 1>(mem, voice, value);
+}
+void MonoDivideYEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    DivideEvent<false, 2>(mem, voice, value);
+}
+void MonoModuloAEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    ModuloEvent<false, 2>(mem, voice, value);
+}
+void MonoModuloBEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    ModuloEvent<false, 3>(mem, voice, value);
+}
+void MonoRectifySignEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    RectifySignEvent<false>(mem, voice, value);
+}
+void MonoSineCosineEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SineCosineEvent<false>(mem, voice, value);
+}
+void MonoPowerXEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    PowerEvent<false, 1>(mem, voice, value);
+}
+void MonoPowerYEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    PowerEvent<false, 2>(mem, voice, value);
+}
+void MonoQuantizeEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    QuantizeEvent<false>(mem, voice, value);
+}
+
+void SubtractInput1Event(TModuleMem* mem, std::int32_t voice, float value) {
+    SubtractEvent<true, 1>(mem, voice, value);
+}
+void SubtractInput2Event(TModuleMem* mem, std::int32_t voice, float value) {
+    SubtractEvent<true, 2>(mem, voice, value);
+}
+void MultAddInputAEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    MultAddEvent<true, 1>(mem, voice, value);
+}
+void MultAddInputBEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    MultAddEvent<true, 2>(mem, voice, value);
+}
+void MultAddInputCEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    MultAddEvent<true, 3>(mem, voice, value);
+}
+void PowerXEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    PowerEvent<true, 1>(mem, voice, value);
+}
+void PowerYEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    PowerEvent<true, 2>(mem, voice, value);
+}
+void ExponLevelEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SingleOutputEvent<true, &DbToGainValue>(mem, voice, value);
+}
+void ExponPitchEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SingleOutputEvent<true, &PitchToHertz>(mem, voice, value);
+}
+void LogLevelEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SingleOutputEvent<true, &GainToDb>(mem, voice, value);
+}
+void LogPitchEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SingleOutputEvent<true, &HertzToPitch>(mem, voice, value);
+}
+
+template <Gate kGate> void LogicAEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    GateEvent<true, kGate, 2>(mem, voice, value);
+}
+template <Gate kGate> void LogicBEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    GateEvent<true, kGate, 3>(mem, voice, value);
+}
+void LogicNotEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    NotEvent<true>(mem, voice, value);
+}
+void CompareAEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    CompareEvent<true, 2>(mem, voice, value);
+}
+void CompareBEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    CompareEvent<true, 3>(mem, voice, value);
+}
+void CompareEqualAEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    CompareEqualEvent<true, 4>(mem, voice, value);
+}
+void CompareEqualBEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    CompareEqualEvent<true, 5>(mem, voice, value);
+}
+
+void MonoAndAEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    GateEvent<false, Gate::kAnd, 2>(mem, voice, value);
+}
+void MonoAndBEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    GateEvent<false, Gate::kAnd, 3>(mem, voice, value);
+}
+void MonoOrAEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    GateEvent<false, Gate::kOr, 2>(mem, voice, value);
+}
+void MonoOrBEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    GateEvent<false, Gate::kOr, 3>(mem, voice, value);
+}
+void MonoExorAEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    GateEvent<false, Gate::kExor, 2>(mem, voice, value);
+}
+void MonoExorBEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    GateEvent<false, Gate::kExor, 3>(mem, voice, value);
+}
+void MonoNotEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    NotEvent<false>(mem, voice, value);
+}
+void MonoCompareAEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    CompareEvent<false, 2>(mem, voice, value);
+}
+void MonoCompareBEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    CompareEvent<false, 3>(mem, voice, value);
+}
+void MonoCompareEqualAEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    CompareEqualEvent<false, 4>(mem, voice, value);
+}
+void MonoCompareEqualBEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    CompareEqualEvent<false, 5>(mem, voice, value);
 }
 
 namespace {
 
 constexpr EventRoutines kMathEventRows[] = {
-    {9, kBothListed, nullptr, &MonoNegateEvent},              // "Invert, -x" input 1
-    {14, kBothListed, nullptr, &MonoReciprocalEvent},         // "Reciprocal, 1/x" input 1
-    {15, kBothListed, nullptr, &MonoDivideXEvent},            // "Divide, x/y" input 1
-    {16, kBothListed, nullptr, &MonoDivideYEvent},            // "Divide, x/y" input 2
-    {93, kBothListed, nullptr, &MonoQuantizeEvent},           // "Quantize" (Math) "In"
-    {94, kBothListed},                                        // "Timer" "Trig"
-    {100, kBothListed, nullptr, &MonoDbToGainEvent},          // "Expon. (A)" "Lvl"
-    {101, kBothListed, nullptr, &MonoPitchToHertzEvent},      // "Expon. (F)" "P"
-    {102, kBothListed, nullptr, &MonoGainToDbEvent},          // "Log. (A)" "A"
-    {103, kBothListed, nullptr, &MonoHertzToPitchEvent},      // "Log. (F)" "F"
-    {104, kBothListed},                                       // "Audio Smoother" input 1
-    {208, kBothListed, nullptr, &MonoSineCosineEvent},        // "Sine/Cosine" "In"
-    {209, kBothListed, nullptr, &MonoSquareRootEvent},        // "Square Root" "In"
-    {210, kBothListed, nullptr, &MonoModuloAEvent},           // "Modulo, x%y" "A"
-    {211, kBothListed, nullptr, &MonoModuloBEvent},           // "Modulo, x%y" "B"
-    {212, kBothListed},                                       // "Compare/Equal" "A"
-    {213, kBothListed},                                       // "Compare/Equal" "B"
-    {329, kBothListed},                                       // "Subtract" input 1
-    {330, kBothListed},                                       // "Subtract" input 2; "GIOPTest" "-"
-    {331, kBothListed},                                       // "Mult/Add, a*b+c" input 1
-    {332, kBothListed},                                       // "Mult/Add, a*b+c" input 2
-    {333, kBothListed},                                       // "Mult/Add, a*b+c" input 3
-    {351, kBothListed},                                       // "Compare" "A"
-    {352, kBothListed},                                       // "Compare" "B"
-    {353, kBothListed, nullptr, &MonoRectifyEvent},           // "Rectify, |x|" "In"
-    {354, kBothListed, nullptr, &MonoRectifySignEvent},       // "Rectify/Sign" "In"
-    {355, kBothListed, nullptr, &MonoPowerXEvent},            // "Power, x^y" "X"
-    {356, kBothListed, nullptr, &MonoPowerYEvent},            // "Power, x^y" "Y"
-    {357, kBothListed, nullptr, &MonoInverseSquareRootEvent}, // "1 / Square Root" "In"
-    {358, kBothListed, nullptr, &MonoSineEvent},              // "Sine" (Math) "In"
-    {359, kBothListed, nullptr, &MonoArcSinEvent},            // "ArcSin" "In"
-    {360, kBothListed, nullptr, &MonoArcCosEvent},            // "ArcCos" "In"
-    {361, kBothListed, nullptr, &MonoArcTanEvent},            // "ArcTan" "In"
+    {9, kBothListed, &SingleOutputEvent<true, &Negate>, &MonoNegateEvent}, // "Invert, -x" input 1
+    {14, kBothListed, &SingleOutputEvent<true, &Reciprocal>,
+     &MonoReciprocalEvent},                                           // "Reciprocal, 1/x" input 1
+    {15, kBothListed, &DivideEvent<true, 1>, &MonoDivideXEvent},      // "Divide, x/y" input 1
+    {16, kBothListed, &DivideEvent<true, 2>, &MonoDivideYEvent},      // "Divide, x/y" input 2
+    {93, kBothListed, nullptr, &MonoQuantizeEvent},                   // "Quantize" (Math) "In"
+    {94, kBothListed},                                                // "Timer" "Trig"
+    {100, kBothListed, &ExponLevelEvent, &MonoDbToGainEvent},         // "Expon. (A)" "Lvl"
+    {101, kBothListed, &ExponPitchEvent, &MonoPitchToHertzEvent},     // "Expon. (F)" "P"
+    {102, kBothListed, &LogLevelEvent, &MonoGainToDbEvent},           // "Log. (A)" "A"
+    {103, kBothListed, &LogPitchEvent, &MonoHertzToPitchEvent},       // "Log. (F)" "F"
+    {104, kBothListed},                                               // "Audio Smoother" input 1
+    {110, kBothListed, &LogicAEvent<Gate::kAnd>, &MonoAndAEvent},     // "Logic AND" "A"
+    {111, kBothListed, &LogicBEvent<Gate::kAnd>, &MonoAndBEvent},     // "Logic AND" "B"
+    {112, kBothListed, &LogicAEvent<Gate::kOr>, &MonoOrAEvent},       // "Logic OR" "A"
+    {113, kBothListed, &LogicBEvent<Gate::kOr>, &MonoOrBEvent},       // "Logic OR" "B"
+    {114, kBothListed, &LogicAEvent<Gate::kExor>, &MonoExorAEvent},   // "Logic EXOR" "A"
+    {115, kBothListed, &LogicBEvent<Gate::kExor>, &MonoExorBEvent},   // "Logic EXOR" "B"
+    {116, kBothListed, &LogicNotEvent, &MonoNotEvent},                // "Logic NOT" "In"
+    {206, kBothListed, &OrderEvent<true>, &OrderEvent<false>},        // "Order" "In"
+    {208, kBothListed, &SineCosineEvent<true>, &MonoSineCosineEvent}, // "Sine/Cosine" "In"
+    {209, kBothListed, &SingleOutputEvent<true, &SquareRoot>, &MonoSquareRootEvent}, // "Square Root" "In"
+    {210, kBothListed, &ModuloEvent<true, 2>, &MonoModuloAEvent},                    // "Modulo, x%y" "A"
+    {211, kBothListed, &ModuloEvent<true, 3>, &MonoModuloBEvent},                    // "Modulo, x%y" "B"
+    {212, kBothListed, &CompareEqualAEvent, &MonoCompareEqualAEvent},                // "Compare/Equal" "A"
+    {213, kBothListed, &CompareEqualBEvent, &MonoCompareEqualBEvent},                // "Compare/Equal" "B"
+    {329, kBothListed, &SubtractInput1Event, &SubtractEvent<false, 1>},              // "Subtract" input 1
+    {330, kBothListed, &SubtractInput2Event, &SubtractEvent<false, 2>}, // "Subtract" input 2; "GIOPTest" "-"
+    {331, kBothListed, &MultAddInputAEvent, &MultAddEvent<false, 1>},   // "Mult/Add, a*b+c" input 1
+    {332, kBothListed, &MultAddInputBEvent, &MultAddEvent<false, 2>},   // "Mult/Add, a*b+c" input 2
+    {333, kBothListed, &MultAddInputCEvent, &MultAddEvent<false, 3>},   // "Mult/Add, a*b+c" input 3
+    {335, kBothListed, &Saturator2LevelEvent, &MonoSaturator2LevelAsymEvent},   // "Saturator 2" "LA"
+    {336, kBothListed, &Saturator2KneeEvent, &MonoSaturator2KneeEvent},         // "Saturator 2" "KH"
+    {337, kBothListed, &Saturator2KneeAsymEvent, &MonoSaturator2KneeAsymEvent}, // "Saturator 2" "KHA"
+    {351, kBothListed, &CompareAEvent, &MonoCompareAEvent},                     // "Compare" "A"
+    {352, kBothListed, &CompareBEvent, &MonoCompareBEvent},                     // "Compare" "B"
+    {353, kBothListed, &SingleOutputEvent<true, &Rectify>, &MonoRectifyEvent},  // "Rectify, |x|" "In"
+    {354, kBothListed, &RectifySignEvent<true>, &MonoRectifySignEvent},         // "Rectify/Sign" "In"
+    {355, kBothListed, &PowerXEvent, &MonoPowerXEvent},                         // "Power, x^y" "X"
+    {356, kBothListed, &PowerYEvent, &MonoPowerYEvent},                         // "Power, x^y" "Y"
+    {357, kBothListed, &SingleOutputEvent<true, &InverseSquareRoot>,
+     &MonoInverseSquareRootEvent},                                           // "1 / Square Root" "In"
+    {358, kBothListed, &SingleOutputEvent<true, &Sine>, &MonoSineEvent},     // "Sine" (Math) "In"
+    {359, kBothListed, &SingleOutputEvent<true, &ArcSin>, &MonoArcSinEvent}, // "ArcSin" "In"
+    {360, kBothListed, &SingleOutputEvent<true, &ArcCos>, &MonoArcCosEvent}, // "ArcCos" "In"
+    {361, kBothListed, &SingleOutputEvent<true, &ArcTan>, &MonoArcTanEvent}, // "ArcTan" "In"
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "MonoModifierRoutines.h"
 
 #include "EventForwarding.h"
+#include "FormRow.h"
+#include "MathKernels.h"
 #include "ModuleTypeId.h"
 #include "TModuleMem.h"
 
@@ -41,139 +43,67 @@ inline void StoreAndSend(TModuleMem* mem, double value) {
 } // namespace
 
 void MonoSaturator(TModuleMem* mem) {
-    const double x = In(mem, 0);
-    double y;
-    if (x > 0.0)
-        y = x >= 4.0 ? 2.0 : x * (1.0 - 0.125 * x);
-    else
-        y = x <= -4.0 ? -2.0 : x * (1.0 + 0.125 * x);
-    Store(mem, 0, y);
+    MonoForm<mathkernels::Saturator>(mem);
 }
 
 void MonoClipper(TModuleMem* mem) {
-    const double x = In(mem, 0), upper = In(mem, 1), lower = In(mem, 2);
-    Store(mem, 0, x > upper ? upper : (x >= lower ? x : lower));
+    MonoForm<mathkernels::Clipper>(mem);
 }
 
 void MonoModClipper(TModuleMem* mem) {
-    const double x = In(mem, 0), m = In(mem, 1);
-    double y;
-    if (x > 0.0)
-        y = x < m ? x : (-x > m ? -x : m);
-    else if (-x < -m)
-        y = -x;
-    else if (x <= -m)
-        y = -m;
-    else
-        y = x;
-    Store(mem, 0, y);
+    MonoForm<mathkernels::ModClipper>(mem);
 }
 
 void MonoMirror1(TModuleMem* mem) {
-    const double x = In(mem, 0), level = In(mem, 1);
-    Store(mem, 0, level - std::fabs(x - level));
+    MonoForm<mathkernels::Mirror1>(mem);
 }
 
 void MonoMirror2(TModuleMem* mem) {
-    const double x = In(mem, 0), upper = In(mem, 1), lower = In(mem, 2);
-    Store(mem, 0, x > upper ? 2.0 * upper - x : (x < lower ? 2.0 * lower - x : x));
+    MonoForm<mathkernels::Mirror2>(mem);
 }
 
 void MonoChopper(TModuleMem* mem) {
-    const double m = In(mem, 0), x = In(mem, 1), factor = In(mem, 2);
-    Store(mem, 0, m > 0.0 ? x * factor : x);
+    MonoForm<mathkernels::Chopper>(mem);
 }
 
 void MonoShaper1BP(TModuleMem* mem) {
-    const double x = In(mem, 0), bp = In(mem, 1), slope = In(mem, 2);
-    Store(mem, 0, bp >= x ? x : bp + (x - bp) * slope);
+    MonoForm<mathkernels::Shaper1BP>(mem);
 }
 
 void MonoShaper2BP(TModuleMem* mem) {
-    const double x = In(mem, 0), bp1 = In(mem, 1), sl1 = In(mem, 2), bp2 = In(mem, 3), sl2 = In(mem, 4);
-    double y = x;
-    if (x > bp1)
-        y = bp1 + (x - bp1) * sl1;
-    else if (x < bp2)
-        y = bp2 + (x - bp2) * sl2;
-    Store(mem, 0, y);
+    MonoForm<mathkernels::Shaper2BP>(mem);
 }
 
 void MonoShaper3BP(TModuleMem* mem) {
-    const double x = In(mem, 0), bp1 = In(mem, 1), sl1 = In(mem, 2), bp2 = In(mem, 3), sl2 = In(mem, 4);
-    double b = x;
-    if (x > bp1) b = bp1 + (x - bp1) * sl1;
-    if (b < bp2) b = bp2 + (b - bp2) * sl2;
-    Store(mem, 0, b > 0.0 ? b * In(mem, 5) : b * In(mem, 6));
+    MonoForm<mathkernels::Shaper3BP>(mem);
 }
 
 void MonoShaperParabolic(TModuleMem* mem) {
-    const double x = In(mem, 0);
-    Store(mem, 0, x * (x * In(mem, 2) + In(mem, 1)));
+    MonoForm<mathkernels::ShaperParabolic>(mem);
 }
 
 void MonoShaperCubic(TModuleMem* mem) {
-    const double x = In(mem, 0);
-    Store(mem, 0, x * (x * (x * In(mem, 3) + In(mem, 2)) + In(mem, 1)));
+    MonoForm<mathkernels::ShaperCubic>(mem);
 }
 
 void MonoSlewLimiter(TModuleMem* mem) {
-    const double x = In(mem, 0);
-    const double rate = mem->mRateFactor;
-    double y = *Entry(mem, 0);
-    const double d = x - y;
-    const double up = rate * In(mem, 1);
-    const double down = -rate * In(mem, 2);
-    if (d > up) {
-        if (up > 0.0) y += up;
-    } else if (d >= down) {
-        y = x;
-    } else if (down < 0.0) {
-        y += down;
-    }
-    Store(mem, 0, y);
+    MonoForm<mathkernels::SlewLimiter>(mem);
 }
 
 void MonoPeakDetector(TModuleMem* mem) {
-    double peak = (static_cast<double>(*Entry(mem, 0)) + kDenormalGuard) * *Entry(mem, 1);
-    const double level = std::fabs(In(mem, 0));
-    if (level > peak) peak = level;
-    Store(mem, 0, peak);
+    MonoForm<mathkernels::PeakDetector>(mem);
 }
 
 void MonoSampleHold(TModuleMem* mem) {
-    const float trig = *mem->mppInputs[0];
-    if (*Entry(mem, 0) <= 0.0f && trig > 0.0f) *Entry(mem, 1) = *mem->mppInputs[1];
-    *Entry(mem, 0) = trig;
+    MonoForm<mathkernels::SampleHold>(mem);
 }
 
 void MonoFrequencyDivider(TModuleMem* mem) {
-    const double x = In(mem, 0);
-    float* sign = Entry(mem, 0);
-    float* polarity = Entry(mem, 2);
-    bool crossing = false;
-    if (*sign > 0.0f && x <= 0.0) {
-        *sign = -1.0f;
-        crossing = true;
-    } else if (*sign <= 0.0f && x > 0.0) {
-        *sign = 1.0f;
-        crossing = true;
-    }
-    if (crossing) {
-        const bool positive = *polarity > 0.0f;
-        float* count = Entry(mem, positive ? 3 : 4);
-        if (*count > *mem->mppInputs[positive ? 1 : 2]) {
-            *polarity = positive ? -1.0f : 1.0f;
-            *count = 2.0f;
-        } else {
-            *count += 1.0f;
-        }
-    }
-    Store(mem, 1, static_cast<double>(*polarity) * In(mem, 3));
+    MonoForm<mathkernels::FrequencyDivider>(mem);
 }
 
 void MonoUnitDelay(TModuleMem* mem) {
-    *Entry(mem, 1) = *Entry(mem, 0) + kDenormalGuard;
+    MonoForm<mathkernels::UnitDelay>(mem);
 }
 
 void MonoTimerCount(TModuleMem* mem) {
@@ -260,48 +190,79 @@ constexpr TypeRoutines kMathTypeRows[] = {
     // Level Lamp, Level Meter: monophonic only.
     {.typeId = MT_LampLevel, .poly = {}, .mono = {.routine = &MonoLevelFollower}},
     {.typeId = MT_MeterLevel, .poly = {}, .mono = {.routine = &MonoLevelFollower}},
-    // Math: Invert to Quantize.
-    {.typeId = MT_Invert, .poly = {}, .mono = {}},
-    {.typeId = MT_Reciprocal, .poly = {}, .mono = {}},
-    {.typeId = MT_Divide, .poly = {}, .mono = {}},
-    {.typeId = MT_Subtract, .poly = {}, .mono = {}},
-    {.typeId = MT_MultAdd, .poly = {}, .mono = {}},
-    {.typeId = MT_ExpF, .poly = {}, .mono = {}},
-    {.typeId = MT_ExpA, .poly = {}, .mono = {}},
-    {.typeId = MT_LogA, .poly = {}, .mono = {}},
-    {.typeId = MT_LogF, .poly = {}, .mono = {}},
-    {.typeId = MT_Modulo, .poly = {}, .mono = {}},
-    {.typeId = MT_Rectify, .poly = {}, .mono = {}},
-    {.typeId = MT_RectifySign, .poly = {}, .mono = {}},
-    {.typeId = MT_Compare, .poly = {}, .mono = {}},
-    {.typeId = MT_CompareEqual, .poly = {}, .mono = {}},
-    {.typeId = MT_Power, .poly = {}, .mono = {}},
-    {.typeId = MT_SquareRoot, .poly = {}, .mono = {}},
-    {.typeId = MT_InvSquareRoot, .poly = {}, .mono = {}},
-    {.typeId = MT_MathSine, .poly = {}, .mono = {}},
-    {.typeId = MT_SineCosine, .poly = {}, .mono = {}},
-    {.typeId = MT_ArcSin, .poly = {}, .mono = {}},
-    {.typeId = MT_ArcCos, .poly = {}, .mono = {}},
-    {.typeId = MT_ArcTan, .poly = {}, .mono = {}},
-    {.typeId = MT_Quantize, .poly = {}, .mono = {}},
+    // Math: Invert to Quantize, one step for both forms.
+    FormRow<mathkernels::Invert>(MT_Invert),
+    FormRow<mathkernels::Reciprocal>(MT_Reciprocal),
+    FormRow<mathkernels::Divide>(MT_Divide),
+    FormRow<mathkernels::Subtract>(MT_Subtract),
+    FormRow<mathkernels::MultAdd>(MT_MultAdd),
+    FormRow<mathkernels::ExponPitch>(MT_ExpF),
+    FormRow<mathkernels::ExponLevel>(MT_ExpA),
+    FormRow<mathkernels::LogLevelKernel>(MT_LogA),
+    FormRow<mathkernels::LogPitchKernel>(MT_LogF),
+    FormRow<mathkernels::Modulo>(MT_Modulo),
+    FormRow<mathkernels::Rectify>(MT_Rectify),
+    FormRow<mathkernels::RectifySign>(MT_RectifySign),
+    FormRow<mathkernels::Compare>(MT_Compare),
+    FormRow<mathkernels::CompareEqual>(MT_CompareEqual),
+    FormRow<mathkernels::Power>(MT_Power),
+    FormRow<mathkernels::SquareRoot>(MT_SquareRoot),
+    FormRow<mathkernels::InverseSquareRoot>(MT_InvSquareRoot),
+    FormRow<mathkernels::Sine>(MT_MathSine),
+    FormRow<mathkernels::SineCosine>(MT_SineCosine),
+    FormRow<mathkernels::ArcSin>(MT_ArcSin),
+    FormRow<mathkernels::ArcCos>(MT_ArcCos),
+    FormRow<mathkernels::ArcTan>(MT_ArcTan),
+    FormRow<mathkernels::Quantize>(MT_Quantize),
     // Unit Delay: the output step; the engine enters the store step (MonoCopy) behind it.
     {.typeId = MT_UnitDelay, .poly = {}, .mono = {.routine = &MonoUnitDelay}},
     // Shapers, clippers and modifiers.
-    {.typeId = MT_Saturator, .poly = {}, .mono = {.routine = &MonoSaturator}},
-    {.typeId = MT_Clipper, .poly = {}, .mono = {.routine = &MonoClipper}},
-    {.typeId = MT_ModClipper, .poly = {}, .mono = {.routine = &MonoModClipper}},
-    {.typeId = MT_Mirror1, .poly = {}, .mono = {.routine = &MonoMirror1}},
-    {.typeId = MT_Mirror2, .poly = {}, .mono = {.routine = &MonoMirror2}},
-    {.typeId = MT_Chopper, .poly = {}, .mono = {.routine = &MonoChopper}},
-    {.typeId = MT_Shaper1BP, .poly = {}, .mono = {.routine = &MonoShaper1BP}},
-    {.typeId = MT_Shaper2BP, .poly = {}, .mono = {.routine = &MonoShaper2BP}},
-    {.typeId = MT_Shaper3BP, .poly = {}, .mono = {.routine = &MonoShaper3BP}},
-    {.typeId = MT_ParabolShp, .poly = {}, .mono = {.routine = &MonoShaperParabolic}},
-    {.typeId = MT_CubicShp, .poly = {}, .mono = {.routine = &MonoShaperCubic}},
-    {.typeId = MT_SlewLimiter, .poly = {}, .mono = {.routine = &MonoSlewLimiter}},
-    {.typeId = MT_PeakDetect, .poly = {}, .mono = {.routine = &MonoPeakDetector}},
-    {.typeId = MT_SampleHold, .poly = {}, .mono = {.routine = &MonoSampleHold}},
-    {.typeId = MT_AudioFreqDivider, .poly = {}, .mono = {.routine = &MonoFrequencyDivider}},
+    {.typeId = MT_Saturator,
+     .poly = {.routine = &PolyForm<mathkernels::Saturator>},
+     .mono = {.routine = &MonoSaturator}},
+    FormRow<mathkernels::Saturator2>(MT_Saturator2),
+    {.typeId = MT_Clipper,
+     .poly = {.routine = &PolyForm<mathkernels::Clipper>},
+     .mono = {.routine = &MonoClipper}},
+    {.typeId = MT_ModClipper,
+     .poly = {.routine = &PolyForm<mathkernels::ModClipper>},
+     .mono = {.routine = &MonoModClipper}},
+    {.typeId = MT_Mirror1,
+     .poly = {.routine = &PolyForm<mathkernels::Mirror1>},
+     .mono = {.routine = &MonoMirror1}},
+    {.typeId = MT_Mirror2,
+     .poly = {.routine = &PolyForm<mathkernels::Mirror2>},
+     .mono = {.routine = &MonoMirror2}},
+    {.typeId = MT_Chopper,
+     .poly = {.routine = &PolyForm<mathkernels::Chopper>},
+     .mono = {.routine = &MonoChopper}},
+    {.typeId = MT_Shaper1BP,
+     .poly = {.routine = &PolyForm<mathkernels::Shaper1BP>},
+     .mono = {.routine = &MonoShaper1BP}},
+    {.typeId = MT_Shaper2BP,
+     .poly = {.routine = &PolyForm<mathkernels::Shaper2BP>},
+     .mono = {.routine = &MonoShaper2BP}},
+    {.typeId = MT_Shaper3BP,
+     .poly = {.routine = &PolyForm<mathkernels::Shaper3BP>},
+     .mono = {.routine = &MonoShaper3BP}},
+    {.typeId = MT_ParabolShp,
+     .poly = {.routine = &PolyForm<mathkernels::ShaperParabolic>},
+     .mono = {.routine = &MonoShaperParabolic}},
+    {.typeId = MT_CubicShp,
+     .poly = {.routine = &PolyForm<mathkernels::ShaperCubic>},
+     .mono = {.routine = &MonoShaperCubic}},
+    {.typeId = MT_SlewLimiter,
+     .poly = {.routine = &PolyForm<mathkernels::SlewLimiter>},
+     .mono = {.routine = &MonoSlewLimiter}},
+    {.typeId = MT_PeakDetect,
+     .poly = {.routine = &PolyForm<mathkernels::PeakDetector>},
+     .mono = {.routine = &MonoPeakDetector}},
+    {.typeId = MT_SampleHold,
+     .poly = {.routine = &PolyForm<mathkernels::SampleHold>},
+     .mono = {.routine = &MonoSampleHold}},
+    {.typeId = MT_AudioFreqDivider,
+     .poly = {.routine = &PolyForm<mathkernels::FrequencyDivider>},
+     .mono = {.routine = &MonoFrequencyDivider}},
     // Timer.
     {.typeId = MT_Timer, .poly = {}, .mono = {.routine = &MonoTimerCount}},
     // A to E (Trig), A to E (Perm), A to Gate; Audio Smoother.

@@ -1,5 +1,7 @@
 // Monophonic audio routines of the signal modifiers, converters, level, timing and voice modules:
-// one sample frame of a one-voice module. Input k is the float behind mppInputs[k], entry k is
+// one sample frame of a one-voice module. The shapers, clippers and modifiers (360 to 376) and the
+// Unit Delay are the monophonic forms of the steps in MathKernels.h, whose polyphonic forms the
+// type rows hand out for memories of several voices. Input k is the float behind mppInputs[k], entry k is
 // mpOutValues[k]; values are computed in double precision and stored as floats. Decaying states
 // add the float nearest to 1e-12 (kDenormalGuard) where they would otherwise reach denormals.
 //
@@ -30,10 +32,10 @@
 
 #include <span>
 
-// The rows of this folder's types, ascending: the level followers (28, 31), the math modules (112
-// to 134, routines not built yet), the Unit Delay, the shapers, clippers and modifiers (360 to 376
-// but Saturator 2), the Timer and the audio-to-event converters and the Audio Smoother (447 to 452
-// but To Voice and From Voice).
+// The rows of this folder's types: the level followers (28, 31), the math modules (112 to 134),
+// the Unit Delay, the shapers, clippers and modifiers with the Saturator 2 (360 to 376), the Timer
+// and the audio-to-event converters and the Audio Smoother (447 to 452 but To Voice and From
+// Voice).
 std::span<const TypeRoutines> MathTypeRows();
 
 inline constexpr float kDenormalGuard = 1e-12f;

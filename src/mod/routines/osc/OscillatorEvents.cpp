@@ -1,6 +1,7 @@
 #include "OscillatorEvents.h"
 
 #include "OscillatorState.h"
+#include "Saturator2Routines.h"
 #include "TSModul.h"
 #include "TableLookup.h"
 #include "VoiceAccess.h"
@@ -39,28 +40,6 @@ void SymmetryStep(const EventVoice& v, float w) {
     v[S::kBreakpointSlope] = 1.0f / g;
     v[S::kOuterSlope] = 1.0f / (g + 1.0f);
 }
-
-// Saturator 2: the input offset, then per side (positive, negative) the knee start, the limit, the
-// curve factor and the output offset.
-struct Saturator2Slots {
-    enum : int {
-        kInputOffset = 1,
-        kPositiveKnee = 2,
-        kPositiveLimit = 3,
-        kPositiveCurve = 4,
-        kPositiveOutputOffset = 5,
-        kNegativeKnee = 6,
-        kNegativeLimit = 7,
-        kNegativeCurve = 8,
-        kNegativeOutputOffset = 9,
-        kCurveSlots = 10 // slots 0 .. 9: the output and the curve
-    };
-};
-static_assert(Saturator2Slots::kInputOffset == 1 && Saturator2Slots::kPositiveKnee == 2 &&
-              Saturator2Slots::kPositiveLimit == 3 && Saturator2Slots::kPositiveCurve == 4 &&
-              Saturator2Slots::kPositiveOutputOffset == 5 && Saturator2Slots::kNegativeKnee == 6 &&
-              Saturator2Slots::kNegativeLimit == 7 && Saturator2Slots::kNegativeCurve == 8 &&
-              Saturator2Slots::kNegativeOutputOffset == 9);
 
 // The Integrator's running sum.
 constexpr int kIntegratorSumSlot = 0;
@@ -175,31 +154,7 @@ void IntegratorSetEvent(TModuleMem* mem, std::int32_t voice, float value) {
 }
 
 void MonoSaturator2OffsetEvent(TModuleMem* mem, std::int32_t voice, float offset) {
-    using S = Saturator2Slots;
-    const EventVoice v(mem, voice, S::kCurveSlots);
-    if (!v.Valid()) return;
-    v[S::kInputOffset] = offset;
-    // The curve's value at the negated offset: each side bends from its knee up to its limit with
-    // its curve factor.
-    const float x = -offset;
-    float knee;
-    float y;
-    float m;
-    if (x >= 0.0f) {
-        knee = v[S::kPositiveKnee];
-        y = x - knee;
-        if (v[S::kPositiveLimit] < y) y = v[S::kPositiveLimit];
-        m = (std::fabs(y) + y) * v[S::kPositiveCurve];
-    } else {
-        knee = v[S::kNegativeKnee];
-        y = x - knee;
-        if (v[S::kNegativeLimit] > y) y = v[S::kNegativeLimit];
-        m = (y - std::fabs(y)) * v[S::kNegativeCurve];
-    }
-    const float g = 1.0f + m * m * (m - 8.0f) * 0.0078125f;
-    const float s = y * g + knee;
-    v[S::kPositiveOutputOffset] = v[S::kPositiveKnee] - s;
-    v[S::kNegativeOutputOffset] = v[S::kNegativeKnee] - s;
+    Saturator2OffsetEvent(mem, voice, offset);
 }
 
 namespace {
@@ -245,17 +200,17 @@ constexpr EventRoutines kOscillatorEventRows[] = {
      &PitchToSineIncrementEvent},                                // "Sine" (Multistep), "Multi-Sine" "P"
     {59, kBothListed, &IntegratorSetEvent, &IntegratorSetEvent}, // "Integrator" "Set"
     {219, kBothListed, &GeigerRateEvent, &GeigerRateEvent},      // "Geiger" "P"
-    {220, kBothListed, &GeigerRegularityEvent, &GeigerRegularityEvent}, // "Geiger" "Rnd"
-    {338, kBothListed, nullptr, &MonoSaturator2OffsetEvent},            // "Saturator 2" "Offs"
-    {365, kMonoListed, nullptr, &StoreValueWordEvent<1>},               // "OSC Send" input 2: value word 1
-    {366, kMonoListed, nullptr, &StoreValueWordEvent<2>},               // "OSC Send" input 3: value word 2
-    {367, kMonoListed, nullptr, &StoreValueWordEvent<3>},               // "OSC Send" input 4: value word 3
-    {368, kMonoListed, nullptr, &GeigerRegularityEvent},                // "OSC Send" input 5: value word 4
-    {369, kMonoListed, nullptr, &StoreValueWordEvent<5>},               // "OSC Send" input 6: value word 5
-    {370, kMonoListed, nullptr, &StoreValueWordEvent<6>},               // "OSC Send" input 7: value word 6
-    {371, kMonoListed, nullptr, &StoreValueWordEvent<7>},               // "OSC Send" input 8: value word 7
-    {372, kMonoListed, nullptr, &StoreValueWordEvent<8>},               // "OSC Send" input 9: value word 8
-    {373, kMonoListed, nullptr, &StoreValueWordEvent<9>},               // "OSC Send" input 10: value word 9
+    {220, kBothListed, &GeigerRegularityEvent, &GeigerRegularityEvent},     // "Geiger" "Rnd"
+    {338, kBothListed, &Saturator2OffsetEvent, &MonoSaturator2OffsetEvent}, // "Saturator 2" "Offs"
+    {365, kMonoListed, nullptr, &StoreValueWordEvent<1>}, // "OSC Send" input 2: value word 1
+    {366, kMonoListed, nullptr, &StoreValueWordEvent<2>}, // "OSC Send" input 3: value word 2
+    {367, kMonoListed, nullptr, &StoreValueWordEvent<3>}, // "OSC Send" input 4: value word 3
+    {368, kMonoListed, nullptr, &GeigerRegularityEvent},  // "OSC Send" input 5: value word 4
+    {369, kMonoListed, nullptr, &StoreValueWordEvent<5>}, // "OSC Send" input 6: value word 5
+    {370, kMonoListed, nullptr, &StoreValueWordEvent<6>}, // "OSC Send" input 7: value word 6
+    {371, kMonoListed, nullptr, &StoreValueWordEvent<7>}, // "OSC Send" input 8: value word 7
+    {372, kMonoListed, nullptr, &StoreValueWordEvent<8>}, // "OSC Send" input 9: value word 8
+    {373, kMonoListed, nullptr, &StoreValueWordEvent<9>}, // "OSC Send" input 10: value word 9
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Oscillators.h"
+#include "Saturator2Routines.h"
 
 #include "EventDispatcher.h"
 #include "EventRoutineChoice.h"
@@ -410,7 +411,7 @@ TEST_F(OscillatorTest, EventsOfSeveralVoicesReachOnlyTheirVoice) {
 TEST_F(OscillatorTest, Saturator2OffsetCancelsTheCurveAtZeroInput) {
     const EventRoutine offs = ChooseMonoEventRoutine(338);
     ASSERT_NE(offs, &DoNothing);
-    EXPECT_EQ(ChoosePolyEventRoutine(338), &DoNothing);
+    EXPECT_EQ(ChoosePolyEventRoutine(338), &Saturator2OffsetEvent);
     struct Case {
         const char* what;
         float knee, width, scale;          // positive side: words 2, 3, 4

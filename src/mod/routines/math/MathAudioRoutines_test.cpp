@@ -1,0 +1,289 @@
+// The audio routines of the math modules, the shapers and the Saturator 2 as the type rows hand
+// them out: every case runs through the monophonic routine on a one-voice memory and through the
+// polyphonic routine on a memory of several voices (the case in one voice, other values beside
+// it), and both must give the expected slots.
+#include "MathKernels.h"
+#include "ModuleTypeId.h"
+#include "RoutineTestSupport_test.h"
+#include "VoiceFormEquivalence_test.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+namespace mathaudio {
+namespace {
+
+using routinetest::Bits;
+using routinetest::FakeMem;
+using routinetest::MonoRoutineOf;
+using routinetest::PolyRoutineOf;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+class MathAudioRoutines : public routinetest::SharedTablesFixture {};
+
+struct Slot {
+    int index;
+    float value;
+};
+
+struct AudioCase {
+    const char* what;
+    int type;
+    std::vector<float> inputs;
+    std::vector<Slot> expected; // slots afterwards
+    float tolerance = 0.0f;     // 0: the bits must match
+    std::vector<Slot> state{};  // slots before the frame
+    float rate = 1.0f;
+};
+
+constexpr int kSlots = 16;
+constexpr int kVoices = 3;
+constexpr int kVoice = 1; // the voice that carries the case
+
+void ExpectSlots(const AudioCase& c, const char* form, int voice, FakeMem& m) {
+    for (const Slot& s : c.expected) {
+        const float got = m.Out(s.index, voice);
+        if (c.tolerance == 0.0f)
+            EXPECT_EQ(Bits(got), Bits(s.value))
+                << c.what << " (" << form << ") slot " << s.index << ": " << got;
+        else
+            EXPECT_NEAR(got, s.value, c.tolerance) << c.what << " (" << form << ") slot " << s.index;
+    }
+}
+
+void RunBothForms(const AudioCase& c) {
+    const AudioRoutine mono = MonoRoutineOf(c.type);
+    const AudioRoutine poly = PolyRoutineOf(c.type);
+    ASSERT_NE(mono, nullptr) << c.type;
+    ASSERT_NE(poly, nullptr) << c.type;
+    const int inputs = static_cast<int>(c.inputs.size());
+
+    FakeMem one = FakeMem::Mono(inputs, kSlots);
+    one.mem.mRateFactor = c.rate;
+    for (const Slot& s : c.state)
+        one.Out(s.index) = s.value;
+    for (int k = 0; k < inputs; ++k)
+        one.In(k) = c.inputs[static_cast<std::size_t>(k)];
+    mono(&one.mem);
+    ExpectSlots(c, "one voice", 0, one);
+
+    FakeMem several = FakeMem::Poly(kVoices, inputs, kSlots);
+    several.mem.mRateFactor = c.rate;
+    for (int v = 0; v < kVoices; ++v) {
+        for (const Slot& s : c.state)
+            several.Out(s.index, v) = s.value;
+        for (int k = 0; k < inputs; ++k)
+            several.In(k, v) =
+                v == kVoice ? c.inputs[static_cast<std::size_t>(k)] : 0.5f + static_cast<float>(v);
+    }
+    poly(&several.mem);
+    ExpectSlots(c, "several voices", kVoice, several);
+}
+
+TEST_F(MathAudioRoutines, MathCasesInBothForms) {
+    const AudioCase cases[] = {
+        {"-x", MT_Invert, {3.0f}, {{0, -3.0f}}},
+        {"1/x of 0", MT_Reciprocal, {0.0f}, {{0, 0.0f}}},
+        {"1/x of -0", MT_Reciprocal, {-0.0f}, {{0, 0.0f}}},
+        {"1/x of NaN", MT_Reciprocal, {kNaN}, {{0, 0.0f}}},
+        {"1/x of 4", MT_Reciprocal, {4.0f}, {{0, 0.25f}}},
+        {"x/0", MT_Divide, {5.0f, 0.0f}, {{0, 0.0f}}},
+        {"x/NaN", MT_Divide, {5.0f, kNaN}, {{0, 0.0f}}},
+        {"6/-4", MT_Divide, {6.0f, -4.0f}, {{0, -1.5f}}},
+        {"5 - 3", MT_Subtract, {5.0f, 3.0f}, {{0, 2.0f}}},
+        {"2 * 3 + 1", MT_MultAdd, {2.0f, 3.0f, 1.0f}, {{0, 7.0f}}},
+        {"0 dB", MT_ExpA, {0.0f}, {{0, 1.0f}}},
+        {"-20 dB", MT_ExpA, {-20.0f}, {{0, 0.1f}}, 2e-4f},
+        {"-130 dB", MT_ExpA, {-130.0f}, {{0, 0.0f}}},
+        {"pitch 69", MT_ExpF, {69.0f}, {{0, 440.0f}}, 0.01f},
+        {"pitch -300", MT_ExpF, {-300.0f}, {{0, 0.0f}}},
+        {"log of 1", MT_LogA, {1.0f}, {{0, 0.0f}}},
+        {"log of 0", MT_LogA, {0.0f}, {{0, -300.0f}}},
+        {"440 Hz", MT_LogF, {440.0f}, {{0, 69.0f}}, 1e-4f},
+        {"-1 mod 4", MT_Modulo, {-1.0f, 4.0f}, {{0, 3.0f}, {1, -1.0f}}},
+        {"7 mod -2", MT_Modulo, {7.0f, -2.0f}, {{0, -1.0f}, {1, -4.0f}}},
+        {"5 mod 0", MT_Modulo, {5.0f, 0.0f}, {{0, 0.0f}, {1, 0.0f}}},
+        {"5 mod NaN", MT_Modulo, {5.0f, kNaN}, {{0, 0.0f}, {1, 0.0f}}},
+        {"|-2.5|", MT_Rectify, {-2.5f}, {{0, 2.5f}}},
+        {"sign of -0", MT_RectifySign, {-0.0f}, {{0, -0.0f}, {1, 1.0f}}},
+        {"sign of -0.5", MT_RectifySign, {-0.5f}, {{0, 0.5f}, {1, -1.0f}}},
+        {"sign of NaN", MT_RectifySign, {kNaN}, {{1, -1.0f}}},
+        {"compare equal", MT_Compare, {2.0f, 2.0f}, {{0, 0.0f}, {1, 1.0f}}},
+        {"compare 3 > 1", MT_Compare, {3.0f, 1.0f}, {{0, 1.0f}, {1, 0.0f}}},
+        {"compare/equal equal", MT_CompareEqual, {2.0f, 2.0f}, {{0, 0.0f}, {1, 0.0f}, {2, 1.0f}, {3, 0.0f}}},
+        {"compare/equal 1, 3", MT_CompareEqual, {1.0f, 3.0f}, {{0, 0.0f}, {1, 1.0f}, {2, 0.0f}, {3, 1.0f}}},
+        {"compare/equal 3, 1", MT_CompareEqual, {3.0f, 1.0f}, {{0, 1.0f}, {1, 0.0f}, {2, 0.0f}, {3, 1.0f}}},
+        {"0 ^ -1", MT_Power, {0.0f, -1.0f}, {{0, 0.0f}}},
+        {"0 ^ 0", MT_Power, {0.0f, 0.0f}, {{0, 1.0f}}},
+        {"2 ^ 10", MT_Power, {2.0f, 10.0f}, {{0, 1024.0f}}},
+        {"sqrt of NaN", MT_SquareRoot, {kNaN}, {{0, 0.0f}}},
+        {"sqrt of 9", MT_SquareRoot, {9.0f}, {{0, 3.0f}}},
+        {"1/sqrt of NaN", MT_InvSquareRoot, {kNaN}, {{0, 0.0f}}},
+        {"1/sqrt of 4", MT_InvSquareRoot, {4.0f}, {{0, 0.5f}}},
+        {"sine of 0.25", MT_MathSine, {0.25f}, {{0, 1.0f}}},
+        {"sine of -0.25", MT_MathSine, {-0.25f}, {{0, -1.0f}}},
+        {"sin/cos of 0", MT_SineCosine, {0.0f}, {{0, 0.0f}, {1, 1.0f}}},
+        {"arcsin of 1.5", MT_ArcSin, {1.5f}, {{0, 0.25f}}},
+        {"arcsin of NaN", MT_ArcSin, {kNaN}, {{0, -0.25f}}},
+        {"arccos of -2", MT_ArcCos, {-2.0f}, {{0, 0.5f}}},
+        {"arccos of NaN", MT_ArcCos, {kNaN}, {{0, 0.5f}}},
+        {"arctan of 1", MT_ArcTan, {1.0f}, {{0, 0.125f}}, 1e-7f},
+        // Quantize reads In, St, Ofs; ties go to the even step.
+        {"quantize 0.4 by 0.5 from 0.1", MT_Quantize, {0.4f, 0.5f, 0.1f}, {{0, 0.6f}, {1, 0.2f}}, 1e-6f},
+        {"quantize with no step", MT_Quantize, {0.3f, 0.0f, 0.1f}, {{0, 0.3f}, {1, 0.0f}}},
+        {"quantize a tie down to even", MT_Quantize, {0.5f, 1.0f, 0.0f}, {{0, 0.0f}, {1, -0.5f}}},
+        {"quantize a tie up to even", MT_Quantize, {1.5f, 1.0f, 0.0f}, {{0, 2.0f}, {1, 0.5f}}},
+        {"quantize -2.5", MT_Quantize, {-2.5f, 1.0f, 0.0f}, {{0, -2.0f}, {1, 0.5f}}},
+    };
+    for (const AudioCase& c : cases)
+        RunBothForms(c);
+    // Exactly 1 at 0 dB, from the table's middle entry.
+    FakeMem m = FakeMem::Mono(1, 1);
+    MonoRoutineOf(MT_ExpA)(&m.mem);
+    EXPECT_EQ(m.Out(0), 1.0f);
+}
+
+// A NaN makes the two forms of the comparators part: each follows its own test order.
+TEST_F(MathAudioRoutines, ComparatorsTakeANaNByTheirFormsOwnTest) {
+    const AudioCase monoCases[] = {
+        {"compare NaN", MT_Compare, {kNaN, 1.0f}, {{0, 0.0f}, {1, 1.0f}}},
+        {"compare/equal NaN", MT_CompareEqual, {1.0f, kNaN}, {{0, 0.0f}, {1, 0.0f}, {2, 0.0f}, {3, 1.0f}}},
+    };
+    for (const AudioCase& c : monoCases) {
+        FakeMem m = FakeMem::Mono(2, 4);
+        m.In(0) = c.inputs[0];
+        m.In(1) = c.inputs[1];
+        MonoRoutineOf(c.type)(&m.mem);
+        ExpectSlots(c, "one voice", 0, m);
+    }
+    const AudioCase polyCases[] = {
+        {"compare NaN", MT_Compare, {kNaN, 1.0f}, {{0, 1.0f}, {1, 0.0f}}},
+        {"compare/equal NaN", MT_CompareEqual, {1.0f, kNaN}, {{0, 1.0f}, {1, 0.0f}, {2, 0.0f}, {3, 1.0f}}},
+    };
+    for (const AudioCase& c : polyCases) {
+        FakeMem m = FakeMem::Poly(2, 2, 4);
+        m.In(0, 1) = c.inputs[0];
+        m.In(1, 1) = c.inputs[1];
+        PolyRoutineOf(c.type)(&m.mem);
+        ExpectSlots(c, "several voices", 1, m);
+    }
+}
+
+TEST_F(MathAudioRoutines, ShaperCasesInBothForms) {
+    const AudioCase cases[] = {
+        {"saturator at 4", MT_Saturator, {4.0f}, {{0, 2.0f}}},
+        {"saturator just below 4", MT_Saturator, {3.999f}, {{0, 2.0f}}, 1e-6f},
+        {"saturator at -4", MT_Saturator, {-4.0f}, {{0, -2.0f}}},
+        {"saturator just above -4", MT_Saturator, {-3.999f}, {{0, -2.0f}}, 1e-6f},
+        {"clipper above", MT_Clipper, {2.0f, 1.0f, -1.0f}, {{0, 1.0f}}},
+        {"mod. clipper, M = 0", MT_ModClipper, {0.8f, 0.0f}, {{0, 0.0f}}},
+        {"mod. clipper, M = -0.5", MT_ModClipper, {0.8f, -0.5f}, {{0, -0.5f}}},
+        {"mirror 1 level", MT_Mirror1, {0.8f, 0.5f}, {{0, 0.2f}}, 1e-7f},
+        {"mirror 2 levels, one reflection", MT_Mirror2, {3.0f, 1.0f, -1.0f}, {{0, -1.0f}}},
+        {"chopper on", MT_Chopper, {1.0f, 0.5f, -2.0f}, {{0, -1.0f}}},
+        {"shaper 1 BP", MT_Shaper1BP, {2.0f, 1.0f, 0.5f}, {{0, 1.5f}}},
+        {"shaper 3 BP, both breaks", MT_Shaper3BP, {3.0f, 1.0f, 0.5f, 2.5f, 2.0f, 3.0f, 1.0f}, {{0, 4.5f}}},
+        {"parabolic", MT_ParabolShp, {2.0f, 1.0f, 0.5f}, {{0, 4.0f}}},
+        {"cubic", MT_CubicShp, {2.0f, 1.0f, 0.0f, 1.0f}, {{0, 10.0f}}},
+        {"slew, Up 0 holds", MT_SlewLimiter, {1.0f, 0.0f, 1.0f}, {{0, 0.25f}}, 0.0f, {{0, 0.25f}}},
+        {"slew, Dn 0 holds", MT_SlewLimiter, {-1.0f, 1.0f, 0.0f}, {{0, 0.25f}}, 0.0f, {{0, 0.25f}}},
+        {"slew, rises by Up", MT_SlewLimiter, {1.0f, 0.5f, 1.0f}, {{0, 0.5f}}, 0.0f, {{0, 0.25f}}, 0.5f},
+        {"peak: attack", MT_PeakDetect, {-0.9f}, {{0, 0.9f}}, 0.0f, {{0, 0.5f}, {1, 0.5f}}},
+        {"peak: release", MT_PeakDetect, {0.1f}, {{0, 0.25f}}, 1e-7f, {{0, 0.5f}, {1, 0.5f}}},
+        {"sample on the rising edge", MT_SampleHold, {1.0f, 0.7f}, {{0, 1.0f}, {1, 0.7f}}},
+        {"hold while Trig stays up", MT_SampleHold, {1.0f, 0.7f}, {{1, 0.3f}}, 0.0f, {{0, 1.0f}, {1, 0.3f}}},
+    };
+    for (const AudioCase& c : cases)
+        RunBothForms(c);
+}
+
+// C+ = C- = 2 on a sine of 8 periods: once running, the output changes sign every other crossing,
+// so it runs at half the input's frequency.
+TEST_F(MathAudioRoutines, FrequencyDividerHalvesTheFrequency) {
+    for (const bool poly : {false, true}) {
+        FakeMem m = poly ? FakeMem::Poly(2, 4, 5) : FakeMem::Mono(4, 5);
+        const int v = poly ? 1 : 0;
+        m.In(1, v) = 2.0f;
+        m.In(2, v) = 2.0f;
+        m.In(3, v) = 1.0f;
+        const AudioRoutine routine =
+            poly ? PolyRoutineOf(MT_AudioFreqDivider) : MonoRoutineOf(MT_AudioFreqDivider);
+        constexpr int kPeriod = 64;
+        std::vector<float> out;
+        for (int n = 0; n < 32 * kPeriod; ++n) {
+            m.In(0, v) = static_cast<float>(std::sin(2.0 * std::numbers::pi * (n + 0.5) / kPeriod));
+            routine(&m.mem);
+            out.push_back(m.Out(1, v));
+        }
+        EXPECT_EQ(out[0], 0.0f) << "a fresh divider is silent";
+        // Sign changes of the output after the start: one per input period.
+        int changes = 0;
+        for (std::size_t n = 8 * kPeriod + 1; n < out.size(); ++n)
+            if (out[n] != out[n - 1]) ++changes;
+        EXPECT_EQ(changes, 24) << poly;
+    }
+}
+
+TEST_F(MathAudioRoutines, PolyphonicAndMonophonicFormsAgreeVoiceForVoice) {
+    const int types[] = {MT_Invert,        MT_Reciprocal,
+                         MT_Divide,        MT_Subtract,
+                         MT_MultAdd,       MT_ExpF,
+                         MT_ExpA,          MT_LogA,
+                         MT_LogF,          MT_Modulo,
+                         MT_Rectify,       MT_RectifySign,
+                         MT_Compare,       MT_CompareEqual,
+                         MT_Power,         MT_SquareRoot,
+                         MT_InvSquareRoot, MT_MathSine,
+                         MT_SineCosine,    MT_ArcSin,
+                         MT_ArcCos,        MT_ArcTan,
+                         MT_Quantize,      MT_Saturator,
+                         MT_Clipper,       MT_ModClipper,
+                         MT_Mirror1,       MT_Mirror2,
+                         MT_Chopper,       MT_Shaper1BP,
+                         MT_Shaper2BP,     MT_Shaper3BP,
+                         MT_ParabolShp,    MT_CubicShp,
+                         MT_SlewLimiter,   MT_PeakDetect,
+                         MT_SampleHold,    MT_AudioFreqDivider,
+                         MT_Saturator2};
+    for (const int type : types) {
+        const voiceforms::FormCase c{
+            type, MonoRoutineOf(type), PolyRoutineOf(type), 7, 16, 0.01f, nullptr, -4.0f, 4.0f};
+        voiceforms::ExpectSameVoiceForVoice(c, 6, 64, 1234u + static_cast<unsigned>(type));
+    }
+}
+
+// NaN, infinities and huge values reach every routine of the family in both forms; the host
+// build's sanitizers report any index outside a table or undefined conversion.
+TEST_F(MathAudioRoutines, BadInputsStayInsideTheTables) {
+    for (const TypeRoutines& row : MathTypeRows()) {
+        if (row.mono.routine == nullptr || row.poly.routine == nullptr) continue;
+        for (const float x : {kNaN, kInf, -kInf, 3e38f, -3e38f}) {
+            FakeMem one = FakeMem::Mono(7, 16);
+            FakeMem several = FakeMem::Poly(5, 7, 16);
+            for (int k = 0; k < 7; ++k) {
+                one.In(k) = x;
+                for (int v = 0; v < 5; ++v)
+                    several.In(k, v) = x;
+            }
+            row.mono.routine(&one.mem);
+            row.poly.routine(&several.mem);
+        }
+    }
+    // The exponential lookups saturate at the table's ends.
+    FakeMem m = FakeMem::Mono(1, 1);
+    m.In(0) = 3e38f;
+    MonoRoutineOf(MT_ExpF)(&m.mem);
+    EXPECT_EQ(m.Out(0), PitchRatioTable[kPitchRatioSlopeTableSize]);
+    m.In(0) = kNaN;
+    MonoRoutineOf(MT_ExpA)(&m.mem);
+    EXPECT_EQ(m.Out(0), 0.0f);
+}
+
+} // namespace
+} // namespace mathaudio

@@ -1,0 +1,420 @@
+// The per-voice steps of the math modules at audio rate, the shapers and signal modifiers and the
+// Saturator 2 (VoiceAccess.h kernels): each step reads the audio inputs of one voice, computes in
+// double precision and stores float results in the voice's slots. MonoForm and PolyForm turn a step
+// into the monophonic and polyphonic routines of the family's type rows.
+//
+// Math (inputs in input-table order; slots):
+//   Invert 112 (x; 0), Reciprocal 113 (x; 0), Divide 114 (X, Y; 0), Subtract 115 (a, b; 0),
+//   Mult/Add 116 (a, b, c; 0), Expon. (F) 117 (P; 0), Expon. (A) 118 (Lvl; 0), Log. (A) 119 (x; 0),
+//   Log. (F) 120 (x; 0), Modulo 121 (A, B; 0 Mod, 1 Div), Rectify 122 (In; 0), Rectify/Sign 123
+//   (In; 0 Out, 1 Sign), Compare 124 (A, B; 0 >, 1 <=), Compare/Equal 125 (A, B; 0 >, 1 <, 2 =,
+//   3 !=), Power 126 (x, y; 0), Square Root 127, 1 / Square Root 128, Sine 129 (x; 0), Sine/Cosine
+//   130 (x; 0 sin, 1 cos), ArcSin 131, ArcCos 132, ArcTan 133 (x; 0), Quantize 134 (In, St, Ofs;
+//   0 Out, 1 Err).
+// The exponential modules read the shared 2^((i - 1200) / 60) table (the AmplitudeTable, 2401
+// entries and their slopes) through ExpTableAt.
+//
+// Saturator 2 361 (In; slots 0 output, 1 input offset, 2 K+ knee, 3 W+ width, 4 S+ scale, 5 positive
+// output offset, 6 K-, 7 W-, 8 S-, 9 negative output offset; 10 to 15 the control values its event
+// routines keep, see Saturator2Routines.h).
+#pragma once
+
+#include "MathEventRoutines.h"
+#include "MonoModifierRoutines.h"
+#include "TableLookup.h"
+#include "VoiceAccess.h"
+
+#include <cmath>
+#include <type_traits>
+
+namespace mathkernels {
+
+// 1 / (2 pi) as the single-precision value held in a double: radians to periods.
+inline constexpr double kRadiansToPeriods = 0.15915493667125702;
+
+// True for a divisor that is neither 0 (either sign) nor NaN.
+inline bool UsableDivisor(double d) {
+    return d > 0.0 || d < 0.0;
+}
+
+// h rounded to the nearest whole number, ties to the even one; NaN and infinities unchanged. No
+// integer conversion, so any input is defined.
+inline double RoundHalfEven(double h) {
+    double f = std::floor(h);
+    const double d = h - f;
+    if (d > 0.5 || (d == 0.5 && std::fmod(f, 2.0) != 0.0)) f += 1.0;
+    return f;
+}
+
+// Level in dB to amplitude and pitch to frequency in Hz, from the shared exponential table.
+inline float DbToAmplitude(double db) {
+    return ExpTableAt(db * 9.965784072875977 + 1200.0);
+}
+inline float PitchToHertzAt(double pitch) {
+    return ExpTableAt(pitch * 5.0 + 1381.881591796875);
+}
+inline double LogLevel(double x) {
+    return x > 0.0 ? std::log(x) * 8.685890197753906 : -300.0;
+}
+inline double LogPitch(double x) {
+    return x > 0.0 ? std::log(x) * 17.312339782714844 - 36.376319885253906 : -300.0;
+}
+inline double ArcSinPeriods(double x) {
+    if (x > 1.0) return 0.25;
+    if (!(x >= -1.0)) return -0.25;
+    return std::asin(x) * kRadiansToPeriods;
+}
+inline double ArcCosPeriods(double x) {
+    if (x > 1.0) return 0.0;
+    if (!(x >= -1.0)) return 0.5;
+    return std::acos(x) * kRadiansToPeriods;
+}
+
+template <class V> constexpr bool kMonoForm = std::is_same_v<V, MonoVoice>;
+
+template <class V> inline double In(const V& v, int k) {
+    return v.In(k);
+}
+template <class V> inline void Put(const V& v, int slot, double value) {
+    v[slot] = static_cast<float>(value);
+}
+
+// --- Math.
+
+struct Invert {
+    template <class V> static void Step(const V& v, TModuleMem&) { v[0] = -v.In(0); }
+};
+struct Reciprocal {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double x = In(v, 0);
+        Put(v, 0, UsableDivisor(x) ? 1.0 / x : 0.0);
+    }
+};
+struct Divide {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double y = In(v, 1);
+        Put(v, 0, UsableDivisor(y) ? In(v, 0) / y : 0.0);
+    }
+};
+struct Subtract {
+    template <class V> static void Step(const V& v, TModuleMem&) { Put(v, 0, In(v, 0) - In(v, 1)); }
+};
+struct MultAdd {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        Put(v, 0, In(v, 0) * In(v, 1) + In(v, 2));
+    }
+};
+struct ExponPitch {
+    template <class V> static void Step(const V& v, TModuleMem&) { v[0] = PitchToHertzAt(In(v, 0)); }
+};
+struct ExponLevel {
+    template <class V> static void Step(const V& v, TModuleMem&) { v[0] = DbToAmplitude(In(v, 0)); }
+};
+struct LogLevelKernel {
+    template <class V> static void Step(const V& v, TModuleMem&) { Put(v, 0, LogLevel(In(v, 0))); }
+};
+struct LogPitchKernel {
+    template <class V> static void Step(const V& v, TModuleMem&) { Put(v, 0, LogPitch(In(v, 0))); }
+};
+// Mod = A - Div B with Div = floor(A / B): the remainder takes B's sign. Both 0 when B is 0 or NaN.
+struct Modulo {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double a = In(v, 0), b = In(v, 1);
+        double q = 0.0, r = 0.0;
+        if (UsableDivisor(b)) {
+            q = std::floor(a / b);
+            r = a - q * b;
+        }
+        Put(v, 0, r);
+        Put(v, 1, q);
+    }
+};
+struct Rectify {
+    template <class V> static void Step(const V& v, TModuleMem&) { v[0] = std::fabs(v.In(0)); }
+};
+// In >= 0 (-0 included): (In, 1); otherwise, NaN included: (-In, -1).
+struct RectifySign {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const float x = v.In(0);
+        const bool positive = x >= 0.0f;
+        v[0] = positive ? x : -x;
+        v[1] = positive ? 1.0f : -1.0f;
+    }
+};
+// The monophonic form tests A > B, the polyphonic one B >= A: they part only for a NaN.
+struct Compare {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const float a = v.In(0), b = v.In(1);
+        bool greater;
+        if constexpr (kMonoForm<V>)
+            greater = a > b;
+        else
+            greater = !(b >= a);
+        v[0] = greater ? 1.0f : 0.0f;
+        v[1] = greater ? 0.0f : 1.0f;
+    }
+};
+// The monophonic form gives the four ordered comparisons (a NaN: only != is 1); the polyphonic one
+// tests B > A, then B = A, and takes a NaN as A > B.
+struct CompareEqual {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const float a = v.In(0), b = v.In(1);
+        bool greater, less, equal;
+        if constexpr (kMonoForm<V>) {
+            greater = a > b;
+            less = a < b;
+            equal = a == b;
+        } else {
+            less = b > a;
+            equal = !less && b == a;
+            greater = !less && !equal;
+        }
+        v[0] = greater ? 1.0f : 0.0f;
+        v[1] = less ? 1.0f : 0.0f;
+        v[2] = equal ? 1.0f : 0.0f;
+        v[3] = equal ? 0.0f : 1.0f;
+    }
+};
+// x^y; 0 to a power that is not at least 0 gives 0.
+struct Power {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double x = In(v, 0), y = In(v, 1);
+        Put(v, 0, x == 0.0 && !(y >= 0.0) ? 0.0 : std::pow(x, y));
+    }
+};
+// NaN gives 0.
+struct SquareRoot {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double x = In(v, 0);
+        Put(v, 0, x > 0.0 ? std::sqrt(x) : 0.0);
+    }
+};
+struct InverseSquareRoot {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double x = In(v, 0);
+        Put(v, 0, x > 0.0 ? 1.0 / std::sqrt(x) : 0.0);
+    }
+};
+struct Sine {
+    template <class V> static void Step(const V& v, TModuleMem&) { v[0] = SinePeriods(v.In(0)); }
+};
+struct SineCosine {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const float x = v.In(0);
+        v[0] = SinePeriods(x);
+        v[1] = SinePeriods(x, true);
+    }
+};
+struct ArcSin {
+    template <class V> static void Step(const V& v, TModuleMem&) { Put(v, 0, ArcSinPeriods(In(v, 0))); }
+};
+struct ArcCos {
+    template <class V> static void Step(const V& v, TModuleMem&) { Put(v, 0, ArcCosPeriods(In(v, 0))); }
+};
+struct ArcTan {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        Put(v, 0, std::atan(In(v, 0)) * kRadiansToPeriods);
+    }
+};
+// Out = Ofs + n St with n = (In - Ofs) / St as a float, rounded ties to even; Err = Out - In. A
+// step of 0 or NaN passes In with no error.
+struct Quantize {
+    template <class V> static void Step(const V& v, TModuleMem& mem) {
+        // The signal, step and offset in three entries; a memory laid out with fewer (the module's
+        // own layout takes its signal as events) has no signal to read here.
+        if (mem.mNumInputs < 3) return;
+        const double x = In(v, 0), step = In(v, 1), offset = In(v, 2);
+        if (!UsableDivisor(step)) {
+            v[0] = v.In(0);
+            v[1] = 0.0f;
+            return;
+        }
+        const double n = RoundHalfEven(static_cast<float>((x - offset) / step));
+        const float out = static_cast<float>(offset + n * step);
+        v[0] = out;
+        Put(v, 1, static_cast<double>(out) - x);
+    }
+};
+
+// --- Shapers and signal modifiers (input order as in MonoModifierRoutines.h).
+
+struct Saturator {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double x = In(v, 0);
+        double y;
+        if (x > 0.0)
+            y = x >= 4.0 ? 2.0 : x * (1.0 - 0.125 * x);
+        else
+            y = x <= -4.0 ? -2.0 : x * (1.0 + 0.125 * x);
+        Put(v, 0, y);
+    }
+};
+struct Clipper {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double x = In(v, 0), upper = In(v, 1), lower = In(v, 2);
+        Put(v, 0, x > upper ? upper : (x >= lower ? x : lower));
+    }
+};
+// In clipped to -|M| .. |M|, inverted when M < 0.
+struct ModClipper {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double x = In(v, 0), m = In(v, 1);
+        double y;
+        if (x > 0.0)
+            y = x < m ? x : (-x > m ? -x : m);
+        else if (-x < -m)
+            y = -x;
+        else if (x <= -m)
+            y = -m;
+        else
+            y = x;
+        Put(v, 0, y);
+    }
+};
+struct Mirror1 {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double x = In(v, 0), level = In(v, 1);
+        Put(v, 0, level - std::fabs(x - level));
+    }
+};
+struct Mirror2 {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double x = In(v, 0), upper = In(v, 1), lower = In(v, 2);
+        Put(v, 0, x > upper ? 2.0 * upper - x : (x < lower ? 2.0 * lower - x : x));
+    }
+};
+struct Chopper {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double m = In(v, 0), x = In(v, 1), factor = In(v, 2);
+        Put(v, 0, m > 0.0 ? x * factor : x);
+    }
+};
+struct Shaper1BP {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double x = In(v, 0), bp = In(v, 1), slope = In(v, 2);
+        Put(v, 0, bp >= x ? x : bp + (x - bp) * slope);
+    }
+};
+struct Shaper2BP {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double x = In(v, 0), bp1 = In(v, 1), sl1 = In(v, 2), bp2 = In(v, 3), sl2 = In(v, 4);
+        double y = x;
+        if (x > bp1)
+            y = bp1 + (x - bp1) * sl1;
+        else if (x < bp2)
+            y = bp2 + (x - bp2) * sl2;
+        Put(v, 0, y);
+    }
+};
+struct Shaper3BP {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double x = In(v, 0), bp1 = In(v, 1), sl1 = In(v, 2), bp2 = In(v, 3), sl2 = In(v, 4);
+        double b = x;
+        if (x > bp1) b = bp1 + (x - bp1) * sl1;
+        if (b < bp2) b = bp2 + (b - bp2) * sl2;
+        Put(v, 0, b > 0.0 ? b * In(v, 5) : b * In(v, 6));
+    }
+};
+struct ShaperParabolic {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double x = In(v, 0);
+        Put(v, 0, x * (x * In(v, 2) + In(v, 1)));
+    }
+};
+struct ShaperCubic {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double x = In(v, 0);
+        Put(v, 0, x * (x * (x * In(v, 3) + In(v, 2)) + In(v, 1)));
+    }
+};
+// The output rises by at most Up and falls by at most Dn times the rate factor per frame.
+struct SlewLimiter {
+    template <class V> static void Step(const V& v, TModuleMem& mem) {
+        const double x = In(v, 0);
+        const double rate = mem.mRateFactor;
+        double y = v[0];
+        const double d = x - y;
+        const double up = rate * In(v, 1);
+        const double down = -rate * In(v, 2);
+        if (d > up) {
+            if (up > 0.0) y += up;
+        } else if (d >= down) {
+            y = x;
+        } else if (down < 0.0) {
+            y += down;
+        }
+        Put(v, 0, y);
+    }
+};
+struct PeakDetector {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        double peak = (static_cast<double>(v[0]) + kDenormalGuard) * v[1];
+        const double level = std::fabs(In(v, 0));
+        if (level > peak) peak = level;
+        Put(v, 0, peak);
+    }
+};
+// Samples In on a rising edge of Trig (from <= 0 to > 0).
+struct SampleHold {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const float trig = v.In(0);
+        if (v[0] <= 0.0f && trig > 0.0f) v[1] = v.In(1);
+        v[0] = trig;
+    }
+};
+struct FrequencyDivider {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double x = In(v, 0);
+        float& sign = v[0];
+        float& polarity = v[2];
+        bool crossing = false;
+        if (sign > 0.0f && x <= 0.0) {
+            sign = -1.0f;
+            crossing = true;
+        } else if (sign <= 0.0f && x > 0.0) {
+            sign = 1.0f;
+            crossing = true;
+        }
+        if (crossing) {
+            const bool positive = polarity > 0.0f;
+            float& count = v[positive ? 3 : 4];
+            if (count > v.In(positive ? 1 : 2)) {
+                polarity = positive ? -1.0f : 1.0f;
+                count = 2.0f;
+            } else {
+                count += 1.0f;
+            }
+        }
+        Put(v, 1, static_cast<double>(polarity) * In(v, 3));
+    }
+};
+struct UnitDelay {
+    template <class V> static void Step(const V& v, TModuleMem&) { v[1] = v[0] + kDenormalGuard; }
+};
+
+// --- Saturator 2.
+
+// The audio curve: x = In - offset; each side bends from its knee over its width and adds its
+// output offset. NaN takes the negative side and ends at its width.
+struct Saturator2 {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double x = In(v, 0) - static_cast<double>(v[1]);
+        double w, g, offset;
+        if (x >= 0.0) {
+            const double u = x - static_cast<double>(v[2]);
+            const double limit = v[3];
+            w = u <= limit ? u : limit;
+            g = (std::fabs(w) + w) * static_cast<double>(v[4]);
+            offset = v[5];
+        } else {
+            const double u = x - static_cast<double>(v[6]);
+            const double limit = v[7];
+            w = u >= limit ? u : limit;
+            g = (w - std::fabs(w)) * static_cast<double>(v[8]);
+            offset = v[9];
+        }
+        Put(v, 0, w * (1.0 + (g - 8.0) * g * g * 0.0078125) + offset);
+    }
+};
+
+} // namespace mathkernels
