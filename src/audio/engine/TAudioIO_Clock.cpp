@@ -2,10 +2,12 @@
 // listeners, the song position, the control rate and the clock-notified (Start/Stop) modules.
 #include "TAudioIO.h"
 
+#include "EventForwarding.h"
 #include "MidiRoutines.h"
 #include "TEnsemble.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
+#include "ModuleTypeId.h"
 #include "TOSCPortManager.h"
 #include "TSModul.h"
 
@@ -69,6 +71,17 @@ void TAudioIO::SendTempo() {
     const float value = mClockIncrement.Get() * (1.0f / 24.0f) / mSampleTime.Get();
     for (const TempoEntry& entry : CurrentChain()->tempos)
         entry.routine(entry.record, 0, value);
+}
+
+void TAudioIO::SendDisplayClock() {
+    for (int32_t i = 0; i < mNumTickList; ++i) {
+        TModuleMem* mem = mTickList[static_cast<std::size_t>(i)].record;
+        if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mType != MT_SystemInfo) continue;
+        float* out = mem->OutputValue(2);
+        if (out == nullptr) continue;
+        *out = 1.0f;
+        ForwardEventAllVoices(mem, 2, out);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

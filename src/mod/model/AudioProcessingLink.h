@@ -49,6 +49,10 @@ public:
     virtual bool IsRecorderRecording() const = 0;
     // Whether the device has an enabled channel for the index (direction 0 input, 1 output).
     virtual bool IsDeviceChannelEnabled(int direction, int channel) const = 0;
+    // The ensemble clock's song position in clock ticks, and the engine's CPU load in percent (what
+    // the Song Position, Sync Clock and System Info routines send).
+    virtual float GetSongPosition() const { return 0.0f; }
+    virtual float GetCpuLoad() const { return 0.0f; }
 
     // What the ensemble, its instruments and modules ask of the engine besides the process lists.
     // A controller without a clock, a player or an output has nothing to do for them.

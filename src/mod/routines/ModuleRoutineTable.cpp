@@ -31,13 +31,16 @@
 // Rows gathered so far: OscillatorTypeRows/EventRows (routines/osc), EnvelopeTypeRows/EventRows
 // (env), FilterTypeRows/EventRows (filter), MixTypeRows and MixEventFamilies (mix),
 // MathTypeRows/EventRows (math), VoiceToolTypeRows/EventRows (voice), SnapshotEventRows
-// (snapshot), TableTypeRows/EventRows (table). The rows here serve the types, event ids and
+// (snapshot), TableTypeRows/EventRows (table), ControlTypeRows and
+// GeneratorTypeRows/EventRows (control). The rows here serve the types, event ids and
 // per-index families whose family has no folder yet (kTypeRows, kEventRows, kEventFamilies). Rows
 // may stand in any order; the index refuses, when the program starts, an id that two rows claim or
 // that lies outside it (type ids 0 to 523, event ids 0 to 377, family ids 10000 to 10329), and a
 // row moved from here into its family folder must leave here.
 #include "ModuleRoutineTable.h"
 
+#include "ControlRoutines.h"
+#include "Generators.h"
 #include "EnvelopeEvents.h"
 #include "Envelopes.h"
 #include "FilterEvents.h"
@@ -73,38 +76,13 @@ constexpr TypeRoutines Row(int typeId) {
 constexpr TypeRoutines kTypeRows[] = {
     // XY (25): by its object type and connected inputs (object types 8, 9, 10 plot points).
     Row(25),
-    // Clock routines: 1/96 Clock, Song Position.
-    Row(63),
-    Row(64),
     // Ramp (207, by mode 0 to 3).
     Row(207),
-    // Sync Clock (clock routine), Clock Oscillator and the sequencers.
-    Row(240),
-    Row(241),
-    Row(242),
-    Row(243),
-    Row(244),
-    Row(245),
-    // LFO, Slow Random (tick routines).
-    Row(260),
-    Row(261),
-    // Multi-Tap Delay: tap readers by mode 0 to 2, and its tick routine.
-    Row(341),
-    // Hold (tick routine).
-    Row(420),
-    // A to E (tick routine).
-    Row(446),
-    // Event Smoother (tick), Tempo Info (tempo routine), System Info (monophonic tick).
-    Row(453),
-    Row(455),
-    Row(458),
 };
 
 // --- Event ids below 10000. Every id that a dispatcher lists has a row, ascending.
 constexpr EventRoutines kEventRows[] = {
     {0, kBothListed},   // no input: the empty routine
-    {41, kBothListed},  // "Clock Oscillator" "F"
-    {42, kBothListed},  // "Clock Oscillator" "Snc"
     {84, kBothListed},  // "Ctrl. Shaper 1 BP" "In"
     {85, kBothListed},  // "Ctrl. Shaper 2 BP" "In"
     {86, kBothListed},  // "Ctrl. Shaper 3 BP" "In"
@@ -121,7 +99,6 @@ constexpr EventRoutines kEventRows[] = {
     {109, kBothListed}, // "Counter" "Set"
     {117, kBothListed}, // "Value" "In"
     {118, kMonoListed}, // "Master Tune/Level" "Tun"
-    {122, kBothListed}, // "Unison Spread" input 1
     {123, kMonoListed}, // "Controller" (MIDI Out) input 1
     {124, kMonoListed}, // "Sel. Poly AT" (MIDI Out) input 1
     {125, kBothListed}, // "Note Pitch/Gate" "G"
@@ -255,11 +232,12 @@ const Tables& TheTables() {
     static const Tables tables = [] {
         Tables t;
         const std::span<const TypeRoutines> typeParts[] = {
-            kTypeRows,     OscillatorTypeRows(), EnvelopeTypeRows(),  FilterTypeRows(),
-            MixTypeRows(), MathTypeRows(),       VoiceToolTypeRows(), TableTypeRows()};
+            kTypeRows,      OscillatorTypeRows(), EnvelopeTypeRows(), FilterTypeRows(),  MixTypeRows(),
+            MathTypeRows(), VoiceToolTypeRows(),  TableTypeRows(),    ControlTypeRows(), GeneratorTypeRows()};
         const std::span<const EventRoutines> eventParts[] = {
-            kEventRows,      OscillatorEventRows(), EnvelopeEventRows(), FilterEventRows(),
-            MathEventRows(), VoiceToolEventRows(),  SnapshotEventRows(), TableEventRows()};
+            kEventRows,          OscillatorEventRows(), EnvelopeEventRows(),
+            FilterEventRows(),   MathEventRows(),       VoiceToolEventRows(),
+            SnapshotEventRows(), TableEventRows(),      GeneratorEventRows()};
         const std::span<const EventFamilyRoutines> familyParts[] = {kEventFamilies, MixEventFamilies()};
         GatherTypes(typeParts, t.types);
         GatherEvents(eventParts, t.events);

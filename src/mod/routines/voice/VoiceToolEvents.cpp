@@ -2,6 +2,7 @@
 
 #include "EventForwarding.h"
 #include "VoiceAccess.h"
+#include "VoiceTransferEvents.h"
 
 namespace {
 
@@ -27,13 +28,14 @@ void PolyVoiceSpreaderEvent(TModuleMem* mem, std::int32_t voice, float value) {
 namespace {
 
 constexpr EventRoutines kVoiceToolEventRows[] = {
-    {95, kBothListed},                                                    // "Event V.C. All" input 1
-    {96, kBothListed},                                                    // "Event V.C. Max" "In"
-    {97, kBothListed},                                                    // "Event V.C. Max" "G"
-    {98, kBothListed},                                                    // "Event V.C. Min" "In"
-    {99, kBothListed},                                                    // "Event V.C. Min" "G"
-    {207, kBothListed},                                                   // "To Voice" "In"
-    {225, kBothListed},                                                   // "From Voice" "In"
+    {95, kBothListed, &VoiceCombineAllEvent, &MonoStoreAndPassEvent},     // "Event V.C. All" input 1
+    {96, kBothListed, &VoiceMaxInEvent, &MonoSelectMaxInEvent},           // "Event V.C. Max" "In"
+    {97, kBothListed, &VoiceMaxGateEvent, &MonoSelectMaxGateEvent},       // "Event V.C. Max" "G"
+    {98, kBothListed, &VoiceMinInEvent, &MonoSelectMinInEvent},           // "Event V.C. Min" "In"
+    {99, kBothListed, &VoiceMinGateEvent, &MonoSelectMinGateEvent},       // "Event V.C. Min" "G"
+    {122, kBothListed, &UnisonSpreadEvent, &MonoSpreadEvent},             // "Unison Spread" input 1
+    {207, kBothListed, &ToVoiceEvent, &MonoToVoiceEvent},                 // "To Voice" "In"
+    {225, kBothListed, &FromVoiceEvent, &MonoFromVoiceEvent},             // "From Voice" "In"
     {231, kBothListed, &PolyVoiceSpreaderEvent, &MonoVoiceSpreaderEvent}, // "Voice Spreader" input 1
 };
 

@@ -12,8 +12,8 @@
 
 #include <span>
 
-// The rows of the voice tools' inputs: the Event Voice Combiners (95 to 99), To Voice (207), From
-// Voice (225), Voice Spreader (231), ascending.
+// The rows of the voice tools' inputs: the Event Voice Combiners (95 to 99), Unison Spread (122), To Voice
+// (207), From Voice (225), Voice Spreader (231), ascending.
 std::span<const EventRoutines> VoiceToolEventRows();
 
 void MonoVoiceSpreaderEvent(TModuleMem* mem, std::int32_t voice, float value);

@@ -1,0 +1,288 @@
+#include "ControlRoutines.h"
+
+#include "AudioProcessingLink.h"
+#include "FloatToInt.h"
+#include "ModuleTypeId.h"
+#include "TInstr.h"
+#include "TModuleMem.h"
+#include "TSModul.h"
+#include "TSrcVar.h"
+#include "VoiceAccess.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Runs a kernel only on a memory with the inputs and slots it reads.
+template <class Kernel> bool Fits(const TModuleMem* mem) {
+    return mem != nullptr && mem->mNumInputs >= Kernel::kInputs && mem->mNumOutputs >= Kernel::kSlots;
+}
+template <class Kernel> void CheckedMono(TModuleMem* mem) {
+    if (Fits<Kernel>(mem) && mem->mpOutValues != nullptr) MonoForm<Kernel>(mem);
+}
+template <class Kernel> void CheckedPoly(TModuleMem* mem) {
+    if (Fits<Kernel>(mem) && mem->mppOutputs != nullptr) PolyForm<Kernel>(mem);
+}
+
+// num / den; 0 where den is 0 (a degenerate point of a shape takes its limit value).
+double Ratio(double num, double den) {
+    return den != 0.0 ? num / den : 0.0;
+}
+
+// The value of the module's value source; `fallback` without one.
+float SourceValue(const TModuleMem& mem, float fallback) {
+    const TSModul* module = mem.mpModule;
+    return module != nullptr && module->mpSrcVar != nullptr ? module->mpSrcVar->mValue : fallback;
+}
+
+bool BulkUpdateRaised(const TModuleMem& mem) {
+    return mem.mpBulkUpdate != nullptr && mem.mpBulkUpdate->load(std::memory_order_acquire) != 0;
+}
+
+IAudioProcessing* EngineOf(const TModuleMem* mem) {
+    return mem != nullptr ? GetAudioProcessing(mem->OwnerEnsemble()) : nullptr;
+}
+
+struct Lfo {
+    static constexpr int kInputs = 5;
+    static constexpr int kSlots = 6;
+    template <class V> static void Step(const V& v, TModuleMem& mem) {
+        double inc = std::fabs(static_cast<double>(v.In(0)) * mem.mRateFactor);
+        if (!(inc <= 1.0)) inc = 1.0;
+        double phase = static_cast<double>(v[3]) + inc;
+        if (phase > 1.0) phase -= 2.0;
+        const float snc = v.In(3);
+        if (snc > 0.0f && v[5] == 0.0f) {
+            const double ph = v.In(4);
+            phase = ph > 0.0 && ph < 2.0 ? ph - 1.0 : ph > -2.0 && ph <= 0.0 ? ph + 1.0 : -1.0;
+            v[5] = 1.0f;
+        } else if (snc <= 0.0f) {
+            v[5] = 0.0f;
+        }
+        v[3] = static_cast<float>(phase);
+        double w = v.In(2);
+        w = w >= inc - 1.0 ? (w <= 1.0 - inc ? w : 1.0 - inc) : inc - 1.0;
+        const float a = v.In(1);
+        if (v[4] == 1.0f && w <= phase) {
+            v[2] = -a;
+            v[4] = 0.0f;
+        } else if (v[4] == 0.0f && w > phase) {
+            v[2] = a;
+            v[4] = 1.0f;
+        }
+        const double k = w * 0.5 - 0.5;
+        double g;
+        if (phase < 0.0)
+            g = phase >= k ? Ratio(phase, k) : Ratio(phase + 1.0, 1.0 + k);
+        else
+            g = phase < -k ? Ratio(phase, k) : Ratio(phase - 1.0, 1.0 + k);
+        const double sine = a * g * (phase < 0.0 ? 2.0 - g : 2.0 + g);
+        v.Send(0, 0, static_cast<float>(sine));
+        v.Send(1, 1, static_cast<float>(a * g));
+        v.Send(2, 2, v[2]);
+    }
+};
+
+// The instrument's shift register (the memory's own without an instrument).
+std::uint32_t& RandomStateOf(TModuleMem& mem) {
+    return mem.mpInstr != nullptr ? mem.mpInstr->mRandomState : mem.mRandomState;
+}
+
+struct SlowRandom {
+    static constexpr int kInputs = 2;
+    static constexpr int kSlots = 3;
+    template <class V> static void Step(const V& v, TModuleMem& mem) {
+        std::uint32_t& s = RandomStateOf(mem);
+        const std::uint32_t b = (s >> 6) ^ (s >> 13) ^ s;
+        s = (s >> 1) | ((b & 1u) << 31);
+        const float r = static_cast<float>(b & 0xFFFFu) * 3.0518e-05f - 1.0f;
+        const float g = std::fabs(v.In(0) * mem.mRateFactor);
+        const float a = v.In(1);
+        float out = 0.0f;
+        if (g > 1.0f) {
+            out = a * r;
+        } else if (g > 0.0f) {
+            v[2] = v[2] + g * (r - v[2]);
+            out = (0.07f / (g + 0.0025f) + 0.93f) * v[2] * a;
+        }
+        v.Send(0, 0, out);
+    }
+};
+
+struct Hold {
+    static constexpr int kInputs = 1;
+    static constexpr int kSlots = 2;
+    template <class V> static void Step(const V& v, TModuleMem& mem) {
+        if (!(v[0] > 0.0f)) return;
+        v[1] = v[1] + mem.mRateFactor;
+        const float time = v.In(0);
+        if (v[1] > time * 0.001f || std::isnan(time)) {
+            v[1] = 0.0f;
+            v.Send(0, 0, 0.0f);
+        }
+    }
+};
+
+struct AToE {
+    static constexpr int kInputs = 1;
+    static constexpr int kSlots = 1;
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        float value;
+        CopyFloatBits(&value, &v.In(0));
+        v.Send(0, 0, value);
+    }
+};
+
+struct EventSmoother {
+    static constexpr int kInputs = 1;
+    static constexpr int kSlots = 3;
+    template <class V> static void Step(const V& v, TModuleMem& mem) {
+        const float in = v.In(0);
+        const bool bulk = BulkUpdateRaised(mem);
+        if (in != v[2] || bulk) {
+            v[2] = in;
+            const float time = SourceValue(mem, 0.0f);
+            // A time of 0 or less (or not a number) jumps: no division by it.
+            if (!(time > 0.0f) || bulk) {
+                v[0] = in;
+                v[1] = 0.0f;
+                v.Send(0, 0, in);
+            } else {
+                v[1] = (in - v[0]) * mem.mRateFactor / (0.001f * time);
+            }
+        }
+        const float step = v[1];
+        if (step != 0.0f) {
+            v[0] = v[0] + step;
+            if ((v[0] - v[2]) * step > 0.0f) {
+                v[0] = v[2];
+                v[1] = 0.0f;
+            }
+            v.Send(0, 0, v[0]);
+        }
+    }
+};
+
+constexpr int kTaps = 8;
+constexpr int kMaxDelaySlot = 12;
+
+struct MultiTap {
+    static constexpr int kInputs = kTaps + 1;
+    static constexpr int kSlots = kMaxDelaySlot + kTaps + 1;
+    template <class V> static void Step(const V& v, TModuleMem& mem) {
+        const float maxDelay = v[kMaxDelaySlot];
+        for (int j = 1; j <= kTaps; ++j) {
+            float d = v.In(j) * mem.mRateFactor;
+            d = d >= 0.0f ? (d <= maxDelay ? d : maxDelay) : 0.0f;
+            const std::int32_t offset = TruncToInt(d);
+            SetInt(v[kMaxDelaySlot + j], offset > 0 ? offset : 0);
+        }
+    }
+};
+
+bool InTapMode(const TModuleMem* mem) {
+    return mem != nullptr && mem->mpModule != nullptr && mem->mpModule->GetMode() == 0;
+}
+
+// Stores a value in the first voice's entry 0 and sends it to every voice of each target.
+void StoreAndSendAll(TModuleMem* mem, int slot, float value) {
+    float* out = mem->OutputValue(slot);
+    if (out == nullptr) return;
+    *out = value;
+    ForwardEventAllVoices(mem, slot, out);
+}
+
+} // namespace
+
+void PolyLfoTick(TModuleMem* mem) {
+    CheckedPoly<Lfo>(mem);
+}
+void MonoLfoTick(TModuleMem* mem) {
+    CheckedMono<Lfo>(mem);
+}
+void PolySlowRandomTick(TModuleMem* mem) {
+    CheckedPoly<SlowRandom>(mem);
+}
+void MonoSlowRandomTick(TModuleMem* mem) {
+    CheckedMono<SlowRandom>(mem);
+}
+void PolyHoldTick(TModuleMem* mem) {
+    CheckedPoly<Hold>(mem);
+}
+void MonoHoldTick(TModuleMem* mem) {
+    CheckedMono<Hold>(mem);
+}
+void PolyAToETick(TModuleMem* mem) {
+    CheckedPoly<AToE>(mem);
+}
+void MonoAToETick(TModuleMem* mem) {
+    CheckedMono<AToE>(mem);
+}
+void PolyEventSmootherTick(TModuleMem* mem) {
+    CheckedPoly<EventSmoother>(mem);
+}
+void MonoEventSmootherTick(TModuleMem* mem) {
+    CheckedMono<EventSmoother>(mem);
+}
+void PolyMultiTapTick(TModuleMem* mem) {
+    if (InTapMode(mem)) CheckedPoly<MultiTap>(mem);
+}
+void MonoMultiTapTick(TModuleMem* mem) {
+    if (InTapMode(mem)) CheckedMono<MultiTap>(mem);
+}
+
+void MonoSystemInfoTick(TModuleMem* mem) {
+    const IAudioProcessing* engine = EngineOf(mem);
+    if (engine == nullptr) return;
+    StoreAndSendAll(mem, 1, static_cast<float>(engine->GetControlRate()));
+    StoreAndSendAll(mem, 3, engine->GetCpuLoad());
+}
+
+void Clock96Tick(TModuleMem* mem) {
+    if (mem != nullptr) StoreAndSendAll(mem, 0, SourceValue(*mem, 1.0f));
+}
+
+void SongPositionTick(TModuleMem* mem) {
+    if (const IAudioProcessing* engine = EngineOf(mem)) StoreAndSendAll(mem, 0, engine->GetSongPosition());
+}
+
+void SyncClockTick(TModuleMem* mem) {
+    const IAudioProcessing* engine = EngineOf(mem);
+    if (engine == nullptr || mem->mpModule == nullptr) return;
+    const std::int32_t rate = mem->mpModule->mSyncClockParam1;
+    const std::int32_t length = mem->mpModule->mSyncClockParam2;
+    // A rate below 1 has no period: nothing is sent.
+    if (rate < 1) return;
+    const std::int32_t n = TruncToInt(engine->GetSongPosition()) % rate;
+    if (n == 0) StoreAndSendAll(mem, 0, SourceValue(*mem, 1.0f));
+    if (n == length) StoreAndSendAll(mem, 0, 0.0f);
+}
+
+void TempoInfoEvent(TModuleMem* mem, std::int32_t, float tempo) {
+    if (mem != nullptr) StoreAndSendAll(mem, 0, tempo);
+}
+
+namespace {
+
+constexpr TypeRoutines kControlTypeRows[] = {
+    {.typeId = MT_Clock96, .polyClock = &Clock96Tick, .monoClock = &Clock96Tick},
+    {.typeId = MT_SongPosition, .polyClock = &SongPositionTick, .monoClock = &SongPositionTick},
+    {.typeId = MT_SyncClock, .polyClock = &SyncClockTick, .monoClock = &SyncClockTick},
+    {.typeId = MT_LFO, .polyTick = &PolyLfoTick, .monoTick = &MonoLfoTick},
+    {.typeId = MT_SlowRandom, .polyTick = &PolySlowRandomTick, .monoTick = &MonoSlowRandomTick},
+    // Multi-Tap Delay: the tick part; its tap readers come with the delays.
+    {.typeId = MT_MultiTapDelay, .polyTick = &PolyMultiTapTick, .monoTick = &MonoMultiTapTick},
+    {.typeId = MT_Hold, .polyTick = &PolyHoldTick, .monoTick = &MonoHoldTick},
+    {.typeId = MT_AToE, .polyTick = &PolyAToETick, .monoTick = &MonoAToETick},
+    {.typeId = MT_EventSmoother, .polyTick = &PolyEventSmootherTick, .monoTick = &MonoEventSmootherTick},
+    {.typeId = MT_TempoInfo, .polyTempo = &TempoInfoEvent, .monoTempo = &TempoInfoEvent},
+    {.typeId = MT_SystemInfo, .monoTick = &MonoSystemInfoTick},
+};
+
+} // namespace
+
+std::span<const TypeRoutines> ControlTypeRows() {
+    return kControlTypeRows;
+}

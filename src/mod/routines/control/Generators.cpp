@@ -1,0 +1,115 @@
+#include "Generators.h"
+
+#include "FormRow.h"
+#include "ModuleTypeId.h"
+#include "TModuleMem.h"
+#include "VoiceAccess.h"
+
+#include <cmath>
+
+namespace {
+
+template <int N> struct Sequencer {
+    static constexpr int kFirst = 3;
+    static constexpr int kLast = N + 2;
+    using ClockHigh = IntWord<3>;
+    using ResetHigh = IntWord<4>;
+    using Next = IntWord<5>;
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const float rst = v.In(1);
+        if (rst > 0.0f) {
+            if (ResetHigh::Get(v) == 0) {
+                ResetHigh::Set(v, 1);
+                Next::Set(v, kFirst);
+            }
+        } else {
+            ResetHigh::Set(v, 0);
+        }
+        if (!(v.In(0) > 0.0f)) {
+            if (ClockHigh::Get(v) != 0) {
+                ClockHigh::Set(v, 0);
+                v.Send(1, 1, 0.0f);
+            }
+            return;
+        }
+        if (ClockHigh::Get(v) != 0) return;
+        ClockHigh::Set(v, 1);
+        std::int32_t index = Next::Get(v);
+        if (index > kLast || index < kFirst) index = kFirst;
+        v.Send(0, 0, v.In(index));
+        v.Send(1, 1, v.In(2));
+        v.Send(2, 2, static_cast<float>(index - 2));
+        Next::Set(v, index + 1);
+    }
+};
+
+struct ClockOsc {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const float p = v[1] + v[2];
+        v[1] = p;
+        if (p > 1.0f) {
+            v[1] = p - 2.0f;
+            v.Send(0, 0, v.In(1));
+        } else if (v[0] != 0.0f && p > v.In(0)) {
+            v.Send(0, 0, 0.0f);
+        }
+    }
+};
+
+// Input k of the event's voice: the value itself with one voice.
+const float* InputOf(const TModuleMem* mem, int k, std::int32_t voice) {
+    if (k >= mem->mNumInputs || mem->mppInputs == nullptr || mem->mppInputs[k] == nullptr) return nullptr;
+    return mem->mpOutValues != nullptr ? mem->mppInputs[k] : mem->mppInputs[k] + voice;
+}
+
+void StoreClockIncrement(TModuleMem* mem, std::int32_t voice, float value) {
+    float* slot = EventSlot(mem, 2, voice);
+    if (slot != nullptr) *slot = LimitAbove(std::fabs(value * mem->mRateFactor), 1.0f);
+}
+
+void RestartClock(TModuleMem* mem, std::int32_t voice, float value) {
+    if (!(value > 0.0f)) return;
+    const EventVoice v(mem, voice, 3);
+    if (!v.Valid()) return;
+    const float* a = InputOf(mem, 1, voice);
+    v.Send(0, 0, a != nullptr ? *a : 0.0f);
+    v[1] = -1.0f;
+}
+
+} // namespace
+
+void ClockFreqEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    StoreClockIncrement(mem, voice, value);
+}
+void ClockSyncEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    RestartClock(mem, voice, value);
+}
+void MonoClockOscFreqEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    StoreClockIncrement(mem, voice, value);
+}
+void MonoClockOscSyncEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    RestartClock(mem, voice, value);
+}
+
+namespace {
+
+constexpr TypeRoutines kGeneratorTypeRows[] = {
+    FormRow<ClockOsc>(MT_ClockOsc),        FormRow<Sequencer<6>>(MT_Sequencer),
+    FormRow<Sequencer<8>>(MT_Sequencer2),  FormRow<Sequencer<12>>(MT_Sequencer3),
+    FormRow<Sequencer<16>>(MT_Sequencer4),
+};
+
+constexpr EventRoutines kGeneratorEventRows[] = {
+    {41, kBothListed, &ClockFreqEvent, &MonoClockOscFreqEvent}, // "Clock Oscillator" "F"
+    {42, kBothListed, &ClockSyncEvent, &MonoClockOscSyncEvent}, // "Clock Oscillator" "Snc"
+};
+
+} // namespace
+
+std::span<const TypeRoutines> GeneratorTypeRows() {
+    return kGeneratorTypeRows;
+}
+
+std::span<const EventRoutines> GeneratorEventRows() {
+    return kGeneratorEventRows;
+}

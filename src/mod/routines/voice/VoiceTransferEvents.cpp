@@ -1,0 +1,182 @@
+#include "VoiceTransferEvents.h"
+
+#include "EventForwarding.h"
+#include "FloatToInt.h"
+#include "TModuleMem.h"
+#include "VoiceAccess.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace {
+
+// Slot s of voice v; the memory is known to have three slots and the voice.
+float& At(TModuleMem* mem, int slot, std::int32_t voice) {
+    return *EventSlot(mem, slot, voice);
+}
+
+bool HasVoice(const TModuleMem* mem, std::int32_t voice, int slots) {
+    return mem != nullptr && mem->mNumOutputs >= slots &&
+           EventSlot(const_cast<TModuleMem*>(mem), 0, voice) != nullptr;
+}
+
+void StoreAndPassAll(TModuleMem* mem, float value) {
+    float& out = At(mem, 0, 0);
+    out = value;
+    ForwardEventAllVoices(mem, 0, &out);
+}
+
+bool BulkUpdateRaised(const TModuleMem* mem) {
+    return mem->mpBulkUpdate != nullptr && mem->mpBulkUpdate->load(std::memory_order_acquire) != 0;
+}
+
+// The 0-based voice of the V input (voice numbers count from 1); negative for none.
+std::int64_t ChosenVoice(const TModuleMem* mem) {
+    if (mem->mNumInputs < 1 || mem->mppInputs == nullptr || mem->mppInputs[0] == nullptr) return -1;
+    const float v = mem->mppInputs[0][0];
+    return static_cast<std::int64_t>(TruncToInt(v)) - 1;
+}
+
+// Max: `better(a, b)` is a > b; Min: a < b. A stored value `s` blocks x when !better(x, s).
+template <bool kMax> bool Better(float a, float b) {
+    return kMax ? a > b : a < b;
+}
+
+template <bool kMax> void SelectIn(TModuleMem* mem, std::int32_t voice, float value) {
+    if (!HasVoice(mem, voice, 3)) return;
+    for (std::int32_t i = 0; i < mem->mNumVoices; ++i) {
+        if (At(mem, 1, i) != 0.0f && !Better<kMax>(value, At(mem, 2, i))) {
+            At(mem, 2, voice) = value;
+            return;
+        }
+    }
+    At(mem, 2, voice) = value;
+    StoreAndPassAll(mem, value);
+}
+
+template <bool kMax> void PolySelectGate(TModuleMem* mem, std::int32_t voice, float value) {
+    if (!HasVoice(mem, voice, 3) || mem->mpModule == nullptr || BulkUpdateRaised(mem)) return;
+    if (value != 0.0f) {
+        const float own = At(mem, 2, voice);
+        for (std::int32_t i = 0; i < mem->mNumVoices; ++i) {
+            if (At(mem, 1, i) != 0.0f && !Better<kMax>(own, At(mem, 2, i))) {
+                At(mem, 1, voice) = 1.0f;
+                return;
+            }
+        }
+        StoreAndPassAll(mem, own);
+        At(mem, 1, voice) = 1.0f;
+        return;
+    }
+    At(mem, 1, voice) = 0.0f;
+    bool any = false;
+    float best = 0.0f;
+    for (std::int32_t i = 0; i < mem->mNumVoices; ++i) {
+        if (At(mem, 1, i) == 0.0f) continue;
+        if (!any || Better<kMax>(At(mem, 2, i), best)) best = At(mem, 2, i);
+        any = true;
+    }
+    if (any) StoreAndPassAll(mem, best);
+}
+
+template <bool kMax> void MonoSelectGate(TModuleMem* mem, float value) {
+    if (!HasVoice(mem, 0, 3) || mem->mpModule == nullptr || BulkUpdateRaised(mem)) return;
+    if (value == 0.0f) {
+        At(mem, 1, 0) = 0.0f;
+        return;
+    }
+    if (At(mem, 1, 0) == 0.0f) StoreAndPassAll(mem, kMax ? At(mem, 0, 0) : At(mem, 2, 0));
+    At(mem, 1, 0) = 1.0f;
+}
+
+void PassChosenVoice(TModuleMem* mem, std::int32_t voice, float value) {
+    if (!HasVoice(mem, 0, 1) || ChosenVoice(mem) != voice) return;
+    StoreAndPassAll(mem, value);
+}
+
+void SendToChosenVoice(TModuleMem* mem, float value) {
+    if (mem == nullptr || mem->mNumOutputs < 1) return;
+    const std::int64_t k = ChosenVoice(mem);
+    if (k < 0 || k > INT32_MAX) return;
+    const auto voice = static_cast<std::int32_t>(k);
+    float* slot = voice < mem->mNumVoices ? EventSlot(mem, 0, voice) : nullptr;
+    if (slot != nullptr) *slot = value;
+    // The forwarding skips targets without that voice.
+    ForwardEvent(mem, 0, voice, &value);
+}
+
+// The offset of unison index c (a float holding an integer).
+float SpreadOffset(float index, float value) {
+    const std::int32_t c = TruncToInt(index);
+    if (c & 1) return static_cast<float>((static_cast<std::int64_t>(c) + 1) >> 1) * value;
+    return static_cast<float>(c >> 1) * -value;
+}
+
+} // namespace
+
+void VoiceCombineAllEvent(TModuleMem* mem, std::int32_t, float value) {
+    if (HasVoice(mem, 0, 1)) StoreAndPassAll(mem, value);
+}
+void MonoStoreAndPassEvent(TModuleMem* mem, std::int32_t, float value) {
+    if (HasVoice(mem, 0, 1)) StoreAndPassAll(mem, value);
+}
+
+void VoiceMaxInEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SelectIn<true>(mem, voice, value);
+}
+void VoiceMinInEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SelectIn<false>(mem, voice, value);
+}
+void MonoSelectMaxInEvent(TModuleMem* mem, std::int32_t, float value) {
+    SelectIn<true>(mem, 0, value);
+}
+void MonoSelectMinInEvent(TModuleMem* mem, std::int32_t, float value) {
+    SelectIn<false>(mem, 0, value);
+}
+
+void VoiceMaxGateEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    PolySelectGate<true>(mem, voice, value);
+}
+void VoiceMinGateEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    PolySelectGate<false>(mem, voice, value);
+}
+void MonoSelectMaxGateEvent(TModuleMem* mem, std::int32_t, float value) {
+    MonoSelectGate<true>(mem, value);
+}
+void MonoSelectMinGateEvent(TModuleMem* mem, std::int32_t, float value) {
+    MonoSelectGate<false>(mem, value);
+}
+
+void FromVoiceEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    PassChosenVoice(mem, voice, value);
+}
+void MonoFromVoiceEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    PassChosenVoice(mem, voice, value);
+}
+
+void ToVoiceEvent(TModuleMem* mem, std::int32_t, float value) {
+    SendToChosenVoice(mem, value);
+}
+void MonoToVoiceEvent(TModuleMem* mem, std::int32_t, float value) {
+    SendToChosenVoice(mem, value);
+}
+
+void UnisonSpreadEvent(TModuleMem* mem, std::int32_t, float value) {
+    if (!HasVoice(mem, 0, 3) || mem->mppOutputs == nullptr) return;
+    At(mem, 2, 0) = value;
+    // Voice j of the targets takes the offset of the module's own voice j: voices beyond the
+    // module's count have no unison index here and take nothing.
+    for (std::int32_t j = 0; j < mem->mNumVoices; ++j) {
+        float& out = At(mem, 0, j);
+        out = SpreadOffset(At(mem, 1, j), value);
+        ForwardEvent(mem, 0, j, &out);
+    }
+}
+
+void MonoSpreadEvent(TModuleMem* mem, std::int32_t, float value) {
+    if (!HasVoice(mem, 0, 3)) return;
+    At(mem, 2, 0) = value;
+    float& out = At(mem, 0, 0);
+    out = SpreadOffset(At(mem, 1, 0), value);
+    ForwardEventAllVoices(mem, 0, &out);
+}
