@@ -114,9 +114,10 @@ void GateEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate) {
     float peak;
     float start;
     if (v[kOut] > gate) {
-        // Started below the current level: no attack, the decay starts from where it is.
+        // Started below the current level: no attack, the decay starts from where it is. The ramp
+        // stands above the peak, as after a gate-off, so that it neither climbs nor holds the level.
         peak = v[kOut];
-        start = v[kOut];
+        start = 1.0f + peak;
         v[kPeak] = peak;
         Stage::Set(v, kStageDecay);
     } else if (noAttack) {
@@ -141,7 +142,9 @@ void GateEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate) {
         v[kSegmentLevel] = v[kPeak];
     } else {
         v[kSegmentFactor] = v[kDecay];
-        v[kSegmentLevel] = type == MT_ADSREnv ? v[kPeak] - v[kSustainLevel] : v[kPeak];
+        // DSR and ADSR fall to the sustain level: the falling part is the distance above it.
+        const bool toSustain = type == MT_ADSREnv || type == MT_DSREnv;
+        v[kSegmentLevel] = toSustain ? v[kPeak] - v[kSustainLevel] : v[kPeak];
     }
     v[kSegmentTarget] = v[kSustainLevel];
 }

@@ -1,5 +1,6 @@
 #include "Envelopes.h"
 
+#include "EnvelopeKernels.h"
 #include "FormRow.h"
 #include "TSModul.h"
 #include "VoiceAccess.h"
@@ -262,6 +263,21 @@ template <int N> struct RampEnvelope {
         v.Send(kStage, kEnvelopeEventList, next);
     }
 };
+
+} // namespace
+
+// The types that run as vector kernels too.
+template <> inline constexpr KernelPick kKernelOf<HoldEnvelope> = &PickHKernel;
+template <> inline constexpr KernelPick kKernelOf<HoldReleaseEnvelope> = &PickHRKernel;
+template <> inline constexpr KernelPick kKernelOf<DecayEnvelope> = &PickDKernel;
+template <> inline constexpr KernelPick kKernelOf<AttackDecayEnvelope> = &PickADKernel;
+template <> inline constexpr KernelPick kKernelOf<StageEnvelope<MT_DREnv>> = &PickDRKernel;
+template <> inline constexpr KernelPick kKernelOf<StageEnvelope<MT_DSREnv>> = &PickDSRKernel;
+template <> inline constexpr KernelPick kKernelOf<StageEnvelope<MT_AREnv>> = &PickADRKernel;
+template <> inline constexpr KernelPick kKernelOf<StageEnvelope<MT_ADREnv>> = &PickADRKernel;
+template <> inline constexpr KernelPick kKernelOf<StageEnvelope<MT_ADSREnv>> = &PickADSRKernel;
+
+namespace {
 
 constexpr TypeRoutines kEnvelopeTypeRows[] = {
     FormRow<HoldEnvelope>(262),       FormRow<HoldReleaseEnvelope>(263), FormRow<DecayEnvelope>(264),

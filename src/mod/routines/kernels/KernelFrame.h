@@ -17,6 +17,8 @@
 //
 // A kernel is a struct with
 //     static void Step(const Lanes& l);
+// or, for a kernel that may end the frame early,
+//     static bool Step(const Lanes& l);   // false: the later groups are left for this frame
 #pragma once
 
 #include "ModuleRoutineTable.h"
@@ -25,6 +27,7 @@
 #include <emmintrin.h>
 
 #include <cstddef>
+#include <type_traits>
 
 // The group of four lanes that a step works on.
 struct Lanes {
@@ -37,30 +40,44 @@ struct Lanes {
     __m128 Rate() const { return _mm_load_ps(mem.mpScratch); }
     // Voice of lane 0 of the group.
     int FirstVoice() const { return static_cast<int>(offset); }
+    // The lanes whose voice is below mNumVoices.
+    __m128 RealVoices() const {
+        const __m128i voice = _mm_add_epi32(_mm_set1_epi32(FirstVoice()), _mm_setr_epi32(0, 1, 2, 3));
+        return _mm_castsi128_ps(_mm_cmplt_epi32(voice, _mm_set1_epi32(mem.mNumVoices)));
+    }
 };
 
 inline constexpr std::size_t kLanes = 4;
 
+// Runs the step of one group; false when the kernel ends the frame there.
+template <class Kernel> bool RunStep(const Lanes& l) {
+    if constexpr (std::is_void_v<decltype(Kernel::Step(l))>) {
+        Kernel::Step(l);
+        return true;
+    } else {
+        return Kernel::Step(l);
+    }
+}
+
 template <class Kernel> void KernelCalcForm(TModuleMem* mem) {
     const std::size_t end = static_cast<std::size_t>(mem->mNumGroups) * kLanes;
     for (std::size_t offset = 0; offset < end; offset += kLanes)
-        Kernel::Step(Lanes{*mem, offset});
+        if (!RunStep<Kernel>(Lanes{*mem, offset})) return;
 }
 
 template <class Kernel> void Kernel2thru4Form(TModuleMem* mem) {
-    Kernel::Step(Lanes{*mem, 0});
+    RunStep<Kernel>(Lanes{*mem, 0});
 }
 
 template <class Kernel> void Kernel5thru8Form(TModuleMem* mem) {
-    Kernel::Step(Lanes{*mem, 0});
-    Kernel::Step(Lanes{*mem, kLanes});
+    if (RunStep<Kernel>(Lanes{*mem, 0})) RunStep<Kernel>(Lanes{*mem, kLanes});
 }
 
 template <class Kernel> void KernelAnyForm(TModuleMem* mem) {
     const std::size_t end = static_cast<std::size_t>(mem->mNumGroups) * kLanes;
     std::size_t offset = 0;
     do {
-        Kernel::Step(Lanes{*mem, offset});
+        if (!RunStep<Kernel>(Lanes{*mem, offset})) return;
         offset += kLanes;
     } while (offset < end);
 }

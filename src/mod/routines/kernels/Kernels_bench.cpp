@@ -1,9 +1,10 @@
-// Benchmark of the vector kernels (Add, Multiply, the mixers, the oscillators) against the plain polyphonic
-// routines of the same types, in nanoseconds per voice per sample (median of several runs), at
-// 4, 5, 9, 16, 64, 256 and 1024 voices. A kernel runs in the form the processing chain would
-// choose for the voice count (2-4, 5-8 or any count).
+// Benchmark of the vector kernels (Add, Multiply, the mixers, the oscillators, the envelopes) against the
+// plain polyphonic routines of the same types, in nanoseconds per voice per sample (median of several runs),
+// at 4, 5, 9, 16, 64, 256 and 1024 voices. A kernel runs in the form the processing chain would choose for
+// the voice count (2-4, 5-8 or any count).
 //
 // Like the other benchmarks of the library it runs while the program starts.
+#include "EnvelopeKernels.h"
 #include "MixKernels.h"
 #include "ModuleRoutineTable.h"
 #include "NInputAudioRoutines.h"
@@ -23,20 +24,24 @@ constexpr long kVoiceSamples = 4000000; // voice-samples per run
 // A voice memory of `inputs` inputs and `arrays` per-voice arrays, 16-byte aligned.
 class KernelBenchMem {
 public:
-    KernelBenchMem(int voices, int inputs, int arrays) {
+    KernelBenchMem(int voices, int inputs, int arrays, float fill = 0.5f) {
         mem = TModuleMem{};
         mem.mNumVoices = voices;
         mem.mNumInputs = inputs;
         mem.mNumOutputs = arrays;
         mem.mNumGroups = (voices + kVoiceGroupSize - 1) / kVoiceGroupSize;
         const std::size_t stride = static_cast<std::size_t>(mem.mNumGroups) * kVoiceGroupSize;
-        storage_.assign(static_cast<std::size_t>(inputs + arrays) * stride, 0.5f);
+        storage_.assign(static_cast<std::size_t>(inputs + arrays) * stride, fill);
         for (int k = 0; k < inputs; ++k)
             inputs_.push_back(storage_.data() + static_cast<std::size_t>(k) * stride);
         for (int j = 0; j < arrays; ++j)
             outputs_.push_back(storage_.data() + static_cast<std::size_t>(inputs + j) * stride);
         mem.mppInputs = inputs_.data();
         mem.mppOutputs = outputs_.data();
+        mem.mRateFactor = 2.0f / 44100.0f;
+        for (float& r : rate_)
+            r = mem.mRateFactor;
+        mem.mpScratch = rate_;
     }
     TModuleMem mem;
 
@@ -44,10 +49,11 @@ private:
     std::vector<float> storage_;
     std::vector<const float*> inputs_;
     std::vector<float*> outputs_;
+    alignas(16) float rate_[kVoiceGroupSize];
 };
 
-double Nanoseconds(AudioRoutine routine, int voices, int inputs, int arrays) {
-    KernelBenchMem m(voices, inputs, arrays);
+double Nanoseconds(AudioRoutine routine, int voices, int inputs, int arrays, float fill) {
+    KernelBenchMem m(voices, inputs, arrays, fill);
     const long frames = kVoiceSamples / voices;
     std::vector<double> runs;
     for (int r = 0; r < kRuns; ++r) {
@@ -72,6 +78,7 @@ struct Subject {
     AudioRoutine plain;
     int inputs;
     int arrays;
+    float fill = 0.5f; // every input and array value at the start
 };
 
 struct RunAtStart {
@@ -84,6 +91,24 @@ struct RunAtStart {
             {"Mixer (4)", MixerKernelForms(4), PolyMixerRoutine(4), 4, 5},
             {"Stereo Mixer (4)", StereoMixerKernelForms(4), PolyStereoMixerRoutine(4), 4, 18},
             {"Sawtooth (170)", SawtoothKernelForms(), FindTypeRoutines(170)->poly.routine, 1, 4},
+            {"Saw Pulse (173)", SawPulseKernelForms(), FindTypeRoutines(173)->poly.routine, 2, 5},
+            {"Bi-Saw (174)", BiSawKernelForms(), FindTypeRoutines(174)->poly.routine, 2, 4},
+            {"Triangle (175)", TriangleKernelForms(), FindTypeRoutines(175)->poly.routine, 1, 4},
+            {"Tri FM (176)", TriFMKernelForms(), FindTypeRoutines(176)->poly.routine, 2, 4},
+            {"Tri Sync (177)", TriSyncKernelForms(), FindTypeRoutines(177)->poly.routine, 4, 4},
+            {"Tri/Par Symm (178)", TriParSymmKernelForms(), FindTypeRoutines(178)->poly.routine, 1, 8},
+            {"Parabol (179)", ParabolKernelForms(), FindTypeRoutines(179)->poly.routine, 1, 4},
+            {"Par FM (180)", ParFMKernelForms(), FindTypeRoutines(180)->poly.routine, 2, 4},
+            {"Par Sync (181)", ParSyncKernelForms(), FindTypeRoutines(181)->poly.routine, 4, 4},
+            {"Par PWM (182)", ParPWMKernelForms(), FindTypeRoutines(182)->poly.routine, 1, 8},
+            {"H (262)", HKernelForms(), FindTypeRoutines(262)->poly.routine, 2, 6, 0.0f},
+            {"HR (263)", HRKernelForms(), FindTypeRoutines(263)->poly.routine, 2, 7, 0.0f},
+            {"D (264)", DKernelForms(), FindTypeRoutines(264)->poly.routine, 2, 4, 0.0f},
+            {"AD (269)", ADKernelForms(), FindTypeRoutines(269)->poly.routine, 2, 8, 0.0f},
+            {"DR (265)", DRKernelForms(), FindTypeRoutines(265)->poly.routine, 0, 14, 0.0f},
+            {"DSR (266)", DSRKernelForms(), FindTypeRoutines(266)->poly.routine, 0, 14, 0.0f},
+            {"ADR (271)", ADRKernelForms(), FindTypeRoutines(271)->poly.routine, 0, 14, 0.0f},
+            {"ADSR (272)", ADSRKernelForms(), FindTypeRoutines(272)->poly.routine, 0, 14, 0.0f},
         };
         const int voiceCounts[] = {4, 5, 9, 16, 64, 256, 1024};
         std::printf("vector kernels against plain routines, ns per voice per sample (median of %d runs)\n",
@@ -95,10 +120,10 @@ struct RunAtStart {
         for (const Subject& s : subjects) {
             std::printf("%-18s %-6s", s.name, "plain");
             for (const int v : voiceCounts)
-                std::printf(" %7.3f", Nanoseconds(s.plain, v, s.inputs, s.arrays));
+                std::printf(" %7.3f", Nanoseconds(s.plain, v, s.inputs, s.arrays, s.fill));
             std::printf("\n%-18s %-6s", "", "kernel");
             for (const int v : voiceCounts)
-                std::printf(" %7.3f", Nanoseconds(ChainForm(s.kernel, v), v, s.inputs, s.arrays));
+                std::printf(" %7.3f", Nanoseconds(ChainForm(s.kernel, v), v, s.inputs, s.arrays, s.fill));
             std::printf("\n");
         }
     }

@@ -1,23 +1,15 @@
 #include "OscillatorKernels.h"
 
 #include "KernelFrame.h"
+#include "LaneOps.h"
 #include "OscillatorState.h"
 
 namespace {
 
-__m128 Splat(float x) {
-    return _mm_set1_ps(x);
-}
-__m128 SignMask() {
-    return _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
-}
-__m128 AbsMask() {
-    return _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-}
-// b where the mask is set, a elsewhere.
-__m128 Select(__m128 mask, __m128 a, __m128 b) {
-    return _mm_or_ps(_mm_andnot_ps(mask, a), _mm_and_ps(mask, b));
-}
+using lanes::AbsMask;
+using lanes::Select;
+using lanes::SignMask;
+using lanes::Splat;
 
 // p - 2.0 where p >= 1.0, p + 2.0 where p <= -1.0 (both tested on p itself), p elsewhere.
 __m128 BipolarWrap(__m128 p) {
@@ -108,6 +100,44 @@ struct SawSyncKernel {
     }
 };
 
+// Saw Pulse (173): input A, Slp; arrays 0 increment, 1 phase over 0.0 .. 2.0, 2 Out, 3 ramp flag
+// (0.0 on the ramp, 1.0 once it has reached its held level), 4 held level. A phase sum of 2.0 or
+// more wraps by 2.0 and starts the ramp again; on the ramp h = (1 + Slp) p - 2, and the first h
+// above 0.0 ends it at the held level p / 2.
+struct SawPulseKernel {
+    using S = SawPulseSlots;
+    static void Step(const Lanes& l) {
+        __m128 p = _mm_add_ps(l.Get(S::kPhase), l.Get(S::kRate));
+        const __m128 wrap = _mm_cmpge_ps(p, Splat(2.0f));
+        p = Select(wrap, p, _mm_add_ps(p, Splat(-2.0f)));
+        l.Set(S::kPhase, p);
+        const __m128 flag = _mm_andnot_ps(wrap, l.Get(S::kHoldFlag));
+        __m128 level = l.Get(S::kHoldLevel);
+        const __m128 ramp = _mm_cmpeq_ps(flag, _mm_setzero_ps());
+        const __m128 h = _mm_add_ps(_mm_mul_ps(_mm_add_ps(Splat(1.0f), l.In(1)), p), Splat(-2.0f));
+        const __m128 ends = _mm_and_ps(ramp, _mm_cmpgt_ps(h, _mm_setzero_ps()));
+        level = Select(ends, level, _mm_mul_ps(Splat(0.5f), p));
+        l.Set(S::kHoldLevel, level);
+        l.Set(S::kHoldFlag, Select(ends, flag, Splat(1.0f)));
+        const __m128 onRamp = _mm_andnot_ps(ends, ramp);
+        l.Set(S::kOut, _mm_mul_ps(Select(onRamp, level, _mm_add_ps(level, h)), l.In(0)));
+    }
+};
+
+// Bi-Saw (174): inputs A, W; arrays 0 increment, 1 phase, 2 Out. y = p (W + 1); the output is y A
+// where -1.0 < y < 1.0 and 0.0 elsewhere. The phase wraps at 1.0 and above only.
+struct BiSawKernel {
+    using S = PeriodicSlots;
+    static void Step(const Lanes& l) {
+        __m128 p = _mm_add_ps(l.Get(S::kPhase), l.Get(S::kRate));
+        p = Select(_mm_cmpge_ps(p, Splat(1.0f)), p, _mm_add_ps(p, Splat(-2.0f)));
+        l.Set(S::kPhase, p);
+        const __m128 y = _mm_mul_ps(p, _mm_add_ps(l.In(1), Splat(1.0f)));
+        const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(y, Splat(-1.0f)), _mm_cmplt_ps(y, Splat(1.0f)));
+        l.Set(S::kOut, _mm_and_ps(inside, _mm_mul_ps(y, l.In(0))));
+    }
+};
+
 } // namespace
 
 const KernelForms* SawFMKernelForms() {
@@ -129,4 +159,17 @@ const KernelForms* SawtoothKernelForms() {
 
 const KernelForms* PickSawtoothKernel(const TSModul&) {
     return SawtoothKernelForms();
+}
+
+const KernelForms* SawPulseKernelForms() {
+    return &kKernelForms<SawPulseKernel>;
+}
+const KernelForms* BiSawKernelForms() {
+    return &kKernelForms<BiSawKernel>;
+}
+const KernelForms* PickSawPulseKernel(const TSModul&) {
+    return SawPulseKernelForms();
+}
+const KernelForms* PickBiSawKernel(const TSModul&) {
+    return BiSawKernelForms();
 }

@@ -719,6 +719,16 @@ struct Geiger {
 template <> inline constexpr KernelPick kKernelOf<Sawtooth> = &PickSawtoothKernel;
 template <> inline constexpr KernelPick kKernelOf<SawFM> = &PickSawFMKernel;
 template <> inline constexpr KernelPick kKernelOf<SawSync> = &PickSawSyncKernel;
+template <> inline constexpr KernelPick kKernelOf<SawPulse> = &PickSawPulseKernel;
+template <> inline constexpr KernelPick kKernelOf<BiSaw> = &PickBiSawKernel;
+template <> inline constexpr KernelPick kKernelOf<Triangle> = &PickTriangleKernel;
+template <> inline constexpr KernelPick kKernelOf<TriFM> = &PickTriFMKernel;
+template <> inline constexpr KernelPick kKernelOf<TriSync> = &PickTriSyncKernel;
+template <> inline constexpr KernelPick kKernelOf<TriParSymm> = &PickTriParSymmKernel;
+template <> inline constexpr KernelPick kKernelOf<Parabol> = &PickParabolKernel;
+template <> inline constexpr KernelPick kKernelOf<ParFM> = &PickParFMKernel;
+template <> inline constexpr KernelPick kKernelOf<ParSync> = &PickParSyncKernel;
+template <> inline constexpr KernelPick kKernelOf<ParPWM> = &PickParPWMKernel;
 
 namespace {
 

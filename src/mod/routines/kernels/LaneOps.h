@@ -1,0 +1,52 @@
+// Lane-wise helpers of the vector kernels: constants, bit masks and the masked choice.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+namespace lanes {
+
+inline __m128 Splat(float x) {
+    return _mm_set1_ps(x);
+}
+inline __m128 SignMask() {
+    return _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
+}
+inline __m128 AbsMask() {
+    return _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+}
+inline __m128 Abs(__m128 x) {
+    return _mm_and_ps(x, AbsMask());
+}
+// b where the mask is set, a elsewhere.
+inline __m128 Select(__m128 mask, __m128 a, __m128 b) {
+    return _mm_or_ps(_mm_andnot_ps(mask, a), _mm_and_ps(mask, b));
+}
+// -1.0 where `sign` is greater than 0.0, +1.0 elsewhere (NaN included).
+inline __m128 FlippedSign(__m128 sign) {
+    return Select(_mm_cmpgt_ps(sign, _mm_setzero_ps()), Splat(1.0f), Splat(-1.0f));
+}
+// The lanes whose sign bit is clear.
+inline __m128 SignClear(__m128 x) {
+    return _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_castps_si128(x), _mm_set1_epi32(-1)));
+}
+// The lanes that hold the bit pattern of +0.0.
+inline __m128 IsPositiveZero(__m128 x) {
+    return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(x), _mm_setzero_si128()));
+}
+// The integer words of a group of slots.
+inline __m128i Words(__m128 x) {
+    return _mm_castps_si128(x);
+}
+inline __m128 AsFloats(__m128i x) {
+    return _mm_castsi128_ps(x);
+}
+// Lane k of a vector.
+inline float Lane(__m128 x, int k) {
+    alignas(16) float values[4];
+    _mm_store_ps(values, x);
+    return values[k];
+}
+
+} // namespace lanes
