@@ -81,6 +81,20 @@ void TZoomParams::LeaveAutoFit() {
     mPosition = LimitPosition(mStart, mSpan);
 }
 
+bool TZoomParams::PlacePosition(float position) {
+    position = LimitPosition(position, mSpan);
+    if (position == mPosition) return false;
+    mPosition = position;
+    return true;
+}
+
+bool TZoomParams::PlaceSpan(float span) {
+    span = LimitSpan(span);
+    if (span == mSpan) return false;
+    mSpan = span;
+    return true;
+}
+
 void TZoomParams::ScrollView(float fraction, float extent) {
     LeaveAutoFit();
     mPosition = LimitPosition(mPosition + fraction * extent, mSpan);

@@ -52,6 +52,14 @@ public:
     void MoveUpperEdge(float fraction, float extent);
     void MoveLowerEdge(float fraction, float extent);
 
+    // Auto fit off, taking over the state in effect (the start and the shown span, limited).
+    void LeaveAutoFit();
+    // The stored position becomes the position limited to its bounds (bounded: also so that the
+    // stored span stays inside them); the stored span becomes the span limited to its bounds. Each
+    // answers whether the stored value changed.
+    bool PlacePosition(float position);
+    bool PlaceSpan(float span);
+
     float ValueToPixel(float value) const { return (value - mStart) * mPixelsPerUnit + mOrigin; }
     float PixelToValue(float pixel) const { return (pixel - mOrigin) / mPixelsPerUnit + mStart; }
 
@@ -63,7 +71,6 @@ public:
 private:
     float LimitPosition(float position, float span) const;
     float LimitSpan(float span) const;
-    void LeaveAutoFit();
 
     int32_t mAutoFit = 1;
     int32_t mBounded = 0;

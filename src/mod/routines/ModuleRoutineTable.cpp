@@ -106,10 +106,6 @@ constexpr EventRoutines kEventRows[] = {
     {127, kMonoListed}, // "Program Change" (MIDI Out) input 1
     {128, kMonoListed}, // "Ch. Aftertouch" (MIDI Out) input 1
     {145, kBothListed}, // "Hold" "Trig"
-    {149, kBothListed}, // "Audio Table", "Event Table" "XO"
-    {150, kBothListed}, // "Audio Table", "Event Table" "XR"
-    {151, kBothListed}, // "Audio Table", "Event Table" "YO"
-    {152, kBothListed}, // "Audio Table", "Event Table" "YR"
     {158, kBothListed}, // no input carries this id
     {159, kMonoListed}, // "Tuning" "Tun"
     {160, kMonoListed}, // "Tuning" "Spr"

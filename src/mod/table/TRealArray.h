@@ -101,6 +101,9 @@ public:
     // (mXScale, mYScale).
     double XUnitsToEntries(double v) const { return v * mXScale; }
     double YUnitsToEntries(double v) const { return v * mYScale; }
+    // A view offset or range given in the X (Y) axis' units as columns (rows), for the panel view.
+    float ScaleByXRange(float v) const { return static_cast<float>(XUnitsToEntries(v)); }
+    float ScaleByYRange(float v) const { return static_cast<float>(YUnitsToEntries(v)); }
 
     // --- Reading ---
 

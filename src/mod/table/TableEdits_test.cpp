@@ -1,7 +1,8 @@
 // Editing tables: the region edits with their undo copy, drawn lines, pasting audio, importing
 // files into a region, the notices to the panel views, the copy of a table in its modules' voice
-// memories, and the table file types and what the table file dialogs do with a chosen name.
+// memories, the table file types and the table file dialogs.
 #include "EnsembleTestSupport_test.h"
+#include "FileChooser.h"
 #include "IBase.h"
 #include "ModTestSupport_test.h"
 #include "RoutineTestSupport_test.h"
@@ -17,6 +18,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -348,6 +350,135 @@ TEST_F(TableEdits, SaveNamesOfOtherTypesBecomeTableFiles) {
     EXPECT_TRUE(tabledialog::SaveNeedsDialog(t));
     t.SetFileName("c:\\t\\a.qtf");
     EXPECT_FALSE(tabledialog::SaveNeedsDialog(t));
+}
+
+// Answers the file dialogs in the user's place: the next answer in the list (empty: cancel), and
+// keeps what each dialog was asked.
+struct AnsweringChooser : FileChooser {
+    AnsweringChooser() : before(SetFileChooser(this)) {}
+    ~AnsweringChooser() { SetFileChooser(before); }
+    bool Choose(const FileChoice& choice, QX::GP::FileName& chosen) override {
+        asked.push_back(choice);
+        const std::string answer = answers.empty() ? std::string() : answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        if (answer.empty()) return false;
+        chosen = TableFileNameOf(answer);
+        return true;
+    }
+    std::vector<std::string> answers;
+    std::vector<FileChoice> asked;
+    FileChooser* before;
+};
+
+// Each table file dialog: its kind, title, start and file group; a cancel changes nothing, and
+// what the chosen file does (loaded for the module, imported into the region, saved); each chosen
+// file's folder is where the next dialog starts.
+TEST_F(TableEdits, TheTableFileDialogs) {
+    using FTM = QX::GP::FileTypeManager;
+    const auto mark = FTM::beginRegistration();
+    const QX::GP::FileTypeGroupHandle group = RegisterTableFileTypes();
+    FTM::endRegistration(mark);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tessorn_table_dialogs";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    auto in = [&](const char* file) { return (folder / file).string(); };
+    {
+        TRealArray source(nullptr);
+        ASSERT_EQ(source.SetSize(2, 1), 0);
+        source.mpValues[0] = -1.0f;
+        source.mpValues[1] = -2.0f;
+        ASSERT_TRUE(source.WriteFile(TableFileNameOf(in("source.qtf"))));
+    }
+    const std::string firstFolder = tabledialog::RememberedFolder();
+    const std::string chosenFolder = TableFileNameOf(in("source.qtf")).getDirectoryPath();
+    AnsweringChooser chooser;
+    auto expectAsked = [&](FileChoice::Kind kind, const char* title, const std::string& file,
+                           const std::string& startFolder) {
+        ASSERT_EQ(chooser.asked.size(), 1u) << title;
+        const FileChoice& c = chooser.asked.front();
+        EXPECT_EQ(c.kind, kind);
+        EXPECT_EQ(c.title, title);
+        EXPECT_EQ(c.file.path(), file);
+        EXPECT_EQ(c.folder, startFolder);
+        EXPECT_EQ(c.group, group);
+        chooser.asked.clear();
+    };
+
+    // Open Table File for a module: cancelled, then the chosen file's table.
+    TRealArray& own = Table(3, 1);
+    TSModul* module = own.GetClients().front();
+    EXPECT_EQ(OpenTableFileDialog(module), nullptr);
+    expectAsked(FileChoice::kOpen, "Open Table File", "", firstFolder);
+    EXPECT_EQ(module->mpTable, &own);
+    EXPECT_EQ(tabledialog::RememberedFolder(), firstFolder);
+    chooser.answers = {in("source.qtf")};
+    TRealArray* opened = OpenTableFileDialog(module);
+    expectAsked(FileChoice::kOpen, "Open Table File", "", firstFolder);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(module->mpTable, opened);
+    EXPECT_EQ(opened->GetPath(), TableFileNameOf(in("source.qtf")).path());
+    EXPECT_EQ(Values(*opened), (std::vector<float>{-1.0f, -2.0f}));
+    EXPECT_EQ(tabledialog::RememberedFolder(), chosenFolder);
+
+    // Open Table File into a region, starting at the table's file: cancelled, then imported.
+    TRealArray& target = Table(3, 2);
+    target.SetFileName(TableFileNameOf(in("target.qtf")));
+    EXPECT_EQ(OpenTableFileDialog2(target, 1, 2, 1, 1), 0);
+    expectAsked(FileChoice::kOpen, "Open Table File", TableFileNameOf(in("target.qtf")).path(), chosenFolder);
+    EXPECT_EQ(Values(target), (std::vector<float>{0, 1, 2, 3, 4, 5}));
+    chooser.answers = {in("source.qtf")};
+    EXPECT_EQ(OpenTableFileDialog2(target, 1, 2, 1, 1), 1);
+    chooser.asked.clear();
+    EXPECT_EQ(Values(target), (std::vector<float>{0, 1, 2, 3, -1, -2}));
+
+    // Save Table Data of an unnamed table asks in the remembered folder; a text name becomes a
+    // table file.
+    TRealArray& unnamed = Table(2, 1);
+    EXPECT_FALSE(SaveTableDataDialog(unnamed));
+    expectAsked(FileChoice::kSave, "Save Table Data", "", chosenFolder);
+    EXPECT_TRUE(unnamed.GetFileName().isEmpty());
+    chooser.answers = {in("saved.txt")};
+    EXPECT_TRUE(SaveTableDataDialog(unnamed));
+    expectAsked(FileChoice::kSave, "Save Table Data", "", chosenFolder);
+    EXPECT_FALSE(std::filesystem::exists(folder / "saved.txt"));
+    EXPECT_EQ(unnamed.GetPath(), TableFileNameOf(in("saved.qtf")).path());
+    // Named now: saved to its file without a dialog.
+    unnamed.mpValues[1] = 7.0f;
+    EXPECT_TRUE(SaveTableDataDialog(unnamed));
+    EXPECT_TRUE(chooser.asked.empty());
+    TSModul* reader = tree.Add(MT_EventTable);
+    // A table read from a text file is saved as a table file beside it.
+    { std::ofstream(folder / "numbers.txt") << "0.5 2 -1"; }
+    TRealArray* text = TRealArray::LoadFile(TableFileNameOf(in("numbers.txt")), reader);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(SaveTableDataDialog(*text));
+    EXPECT_TRUE(chooser.asked.empty());
+    EXPECT_EQ(text->GetPath(), TableFileNameOf(in("numbers.qtf")).path());
+
+    // Save Table Data As... starts at the table's file and writes the chosen name as it is.
+    EXPECT_FALSE(SaveTableDataDialog2(unnamed));
+    expectAsked(FileChoice::kSave, "Save Table Data", TableFileNameOf(in("saved.qtf")).path(), chosenFolder);
+    chooser.answers = {in("copy.wav")};
+    EXPECT_TRUE(SaveTableDataDialog2(unnamed));
+    chooser.asked.clear();
+    EXPECT_EQ(unnamed.GetPath(), TableFileNameOf(in("copy.wav")).path());
+    EXPECT_TRUE(std::filesystem::exists(folder / "copy.wav"));
+
+    // What the saves wrote reads back.
+    TSModul* check = tree.Add(MT_EventTable);
+    TRealArray* saved = TRealArray::LoadFile(TableFileNameOf(in("saved.qtf")), check);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(Values(*saved), (std::vector<float>{0.0f, 7.0f}));
+    // The text table's file: the table file head and its 3 values.
+    EXPECT_EQ(std::filesystem::file_size(folder / "numbers.qtf"), 124u + 3u * 4u);
+
+    // Without a chooser nothing is chosen.
+    SetFileChooser(nullptr);
+    EXPECT_EQ(OpenTableFileDialog(module), nullptr);
+    EXPECT_EQ(module->mpTable, opened);
+    SetFileChooser(&chooser);
+    FTM::removeRegistration(mark);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace tableedittest

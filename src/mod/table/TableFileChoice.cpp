@@ -1,4 +1,5 @@
-// The file types of tables and what the table file dialogs do with a chosen name.
+// The file types of tables and the table file dialogs.
+#include "FileChooser.h"
 #include "TRealArray.h"
 #include "TableFiles.h"
 
@@ -14,6 +15,22 @@ std::string gFolder;
 void Remember(const QX::GP::FileName& chosen) {
     gFolder = chosen.getDirectoryPath();
 }
+
+// A table file dialog of the kind and title, starting at the file or, without one, in the
+// remembered folder. True with the chosen file when confirmed.
+bool AskForTableFile(FileChoice::Kind kind, const char* title, const QX::GP::FileName& start,
+                     QX::GP::FileName& chosen) {
+    FileChoice choice;
+    choice.kind = kind;
+    choice.title = title;
+    choice.file = start;
+    choice.folder = gFolder;
+    choice.group = gTableGroup;
+    return ChooseFile(choice, chosen);
+}
+
+constexpr const char* kOpenTitle = "Open Table File";
+constexpr const char* kSaveTitle = "Save Table Data";
 
 } // namespace
 
@@ -66,4 +83,32 @@ QX::GP::FileName tabledialog::SaveNameFor(const QX::GP::FileName& chosen) {
 bool tabledialog::SaveChosen(TRealArray& table, const QX::GP::FileName& chosen, bool asChosen) {
     Remember(chosen);
     return table.WriteFile(asChosen ? chosen : SaveNameFor(chosen));
+}
+
+TRealArray* OpenTableFileDialog(TSModul* module) {
+    if (module == nullptr) return nullptr;
+    QX::GP::FileName chosen;
+    if (!AskForTableFile(FileChoice::kOpen, kOpenTitle, QX::GP::FileName(), chosen)) return nullptr;
+    return tabledialog::OpenChosenForModule(chosen, module);
+}
+
+int32_t OpenTableFileDialog2(TRealArray& table, int32_t x, int32_t width, int32_t y, int32_t height) {
+    QX::GP::FileName chosen;
+    if (!AskForTableFile(FileChoice::kOpen, kOpenTitle, table.GetFileName(), chosen)) return 0;
+    return tabledialog::OpenChosenForRegion(table, chosen, x, width, y, height);
+}
+
+bool SaveTableDataDialog(TRealArray& table) {
+    // A table read from a text file is saved as a table file beside it.
+    if (!tabledialog::SaveNeedsDialog(table))
+        return table.WriteFile(tabledialog::SaveNameFor(table.GetFileName()));
+    QX::GP::FileName chosen;
+    if (!AskForTableFile(FileChoice::kSave, kSaveTitle, QX::GP::FileName(), chosen)) return false;
+    return tabledialog::SaveChosen(table, chosen, false);
+}
+
+bool SaveTableDataDialog2(TRealArray& table) {
+    QX::GP::FileName chosen;
+    if (!AskForTableFile(FileChoice::kSave, kSaveTitle, table.GetFileName(), chosen)) return false;
+    return tabledialog::SaveChosen(table, chosen, true);
 }

@@ -52,6 +52,23 @@ QX::GP::FileName SaveNameFor(const QX::GP::FileName& chosen);
 bool SaveChosen(TRealArray& table, const QX::GP::FileName& chosen, bool asChosen);
 } // namespace tabledialog
 
+// The table file dialogs (through the installed FileChooser), each offering the table file group.
+// A cancelled dialog changes nothing.
+//
+// "Open Table File" in the remembered folder: the chosen file's table becomes the module's. Answers
+// the table (null when cancelled or nothing could be loaded).
+TRealArray* OpenTableFileDialog(TSModul* module);
+// "Open Table File" at the table's file: the chosen file's values into the region. Answers 1 when
+// imported, 0 otherwise.
+int32_t OpenTableFileDialog2(TRealArray& table, int32_t x, int32_t width, int32_t y, int32_t height);
+// "Save Table Data": a table with a file name is written to it (a name of another type than table,
+// WAV and AIFF taking the table extension); without one "Save Table Data" asks in the remembered
+// folder. Answers whether it was written.
+bool SaveTableDataDialog(TRealArray& table);
+// "Save Table Data As...": "Save Table Data" asks at the table's file; the table is written to the
+// chosen name as it is. Answers whether it was written.
+bool SaveTableDataDialog2(TRealArray& table);
+
 namespace tablemsg {
 inline constexpr unsigned kNotEnoughMemory = 20160;
 inline constexpr unsigned kUnknownTableFormat = 20161;

@@ -8,9 +8,12 @@
 #include "TRealArray.h"
 #include "TSModul.h"
 #include "TableIndex.h"
+#include "ViewParams.h"
 #include "VoiceAccess.h"
+#include "ZoomParams.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -159,6 +162,67 @@ void WriteValue(TModuleMem* mem, std::int32_t voice, float value) {
     t->mModified.store(1, std::memory_order_relaxed);
 }
 
+// --- View inputs of both table modules ---
+
+enum class ViewAxis { X, Y };
+// The panel update codes of a changed column (X) and row (Y) axis of the view.
+constexpr std::int32_t kRefreshColumns = 32;
+constexpr std::int32_t kRefreshRows = 64;
+
+// The module's table and the zoom of the view axis; the zoom is null when the module has no table
+// or no view parameters.
+struct ViewTarget {
+    TSModul* module = nullptr;
+    const TRealArray* table = nullptr;
+    TZoomParams* zoom = nullptr;
+};
+
+ViewTarget ViewTargetOf(TModuleMem* mem, ViewAxis axis) {
+    ViewTarget target;
+    if (mem == nullptr || mem->mpModule == nullptr) return target;
+    TSModul* module = mem->mpModule;
+    if (module->mpTable == nullptr || module->mpArrayViewParams == nullptr) return target;
+    target.module = module;
+    target.table = module->mpTable;
+    target.zoom = axis == ViewAxis::X ? &module->mpArrayViewParams->GetXZoom()
+                                      : &module->mpArrayViewParams->GetRowZoom();
+    return target;
+}
+
+float ScaledFor(const TRealArray& table, ViewAxis axis, float value) {
+    return axis == ViewAxis::X ? table.ScaleByXRange(value) : table.ScaleByYRange(value);
+}
+
+// The view shows what the input asks for: its zoom leaves auto fit and takes the value, limited
+// as its bounds say. Only the view parameters change; the panel views take them from the
+// ensemble's timer (a panel refresh is noted when something changed). A value that is not a
+// number changes nothing.
+void SetViewOffset(TModuleMem* mem, ViewAxis axis, float value) {
+    const ViewTarget t = ViewTargetOf(mem, axis);
+    if (t.zoom == nullptr || std::isnan(value)) return;
+    const int32_t wasAutoFit = t.zoom->IsAutoFit();
+    t.zoom->LeaveAutoFit();
+    if (t.zoom->PlacePosition(ScaledFor(*t.table, axis, value)) || wasAutoFit != 0)
+        t.module->RequestPanelRefresh(axis == ViewAxis::X ? kRefreshColumns : kRefreshRows);
+}
+
+// A row range not above 0 puts the row axis into auto fit (its range at the lowest); a positive
+// one, and any column range, is shown as asked.
+void SetViewRange(TModuleMem* mem, ViewAxis axis, float value) {
+    const ViewTarget t = ViewTargetOf(mem, axis);
+    if (t.zoom == nullptr || std::isnan(value)) return;
+    float range = ScaledFor(*t.table, axis, value);
+    const int32_t wasAutoFit = t.zoom->IsAutoFit();
+    if (axis == ViewAxis::Y && !(range > 0.0f)) {
+        range = -1.0f;
+        if (wasAutoFit != 1) t.zoom->SetAutoFit(1);
+    } else {
+        t.zoom->LeaveAutoFit();
+    }
+    if (t.zoom->PlaceSpan(range) || wasAutoFit != t.zoom->IsAutoFit())
+        t.module->RequestPanelRefresh(axis == ViewAxis::X ? kRefreshColumns : kRefreshRows);
+}
+
 constexpr TypeRoutines kTypeRows[] = {
     {.typeId = MT_AudioTable,
      .poly = {nullptr, &PickPolyTableRoutine},
@@ -168,6 +232,11 @@ constexpr TypeRoutines kTypeRows[] = {
 constexpr EventRoutines kEventRows[] = {
     {146, kBothListed, &TableReadEvent, &MonoTableReadEvent},   // "Event Table" "R"
     {147, kBothListed, &TableWriteEvent, &MonoTableWriteEvent}, // "Event Table" "In"
+    // "Audio Table", "Event Table": "XO", "XR" (one routine serves every form), "YO", "YR"
+    {149, kBothListed, &TableViewOffsetXEvent, &MonoTableViewXOffsetEvent},
+    {150, kBothListed, &MonoTableViewXRangeEvent, &MonoTableViewXRangeEvent},
+    {151, kBothListed, &TableViewOffsetYEvent, &MonoTableViewYOffsetEvent},
+    {152, kBothListed, &TableViewRangeYEvent, &MonoTableViewYRangeEvent},
 };
 
 } // namespace
@@ -202,4 +271,32 @@ void TableWriteEvent(TModuleMem* mem, std::int32_t voice, float value) {
 
 void MonoTableWriteEvent(TModuleMem* mem, std::int32_t voice, float value) {
     WriteValue(mem, voice, value);
+}
+
+void TableViewOffsetXEvent(TModuleMem* mem, std::int32_t, float value) {
+    SetViewOffset(mem, ViewAxis::X, value);
+}
+
+void MonoTableViewXOffsetEvent(TModuleMem* mem, std::int32_t, float value) {
+    SetViewOffset(mem, ViewAxis::X, value);
+}
+
+void MonoTableViewXRangeEvent(TModuleMem* mem, std::int32_t, float value) {
+    SetViewRange(mem, ViewAxis::X, value);
+}
+
+void TableViewOffsetYEvent(TModuleMem* mem, std::int32_t, float value) {
+    SetViewOffset(mem, ViewAxis::Y, value);
+}
+
+void MonoTableViewYOffsetEvent(TModuleMem* mem, std::int32_t, float value) {
+    SetViewOffset(mem, ViewAxis::Y, value);
+}
+
+void TableViewRangeYEvent(TModuleMem* mem, std::int32_t, float value) {
+    SetViewRange(mem, ViewAxis::Y, value);
+}
+
+void MonoTableViewYRangeEvent(TModuleMem* mem, std::int32_t, float value) {
+    SetViewRange(mem, ViewAxis::Y, value);
 }

@@ -8,6 +8,12 @@
 //   per form by the clip flag and the interpolation (none, X, Y, X and Y); a table of one row reads
 //   along X only with X interpolation, otherwise without.
 //
+//   Both table modules, "XO", "XR", "YO" and "YR" (ids 149 to 152): the offset and range of the
+//   columns and of the rows that the module's panel view shows, given in the table's axis units.
+//   They change the view parameters only (the panel views are told through the ensemble's timer):
+//   the axis leaves auto fit and takes the value limited to its bounds; a row range not above 0
+//   puts the rows into auto fit. Nothing without a table or view parameters; the voice is ignored.
+//
 //   Event Table 421: "R" reads the element at (RX, RY) (input slots 0 and 1), forwards it on "Out"
 //   (list 2) and then stores it in slot 2; "In" stores its value, limited to the table's value
 //   range, at (WX, WY) (input slots 2 and 3). Both do nothing without a module or table, or while
@@ -28,7 +34,7 @@ class TSModul;
 
 // The row of the Audio Table (208): both forms picked by the module's table and settings.
 std::span<const TypeRoutines> TableTypeRows();
-// The rows of ids 146 and 147.
+// The rows of ids 146, 147 and 149 to 152.
 std::span<const EventRoutines> TableEventRows();
 
 // The Audio Table's routine: none without a table or with a size below 1; the empty routine while
@@ -40,3 +46,10 @@ void TableReadEvent(TModuleMem* mem, std::int32_t voice, float value);
 void TableWriteEvent(TModuleMem* mem, std::int32_t voice, float value);
 void MonoTableReadEvent(TModuleMem* mem, std::int32_t voice, float value);
 void MonoTableWriteEvent(TModuleMem* mem, std::int32_t voice, float value);
+void TableViewOffsetXEvent(TModuleMem* mem, std::int32_t voice, float value);
+void TableViewOffsetYEvent(TModuleMem* mem, std::int32_t voice, float value);
+void TableViewRangeYEvent(TModuleMem* mem, std::int32_t voice, float value);
+void MonoTableViewXOffsetEvent(TModuleMem* mem, std::int32_t voice, float value);
+void MonoTableViewXRangeEvent(TModuleMem* mem, std::int32_t voice, float value);
+void MonoTableViewYOffsetEvent(TModuleMem* mem, std::int32_t voice, float value);
+void MonoTableViewYRangeEvent(TModuleMem* mem, std::int32_t voice, float value);

@@ -1,6 +1,7 @@
 // The Audio Table's routines and the Event Table's read and write inputs, on modules of a tree
 // with their table parameters and a table of their own.
 #include "AudioRoutineChooser.h"
+#include "CtrlViewData.h"
 #include "EventDispatcher.h"
 #include "EventRoutineChoice.h"
 #include "ModTestSupport_test.h"
@@ -8,6 +9,8 @@
 #include "TArrayModParams.h"
 #include "TRealArray.h"
 #include "TableRoutines.h"
+#include "ViewParams.h"
+#include "ZoomParams.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,74 @@ protected:
     }
     modtest::Tree tree;
 };
+
+// The view inputs (ids 149 to 152) through the routine each form is given, on both table modules:
+// each step changes the view parameters the panel views read and notes a panel refresh of the axis
+// (the audio thread never draws). The column axis shows positions in [0, 100], ranges in [2, 50],
+// inside its bounds with the offset at the middle; the rows keep the default bounds.
+TEST_F(TableModules, ViewInputsMoveAndSizeWhatThePanelShows) {
+    constexpr int kXO = 149, kXR = 150, kYO = 151, kYR = 152;
+    struct Step {
+        int id;
+        float value;
+        float position, span; // of the axis the id addresses
+        int32_t autoFit;
+        int32_t refresh; // the panel update code noted; 0: none
+    } steps[] = {
+        // X units of 2 columns; auto fit is left with the span in effect (none drawn yet: the lowest)
+        {kXO, 3.0f, 6.0f, 2.0f, 0, 32},
+        {kXR, 10.0f, 6.0f, 20.0f, 0, 32},  // 10 units are 20 columns
+        {kXO, 2.0f, 10.0f, 20.0f, 0, 32},  // kept inside: at least 0 + 0.5 x 20
+        {kXO, 60.0f, 90.0f, 20.0f, 0, 32}, // at most 100 - 0.5 x 20
+        {kXO, 60.0f, 90.0f, 20.0f, 0, 0},  // the same offset again: nothing to redraw
+        {kXR, 0.5f, 90.0f, 2.0f, 0, 32},   // below the lowest range
+        {kXR, -4.0f, 90.0f, 2.0f, 0, 0},   // a column range not above 0 is the lowest too
+        {kXR, kNaN, 90.0f, 2.0f, 0, 0},    // not a number: ignored
+        {kXO, kNaN, 90.0f, 2.0f, 0, 0},
+        {kYR, 8.0f, -1.0f, 4.0f, 0, 64}, // Y units of half a row
+        {kYO, 6.0f, 3.0f, 4.0f, 0, 64},
+        {kYR, 0.0f, 3.0f, 1.0f, 1, 64}, // the rows fit the view, range at the lowest
+        {kYR, -2.0f, 3.0f, 1.0f, 1, 0},
+        {kYO, -3e38f, -1e8f, 1.0f, 0, 64}, // leaves auto fit; the offset at its lowest
+        {kYR, kInf, -1e8f, 1e8f, 0, 64},
+    };
+    for (int type : {MT_AudioTable, MT_EventTable})
+        for (int voices : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", voices " << voices);
+            TSModul* module = Make(type, 8, 4, 0, false);
+            module->mpTable->mXScale = 2.0f;
+            module->mpTable->mYScale = 0.5f;
+            TArrayViewParams* view = ViewParamsOf<TArrayViewParams>::Take(*module);
+            view->GetXZoom().SetPositionBounds(0.0f, 100.0f);
+            view->GetXZoom().SetSpanBounds(2.0f, 50.0f);
+            view->GetXZoom().SetBounded(1);
+            FakeMem m = voices == 1 ? FakeMem::Mono(0, 3) : FakeMem::Poly(voices, 0, 3);
+            m.mem.mpModule = module;
+            module->TakePanelRefresh();
+            for (const Step& s : steps) {
+                const EventRoutine routine = GetEventFkt(*module, voices, s.id);
+                ASSERT_NE(routine, &DoNothing) << s.id;
+                routine(&m.mem, voices - 1, s.value);
+                const TZoomParams& zoom = s.id <= kXR ? view->GetXZoom() : view->GetRowZoom();
+                EXPECT_EQ(zoom.GetPosition(), s.position) << s.id << " " << s.value;
+                EXPECT_EQ(zoom.GetSpan(), s.span) << s.id << " " << s.value;
+                EXPECT_EQ(zoom.IsAutoFit(), s.autoFit) << s.id << " " << s.value;
+                EXPECT_EQ(module->TakePanelRefresh(), s.refresh) << s.id << " " << s.value;
+            }
+            // Without view parameters, or without a table, the inputs change nothing.
+            ViewParamsOf<TArrayViewParams>::Release(*module, view);
+            for (int id : {kXO, kXR, kYO, kYR})
+                GetEventFkt(*module, voices, id)(&m.mem, 0, 1.0f);
+            view = ViewParamsOf<TArrayViewParams>::Take(*module);
+            module->SetTable(nullptr);
+            for (int id : {kXO, kXR, kYO, kYR})
+                GetEventFkt(*module, voices, id)(&m.mem, 0, 1.0f);
+            EXPECT_EQ(view->GetXZoom().IsAutoFit(), 1);
+            EXPECT_EQ(view->GetRowZoom().IsAutoFit(), 1);
+            EXPECT_EQ(module->TakePanelRefresh(), 0);
+            ViewParamsOf<TArrayViewParams>::Release(*module, view);
+        }
+}
 
 // One frame of the Audio Table's monophonic routine: read at (rx, ry), write w at (wx, wy) when
 // enabled. Answers the value read.
