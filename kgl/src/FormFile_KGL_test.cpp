@@ -18,15 +18,6 @@ struct FormFile : KglStarted {
     }
 };
 
-Bytes Written(Form& form) {
-    QX::GP::MemoryStorage storage;
-    storage.create(QX::GP::kModeReadWrite, 0, 1024);
-    QX::GP::Stream stream(&storage);
-    EXPECT_TRUE(form.write(stream));
-    const auto* block = static_cast<const uint8_t*>(storage.getBlock());
-    return Bytes(block, block + storage.getPosition());
-}
-
 bool ReadInto(Form& form, const Bytes& bytes) {
     QX::KGL::ByteStream stream(bytes);
     return form.read(stream);

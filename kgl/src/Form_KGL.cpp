@@ -303,7 +303,7 @@ int Form::handleEvent(int code, void* record) {
     }
     if (code == kEventDragOver) {
         if (record == nullptr) return 0;
-        const auto* drag = static_cast<const DragRecord*>(record);
+        const auto* drag = static_cast<const QX::UIA::DragDropEvent*>(record);
         const int32_t x = drag->x, y = drag->y;
         return deliver(code, record, false,
                        [x, y](Control* c) {

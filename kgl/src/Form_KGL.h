@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Control_KGL.h"
+#include "DragDrop_UIA.h"
 #include "FormContainer_KGL.h"
 #include "Items_KGL.h"
 
@@ -22,16 +23,6 @@ struct Size {
     int32_t width = 0;
     int32_t height = 0;
     bool operator==(const Size&) const = default;
-};
-
-// The part of the drag record (event 1300) that a form reads: the drop position.
-struct DragRecord {
-    int32_t dragType;
-    void* data;
-    bool result;
-    int32_t x, y;
-    QX::UIA::EventTarget* target;
-    void* cursor;
 };
 
 // Draw modes: 0 no covering, 1 covering computed when needed, 2 layer regions cached.
@@ -118,6 +109,8 @@ public:
     void setDrawMode(int32_t mode);
 
     int32_t getDrawMode() const { return mDrawMode; }
+    // Whether the next repaint takes the whole form.
+    bool needsRedraw() const { return mRedrawAll; }
     int32_t getResourceId() const { return mResourceId; }
     Size getMinimumSize() const { return {mMinWidth, mMinHeight}; }
     bool isEnabled() const { return mEnabled; }

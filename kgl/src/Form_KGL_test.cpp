@@ -222,7 +222,8 @@ TEST_F(FormTest, EventsReachTheRightControlAndItsListeners) {
     EXPECT_EQ(form->handleEvent(QX::UIA::kEventDrop, &command), 0);
     EXPECT_EQ(a->count(QX::UIA::kEventDrop) + b->count(QX::UIA::kEventDrop), 0);
     // A drag over goes to the control under its position.
-    QX::KGL::DragRecord drag{0, nullptr, false, 5, 5, nullptr, nullptr};
+    QX::UIA::DragDropEvent drag;
+    drag.x = drag.y = 5;
     a->handles = {QX::UIA::kEventDragOver};
     EXPECT_EQ(form->handleEvent(QX::UIA::kEventDragOver, &drag), 1);
     EXPECT_EQ(b->count(QX::UIA::kEventDragOver), 0);

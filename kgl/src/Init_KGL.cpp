@@ -5,6 +5,7 @@
 #include "Common/Region_GP.h"
 #include "Control_KGL.h"
 #include "Form_KGL.h"
+#include "SubFormControl_KGL.h"
 
 #include <vector>
 
@@ -50,6 +51,8 @@ bool InitKGL(unsigned version, unsigned build) {
         ExitKGL();
         return false;
     }
+    // The library's own control types.
+    RegisterControlType(&SubFormControl::Name, &SubFormControl::Create);
     gInitialised = true;
     return true;
 }

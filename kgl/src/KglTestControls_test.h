@@ -114,8 +114,14 @@ public:
             focus = control;
         }
     }
-    void captureMouse(QX::KGL::Form*) override { ++captures; }
-    void releaseMouse() override { ++releases; }
+    bool captureMouse(QX::KGL::Form*) override {
+        ++captures;
+        return true;
+    }
+    bool releaseMouse() override {
+        ++releases;
+        return true;
+    }
     void requestUpdate() override { ++updates; }
     QX::KGL::Control* focus = nullptr;
     std::vector<std::pair<QX::KGL::Control*, bool>> focusCalls;

@@ -2,12 +2,14 @@
 // writers for index, font and picture resources, and glyph strips whose pixels name their glyph.
 #pragma once
 
+#include "Form_KGL.h"
 #include "Picture_UIA.h"
 #include "ResourceManager_KGL.h"
 #include "ResourceStream_KGL.h"
 #include "Streams/MemoryStorage_GP.h"
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <utility>
@@ -114,5 +116,20 @@ inline std::vector<int32_t> Widths(std::initializer_list<std::pair<int, int32_t>
         widths[c] = w;
     return widths;
 }
+
+// The bytes a form's writer gives.
+inline Bytes Written(QX::KGL::Form& form) {
+    QX::GP::MemoryStorage storage;
+    storage.create(QX::GP::kModeReadWrite, 0, 1024);
+    QX::GP::Stream stream(&storage);
+    EXPECT_TRUE(form.write(stream));
+    const auto* block = static_cast<const uint8_t*>(storage.getBlock());
+    return Bytes(block, block + storage.getPosition());
+}
+
+// Resources as a first base of a test host, so that they outlive its form manager.
+struct HeldResources {
+    MemoryResources resources;
+};
 
 } // namespace kgltest
