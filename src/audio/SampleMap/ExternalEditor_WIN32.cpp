@@ -10,7 +10,7 @@ void StartExternalEditor(const std::string& editor, const std::string& path, voi
     const DWORD length = GetShortPathNameA(path.c_str(), shortPath, sizeof shortPath);
     const std::string shortForm =
         length > 0 && length < sizeof shortPath ? std::string(shortPath, length) : path;
-    const std::string parameter = '"' + shortForm + '"';
+    const std::string parameter = QuoteCommandLineArgument(shortForm);
     SHELLEXECUTEINFOA info = {};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS;

@@ -509,6 +509,29 @@ ExternalEditorStarter editorStarter = &StartExternalEditor;
 
 } // namespace
 
+bool SampleEditorExists() {
+    const std::string editor = GetSettingString(TStr("EditorPath"), TStr("")).GetText();
+    return !editor.empty() && FM::exists(QX::GP::FileName(editor));
+}
+
+std::string QuoteCommandLineArgument(const std::string& argument) {
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quote are doubled and the quote escaped; elsewhere they stand.
+        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, '\\');
+    quoted += '"';
+    return quoted;
+}
+
 ExternalEditorStarter SetExternalEditorStarter(ExternalEditorStarter starter) {
     const ExternalEditorStarter before = editorStarter;
     editorStarter = starter != nullptr ? starter : &StartExternalEditor;

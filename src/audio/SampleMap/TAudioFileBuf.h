@@ -208,6 +208,12 @@ int32_t AnalyseIntoFile(const QX::GP::FileName& source, const QX::GP::FileName& 
 // host form starts nothing. Tests replace it.
 using ExternalEditorStarter = void (*)(const std::string& editor, const std::string& path, void* ownerWindow);
 void StartExternalEditor(const std::string& editor, const std::string& path, void* ownerWindow);
+// Whether the program of the "EditorPath" setting exists.
+bool SampleEditorExists();
+// The argument as one parameter of a program's command line: in double quotes, with an inner
+// double quote escaped as \" and the backslashes before a double quote (an inner one or the
+// closing one) doubled, so that the program's start-up code reads back exactly the argument.
+std::string QuoteCommandLineArgument(const std::string& argument);
 // Replaces the starter EditExternally uses (null: StartExternalEditor); answers the one used before.
 ExternalEditorStarter SetExternalEditorStarter(ExternalEditorStarter starter);
 

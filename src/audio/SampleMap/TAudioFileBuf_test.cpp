@@ -746,3 +746,26 @@ TEST_F(AudioFileBufTest, ExternalEditorGetsTheFileOrATemporaryCopyThatLoadingFal
 }
 
 } // namespace audiofilebuftest
+
+namespace audiofilebuftest {
+
+// The editor's parameter is one argument however the path is spelled: the start-up code of the
+// program (backslashes are literal unless they precede a quote) reads back the path itself.
+TEST(ExternalEditorCommandLine, APathBecomesOneQuotedArgument) {
+    struct Case {
+        const char* path;
+        const char* parameter;
+    } cases[] = {
+        {R"(C:\My Samples\kick drum.wav)", R"("C:\My Samples\kick drum.wav")"},
+        {R"(C:\Temp\)", R"("C:\Temp\\")"},
+        {R"(C:\a "quoted" name.wav)", R"("C:\a \"quoted\" name.wav")"},
+        {R"(C:\odd\"name.wav)", R"("C:\odd\\\"name.wav")"},
+        {R"(\\server\share\x.wav)", R"("\\server\share\x.wav")"},
+        {"", R"("")"},
+        {R"(x" & calc.exe & ")", R"("x\" & calc.exe & \"")"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QuoteCommandLineArgument(c.path), c.parameter) << c.path;
+}
+
+} // namespace audiofilebuftest

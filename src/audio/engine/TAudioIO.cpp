@@ -8,6 +8,7 @@
 #include "NInputAudioRoutines.h"
 #include "ProcessingUpdate.h"
 #include "Settings.h"
+#include "TAudioFileBuf.h"
 #include "TEnsemble.h"
 #include "TMessageText.h"
 #include "TModuleMem.h"
@@ -384,6 +385,25 @@ void TAudioIO::CollectRetiredSnapshots() {
             mRetired[kept++] = snapshot;
     }
     mRetired.resize(kept);
+}
+
+int32_t TAudioIO::CountUnsafeAudioData(const TSModul* structure) const {
+    if (mpEnsemble == nullptr) return 0;
+    int32_t count = 0;
+    for (const TAudioFileBuf* buffer : mpEnsemble->GetAudioFileBufs())
+        if (!buffer->IsDataSafe(0, structure)) ++count;
+    return count;
+}
+
+void TAudioIO::MarkUnsafeAudioData(const TSModul* structure) {
+    if (mpEnsemble == nullptr) return;
+    // Collected first: marking one buffer's modules makes other buffers they play count as safe,
+    // whose other modules must be marked all the same.
+    std::vector<TAudioFileBuf*> unsafe;
+    for (TAudioFileBuf* buffer : mpEnsemble->GetAudioFileBufs())
+        if (!buffer->IsDataSafe(0, structure)) unsafe.push_back(buffer);
+    for (TAudioFileBuf* buffer : unsafe)
+        buffer->MarkBackup(0, structure);
 }
 
 bool TAudioIO::HoldBlocks() {

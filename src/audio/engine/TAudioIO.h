@@ -121,6 +121,11 @@ public:
     void UpdateProcessing(TSModul* module) override;
     // Holding blocks off for an edit (see IAudioProcessing). On the audio thread, inside a block of
     // this controller, there is nothing to hold: no other block runs.
+    // The shared audio buffers of the ensemble that a file of the structure (null: the whole
+    // ensemble) would not carry (TAudioFileBuf::IsDataSafe); marking makes the structure's modules
+    // that play them store them with their records (TAudioFileBuf::MarkBackup).
+    int32_t CountUnsafeAudioData(const TSModul* structure) const override;
+    void MarkUnsafeAudioData(const TSModul* structure) override;
     bool HoldBlocks() override;
     void ReleaseBlocks() override;
     // For a module other than the hidden input and output modules: RemoveModule with the request.

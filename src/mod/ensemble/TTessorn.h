@@ -65,6 +65,9 @@ public:
     virtual void NotifyModuleRenamed(TSModul* module) { (void)module; }
     // Selects the module and opens the structure window that contains it.
     virtual void ShowModuleInStructure(TSModul* module) { (void)module; }
+    // The open map editor is handed the module (sampler modules only); with no window open and no
+    // module, its selection is cleared.
+    virtual void UpdateMapEditor(TSModul* module) { (void)module; }
 
     // A host automation parameter changed (global parameter index, value or -1, flags).
     virtual void NotifyHostAutomation(int32_t index, int32_t value, int32_t flags) {

@@ -4,6 +4,7 @@
 #include "ModuleTreeStream.h"
 #include "TAudioFileMap.h"
 #include "TEnsemble.h"
+#include "TFileName.h"
 #include "TInstr.h"
 #include "TTessorn.h"
 
@@ -37,6 +38,16 @@ bool TSModul::LiesInside(const TSModul* structure) const {
     for (const TSModul* parent = mpParent; parent != nullptr; parent = parent->mpParent)
         if (parent == structure) return true;
     return false;
+}
+
+void TSModul::UpdateMapEditor() {
+    TTessorn* controller = mpEnsemble != nullptr ? mpEnsemble->mpTessorn : nullptr;
+    if (controller != nullptr) controller->UpdateMapEditor(this);
+}
+
+bool TSModul::LocateApplication(const std::string& title, QX::GP::FileName& picked) {
+    TTessorn* controller = mpEnsemble != nullptr ? mpEnsemble->mpTessorn : nullptr;
+    return ShowOpenFileDialog(controller, title.c_str(), picked, kFileKindExe);
 }
 
 std::vector<TAudioFileBuf*>* TSModul::GetAudioFileRegistry() const {

@@ -74,3 +74,17 @@ void MapEntryParams::Write(TInOut& out) const {
                            0};
     out.WriteInts(w, 20);
 }
+
+bool MapParams::Read(TInOut& in) {
+    int32_t words[2] = {};
+    in.ReadInts(words, 2);
+    if (in.IsFailed()) return false;
+    mapOption = words[0];
+    stereoAsMono = words[1];
+    return true;
+}
+
+void MapParams::Write(TInOut& out) const {
+    const int32_t words[2] = {mapOption, stereoAsMono};
+    out.WriteInts(words, 2);
+}

@@ -1,6 +1,7 @@
-// The 20 parameter words of a sample-map entry as map streams store them, in both layouts: the
-// current one (fine tune, gain and pan as floats) and the one of streams before version 345 (fine
-// tune in hundredths of a semitone and gain as integers, pan as a float after them).
+// The parameter words of map streams: the two words of the map's "mapp" chunk, and the 20 words
+// of a sample-map entry in both layouts: the current one (fine tune, gain and pan as floats) and
+// the one of streams before version 345 (fine tune in hundredths of a semitone and gain as
+// integers, pan as a float after them).
 #pragma once
 
 #include <cstdint>
@@ -33,5 +34,15 @@ struct MapEntryParams {
     // false when the stream ran out.
     bool Read(TInOut& in, bool integerTuning);
     // Writes the 20 words of the current layout (the reserved word as 0).
+    void Write(TInOut& out) const;
+};
+
+// The two words of the "mapp" chunk after its size: the map option and the stereo-as-mono switch.
+struct MapParams {
+    int32_t mapOption = 1;
+    int32_t stereoAsMono = 0;
+
+    // Answers false when the stream ran out.
+    bool Read(TInOut& in);
     void Write(TInOut& out) const;
 };

@@ -2,6 +2,8 @@
 // sampler family; the map library sits below the module library and reaches its owner only here.
 #pragma once
 
+#include "Files/FileName_GP.h"
+
 #include <cstdint>
 #include <string>
 
@@ -32,4 +34,9 @@ public:
     // The owner's "Backup Soundfiles with Module" switch: its records carry the samples.
     virtual bool GetBackupSamples() const = 0;
     virtual void SetBackupSamples() = 0;
+    // The controller's map editor is handed the owner (it shows the owner's map anew).
+    virtual void UpdateMapEditor() = 0;
+    // The controller's open-file dialog for applications, with that title; true with the chosen
+    // path, false when nothing was chosen.
+    virtual bool LocateApplication(const std::string& title, QX::GP::FileName& picked) = 0;
 };

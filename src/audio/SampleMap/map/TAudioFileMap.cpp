@@ -2,6 +2,7 @@
 
 #include "SafeFileSave.h"
 #include "SampleMapOwner.h"
+#include "Settings.h"
 #include "TAudioFileMapEntry.h"
 #include "TFileName.h"
 #include "MapStreamIO.h"
@@ -35,6 +36,8 @@ constexpr unsigned kGroupsMessage = 20301;
 constexpr unsigned kAddingFailedMessage = 20302;
 constexpr unsigned kOlderMapFileMessage = 20303;
 constexpr unsigned kDiscardChangesMessage = 20304;
+constexpr unsigned kEditorQuestionMessage = 20520;
+constexpr unsigned kLocateEditorTitle = 20521;
 
 // The string-table text of the id with its $1.
 std::string MapText(unsigned id, const std::string& arg = std::string()) {
@@ -307,6 +310,19 @@ void TAudioFileMap::ClearMarks() {
 void TAudioFileMap::SetRootKeysFromLowKeys(int32_t offset) {
     for (TAudioFileMapEntry* entry : entries_)
         entry->SetRootKey(entry->GetLowKey() - offset);
+    if (owner_ != nullptr) owner_->UpdateMapEditor();
+}
+
+void TAudioFileMap::EditInSampleEditor(bool selectedOnly) {
+    if (!SampleEditorExists()) {
+        if (MessageBoxText(MapText(kEditorQuestionMessage), QX::GP::kButtonsYesNo) != QX::GP::kResultYes)
+            return;
+        QX::GP::FileName editor;
+        if (owner_ == nullptr || !owner_->LocateApplication(MapText(kLocateEditorTitle), editor)) return;
+        SetSettingString(TStr("EditorPath"), TStr(editor.path().c_str()));
+    }
+    for (TAudioFileMapEntry* entry : entries_)
+        if ((!selectedOnly || entry->IsSelected() != 0) && entry->HasData()) entry->OpenInSampleEditor();
 }
 
 void TAudioFileMap::SpreadChromatically(int32_t firstKey) {
@@ -333,6 +349,7 @@ void TAudioFileMap::SpreadChromatically(int32_t firstKey) {
     }
     BuildLookupTable();
     UpdateVoiceStates();
+    if (owner_ != nullptr) owner_->UpdateMapEditor();
 }
 
 void TAudioFileMap::SetLoopOptions(int32_t loopOn, int32_t option, int32_t alternating, int32_t extraSwitch) {
@@ -414,6 +431,15 @@ void TAudioFileMap::ReadEntries(TInOut& in, int32_t count, int32_t version) {
     }
 }
 
+int32_t TAudioFileMap::ReadMapChunk(MapChunkHeader& header, TInOut& in) {
+    ReadTag(in, "mapp", 4);
+    header.size = ReadInt(in);
+    if (header.size < kMapChunkSize || !header.params.Read(in)) ThrowCorrupt();
+    const int32_t skipped = header.size - kMapChunkSize;
+    SkipBytes(in, skipped);
+    return skipped;
+}
+
 void TAudioFileMap::ReadMapStream(TInOut& in, int32_t fromMapFile) {
     ByteOrderScope byteOrder(in);
     ResetAnswers();
@@ -429,14 +455,10 @@ void TAudioFileMap::ReadMapStream(TInOut& in, int32_t fromMapFile) {
         ReadTag(in, "QXMapFile", 9);
         QX::GP::FileName name = ReadName(in);
         if (!name.isEmpty()) fileName_ = name;
-        ReadTag(in, "mapp", 4);
-        const int32_t size = ReadInt(in);
-        if (size < kMapChunkSize) ThrowCorrupt();
-        const int32_t option = ReadInt(in);
-        const int32_t mono = ReadInt(in);
-        SkipBytes(in, static_cast<int64_t>(size) - kMapChunkSize);
-        mapOption_ = option;
-        stereoAsMono_ = mono;
+        MapChunkHeader header;
+        ReadMapChunk(header, in);
+        mapOption_ = header.params.mapOption;
+        stereoAsMono_ = header.params.stereoAsMono;
         if (ReadInt(in) > 0) throw std::logic_error(MapText(kGroupsMessage));
         count = ReadInt(in);
     } else {
@@ -471,8 +493,14 @@ void TAudioFileMap::WriteMapStream(TInOut& out, int32_t withAudioData) {
     name.SetFileName(fileName_);
     out << static_cast<const IFileName&>(name);
     out.Write("mapp", 4);
-    const int32_t params[5] = {kMapChunkSize, mapOption_, stereoAsMono_, 0, GetNumEntries()};
-    out.WriteInts(params, 5);
+    const int32_t size = kMapChunkSize;
+    out.WriteInts(&size, 1);
+    MapParams params;
+    params.mapOption = mapOption_;
+    params.stereoAsMono = stereoAsMono_;
+    params.Write(out);
+    const int32_t counts[2] = {0, GetNumEntries()};
+    out.WriteInts(counts, 2);
     for (TAudioFileMapEntry* entry : entries_)
         entry->WriteToStream(out, withAudioData);
 }
@@ -574,6 +602,7 @@ void TAudioFileMap::LoadFromFile(const QX::GP::FileName& name) {
         EndProgress();
     }
     UpdateVoiceStates();
+    if (owner_ != nullptr) owner_->UpdateMapEditor();
     UpdateName();
     modified_ = 0;
 }

@@ -4,6 +4,7 @@
 // form is the same in map files and in the module records of the sampler family.
 #pragma once
 
+#include "MapEntryParams.h"
 #include "TAudioFileBuf.h"
 #include "TProgressWorker.h"
 #include "TStr.h"
@@ -21,6 +22,12 @@ class TInOut;
 struct MapEntryArea {
     int32_t index = -1;
     int32_t area[9] = {};
+};
+
+// The "mapp" chunk of a map stream after its tag: its size and the map parameters.
+struct MapChunkHeader {
+    int32_t size = 0;
+    MapParams params;
 };
 
 // The current version of the map stream.
@@ -70,6 +77,11 @@ public:
     int32_t GetStereoAsMono() const { return stereoAsMono_; }
     int32_t GetMapOption() const { return mapOption_; }
     void ReloadSamples(bool selectedOnly);
+    // Opens the samples of the entries (only the selected ones when asked) that hold data in the
+    // program of the "EditorPath" setting. When that program does not exist the user is asked
+    // whether one is installed and, on Yes, picks it (it becomes the setting); No or a cancelled
+    // dialog opens nothing.
+    void EditInSampleEditor(bool selectedOnly);
     void ReloadAll() { ReloadSamples(false); }
     void UpdateRates();
     void NotifyModule();
@@ -97,6 +109,10 @@ public:
     // Reads a map stream (map file: fromMapFile 1; module record: 0) into the cleared map. Throws
     // std::logic_error on a corrupt or unsupported stream; the entries read so far stay.
     void ReadMapStream(TInOut& in, int32_t fromMapFile);
+    // Reads the "mapp" chunk (tag, size, map parameters, extension) into header; answers the bytes
+    // of the extension skipped. Throws "Sample-Map is corrupt." on a wrong tag, a size below 12 or a
+    // stream that ran out.
+    static int32_t ReadMapChunk(MapChunkHeader& header, TInOut& in);
     // Writes the current version; withAudioData makes every entry carry its samples (once per
     // shared audio data).
     void WriteMapStream(TInOut& out, int32_t withAudioData);

@@ -5,6 +5,10 @@
 #include "TAudioFileMap.h"
 #include "MapStreamIO.h"
 #include "TInOut.h"
+#include "TMessageText.h"
+#include "WordConverter.h"
+
+#include "IAudioBuf.h"
 
 #include <algorithm>
 #include <climits>
@@ -24,6 +28,10 @@ constexpr int32_t kFloatTuningVersion = 345;
 constexpr int32_t kPlayRangeVersion = 331;
 // Chunk sizes of an entry record: the layout word and 20 parameter words count as 96.
 constexpr int32_t kEntryChunkSize = 96;
+// The guard frames of samples taken from an AKAI sample, as of every loaded file.
+constexpr int32_t kGuardFrames = 4;
+// An AKAI sample whose words the converter does not serve.
+constexpr unsigned kAkaiFormatMessage = 20522;
 
 void CheckNotFailed(TInOut& in) {
     if (in.IsFailed()) ThrowCorrupt();
@@ -284,6 +292,34 @@ void TAudioFileMapEntry::Retune() {
 
 void TAudioFileMapEntry::Reload() {
     if (audioData_ != nullptr) audioData_->Reload();
+}
+
+void TAudioFileMapEntry::OpenInSampleEditor() {
+    if (HasData() && SampleEditorExists()) audioData_->EditExternally(nullptr);
+}
+
+void TAudioFileMapEntry::LoadFromAkai(IAudioBuf& sample, const QX::GP::FileName& name) {
+    TAudioFileBuf* old = audioData_;
+    audioData_ = GetOrCreateAudioFileBufNoLoad(this, name, map_ != nullptr ? map_->GetRegistry() : nullptr);
+    if (old != nullptr && old != audioData_) old->ReleaseClient(this);
+    if (audioData_->HasData()) return;
+    const int32_t channels = sample.GetNumChannels();
+    const int32_t frames = sample.GetNumFrames();
+    QX::DSP::WordConverter converter;
+    converter.selectConversion(channels, sample.IsInterleaved() != 0, sample.GetBitsPerSample(), channels,
+                               false, 32);
+    if (channels < 1 || channels > 2 || frames < 0 ||
+        converter.routine() == QX::DSP::WordConverter().routine())
+        ThrowMessageId(kAkaiFormatMessage);
+    IAudioBuf* audio = audioData_->GetAudioBuf();
+    audio->SetFormat(1, 0, 32, channels, sample.GetSampleRate(), frames, kGuardFrames);
+    converter.convert(sample.GetChannelBlocks(), sample.GetGuardFrames(), audio->GetChannelBlocks(),
+                      audio->GetGuardFrames(), frames);
+    audio->FillGuardFrames();
+    audioData_->SetState(kBufLoaded);
+    audioData_->SetSource(kSourceAkai);
+    if (map_ != nullptr && map_->GetAnalysisWanted() != 0 && !audioData_->HasAnalysis())
+        audioData_->Analyse(0);
 }
 
 void TAudioFileMapEntry::ClampLoop() {

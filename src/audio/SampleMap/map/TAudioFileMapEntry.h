@@ -14,6 +14,7 @@
 
 class TAudioFileBuf;
 class TAudioFileMap;
+class IAudioBuf;
 class TInOut;
 
 class TAudioFileMapEntry : public TProgressWorker, public IAudioFileBufClient {
@@ -36,6 +37,11 @@ public:
 
     // Takes the shared audio data of the file (loaded when new) and its loop.
     void LoadFromFile(const QX::GP::FileName& name);
+    // Takes the shared audio data of the name without loading it; when that holds no data yet, it
+    // becomes a float copy of the samples of an AKAI sample (16-bit words, one or two channels) with
+    // the source 8, analysed when the map wants analysis. Throws std::logic_error for a sample of
+    // another layout (the entry keeps the audio data, still empty).
+    void LoadFromAkai(IAudioBuf& sample, const QX::GP::FileName& name);
     // Takes audio data made for it (the older single-sample records); becomes its first client.
     void AdoptAudioData(TAudioFileBuf* audioData);
 
@@ -98,6 +104,9 @@ public:
     void UpdateBeatLength();
     void Retune();
     void Reload();
+    // Opens the samples in the program of the "EditorPath" setting, when they hold data and that
+    // program exists.
+    void OpenInSampleEditor();
 
     // Display state of the map editor.
     int32_t* GetEditorArea() { return editorArea_; }

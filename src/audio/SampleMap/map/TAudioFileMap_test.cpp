@@ -1,8 +1,11 @@
 #include "TAudioFileMap_test.h"
 
+#include "Settings.h"
+#include "TAudioBuf.h"
 #include "TMessageText.h"
 
 #include "Files/FileTypeManager_GP.h"
+#include "System/Registry_GP.h"
 
 #include <climits>
 #include <cmath>
@@ -467,6 +470,169 @@ TEST_F(MapFixture, DamagedStreamsAndMapFilesReadOrEndInTheReadersMessage) {
     EXPECT_GT(read, 0);
     EXPECT_GT(refused, 0);
     EXPECT_EQ(owner.suspended, 0);
+}
+
+} // namespace maptest
+
+namespace maptest {
+
+// Every edit that the map editor must show anew hands the owner to it.
+TEST_F(MapFixture, SpreadingRootKeysAndLoadingUpdateTheMapEditor) {
+    const QX::GP::FileName wav = folder.Wav("a.wav", 50);
+    map->AddSamples(wav, 10, 20, 0, 127, 60);
+    const int before = owner.editorUpdates;
+    map->SpreadChromatically(30);
+    EXPECT_EQ(owner.editorUpdates, before + 1);
+    map->SetRootKeysFromLowKeys(0);
+    EXPECT_EQ(owner.editorUpdates, before + 2);
+    EXPECT_EQ(map->GetEntryAt(0)->GetRootKey(), 30);
+    map->LoadFromFile(wav);
+    EXPECT_EQ(owner.editorUpdates, before + 3);
+}
+
+// The "EditorPath" setting for the test's time (in a settings store of the test's own when the
+// program has none), put back afterwards.
+struct EditorSetting {
+    explicit EditorSetting(const std::string& path)
+        : ownStore(QX::GP::Registry::instance() == nullptr &&
+                   QX::GP::Registry::create("Tessorn 4 SampleMap Test", "Tsn4")),
+          before(GetSettingString(TStr("EditorPath"), TStr(""))) {
+        SetSettingString(TStr("EditorPath"), TStr(path.c_str()));
+    }
+    ~EditorSetting() {
+        SetSettingString(TStr("EditorPath"), before);
+        if (ownStore) QX::GP::Registry::destroy();
+    }
+    static std::string Current() { return GetSettingString(TStr("EditorPath"), TStr("")).GetText(); }
+    bool ownStore;
+    TStr before;
+};
+
+struct StartedEditor {
+    static std::vector<std::pair<std::string, std::string>>& Calls() {
+        static std::vector<std::pair<std::string, std::string>> calls;
+        return calls;
+    }
+    static void Start(const std::string& editor, const std::string& path, void*) {
+        Calls().emplace_back(editor, path);
+    }
+};
+
+// Without the editor program the user is asked; No or a cancelled dialog opens nothing; a picked
+// program becomes the setting and gets the selected entries that hold data, one start each.
+TEST_F(MapFixture, EditingInTheSampleEditorFindsTheProgramFirst) {
+    const QX::GP::FileName first = folder.Wav("first.wav", 40);
+    const QX::GP::FileName second = folder.Wav("second.wav", 40);
+    TAudioFileMapEntry* a = map->AddSamples(first, 0, 59, 0, 127, 60);
+    TAudioFileMapEntry* b = map->AddSamples(second, 60, 127, 0, 127, 60);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    b->SetSelected(1);
+    const std::string program = (folder.path / "My Editor.exe").string();
+    std::ofstream(program) << "x";
+    EditorSetting setting((folder.path / "gone.exe").string());
+    StartedEditor::Calls().clear();
+    const ExternalEditorStarter before = SetExternalEditorStarter(&StartedEditor::Start);
+
+    struct Case {
+        int answer;
+        std::string picked; // empty: the dialog is cancelled
+        size_t dialogs;
+    } cases[] = {{QX::GP::kResultNo, program, 0}, {QX::GP::kResultYes, "", 1}};
+    for (const Case& c : cases) {
+        Boxes::texts().clear();
+        owner.dialogTitles.clear();
+        Boxes::answer() = c.answer;
+        owner.application = c.picked;
+        map->EditInSampleEditor(true);
+        ASSERT_EQ(Boxes::texts().size(), 1u);
+        EXPECT_EQ(Boxes::texts()[0], "Is there a sample-editing-application installed?");
+        ASSERT_EQ(owner.dialogTitles.size(), c.dialogs);
+        if (c.dialogs > 0) {
+            EXPECT_EQ(owner.dialogTitles[0], "Please locate sample-editing application");
+        }
+        EXPECT_TRUE(StartedEditor::Calls().empty());
+        EXPECT_EQ(EditorSetting::Current(), (folder.path / "gone.exe").string());
+    }
+
+    Boxes::texts().clear();
+    Boxes::answer() = QX::GP::kResultYes;
+    owner.application = program;
+    map->EditInSampleEditor(true);
+    const std::string programPath = folder.Name("My Editor.exe").path();
+    EXPECT_EQ(EditorSetting::Current(), programPath);
+    ASSERT_EQ(StartedEditor::Calls().size(), 1u);
+    EXPECT_EQ(StartedEditor::Calls()[0].first, programPath);
+    EXPECT_EQ(StartedEditor::Calls()[0].second, second.path());
+
+    // The program exists now: no question; all entries open, but not one without data.
+    Boxes::texts().clear();
+    StartedEditor::Calls().clear();
+    TAudioFileMapEntry* empty = map->AddSamples(folder.Name("missing.wav"), 0, 0, 0, 0, 60);
+    EXPECT_EQ(empty, nullptr);
+    Boxes::texts().clear();
+    map->EditInSampleEditor(false);
+    EXPECT_TRUE(Boxes::texts().empty());
+    ASSERT_EQ(StartedEditor::Calls().size(), 2u);
+    EXPECT_EQ(StartedEditor::Calls()[0].second, first.path());
+    // The entry's own command starts nothing once the program is gone.
+    std::filesystem::remove(program);
+    a->OpenInSampleEditor();
+    EXPECT_EQ(StartedEditor::Calls().size(), 2u);
+    SetExternalEditorStarter(before);
+}
+
+// The 16-bit words that the AKAI import hands over become the entry's float samples, once per
+// shared name; a layout the converter does not serve is refused.
+TEST_F(MapFixture, AkaiSamplesBecomeFloatAudioDataOfTheirName) {
+    struct Case {
+        int32_t channels;
+        int32_t interleaved;
+    } cases[] = {{1, 0}, {2, 0}, {2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channels * 10 + c.interleaved);
+        EPtr<IAudioBuf> akai(CreateAudioBuf());
+        akai->SetFormat(0, c.interleaved, 16, c.channels, 32000, 5, 0);
+        const int16_t words[] = {0, 16384, -32768, 32767, -1};
+        for (int32_t f = 0; f < 5; ++f)
+            for (int32_t ch = 0; ch < c.channels; ++ch)
+                *static_cast<int16_t*>(akai->GetSampleAddress(f, ch)) =
+                    static_cast<int16_t>(ch == 0 ? words[f] : -words[4 - f] / 2);
+        TAudioFileMap m(&owner, 1, &registry);
+        auto entry = std::make_unique<TAudioFileMapEntry>(&m);
+        const QX::GP::FileName name =
+            folder.Name("AKAI_" + std::to_string(c.channels) + std::to_string(c.interleaved) + ".wav");
+        entry->LoadFromAkai(*akai, name);
+        TAudioFileBuf* data = entry->GetAudioData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->GetSource(), kSourceAkai);
+        EXPECT_TRUE(entry->HasData());
+        EXPECT_TRUE(data->HasAnalysis()); // the map wants analysis
+        IAudioBuf* audio = data->GetAudioBuf();
+        EXPECT_EQ(audio->IsFloat(), 1);
+        EXPECT_EQ(audio->GetNumChannels(), c.channels);
+        EXPECT_EQ(audio->GetSampleRate(), 32000);
+        ASSERT_EQ(audio->GetNumFrames(), 5);
+        for (int32_t f = 0; f < 5; ++f)
+            for (int32_t ch = 0; ch < c.channels; ++ch)
+                EXPECT_EQ(audio->GetSample(f, ch),
+                          static_cast<float>(ch == 0 ? words[f] : -words[4 - f] / 2) / 32768.0f)
+                    << f << " " << ch;
+
+        // A second entry of the name takes the same data and converts nothing.
+        akai->SetSample(0, 0.5f, 0);
+        TAudioFileMapEntry again(&m);
+        again.LoadFromAkai(*akai, name);
+        EXPECT_EQ(again.GetAudioData(), data);
+        EXPECT_EQ(audio->GetSample(0, 0), 0.0f);
+    }
+
+    EPtr<IAudioBuf> wide(CreateAudioBuf());
+    wide->SetFormat(0, 1, 16, 3, 32000, 5, 0);
+    TAudioFileMapEntry entry(map.get());
+    EXPECT_THROW(entry.LoadFromAkai(*wide, folder.Name("wide.wav")), std::logic_error);
+    ASSERT_NE(entry.GetAudioData(), nullptr);
+    EXPECT_FALSE(entry.HasData());
 }
 
 } // namespace maptest

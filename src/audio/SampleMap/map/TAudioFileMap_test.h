@@ -37,6 +37,17 @@ struct Owner : ISampleMapOwner {
     }
     bool GetBackupSamples() const override { return backup; }
     void SetBackupSamples() override { backup = true; }
+    void UpdateMapEditor() override { ++editorUpdates; }
+    bool LocateApplication(const std::string& title, QX::GP::FileName& picked) override {
+        dialogTitles.push_back(title);
+        if (application.empty()) return false;
+        picked = QX::GP::FileName(application);
+        return true;
+    }
+    int editorUpdates = 0;
+    std::vector<std::string> dialogTitles;
+    // What the application dialog picks; empty: the user cancels.
+    std::string application;
     const TSModul* inside = nullptr;
     bool backup = false;
     double rate = 44100.0;
