@@ -104,7 +104,9 @@ TEST(KernelSelection, EveryFormHoldsTheSameDecision) {
         EXPECT_EQ(form.select(*add.module), form.select(*multiply.module)) << form.name;
         EXPECT_NE(form.select(*add.module), form.select(*add2.module)) << form.name;
         for (const Form& other : kForms)
-            if (&other != &form) EXPECT_NE(form.select(*add2.module), other.select(*add2.module));
+            if (&other != &form) {
+                EXPECT_NE(form.select(*add2.module), other.select(*add2.module));
+            }
     }
 }
 

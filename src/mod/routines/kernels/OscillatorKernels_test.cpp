@@ -268,7 +268,9 @@ TEST(OscillatorKernels, SawFMAndSyncFormsEqualTheOneLaneModel) {
                             << "frame " << frame << " voice " << v << ": " << m.Out(PeriodicSlots::kOut, v)
                             << " against " << expected;
                         ASSERT_TRUE(SameBits(m.Out(PhaseSlots::kPhase, v), voice.phase)) << "frame " << frame;
-                        if (sync) ASSERT_EQ(Bits(m.Out(prevSlot, v)), Bits(voice.previousSync));
+                        if (sync) {
+                            ASSERT_EQ(Bits(m.Out(prevSlot, v)), Bits(voice.previousSync));
+                        }
                     }
                 }
             }
