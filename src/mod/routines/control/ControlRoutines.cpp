@@ -266,19 +266,43 @@ void TempoInfoEvent(TModuleMem* mem, std::int32_t, float tempo) {
 
 namespace {
 
+// Rows of the tick, clock and tempo columns (member by member: designated initializers that skip
+// members make some compilers warn).
+constexpr TypeRoutines TickRow(int typeId, TickRoutine poly, TickRoutine mono) {
+    TypeRoutines row;
+    row.typeId = typeId;
+    row.polyTick = poly;
+    row.monoTick = mono;
+    return row;
+}
+constexpr TypeRoutines ClockRow(int typeId, ClockRoutine routine) {
+    TypeRoutines row;
+    row.typeId = typeId;
+    row.polyClock = routine;
+    row.monoClock = routine;
+    return row;
+}
+constexpr TypeRoutines TempoRow(int typeId, EventRoutine routine) {
+    TypeRoutines row;
+    row.typeId = typeId;
+    row.polyTempo = routine;
+    row.monoTempo = routine;
+    return row;
+}
+
 constexpr TypeRoutines kControlTypeRows[] = {
-    {.typeId = MT_Clock96, .polyClock = &Clock96Tick, .monoClock = &Clock96Tick},
-    {.typeId = MT_SongPosition, .polyClock = &SongPositionTick, .monoClock = &SongPositionTick},
-    {.typeId = MT_SyncClock, .polyClock = &SyncClockTick, .monoClock = &SyncClockTick},
-    {.typeId = MT_LFO, .polyTick = &PolyLfoTick, .monoTick = &MonoLfoTick},
-    {.typeId = MT_SlowRandom, .polyTick = &PolySlowRandomTick, .monoTick = &MonoSlowRandomTick},
+    ClockRow(MT_Clock96, &Clock96Tick),
+    ClockRow(MT_SongPosition, &SongPositionTick),
+    ClockRow(MT_SyncClock, &SyncClockTick),
+    TickRow(MT_LFO, &PolyLfoTick, &MonoLfoTick),
+    TickRow(MT_SlowRandom, &PolySlowRandomTick, &MonoSlowRandomTick),
     // Multi-Tap Delay: the tick part; its tap readers come with the delays.
-    {.typeId = MT_MultiTapDelay, .polyTick = &PolyMultiTapTick, .monoTick = &MonoMultiTapTick},
-    {.typeId = MT_Hold, .polyTick = &PolyHoldTick, .monoTick = &MonoHoldTick},
-    {.typeId = MT_AToE, .polyTick = &PolyAToETick, .monoTick = &MonoAToETick},
-    {.typeId = MT_EventSmoother, .polyTick = &PolyEventSmootherTick, .monoTick = &MonoEventSmootherTick},
-    {.typeId = MT_TempoInfo, .polyTempo = &TempoInfoEvent, .monoTempo = &TempoInfoEvent},
-    {.typeId = MT_SystemInfo, .monoTick = &MonoSystemInfoTick},
+    TickRow(MT_MultiTapDelay, &PolyMultiTapTick, &MonoMultiTapTick),
+    TickRow(MT_Hold, &PolyHoldTick, &MonoHoldTick),
+    TickRow(MT_AToE, &PolyAToETick, &MonoAToETick),
+    TickRow(MT_EventSmoother, &PolyEventSmootherTick, &MonoEventSmootherTick),
+    TempoRow(MT_TempoInfo, &TempoInfoEvent),
+    TickRow(MT_SystemInfo, nullptr, &MonoSystemInfoTick),
 };
 
 } // namespace

@@ -616,8 +616,9 @@ TEST_F(GateKernels, FollowThePlainRoutineThroughGateChanges) {
                 ASSERT_NEAR(g.k.Out(0, v), g.p.Out(0, v), 1e-5f)
                     << type << ", frame " << frame << ", voice " << v;
             peak = std::max(peak, g.k.Out(0, 0));
-            if (frame == 599 && (type == 266 || type == 272))
+            if (frame == 599 && (type == 266 || type == 272)) {
                 EXPECT_NEAR(g.k.Out(0, 0), 0.5f, 1e-4f) << type << ": the sustain level";
+            }
         }
         if (type >= 270) {
             EXPECT_EQ(peak, 1.0f) << type << ": the attack ends at the peak";
