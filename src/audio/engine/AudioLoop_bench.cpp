@@ -60,11 +60,11 @@ double NanosecondsPerEntry(const AudioLoop& loop, std::chrono::milliseconds budg
 
 // Trivial routines over real voice memories.
 __attribute__((noinline)) void Raise(TModuleMem* mem) {
-    mem->mpOutValues[0] += 1.0f;
+    mem->mpOut[0] += 1.0f;
 }
 
 __attribute__((noinline)) void Lower(TModuleMem* mem) {
-    mem->mpOutValues[0] -= 1.0f;
+    mem->mpOut[0] -= 1.0f;
 }
 
 // Modules of a type with a routine and voice memory, in macros of 125 (a structure holds 128).

@@ -57,7 +57,7 @@ public:
         TSModul* module = tree->Add(tree->top.get(), type);
         if (module->mpMem == nullptr) module->AllocVoiceMemory();
         TModuleMem* mem = module->mpMem;
-        if (mem != nullptr && mem->mpOutValues == nullptr && mem->mppOutputs == nullptr)
+        if (mem != nullptr && mem->mpOut == nullptr && mem->mppOut == nullptr)
             mem->SetVoiceLayout(tree->ensemble.GetModuleHeap());
         return module;
     }

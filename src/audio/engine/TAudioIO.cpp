@@ -39,7 +39,7 @@ int32_t VoicesOf(const TSModul& module) {
 bool HasValues(const TSModul& module) {
     const TModuleMem* mem = module.mpMem;
     if (mem == nullptr) return false;
-    return mem->mNumVoices > 1 ? mem->mppOutputs != nullptr : mem->mpOutValues != nullptr;
+    return mem->mNumVoices > 1 ? mem->mppOut != nullptr : mem->mpOut != nullptr;
 }
 
 bool IsHiddenModule(const TSModul& module) {

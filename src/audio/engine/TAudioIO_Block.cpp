@@ -31,16 +31,15 @@ std::uint32_t CyclesPerSecond() {
 
 // Where output k of a voice memory keeps voice 0.
 float* OutputSlot(TModuleMem* mem, int k) {
-    if (k < 0 || k >= mem->mNumOutputs) return nullptr;
-    if (mem->mNumVoices > 1) return mem->mppOutputs != nullptr ? mem->mppOutputs[k] : nullptr;
-    return mem->mpOutValues != nullptr ? mem->mpOutValues + k : nullptr;
+    if (k < 0 || k >= mem->mNumOut) return nullptr;
+    if (mem->mNumVoices > 1) return mem->mppOut != nullptr ? mem->mppOut[k] : nullptr;
+    return mem->mpOut != nullptr ? mem->mpOut + k : nullptr;
 }
 
 // What input k of a voice memory reads for voice 0.
 float InputValue(const TModuleMem* mem, int k) {
-    if (k < 0 || k >= mem->mNumInputs || mem->mppInputs == nullptr || mem->mppInputs[k] == nullptr)
-        return 0.0f;
-    return mem->mppInputs[k][0];
+    if (k < 0 || k >= mem->mNumInputs || mem->mppIn == nullptr || mem->mppIn[k] == nullptr) return 0.0f;
+    return mem->mppIn[k][0];
 }
 
 } // namespace

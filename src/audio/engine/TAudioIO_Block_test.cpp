@@ -98,19 +98,18 @@ TEST(BlockProcessing, TheControlRateGives400TicksPerSecondAtFractionalSpacing) {
 // source, a filter and a feedback mixer that read input 0; each keeps its state in its outputs.
 void Noise(TModuleMem* mem) {
     mem->mRandomState = mem->mRandomState * 1664525u + 1013904223u;
-    mem->mpOutValues[0] =
-        static_cast<float>(static_cast<std::int32_t>(mem->mRandomState)) * (1.0f / 2147483648.0f);
+    mem->mpOut[0] = static_cast<float>(static_cast<std::int32_t>(mem->mRandomState)) * (1.0f / 2147483648.0f);
 }
 
 void Smooth(TModuleMem* mem) {
-    const float in = *mem->mppInputs[0];
-    mem->mpOutValues[1] = mem->mpOutValues[1] * 0.75f + in * 0.25f + 1e-30f;
-    mem->mpOutValues[0] = mem->mpOutValues[1] * 1.5f;
+    const float in = *mem->mppIn[0];
+    mem->mpOut[1] = mem->mpOut[1] * 0.75f + in * 0.25f + 1e-30f;
+    mem->mpOut[0] = mem->mpOut[1] * 1.5f;
 }
 
 void Mix(TModuleMem* mem) {
-    mem->mpOutValues[0] = *mem->mppInputs[0] * 0.6f - mem->mpOutValues[1] * 0.3f;
-    mem->mpOutValues[1] = mem->mpOutValues[0] * 0.999f + 1e-3f;
+    mem->mpOut[0] = *mem->mppIn[0] * 0.6f - mem->mpOut[1] * 0.3f;
+    mem->mpOut[1] = mem->mpOut[0] * 0.999f + 1e-3f;
 }
 
 std::vector<float> RenderChain(AudioLoopForm form) {
@@ -125,10 +124,10 @@ std::vector<float> RenderChain(AudioLoopForm form) {
         mem->mRandomState = 12345u + static_cast<std::uint32_t>(i);
         const AudioRoutine routine = i % 3 == 0 ? &Noise : (i % 3 == 1 ? &Smooth : &Mix);
         e.audio->ReplaceModuleRoutine(*modules[static_cast<std::size_t>(i)], routine);
-        if (i >= 1) mem->mppInputs[0] = modules[static_cast<std::size_t>(i - 1)]->mpMem->mpOutValues;
+        if (i >= 1) mem->mppIn[0] = modules[static_cast<std::size_t>(i - 1)]->mpMem->mpOut;
     }
     for (int i = 0; i < 2 && i < output->mpMem->mNumInputs; ++i)
-        output->mpMem->mppInputs[i] = modules[static_cast<std::size_t>(22 + i)]->mpMem->mpOutValues;
+        output->mpMem->mppIn[i] = modules[static_cast<std::size_t>(22 + i)]->mpMem->mpOut;
     e.audio->SetOutputModule(output);
     e.audio->SetChainOptions({form, false});
     e.audio->RequestRebuild(true);
@@ -157,8 +156,8 @@ TEST(BlockProcessing, TheGeneratedChainAndTheLoopAgreeBitForBit) {
 // --- Outputs, levels and master gain ---
 
 void WriteConstant(TModuleMem* mem) {
-    mem->mpOutValues[0] = -0.25f;
-    mem->mpOutValues[1] = 0.75f;
+    mem->mpOut[0] = -0.25f;
+    mem->mpOut[1] = 0.75f;
 }
 
 TEST(BlockProcessing, OutputsCarryTheMasterGainAndTheLevelsAreMeasured) {
@@ -167,8 +166,8 @@ TEST(BlockProcessing, OutputsCarryTheMasterGainAndTheLevelsAreMeasured) {
     e.audio->ReplaceModuleRoutine(*source, &WriteConstant);
     TSModul* output = e.Add(MT_AudioOut);
     ASSERT_GE(output->mpMem->mNumInputs, 2);
-    output->mpMem->mppInputs[0] = source->mpMem->mpOutValues;
-    output->mpMem->mppInputs[1] = source->mpMem->mpOutValues + 1;
+    output->mpMem->mppIn[0] = source->mpMem->mpOut;
+    output->mpMem->mppIn[1] = source->mpMem->mpOut + 1;
     e.audio->RequestRebuild(true);
 
     // Without the output module every routed output is silent.
@@ -193,9 +192,9 @@ TEST(BlockProcessing, TheHiddenInputModuleCarriesTheDeviceInputs) {
     Engine e(1, 2, 2);
     TSModul* input = e.Add(MT_AudioIn);
     TSModul* output = e.Add(MT_AudioOut);
-    ASSERT_GE(input->mpMem->mNumOutputs, 2);
-    output->mpMem->mppInputs[0] = input->mpMem->mpOutValues + 1; // crossed over
-    output->mpMem->mppInputs[1] = input->mpMem->mpOutValues;
+    ASSERT_GE(input->mpMem->mNumOut, 2);
+    output->mpMem->mppIn[0] = input->mpMem->mpOut + 1; // crossed over
+    output->mpMem->mppIn[1] = input->mpMem->mpOut;
     e.audio->SetPlayerModule(input);
     e.audio->SetOutputModule(output);
     std::vector<float> ramp(100);

@@ -56,7 +56,7 @@ TEST_F(ClockTest, At120BpmOneBeatTakes22050FramesAnd48TicksASecond) {
 
 TEST_F(ClockTest, StartSendsStartOrContinueAndTellsTheNotifiedModules) {
     TSModul* startStop = e.Add(kPlainType);
-    float* out = startStop->mpMem->mpOutValues;
+    float* out = startStop->mpMem->mpOut;
     e.audio->AddStartStopModule(startStop->mpMem);
     e.audio->SetMidiClockOut(true);
     e.audio->mSendMidiClock = 1;

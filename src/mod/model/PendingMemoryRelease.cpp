@@ -61,7 +61,7 @@ void PendingMemoryRelease::Apply() {
         std::swap(live.mpppTargets, next.mpppTargets);
     }
     if (live.mNumInputs != next.mNumInputs) std::swap(live.mNumInputs, next.mNumInputs);
-    if (live.mNumOutputs != next.mNumOutputs) std::swap(live.mNumOutputs, next.mNumOutputs);
+    if (live.mNumOut != next.mNumOut) std::swap(live.mNumOut, next.mNumOut);
     std::swap(live.mNumVoices, next.mNumVoices);
     next.SetInstrument(live.mpInstr);
     live.SwapArrays(next);

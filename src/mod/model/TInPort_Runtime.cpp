@@ -62,8 +62,8 @@ void TInPort::UpdateAudioConnection() {
         if (IAudioProcessing* controller = GetAudioProcessing(module->mpEnsemble))
             controller->UpdateModuleRoutines(*module, true);
     }
-    if (mem == nullptr || mem->mppInputs == nullptr || mSlot < 0 || mSlot >= mem->mNumInputs) return;
-    const float*& input = mem->mppInputs[mSlot];
+    if (mem == nullptr || mem->mppIn == nullptr || mSlot < 0 || mSlot >= mem->mNumInputs) return;
+    const float*& input = mem->mppIn[mSlot];
     if ((mFlags & kUnconnectedMask) != 0 || module->IsInactive()) {
         input = gZeroBuffer;
         return;
@@ -82,11 +82,10 @@ void TInPort::UpdateAudioConnection() {
         const bool spreadingReader =
             module->IsVoiceSpreader() || module->mType == MT_ToVoice || module->mType == MT_FromVoice;
         auto byAddress = [&]() -> const float* {
-            return source->mpOutValues != nullptr ? source->OutputValue(o) : nullptr;
+            return source->mpOut != nullptr ? source->OutputValue(o) : nullptr;
         };
         auto byArray = [&]() -> const float* {
-            return source->mppOutputs != nullptr && o >= 0 && o < source->mNumOutputs ? source->mppOutputs[o]
-                                                                                      : nullptr;
+            return source->mppOut != nullptr && o >= 0 && o < source->mNumOut ? source->mppOut[o] : nullptr;
         };
         const float* found = nullptr;
         if (from->mType == MT_SongPosition) {
@@ -175,7 +174,7 @@ void TInPort::ClearResolvedSource() {
 
 void TInPort::UpdateMonitorConnection() {
     TModuleMem* mem = mpMod->mpMem;
-    if (mem == nullptr || mem->mppInputs == nullptr || mSlot < 0 || mSlot >= mem->mNumInputs) return;
+    if (mem == nullptr || mem->mppIn == nullptr || mSlot < 0 || mSlot >= mem->mNumInputs) return;
     // Slot 0 hears the left monitor source, slot 1 the right one (the left one without a right).
     const TEnsemble* ensemble = mpMod->mpEnsemble;
     const TOutPort* source = nullptr;
@@ -186,14 +185,14 @@ void TInPort::UpdateMonitorConnection() {
     const float* target = gZeroBuffer;
     TModuleMem* from = source != nullptr ? source->mpMod->mpMem : nullptr;
     if (from != nullptr) {
-        if (from->mpOutValues != nullptr) {
+        if (from->mpOut != nullptr) {
             if (const float* value = from->OutputValue(source->mSlot)) target = value;
-        } else if (from->mppOutputs != nullptr && source->mKind == PK_MonoAudio && source->mSlot >= 0 &&
-                   source->mSlot < from->mNumOutputs) {
-            target = from->mppOutputs[source->mSlot];
+        } else if (from->mppOut != nullptr && source->mKind == PK_MonoAudio && source->mSlot >= 0 &&
+                   source->mSlot < from->mNumOut) {
+            target = from->mppOut[source->mSlot];
         }
     }
-    mem->mppInputs[mSlot] = target;
+    mem->mppIn[mSlot] = target;
 }
 
 int TInPort::PropagateActivation(bool probe) {

@@ -62,11 +62,11 @@ void TModuleMem::Init(TSModul& module) {
     mNumVoices = mono || instrument == nullptr ? 1 : std::max(instrument->mVoices, 1);
     mNumGroups = 0;
     mpScratch = nullptr;
-    mppInputs = nullptr;
-    mpOutValues = nullptr;
-    mppOutputs = nullptr;
+    mppIn = nullptr;
+    mpOut = nullptr;
+    mppOut = nullptr;
     mNumInputs = data != nullptr ? std::max(data->numAudioInputs, 0) : 0;
-    mNumOutputs = data != nullptr ? std::max(data->numOutputValues, 0) : 0;
+    mNumOut = data != nullptr ? std::max(data->numOutputValues, 0) : 0;
     mpModule = &module;
     mpInstr = module.mpInstr;
     CopyModuleValues();
@@ -250,72 +250,72 @@ void TModuleMem::SetVoiceLayout(THeap& heap) {
         std::fill_n(mpScratch, kVoiceGroupSize, fill);
     }
     if (mNumInputs > 0) AllocInputs(heap);
-    if (mNumOutputs > 0) AllocOutputs(heap);
+    if (mNumOut > 0) AllocOutputs(heap);
 }
 
 void TModuleMem::AllocInputs(THeap& heap) {
-    if (mppInputs != nullptr || mNumInputs <= 0) return;
-    mppInputs = static_cast<const float**>(AllocOrThrow(
+    if (mppIn != nullptr || mNumInputs <= 0) return;
+    mppIn = static_cast<const float**>(AllocOrThrow(
         heap, sizeof(const float*) * static_cast<std::size_t>(mNumInputs), alignof(const float*)));
-    std::fill_n(mppInputs, mNumInputs, gZeroBuffer);
+    std::fill_n(mppIn, mNumInputs, gZeroBuffer);
 }
 
 void TModuleMem::AllocOutputs(THeap& heap) {
-    if (mpOutValues != nullptr || mppOutputs != nullptr || mNumOutputs <= 0) return;
+    if (mpOut != nullptr || mppOut != nullptr || mNumOut <= 0) return;
     if (mNumVoices <= 1) {
-        mpOutValues = static_cast<float*>(
-            AllocOrThrow(heap, sizeof(float) * static_cast<std::size_t>(mNumOutputs), kVoiceGroupBytes));
-        std::fill_n(mpOutValues, mNumOutputs, gZeroBuffer[0]);
+        mpOut = static_cast<float*>(
+            AllocOrThrow(heap, sizeof(float) * static_cast<std::size_t>(mNumOut), kVoiceGroupBytes));
+        std::fill_n(mpOut, mNumOut, gZeroBuffer[0]);
         return;
     }
-    mppOutputs = static_cast<float**>(
-        AllocOrThrow(heap, sizeof(float*) * static_cast<std::size_t>(mNumOutputs), alignof(float*)));
-    std::fill_n(mppOutputs, mNumOutputs, nullptr);
+    mppOut = static_cast<float**>(
+        AllocOrThrow(heap, sizeof(float*) * static_cast<std::size_t>(mNumOut), alignof(float*)));
+    std::fill_n(mppOut, mNumOut, nullptr);
     const std::size_t stride = static_cast<std::size_t>(VoiceStride());
     float* block = static_cast<float*>(
-        AllocOrThrow(heap, sizeof(float) * stride * static_cast<std::size_t>(mNumOutputs), kVoiceGroupBytes));
-    std::fill_n(block, stride * static_cast<std::size_t>(mNumOutputs), gZeroBuffer[0]);
-    for (int i = 0; i < mNumOutputs; ++i)
-        mppOutputs[i] = block + stride * static_cast<std::size_t>(i);
+        AllocOrThrow(heap, sizeof(float) * stride * static_cast<std::size_t>(mNumOut), kVoiceGroupBytes));
+    std::fill_n(block, stride * static_cast<std::size_t>(mNumOut), gZeroBuffer[0]);
+    for (int i = 0; i < mNumOut; ++i)
+        mppOut[i] = block + stride * static_cast<std::size_t>(i);
 }
 
 void TModuleMem::FreeArrays(THeap& heap) {
     heap.FreeAligned(mpScratch);
     mpScratch = nullptr;
-    heap.FreeAligned(const_cast<float**>(mppInputs));
-    mppInputs = nullptr;
-    heap.FreeAligned(mpOutValues);
-    mpOutValues = nullptr;
-    if (mppOutputs != nullptr) {
-        heap.FreeAligned(mppOutputs[0]); // the block of every output
-        heap.FreeAligned(mppOutputs);
-        mppOutputs = nullptr;
+    heap.FreeAligned(const_cast<float**>(mppIn));
+    mppIn = nullptr;
+    heap.FreeAligned(mpOut);
+    mpOut = nullptr;
+    if (mppOut != nullptr) {
+        heap.FreeAligned(mppOut[0]); // the block of every output
+        heap.FreeAligned(mppOut);
+        mppOut = nullptr;
     }
 }
 
 void TModuleMem::SwapArrays(TModuleMem& other) {
-    std::swap(mppInputs, other.mppInputs);
+    std::swap(mppIn, other.mppIn);
     std::swap(mpScratch, other.mpScratch);
-    std::swap(mpOutValues, other.mpOutValues);
-    std::swap(mppOutputs, other.mppOutputs);
+    std::swap(mpOut, other.mpOut);
+    std::swap(mppOut, other.mppOut);
 }
 
 void TModuleMem::CopyOutputs(TModuleMem& newMem) {
     if (mpModule != nullptr && KeepsNoOutputs(mpModule->mType)) return;
-    const bool haveOld = mpOutValues != nullptr || mppOutputs != nullptr;
-    const bool haveNew = newMem.mpOutValues != nullptr || newMem.mppOutputs != nullptr;
+    const bool haveOld = mpOut != nullptr || mppOut != nullptr;
+    const bool haveNew = newMem.mpOut != nullptr || newMem.mppOut != nullptr;
     if (haveOld && haveNew) {
-        const int outputs = std::min(mNumOutputs, newMem.mNumOutputs);
+        const int outputs = std::min(mNumOut, newMem.mNumOut);
         const int voices = std::min(mNumVoices, newMem.mNumVoices);
         for (int i = 0; i < outputs; ++i) {
-            if (mpOutValues != nullptr && newMem.mpOutValues != nullptr) {
-                newMem.mpOutValues[i] = mpOutValues[i];
-            } else if (mpOutValues != nullptr) {
-                newMem.mppOutputs[i][0] = mpOutValues[i];
-            } else if (newMem.mpOutValues != nullptr) {
-                newMem.mpOutValues[i] = mppOutputs[i][0];
+            if (mpOut != nullptr && newMem.mpOut != nullptr) {
+                newMem.mpOut[i] = mpOut[i];
+            } else if (mpOut != nullptr) {
+                newMem.mppOut[i][0] = mpOut[i];
+            } else if (newMem.mpOut != nullptr) {
+                newMem.mpOut[i] = mppOut[i][0];
             } else {
-                std::copy_n(mppOutputs[i], voices, newMem.mppOutputs[i]);
+                std::copy_n(mppOut[i], voices, newMem.mppOut[i]);
             }
         }
     }
@@ -347,9 +347,9 @@ void TModuleMem::Unregister(TEnsemble& ensemble) {
 // Values
 
 float* TModuleMem::OutputValue(int slot, int voice) {
-    if (slot < 0 || slot >= mNumOutputs) return nullptr;
-    if (mpOutValues != nullptr) return mpOutValues + slot;
-    if (mppOutputs != nullptr && voice >= 0 && voice < VoiceStride()) return mppOutputs[slot] + voice;
+    if (slot < 0 || slot >= mNumOut) return nullptr;
+    if (mpOut != nullptr) return mpOut + slot;
+    if (mppOut != nullptr && voice >= 0 && voice < VoiceStride()) return mppOut[slot] + voice;
     return nullptr;
 }
 
@@ -409,11 +409,10 @@ TEnsemble* TModuleMem::OwnerEnsemble() const {
 std::string TModuleMem::DescribeLayout() const {
     char text[256];
     const bool aligned = AlignedTo(mpScratch, kVoiceGroupBytes) &&
-                         AlignedTo(mppOutputs != nullptr ? mppOutputs[0] : nullptr, kVoiceGroupBytes);
+                         AlignedTo(mppOut != nullptr ? mppOut[0] : nullptr, kVoiceGroupBytes);
     std::snprintf(text, sizeof text,
                   "voices %d, groups %d, inputs %d, outputs %d x %d floats, lists %d, scratch %d floats, %s",
-                  mNumVoices, mNumGroups, mNumInputs, mNumOutputs, mNumVoices <= 1 ? 1 : VoiceStride(),
-                  mNumLists, mpScratch != nullptr ? kVoiceGroupSize : 0,
-                  aligned ? "16-byte aligned" : "NOT aligned");
+                  mNumVoices, mNumGroups, mNumInputs, mNumOut, mNumVoices <= 1 ? 1 : VoiceStride(), mNumLists,
+                  mpScratch != nullptr ? kVoiceGroupSize : 0, aligned ? "16-byte aligned" : "NOT aligned");
     return text;
 }

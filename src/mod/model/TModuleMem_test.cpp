@@ -63,10 +63,10 @@ TEST(VoiceMemory, ConstantAdderAudioOutResolvesToAudioAndLaysOutItsMemory) {
         out->mpMem->DescribeLayout(),
         "voices 1, groups 0, inputs 16, outputs 49 x 1 floats, lists 0, scratch 0 floats, 16-byte aligned");
     // The adder reads the constant's value; the output reads the adder's; the rest reads zeros.
-    EXPECT_EQ(adder->mpMem->mppInputs[0], constant->mpMem->OutputValue(0));
-    EXPECT_EQ(adder->mpMem->mppInputs[1], gZeroBuffer);
-    EXPECT_EQ(out->mpMem->mppInputs[0], adder->mpMem->OutputValue(0));
-    EXPECT_EQ(out->mpMem->mppInputs[1], gZeroBuffer);
+    EXPECT_EQ(adder->mpMem->mppIn[0], constant->mpMem->OutputValue(0));
+    EXPECT_EQ(adder->mpMem->mppIn[1], gZeroBuffer);
+    EXPECT_EQ(out->mpMem->mppIn[0], adder->mpMem->OutputValue(0));
+    EXPECT_EQ(out->mpMem->mppIn[1], gZeroBuffer);
     EXPECT_EQ(s.Order(), (std::vector<TSModul*>{constant, adder, out}));
 }
 
@@ -87,15 +87,15 @@ TEST(VoiceMemory, FiveVoicesGiveTwoGroupsOfPaddedAlignedArrays) {
         filter->mpMem->DescribeLayout(),
         "voices 5, groups 2, inputs 1, outputs 3 x 8 floats, lists 0, scratch 4 floats, 16-byte aligned");
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(Aligned16(filter->mpMem->mppOutputs[i])) << i;
+        EXPECT_TRUE(Aligned16(filter->mpMem->mppOut[i])) << i;
     for (int i = 1; i < 3; ++i)
-        EXPECT_EQ(filter->mpMem->mppOutputs[i] - filter->mpMem->mppOutputs[i - 1], 8) << i;
+        EXPECT_EQ(filter->mpMem->mppOut[i] - filter->mpMem->mppOut[i - 1], 8) << i;
     EXPECT_TRUE(Aligned16(filter->mpMem->mpScratch));
     // The filter reads the oscillator's per-voice array of "Out" (array 2).
-    EXPECT_EQ(filter->mpMem->mppInputs[0], osc->mpMem->mppOutputs[2]);
+    EXPECT_EQ(filter->mpMem->mppIn[0], osc->mpMem->mppOut[2]);
     // A polyphonic signal into the one-voice output is refused: it reads zeros.
     EXPECT_TRUE((out->mppInPort[0]->mFlags & TInPort::kInvalidPoly) != 0);
-    EXPECT_EQ(out->mpMem->mppInputs[0], gZeroBuffer);
+    EXPECT_EQ(out->mpMem->mppIn[0], gZeroBuffer);
     EXPECT_EQ(s.Order(), (std::vector<TSModul*>{osc, filter, out}));
     // The rate factor is replicated for the four voices of a group.
     for (int i = 0; i < kVoiceGroupSize; ++i)
@@ -109,8 +109,8 @@ TEST(VoiceMemory, OneVoiceHasPlainValuesAndNoScratch) {
     s.Update();
     EXPECT_EQ(osc->mpMem->mNumGroups, 0);
     EXPECT_EQ(osc->mpMem->mpScratch, nullptr);
-    EXPECT_EQ(osc->mpMem->mppOutputs, nullptr);
-    ASSERT_NE(osc->mpMem->mpOutValues, nullptr);
+    EXPECT_EQ(osc->mpMem->mppOut, nullptr);
+    ASSERT_NE(osc->mpMem->mpOut, nullptr);
     EXPECT_EQ(*osc->mpMem->OutputValue(3), 0.0f);
 }
 
@@ -200,12 +200,12 @@ TEST(VoiceMemory, CopyOutputsAcrossLayouts) {
     Structure t(4);
     TSModul* selector = t.Add(154);
     TModuleMem* selectorMem = selector->mpMem;
-    selectorMem->mNumOutputs = 1;
+    selectorMem->mNumOut = 1;
     selectorMem->mNumVoices = 1;
     selectorMem->SetVoiceLayout(t.ensemble.GetModuleHeap());
     *selectorMem->OutputValue(0) = 9.0f;
     TModuleMem* next = selector->CreateVoiceMemory();
-    next->mNumOutputs = 1;
+    next->mNumOut = 1;
     next->mNumVoices = 2;
     next->SetVoiceLayout(t.ensemble.GetModuleHeap());
     selectorMem->CopyOutputs(*next);
@@ -263,7 +263,7 @@ TEST(VoiceMemory, VoiceCountChangeWithAudioStoppedRebuildsInPlace) {
     EXPECT_EQ(osc->mpMem, mem);
     EXPECT_TRUE(osc->IsInactive());       // laid out again by the next update
     EXPECT_EQ(out->mpMem->mNumVoices, 1); // forced mono: unchanged
-    EXPECT_EQ(mem->mppOutputs, nullptr);
+    EXPECT_EQ(mem->mppOut, nullptr);
     EXPECT_EQ(s.processing.list.FindProcessIndex(osc, false), -1);
     s.Update();
     EXPECT_FALSE(osc->IsInactive());
@@ -286,7 +286,7 @@ TEST(VoiceMemory, RebuildWhileAudioRunsIsHandedOverAndReleasedAfterwards) {
     filter->SetAlwaysActive(1);
     s.Update();
     TModuleMem* mem = osc->mpMem;
-    float* oldOut = mem->mppOutputs[2];
+    float* oldOut = mem->mppOut[2];
     oldOut[1] = 0.75f;
     s.processing.running = true;
 
@@ -295,7 +295,7 @@ TEST(VoiceMemory, RebuildWhileAudioRunsIsHandedOverAndReleasedAfterwards) {
     // Nothing changes under the audio thread: same record, same arrays, same voices.
     EXPECT_EQ(osc->mpMem, mem);
     EXPECT_EQ(mem->mNumVoices, 4);
-    EXPECT_EQ(mem->mppOutputs[2], oldOut);
+    EXPECT_EQ(mem->mppOut[2], oldOut);
     EXPECT_EQ(PendingMemoryRelease::LiveCount(), records + 1);
     ASSERT_NE(osc->mpPendingMemory, nullptr);
 
@@ -303,9 +303,9 @@ TEST(VoiceMemory, RebuildWhileAudioRunsIsHandedOverAndReleasedAfterwards) {
     s.Update();
     EXPECT_EQ(osc->mpMem, mem);
     EXPECT_EQ(mem->mNumVoices, 8);
-    EXPECT_NE(mem->mppOutputs[2], oldOut);
-    EXPECT_EQ(mem->mppOutputs[2][1], 0.75f); // values carried over
-    EXPECT_EQ(filter->mpMem->mppInputs[0], mem->mppOutputs[2]);
+    EXPECT_NE(mem->mppOut[2], oldOut);
+    EXPECT_EQ(mem->mppOut[2][1], 0.75f); // values carried over
+    EXPECT_EQ(filter->mpMem->mppIn[0], mem->mppOut[2]);
     EXPECT_EQ(osc->mpPendingMemory, nullptr);
     EXPECT_EQ(PendingMemoryRelease::LiveCount(), records + 1);
     EXPECT_EQ(s.ensemble.CountPendingObjects(TPendingRelease::Kind::VoiceMemory), 1u);

@@ -102,8 +102,8 @@ TEST(ProcessingOrder, OnlyWhatFeedsSomethingAudibleIsPlaced) {
     EXPECT_EQ(s.Order(), (std::vector<TSModul*>{heard, out}));
     for (TSModul* m : {alone, toSink, sink, pressure}) {
         EXPECT_TRUE(m->IsInactive()) << m->mType;
-        EXPECT_EQ(m->mpMem->mpOutValues, nullptr);
-        EXPECT_EQ(m->mpMem->mppOutputs, nullptr);
+        EXPECT_EQ(m->mpMem->mpOut, nullptr);
+        EXPECT_EQ(m->mpMem->mppOut, nullptr);
     }
 
     // The source of the sink also feeds the output: both it and the sink are active now.

@@ -248,7 +248,7 @@ void TSModul::RebuildVoiceData() {
             next->AdjustCounts();
             // The list count is compared too: a memory whose event outputs changed needs new lists
             // even when its value counts stay.
-            if (next->mNumInputs == mem->mNumInputs && next->mNumOutputs == mem->mNumOutputs &&
+            if (next->mNumInputs == mem->mNumInputs && next->mNumOut == mem->mNumOut &&
                 next->mNumLists == mem->mNumLists) {
                 TModuleMem::Destroy(next, heap);
                 return;

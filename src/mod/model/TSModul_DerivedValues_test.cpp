@@ -29,7 +29,7 @@ struct DerivedStructure : edittest::ConsumerStructure {
         mem->FreeLists();
         mem->mNumLists = lists;
         mem->BuildLists();
-        mem->mNumOutputs = lists;
+        mem->mNumOut = lists;
         Ready(module);
         for (int list = 0; list < lists; ++list)
             ASSERT_TRUE(mem->AddTarget(list, &RecordEvent, consumer->mpMem));

@@ -443,7 +443,7 @@ void TSModul::ResetRuntimeState() {
         if (mem->mNumVoices > 0) mem->mRandomState = kRandomStart;
         break;
     case MT_Saturator2: // the initial curve in every voice
-        if (mem->mpOutValues != nullptr)
+        if (mem->mpOut != nullptr)
             MonoSaturator2Init(mem);
         else
             for (int v = 0; v < mem->mNumVoices; ++v)
@@ -457,8 +457,8 @@ void TSModul::ResetRuntimeState() {
             if (float* index = mem->OutputValue(1, v)) *index = static_cast<float>(v);
         break;
     case MT_AudioOut:
-        if (mpEnsemble != nullptr && mpEnsemble->GetSampleRate() < 1 && mem->mpOutValues != nullptr)
-            std::fill_n(mem->mpOutValues, mem->mNumOutputs, 0.0f);
+        if (mpEnsemble != nullptr && mpEnsemble->GetSampleRate() < 1 && mem->mpOut != nullptr)
+            std::fill_n(mem->mpOut, mem->mNumOut, 0.0f);
         break;
     default:
         break;

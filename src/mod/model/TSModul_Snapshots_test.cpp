@@ -240,7 +240,7 @@ TEST(SnapshotWalks, SnapshotModuleInAMacroSendsMorphEndsAndRandomAmount) {
     mem->FreeLists();
     mem->mNumLists = 14;
     mem->BuildLists();
-    mem->mNumOutputs = 14;
+    mem->mNumOut = 14;
     s.Ready(snapshot);
     s.Ready(idle);
     idle->mFlags0 |= TSModul::kF0Inactive;

@@ -144,18 +144,18 @@ void TSModul::ForgetMemoryInTree(const TModuleMem* mem) {
     TBlockHold hold(mpEnsemble);
     const float* first = nullptr;
     const float* end = nullptr;
-    if (mem->mpOutValues != nullptr) {
-        first = mem->mpOutValues;
-        end = first + mem->mNumOutputs;
-    } else if (mem->mppOutputs != nullptr) {
-        first = mem->mppOutputs[0];
-        end = first + static_cast<std::ptrdiff_t>(mem->VoiceStride()) * mem->mNumOutputs;
+    if (mem->mpOut != nullptr) {
+        first = mem->mpOut;
+        end = first + mem->mNumOut;
+    } else if (mem->mppOut != nullptr) {
+        first = mem->mppOut[0];
+        end = first + static_cast<std::ptrdiff_t>(mem->VoiceStride()) * mem->mNumOut;
     }
     ForEachInTree(this, [&](TSModul& module) {
         TModuleMem* own = module.mpMem;
-        if (own != nullptr && own->mppInputs != nullptr && first != nullptr) {
+        if (own != nullptr && own->mppIn != nullptr && first != nullptr) {
             for (int k = 0; k < own->mNumInputs; ++k)
-                if (own->mppInputs[k] >= first && own->mppInputs[k] < end) own->mppInputs[k] = gZeroBuffer;
+                if (own->mppIn[k] >= first && own->mppIn[k] < end) own->mppIn[k] = gZeroBuffer;
         }
         for (int i = 0; i < module.mNumInPorts; ++i) {
             TInPort* input = module.mppInPort[i];

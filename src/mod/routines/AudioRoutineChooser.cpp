@@ -12,8 +12,8 @@ namespace {
 bool HasLibraryLayout(const TSModul& module, bool poly) {
     const TModuleMem* mem = module.mpMem;
     if (mem == nullptr) return false;
-    return poly ? mem->mNumVoices > 1 && mem->mppOutputs != nullptr
-                : mem->mNumVoices <= 1 && mem->mpOutValues != nullptr;
+    return poly ? mem->mNumVoices > 1 && mem->mppOut != nullptr
+                : mem->mNumVoices <= 1 && mem->mpOut != nullptr;
 }
 
 AudioRoutine FromRow(const TypeRoutines* row, const TSModul& module, bool poly) {

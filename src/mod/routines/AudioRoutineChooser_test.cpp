@@ -119,10 +119,10 @@ TEST(AudioRoutineChooser, OneVoiceNeverGetsAPolyphonicRoutine) {
 
 TEST(AudioRoutineChooser, NoOutputStorageGivesNone) {
     Subject mono(110, 1, 2);
-    mono.mem.mem.mpOutValues = nullptr;
+    mono.mem.mem.mpOut = nullptr;
     EXPECT_EQ(ChooseMonoAudioRoutine(*mono.module), nullptr);
     Subject poly(110, 4, 2);
-    poly.mem.mem.mppOutputs = nullptr;
+    poly.mem.mem.mppOut = nullptr;
     EXPECT_EQ(ChoosePolyAudioRoutine(*poly.module), nullptr);
     Subject none(110, 1, 2);
     none.module->mpMem = nullptr;

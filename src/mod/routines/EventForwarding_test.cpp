@@ -113,8 +113,8 @@ std::vector<const TModuleMem*>& PassOnCalls() {
 }
 void PassOn(TModuleMem* mem, std::int32_t, float value) {
     PassOnCalls().push_back(mem);
-    mem->mpOutValues[0] = value + 1.0f;
-    ForwardEventAllVoices(mem, 0, &mem->mpOutValues[0]);
+    mem->mpOut[0] = value + 1.0f;
+    ForwardEventAllVoices(mem, 0, &mem->mpOut[0]);
 }
 
 // Two modules of an ensemble wired in a ring A -> B -> A, each input served by PassOn.
@@ -266,10 +266,10 @@ TEST(EventForwardingDepth, OnlyTheBranchThatLoopsIsCut) {
     controller->SetRangeMax(4.0f);
     controller->SetRangeMin(2.0f);
     EXPECT_EQ(CurrentEventDepth(), 0);
-    EXPECT_EQ(r2->mpMem->mpOutValues[0], 2.0f);
+    EXPECT_EQ(r2->mpMem->mpOut[0], 2.0f);
     for (TSModul* sibling : {before[0], before[1], after[0], after[1]})
-        EXPECT_EQ(sibling->mpMem->mpOutValues[0], -2.0f) << "Invert " << sibling->mModuleNumber;
-    EXPECT_EQ(v->mpMem->mpOutValues[0], 2.0f);
+        EXPECT_EQ(sibling->mpMem->mpOut[0], -2.0f) << "Invert " << sibling->mModuleNumber;
+    EXPECT_EQ(v->mpMem->mpOut[0], 2.0f);
     // The cycle is reported at one of its modules.
     const TSModul* reported = s.ensemble.GetEventLoopModule();
     EXPECT_TRUE(reported == d || reported == n);
@@ -331,7 +331,7 @@ TEST(EventBinding, UnbindingOneInputKeepsTheOtherInputOfTheSameSource) {
     EXPECT_EQ(source->mppRoutines[0][0], MonoAddInEvent(1));
     EXPECT_EQ(source->mpppTargets[0][0], adder->mpMem);
     ForwardEventAllVoicesValue(source, 0, 3.0f);
-    EXPECT_EQ(adder->mpMem->mpOutValues[0], 3.0f);
+    EXPECT_EQ(adder->mpMem->mpOut[0], 3.0f);
 }
 
 } // namespace

@@ -35,7 +35,7 @@ float PitchOf(TSModul* pitch, std::int32_t note, std::int32_t unison) {
 // Voice 0 of every output slot.
 std::vector<float> OutputsOf(TModuleMem& mem) {
     std::vector<float> values;
-    for (int slot = 0; slot < mem.mNumOutputs; ++slot)
+    for (int slot = 0; slot < mem.mNumOut; ++slot)
         values.push_back(*mem.OutputValue(slot, 0));
     return values;
 }

@@ -55,7 +55,7 @@ private:
     FakeMem(int voices, int inputs, int outputs, int lists) {
         mem.mNumVoices = voices;
         mem.mNumInputs = inputs;
-        mem.mNumOutputs = outputs;
+        mem.mNumOut = outputs;
         mem.mNumGroups = voices <= 1 ? 0 : (voices + kVoiceGroupSize - 1) / kVoiceGroupSize;
         mem.mRateFactor = 1.0f;
         const std::size_t stride = voices <= 1 ? 1 : static_cast<std::size_t>(mem.VoiceStride());
@@ -75,9 +75,9 @@ private:
         Rewire();
     }
     void Rewire() {
-        mem.mppInputs = mInputPointers.empty() ? nullptr : mInputPointers.data();
-        mem.mpOutValues = mOutValues.empty() ? nullptr : mOutValues.data();
-        mem.mppOutputs = mOutPointers.empty() ? nullptr : mOutPointers.data();
+        mem.mppIn = mInputPointers.empty() ? nullptr : mInputPointers.data();
+        mem.mpOut = mOutValues.empty() ? nullptr : mOutValues.data();
+        mem.mppOut = mOutPointers.empty() ? nullptr : mOutPointers.data();
     }
 
     std::vector<std::vector<float>> mInputs;

@@ -10,8 +10,8 @@ namespace {
 const TypeRoutines* RowFor(const TSModul& module, bool poly) {
     const TModuleMem* mem = module.mpMem;
     if (mem == nullptr) return nullptr;
-    const bool layout = poly ? mem->mNumVoices > 1 && mem->mppOutputs != nullptr
-                             : mem->mNumVoices <= 1 && mem->mpOutValues != nullptr;
+    const bool layout =
+        poly ? mem->mNumVoices > 1 && mem->mppOut != nullptr : mem->mNumVoices <= 1 && mem->mpOut != nullptr;
     return layout ? FindTypeRoutines(module.mType) : nullptr;
 }
 

@@ -77,14 +77,14 @@ struct PolyVoice {
 };
 
 template <class Kernel> void MonoForm(TModuleMem* mem) {
-    const MonoVoice v{*mem, mem->mpOutValues, mem->mppInputs};
+    const MonoVoice v{*mem, mem->mpOut, mem->mppIn};
     Kernel::Step(v, *mem);
 }
 
 template <class Kernel> void PolyForm(TModuleMem* mem) {
     const int voices = mem->mNumVoices;
-    float* const* outputs = mem->mppOutputs;
-    const float* const* inputs = mem->mppInputs;
+    float* const* outputs = mem->mppOut;
+    const float* const* inputs = mem->mppIn;
     for (int i = 0; i < voices; ++i) {
         const PolyVoice v{*mem, outputs, inputs, i};
         Kernel::Step(v, *mem);
@@ -95,10 +95,10 @@ template <class Kernel> void PolyForm(TModuleMem* mem) {
 // itself in a one-voice memory (whatever the voice argument), voice `voice` of the slot's array
 // otherwise. Null when the memory has no such slot or voice, so that a stray event is dropped.
 inline float* EventSlot(TModuleMem* mem, int slot, std::int32_t voice) {
-    if (mem == nullptr || slot < 0 || slot >= mem->mNumOutputs) return nullptr;
-    if (mem->mpOutValues != nullptr) return mem->mpOutValues + slot;
-    if (mem->mppOutputs == nullptr || voice < 0 || voice >= mem->mNumVoices) return nullptr;
-    return mem->mppOutputs[slot] + voice;
+    if (mem == nullptr || slot < 0 || slot >= mem->mNumOut) return nullptr;
+    if (mem->mpOut != nullptr) return mem->mpOut + slot;
+    if (mem->mppOut == nullptr || voice < 0 || voice >= mem->mNumVoices) return nullptr;
+    return mem->mppOut[slot] + voice;
 }
 
 // The slots of one voice as an event routine sees them. Valid() is false when the memory lacks the
@@ -106,7 +106,7 @@ inline float* EventSlot(TModuleMem* mem, int slot, std::int32_t voice) {
 class EventVoice {
 public:
     EventVoice(TModuleMem* mem, std::int32_t voice, int slots) : mem_(mem), voice_(voice) {
-        valid_ = mem != nullptr && slots <= mem->mNumOutputs && EventSlot(mem, 0, voice) != nullptr;
+        valid_ = mem != nullptr && slots <= mem->mNumOut && EventSlot(mem, 0, voice) != nullptr;
     }
     bool Valid() const { return valid_; }
     float& operator[](int slot) const { return *EventSlot(mem_, slot, voice_); }
@@ -117,7 +117,7 @@ public:
     void Send(int slot, int list, float value) const {
         float& out = (*this)[slot];
         out = value;
-        if (mem_->mpOutValues != nullptr)
+        if (mem_->mpOut != nullptr)
             ForwardEventAllVoices(mem_, list, &out);
         else
             ForwardEvent(mem_, list, voice_, &out);

@@ -46,7 +46,7 @@ void WriteSizes(TModuleMem& mem, Sizes (*sizes)(const TSModul&)) {
     if (mem.mpModule == nullptr) return;
     const Sizes s = sizes(*mem.mpModule);
     mem.mNumInputs = s.inputs;
-    mem.mNumOutputs = s.outputs;
+    mem.mNumOut = s.outputs;
 }
 
 } // namespace
@@ -86,7 +86,7 @@ bool DelayDef::InputCountChanged(const TSModul& module) const {
 }
 
 bool DelayDef::OutputCountChanged(const TSModul& module) const {
-    return module.mpMem != nullptr && module.mpMem->mNumOutputs != SingleDelaySizes(module).outputs;
+    return module.mpMem != nullptr && module.mpMem->mNumOut != SingleDelaySizes(module).outputs;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -127,7 +127,7 @@ bool DelayAllPassDef::InputCountChanged(const TSModul& module) const {
 }
 
 bool DelayAllPassDef::OutputCountChanged(const TSModul& module) const {
-    return module.mpMem != nullptr && module.mpMem->mNumOutputs != DiffuserSizes(module).outputs;
+    return module.mpMem != nullptr && module.mpMem->mNumOut != DiffuserSizes(module).outputs;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -157,11 +157,11 @@ void IterationDef::OnInPortChanged(TSModul& module, int index) const {
 }
 
 void IterationDef::SetMemorySizes(TModuleMem& mem) const {
-    if (mem.mpModule != nullptr) mem.mNumOutputs = IterationOutputs(*mem.mpModule);
+    if (mem.mpModule != nullptr) mem.mNumOut = IterationOutputs(*mem.mpModule);
 }
 
 bool IterationDef::OutputCountChanged(const TSModul& module) const {
-    return module.mpMem != nullptr && module.mpMem->mNumOutputs != IterationOutputs(module);
+    return module.mpMem != nullptr && module.mpMem->mNumOut != IterationOutputs(module);
 }
 
 AudioRoutine IterationDef::GetAudioFkt(const TSModul& module, int voices) const {

@@ -42,7 +42,7 @@ TEST(DelayDefinitions, SingleDelaySizesFollowTheKindsOfModuleAndTime) {
         EXPECT_EQ(delay->mppOutPort[0]->mSlot, c.outSlot) << c.signal << "/" << c.timeKind;
         def.SetMemorySizes(*delay->mpMem);
         EXPECT_EQ(delay->mpMem->mNumInputs, c.inputs) << c.signal << "/" << c.timeKind;
-        EXPECT_EQ(delay->mpMem->mNumOutputs, c.outputs) << c.signal << "/" << c.timeKind;
+        EXPECT_EQ(delay->mpMem->mNumOut, c.outputs) << c.signal << "/" << c.timeKind;
         EXPECT_FALSE(def.InputCountChanged(*delay));
         EXPECT_FALSE(def.EventOutputsChanged(*delay));
         // Another kind of "Dly" calls for another memory.
@@ -70,7 +70,7 @@ TEST(DelayDefinitions, DiffuserDelaySizes) {
         EXPECT_EQ(delay->mppInPort[2]->mSlot, 0);
         def.SetMemorySizes(*delay->mpMem);
         EXPECT_EQ(delay->mpMem->mNumInputs, inputs);
-        EXPECT_EQ(delay->mpMem->mNumOutputs, 14);
+        EXPECT_EQ(delay->mpMem->mNumOut, 14);
     }
 }
 
@@ -89,7 +89,7 @@ TEST(DelayDefinitions, IterationFollowsLimitedSpeed) {
         TModuleMem mem{};
         mem.mpModule = iteration;
         def.SetMemorySizes(mem);
-        EXPECT_EQ(mem.mNumOutputs, limited ? 6 : 1);
+        EXPECT_EQ(mem.mNumOut, limited ? 6 : 1);
         EXPECT_EQ(def.GetAudioFkt(*iteration, 1), limited ? &MonoIteration : nullptr);
         EXPECT_EQ(def.GetAudioFkt(*iteration, 4), nullptr);
         EXPECT_FALSE(def.HasVariableSignalKind());

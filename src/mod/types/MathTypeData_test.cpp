@@ -26,7 +26,7 @@ TEST(MathTypeData, ModuloKeepsItsFourWordsAndSendsEachOutputOnItsOwnList) {
     ASSERT_NE(mem, nullptr);
     ASSERT_EQ(mem->mNumVoices, 1);
     ASSERT_EQ(mem->mNumLists, 2);
-    ASSERT_EQ(mem->mNumOutputs, 4);
+    ASSERT_EQ(mem->mNumOut, 4);
     ASSERT_EQ(mem->mpListLengths[0], 1);
     ASSERT_EQ(mem->mpListLengths[1], 1);
     EXPECT_EQ(mem->mpppTargets[0][0], divTarget->mpMem); // the lists follow the outputs' order
@@ -35,8 +35,8 @@ TEST(MathTypeData, ModuloKeepsItsFourWordsAndSendsEachOutputOnItsOwnList) {
     // B = 3, then A = 7: 7 mod 3 = 1 (word 0), 7 div 3 = 2 (word 1).
     ChooseMonoEventRoutine(211)(mem, 0, 3.0f);
     ChooseMonoEventRoutine(210)(mem, 0, 7.0f);
-    EXPECT_EQ(mem->mpOutValues[0], 1.0f);
-    EXPECT_EQ(mem->mpOutValues[1], 2.0f);
+    EXPECT_EQ(mem->mpOut[0], 1.0f);
+    EXPECT_EQ(mem->mpOut[1], 2.0f);
 }
 
 struct MathCounts {

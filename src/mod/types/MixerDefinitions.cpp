@@ -46,7 +46,7 @@ void MixerDef::SetMemorySizes(TModuleMem& mem) const {
     if (mem.mpModule == nullptr) return;
     const int groups = mem.mpModule->mNumInPorts / 2;
     mem.mNumInputs = groups;
-    mem.mNumOutputs = groups + 1;
+    mem.mNumOut = groups + 1;
 }
 
 bool MixerDef::InputCountChanged(const TSModul& module) const {
@@ -54,7 +54,7 @@ bool MixerDef::InputCountChanged(const TSModul& module) const {
 }
 
 bool MixerDef::OutputCountChanged(const TSModul& module) const {
-    return module.mpMem != nullptr && module.mpMem->mNumOutputs != module.mNumInPorts / 2 + 1;
+    return module.mpMem != nullptr && module.mpMem->mNumOut != module.mNumInPorts / 2 + 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -82,7 +82,7 @@ void StereoMixerDef::SetMemorySizes(TModuleMem& mem) const {
     if (mem.mpModule == nullptr) return;
     const int groups = mem.mpModule->mNumInPorts / 3;
     mem.mNumInputs = groups;
-    mem.mNumOutputs = 4 * groups + 2;
+    mem.mNumOut = 4 * groups + 2;
 }
 
 bool StereoMixerDef::InputCountChanged(const TSModul& module) const {
@@ -90,7 +90,7 @@ bool StereoMixerDef::InputCountChanged(const TSModul& module) const {
 }
 
 bool StereoMixerDef::OutputCountChanged(const TSModul& module) const {
-    return module.mpMem != nullptr && module.mpMem->mNumOutputs != 4 * (module.mNumInPorts / 3) + 2;
+    return module.mpMem != nullptr && module.mpMem->mNumOut != 4 * (module.mNumInPorts / 3) + 2;
 }
 
 // ---------------------------------------------------------------------------------------------

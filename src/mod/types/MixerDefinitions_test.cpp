@@ -43,7 +43,7 @@ TEST(MixerDefinitions, MixerWithThreeGroups) {
     mem.mpModule = mixer;
     def.SetMemorySizes(mem);
     EXPECT_EQ(mem.mNumInputs, 3);
-    EXPECT_EQ(mem.mNumOutputs, 4);
+    EXPECT_EQ(mem.mNumOut, 4);
     EXPECT_FALSE(def.HasVariableSignalKind());
     EXPECT_EQ(static_cast<const GIOPModuleDefinition&>(def).MaxBlockCount(*mixer), 20);
 }
@@ -62,7 +62,7 @@ TEST(MixerDefinitions, StereoMixerWithTwoGroups) {
     mem.mpModule = mixer;
     def.SetMemorySizes(mem);
     EXPECT_EQ(mem.mNumInputs, 2);
-    EXPECT_EQ(mem.mNumOutputs, 10);
+    EXPECT_EQ(mem.mNumOut, 10);
     EXPECT_EQ(static_cast<const GIOPModuleDefinition&>(def).MaxBlockCount(*mixer), 13);
 
     const auto& giop =
@@ -89,7 +89,7 @@ TEST(MixerDefinitions, LaidOutMixerIsServedByTheChoosers) {
         mem->SetVoiceLayout(s.ensemble.GetModuleHeap());
         EXPECT_EQ(mem->mNumVoices, voices);
         EXPECT_EQ(mem->mNumInputs, 3);
-        EXPECT_EQ(mem->mNumOutputs, 14);
+        EXPECT_EQ(mem->mNumOut, 14);
         EXPECT_TRUE(IsEventKind(mixer->mppInPort[3]->mKind));
         EXPECT_FALSE(IsEventKind(mixer->mppInPort[5]->mKind));
         const ModuleDefinition& def = *mixer->GetDefinition();

@@ -125,7 +125,7 @@ void QuantizeDef::OnInPortChanged(TSModul& module, int index) const {
 
 void QuantizeDef::SetMemorySizes(TModuleMem& mem) const {
     if (mem.mpModule == nullptr) return;
-    mem.mNumOutputs = 2;
+    mem.mNumOut = 2;
     mem.mNumInputs = IsAudioModule(*mem.mpModule) ? 3 : 2;
 }
 
@@ -145,7 +145,7 @@ void SnapValDef::SetMemorySizes(TModuleMem& mem) const {
     if (mem.mpModule == nullptr) return;
     const bool audio = IsAudioModule(*mem.mpModule);
     mem.mNumInputs = audio ? 1 : 0;
-    mem.mNumOutputs = audio ? 1 : 2;
+    mem.mNumOut = audio ? 1 : 2;
 }
 
 bool SnapValDef::InputCountChanged(const TSModul& module) const {
@@ -153,7 +153,7 @@ bool SnapValDef::InputCountChanged(const TSModul& module) const {
 }
 
 bool SnapValDef::OutputCountChanged(const TSModul& module) const {
-    return module.mpMem != nullptr && module.mpMem->mNumOutputs != (IsAudioModule(module) ? 1 : 2);
+    return module.mpMem != nullptr && module.mpMem->mNumOut != (IsAudioModule(module) ? 1 : 2);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -52,11 +52,11 @@ public:
         if (mem.mpModule == nullptr) return;
         const TSModul& module = *mem.mpModule;
         if (IsAudioModule(module)) {
-            mem.mNumOutputs = OutputCount();
+            mem.mNumOut = OutputCount();
             mem.mNumInputs = module.mNumInPorts;
         } else {
             mem.mNumInputs = 0;
-            mem.mNumOutputs = module.mNumInPorts + OutputCount();
+            mem.mNumOut = module.mNumInPorts + OutputCount();
         }
     }
     bool InputCountChanged(const TSModul& module) const override {
@@ -85,11 +85,11 @@ public:
         if (mem.mpModule == nullptr) return;
         const TSModul& module = *mem.mpModule;
         if (IsAudioModule(module)) {
-            mem.mNumOutputs = 1;
+            mem.mNumOut = 1;
             mem.mNumInputs = module.mNumInPorts;
         } else {
             mem.mNumInputs = 0;
-            mem.mNumOutputs = module.mNumInPorts + 1;
+            mem.mNumOut = module.mNumInPorts + 1;
         }
     }
     bool InputCountChanged(const TSModul& module) const override {
@@ -99,8 +99,8 @@ public:
     }
     bool OutputCountChanged(const TSModul& module) const override {
         if (module.mpMem == nullptr) return false;
-        return IsAudioModule(module) ? module.mpMem->mNumOutputs != 1
-                                     : module.mpMem->mNumOutputs != module.mNumInPorts + 1;
+        return IsAudioModule(module) ? module.mpMem->mNumOut != 1
+                                     : module.mpMem->mNumOut != module.mNumInPorts + 1;
     }
 };
 
@@ -141,7 +141,7 @@ public:
     }
     void SetMemorySizes(TModuleMem& mem) const override {
         if (mem.mpModule == nullptr) return;
-        mem.mNumOutputs = 1;
+        mem.mNumOut = 1;
         mem.mNumInputs = IsAudioModule(*mem.mpModule) ? 2 : 1;
     }
     bool InputCountChanged(const TSModul& module) const override {
@@ -178,13 +178,13 @@ public:
     void SetMemorySizes(TModuleMem& mem) const override {
         if (mem.mpModule == nullptr) return;
         mem.mNumInputs = 0;
-        mem.mNumOutputs = mem.mpModule->mNumInPorts;
+        mem.mNumOut = mem.mpModule->mNumInPorts;
     }
     bool InputCountChanged(const TSModul& module) const override {
         return module.mpMem != nullptr && module.mpMem->mNumInputs != 0;
     }
     bool OutputCountChanged(const TSModul& module) const override {
-        return module.mpMem != nullptr && module.mpMem->mNumOutputs != module.mNumInPorts;
+        return module.mpMem != nullptr && module.mpMem->mNumOut != module.mNumInPorts;
     }
 };
 
@@ -201,13 +201,13 @@ public:
     void SetMemorySizes(TModuleMem& mem) const override {
         if (mem.mpModule == nullptr) return;
         mem.mNumInputs = 0;
-        mem.mNumOutputs = mem.mpModule->mNumOutPorts;
+        mem.mNumOut = mem.mpModule->mNumOutPorts;
     }
     bool InputCountChanged(const TSModul& module) const override {
         return module.mpMem != nullptr && module.mpMem->mNumInputs != 0;
     }
     bool OutputCountChanged(const TSModul& module) const override {
-        return module.mpMem != nullptr && module.mpMem->mNumOutputs != module.mNumOutPorts;
+        return module.mpMem != nullptr && module.mpMem->mNumOut != module.mNumOutPorts;
     }
 };
 

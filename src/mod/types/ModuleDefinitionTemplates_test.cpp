@@ -129,7 +129,7 @@ TEST(ModuleDefinitions, AdderEventIdsAndMemorySizesFollowTheSignalKind) {
 
     adder->mSignalKind = TSModul::kSignalEvent;
     adder->mpMem->AdjustCounts();
-    EXPECT_EQ(adder->mpMem->mNumOutputs, 6);
+    EXPECT_EQ(adder->mpMem->mNumOut, 6);
     EXPECT_EQ(adder->mpMem->mNumInputs, 0);
     EXPECT_FALSE(d->InputCountChanged(*adder));
     EXPECT_FALSE(d->OutputCountChanged(*adder));
@@ -137,7 +137,7 @@ TEST(ModuleDefinitions, AdderEventIdsAndMemorySizesFollowTheSignalKind) {
     EXPECT_TRUE(d->InputCountChanged(*adder));
     EXPECT_TRUE(d->OutputCountChanged(*adder));
     adder->mpMem->AdjustCounts();
-    EXPECT_EQ(adder->mpMem->mNumOutputs, 1);
+    EXPECT_EQ(adder->mpMem->mNumOut, 1);
     EXPECT_EQ(adder->mpMem->mNumInputs, 5);
 
     // Block limits: at least 2 inputs for Adder and Multiply, 1 for Merge, at most 40.

@@ -68,7 +68,7 @@ void RoutingDefinition::SetMemorySizes(TModuleMem& mem) const {
     if (mem.mpModule == nullptr) return;
     const RoutingMemorySizes sizes = MemorySizes(*mem.mpModule);
     mem.mNumInputs = sizes.inputs;
-    mem.mNumOutputs = sizes.outputs;
+    mem.mNumOut = sizes.outputs;
 }
 
 bool RoutingDefinition::InputCountChanged(const TSModul& module) const {
@@ -76,7 +76,7 @@ bool RoutingDefinition::InputCountChanged(const TSModul& module) const {
 }
 
 bool RoutingDefinition::OutputCountChanged(const TSModul& module) const {
-    return module.mpMem != nullptr && module.mpMem->mNumOutputs != MemorySizes(module).outputs;
+    return module.mpMem != nullptr && module.mpMem->mNumOut != MemorySizes(module).outputs;
 }
 
 bool RoutingDefinition::AcceptsStoredPortCounts(const TSModul& module, int inputs, int outputs) const {

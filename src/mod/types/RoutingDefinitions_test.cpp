@@ -155,7 +155,7 @@ TEST(RoutingDefinitions, MemorySizesAndOutputSlots) {
         mem.mpModule = module;
         def.SetMemorySizes(mem);
         EXPECT_EQ(mem.mNumInputs, c.memInputs) << what;
-        EXPECT_EQ(mem.mNumOutputs, c.memOutputs) << what;
+        EXPECT_EQ(mem.mNumOut, c.memOutputs) << what;
         for (std::size_t i = 0; i < c.slots.size(); ++i) {
             def.OnOutPortChanged(*module, static_cast<int>(i));
             EXPECT_EQ(module->mppOutPort[i]->mSlot, c.slots[i]) << what << ", output " << i;

@@ -17,13 +17,13 @@ namespace {
 
 // Runs a kernel only on a memory with the inputs and slots it reads.
 template <class Kernel> bool Fits(const TModuleMem* mem) {
-    return mem != nullptr && mem->mNumInputs >= Kernel::kInputs && mem->mNumOutputs >= Kernel::kSlots;
+    return mem != nullptr && mem->mNumInputs >= Kernel::kInputs && mem->mNumOut >= Kernel::kSlots;
 }
 template <class Kernel> void CheckedMono(TModuleMem* mem) {
-    if (Fits<Kernel>(mem) && mem->mpOutValues != nullptr) MonoForm<Kernel>(mem);
+    if (Fits<Kernel>(mem) && mem->mpOut != nullptr) MonoForm<Kernel>(mem);
 }
 template <class Kernel> void CheckedPoly(TModuleMem* mem) {
-    if (Fits<Kernel>(mem) && mem->mppOutputs != nullptr) PolyForm<Kernel>(mem);
+    if (Fits<Kernel>(mem) && mem->mppOut != nullptr) PolyForm<Kernel>(mem);
 }
 
 // num / den; 0 where den is 0 (a degenerate point of a shape takes its limit value).

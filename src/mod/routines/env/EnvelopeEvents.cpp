@@ -48,7 +48,7 @@ void RampEnvelopeLevelEvent(TModuleMem* mem, std::int32_t voice, float x) {
         level = p - kGap;
     else if (p <= x && x < p + kGap)
         level = p + kGap;
-    if (Next != RampEnvSlot::kNoLevel && Next < mem->mNumOutputs) {
+    if (Next != RampEnvSlot::kNoLevel && Next < mem->mNumOut) {
         const float n = v[Next];
         if (n - kGap < x && x < n)
             level = n - kGap;

@@ -16,7 +16,7 @@ using lanes::Words;
 
 // The float of array `slot` at lane k of the group.
 float& At(const Lanes& l, int slot, int k) {
-    return l.mem.mppOutputs[slot][l.offset + static_cast<std::size_t>(k)];
+    return l.mem.mppOut[slot][l.offset + static_cast<std::size_t>(k)];
 }
 
 // Sends the value held in array `slot` at lane k through the event output, to the same voice of
@@ -71,7 +71,7 @@ struct HKernel {
                 _mm_castsi128_ps(_mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(k + 1)));
             l.Set(kTriggerHigh, Select(visited, l.Get(kTriggerHigh), e.flags));
             std::memcpy(&At(l, kCountdown, k), &At(l, kHoldLength, k), sizeof(float));
-            At(l, kOut, k) = l.mem.mppInputs[1][l.offset + static_cast<std::size_t>(k)];
+            At(l, kOut, k) = l.mem.mppIn[1][l.offset + static_cast<std::size_t>(k)];
             SendLane(l, kOut, k);
             return false;
         }

@@ -34,9 +34,9 @@ struct Lanes {
     TModuleMem& mem;
     std::size_t offset; // first float of the group: 4 x group
 
-    __m128 In(int input) const { return _mm_load_ps(mem.mppInputs[input] + offset); }
-    __m128 Get(int array) const { return _mm_load_ps(mem.mppOutputs[array] + offset); }
-    void Set(int array, __m128 value) const { _mm_store_ps(mem.mppOutputs[array] + offset, value); }
+    __m128 In(int input) const { return _mm_load_ps(mem.mppIn[input] + offset); }
+    __m128 Get(int array) const { return _mm_load_ps(mem.mppOut[array] + offset); }
+    void Set(int array, __m128 value) const { _mm_store_ps(mem.mppOut[array] + offset, value); }
     __m128 Rate() const { return _mm_load_ps(mem.mpScratch); }
     // Voice of lane 0 of the group.
     int FirstVoice() const { return static_cast<int>(offset); }

@@ -28,7 +28,7 @@ public:
         mem = TModuleMem{};
         mem.mNumVoices = voices;
         mem.mNumInputs = inputs;
-        mem.mNumOutputs = arrays;
+        mem.mNumOut = arrays;
         mem.mNumGroups = (voices + kVoiceGroupSize - 1) / kVoiceGroupSize;
         const std::size_t stride = static_cast<std::size_t>(mem.mNumGroups) * kVoiceGroupSize;
         storage_.assign(static_cast<std::size_t>(inputs + arrays) * stride, fill);
@@ -36,8 +36,8 @@ public:
             inputs_.push_back(storage_.data() + static_cast<std::size_t>(k) * stride);
         for (int j = 0; j < arrays; ++j)
             outputs_.push_back(storage_.data() + static_cast<std::size_t>(inputs + j) * stride);
-        mem.mppInputs = inputs_.data();
-        mem.mppOutputs = outputs_.data();
+        mem.mppIn = inputs_.data();
+        mem.mppOut = outputs_.data();
         mem.mRateFactor = 2.0f / 44100.0f;
         for (float& r : rate_)
             r = mem.mRateFactor;

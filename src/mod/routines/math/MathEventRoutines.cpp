@@ -21,17 +21,17 @@ using mathkernels::UsableDivisor;
 template <bool kPoly> class FormVoice {
 public:
     FormVoice(TModuleMem* mem, std::int32_t voice, int words) : mem_(mem), voice_(voice) {
-        valid_ = mem != nullptr && mem->mNumOutputs >= words &&
-                 (kPoly ? mem->mpOutValues == nullptr && mem->mppOutputs != nullptr && voice >= 0 &&
-                              voice < mem->mNumVoices
-                        : mem->mpOutValues != nullptr);
+        valid_ =
+            mem != nullptr && mem->mNumOut >= words &&
+            (kPoly ? mem->mpOut == nullptr && mem->mppOut != nullptr && voice >= 0 && voice < mem->mNumVoices
+                   : mem->mpOut != nullptr);
     }
     bool Valid() const { return valid_; }
     float& operator[](int w) const {
         if constexpr (kPoly)
-            return mem_->mppOutputs[w][voice_];
+            return mem_->mppOut[w][voice_];
         else
-            return mem_->mpOutValues[w];
+            return mem_->mpOut[w];
     }
     TModuleMem* Mem() const { return mem_; }
     // Stores `result` in word w and passes the computed value on along event output `list`.
@@ -169,12 +169,12 @@ template <bool kPoly, int kInputWord> void PowerEvent(TModuleMem* mem, std::int3
 
 template <bool kPoly> void QuantizeEvent(TModuleMem* mem, std::int32_t voice, float value) {
     const FormVoice<kPoly> v(mem, voice, 2);
-    if (!v.Valid() || mem->mppInputs == nullptr || mem->mNumInputs < 2 || mem->mppInputs[0] == nullptr ||
-        mem->mppInputs[1] == nullptr)
+    if (!v.Valid() || mem->mppIn == nullptr || mem->mNumInputs < 2 || mem->mppIn[0] == nullptr ||
+        mem->mppIn[1] == nullptr)
         return;
     const int at = kPoly ? voice : 0;
-    const float offset = mem->mppInputs[0][at];
-    const float step = mem->mppInputs[1][at];
+    const float offset = mem->mppIn[0][at];
+    const float step = mem->mppIn[1][at];
     float out = value;
     float err = 0.0f;
     if (step != 0.0f) {

@@ -13,25 +13,25 @@
 namespace {
 
 inline double In(const TModuleMem* mem, int k) {
-    return *mem->mppInputs[k];
+    return *mem->mppIn[k];
 }
 
 inline float* Entry(TModuleMem* mem, int k) {
-    return mem->mpOutValues + k;
+    return mem->mpOut + k;
 }
 
 inline void Store(TModuleMem* mem, int k, double value) {
-    mem->mpOutValues[k] = static_cast<float>(value);
+    mem->mpOut[k] = static_cast<float>(value);
 }
 
 inline std::int32_t IntEntry(const TModuleMem* mem, int k) {
     std::int32_t value;
-    std::memcpy(&value, mem->mpOutValues + k, sizeof value);
+    std::memcpy(&value, mem->mpOut + k, sizeof value);
     return value;
 }
 
 inline void SetIntEntry(TModuleMem* mem, int k, std::int32_t value) {
-    std::memcpy(mem->mpOutValues + k, &value, sizeof value);
+    std::memcpy(mem->mpOut + k, &value, sizeof value);
 }
 
 // Stores the value in entry 0 and passes it on along event output 0 to every voice of each target.
@@ -121,11 +121,11 @@ void MonoLevelFollower(TModuleMem* mem) {
 }
 
 void MonoAudioToEventTrig(TModuleMem* mem) {
-    const float trig = *mem->mppInputs[0];
+    const float trig = *mem->mppIn[0];
     if (trig <= 0.0f) {
         SetIntEntry(mem, 1, 0);
     } else if (trig > 0.0f && IntEntry(mem, 1) == 0) {
-        StoreAndSend(mem, *mem->mppInputs[1]);
+        StoreAndSend(mem, *mem->mppIn[1]);
         SetIntEntry(mem, 1, 1);
     }
 }
@@ -135,18 +135,18 @@ void MonoAudioToEventPerm(TModuleMem* mem) {
     if (phase > 1.0) {
         phase -= 2.0;
         Store(mem, 1, phase);
-        StoreAndSend(mem, *mem->mppInputs[1]);
+        StoreAndSend(mem, *mem->mppIn[1]);
         return;
     }
     Store(mem, 1, phase);
 }
 
 void MonoAudioToGate(TModuleMem* mem) {
-    const float trig = *mem->mppInputs[0];
+    const float trig = *mem->mppIn[0];
     const bool on = IntEntry(mem, 1) != 0;
     if (trig > 0.0f && !on) {
         SetIntEntry(mem, 1, 1);
-        StoreAndSend(mem, *mem->mppInputs[1]);
+        StoreAndSend(mem, *mem->mppIn[1]);
     } else if (trig <= 0.0f && on) {
         SetIntEntry(mem, 1, 0);
         StoreAndSend(mem, 0.0);
@@ -173,7 +173,7 @@ void MonoIteration(TModuleMem* mem) {
     // The tests are written so that NaN ends the frame, and the events of one frame are bounded:
     // an infinite rate or a count too large to decrease in float would otherwise never end it.
     for (int sent = 0; *Entry(mem, kIterationTiming) > 1.0f && sent < kMaxIterationEventsPerFrame; ++sent) {
-        if (!(*Entry(mem, kIterationRemaining) >= 1.0f) || *mem->mppInputs[2] > 0.0f) {
+        if (!(*Entry(mem, kIterationRemaining) >= 1.0f) || *mem->mppIn[2] > 0.0f) {
             *Entry(mem, kIterationRunning) = 0.0f;
             return;
         }

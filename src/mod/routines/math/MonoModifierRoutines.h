@@ -1,8 +1,8 @@
 // Monophonic audio routines of the signal modifiers, converters, level, timing and voice modules:
 // one sample frame of a one-voice module. The shapers, clippers and modifiers (360 to 376) and the
 // Unit Delay are the monophonic forms of the steps in MathKernels.h, whose polyphonic forms the
-// type rows hand out for memories of several voices. Input k is the float behind mppInputs[k], entry k is
-// mpOutValues[k]; values are computed in double precision and stored as floats. Decaying states
+// type rows hand out for memories of several voices. Input k is the float behind mppIn[k], entry k is
+// mpOut[k]; values are computed in double precision and stored as floats. Decaying states
 // add the float nearest to 1e-12 (kDenormalGuard) where they would otherwise reach denormals.
 //
 //   Saturator 360 (in: In; out: 0), Clipper 362 (In, upper, lower), Mod. Clipper 363 (In, M),

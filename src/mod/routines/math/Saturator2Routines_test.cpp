@@ -26,7 +26,7 @@ float Slot(TModuleMem* mem, int slot, int voice) {
 
 EventRoutine RoutineOf(std::int32_t id, const TModuleMem* mem) {
     const EventRoutines* row = FindEventRoutines(id);
-    return row == nullptr ? nullptr : (mem->mpOutValues != nullptr ? row->mono : row->poly);
+    return row == nullptr ? nullptr : (mem->mpOut != nullptr ? row->mono : row->poly);
 }
 
 // The curve of the audio step in double precision, from the slots as the event routines leave them.
@@ -55,7 +55,7 @@ TEST_F(Saturator2Routines, NewVoicesStartWithThePlainCurveAndTheInputsReshapeIt)
         TModuleMem* mem = sat->mpMem;
         ASSERT_NE(mem, nullptr);
         ASSERT_EQ(mem->mNumVoices, voices);
-        ASSERT_GE(mem->mNumOutputs, kSaturator2Slots);
+        ASSERT_GE(mem->mNumOut, kSaturator2Slots);
         const int last = voices - 1;
         // Slots 1 to 11: no offset; K, W, S and no compensation on each side; the levels.
         const float fresh[] = {0.0f, 0.0f, 0.0f, 4.0f, 0.5f, 0.0f, 0.0f, -4.0f, -0.5f, 0.0f, 2.0f, -2.0f};

@@ -25,7 +25,7 @@ namespace {
 // monophonic routines serve only one-voice memories, the polyphonic ones only memories of several
 // voices. Invalid when the memory lacks the form, the voice or a slot below `slots`.
 template <bool Poly> EventVoice FormVoice(TModuleMem* mem, int32_t voice, int slots) {
-    const bool oneVoice = mem != nullptr && mem->mpOutValues != nullptr;
+    const bool oneVoice = mem != nullptr && mem->mpOut != nullptr;
     return EventVoice(oneVoice == !Poly ? mem : nullptr, voice, slots);
 }
 
@@ -44,7 +44,7 @@ template <bool Poly, class Op, int K> void CombineInputEvent(TModuleMem* mem, in
     float* result = &v[CombineSlots::kResult];
     CopyFloatBits(result, &v[CombineInputSlot(0)]);
     double a = v[CombineInputSlot(0)];
-    for (int i = CombineInputSlot(1); i < mem->mNumOutputs; ++i) {
+    for (int i = CombineInputSlot(1); i < mem->mNumOut; ++i) {
         a = Op::Apply(a, v[i]);
         *result = static_cast<float>(a);
     }

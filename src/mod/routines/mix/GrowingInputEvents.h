@@ -5,7 +5,7 @@
 //
 //   Add input k (ids 10000 + k) and Multiply input k (10064 + k), k = 0 to 63: store the value in
 //   slot 1 + k, recompute slot 0 as the sum (product, from slot 1 upward) of slots 1 to
-//   mNumOutputs - 1 in double precision, and pass slot 0 on along event output 0, read afresh for
+//   mNumOut - 1 in double precision, and pass slot 0 on along event output 0, read afresh for
 //   every call. Every event is passed on, changed or not.
 //   Amp/Mixer level of channel k (10256 + k, k = 0 to 31): slot k = the gain of the level.
 //   Stereo Amp/Mixer level of channel k (10288 + k, k = 0 to 20): slot 5+4k = g, the level's gain,

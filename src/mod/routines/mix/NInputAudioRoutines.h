@@ -1,7 +1,7 @@
 // The audio routines of the modules whose input count grows: Add (type 110), Multiply (111),
 // Amp/Mixer (156) and Stereo Amp/Mixer (157), one routine per input or channel count, in a
-// monophonic form (one-voice memories: mpOutValues holds the values) and a polyphonic form (voices
-// 0 to mNumVoices - 1: mppOutputs holds one per-voice array per output).
+// monophonic form (one-voice memories: mpOut holds the values) and a polyphonic form (voices
+// 0 to mNumVoices - 1: mppOut holds one per-voice array per output).
 //
 // Each family is generated from one template per kind of step, so that the count is a constant of
 // the routine (no loop over a run-time count, no branch on it) and every member has an address of
@@ -11,7 +11,7 @@
 // Arithmetic: sums and products are formed in double precision and rounded to a 32-bit float once,
 // when stored; products strictly from input 0 upward. No clamping, no test for NaN or infinities.
 //
-// Layouts (input k is mppInputs[k]; one voice: a pointer to the source's float; several voices: to
+// Layouts (input k is mppIn[k]; one voice: a pointer to the source's float; several voices: to
 // its per-voice array):
 //   Add, Multiply        output 0 = in 0 (+ or x) ... in n-1
 //   Amp/Mixer, C         gain c = output c; output C = sum of gain c x in c

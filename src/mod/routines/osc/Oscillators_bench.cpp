@@ -39,7 +39,7 @@ public:
         mem = TModuleMem{};
         mem.mNumVoices = voices;
         mem.mNumInputs = inputs;
-        mem.mNumOutputs = outputs;
+        mem.mNumOut = outputs;
         mem.mNumGroups = voices <= 1 ? 0 : (voices + kVoiceGroupSize - 1) / kVoiceGroupSize;
         const std::size_t stride = voices <= 1 ? 1 : static_cast<std::size_t>(mem.VoiceStride());
         inputs_.assign(static_cast<std::size_t>(inputs), std::vector<float>(stride, 0.5f));
@@ -48,11 +48,11 @@ public:
         values_.assign(static_cast<std::size_t>(outputs) * stride, 0.0f);
         for (int j = 0; j < outputs; ++j)
             outputPointers_.push_back(values_.data() + static_cast<std::size_t>(j) * stride);
-        mem.mppInputs = inputPointers_.empty() ? nullptr : inputPointers_.data();
+        mem.mppIn = inputPointers_.empty() ? nullptr : inputPointers_.data();
         if (voices <= 1)
-            mem.mpOutValues = values_.data();
+            mem.mpOut = values_.data();
         else
-            mem.mppOutputs = outputPointers_.data();
+            mem.mppOut = outputPointers_.data();
     }
     float& Slot(int slot, int voice) { return outputPointers_[static_cast<std::size_t>(slot)][voice]; }
 

@@ -15,15 +15,15 @@ namespace {
 
 // The Snapshot module's memory when it has its twelve words and the two value inputs, else null.
 float* SnapshotWords(TModuleMem* mem) {
-    if (mem == nullptr || mem->mpOutValues == nullptr || mem->mNumOutputs < kSnapshotWords ||
-        mem->mppInputs == nullptr || mem->mNumInputs < 2)
+    if (mem == nullptr || mem->mpOut == nullptr || mem->mNumOut < kSnapshotWords || mem->mppIn == nullptr ||
+        mem->mNumInputs < 2)
         return nullptr;
-    return mem->mpOutValues;
+    return mem->mpOut;
 }
 
 // Stores the value in word w and passes it on along event output w.
 void Send(TModuleMem* mem, int w, float value) {
-    mem->mpOutValues[w] = value;
+    mem->mpOut[w] = value;
     ForwardMonoEvent(mem, w, value);
 }
 
@@ -59,8 +59,8 @@ struct SnapshotContext {
 // update running).
 bool BeginSnapshotEvent(TModuleMem* mem, SnapshotContext& context) {
     if (SnapshotWords(mem) == nullptr) return false;
-    context.snp = *mem->mppInputs[0];
-    const float bnk = *mem->mppInputs[1];
+    context.snp = *mem->mppIn[0];
+    const float bnk = *mem->mppIn[1];
     Send(mem, kSnapWordSnp, context.snp);
     Send(mem, kSnapWordBnk, bnk);
     if (mem->mpInstr == nullptr || BulkUpdateRunning(mem)) return false;
@@ -177,14 +177,14 @@ void SendSnapshotStored(TModuleMem* mem) {
 
 void MonoSnapValueEvent(TModuleMem* mem, std::int32_t, float value) {
     TSModul* module = mem != nullptr ? mem->mpModule : nullptr;
-    if (module == nullptr || mem->mpOutValues == nullptr) return;
+    if (module == nullptr || mem->mpOut == nullptr) return;
     if (module->IsAudio()) {
         // Sampled when a snapshot is stored; nothing is sent. An audio-mode memory may have only
         // its output word.
-        if (mem->mNumOutputs >= 2) mem->mpOutValues[1] = value;
+        if (mem->mNumOut >= 2) mem->mpOut[1] = value;
         return;
     }
-    if (mem->mNumOutputs < 1) return;
+    if (mem->mNumOut < 1) return;
     Send(mem, 0, value);
     TSrcVar* source = module->mpSrcVar;
     if (source == nullptr || value == source->mValue) return;

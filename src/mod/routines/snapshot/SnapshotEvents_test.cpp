@@ -52,7 +52,7 @@ void LayOut(EditStructure& s, TSModul* module, int inputs, int words, int lists)
     mem.FreeArrays(s.ensemble.GetModuleHeap());
     mem.FreeLists();
     mem.mNumInputs = inputs;
-    mem.mNumOutputs = words;
+    mem.mNumOut = words;
     mem.mNumLists = lists;
     mem.SetVoiceLayout(s.ensemble.GetModuleHeap());
     mem.BuildLists();
@@ -65,18 +65,18 @@ protected:
     SnapshotModule() {
         LayOut(s, module, 2, kSnapshotWords, kSnapshotWords);
         TModuleMem& mem = *module->mpMem;
-        mem.mppInputs[0] = &snp;
-        mem.mppInputs[1] = &bnk;
+        mem.mppIn[0] = &snp;
+        mem.mppIn[1] = &bnk;
         AddReceiver(s, mem, kSnapshotWords);
         SentEvents().clear();
     }
     ~SnapshotModule() override {
-        if (module->mpMem != nullptr && module->mpMem->mppInputs != nullptr)
-            module->mpMem->mppInputs[0] = module->mpMem->mppInputs[1] = gZeroBuffer;
+        if (module->mpMem != nullptr && module->mpMem->mppIn != nullptr)
+            module->mpMem->mppIn[0] = module->mpMem->mppIn[1] = gZeroBuffer;
     }
 
     TModuleMem* Mem() const { return module->mpMem; }
-    float Word(int w) const { return Mem()->mpOutValues[w]; }
+    float Word(int w) const { return Mem()->mpOut[w]; }
     // The two sends every Snapshot routine starts with, then `more`.
     Sent Expect(Sent more = {}) const {
         Sent all{{kSnapWordSnp, snp}, {kSnapWordBnk, bnk}};
@@ -341,7 +341,7 @@ TEST_F(SnapshotModule, MorphEndsComeFromBnkAndSnp) {
 TEST(SnapshotEvents, AMemoryWithoutTheSnapshotLayoutIgnoresTheEvent) {
     EditStructure s;
     TSModul* module = s.Create(MT_Snapshot);
-    module->mpMem->mNumOutputs = 0;
+    module->mpMem->mNumOut = 0;
     MonoSnapshotMorphTimeEvent(module->mpMem, 0, 250.0f);
     MonoSnapshotRecallEvent(nullptr, 0, 1.0f);
     EXPECT_EQ(s.top->mpInstr->GetMorphTime(), 1.0f);
@@ -415,7 +415,7 @@ TEST(SnapshotEvents, SnapValuePassesEventsOnAndMarksTheInstrumentChangedWhenTheV
             MonoSnapValueEvent(snapValue->mpMem, 0, c.value);
         }
         EXPECT_EQ(SentEvents(), (Sent{{0, c.value}})) << c.what;
-        EXPECT_EQ(snapValue->mpMem->mpOutValues[0], c.value) << c.what;
+        EXPECT_EQ(snapValue->mpMem->mpOut[0], c.value) << c.what;
         EXPECT_EQ(snapValue->mpSrcVar->mValue, c.value) << c.what;
         EXPECT_EQ(instr->mChanged != 0, c.marks) << c.what;
     }
@@ -430,17 +430,17 @@ TEST(SnapshotEvents, SnapValueInAudioModeKeepsTheInputAndSendsNothing) {
     snapValue->mpSrcVar->mValue = 1.0f;
     SentEvents().clear();
     MonoSnapValueEvent(snapValue->mpMem, 0, 3.0f);
-    EXPECT_EQ(snapValue->mpMem->mpOutValues[1], 3.0f);
-    EXPECT_EQ(snapValue->mpMem->mpOutValues[0], 0.0f);
+    EXPECT_EQ(snapValue->mpMem->mpOut[1], 3.0f);
+    EXPECT_EQ(snapValue->mpMem->mpOut[0], 0.0f);
     EXPECT_EQ(snapValue->mpSrcVar->mValue, 1.0f);
     EXPECT_TRUE(SentEvents().empty());
     EXPECT_EQ(s.top->mpInstr->mChanged, 0);
     // An audio-mode memory has its output word only: nothing is written beyond it.
-    snapValue->mpMem->mNumOutputs = 1;
-    snapValue->mpMem->mpOutValues[1] = -7.0f;
+    snapValue->mpMem->mNumOut = 1;
+    snapValue->mpMem->mpOut[1] = -7.0f;
     MonoSnapValueEvent(snapValue->mpMem, 0, 4.0f);
-    EXPECT_EQ(snapValue->mpMem->mpOutValues[1], -7.0f);
-    snapValue->mpMem->mNumOutputs = 2;
+    EXPECT_EQ(snapValue->mpMem->mpOut[1], -7.0f);
+    snapValue->mpMem->mNumOut = 2;
 }
 
 } // namespace snapshotevents_test

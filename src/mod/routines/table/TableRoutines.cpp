@@ -41,8 +41,8 @@ struct TableCall {
         sx = t.sx;
         sy = t.sy;
         for (int k = 0; k < 6; ++k)
-            in[k] = mem.mppInputs[k];
-        out = poly ? mem.mppOutputs[kValueSlot] : mem.mpOutValues + kValueSlot;
+            in[k] = mem.mppIn[k];
+        out = poly ? mem.mppOut[kValueSlot] : mem.mpOut + kValueSlot;
     }
 };
 
@@ -121,9 +121,9 @@ constexpr int kOutList = 2;
 // The table of the module behind the memory when events may touch it; null otherwise.
 TRealArray* EventTable(TModuleMem* mem, std::int32_t voice) {
     if (mem == nullptr || mem->mpModule == nullptr || mem->mNumInputs <= kEventWriteY ||
-        mem->mppInputs == nullptr)
+        mem->mppIn == nullptr)
         return nullptr;
-    if (mem->mpOutValues == nullptr && (voice < 0 || voice >= mem->mNumVoices)) return nullptr;
+    if (mem->mpOut == nullptr && (voice < 0 || voice >= mem->mNumVoices)) return nullptr;
     TRealArray* table = mem->mpModule->mpTable;
     if (table == nullptr || mem->mpModule->mpArrayParams == nullptr || table->IsBusy()) return nullptr;
     return table;
@@ -131,8 +131,8 @@ TRealArray* EventTable(TModuleMem* mem, std::int32_t voice) {
 
 // The current value of input k for the voice: the value itself in a one-voice memory.
 double InputAt(const TModuleMem* mem, int k, std::int32_t voice) {
-    const float* in = mem->mppInputs[k];
-    return mem->mpOutValues != nullptr ? *in : in[voice];
+    const float* in = mem->mppIn[k];
+    return mem->mpOut != nullptr ? *in : in[voice];
 }
 
 void ReadAndSend(TModuleMem* mem, std::int32_t voice) {
@@ -143,7 +143,7 @@ void ReadAndSend(TModuleMem* mem, std::int32_t voice) {
         t->mpValues, t->mX, t->mY, t->XUnitsToEntries(InputAt(mem, kEventReadX, voice)),
         t->YUnitsToEntries(InputAt(mem, kEventReadY, voice)), params.mInterpolation, params.mClip != 0);
     // Passed on first: a routine reached through the forwarding still reads the previous value.
-    if (mem->mpOutValues != nullptr)
+    if (mem->mpOut != nullptr)
         ForwardEventAllVoices(mem, kOutList, &value);
     else
         ForwardEvent(mem, kOutList, voice, &value);

@@ -5,11 +5,11 @@
 #include "TModuleMem.h"
 
 void PolyAudioVoiceCombiner(TModuleMem* mem) {
-    const float* in = mem->mppInputs[0];
+    const float* in = mem->mppIn[0];
     float sum = 0.0f;
     for (int v = 0; v < mem->mNumVoices; ++v)
         sum += in[v];
-    mem->mppOutputs[0][0] = sum;
+    mem->mppOut[0][0] = sum;
 }
 
 namespace {

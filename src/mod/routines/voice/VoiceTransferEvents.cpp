@@ -16,7 +16,7 @@ float& At(TModuleMem* mem, int slot, std::int32_t voice) {
 }
 
 bool HasVoice(const TModuleMem* mem, std::int32_t voice, int slots) {
-    return mem != nullptr && mem->mNumOutputs >= slots &&
+    return mem != nullptr && mem->mNumOut >= slots &&
            EventSlot(const_cast<TModuleMem*>(mem), 0, voice) != nullptr;
 }
 
@@ -32,8 +32,8 @@ bool BulkUpdateRaised(const TModuleMem* mem) {
 
 // The 0-based voice of the V input (voice numbers count from 1); negative for none.
 std::int64_t ChosenVoice(const TModuleMem* mem) {
-    if (mem->mNumInputs < 1 || mem->mppInputs == nullptr || mem->mppInputs[0] == nullptr) return -1;
-    const float v = mem->mppInputs[0][0];
+    if (mem->mNumInputs < 1 || mem->mppIn == nullptr || mem->mppIn[0] == nullptr) return -1;
+    const float v = mem->mppIn[0][0];
     return static_cast<std::int64_t>(TruncToInt(v)) - 1;
 }
 
@@ -95,7 +95,7 @@ void PassChosenVoice(TModuleMem* mem, std::int32_t voice, float value) {
 }
 
 void SendToChosenVoice(TModuleMem* mem, float value) {
-    if (mem == nullptr || mem->mNumOutputs < 1) return;
+    if (mem == nullptr || mem->mNumOut < 1) return;
     const std::int64_t k = ChosenVoice(mem);
     if (k < 0 || k > INT32_MAX) return;
     const auto voice = static_cast<std::int32_t>(k);
@@ -162,7 +162,7 @@ void MonoToVoiceEvent(TModuleMem* mem, std::int32_t, float value) {
 }
 
 void UnisonSpreadEvent(TModuleMem* mem, std::int32_t, float value) {
-    if (!HasVoice(mem, 0, 3) || mem->mppOutputs == nullptr) return;
+    if (!HasVoice(mem, 0, 3) || mem->mppOut == nullptr) return;
     At(mem, 2, 0) = value;
     // Voice j of the targets takes the offset of the module's own voice j: voices beyond the
     // module's count have no unison index here and take nothing.
