@@ -331,8 +331,9 @@ TEST(MixKernels, OrderOfOperationsDecidesRoundingAndOverflow) {
             const int out = c.forms == MixerKernelForms(3) ? MixerOutSlot(3) : 0;
             for (int v = 0; v < (routine == c.forms->upTo4 ? 4 : 8); ++v) {
                 EXPECT_EQ(Bits(m.Out(out, v)), Bits(c.expected)) << c.what << " voice " << v;
-                if (c.forms == StereoMixerKernelForms(3))
+                if (c.forms == StereoMixerKernelForms(3)) {
                     EXPECT_EQ(Bits(m.Out(1, v)), Bits(c.expected)) << c.what << " right, voice " << v;
+                }
             }
         }
     }
