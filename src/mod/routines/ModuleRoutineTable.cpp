@@ -31,19 +31,21 @@
 // Rows gathered so far: OscillatorTypeRows/EventRows (routines/osc), EnvelopeTypeRows/EventRows
 // (env), FilterTypeRows/EventRows (filter), MixTypeRows and MixEventFamilies (mix),
 // MathTypeRows/EventRows (math), VoiceToolTypeRows/EventRows (voice), SnapshotEventRows
-// (snapshot), TableTypeRows/EventRows (table). The rows here serve the types, event ids and
-// per-index families whose family has no folder yet (kTypeRows, kEventRows, kEventFamilies). Rows
-// may stand in any order; the index refuses, when the program starts, an id that two rows claim or
-// that lies outside it (type ids 0 to 523, event ids 0 to 377, family ids 10000 to 10329), and a
-// row moved from here into its family folder must leave here.
+// (snapshot), TableTypeRows/EventRows (table), EventProcessorEventRows and EventProcessorFamilies (event).
+// The rows here serve the types, event ids and per-index families whose family has no folder yet (kTypeRows,
+// kEventRows). Rows may stand in any order; the index refuses, when the program starts, an id that two rows
+// claim or that lies outside it (type ids 0 to 523, event ids 0 to 377, family ids 10000 to 10329), and a row
+// moved from here into its family folder must leave here.
 #include "ModuleRoutineTable.h"
 
 #include "EnvelopeEvents.h"
+#include "EventProcessorEvents.h"
 #include "Envelopes.h"
 #include "FilterEvents.h"
 #include "Filters.h"
 #include "GrowingInputEvents.h"
 #include "MathEventRoutines.h"
+#include "MergeEvents.h"
 #include "ModuleTypeId.h"
 #include "MonoModifierRoutines.h"
 #include "NInputAudioRoutines.h"
@@ -106,20 +108,6 @@ constexpr EventRoutines kEventRows[] = {
     {0, kBothListed},   // no input: the empty routine
     {41, kBothListed},  // "Clock Oscillator" "F"
     {42, kBothListed},  // "Clock Oscillator" "Snc"
-    {84, kBothListed},  // "Ctrl. Shaper 1 BP" "In"
-    {85, kBothListed},  // "Ctrl. Shaper 2 BP" "In"
-    {86, kBothListed},  // "Ctrl. Shaper 3 BP" "In"
-    {87, kBothListed},  // no input carries this id
-    {88, kBothListed},  // no input carries this id
-    {89, kBothListed},  // "Separator" "In"
-    {90, kBothListed},  // "Randomizer" "In"
-    {91, kBothListed},  // "Frequency Divider" (Event Processing) "Trig"
-    {92, kBothListed},  // "Frequency Divider" (Event Processing) "Rst"
-    {105, kBothListed}, // "Accumulator" "In"
-    {106, kBothListed}, // "Accumulator" "Set"
-    {107, kBothListed}, // "Counter" "Up"
-    {108, kBothListed}, // "Counter" "Dn"
-    {109, kBothListed}, // "Counter" "Set"
     {110, kBothListed}, // "Logic AND" "A"
     {111, kBothListed}, // "Logic AND" "B"
     {112, kBothListed}, // "Logic OR" "A"
@@ -127,7 +115,6 @@ constexpr EventRoutines kEventRows[] = {
     {114, kBothListed}, // "Logic EXOR" "A"
     {115, kBothListed}, // "Logic EXOR" "B"
     {116, kBothListed}, // "Logic NOT" "In"
-    {117, kBothListed}, // "Value" "In"
     {118, kMonoListed}, // "Master Tune/Level" "Tun"
     {122, kBothListed}, // "Unison Spread" input 1
     {123, kMonoListed}, // "Controller" (MIDI Out) input 1
@@ -136,7 +123,6 @@ constexpr EventRoutines kEventRows[] = {
     {126, kMonoListed}, // "Pitchbend" (MIDI Out) input 1
     {127, kMonoListed}, // "Program Change" (MIDI Out) input 1
     {128, kMonoListed}, // "Ch. Aftertouch" (MIDI Out) input 1
-    {145, kBothListed}, // "Hold" "Trig"
     {149, kBothListed}, // "Audio Table", "Event Table" "XO"
     {150, kBothListed}, // "Audio Table", "Event Table" "XR"
     {151, kBothListed}, // "Audio Table", "Event Table" "YO"
@@ -149,8 +135,6 @@ constexpr EventRoutines kEventRows[] = {
     {163, kMonoListed}, // "Note Range" "Lwr"
     {166, kBothListed}, // no input carries this id
     {167, kBothListed}, // no input carries this id
-    {206, kBothListed}, // "Order" "In"
-    {224, kBothListed}, // no input carries this id
     {240, kMonoListed}, // no input carries this id
     {245, kMonoListed}, // "Midi Channel" "ICh"
     {246, kMonoListed}, // "Midi Channel" "OCh"
@@ -158,23 +142,14 @@ constexpr EventRoutines kEventRows[] = {
     {335, kBothListed}, // "Saturator 2" "LA"
     {336, kBothListed}, // "Saturator 2" "KH"
     {337, kBothListed}, // "Saturator 2" "KHA"
-    {344, kBothListed}, // "Step Filter" "In"
-    {345, kBothListed}, // "Step Filter" "Tol"
     {346, kBothListed}, // "Poly Aftertouch" (MIDI Out) "AT"
     {347, kMonoListed}, // "Start/Stop" (MIDI Out) "G"
     {348, kMonoListed}, // "Start/Stop" (MIDI Out) "Rst"
     {349, kMonoListed}, // "1/96 Clock" (MIDI Out) input 1
     {350, kMonoListed}, // "Song Position" (MIDI Out) "Trig"
-    {362, kBothListed}, // "Iteration" "In"
     {364, kMonoListed}, // "OSC Send" "In"
     {376, kMonoListed}, // "Multi Picture" "BX"
     {377, kMonoListed}, // "Multi Picture" "BY"
-};
-
-// --- Per-index families of ids 10000 to 10329 whose family has no folder yet.
-constexpr EventFamilyRoutines kEventFamilies[] = {
-    {10128, 64, kBothListed, nullptr, nullptr}, // store-if-changed input k
-    {10192, 64, kBothListed, nullptr, nullptr}, // Merge input k
 };
 
 // --- The index of every row by id, gathered from this table and the family folders.
@@ -270,9 +245,11 @@ const Tables& TheTables() {
             kTypeRows,     OscillatorTypeRows(), EnvelopeTypeRows(),  FilterTypeRows(),
             MixTypeRows(), MathTypeRows(),       VoiceToolTypeRows(), TableTypeRows()};
         const std::span<const EventRoutines> eventParts[] = {
-            kEventRows,      OscillatorEventRows(), EnvelopeEventRows(), FilterEventRows(),
-            MathEventRows(), VoiceToolEventRows(),  SnapshotEventRows(), TableEventRows()};
-        const std::span<const EventFamilyRoutines> familyParts[] = {kEventFamilies, MixEventFamilies()};
+            kEventRows,          OscillatorEventRows(), EnvelopeEventRows(),
+            FilterEventRows(),   MathEventRows(),       VoiceToolEventRows(),
+            SnapshotEventRows(), TableEventRows(),      EventProcessorEventRows()};
+        const std::span<const EventFamilyRoutines> familyParts[] = {MixEventFamilies(),
+                                                                    EventProcessorFamilies()};
         GatherTypes(typeParts, t.types);
         GatherEvents(eventParts, t.events);
         GatherFamilies(familyParts, t.families);
