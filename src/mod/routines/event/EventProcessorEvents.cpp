@@ -157,7 +157,71 @@ void Iterate(const EventVoice& v, float value) {
     }
 }
 
+// --- Timer: slot 0 "T" (ms), slot 1 "F" (Hz), slot 2 the samples counted by its audio routine.
+
+void TimerTrig(const EventVoice& v, float value) {
+    if (!(value > 0.0f)) return;
+    const float t = static_cast<float>(static_cast<std::uint32_t>(IntOf(v[2]))) * v.Mem().mRateFactor;
+    SetInt(v[2], 0);
+    v.Send(0, 0, t);
+    if (t > 0.0f) v.Send(1, 1, 1000.0f / t);
+}
+
+// --- Quantize: inputs 0 "Ofs", 1 "St"; "Out" slot 0, "Err" slot 1. Rounds half away from zero;
+// a quotient beyond the integer range takes its end.
+
+void Quantize(const EventVoice& v, float value) {
+    const float offset = InputValue(v, 0);
+    const float step = InputValue(v, 1);
+    float q = value;
+    float e = 0.0f;
+    if (step != 0.0f) {
+        const float g = (value - offset) / step;
+        const std::int32_t n = SaturatingTrunc(g > 0.0f ? g + 0.5 : g - 0.5);
+        q = offset + step * static_cast<float>(n);
+        e = q - value;
+    }
+    v.Send(0, 0, q);
+    v.Send(1, 1, e);
+}
+
+// --- Subtract (slots 0 out, 1 X, 2 Y) and Mult/Add (0 out, 1 A, 2 B, 3 C): the event value in
+// its own slot, the output from the stored others.
+
+template <int Slot> void Subtract(const EventVoice& v, float value) {
+    v[Slot] = value;
+    v.Send(0, 0, v[1] - v[2]);
+}
+
+template <int Slot> void MulAdd(const EventVoice& v, float value) {
+    v[Slot] = value;
+    v.Send(0, 0, v[1] * v[2] + v[3]);
+}
+
+// --- Router 1, 2: slot 0 "Out", slot 1 the last "Ctl".
+
+void RouterCtl(const EventVoice& v, float value) {
+    v[1] = value;
+}
+
+template <bool Upper> void RouterInput(const EventVoice& v, float value) {
+    if ((v[1] > 0.0f) == Upper) v.Send(0, 0, value);
+}
+
 } // namespace
+
+#define TESSORN_MONO_EVENT_FORM(MonoName, Slots, Body)                                                       \
+    void MonoName(TModuleMem* mem, std::int32_t voice, float value) {                                        \
+        EventForm<false, Slots, &Body>(mem, voice, value);                                                   \
+    }
+
+TESSORN_MONO_EVENT_FORM(MonoSubtractXEvent, 3, Subtract<1>)
+TESSORN_MONO_EVENT_FORM(MonoSubtractYEvent, 3, Subtract<2>)
+TESSORN_MONO_EVENT_FORM(MonoMulAddAEvent, 4, MulAdd<1>)
+TESSORN_MONO_EVENT_FORM(MonoMulAddBEvent, 4, MulAdd<2>)
+TESSORN_MONO_EVENT_FORM(MonoMulAddCEvent, 4, MulAdd<3>)
+
+#undef TESSORN_MONO_EVENT_FORM
 
 #define TESSORN_EVENT_FORMS(PolyName, MonoName, Slots, Body)                                                 \
     void PolyName(TModuleMem* mem, std::int32_t voice, float value) {                                        \
@@ -187,8 +251,19 @@ TESSORN_EVENT_FORMS(ValueRouterEvent, MonoValueRouterEvent, 16, ValueRouter)
 TESSORN_EVENT_FORMS(StepFilterEvent, MonoStepFilterEvent, 2, StepFilter)
 TESSORN_EVENT_FORMS(StepToleranceEvent, MonoStepFilterTolEvent, 2, StepTolerance)
 TESSORN_EVENT_FORMS(IterationEvent, MonoIterationEvent, 1, Iterate)
+TESSORN_EVENT_FORMS(TimerTrigEvent, MonoTimerTrigEvent, 3, TimerTrig)
+TESSORN_EVENT_FORMS(RouterUpperEvent, MonoRouterUpperEvent, 2, RouterInput<true>)
+TESSORN_EVENT_FORMS(RouterLowerEvent, MonoRouterLowerEvent, 2, RouterInput<false>)
 
 #undef TESSORN_EVENT_FORMS
+
+void QuantizeEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    EventForm<true, 2, &Quantize>(mem, voice, value);
+}
+
+void RouterCtlEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    EventForm<true, 2, &RouterCtl>(mem, voice, value);
+}
 
 namespace {
 

@@ -24,6 +24,14 @@
 //     NaN and N below 1 give none), each step stopped by a positive "Brk" (input 2) read before
 //     it; one call sends at most kMaxIterationEventsPerFrame further events, and a series cut
 //     there is reported once like a cut event loop.
+//   Timer "Trig" (94): a positive event sends "T" = the counted samples (slot 2, unsigned) x
+//     mRateFactor and restarts the count, then "F" = 1000 / T when T is above 0.
+//   Quantize "In" (93, polyphonic): "Out" = Ofs + St x n, n = (x - Ofs) / St rounded half away from
+//     zero into a saturated integer (St 0: x itself), then "Err" = Out - x.
+//   Subtract X, Y (329, 330) and Mult/Add A, B, C (331 to 333), monophonic: the value in its own
+//     slot, the output X - Y or A x B + C from the stored others.
+//   Router 1, 2 (handed out by its definition): "Ctl" stores slot 1 and sends nothing; the upper
+//     input passes while it is above 0.0, the lower one while it is not.
 #pragma once
 
 #include "ModuleRoutineTable.h"
@@ -58,6 +66,11 @@ void ValueRouterEvent(TModuleMem* mem, std::int32_t voice, float value);
 void StepFilterEvent(TModuleMem* mem, std::int32_t voice, float value);
 void StepToleranceEvent(TModuleMem* mem, std::int32_t voice, float value);
 void IterationEvent(TModuleMem* mem, std::int32_t voice, float value);
+void TimerTrigEvent(TModuleMem* mem, std::int32_t voice, float value);
+void QuantizeEvent(TModuleMem* mem, std::int32_t voice, float value);
+void RouterCtlEvent(TModuleMem* mem, std::int32_t voice, float value);
+void RouterUpperEvent(TModuleMem* mem, std::int32_t voice, float value);
+void RouterLowerEvent(TModuleMem* mem, std::int32_t voice, float value);
 
 // Monophonic forms.
 void MonoShaperStep1Event(TModuleMem* mem, std::int32_t voice, float value);
@@ -80,3 +93,11 @@ void MonoValueRouterEvent(TModuleMem* mem, std::int32_t voice, float value);
 void MonoStepFilterEvent(TModuleMem* mem, std::int32_t voice, float value);
 void MonoStepFilterTolEvent(TModuleMem* mem, std::int32_t voice, float value);
 void MonoIterationEvent(TModuleMem* mem, std::int32_t voice, float value);
+void MonoTimerTrigEvent(TModuleMem* mem, std::int32_t voice, float value);
+void MonoSubtractXEvent(TModuleMem* mem, std::int32_t voice, float value);
+void MonoSubtractYEvent(TModuleMem* mem, std::int32_t voice, float value);
+void MonoMulAddAEvent(TModuleMem* mem, std::int32_t voice, float value);
+void MonoMulAddBEvent(TModuleMem* mem, std::int32_t voice, float value);
+void MonoMulAddCEvent(TModuleMem* mem, std::int32_t voice, float value);
+void MonoRouterUpperEvent(TModuleMem* mem, std::int32_t voice, float value);
+void MonoRouterLowerEvent(TModuleMem* mem, std::int32_t voice, float value);

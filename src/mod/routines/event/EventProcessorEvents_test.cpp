@@ -1,6 +1,8 @@
 #include "EventDispatcher.h"
 #include "EventProcessorEvents.h"
 #include "MergeEvents.h"
+#include "ModuleDefinition.h"
+#include "ModuleTypeId.h"
 #include "MonoModifierRoutines.h"
 #include "RoutineTestSupport_test.h"
 
@@ -360,6 +362,103 @@ TEST_F(EventProcessors, TheDispatchersHandOutDistinctFormsForEveryId) {
     EXPECT_EQ(mono.Out(0), 0.0f);
     for (int v = 0; v < 4; ++v)
         EXPECT_EQ(poly.Out(0, v), 0.0f);
+}
+
+TEST_F(EventProcessors, ArithmeticQuantizeAndTimer) {
+    const Case mono[] = {
+        {"Subtract",
+         0,
+         1,
+         {{330, 2.0f, {{0, -2.0f}}, -2.0f}, {329, 5.0f, {{0, 3.0f}}, 3.0f}, {330, 1.0f, {{0, 4.0f}}, 4.0f}},
+         3},
+        {"Mult/Add",
+         0,
+         1,
+         {{331, 2.0f, {{0, 0.0f}}, 0.0f}, {332, 3.0f, {{0, 6.0f}}, 6.0f}, {333, 1.0f, {{0, 7.0f}}, 7.0f}},
+         4},
+    };
+    for (const Case& c : mono) {
+        Calls().clear();
+        Rig rig(false, c.inputs, c.outputs, c.slots);
+        for (const Step& step : c.steps) {
+            rig.Event(step.id, step.value);
+            EXPECT_EQ(rig.TakeSends(), step.sends) << c.name << " " << step.value;
+        }
+    }
+    struct Quant {
+        float x;
+        float out;
+        float err;
+    };
+    const Quant quants[] = {{0.3f, 0.25f, 0.25f - 0.3f}, {-0.375f, -0.5f, -0.125f}, {0.125f, 0.25f, 0.125f}};
+    for (const Quant& q : quants) {
+        Rig rig(true, 2, 2);
+        rig.In(1) = 0.25f;
+        rig.Event(93, q.x);
+        EXPECT_EQ(rig.TakeSends(), (std::vector<Send>{{0, q.out}, {1, q.err}})) << q.x;
+    }
+    // A quotient beyond the integer range saturates instead of wrapping; a step of 0 passes x.
+    Rig huge(true, 2, 2);
+    huge.In(1) = 1.0f;
+    huge.Event(93, 3.0e38f);
+    EXPECT_EQ(huge.Slot(0), 2147483648.0f);
+    huge.Event(93, -3.0e38f);
+    EXPECT_EQ(huge.Slot(0), -2147483648.0f);
+    huge.In(1) = 0.0f;
+    huge.Event(93, 0.3f);
+    EXPECT_EQ(huge.TakeSends().back(), Send(1, 0.0f));
+    EXPECT_EQ(huge.Slot(0), 0.3f);
+    // Timer at 44100 Hz: 22050 samples give T = 500 ms, then F = 2 Hz; the count restarts, and a
+    // count of 0 sends T = 0 only.
+    for (bool poly : {true, false}) {
+        Rig timer(poly, 0, 2, 3);
+        timer.Mem().mem.mRateFactor = 1000.0f / 44100.0f;
+        SetInt(timer.Slot(2), 22050);
+        timer.Event(94, 0.0f);
+        EXPECT_TRUE(timer.TakeSends().empty());
+        timer.Event(94, 1.0f);
+        const auto sends = timer.TakeSends();
+        ASSERT_EQ(sends.size(), 2u);
+        EXPECT_EQ(sends[0].first, 0);
+        EXPECT_NEAR(sends[0].second, 500.0f, 1e-3f);
+        EXPECT_EQ(sends[1].first, 1);
+        EXPECT_NEAR(sends[1].second, 2.0f, 1e-5f);
+        EXPECT_EQ(IntOf(timer.Slot(2)), 0);
+        timer.Event(94, 1.0f);
+        EXPECT_EQ(timer.TakeSends(), (std::vector<Send>{{0, 0.0f}}));
+    }
+}
+
+TEST_F(EventProcessors, RouterOneTwoThroughItsDefinition) {
+    for (int voices : {4, 1}) {
+        for (int inputs : {2, 3}) {
+            routinetest::Subject router(MT_Router, voices, inputs, 0, TSModul::kSignalEvent);
+            const ModuleDefinition* def = router.module->GetDefinition();
+            ASSERT_NE(def, nullptr);
+            const EventRoutine ctl = def->GetEventFkt(*router.module, voices, 341);
+            const EventRoutine upper = def->GetEventFkt(*router.module, voices, 342);
+            const EventRoutine lower = def->GetEventFkt(*router.module, voices, 343);
+            EXPECT_EQ(def->GetEventFkt(*router.module, voices, 344), nullptr);
+            ASSERT_NE(ctl, nullptr);
+            ASSERT_NE(upper, nullptr);
+            EXPECT_EQ(lower == nullptr, inputs == 2);
+            const int v = voices == 1 ? 0 : 2;
+            FakeMem& m = router.mem;
+            upper(&m.mem, v, 1.0f); // Ctl 0: the upper input is dropped
+            EXPECT_EQ(m.Out(0, v), 0.0f);
+            if (lower != nullptr) {
+                lower(&m.mem, v, 2.0f);
+                EXPECT_EQ(m.Out(0, v), 2.0f);
+            }
+            ctl(&m.mem, v, 0.001f);
+            upper(&m.mem, v, 3.0f);
+            EXPECT_EQ(m.Out(0, v), 3.0f);
+            if (lower != nullptr) {
+                lower(&m.mem, v, 4.0f);
+                EXPECT_EQ(m.Out(0, v), 3.0f);
+            }
+        }
+    }
 }
 
 // --- Merge and the change-filtered merge.

@@ -1,5 +1,7 @@
 #include "MathEventRoutines.h"
 
+#include "EventProcessorEvents.h"
+
 #include "EventForwarding.h"
 #include "FloatToInt.h"
 #include "SharedTables.h"
@@ -250,8 +252,8 @@ constexpr EventRoutines kMathEventRows[] = {
     {14, kBothListed, nullptr, &MonoReciprocalEvent},         // "Reciprocal, 1/x" input 1
     {15, kBothListed, nullptr, &MonoDivideXEvent},            // "Divide, x/y" input 1
     {16, kBothListed, nullptr, &MonoDivideYEvent},            // "Divide, x/y" input 2
-    {93, kBothListed, nullptr, &MonoQuantizeEvent},           // "Quantize" (Math) "In"
-    {94, kBothListed},                                        // "Timer" "Trig"
+    {93, kBothListed, &QuantizeEvent, &MonoQuantizeEvent},    // "Quantize" (Math) "In"
+    {94, kBothListed, &TimerTrigEvent, &MonoTimerTrigEvent},  // "Timer" "Trig"
     {100, kBothListed, nullptr, &MonoDbToGainEvent},          // "Expon. (A)" "Lvl"
     {101, kBothListed, nullptr, &MonoPitchToHertzEvent},      // "Expon. (F)" "P"
     {102, kBothListed, nullptr, &MonoGainToDbEvent},          // "Log. (A)" "A"
@@ -263,11 +265,11 @@ constexpr EventRoutines kMathEventRows[] = {
     {211, kBothListed, nullptr, &MonoModuloBEvent},           // "Modulo, x%y" "B"
     {212, kBothListed},                                       // "Compare/Equal" "A"
     {213, kBothListed},                                       // "Compare/Equal" "B"
-    {329, kBothListed},                                       // "Subtract" input 1
-    {330, kBothListed},                                       // "Subtract" input 2; "GIOPTest" "-"
-    {331, kBothListed},                                       // "Mult/Add, a*b+c" input 1
-    {332, kBothListed},                                       // "Mult/Add, a*b+c" input 2
-    {333, kBothListed},                                       // "Mult/Add, a*b+c" input 3
+    {329, kBothListed, nullptr, &MonoSubtractXEvent},         // "Subtract" input 1
+    {330, kBothListed, nullptr, &MonoSubtractYEvent},         // "Subtract" input 2; "GIOPTest" "-"
+    {331, kBothListed, nullptr, &MonoMulAddAEvent},           // "Mult/Add, a*b+c" input 1
+    {332, kBothListed, nullptr, &MonoMulAddBEvent},           // "Mult/Add, a*b+c" input 2
+    {333, kBothListed, nullptr, &MonoMulAddCEvent},           // "Mult/Add, a*b+c" input 3
     {351, kBothListed},                                       // "Compare" "A"
     {352, kBothListed},                                       // "Compare" "B"
     {353, kBothListed, nullptr, &MonoRectifyEvent},           // "Rectify, |x|" "In"
