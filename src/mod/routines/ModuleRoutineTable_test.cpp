@@ -4,6 +4,7 @@
 
 #include "EnvelopeEvents.h"
 #include "Envelopes.h"
+#include "EventProcessorEvents.h"
 #include "FilterEvents.h"
 #include "Filters.h"
 #include "GrowingInputEvents.h"
@@ -188,7 +189,7 @@ TEST(ModuleRoutineTable, EveryTypeWithRoutinesKeepsItsRow) {
         {14, nullptr, &MonoReciprocalEvent},
         {15, nullptr, &MonoDivideXEvent},
         {16, nullptr, &MonoDivideYEvent},
-        {93, nullptr, &MonoQuantizeEvent},
+        {93, &QuantizeEvent, &MonoQuantizeEvent},
         {100, nullptr, &MonoDbToGainEvent},
         {101, nullptr, &MonoPitchToHertzEvent},
         {102, nullptr, &MonoGainToDbEvent},

@@ -1,8 +1,7 @@
 #include "MathEventRoutines.h"
 
-#include "EventProcessorEvents.h"
-
 #include "EventForwarding.h"
+#include "EventProcessorEvents.h"
 #include "FloatToInt.h"
 #include "SharedTables.h"
 #include "TModuleMem.h"
