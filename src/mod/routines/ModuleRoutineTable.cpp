@@ -32,21 +32,23 @@
 // (env), FilterTypeRows/EventRows (filter), MixTypeRows and MixEventFamilies (mix),
 // MathTypeRows/EventRows (math), VoiceToolTypeRows/EventRows (voice), SnapshotEventRows
 // (snapshot), TableTypeRows/EventRows (table), ControlTypeRows and
-// GeneratorTypeRows/EventRows (control). The rows here serve the types, event ids and
-// per-index families whose family has no folder yet (kTypeRows, kEventRows, kEventFamilies). Rows
-// may stand in any order; the index refuses, when the program starts, an id that two rows claim or
-// that lies outside it (type ids 0 to 523, event ids 0 to 377, family ids 10000 to 10329), and a
-// row moved from here into its family folder must leave here.
+// GeneratorTypeRows/EventRows (control), EventProcessorEventRows and EventProcessorFamilies
+// (event). The rows here serve the types and event ids whose family has no folder yet (kTypeRows,
+// kEventRows). Rows may stand in any order; the index refuses, when the program starts, an id that
+// two rows claim or that lies outside it (type ids 0 to 523, event ids 0 to 377, family ids 10000
+// to 10329), and a row moved from here into its family folder must leave here.
 #include "ModuleRoutineTable.h"
 
 #include "ControlRoutines.h"
 #include "Generators.h"
 #include "EnvelopeEvents.h"
+#include "EventProcessorEvents.h"
 #include "Envelopes.h"
 #include "FilterEvents.h"
 #include "Filters.h"
 #include "GrowingInputEvents.h"
 #include "MathEventRoutines.h"
+#include "MergeEvents.h"
 #include "ModuleTypeId.h"
 #include "MonoModifierRoutines.h"
 #include "NInputAudioRoutines.h"
@@ -83,21 +85,6 @@ constexpr TypeRoutines kTypeRows[] = {
 // --- Event ids below 10000. Every id that a dispatcher lists has a row, ascending.
 constexpr EventRoutines kEventRows[] = {
     {0, kBothListed},   // no input: the empty routine
-    {84, kBothListed},  // "Ctrl. Shaper 1 BP" "In"
-    {85, kBothListed},  // "Ctrl. Shaper 2 BP" "In"
-    {86, kBothListed},  // "Ctrl. Shaper 3 BP" "In"
-    {87, kBothListed},  // no input carries this id
-    {88, kBothListed},  // no input carries this id
-    {89, kBothListed},  // "Separator" "In"
-    {90, kBothListed},  // "Randomizer" "In"
-    {91, kBothListed},  // "Frequency Divider" (Event Processing) "Trig"
-    {92, kBothListed},  // "Frequency Divider" (Event Processing) "Rst"
-    {105, kBothListed}, // "Accumulator" "In"
-    {106, kBothListed}, // "Accumulator" "Set"
-    {107, kBothListed}, // "Counter" "Up"
-    {108, kBothListed}, // "Counter" "Dn"
-    {109, kBothListed}, // "Counter" "Set"
-    {117, kBothListed}, // "Value" "In"
     {118, kMonoListed}, // "Master Tune/Level" "Tun"
     {123, kMonoListed}, // "Controller" (MIDI Out) input 1
     {124, kMonoListed}, // "Sel. Poly AT" (MIDI Out) input 1
@@ -105,7 +92,6 @@ constexpr EventRoutines kEventRows[] = {
     {126, kMonoListed}, // "Pitchbend" (MIDI Out) input 1
     {127, kMonoListed}, // "Program Change" (MIDI Out) input 1
     {128, kMonoListed}, // "Ch. Aftertouch" (MIDI Out) input 1
-    {145, kBothListed}, // "Hold" "Trig"
     {158, kBothListed}, // no input carries this id
     {159, kMonoListed}, // "Tuning" "Tun"
     {160, kMonoListed}, // "Tuning" "Spr"
@@ -114,28 +100,18 @@ constexpr EventRoutines kEventRows[] = {
     {163, kMonoListed}, // "Note Range" "Lwr"
     {166, kBothListed}, // no input carries this id
     {167, kBothListed}, // no input carries this id
-    {224, kBothListed}, // no input carries this id
     {240, kMonoListed}, // no input carries this id
     {245, kMonoListed}, // "Midi Channel" "ICh"
     {246, kMonoListed}, // "Midi Channel" "OCh"
     {334, kMonoListed}, // "Master Tune/Level" "Lvl"
-    {344, kBothListed}, // "Step Filter" "In"
-    {345, kBothListed}, // "Step Filter" "Tol"
     {346, kBothListed}, // "Poly Aftertouch" (MIDI Out) "AT"
     {347, kMonoListed}, // "Start/Stop" (MIDI Out) "G"
     {348, kMonoListed}, // "Start/Stop" (MIDI Out) "Rst"
     {349, kMonoListed}, // "1/96 Clock" (MIDI Out) input 1
     {350, kMonoListed}, // "Song Position" (MIDI Out) "Trig"
-    {362, kBothListed}, // "Iteration" "In"
     {364, kMonoListed}, // "OSC Send" "In"
     {376, kMonoListed}, // "Multi Picture" "BX"
     {377, kMonoListed}, // "Multi Picture" "BY"
-};
-
-// --- Per-index families of ids 10000 to 10329 whose family has no folder yet.
-constexpr EventFamilyRoutines kEventFamilies[] = {
-    {10128, 64, kBothListed, nullptr, nullptr}, // store-if-changed input k
-    {10192, 64, kBothListed, nullptr, nullptr}, // Merge input k
 };
 
 // --- The index of every row by id, gathered from this table and the family folders.
@@ -231,10 +207,11 @@ const Tables& TheTables() {
             kTypeRows,      OscillatorTypeRows(), EnvelopeTypeRows(), FilterTypeRows(),  MixTypeRows(),
             MathTypeRows(), VoiceToolTypeRows(),  TableTypeRows(),    ControlTypeRows(), GeneratorTypeRows()};
         const std::span<const EventRoutines> eventParts[] = {
-            kEventRows,          OscillatorEventRows(), EnvelopeEventRows(),
-            FilterEventRows(),   MathEventRows(),       VoiceToolEventRows(),
-            SnapshotEventRows(), TableEventRows(),      GeneratorEventRows()};
-        const std::span<const EventFamilyRoutines> familyParts[] = {kEventFamilies, MixEventFamilies()};
+            kEventRows,           OscillatorEventRows(),    EnvelopeEventRows(), FilterEventRows(),
+            MathEventRows(),      VoiceToolEventRows(),     SnapshotEventRows(), TableEventRows(),
+            GeneratorEventRows(), EventProcessorEventRows()};
+        const std::span<const EventFamilyRoutines> familyParts[] = {MixEventFamilies(),
+                                                                    EventProcessorFamilies()};
         GatherTypes(typeParts, t.types);
         GatherEvents(eventParts, t.events);
         GatherFamilies(familyParts, t.families);

@@ -4,6 +4,7 @@
 
 #include "EnvelopeEvents.h"
 #include "Envelopes.h"
+#include "EventProcessorEvents.h"
 #include "FilterEvents.h"
 #include "Filters.h"
 #include "GrowingInputEvents.h"
@@ -192,7 +193,7 @@ TEST(ModuleRoutineTable, EveryTypeWithRoutinesKeepsItsRow) {
         {14, &AnyEvent, &MonoReciprocalEvent},
         {15, &AnyEvent, &MonoDivideXEvent},
         {16, &AnyEvent, &MonoDivideYEvent},
-        {93, nullptr, &MonoQuantizeEvent},
+        {93, &QuantizeEvent, &MonoQuantizeEvent},
         {100, &ExponLevelEvent, &MonoDbToGainEvent},
         {101, &ExponPitchEvent, &MonoPitchToHertzEvent},
         {102, &LogLevelEvent, &MonoGainToDbEvent},

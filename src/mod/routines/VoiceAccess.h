@@ -129,6 +129,14 @@ private:
     bool valid_;
 };
 
+// The slots of the voice an event came in on, for a routine's own form: a monophonic routine
+// serves only one-voice memories, a polyphonic one only memories of several voices. Invalid when
+// the memory lacks the form, the voice or a slot below `slots`.
+template <bool Poly> EventVoice VoiceOfForm(TModuleMem* mem, std::int32_t voice, int slots) {
+    const bool oneVoice = mem != nullptr && mem->mpOut != nullptr;
+    return EventVoice(oneVoice == !Poly ? mem : nullptr, voice, slots);
+}
+
 // Limits that a NaN cannot pass: the comparison is written so that NaN takes the bound, and a state
 // computed from a limited value stays a number.
 inline float LimitAbove(float x, float high) {

@@ -1,5 +1,7 @@
 #include "RoutingDefinitions.h"
 
+#include "EventProcessorEvents.h"
+#include "OscillatorEvents.h"
 #include "PortKind.h"
 #include "RoutingRoutines.h"
 #include "TInPort.h"
@@ -318,6 +320,21 @@ Router21Def::Router21Def() : RoutingDefinition((MT_Router)) {
 
 RoutingMemorySizes Router21Def::MemorySizes(const TSModul& module) const {
     return {ControlInputs(module), 2};
+}
+
+EventRoutine Router21Def::GetEventFkt(const TSModul& module, int voices, int eventId) const {
+    const bool mono = voices == 1;
+    switch (eventId) {
+    case 341:
+        return mono ? &StoreValueWordEvent<1> : &RouterCtlEvent;
+    case 342:
+        return mono ? &MonoRouterUpperEvent : &RouterUpperEvent;
+    case 343:
+        if (module.mNumInPorts <= 2) return nullptr;
+        return mono ? &MonoRouterLowerEvent : &RouterLowerEvent;
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace MODDEFS

@@ -135,6 +135,9 @@ protected:
 class Router21Def : public RoutingDefinition {
 public:
     Router21Def();
+    // "Ctl" (341) stores the control, the upper input (342) passes while it is above 0.0, the lower
+    // one (343, only with three inputs) while it is not; null for any other id.
+    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 
 protected:
     RoutingMemorySizes MemorySizes(const TSModul& module) const override;

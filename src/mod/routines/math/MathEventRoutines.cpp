@@ -1,12 +1,14 @@
 #include "MathEventRoutines.h"
 
 #include "EventForwarding.h"
+#include "EventProcessorEvents.h"
 #include "MathKernels.h"
 #include "Saturator2Routines.h"
 #include "FloatToInt.h"
 #include "SharedTables.h"
 #include "TModuleMem.h"
 #include "TableLookup.h"
+#include "VoiceAccess.h"
 
 #include <cmath>
 
@@ -20,12 +22,8 @@ using mathkernels::UsableDivisor;
 // false for a memory of the other form, one with fewer than `words` words or without the voice.
 template <bool kPoly> class FormVoice {
 public:
-    FormVoice(TModuleMem* mem, std::int32_t voice, int words) : mem_(mem), voice_(voice) {
-        valid_ =
-            mem != nullptr && mem->mNumOut >= words &&
-            (kPoly ? mem->mpOut == nullptr && mem->mppOut != nullptr && voice >= 0 && voice < mem->mNumVoices
-                   : mem->mpOut != nullptr);
-    }
+    FormVoice(TModuleMem* mem, std::int32_t voice, int words)
+        : mem_(mem), voice_(voice), valid_(VoiceOfForm<kPoly>(mem, voice, words).Valid()) {}
     bool Valid() const { return valid_; }
     float& operator[](int w) const {
         if constexpr (kPoly)
@@ -167,7 +165,7 @@ template <bool kPoly, int kInputWord> void PowerEvent(TModuleMem* mem, std::int3
     v.Send(0, static_cast<float>(PowerOf(v[1], v[2])));
 }
 
-template <bool kPoly> void QuantizeEvent(TModuleMem* mem, std::int32_t voice, float value) {
+template <bool kPoly> void QuantizeForm(TModuleMem* mem, std::int32_t voice, float value) {
     const FormVoice<kPoly> v(mem, voice, 2);
     if (!v.Valid() || mem->mppIn == nullptr || mem->mNumInputs < 2 || mem->mppIn[0] == nullptr ||
         mem->mppIn[1] == nullptr)
@@ -179,10 +177,10 @@ template <bool kPoly> void QuantizeEvent(TModuleMem* mem, std::int32_t voice, fl
     float err = 0.0f;
     if (step != 0.0f) {
         const float h = (value - offset) / step;
-        // Rounded half away from zero. The whole number stays a float: an integer conversion would
-        // turn a quotient beyond the int32 range into its lowest value.
-        const float n = h > 0.0f ? std::trunc(h + 0.5f) : std::trunc(h - 0.5f);
-        out = offset + step * n;
+        // Rounded half away from zero (in double, so that 0.5 below a half cannot round up); a
+        // quotient beyond the int32 range takes its end.
+        const std::int32_t n = SaturatingTrunc(h > 0.0f ? h + 0.5 : h - 0.5);
+        out = offset + step * static_cast<float>(n);
         err = out - value;
     }
     v.Send(0, out);
@@ -271,14 +269,6 @@ void CompareEqualEvent(TModuleMem* mem, std::int32_t voice, float value) {
     v.Send(3, order == kEqual ? 0.0f : 1.0f);
 }
 
-// Order: the value goes out on "1", "2" and "3" in turn, each stored just before it is sent.
-template <bool kPoly> void OrderEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    const FormVoice<kPoly> v(mem, voice, 3);
-    if (!v.Valid()) return;
-    for (int w = 0; w < 3; ++w)
-        v.Send(w, value);
-}
-
 } // namespace
 
 float PowerOf(float x, float y) {
@@ -358,7 +348,26 @@ void MonoPowerYEvent(TModuleMem* mem, std::int32_t voice, float value) {
     PowerEvent<false, 2>(mem, voice, value);
 }
 void MonoQuantizeEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    QuantizeEvent<false>(mem, voice, value);
+    QuantizeForm<false>(mem, voice, value);
+}
+void MonoSubtractXEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SubtractEvent<false, 1>(mem, voice, value);
+}
+void MonoSubtractYEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    SubtractEvent<false, 2>(mem, voice, value);
+}
+void MonoMulAddAEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    MultAddEvent<false, 1>(mem, voice, value);
+}
+void MonoMulAddBEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    MultAddEvent<false, 2>(mem, voice, value);
+}
+void MonoMulAddCEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    MultAddEvent<false, 3>(mem, voice, value);
+}
+
+void QuantizeEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    QuantizeForm<true>(mem, voice, value);
 }
 
 void SubtractInput1Event(TModuleMem* mem, std::int32_t voice, float value) {
@@ -459,8 +468,8 @@ constexpr EventRoutines kMathEventRows[] = {
      &MonoReciprocalEvent},                                           // "Reciprocal, 1/x" input 1
     {15, kBothListed, &DivideEvent<true, 1>, &MonoDivideXEvent},      // "Divide, x/y" input 1
     {16, kBothListed, &DivideEvent<true, 2>, &MonoDivideYEvent},      // "Divide, x/y" input 2
-    {93, kBothListed, nullptr, &MonoQuantizeEvent},                   // "Quantize" (Math) "In"
-    {94, kBothListed},                                                // "Timer" "Trig"
+    {93, kBothListed, &QuantizeEvent, &MonoQuantizeEvent},            // "Quantize" (Math) "In"
+    {94, kBothListed, &TimerTrigEvent, &MonoTimerTrigEvent},          // "Timer" "Trig"
     {100, kBothListed, &ExponLevelEvent, &MonoDbToGainEvent},         // "Expon. (A)" "Lvl"
     {101, kBothListed, &ExponPitchEvent, &MonoPitchToHertzEvent},     // "Expon. (F)" "P"
     {102, kBothListed, &LogLevelEvent, &MonoGainToDbEvent},           // "Log. (A)" "A"
@@ -473,18 +482,17 @@ constexpr EventRoutines kMathEventRows[] = {
     {114, kBothListed, &LogicAEvent<Gate::kExor>, &MonoExorAEvent},   // "Logic EXOR" "A"
     {115, kBothListed, &LogicBEvent<Gate::kExor>, &MonoExorBEvent},   // "Logic EXOR" "B"
     {116, kBothListed, &LogicNotEvent, &MonoNotEvent},                // "Logic NOT" "In"
-    {206, kBothListed, &OrderEvent<true>, &OrderEvent<false>},        // "Order" "In"
     {208, kBothListed, &SineCosineEvent<true>, &MonoSineCosineEvent}, // "Sine/Cosine" "In"
     {209, kBothListed, &SingleOutputEvent<true, &SquareRoot>, &MonoSquareRootEvent}, // "Square Root" "In"
     {210, kBothListed, &ModuloEvent<true, 2>, &MonoModuloAEvent},                    // "Modulo, x%y" "A"
     {211, kBothListed, &ModuloEvent<true, 3>, &MonoModuloBEvent},                    // "Modulo, x%y" "B"
     {212, kBothListed, &CompareEqualAEvent, &MonoCompareEqualAEvent},                // "Compare/Equal" "A"
     {213, kBothListed, &CompareEqualBEvent, &MonoCompareEqualBEvent},                // "Compare/Equal" "B"
-    {329, kBothListed, &SubtractInput1Event, &SubtractEvent<false, 1>},              // "Subtract" input 1
-    {330, kBothListed, &SubtractInput2Event, &SubtractEvent<false, 2>}, // "Subtract" input 2; "GIOPTest" "-"
-    {331, kBothListed, &MultAddInputAEvent, &MultAddEvent<false, 1>},   // "Mult/Add, a*b+c" input 1
-    {332, kBothListed, &MultAddInputBEvent, &MultAddEvent<false, 2>},   // "Mult/Add, a*b+c" input 2
-    {333, kBothListed, &MultAddInputCEvent, &MultAddEvent<false, 3>},   // "Mult/Add, a*b+c" input 3
+    {329, kBothListed, &SubtractInput1Event, &MonoSubtractXEvent},                   // "Subtract" input 1
+    {330, kBothListed, &SubtractInput2Event, &MonoSubtractYEvent}, // "Subtract" input 2; "GIOPTest" "-"
+    {331, kBothListed, &MultAddInputAEvent, &MonoMulAddAEvent},    // "Mult/Add, a*b+c" input 1
+    {332, kBothListed, &MultAddInputBEvent, &MonoMulAddBEvent},    // "Mult/Add, a*b+c" input 2
+    {333, kBothListed, &MultAddInputCEvent, &MonoMulAddCEvent},    // "Mult/Add, a*b+c" input 3
     {335, kBothListed, &Saturator2LevelEvent, &MonoSaturator2LevelAsymEvent},   // "Saturator 2" "LA"
     {336, kBothListed, &Saturator2KneeEvent, &MonoSaturator2KneeEvent},         // "Saturator 2" "KH"
     {337, kBothListed, &Saturator2KneeAsymEvent, &MonoSaturator2KneeAsymEvent}, // "Saturator 2" "KHA"

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <span>
 
-// The rows of the inputs of this folder's modules (the math, logic and Order modules, the Timer,
+// The rows of the inputs of this folder's modules (the math and logic modules, the Timer,
 // the Audio Smoother, the Saturator 2), ascending.
 std::span<const EventRoutines> MathEventRows();
 
@@ -47,6 +47,11 @@ void MonoSineEvent(TModuleMem* mem, std::int32_t voice, float value);           
 void MonoArcSinEvent(TModuleMem* mem, std::int32_t voice, float value);            // 359
 void MonoArcCosEvent(TModuleMem* mem, std::int32_t voice, float value);            // 360
 void MonoArcTanEvent(TModuleMem* mem, std::int32_t voice, float value);            // 361
+void MonoSubtractXEvent(TModuleMem* mem, std::int32_t voice, float value);         // 329
+void MonoSubtractYEvent(TModuleMem* mem, std::int32_t voice, float value);         // 330
+void MonoMulAddAEvent(TModuleMem* mem, std::int32_t voice, float value);           // 331
+void MonoMulAddBEvent(TModuleMem* mem, std::int32_t voice, float value);           // 332
+void MonoMulAddCEvent(TModuleMem* mem, std::int32_t voice, float value);           // 333
 
 // The polyphonic routines of the same inputs (memories of several voices; each works on the voice
 // of the event and passes its results on to the same voice of the targets) are the rows' polyphonic
@@ -54,8 +59,8 @@ void MonoArcTanEvent(TModuleMem* mem, std::int32_t voice, float value);         
 //   Subtract: 0 result, 1 input 1, 2 input 2.     Mult/Add: 0 result, 1 a, 2 b, 3 c.
 //   Logic AND, OR, EXOR: 0 Out, 1 Not, 2 A, 3 B (integers 1 or 0).   Logic NOT: 0 Out, 1 Not.
 //   Compare: 0 >, 1 <=, 2 A, 3 B.                  Compare/Equal: 0 >, 1 <, 2 =, 3 !=, 4 A, 5 B.
-//   Order: 0, 1, 2 the value last sent on "1", "2", "3".
 // Every event sends every output of the module, in output order.
+void QuantizeEvent(TModuleMem* mem, std::int32_t voice, float value);       // 93
 void SubtractInput1Event(TModuleMem* mem, std::int32_t voice, float value); // 329
 void SubtractInput2Event(TModuleMem* mem, std::int32_t voice, float value); // 330
 void MultAddInputAEvent(TModuleMem* mem, std::int32_t voice, float value);  // 331

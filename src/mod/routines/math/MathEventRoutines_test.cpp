@@ -130,7 +130,17 @@ TEST_F(MathEventRoutines, ComputeStoreAndSendEachOutputInTurn) {
          {}},
         {"step 0", 93, &MonoQuantizeEvent, 2, 2, {{-1, 0.5f}}, 0.3f, {0.3f, 0.0f}, 0, {}},
         // A quotient beyond the int32 range still lands on the grid.
-        {"quantize 1e20", 93, &MonoQuantizeEvent, 2, 2, {{-2, 1.0f}}, 1e20f, {1e20f, 0.0f}, 0, {}},
+        // A quotient beyond the int32 range takes its end.
+        {"quantize 1e20",
+         93,
+         &MonoQuantizeEvent,
+         2,
+         2,
+         {{-2, 1.0f}},
+         1e20f,
+         {2147483648.0f, 2147483648.0f - 1e20f},
+         0,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -117,8 +117,9 @@ float SpreadOffset(float index, float value) {
 void VoiceCombineAllEvent(TModuleMem* mem, std::int32_t, float value) {
     if (HasVoice(mem, 0, 1)) StoreAndPassAll(mem, value);
 }
+// Serves one-voice memories only, like every monophonic routine.
 void MonoStoreAndPassEvent(TModuleMem* mem, std::int32_t, float value) {
-    if (HasVoice(mem, 0, 1)) StoreAndPassAll(mem, value);
+    if (VoiceOfForm<false>(mem, 0, 1).Valid()) StoreAndPassAll(mem, value);
 }
 
 void VoiceMaxInEvent(TModuleMem* mem, std::int32_t voice, float value) {

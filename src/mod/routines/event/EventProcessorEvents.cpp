@@ -1,0 +1,254 @@
+#include "EventProcessorEvents.h"
+
+#include "EventForms.h"
+#include "MonoModifierRoutines.h"
+#include "Oscillators.h"
+#include "TEnsemble.h"
+#include "TInstr.h"
+#include "TSModul.h"
+#include "TableLookup.h"
+#include "VoiceTransferEvents.h"
+
+#include <cmath>
+
+namespace {
+
+// --- Control shapers: the polyline through N + 1 levels (inputs 0 to N).
+
+// The segment starts: 0 and the breakpoints, the thirds as their single-precision values.
+constexpr double kShaperStarts2[] = {0.0, 0.5};
+constexpr double kShaperStarts3[] = {0.0, 0.33333298563957214, 0.6666659712791443};
+constexpr double kShaperStarts4[] = {0.0, 0.25, 0.5, 0.75};
+// The breakpoints the value is compared with (in double): the thirds as 0.333333 and 0.666666.
+constexpr double kShaperBounds2[] = {0.5};
+constexpr double kShaperBounds3[] = {0.333333, 0.666666};
+constexpr double kShaperBounds4[] = {0.25, 0.5, 0.75};
+
+// N segments: the last breakpoint at or below x picks the segment (NaN: the first), and the outer
+// segments extend beyond 0 .. 1.
+template <int N, const double (&Starts)[N], const double (&Bounds)[N - 1]>
+void Shaper(const EventVoice& v, float value) {
+    const double x = value;
+    int s = 0;
+    while (s < N - 1 && x >= Bounds[s])
+        ++s;
+    const double y0 = InputValue(v, s);
+    const double y1 = InputValue(v, s + 1);
+    v.Send(0, 0, static_cast<float>(y0 + static_cast<double>(N) * ((x - Starts[s]) * (y1 - y0))));
+}
+
+// --- Gates, separator, routers.
+
+template <bool Open> void Gate(const EventVoice& v, float value) {
+    if ((InputValue(v, 0) > 0.0f) == Open) v.Send(0, 0, value);
+}
+
+void Separator(const EventVoice& v, float value) {
+    const int out = value > InputValue(v, 0) ? 1 : 0;
+    v.Send(out, out, value);
+}
+
+void ValueRouter(const EventVoice& v, float value) {
+    const float x = InputValue(v, 0);
+    int out = 0;
+    if (x >= 15.0f)
+        out = 15;
+    else if (x >= 1.0f)
+        out = static_cast<int>(x);
+    v.Send(out, out, value);
+}
+
+void Order(const EventVoice& v, float value) {
+    for (int out = 0; out < 3; ++out)
+        v.Send(out, out, value);
+}
+
+// --- Randomizer: one step of the instrument's register.
+
+void Randomize(const EventVoice& v, float value) {
+    TModuleMem& mem = v.Mem();
+    if (mem.mpModule == nullptr) return;
+    std::uint32_t& state = mem.mpInstr != nullptr ? mem.mpInstr->mRandomState : mem.mRandomState;
+    state = NoiseRegisterStep(state);
+    const float r = static_cast<float>(state & 0xFFFFu) * 0.000030518f - 1.0f;
+    v.Send(0, 0, value + r * InputValue(v, 0));
+}
+
+// --- Frequency Divider: slot 0 the output, slot 1 the count of positive triggers.
+
+void DividerTrig(const EventVoice& v, float value) {
+    if (!(value > 0.0f)) return;
+    const float n = InputValue(v, 0);
+    const float w = InputValue(v, 1);
+    const float count = v[1] + 1.0f;
+    v[1] = count;
+    if (count > n - 1.0f) {
+        v.Send(0, 0, value);
+        v[1] = 0.0f;
+    } else if (v[0] != 0.0f && count > n * w - 1.0f) {
+        v.Send(0, 0, 0.0f);
+    }
+}
+
+void DividerReset(const EventVoice& v, float value) {
+    const TModuleMem& mem = v.Mem();
+    if (mem.mpModule == nullptr) return;
+    if (mem.mpBulkUpdate != nullptr && mem.mpBulkUpdate->load(std::memory_order_acquire) != 0) return;
+    if (!(value > 0.0f)) return;
+    if (v[0] != 0.0f) v.Send(0, 0, 0.0f);
+    v[1] = 1.0e30f;
+}
+
+// --- Accumulator, Counter, Value, Hold.
+
+void SetValue(const EventVoice& v, float value) {
+    v.Send(0, 0, value);
+}
+
+void Accumulate(const EventVoice& v, float value) {
+    v.Send(0, 0, v[0] + value);
+}
+
+template <int Step> void Count(const EventVoice& v, float value) {
+    if (value > 0.0f) v.Send(0, 0, v[0] + static_cast<float>(Step));
+}
+
+void Value(const EventVoice& v, float) {
+    v.Send(0, 0, InputValue(v, 0));
+}
+
+void HoldTrig(const EventVoice& v, float value) {
+    if (!(value > 0.0f)) return;
+    SetInt(v[1], 0);
+    v.Send(0, 0, value);
+}
+
+// --- Step Filter: slot 0 the last value passed, slot 1 the tolerance.
+
+void StepFilter(const EventVoice& v, float value) {
+    const float last = v[0];
+    const float tol = v[1];
+    const bool passes =
+        tol == 0.0f ? (value < last || value > last) : (value < last - tol || value > last + tol);
+    if (passes) v.Send(0, 0, value);
+}
+
+void StepTolerance(const EventVoice& v, float value) {
+    v[1] = std::fabs(value);
+}
+
+// --- Iteration: inputs 0 "Inc", 1 "N", 2 "Brk".
+
+void Iterate(const EventVoice& v, float value) {
+    v.Send(0, 0, value);
+    const float inc = InputValue(v, 0);
+    const std::int32_t steps = SaturatingTrunc(InputValue(v, 1));
+    float x = value;
+    for (std::int32_t i = 0; i < steps; ++i) {
+        if (InputValue(v, 2) > 0.0f) return;
+        if (i == kMaxIterationEventsPerFrame) {
+            // The rest of the series is cut: reported once, like a cut event loop.
+            TSModul* module = v.Mem().mpModule;
+            if (module != nullptr && module->mpEnsemble != nullptr)
+                module->mpEnsemble->RecordEventLoop(module);
+            return;
+        }
+        x += inc;
+        v.Send(0, 0, x);
+    }
+}
+
+// --- Timer: slot 0 "T" (ms), slot 1 "F" (Hz), slot 2 the samples counted by its audio routine.
+
+void TimerTrig(const EventVoice& v, float value) {
+    if (!(value > 0.0f)) return;
+    const float t = static_cast<float>(static_cast<std::uint32_t>(IntOf(v[2]))) * v.Mem().mRateFactor;
+    SetInt(v[2], 0);
+    v.Send(0, 0, t);
+    if (t > 0.0f) v.Send(1, 1, 1000.0f / t);
+}
+
+// --- Router 1, 2: slot 0 "Out", slot 1 the last "Ctl".
+
+void RouterCtl(const EventVoice& v, float value) {
+    v[1] = value;
+}
+
+template <bool Upper> void RouterInput(const EventVoice& v, float value) {
+    if ((v[1] > 0.0f) == Upper) v.Send(0, 0, value);
+}
+
+} // namespace
+
+#define TESSORN_EVENT_FORMS(PolyName, MonoName, Slots, Body)                                                 \
+    void PolyName(TModuleMem* mem, std::int32_t voice, float value) {                                        \
+        EventForm<true, Slots, &Body>(mem, voice, value);                                                    \
+    }                                                                                                        \
+    void MonoName(TModuleMem* mem, std::int32_t voice, float value) {                                        \
+        EventForm<false, Slots, &Body>(mem, voice, value);                                                   \
+    }
+
+TESSORN_EVENT_FORMS(ShaperStep1Event, MonoShaperStep1Event, 1, (Shaper<2, kShaperStarts2, kShaperBounds2>))
+TESSORN_EVENT_FORMS(ShaperStep2Event, MonoShaperStep2Event, 1, (Shaper<3, kShaperStarts3, kShaperBounds3>))
+TESSORN_EVENT_FORMS(ShaperStep3Event, MonoShaperStep3Event, 1, (Shaper<4, kShaperStarts4, kShaperBounds4>))
+TESSORN_EVENT_FORMS(GateOpenEvent, MonoGateOpenEvent, 1, Gate<true>)
+TESSORN_EVENT_FORMS(GateClosedEvent, MonoGateClosedEvent, 1, Gate<false>)
+TESSORN_EVENT_FORMS(SeparatorEvent, MonoSeparatorEvent, 2, Separator)
+TESSORN_EVENT_FORMS(RandomizeEvent, MonoRandomizeEvent, 1, Randomize)
+TESSORN_EVENT_FORMS(DividerTrigEvent, MonoDividerTrigEvent, 2, DividerTrig)
+TESSORN_EVENT_FORMS(DividerResetEvent, MonoDividerResetEvent, 2, DividerReset)
+TESSORN_EVENT_FORMS(AccumulateEvent, MonoAccumulateEvent, 1, Accumulate)
+TESSORN_EVENT_FORMS(CountUpEvent, MonoCountUpEvent, 1, Count<1>)
+TESSORN_EVENT_FORMS(CountDownEvent, MonoCountDownEvent, 1, Count<-1>)
+TESSORN_EVENT_FORMS(ValueEvent, MonoValueEvent, 1, Value)
+TESSORN_EVENT_FORMS(HoldTrigEvent, MonoHoldTrigEvent, 2, HoldTrig)
+TESSORN_EVENT_FORMS(OrderEvent, MonoOrderEvent, 3, Order)
+TESSORN_EVENT_FORMS(ValueRouterEvent, MonoValueRouterEvent, 16, ValueRouter)
+TESSORN_EVENT_FORMS(StepFilterEvent, MonoStepFilterEvent, 2, StepFilter)
+TESSORN_EVENT_FORMS(StepToleranceEvent, MonoStepFilterTolEvent, 2, StepTolerance)
+TESSORN_EVENT_FORMS(IterationEvent, MonoIterationEvent, 1, Iterate)
+TESSORN_EVENT_FORMS(TimerTrigEvent, MonoTimerTrigEvent, 3, TimerTrig)
+TESSORN_EVENT_FORMS(RouterUpperEvent, MonoRouterUpperEvent, 2, RouterInput<true>)
+TESSORN_EVENT_FORMS(RouterLowerEvent, MonoRouterLowerEvent, 2, RouterInput<false>)
+
+#undef TESSORN_EVENT_FORMS
+
+void SetValueEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    EventForm<true, 1, &SetValue>(mem, voice, value);
+}
+
+void RouterCtlEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    EventForm<true, 2, &RouterCtl>(mem, voice, value);
+}
+
+namespace {
+
+constexpr EventRoutines kEventProcessorEventRows[] = {
+    {84, kBothListed, &ShaperStep1Event, &MonoShaperStep1Event},      // "Ctrl. Shaper 1 BP" "In"
+    {85, kBothListed, &ShaperStep2Event, &MonoShaperStep2Event},      // "Ctrl. Shaper 2 BP" "In"
+    {86, kBothListed, &ShaperStep3Event, &MonoShaperStep3Event},      // "Ctrl. Shaper 3 BP" "In"
+    {87, kBothListed, &GateOpenEvent, &MonoGateOpenEvent},            // no input carries this id
+    {88, kBothListed, &GateClosedEvent, &MonoGateClosedEvent},        // no input carries this id
+    {89, kBothListed, &SeparatorEvent, &MonoSeparatorEvent},          // "Separator" "In"
+    {90, kBothListed, &RandomizeEvent, &MonoRandomizeEvent},          // "Randomizer" "In"
+    {91, kBothListed, &DividerTrigEvent, &MonoDividerTrigEvent},      // "Frequency Divider" "Trig"
+    {92, kBothListed, &DividerResetEvent, &MonoDividerResetEvent},    // "Frequency Divider" "Rst"
+    {105, kBothListed, &AccumulateEvent, &MonoAccumulateEvent},       // "Accumulator" "In"
+    {106, kBothListed, &SetValueEvent, &MonoStoreAndPassEvent},       // "Accumulator" "Set"
+    {107, kBothListed, &CountUpEvent, &MonoCountUpEvent},             // "Counter" "Up"
+    {108, kBothListed, &CountDownEvent, &MonoCountDownEvent},         // "Counter" "Dn"
+    {109, kBothListed, &SetValueEvent, &MonoStoreAndPassEvent},       // "Counter" "Set"
+    {117, kBothListed, &ValueEvent, &MonoValueEvent},                 // "Value" "In"
+    {145, kBothListed, &HoldTrigEvent, &MonoHoldTrigEvent},           // "Hold" "Trig"
+    {206, kBothListed, &OrderEvent, &MonoOrderEvent},                 // "Order" "In"
+    {224, kBothListed, &ValueRouterEvent, &MonoValueRouterEvent},     // no input carries this id
+    {344, kBothListed, &StepFilterEvent, &MonoStepFilterEvent},       // "Step Filter" "In"
+    {345, kBothListed, &StepToleranceEvent, &MonoStepFilterTolEvent}, // "Step Filter" "Tol"
+    {362, kBothListed, &IterationEvent, &MonoIterationEvent},         // "Iteration" "In"
+};
+
+} // namespace
+
+std::span<const EventRoutines> EventProcessorEventRows() {
+    return kEventProcessorEventRows;
+}
