@@ -1,5 +1,6 @@
 #include "Filters.h"
 
+#include "FilterKernels.h"
 #include "FilterState.h"
 #include "FormRow.h"
 #include "TSModul.h"
@@ -355,6 +356,32 @@ constexpr TypeRoutines LadderTypeRow(int typeId) {
     row.mono.pick = &PickMonoLadder;
     return row;
 }
+
+} // namespace
+
+// The vector kernels of the filter types (routines/kernels/FilterKernels.h); the Lyndrel-7 and the
+// ladder filters have none.
+template <> inline constexpr KernelPick kKernelOf<OnePole> = &PickFilterKernel;
+template <> inline constexpr KernelPick kKernelOf<OnePoleFM> = &PickFilterKernel;
+template <> inline constexpr KernelPick kKernelOf<Allpass> = &PickFilterKernel;
+template <> inline constexpr KernelPick kKernelOf<Multi2Pole<false>> = &PickFilterKernel;
+template <> inline constexpr KernelPick kKernelOf<Multi2Pole<true>> = &PickFilterKernel;
+template <> inline constexpr KernelPick kKernelOf<Notch2Pole<false>> = &PickFilterKernel;
+template <> inline constexpr KernelPick kKernelOf<Notch2Pole<true>> = &PickFilterKernel;
+template <> inline constexpr KernelPick kKernelOf<FourPole<false, false>> = &PickFilterKernel;
+template <> inline constexpr KernelPick kKernelOf<FourPole<false, true>> = &PickFilterKernel;
+template <> inline constexpr KernelPick kKernelOf<FourPole<true, false>> = &PickFilterKernel;
+template <> inline constexpr KernelPick kKernelOf<FourPole<true, true>> = &PickFilterKernel;
+template <> inline constexpr KernelPick kKernelOf<PeakEQ<false>> = &PickFilterKernel;
+template <> inline constexpr KernelPick kKernelOf<PeakEQ<true>> = &PickFilterKernel;
+template <> inline constexpr KernelPick kKernelOf<HighShelf> = &PickFilterKernel;
+template <> inline constexpr KernelPick kKernelOf<HighShelfFM> = &PickFilterKernel;
+template <> inline constexpr KernelPick kKernelOf<LowShelf> = &PickFilterKernel;
+template <> inline constexpr KernelPick kKernelOf<LowShelfFM> = &PickFilterKernel;
+template <> inline constexpr KernelPick kKernelOf<Differentiator> = &PickFilterKernel;
+template <> inline constexpr KernelPick kKernelOf<Integrator> = &PickFilterKernel;
+
+namespace {
 
 constexpr TypeRoutines kFilterTypeRows[] = {
     FormRow<OnePole>(300),

@@ -1,19 +1,27 @@
-// Benchmark of the vector kernels (Add, Multiply, the mixers, the oscillators, the envelopes) against the
-// plain polyphonic routines of the same types, in nanoseconds per voice per sample (median of several runs),
-// at 4, 5, 9, 16, 64, 256 and 1024 voices. A kernel runs in the form the processing chain would choose for
-// the voice count (2-4, 5-8 or any count).
+// Benchmark of the vector kernels (Add, Multiply, the mixers, the oscillators, the envelopes, the filters)
+// against the plain polyphonic routines of the same types, in nanoseconds per voice per sample (median of
+// several runs), at 4, 5, 9, 16, 64, 256 and 1024 voices. A kernel runs in the form the processing chain
+// would choose for the voice count (2-4, 5-8 or any count).
 //
 // Like the other benchmarks of the library it runs while the program starts.
+#include "EnvelopeEvents.h"
 #include "EnvelopeKernels.h"
+#include "FilterKernels.h"
+#include "FilterState.h"
 #include "MixKernels.h"
 #include "ModuleRoutineTable.h"
 #include "NInputAudioRoutines.h"
+#include "OscillatorEvents.h"
 #include "OscillatorKernels.h"
 #include "TModuleMem.h"
+#include "TSModul.h"
+
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -43,6 +51,8 @@ public:
             r = mem.mRateFactor;
         mem.mpScratch = rate_;
     }
+    // Points input k at another module's per-voice array.
+    void Feed(int k, const float* source) { inputs_[static_cast<std::size_t>(k)] = source; }
     TModuleMem mem;
 
 private:
@@ -83,6 +93,9 @@ struct Subject {
 
 struct RunAtStart {
     RunAtStart() {
+        // The processing chain runs with flush-to-zero on; the kernels rely on it (no anti-denormal
+        // offsets), so the comparison runs with it too.
+        _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
         const Subject subjects[] = {
             {"Add (2)", AddKernelForms(2), PolyAddRoutine(2), 2, 1},
             {"Add (8)", AddKernelForms(8), PolyAddRoutine(8), 8, 1},
@@ -109,6 +122,25 @@ struct RunAtStart {
             {"DSR (266)", DSRKernelForms(), FindTypeRoutines(266)->poly.routine, 0, 14, 0.0f},
             {"ADR (271)", ADRKernelForms(), FindTypeRoutines(271)->poly.routine, 0, 14, 0.0f},
             {"ADSR (272)", ADSRKernelForms(), FindTypeRoutines(272)->poly.routine, 0, 14, 0.0f},
+            {"1-Pole (300)", FilterKernelForms(300), FindTypeRoutines(300)->poly.routine, 1, 3},
+            {"1-Pole FM (301)", FilterKernelForms(301), FindTypeRoutines(301)->poly.routine, 2, 3},
+            {"Allpass (302)", FilterKernelForms(302), FindTypeRoutines(302)->poly.routine, 1, 3},
+            {"2-Pole (303)", FilterKernelForms(303), FindTypeRoutines(303)->poly.routine, 1, 9},
+            {"2-Pole FM (304)", FilterKernelForms(304), FindTypeRoutines(304)->poly.routine, 2, 6},
+            {"Notch (305)", FilterKernelForms(305), FindTypeRoutines(305)->poly.routine, 1, 10},
+            {"Notch FM (306)", FilterKernelForms(306), FindTypeRoutines(306)->poly.routine, 2, 7},
+            {"LP 4-Pole (307)", FilterKernelForms(307), FindTypeRoutines(307)->poly.routine, 1, 12},
+            {"LP 4-Pole FM (308)", FilterKernelForms(308), FindTypeRoutines(308)->poly.routine, 2, 9},
+            {"HP 4-Pole (309)", FilterKernelForms(309), FindTypeRoutines(309)->poly.routine, 1, 12},
+            {"HP 4-Pole FM (310)", FilterKernelForms(310), FindTypeRoutines(310)->poly.routine, 2, 9},
+            {"Peak EQ (314)", FilterKernelForms(314), FindTypeRoutines(314)->poly.routine, 1, 10},
+            {"Peak EQ FM (315)", FilterKernelForms(315), FindTypeRoutines(315)->poly.routine, 2, 7},
+            {"Hi Shelf (316)", FilterKernelForms(316), FindTypeRoutines(316)->poly.routine, 1, 7},
+            {"Hi Shelf FM (317)", FilterKernelForms(317), FindTypeRoutines(317)->poly.routine, 2, 7},
+            {"Lo Shelf (318)", FilterKernelForms(318), FindTypeRoutines(318)->poly.routine, 1, 7},
+            {"Lo Shelf FM (319)", FilterKernelForms(319), FindTypeRoutines(319)->poly.routine, 2, 7},
+            {"Differentiat. (320)", FilterKernelForms(320), FindTypeRoutines(320)->poly.routine, 1, 2},
+            {"Integrator (321)", FilterKernelForms(321), FindTypeRoutines(321)->poly.routine, 1, 1},
         };
         const int voiceCounts[] = {4, 5, 9, 16, 64, 256, 1024};
         std::printf("vector kernels against plain routines, ns per voice per sample (median of %d runs)\n",
@@ -129,5 +161,75 @@ struct RunAtStart {
     }
 };
 const RunAtStart gRunAtStart;
+
+// The classic voice of 64 voices: Sawtooth (170) into Multi 2-Pole (303) low-pass, times ADSR
+// (272) through Multiply (111), for 20 s at 44.1 kHz; the modules run in that order every sample.
+// The saw runs at 110 .. 880 Hz, the filter at f 0.3 and d 1.0 (stored as its event routines
+// would), the envelope from a gate-on at the start.
+struct ClassicVoice {
+    static constexpr int kVoices = 64;
+    ClassicVoice()
+        : saw(kVoices, 1, 4), filter(kVoices, 1, MultiSlot::kTableCount), env(kVoices, 0, 14, 0.0f),
+          amp(kVoices, 2, 1), envModule(std::make_unique<TSModul>(nullptr, nullptr)) {
+        saw.mem.mRateFactor = 2.0f / 44100.0f;
+        env.mem.mRateFactor = 1.0f / 44100.0f;
+        envModule->mType = 272;
+        envModule->mFlags0 = 0;
+        envModule->mpMem = &env.mem;
+        env.mem.mpModule = envModule.get();
+        env.mem.CopyModuleValues();
+        for (int v = 0; v < kVoices; ++v) {
+            PitchToIncrementEvent(&saw.mem, v, 45.0f + 0.5f * static_cast<float>(v));
+            filter.mem.mppOut[MultiSlot::kCutoff][v] = 0.3f;
+            filter.mem.mppOut[MultiSlot::kDamping][v] = 1.0f;
+            AttackTimeEvent(&env.mem, v, 20.0f);
+            GateDecayTimeEvent(&env.mem, v, 40.0f);
+            GateSustainEvent(&env.mem, v, 0.5f);
+            GateReleaseTimeEvent(&env.mem, v, 40.0f);
+            GateEnvelopeGateEvent(&env.mem, v, 1.0f);
+        }
+        filter.Feed(0, saw.mem.mppOut[2]);
+        amp.Feed(0, filter.mem.mppOut[MultiSlot::kLowPass]);
+        amp.Feed(1, env.mem.mppOut[0]);
+    }
+    ~ClassicVoice() { env.mem.mpModule = nullptr; }
+    KernelBenchMem saw, filter, env, amp;
+    std::unique_ptr<TSModul> envModule;
+};
+
+double ClassicVoiceNanoseconds(AudioRoutine saw, AudioRoutine filter, AudioRoutine env, AudioRoutine amp) {
+    constexpr long kFrames = 20L * 44100L;
+    std::vector<double> runs;
+    for (int r = 0; r < 3; ++r) {
+        ClassicVoice voice;
+        const auto start = std::chrono::steady_clock::now();
+        for (long i = 0; i < kFrames; ++i) {
+            saw(&voice.saw.mem);
+            filter(&voice.filter.mem);
+            env(&voice.env.mem);
+            amp(&voice.amp.mem);
+        }
+        const auto stop = std::chrono::steady_clock::now();
+        runs.push_back(std::chrono::duration<double, std::nano>(stop - start).count() /
+                       (static_cast<double>(kFrames) * ClassicVoice::kVoices));
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[1];
+}
+
+struct ClassicVoiceAtStart {
+    ClassicVoiceAtStart() {
+        const double plain =
+            ClassicVoiceNanoseconds(FindTypeRoutines(170)->poly.routine, FindTypeRoutines(303)->poly.routine,
+                                    FindTypeRoutines(272)->poly.routine, PolyMultiplyRoutine(2));
+        const double kernel = ClassicVoiceNanoseconds(SawtoothKernelForms()->any, FilterKernelForms(303)->any,
+                                                      ADSRKernelForms()->any, MultiplyKernelForms(2)->any);
+        std::printf(
+            "classic voice (Sawtooth, 2-Pole LP, ADSR, Multiply), 64 voices, 20 s at 44.1 kHz, ns per "
+            "voice-sample: plain %.3f, kernels %.3f\n",
+            plain, kernel);
+    }
+};
+const ClassicVoiceAtStart gClassicVoiceAtStart;
 
 } // namespace

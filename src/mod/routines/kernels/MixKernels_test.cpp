@@ -76,7 +76,7 @@ TEST(KernelSelection, EveryFormHoldsTheSameDecision) {
         {521, 1, 0},
         {112, 1, 0},
         {204, 1, 0},
-        {300, 1, 0},
+        {312, 1, 0}, // the ladder keeps its plain routine
         {442, 1, 0},
     };
     for (const Form& form : kForms) {
