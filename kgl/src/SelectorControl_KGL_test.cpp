@@ -12,7 +12,7 @@ using QX::KGL::SelectorEvent;
 using namespace QX::UIA;
 
 // The fields of a current selector record.
-struct Fields {
+struct SelectorFields {
     float minimum = 0.0f, maximum = 1.0f;
     int32_t steps = 100;
     bool frames = false, vertical = true, keyboard = false, disabledFrame = false;
@@ -27,7 +27,7 @@ struct Fields {
     int32_t backgroundMode = 0;
 };
 
-Bytes Record(const Fields& f, Rect r = {10, 10, 42, 110}, int32_t version = 12) {
+Bytes SelectorRecord(const SelectorFields& f, Rect r = {10, 10, 42, 110}, int32_t version = 12) {
     Writer w;
     BaseRecord(w, r).i32(version).i32(1).i32(f.picture);
     w.i32(1).i32(f.backgroundMode).i32(static_cast<int32_t>(0xff405060u)).i32(1).i32(0);
@@ -44,8 +44,8 @@ struct Selector : FormHarness {
         // Picture 10: a knob of 5 frames 20 x 20; 11: a handle of 32 x 10 with a disabled frame.
         start({{20, 20, 5, false}, {32, 10, 2, false}});
     }
-    SelectorControl* Make(const Fields& f, Rect r = {10, 10, 42, 110}) {
-        SelectorControl* s = Add<SelectorControl>("Selector", Record(f, r));
+    SelectorControl* Make(const SelectorFields& f, Rect r = {10, 10, 42, 110}) {
+        SelectorControl* s = Add<SelectorControl>("Selector", SelectorRecord(f, r));
         if (s != nullptr) s->addListener(&heard);
         return s;
     }
@@ -71,7 +71,7 @@ TEST_F(Selector, ValueIsQuantisedToTheStepsAndAnEmptyRangeStaysAtItsMinimum) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << c.minimum << ".." << c.maximum << " / " << c.steps << " set " << c.set);
-        Fields f;
+        SelectorFields f;
         f.minimum = c.minimum;
         f.maximum = c.maximum;
         f.steps = c.steps;
@@ -86,7 +86,7 @@ TEST_F(Selector, ValueIsQuantisedToTheStepsAndAnEmptyRangeStaysAtItsMinimum) {
 }
 
 TEST_F(Selector, EmptyRangeKeepsPositionZeroWhateverMovesIt) {
-    for (Fields f : {Fields{.minimum = 2, .maximum = 2}, Fields{.steps = 0}}) {
+    for (SelectorFields f : {SelectorFields{.minimum = 2, .maximum = 2}, SelectorFields{.steps = 0}}) {
         f.keyboard = true;
         f.mouseMode = 1;
         SelectorControl* s = Make(f);
@@ -136,7 +136,7 @@ TEST_F(Selector, DragMovesByTheDistanceOverTheHeightAndStopsAtTheEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fields f;
+        SelectorFields f;
         f.steps = 1000;
         SelectorControl* s = Make(f, {0, 0, 32, 101});
         s->setValue(c.start);
@@ -154,7 +154,7 @@ TEST_F(Selector, DragMovesByTheDistanceOverTheHeightAndStopsAtTheEnds) {
 }
 
 TEST_F(Selector, NotificationsCarryTheEventTheStepAndTheValue) {
-    Fields f;
+    SelectorFields f;
     f.steps = 10;
     SelectorControl* s = Make(f, {0, 0, 32, 101});
     Move(*s, 16, 10);
@@ -186,7 +186,7 @@ TEST_F(Selector, JumpModeSetsThePointInsideTheMargins) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.vertical ? "vertical " : "horizontal ") << c.x << "," << c.y);
-        Fields f;
+        SelectorFields f;
         f.steps = 1000;
         f.mouseMode = 1;
         f.vertical = c.vertical;
@@ -214,7 +214,7 @@ TEST_F(Selector, RotaryFollowsTheAngleAndDoesNotJumpTheGapUnlessFree) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " from " << c.start);
-        Fields f;
+        SelectorFields f;
         f.steps = 1000;
         f.mouseMode = 2;
         f.centreX = f.centreY = 0;
@@ -239,7 +239,7 @@ TEST_F(Selector, WheelStepsATenthPerNotchAndTheWholeRangeWithShift) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.start << " " << c.delta << " " << c.modifiers);
-        Fields f;
+        SelectorFields f;
         f.steps = 1000;
         SelectorControl* s = Make(f);
         s->setValue(c.start);
@@ -277,7 +277,7 @@ TEST_F(Selector, KeysStepTheValueOnlyWithKeyboardAndFocus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "key " << c.key << " reset " << c.reset);
-        Fields f;
+        SelectorFields f;
         f.minimum = -1;
         f.steps = 20;
         f.keyboard = true;
@@ -294,7 +294,7 @@ TEST_F(Selector, KeysStepTheValueOnlyWithKeyboardAndFocus) {
         EXPECT_EQ(heard.entries.size(), c.notified ? 1u : 0u);
         form->deleteAllControls();
     }
-    Fields off;
+    SelectorFields off;
     SelectorControl* s = Make(off);
     form->setKeyFocus(s, true);
     EXPECT_EQ(Key(*s, kHome), 0) << "keyboard off";
@@ -317,7 +317,7 @@ TEST_F(Selector, ResetGesturesSetZeroOrTheDefault) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << "reset " << c.reset << " button " << c.button << " action " << c.action);
-        Fields f;
+        SelectorFields f;
         f.minimum = c.minimum;
         f.steps = 1000;
         f.reset = c.reset;
@@ -374,22 +374,22 @@ TEST_F(Selector, FitsToItsPictureAndDrawsTheFrameOfThePosition) {
 }
 
 TEST_F(Selector, RecordsRoundTripAndOldVersionsRead) {
-    const Fields f{.minimum = -2,
-                   .maximum = 3,
-                   .steps = 7,
-                   .keyboard = true,
-                   .mouseMode = 2,
-                   .sensitivity = 0.5f,
-                   .margin = 3,
-                   .centreX = 4,
-                   .centreY = 5,
-                   .freeRotation = true,
-                   .fine = 0.1f,
-                   .defaultValue = 1.5f,
-                   .reset = 3,
-                   .picture = 0,
-                   .backgroundMode = 1};
-    const Bytes record = Record(f);
+    const SelectorFields f{.minimum = -2,
+                           .maximum = 3,
+                           .steps = 7,
+                           .keyboard = true,
+                           .mouseMode = 2,
+                           .sensitivity = 0.5f,
+                           .margin = 3,
+                           .centreX = 4,
+                           .centreY = 5,
+                           .freeRotation = true,
+                           .fine = 0.1f,
+                           .defaultValue = 1.5f,
+                           .reset = 3,
+                           .picture = 0,
+                           .backgroundMode = 1};
+    const Bytes record = SelectorRecord(f);
     SelectorControl* s = Make(f);
     const Bytes written = WrittenControl(*s);
     ASSERT_EQ(written.size(), record.size());
@@ -397,14 +397,15 @@ TEST_F(Selector, RecordsRoundTripAndOldVersionsRead) {
         EXPECT_EQ(written[i], record[i]) << "byte " << i;
 
     // Version 9: kinds 0..4 set the mouse mode and the direction; any other kind fails.
-    struct Old {
+    struct OldSelector {
         int32_t kind;
         bool reads;
         int32_t mode;
         bool vertical;
     };
-    for (const Old& o : {Old{0, true, 1, true}, Old{1, true, 1, false}, Old{2, true, 0, true},
-                         Old{3, true, 0, false}, Old{4, true, 2, false}, Old{5, false, 0, true}}) {
+    for (const OldSelector& o :
+         {OldSelector{0, true, 1, true}, OldSelector{1, true, 1, false}, OldSelector{2, true, 0, true},
+          OldSelector{3, true, 0, false}, OldSelector{4, true, 2, false}, OldSelector{5, false, 0, true}}) {
         SCOPED_TRACE(o.kind);
         Writer w;
         BaseRecord(w, {0, 0, 30, 30}).i32(9);
@@ -468,7 +469,7 @@ TEST_F(Selector, RecordsRoundTripAndOldVersionsRead) {
     }
     // Versions 11 and 10 lack the last fields (and 10 the background); 13 and 6 fail.
     for (int32_t version : {11, 10}) {
-        Bytes bytes = Record(f, {0, 0, 30, 30}, version);
+        Bytes bytes = SelectorRecord(f, {0, 0, 30, 30}, version);
         bytes.resize(bytes.size() - 12);
         if (version == 10) {
             // Without the background item the range follows the picture id directly.
@@ -486,7 +487,7 @@ TEST_F(Selector, RecordsRoundTripAndOldVersionsRead) {
     }
     for (int32_t version : {13, 6}) {
         SelectorControl old;
-        EXPECT_FALSE(ReadControl(old, Record(f, {0, 0, 30, 30}, version))) << version;
+        EXPECT_FALSE(ReadControl(old, SelectorRecord(f, {0, 0, 30, 30}, version))) << version;
     }
     SelectorControl cut;
     Bytes shortRecord = record;
