@@ -16,12 +16,12 @@ using namespace QX::UIA;
 // The fields of a current switch record.
 struct SwitchFields {
     int32_t mode = 1, picture = 0;
-    std::string text;
+    std::string text = "";
     int32_t value = 0;
     bool toggle = true, hover = false, pressed = false, disabled = false, leftOnly = false;
     int32_t behaviour = 0, interval = 0, delay = 1;
     bool doubleClick = false;
-    std::string link;
+    std::string link = "";
 };
 
 Writer& SwitchItem(Writer& w, int32_t mode, int32_t picture, const std::string& text) {
@@ -187,7 +187,8 @@ TEST_F(Switch, ALinkThatNoListenerHandlesTellsWhenTheBrowserDoesNotStart) {
     gPreviousSink = QX::GP::setMessageSink(&RecordBox);
     gBoxes.clear();
     for (bool handled : {true, false}) {
-        SwitchControl* s = Make({.toggle = false, .behaviour = 5, .link = "https://example.org/"});
+        // A document that does not exist: no browser starts, here or under Windows.
+        SwitchControl* s = Make({.toggle = false, .behaviour = 5, .link = "C:\\tessorn-missing\\page.html"});
         heard.answer = handled;
         Button(*s, 20, 20, 1);
         Button(*s, 20, 20, 2);
