@@ -5,7 +5,10 @@
 #include "Common/Region_GP.h"
 #include "Control_KGL.h"
 #include "Form_KGL.h"
+#include "PopupMenu_KGL.h"
+#include "SelectorControl_KGL.h"
 #include "SubFormControl_KGL.h"
+#include "SwitchControl_KGL.h"
 
 #include <vector>
 
@@ -53,6 +56,11 @@ bool InitKGL(unsigned version, unsigned build) {
     }
     // The library's own control types.
     RegisterControlType(&SubFormControl::Name, &SubFormControl::Create);
+    RegisterControlType(&SelectorControl::Name, &SelectorControl::Create);
+    AddControlFactory("selector.dll", &SelectorControl::Create);
+    RegisterControlType(&SwitchControl::Name, &SwitchControl::Create);
+    AddControlFactory("switch.dll", &SwitchControl::Create);
+    RegisterControlType(&ButtonMenuControl::Name, &ButtonMenuControl::Create);
     gInitialised = true;
     return true;
 }

@@ -20,6 +20,7 @@
 //         int <value>                          the control type's own data, in the order given:
 //         byte <value>                         a 32-bit integer, one byte, or a string (length
 //         text <string>                        and bytes)
+//         float <value>                        a 32-bit float (its bit pattern), e.g. 0.25 or -1e3
 //     end                             ends the control record
 //
 // Controls are written in layer order, in source order within a layer. Errors name the line and
@@ -29,6 +30,7 @@
 #include "Init_KGL.h"
 #include "Streams/MemoryStorage_GP.h"
 
+#include <bit>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -90,6 +92,16 @@ int64_t Number(const std::string& word) {
 
 int32_t Int(const std::string& word) {
     return static_cast<int32_t>(static_cast<uint32_t>(Number(word)));
+}
+
+float Float(const std::string& word) {
+    try {
+        size_t used = 0;
+        const float value = std::stof(word, &used);
+        if (used == word.size()) return value;
+    } catch (const std::exception&) {
+    }
+    throw SourceError{"\"" + word + "\" is not a 32-bit float"};
 }
 
 void Expect(const std::vector<std::string>& words, size_t count) {
@@ -159,6 +171,9 @@ void Statement(const std::vector<std::string>& w, QX::KGL::Form& form, std::uniq
         const int64_t value = Number(w[1]);
         if (value < 0 || value > 255) throw SourceError{"a byte is 0 to 255"};
         open->data.push_back(static_cast<uint8_t>(value));
+    } else if (what == "float") {
+        Expect(w, 2);
+        AppendInt(open->data, std::bit_cast<int32_t>(Float(w[1])));
     } else if (what == "text") {
         Expect(w, 2);
         AppendInt(open->data, static_cast<int32_t>(w[1].size()));
