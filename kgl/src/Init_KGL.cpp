@@ -5,6 +5,9 @@
 #include "Common/Region_GP.h"
 #include "Control_KGL.h"
 #include "Form_KGL.h"
+#include "GenericControl_KGL.h"
+#include "LabelControl_KGL.h"
+#include "LevelMonitorControl_KGL.h"
 #include "SubFormControl_KGL.h"
 
 #include <vector>
@@ -52,6 +55,9 @@ bool InitKGL(unsigned version, unsigned build) {
         return false;
     }
     // The library's own control types.
+    GenericControl::Register();
+    LabelControl::Register();
+    LevelMonitorControl::Register();
     RegisterControlType(&SubFormControl::Name, &SubFormControl::Create);
     gInitialised = true;
     return true;
