@@ -28,7 +28,7 @@ TEST_F(ControlFactory, NamesCompareExactlyAndTheFirstRegistrationWins) {
     std::unique_ptr<Control> alias(CreateControlByType("testrect.dll"));
     ASSERT_NE(alias, nullptr);
     EXPECT_EQ(alias->getTypeName(), "testrect.dll");
-    for (const char* unknown : {"testrect", "TestRect ", "TestRec", "", "Label"})
+    for (const char* unknown : {"testrect", "TestRect ", "TestRec", "", "label"})
         EXPECT_EQ(CreateControlByType(unknown), nullptr) << unknown;
     QX::KGL::ExitKGL();
     EXPECT_EQ(CreateControlByType("TestRect"), nullptr) << "the library's exit empties the table";

@@ -7,6 +7,9 @@
 #include "Form_KGL.h"
 #include "PopupMenu_KGL.h"
 #include "SelectorControl_KGL.h"
+#include "GenericControl_KGL.h"
+#include "LabelControl_KGL.h"
+#include "LevelMonitorControl_KGL.h"
 #include "SubFormControl_KGL.h"
 #include "SwitchControl_KGL.h"
 
@@ -55,6 +58,9 @@ bool InitKGL(unsigned version, unsigned build) {
         return false;
     }
     // The library's own control types.
+    GenericControl::Register();
+    LabelControl::Register();
+    LevelMonitorControl::Register();
     RegisterControlType(&SubFormControl::Name, &SubFormControl::Create);
     RegisterControlType(&SelectorControl::Name, &SelectorControl::Create);
     AddControlFactory("selector.dll", &SelectorControl::Create);

@@ -21,6 +21,11 @@
 //         byte <value>                         a 32-bit integer, one byte, or a string (length
 //         text <string>                        and bytes)
 //         float <value>                        a 32-bit float (its bit pattern), e.g. 0.25 or -1e3
+//         textpanel <mode> <argb> <picture> <font> <horizontal> <vertical> <string>
+//                   <left> <right> <top> <bottom>
+//                                              a text panel item: background mode, colour and
+//                                              picture id, font id, alignments (0 start, 1 centre,
+//                                              2 end), text and margins
 //     end                             ends the control record
 //
 // Controls are written in layer order, in source order within a layer. Errors name the line and
@@ -114,6 +119,12 @@ void AppendInt(std::vector<uint8_t>& data, int32_t value) {
         data.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
 }
 
+// A string as the stream writes it: its length, then its bytes.
+void AppendText(std::vector<uint8_t>& data, const std::string& text) {
+    AppendInt(data, static_cast<int32_t>(text.size()));
+    data.insert(data.end(), text.begin(), text.end());
+}
+
 // The statement of one line into the form or the open control.
 void Statement(const std::vector<std::string>& w, QX::KGL::Form& form, std::unique_ptr<SourceControl>& open) {
     const std::string& what = w[0];
@@ -176,8 +187,16 @@ void Statement(const std::vector<std::string>& w, QX::KGL::Form& form, std::uniq
         AppendInt(open->data, std::bit_cast<int32_t>(Float(w[1])));
     } else if (what == "text") {
         Expect(w, 2);
-        AppendInt(open->data, static_cast<int32_t>(w[1].size()));
-        open->data.insert(open->data.end(), w[1].begin(), w[1].end());
+        AppendText(open->data, w[1]);
+    } else if (what == "textpanel") {
+        Expect(w, 12);
+        std::vector<uint8_t>& d = open->data;
+        AppendInt(d, 2);
+        for (int32_t value : {1, Int(w[1]), Int(w[2]), 1, Int(w[3]), 1, 1, Int(w[4]), Int(w[5]), Int(w[6])})
+            AppendInt(d, value);
+        AppendText(d, w[7]);
+        for (size_t i = 8; i < 12; ++i)
+            AppendInt(d, Int(w[i]));
     } else if (what == "end") {
         Expect(w, 1);
         form.addControl(open.release());
