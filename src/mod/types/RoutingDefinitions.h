@@ -11,7 +11,10 @@
 //   optional lower "In", one "Out".
 //
 // Every port that follows the module switches with it between audio and events. The audio routines
-// are handed out for audio modules; event routines are not handed out here.
+// are handed out for audio modules, the event routines (RoutingEvents.h) for the event ports of the
+// module's voice form (one voice: the monophonic member), once, when its inputs are bound. A member
+// is handed out only for a port that lies within the module's layout (whole groups within the
+// limits), so that a member never reaches past the voice memory's slots; otherwise there is none.
 #pragma once
 
 #include "GIOPModuleDefinition.h"
@@ -59,6 +62,7 @@ public:
     void InitModuleDefaults(TSModul& module) const override;
     void OnOutPortChanged(TSModul& module, int index) const override;
     AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
+    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 
 protected:
     RoutingMemorySizes MemorySizes(const TSModul& module) const override;
@@ -70,6 +74,7 @@ public:
     void InitModuleDefaults(TSModul& module) const override;
     void OnOutPortChanged(TSModul& module, int index) const override;
     AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
+    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 
 protected:
     RoutingMemorySizes MemorySizes(const TSModul& module) const override;
@@ -81,6 +86,7 @@ public:
     RelayManyOneDef();
     void InitModuleDefaults(TSModul& module) const override;
     AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
+    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 
 protected:
     RoutingMemorySizes MemorySizes(const TSModul& module) const override;
@@ -93,6 +99,7 @@ public:
     void InitModuleDefaults(TSModul& module) const override;
     void OnOutPortChanged(TSModul& module, int index) const override;
     AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
+    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 
 protected:
     RoutingMemorySizes MemorySizes(const TSModul& module) const override;
@@ -105,6 +112,7 @@ public:
     RouterManyOneDef();
     void InitModuleDefaults(TSModul& module) const override;
     AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
+    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 
 protected:
     RoutingMemorySizes MemorySizes(const TSModul& module) const override;
@@ -116,6 +124,7 @@ public:
     void InitModuleDefaults(TSModul& module) const override;
     void OnOutPortChanged(TSModul& module, int index) const override;
     AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
+    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 
 protected:
     RoutingMemorySizes MemorySizes(const TSModul& module) const override;
@@ -127,6 +136,7 @@ class Relay21Def : public RoutingDefinition {
 public:
     Relay21Def();
     AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
+    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 
 protected:
     RoutingMemorySizes MemorySizes(const TSModul& module) const override;
