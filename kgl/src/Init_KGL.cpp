@@ -6,6 +6,7 @@
 #include "Control_KGL.h"
 #include "Form_KGL.h"
 #include "SubFormControl_KGL.h"
+#include "ValueEditControl_KGL.h"
 
 #include <vector>
 
@@ -53,6 +54,7 @@ bool InitKGL(unsigned version, unsigned build) {
     }
     // The library's own control types.
     RegisterControlType(&SubFormControl::Name, &SubFormControl::Create);
+    RegisterControlType(&ValueEditControl::Name, &ValueEditControl::Create);
     gInitialised = true;
     return true;
 }
