@@ -5,7 +5,10 @@
 #include "Common/Region_GP.h"
 #include "Control_KGL.h"
 #include "Form_KGL.h"
+#include "ListControl_KGL.h"
 #include "SubFormControl_KGL.h"
+#include "TextEditControl_KGL.h"
+#include "TreeControl_KGL.h"
 #include "ValueEditControl_KGL.h"
 
 #include <vector>
@@ -53,7 +56,10 @@ bool InitKGL(unsigned version, unsigned build) {
         return false;
     }
     // The library's own control types.
+    RegisterControlType(&ListControl::Name, &ListControl::Create);
     RegisterControlType(&SubFormControl::Name, &SubFormControl::Create);
+    RegisterControlType(&TextEditControl::Name, &TextEditControl::Create);
+    RegisterControlType(&TreeControl::Name, &TreeControl::Create);
     RegisterControlType(&ValueEditControl::Name, &ValueEditControl::Create);
     gInitialised = true;
     return true;

@@ -25,10 +25,12 @@ struct Notice {
     int32_t code;
 };
 
-// Records every notification; the handler, when set, sees it too and gives the answer.
+// Records every notification but the keyboard-focus changes of clicks; the handler, when set, sees
+// it too and gives the answer.
 class Recorder : public QX::KGL::ControlListener {
 public:
     bool controlChanged(int32_t controlId, int32_t code, void* data) override {
+        if (code == QX::KGL::kNotifyFocusChanged) return false;
         notices.push_back({controlId, code});
         return onNotice ? onNotice(controlId, code, data) : false;
     }
@@ -68,12 +70,11 @@ struct ControlHost : kgltest::KglStarted {
         res.close();
         KglStarted::TearDown();
     }
-    // The control into the form (attached), listened to.
+    // The control into the form (which attaches it), listened to.
     template <class T> T* add(T* control, int32_t id, QX::KGL::Rect rect) {
         control->setId(id);
         control->layout(rect);
         form->addControl(control);
-        control->attach(form.get());
         control->addListener(&recorder);
         return control;
     }

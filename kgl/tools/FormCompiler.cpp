@@ -20,6 +20,7 @@
 //         int <value>                          the control type's own data, in the order given:
 //         byte <value>                         a 32-bit integer, one byte, or a string (length
 //         text <string>                        and bytes)
+//         float <value>                        a 32-bit float (ValueEdit ranges, sensitivities)
 //     end                             ends the control record
 //
 // Controls are written in layer order, in source order within a layer. Errors name the line and
@@ -30,6 +31,7 @@
 #include "Streams/MemoryStorage_GP.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -97,6 +99,21 @@ void Expect(const std::vector<std::string>& words, size_t count) {
         throw SourceError{"\"" + words[0] + "\" takes " + std::to_string(count - 1) + " values"};
 }
 
+// The bit pattern of a decimal float.
+int32_t FloatBits(const std::string& word) {
+    try {
+        size_t used = 0;
+        const float value = std::stof(word, &used);
+        if (used == word.size()) {
+            int32_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            return bits;
+        }
+    } catch (const std::exception&) {
+    }
+    throw SourceError{"\"" + word + "\" is not a float"};
+}
+
 void AppendInt(std::vector<uint8_t>& data, int32_t value) {
     for (int i = 0; i < 4; ++i)
         data.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
@@ -159,6 +176,9 @@ void Statement(const std::vector<std::string>& w, QX::KGL::Form& form, std::uniq
         const int64_t value = Number(w[1]);
         if (value < 0 || value > 255) throw SourceError{"a byte is 0 to 255"};
         open->data.push_back(static_cast<uint8_t>(value));
+    } else if (what == "float") {
+        Expect(w, 2);
+        AppendInt(open->data, FloatBits(w[1]));
     } else if (what == "text") {
         Expect(w, 2);
         AppendInt(open->data, static_cast<int32_t>(w[1].size()));
