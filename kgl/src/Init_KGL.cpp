@@ -12,6 +12,10 @@
 #include "LevelMonitorControl_KGL.h"
 #include "SubFormControl_KGL.h"
 #include "SwitchControl_KGL.h"
+#include "ListControl_KGL.h"
+#include "TextEditControl_KGL.h"
+#include "TreeControl_KGL.h"
+#include "ValueEditControl_KGL.h"
 
 #include <vector>
 
@@ -67,6 +71,10 @@ bool InitKGL(unsigned version, unsigned build) {
     RegisterControlType(&SwitchControl::Name, &SwitchControl::Create);
     AddControlFactory("switch.dll", &SwitchControl::Create);
     RegisterControlType(&ButtonMenuControl::Name, &ButtonMenuControl::Create);
+    RegisterControlType(&ListControl::Name, &ListControl::Create);
+    RegisterControlType(&TextEditControl::Name, &TextEditControl::Create);
+    RegisterControlType(&TreeControl::Name, &TreeControl::Create);
+    RegisterControlType(&ValueEditControl::Name, &ValueEditControl::Create);
     gInitialised = true;
     return true;
 }
