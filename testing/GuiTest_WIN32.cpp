@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace tessorn::testing::gui {
 
@@ -107,6 +108,12 @@ bool bringToFront(HWND window) {
 }
 
 bool sendKeys(std::initializer_list<KeyAction> actions) {
+    const bool sent = queueKeys(actions);
+    pumpUntilIdle();
+    return sent;
+}
+
+bool queueKeys(std::initializer_list<KeyAction> actions) {
     std::vector<INPUT> inputs;
     for (const KeyAction& action : actions) {
         INPUT input = {};
@@ -117,13 +124,51 @@ bool sendKeys(std::initializer_list<KeyAction> actions) {
             (action.key.extended ? KEYEVENTF_EXTENDEDKEY : 0) | (action.up ? KEYEVENTF_KEYUP : 0);
         inputs.push_back(input);
     }
-    const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    pumpUntilIdle();
-    return sent == inputs.size();
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
 }
 
 bool tapKey(const Key& key) {
     return sendKeys({{key, false}, {key, true}});
+}
+
+bool typeText(const std::string& text) {
+    const Key shift{VK_SHIFT, 0x2A};
+    for (char c : text) {
+        const SHORT scan = VkKeyScanA(c);
+        if (scan == -1) return false;
+        const uint16_t virtualKey = static_cast<uint16_t>(scan & 0xFF);
+        const Key key{virtualKey, static_cast<uint16_t>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC))};
+        const bool shifted = (scan & 0x100) != 0;
+        const bool sent = shifted ? queueKeys({{shift, false}, {key, false}, {key, true}, {shift, true}})
+                                  : queueKeys({{key, false}, {key, true}});
+        if (!sent) return false;
+    }
+    return true;
+}
+
+bool clickClient(HWND window, int x, int y) {
+    POINT p = {x, y};
+    if (!ClientToScreen(window, &p)) return false;
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    auto absolute = [&](int px, int py, DWORD flags) {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+        input.mi.dx = (px * 65536 + width - 1) / width;
+        input.mi.dy = (py * 65536 + height - 1) / height;
+        return input;
+    };
+    // A jump between windows can arrive as one move at the old place: a second small move lands.
+    // The button goes down only once the pointer is there.
+    INPUT moves[] = {absolute(p.x - 2, p.y, MOUSEEVENTF_MOVE), absolute(p.x, p.y, MOUSEEVENTF_MOVE)};
+    if (SendInput(2, moves, sizeof(INPUT)) != 2) return false;
+    const bool there = pumpUntil([&] {
+        POINT at;
+        return GetCursorPos(&at) && at.x == p.x && at.y == p.y;
+    });
+    pumpUntilIdle(50, 500);
+    INPUT buttons[] = {absolute(p.x, p.y, MOUSEEVENTF_LEFTDOWN), absolute(p.x, p.y, MOUSEEVENTF_LEFTUP)};
+    return there && SendInput(2, buttons, sizeof(INPUT)) == 2;
 }
 
 bool screenshot(const RECT& r, const std::string& name, Image* image) {
@@ -179,6 +224,73 @@ DWORD WINAPI Watchdog::run(void* self) {
     std::fflush(stdout);
     TerminateProcess(GetCurrentProcess(), 3);
     return 0;
+}
+
+namespace {
+constexpr char kModalStepsClass[] = "TessornModalSteps";
+
+LRESULT CALLBACK modalStepsProc(HWND window, UINT message, WPARAM first, LPARAM second) {
+    if (message == WM_TIMER) {
+        auto* steps = reinterpret_cast<ModalSteps*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (steps != nullptr) steps->tick();
+        return 0;
+    }
+    return DefWindowProcA(window, message, first, second);
+}
+} // namespace
+
+ModalSteps::ModalSteps(std::vector<std::function<bool()>> steps, std::function<void()> onTooLong, int tickMs,
+                       int limitMs)
+    : mSteps(std::move(steps)), mOnTooLong(std::move(onTooLong)), mStart(GetTickCount()), mLimitMs(limitMs) {
+    // A message-only window of its own: a modal loop dispatches its timer messages like any other
+    // window's, without taking them for the dialog's.
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = modalStepsProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = kModalStepsClass;
+    RegisterClassA(&windowClass);
+    mWindow = CreateWindowExA(0, kModalStepsClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+    if (mWindow != nullptr) {
+        SetWindowLongPtrA(mWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        SetTimer(mWindow, 1, static_cast<UINT>(tickMs), nullptr);
+    }
+}
+
+ModalSteps::~ModalSteps() {
+    if (mWindow != nullptr) {
+        KillTimer(mWindow, 1);
+        DestroyWindow(mWindow);
+    }
+}
+
+void ModalSteps::tick() {
+    // A step that dispatches messages itself must not run the steps again from inside.
+    if (mBusy) return;
+    mBusy = true;
+    if (mOnTooLong && GetTickCount() - mStart >= static_cast<DWORD>(mLimitMs)) {
+        std::function<void()> tooLong = std::move(mOnTooLong);
+        mOnTooLong = nullptr;
+        tooLong();
+    } else if (mNext < mSteps.size() && mSteps[mNext]()) {
+        ++mNext;
+    }
+    mBusy = false;
+}
+
+HWND findThreadDialog() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) {
+            char name[16] = {};
+            GetClassNameA(window, name, sizeof(name));
+            if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+            *reinterpret_cast<HWND*>(data) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 } // namespace tessorn::testing::gui

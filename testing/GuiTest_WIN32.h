@@ -36,10 +36,23 @@ struct KeyAction {
     Key key;
     bool up;
 };
-// Sends the key actions in order through SendInput; true when the system took them all.
+// Sends the key actions in order through SendInput, then dispatches until idle; true when the
+// system took them all.
 bool sendKeys(std::initializer_list<KeyAction> actions);
+// The same without dispatching: the messages are left to the loop that runs (a dialog's modal loop,
+// whose dialog-key handling must see them).
+bool queueKeys(std::initializer_list<KeyAction> actions);
 // Press and release.
 bool tapKey(const Key& key);
+// Queues the keys that type the text (letters, digits and the punctuation of the US layout), Shift
+// held where a character needs it, leaving the messages to the running loop; false when a character
+// has no key or the system refused an action.
+bool typeText(const std::string& text);
+
+// Moves the mouse to the point of the window's client area and, once it is there, presses and
+// releases the left button, through SendInput (dispatching meanwhile); true when it got there and
+// the system took every action.
+bool clickClient(HWND window, int x, int y);
 
 // 0x00RRGGBB pixels, rows top-down.
 struct Image {
@@ -52,6 +65,34 @@ struct Image {
 bool screenshot(const RECT& screenRect, const std::string& name, Image* image);
 // The window's client area, as the window reports it.
 bool screenshotClient(HWND window, const std::string& name, Image* image);
+
+// Steps run while a modal loop of this thread (a dialog) runs: on every tick of a timer the
+// current step is called until it answers true, then the next one. A modal loop still running after
+// limitMs gets onTooLong once (which should close the dialog), so the test fails instead of hanging.
+class ModalSteps {
+public:
+    ModalSteps(std::vector<std::function<bool()>> steps, std::function<void()> onTooLong, int tickMs = 150,
+               int limitMs = 30000);
+    ~ModalSteps();
+    ModalSteps(const ModalSteps&) = delete;
+    ModalSteps& operator=(const ModalSteps&) = delete;
+    // Whether every step answered true.
+    bool finished() const { return mNext == mSteps.size(); }
+    // One tick: the current step, or onTooLong once the limit has passed.
+    void tick();
+
+private:
+    std::vector<std::function<bool()>> mSteps;
+    std::function<void()> mOnTooLong;
+    size_t mNext = 0;
+    DWORD mStart;
+    int mLimitMs;
+    HWND mWindow = nullptr;
+    bool mBusy = false;
+};
+
+// The visible dialog box (window class "#32770") of this thread, or null.
+HWND findThreadDialog();
 
 // Ends the test program instead of letting it hang: when the watchdog is still armed after the given
 // seconds it photographs the screen into <output>/<name>-timeout.ppm, reports the test as failed and

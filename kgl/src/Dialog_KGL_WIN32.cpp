@@ -36,6 +36,7 @@ void Dialog::setResourceManager(ResourceManager* resourceManager) {
 
 int Dialog::show(const WindowDescription& description, uint32_t mode) {
     WindowDescription copy = description;
+    mSizeFromForms = (description.flags & WindowDescription::kSize) == 0;
     CompleteDescription(copy, *this);
     return QX::UIA::Dialog::create(copy, mode) ? 1 : 0;
 }
@@ -51,6 +52,7 @@ int Dialog::handleEvent(int code, void* record) {
         content.background = 0;
         content.parent = this;
         const TPoint size = manager != nullptr ? manager->getMaxFormSize() : TPoint();
+        if (mSizeFromForms) setSize(size.x, size.y, true);
         content.area = {0, 0, size.x, size.y};
         mContent.create(content);
         if (manager != nullptr) manager->paintForms(manager->getPicture(), false);

@@ -24,7 +24,8 @@ public:
 
     // Mode 2 modeless (returns at once), 1 or 0 modal (returns when closed). 1 shown, 0 failed.
     int show(const QX::UIA::WindowDescription& description, uint32_t mode);
-    // On creation the content window is made at the forms' size, painted and given the focus; the
+    // On creation a dialog shown without a size gets exactly its forms' client size, and the
+    // content window is made at the forms' size, painted and given the focus; the
     // loss of the capture or the focus reaches the form manager.
     int handleEvent(int code, void* record) override;
 
@@ -32,6 +33,8 @@ public:
 
 private:
     Window<QX::UIA::ChildWindow> mContent;
+    // The dialog takes its forms' size: its template, in dialog units, can only come near it.
+    bool mSizeFromForms = false;
 };
 
 } // namespace QX::KGL

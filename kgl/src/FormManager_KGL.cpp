@@ -1,4 +1,5 @@
 #include "FormManager_KGL.h"
+#include "Init_KGL.h"
 
 #include "ResourceManager_KGL.h"
 #include "WindowBase_UIA.h"
@@ -38,6 +39,8 @@ QX::UIA::WindowBase* FormManager::getWindow() {
 
 void FormManager::removeForm(Form* form) {
     if (form != nullptr && form == mFocusForm) clearFocus();
+    // A key target on the form goes with it: it is never used after the form is deleted.
+    if (form != nullptr && mKeyTarget != nullptr && mKeyTarget->getForm() == form) releaseKeyTarget();
     FormContainer::removeForm(form);
 }
 
@@ -244,12 +247,15 @@ void FormManager::setKeyTarget(Control* target, bool on) {
         mKeyTarget = nullptr;
         if (window != nullptr) window->releaseFocus();
     }
+    SetKeyboardGrab(on);
 }
 
 void FormManager::releaseKeyTarget() {
     Control* target = mKeyTarget;
     if (target == nullptr) return;
     mKeyTarget = nullptr;
+    // A target that ends without ending its edit itself leaves no grab behind.
+    SetKeyboardGrab(false);
     target->onKeyTargetReleased();
 }
 

@@ -1,4 +1,5 @@
 #include "FormManager_KGL.h"
+#include "Init_KGL.h"
 #include "KglTestControls_test.h"
 #include "KglTestResources_test.h"
 #include "ResourceManager_KGL.h"
@@ -6,6 +7,7 @@
 #include "WindowImpl_UIA.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -434,6 +436,33 @@ TEST_F(FormManagerTest, FocusFollowsClicksAndEndsWhenTheControlGoesOrItsFormIsDi
     fm().setFocusControl(first, a);
     fm().removeForm(a);
     EXPECT_EQ(fm().getFocusControl(), nullptr);
+}
+
+// A control that becomes the key target grabs the keyboard; every way its turn ends gives the
+// keyboard back, so key presses are shortcuts again; a form that goes takes its key target along.
+TEST_F(FormManagerTest, TheKeyTargetHoldsTheKeyboardGrabUntilItsTurnEnds) {
+    RecordingForm* a = MakeForm(100, 50);
+    TestRect* editor = AddRect(*a, 1, {0, 0, 40, 40}, 0xff00ff00u);
+    fm().appendForm(a, true);
+    MouseButtonEvent elsewhere{99, 99, 0, 1, 1};
+    struct Case {
+        const char* what;
+        std::function<void()> end;
+    } cases[] = {
+        {"the control ends it", [&] { editor->endKeyTarget(); }},
+        {"a click elsewhere", [&] { fm().processEvent(kEventMouseButton, &elsewhere); }},
+        {"the window loses the focus", [&] { fm().processEvent(kEventFocusLost, nullptr); }},
+        {"the form goes (last: the form is deleted)", [&] { fm().removeForm(a); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor->beginKeyTarget();
+        ASSERT_EQ(fm().getKeyTarget(), editor);
+        EXPECT_TRUE(QX::KGL::HasKeyboardGrab());
+        c.end();
+        EXPECT_EQ(fm().getKeyTarget(), nullptr);
+        EXPECT_FALSE(QX::KGL::HasKeyboardGrab());
+    }
 }
 
 TEST_F(FormManagerTest, CaptureKeyTargetAndCursorReachTheWindow) {

@@ -109,6 +109,19 @@ int32_t GetDefaultDrawMode() {
     return gDefaultDrawMode;
 }
 
+namespace {
+bool gKeyboardGrab = false;
+} // namespace
+
+void SetKeyboardGrab(bool grab) {
+    gKeyboardGrab = grab;
+    PassKeyboardGrab(grab);
+}
+
+bool HasKeyboardGrab() {
+    return gKeyboardGrab;
+}
+
 void SetDefaultDrawMode(int32_t mode) {
     gDefaultDrawMode = mode;
 }

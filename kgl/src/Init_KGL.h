@@ -36,4 +36,11 @@ void SetDefaultDrawMode(int32_t mode);
 // The UIA version check of the start (Windows; the host build has no UIA application library).
 void CheckUIAForKGL();
 
+// The keyboard grab, set while a control is the key target of a form manager, and passed on to
+// the platform (Windows: the UIA application's flag, which keeps key presses from being taken as
+// shortcuts; the host has nothing to pass it to).
+void SetKeyboardGrab(bool grab);
+bool HasKeyboardGrab();
+void PassKeyboardGrab(bool grab);
+
 } // namespace QX::KGL

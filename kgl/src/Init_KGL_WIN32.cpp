@@ -1,4 +1,5 @@
 #include "AppModule_UIA.h"
+#include "Application_UIA.h"
 #include "Common/Init_GP.h"
 #include "Init_KGL.h"
 
@@ -6,6 +7,10 @@ namespace QX::KGL {
 
 void CheckUIAForKGL() {
     QX::UIA::CheckUIAVersion(QX::UIA::kUIAVersion, QX::GP::kLibraryBuild);
+}
+
+void PassKeyboardGrab(bool grab) {
+    if (QX::UIA::Application* application = QX::UIA::GetApplication()) application->setKeyboardGrab(grab);
 }
 
 } // namespace QX::KGL

@@ -64,6 +64,7 @@ void Application::setMenuBar(const HMenu& menuBar) {
 }
 
 int Application::findAccelerator(int32_t keyValue) const {
+    if (mKeyboardGrab) return 0;
     auto it = mAccelerators.find(static_cast<uint32_t>(keyValue) & ~kKeyFlagsMask);
     return it == mAccelerators.end() ? 0 : it->second;
 }

@@ -47,13 +47,18 @@ public:
     void setQuit() { mQuit = true; }
     bool hasControlFocus() const { return mControlFocus; }
     void setControlFocus(bool focus) { mControlFocus = focus; }
+    // Set while a form control takes the keys (a text being edited): key presses are then no
+    // shortcuts of the application.
+    bool hasKeyboardGrab() const { return mKeyboardGrab; }
+    void setKeyboardGrab(bool grab) { mKeyboardGrab = grab; }
 
     // The menu bar; its items' data (their shortcut key codes) fill the accelerator table afresh.
     void setMenuBar(const HMenu& menuBar);
     // A wrapper of the menu bar's handle, which it does not own.
     HMenuBar getMenuBar() const { return HMenuBar(mMenuBar); }
     void setAccelerator(uint32_t keyCode, int commandId) { mAccelerators[keyCode] = commandId; }
-    // The command id of a key value (key flags ignored), or 0 when none.
+    // The command id of a key value (key flags ignored), or 0 when none or while the keyboard is
+    // grabbed.
     int findAccelerator(int32_t keyValue) const;
 
     // Runs until the quit message.
@@ -79,7 +84,7 @@ private:
     WindowBase* mDragWindow = nullptr;
     bool mQuit = false;
     bool mControlFocus = false;
-    bool mThirdFlag = false;
+    bool mKeyboardGrab = false;
     HMENU mMenuBar = nullptr;
     std::map<uint32_t, int> mAccelerators;
     TimerSubscriptionList mSubscriptions;

@@ -51,22 +51,6 @@ bool send(std::initializer_list<Key> keys) {
     return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
 }
 
-// The visible dialog box of this thread, or null.
-HWND findDialogBox() {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM data) {
-            char name[16] = {};
-            GetClassNameA(window, name, sizeof(name));
-            if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
-            *reinterpret_cast<HWND*>(data) = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 TEST(FileDialogWin32, TheRealOpenDialogTakesATypedNameAndEnter) {
     if (!gui::displayAvailable()) GTEST_SKIP() << "needs the run's X server";
     StartedProgram program;
@@ -100,7 +84,7 @@ TEST(FileDialogWin32, TheRealOpenDialogTakesATypedNameAndEnter) {
     TickSteps steps;
     steps.steps = {
         [&] {
-            box = findDialogBox();
+            box = gui::findThreadDialog();
             return box != nullptr;
         },
         [&] {
@@ -128,7 +112,7 @@ TEST(FileDialogWin32, TheRealOpenDialogTakesATypedNameAndEnter) {
         [&] { return send({kEnter}); },
     };
     steps.onTooLong = [&] {
-        if (HWND open = findDialogBox()) PostMessageA(open, WM_COMMAND, IDCANCEL, 0);
+        if (HWND open = gui::findThreadDialog()) PostMessageA(open, WM_COMMAND, IDCANCEL, 0);
     };
     EventTimerSubscription* subscription = program.app().addTimerSubscription(&steps, 200, 1);
     const bool chosen = dialog.run(FileDialog::kOpen, nullptr);

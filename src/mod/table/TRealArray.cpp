@@ -436,10 +436,15 @@ void TRealArray::DrawLine(int32_t m, float a, int32_t n, float b, int32_t row, i
     if (n == m) return;
     float* line = &At(0, Modulo(row, mY));
     const int64_t step = n > m ? 1 : -1;
-    const float increment =
-        (b - a) / static_cast<float>(n > m ? static_cast<int64_t>(n) - m : static_cast<int64_t>(m) - n);
-    float v = a;
-    for (int64_t c = m;; c += step) {
+    const int64_t span = n > m ? static_cast<int64_t>(n) - m : static_cast<int64_t>(m) - n;
+    const float increment = (b - a) / static_cast<float>(span);
+    // A walk longer than the row writes every column again: only the last X columns up to n stay,
+    // so the walk starts there, at the value the line has reached by then.
+    const int64_t skipped = std::max<int64_t>(0, span + 1 - mX);
+    float v = skipped == 0
+                  ? a
+                  : static_cast<float>(a + static_cast<double>(increment) * static_cast<double>(skipped));
+    for (int64_t c = m + step * skipped;; c += step) {
         line[Modulo(c, mX)] = quantize > 0 ? Quantize(v) : v;
         if (c == n) break;
         v += increment;

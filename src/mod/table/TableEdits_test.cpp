@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -179,6 +180,39 @@ TEST_F(TableEdits, LinesReachBothEndsAndWrapAround) {
         EXPECT_EQ(Values(t), c.values.empty() ? std::vector<float>(16, 0.0f) : c.values)
             << c.m << ".." << c.n;
         EXPECT_EQ(t.mModified.load(), c.values.empty() ? 0 : 1) << c.m << ".." << c.n;
+    }
+}
+
+// Lines whose ends lie far apart on a row of 8: every column ends with the value of the line's last
+// 8 columns up to its end (in either direction), the other row keeps its values, and the walk takes
+// no longer than the row is wide.
+TEST_F(TableEdits, FarApartEndsWriteTheLastColumnsOfTheLine) {
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    struct Case {
+        int32_t m;
+        float a;
+        int32_t n;
+        float b;
+        std::vector<float> row0;
+        float tolerance;
+    } cases[] = {
+        // one column more than the row: columns 0 and 1 are written twice, the second time with 8, 9
+        {0, 0.0f, 9, 9.0f, {8, 9, 2, 3, 4, 5, 6, 7}, 0.0f},
+        {9, 9.0f, 0, 0.0f, {0, 1, 2, 3, 4, 5, 6, 7}, 0.0f},
+        // the whole int range: the last 8 columns lie within 2e-9 of the end value
+        {kMin, 0.0f, kMax, 1.0f, std::vector<float>(8, 1.0f), 1e-6f},
+        {kMax, 5.0f, kMin, -3.0f, std::vector<float>(8, -3.0f), 1e-6f},
+        {kMin, -2.0f, kMin + 1000000000, 2.0f, std::vector<float>(8, 2.0f), 1e-5f},
+    };
+    for (const Case& c : cases) {
+        TRealArray& t = Table(8, 2);
+        t.DrawLine(c.m, c.a, c.n, c.b, 0, 0);
+        const std::vector<float> values = Values(t);
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_NEAR(values[i], c.row0[i], c.tolerance) << c.m << ".." << c.n << " column " << i;
+            EXPECT_EQ(values[8 + i], 8.0f + static_cast<float>(i)) << c.m << ".." << c.n << " column " << i;
+        }
+        EXPECT_EQ(t.mModified.load(), 1);
     }
 }
 

@@ -19,6 +19,12 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace maptest {
 
 struct Owner : ISampleMapOwner {
@@ -80,15 +86,24 @@ struct Boxes {
     QX::GP::MessageSink before;
 };
 
+// A folder of the running test under the system's temporary folder, named with the process id so
+// that two runs of the program at once never share one.
 struct Folder {
     Folder() {
-        path =
-            std::filesystem::temp_directory_path() /
-            ("tessorn_maps_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+#if defined(_WIN32)
+        const long long process = _getpid();
+#else
+        const long long process = getpid();
+#endif
+        path = std::filesystem::temp_directory_path() /
+               ("tessorn_maps_" + std::to_string(process) + "_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }
-    ~Folder() { std::filesystem::remove_all(path); }
+    ~Folder() {
+        std::filesystem::remove_all(path);
+    }
     QX::GP::FileName Name(const std::string& file) const {
         TFileName name;
         name.SetPath(TStr((path / file).string().c_str()));
