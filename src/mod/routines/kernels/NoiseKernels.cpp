@@ -14,17 +14,18 @@ namespace {
 using lanes::Splat;
 
 // Noise (204): input A; array 0 Out. Every lane takes one register step per frame, the lanes beyond
-// the voice count too; Out = (-0.5 + the new bit 0) x A.
+// the voice count too; Out = (-0.5 + the new bit 0) x A. Four steps at once: after k steps (k <= 4)
+// bit 0 of the register is bit k of the register before them, and the bits that enter at the top
+// are bits 0 .. 3 of s ^ (s >> 5) ^ (s >> 13), first step lowest.
 struct NoiseKernel {
     static void Step(const Lanes& l) {
-        std::uint32_t s = l.mem.mRandomState;
-        alignas(16) std::int32_t bits[4];
-        for (std::int32_t& bit : bits) {
-            s = NoiseRegisterStep(s);
-            bit = static_cast<std::int32_t>(s & 1u);
-        }
-        l.mem.mRandomState = s;
-        const __m128 value = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(bits)));
+        const std::uint32_t s = l.mem.mRandomState;
+        const std::uint32_t entering = (s ^ (s >> 5) ^ (s >> 13)) & 0xFu;
+        l.mem.mRandomState = (s >> 4) | (entering << 28);
+        const __m128i bits =
+            _mm_and_si128(_mm_set1_epi32(static_cast<std::int32_t>(s)), _mm_setr_epi32(2, 4, 8, 16));
+        const __m128 value =
+            _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, _mm_setzero_si128())), Splat(1.0f));
         l.Set(NoiseSlots::kOut, _mm_mul_ps(_mm_add_ps(Splat(-0.5f), value), l.In(0)));
     }
 };

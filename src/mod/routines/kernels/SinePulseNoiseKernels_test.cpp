@@ -765,7 +765,7 @@ TEST_F(WaveKernels, RendersAtPitch69) {
                     PeriodicSlots::kOut);
     RenderAtPitch69("pulsekernel69", 187, PulseKernelForms(), 2, 4, &PitchToIncrementEvent,
                     PeriodicSlots::kOut);
-    RenderAtPitch69("trianglekernel69", 175, TriangleKernelForms(), 1, 4, &PitchToTriangleIncrementEvent,
+    RenderAtPitch69("trianglekernel69", 175, TriangleKernelForms(), 1, 4, &PitchToTriIncrementEvent,
                     PeriodicSlots::kOut);
 }
 
