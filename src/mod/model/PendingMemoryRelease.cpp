@@ -63,6 +63,8 @@ void PendingMemoryRelease::Apply() {
     if (live.mNumInputs != next.mNumInputs) std::swap(live.mNumInputs, next.mNumInputs);
     if (live.mNumOut != next.mNumOut) std::swap(live.mNumOut, next.mNumOut);
     std::swap(live.mNumVoices, next.mNumVoices);
+    // A memory laid out anew starts the noise generators' sequence again.
+    live.mRandomState = next.mRandomState;
     next.SetInstrument(live.mpInstr);
     live.SwapArrays(next);
     std::swap(mpModule->mpBuffer, mpBuffer);

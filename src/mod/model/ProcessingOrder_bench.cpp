@@ -30,6 +30,8 @@ double Median(std::vector<double> values) {
 // EnsembleFiles_bench.cpp).
 void RunSnapshotBench();
 void RunEnsembleFileBench();
+// The vector kernels that read the shared tables (Kernels_bench.cpp).
+void RunWaveKernelBench();
 
 int main() {
     proctest::Structure s(4);
@@ -84,5 +86,7 @@ int main() {
     RunSnapshotBench();
     std::printf("\n");
     RunEnsembleFileBench();
+    std::printf("\n");
+    RunWaveKernelBench();
     return 0;
 }

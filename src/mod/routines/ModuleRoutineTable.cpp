@@ -18,7 +18,7 @@
 // 2. In the same folder, the family's event rows: a constexpr array of EventRoutines, one row per
 //    event routine id, handed out by a function such as
 //        std::span<const EventRoutines> OscillatorEventRows();
-//    e.g. {34, kBothListed, &PitchToHertzEvent, &PitchToHertzEvent}. The `listed` column says which
+//    e.g. {34, kBothListed, &PitchToFrequencyEvent, &PitchToFrequencyEvent}. The `listed` column says which
 //    dispatcher lists the id; a dispatcher answers DoNothing for an id it does not list and for a
 //    listed id whose routine is still null.
 //    A per-index family of ids 10000 to 10329 (one routine per input or channel index, a member

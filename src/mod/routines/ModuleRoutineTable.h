@@ -32,14 +32,18 @@ struct AudioChoice {
     AudioPick pick = nullptr;
 };
 
+// A vector kernel: the audio routine of a polyphonic module that computes one sample frame four
+// voices per SSE vector, for the voice groups its form covers (routines/kernels/KernelFrame.h).
+using VectorKernel = AudioRoutine;
+
 // The four forms of one vector kernel (routines/kernels/KernelFrame.h): the calc form for the
 // CPU-load measurement and the forms the processing chain calls for 2 to 4, 5 to 8 and any number
 // of voices.
 struct KernelForms {
-    AudioRoutine calc = nullptr;
-    AudioRoutine upTo4 = nullptr;
-    AudioRoutine upTo8 = nullptr;
-    AudioRoutine any = nullptr;
+    VectorKernel calc = nullptr;
+    VectorKernel upTo4 = nullptr;
+    VectorKernel upTo8 = nullptr;
+    VectorKernel any = nullptr;
 };
 // A kernel that depends on the module (input count): its forms, or null when it has none.
 using KernelPick = const KernelForms* (*)(const TSModul& module);

@@ -87,10 +87,10 @@ TEST_F(RecordCopies, GatesWaitForTheBulkUpdateOfTheModulesEnsemble) {
     TModuleMem& mem = ReadyRecord(s, MT_ADSREnv);
     const std::vector<float> before = OutputsOf(mem);
     s.ensemble.RaiseMorphSuspend();
-    GateEnvelopeGateEvent(&mem, 0, 1.0f);
+    EventEnvNewGate(&mem, 0, 1.0f);
     s.ensemble.LowerMorphSuspend();
     EXPECT_EQ(OutputsOf(mem), before);
-    GateEnvelopeGateEvent(&mem, 0, 1.0f);
+    EventEnvNewGate(&mem, 0, 1.0f);
     EXPECT_NE(OutputsOf(mem), before);
 }
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Checks the signals that mod_tests rendered (Oscillators_test, Filters_test, Envelopes_test)
-against independent models: numpy ports of the per-sample recurrences in single precision, the
-fundamental frequency from an FFT, impulse responses of the transfer functions derived from the
-recurrences (a direct-form IIR filter in numpy, as scipy.signal.lfilter computes it), and the stage
-lengths of the envelope.
+"""Checks the signals that mod_tests rendered (Oscillators_test, Filters_test, Envelopes_test and
+the kernel tests) against independent models: numpy ports of the per-sample recurrences in single
+precision, the fundamental frequency from an FFT, impulse responses of the transfer functions
+derived from the recurrences (a direct-form IIR filter in numpy, as scipy.signal.lfilter computes
+it), and the stage lengths of the envelope.
 
 usage: check_renders.py RENDER_FOLDER
 
@@ -165,6 +165,37 @@ def check_oscillators(folder):
         check(name + " recurrence", diff <= 2e-3, "max difference %.3g" % diff)
 
 
+def model_sine_kernel(inc, frames):
+    """The sine kernel: the entry below the phase (truncated index) and its slope."""
+    inc = F32(inc)
+    table, slope = sine_tables()
+    out = np.zeros(frames, dtype=F32)
+    p = F32(0)
+    for n in range(frames):
+        p = p + inc
+        if p > 256:
+            p = p + F32(-256)
+        i = int(p)
+        out[n] = (p - F32(i)) * slope[i] + table[i]
+    return out
+
+
+def check_kernel_renders(folder):
+    # The sine, pulse and triangle kernels at pitch 69: the fundamental, and the sine's recurrence
+    # (the table read by the truncated phase), in every voice alike.
+    for name, span in (("sinekernel69", 256.0), ("pulsekernel69", 2.0), ("trianglekernel69", 4.0)):
+        info, data = load(folder, name)
+        rate = info["samplerate"]
+        implied = info["increment"] * rate / span
+        measured = fundamental(data.astype(np.float64), rate)
+        check(name + " fundamental", abs(measured - 440.0) < 0.05 and abs(measured - implied) < 0.02,
+              "%.4f Hz (the pitch routine's increment stands for %.4f Hz)" % (measured, implied))
+    info, data = load(folder, "sinekernel69")
+    model = model_sine_kernel(info["increment"], len(data))
+    diff = float(np.max(np.abs(model.astype(np.float64) - data)))
+    check("sinekernel69 recurrence", diff <= 1e-7, "max difference %.3g" % diff)
+
+
 # ---------------------------------------------------------------------------------------------
 # Filters: transfer functions derived from the recurrences (z^-1 as the next coefficient).
 #
@@ -305,6 +336,7 @@ def main():
         sys.exit(__doc__)
     folder = sys.argv[1]
     check_oscillators(folder)
+    check_kernel_renders(folder)
     check_filters(folder)
     check_adsr(folder)
     passed = "%d checks failed" % len(FAILURES) if FAILURES else "all checks passed"

@@ -94,7 +94,7 @@ template void RampEnvelopeLevelEvent<RampEnvSlot::Level(4), RampEnvSlot::Level(3
 template void RampEnvelopeLevelEvent<RampEnvSlot::Level(5), RampEnvSlot::Level(4), RampEnvSlot::kNoLevel>(
     TModuleMem*, std::int32_t, float);
 
-void GateEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate) {
+void EventEnvNewGate(TModuleMem* mem, std::int32_t voice, float gate) {
     if (mem == nullptr || GateSuspended(*mem)) return;
     const EventVoice v(mem, voice, kGateSlots);
     if (!v.Valid()) return;
@@ -374,9 +374,8 @@ constexpr EventRoutines kEnvelopeEventRows[] = {
                                                      // Envelope), "6-Ramp" (LFO, Envelope) "L3"
     {82, kBothListed, kRampLevel<4>,
      kRampLevel<4>}, // "5-Ramp" (LFO, Envelope) "LS"; "6-Ramp" (LFO, Envelope) "L4"
-    {83, kBothListed, kRampLevel<5>, kRampLevel<5>}, // "6-Ramp" (LFO, Envelope) "LS"
-    {226, kBothListed, &GateEnvelopeGateEvent,
-     &GateEnvelopeGateEvent},                                         // "DR", "DSR", "AR", "ADR", "ADSR" "G"
+    {83, kBothListed, kRampLevel<5>, kRampLevel<5>},                  // "6-Ramp" (LFO, Envelope) "LS"
+    {226, kBothListed, &EventEnvNewGate, &EventEnvNewGate},           // "DR", "DSR", "AR", "ADR", "ADSR" "G"
     {227, kBothListed, &AttackTimeEvent, &AttackTimeEvent},           // "AR", "ADR", "ADSR" "A"
     {228, kBothListed, &GateDecayTimeEvent, &GateDecayTimeEvent},     // "DR", "DSR", "ADR", "ADSR" "D"
     {229, kBothListed, &GateReleaseTimeEvent, &GateReleaseTimeEvent}, // "DR", "DSR", "AR", "ADR", "ADSR" "R"

@@ -15,7 +15,7 @@
 // The rows of this family: ids 63 to 83 and 226 to 230.
 std::span<const EventRoutines> EnvelopeEventRows();
 
-void GateEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate);       // 226
+void EventEnvNewGate(TModuleMem* mem, std::int32_t voice, float gate);             // 226
 void HoldEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate);       // 63
 void BreakpointEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate); // 64
 void RampEnvelopeGateEvent(TModuleMem* mem, std::int32_t voice, float gate);       // 65

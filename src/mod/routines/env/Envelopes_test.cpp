@@ -126,7 +126,7 @@ TEST_F(EnvelopeTest, AdsrStagesFollowTheirTimes) {
     GateSustainEvent(&env.m.mem, 0, 0.5f);
     GateReleaseTimeEvent(&env.m.mem, 0, 40.0f);
     EXPECT_NEAR(env.m.Out(3), 1.0f / 441.0f, 1e-6f);
-    GateEnvelopeGateEvent(&env.m.mem, 0, 1.0f);
+    EventEnvNewGate(&env.m.mem, 0, 1.0f);
     EXPECT_EQ(IntOf(env.m.Out(9)), kStageAttack);
     EXPECT_EQ(env.m.Out(6), 1.0f);
     EXPECT_EQ(env.m.Out(10), 0.0f);
@@ -142,10 +142,10 @@ TEST_F(EnvelopeTest, AdsrStagesFollowTheirTimes) {
     env.Run(44100);
     EXPECT_NEAR(env.m.Out(0), 0.5f, 1e-6f);
     // A second gate below the current level decays from there without an attack.
-    GateEnvelopeGateEvent(&env.m.mem, 0, 0.3f);
+    EventEnvNewGate(&env.m.mem, 0, 0.3f);
     EXPECT_EQ(IntOf(env.m.Out(9)), kStageDecay);
     EXPECT_EQ(env.m.Out(6), env.m.Out(0));
-    GateEnvelopeGateEvent(&env.m.mem, 0, 0.0f);
+    EventEnvNewGate(&env.m.mem, 0, 0.0f);
     EXPECT_EQ(IntOf(env.m.Out(9)), kStageRelease);
     env.Run(441000);
     // After a long release the level settles near 1e-12 * f / (1 - f), not at 0.
@@ -164,9 +164,9 @@ TEST_F(EnvelopeTest, GateEventsStartAndReleaseEachVoiceIndependently) {
     }
     std::vector<float> out[4];
     for (int frame = 0; frame < 2000; ++frame) {
-        if (frame == 0) GateEnvelopeGateEvent(&env.m.mem, 1, 1.0f);
-        if (frame == 50) GateEnvelopeGateEvent(&env.m.mem, 3, 1.0f);
-        if (frame == 1000) GateEnvelopeGateEvent(&env.m.mem, 1, 0.0f);
+        if (frame == 0) EventEnvNewGate(&env.m.mem, 1, 1.0f);
+        if (frame == 50) EventEnvNewGate(&env.m.mem, 3, 1.0f);
+        if (frame == 1000) EventEnvNewGate(&env.m.mem, 1, 0.0f);
         env.Run();
         for (int v = 0; v < 4; ++v)
             out[v].push_back(env.m.Out(0, v));
@@ -192,7 +192,7 @@ TEST_F(EnvelopeTest, GatesDuringABulkUpdate) {
         env.m.mem.CopyModuleValues();
         SetInt(env.m.Out(9), kStageDecay);
         ensemble.RaiseMorphSuspend();
-        const EventRoutine gate = type == 272   ? &GateEnvelopeGateEvent
+        const EventRoutine gate = type == 272   ? &EventEnvNewGate
                                   : type == 275 ? &HoldEnvelopeGateEvent
                                                 : &BreakpointEnvelopeGateEvent;
         gate(&env.m.mem, 0, 1.0f);
@@ -204,7 +204,7 @@ TEST_F(EnvelopeTest, GatesDuringABulkUpdate) {
     }
     // Without a module the gate does nothing.
     FakeMem loose = FakeMem::Mono(0, 14);
-    GateEnvelopeGateEvent(&loose.mem, 0, 1.0f);
+    EventEnvNewGate(&loose.mem, 0, 1.0f);
     EXPECT_EQ(IntOf(loose.Out(9)), 0);
 }
 
@@ -212,13 +212,13 @@ TEST_F(EnvelopeTest, StageTablesOfTheGatedTypes) {
     // AR holds the peak while the gate is on.
     Env ar(270, 0, 14);
     ar.m.Out(3) = 0.1f;
-    GateEnvelopeGateEvent(&ar.m.mem, 0, 0.8f);
+    EventEnvNewGate(&ar.m.mem, 0, 0.8f);
     ar.Run(100);
     EXPECT_EQ(ar.m.Out(0), 0.8f);
     EXPECT_EQ(ar.m.Out(12), 1.0f);
     // DR jumps to the gate level at once.
     Env dr(265, 0, 14);
-    GateEnvelopeGateEvent(&dr.m.mem, 0, 0.7f);
+    EventEnvNewGate(&dr.m.mem, 0, 0.7f);
     EXPECT_EQ(dr.m.Out(0), 0.7f);
     EXPECT_EQ(IntOf(dr.m.Out(9)), kStageDecay);
     // AHDSR: attack, hold for its length, then the decay; stage 2 does nothing.
@@ -370,13 +370,13 @@ TEST_F(EnvelopeTest, RendersAnAdsrNote) {
     GateDecayTimeEvent(&env.m.mem, 0, 30.0f);
     GateSustainEvent(&env.m.mem, 0, 0.5f);
     GateReleaseTimeEvent(&env.m.mem, 0, 36.0f);
-    GateEnvelopeGateEvent(&env.m.mem, 0, 0.9f);
+    EventEnvNewGate(&env.m.mem, 0, 0.9f);
     std::vector<float> out;
     const float attack = env.m.Out(7);
     const float decay = env.m.Out(1);
     const float release = env.m.Out(2);
     for (int i = 0; i < kFrames; ++i) {
-        if (i == kGateOff) GateEnvelopeGateEvent(&env.m.mem, 0, 0.0f);
+        if (i == kGateOff) EventEnvNewGate(&env.m.mem, 0, 0.0f);
         env.Run();
         out.push_back(env.m.Out(0));
     }

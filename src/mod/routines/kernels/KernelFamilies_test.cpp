@@ -476,7 +476,8 @@ TEST(KernelFamilies, EachTypeHasItsKernel) {
                                                         {180, ParFMKernelForms()},
                                                         {181, ParSyncKernelForms()},
                                                         {182, ParPWMKernelForms()},
-                                                        {183, nullptr},
+                                                        {183, SineKernelForms()},
+                                                        {193, nullptr},
                                                         {262, HKernelForms()},
                                                         {263, HRKernelForms()},
                                                         {264, DKernelForms()},
@@ -541,13 +542,13 @@ TEST(KernelFamilies, OscillatorAndTriggerEnvelopeKernelsAgreeWithThePlainRoutine
                     k.Out(j, v) = p.Out(j, v) = DrawPlain(family.arrays[static_cast<std::size_t>(j)], rng);
             if (family.type == 182) // Par PWM: the width terms as the W event routine keeps them
                 for (int v = 0; v < voices; ++v) {
-                    ParabolaWidthEvent(&k.mem, v, 0.8f * k.Out(ParPwmSlots::kWidth, v));
-                    ParabolaWidthEvent(&p.mem, v, 0.8f * p.Out(ParPwmSlots::kWidth, v));
+                    SetParPWMWidthEvent(&k.mem, v, 0.8f * k.Out(ParPwmSlots::kWidth, v));
+                    SetParPWMWidthEvent(&p.mem, v, 0.8f * p.Out(ParPwmSlots::kWidth, v));
                 }
             if (family.type == 178) // Tri/Par Symm: likewise the symmetry terms
                 for (int v = 0; v < voices; ++v) {
-                    SymmetryEvent(&k.mem, v, 0.5f);
-                    SymmetryEvent(&p.mem, v, 0.5f);
+                    SetTriParSymmetryEvent(&k.mem, v, 0.5f);
+                    SetTriParSymmetryEvent(&p.mem, v, 0.5f);
                 }
             for (int frame = 0; frame < 400; ++frame) {
                 for (int v = 0; v < voices; ++v)
@@ -606,10 +607,10 @@ TEST_F(GateKernels, FollowThePlainRoutineThroughGateChanges) {
         float peak = 0.0f;
         for (int frame = 0; frame < 1500; ++frame) {
             for (int v = 0; v < 5; ++v) {
-                if (frame == 0) g.Event(&GateEnvelopeGateEvent, v, 1.0f);
-                if (frame == 600) g.Event(&GateEnvelopeGateEvent, v, 0.0f);
-                if (frame == 620) g.Event(&GateEnvelopeGateEvent, v, 0.05f); // below the present level
-                if (frame == 1000 + 50 * v) g.Event(&GateEnvelopeGateEvent, v, 0.0f);
+                if (frame == 0) g.Event(&EventEnvNewGate, v, 1.0f);
+                if (frame == 600) g.Event(&EventEnvNewGate, v, 0.0f);
+                if (frame == 620) g.Event(&EventEnvNewGate, v, 0.05f); // below the present level
+                if (frame == 1000 + 50 * v) g.Event(&EventEnvNewGate, v, 0.0f);
             }
             g.Run();
             for (int v = 0; v < 5; ++v)
@@ -632,7 +633,7 @@ TEST_F(GateKernels, DsrDecaysToItsSustainLevel) {
     GatePair g(266);
     GateDecayTimeEvent(&g.k.mem, 0, 20.0f);
     GateSustainEvent(&g.k.mem, 0, 0.5f);
-    GateEnvelopeGateEvent(&g.k.mem, 0, 1.0f);
+    EventEnvNewGate(&g.k.mem, 0, 1.0f);
     EXPECT_EQ(g.k.Out(0, 0), 1.0f);
     g.kernel(&g.k.mem);
     EXPECT_FLOAT_EQ(g.k.Out(0, 0), 0.5f + 0.5f * g.k.Out(StageEnvSlot::kDecay, 0));
@@ -751,9 +752,9 @@ TEST(KernelFamilies, OscillatorEdgeValues) {
 // Par PWM: a W of 2.0 is stored as 0.999; W = 0.0 gives 3 p (1 - p) A above 0.0, peak 0.75 A.
 TEST(KernelFamilies, ParPwmWidth) {
     FakeMem m = FakeMem::Poly(4, 1, ParPwmSlots::kCount);
-    ParabolaWidthEvent(&m.mem, 0, 2.0f);
+    SetParPWMWidthEvent(&m.mem, 0, 2.0f);
     EXPECT_EQ(m.Out(ParPwmSlots::kWidth, 0), 0.999f);
-    ParabolaWidthEvent(&m.mem, 1, 0.0f);
+    SetParPWMWidthEvent(&m.mem, 1, 0.0f);
     m.Out(PhaseSlots::kPhase, 1) = 0.25f;
     m.Out(PhaseSlots::kRate, 1) = 0.25f;
     m.In(0, 1) = 2.0f;

@@ -18,10 +18,14 @@
 
 #include <xmmintrin.h>
 
+#include "Common/Init_GP.h"
+#include "SharedTables.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -91,6 +95,25 @@ struct Subject {
     float fill = 0.5f; // every input and array value at the start
 };
 
+void PrintSubjects(std::span<const Subject> subjects) {
+    const int voiceCounts[] = {4, 5, 9, 16, 64, 256, 1024};
+    std::printf("vector kernels against plain routines, ns per voice per sample (median of %d runs)\n",
+                kRuns);
+    std::printf("%-18s %-6s", "routine", "form");
+    for (const int v : voiceCounts)
+        std::printf(" %7d", v);
+    std::printf("\n");
+    for (const Subject& s : subjects) {
+        std::printf("%-18s %-6s", s.name, "plain");
+        for (const int v : voiceCounts)
+            std::printf(" %7.3f", Nanoseconds(s.plain, v, s.inputs, s.arrays, s.fill));
+        std::printf("\n%-18s %-6s", "", "kernel");
+        for (const int v : voiceCounts)
+            std::printf(" %7.3f", Nanoseconds(ChainForm(s.kernel, v), v, s.inputs, s.arrays, s.fill));
+        std::printf("\n");
+    }
+}
+
 struct RunAtStart {
     RunAtStart() {
         // The processing chain runs with flush-to-zero on; the kernels rely on it (no anti-denormal
@@ -142,22 +165,7 @@ struct RunAtStart {
             {"Differentiat. (320)", FilterKernelForms(320), FindTypeRoutines(320)->poly.routine, 1, 2},
             {"Integrator (321)", FilterKernelForms(321), FindTypeRoutines(321)->poly.routine, 1, 1},
         };
-        const int voiceCounts[] = {4, 5, 9, 16, 64, 256, 1024};
-        std::printf("vector kernels against plain routines, ns per voice per sample (median of %d runs)\n",
-                    kRuns);
-        std::printf("%-18s %-6s", "routine", "form");
-        for (const int v : voiceCounts)
-            std::printf(" %7d", v);
-        std::printf("\n");
-        for (const Subject& s : subjects) {
-            std::printf("%-18s %-6s", s.name, "plain");
-            for (const int v : voiceCounts)
-                std::printf(" %7.3f", Nanoseconds(s.plain, v, s.inputs, s.arrays, s.fill));
-            std::printf("\n%-18s %-6s", "", "kernel");
-            for (const int v : voiceCounts)
-                std::printf(" %7.3f", Nanoseconds(ChainForm(s.kernel, v), v, s.inputs, s.arrays, s.fill));
-            std::printf("\n");
-        }
+        PrintSubjects(subjects);
     }
 };
 const RunAtStart gRunAtStart;
@@ -233,3 +241,25 @@ struct ClassicVoiceAtStart {
 const ClassicVoiceAtStart gClassicVoiceAtStart;
 
 } // namespace
+
+// The sine, pulse, noise and random kernels read the shared sine table: they run from the program's
+// entry point once the platform library and the tables are started.
+void RunWaveKernelBench() {
+    if (!QX::GP::isStarted() && !QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild)) return;
+    if (!InitSharedTables()) return;
+    const Subject subjects[] = {
+        {"Sine (183)", SineKernelForms(), FindTypeRoutines(183)->poly.routine, 1, 3},
+        {"Sine FM (184)", SineFMKernelForms(), FindTypeRoutines(184)->poly.routine, 2, 3},
+        {"Sine Sync (185)", SineSyncKernelForms(), FindTypeRoutines(185)->poly.routine, 4, 4},
+        {"Multi-Sine (186)", MultiSineKernelForms(), FindTypeRoutines(186)->poly.routine, 8, 7},
+        {"Pulse (187)", PulseKernelForms(), FindTypeRoutines(187)->poly.routine, 2, 4},
+        {"Pulse FM (188)", PulseFMKernelForms(), FindTypeRoutines(188)->poly.routine, 3, 4},
+        {"Pulse Sync (189)", PulseSyncKernelForms(), FindTypeRoutines(189)->poly.routine, 5, 5},
+        {"Pulse 1-ramp (190)", Pulse1RampKernelForms(), FindTypeRoutines(190)->poly.routine, 4, 3},
+        {"Pulse 2-ramp (191)", Pulse2RampKernelForms(), FindTypeRoutines(191)->poly.routine, 5, 5},
+        {"Bi-Pulse (192)", BiPulseKernelForms(), FindTypeRoutines(192)->poly.routine, 2, 3},
+        {"Noise (204)", NoiseKernelForms(), FindTypeRoutines(204)->poly.routine, 1, 1},
+        {"Random (205)", RandomKernelForms(), FindTypeRoutines(205)->poly.routine, 1, 4},
+    };
+    PrintSubjects(subjects);
+}

@@ -2,6 +2,7 @@
 
 #include "KernelFrame.h"
 #include "LaneOps.h"
+#include "OscillatorKernelSteps.h"
 #include "OscillatorState.h"
 
 namespace {
@@ -11,30 +12,13 @@ using lanes::Select;
 using lanes::SignMask;
 using lanes::Splat;
 
-// p - 2.0 where p >= 1.0, p + 2.0 where p <= -1.0 (both tested on p itself), p elsewhere.
-__m128 BipolarWrap(__m128 p) {
-    const __m128 high = _mm_cmpge_ps(p, Splat(1.0f));
-    const __m128 low = _mm_cmple_ps(p, Splat(-1.0f));
-    const __m128 shifted = _mm_add_ps(p, Select(high, Splat(2.0f), Splat(-2.0f)));
-    return Select(_mm_or_ps(high, low), p, shifted);
-}
+using osckernel::BipolarWrap;
+using osckernel::OutputStage;
 
 // Within one increment of the wrap, t = (1 - |p|) x r < 1.0: the value moves by (t - 1)^2 towards
 // 0.0 (down for a positive phase, up for a negative one), reaching 0.0 at the wrap.
 __m128 EdgeSmoothing(__m128 p, __m128 r) {
-    const __m128 t = _mm_mul_ps(_mm_sub_ps(Splat(1.0f), _mm_and_ps(p, AbsMask())), r);
-    const __m128 near = _mm_cmplt_ps(t, Splat(1.0f));
-    const __m128 e = _mm_sub_ps(t, Splat(1.0f));
-    const __m128 c = _mm_xor_ps(_mm_mul_ps(e, e), _mm_and_ps(p, SignMask()));
-    return Select(near, p, _mm_sub_ps(p, c));
-}
-
-// Y = 1.2062726 y; out = (Y + (-0.171) Yprev) x A; Yprev = Y.
-void OutputStage(const Lanes& l, __m128 y, __m128 a, int out, int previous) {
-    const __m128 shaped = _mm_mul_ps(Splat(1.2062726f), y);
-    const __m128 tap = _mm_mul_ps(Splat(-0.171f), l.Get(previous));
-    l.Set(out, _mm_mul_ps(_mm_add_ps(shaped, tap), a));
-    l.Set(previous, shaped);
+    return _mm_sub_ps(p, osckernel::StepCorrection(_mm_sub_ps(Splat(1.0f), _mm_and_ps(p, AbsMask())), p, r));
 }
 
 struct SawtoothKernel {
@@ -47,9 +31,8 @@ struct SawtoothKernel {
     }
 };
 
-// Saw FM, Saw Sync: the increment from the frequency, F + array 0 in Hz, times the rate vector; a
-// lane whose increment reaches 1.0 in magnitude (or is NaN) is not valid: its phase restarts at 0.0
-// and its shaped value is 0.0.
+// Saw FM, Saw Sync: the advance of the FM forms (F is input 0) and the shaped value before the
+// validity mask.
 struct FmIncrement {
     __m128 inc;
     __m128 valid;
@@ -57,13 +40,8 @@ struct FmIncrement {
     __m128 y; // the shaped value, before the validity mask
 };
 FmIncrement AdvanceFm(const Lanes& l) {
-    FmIncrement f;
-    f.inc = _mm_mul_ps(_mm_add_ps(l.In(0), l.Get(PhaseSlots::kRate)), l.Rate());
-    const __m128 magnitude = _mm_and_ps(f.inc, AbsMask());
-    f.valid = _mm_cmplt_ps(magnitude, Splat(1.0f));
-    f.p = BipolarWrap(_mm_and_ps(f.valid, _mm_add_ps(l.Get(PhaseSlots::kPhase), f.inc)));
-    f.y = EdgeSmoothing(f.p, _mm_rcp_ps(magnitude));
-    return f;
+    const osckernel::FmPhase f = osckernel::AdvanceFmPhase<0>(l);
+    return {f.inc, f.valid, f.p, EdgeSmoothing(f.p, _mm_rcp_ps(f.magnitude))};
 }
 
 // Saw FM (171): inputs F, A; arrays 0 frequency, 1 phase, 2 Out, 3 previous shaped value.

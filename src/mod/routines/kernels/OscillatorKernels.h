@@ -38,6 +38,39 @@ const KernelForms* TriParSymmKernelForms();
 // offsets (kept by the W event routine).
 const KernelForms* ParPWMKernelForms();
 
+// The sine kernels (SineKernels.cpp): one period is 256.0 phase units, the table's intervals.
+// Sine (183): input A; arrays 0 increment, 1 phase, 2 Out.
+const KernelForms* SineKernelForms();
+// Sine FM (184): inputs A, F; arrays 0 frequency in Hz, 1 phase, 2 Out.
+const KernelForms* SineFMKernelForms();
+// Sine Sync (185): inputs A, F, Snc, Ph; arrays 0 frequency in Hz, 1 phase, 2 Out, 3 the negated
+// offset Snc of the previous frame.
+const KernelForms* SineSyncKernelForms();
+// Multi-Sine (186): inputs A1, F1 .. A4, F4; arrays 0 increment, 1 phase, 2 Out, 3 .. 6 S1 .. S4.
+const KernelForms* MultiSineKernelForms();
+
+// The pulse kernels (PulseKernels.cpp): one period is 2.0 phase units.
+// Pulse (187): inputs A, W; arrays 0 increment, 1 phase, 2 Out, 3 previous shaped value.
+const KernelForms* PulseKernelForms();
+// Pulse FM (188): inputs A, W, F; arrays 0 frequency in Hz, 1 phase, 2 Out, 3 previous shaped value.
+const KernelForms* PulseFMKernelForms();
+// Pulse Sync (189): inputs A, W, F, Snc, Ph; arrays 0 frequency in Hz, 1 phase, 2 Out, 3 previous
+// Snc, 4 previous shaped value.
+const KernelForms* PulseSyncKernelForms();
+// Pulse 1-ramp (190): inputs F, A, W, Slp; arrays 0 frequency in Hz, 1 phase, 2 Out.
+const KernelForms* Pulse1RampKernelForms();
+// Pulse 2-ramp (191): inputs F, A, W, Up, Dn; arrays 0 frequency in Hz, 1 phase, 2 direction (0.0),
+// 3 level, 4 Out.
+const KernelForms* Pulse2RampKernelForms();
+// Bi-Pulse (192): inputs A, W; arrays 0 increment, 1 phase, 2 Out.
+const KernelForms* BiPulseKernelForms();
+
+// Noise and Random (NoiseKernels.cpp), on the module's shift register (mRandomState).
+// Noise (204): input A; array 0 Out.
+const KernelForms* NoiseKernelForms();
+// Random (205): input A; arrays 0 frequency in Hz, 1 phase, 2 held value, 3 Out.
+const KernelForms* RandomKernelForms();
+
 // The kernel columns of the types.
 const KernelForms* PickSawtoothKernel(const TSModul& module);
 const KernelForms* PickSawFMKernel(const TSModul& module);
@@ -52,3 +85,15 @@ const KernelForms* PickParabolKernel(const TSModul& module);
 const KernelForms* PickParFMKernel(const TSModul& module);
 const KernelForms* PickParSyncKernel(const TSModul& module);
 const KernelForms* PickParPWMKernel(const TSModul& module);
+const KernelForms* PickSineKernel(const TSModul& module);
+const KernelForms* PickSineFMKernel(const TSModul& module);
+const KernelForms* PickSineSyncKernel(const TSModul& module);
+const KernelForms* PickMultiSineKernel(const TSModul& module);
+const KernelForms* PickPulseKernel(const TSModul& module);
+const KernelForms* PickPulseFMKernel(const TSModul& module);
+const KernelForms* PickPulseSyncKernel(const TSModul& module);
+const KernelForms* PickPulse1RampKernel(const TSModul& module);
+const KernelForms* PickPulse2RampKernel(const TSModul& module);
+const KernelForms* PickBiPulseKernel(const TSModul& module);
+const KernelForms* PickNoiseKernel(const TSModul& module);
+const KernelForms* PickRandomKernel(const TSModul& module);

@@ -164,11 +164,9 @@ TEST(OscillatorKernels, SawtoothAgreesWithThePlainRoutine) {
 }
 
 TEST(OscillatorKernels, EachTypeHasItsKernel) {
-    const std::pair<int, const KernelForms*> types[] = {{170, SawtoothKernelForms()},
-                                                        {171, SawFMKernelForms()},
-                                                        {172, SawSyncKernelForms()},
-                                                        {173, SawPulseKernelForms()},
-                                                        {183, nullptr}};
+    const std::pair<int, const KernelForms*> types[] = {
+        {170, SawtoothKernelForms()}, {171, SawFMKernelForms()}, {172, SawSyncKernelForms()},
+        {173, SawPulseKernelForms()}, {183, SineKernelForms()},  {193, nullptr}};
     for (const auto& [type, forms] : types) {
         routinetest::Subject s(type, 4, 1);
         EXPECT_EQ(kernels::SelectPolyphonCalcKernel(*s.module), forms ? forms->calc : nullptr) << type;

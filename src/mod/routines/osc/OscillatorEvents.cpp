@@ -75,7 +75,7 @@ template void RampStepLevelEvent<6, 8>(TModuleMem*, std::int32_t, float);
 template void RampStepLevelEvent<7, 8>(TModuleMem*, std::int32_t, float);
 template void RampStepLevelEvent<8, 8>(TModuleMem*, std::int32_t, float);
 
-void PitchToHertzEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
+void PitchToFrequencyEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     EventVoice v(mem, voice, PhaseSlots::kRate + 1);
     if (!v.Valid()) return;
     v[PhaseSlots::kRate] = PitchToFreq(pitch);
@@ -86,14 +86,14 @@ void PitchToIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     StoreIncrement(mem, voice, pitch, 1.0f, PhaseSlots::kRate + 1);
 }
 
-void PitchToSymmetryIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
+void PitchToSymmIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     if (StoreIncrement(mem, voice, pitch, 1.0f, TriParSymmSlots::kCount)) {
         const EventVoice v(mem, voice, TriParSymmSlots::kCount);
         SymmetryStep(v, v[TriParSymmSlots::kSymmetry]);
     }
 }
 
-void PitchToTriangleIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
+void PitchToTriIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     StoreIncrement(mem, voice, pitch, 1.99f, PhaseSlots::kRate + 1);
 }
 
@@ -101,14 +101,14 @@ void PitchToSineIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch)
     StoreIncrement(mem, voice, pitch, 128.0f, PhaseSlots::kRate + 1);
 }
 
-void SymmetryEvent(TModuleMem* mem, std::int32_t voice, float w) {
+void SetTriParSymmetryEvent(TModuleMem* mem, std::int32_t voice, float w) {
     const EventVoice v(mem, voice, TriParSymmSlots::kCount);
     if (!v.Valid()) return;
     v[TriParSymmSlots::kSymmetry] = w;
     SymmetryStep(v, w);
 }
 
-void ParabolaWidthEvent(TModuleMem* mem, std::int32_t voice, float x) {
+void SetParPWMWidthEvent(TModuleMem* mem, std::int32_t voice, float x) {
     using S = ParPwmSlots;
     const EventVoice v(mem, voice, S::kCount);
     if (!v.Valid()) return;
@@ -160,8 +160,8 @@ void MonoSaturator2OffsetEvent(TModuleMem* mem, std::int32_t voice, float offset
 namespace {
 
 constexpr EventRoutines kOscillatorEventRows[] = {
-    {18, kBothListed, &SymmetryEvent, &SymmetryEvent},                       // "Tri/Par Symm" "W"
-    {19, kBothListed, &ParabolaWidthEvent, &ParabolaWidthEvent},             // "Par PWM" "W"
+    {18, kBothListed, &SetTriParSymmetryEvent, &SetTriParSymmetryEvent},     // "Tri/Par Symm" "W"
+    {19, kBothListed, &SetParPWMWidthEvent, &SetParPWMWidthEvent},           // "Par PWM" "W"
     {20, kBothListed, &RampStepLevelEvent<1, 4>, &RampStepLevelEvent<1, 4>}, // "4-Ramp" (Multistep) "S1"
     {21, kBothListed, &RampStepLevelEvent<1, 5>, &RampStepLevelEvent<1, 5>}, // "5-Ramp" (Multistep) "S1"
     {22, kBothListed, &RampStepLevelEvent<1, 6>, &RampStepLevelEvent<1, 6>}, // "6-Ramp" (Multistep) "S1"
@@ -189,13 +189,12 @@ constexpr EventRoutines kOscillatorEventRows[] = {
     //   "5-Step", "5-Ramp" (Multistep), "6-Step" (Multistep), "6-Ramp" (Multistep), "8-Step" (Multistep),
     //   "8-Ramp", "Random", "HP/LP 1-Pole FM", "Multi 2-Pole FM", "Multi/Notch 2-Pole FM", "Multi/LP 4-Pole
     //   FM", "Multi/HP 4-Pole FM", "Peak EQ FM", "High Shelf EQ FM", "Low Shelf EQ FM" "P"
-    {34, kBothListed, &PitchToHertzEvent, &PitchToHertzEvent},
+    {34, kBothListed, &PitchToFrequencyEvent, &PitchToFrequencyEvent},
     {35, kBothListed, &PitchToIncrementEvent,
      &PitchToIncrementEvent}, // "Sawtooth", "Saw Pulse", "Bi-Saw", "Par PWM", "Pulse", "Bi-Pulse", "Impulse"
                               // "P"
-    {36, kBothListed, &PitchToSymmetryIncrementEvent, &PitchToSymmetryIncrementEvent}, // "Tri/Par Symm" "P"
-    {37, kBothListed, &PitchToTriangleIncrementEvent,
-     &PitchToTriangleIncrementEvent}, // "Triangle", "Parabol" "P"
+    {36, kBothListed, &PitchToSymmIncrementEvent, &PitchToSymmIncrementEvent}, // "Tri/Par Symm" "P"
+    {37, kBothListed, &PitchToTriIncrementEvent, &PitchToTriIncrementEvent},   // "Triangle", "Parabol" "P"
     {38, kBothListed, &PitchToSineIncrementEvent,
      &PitchToSineIncrementEvent},                                // "Sine" (Multistep), "Multi-Sine" "P"
     {59, kBothListed, &IntegratorSetEvent, &IntegratorSetEvent}, // "Integrator" "Set"

@@ -20,14 +20,14 @@
 std::span<const EventRoutines> OscillatorEventRows();
 
 // Pitch inputs.
-void PitchToHertzEvent(TModuleMem* mem, std::int32_t voice, float pitch);             // 34
-void PitchToIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch);         // 35: at most 1
-void PitchToSymmetryIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch); // 36
-void PitchToTriangleIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch); // 37: 1.99
-void PitchToSineIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch);     // 38: at most 128
+void PitchToFrequencyEvent(TModuleMem* mem, std::int32_t voice, float pitch);     // 34
+void PitchToIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch);     // 35: at most 1
+void PitchToSymmIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch); // 36
+void PitchToTriIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch);  // 37: 1.99
+void PitchToSineIncrementEvent(TModuleMem* mem, std::int32_t voice, float pitch); // 38: at most 128
 // Shape inputs.
-void SymmetryEvent(TModuleMem* mem, std::int32_t voice, float w);      // 18
-void ParabolaWidthEvent(TModuleMem* mem, std::int32_t voice, float w); // 19
+void SetTriParSymmetryEvent(TModuleMem* mem, std::int32_t voice, float w); // 18
+void SetParPWMWidthEvent(TModuleMem* mem, std::int32_t voice, float w);    // 19
 // Geiger.
 void GeigerRateEvent(TModuleMem* mem, std::int32_t voice, float pitch);     // 219
 void GeigerRegularityEvent(TModuleMem* mem, std::int32_t voice, float rnd); // 220

@@ -673,10 +673,7 @@ struct Random {
         float p = v[S::kRate] * mem.mRateFactor + v[S::kPhase];
         if (p > 1.0f) {
             p -= 2.0f;
-            const std::uint32_t s = mem.mRandomState;
-            const std::uint32_t x = (s >> 6) ^ (s >> 13) ^ s;
-            mem.mRandomState = (s >> 1) | ((x & 1u) << 31);
-            v[S::kHeld] = static_cast<float>(x & 0xFFFFu) * 0.000030518f - 1.0f;
+            v[S::kHeld] = RandomRegisterDraw(mem.mRandomState);
         }
         v[S::kPhase] = p;
         v[S::kOut] = v[S::kHeld] * v.In(0);
@@ -729,6 +726,18 @@ template <> inline constexpr KernelPick kKernelOf<Parabol> = &PickParabolKernel;
 template <> inline constexpr KernelPick kKernelOf<ParFM> = &PickParFMKernel;
 template <> inline constexpr KernelPick kKernelOf<ParSync> = &PickParSyncKernel;
 template <> inline constexpr KernelPick kKernelOf<ParPWM> = &PickParPWMKernel;
+template <> inline constexpr KernelPick kKernelOf<Sine> = &PickSineKernel;
+template <> inline constexpr KernelPick kKernelOf<SineFM> = &PickSineFMKernel;
+template <> inline constexpr KernelPick kKernelOf<SineSync> = &PickSineSyncKernel;
+template <> inline constexpr KernelPick kKernelOf<MultiSine> = &PickMultiSineKernel;
+template <> inline constexpr KernelPick kKernelOf<Pulse> = &PickPulseKernel;
+template <> inline constexpr KernelPick kKernelOf<PulseFM> = &PickPulseFMKernel;
+template <> inline constexpr KernelPick kKernelOf<PulseSync> = &PickPulseSyncKernel;
+template <> inline constexpr KernelPick kKernelOf<Pulse1Ramp> = &PickPulse1RampKernel;
+template <> inline constexpr KernelPick kKernelOf<Pulse2Ramp> = &PickPulse2RampKernel;
+template <> inline constexpr KernelPick kKernelOf<BiPulse> = &PickBiPulseKernel;
+template <> inline constexpr KernelPick kKernelOf<Noise> = &PickNoiseKernel;
+template <> inline constexpr KernelPick kKernelOf<Random> = &PickRandomKernel;
 
 namespace {
 

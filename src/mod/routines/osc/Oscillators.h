@@ -23,6 +23,15 @@ inline std::uint32_t NoiseRegisterStep(std::uint32_t s) {
     return (s >> 1) | ((((s >> 5) ^ s ^ (s >> 13)) & 1u) << 31);
 }
 
+// One draw of Random from the shift register s: x = s ^ (s >> 6) ^ (s >> 13); s moves on by one
+// step with bit 0 of x entering at bit 31; the value is the low 16 bits of x scaled into -1.0 ..
+// 0.99999714.
+inline float RandomRegisterDraw(std::uint32_t& s) {
+    const std::uint32_t x = (s >> 6) ^ (s >> 13) ^ s;
+    s = (s >> 1) | ((x & 1u) << 31);
+    return static_cast<float>(x & 0xFFFFu) * 0.000030518f - 1.0f;
+}
+
 // The two-sample polynomial corrections of the steps of a naive sawtooth or pulse, for a phase
 // running from -1 to +1 with a width of d per sample: of the fall by 2 where the phase wraps from
 // +1 to -1, and of the rise by 2 where m = p - W crosses 0 (m first brought into -1 .. +1).

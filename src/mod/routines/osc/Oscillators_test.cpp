@@ -339,42 +339,42 @@ TEST_F(OscillatorTest, PitchEventsStoreIncrementsWithTheirLimits) {
     EXPECT_EQ(m.Out(0), 1.0f);
 
     m.mem.mRateFactor = 4.0f / kSampleRate;
-    PitchToTriangleIncrementEvent(&m.mem, 0, 150.0f);
+    PitchToTriIncrementEvent(&m.mem, 0, 150.0f);
     EXPECT_EQ(m.Out(0), 1.99f);
     m.mem.mRateFactor = 256.0f / kSampleRate;
     PitchToSineIncrementEvent(&m.mem, 0, 150.0f);
     EXPECT_EQ(m.Out(0), 128.0f);
 
-    PitchToHertzEvent(&m.mem, 0, 69.0f);
+    PitchToFrequencyEvent(&m.mem, 0, 69.0f);
     EXPECT_NEAR(m.Out(0), 440.0f, 0.01f);
-    PitchToHertzEvent(&m.mem, 0, 0.0f);
+    PitchToFrequencyEvent(&m.mem, 0, 0.0f);
     EXPECT_NEAR(m.Out(0), 8.1758f, 1e-3f);
 }
 
 TEST_F(OscillatorTest, ShapeEventsKeepTheirTermsInRange) {
     FakeMem m = FakeMem::Mono(0, 8);
     m.Out(0) = 0.1f; // increment
-    SymmetryEvent(&m.mem, 0, 1.0f);
+    SetTriParSymmetryEvent(&m.mem, 0, 1.0f);
     EXPECT_EQ(m.Out(7), 1.0f);
     EXPECT_FLOAT_EQ(m.Out(4), -0.05f);
     EXPECT_FLOAT_EQ(m.Out(5), 1.0f / -0.05f);
     EXPECT_FLOAT_EQ(m.Out(6), 1.0f / 0.95f);
-    SymmetryEvent(&m.mem, 0, kNaN);
+    SetTriParSymmetryEvent(&m.mem, 0, kNaN);
     EXPECT_FLOAT_EQ(m.Out(4), -0.95f);
     // The pitch routine recomputes the terms from the stored W.
     m.mem.mRateFactor = 2.0f / kSampleRate;
     m.Out(7) = 1.0f;
-    PitchToSymmetryIncrementEvent(&m.mem, 0, 140.0f); // increment 1.0
+    PitchToSymmIncrementEvent(&m.mem, 0, 140.0f); // increment 1.0
     EXPECT_EQ(m.Out(0), 1.0f);
     EXPECT_EQ(m.Out(4), -0.5f);
 
     FakeMem pwm = FakeMem::Mono(0, 8);
     for (float w : {2.0f, kNaN}) {
-        ParabolaWidthEvent(&pwm.mem, 0, w);
+        SetParPWMWidthEvent(&pwm.mem, 0, w);
         EXPECT_EQ(pwm.Out(3), 0.999f);
         EXPECT_NEAR(pwm.Out(4), -3000.0f, 1.0f);
     }
-    ParabolaWidthEvent(&pwm.mem, 0, -1.0f);
+    SetParPWMWidthEvent(&pwm.mem, 0, -1.0f);
     EXPECT_EQ(pwm.Out(3), -0.999f);
 
     // 4-Ramp: levels and the closed chain of slopes.
