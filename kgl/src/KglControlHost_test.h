@@ -136,23 +136,12 @@ struct ControlHost : kgltest::KglStarted {
     QX::UIA::Picture picture;
 };
 
-// The base record of a control at the rectangle, as the writer gives it.
-inline Writer& BaseRecord(Writer& w, QX::KGL::Rect r) {
-    return w.i32(6).i32(r.left).i32(r.top).i32(r.right).i32(r.bottom).u8(1).i32(0).i32(3);
-}
-
 // A text panel item record (version 2): colour background, font, alignments, text and margins.
 inline Writer& ItemRecord(Writer& w, int32_t font, const std::string& text, int32_t horizontal = 0,
                           int32_t margin = 1) {
     w.i32(2).i32(1).i32(1).i32(static_cast<int32_t>(0xff203040u)).i32(1).i32(0);
     w.i32(1).i32(1).i32(font).i32(horizontal).i32(0).str(text);
     return w.i32(margin).i32(margin).i32(margin).i32(margin);
-}
-
-inline Writer& F32(Writer& w, float value) {
-    int32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return w.i32(bits);
 }
 
 // Reads the bytes into the control; true when its read succeeded.

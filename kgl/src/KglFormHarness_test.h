@@ -15,15 +15,6 @@
 
 namespace kgltest {
 
-// The control base record (version 6) of a rectangle, then the type's own data.
-inline Writer& BaseRecord(Writer& w, QX::KGL::Rect r) {
-    return w.i32(6).i32(r.left).i32(r.top).i32(r.right).i32(r.bottom).u8(1).i32(0).i32(3);
-}
-
-inline Writer& F32(Writer& w, float v) {
-    return w.i32(std::bit_cast<int32_t>(v));
-}
-
 // Reads the bytes into the control; false when its reader refuses them.
 inline bool ReadControl(QX::KGL::Control& control, const Bytes& bytes) {
     QX::KGL::ByteStream stream(bytes);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <bit>
 #include <map>
 #include <string>
 #include <utility>
@@ -62,6 +63,16 @@ inline Writer& Properties(Writer& w, bool transparent, int32_t frameCount, int32
         .i32(0)
         .i32(0)
         .i32(0);
+}
+
+// The control base record (version 6) of a rectangle, then the type's own data.
+inline Writer& BaseRecord(Writer& w, QX::KGL::Rect r) {
+    return w.i32(6).i32(r.left).i32(r.top).i32(r.right).i32(r.bottom).u8(1).i32(0).i32(3);
+}
+
+// A 32-bit float field (its bit pattern).
+inline Writer& F32(Writer& w, float v) {
+    return w.i32(std::bit_cast<int32_t>(v));
 }
 
 // An FNT record naming the glyph, highlight and cursor pictures.

@@ -14,11 +14,16 @@ using QX::KGL::Rect;
 using QX::KGL::DETAIL::ScrollablePane;
 using namespace QX::UIA;
 
+// The view rectangle, a base of its own so that it is made before the pane that points at it.
+struct ViewHolder {
+    Rect mViewRect;
+};
+
 // An owner that holds the view and the content size and records what the pane asks of it.
-class Owner : public ScrollablePane {
+class Owner : private ViewHolder, public ScrollablePane {
 public:
     Owner(Rect view, int32_t width, int32_t height)
-        : ScrollablePane(&mViewRect), mViewRect(view), w(width), h(height) {
+        : ViewHolder{view}, ScrollablePane(&mViewRect), w(width), h(height) {
         layout();
     }
     void beginMouseCapture() override {
@@ -72,7 +77,7 @@ public:
     }
     void tick() { handleEvent(kEventTimer, nullptr); }
 
-    Rect mViewRect;
+    using ViewHolder::mViewRect;
     int32_t w;
     int32_t h;
     bool captured = false;
