@@ -215,7 +215,9 @@ constexpr TypeRoutines kMathTypeRows[] = {
     FormRow<mathkernels::ArcTan>(MT_ArcTan),
     FormRow<mathkernels::Quantize>(MT_Quantize),
     // Unit Delay: the output step; the engine enters the store step (MonoCopy) behind it.
-    {.typeId = MT_UnitDelay, .poly = {}, .mono = {.routine = &MonoUnitDelay}},
+    {.typeId = MT_UnitDelay,
+     .poly = {.routine = &PolyForm<mathkernels::UnitDelay>},
+     .mono = {.routine = &MonoUnitDelay}},
     // Shapers, clippers and modifiers.
     {.typeId = MT_Saturator,
      .poly = {.routine = &PolyForm<mathkernels::Saturator>},
