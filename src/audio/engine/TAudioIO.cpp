@@ -265,7 +265,7 @@ void TAudioIO::RemoveModuleEntries(TSModul& module) {
 
 void TAudioIO::ReAddModule(TSModul& module) {
     if (IsHiddenModule(module)) return;
-    module.ResetRuntimeState();
+    module.InitRuntimeState();
     AddModule(module);
 }
 

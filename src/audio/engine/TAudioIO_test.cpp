@@ -127,8 +127,8 @@ TEST(ProcessLists, ShortListsIgnoreEntriesBeyondTwoHundred) {
 
 TEST(ProcessLists, AModuleWithoutRoutineMayStillTick) {
     audiotest::ScopedControlRateTables tables({&TickOfEveryModule, nullptr, nullptr});
-    Engine e(4); // the Unit Delay has no routine for several voices
-    TSModul* delay = e.Enter(MT_UnitDelay);
+    Engine e(4); // the level meter has no routine for several voices
+    TSModul* meter = e.Enter(MT_MeterLevel);
     EXPECT_EQ(e.audio->GetProcessList().Count(), 0);
     EXPECT_EQ(e.audio->GetTickListCount(), 1);
 
@@ -136,7 +136,7 @@ TEST(ProcessLists, AModuleWithoutRoutineMayStillTick) {
     // the published copy of the short lists.
     e.audio->RequestRebuild(true);
     EXPECT_EQ(e.audio->GetPublishedChain().ticks.size(), 1u);
-    e.audio->RemoveModule(delay->mpMem, true);
+    e.audio->RemoveModule(meter->mpMem, true);
     EXPECT_TRUE(e.audio->IsRebuildPending());
     e.audio->RequestRebuild(true);
     EXPECT_TRUE(e.audio->GetPublishedChain().ticks.empty());
@@ -216,7 +216,7 @@ TEST(RoutineChoice, VectorKernelsByVoiceCountWhenOptimisationIsOn) {
         const VectorKernelTables previous = SetVectorKernelTables(empty);
         SetVectorKernelTables(c.tables);
         Engine e(c.voices);
-        TSModul* module = e.Add(MT_UnitDelay); // no routine of its own for several voices
+        TSModul* module = e.Add(MT_Order); // events only: no audio routine of its own
         EXPECT_EQ(ChooseProcessRoutine(*module), nullptr) << "optimisation off";
         e.host->SetOptimization(true);
         EXPECT_EQ(ChooseProcessRoutine(*module), c.expected) << c.voices << " voices";

@@ -171,12 +171,14 @@ public:
     // The engine given to the ensemble; null when none was.
     IAudioProcessing* GetEngine() const { return mEngine.get(); }
 
-    // Nesting count of the operations during which morph steps write nothing.
-    void RaiseMorphSuspend() { mMorphSuspend.fetch_add(1, std::memory_order_acq_rel); }
-    void LowerMorphSuspend() { mMorphSuspend.fetch_sub(1, std::memory_order_acq_rel); }
-    int32_t GetMorphSuspend() const { return mMorphSuspend.load(std::memory_order_acquire); }
+    // Nesting count of the bulk updates (a processing update, a value re-initialisation, a
+    // snapshot recall, a jump to a morph end): meanwhile morph steps write nothing and the gate,
+    // trigger, reset and MIDI output routines ignore events.
+    void RaiseMorphSuspend() { mBulkUpdateDepth.fetch_add(1, std::memory_order_acq_rel); }
+    void LowerMorphSuspend() { mBulkUpdateDepth.fetch_sub(1, std::memory_order_acq_rel); }
+    int32_t GetMorphSuspend() const { return mBulkUpdateDepth.load(std::memory_order_acquire); }
     // The counter itself, for the records of the modules (their routines read it).
-    const std::atomic<int32_t>& MorphSuspendCounter() const { return mMorphSuspend; }
+    const std::atomic<int32_t>& MorphSuspendCounter() const { return mBulkUpdateDepth; }
 
     // --- Deferred release ---
 
@@ -495,7 +497,7 @@ private:
     int32_t mSampleRate = kDefaultSampleRate;
     int32_t mBpmBySnapshot = 0;
     std::atomic<int32_t> mModified{0};
-    std::atomic<int32_t> mMorphSuspend{0};
+    std::atomic<int32_t> mBulkUpdateDepth{0};
     TSModul* mpPlayerModule = nullptr;
     TSModul* mpOutputModule = nullptr;
     // Before the lists below: modules still held there leave their buffers before it goes.

@@ -133,7 +133,7 @@ TEST(VoiceMemory, NoiseGeneratorsStartFromTheirSeed) {
     noise->SetAlwaysActive(1);
     s.Update();
     noise->mpMem->mRandomState = 0;
-    noise->ResetRuntimeState();
+    noise->InitRuntimeState();
     EXPECT_EQ(noise->mpMem->mRandomState, 0xAFAA5505u);
 }
 

@@ -478,15 +478,20 @@ public:
     void SuspendForSampleLoad() override;
     void EndSampleLoad() override;
     void RebuildBuffers(int flag);
-    void ResetRuntimeState();
+    // Starts the run-time state of the module's voice memory anew by type: the buffers, the random
+    // state, a Saturator 2's initial curve, a Spread's unison index per voice.
+    void InitRuntimeState();
     // Walks over this module and every module below it after a change of the rates: ResetRecursive
     // stores the rate coefficients (ApplySampleRateChange), RefreshBuffersRecursive gives the deck
     // buffers the ensemble's sample rate, ReinitRecursive starts the run-time states anew
-    // (ResetRuntimeState) while the instruments' morph steps are held.
+    // (InitRuntimeState) while the instruments' morph steps are held.
     void ResetRecursive();
     void RefreshBuffersRecursive();
     void ReinitRecursive();
-    void UpdateDerivedRecursive();
+    // Sends again, as one bulk update, the values this module and every module below it derive from
+    // their settings, lets each Event Smoother take its input at once, and at the ensemble's top
+    // module has the engine send the tempo.
+    void ResendInitialValues();
     // Every instrument of the tree applies the voice numbers its record stored.
     void ApplyVoiceNumbersRecursive();
     int GetMode() const { return mFlags1 & kF1ModeMask; }

@@ -278,7 +278,7 @@ void TSModul::RebuildVoiceData() {
             }
             mem->AdjustCounts();
             mem->SetVoiceLayout(heap);
-            module.ResetRuntimeState();
+            module.InitRuntimeState();
         } catch (...) {
             module.Mute();
             module.mFlags0 |= kF0InactiveCandidate;
@@ -440,7 +440,7 @@ int TSModul::ApplyStructureChanges(TProgressWorker* progress) {
     top->DropInactiveTargets();
     top->DeactivateCandidates();
     top->UpdateInputConnections();
-    top->UpdateDerivedRecursive();
+    top->ResendInitialValues();
 
     if (controller != nullptr) {
         TSModul* player = top->FindByType(MT_AudioIn);

@@ -56,7 +56,7 @@ TEST(DerivedValues, ConstantsAndFadersSendTheirValuesWhenTheStructureIsSetUp) {
     const float faderValue = fader->mpSrcVar->GetModuleValue();
 
     // The step of the processing update that recomputes every derived value.
-    s.top->UpdateDerivedRecursive();
+    s.top->ResendInitialValues();
     const auto byVoice = s.ByVoice();
     ASSERT_EQ(byVoice.size(), 4u);
     for (const auto& [voice, values] : byVoice) {
@@ -163,7 +163,7 @@ TEST(DerivedValues, TheUpdateLeavesAFaderGatedEnvelopeInItsStage) {
         const int32_t decay = kStageDecay;
         std::memcpy(adsr->mpMem->OutputValue(9, v), &decay, sizeof decay);
     }
-    s.top->UpdateDerivedRecursive(); // the step of the processing update
+    s.top->ResendInitialValues(); // the step of the processing update
     for (int v = 0; v < adsr->mpMem->mNumVoices; ++v)
         EXPECT_EQ(stage(v), kStageDecay) << v;
     EXPECT_EQ(s.ensemble.GetMorphSuspend(), 0);

@@ -3,6 +3,7 @@
 #include "TSModul.h"
 
 #include "AudioProcessingLink.h"
+#include "ControlRoutines.h"
 #include "ModuleTreeWalk.h"
 #include "RateCoefficient.h"
 #include "Saturator2Routines.h"
@@ -429,7 +430,7 @@ void TSModul::RebuildBuffers(int flag) {
         UpdateTapeDeckState(false);
 }
 
-void TSModul::ResetRuntimeState() {
+void TSModul::InitRuntimeState() {
     RebuildBuffers(0);
     TModuleMem* mem = mpMem;
     if (mem == nullptr) return;
@@ -480,7 +481,7 @@ void TSModul::RefreshBuffersRecursive() {
 
 void TSModul::ReinitRecursive() {
     const TMorphSuspension suspension(mpEnsemble);
-    ForEachInTree(this, [](TSModul& module) { module.ResetRuntimeState(); });
+    ForEachInTree(this, [](TSModul& module) { module.InitRuntimeState(); });
 }
 
 void TSModul::ApplyVoiceNumbersRecursive() {
@@ -489,15 +490,21 @@ void TSModul::ApplyVoiceNumbersRecursive() {
     });
 }
 
-void TSModul::UpdateDerivedRecursive() {
+void TSModul::ResendInitialValues() {
     // Every module whose type derives output values from its settings sends them anew (a Constant
-    // its constant, a Fader its value, ...), so that a structure just set up starts from them. The
-    // event smoother joins here with its routines; the tempo listeners hear the current tempo once
-    // the whole tree is up to date. The whole walk counts as one bulk update, during which gated
-    // envelopes ignore the gates it sends again.
+    // its constant, a Fader its value, ...), and every Event Smoother takes its input at once and
+    // sends it, so that a structure just set up starts from them; the tempo listeners hear the
+    // current tempo once the whole tree is up to date. The whole walk counts as one bulk update,
+    // during which gated envelopes ignore the gates it sends again.
     const TMorphSuspension bulkUpdate(mpEnsemble);
     ForEachInTree(this, [](TSModul& module) {
         if (module.HasDerivedValues()) module.UpdateDerivedValues();
+        if (module.mType == MT_EventSmoother && module.mpMem != nullptr) {
+            if (module.mpMem->mNumVoices > 1)
+                PolyEventSmootherTick(module.mpMem);
+            else
+                MonoEventSmootherTick(module.mpMem);
+        }
     });
     if (IsEnsembleRoot()) {
         if (IAudioProcessing* controller = GetAudioProcessing(mpEnsemble)) controller->SendTempo();

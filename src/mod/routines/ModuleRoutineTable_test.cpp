@@ -138,7 +138,7 @@ TEST(ModuleRoutineTable, EveryTypeWithRoutinesKeepsItsRow) {
     const TypeCase types[] = {
         {28, nullptr, &MonoLevelFollower},
         {31, nullptr, &MonoLevelFollower},
-        {345, nullptr, &MonoUnitDelay},
+        {345, &PolyForm<mathkernels::UnitDelay>, &MonoUnitDelay},
         {360, &PolyForm<mathkernels::Saturator>, &MonoSaturator},
         {362, &PolyForm<mathkernels::Clipper>, &MonoClipper},
         {363, &PolyForm<mathkernels::ModClipper>, &MonoModClipper},

@@ -72,8 +72,8 @@ TEST_F(SharedTablesTest, TablesEqualTheIndependentModelBitForBit) {
     const Case cases[] = {
         {"sine.bin", &SineTable, kSineTableSize},
         {"sine_slope.bin", &SineSlopeTable, kSineTableSize},
-        {"pitch_ratio.bin", &PitchRatioTable, kPitchRatioTableSize},
-        {"pitch_ratio_slope.bin", &PitchRatioSlopeTable, kPitchRatioSlopeTableSize},
+        {"pitch_ratio.bin", &Exp2Table, kPitchRatioTableSize},
+        {"pitch_ratio_slope.bin", &Exp2SlopeTable, kPitchRatioSlopeTableSize},
         {"curve_a.bin", &CurveTableA, kCurveTableSize},
         {"curve_b.bin", &CurveTableB, kCurveTableSize},
     };
@@ -102,16 +102,16 @@ TEST_F(SharedTablesTest, KnownPointsOfTheSineAndPitchTables) {
     EXPECT_NEAR(SineTable[256], 0.0f, 1e-6f);
     EXPECT_EQ(FloatBits(SineSlopeTable[256]), FloatBits(SineSlopeTable[0]));
 
-    EXPECT_EQ(PitchRatioTable[0], std::ldexp(1.0f, -20));
-    EXPECT_EQ(PitchRatioTable[1200], 1.0f);
-    EXPECT_EQ(PitchRatioTable[1260], 2.0f);
+    EXPECT_EQ(Exp2Table[0], std::ldexp(1.0f, -20));
+    EXPECT_EQ(Exp2Table[1200], 1.0f);
+    EXPECT_EQ(Exp2Table[1260], 2.0f);
     // The float step is a little above 1/60 octave: one octave down lands one float step below 0.5,
     // and the top entry is 2^20 + 0.75.
-    EXPECT_EQ(PitchRatioTable[1140], std::nextafter(0.5f, 0.0f));
-    EXPECT_EQ(PitchRatioTable[2400], 1048576.75f);
+    EXPECT_EQ(Exp2Table[1140], std::nextafter(0.5f, 0.0f));
+    EXPECT_EQ(Exp2Table[2400], 1048576.75f);
     // Entry 1 is 2^-19.98..., so the first slope is positive and small.
-    EXPECT_GT(PitchRatioSlopeTable[0], 0.0f);
-    EXPECT_LT(PitchRatioSlopeTable[0], 1e-7f);
+    EXPECT_GT(Exp2SlopeTable[0], 0.0f);
+    EXPECT_LT(Exp2SlopeTable[0], 1e-7f);
 }
 
 // The stored curve values agree with the closed forms of the rows that have one, to the five
@@ -157,8 +157,8 @@ TEST_F(SharedTablesTest, InitIsOnceAndExitReleasesEverything) {
 
     ExitSharedTables();
     EXPECT_FALSE(SharedTablesExist());
-    for (const float* table : {SineTable, SineSlopeTable, PitchRatioTable, PitchRatioSlopeTable, CurveTableA,
-                               CurveTableB, SharedZeroBlock}) {
+    for (const float* table :
+         {SineTable, SineSlopeTable, Exp2Table, Exp2SlopeTable, CurveTableA, CurveTableB, SharedZeroBlock}) {
         EXPECT_EQ(table, nullptr);
     }
     EXPECT_FALSE(SharedBlockPool.isInitialised());
@@ -167,7 +167,7 @@ TEST_F(SharedTablesTest, InitIsOnceAndExitReleasesEverything) {
 
     // Built again after a stop, with the same values.
     ASSERT_TRUE(InitSharedTables());
-    EXPECT_EQ(PitchRatioTable[2400], 1048576.75f);
+    EXPECT_EQ(Exp2Table[2400], 1048576.75f);
     EXPECT_EQ(SineTable[64], 1.0f);
 }
 

@@ -198,6 +198,7 @@ TEST_F(MathAudioRoutines, ShaperCasesInBothForms) {
         {"peak: release", MT_PeakDetect, {0.1f}, {{0, 0.25f}}, 1e-7f, {{0, 0.5f}, {1, 0.5f}}},
         {"sample on the rising edge", MT_SampleHold, {1.0f, 0.7f}, {{0, 1.0f}, {1, 0.7f}}},
         {"hold while Trig stays up", MT_SampleHold, {1.0f, 0.7f}, {{1, 0.3f}}, 0.0f, {{0, 1.0f}, {1, 0.3f}}},
+        {"unit delay", MT_UnitDelay, {9.0f}, {{1, 0.5f}}, 1e-7f, {{0, 0.5f}}},
     };
     for (const AudioCase& c : cases)
         RunBothForms(c);
@@ -250,7 +251,7 @@ TEST_F(MathAudioRoutines, PolyphonicAndMonophonicFormsAgreeVoiceForVoice) {
                          MT_ParabolShp,    MT_CubicShp,
                          MT_SlewLimiter,   MT_PeakDetect,
                          MT_SampleHold,    MT_AudioFreqDivider,
-                         MT_Saturator2};
+                         MT_UnitDelay,     MT_Saturator2};
     for (const int type : types) {
         const voiceforms::FormCase c{
             type, MonoRoutineOf(type), PolyRoutineOf(type), 7, 16, 0.01f, nullptr, -4.0f, 4.0f};
@@ -279,7 +280,7 @@ TEST_F(MathAudioRoutines, BadInputsStayInsideTheTables) {
     FakeMem m = FakeMem::Mono(1, 1);
     m.In(0) = 3e38f;
     MonoRoutineOf(MT_ExpF)(&m.mem);
-    EXPECT_EQ(m.Out(0), PitchRatioTable[kPitchRatioSlopeTableSize]);
+    EXPECT_EQ(m.Out(0), Exp2Table[kPitchRatioSlopeTableSize]);
     m.In(0) = kNaN;
     MonoRoutineOf(MT_ExpA)(&m.mem);
     EXPECT_EQ(m.Out(0), 0.0f);

@@ -3,6 +3,7 @@
 #include "EventForwarding.h"
 #include "EventProcessorEvents.h"
 #include "MathKernels.h"
+#include "MonoModifierRoutines.h"
 #include "Saturator2Routines.h"
 #include "FloatToInt.h"
 #include "SharedTables.h"
@@ -474,7 +475,7 @@ constexpr EventRoutines kMathEventRows[] = {
     {101, kBothListed, &ExponPitchEvent, &MonoPitchToHertzEvent},     // "Expon. (F)" "P"
     {102, kBothListed, &LogLevelEvent, &MonoGainToDbEvent},           // "Log. (A)" "A"
     {103, kBothListed, &LogPitchEvent, &MonoHertzToPitchEvent},       // "Log. (F)" "F"
-    {104, kBothListed},                                               // "Audio Smoother" input 1
+    {104, kBothListed, &SmootherTargetEvent, &MonoSmootherEvent},     // "Audio Smoother" input 1
     {110, kBothListed, &LogicAEvent<Gate::kAnd>, &MonoAndAEvent},     // "Logic AND" "A"
     {111, kBothListed, &LogicBEvent<Gate::kAnd>, &MonoAndBEvent},     // "Logic AND" "B"
     {112, kBothListed, &LogicAEvent<Gate::kOr>, &MonoOrAEvent},       // "Logic OR" "A"

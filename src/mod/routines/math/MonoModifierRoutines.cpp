@@ -5,6 +5,8 @@
 #include "MathKernels.h"
 #include "ModuleTypeId.h"
 #include "TModuleMem.h"
+#include "TSModul.h"
+#include "TSrcVar.h"
 
 #include <cmath>
 #include <cstdint>
@@ -165,6 +167,36 @@ void MonoAudioSmoother(TModuleMem* mem) {
     Store(mem, 0, out);
 }
 
+namespace {
+
+void SetSmootherTarget(TModuleMem* mem, std::int32_t voice, float value) {
+    float* const out = mem->OutputValue(0, voice);
+    float* const step = mem->OutputValue(1, voice);
+    float* const target = mem->OutputValue(2, voice);
+    if (out == nullptr || step == nullptr || target == nullptr) return;
+    *target = value;
+    const TSModul* module = mem->mpModule;
+    if (module == nullptr) return;
+    const float time = module->mpSrcVar != nullptr ? module->mpSrcVar->mRangeHigh : 0.0f;
+    const float frames = time * mem->mRateFactor;
+    if (!(frames > 0.0f)) {
+        *out = value;
+        *step = 0.0f;
+        return;
+    }
+    *step = (value - *out) / frames;
+}
+
+} // namespace
+
+void MonoSmootherEvent(TModuleMem* mem, std::int32_t, float value) {
+    if (mem->mNumVoices <= 1) SetSmootherTarget(mem, 0, value);
+}
+
+void SmootherTargetEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    if (mem->mNumVoices > 1) SetSmootherTarget(mem, voice, value);
+}
+
 void MonoIteration(TModuleMem* mem) {
     if (!(*Entry(mem, kIterationRunning) > 0.0f)) return;
     Store(mem, kIterationTiming,
@@ -215,7 +247,9 @@ constexpr TypeRoutines kMathTypeRows[] = {
     FormRow<mathkernels::ArcTan>(MT_ArcTan),
     FormRow<mathkernels::Quantize>(MT_Quantize),
     // Unit Delay: the output step; the engine enters the store step (MonoCopy) behind it.
-    {.typeId = MT_UnitDelay, .poly = {}, .mono = {.routine = &MonoUnitDelay}},
+    {.typeId = MT_UnitDelay,
+     .poly = {.routine = &PolyForm<mathkernels::UnitDelay>},
+     .mono = {.routine = &MonoUnitDelay}},
     // Shapers, clippers and modifiers.
     {.typeId = MT_Saturator,
      .poly = {.routine = &PolyForm<mathkernels::Saturator>},

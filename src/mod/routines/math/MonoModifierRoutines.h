@@ -72,4 +72,12 @@ void MonoAudioToEventTrig(TModuleMem* mem);
 void MonoAudioToEventPerm(TModuleMem* mem);
 void MonoAudioToGate(TModuleMem* mem);
 void MonoAudioSmoother(TModuleMem* mem);
+
+// The Audio Smoother's input (event id 104): the value becomes the target (entry 2) and the step
+// per frame (entry 1) is set so that the output (entry 0) reaches it after the module's transition
+// time T (ms, its value source's upper range value) in equal steps; a T of 0 or less (or NaN)
+// jumps: output = target, step 0. Without a module only the target is stored. Nothing is sent.
+// The monophonic form works on the one voice, the polyphonic one on the voice of the event.
+void MonoSmootherEvent(TModuleMem* mem, std::int32_t voice, float value);
+void SmootherTargetEvent(TModuleMem* mem, std::int32_t voice, float value);
 void MonoIteration(TModuleMem* mem);

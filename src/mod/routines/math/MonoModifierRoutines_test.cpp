@@ -2,6 +2,7 @@
 
 #include "NInputAudioRoutines.h"
 #include "RoutineTestSupport_test.h"
+#include "TSrcVar.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,69 @@ TEST_F(EventProducers, IterationCountsBeforeEachEvent) {
     MonoIteration(&it.mem);
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(it.Out(3), 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The Audio Smoother's input in both forms: the step per frame from the transition time, the jump
+// where the time gives no finite step, and the audio routine reaching the target after T ms.
+TEST(AudioSmootherInput, StepFromTheTransitionTimeInBothForms) {
+    struct Case {
+        const char* name;
+        float time;  // ms
+        float start; // the current output
+        float target;
+        float step;   // expected entry 1
+        float output; // expected entry 0 right after the event
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"10 ms at 44.1 kHz", 10.0f, 0.0f, 1.0f, 1.0f / 441.0f, 0.0f},
+        {"downwards", 10.0f, 1.0f, 0.0f, -1.0f / 441.0f, 1.0f},
+        {"time 0 jumps", 0.0f, 0.25f, 1.0f, 0.0f, 1.0f},
+        {"negative time jumps", -5.0f, 0.25f, 1.0f, 0.0f, 1.0f},
+        {"NaN time jumps", nan, 0.25f, 1.0f, 0.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int voices : {1, 3}) {
+            auto m = voices == 1 ? FakeMem::Mono(0, 3) : FakeMem::Poly(voices, 0, 3);
+            auto module = MakeModule(m.mem, 452);
+            TSrcVar source(module.get());
+            source.mRangeHigh = c.time;
+            module->mpSrcVar = &source;
+            m.mem.mRateFactor = 44100.0f * 0.001f;
+            const int v = voices - 1; // the polyphonic form works on the voice of the event only
+            m.Out(0, v) = c.start;
+            if (voices == 1)
+                MonoSmootherEvent(&m.mem, 5, c.target);
+            else
+                SmootherTargetEvent(&m.mem, v, c.target);
+            EXPECT_FLOAT_EQ(m.Out(1, v), c.step) << voices;
+            EXPECT_EQ(m.Out(0, v), c.output) << voices;
+            EXPECT_EQ(m.Out(2, v), c.target) << voices;
+            if (voices > 1) {
+                EXPECT_EQ(m.Out(2, 0), 0.0f);
+                EXPECT_EQ(m.Out(1, 0), 0.0f);
+            }
+            module->mpSrcVar = nullptr;
+        }
+    }
+}
+
+TEST(AudioSmootherInput, WithoutModuleOnlyTheTargetIsStoredAndTheRampEndsOnIt) {
+    auto m = FakeMem::Mono(0, 3);
+    m.Out(1) = 0.5f;
+    MonoSmootherEvent(&m.mem, 0, 2.0f);
+    EXPECT_EQ(m.Out(2), 2.0f);
+    EXPECT_EQ(m.Out(1), 0.5f);
+    // The audio routine adds the step and ends exactly on the target.
+    for (int i = 0; i < 10; ++i)
+        MonoAudioSmoother(&m.mem);
+    EXPECT_EQ(m.Out(0), 2.0f);
+    EXPECT_EQ(m.Out(1), 0.0f);
 }
 
 } // namespace

@@ -110,7 +110,7 @@ TEST(MidiRoutines, MonoGateIgnoresTheNoteOffOfAnotherNote) {
 TEST(MidiRoutines, SingleTriggerGateOpensOnceAndClosesWithTheLastNote) {
     Structure s;
     MidiModule gate(s, 53);
-    gate.module->ResetRuntimeState();
+    gate.module->InitRuntimeState();
     EXPECT_EQ(gate.Out(1), -1.0f);
     SingleTriggerGateRoutine(gate.module->mpMem, 60, 1.0f, 0, 0);
     SingleTriggerGateRoutine(gate.module->mpMem, 62, 0.5f, 1, 0); // legato: no new trigger

@@ -145,7 +145,7 @@ template void StoreValueWordEvent<7>(TModuleMem*, std::int32_t, float);
 template void StoreValueWordEvent<8>(TModuleMem*, std::int32_t, float);
 template void StoreValueWordEvent<9>(TModuleMem*, std::int32_t, float);
 
-void GeigerRegularityEvent(TModuleMem* mem, std::int32_t voice, float rnd) {
+void GeigerRandomnessEvent(TModuleMem* mem, std::int32_t voice, float rnd) {
     StoreValueWordEvent<GeigerSlots::kRegularity>(mem, voice, rnd);
 }
 
@@ -199,12 +199,12 @@ constexpr EventRoutines kOscillatorEventRows[] = {
      &PitchToSineIncrementEvent},                                // "Sine" (Multistep), "Multi-Sine" "P"
     {59, kBothListed, &IntegratorSetEvent, &IntegratorSetEvent}, // "Integrator" "Set"
     {219, kBothListed, &GeigerRateEvent, &GeigerRateEvent},      // "Geiger" "P"
-    {220, kBothListed, &GeigerRegularityEvent, &GeigerRegularityEvent},     // "Geiger" "Rnd"
+    {220, kBothListed, &GeigerRandomnessEvent, &GeigerRandomnessEvent},     // "Geiger" "Rnd"
     {338, kBothListed, &Saturator2OffsetEvent, &MonoSaturator2OffsetEvent}, // "Saturator 2" "Offs"
     {365, kMonoListed, nullptr, &StoreValueWordEvent<1>}, // "OSC Send" input 2: value word 1
     {366, kMonoListed, nullptr, &StoreValueWordEvent<2>}, // "OSC Send" input 3: value word 2
     {367, kMonoListed, nullptr, &StoreValueWordEvent<3>}, // "OSC Send" input 4: value word 3
-    {368, kMonoListed, nullptr, &GeigerRegularityEvent},  // "OSC Send" input 5: value word 4
+    {368, kMonoListed, nullptr, &GeigerRandomnessEvent},  // "OSC Send" input 5: value word 4
     {369, kMonoListed, nullptr, &StoreValueWordEvent<5>}, // "OSC Send" input 6: value word 5
     {370, kMonoListed, nullptr, &StoreValueWordEvent<6>}, // "OSC Send" input 7: value word 6
     {371, kMonoListed, nullptr, &StoreValueWordEvent<7>}, // "OSC Send" input 8: value word 7

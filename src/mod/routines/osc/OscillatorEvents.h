@@ -30,7 +30,7 @@ void SetTriParSymmetryEvent(TModuleMem* mem, std::int32_t voice, float w); // 18
 void SetParPWMWidthEvent(TModuleMem* mem, std::int32_t voice, float w);    // 19
 // Geiger.
 void GeigerRateEvent(TModuleMem* mem, std::int32_t voice, float pitch);     // 219
-void GeigerRegularityEvent(TModuleMem* mem, std::int32_t voice, float rnd); // 220
+void GeigerRandomnessEvent(TModuleMem* mem, std::int32_t voice, float rnd); // 220
 // Step level k (1 .. N) of an N-Ramp oscillator (ids 20 to 33; the ids of the steps that are
 // neither first nor last serve every N with the routine of N = 8).
 template <int K, int N> void RampStepLevelEvent(TModuleMem* mem, std::int32_t voice, float x);

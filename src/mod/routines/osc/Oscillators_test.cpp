@@ -294,7 +294,7 @@ TEST_F(OscillatorTest, GeigerAtTheLowestRateSaturatesInsteadOfClickingEveryFrame
     // frames, beyond the int32 range.
     GeigerRateEvent(&geiger.m.mem, 0, -10000.0f);
     EXPECT_LT(geiger.m.Out(3), -1e10f);
-    GeigerRegularityEvent(&geiger.m.mem, 0, 1.0f); // regular: the interval is the mean
+    GeigerRandomnessEvent(&geiger.m.mem, 0, 1.0f); // regular: the interval is the mean
     geiger.Run();                                  // a fresh Geiger fires at its first frame
     EXPECT_EQ(geiger.m.Out(1), 1.0f);
     EXPECT_EQ(geiger.m.Out(2), 1.0f);
