@@ -50,7 +50,7 @@ constexpr float kLowPitch = 20.0f, kHighPitch = 125.0f;
 std::vector<FilterType> FilterTypes() {
     const EventInput table{&TableCutoffEvent, kLowPitch, kHighPitch};
     const EventInput res{&TableResonanceEvent, 0.0f, 0.9f};
-    const EventInput hz{&PitchToHertzEvent, kLowPitch, kHighPitch};
+    const EventInput hz{&PitchToFrequencyEvent, kLowPitch, kHighPitch};
     const EventInput fmRes{&FMResonanceEvent, 0.0f, 0.9f};
     return {
         {"HP/LP 1-Pole", 300, 1, 3, {{&OnePoleCutoffEvent, kLowPitch, kHighPitch}}},
@@ -301,7 +301,7 @@ TEST_F(FilterKernels, EdgeValues) {
         {"low shelf FM cut",
          319,
          {},
-         {{&PitchToHertzEvent, 69.0f}, {&LowShelfBoostEvent, -6.0f}},
+         {{&PitchToFrequencyEvent, 69.0f}, {&LowShelfBoostEvent, -6.0f}},
          {1, 1, 1, 1},
          {30000, 30000, 30000, 30000},
          1,
@@ -310,7 +310,7 @@ TEST_F(FilterKernels, EdgeValues) {
         {"low shelf FM boost",
          319,
          {},
-         {{&PitchToHertzEvent, 69.0f}, {&LowShelfBoostEvent, 6.0f}},
+         {{&PitchToFrequencyEvent, 69.0f}, {&LowShelfBoostEvent, 6.0f}},
          {1, 1, 1, 1},
          {30000, 30000, 30000, 30000},
          1,
@@ -320,7 +320,7 @@ TEST_F(FilterKernels, EdgeValues) {
         {"high shelf FM frozen",
          317,
          {{2, 0.25f}},
-         {{&PitchToHertzEvent, 69.0f}, {&HighShelfBoostEvent, 6.0f}},
+         {{&PitchToFrequencyEvent, 69.0f}, {&HighShelfBoostEvent, 6.0f}},
          {1, 1, 1, 1},
          {-1000, -kInf, -1000, -1000},
          3,
@@ -329,7 +329,7 @@ TEST_F(FilterKernels, EdgeValues) {
         {"low shelf FM frozen",
          319,
          {{1, 0.25f}},
-         {{&PitchToHertzEvent, 69.0f}, {&LowShelfBoostEvent, 6.0f}},
+         {{&PitchToFrequencyEvent, 69.0f}, {&LowShelfBoostEvent, 6.0f}},
          {1, 1, 1, 1},
          {-1000, -kInf, -1000, -1000},
          3,
@@ -340,7 +340,7 @@ TEST_F(FilterKernels, EdgeValues) {
         {"peak FM infinite F",
          315,
          {},
-         {{&PitchToHertzEvent, 69.0f}, {&FMResonanceEvent, 0.0f}},
+         {{&PitchToFrequencyEvent, 69.0f}, {&FMResonanceEvent, 0.0f}},
          {1, 1, 1, 1},
          {kInf, -kInf, -1000, 1e9f},
          1,
@@ -399,7 +399,7 @@ TEST_F(FilterKernels, TwoPoleAtFullResonanceRingsWithoutDecay) {
         const FilterType t{"2-pole", type, type == 303 ? 1 : 2, type == 303 ? 9 : 6, {}};
         TypeMem tm(t, 4);
         for (int v = 0; v < 4; ++v) {
-            (type == 303 ? &TableCutoffEvent : &PitchToHertzEvent)(&tm.m.mem, v, 69.0f + 12.0f * v);
+            (type == 303 ? &TableCutoffEvent : &PitchToFrequencyEvent)(&tm.m.mem, v, 69.0f + 12.0f * v);
             (type == 303 ? &TableResonanceEvent : &FMResonanceEvent)(&tm.m.mem, v, 1.0f);
         }
         EXPECT_EQ(tm.m.Out(MultiSlot::kDamping, 0), 0.0f) << type;
