@@ -194,7 +194,7 @@ struct ClassicVoice {
             GateDecayTimeEvent(&env.mem, v, 40.0f);
             GateSustainEvent(&env.mem, v, 0.5f);
             GateReleaseTimeEvent(&env.mem, v, 40.0f);
-            GateEnvelopeGateEvent(&env.mem, v, 1.0f);
+            EventEnvNewGate(&env.mem, v, 1.0f);
         }
         filter.Feed(0, saw.mem.mppOut[2]);
         amp.Feed(0, filter.mem.mppOut[MultiSlot::kLowPass]);
