@@ -75,7 +75,7 @@ TEST(KernelSelection, EveryFormHoldsTheSameDecision) {
         {311, 1, 0},
         {521, 1, 0},
         {112, 1, 0},
-        {204, 1, 0},
+        {206, 1, 0}, // Geiger keeps its plain routine
         {312, 1, 0}, // the ladder keeps its plain routine
         {442, 1, 0},
     };
