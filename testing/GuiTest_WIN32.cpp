@@ -146,29 +146,43 @@ bool typeText(const std::string& text) {
     return true;
 }
 
-bool clickClient(HWND window, int x, int y) {
+namespace {
+INPUT absoluteMouse(int x, int y, DWORD flags) {
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+    input.mi.dx = (x * 65536 + width - 1) / width;
+    input.mi.dy = (y * 65536 + height - 1) / height;
+    return input;
+}
+} // namespace
+
+bool pointClient(HWND window, int x, int y) {
     POINT p = {x, y};
     if (!ClientToScreen(window, &p)) return false;
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    auto absolute = [&](int px, int py, DWORD flags) {
-        INPUT input = {};
-        input.type = INPUT_MOUSE;
-        input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
-        input.mi.dx = (px * 65536 + width - 1) / width;
-        input.mi.dy = (py * 65536 + height - 1) / height;
-        return input;
-    };
     // A jump between windows can arrive as one move at the old place: a second small move lands.
-    // The button goes down only once the pointer is there.
-    INPUT moves[] = {absolute(p.x - 2, p.y, MOUSEEVENTF_MOVE), absolute(p.x, p.y, MOUSEEVENTF_MOVE)};
+    INPUT moves[] = {absoluteMouse(p.x - 2, p.y, MOUSEEVENTF_MOVE),
+                     absoluteMouse(p.x, p.y, MOUSEEVENTF_MOVE)};
     if (SendInput(2, moves, sizeof(INPUT)) != 2) return false;
-    const bool there = pumpUntil([&] {
+    return pumpUntil([&] {
         POINT at;
         return GetCursorPos(&at) && at.x == p.x && at.y == p.y;
     });
+}
+
+bool sendLeftButton(bool down) {
+    POINT at;
+    if (!GetCursorPos(&at)) return false;
+    INPUT button = absoluteMouse(at.x, at.y, down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+    return SendInput(1, &button, sizeof(INPUT)) == 1;
+}
+
+bool clickClient(HWND window, int x, int y) {
+    // The button goes down only once the pointer is there.
+    const bool there = pointClient(window, x, y);
     pumpUntilIdle(50, 500);
-    INPUT buttons[] = {absolute(p.x, p.y, MOUSEEVENTF_LEFTDOWN), absolute(p.x, p.y, MOUSEEVENTF_LEFTUP)};
-    return there && SendInput(2, buttons, sizeof(INPUT)) == 2;
+    return there && sendLeftButton(true) && sendLeftButton(false);
 }
 
 bool screenshot(const RECT& r, const std::string& name, Image* image) {

@@ -49,6 +49,12 @@ bool tapKey(const Key& key);
 // has no key or the system refused an action.
 bool typeText(const std::string& text);
 
+// Moves the mouse to the point of the window's client area through SendInput and dispatches until
+// the system's pointer is there; true when it got there.
+bool pointClient(HWND window, int x, int y);
+// Presses or releases the left button where the pointer is, through SendInput, leaving the messages
+// to the caller's loop; true when the system took it.
+bool sendLeftButton(bool down);
 // Moves the mouse to the point of the window's client area and, once it is there, presses and
 // releases the left button, through SendInput (dispatching meanwhile); true when it got there and
 // the system took every action.
