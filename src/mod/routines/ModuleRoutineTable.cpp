@@ -32,7 +32,7 @@
 // (env), FilterTypeRows/EventRows (filter), MixTypeRows and MixEventFamilies (mix),
 // MathTypeRows/EventRows (math), VoiceToolTypeRows/EventRows (voice), SnapshotEventRows
 // (snapshot), TableTypeRows/EventRows (table), ControlTypeRows and
-// GeneratorTypeRows/EventRows (control), EventProcessorEventRows and EventProcessorFamilies
+// GeneratorTypeRows/EventRows and RampTypeRows (control), EventProcessorEventRows and EventProcessorFamilies
 // (event). The rows here serve the types and event ids whose family has no folder yet (kTypeRows,
 // kEventRows). Rows may stand in any order; the index refuses, when the program starts, an id that
 // two rows claim or that lies outside it (type ids 0 to 523, event ids 0 to 377, family ids 10000
@@ -54,6 +54,7 @@
 #include "NInputAudioRoutines.h"
 #include "OscillatorEvents.h"
 #include "Oscillators.h"
+#include "RampRoutines.h"
 #include "SnapshotEvents.h"
 #include "TableRoutines.h"
 #include "VoiceToolEvents.h"
@@ -78,8 +79,6 @@ constexpr TypeRoutines Row(int typeId) {
 constexpr TypeRoutines kTypeRows[] = {
     // XY (25): by its object type and connected inputs (object types 8, 9, 10 plot points).
     Row(25),
-    // Ramp (207, by mode 0 to 3).
-    Row(207),
 };
 
 // --- Event ids below 10000. Every id that a dispatcher lists has a row, ascending.
@@ -204,8 +203,9 @@ const Tables& TheTables() {
     static const Tables tables = [] {
         Tables t;
         const std::span<const TypeRoutines> typeParts[] = {
-            kTypeRows,      OscillatorTypeRows(), EnvelopeTypeRows(), FilterTypeRows(),  MixTypeRows(),
-            MathTypeRows(), VoiceToolTypeRows(),  TableTypeRows(),    ControlTypeRows(), GeneratorTypeRows()};
+            kTypeRows,         OscillatorTypeRows(), EnvelopeTypeRows(),  FilterTypeRows(),
+            MixTypeRows(),     MathTypeRows(),       VoiceToolTypeRows(), TableTypeRows(),
+            ControlTypeRows(), GeneratorTypeRows(),  RampTypeRows()};
         const std::span<const EventRoutines> eventParts[] = {
             kEventRows,           OscillatorEventRows(),    EnvelopeEventRows(), FilterEventRows(),
             MathEventRows(),      VoiceToolEventRows(),     SnapshotEventRows(), TableEventRows(),
