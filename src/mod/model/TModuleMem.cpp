@@ -146,13 +146,7 @@ std::int32_t TModuleMem::CountLists(const TSModul& module) {
         const TModDat* data = module.GetModDat();
         return data != nullptr ? std::max(data->numEventOutLists, 0) : 0;
     }
-    const OPBlockDefinition& fixed = definition->GetFixedOutputs();
-    std::int32_t lists = 0;
-    for (int i = 0; i < fixed.Count(); ++i)
-        if (IsEventKind(fixed.At(i).GetKind())) ++lists;
-    // The outputs of a growing block carry events unless the module is an audio module.
-    if (!module.IsAudio()) lists += std::max(module.mNumOutPorts - fixed.Count(), 0);
-    return lists;
+    return definition->CountEventLists(module);
 }
 
 void TModuleMem::BuildLists() {

@@ -10,7 +10,8 @@
 int TOutPort::EventListIndex() const {
     if (const ModuleDefinition* definition = mpMod->GetDefinition()) {
         const int index = GetIndex();
-        if (index >= 0 && definition->HasOutPortDefinition(index)) return definition->CountPortsOfKind(index);
+        if (index >= 0 && definition->HasOutPortDefinition(index))
+            return definition->EventListOf(*mpMod, index);
     }
     return mSlot;
 }

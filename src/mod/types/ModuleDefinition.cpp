@@ -5,6 +5,7 @@
 #include "TOutPort.h"
 #include "TSModul.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -129,14 +130,42 @@ int ModuleDefinition::CountPortsOfKind(int index) const {
     return IsEventKind(GetOutPortDefinition(index).GetKind()) ? events - 1 : -1;
 }
 
+bool ModuleDefinition::IsEventOutput(int index, bool audioModule) const {
+    const OPDefinition& port = GetOutPortDefinition(index);
+    if (!audioModule && port.IsVariable() && port.FollowsModuleKind() && HasVariableSignalKind()) return true;
+    return IsEventKind(port.GetKind());
+}
+
+namespace {
+
+// The position of output `index` among the event outputs for the given module kind; -1 when the
+// output carries audio.
+int EventListAt(const ModuleDefinition& definition, int index, bool audioModule) {
+    if (!definition.HasOutPortDefinition(index) || !definition.IsEventOutput(index, audioModule)) return -1;
+    int list = 0;
+    for (int p = 0; p < index; ++p)
+        if (definition.IsEventOutput(p, audioModule)) ++list;
+    return list;
+}
+
+} // namespace
+
+int ModuleDefinition::EventListOf(const TSModul& module, int index) const {
+    return EventListAt(*this, index, module.IsAudio());
+}
+
+int ModuleDefinition::CountEventLists(const TSModul& module) const {
+    const int outputs =
+        HasGrowingOutputs() ? std::max(module.mNumOutPorts, mFixedOut.Count()) : mFixedOut.Count();
+    int lists = 0;
+    for (int p = 0; p < outputs; ++p)
+        if (IsEventOutput(p, module.IsAudio())) ++lists;
+    return lists;
+}
+
 bool ModuleDefinition::EventOutputsChanged(const TSModul& module) const {
     if (module.mpMem == nullptr) return false;
-    int lists = 0;
-    for (int i = 0; i < mFixedOut.Count(); ++i)
-        if (IsEventKind(mFixedOut.At(i).GetKind())) ++lists;
-    // The outputs of the growing block count as event outputs unless the module is an audio module.
-    if (!module.IsAudio()) lists += module.mNumOutPorts - mFixedOut.Count();
-    return lists != ModuleDefinitionLinks::EventListCount(*module.mpMem);
+    return CountEventLists(module) != ModuleDefinitionLinks::EventListCount(*module.mpMem);
 }
 
 bool ModuleDefinition::InputCountChanged(const TSModul&) const {
@@ -186,8 +215,8 @@ bool ModuleDefinition::SetOutPortState(TSModul& module, bool toAudio, int index)
     output->mKind = kind;
     if (toAudio && module.mpMem != nullptr && ModuleDefinitionLinks::HasEventListLengths(*module.mpMem) &&
         module.mType != MT_Switch && module.mType != MT_Receive && HasOutPortDefinition(index)) {
-        // The output's event connections are dropped.
-        const int list = CountPortsOfKind(index);
+        // The event connections the output had on the module's event form are dropped.
+        const int list = EventListAt(*this, index, false);
         if (list >= 0 && list < ModuleDefinitionLinks::EventListCount(*module.mpMem))
             ModuleDefinitionLinks::ClearEventList(*module.mpMem, list);
     }

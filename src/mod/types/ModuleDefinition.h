@@ -61,6 +61,18 @@ public:
     // The position of output `index` among the event outputs, by the kinds of the port records (not
     // the ports' current kinds); -1 when that output's record is not of an event kind.
     virtual int CountPortsOfKind(int index) const;
+    // Whether output `index` has an event connection list on a module that is (audioModule) or is
+    // not an audio module: an output whose kind follows the module (a variable port of a module of
+    // variable signal kind) has one whenever the module is not an audio module, and every output
+    // whose record is of an event kind has one.
+    bool IsEventOutput(int index, bool audioModule) const;
+    // The event connection list of output `index`: its position among the event outputs of the
+    // module as IsEventOutput sees them for the module's current kind; -1 for an audio output or
+    // an index without definition.
+    int EventListOf(const TSModul& module, int index) const;
+    // The number of event connection lists of the module: its event outputs (the fixed ones, and
+    // the module's ports of a growing block).
+    int CountEventLists(const TSModul& module) const;
     // Whether the module's voice memory no longer has the sizes that its current state calls
     // for: the number of event connection lists, the input count, the output value count.
     // A module without voice memory has nothing to rebuild: false.
