@@ -135,6 +135,11 @@ function(tessorn_add_test_executable name srcs deps)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "wine;xvfb")
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
       "TESSORN_XVFB_STATE=${TESSORN_XVFB_STATE}" "TESSORN_GUI_OUTPUT=${CMAKE_BINARY_DIR}/gui-output")
+    # Programs with GUI tests (GUI) take turns on the one display: their tests need the
+    # foreground window and the pointer, which a second such program would take from them.
+    if(ARG_GUI)
+      set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK gui_display)
+    endif()
   endif()
 endfunction()
 
@@ -142,7 +147,7 @@ endfunction()
 # The ThreadSanitizer configuration builds none: it runs the stress programs only.
 # EXCLUDE names sources (relative to <dir>) that the program takes from a library in DEPS instead.
 function(tessorn_test_program name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "DEPS;EXCLUDE" ${ARGN})
   if(TESSORN_THREAD_SANITIZER)
     return()
   endif()
