@@ -719,16 +719,8 @@ void ListControl::drawContent(QX::UIA::Picture& picture) {
     if ((getPaneBackgroundColour() >> 24) != 0)
         picture.fillArea(r.left, r.top, r.right - r.left, r.bottom - r.top, getPaneBackgroundColour());
     ScrollablePaneControl::drawContent(picture);
-    const Rect saved = picture.getClipRect();
-    const bool clipping = picture.isClipping();
-    const auto clipTo = [&](Rect area) {
-        if (clipping)
-            area = {std::max(area.left, saved.left), std::max(area.top, saved.top),
-                    std::min(area.right, saved.right), std::min(area.bottom, saved.bottom)};
-        if (area.right <= area.left || area.bottom <= area.top) return false;
-        picture.setClipRect(area);
-        return true;
-    };
+    PaneClip clip(picture);
+    const auto clipTo = [&clip](const Rect& area) { return clip.narrow(area); };
     const Rect& vp = getViewport();
     const int32_t spacing = static_cast<int32_t>(mColumnSpacing);
     if (!mHeaderHidden && mHeader.getFont() != nullptr && clipTo(vp)) {
@@ -763,10 +755,6 @@ void ListControl::drawContent(QX::UIA::Picture& picture) {
         picture.fillArea(left, top + 1, 1, bottom - top - 1, mRubberBandColour);
         picture.fillArea(right, top + 1, 1, bottom - top - 1, mRubberBandColour);
     }
-    if (clipping)
-        picture.setClipRect(saved);
-    else
-        picture.resetClip();
 }
 
 // ---- life ----

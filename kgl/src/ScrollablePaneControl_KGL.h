@@ -6,7 +6,9 @@
 #pragma once
 
 #include "Control_KGL.h"
+#include "Picture_UIA.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace QX::KGL {
@@ -140,6 +142,40 @@ private:
     Rect mViewport;
     int32_t mScrollX = 0;
     int32_t mScrollY = 0;
+};
+
+// Draws of a pane's content inside an area (the viewport, a row band) and inside whatever clip the
+// picture had: `narrow` sets the clip to their intersection and answers false when nothing of the
+// area can be drawn; the picture's own clip comes back when the scope ends.
+class PaneClip {
+public:
+    explicit PaneClip(QX::UIA::Picture& picture)
+        : mPicture(picture), mSaved(picture.getClipRect()), mClipping(picture.isClipping()) {}
+    PaneClip(const PaneClip&) = delete;
+    PaneClip& operator=(const PaneClip&) = delete;
+    ~PaneClip() {
+        if (mClipping)
+            mPicture.setClipRect(mSaved);
+        else
+            mPicture.resetClip();
+    }
+    bool narrow(Rect area) {
+        if (mClipping)
+            area = {std::max(area.left, mSaved.left), std::max(area.top, mSaved.top),
+                    std::min(area.right, mSaved.right), std::min(area.bottom, mSaved.bottom)};
+        if (area.right <= area.left || area.bottom <= area.top) return false;
+        mPicture.setClipRect(area);
+        mArea = area;
+        return true;
+    }
+    // The clip `narrow` set last.
+    const Rect& area() const { return mArea; }
+
+private:
+    QX::UIA::Picture& mPicture;
+    const Rect mSaved;
+    const bool mClipping;
+    Rect mArea{};
 };
 
 } // namespace QX::KGL

@@ -528,13 +528,8 @@ void TextEditControl::drawContent(QX::UIA::Picture& picture) {
     }
     if (font == nullptr) return;
     const Rect& vp = getViewport();
-    const Rect saved = picture.getClipRect();
-    const bool clipping = picture.isClipping();
-    const Rect clip = clipping ? Rect{std::max(vp.left, saved.left), std::max(vp.top, saved.top),
-                                      std::min(vp.right, saved.right), std::min(vp.bottom, saved.bottom)}
-                               : vp;
-    if (clip.right <= clip.left || clip.bottom <= clip.top) return;
-    picture.setClipRect(clip);
+    PaneClip paneClip(picture);
+    if (!paneClip.narrow(vp)) return;
     const std::vector<Line> lines = getLines();
     const size_t caretAt = caretLine(lines);
     const int32_t height = getLineHeight();
@@ -556,10 +551,6 @@ void TextEditControl::drawContent(QX::UIA::Picture& picture) {
                         0, static_cast<size_t>(std::clamp(mCursor.caret - line.start, 0, count)))),
                 y);
     }
-    if (clipping)
-        picture.setClipRect(saved);
-    else
-        picture.resetClip();
 }
 
 void TextEditControl::attach(Form* form) {

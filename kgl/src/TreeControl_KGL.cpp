@@ -392,14 +392,9 @@ void TreeControl::drawContent(QX::UIA::Picture& picture) {
     const Rect& r = getRect();
     picture.fillArea(r.left, r.top, r.right - r.left, r.bottom - r.top, getPaneBackgroundColour());
     ScrollablePaneControl::drawContent(picture);
-    const Rect& vp = getViewport();
-    const Rect saved = picture.getClipRect();
-    const bool clipping = picture.isClipping();
-    const Rect clip = clipping ? Rect{std::max(vp.left, saved.left), std::max(vp.top, saved.top),
-                                      std::min(vp.right, saved.right), std::min(vp.bottom, saved.bottom)}
-                               : vp;
-    if (clip.right <= clip.left || clip.bottom <= clip.top) return;
-    picture.setClipRect(clip);
+    PaneClip paneClip(picture);
+    if (!paneClip.narrow(getViewport())) return;
+    const Rect& clip = paneClip.area();
     const Font* font = mFont.get();
     const QX::UIA::Picture* icons = mIcons.get();
     int32_t iconWidth, iconHeight;
@@ -437,10 +432,6 @@ void TreeControl::drawContent(QX::UIA::Picture& picture) {
         }
         if (&node == mDropNode) picture.fillArea(textX, textY, width, height, kDropMarkColour);
     }
-    if (clipping)
-        picture.setClipRect(saved);
-    else
-        picture.resetClip();
 }
 
 // ---- life ----
