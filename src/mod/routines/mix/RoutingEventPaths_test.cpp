@@ -28,6 +28,7 @@ constexpr int kVoice = 2; // the voice the sources send on in the polyphonic str
 
 // Mode bytes: bits 0-1 the curve, bit 2 Wrap.
 constexpr int kLinear = 0;
+constexpr int kSine = 1;
 constexpr int kNone = 3;
 constexpr int kWrap = 4;
 
@@ -187,6 +188,42 @@ TEST(RoutingEventPaths, EventsPassThroughWiredRoutingModules) {
             EXPECT_FALSE(p.module->IsAudio()) << what;
             ASSERT_EQ(p.module->mpMem->mNumVoices, voices) << what;
             EXPECT_EQ(p.Run(c.script), c.sends) << what;
+        }
+}
+
+// On a module's own voice memory, laid out by the program for the event form: every output port's
+// slot holds the value last sent on that output (event output j on list j), in both voice forms.
+TEST(RoutingEventPaths, OutputSlotsOfTheModuleHoldWhatWasSent) {
+    const struct Case {
+        const char* what;
+        int type, inputs, outputs, mode;
+        std::vector<Event> script;
+    } cases[] = {
+        {"crossfade", MT_Crossfade, 7, 3, kSine, {{1, 1}, {4, 2}, {6, 3}, {0, 0.25f}}},
+        {"stereo pan", MT_StereoPan, 4, 6, kLinear, {{1, 1}, {2, 2}, {3, 3}, {0, 0.5f}}},
+        {"distributor", MT_Distributor, 2, 4, kNone, {{1, 3}, {0, 2}}},
+        {"panner", MT_Distributor, 2, 4, kSine | kWrap, {{1, 3}, {0, 3.25f}}},
+        {"router 1->M", MT_Router1ToM, 2, 4, 0, {{0, 2}, {1, 6}, {0, 1}, {1, 7}}},
+    };
+    for (const Case& c : cases)
+        for (int voices : {1, kVoices}) {
+            Patch p(c.type, c.inputs, c.outputs, c.mode, voices);
+            TModuleMem& mem = *p.module->mpMem;
+            ASSERT_EQ(mem.mNumVoices, voices) << c.what;
+            ASSERT_EQ(mem.mNumLists, p.module->mNumOutPorts) << c.what;
+            const std::vector<Send> sends = p.Run(c.script);
+            const int voice = voices == 1 ? 0 : kVoice;
+            int checked = 0;
+            for (int j = 0; j < p.module->mNumOutPorts; ++j) {
+                const Send* last = nullptr;
+                for (const Send& send : sends)
+                    if (send.output == j) last = &send;
+                if (last == nullptr) continue;
+                ++checked;
+                const float stored = *mem.OutputValue(p.module->mppOutPort[j]->mSlot, voice);
+                EXPECT_EQ(stored, last->value) << c.what << ", output " << j << ", " << voices;
+            }
+            EXPECT_GT(checked, 0) << c.what;
         }
 }
 
