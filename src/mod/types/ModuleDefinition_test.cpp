@@ -1,5 +1,7 @@
+#include "EditTestSupport_test.h"
 #include "ModTestSupport_test.h"
 #include "ModuleDefinition.h"
+#include "TModuleMem.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,67 @@ TEST_F(PortStates, SinglePortsAndIndexesOutsideTheModule) {
     a->mppInPort[1]->mKind = PK_MonoEvent;
     def.OnInPortChanged(*a, 1);
     EXPECT_EQ(a->mppInPort[1]->mSlot, 701);
+}
+
+// The event lists of modules whose outputs follow the module, in audio and in event state as the
+// processing update resolves it: an audio source on the first input makes the module audio, an
+// event input on its first output an event module. The definition's count and list per output, the
+// outputs' list index and the voice memory's lists agree.
+TEST(ModuleDefinition, EventListsOfOutputsThatFollowTheModule) {
+    const struct Case {
+        const char* what;
+        int type, inputs, outputs;
+        bool audio;
+        int lists;
+        std::vector<int> listOf; // per output, -1 without a list
+    } cases[] = {
+        {"selector, audio", MT_Selector, 3, 1, true, 0, {-1}},
+        {"selector, events", MT_Selector, 3, 1, false, 1, {0}},
+        {"distributor, audio", MT_Distributor, 2, 3, true, 0, {-1, -1, -1}},
+        {"distributor, events", MT_Distributor, 2, 3, false, 3, {0, 1, 2}},
+        {"crossfade, audio", MT_Crossfade, 5, 2, true, 0, {-1, -1}},
+        {"crossfade, events", MT_Crossfade, 5, 2, false, 2, {0, 1}},
+        {"stereo pan, audio", MT_StereoPan, 3, 4, true, 0, {-1, -1, -1, -1}},
+        {"stereo pan, events", MT_StereoPan, 3, 4, false, 4, {0, 1, 2, 3}},
+        // The router's outputs keep their event kind: a list each in both states.
+        {"router 1->M, audio Pos", MT_Router1ToM, 2, 3, true, 3, {0, 1, 2}},
+        {"router 1->M, event Pos", MT_Router1ToM, 2, 3, false, 3, {0, 1, 2}},
+        {"relay, audio", MT_Relay, 2, 1, true, 0, {-1}},
+        {"relay, events", MT_Relay, 2, 1, false, 1, {0}},
+        // The output record of Add and Multiply is of an event kind: its list stays in audio state.
+        {"adder, audio", MT_Adder, 2, 1, true, 1, {0}},
+        {"adder, events", MT_Adder, 2, 1, false, 1, {0}},
+        {"multiply, audio", MT_Multiply, 2, 1, true, 1, {0}},
+        {"multiply, events", MT_Multiply, 2, 1, false, 1, {0}},
+    };
+    for (const Case& c : cases) {
+        edittest::EditStructure s(4);
+        TSModul* module = edittest::CreateGrown(s, c.type, c.inputs, c.outputs);
+        module->SetAlwaysActive(1);
+        if (c.audio) {
+            s.Wire(s.Create(MT_Sawtooth), 0, module, 0);
+        } else if (c.type != MT_Router1ToM) { // the router's outputs do not follow it: it stays open
+            s.Wire(module, 0, s.Create(MT_Sawtooth), 0);
+        }
+        s.Process();
+        ASSERT_EQ(module->mNumOutPorts, c.outputs) << c.what;
+        EXPECT_EQ(module->IsAudio(), c.audio) << c.what;
+        const ModuleDefinition& def = *module->GetDefinition();
+        EXPECT_EQ(def.CountEventLists(*module), c.lists) << c.what;
+        EXPECT_EQ(TModuleMem::CountLists(*module), c.lists) << c.what;
+        ASSERT_NE(module->mpMem, nullptr) << c.what;
+        EXPECT_EQ(module->mpMem->mNumLists, c.lists) << c.what;
+        for (int j = 0; j < c.outputs; ++j) {
+            EXPECT_EQ(def.IsEventOutput(j, module->IsAudio()), c.listOf[static_cast<std::size_t>(j)] >= 0)
+                << c.what << ", output " << j;
+            EXPECT_EQ(def.EventListOf(*module, j), c.listOf[static_cast<std::size_t>(j)])
+                << c.what << ", output " << j;
+            if (c.listOf[static_cast<std::size_t>(j)] >= 0) {
+                EXPECT_EQ(module->mppOutPort[j]->EventListIndex(), c.listOf[static_cast<std::size_t>(j)])
+                    << c.what << ", output " << j;
+            }
+        }
+    }
 }
 
 } // namespace

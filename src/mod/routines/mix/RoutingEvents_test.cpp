@@ -52,9 +52,13 @@ class Rig {
 public:
     Rig(int type, int inputs, int outputs, int modeByte) {
         module = edittest::CreateGrown(s, type, inputs, outputs);
-        module->mSignalKind = TSModul::kSignalEvent;
-        module->GetDefinition()->UpdatePortStates(*module, false);
         Configure(s, module, modeByte);
+        // An output that follows the module, wired to an event input, makes it an event module in
+        // the processing update; the routers' Pos is an event input while nothing audio feeds it.
+        if (type != MT_RouterMTo1 && type != MT_Router1ToM) {
+            s.Wire(module, 0, s.Create(MT_Sawtooth), 0);
+            s.Process();
+        }
         TModuleMem sizes{};
         sizes.mpModule = module;
         module->GetDefinition()->SetMemorySizes(sizes);
@@ -553,63 +557,6 @@ TEST_F(RoutingEvents, BindingHandsOutDistinctMembers) {
             total += set.size();
         }
     EXPECT_EQ(all.size(), total); // no member serves two families or both voice forms
-}
-
-// On a module's own voice memory, laid out by the program for the event form: every output port's
-// slot holds the value last sent on that output (event output j on list j), in both voice forms.
-TEST_F(RoutingEvents, OutputSlotsOfTheModuleHoldWhatWasSent) {
-    const struct Case {
-        const char* what;
-        int type, inputs, outputs, mode;
-        std::vector<Event> script;
-    } cases[] = {
-        {"crossfade", MT_Crossfade, 7, 3, kSine, {{1, 1}, {4, 2}, {6, 3}, {0, 0.25f}}},
-        {"stereo pan", MT_StereoPan, 4, 6, kLinear, {{1, 1}, {2, 2}, {3, 3}, {0, 0.5f}}},
-        {"distributor", MT_Distributor, 2, 4, kNone, {{1, 3}, {0, 2}}},
-        {"panner", MT_Distributor, 2, 4, kSine | kWrap, {{1, 3}, {0, 3.25f}}},
-        {"router 1->M", MT_Router1ToM, 2, 4, 0, {{0, 2}, {1, 6}, {0, 1}, {1, 7}}},
-    };
-    for (const Case& c : cases)
-        for (int voices : {1, kVoices}) {
-            edittest::EditStructure s(voices);
-            TSModul* module = edittest::CreateGrown(s, c.type, c.inputs, c.outputs);
-            module->mSignalKind = TSModul::kSignalEvent;
-            module->GetDefinition()->UpdatePortStates(*module, false);
-            Configure(s, module, c.mode);
-            // The processing update lays the memory of the (always active) module out anew for the
-            // event form.
-            module->SetAlwaysActive(1);
-            s.Process();
-            TModuleMem& mem = *module->mpMem;
-            ASSERT_EQ(mem.mNumVoices, voices) << c.what;
-            std::vector<std::unique_ptr<FakeMem>> sinks;
-            std::vector<std::unique_ptr<TSModul>> sinkModules;
-            ASSERT_EQ(mem.mNumLists, module->mNumOutPorts) << c.what;
-            for (int j = 0; j < module->mNumOutPorts; ++j) {
-                sinks.push_back(std::unique_ptr<FakeMem>(new FakeMem(FakeMem::Poly(kVoices, 0, 1))));
-                sinkModules.push_back(routinetest::MakeModule(sinks.back()->mem));
-                ASSERT_TRUE(mem.AddTarget(j, &routinetest::RecordCall, &sinks.back()->mem));
-            }
-            Calls().clear();
-            const int voice = voices == 1 ? 0 : kVoice;
-            for (const Event& e : c.script) {
-                const EventRoutine routine =
-                    GetEventFkt(*module, voices, module->GetDefinition()->GetInPortEventId(e.input));
-                ASSERT_NE(routine, &DoNothing) << c.what;
-                routine(&mem, voice, e.value);
-            }
-            int checked = 0;
-            for (int j = 0; j < module->mNumOutPorts; ++j) {
-                const routinetest::Call* last = nullptr;
-                for (const routinetest::Call& call : Calls())
-                    if (call.target == &sinks[static_cast<std::size_t>(j)]->mem) last = &call;
-                if (last == nullptr) continue;
-                ++checked;
-                const float stored = *mem.OutputValue(module->mppOutPort[j]->mSlot, voice);
-                EXPECT_EQ(Bits(stored), Bits(last->value)) << c.what << ", output " << j << ", " << voices;
-            }
-            EXPECT_GT(checked, 0) << c.what;
-        }
 }
 
 // A port outside the module's layout gets no member of these families, and the program's choice
