@@ -807,10 +807,10 @@ constexpr TInPortTable kIn412 = Ports(kIn412Records);
 constexpr TOutPortTable kOut412 = Ports(kOut412Records);
 
 // Selectors, distributors, mixers, pans and crossfades: fixed ports, then one copy of each block.
-constexpr TInPortData kIn154Records[] = {In("Pos", kMonoAudio, 9017), In("In", kMonoAudio, 9018)};
-constexpr TOutPortData kOut154Records[] = {Out("Out", kMonoAudio)};
-constexpr TInPortData kIn155Records[] = {In("Pos", kMonoAudio, 9053), In("In", kMonoAudio, 9054)};
-constexpr TOutPortData kOut155Records[] = {Out("Out", kMonoAudio)};
+constexpr TInPortData kIn154Records[] = {In("Pos", kPolyAudio, 9017), In("In", kPolyAudio, 9018)};
+constexpr TOutPortData kOut154Records[] = {Out("Out", kPolyAudio)};
+constexpr TInPortData kIn155Records[] = {In("Pos", kPolyAudio, 9053), In("In", kPolyAudio, 9054)};
+constexpr TOutPortData kOut155Records[] = {Out("Out", kPolyAudio)};
 // The mixers' level and pan inputs are polyphonic event inputs, their signal inputs and outputs
 // polyphonic audio; "R" is the stereo mixer's output value 1.
 constexpr TInPortData kIn156Records[] = {In("Lvl", kPolyEvent, 10256), In("In", kPolyAudio, 0)};
@@ -819,11 +819,11 @@ constexpr TInPortData kIn157Records[] = {In("Lvl", kPolyEvent, 10288), In("Pan",
                                          In("In", kPolyAudio, 0)};
 constexpr TOutPortData kOut157Records[] = {Out("L", kPolyAudio, StereoMixerSlots::kLeft),
                                            Out("R", kPolyAudio, StereoMixerSlots::kRight)};
-constexpr TInPortData kIn158Records[] = {In("X", kMonoAudio, 9000), In("In0", kMonoAudio, 9001),
-                                         In("In1", kMonoAudio, 9002)};
-constexpr TOutPortData kOut158Records[] = {Out("Out", kMonoAudio)};
-constexpr TInPortData kIn159Records[] = {In("Pan", kMonoAudio, 9058), In("In", kMonoAudio, 9059)};
-constexpr TOutPortData kOut159Records[] = {Out("L", kMonoAudio), Out("R", kMonoAudio)};
+constexpr TInPortData kIn158Records[] = {In("X", kPolyAudio, 9000), In("In0", kPolyAudio, 9001),
+                                         In("In1", kPolyAudio, 9002)};
+constexpr TOutPortData kOut158Records[] = {Out("Out", kPolyAudio)};
+constexpr TInPortData kIn159Records[] = {In("Pan", kPolyAudio, 9058), In("In", kPolyAudio, 9059)};
+constexpr TOutPortData kOut159Records[] = {Out("L", kPolyAudio), Out("R", kPolyAudio)};
 constexpr TInPortTable kIn154 = Ports(kIn154Records);
 constexpr TOutPortTable kOut154 = Ports(kOut154Records);
 constexpr TInPortTable kIn155 = Ports(kIn155Records);
@@ -839,14 +839,14 @@ constexpr TOutPortTable kOut159 = Ports(kOut159Records);
 
 // Routers and the relay: only Pos and Ctl follow the module's signal kind, except on the relay;
 // the routers' signal ports always carry events.
-constexpr TInPortData kIn160Records[] = {In("Pos", kMonoAudio, 9034), In("In", kMonoEvent, 9035)};
-constexpr TOutPortData kOut160Records[] = {Out("Out", kMonoEvent)};
-constexpr TInPortData kIn161Records[] = {In("Pos", kMonoAudio, 9051), In("In", kMonoEvent, 9052)};
-constexpr TOutPortData kOut161Records[] = {Out("Out", kMonoEvent)};
-constexpr TInPortData kIn162Records[] = {In("Ctl", kMonoAudio, 9055), In("In", kMonoAudio, 9056)};
-constexpr TOutPortData kOut162Records[] = {Out("Out", kMonoAudio)};
-constexpr TInPortData kIn163Records[] = {In("Ctl", kMonoAudio, 341), In("In", kMonoEvent, 342)};
-constexpr TOutPortData kOut163Records[] = {Out("Out", kMonoEvent)};
+constexpr TInPortData kIn160Records[] = {In("Pos", kPolyAudio, 9034), In("In", kPolyEvent, 9035)};
+constexpr TOutPortData kOut160Records[] = {Out("Out", kPolyEvent)};
+constexpr TInPortData kIn161Records[] = {In("Pos", kPolyAudio, 9051), In("In", kPolyEvent, 9052)};
+constexpr TOutPortData kOut161Records[] = {Out("Out", kPolyEvent)};
+constexpr TInPortData kIn162Records[] = {In("Ctl", kPolyAudio, 9055), In("In", kPolyAudio, 9056)};
+constexpr TOutPortData kOut162Records[] = {Out("Out", kPolyAudio)};
+constexpr TInPortData kIn163Records[] = {In("Ctl", kPolyAudio, 341), In("In", kPolyEvent, 342)};
+constexpr TOutPortData kOut163Records[] = {Out("Out", kPolyEvent)};
 constexpr TInPortTable kIn160 = Ports(kIn160Records);
 constexpr TOutPortTable kOut160 = Ports(kOut160Records);
 constexpr TInPortTable kIn161 = Ports(kIn161Records);

@@ -59,8 +59,10 @@ std::ostream& operator<<(std::ostream& os, const Send& s) {
     return os << "(" << s.output << ", " << s.value << ")";
 }
 
-// A routing module with one event source (a MIDI Controller) on each input and one consumer (a
-// Sawtooth's "P", an event input) on each output, in a structure of `voices` voices.
+// A routing module with one event source on each input and one consumer (a Sawtooth's "P", an event
+// input) on each output, in a structure of `voices` voices. The sources are polyphonic (Note Pitch)
+// in a polyphonic structure, as a routing module meets them in a voice, and MIDI Controllers in a
+// one-voice structure.
 class Patch {
 public:
     Patch(int type, int inputs, int outputs, int mode, int voices) : s(voices) {
@@ -84,7 +86,7 @@ public:
         if (type == MT_Selector || type == MT_Distributor || type == MT_RouterMTo1 || type == MT_Router1ToM)
             s.undo().Execute(std::make_unique<SetWrapModeCmd>(module, (mode & kWrap) != 0));
         for (int i = 0; i < module->mNumInPorts; ++i) {
-            sources.push_back(s.Create(MT_Controller));
+            sources.push_back(s.Create(voices > 1 ? MT_NotePitch : MT_Controller));
             s.Wire(sources.back(), 0, module, i);
         }
         for (int j = 0; j < module->mNumOutPorts; ++j) {
@@ -186,6 +188,9 @@ TEST(RoutingEventPaths, EventsPassThroughWiredRoutingModules) {
             ASSERT_EQ(p.module->mNumInPorts, c.inputs) << what;
             ASSERT_EQ(p.module->mNumOutPorts, c.outputs) << what;
             EXPECT_FALSE(p.module->IsAudio()) << what;
+            for (int i = 0; i < p.module->mNumInPorts; ++i)
+                EXPECT_EQ(p.module->mppInPort[i]->mFlags & TInPort::kInvalidPoly, 0u)
+                    << what << ", input " << i;
             ASSERT_EQ(p.module->mpMem->mNumVoices, voices) << what;
             EXPECT_EQ(p.Run(c.script), c.sends) << what;
         }
