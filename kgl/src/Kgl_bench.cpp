@@ -5,8 +5,11 @@
 #include "Form_KGL.h"
 #include "FormManager_KGL.h"
 #include "Init_KGL.h"
+#include "ListControl_KGL.h"
 #include "ResourceManager_KGL.h"
 #include "ResourceStream_KGL.h"
+#include "TextEditControl_KGL.h"
+#include "TreeControl_KGL.h"
 
 #include "Picture_UIA.h"
 #include "Streams/MemoryStorage_GP.h"
@@ -76,6 +79,37 @@ std::vector<uint8_t> Written(Form& form) {
     return std::vector<uint8_t>(block, block + storage.getPosition());
 }
 
+// A form of 1200 x 400 over the program's resources with a list, a multi-line text field and a tree,
+// each 390 x 390, in a form manager of its own.
+struct ControlsForm {
+    bool make(QX::KGL::ResourceManager& resources) {
+        auto* form = new Form;
+        form->setResourceManager(&resources);
+        form->setSize({1200, 400});
+        form->setBackgroundColour(0xff303030u);
+        list = static_cast<QX::KGL::ListControl*>(QX::KGL::CreateControlByType("List"));
+        text = static_cast<QX::KGL::TextEditControl*>(QX::KGL::CreateControlByType("TextEdit"));
+        tree = static_cast<QX::KGL::TreeControl*>(QX::KGL::CreateControlByType("Tree View"));
+        if (list == nullptr || text == nullptr || tree == nullptr) return false;
+        const QX::KGL::Rect rects[] = {{5, 5, 395, 395}, {405, 5, 795, 395}, {805, 5, 1195, 395}};
+        Control* controls[] = {list, text, tree};
+        for (int i = 0; i < 3; ++i) {
+            controls[i]->setId(i + 1);
+            controls[i]->layout(rects[i]);
+            form->addControl(controls[i]);
+        }
+        manager.setOwnsForms(true);
+        if (manager.appendForm(form, true) != 1) return false;
+        form->updateAppearance();
+        return true;
+    }
+    void paint() { manager.paintForms(manager.getPicture(), true); }
+    FormManager manager;
+    QX::KGL::ListControl* list = nullptr;
+    QX::KGL::TextEditControl* text = nullptr;
+    QX::KGL::TreeControl* tree = nullptr;
+};
+
 struct Case {
     const char* name;
     double limitMs;
@@ -83,11 +117,14 @@ struct Case {
     // Prepares what the runs share; false when the case cannot run here.
     std::function<bool()> prepare;
     std::function<void()> run;
+    // Restores the state each run starts from, outside the timing (may be empty).
+    std::function<void()> before = nullptr;
 };
 
 double MedianMs(const Case& c) {
     std::vector<double> times;
     for (int i = 0; i < c.runs; ++i) {
+        if (c.before) c.before();
         const auto start = std::chrono::steady_clock::now();
         c.run();
         times.push_back(
@@ -122,6 +159,20 @@ int main(int argc, char** argv) {
     QX::KGL::Font* font = nullptr;
     QX::UIA::Picture canvas;
     const std::string line(100, 'g');
+    ControlsForm controls;
+    int32_t listPage = 0;
+    int32_t sortColumn = 0;
+    QX::KGL::TreeControl::Node* treeParent = nullptr;
+    const auto toggleTreeParent = [&] {
+        // A press and release on the parent's expansion icon (the first shown row under the root).
+        int32_t x = 0, y = 0;
+        controls.tree->getNodeOrigin(1, *treeParent, x, y);
+        QX::UIA::MouseButtonEvent press{x + 2, y + 3, 0, 1, 1};
+        QX::UIA::MouseButtonEvent release{x + 2, y + 3, 0, 1, 2};
+        controls.tree->handleEvent(QX::UIA::kEventMouseButton, &press);
+        controls.tree->handleEvent(QX::UIA::kEventMouseButton, &release);
+        controls.paint();
+    };
 
     const Case cases[] = {
         {"paint a form of 500 opaque controls whole", 16.0, 50,
@@ -162,6 +213,93 @@ int main(int argc, char** argv) {
              for (int i = 0; i < 100; ++i)
                  font->drawText(canvas, 0, 2, 0, 0, 800, 16, line, false);
          }},
+        {"scroll a list of 10 000 rows by a page", 16.0, 50,
+         [&] {
+             if (!resources.open(1, 1) || !controls.make(resources)) return false;
+             QX::KGL::ListControl& list = *controls.list;
+             list.titles[0] = "Name";
+             list.titles[1] = "Value";
+             list.titles[2] = "Comment";
+             list.widths[0] = 120;
+             list.widths[1] = 80;
+             list.widths[2] = 160;
+             list.sortDirections.fill(1);
+             list.setHeaderFont(1);
+             list.setRowFont(1);
+             for (int i = 0; i < 10000; ++i) {
+                 const int32_t row = list.addRow();
+                 const uint32_t mixed = static_cast<uint32_t>(i) * 2654435761u;
+                 list.setCellText(row, 0, ("row " + std::to_string(mixed % 100000)).c_str(), nullptr);
+                 list.setCellText(row, 1, std::to_string(i).c_str(), nullptr);
+                 list.setCellText(row, 2, "a comment that is long enough to be cut at the column's edge",
+                                  nullptr);
+             }
+             list.updateLayout();
+             controls.paint();
+             return list.getRowCount() == 10000 && list.isVerticalBarShown() &&
+                    list.getRowItem().getFont() != nullptr;
+         },
+         [&] {
+             QX::KGL::ListControl& list = *controls.list;
+             const int32_t page = list.getViewport().bottom - list.getViewport().top;
+             listPage = listPage >= 200 ? 0 : listPage + 1;
+             list.scrollTo(0, -listPage * page);
+             list.invalidate(0);
+             controls.paint();
+         }},
+        {"sort a list of 10 000 rows", 20.0, 20, [&] { return controls.list != nullptr; },
+         [&] {
+             // Each run sorts by another column, in the other direction.
+             QX::KGL::ListControl& list = *controls.list;
+             sortColumn = (sortColumn + 1) % 3;
+             list.sortDirections[static_cast<size_t>(sortColumn)] =
+                 -list.sortDirections[static_cast<size_t>(sortColumn)];
+             list.sortByColumn(sortColumn);
+         }},
+        {"repaint 100 KB of wrapped text after a key", 16.0, 50,
+         [&] {
+             if (controls.text == nullptr) return false;
+             QX::KGL::TextEditControl& text = *controls.text;
+             text.setOptionFlag(true);
+             text.setFont(1);
+             std::string words;
+             while (words.size() < 100 * 1024)
+                 words += words.size() % 4000 < 3990 ? "several words wrap " : "a new paragraph\n";
+             if (!text.setTextString(words)) return false;
+             controls.paint();
+             if (text.getItem().getFont() == nullptr || !text.beginEditAt(410, 10)) return false;
+             // A click in the middle puts the caret there (editing began with the whole text selected).
+             QX::UIA::MouseButtonEvent press{600, 200, 0, 1, 1}, release{600, 200, 0, 1, 2};
+             text.handleEvent(QX::UIA::kEventMouseButton, &press);
+             text.handleEvent(QX::UIA::kEventMouseButton, &release);
+             QX::UIA::CharEvent typed{'x'};
+             text.handleEvent(QX::UIA::kEventChar, &typed);
+             return text.getText().size() == words.size() + 1 && text.getLines().size() > 100;
+         },
+         [&] {
+             QX::UIA::CharEvent typed{'x'};
+             controls.text->handleEvent(QX::UIA::kEventChar, &typed);
+             controls.paint();
+         }},
+        {"expand a tree node of 10 000 children", 16.0, 20,
+         [&] {
+             if (controls.tree == nullptr) return false;
+             QX::KGL::TreeControl& tree = *controls.tree;
+             tree.setFont(1);
+             treeParent = tree.addNode(tree.getRoot(), "parent", 0, false, nullptr);
+             for (int i = 0; i < 10000; ++i)
+                 tree.addNode(treeParent, ("node " + std::to_string(i)).c_str(), i, false, nullptr);
+             tree.updateLayout();
+             controls.paint();
+             toggleTreeParent();
+             if (!treeParent->expanded) return false;
+             toggleTreeParent();
+             return !treeParent->expanded;
+         },
+         [&] { toggleTreeParent(); },
+         [&] {
+             if (treeParent->expanded) toggleTreeParent();
+         }},
     };
 
     std::printf("%-45s %12s %12s\n", "case", "median ms", "limit ms");
@@ -178,6 +316,7 @@ int main(int argc, char** argv) {
         std::printf("%-45s %12.4f %12.3f%s\n", c.name, ms, c.limitMs, over ? "  OVER" : "");
     }
     painted.removeAllForms();
+    controls.manager.removeAllForms();
     if (font != nullptr) resources.getFontManager()->release(1);
     resources.close();
     QX::KGL::ExitKGL();

@@ -13,6 +13,15 @@ namespace {
 constexpr int32_t kEditorIdBit = static_cast<int32_t>(0x80000000u);
 constexpr uint32_t kDropMarkColour = 0x80ff0000u;
 
+// The part of a cell (or column title) the picture's clip lets through: an item's background
+// colour fills all of the clip it is given, so a cell gives it only its own part.
+Rect CellClip(const QX::UIA::Picture& picture, const Rect& cell) {
+    if (!picture.isClipping()) return cell;
+    const Rect& clip = picture.getClipRect();
+    return {std::max(cell.left, clip.left), std::max(cell.top, clip.top), std::min(cell.right, clip.right),
+            std::min(cell.bottom, clip.bottom)};
+}
+
 bool Inside(const Rect& r, int32_t x, int32_t y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
@@ -669,11 +678,13 @@ std::string ListControl::fitText(const Font* font, const std::string& text, int3
 
 void ListControl::drawCell(QX::UIA::Picture& picture, const Rect& cell, const std::string& text,
                            bool highlighted, int32_t column) {
+    const Rect clip = CellClip(picture, cell);
+    if (clip.right <= clip.left || clip.bottom <= clip.top) return;
     const int32_t mode = mRowItem.getMode();
     const int32_t left = mRowItem.getLeftMargin();
     if (highlighted && mHighlightBehindText) mRowItem.setMode(PanelItem::kModeNone);
     if (column == 0) mRowItem.setLeftMargin(left + getIconWidth());
-    mRowItem.draw(picture, cell, 0, picture.getClipRect(), &text, highlighted);
+    mRowItem.draw(picture, cell, 0, clip, &text, highlighted);
     mRowItem.setMode(mode);
     mRowItem.setLeftMargin(left);
 }
@@ -731,8 +742,10 @@ void ListControl::drawContent(QX::UIA::Picture& picture) {
             if (w < 0) continue;
             const int32_t room = w - mHeader.getLeftMargin() - mHeader.getRightMargin();
             const std::string title = fitText(mHeader.getFont(), titles[static_cast<size_t>(c)], room);
-            mHeader.draw(picture, {x, vp.top, x + w, vp.top + lineHeight}, 0, picture.getClipRect(), &title,
-                         false);
+            const Rect cell{x, vp.top, x + w, vp.top + lineHeight};
+            const Rect cellClip = CellClip(picture, cell);
+            if (cellClip.right > cellClip.left && cellClip.bottom > cellClip.top)
+                mHeader.draw(picture, cell, 0, cellClip, &title, false);
             x += w + spacing;
         }
     }
