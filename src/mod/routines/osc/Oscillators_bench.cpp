@@ -186,9 +186,6 @@ double NanosecondsPerVoiceSample(const Subject& s, int voices) {
 void PrintMathTypes() {
     constexpr int kMathInputs = 7;
     constexpr int kMathSlots = 16;
-    // The conversions and the trigonometry read the shared tables.
-    if (!QX::GP::isStarted() && !QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild)) return;
-    if (!InitSharedTables()) return;
     std::printf("math and shaper routines, ns per voice per sample (median of %d runs)\n", kRuns);
     std::printf("%-22s %8s %8s %8s %8s\n", "routine", "1", "4", "16", "64");
     for (const auto& [first, last] :
@@ -211,6 +208,10 @@ void PrintMathTypes() {
 
 struct RunAtStart {
     RunAtStart() {
+        // The table's values come from the shared block pool; the math conversions and the
+        // trigonometry read the shared tables.
+        if (!QX::GP::isStarted() && !QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild)) return;
+        if (!InitSharedTables()) return;
         const Subject subjects[] = {
             {"Sawtooth (170)", &TableRoutine<170>, 1, 4, &PrepareSaw},
             {"Multi 2-Pole (303)", &TableRoutine<303>, 1, 9, &PrepareFilter},
