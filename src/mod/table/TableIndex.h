@@ -34,6 +34,16 @@ inline std::int32_t Wrapped(double whole, std::int32_t n) {
     return i < n ? i : n - 1;
 }
 
+// The element count of an axis with its bounds as doubles: n (the end of wrap-around's inline
+// range) and n - 1 (the clipping limit), converted once for a whole routine call; a count converts to it.
+struct Extent {
+    std::int32_t n;
+    double end;
+    double top;
+    Extent(std::int32_t count)
+        : n(count), end(static_cast<double>(count)), top(static_cast<double>(count - 1)) {}
+};
+
 // The common case of a position inside 0 .. n, where the floor is the truncation, is taken inline;
 // the others call out, so that a routine's loop around these stays small.
 __attribute__((noinline)) inline std::int32_t WrapIndexOutside(double p, std::int32_t n) {
@@ -41,20 +51,20 @@ __attribute__((noinline)) inline std::int32_t WrapIndexOutside(double p, std::in
 }
 
 // Plain index, wrap-around.
-inline std::int32_t WrapIndex(double p, std::int32_t n) {
-    if (p >= 0.0 && p < static_cast<double>(n)) return static_cast<std::int32_t>(p);
-    return WrapIndexOutside(p, n);
+inline std::int32_t WrapIndex(double p, const Extent& e) {
+    if (p >= 0.0 && p < e.end) return static_cast<std::int32_t>(p);
+    return WrapIndexOutside(p, e.n);
 }
 
 // Plain index, clipped: p not >= 0 (also NaN) gives 0, p above n - 1 gives n - 1.
-inline std::int32_t ClipIndex(double p, std::int32_t n) {
+inline std::int32_t ClipIndex(double p, const Extent& e) {
     if (!(p >= 0.0)) return 0;
-    if (p > static_cast<double>(n - 1)) return n - 1;
+    if (p > e.top) return e.n - 1;
     return static_cast<std::int32_t>(p);
 }
 
-inline std::int32_t Index(double p, std::int32_t n, bool clip) {
-    return clip ? ClipIndex(p, n) : WrapIndex(p, n);
+inline std::int32_t Index(double p, const Extent& e, bool clip) {
+    return clip ? ClipIndex(p, e) : WrapIndex(p, e);
 }
 
 // An interpolated position: the element, the fraction 0 <= f < 1 towards the neighbour, and the
@@ -66,9 +76,8 @@ struct Split {
 };
 
 // p limited to 0 .. n - 1; NaN gives 0.
-inline double LimitPosition(double p, std::int32_t n) {
-    const double top = static_cast<double>(n - 1);
-    return p >= 0.0 ? (p <= top ? p : top) : 0.0;
+inline double LimitPosition(double p, const Extent& e) {
+    return p >= 0.0 ? (p <= e.top ? p : e.top) : 0.0;
 }
 
 // The wrap-around split of a position outside 0 .. n (and of NaN and the infinities, which read
@@ -88,14 +97,15 @@ __attribute__((noinline)) inline Split WrapSplitOutside(double p, std::int32_t n
     return s;
 }
 
-inline Split SplitPosition(double p, std::int32_t n, bool clip) {
+inline Split SplitPosition(double p, const Extent& e, bool clip) {
+    const std::int32_t n = e.n;
     Split s;
     if (clip) {
-        const double q = LimitPosition(p, n);
+        const double q = LimitPosition(p, e);
         s.index = static_cast<std::int32_t>(q);
         s.fraction = q - s.index;
         s.next = s.index + 1 < n ? s.index + 1 : n - 1;
-    } else if (p >= 0.0 && p < static_cast<double>(n)) {
+    } else if (p >= 0.0 && p < e.end) {
         s.index = static_cast<std::int32_t>(p);
         s.fraction = p - s.index;
         s.next = s.index + 1 < n ? s.index + 1 : 0;
@@ -116,23 +126,24 @@ enum Interp : std::int32_t { kInterpNone = 0, kInterpX = 1, kInterpY = 2, kInter
 // The element at (px, py) of a table of nx by ny values, row after row, by mode and clip.
 // Modes other than 1 to 3 read without interpolation. With X and Y interpolation the X mix is
 // applied only for a fraction above 0 and the row mix only for a row fraction other than 0.
-inline float Read(const float* values, std::int32_t nx, std::int32_t ny, double px, double py,
+inline float Read(const float* values, const Extent& ex, const Extent& ey, double px, double py,
                   std::int32_t mode, bool clip) {
+    const std::int32_t nx = ex.n;
     if (mode == kInterpX) {
-        const std::int32_t y = Index(py, ny, clip);
-        const Split x = SplitPosition(px, nx, clip);
+        const std::int32_t y = Index(py, ey, clip);
+        const Split x = SplitPosition(px, ex, clip);
         const float* row = values + static_cast<std::int64_t>(y) * nx;
         return x.fraction != 0.0 ? Mix(row[x.index], row[x.next], x.fraction) : row[x.index];
     }
     if (mode == kInterpY) {
-        const std::int32_t x = Index(px, nx, clip);
-        const Split y = SplitPosition(py, ny, clip);
+        const std::int32_t x = Index(px, ex, clip);
+        const Split y = SplitPosition(py, ey, clip);
         const float a = values[x + static_cast<std::int64_t>(y.index) * nx];
         return y.fraction != 0.0 ? Mix(a, values[x + static_cast<std::int64_t>(y.next) * nx], y.fraction) : a;
     }
     if (mode == kInterpXY) {
-        const Split x = SplitPosition(px, nx, clip);
-        const Split y = SplitPosition(py, ny, clip);
+        const Split x = SplitPosition(px, ex, clip);
+        const Split y = SplitPosition(py, ey, clip);
         const float* row = values + static_cast<std::int64_t>(y.index) * nx;
         float a = row[x.index];
         if (x.fraction > 0.0) a = Mix(a, row[x.next], x.fraction);
@@ -142,7 +153,7 @@ inline float Read(const float* values, std::int32_t nx, std::int32_t ny, double 
         if (x.fraction > 0.0) b = Mix(b, next[x.next], x.fraction);
         return Mix(a, b, y.fraction);
     }
-    return values[Index(px, nx, clip) + static_cast<std::int64_t>(Index(py, ny, clip)) * nx];
+    return values[Index(px, ex, clip) + static_cast<std::int64_t>(Index(py, ey, clip)) * nx];
 }
 
 } // namespace tableindex

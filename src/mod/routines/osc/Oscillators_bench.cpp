@@ -1,7 +1,7 @@
 // Benchmark of the per-voice audio routines: Sawtooth, Multi 2-Pole, ADSR, the Audio Voice
 // Combiner, the Audio Table and the routing modules (Crossfade, Stereo Pan, Selector/Scanner, Relay,
 // Distributor/Panner, the routers), at 1 voice (the monophonic form) and at 4, 16 and 64 voices
-// (the polyphonic form).
+// (the polyphonic form); then the math, comparison, logic and shaper types that have audio routines.
 // Prints the median of several runs in nanoseconds per voice per sample.
 //
 // The benchmark program's entry point belongs to another benchmark of the folder, so this one runs
@@ -11,9 +11,12 @@
 #include "Envelopes.h"
 #include "Filters.h"
 #include "ModuleRoutineTable.h"
+#include "ModuleTypeId.h"
+#include "ModuleTypeTable.h"
 #include "NInputAudioRoutines.h"
 #include "Oscillators.h"
 #include "RoutingRoutines.h"
+#include "SharedTables.h"
 #include "TArrayModParams.h"
 #include "TRealArray.h"
 #include "TSModul.h"
@@ -22,9 +25,12 @@
 #include "VoiceAccess.h"
 #include "VoiceToolRoutines.h"
 
+#include "Common/Init_GP.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -150,14 +156,14 @@ AudioRoutine Relay(int voices) {
     return voices <= 1 ? Relay21Routine<false>(3) : Relay21Routine<true>(3);
 }
 
-double NanosecondsPerVoiceSample(const Subject& s, int voices) {
-    BenchMem m(voices, s.inputs, s.outputs);
-    const AudioRoutine routine = s.routine(voices);
+double NanosecondsPerVoiceSample(AudioRoutine routine, int inputs, int outputs,
+                                 void (*prepare)(BenchMem& m, int voices), int voices) {
+    BenchMem m(voices, inputs, outputs);
     if (routine == nullptr) return 0.0;
     const long frames = kVoiceSamples / voices;
     std::vector<double> runs;
     for (int r = 0; r < kRuns; ++r) {
-        s.prepare(m, voices);
+        prepare(m, voices);
         const auto start = std::chrono::steady_clock::now();
         for (long i = 0; i < frames; ++i)
             routine(&m.mem);
@@ -169,12 +175,47 @@ double NanosecondsPerVoiceSample(const Subject& s, int voices) {
     return runs[runs.size() / 2];
 }
 
+double NanosecondsPerVoiceSample(const Subject& s, int voices) {
+    return NanosecondsPerVoiceSample(s.routine(voices), s.inputs, s.outputs, s.prepare, voices);
+}
+
+// The math, comparison and shaper types with audio routines: arithmetic and conversions, the
+// comparators, then the shapers and signal modifiers (the Saturator 2 among them). Each runs with
+// as many inputs and value slots as the largest of them reads (the Shaper 3 BP's seven inputs,
+// the Saturator 2's sixteen slots), every input at 0.5.
+void PrintMathTypes() {
+    constexpr int kMathInputs = 7;
+    constexpr int kMathSlots = 16;
+    std::printf("math and shaper routines, ns per voice per sample (median of %d runs)\n", kRuns);
+    std::printf("%-22s %8s %8s %8s %8s\n", "routine", "1", "4", "16", "64");
+    for (const auto& [first, last] :
+         {std::pair{MT_Invert, MT_Quantize}, std::pair{MT_Saturator, MT_AudioFreqDivider},
+          std::pair{MT_And, MT_Order}})
+        for (int type = first; type <= last; ++type) {
+            const TypeRoutines* row = FindTypeRoutines(type);
+            const TModDat* data = GetModDat(type);
+            if (row == nullptr || data == nullptr || row->poly.routine == nullptr) continue;
+            char name[64];
+            std::snprintf(name, sizeof name, "%s (%d)", data->name, type);
+            std::printf("%-22s", name);
+            for (int voices : {1, 4, 16, 64})
+                std::printf(" %8.2f",
+                            NanosecondsPerVoiceSample(voices <= 1 ? row->mono.routine : row->poly.routine,
+                                                      kMathInputs, kMathSlots, &PrepareNothing, voices));
+            std::printf("\n");
+        }
+}
+
 struct RunAtStart {
     RunAtStart() {
+        // The table's values come from the shared block pool; the math conversions and the
+        // trigonometry read the shared tables.
+        if (!QX::GP::isStarted() && !QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild)) return;
+        if (!InitSharedTables()) return;
         const Subject subjects[] = {
             {"Sawtooth (170)", &TableRoutine<170>, 1, 4, &PrepareSaw},
             {"Multi 2-Pole (303)", &TableRoutine<303>, 1, 9, &PrepareFilter},
-            {"ADSR (272)", &TableRoutine<272>, 0, 14, &PrepareAdsr},
+            {"ADSR (272)", &TableRoutine<272>, 2, 14, &PrepareAdsr},
             {"Voice Combiner (442)", &TableRoutine<442>, 1, 1, &PrepareNothing},
             {"Audio Table (208) X", &AudioTable, 6, 3, &PrepareTable},
             // The routing modules at 4 channels or 8 positions, Sine where they have a curve; the
@@ -205,6 +246,7 @@ struct RunAtStart {
                 std::printf(" %8.2f", NanosecondsPerVoiceSample(s, voices));
             std::printf("\n");
         }
+        PrintMathTypes();
         std::fflush(stdout);
     }
 };

@@ -23,55 +23,66 @@ constexpr int kValueSlot = 2;
 // What a call of the Audio Table's routine reads: the copy of its table in the voice memory (the
 // table cannot change while a routine runs: its values are replaced only while it is busy, with the
 // routine exchanged, and under a block hold, which also refreshes the copy), and the arrays of its
-// inputs and of the value slot. A one-voice memory is voice 0 of arrays of one.
+// inputs and of the value slot. A one-voice memory is voice 0 of arrays of one. Everything is read
+// once per call, into named members that the voice loop keeps in registers.
 struct TableCall {
     float* values;
-    std::int32_t nx;
-    std::int32_t ny;
+    tableindex::Extent x;
+    tableindex::Extent y;
     double sx;
     double sy;
-    const float* in[6];
+    const float* readX;
+    const float* readY;
+    const float* writeX;
+    const float* writeY;
+    const float* writeValue;
+    const float* writeEnable;
     float* out;
-
-    TableCall(const TModuleMem& mem, bool poly) {
-        const TTableCopy& t = mem.mTable;
-        values = t.values;
-        nx = t.nx;
-        ny = t.ny;
-        sx = t.sx;
-        sy = t.sy;
-        for (int k = 0; k < 6; ++k)
-            in[k] = mem.mppIn[k];
-        out = poly ? mem.mppOut[kValueSlot] : mem.mpOut + kValueSlot;
-    }
 };
+
+TableCall TableCallOf(const TModuleMem& mem, bool poly) {
+    const TTableCopy& t = mem.mTable;
+    const float* const* in = mem.mppIn;
+    return {t.values,
+            tableindex::Extent(t.nx),
+            tableindex::Extent(t.ny),
+            t.sx,
+            t.sy,
+            in[kReadX],
+            in[kReadY],
+            in[kWriteX],
+            in[kWriteY],
+            in[kWriteValue],
+            in[kWriteEnable],
+            poly ? mem.mppOut[kValueSlot] : mem.mpOut + kValueSlot};
+}
 
 // Voice i of the Audio Table: read, then write when enabled; true when it wrote. A table of one
 // row (OneRow) reads and writes row 0 whatever the Y inputs hold, as every rule of TableIndex.h
 // gives for one row.
 template <bool Clip, int Mode, bool OneRow>
-__attribute__((always_inline)) inline bool Step(const TableCall& c, int i) {
-    const std::int32_t ny = OneRow ? 1 : c.ny;
-    const double px = c.in[kReadX][i] * c.sx;
-    const double py = OneRow ? 0.0 : c.in[kReadY][i] * c.sy;
+__attribute__((always_inline)) inline bool Step(const TableCall c, int i) {
+    const tableindex::Extent y = OneRow ? tableindex::Extent(1) : c.y;
+    const double px = c.readX[i] * c.sx;
+    const double py = OneRow ? 0.0 : c.readY[i] * c.sy;
     if constexpr (Mode == tableindex::kInterpNone) {
-        const std::int64_t at = tableindex::Index(px, c.nx, Clip) +
-                                static_cast<std::int64_t>(tableindex::Index(py, ny, Clip)) * c.nx;
+        const std::int64_t at = tableindex::Index(px, c.x, Clip) +
+                                static_cast<std::int64_t>(tableindex::Index(py, y, Clip)) * c.x.n;
         CopyFloatBits(c.out + i, c.values + at);
     } else {
-        c.out[i] = tableindex::Read(c.values, c.nx, ny, px, py, Mode, Clip);
+        c.out[i] = tableindex::Read(c.values, c.x, y, px, py, Mode, Clip);
     }
-    if (!(c.in[kWriteEnable][i] > 0.0f)) return false;
-    const double wy = OneRow ? 0.0 : c.in[kWriteY][i] * c.sy;
-    const std::int64_t at = tableindex::Index(c.in[kWriteX][i] * c.sx, c.nx, Clip) +
-                            static_cast<std::int64_t>(tableindex::Index(wy, ny, Clip)) * c.nx;
-    CopyFloatBits(c.values + at, c.in[kWriteValue] + i);
+    if (!(c.writeEnable[i] > 0.0f)) return false;
+    const double wy = OneRow ? 0.0 : c.writeY[i] * c.sy;
+    const std::int64_t at = tableindex::Index(c.writeX[i] * c.sx, c.x, Clip) +
+                            static_cast<std::int64_t>(tableindex::Index(wy, y, Clip)) * c.x.n;
+    CopyFloatBits(c.values + at, c.writeValue + i);
     return true;
 }
 
 // Both forms: the voices in voice order, the table marked modified once when any voice wrote.
 template <bool Clip, int Mode, bool OneRow, bool Poly> void TableRoutine(TModuleMem* mem) {
-    const TableCall call(*mem, Poly);
+    const TableCall call = TableCallOf(*mem, Poly);
     const int voices = Poly ? mem->mNumVoices : 1;
     bool wrote = false;
     for (int i = 0; i < voices; ++i)
