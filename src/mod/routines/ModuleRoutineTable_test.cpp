@@ -160,7 +160,7 @@ TEST(ModuleRoutineTable, EveryTypeWithRoutinesKeepsItsRow) {
         {449, &PolyAudioToGate, &MonoAudioToGate},
         {452, &PolyAudioSmoother, &MonoAudioSmoother},
         {442, &PolyAudioVoiceCombiner, &MonoCopy},
-        {520, &PolyVoiceSpreader, &MonoVoiceSpreader},
+        {520, &PolyVoiceSpreader, &MonoCopy},
         {112, &PolyForm<mathkernels::Invert>, &MonoForm<mathkernels::Invert>},
         {134, &PolyForm<mathkernels::Quantize>, &MonoForm<mathkernels::Quantize>},
         {361, &PolyForm<mathkernels::Saturator2>, &MonoForm<mathkernels::Saturator2>},

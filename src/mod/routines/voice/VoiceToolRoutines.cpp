@@ -25,10 +25,6 @@ struct SpreadFirstEntry {
 
 } // namespace
 
-void MonoVoiceSpreader(TModuleMem* mem) {
-    MonoForm<SpreadFirstEntry>(mem);
-}
-
 void PolyVoiceSpreader(TModuleMem* mem) {
     PolyForm<SpreadFirstEntry>(mem);
 }
@@ -43,10 +39,9 @@ constexpr TypeRoutines kVoiceToolTypeRows[] = {
     // To Voice, From Voice.
     {.typeId = MT_ToVoice, .poly = {}, .mono = {}},
     {.typeId = MT_FromVoice, .poly = {}, .mono = {}},
-    // Voice Spreader: the input's first entry into every voice.
-    {.typeId = MT_VoiceSpreader,
-     .poly = {.routine = &PolyVoiceSpreader},
-     .mono = {.routine = &MonoVoiceSpreader}},
+    // Voice Spreader: the input's first entry into every voice; with one voice the Audio Voice
+    // Combiner's routine (the same value).
+    {.typeId = MT_VoiceSpreader, .poly = {.routine = &PolyVoiceSpreader}, .mono = {.routine = &MonoCopy}},
 };
 
 } // namespace
