@@ -165,7 +165,8 @@ bool IterationDef::OutputCountChanged(const TSModul& module) const {
 }
 
 AudioRoutine IterationDef::GetAudioFkt(const TSModul& module, int voices) const {
-    return module.GetLimSpeed() && voices == 1 ? &MonoIteration : nullptr;
+    if (!module.GetLimSpeed()) return nullptr;
+    return voices == 1 ? &MonoIteration : &PolyIteration;
 }
 
 } // namespace MODDEFS

@@ -7,7 +7,8 @@
 //   Diffuser Delay: "Dly" (60) as above, "Dffs" (62), "In" (slot 0), "Out" (value 4); one input for
 //   an event "Dly", else 2; 14 output values.
 //   Iteration: "In" (362, or 375 with Limited Speed), "Inc", "N", "Brk", "Out"; 6 output values
-//   with Limited Speed, else 1. With Limited Speed a one-voice module has its audio routine.
+//   with Limited Speed, else 1. With Limited Speed the module has its audio routine (the
+//   monophonic one with one voice, the polyphonic one with several).
 #pragma once
 
 #include "ModuleDefinition.h"

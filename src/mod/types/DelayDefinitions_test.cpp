@@ -74,7 +74,7 @@ TEST(DelayDefinitions, DiffuserDelaySizes) {
     }
 }
 
-// Limited Speed gives the iteration its audio routine (one voice), 6 output values and the other
+// Limited Speed gives the iteration its audio routine (in either voice form), 6 output values and the other
 // slot of "In".
 TEST(DelayDefinitions, IterationFollowsLimitedSpeed) {
     for (bool limited : {false, true}) {
@@ -91,7 +91,7 @@ TEST(DelayDefinitions, IterationFollowsLimitedSpeed) {
         def.SetMemorySizes(mem);
         EXPECT_EQ(mem.mNumOut, limited ? 6 : 1);
         EXPECT_EQ(def.GetAudioFkt(*iteration, 1), limited ? &MonoIteration : nullptr);
-        EXPECT_EQ(def.GetAudioFkt(*iteration, 4), nullptr);
+        EXPECT_EQ(def.GetAudioFkt(*iteration, 4), limited ? &PolyIteration : nullptr);
         EXPECT_FALSE(def.HasVariableSignalKind());
     }
 }

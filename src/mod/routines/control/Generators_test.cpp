@@ -101,26 +101,39 @@ TEST(ClockOscillator, SendsAAtEachPeriodAndZeroOncePastW) {
         float w;
         bool sendsZero;
     };
-    for (const Case c : {Case{0.0f, true}, Case{1.0f, false}, Case{5.0f, false}, Case{kNaN, false}}) {
-        SCOPED_TRACE(c.w);
-        FakeMem m = FakeMem::Mono(2, 3, 1);
-        FakeMem target = FakeMem::Mono(0, 1);
-        auto module = MakeModule(m.mem, 241);
-        auto targetModule = MakeModule(target.mem);
-        m.mem.AddTarget(0, &RecordCall, &target.mem);
-        m.mem.mRateFactor = 2.0f / 100.0f;
-        m.In(0) = c.w;
-        m.In(1) = 0.8f;
-        MonoClockOscFreqEvent(&m.mem, 0, 10.0f); // 0.2 per frame: a period of 10 frames
-        Calls().clear();
-        for (int i = 0; i < 35; ++i) // A at about frames 6, 16, 26; 0.0 five frames later
-            MonoRoutineOf(241)(&m.mem);
-        int as = 0, zeros = 0;
-        for (const Call& call : Calls())
-            (call.value == 0.8f ? as : zeros) += 1;
-        EXPECT_EQ(as, 3);
-        EXPECT_EQ(zeros, c.sendsZero ? 3 : 0);
-    }
+    // W >= 1 (and NaN) never sends 0.0, in either voice form: the last voice of a polyphonic module
+    // runs, the others stay at rest.
+    for (const Case c : {Case{0.0f, true}, Case{1.0f, false}, Case{5.0f, false}, Case{kNaN, false}})
+        for (const int voices : {1, 3}) {
+            SCOPED_TRACE(c.w);
+            SCOPED_TRACE(voices);
+            const int v = voices - 1;
+            FakeMem m = voices == 1 ? FakeMem::Mono(2, 3, 1) : FakeMem::Poly(voices, 2, 3, 1);
+            FakeMem target = voices == 1 ? FakeMem::Mono(0, 1) : FakeMem::Poly(voices, 0, 1);
+            auto module = MakeModule(m.mem, 241);
+            auto targetModule = MakeModule(target.mem);
+            m.mem.AddTarget(0, &RecordCall, &target.mem);
+            m.mem.mRateFactor = 2.0f / 100.0f;
+            m.In(0, v) = c.w;
+            m.In(1, v) = 0.8f;
+            // 0.2 per frame: a period of 10 frames
+            if (voices == 1)
+                MonoClockOscFreqEvent(&m.mem, 0, 10.0f);
+            else
+                ClockFreqEvent(&m.mem, v, 10.0f);
+            Calls().clear();
+            for (int i = 0; i < 35; ++i) // A at about frames 6, 16, 26; 0.0 five frames later
+                (voices == 1 ? MonoRoutineOf(241) : PolyRoutineOf(241))(&m.mem);
+            int as = 0, zeros = 0;
+            for (const Call& call : Calls()) {
+                (call.value == 0.8f ? as : zeros) += 1;
+                if (voices > 1) {
+                    EXPECT_EQ(call.voice, v);
+                }
+            }
+            EXPECT_EQ(as, 3);
+            EXPECT_EQ(zeros, c.sendsZero ? 3 : 0);
+        }
 }
 
 TEST(ClockOscillatorEvents, FrequencyGivesTheLimitedIncrement) {

@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -26,21 +25,88 @@ inline void Store(TModuleMem* mem, int k, double value) {
     mem->mpOut[k] = static_cast<float>(value);
 }
 
-inline std::int32_t IntEntry(const TModuleMem* mem, int k) {
-    std::int32_t value;
-    std::memcpy(&value, mem->mpOut + k, sizeof value);
-    return value;
-}
+// The steps of the Timer, the audio-to-event converters, the Audio Smoother and the Iteration (one
+// voice each; VoiceAccess.h). Values are computed in double precision and stored as floats; an
+// event value is stored in entry 0 and sent on event output 0.
 
-inline void SetIntEntry(TModuleMem* mem, int k, std::int32_t value) {
-    std::memcpy(mem->mpOut + k, &value, sizeof value);
-}
+struct TimerCount {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        SetInt(v[2], static_cast<std::int32_t>(static_cast<std::uint32_t>(IntOf(v[2])) + 1u));
+    }
+};
 
-// Stores the value in entry 0 and passes it on along event output 0 to every voice of each target.
-inline void StoreAndSend(TModuleMem* mem, double value) {
-    Store(mem, 0, value);
-    ForwardEventAllVoices(mem, 0, Entry(mem, 0));
-}
+struct AudioToEventTrig {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const float trig = v.In(0);
+        if (trig <= 0.0f) {
+            SetInt(v[1], 0);
+        } else if (trig > 0.0f && IntOf(v[1]) == 0) {
+            v.Send(0, 0, v.In(1));
+            SetInt(v[1], 1);
+        }
+    }
+};
+
+struct AudioToEventPerm {
+    template <class V> static void Step(const V& v, TModuleMem& mem) {
+        double phase = static_cast<double>(v[1]) + static_cast<double>(v.In(0)) * mem.mRateFactor;
+        if (phase > 1.0) {
+            phase -= 2.0;
+            v[1] = static_cast<float>(phase);
+            v.Send(0, 0, v.In(1));
+            return;
+        }
+        v[1] = static_cast<float>(phase);
+    }
+};
+
+struct AudioToGate {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const float trig = v.In(0);
+        const bool on = IntOf(v[1]) != 0;
+        if (trig > 0.0f && !on) {
+            SetInt(v[1], 1);
+            v.Send(0, 0, v.In(1));
+        } else if (trig <= 0.0f && on) {
+            SetInt(v[1], 0);
+            v.Send(0, 0, 0.0f);
+        }
+    }
+};
+
+struct AudioSmoother {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const double step = v[1];
+        if (step == 0.0) return;
+        const double target = v[2];
+        double out = static_cast<double>(v[0]) + step;
+        if (step * (out - target) > 0.0) {
+            out = target;
+            v[1] = 0.0f;
+        }
+        v[0] = static_cast<float>(out);
+    }
+};
+
+struct IterationStep {
+    template <class V> static void Step(const V& v, TModuleMem& mem) {
+        if (!(v[kIterationRunning] > 0.0f)) return;
+        v[kIterationTiming] = static_cast<float>(static_cast<double>(v[kIterationRate]) * mem.mRateFactor +
+                                                 v[kIterationTiming]);
+        // The tests are written so that NaN ends the frame, and the events of one frame are bounded:
+        // an infinite rate or a count too large to decrease in float would otherwise never end it.
+        for (int sent = 0; v[kIterationTiming] > 1.0f && sent < kMaxIterationEventsPerFrame; ++sent) {
+            if (!(v[kIterationRemaining] >= 1.0f) || v.In(2) > 0.0f) {
+                v[kIterationRunning] = 0.0f;
+                return;
+            }
+            v[kIterationTiming] = static_cast<float>(static_cast<double>(v[kIterationTiming]) - 1.0);
+            v.Send(kIterationValue, 0,
+                   static_cast<float>(static_cast<double>(v[kIterationValue]) + v[kIterationIncrement]));
+            v[kIterationRemaining] = static_cast<float>(static_cast<double>(v[kIterationRemaining]) - 1.0);
+        }
+    }
+};
 
 } // namespace
 
@@ -109,7 +175,11 @@ void MonoUnitDelay(TModuleMem* mem) {
 }
 
 void MonoTimerCount(TModuleMem* mem) {
-    SetIntEntry(mem, 2, static_cast<std::int32_t>(static_cast<std::uint32_t>(IntEntry(mem, 2)) + 1u));
+    MonoForm<TimerCount>(mem);
+}
+
+void PolyTimerCount(TModuleMem* mem) {
+    PolyForm<TimerCount>(mem);
 }
 
 void MonoLevelFollower(TModuleMem* mem) {
@@ -123,48 +193,35 @@ void MonoLevelFollower(TModuleMem* mem) {
 }
 
 void MonoAudioToEventTrig(TModuleMem* mem) {
-    const float trig = *mem->mppIn[0];
-    if (trig <= 0.0f) {
-        SetIntEntry(mem, 1, 0);
-    } else if (trig > 0.0f && IntEntry(mem, 1) == 0) {
-        StoreAndSend(mem, *mem->mppIn[1]);
-        SetIntEntry(mem, 1, 1);
-    }
+    MonoForm<AudioToEventTrig>(mem);
+}
+
+void PolyAudioToEventTrig(TModuleMem* mem) {
+    PolyForm<AudioToEventTrig>(mem);
 }
 
 void MonoAudioToEventPerm(TModuleMem* mem) {
-    double phase = static_cast<double>(*Entry(mem, 1)) + In(mem, 0) * mem->mRateFactor;
-    if (phase > 1.0) {
-        phase -= 2.0;
-        Store(mem, 1, phase);
-        StoreAndSend(mem, *mem->mppIn[1]);
-        return;
-    }
-    Store(mem, 1, phase);
+    MonoForm<AudioToEventPerm>(mem);
+}
+
+void PolyAudioToEventPerm(TModuleMem* mem) {
+    PolyForm<AudioToEventPerm>(mem);
 }
 
 void MonoAudioToGate(TModuleMem* mem) {
-    const float trig = *mem->mppIn[0];
-    const bool on = IntEntry(mem, 1) != 0;
-    if (trig > 0.0f && !on) {
-        SetIntEntry(mem, 1, 1);
-        StoreAndSend(mem, *mem->mppIn[1]);
-    } else if (trig <= 0.0f && on) {
-        SetIntEntry(mem, 1, 0);
-        StoreAndSend(mem, 0.0);
-    }
+    MonoForm<AudioToGate>(mem);
+}
+
+void PolyAudioToGate(TModuleMem* mem) {
+    PolyForm<AudioToGate>(mem);
 }
 
 void MonoAudioSmoother(TModuleMem* mem) {
-    const double step = *Entry(mem, 1);
-    if (step == 0.0) return;
-    const double target = *Entry(mem, 2);
-    double out = static_cast<double>(*Entry(mem, 0)) + step;
-    if (step * (out - target) > 0.0) {
-        out = target;
-        *Entry(mem, 1) = 0.0f;
-    }
-    Store(mem, 0, out);
+    MonoForm<AudioSmoother>(mem);
+}
+
+void PolyAudioSmoother(TModuleMem* mem) {
+    PolyForm<AudioSmoother>(mem);
 }
 
 namespace {
@@ -198,22 +255,11 @@ void SmootherTargetEvent(TModuleMem* mem, std::int32_t voice, float value) {
 }
 
 void MonoIteration(TModuleMem* mem) {
-    if (!(*Entry(mem, kIterationRunning) > 0.0f)) return;
-    Store(mem, kIterationTiming,
-          static_cast<double>(*Entry(mem, kIterationRate)) * mem->mRateFactor +
-              *Entry(mem, kIterationTiming));
-    // The tests are written so that NaN ends the frame, and the events of one frame are bounded:
-    // an infinite rate or a count too large to decrease in float would otherwise never end it.
-    for (int sent = 0; *Entry(mem, kIterationTiming) > 1.0f && sent < kMaxIterationEventsPerFrame; ++sent) {
-        if (!(*Entry(mem, kIterationRemaining) >= 1.0f) || *mem->mppIn[2] > 0.0f) {
-            *Entry(mem, kIterationRunning) = 0.0f;
-            return;
-        }
-        Store(mem, kIterationTiming, static_cast<double>(*Entry(mem, kIterationTiming)) - 1.0);
-        StoreAndSend(mem,
-                     static_cast<double>(*Entry(mem, kIterationValue)) + *Entry(mem, kIterationIncrement));
-        Store(mem, kIterationRemaining, static_cast<double>(*Entry(mem, kIterationRemaining)) - 1.0);
-    }
+    MonoForm<IterationStep>(mem);
+}
+
+void PolyIteration(TModuleMem* mem) {
+    PolyForm<IterationStep>(mem);
 }
 
 namespace {
@@ -298,12 +344,18 @@ constexpr TypeRoutines kMathTypeRows[] = {
      .poly = {.routine = &PolyForm<mathkernels::FrequencyDivider>},
      .mono = {.routine = &MonoFrequencyDivider}},
     // Timer.
-    {.typeId = MT_Timer, .poly = {}, .mono = {.routine = &MonoTimerCount}},
+    {.typeId = MT_Timer, .poly = {.routine = &PolyTimerCount}, .mono = {.routine = &MonoTimerCount}},
     // A to E (Trig), A to E (Perm), A to Gate; Audio Smoother.
-    {.typeId = MT_AToETrig, .poly = {}, .mono = {.routine = &MonoAudioToEventTrig}},
-    {.typeId = MT_AToEPerm, .poly = {}, .mono = {.routine = &MonoAudioToEventPerm}},
-    {.typeId = MT_AToGate, .poly = {}, .mono = {.routine = &MonoAudioToGate}},
-    {.typeId = MT_AudioSmoother, .poly = {}, .mono = {.routine = &MonoAudioSmoother}},
+    {.typeId = MT_AToETrig,
+     .poly = {.routine = &PolyAudioToEventTrig},
+     .mono = {.routine = &MonoAudioToEventTrig}},
+    {.typeId = MT_AToEPerm,
+     .poly = {.routine = &PolyAudioToEventPerm},
+     .mono = {.routine = &MonoAudioToEventPerm}},
+    {.typeId = MT_AToGate, .poly = {.routine = &PolyAudioToGate}, .mono = {.routine = &MonoAudioToGate}},
+    {.typeId = MT_AudioSmoother,
+     .poly = {.routine = &PolyAudioSmoother},
+     .mono = {.routine = &MonoAudioSmoother}},
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 // Monophonic audio routines of the signal modifiers, converters, level, timing and voice modules:
-// one sample frame of a one-voice module. The shapers, clippers and modifiers (360 to 376) and the
+// one sample frame of a one-voice module. The Timer, the audio-to-event converters, the Audio
+// Smoother and the Iteration also have polyphonic forms (Poly...), which run the same step on every
+// voice and send their events under the voice. The shapers, clippers and modifiers (360 to 376) and the
 // Unit Delay are the monophonic forms of the steps in MathKernels.h, whose polyphonic forms the
 // type rows hand out for memories of several voices. Input k is the float behind mppIn[k], entry k is
 // mpOut[k]; values are computed in double precision and stored as floats. Decaying states
@@ -24,7 +26,8 @@
 //   entry 0 the value sent on event output 0; entry 1 a trigger flag (integer) or the phase.
 //   Audio Smoother 452: entry 0 output, 1 step per frame, 2 target (written by its event routine).
 //   Iteration 413 (input 2: Break): entry 0 value (event output 0), 1 timing accumulator, 2 rate,
-//   3 running flag, 4 remaining count, 5 increment; handed out by the Iteration's definition.
+//   3 running flag, 4 remaining count, 5 increment; handed out by the Iteration's definition
+//   (MonoIteration for one voice, PolyIteration for several).
 #pragma once
 
 #include "ModuleRoutineTable.h"
@@ -72,6 +75,13 @@ void MonoAudioToEventTrig(TModuleMem* mem);
 void MonoAudioToEventPerm(TModuleMem* mem);
 void MonoAudioToGate(TModuleMem* mem);
 void MonoAudioSmoother(TModuleMem* mem);
+// The polyphonic forms of the Timer, the converters, the Audio Smoother and the Iteration: the same
+// step for every voice, in voice order, events sent under that voice.
+void PolyTimerCount(TModuleMem* mem);
+void PolyAudioToEventTrig(TModuleMem* mem);
+void PolyAudioToEventPerm(TModuleMem* mem);
+void PolyAudioToGate(TModuleMem* mem);
+void PolyAudioSmoother(TModuleMem* mem);
 
 // The Audio Smoother's input (event id 104): the value becomes the target (entry 2) and the step
 // per frame (entry 1) is set so that the output (entry 0) reaches it after the module's transition
@@ -81,3 +91,4 @@ void MonoAudioSmoother(TModuleMem* mem);
 void MonoSmootherEvent(TModuleMem* mem, std::int32_t voice, float value);
 void SmootherTargetEvent(TModuleMem* mem, std::int32_t voice, float value);
 void MonoIteration(TModuleMem* mem);
+void PolyIteration(TModuleMem* mem);

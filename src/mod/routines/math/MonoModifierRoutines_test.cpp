@@ -3,12 +3,16 @@
 #include "NInputAudioRoutines.h"
 #include "RoutineTestSupport_test.h"
 #include "TSrcVar.h"
+#include "VoiceAccess.h"
+#include "VoiceFormEquivalence_test.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -306,6 +310,103 @@ TEST(AudioSmootherInput, WithoutModuleOnlyTheTargetIsStoredAndTheRampEndsOnIt) {
         MonoAudioSmoother(&m.mem);
     EXPECT_EQ(m.Out(0), 2.0f);
     EXPECT_EQ(m.Out(1), 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The Timer, the audio-to-event converters, the Audio Smoother and the limited-speed Iteration in
+// their two voice forms: the polyphonic routine gives every voice what the monophonic one gives a
+// one-voice module with that voice's state and inputs.
+TEST(EventGeneratorForms, EachPolyphonicFormEqualsItsMonophonicFormVoiceForVoice) {
+    // Flags of the converters (entry 1): clear or set.
+    const auto flagState = [](float* slots, int, std::mt19937& random) {
+        slots[0] = 0.0f;
+        SetInt(slots[1], static_cast<std::int32_t>(random() & 1u));
+    };
+    // The smoother on its way up or down to a target.
+    const auto smootherState = [](float* slots, int, std::mt19937& random) {
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        slots[0] = unit(random);
+        slots[1] = 0.02f * unit(random);
+        slots[2] = unit(random);
+    };
+    // A running iteration with a rate of up to three events per frame and a few events left.
+    const auto iterationState = [](float* slots, int, std::mt19937& random) {
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        slots[kIterationValue] = unit(random);
+        slots[kIterationTiming] = unit(random);
+        slots[kIterationRate] = 3.0f * unit(random);
+        slots[kIterationRunning] = 1.0f;
+        slots[kIterationRemaining] = std::floor(40.0f * unit(random));
+        slots[kIterationIncrement] = unit(random) - 0.5f;
+    };
+    const auto timerState = [](float* slots, int, std::mt19937& random) {
+        SetInt(slots[2], static_cast<std::int32_t>(random() % 1000u));
+    };
+    voiceforms::FormCase cases[] = {
+        {419, &MonoTimerCount, &PolyTimerCount, 0, 3, 1.0f, timerState},
+        {447, &MonoAudioToEventTrig, &PolyAudioToEventTrig, 2, 2, 1.0f, flagState},
+        {448, &MonoAudioToEventPerm, &PolyAudioToEventPerm, 2, 2, 0.3f},
+        {449, &MonoAudioToGate, &PolyAudioToGate, 2, 2, 1.0f, flagState},
+        {452, &MonoAudioSmoother, &PolyAudioSmoother, 0, 3, 1.0f, smootherState},
+        // Brk (input 2) is positive now and then.
+        {413, &MonoIteration, &PolyIteration, 3, 6, 1.0f, iterationState, -1.0f, 0.05f},
+    };
+    for (const auto& c : cases)
+        for (int voices : {2, 5, 16})
+            voiceforms::ExpectSameVoiceForVoice(c, voices, 300, 23u);
+}
+
+// The polyphonic forms send under the voice whose state changed, and only that voice's.
+TEST(EventGeneratorForms, ThePolyphonicFormsSendUnderTheVoice) {
+    struct Case {
+        int type;
+        AudioRoutine routine;
+        float value; // sent by voice 2 when its input 0 rises
+    };
+    for (const Case c : {Case{447, &PolyAudioToEventTrig, 0.7f}, Case{449, &PolyAudioToGate, 0.7f}}) {
+        SCOPED_TRACE(c.type);
+        Calls().clear();
+        auto m = FakeMem::Poly(4, 2, 2, 1);
+        auto target = FakeMem::Poly(4, 0, 1);
+        auto module = MakeModule(m.mem, c.type);
+        auto targetModule = MakeModule(target.mem);
+        m.mem.AddTarget(0, &RecordCall, &target.mem);
+        for (int v = 0; v < 4; ++v)
+            m.In(1, v) = 0.1f * static_cast<float>(v + 5);
+        m.In(0, 2) = 1.0f;
+        c.routine(&m.mem);
+        c.routine(&m.mem); // held high: nothing more
+        EXPECT_EQ(Calls(), (std::vector<Call>{{&target.mem, 2, c.value}}));
+        EXPECT_EQ(m.Out(0, 2), c.value);
+        EXPECT_EQ(m.Out(0, 1), 0.0f);
+    }
+}
+
+// A positive Brk stops the iteration of its own voice at once, even with events remaining; the
+// other voices go on.
+TEST(EventGeneratorForms, IterationStopsAVoiceWhoseBreakIsPositive) {
+    Calls().clear();
+    auto it = FakeMem::Poly(2, 3, 6, 1);
+    auto target = FakeMem::Poly(2, 0, 1);
+    auto itModule = MakeModule(it.mem, 413);
+    auto targetModule = MakeModule(target.mem);
+    it.mem.AddTarget(0, &RecordCall, &target.mem);
+    for (int v = 0; v < 2; ++v) {
+        it.Out(kIterationRate, v) = 0.5f; // an event every second frame
+        it.Out(kIterationRunning, v) = 1.0f;
+        it.Out(kIterationRemaining, v) = 100.0f;
+        it.Out(kIterationIncrement, v) = 1.0f;
+    }
+    it.In(2, 1) = 1.0f; // Brk of voice 1
+    for (int frame = 0; frame < 6; ++frame)
+        PolyIteration(&it.mem);
+    EXPECT_EQ(Calls(), (std::vector<Call>{{&target.mem, 0, 1.0f}, {&target.mem, 0, 2.0f}}));
+    EXPECT_EQ(it.Out(kIterationRunning, 0), 1.0f);
+    EXPECT_EQ(it.Out(kIterationRunning, 1), 0.0f);
+    EXPECT_EQ(it.Out(kIterationRemaining, 1), 100.0f);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Benchmark of the per-voice audio routines: Sawtooth, Multi 2-Pole, ADSR, the Audio Voice
 // Combiner, the Audio Table and the routing modules (Crossfade, Stereo Pan, Selector/Scanner, Relay,
-// Distributor/Panner, the routers), at 1 voice (the monophonic form) and at 4, 16 and 64 voices
+// Distributor/Panner, the routers), the event generators and voice tools (Clock Oscillator,
+// sequencers, Geiger, Iteration, the audio-to-event converters, Timer, Audio Smoother, Voice
+// Spreader) and the LFO's tick routine, at 1 voice (the monophonic form) and at 4, 16 and 64 voices
 // (the polyphonic form); then the math, comparison, logic and shaper types that have audio routines.
 // Prints the median of several runs in nanoseconds per voice per sample.
 //
@@ -13,6 +15,7 @@
 #include "ModuleRoutineTable.h"
 #include "ModuleTypeId.h"
 #include "ModuleTypeTable.h"
+#include "MonoModifierRoutines.h"
 #include "NInputAudioRoutines.h"
 #include "Oscillators.h"
 #include "RoutingRoutines.h"
@@ -61,6 +64,9 @@ public:
             mem.mppOut = outputPointers_.data();
     }
     float& Slot(int slot, int voice) { return outputPointers_[static_cast<std::size_t>(slot)][voice]; }
+    float& In(int input, int voice) {
+        return inputs_[static_cast<std::size_t>(input)][static_cast<std::size_t>(voice)];
+    }
 
     TModuleMem mem;
 
@@ -137,6 +143,61 @@ void PrepareTable(BenchMem& m, int) {
 AudioRoutine AudioTable(int voices) {
     const TSModul& module = TheBenchTable().module;
     return voices <= 1 ? PickMonoTableRoutine(module) : PickPolyTableRoutine(module);
+}
+
+// The event generators and voice tools: each voice sends now and then (to no connection) and
+// otherwise runs its checks.
+void PrepareClockOsc(BenchMem& m, int voices) {
+    for (int v = 0; v < voices; ++v) {
+        m.Slot(1, v) = 0.0f;
+        m.Slot(2, v) = 0.01f + 0.0001f * static_cast<float>(v); // a period of about 200 frames
+    }
+}
+// The clock is high in every other voice: those voices play a step at the first frame, and then
+// every voice checks its edges each frame.
+void PrepareSequencer(BenchMem& m, int voices) {
+    for (int v = 0; v < voices; ++v)
+        m.In(0, v) = (v & 1) != 0 ? 1.0f : -1.0f;
+}
+void PrepareGeiger(BenchMem& m, int voices) {
+    m.mem.mRandomState = 0x12345678u;
+    for (int v = 0; v < voices; ++v)
+        m.Slot(3, v) = -100.0f; // a click every 100 frames on average
+}
+void PrepareIteration(BenchMem& m, int voices) {
+    for (int v = 0; v < voices; ++v) {
+        m.In(2, v) = 0.0f; // no break
+        m.Slot(kIterationTiming, v) = 0.0f;
+        m.Slot(kIterationRate, v) = 0.05f; // an event every 20 frames
+        m.Slot(kIterationRunning, v) = 1.0f;
+        m.Slot(kIterationRemaining, v) = 1e9f;
+        m.Slot(kIterationIncrement, v) = 0.001f;
+    }
+    m.mem.mRateFactor = 1.0f;
+}
+void PreparePerm(BenchMem& m, int) {
+    m.mem.mRateFactor = 2.0f / 44100.0f * 100.0f; // F = 0.5: about 2 events a second x 100
+}
+void PrepareSmoother(BenchMem& m, int voices) {
+    for (int v = 0; v < voices; ++v) {
+        m.Slot(0, v) = 0.0f;
+        m.Slot(1, v) = 1e-9f; // a glide that lasts the whole run
+        m.Slot(2, v) = 1.0f;
+    }
+}
+void PrepareLfo(BenchMem& m, int voices) {
+    m.mem.mRateFactor = 2.0f / 400.0f;
+    for (int v = 0; v < voices; ++v)
+        m.In(0, v) = 2.0f + 0.1f * static_cast<float>(v); // F in Hz; A, W, Snc, Ph 0.5
+}
+AudioRoutine Iteration(int voices) {
+    return voices <= 1 ? &MonoIteration : &PolyIteration;
+}
+// The LFO's tick routine: one call a control period.
+AudioRoutine LfoTick(int voices) {
+    const TypeRoutines* row = FindTypeRoutines(260);
+    if (row == nullptr) return nullptr;
+    return voices <= 1 ? row->monoTick : row->polyTick;
 }
 
 // The type's routine from the module routine table: the monophonic form for one voice.
@@ -237,6 +298,20 @@ struct RunAtStart {
              &PrepareNothing},
             {"Router 1->8", &Routing<RouterOneManyRoutine<false>, RouterOneManyRoutine<true>, 8, 0>, 1, 1,
              &PrepareNothing},
+            // The event generators and voice tools.
+            {"Clock Osc (241)", &TableRoutine<241>, 2, 3, &PrepareClockOsc},
+            {"6-Step (242)", &TableRoutine<242>, 9, 6, &PrepareSequencer},
+            {"16-Step (245)", &TableRoutine<245>, 19, 6, &PrepareSequencer},
+            {"Geiger (206)", &TableRoutine<206>, 0, 5, &PrepareGeiger},
+            {"Iteration (413)", &Iteration, 3, 6, &PrepareIteration},
+            {"A to E Trig (447)", &TableRoutine<447>, 2, 2, &PrepareNothing},
+            {"A to E Perm (448)", &TableRoutine<448>, 2, 2, &PreparePerm},
+            {"A to Gate (449)", &TableRoutine<449>, 2, 2, &PrepareNothing},
+            {"Timer (419)", &TableRoutine<419>, 0, 3, &PrepareNothing},
+            {"Audio Smoother (452)", &TableRoutine<452>, 0, 3, &PrepareSmoother},
+            {"Voice Spreader (520)", &TableRoutine<520>, 1, 1, &PrepareNothing},
+            // A tick routine, per voice per control period (with one voice: per module).
+            {"LFO tick (260)", &LfoTick, 5, 6, &PrepareLfo},
         };
         std::printf("per-voice audio routines, ns per voice per sample (median of %d runs)\n", kRuns);
         std::printf("%-22s %8s %8s %8s %8s\n", "routine", "1", "4", "16", "64");

@@ -1,8 +1,10 @@
 #include "VoiceToolRoutines.h"
 
+#include "FormRow.h"
 #include "ModuleTypeId.h"
 #include "NInputAudioRoutines.h"
 #include "TModuleMem.h"
+#include "VoiceAccess.h"
 
 void PolyAudioVoiceCombiner(TModuleMem* mem) {
     const float* in = mem->mppIn[0];
@@ -10,6 +12,21 @@ void PolyAudioVoiceCombiner(TModuleMem* mem) {
     for (int v = 0; v < mem->mNumVoices; ++v)
         sum += in[v];
     mem->mppOut[0][0] = sum;
+}
+
+namespace {
+
+// The Voice Spreader's step: the first entry of its input, bit for bit, into the voice.
+struct SpreadFirstEntry {
+    template <class V> static void Step(const V& v, TModuleMem& mem) {
+        CopyFloatBits(&v[0], &mem.mppIn[0][0]);
+    }
+};
+
+} // namespace
+
+void PolyVoiceSpreader(TModuleMem* mem) {
+    PolyForm<SpreadFirstEntry>(mem);
 }
 
 namespace {
@@ -22,8 +39,9 @@ constexpr TypeRoutines kVoiceToolTypeRows[] = {
     // To Voice, From Voice.
     {.typeId = MT_ToVoice, .poly = {}, .mono = {}},
     {.typeId = MT_FromVoice, .poly = {}, .mono = {}},
-    // Voice Spreader: with one voice the Audio Voice Combiner's routine.
-    {.typeId = MT_VoiceSpreader, .poly = {}, .mono = {.routine = &MonoCopy}},
+    // Voice Spreader: the input's first entry into every voice; with one voice the Audio Voice
+    // Combiner's routine (the same value).
+    {.typeId = MT_VoiceSpreader, .poly = {.routine = &PolyVoiceSpreader}, .mono = {.routine = &MonoCopy}},
 };
 
 } // namespace

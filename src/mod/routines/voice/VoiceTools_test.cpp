@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -78,6 +80,28 @@ TEST(VoiceSpreader, OneVoiceStoresTheValueAndPassesTheVoiceOn) {
     MonoVoiceSpreaderEvent(&spreader.mem, 0, -3.0f);
     EXPECT_EQ(spreader.Out(0), -3.0f);
     EXPECT_EQ(Calls(), (std::vector<Call>{{&target.mem, 0, -3.0f}}));
+}
+
+// At audio rate every voice takes the first entry of the input (the source's first voice), bit for
+// bit; with one voice the input's value. Both forms are the routines of the type's row.
+TEST(VoiceSpreader, EveryVoiceTakesTheFirstEntryOfTheInput) {
+    const float payloadNaN = std::bit_cast<float>(0x7FC01234u);
+    for (const float first : {-0.25f, payloadNaN}) {
+        SCOPED_TRACE(first);
+        for (int voices : {2, 5, 16}) {
+            FakeMem m = FakeMem::Poly(voices, 1, 1);
+            for (int v = 0; v < voices; ++v)
+                m.In(0, v) = v == 0 ? first : 9.0f + static_cast<float>(v);
+            routinetest::PolyRoutineOf(520)(&m.mem);
+            for (int v = 0; v < voices; ++v)
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(m.Out(0, v)), std::bit_cast<std::uint32_t>(first))
+                    << voices << " voices, voice " << v;
+        }
+        FakeMem one = FakeMem::Mono(1, 1);
+        one.In(0) = first;
+        routinetest::MonoRoutineOf(520)(&one.mem);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(one.Out(0)), std::bit_cast<std::uint32_t>(first));
+    }
 }
 
 } // namespace
