@@ -9,6 +9,7 @@
 #include "ProcessingUpdate.h"
 #include "Settings.h"
 #include "TAudioFileBuf.h"
+#include "TDelayBuffer.h"
 #include "TEnsemble.h"
 #include "TMessageText.h"
 #include "TModuleMem.h"
@@ -174,6 +175,10 @@ TAudioIO& TAudioIO::AttachNew(TEnsemble& ensemble) {
     TAudioIO& attached = *engine;
     ensemble.SetEngine(std::move(engine));
     return attached;
+}
+
+IDelayBuffer* TAudioIO::CreateDelayBuffer(TSModul& module, int32_t voices, int32_t size, bool sizeInMs) {
+    return MakeDelayBuffer(module, voices, size, sizeInMs);
 }
 
 TAudioIO* TAudioIO::Of(const TEnsemble& ensemble) {

@@ -115,6 +115,8 @@ public:
     // Chooses the module's routines again and adds, replaces or removes its entry; requests a
     // rebuild (with wait) only when something changed.
     void UpdateModuleRoutines(TSModul& module, bool wait) override;
+    // The engine's delay buffers (TDelayBuffer).
+    IDelayBuffer* CreateDelayBuffer(TSModul& module, int32_t voices, int32_t size, bool sizeInMs) override;
     // The full update after a structure change: the module model's pass, the hand-over of the
     // deferred objects, the new processing order and chain, then their release. Runs exclusively
     // against the audio thread (see above).

@@ -1,5 +1,7 @@
 #include "AudioProcessingLink.h"
 
+#include "TSModul.h"
+
 #include <map>
 
 namespace {
@@ -27,6 +29,11 @@ void SetAudioProcessing(const TEnsemble* ensemble, IAudioProcessing* controller)
         Links()[ensemble] = controller;
     else
         Links().erase(ensemble);
+}
+
+IDelayBuffer* CreateDelayBuffer(TSModul& module, int32_t voices, int32_t size, bool sizeInMs) {
+    IAudioProcessing* controller = GetAudioProcessing(module.mpEnsemble);
+    return controller != nullptr ? controller->CreateDelayBuffer(module, voices, size, sizeInMs) : nullptr;
 }
 
 bool IsAudioRunning(const TEnsemble* ensemble) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class IDelayBuffer;
 class TEnsemble;
 class TSModul;
 struct TModuleMem;
@@ -99,6 +100,14 @@ public:
     virtual int32_t CountUnsafeAudioData(const TSModul* /*structure*/) const { return 0; }
     virtual void MarkUnsafeAudioData(const TSModul* /*structure*/) {}
 
+    // A new delay buffer for the module, owned by the caller (IBase::Destroy): `voices` rings of
+    // `size` milliseconds (sizeInMs) or frames at the ensemble's sample rate. Null when the memory
+    // cannot be had; a controller without delay memory makes none.
+    virtual IDelayBuffer* CreateDelayBuffer(TSModul& /*module*/, int32_t /*voices*/, int32_t /*size*/,
+                                            bool /*sizeInMs*/) {
+        return nullptr;
+    }
+
     // Holding blocks off, on the UI thread: from HoldBlocks to the matching ReleaseBlocks no block
     // touches the module model. A block in progress is waited for; blocks that come meanwhile are
     // skipped (the audio thread never waits). Holds nest: only the outermost pair waits and lets
@@ -135,6 +144,8 @@ IAudioProcessing* GetAudioProcessing(const TEnsemble* ensemble);
 // Attaches (or, with null, detaches) the controller, on the UI thread while audio is stopped. The
 // controller detaches itself before it is destroyed.
 void SetAudioProcessing(const TEnsemble* ensemble, IAudioProcessing* controller);
+// The controller's CreateDelayBuffer for the module's ensemble; null without a controller.
+IDelayBuffer* CreateDelayBuffer(TSModul& module, int32_t voices, int32_t size, bool sizeInMs);
 // Whether the ensemble's audio runs (false without a controller).
 bool IsAudioRunning(const TEnsemble* ensemble);
 // Whether a device channel is enabled; without a controller nothing restricts the channels.

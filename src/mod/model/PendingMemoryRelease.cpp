@@ -1,6 +1,7 @@
 #include "PendingMemoryRelease.h"
 
 #include "GrainCurve.h"
+#include "IDelayBuffer.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
 
@@ -32,8 +33,8 @@ PendingMemoryRelease::PendingMemoryRelease(THeap& heap, TModuleMem* newMem, IDel
 PendingMemoryRelease::~PendingMemoryRelease() {
     Detach();
     TModuleMem::Destroy(mpMem, mHeap);
-    // The delay buffers are released through their own interface once it exists; until then no
-    // module owns any, and the record never holds one.
+    // Before the hand-over the unused new buffer, after it the old one.
+    if (mpBuffer != nullptr) mpBuffer->Destroy();
     --gLiveRecords;
 }
 
@@ -67,6 +68,6 @@ void PendingMemoryRelease::Apply() {
     live.mRandomState = next.mRandomState;
     next.SetInstrument(live.mpInstr);
     live.SwapArrays(next);
-    std::swap(mpModule->mpBuffer, mpBuffer);
+    if (mpBuffer != nullptr) std::swap(mpModule->mpBuffer, mpBuffer);
     mDone = true;
 }

@@ -15,6 +15,7 @@
 #include "TMessageText.h"
 #include "TModuleMem.h"
 #include "TOutPort.h"
+#include "IDelayBuffer.h"
 #include "PendingMemoryRelease.h"
 #include "TArrayModParams.h"
 #include "TRealArray.h"
@@ -96,6 +97,15 @@ TSModul::~TSModul() {
     // through the ensemble's deferred-release lists; the instrument likewise.
     mpMem = nullptr;
     mpVoiceAux = nullptr;
+    // A delay buffer still held goes the same way (at once without an ensemble).
+    if (mpBuffer != nullptr) {
+        if (mpEnsemble != nullptr)
+            mpEnsemble->DeferRelease(std::make_unique<PendingMemoryRelease>(mpEnsemble->GetModuleHeap(),
+                                                                            nullptr, mpBuffer, nullptr));
+        else
+            mpBuffer->Destroy();
+        mpBuffer = nullptr;
+    }
     // A rebuilt memory not yet handed over stays with the ensemble, which frees it unused.
     if (mpPendingMemory != nullptr) mpPendingMemory->Detach();
 

@@ -540,7 +540,18 @@ public:
     // The map part of a record of the version: the map stream, or the single-sample part of older
     // Sampler and Sampler FM records. A damaged part throws the map reader's message.
     void ReadSampleMap(TInOut& stream, int32_t version);
+    // Delays and the Scope: the delay buffer is made when missing and follows the memory's voice
+    // count (failing that the module is muted), then the voice states are bound to its rings and,
+    // when asked, the routine is chosen again.
     void UpdateDelayVoiceStates(bool updateRoutine);
+    // Whether the type keeps its recent input in a delay buffer (Scope, 340 to 344).
+    bool HasDelayMemory() const;
+    // A delay buffer for the voices from the engine, of the module's buffer-size setting (null
+    // without an engine or memory; a failure while the rings are made passes on).
+    IDelayBuffer* MakeDelayBuffer(int32_t voices);
+    // MakeDelayBuffer; when the engine makes none (or the rings fail) the module reports it and is
+    // muted.
+    IDelayBuffer* MakeDelayBufferOrMute(int32_t voices);
     void UpdateTapeDeckState(bool keepState);
     void GetPlayMarkers(float& first, float& second) const;
 

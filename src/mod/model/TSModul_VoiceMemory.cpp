@@ -3,6 +3,7 @@
 #include "TSModul.h"
 
 #include "AudioProcessingLink.h"
+#include "IDelayBuffer.h"
 #include "ModuleTreeWalk.h"
 #include "PendingMemoryRelease.h"
 #include "RateCoefficient.h"
@@ -175,6 +176,10 @@ void TSModul::ForgetMemoryInTree(const TModuleMem* mem) {
 void TSModul::QueueMemoryReplacement(TModuleMem* next, IDelayBuffer* buffer) {
     // An earlier rebuild not yet handed over is dropped unused.
     if (mpPendingMemory != nullptr) mpPendingMemory->Detach();
+    // A delay module gets new rings for the new voice count; they take the old ones' place at the
+    // hand-over and the old ones are released with the record.
+    if (buffer == nullptr && next != nullptr && HasDelayMemory() && mpBuffer != nullptr)
+        buffer = MakeDelayBufferOrMute(next->mNumVoices);
     auto record = std::make_unique<PendingMemoryRelease>(mpEnsemble->GetModuleHeap(), next, buffer, this);
     mpPendingMemory = record.get();
     mpEnsemble->DeferRelease(std::move(record));
@@ -185,6 +190,11 @@ void TSModul::QueueVoiceMemoryRelease() {
         if (module.mpPendingMemory != nullptr) module.mpPendingMemory->Detach();
         // No MIDI message reaches the memory once the tables published here are current.
         module.LeaveMidiTables();
+        if (module.mpBuffer != nullptr && module.mpEnsemble != nullptr) {
+            module.mpEnsemble->DeferRelease(std::make_unique<PendingMemoryRelease>(
+                module.mpEnsemble->GetModuleHeap(), nullptr, module.mpBuffer, nullptr));
+            module.mpBuffer = nullptr;
+        }
         if ((module.mpMem != nullptr || module.mpVoiceAux != nullptr) && module.mpEnsemble != nullptr) {
             module.mpEnsemble->DeferRelease(std::make_unique<PendingHeapRelease>(
                 module.mpEnsemble->GetModuleHeap(), module.mpMem, module.mpVoiceAux));

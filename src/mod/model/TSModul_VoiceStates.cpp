@@ -3,17 +3,30 @@
 #include "TSModul.h"
 
 #include "AudioProcessingLink.h"
+#include "DelayLine.h"
+#include "FloatToInt.h"
+#include "IDelayBuffer.h"
+#include "TMessageText.h"
+#include "RealtimeScope.h"
+#include "TSrcVar.h"
 #include "TInPort.h"
 #include "TModuleMem.h"
 #include "VoiceStateRoutines.h"
+
+#include <exception>
 
 namespace {
 
 constexpr int32_t kViewAll = -1;
 constexpr int32_t kViewSignalKind = 0x7FFFFFFF;
 constexpr float kNoMarker = -1000000.0f;
+const char* const kDelayVoicesFailed = "Delay Module couldn't change its number of voices and will be muted!";
 
 VoiceStateRoutines gRoutines{};
+
+bool RealtimeScopeActive() {
+    return TRealtimeScope::Active();
+}
 
 bool HasState(const TSModul& module) {
     return module.mpMem != nullptr && gRoutines.hasState != nullptr && gRoutines.hasState(module);
@@ -70,40 +83,67 @@ void TSModul::UpdateSampleVoiceStates(bool updateRoutine) {
     UpdatePanelViews(kViewAll);
 }
 
+bool TSModul::HasDelayMemory() const {
+    return mType == MT_Scope || IsDelayType(mType);
+}
+
+IDelayBuffer* TSModul::MakeDelayBuffer(int32_t voices) {
+    // The buffer-size setting: milliseconds, or events for an event Single Delay (two frames each).
+    const float setting = mpSrcVar != nullptr ? mpSrcVar->mRangeHigh : 1000.0f;
+    const int32_t size = TruncToInt(setting) < 0 ? 0 : TruncToInt(setting);
+    if (mType == MT_SingleDelay && !IsAudio()) return CreateDelayBuffer(*this, voices, 2 * size, false);
+    return CreateDelayBuffer(*this, voices, size, true);
+}
+
+IDelayBuffer* TSModul::MakeDelayBufferOrMute(int32_t voices) {
+    IDelayBuffer* buffer = nullptr;
+    try {
+        buffer = MakeDelayBuffer(voices);
+    } catch (const std::exception&) {
+        buffer = nullptr;
+    }
+    // Without an engine no module has delay memory; with one, a missing buffer mutes the module.
+    if (buffer == nullptr && GetAudioProcessing(mpEnsemble) != nullptr) {
+        MessageOk(kDelayVoicesFailed);
+        Mute();
+    }
+    return buffer;
+}
+
 void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
-    // The delay buffers take the voice count through their own interface once they exist.
-    if (!HasState(*this)) return;
-    int form = 0;
-    bool routine = true;
-    switch (mType) {
-    case MT_SingleDelay:
-        if (IsAudio()) {
-            const bool eventFed =
-                mNumInPorts > 0 && mppInPort[0] != nullptr && IsEventKind(mppInPort[0]->mKind);
-            form = eventFed ? 1 : 2;
-        } else {
-            form = 3;
+    if (mpMem == nullptr || !HasDelayMemory()) return;
+    // The audio thread makes no buffer and changes no voice count: that is done on the UI thread.
+    if (RealtimeScopeActive()) {
+    } else if (mpBuffer == nullptr) {
+        mpBuffer = MakeDelayBufferOrMute(mpMem->mNumVoices);
+    } else {
+        try {
+            // Normally the count the buffer has: nothing is reallocated then.
+            mpBuffer->SetNumVoices(mpMem->mNumVoices);
+        } catch (const std::exception&) {
+            MessageOk(kDelayVoicesFailed);
+            Mute();
         }
-        break;
-    case MT_MultiTapDelay: // Its sample slots are updated with the routine
-        routine = false;
-        break;
-    case MT_DiffuserDelay:
-        form = 2;
-        break;
-    case MT_Scope:
-        routine = false;
-        if (gRoutines.resetDelay != nullptr) gRoutines.resetDelay(*this, 0, 0);
-        return;
-    default:
-        break;
     }
-    if (gRoutines.resetDelay != nullptr) {
-        const int n = CountVoiceStates();
-        for (int v = 0; v < n; ++v)
-            gRoutines.resetDelay(*this, v, form);
+    {
+        // The states change while no block runs.
+        TBlockHold hold(mpEnsemble);
+        switch (mType) {
+        case MT_SingleDelay:
+        case MT_DiffuserDelay:
+            DelayLine::BindStates(*this);
+            break;
+        default:
+            if (HasState(*this) && gRoutines.resetDelay != nullptr) {
+                const int n = mType == MT_Scope ? 1 : CountVoiceStates();
+                for (int v = 0; v < n; ++v)
+                    gRoutines.resetDelay(*this, v, 0);
+            }
+            break;
+        }
     }
-    if (updateRoutine && routine) UpdateRoutine(*this);
+    // Multi-Tap Delay's slots are updated with its routine; the Scope's routine does not change.
+    if (updateRoutine && mType != MT_MultiTapDelay && mType != MT_Scope) UpdateRoutine(*this);
 }
 
 void TSModul::UpdateTapeDeckState(bool keepState) {

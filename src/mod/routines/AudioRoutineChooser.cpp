@@ -65,11 +65,41 @@ AudioRoutine ChooseMonoTableRoutine(const TSModul& module) {
     return ChooseForType(module, false, MT_AudioTable);
 }
 
-// The sample-memory modules' routines are not built yet: no module gets one from here.
-AudioRoutine ChoosePolySamplingRoutine(const TSModul&) {
+namespace {
+
+// The routine choice of the sample-memory modules: one row per type, with the routine of each
+// quality (bits 0-1 of the mode; quality 3 has none) in each voice form. Types whose routine also
+// depends on the sample map or a wired input pick through their row's function. A row without
+// routines answers none; the Single Delay and the Diffuser Delay are served by their definitions.
+struct SamplingRow {
+    int type;
+    AudioRoutine poly[3];
+    AudioRoutine mono[3];
+    AudioRoutine (*pick)(const TSModul& module, bool poly);
+};
+
+constexpr SamplingRow kSamplingRows[] = {
+    {MT_GrainDelay, {}, {}, nullptr},
+};
+
+AudioRoutine ChooseSampling(const TSModul& module, bool poly) {
+    if (!HasLibraryLayout(module, poly)) return nullptr;
+    for (const SamplingRow& row : kSamplingRows) {
+        if (row.type != module.mType) continue;
+        if (row.pick != nullptr) return row.pick(module, poly);
+        const int quality = module.GetMode() & 3;
+        if (quality == 3) return nullptr;
+        return poly ? row.poly[quality] : row.mono[quality];
+    }
     return nullptr;
 }
 
-AudioRoutine ChooseMonoSamplingRoutine(const TSModul&) {
-    return nullptr;
+} // namespace
+
+AudioRoutine ChoosePolySamplingRoutine(const TSModul& module) {
+    return ChooseSampling(module, true);
+}
+
+AudioRoutine ChooseMonoSamplingRoutine(const TSModul& module) {
+    return ChooseSampling(module, false);
 }

@@ -1,5 +1,6 @@
 #include "DelayDefinitions.h"
 
+#include "DelayLine.h"
 #include "MonoModifierRoutines.h"
 #include "PortKind.h"
 #include "TInPort.h"
@@ -89,6 +90,14 @@ bool DelayDef::OutputCountChanged(const TSModul& module) const {
     return module.mpMem != nullptr && module.mpMem->mNumOut != SingleDelaySizes(module).outputs;
 }
 
+AudioRoutine DelayDef::GetAudioFkt(const TSModul& module, int voices) const {
+    return DelayLine::PickSingleDelay(module, voices);
+}
+
+EventRoutine DelayDef::GetEventFkt(const TSModul& module, int voices, int eventId) const {
+    return DelayLine::PickSingleDelayEvent(module, voices, eventId);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Diffuser Delay
 
@@ -128,6 +137,14 @@ bool DelayAllPassDef::InputCountChanged(const TSModul& module) const {
 
 bool DelayAllPassDef::OutputCountChanged(const TSModul& module) const {
     return module.mpMem != nullptr && module.mpMem->mNumOut != DiffuserSizes(module).outputs;
+}
+
+AudioRoutine DelayAllPassDef::GetAudioFkt(const TSModul& module, int voices) const {
+    return DelayLine::PickDiffuserDelay(module, voices);
+}
+
+EventRoutine DelayAllPassDef::GetEventFkt(const TSModul& module, int voices, int eventId) const {
+    return DelayLine::PickDiffuserEvent(module, voices, eventId);
 }
 
 // ---------------------------------------------------------------------------------------------

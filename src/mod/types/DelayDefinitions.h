@@ -26,6 +26,10 @@ public:
     bool EventOutputsChanged(const TSModul&) const override { return false; }
     bool InputCountChanged(const TSModul& module) const override;
     bool OutputCountChanged(const TSModul& module) const override;
+    // The delay line's per-frame routine (by signal kind, quality and the kind of "Dly") and the
+    // routines of "Dly" and "In".
+    AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
+    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 };
 
 class DelayAllPassDef : public ModuleDefinition {
@@ -39,6 +43,10 @@ public:
     bool EventOutputsChanged(const TSModul&) const override { return false; }
     bool InputCountChanged(const TSModul& module) const override;
     bool OutputCountChanged(const TSModul& module) const override;
+    // The all-pass's per-frame routine (by quality and the kind of "Dly") and the routines of
+    // "Dly" and "Dffs".
+    AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
+    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 };
 
 class IterationDef : public ModuleDefinition {

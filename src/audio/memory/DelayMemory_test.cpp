@@ -1,0 +1,319 @@
+// The delay buffers that the engine makes for delay modules, and the delay lines that run on them:
+// lengths and voice counts, failures that keep the old rings, the saved file, and the Single and
+// Diffuser Delay routines on their rings (taps, interpolation, the all-pass response, bad input).
+#include "AudioFileInterface.h"
+#include "AudioTestSupport_test.h"
+#include "DelayLine.h"
+#include "EventRoutineChoice.h"
+#include "IAudioBuf.h"
+#include "IDelayBuffer.h"
+#include "MessageRecorder.h"
+#include "ModuleCommands.h"
+#include "TDelayBuffer.h"
+#include "TFileName.h"
+#include "WireCommands.h"
+#include "TDelayBuffer.h"
+#include "VoiceAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace delaymemorytest {
+
+using tessorn::testing::recordedMessages;
+
+// A delay module of the type in an ensemble as the program makes it (with its audio controller),
+// made and wired through the commands of its history: an oscillator feeds In, Out feeds the audio
+// output. The quality is set through the module's interpolation setting.
+struct DelayRig {
+    explicit DelayRig(int type, int voices = 1, int quality = 1) {
+        top->mpInstr->mVoices = voices;
+        top->mpInstr->AllNotesOff(false);
+        output = Create(MT_AudioOut);
+        source = Create(kSawType);
+        module = Create(type);
+        Wire(source, 0, module, type == MT_SingleDelay ? 1 : 2);
+        Wire(module, 0, output, 0);
+        module->SetSampleMode(quality);
+    }
+    ~DelayRig() { TDelayBuffer::FailRingsAfter(-1); }
+
+    TSModul* Create(int t) {
+        TSModul* made = top->CreateModule(t);
+        ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(made));
+        return made;
+    }
+    void Wire(TSModul* from, int out, TSModul* to, int input) {
+        ensemble.GetUndoManager().Execute(
+            std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[out]));
+    }
+
+    IDelayBuffer& Buffer() const { return *module->mpBuffer; }
+    TModuleMem& Mem() const { return *module->mpMem; }
+    // One frame of the module's routine with In = x (one voice): x stands in the oscillator's
+    // output, which In reads.
+    float Run(float x) {
+        *const_cast<float*>(Mem().mppIn[0]) = x;
+        ChooseAudioRoutine (*module)(&Mem());
+        return Mem().mpOut[DelayLine::kLineOut];
+    }
+    void Event(std::int32_t id, float value) { GetEventFkt(*module, 1, id)(&Mem(), 0, value); }
+    // A Dly value in ms that is exactly `frames` frames at the module's rate.
+    float DelayOfFrames(float frames) const {
+        const float perMs = Mem().mRateFactor;
+        float ms = frames / perMs;
+        while (ms * perMs < frames)
+            ms = std::nextafter(ms, 1e30f);
+        while (ms * perMs > frames)
+            ms = std::nextafter(ms, -1e30f);
+        return ms;
+    }
+
+    static constexpr int kSawType = 170;
+    modtest::RecordingTessorn controller;
+    TEnsemble ensemble{&controller};
+    TAudioIO& engine = TAudioIO::AttachNew(ensemble);
+    TSModul* top = ensemble.mpTopModule;
+    TSModul* output = nullptr;
+    TSModul* source = nullptr;
+    TSModul* module = nullptr;
+};
+
+// The platform's name of a host path (with the file type of its extension, which writing needs).
+QX::GP::FileName NameOf(const std::string& path) {
+    TFileName name;
+    name.SetPath(TStr(path.c_str()));
+    return name.GetFileName();
+}
+
+std::string RenderFolder() {
+    const char* folder = std::getenv("TESSORN_AUDIO_RENDERS");
+    return folder != nullptr ? folder : "";
+}
+
+TEST(DelayBuffer, LengthsInMillisecondsAndRoundedVoiceCounts) {
+    DelayRig rig(MT_SingleDelay, 5);
+    ASSERT_NE(rig.module->mpBuffer, nullptr);
+    IDelayBuffer& buffer = rig.Buffer();
+    // 1000 ms, the type's setting, at 44100 Hz.
+    EXPECT_EQ(buffer.GetMaxDelayFrames(), 44100);
+    buffer.SetMaxDelayTime(1);
+    EXPECT_EQ(buffer.GetMaxDelayFrames(), 45);
+    EXPECT_EQ(buffer.GetMaxDelayTime(), 1);
+    // 5 voices take whole groups of 4: 8 rings, the entries above are empty.
+    EXPECT_EQ(buffer.GetNumVoices(), 8);
+    for (int v = 0; v < 8; ++v) {
+        ASSERT_NE(buffer.GetVoiceBuffer(v), nullptr) << v;
+        EXPECT_EQ(buffer.GetVoiceBuffer(v)->GetNumFrames(), 45);
+        EXPECT_EQ(buffer.GetVoiceBuffer(v)->GetGuardFrames(), 3);
+    }
+    EXPECT_EQ(buffer.GetVoiceBuffer(8), nullptr);
+    // The save voice: out-of-range values change nothing; it follows a smaller voice count.
+    buffer.SetSaveVoice(8);
+    buffer.SetSaveVoice(0);
+    buffer.SetSaveVoice(9);
+    EXPECT_EQ(buffer.GetSaveVoice(), 8);
+}
+
+TEST(DelayBuffer, TheSameVoiceCountAllocatesNothing) {
+    DelayRig rig(MT_SingleDelay, 5);
+    IDelayBuffer& buffer = rig.Buffer();
+    std::vector<IAudioBuf*> before;
+    for (int v = 0; v < 8; ++v)
+        before.push_back(buffer.GetVoiceBuffer(v));
+    TDelayBuffer::FailRingsAfter(0); // any ring made now would fail
+    buffer.SetNumVoices(6);          // rounds to the 8 there are
+    rig.module->UpdateDelayVoiceStates(true);
+    for (int v = 0; v < 8; ++v)
+        EXPECT_EQ(buffer.GetVoiceBuffer(v), before[static_cast<std::size_t>(v)]);
+    EXPECT_TRUE(recordedMessages().empty());
+}
+
+TEST(DelayBuffer, AFailedLengthChangeKeepsTheOldRingsAndSaysSo) {
+    DelayRig rig(MT_SingleDelay, 1);
+    IDelayBuffer& buffer = rig.Buffer();
+    buffer.SetMaxDelayTime(10);
+    IAudioBuf* ring = buffer.GetVoiceBuffer(0);
+    ring->SetSample(7, 0.25f, 0);
+    TDelayBuffer::FailRingsAfter(0);
+    buffer.SetMaxDelayTime(2000);
+    ASSERT_EQ(recordedMessages().size(), 1u);
+    EXPECT_EQ(recordedMessages()[0].text.rfind("Couldn't change maximum Delay Time!\n", 0), 0u)
+        << recordedMessages()[0].text;
+    EXPECT_EQ(buffer.GetMaxDelayFrames(), 441);
+    EXPECT_EQ(buffer.GetVoiceBuffer(0), ring);
+    EXPECT_EQ(ring->GetSample(7, 0), 0.25f);
+}
+
+TEST(DelayBuffer, SavingAfterAFailedVoiceChangeIsRefused) {
+    DelayRig rig(MT_SingleDelay, 4);
+    IDelayBuffer& buffer = rig.Buffer();
+    TDelayBuffer::FailRingsAfter(0);
+    EXPECT_THROW(buffer.SetNumVoices(1), std::bad_alloc);
+    EXPECT_EQ(buffer.GetNumVoices(), 0);
+    EXPECT_EQ(buffer.GetSaveVoice(), 0);
+    EXPECT_EQ(buffer.GetVoiceBuffer(0), nullptr);
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "tessorn-delay-refused.wav";
+    std::filesystem::remove(file);
+    buffer.SaveToFile(NameOf(file.string()));
+    ASSERT_EQ(recordedMessages().size(), 1u);
+    EXPECT_EQ(
+        recordedMessages()[0].text.rfind("Couldn't save audio data to file tessorn-delay-refused.wav!\n", 0),
+        0u)
+        << recordedMessages()[0].text;
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(DelayBuffer, ASavedRingIsA16BitMonoFileOfItsLengthWithRootKey60) {
+    DelayRig rig(MT_SingleDelay, 2);
+    IDelayBuffer& buffer = rig.Buffer();
+    buffer.SetMaxDelayFrames(1234);
+    buffer.SetSaveVoice(2);
+    IAudioBuf* ring = buffer.GetVoiceBuffer(1);
+    for (int f = 0; f < 1234; ++f)
+        ring->SetSample(f, 0.5f * std::sin(f * 0.05f), 0);
+    std::string folder = RenderFolder();
+    if (folder.empty()) folder = std::filesystem::temp_directory_path().string();
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/delay-buffer.wav";
+    buffer.SaveToFile(NameOf(path));
+    EXPECT_TRUE(recordedMessages().empty());
+    EPtr<IAudioFile> file(OpenAudioFileForReading(NameOf(path), 4096, 0));
+    EXPECT_EQ(file->GetNumFileFrames(), 1234);
+    EXPECT_EQ(file->GetNumChannels(), 1);
+    EXPECT_EQ(file->GetBitsPerSample(), 16);
+    EXPECT_EQ(file->GetRootKey(), 60);
+    EXPECT_EQ(file->GetSampleRate(), 44100);
+}
+
+// --- Single Delay
+
+TEST(SingleDelay, TheDefinitionHandsOutOneRoutinePerQualityAndNoneForQuality3) {
+    DelayRig rig(MT_SingleDelay, 1, 0);
+    std::vector<AudioRoutine> routines;
+    for (int quality = 0; quality <= 3; ++quality) {
+        rig.module->SetSampleMode(quality);
+        routines.push_back(ChooseAudioRoutine(*rig.module));
+        // The sampling chooser leaves the delay lines to their definitions.
+        EXPECT_EQ(ChooseMonoSamplingRoutine(*rig.module), nullptr) << quality;
+    }
+    EXPECT_NE(routines[0], nullptr);
+    EXPECT_NE(routines[1], nullptr);
+    EXPECT_NE(routines[2], nullptr);
+    EXPECT_NE(routines[0], routines[1]);
+    EXPECT_NE(routines[1], routines[2]);
+    EXPECT_EQ(routines[3], nullptr);
+    // The audio form takes Dly as events and In as audio.
+    EXPECT_NE(GetEventFkt(*rig.module, 1, DelayLine::kDlyId), nullptr);
+    EXPECT_EQ(GetEventFkt(*rig.module, 1, DelayLine::kInId), nullptr);
+}
+
+TEST(SingleDelay, DelayZeroGivesTheInputOfTheSameFrame) {
+    for (int quality = 0; quality <= 2; ++quality) {
+        DelayRig rig(MT_SingleDelay, 1, quality);
+        rig.Event(DelayLine::kDlyId, 0.0f);
+        const float inputs[] = {0.5f, -0.25f, 1.0f, 0.125f};
+        for (float x : inputs)
+            EXPECT_EQ(rig.Run(x), x + 1e-12f) << quality;
+    }
+}
+
+TEST(SingleDelay, HalfAFrameLinearGivesTheMeanOfTheLastTwoInputs) {
+    DelayRig rig(MT_SingleDelay, 1, 1);
+    rig.Event(DelayLine::kDlyId, rig.DelayOfFrames(0.5f));
+    float previous = 0.0f;
+    const float inputs[] = {1.0f, 0.5f, -0.5f, 0.25f, 2.0f};
+    for (float x : inputs) {
+        EXPECT_NEAR(rig.Run(x), 0.5f * x + 0.5f * previous, 1e-6f);
+        previous = x;
+    }
+}
+
+TEST(SingleDelay, TapsWrapAroundTheRingBehindTheWritePosition) {
+    DelayRig rig(MT_SingleDelay, 1, 2);
+    rig.Buffer().SetMaxDelayFrames(1000);
+    for (int n = 0; n < 5; ++n)
+        rig.Run(static_cast<float>(n + 1));
+    EXPECT_EQ(IntOf(rig.Mem().mpOut[DelayLine::kWrite]), 5);
+    rig.Event(DelayLine::kDlyId, rig.DelayOfFrames(10.0f));
+    const int expected[] = {996, 995, 994, 993};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(IntOf(rig.Mem().mpOut[DelayLine::kTap0 + k]), expected[k]) << k;
+    // Run on: each output is the input of ten frames before (the first five frames were 1 to 5).
+    for (int n = 5; n < 1200; ++n) {
+        const float out = rig.Run(static_cast<float>(n + 1));
+        const float want = n - 10 >= 0 ? static_cast<float>(n - 10 + 1) : 0.0f;
+        ASSERT_NEAR(out, want, 1e-3f) << n;
+    }
+    // A delay beyond the ring reads the oldest frame, ring length - 1 frames back: frame 201,
+    // whose input was 202.
+    rig.Event(DelayLine::kDlyId, 1e6f);
+    EXPECT_NEAR(rig.Run(5000.0f), 202.0f, 1e-3f);
+}
+
+TEST(SingleDelay, BadValuesOnEveryInputStayInsideTheRing) {
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(),
+                         3e38f,
+                         -3e38f,
+                         1e9f,
+                         -1e9f};
+    for (int type : {MT_SingleDelay, MT_DiffuserDelay}) {
+        for (int quality = 0; quality <= 2; ++quality) {
+            DelayRig rig(type, 1, quality);
+            rig.Buffer().SetMaxDelayFrames(16);
+            for (float d : bad) {
+                rig.Event(DelayLine::kDlyId, d);
+                if (type == MT_DiffuserDelay) rig.Event(DelayLine::kDffsId, d);
+                for (int n = 0; n < 40; ++n)
+                    rig.Run(n % 2 == 0 ? d : 0.5f);
+                for (int k = 0; k < 4; ++k) {
+                    const int tap = IntOf(rig.Mem().mpOut[DelayLine::kTap0 + k]);
+                    EXPECT_TRUE(tap >= 0 && tap < 16) << type << " " << quality << " " << d;
+                }
+            }
+        }
+    }
+}
+
+TEST(SingleDelay, AVoiceWithoutARingOutputsSilence) {
+    DelayRig rig(MT_SingleDelay, 1, 1);
+    rig.Buffer().SetMaxDelayFrames(0);
+    rig.Event(DelayLine::kDlyId, 3.0f);
+    EXPECT_EQ(rig.Run(0.75f), 0.0f);
+    EXPECT_EQ(IntOf(rig.Mem().mpOut[DelayLine::kRingFrames]), 0);
+}
+
+// --- Diffuser Delay
+
+TEST(DiffuserDelay, AnImpulseThroughTenMillisecondsIsTheAllPassResponse) {
+    DelayRig rig(MT_DiffuserDelay, 1, 0);
+    const float g = 0.5f;
+    rig.Event(DelayLine::kDffsId, g);
+    rig.Event(DelayLine::kDlyId, 10.0f);
+    std::vector<float> out;
+    for (int n = 0; n < 2000; ++n)
+        out.push_back(rig.Run(n == 0 ? 1.0f : 0.0f));
+    EXPECT_FLOAT_EQ(out[0], g);
+    EXPECT_NEAR(out[442], 1.0f - g * g, 1e-6f);
+    EXPECT_NEAR(out[884], -g * (1.0f - g * g), 1e-6f);
+    EXPECT_NEAR(out[441], 0.0f, 1e-6f);
+    // The whole response for the independent check (scipy.signal.lfilter) after the test program.
+    const std::string folder = RenderFolder();
+    if (folder.empty()) return;
+    std::filesystem::create_directories(folder);
+    std::ofstream file(folder + "/diffuser-impulse.txt");
+    file << "g " << g << " delay 442\n";
+    for (float v : out)
+        file << v << "\n";
+}
+
+} // namespace delaymemorytest

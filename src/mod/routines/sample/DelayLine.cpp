@@ -1,0 +1,359 @@
+#include "DelayLine.h"
+
+#include "FloatToInt.h"
+#include "IAudioBuf.h"
+#include "IDelayBuffer.h"
+#include "ModuleTypeId.h"
+#include "PortKind.h"
+#include "TInPort.h"
+#include "TModuleMem.h"
+#include "TSModul.h"
+#include "VoiceAccess.h"
+
+#include <cstdint>
+#include <emmintrin.h>
+
+namespace DelayLine {
+
+namespace {
+
+static_assert(sizeof(float*) <= sizeof(std::uint64_t), "a ring address takes at most two cells");
+
+// Keeps the output of a line away from denormal values.
+constexpr float kDenormalGuard = 1e-12f;
+
+// --- The ring address over two cells
+
+template <class V> float* RingOf(const V& v, int lo, int hi) {
+    const std::uint64_t low = static_cast<std::uint32_t>(IntOf(v[lo]));
+    const std::uint64_t high = static_cast<std::uint32_t>(IntOf(v[hi]));
+    return reinterpret_cast<float*>(static_cast<std::uintptr_t>(low | high << 32));
+}
+
+void SetRing(float& lo, float& hi, float* ring) {
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(ring));
+    SetInt(lo, static_cast<std::int32_t>(static_cast<std::uint32_t>(address)));
+    SetInt(hi, static_cast<std::int32_t>(static_cast<std::uint32_t>(address >> 32)));
+}
+
+// --- Positions in a ring of `frames` frames (frames > 0)
+
+std::int32_t Wrap(std::int64_t position, std::int32_t frames) {
+    std::int64_t p = position % frames;
+    if (p < 0) p += frames;
+    return static_cast<std::int32_t>(p);
+}
+
+std::int32_t Next(std::int32_t position, std::int32_t frames) {
+    return position + 1 >= frames ? 0 : position + 1;
+}
+
+// The four taps for a delay of x frames behind write position w: delays c - 1, c, c + 1, c + 2
+// frames with c the whole part of x. A negative (or NaN) delay reads w, a delay of the ring or more
+// the oldest frame (w + 1). Every tap lies inside the ring.
+template <class V> void SetTaps(const V& v, float x, std::int32_t w, std::int32_t frames) {
+    std::int32_t t0, t1, t2, t3;
+    float fraction = 0.0f;
+    if (!(x >= 0.0f)) {
+        t0 = t1 = t2 = t3 = w;
+    } else if (x >= static_cast<float>(frames)) {
+        t0 = t1 = t2 = t3 = Next(w, frames);
+    } else {
+        const std::int32_t c = TruncToInt(x);
+        fraction = x - static_cast<float>(c);
+        if (c == 0) {
+            t0 = t1 = w;
+            t2 = t3 = Wrap(static_cast<std::int64_t>(w) - 1, frames);
+        } else {
+            t0 = Wrap(static_cast<std::int64_t>(w) - c + 1, frames);
+            t1 = Wrap(static_cast<std::int64_t>(w) - c, frames);
+            t2 = Wrap(static_cast<std::int64_t>(w) - c - 1, frames);
+            t3 = Wrap(static_cast<std::int64_t>(w) - c - 2, frames);
+        }
+    }
+    SetInt(v[kTap0], t0);
+    SetInt(v[kTap1], t1);
+    SetInt(v[kTap2], t2);
+    SetInt(v[kTap3], t3);
+    v[kDelayFrac] = fraction;
+}
+
+// The delayed value by the quality: tap 1; linear from tap 1 toward tap 2; the four-point curve
+// through taps 0 to 3 between taps 1 and 2.
+template <int Q, class V> float ReadTaps(const V& v, const float* ring) {
+    const float f = v[kDelayFrac];
+    const float x1 = ring[IntOf(v[kTap1])];
+    if constexpr (Q == 0) {
+        return x1;
+    } else if constexpr (Q == 1) {
+        const float x2 = ring[IntOf(v[kTap2])];
+        return x1 + (x2 - x1) * f;
+    } else {
+        const float x0 = ring[IntOf(v[kTap0])];
+        const float x2 = ring[IntOf(v[kTap2])];
+        const float x3 = ring[IntOf(v[kTap3])];
+        const float c1 = 0.5f * (x2 - x0);
+        const float c3 = 0.5f * ((x3 - x0) + 3.0f * (x1 - x2));
+        const float c2 = x0 - x1 + c1 - c3;
+        return x1 + f * (c1 + f * (c2 + f * c3));
+    }
+}
+
+// The taps the quality reads move on by one frame with the write position.
+template <int Q, class V> void AdvanceTaps(const V& v, std::int32_t frames) {
+    SetInt(v[kTap1], Next(IntOf(v[kTap1]), frames));
+    if constexpr (Q >= 1) SetInt(v[kTap2], Next(IntOf(v[kTap2]), frames));
+    if constexpr (Q == 2) {
+        SetInt(v[kTap0], Next(IntOf(v[kTap0]), frames));
+        SetInt(v[kTap3], Next(IntOf(v[kTap3]), frames));
+    }
+}
+
+// --- Single Delay, audio form: In (input 0) is written at the write position, then the taps are
+// read, so a delay of 0 gives the input of the same frame.
+template <int Q, bool DlyAudio> struct SingleDelayKernel {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const std::int32_t frames = IntOf(v[kRingFrames]);
+        if (frames <= 0) {
+            v[kLineOut] = 0.0f;
+            return;
+        }
+        float* ring = RingOf(v, kRingLo, kRingHi);
+        const std::int32_t w = IntOf(v[kWrite]);
+        if constexpr (DlyAudio) SetTaps(v, v.In(1) * v[kFramesPerMs], w, frames);
+        ring[w] = v.In(0);
+        v[kLineOut] = ReadTaps<Q>(v, ring) + kDenormalGuard;
+        SetInt(v[kWrite], Next(w, frames));
+        if constexpr (!DlyAudio) AdvanceTaps<Q>(v, frames);
+    }
+};
+
+// --- Diffuser Delay: the write position stays at the frame written last; the all-pass
+// (g + z^-D) / (1 + g z^-D) with the ring holding In - g d.
+template <int Q, bool DlyAudio> struct DiffuserKernel {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const std::int32_t frames = IntOf(v[kRingFrames]);
+        if (frames <= 0) {
+            v[kLineOut] = 0.0f;
+            return;
+        }
+        float* ring = RingOf(v, kRingLo, kRingHi);
+        std::int32_t w = IntOf(v[kWrite]);
+        if constexpr (DlyAudio) SetTaps(v, v.In(1) * v[kFramesPerMs], w, frames);
+        w = Next(w, frames);
+        const float d = ReadTaps<Q>(v, ring);
+        const float g = v[kDiffusion];
+        const float stored = v.In(0) - g * (d + kDenormalGuard);
+        ring[w] = stored;
+        v[kLineOut] = d + g * stored;
+        SetInt(v[kWrite], w);
+        if constexpr (!DlyAudio) AdvanceTaps<Q>(v, frames);
+    }
+};
+
+// --- Single Delay, event form: pairs (arrival time, value) in the ring, sent when their delay has
+// passed. Comparisons are unsigned 32-bit.
+template <bool DlyAudio> struct EventLineKernel {
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        const std::int32_t capacity = IntOf(v[kEvCapacity]);
+        if (capacity <= 0) return;
+        float* ring = RingOf(v, kEvRingLo, kEvRingHi);
+        std::uint32_t delay;
+        if constexpr (DlyAudio)
+            delay =
+                static_cast<std::uint32_t>(_mm_cvttsd_si64(_mm_set_sd(double(v.In(0)) * v[kEvFramesPerMs])));
+        else
+            delay = static_cast<std::uint32_t>(IntOf(v[kEvDelayFrames]));
+        auto elapsed = static_cast<std::uint32_t>(IntOf(v[kEvElapsed]));
+        if (capacity == 1) {
+            const std::int32_t pair = IntOf(v[kEvRead]);
+            if (IntOf(ring[2 * pair]) == 0) return;
+            if (elapsed > delay) {
+                SetInt(ring[2 * pair], 0);
+                v.Send(kEventOut, 0, ring[2 * pair + 1]);
+            } else {
+                SetInt(v[kEvElapsed], static_cast<std::int32_t>(elapsed + 1));
+            }
+            return;
+        }
+        std::int32_t read = IntOf(v[kEvRead]);
+        while (read != IntOf(v[kEvWrite]) &&
+               static_cast<std::uint32_t>(IntOf(ring[2 * read])) + delay < elapsed) {
+            const float value = ring[2 * read + 1];
+            read = Next(read, capacity);
+            SetInt(v[kEvRead], read);
+            v.Send(kEventOut, 0, value);
+        }
+        SetInt(v[kEvElapsed], static_cast<std::int32_t>(elapsed + 1));
+    }
+};
+
+// --- Event routines
+
+// Dly of the audio forms: the taps for the new delay, from the write position. An equal value
+// changes nothing.
+void DelayLineDlyEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const EventVoice v(mem, voice, kAudioSlots);
+    if (!v.Valid() || value == v[kDelayMs]) return;
+    v[kDelayMs] = value;
+    const std::int32_t frames = IntOf(v[kRingFrames]);
+    if (frames > 0) SetTaps(v, value * v[kFramesPerMs], IntOf(v[kWrite]), frames);
+}
+
+void DiffuserDffsEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const EventVoice v(mem, voice, kDiffuserSlots);
+    if (!v.Valid()) return;
+    v[kDiffusion] = value > 1.0f ? 1.0f : value >= -1.0f ? value : -1.0f;
+}
+
+void SingleDelayDlyEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const EventVoice v(mem, voice, kEventSlots);
+    if (!v.Valid()) return;
+    const std::int64_t frames = _mm_cvttsd_si64(_mm_set_sd(double(value) * v[kEvFramesPerMs]));
+    SetInt(v[kEvDelayFrames], static_cast<std::int32_t>(static_cast<std::uint32_t>(frames)));
+}
+
+void SingleDelayInEvent(TModuleMem* mem, std::int32_t voice, float value) {
+    const EventVoice v(mem, voice, kEventSlots);
+    if (!v.Valid()) return;
+    const std::int32_t capacity = IntOf(v[kEvCapacity]);
+    if (capacity <= 0) return;
+    float* ring = RingOf(v, kEvRingLo, kEvRingHi);
+    if (capacity == 1) {
+        const std::int32_t pair = IntOf(v[kEvRead]);
+        SetInt(ring[2 * pair], 1);
+        ring[2 * pair + 1] = value;
+        SetInt(v[kEvElapsed], 0);
+        return;
+    }
+    std::int32_t write = IntOf(v[kEvWrite]);
+    SetInt(ring[2 * write], IntOf(v[kEvElapsed]));
+    ring[2 * write + 1] = value;
+    write = Next(write, capacity);
+    // A full queue: the pair just written stays outside the pending range.
+    if (write == IntOf(v[kEvRead])) write = write == 0 ? capacity - 1 : write - 1;
+    SetInt(v[kEvWrite], write);
+}
+
+// --- Routine tables
+
+template <template <int, bool> class K, bool DlyAudio> AudioRoutine ByQuality(int q, bool poly) {
+    switch (q) {
+    case 0:
+        return poly ? &PolyForm<K<0, DlyAudio>> : &MonoForm<K<0, DlyAudio>>;
+    case 1:
+        return poly ? &PolyForm<K<1, DlyAudio>> : &MonoForm<K<1, DlyAudio>>;
+    case 2:
+        return poly ? &PolyForm<K<2, DlyAudio>> : &MonoForm<K<2, DlyAudio>>;
+    default:
+        return nullptr;
+    }
+}
+
+template <template <int, bool> class K> AudioRoutine Pick(const TSModul& module, int voices) {
+    const int q = module.GetMode() & 3;
+    const bool poly = voices > 1;
+    return IsDlyAudio(module) ? ByQuality<K, true>(q, poly) : ByQuality<K, false>(q, poly);
+}
+
+// The cells of one voice of a memory, as the binding sees them.
+struct Cells {
+    TModuleMem& mem;
+    int voice;
+    float& operator[](int slot) const {
+        return mem.mpOut != nullptr ? mem.mpOut[slot] : mem.mppOut[slot][voice];
+    }
+};
+
+void BindAudio(const Cells& v, float* ring, std::int32_t frames, float framesPerMs) {
+    SetRing(v[kRingLo], v[kRingHi], ring);
+    v[kFramesPerMs] = framesPerMs;
+    SetInt(v[kRingFrames], frames);
+    if (frames <= 0) {
+        SetInt(v[kWrite], 0);
+        for (int slot = kTap0; slot <= kTap3; ++slot)
+            SetInt(v[slot], 0);
+        v[kDelayFrac] = 0.0f;
+        return;
+    }
+    std::int32_t w = IntOf(v[kWrite]);
+    if (w < 0 || w >= frames) {
+        w = 0;
+        SetInt(v[kWrite], 0);
+    }
+    SetTaps(v, v[kDelayMs] * framesPerMs, w, frames);
+}
+
+void BindEvent(const Cells& v, float* ring, std::int32_t frames, float framesPerMs, int voice) {
+    SetRing(v[kEvRingLo], v[kEvRingHi], ring);
+    v[kEvFramesPerMs] = framesPerMs;
+    SetInt(v[kEvVoice], voice);
+    const std::int32_t capacity = frames / 2;
+    SetInt(v[kEvCapacity], capacity);
+    const std::int32_t read = IntOf(v[kEvRead]);
+    const std::int32_t write = IntOf(v[kEvWrite]);
+    if (capacity <= 0 || read < 0 || read >= capacity || write < 0 || write >= capacity) {
+        // The line is emptied.
+        SetInt(v[kEvRead], 0);
+        SetInt(v[kEvWrite], 0);
+        SetInt(v[kEvElapsed], 0);
+        if (capacity == 1) SetInt(ring[0], 0);
+    }
+}
+
+} // namespace
+
+bool IsDlyAudio(const TSModul& module) {
+    return module.mNumInPorts > 0 && module.mppInPort[0] != nullptr &&
+           IsAudioKind(module.mppInPort[0]->mKind);
+}
+
+void BindStates(TSModul& module) {
+    TModuleMem* mem = module.mpMem;
+    if (mem == nullptr || (mem->mpOut == nullptr && mem->mppOut == nullptr)) return;
+    const bool eventForm = module.mType == MT_SingleDelay && !module.IsAudio();
+    const int slots = eventForm                          ? static_cast<int>(kEventSlots)
+                      : module.mType == MT_DiffuserDelay ? static_cast<int>(kDiffuserSlots)
+                                                         : static_cast<int>(kAudioSlots);
+    if (mem->mNumOut < slots) return;
+    IDelayBuffer* buffer = module.mpBuffer;
+    const int states = mem->mpOut != nullptr ? 1 : module.CountVoiceStates();
+    for (int voice = 0; voice < states; ++voice) {
+        IAudioBuf* ring =
+            buffer != nullptr && voice < buffer->GetNumVoices() ? buffer->GetVoiceBuffer(voice) : nullptr;
+        float* start = ring != nullptr ? static_cast<float*>(ring->GetSampleAddress(0, 0)) : nullptr;
+        const std::int32_t frames = ring != nullptr ? ring->GetNumFrames() : 0;
+        const Cells cells{*mem, voice};
+        if (eventForm)
+            BindEvent(cells, start, frames, mem->mRateFactor, voice);
+        else
+            BindAudio(cells, start, frames, mem->mRateFactor);
+    }
+}
+
+AudioRoutine PickSingleDelay(const TSModul& module, int voices) {
+    if (!module.IsAudio()) {
+        const bool poly = voices > 1;
+        if (IsDlyAudio(module))
+            return poly ? &PolyForm<EventLineKernel<true>> : &MonoForm<EventLineKernel<true>>;
+        return poly ? &PolyForm<EventLineKernel<false>> : &MonoForm<EventLineKernel<false>>;
+    }
+    return Pick<SingleDelayKernel>(module, voices);
+}
+
+AudioRoutine PickDiffuserDelay(const TSModul& module, int voices) {
+    return Pick<DiffuserKernel>(module, voices);
+}
+
+EventRoutine PickSingleDelayEvent(const TSModul& module, int, std::int32_t id) {
+    if (module.IsAudio()) return id == kDlyId ? &DelayLineDlyEvent : nullptr;
+    if (id == kDlyId) return &SingleDelayDlyEvent;
+    return id == kInId ? &SingleDelayInEvent : nullptr;
+}
+
+EventRoutine PickDiffuserEvent(const TSModul&, int, std::int32_t id) {
+    if (id == kDlyId) return &DelayLineDlyEvent;
+    return id == kDffsId ? &DiffuserDffsEvent : nullptr;
+}
+
+} // namespace DelayLine
