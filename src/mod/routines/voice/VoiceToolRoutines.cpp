@@ -3,6 +3,7 @@
 #include "ModuleTypeId.h"
 #include "NInputAudioRoutines.h"
 #include "TModuleMem.h"
+#include "VoiceTransferRoutines.h"
 
 void PolyAudioVoiceCombiner(TModuleMem* mem) {
     const float* in = mem->mppIn[0];
@@ -20,8 +21,8 @@ constexpr TypeRoutines kVoiceToolTypeRows[] = {
      .poly = {.routine = &PolyAudioVoiceCombiner},
      .mono = {.routine = &MonoCopy}},
     // To Voice, From Voice.
-    {.typeId = MT_ToVoice, .poly = {}, .mono = {}},
-    {.typeId = MT_FromVoice, .poly = {}, .mono = {}},
+    {.typeId = MT_ToVoice, .poly = {.routine = &PolyToVoice}, .mono = {.routine = &MonoVoiceTransfer}},
+    {.typeId = MT_FromVoice, .poly = {.routine = &PolyFromVoice}, .mono = {.routine = &MonoVoiceTransfer}},
     // Voice Spreader: with one voice the Audio Voice Combiner's routine.
     {.typeId = MT_VoiceSpreader, .poly = {}, .mono = {.routine = &MonoCopy}},
 };
