@@ -145,6 +145,8 @@ void ApplySampleRateChange(TSModul& module) {
     const RateDefaultsApplied applied = ApplyRateDefaults(rates);
     if (applied.sampleRate) ensemble->SetSampleRate(rates.sampleRate, false);
     if (applied.controlRate) controller->SetControlRate(rates.controlRate);
+    // A Ramp's Hi-Res increment scale follows the sample rate too.
+    module.PrepareRampOscillator();
     // Level lamps and meters decay with the default level-display value.
     const float level = 1.0f;
     const float c = ComputeRateCoefficient(module.mType, rates, level, mem->mRateFactor);

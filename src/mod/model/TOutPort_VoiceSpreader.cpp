@@ -177,6 +177,10 @@ TSModul* TOutPort::InsertVoiceSpreader(TInPort* input) {
     TOutPort* spreaderOutput = FirstOutput(spreader);
     if (spreaderInput == nullptr || spreaderOutput == nullptr) return spreader;
     input->InsertBetween(this, spreaderOutput, spreaderInput);
+    // The spreader carries what its source carries from the start: an audio spreader reads the
+    // source through input entry 0 once its memory is laid out, without waiting for the next
+    // resolution of the signal kinds.
+    spreader->mSignalKind = IsAudioKind(mKind) ? TSModul::kSignalAudio : TSModul::kSignalEvent;
     spreader->UpdatePortStates();
     spreader->Activate(false);
     return spreader;

@@ -102,6 +102,24 @@ TEST(VoiceSpreader, AnInactiveConsumerGetsNoSpreader) {
     EXPECT_EQ(In(s.saw)->mpSource, Out(s.constant));
 }
 
+// A spreader inserted for an audio source runs at audio rate from the update that inserts it and
+// reads its source through input entry 0.
+TEST(VoiceSpreader, AnAudioSpreaderReadsItsSourceThroughEntryZero) {
+    SpreaderStructure s;
+    s.Wire(s.constant, 0, s.saw, 0);
+    ASSERT_EQ(s.CountSpreaders(), 1);
+    TSModul* spreader = Child(s.top.get(), 3);
+    ASSERT_TRUE(spreader->IsVoiceSpreader());
+    ASSERT_TRUE(spreader->IsAudio());
+    const TModuleMem* mem = spreader->mpMem;
+    ASSERT_NE(mem, nullptr);
+    ASSERT_GE(mem->mNumInputs, 1);
+    ASSERT_NE(mem->mppIn, nullptr);
+    EXPECT_EQ(mem->mppIn[0], s.constant->mpMem->OutputValue(0));
+
+    EXPECT_EQ(In(spreader)->mSlot, 0);
+}
+
 // A Constant outside `depth` nested macros, each fed through its input and In terminal, and a
 // polyphonic generator in the innermost one.
 struct NestedStructure : EditStructure {

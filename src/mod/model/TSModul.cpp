@@ -118,6 +118,10 @@ TSModul::~TSModul() {
     }
     delete mpArrayParams;
     mpArrayParams = nullptr;
+    // The Ramp's accumulators: the audio thread reaches them only through the voice memory's module,
+    // which a module leaving its structure no longer is.
+    delete[] mpRampTable;
+    mpRampTable = nullptr;
     // The map's entries leave their shared audio data, which goes with its last user.
     delete mpSampleMap;
     mpSampleMap = nullptr;

@@ -500,6 +500,10 @@ public:
 
     void CreateCompanions(const TModDat* data);
     void ReapplyTypeData(const TModDat* data);
+    // Ramp Osc: makes the block of Hi-Res phase accumulators once (zeroed, one 64-bit accumulator
+    // per voice, kept until the module goes) and sets the increment scale mRampRate to 2^48 / the
+    // ensemble's sample rate (the default rate while the ensemble has none). Other types: nothing.
+    void PrepareRampOscillator();
     void RegisterWithInstrument();
     void UnregisterFromInstrument();
 

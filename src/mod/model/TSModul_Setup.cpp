@@ -7,8 +7,13 @@
 #include "TInPort.h"
 #include "TInstr.h"
 #include "TOutPort.h"
+#include "RampRoutines.h"
+#include "RateCoefficient.h"
 #include "TSrcVar.h"
 #include "TTessorn.h"
+
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 
@@ -42,8 +47,17 @@ void TSModul::CreateCompanions(const TModDat* data) {
     if ((mType == MT_AudioTable || mType == MT_EventTable) && mpArrayParams == nullptr)
         mpArrayParams = new TArrayModParams(this);
     CreateSampleMap();
+    PrepareRampOscillator();
     // The buffers, sample maps and tape-deck objects of their types join here with the classes of
     // the audio data and sample-memory libraries.
+}
+
+void TSModul::PrepareRampOscillator() {
+    if (mType != MT_RampOsc) return;
+    if (mpRampTable == nullptr)
+        mpRampTable = new std::uint8_t[static_cast<std::size_t>(kRampAccumulators) * sizeof(std::uint64_t)]();
+    const int32_t rate = mpEnsemble != nullptr ? mpEnsemble->GetSampleRate() : 0;
+    mRampRate = static_cast<float>(kRampCycle / (rate >= 1 ? rate : kDefaultSampleRate));
 }
 
 void TSModul::ReapplyTypeData(const TModDat* data) {

@@ -17,6 +17,7 @@
 #include "Saturator2Routines.h"
 #include "VoiceToolEvents.h"
 #include "VoiceToolRoutines.h"
+#include "VoiceTransferRoutines.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,8 @@ TEST(ModuleRoutineTable, EveryTypeWithRoutinesKeepsItsRow) {
         {112, &PolyForm<mathkernels::Invert>, &MonoForm<mathkernels::Invert>},
         {134, &PolyForm<mathkernels::Quantize>, &MonoForm<mathkernels::Quantize>},
         {361, &PolyForm<mathkernels::Saturator2>, &MonoForm<mathkernels::Saturator2>},
-        {450, nullptr, nullptr},
+        {450, &PolyToVoice, &MonoVoiceTransfer},
+        {451, &PolyFromVoice, &MonoVoiceTransfer},
     };
     for (const TypeCase& c : types) {
         const TypeRoutines* row = FindTypeRoutines(c.typeId);

@@ -377,6 +377,13 @@ constexpr TOutPortData kOut206Records[] = {Out("Out", kPolyEvent, 0),
                                            Out("Clk", kPolyAudio, GeigerSlots::kClk)};
 constexpr TInPortTable kIn206 = Ports(kIn206Records);
 constexpr TOutPortTable kOut206 = Ports(kOut206Records);
+// 207 Ramp Osc: F (cycles per second), A, Snc, Ph on input entries 0 to 3; entry 0 the output,
+// entries 1 and 2 the stored sync value and the phase.
+constexpr TInPortData kIn207Records[] = {In("F", kPolyAudio, 0), In("A", kPolyAudio, 1),
+                                         In("Snc", kPolyAudio, 2), In("Ph", kPolyAudio, 3)};
+constexpr TOutPortData kOut207Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TInPortTable kIn207 = Ports(kIn207Records);
+constexpr TOutPortTable kOut207 = Ports(kOut207Records);
 constexpr TInPortData kIn262Records[] = {In("Trig", kPolyAudio, 0), In("A", kPolyAudio, 1),
                                          In("H", kPolyEvent, 66)};
 constexpr TOutPortData kOut262Records[] = {Out("Out", kPolyEvent, kEnvelopeEventList)};
@@ -1090,7 +1097,7 @@ constexpr TypeRow kRows[] = {
     R(204, "Noise",             1,     0,    0,      1,      1,     0,    1,      0,     &kIn204,  &kOut204,   0),
     R(205, "Random",            1,     0,    0,      1,      4,     0,    1,      0,     &kIn205,  &kOut205,  0),
     R(206, "Geiger",            1,     0,    1,      0,      5,     0,    1,      0,     &kIn206,  &kOut206,  0),
-    R(207, "Ramp Osc",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(207, "Ramp Osc",          1,     0,    0,      4,      3,     0,    1,      0,     &kIn207,  &kOut207,  0),
     R(208, "Audio Table",       1,    16,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP | PM),
     R(220, "Sampler",           1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
     R(221, "Sampler FM",        1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | TP),

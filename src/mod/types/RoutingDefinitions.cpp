@@ -9,6 +9,7 @@
 #include "TModuleMem.h"
 #include "TOutPort.h"
 #include "TSModul.h"
+#include "VoiceTransferRoutines.h"
 
 #include <cstdint>
 
@@ -420,6 +421,11 @@ Router21Def::Router21Def() : RoutingDefinition((MT_Router)) {
     FinishConstruction();
     AddInBlockPort(1, false, false);
     SetLimits(2, 3);
+}
+
+AudioRoutine Router21Def::GetAudioFkt(const TSModul& module, int voices) const {
+    if (ControlInputs(module) == 0) return nullptr;
+    return voices == 1 ? &MonoRouterControl : &PolyRouterControl;
 }
 
 RoutingMemorySizes Router21Def::MemorySizes(const TSModul& module) const {

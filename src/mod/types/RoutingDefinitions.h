@@ -145,6 +145,8 @@ protected:
 class Router21Def : public RoutingDefinition {
 public:
     Router21Def();
+    // An audio module samples Ctl into entry 1 of each voice, where the event routines read it.
+    AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
     // "Ctl" (341) stores the control, the upper input (342) passes while it is above 0.0, the lower
     // one (343, only with three inputs) while it is not; null for any other id.
     EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;

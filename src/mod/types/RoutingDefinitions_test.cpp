@@ -1,4 +1,5 @@
 #include "RoutingDefinitions.h"
+#include "VoiceTransferRoutines.h"
 
 #include "EditTestSupport_test.h"
 #include "ModuleDefinitionRegistry.h"
@@ -230,7 +231,9 @@ TEST(RoutingDefinitions, AudioRoutineByCountCurveAndVoices) {
         {MT_Distributor, 2, 1, kAudio, 5, 1, RelayOneManyRoutine<false>(1, 0)},
         {MT_Relay, 2, 1, kAudio, 1, 1, Relay21Routine<false>(2)},
         {MT_Relay, 3, 1, kAudio, 1, 6, Relay21Routine<true>(3)},
-        {MT_Router, 3, 1, kAudio, 1, 1, nullptr},
+        {MT_Router, 3, 1, kAudio, 1, 1, &MonoRouterControl},
+        {MT_Router, 2, 1, kAudio, 0, 5, &PolyRouterControl},
+        {MT_Router, 3, 1, kEvent, 1, 1, nullptr},
     };
     for (const Case& c : cases) {
         edittest::EditStructure s;

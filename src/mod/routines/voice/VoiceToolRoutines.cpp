@@ -5,6 +5,7 @@
 #include "NInputAudioRoutines.h"
 #include "TModuleMem.h"
 #include "VoiceAccess.h"
+#include "VoiceTransferRoutines.h"
 
 void PolyAudioVoiceCombiner(TModuleMem* mem) {
     const float* in = mem->mppIn[0];
@@ -37,8 +38,8 @@ constexpr TypeRoutines kVoiceToolTypeRows[] = {
      .poly = {.routine = &PolyAudioVoiceCombiner},
      .mono = {.routine = &MonoCopy}},
     // To Voice, From Voice.
-    {.typeId = MT_ToVoice, .poly = {}, .mono = {}},
-    {.typeId = MT_FromVoice, .poly = {}, .mono = {}},
+    {.typeId = MT_ToVoice, .poly = {.routine = &PolyToVoice}, .mono = {.routine = &MonoVoiceTransfer}},
+    {.typeId = MT_FromVoice, .poly = {.routine = &PolyFromVoice}, .mono = {.routine = &MonoVoiceTransfer}},
     // Voice Spreader: the input's first entry into every voice; with one voice the Audio Voice
     // Combiner's routine (the same value).
     {.typeId = MT_VoiceSpreader, .poly = {.routine = &PolyVoiceSpreader}, .mono = {.routine = &MonoCopy}},

@@ -1,0 +1,52 @@
+#include "VoiceTransferRoutines.h"
+
+#include "FloatToInt.h"
+#include "TModuleMem.h"
+#include "VoiceAccess.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr float kZero = 0.0f;
+
+// The 0-based voice that V names among `voices`, or -1 when it names none. The conversion gives
+// INT32_MIN for NaN, infinities and values beyond the 32-bit range, which names no voice.
+int ChosenVoice(float v, int voices) {
+    const std::int64_t n = static_cast<std::int64_t>(TruncToInt(v)) - 1;
+    return n >= 0 && n < voices ? static_cast<int>(n) : -1;
+}
+
+// The control input into entry 1, voice for voice.
+struct RouterControl {
+    template <class V> static void Step(const V& v, TModuleMem&) { CopyFloatBits(&v[1], &v.In(0)); }
+};
+
+} // namespace
+
+void PolyToVoice(TModuleMem* mem) {
+    const int voices = mem->mNumVoices;
+    const int chosen = ChosenVoice(mem->mppIn[0][0], voices);
+    const float* signal = &mem->mppIn[1][0];
+    float* out = mem->mppOut[0];
+    for (int i = 0; i < voices; ++i)
+        CopyFloatBits(&out[i], i == chosen ? signal : &kZero);
+}
+
+void MonoVoiceTransfer(TModuleMem* mem) {
+    const bool first = ChosenVoice(*mem->mppIn[0], 1) == 0;
+    CopyFloatBits(&mem->mpOut[0], first ? mem->mppIn[1] : &kZero);
+}
+
+void PolyFromVoice(TModuleMem* mem) {
+    const int chosen = ChosenVoice(mem->mppIn[0][0], mem->mNumVoices);
+    CopyFloatBits(&mem->mppOut[0][0], chosen >= 0 ? &mem->mppIn[1][chosen] : &kZero);
+}
+
+void PolyRouterControl(TModuleMem* mem) {
+    PolyForm<RouterControl>(mem);
+}
+
+void MonoRouterControl(TModuleMem* mem) {
+    MonoForm<RouterControl>(mem);
+}
