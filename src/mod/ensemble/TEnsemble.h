@@ -314,6 +314,10 @@ public:
     void SendController(int32_t port, int32_t channel, int32_t number, int32_t value) {
         SendMidi(port, 3, channel, number, value);
     }
+    // The control change of the MIDI Out modules: the same message.
+    void SendControlChange(int32_t port, int32_t channel, int32_t number, int32_t value) {
+        SendController(port, channel, number, value);
+    }
     void SendProgramChange(int32_t port, int32_t channel, int32_t program) {
         SendMidi(port, 4, channel, program, 0);
     }

@@ -107,6 +107,11 @@ public:
     void SetNoteRangeLow(int32_t key);
     void SetNoteRangeHigh(int32_t key);
     void SetNoteShift(int32_t semitones);
+    // The instrument's three integer info values: the lowest note of the range, the highest, the
+    // note shift.
+    void SetInfoValue1(int32_t value) { SetNoteRangeLow(value); }
+    void SetInfoValue2(int32_t value) { SetNoteRangeHigh(value); }
+    void SetInfoValue3(int32_t value) { SetNoteShift(value); }
     void SetUnisonSpread(float semitones);
     // The master level in dB on the audio controller, with its linear gain.
     void SetMasterLevel(float levelDb);

@@ -63,6 +63,19 @@ public:
 
     OscPortList& GetPortList() { return mPortList; }
 
+    // One OSC message (address pattern and float arguments) to one target. Until the OSC networking
+    // joins, the message goes to the installed sink (none: dropped). Any thread; no allocation.
+    using MessageSink = void (*)(void* context, const OscPortEntry& target, const TStr& address,
+                                 const float* values, int32_t count);
+    void SetMessageSink(MessageSink sink, void* context) {
+        mSink = sink;
+        mSinkContext = context;
+    }
+    void SendFloats(const OscPortEntry& target, const TStr& address, const float* values,
+                    int32_t count) const {
+        if (mSink != nullptr) mSink(mSinkContext, target, address, values, count);
+    }
+
     // 1 while the UDP socket is open.
     int32_t mRunning = 0;
     // State of the network sync.
@@ -72,4 +85,6 @@ public:
 
 private:
     OscPortList mPortList;
+    MessageSink mSink = nullptr;
+    void* mSinkContext = nullptr;
 };

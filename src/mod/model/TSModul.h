@@ -457,6 +457,12 @@ public:
     // (the key after the note shift), 3 controller, 4 program change, 5 channel pressure, 6 pitch
     // bend. The value is clamped to 0..1; nothing while the instrument's MIDI input is off.
     void RouteMidiToInstrument(int32_t kind, int32_t index, float value);
+    // One MIDI message that another instrument's MIDI Out modules deliver internally, handled by
+    // the module's instrument as received MIDI: the kinds of RouteMidiToInstrument, a program change
+    // that also recalls the snapshot when the instrument recalls by MIDI, and the realtime kinds
+    // (8 clock, 9 start, 10 stop, 11 continue, 12 song position), which mark MIDI activity only.
+    // Nothing while the instrument's MIDI input is off. Audio thread; no allocation.
+    void HandleMidiMessage(int32_t kind, int32_t data, float value);
     // The remote input of a panel control (Receive, Fader, Button, List, Switch, XY): the control
     // leaves its instrument's MIDI tables and is entered again, switched on with the number as its
     // remote number, by its remote type (0 controller, 1 key pressure, 2 note). Other types only

@@ -15,6 +15,7 @@
 #include "TInstr.h"
 #include "TMessageText.h"
 #include "TModuleMem.h"
+#include "TOSCPortManager.h"
 #include "TSModul.h"
 #include "TTessorn.h"
 
@@ -677,6 +678,22 @@ void TSrcVar::SendMidiOut(int32_t value) {
     default:
         break;
     }
+}
+
+void TSrcVar::SendToOscTargets(int32_t count, const float* values) const {
+    const TEnsemble* ensemble = mpModule != nullptr ? mpModule->mpEnsemble : nullptr;
+    const TOSCPortManager* ports = ensemble != nullptr ? ensemble->GetOSCPortManager() : nullptr;
+    if (ports == nullptr || ports->mRunning == 0 || mpOscTable == nullptr || values == nullptr || count <= 0)
+        return;
+    for (int32_t slot = 0; slot < mpOscTable->GetCount(); ++slot) {
+        if (const OscPortEntry* target = mpOscTable->GetTarget(slot))
+            ports->SendFloats(*target, mpModule->mName, values, count);
+    }
+}
+
+void TSrcVar::SendOscValues(int32_t kind, int32_t data, float value) const {
+    const float values[3] = {static_cast<float>(kind), static_cast<float>(data), value};
+    SendToOscTargets(3, values);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -149,6 +149,12 @@ public:
     // + mAutomationId - 1) to the main controller, unless the control's automation is disabled, the
     // id lies outside 1..the instrument's max automation parameters or the instrument owns no range.
     void SendHostAutomation(float x);
+    // While the ensemble's OSC port is open: one OSC message to every OSC target of the source, with
+    // the label of the source's module as address pattern and float arguments: kind, data and
+    // value of a MIDI message (SendOscValues), or `count` values (SendToOscTargets, at most 10).
+    // Any thread; the arguments live on the caller's stack.
+    void SendOscValues(int32_t kind, int32_t data, float value) const;
+    void SendToOscTargets(int32_t count, const float* values) const;
 
     // --- Snapshot arrays (direct forms) ---
 

@@ -33,10 +33,10 @@
 // MathTypeRows/EventRows (math), VoiceToolTypeRows/EventRows (voice), SnapshotEventRows
 // (snapshot), TableTypeRows/EventRows (table), ControlTypeRows and
 // GeneratorTypeRows/EventRows and RampTypeRows (control), EventProcessorEventRows and EventProcessorFamilies
-// (event). The rows here serve the types and event ids whose family has no folder yet (kTypeRows,
-// kEventRows). Rows may stand in any order; the index refuses, when the program starts, an id that
-// two rows claim or that lies outside it (type ids 0 to 523, event ids 0 to 377, family ids 10000
-// to 10329), and a row moved from here into its family folder must leave here.
+// (event), MidiOutEventRows (midi), ValueEventRows (event). The rows here serve the types and event ids whose
+// family has no folder yet (kTypeRows, kEventRows). Rows may stand in any order; the index refuses, when the
+// program starts, an id that two rows claim or that lies outside it (type ids 0 to 523, event ids 0 to 377,
+// family ids 10000 to 10329), and a row moved from here into its family folder must leave here.
 #include "ModuleRoutineTable.h"
 
 #include "ControlRoutines.h"
@@ -49,6 +49,7 @@
 #include "GrowingInputEvents.h"
 #include "MathEventRoutines.h"
 #include "MergeEvents.h"
+#include "MidiOutEvents.h"
 #include "ModuleTypeId.h"
 #include "MonoModifierRoutines.h"
 #include "NInputAudioRoutines.h"
@@ -57,6 +58,7 @@
 #include "RampRoutines.h"
 #include "SnapshotEvents.h"
 #include "TableRoutines.h"
+#include "ValueEvents.h"
 #include "VoiceToolEvents.h"
 #include "VoiceToolRoutines.h"
 
@@ -83,34 +85,7 @@ constexpr TypeRoutines kTypeRows[] = {
 
 // --- Event ids below 10000. Every id that a dispatcher lists has a row, ascending.
 constexpr EventRoutines kEventRows[] = {
-    {0, kBothListed},   // no input: the empty routine
-    {118, kMonoListed}, // "Master Tune/Level" "Tun"
-    {123, kMonoListed}, // "Controller" (MIDI Out) input 1
-    {124, kMonoListed}, // "Sel. Poly AT" (MIDI Out) input 1
-    {125, kBothListed}, // "Note Pitch/Gate" "G"
-    {126, kMonoListed}, // "Pitchbend" (MIDI Out) input 1
-    {127, kMonoListed}, // "Program Change" (MIDI Out) input 1
-    {128, kMonoListed}, // "Ch. Aftertouch" (MIDI Out) input 1
-    {158, kBothListed}, // no input carries this id
-    {159, kMonoListed}, // "Tuning" "Tun"
-    {160, kMonoListed}, // "Tuning" "Spr"
-    {161, kMonoListed}, // "Tuning" "Shft"
-    {162, kMonoListed}, // "Note Range" "Upr"
-    {163, kMonoListed}, // "Note Range" "Lwr"
-    {166, kBothListed}, // no input carries this id
-    {167, kBothListed}, // no input carries this id
-    {240, kMonoListed}, // no input carries this id
-    {245, kMonoListed}, // "Midi Channel" "ICh"
-    {246, kMonoListed}, // "Midi Channel" "OCh"
-    {334, kMonoListed}, // "Master Tune/Level" "Lvl"
-    {346, kBothListed}, // "Poly Aftertouch" (MIDI Out) "AT"
-    {347, kMonoListed}, // "Start/Stop" (MIDI Out) "G"
-    {348, kMonoListed}, // "Start/Stop" (MIDI Out) "Rst"
-    {349, kMonoListed}, // "1/96 Clock" (MIDI Out) input 1
-    {350, kMonoListed}, // "Song Position" (MIDI Out) "Trig"
-    {364, kMonoListed}, // "OSC Send" "In"
-    {376, kMonoListed}, // "Multi Picture" "BX"
-    {377, kMonoListed}, // "Multi Picture" "BY"
+    {0, kBothListed}, // no input: the empty routine
 };
 
 // --- The index of every row by id, gathered from this table and the family folders.
@@ -207,9 +182,9 @@ const Tables& TheTables() {
             MixTypeRows(),     MathTypeRows(),       VoiceToolTypeRows(), TableTypeRows(),
             ControlTypeRows(), GeneratorTypeRows(),  RampTypeRows()};
         const std::span<const EventRoutines> eventParts[] = {
-            kEventRows,           OscillatorEventRows(),    EnvelopeEventRows(), FilterEventRows(),
-            MathEventRows(),      VoiceToolEventRows(),     SnapshotEventRows(), TableEventRows(),
-            GeneratorEventRows(), EventProcessorEventRows()};
+            kEventRows,           OscillatorEventRows(),     EnvelopeEventRows(), FilterEventRows(),
+            MathEventRows(),      VoiceToolEventRows(),      SnapshotEventRows(), TableEventRows(),
+            GeneratorEventRows(), EventProcessorEventRows(), MidiOutEventRows(),  ValueEventRows()};
         const std::span<const EventFamilyRoutines> familyParts[] = {MixEventFamilies(),
                                                                     EventProcessorFamilies()};
         GatherTypes(typeParts, t.types);

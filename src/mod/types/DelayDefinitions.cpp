@@ -1,6 +1,7 @@
 #include "DelayDefinitions.h"
 
 #include "DelayLine.h"
+#include "EventProcessorEvents.h"
 #include "MonoModifierRoutines.h"
 #include "PortKind.h"
 #include "TInPort.h"
@@ -179,6 +180,11 @@ void IterationDef::SetMemorySizes(TModuleMem& mem) const {
 
 bool IterationDef::OutputCountChanged(const TSModul& module) const {
     return module.mpMem != nullptr && module.mpMem->mNumOut != IterationOutputs(module);
+}
+
+EventRoutine IterationDef::GetEventFkt(const TSModul& module, int voices, int) const {
+    if (!module.GetLimSpeed()) return nullptr;
+    return voices == 1 ? &MonoIterationLimitedEvent : &IterationStartEvent;
 }
 
 AudioRoutine IterationDef::GetAudioFkt(const TSModul& module, int voices) const {

@@ -53,6 +53,8 @@ class IterationDef : public ModuleDefinition {
 public:
     IterationDef();
     void OnInPortChanged(TSModul& module, int index) const override;
+    // With "Limited Speed": the routines that set the series up for the audio routine.
+    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
     void SetMemorySizes(TModuleMem& mem) const override;
     bool OutputCountChanged(const TSModul& module) const override;
     AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;

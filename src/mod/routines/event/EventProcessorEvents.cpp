@@ -9,6 +9,7 @@
 #include "TableLookup.h"
 #include "VoiceTransferEvents.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -158,6 +159,17 @@ void Iterate(const EventVoice& v, float value) {
     }
 }
 
+// Limited speed: the value passes, and the series is set up for the module's audio routine, which
+// sends the further events at the module's rate: slot 5 = Inc, slot 4 = the count (a saturated
+// integer: NaN and N below 1 give none), slot 1 = 0 (the timing), slot 3 = 1.0 (running).
+void IterateLimited(const EventVoice& v, float value) {
+    v.Send(kIterationValue, 0, value);
+    v[kIterationIncrement] = InputValue(v, 0);
+    v[kIterationRemaining] = static_cast<float>(std::max(SaturatingTrunc(InputValue(v, 1)), 0));
+    v[kIterationTiming] = 0.0f;
+    v[kIterationRunning] = 1.0f;
+}
+
 // --- Timer: slot 0 "T" (ms), slot 1 "F" (Hz), slot 2 the samples counted by its audio routine.
 
 void TimerTrig(const EventVoice& v, float value) {
@@ -207,6 +219,7 @@ TESSORN_EVENT_FORMS(ValueRouterEvent, MonoValueRouterEvent, 16, ValueRouter)
 TESSORN_EVENT_FORMS(StepFilterEvent, MonoStepFilterEvent, 2, StepFilter)
 TESSORN_EVENT_FORMS(StepToleranceEvent, MonoStepFilterTolEvent, 2, StepTolerance)
 TESSORN_EVENT_FORMS(IterationEvent, MonoIterationEvent, 1, Iterate)
+TESSORN_EVENT_FORMS(IterationStartEvent, MonoIterationLimitedEvent, 6, IterateLimited)
 TESSORN_EVENT_FORMS(TimerTrigEvent, MonoTimerTrigEvent, 3, TimerTrig)
 TESSORN_EVENT_FORMS(RouterUpperEvent, MonoRouterUpperEvent, 2, RouterInput<true>)
 TESSORN_EVENT_FORMS(RouterLowerEvent, MonoRouterLowerEvent, 2, RouterInput<false>)

@@ -24,6 +24,8 @@
 //     NaN and N below 1 give none), each step stopped by a positive "Brk" (input 2) read before
 //     it; one call sends at most kMaxIterationEventsPerFrame further events, and a series cut
 //     there is reported once like a cut event loop.
+//   Iteration with "Limited Speed" (port id 375, handed out by the module's definition): x passes,
+//     and the series is set up for the module's audio routine (Inc, the saturated count of N).
 //   Timer "Trig" (94): a positive event sends "T" = the counted samples (slot 2, unsigned) x
 //     mRateFactor and restarts the count, then "F" = 1000 / T when T is above 0.
 //   Router 1, 2 (handed out by its definition): "Ctl" stores slot 1 and sends nothing; the upper
@@ -62,6 +64,7 @@ void ValueRouterEvent(TModuleMem* mem, std::int32_t voice, float value);
 void StepFilterEvent(TModuleMem* mem, std::int32_t voice, float value);
 void StepToleranceEvent(TModuleMem* mem, std::int32_t voice, float value);
 void IterationEvent(TModuleMem* mem, std::int32_t voice, float value);
+void IterationStartEvent(TModuleMem* mem, std::int32_t voice, float value);
 void TimerTrigEvent(TModuleMem* mem, std::int32_t voice, float value);
 void RouterCtlEvent(TModuleMem* mem, std::int32_t voice, float value);
 void RouterUpperEvent(TModuleMem* mem, std::int32_t voice, float value);
@@ -87,6 +90,7 @@ void MonoValueRouterEvent(TModuleMem* mem, std::int32_t voice, float value);
 void MonoStepFilterEvent(TModuleMem* mem, std::int32_t voice, float value);
 void MonoStepFilterTolEvent(TModuleMem* mem, std::int32_t voice, float value);
 void MonoIterationEvent(TModuleMem* mem, std::int32_t voice, float value);
+void MonoIterationLimitedEvent(TModuleMem* mem, std::int32_t voice, float value);
 void MonoTimerTrigEvent(TModuleMem* mem, std::int32_t voice, float value);
 void MonoRouterUpperEvent(TModuleMem* mem, std::int32_t voice, float value);
 void MonoRouterLowerEvent(TModuleMem* mem, std::int32_t voice, float value);

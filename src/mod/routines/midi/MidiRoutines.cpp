@@ -264,9 +264,10 @@ void ResetClockModule(TModuleMem* mem, std::int32_t state) {
     }
 }
 
-void TSModul::RouteMidiToInstrument(std::int32_t kind, std::int32_t index, float value) {
-    TInstr* instrument = mpMem != nullptr ? mpMem->mpInstr : nullptr;
-    if (instrument == nullptr || instrument->mMidiInActive == 0) return;
+namespace {
+
+// The MIDI input handling of an instrument for one message made inside the structure.
+void FeedInstrument(TInstr* instrument, std::int32_t kind, std::int32_t index, float value) {
     // The lowest velocity that counts as a note on (1/127 in single precision, rounded down).
     constexpr float kNoteOnThreshold = 0.007873999886214733f;
     const float v = std::clamp(value, 0.0f, 1.0f);
@@ -300,4 +301,22 @@ void TSModul::RouteMidiToInstrument(std::int32_t kind, std::int32_t index, float
     default:
         break;
     }
+}
+
+} // namespace
+
+void TSModul::RouteMidiToInstrument(std::int32_t kind, std::int32_t index, float value) {
+    TInstr* instrument = mpMem != nullptr ? mpMem->mpInstr : nullptr;
+    if (instrument == nullptr || instrument->mMidiInActive == 0) return;
+    FeedInstrument(instrument, kind, index, value);
+}
+
+void TSModul::HandleMidiMessage(std::int32_t kind, std::int32_t data, float value) {
+    TInstr* instrument = mpInstr;
+    if (instrument == nullptr || instrument->mMidiInActive == 0) return;
+    // Notes, programs and pressures travel as MIDI data bytes.
+    const std::int32_t byte = data & 0x7F;
+    FeedInstrument(instrument, kind, byte, value);
+    if (kind == 4 && instrument->mRecallByMidi != 0) instrument->RecallSnapshot(byte);
+    instrument->MarkMidiActivity();
 }

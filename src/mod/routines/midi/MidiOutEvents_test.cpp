@@ -1,0 +1,240 @@
+// The MIDI Out modules as the dispatcher hands out their routines: the bytes that reach the
+// application's MIDI output, the OSC reports and the messages an internally connected instrument
+// receives. When TESSORN_MOD_RENDERS names a folder, the bytes of each case are written there
+// (midi_out.txt) for testdata/check_midi_out.py, which decodes them with mido.
+#include "EditTestSupport_test.h"
+#include "EventDispatcher.h"
+#include "ModTestSupport_test.h"
+#include "MidiOutEvents.h"
+#include "TConnect.h"
+#include "TEnsemble.h"
+#include "TInstr.h"
+#include "TModuleMem.h"
+#include "TOSCPortManager.h"
+#include "TSrcVar.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using edittest::EditStructure;
+
+namespace {
+
+class MidiRecorder : public modtest::RecordingTessorn {
+public:
+    void SendMidiToBridge(const MidiOutMessage& m) override { sent.push_back(m); }
+    std::vector<MidiOutMessage> sent;
+};
+
+struct OscMessage {
+    std::string address;
+    std::vector<float> values;
+};
+
+void RecordOsc(void* context, const OscPortEntry&, const TStr& address, const float* values, int32_t count) {
+    static_cast<std::vector<OscMessage>*>(context)->push_back(
+        {address.GetText(), std::vector<float>(values, values + count)});
+}
+
+// The bytes of the sent messages: 3 for a channel message, 1 for a realtime byte (the song
+// position: 3).
+std::vector<int> Bytes(const std::vector<TTessorn::MidiOutMessage>& sent) {
+    std::vector<int> bytes;
+    for (const auto& m : sent) {
+        bytes.push_back(m.status);
+        if (m.status < 0xF8) {
+            bytes.push_back(m.data1);
+            if ((m.status & 0xF0) != 0xC0 && (m.status & 0xF0) != 0xD0) bytes.push_back(m.data2);
+        }
+    }
+    return bytes;
+}
+
+// The bytes of one case for the mido check.
+void DumpForMido(const std::string& name, const std::vector<int>& bytes) {
+    const char* folder = std::getenv("TESSORN_MOD_RENDERS");
+    if (folder == nullptr) return;
+    std::filesystem::create_directories(folder);
+    std::ofstream out(std::filesystem::path(folder) / "midi_out.txt", std::ios::app);
+    out << name;
+    for (int b : bytes)
+        out << ' ' << b;
+    out << '\n';
+}
+
+class MidiOutEvents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s.ensemble.mpTessorn = &recorder;
+        s.ensemble.SetOutputPorts({0});
+        instr->mMidiOutActive = 1;
+        instr->SetSendChannel(3);
+    }
+    TSModul* Make(TSModul* parent, int type) {
+        TSModul* module = s.Create(parent, type);
+        module->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap());
+        module->mFlags0 &= static_cast<uint8_t>(~(TSModul::kF0Inactive | TSModul::kF0InactiveCandidate));
+        return module;
+    }
+    TSModul* MidiOut(int type, float min, float max) {
+        TSModul* module = Make(instrument, type);
+        module->mpSrcVar->mRangeLow = min;
+        module->mpSrcVar->mRangeHigh = max;
+        return module;
+    }
+    // The event through the routine the monophonic dispatcher hands out for the id.
+    static void Event(TSModul* module, int id, float value) {
+        ChooseMonoEventRoutine(id)(module->mpMem, 0, value);
+    }
+    std::vector<int> TakeBytes() {
+        std::vector<int> bytes = Bytes(recorder.sent);
+        recorder.sent.clear();
+        return bytes;
+    }
+
+    MidiRecorder recorder;
+    EditStructure s;
+    TSModul* instrument = s.Create(MT_Instrument);
+    TInstr* instr = instrument->mpInstr;
+};
+
+// Every module's conversion, on send channel 3 (status low nibble 2).
+TEST_F(MidiOutEvents, EachModuleSendsItsMessage) {
+    float pitch = 60.0f;
+    const struct Case {
+        const char* name;
+        int type;
+        int id;
+        float min, max;
+        std::vector<float> events;
+        std::vector<int> bytes;
+    } cases[] = {
+        {"controller",
+         MT_ControllerOut,
+         123,
+         0,
+         1,
+         {0.5f, 1.0f, 2.0f, -1.0f},
+         {0xB2, 7, 64, 0xB2, 7, 127, 0xB2, 7, 127, 0xB2, 7, 0}},
+        {"pitchbend",
+         MT_PitchbendOut,
+         126,
+         -1,
+         1,
+         {0.0f, -1.0f, 1.0f},
+         {0xE2, 0, 64, 0xE2, 0, 0, 0xE2, 127, 127}},
+        {"program", MT_ProgChOut, 127, 0, 127, {126.6f, 200.0f, -5.0f}, {0xC2, 127, 0xC2, 127, 0xC2, 0}},
+        {"chanpressure", MT_ChanATOut, 128, 0, 127, {63.4f}, {0xD2, 63}},
+        {"selpolyat", MT_SelPolyATOut, 124, 0, 1, {0.5f}, {0xA2, 7, 64}},
+        {"clock", MT_ClockOut, 349, 0, 1, {1.0f, 0.0f, -1.0f}, {0xF8}},
+    };
+    for (const Case& c : cases) {
+        TSModul* module = MidiOut(c.type, c.min, c.max);
+        module->mpSrcVar->mMidiController = 7;
+        if (c.type == MT_SongPositionOut) pitch = 96.0f;
+        if (module->mpMem->mNumInputs > 0) module->mpMem->mppIn[0] = &pitch;
+        for (float v : c.events)
+            Event(module, c.id, v);
+        const std::vector<int> bytes = TakeBytes();
+        EXPECT_EQ(bytes, c.bytes) << c.name;
+        DumpForMido(c.name, bytes);
+        // A range without width silences every module that maps a range.
+        module->mpSrcVar->mRangeHigh = c.min;
+        Event(module, c.id, 1.0f);
+        if (c.type != MT_ClockOut && c.type != MT_SongPositionOut) {
+            EXPECT_TRUE(TakeBytes().empty()) << c.name;
+        }
+        TakeBytes();
+    }
+}
+
+TEST_F(MidiOutEvents, WhileTheEnsembleRestoresOnlyTheControllerSends) {
+    TSModul* controller = MidiOut(MT_ControllerOut, 0, 1);
+    controller->mpSrcVar->mMidiController = 7;
+    TSModul* program = MidiOut(MT_ProgChOut, 0, 127);
+    s.ensemble.RaiseMorphSuspend();
+    Event(controller, 123, 0.5f);
+    Event(program, 127, 10.0f);
+    s.ensemble.LowerMorphSuspend();
+    EXPECT_EQ(TakeBytes(), (std::vector<int>{0xB2, 7, 64}));
+    // "Disable Midi Out" keeps the Controller off the port.
+    controller->mpSrcVar->mMidiOutDisabled = 1;
+    Event(controller, 123, 0.5f);
+    EXPECT_TRUE(TakeBytes().empty());
+}
+
+TEST_F(MidiOutEvents, OscTargetsAndASecondInstrumentReceiveTheMessages) {
+    // OSC: the instrument module's targets get (kind, data, value) under the module's label.
+    std::vector<OscMessage> osc;
+    TOSCPortManager* ports = s.ensemble.GetOSCPortManager();
+    ports->SetMessageSink(&RecordOsc, &osc);
+    ports->mRunning = 1;
+    ports->GetPortList().update(TStr("peer"), UdpAddress{0x7F000001, 9000});
+    instrument->mpSrcVar->mpOscTable = std::make_unique<TConnect>(instrument->mpSrcVar);
+    instrument->mpSrcVar->mpOscTable->Add(ports->GetPortList().find(TStr("peer")));
+
+    // The receiver: an instrument whose MIDI controller module hears controller 7.
+    TSModul* other = s.Create(MT_Instrument);
+    TSModul* heard = Make(other, 57);
+    heard->SetNoteNr(7);
+    TSrcVar::AddConnection(instrument->mpSrcVar, other->mpSrcVar, false);
+
+    instr->mMidiOutActive = 0; // OSC and the internal delivery still happen
+    TSModul* controller = MidiOut(MT_ControllerOut, 0, 1);
+    controller->mpSrcVar->mMidiController = 7;
+    const float values[] = {0.5f, 2.0f, -1.0f};
+    const float expected[] = {0.5f, 1.0f, 0.0f};
+    for (int i = 0; i < 3; ++i) {
+        Event(controller, 123, values[i]);
+        EXPECT_NEAR(*heard->mpMem->OutputValue(0, 0), expected[i], 1e-2f) << values[i];
+    }
+    EXPECT_TRUE(TakeBytes().empty());
+    ASSERT_EQ(osc.size(), 3u);
+    EXPECT_EQ(osc[1].address, std::string(instrument->mName.GetText()));
+    EXPECT_EQ(osc[1].values, (std::vector<float>{3.0f, 7.0f, 1.0f}));
+    // Realtime messages are not reported over OSC.
+    Event(MidiOut(MT_ClockOut, 0, 1), 349, 1.0f);
+    EXPECT_EQ(osc.size(), 3u);
+    ports->SetMessageSink(nullptr, nullptr);
+}
+
+// Two instruments that feed each other's MIDI input: the circle ends at the depth limit and is
+// reported once.
+int gRounds = 0;
+// The record of the table entry is the answering instrument's own MIDI Out Controller.
+void AnswerWithController(TModuleMem* mem, int32_t, float value, int32_t, int32_t) {
+    ++gRounds;
+    ChooseMonoEventRoutine(123)(mem, 0, value);
+}
+
+TEST_F(MidiOutEvents, AnInternalCircleIsCutAndReportedOnce) {
+    TSModul* other = s.Create(MT_Instrument);
+    TSrcVar::AddConnection(instrument->mpSrcVar, other->mpSrcVar, false);
+    TSrcVar::AddConnection(other->mpSrcVar, instrument->mpSrcVar, false);
+    instr->mMidiOutActive = 0;
+    TSModul* mine = MidiOut(MT_ControllerOut, 0, 1);
+    TSModul* theirs = Make(other, MT_ControllerOut);
+    theirs->mpSrcVar->mRangeHigh = 1.0f;
+    // What an instrument hears on a controller, its own Controller module sends on.
+    instr->GetMidiTables().Add(TMidiInTables::Controller, {mine->mpMem, &AnswerWithController, false}, false);
+    other->mpInstr->GetMidiTables().Add(TMidiInTables::Controller,
+                                        {theirs->mpMem, &AnswerWithController, false}, false);
+    gRounds = 0;
+    Event(mine, 123, 0.5f);
+    EXPECT_GT(gRounds, 10);
+    EXPECT_LE(gRounds, 2 * kMaxEventDepth);
+    TSModul* reported = s.ensemble.GetEventLoopModule();
+    EXPECT_TRUE(reported == mine || reported == theirs);
+    // Reported once: a second circle records nothing new.
+    const int first = gRounds;
+    Event(mine, 123, 0.5f);
+    EXPECT_EQ(gRounds, 2 * first);
+    EXPECT_EQ(s.ensemble.GetEventLoopModule(), reported);
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+"""Decodes the MIDI bytes that mod_tests' MIDI Out cases sent (midi_out.txt: a case name and its
+bytes per line) with mido.parse_all and checks the messages of every case. Exit 77 (skip) when
+mod_tests wrote no bytes."""
+import os
+import sys
+
+import mido
+
+EXPECTED = {
+    # Controller 7 (0..1): 0.5 as 64, 1.0, 2.0 as 127, -1.0 as 0; send channel 3 is mido's 2.
+    "controller": [mido.Message("control_change", channel=2, control=7, value=v) for v in (64, 127, 127, 0)],
+    # Pitchbend (-1..1): 0.0 as data 0, 64 (the centre), -1.0 the bottom, 1.0 the top.
+    "pitchbend": [mido.Message("pitchwheel", channel=2, pitch=p) for p in (0, -8192, 8191)],
+    # Program Change (0..127): 126.6 and 200.0 as 127, -5.0 as 0.
+    "program": [mido.Message("program_change", channel=2, program=p) for p in (127, 127, 0)],
+    "chanpressure": [mido.Message("aftertouch", channel=2, value=63)],
+    "selpolyat": [mido.Message("polytouch", channel=2, note=7, value=64)],
+    "clock": [mido.Message("clock")],
+}
+
+path = os.path.join(sys.argv[1], "midi_out.txt")
+if not os.path.exists(path):
+    print("no midi_out.txt: mod_tests did not write it")
+    sys.exit(77)
+cases = {}
+with open(path) as f:
+    for line in f:
+        parts = line.split()
+        if parts:
+            cases[parts[0]] = mido.parse_all([int(b) for b in parts[1:]])
+failed = False
+for name, expected in EXPECTED.items():
+    got = cases.get(name)
+    if got is None:
+        print("case missing:", name)
+        failed = True
+    elif got != expected:
+        print(name, "decoded", got, "expected", expected)
+        failed = True
+sys.exit(1 if failed else 0)
