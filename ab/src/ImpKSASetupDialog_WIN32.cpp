@@ -369,7 +369,7 @@ void ImpKSASetupDialog::showPage(std::int32_t tab) {
     if (manager.getWindow() != nullptr) manager.paintForms(manager.getPicture(), false);
 }
 
-bool ImpKSASetupDialog::start(const char* title, QX::UIA::WindowBase* parent, std::uint32_t mode) {
+int ImpKSASetupDialog::run(const char* title, QX::UIA::WindowBase* parent) {
     mResult = 0;
     mFinished = false;
     if (!mShowTabs) getFormManager()->setFormEnabled(mpTabs, false);
@@ -378,16 +378,13 @@ bool ImpKSASetupDialog::start(const char* title, QX::UIA::WindowBase* parent, st
     mpMidi->setUp();
     mModel.begin();
     QX::UIA::WindowDescription description;
+    description.style = 0x10; // with the close box
     description.setTitle(title != nullptr ? title : "Audio Setup");
     if (parent != nullptr) {
         description.parent = parent;
         description.flags |= QX::UIA::WindowDescription::kParent;
     }
-    return show(description, mode) == 1;
-}
-
-int ImpKSASetupDialog::run(const char* title, QX::UIA::WindowBase* parent) {
-    const bool shown = start(title, parent, QX::UIA::Dialog::kModal);
+    const bool shown = show(description, QX::UIA::Dialog::kModal) == 1;
     // Closed without OK or Cancel (or never shown): the stored settings come back.
     if (!mFinished) {
         mFinished = true;
@@ -395,10 +392,6 @@ int ImpKSASetupDialog::run(const char* title, QX::UIA::WindowBase* parent) {
         mResult = 0;
     }
     return shown ? mResult : 0;
-}
-
-bool ImpKSASetupDialog::open(const char* title, QX::UIA::WindowBase* parent) {
-    return start(title, parent, QX::UIA::Dialog::kModeless);
 }
 
 void ImpKSASetupDialog::finish(int result) {

@@ -109,9 +109,6 @@ public:
     // Takes the interface's settings, runs the dialog modally over the parent window, and answers
     // 1 after OK (applied and stored), 0 otherwise (the stored settings loaded again).
     int run(const char* title, QX::UIA::WindowBase* parent = nullptr);
-    // The same, modeless: answers at once whether the dialog opened; OK and Cancel apply or restore
-    // and close it, after which getResult tells which.
-    bool open(const char* title, QX::UIA::WindowBase* parent = nullptr);
     int getDialogResult() const { return mResult; }
     bool isFinished() const { return mFinished; }
 
@@ -129,7 +126,6 @@ public:
     KGL::Form* getShownPage() const { return mpShown; }
 
 private:
-    bool start(const char* title, QX::UIA::WindowBase* parent, std::uint32_t mode);
     // OK (1) applies, anything else restores; the dialog closes once.
     void finish(int result);
 
