@@ -23,9 +23,10 @@ constexpr std::int32_t kTabSoundCard = 100, kTabRouting = 103, kTabMidi = 104;
 constexpr std::int32_t kOk = 1, kCancel = 2;
 constexpr const char* kNotSelected = "- not selected -";
 
-std::string printed(const char* format, unsigned value) {
+// A rate as a whole number.
+std::string wholeNumber(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, format, value);
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
     return text;
 }
 
@@ -107,7 +108,7 @@ void ImpKSASetupSoundCardForm::refresh(const AudioSetupModel& model) {
     setLabel(6, model.deviceName());
     setLabel(8, id == -1 ? "--" : driverTypeName(model.selectedDriverType()));
     setLabel(10, model.captureDeviceName().empty() ? kNotSelected : model.captureDeviceName());
-    setLabel(22, printed("%d", static_cast<unsigned>(model.shownSampleRate())));
+    setLabel(22, wholeNumber(model.shownSampleRate()));
     enableControl(103, id != -1 && device.hasControlPanel(id));
     setLabel(19, model.latencyLabel(1));
     setLabel(25, model.latencyLabel(0));
@@ -180,7 +181,7 @@ void ImpKSASetupSoundCardForm::controlEvent(std::int32_t controlId, std::int32_t
     case 23:
         for (std::int32_t rate : mpModel->sampleRates()) {
             mMenuValues.push_back(rate);
-            items.push_back(printed("%d", static_cast<unsigned>(rate)));
+            items.push_back(wholeNumber(rate));
         }
         openMenu(kMenuSampleRate, getControl(22)->getRect(), items);
         return;
