@@ -103,6 +103,13 @@ void AudioSetupModel::selectDevice(std::int32_t id) {
     defaultRouting();
 }
 
+void AudioSetupModel::chooseDevice(std::int32_t id) {
+    if (id != mSelected) selectDevice(id);
+    fillFields();
+    updateControls(false);
+    changed();
+}
+
 void AudioSetupModel::fillFields() {
     if (mSelected == -1) return;
     mDriverType = mInterface.getDriverType(mSelected);

@@ -43,6 +43,8 @@ public:
     // --- Sound card page ---
     // Releases the selected device, acquires the new one and gives it the default routing.
     void selectDevice(std::int32_t id);
+    // The device menu's choice: a device other than the selected one is selected and shown.
+    void chooseDevice(std::int32_t id);
     // Selects every listed device of the type in turn (the last stays selected).
     void chooseDriverType(std::int32_t type);
     void chooseSampleRate(std::int32_t rate);

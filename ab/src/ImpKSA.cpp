@@ -1,5 +1,7 @@
 #include "ImpKSA.h"
 
+#include "AudioSetupLists.h"
+
 #include <algorithm>
 
 namespace QX::AB {
@@ -25,6 +27,7 @@ void ImpKSA::close() {
 }
 
 bool ImpKSA::activate(std::int32_t systemHandle) {
+    RegisterAudioSetupLists();
     mpInterfaceKSA->open(systemHandle);
     return true;
 }

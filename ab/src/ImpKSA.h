@@ -23,6 +23,10 @@ public:
     // Starts the device library and the MIDI device (the value is the device library's start flag).
     bool activate(std::int32_t systemHandle);
     bool loadDeviceSettings() { return mpInterfaceKSA->loadSettings(); }
+    // Runs the "Audio Setup" dialog over the parent window (null: none) with the page tabs shown or
+    // not and the title (null: "Audio Setup"): 1 after OK, 0 after Cancel or when it could not open
+    // (always 0 on the host, which has no dialogs).
+    int showSetupDialog(void* parent, bool showTabs, const char* title);
     InterfaceKSA* getInterfaceKSA() const { return mpInterfaceKSA; }
 
     // Driver types 0..9 the setup offers; other types are never offered.
