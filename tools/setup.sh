@@ -12,6 +12,7 @@ packages=(
   libboost-dev googletest
   xvfb xauth imagemagick
   pulseaudio pulseaudio-utils
+  liblo-tools python3-liblo
 )
 missing=()
 for p in "${packages[@]}"; do
