@@ -284,12 +284,13 @@ TEST_F(MidiFilePlayerTest, DamagedFilesEndInTheReadingErrorAndLeaveThePlayerEmpt
         EXPECT_EQ(LoadAndStart(path), 0);
         ASSERT_EQ(tessorn::testing::recordedMessages().size(), 1u);
         const std::string& text = tessorn::testing::recordedMessages()[0].text;
-        if (c.readError)
-            EXPECT_EQ(text.rfind("Error while reading midi file " + QX::GP::FileName(path).path() + "!\n", 0),
-                      0u)
-                << text;
-        else
+        if (c.readError) {
+            const std::string start =
+                "Error while reading midi file " + QX::GP::FileName(path).path() + "!\n";
+            EXPECT_EQ(text.rfind(start, 0), 0u) << text;
+        } else {
             EXPECT_EQ(text, "Not a Standard Midi File!");
+        }
         EXPECT_FALSE(player.IsLoaded());
         EXPECT_TRUE(player.GetEvents().empty());
         EXPECT_EQ(player.GetTrackCount(), 0);
