@@ -2,6 +2,7 @@
 // lengths and voice counts, failures that keep the old rings, the saved file, and the Single and
 // Diffuser Delay routines on their rings (taps, interpolation, the all-pass response, bad input).
 #include "AudioFileInterface.h"
+#include "AudioRoutineChooser.h"
 #include "AudioTestSupport_test.h"
 #include "DelayLine.h"
 #include "EventRoutineChoice.h"
@@ -12,7 +13,6 @@
 #include "TDelayBuffer.h"
 #include "TFileName.h"
 #include "WireCommands.h"
-#include "TDelayBuffer.h"
 #include "VoiceAccess.h"
 
 #include <gtest/gtest.h>
