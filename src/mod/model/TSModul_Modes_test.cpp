@@ -224,7 +224,8 @@ TEST(VoiceStates, EveryVoiceOfTheGroupsIsReset) {
         SetVoiceStateRoutines({[](const TSModul&) { return true; }, [](TSModul&, int) { ++gVoiceResets; },
                                [](TSModul&) { ++gMonoResets; }, nullptr, nullptr});
     Structure s(5);
-    TSModul* sampler = s.Add(220);
+    // A sample player whose state the installed hooks reset (Grain Resynth).
+    TSModul* sampler = s.Add(223);
     sampler->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap());
     gVoiceResets = gMonoResets = 0;
     sampler->UpdateSampleVoiceStates(true);

@@ -8,6 +8,7 @@
 #include "IDelayBuffer.h"
 #include "TMessageText.h"
 #include "RealtimeScope.h"
+#include "SamplerVoices.h"
 #include "TSrcVar.h"
 #include "TInPort.h"
 #include "TModuleMem.h"
@@ -68,7 +69,15 @@ int TSModul::CountVoiceStates() const {
 
 void TSModul::UpdateSampleVoiceStates(bool updateRoutine) {
     mpSampleEntry = nullptr;
-    if (HasState(*this)) {
+    if (IsSamplerVoiceType(mType)) {
+        {
+            // The records change while no block runs.
+            TBlockHold hold(mpEnsemble);
+            BindStates(*this);
+        }
+        if (mType == MT_Sampler || mType == MT_SamplerLoop) UpdatePanelViews(kViewSignalKind);
+        if (updateRoutine) UpdateRoutine(*this);
+    } else if (HasState(*this)) {
         ResetStates(
             *this,
             [this](int v) {

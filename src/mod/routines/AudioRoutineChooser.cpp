@@ -2,6 +2,7 @@
 
 #include "ModuleRoutineTable.h"
 #include "ModuleTypeId.h"
+#include "SamplerVoices.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
 
@@ -80,6 +81,10 @@ struct SamplingRow {
 
 constexpr SamplingRow kSamplingRows[] = {
     {MT_GrainDelay, {}, {}, nullptr},
+    {MT_Sampler, {}, {}, &PickSamplerRoutine},
+    {MT_SamplerFM, {}, {}, &PickSamplerRoutine},
+    {MT_SamplerLoop, {}, {}, &PickSamplerRoutine},
+    {MT_Lookup, {}, {}, &PickSamplerRoutine},
 };
 
 AudioRoutine ChooseSampling(const TSModul& module, bool poly) {

@@ -2,6 +2,7 @@
 
 #include "EventDispatcher.h"
 #include "ModuleDefinition.h"
+#include "SamplerVoices.h"
 #include "TSModul.h"
 
 #include <atomic>
@@ -20,11 +21,10 @@ EventRoutine EmptyRoutineForKnownIds(std::int32_t eventId) {
     return eventId >= 0 ? &DoNothing : nullptr;
 }
 
-// The installed lookups: the event dispatchers; the sample-memory switches answer none until their
-// routines exist. They are replaced while no processing update runs (in tests); the atomics keep
-// a reader on another thread from seeing a torn pointer.
-std::atomic<EventRoutineLookup> gMonoSampling{&NoRoutine};
-std::atomic<EventRoutineLookup> gPolySampling{&NoRoutine};
+// The installed lookups: the sample-memory switches and the event dispatchers. They are replaced while no
+// processing update runs (in tests); the atomics keep a reader on another thread from seeing a torn pointer.
+std::atomic<EventRoutineLookup> gMonoSampling{&ChooseMonoSamplingEventRoutine};
+std::atomic<EventRoutineLookup> gPolySampling{&ChoosePolySamplingEventRoutine};
 std::atomic<EventRoutineLookup> gMono{&ChooseMonoEventRoutine};
 std::atomic<EventRoutineLookup> gPoly{&ChoosePolyEventRoutine};
 
@@ -35,12 +35,21 @@ void Install(std::atomic<EventRoutineLookup>& slot, EventRoutineLookup lookup, E
 
 } // namespace
 
+EventRoutine ChooseMonoSamplingEventRoutine(std::int32_t eventId) {
+    return ChooseSamplerEventRoutine(eventId);
+}
+
+EventRoutine ChoosePolySamplingEventRoutine(std::int32_t eventId) {
+    return ChooseSamplerEventRoutine(eventId);
+}
+
 EventRoutineTables StandInEventRoutineTables() {
     return {&NoRoutine, &NoRoutine, &NoRoutine, &EmptyRoutineForKnownIds};
 }
 
 EventRoutineTables DefaultEventRoutineTables() {
-    return {&NoRoutine, &NoRoutine, &ChooseMonoEventRoutine, &ChoosePolyEventRoutine};
+    return {&ChooseMonoSamplingEventRoutine, &ChoosePolySamplingEventRoutine, &ChooseMonoEventRoutine,
+            &ChoosePolyEventRoutine};
 }
 
 EventRoutineTables SetEventRoutineTables(const EventRoutineTables& tables) {

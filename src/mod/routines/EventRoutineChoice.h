@@ -2,8 +2,8 @@
 // the routine tables of the sampling, monophonic and polyphonic event routine libraries.
 //
 // The monophonic and polyphonic lookups are the event dispatchers (EventDispatcher.h), which answer
-// the empty routine for every id they do not serve; the sample-memory switches answer none until
-// their routines exist. Tests may install other lookups (SetEventRoutineTables).
+// the empty routine for every id they do not serve; the sample-memory switches answer none for the
+// ids they do not serve. Tests may install other lookups (SetEventRoutineTables).
 #pragma once
 
 #include "RoutineTypes.h"
@@ -11,6 +11,10 @@
 #include <cstdint>
 
 class TSModul;
+
+// The sample-memory switches: the event routine of a sample-memory input by event id, or null.
+EventRoutine ChooseMonoSamplingEventRoutine(std::int32_t eventId);
+EventRoutine ChoosePolySamplingEventRoutine(std::int32_t eventId);
 
 // The empty routines: an event input, or an audio step, that does nothing.
 void DoNothing(TModuleMem* target, std::int32_t voice, float value);
@@ -29,7 +33,7 @@ struct EventRoutineTables {
 // Installs the lookups (a null member installs the default of that library); answers the tables
 // that were installed before.
 EventRoutineTables SetEventRoutineTables(const EventRoutineTables& tables);
-// The defaults: the event dispatchers; the sampling switches answer none.
+// The defaults: the sample-memory switches and the event dispatchers.
 EventRoutineTables DefaultEventRoutineTables();
 // Stand-ins for tests: sampling and monophonic answer none, polyphonic answers DoNothing for every
 // event id of 0 and above.

@@ -21,6 +21,7 @@
 #include "FilterState.h"
 #include "MixState.h"
 #include "OscillatorState.h"
+#include "SamplerVoices.h"
 
 #include <array>
 #include <cstdint>
@@ -384,6 +385,38 @@ constexpr TInPortData kIn207Records[] = {In("F", kPolyAudio, 0), In("A", kPolyAu
 constexpr TOutPortData kOut207Records[] = {Out("Out", kPolyAudio, 0)};
 constexpr TInPortTable kIn207 = Ports(kIn207Records);
 constexpr TOutPortTable kOut207 = Ports(kOut207Records);
+constexpr TInPortData kIn220Records[] = {In("P", kPolyEvent, kPitchId),
+                                         In("Trig", kPolyEvent, kSamplerTrigId), In("A", kPolyAudio, kInA)};
+constexpr TOutPortData kOut220Records[] = {Out("Out", kPolyAudio, SamplerState::mOutL)};
+constexpr TInPortTable kIn220 = Ports(kIn220Records);
+constexpr TOutPortTable kOut220 = Ports(kOut220Records);
+constexpr TInPortData kIn221Records[] = {In("P", kPolyEvent, kPitchId), In("F", kPolyAudio, kInF),
+                                         In("St", kPolyAudio, kInSt),
+                                         In("Trig", kPolyEvent, kSamplerFmTrigId), In("A", kPolyAudio, kInA)};
+constexpr TOutPortData kOut221Records[] = {Out("Out", kPolyAudio, SamplerState::mOutL),
+                                           Out("Len", kPolyEvent, 0)};
+constexpr TInPortTable kIn221 = Ports(kIn221Records);
+constexpr TOutPortTable kOut221 = Ports(kOut221Records);
+constexpr TInPortData kIn222Records[] = {In("G", kPolyEvent, kSamplerLoopGateId),
+                                         In("P", kPolyEvent, kPitchId),
+                                         In("Sel", kPolyAudio, kInSel),
+                                         In("F", kPolyAudio, kInF),
+                                         In("St", kPolyAudio, kInSt),
+                                         In("LS", kPolyAudio, kInLS),
+                                         In("LL", kPolyAudio, kInLL),
+                                         In("A", kPolyAudio, kInA)};
+constexpr TOutPortData kOut222Records[] = {Out("L", kPolyAudio, SamplerState::mOutL),
+                                           Out("R", kPolyAudio, SamplerState::mOutR),
+                                           Out("Len", kPolyEvent, 0)};
+constexpr TInPortTable kIn222 = Ports(kIn222Records);
+constexpr TOutPortTable kOut222 = Ports(kOut222Records);
+constexpr TInPortData kIn227Records[] = {In("Pos", kPolyAudio, kInPos), In("A", kPolyAudio, kInA)};
+constexpr TOutPortData kOut227Records[] = {Out("L", kPolyAudio, SamplerState::mOutL),
+                                           Out("R", kPolyAudio, SamplerState::mOutR),
+                                           Out("Len", kPolyEvent, 0)};
+constexpr TInPortTable kIn227 = Ports(kIn227Records);
+constexpr TOutPortTable kOut227 = Ports(kOut227Records);
+constexpr int kSamplerSlots = SamplerState::kSlots;
 constexpr TInPortData kIn262Records[] = {In("Trig", kPolyAudio, 0), In("A", kPolyAudio, 1),
                                          In("H", kPolyEvent, 66)};
 constexpr TOutPortData kOut262Records[] = {Out("Out", kPolyEvent, kEnvelopeEventList)};
@@ -1099,14 +1132,14 @@ constexpr TypeRow kRows[] = {
     R(206, "Geiger",            1,     0,    1,      0,      5,     0,    1,      0,     &kIn206,  &kOut206,  0),
     R(207, "Ramp Osc",          1,     0,    0,      4,      3,     0,    1,      0,     &kIn207,  &kOut207,  0),
     R(208, "Audio Table",       1,    16,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP | PM),
-    R(220, "Sampler",           1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
-    R(221, "Sampler FM",        1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | TP),
-    R(222, "Sampler Loop",      1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | TP),
+    R(220, "Sampler",           1,    18,    0,      1,  kSamplerSlots, 0, 0,      0,     &kIn220,  &kOut220,  TP),
+    R(221, "Sampler FM",        1,    18,    1,      3,  kSamplerSlots, 0, 0,      0,     &kIn221,  &kOut221,  DV | TP),
+    R(222, "Sampler Loop",      1,    18,    1,      6,  kSamplerSlots, 0, 0,      0,     &kIn222,  &kOut222,  DV | TP),
     R(223, "Resynth",           1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
     R(224, "Pitch Former",      1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
     R(225, "Grain Cloud",       1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
     R(226, "Beat Loop",         1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
-    R(227, "Lookup",            1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | TP),
+    R(227, "Lookup",            1,    18,    1,      2,  kSamplerSlots, 0, 0,      0,     &kIn227,  &kOut227,  DV | TP),
     R(240, "Sync Clock",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV | TP),
     R(241, "Clock Osc",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(242, "Sequencer",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
