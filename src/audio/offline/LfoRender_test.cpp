@@ -24,10 +24,12 @@ using polysynth::Make;
 TEST(LfoRender, ATwoHertzLfoOnTheAmpLevelGivesAHalfSecondAmplitudePeriod) {
     const std::string renders = FromEnvironment("TESSORN_AUDIO_RENDERS");
     if (renders.empty()) GTEST_SKIP() << "TESSORN_AUDIO_RENDERS is not set (run through ctest)";
+    // The LFO's "F" and "A" inputs and its "Sin" output, as the wiring below uses them.
     const TModDat* lfoType = GetModDat(MT_LFO);
     ASSERT_NE(lfoType, nullptr);
-    if (lfoType->inPorts->count < 2 || lfoType->outPorts->count < 1)
-        GTEST_SKIP() << "the LFO's type data has no ports to wire";
+    ASSERT_GE(lfoType->inPorts->count, 2);
+    ASSERT_GE(lfoType->outPorts->count, 1);
+    EXPECT_STREQ(lfoType->outPorts->records[0].name, "Sin");
 
     audiotest::ScopedMidiDispatch dispatch;
     audiotest::Engine e(8);

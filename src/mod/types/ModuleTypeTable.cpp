@@ -162,6 +162,16 @@ constexpr TOutPortTable kOut57 = Ports(kOut57Records);
 constexpr TOutPortTable kOut62 = Ports(kOut62Records);
 constexpr TOutPortTable kOut463 = Ports(kOut463Records);
 
+// 63 1/96 Clock, 64 Song Position, 240 Sync Clock: clock-driven sources of one value for all voices,
+// written in entry 0 and sent on list 0 to every voice of each target ("Clk": the clock value, "Pos":
+// the song position in clock ticks).
+constexpr TOutPortData kOut63Records[] = {Out("Clk", kMonoEvent, 0)};
+constexpr TOutPortData kOut64Records[] = {Out("Pos", kMonoEvent, 0)};
+constexpr TOutPortData kOut240Records[] = {Out("Out", kMonoEvent, 0)};
+constexpr TOutPortTable kOut63 = Ports(kOut63Records);
+constexpr TOutPortTable kOut64 = Ports(kOut64Records);
+constexpr TOutPortTable kOut240 = Ports(kOut240Records);
+
 // 170 Sawtooth: "P" (event id 35), "A" (input 0); "Out" is per-voice array 2 of 4.
 constexpr TInPortData kIn170Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0)};
 constexpr TOutPortData kOut170Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
@@ -417,6 +427,57 @@ constexpr TOutPortData kOut227Records[] = {Out("L", kPolyAudio, SamplerState::mO
 constexpr TInPortTable kIn227 = Ports(kIn227Records);
 constexpr TOutPortTable kOut227 = Ports(kOut227Records);
 constexpr int kSamplerSlots = SamplerState::kSlots;
+
+// 241 Clock Osc: "F" (event id 41) and "Snc" (event id 42) set its increment and restart it; "W"
+// and "A" are inputs 0 and 1; "Out" sends on list 0 (entries 0 last value, 1 phase, 2 increment).
+constexpr TInPortData kIn241Records[] = {In("F", kPolyEvent, 41), In("A", kPolyAudio, 1),
+                                         In("W", kPolyAudio, 0), In("Snc", kPolyEvent, 42)};
+constexpr TOutPortData kOut241Records[] = {Out("Out", kPolyEvent, 0)};
+constexpr TInPortTable kIn241 = Ports(kIn241Records);
+constexpr TOutPortTable kOut241 = Ports(kOut241Records);
+
+// 242 to 245 Sequencer with 6, 8, 12, 16 steps: inputs 0 "Clk", 1 "Rst", 2 "GA", then the step
+// levels "S1" ... "SN" on inputs 3 to N + 2; the step level, the gate and the step number send on
+// lists 0 to 2 (entries 3 to 5 hold the clock and reset flags and the next step's input).
+constexpr const char* kStepNames[16] = {"S1", "S2",  "S3",  "S4",  "S5",  "S6",  "S7",  "S8",
+                                        "S9", "S10", "S11", "S12", "S13", "S14", "S15", "S16"};
+template <int N> constexpr std::array<TInPortData, N + 3> SequencerInputs() {
+    std::array<TInPortData, N + 3> ports{};
+    ports[0] = In("Clk", kPolyAudio, 0);
+    ports[1] = In("Rst", kPolyAudio, 1);
+    ports[2] = In("GA", kPolyAudio, 2);
+    for (int k = 0; k < N; ++k)
+        ports[static_cast<std::size_t>(k + 3)] = In(kStepNames[k], kPolyAudio, k + 3);
+    return ports;
+}
+constexpr auto kIn242Records = SequencerInputs<6>();
+constexpr auto kIn243Records = SequencerInputs<8>();
+constexpr auto kIn244Records = SequencerInputs<12>();
+constexpr auto kIn245Records = SequencerInputs<16>();
+constexpr TOutPortData kOutSequencerRecords[] = {Out("Out", kPolyEvent, 0), Out("G", kPolyEvent, 1),
+                                                 Out("Stp", kPolyEvent, 2)};
+constexpr TInPortTable kIn242 = Ports(kIn242Records);
+constexpr TInPortTable kIn243 = Ports(kIn243Records);
+constexpr TInPortTable kIn244 = Ports(kIn244Records);
+constexpr TInPortTable kIn245 = Ports(kIn245Records);
+constexpr TOutPortTable kOutSequencer = Ports(kOutSequencerRecords);
+
+// 260 LFO: "F", "A", "W", "Snc", "Ph" are inputs 0 to 4; the sine, triangle and pulse send on
+// lists 0 to 2 (entries 3 to 5 hold the phase, the pulse state and the sync state).
+constexpr TInPortData kIn260Records[] = {In("F", kPolyAudio, 0), In("A", kPolyAudio, 1),
+                                         In("W", kPolyAudio, 2), In("Snc", kPolyAudio, 3),
+                                         In("Ph", kPolyAudio, 4)};
+constexpr TOutPortData kOut260Records[] = {Out("Sin", kPolyEvent, 0), Out("Tri", kPolyEvent, 1),
+                                           Out("Pls", kPolyEvent, 2)};
+constexpr TInPortTable kIn260 = Ports(kIn260Records);
+constexpr TOutPortTable kOut260 = Ports(kOut260Records);
+
+// 261 Slow Random: "F" and "A" are inputs 0 and 1; "Out" sends on list 0 (entry 2 the smoothing
+// state).
+constexpr TInPortData kIn261Records[] = {In("F", kPolyAudio, 0), In("A", kPolyAudio, 1)};
+constexpr TOutPortData kOut261Records[] = {Out("Out", kPolyEvent, 0)};
+constexpr TInPortTable kIn261 = Ports(kIn261Records);
+constexpr TOutPortTable kOut261 = Ports(kOut261Records);
 constexpr TInPortData kIn262Records[] = {In("Trig", kPolyAudio, 0), In("A", kPolyAudio, 1),
                                          In("H", kPolyEvent, 66)};
 constexpr TOutPortData kOut262Records[] = {Out("Out", kPolyEvent, kEnvelopeEventList)};
@@ -940,6 +1001,28 @@ constexpr TOutPortTable kOut451 = Ports(kOut451Records);
 constexpr TInPortData kIn454Records[] = {In("Tun", kMonoEvent, 118), In("Lvl", kMonoEvent, 334)};
 constexpr TInPortTable kIn454 = Ports(kIn454Records);
 
+// 446 A to E: the audio input "In" (input 0) sent as an event on list 0 every control period.
+constexpr TInPortData kIn446Records[] = {In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut446Records[] = {Out("E", kPolyEvent, 0)};
+constexpr TInPortTable kIn446 = Ports(kIn446Records);
+constexpr TOutPortTable kOut446 = Ports(kOut446Records);
+
+// 453 Event Smoother: the target "In" (input 0); "Out" sends on list 0 (entries 1 step, 2 target).
+constexpr TInPortData kIn453Records[] = {In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut453Records[] = {Out("Out", kPolyEvent, 0)};
+constexpr TInPortTable kIn453 = Ports(kIn453Records);
+constexpr TOutPortTable kOut453 = Ports(kOut453Records);
+
+// 455 Tempo Info: the tempo in beats per second, one value for all voices, on list 0.
+constexpr TOutPortData kOut455Records[] = {Out("BPS", kMonoEvent, 0)};
+constexpr TOutPortTable kOut455 = Ports(kOut455Records);
+
+// 458 System Info: the sample rate, the control rate, the display clock and the CPU load, each on
+// the list of its entry; one value for all voices.
+constexpr TOutPortData kOut458Records[] = {Out("SR", kMonoEvent, 0), Out("CR", kMonoEvent, 1),
+                                           Out("DClk", kMonoEvent, 2), Out("CPU", kMonoEvent, 3)};
+constexpr TOutPortTable kOut458 = Ports(kOut458Records);
+
 // 464 Snap Value.
 constexpr TInPortData kIn464Records[] = {In("", kMonoEvent, 363)};
 constexpr TOutPortData kOut464Records[] = {Out("", kMonoEvent)};
@@ -1045,8 +1128,8 @@ constexpr TypeRow kRows[] = {
     R( 60, "SelPolyAT",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | PC | TP | SI),
     R( 61, "Prog. Ch.",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PE | SV | TP),
     R( 62, "Start/Stop",        1,     0,    2,      0,      2,     1,    0,      0,     &kNoIns,  &kOut62,    DV | PE | SV | TP),
-    R( 63, "1/96 Clock",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV | TP),
-    R( 64, "Song Position",     1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV),
+    R( 63, "1/96 Clock",        1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOut63,   DV | SV | TP),
+    R( 64, "Song Position",     1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOut64,   DV | SV),
     R( 80, "Note",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
     R( 81, "Pitchbend",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
     R( 82, "Controller",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
@@ -1140,15 +1223,15 @@ constexpr TypeRow kRows[] = {
     R(225, "Grain Cloud",       1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
     R(226, "Beat Loop",         1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
     R(227, "Lookup",            1,    18,    1,      2,  kSamplerSlots, 0, 0,      0,     &kIn227,  &kOut227,  DV | TP),
-    R(240, "Sync Clock",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV | TP),
-    R(241, "Clock Osc",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(242, "Sequencer",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(243, "Sequencer",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(244, "Sequencer",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(245, "Sequencer",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(240, "Sync Clock",        1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOut240,  DV | SV | TP),
+    R(241, "Clock Osc",         1,     0,    1,      2,      3,     0,    0,      0,     &kIn241,  &kOut241,  0),
+    R(242, "Sequencer",         1,     0,    3,      9,      6,     0,    0,      0,     &kIn242,  &kOutSequencer, 0),
+    R(243, "Sequencer",         1,     0,    3,     11,      6,     0,    0,      0,     &kIn243,  &kOutSequencer, 0),
+    R(244, "Sequencer",         1,     0,    3,     15,      6,     0,    0,      0,     &kIn244,  &kOutSequencer, 0),
+    R(245, "Sequencer",         1,     0,    3,     19,      6,     0,    0,      0,     &kIn245,  &kOutSequencer, 0),
     R(246, "Multiplex 16",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(260, "LFO",               1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(261, "Slow Random",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(260, "LFO",               1,     0,    3,      5,      6,     0,    0,      0,     &kIn260,  &kOut260,  0),
+    R(261, "Slow Random",       1,     0,    1,      2,      3,     0,    0,      0,     &kIn261,  &kOut261,  0),
     R(262, "H - Env",           1,     7,    1,      2,      6,     0,    1,      0,     &kIn262,  &kOut262,  0),
     R(263, "HR - Env",          1,     7,    0,      2,      7,     0,    1,      0,     &kIn263,  &kOut263,  0),
     R(264, "D - Env",           1,     7,    0,      2,      4,     0,    1,      0,     &kIn264,  &kOut264,  0),
@@ -1238,19 +1321,19 @@ constexpr TypeRow kRows[] = {
     R(443, "}",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PM),
     R(444, "Select Max",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PM),
     R(445, "Select Min",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PM),
-    R(446, "A/E",               0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(446, "A/E",               0,     0,    1,      1,      1,     0,    0,      0,     &kIn446,  &kOut446,  0),
     R(447, "A to E Trig",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(448, "A to E Perm",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(449, "A to Gate",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(450, "To Voice",          1,     0,    0,      0,      0,     0,    0,      0,     &kIn450,  &kOut450,  PM),
     R(451, "From Voice",        1,     0,    0,      0,      0,     0,    0,      0,     &kIn451,  &kOut451,  PM),
     R(452, "S",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
-    R(453, "S",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(453, "S",                 0,     0,    1,      1,      3,     0,    0,      0,     &kIn453,  &kOut453,  TP),
     R(454, "Master",            1,     0,    0,      0,      0,     0,    0,      0,     &kIn454,  &kNoOuts,  PE),
-    R(455, "Tempo Info",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV | TP),
+    R(455, "Tempo Info",        1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOut455,  DV | SV | TP),
     R(456, "Voice Info",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK | PM),
     R(457, "Tuning",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK),
-    R(458, "System Info",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SV),
+    R(458, "System Info",       1,     0,    4,      0,      4,     0,    0,      0,     &kNoIns,  &kOut458,  DV | SV),
     R(459, "Note Range",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK),
     R(460, "Midi Channel",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK),
     R(461, "Snapshot",          1,    14,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SK | PC | TP),
