@@ -48,7 +48,8 @@ TEST(DelayDefinitions, SingleDelaySizesFollowTheKindsOfModuleAndTime) {
         // Another kind of "Dly" calls for another memory.
         delay->mppInPort[0]->mKind = IsEventKind(c.timeKind) ? PK_MonoAudio : PK_MonoEvent;
         EXPECT_TRUE(def.InputCountChanged(*delay)) << c.signal << "/" << c.timeKind;
-        EXPECT_EQ(def.GetAudioFkt(*delay, 1), nullptr);
+        // Every kind of signal and of "Dly" has its line routine.
+        EXPECT_NE(def.GetAudioFkt(*delay, 1), nullptr) << c.signal << "/" << c.timeKind;
     }
 }
 
