@@ -14,10 +14,15 @@ using lanes::Select;
 using lanes::Splat;
 using lanes::Words;
 
+// The float of array `slot` at lane k of the group.
+float& At(const Lanes& l, int slot, int k) {
+    return l.mem.mppOut[slot][l.offset + static_cast<std::size_t>(k)];
+}
+
 // Sends the value held in array `slot` at lane k through the event output, to the same voice of
 // every target (with the forwarding's loop, depth and mute guards).
 void SendLane(const Lanes& l, int slot, int k) {
-    ForwardEvent(&l.mem, kEnvelopeEventList, l.FirstVoice() + k, &l.At(slot, k));
+    ForwardEvent(&l.mem, kEnvelopeEventList, l.FirstVoice() + k, &At(l, slot, k));
 }
 
 // The integer 1 in each lane.
@@ -65,8 +70,8 @@ struct HKernel {
             const __m128 visited =
                 _mm_castsi128_ps(_mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(k + 1)));
             l.Set(kTriggerHigh, Select(visited, l.Get(kTriggerHigh), e.flags));
-            std::memcpy(&l.At(kCountdown, k), &l.At(kHoldLength, k), sizeof(float));
-            l.At(kOut, k) = l.in[1][l.offset + static_cast<std::size_t>(k)];
+            std::memcpy(&At(l, kCountdown, k), &At(l, kHoldLength, k), sizeof(float));
+            At(l, kOut, k) = l.mem.mppIn[1][l.offset + static_cast<std::size_t>(k)];
             SendLane(l, kOut, k);
             return false;
         }
@@ -78,7 +83,7 @@ struct HKernel {
         if (endMask != 0) {
             for (int k = 0; k < 4; ++k) {
                 if ((endMask & (1 << k)) == 0) continue;
-                l.At(kOut, k) = 0.0f;
+                At(l, kOut, k) = 0.0f;
                 SendLane(l, kOut, k);
             }
         }

@@ -29,25 +29,15 @@
 #include <cstddef>
 #include <type_traits>
 
-// Four floats as a step stores them. Unlike __m128 the type aliases floats only, so the compiler
-// knows that a store leaves pointers, counts and offsets alone.
-typedef float FloatGroup __attribute__((vector_size(16)));
-
-// The group of four lanes that a step works on. `in` and `out` are the memory's input and array
-// pointers, taken once per call of a form (GroupTables), so that a step's stores cannot make the
-// compiler read the memory's pointer tables again for every group.
+// The group of four lanes that a step works on.
 struct Lanes {
     TModuleMem& mem;
-    const float* const* in;
-    float* const* out;
     std::size_t offset; // first float of the group: 4 x group
 
-    __m128 In(int input) const { return _mm_load_ps(in[input] + offset); }
-    __m128 Get(int array) const { return _mm_load_ps(out[array] + offset); }
-    void Set(int array, __m128 value) const { *reinterpret_cast<FloatGroup*>(out[array] + offset) = value; }
+    __m128 In(int input) const { return _mm_load_ps(mem.mppIn[input] + offset); }
+    __m128 Get(int array) const { return _mm_load_ps(mem.mppOut[array] + offset); }
+    void Set(int array, __m128 value) const { _mm_store_ps(mem.mppOut[array] + offset, value); }
     __m128 Rate() const { return _mm_load_ps(mem.mpScratch); }
-    // The float of array `array` at lane k of the group.
-    float& At(int array, int k) const { return out[array][offset + static_cast<std::size_t>(k)]; }
     // Voice of lane 0 of the group.
     int FirstVoice() const { return static_cast<int>(offset); }
     // The lanes whose voice is below mNumVoices.
@@ -58,45 +48,6 @@ struct Lanes {
 };
 
 inline constexpr std::size_t kLanes = 4;
-
-// How many inputs and arrays a kernel may read: its own kMaxInputs and kMaxArrays where it names
-// them (the families of many inputs), else these.
-inline constexpr int kDefaultKernelInputs = 8;
-inline constexpr int kDefaultKernelArrays = 16;
-
-template <class Kernel> constexpr int KernelInputs() {
-    if constexpr (requires { Kernel::kMaxInputs; })
-        return Kernel::kMaxInputs;
-    else
-        return kDefaultKernelInputs;
-}
-template <class Kernel> constexpr int KernelArrays() {
-    if constexpr (requires { Kernel::kMaxArrays; })
-        return Kernel::kMaxArrays;
-    else
-        return kDefaultKernelArrays;
-}
-
-// The memory's input and array pointers, copied once per call: as many as the memory has, up to
-// the kernel's bound (entries beyond the memory's count are null). The copies live in the form's
-// own frame, which no store of a step can reach, so the compiler keeps them in registers or reads
-// them from the stack while it runs the groups.
-template <class Kernel> struct GroupTables {
-    static constexpr int kInputs = KernelInputs<Kernel>();
-    static constexpr int kArrays = KernelArrays<Kernel>();
-    const float* in[kInputs];
-    float* out[kArrays];
-
-    explicit GroupTables(const TModuleMem& mem) {
-        const int inputs = mem.mNumInputs;
-        const int arrays = mem.mNumOut;
-        for (int k = 0; k < kInputs; ++k)
-            in[k] = k < inputs ? mem.mppIn[k] : nullptr;
-        for (int k = 0; k < kArrays; ++k)
-            out[k] = k < arrays ? mem.mppOut[k] : nullptr;
-    }
-    Lanes Group(TModuleMem& mem, std::size_t offset) const { return Lanes{mem, in, out, offset}; }
-};
 
 // Runs the step of one group; false when the kernel ends the frame there.
 template <class Kernel> bool RunStep(const Lanes& l) {
@@ -109,28 +60,24 @@ template <class Kernel> bool RunStep(const Lanes& l) {
 }
 
 template <class Kernel> void KernelCalcForm(TModuleMem* mem) {
-    const GroupTables<Kernel> t(*mem);
     const std::size_t end = static_cast<std::size_t>(mem->mNumGroups) * kLanes;
     for (std::size_t offset = 0; offset < end; offset += kLanes)
-        if (!RunStep<Kernel>(t.Group(*mem, offset))) return;
+        if (!RunStep<Kernel>(Lanes{*mem, offset})) return;
 }
 
 template <class Kernel> void Kernel2thru4Form(TModuleMem* mem) {
-    const GroupTables<Kernel> t(*mem);
-    RunStep<Kernel>(t.Group(*mem, 0));
+    RunStep<Kernel>(Lanes{*mem, 0});
 }
 
 template <class Kernel> void Kernel5thru8Form(TModuleMem* mem) {
-    const GroupTables<Kernel> t(*mem);
-    if (RunStep<Kernel>(t.Group(*mem, 0))) RunStep<Kernel>(t.Group(*mem, kLanes));
+    if (RunStep<Kernel>(Lanes{*mem, 0})) RunStep<Kernel>(Lanes{*mem, kLanes});
 }
 
 template <class Kernel> void KernelAnyForm(TModuleMem* mem) {
-    const GroupTables<Kernel> t(*mem);
     const std::size_t end = static_cast<std::size_t>(mem->mNumGroups) * kLanes;
     std::size_t offset = 0;
     do {
-        if (!RunStep<Kernel>(t.Group(*mem, offset))) return;
+        if (!RunStep<Kernel>(Lanes{*mem, offset})) return;
         offset += kLanes;
     } while (offset < end);
 }

@@ -26,30 +26,22 @@ inline __m128 Product(__m128 a, __m128 b) {
 }
 
 struct CopyKernel {
-    static constexpr int kMaxInputs = 1;
-    static constexpr int kMaxArrays = CombineSlots::kResult + 1;
     static void Step(const Lanes& l) { l.Set(CombineSlots::kResult, l.In(0)); }
 };
 
 template <int N> struct AddKernel {
-    static constexpr int kMaxInputs = N;
-    static constexpr int kMaxArrays = CombineSlots::kResult + 1;
     static void Step(const Lanes& l) {
         l.Set(CombineSlots::kResult, FoldFromLast<N>([&](int k) { return l.In(k); }, Sum));
     }
 };
 
 template <int N> struct MultiplyKernel {
-    static constexpr int kMaxInputs = N;
-    static constexpr int kMaxArrays = CombineSlots::kResult + 1;
     static void Step(const Lanes& l) {
         l.Set(CombineSlots::kResult, FoldFromLast<N>([&](int k) { return l.In(k); }, Product));
     }
 };
 
 template <int C> struct MixerKernel {
-    static constexpr int kMaxInputs = C;
-    static constexpr int kMaxArrays = MixerOutSlot(C) + 1;
     static void Step(const Lanes& l) {
         const auto term = [&](int c) { return _mm_mul_ps(l.Get(MixerGainSlot(c)), l.In(c)); };
         l.Set(MixerOutSlot(C), FoldFromLast<C>(term, Sum));
@@ -57,8 +49,6 @@ template <int C> struct MixerKernel {
 };
 
 template <int C> struct StereoMixerKernel {
-    static constexpr int kMaxInputs = C;
-    static constexpr int kMaxArrays = StereoMixerSlotsThrough(C - 1);
     static void Step(const Lanes& l) {
         const auto side = [&](int field) {
             return [&l, field](int c) { return _mm_mul_ps(l.In(c), l.Get(StereoMixerSlot(c, field))); };
