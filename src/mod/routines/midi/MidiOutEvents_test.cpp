@@ -4,6 +4,7 @@
 // (midi_out.txt) for testdata/check_midi_out.py, which decodes them with mido.
 #include "EditTestSupport_test.h"
 #include "EventDispatcher.h"
+#include "EventForwarding.h"
 #include "ModTestSupport_test.h"
 #include "MidiOutEvents.h"
 #include "TConnect.h"
