@@ -32,6 +32,9 @@ void RunSnapshotBench();
 void RunEnsembleFileBench();
 // The vector kernels that read the shared tables (Kernels_bench.cpp).
 void RunWaveKernelBench();
+// The per-voice audio routines and the math types (Oscillators_bench.cpp): they need the platform
+// library, whose objects exist only once main runs.
+void RunRoutineBench();
 
 int main() {
     proctest::Structure s(4);
@@ -88,5 +91,7 @@ int main() {
     RunEnsembleFileBench();
     std::printf("\n");
     RunWaveKernelBench();
+    std::printf("\n");
+    RunRoutineBench();
     return 0;
 }

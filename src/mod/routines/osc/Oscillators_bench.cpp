@@ -6,9 +6,9 @@
 // (the polyphonic form); then the math, comparison, logic and shaper types that have audio routines.
 // Prints the median of several runs in nanoseconds per voice per sample.
 //
-// The benchmark program's entry point belongs to another benchmark of the folder, so this one runs
-// while the program starts. It takes the routines from the module routine table and runs them on
-// memories it builds itself: the routines read no shared table, and their coefficients are set
+// The benchmark program's entry point belongs to another benchmark of the folder, which calls
+// this one once the platform library's objects exist. It takes the routines from the module routine table and
+// runs them on memories it builds itself: the routines read no shared table, and their coefficients are set
 // directly in the slots.
 #include "Envelopes.h"
 #include "Filters.h"
@@ -267,8 +267,10 @@ void PrintMathTypes() {
         }
 }
 
-struct RunAtStart {
-    RunAtStart() {
+} // namespace
+
+void RunRoutineBench() {
+    {
         // The table's values come from the shared block pool; the math conversions and the
         // trigonometry read the shared tables.
         if (!QX::GP::isStarted() && !QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild)) return;
@@ -324,8 +326,4 @@ struct RunAtStart {
         PrintMathTypes();
         std::fflush(stdout);
     }
-};
-
-const RunAtStart gRunAtStart;
-
-} // namespace
+}
