@@ -9,6 +9,7 @@
 #include "IAudioBuf.h"
 #include "IDelayBuffer.h"
 #include "MessageRecorder.h"
+#include "ModuleDefinition.h"
 #include "ModuleCommands.h"
 #include "TDelayBuffer.h"
 #include "TFileName.h"
@@ -210,9 +211,10 @@ TEST(SingleDelay, TheDefinitionHandsOutOneRoutinePerQualityAndNoneForQuality3) {
     EXPECT_NE(routines[0], routines[1]);
     EXPECT_NE(routines[1], routines[2]);
     EXPECT_EQ(routines[3], nullptr);
-    // The audio form takes Dly as events and In as audio.
-    EXPECT_NE(GetEventFkt(*rig.module, 1, DelayLine::kDlyId), nullptr);
-    EXPECT_EQ(GetEventFkt(*rig.module, 1, DelayLine::kInId), nullptr);
+    // The audio form takes Dly as events and In as audio: its definition has no event routine for In.
+    const ModuleDefinition& def = *rig.module->GetDefinition();
+    EXPECT_NE(def.GetEventFkt(*rig.module, 1, DelayLine::kDlyId), nullptr);
+    EXPECT_EQ(def.GetEventFkt(*rig.module, 1, DelayLine::kInId), nullptr);
 }
 
 TEST(SingleDelay, DelayZeroGivesTheInputOfTheSameFrame) {
