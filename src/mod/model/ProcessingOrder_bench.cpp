@@ -31,6 +31,9 @@ double Median(std::vector<double> values) {
 // EnsembleFiles_bench.cpp).
 void RunSnapshotBench();
 void RunEnsembleFileBench();
+// The event benchmarks (EventProcessorEvents_bench.cpp, RoutingEvents_bench.cpp).
+void RunEventProcessorBench();
+void RunRoutingEventBench();
 // The vector kernels against the plain routines and the classic voice (Kernels_bench.cpp): only the
 // rows whose name contains the filter, each run over `voiceSamples` voice-samples (0: the usual).
 void RunKernelBench(const char* filter, long voiceSamples);
@@ -46,6 +49,8 @@ int main(int argc, char** argv) {
         RunKernelBench(argv[1], argc > 2 ? std::atol(argv[2]) : 0);
         return 0;
     }
+    RunEventProcessorBench();
+    RunRoutingEventBench();
     RunKernelBench("", 0);
     std::printf("\n");
     proctest::Structure s(4);
