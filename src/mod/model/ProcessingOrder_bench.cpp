@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -30,13 +31,28 @@ double Median(std::vector<double> values) {
 // EnsembleFiles_bench.cpp).
 void RunSnapshotBench();
 void RunEnsembleFileBench();
-// The vector kernels that read the shared tables (Kernels_bench.cpp).
-void RunWaveKernelBench();
+// The event benchmarks (EventProcessorEvents_bench.cpp, RoutingEvents_bench.cpp).
+void RunEventProcessorBench();
+void RunRoutingEventBench();
+// The vector kernels against the plain routines and the classic voice (Kernels_bench.cpp): only the
+// rows whose name contains the filter, each run over `voiceSamples` voice-samples (0: the usual).
+void RunKernelBench(const char* filter, long voiceSamples);
 // The per-voice audio routines and the math types (Oscillators_bench.cpp): they need the platform
 // library, whose objects exist only once main runs.
 void RunRoutineBench();
 
-int main() {
+// mod_bench [FILTER [VOICE-SAMPLES]]: with a filter, only the kernel rows whose name contains it (""
+// for every kernel row, "classic voice" for the classic voice alone), optionally with shorter runs
+// (for an instruction count under valgrind).
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        RunKernelBench(argv[1], argc > 2 ? std::atol(argv[2]) : 0);
+        return 0;
+    }
+    RunEventProcessorBench();
+    RunRoutingEventBench();
+    RunKernelBench("", 0);
+    std::printf("\n");
     proctest::Structure s(4);
     TSModul* out = s.Add(MT_AudioOut);
     TOutPort* previous = nullptr;
@@ -89,8 +105,6 @@ int main() {
     RunSnapshotBench();
     std::printf("\n");
     RunEnsembleFileBench();
-    std::printf("\n");
-    RunWaveKernelBench();
     std::printf("\n");
     RunRoutineBench();
     return 0;
