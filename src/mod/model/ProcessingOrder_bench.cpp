@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -26,17 +28,24 @@ double Median(std::vector<double> values) {
 
 } // namespace
 
-// The snapshot and ensemble-file benchmarks of the program (Snapshots_bench.cpp,
-// EnsembleFiles_bench.cpp).
+// The other benchmarks of the program: the event processors and routing event routines
+// (EventProcessorEvents_bench.cpp, RoutingEvents_bench.cpp), the vector kernels and the classic
+// voice (Kernels_bench.cpp), the snapshots and ensemble files (Snapshots_bench.cpp,
+// EnsembleFiles_bench.cpp), the kernels that read the shared tables (Kernels_bench.cpp) and the
+// per-voice audio routines and math types (Oscillators_bench.cpp), which need the platform library.
+void RunEventProcessorBench();
+void RunKernelBench();
+void RunClassicVoiceBench();
+void RunRoutingEventBench();
 void RunSnapshotBench();
 void RunEnsembleFileBench();
-// The vector kernels that read the shared tables (Kernels_bench.cpp).
 void RunWaveKernelBench();
-// The per-voice audio routines and the math types (Oscillators_bench.cpp): they need the platform
-// library, whose objects exist only once main runs.
 void RunRoutineBench();
+void RunMathRoutineBench();
 
-int main() {
+namespace {
+
+void RunProcessingOrderBench() {
     proctest::Structure s(4);
     TSModul* out = s.Add(MT_AudioOut);
     TOutPort* previous = nullptr;
@@ -85,13 +94,45 @@ int main() {
     }
     std::printf("sort into processing order: median %.3f ms\n", Median(sort));
     std::printf("voice-count change (rebuild, hand-over, update, sort): median %.3f ms\n", Median(rebuild));
-    std::printf("\n");
-    RunSnapshotBench();
-    std::printf("\n");
-    RunEnsembleFileBench();
-    std::printf("\n");
-    RunWaveKernelBench();
-    std::printf("\n");
-    RunRoutineBench();
+}
+
+struct Section {
+    const char* name;
+    void (*run)();
+};
+
+const Section kSections[] = {
+    {"events", &RunEventProcessorBench}, {"kernels", &RunKernelBench},
+    {"voice", &RunClassicVoiceBench},    {"routing", &RunRoutingEventBench},
+    {"order", &RunProcessingOrderBench}, {"snapshots", &RunSnapshotBench},
+    {"files", &RunEnsembleFileBench},    {"wave", &RunWaveKernelBench},
+    {"routines", &RunRoutineBench},      {"math", &RunMathRoutineBench},
+};
+
+} // namespace
+
+// mod_bench [SECTION...]: runs the named sections in the program's order, every section without a
+// name. An unknown name is refused with the list of sections.
+int main(int argc, char** argv) {
+    for (int a = 1; a < argc; ++a) {
+        const auto known = std::find_if(std::begin(kSections), std::end(kSections),
+                                        [&](const Section& s) { return std::strcmp(s.name, argv[a]) == 0; });
+        if (known == std::end(kSections)) {
+            std::fprintf(stderr, "unknown section \"%s\"; sections:", argv[a]);
+            for (const Section& s : kSections)
+                std::fprintf(stderr, " %s", s.name);
+            std::fprintf(stderr, "\n");
+            return 2;
+        }
+    }
+    for (const Section& s : kSections) {
+        const bool chosen = argc <= 1 || std::any_of(argv + 1, argv + argc, [&](const char* name) {
+                                return std::strcmp(s.name, name) == 0;
+                            });
+        if (!chosen) continue;
+        s.run();
+        std::printf("\n");
+        std::fflush(stdout);
+    }
     return 0;
 }

@@ -3,7 +3,7 @@
 // several runs), at 4, 5, 9, 16, 64, 256 and 1024 voices. A kernel runs in the form the processing chain
 // would choose for the voice count (2-4, 5-8 or any count).
 //
-// Like the other benchmarks of the library it runs while the program starts.
+// The program's entry point runs it (ProcessingOrder_bench.cpp).
 #include "EnvelopeEvents.h"
 #include "EnvelopeKernels.h"
 #include "FilterKernels.h"
@@ -114,61 +114,62 @@ void PrintSubjects(std::span<const Subject> subjects) {
     }
 }
 
-struct RunAtStart {
-    RunAtStart() {
-        // The processing chain runs with flush-to-zero on; the kernels rely on it (no anti-denormal
-        // offsets), so the comparison runs with it too.
-        _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
-        const Subject subjects[] = {
-            {"Add (2)", AddKernelForms(2), PolyAddRoutine(2), 2, 1},
-            {"Add (8)", AddKernelForms(8), PolyAddRoutine(8), 8, 1},
-            {"Multiply (2)", MultiplyKernelForms(2), PolyMultiplyRoutine(2), 2, 1},
-            {"Copy", CopyKernelForms(), PolyAddRoutine(1), 1, 1},
-            {"Mixer (4)", MixerKernelForms(4), PolyMixerRoutine(4), 4, 5},
-            {"Stereo Mixer (4)", StereoMixerKernelForms(4), PolyStereoMixerRoutine(4), 4, 18},
-            {"Sawtooth (170)", SawtoothKernelForms(), FindTypeRoutines(170)->poly.routine, 1, 4},
-            {"Saw Pulse (173)", SawPulseKernelForms(), FindTypeRoutines(173)->poly.routine, 2, 5},
-            {"Bi-Saw (174)", BiSawKernelForms(), FindTypeRoutines(174)->poly.routine, 2, 4},
-            {"Triangle (175)", TriangleKernelForms(), FindTypeRoutines(175)->poly.routine, 1, 4},
-            {"Tri FM (176)", TriFMKernelForms(), FindTypeRoutines(176)->poly.routine, 2, 4},
-            {"Tri Sync (177)", TriSyncKernelForms(), FindTypeRoutines(177)->poly.routine, 4, 4},
-            {"Tri/Par Symm (178)", TriParSymmKernelForms(), FindTypeRoutines(178)->poly.routine, 1, 8},
-            {"Parabol (179)", ParabolKernelForms(), FindTypeRoutines(179)->poly.routine, 1, 4},
-            {"Par FM (180)", ParFMKernelForms(), FindTypeRoutines(180)->poly.routine, 2, 4},
-            {"Par Sync (181)", ParSyncKernelForms(), FindTypeRoutines(181)->poly.routine, 4, 4},
-            {"Par PWM (182)", ParPWMKernelForms(), FindTypeRoutines(182)->poly.routine, 1, 8},
-            {"H (262)", HKernelForms(), FindTypeRoutines(262)->poly.routine, 2, 6, 0.0f},
-            {"HR (263)", HRKernelForms(), FindTypeRoutines(263)->poly.routine, 2, 7, 0.0f},
-            {"D (264)", DKernelForms(), FindTypeRoutines(264)->poly.routine, 2, 4, 0.0f},
-            {"AD (269)", ADKernelForms(), FindTypeRoutines(269)->poly.routine, 2, 8, 0.0f},
-            {"DR (265)", DRKernelForms(), FindTypeRoutines(265)->poly.routine, 0, 14, 0.0f},
-            {"DSR (266)", DSRKernelForms(), FindTypeRoutines(266)->poly.routine, 0, 14, 0.0f},
-            {"ADR (271)", ADRKernelForms(), FindTypeRoutines(271)->poly.routine, 0, 14, 0.0f},
-            {"ADSR (272)", ADSRKernelForms(), FindTypeRoutines(272)->poly.routine, 0, 14, 0.0f},
-            {"1-Pole (300)", FilterKernelForms(300), FindTypeRoutines(300)->poly.routine, 1, 3},
-            {"1-Pole FM (301)", FilterKernelForms(301), FindTypeRoutines(301)->poly.routine, 2, 3},
-            {"Allpass (302)", FilterKernelForms(302), FindTypeRoutines(302)->poly.routine, 1, 3},
-            {"2-Pole (303)", FilterKernelForms(303), FindTypeRoutines(303)->poly.routine, 1, 9},
-            {"2-Pole FM (304)", FilterKernelForms(304), FindTypeRoutines(304)->poly.routine, 2, 6},
-            {"Notch (305)", FilterKernelForms(305), FindTypeRoutines(305)->poly.routine, 1, 10},
-            {"Notch FM (306)", FilterKernelForms(306), FindTypeRoutines(306)->poly.routine, 2, 7},
-            {"LP 4-Pole (307)", FilterKernelForms(307), FindTypeRoutines(307)->poly.routine, 1, 12},
-            {"LP 4-Pole FM (308)", FilterKernelForms(308), FindTypeRoutines(308)->poly.routine, 2, 9},
-            {"HP 4-Pole (309)", FilterKernelForms(309), FindTypeRoutines(309)->poly.routine, 1, 12},
-            {"HP 4-Pole FM (310)", FilterKernelForms(310), FindTypeRoutines(310)->poly.routine, 2, 9},
-            {"Peak EQ (314)", FilterKernelForms(314), FindTypeRoutines(314)->poly.routine, 1, 10},
-            {"Peak EQ FM (315)", FilterKernelForms(315), FindTypeRoutines(315)->poly.routine, 2, 7},
-            {"Hi Shelf (316)", FilterKernelForms(316), FindTypeRoutines(316)->poly.routine, 1, 7},
-            {"Hi Shelf FM (317)", FilterKernelForms(317), FindTypeRoutines(317)->poly.routine, 2, 7},
-            {"Lo Shelf (318)", FilterKernelForms(318), FindTypeRoutines(318)->poly.routine, 1, 7},
-            {"Lo Shelf FM (319)", FilterKernelForms(319), FindTypeRoutines(319)->poly.routine, 2, 7},
-            {"Differentiat. (320)", FilterKernelForms(320), FindTypeRoutines(320)->poly.routine, 1, 2},
-            {"Integrator (321)", FilterKernelForms(321), FindTypeRoutines(321)->poly.routine, 1, 1},
-        };
-        PrintSubjects(subjects);
-    }
-};
-const RunAtStart gRunAtStart;
+} // namespace
+
+void RunKernelBench() {
+    // The processing chain runs with flush-to-zero on; the kernels rely on it (no anti-denormal
+    // offsets), so the comparison runs with it too.
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+    const Subject subjects[] = {
+        {"Add (2)", AddKernelForms(2), PolyAddRoutine(2), 2, 1},
+        {"Add (8)", AddKernelForms(8), PolyAddRoutine(8), 8, 1},
+        {"Multiply (2)", MultiplyKernelForms(2), PolyMultiplyRoutine(2), 2, 1},
+        {"Copy", CopyKernelForms(), PolyAddRoutine(1), 1, 1},
+        {"Mixer (4)", MixerKernelForms(4), PolyMixerRoutine(4), 4, 5},
+        {"Stereo Mixer (4)", StereoMixerKernelForms(4), PolyStereoMixerRoutine(4), 4, 18},
+        {"Sawtooth (170)", SawtoothKernelForms(), FindTypeRoutines(170)->poly.routine, 1, 4},
+        {"Saw Pulse (173)", SawPulseKernelForms(), FindTypeRoutines(173)->poly.routine, 2, 5},
+        {"Bi-Saw (174)", BiSawKernelForms(), FindTypeRoutines(174)->poly.routine, 2, 4},
+        {"Triangle (175)", TriangleKernelForms(), FindTypeRoutines(175)->poly.routine, 1, 4},
+        {"Tri FM (176)", TriFMKernelForms(), FindTypeRoutines(176)->poly.routine, 2, 4},
+        {"Tri Sync (177)", TriSyncKernelForms(), FindTypeRoutines(177)->poly.routine, 4, 4},
+        {"Tri/Par Symm (178)", TriParSymmKernelForms(), FindTypeRoutines(178)->poly.routine, 1, 8},
+        {"Parabol (179)", ParabolKernelForms(), FindTypeRoutines(179)->poly.routine, 1, 4},
+        {"Par FM (180)", ParFMKernelForms(), FindTypeRoutines(180)->poly.routine, 2, 4},
+        {"Par Sync (181)", ParSyncKernelForms(), FindTypeRoutines(181)->poly.routine, 4, 4},
+        {"Par PWM (182)", ParPWMKernelForms(), FindTypeRoutines(182)->poly.routine, 1, 8},
+        {"H (262)", HKernelForms(), FindTypeRoutines(262)->poly.routine, 2, 6, 0.0f},
+        {"HR (263)", HRKernelForms(), FindTypeRoutines(263)->poly.routine, 2, 7, 0.0f},
+        {"D (264)", DKernelForms(), FindTypeRoutines(264)->poly.routine, 2, 4, 0.0f},
+        {"AD (269)", ADKernelForms(), FindTypeRoutines(269)->poly.routine, 2, 8, 0.0f},
+        {"DR (265)", DRKernelForms(), FindTypeRoutines(265)->poly.routine, 0, 14, 0.0f},
+        {"DSR (266)", DSRKernelForms(), FindTypeRoutines(266)->poly.routine, 0, 14, 0.0f},
+        {"ADR (271)", ADRKernelForms(), FindTypeRoutines(271)->poly.routine, 0, 14, 0.0f},
+        {"ADSR (272)", ADSRKernelForms(), FindTypeRoutines(272)->poly.routine, 0, 14, 0.0f},
+        {"1-Pole (300)", FilterKernelForms(300), FindTypeRoutines(300)->poly.routine, 1, 3},
+        {"1-Pole FM (301)", FilterKernelForms(301), FindTypeRoutines(301)->poly.routine, 2, 3},
+        {"Allpass (302)", FilterKernelForms(302), FindTypeRoutines(302)->poly.routine, 1, 3},
+        {"2-Pole (303)", FilterKernelForms(303), FindTypeRoutines(303)->poly.routine, 1, 9},
+        {"2-Pole FM (304)", FilterKernelForms(304), FindTypeRoutines(304)->poly.routine, 2, 6},
+        {"Notch (305)", FilterKernelForms(305), FindTypeRoutines(305)->poly.routine, 1, 10},
+        {"Notch FM (306)", FilterKernelForms(306), FindTypeRoutines(306)->poly.routine, 2, 7},
+        {"LP 4-Pole (307)", FilterKernelForms(307), FindTypeRoutines(307)->poly.routine, 1, 12},
+        {"LP 4-Pole FM (308)", FilterKernelForms(308), FindTypeRoutines(308)->poly.routine, 2, 9},
+        {"HP 4-Pole (309)", FilterKernelForms(309), FindTypeRoutines(309)->poly.routine, 1, 12},
+        {"HP 4-Pole FM (310)", FilterKernelForms(310), FindTypeRoutines(310)->poly.routine, 2, 9},
+        {"Peak EQ (314)", FilterKernelForms(314), FindTypeRoutines(314)->poly.routine, 1, 10},
+        {"Peak EQ FM (315)", FilterKernelForms(315), FindTypeRoutines(315)->poly.routine, 2, 7},
+        {"Hi Shelf (316)", FilterKernelForms(316), FindTypeRoutines(316)->poly.routine, 1, 7},
+        {"Hi Shelf FM (317)", FilterKernelForms(317), FindTypeRoutines(317)->poly.routine, 2, 7},
+        {"Lo Shelf (318)", FilterKernelForms(318), FindTypeRoutines(318)->poly.routine, 1, 7},
+        {"Lo Shelf FM (319)", FilterKernelForms(319), FindTypeRoutines(319)->poly.routine, 2, 7},
+        {"Differentiat. (320)", FilterKernelForms(320), FindTypeRoutines(320)->poly.routine, 1, 2},
+        {"Integrator (321)", FilterKernelForms(321), FindTypeRoutines(321)->poly.routine, 1, 1},
+    };
+    PrintSubjects(subjects);
+}
+
+namespace {
 
 // The classic voice of 64 voices: Sawtooth (170) into Multi 2-Pole (303) low-pass, times ADSR
 // (272) through Multiply (111), for 20 s at 44.1 kHz; the modules run in that order every sample.
@@ -225,22 +226,18 @@ double ClassicVoiceNanoseconds(AudioRoutine saw, AudioRoutine filter, AudioRouti
     return runs[1];
 }
 
-struct ClassicVoiceAtStart {
-    ClassicVoiceAtStart() {
-        const double plain =
-            ClassicVoiceNanoseconds(FindTypeRoutines(170)->poly.routine, FindTypeRoutines(303)->poly.routine,
-                                    FindTypeRoutines(272)->poly.routine, PolyMultiplyRoutine(2));
-        const double kernel = ClassicVoiceNanoseconds(SawtoothKernelForms()->any, FilterKernelForms(303)->any,
-                                                      ADSRKernelForms()->any, MultiplyKernelForms(2)->any);
-        std::printf(
-            "classic voice (Sawtooth, 2-Pole LP, ADSR, Multiply), 64 voices, 20 s at 44.1 kHz, ns per "
-            "voice-sample: plain %.3f, kernels %.3f\n",
-            plain, kernel);
-    }
-};
-const ClassicVoiceAtStart gClassicVoiceAtStart;
-
 } // namespace
+
+void RunClassicVoiceBench() {
+    const double plain =
+        ClassicVoiceNanoseconds(FindTypeRoutines(170)->poly.routine, FindTypeRoutines(303)->poly.routine,
+                                FindTypeRoutines(272)->poly.routine, PolyMultiplyRoutine(2));
+    const double kernel = ClassicVoiceNanoseconds(SawtoothKernelForms()->any, FilterKernelForms(303)->any,
+                                                  ADSRKernelForms()->any, MultiplyKernelForms(2)->any);
+    std::printf("classic voice (Sawtooth, 2-Pole LP, ADSR, Multiply), 64 voices, 20 s at 44.1 kHz, ns per "
+                "voice-sample: plain %.3f, kernels %.3f\n",
+                plain, kernel);
+}
 
 // The sine, pulse, noise and random kernels read the shared sine table: they run from the program's
 // entry point once the platform library and the tables are started.
