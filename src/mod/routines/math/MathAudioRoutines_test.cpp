@@ -103,6 +103,8 @@ TEST_F(MathAudioRoutines, MathCasesInBothForms) {
         {"-130 dB", MT_ExpA, {-130.0f}, {{0, 0.0f}}},
         {"pitch 69", MT_ExpF, {69.0f}, {{0, 440.0f}}, 0.01f},
         {"pitch -300", MT_ExpF, {-300.0f}, {{0, 0.0f}}},
+        {"pitch NaN", MT_ExpF, {kNaN}, {{0, 0.0f}}},
+        {"pitch far above the table", MT_ExpF, {1.0e6f}, {{0, 1048576.75f}}},
         {"log of 1", MT_LogA, {1.0f}, {{0, 0.0f}}},
         {"log of 0", MT_LogA, {0.0f}, {{0, -300.0f}}},
         {"440 Hz", MT_LogF, {440.0f}, {{0, 69.0f}}, 1e-4f},
@@ -140,6 +142,13 @@ TEST_F(MathAudioRoutines, MathCasesInBothForms) {
         {"quantize a tie down to even", MT_Quantize, {0.5f, 1.0f, 0.0f}, {{0, 0.0f}, {1, -0.5f}}},
         {"quantize a tie up to even", MT_Quantize, {1.5f, 1.0f, 0.0f}, {{0, 2.0f}, {1, 0.5f}}},
         {"quantize -2.5", MT_Quantize, {-2.5f, 1.0f, 0.0f}, {{0, -2.0f}, {1, 0.5f}}},
+        {"quantize a tie of 3.5 up to even", MT_Quantize, {3.5f, 1.0f, 0.0f}, {{0, 4.0f}, {1, 0.5f}}},
+        {"quantize just below a tie", MT_Quantize, {0.49999997f, 1.0f, 0.0f}, {{0, 0.0f}, {1, -0.49999997f}}},
+        {"quantize -0.4 to +0", MT_Quantize, {-0.4f, 1.0f, 0.0f}, {{0, 0.0f}, {1, 0.4f}}},
+        // (0 - -0) / -1 is -0, which stays -0 when rounded: Out = -0 + (-0 x -1) = +0.
+        {"quantize a quotient of -0", MT_Quantize, {0.0f, -1.0f, -0.0f}, {{0, 0.0f}, {1, 0.0f}}},
+        {"quantize beyond 2^23 steps", MT_Quantize, {1.0e8f, 1.0f, 0.0f}, {{0, 1.0e8f}, {1, 0.0f}}},
+        {"quantize 2^23 + 1", MT_Quantize, {8388609.0f, 1.0f, 0.0f}, {{0, 8388609.0f}, {1, 0.0f}}},
     };
     for (const AudioCase& c : cases)
         RunBothForms(c);

@@ -37,13 +37,12 @@ inline bool UsableDivisor(double d) {
     return d > 0.0 || d < 0.0;
 }
 
-// h rounded to the nearest whole number, ties to the even one; NaN and infinities unchanged. No
-// integer conversion, so any input is defined.
-inline double RoundHalfEven(double h) {
-    double f = std::floor(h);
-    const double d = h - f;
-    if (d > 0.5 || (d == 0.5 && std::fmod(f, 2.0) != 0.0)) f += 1.0;
-    return f;
+// h rounded to the nearest whole number, ties to the even one (TableLookup.h: the processor's
+// rounding, no integer conversion, so any input is defined); NaN and infinities unchanged, and a
+// zero keeps its sign.
+inline float RoundHalfEvenKeepingZero(float h) {
+    const float n = RoundHalfEven(h);
+    return h == 0.0f ? h : n;
 }
 
 // Level in dB to amplitude and pitch to frequency in Hz, from the shared exponential table.
@@ -229,7 +228,7 @@ struct Quantize {
             v[1] = 0.0f;
             return;
         }
-        const double n = RoundHalfEven(static_cast<float>((x - offset) / step));
+        const double n = RoundHalfEvenKeepingZero(static_cast<float>((x - offset) / step));
         const float out = static_cast<float>(offset + n * step);
         v[0] = out;
         Put(v, 1, static_cast<double>(out) - x);
