@@ -634,17 +634,6 @@ void BindGrainPlayerStates(TSModul& module) {
     }
 }
 
-float GetGrainPlayerPosition(const TSModul& module, int voice) {
-    const TModuleMem* mem = module.mpMem;
-    if (!IsGrainPlayerType(module.mType) || mem == nullptr || mem->mNumOut < G::kGrainSlots) return -1.0f;
-    if (mem->mpOut == nullptr && (mem->mppOut == nullptr || voice < 0 || voice >= mem->mNumVoices))
-        return -1.0f;
-    const BindCells v{*const_cast<TModuleMem*>(mem), voice};
-    if (IntOf(v[S::mNumFrames]) == 0) return -1.0f;
-    const auto a = ReaderAt(v, G::kReaderA);
-    return static_cast<float>(std::int64_t{IntOf(a[R::mSegStart])} + IntOf(a[S::mPos]));
-}
-
 void OnBeatClock(TModuleMem* mem, std::int32_t voice, float value) {
     const GrainEventCells c{{EventVoice(mem, voice, G::kGrainSlots), mem, voice}};
     TSModul* module = nullptr;

@@ -100,6 +100,3 @@ void OnBeatClock(TModuleMem* mem, std::int32_t voice, float value);
 void OnBeatReset(TModuleMem* mem, std::int32_t voice, float value);
 void OnBeatClockAt(TModuleMem* mem, std::int32_t voice, float value);
 void OnBeatRun(TModuleMem* mem, std::int32_t voice, float value);
-
-// Play position for the views: the absolute frame of reader A, -1.0 without frames.
-float GetGrainPlayerPosition(const TSModul& module, int voice);
