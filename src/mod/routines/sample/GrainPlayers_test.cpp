@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
 #include <set>
@@ -174,6 +175,39 @@ TEST_F(GrainPlayers, PitchformerGrainsLastOnePeriodAndStartOnMarks) {
         EXPECT_FLOAT_EQ(Reader(former, G::kReaderA, SamplerState::mIncrement), 1.0f);
     }
     EXPECT_GT(grains, 20);
+}
+
+// A sawtooth that sox made (220 Hz, 200.45 frames per period): the grains start on its analysis
+// marks, whole periods apart.
+TEST_F(GrainPlayers, PitchformerFollowsTheMarksOfASoxSawtooth) {
+    const char* folder = std::getenv("TESSORN_TABLE_WAVS");
+    if (folder == nullptr) GTEST_SKIP() << "TESSORN_TABLE_WAVS is not set";
+    TSModul* former = Sampler(MT_PitchFormer);
+    wired.push_back(former);
+    TFileName name;
+    name.SetPath(TStr((samplemodules::fs::path(folder) / "saw220.wav").string().c_str()));
+    entry = former->mpSampleMap->AddSamples(name.GetFileName(), 0, 127, 0, 127, 60);
+    ASSERT_NE(entry, nullptr);
+    former->SetModeQuick(1);
+    former->UpdateSampleVoiceStates(false);
+    IAudioAnalysis* analysis = entry->GetAudioData()->GetAnalysisIfAny();
+    ASSERT_NE(analysis, nullptr);
+    const std::int32_t* marks = analysis->GetMarkTable();
+    const std::set<std::int32_t> markSet(marks, marks + analysis->GetNumFrames());
+    Event(former, kPitchformerGateId, 1.0f);
+    std::vector<std::int32_t> starts{ReaderInt(former, G::kReaderA, R::mSegStart)};
+    for (int f = 0; f < 30000; ++f) {
+        Run(former, 1);
+        const std::int32_t start = ReaderInt(former, G::kReaderA, R::mSegStart);
+        if (start != starts.back()) starts.push_back(start);
+    }
+    ASSERT_GT(starts.size(), 20u);
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        EXPECT_EQ(markSet.count(starts[i]), 1u) << starts[i];
+        if (i < 2) continue; // the first marks may lie before the first whole period
+        const double periods = (starts[i] - starts[i - 1]) / (44100.0 / 220.0);
+        EXPECT_NEAR(periods, std::round(periods), 0.02) << starts[i - 1] << " to " << starts[i];
+    }
 }
 
 // --- Beat Loop: two seconds at the entries' 85 beats per minute hold 16 16ths of 5512.5 frames.
