@@ -555,6 +555,21 @@ template <class C> bool ClockGuard(const C& c, TSModul*& module, float value) {
     return GateGuard(c, module) && value > 0.0f;
 }
 
+// The gates of both grain players: a gate of 0 or less releases; a positive one starts the note
+// and then the player's grains.
+template <class Start> void OnGate(TModuleMem* mem, std::int32_t voice, float value, Start start) {
+    const GrainEventCells c{{EventVoice(mem, voice, G::kGrainSlots), mem, voice}};
+    TSModul* module = nullptr;
+    if (!GateGuard(c, module)) return;
+    c.v[S::mGate] = value;
+    if (!(value > 0.0f)) {
+        LoopingSampleVoice::Release(c.v, value);
+        return;
+    }
+    StartNote(c, *module);
+    start(c, *module);
+}
+
 } // namespace
 
 // --- Public
@@ -564,41 +579,25 @@ bool IsGrainPlayerType(int type) {
 }
 
 void OnGrainResynthGate(TModuleMem* mem, std::int32_t voice, float value) {
-    const GrainEventCells c{{EventVoice(mem, voice, G::kGrainSlots), mem, voice}};
-    TSModul* module = nullptr;
-    if (!GateGuard(c, module)) return;
-    const EventVoice& v = c.v;
-    v[S::mGate] = value;
-    if (!(value > 0.0f)) {
-        LoopingSampleVoice::Release(v, value);
-        return;
-    }
-    StartNote(c, *module);
-    if (!SampleVoice::HasEntry(v)) return;
-    const float amp = InOr(c.In(kInA), 1.0f);
-    StartReaderA(v, *module, IntOf(v[S::mPos]), v[S::mFrac]);
-    const auto a = ReaderAt(v, G::kReaderA);
-    const TAudioFileMapEntry* entry = samplervoice::RefOf<TAudioFileMapEntry>(v, S::mEntry);
-    SegmentReader::SetGains(a, amp, PanOf(c) + entry->GetPan());
-    SampleVoice::SetPitch(a, v[S::mPitch]);
-    SetInt(v[G::mGrainCountdown], 0);
-    v[G::mPeriodCarry] = 0.0f;
+    OnGate(mem, voice, value, [](const GrainEventCells& c, TSModul& module) {
+        const EventVoice& v = c.v;
+        if (!SampleVoice::HasEntry(v)) return;
+        StartReaderA(v, module, IntOf(v[S::mPos]), v[S::mFrac]);
+        const auto a = ReaderAt(v, G::kReaderA);
+        const TAudioFileMapEntry* entry = samplervoice::RefOf<TAudioFileMapEntry>(v, S::mEntry);
+        SegmentReader::SetGains(a, InOr(c.In(kInA), 1.0f), PanOf(c) + entry->GetPan());
+        SampleVoice::SetPitch(a, v[S::mPitch]);
+        SetInt(v[G::mGrainCountdown], 0);
+        v[G::mPeriodCarry] = 0.0f;
+    });
 }
 
 void OnPitchformerGate(TModuleMem* mem, std::int32_t voice, float value) {
-    const GrainEventCells c{{EventVoice(mem, voice, G::kGrainSlots), mem, voice}};
-    TSModul* module = nullptr;
-    if (!GateGuard(c, module)) return;
-    const EventVoice& v = c.v;
-    v[S::mGate] = value;
-    if (!(value > 0.0f)) {
-        LoopingSampleVoice::Release(v, value);
-        return;
-    }
-    StartNote(c, *module);
-    v[G::mPeriodCarry] = 0.0f;
-    StartPitchformerGrain(c, *module);
-    if (IntOf(v[G::mGrainCountdown]) < 0) SetInt(v[G::mGrainCountdown], 0);
+    OnGate(mem, voice, value, [](const GrainEventCells& c, TSModul& module) {
+        c.v[G::mPeriodCarry] = 0.0f;
+        StartPitchformerGrain(c, module);
+        if (IntOf(c.v[G::mGrainCountdown]) < 0) SetInt(c.v[G::mGrainCountdown], 0);
+    });
 }
 
 void PrepareGrainAnalyses(TSModul& module) {
