@@ -224,8 +224,8 @@ TEST(VoiceStates, EveryVoiceOfTheGroupsIsReset) {
         SetVoiceStateRoutines({[](const TSModul&) { return true; }, [](TSModul&, int) { ++gVoiceResets; },
                                [](TSModul&) { ++gMonoResets; }, nullptr, nullptr});
     Structure s(5);
-    // A sample player whose state the installed hooks reset (Grain Resynth).
-    TSModul* sampler = s.Add(223);
+    // A sample player whose state the installed hooks reset (Grain Cloud).
+    TSModul* sampler = s.Add(225);
     sampler->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap());
     gVoiceResets = gMonoResets = 0;
     sampler->UpdateSampleVoiceStates(true);

@@ -8,6 +8,7 @@
 #include "IDelayBuffer.h"
 #include "TMessageText.h"
 #include "RealtimeScope.h"
+#include "GrainPlayers.h"
 #include "SamplerVoices.h"
 #include "TSrcVar.h"
 #include "TInPort.h"
@@ -76,6 +77,13 @@ void TSModul::UpdateSampleVoiceStates(bool updateRoutine) {
             BindStates(*this);
         }
         if (mType == MT_Sampler || mType == MT_SamplerLoop) UpdatePanelViews(kViewSignalKind);
+        if (updateRoutine) UpdateRoutine(*this);
+    } else if (IsGrainPlayerType(mType)) {
+        PrepareGrainAnalyses(*this);
+        {
+            TBlockHold hold(mpEnsemble);
+            BindGrainPlayerStates(*this);
+        }
         if (updateRoutine) UpdateRoutine(*this);
     } else if (HasState(*this)) {
         ResetStates(

@@ -2,6 +2,7 @@
 
 #include "ModuleRoutineTable.h"
 #include "ModuleTypeId.h"
+#include "GrainPlayers.h"
 #include "SamplerVoices.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
@@ -85,6 +86,9 @@ constexpr SamplingRow kSamplingRows[] = {
     {MT_SamplerFM, {}, {}, &PickSamplerRoutine},
     {MT_SamplerLoop, {}, {}, &PickSamplerRoutine},
     {MT_Lookup, {}, {}, &PickSamplerRoutine},
+    {MT_Resynth, {}, {}, &PickGrainPlayerRoutine},
+    {MT_PitchFormer, {}, {}, &PickGrainPlayerRoutine},
+    {MT_BeatLoop, {}, {}, &PickGrainPlayerRoutine},
 };
 
 AudioRoutine ChooseSampling(const TSModul& module, bool poly) {

@@ -2,6 +2,7 @@
 
 #include "EventDispatcher.h"
 #include "ModuleDefinition.h"
+#include "GrainPlayers.h"
 #include "SamplerVoices.h"
 #include "TSModul.h"
 
@@ -36,11 +37,12 @@ void Install(std::atomic<EventRoutineLookup>& slot, EventRoutineLookup lookup, E
 } // namespace
 
 EventRoutine ChooseMonoSamplingEventRoutine(std::int32_t eventId) {
-    return ChooseSamplerEventRoutine(eventId);
+    EventRoutine routine = ChooseSamplerEventRoutine(eventId);
+    return routine != nullptr ? routine : ChooseGrainPlayerEventRoutine(eventId);
 }
 
 EventRoutine ChoosePolySamplingEventRoutine(std::int32_t eventId) {
-    return ChooseSamplerEventRoutine(eventId);
+    return ChooseMonoSamplingEventRoutine(eventId);
 }
 
 EventRoutineTables StandInEventRoutineTables() {

@@ -21,6 +21,7 @@
 #include "FilterState.h"
 #include "MixState.h"
 #include "OscillatorState.h"
+#include "GrainPlayers.h"
 #include "SamplerVoices.h"
 
 #include <array>
@@ -427,6 +428,58 @@ constexpr TOutPortData kOut227Records[] = {Out("L", kPolyAudio, SamplerState::mO
 constexpr TInPortTable kIn227 = Ports(kIn227Records);
 constexpr TOutPortTable kOut227 = Ports(kOut227Records);
 constexpr int kSamplerSlots = SamplerState::kSlots;
+// The grain players and the Beat Loop: the sample players' inputs with pitch, speed, grain size,
+// offset, smoothness, pan (and the Grain Pitchformer's formant shift).
+constexpr TInPortData kIn223Records[] = {In("G", kPolyEvent, kGrainResynthGateId),
+                                         In("P", kPolyAudio, kInP),
+                                         In("Sel", kPolyAudio, kInSel),
+                                         In("St", kPolyAudio, kInSt),
+                                         In("LS", kPolyAudio, kInLS),
+                                         In("LL", kPolyAudio, kInLL),
+                                         In("Sp", kPolyAudio, kInSp),
+                                         In("Gr", kPolyAudio, kInGr),
+                                         In("SO", kPolyAudio, kInSO),
+                                         In("Sm", kPolyAudio, kInSm),
+                                         In("Pan", kPolyAudio, kInPan),
+                                         In("A", kPolyAudio, kInA)};
+constexpr TInPortData kIn224Records[] = {In("G", kPolyEvent, kPitchformerGateId),
+                                         In("P", kPolyAudio, kInP),
+                                         In("FS", kPolyAudio, kInFS),
+                                         In("Sel", kPolyAudio, kInSel),
+                                         In("St", kPolyAudio, kInSt),
+                                         In("LS", kPolyAudio, kInLS),
+                                         In("LL", kPolyAudio, kInLL),
+                                         In("Sp", kPolyAudio, kInSp),
+                                         In("SO", kPolyAudio, kInSO),
+                                         In("Sm", kPolyAudio, kInSm),
+                                         In("Pan", kPolyAudio, kInPan),
+                                         In("A", kPolyAudio, kInA)};
+constexpr TOutPortData kOutGrainRecords[] = {Out("L", kPolyAudio, GrainPlayerState::mOutL),
+                                             Out("R", kPolyAudio, GrainPlayerState::mOutR),
+                                             Out("Len", kPolyEvent, 0), Out("Pos", kPolyEvent, 1)};
+constexpr TInPortData kIn226Records[] = {In("Clk", kPolyEvent, kBeatClockId),
+                                         In("Rst", kPolyEvent, kBeatResetId),
+                                         In("P", kPolyAudio, kInP),
+                                         In("Sel", kPolyAudio, kInSel),
+                                         In("St", kPolyAudio, kInSt),
+                                         In("LS", kPolyAudio, kInLS),
+                                         In("LL", kPolyAudio, kInLL),
+                                         In("SO", kPolyAudio, kInSO),
+                                         In("Sm", kPolyAudio, kInSm),
+                                         In("Pan", kPolyAudio, kInPan),
+                                         In("A", kPolyAudio, kInA)};
+constexpr TOutPortData kOut226Records[] = {Out("L", kPolyAudio, GrainPlayerState::mOutL),
+                                           Out("R", kPolyAudio, GrainPlayerState::mOutR),
+                                           Out("Len", kPolyEvent, 0),
+                                           Out("L16", kPolyEvent, 1),
+                                           Out("P16", kPolyEvent, 2),
+                                           Out("Ct16", kPolyEvent, 3)};
+constexpr TInPortTable kIn223 = Ports(kIn223Records);
+constexpr TInPortTable kIn224 = Ports(kIn224Records);
+constexpr TOutPortTable kOutGrain = Ports(kOutGrainRecords);
+constexpr TInPortTable kIn226 = Ports(kIn226Records);
+constexpr TOutPortTable kOut226 = Ports(kOut226Records);
+constexpr int kGrainSlots = GrainPlayerState::kGrainSlots;
 
 // 241 Clock Osc: "F" (event id 41) and "Snc" (event id 42) set its increment and restart it; "W"
 // and "A" are inputs 0 and 1; "Out" sends on list 0 (entries 0 last value, 1 phase, 2 increment).
@@ -1218,10 +1271,10 @@ constexpr TypeRow kRows[] = {
     R(220, "Sampler",           1,    18,    0,      1,  kSamplerSlots, 0, 0,      0,     &kIn220,  &kOut220,  TP),
     R(221, "Sampler FM",        1,    18,    1,      3,  kSamplerSlots, 0, 0,      0,     &kIn221,  &kOut221,  DV | TP),
     R(222, "Sampler Loop",      1,    18,    1,      6,  kSamplerSlots, 0, 0,      0,     &kIn222,  &kOut222,  DV | TP),
-    R(223, "Resynth",           1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
-    R(224, "Pitch Former",      1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(223, "Resynth",           1,    18,    2,     12,  kGrainSlots, 0,  0,      0,     &kIn223,  &kOutGrain, TP),
+    R(224, "Pitch Former",      1,    18,    2,     13,  kGrainSlots, 0,  0,      0,     &kIn224,  &kOutGrain, TP),
     R(225, "Grain Cloud",       1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
-    R(226, "Beat Loop",         1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(226, "Beat Loop",         1,    18,    4,     12,  kGrainSlots, 0,  0,      0,     &kIn226,  &kOut226,  TP),
     R(227, "Lookup",            1,    18,    1,      2,  kSamplerSlots, 0, 0,      0,     &kIn227,  &kOut227,  DV | TP),
     R(240, "Sync Clock",        1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOut240,  DV | SV | TP),
     R(241, "Clock Osc",         1,     0,    1,      2,      3,     0,    0,      0,     &kIn241,  &kOut241,  0),
