@@ -58,6 +58,13 @@ std::vector<int> Bytes(const std::vector<TTessorn::MidiOutMessage>& sent) {
     return bytes;
 }
 
+// The bytes sent since the last call.
+std::vector<int> TakeSent(MidiRecorder& recorder) {
+    std::vector<int> bytes = Bytes(recorder.sent);
+    recorder.sent.clear();
+    return bytes;
+}
+
 // The bytes of one case for the mido check.
 void DumpForMido(const std::string& name, const std::vector<int>& bytes) {
     const char* folder = std::getenv("TESSORN_MOD_RENDERS");
@@ -94,11 +101,7 @@ protected:
     static void Event(TSModul* module, int id, float value) {
         ChooseMonoEventRoutine(id)(module->mpMem, 0, value);
     }
-    std::vector<int> TakeBytes() {
-        std::vector<int> bytes = Bytes(recorder.sent);
-        recorder.sent.clear();
-        return bytes;
-    }
+    std::vector<int> TakeBytes() { return TakeSent(recorder); }
 
     MidiRecorder recorder;
     EditStructure s;
@@ -286,11 +289,7 @@ struct Wired {
         else
             source->SetOutputAndSend(0, value, 0);
     }
-    std::vector<int> TakeBytes() {
-        std::vector<int> bytes = Bytes(recorder.sent);
-        recorder.sent.clear();
-        return bytes;
-    }
+    std::vector<int> TakeBytes() { return TakeSent(recorder); }
 
     MidiRecorder recorder;
     EditStructure s;
