@@ -173,6 +173,31 @@ constexpr TOutPortTable kOut63 = Ports(kOut63Records);
 constexpr TOutPortTable kOut64 = Ports(kOut64Records);
 constexpr TOutPortTable kOut240 = Ports(kOut240Records);
 
+// 80 to 89 MIDI Out: event inputs that send a MIDI message of the instrument. Note Pitch/Gate and
+// Poly Aftertouch read the note from "P" (input 0) per voice; Song Position sends the position
+// "Pos" (input 0) on a positive "Trig"; Start/Stop keeps its reset mark in value word 0. The other
+// modules have one event input each.
+constexpr TInPortData kIn80Records[] = {In("P", kPolyAudio, 0), In("G", kPolyEvent, 125)};
+constexpr TInPortData kIn81Records[] = {In("", kMonoEvent, 126)};
+constexpr TInPortData kIn82Records[] = {In("", kMonoEvent, 123)};
+constexpr TInPortData kIn83Records[] = {In("", kMonoEvent, 128)};
+constexpr TInPortData kIn84Records[] = {In("P", kPolyAudio, 0), In("AT", kPolyEvent, 346)};
+constexpr TInPortData kIn85Records[] = {In("", kMonoEvent, 124)};
+constexpr TInPortData kIn86Records[] = {In("", kMonoEvent, 127)};
+constexpr TInPortData kIn87Records[] = {In("G", kMonoEvent, 347), In("Rst", kMonoEvent, 348)};
+constexpr TInPortData kIn88Records[] = {In("", kMonoEvent, 349)};
+constexpr TInPortData kIn89Records[] = {In("Pos", kMonoAudio, 0), In("Trig", kMonoEvent, 350)};
+constexpr TInPortTable kIn80 = Ports(kIn80Records);
+constexpr TInPortTable kIn81 = Ports(kIn81Records);
+constexpr TInPortTable kIn82 = Ports(kIn82Records);
+constexpr TInPortTable kIn83 = Ports(kIn83Records);
+constexpr TInPortTable kIn84 = Ports(kIn84Records);
+constexpr TInPortTable kIn85 = Ports(kIn85Records);
+constexpr TInPortTable kIn86 = Ports(kIn86Records);
+constexpr TInPortTable kIn87 = Ports(kIn87Records);
+constexpr TInPortTable kIn88 = Ports(kIn88Records);
+constexpr TInPortTable kIn89 = Ports(kIn89Records);
+
 // 170 Sawtooth: "P" (event id 35), "A" (input 0); "Out" is per-voice array 2 of 4.
 constexpr TInPortData kIn170Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0)};
 constexpr TOutPortData kOut170Records[] = {Out("Out", kPolyAudio, PeriodicSlots::kOut)};
@@ -1076,6 +1101,23 @@ constexpr TOutPortData kOut458Records[] = {Out("SR", kMonoEvent, 0), Out("CR", k
                                            Out("DClk", kMonoEvent, 2), Out("CPU", kMonoEvent, 3)};
 constexpr TOutPortTable kOut458 = Ports(kOut458Records);
 
+// 457 Tuning, 459 Note Range, 460 Midi Channel: event inputs that set the instrument's setting and
+// outputs that send it, each on the list of its entry, one value for all voices.
+constexpr TInPortData kIn457Records[] = {In("Tun", kMonoEvent, 159), In("Spr", kMonoEvent, 160),
+                                         In("Shft", kMonoEvent, 161)};
+constexpr TOutPortData kOut457Records[] = {Out("Tun", kMonoEvent, 0), Out("Spr", kMonoEvent, 1),
+                                           Out("Shft", kMonoEvent, 2)};
+constexpr TInPortData kIn459Records[] = {In("Upr", kMonoEvent, 162), In("Lwr", kMonoEvent, 163)};
+constexpr TOutPortData kOut459Records[] = {Out("Upr", kMonoEvent, 0), Out("Lwr", kMonoEvent, 1)};
+constexpr TInPortData kIn460Records[] = {In("ICh", kMonoEvent, 245), In("OCh", kMonoEvent, 246)};
+constexpr TOutPortData kOut460Records[] = {Out("ICh", kMonoEvent, 0), Out("OCh", kMonoEvent, 1)};
+constexpr TInPortTable kIn457 = Ports(kIn457Records);
+constexpr TOutPortTable kOut457 = Ports(kOut457Records);
+constexpr TInPortTable kIn459 = Ports(kIn459Records);
+constexpr TOutPortTable kOut459 = Ports(kOut459Records);
+constexpr TInPortTable kIn460 = Ports(kIn460Records);
+constexpr TOutPortTable kOut460 = Ports(kOut460Records);
+
 // 464 Snap Value.
 constexpr TInPortData kIn464Records[] = {In("", kMonoEvent, 363)};
 constexpr TOutPortData kOut464Records[] = {Out("", kMonoEvent)};
@@ -1183,16 +1225,16 @@ constexpr TypeRow kRows[] = {
     R( 62, "Start/Stop",        1,     0,    2,      0,      2,     1,    0,      0,     &kNoIns,  &kOut62,    DV | PE | SV | TP),
     R( 63, "1/96 Clock",        1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOut63,   DV | SV | TP),
     R( 64, "Song Position",     1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOut64,   DV | SV),
-    R( 80, "Note",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
-    R( 81, "Pitchbend",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
-    R( 82, "Controller",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
-    R( 83, "Chan. AT",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
-    R( 84, "Poly AT",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
-    R( 85, "SelPolyAT",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
-    R( 86, "Prog. Ch.",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
-    R( 87, "Start/Stop",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
-    R( 88, "Clock",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
-    R( 89, "Song Position",     1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R( 80, "Note",              1,     0,    0,      1,      0,     0,    0,      0,     &kIn80,   &kNoOuts,  SK | TP),
+    R( 81, "Pitchbend",         1,     0,    0,      0,      0,     0,    0,      0,     &kIn81,   &kNoOuts,  SK | TP),
+    R( 82, "Controller",        1,     0,    0,      0,      0,     0,    0,      0,     &kIn82,   &kNoOuts,  SK | TP),
+    R( 83, "Chan. AT",          1,     0,    0,      0,      0,     0,    0,      0,     &kIn83,   &kNoOuts,  SK | TP),
+    R( 84, "Poly AT",           1,     0,    0,      1,      0,     0,    0,      0,     &kIn84,   &kNoOuts,  TP),
+    R( 85, "SelPolyAT",         1,     0,    0,      0,      0,     0,    0,      0,     &kIn85,   &kNoOuts,  SK | TP),
+    R( 86, "Prog. Ch.",         1,     0,    0,      0,      0,     0,    0,      0,     &kIn86,   &kNoOuts,  SK | TP),
+    R( 87, "Start/Stop",        1,     0,    0,      0,      1,     0,    0,      0,     &kIn87,   &kNoOuts,  TP),
+    R( 88, "Clock",             1,     0,    0,      0,      0,     0,    0,      0,     &kIn88,   &kNoOuts,  TP),
+    R( 89, "Song Position",     1,     0,    0,      1,      0,     0,    0,      0,     &kIn89,   &kNoOuts,  TP),
     R(100, "1",                 1,     0,    1,      0,      1,     1,    0,      0,     &kNoIns,  &kOut100,  DV | SV | TP),
     R(110, "+",                 0,     0,    0,      0,      0,     0,    0,      0,     &kIn110,  &kOut110,  0),
     R(111, "X",                 0,     0,    0,      0,      0,     0,    0,      0,     &kIn111,  &kOut111,  0),
@@ -1385,10 +1427,10 @@ constexpr TypeRow kRows[] = {
     R(454, "Master",            1,     0,    0,      0,      0,     0,    0,      0,     &kIn454,  &kNoOuts,  PE),
     R(455, "Tempo Info",        1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOut455,  DV | SV | TP),
     R(456, "Voice Info",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK | PM),
-    R(457, "Tuning",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK),
+    R(457, "Tuning",            1,     0,    3,      0,      3,     1,    0,      0,     &kIn457,  &kOut457,  DV | PE | SV | SK),
     R(458, "System Info",       1,     0,    4,      0,      4,     0,    0,      0,     &kNoIns,  &kOut458,  DV | SV),
-    R(459, "Note Range",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK),
-    R(460, "Midi Channel",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK),
+    R(459, "Note Range",        1,     0,    2,      0,      2,     1,    0,      0,     &kIn459,  &kOut459,  DV | PE | SV | SK),
+    R(460, "Midi Channel",      1,     0,    2,      0,      2,     1,    0,      0,     &kIn460,  &kOut460,  DV | PE | SV | SK),
     R(461, "Snapshot",          1,    14,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SK | PC | TP),
     R(462, "Set Random",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK),
     R(463, "Spread",            0,     0,    1,      0,      3,     0,    0,      0,     &kNoIns,  &kOut463,   DV | PE | SV | TP),
