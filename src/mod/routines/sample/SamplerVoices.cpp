@@ -3,6 +3,7 @@
 #include "FloatToInt.h"
 #include "IAudioBuf.h"
 #include "ModuleTypeId.h"
+#include "ReadKernels.h"
 #include "SampleVoice.h"
 #include "SharedTables.h"
 #include "TAudioFileBuf.h"
@@ -42,17 +43,7 @@ bool IsUnconnected(const float& cell) {
 template <int Q> float Read(const float* d, std::int32_t p, std::int32_t frames, float f) {
     if (p > frames) p = frames;
     if (p < 0) p = 0;
-    if constexpr (Q == 0) {
-        return d[p];
-    } else if constexpr (Q == 1) {
-        return d[p] + (d[p + 1] - d[p]) * f;
-    } else {
-        const float x0 = d[p], x1 = d[p + 1], x2 = d[p + 2], x3 = d[p + 3];
-        const float c1 = 0.5f * (x2 - x0);
-        const float c3 = 0.5f * ((x3 - x0) + 3.0f * (x1 - x2));
-        const float c2 = x0 - x1 + c1 - c3;
-        return x1 + f * (c1 + f * (c2 + f * c3));
-    }
+    return ReadFrames<Q>(d + p, f);
 }
 
 // --- Sampler, Sampler FM (Loop false: the loop comes from the entry at a wrap) and Sampler Loop
