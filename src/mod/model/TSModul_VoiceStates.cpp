@@ -5,7 +5,9 @@
 #include "AudioProcessingLink.h"
 #include "DelayLine.h"
 #include "FloatToInt.h"
+#include "GrainDelay.h"
 #include "IDelayBuffer.h"
+#include "MultiTapDelay.h"
 #include "TMessageText.h"
 #include "RealtimeScope.h"
 #include "GrainPlayers.h"
@@ -150,6 +152,12 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
         case MT_DiffuserDelay:
             DelayLine::BindStates(*this);
             break;
+        case MT_MultiTapDelay:
+            MultiTapDelay::BindStates(*this);
+            break;
+        case MT_GrainDelay:
+            GrainDelay::BindStates(*this);
+            break;
         default:
             if (HasState(*this) && gRoutines.resetDelay != nullptr) {
                 const int n = mType == MT_Scope ? 1 : CountVoiceStates();
@@ -159,8 +167,8 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
             break;
         }
     }
-    // Multi-Tap Delay's slots are updated with its routine; the Scope's routine does not change.
-    if (updateRoutine && mType != MT_MultiTapDelay && mType != MT_Scope) UpdateRoutine(*this);
+    // The Scope's routine does not change.
+    if (updateRoutine && mType != MT_Scope) UpdateRoutine(*this);
 }
 
 void TSModul::UpdateTapeDeckState(bool keepState) {

@@ -1,5 +1,6 @@
 #include "AudioRoutineChooser.h"
 
+#include "GrainDelay.h"
 #include "ModuleRoutineTable.h"
 #include "ModuleTypeId.h"
 #include "GrainPlayers.h"
@@ -81,7 +82,7 @@ struct SamplingRow {
 };
 
 constexpr SamplingRow kSamplingRows[] = {
-    {MT_GrainDelay, {}, {}, nullptr},
+    {MT_GrainDelay, {}, {}, &GrainDelay::PickGrainDelayAudio},
     {MT_Sampler, {}, {}, &PickSamplerRoutine},
     {MT_SamplerFM, {}, {}, &PickSamplerRoutine},
     {MT_SamplerLoop, {}, {}, &PickSamplerRoutine},

@@ -19,7 +19,9 @@
 
 #include "EnvelopeState.h"
 #include "FilterState.h"
+#include "GrainDelay.h"
 #include "MixState.h"
+#include "MultiTapDelay.h"
 #include "OscillatorState.h"
 #include "GrainPlayers.h"
 #include "SamplerVoices.h"
@@ -1041,6 +1043,31 @@ constexpr TOutPortData kOut340Records[] = {Out("Out", kMonoAudio)};
 constexpr TInPortData kIn342Records[] = {In("Dly", kMonoAudio, 60), In("Dffs", kMonoAudio, 62),
                                          In("In", kMonoAudio, 0)};
 constexpr TOutPortData kOut342Records[] = {Out("Out", kMonoAudio)};
+// 341 Multi-Tap Delay: In and the tap times Dly1 to Dly8 on input entries 0 to 8, the taps' outputs
+// in slots 0 to 7.
+constexpr TInPortData kIn341Records[] = {
+    In("In", kPolyAudio, 0),   In("Dly1", kPolyAudio, 1), In("Dly2", kPolyAudio, 2),
+    In("Dly3", kPolyAudio, 3), In("Dly4", kPolyAudio, 4), In("Dly5", kPolyAudio, 5),
+    In("Dly6", kPolyAudio, 6), In("Dly7", kPolyAudio, 7), In("Dly8", kPolyAudio, 8)};
+constexpr TOutPortData kOut341Records[] = {Out("Out1", kPolyAudio, 0), Out("Out2", kPolyAudio, 1),
+                                           Out("Out3", kPolyAudio, 2), Out("Out4", kPolyAudio, 3),
+                                           Out("Out5", kPolyAudio, 4), Out("Out6", kPolyAudio, 5),
+                                           Out("Out7", kPolyAudio, 6), Out("Out8", kPolyAudio, 7)};
+// 343 Grain Delay: the ports in panel order, In on input entry 0.
+constexpr TInPortData kIn343Records[] = {
+    In("P", kPolyAudio, GrainDelay::kP),     In("Dly", kPolyAudio, GrainDelay::kDly),
+    In("Gr", kPolyAudio, GrainDelay::kGr),   In("Sm", kPolyAudio, GrainDelay::kSm),
+    In("Pan", kPolyAudio, GrainDelay::kPan), In("A", kPolyAudio, GrainDelay::kA),
+    In("In", kPolyAudio, GrainDelay::kIn)};
+constexpr TOutPortData kOut343Records[] = {Out("L", kPolyAudio, GrainDelayLineState::mOutL),
+                                           Out("R", kPolyAudio, GrainDelayLineState::mOutR),
+                                           Out("Dly", kPolyEvent, 0)};
+constexpr int kMultiTapSlots = MultiTapDelay::kSlots;
+constexpr int kGrainDelaySlots = GrainDelayLineState::kSlots;
+constexpr TInPortTable kIn341 = Ports(kIn341Records);
+constexpr TOutPortTable kOut341 = Ports(kOut341Records);
+constexpr TInPortTable kIn343 = Ports(kIn343Records);
+constexpr TOutPortTable kOut343 = Ports(kOut343Records);
 constexpr TInPortTable kIn340 = Ports(kIn340Records);
 constexpr TOutPortTable kOut340 = Ports(kOut340Records);
 constexpr TInPortTable kIn342 = Ports(kIn342Records);
@@ -1368,9 +1395,9 @@ constexpr TypeRow kRows[] = {
     R(320, "Differentiator",    1,     0,    0,      1,      2,     0,    1,      0,     &kIn320,  &kOut320,  0),
     R(321, "Integrator",        1,     0,    0,      1,      1,     0,    1,      0,     &kIn321,  &kOut321,  0),
     R(340, "Single Delay",      1,     0,    0,      0,      0,     0,    0,      0,     &kIn340,  &kOut340,  TP),
-    R(341, "Multi-Tap Delay",   1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(341, "Multi-Tap Delay",   1,     0,    0,      9, kMultiTapSlots, 0, 0,      0,     &kIn341,  &kOut341,  TP),
     R(342, "Diffuser Delay",    1,     0,    0,      0,      0,     0,    0,      0,     &kIn342,  &kOut342,  TP),
-    R(343, "Grain Delay",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(343, "Grain Delay",       1,     0,    1,      7, kGrainDelaySlots, 0, 0,    0,     &kIn343,  &kOut343,  TP),
     R(344, "Cloud Delay",       1,    19,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
     R(345, "T",                 0,     0,    0,      1,      2,     0,    1,      0,     &kIn345,  &kOut345,  0),
     R(360, "Saturator",         1,     0,    0,      1,      1,     0,    1,      0,     &kIn360,  &kOut360,  0),

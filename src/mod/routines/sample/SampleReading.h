@@ -3,6 +3,7 @@
 // map lookups and reports.
 #pragma once
 
+#include "ReadKernels.h"
 #include "SamplerVoices.h"
 #include "TAudioFileMap.h"
 #include "TModuleMem.h"
@@ -34,17 +35,7 @@ inline float InOr(const float& cell, float otherwise) {
 template <int Q> float Read(const float* d, std::int32_t p, std::int32_t frames, float f) {
     if (p > frames) p = frames;
     if (p < 0) p = 0;
-    if constexpr (Q == 0) {
-        return d[p];
-    } else if constexpr (Q == 1) {
-        return d[p] + (d[p + 1] - d[p]) * f;
-    } else {
-        const float x0 = d[p], x1 = d[p + 1], x2 = d[p + 2], x3 = d[p + 3];
-        const float c1 = 0.5f * (x2 - x0);
-        const float c3 = 0.5f * ((x3 - x0) + 3.0f * (x1 - x2));
-        const float c2 = x0 - x1 + c1 - c3;
-        return x1 + f * (c1 + f * (c2 + f * c3));
-    }
+    return ReadFrames<Q>(d + p, f);
 }
 
 // The voice of an event, with the module's inputs.

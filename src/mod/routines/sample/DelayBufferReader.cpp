@@ -1,0 +1,19 @@
+#include "DelayBufferReader.h"
+
+#include "IAudioBuf.h"
+#include "IDelayBuffer.h"
+#include "TSModul.h"
+
+alignas(16) const float SilentBuffer[16] = {};
+
+DelayBufferReader DelayBufferReader::Bind(const TSModul& module, int voice) {
+    DelayBufferReader reader;
+    reader.mBufStart = const_cast<float*>(SilentBuffer);
+    IDelayBuffer* buffer = module.mpBuffer;
+    if (buffer == nullptr || voice < 0 || voice >= buffer->GetNumVoices()) return reader;
+    IAudioBuf* ring = buffer->GetVoiceBuffer(voice);
+    if (ring == nullptr || ring->GetNumFrames() <= 0) return reader;
+    reader.mBufStart = static_cast<float*>(ring->GetSampleAddress(0, 0));
+    reader.mFrames = ring->GetNumFrames();
+    return reader;
+}
