@@ -5,6 +5,7 @@
 #include "AudioProcessingLink.h"
 #include "DelayLine.h"
 #include "FloatToInt.h"
+#include "GrainCloud.h"
 #include "IDelayBuffer.h"
 #include "TMessageText.h"
 #include "RealtimeScope.h"
@@ -69,11 +70,14 @@ int TSModul::CountVoiceStates() const {
 
 void TSModul::UpdateSampleVoiceStates(bool updateRoutine) {
     mpSampleEntry = nullptr;
-    if (IsSamplerVoiceType(mType)) {
+    if (IsSamplerVoiceType(mType) || mType == MT_GrainCloud) {
         {
             // The records change while no block runs.
             TBlockHold hold(mpEnsemble);
-            BindStates(*this);
+            if (mType == MT_GrainCloud)
+                BindGrainCloudStates(*this);
+            else
+                BindStates(*this);
         }
         if (mType == MT_Sampler || mType == MT_SamplerLoop) UpdatePanelViews(kViewSignalKind);
         if (updateRoutine) UpdateRoutine(*this);
@@ -141,6 +145,9 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
         case MT_SingleDelay:
         case MT_DiffuserDelay:
             DelayLine::BindStates(*this);
+            break;
+        case MT_CloudDelay:
+            BindGrainDelayStates(*this);
             break;
         default:
             if (HasState(*this) && gRoutines.resetDelay != nullptr) {

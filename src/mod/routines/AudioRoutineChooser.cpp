@@ -1,5 +1,6 @@
 #include "AudioRoutineChooser.h"
 
+#include "GrainCloud.h"
 #include "ModuleRoutineTable.h"
 #include "ModuleTypeId.h"
 #include "SamplerVoices.h"
@@ -85,6 +86,8 @@ constexpr SamplingRow kSamplingRows[] = {
     {MT_SamplerFM, {}, {}, &PickSamplerRoutine},
     {MT_SamplerLoop, {}, {}, &PickSamplerRoutine},
     {MT_Lookup, {}, {}, &PickSamplerRoutine},
+    {MT_GrainCloud, {}, {}, &PickGrainCloudRoutine},
+    {MT_CloudDelay, {}, {}, &PickGrainDelayRoutine},
 };
 
 AudioRoutine ChooseSampling(const TSModul& module, bool poly) {

@@ -1,6 +1,7 @@
 #include "EventRoutineChoice.h"
 
 #include "EventDispatcher.h"
+#include "GrainCloud.h"
 #include "ModuleDefinition.h"
 #include "SamplerVoices.h"
 #include "TSModul.h"
@@ -36,10 +37,12 @@ void Install(std::atomic<EventRoutineLookup>& slot, EventRoutineLookup lookup, E
 } // namespace
 
 EventRoutine ChooseMonoSamplingEventRoutine(std::int32_t eventId) {
+    if (EventRoutine routine = ChooseGrainCloudEventRoutine(eventId)) return routine;
     return ChooseSamplerEventRoutine(eventId);
 }
 
 EventRoutine ChoosePolySamplingEventRoutine(std::int32_t eventId) {
+    if (EventRoutine routine = ChooseGrainCloudEventRoutine(eventId)) return routine;
     return ChooseSamplerEventRoutine(eventId);
 }
 
