@@ -6,6 +6,7 @@
 #include "DelayLine.h"
 #include "FloatToInt.h"
 #include "GrainDelay.h"
+#include "GrainCloud.h"
 #include "IDelayBuffer.h"
 #include "MultiTapDelay.h"
 #include "TMessageText.h"
@@ -72,11 +73,14 @@ int TSModul::CountVoiceStates() const {
 
 void TSModul::UpdateSampleVoiceStates(bool updateRoutine) {
     mpSampleEntry = nullptr;
-    if (IsSamplerVoiceType(mType)) {
+    if (IsSamplerVoiceType(mType) || mType == MT_GrainCloud) {
         {
             // The records change while no block runs.
             TBlockHold hold(mpEnsemble);
-            BindStates(*this);
+            if (mType == MT_GrainCloud)
+                BindGrainCloudStates(*this);
+            else
+                BindStates(*this);
         }
         if (mType == MT_Sampler || mType == MT_SamplerLoop) UpdatePanelViews(kViewSignalKind);
         if (updateRoutine) UpdateRoutine(*this);
@@ -157,6 +161,9 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
             break;
         case MT_GrainDelay:
             GrainDelay::BindStates(*this);
+            break;
+        case MT_CloudDelay:
+            BindGrainDelayStates(*this);
             break;
         default:
             if (HasState(*this) && gRoutines.resetDelay != nullptr) {

@@ -1,6 +1,7 @@
 #include "AudioRoutineChooser.h"
 
 #include "GrainDelay.h"
+#include "GrainCloud.h"
 #include "ModuleRoutineTable.h"
 #include "ModuleTypeId.h"
 #include "GrainPlayers.h"
@@ -90,6 +91,8 @@ constexpr SamplingRow kSamplingRows[] = {
     {MT_Resynth, {}, {}, &PickGrainPlayerRoutine},
     {MT_PitchFormer, {}, {}, &PickGrainPlayerRoutine},
     {MT_BeatLoop, {}, {}, &PickGrainPlayerRoutine},
+    {MT_GrainCloud, {}, {}, &PickGrainCloudRoutine},
+    {MT_CloudDelay, {}, {}, &PickGrainDelayRoutine},
 };
 
 AudioRoutine ChooseSampling(const TSModul& module, bool poly) {

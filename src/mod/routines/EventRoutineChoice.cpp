@@ -1,6 +1,7 @@
 #include "EventRoutineChoice.h"
 
 #include "EventDispatcher.h"
+#include "GrainCloud.h"
 #include "ModuleDefinition.h"
 #include "GrainPlayers.h"
 #include "SamplerVoices.h"
@@ -37,6 +38,7 @@ void Install(std::atomic<EventRoutineLookup>& slot, EventRoutineLookup lookup, E
 } // namespace
 
 EventRoutine ChooseMonoSamplingEventRoutine(std::int32_t eventId) {
+    if (EventRoutine routine = ChooseGrainCloudEventRoutine(eventId)) return routine;
     EventRoutine routine = ChooseSamplerEventRoutine(eventId);
     return routine != nullptr ? routine : ChooseGrainPlayerEventRoutine(eventId);
 }

@@ -19,6 +19,7 @@
 
 #include "EnvelopeState.h"
 #include "FilterState.h"
+#include "GrainCloud.h"
 #include "GrainDelay.h"
 #include "MixState.h"
 #include "MultiTapDelay.h"
@@ -507,6 +508,39 @@ constexpr TOutPortTable kOutGrain = Ports(kOutGrainRecords);
 constexpr TInPortTable kIn226 = Ports(kIn226Records);
 constexpr TOutPortTable kOut226 = Ports(kOut226Records);
 constexpr int kGrainSlots = GrainPlayerState::kGrainSlots;
+
+// 225 Grain Cloud and 344 Cloud Delay: audio inputs by index, then the gate (and freeze) events;
+// L and R are slots of the voice record, the three event outputs lists 0 to 2.
+constexpr TInPortData kIn225Records[] = {
+    In("P", kPolyAudio, kCloudP),          In("D/F", kPolyAudio, kCloudDF),
+    In("PJ", kPolyAudio, kCloudPJ),        In("PS", kPolyAudio, kCloudPS),
+    In("Sel", kPolyAudio, kCloudSel),      In("Pos", kPolyAudio, kCloudPos),
+    In("PsJ", kPolyAudio, kCloudPsJ),      In("Dist", kPolyAudio, kCloudDist),
+    In("DisJ", kPolyAudio, kCloudDisJ),    In("Len", kPolyAudio, kCloudLen),
+    In("LnJ", kPolyAudio, kCloudLnJ),      In("Att", kPolyAudio, kCloudAtt),
+    In("Dec", kPolyAudio, kCloudDec),      In("Pan", kPolyAudio, kCloudPan),
+    In("PnJ", kPolyAudio, kCloudPnJ),      In("A", kPolyAudio, kCloudA),
+    In("G", kPolyEvent, kGrainCloudGateId)};
+constexpr TOutPortData kOut225Records[] = {
+    Out("L", kPolyAudio, GrainCloudState::mOutL), Out("R", kPolyAudio, GrainCloudState::mOutR),
+    Out("Len", kPolyEvent, 0), Out("GTr", kPolyEvent, 1), Out("GLn", kPolyEvent, 2)};
+constexpr TInPortTable kIn225 = Ports(kIn225Records);
+constexpr TOutPortTable kOut225 = Ports(kOut225Records);
+constexpr TInPortData kIn344Records[] = {
+    In("P", kPolyAudio, kDelayP),           In("D/F", kPolyAudio, kDelayDF),
+    In("PJ", kPolyAudio, kDelayPJ),         In("PS", kPolyAudio, kDelayPS),
+    In("Dly", kPolyAudio, kDelayDly),       In("DlJ", kPolyAudio, kDelayDlJ),
+    In("Len", kPolyAudio, kDelayLen),       In("LnJ", kPolyAudio, kDelayLnJ),
+    In("Att", kPolyAudio, kDelayAtt),       In("Dec", kPolyAudio, kDelayDec),
+    In("Dist", kPolyAudio, kDelayDist),     In("DisJ", kPolyAudio, kDelayDisJ),
+    In("Pan", kPolyAudio, kDelayPan),       In("PnJ", kPolyAudio, kDelayPnJ),
+    In("A", kPolyAudio, kDelayA),           In("In", kPolyAudio, kDelayIn),
+    In("G", kPolyEvent, kCloudDelayGateId), In("Frz", kPolyEvent, kCloudDelayFreezeId)};
+constexpr TOutPortData kOut344Records[] = {
+    Out("L", kPolyAudio, GrainDelayState::mOutL), Out("R", kPolyAudio, GrainDelayState::mOutR),
+    Out("Dly", kPolyEvent, 0), Out("GTr", kPolyEvent, 1), Out("GLn", kPolyEvent, 2)};
+constexpr TInPortTable kIn344 = Ports(kIn344Records);
+constexpr TOutPortTable kOut344 = Ports(kOut344Records);
 
 // 241 Clock Osc: "F" (event id 41) and "Snc" (event id 42) set its increment and restart it; "W"
 // and "A" are inputs 0 and 1; "Out" sends on list 0 (entries 0 last value, 1 phase, 2 increment).
@@ -1342,7 +1376,7 @@ constexpr TypeRow kRows[] = {
     R(222, "Sampler Loop",      1,    18,    1,      6,  kSamplerSlots, 0, 0,      0,     &kIn222,  &kOut222,  DV | TP),
     R(223, "Resynth",           1,    18,    2,     12,  kGrainSlots, 0,  0,      0,     &kIn223,  &kOutGrain, TP),
     R(224, "Pitch Former",      1,    18,    2,     13,  kGrainSlots, 0,  0,      0,     &kIn224,  &kOutGrain, TP),
-    R(225, "Grain Cloud",       1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(225, "Grain Cloud",       1,    18,    3,     16,  GrainCloudState::kSlots, 0, 0, 0,    &kIn225,  &kOut225,  TP),
     R(226, "Beat Loop",         1,    18,    4,     12,  kGrainSlots, 0,  0,      0,     &kIn226,  &kOut226,  TP),
     R(227, "Lookup",            1,    18,    1,      2,  kSamplerSlots, 0, 0,      0,     &kIn227,  &kOut227,  DV | TP),
     R(240, "Sync Clock",        1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOut240,  DV | SV | TP),
@@ -1398,7 +1432,7 @@ constexpr TypeRow kRows[] = {
     R(341, "Multi-Tap Delay",   1,     0,    0,      9, kMultiTapSlots, 0, 0,      0,     &kIn341,  &kOut341,  TP),
     R(342, "Diffuser Delay",    1,     0,    0,      0,      0,     0,    0,      0,     &kIn342,  &kOut342,  TP),
     R(343, "Grain Delay",       1,     0,    1,      7, kGrainDelaySlots, 0, 0,    0,     &kIn343,  &kOut343,  TP),
-    R(344, "Cloud Delay",       1,    19,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(344, "Cloud Delay",       1,    19,    3,     16,  GrainDelayState::kSlots, 0, 0, 0,    &kIn344,  &kOut344,  TP),
     R(345, "T",                 0,     0,    0,      1,      2,     0,    1,      0,     &kIn345,  &kOut345,  0),
     R(360, "Saturator",         1,     0,    0,      1,      1,     0,    1,      0,     &kIn360,  &kOut360,  0),
     R(361, "Saturator 2",       1,     0,    0,      1,      16,    0,    1,      0,     &kIn361,  &kOut360,  0),
