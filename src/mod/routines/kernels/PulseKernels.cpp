@@ -143,7 +143,7 @@ struct Pulse2RampKernel {
 struct BiPulseKernel {
     static void Step(const Lanes& l) {
         __m128 p = _mm_add_ps(l.Get(PhaseSlots::kPhase), l.Get(PhaseSlots::kRate));
-        p = Select(_mm_cmpge_ps(p, Splat(1.0f)), p, _mm_add_ps(p, Splat(-2.0f)));
+        p = lanes::SubtractWhere(_mm_cmpge_ps(p, Splat(1.0f)), p, Splat(2.0f));
         l.Set(PhaseSlots::kPhase, p);
         const __m128 off = _mm_cmplt_ps(_mm_or_ps(p, SignMask()), _mm_sub_ps(l.In(1), Splat(1.0f)));
         const __m128 a = l.In(0);
