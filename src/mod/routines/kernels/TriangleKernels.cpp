@@ -165,7 +165,7 @@ struct TriParSymmKernel {
         const __m128 inner = _mm_cmplt_ps(Abs(p), _mm_xor_ps(l.Get(S::kBreakpoint), lanes::SignMask()));
         const __m128 tri = Select(inner, _mm_mul_ps(_mm_sub_ps(p, s1), l.Get(S::kOuterSlope)),
                                   _mm_mul_ps(p, l.Get(S::kBreakpointSlope)));
-        const __m128 t = Select(positive, _mm_xor_ps(tri, lanes::SignMask()), tri);
+        const __m128 t = _mm_xor_ps(tri, _mm_andnot_ps(positive, lanes::SignMask())); // -tri where p <= 0.0
         const __m128 a = l.In(0);
         l.Set(S::kTri, _mm_mul_ps(a, tri));
         l.Set(S::kPar, _mm_mul_ps(_mm_mul_ps(a, tri), _mm_add_ps(t, Splat(2.0f))));
