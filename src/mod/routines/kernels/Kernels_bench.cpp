@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -35,10 +36,23 @@ constexpr int kRuns = 7;
 constexpr long kUsualVoiceSamples = 4000000;
 long gVoiceSamples = kUsualVoiceSamples; // voice-samples per run
 
+// How the values of a voice memory differ between voices.
+enum class VoiceData {
+    kSame,    // every voice the same values: the voices of a plain routine take the same branches
+    kPerVoice // every voice its own values, as notes of different pitches and levels have
+};
+
+// The share of the fill that voice v holds with its own values: spread over 0.1 .. 1.0 so that
+// neighbouring voices differ (a golden-ratio sequence).
+float VoiceFactor(std::size_t v) {
+    const double step = 0.6180339887498949 * static_cast<double>(v + 1);
+    return static_cast<float>(0.1 + 0.9 * (step - std::floor(step)));
+}
+
 // A voice memory of `inputs` inputs and `arrays` per-voice arrays, 16-byte aligned.
 class KernelBenchMem {
 public:
-    KernelBenchMem(int voices, int inputs, int arrays, float fill = 0.5f) {
+    KernelBenchMem(int voices, int inputs, int arrays, float fill = 0.5f, VoiceData data = VoiceData::kSame) {
         mem = TModuleMem{};
         mem.mNumVoices = voices;
         mem.mNumInputs = inputs;
@@ -46,6 +60,9 @@ public:
         mem.mNumGroups = (voices + kVoiceGroupSize - 1) / kVoiceGroupSize;
         const std::size_t stride = static_cast<std::size_t>(mem.mNumGroups) * kVoiceGroupSize;
         storage_.assign(static_cast<std::size_t>(inputs + arrays) * stride, fill);
+        if (data == VoiceData::kPerVoice)
+            for (std::size_t i = 0; i < storage_.size(); ++i)
+                storage_[i] = fill * VoiceFactor(i % stride);
         for (int k = 0; k < inputs; ++k)
             inputs_.push_back(storage_.data() + static_cast<std::size_t>(k) * stride);
         for (int j = 0; j < arrays; ++j)
@@ -68,8 +85,8 @@ private:
     alignas(16) float rate_[kVoiceGroupSize];
 };
 
-double Nanoseconds(AudioRoutine routine, int voices, int inputs, int arrays, float fill) {
-    KernelBenchMem m(voices, inputs, arrays, fill);
+double Nanoseconds(AudioRoutine routine, int voices, int inputs, int arrays, float fill, VoiceData data) {
+    KernelBenchMem m(voices, inputs, arrays, fill, data);
     const long frames = std::max(1L, gVoiceSamples / voices);
     std::vector<double> runs;
     for (int r = 0; r < kRuns; ++r) {
@@ -107,21 +124,28 @@ void PrintSubjects(std::span<const Subject> subjects, const char* filter) {
     if (std::none_of(subjects.begin(), subjects.end(),
                      [&](const Subject& s) { return Chosen(s.name, filter); }))
         return;
-    std::printf("vector kernels against plain routines, ns per voice per sample (median of %d runs)\n",
-                kRuns);
-    std::printf("%-18s %-6s", "routine", "form");
+    std::printf("vector kernels against plain routines, ns per voice per sample (median of %d runs); the\n"
+                "'/v' rows give every voice its own values (%.1f .. 1.0 times the row's fill)\n",
+                kRuns, 0.1);
+    std::printf("%-18s %-8s", "routine", "form");
     for (const int v : voiceCounts)
         std::printf(" %7d", v);
     std::printf("\n");
     for (const Subject& s : subjects) {
         if (!Chosen(s.name, filter)) continue;
-        std::printf("%-18s %-6s", s.name, "plain");
-        for (const int v : voiceCounts)
-            std::printf(" %7.3f", Nanoseconds(s.plain, v, s.inputs, s.arrays, s.fill));
-        std::printf("\n%-18s %-6s", "", "kernel");
-        for (const int v : voiceCounts)
-            std::printf(" %7.3f", Nanoseconds(ChainForm(s.kernel, v), v, s.inputs, s.arrays, s.fill));
-        std::printf("\n");
+        const char* name = s.name;
+        for (const VoiceData data : {VoiceData::kSame, VoiceData::kPerVoice}) {
+            const bool perVoice = data == VoiceData::kPerVoice;
+            std::printf("%-18s %-8s", name, perVoice ? "plain/v" : "plain");
+            for (const int v : voiceCounts)
+                std::printf(" %7.3f", Nanoseconds(s.plain, v, s.inputs, s.arrays, s.fill, data));
+            std::printf("\n%-18s %-8s", "", perVoice ? "kernel/v" : "kernel");
+            for (const int v : voiceCounts)
+                std::printf(" %7.3f",
+                            Nanoseconds(ChainForm(s.kernel, v), v, s.inputs, s.arrays, s.fill, data));
+            std::printf("\n");
+            name = "";
+        }
     }
 }
 
