@@ -294,3 +294,43 @@ bool OscNetwork::dispatch(OscMessage& message) {
     }
     return false;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The ensemble's listener
+
+void OscNetwork::ReadValues(OscMessage& message, OscValues& values) {
+    values.address = message.address;
+    values.count = message.tagCount > 0 ? message.tagCount : 0;
+    values.readable = 0;
+    try {
+        while (values.readable < values.count && values.readable < OscValues::kMax) {
+            const char tag = message.peekTag();
+            if (tag == 'i')
+                values.values[values.readable] = static_cast<float>(message.nextInt());
+            else if (tag == 'f')
+                values.values[values.readable] = message.nextFloat();
+            else
+                break;
+            ++values.readable;
+        }
+    } catch (const OSC::TError&) {
+        // Too few bytes: the values read so far stay readable.
+    }
+}
+
+bool OscNetwork::EnsComListener(void* com, OscMessage& message) {
+    OscValues values;
+    ReadValues(message, values);
+    bool parseError = false;
+    const bool handled = static_cast<TEnsCom*>(com)->dispatch(values, parseError);
+    if (parseError) throw OSC::TParseError();
+    return handled;
+}
+
+void OscNetwork::AddEnsembleListener(TEnsCom* com) {
+    addMessageListener(&OscNetwork::EnsComListener, com);
+}
+
+void OscNetwork::RemoveEnsembleListener(TEnsCom* com) {
+    removeMessageListener(&OscNetwork::EnsComListener, com);
+}

@@ -16,6 +16,7 @@
 #include "OscOutQueue.h"
 #include "OscOversizeNotice.h"
 #include "OscPacketPool.h"
+#include "TEnsCom.h"
 #include "TOSCPortManager.h"
 #include "TUDPSocket.h"
 
@@ -58,6 +59,10 @@ public:
     void Tick(std::uint32_t samples, double rate) override;
     void DeliverFrame(std::uint32_t frame, double rate) override;
     void ShowPendingNotices() override { mOversize.showPending(); }
+    void AddEnsembleListener(TEnsCom* com) override;
+    void RemoveEnsembleListener(TEnsCom* com) override;
+    // The message as TEnsCom reads it: the address and up to 16 numeric arguments.
+    static void ReadValues(OscMessage& message, OscValues& values);
 
     void addMessageListener(MessageListener listener, void* user);
     void removeMessageListener(MessageListener listener, void* user);
@@ -106,6 +111,7 @@ private:
                               std::size_t length) {
         return static_cast<OscNetwork*>(self)->mClock.onRequest(from, bytes, length);
     }
+    static bool EnsComListener(void* com, OscMessage& message);
     static int SendThrough(void* socket, const unsigned char* bytes, std::size_t length,
                            const OscPeerAddress& to);
     bool init();

@@ -68,6 +68,10 @@ public:
 
     // A word that an emptied table clears.
     int32_t mWord = 0;
+    // Whether the value source sends its values to the targets, and whether its module listens to
+    // OSC sources (set by the OSC connection commands; not stored).
+    bool mSendsToOsc = false;
+    bool mReceivesFromOsc = false;
 
 private:
     TSrcVar* mpOwner;

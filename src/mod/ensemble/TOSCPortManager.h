@@ -20,6 +20,8 @@
 #include <mutex>
 #include <vector>
 
+class TEnsCom;
+
 // A peer's UDP address: IPv4 address in host order and port; 0 in either: never sent to.
 struct OscPeerAddress {
     uint32_t address = 0;
@@ -115,6 +117,10 @@ public:
     virtual void DeliverFrame(uint32_t frame, double rate) = 0;
     // Shows, once, what the audio thread noted for the user (user interface thread).
     virtual void ShowPendingNotices() = 0;
+    // The ensemble's communication object hears the messages after the port manager's own
+    // dispatcher (TEnsCom::dispatch; a value it cannot read is a parse error of the message).
+    virtual void AddEnsembleListener(TEnsCom* com) = 0;
+    virtual void RemoveEnsembleListener(TEnsCom* com) = 0;
 };
 
 class TOSCPortManager {
