@@ -262,7 +262,8 @@ void TEnsCom::ServeMember(TSModul* module, const OscValues& message, bool& parse
     if (module->mType == MT_OscReceive) {
         TModuleMem* mem = module->mpMem;
         if (mem == nullptr) return;
-        for (int32_t j = 0; j < module->mNumOutPorts && j < n; ++j) {
+        const int32_t outputs = std::min<int32_t>(module->mNumOutPorts, mem->mNumOut);
+        for (int32_t j = 0; j < outputs && j < n; ++j) {
             if (!message.Read(j, value)) {
                 parseError = true;
                 return;
