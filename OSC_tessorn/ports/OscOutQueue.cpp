@@ -39,7 +39,8 @@ std::uint32_t OscOutQueue::commit(std::size_t length) {
     mSlots[write].length = length < mBufferSize ? length : mBufferSize;
     const std::uint32_t next = (write + 1) & mMask;
     mWrite.store(next, std::memory_order_release);
-    return next;
+    // 0 tells a full ring: a write index that wraps to 0 is answered as the slot count.
+    return next != 0 ? next : mMask + 1;
 }
 
 int OscOutQueue::flush(SendRoutine send, void* user) {

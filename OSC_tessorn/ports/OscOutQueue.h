@@ -28,7 +28,8 @@ public:
     // The buffer of the slot at the write index with the destination copied in; null when the
     // destination's address or port is 0 or no slot is free.
     unsigned char* reserve(const OscPeerAddress& to);
-    // Stores the length in the reserved slot and advances the write index; answers the new index.
+    // Stores the length in the reserved slot and advances the write index; answers the new index,
+    // or the slot count where the index wraps to 0 (0 means a full ring to the senders).
     std::uint32_t commit(std::size_t length);
     // Sends the waiting slots in order through send (user, bytes, length, destination); the first
     // negative answer ends the flush and leaves that slot and the rest waiting. Answers the number

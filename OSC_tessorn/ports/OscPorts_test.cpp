@@ -12,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -125,7 +129,7 @@ TEST(OscOutQueue, HoldsOneSlotLessThanItHasAndSendsInOrderUntilAFailure) {
         unsigned char* slot = ring.reserve(peer);
         ASSERT_NE(slot, nullptr) << i;
         slot[0] = static_cast<unsigned char>(i);
-        ring.commit(1);
+        EXPECT_EQ(ring.commit(1), static_cast<uint32_t>(i + 1));
     }
     EXPECT_EQ(ring.reserve(peer), nullptr) << "the 128th packet is dropped";
     EXPECT_EQ(ring.freeCount(), 0u);
@@ -146,6 +150,10 @@ TEST(OscOutQueue, HoldsOneSlotLessThanItHasAndSendsInOrderUntilAFailure) {
     EXPECT_EQ(ring.flush(&SendNothing, nullptr), 124);
     EXPECT_EQ(ring.waiting(), 0u);
     EXPECT_EQ(ring.freeCount(), 127u);
+    // The write index wraps to 0: the packet is in, and the answer is not the full ring's 0.
+    ASSERT_NE(ring.reserve(peer), nullptr);
+    EXPECT_EQ(ring.commit(1), 128u);
+    EXPECT_EQ(ring.waiting(), 1u);
 }
 
 TEST(OscBundleQueue, GivesTheEarliestDueFirstAndDropsTheLatestWhenFull) {
@@ -473,4 +481,97 @@ TEST(OscNetClock, SlaveLocksJumpsOnLargeOffsetsAndUsesOnlyTheNewestReply) {
     clock.reset();
     clock.step(441, 44100.0);
     EXPECT_EQ(clock.toTimeTag(0.0), kOscLatestTimeTag) << "off: every packet is due";
+}
+
+namespace {
+
+// The value of the first argument of every message heard, by address.
+struct ValueHeard {
+    std::vector<std::pair<std::string, float>> messages;
+    static bool Listen(void* user, OscMessage& m) {
+        float value = m.peekTag() == 'f' ? m.nextFloat() : 0.0f;
+        static_cast<ValueHeard*>(user)->messages.emplace_back(m.address, value);
+        return false;
+    }
+};
+
+} // namespace
+
+// Over 127.0.0.1: a datagram from another socket (and from oscsend, where it is installed) reaches
+// the listeners through the receive loop, the tick and the delivery; our send ring reaches a peer.
+TEST(OscNetwork, DatagramsTravelOverLoopbackBothWays) {
+    ASSERT_TRUE(NetStartup());
+    TOSCPortManager manager;
+    auto owned = std::make_unique<OscNetwork>(manager);
+    OscNetwork& network = *owned;
+    manager.AttachNetwork(std::move(owned));
+    ASSERT_TRUE(network.Open(0)); // a port the system picks
+    const int port = network.boundPort();
+    ASSERT_GT(port, 0);
+    manager.SetAudioRunning(true);
+    ValueHeard heard;
+    network.addMessageListener(&ValueHeard::Listen, &heard);
+
+    auto runBlocksUntil = [&](size_t count) {
+        for (int i = 0; i < 2000 && heard.messages.size() < count; ++i) {
+            for (uint32_t frame = 0; frame < 64; ++frame)
+                network.DeliverFrame(frame, 44100.0);
+            network.Tick(64, 44100.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return heard.messages.size() >= count;
+    };
+
+    TUDPSocket sender;
+    ASSERT_EQ(sender.open(nullptr, nullptr, nullptr), 0);
+    UdpAddress to;
+    to.SetSpecial(1, port);
+    const auto bytes = Message("/freq", {{'f', 440.0f}});
+    ASSERT_GT(sender.sendTo(bytes.data(), bytes.size(), to), 0);
+    ASSERT_TRUE(runBlocksUntil(1));
+    EXPECT_EQ(heard.messages[0], (std::pair<std::string, float>{"/freq", 440.0f}));
+
+#ifndef _WIN32
+    if (std::system("command -v oscsend >/dev/null 2>&1") == 0) {
+        const std::string command = "oscsend 127.0.0.1 " + std::to_string(port) + " /pitch f 0.25";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(runBlocksUntil(2));
+        EXPECT_EQ(heard.messages[1], (std::pair<std::string, float>{"/pitch", 0.25f}));
+    }
+#endif
+
+    // Our ring to a peer socket on 127.0.0.1: a bundle stamped "immediately" with three floats.
+    struct Peer {
+        TUDPSocket socket;
+        std::atomic<int> received{0};
+        unsigned char bytes[512] = {};
+        static void OnReceive(void* user) {
+            auto* self = static_cast<Peer*>(user);
+            UdpAddress from;
+            if (self->socket.receiveFrom(self->bytes, sizeof self->bytes, &from) > 0) self->received++;
+        }
+    } peer;
+    UdpAddress local;
+    local.SetSpecial(1, 0);
+    ASSERT_EQ(peer.socket.open(&local, &Peer::OnReceive, &peer), 0);
+    OscPort* entry = manager.GetPortList().update(
+        TStr("peer"), OscPeerAddress{0x7F000001, static_cast<uint16_t>(peer.socket.localPort())});
+    ASSERT_GT(manager.send3Floats(0, entry, "/osc/send", 1.0f, -2.5f, 440.0f), 0);
+    network.Tick(64, 44100.0);
+    for (int i = 0; i < 2000 && peer.received.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(peer.received.load(), 1);
+    const UdpAddress none;
+    OscPacketReader packet(nullptr, nullptr, peer.bytes, sizeof peer.bytes, none);
+    EXPECT_TRUE(packet.isBundle());
+    EXPECT_EQ(packet.timeTag(), kOscImmediately);
+    OscMessage message;
+    ASSERT_TRUE(packet.nextMessage(message));
+    EXPECT_STREQ(message.address, "/osc/send");
+    EXPECT_EQ(message.nextFloat(), 1.0f);
+    EXPECT_EQ(message.nextFloat(), -2.5f);
+    EXPECT_EQ(message.nextFloat(), 440.0f);
+    peer.socket.close();
+    network.Close();
+    EXPECT_FALSE(network.IsOpen());
 }
