@@ -192,10 +192,7 @@ void TEnsCom::QueueAddress(const char* address, int32_t argumentCount) {
     const uint32_t write = mQueuedWrite.load(std::memory_order_relaxed);
     if (write - mQueuedRead.load(std::memory_order_acquire) >= kAddressRing) return;
     QueuedAddress& entry = mQueued[write % kAddressRing];
-    size_t n = 0;
-    for (; n < sizeof entry.name - 1 && address[n] != '\0'; ++n)
-        entry.name[n] = address[n];
-    entry.name[n] = '\0';
+    CopyBoundedText(entry.name, sizeof entry.name, address);
     entry.argumentCount = argumentCount;
     mQueuedWrite.store(write + 1, std::memory_order_release);
 }

@@ -283,11 +283,7 @@ void TOSCPortManager::PostPeerUpdate(const char* identifier, const OscPeerAddres
     const uint32_t write = mPeerWrite.load(std::memory_order_relaxed);
     if (write - mPeerRead.load(std::memory_order_acquire) >= kPeerRing) return;
     PeerUpdate& slot = mPeerRing[write % kPeerRing];
-    size_t n = 0;
-    if (identifier != nullptr)
-        for (; n < sizeof slot.identifier - 1 && identifier[n] != '\0'; ++n)
-            slot.identifier[n] = identifier[n];
-    slot.identifier[n] = '\0';
+    CopyBoundedText(slot.identifier, sizeof slot.identifier, identifier);
     slot.address = address;
     mPeerWrite.store(write + 1, std::memory_order_release);
 }

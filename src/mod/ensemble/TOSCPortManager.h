@@ -15,12 +15,22 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 class TEnsCom;
+
+// Copies the text (null: empty) into a fixed buffer, cut to fit with its zero; no allocation (the
+// audio thread's queues use it).
+inline void CopyBoundedText(char* out, size_t size, const char* text) {
+    size_t n = 0;
+    for (; text != nullptr && n + 1 < size && text[n] != '\0'; ++n)
+        out[n] = text[n];
+    out[n] = '\0';
+}
 
 // A peer's UDP address: IPv4 address in host order and port; 0 in either: never sent to.
 struct OscPeerAddress {
