@@ -4,6 +4,7 @@
 
 #include "EditTestSupport_test.h"
 #include "MessageRecorder.h"
+#include "ProcessingTestSupport_test.h"
 #include "SrcVarConnection.h"
 #include "TConnect.h"
 #include "TEnsCom.h"
@@ -252,4 +253,52 @@ TEST_F(OscCommands, MembersAndGlidingInstrumentsAreBounded) {
     source->RemoveMember(modules[0]);
     EXPECT_EQ(source->GetMember(0), modules[1]);
     EXPECT_FALSE(source->IsBusy());
+}
+
+namespace {
+
+// The engine as "/__REALTIME" reaches it: the MIDI system messages it is handed.
+class RealtimeController : public proctest::TestController {
+public:
+    using proctest::TestController::TestController;
+    bool HandleMidiSystemMessage(int32_t type, int32_t, int32_t) override {
+        types.push_back(type);
+        return true;
+    }
+    std::vector<int32_t> types;
+};
+
+} // namespace
+
+TEST_F(OscCommands, RealtimeMessagesMoveTheClockOnlyInTheFollowingModes) {
+    RealtimeController engine(s.ensemble);
+    engine.running = true;
+    ASSERT_EQ(GetAudioProcessing(&s.ensemble), &engine);
+    TOSCPortManager& ports = *s.ensemble.GetOSCPortManager();
+    struct Case {
+        int32_t mode;
+        float status;
+        std::vector<int32_t> types;
+        bool tickSeen;
+    };
+    const Case cases[] = {
+        {0, 250.0f, {}, false},   {1, 250.0f, {}, false},   {3, 250.0f, {}, false},
+        {2, 250.0f, {10}, false}, {4, 252.0f, {12}, false}, {2, 251.7f, {11}, false},
+        {2, 248.0f, {}, false},   {4, 248.0f, {8}, true},   {4, 249.0f, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " status " << c.status);
+        engine.types.clear();
+        ports.mNetworkSync = c.mode;
+        ports.mRealtimeReceived.store(false);
+        EXPECT_FALSE(Dispatch(Values("/__REALTIME", {c.status})));
+        EXPECT_EQ(engine.types, c.types);
+        EXPECT_EQ(ports.mRealtimeReceived.load(), c.tickSeen);
+    }
+    // Without arguments nothing happens; a status that is no number is a parse error.
+    engine.types.clear();
+    ports.mNetworkSync = 2;
+    EXPECT_FALSE(Dispatch(Values("/__REALTIME", {})));
+    EXPECT_TRUE(Dispatch(Values("/__REALTIME", {250.0f}, 0)));
+    EXPECT_TRUE(engine.types.empty());
 }

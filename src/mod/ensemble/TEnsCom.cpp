@@ -289,7 +289,7 @@ void TEnsCom::ServeMember(TSModul* module, const OscValues& message, bool& parse
 }
 
 void TEnsCom::HandleRealtime(int32_t status) {
-    IAudioProcessing* engine = mpEnsemble != nullptr ? mpEnsemble->GetEngine() : nullptr;
+    IAudioProcessing* engine = GetAudioProcessing(mpEnsemble);
     TOSCPortManager* ports = mpEnsemble != nullptr ? mpEnsemble->GetOSCPortManager() : nullptr;
     if (engine == nullptr || ports == nullptr) return;
     const int32_t mode = ports->mNetworkSync;
