@@ -397,11 +397,11 @@ void AddOnce(std::vector<TSrcVar*>& list, TSrcVar* source) {
 
 } // namespace
 
-void TEnsCom::AddEndpoint(TSrcVar* source) {
+void TEnsCom::RegisterEndpoint(TSrcVar* source) {
     if (source != nullptr) AddOnce(mEndpoints[KindOf(source)], source);
 }
 
-void TEnsCom::AddPending(TSrcVar* source) {
+void TEnsCom::RegisterPending(TSrcVar* source) {
     if (source != nullptr) AddOnce(mPending[KindOf(source)], source);
 }
 

@@ -158,9 +158,9 @@ public:
     // --- Value-source links read from a stream ---
 
     // A source that read a non-empty follower flag: others may name it by its connection id.
-    void AddEndpoint(TSrcVar* source);
+    void RegisterEndpoint(TSrcVar* source);
     // A source that read a leader list: its ids are resolved by ResolvePending.
-    void AddPending(TSrcVar* source);
+    void RegisterPending(TSrcVar* source);
     // Connects every pending source with the endpoints its leader ids name (instrument sources
     // with instrument sources, all others with all others), then empties the lists.
     void ResolvePending(bool undoable);

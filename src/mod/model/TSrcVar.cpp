@@ -1055,7 +1055,7 @@ void TSrcVar::Read(TInOut& in) {
     // The links are resolved by id once the whole stream is read.
     TEnsCom* com = ensemble != nullptr ? ensemble->GetEnsCom() : nullptr;
     if (com != nullptr) {
-        if (followers) com->AddEndpoint(this);
-        if (leaders) com->AddPending(this);
+        if (followers) com->RegisterEndpoint(this);
+        if (leaders) com->RegisterPending(this);
     }
 }
