@@ -1,6 +1,7 @@
 // Block processing: the audio thread's entry into the engine, the measured variant, the CPU
 // statistics and the level meters.
 #include "TAudioIO.h"
+#include "TOSCPortManager.h"
 
 #include "AudioProcessing.h"
 #include "CQTime.h"
@@ -161,6 +162,8 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
         TModuleMem* inputMem = mpInputModuleMem.load(std::memory_order_acquire);
         TModuleMem* outputMem = mpOutputModuleMem.load(std::memory_order_acquire);
         const AudioLoop& loop = *chain->loop;
+        // OSC packets reach their listeners at the frame their time tag falls due.
+        TOSCPortManager* osc = mpEnsemble != nullptr ? mpEnsemble->GetOSCPortManager() : nullptr;
         int nextEventFrame = 0;
         for (int frame = 0; frame < frames; ++frame) {
             mCurrentFrame = frame;
@@ -172,6 +175,7 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
                     DispatchMidiEvent(event);
                 nextEventFrame = next;
             }
+            if (osc != nullptr) osc->deliverFrame(static_cast<std::uint32_t>(frame), rate);
             AdvanceFrame();
 
             // Control rate: the countdown keeps the fraction, so ticks fall at fractional spacing.
@@ -209,6 +213,8 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
         mOutMaxEven = maxEven;
         mOutMinOdd = minOdd;
         mOutMaxOdd = maxOdd;
+        // The network clock steps, the send rings go out and received packets are scheduled.
+        if (osc != nullptr) osc->tick(static_cast<std::uint32_t>(frames), rate);
     }
 
     if (sse) SetFlushToZero();
