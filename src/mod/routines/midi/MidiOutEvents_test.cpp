@@ -410,8 +410,8 @@ TEST(MidiOutWired, AnOscSendOfThreeInputsSendsThreeValuesOnce) {
     std::vector<OscMessage> sent;
     TOSCPortManager* ports = w.s.ensemble.GetOSCPortManager();
     ports->SetMessageSink(&RecordOsc, &sent);
-    ports->mRunning = 1;
-    ports->GetPortList().update(TStr("peer"), UdpAddress{0x7F000001, 9000});
+    ports->SetAudioRunning(true);
+    ports->GetPortList().update(TStr("peer"), OscPeerAddress{0x7F000001, 9000});
     osc->mpSrcVar->mpOscTable = std::make_unique<TConnect>(osc->mpSrcVar);
     osc->mpSrcVar->mpOscTable->Add(ports->GetPortList().find(TStr("peer")));
 
