@@ -475,7 +475,7 @@ void TEnsemble::SetSampleRate(int32_t rate, bool prepareHere) {
     if (prepareHere) {
         PrepareForSampleRate();
     } else if (mpTessorn != nullptr) {
-        mpTessorn->SetSampleRateOnDevice(rate);
+        mpTessorn->RequestSampleRate(rate);
     }
     if (mpTopModule != nullptr && mpTopModule->mpInstr != nullptr && mpTessorn != nullptr) {
         mpTessorn->RefreshProperties(mpTopModule);
