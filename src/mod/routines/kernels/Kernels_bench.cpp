@@ -1,9 +1,11 @@
-// Benchmark of the vector kernels (Add, Multiply, the mixers, the oscillators, the envelopes, the filters)
+// Benchmark of the vector kernels (Add, Multiply, the mixers, the oscillators, the envelopes, the filters,
+// the arithmetic types, the signal modifiers)
 // against the plain polyphonic routines of the same types, in nanoseconds per voice per sample (median of
 // several runs), at 4, 5, 9, 16, 64, 256 and 1024 voices. A kernel runs in the form the processing chain
 // would choose for the voice count (2-4, 5-8 or any count).
 //
 // The program's main runs it (RunKernelBench); a filter runs only the rows whose name contains it.
+#include "ArithmeticKernels.h"
 #include "EnvelopeEvents.h"
 #include "EnvelopeKernels.h"
 #include "FilterKernels.h"
@@ -13,6 +15,7 @@
 #include "NInputAudioRoutines.h"
 #include "OscillatorEvents.h"
 #include "OscillatorKernels.h"
+#include "ShaperKernels.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
 
@@ -287,6 +290,35 @@ void RunWaveKernels(const char* filter) {
         {"Random (205)", RandomKernelForms(), FindTypeRoutines(205)->poly.routine, 1, 4},
     };
     PrintSubjects(subjects, filter);
+    const auto arithmetic = [](const char* name, int type, int inputs, int arrays) {
+        return Subject{name, ArithmeticKernelForms(type), FindTypeRoutines(type)->poly.routine, inputs,
+                       arrays};
+    };
+    const Subject arithmeticSubjects[] = {
+        arithmetic("Invert (112)", 112, 1, 1),       arithmetic("Reciprocal (113)", 113, 1, 1),
+        arithmetic("Divide (114)", 114, 2, 1),       arithmetic("Subtract (115)", 115, 2, 1),
+        arithmetic("Mult/Add (116)", 116, 3, 1),     arithmetic("Expon. (F) (117)", 117, 1, 1),
+        arithmetic("Expon. (A) (118)", 118, 1, 1),   arithmetic("Rectify (122)", 122, 1, 1),
+        arithmetic("Rectify/Sign (123)", 123, 1, 2), arithmetic("Compare (124)", 124, 2, 2),
+        arithmetic("Compare/Eq. (125)", 125, 2, 4),  arithmetic("Quantize (134)", 134, 3, 2),
+    };
+    std::printf("\n");
+    PrintSubjects(arithmeticSubjects, filter);
+    const auto modifier = [](const char* name, int type, int inputs, int arrays) {
+        return Subject{name, ShaperKernelForms(type), FindTypeRoutines(type)->poly.routine, inputs, arrays};
+    };
+    const Subject modifierSubjects[] = {
+        modifier("Unit Delay (345)", 345, 1, 2),   modifier("Saturator (360)", 360, 1, 1),
+        modifier("Clipper (362)", 362, 3, 1),      modifier("Mod. Clipper (363)", 363, 2, 1),
+        modifier("Mirror 1 (364)", 364, 2, 1),     modifier("Mirror 2 (365)", 365, 3, 1),
+        modifier("Chopper (366)", 366, 3, 1),      modifier("Shaper 1 BP (367)", 367, 3, 1),
+        modifier("Shaper 2 BP (368)", 368, 5, 1),  modifier("Shaper 3 BP (369)", 369, 7, 1),
+        modifier("Parabolic (370)", 370, 3, 1),    modifier("Cubic (371)", 371, 4, 1),
+        modifier("Slew Limiter (372)", 372, 3, 1), modifier("Peak Detect. (373)", 373, 1, 2),
+        modifier("Sample+Hold (374)", 374, 2, 2),  modifier("Freq. Divider (376)", 376, 4, 5),
+    };
+    std::printf("\n");
+    PrintSubjects(modifierSubjects, filter);
 }
 
 } // namespace
