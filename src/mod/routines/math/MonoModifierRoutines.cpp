@@ -2,6 +2,7 @@
 
 #include "EventForwarding.h"
 #include "FormRow.h"
+#include "GraphCurves.h"
 #include "MathKernels.h"
 #include "ModuleTypeId.h"
 #include "TModuleMem.h"
@@ -318,19 +319,29 @@ constexpr TypeRoutines kMathTypeRows[] = {
      .mono = {.routine = &MonoChopper}},
     {.typeId = MT_Shaper1BP,
      .poly = {.routine = &PolyForm<mathkernels::Shaper1BP>},
-     .mono = {.routine = &MonoShaper1BP}},
+     .mono = {.routine = &MonoShaper1BP},
+     .polyGraph = &EmptyGraphRoutine,
+     .monoGraph = &EmptyGraphRoutine},
     {.typeId = MT_Shaper2BP,
      .poly = {.routine = &PolyForm<mathkernels::Shaper2BP>},
-     .mono = {.routine = &MonoShaper2BP}},
+     .mono = {.routine = &MonoShaper2BP},
+     .polyGraph = &EmptyGraphRoutine,
+     .monoGraph = &EmptyGraphRoutine},
     {.typeId = MT_Shaper3BP,
      .poly = {.routine = &PolyForm<mathkernels::Shaper3BP>},
-     .mono = {.routine = &MonoShaper3BP}},
+     .mono = {.routine = &MonoShaper3BP},
+     .polyGraph = &EmptyGraphRoutine,
+     .monoGraph = &EmptyGraphRoutine},
     {.typeId = MT_ParabolShp,
      .poly = {.routine = &PolyForm<mathkernels::ShaperParabolic>},
-     .mono = {.routine = &MonoShaperParabolic}},
+     .mono = {.routine = &MonoShaperParabolic},
+     .polyGraph = &EmptyGraphRoutine,
+     .monoGraph = &EmptyGraphRoutine},
     {.typeId = MT_CubicShp,
      .poly = {.routine = &PolyForm<mathkernels::ShaperCubic>},
-     .mono = {.routine = &MonoShaperCubic}},
+     .mono = {.routine = &MonoShaperCubic},
+     .polyGraph = &EmptyGraphRoutine,
+     .monoGraph = &EmptyGraphRoutine},
     {.typeId = MT_SlewLimiter,
      .poly = {.routine = &PolyForm<mathkernels::SlewLimiter>},
      .mono = {.routine = &MonoSlewLimiter}},
