@@ -184,9 +184,9 @@ double ShelfCoefficient(const ShownVoice& v, const TModuleMem& mem) {
     if (!IsFMType(mem.mType)) return v[HighShelfSlot::kStep];
     return static_cast<double>(v[HighShelfSlot::kCutoff]) * v[HighShelfSlot::kHzFactor];
 }
-static_assert(HighShelfSlot::kStep == LowShelfSlot::kStep &&
-              HighShelfSlot::kCutoff == LowShelfSlot::kCutoff &&
-              HighShelfSlot::kHzFactor == LowShelfSlot::kHzFactor);
+static_assert(int{HighShelfSlot::kStep} == LowShelfSlot::kStep &&
+              int{HighShelfSlot::kCutoff} == LowShelfSlot::kCutoff &&
+              int{HighShelfSlot::kHzFactor} == LowShelfSlot::kHzFactor);
 
 // 316, 317: the high shelf.
 template <> struct FilterCurve<MT_HiShelfEQ> {
