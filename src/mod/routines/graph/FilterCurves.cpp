@@ -98,8 +98,8 @@ template <> struct FilterCurve<MT_OnePoleFilter> {
     }
 };
 
-// 303, 304: the two-pole low-pass f^2 / D.
-template <> struct FilterCurve<MT_TwoPoleFilter> {
+// The two-pole low-pass f^2 / D, to the power `Power` of its response.
+template <int Power> struct TwoPoleLowPass {
     static void Draw(const ShownVoice& v, const TModuleMem& mem, float* values, int count, int height) {
         const double f = TwoPoleCoefficient(v, mem);
         const double q = v[MultiSlot::kDamping];
@@ -107,10 +107,13 @@ template <> struct FilterCurve<MT_TwoPoleFilter> {
         DrawResponse(values, count, height, 10.0 * mem.mRateFactor, kLimit, kSlope, 0.6f,
                      [&](double c, double s) {
                          const double d = TwoPoleDenominator(f, q, c, s);
-                         return d >= kTiny ? lnF4 - std::log(d) : 100.0;
+                         return d >= kTiny ? Power * (lnF4 - std::log(d)) : 100.0;
                      });
     }
 };
+
+// 303, 304: the two-pole low-pass.
+template <> struct FilterCurve<MT_TwoPoleFilter> : TwoPoleLowPass<1> {};
 
 // 305, 306: the band response f^2 q / D, q at least 0.01.
 template <> struct FilterCurve<MT_TwoPoleNotch> {
@@ -128,18 +131,7 @@ template <> struct FilterCurve<MT_TwoPoleNotch> {
 };
 
 // 307, 308: the two-pole low-pass squared.
-template <> struct FilterCurve<MT_FourPoleFilter> {
-    static void Draw(const ShownVoice& v, const TModuleMem& mem, float* values, int count, int height) {
-        const double f = TwoPoleCoefficient(v, mem);
-        const double q = v[MultiSlot::kDamping];
-        const double lnF4 = 4.0 * std::log(f);
-        DrawResponse(values, count, height, 10.0 * mem.mRateFactor, kLimit, kSlope, 0.6f,
-                     [&](double c, double s) {
-                         const double d = TwoPoleDenominator(f, q, c, s);
-                         return d >= kTiny ? 2.0 * (lnF4 - std::log(d)) : 100.0;
-                     });
-    }
-};
+template <> struct FilterCurve<MT_FourPoleFilter> : TwoPoleLowPass<2> {};
 
 // 309, 310: the two-pole high-pass (1 - z^-1)^2 / D, squared.
 template <> struct FilterCurve<MT_FourPoleHP> {
