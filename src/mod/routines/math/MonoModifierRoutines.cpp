@@ -3,6 +3,7 @@
 #include "ArithmeticKernels.h"
 #include "EventForwarding.h"
 #include "FormRow.h"
+#include "GraphCurves.h"
 #include "MathKernels.h"
 #include "ModuleTypeId.h"
 #include "ShaperKernels.h"
@@ -341,22 +342,32 @@ constexpr TypeRoutines kMathTypeRows[] = {
     {.typeId = MT_Shaper1BP,
      .poly = {.routine = &PolyForm<mathkernels::Shaper1BP>},
      .mono = {.routine = &MonoShaper1BP},
+     .polyGraph = &EmptyGraphRoutine,
+     .monoGraph = &EmptyGraphRoutine,
      .kernel = {.pick = &PickShaperKernel}},
     {.typeId = MT_Shaper2BP,
      .poly = {.routine = &PolyForm<mathkernels::Shaper2BP>},
      .mono = {.routine = &MonoShaper2BP},
+     .polyGraph = &EmptyGraphRoutine,
+     .monoGraph = &EmptyGraphRoutine,
      .kernel = {.pick = &PickShaperKernel}},
     {.typeId = MT_Shaper3BP,
      .poly = {.routine = &PolyForm<mathkernels::Shaper3BP>},
      .mono = {.routine = &MonoShaper3BP},
+     .polyGraph = &EmptyGraphRoutine,
+     .monoGraph = &EmptyGraphRoutine,
      .kernel = {.pick = &PickShaperKernel}},
     {.typeId = MT_ParabolShp,
      .poly = {.routine = &PolyForm<mathkernels::ShaperParabolic>},
      .mono = {.routine = &MonoShaperParabolic},
+     .polyGraph = &EmptyGraphRoutine,
+     .monoGraph = &EmptyGraphRoutine,
      .kernel = {.pick = &PickShaperKernel}},
     {.typeId = MT_CubicShp,
      .poly = {.routine = &PolyForm<mathkernels::ShaperCubic>},
      .mono = {.routine = &MonoShaperCubic},
+     .polyGraph = &EmptyGraphRoutine,
+     .monoGraph = &EmptyGraphRoutine,
      .kernel = {.pick = &PickShaperKernel}},
     {.typeId = MT_SlewLimiter,
      .poly = {.routine = &PolyForm<mathkernels::SlewLimiter>},
