@@ -7,6 +7,8 @@
 #include "EngineServices.h"
 #include "RealtimeScope.h"
 #include "TEnsemble.h"
+#include "THDStreaming.h"
+#include "TMFPlayer.h"
 #include "TModuleMem.h"
 
 #include <algorithm>
@@ -161,6 +163,10 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
         TModuleMem* inputMem = mpInputModuleMem.load(std::memory_order_acquire);
         TModuleMem* outputMem = mpOutputModuleMem.load(std::memory_order_acquire);
         const AudioLoop& loop = *chain->loop;
+        TMFPlayer* midiFile = mMidiFilePlayer.get();
+        // The recorded frames of the block (a punch-in or punch-out inside it moves them).
+        int recordStart = 0;
+        int recordEnd = frames - 1;
         int nextEventFrame = 0;
         for (int frame = 0; frame < frames; ++frame) {
             mCurrentFrame = frame;
@@ -173,6 +179,7 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
                 nextEventFrame = next;
             }
             AdvanceFrame();
+            if (midiFile != nullptr) midiFile->StepWhenDue(mClockPosition.Get());
 
             // Control rate: the countdown keeps the fraction, so ticks fall at fractional spacing.
             float countdown = mTickCountdown - 1.0f;
@@ -191,6 +198,7 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
                     if (float* slot = OutputSlot(inputMem, k)) *slot = routedIn[k][frame];
                 }
             }
+            ServeDecksBeforeChain(inputMem, frame, recordStart, recordEnd);
 
             loop.Run();
 
@@ -201,6 +209,7 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
                 for (int k = 0; k < kChannels; ++k)
                     if (routedOut[k] != nullptr) routedOut[k][frame] = 0.0f;
             }
+            ServeDecksAfterChain(outputMem, routedOut, frame);
         }
 
         float minEven = 0.0f, maxEven = 0.0f, minOdd = 0.0f, maxOdd = 0.0f;
@@ -209,6 +218,7 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
         mOutMaxEven = maxEven;
         mOutMinOdd = minOdd;
         mOutMaxOdd = maxOdd;
+        WriteRecordedBlock(routedOut, recordStart, recordEnd);
     }
 
     if (sse) SetFlushToZero();
