@@ -5,6 +5,7 @@
 #include "AudioProcessing.h"
 #include "CQTime.h"
 #include "EngineServices.h"
+#include "HiddenModuleValues.h"
 #include "RealtimeScope.h"
 #include "TEnsemble.h"
 #include "THDStreaming.h"
@@ -29,19 +30,6 @@ std::uint32_t CyclesPerSecond() {
         return static_cast<std::uint32_t>(static_cast<std::uint64_t>(clock.TicksPerMs()) * 1000u);
     }();
     return cycles;
-}
-
-// Where output k of a voice memory keeps voice 0.
-float* OutputSlot(TModuleMem* mem, int k) {
-    if (k < 0 || k >= mem->mNumOut) return nullptr;
-    if (mem->mNumVoices > 1) return mem->mppOut != nullptr ? mem->mppOut[k] : nullptr;
-    return mem->mpOut != nullptr ? mem->mpOut + k : nullptr;
-}
-
-// What input k of a voice memory reads for voice 0.
-float InputValue(const TModuleMem* mem, int k) {
-    if (k < 0 || k >= mem->mNumInputs || mem->mppIn == nullptr || mem->mppIn[k] == nullptr) return 0.0f;
-    return mem->mppIn[k][0];
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "TAudioIO.h"
 
 #include "AudioFileInterface.h"
+#include "HiddenModuleValues.h"
 #include "IBase.h"
 #include "MidiFileTarget.h"
 #include "TEnsemble.h"
@@ -53,18 +54,6 @@ int ShowDeckMessage(unsigned id, const std::string& arg, int buttons) {
     return MessageBoxMsg(message, buttons);
 }
 
-float* OutputValueSlot(TModuleMem* mem, int k) {
-    if (mem == nullptr || k < 0 || k >= mem->mNumOut) return nullptr;
-    if (mem->mNumVoices > 1) return mem->mppOut != nullptr ? mem->mppOut[k] : nullptr;
-    return mem->mpOut != nullptr ? mem->mpOut + k : nullptr;
-}
-
-float InputValueOf(const TModuleMem* mem, int k) {
-    if (mem == nullptr || k < 0 || k >= mem->mNumInputs || mem->mppIn == nullptr || mem->mppIn[k] == nullptr)
-        return 0.0f;
-    return mem->mppIn[k][0];
-}
-
 // A new name for a file in the same folder: a plain file name, no folder part.
 bool IsPlainFileName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -108,7 +97,7 @@ void TAudioIO::ClearInputMeters() {
 void TAudioIO::SilencePlayerOutputs() {
     TModuleMem* mem = mpInputModuleMem.load(std::memory_order_acquire);
     for (int k = 0; k < 2; ++k)
-        if (float* slot = OutputValueSlot(mem, k)) *slot = 0.0f;
+        if (float* slot = OutputSlot(mem, k)) *slot = 0.0f;
 }
 
 bool TAudioIO::IsPlayerLoaded() const {
@@ -539,8 +528,8 @@ void TAudioIO::ServeDecksBeforeChain(TModuleMem* inputMem, int frame, int& start
 
     // Player into the hidden input module's first two outputs.
     if (inputMem == nullptr || !mPlayerStream) return;
-    float* left = OutputValueSlot(inputMem, 0);
-    float* right = OutputValueSlot(inputMem, 1);
+    float* left = OutputSlot(inputMem, 0);
+    float* right = OutputSlot(inputMem, 1);
     if (mPlaying.Get() != 0) {
         double position = mPlayerPos.load(std::memory_order_relaxed);
         float sample = 0.0f;
@@ -575,8 +564,8 @@ void TAudioIO::ServeDecksAfterChain(TModuleMem* outputMem, float* const* routedO
     if (outputMem == nullptr || !mRecorderStream) return;
     if (mRecording.Get() != 0 && mRecorderPaused.Get() == 0 && routedOut[0] == nullptr &&
         routedOut[1] == nullptr) {
-        float left = InputValueOf(outputMem, 0);
-        float right = InputValueOf(outputMem, 1);
+        float left = InputValue(outputMem, 0);
+        float right = InputValue(outputMem, 1);
         mRecorderStream->WriteFrames(1, &left, &right, 0);
     }
     if (mRecorderPlaying.Get() != 0) {
