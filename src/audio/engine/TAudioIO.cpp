@@ -10,7 +10,9 @@
 #include "Settings.h"
 #include "TAudioFileBuf.h"
 #include "TDelayBuffer.h"
+#include "MidiFileTarget.h"
 #include "THDStreamingImpl.h"
+#include "TMFPlayer.h"
 #include "TEnsemble.h"
 #include "TMessageText.h"
 #include "TModuleMem.h"
@@ -168,7 +170,11 @@ TAudioIO::TAudioIO(TEnsemble* ensemble) : mpEnsemble(ensemble) {
     empty->loop = std::make_unique<AudioLoop>();
     mPublished.store(empty.release(), std::memory_order_release);
     UpdateRateDependents();
-    if (mpEnsemble != nullptr) SetAudioProcessing(mpEnsemble, this);
+    if (mpEnsemble != nullptr) {
+        SetAudioProcessing(mpEnsemble, this);
+        mMidiFileTarget = std::make_unique<EnsembleMidiFileTarget>(*mpEnsemble);
+        mMidiFilePlayer = std::make_unique<TMFPlayer>(*mMidiFileTarget);
+    }
 }
 
 TAudioIO& TAudioIO::AttachNew(TEnsemble& ensemble) {
@@ -543,6 +549,11 @@ void TAudioIO::PlayerFollowNote(bool on) {
         PlayerNoteOn();
     else if (!on && mPlayerStopMode == kOnNote)
         PlayerNoteOff();
+    // The recorder's start and stop modes that follow notes.
+    if (on && mRecordStartMode == kOnNote)
+        StartRecordingOnNote();
+    else if (!on && mRecordStopMode == kOnNote)
+        PauseRecording();
 }
 
 void TAudioIO::SetOutputModule(TSModul* module) {
