@@ -3,6 +3,7 @@
 #include "ModuleRoutineTable.h"
 #include "ModuleTypeId.h"
 #include "SamplerVoices.h"
+#include "ScopeCapture.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
 
@@ -70,7 +71,8 @@ namespace {
 
 // The routine choice of the sample-memory modules: one row per type, with the routine of each
 // quality (bits 0-1 of the mode; quality 3 has none) in each voice form. Types whose routine also
-// depends on the sample map or a wired input pick through their row's function. A row without
+// depends on the sample map or a wired input, or not on the quality, pick through their row's
+// function. A row without
 // routines answers none; the Single Delay and the Diffuser Delay are served by their definitions.
 struct SamplingRow {
     int type;
@@ -85,6 +87,7 @@ constexpr SamplingRow kSamplingRows[] = {
     {MT_SamplerFM, {}, {}, &PickSamplerRoutine},
     {MT_SamplerLoop, {}, {}, &PickSamplerRoutine},
     {MT_Lookup, {}, {}, &PickSamplerRoutine},
+    {MT_Scope, {}, {}, &PickScopeRoutine},
 };
 
 AudioRoutine ChooseSampling(const TSModul& module, bool poly) {

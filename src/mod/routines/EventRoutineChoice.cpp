@@ -2,7 +2,9 @@
 
 #include "EventDispatcher.h"
 #include "ModuleDefinition.h"
+#include "Multiplex16.h"
 #include "SamplerVoices.h"
+#include "ScopeCapture.h"
 #include "TSModul.h"
 
 #include <atomic>
@@ -35,12 +37,23 @@ void Install(std::atomic<EventRoutineLookup>& slot, EventRoutineLookup lookup, E
 
 } // namespace
 
+namespace {
+
+// The sample-memory inputs serve both voice forms with one routine each.
+EventRoutine ChooseSampling(std::int32_t eventId) {
+    if (EventRoutine routine = ChooseSamplerEventRoutine(eventId)) return routine;
+    if (EventRoutine routine = ChooseScopeEventRoutine(eventId)) return routine;
+    return eventId == kMultiplexPosId ? &OnMultiplexPosition : nullptr;
+}
+
+} // namespace
+
 EventRoutine ChooseMonoSamplingEventRoutine(std::int32_t eventId) {
-    return ChooseSamplerEventRoutine(eventId);
+    return ChooseSampling(eventId);
 }
 
 EventRoutine ChoosePolySamplingEventRoutine(std::int32_t eventId) {
-    return ChooseSamplerEventRoutine(eventId);
+    return ChooseSampling(eventId);
 }
 
 EventRoutineTables StandInEventRoutineTables() {

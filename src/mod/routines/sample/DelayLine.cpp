@@ -1,8 +1,7 @@
 #include "DelayLine.h"
 
+#include "DelayBufferReader.h"
 #include "FloatToInt.h"
-#include "IAudioBuf.h"
-#include "IDelayBuffer.h"
 #include "ModuleTypeId.h"
 #include "PortKind.h"
 #include "TInPort.h"
@@ -17,24 +16,8 @@ namespace DelayLine {
 
 namespace {
 
-static_assert(sizeof(float*) <= sizeof(std::uint64_t), "a ring address takes at most two cells");
-
 // Keeps the output of a line away from denormal values.
 constexpr float kDenormalGuard = 1e-12f;
-
-// --- The ring address over two cells
-
-template <class V> float* RingOf(const V& v, int lo, int hi) {
-    const std::uint64_t low = static_cast<std::uint32_t>(IntOf(v[lo]));
-    const std::uint64_t high = static_cast<std::uint32_t>(IntOf(v[hi]));
-    return reinterpret_cast<float*>(static_cast<std::uintptr_t>(low | high << 32));
-}
-
-void SetRing(float& lo, float& hi, float* ring) {
-    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(ring));
-    SetInt(lo, static_cast<std::int32_t>(static_cast<std::uint32_t>(address)));
-    SetInt(hi, static_cast<std::int32_t>(static_cast<std::uint32_t>(address >> 32)));
-}
 
 // --- Positions in a ring of `frames` frames (frames > 0)
 
@@ -118,7 +101,7 @@ template <int Q, bool DlyAudio> struct SingleDelayKernel {
             v[kLineOut] = 0.0f;
             return;
         }
-        float* ring = RingOf(v, kRingLo, kRingHi);
+        float* ring = RefOf<float>(v, kRingLo);
         const std::int32_t w = IntOf(v[kWrite]);
         if constexpr (DlyAudio) SetTaps(v, v.In(1) * v[kFramesPerMs], w, frames);
         ring[w] = v.In(0);
@@ -137,7 +120,7 @@ template <int Q, bool DlyAudio> struct DiffuserKernel {
             v[kLineOut] = 0.0f;
             return;
         }
-        float* ring = RingOf(v, kRingLo, kRingHi);
+        float* ring = RefOf<float>(v, kRingLo);
         std::int32_t w = IntOf(v[kWrite]);
         if constexpr (DlyAudio) SetTaps(v, v.In(1) * v[kFramesPerMs], w, frames);
         w = Next(w, frames);
@@ -157,7 +140,7 @@ template <bool DlyAudio> struct EventLineKernel {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const std::int32_t capacity = IntOf(v[kEvCapacity]);
         if (capacity <= 0) return;
-        float* ring = RingOf(v, kEvRingLo, kEvRingHi);
+        float* ring = RefOf<float>(v, kEvRingLo);
         std::uint32_t delay;
         if constexpr (DlyAudio)
             delay =
@@ -218,7 +201,7 @@ void SingleDelayInEvent(TModuleMem* mem, std::int32_t voice, float value) {
     if (!v.Valid()) return;
     const std::int32_t capacity = IntOf(v[kEvCapacity]);
     if (capacity <= 0) return;
-    float* ring = RingOf(v, kEvRingLo, kEvRingHi);
+    float* ring = RefOf<float>(v, kEvRingLo);
     if (capacity == 1) {
         const std::int32_t pair = IntOf(v[kEvRead]);
         SetInt(ring[2 * pair], 1);
@@ -266,7 +249,7 @@ struct Cells {
 };
 
 void BindAudio(const Cells& v, float* ring, std::int32_t frames, float framesPerMs) {
-    SetRing(v[kRingLo], v[kRingHi], ring);
+    SetRef(v, kRingLo, ring);
     v[kFramesPerMs] = framesPerMs;
     SetInt(v[kRingFrames], frames);
     if (frames <= 0) {
@@ -285,7 +268,7 @@ void BindAudio(const Cells& v, float* ring, std::int32_t frames, float framesPer
 }
 
 void BindEvent(const Cells& v, float* ring, std::int32_t frames, float framesPerMs, int voice) {
-    SetRing(v[kEvRingLo], v[kEvRingHi], ring);
+    SetRef(v, kEvRingLo, ring);
     v[kEvFramesPerMs] = framesPerMs;
     SetInt(v[kEvVoice], voice);
     const std::int32_t capacity = frames / 2;
@@ -316,18 +299,14 @@ void BindStates(TSModul& module) {
                       : module.mType == MT_DiffuserDelay ? static_cast<int>(kDiffuserSlots)
                                                          : static_cast<int>(kAudioSlots);
     if (mem->mNumOut < slots) return;
-    IDelayBuffer* buffer = module.mpBuffer;
     const int states = mem->mpOut != nullptr ? 1 : module.CountVoiceStates();
     for (int voice = 0; voice < states; ++voice) {
-        IAudioBuf* ring =
-            buffer != nullptr && voice < buffer->GetNumVoices() ? buffer->GetVoiceBuffer(voice) : nullptr;
-        float* start = ring != nullptr ? static_cast<float*>(ring->GetSampleAddress(0, 0)) : nullptr;
-        const std::int32_t frames = ring != nullptr ? ring->GetNumFrames() : 0;
+        const DelayRing ring = VoiceRing(module, voice);
         const Cells cells{*mem, voice};
         if (eventForm)
-            BindEvent(cells, start, frames, mem->mRateFactor, voice);
+            BindEvent(cells, ring.start, ring.frames, mem->mRateFactor, voice);
         else
-            BindAudio(cells, start, frames, mem->mRateFactor);
+            BindAudio(cells, ring.start, ring.frames, mem->mRateFactor);
     }
 }
 

@@ -29,13 +29,6 @@ constexpr std::int32_t kEntryChangedCode = 16;
 // Guard frames the readers need behind the last frame: the four-point kernel at the end of the part.
 constexpr std::int32_t kNeededGuard = 4;
 
-// An unconnected input reads the shared ZeroBuffer (gZeroBuffer).
-bool IsUnconnected(const float& cell) {
-    const auto address = reinterpret_cast<std::uintptr_t>(&cell);
-    const auto first = reinterpret_cast<std::uintptr_t>(gZeroBuffer);
-    return address >= first && address < first + sizeof gZeroBuffer;
-}
-
 // --- Reading sample data: kernel q at frame p (kept inside 0 .. frames, where the guard frames
 // cover the widest window) with fraction f.
 
