@@ -57,4 +57,28 @@ TEST(AudioSetupLists, TheDeviceMenuSelectsAnotherDeviceAndKeepsTheSameOne) {
     EXPECT_EQ(model.routingEntry(1, 2), -1);
 }
 
+TEST(AudioSetupLists, TheRoutingListsButtonCellHasItsFaceEdgesAndArrowWithinTheCell) {
+    QX::UIA::Picture picture;
+    ASSERT_TRUE(picture.create(40, 20));
+    picture.fillArea(0, 0, 40, 20, 0xFF112233u);
+    QX::AB::AudioRoutingList list;
+    const QX::KGL::Rect cell{10, 4, 28, 16}; // 18 x 12, as a row of the routing page
+    list.drawCell(picture, cell, "", false, QX::AB::AudioRoutingList::kButtonColumn);
+    using L = QX::AB::AudioRoutingList;
+    EXPECT_EQ(picture.getPixel(10, 4), L::kButtonLight);
+    EXPECT_EQ(picture.getPixel(10, 14), L::kButtonLight);
+    EXPECT_EQ(picture.getPixel(27, 15), L::kButtonShadow);
+    EXPECT_EQ(picture.getPixel(27, 5), L::kButtonShadow);
+    EXPECT_EQ(picture.getPixel(12, 13), L::kButtonFace);
+    EXPECT_EQ(picture.getPixel(19, 10), L::kButtonArrow); // the arrow's tip, in the middle
+    EXPECT_EQ(picture.getPixel(19, 12), L::kButtonFace);  // below the tip
+    // Nothing outside the cell, and a clip narrower than the cell is kept.
+    EXPECT_EQ(picture.getPixel(9, 4), 0xFF112233u);
+    EXPECT_EQ(picture.getPixel(28, 10), 0xFF112233u);
+    EXPECT_EQ(picture.getPixel(19, 16), 0xFF112233u);
+    picture.setClipRect({0, 0, 15, 20});
+    list.drawCell(picture, {20, 4, 38, 16}, "", false, L::kButtonColumn);
+    EXPECT_EQ(picture.getPixel(20, 4), L::kButtonLight);
+}
+
 } // namespace

@@ -33,10 +33,20 @@ const char* driverTypeName(std::int32_t type) {
     }
 }
 
+namespace {
+// The sample rate the dialog showed when it last closed: one value for the whole process, shown
+// again by the next dialog until a device tells its own.
+double gLastShownRate = 44100.0;
+} // namespace
+
 AudioSetupModel::AudioSetupModel(ImpKSA& bridge, ISetupView* view)
-    : mBridge(bridge), mInterface(*bridge.getInterfaceKSA()), mpView(view) {
+    : mBridge(bridge), mInterface(*bridge.getInterfaceKSA()), mpView(view), mShownRate(gLastShownRate) {
     std::fill(std::begin(mOutputs), std::end(mOutputs), -1);
     std::fill(std::begin(mInputs), std::end(mInputs), -1);
+}
+
+AudioSetupModel::~AudioSetupModel() {
+    gLastShownRate = mShownRate;
 }
 
 void AudioSetupModel::changed() {

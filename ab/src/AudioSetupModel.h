@@ -31,6 +31,10 @@ public:
     static constexpr const char* kNotConnected = "- not connected -";
 
     AudioSetupModel(ImpKSA& bridge, ISetupView* view = nullptr);
+    // The shown sample rate is kept for the next dialog of the process.
+    ~AudioSetupModel();
+    AudioSetupModel(const AudioSetupModel&) = delete;
+    AudioSetupModel& operator=(const AudioSetupModel&) = delete;
 
     // The dialog opens: the model takes the interface's current device, routing, ports, rate and
     // latencies, and selects the default device when none is open.
@@ -97,7 +101,7 @@ private:
     ISetupView* mpView;
     std::int32_t mSelected = -1;
     std::int32_t mDriverType = 0;
-    double mShownRate = 44100.0;
+    double mShownRate;
     std::int32_t mShownOutLatency = 10;
     std::int32_t mShownInLatency = 10;
     bool mLatencySettable = false;

@@ -144,4 +144,20 @@ TEST(AudioSetup, MidiPortsToggleAndApplyOnOk) {
     EXPECT_TRUE(o.midi().ports.outputs[0].streams());
 }
 
+TEST(AudioSetup, TheShownSampleRateOutlastsTheDialog) {
+    Opened o(TwoDevices);
+    {
+        AudioSetupModel model(*o.bridge);
+        model.begin(); // no device open: the default device is selected
+        model.chooseSampleRate(48000);
+        EXPECT_EQ(model.shownSampleRate(), 48000.0);
+        model.cancel(); // nothing stored: no device open afterwards
+    }
+    ASSERT_EQ(o.ksa()->audioDevice(), -1);
+    AudioSetupModel next(*o.bridge);
+    next.begin();
+    EXPECT_EQ(next.shownSampleRate(), 48000.0);
+    next.chooseSampleRate(44100);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "BridgeTestSupport_test.h"
 #include "FormManager_KGL.h"
 #include "GuiTest_WIN32.h"
+#include "AudioSetupLists.h"
 #include "ImpKSASetupDialog_WIN32.h"
 #include "Init_KGL.h"
 #include "ListControl_KGL.h"
@@ -131,6 +132,8 @@ protected:
     int menuItems = 0;
     // Taken inside the modal loop, checked after it.
     std::vector<std::string> routed;
+    std::vector<std::uint32_t> buttonPixels;
+    std::string buttonWhere;
 };
 
 TEST_F(SetupDialogGui, TabsShowThePagesARowsMenuMovesAChannelCancelRestoresAndOkApplies) {
@@ -146,6 +149,25 @@ TEST_F(SetupDialogGui, TabsShowThePagesARowsMenuMovesAChannelCancelRestoresAndOk
     ClickTab(103, [&]() -> Form* { return &dialog->getRoutingPage(); });
     steps.push_back([&] {
         routed = {std::to_string(routingList().getRowCount()), routedText(0)};
+        // The last column of a row is drawn as a button: its face, its light and dark edges and its
+        // arrow in the window's back buffer.
+        gui::screenshotClient(content(), "audio-setup-routing", nullptr);
+        Rect cell = routingList().getCellRect(0, QX::AB::AudioRoutingList::kButtonColumn);
+        dialog->getFormManager()->paintForms(dialog->getFormManager()->getPicture(), false);
+        const QX::UIA::Picture& shown = dialog->getFormManager()->getPicture();
+        dialog->getFormManager()->formRectToWindow(&dialog->getRoutingPage(), cell);
+        buttonWhere = std::to_string(cell.left) + "," + std::to_string(cell.top) + "," +
+                      std::to_string(cell.right) + "," + std::to_string(cell.bottom) + " in " +
+                      std::to_string(shown.getWidth()) + "x" + std::to_string(shown.getHeight());
+        if (cell.left < 0 || cell.top < 0 || cell.right > shown.getWidth() || cell.bottom > shown.getHeight())
+            return true;
+        std::uint32_t arrow = 0;
+        for (std::int32_t y = cell.top + 1; y < cell.bottom - 1; ++y)
+            for (std::int32_t x = cell.left + 1; x < cell.right - 1; ++x)
+                if (shown.getPixel(x, y) == QX::AB::AudioRoutingList::kButtonArrow)
+                    arrow = shown.getPixel(x, y);
+        buttonPixels = {shown.getPixel(cell.left, cell.top), shown.getPixel(cell.right - 1, cell.bottom - 1),
+                        shown.getPixel(cell.left + 2, cell.bottom - 3), arrow};
         return true;
     });
     // Output 6 takes device channel 1, which output 1 gives up; then Cancel.
@@ -158,6 +180,11 @@ TEST_F(SetupDialogGui, TabsShowThePagesARowsMenuMovesAChannelCancelRestoresAndOk
     ClickControl([&]() -> Form& { return dialog->getButtonForm(); }, 2, nullptr, "Cancel");
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(soundCardFirst);
+    EXPECT_EQ(buttonPixels, (std::vector<std::uint32_t>{QX::AB::AudioRoutingList::kButtonLight,
+                                                        QX::AB::AudioRoutingList::kButtonShadow,
+                                                        QX::AB::AudioRoutingList::kButtonFace,
+                                                        QX::AB::AudioRoutingList::kButtonArrow}))
+        << buttonWhere;
     EXPECT_EQ(menuItems, 3); // "- not connected -" and the card's two channels
     EXPECT_EQ(routed, (std::vector<std::string>{"16", " 1: Out 1", " 1: Out 1", " - not connected -"}));
     // Cancel: the stored routing is back and the device runs with it.

@@ -23,8 +23,9 @@ import time
 import numpy as np
 
 RATE = 44100
-SECONDS = 3
-ATTEMPTS = 3
+# The length of the tone; the long listening run (60 s, one attempt) sets both from the environment.
+SECONDS = int(os.environ.get("TESSORN_NULL_SINK_SECONDS", "3"))
+ATTEMPTS = int(os.environ.get("TESSORN_NULL_SINK_ATTEMPTS", "3"))
 # The daemon, the recorder and the player run ahead of the machine's other work (the builds and
 # tests of a shared machine), so that none of them misses its period; without the right to raise
 # priorities they run as they are.
@@ -145,7 +146,7 @@ def play_once(wine_run, program, driver, out_dir, *extra):
             # Wine feeds PulseAudio from its own timer thread; a longer server buffer keeps a busy
             # machine from starving the sink between its pushes.
             play_env = dict(env, PULSE_SERVER="unix:" + os.path.join(runtime, "native"), PULSE_LATENCY_MSEC="100")
-            played = subprocess.run(NICE + [wine_run, program, driver, str(SECONDS)] + extra, env=play_env, timeout=120,
+            played = subprocess.run(NICE + [wine_run, program, driver, str(SECONDS)] + extra, env=play_env, timeout=120 + SECONDS,
                                     capture_output=True, text=True)
             print(played.stdout, end="")
             print(played.stderr, end="", file=sys.stderr)

@@ -1,7 +1,7 @@
 // Cost of the processing chain per entry: the generated chain (near calls where they reach, and
 // with far calls forced) against the loop over the entries, at 10, 100 and 1000 entries, with
 // trivial routines; then the same chains run by the block processing (TAudioIO::ProcessBlock with
-// 64-frame blocks through the offline host), per entry and frame. Run by hand:
+// 64-frame blocks through the offline host), per entry and frame; then disk streaming. Run by hand:
 // audio_bench [milliseconds per measurement, default 200].
 #include "AudioLoop.h"
 #include "ModTestSupport_test.h"
@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+// Disk streaming (streaming/THDStreaming_bench.cpp).
+void RunStreamingBench(std::chrono::milliseconds budget);
 
 namespace {
 
@@ -147,5 +150,6 @@ int main(int argc, char** argv) {
         const double loopNs = BlockNanosecondsPerEntry(count, AudioLoopForm::Loop, budget);
         std::printf("%8zu %16.3f %16.3f\n", count, generatedNs, loopNs);
     }
+    RunStreamingBench(budget);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "Settings.h"
 #include "TAudioFileBuf.h"
 #include "TDelayBuffer.h"
+#include "THDStreamingImpl.h"
 #include "TEnsemble.h"
 #include "TMessageText.h"
 #include "TModuleMem.h"
@@ -179,6 +180,10 @@ TAudioIO& TAudioIO::AttachNew(TEnsemble& ensemble) {
 
 IDelayBuffer* TAudioIO::CreateDelayBuffer(TSModul& module, int32_t voices, int32_t size, bool sizeInMs) {
     return MakeDelayBuffer(module, voices, size, sizeInMs);
+}
+
+THDStreaming* TAudioIO::CreateStreaming() {
+    return MakeStreaming();
 }
 
 TAudioIO* TAudioIO::Of(const TEnsemble& ensemble) {

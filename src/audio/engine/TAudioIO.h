@@ -117,6 +117,7 @@ public:
     void UpdateModuleRoutines(TSModul& module, bool wait) override;
     // The engine's delay buffers (TDelayBuffer).
     IDelayBuffer* CreateDelayBuffer(TSModul& module, int32_t voices, int32_t size, bool sizeInMs) override;
+    THDStreaming* CreateStreaming() override;
     // The full update after a structure change: the module model's pass, the hand-over of the
     // deferred objects, the new processing order and chain, then their release. Runs exclusively
     // against the audio thread (see above).

@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace {
+namespace ratechangerender {
 
 // A main controller without user interface: its ensemble starts no timer.
 class BatchController : public TTessorn {
@@ -93,4 +93,4 @@ TEST(RateChangeRender, TheRenderGoesOnAtTheNewRateWithThePitchKeptAndTheStatesSt
     EXPECT_NE(first, std::vector<float>(64, 0.0f));
 }
 
-} // namespace
+} // namespace ratechangerender

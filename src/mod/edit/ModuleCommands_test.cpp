@@ -1,6 +1,8 @@
 #include "ModuleCommands.h"
 
 #include "EditTestSupport_test.h"
+#include "GrainCurve.h"
+#include "ModuleTypeId.h"
 #include "ModuleTreeIO.h"
 #include "TInstr.h"
 
@@ -218,6 +220,29 @@ TEST(ModuleCommands, DetachingAChildKeepsTheStoredSourceIndicesOfTheLaterOnes) {
     EXPECT_EQ(top->RemoveChild(0, source), 1) << "not at that index, and found anyway";
     EXPECT_EQ(top->mNumChildren, 3);
     EXPECT_EQ(In(target)->mpSource, nullptr);
+}
+
+// A deleted Grain Cloud or Cloud Delay brought back by undo keeps its own curves and settings.
+TEST(ModuleCommands, AGrainModuleBroughtBackByUndoKeepsItsCurves) {
+    for (const int type : {MT_GrainCloud, MT_CloudDelay}) {
+        EditStructure s;
+        TSModul* grain = s.Create(type);
+        ASSERT_NE(grain->mpVoiceAux, nullptr);
+        grain->SetGrainCurveA(3);
+        grain->SetGrainCurveB(-2);
+        grain->SetGrainResolution(7);
+        const float rising = grain->mpVoiceAux->tableA[2000];
+        const float falling = grain->mpVoiceAux->tableB[2000];
+        ModulDeleteCommand::doDelete(&s.ensemble, grain, true);
+        s.undo().Undo();
+        ASSERT_EQ(s.top->mNumChildren, 1) << type;
+        ASSERT_NE(grain->mpVoiceAux, nullptr) << type;
+        EXPECT_EQ(grain->GetGrainCurveA(), 3) << type;
+        EXPECT_EQ(grain->GetGrainCurveB(), -2) << type;
+        EXPECT_EQ(grain->GetGrainResolution(), 7) << type;
+        EXPECT_EQ(grain->mpVoiceAux->tableA[2000], rising) << type;
+        EXPECT_EQ(grain->mpVoiceAux->tableB[2000], falling) << type;
+    }
 }
 
 TEST(ModuleCommands, DeletingAnInTerminalDeletesTheWireOfItsPort) {

@@ -1,6 +1,6 @@
 // Benchmark of ensemble files: saving and loading an ensemble of 5000 modules (40 macros of 125
-// filters, each fed by the one before it) through the controller's silent save and load. Prints
-// the median of several runs in milliseconds.
+// filters, each fed by the one before it, in one instrument) through the controller's silent save and load.
+// Prints the median of several runs in milliseconds.
 #include "Common/Init_GP.h"
 #include "Files/FileTypeManager_GP.h"
 #include "ModuleTypeId.h"
@@ -58,9 +58,12 @@ void RunEnsembleFileBench() {
         FileBenchController controller;
         TEnsemble ensemble(&controller);
         TSModul* top = ensemble.mpTopModule;
+        // The top structure holds instruments only: loose modules there are the older layout, which
+        // the load converts, and that conversion is not what this measures.
+        TSModul* instrument = top->InsertIntoParent(top->CreateModule(MT_Instrument));
         int modules = 0;
         for (int m = 0; m < kMacros; ++m) {
-            TSModul* macro = top->InsertIntoParent(top->CreateModule(MT_Macro));
+            TSModul* macro = instrument->InsertIntoParent(instrument->CreateModule(MT_Macro));
             TSModul* previous = nullptr;
             for (int i = 0; i < kPerMacro; ++i) {
                 TSModul* filter = macro->InsertIntoParent(macro->CreateModule(303));

@@ -15,6 +15,7 @@
 
 class IDelayBuffer;
 class TEnsemble;
+class THDStreaming;
 class TSModul;
 struct TModuleMem;
 
@@ -107,6 +108,9 @@ public:
                                             bool /*sizeInMs*/) {
         return nullptr;
     }
+    // A new disk stream with its streaming thread, owned by the caller (IBase::Destroy); null when
+    // it cannot be made. A controller without disk streaming makes none.
+    virtual THDStreaming* CreateStreaming() { return nullptr; }
 
     // Holding blocks off, on the UI thread: from HoldBlocks to the matching ReleaseBlocks no block
     // touches the module model. A block in progress is waited for; blocks that come meanwhile are
@@ -146,6 +150,8 @@ IAudioProcessing* GetAudioProcessing(const TEnsemble* ensemble);
 void SetAudioProcessing(const TEnsemble* ensemble, IAudioProcessing* controller);
 // The controller's CreateDelayBuffer for the module's ensemble; null without a controller.
 IDelayBuffer* CreateDelayBuffer(TSModul& module, int32_t voices, int32_t size, bool sizeInMs);
+// The controller's CreateStreaming for the ensemble; null without a controller.
+THDStreaming* CreateStreaming(const TEnsemble* ensemble);
 // Whether the ensemble's audio runs (false without a controller).
 bool IsAudioRunning(const TEnsemble* ensemble);
 // Whether a device channel is enabled; without a controller nothing restricts the channels.

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,17 +29,24 @@ double Median(std::vector<double> values) {
 
 } // namespace
 
-// The snapshot and ensemble-file benchmarks of the program (Snapshots_bench.cpp,
-// EnsembleFiles_bench.cpp).
+// The other benchmarks of the program: the event processors and routing event routines
+// (EventProcessorEvents_bench.cpp, RoutingEvents_bench.cpp), the vector kernels and the classic
+// voice (Kernels_bench.cpp), the snapshots and ensemble files (Snapshots_bench.cpp,
+// EnsembleFiles_bench.cpp), the kernels that read the shared tables (Kernels_bench.cpp) and the
+// per-voice audio routines and math types (Oscillators_bench.cpp), which need the platform library.
+void RunEventProcessorBench();
+// The kernel rows whose name contains the filter ("" every row, "classic voice" the classic voice
+// alone), each run over `voiceSamples` voice-samples (0: the usual).
+void RunKernelBench(const char* filter, long voiceSamples);
+void RunRoutingEventBench();
 void RunSnapshotBench();
 void RunEnsembleFileBench();
-// The vector kernels that read the shared tables (Kernels_bench.cpp).
-void RunWaveKernelBench();
-// The per-voice audio routines and the math types (Oscillators_bench.cpp): they need the platform
-// library, whose objects exist only once main runs.
 void RunRoutineBench();
+void RunMathRoutineBench();
 
-int main() {
+namespace {
+
+void RunProcessingOrderBench() {
     proctest::Structure s(4);
     TSModul* out = s.Add(MT_AudioOut);
     TOutPort* previous = nullptr;
@@ -85,13 +95,66 @@ int main() {
     }
     std::printf("sort into processing order: median %.3f ms\n", Median(sort));
     std::printf("voice-count change (rebuild, hand-over, update, sort): median %.3f ms\n", Median(rebuild));
-    std::printf("\n");
-    RunSnapshotBench();
-    std::printf("\n");
-    RunEnsembleFileBench();
-    std::printf("\n");
-    RunWaveKernelBench();
-    std::printf("\n");
-    RunRoutineBench();
+}
+
+struct Section {
+    const char* name;
+    void (*run)();
+};
+
+// The kernel section's rows and run length: "kernels=FILTER" or "kernels=FILTER,VOICE-SAMPLES" choose
+// them (shorter runs give an instruction count under valgrind).
+std::string gKernelFilter;
+long gKernelVoiceSamples = 0;
+
+void RunKernelSection() {
+    RunKernelBench(gKernelFilter.c_str(), gKernelVoiceSamples);
+}
+
+const Section kSections[] = {
+    {"events", &RunEventProcessorBench}, {"kernels", &RunKernelSection},   {"routing", &RunRoutingEventBench},
+    {"order", &RunProcessingOrderBench}, {"snapshots", &RunSnapshotBench}, {"files", &RunEnsembleFileBench},
+    {"routines", &RunRoutineBench},      {"math", &RunMathRoutineBench},
+};
+
+// A section's name, with the kernel section's choice taken from "kernels=...".
+std::string SectionName(const char* argument) {
+    const std::string text(argument);
+    const auto equals = text.find('=');
+    if (equals == std::string::npos || text.compare(0, equals, "kernels") != 0) return text;
+    const std::string choice = text.substr(equals + 1);
+    const auto comma = choice.find(',');
+    gKernelFilter = choice.substr(0, comma);
+    if (comma != std::string::npos) gKernelVoiceSamples = std::atol(choice.c_str() + comma + 1);
+    return "kernels";
+}
+
+} // namespace
+
+// mod_bench [SECTION...]: runs the named sections in the program's order, every section without a
+// name; "kernels=FILTER[,VOICE-SAMPLES]" names the kernel section with a choice of its rows. An
+// unknown name is refused with the list of sections.
+int main(int argc, char** argv) {
+    std::vector<std::string> names;
+    for (int a = 1; a < argc; ++a) {
+        names.push_back(SectionName(argv[a]));
+        const auto known = std::find_if(std::begin(kSections), std::end(kSections),
+                                        [&](const Section& s) { return names.back() == s.name; });
+        if (known == std::end(kSections)) {
+            std::fprintf(stderr, "unknown section \"%s\"; sections:", argv[a]);
+            for (const Section& s : kSections)
+                std::fprintf(stderr, " %s", s.name);
+            std::fprintf(stderr, "\n");
+            return 2;
+        }
+    }
+    for (const Section& s : kSections) {
+        const bool chosen =
+            names.empty() || std::find(names.begin(), names.end(), std::string(s.name)) != names.end();
+        if (!chosen) continue;
+        s.run();
+        std::printf("\n");
+        std::fflush(stdout);
+    }
     return 0;
 }

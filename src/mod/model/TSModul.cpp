@@ -95,6 +95,10 @@ TSModul::~TSModul() {
 
     // The voice memory and its auxiliary data belong to the ensemble's heap and are released
     // through the ensemble's deferred-release lists; the instrument likewise.
+    // A removed module's own grain curves (it has no memory that reads them) go the same way.
+    if (mpMem == nullptr && mpVoiceAux != nullptr && mpEnsemble != nullptr)
+        mpEnsemble->DeferRelease(
+            std::make_unique<PendingHeapRelease>(mpEnsemble->GetModuleHeap(), nullptr, mpVoiceAux));
     mpMem = nullptr;
     mpVoiceAux = nullptr;
     // A delay buffer still held goes the same way (at once without an ensemble).

@@ -469,6 +469,10 @@ public:
     // (8 clock, 9 start, 10 stop, 11 continue, 12 song position), which mark MIDI activity only.
     // Nothing while the instrument's MIDI input is off. Audio thread; no allocation.
     void HandleMidiMessage(int32_t kind, int32_t data, float value);
+    // A note on (kind 1) or polyphonic aftertouch (kind 2) that a polyphonic MIDI Out module sends
+    // to an instrument listening to its instrument's MIDI output: the value limited to 0..1 (NaN:
+    // 0), then handled as HandleMidiMessage does. Audio thread; no allocation.
+    void ApplySnapshotEvent(int32_t kind, int32_t data, float value);
     // The remote input of a panel control (Receive, Fader, Button, List, Switch, XY): the control
     // leaves its instrument's MIDI tables and is entered again, switched on with the number as its
     // remote number, by its remote type (0 controller, 1 key pressure, 2 note). Other types only

@@ -224,14 +224,15 @@ TEST(VoiceStates, EveryVoiceOfTheGroupsIsReset) {
         SetVoiceStateRoutines({[](const TSModul&) { return true; }, [](TSModul&, int) { ++gVoiceResets; },
                                [](TSModul&) { ++gMonoResets; }, nullptr, nullptr});
     Structure s(5);
-    // A sample player whose state the installed hooks reset (Grain Resynth).
-    TSModul* sampler = s.Add(223);
+    // Every sample player binds its own records; a module with state that the installed hooks
+    // report (here an oscillator) is reset through them, and its routine stays as it was.
+    TSModul* sampler = s.Add(170);
     sampler->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap());
     gVoiceResets = gMonoResets = 0;
     sampler->UpdateSampleVoiceStates(true);
     EXPECT_EQ(gVoiceResets, 8);
     EXPECT_EQ(gMonoResets, 0);
-    EXPECT_EQ(s.processing.routineUpdates, 1);
+    EXPECT_EQ(s.processing.routineUpdates, 0);
     sampler->mpMem->FreeArrays(s.ensemble.GetModuleHeap());
     sampler->mpMem->mNumVoices = 1;
     sampler->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap());

@@ -5,6 +5,7 @@
 
 #include "AudioProcessingLink.h"
 #include "CtrlData.h"
+#include "GrainCurve.h"
 #include "ModuleCommands.h"
 #include "ModuleTreeIO.h"
 #include "PendingMemoryRelease.h"
@@ -156,10 +157,15 @@ void TSModul::DetachChild(TSModul* child) {
             child->mpMem->Unregister(*mpEnsemble);
             child->mpMem->mpModule = nullptr;
         }
+        // The grain curves go with the memory, whose routines may still read them; the module keeps
+        // a copy, so that putting it back (undo) brings its own curves and settings.
+        GrainCurve* kept = child->mpVoiceAux != nullptr
+                               ? GrainCurve::Copy(*child->mpVoiceAux, mpEnsemble->GetModuleHeap())
+                               : nullptr;
         mpEnsemble->DeferRelease(std::make_unique<PendingHeapRelease>(mpEnsemble->GetModuleHeap(),
                                                                       child->mpMem, child->mpVoiceAux));
         child->mpMem = nullptr;
-        child->mpVoiceAux = nullptr;
+        child->mpVoiceAux = kept;
     }
 
     // 8. The child's inputs forget what they resolved to.

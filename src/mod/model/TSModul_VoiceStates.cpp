@@ -8,9 +8,13 @@
 #include "Files/FileTypeManager_GP.h"
 #include "ScopeCapture.h"
 #include "FloatToInt.h"
+#include "GrainDelay.h"
+#include "GrainCloud.h"
 #include "IDelayBuffer.h"
+#include "MultiTapDelay.h"
 #include "TMessageText.h"
 #include "RealtimeScope.h"
+#include "GrainPlayers.h"
 #include "SamplerVoices.h"
 #include "TSrcVar.h"
 #include "TInPort.h"
@@ -72,13 +76,23 @@ int TSModul::CountVoiceStates() const {
 
 void TSModul::UpdateSampleVoiceStates(bool updateRoutine) {
     mpSampleEntry = nullptr;
-    if (IsSamplerVoiceType(mType)) {
+    if (IsSamplerVoiceType(mType) || mType == MT_GrainCloud) {
         {
             // The records change while no block runs.
             TBlockHold hold(mpEnsemble);
-            BindStates(*this);
+            if (mType == MT_GrainCloud)
+                BindGrainCloudStates(*this);
+            else
+                BindStates(*this);
         }
         if (mType == MT_Sampler || mType == MT_SamplerLoop) UpdatePanelViews(kViewSignalKind);
+        if (updateRoutine) UpdateRoutine(*this);
+    } else if (IsGrainPlayerType(mType)) {
+        PrepareGrainAnalyses(*this);
+        {
+            TBlockHold hold(mpEnsemble);
+            BindGrainPlayerStates(*this);
+        }
         if (updateRoutine) UpdateRoutine(*this);
     } else if (HasState(*this)) {
         ResetStates(
@@ -148,6 +162,15 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
         case MT_Scope:
             BindScopeState(*this);
             break;
+        case MT_MultiTapDelay:
+            MultiTapDelay::BindStates(*this);
+            break;
+        case MT_GrainDelay:
+            GrainDelay::BindStates(*this);
+            break;
+        case MT_CloudDelay:
+            BindGrainDelayStates(*this);
+            break;
         default:
             if (HasState(*this) && gRoutines.resetDelay != nullptr) {
                 const int n = mType == MT_Scope ? 1 : CountVoiceStates();
@@ -157,8 +180,8 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
             break;
         }
     }
-    // Multi-Tap Delay's slots are updated with its routine; the Scope's routine does not change.
-    if (updateRoutine && mType != MT_MultiTapDelay && mType != MT_Scope) UpdateRoutine(*this);
+    // The Scope's routine does not change.
+    if (updateRoutine && mType != MT_Scope) UpdateRoutine(*this);
 }
 
 int32_t TSModul::GetDelaySaveVoice() const {

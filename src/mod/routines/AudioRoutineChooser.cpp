@@ -1,7 +1,10 @@
 #include "AudioRoutineChooser.h"
 
+#include "GrainDelay.h"
+#include "GrainCloud.h"
 #include "ModuleRoutineTable.h"
 #include "ModuleTypeId.h"
+#include "GrainPlayers.h"
 #include "SamplerVoices.h"
 #include "ScopeCapture.h"
 #include "TModuleMem.h"
@@ -82,11 +85,16 @@ struct SamplingRow {
 };
 
 constexpr SamplingRow kSamplingRows[] = {
-    {MT_GrainDelay, {}, {}, nullptr},
+    {MT_GrainDelay, {}, {}, &GrainDelay::PickGrainDelayAudio},
     {MT_Sampler, {}, {}, &PickSamplerRoutine},
     {MT_SamplerFM, {}, {}, &PickSamplerRoutine},
     {MT_SamplerLoop, {}, {}, &PickSamplerRoutine},
     {MT_Lookup, {}, {}, &PickSamplerRoutine},
+    {MT_Resynth, {}, {}, &PickGrainPlayerRoutine},
+    {MT_PitchFormer, {}, {}, &PickGrainPlayerRoutine},
+    {MT_BeatLoop, {}, {}, &PickGrainPlayerRoutine},
+    {MT_GrainCloud, {}, {}, &PickGrainCloudRoutine},
+    {MT_CloudDelay, {}, {}, &PickGrainDelayRoutine},
     {MT_Scope, {}, {}, &PickScopeRoutine},
 };
 

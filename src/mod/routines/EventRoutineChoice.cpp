@@ -1,7 +1,9 @@
 #include "EventRoutineChoice.h"
 
 #include "EventDispatcher.h"
+#include "GrainCloud.h"
 #include "ModuleDefinition.h"
+#include "GrainPlayers.h"
 #include "Multiplex16.h"
 #include "SamplerVoices.h"
 #include "ScopeCapture.h"
@@ -35,13 +37,11 @@ void Install(std::atomic<EventRoutineLookup>& slot, EventRoutineLookup lookup, E
     previous = slot.exchange(lookup != nullptr ? lookup : standIn);
 }
 
-} // namespace
-
-namespace {
-
 // The sample-memory inputs serve both voice forms with one routine each.
 EventRoutine ChooseSampling(std::int32_t eventId) {
+    if (EventRoutine routine = ChooseGrainCloudEventRoutine(eventId)) return routine;
     if (EventRoutine routine = ChooseSamplerEventRoutine(eventId)) return routine;
+    if (EventRoutine routine = ChooseGrainPlayerEventRoutine(eventId)) return routine;
     if (EventRoutine routine = ChooseScopeEventRoutine(eventId)) return routine;
     return eventId == kMultiplexPosId ? &OnMultiplexPosition : nullptr;
 }

@@ -1,4 +1,5 @@
 #include "SharedTables.h"
+#include "TableLookup.h"
 #include "TestFolders_test.h"
 
 #include "Common/Init_GP.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,42 @@ TEST_F(SharedTablesTest, KnownPointsOfTheSineAndPitchTables) {
     // Entry 1 is 2^-19.98..., so the first slope is positive and small.
     EXPECT_GT(Exp2SlopeTable[0], 0.0f);
     EXPECT_LT(Exp2SlopeTable[0], 1e-7f);
+}
+
+// A position reads the entry nearest to it, a tie going to the even entry, plus its distance from
+// that entry times the entry's slope; below the table (NaN included) 0, at and above its last entry
+// the last entry. Without the tables the same entries are computed, within their rounding.
+TEST_F(SharedTablesTest, ExponentialTableReadsTheNearestEntryTiesToEven) {
+    constexpr int kBelow = -1; // 0.0
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        double position;
+        int entry;
+    } cases[] = {
+        {1200.0, 1200},  {1200.25, 1200}, {1200.5, 1200},
+        {1201.5, 1202},  {1201.75, 1202}, {-0.5, 0},
+        {-0.25, 0},      {-0.75, kBelow}, {-1.0e12, kBelow},
+        {-kInf, kBelow}, {2399.25, 2399}, {2399.5, 2400},
+        {1.0e12, 2400},  {kInf, 2400},    {std::numeric_limits<double>::quiet_NaN(), kBelow},
+    };
+    ASSERT_TRUE(InitSharedTables());
+    std::vector<float> withTables;
+    for (const auto& c : cases) {
+        float expected = 0.0f;
+        if (c.entry == kPitchRatioTableSize - 1)
+            expected = Exp2Table[c.entry];
+        else if (c.entry != kBelow)
+            expected =
+                static_cast<float>(Exp2Table[c.entry] + (c.position - c.entry) * Exp2SlopeTable[c.entry]);
+        const float got = ExpTableAt(c.position);
+        EXPECT_EQ(FloatBits(got), FloatBits(expected)) << "position " << c.position << ": " << got;
+        withTables.push_back(got);
+    }
+    ExitSharedTables();
+    ASSERT_EQ(Exp2Table, nullptr);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_NEAR(ExpTableAt(cases[i].position), withTables[i], 1e-6 * withTables[i])
+            << "position " << cases[i].position << " without the tables";
 }
 
 // The stored curve values agree with the closed forms of the rows that have one, to the five

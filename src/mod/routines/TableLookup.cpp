@@ -41,7 +41,7 @@ std::int32_t SineTableIndex(float p) {
     return i & (kSineTableSize - 2);
 }
 
-float ExpTableAt(double c) {
+float ExpTableAtWithoutTables(double c) {
     const float position = static_cast<float>(c);
     if (position >= static_cast<float>(kLastEntry)) return ExpEntry(kLastEntry);
     const std::int32_t n = TruncToInt(RoundHalfEven(position));

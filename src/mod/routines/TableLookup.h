@@ -7,6 +7,7 @@
 // gives a value, never a read outside the table.
 #pragma once
 
+#include "FloatToInt.h"
 #include "SharedTables.h"
 
 #include <cstdint>
@@ -31,10 +32,29 @@ inline float SineTableAt(float p) {
     return (p - index) * SineSlopeTable[i] + SineTable[i];
 }
 
+// ExpTableAt while the shared tables do not exist (event routines called while a structure is set
+// up without them, as in tests of the module model): the entries computed, the table's within its
+// rounding.
+float ExpTableAtWithoutTables(double c);
+
 // The exponential table at position c: the entry n nearest to c (c rounded to single precision,
 // then to the nearest integer) plus (c - n) times its slope, with c - n in double precision. A
-// position at or above 2400 gives the last entry; one below 0, NaN or -infinity gives 0.0.
-float ExpTableAt(double c);
+// position at or above 2400 gives the last entry; one below 0, NaN or -infinity gives 0.0. Inline:
+// the exponential math modules call it per voice and sample.
+inline float ExpTableAt(double c) {
+    constexpr int kLast = kPitchRatioTableSize - 1;
+    const float* const entries = Exp2Table;
+    const float* const slopes = Exp2SlopeTable;
+    if (entries == nullptr || slopes == nullptr) return ExpTableAtWithoutTables(c);
+    const float position = static_cast<float>(c);
+    if (position >= static_cast<float>(kLast)) return entries[kLast];
+    // Below the last entry the processor's rounding gives the nearest index (NaN and positions far
+    // below give INT_MIN).
+    const std::int32_t n = RoundToInt(position);
+    if (n < 0) return 0.0f;
+    if (n >= kLast) return entries[kLast];
+    return static_cast<float>(entries[n] + (c - n) * slopes[n]);
+}
 
 // Frequency in Hz of a pitch in semitones: 440 Hz at 69 (by the table's interpolation 439.996),
 // 12 semitones per octave; 0.0 below the table.

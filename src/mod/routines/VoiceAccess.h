@@ -16,6 +16,8 @@
 #include "EventForwarding.h"
 #include "TModuleMem.h"
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -95,18 +97,85 @@ struct PolyVoice {
     }
 };
 
+// Two voices at a time in the two lanes of SSE2 doubles, for steps that compute in double
+// precision without events or state carried between samples. A lane step is written with the same
+// operations in the same order as a one-voice step would be, so that every lane's result is bit for
+// bit that one-voice result; choices are masks and blends, never branches on a voice's data. With
+// `Two` false only lane 0 is a voice (a one-voice memory, the last voice of an odd count): lane 1
+// computes on zeros and is not stored.
+template <bool Two> inline __m128d LoadLanes(const float* p) {
+    if constexpr (Two)
+        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+    else
+        return _mm_cvtps_pd(_mm_load_ss(p));
+}
+// Two float stores rather than one 64-bit store: a float store cannot change the slot and input
+// pointers, which then stay in registers across the voice loop.
+template <bool Two> inline void StoreLanes(float* p, __m128d x) {
+    const __m128 narrow = _mm_cvtpd_ps(x);
+    _mm_store_ss(p, narrow);
+    if constexpr (Two) _mm_store_ss(p + 1, _mm_shuffle_ps(narrow, narrow, 1));
+}
+// b in the lanes where `mask` is set, a elsewhere.
+inline __m128d SelectLanes(__m128d mask, __m128d a, __m128d b) {
+    return _mm_or_pd(_mm_andnot_pd(mask, a), _mm_and_pd(mask, b));
+}
+inline __m128d AbsLanes(__m128d x) {
+    return _mm_andnot_pd(_mm_set1_pd(-0.0), x);
+}
+
+// Voices `voice` and `voice + 1` (only `voice` unless Two) of a memory of several voices.
+template <bool Two> struct PolyLanes {
+    const float* const* inputs;
+    float* const* outputs;
+    int voice;
+
+    __m128d In(int input) const { return LoadLanes<Two>(inputs[input] + voice); }
+    __m128d Slot(int slot) const { return LoadLanes<Two>(outputs[slot] + voice); }
+    void Put(int slot, __m128d x) const { StoreLanes<Two>(outputs[slot] + voice, x); }
+};
+
+// The voice of a one-voice memory in lane 0.
+struct MonoLanes {
+    const float* const* inputs;
+    float* values;
+
+    __m128d In(int input) const { return LoadLanes<false>(inputs[input]); }
+    __m128d Slot(int slot) const { return LoadLanes<false>(values + slot); }
+    void Put(int slot, __m128d x) const { StoreLanes<false>(values + slot, x); }
+};
+
+// A kernel with a lane step,
+//     template <class L> __attribute__((always_inline)) static void Lanes(const L& v);
+// in place of the one-voice Step (inlined, so that the voice loop keeps its pointers in registers).
+template <class Kernel>
+concept LaneKernel = requires(const MonoLanes& v) {
+    Kernel::Lanes(v);
+};
+
 template <class Kernel> void MonoForm(TModuleMem* mem) {
-    const MonoVoice v{*mem, mem->mpOut, mem->mppIn};
-    Kernel::Step(v, *mem);
+    if constexpr (LaneKernel<Kernel>) {
+        Kernel::Lanes(MonoLanes{mem->mppIn, mem->mpOut});
+    } else {
+        const MonoVoice v{*mem, mem->mpOut, mem->mppIn};
+        Kernel::Step(v, *mem);
+    }
 }
 
 template <class Kernel> void PolyForm(TModuleMem* mem) {
     const int voices = mem->mNumVoices;
     float* const* outputs = mem->mppOut;
     const float* const* inputs = mem->mppIn;
-    for (int i = 0; i < voices; ++i) {
-        const PolyVoice v{*mem, outputs, inputs, i};
-        Kernel::Step(v, *mem);
+    if constexpr (LaneKernel<Kernel>) {
+        int i = 0;
+        for (; i + 1 < voices; i += 2)
+            Kernel::Lanes(PolyLanes<true>{inputs, outputs, i});
+        if (i < voices) Kernel::Lanes(PolyLanes<false>{inputs, outputs, i});
+    } else {
+        for (int i = 0; i < voices; ++i) {
+            const PolyVoice v{*mem, outputs, inputs, i};
+            Kernel::Step(v, *mem);
+        }
     }
 }
 

@@ -16,6 +16,16 @@ EXPECTED = {
     "chanpressure": [mido.Message("aftertouch", channel=2, value=63)],
     "selpolyat": [mido.Message("polytouch", channel=2, note=7, value=64)],
     "clock": [mido.Message("clock")],
+    # The modules wired to MIDI In sources. Note Pitch/Gate: "P" 60 with "G" 1.0, 0.5 and 0.0.
+    "note": [mido.Message("note_on", channel=2, note=60, velocity=v) for v in (127, 64, 0)],
+    # Poly Aftertouch: note 64 with "AT" 0.5 and 2.0.
+    "polyat": [mido.Message("polytouch", channel=2, note=64, value=v) for v in (64, 127)],
+    # Start/Stop: "G", then "Rst" and "G", "G" and "G" 0.0.
+    "startstop": [mido.Message(t) for t in ("continue", "start", "continue", "stop")],
+    # Song Position: 960 clocks of 1/96 notes are 160 sixteenths.
+    "songpos": [mido.Message("songpos", pos=160)],
+    "clockwired": [mido.Message("clock")],
+    "controllerwired": [mido.Message("control_change", channel=2, control=0, value=64)],
 }
 
 path = os.path.join(sys.argv[1], "midi_out.txt")

@@ -6,6 +6,8 @@
     stereo16.wav: 16-bit stereo at 8000 Hz, left 16384, -16384, 8192, 0;
                   right 0, 16384, -8192, -32768 (channel means 0.25, 0, 0, -0.5)
     mono24.wav:   24-bit mono at 22050 Hz, 0x400000, -0x200000, 0x100000 (0.5, -0.25, 0.125)
+    saw220.wav:   16-bit mono at 44100 Hz, one second of sox's 220 Hz sawtooth at half scale (periods
+                  of 200.45 frames, for the analysis marks the grain players follow)
 """
 import os
 import struct
@@ -32,6 +34,8 @@ def main(folder):
             f.write(struct.pack("<i", v)[:3])
     sox_from_raw(raw, os.path.join(folder, "mono24.wav"), 22050, 24, 1)
     os.remove(raw)
+    subprocess.run(["sox", "-n", "-r", "44100", "-b", "16", "-c", "1", os.path.join(folder, "saw220.wav"),
+                    "synth", "1", "sawtooth", "220", "vol", "0.5"], check=True)
 
 
 if __name__ == "__main__":

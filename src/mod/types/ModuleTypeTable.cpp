@@ -19,8 +19,12 @@
 
 #include "EnvelopeState.h"
 #include "FilterState.h"
+#include "GrainCloud.h"
+#include "GrainDelay.h"
 #include "MixState.h"
+#include "MultiTapDelay.h"
 #include "OscillatorState.h"
+#include "GrainPlayers.h"
 #include "Multiplex16.h"
 #include "SamplerVoices.h"
 #include "ScopeCapture.h"
@@ -173,6 +177,31 @@ constexpr TOutPortData kOut240Records[] = {Out("Out", kMonoEvent, 0)};
 constexpr TOutPortTable kOut63 = Ports(kOut63Records);
 constexpr TOutPortTable kOut64 = Ports(kOut64Records);
 constexpr TOutPortTable kOut240 = Ports(kOut240Records);
+
+// 80 to 89 MIDI Out: event inputs that send a MIDI message of the instrument. Note Pitch/Gate and
+// Poly Aftertouch read the note from "P" (input 0) per voice; Song Position sends the position
+// "Pos" (input 0) on a positive "Trig"; Start/Stop keeps its reset mark in value word 0. The other
+// modules have one event input each.
+constexpr TInPortData kIn80Records[] = {In("P", kPolyAudio, 0), In("G", kPolyEvent, 125)};
+constexpr TInPortData kIn81Records[] = {In("", kMonoEvent, 126)};
+constexpr TInPortData kIn82Records[] = {In("", kMonoEvent, 123)};
+constexpr TInPortData kIn83Records[] = {In("", kMonoEvent, 128)};
+constexpr TInPortData kIn84Records[] = {In("P", kPolyAudio, 0), In("AT", kPolyEvent, 346)};
+constexpr TInPortData kIn85Records[] = {In("", kMonoEvent, 124)};
+constexpr TInPortData kIn86Records[] = {In("", kMonoEvent, 127)};
+constexpr TInPortData kIn87Records[] = {In("G", kMonoEvent, 347), In("Rst", kMonoEvent, 348)};
+constexpr TInPortData kIn88Records[] = {In("", kMonoEvent, 349)};
+constexpr TInPortData kIn89Records[] = {In("Pos", kMonoAudio, 0), In("Trig", kMonoEvent, 350)};
+constexpr TInPortTable kIn80 = Ports(kIn80Records);
+constexpr TInPortTable kIn81 = Ports(kIn81Records);
+constexpr TInPortTable kIn82 = Ports(kIn82Records);
+constexpr TInPortTable kIn83 = Ports(kIn83Records);
+constexpr TInPortTable kIn84 = Ports(kIn84Records);
+constexpr TInPortTable kIn85 = Ports(kIn85Records);
+constexpr TInPortTable kIn86 = Ports(kIn86Records);
+constexpr TInPortTable kIn87 = Ports(kIn87Records);
+constexpr TInPortTable kIn88 = Ports(kIn88Records);
+constexpr TInPortTable kIn89 = Ports(kIn89Records);
 
 // 170 Sawtooth: "P" (event id 35), "A" (input 0); "Out" is per-voice array 2 of 4.
 constexpr TInPortData kIn170Records[] = {In("P", kPolyEvent, 35), In("A", kPolyAudio, 0)};
@@ -431,6 +460,91 @@ constexpr TOutPortTable kOut227 = Ports(kOut227Records);
 constexpr int kSamplerSlots = SamplerState::kSlots;
 constexpr int kScopeSlots = SampleReadState::kSlots;
 constexpr int kMultiplexSlots = Multiplex16State::kSlots;
+// The grain players and the Beat Loop: the sample players' inputs with pitch, speed, grain size,
+// offset, smoothness, pan (and the Grain Pitchformer's formant shift).
+constexpr TInPortData kIn223Records[] = {In("G", kPolyEvent, kGrainResynthGateId),
+                                         In("P", kPolyAudio, kInP),
+                                         In("Sel", kPolyAudio, kInSel),
+                                         In("St", kPolyAudio, kInSt),
+                                         In("LS", kPolyAudio, kInLS),
+                                         In("LL", kPolyAudio, kInLL),
+                                         In("Sp", kPolyAudio, kInSp),
+                                         In("Gr", kPolyAudio, kInGr),
+                                         In("SO", kPolyAudio, kInSO),
+                                         In("Sm", kPolyAudio, kInSm),
+                                         In("Pan", kPolyAudio, kInPan),
+                                         In("A", kPolyAudio, kInA)};
+constexpr TInPortData kIn224Records[] = {In("G", kPolyEvent, kPitchformerGateId),
+                                         In("P", kPolyAudio, kInP),
+                                         In("FS", kPolyAudio, kInFS),
+                                         In("Sel", kPolyAudio, kInSel),
+                                         In("St", kPolyAudio, kInSt),
+                                         In("LS", kPolyAudio, kInLS),
+                                         In("LL", kPolyAudio, kInLL),
+                                         In("Sp", kPolyAudio, kInSp),
+                                         In("SO", kPolyAudio, kInSO),
+                                         In("Sm", kPolyAudio, kInSm),
+                                         In("Pan", kPolyAudio, kInPan),
+                                         In("A", kPolyAudio, kInA)};
+constexpr TOutPortData kOutGrainRecords[] = {Out("L", kPolyAudio, GrainPlayerState::mOutL),
+                                             Out("R", kPolyAudio, GrainPlayerState::mOutR),
+                                             Out("Len", kPolyEvent, 0), Out("Pos", kPolyEvent, 1)};
+constexpr TInPortData kIn226Records[] = {In("Clk", kPolyEvent, kBeatClockId),
+                                         In("Rst", kPolyEvent, kBeatResetId),
+                                         In("P", kPolyAudio, kInP),
+                                         In("Sel", kPolyAudio, kInSel),
+                                         In("St", kPolyAudio, kInSt),
+                                         In("LS", kPolyAudio, kInLS),
+                                         In("LL", kPolyAudio, kInLL),
+                                         In("SO", kPolyAudio, kInSO),
+                                         In("Sm", kPolyAudio, kInSm),
+                                         In("Pan", kPolyAudio, kInPan),
+                                         In("A", kPolyAudio, kInA)};
+constexpr TOutPortData kOut226Records[] = {Out("L", kPolyAudio, GrainPlayerState::mOutL),
+                                           Out("R", kPolyAudio, GrainPlayerState::mOutR),
+                                           Out("Len", kPolyEvent, 0),
+                                           Out("L16", kPolyEvent, 1),
+                                           Out("P16", kPolyEvent, 2),
+                                           Out("Ct16", kPolyEvent, 3)};
+constexpr TInPortTable kIn223 = Ports(kIn223Records);
+constexpr TInPortTable kIn224 = Ports(kIn224Records);
+constexpr TOutPortTable kOutGrain = Ports(kOutGrainRecords);
+constexpr TInPortTable kIn226 = Ports(kIn226Records);
+constexpr TOutPortTable kOut226 = Ports(kOut226Records);
+constexpr int kGrainSlots = GrainPlayerState::kGrainSlots;
+
+// 225 Grain Cloud and 344 Cloud Delay: audio inputs by index, then the gate (and freeze) events;
+// L and R are slots of the voice record, the three event outputs lists 0 to 2.
+constexpr TInPortData kIn225Records[] = {
+    In("P", kPolyAudio, kCloudP),          In("D/F", kPolyAudio, kCloudDF),
+    In("PJ", kPolyAudio, kCloudPJ),        In("PS", kPolyAudio, kCloudPS),
+    In("Sel", kPolyAudio, kCloudSel),      In("Pos", kPolyAudio, kCloudPos),
+    In("PsJ", kPolyAudio, kCloudPsJ),      In("Dist", kPolyAudio, kCloudDist),
+    In("DisJ", kPolyAudio, kCloudDisJ),    In("Len", kPolyAudio, kCloudLen),
+    In("LnJ", kPolyAudio, kCloudLnJ),      In("Att", kPolyAudio, kCloudAtt),
+    In("Dec", kPolyAudio, kCloudDec),      In("Pan", kPolyAudio, kCloudPan),
+    In("PnJ", kPolyAudio, kCloudPnJ),      In("A", kPolyAudio, kCloudA),
+    In("G", kPolyEvent, kGrainCloudGateId)};
+constexpr TOutPortData kOut225Records[] = {
+    Out("L", kPolyAudio, GrainCloudState::mOutL), Out("R", kPolyAudio, GrainCloudState::mOutR),
+    Out("Len", kPolyEvent, 0), Out("GTr", kPolyEvent, 1), Out("GLn", kPolyEvent, 2)};
+constexpr TInPortTable kIn225 = Ports(kIn225Records);
+constexpr TOutPortTable kOut225 = Ports(kOut225Records);
+constexpr TInPortData kIn344Records[] = {
+    In("P", kPolyAudio, kDelayP),           In("D/F", kPolyAudio, kDelayDF),
+    In("PJ", kPolyAudio, kDelayPJ),         In("PS", kPolyAudio, kDelayPS),
+    In("Dly", kPolyAudio, kDelayDly),       In("DlJ", kPolyAudio, kDelayDlJ),
+    In("Len", kPolyAudio, kDelayLen),       In("LnJ", kPolyAudio, kDelayLnJ),
+    In("Att", kPolyAudio, kDelayAtt),       In("Dec", kPolyAudio, kDelayDec),
+    In("Dist", kPolyAudio, kDelayDist),     In("DisJ", kPolyAudio, kDelayDisJ),
+    In("Pan", kPolyAudio, kDelayPan),       In("PnJ", kPolyAudio, kDelayPnJ),
+    In("A", kPolyAudio, kDelayA),           In("In", kPolyAudio, kDelayIn),
+    In("G", kPolyEvent, kCloudDelayGateId), In("Frz", kPolyEvent, kCloudDelayFreezeId)};
+constexpr TOutPortData kOut344Records[] = {
+    Out("L", kPolyAudio, GrainDelayState::mOutL), Out("R", kPolyAudio, GrainDelayState::mOutR),
+    Out("Dly", kPolyEvent, 0), Out("GTr", kPolyEvent, 1), Out("GLn", kPolyEvent, 2)};
+constexpr TInPortTable kIn344 = Ports(kIn344Records);
+constexpr TOutPortTable kOut344 = Ports(kOut344Records);
 
 // 241 Clock Osc: "F" (event id 41) and "Snc" (event id 42) set its increment and restart it; "W"
 // and "A" are inputs 0 and 1; "Out" sends on list 0 (entries 0 last value, 1 phase, 2 increment).
@@ -999,6 +1113,31 @@ constexpr TOutPortData kOut340Records[] = {Out("Out", kMonoAudio)};
 constexpr TInPortData kIn342Records[] = {In("Dly", kMonoAudio, 60), In("Dffs", kMonoAudio, 62),
                                          In("In", kMonoAudio, 0)};
 constexpr TOutPortData kOut342Records[] = {Out("Out", kMonoAudio)};
+// 341 Multi-Tap Delay: In and the tap times Dly1 to Dly8 on input entries 0 to 8, the taps' outputs
+// in slots 0 to 7.
+constexpr TInPortData kIn341Records[] = {
+    In("In", kPolyAudio, 0),   In("Dly1", kPolyAudio, 1), In("Dly2", kPolyAudio, 2),
+    In("Dly3", kPolyAudio, 3), In("Dly4", kPolyAudio, 4), In("Dly5", kPolyAudio, 5),
+    In("Dly6", kPolyAudio, 6), In("Dly7", kPolyAudio, 7), In("Dly8", kPolyAudio, 8)};
+constexpr TOutPortData kOut341Records[] = {Out("Out1", kPolyAudio, 0), Out("Out2", kPolyAudio, 1),
+                                           Out("Out3", kPolyAudio, 2), Out("Out4", kPolyAudio, 3),
+                                           Out("Out5", kPolyAudio, 4), Out("Out6", kPolyAudio, 5),
+                                           Out("Out7", kPolyAudio, 6), Out("Out8", kPolyAudio, 7)};
+// 343 Grain Delay: the ports in panel order, In on input entry 0.
+constexpr TInPortData kIn343Records[] = {
+    In("P", kPolyAudio, GrainDelay::kP),     In("Dly", kPolyAudio, GrainDelay::kDly),
+    In("Gr", kPolyAudio, GrainDelay::kGr),   In("Sm", kPolyAudio, GrainDelay::kSm),
+    In("Pan", kPolyAudio, GrainDelay::kPan), In("A", kPolyAudio, GrainDelay::kA),
+    In("In", kPolyAudio, GrainDelay::kIn)};
+constexpr TOutPortData kOut343Records[] = {Out("L", kPolyAudio, GrainDelayLineState::mOutL),
+                                           Out("R", kPolyAudio, GrainDelayLineState::mOutR),
+                                           Out("Dly", kPolyEvent, 0)};
+constexpr int kMultiTapSlots = MultiTapDelay::kSlots;
+constexpr int kGrainDelaySlots = GrainDelayLineState::kSlots;
+constexpr TInPortTable kIn341 = Ports(kIn341Records);
+constexpr TOutPortTable kOut341 = Ports(kOut341Records);
+constexpr TInPortTable kIn343 = Ports(kIn343Records);
+constexpr TOutPortTable kOut343 = Ports(kOut343Records);
 constexpr TInPortTable kIn340 = Ports(kIn340Records);
 constexpr TOutPortTable kOut340 = Ports(kOut340Records);
 constexpr TInPortTable kIn342 = Ports(kIn342Records);
@@ -1058,6 +1197,23 @@ constexpr TOutPortTable kOut455 = Ports(kOut455Records);
 constexpr TOutPortData kOut458Records[] = {Out("SR", kMonoEvent, 0), Out("CR", kMonoEvent, 1),
                                            Out("DClk", kMonoEvent, 2), Out("CPU", kMonoEvent, 3)};
 constexpr TOutPortTable kOut458 = Ports(kOut458Records);
+
+// 457 Tuning, 459 Note Range, 460 Midi Channel: event inputs that set the instrument's setting and
+// outputs that send it, each on the list of its entry, one value for all voices.
+constexpr TInPortData kIn457Records[] = {In("Tun", kMonoEvent, 159), In("Spr", kMonoEvent, 160),
+                                         In("Shft", kMonoEvent, 161)};
+constexpr TOutPortData kOut457Records[] = {Out("Tun", kMonoEvent, 0), Out("Spr", kMonoEvent, 1),
+                                           Out("Shft", kMonoEvent, 2)};
+constexpr TInPortData kIn459Records[] = {In("Upr", kMonoEvent, 162), In("Lwr", kMonoEvent, 163)};
+constexpr TOutPortData kOut459Records[] = {Out("Upr", kMonoEvent, 0), Out("Lwr", kMonoEvent, 1)};
+constexpr TInPortData kIn460Records[] = {In("ICh", kMonoEvent, 245), In("OCh", kMonoEvent, 246)};
+constexpr TOutPortData kOut460Records[] = {Out("ICh", kMonoEvent, 0), Out("OCh", kMonoEvent, 1)};
+constexpr TInPortTable kIn457 = Ports(kIn457Records);
+constexpr TOutPortTable kOut457 = Ports(kOut457Records);
+constexpr TInPortTable kIn459 = Ports(kIn459Records);
+constexpr TOutPortTable kOut459 = Ports(kOut459Records);
+constexpr TInPortTable kIn460 = Ports(kIn460Records);
+constexpr TOutPortTable kOut460 = Ports(kOut460Records);
 
 // 464 Snap Value.
 constexpr TInPortData kIn464Records[] = {In("", kMonoEvent, 363)};
@@ -1166,16 +1322,16 @@ constexpr TypeRow kRows[] = {
     R( 62, "Start/Stop",        1,     0,    2,      0,      2,     1,    0,      0,     &kNoIns,  &kOut62,    DV | PE | SV | TP),
     R( 63, "1/96 Clock",        1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOut63,   DV | SV | TP),
     R( 64, "Song Position",     1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOut64,   DV | SV),
-    R( 80, "Note",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
-    R( 81, "Pitchbend",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
-    R( 82, "Controller",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
-    R( 83, "Chan. AT",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
-    R( 84, "Poly AT",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
-    R( 85, "SelPolyAT",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
-    R( 86, "Prog. Ch.",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
-    R( 87, "Start/Stop",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
-    R( 88, "Clock",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
-    R( 89, "Song Position",     1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R( 80, "Note",              1,     0,    0,      1,      0,     0,    0,      0,     &kIn80,   &kNoOuts,  SK | TP),
+    R( 81, "Pitchbend",         1,     0,    0,      0,      0,     0,    0,      0,     &kIn81,   &kNoOuts,  SK | TP),
+    R( 82, "Controller",        1,     0,    0,      0,      0,     0,    0,      0,     &kIn82,   &kNoOuts,  SK | TP),
+    R( 83, "Chan. AT",          1,     0,    0,      0,      0,     0,    0,      0,     &kIn83,   &kNoOuts,  SK | TP),
+    R( 84, "Poly AT",           1,     0,    0,      1,      0,     0,    0,      0,     &kIn84,   &kNoOuts,  TP),
+    R( 85, "SelPolyAT",         1,     0,    0,      0,      0,     0,    0,      0,     &kIn85,   &kNoOuts,  SK | TP),
+    R( 86, "Prog. Ch.",         1,     0,    0,      0,      0,     0,    0,      0,     &kIn86,   &kNoOuts,  SK | TP),
+    R( 87, "Start/Stop",        1,     0,    0,      0,      1,     0,    0,      0,     &kIn87,   &kNoOuts,  TP),
+    R( 88, "Clock",             1,     0,    0,      0,      0,     0,    0,      0,     &kIn88,   &kNoOuts,  TP),
+    R( 89, "Song Position",     1,     0,    0,      1,      0,     0,    0,      0,     &kIn89,   &kNoOuts,  TP),
     R(100, "1",                 1,     0,    1,      0,      1,     1,    0,      0,     &kNoIns,  &kOut100,  DV | SV | TP),
     R(110, "+",                 0,     0,    0,      0,      0,     0,    0,      0,     &kIn110,  &kOut110,  0),
     R(111, "X",                 0,     0,    0,      0,      0,     0,    0,      0,     &kIn111,  &kOut111,  0),
@@ -1254,10 +1410,10 @@ constexpr TypeRow kRows[] = {
     R(220, "Sampler",           1,    18,    0,      1,  kSamplerSlots, 0, 0,      0,     &kIn220,  &kOut220,  TP),
     R(221, "Sampler FM",        1,    18,    1,      3,  kSamplerSlots, 0, 0,      0,     &kIn221,  &kOut221,  DV | TP),
     R(222, "Sampler Loop",      1,    18,    1,      6,  kSamplerSlots, 0, 0,      0,     &kIn222,  &kOut222,  DV | TP),
-    R(223, "Resynth",           1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
-    R(224, "Pitch Former",      1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
-    R(225, "Grain Cloud",       1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
-    R(226, "Beat Loop",         1,    18,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(223, "Resynth",           1,    18,    2,     12,  kGrainSlots, 0,  0,      0,     &kIn223,  &kOutGrain, TP),
+    R(224, "Pitch Former",      1,    18,    2,     13,  kGrainSlots, 0,  0,      0,     &kIn224,  &kOutGrain, TP),
+    R(225, "Grain Cloud",       1,    18,    3,     16,  GrainCloudState::kSlots, 0, 0, 0,    &kIn225,  &kOut225,  TP),
+    R(226, "Beat Loop",         1,    18,    4,     12,  kGrainSlots, 0,  0,      0,     &kIn226,  &kOut226,  TP),
     R(227, "Lookup",            1,    18,    1,      2,  kSamplerSlots, 0, 0,      0,     &kIn227,  &kOut227,  DV | TP),
     R(240, "Sync Clock",        1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOut240,  DV | SV | TP),
     R(241, "Clock Osc",         1,     0,    1,      2,      3,     0,    0,      0,     &kIn241,  &kOut241,  0),
@@ -1309,10 +1465,10 @@ constexpr TypeRow kRows[] = {
     R(320, "Differentiator",    1,     0,    0,      1,      2,     0,    1,      0,     &kIn320,  &kOut320,  0),
     R(321, "Integrator",        1,     0,    0,      1,      1,     0,    1,      0,     &kIn321,  &kOut321,  0),
     R(340, "Single Delay",      1,     0,    0,      0,      0,     0,    0,      0,     &kIn340,  &kOut340,  TP),
-    R(341, "Multi-Tap Delay",   1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(341, "Multi-Tap Delay",   1,     0,    0,      9, kMultiTapSlots, 0, 0,      0,     &kIn341,  &kOut341,  TP),
     R(342, "Diffuser Delay",    1,     0,    0,      0,      0,     0,    0,      0,     &kIn342,  &kOut342,  TP),
-    R(343, "Grain Delay",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
-    R(344, "Cloud Delay",       1,    19,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
+    R(343, "Grain Delay",       1,     0,    1,      7, kGrainDelaySlots, 0, 0,    0,     &kIn343,  &kOut343,  TP),
+    R(344, "Cloud Delay",       1,    19,    3,     16,  GrainDelayState::kSlots, 0, 0, 0,    &kIn344,  &kOut344,  TP),
     R(345, "T",                 0,     0,    0,      1,      2,     0,    1,      0,     &kIn345,  &kOut345,  0),
     R(360, "Saturator",         1,     0,    0,      1,      1,     0,    1,      0,     &kIn360,  &kOut360,  0),
     R(361, "Saturator 2",       1,     0,    0,      1,      16,    0,    1,      0,     &kIn361,  &kOut360,  0),
@@ -1368,10 +1524,10 @@ constexpr TypeRow kRows[] = {
     R(454, "Master",            1,     0,    0,      0,      0,     0,    0,      0,     &kIn454,  &kNoOuts,  PE),
     R(455, "Tempo Info",        1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOut455,  DV | SV | TP),
     R(456, "Voice Info",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK | PM),
-    R(457, "Tuning",            1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK),
+    R(457, "Tuning",            1,     0,    3,      0,      3,     1,    0,      0,     &kIn457,  &kOut457,  DV | PE | SV | SK),
     R(458, "System Info",       1,     0,    4,      0,      4,     0,    0,      0,     &kNoIns,  &kOut458,  DV | SV),
-    R(459, "Note Range",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK),
-    R(460, "Midi Channel",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK),
+    R(459, "Note Range",        1,     0,    2,      0,      2,     1,    0,      0,     &kIn459,  &kOut459,  DV | PE | SV | SK),
+    R(460, "Midi Channel",      1,     0,    2,      0,      2,     1,    0,      0,     &kIn460,  &kOut460,  DV | PE | SV | SK),
     R(461, "Snapshot",          1,    14,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SK | PC | TP),
     R(462, "Set Random",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK),
     R(463, "Spread",            0,     0,    1,      0,      3,     0,    0,      0,     &kNoIns,  &kOut463,   DV | PE | SV | TP),

@@ -3,6 +3,7 @@
 #include "AudioProcessingLink.h"
 #include "FloatToInt.h"
 #include "ModuleTypeId.h"
+#include "MultiTapDelay.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
@@ -165,19 +166,18 @@ struct EventSmoother {
     }
 };
 
-constexpr int kTaps = 8;
-constexpr int kMaxDelaySlot = 12;
-
+// The tap times as whole-sample offsets within the voice's longest delay, for the Multi-Tap
+// Delay's mode 0 (its state record: MultiTapDelay.h).
 struct MultiTap {
-    static constexpr int kInputs = kTaps + 1;
-    static constexpr int kSlots = kMaxDelaySlot + kTaps + 1;
+    static constexpr int kInputs = MultiTapDelay::kInputs;
+    static constexpr int kSlots = MultiTapDelay::kSlots;
     template <class V> static void Step(const V& v, TModuleMem& mem) {
-        const float maxDelay = v[kMaxDelaySlot];
-        for (int j = 1; j <= kTaps; ++j) {
-            float d = v.In(j) * mem.mRateFactor;
+        const float maxDelay = v[MultiTapDelay::kMaxDelay];
+        for (int j = 0; j < MultiTapDelay::kTaps; ++j) {
+            float d = v.In(1 + j) * mem.mRateFactor;
             d = d >= 0.0f ? (d <= maxDelay ? d : maxDelay) : 0.0f;
             const std::int32_t offset = TruncToInt(d);
-            SetInt(v[kMaxDelaySlot + j], offset > 0 ? offset : 0);
+            SetInt(v[MultiTapDelay::kOffset + j], offset > 0 ? offset : 0);
         }
     }
 };
@@ -290,14 +290,21 @@ constexpr TypeRoutines TempoRow(int typeId, EventRoutine routine) {
     return row;
 }
 
+// Multi-Tap Delay: the tap offsets at the control rate, the tap readers of its mode at audio rate.
+constexpr TypeRoutines MultiTapRow() {
+    TypeRoutines row = TickRow(MT_MultiTapDelay, &PolyMultiTapTick, &MonoMultiTapTick);
+    row.poly.pick = &MultiTapDelay::PickPoly;
+    row.mono.pick = &MultiTapDelay::PickMono;
+    return row;
+}
+
 constexpr TypeRoutines kControlTypeRows[] = {
     ClockRow(MT_Clock96, &Clock96Tick),
     ClockRow(MT_SongPosition, &SongPositionTick),
     ClockRow(MT_SyncClock, &SyncClockTick),
     TickRow(MT_LFO, &PolyLfoTick, &MonoLfoTick),
     TickRow(MT_SlowRandom, &PolySlowRandomTick, &MonoSlowRandomTick),
-    // Multi-Tap Delay: the tick part; its tap readers come with the delays.
-    TickRow(MT_MultiTapDelay, &PolyMultiTapTick, &MonoMultiTapTick),
+    MultiTapRow(),
     TickRow(MT_Hold, &PolyHoldTick, &MonoHoldTick),
     TickRow(MT_AToE, &PolyAToETick, &MonoAToETick),
     TickRow(MT_EventSmoother, &PolyEventSmootherTick, &MonoEventSmootherTick),

@@ -17,6 +17,12 @@ template <int N> struct Sequencer {
     using Next = IntWord<5>;
     template <class V> static void Step(const V& v, TModuleMem&) {
         const float rst = v.In(1);
+        // Most frames change nothing: each input stays on the side its edge word records. That
+        // test is made without branches on a voice's own data, so that voices in different states
+        // cost no mispredicted jumps.
+        const bool resetSteady = (rst > 0.0f) == (ResetHigh::Get(v) != 0);
+        const bool clockSteady = (v.In(0) > 0.0f) == (ClockHigh::Get(v) != 0);
+        if (resetSteady & clockSteady) return;
         if (rst > 0.0f) {
             if (ResetHigh::Get(v) == 0) {
                 ResetHigh::Set(v, 1);
@@ -47,10 +53,15 @@ struct ClockOsc {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const float p = v[1] + v[2];
         v[1] = p;
-        if (p > 1.0f) {
+        // One jump, taken only on a wrap or at the end of a pulse; the tests themselves are
+        // combined without branches on a voice's own data.
+        const bool wrap = p > 1.0f;
+        const bool pulseEnds = (v[0] != 0.0f) & (p > v.In(0));
+        if (!(wrap | pulseEnds)) return;
+        if (wrap) {
             v[1] = p - 2.0f;
             v.Send(0, 0, v.In(1));
-        } else if (v[0] != 0.0f && p > v.In(0)) {
+        } else {
             v.Send(0, 0, 0.0f);
         }
     }

@@ -85,6 +85,35 @@ TEST_F(SequencerTest, ResetAndClockRisingTogetherPlayTheFirstStep) {
     EXPECT_EQ(Levels().back(), 0.2f);
 }
 
+// A reset pulse while the clock holds still (high or low) plays nothing then, and the next rising
+// clock plays the first step.
+TEST_F(SequencerTest, AResetWhileTheClockHoldsStillTakesEffectAtTheNextRise) {
+    struct Hold {
+        const char* what;
+        float clock;
+    };
+    for (const Hold& hold : {Hold{"clock high", 1.0f}, Hold{"clock low", 0.0f}}) {
+        SCOPED_TRACE(hold.what);
+        for (int i = 0; i < 3; ++i) { // to step 4
+            Frame(1.0f);
+            Frame(0.0f);
+        }
+        Frame(hold.clock);
+        Calls().clear();
+        Frame(hold.clock, 1.0f);
+        Frame(hold.clock, 1.0f);
+        Frame(hold.clock, 0.0f);
+        EXPECT_TRUE(Calls().empty());
+        Frame(0.0f);
+        Frame(1.0f);
+        Frame(0.0f);
+        Frame(1.0f);
+        EXPECT_EQ(Levels(), (std::vector<float>{0.1f, 0.2f}));
+        Frame(0.0f);
+        Calls().clear();
+    }
+}
+
 TEST_F(SequencerTest, AnIndexOutsideTheStepsPlaysTheFirstStep) {
     for (std::int32_t index : {-5, 0, 2, 9, 1000, INT32_MIN, INT32_MAX}) {
         SCOPED_TRACE(index);

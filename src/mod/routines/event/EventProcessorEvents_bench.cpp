@@ -3,7 +3,7 @@
 // (target 30 ns), in both voice forms: the polyphonic one on voice 2 of 4 voices, the monophonic
 // one with a one-voice target.
 //
-// Like the other benchmarks of the library it runs while the program starts.
+// The program's main runs it (RunEventProcessorBench).
 #include "EventProcessorEvents.h"
 #include "MergeEvents.h"
 #include "TModuleMem.h"
@@ -82,24 +82,20 @@ double NanosecondsPerEvent(EventRoutine routine, bool poly) {
     return runs[runs.size() / 2];
 }
 
-struct RunAtStart {
-    RunAtStart() {
-        const struct {
-            const char* name;
-            EventRoutine poly;
-            EventRoutine mono;
-        } subjects[] = {
-            {"Merge input 0", MergeInEvent(0), MonoMergeInput(0)},
-            {"Counter Up", &CountUpEvent, &MonoCountUpEvent},
-        };
-        for (const auto& s : subjects) {
-            std::printf("event processors: %-14s poly %6.1f ns, mono %6.1f ns per event to one target "
-                        "(target 30 ns)\n",
-                        s.name, NanosecondsPerEvent(s.poly, true), NanosecondsPerEvent(s.mono, false));
-        }
-    }
-};
-
-const RunAtStart gRunAtStart;
-
 } // namespace
+
+void RunEventProcessorBench() {
+    const struct {
+        const char* name;
+        EventRoutine poly;
+        EventRoutine mono;
+    } subjects[] = {
+        {"Merge input 0", MergeInEvent(0), MonoMergeInput(0)},
+        {"Counter Up", &CountUpEvent, &MonoCountUpEvent},
+    };
+    for (const auto& s : subjects) {
+        std::printf("event processors: %-14s poly %6.1f ns, mono %6.1f ns per event to one target "
+                    "(target 30 ns)\n",
+                    s.name, NanosecondsPerEvent(s.poly, true), NanosecondsPerEvent(s.mono, false));
+    }
+}

@@ -94,8 +94,9 @@ void MonoMasterTuneEvent(TModuleMem* mem, std::int32_t, float value) {
 void MonoOscSendEvent(TModuleMem* mem, std::int32_t, float value) {
     if (mem == nullptr || mem->mpOut == nullptr || mem->mNumOut < 1) return;
     mem->mpOut[0] = value;
-    // A buffer of this call: OSC Sends on several threads never share one.
-    const std::int32_t count = std::min({mem->mNumInputs, mem->mNumOut, kMaxOscValues});
+    // One value word per input: the message carries them all. A buffer of this call: OSC Sends on
+    // several threads never share one.
+    const std::int32_t count = std::min(mem->mNumOut, kMaxOscValues);
     float buffer[kMaxOscValues];
     std::copy(mem->mpOut, mem->mpOut + count, buffer);
     if (mem->mpModule != nullptr && mem->mpModule->mpSrcVar != nullptr)

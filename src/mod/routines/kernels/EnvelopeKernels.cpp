@@ -134,7 +134,7 @@ struct ADKernel {
         __m128 next =
             Select(decaying, _mm_add_ps(level, l.Get(kAttackStep)), _mm_mul_ps(level, l.Get(kDecay)));
         const __m128 top = _mm_cmpgt_ps(next, Splat(1.0f));
-        next = Select(top, next, Splat(1.0f));
+        next = _mm_min_ps(Splat(1.0f), next); // 1.0 where above it, a NaN kept
         l.Set(kAttackRunning, _mm_andnot_ps(top, running));
         l.Set(kLevel, next);
         l.Set(kOut, _mm_mul_ps(next, l.In(1)));

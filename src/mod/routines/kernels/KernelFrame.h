@@ -29,6 +29,11 @@
 #include <cstddef>
 #include <type_traits>
 
+// Four floats as a step stores them. A store through __m128 may alias any object, so after it the
+// compiler reads the memory's pointer tables again; this type aliases floats only, so the pointers,
+// counts and offsets stay in registers across the stores of a step and from group to group.
+typedef float FloatGroup __attribute__((vector_size(16)));
+
 // The group of four lanes that a step works on.
 struct Lanes {
     TModuleMem& mem;
@@ -36,7 +41,9 @@ struct Lanes {
 
     __m128 In(int input) const { return _mm_load_ps(mem.mppIn[input] + offset); }
     __m128 Get(int array) const { return _mm_load_ps(mem.mppOut[array] + offset); }
-    void Set(int array, __m128 value) const { _mm_store_ps(mem.mppOut[array] + offset, value); }
+    void Set(int array, __m128 value) const {
+        *reinterpret_cast<FloatGroup*>(mem.mppOut[array] + offset) = reinterpret_cast<FloatGroup>(value);
+    }
     __m128 Rate() const { return _mm_load_ps(mem.mpScratch); }
     // Voice of lane 0 of the group.
     int FirstVoice() const { return static_cast<int>(offset); }
@@ -49,6 +56,11 @@ struct Lanes {
 
 inline constexpr std::size_t kLanes = 4;
 
+// Every form is compiled as one function with its step and the step's helpers inlined: a call per
+// group would cost more than many steps and would make the compiler read the pointer tables again
+// after it.
+#define KERNEL_FORM __attribute__((flatten))
+
 // Runs the step of one group; false when the kernel ends the frame there.
 template <class Kernel> bool RunStep(const Lanes& l) {
     if constexpr (std::is_void_v<decltype(Kernel::Step(l))>) {
@@ -59,21 +71,21 @@ template <class Kernel> bool RunStep(const Lanes& l) {
     }
 }
 
-template <class Kernel> void KernelCalcForm(TModuleMem* mem) {
+template <class Kernel> KERNEL_FORM void KernelCalcForm(TModuleMem* mem) {
     const std::size_t end = static_cast<std::size_t>(mem->mNumGroups) * kLanes;
     for (std::size_t offset = 0; offset < end; offset += kLanes)
         if (!RunStep<Kernel>(Lanes{*mem, offset})) return;
 }
 
-template <class Kernel> void Kernel2thru4Form(TModuleMem* mem) {
+template <class Kernel> KERNEL_FORM void Kernel2thru4Form(TModuleMem* mem) {
     RunStep<Kernel>(Lanes{*mem, 0});
 }
 
-template <class Kernel> void Kernel5thru8Form(TModuleMem* mem) {
+template <class Kernel> KERNEL_FORM void Kernel5thru8Form(TModuleMem* mem) {
     if (RunStep<Kernel>(Lanes{*mem, 0})) RunStep<Kernel>(Lanes{*mem, kLanes});
 }
 
-template <class Kernel> void KernelAnyForm(TModuleMem* mem) {
+template <class Kernel> KERNEL_FORM void KernelAnyForm(TModuleMem* mem) {
     const std::size_t end = static_cast<std::size_t>(mem->mNumGroups) * kLanes;
     std::size_t offset = 0;
     do {

@@ -3,7 +3,7 @@
 // several runs), at 4, 5, 9, 16, 64, 256 and 1024 voices. A kernel runs in the form the processing chain
 // would choose for the voice count (2-4, 5-8 or any count).
 //
-// Like the other benchmarks of the library it runs while the program starts.
+// The program's main runs it (RunKernelBench); a filter runs only the rows whose name contains it.
 #include "EnvelopeEvents.h"
 #include "EnvelopeKernels.h"
 #include "FilterKernels.h"
@@ -23,7 +23,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -31,12 +33,26 @@
 namespace {
 
 constexpr int kRuns = 7;
-constexpr long kVoiceSamples = 4000000; // voice-samples per run
+constexpr long kUsualVoiceSamples = 4000000;
+long gVoiceSamples = kUsualVoiceSamples; // voice-samples per run
+
+// How the values of a voice memory differ between voices.
+enum class VoiceData {
+    kSame,    // every voice the same values: the voices of a plain routine take the same branches
+    kPerVoice // every voice its own values, as notes of different pitches and levels have
+};
+
+// The share of the fill that voice v holds with its own values: spread over 0.1 .. 1.0 so that
+// neighbouring voices differ (a golden-ratio sequence).
+float VoiceFactor(std::size_t v) {
+    const double step = 0.6180339887498949 * static_cast<double>(v + 1);
+    return static_cast<float>(0.1 + 0.9 * (step - std::floor(step)));
+}
 
 // A voice memory of `inputs` inputs and `arrays` per-voice arrays, 16-byte aligned.
 class KernelBenchMem {
 public:
-    KernelBenchMem(int voices, int inputs, int arrays, float fill = 0.5f) {
+    KernelBenchMem(int voices, int inputs, int arrays, float fill = 0.5f, VoiceData data = VoiceData::kSame) {
         mem = TModuleMem{};
         mem.mNumVoices = voices;
         mem.mNumInputs = inputs;
@@ -44,6 +60,9 @@ public:
         mem.mNumGroups = (voices + kVoiceGroupSize - 1) / kVoiceGroupSize;
         const std::size_t stride = static_cast<std::size_t>(mem.mNumGroups) * kVoiceGroupSize;
         storage_.assign(static_cast<std::size_t>(inputs + arrays) * stride, fill);
+        if (data == VoiceData::kPerVoice)
+            for (std::size_t i = 0; i < storage_.size(); ++i)
+                storage_[i] = fill * VoiceFactor(i % stride);
         for (int k = 0; k < inputs; ++k)
             inputs_.push_back(storage_.data() + static_cast<std::size_t>(k) * stride);
         for (int j = 0; j < arrays; ++j)
@@ -66,9 +85,9 @@ private:
     alignas(16) float rate_[kVoiceGroupSize];
 };
 
-double Nanoseconds(AudioRoutine routine, int voices, int inputs, int arrays, float fill) {
-    KernelBenchMem m(voices, inputs, arrays, fill);
-    const long frames = kVoiceSamples / voices;
+double Nanoseconds(AudioRoutine routine, int voices, int inputs, int arrays, float fill, VoiceData data) {
+    KernelBenchMem m(voices, inputs, arrays, fill, data);
+    const long frames = std::max(1L, gVoiceSamples / voices);
     std::vector<double> runs;
     for (int r = 0; r < kRuns; ++r) {
         const auto start = std::chrono::steady_clock::now();
@@ -95,80 +114,90 @@ struct Subject {
     float fill = 0.5f; // every input and array value at the start
 };
 
-void PrintSubjects(std::span<const Subject> subjects) {
+// Rows whose name contains the filter (every row for an empty filter).
+bool Chosen(const char* name, const char* filter) {
+    return std::strstr(name, filter) != nullptr;
+}
+
+void PrintSubjects(std::span<const Subject> subjects, const char* filter) {
     const int voiceCounts[] = {4, 5, 9, 16, 64, 256, 1024};
-    std::printf("vector kernels against plain routines, ns per voice per sample (median of %d runs)\n",
-                kRuns);
-    std::printf("%-18s %-6s", "routine", "form");
+    if (std::none_of(subjects.begin(), subjects.end(),
+                     [&](const Subject& s) { return Chosen(s.name, filter); }))
+        return;
+    std::printf("vector kernels against plain routines, ns per voice per sample (median of %d runs); the\n"
+                "'/v' rows give every voice its own values (%.1f .. 1.0 times the row's fill)\n",
+                kRuns, 0.1);
+    std::printf("%-18s %-8s", "routine", "form");
     for (const int v : voiceCounts)
         std::printf(" %7d", v);
     std::printf("\n");
     for (const Subject& s : subjects) {
-        std::printf("%-18s %-6s", s.name, "plain");
-        for (const int v : voiceCounts)
-            std::printf(" %7.3f", Nanoseconds(s.plain, v, s.inputs, s.arrays, s.fill));
-        std::printf("\n%-18s %-6s", "", "kernel");
-        for (const int v : voiceCounts)
-            std::printf(" %7.3f", Nanoseconds(ChainForm(s.kernel, v), v, s.inputs, s.arrays, s.fill));
-        std::printf("\n");
+        if (!Chosen(s.name, filter)) continue;
+        const char* name = s.name;
+        for (const VoiceData data : {VoiceData::kSame, VoiceData::kPerVoice}) {
+            const bool perVoice = data == VoiceData::kPerVoice;
+            std::printf("%-18s %-8s", name, perVoice ? "plain/v" : "plain");
+            for (const int v : voiceCounts)
+                std::printf(" %7.3f", Nanoseconds(s.plain, v, s.inputs, s.arrays, s.fill, data));
+            std::printf("\n%-18s %-8s", "", perVoice ? "kernel/v" : "kernel");
+            for (const int v : voiceCounts)
+                std::printf(" %7.3f",
+                            Nanoseconds(ChainForm(s.kernel, v), v, s.inputs, s.arrays, s.fill, data));
+            std::printf("\n");
+            name = "";
+        }
     }
 }
 
-struct RunAtStart {
-    RunAtStart() {
-        // The processing chain runs with flush-to-zero on; the kernels rely on it (no anti-denormal
-        // offsets), so the comparison runs with it too.
-        _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
-        const Subject subjects[] = {
-            {"Add (2)", AddKernelForms(2), PolyAddRoutine(2), 2, 1},
-            {"Add (8)", AddKernelForms(8), PolyAddRoutine(8), 8, 1},
-            {"Multiply (2)", MultiplyKernelForms(2), PolyMultiplyRoutine(2), 2, 1},
-            {"Copy", CopyKernelForms(), PolyAddRoutine(1), 1, 1},
-            {"Mixer (4)", MixerKernelForms(4), PolyMixerRoutine(4), 4, 5},
-            {"Stereo Mixer (4)", StereoMixerKernelForms(4), PolyStereoMixerRoutine(4), 4, 18},
-            {"Sawtooth (170)", SawtoothKernelForms(), FindTypeRoutines(170)->poly.routine, 1, 4},
-            {"Saw Pulse (173)", SawPulseKernelForms(), FindTypeRoutines(173)->poly.routine, 2, 5},
-            {"Bi-Saw (174)", BiSawKernelForms(), FindTypeRoutines(174)->poly.routine, 2, 4},
-            {"Triangle (175)", TriangleKernelForms(), FindTypeRoutines(175)->poly.routine, 1, 4},
-            {"Tri FM (176)", TriFMKernelForms(), FindTypeRoutines(176)->poly.routine, 2, 4},
-            {"Tri Sync (177)", TriSyncKernelForms(), FindTypeRoutines(177)->poly.routine, 4, 4},
-            {"Tri/Par Symm (178)", TriParSymmKernelForms(), FindTypeRoutines(178)->poly.routine, 1, 8},
-            {"Parabol (179)", ParabolKernelForms(), FindTypeRoutines(179)->poly.routine, 1, 4},
-            {"Par FM (180)", ParFMKernelForms(), FindTypeRoutines(180)->poly.routine, 2, 4},
-            {"Par Sync (181)", ParSyncKernelForms(), FindTypeRoutines(181)->poly.routine, 4, 4},
-            {"Par PWM (182)", ParPWMKernelForms(), FindTypeRoutines(182)->poly.routine, 1, 8},
-            {"H (262)", HKernelForms(), FindTypeRoutines(262)->poly.routine, 2, 6, 0.0f},
-            {"HR (263)", HRKernelForms(), FindTypeRoutines(263)->poly.routine, 2, 7, 0.0f},
-            {"D (264)", DKernelForms(), FindTypeRoutines(264)->poly.routine, 2, 4, 0.0f},
-            {"AD (269)", ADKernelForms(), FindTypeRoutines(269)->poly.routine, 2, 8, 0.0f},
-            {"DR (265)", DRKernelForms(), FindTypeRoutines(265)->poly.routine, 0, 14, 0.0f},
-            {"DSR (266)", DSRKernelForms(), FindTypeRoutines(266)->poly.routine, 0, 14, 0.0f},
-            {"ADR (271)", ADRKernelForms(), FindTypeRoutines(271)->poly.routine, 0, 14, 0.0f},
-            {"ADSR (272)", ADSRKernelForms(), FindTypeRoutines(272)->poly.routine, 0, 14, 0.0f},
-            {"1-Pole (300)", FilterKernelForms(300), FindTypeRoutines(300)->poly.routine, 1, 3},
-            {"1-Pole FM (301)", FilterKernelForms(301), FindTypeRoutines(301)->poly.routine, 2, 3},
-            {"Allpass (302)", FilterKernelForms(302), FindTypeRoutines(302)->poly.routine, 1, 3},
-            {"2-Pole (303)", FilterKernelForms(303), FindTypeRoutines(303)->poly.routine, 1, 9},
-            {"2-Pole FM (304)", FilterKernelForms(304), FindTypeRoutines(304)->poly.routine, 2, 6},
-            {"Notch (305)", FilterKernelForms(305), FindTypeRoutines(305)->poly.routine, 1, 10},
-            {"Notch FM (306)", FilterKernelForms(306), FindTypeRoutines(306)->poly.routine, 2, 7},
-            {"LP 4-Pole (307)", FilterKernelForms(307), FindTypeRoutines(307)->poly.routine, 1, 12},
-            {"LP 4-Pole FM (308)", FilterKernelForms(308), FindTypeRoutines(308)->poly.routine, 2, 9},
-            {"HP 4-Pole (309)", FilterKernelForms(309), FindTypeRoutines(309)->poly.routine, 1, 12},
-            {"HP 4-Pole FM (310)", FilterKernelForms(310), FindTypeRoutines(310)->poly.routine, 2, 9},
-            {"Peak EQ (314)", FilterKernelForms(314), FindTypeRoutines(314)->poly.routine, 1, 10},
-            {"Peak EQ FM (315)", FilterKernelForms(315), FindTypeRoutines(315)->poly.routine, 2, 7},
-            {"Hi Shelf (316)", FilterKernelForms(316), FindTypeRoutines(316)->poly.routine, 1, 7},
-            {"Hi Shelf FM (317)", FilterKernelForms(317), FindTypeRoutines(317)->poly.routine, 2, 7},
-            {"Lo Shelf (318)", FilterKernelForms(318), FindTypeRoutines(318)->poly.routine, 1, 7},
-            {"Lo Shelf FM (319)", FilterKernelForms(319), FindTypeRoutines(319)->poly.routine, 2, 7},
-            {"Differentiat. (320)", FilterKernelForms(320), FindTypeRoutines(320)->poly.routine, 1, 2},
-            {"Integrator (321)", FilterKernelForms(321), FindTypeRoutines(321)->poly.routine, 1, 1},
-        };
-        PrintSubjects(subjects);
-    }
-};
-const RunAtStart gRunAtStart;
+void RunMixOscillatorEnvelopeFilterKernels(const char* filter) {
+    const Subject subjects[] = {
+        {"Add (2)", AddKernelForms(2), PolyAddRoutine(2), 2, 1},
+        {"Add (8)", AddKernelForms(8), PolyAddRoutine(8), 8, 1},
+        {"Multiply (2)", MultiplyKernelForms(2), PolyMultiplyRoutine(2), 2, 1},
+        {"Copy", CopyKernelForms(), PolyAddRoutine(1), 1, 1},
+        {"Mixer (4)", MixerKernelForms(4), PolyMixerRoutine(4), 4, 5},
+        {"Stereo Mixer (4)", StereoMixerKernelForms(4), PolyStereoMixerRoutine(4), 4, 18},
+        {"Sawtooth (170)", SawtoothKernelForms(), FindTypeRoutines(170)->poly.routine, 1, 4},
+        {"Saw Pulse (173)", SawPulseKernelForms(), FindTypeRoutines(173)->poly.routine, 2, 5},
+        {"Bi-Saw (174)", BiSawKernelForms(), FindTypeRoutines(174)->poly.routine, 2, 4},
+        {"Triangle (175)", TriangleKernelForms(), FindTypeRoutines(175)->poly.routine, 1, 4},
+        {"Tri FM (176)", TriFMKernelForms(), FindTypeRoutines(176)->poly.routine, 2, 4},
+        {"Tri Sync (177)", TriSyncKernelForms(), FindTypeRoutines(177)->poly.routine, 4, 4},
+        {"Tri/Par Symm (178)", TriParSymmKernelForms(), FindTypeRoutines(178)->poly.routine, 1, 8},
+        {"Parabol (179)", ParabolKernelForms(), FindTypeRoutines(179)->poly.routine, 1, 4},
+        {"Par FM (180)", ParFMKernelForms(), FindTypeRoutines(180)->poly.routine, 2, 4},
+        {"Par Sync (181)", ParSyncKernelForms(), FindTypeRoutines(181)->poly.routine, 4, 4},
+        {"Par PWM (182)", ParPWMKernelForms(), FindTypeRoutines(182)->poly.routine, 1, 8},
+        {"H (262)", HKernelForms(), FindTypeRoutines(262)->poly.routine, 2, 6, 0.0f},
+        {"HR (263)", HRKernelForms(), FindTypeRoutines(263)->poly.routine, 2, 7, 0.0f},
+        {"D (264)", DKernelForms(), FindTypeRoutines(264)->poly.routine, 2, 4, 0.0f},
+        {"AD (269)", ADKernelForms(), FindTypeRoutines(269)->poly.routine, 2, 8, 0.0f},
+        {"DR (265)", DRKernelForms(), FindTypeRoutines(265)->poly.routine, 0, 14, 0.0f},
+        {"DSR (266)", DSRKernelForms(), FindTypeRoutines(266)->poly.routine, 0, 14, 0.0f},
+        {"ADR (271)", ADRKernelForms(), FindTypeRoutines(271)->poly.routine, 0, 14, 0.0f},
+        {"ADSR (272)", ADSRKernelForms(), FindTypeRoutines(272)->poly.routine, 0, 14, 0.0f},
+        {"1-Pole (300)", FilterKernelForms(300), FindTypeRoutines(300)->poly.routine, 1, 3},
+        {"1-Pole FM (301)", FilterKernelForms(301), FindTypeRoutines(301)->poly.routine, 2, 3},
+        {"Allpass (302)", FilterKernelForms(302), FindTypeRoutines(302)->poly.routine, 1, 3},
+        {"2-Pole (303)", FilterKernelForms(303), FindTypeRoutines(303)->poly.routine, 1, 9},
+        {"2-Pole FM (304)", FilterKernelForms(304), FindTypeRoutines(304)->poly.routine, 2, 6},
+        {"Notch (305)", FilterKernelForms(305), FindTypeRoutines(305)->poly.routine, 1, 10},
+        {"Notch FM (306)", FilterKernelForms(306), FindTypeRoutines(306)->poly.routine, 2, 7},
+        {"LP 4-Pole (307)", FilterKernelForms(307), FindTypeRoutines(307)->poly.routine, 1, 12},
+        {"LP 4-Pole FM (308)", FilterKernelForms(308), FindTypeRoutines(308)->poly.routine, 2, 9},
+        {"HP 4-Pole (309)", FilterKernelForms(309), FindTypeRoutines(309)->poly.routine, 1, 12},
+        {"HP 4-Pole FM (310)", FilterKernelForms(310), FindTypeRoutines(310)->poly.routine, 2, 9},
+        {"Peak EQ (314)", FilterKernelForms(314), FindTypeRoutines(314)->poly.routine, 1, 10},
+        {"Peak EQ FM (315)", FilterKernelForms(315), FindTypeRoutines(315)->poly.routine, 2, 7},
+        {"Hi Shelf (316)", FilterKernelForms(316), FindTypeRoutines(316)->poly.routine, 1, 7},
+        {"Hi Shelf FM (317)", FilterKernelForms(317), FindTypeRoutines(317)->poly.routine, 2, 7},
+        {"Lo Shelf (318)", FilterKernelForms(318), FindTypeRoutines(318)->poly.routine, 1, 7},
+        {"Lo Shelf FM (319)", FilterKernelForms(319), FindTypeRoutines(319)->poly.routine, 2, 7},
+        {"Differentiat. (320)", FilterKernelForms(320), FindTypeRoutines(320)->poly.routine, 1, 2},
+        {"Integrator (321)", FilterKernelForms(321), FindTypeRoutines(321)->poly.routine, 1, 1},
+    };
+    PrintSubjects(subjects, filter);
+}
 
 // The classic voice of 64 voices: Sawtooth (170) into Multi 2-Pole (303) low-pass, times ADSR
 // (272) through Multiply (111), for 20 s at 44.1 kHz; the modules run in that order every sample.
@@ -206,12 +235,13 @@ struct ClassicVoice {
 };
 
 double ClassicVoiceNanoseconds(AudioRoutine saw, AudioRoutine filter, AudioRoutine env, AudioRoutine amp) {
-    constexpr long kFrames = 20L * 44100L;
+    // 20 s, shortened in proportion with the runs of the tables.
+    const long frames = 20L * 44100L * (gVoiceSamples / 1000) / (kUsualVoiceSamples / 1000);
     std::vector<double> runs;
     for (int r = 0; r < 3; ++r) {
         ClassicVoice voice;
         const auto start = std::chrono::steady_clock::now();
-        for (long i = 0; i < kFrames; ++i) {
+        for (long i = 0; i < frames; ++i) {
             saw(&voice.saw.mem);
             filter(&voice.filter.mem);
             env(&voice.env.mem);
@@ -219,32 +249,27 @@ double ClassicVoiceNanoseconds(AudioRoutine saw, AudioRoutine filter, AudioRouti
         }
         const auto stop = std::chrono::steady_clock::now();
         runs.push_back(std::chrono::duration<double, std::nano>(stop - start).count() /
-                       (static_cast<double>(kFrames) * ClassicVoice::kVoices));
+                       (static_cast<double>(frames) * ClassicVoice::kVoices));
     }
     std::sort(runs.begin(), runs.end());
     return runs[1];
 }
 
-struct ClassicVoiceAtStart {
-    ClassicVoiceAtStart() {
-        const double plain =
-            ClassicVoiceNanoseconds(FindTypeRoutines(170)->poly.routine, FindTypeRoutines(303)->poly.routine,
-                                    FindTypeRoutines(272)->poly.routine, PolyMultiplyRoutine(2));
-        const double kernel = ClassicVoiceNanoseconds(SawtoothKernelForms()->any, FilterKernelForms(303)->any,
-                                                      ADSRKernelForms()->any, MultiplyKernelForms(2)->any);
-        std::printf(
-            "classic voice (Sawtooth, 2-Pole LP, ADSR, Multiply), 64 voices, 20 s at 44.1 kHz, ns per "
-            "voice-sample: plain %.3f, kernels %.3f\n",
-            plain, kernel);
-    }
-};
-const ClassicVoiceAtStart gClassicVoiceAtStart;
+void RunClassicVoice(const char* filter) {
+    if (!Chosen("classic voice", filter)) return;
+    const double plain =
+        ClassicVoiceNanoseconds(FindTypeRoutines(170)->poly.routine, FindTypeRoutines(303)->poly.routine,
+                                FindTypeRoutines(272)->poly.routine, PolyMultiplyRoutine(2));
+    const double kernel = ClassicVoiceNanoseconds(SawtoothKernelForms()->any, FilterKernelForms(303)->any,
+                                                  ADSRKernelForms()->any, MultiplyKernelForms(2)->any);
+    std::printf("classic voice (Sawtooth, 2-Pole LP, ADSR, Multiply), 64 voices, 20 s at 44.1 kHz, ns per "
+                "voice-sample: plain %.3f, kernels %.3f\n",
+                plain, kernel);
+}
 
-} // namespace
-
-// The sine, pulse, noise and random kernels read the shared sine table: they run from the program's
-// entry point once the platform library and the tables are started.
-void RunWaveKernelBench() {
+// The sine, pulse, noise and random kernels read the shared sine table: they run once the platform
+// library and the tables are started.
+void RunWaveKernels(const char* filter) {
     if (!QX::GP::isStarted() && !QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild)) return;
     if (!InitSharedTables()) return;
     const Subject subjects[] = {
@@ -261,5 +286,18 @@ void RunWaveKernelBench() {
         {"Noise (204)", NoiseKernelForms(), FindTypeRoutines(204)->poly.routine, 1, 1},
         {"Random (205)", RandomKernelForms(), FindTypeRoutines(205)->poly.routine, 1, 4},
     };
-    PrintSubjects(subjects);
+    PrintSubjects(subjects, filter);
+}
+
+} // namespace
+
+void RunKernelBench(const char* filter, long voiceSamples) {
+    if (voiceSamples > 0) gVoiceSamples = voiceSamples;
+    // The processing chain runs with flush-to-zero on; the kernels rely on it (no anti-denormal
+    // offsets), so the comparison runs with it too.
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+    RunMixOscillatorEnvelopeFilterKernels(filter);
+    RunClassicVoice(filter);
+    std::printf("\n");
+    RunWaveKernels(filter);
 }

@@ -23,9 +23,22 @@ inline __m128 Abs(__m128 x) {
 inline __m128 Select(__m128 mask, __m128 a, __m128 b) {
     return _mm_or_ps(_mm_andnot_ps(mask, a), _mm_and_ps(mask, b));
 }
+// x - amount where the mask is set, x elsewhere: the other lanes subtract +0.0, which leaves every
+// value as it is, a negative zero included.
+inline __m128 SubtractWhere(__m128 mask, __m128 x, __m128 amount) {
+    return _mm_sub_ps(x, _mm_and_ps(mask, amount));
+}
+// -1.0 where the mask is set, +1.0 elsewhere.
+inline __m128 MinusOneWhere(__m128 mask) {
+    return _mm_or_ps(_mm_and_ps(mask, SignMask()), Splat(1.0f));
+}
+// +1.0 where the mask is set, -1.0 elsewhere.
+inline __m128 PlusOneWhere(__m128 mask) {
+    return _mm_or_ps(_mm_andnot_ps(mask, SignMask()), Splat(1.0f));
+}
 // -1.0 where `sign` is greater than 0.0, +1.0 elsewhere (NaN included).
 inline __m128 FlippedSign(__m128 sign) {
-    return Select(_mm_cmpgt_ps(sign, _mm_setzero_ps()), Splat(1.0f), Splat(-1.0f));
+    return MinusOneWhere(_mm_cmpgt_ps(sign, _mm_setzero_ps()));
 }
 // The lanes whose sign bit is clear.
 inline __m128 SignClear(__m128 x) {

@@ -10,13 +10,11 @@
 namespace osckernel {
 
 // p - 2.0 where p >= 1.0, p + 2.0 where p <= -1.0 (both tested on p itself), p elsewhere.
+// One test on |p| and a subtraction of 2.0 with the sign of p (+0.0 where p stays).
 inline __m128 BipolarWrap(__m128 p) {
-    using lanes::Select;
-    using lanes::Splat;
-    const __m128 high = _mm_cmpge_ps(p, Splat(1.0f));
-    const __m128 low = _mm_cmple_ps(p, Splat(-1.0f));
-    const __m128 shifted = _mm_add_ps(p, Select(high, Splat(2.0f), Splat(-2.0f)));
-    return Select(_mm_or_ps(high, low), p, shifted);
+    const __m128 magnitude = lanes::Abs(p);
+    const __m128 signedTwo = _mm_or_ps(_mm_xor_ps(p, magnitude), lanes::Splat(2.0f));
+    return lanes::SubtractWhere(_mm_cmpge_ps(magnitude, lanes::Splat(1.0f)), p, signedTwo);
 }
 
 // The correction of a step at distance e (in phase units) with the sign of z, for the reciprocal r

@@ -87,7 +87,7 @@ struct SawPulseKernel {
     static void Step(const Lanes& l) {
         __m128 p = _mm_add_ps(l.Get(S::kPhase), l.Get(S::kRate));
         const __m128 wrap = _mm_cmpge_ps(p, Splat(2.0f));
-        p = Select(wrap, p, _mm_add_ps(p, Splat(-2.0f)));
+        p = lanes::SubtractWhere(wrap, p, Splat(2.0f));
         l.Set(S::kPhase, p);
         const __m128 flag = _mm_andnot_ps(wrap, l.Get(S::kHoldFlag));
         __m128 level = l.Get(S::kHoldLevel);
@@ -108,7 +108,7 @@ struct BiSawKernel {
     using S = PeriodicSlots;
     static void Step(const Lanes& l) {
         __m128 p = _mm_add_ps(l.Get(S::kPhase), l.Get(S::kRate));
-        p = Select(_mm_cmpge_ps(p, Splat(1.0f)), p, _mm_add_ps(p, Splat(-2.0f)));
+        p = lanes::SubtractWhere(_mm_cmpge_ps(p, Splat(1.0f)), p, Splat(2.0f));
         l.Set(S::kPhase, p);
         const __m128 y = _mm_mul_ps(p, _mm_add_ps(l.In(1), Splat(1.0f)));
         const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(y, Splat(-1.0f)), _mm_cmplt_ps(y, Splat(1.0f)));

@@ -12,6 +12,7 @@
 #include <xmmintrin.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <utility>
@@ -138,6 +139,36 @@ TEST(OscillatorKernels, SawtoothWrapValues) {
     EXPECT_EQ(m.Out(S::kEmphasis, 2), 1.2062726f * 0.5f);
     // p = 0.75 after one step of 0.5: t = 0.5, shaped to 0.75 - 0.25.
     EXPECT_NEAR(m.Out(S::kEmphasis, 3), 1.2062726f * 0.5f, 1e-3f);
+}
+
+// The phase wrap on the values where a masked or blended form could go wrong: a negative zero that
+// stays, sums that wrap to a zero of either sign, the bounds themselves, a sum beyond both bounds
+// (wrapped once only), infinities and NaN.
+TEST(OscillatorKernels, SawtoothPhaseWrapOnEdgeValues) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float phase, inc, wrapped;
+    };
+    const Case cases[] = {
+        {-0.0f, -0.0f, -0.0f}, {0.0f, -0.0f, 0.0f},    {0.5f, 1.5f, 0.0f},   {-0.5f, -1.5f, 0.0f},
+        {0.75f, 0.25f, -1.0f}, {-0.75f, -0.25f, 1.0f}, {0.5f, 0.25f, 0.75f}, {-0.5f, -0.25f, -0.75f},
+        {2.0f, 1.5f, 1.5f},    {-2.0f, -1.5f, -1.5f},  {0.25f, inf, inf},    {0.25f, -inf, -inf},
+        {nan, 0.25f, nan},     {-0.0f, 0.0f, 0.0f},
+    };
+    const int voices = static_cast<int>(std::size(cases));
+    for (const bool chainForm : {false, true}) {
+        FakeMem m = FakeMem::Poly(voices, 1, 4);
+        for (int v = 0; v < voices; ++v) {
+            m.In(0, v) = 1.0f;
+            m.Out(S::kPhase, v) = cases[v].phase;
+            m.Out(S::kRate, v) = cases[v].inc;
+        }
+        (chainForm ? SawtoothKernelForms()->any : SawtoothKernelForms()->calc)(&m.mem);
+        for (int v = 0; v < voices; ++v)
+            EXPECT_TRUE(SameBits(m.Out(S::kPhase, v), cases[v].wrapped))
+                << cases[v].phase << " + " << cases[v].inc << " gave " << m.Out(S::kPhase, v);
+    }
 }
 
 TEST(OscillatorKernels, SawtoothAgreesWithThePlainRoutine) {

@@ -33,7 +33,7 @@ PulseCore Pulse(__m128 p, __m128 width, __m128 r, bool withWidth) {
     PulseCore c;
     c.w = _mm_max_ps(_mm_min_ps(width, Splat(1.0f)), Splat(-1.0f));
     const __m128 q = _mm_sub_ps(p, c.w);
-    const __m128 level = Select(lanes::SignClear(q), Splat(-1.0f), Splat(1.0f));
+    const __m128 level = _mm_or_ps(_mm_and_ps(q, SignMask()), Splat(1.0f)); // 1.0 with the sign of q
     const __m128 c1 = StepCorrection(_mm_sub_ps(Splat(1.0f), Abs(p)), p, r);
     const __m128 qw = BipolarWrap(q);
     const __m128 c2 = StepCorrection(Abs(qw), qw, r);
@@ -92,14 +92,18 @@ struct PulseSyncKernel {
     }
 };
 
+// x limited to -1.0 .. 1.0, a NaN kept (the limits stand first, so a NaN lane takes x).
+__m128 Clamp(__m128 x) {
+    return _mm_min_ps(Splat(1.0f), _mm_max_ps(Splat(-1.0f), x));
+}
+
 // The phase of Pulse 1-ramp and Pulse 2-ramp (F is input 0): p = inc + phase; above 1.0 it wraps by
 // -2.0 and is kept at 1.0 at most, below -1.0 by +2.0 and kept at -1.0 at least; stored.
 __m128 RampAdvance(const Lanes& l, __m128 inc) {
     __m128 p = _mm_add_ps(inc, l.Get(PhaseSlots::kPhase));
     const __m128 high = _mm_cmpgt_ps(p, Splat(1.0f));
     const __m128 low = _mm_cmplt_ps(p, Splat(-1.0f));
-    p = Select(high, p, _mm_min_ps(_mm_add_ps(p, Splat(-2.0f)), Splat(1.0f)));
-    p = Select(low, p, _mm_max_ps(_mm_add_ps(p, Splat(2.0f)), Splat(-1.0f)));
+    p = Clamp(lanes::SubtractWhere(low, lanes::SubtractWhere(high, p, Splat(2.0f)), Splat(-2.0f)));
     l.Set(PhaseSlots::kPhase, p);
     return p;
 }
@@ -114,9 +118,7 @@ struct Pulse1RampKernel {
     static void Step(const Lanes& l) {
         const __m128 p = RampAdvance(l, RampIncrement(l));
         const __m128 y = _mm_mul_ps(_mm_add_ps(p, l.In(2)), l.In(3));
-        const __m128 rail = Select(_mm_cmpgt_ps(y, Splat(1.0f)), Splat(-1.0f), Splat(1.0f));
-        const __m128 clipped = Select(_mm_cmpgt_ps(Abs(y), Splat(1.0f)), y, rail);
-        l.Set(PeriodicSlots::kOut, _mm_mul_ps(clipped, l.In(1)));
+        l.Set(PeriodicSlots::kOut, _mm_mul_ps(Clamp(y), l.In(1)));
     }
 };
 
@@ -131,8 +133,7 @@ struct Pulse2RampKernel {
         const __m128 high = _mm_cmplt_ps(l.In(2), p);
         const __m128 slope = Select(high, l.In(3), _mm_xor_ps(l.In(4), SignMask()));
         __m128 level = _mm_add_ps(_mm_mul_ps(inc, slope), l.Get(S::kLevel));
-        level = Select(_mm_and_ps(high, _mm_cmplt_ps(level, Splat(-1.0f))), level, Splat(-1.0f));
-        level = Select(_mm_andnot_ps(high, _mm_cmpgt_ps(level, Splat(1.0f))), level, Splat(1.0f));
+        level = Select(high, _mm_min_ps(Splat(1.0f), level), _mm_max_ps(Splat(-1.0f), level));
         l.Set(S::kLevel, level);
         l.Set(S::kOut, _mm_mul_ps(level, l.In(1)));
     }
@@ -143,11 +144,11 @@ struct Pulse2RampKernel {
 struct BiPulseKernel {
     static void Step(const Lanes& l) {
         __m128 p = _mm_add_ps(l.Get(PhaseSlots::kPhase), l.Get(PhaseSlots::kRate));
-        p = Select(_mm_cmpge_ps(p, Splat(1.0f)), p, _mm_add_ps(p, Splat(-2.0f)));
+        p = lanes::SubtractWhere(_mm_cmpge_ps(p, Splat(1.0f)), p, Splat(2.0f));
         l.Set(PhaseSlots::kPhase, p);
         const __m128 off = _mm_cmplt_ps(_mm_or_ps(p, SignMask()), _mm_sub_ps(l.In(1), Splat(1.0f)));
         const __m128 a = l.In(0);
-        const __m128 signedA = Select(_mm_cmplt_ps(p, _mm_setzero_ps()), a, _mm_xor_ps(a, SignMask()));
+        const __m128 signedA = _mm_xor_ps(a, _mm_and_ps(_mm_cmplt_ps(p, _mm_setzero_ps()), SignMask()));
         l.Set(PeriodicSlots::kOut, _mm_andnot_ps(off, signedA));
     }
 };

@@ -654,6 +654,43 @@ TEST_F(WaveKernels, RampPulses) {
     EXPECT_GT(highest, 0.9f);
 }
 
+TEST_F(WaveKernels, Pulse1RampLimitsOnEdgeValues) {
+    // The phase stands (F and the frequency -0.0): phases beyond the rails wrap by 2.0 and are held
+    // within -1.0 .. 1.0; y = (p + W) Slp is limited to the rails, a NaN and a negative zero
+    // passing as they are. A = 1.0.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float phase, w, slope, phaseAfter, out;
+    };
+    const Case cases[] = {
+        {0.5f, 0.0f, 4.0f, 0.5f, 1.0f},     {-0.5f, 0.0f, 4.0f, -0.5f, -1.0f},
+        {0.25f, 0.25f, 1.0f, 0.25f, 0.5f},  {0.5f, nan, 1.0f, 0.5f, nan},
+        {-0.0f, -0.0f, 1.0f, -0.0f, -0.0f}, {0.5f, 0.0f, inf, 0.5f, 1.0f},
+        {0.5f, 0.0f, -inf, 0.5f, -1.0f},    {3.0f, 0.0f, 0.5f, 1.0f, 0.5f},
+        {-3.5f, 0.0f, 1.0f, -1.0f, -1.0f},  {1.5f, 0.0f, 1.0f, -0.5f, -0.5f},
+        {nan, 0.0f, 1.0f, nan, nan},
+    };
+    const auto same = [](float a, float b) { return (std::isnan(a) && std::isnan(b)) || Bits(a) == Bits(b); };
+    alignas(16) float rate[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (const Case& c : cases) {
+        FakeMem m = FakeMem::Poly(4, 4, 3);
+        m.mem.mpScratch = rate;
+        RunOnce(m, Pulse1RampKernelForms(), [&](FakeMem& f, int v) {
+            f.Out(PhaseSlots::kRate, v) = -0.0f;
+            f.Out(PhaseSlots::kPhase, v) = c.phase;
+            f.In(0, v) = -0.0f;
+            f.In(1, v) = 1.0f;
+            f.In(2, v) = c.w;
+            f.In(3, v) = c.slope;
+        });
+        EXPECT_TRUE(same(m.Out(PhaseSlots::kPhase, 0), c.phaseAfter))
+            << c.phase << ": " << m.Out(PhaseSlots::kPhase, 0);
+        EXPECT_TRUE(same(m.Out(PeriodicSlots::kOut, 0), c.out))
+            << c.phase << ", W " << c.w << ", Slp " << c.slope << ": " << m.Out(PeriodicSlots::kOut, 0);
+    }
+}
+
 TEST_F(WaveKernels, BiPulseLevels) {
     // Phase sums of exactly 0.0, 1.0 (wrapped to -1.0) and 0.5, at widths 0, 1 and -1, A = 2.
     struct Case {

@@ -24,7 +24,7 @@ RampPhase SimpleRamp(const Lanes& l) {
     const __m128 sum = _mm_add_ps(l.Get(S::kPhase), l.Get(S::kRate));
     const __m128 wrap = _mm_cmpge_ps(sum, Splat(1.0f));
     const __m128 d = l.Get(S::kDirection);
-    const RampPhase r{Select(wrap, sum, _mm_add_ps(sum, Splat(-2.0f))), Select(wrap, d, FlippedSign(d))};
+    const RampPhase r{lanes::SubtractWhere(wrap, sum, Splat(2.0f)), Select(wrap, d, FlippedSign(d))};
     l.Set(S::kPhase, r.p);
     l.Set(S::kDirection, r.direction);
     return r;
@@ -117,7 +117,7 @@ struct TriSyncKernel {
         const __m128 step = _mm_min_ps(Abs(inc), Splat(2.0f));
         __m128 p = _mm_add_ps(l.Get(S::kPhase), Select(rising, _mm_xor_ps(step, lanes::SignMask()), step));
         const __m128 wrap = _mm_cmpgt_ps(Abs(p), Splat(2.0f));
-        p = Select(wrap, p, _mm_add_ps(p, Select(rising, Splat(4.0f), Splat(-4.0f))));
+        p = lanes::SubtractWhere(wrap, p, _mm_or_ps(_mm_andnot_ps(rising, lanes::SignMask()), Splat(4.0f)));
         p = Sync<TriSyncKernel>(l, p, inc);
         l.Set(S::kPhase, p);
         l.Set(S::kOut, _mm_mul_ps(_mm_add_ps(_mm_xor_ps(Abs(p), lanes::SignMask()), Splat(1.0f)), l.In(1)));
@@ -158,14 +158,14 @@ struct TriParSymmKernel {
     using S = TriParSymmSlots;
     static void Step(const Lanes& l) {
         __m128 p = _mm_add_ps(l.Get(S::kPhase), l.Get(S::kRate));
-        p = Select(_mm_cmpgt_ps(p, Splat(1.0f)), p, _mm_add_ps(p, Splat(-2.0f)));
+        p = lanes::SubtractWhere(_mm_cmpgt_ps(p, Splat(1.0f)), p, Splat(2.0f));
         l.Set(S::kPhase, p);
         const __m128 positive = _mm_cmpgt_ps(p, _mm_setzero_ps());
-        const __m128 s1 = Select(positive, Splat(-1.0f), Splat(1.0f));
+        const __m128 s1 = lanes::PlusOneWhere(positive);
         const __m128 inner = _mm_cmplt_ps(Abs(p), _mm_xor_ps(l.Get(S::kBreakpoint), lanes::SignMask()));
         const __m128 tri = Select(inner, _mm_mul_ps(_mm_sub_ps(p, s1), l.Get(S::kOuterSlope)),
                                   _mm_mul_ps(p, l.Get(S::kBreakpointSlope)));
-        const __m128 t = Select(positive, _mm_xor_ps(tri, lanes::SignMask()), tri);
+        const __m128 t = _mm_xor_ps(tri, _mm_andnot_ps(positive, lanes::SignMask())); // -tri where p <= 0.0
         const __m128 a = l.In(0);
         l.Set(S::kTri, _mm_mul_ps(a, tri));
         l.Set(S::kPar, _mm_mul_ps(_mm_mul_ps(a, tri), _mm_add_ps(t, Splat(2.0f))));
@@ -179,12 +179,12 @@ struct ParPWMKernel {
     using S = ParPwmSlots;
     static void Step(const Lanes& l) {
         __m128 p = _mm_add_ps(l.Get(S::kPhase), l.Get(S::kRate));
-        p = Select(_mm_cmpge_ps(p, Splat(1.0f)), p, _mm_add_ps(p, Splat(-2.0f)));
+        p = lanes::SubtractWhere(_mm_cmpge_ps(p, Splat(1.0f)), p, Splat(2.0f));
         l.Set(S::kPhase, p);
         const __m128 c = l.Get(S::kWidth);
         const __m128 up = _mm_cmplt_ps(c, p);
         const __m128 d = _mm_sub_ps(p, c);
-        const __m128 arc = _mm_add_ps(_mm_mul_ps(p, _mm_add_ps(d, Select(up, Splat(1.0f), Splat(-1.0f)))),
+        const __m128 arc = _mm_add_ps(_mm_mul_ps(p, _mm_add_ps(d, lanes::MinusOneWhere(up))),
                                       Select(up, l.Get(S::kLowerOffset), l.Get(S::kUpperOffset)));
         const __m128 scale = Select(up, l.Get(S::kLowerScale), l.Get(S::kUpperScale));
         l.Set(S::kOut, _mm_mul_ps(_mm_mul_ps(arc, l.In(0)), scale));

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace mathaudio {
@@ -103,6 +106,8 @@ TEST_F(MathAudioRoutines, MathCasesInBothForms) {
         {"-130 dB", MT_ExpA, {-130.0f}, {{0, 0.0f}}},
         {"pitch 69", MT_ExpF, {69.0f}, {{0, 440.0f}}, 0.01f},
         {"pitch -300", MT_ExpF, {-300.0f}, {{0, 0.0f}}},
+        {"pitch NaN", MT_ExpF, {kNaN}, {{0, 0.0f}}},
+        {"pitch far above the table", MT_ExpF, {1.0e6f}, {{0, 1048576.75f}}},
         {"log of 1", MT_LogA, {1.0f}, {{0, 0.0f}}},
         {"log of 0", MT_LogA, {0.0f}, {{0, -300.0f}}},
         {"440 Hz", MT_LogF, {440.0f}, {{0, 69.0f}}, 1e-4f},
@@ -140,6 +145,13 @@ TEST_F(MathAudioRoutines, MathCasesInBothForms) {
         {"quantize a tie down to even", MT_Quantize, {0.5f, 1.0f, 0.0f}, {{0, 0.0f}, {1, -0.5f}}},
         {"quantize a tie up to even", MT_Quantize, {1.5f, 1.0f, 0.0f}, {{0, 2.0f}, {1, 0.5f}}},
         {"quantize -2.5", MT_Quantize, {-2.5f, 1.0f, 0.0f}, {{0, -2.0f}, {1, 0.5f}}},
+        {"quantize a tie of 3.5 up to even", MT_Quantize, {3.5f, 1.0f, 0.0f}, {{0, 4.0f}, {1, 0.5f}}},
+        {"quantize just below a tie", MT_Quantize, {0.49999997f, 1.0f, 0.0f}, {{0, 0.0f}, {1, -0.49999997f}}},
+        {"quantize -0.4 to +0", MT_Quantize, {-0.4f, 1.0f, 0.0f}, {{0, 0.0f}, {1, 0.4f}}},
+        // (0 - -0) / -1 is -0, which stays -0 when rounded: Out = -0 + (-0 x -1) = +0.
+        {"quantize a quotient of -0", MT_Quantize, {0.0f, -1.0f, -0.0f}, {{0, 0.0f}, {1, 0.0f}}},
+        {"quantize beyond 2^23 steps", MT_Quantize, {1.0e8f, 1.0f, 0.0f}, {{0, 1.0e8f}, {1, 0.0f}}},
+        {"quantize 2^23 + 1", MT_Quantize, {8388609.0f, 1.0f, 0.0f}, {{0, 8388609.0f}, {1, 0.0f}}},
     };
     for (const AudioCase& c : cases)
         RunBothForms(c);
@@ -256,6 +268,93 @@ TEST_F(MathAudioRoutines, PolyphonicAndMonophonicFormsAgreeVoiceForVoice) {
         const voiceforms::FormCase c{
             type, MonoRoutineOf(type), PolyRoutineOf(type), 7, 16, 0.01f, nullptr, -4.0f, 4.0f};
         voiceforms::ExpectSameVoiceForVoice(c, 6, 64, 1234u + static_cast<unsigned>(type));
+    }
+}
+
+// Modulo computes two voices at a time; each voice must still get, bit for bit, the double-precision
+// floor(A / B) and A - Div B of a single voice. Every pair of special values (zeros of both signs,
+// fractions on both sides of a whole number, ties, quotients about 2^52, the largest floats,
+// infinities, NaN, subnormals) and random bit patterns run through the monophonic form and through
+// the polyphonic form at an odd voice count, so that both the two-voice steps and the last single
+// voice are checked. NaN results need only be NaN.
+TEST_F(MathAudioRoutines, ModuloMatchesTheOneVoiceFormulaBitForBit) {
+    const auto reference = [](float a, float b) {
+        const double x = a, y = b;
+        double q = 0.0, r = 0.0;
+        if (y > 0.0 || y < 0.0) {
+            q = std::floor(x / y);
+            r = x - q * y;
+        }
+        return std::pair{static_cast<float>(r), static_cast<float>(q)};
+    };
+    const auto same = [](float got, float want) {
+        return (std::isnan(got) && std::isnan(want)) || Bits(got) == Bits(want);
+    };
+    const float specials[] = {0.0f,
+                              -0.0f,
+                              0.3f,
+                              -0.3f,
+                              0.5f,
+                              -0.5f,
+                              1.0f,
+                              -1.0f,
+                              1.5f,
+                              -2.5f,
+                              3.0f,
+                              -7.0f,
+                              0.7f,
+                              -0.7f,
+                              1e-20f,
+                              -1e-38f,
+                              1e-45f,
+                              -1e-45f,
+                              16777215.0f,
+                              4503599627370496.0f,
+                              -6755399441055744.0f,
+                              9007199254740992.0f,
+                              1e20f,
+                              -1e20f,
+                              3e38f,
+                              -3.4028235e38f,
+                              kInf,
+                              -kInf,
+                              kNaN};
+    std::vector<std::pair<float, float>> pairs;
+    for (const float a : specials)
+        for (const float b : specials)
+            pairs.emplace_back(a, b);
+    std::uint32_t state = 12345u;
+    const auto randomFloat = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return std::bit_cast<float>(state);
+    };
+    for (int i = 0; i < 4000; ++i) {
+        const float a = randomFloat();
+        pairs.emplace_back(a, randomFloat());
+    }
+
+    constexpr int kOddVoices = 5;
+    FakeMem one = FakeMem::Mono(2, 2);
+    FakeMem several = FakeMem::Poly(kOddVoices, 2, 2);
+    for (std::size_t first = 0; first < pairs.size(); first += kOddVoices) {
+        for (int v = 0; v < kOddVoices; ++v) {
+            const auto [a, b] = pairs[(first + static_cast<std::size_t>(v)) % pairs.size()];
+            several.In(0, v) = a;
+            several.In(1, v) = b;
+        }
+        PolyRoutineOf(MT_Modulo)(&several.mem);
+        for (int v = 0; v < kOddVoices; ++v) {
+            const auto [a, b] = pairs[(first + static_cast<std::size_t>(v)) % pairs.size()];
+            const auto [mod, div] = reference(a, b);
+            one.In(0) = a;
+            one.In(1) = b;
+            MonoRoutineOf(MT_Modulo)(&one.mem);
+            EXPECT_TRUE(same(one.Out(0), mod) && same(one.Out(1), div))
+                << a << " mod " << b << " (one voice): " << one.Out(0) << ", " << one.Out(1);
+            EXPECT_TRUE(same(several.Out(0, v), mod) && same(several.Out(1, v), div))
+                << a << " mod " << b << " (voice " << v << " of " << kOddVoices << "): " << several.Out(0, v)
+                << ", " << several.Out(1, v);
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // The per-voice steps of the math modules at audio rate, the shapers and signal modifiers and the
 // Saturator 2 (VoiceAccess.h kernels): each step reads the audio inputs of one voice, computes in
 // double precision and stores float results in the voice's slots. MonoForm and PolyForm turn a step
-// into the monophonic and polyphonic routines of the family's type rows.
+// into the monophonic and polyphonic routines of the family's type rows. Modulo is a lane step
+// (VoiceAccess.h): two voices at a time, each lane bit for bit the one-voice arithmetic.
 //
 // Math (inputs in input-table order; slots):
 //   Invert 112 (x; 0), Reciprocal 113 (x; 0), Divide 114 (X, Y; 0), Subtract 115 (a, b; 0),
@@ -24,6 +25,8 @@
 #include "TableLookup.h"
 #include "VoiceAccess.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <type_traits>
 
@@ -37,13 +40,12 @@ inline bool UsableDivisor(double d) {
     return d > 0.0 || d < 0.0;
 }
 
-// h rounded to the nearest whole number, ties to the even one; NaN and infinities unchanged. No
-// integer conversion, so any input is defined.
-inline double RoundHalfEven(double h) {
-    double f = std::floor(h);
-    const double d = h - f;
-    if (d > 0.5 || (d == 0.5 && std::fmod(f, 2.0) != 0.0)) f += 1.0;
-    return f;
+// h rounded to the nearest whole number, ties to the even one (TableLookup.h: the processor's
+// rounding, no integer conversion, so any input is defined); NaN and infinities unchanged, and a
+// zero keeps its sign.
+inline float RoundHalfEvenKeepingZero(float h) {
+    const float n = RoundHalfEven(h);
+    return h == 0.0f ? h : n;
 }
 
 // Level in dB to amplitude and pitch to frequency in Hz, from the shared exponential table.
@@ -116,17 +118,27 @@ struct LogLevelKernel {
 struct LogPitchKernel {
     template <class V> static void Step(const V& v, TModuleMem&) { Put(v, 0, LogPitch(In(v, 0))); }
 };
+// floor(x) in each lane, with std::floor's results (zeros keep their sign, NaN and the
+// infinities pass): the magnitude rounded to a whole number by the processor's rounding at 2^52,
+// given x's sign, less 1 where that went above x. Magnitudes of 2^52 and more are whole already.
+inline __m128d FloorLanes(__m128d x) {
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d whole = _mm_set1_pd(4503599627370496.0);
+    const __m128d magnitude = _mm_andnot_pd(sign, x);
+    const __m128d nearest = _mm_or_pd(_mm_sub_pd(_mm_add_pd(magnitude, whole), whole), _mm_and_pd(sign, x));
+    const __m128d down = _mm_sub_pd(nearest, _mm_and_pd(_mm_cmpgt_pd(nearest, x), _mm_set1_pd(1.0)));
+    return SelectLanes(_mm_cmplt_pd(magnitude, whole), x, down);
+}
+
 // Mod = A - Div B with Div = floor(A / B): the remainder takes B's sign. Both 0 when B is 0 or NaN.
 struct Modulo {
-    template <class V> static void Step(const V& v, TModuleMem&) {
-        const double a = In(v, 0), b = In(v, 1);
-        double q = 0.0, r = 0.0;
-        if (UsableDivisor(b)) {
-            q = std::floor(a / b);
-            r = a - q * b;
-        }
-        Put(v, 0, r);
-        Put(v, 1, q);
+    template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
+        const __m128d a = v.In(0), b = v.In(1);
+        const __m128d zero = _mm_setzero_pd();
+        const __m128d usable = _mm_or_pd(_mm_cmpgt_pd(b, zero), _mm_cmplt_pd(b, zero));
+        const __m128d q = _mm_and_pd(usable, FloorLanes(_mm_div_pd(a, b)));
+        v.Put(0, _mm_and_pd(usable, _mm_sub_pd(a, _mm_mul_pd(q, b))));
+        v.Put(1, q);
     }
 };
 struct Rectify {
@@ -229,7 +241,7 @@ struct Quantize {
             v[1] = 0.0f;
             return;
         }
-        const double n = RoundHalfEven(static_cast<float>((x - offset) / step));
+        const double n = RoundHalfEvenKeepingZero(static_cast<float>((x - offset) / step));
         const float out = static_cast<float>(offset + n * step);
         v[0] = out;
         Put(v, 1, static_cast<double>(out) - x);

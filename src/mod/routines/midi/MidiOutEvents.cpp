@@ -110,10 +110,14 @@ void RecordCut(TSModul& module) {
         module.mEventLoopHit = 1;
 }
 
+// How a receiving module takes a message: as MIDI input (the one-voice routines) or, from the
+// polyphonic note and aftertouch routines, as the event of a listening module.
+enum class Delivery { Midi, Listening };
+
 // Every instrument internally connected to the instrument's MIDI output handles the message, in
 // list order; the list is read afresh for every receiver.
 void DeliverInternally(TModuleMem& mem, const TSrcVar& source, std::int32_t kind, std::int32_t data,
-                       float value) {
+                       float value, Delivery deliver) {
     const SrcVarConnection* receivers = source.mpFollowers.get();
     if (receivers == nullptr || receivers->Count() == 0) return;
     if (tDeliveryDepth >= kMaxEventDepth) {
@@ -123,29 +127,34 @@ void DeliverInternally(TModuleMem& mem, const TSrcVar& source, std::int32_t kind
     ++tDeliveryDepth;
     for (std::int32_t i = 0; i < receivers->Count(); ++i) {
         TSrcVar* receiver = receivers->Get(i);
-        if (receiver != nullptr && receiver->mpModule != nullptr)
-            receiver->mpModule->HandleMidiMessage(kind, data, value);
+        if (receiver != nullptr && receiver->mpModule != nullptr) {
+            if (deliver == Delivery::Listening)
+                receiver->mpModule->ApplySnapshotEvent(kind, data, value);
+            else
+                receiver->mpModule->HandleMidiMessage(kind, data, value);
+        }
     }
     --tDeliveryDepth;
 }
 
 // The OSC report (when osc) and the internal delivery of one message.
-void Report(TModuleMem& mem, std::int32_t kind, std::int32_t data, float value, bool osc) {
+void Report(TModuleMem& mem, std::int32_t kind, std::int32_t data, float value, bool osc,
+            Delivery deliver = Delivery::Midi) {
     const TSrcVar* source = InstrumentSource(mem);
     if (source == nullptr) return;
     if (osc) source->SendOscValues(kind, data, value);
-    DeliverInternally(mem, *source, kind, data, value);
+    DeliverInternally(mem, *source, kind, data, value, deliver);
 }
 
 // Note on and polyphonic aftertouch of the note that "P" gives at the voice.
-void NoteMessage(TModuleMem* mem, std::int32_t voice, float value, std::int32_t kind) {
+void NoteMessage(TModuleMem* mem, std::int32_t voice, float value, std::int32_t kind, Delivery deliver) {
     Range range;
     if (mem == nullptr || mem->mpModule == nullptr || Restoring(*mem) || !RangeOf(*mem, range)) return;
     const std::int32_t note = SevenBitsOfRange(PitchInput(*mem, voice), range);
     const float x = Unit(value);
     MidiPort out;
     if (MidiOutput(*mem, out)) out.ensemble->SendMidi(out.port, kind, out.channel, note, Scaled(x, 127.0));
-    Report(*mem, kind, note, x, true);
+    Report(*mem, kind, note, x, true, deliver);
 }
 
 bool Starts(TModuleMem* mem) {
@@ -168,20 +177,20 @@ float* ResetMark(TModuleMem* mem) {
 
 void MidiOutNoteEvent(TModuleMem* mem, std::int32_t voice, float value) {
     if (mem == nullptr || mem->mpOut != nullptr || voice < 0 || voice >= mem->mNumVoices) return;
-    NoteMessage(mem, voice, value, kKindNoteOn);
+    NoteMessage(mem, voice, value, kKindNoteOn, Delivery::Listening);
 }
 
 void MidiOutPolyPressureEvent(TModuleMem* mem, std::int32_t voice, float value) {
     if (mem == nullptr || mem->mpOut != nullptr || voice < 0 || voice >= mem->mNumVoices) return;
-    NoteMessage(mem, voice, value, kKindPolyPressure);
+    NoteMessage(mem, voice, value, kKindPolyPressure, Delivery::Listening);
 }
 
 void MonoMidiNoteEvent(TModuleMem* mem, std::int32_t, float value) {
-    NoteMessage(mem, 0, value, kKindNoteOn);
+    NoteMessage(mem, 0, value, kKindNoteOn, Delivery::Midi);
 }
 
 void MonoMidiPolyPressureEvent(TModuleMem* mem, std::int32_t, float value) {
-    NoteMessage(mem, 0, value, kKindPolyPressure);
+    NoteMessage(mem, 0, value, kKindPolyPressure, Delivery::Midi);
 }
 
 void MonoMidiControllerEvent(TModuleMem* mem, std::int32_t, float value) {

@@ -320,3 +320,7 @@ void TSModul::HandleMidiMessage(std::int32_t kind, std::int32_t data, float valu
     if (kind == 4 && instrument->mRecallByMidi != 0) instrument->RecallSnapshot(byte);
     instrument->MarkMidiActivity();
 }
+
+void TSModul::ApplySnapshotEvent(std::int32_t kind, std::int32_t data, float value) {
+    HandleMidiMessage(kind, data, value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f);
+}

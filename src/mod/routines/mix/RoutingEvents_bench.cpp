@@ -4,7 +4,7 @@
 // 200 ns). Both voice forms: the polyphonic one on voice 2 of 4 voices, the monophonic one with
 // one-voice targets. The target routine only stores the value.
 //
-// Like the other benchmarks of the library it runs while the program starts.
+// The program's main runs it (RunRoutingEventBench).
 #include "RoutingEvents.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
@@ -94,40 +94,35 @@ double Nanoseconds(EventRoutine routine, bool poly, int slots, int lists, float 
     return Median(runs);
 }
 
-struct RunAtStart {
-    RunAtStart() {
-        constexpr int kNone = 3;
-        constexpr int kLinear = 0;
-        constexpr int kSine = 1;
-        const struct Subject {
-            const char* name;
-            EventRoutine poly;
-            EventRoutine mono;
-            int slots;
-            int lists;
-            float span;
-        } subjects[] = {
-            {"Selector (16) Pos", RelayManyOnePosEvent(16, kNone, false), SelectorPosMono(16, false), 18, 1,
-             18},
-            {"Selector (16) Pos, wrap", RelayManyOnePosEvent(16, kNone, true), SelectorPosMono(16, true), 18,
-             1, 40},
-            {"Scanner (16) Pos, linear", RelayManyOnePosEvent(16, kLinear, false),
-             ScannerPosMono(16, kLinear, false), 21, 1, 18},
-            {"Scanner (16) Pos, sine wrap", RelayManyOnePosEvent(16, kSine, true),
-             ScannerPosMono(16, kSine, true), 21, 1, 40},
-            {"Stereo Pan (8) Pan, linear", StereoPanPanEvent(8, kLinear), MonoStereoPanPanEvent(8, kLinear),
-             25, 16, 2},
-            {"Stereo Pan (8) Pan, sine", StereoPanPanEvent(8, kSine), MonoStereoPanPanEvent(8, kSine), 25, 16,
-             2},
-        };
-        std::printf("routing event routines, ns per event (median of %d runs)\n", kRuns);
-        std::printf("%-30s %10s %10s\n", "routine", "poly", "mono");
-        for (const Subject& s : subjects)
-            std::printf("%-30s %10.1f %10.1f\n", s.name, Nanoseconds(s.poly, true, s.slots, s.lists, s.span),
-                        Nanoseconds(s.mono, false, s.slots, s.lists, s.span));
-        std::printf("\n");
-    }
-};
-const RunAtStart gRunAtStart;
-
 } // namespace
+
+void RunRoutingEventBench() {
+    constexpr int kNone = 3;
+    constexpr int kLinear = 0;
+    constexpr int kSine = 1;
+    const struct Subject {
+        const char* name;
+        EventRoutine poly;
+        EventRoutine mono;
+        int slots;
+        int lists;
+        float span;
+    } subjects[] = {
+        {"Selector (16) Pos", RelayManyOnePosEvent(16, kNone, false), SelectorPosMono(16, false), 18, 1, 18},
+        {"Selector (16) Pos, wrap", RelayManyOnePosEvent(16, kNone, true), SelectorPosMono(16, true), 18, 1,
+         40},
+        {"Scanner (16) Pos, linear", RelayManyOnePosEvent(16, kLinear, false),
+         ScannerPosMono(16, kLinear, false), 21, 1, 18},
+        {"Scanner (16) Pos, sine wrap", RelayManyOnePosEvent(16, kSine, true),
+         ScannerPosMono(16, kSine, true), 21, 1, 40},
+        {"Stereo Pan (8) Pan, linear", StereoPanPanEvent(8, kLinear), MonoStereoPanPanEvent(8, kLinear), 25,
+         16, 2},
+        {"Stereo Pan (8) Pan, sine", StereoPanPanEvent(8, kSine), MonoStereoPanPanEvent(8, kSine), 25, 16, 2},
+    };
+    std::printf("routing event routines, ns per event (median of %d runs)\n", kRuns);
+    std::printf("%-30s %10s %10s\n", "routine", "poly", "mono");
+    for (const Subject& s : subjects)
+        std::printf("%-30s %10.1f %10.1f\n", s.name, Nanoseconds(s.poly, true, s.slots, s.lists, s.span),
+                    Nanoseconds(s.mono, false, s.slots, s.lists, s.span));
+    std::printf("\n");
+}

@@ -757,18 +757,14 @@ constexpr TypeRoutines kOscillatorTypeRows[] = {
 } // namespace
 
 float WrapStepCorrection(float p, float d) {
-    if (p > 0.0f) {
-        const float r = 1.0f - p;
-        if (r < d) {
-            const float t = r / d - 1.0f;
-            return -(t * t);
-        }
-    } else {
-        const float r = p + 1.0f;
-        if (r < d) {
-            const float t = r / d - 1.0f;
-            return t * t;
-        }
+    // The distance to the wrap, 1 - p before it and p + 1 after it, is 1 - |p| on both sides (the
+    // same rounding): voices at different pitches cross between the sides at different frames, and
+    // no jump on the side is taken but in the few frames next to the wrap.
+    const float r = 1.0f - std::fabs(p);
+    if (r < d) {
+        const float t = r / d - 1.0f;
+        const float q = t * t;
+        return p > 0.0f ? -q : q;
     }
     return 0.0f;
 }

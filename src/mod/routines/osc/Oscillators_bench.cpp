@@ -30,6 +30,8 @@
 
 #include "Common/Init_GP.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -267,63 +269,69 @@ void PrintMathTypes() {
         }
 }
 
+// The table's values come from the shared block pool; the math conversions and the trigonometry
+// read the shared tables. The routines run as the processing chain runs them, with flush-to-zero on.
+bool StartRoutineBench() {
+    if (!QX::GP::isStarted() && !QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild)) return false;
+    if (!InitSharedTables()) return false;
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+    return true;
+}
+
 } // namespace
 
 void RunRoutineBench() {
-    {
-        // The table's values come from the shared block pool; the math conversions and the
-        // trigonometry read the shared tables.
-        if (!QX::GP::isStarted() && !QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild)) return;
-        if (!InitSharedTables()) return;
-        const Subject subjects[] = {
-            {"Sawtooth (170)", &TableRoutine<170>, 1, 4, &PrepareSaw},
-            {"Multi 2-Pole (303)", &TableRoutine<303>, 1, 9, &PrepareFilter},
-            {"ADSR (272)", &TableRoutine<272>, 2, 14, &PrepareAdsr},
-            {"Voice Combiner (442)", &TableRoutine<442>, 1, 1, &PrepareNothing},
-            {"Audio Table (208) X", &AudioTable, 6, 3, &PrepareTable},
-            // The routing modules at 4 channels or 8 positions, Sine where they have a curve; the
-            // positions (0.5 in every input) stand between two inputs.
-            {"Crossfade 4 Sine", &Routing<AudioXFadeRoutine<false>, AudioXFadeRoutine<true>, 4, 1>, 9, 4,
-             &PrepareNothing},
-            {"Stereo Pan 4 Sine", &Routing<AudioStereoPanRoutine<false>, AudioStereoPanRoutine<true>, 4, 1>,
-             5, 8, &PrepareNothing},
-            {"Selector 8 Linear", &Routing<RelayManyOneRoutine<false>, RelayManyOneRoutine<true>, 8, 0>, 9, 1,
-             &PrepareNothing},
-            {"Scanner 8 Sine wrap", &Routing<RelayManyOneRoutine<false>, RelayManyOneRoutine<true>, 8, 5>, 9,
-             1, &PrepareNothing},
-            {"Relay 2", &Relay, 3, 1, &PrepareNothing},
-            {"Distributor 8 None", &Routing<RelayOneManyRoutine<false>, RelayOneManyRoutine<true>, 8, 3>, 2,
-             9, &PrepareNothing},
-            {"Panner 8 Sine", &Routing<RelayOneManyRoutine<false>, RelayOneManyRoutine<true>, 8, 1>, 2, 10,
-             &PrepareNothing},
-            {"Router 8->1", &Routing<RouterManyOneRoutine<false>, RouterManyOneRoutine<true>, 8, 0>, 1, 2,
-             &PrepareNothing},
-            {"Router 1->8", &Routing<RouterOneManyRoutine<false>, RouterOneManyRoutine<true>, 8, 0>, 1, 1,
-             &PrepareNothing},
-            // The event generators and voice tools.
-            {"Clock Osc (241)", &TableRoutine<241>, 2, 3, &PrepareClockOsc},
-            {"6-Step (242)", &TableRoutine<242>, 9, 6, &PrepareSequencer},
-            {"16-Step (245)", &TableRoutine<245>, 19, 6, &PrepareSequencer},
-            {"Geiger (206)", &TableRoutine<206>, 0, 5, &PrepareGeiger},
-            {"Iteration (413)", &Iteration, 3, 6, &PrepareIteration},
-            {"A to E Trig (447)", &TableRoutine<447>, 2, 2, &PrepareNothing},
-            {"A to E Perm (448)", &TableRoutine<448>, 2, 2, &PreparePerm},
-            {"A to Gate (449)", &TableRoutine<449>, 2, 2, &PrepareNothing},
-            {"Timer (419)", &TableRoutine<419>, 0, 3, &PrepareNothing},
-            {"Audio Smoother (452)", &TableRoutine<452>, 0, 3, &PrepareSmoother},
-            {"Voice Spreader (520)", &TableRoutine<520>, 1, 1, &PrepareNothing},
-            // A tick routine, per voice per control period (with one voice: per module).
-            {"LFO tick (260)", &LfoTick, 5, 6, &PrepareLfo},
-        };
-        std::printf("per-voice audio routines, ns per voice per sample (median of %d runs)\n", kRuns);
-        std::printf("%-22s %8s %8s %8s %8s\n", "routine", "1", "4", "16", "64");
-        for (const Subject& s : subjects) {
-            std::printf("%-22s", s.name);
-            for (int voices : {1, 4, 16, 64})
-                std::printf(" %8.2f", NanosecondsPerVoiceSample(s, voices));
-            std::printf("\n");
-        }
-        PrintMathTypes();
-        std::fflush(stdout);
+    if (!StartRoutineBench()) return;
+    const Subject subjects[] = {
+        {"Sawtooth (170)", &TableRoutine<170>, 1, 4, &PrepareSaw},
+        {"Multi 2-Pole (303)", &TableRoutine<303>, 1, 9, &PrepareFilter},
+        {"ADSR (272)", &TableRoutine<272>, 2, 14, &PrepareAdsr},
+        {"Voice Combiner (442)", &TableRoutine<442>, 1, 1, &PrepareNothing},
+        {"Audio Table (208) X", &AudioTable, 6, 3, &PrepareTable},
+        // The routing modules at 4 channels or 8 positions, Sine where they have a curve; the
+        // positions (0.5 in every input) stand between two inputs.
+        {"Crossfade 4 Sine", &Routing<AudioXFadeRoutine<false>, AudioXFadeRoutine<true>, 4, 1>, 9, 4,
+         &PrepareNothing},
+        {"Stereo Pan 4 Sine", &Routing<AudioStereoPanRoutine<false>, AudioStereoPanRoutine<true>, 4, 1>, 5, 8,
+         &PrepareNothing},
+        {"Selector 8 Linear", &Routing<RelayManyOneRoutine<false>, RelayManyOneRoutine<true>, 8, 0>, 9, 1,
+         &PrepareNothing},
+        {"Scanner 8 Sine wrap", &Routing<RelayManyOneRoutine<false>, RelayManyOneRoutine<true>, 8, 5>, 9, 1,
+         &PrepareNothing},
+        {"Relay 2", &Relay, 3, 1, &PrepareNothing},
+        {"Distributor 8 None", &Routing<RelayOneManyRoutine<false>, RelayOneManyRoutine<true>, 8, 3>, 2, 9,
+         &PrepareNothing},
+        {"Panner 8 Sine", &Routing<RelayOneManyRoutine<false>, RelayOneManyRoutine<true>, 8, 1>, 2, 10,
+         &PrepareNothing},
+        {"Router 8->1", &Routing<RouterManyOneRoutine<false>, RouterManyOneRoutine<true>, 8, 0>, 1, 2,
+         &PrepareNothing},
+        {"Router 1->8", &Routing<RouterOneManyRoutine<false>, RouterOneManyRoutine<true>, 8, 0>, 1, 1,
+         &PrepareNothing},
+        // The event generators and voice tools.
+        {"Clock Osc (241)", &TableRoutine<241>, 2, 3, &PrepareClockOsc},
+        {"6-Step (242)", &TableRoutine<242>, 9, 6, &PrepareSequencer},
+        {"16-Step (245)", &TableRoutine<245>, 19, 6, &PrepareSequencer},
+        {"Geiger (206)", &TableRoutine<206>, 0, 5, &PrepareGeiger},
+        {"Iteration (413)", &Iteration, 3, 6, &PrepareIteration},
+        {"A to E Trig (447)", &TableRoutine<447>, 2, 2, &PrepareNothing},
+        {"A to E Perm (448)", &TableRoutine<448>, 2, 2, &PreparePerm},
+        {"A to Gate (449)", &TableRoutine<449>, 2, 2, &PrepareNothing},
+        {"Timer (419)", &TableRoutine<419>, 0, 3, &PrepareNothing},
+        {"Audio Smoother (452)", &TableRoutine<452>, 0, 3, &PrepareSmoother},
+        {"Voice Spreader (520)", &TableRoutine<520>, 1, 1, &PrepareNothing},
+        // A tick routine, per voice per control period (with one voice: per module).
+        {"LFO tick (260)", &LfoTick, 5, 6, &PrepareLfo},
+    };
+    std::printf("per-voice audio routines, ns per voice per sample (median of %d runs)\n", kRuns);
+    std::printf("%-22s %8s %8s %8s %8s\n", "routine", "1", "4", "16", "64");
+    for (const Subject& s : subjects) {
+        std::printf("%-22s", s.name);
+        for (int voices : {1, 4, 16, 64})
+            std::printf(" %8.2f", NanosecondsPerVoiceSample(s, voices));
+        std::printf("\n");
     }
+}
+
+void RunMathRoutineBench() {
+    if (StartRoutineBench()) PrintMathTypes();
 }

@@ -18,6 +18,7 @@
 #include <random>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -77,6 +78,32 @@ TEST_F(OscillatorTest, NoiseAndRandomDrawTheRegisterSequenceFromTheSeed) {
     const float held = random.m.Out(2);
     random.Run(100);
     EXPECT_EQ(random.m.Out(2), held);
+}
+
+// The wrap correction over phases on both sides of 0 and across the wrap, against its definition:
+// before the wrap (p > 0) -(t^2) with t = (1 - p) / d - 1, after it t^2 with t = (p + 1) / d - 1,
+// each only within d of the wrap; +0 and -0 count as after it, NaN gives 0.
+TEST_F(OscillatorTest, WrapCorrectionOnBothSidesBitForBit) {
+    std::vector<float> phases = {
+        0.0f, -0.0f, 1.0f, -1.0f, 0.999f, -0.999f, 0.5f, -0.5f, std::numeric_limits<float>::quiet_NaN()};
+    for (int k = -200; k <= 200; ++k)
+        phases.push_back(static_cast<float>(k) * 0.00499f);
+    for (const float d : {0.001f, 0.01f, 0.3f, 1.5f})
+        for (const float p : phases) {
+            float expected = 0.0f;
+            if (p > 0.0f) {
+                const float t = (1.0f - p) / d - 1.0f;
+                if (1.0f - p < d) expected = -(t * t);
+            } else {
+                const float t = (p + 1.0f) / d - 1.0f;
+                if (p + 1.0f < d) expected = t * t;
+            }
+            const float got = WrapStepCorrection(p, d);
+            std::uint32_t a, b;
+            std::memcpy(&a, &got, sizeof a);
+            std::memcpy(&b, &expected, sizeof b);
+            EXPECT_EQ(a, b) << "p " << p << ", d " << d << ": " << got << " for " << expected;
+        }
 }
 
 TEST_F(OscillatorTest, SawtoothCorrectsTheSampleAfterTheWrap) {

@@ -3,13 +3,16 @@
 #include "IAudioBuf.h"
 #include "TSModul.h"
 
-const float SilentBuffer[2 * IDelayBuffer::kGuardFrames + 2] = {};
+alignas(16) const float SilentBuffer[2 * IDelayBuffer::kGuardFrames + 2] = {};
 
-DelayRing VoiceRing(const TSModul& module, int voice) {
-    const DelayRing silent{const_cast<float*>(SilentBuffer + IDelayBuffer::kGuardFrames), 0};
+DelayBufferReader DelayBufferReader::Bind(const TSModul& module, int voice) {
+    DelayBufferReader reader;
+    reader.mBufStart = const_cast<float*>(SilentBuffer + IDelayBuffer::kGuardFrames);
     IDelayBuffer* buffer = module.mpBuffer;
-    if (buffer == nullptr || voice < 0 || voice >= buffer->GetNumVoices()) return silent;
+    if (buffer == nullptr || voice < 0 || voice >= buffer->GetNumVoices()) return reader;
     IAudioBuf* ring = buffer->GetVoiceBuffer(voice);
-    if (ring == nullptr || ring->GetNumFrames() <= 0) return silent;
-    return {static_cast<float*>(ring->GetSampleAddress(0, 0)), ring->GetNumFrames()};
+    if (ring == nullptr || ring->GetNumFrames() <= 0) return reader;
+    reader.mBufStart = static_cast<float*>(ring->GetSampleAddress(0, 0));
+    reader.mFrames = ring->GetNumFrames();
+    return reader;
 }

@@ -1,6 +1,7 @@
-// How the state records of the modules with a delay buffer (the delays and the Scope) reach their
-// voice's ring: a reader of four cells at a base slot of the record, in the record's one-cell-per-
-// field layout (structure of arrays for several voices).
+// How the modules with a delay buffer (the delays and the Scope) reach their voice's ring in the
+// module's delay buffer (IDelayBuffer), and how a state record keeps that ring: four cells at a base
+// slot of the record, in the record's one-cell-per-field layout (structure of arrays for several
+// voices).
 //
 //   base + 0/1  the ring's frame 0 (a 64-bit reference in two cells)
 //   base + 2    the ring's frames (int32): the ring's end, as a frame index
@@ -8,32 +9,32 @@
 // A reader bound with a writer adds
 //   base + 4    the read cursor (int32 frame), frame 0 when bound
 //   base + 8    the record slot that holds the owner's write position (int32)
-//
-// Without a ring for the voice (no buffer, or no ring for that voice) the reader addresses
-// SilentBuffer with 0 frames: the ring is empty, and nothing may be written to it.
 #pragma once
 
 #include "IDelayBuffer.h"
+#include "TModuleMem.h"
 #include "VoiceAccess.h"
 
 #include <cstdint>
 
 class TSModul;
 
-// Zero frames that a reader without ring addresses; the ring start lies kGuardFrames into it, so
-// that an interpolating read on either side stays inside.
+// Zero frames that a voice without a ring refers to, so that its ring is empty but its reference is
+// never null. The ring start lies kGuardFrames into it, so that an interpolating read on either side
+// stays inside. Nothing writes it.
 extern const float SilentBuffer[2 * IDelayBuffer::kGuardFrames + 2];
 
-// A voice's ring as the module's delay buffer has it.
-struct DelayRing {
-    float* start;
-    std::int32_t frames;
-};
-
-// The ring of a voice of the module's delay buffer, or the empty ring at SilentBuffer.
-DelayRing VoiceRing(const TSModul& module, int voice);
-
+// The ring of one voice: frame 0 and the number of frames. Without a ring for the voice (no buffer,
+// or the buffer has none for it) `mBufStart` is inside SilentBuffer and `mFrames` 0.
 struct DelayBufferReader {
+    float* mBufStart = nullptr;
+    std::int32_t mFrames = 0;
+
+    // The ring of `voice` of the module's delay buffer.
+    static DelayBufferReader Bind(const TSModul& module, int voice);
+    bool HasRing() const { return mFrames > 0; }
+
+    // The ring as a state record keeps it at `base`.
     enum Cell : int { kRing = 0, kFrames = 2, kFramesPerMs = 3, kCursor = 4, kWriteSlot = 8 };
     static constexpr int kSlots = 4;
     static constexpr int kWriterSlots = 9;
@@ -42,16 +43,27 @@ struct DelayBufferReader {
     template <class V> static std::int32_t Frames(const V& v, int base) { return IntOf(v[base + kFrames]); }
     template <class V> static float FramesPerMs(const V& v, int base) { return v[base + kFramesPerMs]; }
 
-    template <class V> static void Bind(const V& v, int base, const DelayRing& ring, float framesPerMs) {
-        SetRef(v, base + kRing, ring.start);
-        SetInt(v[base + kFrames], ring.frames > 0 ? ring.frames : 0);
+    template <class V>
+    static void Bind(const V& v, int base, const DelayBufferReader& ring, float framesPerMs) {
+        SetRef(v, base + kRing, ring.mBufStart);
+        SetInt(v[base + kFrames], ring.mFrames > 0 ? ring.mFrames : 0);
         v[base + kFramesPerMs] = framesPerMs;
     }
     template <class V>
-    static void BindWithWriter(const V& v, int base, const DelayRing& ring, float framesPerMs,
+    static void BindWithWriter(const V& v, int base, const DelayBufferReader& ring, float framesPerMs,
                                int writeSlot) {
         Bind(v, base, ring, framesPerMs);
         SetInt(v[base + kCursor], 0);
         SetInt(v[base + kWriteSlot], writeSlot);
+    }
+};
+
+// The cells of one voice of a delay module's memory, as the binding of its states sees them: the
+// values themselves in a one-voice memory, the voice's cell of each slot otherwise.
+struct VoiceCells {
+    TModuleMem& mem;
+    int voice;
+    float& operator[](int slot) const {
+        return mem.mpOut != nullptr ? mem.mpOut[slot] : mem.mppOut[slot][voice];
     }
 };

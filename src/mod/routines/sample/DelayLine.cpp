@@ -4,6 +4,7 @@
 #include "FloatToInt.h"
 #include "ModuleTypeId.h"
 #include "PortKind.h"
+#include "ReadKernels.h"
 #include "TInPort.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
@@ -75,10 +76,7 @@ template <int Q, class V> float ReadTaps(const V& v, const float* ring) {
         const float x0 = ring[IntOf(v[kTap0])];
         const float x2 = ring[IntOf(v[kTap2])];
         const float x3 = ring[IntOf(v[kTap3])];
-        const float c1 = 0.5f * (x2 - x0);
-        const float c3 = 0.5f * ((x3 - x0) + 3.0f * (x1 - x2));
-        const float c2 = x0 - x1 + c1 - c3;
-        return x1 + f * (c1 + f * (c2 + f * c3));
+        return Hermite4(x0, x1, x2, x3, f);
     }
 }
 
@@ -239,16 +237,7 @@ template <template <int, bool> class K> AudioRoutine Pick(const TSModul& module,
     return IsDlyAudio(module) ? ByQuality<K, true>(q, poly) : ByQuality<K, false>(q, poly);
 }
 
-// The cells of one voice of a memory, as the binding sees them.
-struct Cells {
-    TModuleMem& mem;
-    int voice;
-    float& operator[](int slot) const {
-        return mem.mpOut != nullptr ? mem.mpOut[slot] : mem.mppOut[slot][voice];
-    }
-};
-
-void BindAudio(const Cells& v, float* ring, std::int32_t frames, float framesPerMs) {
+void BindAudio(const VoiceCells& v, float* ring, std::int32_t frames, float framesPerMs) {
     SetRef(v, kRingLo, ring);
     v[kFramesPerMs] = framesPerMs;
     SetInt(v[kRingFrames], frames);
@@ -267,7 +256,7 @@ void BindAudio(const Cells& v, float* ring, std::int32_t frames, float framesPer
     SetTaps(v, v[kDelayMs] * framesPerMs, w, frames);
 }
 
-void BindEvent(const Cells& v, float* ring, std::int32_t frames, float framesPerMs, int voice) {
+void BindEvent(const VoiceCells& v, float* ring, std::int32_t frames, float framesPerMs, int voice) {
     SetRef(v, kEvRingLo, ring);
     v[kEvFramesPerMs] = framesPerMs;
     SetInt(v[kEvVoice], voice);
@@ -301,12 +290,12 @@ void BindStates(TSModul& module) {
     if (mem->mNumOut < slots) return;
     const int states = mem->mpOut != nullptr ? 1 : module.CountVoiceStates();
     for (int voice = 0; voice < states; ++voice) {
-        const DelayRing ring = VoiceRing(module, voice);
-        const Cells cells{*mem, voice};
+        const DelayBufferReader ring = DelayBufferReader::Bind(module, voice);
+        const VoiceCells cells{*mem, voice};
         if (eventForm)
-            BindEvent(cells, ring.start, ring.frames, mem->mRateFactor, voice);
+            BindEvent(cells, ring.mBufStart, ring.mFrames, mem->mRateFactor, voice);
         else
-            BindAudio(cells, ring.start, ring.frames, mem->mRateFactor);
+            BindAudio(cells, ring.mBufStart, ring.mFrames, mem->mRateFactor);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "THeap.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -36,6 +37,18 @@ void GrainCurve::Destroy(GrainCurve* curve, THeap& heap) {
     heap.FreeAligned(curve->tableA);
     heap.FreeAligned(curve->tableB);
     delete curve;
+}
+
+GrainCurve* GrainCurve::Copy(const GrainCurve& curve, THeap& heap) {
+    GrainCurve* copy = Create(heap);
+    float* tableA = copy->tableA;
+    float* tableB = copy->tableB;
+    *copy = curve;
+    copy->tableA = tableA;
+    copy->tableB = tableB;
+    if (curve.tableA != nullptr) std::memcpy(tableA, curve.tableA, sizeof(float) * kTableLength);
+    if (curve.tableB != nullptr) std::memcpy(tableB, curve.tableB, sizeof(float) * kTableLength);
+    return copy;
 }
 
 void GrainCurve::Reset() {

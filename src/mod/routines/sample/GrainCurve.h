@@ -25,6 +25,8 @@ struct GrainCurve {
     static GrainCurve* Create(THeap& heap);
     // Frees both tables back to the heap and deletes the object; nothing for null.
     static void Destroy(GrainCurve* curve, THeap& heap);
+    // A new object with the same words and tables (Create's failure passes on).
+    static GrainCurve* Copy(const GrainCurve& curve, THeap& heap);
 
     // Curve parameters 0, resolution 32, the fourth word 1 and the fifth 0; both tables refilled.
     void Reset();

@@ -51,9 +51,12 @@ TEST(GrainCurve, GrainModulesGetTheirCurvesAndReleaseThemWithTheirMemory) {
         grains->mpVoiceAux->resolution = 7;
         grains->ResetGrainCurves();
         EXPECT_EQ(grains->mpVoiceAux->resolution, 32);
-        // Deleted, the curve object goes with the voice memory; undone, the module gets a new one.
+        // Deleted, the curve object goes with the voice memory and the module keeps a copy of its
+        // own; undone, the module has curves again.
+        const GrainCurve* released = grains->mpVoiceAux;
         ModulDeleteCommand::doDelete(&s.ensemble, grains, true);
-        EXPECT_EQ(grains->mpVoiceAux, nullptr);
+        EXPECT_NE(grains->mpVoiceAux, nullptr);
+        EXPECT_NE(grains->mpVoiceAux, released);
         s.undo().Undo();
         EXPECT_NE(grains->mpVoiceAux, nullptr);
     }

@@ -3,6 +3,7 @@
 #include "FloatToInt.h"
 #include "IAudioBuf.h"
 #include "ModuleTypeId.h"
+#include "SampleReading.h"
 #include "SampleVoice.h"
 #include "SharedTables.h"
 #include "TAudioFileBuf.h"
@@ -20,33 +21,13 @@ const float SilentSample[16] = {};
 namespace {
 
 using S = SamplerState;
+using namespace samplereading;
 
 // Decay of the declick rests per frame, and the offset that keeps them out of the denormal range.
 constexpr float kRestDecay = 0.998f;
 constexpr float kDenormalGuard = 1e-12f;
-// The panel-view update code of a changed entry.
-constexpr std::int32_t kEntryChangedCode = 16;
 // Guard frames the readers need behind the last frame: the four-point kernel at the end of the part.
 constexpr std::int32_t kNeededGuard = 4;
-
-// --- Reading sample data: kernel q at frame p (kept inside 0 .. frames, where the guard frames
-// cover the widest window) with fraction f.
-
-template <int Q> float Read(const float* d, std::int32_t p, std::int32_t frames, float f) {
-    if (p > frames) p = frames;
-    if (p < 0) p = 0;
-    if constexpr (Q == 0) {
-        return d[p];
-    } else if constexpr (Q == 1) {
-        return d[p] + (d[p + 1] - d[p]) * f;
-    } else {
-        const float x0 = d[p], x1 = d[p + 1], x2 = d[p + 2], x3 = d[p + 3];
-        const float c1 = 0.5f * (x2 - x0);
-        const float c3 = 0.5f * ((x3 - x0) + 3.0f * (x1 - x2));
-        const float c2 = x0 - x1 + c1 - c3;
-        return x1 + f * (c1 + f * (c2 + f * c3));
-    }
-}
 
 // --- Sampler, Sampler FM (Loop false: the loop comes from the entry at a wrap) and Sampler Loop
 // (Loop true: from LS and LL).
@@ -138,40 +119,6 @@ template <int Q> AudioRoutine PickPlay(int type, bool stereo, bool fm, bool poly
     default:
         return stereo ? Form<SampleLookupAudio<Q, true>>(poly) : Form<SampleLookupAudio<Q, false>>(poly);
     }
-}
-
-// --- The voice of an event, with the module's inputs.
-
-struct EventCells {
-    EventVoice v;
-    TModuleMem* mem;
-    std::int32_t voice;
-
-    // The voice's cell of audio input k; the zero buffer when the memory has no such input.
-    const float& In(int k) const {
-        if (k >= mem->mNumInputs || mem->mppIn == nullptr || mem->mppIn[k] == nullptr) return gZeroBuffer[0];
-        return mem->mpOut != nullptr ? *mem->mppIn[k] : mem->mppIn[k][voice];
-    }
-};
-
-// The module of a memory, unless it is gone or the ensemble is updating its structure.
-TSModul* ActiveModule(TModuleMem* mem) {
-    if (mem == nullptr || mem->mpModule == nullptr) return nullptr;
-    if (mem->mpBulkUpdate != nullptr && mem->mpBulkUpdate->load(std::memory_order_acquire) != 0)
-        return nullptr;
-    return mem->mpModule;
-}
-
-TAudioFileMapEntry* Find(const TSModul& module, float key, float velocity) {
-    const TAudioFileMap* map = module.mpSampleMap;
-    return map != nullptr ? map->FindEntry(MapNumber(key), MapNumber(velocity)) : nullptr;
-}
-
-// The entry becomes the module's entry last played; the panels learn of it at the next timer.
-void ReportEntry(TSModul& module, TAudioFileMapEntry* entry) {
-    if (module.mpSampleEntry == entry) return;
-    module.mpSampleEntry = entry;
-    module.RequestPanelRefresh(kEntryChangedCode);
 }
 
 // The entry assignment of the record, with the length event for the types that have one.
@@ -305,20 +252,7 @@ void BindStates(TSModul& module) {
     const bool oscMode = (module.mFlags1 & TSModul::kF1OscillatorMode) != 0;
     const int states = mem->mpOut != nullptr ? 1 : module.CountVoiceStates();
     for (int voice = 0; voice < states; ++voice) {
-        // The padding voices of the last group are bound too; they send nothing.
-        const struct Cells {
-            TModuleMem& mem;
-            int voice;
-            float& operator[](int slot) const {
-                return mem.mpOut != nullptr ? mem.mpOut[slot] : mem.mppOut[slot][voice];
-            }
-            void Send(int slot, int list, float value) const {
-                if (mem.mpOut != nullptr || voice < mem.mNumVoices)
-                    EventVoice(&mem, voice, S::kSlots).Send(slot, list, value);
-                else
-                    (*this)[slot] = value;
-            }
-        } cells{*mem, voice};
+        const BindCells cells{*mem, voice};
         SetInt(cells[S::mVoice], voice);
         TAudioFileMapEntry* entry = nullptr;
         switch (module.mType) {

@@ -48,7 +48,7 @@ void BindScopeState(TSModul& module) {
     TModuleMem* mem = module.mpMem;
     if (mem == nullptr || mem->mpOut == nullptr || mem->mNumOut < S::kSlots) return;
     const EventVoice v = ScopeVoice(mem, 0);
-    R::Bind(v, S::kReader, VoiceRing(module, 0), mem->mRateFactor);
+    R::Bind(v, S::kReader, R::Bind(module, 0), mem->mRateFactor);
     SetInt(v[S::mDisplayEnd], R::Frames(v, S::kReader));
     SetInt(v[S::mTraceEnd], S::kNone);
     SetInt(v[S::mPrevTraceEnd], S::kNone);

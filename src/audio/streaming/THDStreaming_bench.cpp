@@ -1,0 +1,89 @@
+// Cost of disk streaming: the audio thread's share per frame (both channels of a looping stereo
+// file handed out at ratio 1.0, and two outputs recorded), and how fast the streaming thread
+// reads (a rewind refills the whole read-ahead ring before it returns), as a multiple of real
+// time at 44100 Hz. Run from the benchmark program's main.
+#include "THDStreamingImpl.h"
+
+#include "TFileName.h"
+#include "TStr.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QX::GP::FileName BenchNameOf(const std::filesystem::path& path) {
+    TFileName name;
+    name.SetPath(TStr(path.string().c_str()));
+    return name.GetFileName();
+}
+
+} // namespace
+
+void RunStreamingBench(std::chrono::milliseconds budget) {
+    constexpr int32_t kFrames = 441000;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::filesystem::path file = folder / "tessorn-stream-bench.wav";
+    const std::filesystem::path take = folder / "tessorn-stream-bench-take.wav";
+    THDStreaming* player = MakeStreaming();
+    THDStreaming* recorder = MakeStreaming();
+    if (player == nullptr || recorder == nullptr) return;
+    {
+        std::vector<float> samples(kFrames);
+        for (int32_t i = 0; i < kFrames; ++i)
+            samples[static_cast<std::size_t>(i)] = static_cast<float>(i % 1000) / 2000.0f;
+        recorder->QueueRecording(BenchNameOf(file), 16, 2, 44100, true);
+        recorder->WriteFrames(kFrames, samples.data(), samples.data(), 0);
+        recorder->StopRecording(true);
+    }
+    player->QueuePlayback(BenchNameOf(file), 2, true, true);
+    recorder->QueueRecording(BenchNameOf(take), 16, 2, 44100, true);
+
+    // The audio thread: 64-frame blocks, paced to about 20 times real time so that the read-ahead
+    // keeps up as it would with a device; only the copying is timed.
+    double position = 0.0;
+    float left[64], right[64];
+    double seconds = 0.0;
+    std::int64_t frames = 0;
+    const Clock::time_point end = Clock::now() + budget * 5;
+    while (Clock::now() < end) {
+        const Clock::time_point start = Clock::now();
+        for (int k = 0; k < 64; ++k) {
+            player->NextPlaybackSample(left[k], position, 0);
+            double q = position;
+            player->NextPlaybackSample(right[k], q, 1);
+            position += 1.0;
+        }
+        recorder->WriteFrames(64, left, right, 0);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        frames += 64;
+        if (frames % 1024 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::printf(
+        "\nDisk streaming\n  audio thread, stereo playback and two recorded outputs: %.3f us per frame "
+        "(%d underruns, %d overruns)\n",
+        seconds * 1e6 / static_cast<double>(frames), player->GetUnderruns(), recorder->GetOverruns());
+    recorder->StopRecording(true);
+
+    // The streaming thread: each rewind reads the whole ring before it returns.
+    const int32_t ring = THDStreamingImpl::kPlaySlots * THDStreamingImpl::kPlaySlotFrames;
+    double best = 1e30;
+    for (int repeat = 0; repeat < 20; ++repeat) {
+        player->SetPlayPosition((repeat * 97003) % (kFrames - ring));
+        const Clock::time_point start = Clock::now();
+        player->StopPlayback(true);
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    std::printf("  streaming thread reads %d frames in %.3f ms: %.1f x real time at 44100 Hz\n", ring,
+                best * 1e3, ring / 44100.0 / best);
+    player->Destroy();
+    recorder->Destroy();
+    std::filesystem::remove(file);
+    std::filesystem::remove(take);
+}

@@ -1,0 +1,393 @@
+// Disk streaming: playback of sox-made files through the read-ahead ring, at ratio 1.0 and 0.5,
+// with and without loop, the busy and underrun cases, and recordings through the write-behind
+// ring read back by our reader (and by sox and soundfile in the render check).
+#include "THDStreamingImpl.h"
+
+#include "AudioFileInterface.h"
+#include "MessageRecorder.h"
+#include "TFileName.h"
+#include "TStr.h"
+
+#include "Threading/Thread_GP.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kRampFrames = 100003;
+
+// The program's name of a host path (the file type follows the extension).
+QX::GP::FileName NameOf(const std::string& path) {
+    TFileName name;
+    name.SetPath(TStr(path.c_str()));
+    return name.GetFileName();
+}
+
+std::string Fixture(const char* file) {
+    const char* folder = std::getenv("TESSORN_AUDIO_FIXTURES");
+    return folder != nullptr ? std::string(folder) + "/" + file : std::string();
+}
+
+// The ramp that the fixture script writes, over 32768.
+float RampSample(int64_t frame, int channel) {
+    const int64_t value = channel == 0 ? (frame % 30011) - 15000 : 15000 - (frame % 29989);
+    return static_cast<float>(value) / 32768.0f;
+}
+
+// A 16-bit sample of a file read back with our reader, as the integer stored.
+int32_t StoredSample(IAudioFile& file, int32_t frame, int32_t channel) {
+    int16_t value;
+    std::memcpy(&value, file.GetSampleAddress(frame, channel), sizeof value);
+    return value;
+}
+
+struct StreamDeleter {
+    void operator()(THDStreamingImpl* stream) const { delete stream; }
+};
+using Stream = std::unique_ptr<THDStreamingImpl, StreamDeleter>;
+
+Stream MakeStream() {
+    THDStreaming* made = MakeStreaming();
+    auto* stream = dynamic_cast<THDStreamingImpl*>(made);
+    EXPECT_NE(stream, nullptr);
+    return Stream(stream);
+}
+
+// Waits (at most ten seconds) until the streaming thread ran every posted job.
+void WaitIdle(const THDStreaming& stream) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (stream.IsBusy() && std::chrono::steady_clock::now() < until)
+        QX::GP::sleep(1);
+    ASSERT_FALSE(stream.IsBusy());
+}
+
+// Plays frames [from, to) at the ratio as a deck does: both channels of a frame, then the step.
+// Counts the frames at which a sample differed from the ramp.
+struct PlayResult {
+    int32_t mismatches = 0;
+    double firstBad = -1.0;
+    bool stopped = false;
+};
+
+PlayResult PlayRamp(THDStreaming& stream, double& position, double ratio, int32_t outputFrames, bool paced) {
+    PlayResult result;
+    for (int32_t k = 0; k < outputFrames; ++k) {
+        const double p = position;
+        float left = -9.0f, right = -9.0f;
+        if (!stream.NextPlaybackSample(left, position, 0)) {
+            result.stopped = true;
+            return result;
+        }
+        double q = position;
+        EXPECT_TRUE(stream.NextPlaybackSample(right, q, 1));
+        // The expected sample between the two frames around the position in the file (the
+        // position itself comes back below the frame count with the block after the wrap).
+        const double at = position;
+        const float frac = static_cast<float>(at - std::floor(at));
+        const int64_t i = static_cast<int64_t>(at) % kRampFrames;
+        const int64_t next = (i + 1) % kRampFrames;
+        bool bad = false;
+        for (int c = 0; c < 2; ++c) {
+            const float a = RampSample(i, c);
+            const float want = a + frac * (RampSample(next, c) - a);
+            bad = bad || std::abs((c == 0 ? left : right) - want) > 1e-6f;
+        }
+        if (bad) {
+            if (result.mismatches == 0) result.firstBad = p;
+            ++result.mismatches;
+        }
+        position += ratio;
+        // Paced at about 20 times real time, as a device (much slower) would.
+        if (paced && k % 1024 == 0) QX::GP::sleep(1);
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(HDStreaming, PlaysSoxFilesLongerThanItsRingAtRatiosOneAndHalf) {
+    if (Fixture("x").empty())
+        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+    struct Case {
+        const char* file;
+        double ratio;
+        int32_t frames;
+    };
+    // The whole file at 1.0 (its tail is no multiple of a block), and half speed over a part.
+    const Case cases[] = {
+        {"stream_ramp.wav", 1.0, kRampFrames},
+        {"stream_ramp.aif", 1.0, kRampFrames},
+        {"stream_ramp.wav", 0.5, 2 * 40000},
+        {"stream_ramp.aif", 0.5, 2 * 40000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.ratio));
+        Stream stream = MakeStream();
+        stream->QueuePlayback(NameOf(Fixture(c.file)), 2, false, true);
+        ASSERT_EQ(stream->GetMode(), THDStreaming::kModePlayback);
+        EXPECT_EQ(stream->GetFileFrames(), kRampFrames);
+        EXPECT_EQ(stream->GetFileSampleRate(), 48000.0);
+        double position = 0.0;
+        const PlayResult r = PlayRamp(*stream, position, c.ratio, c.frames, true);
+        EXPECT_FALSE(r.stopped);
+        EXPECT_EQ(r.mismatches, 0) << "first at " << r.firstBad;
+        EXPECT_EQ(stream->GetUnderruns(), 0);
+        if (c.ratio == 1.0) {
+            // Without loop the request at the frame count has no sample.
+            float sample = 5.0f;
+            EXPECT_EQ(position, double{kRampFrames});
+            EXPECT_FALSE(stream->NextPlaybackSample(sample, position, 0));
+            EXPECT_EQ(sample, 0.0f);
+        }
+    }
+}
+
+TEST(HDStreaming, HalfSpeedGivesTheMeanOfNeighboursEverySecondSample) {
+    if (Fixture("x").empty())
+        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+    Stream stream = MakeStream();
+    stream->QueuePlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
+    double position = 0.0;
+    for (int k = 0; k < 1000; ++k) {
+        float s = 0.0f;
+        ASSERT_TRUE(stream->NextPlaybackSample(s, position, 0));
+        const int64_t i = k / 2;
+        const float want = k % 2 == 0 ? RampSample(i, 0) : 0.5f * (RampSample(i, 0) + RampSample(i + 1, 0));
+        ASSERT_EQ(s, want) << "output frame " << k;
+        position += 0.5;
+    }
+}
+
+TEST(HDStreaming, LoopWrapsThePositionAndTheSamples) {
+    if (Fixture("x").empty())
+        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+    Stream stream = MakeStream();
+    stream->QueuePlayback(NameOf(Fixture("stream_ramp.wav")), 2, true, true);
+    double position = 0.0;
+    // Twice round the file and a little more: every sample is the ramp at the position mod the
+    // frame count, and the position comes back below the frame count.
+    const PlayResult r = PlayRamp(*stream, position, 1.0, 2 * kRampFrames + 5000, true);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.mismatches, 0) << "first at " << r.firstBad;
+    EXPECT_LT(position, double{kRampFrames});
+    EXPECT_GE(position, 4000.0);
+}
+
+TEST(HDStreaming, FirstSampleAfterAPlaybackJobIsFrameZeroOrTheStartFrame) {
+    if (Fixture("x").empty())
+        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+    for (int32_t start : {0, 5, 77777}) {
+        SCOPED_TRACE(start);
+        Stream stream = MakeStream();
+        stream->SetPlayPosition(start);
+        stream->QueuePlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
+        double position = start;
+        float left = 0.0f, right = 0.0f;
+        ASSERT_TRUE(stream->NextPlaybackSample(left, position, 0));
+        ASSERT_TRUE(stream->NextPlaybackSample(right, position, 1));
+        EXPECT_EQ(left, RampSample(start, 0));
+        EXPECT_EQ(right, RampSample(start, 1));
+        EXPECT_EQ(stream->GetPosition(), start);
+    }
+}
+
+TEST(HDStreaming, ShortMonoFileGivesBothChannelsAndEndsAtItsLastFrame) {
+    if (Fixture("x").empty())
+        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+    Stream stream = MakeStream();
+    stream->QueuePlayback(NameOf(Fixture("stream_short.wav")), 2, false, true);
+    ASSERT_EQ(stream->GetFileFrames(), 1000);
+    double position = 0.0;
+    for (int32_t k = 0; k < 1000; ++k) {
+        float left = 0.0f, right = 0.0f;
+        double q = position;
+        ASSERT_TRUE(stream->NextPlaybackSample(left, position, 0));
+        ASSERT_TRUE(stream->NextPlaybackSample(right, q, 1));
+        const float want = static_cast<float>((k * 37) % 20000 - 10000) / 32768.0f;
+        ASSERT_EQ(left, want) << k;
+        ASSERT_EQ(right, want) << k;
+        position += 1.0;
+    }
+    float sample = 1.0f;
+    EXPECT_FALSE(stream->NextPlaybackSample(sample, position, 0));
+    EXPECT_EQ(sample, 0.0f);
+}
+
+TEST(HDStreaming, TransferWhileBusyGivesSilenceAndThenARewind) {
+    if (Fixture("x").empty())
+        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+    Stream stream = MakeStream();
+    stream->SetPlayPosition(100);
+    stream->QueuePlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
+    double position = 100.0;
+    PlayResult r = PlayRamp(*stream, position, 1.0, 1000, false);
+    ASSERT_EQ(r.mismatches, 0);
+    // A queued job the thread does not take yet: the stream is busy.
+    stream->HoldJobs(true);
+    stream->StopJobs(false);
+    EXPECT_TRUE(stream->IsBusy());
+    // Within the current block samples still come; the next block cannot be had.
+    float sample = 3.0f;
+    position = 100.0 + 1000.0 + 500.0;
+    EXPECT_FALSE(stream->NextPlaybackSample(sample, position, 0));
+    EXPECT_EQ(sample, 0.0f);
+    stream->HoldJobs(false);
+    WaitIdle(*stream);
+    // The queued close ran after the rewind: the stream is idle.
+    EXPECT_EQ(stream->GetMode(), THDStreaming::kModeIdle);
+
+    // Busy through a queued rewind only: after it the playback starts again at the start frame.
+    stream->QueuePlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
+    position = 100.0;
+    r = PlayRamp(*stream, position, 1.0, 3000, false);
+    ASSERT_EQ(r.mismatches, 0);
+    stream->HoldJobs(true);
+    stream->StopPlayback(false);
+    position += 400.0;
+    sample = 3.0f;
+    EXPECT_FALSE(stream->NextPlaybackSample(sample, position, 0));
+    EXPECT_EQ(sample, 0.0f);
+    stream->HoldJobs(false);
+    WaitIdle(*stream);
+    position = 100.0;
+    r = PlayRamp(*stream, position, 1.0, 500, false);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.mismatches, 0) << "first at " << r.firstBad;
+}
+
+TEST(HDStreaming, UnderrunGivesSilenceAndKeepsTheStreamInStepWithThePosition) {
+    if (Fixture("x").empty())
+        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+    Stream stream = MakeStream();
+    stream->HoldReadAhead(true);
+    stream->QueuePlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
+    double position = 0.0;
+    // Nothing was read ahead: two blocks of silence, and the stream goes on.
+    for (int32_t k = 0; k < 2 * THDStreaming::kBlockFrames; ++k) {
+        float sample = 1.0f;
+        ASSERT_TRUE(stream->NextPlaybackSample(sample, position, 0));
+        ASSERT_EQ(sample, 0.0f) << k;
+        position += 1.0;
+    }
+    EXPECT_EQ(stream->GetUnderruns(), 2);
+    stream->HoldReadAhead(false);
+    QX::GP::sleep(100);
+    // Once the data comes, every frame after the silent block's last frame (the history frame of
+    // the next block) is the file's frame at the position: the silent frames were skipped, not
+    // delayed.
+    const PlayResult r = PlayRamp(*stream, position, 1.0, 20000, true);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.mismatches, 1);
+    EXPECT_EQ(r.firstBad, 2.0 * THDStreaming::kBlockFrames);
+}
+
+TEST(HDStreaming, RecordingsKeepEveryFrameAndClipTheCallersSamples) {
+    const char* renders = std::getenv("TESSORN_AUDIO_RENDERS");
+    const std::filesystem::path folder =
+        renders != nullptr ? std::filesystem::path(renders) : std::filesystem::temp_directory_path();
+    std::filesystem::create_directories(folder);
+    // Shorter than one write slot, the case of three blocks and a short one, and several slots.
+    const int32_t lengths[] = {100, 3172, 3 * THDStreamingImpl::kRecordSlotFrames + 5};
+    for (int32_t frames : lengths) {
+        SCOPED_TRACE(frames);
+        const std::filesystem::path file = folder / ("stream-record-" + std::to_string(frames) + ".wav");
+        Stream stream = MakeStream();
+        stream->QueueRecording(NameOf(file.string()), 16, 2, 44100, true);
+        ASSERT_EQ(stream->GetMode(), THDStreaming::kModeRecording);
+        std::vector<float> left(static_cast<std::size_t>(frames)), right(left.size());
+        for (int32_t i = 0; i < frames; ++i) {
+            left[static_cast<std::size_t>(i)] = static_cast<float>(i % 1000) / 1000.0f - 0.5f;
+            right[static_cast<std::size_t>(i)] = -left[static_cast<std::size_t>(i)];
+        }
+        left[0] = 1.5f;
+        right[0] = -1.5f;
+        // Written in pieces of 1024 frames and a rest, as blocks come.
+        for (int32_t at = 0; at < frames; at += 1024)
+            stream->WriteFrames(std::min(1024, frames - at), left.data(), right.data(), at);
+        EXPECT_EQ(left[0], 0.999969482421875f);
+        EXPECT_EQ(right[0], -0.999969482421875f);
+        stream->StopRecording(true);
+        EXPECT_EQ(stream->GetMode(), THDStreaming::kModeIdle);
+        EXPECT_EQ(stream->GetFramesWritten(), frames);
+
+        EPtr<IAudioFile> read(OpenAudioFileForReading(NameOf(file.string()), frames, 0));
+        ASSERT_EQ(read->GetNumFileFrames(), frames);
+        ASSERT_EQ(read->GetNumChannels(), 2);
+        ASSERT_EQ(read->ReadFrames(0), frames);
+        // 1.5 was limited to 32767/32768 and is stored as 32767.
+        EXPECT_EQ(StoredSample(*read, 0, 0), 32767);
+        EXPECT_EQ(StoredSample(*read, 0, 1), -32767);
+        for (int32_t i = 1; i < frames; ++i) {
+            const auto want = static_cast<int32_t>(left[static_cast<std::size_t>(i)] * 32768.0f);
+            ASSERT_EQ(StoredSample(*read, i, 0), want) << i;
+            ASSERT_EQ(StoredSample(*read, i, 1), -want) << i;
+        }
+    }
+}
+
+TEST(HDStreaming, RecordingLongerThanItsRingWhileTheThreadWritesBehind) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "tessorn-stream-long.wav";
+    Stream stream = MakeStream();
+    stream->QueueRecording(NameOf(file.string()), 16, 1, 48000, true);
+    constexpr int32_t kFrames = 300007;
+    constexpr int32_t kPiece = 500;
+    std::vector<float> piece(kPiece);
+    int32_t written = 0;
+    while (written < kFrames) {
+        const int32_t n = std::min(kPiece, kFrames - written);
+        for (int32_t i = 0; i < n; ++i)
+            piece[static_cast<std::size_t>(i)] = static_cast<float>((written + i) % 4000 - 2000) / 32768.0f;
+        stream->WriteFrames(n, piece.data(), nullptr, 0);
+        written += n;
+        // Faster than real time, but never more than half the ring ahead of the file.
+        while (written - stream->GetFramesWritten() >
+               THDStreamingImpl::kRecordSlots * THDStreamingImpl::kRecordSlotFrames / 2)
+            QX::GP::sleep(1);
+    }
+    stream->StopRecording(true);
+    EXPECT_EQ(stream->GetOverruns(), 0);
+    EPtr<IAudioFile> read(OpenAudioFileForReading(NameOf(file.string()), kFrames, 0));
+    ASSERT_EQ(read->GetNumFileFrames(), kFrames);
+    ASSERT_EQ(read->GetNumChannels(), 1);
+    ASSERT_EQ(read->ReadFrames(0), kFrames);
+    int32_t bad = 0;
+    for (int32_t i = 0; i < kFrames; ++i)
+        if (StoredSample(*read, i, 0) != i % 4000 - 2000) ++bad;
+    EXPECT_EQ(bad, 0);
+    read.Reset();
+    std::filesystem::remove(file);
+}
+
+TEST(HDStreaming, OpeningFailuresAreShownAndLeaveTheStreamIdle) {
+    Stream stream = MakeStream();
+    const std::filesystem::path missing =
+        std::filesystem::temp_directory_path() / "tessorn-no-such-stream.wav";
+    stream->QueuePlayback(NameOf(missing.string()), 2, false, true);
+    // Shown on the posting thread, once the job ran.
+    ASSERT_EQ(tessorn::testing::recordedMessages().size(), 1u);
+    EXPECT_EQ(tessorn::testing::recordedMessages()[0].text.rfind(
+                  "The file " + NameOf(missing.string()).path() + " cannot be opened.\n", 0),
+              0u);
+    EXPECT_EQ(stream->GetMode(), THDStreaming::kModeIdle);
+    EXPECT_FALSE(stream->HasFile());
+    // A write while idle does nothing but the limiting.
+    float left[2] = {2.0f, 0.25f};
+    stream->WriteFrames(2, left, nullptr, 0);
+    EXPECT_EQ(left[0], THDStreaming::kRecordLimit);
+    EXPECT_EQ(left[1], 0.25f);
+    EXPECT_EQ(stream->GetFramesWritten(), 0);
+    float sample = 0.5f;
+    double position = 0.0;
+    EXPECT_FALSE(stream->NextPlaybackSample(sample, position, 0));
+    EXPECT_EQ(sample, 0.5f);
+}

@@ -1,0 +1,118 @@
+// THDStreaming: plays one audio file from disk, or records one audio file to disk, while the audio
+// runs. The module model and the decks see this class; the audio engine makes the object
+// (IAudioProcessing::CreateStreaming) and destroys it through IBase.
+//
+// Three threads meet here. The UI thread (or the audio thread, for the queued form) posts jobs:
+// begin playback, rewind, begin and end recording, close. A streaming thread of the engine runs
+// them, reads the file ahead into a ring of blocks and writes recorded blocks behind. The audio
+// thread only copies: NextPlaybackSample hands out single samples from a block of kBlockFrames
+// file frames with linear interpolation at any rate ratio, and WriteFrames/WriteBlock copy frames
+// into the record ring. The audio thread never opens, reads, writes or closes a file, never
+// allocates and never waits.
+//
+// The job state (GetMode), the busy report and the file's frame count are atomics; jobs are
+// taken over by the streaming thread only while no block transfer or write is in progress.
+#pragma once
+
+#include "IBase.h"
+
+#include "Files/FileName_GP.h"
+
+#include <atomic>
+#include <cstdint>
+
+class THDStreaming : public virtual IBase {
+public:
+    // The job states.
+    enum StreamMode : int32_t { kModeIdle = 0, kModePlayback = 1, kModeRecording = 2 };
+    // File frames of one block handed out to the audio thread.
+    static constexpr int32_t kBlockFrames = 192;
+    // Recorded samples are limited to +-32767/32768 so that they fit 16-bit files.
+    static constexpr float kRecordLimit = 0.999969482421875f;
+
+    THDStreaming() = default;
+    THDStreaming(const THDStreaming&) = delete;
+    THDStreaming& operator=(const THDStreaming&) = delete;
+
+    // Jobs. With `immediate` the call returns once the job has run (and shows an opening failure
+    // itself, on the calling thread); otherwise the job is queued and runs soon on the streaming
+    // thread. A job posted while the queue is full is lost.
+
+    // Opens the file for playback from the start frame, read as `channels` channels (1 or 2; a
+    // mono file read as two gives both the same samples). Ignored while a playback job is open.
+    virtual void QueuePlayback(const QX::GP::FileName& name, int32_t channels, bool loop, bool immediate) = 0;
+    // Rewinds an open playback to the start frame; nothing unless the mode is playback.
+    virtual void StopPlayback(bool immediate) = 0;
+    // Creates (or replaces) a 16-bit-capable file and opens it for recording. Ignored while a
+    // playback or recording job is open.
+    virtual void QueueRecording(const QX::GP::FileName& name, int32_t bits, int32_t channels, int32_t rate,
+                                bool immediate) = 0;
+    // Writes every frame recorded so far, a partial last block included, corrects the file's sizes
+    // and closes it.
+    virtual void StopRecording(bool immediate) = 0;
+    // Ends what runs (a recording is completed first) and releases the file.
+    virtual void StopJobs(bool immediate) = 0;
+
+    // The first file frame of playback and of every rewind (takes effect at the next one).
+    virtual void SetPlayPosition(int32_t frame) = 0;
+    // Playback loops at the end of the file; may change at any time.
+    virtual void SetLoop(bool loop) = 0;
+
+    // The open file's frame count (0 when none is open or while recording), its sample rate
+    // (44100.0 when none is open) and its length in milliseconds.
+    virtual int32_t GetFileFrames() const = 0;
+    virtual double GetFileSampleRate() const = 0;
+    virtual double GetLengthMs() const = 0;
+    // Whether a file is open.
+    virtual bool HasFile() const = 0;
+    // The frames of the current recording that reached the file so far.
+    virtual int32_t GetFramesWritten() const = 0;
+    // Blocks the audio thread found the ring short of (read-ahead too slow), and recorded frames
+    // lost because the record ring was full (write-behind too slow).
+    virtual int32_t GetUnderruns() const = 0;
+    virtual int32_t GetOverruns() const = 0;
+
+    int32_t GetMode() const { return mMode.load(std::memory_order_acquire); }
+    // From the posting of a job until the streaming thread has run every queued job.
+    bool IsBusy() const { return mBusy.load(std::memory_order_acquire) != 0; }
+    // The file frame that block frame 0 of the last block holds.
+    int32_t GetPosition() const { return mBlockStart.load(std::memory_order_relaxed); }
+
+    // Audio thread. The sample of `channel` at file frame `position` (frames at the file's rate);
+    // false (and 0.0) when no playback job is open, when the position lies at or beyond the end
+    // without loop, and when no block could be had (the playback is then rewound). When the
+    // stream wraps at its loop, `position` is moved back by the file's frame count.
+    bool NextPlaybackSample(float& sample, double& position, int32_t channel);
+
+    // Audio thread. Limits left/right[first .. first + count - 1] in place to +-kRecordLimit and,
+    // while recording, copies them into the record ring (right is not read for one channel).
+    void WriteFrames(int32_t count, float* left, float* right, int32_t first);
+    // Audio thread. Copies frames as they are (the 16-bit writer saturates them); nothing unless
+    // the mode is recording.
+    virtual void WriteBlock(int32_t count, const float* left, const float* right) = 0;
+
+protected:
+    ~THDStreaming() override = default;
+
+    // Audio thread: fills frames [0, history + kBlockFrames) of both channels of the block (the
+    // history frame is the last frame of the block before) and gives the file frame of block
+    // frame 0; false, with silence, when no data could be had.
+    virtual bool TransferBlock(float* left, float* right, bool keepHistory, int32_t& blockStart) = 0;
+    // Audio thread: has the streaming thread rewind the playback to the start frame.
+    virtual void RequestRewind() = 0;
+    // The engine's side: a new playback or rewind means the next request transfers a block.
+    void ResetBlock() { mNeedBlock.store(1, std::memory_order_release); }
+
+    std::atomic<int32_t> mMode{kModeIdle};
+    std::atomic<int32_t> mBusy{0};
+    std::atomic<int32_t> mFileFrames{0};
+    std::atomic<int32_t> mLoop{0};
+
+private:
+    // Block frame 0 is the last frame of the previous block (or the first file frame of the
+    // first block), so interpolation between blocks needs no second look.
+    float mBlock[2][kBlockFrames + 1]{};
+    std::atomic<int32_t> mBlockStart{0};
+    std::atomic<int32_t> mNeedBlock{1};
+    bool mHistoryValid = false;
+};

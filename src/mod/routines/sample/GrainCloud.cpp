@@ -1,0 +1,911 @@
+#include "GrainCloud.h"
+
+#include "GrainCloudRandom.h"
+#include "GrainCurve.h"
+#include "IAudioBuf.h"
+#include "IDelayBuffer.h"
+#include "ModuleTypeId.h"
+#include "SampleVoice.h"
+#include "SamplerVoices.h"
+#include "SharedTables.h"
+#include "TAudioFileMap.h"
+#include "TAudioFileMapEntry.h"
+#include "TModuleMem.h"
+#include "TSModul.h"
+#include "VoiceAccess.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+using grainpool::kNone;
+using namespace grainpool;
+
+constexpr float kRestDecay = 0.998f;
+constexpr float kDenormalGuard = 1e-12f;
+constexpr int kTableLast = GrainCurve::kTableLength - 1;
+constexpr float kTableSteps = static_cast<float>(GrainCurve::kTableLength);
+// A stolen grain fades out within this many samples.
+constexpr double kReleaseSamples = 64.0;
+// The panel-view update code of a changed entry.
+constexpr std::int32_t kEntryChangedCode = 16;
+// Counters are lowered by kRebase once they reach kRebaseAt; event times lie at most kMaxAhead
+// samples ahead of the clock, so every counter stays far below 2^31.
+constexpr std::int32_t kRebaseAt = 1 << 30;
+constexpr std::int32_t kRebase = 1 << 29;
+constexpr double kMaxAhead = static_cast<double>(1 << 28);
+// The most event actions of one voice in one sample: every grain can act a few times at most, so
+// this bound is never reached by a sound pool; it keeps a corrupted one from hanging the thread.
+constexpr int kMaxActions = 8 * 192;
+
+// clock + x truncated, never before the clock and never more than kMaxAhead after it (NaN: the
+// clock itself).
+std::int32_t TimeAfter(std::int32_t clock, double x) {
+    if (!(x >= 0.0)) return clock;
+    if (x > kMaxAhead) x = kMaxAhead;
+    return static_cast<std::int32_t>(static_cast<double>(clock) + x);
+}
+
+// A double truncated toward zero into [low, high]; NaN gives low.
+std::int64_t TruncInto(double x, std::int64_t low, std::int64_t high) {
+    if (!(x >= static_cast<double>(low))) return low;
+    if (x >= static_cast<double>(high)) return high;
+    return static_cast<std::int64_t>(x);
+}
+
+double RatioToSemitones(double x) {
+    return std::log(x) * 17.312339782714844;
+}
+
+// 1/sqrt(n) for n >= 2, 1/sqrt(2) for 0 and 1.
+float Correction(std::int32_t n) {
+    return n <= 2 ? 0.70710677f : 1.0f / std::sqrt(static_cast<float>(n));
+}
+
+// Read kernel q at d[0] with fraction f (the taps d[0] .. d[3]).
+template <int Q> float Kernel(const float* d, float f) {
+    if constexpr (Q == 0) {
+        return d[0];
+    } else if constexpr (Q == 1) {
+        return d[0] + (d[1] - d[0]) * f;
+    } else {
+        const float x0 = d[0], x1 = d[1], x2 = d[2], x3 = d[3];
+        const float c1 = 0.5f * (x2 - x0);
+        const float c3 = 0.5f * ((x3 - x0) + 3.0f * (x1 - x2));
+        const float c2 = x0 - x1 + c1 - c3;
+        return x1 + f * (c1 + f * (c2 + f * c3));
+    }
+}
+
+template <class V> const GrainCurve* CurveOf(const V& v, int slot) {
+    return samplervoice::RefOf<const GrainCurve>(v, slot);
+}
+
+std::int32_t MaxGrains(const GrainCurve& curve) {
+    return curve.resolution < 1 ? 1 : curve.resolution > 128 ? 128 : curve.resolution;
+}
+
+// The module of a memory, unless it is gone or the ensemble is updating its structure.
+TSModul* ActiveModule(TModuleMem* mem, bool duringUpdate) {
+    if (mem == nullptr || mem->mpModule == nullptr) return nullptr;
+    if (!duringUpdate && mem->mpBulkUpdate != nullptr &&
+        mem->mpBulkUpdate->load(std::memory_order_acquire) != 0)
+        return nullptr;
+    return mem->mpModule;
+}
+
+// ------------------------------------------------------------------------------------------------
+// The scheduler, the envelopes and the stealing, shared by both clouds. T is the type's traits:
+// its layout S, StartGrain (false: the start is put off as suppressed), Read and Advance of one
+// grain, the release policy and the output of the sums.
+
+template <class T> struct Engine {
+    using S = typename T::S;
+    using P = grainpool::Pool<S>;
+
+    template <class V> static std::int32_t G(const V& v, std::int32_t g, int f) { return P::Get(v, g, f); }
+    template <class V> static void SetG(const V& v, std::int32_t g, int f, std::int32_t x) {
+        P::Set(v, g, f, x);
+    }
+    template <class V> static float& F(const V& v, std::int32_t g, int f) { return v[P::Slot(g, f)]; }
+
+    template <class V> static void UpdateNextEventTime(const V& v) {
+        SetInt(v[S::mNextEventTime], G(v, P::Head(v), gEventTime));
+    }
+
+    // Envelope lengths from Att and Dec (fractions of the grain; scaled when their sum exceeds 1).
+    template <class V>
+    static void SetEnvelope(const V& v, std::int32_t g, float att, float dec, double lenOut) {
+        float a = LimitBelow(att, 0.0f), d = LimitBelow(dec, 0.0f);
+        if (a + d > 1.0f) {
+            const float scale = 1.0f / (a + d);
+            a *= scale;
+            d *= scale;
+        }
+        const auto len = static_cast<float>(lenOut);
+        F(v, g, gAttackLen) = a * len;
+        F(v, g, gDecayLen) = d * len;
+        F(v, g, gSustainLen) = len - F(v, g, gDecayLen) - F(v, g, gAttackLen);
+    }
+
+    // Releases grain g: it fades from its present level within min(decay, 64, time to the head's
+    // event) samples.
+    template <class V> static void Release(const V& v, std::int32_t g, const GrainCurve& curve) {
+        const std::int32_t clock = IntOf(v[S::mClock]);
+        const auto index = [&](std::int32_t grain) {
+            const float phase = F(v, grain, gEnvPhase);
+            return phase >= 0.0f && phase < kTableSteps ? static_cast<int>(phase) : kTableLast;
+        };
+        float level = 0.0f;
+        switch (G(v, g, gStage)) {
+        case 1:
+            level = curve.tableA[index(g)];
+            break;
+        case 2:
+            level = 1.0f;
+            break;
+        case 3:
+            level = curve.tableB[index(g)];
+            break;
+        default:
+            break;
+        }
+        F(v, g, gReleaseLevel) = level;
+        const std::int32_t headTime = G(v, P::Head(v), gEventTime);
+        const double t = headTime > clock ? static_cast<double>(headTime - clock) : 0.0;
+        double len = F(v, g, gDecayLen);
+        if (!(len <= kReleaseSamples)) len = kReleaseSamples;
+        if (t < len) len = t;
+        F(v, g, gDecayLen) = static_cast<float>(len);
+        F(v, g, gEnvPhase) = 0.0f;
+        F(v, g, gDecayStep) = static_cast<float>(kTableSteps / (1.0 + len));
+        SetG(v, g, gEventTime, TimeAfter(clock, len));
+        SetG(v, g, gNextEvent, 0);
+        SetG(v, g, gStage, 4);
+        P::MoveToHeadAndSort(v, g);
+    }
+
+    // After a start: releases grains above the maximum (all of them, or one per start) and takes
+    // the next pending start from the free records. Without a grain to release, or without a free
+    // record, no start is scheduled; the voice starts again when its last grain ends.
+    template <class V> static void ScheduleNextGrain(const V& v, const GrainCurve& curve) {
+        std::int32_t c = IntOf(v[S::mActiveCount]);
+        const std::int32_t maximum = MaxGrains(curve);
+        while (c > maximum) {
+            std::int32_t g = IntOf(v[S::mOldest]);
+            while (g != kNone && G(v, g, gStage) == 4)
+                g = G(v, g, gNewer);
+            if (g == kNone) return;
+            Release(v, g, curve);
+            --c;
+            if (!T::kReleaseAll) break;
+        }
+        const std::int32_t g = P::TakeFree(v);
+        if (g == kNone) return;
+        SetG(v, g, gEventTime, TimeAfter(IntOf(v[S::mClock]), IntOf(v[S::mNextDistance])));
+        SetG(v, g, gNextEvent, 1);
+        SetG(v, g, gStage, 0);
+        P::SortHead(v);
+    }
+
+    // The events due at the clock, in time-list order.
+    template <class V> static void RunEvents(const V& v, TModuleMem& mem, const GrainCurve& curve) {
+        const std::int32_t clock = IntOf(v[S::mClock]);
+        for (int actions = 0; actions < kMaxActions && clock >= IntOf(v[S::mNextEventTime]); ++actions) {
+            const std::int32_t h = P::Head(v);
+            switch (G(v, h, gNextEvent)) {
+            case 1:
+                if (!T::StartGrain(v, h, mem, IntOf(v[S::mSuppress]) != 0)) {
+                    const double total =
+                        static_cast<double>(F(v, h, gAttackLen)) + F(v, h, gSustainLen) + F(v, h, gDecayLen);
+                    std::int32_t t = TimeAfter(clock, total);
+                    if (t <= clock) t = clock + 1;
+                    SetG(v, h, gEventTime, t);
+                    SetG(v, h, gStage, 0);
+                    P::SortHead(v);
+                    break;
+                }
+                F(v, h, gEnvPhase) = 0.0f;
+                F(v, h, gAttackStep) = kTableSteps / (1.0f + F(v, h, gAttackLen));
+                SetG(v, h, gEventTime, TimeAfter(clock, F(v, h, gAttackLen)));
+                SetG(v, h, gNextEvent, 2);
+                SetG(v, h, gStage, 1);
+                P::SortHead(v);
+                ScheduleNextGrain(v, curve);
+                break;
+            case 2:
+                SetG(v, h, gEventTime, TimeAfter(clock, F(v, h, gSustainLen)));
+                SetG(v, h, gNextEvent, 3);
+                SetG(v, h, gStage, 2);
+                P::SortHead(v);
+                break;
+            case 3:
+                F(v, h, gEnvPhase) = 0.0f;
+                F(v, h, gDecayStep) = kTableSteps / (1.0f + F(v, h, gDecayLen));
+                SetG(v, h, gEventTime, TimeAfter(clock, F(v, h, gDecayLen)));
+                SetG(v, h, gNextEvent, 0);
+                SetG(v, h, gStage, 3);
+                P::SortHead(v);
+                break;
+            default:
+                T::EndGrain(v, h);
+                SetG(v, h, gEventTime, 0);
+                SetG(v, h, gNextEvent, 1);
+                SetG(v, h, gStage, 0);
+                P::RetireHead(v);
+                v.Send(S::mGrainTrig, 1, 0.0f);
+                break;
+            }
+            UpdateNextEventTime(v);
+        }
+    }
+
+    // The envelope gains of grain g for this sample.
+    template <class V> static void Envelope(const V& v, std::int32_t g, const GrainCurve& curve) {
+        const std::int32_t stage = G(v, g, gStage);
+        if (stage == 0) {
+            F(v, g, gEnvGainL) = F(v, g, gEnvGainR) = 0.0f;
+            return;
+        }
+        if (stage == 2) {
+            F(v, g, gEnvGainL) = F(v, g, gGainL);
+            F(v, g, gEnvGainR) = F(v, g, gGainR);
+            return;
+        }
+        const float phase = F(v, g, gEnvPhase);
+        int i = kTableLast;
+        if (phase >= 0.0f && phase < kTableSteps) {
+            i = static_cast<int>(phase);
+            F(v, g, gEnvPhase) = phase + F(v, g, stage == 1 ? gAttackStep : gDecayStep);
+        }
+        float e = stage == 1 ? curve.tableA[i] : curve.tableB[i];
+        if (stage == 4) e *= F(v, g, gReleaseLevel);
+        F(v, g, gEnvGainL) = F(v, g, gGainL) * e;
+        F(v, g, gEnvGainR) = F(v, g, gGainR) * e;
+    }
+
+    // Lowers the clock and every event time together.
+    template <class V> static void Rebase(const V& v) {
+        SetInt(v[S::mClock], IntOf(v[S::mClock]) - kRebase);
+        for (std::int32_t g = 0; g < S::kCount; ++g) {
+            const std::int32_t t = G(v, g, gEventTime);
+            SetG(v, g, gEventTime, t > kRebase ? t - kRebase : 0);
+        }
+        UpdateNextEventTime(v);
+        T::Rebase(v);
+    }
+
+    template <class V> static void Step(const V& v, TModuleMem& mem) {
+        const GrainCurve* curve = CurveOf(v, S::mCurve);
+        if (curve == nullptr || curve->tableA == nullptr || curve->tableB == nullptr || !T::Prepare(v, mem)) {
+            T::Silence(v);
+            return;
+        }
+        RunEvents(v, mem, *curve);
+        float sumL = 0.0f, sumR = 0.0f;
+        const std::int32_t free = P::FirstFree(v);
+        std::int32_t g = P::Head(v);
+        for (int n = 0; g != free && g != kNone && n < S::kCount; ++n, g = G(v, g, gNext)) {
+            Envelope(v, g, *curve);
+            T::ReadAndAdvance(v, g, sumL, sumR);
+        }
+        T::Output(v, sumL, sumR);
+        const std::int32_t clock = IntOf(v[S::mClock]) + 1;
+        SetInt(v[S::mClock], clock);
+        if (clock >= kRebaseAt) Rebase(v);
+    }
+};
+
+// ------------------------------------------------------------------------------------------------
+// Grain Cloud
+
+using C = GrainCloudState;
+
+template <class V> float& GC(const V& v, std::int32_t g, int f) {
+    return v[grainpool::Pool<C>::Slot(g, f)];
+}
+template <class V> std::int32_t GCInt(const V& v, std::int32_t g, int f) {
+    return IntOf(GC(v, g, f));
+}
+
+// Silent data and no movement: the cleared reader of a grain.
+template <class V> void ClearReader(const V& v, std::int32_t g) {
+    samplervoice::SetRef(v, grainpool::Pool<C>::Slot(g, C::gDataL), const_cast<float*>(SilentSample));
+    samplervoice::SetRef(v, grainpool::Pool<C>::Slot(g, C::gDataR), const_cast<float*>(SilentSample));
+    SetInt(GC(v, g, C::gSegStart), 0);
+    SetInt(GC(v, g, C::gPos), 0);
+    GC(v, g, C::gReadPos) = GC(v, g, C::gFrac) = GC(v, g, C::gIncrement) = 0.0f;
+    GC(v, g, gGainL) = GC(v, g, gGainR) = 0.0f;
+    SetInt(GC(v, g, C::gSegLength), 1);
+    SetInt(GC(v, g, C::gDataFrames), 1);
+}
+
+TAudioFileMapEntry* Find(const TSModul& module, float key, float velocity) {
+    const TAudioFileMap* map = module.mpSampleMap;
+    return map != nullptr ? map->FindEntry(MapNumber(key), MapNumber(velocity)) : nullptr;
+}
+
+// The entry becomes the voice's current sample; "Len" reports its length.
+template <class V> void SelectSample(const V& v, TAudioFileMapEntry* found) {
+    const EntryView e = ViewOf(found);
+    samplervoice::SetRef(v, C::mEntry, e.entry);
+    if (e.entry == nullptr) {
+        SetInt(v[C::mNumFrames], 1);
+        v[C::mFramesPerMs] = 1.0f;
+        v[C::mRate] = 0.0f;
+        v[C::mPitchOffset] = 0.0f;
+        v[C::mEntryPan] = 0.0f;
+        // The rests carry the last output down.
+        v[C::mRestL] = v[C::mOutL];
+        v[C::mRestR] = v[C::mOutR];
+        return;
+    }
+    SetInt(v[C::mNumFrames], e.frames);
+    v[C::mFramesPerMs] = e.framesPerMs;
+    v[C::mRate] = e.rate;
+    v[C::mPitchOffset] = static_cast<float>(e.entry->GetRootKey()) - e.entry->GetTune();
+    v[C::mEntryPan] = e.entry->GetPan();
+    SetInt(v[C::mUseAnalysis], e.entry->GetAnalysisWanted() != 0 ? 1 : 0);
+    v[C::mEntryGain] = DecibelsToGain(e.entry->GetGain());
+    v.Send(C::mLen, 0, e.lengthMs);
+}
+
+template <int Q, bool Stereo> struct CloudTraits {
+    using S = C;
+    static constexpr bool kReleaseAll = true;
+
+    template <class V> static bool Prepare(const V& v, TModuleMem&) {
+        DecayRests(v);
+        return true;
+    }
+    template <class V> static void DecayRests(const V& v) {
+        v[C::mRestL] = v[C::mRestL] * kRestDecay + kDenormalGuard;
+        v[C::mRestR] = v[C::mRestR] * kRestDecay + kDenormalGuard;
+    }
+    template <class V> static void Silence(const V& v) {
+        DecayRests(v);
+        v[C::mOutL] = v[C::mRestL];
+        v[C::mOutR] = v[C::mRestR];
+    }
+    template <class V> static void Rebase(const V&) {}
+    template <class V> static void EndGrain(const V& v, std::int32_t g) { ClearReader(v, g); }
+
+    // Frames of the entry to output samples: frames / (1000 period framesPerMs).
+    // (Single precision, as the fields: 20 ms at 44.1 kHz are 882 samples exactly.)
+    template <class V> static float FramesToSamples(const V& v, float frames) {
+        return frames / (1000.0f * v[C::mSamplePeriod] * v[C::mFramesPerMs]);
+    }
+
+    template <class V> static bool StartGrain(const V& v, std::int32_t g, TModuleMem& mem, bool suppressed) {
+        if (suppressed) return false;
+        v.Send(C::mGrainTrig, 1, 1.0f);
+        TSModul* module = mem.mpModule;
+        const GrainCurve& curve = *CurveOf(v, C::mCurve);
+        const std::int32_t active = IntOf(v[C::mActiveCount]);
+        // Pitch jitter, pitch and sample.
+        const float pjIn = v.In(kCloudPJ);
+        const double pj =
+            curve.fifthWord != 0 ? GrainCloudRandom::Stepped(pjIn, active) : GrainCloudRandom::Bipolar(pjIn);
+        const float& pIn = v.In(kCloudP);
+        const float& dfIn = v.In(kCloudDF);
+        const float& selIn = v.In(kCloudSel);
+        const bool frequencyMode = IsUnconnected(pIn) && !IsUnconnected(dfIn);
+        double pitch;
+        if (frequencyMode) {
+            v[C::mSelKey] = !IsUnconnected(selIn) ? selIn : 60.0f;
+            if (module != nullptr) SelectSample(v, Find(*module, v[C::mSelKey], v[C::mVelocity]));
+            pitch = RatioToSemitones(std::fabs(static_cast<double>(dfIn))) + pj + v[C::mPitchOffset];
+        } else {
+            pitch = (!IsUnconnected(pIn) ? static_cast<double>(pIn) : 60.0) + pj;
+            v[C::mSelKey] = !IsUnconnected(selIn) ? selIn : static_cast<float>(pitch);
+            if (module != nullptr) SelectSample(v, Find(*module, v[C::mSelKey], v[C::mVelocity]));
+        }
+        v[C::mPitch] = static_cast<float>(pitch);
+        const float pitchHz = PitchToHz(static_cast<float>(pitch));
+        auto* entry = samplervoice::RefOf<TAudioFileMapEntry>(v, C::mEntry);
+        if (IntOf(v[C::mEditorNotify]) != 0 && module != nullptr) {
+            SetInt(v[C::mEditorNotify], 0);
+            // The panels learn of the entry at their next timer.
+            module->mpSampleEntry = entry;
+            module->RequestPanelRefresh(kEntryChangedCode);
+        }
+        // Length in output samples.
+        const auto lenMs = static_cast<float>((!IsUnconnected(v.In(kCloudLen)) ? v.In(kCloudLen) : 20.0f) +
+                                              GrainCloudRandom::Bipolar(v.In(kCloudLnJ)));
+        double lenOut = FramesToSamples(v, lenMs * v[C::mFramesPerMs]);
+        if (!(lenOut >= 1.0)) lenOut = 1.0;
+        if (lenOut > kMaxAhead / 4) lenOut = kMaxAhead / 4;
+        // Start frame.
+        double posMs = v.In(kCloudPos);
+        if (!IsUnconnected(v.In(kCloudPsJ))) posMs += GrainCloudRandom::Bipolar(v.In(kCloudPsJ));
+        const std::int32_t frames = IntOf(v[C::mNumFrames]);
+        std::int32_t start =
+            static_cast<std::int32_t>(TruncInto(posMs * v[C::mFramesPerMs], 0, frames > 0 ? frames - 1 : 0));
+        // Amplitude.
+        double amp = v[C::mEntryGain];
+        if (!IsUnconnected(v.In(kCloudA))) amp *= v.In(kCloudA);
+        if (curve.fourthWord != 0) amp *= Correction(active);
+        if (entry != nullptr) {
+            const bool backward = dfIn < 0.0f;
+            const double pnj = GrainCloudRandom::Bipolar(v.In(kCloudPnJ));
+            GC(v, g, C::gKey) = v[C::mSelKey];
+            GC(v, g, C::gVelocity) = v[C::mVelocity];
+            // The bound comes from the frames of the entry the record played before.
+            std::int64_t segStart = start;
+            std::int64_t segLength = backward ? 1 - start : std::int64_t{GCInt(v, g, C::gFrames)} - start;
+            if (segStart + segLength > frames) {
+                segStart = 0;
+                segLength = frames;
+            }
+            SetInt(GC(v, g, C::gSegStart), static_cast<std::int32_t>(segStart));
+            SetInt(GC(v, g, C::gSegLength), static_cast<std::int32_t>(segLength));
+            SetInt(GC(v, g, C::gPos), 0);
+            GC(v, g, C::gFrac) = GC(v, g, C::gReadPos) = 0.0f;
+            SetInt(GC(v, g, C::gFrames), frames);
+            const EntryView e = ViewOf(entry);
+            samplervoice::SetRef(v, grainpool::Pool<C>::Slot(g, C::gDataL), const_cast<float*>(e.dataL));
+            samplervoice::SetRef(v, grainpool::Pool<C>::Slot(g, C::gDataR), const_cast<float*>(e.dataR));
+            SetInt(GC(v, g, C::gDataFrames), e.frames);
+            const double x = LimitTo(
+                static_cast<float>((v.In(kCloudPan) + pnj + v[C::mEntryPan] + 1.0) * 0.5), 0.0f, 1.0f);
+            GC(v, g, gGainL) = static_cast<float>(amp * (1.0 - x * x));
+            GC(v, g, gGainR) = static_cast<float>(amp * (1.0 - (1.0 - x) * (1.0 - x)));
+            SetInt(GC(v, g, gDirection), backward ? -1 : 1);
+            GC(v, g, C::gIncrement) = pitchHz * (backward ? -v[C::mRate] : v[C::mRate]);
+        } else {
+            ClearReader(v, g);
+            GC(v, g, C::gIncrement) = 0.0f;
+        }
+        // Slide: the increment reaches 2^(PS/12) times its start value at the grain's end.
+        const float& ps = v.In(kCloudPS);
+        GC(v, g, gSlide) =
+            !IsUnconnected(ps)
+                ? static_cast<float>((SemitoneRatio(ps) - 1.0) * GC(v, g, C::gIncrement) / lenOut)
+                : 0.0f;
+        Engine<CloudTraits>::SetEnvelope(v, g, !IsUnconnected(v.In(kCloudAtt)) ? v.In(kCloudAtt) : 0.2f,
+                                         !IsUnconnected(v.In(kCloudDec)) ? v.In(kCloudDec) : 0.2f, lenOut);
+        v.Send(C::mGrainLen, 2, static_cast<float>(lenOut * 1000.0 * v[C::mSamplePeriod]));
+        // Next distance.
+        const auto dist = static_cast<float>((!IsUnconnected(v.In(kCloudDist)) ? v.In(kCloudDist) : 20.0f) +
+                                             GrainCloudRandom::Bipolar(v.In(kCloudDisJ)));
+        const auto d = static_cast<float>(TruncInto(dist * v[C::mFramesPerMs], -kMaxAhead, kMaxAhead));
+        const std::int64_t n = TruncInto(FramesToSamples(v, d), 0, static_cast<std::int64_t>(kMaxAhead));
+        SetInt(v[C::mNextDistance], n <= 1 ? 1 : static_cast<std::int32_t>(n));
+        return true;
+    }
+
+    template <class V> static void ReadAndAdvance(const V& v, std::int32_t g, float& sumL, float& sumR) {
+        const std::int32_t frames = GCInt(v, g, C::gDataFrames);
+        std::int64_t p = std::int64_t{GCInt(v, g, C::gSegStart)} + GCInt(v, g, C::gPos);
+        if (p > frames) p = frames;
+        if (p < 0) p = 0;
+        const float f = GC(v, g, C::gFrac);
+        const float* dataL = samplervoice::RefOf<const float>(v, grainpool::Pool<C>::Slot(g, C::gDataL));
+        const float sL = Kernel<Q>(dataL + p, f);
+        if constexpr (Stereo) {
+            const float* dataR = samplervoice::RefOf<const float>(v, grainpool::Pool<C>::Slot(g, C::gDataR));
+            sumL += sL * GC(v, g, gEnvGainL);
+            sumR += Kernel<Q>(dataR + p, f) * GC(v, g, gEnvGainR);
+        } else {
+            sumL += sL * GC(v, g, gEnvGainL);
+            sumR += sL * GC(v, g, gEnvGainR);
+        }
+        // Advance.
+        float increment = GC(v, g, C::gIncrement) + GC(v, g, gSlide);
+        const float readPos = GC(v, g, C::gReadPos) + increment;
+        GC(v, g, C::gReadPos) = readPos;
+        std::int32_t pos = samplervoice::SatTrunc(readPos);
+        float frac = readPos - static_cast<float>(pos);
+        if (!(frac > -1.0f && frac < 1.0f)) frac = 0.0f;
+        const std::int32_t bound = GCInt(v, g, C::gSegLength);
+        if (GCInt(v, g, gDirection) >= 0) {
+            if (pos >= bound) {
+                pos = bound - 1;
+                increment = 0.0f;
+                GC(v, g, gSlide) = 0.0f;
+            } else if (!(increment >= 0.0f)) {
+                increment = 0.0f;
+                GC(v, g, gSlide) = 0.0f;
+            }
+        } else {
+            if (pos <= bound) {
+                pos = bound + 1;
+                increment = 0.0f;
+                GC(v, g, gSlide) = 0.0f;
+            } else if (!(increment <= 0.0f)) {
+                increment = 0.0f;
+                GC(v, g, gSlide) = 0.0f;
+            }
+        }
+        GC(v, g, C::gIncrement) = increment;
+        SetInt(GC(v, g, C::gPos), pos);
+        GC(v, g, C::gFrac) = frac;
+    }
+
+    template <class V> static void Output(const V& v, float sumL, float sumR) {
+        v[C::mOutL] = sumL + v[C::mRestL];
+        v[C::mOutR] = sumR + v[C::mRestR];
+    }
+};
+
+template <int Q, bool Stereo> struct CloudKernel {
+    template <class V> static void Step(const V& v, TModuleMem& mem) {
+        Engine<CloudTraits<Q, Stereo>>::Step(v, mem);
+    }
+};
+
+// ------------------------------------------------------------------------------------------------
+// Cloud Delay
+
+using D = GrainDelayState;
+
+template <class V> float& GD(const V& v, std::int32_t g, int f) {
+    return v[grainpool::Pool<D>::Slot(g, f)];
+}
+template <class V> std::int32_t GDInt(const V& v, std::int32_t g, int f) {
+    return IntOf(GD(v, g, f));
+}
+
+template <int Q> struct DelayTraits {
+    using S = D;
+    static constexpr bool kReleaseAll = false;
+
+    // Records the input unless frozen; false (silence) for a voice without a ring.
+    template <class V> static bool Prepare(const V& v, TModuleMem& mem) {
+        const std::int32_t ring = IntOf(v[D::mRingSize]);
+        float* frames = samplervoice::RefOf<float>(v, D::mRing);
+        if (ring <= 0 || frames == nullptr) return false;
+        if (IntOf(v[D::mFreeze]) == 0) {
+            const std::int32_t w = IntOf(v[D::mWritePos]);
+            frames[w % ring] = v.In(kDelayIn);
+            SetInt(v[D::mWritePos], w + 1);
+            if (w + 1 >= kRebaseAt) RebaseRing(v, ring);
+        }
+        if (mem.mpModule != nullptr) mem.mpModule->RequestPanelRefresh(2);
+        return true;
+    }
+    template <class V> static void Silence(const V& v) {
+        v[D::mOutL] = 0.0f;
+        v[D::mOutR] = 0.0f;
+    }
+    // Lowers the write position and every read index by the same whole number of rings.
+    template <class V> static void RebaseRing(const V& v, std::int32_t ring) {
+        const std::int32_t shift = ring >= kRebase ? ring : (kRebase / ring) * ring;
+        SetInt(v[D::mWritePos], IntOf(v[D::mWritePos]) - shift);
+        for (std::int32_t g = 0; g < D::kCount; ++g) {
+            std::int32_t r = GDInt(v, g, D::gReadIndex) - shift;
+            // Frames older than a whole ring are gone anyway; the index keeps its ring position.
+            if (r < 0) r = ((r % ring) + ring) % ring;
+            SetInt(GD(v, g, D::gReadIndex), r);
+        }
+    }
+    template <class V> static void Rebase(const V&) {}
+    template <class V> static void EndGrain(const V&, std::int32_t) {}
+
+    template <class V> static bool StartGrain(const V& v, std::int32_t g, TModuleMem&, bool suppressed) {
+        const GrainCurve& curve = *CurveOf(v, D::mCurve);
+        const double spms = v[D::mSamplesPerMs];
+        const std::int32_t ring = IntOf(v[D::mRingSize]);
+        const float& pIn = v.In(kDelayP);
+        const float& dfIn = v.In(kDelayDF);
+        const float pjIn = v.In(kDelayPJ);
+        const double pj = curve.fifthWord != 0 ? GrainCloudRandom::Stepped(pjIn, IntOf(v[D::mActiveCount]))
+                                               : GrainCloudRandom::Bipolar(pjIn);
+        double ratio;
+        if (IsUnconnected(pIn) && !IsUnconnected(dfIn))
+            ratio = SemitoneRatio(
+                static_cast<float>(RatioToSemitones(std::fabs(static_cast<double>(dfIn))) + pj));
+        else
+            ratio = SemitoneRatio(static_cast<float>((!IsUnconnected(pIn) ? pIn : 0.0f) + pj));
+        // Length.
+        const auto lenMs = static_cast<float>((!IsUnconnected(v.In(kDelayLen)) ? v.In(kDelayLen) : 30.0f) +
+                                              GrainCloudRandom::Bipolar(v.In(kDelayLnJ)));
+        double lenOut = lenMs * v[D::mSamplesPerMs];
+        if (!(lenOut >= 1.0)) lenOut = 1.0;
+        if (lenOut > kMaxAhead / 4) lenOut = kMaxAhead / 4;
+        const bool backward = dfIn < 0.0f;
+        const auto span = static_cast<std::int32_t>(lenOut);
+        SetInt(v[D::mGrainSpan], backward ? -span : span);
+        // Delay.
+        double dlyMs = !IsUnconnected(v.In(kDelayDly)) ? v.In(kDelayDly) : 0.0f;
+        if (!IsUnconnected(v.In(kDelayDlJ))) dlyMs += GrainCloudRandom::Bipolar(v.In(kDelayDlJ));
+        std::int64_t d = TruncInto(dlyMs * spms, -1, std::int64_t{ring} - 1);
+        float delayMs = 0.0f;
+        if (d < 0)
+            d = 0;
+        else
+            delayMs = static_cast<float>(static_cast<double>(d) / spms);
+        SetInt(v[D::mDelay], static_cast<std::int32_t>(d));
+        // Amplitude.
+        double amp = !IsUnconnected(v.In(kDelayA)) ? v.In(kDelayA) : 1.0f;
+        if (curve.fourthWord != 0) amp *= Correction(IntOf(v[D::mActiveCount]));
+        // Read start.
+        const double w = IntOf(v[D::mWritePos]);
+        double pnj;
+        if (!backward) {
+            double start = w - static_cast<double>(d);
+            if (ratio > 1.0 && start + lenOut * ratio > w) start = w - lenOut * ratio;
+            pnj = GrainCloudRandom::Bipolar(v.In(kDelayPnJ));
+            SetInt(GD(v, g, gDirection), 1);
+            SetInt(GD(v, g, D::gReadIndex), static_cast<std::int32_t>(TruncInto(start, 0, INT32_MAX)));
+            GD(v, g, D::gReadRate) = static_cast<float>(ratio);
+        } else {
+            double start = w + ring - static_cast<double>(d);
+            const double e = start - lenOut * ratio;
+            if (ratio > 1.0 && e <= w) start += w + 1.0 - e;
+            pnj = GrainCloudRandom::Bipolar(v.In(kDelayPnJ));
+            SetInt(GD(v, g, gDirection), -1);
+            SetInt(GD(v, g, D::gReadIndex), static_cast<std::int32_t>(TruncInto(start, 0, INT32_MAX)));
+            GD(v, g, D::gReadRate) = static_cast<float>(-ratio);
+        }
+        GD(v, g, D::gReadFrac) = 0.0f;
+        const double x = LimitTo(static_cast<float>((v.In(kDelayPan) + pnj + 1.0) * 0.5), 0.0f, 1.0f);
+        GD(v, g, gGainL) = static_cast<float>(amp * (1.0 - x * x));
+        GD(v, g, gGainR) = static_cast<float>(amp * (1.0 - (1.0 - x) * (1.0 - x)));
+        const float& ps = v.In(kDelayPS);
+        GD(v, g, gSlide) =
+            !IsUnconnected(ps)
+                ? static_cast<float>((SemitoneRatio(ps) - 1.0) * GD(v, g, D::gReadRate) / lenOut)
+                : 0.0f;
+        Engine<DelayTraits>::SetEnvelope(v, g, !IsUnconnected(v.In(kDelayAtt)) ? v.In(kDelayAtt) : 0.2f,
+                                         !IsUnconnected(v.In(kDelayDec)) ? v.In(kDelayDec) : 0.2f, lenOut);
+        if (!suppressed) v.Send(D::mGrainLen, 2, static_cast<float>(lenOut / spms));
+        const auto dist = static_cast<float>((!IsUnconnected(v.In(kDelayDist)) ? v.In(kDelayDist) : 20.0f) +
+                                             GrainCloudRandom::Bipolar(v.In(kDelayDisJ)));
+        const std::int64_t n = TruncInto(dist * v[D::mSamplesPerMs], 0, static_cast<std::int64_t>(kMaxAhead));
+        SetInt(v[D::mNextDistance], n < 2 ? 1 : static_cast<std::int32_t>(n));
+        if (suppressed) return false;
+        v.Send(D::mDlyOut, 0, delayMs);
+        v.Send(D::mGrainTrig, 1, 1.0f);
+        return true;
+    }
+
+    template <class V> static void ReadAndAdvance(const V& v, std::int32_t g, float& sumL, float& sumR) {
+        const std::int32_t ring = IntOf(v[D::mRingSize]);
+        const float* frames = samplervoice::RefOf<const float>(v, D::mRing);
+        std::int32_t index = GDInt(v, g, D::gReadIndex);
+        std::int32_t i = index % ring;
+        if (i < 0) i += ring;
+        const float s = Kernel<Q>(frames + i, GD(v, g, D::gReadFrac));
+        sumL += s * GD(v, g, gEnvGainL);
+        sumR += s * GD(v, g, gEnvGainR);
+        const float rate = GD(v, g, D::gReadRate) + GD(v, g, gSlide);
+        GD(v, g, D::gReadRate) = rate;
+        const std::int32_t w = IntOf(v[D::mWritePos]);
+        float frac = GD(v, g, D::gReadFrac);
+        if (GDInt(v, g, gDirection) >= 0) {
+            if (rate > 0.0f) {
+                frac += rate;
+                const std::int32_t k = samplervoice::SatTrunc(frac);
+                std::int64_t next = std::int64_t{index} + k;
+                frac -= static_cast<float>(k);
+                if (!(frac >= 0.0f && frac < 1.0f)) frac = 0.0f;
+                if (next > w) {
+                    next = w;
+                    GD(v, g, gSlide) = 0.0f;
+                } else if (next <= 0) {
+                    next = 0;
+                }
+                index = static_cast<std::int32_t>(next);
+            } else {
+                GD(v, g, D::gReadRate) = 0.0f;
+                GD(v, g, gSlide) = 0.0f;
+            }
+        } else {
+            if (rate < 0.0f) {
+                frac += rate;
+                const std::int32_t k = samplervoice::SatTrunc(frac);
+                std::int64_t next = std::int64_t{index} + k + 1;
+                frac -= static_cast<float>(k + 1);
+                if (!(frac > -2.0f && frac <= 0.0f)) frac = -1.0f;
+                if (next <= w) {
+                    next = std::int64_t{w} + 1;
+                    GD(v, g, gSlide) = 0.0f;
+                } else if (next > INT32_MAX) {
+                    next = INT32_MAX;
+                }
+                index = static_cast<std::int32_t>(next);
+            } else {
+                GD(v, g, D::gReadRate) = 0.0f;
+                GD(v, g, gSlide) = 0.0f;
+            }
+        }
+        SetInt(GD(v, g, D::gReadIndex), index);
+        GD(v, g, D::gReadFrac) = frac;
+    }
+
+    template <class V> static void Output(const V& v, float sumL, float sumR) {
+        v[D::mOutL] = sumL;
+        v[D::mOutR] = sumR;
+    }
+};
+
+template <int Q> struct DelayKernel {
+    template <class V> static void Step(const V& v, TModuleMem& mem) { Engine<DelayTraits<Q>>::Step(v, mem); }
+};
+
+// ------------------------------------------------------------------------------------------------
+// Binding
+
+struct Cells {
+    TModuleMem& mem;
+    int voice;
+    float& operator[](int slot) const {
+        return mem.mpOut != nullptr ? mem.mpOut[slot] : mem.mppOut[slot][voice];
+    }
+    // The padding voices of the last group are bound too; they send nothing.
+    void Send(int slot, int list, float value) const {
+        if (mem.mpOut != nullptr || voice < mem.mNumVoices)
+            EventVoice(&mem, voice, slot + 1).Send(slot, list, value);
+        else
+            (*this)[slot] = value;
+    }
+};
+
+// The voice states of the module's memory, or 0 when it lacks the record.
+int BindableStates(const TSModul& module, int slots) {
+    const TModuleMem* mem = module.mpMem;
+    if (mem == nullptr || mem->mNumOut < slots || (mem->mpOut == nullptr && mem->mppOut == nullptr)) return 0;
+    return mem->mpOut != nullptr ? 1 : module.CountVoiceStates();
+}
+
+// Steps common to both clouds: the scheduler finds nothing due while the pool is rebuilt; then
+// the pool, the schedule fields of every grain and the settings reference.
+template <class S, class Cl> void BindPool(const Cl& v, const TSModul& module, int voice) {
+    using P = grainpool::Pool<S>;
+    SetInt(v[S::mNextEventTime], 0x3FFFFFFF);
+    GrainCloudRandom::SeedIfUnseeded();
+    SetInt(v[S::mVoice], voice);
+    P::Reset(v);
+    for (std::int32_t g = 0; g < S::kCount; ++g) {
+        P::Set(v, g, gEventTime, 0);
+        P::Set(v, g, gNextEvent, 1);
+        P::Set(v, g, gStage, 0);
+    }
+    samplervoice::SetRef(v, S::mCurve, module.mpVoiceAux);
+    SetInt(v[S::mSuppress], 0);
+    SetInt(v[S::mClock], 0);
+    SetInt(v[S::mNextEventTime], 0);
+}
+
+template <template <int> class K> AudioRoutine ByQuality(int q, bool poly) {
+    switch (q) {
+    case 0:
+        return poly ? &PolyForm<K<0>> : &MonoForm<K<0>>;
+    case 1:
+        return poly ? &PolyForm<K<1>> : &MonoForm<K<1>>;
+    case 2:
+        return poly ? &PolyForm<K<2>> : &MonoForm<K<2>>;
+    default:
+        return nullptr;
+    }
+}
+template <int Q> using MonoSampleCloud = CloudKernel<Q, false>;
+template <int Q> using StereoCloud = CloudKernel<Q, true>;
+
+// --- Event routines
+
+template <class S, class Ev> void PullPendingStart(const Ev& v) {
+    using P = grainpool::Pool<S>;
+    const std::int32_t clock = IntOf(v[S::mClock]);
+    const std::int32_t free = P::FirstFree(v);
+    std::int32_t g = P::Head(v);
+    for (int n = 0; g != free && g != kNone && n < S::kCount; ++n, g = P::Get(v, g, gNext)) {
+        if (P::Get(v, g, gNextEvent) != 1) continue;
+        P::Set(v, g, gEventTime, clock);
+        P::MoveToHeadAndSort(v, g);
+        break;
+    }
+    SetInt(v[S::mNextEventTime], clock);
+}
+
+} // namespace
+
+void BindGrainCloudStates(TSModul& module) {
+    if (module.mType != MT_GrainCloud) return;
+    const int states = BindableStates(module, C::kSlots);
+    const double rate = module.GetSystemSampleRate();
+    const float period = static_cast<float>(1.0 / (rate > 0.0 ? rate : 44100.0));
+    for (int voice = 0; voice < states; ++voice) {
+        const Cells v{*module.mpMem, voice};
+        BindPool<C>(v, module, voice);
+        SetInt(v[C::mNextEventTime], 0x3FFFFFFF);
+        v[C::mSamplePeriod] = period;
+        for (std::int32_t g = 0; g < C::kCount; ++g) {
+            ClearReader(v, g);
+            // The record's reader is bound to the entry of its stored lookup.
+            const EntryView e = ViewOf(Find(module, GC(v, g, C::gKey), GC(v, g, C::gVelocity)));
+            SetInt(GC(v, g, C::gFrames), e.frames);
+        }
+        SelectSample(v, Find(module, v[C::mSelKey], v[C::mVelocity]));
+        SetInt(v[C::mNextEventTime], 0);
+    }
+}
+
+void BindGrainDelayStates(TSModul& module) {
+    if (module.mType != MT_CloudDelay) return;
+    const int states = BindableStates(module, D::kSlots);
+    IDelayBuffer* buffer = module.mpBuffer;
+    for (int voice = 0; voice < states; ++voice) {
+        const Cells v{*module.mpMem, voice};
+        BindPool<D>(v, module, voice);
+        SetInt(v[D::mNextEventTime], 0x3FFFFFFF);
+        IAudioBuf* ring =
+            buffer != nullptr && voice < buffer->GetNumVoices() ? buffer->GetVoiceBuffer(voice) : nullptr;
+        float* start = ring != nullptr && ring->IsFloat() != 0 && ring->IsInterleaved() == 0
+                           ? static_cast<float*>(ring->GetSampleAddress(0, 0))
+                           : nullptr;
+        const std::int32_t frames = start != nullptr ? ring->GetNumFrames() : 0;
+        // The kernel reads three frames behind the ring index: the buffer's guard frames, or the
+        // ring's own last frames when it has none.
+        const std::int32_t size = ring != nullptr && ring->GetGuardFrames() >= 3 ? frames - 1 : frames - 4;
+        samplervoice::SetRef(v, D::mRing, start);
+        SetInt(v[D::mRingSize], size > 0 ? size : 0);
+        SetInt(v[D::mWritePos], size > 0 ? size : 0);
+        v[D::mSamplesPerMs] = module.mpMem->mRateFactor;
+        SetInt(v[D::mFreeze], 0);
+        for (std::int32_t g = 0; g < D::kCount; ++g) {
+            SetInt(GD(v, g, D::gReadIndex), 0);
+            GD(v, g, D::gReadFrac) = 0.0f;
+            GD(v, g, D::gReadRate) = 0.0f;
+        }
+        SetInt(v[D::mNextEventTime], 0);
+    }
+}
+
+AudioRoutine PickGrainCloudRoutine(const TSModul& module, bool poly) {
+    if (module.mType != MT_GrainCloud || BindableStates(module, C::kSlots) == 0) return nullptr;
+    return StereoMap(module) ? ByQuality<StereoCloud>(QualityBits(module), poly)
+                             : ByQuality<MonoSampleCloud>(QualityBits(module), poly);
+}
+
+AudioRoutine PickGrainDelayRoutine(const TSModul& module, bool poly) {
+    if (module.mType != MT_CloudDelay || BindableStates(module, D::kSlots) == 0) return nullptr;
+    return ByQuality<DelayKernel>(QualityBits(module), poly);
+}
+
+void OnGrainCloudGate(TModuleMem* mem, std::int32_t voice, float value) {
+    TSModul* module = ActiveModule(mem, false);
+    const EventVoice v(mem, voice, C::kSlots);
+    if (module == nullptr || !v.Valid() || module->mpSampleMap == nullptr) return;
+    if (value <= -1.0f) {
+        SetInt(v[C::mSuppress], 1);
+        return;
+    }
+    SetInt(v[C::mSuppress], 0);
+    if (!(value > 0.0f)) return;
+    v[C::mVelocity] = value * 127.0f;
+    PullPendingStart<C>(v);
+    SetInt(v[C::mEditorNotify], 1);
+}
+
+void OnCloudDelayGate(TModuleMem* mem, std::int32_t voice, float value) {
+    const EventVoice v(mem, voice, D::kSlots);
+    if (ActiveModule(mem, true) == nullptr || !v.Valid()) return;
+    if (value <= -1.0f) {
+        SetInt(v[D::mSuppress], 1);
+        return;
+    }
+    SetInt(v[D::mSuppress], 0);
+    if (value > 0.0f) PullPendingStart<D>(v);
+}
+
+void OnCloudDelayFreeze(TModuleMem* mem, std::int32_t voice, float value) {
+    const EventVoice v(mem, voice, D::kSlots);
+    if (ActiveModule(mem, true) == nullptr || !v.Valid()) return;
+    SetInt(v[D::mFreeze], value > 0.0f ? 1 : 0);
+}
+
+EventRoutine ChooseGrainCloudEventRoutine(std::int32_t eventId) {
+    switch (eventId) {
+    case kGrainCloudGateId:
+        return &OnGrainCloudGate;
+    case kCloudDelayGateId:
+        return &OnCloudDelayGate;
+    case kCloudDelayFreezeId:
+        return &OnCloudDelayFreeze;
+    default:
+        return nullptr;
+    }
+}

@@ -1,0 +1,543 @@
+// The grain clouds: the shared random generator, the scheduler, envelopes and stealing of Grain
+// Cloud on the samples of its map, Cloud Delay on rings of a delay buffer, the gate and freeze
+// inputs, the pool's lists under many grains, long runs of the counters and bad input values.
+#include "GrainCloud.h"
+
+#include "AudioRoutineChooser.h"
+#include "EnsembleTestSupport_test.h"
+#include "EventRoutineChoice.h"
+#include "GrainCloudRandom.h"
+#include "IDelayBuffer.h"
+#include "ModuleTypeId.h"
+#include "SamplerVoices.h"
+#include "SharedTables.h"
+#include "TAudioBuf.h"
+#include "TAudioFileBuf.h"
+#include "TAudioFileMap.h"
+#include "TEnsemble.h"
+#include "TFileName.h"
+#include "TInstr.h"
+#include "TModuleMem.h"
+#include "TSModul.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace graincloudtest {
+
+namespace fs = std::filesystem;
+using C = GrainCloudState;
+using D = GrainDelayState;
+using grainpool::kNone;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// --- The random generator
+
+class GrainRandom : public ::testing::Test {
+protected:
+    void SetUp() override { saved = GrainCloudRandom::State(); }
+    void TearDown() override { GrainCloudRandom::SetState(saved); }
+    std::uint32_t saved = 0;
+};
+
+TEST_F(GrainRandom, DrawsAndSeedsFollowTheMinimalStandardGenerator) {
+    GrainCloudRandom::SetState(1);
+    EXPECT_EQ(GrainCloudRandom::Uniform(), 16807.0 * std::ldexp(1.0, -31));
+    EXPECT_EQ(GrainCloudRandom::State(), 16807u);
+    GrainCloudRandom::Uniform();
+    EXPECT_EQ(GrainCloudRandom::State(), 282475249u);
+    // Triangular: the two new states, read as one unsigned sum.
+    GrainCloudRandom::SetState(2147483646u);
+    const double a = 2147466840.0, b = 1865008398.0; // 16807 x state mod 2^31 - 1, twice
+    EXPECT_DOUBLE_EQ(GrainCloudRandom::Triangular(), (a + b) * std::ldexp(1.0, -32));
+    EXPECT_EQ(GrainCloudRandom::State(), 1865008398u);
+    // No step for a stepped draw of n <= 1; a bipolar draw of 0 is 0 but steps.
+    const struct {
+        double (*draw)();
+        bool steps;
+        double result;
+    } cases[] = {
+        {[] { return GrainCloudRandom::Stepped(3.0f, 1); }, false, 0.0},
+        {[] { return GrainCloudRandom::Stepped(3.0f, 0); }, false, 0.0},
+        {[] { return GrainCloudRandom::Stepped(3.0f, -5); }, false, 0.0},
+        {[] { return GrainCloudRandom::Bipolar(0.0f); }, true, 0.0},
+    };
+    for (const auto& c : cases) {
+        GrainCloudRandom::SetState(777);
+        EXPECT_EQ(c.draw(), c.result);
+        EXPECT_EQ(GrainCloudRandom::State() != 777u, c.steps);
+    }
+    // A clock reading of 0 seeds 1; a seeded state stays.
+    GrainCloudRandom::SeedFrom(0);
+    EXPECT_EQ(GrainCloudRandom::State(), 1u);
+    GrainCloudRandom::SetState(2);
+    GrainCloudRandom::SeedIfUnseeded();
+    EXPECT_EQ(GrainCloudRandom::State(), 2u);
+    GrainCloudRandom::SetState(0);
+    GrainCloudRandom::SeedIfUnseeded();
+    EXPECT_GT(GrainCloudRandom::State(), 1u);
+}
+
+// Stepped(3, 2) gives -3, 0 and 3 with 2/9, 5/9 and 2/9 (chi-square over 10^6 draws, 2 degrees of
+// freedom: 13.8 is the 0.1 % point). Bipolar stays within [-x, x).
+TEST_F(GrainRandom, SteppedDrawsFollowTheTriangle) {
+    GrainCloudRandom::SetState(12345);
+    constexpr int kDraws = 1000000;
+    int counts[3] = {};
+    for (int i = 0; i < kDraws; ++i) {
+        const double x = GrainCloudRandom::Stepped(3.0f, 2);
+        ASSERT_TRUE(x == -3.0 || x == 0.0 || x == 3.0) << x;
+        ++counts[x < 0.0 ? 0 : x == 0.0 ? 1 : 2];
+    }
+    const double expected[3] = {kDraws * 2.0 / 9.0, kDraws * 5.0 / 9.0, kDraws * 2.0 / 9.0};
+    double chi = 0.0;
+    for (int k = 0; k < 3; ++k)
+        chi += (counts[k] - expected[k]) * (counts[k] - expected[k]) / expected[k];
+    EXPECT_LT(chi, 13.8);
+    for (int i = 0; i < 10000; ++i) {
+        const double x = GrainCloudRandom::Bipolar(2.5f);
+        ASSERT_GE(x, -2.5);
+        ASSERT_LT(x, 2.5);
+    }
+}
+
+// --- Rings of a delay buffer, standing in for the engine's
+
+class TestRings : public TBase, public IDelayBuffer {
+public:
+    TestRings(int voices, int frames) : frames_(frames) { SetNumVoices(voices); }
+    int32_t GetNumVoices() const override { return static_cast<int32_t>(rings_.size()); }
+    void SetNumVoices(int32_t voices) override {
+        while (static_cast<int32_t>(rings_.size()) < voices)
+            rings_.push_back(std::make_unique<TAudioBuf>(1, 0, 32, 1, 44100, frames_, kGuardFrames));
+    }
+    int32_t GetMaxDelayTime() const override { return 0; }
+    int32_t GetMaxDelayFrames() const override { return frames_; }
+    void SetMaxDelayTime(int32_t) override {}
+    void SetMaxDelayFrames(int32_t) override {}
+    IAudioBuf* GetVoiceBuffer(int32_t voice) override {
+        return rings_[static_cast<std::size_t>(voice)].get();
+    }
+    void SaveToFile(const QX::GP::FileName&) override {}
+    int32_t GetSaveVoice() const override { return 0; }
+    void SetSaveVoice(int32_t) override {}
+    void UpdateSampleRate() override {}
+
+private:
+    int frames_;
+    std::vector<std::unique_ptr<TAudioBuf>> rings_;
+};
+
+// --- Modules
+
+void WriteWav(const fs::path& path, int32_t frames, int32_t channels, float value) {
+    TAudioFileBufList scratch;
+    TFileName name;
+    name.SetPath(TStr(path.string().c_str()));
+    TAudioFileBuf maker(nullptr, name.GetFileName(), &scratch);
+    maker.GetAudioBuf()->SetFormat(1, 0, 32, channels, 44100, frames, 4);
+    for (int32_t f = 0; f < frames; ++f)
+        for (int32_t c = 0; c < channels; ++c)
+            maker.GetAudioBuf()->SetSample(f, value, c);
+    maker.Save(name.GetFileName());
+}
+
+// The pool's lists: one chain through all records with matching back links; the active part from
+// the head up to the first free record, ordered by event time, as many as the count says; the age
+// list holding exactly the active grains.
+template <class S, class Cell> void ExpectPoolLists(Cell cell) {
+    using P = grainpool::Pool<S>;
+    const auto get = [&](std::int32_t g, int f) { return IntOf(cell(P::Slot(g, f))); };
+    std::set<std::int32_t> seen, active;
+    std::int32_t prev = kNone;
+    bool inActive = true;
+    std::int32_t lastTime = std::numeric_limits<std::int32_t>::min();
+    const std::int32_t free = IntOf(cell(S::kFirstFree));
+    for (std::int32_t g = IntOf(cell(S::kHead)); g != kNone; g = get(g, grainpool::gNext)) {
+        ASSERT_TRUE(g >= 0 && g < S::kCount) << g;
+        ASSERT_TRUE(seen.insert(g).second) << "a loop in the chain at " << g;
+        ASSERT_EQ(get(g, grainpool::gPrev), prev);
+        if (g == free) inActive = false;
+        if (inActive) {
+            active.insert(g);
+            ASSERT_GE(get(g, grainpool::gEventTime), lastTime);
+            lastTime = get(g, grainpool::gEventTime);
+        }
+        prev = g;
+    }
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(S::kCount));
+    ASSERT_EQ(static_cast<int>(active.size()), IntOf(cell(S::kActive)));
+    ASSERT_GE(active.size(), 1u);
+    std::set<std::int32_t> aged;
+    std::int32_t older = kNone;
+    for (std::int32_t g = IntOf(cell(S::kOldest)); g != kNone; g = get(g, grainpool::gNewer)) {
+        ASSERT_TRUE(aged.insert(g).second);
+        ASSERT_EQ(get(g, grainpool::gOlder), older);
+        older = g;
+    }
+    ASSERT_EQ(older, IntOf(cell(S::kNewest)));
+    ASSERT_EQ(aged, active);
+}
+
+class GrainClouds : public enstest::PlatformSuite {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(InitSharedTables());
+        folder = fs::temp_directory_path() /
+                 ("tessorn_clouds_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        synth = ensemble.mpTopModule->InsertIntoParent(ensemble.mpTopModule->CreateModule(MT_Instrument));
+        GrainCloudRandom::SetState(4242);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    TSModul* Make(int type, int voices = 1) {
+        synth->mpInstr->mVoices = voices;
+        TSModul* module = synth->InsertIntoParent(synth->CreateModule(type));
+        EXPECT_NE(module->mpMem, nullptr);
+        if (module->mpMem->mpOut == nullptr && module->mpMem->mppOut == nullptr)
+            module->mpMem->SetVoiceLayout(ensemble.GetModuleHeap());
+        return module;
+    }
+    // A Grain Cloud with one sample of constant value over all keys and velocities.
+    TSModul* Cloud(int voices = 1, int32_t frames = 44100, int channels = 1) {
+        TSModul* cloud = Make(MT_GrainCloud, voices);
+        const fs::path file = folder / ("s" + std::to_string(++samples) + ".wav");
+        WriteWav(file, frames, channels, 0.5f);
+        TFileName name;
+        name.SetPath(TStr(file.string().c_str()));
+        EXPECT_NE(cloud->mpSampleMap->AddSamples(name.GetFileName(), 0, 127, 0, 127, 60), nullptr);
+        cloud->SetModeQuick(1);
+        cloud->UpdateSampleVoiceStates(false);
+        return cloud;
+    }
+    TSModul* CloudDelay(int voices = 1, int frames = 44101) {
+        TSModul* delay = Make(MT_CloudDelay, voices);
+        delay->mpBuffer = new TestRings(voices, frames);
+        delay->SetModeQuick(1);
+        delay->UpdateDelayVoiceStates(false);
+        return delay;
+    }
+    static float& Cell(TSModul* m, int slot, int voice = 0) {
+        TModuleMem* mem = m->mpMem;
+        return mem->mpOut != nullptr ? mem->mpOut[slot] : mem->mppOut[slot][voice];
+    }
+    static std::int32_t Int(TSModul* m, int slot, int voice = 0) { return IntOf(Cell(m, slot, voice)); }
+    template <class S> static float& Grain(TSModul* m, std::int32_t g, int f, int voice = 0) {
+        return Cell(m, grainpool::Pool<S>::Slot(g, f), voice);
+    }
+    static AudioRoutine Routine(TSModul* m) {
+        return m->mpMem->mNumVoices > 1 ? ChoosePolySamplingRoutine(*m) : ChooseMonoSamplingRoutine(*m);
+    }
+    void Event(TSModul* m, std::int32_t id, float value, int voice = 0) {
+        EventRoutine routine = GetEventFkt(*m, m->mpMem->mNumVoices, id);
+        ASSERT_NE(routine, nullptr) << id;
+        routine(m->mpMem, voice, value);
+    }
+    // Feeds input k from a value of the test (every voice reads it).
+    void Feed(TSModul* m, int k, float* value) {
+        TModuleMem* mem = m->mpMem;
+        if (mem->mpOut != nullptr) {
+            mem->mppIn[k] = value;
+        } else {
+            feeds.emplace_back(static_cast<std::size_t>(mem->mNumGroups * 4), 0.0f);
+            mem->mppIn[k] = feeds.back().data();
+            fed.push_back({&feeds.back(), value});
+        }
+    }
+    void Unfeed(TSModul* m) {
+        for (int k = 0; k < m->mpMem->mNumInputs; ++k)
+            m->mpMem->mppIn[k] = gZeroBuffer;
+        fed.clear();
+        feeds.clear();
+    }
+    // Runs n samples; `each` after every sample.
+    template <class Each> void Run(TSModul* m, int n, Each each) {
+        AudioRoutine routine = Routine(m);
+        ASSERT_NE(routine, nullptr);
+        for (int i = 0; i < n; ++i) {
+            for (auto& [cells, value] : fed)
+                std::fill(cells->begin(), cells->end(), *value);
+            routine(m->mpMem);
+            each(i);
+        }
+    }
+    void Run(TSModul* m, int n) {
+        Run(m, n, [](int) {});
+    }
+
+    enstest::RecordingController controller;
+    TEnsemble ensemble{&controller};
+    TSModul* synth = nullptr;
+    fs::path folder;
+    int samples = 0;
+    std::deque<std::vector<float>> feeds;
+    std::vector<std::pair<std::vector<float>*, float*>> fed;
+};
+
+// Inputs unconnected: the first grain starts on the first sample at pitch 60 from frame 0, 20 ms
+// long (4 ms attack, 12 ms sustain, 4 ms decay), the next 20 ms later.
+TEST_F(GrainClouds, GrainCloudDefaultsStartGrainsOf20MsEvery20Ms) {
+    TSModul* cloud = Cloud();
+    std::vector<int> starts;
+    std::int32_t newest = -2;
+    Run(cloud, 2000, [&](int i) {
+        // A start schedules a new pending record: the newest of the age list changes.
+        if (Int(cloud, C::mNewest) != newest) {
+            newest = Int(cloud, C::mNewest);
+            starts.push_back(i);
+        }
+        if (i == 0) {
+            const std::int32_t g = 0; // record 0 is the first pending start
+            EXPECT_EQ(IntOf(Grain<C>(cloud, g, grainpool::gStage)), 1);
+            EXPECT_NEAR(Grain<C>(cloud, g, grainpool::gAttackLen), 176.4f, 1e-3f);
+            EXPECT_NEAR(Grain<C>(cloud, g, grainpool::gSustainLen), 529.2f, 1e-3f);
+            EXPECT_NEAR(Grain<C>(cloud, g, grainpool::gDecayLen), 176.4f, 1e-3f);
+            EXPECT_EQ(Cell(cloud, C::mPitch), 60.0f);
+            EXPECT_EQ(IntOf(Grain<C>(cloud, g, C::gSegStart)), 0);
+            EXPECT_EQ(Cell(cloud, C::mGrainTrig), 1.0f);
+            EXPECT_NEAR(Cell(cloud, C::mGrainLen), 20.0f, 1e-4f);
+            EXPECT_NEAR(Cell(cloud, C::mLen), 1000.0f, 1e-3f);
+            EXPECT_EQ(Int(cloud, C::mNextDistance), 882);
+            EXPECT_EQ(Int(cloud, C::mNextEventTime), 176);
+        }
+    });
+    EXPECT_EQ(starts, (std::vector<int>{0, 882, 1764}));
+    EXPECT_EQ(Int(cloud, C::mClock), 2000);
+    EXPECT_GT(Cell(cloud, C::mOutL), 0.0f);
+}
+
+// Att and Dec 0.7 scale to 0.5 each; 4 active grains scale the amplitude by 0.5, 1 by 1/sqrt(2).
+TEST_F(GrainClouds, EnvelopeFractionsAndGrainCorrection) {
+    TSModul* cloud = Cloud();
+    float att = 0.7f, dec = 0.7f, dist = 1.0f;
+    Feed(cloud, kCloudAtt, &att);
+    Feed(cloud, kCloudDec, &dec);
+    Feed(cloud, kCloudDist, &dist);
+    std::vector<float> gains;
+    std::int32_t newest = -2;
+    Run(cloud, 200, [&](int) {
+        // A start schedules a new pending record; the grain just started is the one before it.
+        if (Int(cloud, C::mNewest) == newest) return;
+        newest = Int(cloud, C::mNewest);
+        const std::int32_t started = IntOf(Grain<C>(cloud, newest, grainpool::gOlder));
+        ASSERT_NE(started, kNone);
+        gains.push_back(Grain<C>(cloud, started, grainpool::gGainL));
+        EXPECT_NEAR(Grain<C>(cloud, started, grainpool::gAttackLen), 441.0f, 1e-3f);
+        EXPECT_NEAR(Grain<C>(cloud, started, grainpool::gSustainLen), 0.0f, 1e-3f);
+    });
+    ASSERT_GE(gains.size(), 4u);
+    // Pan law at the centre: 0.75; entry gain 1.
+    EXPECT_NEAR(gains[0], 0.75f * 0.70710677f, 1e-6f);
+    EXPECT_NEAR(gains[3], 0.75f * 0.5f, 1e-6f);
+    Unfeed(cloud);
+}
+
+// Gate -1 suppresses starts; 0.5 lifts it, starts the pending grain on the next sample and sets the
+// lookup velocity to 63.5.
+TEST_F(GrainClouds, GateSuppressesAndPullsTheNextStart) {
+    TSModul* cloud = Cloud();
+    Run(cloud, 10);
+    Event(cloud, kGrainCloudGateId, -1.0f);
+    const std::int32_t newest = Int(cloud, C::mNewest);
+    Run(cloud, 3000);
+    EXPECT_EQ(Int(cloud, C::mNewest), newest) << "no start while suppressed";
+    Event(cloud, kGrainCloudGateId, -0.5f);
+    EXPECT_EQ(Int(cloud, C::mSuppress), 0);
+    Event(cloud, kGrainCloudGateId, 0.5f);
+    EXPECT_EQ(Cell(cloud, C::mVelocity), 63.5f);
+    EXPECT_EQ(Int(cloud, C::mNextEventTime), Int(cloud, C::mClock));
+    const std::int32_t active = Int(cloud, C::mActiveCount);
+    Run(cloud, 1);
+    EXPECT_EQ(Int(cloud, C::mActiveCount), active + 1) << "the pending grain started and a new one waits";
+    EXPECT_EQ(Cell(cloud, C::mGrainTrig), 1.0f);
+}
+
+// Many long grains: the lists stay sound at every sample; lowering the maximum from 128 to 1
+// releases every older grain at the next start, and they end within 64 samples.
+TEST_F(GrainClouds, PoolListsUnderManyGrainsAndALoweredMaximum) {
+    TSModul* cloud = Cloud(5);
+    float dist = 0.05f, len = 400.0f, dec = 0.5f;
+    Feed(cloud, kCloudDist, &dist);
+    Feed(cloud, kCloudLen, &len);
+    Feed(cloud, kCloudDec, &dec);
+    cloud->SetGrainResolution(128);
+    int most = 0;
+    Run(cloud, 3000, [&](int) {
+        for (int v = 0; v < 5; ++v)
+            ExpectPoolLists<C>([&](int slot) -> float& { return Cell(cloud, slot, v); });
+        most = std::max(most, Int(cloud, C::mActiveCount, 4));
+    });
+    EXPECT_GE(most, 128);
+    EXPECT_LE(most, C::kCount);
+    cloud->SetGrainResolution(1);
+    dist = 100.0f;
+    int after = 0;
+    Run(cloud, 80, [&](int i) {
+        for (int v = 0; v < 5; ++v)
+            ExpectPoolLists<C>([&](int slot) -> float& { return Cell(cloud, slot, v); });
+        if (i == 70) after = Int(cloud, C::mActiveCount, 2);
+    });
+    EXPECT_EQ(after, 2) << "the grain started last and the pending start";
+    Unfeed(cloud);
+}
+
+// Cloud Delay with only In: 30 ms grains every 20 ms at ratio 1 with delay 0.
+TEST_F(GrainClouds, CloudDelayDefaults) {
+    TSModul* delay = CloudDelay();
+    float in = 0.25f;
+    Feed(delay, kDelayIn, &in);
+    ASSERT_NEAR(Cell(delay, D::mSamplesPerMs), 44.1f, 1e-4f);
+    Run(delay, 1);
+    EXPECT_NEAR(Cell(delay, D::mGrainLen), 30.0f, 1e-4f);
+    EXPECT_EQ(Cell(delay, D::mDlyOut), 0.0f);
+    EXPECT_EQ(Int(delay, D::mNextDistance), 882);
+    EXPECT_EQ(Grain<D>(delay, 0, D::gReadRate), 1.0f);
+    EXPECT_EQ(Int(delay, D::mGrainSpan), 1323);
+    // The grain reads the ring: once it has passed the frames never written it sounds In.
+    Run(delay, 44100 + 882 * 2);
+    EXPECT_GT(Cell(delay, D::mOutL), 0.0f);
+    Unfeed(delay);
+}
+
+// Dly beyond the buffer: ring - 1 samples, reported in ms; Frz 1 stops the ring, 0 resumes.
+TEST_F(GrainClouds, CloudDelayClampsTheDelayAndFreezes) {
+    TSModul* delay = CloudDelay(1, 4411);
+    float in = 0.0f, dly = 5000.0f;
+    Feed(delay, kDelayIn, &in);
+    Feed(delay, kDelayDly, &dly);
+    Run(delay, 1);
+    const std::int32_t ring = Int(delay, D::mRingSize);
+    EXPECT_EQ(ring, 4410);
+    EXPECT_EQ(Int(delay, D::mDelay), ring - 1);
+    EXPECT_NEAR(Cell(delay, D::mDlyOut), (ring - 1) / 44.1f, 1e-3f);
+    IAudioBuf* buffer = delay->mpBuffer->GetVoiceBuffer(0);
+    const auto* frames = static_cast<const float*>(buffer->GetSampleAddress(0, 0));
+    in = 1.0f;
+    Event(delay, kCloudDelayFreezeId, 1.0f);
+    const std::int32_t w = Int(delay, D::mWritePos);
+    Run(delay, 100);
+    EXPECT_EQ(Int(delay, D::mWritePos), w);
+    for (int i = 0; i < ring; ++i)
+        ASSERT_EQ(frames[i], 0.0f) << i;
+    Event(delay, kCloudDelayFreezeId, 0.0f);
+    Run(delay, 1);
+    EXPECT_EQ(Int(delay, D::mWritePos), w + 1);
+    EXPECT_EQ(frames[w % ring], 1.0f);
+    Event(delay, kCloudDelayFreezeId, 0.001f);
+    EXPECT_EQ(Int(delay, D::mFreeze), 1);
+    Unfeed(delay);
+}
+
+// A voice without a ring: silence, nothing recorded, no grain scheduled.
+TEST_F(GrainClouds, CloudDelayWithoutRingIsSilent) {
+    TSModul* delay = Make(MT_CloudDelay);
+    delay->UpdateDelayVoiceStates(false);
+    EXPECT_EQ(Int(delay, D::mRingSize), 0);
+    float in = 1.0f;
+    Feed(delay, kDelayIn, &in);
+    Run(delay, 100, [&](int) { ASSERT_EQ(Cell(delay, D::mOutL), 0.0f); });
+    EXPECT_EQ(Int(delay, D::mClock), 0);
+    Unfeed(delay);
+}
+
+// Counters near 2^31: a voice that has run for hours goes on starting a grain every 20 ms.
+TEST_F(GrainClouds, CountersStayInRangeAfterLongRuns) {
+    const struct { int type; } cases[] = {{MT_GrainCloud}, {MT_CloudDelay}};
+    for (const auto& c : cases) {
+        TSModul* m = c.type == MT_GrainCloud ? Cloud() : CloudDelay(1, 4411);
+        const bool isCloud = c.type == MT_GrainCloud;
+        const int clockSlot = isCloud ? int{C::mClock} : int{D::mClock};
+        const int nextSlot = isCloud ? int{C::mNextEventTime} : int{D::mNextEventTime};
+        const int trigSlot = isCloud ? int{C::mGrainTrig} : int{D::mGrainTrig};
+        Run(m, 10);
+        // The state as hours of running leave it: every time moved on by the same amount (a
+        // whole number of rings for the ring positions).
+        const std::int32_t shift = 2147478000 - Int(m, clockSlot);
+        SetInt(Cell(m, clockSlot), Int(m, clockSlot) + shift);
+        SetInt(Cell(m, nextSlot), Int(m, nextSlot) + shift);
+        for (std::int32_t g = 0; g < 192; ++g) {
+            float& t =
+                isCloud ? Grain<C>(m, g, grainpool::gEventTime) : Grain<D>(m, g, grainpool::gEventTime);
+            if (IntOf(t) != 0) SetInt(t, IntOf(t) + shift);
+        }
+        if (!isCloud) {
+            const std::int32_t rings = 2147478000 / 4410;
+            SetInt(Cell(m, D::mWritePos), Int(m, D::mWritePos) + rings * 4410);
+            for (std::int32_t g = 0; g < 192; ++g)
+                SetInt(Grain<D>(m, g, D::gReadIndex), IntOf(Grain<D>(m, g, D::gReadIndex)) + rings * 4410);
+        }
+        int starts = 0;
+        float last = 0.0f;
+        Run(m, 882 * 5, [&](int) {
+            ASSERT_GE(Int(m, clockSlot), 0);
+            if (Cell(m, trigSlot) == 1.0f && last != 1.0f) ++starts;
+            last = Cell(m, trigSlot);
+            if (!isCloud) {
+                ASSERT_GE(Int(m, D::mWritePos), 0);
+            }
+        });
+        EXPECT_GE(starts, 4) << c.type;
+        EXPECT_LE(starts, 6) << c.type;
+    }
+}
+
+// NaN, infinities and huge values on every audio input never read outside a sample, a ring or the
+// pool (run under the host build's sanitizers).
+TEST_F(GrainClouds, BadInputValuesOnEveryInput) {
+    const float values[] = {kNaN, kInf, -kInf, 1e30f, -1e30f, 3e9f, -3e9f};
+    for (const int type : {MT_GrainCloud, MT_CloudDelay}) {
+        for (const int voices : {1, 3}) {
+            TSModul* m = type == MT_GrainCloud ? Cloud(voices, 500, 2) : CloudDelay(voices, 2000);
+            for (int q = 0; q < 3; ++q) {
+                m->SetModeQuick(q);
+                for (const float bad : values) {
+                    for (int k = 0; k < 16; ++k) {
+                        float value = bad, other = 1.0f;
+                        for (int j = 0; j < 16; ++j)
+                            Feed(m, j, j == k ? &value : &other);
+                        Run(m, 120);
+                        Unfeed(m);
+                        for (int v = 0; v < voices; ++v) {
+                            if (type == MT_GrainCloud)
+                                ExpectPoolLists<C>([&](int slot) -> float& { return Cell(m, slot, v); });
+                            else
+                                ExpectPoolLists<D>([&](int slot) -> float& { return Cell(m, slot, v); });
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Routine choice: by quality (3: none) and, for Grain Cloud, the stereo map.
+TEST_F(GrainClouds, RoutineChoice) {
+    TSModul* mono = Cloud(1, 100, 1);
+    TSModul* stereo = Cloud(1, 100, 2);
+    TSModul* delay = CloudDelay(1, 100);
+    std::set<AudioRoutine> routines;
+    for (int q = 0; q < 4; ++q) {
+        for (TSModul* m : {mono, stereo, delay}) {
+            m->SetModeQuick(q);
+            const AudioRoutine r = Routine(m);
+            EXPECT_EQ(r == nullptr, q == 3) << m->mType << " " << q;
+            if (r != nullptr) routines.insert(r);
+        }
+    }
+    EXPECT_EQ(routines.size(), 9u);
+}
+
+} // namespace graincloudtest

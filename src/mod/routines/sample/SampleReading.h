@@ -1,0 +1,87 @@
+// What the routines of the sample players share: reading sample data with the three interpolation
+// qualities, telling an unconnected input, the voice of an event with its inputs, and the module's
+// map lookups and reports.
+#pragma once
+
+#include "ReadKernels.h"
+#include "SamplerVoices.h"
+#include "TAudioFileMap.h"
+#include "TModuleMem.h"
+#include "TSModul.h"
+#include "VoiceAccess.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace samplereading {
+
+// The panel-view update code of a changed entry.
+inline constexpr std::int32_t kEntryChangedCode = 16;
+
+// The input's value, or `otherwise` when it is unconnected.
+inline float InOr(const float& cell, float otherwise) {
+    return IsUnconnected(cell) ? otherwise : cell;
+}
+
+// Kernel q at frame p (kept inside 0 .. frames, where the guard frames cover the widest window)
+// with fraction f.
+template <int Q> float Read(const float* d, std::int32_t p, std::int32_t frames, float f) {
+    if (p > frames) p = frames;
+    if (p < 0) p = 0;
+    return ReadFrames<Q>(d + p, f);
+}
+
+// The voice of an event, with the module's inputs.
+struct EventCells {
+    EventVoice v;
+    TModuleMem* mem;
+    std::int32_t voice;
+
+    // The voice's cell of audio input k; the zero buffer when the memory has no such input.
+    const float& In(int k) const {
+        if (k >= mem->mNumInputs || mem->mppIn == nullptr || mem->mppIn[k] == nullptr) return gZeroBuffer[0];
+        return mem->mpOut != nullptr ? *mem->mppIn[k] : mem->mppIn[k][voice];
+    }
+};
+
+// The module of a memory, unless it is gone or the ensemble is updating its structure.
+inline TSModul* ActiveModule(TModuleMem* mem) {
+    if (mem == nullptr || mem->mpModule == nullptr) return nullptr;
+    if (mem->mpBulkUpdate != nullptr && mem->mpBulkUpdate->load(std::memory_order_acquire) != 0)
+        return nullptr;
+    return mem->mpModule;
+}
+
+inline TAudioFileMapEntry* Find(const TSModul& module, float key, float velocity) {
+    const TAudioFileMap* map = module.mpSampleMap;
+    return map != nullptr ? map->FindEntry(MapNumber(key), MapNumber(velocity)) : nullptr;
+}
+
+// The entry becomes the module's entry last played; the panels learn of it at the next timer.
+inline void ReportEntry(TSModul& module, TAudioFileMapEntry* entry) {
+    if (module.mpSampleEntry == entry) return;
+    module.mpSampleEntry = entry;
+    module.RequestPanelRefresh(kEntryChangedCode);
+}
+
+} // namespace samplereading
+
+namespace samplereading {
+
+// One voice of a record while the module binds it. The padding voices of the last group are bound
+// too; they send nothing.
+struct BindCells {
+    TModuleMem& mem;
+    int voice;
+    float& operator[](int slot) const {
+        return mem.mpOut != nullptr ? mem.mpOut[slot] : mem.mppOut[slot][voice];
+    }
+    void Send(int slot, int list, float value) const {
+        if (mem.mpOut != nullptr || voice < mem.mNumVoices)
+            EventVoice(&mem, voice, slot + 1).Send(slot, list, value);
+        else
+            (*this)[slot] = value;
+    }
+};
+
+} // namespace samplereading
