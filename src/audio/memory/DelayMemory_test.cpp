@@ -35,18 +35,20 @@ using tessorn::testing::recordedMessages;
 // A delay module of the type in an ensemble as the program makes it (with its audio controller),
 // made and wired through the commands of its history: an oscillator feeds In, Out feeds the audio
 // output. The quality is set through the module's interpolation setting.
+// With `running`, a device that runs blocks is attached before anything is made, so every edit
+// takes the way it takes while audio runs.
 struct DelayRig {
-    explicit DelayRig(int type, int voices = 1, int quality = 1) {
+    explicit DelayRig(int type, int voices = 1, int quality = 1, bool running = false) {
+        if (running) device = std::make_unique<audiotest::NoteDevice>(engine);
         top->mpInstr->mVoices = voices;
         top->mpInstr->AllNotesOff(false);
         output = Create(MT_AudioOut);
         source = Create(kSawType);
         module = Create(type);
-        Wire(source, 0, module, type == MT_SingleDelay ? 1 : type == MT_Scope ? 0 : 2);
-        if (module->mNumOutPorts > 0) Wire(module, 0, output, 0);
-        // A Scope has no output that makes it active in this structure: its buffer is made and
-        // bound as on its activation.
-        if (type == MT_Scope) module->UpdateDelayVoiceStates(true);
+        Wire(source, 0, module, InputOf(type));
+        // The Scope has no output: it is a sink that the oscillator feeds, and the oscillator is
+        // active through Audio Out.
+        Wire(module->mNumOutPorts > 0 ? module : source, 0, output, 0);
         module->SetSampleMode(quality);
     }
     ~DelayRig() { TDelayBuffer::FailRingsAfter(-1); }
@@ -82,6 +84,20 @@ struct DelayRig {
         return ms;
     }
 
+    // The input that records: In (the Scope's first input).
+    static int InputOf(int type) {
+        switch (type) {
+        case MT_SingleDelay:
+            return 1;
+        case MT_DiffuserDelay:
+            return 2;
+        case MT_GrainDelay:
+            return 6;
+        default:
+            return 0;
+        }
+    }
+
     static constexpr int kSawType = 170;
     modtest::RecordingTessorn controller;
     TEnsemble ensemble{&controller};
@@ -90,6 +106,7 @@ struct DelayRig {
     TSModul* output = nullptr;
     TSModul* source = nullptr;
     TSModul* module = nullptr;
+    std::unique_ptr<audiotest::NoteDevice> device;
 };
 
 // The platform's name of a host path (with the file type of its extension, which writing needs).
@@ -126,6 +143,23 @@ TEST(DelayBuffer, LengthsInMillisecondsAndRoundedVoiceCounts) {
     buffer.SetSaveVoice(0);
     buffer.SetSaveVoice(9);
     EXPECT_EQ(buffer.GetSaveVoice(), 8);
+}
+
+// Every delay type made in an instrument of 5 voices while audio runs has a ring for each voice
+// of its memory.
+TEST(DelayBuffer, DISABLED_EveryDelayTypeGetsItsRingsInAnInstrumentOfSeveralVoices) {
+    for (int type : {MT_SingleDelay, MT_DiffuserDelay, MT_MultiTapDelay, MT_GrainDelay}) {
+        DelayRig rig(type, 5, 1, true);
+        ASSERT_NE(rig.module->mpMem, nullptr) << type;
+        EXPECT_NE(rig.module->mpBuffer, nullptr) << type;
+        if (rig.module->mpBuffer == nullptr) continue;
+        ASSERT_EQ(rig.Mem().mNumVoices, 5) << type;
+        EXPECT_EQ(rig.Buffer().GetNumVoices(), 8) << type;
+        for (int v = 0; v < 8; ++v) {
+            ASSERT_NE(rig.Buffer().GetVoiceBuffer(v), nullptr) << type << " " << v;
+            EXPECT_GT(rig.Buffer().GetVoiceBuffer(v)->GetNumFrames(), 0) << type << " " << v;
+        }
+    }
 }
 
 TEST(DelayBuffer, TheSameVoiceCountAllocatesNothing) {
@@ -332,7 +366,7 @@ std::int32_t ScopeCell(const DelayRig& rig, int slot) {
 
 // The frames a trace takes until it is shown, by TP and TS (ms) at 44100 Hz over a ring of 4410
 // frames: the display end is TP + TS in frames, truncated and kept inside the ring.
-TEST(Scope, DISABLED_ATraceIsShownOnceItReachesTheDisplayEnd) {
+TEST(Scope, ATraceIsShownOnceItReachesTheDisplayEnd) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct Case {
         float tp, ts;
@@ -363,7 +397,7 @@ TEST(Scope, DISABLED_ATraceIsShownOnceItReachesTheDisplayEnd) {
     }
 }
 
-TEST(Scope, DISABLED_ATraceFillsTheRingOnceAndTriggersWaitForIt) {
+TEST(Scope, ATraceFillsTheRingOnceAndTriggersWaitForIt) {
     DelayRig rig(MT_Scope);
     rig.Buffer().SetMaxDelayFrames(100);
     IAudioBuf* ring = rig.Buffer().GetVoiceBuffer(0);
@@ -410,7 +444,7 @@ TEST(Scope, DISABLED_ATraceFillsTheRingOnceAndTriggersWaitForIt) {
 
 // A trace of 1, 5, -3, 2, ... read by the graph: one frame per point, or the extreme of a window
 // farther from the value before.
-TEST(Scope, DISABLED_TheGraphReadsTheTraceScaledAndNeverBeforeTheRing) {
+TEST(Scope, TheGraphReadsTheTraceScaledAndNeverBeforeTheRing) {
     DelayRig rig(MT_Scope);
     rig.Buffer().SetMaxDelayFrames(8);
     rig.Event(kScopeTimeScaleId, rig.DelayOfFrames(4.0f)); // TS of 4 frames
@@ -453,7 +487,7 @@ TEST(Scope, DISABLED_TheGraphReadsTheTraceScaledAndNeverBeforeTheRing) {
     EXPECT_EQ(ReadScopeAveraged(*rig.module, 1.25f, 1.0f), kScopeNoValue);
 }
 
-TEST(Scope, DISABLED_BadValuesOnEveryInputStayInsideTheRing) {
+TEST(Scope, BadValuesOnEveryInputStayInsideTheRing) {
     const float bad[] = {std::numeric_limits<float>::quiet_NaN(),
                          std::numeric_limits<float>::infinity(),
                          -std::numeric_limits<float>::infinity(),

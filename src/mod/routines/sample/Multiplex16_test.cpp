@@ -12,14 +12,17 @@ namespace {
 
 constexpr int kSawType = 170;
 
-// A Multiplex 16 in a structure of four voices; a Sawtooth feeds step input "3" and, when asked,
-// Len. The Sawtooth's output stands in for any audio source.
+// A Multiplex 16 in a structure of four voices, always active; a Sawtooth feeds step input "3" and, when
+// asked, Len. The Sawtooth's output stands in for any audio source.
 struct MultiplexRig {
     explicit MultiplexRig(bool lenWired) : s(4) {
         module = s.Create(MT_Multiplex16);
         source = s.Create(kSawType);
         s.Wire(source, 0, module, 2 + 3);
         if (lenWired) s.Wire(source, 0, module, 1);
+        // Its outputs are events that nothing here consumes: it is processed as a module with the
+        // always-active word.
+        module->SetAlwaysActive(1);
         s.Process();
     }
     // The source's output for a voice (what both wired inputs read).
@@ -35,7 +38,7 @@ struct MultiplexRig {
 };
 
 // Pos turns into step and bar of a sequence of Len steps, and the step input's value goes out.
-TEST(Multiplex16, DISABLED_PositionGivesStepBarAndTheStepsInput) {
+TEST(Multiplex16, PositionGivesStepBarAndTheStepsInput) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct Case {
         bool lenWired;
