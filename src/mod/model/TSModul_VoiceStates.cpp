@@ -4,6 +4,9 @@
 
 #include "AudioProcessingLink.h"
 #include "DelayLine.h"
+#include "FileChooser.h"
+#include "Files/FileTypeManager_GP.h"
+#include "ScopeCapture.h"
 #include "FloatToInt.h"
 #include "GrainDelay.h"
 #include "GrainCloud.h"
@@ -156,6 +159,9 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
         case MT_DiffuserDelay:
             DelayLine::BindStates(*this);
             break;
+        case MT_Scope:
+            BindScopeState(*this);
+            break;
         case MT_MultiTapDelay:
             MultiTapDelay::BindStates(*this);
             break;
@@ -176,6 +182,42 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
     }
     // The Scope's routine does not change.
     if (updateRoutine && mType != MT_Scope) UpdateRoutine(*this);
+}
+
+int32_t TSModul::GetDelaySaveVoice() const {
+    return mpBuffer != nullptr ? mpBuffer->GetSaveVoice() : 0;
+}
+
+void TSModul::SetDelaySaveVoice(int32_t voice) {
+    if (mpBuffer != nullptr) mpBuffer->SetSaveVoice(voice);
+}
+
+namespace {
+
+// The file types an audio file may be saved as.
+QX::GP::FileTypeGroupHandle AudioFileGroup() {
+    using FTM = QX::GP::FileTypeManager;
+    static const QX::GP::FileTypeGroupHandle group = [] {
+        const QX::GP::FileTypeGroupHandle made = FTM::addGroup("Audio File", "Audio Files");
+        FTM::addTypeToGroup(FTM::getStandardType(QX::GP::kStandardTypeWav), made);
+        FTM::addTypeToGroup(FTM::getStandardType(QX::GP::kStandardTypeAiff), made);
+        return made;
+    }();
+    return group;
+}
+
+} // namespace
+
+bool SaveAudioFileAs(TSModul& module) {
+    if (module.mType != MT_CloudDelay || module.mpBuffer == nullptr) return false;
+    FileChoice choice;
+    choice.kind = FileChoice::kSave;
+    choice.title = "Save Audio File";
+    choice.group = AudioFileGroup();
+    QX::GP::FileName chosen;
+    if (!ChooseFile(choice, chosen)) return false;
+    module.mpBuffer->SaveToFile(chosen);
+    return true;
 }
 
 void TSModul::UpdateTapeDeckState(bool keepState) {
