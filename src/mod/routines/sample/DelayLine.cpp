@@ -309,6 +309,10 @@ AudioRoutine PickSingleDelay(const TSModul& module, int voices) {
     return Pick<SingleDelayKernel>(module, voices);
 }
 
+AudioRoutine PolySingleDelayRoutine(int quality) {
+    return ByQuality<SingleDelayKernel, true>(quality, true);
+}
+
 AudioRoutine PickDiffuserDelay(const TSModul& module, int voices) {
     return Pick<DiffuserKernel>(module, voices);
 }
