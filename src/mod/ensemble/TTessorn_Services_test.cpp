@@ -3,6 +3,7 @@
 
 #include "TTessorn.h"
 
+#include "Common/Message_GP.h"
 #include "EnsembleTestSupport_test.h"
 #include "Files/FileTypeManager_GP.h"
 #include "MessageRecorder.h"
