@@ -22,12 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -305,6 +307,9 @@ TEST(Decks, CountInAndRecordLengthFollowTheClock) {
     int64_t started = -1, paused = -1;
     for (int64_t frame = 0; frame < static_cast<int64_t>(300 * framesPerTick); frame += 64) {
         d.e.host->RenderBlock(64);
+        // The offline host renders far faster than a device plays; the streaming thread that writes
+        // the recording behind gets the time a device would give it, so its ring never overruns.
+        if (frame % 1024 == 960) std::this_thread::sleep_for(std::chrono::milliseconds(3));
         if (started < 0 && audio.IsRecorderRecording()) started = frame;
         if (started >= 0 && paused < 0 && audio.IsRecorderPaused()) paused = frame;
     }
