@@ -3,6 +3,7 @@
 #include "DelayBufferReader.h"
 #include "DelayLine.h"
 #include "KernelFrame.h"
+#include "KernelSelection.h"
 #include "ModuleTypeId.h"
 #include "SampleVoice.h"
 #include "SamplerVoices.h"
@@ -188,23 +189,19 @@ const KernelForms* SamplingKernelFormsOf(const TSModul& module) {
 }
 
 AudioRoutine SelectSamplingCalcKernel(const TSModul& module) {
-    const KernelForms* forms = SamplingKernelFormsOf(module);
-    return forms != nullptr ? forms->calc : nullptr;
+    return SelectKernelForm<&SamplingKernelFormsOf, &KernelForms::calc>(module);
 }
 
 AudioRoutine SelectSampling2thru4Kernel(const TSModul& module) {
-    const KernelForms* forms = SamplingKernelFormsOf(module);
-    return forms != nullptr ? forms->upTo4 : nullptr;
+    return SelectKernelForm<&SamplingKernelFormsOf, &KernelForms::upTo4>(module);
 }
 
 AudioRoutine SelectSampling5thru8Kernel(const TSModul& module) {
-    const KernelForms* forms = SamplingKernelFormsOf(module);
-    return forms != nullptr ? forms->upTo8 : nullptr;
+    return SelectKernelForm<&SamplingKernelFormsOf, &KernelForms::upTo8>(module);
 }
 
 AudioRoutine SelectSamplingKernel(const TSModul& module) {
-    const KernelForms* forms = SamplingKernelFormsOf(module);
-    return forms != nullptr ? forms->any : nullptr;
+    return SelectKernelForm<&SamplingKernelFormsOf, &KernelForms::any>(module);
 }
 
 } // namespace kernels
