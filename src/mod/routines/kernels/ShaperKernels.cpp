@@ -60,7 +60,7 @@ struct ModClipperKernel {
 };
 
 // In, Max: Max 2.0 - In where Max < In, else In.
-struct Mirror1LevelKernel {
+struct Mirror1Kernel {
     static void Step(const Lanes& l) {
         const __m128 x = l.In(0), max = l.In(1);
         l.Set(0, Select(_mm_cmplt_ps(max, x), x, _mm_sub_ps(_mm_mul_ps(max, Splat(2.0f)), x)));
@@ -68,7 +68,7 @@ struct Mirror1LevelKernel {
 };
 
 // In, Max, Min: one reflection, at Max where Max < In, else at Min where In < Min.
-struct Mirror2LevelsKernel {
+struct Mirror2Kernel {
     static void Step(const Lanes& l) {
         const __m128 x = l.In(0), max = l.In(1), min = l.In(2);
         const __m128 below = Select(_mm_cmplt_ps(x, min), x, _mm_sub_ps(_mm_mul_ps(min, Splat(2.0f)), x));
@@ -85,19 +85,19 @@ struct ChopperKernel {
 };
 
 // In, Bp, Sl.
-struct Shaper1BPKernel {
+struct Shaper1Kernel {
     static void Step(const Lanes& l) { l.Set(0, BendAbove(l.In(0), l.In(1), l.In(2))); }
 };
 
 // In, Bp1, Sl1, Bp2, Sl2: the lower breakpoint bends the result of the upper one.
-struct Shaper2BPKernel {
+struct Shaper2Kernel {
     static void Step(const Lanes& l) {
         l.Set(0, BendBelow(BendAbove(l.In(0), l.In(1), l.In(2)), l.In(3), l.In(4)));
     }
 };
 
 // As Shaper 2 BP, then Sl+ u where 0.0 < u, else u Sl- (inputs 5 and 6).
-struct Shaper3BPKernel {
+struct Shaper3Kernel {
     static void Step(const Lanes& l) {
         const __m128 u = BendBelow(BendAbove(l.In(0), l.In(1), l.In(2)), l.In(3), l.In(4));
         l.Set(0, Select(_mm_cmplt_ps(Zero(), u), _mm_mul_ps(u, l.In(6)), _mm_mul_ps(l.In(5), u)));
@@ -105,7 +105,7 @@ struct Shaper3BPKernel {
 };
 
 // In, Lin, Par: In (Par In + Lin).
-struct ShaperParabolicKernel {
+struct ParabolicShaperKernel {
     static void Step(const Lanes& l) {
         const __m128 x = l.In(0);
         l.Set(0, _mm_mul_ps(x, _mm_add_ps(_mm_mul_ps(l.In(2), x), l.In(1))));
@@ -113,7 +113,7 @@ struct ShaperParabolicKernel {
 };
 
 // In, Lin, Par, Cub: In ((Cub In + Par) In + Lin).
-struct ShaperCubicKernel {
+struct CubicShaperKernel {
     static void Step(const Lanes& l) {
         const __m128 x = l.In(0);
         const __m128 p = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(l.In(3), x), l.In(2)), x), l.In(1));
@@ -194,14 +194,14 @@ constexpr TypeKernel kShaperKernels[] = {
     {MT_Saturator, &kKernelForms<SaturatorKernel>},
     {MT_Clipper, &kKernelForms<ClipperKernel>},
     {MT_ModClipper, &kKernelForms<ModClipperKernel>},
-    {MT_Mirror1, &kKernelForms<Mirror1LevelKernel>},
-    {MT_Mirror2, &kKernelForms<Mirror2LevelsKernel>},
+    {MT_Mirror1, &kKernelForms<Mirror1Kernel>},
+    {MT_Mirror2, &kKernelForms<Mirror2Kernel>},
     {MT_Chopper, &kKernelForms<ChopperKernel>},
-    {MT_Shaper1BP, &kKernelForms<Shaper1BPKernel>},
-    {MT_Shaper2BP, &kKernelForms<Shaper2BPKernel>},
-    {MT_Shaper3BP, &kKernelForms<Shaper3BPKernel>},
-    {MT_ParabolShp, &kKernelForms<ShaperParabolicKernel>},
-    {MT_CubicShp, &kKernelForms<ShaperCubicKernel>},
+    {MT_Shaper1BP, &kKernelForms<Shaper1Kernel>},
+    {MT_Shaper2BP, &kKernelForms<Shaper2Kernel>},
+    {MT_Shaper3BP, &kKernelForms<Shaper3Kernel>},
+    {MT_ParabolShp, &kKernelForms<ParabolicShaperKernel>},
+    {MT_CubicShp, &kKernelForms<CubicShaperKernel>},
     {MT_SlewLimiter, &kKernelForms<SlewLimiterKernel>},
     {MT_PeakDetect, &kKernelForms<PeakDetectorKernel>},
     {MT_SampleHold, &kKernelForms<SampleHoldKernel>},
