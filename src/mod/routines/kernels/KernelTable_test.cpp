@@ -1,6 +1,7 @@
 // The whole kernel table: the polyphonic selectors hand out 268 kernels for 91 types (found through
 // the type rows as the engine finds them), the sampling selectors their own; every kernel has all
 // four forms, and no two kernels share a form.
+#include "GrainDelay.h"
 #include "KernelSelection.h"
 #include "ModuleRoutineTable.h"
 #include "RoutineTestSupport_test.h"
@@ -45,6 +46,8 @@ TEST(KernelTable, EveryKernelHasItsFourFormsAndNoFormServesTwoKernels) {
     for (const bool stereo : {false, true})
         for (const int quality : {0, 1, 2})
             kernels.insert(kernels::SampleLookupKernelForms(quality, stereo));
+    for (const int quality : {0, 1, 2})
+        kernels.insert(GrainDelay::GrainDelayKernelForms(quality));
     kernels.erase(nullptr);
 
     std::set<AudioRoutine> forms;
@@ -54,7 +57,7 @@ TEST(KernelTable, EveryKernelHasItsFourFormsAndNoFormServesTwoKernels) {
             EXPECT_TRUE(forms.insert(form).second) << "a form serves two kernels";
         }
     }
-    EXPECT_EQ(kernels.size(), 268u + 8u);
+    EXPECT_EQ(kernels.size(), 268u + 11u);
 }
 
 } // namespace kerneltabletest

@@ -2,6 +2,7 @@
 
 #include "DelayBufferReader.h"
 #include "DelayLine.h"
+#include "GrainDelay.h"
 #include "KernelFrame.h"
 #include "KernelSelection.h"
 #include "ModuleTypeId.h"
@@ -188,6 +189,10 @@ const KernelForms* SamplingKernelFormsOf(const TSModul& module) {
             mem->mNumOut < DelayLine::kAudioSlots)
             return nullptr;
         return SingleDelayKernelForms(quality);
+    case MT_GrainDelay:
+        if (mem->mNumOut < GrainDelayLineState::kSlots || mem->mNumInputs < GrainDelay::kInputs)
+            return nullptr;
+        return GrainDelay::GrainDelayKernelForms(quality);
     case MT_Lookup: {
         if (mem->mNumOut < S::kSlots || mem->mNumInputs < 2) return nullptr;
         return SampleLookupKernelForms(quality, module.mpSampleMap == nullptr || StereoMap(module));
