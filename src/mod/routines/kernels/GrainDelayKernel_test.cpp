@@ -87,7 +87,7 @@ struct Delay {
 
 class GrainDelayKernel : public enstest::PlatformSuite {
 protected:
-    void SetUp() override { ASSERT_TRUE(InitSharedTables()); }
+    void SetUp() override { ASSERT_TRUE(InitAudioTables()); }
     // An instrument for the delays of one case (an instrument holds at most 128 modules).
     TSModul* Synth() {
         return ensemble.mpTopModule->InsertIntoParent(ensemble.mpTopModule->CreateModule(MT_Instrument));

@@ -286,7 +286,7 @@ void RunClassicVoice(const char* filter) {
 // library and the tables are started.
 void RunWaveKernels(const char* filter) {
     if (!QX::GP::isStarted() && !QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild)) return;
-    if (!InitSharedTables()) return;
+    if (!InitAudioTables()) return;
     const Subject subjects[] = {
         {"Sine (183)", SineKernelForms(), FindTypeRoutines(183)->poly.routine, 1, 3},
         {"Sine FM (184)", SineFMKernelForms(), FindTypeRoutines(184)->poly.routine, 2, 3},

@@ -168,7 +168,7 @@ template <class S, class Cell> void ExpectPoolLists(Cell cell) {
 class GrainClouds : public enstest::PlatformSuite {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(InitSharedTables());
+        ASSERT_TRUE(InitAudioTables());
         folder = fs::temp_directory_path() /
                  ("tessorn_clouds_" +
                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
