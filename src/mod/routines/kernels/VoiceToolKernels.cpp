@@ -82,28 +82,23 @@ inline void SendLane(const Lanes& l, int slot, int k) {
     if (voice < l.mem.mNumVoices) ForwardEvent(&l.mem, 0, voice, l.mem.mppOut[slot] + voice);
 }
 
-inline int LanesAbove(__m128 x, float threshold) {
-    return _mm_movemask_ps(_mm_cmpgt_ps(x, _mm_set1_ps(threshold)));
-}
-
-// Input 0 Trig, input 1 A; array 0 the last value sent, array 1 the flag (integer 0 or 1).
+// Input 0 Trig, input 1 A; array 0 the last value sent, array 1 the flag (integer 0 or 1). The
+// flags of the lanes at or below the threshold clear together; only rising lanes take the scalar
+// path.
 struct AToETrigKernel {
     static void Step(const Lanes& l) {
-        const int high = LanesAbove(l.In(0), 0.0f);
-        if (high == 0) {
-            l.Set(1, _mm_setzero_ps());
-            return;
-        }
+        const __m128i high = _mm_castps_si128(_mm_cmpgt_ps(l.In(0), _mm_setzero_ps()));
+        const __m128i flags = _mm_castps_si128(l.Get(1));
+        l.Set(1, _mm_castsi128_ps(_mm_and_si128(flags, high)));
+        const int rising = _mm_movemask_ps(
+            _mm_castsi128_ps(_mm_and_si128(high, _mm_cmpeq_epi32(flags, _mm_setzero_si128()))));
+        if (rising == 0) return;
         for (int k = 0; k < 4; ++k) {
-            float& flag = l.mem.mppOut[1][l.offset + static_cast<std::size_t>(k)];
-            if ((high & (1 << k)) == 0) {
-                SetInt(flag, 0);
-            } else if (IntOf(flag) == 0) {
-                l.mem.mppOut[0][l.offset + static_cast<std::size_t>(k)] =
-                    l.mem.mppIn[1][l.offset + static_cast<std::size_t>(k)];
-                SendLane(l, 0, k);
-                SetInt(l.mem.mppOut[1][l.offset + static_cast<std::size_t>(k)], 1);
-            }
+            if ((rising & (1 << k)) == 0) continue;
+            const std::size_t i = l.offset + static_cast<std::size_t>(k);
+            l.mem.mppOut[0][i] = l.mem.mppIn[1][i];
+            SendLane(l, 0, k);
+            SetInt(l.mem.mppOut[1][i], 1);
         }
     }
 };
@@ -113,7 +108,7 @@ struct AToEPermKernel {
     static void Step(const Lanes& l) {
         const __m128 phase = _mm_add_ps(_mm_mul_ps(l.In(0), l.Rate()), l.Get(1));
         l.Set(1, phase);
-        const int wrap = LanesAbove(phase, 1.0f);
+        const int wrap = _mm_movemask_ps(_mm_cmpgt_ps(phase, _mm_set1_ps(1.0f)));
         if (wrap == 0) return;
         for (int k = 0; k < 4; ++k) {
             if ((wrap & (1 << k)) == 0) continue;
@@ -125,35 +120,36 @@ struct AToEPermKernel {
     }
 };
 
-// Input 0 In, input 1 A; array 0 the gate value, array 1 the gate state (1.0 open, 0.0 closed).
+// Input 0 In, input 1 A; array 0 the gate value, array 1 the gate state (1.0 open, 0.0 closed). A
+// gate opens where In rises above 0.0 from a closed state and closes where it is not above 0.0 from
+// an open one. While some lane is above, a NaN state counts as closed; when none is, every state
+// but 0.0 closes (a NaN one too). Lanes without a change cost nothing beyond the masks.
 struct AToGateKernel {
-    static void Close(const Lanes& l, int k) {
-        const std::size_t i = l.offset + static_cast<std::size_t>(k);
-        l.mem.mppOut[0][i] = 0.0f;
-        SendLane(l, 0, k);
-        l.mem.mppOut[1][i] = 0.0f;
-    }
     static void Step(const Lanes& l) {
-        const int high = LanesAbove(l.In(0), 0.0f);
-        if (high == 0) {
-            // Only the open gates close (a NaN state counts as open here).
-            const int open = _mm_movemask_ps(_mm_cmpneq_ps(l.Get(1), _mm_setzero_ps()));
-            for (int k = 0; k < 4; ++k)
-                if ((open & (1 << k)) != 0) Close(l, k);
-            return;
+        const __m128 high = _mm_cmpgt_ps(l.In(0), _mm_setzero_ps());
+        const __m128 state = l.Get(1);
+        __m128 on, off;
+        if (_mm_movemask_ps(high) == 0) {
+            on = _mm_setzero_ps();
+            off = _mm_cmpneq_ps(state, _mm_setzero_ps());
+        } else {
+            const __m128 closed =
+                _mm_or_ps(_mm_cmpeq_ps(state, _mm_setzero_ps()), _mm_cmpunord_ps(state, state));
+            on = _mm_and_ps(high, closed);
+            off = _mm_andnot_ps(_mm_or_ps(high, closed), _mm_castsi128_ps(_mm_set1_epi32(-1)));
         }
+        const int opening = _mm_movemask_ps(on), closing = _mm_movemask_ps(off);
+        if ((opening | closing) == 0) return;
         for (int k = 0; k < 4; ++k) {
             const std::size_t i = l.offset + static_cast<std::size_t>(k);
-            const float state = l.mem.mppOut[1][i];
-            const bool closed = state == 0.0f || state != state;
-            if ((high & (1 << k)) != 0) {
-                if (closed) {
-                    l.mem.mppOut[0][i] = l.mem.mppIn[1][i];
-                    SendLane(l, 0, k);
-                    l.mem.mppOut[1][i] = 1.0f;
-                }
-            } else if (!closed) {
-                Close(l, k);
+            if ((opening & (1 << k)) != 0) {
+                l.mem.mppOut[0][i] = l.mem.mppIn[1][i];
+                SendLane(l, 0, k);
+                l.mem.mppOut[1][i] = 1.0f;
+            } else if ((closing & (1 << k)) != 0) {
+                l.mem.mppOut[0][i] = 0.0f;
+                SendLane(l, 0, k);
+                l.mem.mppOut[1][i] = 0.0f;
             }
         }
     }
