@@ -60,7 +60,7 @@ struct ModClipperKernel {
 };
 
 // In, Max: Max 2.0 - In where Max < In, else In.
-struct Mirror1Kernel {
+struct Mirror1LevelKernel {
     static void Step(const Lanes& l) {
         const __m128 x = l.In(0), max = l.In(1);
         l.Set(0, Select(_mm_cmplt_ps(max, x), x, _mm_sub_ps(_mm_mul_ps(max, Splat(2.0f)), x)));
@@ -68,7 +68,7 @@ struct Mirror1Kernel {
 };
 
 // In, Max, Min: one reflection, at Max where Max < In, else at Min where In < Min.
-struct Mirror2Kernel {
+struct Mirror2LevelsKernel {
     static void Step(const Lanes& l) {
         const __m128 x = l.In(0), max = l.In(1), min = l.In(2);
         const __m128 below = Select(_mm_cmplt_ps(x, min), x, _mm_sub_ps(_mm_mul_ps(min, Splat(2.0f)), x));
@@ -85,19 +85,19 @@ struct ChopperKernel {
 };
 
 // In, Bp, Sl.
-struct Shaper1Kernel {
+struct Shaper1BPKernel {
     static void Step(const Lanes& l) { l.Set(0, BendAbove(l.In(0), l.In(1), l.In(2))); }
 };
 
 // In, Bp1, Sl1, Bp2, Sl2: the lower breakpoint bends the result of the upper one.
-struct Shaper2Kernel {
+struct Shaper2BPKernel {
     static void Step(const Lanes& l) {
         l.Set(0, BendBelow(BendAbove(l.In(0), l.In(1), l.In(2)), l.In(3), l.In(4)));
     }
 };
 
 // As Shaper 2 BP, then Sl+ u where 0.0 < u, else u Sl- (inputs 5 and 6).
-struct Shaper3Kernel {
+struct Shaper3BPKernel {
     static void Step(const Lanes& l) {
         const __m128 u = BendBelow(BendAbove(l.In(0), l.In(1), l.In(2)), l.In(3), l.In(4));
         l.Set(0, Select(_mm_cmplt_ps(Zero(), u), _mm_mul_ps(u, l.In(6)), _mm_mul_ps(l.In(5), u)));
@@ -105,7 +105,7 @@ struct Shaper3Kernel {
 };
 
 // In, Lin, Par: In (Par In + Lin).
-struct ParabolicShaperKernel {
+struct ShaperParabolicKernel {
     static void Step(const Lanes& l) {
         const __m128 x = l.In(0);
         l.Set(0, _mm_mul_ps(x, _mm_add_ps(_mm_mul_ps(l.In(2), x), l.In(1))));
@@ -113,7 +113,7 @@ struct ParabolicShaperKernel {
 };
 
 // In, Lin, Par, Cub: In ((Cub In + Par) In + Lin).
-struct CubicShaperKernel {
+struct ShaperCubicKernel {
     static void Step(const Lanes& l) {
         const __m128 x = l.In(0);
         const __m128 p = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(l.In(3), x), l.In(2)), x), l.In(1));
@@ -183,6 +183,15 @@ struct FrequencyDividerKernel {
         l.Set(1, _mm_mul_ps(l.In(3), polarity));
     }
 };
+
+// The same kernels under the names of their two-vector and group-loop sets.
+using Mirror1Kernel = Mirror1LevelKernel;
+using Mirror2Kernel = Mirror2LevelsKernel;
+using Shaper1Kernel = Shaper1BPKernel;
+using Shaper2Kernel = Shaper2BPKernel;
+using Shaper3Kernel = Shaper3BPKernel;
+using ParabolicShaperKernel = ShaperParabolicKernel;
+using CubicShaperKernel = ShaperCubicKernel;
 
 struct TypeKernel {
     int type;
