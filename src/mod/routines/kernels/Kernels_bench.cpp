@@ -23,6 +23,7 @@
 #include "ShaperKernels.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
+#include "VoiceToolKernels.h"
 
 #include <xmmintrin.h>
 
@@ -286,7 +287,7 @@ void RunClassicVoice(const char* filter) {
 // library and the tables are started.
 void RunWaveKernels(const char* filter) {
     if (!QX::GP::isStarted() && !QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild)) return;
-    if (!InitSharedTables()) return;
+    if (!InitAudioTables()) return;
     const Subject subjects[] = {
         {"Sine (183)", SineKernelForms(), FindTypeRoutines(183)->poly.routine, 1, 3},
         {"Sine FM (184)", SineFMKernelForms(), FindTypeRoutines(184)->poly.routine, 2, 3},
@@ -331,6 +332,20 @@ void RunWaveKernels(const char* filter) {
     };
     std::printf("\n");
     PrintSubjects(modifierSubjects, filter);
+    // The voice tools and the event kernels (their memory has no event targets: nothing is sent).
+    // The combiner's and spreader's whole-group rows are meaningful at multiples of four voices.
+    const Subject toolSubjects[] = {
+        {"Combiner (442)", VoiceCombinerKernelForms(4), FindTypeRoutines(442)->poly.routine, 1, 1},
+        {"Combiner part.", VoiceCombinerKernelForms(3), FindTypeRoutines(442)->poly.routine, 1, 1},
+        {"Spreader (520)", VoiceSpreaderKernelForms(4), FindTypeRoutines(520)->poly.routine, 1, 1},
+        {"Spreader part.", VoiceSpreaderKernelForms(3), FindTypeRoutines(520)->poly.routine, 1, 1},
+        {"Timer (419)", EventKernelForms(419), FindTypeRoutines(419)->poly.routine, 0, 3},
+        {"A to E Trig (447)", EventKernelForms(447), FindTypeRoutines(447)->poly.routine, 2, 2},
+        {"A to E Perm (448)", EventKernelForms(448), FindTypeRoutines(448)->poly.routine, 2, 2},
+        {"A to Gate (449)", EventKernelForms(449), FindTypeRoutines(449)->poly.routine, 2, 2},
+    };
+    std::printf("\n");
+    PrintSubjects(toolSubjects, filter);
 }
 
 // The sample-memory rows: a Single Delay with a 100 ms ring per voice (Dly about 0.5 ms), a Sample

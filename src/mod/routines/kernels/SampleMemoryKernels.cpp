@@ -2,6 +2,7 @@
 
 #include "DelayBufferReader.h"
 #include "DelayLine.h"
+#include "GrainDelay.h"
 #include "KernelFrame.h"
 #include "KernelSelection.h"
 #include "ModuleTypeId.h"
@@ -148,13 +149,22 @@ template <int Q, bool Stereo> struct SampleLookupStep {
     }
 };
 
-constexpr KernelForms kSingleDelay[2] = {kKernelForms<SingleDelayStep<false>>,
-                                         kKernelForms<SingleDelayStep<true>>};
+using SingleDelayKernel = SingleDelayStep<false>;
+using SingleDelayLinearKernel = SingleDelayStep<true>;
+using SampleLookupKernel = SampleLookupStep<0, false>;
+using SampleLookupLinearKernel = SampleLookupStep<1, false>;
+using SampleLookupCubicKernel = SampleLookupStep<2, false>;
+using SampleLookupStereoKernel = SampleLookupStep<0, true>;
+using SampleLookupStereoLinearKernel = SampleLookupStep<1, true>;
+using SampleLookupStereoCubicKernel = SampleLookupStep<2, true>;
+
+constexpr KernelForms kSingleDelay[2] = {kKernelForms<SingleDelayKernel>,
+                                         kKernelForms<SingleDelayLinearKernel>};
 constexpr KernelForms kSampleLookup[2][3] = {
-    {kKernelForms<SampleLookupStep<0, false>>, kKernelForms<SampleLookupStep<1, false>>,
-     kKernelForms<SampleLookupStep<2, false>>},
-    {kKernelForms<SampleLookupStep<0, true>>, kKernelForms<SampleLookupStep<1, true>>,
-     kKernelForms<SampleLookupStep<2, true>>},
+    {kKernelForms<SampleLookupKernel>, kKernelForms<SampleLookupLinearKernel>,
+     kKernelForms<SampleLookupCubicKernel>},
+    {kKernelForms<SampleLookupStereoKernel>, kKernelForms<SampleLookupStereoLinearKernel>,
+     kKernelForms<SampleLookupStereoCubicKernel>},
 };
 
 } // namespace
@@ -179,6 +189,10 @@ const KernelForms* SamplingKernelFormsOf(const TSModul& module) {
             mem->mNumOut < DelayLine::kAudioSlots)
             return nullptr;
         return SingleDelayKernelForms(quality);
+    case MT_GrainDelay:
+        if (mem->mNumOut < GrainDelayLineState::kSlots || mem->mNumInputs < GrainDelay::kInputs)
+            return nullptr;
+        return GrainDelay::GrainDelayKernelForms(quality);
     case MT_Lookup: {
         if (mem->mNumOut < S::kSlots || mem->mNumInputs < 2) return nullptr;
         return SampleLookupKernelForms(quality, module.mpSampleMap == nullptr || StereoMap(module));

@@ -77,7 +77,7 @@ struct Voice {
 class SamplerLookups : public enstest::PlatformSuite {};
 
 TEST_F(SamplerLookups, LookupsOnTheExponentialTable) {
-    ASSERT_TRUE(InitSharedTables());
+    ASSERT_TRUE(InitAudioTables());
     ASSERT_NE(PitchTable(), nullptr);
     const struct {
         float (*lookup)(float);
