@@ -34,7 +34,8 @@ using tessorn::testing::recordedMessages;
 
 // A delay module of the type in an ensemble as the program makes it (with its audio controller),
 // made and wired through the commands of its history: an oscillator feeds In, Out feeds the audio
-// output. The quality is set through the module's interpolation setting.
+// output (through a voice combiner in an instrument of several voices, since the audio output takes
+// one voice). The quality is set through the module's interpolation setting.
 // With `running`, a device that runs blocks is attached before anything is made, so every edit
 // takes the way it takes while audio runs.
 struct DelayRig {
@@ -48,7 +49,13 @@ struct DelayRig {
         Wire(source, 0, module, InputOf(type));
         // The Scope has no output: it is a sink that the oscillator feeds, and the oscillator is
         // active through Audio Out.
-        Wire(module->mNumOutPorts > 0 ? module : source, 0, output, 0);
+        TSModul* last = module->mNumOutPorts > 0 ? module : source;
+        if (voices > 1) {
+            TSModul* combiner = Create(MT_AudioVoiceCombiner);
+            Wire(last, 0, combiner, 0);
+            last = combiner;
+        }
+        Wire(last, 0, output, 0);
         module->SetSampleMode(quality);
     }
     ~DelayRig() { TDelayBuffer::FailRingsAfter(-1); }
@@ -70,7 +77,7 @@ struct DelayRig {
     float Run(float x) {
         *const_cast<float*>(Mem().mppIn[0]) = x;
         ChooseAudioRoutine (*module)(&Mem());
-        return Mem().mpOut[DelayLine::kLineOut];
+        return Mem().mpOut[DelayLineState::Audio::mLineOut];
     }
     void Event(std::int32_t id, float value) { GetEventFkt(*module, 1, id)(&Mem(), 0, value); }
     // A Dly value in ms that is exactly `frames` frames at the module's rate.
@@ -145,19 +152,52 @@ TEST(DelayBuffer, LengthsInMillisecondsAndRoundedVoiceCounts) {
     EXPECT_EQ(buffer.GetSaveVoice(), 8);
 }
 
-// Every delay type made in an instrument of 5 voices while audio runs has a ring for each voice
-// of its memory.
-TEST(DelayBuffer, DISABLED_EveryDelayTypeGetsItsRingsInAnInstrumentOfSeveralVoices) {
-    for (int type : {MT_SingleDelay, MT_DiffuserDelay, MT_MultiTapDelay, MT_GrainDelay}) {
-        DelayRig rig(type, 5, 1, true);
-        ASSERT_NE(rig.module->mpMem, nullptr) << type;
-        EXPECT_NE(rig.module->mpBuffer, nullptr) << type;
-        if (rig.module->mpBuffer == nullptr) continue;
-        ASSERT_EQ(rig.Mem().mNumVoices, 5) << type;
-        EXPECT_EQ(rig.Buffer().GetNumVoices(), 8) << type;
-        for (int v = 0; v < 8; ++v) {
-            ASSERT_NE(rig.Buffer().GetVoiceBuffer(v), nullptr) << type << " " << v;
-            EXPECT_GT(rig.Buffer().GetVoiceBuffer(v)->GetNumFrames(), 0) << type << " " << v;
+// Every delay type made in an instrument of 5 voices, while audio runs or not, has a ring for each
+// voice of its memory, and so it has after the instrument's voice count changes; its voices write
+// the rings that the buffer holds now.
+TEST(DelayBuffer, EveryDelayTypeGetsItsRingsInAnInstrumentOfSeveralVoices) {
+    for (bool running : {true, false}) {
+        for (int type : {MT_SingleDelay, MT_DiffuserDelay, MT_MultiTapDelay, MT_GrainDelay}) {
+            SCOPED_TRACE("type " + std::to_string(type) + (running ? ", audio running" : ""));
+            DelayRig rig(type, 5, 1, running);
+            ASSERT_NE(rig.module->mpMem, nullptr);
+            EXPECT_FALSE(rig.module->IsInactive());
+            // 5 voices take two groups of 4, 9 voices three. The last change comes while the
+            // module is out of the processing (its output unwired), and it comes back.
+            for (const auto& [voices, rings] :
+                 {std::pair{5, 8}, std::pair{9, 12}, std::pair{2, 4}, std::pair{7, 8}}) {
+                SCOPED_TRACE(std::to_string(voices) + " voices");
+                const bool away = voices == 7;
+                if (away) {
+                    rig.ensemble.GetUndoManager().Undo();
+                    ASSERT_TRUE(rig.module->IsInactive());
+                }
+                rig.top->mpInstr->SetVoiceNumbers(voices, -1, -1);
+                if (away) rig.ensemble.GetUndoManager().Redo();
+                ASSERT_FALSE(rig.module->IsInactive());
+                ASSERT_NE(rig.module->mpBuffer, nullptr);
+                ASSERT_EQ(rig.Mem().mNumVoices, voices);
+                ASSERT_EQ(rig.Buffer().GetNumVoices(), rings);
+                for (int v = 0; v < rings; ++v) {
+                    ASSERT_NE(rig.Buffer().GetVoiceBuffer(v), nullptr) << v;
+                    EXPECT_GT(rig.Buffer().GetVoiceBuffer(v)->GetNumFrames(), 0) << v;
+                }
+                // The oscillator reaches the voices of the delays whose In takes a polyphonic
+                // signal: one frame of the module's routine writes each voice's value into the
+                // voice's ring.
+                if (type != MT_MultiTapDelay && type != MT_GrainDelay) continue;
+                ASSERT_NE(rig.Mem().mppIn[0], gZeroBuffer);
+                for (int v = 0; v < voices; ++v)
+                    const_cast<float*>(rig.Mem().mppIn[0])[v] = 1.0f + static_cast<float>(v);
+                ChooseAudioRoutine (*rig.module)(&rig.Mem());
+                for (int v = 0; v < voices; ++v) {
+                    IAudioBuf& ring = *rig.Buffer().GetVoiceBuffer(v);
+                    int written = 0;
+                    for (int f = 0; f < ring.GetNumFrames(); ++f)
+                        written += ring.GetSample(f, 0) == 1.0f + static_cast<float>(v) ? 1 : 0;
+                    EXPECT_EQ(written, 1) << "voice " << v;
+                }
+            }
         }
     }
 }
@@ -282,11 +322,11 @@ TEST(SingleDelay, TapsWrapAroundTheRingBehindTheWritePosition) {
     rig.Buffer().SetMaxDelayFrames(1000);
     for (int n = 0; n < 5; ++n)
         rig.Run(static_cast<float>(n + 1));
-    EXPECT_EQ(IntOf(rig.Mem().mpOut[DelayLine::kWrite]), 5);
+    EXPECT_EQ(IntOf(rig.Mem().mpOut[DelayLineState::Audio::mWriteCell]), 5);
     rig.Event(DelayLine::kDlyId, rig.DelayOfFrames(10.0f));
     const int expected[] = {996, 995, 994, 993};
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(IntOf(rig.Mem().mpOut[DelayLine::kTap0 + k]), expected[k]) << k;
+        EXPECT_EQ(IntOf(rig.Mem().mpOut[DelayLineState::Audio::mTap0 + k]), expected[k]) << k;
     // Run on: each output is the input of ten frames before (the first five frames were 1 to 5).
     for (int n = 5; n < 1200; ++n) {
         const float out = rig.Run(static_cast<float>(n + 1));
@@ -317,7 +357,7 @@ TEST(SingleDelay, BadValuesOnEveryInputStayInsideTheRing) {
                 for (int n = 0; n < 40; ++n)
                     rig.Run(n % 2 == 0 ? d : 0.5f);
                 for (int k = 0; k < 4; ++k) {
-                    const int tap = IntOf(rig.Mem().mpOut[DelayLine::kTap0 + k]);
+                    const int tap = IntOf(rig.Mem().mpOut[DelayLineState::Audio::mTap0 + k]);
                     EXPECT_TRUE(tap >= 0 && tap < 16) << type << " " << quality << " " << d;
                 }
             }
@@ -330,7 +370,7 @@ TEST(SingleDelay, AVoiceWithoutARingOutputsSilence) {
     rig.Buffer().SetMaxDelayFrames(0);
     rig.Event(DelayLine::kDlyId, 3.0f);
     EXPECT_EQ(rig.Run(0.75f), 0.0f);
-    EXPECT_EQ(IntOf(rig.Mem().mpOut[DelayLine::kRingFrames]), 0);
+    EXPECT_EQ(IntOf(rig.Mem().mpOut[DelayLineState::Audio::mRingFrames]), 0);
 }
 
 // --- Diffuser Delay
