@@ -58,6 +58,21 @@ struct DelayRig {
         Wire(last, 0, output, 0);
         module->SetSampleMode(quality);
     }
+    // A Single Delay of events: a Fader feeds In, Out triggers a Scope, whose In records the
+    // oscillator that plays through the audio output. The delay's signal kind resolves to events
+    // and the Scope, a sink, brings the delay into processing.
+    struct Events {};
+    explicit DelayRig(Events) {
+        output = Create(MT_AudioOut);
+        source = Create(kSawType);
+        Wire(source, 0, output, 0);
+        TSModul* scope = Create(MT_Scope);
+        Wire(source, 0, scope, 0);
+        TSModul* fader = Create(MT_Fader);
+        module = Create(MT_SingleDelay);
+        Wire(fader, 0, module, InputOf(MT_SingleDelay));
+        Wire(module, 0, scope, kScopeTrigInput);
+    }
     ~DelayRig() { TDelayBuffer::FailRingsAfter(-1); }
 
     TSModul* Create(int t) {
@@ -106,6 +121,7 @@ struct DelayRig {
     }
 
     static constexpr int kSawType = 170;
+    static constexpr int kScopeTrigInput = 1;
     modtest::RecordingTessorn controller;
     TEnsemble ensemble{&controller};
     TAudioIO& engine = TAudioIO::AttachNew(ensemble);
@@ -374,6 +390,46 @@ TEST(SingleDelay, AVoiceWithoutARingOutputsSilence) {
 }
 
 // --- Diffuser Delay
+
+// The event form keeps (time, value) pairs in a ring of twice the buffer-size setting: with room
+// for n pairs at most n - 1 events wait; one that arrives at a full queue is lost, the ones before
+// it are sent on time, in the (D + 2)-th frame after they arrived.
+TEST(SingleDelay, TheEventFormWithCapacityNKeepsNMinusOneEvents) {
+    using E = DelayLineState::Event;
+    DelayRig rig{DelayRig::Events{}};
+    ASSERT_FALSE(rig.module->IsAudio());
+    ASSERT_FALSE(rig.module->IsInactive());
+    ASSERT_NE(rig.module->mpBuffer, nullptr);
+    for (const std::int32_t n : {2, 4, 7}) {
+        SCOPED_TRACE("capacity " + std::to_string(n));
+        rig.Buffer().SetMaxDelayFrames(2 * n);
+        ASSERT_EQ(IntOf(rig.Mem().mpOut[E::mCapacity]), n);
+        constexpr int kFrames = 60;
+        rig.Event(DelayLine::kDlyId, rig.DelayOfFrames(20.0f));
+        const std::int32_t delay = IntOf(rig.Mem().mpOut[E::mDelayFrames]);
+        ASSERT_GE(delay, 19);
+        // What the Fader sent when it was wired goes out first.
+        for (int frame = 0; frame < kFrames; ++frame)
+            ChooseAudioRoutine (*rig.module)(&rig.Mem());
+        // n + 2 events, one per frame: the first n - 1 fill the queue.
+        std::vector<std::pair<int, float>> sent;
+        float last = rig.Mem().mpOut[E::mEventOut];
+        for (int frame = 0; frame < kFrames; ++frame) {
+            if (frame < n + 2)
+                rig.Event(DelayLine::kInId, 100.0f * static_cast<float>(n) + static_cast<float>(frame));
+            ChooseAudioRoutine (*rig.module)(&rig.Mem());
+            const float out = rig.Mem().mpOut[E::mEventOut];
+            if (out != last) sent.emplace_back(frame, out);
+            last = out;
+        }
+        ASSERT_EQ(sent.size(), static_cast<std::size_t>(n - 1));
+        for (int k = 0; k < n - 1; ++k) {
+            EXPECT_EQ(sent[static_cast<std::size_t>(k)].second,
+                      100.0f * static_cast<float>(n) + static_cast<float>(k));
+            EXPECT_EQ(sent[static_cast<std::size_t>(k)].first, k + delay + 1) << k;
+        }
+    }
+}
 
 TEST(DiffuserDelay, AnImpulseThroughTenMillisecondsIsTheAllPassResponse) {
     DelayRig rig(MT_DiffuserDelay, 1, 0);
