@@ -19,6 +19,10 @@ import struct
 import subprocess
 import sys
 
+# The libsndfile records of the WAV fixtures' writer.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ToolsLib", "testdata"))
+from make_wav_fixtures import Info, Instrument  # noqa: E402
+
 
 def sox_from_raw(raw, out, rate, bits, channels):
     subprocess.run(["sox", "-t", "raw", "-r", str(rate), "-e", "signed-integer", "-b", str(bits),
@@ -42,21 +46,6 @@ def main(folder):
     subprocess.run(["sox", "-n", "-r", "44100", "-b", "16", "-c", "1", os.path.join(folder, "saw220.wav"),
                     "synth", "1", "sawtooth", "220", "vol", "0.5"], check=True)
     sine_with_root_key(folder)
-
-
-class Loop(ctypes.Structure):
-    _fields_ = [("mode", ctypes.c_int), ("start", ctypes.c_uint), ("end", ctypes.c_uint), ("count", ctypes.c_uint)]
-
-
-class Instrument(ctypes.Structure):
-    _fields_ = [("gain", ctypes.c_int), ("basenote", ctypes.c_byte), ("detune", ctypes.c_byte),
-                ("velocity_lo", ctypes.c_byte), ("velocity_hi", ctypes.c_byte), ("key_lo", ctypes.c_byte),
-                ("key_hi", ctypes.c_byte), ("loop_count", ctypes.c_int), ("loops", Loop * 16)]
-
-
-class Info(ctypes.Structure):
-    _fields_ = [("frames", ctypes.c_int64), ("samplerate", ctypes.c_int), ("channels", ctypes.c_int),
-                ("format", ctypes.c_int), ("sections", ctypes.c_int), ("seekable", ctypes.c_int)]
 
 
 def sine_with_root_key(folder):
