@@ -151,6 +151,10 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
             Mute();
         }
     }
+    if (mType == MT_MultiTapDelay) {
+        UpdateMultiTapBuffers(updateRoutine);
+        return;
+    }
     {
         // The states change while no block runs.
         TBlockHold hold(mpEnsemble);
@@ -161,9 +165,6 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
             break;
         case MT_Scope:
             BindScopeState(*this);
-            break;
-        case MT_MultiTapDelay:
-            MultiTapDelay::BindStates(*this);
             break;
         case MT_GrainDelay:
             GrainDelay::BindStates(*this);
@@ -182,6 +183,15 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
     }
     // The Scope's routine does not change.
     if (updateRoutine && mType != MT_Scope) UpdateRoutine(*this);
+}
+
+void TSModul::UpdateMultiTapBuffers(bool updateRoutine) {
+    if (mType != MT_MultiTapDelay || mpMem == nullptr) return;
+    {
+        TBlockHold hold(mpEnsemble);
+        MultiTapDelay::BindStates(*this);
+    }
+    if (updateRoutine) UpdateRoutine(*this);
 }
 
 int32_t TSModul::GetDelaySaveVoice() const {

@@ -6,6 +6,7 @@
 //
 // The program's main runs it (RunKernelBench); a filter runs only the rows whose name contains it.
 #include "ArithmeticKernels.h"
+#include "DelayBufferReader.h"
 #include "DelayLine.h"
 #include "EnvelopeEvents.h"
 #include "EnvelopeKernels.h"
@@ -363,11 +364,12 @@ void PrepareDelayRings(TModuleMem& mem) {
     rings.assign(static_cast<std::size_t>(lanes) * kFrames, 0.0f);
     for (int v = 0; v < lanes; ++v) {
         const VoiceCell c{mem, v};
-        samplervoice::SetRef(c, DelayLine::kRingLo, rings.data() + static_cast<std::size_t>(v) * kFrames);
-        SetInt(c[DelayLine::kRingFrames], kFrames);
-        SetInt(c[DelayLine::kWrite], 0);
-        c[DelayLine::kFramesPerMs] = 44.1f;
-        c[DelayLine::kDelayMs] = 0.5f;
+        DelayBufferReader::Bind(
+            c, DelayLineState::Audio::kReader,
+            DelayBufferReader{rings.data() + static_cast<std::size_t>(v) * kFrames, kFrames}, 44.1f);
+        SetInt(c[DelayLineState::Audio::mRingFrames], kFrames);
+        SetInt(c[DelayLineState::Audio::mWriteCell], 0);
+        c[DelayLineState::Audio::mDelayMs] = 0.5f;
     }
 }
 
@@ -400,7 +402,7 @@ AudioRoutine PlainLookupRoutine(int quality) {
 }
 
 void RunSampleMemoryKernels(const char* filter) {
-    const int delaySlots = DelayLine::kAudioSlots;
+    const int delaySlots = DelayLineState::Audio::kSlots;
     const int lookupSlots = SamplerState::kSlots;
     const Subject subjects[] = {
         {"Single Delay (340)", kernels::SingleDelayKernelForms(0), DelayLine::PolySingleDelayRoutine(0), 2,
