@@ -494,4 +494,37 @@ TEST(ControllerServices, DueMidiEventsComeFromTheBridge) {
     EXPECT_EQ(next, 12);
 }
 
+// A controller whose host interface keeps a journal.
+class HostJournal : public TTessorn {
+public:
+    void NotifyHostAutomation(int32_t index, int32_t value, int32_t flags) override {
+        journal.push_back("automation " + std::to_string(index) + " " + std::to_string(value) + " " +
+                          std::to_string(flags));
+    }
+    int32_t GetHostParameter(int32_t index) override {
+        journal.push_back("parameter " + std::to_string(index));
+        return 0;
+    }
+    void NotifyHostProgramChange() override { journal.push_back("recalled"); }
+    std::vector<std::string> journal;
+};
+
+TEST(ControllerServices, HostHooksNeedABridgeAndAnEnsemble) {
+    HostJournal controller;
+    QueueBridge bridge;
+    controller.SetAudioBridge(&bridge);
+    controller.ResetHostAutomation();
+    controller.NotifyHostSnapshotRecalled();
+    EXPECT_TRUE(controller.journal.empty());
+    ASSERT_TRUE(controller.CreateEnsemble());
+    controller.ResetHostAutomation();
+    controller.NotifyHostSnapshotRecalled();
+    EXPECT_EQ(controller.journal,
+              (std::vector<std::string>{"automation -1 -1 0", "parameter 0", "recalled", "recalled"}));
+    controller.journal.clear();
+    controller.SetAudioBridge(nullptr);
+    controller.ResetHostAutomation();
+    EXPECT_TRUE(controller.journal.empty());
+}
+
 } // namespace
