@@ -64,6 +64,7 @@ public:
     bool IsProcessing() const override { return isProcessing(); }
     void SuspendFromBlock() override { suspendProcessingFromBlock(); }
     double GetCpuLoad() const override { return getCpuLoad(); }
+    bool NextDueMidiEvent(std::int32_t frame, BridgeMidiEvent& event, std::int32_t& next) override;
 
 private:
     std::unique_ptr<TTessorn> mpTessorn;

@@ -93,4 +93,23 @@ void TimerSubscriptionList::tick(int elapsed) {
     }
 }
 
+// ---- MenuEvent ----
+
+void MenuEvent::setText(const char* label) {
+    std::string current;
+    menu->getItemText(commandId, current);
+    const size_t tab = current.find('\t');
+    std::string text = label ? label : "";
+    if (tab != std::string::npos) text += current.substr(tab);
+    menu->setItemText(commandId, text.c_str());
+}
+
+void MenuEvent::check(bool checked) {
+    menu->checkItem(commandId, checked);
+}
+
+void MenuEvent::enable(bool enabled) {
+    menu->enableItem(commandId, enabled);
+}
+
 } // namespace QX::UIA

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace QX::UIA {
 
@@ -86,9 +87,22 @@ struct CharEvent {
 struct CommandEvent {
     int32_t commandId;
 };
+// The items of a menu as a menu event reaches them: the menu itself under Windows (HMenu), a
+// recording stand-in in tests.
+class MenuItems {
+public:
+    virtual bool getItemText(int commandId, std::string& text) const = 0;
+    virtual bool setItemText(int commandId, const char* text) = 0;
+    virtual void checkItem(int commandId, bool checked) = 0;
+    virtual void enableItem(int commandId, bool enabled) = 0;
+
+protected:
+    ~MenuItems() = default;
+};
+
 struct MenuEvent {
     int32_t commandId; // -1 for the menu as a whole
-    HMenu* menu;       // valid during the event only
+    MenuItems* menu;   // valid during the event only
     // The item's label, keeping its shortcut text; its check mark; its enabled state.
     void setText(const char* label);
     void check(bool checked);

@@ -2,6 +2,8 @@
 // in the caption and kept as the item's data, from which the application builds its accelerators.
 #pragma once
 
+#include "Events_UIA.h"
+
 #include <windows.h>
 
 #include <string>
@@ -11,7 +13,7 @@ namespace QX::UIA {
 class EventTarget;
 class WindowBase;
 
-class HMenu {
+class HMenu : public MenuItems {
 public:
     // Item flags of insertItem.
     enum ItemFlags { kDisabled = 1, kChecked = 2, kNewColumn = 4 };
@@ -21,7 +23,7 @@ public:
     explicit HMenu(HMENU handle) : mHandle(handle) {}
     // Leaves the handle alone.
     virtual ~HMenu() = default;
-    HMenu(const HMenu& other) : mHandle(other.mHandle) {}
+    HMenu(const HMenu& other) : MenuItems(), mHandle(other.mHandle) {}
     HMenu& operator=(const HMenu&) = delete;
 
     HMENU getHandle() const { return mHandle; }
@@ -49,11 +51,11 @@ public:
     bool findItemDeep(int commandId, HMenu& menu, int& position) const;
 
     bool setItemTextAt(int position, const char* text);
-    bool setItemText(int commandId, const char* text);
+    bool setItemText(int commandId, const char* text) override;
     bool getItemTextAt(int position, std::string& text) const;
-    bool getItemText(int commandId, std::string& text) const;
-    void checkItem(int commandId, bool checked);
-    void enableItem(int commandId, bool enabled);
+    bool getItemText(int commandId, std::string& text) const override;
+    void checkItem(int commandId, bool checked) override;
+    void enableItem(int commandId, bool enabled) override;
 
 protected:
     HMENU mHandle = nullptr;

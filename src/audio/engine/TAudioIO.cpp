@@ -576,3 +576,12 @@ void TAudioIO::SetOutputModule(TSModul* module) {
     mpOutputModule = module;
     mpOutputModuleMem.store(module != nullptr ? module->mpMem : nullptr, std::memory_order_release);
 }
+
+bool TAudioIO::LoadMidiFile(const QX::GP::FileName& name) {
+    return mMidiFilePlayer != nullptr && mMidiFilePlayer->Load(name) == 1;
+}
+
+void TAudioIO::SetMidiFilePlayback(bool on) {
+    if (mMidiFileTarget == nullptr) return;
+    mMidiFileTarget->SetPlayback(on);
+}

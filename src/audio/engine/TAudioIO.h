@@ -280,6 +280,8 @@ public:
     // The ensemble's MIDI file player, stepped once per frame after the clock advanced; null
     // without an ensemble.
     TMFPlayer* GetMidiFilePlayer() const { return mMidiFilePlayer.get(); }
+    bool LoadMidiFile(const QX::GP::FileName& name) override;
+    void SetMidiFilePlayback(bool on) override;
     EnsembleMidiFileTarget* GetMidiFileTarget() const { return mMidiFileTarget.get(); }
 
     // The CPU limit in percent, 1 to 100 ("MaxUsage", default 95).
@@ -321,6 +323,8 @@ public:
     // Measures every chain entry's cycles instead of producing sound.
     void SetModuleCpuProfiling(bool on);
     bool IsProfiling() const { return mProfiling.Get() != 0; }
+    bool IsMeasuringCpu() const override { return IsProfiling(); }
+    void SetMeasureCpu(bool on) override { SetModuleCpuProfiling(on); }
     void ResetCpuStatistics();
     // The share of the chain entry in percent of the processor while profiling.
     double GetModuleCpuLoad(int32_t index) const;
@@ -362,9 +366,9 @@ public:
     // Gives every tempo listener the current tempo in beats per second.
     void SendTempo() override;
 
-    void ClockStart(int32_t source, bool fromStart, bool resync);
-    void ClockStop();
-    void SetSongPosition(int32_t position, bool setClock);
+    void ClockStart(int32_t source, bool fromStart, bool resync) override;
+    void ClockStop() override;
+    void SetSongPosition(int32_t position, bool setClock) override;
     // The work of one whole clock tick (with the flag, the tick count advances first).
     void AdvanceClock(bool tickBoundary);
     // One clock tick received from an external clock.

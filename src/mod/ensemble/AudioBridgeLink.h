@@ -5,6 +5,14 @@
 
 #include <cstdint>
 
+// A MIDI event that the bridge's input queue delivers at its frame.
+struct BridgeMidiEvent {
+    uint8_t status = 0;
+    uint8_t data1 = 0;
+    uint8_t data2 = 0;
+    int32_t port = 0;
+};
+
 class IAudioBridgeLink {
 public:
     IAudioBridgeLink() = default;
@@ -23,4 +31,13 @@ public:
     virtual void SuspendFromBlock() = 0;
     // The CPU load of the audio engine in percent.
     virtual double GetCpuLoad() const = 0;
+    // Audio thread: the next queued MIDI event due at the frame; next is the frame of the one
+    // after it (-1: none queued).
+    virtual bool NextDueMidiEvent(int32_t frame, BridgeMidiEvent& event, int32_t& next) {
+        (void)frame, (void)event;
+        next = -1;
+        return false;
+    }
+    // A host automation parameter moved (an audio host's hook; none by default).
+    virtual void AutomateParameter(int32_t index, float value) { (void)index, (void)value; }
 };

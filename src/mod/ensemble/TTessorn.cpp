@@ -12,7 +12,7 @@
 #include <exception>
 
 TInstr* TTessorn::GetTargetInstrument() const {
-    if (mpTargetInstrument != nullptr) return mpTargetInstrument;
+    if (mTargetInstrument != nullptr) return mTargetInstrument;
     const TSModul* top = mpAttachedEnsemble != nullptr ? mpAttachedEnsemble->mpTopModule : nullptr;
     return top != nullptr ? top->mpInstr : nullptr;
 }

@@ -7,16 +7,23 @@
 #pragma once
 
 #include "AudioBridgeLink.h"
+#include "ControllerWindows.h"
+#include "EventTarget_UIA.h"
 #include "Files/FileName_GP.h"
+#include "TessornCmdHandler.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+class RecentFileList;
+class IAudioProcessing;
+class TAudioFileMapEntry;
 class TEnsemble;
 class TInPort;
 class TInstr;
@@ -24,7 +31,15 @@ class TOutPort;
 class TSModul;
 class TStr;
 
-class TTessorn {
+namespace QX::KGL {
+class ResourceManager;
+}
+namespace QX::UIA {
+struct MenuEvent;
+class WindowBase;
+} // namespace QX::UIA
+
+class TTessorn : public QX::UIA::EventTarget, public TessornCmdHandler {
 public:
     TTessorn() = default;
     TTessorn(const TTessorn&) = delete;
@@ -38,20 +53,21 @@ public:
         (void)direction, (void)channel, (void)free;
     }
     // A port got a new name: lists that show port names are refreshed.
-    virtual void InPortRenamed(TInPort* port) { (void)port; }
-    virtual void OutPortRenamed(TOutPort* port) { (void)port; }
+    virtual void InPortRenamed(TInPort* port) { NotifyBrowserInPortRenamed(port); }
+    virtual void OutPortRenamed(TOutPort* port) { NotifyBrowserOutPortRenamed(port); }
 
     // Batch mode: the controller runs without a user interface (no timer, no settings written at
     // the end, no boxes).
-    virtual bool IsBatchMode() const { return false; }
+    virtual bool IsBatchMode() const { return mBatchMode != 0; }
+    void SetBatchMode(bool on) { mBatchMode = on ? 1 : 0; }
     // A batch job's failure: the line goes to the batch log and the job's error mark is set.
     virtual void ReportBatchError(const char* line) { (void)line; }
 
     // --- Audio services ---
 
     // The bridge that runs the audio device (not owned; null: none).
-    void SetAudioBridge(IAudioBridgeLink* bridge) { mpAudioBridge = bridge; }
-    IAudioBridgeLink* GetAudioBridge() const { return mpAudioBridge; }
+    void SetAudioBridge(IAudioBridgeLink* bridge) { mAudioBridge = bridge; }
+    IAudioBridgeLink* GetAudioBridge() const { return mAudioBridge; }
     // The bridge's run switch; without a bridge audio never runs.
     virtual bool IsAudioRunning() const;
     virtual void StopAudio();
@@ -77,24 +93,26 @@ public:
 
     // The instrument shown in the tool windows (none: null).
     virtual void ShowInstrument(TSModul* instrumentModule) { (void)instrumentModule; }
-    virtual TInstr* GetCurrentInstrument() const { return nullptr; }
-    virtual void SetCurrentInstrument(TInstr* instrument) { (void)instrument; }
+    virtual TInstr* GetCurrentInstrument() const { return mCurrentInstrument; }
+    // Stores the instrument; a given instrument is first shown in the snapshot window when that
+    // follows the selection.
+    virtual void SetCurrentInstrument(TInstr* instrument);
 
     // Window refreshes.
     virtual void UpdateMainWindowTitle() {}
-    virtual void UpdateToolbox() {}
-    // Reloads the properties window; with a module, for that module.
-    virtual void RefreshProperties(TSModul* module) { (void)module; }
-    virtual void RebuildSnapshotWindow() {}
+    virtual void UpdateToolbox();
+    // Reloads the shown properties window when it shows the module (any module: null).
+    virtual void RefreshProperties(TSModul* module);
+    virtual void RebuildSnapshotWindow() { UpdateSnapshotWindow(); }
     // The structure changed: the file browser refreshes.
     virtual void NotifyBrowser() {}
     // A module got a new name: the browser shows it.
-    virtual void NotifyModuleRenamed(TSModul* module) { (void)module; }
+    virtual void NotifyModuleRenamed(TSModul* module);
     // Selects the module and opens the structure window that contains it.
     virtual void ShowModuleInStructure(TSModul* module) { (void)module; }
     // The open map editor is handed the module (sampler modules only); with no window open and no
     // module, its selection is cleared.
-    virtual void UpdateMapEditor(TSModul* module) { (void)module; }
+    virtual void UpdateMapEditor(TSModul* module);
 
     // A host automation parameter changed (global parameter index, value or -1, flags).
     virtual void NotifyHostAutomation(int32_t index, int32_t value, int32_t flags) {
@@ -112,15 +130,17 @@ public:
     // The snapshot master: the instrument set as target, else the top structure's instrument
     // (null without ensemble).
     virtual TInstr* GetTargetInstrument() const;
-    virtual void SetTargetInstrument(TInstr* instrument) { mpTargetInstrument = instrument; }
+    virtual void SetTargetInstrument(TInstr* instrument) {
+        if (mTargetInstrument != instrument) mTargetInstrument = instrument;
+    }
     // Forgets the target when it is the instrument (an instrument that goes away).
     void ForgetTargetInstrument(const TInstr* instrument) {
-        if (mpTargetInstrument == instrument) mpTargetInstrument = nullptr;
+        if (mTargetInstrument == instrument) mTargetInstrument = nullptr;
     }
     // ORs refresh bits into the snapshot window when it shows the instrument (null: any).
-    virtual void MarkSnapshotWindowDirty(TInstr* instrument, int32_t bits) { (void)instrument, (void)bits; }
+    virtual void MarkSnapshotWindowDirty(TInstr* instrument, int32_t bits);
     // The file browser lists the structure anew.
-    virtual void NotifyBrowserStructureChanged(TSModul* structure) { (void)structure; }
+    virtual void NotifyBrowserStructureChanged(TSModul* structure);
     // The host interface of the audio bridge (nothing without one).
     virtual void SetHostParameter(int32_t index, int32_t value) { (void)index, (void)value; }
     virtual int32_t GetHostParameter(int32_t index) {
@@ -183,20 +203,40 @@ public:
     void OpenLogFile(const QX::GP::FileName& name);
     void Log(const std::string& text);
     void CloseLogStream();
-    bool HasLogStream() const { return mLog != nullptr; }
+    bool HasLogStream() const { return mLogStream != nullptr; }
+    // The batch job's access: a batch controller writes to the main controller's log (not owned
+    // when set here; null: none).
+    std::ostream* GetLogStream() const { return mLogStream; }
+    void SetLogStream(std::ostream* stream) { mLogStream = stream; }
+    // Set when a batch job wrote a warning to its log.
+    bool HasLogWarning() const { return mLogWarning != 0; }
+    void SetLogWarning(bool on) { mLogWarning = on ? 1 : 0; }
 
     // --- Windows, paths and options ---
 
     // The last number given to a child window that came to the front.
-    int32_t GetWindowOrderCounter() const { return mWindowOrderCounter; }
-    void SetWindowOrderCounter(int32_t value) { mWindowOrderCounter = value; }
+    int32_t GetWindowOrderCounter() const { return mActivationCount; }
+    void SetWindowOrderCounter(int32_t value) { mActivationCount = value; }
     // The file of the open ensemble (empty: untitled).
-    QX::GP::FileName& GetEnsemblePath() { return mEnsemblePath; }
+    QX::GP::FileName& GetEnsemblePath() { return mEnsembleFile; }
     // Vector kernels for polyphonic modules: the setting "OptimizationOverride" (0 or 1) or, when
     // it is missing, the processor's SSE.
     void InitOptimization();
-    int32_t GetOptimization() const { return mOptimization; }
-    int32_t GetVoiceGroupWidth() const { return mVoiceGroupWidth; }
+    int32_t GetOptimization() const { return mUseVectorKernels; }
+    int32_t GetVoiceGroupWidth() const { return mVectorVoiceFactor; }
+    bool GetPatchKernels() const { return mPatchKernels != 0; }
+    // What the controller is doing with files (read by the readers and writers).
+    enum FileOperation : int32_t {
+        kFileOperationNone = 0,
+        kFileOperationLoadEnsemble = 1,
+        kFileOperationSaveEnsemble = 2,
+        kFileOperationOpenInstrument = 3,
+        kFileOperationOpenMacro = 5,
+    };
+    int32_t GetFileOperation() const { return mFileOperation; }
+    void SetFileOperation(int32_t operation) { mFileOperation = operation; }
+    // The file of the last ensemble opened from a real file.
+    QX::GP::FileName& GetLastEnsembleFile() { return mLastEnsembleFile; }
 
     // Before the ensemble is replaced or the program ends: when it has unsaved changes, asks
     // whether to save them. True when the caller may go on (saved, or not to be saved).
@@ -204,9 +244,141 @@ public:
     // Saves the ensemble under its file, asking for one when it has none; true when saved.
     virtual bool SaveEnsemble();
 
+    // --- Events and commands ---
+
+    // The controller's user-interface events: the toggled menu texts, the menu command and
+    // menu-item update events through the command handler, the quit question and a file to open.
+    // Nonzero when handled.
+    int handleEvent(int code, void* record) override { return HandleCommandState(code, record); }
+    virtual int32_t HandleCommandState(int32_t event, void* record);
+    // The main menu's commands in three phases (see TessornCmdHandler).
+    bool HandleCommand(int32_t id, int32_t phase, int32_t* value) override;
+
+    // --- Toggles and queries of the menus ---
+
+    void ToggleStopAudio();
+    // Sets the ensemble to the listed rate at the index; an index outside the list does nothing.
+    void SelectSampleRate(int32_t index);
+    void ToggleMidiLearn();
+    bool IsMidiLearnOn() const;
+    // Measuring the load and showing the processing order exclude each other.
+    void ToggleCpuMeasure();
+    bool IsCpuMeasureOn() const;
+    void ToggleShowSorting();
+    bool IsShowSortingOn() const;
+    void ToggleHints();
+    bool IsHintsOn() const { return mShowHints != 0; }
+    void TogglePropertiesWindow();
+    void ToggleMapEditorWindow();
+    void ToggleToolbox();
+    // The stored tool-window placements of the current screen set go back to their defaults.
+    void ResetToolWindowPositions();
+    // Makes the module the selected object (null: nothing), hands it to the map editor and, with
+    // show, shows it in the properties window (without show only an open window follows).
+    void SelectObject(TSModul* module, bool show);
+    TSModul* GetSelectedObject() const { return mSelectedObject; }
+    void HideSelectedProperties(TSModul* module);
+    // The open map editor selects the entry of its map and makes it the current one.
+    void SelectMapEntry(TAudioFileMapEntry* entry);
+    void ShowMapEntry(TAudioFileMapEntry* entry) { SelectMapEntry(entry); }
+    // With show the snapshot window is shown first; a shown window then shows the instrument.
+    void ShowSnapshotsOf(int32_t how, TInstr* instrument, bool show);
+    // Loads the MIDI file into the player; the clock starts again from 0 when it ran.
+    void LoadMidiFile(const QX::GP::FileName& name);
+
+    // --- Clock and MIDI file ---
+
+    // Audio thread, once per frame: the bridge's next MIDI event due at the frame; next is the
+    // frame of the one after (-1: none queued).
+    bool FetchDueMidiEvent(int32_t frame, BridgeMidiEvent& event, int32_t& next);
+    void OnClockStart();
+    // A stop of a running clock only stops it; a second stop rewinds it.
+    void OnClockStop();
+    void OnPlayMidiFile();
+    int32_t HasMidiFile() const { return mHasMidiFile; }
+    bool IsMidiFilePlaying() const { return mPlayMidiFile != 0; }
+    bool IsClockRunning() const;
+
+    // --- Tool windows ---
+
+    // The program's tool windows (not owned; null: not made).
+    struct ToolWindows {
+        IToolboxWindow* toolbox = nullptr;
+        IToolWindow* playerbox = nullptr;
+        IToolWindow* recorderbox = nullptr;
+        IBrowserWindow* browser = nullptr;
+        ISnapshotWindow* snapshots = nullptr;
+        IPropertiesWindow* properties = nullptr;
+        IMapEditorWindow* mapEditor = nullptr;
+        IToolWindow* oscWindow = nullptr;
+    };
+    void SetToolWindows(const ToolWindows& windows);
+    bool IsToolboxOpen() const { return IsOpen(mToolbox); }
+    bool IsSnapshotWindowOpen() const { return IsOpen(mSnapshots); }
+    bool IsBrowserOpen() const { return IsOpen(mBrowser); }
+    void UpdateSnapshotWindow();
+    // The snapshot window switches to the top structure's instrument when it showed the module's.
+    void OnInstrumentRemoved(TSModul* module);
+    void NotifyBrowserModuleSelected(TSModul* module);
+    void NotifyBrowserModuleDeselected(TSModul* module);
+    void NotifyBrowserInPortRenamed(TInPort* port);
+    void NotifyBrowserOutPortRenamed(TOutPort* port);
+    // Shows the instrument (null: none) in the snapshot window and redraws every instrument's views.
+    void RefreshInstrumentViews(TInstr* instrument);
+    IPropertiesWindow* ResetPropertiesCleared();
+    bool PropertiesWereCleared() const;
+    void SetPropertiesValue(int32_t value);
+    void SetSnapshotLinked(int32_t value) { mSnapshotsFollowSelection = value; }
+    int32_t IsSnapshotLinked() const { return mSnapshotsFollowSelection; }
+
+    // --- Host hooks ---
+
+    void NotifyHostSnapshotRecalled();
+    void ResetHostAutomation();
+    void AutomateHostParameter(int32_t index, float value);
+
+    // --- OSC window switches: net-sync states 4 to 1 when on, 0 when off; each answers on ---
+
+    bool SetOscNetSyncState4(bool on) { return SetOscNetSyncState(4, on); }
+    bool SetOscNetSyncState3(bool on) { return SetOscNetSyncState(3, on); }
+    bool SetOscNetSyncState2(bool on) { return SetOscNetSyncState(2, on); }
+    bool SetOscNetSyncState1(bool on) { return SetOscNetSyncState(1, on); }
+
+    // --- Windows and resources ---
+
+    void SetMainWindow(QX::UIA::WindowBase* window) { mMainWindow = window; }
+    QX::UIA::WindowBase* GetMainWindow() const { return mMainWindow; }
+    // The window over which the controller's modal dialogs open.
+    void SetParentWindow(QX::UIA::WindowBase* window) { mParentWindow = window; }
+    QX::UIA::WindowBase* GetParentWindow() const { return mParentWindow; }
+    void SetResourceManager(QX::KGL::ResourceManager* manager) { mResourceManager = manager; }
+    QX::KGL::ResourceManager* GetResourceManager() const { return mResourceManager; }
+    void SetRecentFiles(RecentFileList* list) { mRecentFiles = list; }
+    RecentFileList* GetRecentFiles() const { return mRecentFiles; }
+
+    // --- Default colours of a new instrument (0xAARRGGBB) ---
+
+    static uint32_t& GetDefaultPanelColor();
+    static uint32_t& GetDefaultIndicatorColor();
+    static uint32_t& GetDefaultGraphLineColor();
+    static uint32_t& GetDefaultGraphFillColor();
+    static uint32_t& GetDefault2DMinColor();
+    static uint32_t& GetDefault2DMaxColor();
+    static uint32_t& GetDefault2DDefaultColor();
+    static uint32_t& GetDefaultDarkGreyColor();
+    static uint32_t& GetDefaultGreyColor();
+
 private:
+    static bool IsOpen(const IToolWindow* window) { return window != nullptr && window->IsShown(); }
+    bool SetOscNetSyncState(int32_t state, bool on);
+    TSModul* TopModule() const;
+    IAudioProcessing* Engine() const;
+    // The clock stopped, rewound and started from the start.
+    void RestartClock();
+    // The menu items whose text follows the state (1201 before the item is shown).
+    void RetitleMenuItem(QX::UIA::MenuEvent& item);
     std::unique_ptr<TEnsemble> mpOwnedEnsemble;
-    IAudioBridgeLink* mpAudioBridge = nullptr;
+    IAudioBridgeLink* mAudioBridge = nullptr;
     std::vector<int32_t> mSampleRates;
     // Written on the audio thread, read and cleared on the user-interface thread.
     std::atomic<int32_t> mOverloadCount{0};
@@ -214,13 +386,38 @@ private:
     // The run switch is off (StopAudio, or an overload stop taken over by its follow-up).
     bool mAudioSwitchedOff = false;
     std::unique_ptr<std::ofstream> mLog;
-    int32_t mWindowOrderCounter = 0;
-    QX::GP::FileName mEnsemblePath;
-    int32_t mOptimization = 0;
-    int32_t mVoiceGroupWidth = 1;
+    int32_t mActivationCount = 0;
+    QX::GP::FileName mEnsembleFile;
+    int32_t mUseVectorKernels = 0;
+    int32_t mVectorVoiceFactor = 1;
     TEnsemble* mpAttachedEnsemble = nullptr;
-    TInstr* mpTargetInstrument = nullptr;
+    TInstr* mTargetInstrument = nullptr;
     int32_t mNamingMode = 1;
+    IToolboxWindow* mToolbox = nullptr;
+    IToolWindow* mPlayerbox = nullptr;
+    IToolWindow* mRecorderbox = nullptr;
+    IBrowserWindow* mBrowser = nullptr;
+    ISnapshotWindow* mSnapshots = nullptr;
+    IPropertiesWindow* mProperties = nullptr;
+    IMapEditorWindow* mMapEditor = nullptr;
+    IToolWindow* mOscWindow = nullptr;
+    QX::UIA::WindowBase* mMainWindow = nullptr;
+    QX::UIA::WindowBase* mParentWindow = nullptr;
+    QX::KGL::ResourceManager* mResourceManager = nullptr;
+    std::ostream* mLogStream = nullptr;
+    int32_t mLogWarning = 0;
+    TSModul* mSelectedObject = nullptr;
+    TInstr* mCurrentInstrument = nullptr;
+    int32_t mSnapshotsFollowSelection = 1;
+    int32_t mPlayMidiFile = 0;
+    int32_t mShowSorting = 0;
+    QX::GP::FileName mLastEnsembleFile;
+    RecentFileList* mRecentFiles = nullptr;
+    int32_t mHasMidiFile = 0;
+    uint8_t mBatchMode = 0;
+    uint8_t mPatchKernels = 1;
+    uint8_t mShowHints = 0;
+    int32_t mFileOperation = kFileOperationNone;
 };
 
 // The controller's file dialogs (false without a controller).

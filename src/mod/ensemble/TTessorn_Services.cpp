@@ -47,23 +47,23 @@ bool TTessorn::CreateEnsemble() {
 // Run switch
 
 bool TTessorn::IsAudioRunning() const {
-    return mpAudioBridge != nullptr && mpAudioBridge->IsProcessing();
+    return mAudioBridge != nullptr && mAudioBridge->IsProcessing();
 }
 
 void TTessorn::StopAudio() {
-    if (mpAudioBridge == nullptr || mAudioSwitchedOff) return;
-    mpAudioBridge->SetProcessingSuspended(true);
+    if (mAudioBridge == nullptr || mAudioSwitchedOff) return;
+    mAudioBridge->SetProcessingSuspended(true);
     mAudioSwitchedOff = true;
 }
 
 void TTessorn::StartAudio() {
-    if (mpAudioBridge == nullptr || !mAudioSwitchedOff) return;
-    mpAudioBridge->SetProcessingSuspended(false);
+    if (mAudioBridge == nullptr || !mAudioSwitchedOff) return;
+    mAudioBridge->SetProcessingSuspended(false);
     mAudioSwitchedOff = false;
 }
 
 double TTessorn::GetEngineCpuLoad() const {
-    return mpAudioBridge != nullptr ? mpAudioBridge->GetCpuLoad() : 0.0;
+    return mAudioBridge != nullptr ? mAudioBridge->GetCpuLoad() : 0.0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -73,7 +73,7 @@ void TTessorn::SetSampleRate(float rate) {
     // A report that is no rate at all changes nothing.
     if (!std::isfinite(rate) || rate < 1.0f || rate > 4.0e6f) return;
     const auto whole = static_cast<int32_t>(rate);
-    int32_t base = mpAudioBridge != nullptr ? mpAudioBridge->GetDeviceBaseRate() : 0;
+    int32_t base = mAudioBridge != nullptr ? mAudioBridge->GetDeviceBaseRate() : 0;
     if (base <= 0) base = whole;
     mSampleRates.clear();
     for (const RateRatio& r : kRateRatios)
@@ -87,8 +87,8 @@ int32_t TTessorn::RequestSampleRate(int32_t rate) {
     if (list.empty()) return 0;
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i] != rate) continue;
-        if (mpAudioBridge == nullptr) return 0;
-        return mpAudioBridge->SetDeviceRateRatio(kRateRatios[i].den, kRateRatios[i].num) ? 1 : 0;
+        if (mAudioBridge == nullptr) return 0;
+        return mAudioBridge->SetDeviceRateRatio(kRateRatios[i].den, kRateRatios[i].num) ? 1 : 0;
     }
     int32_t chosen = list.front();
     if (rate > list.back()) {
@@ -126,7 +126,7 @@ bool TTessorn::CountAudioOverloads(bool overloaded, bool exempt) {
             return false;
         }
         // Only the flag is set here; the follow-up on the user-interface thread does the rest.
-        if (mpAudioBridge != nullptr) mpAudioBridge->SuspendFromBlock();
+        if (mAudioBridge != nullptr) mAudioBridge->SuspendFromBlock();
         mOverloadCount.store(0, std::memory_order_relaxed);
         mOverloadStop.store(true, std::memory_order_release);
         return true;
@@ -140,7 +140,7 @@ void TTessorn::OnOverloadStopped() {
     if (!mOverloadStop.load(std::memory_order_acquire)) return;
     CountAudioOverloads(false);
     // The suspension from the block stands for a stop of the run switch.
-    if (mpAudioBridge != nullptr) mAudioSwitchedOff = true;
+    if (mAudioBridge != nullptr) mAudioSwitchedOff = true;
     if (mpAttachedEnsemble != nullptr) mpAttachedEnsemble->ReduceVoicesAfterOverload();
     UpdateToolbox();
 }
@@ -149,36 +149,41 @@ void TTessorn::OnOverloadStopped() {
 // Batch log
 
 void TTessorn::OpenLogFile(const QX::GP::FileName& name) {
-    if (mLog) return;
+    if (mLogStream != nullptr) return;
     mLog = std::make_unique<std::ofstream>(QX::GP::FileSystem::nativePath(name.path()),
                                            std::ios::out | std::ios::trunc);
+    mLogStream = mLog.get();
 }
 
 void TTessorn::Log(const std::string& text) {
-    if (!mLog) return;
-    *mLog << text;
-    mLog->flush();
+    if (mLogStream == nullptr) return;
+    *mLogStream << text;
+    mLogStream->flush();
 }
 
 void TTessorn::CloseLogStream() {
-    if (!mLog) return;
-    mLog->flush();
-    mLog->close();
-    mLog.reset();
+    if (mLogStream == nullptr) return;
+    mLogStream->flush();
+    // A stream handed over by SetLogStream belongs to the controller that opened it.
+    if (mLogStream == mLog.get()) {
+        mLog->close();
+        mLog.reset();
+    }
+    mLogStream = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Options
 
 void TTessorn::InitOptimization() {
-    mOptimization = 0;
-    mVoiceGroupWidth = 1;
+    mUseVectorKernels = 0;
+    mVectorVoiceFactor = 1;
     const int overrideBits = GetSettingInt("OptimizationOverride", -1);
     const uint32_t bits =
         overrideBits == -1 ? QX::GP::SystemInfo::features : static_cast<uint32_t>(overrideBits);
     if ((bits & QX::GP::SystemInfo::kSSE) != 0) {
-        mOptimization = 1;
-        mVoiceGroupWidth = 4;
+        mUseVectorKernels = 1;
+        mVectorVoiceFactor = 4;
     }
 }
 
@@ -187,17 +192,17 @@ void TTessorn::InitOptimization() {
 
 bool TTessorn::SaveEnsemble() {
     if (mpAttachedEnsemble == nullptr) return false;
-    QX::GP::FileName path = mEnsemblePath;
+    QX::GP::FileName path = mEnsembleFile;
     if (path.path().empty() && !SaveFileDialog("Save Ensemble", path, kFileKindEns)) return false;
     if (!SaveEnsembleFile(path)) return false;
-    mEnsemblePath = path;
+    mEnsembleFile = path;
     return true;
 }
 
 bool TTessorn::AskSaveChanges() {
     if (mpAttachedEnsemble == nullptr || mpAttachedEnsemble->IsSaved()) return true;
     TMessageText message(kMsgSaveChanges);
-    message.SetArg(1, TStr(mEnsemblePath.path().c_str()));
+    message.SetArg(1, TStr(mEnsembleFile.path().c_str()));
     switch (MessageBoxMsg(message, QX::GP::kButtonsYesNoCancel)) {
     case QX::GP::kResultYes:
         return SaveEnsemble();

@@ -41,6 +41,12 @@ QX::GP::FileName NameOf(const fs::path& path) {
     return enstest::PlatformNameOf(path);
 }
 
+// A log is named by a platform file name as it stands: the model's file names read a name without
+// one of their own extensions (".log") as a folder.
+QX::GP::FileName LogNameOf(const fs::path& path) {
+    return QX::GP::FileName(path.string());
+}
+
 // A controller whose save dialog answers the path the test gives (none: cancelled).
 class SavingController : public TTessorn {
 public:
@@ -127,7 +133,7 @@ TEST_F(BeforeClose, AnUntitledEnsembleAsksForAFileAndACancelledDialogStops) {
     EXPECT_EQ(controller.GetEnsemblePath(), NameOf(controller.answer));
 }
 
-TEST(ControllerLog, DISABLED_LinesGoToTheOpenedFileUntilItIsClosed) {
+TEST(ControllerLog, LinesGoToTheOpenedFileUntilItIsClosed) {
     const fs::path file = Scratch("batch.log");
     {
         std::ofstream old(file);
@@ -135,11 +141,11 @@ TEST(ControllerLog, DISABLED_LinesGoToTheOpenedFileUntilItIsClosed) {
     }
     TTessorn controller;
     controller.Log("before\n");
-    controller.OpenLogFile(NameOf(file));
+    controller.OpenLogFile(LogNameOf(file));
     ASSERT_TRUE(controller.HasLogStream());
     controller.Log("first\n");
     // A second open keeps the log that is open.
-    controller.OpenLogFile(NameOf(Scratch("other.log")));
+    controller.OpenLogFile(LogNameOf(Scratch("other.log")));
     controller.Log("second\n");
     std::stringstream flushed;
     flushed << std::ifstream(file).rdbuf();
@@ -153,7 +159,7 @@ TEST(ControllerLog, DISABLED_LinesGoToTheOpenedFileUntilItIsClosed) {
     EXPECT_FALSE(fs::exists(Scratch("other.log")));
 
     // A log that cannot be opened loses its lines quietly.
-    controller.OpenLogFile(NameOf(Scratch("missing_folder") / "x.log"));
+    controller.OpenLogFile(LogNameOf(Scratch("missing_folder") / "x.log"));
     controller.Log("lost\n");
     controller.CloseLogStream();
     EXPECT_TRUE(tessorn::testing::recordedMessages().empty());

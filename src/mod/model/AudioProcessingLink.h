@@ -14,6 +14,9 @@
 #include <cstdint>
 
 class IDelayBuffer;
+namespace QX::GP {
+class FileName;
+}
 class TEnsemble;
 class THDStreaming;
 class TSModul;
@@ -66,6 +69,17 @@ public:
     virtual float GetMasterLevelDb() const { return 0.0f; }
     // Whether the ensemble clock runs.
     virtual bool IsClockRunning() const { return false; }
+    // The clock from the user interface: start (from the start), stop, song position in clocks.
+    virtual void ClockStart(int32_t /*source*/, bool /*fromStart*/, bool /*resync*/) {}
+    virtual void ClockStop() {}
+    virtual void SetSongPosition(int32_t /*position*/, bool /*setClock*/) {}
+    // The processing-load measurement of every chain entry.
+    virtual bool IsMeasuringCpu() const { return false; }
+    virtual void SetMeasureCpu(bool /*on*/) {}
+    // The MIDI file player: loads a file (true on success; a failure shows its own message) and
+    // its playback switch.
+    virtual bool LoadMidiFile(const QX::GP::FileName& /*name*/) { return false; }
+    virtual void SetMidiFilePlayback(bool /*on*/) {}
     // The voice memories told when the clock starts and stops.
     virtual void AddStartStopModule(TModuleMem* /*record*/) {}
     virtual void RemoveStartStopModule(TModuleMem* /*record*/) {}

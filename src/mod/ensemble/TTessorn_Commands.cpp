@@ -1,0 +1,710 @@
+// The main controller's menu commands in their three phases, its user-interface events (toggled
+// menu texts, the quit question), its toggles and the tool-window services.
+
+#include "TTessorn.h"
+
+#include "AudioProcessingLink.h"
+#include "Events_UIA.h"
+#include "ModuleTreeWalk.h"
+#include "Settings.h"
+#include "TAudioFileMap.h"
+#include "TAudioFileMapEntry.h"
+#include "TEnsemble.h"
+#include "TMessageText.h"
+#include "TOSCPortManager.h"
+#include "TSModul.h"
+#include "ToolWindowProperties.h"
+#include "UndoManager.h"
+#include "ViewCommands.h"
+
+#include <string>
+
+namespace {
+
+// Command ids of the main menu that the controller answers.
+enum CommandId : int32_t {
+    kCmdUndo = 1050,
+    kCmdRedo = 1051,
+    kCmdClockStart = 1154,
+    kCmdClockStop = 1155,
+    kCmdPlayMidiFile = 1156,
+    kCmdSampleRateFirst = 1159, // "Factor 1/4" .. "Factor 4/1"
+    kCmdSampleRateLast = 1169,
+    kCmdControlRateFirst = 1170, // "25 Hz" .. "3200 Hz"
+    kCmdControlRateLast = 1178,
+    kCmdStopAudio = 1200,
+    kCmdMeasureCpu = 1201,
+    kCmdShowSorting = 1207,
+    kCmdMidiLearn = 1228,
+    kCmdProperties = 1230,
+    kCmdProtection = 1234,
+    kCmdOptimizeWindowSize = 1252,
+    kCmdHints = 1253,
+    kCmdPlayerbox = 1258,
+    kCmdRecorderbox = 1259,
+    kCmdBrowser = 1260,
+    kCmdSnapshots = 1261,
+    kCmdMapEditor = 1262,
+    kCmdToolbox = 1303,
+    kCmdResetToolWindows = 1308,
+    kCmdAutomaticLayout = 1353,
+    kCmdSaveEnsemble = 30204,
+};
+
+constexpr int32_t kControlRates[] = {25, 50, 100, 200, 400, 800, 1600, 2400, 3200};
+
+// Menu texts of the toggled items.
+enum MenuTextId : unsigned {
+    kTextUndo = 21300,
+    kTextRedo = 21301,
+    kTextStopAudio = 21302,
+    kTextRunAudio = 21303,
+    kTextHideProperties = 21304,
+    kTextShowProperties = 21305,
+    kTextSetUnprotected = 21306,
+    kTextSetProtected = 21307,
+    kTextHideHints = 21308,
+    kTextShowHints = 21309,
+    kTextHidePlayerbox = 21310,
+    kTextShowPlayerbox = 21311,
+    kTextHideRecorderbox = 21312,
+    kTextShowRecorderbox = 21313,
+    kTextHideMapEditor = 21314,
+    kTextShowMapEditor = 21315,
+    kTextHideToolbox = 21316,
+    kTextShowToolbox = 21317,
+};
+
+// The snapshot window's refresh bit of a renamed instrument.
+constexpr int32_t kSnapshotRenamed = 4;
+// The redraw code of an instrument's views after its snapshots changed.
+constexpr int32_t kInstrumentViewRedraw = 256;
+
+std::string Text(unsigned id) {
+    return TMessageText(id).Text().GetText();
+}
+
+// Shows a hidden window and hides a shown one; a window that was not made stays so.
+void ToggleShown(IToolWindow* window) {
+    if (window != nullptr) window->Show(!window->IsShown());
+}
+
+// A command's answers to the enabled and checked questions.
+struct CommandAnswer {
+    bool enabled = true;
+    bool checked = false;
+};
+
+} // namespace
+
+TSModul* TTessorn::TopModule() const {
+    return mpAttachedEnsemble != nullptr ? mpAttachedEnsemble->mpTopModule : nullptr;
+}
+
+IAudioProcessing* TTessorn::Engine() const {
+    return GetAudioProcessing(mpAttachedEnsemble);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+bool TTessorn::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
+    int32_t ignored = 0;
+    int32_t& answer = value != nullptr ? *value : ignored;
+    TEnsemble* ensemble = mpAttachedEnsemble;
+    IAudioProcessing* engine = Engine();
+    CommandAnswer state;
+    bool run = phase == kPhaseExecute;
+
+    if (id >= kCmdSampleRateFirst && id <= kCmdSampleRateLast) {
+        const auto index = static_cast<size_t>(id - kCmdSampleRateFirst);
+        state.checked = ensemble != nullptr && index < mSampleRates.size() &&
+                        ensemble->GetSampleRate() == mSampleRates[index];
+        if (run) SelectSampleRate(static_cast<int32_t>(index));
+    } else if (id >= kCmdControlRateFirst && id <= kCmdControlRateLast) {
+        const int32_t rate = kControlRates[id - kCmdControlRateFirst];
+        state.checked = engine != nullptr && engine->GetControlRate() == rate;
+        if (run && engine != nullptr) {
+            engine->SetControlRate(rate);
+            if (TSModul* top = TopModule()) {
+                top->ResetRecursive();
+                RefreshProperties(top);
+            }
+        }
+    } else {
+        switch (id) {
+        case kCmdUndo:
+            state.enabled = ensemble != nullptr && ensemble->CanUndo();
+            if (run && ensemble != nullptr) ensemble->Undo();
+            break;
+        case kCmdRedo:
+            state.enabled = ensemble != nullptr && ensemble->CanRedo();
+            if (run && ensemble != nullptr) ensemble->Redo();
+            break;
+        case kCmdClockStart:
+            state.checked = IsClockRunning();
+            if (run) OnClockStart();
+            break;
+        case kCmdClockStop:
+            state.checked =
+                engine != nullptr && !engine->IsClockRunning() && engine->GetSongPosition() == 0.0f;
+            if (run) OnClockStop();
+            break;
+        case kCmdPlayMidiFile:
+            state.enabled = HasMidiFile() != 0;
+            state.checked = IsMidiFilePlaying();
+            if (run) OnPlayMidiFile();
+            break;
+        case kCmdStopAudio:
+            if (run) ToggleStopAudio();
+            break;
+        case kCmdMeasureCpu:
+            state.enabled = ensemble != nullptr;
+            state.checked = IsCpuMeasureOn();
+            if (run) ToggleCpuMeasure();
+            break;
+        case kCmdShowSorting:
+            state.enabled = ensemble != nullptr;
+            state.checked = IsShowSortingOn();
+            if (run) ToggleShowSorting();
+            break;
+        case kCmdMidiLearn:
+            state.checked = IsMidiLearnOn();
+            if (run) ToggleMidiLearn();
+            break;
+        case kCmdProtection:
+            state.checked = ensemble != nullptr && ensemble->IsPanelLocked();
+            if (run && ensemble != nullptr) {
+                ensemble->SetPanelLocked(!ensemble->IsPanelLocked());
+                UpdateToolbox();
+                RefreshProperties(TopModule());
+            }
+            break;
+        case kCmdAutomaticLayout:
+            state.checked = ensemble != nullptr && ensemble->GetAutomaticLayout();
+            // Run directly: the switch is not kept in the undo history.
+            if (run && ensemble != nullptr)
+                AutomaticLayoutCommand(ensemble, !ensemble->GetAutomaticLayout()).Do();
+            break;
+        case kCmdProperties:
+            if (run) TogglePropertiesWindow();
+            break;
+        case kCmdMapEditor:
+            if (run) ToggleMapEditorWindow();
+            break;
+        case kCmdToolbox:
+            if (run) ToggleToolbox();
+            break;
+        case kCmdPlayerbox:
+            if (run) ToggleShown(mPlayerbox);
+            break;
+        case kCmdRecorderbox:
+            if (run) ToggleShown(mRecorderbox);
+            break;
+        case kCmdBrowser:
+            if (run && mBrowser != nullptr) mBrowser->ShowWindow();
+            break;
+        case kCmdSnapshots:
+            if (run && mSnapshots != nullptr) mSnapshots->ShowWindow(0);
+            break;
+        case kCmdHints:
+            if (run) ToggleHints();
+            break;
+        case kCmdResetToolWindows:
+            if (run) ResetToolWindowPositions();
+            break;
+        case kCmdOptimizeWindowSize:
+            // The structure and panel windows act on it.
+            break;
+        case kCmdSaveEnsemble:
+            if (run) SaveEnsemble();
+            break;
+        default:
+            answer = 0;
+            return false;
+        }
+    }
+    switch (phase) {
+    case kPhaseEnabled:
+        answer = state.enabled ? 1 : 0;
+        break;
+    case kPhaseChecked:
+        answer = state.checked ? 1 : 0;
+        break;
+    default:
+        answer = 0;
+        break;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+void TTessorn::RetitleMenuItem(QX::UIA::MenuEvent& item) {
+    // A hiding text only while the window exists.
+    const auto pick = [&](bool hide, unsigned hideText, unsigned showText) {
+        item.setText(Text(hide ? hideText : showText).c_str());
+    };
+    const auto withName = [&](unsigned text, bool can, std::string (UndoManager::*name)() const) {
+        std::string label = Text(text);
+        if (can) label += " " + (mpAttachedEnsemble->GetUndoManager().*name)();
+        item.setText(label.c_str());
+    };
+    TEnsemble* ensemble = mpAttachedEnsemble;
+    switch (item.commandId) {
+    case kCmdUndo:
+        withName(kTextUndo, ensemble != nullptr && ensemble->CanUndo(), &UndoManager::GetUndoName);
+        break;
+    case kCmdRedo:
+        withName(kTextRedo, ensemble != nullptr && ensemble->CanRedo(), &UndoManager::GetRedoName);
+        break;
+    case kCmdStopAudio:
+        pick(IsAudioRunning(), kTextStopAudio, kTextRunAudio);
+        break;
+    case kCmdProperties:
+        pick(IsOpen(mProperties), kTextHideProperties, kTextShowProperties);
+        break;
+    case kCmdProtection:
+        pick(ensemble != nullptr && ensemble->IsPanelLocked(), kTextSetUnprotected, kTextSetProtected);
+        break;
+    case kCmdHints:
+        pick(mShowHints != 0, kTextHideHints, kTextShowHints);
+        break;
+    case kCmdPlayerbox:
+        pick(IsOpen(mPlayerbox), kTextHidePlayerbox, kTextShowPlayerbox);
+        break;
+    case kCmdRecorderbox:
+        pick(IsOpen(mRecorderbox), kTextHideRecorderbox, kTextShowRecorderbox);
+        break;
+    case kCmdMapEditor:
+        pick(IsOpen(mMapEditor), kTextHideMapEditor, kTextShowMapEditor);
+        break;
+    case kCmdToolbox:
+        pick(IsOpen(mToolbox), kTextHideToolbox, kTextShowToolbox);
+        break;
+    default:
+        break;
+    }
+}
+
+int32_t TTessorn::HandleCommandState(int32_t event, void* record) {
+    if (event == QX::UIA::kEventMenuItemUpdate && record != nullptr) {
+        auto* item = static_cast<QX::UIA::MenuEvent*>(record);
+        if (item->menu != nullptr) RetitleMenuItem(*item);
+    }
+    if (HandleUiEvent(event, record) != 0) return 1;
+    if (event == QX::UIA::kEventQueryQuit && record != nullptr) {
+        // Cancel in the save question keeps the program running.
+        *static_cast<bool*>(record) = AskSaveChanges();
+        return 1;
+    }
+    return QX::UIA::EventTarget::handleEvent(event, record);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Toggles
+
+void TTessorn::ToggleStopAudio() {
+    if (mpAttachedEnsemble == nullptr) return;
+    if (IsAudioRunning()) {
+        StopAudio();
+    } else {
+        if (IAudioProcessing* engine = Engine()) engine->UpdateProcessing(TopModule());
+        StartAudio();
+    }
+    UpdateToolbox();
+}
+
+void TTessorn::SelectSampleRate(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= mSampleRates.size() || mpAttachedEnsemble == nullptr)
+        return;
+    mpAttachedEnsemble->SetSampleRate(mSampleRates[static_cast<size_t>(index)], false);
+}
+
+void TTessorn::ToggleMidiLearn() {
+    if (mpAttachedEnsemble == nullptr) return;
+    mpAttachedEnsemble->SetMidiLearn(!mpAttachedEnsemble->IsMidiLearnOn());
+    UpdateToolbox();
+}
+
+bool TTessorn::IsMidiLearnOn() const {
+    return mpAttachedEnsemble != nullptr && mpAttachedEnsemble->IsMidiLearnOn();
+}
+
+void TTessorn::ToggleCpuMeasure() {
+    IAudioProcessing* engine = Engine();
+    if (engine == nullptr) return;
+    if (engine->IsMeasuringCpu()) {
+        engine->SetMeasureCpu(false);
+        if (TSModul* top = TopModule()) top->SumCpuLoad(false);
+    } else {
+        engine->SetMeasureCpu(true);
+        mShowSorting = 0;
+    }
+}
+
+bool TTessorn::IsCpuMeasureOn() const {
+    const IAudioProcessing* engine = Engine();
+    return engine != nullptr && engine->IsMeasuringCpu();
+}
+
+void TTessorn::ToggleShowSorting() {
+    if (mpAttachedEnsemble == nullptr) return;
+    if (mShowSorting != 0) {
+        mShowSorting = 0;
+        return;
+    }
+    mShowSorting = 1;
+    if (IAudioProcessing* engine = Engine()) engine->SetMeasureCpu(false);
+    if (TSModul* top = TopModule()) top->SumCpuLoad(false);
+}
+
+bool TTessorn::IsShowSortingOn() const {
+    return mpAttachedEnsemble != nullptr && mShowSorting != 0;
+}
+
+void TTessorn::ToggleHints() {
+    mShowHints = mShowHints != 0 ? 0 : 1;
+    SetSettingInt("ShowHints", mShowHints);
+    UpdateToolbox();
+}
+
+void TTessorn::TogglePropertiesWindow() {
+    if (mProperties == nullptr) return;
+    if (mProperties->IsShown()) {
+        mProperties->Show(false);
+        return;
+    }
+    mProperties->SetObject(mSelectedObject);
+    mProperties->Show(true);
+}
+
+void TTessorn::ToggleMapEditorWindow() {
+    if (mMapEditor == nullptr) return;
+    if (mMapEditor->IsShown()) {
+        mMapEditor->Show(false);
+        return;
+    }
+    mMapEditor->Show(true);
+    mMapEditor->SetModule(mSelectedObject);
+}
+
+void TTessorn::ToggleToolbox() {
+    ToggleShown(mToolbox);
+}
+
+void TTessorn::ResetToolWindowPositions() {
+    if (mpAttachedEnsemble == nullptr) return;
+    ScreenSetPlacements& placements = mpAttachedEnsemble->GetPlacements();
+    // The set the program shows now: the current layout group's slot 0.
+    placements.SetDefaultToolWindowPlacements(0);
+    placements.SetDefaultBrowserPlacement(0);
+    placements.SetDefaultSnapshotWindowPlacement(0);
+    ScreenSetPlacements::ToolSet& set = placements.Tools(placements.currentGroup, 0);
+    set.SetStored(true);
+    placements.current = set;
+}
+
+void TTessorn::SelectObject(TSModul* module, bool show) {
+    if (module == nullptr) return;
+    mSelectedObject = module;
+    UpdateMapEditor(module);
+    if (mProperties == nullptr) return;
+    if (show) {
+        mProperties->SetObject(module);
+        mProperties->Show(true);
+    } else if (mProperties->IsShown()) {
+        mProperties->SetObject(module);
+    }
+}
+
+void TTessorn::HideSelectedProperties(TSModul* module) {
+    if (module == mSelectedObject && IsOpen(mProperties)) mProperties->Show(false);
+}
+
+void TTessorn::RefreshProperties(TSModul* module) {
+    if (!IsOpen(mProperties)) return;
+    if (module == nullptr || mProperties->GetObject() == module) mProperties->Reload();
+}
+
+void TTessorn::UpdateMapEditor(TSModul* module) {
+    if (mMapEditor == nullptr) return;
+    if (mMapEditor->IsShown())
+        mMapEditor->SetModule(module);
+    else if (module == nullptr)
+        mMapEditor->SetSelection(-1);
+}
+
+void TTessorn::SelectMapEntry(TAudioFileMapEntry* entry) {
+    if (!IsOpen(mMapEditor) || entry == nullptr) return;
+    TAudioFileMap* map = mMapEditor->GetMap();
+    if (map == nullptr) return;
+    for (int32_t i = 0; i < map->GetNumEntries(); ++i) {
+        if (map->GetEntryAt(i) != entry) continue;
+        map->ClearSelection();
+        entry->SetSelected(1);
+        map->SetSelectedIndex(i);
+        mMapEditor->MapSelectionChanged();
+        return;
+    }
+}
+
+void TTessorn::SetCurrentInstrument(TInstr* instrument) {
+    if (instrument != nullptr && mSnapshotsFollowSelection != 0) ShowSnapshotsOf(0, instrument, false);
+    mCurrentInstrument = instrument;
+}
+
+void TTessorn::ShowSnapshotsOf(int32_t how, TInstr* instrument, bool show) {
+    if (mSnapshots == nullptr) return;
+    if (show) mSnapshots->ShowWindow(how);
+    if (mSnapshots->IsShown()) mSnapshots->SetInstrument(instrument);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clock and MIDI file
+
+bool TTessorn::FetchDueMidiEvent(int32_t frame, BridgeMidiEvent& event, int32_t& next) {
+    next = -1;
+    return mAudioBridge != nullptr && mAudioBridge->NextDueMidiEvent(frame, event, next);
+}
+
+bool TTessorn::IsClockRunning() const {
+    const IAudioProcessing* engine = Engine();
+    return engine != nullptr && engine->IsClockRunning();
+}
+
+void TTessorn::RestartClock() {
+    IAudioProcessing* engine = Engine();
+    if (engine == nullptr) return;
+    if (engine->IsClockRunning()) {
+        engine->ClockStop();
+        engine->SetSongPosition(0, true);
+    }
+    engine->ClockStart(0, false, true);
+}
+
+void TTessorn::OnClockStart() {
+    RestartClock();
+    UpdateToolbox();
+}
+
+void TTessorn::OnClockStop() {
+    IAudioProcessing* engine = Engine();
+    if (engine == nullptr) return;
+    const bool ran = engine->IsClockRunning();
+    engine->ClockStop();
+    if (!ran) engine->SetSongPosition(0, true);
+    UpdateToolbox();
+}
+
+void TTessorn::OnPlayMidiFile() {
+    IAudioProcessing* engine = Engine();
+    if (engine == nullptr) return;
+    if (mPlayMidiFile != 0) {
+        engine->SetMidiFilePlayback(false);
+        mPlayMidiFile = 0;
+    } else {
+        RestartClock();
+        engine->SetMidiFilePlayback(true);
+        mPlayMidiFile = 1;
+    }
+    UpdateToolbox();
+}
+
+void TTessorn::LoadMidiFile(const QX::GP::FileName& name) {
+    IAudioProcessing* engine = Engine();
+    if (engine == nullptr) return;
+    const bool ran = engine->IsClockRunning();
+    engine->SetMidiFilePlayback(false);
+    mHasMidiFile = 0;
+    if (!engine->LoadMidiFile(name)) return;
+    mHasMidiFile = 1;
+    engine->SetMidiFilePlayback(mPlayMidiFile != 0);
+    engine->ClockStop();
+    engine->SetSongPosition(0, true);
+    if (ran) engine->ClockStart(0, false, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tool windows
+
+void TTessorn::SetToolWindows(const ToolWindows& windows) {
+    mToolbox = windows.toolbox;
+    mPlayerbox = windows.playerbox;
+    mRecorderbox = windows.recorderbox;
+    mBrowser = windows.browser;
+    mSnapshots = windows.snapshots;
+    mProperties = windows.properties;
+    mMapEditor = windows.mapEditor;
+    mOscWindow = windows.oscWindow;
+}
+
+void TTessorn::UpdateToolbox() {
+    if (IsOpen(mToolbox)) mToolbox->UpdateDisplay();
+}
+
+void TTessorn::UpdateSnapshotWindow() {
+    if (IsOpen(mSnapshots)) mSnapshots->Update(-1);
+}
+
+void TTessorn::MarkSnapshotWindowDirty(TInstr* instrument, int32_t bits) {
+    if (!IsOpen(mSnapshots)) return;
+    if (instrument == nullptr || mSnapshots->GetInstrument() == instrument) mSnapshots->MarkDirty(bits);
+}
+
+void TTessorn::OnInstrumentRemoved(TSModul* module) {
+    if (!IsOpen(mSnapshots) || module == nullptr || module->mpInstr == nullptr) return;
+    if (mSnapshots->GetInstrument() != module->mpInstr) return;
+    const TSModul* top = TopModule();
+    mSnapshots->SetInstrument(top != nullptr ? top->mpInstr : nullptr);
+}
+
+void TTessorn::NotifyModuleRenamed(TSModul* module) {
+    if (module == nullptr) return;
+    if (IsOpen(mBrowser)) mBrowser->ModuleRenamed(module);
+    if (module->mType == MT_Instrument) MarkSnapshotWindowDirty(module->mpInstr, kSnapshotRenamed);
+}
+
+void TTessorn::NotifyBrowserModuleSelected(TSModul* module) {
+    if (IsOpen(mBrowser)) mBrowser->ModuleSelected(module);
+}
+
+void TTessorn::NotifyBrowserModuleDeselected(TSModul* module) {
+    if (IsOpen(mBrowser)) mBrowser->ModuleDeselected(module);
+}
+
+void TTessorn::NotifyBrowserStructureChanged(TSModul* structure) {
+    if (IsOpen(mBrowser)) mBrowser->StructureChanged(structure);
+}
+
+void TTessorn::NotifyBrowserInPortRenamed(TInPort* port) {
+    if (IsOpen(mBrowser)) mBrowser->InPortRenamed(port);
+}
+
+void TTessorn::NotifyBrowserOutPortRenamed(TOutPort* port) {
+    if (IsOpen(mBrowser)) mBrowser->OutPortRenamed(port);
+}
+
+void TTessorn::RefreshInstrumentViews(TInstr* instrument) {
+    ShowSnapshotsOf(0, instrument, false);
+    ForEachInTree(TopModule(), [](TSModul& module) {
+        if (module.mType == MT_Instrument) module.UpdatePanelViews(kInstrumentViewRedraw);
+    });
+}
+
+IPropertiesWindow* TTessorn::ResetPropertiesCleared() {
+    if (mProperties != nullptr) mProperties->ResetCleared();
+    return mProperties;
+}
+
+bool TTessorn::PropertiesWereCleared() const {
+    return mProperties != nullptr && mProperties->WasCleared();
+}
+
+void TTessorn::SetPropertiesValue(int32_t value) {
+    if (mProperties != nullptr) mProperties->SetValue(value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Host hooks and OSC switches
+
+void TTessorn::NotifyHostSnapshotRecalled() {
+    if (mAudioBridge == nullptr || mpAttachedEnsemble == nullptr || mpAttachedEnsemble->IsClearing()) return;
+    NotifyHostProgramChange();
+}
+
+void TTessorn::ResetHostAutomation() {
+    if (mAudioBridge == nullptr || mpAttachedEnsemble == nullptr || mpAttachedEnsemble->IsClearing()) return;
+    NotifyHostAutomation(-1, -1, 0);
+    GetHostParameter(0);
+    NotifyHostProgramChange();
+}
+
+void TTessorn::AutomateHostParameter(int32_t index, float value) {
+    if (mAudioBridge != nullptr) mAudioBridge->AutomateParameter(index, value);
+}
+
+bool TTessorn::SetOscNetSyncState(int32_t state, bool on) {
+    TOSCPortManager* osc = mpAttachedEnsemble != nullptr ? mpAttachedEnsemble->GetOSCPortManager() : nullptr;
+    if (osc != nullptr) osc->setSyncMode(on ? state : 0);
+    return on;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Default colours
+
+namespace {
+
+enum DefaultColour : size_t {
+    kColourPanel,
+    kColourIndicator,
+    kColourGraphLine,
+    kColourGraphFill,
+    kColour2DMin,
+    kColour2DMax,
+    kColour2DDefault,
+    kColourDarkGrey,
+    kColourGrey,
+    kColourCount,
+};
+
+struct ColourDefault {
+    const char* setting; // null: the cell has no setting
+    uint32_t initial;
+};
+
+constexpr ColourDefault kColourDefaults[kColourCount] = {
+    {"Panel Color", 0xffbdbcb5u},      {"Indicator Color", 0xffffa000u}, {"Graph Line Color", 0xffffd535u},
+    {"Graph Fill Color", 0xffaf7f2eu}, {"2D Min Color", 0xff0a0046u},    {"2D Max Color", 0xffff0000u},
+    {"2D Default Color", 0xff303030u}, {nullptr, 0xff4c4c4cu},           {nullptr, 0xff939393u},
+};
+
+// The process's colour cell; a setting in the Windows byte order (red lowest) replaces it, the top
+// byte kept.
+uint32_t& ColourCell(DefaultColour which) {
+    static uint32_t cells[kColourCount] = {
+        kColourDefaults[0].initial, kColourDefaults[1].initial, kColourDefaults[2].initial,
+        kColourDefaults[3].initial, kColourDefaults[4].initial, kColourDefaults[5].initial,
+        kColourDefaults[6].initial, kColourDefaults[7].initial, kColourDefaults[8].initial,
+    };
+    uint32_t& cell = cells[which];
+    const char* setting = kColourDefaults[which].setting;
+    if (setting == nullptr) return cell;
+    const int stored = GetSettingInt(setting, -1);
+    if (stored != -1) {
+        const auto bits = static_cast<uint32_t>(stored);
+        cell = (bits & 0xff00ff00u) | ((bits & 0xffu) << 16) | ((bits >> 16) & 0xffu);
+    }
+    return cell;
+}
+
+} // namespace
+
+uint32_t& TTessorn::GetDefaultPanelColor() {
+    return ColourCell(kColourPanel);
+}
+uint32_t& TTessorn::GetDefaultIndicatorColor() {
+    return ColourCell(kColourIndicator);
+}
+uint32_t& TTessorn::GetDefaultGraphLineColor() {
+    return ColourCell(kColourGraphLine);
+}
+uint32_t& TTessorn::GetDefaultGraphFillColor() {
+    return ColourCell(kColourGraphFill);
+}
+uint32_t& TTessorn::GetDefault2DMinColor() {
+    return ColourCell(kColour2DMin);
+}
+uint32_t& TTessorn::GetDefault2DMaxColor() {
+    return ColourCell(kColour2DMax);
+}
+uint32_t& TTessorn::GetDefault2DDefaultColor() {
+    return ColourCell(kColour2DDefault);
+}
+uint32_t& TTessorn::GetDefaultDarkGreyColor() {
+    return ColourCell(kColourDarkGrey);
+}
+uint32_t& TTessorn::GetDefaultGreyColor() {
+    return ColourCell(kColourGrey);
+}

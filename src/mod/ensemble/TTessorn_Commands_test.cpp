@@ -1,0 +1,530 @@
+// The main controller's menu commands in their three phases, the default handling of the menu
+// events, the toggled menu texts, the quit question, the clock and MIDI file commands, the tool
+// windows it notifies, the default colours and the OSC window's switches.
+
+#include "TTessorn.h"
+
+#include "Common/Message_GP.h"
+#include "EnsembleTestSupport_test.h"
+#include "Events_UIA.h"
+#include "MessageRecorder.h"
+#include "ProcessingTestSupport_test.h"
+#include "Settings.h"
+#include "System/Registry_GP.h"
+#include "TEnsemble.h"
+#include "TOSCPortManager.h"
+#include "TessornCmdHandler.h"
+#include "ViewCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tessorn::testing::answerNextMessage;
+using tessorn::testing::clearRecordedMessages;
+using tessorn::testing::recordedMessages;
+
+// The items of a menu as the menu events reach them: texts (with their shortcut part), check marks
+// and enabled states by command id.
+class RecordingMenu : public QX::UIA::MenuItems {
+public:
+    bool getItemText(int id, std::string& text) const override {
+        const auto found = texts.find(id);
+        if (found == texts.end()) return false;
+        text = found->second;
+        return true;
+    }
+    bool setItemText(int id, const char* text) override {
+        texts[id] = text;
+        return true;
+    }
+    void checkItem(int id, bool on) override { checked[id] = on; }
+    void enableItem(int id, bool on) override { enabled[id] = on; }
+
+    std::map<int, std::string> texts;
+    std::map<int, bool> checked;
+    std::map<int, bool> enabled;
+};
+
+// The audio controller as the commands reach it: the clock, the load measurement and the MIDI file
+// player, with a journal of the calls.
+class ClockEngine : public proctest::TestController {
+public:
+    using proctest::TestController::TestController;
+    bool IsClockRunning() const override { return clockRuns; }
+    float GetSongPosition() const override { return position; }
+    void ClockStart(int32_t source, bool fromStart, bool resync) override {
+        (void)source, (void)fromStart, (void)resync;
+        journal.push_back("start");
+        clockRuns = true;
+    }
+    void ClockStop() override {
+        journal.push_back("stop");
+        clockRuns = false;
+    }
+    void SetSongPosition(int32_t to, bool setClock) override {
+        (void)setClock;
+        journal.push_back("position " + std::to_string(to));
+        position = static_cast<float>(to);
+    }
+    bool IsMeasuringCpu() const override { return measuring; }
+    void SetMeasureCpu(bool on) override { measuring = on; }
+    bool LoadMidiFile(const QX::GP::FileName& name) override {
+        journal.push_back("load " + name.path());
+        return loads;
+    }
+    void SetMidiFilePlayback(bool on) override { journal.push_back(on ? "play" : "halt"); }
+
+    bool clockRuns = false;
+    float position = 0.0f;
+    bool measuring = false;
+    bool loads = true;
+    std::vector<std::string> journal;
+};
+
+// A tool window that records what it is asked.
+class FakeWindow : public IToolboxWindow {
+public:
+    bool IsShown() const override { return shown; }
+    void Show(bool on) override { shown = on; }
+    void UpdateDisplay() override { ++displays; }
+    bool shown = false;
+    int displays = 0;
+};
+
+class FakeProperties : public IPropertiesWindow {
+public:
+    bool IsShown() const override { return shown; }
+    void Show(bool on) override { shown = on; }
+    TSModul* GetObject() const override { return object; }
+    void SetObject(TSModul* module) override { object = module; }
+    void Reload() override { ++reloads; }
+    bool WasCleared() const override { return cleared; }
+    void ResetCleared() override { cleared = false; }
+    void SetValue(int32_t) override {}
+    bool shown = false;
+    bool cleared = false;
+    TSModul* object = nullptr;
+    int reloads = 0;
+};
+
+class FakeSnapshots : public ISnapshotWindow {
+public:
+    bool IsShown() const override { return shown; }
+    void Show(bool on) override { shown = on; }
+    void ShowWindow(int32_t) override { shown = true; }
+    TInstr* GetInstrument() const override { return instrument; }
+    void SetInstrument(TInstr* to) override { instrument = to; }
+    void Update(int32_t) override { ++updates; }
+    void MarkDirty(int32_t bits) override { dirty |= bits; }
+    bool shown = false;
+    TInstr* instrument = nullptr;
+    int updates = 0;
+    int32_t dirty = 0;
+};
+
+class ControllerCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QX::GP::FileTypeManager::isStarted()) {
+            ASSERT_TRUE(QX::GP::FileTypeManager::init());
+            startedTypes = true;
+        }
+        ASSERT_TRUE(controller.CreateEnsemble());
+        ensemble = controller.GetAttachedEnsemble();
+        ASSERT_NE(ensemble, nullptr);
+        engine = std::make_unique<ClockEngine>(*ensemble);
+        clearRecordedMessages();
+    }
+    void TearDown() override {
+        engine.reset();
+        if (startedTypes) QX::GP::FileTypeManager::exit();
+    }
+
+    // Asks one phase with the caller's preset; answers {known, value}.
+    std::pair<bool, int32_t> Ask(int32_t id, int32_t phase, int32_t preset) {
+        int32_t value = preset;
+        const bool known = controller.HandleCommand(id, phase, &value);
+        return {known, value};
+    }
+    int Command(int32_t id) {
+        QX::UIA::CommandEvent event{id};
+        return controller.HandleCommandState(QX::UIA::kEventCommand, &event);
+    }
+    // The 1201 update of one item of the menu.
+    int Update(int32_t id) {
+        QX::UIA::MenuEvent event{id, &menu};
+        return controller.HandleCommandState(QX::UIA::kEventMenuItemUpdate, &event);
+    }
+
+    bool startedTypes = false;
+    TTessorn controller;
+    TEnsemble* ensemble = nullptr;
+    std::unique_ptr<ClockEngine> engine;
+    RecordingMenu menu;
+};
+
+TEST_F(ControllerCommands, EachPhaseAnswersAsTheProtocolSays) {
+    struct Case {
+        int32_t id, phase, preset;
+        bool known;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {4242, 1, 1, false, 0}, // an id of no table: not handled, value 0
+        {4242, 2, 0, false, 0}, //
+        {1252, 1, 0, true, 1},  // enabled without a condition: 1 whatever the preset
+        {1252, 2, 1, true, 0},  // never checked: 0 whatever the preset
+        {1252, 7, 5, true, 0},  // another phase: value 0, still known
+        {1050, 1, 1, true, 0},  // Undo with an empty history is disabled
+        {1156, 1, 1, true, 0},  // Play MIDI File before a file was loaded
+        {1201, 1, 0, true, 1},  // Measure CPU with an ensemble
+        {1169, 2, 1, true, 0},  // "Factor 4/1" with no rates listed: not checked
+        {1228, 2, 1, true, 0},  // MIDI learn off
+        {1200, 0, 9, true, 0},  // execute: value 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.id << " phase " << c.phase);
+        const auto [known, value] = Ask(c.id, c.phase, c.preset);
+        EXPECT_EQ(known, c.known);
+        EXPECT_EQ(value, c.value);
+    }
+}
+
+TEST_F(ControllerCommands, AMenuCommandRunsOnlyWhenKnownAndEnabled) {
+    // Undo with nothing to undo: the command event is not handled and nothing runs.
+    ensemble->GetUndoManager().Execute(std::make_unique<AutomaticLayoutCommand>(ensemble, false));
+    ASSERT_FALSE(ensemble->GetAutomaticLayout());
+    ensemble->Undo();
+    ASSERT_TRUE(ensemble->GetAutomaticLayout());
+    ASSERT_FALSE(ensemble->CanUndo());
+    EXPECT_EQ(Command(1050), 0);
+    EXPECT_TRUE(ensemble->GetAutomaticLayout());
+    // Redo is enabled now and runs.
+    EXPECT_EQ(Command(1051), 1);
+    EXPECT_FALSE(ensemble->GetAutomaticLayout());
+    EXPECT_EQ(Command(1050), 1);
+    EXPECT_TRUE(ensemble->GetAutomaticLayout());
+
+    // Play MIDI File before a file was loaded is disabled, also as its shortcut.
+    EXPECT_EQ(Command(1156), 0);
+    EXPECT_FALSE(controller.IsMidiFilePlaying());
+    EXPECT_TRUE(engine->journal.empty());
+    // An unknown id goes on to the default handling.
+    EXPECT_EQ(Command(4242), 0);
+}
+
+TEST_F(ControllerCommands, AnItemUpdateEnablesChecksAndRetitlesTheItem) {
+    menu.texts[1253] = "Show &Hints\tCtrl+I";
+    menu.texts[1050] = "&Undo\tCtrl+Z";
+    menu.texts[1230] = "Hide Pr&operties\tF4";
+    EXPECT_EQ(Update(1253), 1);
+    EXPECT_EQ(menu.texts[1253], "Show Hints\tCtrl+I");
+    EXPECT_TRUE(menu.enabled[1253]);
+    EXPECT_FALSE(menu.checked[1253]);
+
+    EXPECT_EQ(Command(1253), 1);
+    EXPECT_TRUE(controller.IsHintsOn());
+    Update(1253);
+    EXPECT_EQ(menu.texts[1253], "Hide Hints\tCtrl+I");
+
+    // The Undo item names the newest command only while there is one to undo.
+    Update(1050);
+    EXPECT_EQ(menu.texts[1050], "&Undo\tCtrl+Z");
+    EXPECT_FALSE(menu.enabled[1050]);
+    ensemble->GetUndoManager().Execute(std::make_unique<AutomaticLayoutCommand>(ensemble, false));
+    Update(1050);
+    EXPECT_EQ(menu.texts[1050], "&Undo Automatic Layout\tCtrl+Z");
+    EXPECT_TRUE(menu.enabled[1050]);
+
+    // No properties window: the showing text.
+    Update(1230);
+    EXPECT_EQ(menu.texts[1230], "Show Properties\tF4");
+
+    // Automatic Layout is checked by the ensemble's word; an unknown item is left alone.
+    Update(1353);
+    EXPECT_FALSE(menu.checked[1353]);
+    EXPECT_EQ(Update(4242), 0);
+    EXPECT_EQ(menu.enabled.count(4242), 0u);
+}
+
+TEST_F(ControllerCommands, SampleRateItemsFollowTheListedRates) {
+    controller.SetSampleRate(44100.0f);
+    ASSERT_EQ(controller.GetSampleRates().size(), 11u);
+    Update(1164);
+    EXPECT_TRUE(menu.checked[1164]);
+    EXPECT_FALSE(menu.checked[1169]);
+    // "Factor 4/1" asks the ensemble for entry 10; without a device the rate goes no further than
+    // the ensemble's request.
+    EXPECT_EQ(Command(1169), 1);
+    EXPECT_EQ(ensemble->GetSampleRate(), 176400);
+    Update(1169);
+    Update(1164);
+    EXPECT_TRUE(menu.checked[1169]);
+    EXPECT_FALSE(menu.checked[1164]);
+}
+
+TEST_F(ControllerCommands, MeasuringTheLoadAndShowingTheSortingExcludeEachOther) {
+    Command(1201);
+    EXPECT_TRUE(controller.IsCpuMeasureOn());
+    Command(1207);
+    EXPECT_TRUE(controller.IsShowSortingOn());
+    EXPECT_FALSE(controller.IsCpuMeasureOn());
+    Command(1201);
+    EXPECT_TRUE(controller.IsCpuMeasureOn());
+    EXPECT_FALSE(controller.IsShowSortingOn());
+    Update(1201);
+    Update(1207);
+    EXPECT_TRUE(menu.checked[1201]);
+    EXPECT_FALSE(menu.checked[1207]);
+}
+
+TEST_F(ControllerCommands, ClockStopTwiceRewindsAndClockStartRestartsFromTheStart) {
+    engine->clockRuns = true;
+    engine->position = 96.0f;
+    Command(1155);
+    EXPECT_EQ(engine->journal, (std::vector<std::string>{"stop"}));
+    Update(1155);
+    EXPECT_FALSE(menu.checked[1155]);
+    Command(1155);
+    EXPECT_EQ(engine->journal, (std::vector<std::string>{"stop", "stop", "position 0"}));
+    Update(1155);
+    EXPECT_TRUE(menu.checked[1155]);
+
+    engine->journal.clear();
+    engine->clockRuns = true;
+    Command(1154);
+    EXPECT_EQ(engine->journal, (std::vector<std::string>{"stop", "position 0", "start"}));
+    Update(1154);
+    Update(1155);
+    EXPECT_TRUE(menu.checked[1154]);
+    EXPECT_FALSE(menu.checked[1155]);
+}
+
+TEST_F(ControllerCommands, AMidiFileLoadsRestartsARunningClockAndThenPlays) {
+    engine->clockRuns = true;
+    controller.LoadMidiFile(QX::GP::FileName(std::string("song.mid")));
+    EXPECT_EQ(controller.HasMidiFile(), 1);
+    EXPECT_EQ(engine->journal,
+              (std::vector<std::string>{"halt", "load song.mid", "halt", "stop", "position 0", "start"}));
+
+    // Playing while not playing restarts the clock and switches playback on.
+    engine->journal.clear();
+    EXPECT_EQ(Command(1156), 1);
+    EXPECT_TRUE(controller.IsMidiFilePlaying());
+    EXPECT_EQ(engine->journal, (std::vector<std::string>{"stop", "position 0", "start", "play"}));
+    // Play while playing only stops the player; the clock runs on.
+    engine->journal.clear();
+    Command(1156);
+    EXPECT_FALSE(controller.IsMidiFilePlaying());
+    EXPECT_EQ(engine->journal, (std::vector<std::string>{"halt"}));
+    EXPECT_TRUE(engine->clockRuns);
+
+    // A file that does not load leaves no file to play.
+    engine->loads = false;
+    controller.LoadMidiFile(QX::GP::FileName(std::string("bad.mid")));
+    EXPECT_EQ(controller.HasMidiFile(), 0);
+    EXPECT_EQ(Command(1156), 0);
+}
+
+TEST_F(ControllerCommands, TheQuitQuestionKeepsTheProgramOnCancel) {
+    bool mayQuit = false;
+    EXPECT_EQ(controller.HandleCommandState(QX::UIA::kEventQueryQuit, &mayQuit), 1);
+    EXPECT_TRUE(mayQuit);
+    EXPECT_TRUE(recordedMessages().empty());
+
+    ensemble->SetUnsavedChange(true);
+    answerNextMessage(QX::GP::kResultCancel);
+    mayQuit = true;
+    EXPECT_EQ(controller.HandleCommandState(QX::UIA::kEventQueryQuit, &mayQuit), 1);
+    EXPECT_FALSE(mayQuit);
+    ASSERT_EQ(recordedMessages().size(), 1u);
+    // Other events are not the controller's.
+    EXPECT_EQ(controller.HandleCommandState(QX::UIA::kEventKeyDown, &mayQuit), 0);
+}
+
+TEST_F(ControllerCommands, ToolWindowsFollowTheSelectionAndTheToggles) {
+    FakeWindow toolbox, player;
+    FakeProperties properties;
+    FakeSnapshots snapshots;
+    TTessorn::ToolWindows windows;
+    windows.toolbox = &toolbox;
+    windows.playerbox = &player;
+    windows.properties = &properties;
+    windows.snapshots = &snapshots;
+    controller.SetToolWindows(windows);
+
+    TSModul* top = ensemble->mpTopModule;
+    ASSERT_NE(top, nullptr);
+    // Without show a hidden properties window is not handed the module.
+    controller.SelectObject(top, false);
+    EXPECT_EQ(controller.GetSelectedObject(), top);
+    EXPECT_EQ(properties.object, nullptr);
+    Command(1230);
+    EXPECT_TRUE(properties.shown);
+    EXPECT_EQ(properties.object, top);
+    controller.RefreshProperties(top);
+    controller.RefreshProperties(nullptr);
+    EXPECT_EQ(properties.reloads, 2);
+    controller.HideSelectedProperties(top);
+    EXPECT_FALSE(properties.shown);
+
+    // The toolbox redraws only while shown; its item's text follows.
+    menu.texts[1303] = "Hide &Toolbox\tCtrl+F1";
+    Command(1303);
+    EXPECT_TRUE(controller.IsToolboxOpen());
+    Command(1228);
+    EXPECT_TRUE(controller.IsMidiLearnOn());
+    EXPECT_EQ(toolbox.displays, 1);
+    Update(1303);
+    EXPECT_EQ(menu.texts[1303], "Hide Toolbox\tCtrl+F1");
+    Command(1303);
+    Command(1228);
+    EXPECT_EQ(toolbox.displays, 1);
+    Update(1303);
+    EXPECT_EQ(menu.texts[1303], "Show Toolbox\tCtrl+F1");
+    Command(1258);
+    EXPECT_TRUE(player.shown);
+
+    // The snapshot window: a hidden one stays untouched; a shown one follows the current
+    // instrument while linked, and takes the dirty bits of the instrument it shows.
+    TInstr* instrument = top->mpInstr;
+    ASSERT_NE(instrument, nullptr);
+    controller.SetCurrentInstrument(instrument);
+    EXPECT_EQ(snapshots.instrument, nullptr);
+    EXPECT_EQ(controller.GetCurrentInstrument(), instrument);
+    controller.ShowSnapshotsOf(0, instrument, true);
+    EXPECT_EQ(snapshots.instrument, instrument);
+    controller.MarkSnapshotWindowDirty(nullptr, 1);
+    controller.NotifyModuleRenamed(top);
+    EXPECT_EQ(snapshots.dirty, 1 | 4);
+    controller.SetSnapshotLinked(0);
+    controller.SetCurrentInstrument(nullptr);
+    EXPECT_EQ(snapshots.instrument, instrument);
+}
+
+TEST_F(ControllerCommands, ResettingToolWindowsStoresTheDefaultPlacements) {
+    ScreenSetPlacements& placements = ensemble->GetPlacements();
+    ScreenSetPlacements::ToolSet& set = placements.Tools(placements.currentGroup, 0);
+    set.ctrlBox.SetDefault({1, 7, 9, 1, 1, -2, -2});
+    set.SetStored(false);
+    Command(1308);
+    EXPECT_TRUE(set.ctrlBox.IsStored());
+    EXPECT_TRUE(set.sampleMap.IsStored());
+    EXPECT_EQ(set.ctrlBox.GetPosition().x, 50);
+    EXPECT_EQ(set.ctrlBox.GetPosition().y, 100);
+    EXPECT_EQ(placements.current.playerBox.GetPosition().y, 152);
+}
+
+TEST(ControllerServices, ColourSettingsArriveInTheProgramsByteOrder) {
+    using QX::GP::Registry;
+    const bool ownStore = Registry::instance() == nullptr;
+    if (ownStore) {
+        ASSERT_TRUE(Registry::create("Tessorn 4 Controller Test", "Tsn4"));
+    }
+    Registry::instance()->deleteValue("Panel Color", false);
+    EXPECT_EQ(TTessorn::GetDefaultPanelColor(), 0xffbdbcb5u);
+    EXPECT_EQ(TTessorn::GetDefaultGreyColor(), 0xff939393u);
+    SetSettingInt("Panel Color", 0x00ff0000);
+    EXPECT_EQ(TTessorn::GetDefaultPanelColor(), 0x000000ffu);
+    SetSettingInt("Panel Color", static_cast<int>(0x80123456u));
+    EXPECT_EQ(TTessorn::GetDefaultPanelColor(), 0x80563412u);
+    Registry::instance()->deleteValue("Panel Color", false);
+    TTessorn::GetDefaultPanelColor() = 0xffbdbcb5u;
+
+    // The OSC window's switches set the port manager's state; off is 0; each answers its argument.
+    TTessorn controller;
+    EXPECT_TRUE(controller.SetOscNetSyncState2(true)); // without an ensemble: nothing to set
+    ASSERT_TRUE(controller.CreateEnsemble());
+    TOSCPortManager* osc = controller.GetAttachedEnsemble()->GetOSCPortManager();
+    ASSERT_NE(osc, nullptr);
+    struct Case {
+        bool (TTessorn::*set)(bool);
+        bool on;
+        int stored;
+    };
+    const Case cases[] = {{&TTessorn::SetOscNetSyncState4, true, 4},
+                          {&TTessorn::SetOscNetSyncState3, true, 3},
+                          {&TTessorn::SetOscNetSyncState1, true, 1},
+                          {&TTessorn::SetOscNetSyncState2, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ((controller.*c.set)(c.on), c.on);
+        osc->writeSettings();
+        EXPECT_EQ(GetSettingInt("OscNetSyncState", -1), c.stored);
+    }
+    if (ownStore) Registry::destroy();
+}
+
+// The bridge's MIDI input queue as the controller asks it from the audio thread.
+class QueueBridge : public IAudioBridgeLink {
+public:
+    int32_t GetDeviceBaseRate() const override { return 44100; }
+    bool SetDeviceRateRatio(int32_t, int32_t) override { return true; }
+    void SetProcessingSuspended(bool) override {}
+    bool IsProcessing() const override { return false; }
+    void SuspendFromBlock() override {}
+    double GetCpuLoad() const override { return 0.0; }
+    bool NextDueMidiEvent(int32_t frame, BridgeMidiEvent& event, int32_t& next) override {
+        next = 12;
+        if (frame != 5) return false;
+        event.status = 0x90;
+        event.data1 = 60;
+        return true;
+    }
+};
+
+TEST(ControllerServices, DueMidiEventsComeFromTheBridge) {
+    TTessorn controller;
+    BridgeMidiEvent event;
+    int32_t next = 3;
+    EXPECT_FALSE(controller.FetchDueMidiEvent(5, event, next));
+    EXPECT_EQ(next, -1);
+    QueueBridge bridge;
+    controller.SetAudioBridge(&bridge);
+    EXPECT_FALSE(controller.FetchDueMidiEvent(4, event, next));
+    EXPECT_TRUE(controller.FetchDueMidiEvent(5, event, next));
+    EXPECT_EQ(event.status, 0x90);
+    EXPECT_EQ(event.data1, 60);
+    EXPECT_EQ(next, 12);
+}
+
+// A controller whose host interface keeps a journal.
+class HostJournal : public TTessorn {
+public:
+    void NotifyHostAutomation(int32_t index, int32_t value, int32_t flags) override {
+        journal.push_back("automation " + std::to_string(index) + " " + std::to_string(value) + " " +
+                          std::to_string(flags));
+    }
+    int32_t GetHostParameter(int32_t index) override {
+        journal.push_back("parameter " + std::to_string(index));
+        return 0;
+    }
+    void NotifyHostProgramChange() override { journal.push_back("recalled"); }
+    std::vector<std::string> journal;
+};
+
+TEST(ControllerServices, HostHooksNeedABridgeAndAnEnsemble) {
+    HostJournal controller;
+    QueueBridge bridge;
+    controller.SetAudioBridge(&bridge);
+    controller.ResetHostAutomation();
+    controller.NotifyHostSnapshotRecalled();
+    EXPECT_TRUE(controller.journal.empty());
+    ASSERT_TRUE(controller.CreateEnsemble());
+    controller.ResetHostAutomation();
+    controller.NotifyHostSnapshotRecalled();
+    EXPECT_EQ(controller.journal,
+              (std::vector<std::string>{"automation -1 -1 0", "parameter 0", "recalled", "recalled"}));
+    controller.journal.clear();
+    controller.SetAudioBridge(nullptr);
+    controller.ResetHostAutomation();
+    EXPECT_TRUE(controller.journal.empty());
+}
+
+} // namespace
