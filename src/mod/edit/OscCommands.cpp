@@ -5,6 +5,7 @@
 #include "TEnsemble.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
+#include "UndoManager.h"
 
 #include <algorithm>
 
@@ -173,4 +174,30 @@ void AddLearningCommand::Undo() {
         Erase();
     else
         Insert();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A module that is deleted
+
+void DisconnectModuleFromOsc(TSModul* module, bool undoable) {
+    if (module == nullptr) return;
+    TEnsemble* ensemble = module->mpEnsemble;
+    TEnsCom* com = ComOf(module);
+    undoable = undoable && ensemble != nullptr;
+    for (TSrcVar* source : {module->mpSrcVar, module->mpSrcVar2}) {
+        if (source == nullptr) continue;
+        if (com != nullptr && (com->IsLearningMode1(source) || com->IsLearningMode2(source)))
+            com->RemoveLearning(source, undoable);
+        source->DisconnectAll(undoable);
+    }
+    TConnect* table = TableOf(module, false);
+    if (table == nullptr || com == nullptr) return;
+    for (OscConnection* connection : com->FindConnectionsOf(module)) {
+        table->mReceivesFromOsc = false;
+        if (undoable)
+            ensemble->GetUndoManager().Execute(
+                std::make_unique<DisconnectOscSourceCommand>(module, connection->GetName()));
+        else
+            connection->RemoveMember(module);
+    }
 }

@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+class IOscNetwork;
 class TEnsemble;
 class TInPort;
+class TOSCPortManager;
 class TInstr;
 class TOutPort;
 class TSModul;
@@ -185,6 +187,28 @@ public:
     void CloseLogStream();
     bool HasLogStream() const { return mLog != nullptr; }
 
+    // --- OSC (TTessorn_Osc.cpp) ---
+
+    // Makes the network side of a port manager; the program installs the OSC library's.
+    using OscNetworkMaker = std::unique_ptr<IOscNetwork> (*)(TOSCPortManager& ports);
+    // Keeps the maker and gives the ensemble's port manager its network when it has none.
+    void SetOscNetworkMaker(OscNetworkMaker maker);
+    // The ensemble's port manager gets a network from the maker unless it has one; true when it
+    // has one afterwards.
+    bool AttachOscNetwork();
+    // The user-interface timer's OSC work: the peers that answered pings enter the port list, the
+    // addresses the audio thread met become connections (the properties window is reloaded when
+    // one was made), the notices the audio thread left are shown, and with a bridge the port
+    // manager's audio-running flag follows the bridge. Answers how many peers and connections
+    // were entered.
+    int32_t ServiceOsc();
+    // The OSC window's sync switches: on sets the mode (the slave modes also ask for a resync),
+    // off sets mode 0. Nothing without an ensemble. Each answers its argument.
+    bool SetOscTimeMaster(bool on);
+    bool SetOscTimeSlave(bool on);
+    bool SetOscRealtimeMaster(bool on);
+    bool SetOscRealtimeSlave(bool on);
+
     // --- Windows, paths and options ---
 
     // The last number given to a child window that came to the front.
@@ -221,6 +245,9 @@ private:
     TEnsemble* mpAttachedEnsemble = nullptr;
     TInstr* mpTargetInstrument = nullptr;
     int32_t mNamingMode = 1;
+    OscNetworkMaker mOscNetworkMaker = nullptr;
+    // The port manager's audio-running flag follows the run switch.
+    void SetOscAudioRunning(bool running);
 };
 
 // The controller's file dialogs (false without a controller).

@@ -39,7 +39,10 @@ TTessorn::~TTessorn() {
 }
 
 bool TTessorn::CreateEnsemble() {
-    if (mpOwnedEnsemble == nullptr) mpOwnedEnsemble = std::make_unique<TEnsemble>(this);
+    if (mpOwnedEnsemble == nullptr) {
+        mpOwnedEnsemble = std::make_unique<TEnsemble>(this);
+        AttachOscNetwork();
+    }
     return mpOwnedEnsemble != nullptr;
 }
 
@@ -54,12 +57,16 @@ void TTessorn::StopAudio() {
     if (mpAudioBridge == nullptr || mAudioSwitchedOff) return;
     mpAudioBridge->SetProcessingSuspended(true);
     mAudioSwitchedOff = true;
+    SetOscAudioRunning(false);
 }
 
 void TTessorn::StartAudio() {
-    if (mpAudioBridge == nullptr || !mAudioSwitchedOff) return;
-    mpAudioBridge->SetProcessingSuspended(false);
-    mAudioSwitchedOff = false;
+    if (mpAudioBridge == nullptr) return;
+    if (mAudioSwitchedOff) {
+        mpAudioBridge->SetProcessingSuspended(false);
+        mAudioSwitchedOff = false;
+    }
+    SetOscAudioRunning(IsAudioRunning());
 }
 
 double TTessorn::GetEngineCpuLoad() const {
