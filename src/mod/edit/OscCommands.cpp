@@ -81,9 +81,8 @@ void ConnectOscSourceCommand::Join() {
 }
 
 void ConnectOscSourceCommand::Leave() {
-    TConnect* table = TableOf(mpModule, false);
-    if (table == nullptr) return;
-    table->mReceivesFromOsc = false;
+    // A member without a table leaves all the same: the source must not keep a module that goes.
+    if (TConnect* table = TableOf(mpModule, false)) table->mReceivesFromOsc = false;
     if (TEnsCom* com = ComOf(mpModule))
         if (OscConnection* connection = com->FindConnection(mName)) connection->RemoveMember(mpModule);
 }
@@ -190,10 +189,10 @@ void DisconnectModuleFromOsc(TSModul* module, bool undoable) {
             com->RemoveLearning(source, undoable);
         source->DisconnectAll(undoable);
     }
+    if (com == nullptr) return;
     TConnect* table = TableOf(module, false);
-    if (table == nullptr || com == nullptr) return;
     for (OscConnection* connection : com->FindConnectionsOf(module)) {
-        table->mReceivesFromOsc = false;
+        if (table != nullptr) table->mReceivesFromOsc = false;
         if (undoable)
             ensemble->GetUndoManager().Execute(
                 std::make_unique<DisconnectOscSourceCommand>(module, connection->GetName()));
