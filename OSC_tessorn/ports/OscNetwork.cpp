@@ -5,6 +5,7 @@
 #include "OscPacketWriter.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -204,6 +205,7 @@ void OscNetwork::advance(std::uint32_t samples, double rate, TUDPSocket* socket)
     if (mOwner.takeTempoToSend(bpm)) mOwner.sendFloatToAll(0, "/__BPM", static_cast<float>(bpm));
     if (socket != nullptr) flushRings(socket);
     scheduleIncoming();
+    findDueFrame(rate);
 }
 
 void OscNetwork::Tick(std::uint32_t samples, double rate) {
@@ -219,10 +221,47 @@ void OscNetwork::Tick(std::uint32_t samples, double rate) {
     mInTick.store(false, std::memory_order_seq_cst);
 }
 
+void OscNetwork::findDueFrame(double rate) {
+    mDueRate = rate;
+    if (mSchedule.size() == 0) {
+        mDueFrame = kNeverDue;
+        return;
+    }
+    const OscTimeTag earliest = mSchedule.earliest();
+    const auto dueAt = [&](std::uint32_t frame) {
+        return earliest <= mClock.toTimeTag(rate > 0.0 ? frame / rate : 0.0);
+    };
+    if (dueAt(0)) {
+        mDueFrame = 0;
+        return;
+    }
+    if (!(rate > 0.0)) {
+        mDueFrame = kNeverDue;
+        return;
+    }
+    // The estimate from the seconds still to go, then set right by the rule DeliverFrame applies.
+    const double frames =
+        std::ceil((static_cast<double>(earliest) / 4294967296.0 - mClock.networkTime()) * rate);
+    if (!(frames < 4.0e9)) {
+        mDueFrame = kNeverDue;
+        return;
+    }
+    std::uint32_t frame = frames < 1.0 ? 1u : static_cast<std::uint32_t>(frames);
+    // A few frames at most: past them the estimate stands (DeliverFrame checks the tag itself).
+    for (int step = 0; step < 8 && frame > 1 && dueAt(frame - 1); ++step)
+        --frame;
+    for (int step = 0; step < 8 && frame < kNeverDue - 1 && !dueAt(frame); ++step)
+        ++frame;
+    mDueFrame = frame;
+}
+
 void OscNetwork::DeliverFrame(std::uint32_t frame, double rate) {
-    if (mSchedule.size() == 0) return;
+    if (frame < mDueFrame && rate == mDueRate) return;
     const OscTimeTag due = mClock.toTimeTag(rate > 0.0 ? frame / rate : 0.0);
-    if (mSchedule.earliest() > due) return;
+    if (mSchedule.size() == 0 || mSchedule.earliest() > due) {
+        findDueFrame(rate);
+        return;
+    }
     OscDatagram datagram;
     while (mSchedule.popDue(due, datagram)) {
         UdpAddress source;
@@ -239,6 +278,7 @@ void OscNetwork::DeliverFrame(std::uint32_t frame, double rate) {
             }
         }
     }
+    findDueFrame(rate);
 }
 
 // ---------------------------------------------------------------------------------------------

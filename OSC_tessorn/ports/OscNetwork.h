@@ -108,6 +108,10 @@ private:
     void flushRings(TUDPSocket* socket);
     // The incoming ring's datagrams into the schedule (audio thread).
     void scheduleIncoming();
+    // Finds the first frame of a block at which the earliest scheduled packet falls due, so that
+    // the frames before it cost one comparison (audio thread, after every change of the schedule
+    // or the network time).
+    void findDueFrame(double rate);
 
     TOSCPortManager& mOwner;
     bool mInitialised = false;
@@ -122,6 +126,9 @@ private:
     std::atomic<std::uint32_t> mIncomingRead{0};
     std::atomic<std::uint32_t> mIncomingWrite{0};
     OscBundleQueue mSchedule;
+    static constexpr std::uint32_t kNeverDue = ~std::uint32_t{0};
+    std::uint32_t mDueFrame = 0;
+    double mDueRate = 0.0;
     OscNetClock mClock;
     OscMessageListenerList mMessageListeners;
     OscDatagramListenerList mDatagramListeners;
