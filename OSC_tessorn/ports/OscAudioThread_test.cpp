@@ -102,6 +102,7 @@ namespace {
 
 // A port the system has just handed out, free again.
 uint16_t FreePort() {
+    if (!NetStartup()) return 0;
     TUDPSocket probe;
     UdpAddress any;
     any.SetSpecial(1, 0);
@@ -127,14 +128,17 @@ void Send(TUDPSocket& peer, uint16_t port, const char* address, const char* text
     peer.sendTo(bytes, writer.length(), to);
 }
 
-// Datagrams waiting at the peer.
-int Drain(TUDPSocket& peer) {
-    unsigned char bytes[512];
-    int n = 0;
-    while (peer.receiveFrom(bytes, sizeof bytes, nullptr) >= 0)
-        ++n;
-    return n;
-}
+// A peer socket that counts what it receives on its own thread.
+struct Peer {
+    TUDPSocket socket;
+    std::atomic<int> received{0};
+    static void Receive(void* user) {
+        auto* self = static_cast<Peer*>(user);
+        unsigned char bytes[512];
+        while (self->socket.receiveFrom(bytes, sizeof bytes, nullptr) >= 0)
+            self->received.fetch_add(1);
+    }
+};
 
 } // namespace
 
@@ -168,10 +172,10 @@ TEST(OscAudioThread, TickAndDeliveryTakeNoMemoryNoLockAndNoWait) {
     ASSERT_TRUE(ensemble.GetEnsCom()->StartOsc());
     network.SetClockState(OscNetClock::kMaster);
 
-    TUDPSocket peer;
+    Peer peer;
     UdpAddress peerAddress;
     peerAddress.SetSpecial(1, FreePort());
-    ASSERT_EQ(peer.open(&peerAddress, nullptr, nullptr), 0);
+    ASSERT_EQ(peer.socket.open(&peerAddress, &Peer::Receive, &peer), 0);
     OscPort* entry = ports.GetPortList().update(TStr("Peer"), OscPeerAddress{0x7F000001, peerAddress.port});
     ASSERT_NE(entry, nullptr);
 
@@ -201,12 +205,12 @@ TEST(OscAudioThread, TickAndDeliveryTakeNoMemoryNoLockAndNoWait) {
     // The peer's traffic: pings, pongs, tempo, realtime, known and unknown addresses, bundles due
     // now and a little later.
     for (int round = 0; round < 40; ++round) {
-        Send(peer, local, "/__PING", nullptr, 0);
-        Send(peer, local, "/__PONG", "Other", 0);
-        Send(peer, local, "/__BPM", nullptr, 1);
-        Send(peer, local, "/__REALTIME", nullptr, 1);
-        Send(peer, local, "/unknown", nullptr, 2);
-        Send(peer, local, "/later", nullptr, 1, network.clock().toTimeTag(0.002));
+        Send(peer.socket, local, "/__PING", nullptr, 0);
+        Send(peer.socket, local, "/__PONG", "Other", 0);
+        Send(peer.socket, local, "/__BPM", nullptr, 1);
+        Send(peer.socket, local, "/__REALTIME", nullptr, 1);
+        Send(peer.socket, local, "/unknown", nullptr, 2);
+        Send(peer.socket, local, "/later", nullptr, 1, network.clock().toTimeTag(0.002));
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -222,7 +226,7 @@ TEST(OscAudioThread, TickAndDeliveryTakeNoMemoryNoLockAndNoWait) {
 
     // The traffic went all the way: pongs and values reached the peer, the tempo and the peer
     // "Other" were taken, the unknown address was queued for the interface thread.
-    EXPECT_GT(Drain(peer), 40);
+    EXPECT_GT(peer.received.load(), 40);
     double bpm = 0.0;
     EXPECT_TRUE(ports.takeReceivedTempo(bpm));
     EXPECT_EQ(bpm, 250.0);

@@ -22,6 +22,7 @@ TEST(TOSCPortManager, LeavesItsSettingsInTheStoreWhenItGoes) {
                              "OscTimeMasterIdent", "OscTarget1", "OscTarget2", "OscWasRunning"})
         Registry::instance()->deleteValue(name, false);
 
+    ASSERT_TRUE(NetStartup());
     TUDPSocket probe;
     UdpAddress any;
     any.SetSpecial(1, 0);

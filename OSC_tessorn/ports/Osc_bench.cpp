@@ -118,7 +118,7 @@ void Loopback() {
     UdpAddress probeAddress;
     probeAddress.SetSpecial(1, 0);
     TUDPSocket probe;
-    if (probe.open(&probeAddress, nullptr, nullptr) != 0) return;
+    if (!NetStartup() || probe.open(&probeAddress, nullptr, nullptr) != 0) return;
     const int port = probe.localPort();
     probe.close();
     bench.ports.setLocalPort(port);

@@ -44,6 +44,7 @@ public:
 
 // A port the system has just handed out, free again.
 uint16_t FreeOscPort() {
+    if (!NetStartup()) return 0;
     TUDPSocket probe;
     UdpAddress any;
     any.SetSpecial(1, 0);
