@@ -27,7 +27,7 @@ OscNetClock::~OscNetClock() {
 }
 
 bool OscNetClock::openSocket() {
-    return mSocket.isOpen() || mSocket.open(nullptr, &OscNetClock::OnReply, this) == 0;
+    return mSocket.isOpen() || mSocket.open(nullptr, &OscNetClock::ReplyCallback, this) == 0;
 }
 
 OscTimeTag OscNetClock::ToTag(double seconds) {
@@ -183,12 +183,11 @@ bool OscNetClock::onReplyBytes(const unsigned char* bytes, std::size_t length) {
     return true;
 }
 
-void OscNetClock::OnReply(void* self) {
-    auto* clock = static_cast<OscNetClock*>(self);
+void OscNetClock::onReply() {
     unsigned char buffer[64];
     int n;
-    while ((n = clock->mSocket.receiveFrom(buffer, sizeof buffer, nullptr)) >= 0)
-        clock->onReplyBytes(buffer, static_cast<std::size_t>(n));
+    while ((n = mSocket.receiveFrom(buffer, sizeof buffer, nullptr)) >= 0)
+        onReplyBytes(buffer, static_cast<std::size_t>(n));
 }
 
 OscTimeTag OscNetClock::timeTagOrNow(double seconds) const {

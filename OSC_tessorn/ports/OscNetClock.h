@@ -58,6 +58,8 @@ public:
     // A datagram received by the port manager's socket: true when it is a clock datagram (a master
     // answers requests).
     bool onRequest(const UdpAddress& from, const unsigned char* bytes, std::size_t length);
+    // The clock socket's receive callback: reads the waiting replies.
+    void onReply();
     // A reply as the clock socket receives it (t3 is taken now); false when it was not taken.
     bool onReplyBytes(const unsigned char* bytes, std::size_t length);
 
@@ -78,7 +80,7 @@ public:
     static OscTimeTag ToTag(double seconds);
 
 private:
-    static void OnReply(void* self);
+    static void ReplyCallback(void* self) { static_cast<OscNetClock*>(self)->onReply(); }
     void applyRequestedState();
     void clear();
     void sendTime(const UdpAddress& to, int kind, OscTimeTag t1, OscTimeTag t2);

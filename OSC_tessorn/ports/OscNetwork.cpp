@@ -5,22 +5,9 @@
 #include "OscPacketWriter.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
-
-template <class Listener>
-void OscNetwork::ListenerList<Listener>::change(Listener listener, void* user, bool add) {
-    std::lock_guard<std::mutex> guard(lock);
-    auto next = std::make_unique<ListenerSet<Listener>>();
-    if (const ListenerSet<Listener>* old = current.load(std::memory_order_acquire)) {
-        for (int i = 0; i < old->count; ++i)
-            if (add || old->entries[i] != std::make_pair(listener, user))
-                next->entries[next->count++] = old->entries[i];
-    }
-    if (add && next->count < ListenerSet<Listener>::kMax) next->entries[next->count++] = {listener, user};
-    current.store(next.get(), std::memory_order_release);
-    sets.push_back(std::move(next));
-}
 
 OscNetwork::OscNetwork(TOSCPortManager& owner)
     : mOwner(owner),
@@ -43,8 +30,11 @@ bool OscNetwork::init() {
     if (!NetStartup()) return false;
     if (!mClock.openSocket()) return false;
     mLocalAddress.SetHost("localhost", 0);
-    for (int i = 0; i < kBroadcastTargets; ++i)
-        mBroadcast[i].SetSpecial(2, 10000 + i);
+    int32_t first = 0;
+    int32_t last = 0;
+    TOSCPortManager::getBroadcastPorts(first, last);
+    for (int i = 0; i < kBroadcastTargets && first + i <= last; ++i)
+        mBroadcast[i].SetSpecial(2, first + i);
     mInitialised = true;
     return true;
 }
@@ -86,16 +76,16 @@ bool OscNetwork::Resolve(const char* host, int port, OscPeerAddress& address) {
 }
 
 void OscNetwork::addMessageListener(MessageListener listener, void* user) {
-    mMessageListeners.change(listener, user, true);
+    mMessageListeners.add(listener, user);
 }
 void OscNetwork::removeMessageListener(MessageListener listener, void* user) {
-    mMessageListeners.change(listener, user, false);
+    mMessageListeners.remove(listener, user);
 }
 void OscNetwork::addDatagramListener(DatagramListener listener, void* user) {
-    mDatagramListeners.change(listener, user, true);
+    mDatagramListeners.add(listener, user);
 }
 void OscNetwork::removeDatagramListener(DatagramListener listener, void* user) {
-    mDatagramListeners.change(listener, user, false);
+    mDatagramListeners.remove(listener, user);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -106,10 +96,9 @@ std::int32_t OscNetwork::QueueValues(std::int32_t channel, const OscPeerAddress&
     OscOutQueue& queue = ring(channel);
     unsigned char* buffer = queue.reserve(to);
     if (buffer == nullptr) return 0;
-    const double speed = mClock.speed();
     OscPacketWriter writer;
     writer.begin(buffer, queue.bufferSize());
-    writer.beginBundle(mClock.timeTagOrNow(delay * speed + mOwner.getTimeOffset()));
+    writer.beginBundle(mOwner.timeTagFor(delay));
     writer.beginMessage(address, count);
     for (std::int32_t i = 0; i < count; ++i)
         writer.addFloat(values[i]);
@@ -131,6 +120,15 @@ void OscNetwork::QueuePings() {
         writer.beginMessage("/__PING", 0);
         if (writer.endMessage()) queue.commit(writer.length());
     }
+}
+
+void OscNetwork::SetClockState(std::int32_t state) {
+    if (state == OscNetClock::kMaster)
+        mClock.becomeMaster();
+    else if (state == OscNetClock::kSlave)
+        mClock.becomeSlave();
+    else
+        mClock.reset();
 }
 
 int OscNetwork::SendThrough(void* socket, const unsigned char* bytes, std::size_t length,
@@ -155,10 +153,7 @@ std::uint32_t OscNetwork::incomingWaiting() const {
 
 bool OscNetwork::takeDatagram(const UdpAddress& from, const void* bytes, std::size_t length) {
     const auto* data = static_cast<const unsigned char*>(bytes);
-    if (const auto* set = mDatagramListeners.current.load(std::memory_order_acquire)) {
-        for (int i = 0; i < set->count; ++i)
-            set->entries[i].first(set->entries[i].second, from, data, length);
-    }
+    mDatagramListeners.Notify(from, data, length);
     if (!mOwner.IsAudioRunning() || length > kDatagramBytes) return false;
     const std::uint32_t write = mIncomingWrite.load(std::memory_order_relaxed);
     if (write - mIncomingRead.load(std::memory_order_acquire) >= kIncomingSlots - 1) return false;
@@ -210,6 +205,7 @@ void OscNetwork::advance(std::uint32_t samples, double rate, TUDPSocket* socket)
     if (mOwner.takeTempoToSend(bpm)) mOwner.sendFloatToAll(0, "/__BPM", static_cast<float>(bpm));
     if (socket != nullptr) flushRings(socket);
     scheduleIncoming();
+    findDueFrame(rate);
 }
 
 void OscNetwork::Tick(std::uint32_t samples, double rate) {
@@ -225,17 +221,47 @@ void OscNetwork::Tick(std::uint32_t samples, double rate) {
     mInTick.store(false, std::memory_order_seq_cst);
 }
 
-void OscNetwork::notifyMessage(OscMessage& message) {
-    const auto* set = mMessageListeners.current.load(std::memory_order_acquire);
-    if (set == nullptr) return;
-    for (int i = 0; i < set->count; ++i)
-        if (set->entries[i].first(set->entries[i].second, message)) return;
+void OscNetwork::findDueFrame(double rate) {
+    mDueRate = rate;
+    if (mSchedule.size() == 0) {
+        mDueFrame = kNeverDue;
+        return;
+    }
+    const OscTimeTag earliest = mSchedule.earliest();
+    const auto dueAt = [&](std::uint32_t frame) {
+        return earliest <= mClock.toTimeTag(rate > 0.0 ? frame / rate : 0.0);
+    };
+    if (dueAt(0)) {
+        mDueFrame = 0;
+        return;
+    }
+    if (!(rate > 0.0)) {
+        mDueFrame = kNeverDue;
+        return;
+    }
+    // The estimate from the seconds still to go, then set right by the rule DeliverFrame applies.
+    const double frames =
+        std::ceil((static_cast<double>(earliest) / 4294967296.0 - mClock.networkTime()) * rate);
+    if (!(frames < 4.0e9)) {
+        mDueFrame = kNeverDue;
+        return;
+    }
+    std::uint32_t frame = frames < 1.0 ? 1u : static_cast<std::uint32_t>(frames);
+    // A few frames at most: past them the estimate stands (DeliverFrame checks the tag itself).
+    for (int step = 0; step < 8 && frame > 1 && dueAt(frame - 1); ++step)
+        --frame;
+    for (int step = 0; step < 8 && frame < kNeverDue - 1 && !dueAt(frame); ++step)
+        ++frame;
+    mDueFrame = frame;
 }
 
 void OscNetwork::DeliverFrame(std::uint32_t frame, double rate) {
-    if (mSchedule.size() == 0) return;
+    if (frame < mDueFrame && rate == mDueRate) return;
     const OscTimeTag due = mClock.toTimeTag(rate > 0.0 ? frame / rate : 0.0);
-    if (mSchedule.earliest() > due) return;
+    if (mSchedule.size() == 0 || mSchedule.earliest() > due) {
+        findDueFrame(rate);
+        return;
+    }
     OscDatagram datagram;
     while (mSchedule.popDue(due, datagram)) {
         UdpAddress source;
@@ -246,12 +272,13 @@ void OscNetwork::DeliverFrame(std::uint32_t frame, double rate) {
         while (packet.nextMessage(message)) {
             if (message.address == nullptr) continue;
             try {
-                notifyMessage(message);
+                mMessageListeners.Notify(message);
             } catch (const OSC::TError&) {
                 // A malformed message is dropped; the block goes on.
             }
         }
     }
+    findDueFrame(rate);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -322,7 +349,7 @@ bool OscNetwork::EnsComListener(void* com, OscMessage& message) {
     OscValues values;
     ReadValues(message, values);
     bool parseError = false;
-    const bool handled = static_cast<TEnsCom*>(com)->dispatch(values, parseError);
+    const bool handled = TEnsCom::onMessage(com, values, parseError);
     if (parseError) throw OSC::TParseError();
     return handled;
 }

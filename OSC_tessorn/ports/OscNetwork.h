@@ -11,6 +11,7 @@
 #pragma once
 
 #include "OscBundleQueue.h"
+#include "OscListenerLists.h"
 #include "OscMessage.h"
 #include "OscNetClock.h"
 #include "OscOutQueue.h"
@@ -34,15 +35,13 @@ public:
     static constexpr std::uint32_t kIncomingSlots = 256;
     static constexpr std::size_t kScheduleRoom = 512;
     static constexpr std::size_t kDatagramBytes = 4096;
-    static constexpr int kBroadcastTargets = 16;
+    static constexpr int kBroadcastTargets =
+        TOSCPortManager::kLastBroadcastPort - TOSCPortManager::kFirstBroadcastPort + 1;
     // Packets due further ahead than this are refused.
     static constexpr double kHorizonSeconds = 60.0;
 
-    // Answers true when the message was handled (later listeners do not see it).
-    using MessageListener = bool (*)(void* user, OscMessage& message);
-    // Answers true when the datagram was handled.
-    using DatagramListener = bool (*)(void* user, const UdpAddress& from, const unsigned char* bytes,
-                                      std::size_t length);
+    using MessageListener = OscMessageListener;
+    using DatagramListener = OscDatagramListener;
 
     explicit OscNetwork(TOSCPortManager& owner);
     ~OscNetwork() override;
@@ -56,6 +55,9 @@ public:
     std::int32_t QueueValues(std::int32_t channel, const OscPeerAddress& to, const char* address,
                              double delay, std::int32_t count, const float* values) override;
     void QueuePings() override;
+    void SetClockState(std::int32_t state) override;
+    double ClockSpeed() const override { return mClock.speed(); }
+    std::uint64_t TimeTagOrNow(double seconds) const override { return mClock.timeTagOrNow(seconds); }
     void Tick(std::uint32_t samples, double rate) override;
     void DeliverFrame(std::uint32_t frame, double rate) override;
     void ShowPendingNotices() override { mOversize.showPending(); }
@@ -91,18 +93,6 @@ public:
     int boundPort() const;
 
 private:
-    template <class Listener> struct ListenerSet {
-        static constexpr int kMax = 16;
-        std::array<std::pair<Listener, void*>, kMax> entries{};
-        int count = 0;
-    };
-    template <class Listener> struct ListenerList {
-        std::mutex lock; // the user interface side's changes
-        std::atomic<const ListenerSet<Listener>*> current{nullptr};
-        std::vector<std::unique_ptr<ListenerSet<Listener>>> sets;
-        void change(Listener listener, void* user, bool add);
-    };
-
     static void ReceiveCallback(void* self) { static_cast<OscNetwork*>(self)->receiveLoop(); }
     static bool DispatchListener(void* self, OscMessage& message) {
         return static_cast<OscNetwork*>(self)->dispatch(message);
@@ -116,9 +106,12 @@ private:
                            const OscPeerAddress& to);
     bool init();
     void flushRings(TUDPSocket* socket);
-    void notifyMessage(OscMessage& message);
     // The incoming ring's datagrams into the schedule (audio thread).
     void scheduleIncoming();
+    // Finds the first frame of a block at which the earliest scheduled packet falls due, so that
+    // the frames before it cost one comparison (audio thread, after every change of the schedule
+    // or the network time).
+    void findDueFrame(double rate);
 
     TOSCPortManager& mOwner;
     bool mInitialised = false;
@@ -133,8 +126,11 @@ private:
     std::atomic<std::uint32_t> mIncomingRead{0};
     std::atomic<std::uint32_t> mIncomingWrite{0};
     OscBundleQueue mSchedule;
+    static constexpr std::uint32_t kNeverDue = ~std::uint32_t{0};
+    std::uint32_t mDueFrame = 0;
+    double mDueRate = 0.0;
     OscNetClock mClock;
-    ListenerList<MessageListener> mMessageListeners;
-    ListenerList<DatagramListener> mDatagramListeners;
+    OscMessageListenerList mMessageListeners;
+    OscDatagramListenerList mDatagramListeners;
     OscOversizeNotice mOversize;
 };

@@ -2,6 +2,7 @@
 
 #include "TAudioIO.h"
 #include "TTessorn.h"
+#include "TessornOsc.h"
 
 #include <cstdio>
 
@@ -21,6 +22,7 @@ TessornAudioBridge::TessornAudioBridge(std::unique_ptr<TTessorn> controller, TAu
     if (mpTessorn) {
         mpInstrument = std::make_unique<TessornInstrument>(*mpTessorn);
         mpTessorn->SetAudioBridge(this);
+        mpTessorn->SetOscNetworkMaker(&MakeOscNetwork);
     }
     mAudio.SetEngineHost(this);
 }

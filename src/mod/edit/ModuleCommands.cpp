@@ -3,6 +3,7 @@
 #include "AudioProcessingLink.h"
 #include "CtrlData.h"
 #include "ModuleTreeWalk.h"
+#include "OscCommands.h"
 #include "TEnsemble.h"
 #include "TInstr.h"
 #include "TInPort.h"
@@ -44,47 +45,6 @@ std::vector<TSModul*> BottomUp(TSModul* root) {
     ForEachInTree(root, [&order](TSModul& module) { order.push_back(&module); });
     std::reverse(order.begin(), order.end());
     return order;
-}
-
-// "Leave OSC Connections": the module leaves every OSC connection of the ensemble that lists it;
-// undo enters it again in each (the connection is made again when it is gone).
-class LeaveOscConnectionsCommand : public BaseCommand {
-public:
-    LeaveOscConnectionsCommand(TEnsCom& com, TSModul* module) : mpModule(module) {
-        SetName("Leave OSC Connections");
-        for (const OscConnection* connection : com.FindConnectionsOf(module))
-            mConnections.push_back({connection->GetName(), connection->GetWord()});
-    }
-    bool IsEmpty() const { return mConnections.empty(); }
-    void Do() override {
-        for (const auto& [name, word] : mConnections)
-            TConnect::RefreshOscTargets(mpModule, name);
-    }
-    void Undo() override {
-        for (const auto& [name, word] : mConnections)
-            TConnect::UpdateEntry(mpModule, name, word);
-    }
-
-private:
-    TSModul* mpModule;
-    std::vector<std::pair<TStr, int32_t>> mConnections;
-};
-
-// The module's value sources leave their leaders and followers, and the module its OSC
-// connections, so that nothing of the ensemble points at it while it is out of the tree.
-void ReleaseLinks(TEnsemble* ensemble, TSModul* module, bool undoable) {
-    for (TSrcVar* source : {module->mpSrcVar, module->mpSrcVar2})
-        if (source != nullptr) source->DisconnectAll(undoable);
-    TEnsCom* com = ensemble != nullptr             ? ensemble->GetEnsCom()
-                   : module->mpEnsemble != nullptr ? module->mpEnsemble->GetEnsCom()
-                                                   : nullptr;
-    if (com == nullptr) return;
-    auto command = std::make_unique<LeaveOscConnectionsCommand>(*com, module);
-    if (command->IsEmpty()) return;
-    if (undoable)
-        ensemble->GetUndoManager().Execute(std::move(command));
-    else
-        RunAtOnce(*command);
 }
 
 } // namespace
@@ -235,7 +195,7 @@ int ModulDeleteCommand::doDelete(TEnsemble* ensemble, TSModul* module, bool undo
         parentOutput = parent->mppOutPort[t];
 
     // 5. The links of the value sources and the OSC connections of the module.
-    ReleaseLinks(ensemble, module, undoable);
+    DisconnectModuleFromOsc(module, undoable);
 
     // 6. A Send leaves the list of every Receive terminal of its instrument that names it; the Send
     // and Receive lists of the instrument are left when the module is detached.

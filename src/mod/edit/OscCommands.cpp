@@ -5,6 +5,7 @@
 #include "TEnsemble.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
+#include "UndoManager.h"
 
 #include <algorithm>
 
@@ -80,9 +81,8 @@ void ConnectOscSourceCommand::Join() {
 }
 
 void ConnectOscSourceCommand::Leave() {
-    TConnect* table = TableOf(mpModule, false);
-    if (table == nullptr) return;
-    table->mReceivesFromOsc = false;
+    // A member without a table leaves all the same: the source must not keep a module that goes.
+    if (TConnect* table = TableOf(mpModule, false)) table->mReceivesFromOsc = false;
     if (TEnsCom* com = ComOf(mpModule))
         if (OscConnection* connection = com->FindConnection(mName)) connection->RemoveMember(mpModule);
 }
@@ -173,4 +173,30 @@ void AddLearningCommand::Undo() {
         Erase();
     else
         Insert();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A module that is deleted
+
+void DisconnectModuleFromOsc(TSModul* module, bool undoable) {
+    if (module == nullptr) return;
+    TEnsemble* ensemble = module->mpEnsemble;
+    TEnsCom* com = ComOf(module);
+    undoable = undoable && ensemble != nullptr;
+    for (TSrcVar* source : {module->mpSrcVar, module->mpSrcVar2}) {
+        if (source == nullptr) continue;
+        if (com != nullptr && (com->IsLearningMode1(source) || com->IsLearningMode2(source)))
+            com->RemoveLearning(source, undoable);
+        source->DisconnectAll(undoable);
+    }
+    if (com == nullptr) return;
+    TConnect* table = TableOf(module, false);
+    for (OscConnection* connection : com->FindConnectionsOf(module)) {
+        if (table != nullptr) table->mReceivesFromOsc = false;
+        if (undoable)
+            ensemble->GetUndoManager().Execute(
+                std::make_unique<DisconnectOscSourceCommand>(module, connection->GetName()));
+        else
+            connection->RemoveMember(module);
+    }
 }

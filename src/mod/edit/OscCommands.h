@@ -114,3 +114,8 @@ class RemoveLearningCommand : public AddLearningCommand {
 public:
     RemoveLearningCommand(TEnsCom& com, TSrcVar* source);
 };
+
+// Run by the module deletion for the module that goes: each of its value sources leaves the learn
+// selection and every link in both directions; then the module leaves every OSC source that lists
+// it (one "Disconnect OSC Source" per source when undoable). Nothing for a missing module.
+void DisconnectModuleFromOsc(TSModul* module, bool undoable);

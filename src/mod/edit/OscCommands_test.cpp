@@ -112,6 +112,40 @@ TEST_F(OscCommands, UndoingASourceConnectionRestoresTheTableAsItWas) {
     EXPECT_TRUE(com().FindConnection(TStr("/vol"))->HasMember(sending));
 }
 
+// A module that goes leaves the learn selection and each OSC source it joined, one undoable
+// "Disconnect OSC Source" per source; undoing all brings it back into both and the selection.
+TEST_F(OscCommands, AModuleThatGoesLeavesEverySourceAndTheSelection) {
+    TSModul* module = Fader();
+    Execute(std::make_unique<ConnectOscSourceCommand>(module, TStr("/a")));
+    Execute(std::make_unique<ConnectOscSourceCommand>(module, TStr("/b")));
+    com().AddLearning(module->mpSrcVar, true, false);
+    undo().Clear();
+
+    DisconnectModuleFromOsc(module, true);
+    EXPECT_FALSE(com().FindConnection(TStr("/a"))->HasMember(module));
+    EXPECT_FALSE(com().FindConnection(TStr("/b"))->HasMember(module));
+    EXPECT_TRUE(com().GetLearnSelection().empty());
+    EXPECT_EQ(com().GetLearnMode(), 0);
+    EXPECT_FALSE(module->mpSrcVar->mpOscTable->mReceivesFromOsc);
+    std::vector<std::string> steps;
+    while (undo().CanUndo()) {
+        steps.push_back(undo().GetUndoName());
+        undo().Undo();
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"Disconnect OSC Source", "Disconnect OSC Source",
+                                               "Set Learn Modus", "Remove Learning"}));
+    EXPECT_TRUE(com().FindConnection(TStr("/a"))->HasMember(module));
+    EXPECT_TRUE(com().FindConnection(TStr("/b"))->HasMember(module));
+    EXPECT_EQ(com().GetLearnSelection(), (Sources{module->mpSrcVar}));
+    EXPECT_EQ(com().GetLearnMode(), 1);
+
+    // Without the undoable flag nothing is recorded.
+    DisconnectModuleFromOsc(module, false);
+    EXPECT_FALSE(undo().CanUndo());
+    EXPECT_FALSE(com().FindConnection(TStr("/a"))->HasMember(module));
+    DisconnectModuleFromOsc(nullptr, true);
+}
+
 TEST_F(OscCommands, LearnSelectionKeepsItsOrderThroughUndo) {
     TSrcVar* a = Fader()->mpSrcVar;
     TSrcVar* b = Fader()->mpSrcVar;

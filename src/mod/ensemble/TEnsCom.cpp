@@ -2,6 +2,7 @@
 
 #include "AudioProcessingLink.h"
 #include "ModuleCommands.h"
+#include "ModuleTreeWalk.h"
 #include "ModuleTypeId.h"
 #include "OscCommands.h"
 #include "SrcVarConnection.h"
@@ -410,10 +411,42 @@ void TEnsCom::ResolvePending(bool undoable) {
         for (TSrcVar* source : mPending[kind])
             if (source->mpLeaders != nullptr) source->mpLeaders->ResolveIds(mEndpoints[kind], undoable);
     }
+    ClearLists();
+}
+
+void TEnsCom::ClearLists() {
     for (auto& list : mEndpoints)
         list.clear();
     for (auto& list : mPending)
         list.clear();
+}
+
+void TEnsCom::NumberConnections(TSModul* structure) {
+    if (structure == nullptr || mpEnsemble == nullptr) return;
+    TEnsemble* ensemble = mpEnsemble;
+    ForEachInTree(structure, [ensemble](TSModul& module) {
+        for (TSrcVar* source : {module.mpSrcVar, module.mpSrcVar2})
+            if (source != nullptr) source->mConnectionId = ensemble->TakeSourceNumber(true);
+    });
+}
+
+int32_t TEnsCom::MaxValueSourceNumber(const TSModul* structure) {
+    // Numbers from here on are raised ones of a foreign stream, never handed out.
+    constexpr int32_t kLimit = 0x40000000;
+    int32_t largest = -1;
+    if (structure == nullptr) return largest;
+    ForEachInTree(const_cast<TSModul*>(structure), [&largest](TSModul& module) {
+        if (!module.HasTypeParameters()) return;
+        for (const TSrcVar* source : {module.mpSrcVar, module.mpSrcVar2})
+            if (source != nullptr && source->mConnectionId < kLimit)
+                largest = std::max(largest, source->mConnectionId);
+    });
+    return largest;
+}
+
+void TEnsCom::RecomputeNextNumber() {
+    if (mpEnsemble == nullptr) return;
+    mpEnsemble->SetNextSourceNumber(MaxValueSourceNumber(mpEnsemble->mpTopModule) + 1);
 }
 
 void TEnsCom::ForgetSource(const TSrcVar* source) {

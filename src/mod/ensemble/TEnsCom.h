@@ -105,6 +105,11 @@ public:
     // through the listener on the OSC side; here it ends the dispatch and answers false through
     // parseError.
     bool dispatch(const OscValues& message, bool& parseError);
+    // The message listener that StartOsc registers, with the communication object as user data:
+    // dispatch.
+    static bool onMessage(void* com, const OscValues& message, bool& parseError) {
+        return static_cast<TEnsCom*>(com)->dispatch(message, parseError);
+    }
     void HandleRealtime(int32_t status);
     // Makes the connections of the addresses queued by the dispatcher (user interface thread);
     // "Too many OSC connections (max. 64)" is shown once per address. Answers how many were made.
@@ -164,6 +169,17 @@ public:
     // Connects every pending source with the endpoints its leader ids name (instrument sources
     // with instrument sources, all others with all others), then empties the lists.
     void ResolvePending(bool undoable);
+    // Empties the endpoint and pending lists.
+    void ClearLists();
+    // Every module of the structure, through its instruments and macros, gives each of its value
+    // sources the ensemble's next value-source number.
+    void NumberConnections(TSModul* structure);
+    // The largest value-source number below 0x40000000 among the value sources of the modules
+    // with type parameters in the tree (-1 when there is none).
+    static int32_t MaxValueSourceNumber(const TSModul* structure);
+    // The ensemble's next value-source number becomes one above the top structure's largest.
+    void RecomputeNextNumber();
+
     // Forgets the source in the lists (a source deleted before the lists were resolved) and in the
     // learn selection.
     void ForgetSource(const TSrcVar* source);

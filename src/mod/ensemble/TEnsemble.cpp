@@ -612,6 +612,8 @@ bool TEnsemble::OnTimer() {
         return true;
     }
     ApplyPendingLearn();
+    // What the audio thread queued for OSC: peers, unknown addresses, notices.
+    if (mpTessorn != nullptr) mpTessorn->ServiceOsc();
     // The mark is taken before the update, so that a request made meanwhile is kept for the next tick.
     if (mModified.exchange(0, std::memory_order_acq_rel) != 0 && mEngine != nullptr) {
         mEngine->UpdateProcessing(top);

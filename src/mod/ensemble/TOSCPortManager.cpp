@@ -163,6 +163,16 @@ void TOSCPortManager::setSyncMode(int32_t mode) {
     if (mNetworkSync == 2 || mNetworkSync == 4) mResync.store(true, std::memory_order_release);
 }
 
+void TOSCPortManager::setTimeMaster(OscPort* entry) {
+    mTimeMaster.store(entry, std::memory_order_release);
+    if (mNetwork != nullptr) mNetwork->SetClockState(entry != nullptr ? 2 : 0);
+}
+
+uint64_t TOSCPortManager::timeTagFor(double delay) const {
+    if (mNetwork == nullptr) return 1;
+    return mNetwork->TimeTagOrNow(delay * mNetwork->ClockSpeed() + mTimeOffset);
+}
+
 bool TOSCPortManager::readSettings() {
     bool buildDefault = true;
     const TStr ident = GetSettingString(TStr("OscLocalIdent"), TStr(""));
@@ -200,6 +210,8 @@ bool TOSCPortManager::readSettings() {
     const TStr master = GetSettingString(TStr("OscTimeMasterIdent"), TStr(""));
     if (master.GetLength() > 0) setTimeMaster(mPortList.find(master));
     setSyncMode(GetSettingInt(TStr("OscNetSyncState"), 0));
+    // The time master's clock runs from the settings on.
+    if (mNetworkSync == 1 && mNetwork != nullptr) mNetwork->SetClockState(1);
     return buildDefault;
 }
 
@@ -272,7 +284,8 @@ void TOSCPortManager::sendPings() {
     if (IsAudioRunning() && mNetwork != nullptr && mNetwork->IsOpen()) mNetwork->QueuePings();
 }
 
-void TOSCPortManager::SendFloats(OscPort& target, const TStr& address, const float* values, int32_t count) {
+void TOSCPortManager::SendFloats(OscPort& target, const OscAddress& address, const float* values,
+                                 int32_t count) {
     SendChecked(0, &target, address.GetText(), 0.0, count, values);
 }
 

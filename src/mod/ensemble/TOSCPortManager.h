@@ -32,6 +32,21 @@ inline void CopyBoundedText(char* out, size_t size, const char* text) {
     out[n] = '\0';
 }
 
+// The address under which a module or panel control sends its values: '/' and the name, cut to
+// 126 characters, in a fixed buffer (senders on the audio thread build it without allocating).
+class OscAddress {
+public:
+    static constexpr size_t kSize = 128;
+    OscAddress() = default;
+    explicit OscAddress(const char* name) { SetName(name); }
+    // '/' and the name (null: none), cut to fit.
+    void SetName(const char* name) { CopyBoundedText(mText + 1, kSize - 1, name); }
+    const char* GetText() const { return mText; }
+
+private:
+    char mText[kSize] = {'/', '\0'};
+};
+
 // A peer's UDP address: IPv4 address in host order and port; 0 in either: never sent to.
 struct OscPeerAddress {
     uint32_t address = 0;
@@ -119,6 +134,14 @@ public:
                                 int32_t count, const float* values) = 0;
     // A plain message "/__PING" without arguments to each broadcast target on channel 1.
     virtual void QueuePings() = 0;
+    // The network clock's role, taken over at its next step: 0 off, 1 master, 2 slave.
+    virtual void SetClockState(int32_t state) = 0;
+    // The network clock's pace against the audio clock: 1 + correction / block duration for a
+    // locked slave, else 1.
+    virtual double ClockSpeed() const = 0;
+    // The time tag seconds from now on the network clock: 1 (immediately) while the clock is off
+    // or an unlocked slave.
+    virtual uint64_t TimeTagOrNow(double seconds) const = 0;
     // Once per audio block, after it (audio thread): the clock steps, the rings are sent and the
     // received datagrams are scheduled.
     virtual void Tick(uint32_t samples, double rate) = 0;
@@ -137,6 +160,9 @@ class TOSCPortManager {
 public:
     static constexpr uint16_t kDefaultPort = 10000;
     static constexpr int32_t kStoredTargets = 8;
+    // Pings go to the broadcast address on these ports and every one between.
+    static constexpr uint16_t kFirstBroadcastPort = 10000;
+    static constexpr uint16_t kLastBroadcastPort = 10015;
 
     TOSCPortManager() = default;
     TOSCPortManager(const TOSCPortManager&) = delete;
@@ -165,13 +191,21 @@ public:
     void setLocalPort(int32_t port);
     uint16_t getLocalPort() const { return mLocalPort; }
     void setLocalIdent(const TStr& identifier) { mLocalIdent = identifier; }
+    static void getBroadcastPorts(int32_t& first, int32_t& last) {
+        first = kFirstBroadcastPort;
+        last = kLastBroadcastPort;
+    }
     const TStr& getLocalIdent() const { return mLocalIdent; }
     // A value above 0 is stored, anything else stores 0.
     void setTimeOffset(double seconds) { mTimeOffset = seconds > 0.0 ? seconds : 0.0; }
     double getTimeOffset() const { return mTimeOffset; }
-    void setTimeMaster(OscPort* entry) { mTimeMaster.store(entry, std::memory_order_release); }
+    // An entry makes the network clock a slave that asks it for the time; null turns the clock off.
+    void setTimeMaster(OscPort* entry);
     OscPort* getTimeMaster() const { return mTimeMaster.load(std::memory_order_acquire); }
     void setSyncMode(int32_t mode);
+    // The time tag of a packet sent with the delay (seconds): the delay at the clock's pace plus
+    // the time offset on the network clock; 1 (immediately) without a running clock.
+    uint64_t timeTagFor(double delay) const;
 
     // --- Sending (each answers the channel when nothing is sent because audio does not run or the
     // entry is null or not valid; 0 when the ring is full; otherwise the ring's new write index) ---
@@ -222,7 +256,7 @@ public:
         mSinkContext = context;
     }
     // The values to the target on channel 0, stamped "now".
-    void SendFloats(OscPort& target, const TStr& address, const float* values, int32_t count);
+    void SendFloats(OscPort& target, const OscAddress& address, const float* values, int32_t count);
 
     // 1 while audio runs (sending allowed); kept as a plain word for the senders' quick check.
     std::atomic<int32_t> mAudioRunning{0};

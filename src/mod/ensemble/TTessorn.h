@@ -24,8 +24,10 @@
 class RecentFileList;
 class IAudioProcessing;
 class TAudioFileMapEntry;
+class IOscNetwork;
 class TEnsemble;
 class TInPort;
+class TOSCPortManager;
 class TInstr;
 class TOutPort;
 class TSModul;
@@ -211,6 +213,22 @@ public:
     // Set when a batch job wrote a warning to its log.
     bool HasLogWarning() const { return mLogWarning != 0; }
     void SetLogWarning(bool on) { mLogWarning = on ? 1 : 0; }
+
+    // --- OSC (TTessorn_Osc.cpp) ---
+
+    // Makes the network side of a port manager; the program installs the OSC library's.
+    using OscNetworkMaker = std::unique_ptr<IOscNetwork> (*)(TOSCPortManager& ports);
+    // Keeps the maker and gives the ensemble's port manager its network when it has none.
+    void SetOscNetworkMaker(OscNetworkMaker maker);
+    // The ensemble's port manager gets a network from the maker unless it has one; true when it
+    // has one afterwards.
+    bool AttachOscNetwork();
+    // The user-interface timer's OSC work: the peers that answered pings enter the port list, the
+    // addresses the audio thread met become connections (the properties window is reloaded when
+    // one was made), the notices the audio thread left are shown, and with a bridge the port
+    // manager's audio-running flag follows the bridge. Answers how many peers and connections
+    // were entered.
+    int32_t ServiceOsc();
 
     // --- Windows, paths and options ---
 
@@ -418,6 +436,9 @@ private:
     uint8_t mPatchKernels = 1;
     uint8_t mShowHints = 0;
     int32_t mFileOperation = kFileOperationNone;
+    OscNetworkMaker mOscNetworkMaker = nullptr;
+    // The port manager's audio-running flag follows the run switch.
+    void SetOscAudioRunning(bool running);
 };
 
 // The controller's file dialogs (false without a controller).

@@ -39,7 +39,10 @@ TTessorn::~TTessorn() {
 }
 
 bool TTessorn::CreateEnsemble() {
-    if (mpOwnedEnsemble == nullptr) mpOwnedEnsemble = std::make_unique<TEnsemble>(this);
+    if (mpOwnedEnsemble == nullptr) {
+        mpOwnedEnsemble = std::make_unique<TEnsemble>(this);
+        AttachOscNetwork();
+    }
     return mpOwnedEnsemble != nullptr;
 }
 
@@ -54,12 +57,16 @@ void TTessorn::StopAudio() {
     if (mAudioBridge == nullptr || mAudioSwitchedOff) return;
     mAudioBridge->SetProcessingSuspended(true);
     mAudioSwitchedOff = true;
+    SetOscAudioRunning(false);
 }
 
 void TTessorn::StartAudio() {
-    if (mAudioBridge == nullptr || !mAudioSwitchedOff) return;
-    mAudioBridge->SetProcessingSuspended(false);
-    mAudioSwitchedOff = false;
+    if (mAudioBridge == nullptr) return;
+    if (mAudioSwitchedOff) {
+        mAudioBridge->SetProcessingSuspended(false);
+        mAudioSwitchedOff = false;
+    }
+    SetOscAudioRunning(IsAudioRunning());
 }
 
 double TTessorn::GetEngineCpuLoad() const {

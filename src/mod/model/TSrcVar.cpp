@@ -686,9 +686,9 @@ void TSrcVar::SendToOscTargets(int32_t count, const float* values) const {
     if (ports == nullptr || !ports->IsAudioRunning() || mpOscTable == nullptr || values == nullptr ||
         count <= 0)
         return;
+    const OscAddress address(mpModule->mName.GetText());
     for (int32_t slot = 0; slot < mpOscTable->GetCount(); ++slot) {
-        if (OscPort* target = mpOscTable->GetTarget(slot))
-            ports->SendFloats(*target, mpModule->mName, values, count);
+        if (OscPort* target = mpOscTable->GetTarget(slot)) ports->SendFloats(*target, address, values, count);
     }
 }
 

@@ -201,7 +201,7 @@ TEST_F(MidiOutEvents, OscTargetsAndASecondInstrumentReceiveTheMessages) {
     }
     EXPECT_TRUE(TakeBytes().empty());
     ASSERT_EQ(osc.size(), 3u);
-    EXPECT_EQ(osc[1].address, std::string(instrument->mName.GetText()));
+    EXPECT_EQ(osc[1].address, "/" + std::string(instrument->mName.GetText()));
     EXPECT_EQ(osc[1].values, (std::vector<float>{3.0f, 7.0f, 1.0f}));
     // Realtime messages are not reported over OSC.
     Event(MidiOut(MT_ClockOut, 0, 1), 349, 1.0f);
@@ -420,7 +420,7 @@ TEST(MidiOutWired, AnOscSendOfThreeInputsSendsThreeValuesOnce) {
     EXPECT_TRUE(sent.empty());
     w.Send(0, 1.0f);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].address, std::string(osc->mName.GetText()));
+    EXPECT_EQ(sent[0].address, "/" + std::string(osc->mName.GetText()));
     EXPECT_EQ(sent[0].values, (std::vector<float>{1.0f, 2.0f, 3.0f}));
     ports->SetMessageSink(nullptr, nullptr);
 }

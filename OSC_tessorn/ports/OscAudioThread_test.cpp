@@ -1,0 +1,237 @@
+// The audio thread's share of OSC (delivery frame by frame and the tick after each block) takes no
+// memory, no lock and no wait. This test program replaces the global allocation functions, and on
+// the host the pthread lock, condition and sleep entries, with ones that count the calls of a
+// thread marked as the audio thread, and drives a port manager's network with real traffic from a
+// peer on loopback while such a thread runs the blocks.
+#include "OscNetwork.h"
+#include "OscPacketWriter.h"
+#include "TEnsCom.h"
+#include "TEnsemble.h"
+#include "TOSCPortManager.h"
+#include "TUDPSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#include <pthread.h>
+#include <time.h>
+#endif
+
+namespace {
+
+thread_local bool tAudioThread = false;
+std::atomic<int> gAllocations{0};
+std::atomic<int> gLocks{0};
+std::atomic<int> gWaits{0};
+
+void* Allocate(std::size_t size) {
+    if (tAudioThread) gAllocations.fetch_add(1);
+    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (tAudioThread) gAllocations.fetch_add(1);
+    return std::malloc(size != 0 ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (tAudioThread) gAllocations.fetch_add(1);
+    return std::malloc(size != 0 ? size : 1);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+#if !defined(_WIN32)
+// The next definition of a C entry (the C library's, or a sanitizer's in front of it).
+template <class F> F Next(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+extern "C" {
+int pthread_mutex_lock(pthread_mutex_t* mutex) {
+    static const auto next = Next<int (*)(pthread_mutex_t*)>("pthread_mutex_lock");
+    if (tAudioThread) gLocks.fetch_add(1);
+    return next(mutex);
+}
+int pthread_cond_wait(pthread_cond_t* cond, pthread_mutex_t* mutex) {
+    static const auto next = Next<int (*)(pthread_cond_t*, pthread_mutex_t*)>("pthread_cond_wait");
+    if (tAudioThread) gWaits.fetch_add(1);
+    return next(cond, mutex);
+}
+int nanosleep(const struct timespec* duration, struct timespec* rest) {
+    static const auto next = Next<int (*)(const struct timespec*, struct timespec*)>("nanosleep");
+    if (tAudioThread) gWaits.fetch_add(1);
+    return next(duration, rest);
+}
+int clock_nanosleep(clockid_t clock, int flags, const struct timespec* duration, struct timespec* rest) {
+    static const auto next =
+        Next<int (*)(clockid_t, int, const struct timespec*, struct timespec*)>("clock_nanosleep");
+    if (tAudioThread) gWaits.fetch_add(1);
+    return next(clock, flags, duration, rest);
+}
+}
+#endif
+
+namespace {
+
+// A port the system has just handed out, free again.
+uint16_t FreePort() {
+    if (!NetStartup()) return 0;
+    TUDPSocket probe;
+    UdpAddress any;
+    any.SetSpecial(1, 0);
+    if (probe.open(&any, nullptr, nullptr) != 0) return 0;
+    const int port = probe.localPort();
+    probe.close();
+    return static_cast<uint16_t>(port);
+}
+
+void Send(TUDPSocket& peer, uint16_t port, const char* address, const char* text, int floats,
+          OscTimeTag tag = 0) {
+    unsigned char bytes[256];
+    OscPacketWriter writer;
+    writer.begin(bytes, sizeof bytes);
+    if (tag != 0) writer.beginBundle(tag);
+    writer.beginMessage(address, (text != nullptr ? 1 : 0) + floats);
+    if (text != nullptr) writer.addString(text);
+    for (int i = 0; i < floats; ++i)
+        writer.addFloat(250.0f);
+    ASSERT_TRUE(writer.endMessage());
+    UdpAddress to;
+    to.SetSpecial(1, port);
+    peer.sendTo(bytes, writer.length(), to);
+}
+
+// A peer socket that counts what it receives on its own thread.
+struct Peer {
+    TUDPSocket socket;
+    std::atomic<int> received{0};
+    static void Receive(void* user) {
+        auto* self = static_cast<Peer*>(user);
+        unsigned char bytes[512];
+        while (self->socket.receiveFrom(bytes, sizeof bytes, nullptr) >= 0)
+            self->received.fetch_add(1);
+    }
+};
+
+} // namespace
+
+TEST(OscAudioThread, TickAndDeliveryTakeNoMemoryNoLockAndNoWait) {
+    // The hooks see what a marked thread does.
+    std::thread([] {
+        tAudioThread = true;
+        int* volatile memory = new int(1);
+        delete memory;
+        std::mutex lock;
+        lock.lock();
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::microseconds(10));
+        tAudioThread = false;
+    }).join();
+    EXPECT_GE(gAllocations.exchange(0), 1);
+#if !defined(_WIN32)
+    EXPECT_GE(gLocks.exchange(0), 1);
+    EXPECT_GE(gWaits.exchange(0), 1);
+#endif
+
+    TEnsemble ensemble;
+    TOSCPortManager& ports = *ensemble.GetOSCPortManager();
+    auto owned = std::make_unique<OscNetwork>(ports);
+    OscNetwork& network = *owned;
+    ports.AttachNetwork(std::move(owned));
+    const uint16_t local = FreePort();
+    ASSERT_NE(local, 0);
+    ports.setLocalPort(local);
+    ports.SetAudioRunning(true);
+    ASSERT_TRUE(ensemble.GetEnsCom()->StartOsc());
+    network.SetClockState(OscNetClock::kMaster);
+
+    Peer peer;
+    UdpAddress peerAddress;
+    peerAddress.SetSpecial(1, FreePort());
+    ASSERT_EQ(peer.socket.open(&peerAddress, &Peer::Receive, &peer), 0);
+    OscPort* entry = ports.GetPortList().update(TStr("Peer"), OscPeerAddress{0x7F000001, peerAddress.port});
+    ASSERT_NE(entry, nullptr);
+
+    // The audio thread: blocks of 64 frames, each frame delivered, then the tick; the tempo and
+    // a value go out from it as the engine and an OSC Send would send them.
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        tAudioThread = true;
+        const float value = 0.5f;
+        while (!stop.load()) {
+            for (std::uint32_t frame = 0; frame < 64; ++frame)
+                network.DeliverFrame(frame, 44100.0);
+            if (blocks.load() % 8 == 0) {
+                ports.setTempo(120.0);
+                ports.sendValues(0, entry, "/value", 0.0, 1, &value);
+            }
+            network.Tick(64, 44100.0);
+            blocks.fetch_add(1);
+            tAudioThread = false;
+            std::this_thread::yield();
+            tAudioThread = true;
+        }
+        tAudioThread = false;
+    });
+
+    // The peer's traffic: pings, pongs, tempo, realtime, known and unknown addresses, bundles due
+    // now and a little later.
+    for (int round = 0; round < 40; ++round) {
+        Send(peer.socket, local, "/__PING", nullptr, 0);
+        Send(peer.socket, local, "/__PONG", "Other", 0);
+        Send(peer.socket, local, "/__BPM", nullptr, 1);
+        Send(peer.socket, local, "/__REALTIME", nullptr, 1);
+        Send(peer.socket, local, "/unknown", nullptr, 2);
+        Send(peer.socket, local, "/later", nullptr, 1, network.clock().toTimeTag(0.002));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (blocks.load() < 400 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop.store(true);
+    audio.join();
+
+    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(gLocks.load(), 0);
+    EXPECT_EQ(gWaits.load(), 0);
+
+    // The traffic went all the way: pongs and values reached the peer, the tempo and the peer
+    // "Other" were taken, the unknown address was queued for the interface thread.
+    EXPECT_GT(peer.received.load(), 40);
+    double bpm = 0.0;
+    EXPECT_TRUE(ports.takeReceivedTempo(bpm));
+    EXPECT_EQ(bpm, 250.0);
+    EXPECT_GE(ports.ApplyPeerUpdates(), 1);
+    EXPECT_NE(ports.GetPortList().find(TStr("Other")), nullptr);
+    EXPECT_EQ(ensemble.GetEnsCom()->ProcessQueuedAddresses(), 2) << "\"/unknown\" and \"/later\"";
+    ensemble.GetEnsCom()->StopOsc();
+}
