@@ -295,11 +295,30 @@ TEST(PlayDeck, ButtonsAndUpdateReportTheStateAndNameTheInputModulesOutputs) {
     EXPECT_FALSE(d.audio.IsPlayerPlaying());
     d.Player().SelectFile(1);
     d.Player().SetLoop(true);
+    // The streaming thread reads the loop ahead in the time a user takes to press play (the
+    // blocks below run faster than a device would call them).
+    QX::GP::sleep(50);
     d.Player().Play();
     d.Render(1500);
     d.Player().Update();
     EXPECT_EQ(d.Player().GetCommand().active, 1);
     EXPECT_NEAR(d.Player().GetCommand().position, 500 / 44100.0, 1e-4);
+}
+
+TEST(PlayDeck, TheEnsembleTakingItsDecksDownStopsThePlayer) {
+    NEEDS_FIXTURES();
+    const fs::path folder = Folder("teardown");
+    CopyFixture("stream_ramp.wav", folder / "ramp.wav");
+    DeckEnsemble d;
+    d.Player().SetFile(NameOf(folder / "ramp.wav"));
+    d.Player().Play();
+    d.Render(512);
+    d.Player().Update();
+    ASSERT_TRUE(d.audio.IsPlayerPlaying());
+    d.ensemble.DestroyDecks();
+    EXPECT_FALSE(d.audio.IsPlayerPlaying());
+    d.Render(512);
+    EXPECT_EQ(d.LastLeft(), 0.0f);
 }
 
 TEST(PlayDeck, AStoredFileIsLookedForBesideTheEnsembleThenInTheDecksFolder) {
