@@ -10,12 +10,14 @@
 #include "MessageRecorder.h"
 #include "ModuleTypeId.h"
 #include "OfflineEngineHost.h"
+#include "Settings.h"
 #include "TFileName.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
 #include "TStr.h"
 
 #include "Common/Message_GP.h"
+#include "System/Registry_GP.h"
 #include "Threading/Thread_GP.h"
 
 #include <gtest/gtest.h>
@@ -372,6 +374,51 @@ TEST(PlayDeck, TheOpenDialogStartsInTheDecksFolderAndItsAnswerIsTaken) {
     d.Player().ChooseFile();
     EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), NameOf(folder / "two.wav").path());
     EXPECT_TRUE(d.audio.IsPlayerLoaded());
+}
+
+// The deck's settings for the test's time (in a settings store of the test's own when the program
+// has none), put back afterwards.
+struct DeckSettings {
+    static constexpr const char* kNames[2] = {"PlayDeckDirectory", "PlayDeckLastFileName"};
+    DeckSettings()
+        : ownStore(QX::GP::Registry::instance() == nullptr &&
+                   QX::GP::Registry::create("Tessorn 4 Deck Test", "Tsn4")) {
+        for (int i = 0; i < 2; ++i)
+            before[i] = GetSettingString(TStr(kNames[i]), TStr("")).GetText();
+    }
+    ~DeckSettings() {
+        for (int i = 0; i < 2; ++i) {
+            if (before[i].empty())
+                DeleteSetting(TStr(kNames[i]));
+            else
+                SetSettingString(TStr(kNames[i]), TStr(before[i].c_str()));
+        }
+        if (ownStore) QX::GP::Registry::destroy();
+    }
+    static std::string Get(int i) { return GetSettingString(TStr(kNames[i]), TStr("")).GetText(); }
+    bool ownStore;
+    std::string before[2];
+};
+
+TEST(PlayDeck, TheNextDeckStartsInTheFolderOfTheLastChosenFile) {
+    NEEDS_FIXTURES();
+    DeckSettings settings;
+    const fs::path folder = Folder("remembered");
+    CopyFixture("stream_short.wav", folder / "one.wav");
+    const std::string folderPath = NameOf(folder / "one.wav").getDirectoryPath();
+    {
+        DeckEnsemble d;
+        d.Player().SetFile(NameOf(folder / "one.wav"));
+    }
+    EXPECT_EQ(DeckSettings::Get(0), folderPath);
+    EXPECT_EQ(DeckSettings::Get(1), "one.wav");
+
+    DeckEnsemble next;
+    EXPECT_EQ(next.Player().GetFolder().getDirectoryPath(), folderPath);
+    AnsweringChooser chooser;
+    next.Player().ChooseFile();
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    EXPECT_EQ(chooser.asked[0].folder, folderPath);
 }
 
 TEST(RecordDeck, NewFileTakesTheNextFreeUntitledNameInTheTargetsFolder) {
