@@ -172,6 +172,8 @@ void TEnsemble::Shutdown() {
     const bool batch = IsBatchMode() || !mWithController;
 
     StopTimer();
+    // The decks stop their players through the hidden modules, so they go before the modules.
+    DestroyDecks();
     // A top structure the ensemble did not make belongs to its maker, who may have deleted it.
     if (!mOwnsTop) {
         mpTopModule = nullptr;

@@ -1,0 +1,78 @@
+// The recorder deck: the user-interface side of the ensemble's recorder. It keeps the target file
+// of the next recording, turns the recorder window's buttons into the recorder commands of the
+// ensemble's audio controller (TAudioIO::ExecuteRecorderCommand), keeps the window's display
+// current and names the hidden output module's first two inputs after the recorder while it plays
+// its file back. Without an audio controller the commands are prepared but not run. UI thread
+// only.
+#pragma once
+
+#include "TAudioIO.h"
+#include "TEnsemble.h"
+#include "TStr.h"
+
+#include "Files/FileName_GP.h"
+
+#include <string>
+
+class TRecordDeck;
+
+// The recorder window as the deck sees it.
+class RecorderboxForm {
+public:
+    // Reasons of an update: the status was refreshed; the file or its length changed.
+    static constexpr int kStatusChanged = 1;
+    static constexpr int kFileChanged = 2;
+
+    // Status updates go only to an open window.
+    virtual bool IsOpen() const = 0;
+    virtual void UpdateDisplay(TRecordDeck& deck, int reason) = 0;
+
+protected:
+    ~RecorderboxForm() = default;
+};
+
+class TRecordDeck : public IDeckStatus {
+public:
+    // The target starts as "untitled Audiofile" (WAV) in the "AudioWorkDir" folder.
+    explicit TRecordDeck(TEnsemble* ensemble);
+    TRecordDeck(const TRecordDeck&) = delete;
+    TRecordDeck& operator=(const TRecordDeck&) = delete;
+
+    // Every third tick of the ensemble's timer, before the player deck's: the recorder's status,
+    // the display and the names of the hidden output module's inputs.
+    virtual void Update();
+    void RefreshStatus() override { Update(); }
+
+    // The save dialog (not while recording or playing back); an existing file must be writable.
+    void ChooseFile();
+    // The file becomes the target; its length is asked for.
+    void SetFile(const QX::GP::FileName& file);
+    void Arm();
+    void Pause();
+    void Play();
+    void Stop();
+    // The next free "untitled Audiofile" name in the target's folder.
+    void NewFile();
+    // Renames the target file (name and extension, no folder).
+    void Rename(const std::string& name);
+    void SetLoop(bool loop);
+    // Full path of the target file.
+    TStr GetFileName() const;
+    void SetForm(RecorderboxForm* form) { mForm = form; }
+
+    const RecorderFileSpec& GetCommand() const { return mCommand; }
+
+private:
+    TAudioIO* Controller() const;
+    void Execute(int32_t code);
+    void Display(int reason);
+    void NameOutputInputs();
+
+    TEnsemble* mEnsemble;
+    QX::GP::FileName mFile;
+    RecorderFileSpec mCommand;
+    RecorderboxForm* mForm = nullptr;
+};
+
+// The decks of a new ensemble, handed to it (recorder, then player).
+void CreateEnsembleDecks(TEnsemble& ensemble);
