@@ -9,6 +9,7 @@
 #include "ModuleCommands.h"
 #include "ModuleRoutineTable.h"
 #include "SampleMemoryKernels.h"
+#include "TInPort.h"
 #include "TDelayBuffer.h"
 #include "VoiceAccess.h"
 #include "WireCommands.h"
@@ -27,17 +28,19 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Single Delays of `voices` voices in quality `quality`, each with a source on Dly (port 0) and In
-// (port 1) so that both are audio inputs of their own.
+// (port 1) so that both are audio inputs of their own, and each reaching an audio output channel of
+// its own through a voice combiner.
 struct DelayRig {
     DelayRig(int voices, int quality, int count) {
-        top->mpInstr->mVoices = voices;
-        top->mpInstr->AllNotesOff(false);
+        top->mpInstr->SetVoiceNumbers(voices, -1, -1);
         TSModul* output = Create(MT_AudioOut);
         for (int i = 0; i < count; ++i) {
             TSModul* module = Create(MT_SingleDelay);
             for (int port : {0, 1})
                 Wire(Create(kSawType), 0, module, port);
-            Wire(module, 0, output, 0);
+            TSModul* combiner = Create(MT_AudioVoiceCombiner);
+            Wire(module, 0, combiner, 0);
+            Wire(combiner, 0, output, i);
             module->SetSampleMode(quality);
             modules.push_back(module);
         }
@@ -45,9 +48,6 @@ struct DelayRig {
     TSModul* Create(int t) {
         TSModul* made = top->CreateModule(t);
         ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(made));
-        TModuleMem* mem = made->mpMem;
-        if (mem != nullptr && mem->mpOut == nullptr && mem->mppOut == nullptr)
-            mem->SetVoiceLayout(ensemble.GetModuleHeap());
         return made;
     }
     void Wire(TSModul* from, int out, TSModul* to, int input) {
@@ -88,9 +88,7 @@ const float kDelays[] = {0.0f,    -3.0f, 0.01f, 0.1f,  1.0f, 2.5f,  999.99f, 100
 // every 97 frames, the rings wrap); the forms agree bit for bit and with the plain routine within
 // 1e-6 (it adds 1e-12 against denormals). A NaN delay gives NaN in the linear kernel, the current
 // input in the plain routine. Padding lanes hold bad inputs and rings of their own.
-// Off until the rig gives a module of several voices its input table (the memory made by these
-// commands has none yet when the test writes its inputs).
-TEST(SingleDelayKernels, DISABLED_FormsAgreeWithEachOtherAndWithThePlainRoutine) {
+TEST(SingleDelayKernels, FormsAgreeWithEachOtherAndWithThePlainRoutine) {
     for (int quality : {0, 1}) {
         for (int voices : {2, 3, 4, 5, 8, 9, 16, 64}) {
             SCOPED_TRACE(testing::Message() << "quality " << quality << ", " << voices << " voices");
@@ -106,6 +104,13 @@ TEST(SingleDelayKernels, DISABLED_FormsAgreeWithEachOtherAndWithThePlainRoutine)
                 ASSERT_NE(kernel, nullptr) << form.name;
                 ASSERT_NE(kernel, plain);
                 kernelsRun.push_back({rig.modules[i + 1], kernel});
+            }
+            // Both inputs of every module read their own oscillator's voices.
+            for (TSModul* m : rig.modules) {
+                for (int port : {0, 1}) {
+                    ASSERT_EQ(m->mppInPort[port]->mFlags & TInPort::kInvalidPoly, 0u) << port;
+                    ASSERT_NE(m->mpMem->mppIn[port], gZeroBuffer) << port;
+                }
             }
             const int lanes = plainModule->mpMem->mNumGroups * 4;
             const int frames = quality == 0 ? 45000 : 700; // quality 0 wraps the 1000 ms rings

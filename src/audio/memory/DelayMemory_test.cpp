@@ -13,6 +13,7 @@
 #include "ScopeCapture.h"
 #include "ModuleDefinition.h"
 #include "ModuleCommands.h"
+#include "OscillatorState.h"
 #include "TDelayBuffer.h"
 #include "TFileName.h"
 #include "WireCommands.h"
@@ -20,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,7 +42,27 @@ using tessorn::testing::recordedMessages;
 // one voice). The quality is set through the module's interpolation setting.
 // With `running`, a device that runs blocks is attached before anything is made, so every edit
 // takes the way it takes while audio runs.
-struct DelayRig {
+// An ensemble as the program makes it (with its audio controller), edited through the commands of
+// its history.
+struct EditedEnsemble {
+    TSModul* Create(int t) {
+        TSModul* made = top->CreateModule(t);
+        ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(made));
+        return made;
+    }
+    void Wire(TSModul* from, int out, TSModul* to, int input) {
+        ensemble.GetUndoManager().Execute(
+            std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[out]));
+    }
+
+    static constexpr int kSawType = 170;
+    modtest::RecordingTessorn controller;
+    TEnsemble ensemble{&controller};
+    TAudioIO& engine = TAudioIO::AttachNew(ensemble);
+    TSModul* top = ensemble.mpTopModule;
+};
+
+struct DelayRig : EditedEnsemble {
     explicit DelayRig(int type, int voices = 1, int quality = 1, bool running = false) {
         if (running) device = std::make_unique<audiotest::NoteDevice>(engine);
         top->mpInstr->mVoices = voices;
@@ -75,16 +99,6 @@ struct DelayRig {
     }
     ~DelayRig() { TDelayBuffer::FailRingsAfter(-1); }
 
-    TSModul* Create(int t) {
-        TSModul* made = top->CreateModule(t);
-        ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(made));
-        return made;
-    }
-    void Wire(TSModul* from, int out, TSModul* to, int input) {
-        ensemble.GetUndoManager().Execute(
-            std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[out]));
-    }
-
     IDelayBuffer& Buffer() const { return *module->mpBuffer; }
     TModuleMem& Mem() const { return *module->mpMem; }
     // One frame of the module's routine with In = x (one voice): x stands in the oscillator's
@@ -120,12 +134,7 @@ struct DelayRig {
         }
     }
 
-    static constexpr int kSawType = 170;
     static constexpr int kScopeTrigInput = 1;
-    modtest::RecordingTessorn controller;
-    TEnsemble ensemble{&controller};
-    TAudioIO& engine = TAudioIO::AttachNew(ensemble);
-    TSModul* top = ensemble.mpTopModule;
     TSModul* output = nullptr;
     TSModul* source = nullptr;
     TSModul* module = nullptr;
@@ -198,10 +207,9 @@ TEST(DelayBuffer, EveryDelayTypeGetsItsRingsInAnInstrumentOfSeveralVoices) {
                     ASSERT_NE(rig.Buffer().GetVoiceBuffer(v), nullptr) << v;
                     EXPECT_GT(rig.Buffer().GetVoiceBuffer(v)->GetNumFrames(), 0) << v;
                 }
-                // The oscillator reaches the voices of the delays whose In takes a polyphonic
-                // signal: one frame of the module's routine writes each voice's value into the
-                // voice's ring.
-                if (type != MT_MultiTapDelay && type != MT_GrainDelay) continue;
+                // The oscillator reaches every voice of the delay: one frame of the module's
+                // routine writes each voice's value into the voice's ring.
+                ASSERT_EQ(rig.module->mppInPort[DelayRig::InputOf(type)]->mFlags & TInPort::kInvalidPoly, 0u);
                 ASSERT_NE(rig.Mem().mppIn[0], gZeroBuffer);
                 for (int v = 0; v < voices; ++v)
                     const_cast<float*>(rig.Mem().mppIn[0])[v] = 1.0f + static_cast<float>(v);
@@ -451,6 +459,214 @@ TEST(DiffuserDelay, AnImpulseThroughTenMillisecondsIsTheAllPassResponse) {
     file << "g " << g << " delay 442\n";
     for (float v : out)
         file << v << "\n";
+}
+
+// --- In an instrument of several voices
+
+// Four voices playing four notes: each voice's sawtooth takes its pitch from its note and its
+// amplitude from its gate. The delays are made and wired through the commands; their voices meet
+// in a voice combiner that feeds the audio output. The offline host renders one frame per block,
+// so each voice's values can be read frame by frame.
+struct FourVoices : EditedEnsemble {
+    static constexpr int kVoices = 4;
+    static constexpr std::uint8_t kKeys[kVoices] = {48, 55, 60, 67};
+
+    // With `pitchToSaw` false the note pitches do not reach the sawtooth (a test wires them).
+    explicit FourVoices(bool pitchToSaw = true) {
+        top->mpInstr->SetVoiceNumbers(kVoices, -1, -1);
+        output = Create(MT_AudioOut);
+        combiner = Create(MT_AudioVoiceCombiner);
+        Wire(combiner, 0, output, 0);
+        pitch = Create(MT_NotePitch);
+        gate = Create(MT_Gate);
+        gate->SetRangeMax(0.2f); // four voices stay below full scale
+        saw = Create(kSawType);
+        if (pitchToSaw) Wire(pitch, 0, saw, 0);
+        Wire(gate, 0, saw, 1);
+        for (std::uint8_t key : kKeys)
+            host.QueueMidi(0, 0x90, key, 100);
+    }
+    // A Fader moved to its top, `value`, as the panel moves it, feeding the input; its value.
+    float Fader(float value, TSModul* to, int input) {
+        TSModul* fader = Create(MT_Fader);
+        fader->SetRangeMin(0.0f);
+        fader->SetRangeMax(value);
+        Wire(fader, 0, to, input);
+        fader->SetControlStep(127, false, false);
+        return *fader->mpMem->OutputValue(0);
+    }
+    // The value of a voice of an output slot of a module.
+    static float At(const TSModul* m, int slot, int voice) { return m->mpMem->mppOut[slot][voice]; }
+
+    audiotest::ScopedMidiDispatch dispatch;
+    OfflineEngineHost host{engine, 0, 2};
+    TSModul* output = nullptr;
+    TSModul* combiner = nullptr;
+    TSModul* pitch = nullptr;
+    TSModul* gate = nullptr;
+    TSModul* saw = nullptr;
+};
+
+// Per frame and voice, the sawtooth that feeds a delay and the delay's output, and the audio output.
+struct Recording {
+    std::vector<std::array<float, FourVoices::kVoices>> in, out;
+    std::vector<float> mixed;
+};
+
+Recording Render(FourVoices& rig, TSModul* delay, int frames) {
+    Recording r;
+    for (int n = 0; n < frames; ++n) {
+        rig.host.RenderBlock(1);
+        std::array<float, FourVoices::kVoices> x{}, y{};
+        for (int v = 0; v < FourVoices::kVoices; ++v) {
+            x[static_cast<std::size_t>(v)] = FourVoices::At(rig.saw, PeriodicSlots::kOut, v);
+            y[static_cast<std::size_t>(v)] = FourVoices::At(delay, DelayLineState::Audio::mLineOut, v);
+        }
+        r.in.push_back(x);
+        r.out.push_back(y);
+    }
+    r.mixed = rig.host.Output(0);
+    return r;
+}
+
+// The voices are four different signals, and the audio output is their sum through the combiner.
+void ExpectFourVoicesMixed(const Recording& r) {
+    const std::size_t last = r.in.size() - 1;
+    for (std::size_t v = 0; v < FourVoices::kVoices; ++v) {
+        float peak = 0.0f;
+        for (const auto& frame : r.in)
+            peak = std::max(peak, std::fabs(frame[v]));
+        EXPECT_GT(peak, 0.05f) << "voice " << v;
+        for (std::size_t w = v + 1; w < FourVoices::kVoices; ++w)
+            EXPECT_NE(r.in[last][v], r.in[last][w]) << v << " " << w;
+    }
+    ASSERT_EQ(r.mixed.size(), r.out.size());
+    for (std::size_t n = 0; n < r.out.size(); ++n) {
+        float sum = 0.0f;
+        for (float y : r.out[n])
+            sum += y;
+        ASSERT_NEAR(r.mixed[n], sum, 1e-5f) << "frame " << n;
+    }
+}
+
+// A polyphonic oscillator into a Single Delay of each interpolation quality: each voice comes out
+// delayed by Dly (x = Dly x frames per ms, with a fraction), read from the voice's own past by the
+// quality's curve; the combiner sums the delayed voices.
+TEST(DelaysInAnInstrument, EachVoiceOfASingleDelayIsDelayedByDly) {
+    for (int quality = 0; quality <= 2; ++quality) {
+        SCOPED_TRACE("quality " + std::to_string(quality));
+        FourVoices rig;
+        TSModul* delay = rig.Create(MT_SingleDelay);
+        rig.Wire(rig.saw, 0, delay, 1);
+        rig.Wire(delay, 0, rig.combiner, 0);
+        delay->SetSampleMode(quality);
+        const float dly = rig.Fader(2.0f, delay, 0);
+        ASSERT_TRUE(delay->IsAudio());
+        ASSERT_EQ(delay->mpMem->mNumVoices, FourVoices::kVoices);
+        ASSERT_EQ(delay->mppInPort[1]->mFlags & TInPort::kInvalidPoly, 0u);
+        ASSERT_EQ(FourVoices::At(delay, DelayLineState::Audio::mDelayMs, 3), dly);
+        const float x = dly * delay->mpMem->mRateFactor;
+        const int c = static_cast<int>(x);
+        const float f = x - static_cast<float>(c);
+        ASSERT_GT(f, 0.1f);
+        const Recording r = Render(rig, delay, 400);
+        ExpectFourVoicesMixed(r);
+        for (std::size_t v = 0; v < FourVoices::kVoices; ++v) {
+            // The input k frames before frame n (0 before the first frame).
+            auto past = [&](int n, int k) {
+                return n - k >= 0 ? r.in[static_cast<std::size_t>(n - k)][v] : 0.0f;
+            };
+            for (int n = 0; n < static_cast<int>(r.out.size()); ++n) {
+                const float x0 = past(n, c - 1), x1 = past(n, c), x2 = past(n, c + 1), x3 = past(n, c + 2);
+                float want = x1;
+                if (quality == 1) want = x1 + (x2 - x1) * f;
+                if (quality == 2) {
+                    const float c1 = 0.5f * (x2 - x0), c3 = 0.5f * ((x3 - x0) + 3.0f * (x1 - x2));
+                    const float c2 = x0 - x1 + c1 - c3;
+                    want = x1 + f * (c1 + f * (c2 + f * c3));
+                }
+                ASSERT_NEAR(r.out[static_cast<std::size_t>(n)][v], want, 1e-5f)
+                    << "voice " << v << " frame " << n;
+            }
+        }
+    }
+}
+
+// A polyphonic oscillator into a Diffuser Delay with Dly and Dffs from Faders: each voice is the
+// all-pass (g + z^-M)/(1 + g z^-M) of its own input, M = trunc(Dly x frames per ms) + 1.
+TEST(DelaysInAnInstrument, EachVoiceOfADiffuserDelayIsItsOwnAllPass) {
+    FourVoices rig;
+    TSModul* delay = rig.Create(MT_DiffuserDelay);
+    rig.Wire(rig.saw, 0, delay, 2);
+    rig.Wire(delay, 0, rig.combiner, 0);
+    delay->SetSampleMode(0);
+    const float dly = rig.Fader(2.0f, delay, 0);
+    const float g = rig.Fader(0.5f, delay, 1);
+    ASSERT_EQ(delay->mpMem->mNumVoices, FourVoices::kVoices);
+    ASSERT_EQ(delay->mppInPort[2]->mFlags & TInPort::kInvalidPoly, 0u);
+    ASSERT_GT(g, 0.4f);
+    const int m = static_cast<int>(dly * delay->mpMem->mRateFactor) + 1;
+    const Recording r = Render(rig, delay, 400);
+    ExpectFourVoicesMixed(r);
+    for (std::size_t v = 0; v < FourVoices::kVoices; ++v) {
+        std::vector<double> y;
+        for (int n = 0; n < static_cast<int>(r.in.size()); ++n) {
+            const double xn = r.in[static_cast<std::size_t>(n)][v];
+            const double xm = n >= m ? r.in[static_cast<std::size_t>(n - m)][v] : 0.0;
+            const double ym = n >= m ? y[static_cast<std::size_t>(n - m)] : 0.0;
+            y.push_back(g * xn + xm - g * ym);
+            ASSERT_NEAR(r.out[static_cast<std::size_t>(n)][v], y.back(), 1e-5)
+                << "voice " << v << " frame " << n;
+        }
+    }
+}
+
+// Note pitches through an event Single Delay into the sawtooth's pitch: each voice's note leaves
+// the delay D + 2 frames after it came (D = Dly in frames) and sets that voice's pitch.
+TEST(DelaysInAnInstrument, AnEventSingleDelayDelaysEachVoicesEvents) {
+    using E = DelayLineState::Event;
+    FourVoices rig(false);
+    TSModul* delay = rig.Create(MT_SingleDelay);
+    // The note pitches reach the sawtooth only through the delay.
+    rig.Wire(rig.pitch, 0, delay, 1);
+    rig.Wire(delay, 0, rig.saw, 0);
+    rig.Wire(rig.saw, 0, rig.combiner, 0);
+    rig.Fader(0.5f, delay, 0);
+    ASSERT_FALSE(delay->IsAudio());
+    ASSERT_FALSE(delay->IsInactive());
+    ASSERT_EQ(delay->mpMem->mNumVoices, FourVoices::kVoices);
+    ASSERT_EQ(delay->mppInPort[1]->mFlags & TInPort::kInvalidPoly, 0u);
+    const std::int32_t d = IntOf(delay->mpMem->mppOut[E::mDelayFrames][0]);
+    ASSERT_EQ(d, static_cast<std::int32_t>(0.5f * delay->mpMem->mRateFactor));
+    // Per voice, the frame whose block sent the voice's note on, and the sawtooth's rate per frame.
+    std::array<int, FourVoices::kVoices> sentAt{};
+    sentAt.fill(-1);
+    std::array<std::vector<float>, FourVoices::kVoices> rates;
+    std::vector<float> keys;
+    for (int n = 0; n < d + 10; ++n) {
+        rig.host.RenderBlock(1);
+        for (std::size_t v = 0; v < FourVoices::kVoices; ++v) {
+            const float out = FourVoices::At(delay, E::mEventOut, static_cast<int>(v));
+            rates[v].push_back(FourVoices::At(rig.saw, PeriodicSlots::kRate, static_cast<int>(v)));
+            if (sentAt[v] < 0 && out >= 48.0f) {
+                sentAt[v] = n;
+                keys.push_back(out);
+            }
+        }
+    }
+    // Each voice's note leaves D + 2 frames after it came, and the sawtooth's voice takes its pitch
+    // in that frame and keeps it.
+    for (std::size_t v = 0; v < FourVoices::kVoices; ++v) {
+        const int at = sentAt[v];
+        ASSERT_EQ(at, d + 1) << "voice " << v;
+        EXPECT_NE(rates[v][static_cast<std::size_t>(at)], rates[v][static_cast<std::size_t>(at - 1)]) << v;
+        for (std::size_t n = static_cast<std::size_t>(at); n < rates[v].size(); ++n)
+            EXPECT_EQ(rates[v][n], rates[v].back()) << "voice " << v << " frame " << n;
+        for (std::size_t w = v + 1; w < FourVoices::kVoices; ++w)
+            EXPECT_NE(rates[v].back(), rates[w].back()) << v << " " << w;
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<float>{48.0f, 55.0f, 60.0f, 67.0f}));
 }
 
 // --- Scope

@@ -5,6 +5,7 @@
 #include "ModuleTreeIO.h"
 #include "ModuleTreeStream.h"
 #include "PortBlockCommands.h"
+#include "PortKind.h"
 #include "PortRecord.h"
 #include "SharedBmp.h"
 #include "TArrayModParams.h"
@@ -544,6 +545,29 @@ void TSModul::ReadRecord(TInOut& stream, bool recordCommands) {
 
 namespace {
 
+// The delay lines keep one line per voice, so every port of a Single or Diffuser Delay carries one
+// value per voice whatever kind a stream stored for it: a port of fixed kind takes its record's
+// kind, a variable port its record's voice bit (its audio or event bit stays until the signal
+// kinds are resolved). A stream that stored them as one-voice ports reads as the module is made.
+template <class Port, class Definition> void TakeRecordVoiceKind(Port& port, const Definition& definition) {
+    const PortKind record = static_cast<PortKind>(definition.GetPortRecord()->kind);
+    port.mKind = definition.IsVariable()
+                     ? (IsPolyKind(record) ? PolyKindOf(port.mKind) : MonoKindOf(port.mKind))
+                     : record;
+}
+
+void TakeDelayLinePortKinds(TSModul& module) {
+    if (module.mType != MT_SingleDelay && module.mType != MT_DiffuserDelay) return;
+    const ModuleDefinition* definition = module.GetDefinition();
+    if (definition == nullptr) return;
+    for (int i = 0; i < module.mNumInPorts; ++i)
+        if (definition->HasInPortDefinition(i))
+            TakeRecordVoiceKind(*module.mppInPort[i], definition->GetInPortDefinition(i));
+    for (int i = 0; i < module.mNumOutPorts; ++i)
+        if (definition->HasOutPortDefinition(i))
+            TakeRecordVoiceKind(*module.mppOutPort[i], definition->GetOutPortDefinition(i));
+}
+
 void ReadTree(TSModul& module, TInOut& stream, bool fileLoad, bool recordCommands, bool renumber,
               int inOffset, int outOffset, int depth) {
     module.ReadRecord(stream, recordCommands);
@@ -579,6 +603,7 @@ void ReadTree(TSModul& module, TInOut& stream, bool fileLoad, bool recordCommand
     module.mNumOutPorts = 0;
     module.ReadOutPorts(stream, module.mStoredOutPorts);
     if (module.mType == MT_Noise && module.mNumOutPorts == 2) module.mNumOutPorts = 1;
+    TakeDelayLinePortKinds(module);
 
     if (renumber) {
         if (module.mType == MT_In) module.mTerminalIndex += inOffset;

@@ -4,9 +4,12 @@
 #include "ModuleCommands.h"
 #include "ModuleTreeIO.h"
 #include "ModuleTreeStream.h"
+#include "PortKind.h"
 #include "TEnsemble.h"
 #include "RecordMutation_test.h"
 #include "TInOut.h"
+#include "TInPort.h"
+#include "TOutPort.h"
 #include "TestFolders_test.h"
 
 #include <gtest/gtest.h>
@@ -498,6 +501,41 @@ TEST_F(InstalledTreeIO, WiresWithoutAnExistingSourceReadAsUnconnected) {
         EXPECT_TRUE(WiresOf(read).empty()) << child << "/" << output;
         EXPECT_EQ(Child(read, 1)->mppInPort[0]->mSourceChild, -1) << child << "/" << output;
     }
+}
+
+// Single and Diffuser Delays that a stream stored with one-voice port kinds read with the kinds
+// they are made with: one value per voice, and Dffs an event input; a variable port keeps whether
+// it carried audio or events.
+TEST_F(InstalledTreeIO, DelayLinePortsReadWithOneValuePerVoice) {
+    TSModul* macro = s.Create(MT_Macro);
+    TSModul* single = s.Create(macro, MT_SingleDelay);
+    TSModul* diffuser = s.Create(macro, MT_DiffuserDelay);
+    // The kinds the stream stores.
+    const PortKind storedSingle[] = {PK_MonoEvent, PK_MonoAudio},
+                   storedDiffuser[] = {PK_MonoAudio, PK_MonoAudio, PK_MonoAudio};
+    for (int i = 0; i < 2; ++i)
+        single->mppInPort[i]->mKind = storedSingle[i];
+    for (int i = 0; i < 3; ++i)
+        diffuser->mppInPort[i]->mKind = storedDiffuser[i];
+    single->mppOutPort[0]->mKind = PK_MonoAudio;
+    diffuser->mppOutPort[0]->mKind = PK_MonoAudio;
+
+    TSModul* read = Load(s, s.top.get(), WriteTree(*macro));
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->mNumChildren, 2);
+    const TSModul* readSingle = Child(read, 0);
+    const TSModul* readDiffuser = Child(read, 1);
+    ASSERT_EQ(readSingle->mType, MT_SingleDelay);
+    EXPECT_EQ(readSingle->mppInPort[0]->mKind, PK_PolyEvent);
+    EXPECT_EQ(readSingle->mppInPort[1]->mKind, PK_PolyAudio);
+    EXPECT_EQ(readSingle->mppOutPort[0]->mKind, PK_PolyAudio);
+    ASSERT_EQ(readDiffuser->mType, MT_DiffuserDelay);
+    EXPECT_EQ(readDiffuser->mppInPort[0]->mKind, PK_PolyAudio);
+    EXPECT_EQ(readDiffuser->mppInPort[1]->mKind, PK_PolyEvent);
+    EXPECT_EQ(readDiffuser->mppInPort[2]->mKind, PK_PolyAudio);
+    EXPECT_EQ(readDiffuser->mppOutPort[0]->mKind, PK_PolyAudio);
+    // Dffs is served as the diffusion's event input.
+    EXPECT_EQ(readDiffuser->mppInPort[1]->mSlot, 62);
 }
 
 class ModuleRecordFixture : public InstalledTreeIO {

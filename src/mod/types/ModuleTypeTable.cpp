@@ -1107,12 +1107,14 @@ constexpr TOutPortData kOut246Records[] = {Out("Stp", kPolyEvent, 0), Out("Bar",
 constexpr TInPortTable kIn246 = Ports(kIn246Records);
 constexpr TOutPortTable kOut246 = Ports(kOut246Records);
 
-// 340 Single Delay, 342 Diffuser Delay.
-constexpr TInPortData kIn340Records[] = {In("Dly", kMonoAudio, 60), In("In", kMonoAudio, 61)};
-constexpr TOutPortData kOut340Records[] = {Out("Out", kMonoAudio)};
-constexpr TInPortData kIn342Records[] = {In("Dly", kMonoAudio, 60), In("Dffs", kMonoAudio, 62),
-                                         In("In", kMonoAudio, 0)};
-constexpr TOutPortData kOut342Records[] = {Out("Out", kMonoAudio)};
+// 340 Single Delay, 342 Diffuser Delay: one delay line per voice, so every port carries one value
+// per voice. Dly, and the Single Delay's In and Out, turn between audio and events with their
+// connection or the module; the Diffuser's Dffs is always an event input, its In and Out audio.
+constexpr TInPortData kIn340Records[] = {In("Dly", kPolyAudio, 60), In("In", kPolyAudio, 61)};
+constexpr TOutPortData kOut340Records[] = {Out("Out", kPolyAudio)};
+constexpr TInPortData kIn342Records[] = {In("Dly", kPolyAudio, 60), In("Dffs", kPolyEvent, 62),
+                                         In("In", kPolyAudio, 0)};
+constexpr TOutPortData kOut342Records[] = {Out("Out", kPolyAudio)};
 // 341 Multi-Tap Delay: In and the tap times Dly1 to Dly8 on input entries 0 to 8, the taps' outputs
 // in slots 0 to 7.
 constexpr TInPortData kIn341Records[] = {
