@@ -15,6 +15,7 @@
 #include "ModuleCommands.h"
 #include "TDelayBuffer.h"
 #include "TFileName.h"
+#include "TickRoutineGetters.h"
 #include "WireCommands.h"
 #include "VoiceAccess.h"
 
@@ -485,6 +486,31 @@ TEST(Scope, TheGraphReadsTheTraceScaledAndNeverBeforeTheRing) {
     EXPECT_FLOAT_EQ(ReadScopeAveraged(*rig.module, 0.0f, 1.0f), -3.0f);
     // A window that reaches the end of the trace has no value.
     EXPECT_EQ(ReadScopeAveraged(*rig.module, 1.25f, 1.0f), kScopeNoValue);
+}
+
+// The Scope's graph routine: column i of count reads the trace i x TS / count frames on, scaled to
+// (s + 1) x (height - 1) / 2; without a trace no column has a point.
+TEST(Scope, TheGraphViewDrawsTheTraceAcrossItsColumns) {
+    DelayRig rig(MT_Scope);
+    rig.Buffer().SetMaxDelayFrames(8);
+    rig.Event(kScopeTimeScaleId, rig.DelayOfFrames(4.0f));
+    const GraphRoutine routine = ChooseGraphRoutine(*rig.module);
+    ASSERT_NE(routine, nullptr);
+    std::vector<float> values(4, -7.0f);
+    routine(rig.module->mpMem, values.data(), 4, 11);
+    EXPECT_EQ(values, std::vector<float>(4, kScopeNoValue));
+    rig.Event(kScopeTrigId, 1.0f);
+    for (float x : {1.0f, 5.0f, -3.0f, 2.0f, 0.5f, 0.5f, 0.5f, 0.5f})
+        rig.Run(x);
+    rig.Event(kScopeYScaleId, 1.0f);
+    routine(rig.module->mpMem, values.data(), 4, 11);
+    EXPECT_EQ(values, (std::vector<float>{10.0f, 30.0f, -10.0f, 15.0f}));
+    // Eight columns over a TS of 4 frames: two columns per frame; a count of 0 writes nothing.
+    std::vector<float> eight(8, -7.0f);
+    routine(rig.module->mpMem, eight.data(), 8, 3);
+    EXPECT_EQ(eight, (std::vector<float>{2.0f, 2.0f, 6.0f, 6.0f, -2.0f, -2.0f, 3.0f, 3.0f}));
+    routine(rig.module->mpMem, eight.data(), 0, 3);
+    EXPECT_EQ(eight[0], 2.0f);
 }
 
 TEST(Scope, BadValuesOnEveryInputStayInsideTheRing) {

@@ -909,3 +909,42 @@ EventRoutine ChooseGrainCloudEventRoutine(std::int32_t eventId) {
         return nullptr;
     }
 }
+
+namespace {
+
+// Cell `field` of row `row` of either layout; null when the memory has no such cell.
+const float* DelayStateCell(const TModuleMem* mem, int field, std::int32_t row) {
+    if (mem == nullptr || mem->mNumOut < GrainDelayState::kSlots) return nullptr;
+    if (mem->mpOut != nullptr) return &mem->mpOut[field];
+    if (mem->mppOut == nullptr || row < 0 || row >= mem->mNumVoices) return nullptr;
+    return &mem->mppOut[field][row];
+}
+
+} // namespace
+
+std::int32_t GrainDelayState::GetFill(const TModuleMem* mem, std::int32_t row) {
+    const float* freeze = DelayStateCell(mem, mFreeze, row);
+    return freeze != nullptr ? IntOf(*freeze) : 0;
+}
+
+float GrainDelayState::ReadPosition(const TModuleMem* mem, double x, std::int32_t count, std::int32_t row) {
+    constexpr float kNoValue = 3.4028235e38f;
+    const float* size = DelayStateCell(mem, mRingSize, row);
+    if (size == nullptr || count <= 0) return kNoValue;
+    const std::int32_t ring = IntOf(*size);
+    struct Row {
+        const TModuleMem* mem;
+        std::int32_t row;
+        float operator[](int field) const { return *DelayStateCell(mem, field, row); }
+    } const cells{mem, row};
+    const float* frames = RefOf<const float>(cells, mRing);
+    const std::int32_t part = ring > 0 ? ring / count : 0;
+    if (frames == nullptr || part <= 0) return kNoValue;
+    std::int32_t w = IntOf(cells[mWritePos]) % ring;
+    if (w < 0) w += ring;
+    const std::int64_t from = std::int64_t{w / part + 1} * part;
+    const double column = std::floor(x * count + 0.5);
+    if (!(column >= 0.0 && column < static_cast<double>(count))) return kNoValue;
+    const std::int64_t at = (from + static_cast<std::int64_t>(column) * ring / count) % ring;
+    return frames[at / part * part];
+}

@@ -119,6 +119,15 @@ struct GrainDelayState {
     static constexpr int kHead = mHead, kFirstFree = mFirstFree, kActive = mActiveCount, kOldest = mOldest,
                          kNewest = mNewest;
     static constexpr int kSlots = kGrains + kCount * kStride;
+
+    // What the graph of the ring reads of row `row` (a voice; the one voice of a one-voice memory),
+    // on the drawing thread. GetFill: non-zero while the row is frozen (its ring is not written).
+    static std::int32_t GetFill(const TModuleMem* mem, std::int32_t row);
+    // The ring of b frames cut into parts of b / count frames from its start: the first frame of
+    // the part that holds the frame x x b frames after the part following the write position (x
+    // taken at whole columns of count), so that x from 0 to 1 runs from the oldest frames to the
+    // newest. 3.4028235e38 without a ring, or with a ring shorter than count (parts of no frame).
+    static float ReadPosition(const TModuleMem* mem, double x, std::int32_t count, std::int32_t row);
 };
 
 // Audio inputs.

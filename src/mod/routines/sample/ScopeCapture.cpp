@@ -39,7 +39,7 @@ EventVoice ScopeVoice(TModuleMem* mem, std::int32_t voice) {
     return EventVoice(mem, voice, S::kSlots);
 }
 
-// The last value of ReadScopeAveraged, shared by every Scope.
+// The last value of SampleReadState::ReadAveraged, shared by every Scope.
 float gLastExtreme = 0.0f;
 
 } // namespace
@@ -142,7 +142,11 @@ EventRoutine ChooseScopeEventRoutine(std::int32_t eventId) {
 }
 
 float ReadScopeAveraged(const TSModul& module, float point, float spacing) {
-    const EventVoice v = ScopeVoice(module.mpMem, 0);
+    return SampleReadState::ReadAveraged(module.mpMem, point, spacing, 0);
+}
+
+float SampleReadState::ReadAveraged(TModuleMem* mem, float point, float width, std::int32_t voice) {
+    const EventVoice v = ScopeVoice(mem, voice);
     if (!v.Valid()) return kScopeNoValue;
     std::int32_t limit = IntOf(v[S::mTraceEnd]);
     if (limit == S::kNone) limit = IntOf(v[S::mPrevTraceEnd]);
@@ -150,7 +154,7 @@ float ReadScopeAveraged(const TSModul& module, float point, float spacing) {
     if (limit < 0 || frames <= 0) return kScopeNoValue;
     if (limit > frames) limit = frames;
     const float* ring = R::Ring(v, S::kReader);
-    const double e = static_cast<double>(spacing) * v[S::mTimeScale];
+    const double e = static_cast<double>(width) * v[S::mTimeScale];
     const double first = e * point + v[S::mTimeOffset];
     // Frames before the ring (a negative TP) have no value.
     if (!(first >= 0.0)) return kScopeNoValue;
