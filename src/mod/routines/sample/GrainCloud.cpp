@@ -5,6 +5,7 @@
 #include "IAudioBuf.h"
 #include "IDelayBuffer.h"
 #include "ModuleTypeId.h"
+#include "SampleReading.h"
 #include "SampleVoice.h"
 #include "SamplerVoices.h"
 #include "SharedTables.h"
@@ -428,6 +429,21 @@ template <int Q, bool Stereo> struct CloudTraits {
         if (curve.fourthWord != 0) amp *= Correction(active);
         if (entry != nullptr) {
             const bool backward = dfIn < 0.0f;
+            // Grains that follow the analysis start and end on its marks (once it is ready): a
+            // backward grain's span runs from lenOut before its start.
+            if (IAudioAnalysis* marks =
+                    IntOf(v[C::mUseAnalysis]) != 0 ? samplereading::AnalysisOf(entry) : nullptr) {
+                auto span = static_cast<float>(lenOut);
+                std::int32_t from =
+                    backward ? static_cast<std::int32_t>(TruncInto(start - lenOut, -2000000000, 2000000000))
+                             : start;
+                marks->GetMarkAndPeriod(from, span);
+                lenOut = span >= 1.0f ? span : 1.0;
+                if (lenOut > kMaxAhead / 4) lenOut = kMaxAhead / 4;
+                start = backward
+                            ? static_cast<std::int32_t>(TruncInto(from + lenOut, -2000000000, 2000000000))
+                            : from;
+            }
             const double pnj = GrainCloudRandom::Bipolar(v.In(kCloudPnJ));
             GC(v, g, C::gKey) = v[C::mSelKey];
             GC(v, g, C::gVelocity) = v[C::mVelocity];

@@ -34,11 +34,6 @@ constexpr int kLenList = 0, kPosList = 1;
 
 // --- The voice's entry
 
-IAudioAnalysis* AnalysisOf(TAudioFileMapEntry* entry) {
-    TAudioFileBuf* data = entry != nullptr ? entry->GetAudioData() : nullptr;
-    return data != nullptr ? data->GetAnalysisIfAny() : nullptr;
-}
-
 float EntrySampleRate(const TAudioFileMapEntry* entry, const float framesPerMs) {
     return entry != nullptr ? framesPerMs * 1000.0f : 0.0f;
 }

@@ -5,6 +5,8 @@
 
 #include "ReadKernels.h"
 #include "SamplerVoices.h"
+#include "TAudioFileBuf.h"
+#include "TAudioFileMapEntry.h"
 #include "TAudioFileMap.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
@@ -62,6 +64,12 @@ inline void ReportEntry(TSModul& module, TAudioFileMapEntry* entry) {
     if (module.mpSampleEntry == entry) return;
     module.mpSampleEntry = entry;
     module.RequestPanelRefresh(kEntryChangedCode);
+}
+
+// The analysis of the entry's audio when it is ready; never starts one (the audio thread calls it).
+inline IAudioAnalysis* AnalysisOf(TAudioFileMapEntry* entry) {
+    TAudioFileBuf* data = entry != nullptr ? entry->GetAudioData() : nullptr;
+    return data != nullptr ? data->GetAnalysisIfAny() : nullptr;
 }
 
 } // namespace samplereading
