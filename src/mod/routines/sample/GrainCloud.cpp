@@ -112,7 +112,7 @@ template <class T> struct Engine {
     template <class V> static float& F(const V& v, std::int32_t g, int f) { return v[P::Slot(g, f)]; }
 
     template <class V> static void UpdateNextEventTime(const V& v) {
-        SetInt(v[S::mNextEventTime], G(v, P::Head(v), gEventTime));
+        SetInt(v[S::mNextEventTime], G(v, P::Head(v), mEventTime));
     }
 
     // Envelope lengths from Att and Dec (fractions of the grain; scaled when their sum exceeds 1).
@@ -125,9 +125,9 @@ template <class T> struct Engine {
             d *= scale;
         }
         const auto len = static_cast<float>(lenOut);
-        F(v, g, gAttackLen) = a * len;
-        F(v, g, gDecayLen) = d * len;
-        F(v, g, gSustainLen) = len - F(v, g, gDecayLen) - F(v, g, gAttackLen);
+        F(v, g, mAttackLen) = a * len;
+        F(v, g, mDecayLen) = d * len;
+        F(v, g, mSustainLen) = len - F(v, g, mDecayLen) - F(v, g, mAttackLen);
     }
 
     // Releases grain g: it fades from its present level within min(decay, 64, time to the head's
@@ -135,11 +135,11 @@ template <class T> struct Engine {
     template <class V> static void Release(const V& v, std::int32_t g, const GrainCurve& curve) {
         const std::int32_t clock = IntOf(v[S::mClock]);
         const auto index = [&](std::int32_t grain) {
-            const float phase = F(v, grain, gEnvPhase);
+            const float phase = F(v, grain, mEnvPhase);
             return phase >= 0.0f && phase < kTableSteps ? static_cast<int>(phase) : kTableLast;
         };
         float level = 0.0f;
-        switch (G(v, g, gStage)) {
+        switch (G(v, g, mStage)) {
         case 1:
             level = curve.tableA[index(g)];
             break;
@@ -152,18 +152,18 @@ template <class T> struct Engine {
         default:
             break;
         }
-        F(v, g, gReleaseLevel) = level;
-        const std::int32_t headTime = G(v, P::Head(v), gEventTime);
+        F(v, g, mReleaseLevel) = level;
+        const std::int32_t headTime = G(v, P::Head(v), mEventTime);
         const double t = headTime > clock ? static_cast<double>(headTime - clock) : 0.0;
-        double len = F(v, g, gDecayLen);
+        double len = F(v, g, mDecayLen);
         if (!(len <= kReleaseSamples)) len = kReleaseSamples;
         if (t < len) len = t;
-        F(v, g, gDecayLen) = static_cast<float>(len);
-        F(v, g, gEnvPhase) = 0.0f;
-        F(v, g, gDecayStep) = static_cast<float>(kTableSteps / (1.0 + len));
-        SetG(v, g, gEventTime, TimeAfter(clock, len));
+        F(v, g, mDecayLen) = static_cast<float>(len);
+        F(v, g, mEnvPhase) = 0.0f;
+        F(v, g, mDecayStep) = static_cast<float>(kTableSteps / (1.0 + len));
+        SetG(v, g, mEventTime, TimeAfter(clock, len));
         SetG(v, g, gNextEvent, 0);
-        SetG(v, g, gStage, 4);
+        SetG(v, g, mStage, 4);
         P::MoveToHeadAndSort(v, g);
     }
 
@@ -175,8 +175,8 @@ template <class T> struct Engine {
         const std::int32_t maximum = MaxGrains(curve);
         while (c > maximum) {
             std::int32_t g = IntOf(v[S::mOldest]);
-            while (g != kNone && G(v, g, gStage) == 4)
-                g = G(v, g, gNewer);
+            while (g != kNone && G(v, g, mStage) == 4)
+                g = G(v, g, mNewer);
             if (g == kNone) return;
             Release(v, g, curve);
             --c;
@@ -184,9 +184,9 @@ template <class T> struct Engine {
         }
         const std::int32_t g = P::TakeFree(v);
         if (g == kNone) return;
-        SetG(v, g, gEventTime, TimeAfter(IntOf(v[S::mClock]), IntOf(v[S::mNextDistance])));
+        SetG(v, g, mEventTime, TimeAfter(IntOf(v[S::mClock]), IntOf(v[S::mNextDistance])));
         SetG(v, g, gNextEvent, 1);
-        SetG(v, g, gStage, 0);
+        SetG(v, g, mStage, 0);
         P::SortHead(v);
     }
 
@@ -199,41 +199,41 @@ template <class T> struct Engine {
             case 1:
                 if (!T::StartGrain(v, h, mem, IntOf(v[S::mSuppress]) != 0)) {
                     const double total =
-                        static_cast<double>(F(v, h, gAttackLen)) + F(v, h, gSustainLen) + F(v, h, gDecayLen);
+                        static_cast<double>(F(v, h, mAttackLen)) + F(v, h, mSustainLen) + F(v, h, mDecayLen);
                     std::int32_t t = TimeAfter(clock, total);
                     if (t <= clock) t = clock + 1;
-                    SetG(v, h, gEventTime, t);
-                    SetG(v, h, gStage, 0);
+                    SetG(v, h, mEventTime, t);
+                    SetG(v, h, mStage, 0);
                     P::SortHead(v);
                     break;
                 }
-                F(v, h, gEnvPhase) = 0.0f;
-                F(v, h, gAttackStep) = kTableSteps / (1.0f + F(v, h, gAttackLen));
-                SetG(v, h, gEventTime, TimeAfter(clock, F(v, h, gAttackLen)));
+                F(v, h, mEnvPhase) = 0.0f;
+                F(v, h, mAttackStep) = kTableSteps / (1.0f + F(v, h, mAttackLen));
+                SetG(v, h, mEventTime, TimeAfter(clock, F(v, h, mAttackLen)));
                 SetG(v, h, gNextEvent, 2);
-                SetG(v, h, gStage, 1);
+                SetG(v, h, mStage, 1);
                 P::SortHead(v);
                 ScheduleNextGrain(v, curve);
                 break;
             case 2:
-                SetG(v, h, gEventTime, TimeAfter(clock, F(v, h, gSustainLen)));
+                SetG(v, h, mEventTime, TimeAfter(clock, F(v, h, mSustainLen)));
                 SetG(v, h, gNextEvent, 3);
-                SetG(v, h, gStage, 2);
+                SetG(v, h, mStage, 2);
                 P::SortHead(v);
                 break;
             case 3:
-                F(v, h, gEnvPhase) = 0.0f;
-                F(v, h, gDecayStep) = kTableSteps / (1.0f + F(v, h, gDecayLen));
-                SetG(v, h, gEventTime, TimeAfter(clock, F(v, h, gDecayLen)));
+                F(v, h, mEnvPhase) = 0.0f;
+                F(v, h, mDecayStep) = kTableSteps / (1.0f + F(v, h, mDecayLen));
+                SetG(v, h, mEventTime, TimeAfter(clock, F(v, h, mDecayLen)));
                 SetG(v, h, gNextEvent, 0);
-                SetG(v, h, gStage, 3);
+                SetG(v, h, mStage, 3);
                 P::SortHead(v);
                 break;
             default:
                 T::EndGrain(v, h);
-                SetG(v, h, gEventTime, 0);
+                SetG(v, h, mEventTime, 0);
                 SetG(v, h, gNextEvent, 1);
-                SetG(v, h, gStage, 0);
+                SetG(v, h, mStage, 0);
                 P::RetireHead(v);
                 v.Send(S::mGrainTrig, 1, 0.0f);
                 break;
@@ -244,34 +244,34 @@ template <class T> struct Engine {
 
     // The envelope gains of grain g for this sample.
     template <class V> static void Envelope(const V& v, std::int32_t g, const GrainCurve& curve) {
-        const std::int32_t stage = G(v, g, gStage);
+        const std::int32_t stage = G(v, g, mStage);
         if (stage == 0) {
-            F(v, g, gEnvGainL) = F(v, g, gEnvGainR) = 0.0f;
+            F(v, g, mEnvGainL) = F(v, g, mEnvGainR) = 0.0f;
             return;
         }
         if (stage == 2) {
-            F(v, g, gEnvGainL) = F(v, g, gGainL);
-            F(v, g, gEnvGainR) = F(v, g, gGainR);
+            F(v, g, mEnvGainL) = F(v, g, gGainL);
+            F(v, g, mEnvGainR) = F(v, g, gGainR);
             return;
         }
-        const float phase = F(v, g, gEnvPhase);
+        const float phase = F(v, g, mEnvPhase);
         int i = kTableLast;
         if (phase >= 0.0f && phase < kTableSteps) {
             i = static_cast<int>(phase);
-            F(v, g, gEnvPhase) = phase + F(v, g, stage == 1 ? gAttackStep : gDecayStep);
+            F(v, g, mEnvPhase) = phase + F(v, g, stage == 1 ? mAttackStep : mDecayStep);
         }
         float e = stage == 1 ? curve.tableA[i] : curve.tableB[i];
-        if (stage == 4) e *= F(v, g, gReleaseLevel);
-        F(v, g, gEnvGainL) = F(v, g, gGainL) * e;
-        F(v, g, gEnvGainR) = F(v, g, gGainR) * e;
+        if (stage == 4) e *= F(v, g, mReleaseLevel);
+        F(v, g, mEnvGainL) = F(v, g, gGainL) * e;
+        F(v, g, mEnvGainR) = F(v, g, gGainR) * e;
     }
 
     // Lowers the clock and every event time together.
     template <class V> static void Rebase(const V& v) {
         SetInt(v[S::mClock], IntOf(v[S::mClock]) - kRebase);
         for (std::int32_t g = 0; g < S::kCount; ++g) {
-            const std::int32_t t = G(v, g, gEventTime);
-            SetG(v, g, gEventTime, t > kRebase ? t - kRebase : 0);
+            const std::int32_t t = G(v, g, mEventTime);
+            SetG(v, g, mEventTime, t > kRebase ? t - kRebase : 0);
         }
         UpdateNextEventTime(v);
         T::Rebase(v);
@@ -475,7 +475,7 @@ template <int Q, bool Stereo> struct CloudTraits {
         }
         // Slide: the increment reaches 2^(PS/12) times its start value at the grain's end.
         const float& ps = v.In(kCloudPS);
-        GC(v, g, gSlide) =
+        GC(v, g, mSlide) =
             !IsUnconnected(ps)
                 ? static_cast<float>((SemitoneRatio(ps) - 1.0) * GC(v, g, C::gIncrement) / lenOut)
                 : 0.0f;
@@ -501,14 +501,14 @@ template <int Q, bool Stereo> struct CloudTraits {
         const float sL = Kernel<Q>(dataL + p, f);
         if constexpr (Stereo) {
             const float* dataR = samplervoice::RefOf<const float>(v, grainpool::Pool<C>::Slot(g, C::gDataR));
-            sumL += sL * GC(v, g, gEnvGainL);
-            sumR += Kernel<Q>(dataR + p, f) * GC(v, g, gEnvGainR);
+            sumL += sL * GC(v, g, mEnvGainL);
+            sumR += Kernel<Q>(dataR + p, f) * GC(v, g, mEnvGainR);
         } else {
-            sumL += sL * GC(v, g, gEnvGainL);
-            sumR += sL * GC(v, g, gEnvGainR);
+            sumL += sL * GC(v, g, mEnvGainL);
+            sumR += sL * GC(v, g, mEnvGainR);
         }
         // Advance.
-        float increment = GC(v, g, C::gIncrement) + GC(v, g, gSlide);
+        float increment = GC(v, g, C::gIncrement) + GC(v, g, mSlide);
         const float readPos = GC(v, g, C::gReadPos) + increment;
         GC(v, g, C::gReadPos) = readPos;
         std::int32_t pos = samplervoice::SatTrunc(readPos);
@@ -519,19 +519,19 @@ template <int Q, bool Stereo> struct CloudTraits {
             if (pos >= bound) {
                 pos = bound - 1;
                 increment = 0.0f;
-                GC(v, g, gSlide) = 0.0f;
+                GC(v, g, mSlide) = 0.0f;
             } else if (!(increment >= 0.0f)) {
                 increment = 0.0f;
-                GC(v, g, gSlide) = 0.0f;
+                GC(v, g, mSlide) = 0.0f;
             }
         } else {
             if (pos <= bound) {
                 pos = bound + 1;
                 increment = 0.0f;
-                GC(v, g, gSlide) = 0.0f;
+                GC(v, g, mSlide) = 0.0f;
             } else if (!(increment <= 0.0f)) {
                 increment = 0.0f;
-                GC(v, g, gSlide) = 0.0f;
+                GC(v, g, mSlide) = 0.0f;
             }
         }
         GC(v, g, C::gIncrement) = increment;
@@ -590,10 +590,10 @@ template <int Q> struct DelayTraits {
         const std::int32_t shift = ring >= kRebase ? ring : (kRebase / ring) * ring;
         SetInt(v[D::mWritePos], IntOf(v[D::mWritePos]) - shift);
         for (std::int32_t g = 0; g < D::kCount; ++g) {
-            std::int32_t r = GDInt(v, g, D::gReadIndex) - shift;
+            std::int32_t r = GDInt(v, g, D::mReadIndex) - shift;
             // Frames older than a whole ring are gone anyway; the index keeps its ring position.
             if (r < 0) r = ((r % ring) + ring) % ring;
-            SetInt(GD(v, g, D::gReadIndex), r);
+            SetInt(GD(v, g, D::mReadIndex), r);
         }
     }
     template <class V> static void Rebase(const V&) {}
@@ -644,25 +644,25 @@ template <int Q> struct DelayTraits {
             if (ratio > 1.0 && start + lenOut * ratio > w) start = w - lenOut * ratio;
             pnj = GrainCloudRandom::Bipolar(v.In(kDelayPnJ));
             SetInt(GD(v, g, gDirection), 1);
-            SetInt(GD(v, g, D::gReadIndex), static_cast<std::int32_t>(TruncInto(start, 0, INT32_MAX)));
-            GD(v, g, D::gReadRate) = static_cast<float>(ratio);
+            SetInt(GD(v, g, D::mReadIndex), static_cast<std::int32_t>(TruncInto(start, 0, INT32_MAX)));
+            GD(v, g, D::mReadRate) = static_cast<float>(ratio);
         } else {
             double start = w + ring - static_cast<double>(d);
             const double e = start - lenOut * ratio;
             if (ratio > 1.0 && e <= w) start += w + 1.0 - e;
             pnj = GrainCloudRandom::Bipolar(v.In(kDelayPnJ));
             SetInt(GD(v, g, gDirection), -1);
-            SetInt(GD(v, g, D::gReadIndex), static_cast<std::int32_t>(TruncInto(start, 0, INT32_MAX)));
-            GD(v, g, D::gReadRate) = static_cast<float>(-ratio);
+            SetInt(GD(v, g, D::mReadIndex), static_cast<std::int32_t>(TruncInto(start, 0, INT32_MAX)));
+            GD(v, g, D::mReadRate) = static_cast<float>(-ratio);
         }
-        GD(v, g, D::gReadFrac) = 0.0f;
+        GD(v, g, D::mReadFrac) = 0.0f;
         const double x = LimitTo(static_cast<float>((v.In(kDelayPan) + pnj + 1.0) * 0.5), 0.0f, 1.0f);
         GD(v, g, gGainL) = static_cast<float>(amp * (1.0 - x * x));
         GD(v, g, gGainR) = static_cast<float>(amp * (1.0 - (1.0 - x) * (1.0 - x)));
         const float& ps = v.In(kDelayPS);
-        GD(v, g, gSlide) =
+        GD(v, g, mSlide) =
             !IsUnconnected(ps)
-                ? static_cast<float>((SemitoneRatio(ps) - 1.0) * GD(v, g, D::gReadRate) / lenOut)
+                ? static_cast<float>((SemitoneRatio(ps) - 1.0) * GD(v, g, D::mReadRate) / lenOut)
                 : 0.0f;
         Engine<DelayTraits>::SetEnvelope(v, g, !IsUnconnected(v.In(kDelayAtt)) ? v.In(kDelayAtt) : 0.2f,
                                          !IsUnconnected(v.In(kDelayDec)) ? v.In(kDelayDec) : 0.2f, lenOut);
@@ -680,16 +680,16 @@ template <int Q> struct DelayTraits {
     template <class V> static void ReadAndAdvance(const V& v, std::int32_t g, float& sumL, float& sumR) {
         const std::int32_t ring = IntOf(v[D::mRingSize]);
         const float* frames = samplervoice::RefOf<const float>(v, D::mRing);
-        std::int32_t index = GDInt(v, g, D::gReadIndex);
+        std::int32_t index = GDInt(v, g, D::mReadIndex);
         std::int32_t i = index % ring;
         if (i < 0) i += ring;
-        const float s = Kernel<Q>(frames + i, GD(v, g, D::gReadFrac));
-        sumL += s * GD(v, g, gEnvGainL);
-        sumR += s * GD(v, g, gEnvGainR);
-        const float rate = GD(v, g, D::gReadRate) + GD(v, g, gSlide);
-        GD(v, g, D::gReadRate) = rate;
+        const float s = Kernel<Q>(frames + i, GD(v, g, D::mReadFrac));
+        sumL += s * GD(v, g, mEnvGainL);
+        sumR += s * GD(v, g, mEnvGainR);
+        const float rate = GD(v, g, D::mReadRate) + GD(v, g, mSlide);
+        GD(v, g, D::mReadRate) = rate;
         const std::int32_t w = IntOf(v[D::mWritePos]);
-        float frac = GD(v, g, D::gReadFrac);
+        float frac = GD(v, g, D::mReadFrac);
         if (GDInt(v, g, gDirection) >= 0) {
             if (rate > 0.0f) {
                 frac += rate;
@@ -699,14 +699,14 @@ template <int Q> struct DelayTraits {
                 if (!(frac >= 0.0f && frac < 1.0f)) frac = 0.0f;
                 if (next > w) {
                     next = w;
-                    GD(v, g, gSlide) = 0.0f;
+                    GD(v, g, mSlide) = 0.0f;
                 } else if (next <= 0) {
                     next = 0;
                 }
                 index = static_cast<std::int32_t>(next);
             } else {
-                GD(v, g, D::gReadRate) = 0.0f;
-                GD(v, g, gSlide) = 0.0f;
+                GD(v, g, D::mReadRate) = 0.0f;
+                GD(v, g, mSlide) = 0.0f;
             }
         } else {
             if (rate < 0.0f) {
@@ -717,18 +717,18 @@ template <int Q> struct DelayTraits {
                 if (!(frac > -2.0f && frac <= 0.0f)) frac = -1.0f;
                 if (next <= w) {
                     next = std::int64_t{w} + 1;
-                    GD(v, g, gSlide) = 0.0f;
+                    GD(v, g, mSlide) = 0.0f;
                 } else if (next > INT32_MAX) {
                     next = INT32_MAX;
                 }
                 index = static_cast<std::int32_t>(next);
             } else {
-                GD(v, g, D::gReadRate) = 0.0f;
-                GD(v, g, gSlide) = 0.0f;
+                GD(v, g, D::mReadRate) = 0.0f;
+                GD(v, g, mSlide) = 0.0f;
             }
         }
-        SetInt(GD(v, g, D::gReadIndex), index);
-        GD(v, g, D::gReadFrac) = frac;
+        SetInt(GD(v, g, D::mReadIndex), index);
+        GD(v, g, D::mReadFrac) = frac;
     }
 
     template <class V> static void Output(const V& v, float sumL, float sumR) {
@@ -775,9 +775,9 @@ template <class S, class Cl> void BindPool(const Cl& v, const TSModul& module, i
     SetInt(v[S::mVoice], voice);
     P::Reset(v);
     for (std::int32_t g = 0; g < S::kCount; ++g) {
-        P::Set(v, g, gEventTime, 0);
+        P::Set(v, g, mEventTime, 0);
         P::Set(v, g, gNextEvent, 1);
-        P::Set(v, g, gStage, 0);
+        P::Set(v, g, mStage, 0);
     }
     samplervoice::SetRef(v, S::mCurve, module.mpVoiceAux);
     SetInt(v[S::mSuppress], 0);
@@ -809,7 +809,7 @@ template <class S, class Ev> void PullPendingStart(const Ev& v) {
     std::int32_t g = P::Head(v);
     for (int n = 0; g != free && g != kNone && n < S::kCount; ++n, g = P::Get(v, g, gNext)) {
         if (P::Get(v, g, gNextEvent) != 1) continue;
-        P::Set(v, g, gEventTime, clock);
+        P::Set(v, g, mEventTime, clock);
         P::MoveToHeadAndSort(v, g);
         break;
     }
@@ -862,9 +862,9 @@ void BindGrainDelayStates(TSModul& module) {
         v[D::mSamplesPerMs] = module.mpMem->mRateFactor;
         SetInt(v[D::mFreeze], 0);
         for (std::int32_t g = 0; g < D::kCount; ++g) {
-            SetInt(GD(v, g, D::gReadIndex), 0);
-            GD(v, g, D::gReadFrac) = 0.0f;
-            GD(v, g, D::gReadRate) = 0.0f;
+            SetInt(GD(v, g, D::mReadIndex), 0);
+            GD(v, g, D::mReadFrac) = 0.0f;
+            GD(v, g, D::mReadRate) = 0.0f;
         }
         SetInt(v[D::mNextEventTime], 0);
     }

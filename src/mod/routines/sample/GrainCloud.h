@@ -57,8 +57,8 @@ struct GrainCloudState {
         mCurve = 31,        // two cells: the module's GrainCurve (tables and settings)
         kGrains = 34,
     };
-    // Grain fields behind the common ones.
-    enum GrainField : int {
+    // One grain's record (GrainVoice): the common fields, then its segment reader.
+    enum GrainVoice : int {
         gReadPos = grainpool::kCommonFields, // read position relative to the segment start
         gPos,                                // int32: its integer part
         gFrac,                               // its remainder (negative left of the start)
@@ -108,10 +108,11 @@ struct GrainDelayState {
         mCurve = 23,        // two cells: the module's GrainCurve
         kGrains = 26,
     };
-    enum GrainField : int {
-        gReadIndex = grainpool::kCommonFields, // int32: counted like mWritePos
-        gReadFrac,                             // [0, 1) forward, (-2, -1] backward
-        gReadRate,                             // signed ring frames per output sample
+    // One grain's record (DelayGrainVoice): the common fields, then its ring reader.
+    enum DelayGrainVoice : int {
+        mReadIndex = grainpool::kCommonFields, // int32: counted like mWritePos
+        mReadFrac,                             // [0, 1) forward, (-2, -1] backward
+        mReadRate,                             // signed ring frames per output sample
         kGrainFields,
     };
     static constexpr int kStride = kGrainFields;

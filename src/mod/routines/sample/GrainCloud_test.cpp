@@ -172,8 +172,8 @@ template <class S, class Cell> void ExpectPoolLists(Cell cell) {
         if (g == free) inActive = false;
         if (inActive) {
             active.insert(g);
-            ASSERT_GE(get(g, grainpool::gEventTime), lastTime);
-            lastTime = get(g, grainpool::gEventTime);
+            ASSERT_GE(get(g, grainpool::mEventTime), lastTime);
+            lastTime = get(g, grainpool::mEventTime);
         }
         prev = g;
     }
@@ -182,9 +182,9 @@ template <class S, class Cell> void ExpectPoolLists(Cell cell) {
     ASSERT_GE(active.size(), 1u);
     std::set<std::int32_t> aged;
     std::int32_t older = kNone;
-    for (std::int32_t g = IntOf(cell(S::kOldest)); g != kNone; g = get(g, grainpool::gNewer)) {
+    for (std::int32_t g = IntOf(cell(S::kOldest)); g != kNone; g = get(g, grainpool::mNewer)) {
         ASSERT_TRUE(aged.insert(g).second);
-        ASSERT_EQ(get(g, grainpool::gOlder), older);
+        ASSERT_EQ(get(g, grainpool::mOlder), older);
         older = g;
     }
     ASSERT_EQ(older, IntOf(cell(S::kNewest)));
@@ -303,10 +303,10 @@ TEST_F(GrainClouds, GrainCloudDefaultsStartGrainsOf20MsEvery20Ms) {
         }
         if (i == 0) {
             const std::int32_t g = 0; // record 0 is the first pending start
-            EXPECT_EQ(IntOf(Grain<C>(cloud, g, grainpool::gStage)), 1);
-            EXPECT_NEAR(Grain<C>(cloud, g, grainpool::gAttackLen), 176.4f, 1e-3f);
-            EXPECT_NEAR(Grain<C>(cloud, g, grainpool::gSustainLen), 529.2f, 1e-3f);
-            EXPECT_NEAR(Grain<C>(cloud, g, grainpool::gDecayLen), 176.4f, 1e-3f);
+            EXPECT_EQ(IntOf(Grain<C>(cloud, g, grainpool::mStage)), 1);
+            EXPECT_NEAR(Grain<C>(cloud, g, grainpool::mAttackLen), 176.4f, 1e-3f);
+            EXPECT_NEAR(Grain<C>(cloud, g, grainpool::mSustainLen), 529.2f, 1e-3f);
+            EXPECT_NEAR(Grain<C>(cloud, g, grainpool::mDecayLen), 176.4f, 1e-3f);
             EXPECT_EQ(Cell(cloud, C::mPitch), 60.0f);
             EXPECT_EQ(IntOf(Grain<C>(cloud, g, C::gSegStart)), 0);
             EXPECT_EQ(Cell(cloud, C::mGrainTrig), 1.0f);
@@ -334,11 +334,11 @@ TEST_F(GrainClouds, EnvelopeFractionsAndGrainCorrection) {
         // A start schedules a new pending record; the grain just started is the one before it.
         if (Int(cloud, C::mNewest) == newest) return;
         newest = Int(cloud, C::mNewest);
-        const std::int32_t started = IntOf(Grain<C>(cloud, newest, grainpool::gOlder));
+        const std::int32_t started = IntOf(Grain<C>(cloud, newest, grainpool::mOlder));
         ASSERT_NE(started, kNone);
         gains.push_back(Grain<C>(cloud, started, grainpool::gGainL));
-        EXPECT_NEAR(Grain<C>(cloud, started, grainpool::gAttackLen), 441.0f, 1e-3f);
-        EXPECT_NEAR(Grain<C>(cloud, started, grainpool::gSustainLen), 0.0f, 1e-3f);
+        EXPECT_NEAR(Grain<C>(cloud, started, grainpool::mAttackLen), 441.0f, 1e-3f);
+        EXPECT_NEAR(Grain<C>(cloud, started, grainpool::mSustainLen), 0.0f, 1e-3f);
     });
     ASSERT_GE(gains.size(), 4u);
     // Pan law at the centre: 0.75; entry gain 1.
@@ -406,7 +406,7 @@ TEST_F(GrainClouds, CloudDelayDefaults) {
     EXPECT_NEAR(Cell(delay, D::mGrainLen), 30.0f, 1e-4f);
     EXPECT_EQ(Cell(delay, D::mDlyOut), 0.0f);
     EXPECT_EQ(Int(delay, D::mNextDistance), 882);
-    EXPECT_EQ(Grain<D>(delay, 0, D::gReadRate), 1.0f);
+    EXPECT_EQ(Grain<D>(delay, 0, D::mReadRate), 1.0f);
     EXPECT_EQ(Int(delay, D::mGrainSpan), 1323);
     // The grain reads the ring: once it has passed the frames never written it sounds In.
     Run(delay, 44100 + 882 * 2);
@@ -516,14 +516,14 @@ TEST_F(GrainClouds, CountersStayInRangeAfterLongRuns) {
         SetInt(Cell(m, nextSlot), Int(m, nextSlot) + shift);
         for (std::int32_t g = 0; g < 192; ++g) {
             float& t =
-                isCloud ? Grain<C>(m, g, grainpool::gEventTime) : Grain<D>(m, g, grainpool::gEventTime);
+                isCloud ? Grain<C>(m, g, grainpool::mEventTime) : Grain<D>(m, g, grainpool::mEventTime);
             if (IntOf(t) != 0) SetInt(t, IntOf(t) + shift);
         }
         if (!isCloud) {
             const std::int32_t rings = 2147478000 / 4410;
             SetInt(Cell(m, D::mWritePos), Int(m, D::mWritePos) + rings * 4410);
             for (std::int32_t g = 0; g < 192; ++g)
-                SetInt(Grain<D>(m, g, D::gReadIndex), IntOf(Grain<D>(m, g, D::gReadIndex)) + rings * 4410);
+                SetInt(Grain<D>(m, g, D::mReadIndex), IntOf(Grain<D>(m, g, D::mReadIndex)) + rings * 4410);
         }
         int starts = 0;
         float last = 0.0f;
