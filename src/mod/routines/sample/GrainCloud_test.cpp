@@ -321,6 +321,42 @@ TEST_F(GrainClouds, GrainCloudDefaultsStartGrainsOf20MsEvery20Ms) {
     EXPECT_GT(Cell(cloud, C::mOutL), 0.0f);
 }
 
+// The events of a grain start, through the cloud's event outputs: "GTr" 1.0, then "Len" from the
+// sample chosen for the grain, then "GLn"; nothing else in that sample.
+std::vector<std::pair<const TModuleMem*, float>> gStartEvents;
+void RecordStartEvent(TModuleMem* target, std::int32_t, float value) {
+    gStartEvents.emplace_back(target, value);
+}
+
+TEST_F(GrainClouds, AGrainStartSendsTriggerThenLengthOfSampleThenGrainLength) {
+    TSModul* cloud = Cloud();
+    // One listening module per output list: 0 "Len", 1 "GTr", 2 "GLn".
+    TModuleMem* targets[3] = {};
+    for (int list = 0; list < 3; ++list) {
+        TSModul* listener = Make(MT_Sawtooth);
+        listener->mFlags0 &=
+            static_cast<std::uint8_t>(~(TSModul::kF0Inactive | TSModul::kF0InactiveCandidate));
+        targets[list] = listener->mpMem;
+        ASSERT_TRUE(cloud->mpMem->AddTarget(list, &RecordStartEvent, targets[list]));
+    }
+    gStartEvents.clear();
+    Run(cloud, 1);
+    ASSERT_EQ(gStartEvents.size(), 3u);
+    EXPECT_EQ(gStartEvents[0].first, targets[1]);
+    EXPECT_EQ(gStartEvents[0].second, 1.0f);
+    EXPECT_EQ(gStartEvents[1].first, targets[0]);
+    EXPECT_NEAR(gStartEvents[1].second, 1000.0f, 1e-3f);
+    EXPECT_EQ(gStartEvents[2].first, targets[2]);
+    EXPECT_NEAR(gStartEvents[2].second, 20.0f, 1e-4f);
+    // The next start, 882 samples later, sends the same three in the same order.
+    gStartEvents.clear();
+    Run(cloud, 882);
+    std::vector<const TModuleMem*> order;
+    for (const auto& [target, value] : gStartEvents)
+        if (target != targets[1] || value == 1.0f) order.push_back(target);
+    EXPECT_EQ(order, (std::vector<const TModuleMem*>{targets[1], targets[0], targets[2]}));
+}
+
 // Att and Dec 0.7 scale to 0.5 each; 4 active grains scale the amplitude by 0.5, 1 by 1/sqrt(2).
 TEST_F(GrainClouds, EnvelopeFractionsAndGrainCorrection) {
     TSModul* cloud = Cloud();
