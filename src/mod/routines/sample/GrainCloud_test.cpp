@@ -10,6 +10,7 @@
 #include "GraphCurves.h"
 #include "IDelayBuffer.h"
 #include "ModuleTypeId.h"
+#include "SampleModuleSuite_test.h"
 #include "SamplerVoices.h"
 #include "SharedTables.h"
 #include "TAudioBuf.h"
@@ -355,6 +356,46 @@ TEST_F(GrainClouds, AGrainStartSendsTriggerThenLengthOfSampleThenGrainLength) {
     for (const auto& [target, value] : gStartEvents)
         if (target != targets[1] || value == 1.0f) order.push_back(target);
     EXPECT_EQ(order, (std::vector<const TModuleMem*>{targets[1], targets[0], targets[2]}));
+}
+
+// An entry that asks for its analysis has it made when the cloud is bound; its grains then start
+// on the marks and last from mark to mark (here whole periods of a 100-frame sawtooth), where the
+// same entry without the analysis starts at the Pos frame and lasts the 20 ms of Len.
+TEST_F(GrainClouds, GrainsFollowTheAnalysisMarksOfTheirEntry) {
+    for (const bool wanted : {false, true}) {
+        TSModul* cloud = Make(MT_GrainCloud);
+        const fs::path file = folder / (wanted ? "saw_marks.wav" : "saw_plain.wav");
+        samplemodules::WriteWav(file, 44100, 1, 44100, [](int32_t f, int32_t) {
+            return static_cast<float>(f % 100) / 50.0f - 1.0f;
+        });
+        TFileName name;
+        name.SetPath(TStr(file.string().c_str()));
+        TAudioFileMapEntry* entry = cloud->mpSampleMap->AddSamples(name.GetFileName(), 0, 127, 0, 127, 60);
+        ASSERT_NE(entry, nullptr);
+        entry->SetAnalysisWanted(wanted ? 1 : 0);
+        cloud->SetModeQuick(1);
+        cloud->UpdateSampleVoiceStates(false);
+        IAudioAnalysis* analysis = entry->GetAudioData()->GetAnalysisIfAny();
+        ASSERT_EQ(analysis != nullptr, wanted);
+        float pos = 123.4f; // frame 5441
+        Feed(cloud, kCloudPos, &pos);
+        Run(cloud, 1);
+        const std::int32_t start = IntOf(Grain<C>(cloud, 0, C::gSegStart));
+        const double lengthFrames = Cell(cloud, C::mGrainLen) * 44.1;
+        if (!wanted) {
+            EXPECT_EQ(start, 5441);
+            EXPECT_NEAR(lengthFrames, 882.0, 1e-2);
+        } else {
+            const std::int32_t* marks = analysis->GetMarkTable();
+            const std::set<std::int32_t> markSet(marks, marks + analysis->GetNumFrames());
+            EXPECT_EQ(markSet.count(start), 1u) << start;
+            EXPECT_LE(start, 5441);
+            EXPECT_GT(start, 5441 - 2 * analysis->GetBlockLength());
+            EXPECT_GE(lengthFrames, 700.0);
+            EXPECT_NEAR(lengthFrames / 100.0, std::round(lengthFrames / 100.0), 0.03) << lengthFrames;
+        }
+        Unfeed(cloud);
+    }
 }
 
 // Att and Dec 0.7 scale to 0.5 each; 4 active grains scale the amplitude by 0.5, 1 by 1/sqrt(2).

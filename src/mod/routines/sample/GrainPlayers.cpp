@@ -597,7 +597,7 @@ void OnPitchformerGate(TModuleMem* mem, std::int32_t voice, float value) {
 
 void PrepareGrainAnalyses(TSModul& module) {
     const TAudioFileMap* map = module.mpSampleMap;
-    if (!IsGrainPlayerType(module.mType) || map == nullptr) return;
+    if ((!IsGrainPlayerType(module.mType) && module.mType != MT_GrainCloud) || map == nullptr) return;
     for (std::int32_t i = 0; i < map->GetNumEntries(); ++i) {
         TAudioFileMapEntry* entry = map->GetEntryAt(i);
         TAudioFileBuf* data = entry != nullptr ? entry->GetAudioData() : nullptr;

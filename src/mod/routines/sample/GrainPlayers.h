@@ -80,7 +80,8 @@ enum GrainPlayerInput : int {
 // 223, 224 and 226.
 bool IsGrainPlayerType(int type);
 // Starts, off the audio thread, the analysis of every sample of the module's map that its grains
-// may follow (all of a Grain Pitchformer's; those whose entries ask for it otherwise). Call before
+// may follow (all of a Grain Pitchformer's; those whose entries ask for it otherwise, also of a
+// Grain Cloud). Call before
 // the records are bound and outside the hold of the blocks: the analysis may take long.
 void PrepareGrainAnalyses(TSModul& module);
 // Binds every voice record of the module to its map (call while no block runs): the main voice's
