@@ -545,7 +545,7 @@ template <int Q, bool Stereo> struct CloudTraits {
     }
 };
 
-template <int Q, bool Stereo> struct CloudKernel {
+template <int Q, bool Stereo> struct GrainCloudAudio {
     template <class V> static void Step(const V& v, TModuleMem& mem) {
         Engine<CloudTraits<Q, Stereo>>::Step(v, mem);
     }
@@ -737,7 +737,7 @@ template <int Q> struct DelayTraits {
     }
 };
 
-template <int Q> struct DelayKernel {
+template <int Q> struct GrainCloudDelayAudio {
     template <class V> static void Step(const V& v, TModuleMem& mem) { Engine<DelayTraits<Q>>::Step(v, mem); }
 };
 
@@ -797,8 +797,8 @@ template <template <int> class K> AudioRoutine ByQuality(int q, bool poly) {
         return nullptr;
     }
 }
-template <int Q> using MonoSampleCloud = CloudKernel<Q, false>;
-template <int Q> using StereoCloud = CloudKernel<Q, true>;
+template <int Q> using MonoSampleCloud = GrainCloudAudio<Q, false>;
+template <int Q> using StereoCloud = GrainCloudAudio<Q, true>;
 
 // --- Event routines
 
@@ -878,7 +878,7 @@ AudioRoutine PickGrainCloudRoutine(const TSModul& module, bool poly) {
 
 AudioRoutine PickGrainDelayRoutine(const TSModul& module, bool poly) {
     if (module.mType != MT_CloudDelay || BindableStates(module, D::kSlots) == 0) return nullptr;
-    return ByQuality<DelayKernel>(QualityBits(module), poly);
+    return ByQuality<GrainCloudDelayAudio>(QualityBits(module), poly);
 }
 
 void OnGrainCloudGate(TModuleMem* mem, std::int32_t voice, float value) {

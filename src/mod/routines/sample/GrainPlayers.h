@@ -29,7 +29,7 @@ struct SegmentReaderFields {
     };
 };
 
-struct GrainPlayerState : SamplerState {
+struct GrainResynthState : SamplerState {
     enum GrainField : int {
         kReaderA = SamplerState::kSlots,
         kReaderB = kReaderA + SegmentReaderFields::kSlots,
@@ -57,6 +57,8 @@ struct GrainPlayerState : SamplerState {
     // The main voice's names for the key and velocity of its map lookup (floats).
     static constexpr int mKeyVelocity = mSelVelocity;
 };
+// The Beat Loop keeps its clock and 16ths in the same record, after the grain players' fields.
+using BeatLoopState = GrainResynthState;
 
 // Event-function ids of the inputs.
 inline constexpr std::int32_t kGrainResynthGateId = 133;
