@@ -29,8 +29,6 @@ constexpr int kTableLast = GrainCurve::kTableLength - 1;
 constexpr float kTableSteps = static_cast<float>(GrainCurve::kTableLength);
 // A stolen grain fades out within this many samples.
 constexpr double kReleaseSamples = 64.0;
-// The panel-view update code of a changed entry.
-constexpr std::int32_t kEntryChangedCode = 16;
 // Counters are lowered by kRebase once they reach kRebaseAt; event times lie at most kMaxAhead
 // samples ahead of the clock, so every counter stays far below 2^31.
 constexpr std::int32_t kRebaseAt = 1 << 30;
@@ -408,8 +406,7 @@ template <int Q, bool Stereo> struct CloudTraits {
         if (IntOf(v[C::mEditorNotify]) != 0 && module != nullptr) {
             SetInt(v[C::mEditorNotify], 0);
             // The panels learn of the entry at their next timer.
-            module->mpSampleEntry = entry;
-            module->RequestPanelRefresh(kEntryChangedCode);
+            module->NotifyMapEditorSampleChanged(entry);
         }
         // Length in output samples.
         const auto lenMs = static_cast<float>((!IsUnconnected(v.In(kCloudLen)) ? v.In(kCloudLen) : 20.0f) +
