@@ -16,6 +16,7 @@
 #include "OscillatorState.h"
 #include "TDelayBuffer.h"
 #include "TFileName.h"
+#include "TickRoutineGetters.h"
 #include "WireCommands.h"
 #include "VoiceAccess.h"
 
@@ -762,7 +763,7 @@ TEST(Scope, TheGraphReadsTheTraceScaledAndNeverBeforeTheRing) {
     rig.Event(kScopeTimeScaleId, rig.DelayOfFrames(4.0f)); // TS of 4 frames
     rig.Event(kScopeTrigId, 1.0f);
     // No trace yet: no value.
-    EXPECT_EQ(SampleReadState::ReadAveraged(*rig.module, 0.0f, 0.25f), kScopeNoValue);
+    EXPECT_EQ(ReadScopeAveraged(*rig.module, 0.0f, 0.25f), kScopeNoValue);
     const float trace[] = {1.0f, 5.0f, -3.0f, 2.0f, 0.5f, 0.5f, 0.5f, 0.5f};
     for (float x : trace)
         rig.Run(x);
@@ -781,22 +782,47 @@ TEST(Scope, TheGraphReadsTheTraceScaledAndNeverBeforeTheRing) {
         rig.Event(kScopeYPosId, c.yp);
         rig.Event(kScopeYScaleId, c.ys);
         rig.Event(kScopeTimePosId, rig.DelayOfFrames(c.tpFrames));
-        EXPECT_FLOAT_EQ(SampleReadState::ReadAveraged(*rig.module, c.point, 0.25f), c.want)
+        EXPECT_FLOAT_EQ(ReadScopeAveraged(*rig.module, c.point, 0.25f), c.want)
             << c.tpFrames << " " << c.point;
     }
     // Points a whole TS apart read windows of four frames; a window that starts before the ring has
     // no value.
     rig.Event(kScopeTimePosId, rig.DelayOfFrames(-3.0f));
-    EXPECT_EQ(SampleReadState::ReadAveraged(*rig.module, 0.0f, 1.0f), kScopeNoValue);
+    EXPECT_EQ(ReadScopeAveraged(*rig.module, 0.0f, 1.0f), kScopeNoValue);
     rig.Event(kScopeTimePosId, 0.0f);
     rig.Event(kScopeYPosId, 0.0f);
     rig.Event(kScopeYScaleId, 1.0f);
-    EXPECT_FLOAT_EQ(SampleReadState::ReadAveraged(*rig.module, 1.0f, 1.0f), 0.5f); // frames 4 to 7
+    EXPECT_FLOAT_EQ(ReadScopeAveraged(*rig.module, 1.0f, 1.0f), 0.5f); // frames 4 to 7
     // Frames 0 to 3 hold 5 and -3: after 0.5 the one farther is 5, after 5 it is -3.
-    EXPECT_FLOAT_EQ(SampleReadState::ReadAveraged(*rig.module, 0.0f, 1.0f), 5.0f);
-    EXPECT_FLOAT_EQ(SampleReadState::ReadAveraged(*rig.module, 0.0f, 1.0f), -3.0f);
+    EXPECT_FLOAT_EQ(ReadScopeAveraged(*rig.module, 0.0f, 1.0f), 5.0f);
+    EXPECT_FLOAT_EQ(ReadScopeAveraged(*rig.module, 0.0f, 1.0f), -3.0f);
     // A window that reaches the end of the trace has no value.
-    EXPECT_EQ(SampleReadState::ReadAveraged(*rig.module, 1.25f, 1.0f), kScopeNoValue);
+    EXPECT_EQ(ReadScopeAveraged(*rig.module, 1.25f, 1.0f), kScopeNoValue);
+}
+
+// The Scope's graph routine: column i of count reads the trace i x TS / count frames on, scaled to
+// (s + 1) x (height - 1) / 2; without a trace no column has a point.
+TEST(Scope, TheGraphViewDrawsTheTraceAcrossItsColumns) {
+    DelayRig rig(MT_Scope);
+    rig.Buffer().SetMaxDelayFrames(8);
+    rig.Event(kScopeTimeScaleId, rig.DelayOfFrames(4.0f));
+    const GraphRoutine routine = ChooseGraphRoutine(*rig.module);
+    ASSERT_NE(routine, nullptr);
+    std::vector<float> values(4, -7.0f);
+    routine(rig.module->mpMem, values.data(), 4, 11);
+    EXPECT_EQ(values, std::vector<float>(4, kScopeNoValue));
+    rig.Event(kScopeTrigId, 1.0f);
+    for (float x : {1.0f, 5.0f, -3.0f, 2.0f, 0.5f, 0.5f, 0.5f, 0.5f})
+        rig.Run(x);
+    rig.Event(kScopeYScaleId, 1.0f);
+    routine(rig.module->mpMem, values.data(), 4, 11);
+    EXPECT_EQ(values, (std::vector<float>{10.0f, 30.0f, -10.0f, 15.0f}));
+    // Eight columns over a TS of 4 frames: two columns per frame; a count of 0 writes nothing.
+    std::vector<float> eight(8, -7.0f);
+    routine(rig.module->mpMem, eight.data(), 8, 3);
+    EXPECT_EQ(eight, (std::vector<float>{2.0f, 2.0f, 6.0f, 6.0f, -2.0f, -2.0f, 3.0f, 3.0f}));
+    routine(rig.module->mpMem, eight.data(), 0, 3);
+    EXPECT_EQ(eight[0], 2.0f);
 }
 
 TEST(Scope, BadValuesOnEveryInputStayInsideTheRing) {
@@ -823,7 +849,7 @@ TEST(Scope, BadValuesOnEveryInputStayInsideTheRing) {
             EXPECT_TRUE(end >= 0 && end <= frames) << frames << " " << d;
             for (float point : {0.0f, 1.0f, 100.0f, -1.0f, d})
                 for (float spacing : {0.25f, 1.0f, 40.0f, d})
-                    SampleReadState::ReadAveraged(*rig.module, point, spacing);
+                    ReadScopeAveraged(*rig.module, point, spacing);
         }
         // A ring of no frames never completes a trace.
         if (frames == 0) {

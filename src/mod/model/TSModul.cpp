@@ -702,6 +702,11 @@ void TSModul::RequestPanelRefresh(int32_t code) {
     if (mpEnsemble != nullptr) mpEnsemble->NotePanelRefresh();
 }
 
+void TSModul::NotifyMapEditorSampleChanged(TAudioFileMapEntry* entry) {
+    mpSampleEntry = entry;
+    RequestPanelRefresh(kSampleEntryChanged);
+}
+
 TSModul* TSModul::HoldUpdateOwner(bool hold) {
     if (mpEnsemble == nullptr) {
         return nullptr;

@@ -294,6 +294,10 @@ public:
     // Any thread (event routines on the audio thread): adds the code to the module's pending panel
     // update, which the ensemble's timer passes to UpdatePanelViews on the UI thread.
     void RequestPanelRefresh(int32_t code);
+    // Any thread: the entry becomes the sample the module played last; the map editor and the panels
+    // learn of it at the ensemble's next timer (update code kSampleEntryChanged).
+    void NotifyMapEditorSampleChanged(TAudioFileMapEntry* entry);
+    static constexpr int32_t kSampleEntryChanged = 16;
     // UI thread: the pending panel update, taken (0 when none).
     int32_t TakePanelRefresh() { return mPanelRefresh.exchange(0, std::memory_order_acq_rel); }
     // Scope: its panel view marks a redraw of the trace it asked for, the graph view clears the

@@ -77,6 +77,7 @@ int TSModul::CountVoiceStates() const {
 void TSModul::UpdateSampleVoiceStates(bool updateRoutine) {
     mpSampleEntry = nullptr;
     if (IsSamplerVoiceType(mType) || mType == MT_GrainCloud) {
+        if (mType == MT_GrainCloud) PrepareGrainAnalyses(*this);
         {
             // The records change while no block runs.
             TBlockHold hold(mpEnsemble);

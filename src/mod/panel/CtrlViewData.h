@@ -7,7 +7,13 @@
 #include "TArea.h"
 #include "ViewParams.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+
+namespace QX::UIA {
+class Picture;
+}
 
 class ICtrlData;
 class TInOut;
@@ -217,7 +223,49 @@ using BitmapViewBase = CtrlViewWithParamsData<TBitmapCtrlViewParams>;
 using ArrayViewBase = CtrlViewWithParamsData<TArrayViewParams>;
 using WaveformViewBase = CtrlViewWithParamsData<TWaveformViewParams>;
 
-class XYViewData : public XYViewBase {};
+// The XY control's record. Besides its stored fields it carries the points that the audio
+// routines of object types 8, 9 and 10 plot: the audio thread never touches a view's pixels, it
+// queues each point into a ring of every view that shows the record (at most kMaxPlotViews), and
+// the view draws what its ring holds into its field picture on the UI thread. A full ring drops
+// points. The rings are made when a view first attaches and live as long as the record.
+class XYViewData : public XYViewBase {
+public:
+    static constexpr int32_t kMaxPlotViews = 2;
+    // Points a ring holds (a power of two).
+    static constexpr uint32_t kPlotRingSize = 8192;
+
+    XYViewData() = default;
+    ~XYViewData() override;
+
+    // UI thread. A view that shows the record takes a slot (-1 when both are taken) and gives it
+    // back when it closes; a slot starts empty.
+    int32_t AttachPlotView();
+    void DetachPlotView(int32_t slot);
+    // Draws the points queued for the slot into the view's field: a value pair falls on pixel
+    // (trunc((x - X min) x width / X range), trunc((Y max - y) x height / Y range)) of the ranges of
+    // the display parameters (a range of width 0 gives column or row 0); points outside the
+    // picture's clip rectangle, and points that are not numbers, are skipped. Colours follow the
+    // picture's fill rule: opaque stored, alpha 0 nothing, others blended. Answers the points taken.
+    int32_t DrawPlotPoints(int32_t slot, QX::UIA::Picture& field);
+
+    // Audio thread, no lock, no allocation. The control's own colour (its mark colour, with bit 7
+    // of the alpha forced on), resolved when the view draws.
+    void PlotPoint(float x, float y);
+    // 0x..RRGGBB, drawn opaque.
+    void PlotPointRGB(float x, float y, uint32_t colour);
+    // 0xAARRGGBB: alpha 255 replaces the pixel, 0 leaves it, others blend.
+    void PlotPointARGB(float x, float y, uint32_t colour);
+
+    // Points dropped because a ring was full, for the record's lifetime.
+    uint64_t DroppedPlotPoints() const { return mDropped.load(std::memory_order_relaxed); }
+
+private:
+    struct PlotRing;
+    void QueuePoint(float x, float y, uint32_t colour, uint32_t kind);
+
+    std::atomic<PlotRing*> mpRings[kMaxPlotViews];
+    std::atomic<uint64_t> mDropped{0};
+};
 
 // Records of module records of version 330 or less are moved 4 pixels right and down.
 class BitmapViewData : public BitmapViewBase {

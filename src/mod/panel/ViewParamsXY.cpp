@@ -1,3 +1,4 @@
+#include "AudioProcessingLink.h"
 #include "SharedBmp.h"
 #include "TInOut.h"
 #include "TInPort.h"
@@ -85,8 +86,13 @@ void TXYViewParams::UpdateColours() {
 }
 
 void TXYViewParams::SetObjectType(int32_t type) {
+    const int32_t before = mObjectType;
     mObjectType = type >= 0 && type < kObjectTypes ? type : 0;
     UpdateColours();
+    // Object types 8 to 10 plot at audio rate: the engine chooses the module's routine again.
+    if (mObjectType == before || mpModule->mpMem == nullptr) return;
+    if (IAudioProcessing* engine = GetAudioProcessing(mpModule->mpEnsemble))
+        engine->UpdateModuleRoutines(*mpModule, true);
 }
 
 void TXYViewParams::SetCursorType(int32_t type) {

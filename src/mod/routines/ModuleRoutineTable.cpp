@@ -32,12 +32,12 @@
 // (env), FilterTypeRows/EventRows (filter), MixTypeRows and MixEventFamilies (mix),
 // MathTypeRows/EventRows (math), VoiceToolTypeRows/EventRows (voice), SnapshotEventRows
 // (snapshot), TableTypeRows/EventRows (table), ControlTypeRows and
-// GeneratorTypeRows/EventRows and RampTypeRows (control), GraphTypeRows (graph), EventProcessorEventRows and
-// EventProcessorFamilies (event), MidiOutEventRows (midi), ValueEventRows (event). The rows here serve the
-// types and event ids whose family has no folder yet (kTypeRows, kEventRows). Rows may stand in any order;
-// the index refuses, when the program starts, an id that two rows claim or that lies outside it (type ids 0
-// to 523, event ids 0 to 377, family ids 10000 to 10329), and a row moved from here into its family folder
-// must leave here.
+// GeneratorTypeRows/EventRows and RampTypeRows and XYPlotTypeRows (control), GraphTypeRows (graph),
+// EventProcessorEventRows and EventProcessorFamilies (event), MidiOutEventRows (midi), ValueEventRows
+// (event). The rows here serve the event ids whose family has no folder yet (kEventRows). Rows may stand in
+// any order; the index refuses, when the program starts, an id that two rows claim or that lies outside it
+// (type ids 0 to 523, event ids 0 to 377, family ids 10000 to 10329), and a row moved from here into its
+// family folder must leave here.
 #include "ModuleRoutineTable.h"
 
 #include "ControlRoutines.h"
@@ -61,6 +61,7 @@
 #include "SnapshotEvents.h"
 #include "TableRoutines.h"
 #include "ValueEvents.h"
+#include "XYPlot.h"
 #include "VoiceToolEvents.h"
 #include "VoiceToolRoutines.h"
 
@@ -71,19 +72,6 @@
 #include <memory>
 
 namespace {
-
-// Rows of types whose routines come from other module families and are not built yet: the row
-// says the type is served, and the family fills in its routines.
-constexpr TypeRoutines Row(int typeId) {
-    TypeRoutines row;
-    row.typeId = typeId;
-    return row;
-}
-
-constexpr TypeRoutines kTypeRows[] = {
-    // XY (25): by its object type and connected inputs (object types 8, 9, 10 plot points).
-    Row(25),
-};
 
 // --- Event ids below 10000. Every id that a dispatcher lists has a row, ascending.
 constexpr EventRoutines kEventRows[] = {
@@ -180,9 +168,9 @@ const Tables& TheTables() {
     static const Tables tables = [] {
         Tables t;
         const std::span<const TypeRoutines> typeParts[] = {
-            kTypeRows,         OscillatorTypeRows(), EnvelopeTypeRows(),  FilterTypeRows(),
-            MixTypeRows(),     MathTypeRows(),       VoiceToolTypeRows(), TableTypeRows(),
-            ControlTypeRows(), GeneratorTypeRows(),  RampTypeRows(),      GraphTypeRows()};
+            OscillatorTypeRows(), EnvelopeTypeRows(),  FilterTypeRows(), MixTypeRows(),
+            MathTypeRows(),       VoiceToolTypeRows(), TableTypeRows(),  ControlTypeRows(),
+            GeneratorTypeRows(),  RampTypeRows(),      GraphTypeRows(),  XYPlotTypeRows()};
         const std::span<const EventRoutines> eventParts[] = {
             kEventRows,           OscillatorEventRows(),     EnvelopeEventRows(), FilterEventRows(),
             MathEventRows(),      VoiceToolEventRows(),      SnapshotEventRows(), TableEventRows(),

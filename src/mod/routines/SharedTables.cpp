@@ -9,8 +9,8 @@
 
 const float* SineTable = nullptr;
 const float* SineSlopeTable = nullptr;
-const float* Exp2Table = nullptr;
-const float* Exp2SlopeTable = nullptr;
+const float* ExpTable = nullptr;
+const float* ExpSlopeTable = nullptr;
 const float* CurveTableA = nullptr;
 const float* CurveTableB = nullptr;
 const float* SharedZeroBlock = nullptr;
@@ -116,8 +116,8 @@ void FillPitchRatioTables(float* ratio, float* slope) {
 void Publish(const TableStorage& storage, const float* zeroBlock) {
     SineTable = storage.sine.get();
     SineSlopeTable = storage.sineSlope.get();
-    Exp2Table = storage.pitchRatio.get();
-    Exp2SlopeTable = storage.pitchRatioSlope.get();
+    ExpTable = storage.pitchRatio.get();
+    ExpSlopeTable = storage.pitchRatioSlope.get();
     CurveTableA = storage.curveA.get();
     CurveTableB = storage.curveB.get();
     SharedZeroBlock = zeroBlock;

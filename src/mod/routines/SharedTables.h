@@ -26,12 +26,12 @@ extern const float* SineTable;
 extern const float* SineSlopeTable;
 // The shared exponential table, the pitch-to-ratio table of every level and pitch conversion:
 // entry i = 2 to the power (i - 1200) x 0.016666668 for i = 1..2400; entry 0 = 2 to the power -20.
-extern const float* Exp2Table;
-// entry i = Exp2Table[i + 1] - Exp2Table[i] for i = 0..2399.
-extern const float* Exp2SlopeTable;
+extern const float* ExpTable;
+// entry i = ExpTable[i + 1] - ExpTable[i] for i = 0..2399.
+extern const float* ExpSlopeTable;
 // The same two arrays under their earlier names.
-inline const float* const& PitchRatioTable = Exp2Table;
-inline const float* const& PitchSlopeTable = Exp2SlopeTable;
+inline const float* const& PitchRatioTable = ExpTable;
+inline const float* const& PitchSlopeTable = ExpSlopeTable;
 // Curve r occupies entries 11r to 11r + 10. Curve 0 of A rises as 1 - (1 - x)^pi, curve 0 of B is
 // 2 minus it, curve 10 of A is 2 sin(x pi / 2) ending on 1; the others are stored shapes.
 extern const float* CurveTableA;

@@ -74,8 +74,8 @@ TEST_F(SharedTablesTest, TablesEqualTheIndependentModelBitForBit) {
     const Case cases[] = {
         {"sine.bin", &SineTable, kSineTableSize},
         {"sine_slope.bin", &SineSlopeTable, kSineTableSize},
-        {"pitch_ratio.bin", &Exp2Table, kPitchRatioTableSize},
-        {"pitch_ratio_slope.bin", &Exp2SlopeTable, kPitchRatioSlopeTableSize},
+        {"pitch_ratio.bin", &ExpTable, kPitchRatioTableSize},
+        {"pitch_ratio_slope.bin", &ExpSlopeTable, kPitchRatioSlopeTableSize},
         {"curve_a.bin", &CurveTableA, kCurveTableSize},
         {"curve_b.bin", &CurveTableB, kCurveTableSize},
     };
@@ -104,16 +104,16 @@ TEST_F(SharedTablesTest, KnownPointsOfTheSineAndPitchTables) {
     EXPECT_NEAR(SineTable[256], 0.0f, 1e-6f);
     EXPECT_EQ(FloatBits(SineSlopeTable[256]), FloatBits(SineSlopeTable[0]));
 
-    EXPECT_EQ(Exp2Table[0], std::ldexp(1.0f, -20));
-    EXPECT_EQ(Exp2Table[1200], 1.0f);
-    EXPECT_EQ(Exp2Table[1260], 2.0f);
+    EXPECT_EQ(ExpTable[0], std::ldexp(1.0f, -20));
+    EXPECT_EQ(ExpTable[1200], 1.0f);
+    EXPECT_EQ(ExpTable[1260], 2.0f);
     // The float step is a little above 1/60 octave: one octave down lands one float step below 0.5,
     // and the top entry is 2^20 + 0.75.
-    EXPECT_EQ(Exp2Table[1140], std::nextafter(0.5f, 0.0f));
-    EXPECT_EQ(Exp2Table[2400], 1048576.75f);
+    EXPECT_EQ(ExpTable[1140], std::nextafter(0.5f, 0.0f));
+    EXPECT_EQ(ExpTable[2400], 1048576.75f);
     // Entry 1 is 2^-19.98..., so the first slope is positive and small.
-    EXPECT_GT(Exp2SlopeTable[0], 0.0f);
-    EXPECT_LT(Exp2SlopeTable[0], 1e-7f);
+    EXPECT_GT(ExpSlopeTable[0], 0.0f);
+    EXPECT_LT(ExpSlopeTable[0], 1e-7f);
 }
 
 // A position reads the entry nearest to it, a tie going to the even entry, plus its distance from
@@ -137,16 +137,16 @@ TEST_F(SharedTablesTest, ExponentialTableReadsTheNearestEntryTiesToEven) {
     for (const auto& c : cases) {
         float expected = 0.0f;
         if (c.entry == kPitchRatioTableSize - 1)
-            expected = Exp2Table[c.entry];
+            expected = ExpTable[c.entry];
         else if (c.entry != kBelow)
             expected =
-                static_cast<float>(Exp2Table[c.entry] + (c.position - c.entry) * Exp2SlopeTable[c.entry]);
+                static_cast<float>(ExpTable[c.entry] + (c.position - c.entry) * ExpSlopeTable[c.entry]);
         const float got = ExpTableAt(c.position);
         EXPECT_EQ(FloatBits(got), FloatBits(expected)) << "position " << c.position << ": " << got;
         withTables.push_back(got);
     }
     ExitSharedTables();
-    ASSERT_EQ(Exp2Table, nullptr);
+    ASSERT_EQ(ExpTable, nullptr);
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_NEAR(ExpTableAt(cases[i].position), withTables[i], 1e-6 * withTables[i])
             << "position " << cases[i].position << " without the tables";
@@ -196,7 +196,7 @@ TEST_F(SharedTablesTest, InitIsOnceAndExitReleasesEverything) {
     ExitSharedTables();
     EXPECT_FALSE(SharedTablesExist());
     for (const float* table :
-         {SineTable, SineSlopeTable, Exp2Table, Exp2SlopeTable, CurveTableA, CurveTableB, SharedZeroBlock}) {
+         {SineTable, SineSlopeTable, ExpTable, ExpSlopeTable, CurveTableA, CurveTableB, SharedZeroBlock}) {
         EXPECT_EQ(table, nullptr);
     }
     EXPECT_FALSE(SharedBlockPool.isInitialised());
@@ -205,7 +205,7 @@ TEST_F(SharedTablesTest, InitIsOnceAndExitReleasesEverything) {
 
     // Built again after a stop, with the same values.
     ASSERT_TRUE(InitAudioTables());
-    EXPECT_EQ(Exp2Table[2400], 1048576.75f);
+    EXPECT_EQ(ExpTable[2400], 1048576.75f);
     EXPECT_EQ(SineTable[64], 1.0f);
 }
 

@@ -43,8 +43,8 @@ float ExpTableAtWithoutTables(double c);
 // the exponential math modules call it per voice and sample.
 inline float ExpTableAt(double c) {
     constexpr int kLast = kPitchRatioTableSize - 1;
-    const float* const entries = Exp2Table;
-    const float* const slopes = Exp2SlopeTable;
+    const float* const entries = ExpTable;
+    const float* const slopes = ExpSlopeTable;
     if (entries == nullptr || slopes == nullptr) return ExpTableAtWithoutTables(c);
     const float position = static_cast<float>(c);
     if (position >= static_cast<float>(kLast)) return entries[kLast];

@@ -486,8 +486,8 @@ constexpr TInPortData kIn224Records[] = {In("G", kPolyEvent, kPitchformerGateId)
                                          In("Sm", kPolyAudio, kInSm),
                                          In("Pan", kPolyAudio, kInPan),
                                          In("A", kPolyAudio, kInA)};
-constexpr TOutPortData kOutGrainRecords[] = {Out("L", kPolyAudio, GrainPlayerState::mOutL),
-                                             Out("R", kPolyAudio, GrainPlayerState::mOutR),
+constexpr TOutPortData kOutGrainRecords[] = {Out("L", kPolyAudio, GrainResynthState::mOutL),
+                                             Out("R", kPolyAudio, GrainResynthState::mOutR),
                                              Out("Len", kPolyEvent, 0), Out("Pos", kPolyEvent, 1)};
 constexpr TInPortData kIn226Records[] = {In("Clk", kPolyEvent, kBeatClockId),
                                          In("Rst", kPolyEvent, kBeatResetId),
@@ -500,8 +500,8 @@ constexpr TInPortData kIn226Records[] = {In("Clk", kPolyEvent, kBeatClockId),
                                          In("Sm", kPolyAudio, kInSm),
                                          In("Pan", kPolyAudio, kInPan),
                                          In("A", kPolyAudio, kInA)};
-constexpr TOutPortData kOut226Records[] = {Out("L", kPolyAudio, GrainPlayerState::mOutL),
-                                           Out("R", kPolyAudio, GrainPlayerState::mOutR),
+constexpr TOutPortData kOut226Records[] = {Out("L", kPolyAudio, GrainResynthState::mOutL),
+                                           Out("R", kPolyAudio, GrainResynthState::mOutR),
                                            Out("Len", kPolyEvent, 0),
                                            Out("L16", kPolyEvent, 1),
                                            Out("P16", kPolyEvent, 2),
@@ -511,7 +511,7 @@ constexpr TInPortTable kIn224 = Ports(kIn224Records);
 constexpr TOutPortTable kOutGrain = Ports(kOutGrainRecords);
 constexpr TInPortTable kIn226 = Ports(kIn226Records);
 constexpr TOutPortTable kOut226 = Ports(kOut226Records);
-constexpr int kGrainSlots = GrainPlayerState::kGrainSlots;
+constexpr int kGrainSlots = GrainResynthState::kGrainSlots;
 
 // 225 Grain Cloud and 344 Cloud Delay: audio inputs by index, then the gate (and freeze) events;
 // L and R are slots of the voice record, the three event outputs lists 0 to 2.

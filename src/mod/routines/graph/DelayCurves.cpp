@@ -1,57 +1,63 @@
-// The Cloud Delay's curve (type 344): its ring as a waveform around the middle of the view, the
-// oldest frames at the left edge, one frame per column; the shapers' empty routine; the rows of
+// The curves of recorded audio, a waveform around the middle of the view: the Scope's trace (26)
+// and the Cloud Delay's ring (344), oldest frames at the left edge; the shapers' empty routine; the rows of
 // the types whose only routines are graph routines.
 #include "GrainCloud.h"
 #include "GraphForms.h"
 #include "ModuleTypeId.h"
-#include "SampleVoice.h"
+#include "ScopeCapture.h"
+#include "TModuleMem.h"
 
 #include <cstdint>
 
 namespace {
 
-using graph::ShownVoice;
 using D = GrainDelayState;
 
-// The ring is cut into parts of ring / count frames from its start; column i shows the first frame
-// of the part that lies i x ring / count frames after the part that follows the write position. A
-// ring shorter than the view (parts of no frame) or no ring at all draws no points; a frozen ring
-// keeps the curve drawn before.
-struct CloudDelayCurve {
-    static void Draw(const ShownVoice& v, const TModuleMem& mem, float* values, int count, int height) {
-        if (mem.mNumOut < D::kSlots || v.Int(D::mFreeze) != 0) return;
-        const std::int32_t ring = v.Int(D::mRingSize);
-        const float* frames = samplervoice::RefOf<const float>(v, D::mRing);
-        const std::int32_t part = ring > 0 ? ring / count : 0;
-        if (frames == nullptr || part <= 0) {
-            for (int i = 0; i < count; ++i)
-                values[i] = kNoPoint;
-            return;
-        }
-        std::int32_t w = v.Int(D::mWritePos) % ring;
-        if (w < 0) w += ring;
-        const std::int64_t from = std::int64_t{w / part + 1} * part;
-        const double half = (static_cast<double>(height) - 1.0) * 0.5;
-        for (int i = 0; i < count; ++i) {
-            const std::int64_t at = (from + std::int64_t{i} * ring / count) % ring;
-            const double s = frames[at / part * part];
-            values[i] = static_cast<float>((s + 1.0) * half);
-        }
-    }
-};
+// Level -1..1 around the middle of the view; a read without value is no point.
+float WaveHeight(float s, double half) {
+    return s == kNoPoint ? kNoPoint : static_cast<float>((static_cast<double>(s) + 1.0) * half);
+}
+
+// Row `row` of the ring, oldest frames at the left. A frozen row keeps the curve drawn before.
+void DrawCloudDelay(const TModuleMem* mem, std::int32_t row, float* values, std::int32_t count,
+                    std::int32_t height) {
+    if (values == nullptr || count <= 0 || D::GetFill(mem, row) != 0) return;
+    const double half = (static_cast<double>(height) - 1.0) * 0.5;
+    const double step = 1.0 / static_cast<double>(count);
+    for (std::int32_t i = 0; i < count; ++i)
+        values[i] = WaveHeight(D::ReadPosition(mem, static_cast<double>(i) * step, count, row), half);
+}
+
+// The Scope's trace in count equal parts of its time scale; the Scope keeps one voice, so both
+// forms read voice 0.
+void DrawScope(TModuleMem* mem, float* values, std::int32_t count, std::int32_t height) {
+    if (mem == nullptr || values == nullptr || count <= 0) return;
+    const double half = (static_cast<double>(height) - 1.0) * 0.5;
+    const float width = static_cast<float>(1.0 / static_cast<double>(count));
+    for (std::int32_t i = 0; i < count; ++i)
+        values[i] = WaveHeight(SampleReadState::ReadAveraged(mem, static_cast<float>(i), width, 0), half);
+}
 
 } // namespace
 
 // The polyphonic form shows the last voice's ring.
 template <>
 void PolyCurve<MT_CloudDelay>(TModuleMem* mem, float* values, std::int32_t count, std::int32_t height) {
-    if (mem == nullptr || values == nullptr || count <= 0 || mem->mppOut == nullptr || mem->mNumVoices <= 0)
-        return;
-    CloudDelayCurve::Draw(ShownVoice{mem->mppOut, nullptr, mem->mNumVoices - 1}, *mem, values, count, height);
+    if (mem == nullptr || mem->mppOut == nullptr || mem->mNumVoices <= 0) return;
+    DrawCloudDelay(mem, mem->mNumVoices - 1, values, count, height);
 }
 template <>
 void MonoCurve<MT_CloudDelay>(TModuleMem* mem, float* values, std::int32_t count, std::int32_t height) {
-    graph::MonoGraph<CloudDelayCurve>(mem, values, count, height);
+    if (mem == nullptr || mem->mpOut == nullptr) return;
+    DrawCloudDelay(mem, 0, values, count, height);
+}
+template <>
+void PolyCurve<MT_Scope>(TModuleMem* mem, float* values, std::int32_t count, std::int32_t height) {
+    DrawScope(mem, values, count, height);
+}
+template <>
+void MonoCurve<MT_Scope>(TModuleMem* mem, float* values, std::int32_t count, std::int32_t height) {
+    DrawScope(mem, values, count, height);
 }
 
 void EmptyGraphRoutine(TModuleMem*, float*, std::int32_t, std::int32_t) {}
@@ -65,9 +71,8 @@ constexpr TypeRoutines GraphOnlyRow(int typeId) {
 }
 
 constexpr TypeRoutines kGraphTypeRows[] = {
-    WithCurve<MT_CloudDelay>(GraphOnlyRow(MT_CloudDelay)),
-    WithEmptyCurve(GraphOnlyRow(MT_CtrlShp1)),
-    WithEmptyCurve(GraphOnlyRow(MT_CtrlShp2)),
+    WithCurve<MT_Scope>(GraphOnlyRow(MT_Scope)), WithCurve<MT_CloudDelay>(GraphOnlyRow(MT_CloudDelay)),
+    WithEmptyCurve(GraphOnlyRow(MT_CtrlShp1)),   WithEmptyCurve(GraphOnlyRow(MT_CtrlShp2)),
     WithEmptyCurve(GraphOnlyRow(MT_CtrlShp3)),
 };
 

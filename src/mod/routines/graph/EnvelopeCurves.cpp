@@ -45,10 +45,10 @@ double ExpWidth(float m, double rate) {
 double Exp(double u) {
     const double z = u * 86.56169891357422 + 1200.0;
     if (!(z >= -0.5)) return 0.0;
-    if (z >= 2399.5) return Exp2Table[kPitchRatioTableSize - 1];
+    if (z >= 2399.5) return ExpTable[kPitchRatioTableSize - 1];
     const long k = std::lround(z);
-    return static_cast<double>(Exp2Table[k]) +
-           (z - static_cast<double>(k)) * static_cast<double>(Exp2SlopeTable[k]);
+    return static_cast<double>(ExpTable[k]) +
+           (z - static_cast<double>(k)) * static_cast<double>(ExpSlopeTable[k]);
 }
 
 // The parts of a stage envelope; absent stages are false.

@@ -379,7 +379,7 @@ TEST_F(MathAudioRoutines, BadInputsStayInsideTheTables) {
     FakeMem m = FakeMem::Mono(1, 1);
     m.In(0) = 3e38f;
     MonoRoutineOf(MT_ExpF)(&m.mem);
-    EXPECT_EQ(m.Out(0), Exp2Table[kPitchRatioSlopeTableSize]);
+    EXPECT_EQ(m.Out(0), ExpTable[kPitchRatioSlopeTableSize]);
     m.In(0) = kNaN;
     MonoRoutineOf(MT_ExpA)(&m.mem);
     EXPECT_EQ(m.Out(0), 0.0f);

@@ -5,6 +5,7 @@
 #include "IAudioBuf.h"
 #include "IDelayBuffer.h"
 #include "ModuleTypeId.h"
+#include "SampleReading.h"
 #include "SampleVoice.h"
 #include "SamplerVoices.h"
 #include "SharedTables.h"
@@ -28,8 +29,6 @@ constexpr int kTableLast = GrainCurve::kTableLength - 1;
 constexpr float kTableSteps = static_cast<float>(GrainCurve::kTableLength);
 // A stolen grain fades out within this many samples.
 constexpr double kReleaseSamples = 64.0;
-// The panel-view update code of a changed entry.
-constexpr std::int32_t kEntryChangedCode = 16;
 // Counters are lowered by kRebase once they reach kRebaseAt; event times lie at most kMaxAhead
 // samples ahead of the clock, so every counter stays far below 2^31.
 constexpr std::int32_t kRebaseAt = 1 << 30;
@@ -111,7 +110,7 @@ template <class T> struct Engine {
     template <class V> static float& F(const V& v, std::int32_t g, int f) { return v[P::Slot(g, f)]; }
 
     template <class V> static void UpdateNextEventTime(const V& v) {
-        SetInt(v[S::mNextEventTime], G(v, P::Head(v), gEventTime));
+        SetInt(v[S::mNextEventTime], G(v, P::Head(v), mEventTime));
     }
 
     // Envelope lengths from Att and Dec (fractions of the grain; scaled when their sum exceeds 1).
@@ -124,9 +123,9 @@ template <class T> struct Engine {
             d *= scale;
         }
         const auto len = static_cast<float>(lenOut);
-        F(v, g, gAttackLen) = a * len;
-        F(v, g, gDecayLen) = d * len;
-        F(v, g, gSustainLen) = len - F(v, g, gDecayLen) - F(v, g, gAttackLen);
+        F(v, g, mAttackLen) = a * len;
+        F(v, g, mDecayLen) = d * len;
+        F(v, g, mSustainLen) = len - F(v, g, mDecayLen) - F(v, g, mAttackLen);
     }
 
     // Releases grain g: it fades from its present level within min(decay, 64, time to the head's
@@ -134,11 +133,11 @@ template <class T> struct Engine {
     template <class V> static void Release(const V& v, std::int32_t g, const GrainCurve& curve) {
         const std::int32_t clock = IntOf(v[S::mClock]);
         const auto index = [&](std::int32_t grain) {
-            const float phase = F(v, grain, gEnvPhase);
+            const float phase = F(v, grain, mEnvPhase);
             return phase >= 0.0f && phase < kTableSteps ? static_cast<int>(phase) : kTableLast;
         };
         float level = 0.0f;
-        switch (G(v, g, gStage)) {
+        switch (G(v, g, mStage)) {
         case 1:
             level = curve.tableA[index(g)];
             break;
@@ -151,18 +150,18 @@ template <class T> struct Engine {
         default:
             break;
         }
-        F(v, g, gReleaseLevel) = level;
-        const std::int32_t headTime = G(v, P::Head(v), gEventTime);
+        F(v, g, mReleaseLevel) = level;
+        const std::int32_t headTime = G(v, P::Head(v), mEventTime);
         const double t = headTime > clock ? static_cast<double>(headTime - clock) : 0.0;
-        double len = F(v, g, gDecayLen);
+        double len = F(v, g, mDecayLen);
         if (!(len <= kReleaseSamples)) len = kReleaseSamples;
         if (t < len) len = t;
-        F(v, g, gDecayLen) = static_cast<float>(len);
-        F(v, g, gEnvPhase) = 0.0f;
-        F(v, g, gDecayStep) = static_cast<float>(kTableSteps / (1.0 + len));
-        SetG(v, g, gEventTime, TimeAfter(clock, len));
+        F(v, g, mDecayLen) = static_cast<float>(len);
+        F(v, g, mEnvPhase) = 0.0f;
+        F(v, g, mDecayStep) = static_cast<float>(kTableSteps / (1.0 + len));
+        SetG(v, g, mEventTime, TimeAfter(clock, len));
         SetG(v, g, gNextEvent, 0);
-        SetG(v, g, gStage, 4);
+        SetG(v, g, mStage, 4);
         P::MoveToHeadAndSort(v, g);
     }
 
@@ -174,8 +173,8 @@ template <class T> struct Engine {
         const std::int32_t maximum = MaxGrains(curve);
         while (c > maximum) {
             std::int32_t g = IntOf(v[S::mOldest]);
-            while (g != kNone && G(v, g, gStage) == 4)
-                g = G(v, g, gNewer);
+            while (g != kNone && G(v, g, mStage) == 4)
+                g = G(v, g, mNewer);
             if (g == kNone) return;
             Release(v, g, curve);
             --c;
@@ -183,9 +182,9 @@ template <class T> struct Engine {
         }
         const std::int32_t g = P::TakeFree(v);
         if (g == kNone) return;
-        SetG(v, g, gEventTime, TimeAfter(IntOf(v[S::mClock]), IntOf(v[S::mNextDistance])));
+        SetG(v, g, mEventTime, TimeAfter(IntOf(v[S::mClock]), IntOf(v[S::mNextDistance])));
         SetG(v, g, gNextEvent, 1);
-        SetG(v, g, gStage, 0);
+        SetG(v, g, mStage, 0);
         P::SortHead(v);
     }
 
@@ -198,41 +197,41 @@ template <class T> struct Engine {
             case 1:
                 if (!T::StartGrain(v, h, mem, IntOf(v[S::mSuppress]) != 0)) {
                     const double total =
-                        static_cast<double>(F(v, h, gAttackLen)) + F(v, h, gSustainLen) + F(v, h, gDecayLen);
+                        static_cast<double>(F(v, h, mAttackLen)) + F(v, h, mSustainLen) + F(v, h, mDecayLen);
                     std::int32_t t = TimeAfter(clock, total);
                     if (t <= clock) t = clock + 1;
-                    SetG(v, h, gEventTime, t);
-                    SetG(v, h, gStage, 0);
+                    SetG(v, h, mEventTime, t);
+                    SetG(v, h, mStage, 0);
                     P::SortHead(v);
                     break;
                 }
-                F(v, h, gEnvPhase) = 0.0f;
-                F(v, h, gAttackStep) = kTableSteps / (1.0f + F(v, h, gAttackLen));
-                SetG(v, h, gEventTime, TimeAfter(clock, F(v, h, gAttackLen)));
+                F(v, h, mEnvPhase) = 0.0f;
+                F(v, h, mAttackStep) = kTableSteps / (1.0f + F(v, h, mAttackLen));
+                SetG(v, h, mEventTime, TimeAfter(clock, F(v, h, mAttackLen)));
                 SetG(v, h, gNextEvent, 2);
-                SetG(v, h, gStage, 1);
+                SetG(v, h, mStage, 1);
                 P::SortHead(v);
                 ScheduleNextGrain(v, curve);
                 break;
             case 2:
-                SetG(v, h, gEventTime, TimeAfter(clock, F(v, h, gSustainLen)));
+                SetG(v, h, mEventTime, TimeAfter(clock, F(v, h, mSustainLen)));
                 SetG(v, h, gNextEvent, 3);
-                SetG(v, h, gStage, 2);
+                SetG(v, h, mStage, 2);
                 P::SortHead(v);
                 break;
             case 3:
-                F(v, h, gEnvPhase) = 0.0f;
-                F(v, h, gDecayStep) = kTableSteps / (1.0f + F(v, h, gDecayLen));
-                SetG(v, h, gEventTime, TimeAfter(clock, F(v, h, gDecayLen)));
+                F(v, h, mEnvPhase) = 0.0f;
+                F(v, h, mDecayStep) = kTableSteps / (1.0f + F(v, h, mDecayLen));
+                SetG(v, h, mEventTime, TimeAfter(clock, F(v, h, mDecayLen)));
                 SetG(v, h, gNextEvent, 0);
-                SetG(v, h, gStage, 3);
+                SetG(v, h, mStage, 3);
                 P::SortHead(v);
                 break;
             default:
                 T::EndGrain(v, h);
-                SetG(v, h, gEventTime, 0);
+                SetG(v, h, mEventTime, 0);
                 SetG(v, h, gNextEvent, 1);
-                SetG(v, h, gStage, 0);
+                SetG(v, h, mStage, 0);
                 P::RetireHead(v);
                 v.Send(S::mGrainTrig, 1, 0.0f);
                 break;
@@ -243,34 +242,34 @@ template <class T> struct Engine {
 
     // The envelope gains of grain g for this sample.
     template <class V> static void Envelope(const V& v, std::int32_t g, const GrainCurve& curve) {
-        const std::int32_t stage = G(v, g, gStage);
+        const std::int32_t stage = G(v, g, mStage);
         if (stage == 0) {
-            F(v, g, gEnvGainL) = F(v, g, gEnvGainR) = 0.0f;
+            F(v, g, mEnvGainL) = F(v, g, mEnvGainR) = 0.0f;
             return;
         }
         if (stage == 2) {
-            F(v, g, gEnvGainL) = F(v, g, gGainL);
-            F(v, g, gEnvGainR) = F(v, g, gGainR);
+            F(v, g, mEnvGainL) = F(v, g, gGainL);
+            F(v, g, mEnvGainR) = F(v, g, gGainR);
             return;
         }
-        const float phase = F(v, g, gEnvPhase);
+        const float phase = F(v, g, mEnvPhase);
         int i = kTableLast;
         if (phase >= 0.0f && phase < kTableSteps) {
             i = static_cast<int>(phase);
-            F(v, g, gEnvPhase) = phase + F(v, g, stage == 1 ? gAttackStep : gDecayStep);
+            F(v, g, mEnvPhase) = phase + F(v, g, stage == 1 ? mAttackStep : mDecayStep);
         }
         float e = stage == 1 ? curve.tableA[i] : curve.tableB[i];
-        if (stage == 4) e *= F(v, g, gReleaseLevel);
-        F(v, g, gEnvGainL) = F(v, g, gGainL) * e;
-        F(v, g, gEnvGainR) = F(v, g, gGainR) * e;
+        if (stage == 4) e *= F(v, g, mReleaseLevel);
+        F(v, g, mEnvGainL) = F(v, g, gGainL) * e;
+        F(v, g, mEnvGainR) = F(v, g, gGainR) * e;
     }
 
     // Lowers the clock and every event time together.
     template <class V> static void Rebase(const V& v) {
         SetInt(v[S::mClock], IntOf(v[S::mClock]) - kRebase);
         for (std::int32_t g = 0; g < S::kCount; ++g) {
-            const std::int32_t t = G(v, g, gEventTime);
-            SetG(v, g, gEventTime, t > kRebase ? t - kRebase : 0);
+            const std::int32_t t = G(v, g, mEventTime);
+            SetG(v, g, mEventTime, t > kRebase ? t - kRebase : 0);
         }
         UpdateNextEventTime(v);
         T::Rebase(v);
@@ -407,8 +406,7 @@ template <int Q, bool Stereo> struct CloudTraits {
         if (IntOf(v[C::mEditorNotify]) != 0 && module != nullptr) {
             SetInt(v[C::mEditorNotify], 0);
             // The panels learn of the entry at their next timer.
-            module->mpSampleEntry = entry;
-            module->RequestPanelRefresh(kEntryChangedCode);
+            module->NotifyMapEditorSampleChanged(entry);
         }
         // Length in output samples.
         const auto lenMs = static_cast<float>((!IsUnconnected(v.In(kCloudLen)) ? v.In(kCloudLen) : 20.0f) +
@@ -428,6 +426,21 @@ template <int Q, bool Stereo> struct CloudTraits {
         if (curve.fourthWord != 0) amp *= Correction(active);
         if (entry != nullptr) {
             const bool backward = dfIn < 0.0f;
+            // Grains that follow the analysis start and end on its marks (once it is ready): a
+            // backward grain's span runs from lenOut before its start.
+            if (IAudioAnalysis* marks =
+                    IntOf(v[C::mUseAnalysis]) != 0 ? samplereading::AnalysisOf(entry) : nullptr) {
+                auto span = static_cast<float>(lenOut);
+                std::int32_t from =
+                    backward ? static_cast<std::int32_t>(TruncInto(start - lenOut, -2000000000, 2000000000))
+                             : start;
+                marks->GetMarkAndPeriod(from, span);
+                lenOut = span >= 1.0f ? span : 1.0;
+                if (lenOut > kMaxAhead / 4) lenOut = kMaxAhead / 4;
+                start = backward
+                            ? static_cast<std::int32_t>(TruncInto(from + lenOut, -2000000000, 2000000000))
+                            : from;
+            }
             const double pnj = GrainCloudRandom::Bipolar(v.In(kCloudPnJ));
             GC(v, g, C::gKey) = v[C::mSelKey];
             GC(v, g, C::gVelocity) = v[C::mVelocity];
@@ -459,7 +472,7 @@ template <int Q, bool Stereo> struct CloudTraits {
         }
         // Slide: the increment reaches 2^(PS/12) times its start value at the grain's end.
         const float& ps = v.In(kCloudPS);
-        GC(v, g, gSlide) =
+        GC(v, g, mSlide) =
             !IsUnconnected(ps)
                 ? static_cast<float>((SemitoneRatio(ps) - 1.0) * GC(v, g, C::gIncrement) / lenOut)
                 : 0.0f;
@@ -485,14 +498,14 @@ template <int Q, bool Stereo> struct CloudTraits {
         const float sL = Kernel<Q>(dataL + p, f);
         if constexpr (Stereo) {
             const float* dataR = samplervoice::RefOf<const float>(v, grainpool::Pool<C>::Slot(g, C::gDataR));
-            sumL += sL * GC(v, g, gEnvGainL);
-            sumR += Kernel<Q>(dataR + p, f) * GC(v, g, gEnvGainR);
+            sumL += sL * GC(v, g, mEnvGainL);
+            sumR += Kernel<Q>(dataR + p, f) * GC(v, g, mEnvGainR);
         } else {
-            sumL += sL * GC(v, g, gEnvGainL);
-            sumR += sL * GC(v, g, gEnvGainR);
+            sumL += sL * GC(v, g, mEnvGainL);
+            sumR += sL * GC(v, g, mEnvGainR);
         }
         // Advance.
-        float increment = GC(v, g, C::gIncrement) + GC(v, g, gSlide);
+        float increment = GC(v, g, C::gIncrement) + GC(v, g, mSlide);
         const float readPos = GC(v, g, C::gReadPos) + increment;
         GC(v, g, C::gReadPos) = readPos;
         std::int32_t pos = samplervoice::SatTrunc(readPos);
@@ -503,19 +516,19 @@ template <int Q, bool Stereo> struct CloudTraits {
             if (pos >= bound) {
                 pos = bound - 1;
                 increment = 0.0f;
-                GC(v, g, gSlide) = 0.0f;
+                GC(v, g, mSlide) = 0.0f;
             } else if (!(increment >= 0.0f)) {
                 increment = 0.0f;
-                GC(v, g, gSlide) = 0.0f;
+                GC(v, g, mSlide) = 0.0f;
             }
         } else {
             if (pos <= bound) {
                 pos = bound + 1;
                 increment = 0.0f;
-                GC(v, g, gSlide) = 0.0f;
+                GC(v, g, mSlide) = 0.0f;
             } else if (!(increment <= 0.0f)) {
                 increment = 0.0f;
-                GC(v, g, gSlide) = 0.0f;
+                GC(v, g, mSlide) = 0.0f;
             }
         }
         GC(v, g, C::gIncrement) = increment;
@@ -529,7 +542,7 @@ template <int Q, bool Stereo> struct CloudTraits {
     }
 };
 
-template <int Q, bool Stereo> struct CloudKernel {
+template <int Q, bool Stereo> struct GrainCloudAudio {
     template <class V> static void Step(const V& v, TModuleMem& mem) {
         Engine<CloudTraits<Q, Stereo>>::Step(v, mem);
     }
@@ -574,10 +587,10 @@ template <int Q> struct DelayTraits {
         const std::int32_t shift = ring >= kRebase ? ring : (kRebase / ring) * ring;
         SetInt(v[D::mWritePos], IntOf(v[D::mWritePos]) - shift);
         for (std::int32_t g = 0; g < D::kCount; ++g) {
-            std::int32_t r = GDInt(v, g, D::gReadIndex) - shift;
+            std::int32_t r = GDInt(v, g, D::mReadIndex) - shift;
             // Frames older than a whole ring are gone anyway; the index keeps its ring position.
             if (r < 0) r = ((r % ring) + ring) % ring;
-            SetInt(GD(v, g, D::gReadIndex), r);
+            SetInt(GD(v, g, D::mReadIndex), r);
         }
     }
     template <class V> static void Rebase(const V&) {}
@@ -628,25 +641,25 @@ template <int Q> struct DelayTraits {
             if (ratio > 1.0 && start + lenOut * ratio > w) start = w - lenOut * ratio;
             pnj = GrainCloudRandom::Bipolar(v.In(kDelayPnJ));
             SetInt(GD(v, g, gDirection), 1);
-            SetInt(GD(v, g, D::gReadIndex), static_cast<std::int32_t>(TruncInto(start, 0, INT32_MAX)));
-            GD(v, g, D::gReadRate) = static_cast<float>(ratio);
+            SetInt(GD(v, g, D::mReadIndex), static_cast<std::int32_t>(TruncInto(start, 0, INT32_MAX)));
+            GD(v, g, D::mReadRate) = static_cast<float>(ratio);
         } else {
             double start = w + ring - static_cast<double>(d);
             const double e = start - lenOut * ratio;
             if (ratio > 1.0 && e <= w) start += w + 1.0 - e;
             pnj = GrainCloudRandom::Bipolar(v.In(kDelayPnJ));
             SetInt(GD(v, g, gDirection), -1);
-            SetInt(GD(v, g, D::gReadIndex), static_cast<std::int32_t>(TruncInto(start, 0, INT32_MAX)));
-            GD(v, g, D::gReadRate) = static_cast<float>(-ratio);
+            SetInt(GD(v, g, D::mReadIndex), static_cast<std::int32_t>(TruncInto(start, 0, INT32_MAX)));
+            GD(v, g, D::mReadRate) = static_cast<float>(-ratio);
         }
-        GD(v, g, D::gReadFrac) = 0.0f;
+        GD(v, g, D::mReadFrac) = 0.0f;
         const double x = LimitTo(static_cast<float>((v.In(kDelayPan) + pnj + 1.0) * 0.5), 0.0f, 1.0f);
         GD(v, g, gGainL) = static_cast<float>(amp * (1.0 - x * x));
         GD(v, g, gGainR) = static_cast<float>(amp * (1.0 - (1.0 - x) * (1.0 - x)));
         const float& ps = v.In(kDelayPS);
-        GD(v, g, gSlide) =
+        GD(v, g, mSlide) =
             !IsUnconnected(ps)
-                ? static_cast<float>((SemitoneRatio(ps) - 1.0) * GD(v, g, D::gReadRate) / lenOut)
+                ? static_cast<float>((SemitoneRatio(ps) - 1.0) * GD(v, g, D::mReadRate) / lenOut)
                 : 0.0f;
         Engine<DelayTraits>::SetEnvelope(v, g, !IsUnconnected(v.In(kDelayAtt)) ? v.In(kDelayAtt) : 0.2f,
                                          !IsUnconnected(v.In(kDelayDec)) ? v.In(kDelayDec) : 0.2f, lenOut);
@@ -664,16 +677,16 @@ template <int Q> struct DelayTraits {
     template <class V> static void ReadAndAdvance(const V& v, std::int32_t g, float& sumL, float& sumR) {
         const std::int32_t ring = IntOf(v[D::mRingSize]);
         const float* frames = samplervoice::RefOf<const float>(v, D::mRing);
-        std::int32_t index = GDInt(v, g, D::gReadIndex);
+        std::int32_t index = GDInt(v, g, D::mReadIndex);
         std::int32_t i = index % ring;
         if (i < 0) i += ring;
-        const float s = Kernel<Q>(frames + i, GD(v, g, D::gReadFrac));
-        sumL += s * GD(v, g, gEnvGainL);
-        sumR += s * GD(v, g, gEnvGainR);
-        const float rate = GD(v, g, D::gReadRate) + GD(v, g, gSlide);
-        GD(v, g, D::gReadRate) = rate;
+        const float s = Kernel<Q>(frames + i, GD(v, g, D::mReadFrac));
+        sumL += s * GD(v, g, mEnvGainL);
+        sumR += s * GD(v, g, mEnvGainR);
+        const float rate = GD(v, g, D::mReadRate) + GD(v, g, mSlide);
+        GD(v, g, D::mReadRate) = rate;
         const std::int32_t w = IntOf(v[D::mWritePos]);
-        float frac = GD(v, g, D::gReadFrac);
+        float frac = GD(v, g, D::mReadFrac);
         if (GDInt(v, g, gDirection) >= 0) {
             if (rate > 0.0f) {
                 frac += rate;
@@ -683,14 +696,14 @@ template <int Q> struct DelayTraits {
                 if (!(frac >= 0.0f && frac < 1.0f)) frac = 0.0f;
                 if (next > w) {
                     next = w;
-                    GD(v, g, gSlide) = 0.0f;
+                    GD(v, g, mSlide) = 0.0f;
                 } else if (next <= 0) {
                     next = 0;
                 }
                 index = static_cast<std::int32_t>(next);
             } else {
-                GD(v, g, D::gReadRate) = 0.0f;
-                GD(v, g, gSlide) = 0.0f;
+                GD(v, g, D::mReadRate) = 0.0f;
+                GD(v, g, mSlide) = 0.0f;
             }
         } else {
             if (rate < 0.0f) {
@@ -701,18 +714,18 @@ template <int Q> struct DelayTraits {
                 if (!(frac > -2.0f && frac <= 0.0f)) frac = -1.0f;
                 if (next <= w) {
                     next = std::int64_t{w} + 1;
-                    GD(v, g, gSlide) = 0.0f;
+                    GD(v, g, mSlide) = 0.0f;
                 } else if (next > INT32_MAX) {
                     next = INT32_MAX;
                 }
                 index = static_cast<std::int32_t>(next);
             } else {
-                GD(v, g, D::gReadRate) = 0.0f;
-                GD(v, g, gSlide) = 0.0f;
+                GD(v, g, D::mReadRate) = 0.0f;
+                GD(v, g, mSlide) = 0.0f;
             }
         }
-        SetInt(GD(v, g, D::gReadIndex), index);
-        GD(v, g, D::gReadFrac) = frac;
+        SetInt(GD(v, g, D::mReadIndex), index);
+        GD(v, g, D::mReadFrac) = frac;
     }
 
     template <class V> static void Output(const V& v, float sumL, float sumR) {
@@ -721,7 +734,7 @@ template <int Q> struct DelayTraits {
     }
 };
 
-template <int Q> struct DelayKernel {
+template <int Q> struct GrainCloudDelayAudio {
     template <class V> static void Step(const V& v, TModuleMem& mem) { Engine<DelayTraits<Q>>::Step(v, mem); }
 };
 
@@ -759,9 +772,9 @@ template <class S, class Cl> void BindPool(const Cl& v, const TSModul& module, i
     SetInt(v[S::mVoice], voice);
     P::Reset(v);
     for (std::int32_t g = 0; g < S::kCount; ++g) {
-        P::Set(v, g, gEventTime, 0);
+        P::Set(v, g, mEventTime, 0);
         P::Set(v, g, gNextEvent, 1);
-        P::Set(v, g, gStage, 0);
+        P::Set(v, g, mStage, 0);
     }
     samplervoice::SetRef(v, S::mCurve, module.mpVoiceAux);
     SetInt(v[S::mSuppress], 0);
@@ -781,8 +794,8 @@ template <template <int> class K> AudioRoutine ByQuality(int q, bool poly) {
         return nullptr;
     }
 }
-template <int Q> using MonoSampleCloud = CloudKernel<Q, false>;
-template <int Q> using StereoCloud = CloudKernel<Q, true>;
+template <int Q> using MonoSampleCloud = GrainCloudAudio<Q, false>;
+template <int Q> using StereoCloud = GrainCloudAudio<Q, true>;
 
 // --- Event routines
 
@@ -793,7 +806,7 @@ template <class S, class Ev> void PullPendingStart(const Ev& v) {
     std::int32_t g = P::Head(v);
     for (int n = 0; g != free && g != kNone && n < S::kCount; ++n, g = P::Get(v, g, gNext)) {
         if (P::Get(v, g, gNextEvent) != 1) continue;
-        P::Set(v, g, gEventTime, clock);
+        P::Set(v, g, mEventTime, clock);
         P::MoveToHeadAndSort(v, g);
         break;
     }
@@ -846,9 +859,9 @@ void BindGrainDelayStates(TSModul& module) {
         v[D::mSamplesPerMs] = module.mpMem->mRateFactor;
         SetInt(v[D::mFreeze], 0);
         for (std::int32_t g = 0; g < D::kCount; ++g) {
-            SetInt(GD(v, g, D::gReadIndex), 0);
-            GD(v, g, D::gReadFrac) = 0.0f;
-            GD(v, g, D::gReadRate) = 0.0f;
+            SetInt(GD(v, g, D::mReadIndex), 0);
+            GD(v, g, D::mReadFrac) = 0.0f;
+            GD(v, g, D::mReadRate) = 0.0f;
         }
         SetInt(v[D::mNextEventTime], 0);
     }
@@ -862,7 +875,7 @@ AudioRoutine PickGrainCloudRoutine(const TSModul& module, bool poly) {
 
 AudioRoutine PickGrainDelayRoutine(const TSModul& module, bool poly) {
     if (module.mType != MT_CloudDelay || BindableStates(module, D::kSlots) == 0) return nullptr;
-    return ByQuality<DelayKernel>(QualityBits(module), poly);
+    return ByQuality<GrainCloudDelayAudio>(QualityBits(module), poly);
 }
 
 void OnGrainCloudGate(TModuleMem* mem, std::int32_t voice, float value) {
@@ -908,4 +921,43 @@ EventRoutine ChooseGrainCloudEventRoutine(std::int32_t eventId) {
     default:
         return nullptr;
     }
+}
+
+namespace {
+
+// Cell `field` of row `row` of either layout; null when the memory has no such cell.
+const float* DelayStateCell(const TModuleMem* mem, int field, std::int32_t row) {
+    if (mem == nullptr || mem->mNumOut < GrainDelayState::kSlots) return nullptr;
+    if (mem->mpOut != nullptr) return &mem->mpOut[field];
+    if (mem->mppOut == nullptr || row < 0 || row >= mem->mNumVoices) return nullptr;
+    return &mem->mppOut[field][row];
+}
+
+} // namespace
+
+std::int32_t GrainDelayState::GetFill(const TModuleMem* mem, std::int32_t row) {
+    const float* freeze = DelayStateCell(mem, mFreeze, row);
+    return freeze != nullptr ? IntOf(*freeze) : 0;
+}
+
+float GrainDelayState::ReadPosition(const TModuleMem* mem, double x, std::int32_t count, std::int32_t row) {
+    constexpr float kNoValue = 3.4028235e38f;
+    const float* size = DelayStateCell(mem, mRingSize, row);
+    if (size == nullptr || count <= 0) return kNoValue;
+    const std::int32_t ring = IntOf(*size);
+    struct Row {
+        const TModuleMem* mem;
+        std::int32_t row;
+        float operator[](int field) const { return *DelayStateCell(mem, field, row); }
+    } const cells{mem, row};
+    const float* frames = RefOf<const float>(cells, mRing);
+    const std::int32_t part = ring > 0 ? ring / count : 0;
+    if (frames == nullptr || part <= 0) return kNoValue;
+    std::int32_t w = IntOf(cells[mWritePos]) % ring;
+    if (w < 0) w += ring;
+    const std::int64_t from = std::int64_t{w / part + 1} * part;
+    const double column = std::floor(x * count + 0.5);
+    if (!(column >= 0.0 && column < static_cast<double>(count))) return kNoValue;
+    const std::int64_t at = (from + static_cast<std::int64_t>(column) * ring / count) % ring;
+    return frames[at / part * part];
 }

@@ -57,8 +57,8 @@ struct GrainCloudState {
         mCurve = 31,        // two cells: the module's GrainCurve (tables and settings)
         kGrains = 34,
     };
-    // Grain fields behind the common ones.
-    enum GrainField : int {
+    // One grain's record (GrainVoice): the common fields, then its segment reader.
+    enum GrainVoice : int {
         gReadPos = grainpool::kCommonFields, // read position relative to the segment start
         gPos,                                // int32: its integer part
         gFrac,                               // its remainder (negative left of the start)
@@ -108,10 +108,11 @@ struct GrainDelayState {
         mCurve = 23,        // two cells: the module's GrainCurve
         kGrains = 26,
     };
-    enum GrainField : int {
-        gReadIndex = grainpool::kCommonFields, // int32: counted like mWritePos
-        gReadFrac,                             // [0, 1) forward, (-2, -1] backward
-        gReadRate,                             // signed ring frames per output sample
+    // One grain's record (DelayGrainVoice): the common fields, then its ring reader.
+    enum DelayGrainVoice : int {
+        mReadIndex = grainpool::kCommonFields, // int32: counted like mWritePos
+        mReadFrac,                             // [0, 1) forward, (-2, -1] backward
+        mReadRate,                             // signed ring frames per output sample
         kGrainFields,
     };
     static constexpr int kStride = kGrainFields;
@@ -119,6 +120,15 @@ struct GrainDelayState {
     static constexpr int kHead = mHead, kFirstFree = mFirstFree, kActive = mActiveCount, kOldest = mOldest,
                          kNewest = mNewest;
     static constexpr int kSlots = kGrains + kCount * kStride;
+
+    // What the graph of the ring reads of row `row` (a voice; the one voice of a one-voice memory),
+    // on the drawing thread. GetFill: non-zero while the row is frozen (its ring is not written).
+    static std::int32_t GetFill(const TModuleMem* mem, std::int32_t row);
+    // The ring of b frames cut into parts of b / count frames from its start: the first frame of
+    // the part that holds the frame x x b frames after the part following the write position (x
+    // taken at whole columns of count), so that x from 0 to 1 runs from the oldest frames to the
+    // newest. 3.4028235e38 without a ring, or with a ring shorter than count (parts of no frame).
+    static float ReadPosition(const TModuleMem* mem, double x, std::int32_t count, std::int32_t row);
 };
 
 // Audio inputs.

@@ -10,6 +10,7 @@
 #include "GraphCurves.h"
 #include "IDelayBuffer.h"
 #include "ModuleTypeId.h"
+#include "SampleModuleSuite_test.h"
 #include "SamplerVoices.h"
 #include "SharedTables.h"
 #include "TAudioBuf.h"
@@ -146,8 +147,8 @@ template <class S, class Cell> void ExpectPoolLists(Cell cell) {
         if (g == free) inActive = false;
         if (inActive) {
             active.insert(g);
-            ASSERT_GE(get(g, grainpool::gEventTime), lastTime);
-            lastTime = get(g, grainpool::gEventTime);
+            ASSERT_GE(get(g, grainpool::mEventTime), lastTime);
+            lastTime = get(g, grainpool::mEventTime);
         }
         prev = g;
     }
@@ -156,9 +157,9 @@ template <class S, class Cell> void ExpectPoolLists(Cell cell) {
     ASSERT_GE(active.size(), 1u);
     std::set<std::int32_t> aged;
     std::int32_t older = kNone;
-    for (std::int32_t g = IntOf(cell(S::kOldest)); g != kNone; g = get(g, grainpool::gNewer)) {
+    for (std::int32_t g = IntOf(cell(S::kOldest)); g != kNone; g = get(g, grainpool::mNewer)) {
         ASSERT_TRUE(aged.insert(g).second);
-        ASSERT_EQ(get(g, grainpool::gOlder), older);
+        ASSERT_EQ(get(g, grainpool::mOlder), older);
         older = g;
     }
     ASSERT_EQ(older, IntOf(cell(S::kNewest)));
@@ -277,10 +278,10 @@ TEST_F(GrainClouds, GrainCloudDefaultsStartGrainsOf20MsEvery20Ms) {
         }
         if (i == 0) {
             const std::int32_t g = 0; // record 0 is the first pending start
-            EXPECT_EQ(IntOf(Grain<C>(cloud, g, grainpool::gStage)), 1);
-            EXPECT_NEAR(Grain<C>(cloud, g, grainpool::gAttackLen), 176.4f, 1e-3f);
-            EXPECT_NEAR(Grain<C>(cloud, g, grainpool::gSustainLen), 529.2f, 1e-3f);
-            EXPECT_NEAR(Grain<C>(cloud, g, grainpool::gDecayLen), 176.4f, 1e-3f);
+            EXPECT_EQ(IntOf(Grain<C>(cloud, g, grainpool::mStage)), 1);
+            EXPECT_NEAR(Grain<C>(cloud, g, grainpool::mAttackLen), 176.4f, 1e-3f);
+            EXPECT_NEAR(Grain<C>(cloud, g, grainpool::mSustainLen), 529.2f, 1e-3f);
+            EXPECT_NEAR(Grain<C>(cloud, g, grainpool::mDecayLen), 176.4f, 1e-3f);
             EXPECT_EQ(Cell(cloud, C::mPitch), 60.0f);
             EXPECT_EQ(IntOf(Grain<C>(cloud, g, C::gSegStart)), 0);
             EXPECT_EQ(Cell(cloud, C::mGrainTrig), 1.0f);
@@ -293,6 +294,82 @@ TEST_F(GrainClouds, GrainCloudDefaultsStartGrainsOf20MsEvery20Ms) {
     EXPECT_EQ(starts, (std::vector<int>{0, 882, 1764}));
     EXPECT_EQ(Int(cloud, C::mClock), 2000);
     EXPECT_GT(Cell(cloud, C::mOutL), 0.0f);
+}
+
+// The events of a grain start, through the cloud's event outputs: "GTr" 1.0, then "Len" from the
+// sample chosen for the grain, then "GLn"; nothing else in that sample.
+std::vector<std::pair<const TModuleMem*, float>> gStartEvents;
+void RecordStartEvent(TModuleMem* target, std::int32_t, float value) {
+    gStartEvents.emplace_back(target, value);
+}
+
+TEST_F(GrainClouds, AGrainStartSendsTriggerThenLengthOfSampleThenGrainLength) {
+    TSModul* cloud = Cloud();
+    // One listening module per output list: 0 "Len", 1 "GTr", 2 "GLn".
+    TModuleMem* targets[3] = {};
+    for (int list = 0; list < 3; ++list) {
+        TSModul* listener = Make(MT_Sawtooth);
+        listener->mFlags0 &=
+            static_cast<std::uint8_t>(~(TSModul::kF0Inactive | TSModul::kF0InactiveCandidate));
+        targets[list] = listener->mpMem;
+        ASSERT_TRUE(cloud->mpMem->AddTarget(list, &RecordStartEvent, targets[list]));
+    }
+    gStartEvents.clear();
+    Run(cloud, 1);
+    ASSERT_EQ(gStartEvents.size(), 3u);
+    EXPECT_EQ(gStartEvents[0].first, targets[1]);
+    EXPECT_EQ(gStartEvents[0].second, 1.0f);
+    EXPECT_EQ(gStartEvents[1].first, targets[0]);
+    EXPECT_NEAR(gStartEvents[1].second, 1000.0f, 1e-3f);
+    EXPECT_EQ(gStartEvents[2].first, targets[2]);
+    EXPECT_NEAR(gStartEvents[2].second, 20.0f, 1e-4f);
+    // The next start, 882 samples later, sends the same three in the same order.
+    gStartEvents.clear();
+    Run(cloud, 882);
+    std::vector<const TModuleMem*> order;
+    for (const auto& [target, value] : gStartEvents)
+        if (target != targets[1] || value == 1.0f) order.push_back(target);
+    EXPECT_EQ(order, (std::vector<const TModuleMem*>{targets[1], targets[0], targets[2]}));
+}
+
+// An entry that asks for its analysis has it made when the cloud is bound; its grains then start
+// on the marks and last from mark to mark (here whole periods of a 100-frame sawtooth), where the
+// same entry without the analysis starts at the Pos frame and lasts the 20 ms of Len.
+TEST_F(GrainClouds, GrainsFollowTheAnalysisMarksOfTheirEntry) {
+    for (const bool wanted : {false, true}) {
+        TSModul* cloud = Make(MT_GrainCloud);
+        const fs::path file = folder / (wanted ? "saw_marks.wav" : "saw_plain.wav");
+        samplemodules::WriteWav(file, 44100, 1, 44100, [](int32_t f, int32_t) {
+            return static_cast<float>(f % 100) / 50.0f - 1.0f;
+        });
+        TFileName name;
+        name.SetPath(TStr(file.string().c_str()));
+        TAudioFileMapEntry* entry = cloud->mpSampleMap->AddSamples(name.GetFileName(), 0, 127, 0, 127, 60);
+        ASSERT_NE(entry, nullptr);
+        entry->SetAnalysisWanted(wanted ? 1 : 0);
+        cloud->SetModeQuick(1);
+        cloud->UpdateSampleVoiceStates(false);
+        IAudioAnalysis* analysis = entry->GetAudioData()->GetAnalysisIfAny();
+        ASSERT_EQ(analysis != nullptr, wanted);
+        float pos = 123.4f; // frame 5441
+        Feed(cloud, kCloudPos, &pos);
+        Run(cloud, 1);
+        const std::int32_t start = IntOf(Grain<C>(cloud, 0, C::gSegStart));
+        const double lengthFrames = Cell(cloud, C::mGrainLen) * 44.1;
+        if (!wanted) {
+            EXPECT_EQ(start, 5441);
+            EXPECT_NEAR(lengthFrames, 882.0, 1e-2);
+        } else {
+            const std::int32_t* marks = analysis->GetMarkTable();
+            const std::set<std::int32_t> markSet(marks, marks + analysis->GetNumFrames());
+            EXPECT_EQ(markSet.count(start), 1u) << start;
+            EXPECT_LE(start, 5441);
+            EXPECT_GT(start, 5441 - 2 * analysis->GetBlockLength());
+            EXPECT_GE(lengthFrames, 700.0);
+            EXPECT_NEAR(lengthFrames / 100.0, std::round(lengthFrames / 100.0), 0.03) << lengthFrames;
+        }
+        Unfeed(cloud);
+    }
 }
 
 // Att and Dec 0.7 scale to 0.5 each; 4 active grains scale the amplitude by 0.5, 1 by 1/sqrt(2).
@@ -308,11 +385,11 @@ TEST_F(GrainClouds, EnvelopeFractionsAndGrainCorrection) {
         // A start schedules a new pending record; the grain just started is the one before it.
         if (Int(cloud, C::mNewest) == newest) return;
         newest = Int(cloud, C::mNewest);
-        const std::int32_t started = IntOf(Grain<C>(cloud, newest, grainpool::gOlder));
+        const std::int32_t started = IntOf(Grain<C>(cloud, newest, grainpool::mOlder));
         ASSERT_NE(started, kNone);
         gains.push_back(Grain<C>(cloud, started, grainpool::gGainL));
-        EXPECT_NEAR(Grain<C>(cloud, started, grainpool::gAttackLen), 441.0f, 1e-3f);
-        EXPECT_NEAR(Grain<C>(cloud, started, grainpool::gSustainLen), 0.0f, 1e-3f);
+        EXPECT_NEAR(Grain<C>(cloud, started, grainpool::mAttackLen), 441.0f, 1e-3f);
+        EXPECT_NEAR(Grain<C>(cloud, started, grainpool::mSustainLen), 0.0f, 1e-3f);
     });
     ASSERT_GE(gains.size(), 4u);
     // Pan law at the centre: 0.75; entry gain 1.
@@ -380,7 +457,7 @@ TEST_F(GrainClouds, CloudDelayDefaults) {
     EXPECT_NEAR(Cell(delay, D::mGrainLen), 30.0f, 1e-4f);
     EXPECT_EQ(Cell(delay, D::mDlyOut), 0.0f);
     EXPECT_EQ(Int(delay, D::mNextDistance), 882);
-    EXPECT_EQ(Grain<D>(delay, 0, D::gReadRate), 1.0f);
+    EXPECT_EQ(Grain<D>(delay, 0, D::mReadRate), 1.0f);
     EXPECT_EQ(Int(delay, D::mGrainSpan), 1323);
     // The grain reads the ring: once it has passed the frames never written it sounds In.
     Run(delay, 44100 + 882 * 2);
@@ -490,14 +567,14 @@ TEST_F(GrainClouds, CountersStayInRangeAfterLongRuns) {
         SetInt(Cell(m, nextSlot), Int(m, nextSlot) + shift);
         for (std::int32_t g = 0; g < 192; ++g) {
             float& t =
-                isCloud ? Grain<C>(m, g, grainpool::gEventTime) : Grain<D>(m, g, grainpool::gEventTime);
+                isCloud ? Grain<C>(m, g, grainpool::mEventTime) : Grain<D>(m, g, grainpool::mEventTime);
             if (IntOf(t) != 0) SetInt(t, IntOf(t) + shift);
         }
         if (!isCloud) {
             const std::int32_t rings = 2147478000 / 4410;
             SetInt(Cell(m, D::mWritePos), Int(m, D::mWritePos) + rings * 4410);
             for (std::int32_t g = 0; g < 192; ++g)
-                SetInt(Grain<D>(m, g, D::gReadIndex), IntOf(Grain<D>(m, g, D::gReadIndex)) + rings * 4410);
+                SetInt(Grain<D>(m, g, D::mReadIndex), IntOf(Grain<D>(m, g, D::mReadIndex)) + rings * 4410);
         }
         int starts = 0;
         float last = 0.0f;

@@ -18,7 +18,7 @@
 
 namespace {
 
-using G = GrainPlayerState;
+using G = GrainResynthState;
 using R = SegmentReaderFields;
 using S = SamplerState;
 using namespace samplereading;
@@ -33,11 +33,6 @@ constexpr double kLongestPeriod = 1.0e9;
 constexpr int kLenList = 0, kPosList = 1;
 
 // --- The voice's entry
-
-IAudioAnalysis* AnalysisOf(TAudioFileMapEntry* entry) {
-    TAudioFileBuf* data = entry != nullptr ? entry->GetAudioData() : nullptr;
-    return data != nullptr ? data->GetAnalysisIfAny() : nullptr;
-}
 
 float EntrySampleRate(const TAudioFileMapEntry* entry, const float framesPerMs) {
     return entry != nullptr ? framesPerMs * 1000.0f : 0.0f;
@@ -152,7 +147,7 @@ template <class C> void AdvanceTraversal(const C& c) {
 // --- Grain starts
 
 // Grain Resynth: the traversal moves on, then the grain starts where it stands.
-template <class C> void StartResynthGrain(const C& c, TSModul& module) {
+template <class C> void GrainResynthStartGrain(const C& c, TSModul& module) {
     const auto& v = c;
     if (!SampleVoice::HasEntry(v)) return;
     const float smoothness = InOr(c.In(kInSm), 0.1f);
@@ -203,7 +198,7 @@ template <class C> void StartResynthGrain(const C& c, TSModul& module) {
 
 // Grain Pitchformer: one period of P per grain, read at the sample's own speed shifted by FS, from
 // the analysis mark of the traversal position; then the traversal moves on.
-template <class C> void StartPitchformerGrain(const C& c, TSModul& module) {
+template <class C> void GrainPitchformerStartGrain(const C& c, TSModul& module) {
     const auto& v = c;
     ForceLoopOnZeroLength(c);
     if (IntOf(v[S::mDirection]) == 0) {
@@ -259,9 +254,9 @@ template <class C> void StartPitchformerGrain(const C& c, TSModul& module) {
     Crossfade(v, smoothness, n);
 }
 
-// --- The per-frame routine of both grain players
+// --- The per-frame routine of both grain players (the Pitchformer's form: GrainPitchformerAudio)
 
-template <int Q, bool Stereo, bool Pitchformer> struct GrainKernel {
+template <int Q, bool Stereo, bool Pitchformer = false> struct GrainResynthAudio {
     template <class V> static void Step(const V& v, TModuleMem& mem) {
         float restL = 0.0f, restR = 0.0f;
         if constexpr (!Pitchformer) {
@@ -273,9 +268,9 @@ template <int Q, bool Stereo, bool Pitchformer> struct GrainKernel {
         const std::int32_t countdown = IntOf(v[G::mGrainCountdown]);
         if (countdown == 0 && mem.mpModule != nullptr) {
             if constexpr (Pitchformer)
-                StartPitchformerGrain(v, *mem.mpModule);
+                GrainPitchformerStartGrain(v, *mem.mpModule);
             else
-                StartResynthGrain(v, *mem.mpModule);
+                GrainResynthStartGrain(v, *mem.mpModule);
         }
         const std::int32_t next = IntOf(v[G::mGrainCountdown]);
         if (next >= 0) SetInt(v[G::mGrainCountdown], next - 1);
@@ -299,12 +294,15 @@ template <int Q, bool Stereo, bool Pitchformer> struct GrainKernel {
     }
 };
 
+template <int Q, bool Stereo> using GrainPitchformerAudio = GrainResynthAudio<Q, Stereo, true>;
+
 template <class K> AudioRoutine Form(bool poly) {
     return poly ? &PolyForm<K> : &MonoForm<K>;
 }
 
 template <int Q, bool Stereo> AudioRoutine PickGrain(bool pitchformer, bool poly) {
-    return pitchformer ? Form<GrainKernel<Q, Stereo, true>>(poly) : Form<GrainKernel<Q, Stereo, false>>(poly);
+    return pitchformer ? Form<GrainPitchformerAudio<Q, Stereo>>(poly)
+                       : Form<GrainResynthAudio<Q, Stereo>>(poly);
 }
 
 // --- The gates
@@ -338,9 +336,12 @@ struct GrainEventCells : EventCells {
 
 // The loop region in 16ths from LS and LL (LL unconnected: the whole sample), the 16th played
 // brought into it, and the region in frames on the main voice.
+// The Beat Loop's fields.
+using B = BeatLoopState;
+
 template <class C> void LoopRegion16(const C& c) {
     const auto& v = c;
-    const std::int64_t count = IntOf(v[G::mNum16ths]);
+    const std::int64_t count = IntOf(v[B::mNum16ths]);
     const float& llCell = c.In(kInLL);
     std::int64_t l = samplervoice::SatTrunc(InOr(c.In(kInLS), 0.0f));
     std::int64_t m = IsUnconnected(llCell) ? count : samplervoice::SatTrunc(llCell);
@@ -348,10 +349,10 @@ template <class C> void LoopRegion16(const C& c) {
     if (m < 1) m = 0;
     if (m > count) m = count;
     if (count < l + m) l = count - m;
-    const double per16th = v[G::mFramesPer16th];
+    const double per16th = v[B::mFramesPer16th];
     const double start = static_cast<double>(l) * per16th;
     SetInt(v[S::mLoopStart], samplervoice::SatTrunc(static_cast<float>(start)));
-    std::int64_t cur = IntOf(v[G::mCur16th]);
+    std::int64_t cur = IntOf(v[B::mCur16th]);
     if (m > 0) {
         cur = cur % m + m * (l / m);
         if (cur < l) cur += m;
@@ -361,13 +362,13 @@ template <class C> void LoopRegion16(const C& c) {
         cur = l;
         SetInt(v[S::mLoopEnd], samplervoice::SatTrunc(static_cast<float>(start + per16th)));
     }
-    SetInt(v[G::mCur16th], samplervoice::ToInt32(cur));
+    SetInt(v[B::mCur16th], samplervoice::ToInt32(cur));
 }
 
 template <class V> void StopBeat(const V& v) {
     SampleVoice::Stop(v);
-    SegmentReader::Reset(ReaderAt(v, G::kReaderA));
-    SegmentReader::Reset(ReaderAt(v, G::kReaderB));
+    SegmentReader::Reset(ReaderAt(v, B::kReaderA));
+    SegmentReader::Reset(ReaderAt(v, B::kReaderB));
 }
 
 // The segment start position moved to keep the playing segment's phase to the analysis marks;
@@ -391,8 +392,8 @@ std::int64_t FollowMarks(IAudioAnalysis* analysis, std::int64_t c, std::int64_t 
 // coming 16th (half a 16th early at the current speed) and the crossfade is set up.
 template <class C> void StartSegment(const C& c, TSModul& module) {
     const auto& v = c;
-    const auto a = ReaderAt(v, G::kReaderA);
-    const auto b = ReaderAt(v, G::kReaderB);
+    const auto a = ReaderAt(v, B::kReaderA);
+    const auto b = ReaderAt(v, B::kReaderB);
     SegmentReader::CopyFrom(b, a);
     LoopRegion16(c);
     const float pitch = InOr(c.In(kInP), 60.0f);
@@ -401,16 +402,16 @@ template <class C> void StartSegment(const C& c, TSModul& module) {
     SampleVoice::SetPitch(v, pitch);
     LoopRegion16(c);
     TAudioFileMapEntry* entry = samplervoice::RefOf<TAudioFileMapEntry>(v, S::mEntry);
-    if (IntOf(v[G::mResetPending]) != 0) {
-        SetInt(v[G::mResetPending], 0);
+    if (IntOf(v[B::mResetPending]) != 0) {
+        SetInt(v[B::mResetPending], 0);
         ReportEntry(module, entry);
     }
-    const std::int32_t tick = IntOf(v[G::mTick]);
-    const std::int32_t perTick = IntOf(v[G::mSamplesPerTick]);
+    const std::int32_t tick = IntOf(v[B::mTick]);
+    const std::int32_t perTick = IntOf(v[B::mSamplesPerTick]);
     if (entry != nullptr) {
         const std::int64_t frames = IntOf(v[S::mNumFrames]);
-        const double x = (static_cast<double>(IntOf(v[G::mCur16th])) + InOr(c.In(kInSO), 0.0f)) *
-                         static_cast<double>(v[G::mFramesPer16th]);
+        const double x = (static_cast<double>(IntOf(v[B::mCur16th])) + InOr(c.In(kInSO), 0.0f)) *
+                         static_cast<double>(v[B::mFramesPer16th]);
         double start = x >= -9.0e15 && x <= 9.0e15 ? static_cast<double>(static_cast<std::int64_t>(x)) : 0.0;
         if (tick != 0) {
             const double preRoll = static_cast<double>(perTick) * 3.0 * v[S::mIncrement];
@@ -424,14 +425,14 @@ template <class C> void StartSegment(const C& c, TSModul& module) {
         } else if (cut >= frames) {
             cut %= frames;
         }
-        IAudioAnalysis* analysis = IntOf(v[G::mUseAnalysis]) != 0 ? AnalysisOf(entry) : nullptr;
+        IAudioAnalysis* analysis = IntOf(v[B::mUseAnalysis]) != 0 ? AnalysisOf(entry) : nullptr;
         if (analysis != nullptr) {
             const std::int64_t playing = std::int64_t{IntOf(b[R::mSegStart])} + IntOf(b[S::mPos]);
             cut = FollowMarks(analysis, cut, playing);
             if (cut >= frames) cut = frames - 1;
         }
-        a[R::mKey] = v[G::mSelKey];
-        a[R::mVelocity] = v[G::mKeyVelocity];
+        a[R::mKey] = v[B::mSelKey];
+        a[R::mVelocity] = v[B::mKeyVelocity];
         SetInt(a[R::mSegStart], static_cast<std::int32_t>(cut));
         SetInt(a[S::mPos], 0);
         a[S::mFrac] = 0.0f;
@@ -439,7 +440,7 @@ template <class C> void StartSegment(const C& c, TSModul& module) {
         SetInt(a[R::mSegLength], samplervoice::ToInt32(std::int64_t{IntOf(a[S::mNumFrames])} - cut));
         SetInt(a[R::mReaderLoop], 1);
         SegmentReader::AssignEntry(a, Find(module, a[R::mKey], a[R::mVelocity]));
-        SegmentReader::SetGains(a, InOr(c.In(kInA), 1.0f) * v[G::mEntryGain], entry->GetPan() + PanOf(c));
+        SegmentReader::SetGains(a, InOr(c.In(kInA), 1.0f) * v[B::mEntryGain], entry->GetPan() + PanOf(c));
         a[S::mSignedRate] = a[S::mRate];
         a[S::mIncrement] = a[S::mPitchHz] * a[S::mSignedRate];
         SetInt(a[S::mDirection], 1);
@@ -447,39 +448,39 @@ template <class C> void StartSegment(const C& c, TSModul& module) {
         StopBeat(v);
     }
     SampleVoice::SetPitch(a, v[S::mPitch]);
-    v[G::mSmooth] = 1.0f;
+    v[B::mSmooth] = 1.0f;
     if (tick != 0) {
         const float k = LimitTo(InOr(c.In(kInSm), 0.1f), 0.00001f, 1.0f);
-        v[G::mFadeStep] = perTick <= 0 ? 1.0f : 1.0f / (k * 3.0f * static_cast<float>(perTick));
-        v[G::mFadePos] = 0.0f;
+        v[B::mFadeStep] = perTick <= 0 ? 1.0f : 1.0f / (k * 3.0f * static_cast<float>(perTick));
+        v[B::mFadePos] = 0.0f;
     } else {
-        v[G::mFadeStep] = 0.0f;
-        v[G::mFadePos] = 1.0f;
+        v[B::mFadeStep] = 0.0f;
+        v[B::mFadePos] = 1.0f;
     }
 }
 
 template <class C> void ClockTick(const C& c, TSModul& module) {
     const auto& v = c;
-    SetInt(v[G::mSamplesPerTick], IntOf(v[G::mSampleCount]));
-    SetInt(v[G::mSampleCount], 0);
-    const std::int32_t t = IntOf(v[G::mTick]);
+    SetInt(v[B::mSamplesPerTick], IntOf(v[B::mSampleCount]));
+    SetInt(v[B::mSampleCount], 0);
+    const std::int32_t t = IntOf(v[B::mTick]);
     if (t == 0) {
-        SetInt(v[G::mCur16th], samplervoice::SatTrunc(InOr(c.In(kInSt), 0.0f)));
+        SetInt(v[B::mCur16th], samplervoice::SatTrunc(InOr(c.In(kInSt), 0.0f)));
         LoopRegion16(c);
-        v.Send(G::mPos16, 2, static_cast<float>(IntOf(v[G::mCur16th])));
-        v.Send(G::mCount16, 3, 0.0f);
+        v.Send(B::mPos16, 2, static_cast<float>(IntOf(v[B::mCur16th])));
+        v.Send(B::mCount16, 3, 0.0f);
         StartSegment(c, module);
     } else if (t % 6 == 3) {
-        SetInt(v[G::mCur16th], samplervoice::ToInt32(std::int64_t{IntOf(v[G::mCur16th])} + 1));
+        SetInt(v[B::mCur16th], samplervoice::ToInt32(std::int64_t{IntOf(v[B::mCur16th])} + 1));
         LoopRegion16(c);
-        v.Send(G::mPos16, 2, static_cast<float>(IntOf(v[G::mCur16th])));
+        v.Send(B::mPos16, 2, static_cast<float>(IntOf(v[B::mCur16th])));
         StartSegment(c, module);
     } else if (t % 6 == 0) {
-        v.Send(G::mCount16, 3, static_cast<float>(t / 6));
-        v[G::mFadePos] = v[G::mSmooth];
-        v[G::mFadeStep] = 0.0f;
+        v.Send(B::mCount16, 3, static_cast<float>(t / 6));
+        v[B::mFadePos] = v[B::mSmooth];
+        v[B::mFadeStep] = 0.0f;
     }
-    if (t < INT32_MAX) SetInt(v[G::mTick], t + 1);
+    if (t < INT32_MAX) SetInt(v[B::mTick], t + 1);
 }
 
 // One step of a Beat Loop reader: at the segment end it goes on from frame 0 of the sample.
@@ -512,18 +513,18 @@ template <class V> void MoveSegment(const V& r) {
     SetInt(r[S::mPos], length - 1);
 }
 
-template <int Q, bool Stereo> struct BeatKernel {
+template <int Q, bool Stereo> struct BeatLoopAudio {
     template <class V> static void Step(const V& v, TModuleMem&) {
-        const std::int32_t count = IntOf(v[G::mSampleCount]);
-        if (count < INT32_MAX) SetInt(v[G::mSampleCount], count + 1);
-        const float x = v[G::mFadePos] + v[G::mFadeStep];
-        v[G::mFadePos] = x;
-        const auto a = ReaderAt(v, G::kReaderA);
-        const auto b = ReaderAt(v, G::kReaderB);
-        if (x >= v[G::mSmooth]) {
-            v[G::mFadeStep] = 0.0f;
+        const std::int32_t count = IntOf(v[B::mSampleCount]);
+        if (count < INT32_MAX) SetInt(v[B::mSampleCount], count + 1);
+        const float x = v[B::mFadePos] + v[B::mFadeStep];
+        v[B::mFadePos] = x;
+        const auto a = ReaderAt(v, B::kReaderA);
+        const auto b = ReaderAt(v, B::kReaderB);
+        if (x >= v[B::mSmooth]) {
+            v[B::mFadeStep] = 0.0f;
             // No tick for more than two tick periods: the clock has stopped.
-            if (2 * std::int64_t{IntOf(v[G::mSamplesPerTick])} < IntOf(v[G::mSampleCount])) {
+            if (2 * std::int64_t{IntOf(v[B::mSamplesPerTick])} < IntOf(v[B::mSampleCount])) {
                 SegmentReader::Reset(a);
                 SegmentReader::Reset(b);
             }
@@ -546,7 +547,7 @@ template <int Q, bool Stereo> struct BeatKernel {
 
 template <int Q> AudioRoutine PickForQuality(int type, bool stereo, bool poly) {
     if (type == MT_BeatLoop)
-        return stereo ? Form<BeatKernel<Q, true>>(poly) : Form<BeatKernel<Q, false>>(poly);
+        return stereo ? Form<BeatLoopAudio<Q, true>>(poly) : Form<BeatLoopAudio<Q, false>>(poly);
     const bool pitchformer = type == MT_PitchFormer;
     return stereo ? PickGrain<Q, true>(pitchformer, poly) : PickGrain<Q, false>(pitchformer, poly);
 }
@@ -595,14 +596,14 @@ void OnGrainResynthGate(TModuleMem* mem, std::int32_t voice, float value) {
 void OnPitchformerGate(TModuleMem* mem, std::int32_t voice, float value) {
     OnGate(mem, voice, value, [](const GrainEventCells& c, TSModul& module) {
         c.v[G::mPeriodCarry] = 0.0f;
-        StartPitchformerGrain(c, module);
+        GrainPitchformerStartGrain(c, module);
         if (IntOf(c.v[G::mGrainCountdown]) < 0) SetInt(c.v[G::mGrainCountdown], 0);
     });
 }
 
 void PrepareGrainAnalyses(TSModul& module) {
     const TAudioFileMap* map = module.mpSampleMap;
-    if (!IsGrainPlayerType(module.mType) || map == nullptr) return;
+    if ((!IsGrainPlayerType(module.mType) && module.mType != MT_GrainCloud) || map == nullptr) return;
     for (std::int32_t i = 0; i < map->GetNumEntries(); ++i) {
         TAudioFileMapEntry* entry = map->GetEntryAt(i);
         TAudioFileBuf* data = entry != nullptr ? entry->GetAudioData() : nullptr;

@@ -29,7 +29,7 @@ struct SegmentReaderFields {
     };
 };
 
-struct GrainPlayerState : SamplerState {
+struct GrainResynthState : SamplerState {
     enum GrainField : int {
         kReaderA = SamplerState::kSlots,
         kReaderB = kReaderA + SegmentReaderFields::kSlots,
@@ -57,6 +57,8 @@ struct GrainPlayerState : SamplerState {
     // The main voice's names for the key and velocity of its map lookup (floats).
     static constexpr int mKeyVelocity = mSelVelocity;
 };
+// The Beat Loop keeps its clock and 16ths in the same record, after the grain players' fields.
+using BeatLoopState = GrainResynthState;
 
 // Event-function ids of the inputs.
 inline constexpr std::int32_t kGrainResynthGateId = 133;
@@ -80,7 +82,8 @@ enum GrainPlayerInput : int {
 // 223, 224 and 226.
 bool IsGrainPlayerType(int type);
 // Starts, off the audio thread, the analysis of every sample of the module's map that its grains
-// may follow (all of a Grain Pitchformer's; those whose entries ask for it otherwise). Call before
+// may follow (all of a Grain Pitchformer's; those whose entries ask for it otherwise, also of a
+// Grain Cloud). Call before
 // the records are bound and outside the hold of the blocks: the analysis may take long.
 void PrepareGrainAnalyses(TSModul& module);
 // Binds every voice record of the module to its map (call while no block runs): the main voice's

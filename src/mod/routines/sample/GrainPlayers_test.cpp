@@ -19,7 +19,7 @@
 
 namespace grainplayerstest {
 
-using G = GrainPlayerState;
+using G = GrainResynthState;
 using R = SegmentReaderFields;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

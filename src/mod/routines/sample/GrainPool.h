@@ -19,23 +19,23 @@ inline constexpr std::int32_t kNone = -1;
 
 // The common part of a grain record, at these offsets from the grain's first slot.
 enum GrainField : int {
-    gEventTime = 0,     // int32: clock of the grain's next event
+    mEventTime = 0,     // int32: clock of the grain's next event
     gNextEvent = 1,     // int32: 0 end, 1 start, 2 end of attack, 3 end of sustain
-    gStage = 2,         // int32: 0 silent, 1 attack, 2 sustain, 3 decay, 4 release (stolen)
+    mStage = 2,         // int32: 0 silent, 1 attack, 2 sustain, 3 decay, 4 release (stolen)
     gNext = 3,          // int32: time list
     gPrev = 4,          //
-    gNewer = 5,         // int32: age list
-    gOlder = 6,         //
-    gAttackStep = 7,    // envelope phase step in the attack: 4096 / (1 + attack length)
-    gDecayStep = 8,     // in decay and release
-    gEnvPhase = 9,      // envelope table phase
-    gAttackLen = 10,    // lengths in output samples
-    gSustainLen = 11,   //
-    gDecayLen = 12,     //
-    gSlide = 13,        // change of the read speed per output sample
-    gEnvGainL = 14,     // gains of the current sample: gain times envelope
-    gEnvGainR = 15,     //
-    gReleaseLevel = 16, // envelope level from which a stolen grain fades out
+    mNewer = 5,         // int32: age list
+    mOlder = 6,         //
+    mAttackStep = 7,    // envelope phase step in the attack: 4096 / (1 + attack length)
+    mDecayStep = 8,     // in decay and release
+    mEnvPhase = 9,      // envelope table phase
+    mAttackLen = 10,    // lengths in output samples
+    mSustainLen = 11,   //
+    mDecayLen = 12,     //
+    mSlide = 13,        // change of the read speed per output sample
+    mEnvGainL = 14,     // gains of the current sample: gain times envelope
+    mEnvGainR = 15,     //
+    mReleaseLevel = 16, // envelope level from which a stolen grain fades out
     gGainL = 17,        // amplitude times pan law
     gGainR = 18,        //
     gDirection = 19,    // int32: +1 forward, -1 backward
@@ -61,8 +61,8 @@ template <class L> struct Pool {
         for (std::int32_t k = 0; k < L::kCount; ++k) {
             Set(v, k, gNext, k + 1 < L::kCount ? k + 1 : kNone);
             Set(v, k, gPrev, k > 0 ? k - 1 : kNone);
-            Set(v, k, gNewer, kNone);
-            Set(v, k, gOlder, kNone);
+            Set(v, k, mNewer, kNone);
+            Set(v, k, mOlder, kNone);
         }
         SetInt(v[L::kHead], 0);
         SetInt(v[L::kFirstFree], 1);
@@ -101,10 +101,10 @@ template <class L> struct Pool {
         const std::int32_t h = Head(v);
         const std::int32_t n = Get(v, h, gNext);
         const std::int32_t free = FirstFree(v);
-        const std::int32_t t = Get(v, h, gEventTime);
-        if (n == free || n == kNone || t <= Get(v, n, gEventTime)) return;
+        const std::int32_t t = Get(v, h, mEventTime);
+        if (n == free || n == kNone || t <= Get(v, n, mEventTime)) return;
         std::int32_t p = n;
-        while (p != free && p != kNone && t > Get(v, p, gEventTime))
+        while (p != free && p != kNone && t > Get(v, p, mEventTime))
             p = Get(v, p, gNext);
         Unlink(v, h);
         if (p == kNone) {
@@ -128,25 +128,25 @@ template <class L> struct Pool {
     }
 
     template <class V> static void RemoveFromAgeList(const V& v, std::int32_t g) {
-        const std::int32_t older = Get(v, g, gOlder), newer = Get(v, g, gNewer);
+        const std::int32_t older = Get(v, g, mOlder), newer = Get(v, g, mNewer);
         if (older != kNone)
-            Set(v, older, gNewer, newer);
+            Set(v, older, mNewer, newer);
         else
             SetInt(v[L::kOldest], newer);
         if (newer != kNone)
-            Set(v, newer, gOlder, older);
+            Set(v, newer, mOlder, older);
         else
             SetInt(v[L::kNewest], older);
-        Set(v, g, gOlder, kNone);
-        Set(v, g, gNewer, kNone);
+        Set(v, g, mOlder, kNone);
+        Set(v, g, mNewer, kNone);
     }
 
     template <class V> static void AppendToAgeList(const V& v, std::int32_t g) {
         const std::int32_t newest = IntOf(v[L::kNewest]);
-        Set(v, g, gOlder, newest);
-        Set(v, g, gNewer, kNone);
+        Set(v, g, mOlder, newest);
+        Set(v, g, mNewer, kNone);
         if (newest != kNone)
-            Set(v, newest, gNewer, g);
+            Set(v, newest, mNewer, g);
         else
             SetInt(v[L::kOldest], g);
         SetInt(v[L::kNewest], g);

@@ -5,6 +5,8 @@
 
 #include "ReadKernels.h"
 #include "SamplerVoices.h"
+#include "TAudioFileBuf.h"
+#include "TAudioFileMapEntry.h"
 #include "TAudioFileMap.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
@@ -16,7 +18,7 @@
 namespace samplereading {
 
 // The panel-view update code of a changed entry.
-inline constexpr std::int32_t kEntryChangedCode = 16;
+inline constexpr std::int32_t kEntryChangedCode = TSModul::kSampleEntryChanged;
 
 // The input's value, or `otherwise` when it is unconnected.
 inline float InOr(const float& cell, float otherwise) {
@@ -60,8 +62,13 @@ inline TAudioFileMapEntry* Find(const TSModul& module, float key, float velocity
 // The entry becomes the module's entry last played; the panels learn of it at the next timer.
 inline void ReportEntry(TSModul& module, TAudioFileMapEntry* entry) {
     if (module.mpSampleEntry == entry) return;
-    module.mpSampleEntry = entry;
-    module.RequestPanelRefresh(kEntryChangedCode);
+    module.NotifyMapEditorSampleChanged(entry);
+}
+
+// The analysis of the entry's audio when it is ready; never starts one (the audio thread calls it).
+inline IAudioAnalysis* AnalysisOf(TAudioFileMapEntry* entry) {
+    TAudioFileBuf* data = entry != nullptr ? entry->GetAudioData() : nullptr;
+    return data != nullptr ? data->GetAnalysisIfAny() : nullptr;
 }
 
 } // namespace samplereading

@@ -154,18 +154,18 @@ template <bool Fm> void SamplerTrigger(TModuleMem* mem, std::int32_t voice, floa
 // --- Lookups
 
 const float* PitchTable() {
-    return Exp2Table;
+    return ExpTable;
 }
 
 float LookupExp2(float x, float scale, float offset) {
     const float c = x * scale + offset;
-    if (!(c == c) || Exp2Table == nullptr) return 0.0f;
-    if (c >= 2399.5f) return Exp2Table[2400];
+    if (!(c == c) || ExpTable == nullptr) return 0.0f;
+    if (c >= 2399.5f) return ExpTable[2400];
     if (c < -0.5f) return 0.0f;
     const std::int32_t k = RoundToInt(c);
-    if (k > 2399) return Exp2Table[2400];
+    if (k > 2399) return ExpTable[2400];
     if (k < 0) return 0.0f;
-    return Exp2Table[k] + (c - static_cast<float>(k)) * Exp2SlopeTable[k];
+    return ExpTable[k] + (c - static_cast<float>(k)) * ExpSlopeTable[k];
 }
 
 float SemitoneRatio(float semitones) {

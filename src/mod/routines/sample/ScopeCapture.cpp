@@ -141,8 +141,12 @@ EventRoutine ChooseScopeEventRoutine(std::int32_t eventId) {
     }
 }
 
-float SampleReadState::ReadAveraged(const TSModul& module, float point, float spacing) {
-    const EventVoice v = ScopeVoice(module.mpMem, 0);
+float ReadScopeAveraged(const TSModul& module, float point, float spacing) {
+    return SampleReadState::ReadAveraged(module.mpMem, point, spacing, 0);
+}
+
+float SampleReadState::ReadAveraged(TModuleMem* mem, float point, float width, std::int32_t voice) {
+    const EventVoice v = ScopeVoice(mem, voice);
     if (!v.Valid()) return kScopeNoValue;
     std::int32_t limit = IntOf(v[S::mTraceEnd]);
     if (limit == S::kNone) limit = IntOf(v[S::mPrevTraceEnd]);
@@ -150,7 +154,7 @@ float SampleReadState::ReadAveraged(const TSModul& module, float point, float sp
     if (limit < 0 || frames <= 0) return kScopeNoValue;
     if (limit > frames) limit = frames;
     const float* ring = R::Ring(v, S::kReader);
-    const double e = static_cast<double>(spacing) * v[S::mTimeScale];
+    const double e = static_cast<double>(width) * v[S::mTimeScale];
     const double first = e * point + v[S::mTimeOffset];
     // Frames before the ring (a negative TP) have no value.
     if (!(first >= 0.0)) return kScopeNoValue;

@@ -36,11 +36,12 @@ struct SampleReadState {
     };
     static constexpr std::int32_t kNone = -1;
 
-    // One point `point` of the graph with spacing factor `spacing`: the scaled frame of the trace,
-    // or over a window of several frames the window's maximum or minimum (the one farther from the
-    // point before, so that the curve covers both envelopes); kScopeNoValue where the trace has no
-    // frame. Never reads outside the ring. On the drawing thread.
-    static float ReadAveraged(const TSModul& module, float point, float spacing);
+    // Point `point` of a graph whose points lie `width` of the trace apart (width 1 / count: the
+    // trace's time scale in count equal parts from its time offset): the scaled frame there, or
+    // over a window of several frames the window's maximum or minimum, the one farther from the
+    // value returned before, so that the curve covers both envelopes; kScopeNoValue where the trace
+    // has no frame or the module no memory. Never reads outside the ring. On the drawing thread.
+    static float ReadAveraged(TModuleMem* mem, float point, float width, std::int32_t voice);
 };
 
 // Event-function ids of the inputs.
@@ -72,3 +73,6 @@ void OnScopeYPos(TModuleMem* mem, std::int32_t voice, float value);
 void OnScopeYScale(TModuleMem* mem, std::int32_t voice, float value);
 // The routine of an input id (139 to 143); null for other ids.
 EventRoutine ChooseScopeEventRoutine(std::int32_t eventId);
+
+// SampleReadState::ReadAveraged of the module's one voice.
+float ReadScopeAveraged(const TSModul& module, float point, float spacing);
