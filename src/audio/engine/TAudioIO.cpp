@@ -11,6 +11,7 @@
 #include "TAudioFileBuf.h"
 #include "TDelayBuffer.h"
 #include "THDStreamingImpl.h"
+#include "TRecordBufferImpl.h"
 #include "TEnsemble.h"
 #include "TMessageText.h"
 #include "TModuleMem.h"
@@ -184,6 +185,10 @@ IDelayBuffer* TAudioIO::CreateDelayBuffer(TSModul& module, int32_t voices, int32
 
 THDStreaming* TAudioIO::CreateStreaming() {
     return MakeStreaming();
+}
+
+TRecordBuffer* TAudioIO::CreateRecordBuffer(TSModul& module, int32_t channels) {
+    return MakeRecordBuffer(module, channels);
 }
 
 TAudioIO* TAudioIO::Of(const TEnsemble& ensemble) {

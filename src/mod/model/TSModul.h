@@ -514,6 +514,8 @@ public:
     // per voice, kept until the module goes) and sets the increment scale mRampRate to 2^48 / the
     // ensemble's sample rate (the default rate while the ensemble has none). Other types: nothing.
     void PrepareRampOscillator();
+    // Tape decks: the tape, the two block buffers and the disk stream, each unless present.
+    void CreateTapeObjects();
     void RegisterWithInstrument();
     void UnregisterFromInstrument();
 
@@ -554,6 +556,9 @@ public:
     // The map part of a record of the version: the map stream, or the single-sample part of older
     // Sampler and Sampler FM records. A damaged part throws the map reader's message.
     void ReadSampleMap(TInOut& stream, int32_t version);
+    // Tape decks: the tape part of the module record (storage mode, length, a file of its own).
+    void WriteTapePart(TInOut& stream);
+    void ReadTapePart(TInOut& stream, int32_t version);
     // Delays and the Scope: the delay buffer is made when missing and follows the memory's voice
     // count (failing that the module is muted), then the voice states are bound to its rings and,
     // when asked, the routine is chosen again.
@@ -567,6 +572,10 @@ public:
     // muted.
     IDelayBuffer* MakeDelayBufferOrMute(int32_t voices);
     void UpdateTapeDeckState(bool keepState);
+    // Tape decks: the deck stops recording, drops its disk job and forgets its positions before
+    // its tape changes; afterwards it binds to the tape again.
+    void ReleaseTapeState();
+    void RebindTapeState();
     void GetPlayMarkers(float& first, float& second) const;
 
     // --- Sending ---

@@ -16,6 +16,8 @@
 #include "TSrcVar.h"
 #include "TInPort.h"
 #include "TModuleMem.h"
+#include "TRecordBuffer.h"
+#include "TapeDeck.h"
 #include "VoiceStateRoutines.h"
 
 #include <exception>
@@ -28,6 +30,10 @@ constexpr float kNoMarker = -1000000.0f;
 const char* const kDelayVoicesFailed = "Delay Module couldn't change its number of voices and will be muted!";
 
 VoiceStateRoutines gRoutines{};
+
+bool IsTapeDeck(int type) {
+    return type == MT_Tapedeck1Ch || type == MT_Tapedeck2Ch;
+}
 
 bool RealtimeScopeActive() {
     return TRealtimeScope::Active();
@@ -179,10 +185,24 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
 }
 
 void TSModul::UpdateTapeDeckState(bool keepState) {
-    if ((mType == MT_Tapedeck1Ch || mType == MT_Tapedeck2Ch) && !keepState && HasState(*this) &&
-        gRoutines.resetDeck != nullptr)
-        gRoutines.resetDeck(*this);
+    if (IsTapeDeck(mType) && !keepState) RebindTapeState();
     UpdatePanelViews(kViewAll);
+}
+
+void TSModul::ReleaseTapeState() {
+    if (!IsTapeDeck(mType) || mpMem == nullptr) return;
+    const TBlockHold hold(mpEnsemble);
+    TapeDeck::Release(*this);
+}
+
+void TSModul::RebindTapeState() {
+    if (!IsTapeDeck(mType) || mpMem == nullptr) return;
+    {
+        const TBlockHold hold(mpEnsemble);
+        TapeDeck::Bind(*this);
+    }
+    if (mpRecordBuffer != nullptr && mFileName.Get() != nullptr)
+        mFileName->SetFileName(mpRecordBuffer->GetFileName());
 }
 
 void TSModul::GetPlayMarkers(float& first, float& second) const {

@@ -6,6 +6,7 @@
 #include "ModuleTypeId.h"
 #include "GrainPlayers.h"
 #include "SamplerVoices.h"
+#include "TapeDeck.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
 
@@ -93,6 +94,8 @@ constexpr SamplingRow kSamplingRows[] = {
     {MT_BeatLoop, {}, {}, &PickGrainPlayerRoutine},
     {MT_GrainCloud, {}, {}, &PickGrainCloudRoutine},
     {MT_CloudDelay, {}, {}, &PickGrainDelayRoutine},
+    {MT_Tapedeck1Ch, {}, {}, &TapeDeck::PickTapeDeckAudio},
+    {MT_Tapedeck2Ch, {}, {}, &TapeDeck::PickTapeDeckAudio},
 };
 
 AudioRoutine ChooseSampling(const TSModul& module, bool poly) {

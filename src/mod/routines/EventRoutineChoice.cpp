@@ -1,3 +1,4 @@
+#include "TapeDeck.h"
 #include "EventRoutineChoice.h"
 
 #include "EventDispatcher.h"
@@ -39,6 +40,7 @@ void Install(std::atomic<EventRoutineLookup>& slot, EventRoutineLookup lookup, E
 
 EventRoutine ChooseMonoSamplingEventRoutine(std::int32_t eventId) {
     if (EventRoutine routine = ChooseGrainCloudEventRoutine(eventId)) return routine;
+    if (EventRoutine routine = TapeDeck::ChooseTapeDeckEventRoutine(eventId)) return routine;
     EventRoutine routine = ChooseSamplerEventRoutine(eventId);
     return routine != nullptr ? routine : ChooseGrainPlayerEventRoutine(eventId);
 }
