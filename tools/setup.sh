@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build ccache clang-format python3 python3-numpy python3-mido
   python3-pil fonts-dejavu-core
-  python3-scipy
+  python3-scipy python3-soundfile
   sox sndfile-programs
   g++ g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine wine64

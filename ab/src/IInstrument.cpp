@@ -42,7 +42,7 @@ void IInstrument::getChannelName(std::int32_t index, std::string& text) const {
     text = buffer;
 }
 
-void IInstrument::getParameterInfo(std::int32_t index, ParameterInfo& info) {
+std::int32_t IInstrument::getParameterProperties(std::int32_t index, ParameterInfo& info) {
     if (info.nameLimit > 0) {
         std::string name;
         getParameterName(index, info.nameLimit, name);
@@ -62,6 +62,7 @@ void IInstrument::getParameterInfo(std::int32_t index, ParameterInfo& info) {
     for (std::int32_t& s : info.spare)
         s = 0;
     info.reserved2 = -1;
+    return 1;
 }
 
 std::int32_t IInstrument::setParameterRaw(std::int32_t a, std::int32_t b, std::int32_t c, float d,
@@ -74,19 +75,19 @@ void IInstrument::getParameterDisplay(std::int32_t index, std::string& text) {
     text = printed(getParameter(0, index));
 }
 
-void IInstrument::getParameterDisplayFor(std::int32_t index, float x, std::string& text) {
+void IInstrument::getParameterValueText(std::int32_t index, float x, std::string& text) {
     ParameterInfo info;
-    getParameterInfo(index, info);
+    getParameterProperties(index, info);
     text = printed(info.minimum + (info.maximum - info.minimum) * x);
 }
 
-bool IInstrument::parseParameter(std::int32_t index, const char* text, float& value) {
+bool IInstrument::setParameterFromText(std::int32_t index, const char* text, float& value) {
     if (text == nullptr) return false;
     char* end = nullptr;
     const double number = std::strtod(text, &end);
     if (end == text) return false;
     ParameterInfo info;
-    getParameterInfo(index, info);
+    getParameterProperties(index, info);
     if (info.maximum == info.minimum) return false;
     value = static_cast<float>((number - info.minimum) / (info.maximum - info.minimum));
     return true;
@@ -111,7 +112,7 @@ void IInstrument::buildMap() {
     std::int32_t host = 0;
     for (std::int32_t e = 0; e < total; ++e) {
         ParameterInfo info;
-        getParameterInfo(e, info);
+        getParameterProperties(e, info);
         std::int32_t g = info.groupIndex, n = info.parameterNumber;
         if (g < 0) {
             g = 0;
@@ -152,7 +153,7 @@ std::int32_t IInstrument::findParameter(std::int32_t a, std::int32_t b) {
     if (getNumParameters(0) == 0) return 0;
     if (mFlatMap.empty()) buildMap();
     ParameterInfo info;
-    getParameterInfo(a, info);
+    getParameterProperties(a, info);
     const std::int32_t groups = std::max<std::int32_t>(1, mDescription.channelGroups);
     const std::int32_t g = info.groupIndex < 0 ? 0 : info.groupIndex;
     const std::int32_t n = info.parameterNumber;

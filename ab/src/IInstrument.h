@@ -35,6 +35,13 @@ struct NameRecord {
     std::string text;
 };
 
+// A channel-name record: the host's maximum name length, the name and a flags word.
+struct ChannelProperties {
+    std::int32_t maxLength = 0;
+    std::string name;
+    std::int32_t flags = 0;
+};
+
 // What the program supplies about the instrument.
 struct InstrumentDescription {
     const char* productName = "Tessorn";
@@ -59,20 +66,40 @@ public:
     virtual std::int32_t getNumChannelGroups() const { return mDescription.channelGroups; }
     // "MIDI-Chan. %2d" with the index.
     virtual void getChannelName(std::int32_t index, std::string& text) const;
+    // The name of an audio input (output) channel; 0 when the instrument names none.
+    virtual std::int32_t getInputProperties(std::int32_t index, ChannelProperties& record) {
+        (void)index, (void)record;
+        return 0;
+    }
+    virtual std::int32_t getOutputProperties(std::int32_t index, ChannelProperties& record) {
+        (void)index, (void)record;
+        return 0;
+    }
     virtual std::int32_t getNumPrograms() const { return mDescription.programs; }
+    // The name of a program (index -1: the current one) as at most length - 1 characters and a
+    // terminator; nothing for a length below 1.
+    virtual void getProgramName(std::int32_t argument, std::int32_t index, std::int32_t length,
+                                char* buffer) {
+        (void)argument, (void)index;
+        if (buffer != nullptr && length > 0) buffer[0] = '\0';
+    }
+    virtual void setProgramName(std::int32_t argument, std::int32_t index, const char* text) {
+        (void)argument, (void)index, (void)text;
+    }
     virtual std::int32_t getProgram() = 0;
     virtual void setProgram(std::int32_t index) = 0;
     virtual std::int32_t getNumParameters(std::int32_t flag) const {
         return flag != 0 ? 0 : mDescription.parameters;
     }
-    virtual void getParameterInfo(std::int32_t index, ParameterInfo& info);
+    // Fills the record; 1.
+    virtual std::int32_t getParameterProperties(std::int32_t index, ParameterInfo& info);
     // setParameter (c, d, b, a); 1.
     virtual std::int32_t setParameterRaw(std::int32_t a, std::int32_t b, std::int32_t c, float d,
                                          std::int32_t e, std::int32_t f);
     virtual void getParameterDisplay(std::int32_t index, std::string& text);
-    virtual void getParameterDisplayFor(std::int32_t index, float x, std::string& text);
+    virtual void getParameterValueText(std::int32_t index, float x, std::string& text);
     // A number read from the text as a normalised value; false when none can be read.
-    virtual bool parseParameter(std::int32_t index, const char* text, float& value);
+    virtual bool setParameterFromText(std::int32_t index, const char* text, float& value);
     virtual float getParameter(std::int32_t group, std::int32_t index) = 0;
     virtual void setParameter(std::int32_t index, float value, std::int32_t channel, std::int32_t a) = 0;
     virtual void getParameterName(std::int32_t index, std::int32_t length, std::string& text) = 0;

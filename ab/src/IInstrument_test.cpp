@@ -40,19 +40,19 @@ TEST(Instrument, CapabilitiesAndNames) {
 TEST(Instrument, DisplaysParsingAndTheIdentityMapping) {
     Fixed instrument;
     std::string text;
-    instrument.getParameterDisplayFor(4, 0.25f, text);
+    instrument.getParameterValueText(4, 0.25f, text);
     EXPECT_EQ(text, "0.250");
     instrument.getParameterDisplay(3, text);
     EXPECT_EQ(text, "0.375");
     float value = -1.0f;
-    EXPECT_TRUE(instrument.parseParameter(0, " 0.75x", value));
+    EXPECT_TRUE(instrument.setParameterFromText(0, " 0.75x", value));
     EXPECT_FLOAT_EQ(value, 0.75f);
     value = -1.0f;
-    EXPECT_FALSE(instrument.parseParameter(0, "abc", value));
+    EXPECT_FALSE(instrument.setParameterFromText(0, "abc", value));
     EXPECT_EQ(value, -1.0f);
     QX::AB::ParameterInfo info;
     info.nameLimit = 2;
-    instrument.getParameterInfo(17, info);
+    instrument.getParameterProperties(17, info);
     EXPECT_EQ(info.name, "P1");
     EXPECT_EQ(info.parameterIndex, 17);
     EXPECT_EQ(info.reserved2, -1);

@@ -48,6 +48,10 @@ public:
     bool setResampleAllowed(bool on);
     bool setClipOutput(bool on);
     bool setProcessingSuspended(bool on);
+    // Audio thread: suspends processing from inside a block (never waits).
+    void suspendProcessingFromBlock() {
+        if (mpInterface) mpInterface->suspendFromBlock();
+    }
     std::int32_t getDeviceSampleRate() const { return mpInterface ? mpInterface->getDeviceRate() : 0; }
     float getCpuLoad() const { return mpInterface ? mpInterface->getCpuLoad() : 0.0f; }
     bool setRateRatio(bool on, std::int32_t den, std::int32_t num);

@@ -94,9 +94,10 @@ void InterfaceBase::setRateRatio(bool on, std::int32_t den, std::int32_t num) {
         mRatioRequested = on;
         if (!on) {
             mRequestedNum = mRequestedDen = 1;
-        } else if (num != den && num > 0 && den > 0) {
-            mRequestedNum = num;
-            mRequestedDen = den;
+        } else if (num > 0 && den > 0) {
+            // Equal terms ask for the device rate itself and end an earlier ratio.
+            mRequestedNum = num == den ? 1 : num;
+            mRequestedDen = num == den ? 1 : den;
             apply = true;
         }
     }

@@ -36,6 +36,9 @@ public:
     bool isResampleAllowed() const { return mResampleAllowed; }
     // true adds one to the suspend counter, false takes one away while it is above 0.
     void setSuspended(bool suspended);
+    // Audio thread, inside a block: one more suspension, without waiting for the block (the ones
+    // after it are silent). The user-interface side takes it back with setSuspended(false).
+    void suspendFromBlock() { mSuspendCount.fetch_add(1, std::memory_order_acq_rel); }
     bool isSuspended() const { return mSuspendCount.load(std::memory_order_acquire) > 0; }
     // The instrument rate as the device rate x num / den; off: equal rates.
     void setRateRatio(bool on, std::int32_t den, std::int32_t num);

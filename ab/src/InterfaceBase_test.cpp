@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 
 namespace {
@@ -74,6 +75,25 @@ TEST(BridgeOutput, AGuardThatSuspendsStopsProcessing) {
     EXPECT_EQ(o.bridge->blocks.size(), 3u);
 }
 
+TEST(BridgeOutput, ASuspensionFromInsideABlockSilencesTheFollowingBlocksWithoutWaiting) {
+    Opened o;
+    ASSERT_TRUE(o.openStored("Test Device", {{0, 0}}));
+    // The block suspends from the audio thread; a suspension that held blocks off would wait for
+    // this very block and never return.
+    o.bridge->work = [&] { o.bridge->suspendProcessingFromBlock(); };
+    o.device().run(64, 1000);
+    o.bridge->work = nullptr;
+    EXPECT_FALSE(o.bridge->isProcessing());
+    o.device().run(64, 2000);
+    EXPECT_EQ(o.bridge->blocks.size(), 1u);
+    EXPECT_EQ(o.device().output[0].back(), 0.0f);
+    // The user-interface side takes the suspension back.
+    o.bridge->setProcessingSuspended(false);
+    o.device().run(64, 3000);
+    EXPECT_EQ(o.bridge->blocks.size(), 2u);
+    EXPECT_NE(o.device().output[0].back(), 0.0f);
+}
+
 TEST(BridgeOutput, SuspendedOrHeldBlocksAreSilent) {
     Opened o;
     ASSERT_TRUE(o.openStored("Test Device", {{0, 0}}));
@@ -114,6 +134,23 @@ TEST(BridgeRates, ARequestedRatioRunsTheInstrumentAtHalfTheRate) {
     // The constant settles at 0.5 after the resampler's start-up.
     EXPECT_NEAR(out[1000], 0.5f, 1e-3f);
     EXPECT_NEAR(out.back(), 0.5f, 1e-3f);
+}
+
+TEST(BridgeRates, EqualTermsReturnFromARatioToTheDeviceRate) {
+    Opened o;
+    ASSERT_TRUE(o.openStored("Test Device", {{0, 0}}));
+    struct Step {
+        std::int32_t den, num;
+        float rate;
+    };
+    const Step steps[] = {{1, 4, 176400.0f}, {1, 1, 44100.0f}, {2, 3, 66150.0f}, {2, 2, 44100.0f}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.den) + ":" + std::to_string(s.num));
+        o.bridge->setRateRatio(true, s.den, s.num);
+        ASSERT_FALSE(o.bridge->rates.empty());
+        EXPECT_EQ(o.bridge->rates.back(), s.rate);
+        EXPECT_EQ(o.ksa()->getInstrumentRate(), static_cast<std::int32_t>(s.rate));
+    }
 }
 
 TEST(BridgeRates, UnsupportedRatesFindARatioOrInterpolate) {

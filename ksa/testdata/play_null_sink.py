@@ -142,6 +142,12 @@ def play_once(wine_run, program, driver, out_dir, *extra):
             rec = subprocess.Popen(NICE + ["parec", "-d", "nullout.monitor", "--format=s16le", f"--rate={RATE}",
                                     "--channels=2", "--raw"], stdout=raw, env=env)
         try:
+            # The player starts once the recorder is connected and records the sink's silence; on a
+            # busy machine that takes longer than the half second it used to get.
+            for _ in range(100):
+                if os.path.getsize(raw_path) >= 8192:
+                    break
+                time.sleep(0.1)
             time.sleep(0.5)
             # Wine feeds PulseAudio from its own timer thread; a longer server buffer keeps a busy
             # machine from starving the sink between its pushes.

@@ -74,3 +74,7 @@ void SetSettingInt(const TStr& name, int value) {
 void SetSettingPoint(const TStr& name, TPoint value) {
     SetSettingString(name, TStr("%i %i", value.x, value.y));
 }
+
+void DeleteSetting(const TStr& name) {
+    if (Registry* store = Registry::instance()) store->deleteValue(name.GetText(), false);
+}

@@ -18,6 +18,8 @@ void SetSettingString(const TStr& name, const TStr& value);
 void SetSettingInt(const TStr& name, int value);
 // Stored as the text "%i %i" (x, then y).
 void SetSettingPoint(const TStr& name, TPoint value);
+// Removes the user's value (nothing when there is none).
+void DeleteSetting(const TStr& name);
 
 // Reads "x y" as GetSettingPoint does: two integers, each as "%i" reads it, separated by optional
 // white space. Answers false (point unchanged) unless both are read and fit in 32 bits.

@@ -1,10 +1,8 @@
 #include "TessornAudioBridge.h"
 
 #include "TAudioIO.h"
-#include "TEnsemble.h"
 #include "TTessorn.h"
 
-#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -20,7 +18,10 @@ TessornAudioBridge::TessornAudioBridge(std::unique_ptr<TTessorn> controller, TAu
     : QX::AB::ImpKSA(deviceInterface), mpTessorn(std::move(controller)), mAudio(audio) {
     setResampleAllowed(true);
     setClipOutput(true);
-    if (mpTessorn) mpInstrument = std::make_unique<TessornInstrument>(*mpTessorn);
+    if (mpTessorn) {
+        mpInstrument = std::make_unique<TessornInstrument>(*mpTessorn);
+        mpTessorn->SetAudioBridge(this);
+    }
     mAudio.SetEngineHost(this);
 }
 
@@ -32,6 +33,7 @@ TessornAudioBridge::~TessornAudioBridge() {
 }
 
 void TessornAudioBridge::releaseController() {
+    if (mpTessorn) mpTessorn->SetAudioBridge(nullptr);
     mpInstrument.reset();
     mpTessorn.reset();
 }
@@ -58,10 +60,15 @@ void TessornAudioBridge::outputChannelName(int index, std::string& text) {
 }
 
 void TessornAudioBridge::setSampleRate(float rate) {
-    if (!mpTessorn || !std::isfinite(rate) || rate < 1.0f || rate > 4.0e6f) return;
-    TEnsemble* ensemble = mpTessorn->GetAttachedEnsemble();
-    const auto whole = static_cast<int32_t>(rate);
-    if (ensemble != nullptr && ensemble->GetSampleRate() != whole) ensemble->SetSampleRate(whole, true);
+    if (mpTessorn) mpTessorn->SetSampleRate(rate);
+}
+
+bool TessornAudioBridge::CountAudioOverloads(bool overloaded) {
+    return mpTessorn && mpTessorn->CountAudioOverloads(overloaded, mAudio.WasRebuiltInBlock());
+}
+
+bool TessornAudioBridge::IsOptimizationOn() const {
+    return mpTessorn && mpTessorn->GetOptimization() != 0;
 }
 
 bool TessornAudioBridge::NextMidiEvent(int frame, EngineMidiEvent& event, int& nextFrame) {

@@ -2,9 +2,11 @@
 // library about this instrument: 16 input and 16 output channels with their names, every sample
 // rate accepted, the instrument interface, and the block processing, which hands each device block
 // to the audio controller's TAudioIO::ProcessBlock. The audio controller asks the bridge back, as
-// its engine host, for the routed channels and the MIDI input due at each frame.
+// its engine host, for the routed channels and the MIDI input due at each frame, and the
+// controller, through IAudioBridgeLink, for the run switch, the device's rate and its load.
 #pragma once
 
+#include "AudioBridgeLink.h"
 #include "IEngineHost.h"
 #include "ImpKSA.h"
 #include "TessornInstrument.h"
@@ -14,7 +16,7 @@
 class TAudioIO;
 class TTessorn;
 
-class TessornAudioBridge : public QX::AB::ImpKSA, public IEngineHost {
+class TessornAudioBridge : public QX::AB::ImpKSA, public IEngineHost, public IAudioBridgeLink {
 public:
     // The bridge takes the controller and runs the audio controller's blocks; it makes its own
     // device interface unless one is given. Conversion is allowed and clipping on.
@@ -49,6 +51,19 @@ public:
     bool NextMidiEvent(int frame, EngineMidiEvent& event, int& nextFrame) override;
     double GetEngineCpuLoad() const override { return getCpuLoad(); }
     void SendMidiRealtime(int port, std::uint8_t status) override;
+    // The controller's overload rule; the check after a chain change does not count.
+    bool CountAudioOverloads(bool overloaded) override;
+    bool IsOptimizationOn() const override;
+
+    // --- IAudioBridgeLink ---
+    std::int32_t GetDeviceBaseRate() const override { return getDeviceSampleRate(); }
+    bool SetDeviceRateRatio(std::int32_t den, std::int32_t num) override {
+        return setRateRatio(true, den, num);
+    }
+    void SetProcessingSuspended(bool suspended) override { setProcessingSuspended(suspended); }
+    bool IsProcessing() const override { return isProcessing(); }
+    void SuspendFromBlock() override { suspendProcessingFromBlock(); }
+    double GetCpuLoad() const override { return getCpuLoad(); }
 
 private:
     std::unique_ptr<TTessorn> mpTessorn;

@@ -3,6 +3,7 @@
 #include "AutomationTestSupport_test.h"
 #include "TEnsemble.h"
 #include "TSrcVar.h"
+#include "TessornInstrument.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,34 @@ TEST_F(HostLayer, ProgramsAndIndexMapping) {
     controller.SetTargetInstrument(nullptr);
     EXPECT_EQ(TessornAutomation::GetProgram(controller), -1);
     EXPECT_EQ(TessornAutomation::GetParameter(controller, 0), 0.0f);
+}
+
+// The instrument interface counts and describes the ensemble's automation parameters; a host that
+// asks with the flag set hears of none.
+TEST_F(HostLayer, TheInstrumentInterfaceDescribesTheAutomationParameters) {
+    TessornInstrument instrument(controller);
+    EXPECT_EQ(instrument.getNumParameters(1), 0);
+    EXPECT_EQ(instrument.getNumParameters(0), ensemble.GetAutomationCount());
+    EXPECT_EQ(instrument.getNumParameters(0), 100);
+
+    QX::AB::ParameterInfo info;
+    info.nameLimit = 24;
+    EXPECT_EQ(instrument.getParameterProperties(0, info), 1);
+    EXPECT_EQ(info.name, "Cutoff");
+    EXPECT_EQ(info.maximum, 200.0f);
+    EXPECT_EQ(info.flags[0], 1);
+    QX::AB::ParameterInfo unused;
+    unused.nameLimit = 16;
+    EXPECT_EQ(instrument.getParameterProperties(150, unused), 1);
+    EXPECT_EQ(unused.name, "{unused151}");
+
+    std::string text;
+    instrument.getParameterValueText(0, 1.0f, text);
+    EXPECT_EQ(text, "200");
+    float value = -1.0f;
+    EXPECT_TRUE(instrument.setParameterFromText(0, "100", value));
+    EXPECT_FLOAT_EQ(value, cutoff->mpSrcVar->OutputToValue(100.0f));
+    EXPECT_FALSE(instrument.setParameterFromText(150, "100", value));
 }
 
 } // namespace

@@ -1,13 +1,10 @@
 #include "EngineServices.h"
 
 #include "KernelSelection.h"
+#include "SampleMemoryKernels.h"
 #include "TickRoutineGetters.h"
 
 namespace {
-
-AudioRoutine NoRoutine(const TSModul&) {
-    return nullptr;
-}
 
 ControlRateRoutineTables& ControlRateTables() {
     // The module model's choosers: the routine of the module's library by its voice count, so
@@ -17,16 +14,13 @@ ControlRateRoutineTables& ControlRateTables() {
 }
 
 VectorKernelTables& KernelTables() {
-    // The module model's polyphonic kernels (from each type's kernel column); the sample-memory
-    // kernels answer none until their library installs them.
-    static VectorKernelTables tables{&kernels::SelectPolyphonCalcKernel,
-                                     &kernels::SelectPolyphon2thru4Kernel,
-                                     &kernels::SelectPolyphon5thru8Kernel,
-                                     &kernels::SelectPolyphonKernel,
-                                     &NoRoutine,
-                                     &NoRoutine,
-                                     &NoRoutine,
-                                     &NoRoutine};
+    // The module model's polyphonic kernels (from each type's kernel column) and its sample-memory
+    // kernels.
+    static VectorKernelTables tables{
+        &kernels::SelectPolyphonCalcKernel,   &kernels::SelectPolyphon2thru4Kernel,
+        &kernels::SelectPolyphon5thru8Kernel, &kernels::SelectPolyphonKernel,
+        &kernels::SelectSamplingCalcKernel,   &kernels::SelectSampling2thru4Kernel,
+        &kernels::SelectSampling5thru8Kernel, &kernels::SelectSamplingKernel};
     return tables;
 }
 

@@ -10,7 +10,9 @@
 #include "Settings.h"
 #include "TAudioFileBuf.h"
 #include "TDelayBuffer.h"
+#include "MidiFileTarget.h"
 #include "THDStreamingImpl.h"
+#include "TMFPlayer.h"
 #include "TRecordBufferImpl.h"
 #include "TEnsemble.h"
 #include "TMessageText.h"
@@ -93,6 +95,19 @@ void AppendLimited(std::array<Entry, TAudioIO::kMaxShortList>& list, int32_t& co
 // ---------------------------------------------------------------------------------------------
 // Routine choice
 
+namespace {
+
+// The sample-memory kernel of the form for the voice count (unpatched), or null.
+AudioRoutine SamplingKernel(const TSModul& module, int32_t voices) {
+    AudioRoutine kernel = nullptr;
+    if (voices >= 2 && voices <= 4) kernel = SelectSampling2thru4Kernel(module);
+    if (kernel == nullptr && voices >= 5 && voices <= 8) kernel = SelectSampling5thru8Kernel(module);
+    if (kernel == nullptr) kernel = SelectSamplingKernel(module);
+    return kernel;
+}
+
+} // namespace
+
 AudioRoutine ChooseProcessRoutine(const TSModul& module) {
     const int32_t voices = VoicesOf(module);
     if (module.mType == MT_LadderFilter || module.mType == MT_LadderFilterFM)
@@ -104,10 +119,7 @@ AudioRoutine ChooseProcessRoutine(const TSModul& module) {
     if (voices > 1 && VectorKernelsEnabled(module)) {
         const bool upTo4 = voices >= 2 && voices <= 4;
         const bool upTo8 = voices >= 5 && voices <= 8;
-        AudioRoutine kernel = nullptr;
-        if (kernel == nullptr && upTo4) kernel = SelectSampling2thru4Kernel(module);
-        if (kernel == nullptr && upTo8) kernel = SelectSampling5thru8Kernel(module);
-        if (kernel == nullptr) kernel = SelectSamplingKernel(module);
+        AudioRoutine kernel = SamplingKernel(module, voices);
         if (kernel == nullptr && upTo4) kernel = SelectPolyphon2thru4Kernel(module);
         if (kernel == nullptr && upTo8) kernel = SelectPolyphon5thru8Kernel(module);
         if (kernel == nullptr) kernel = SelectPolyphonKernel(module);
@@ -123,7 +135,12 @@ AudioRoutine ChooseAudioRoutine(const TSModul& module) {
         if (module.HasVariableSignalKind() && !module.IsAudio() && module.mType != MT_SingleDelay &&
             module.mType != MT_DiffuserDelay)
             return nullptr;
-        if (AudioRoutine routine = definition->GetAudioFkt(module, VoicesOf(module))) return routine;
+        // A sample-memory kernel comes before the definition's plain routines.
+        const int32_t voices = VoicesOf(module);
+        if (voices > 1 && VectorKernelsEnabled(module))
+            if (AudioRoutine kernel = SamplingKernel(module, voices))
+                return GetAndModifyAudioFunktion(kernel);
+        if (AudioRoutine routine = definition->GetAudioFkt(module, voices)) return routine;
     }
     return ChooseProcessRoutine(module);
 }
@@ -169,7 +186,11 @@ TAudioIO::TAudioIO(TEnsemble* ensemble) : mpEnsemble(ensemble) {
     empty->loop = std::make_unique<AudioLoop>();
     mPublished.store(empty.release(), std::memory_order_release);
     UpdateRateDependents();
-    if (mpEnsemble != nullptr) SetAudioProcessing(mpEnsemble, this);
+    if (mpEnsemble != nullptr) {
+        SetAudioProcessing(mpEnsemble, this);
+        mMidiFileTarget = std::make_unique<EnsembleMidiFileTarget>(*mpEnsemble);
+        mMidiFilePlayer = std::make_unique<TMFPlayer>(*mMidiFileTarget);
+    }
 }
 
 TAudioIO& TAudioIO::AttachNew(TEnsemble& ensemble) {
@@ -548,6 +569,11 @@ void TAudioIO::PlayerFollowNote(bool on) {
         PlayerNoteOn();
     else if (!on && mPlayerStopMode == kOnNote)
         PlayerNoteOff();
+    // The recorder's start and stop modes that follow notes.
+    if (on && mRecordStartMode == kOnNote)
+        StartRecordingOnNote();
+    else if (!on && mRecordStopMode == kOnNote)
+        PauseRecording();
 }
 
 void TAudioIO::SetOutputModule(TSModul* module) {

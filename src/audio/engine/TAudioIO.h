@@ -22,6 +22,7 @@
 #pragma once
 
 #include "AudioLoop.h"
+#include "Files/FileName_GP.h"
 #include "AudioProcessingLink.h"
 #include "IEngineHost.h"
 #include "RelaxedAtomic.h"
@@ -32,12 +33,83 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+class EnsembleMidiFileTarget;
 class TEnsemble;
+class THDStreaming;
+class TMFPlayer;
 class TSModul;
 struct TModuleMem;
+
+// A run flag of a deck: the UI thread clears it before it waits for the block in progress, so its
+// store is ordered before that wait; the audio thread reads it once per frame.
+class DeckFlag {
+public:
+    DeckFlag() = default;
+    DeckFlag(const DeckFlag&) = delete;
+    DeckFlag& operator=(const DeckFlag&) = delete;
+    int32_t Get() const noexcept { return mValue.load(std::memory_order_acquire); }
+    operator int32_t() const noexcept { return Get(); }
+    DeckFlag& operator=(int32_t value) noexcept {
+        mValue.store(value, std::memory_order_seq_cst);
+        return *this;
+    }
+
+private:
+    std::atomic<int32_t> mValue{0};
+};
+
+// The player deck's command record: the code, then the arguments and results of the commands.
+struct DeckCommand {
+    enum Code : int32_t {
+        kPlay = 1,
+        kPause = 2,
+        kSetLoop = 3,
+        kStop = 4,
+        kChoosePlayFile = 5,
+        kUpdateStatus = 6,
+        kNoPlayFile = 7
+    };
+    int32_t code = 0;
+    int32_t reserved = 0;
+    float position = 0.0f; // seconds
+    float length = 0.0f;   // seconds
+    int32_t sampleRate = 0;
+    uint8_t active = 0;
+    uint8_t paused = 0;
+    uint8_t loop = 0;
+    uint8_t stopped = 0;
+    QX::GP::FileName file;
+};
+
+// The recorder deck's command record.
+struct RecorderFileSpec {
+    enum Code : int32_t {
+        kRecordArm = 0,
+        kRecordPause = 1,
+        kRecordStop = 2,
+        kRecordPlay = 3,
+        kRecordLength = 5,
+        kRecordNewFile = 6,
+        kUpdateRecStatus = 7,
+        kRecordRename = 8
+    };
+    int32_t code = 0;
+    float time = 0.0f;   // seconds
+    float length = 0.0f; // seconds
+    int32_t reserved = 0;
+    uint8_t recording = 0;
+    uint8_t playing = 0;
+    uint8_t paused = 0;
+    uint8_t reserved2 = 0;
+    uint8_t loop = 0;
+    uint8_t timeValid = 1;
+    QX::GP::FileName file;
+    std::string newName;
+};
 
 class TAudioIO : public IAudioProcessing {
 public:
@@ -173,6 +245,44 @@ public:
         (void)direction, (void)channel;
         return true;
     }
+
+    // --- Decks (commands on the UI thread) ---
+
+    // The player's and the recorder's commands; results are written back into the record. Both do
+    // nothing when their stream cannot be had.
+    void ExecuteDeckCommand(DeckCommand& command);
+    void ExecuteRecorderCommand(RecorderFileSpec& command);
+    void SetPlayerLoop(bool loop);
+    void SetRecorderLoop(bool loop);
+    // The player stream holds a file for playback; the recorder stream has a recording open.
+    bool IsPlayerLoaded() const;
+    bool IsRecording() const;
+    // Recording pauses (the file stays open).
+    void PauseRecording();
+    // A note-on in record start mode 2 (audio thread).
+    void StartRecordingOnNote();
+    // The hidden input and output modules follow the decks.
+    void RefreshIoModules();
+    THDStreaming* GetPlayerStream() const { return mPlayerStream.get(); }
+    THDStreaming* GetRecorderStream() const { return mRecorderStream.get(); }
+    double GetPlayerPosition() const { return mPlayerPos.load(std::memory_order_acquire); }
+    bool IsWaitingForCountIn() const { return mWaitCountIn.Get() != 0; }
+    bool IsRecorderPaused() const { return mRecorderPaused.Get() != 0; }
+
+    // The recorder settings (written by the recorder settings form): start mode 0 by command, 1
+    // with the clock after the count-in, 2 at a MIDI note-on; stop mode 0 by command, 1 with the
+    // clock, 2 at a MIDI note-off, 3 after the record length; count-in and length in quarter notes;
+    // the player follows the recording.
+    int32_t mRecordStartMode = 0;
+    int32_t mRecordStopMode = 0;
+    int32_t mCountInBeats = 0;
+    int32_t mRecordLengthBeats = 4;
+    int32_t mSyncPlayer = 0;
+
+    // The ensemble's MIDI file player, stepped once per frame after the clock advanced; null
+    // without an ensemble.
+    TMFPlayer* GetMidiFilePlayer() const { return mMidiFilePlayer.get(); }
+    EnsembleMidiFileTarget* GetMidiFileTarget() const { return mMidiFileTarget.get(); }
 
     // The CPU limit in percent, 1 to 100 ("MaxUsage", default 95).
     void SetMaxUsage(int32_t percent);
@@ -380,11 +490,56 @@ private:
     int32_t mMaxUsage = kDefaultMaxUsage;
     RelaxedAtomic<float> mAverageLoad;
     RelaxedAtomic<int32_t> mProfiling;
-    RelaxedAtomic<int32_t> mPlaying;
-    RelaxedAtomic<int32_t> mPlayerPaused;
-    RelaxedAtomic<int32_t> mPlayerFileReady;
+    DeckFlag mPlaying;
+    DeckFlag mPlayerPaused;
+    DeckFlag mPlayerFileReady;
     std::atomic<int32_t> mPlayerRestart{0};
-    RelaxedAtomic<int32_t> mRecording;
+    DeckFlag mRecording;
+
+    // Decks. The streams are made at the first command that needs them.
+    struct StreamDeleter {
+        void operator()(THDStreaming* stream) const;
+    };
+    bool MakeDeckStreams();
+    // Waits until the block in progress (if any) has ended; the line names the waiting command.
+    void WaitForDeckBlock(const char* line) const;
+    void SilencePlayerOutputs();
+    void ClearInputMeters();
+    void StartPlayer();
+    void StopPlayer();
+    void StartRecording(bool endOfCountIn);
+    bool PlayerHolds(const QX::GP::FileName& file) const;
+    void ReportRecorderLength(RecorderFileSpec& command);
+    void NewRecorderFile(RecorderFileSpec& command);
+    void RenameRecorderFile(RecorderFileSpec& command);
+    // The deck work of one frame before the chain (count-in and punch-out; player) and after it
+    // (recorder), and of the block after the master gain. start and end are the recorded frames
+    // of the block.
+    void ServeDecksBeforeChain(TModuleMem* inputMem, int frame, int& start, int& end);
+    void ServeDecksAfterChain(TModuleMem* outputMem, float* const* routedOut, int frame);
+    void WriteRecordedBlock(float* const* routedOut, int start, int end);
+
+    std::unique_ptr<THDStreaming, StreamDeleter> mPlayerStream;
+    std::unique_ptr<THDStreaming, StreamDeleter> mRecorderStream;
+    // The file the player stream has open (for the recorder's checks).
+    QX::GP::FileName mPlayerFile;
+    DeckFlag mPlayerAtEnd;
+    std::atomic<double> mPlayerPos{0.0};
+    double mPlayerRateRatio = 1.0;
+    DeckFlag mRecorderPaused;
+    DeckFlag mRecorderPlaying;
+    DeckFlag mRecorderAtEnd;
+    std::atomic<double> mRecorderPos{0.0};
+    double mRecorderRateRatio = 1.0;
+    RelaxedAtomic<float> mRecordStartClock;
+    DeckFlag mWaitCountIn;
+    DeckFlag mWaitPunchOut;
+    // Whether the block's recording stopped at a punch-out frame.
+    bool mPunchedOut = false;
+    QX::GP::FileName mDeckFile;
+    QX::GP::FileName mDeckNewFile;
+    std::unique_ptr<EnsembleMidiFileTarget> mMidiFileTarget;
+    std::unique_ptr<TMFPlayer> mMidiFilePlayer;
 
     // ProcessList (with the calc kernels by record) and the live short lists, UI thread only.
     TProcessList mProcessList;

@@ -1,12 +1,16 @@
 // Block processing: the audio thread's entry into the engine, the measured variant, the CPU
 // statistics and the level meters.
 #include "TAudioIO.h"
+#include "TOSCPortManager.h"
 
 #include "AudioProcessing.h"
 #include "CQTime.h"
 #include "EngineServices.h"
+#include "HiddenModuleValues.h"
 #include "RealtimeScope.h"
 #include "TEnsemble.h"
+#include "THDStreaming.h"
+#include "TMFPlayer.h"
 #include "TModuleMem.h"
 
 #include <algorithm>
@@ -27,19 +31,6 @@ std::uint32_t CyclesPerSecond() {
         return static_cast<std::uint32_t>(static_cast<std::uint64_t>(clock.TicksPerMs()) * 1000u);
     }();
     return cycles;
-}
-
-// Where output k of a voice memory keeps voice 0.
-float* OutputSlot(TModuleMem* mem, int k) {
-    if (k < 0 || k >= mem->mNumOut) return nullptr;
-    if (mem->mNumVoices > 1) return mem->mppOut != nullptr ? mem->mppOut[k] : nullptr;
-    return mem->mpOut != nullptr ? mem->mpOut + k : nullptr;
-}
-
-// What input k of a voice memory reads for voice 0.
-float InputValue(const TModuleMem* mem, int k) {
-    if (k < 0 || k >= mem->mNumInputs || mem->mppIn == nullptr || mem->mppIn[k] == nullptr) return 0.0f;
-    return mem->mppIn[k][0];
 }
 
 } // namespace
@@ -161,6 +152,12 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
         TModuleMem* inputMem = mpInputModuleMem.load(std::memory_order_acquire);
         TModuleMem* outputMem = mpOutputModuleMem.load(std::memory_order_acquire);
         const AudioLoop& loop = *chain->loop;
+        // OSC packets reach their listeners at the frame their time tag falls due.
+        TOSCPortManager* osc = mpEnsemble != nullptr ? mpEnsemble->GetOSCPortManager() : nullptr;
+        TMFPlayer* midiFile = mMidiFilePlayer.get();
+        // The recorded frames of the block (a punch-in or punch-out inside it moves them).
+        int recordStart = 0;
+        int recordEnd = frames - 1;
         int nextEventFrame = 0;
         for (int frame = 0; frame < frames; ++frame) {
             mCurrentFrame = frame;
@@ -172,7 +169,9 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
                     DispatchMidiEvent(event);
                 nextEventFrame = next;
             }
+            if (osc != nullptr) osc->deliverFrame(static_cast<std::uint32_t>(frame), rate);
             AdvanceFrame();
+            if (midiFile != nullptr) midiFile->StepWhenDue(mClockPosition.Get());
 
             // Control rate: the countdown keeps the fraction, so ticks fall at fractional spacing.
             float countdown = mTickCountdown - 1.0f;
@@ -191,6 +190,7 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
                     if (float* slot = OutputSlot(inputMem, k)) *slot = routedIn[k][frame];
                 }
             }
+            ServeDecksBeforeChain(inputMem, frame, recordStart, recordEnd);
 
             loop.Run();
 
@@ -201,6 +201,7 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
                 for (int k = 0; k < kChannels; ++k)
                     if (routedOut[k] != nullptr) routedOut[k][frame] = 0.0f;
             }
+            ServeDecksAfterChain(outputMem, routedOut, frame);
         }
 
         float minEven = 0.0f, maxEven = 0.0f, minOdd = 0.0f, maxOdd = 0.0f;
@@ -209,6 +210,9 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
         mOutMaxEven = maxEven;
         mOutMinOdd = minOdd;
         mOutMaxOdd = maxOdd;
+        // The network clock steps, the send rings go out and received packets are scheduled.
+        if (osc != nullptr) osc->tick(static_cast<std::uint32_t>(frames), rate);
+        WriteRecordedBlock(routedOut, recordStart, recordEnd);
     }
 
     if (sse) SetFlushToZero();

@@ -9,6 +9,7 @@
 #include "TModuleMem.h"
 #include "ModuleTypeId.h"
 #include "TOSCPortManager.h"
+#include "TMFPlayer.h"
 #include "TSModul.h"
 
 #include <algorithm>
@@ -157,6 +158,13 @@ void TAudioIO::ClockStart(int32_t source, bool fromStart, bool resync) {
             if (TModuleMem* record =
                     mClockNotified[static_cast<std::size_t>(i)].load(std::memory_order_acquire))
                 ResetClockModule(record, mode);
+        if (mMidiFilePlayer) mMidiFilePlayer->ClockStarted();
+        // A recording armed to start with the clock counts in from here.
+        if (mRecordStartMode == 1 && IsRecording()) {
+            mRecordStartClock = mClockPosition.Get();
+            mWaitCountIn = 1;
+            mWaitPunchOut = 1;
+        }
     }
     mAtStart = 0;
 }
@@ -179,6 +187,8 @@ void TAudioIO::ClockStop() {
             if (TModuleMem* record =
                     mClockNotified[static_cast<std::size_t>(i)].load(std::memory_order_acquire))
                 ResetClockModule(record, 0);
+        if (mMidiFilePlayer) mMidiFilePlayer->AllNotesOff();
+        if (mRecordStopMode == 1) PauseRecording();
     }
     mAtStart = mClockTicks.Get() == -1.0f ? 1 : 0;
 }
@@ -196,6 +206,10 @@ void TAudioIO::SetSongPosition(int32_t position, bool setClock) {
         if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mType != MT_SongPosition) continue;
         const float* current = mem->OutputValue(0);
         if (current != nullptr && *current != value) mem->SetOutputAndSend(0, value, 0);
+    }
+    if (mMidiFilePlayer) {
+        mMidiFilePlayer->Reset();
+        mMidiFilePlayer->Locate(position);
     }
     mAtStart = position == 0 ? 1 : 0;
 }

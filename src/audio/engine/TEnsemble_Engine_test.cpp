@@ -86,7 +86,7 @@ TEST_F(EnsembleTest, ClearEmptiesTheTreeTheHistoryAndTheRecordsOfRemovedModules)
     ASSERT_EQ(ensemble.GetLastVoiceReduced(), synth);
     ensemble.RecordEventLoop(osc);
     ASSERT_EQ(ensemble.GetEventLoopModule(), osc);
-    ensemble.GetEnsCom()->AddLearnModule(synth);
+    ensemble.GetEnsCom()->AddGlidingInstrument(synth);
     ensemble.SetOutputModule(fader);
     ensemble.mpMonitorLeft = fader->mppOutPort != nullptr ? fader->mppOutPort[0] : nullptr;
     ensemble.SetUnsavedChange(true);
@@ -569,9 +569,9 @@ TEST_F(EnsembleTest, GlidesAdvanceOncePerTickAndEndExactlyOnTheirTargets) {
     fast->mpInstr->mMorphTarget = 0.0f;
     fast->mpInstr->mMorphPosition = 1.0f;
     fast->mpInstr->mGlideStep = -0.3f;
-    ASSERT_TRUE(com->AddLearnModule(slow));
-    ASSERT_TRUE(com->AddLearnModule(fast));
-    EXPECT_TRUE(com->AddLearnModule(fast)); // listed once
+    ASSERT_TRUE(com->AddGlidingInstrument(slow));
+    ASSERT_TRUE(com->AddGlidingInstrument(fast));
+    EXPECT_TRUE(com->AddGlidingInstrument(fast)); // listed once
     EXPECT_EQ(com->GetGlidingCount(), 2);
 
     for (int tick = 0; tick < 4; ++tick) {
@@ -597,17 +597,17 @@ TEST_F(EnsembleTest, TheGlidingListHoldsThirtyTwoModulesAndKeepsItsOrder) {
     std::vector<std::unique_ptr<TSModul>> modules;
     for (int i = 0; i < 33; ++i) {
         modules.push_back(std::make_unique<TSModul>(&ensemble, nullptr));
-        EXPECT_EQ(com.AddLearnModule(modules.back().get()), i < 32);
+        EXPECT_EQ(com.AddGlidingInstrument(modules.back().get()), i < 32);
     }
     EXPECT_EQ(com.GetGlidingCount(), 32);
-    com.RemoveLearnModule(modules[0].get());
-    com.RemoveLearnModule(modules[32].get()); // not listed
+    com.RemoveGlidingInstrument(modules[0].get());
+    com.RemoveGlidingInstrument(modules[32].get()); // not listed
     EXPECT_EQ(com.GetGlidingCount(), 31);
     EXPECT_EQ(com.GetGliding(0), modules[1].get());
     EXPECT_EQ(com.GetGliding(30), modules[31].get());
     EXPECT_EQ(com.GetGliding(31), nullptr);
     EXPECT_FALSE(com.IsGlidingBusy());
-    com.ClearLearn();
+    com.ClearGliding();
     EXPECT_EQ(com.GetGlidingCount(), 0);
 }
 

@@ -1,6 +1,7 @@
 // The delay buffers that the engine makes for delay modules, and the delay lines that run on them:
-// lengths and voice counts, failures that keep the old rings, the saved file, and the Single and
-// Diffuser Delay routines on their rings (taps, interpolation, the all-pass response, bad input).
+// lengths and voice counts, failures that keep the old rings, the saved file, the Single and
+// Diffuser Delay routines on their rings (taps, interpolation, the all-pass response, bad input), and
+// the Scope's traces.
 #include "AudioFileInterface.h"
 #include "AudioRoutineChooser.h"
 #include "AudioTestSupport_test.h"
@@ -9,6 +10,7 @@
 #include "IAudioBuf.h"
 #include "IDelayBuffer.h"
 #include "MessageRecorder.h"
+#include "ScopeCapture.h"
 #include "ModuleDefinition.h"
 #include "ModuleCommands.h"
 #include "TDelayBuffer.h"
@@ -33,15 +35,20 @@ using tessorn::testing::recordedMessages;
 // A delay module of the type in an ensemble as the program makes it (with its audio controller),
 // made and wired through the commands of its history: an oscillator feeds In, Out feeds the audio
 // output. The quality is set through the module's interpolation setting.
+// With `running`, a device that runs blocks is attached before anything is made, so every edit
+// takes the way it takes while audio runs.
 struct DelayRig {
-    explicit DelayRig(int type, int voices = 1, int quality = 1) {
+    explicit DelayRig(int type, int voices = 1, int quality = 1, bool running = false) {
+        if (running) device = std::make_unique<audiotest::NoteDevice>(engine);
         top->mpInstr->mVoices = voices;
         top->mpInstr->AllNotesOff(false);
         output = Create(MT_AudioOut);
         source = Create(kSawType);
         module = Create(type);
-        Wire(source, 0, module, type == MT_SingleDelay ? 1 : 2);
-        Wire(module, 0, output, 0);
+        Wire(source, 0, module, InputOf(type));
+        // The Scope has no output: it is a sink that the oscillator feeds, and the oscillator is
+        // active through Audio Out.
+        Wire(module->mNumOutPorts > 0 ? module : source, 0, output, 0);
         module->SetSampleMode(quality);
     }
     ~DelayRig() { TDelayBuffer::FailRingsAfter(-1); }
@@ -77,6 +84,20 @@ struct DelayRig {
         return ms;
     }
 
+    // The input that records: In (the Scope's first input).
+    static int InputOf(int type) {
+        switch (type) {
+        case MT_SingleDelay:
+            return 1;
+        case MT_DiffuserDelay:
+            return 2;
+        case MT_GrainDelay:
+            return 6;
+        default:
+            return 0;
+        }
+    }
+
     static constexpr int kSawType = 170;
     modtest::RecordingTessorn controller;
     TEnsemble ensemble{&controller};
@@ -85,6 +106,7 @@ struct DelayRig {
     TSModul* output = nullptr;
     TSModul* source = nullptr;
     TSModul* module = nullptr;
+    std::unique_ptr<audiotest::NoteDevice> device;
 };
 
 // The platform's name of a host path (with the file type of its extension, which writing needs).
@@ -121,6 +143,23 @@ TEST(DelayBuffer, LengthsInMillisecondsAndRoundedVoiceCounts) {
     buffer.SetSaveVoice(0);
     buffer.SetSaveVoice(9);
     EXPECT_EQ(buffer.GetSaveVoice(), 8);
+}
+
+// Every delay type made in an instrument of 5 voices while audio runs has a ring for each voice
+// of its memory.
+TEST(DelayBuffer, DISABLED_EveryDelayTypeGetsItsRingsInAnInstrumentOfSeveralVoices) {
+    for (int type : {MT_SingleDelay, MT_DiffuserDelay, MT_MultiTapDelay, MT_GrainDelay}) {
+        DelayRig rig(type, 5, 1, true);
+        ASSERT_NE(rig.module->mpMem, nullptr) << type;
+        EXPECT_NE(rig.module->mpBuffer, nullptr) << type;
+        if (rig.module->mpBuffer == nullptr) continue;
+        ASSERT_EQ(rig.Mem().mNumVoices, 5) << type;
+        EXPECT_EQ(rig.Buffer().GetNumVoices(), 8) << type;
+        for (int v = 0; v < 8; ++v) {
+            ASSERT_NE(rig.Buffer().GetVoiceBuffer(v), nullptr) << type << " " << v;
+            EXPECT_GT(rig.Buffer().GetVoiceBuffer(v)->GetNumFrames(), 0) << type << " " << v;
+        }
+    }
 }
 
 TEST(DelayBuffer, TheSameVoiceCountAllocatesNothing) {
@@ -316,6 +355,169 @@ TEST(DiffuserDelay, AnImpulseThroughTenMillisecondsIsTheAllPassResponse) {
     file << "g " << g << " delay 442\n";
     for (float v : out)
         file << v << "\n";
+}
+
+// --- Scope
+
+// A Scope's record cell as an integer (ring positions; -1 none).
+std::int32_t ScopeCell(const DelayRig& rig, int slot) {
+    return IntOf(rig.Mem().mpOut[slot]);
+}
+
+// The frames a trace takes until it is shown, by TP and TS (ms) at 44100 Hz over a ring of 4410
+// frames: the display end is TP + TS in frames, truncated and kept inside the ring.
+TEST(Scope, ATraceIsShownOnceItReachesTheDisplayEnd) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct Case {
+        float tp, ts;
+        std::int32_t frames;
+    } cases[] = {
+        {0.0f, 10.0f, 441}, {0.0f, 1.0f, 44},      {5.0f, 10.0f, 661}, {-5.0f, 10.0f, 220},
+        {-50.0f, 1.0f, 1},  {100.0f, 10.0f, 4410}, {nan, 10.0f, 1},    {0.0f, 1e30f, 4410},
+    };
+    for (const Case& c : cases) {
+        DelayRig rig(MT_Scope);
+        ASSERT_EQ(ChooseAudioRoutine(*rig.module), &ScopeCapture);
+        rig.Buffer().SetMaxDelayTime(100);
+        rig.Event(kScopeTimePosId, c.tp);
+        rig.Event(kScopeTimeScaleId, c.ts);
+        rig.module->TakePanelRefresh();
+        rig.Event(kScopeTrigId, 1.0f);
+        for (std::int32_t n = 1; n < c.frames; ++n)
+            rig.Run(static_cast<float>(n));
+        EXPECT_EQ(ScopeCell(rig, SampleReadState::mTraceEnd), SampleReadState::kNone) << c.tp << " " << c.ts;
+        EXPECT_EQ(rig.module->TakePanelRefresh() & kScopeRedrawCode, 0) << c.tp << " " << c.ts;
+        rig.Run(static_cast<float>(c.frames));
+        EXPECT_EQ(ScopeCell(rig, SampleReadState::mTraceEnd), c.frames) << c.tp << " " << c.ts;
+        EXPECT_NE(rig.module->TakePanelRefresh() & kScopeRedrawCode, 0) << c.tp << " " << c.ts;
+        // The samples stand in the ring as they came.
+        IAudioBuf* ring = rig.Buffer().GetVoiceBuffer(0);
+        for (std::int32_t f = 0; f < c.frames; ++f)
+            ASSERT_EQ(ring->GetSample(f, 0), static_cast<float>(f + 1)) << f;
+    }
+}
+
+TEST(Scope, ATraceFillsTheRingOnceAndTriggersWaitForIt) {
+    DelayRig rig(MT_Scope);
+    rig.Buffer().SetMaxDelayFrames(100);
+    IAudioBuf* ring = rig.Buffer().GetVoiceBuffer(0);
+    // Without a trigger nothing is written, whatever the input.
+    for (float x : {1.0f, std::numeric_limits<float>::infinity(), -3e38f})
+        rig.Run(x);
+    EXPECT_EQ(ring->GetSample(0, 0), 0.0f);
+    rig.Event(kScopeTimeScaleId, 1e6f); // the display end is the ring's end
+    rig.Event(kScopeTrigId, 1.0f);
+    for (int n = 0; n < 50; ++n)
+        rig.Run(1.0f);
+    // A trigger while the trace has not reached the display end is ignored.
+    rig.Event(kScopeTrigId, 1.0f);
+    EXPECT_EQ(ScopeCell(rig, SampleReadState::mCapture), 50);
+    rig.module->TakePanelRefresh();
+    for (int n = 50; n < 99; ++n)
+        rig.Run(2.0f);
+    EXPECT_EQ(rig.module->TakePanelRefresh() & kScopeRedrawCode, 0);
+    // The last frame shows the trace and ends it; the next writes nothing.
+    rig.Run(3.0f);
+    EXPECT_NE(rig.module->TakePanelRefresh() & kScopeRedrawCode, 0);
+    EXPECT_EQ(ScopeCell(rig, SampleReadState::mCapture), SampleReadState::kNone);
+    EXPECT_EQ(ScopeCell(rig, SampleReadState::mTraceEnd), 100);
+    rig.Run(4.0f);
+    EXPECT_EQ(ring->GetSample(99, 0), 3.0f);
+    EXPECT_EQ(ring->GetSample(0, 0), 1.0f);
+    // Triggers wait while the views have a redraw to make, while the ensemble updates, and count
+    // only above 0.
+    rig.module->SetTraceRedrawPending(true);
+    rig.Event(kScopeTrigId, 1.0f);
+    rig.module->SetTraceRedrawPending(false);
+    rig.ensemble.RaiseMorphSuspend();
+    rig.Event(kScopeTrigId, 1.0f);
+    rig.ensemble.LowerMorphSuspend();
+    rig.Event(kScopeTrigId, 0.0f);
+    rig.Event(kScopeTrigId, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(ScopeCell(rig, SampleReadState::mCapture), SampleReadState::kNone);
+    // The next trace keeps the finished one for the display.
+    rig.Event(kScopeTrigId, 0.5f);
+    EXPECT_EQ(ScopeCell(rig, SampleReadState::mCapture), 0);
+    EXPECT_EQ(ScopeCell(rig, SampleReadState::mPrevTraceEnd), 100);
+    EXPECT_EQ(ScopeCell(rig, SampleReadState::mTraceEnd), SampleReadState::kNone);
+}
+
+// A trace of 1, 5, -3, 2, ... read by the graph: one frame per point, or the extreme of a window
+// farther from the value before.
+TEST(Scope, TheGraphReadsTheTraceScaledAndNeverBeforeTheRing) {
+    DelayRig rig(MT_Scope);
+    rig.Buffer().SetMaxDelayFrames(8);
+    rig.Event(kScopeTimeScaleId, rig.DelayOfFrames(4.0f)); // TS of 4 frames
+    rig.Event(kScopeTrigId, 1.0f);
+    // No trace yet: no value.
+    EXPECT_EQ(ReadScopeAveraged(*rig.module, 0.0f, 0.25f), kScopeNoValue);
+    const float trace[] = {1.0f, 5.0f, -3.0f, 2.0f, 0.5f, 0.5f, 0.5f, 0.5f};
+    for (float x : trace)
+        rig.Run(x);
+    // Points a quarter of TS apart read one frame each.
+    const struct Case {
+        float yp, ys, tpFrames, point, want;
+    } cases[] = {
+        {0.0f, 1.0f, 0.0f, 1.0f, 5.0f},           // frame 1
+        {1.0f, 2.0f, 0.0f, 2.0f, -0.5f},          // YS 2 halves, YP lifts: 1 + -3 / 2
+        {0.75f, 0.0f, 0.0f, 3.0f, 0.75f},         // YS 0: flat at YP
+        {0.0f, 1.0f, 0.0f, 8.0f, kScopeNoValue},  // past the trace
+        {0.0f, 1.0f, -2.0f, 0.0f, kScopeNoValue}, // a negative TP: before the ring
+        {0.0f, 1.0f, -2.0f, 2.0f, 1.0f},          // ... and frame 0 two points on
+    };
+    for (const Case& c : cases) {
+        rig.Event(kScopeYPosId, c.yp);
+        rig.Event(kScopeYScaleId, c.ys);
+        rig.Event(kScopeTimePosId, rig.DelayOfFrames(c.tpFrames));
+        EXPECT_FLOAT_EQ(ReadScopeAveraged(*rig.module, c.point, 0.25f), c.want)
+            << c.tpFrames << " " << c.point;
+    }
+    // Points a whole TS apart read windows of four frames; a window that starts before the ring has
+    // no value.
+    rig.Event(kScopeTimePosId, rig.DelayOfFrames(-3.0f));
+    EXPECT_EQ(ReadScopeAveraged(*rig.module, 0.0f, 1.0f), kScopeNoValue);
+    rig.Event(kScopeTimePosId, 0.0f);
+    rig.Event(kScopeYPosId, 0.0f);
+    rig.Event(kScopeYScaleId, 1.0f);
+    EXPECT_FLOAT_EQ(ReadScopeAveraged(*rig.module, 1.0f, 1.0f), 0.5f); // frames 4 to 7
+    // Frames 0 to 3 hold 5 and -3: after 0.5 the one farther is 5, after 5 it is -3.
+    EXPECT_FLOAT_EQ(ReadScopeAveraged(*rig.module, 0.0f, 1.0f), 5.0f);
+    EXPECT_FLOAT_EQ(ReadScopeAveraged(*rig.module, 0.0f, 1.0f), -3.0f);
+    // A window that reaches the end of the trace has no value.
+    EXPECT_EQ(ReadScopeAveraged(*rig.module, 1.25f, 1.0f), kScopeNoValue);
+}
+
+TEST(Scope, BadValuesOnEveryInputStayInsideTheRing) {
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(),
+                         3e38f,
+                         -3e38f,
+                         1e9f,
+                         -1e9f};
+    for (std::int32_t frames : {0, 1, 16}) {
+        DelayRig rig(MT_Scope);
+        rig.Buffer().SetMaxDelayFrames(frames);
+        for (float d : bad) {
+            for (std::int32_t id :
+                 {kScopeTimePosId, kScopeTimeScaleId, kScopeYPosId, kScopeYScaleId, kScopeTrigId})
+                rig.Event(id, d);
+            rig.Event(kScopeTrigId, 1.0f);
+            for (int n = 0; n < 40; ++n)
+                rig.Run(d);
+            const std::int32_t capture = ScopeCell(rig, SampleReadState::mCapture);
+            EXPECT_TRUE(capture == SampleReadState::kNone || (capture >= 0 && capture <= frames)) << frames;
+            const std::int32_t end = ScopeCell(rig, SampleReadState::mDisplayEnd);
+            EXPECT_TRUE(end >= 0 && end <= frames) << frames << " " << d;
+            for (float point : {0.0f, 1.0f, 100.0f, -1.0f, d})
+                for (float spacing : {0.25f, 1.0f, 40.0f, d})
+                    ReadScopeAveraged(*rig.module, point, spacing);
+        }
+        // A ring of no frames never completes a trace.
+        if (frames == 0) {
+            EXPECT_EQ(ScopeCell(rig, SampleReadState::mTraceEnd), SampleReadState::kNone);
+        }
+    }
 }
 
 } // namespace delaymemorytest

@@ -1,6 +1,7 @@
 #include "TRecordBufferImpl.h"
 
 #include "AudioFileInterface.h"
+#include "FileChooser.h"
 #include "Files/FileManager_GP.h"
 #include "Files/FileTypeManager_GP.h"
 #include "IAudioBuf.h"
@@ -9,9 +10,12 @@
 #include "Settings.h"
 #include "TAudioBuf.h"
 #include "TEnsemble.h"
+#include "TFileName.h"
+#include "THDStreaming.h"
 #include "TMessageText.h"
 #include "TProgressWorker.h"
 #include "TSModul.h"
+#include "TTessorn.h"
 #include "TapeDeck.h"
 
 #include <algorithm>
@@ -24,21 +28,46 @@ namespace FM = QX::GP::FileManager;
 
 namespace {
 
-constexpr unsigned kMsgDropRecording = 21140;
+enum RecordBufferMessage : unsigned {
+    kMsgDropRecording = 20083,
+    kMsgSaveFailed = 21240,
+    kMsgReplaceFile = 21241,
+    kMsgRenameFailed = 21242,
+    kMsgCouldNotRename = 21243,
+    kMsgNameHoldsFolder = 21244,
+    kMsgLoadFailed = 21245,
+};
+
+std::string Composed(TMessageText message) {
+    const TStr text = message.Compose();
+    return std::string(text.GetText(), static_cast<std::size_t>(text.GetLength()));
+}
+
+// Frames of the file's block while it is read.
+constexpr int32_t kReadBlockFrames = 65536;
 
 int32_t EnsembleRate(const TSModul& module) {
     const int32_t rate = module.mpEnsemble != nullptr ? module.mpEnsemble->GetSampleRate() : 0;
     return rate >= 1 ? rate : 44100;
 }
 
-// The "TmpDir" folder, else the system's temporary folder.
+// The program's own folder.
+std::string ProgramFolder() {
+    const IFileName* program = GetApplicationFileName();
+    return program != nullptr ? program->GetFileName().getDirectoryPath() : std::string();
+}
+
+bool FolderExists(const std::string& folder) {
+    return !folder.empty() && FM::exists(QX::GP::FileName(folder));
+}
+
+// The "TmpDir" folder, else the system's temporary folder, else the program's own folder.
 std::string TmpFolder() {
     std::string folder = GetSettingString(TStr("TmpDir"), TStr("")).GetText();
-    if (folder.empty() || !FM::exists(QX::GP::FileName(folder))) {
-        QX::GP::FileName temp;
-        if (FM::getTempDirectory(temp)) folder = temp.getDirectoryPath();
-    }
-    return folder;
+    if (FolderExists(folder)) return folder;
+    QX::GP::FileName temp;
+    if (FM::getTempDirectory(temp) && FolderExists(temp.getDirectoryPath())) return temp.getDirectoryPath();
+    return ProgramFolder();
 }
 
 // Frames of `ms` at `rate`, as the tape counts them (0.001 as a 32-bit float).
@@ -47,17 +76,10 @@ int32_t FramesOfMs(int32_t ms, int32_t rate) {
     return frames > 0.0 ? static_cast<int32_t>(frames) : 0;
 }
 
-// A 16-bit file of 1024 silent frames at 44100 Hz, for a tape that records to disk.
+// A 16-bit file of 1024 silent frames at 44100 Hz, for a tape that records to disk; an existing
+// file stays as it is.
 void CreateEmptyAudioFile(const QX::GP::FileName& name, int32_t channels) {
-    constexpr int32_t kFrames = 1024;
-    EPtr<IAudioBuf> silence(TAudioBuf::Create(0, 1, 16, channels, 44100, kFrames, 0));
-    if (!silence) throw std::bad_alloc();
-    silence->Clear();
-    EPtr<IAudioFile> file(OpenAudioFileForWriting(name, 0, 1, 16, channels, 44100, 0, kFrames, 0, 0, 0, 0,
-                                                  kFrames - 1, 60, nullptr, 0));
-    if (!file) return;
-    file->Save(*silence, kFrames);
-    file->Close();
+    CreateSilentAudioFile(name, channels);
 }
 
 } // namespace
@@ -102,10 +124,11 @@ void TRecordBufferImpl::Load(const QX::GP::FileName& name) {
     }
     mFileName = name;
     AfterChange();
+    RefreshProperties();
 }
 
 void TRecordBufferImpl::ReadFile(const QX::GP::FileName& name) {
-    EPtr<IAudioFile> file(OpenAudioFileForReading(name, 0, 0));
+    EPtr<IAudioFile> file(OpenAudioFileForReading(name, kReadBlockFrames, 0));
     if (!file) throw std::logic_error("Couldn't open " + name.path());
     const int32_t frames = std::max<int32_t>(file->GetNumFileFrames(), 0);
     mpBuffer->Allocate(mDiskMode != 0 ? kDiskWindowFrames : std::max<int32_t>(frames, 1));
@@ -127,8 +150,12 @@ void TRecordBufferImpl::ReadFile(const QX::GP::FileName& name) {
 void TRecordBufferImpl::Save(const QX::GP::FileName& name) {
     try {
         WriteFile(name, mpBuffer->GetSampleRate());
+        RefreshProperties();
     } catch (const std::exception& e) {
-        MessageBoxText("Couldn't save audio data to file " + name.fileName() + "!\n" + e.what(), 0);
+        TMessageText message(kMsgSaveFailed);
+        message.SetArg(1, TStr(name.fileName().c_str()));
+        message.SetArg(2, TStr(e.what()));
+        MessageOkMsg(message);
     }
 }
 
@@ -168,6 +195,7 @@ void TRecordBufferImpl::SetLengthMs(int32_t ms) {
     // The recorded audio never lies beyond the buffer in memory mode.
     if (mDiskMode == 0) mDataFrames = std::min(mDataFrames, mpBuffer->GetNumFrames());
     AfterChange();
+    RefreshProperties();
 }
 
 void TRecordBufferImpl::MakeNewFileName() {
@@ -217,7 +245,7 @@ int32_t TRecordBufferImpl::SetDiskMode(bool on) {
             return 0;
         mModified = 0;
         BeforeChange();
-        if (!FM::exists(mFileName)) CreateEmptyAudioFile(mFileName, mpBuffer->GetNumChannels());
+        if (!FM::exists(mFileName)) CreateFile(QX::GP::FileName(mFileName));
         mDiskMode = 1;
         try {
             mpBuffer->Allocate(std::max(static_cast<int32_t>(mpBuffer->GetSampleRate() * 0.02f), 1));
@@ -226,7 +254,102 @@ int32_t TRecordBufferImpl::SetDiskMode(bool on) {
         }
     }
     mModule.RebindTapeState();
+    RefreshProperties();
     return 1;
+}
+
+int32_t TRecordBufferImpl::NewFile() {
+    if (mDiskMode != 0) BeforeChange();
+    MakeNewFileName();
+    if (mDiskMode != 0) CreateFile(QX::GP::FileName(mFileName));
+    OnFileChanged();
+    return 0;
+}
+
+int32_t TRecordBufferImpl::CreateFile(const QX::GP::FileName& name) {
+    mFileName = name;
+    std::string folder = mFileName.getDirectoryPath();
+    if (!FolderExists(folder)) mFileName.setParentDirectory(TmpFolder());
+    CreateEmptyAudioFile(mFileName, mpBuffer->GetNumChannels());
+    return 0;
+}
+
+int32_t TRecordBufferImpl::Rename(TStr name) {
+    if (mDiskMode == 0) return 1;
+    BeforeChange();
+    if (THDStreaming* stream = mModule.mpDeckStream) stream->StopJobs(true);
+    try {
+        return RenameOnDisk(std::string(name.GetText(), static_cast<std::size_t>(name.GetLength())));
+    } catch (const std::exception& e) {
+        TMessageText message(kMsgRenameFailed);
+        message.SetArg(1, TStr(e.what()));
+        MessageOkMsg(message);
+    }
+    return 0;
+}
+
+int32_t TRecordBufferImpl::RenameOnDisk(const std::string& text) {
+    // The new name stays in the file's folder: a name with a folder in it would move the file
+    // elsewhere.
+    if (text.empty() || text == "." || text == ".." || text.find_first_of("\\/:") != std::string::npos) {
+        TMessageText message(kMsgNameHoldsFolder);
+        message.SetArg(1, TStr(text.c_str()));
+        throw std::logic_error(Composed(message));
+    }
+    const QX::GP::FileName old = mFileName;
+    QX::GP::FileName renamed = mFileName;
+    renamed.setFileName(text);
+    if (renamed.extension().empty()) renamed.addTypeExtension();
+    if (FM::exists(renamed)) {
+        TMessageText question(kMsgReplaceFile);
+        question.SetArg(1, TStr(renamed.path().c_str()));
+        if (MessageBoxMsg(question, QX::GP::kButtonsYesNo) != QX::GP::kResultYes) return 0;
+        FM::remove(renamed);
+    }
+    if (!FM::move(old, renamed)) {
+        TMessageText message(kMsgCouldNotRename);
+        message.SetArg(1, TStr(old.path().c_str()));
+        message.SetArg(2, TStr(renamed.path().c_str()));
+        throw std::logic_error(Composed(message));
+    }
+    mFileName = renamed;
+    OnFileChanged();
+    return 1;
+}
+
+void TRecordBufferImpl::ChooseFile() {
+    FileChoice choice;
+    choice.kind = FileChoice::kOpen;
+    choice.title = mDiskMode != 0 ? "Create a new Audio File..." : "Open Audio File...";
+    choice.folder = TmpFolder();
+    choice.group = QX::GP::FileTypeManager::getGroup(QX::GP::kStandardGroupAudio);
+    QX::GP::FileName chosen;
+    if (::ChooseFile(choice, chosen)) OpenFile(chosen);
+    RefreshProperties();
+}
+
+void TRecordBufferImpl::OpenFile(const QX::GP::FileName& name) {
+    if (name.kind() == 0) return;
+    QX::GP::FileName file = name;
+    QX::GP::FileTypeManager::getTypeOfFile(file);
+    const QX::GP::FileTypeHandle unknown =
+        QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeUnknown);
+    if (file.fileType() == QX::GP::FileTypeHandle() || file.fileType() == unknown)
+        file.setFileType(QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeWav));
+    try {
+        if (mDiskMode != 0 && !FM::exists(file)) CreateFile(file);
+        Load(file);
+    } catch (const std::exception& e) {
+        TMessageText message(kMsgLoadFailed);
+        message.SetArg(1, TStr(file.path().c_str()));
+        message.SetArg(2, TStr(e.what()));
+        MessageOkMsg(message);
+    }
+}
+
+void TRecordBufferImpl::RefreshProperties() {
+    if (mModule.mpEnsemble != nullptr && mModule.mpEnsemble->mpTessorn != nullptr)
+        mModule.mpEnsemble->mpTessorn->RefreshProperties(&mModule);
 }
 
 TRecordBuffer* MakeRecordBuffer(TSModul& module, int32_t channels) {

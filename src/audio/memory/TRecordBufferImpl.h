@@ -8,6 +8,7 @@
 #include "IBase.h"
 
 #include <cstdint>
+#include <string>
 
 class TSModul;
 
@@ -28,6 +29,13 @@ public:
     int32_t SaveToOwnFile() override;
     int32_t GetLengthMs() const override;
     void SetLengthMs(int32_t ms) override;
+    int32_t NewFile() override;
+    int32_t Rename(TStr name) override;
+    void OnSampleRateChanged() override { AfterChange(); }
+    void OnFileChanged() override { AfterChange(); }
+    void ChooseFile() override;
+    void OpenFile(const QX::GP::FileName& name) override;
+    int32_t CreateFile(const QX::GP::FileName& name) override;
     void MakeNewFileName() override;
     bool HasFileName() const override { return !mFileName.fileName().empty(); }
     bool HasData() const override { return mDataFrames != 0; }
@@ -51,6 +59,10 @@ private:
     // Stops the deck before the buffer or its file changes; the deck is re-bound afterwards.
     void BeforeChange();
     void AfterChange();
+    // Renames the file on disk; throws what fails.
+    int32_t RenameOnDisk(const std::string& text);
+    // The module's properties window shows the tape anew.
+    void RefreshProperties();
 
     TSModul& mModule;
     QX::GP::FileName mFileName;

@@ -5,16 +5,20 @@
 #include "AudioRoutineChooser.h"
 #include "AudioTestSupport_test.h"
 #include "EventRoutineChoice.h"
+#include "FileChooser.h"
 #include "IAudioBuf.h"
 #include "IAudioFile.h"
 #include "MessageRecorder.h"
 #include "ModuleCommands.h"
+#include "SampleFileCommands.h"
 #include "Settings.h"
 #include "TAudioBuf.h"
 #include "TFileName.h"
 #include "TRecordBuffer.h"
 #include "TapeDeck.h"
 #include "VoiceAccess.h"
+#include "Common/Message_GP.h"
+#include "System/Registry_GP.h"
 #include "WireCommands.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +108,18 @@ struct Folder {
     }
     ~Folder() { fs::remove_all(path); }
     fs::path path;
+};
+
+// "TmpDir" set to a folder of the test's own while it lives.
+struct TmpDirFolder : Folder {
+    TmpDirFolder() {
+        QX::GP::Registry::create("Tessorn 4 Tape Test", "Tsn4");
+        SetSettingString(TStr("TmpDir"), TStr(path.string().c_str()));
+    }
+    ~TmpDirFolder() {
+        if (QX::GP::Registry* store = QX::GP::Registry::instance()) store->deleteValue("TmpDir", false);
+        QX::GP::Registry::destroy();
+    }
 };
 
 QX::GP::FileName NameOf(const fs::path& path) {
@@ -297,20 +313,16 @@ TEST(RecordBuffer, LengthsAreClampedToOneHour) {
     }
 }
 
-// Fails: the new name does not reach the "TmpDir" folder yet.
-TEST(RecordBuffer, DISABLED_NewNamesSkipTheFilesThatExist) {
-    Folder folder;
-    SetSettingString(TStr("TmpDir"), TStr(folder.path.string().c_str()));
+TEST(RecordBuffer, NewNamesSkipTheFilesThatExist) {
+    TmpDirFolder folder;
     for (const char* name : {"untitled.wav", "untitled1.wav"})
         std::ofstream(folder.path / name) << "x";
     DeckRig rig(MT_Tapedeck1Ch);
     EXPECT_EQ(rig.Tape().GetFileName().fileName(), "untitled2.wav");
-    EXPECT_EQ(fs::path(rig.Tape().GetFileName().path()).parent_path(), folder.path);
-    SetSettingString(TStr("TmpDir"), TStr(""));
+    EXPECT_EQ(rig.Tape().GetFileName().getDirectoryPath(), NameOf(folder.path / "x.wav").getDirectoryPath());
 }
 
-// Fails: a loaded stereo tape plays its right channel as silence yet.
-TEST(RecordBuffer, DISABLED_SavesSixteenBitsAndLoadsThemBack) {
+TEST(RecordBuffer, SavesSixteenBitsAndLoadsThemBack) {
     Folder folder;
     DeckRig rig(MT_Tapedeck2Ch);
     RecordSignals(rig, 777);
@@ -331,6 +343,8 @@ TEST(RecordBuffer, DISABLED_SavesSixteenBitsAndLoadsThemBack) {
     other.Tape().Load(name);
     EXPECT_EQ(other.Tape().GetDataFrames(), 777);
     EXPECT_EQ(other.Tape().GetBuffer().GetNumFrames(), 777);
+    EXPECT_EQ(other.Tape().GetBuffer().GetNumChannels(), 2);
+    EXPECT_NEAR(other.Tape().GetBuffer().GetSample(1, 1), SignalR(1), kLsb);
     other.Event(S::kPlayId, 1.0f);
     for (int f = 0; f < 777; ++f) {
         other.Run(0.0f, 0.0f);
@@ -376,6 +390,119 @@ TEST(RecordBuffer, PositionsCountFramesAtTheTapesOwnRate) {
     rig.Run(0.0f);
     EXPECT_NEAR(rig.Cell(S::mOutL), 0.0f, 0.01f); // frame 48000 holds 48000 % 1000
     EXPECT_NEAR(rig.Cell(S::mPosMs), 1000.0f, 0.01f);
+}
+
+// Answers the file dialogs with the next path of the list (an empty path: cancel).
+struct AnsweringChooser : FileChooser {
+    AnsweringChooser() : before(SetFileChooser(this)) {}
+    ~AnsweringChooser() { SetFileChooser(before); }
+    bool Choose(const FileChoice& choice, QX::GP::FileName& chosen) override {
+        asked.push_back(choice);
+        const fs::path answer = answers.empty() ? fs::path() : answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        if (answer.empty()) return false;
+        chosen = NameOf(answer);
+        return true;
+    }
+    std::vector<fs::path> answers;
+    std::vector<FileChoice> asked;
+    FileChooser* before;
+};
+
+TEST(RecordBuffer, DiskModeMakesNamesAndRenamesOnlyWithinItsFolder) {
+    TmpDirFolder folder;
+    DeckRig rig(MT_Tapedeck2Ch);
+    TRecordBuffer& tape = rig.Tape();
+    // Memory mode: renaming does nothing.
+    EXPECT_EQ(tape.Rename(TStr("take")), 1);
+    EXPECT_EQ(tape.GetFileName().fileName(), "untitled.wav");
+    // Disk mode makes the empty file of the tape's name; a new file takes the next free name.
+    ASSERT_EQ(tape.SetDiskMode(true), 1);
+    EXPECT_TRUE(fs::exists(folder.path / "untitled.wav"));
+    EXPECT_EQ(tape.NewFile(), 0);
+    EXPECT_EQ(tape.GetFileName().fileName(), "untitled1.wav");
+    EXPECT_TRUE(fs::exists(folder.path / "untitled1.wav"));
+    {
+        EPtr<IAudioFile> file(OpenAudioFileForReading(tape.GetFileName(), 0, 0));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->GetNumChannels(), 2);
+        EXPECT_EQ(file->GetBitsPerSample(), 16);
+        file->Close();
+    }
+    // Names that hold a folder would move the file elsewhere: refused, the file stays.
+    for (const char* bad : {"../escaped", "sub/take", "..", "C:take"}) {
+        SCOPED_TRACE(bad);
+        tessorn::testing::clearRecordedMessages();
+        EXPECT_EQ(tape.Rename(TStr(bad)), 0);
+        EXPECT_EQ(tape.GetFileName().fileName(), "untitled1.wav");
+        EXPECT_TRUE(fs::exists(folder.path / "untitled1.wav"));
+        ASSERT_EQ(tessorn::testing::recordedMessages().size(), 1u);
+        EXPECT_EQ(tessorn::testing::recordedMessages()[0].text.rfind("Renaming failed!", 0), 0u);
+    }
+    EXPECT_FALSE(fs::exists(folder.path.parent_path() / "escaped.wav"));
+    // A plain name gets the type's extension.
+    EXPECT_EQ(tape.Rename(TStr("take")), 1);
+    EXPECT_EQ(tape.GetFileName().fileName(), "take.wav");
+    EXPECT_TRUE(fs::exists(folder.path / "take.wav"));
+    EXPECT_FALSE(fs::exists(folder.path / "untitled1.wav"));
+    // Onto an existing file: No keeps both, Yes replaces it.
+    std::ofstream(folder.path / "other.wav") << "x";
+    tessorn::testing::answerNextMessage(QX::GP::kResultNo);
+    EXPECT_EQ(tape.Rename(TStr("other.wav")), 0);
+    EXPECT_EQ(tape.GetFileName().fileName(), "take.wav");
+    EXPECT_TRUE(fs::exists(folder.path / "take.wav"));
+    tessorn::testing::answerNextMessage(QX::GP::kResultYes);
+    EXPECT_EQ(tape.Rename(TStr("other.wav")), 1);
+    EXPECT_EQ(tape.GetFileName().fileName(), "other.wav");
+    EXPECT_FALSE(fs::exists(folder.path / "take.wav"));
+    EXPECT_GT(fs::file_size(folder.path / "other.wav"), 1u);
+}
+
+TEST(RecordBuffer, FileCommandsLoadAndSaveTheTape) {
+    TmpDirFolder folder;
+    AnsweringChooser chooser;
+    DeckRig rig(MT_Tapedeck2Ch);
+    RecordSignals(rig, 500);
+    // Saving asks for the file and writes the recording; the module takes the name.
+    const fs::path saved = folder.path / "saved.wav";
+    chooser.answers = {saved};
+    samplefiles::SaveModuleAudioFile(*rig.module);
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    EXPECT_EQ(chooser.asked[0].title, "Save Audio File");
+    EXPECT_EQ(chooser.asked[0].kind, FileChoice::kSave);
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_EQ(rig.Tape().IsModified(), 0);
+    // While the deck records nothing is asked and nothing written.
+    rig.Event(S::kRecId, 1.0f);
+    rig.Run(0.5f);
+    chooser.answers = {folder.path / "busy.wav"};
+    samplefiles::SaveModuleAudioFile(*rig.module);
+    EXPECT_EQ(chooser.asked.size(), 1u);
+    EXPECT_FALSE(fs::exists(folder.path / "busy.wav"));
+    rig.Event(S::kRecId, 0.0f);
+
+    // Another deck opens the saved file through the dialog; a cancelled dialog changes nothing.
+    DeckRig other(MT_Tapedeck2Ch);
+    chooser.answers = {fs::path()};
+    EXPECT_FALSE(samplefiles::OpenAudioFile(*other.module, false));
+    EXPECT_EQ(other.Tape().GetDataFrames(), 0);
+    chooser.answers = {saved};
+    EXPECT_TRUE(samplefiles::OpenAudioFile(*other.module, false));
+    EXPECT_EQ(chooser.asked.back().title, "Open Audio File");
+    EXPECT_EQ(other.Tape().GetDataFrames(), 500);
+    EXPECT_EQ(other.Tape().GetFileName().fileName(), "saved.wav");
+    // A file that is no audio file shows the reader's text and fails.
+    const fs::path junk = folder.path / "junk.wav";
+    std::ofstream(junk) << "not a wave file at all";
+    tessorn::testing::clearRecordedMessages();
+    EXPECT_FALSE(samplefiles::LoadTapeFile(*other.module, NameOf(junk)));
+    EXPECT_EQ(tessorn::testing::recordedMessages().size(), 1u);
+    // The tape's own dialog opens into "TmpDir".
+    chooser.answers = {saved};
+    other.Tape().ChooseFile();
+    EXPECT_EQ(chooser.asked.back().title, "Open Audio File...");
+    EXPECT_EQ(fs::path(chooser.asked.back().folder), folder.path);
+    EXPECT_EQ(other.Tape().GetDataFrames(), 500);
 }
 
 } // namespace tapedecktest

@@ -36,7 +36,10 @@ public:
         calls.push_back("StartAudio");
         audioRunning = true;
     }
-    void SetSampleRateOnDevice(int32_t rate) override { deviceRates.push_back(rate); }
+    int32_t RequestSampleRate(int32_t rate) override {
+        deviceRates.push_back(rate);
+        return 0;
+    }
     void UpdateMainWindowTitle() override { ++titleUpdates; }
     void UpdateToolbox() override { calls.push_back("UpdateToolbox"); }
     void ShowModuleInStructure(TSModul* module) override { shown.push_back(module); }

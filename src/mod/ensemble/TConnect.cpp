@@ -26,18 +26,18 @@ int32_t ReadCount(TInOut& in, int32_t limit, int64_t entryBytes) {
 
 } // namespace
 
-int32_t TConnect::Add(OscPortEntry* target) {
+int32_t TConnect::Add(OscPort* target) {
     if (Contains(target)) return 1;
     if (mCount >= kMaxTargets) return -1;
     mTargets[mCount] = target;
     return mCount++;
 }
 
-bool TConnect::Contains(const OscPortEntry* target) const {
+bool TConnect::Contains(const OscPort* target) const {
     return std::find(mTargets.begin(), mTargets.begin() + mCount, target) != mTargets.begin() + mCount;
 }
 
-void TConnect::Remove(const OscPortEntry* target) {
+void TConnect::Remove(const OscPort* target) {
     const auto end = std::remove(mTargets.begin(), mTargets.begin() + mCount, target);
     std::fill(end, mTargets.begin() + mCount, nullptr);
     mCount = static_cast<int32_t>(end - mTargets.begin());
@@ -72,12 +72,10 @@ void TConnect::Read(TInOut& in) {
         portrecord::CheckRead(in);
         if (ports == nullptr) continue;
         OscPortList& list = ports->GetPortList();
-        if (list.find(identifier) == nullptr) {
-            UdpAddress address;
-            address.Clear();
-            list.update(identifier, address);
-        }
-        Add(list.find(identifier));
+        OscPort* entry = list.find(identifier);
+        if (entry == nullptr) entry = list.update(identifier, OscPeerAddress{});
+        // A full port list leaves the target out.
+        if (entry != nullptr) Add(entry);
     }
     if (version < 2) return;
     // A connection takes at least its name's length and its word.

@@ -13,8 +13,8 @@ class TInOut;
 class TSModul;
 class TSrcVar;
 class TStr;
-struct OscPortEntry;
-struct UdpAddress;
+class OscPort;
+struct OscPeerAddress;
 
 // Connection ids read from an older value-source record.
 struct ConnectIdList {
@@ -45,14 +45,12 @@ public:
 
     // 1 when the target is present already (nothing changes); otherwise the slot it takes; -1 when
     // the table is full.
-    int32_t Add(OscPortEntry* target);
-    bool Contains(const OscPortEntry* target) const;
+    int32_t Add(OscPort* target);
+    bool Contains(const OscPort* target) const;
     // Removes every occurrence, keeping the order; an emptied table clears its word.
-    void Remove(const OscPortEntry* target);
+    void Remove(const OscPort* target);
     int32_t GetCount() const { return mCount; }
-    OscPortEntry* GetTarget(int32_t slot) const {
-        return slot >= 0 && slot < mCount ? mTargets[slot] : nullptr;
-    }
+    OscPort* GetTarget(int32_t slot) const { return slot >= 0 && slot < mCount ? mTargets[slot] : nullptr; }
 
     void Write(TInOut& out) const;
     // Refuses a damaged table (message 20003): a target count above 16, a count the remaining
@@ -70,9 +68,13 @@ public:
 
     // A word that an emptied table clears.
     int32_t mWord = 0;
+    // Whether the value source sends its values to the targets, and whether its module listens to
+    // OSC sources (set by the OSC connection commands; not stored).
+    bool mSendsToOsc = false;
+    bool mReceivesFromOsc = false;
 
 private:
     TSrcVar* mpOwner;
-    std::array<OscPortEntry*, kMaxTargets> mTargets{};
+    std::array<OscPort*, kMaxTargets> mTargets{};
     int32_t mCount = 0;
 };

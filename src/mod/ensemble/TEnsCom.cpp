@@ -1,13 +1,36 @@
 #include "TEnsCom.h"
 
+#include "AudioProcessingLink.h"
+#include "ModuleCommands.h"
 #include "ModuleTypeId.h"
+#include "OscCommands.h"
 #include "SrcVarConnection.h"
+#include "TEnsemble.h"
+#include "TMessageText.h"
+#include "TModuleMem.h"
+#include "TOSCPortManager.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
+#include "UndoManager.h"
 
 #include <algorithm>
+#include <cstring>
 
-bool TEnsCom::AddLearnModule(TSModul* module) {
+TEnsCom::TEnsCom(TEnsemble* ensemble) : mpEnsemble(ensemble) {}
+
+TEnsCom::~TEnsCom() {
+    for (auto& slot : mConnections)
+        delete slot.exchange(nullptr);
+}
+
+bool TEnsCom::IsGliding(const TSModul* module) const {
+    const int32_t count = mCount.load(std::memory_order_acquire);
+    for (int32_t i = 0; i < count; ++i)
+        if (mGliding[i].load(std::memory_order_acquire) == module) return true;
+    return false;
+}
+
+bool TEnsCom::AddGlidingInstrument(TSModul* module) {
     if (module == nullptr) {
         return false;
     }
@@ -27,7 +50,7 @@ bool TEnsCom::AddLearnModule(TSModul* module) {
     return true;
 }
 
-void TEnsCom::RemoveLearnModule(const TSModul* module) {
+void TEnsCom::RemoveGlidingInstrument(const TSModul* module) {
     const int32_t count = mCount.load(std::memory_order_relaxed);
     for (int32_t i = 0; i < count; ++i) {
         if (mGliding[i].load(std::memory_order_relaxed) != module) {
@@ -48,7 +71,7 @@ void TEnsCom::RemoveLearnModule(const TSModul* module) {
     }
 }
 
-void TEnsCom::ClearLearn() {
+void TEnsCom::ClearGliding() {
     mBusy.store(true, std::memory_order_release);
     for (auto& entry : mGliding) {
         entry.store(nullptr, std::memory_order_relaxed);
@@ -68,34 +91,294 @@ TSModul* TEnsCom::GetGliding(int32_t index) const {
 // OSC connections
 
 bool OscConnection::HasMember(const TSModul* module) const {
-    return std::find(mMembers.begin(), mMembers.end(), module) != mMembers.end();
+    const int32_t count = GetMemberCount();
+    return std::find(mMembers.begin(), mMembers.begin() + count, module) != mMembers.begin() + count;
 }
 
-void OscConnection::AddMember(TSModul* module) {
-    if (module != nullptr && !HasMember(module)) mMembers.push_back(module);
+bool OscConnection::AddMember(TSModul* module) {
+    if (module == nullptr) return false;
+    if (HasMember(module)) return true;
+    const int32_t count = GetMemberCount();
+    if (count >= kMaxMembers) return false;
+    mBusy.fetch_add(1, std::memory_order_acq_rel);
+    mMembers[count] = module;
+    mCount.store(count + 1, std::memory_order_release);
+    mBusy.fetch_sub(1, std::memory_order_acq_rel);
+    return true;
 }
 
 void OscConnection::RemoveMember(const TSModul* module) {
-    std::erase(mMembers, module);
+    const int32_t count = GetMemberCount();
+    const auto end = mMembers.begin() + count;
+    const auto found = std::find(mMembers.begin(), end, module);
+    if (found == end) return;
+    mBusy.fetch_add(1, std::memory_order_acq_rel);
+    std::copy(found + 1, end, found);
+    mMembers[count - 1] = nullptr;
+    mCount.store(count - 1, std::memory_order_release);
+    mBusy.fetch_sub(1, std::memory_order_acq_rel);
 }
 
-OscConnection* TEnsCom::AddConnection(const TStr& name, int32_t word) {
-    if (GetConnectionCount() >= kMaxConnections) return nullptr;
-    mConnections.push_back(std::make_unique<OscConnection>(name, word));
-    return mConnections.back().get();
+OscConnection* TEnsCom::AddConnection(const TStr& name, int32_t argumentCount) {
+    for (auto& slot : mConnections) {
+        if (slot.load(std::memory_order_acquire) != nullptr) continue;
+        auto* connection = new OscConnection(name, argumentCount);
+        slot.store(connection, std::memory_order_release);
+        ++mConnectionCount;
+        return connection;
+    }
+    MessageOkId(kMsgTooManyConnections);
+    return nullptr;
+}
+
+OscConnection* TEnsCom::EnsureConnection(const TStr& name, int32_t argumentCount) {
+    if (OscConnection* connection = FindConnection(name)) return connection;
+    return AddConnection(name, argumentCount);
 }
 
 OscConnection* TEnsCom::FindConnection(const TStr& name) const {
-    for (const auto& connection : mConnections)
-        if (connection->GetName() == name) return connection.get();
+    for (const auto& slot : mConnections) {
+        const OscConnection* connection = slot.load(std::memory_order_acquire);
+        if (connection != nullptr && connection->GetName() == name)
+            return const_cast<OscConnection*>(connection);
+    }
     return nullptr;
+}
+
+void TEnsCom::RemoveConnection(OscConnection* connection) {
+    if (connection == nullptr) return;
+    bool found = false;
+    for (auto& slot : mConnections) {
+        if (slot.load(std::memory_order_acquire) != connection) continue;
+        slot.store(nullptr, std::memory_order_release);
+        --mConnectionCount;
+        found = true;
+    }
+    if (!found) return;
+    // The audio thread may be serving it: deleted only while no block runs.
+    TBlockHold hold(mpEnsemble);
+    delete connection;
 }
 
 std::vector<OscConnection*> TEnsCom::FindConnectionsOf(const TSModul* module) const {
     std::vector<OscConnection*> found;
-    for (const auto& connection : mConnections)
-        if (connection->HasMember(module)) found.push_back(connection.get());
+    for (const auto& slot : mConnections) {
+        OscConnection* connection = slot.load(std::memory_order_acquire);
+        if (connection != nullptr && connection->HasMember(module)) found.push_back(connection);
+    }
     return found;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Received messages
+
+bool TEnsCom::StartOsc() {
+    TOSCPortManager* ports = mpEnsemble != nullptr ? mpEnsemble->GetOSCPortManager() : nullptr;
+    if (ports == nullptr) return false;
+    if (ports->isOpen()) StopOsc();
+    if (!ports->start()) return false;
+    if (IOscNetwork* network = ports->GetNetwork()) network->AddEnsembleListener(this);
+    return true;
+}
+
+void TEnsCom::StopOsc() {
+    TOSCPortManager* ports = mpEnsemble != nullptr ? mpEnsemble->GetOSCPortManager() : nullptr;
+    if (ports == nullptr) return;
+    ports->stop();
+    if (IOscNetwork* network = ports->GetNetwork()) network->RemoveEnsembleListener(this);
+}
+
+void TEnsCom::QueueAddress(const char* address, int32_t argumentCount) {
+    const uint32_t write = mQueuedWrite.load(std::memory_order_relaxed);
+    if (write - mQueuedRead.load(std::memory_order_acquire) >= kAddressRing) return;
+    QueuedAddress& entry = mQueued[write % kAddressRing];
+    CopyBoundedText(entry.name, sizeof entry.name, address);
+    entry.argumentCount = argumentCount;
+    mQueuedWrite.store(write + 1, std::memory_order_release);
+}
+
+int32_t TEnsCom::ProcessQueuedAddresses() {
+    int32_t made = 0;
+    uint32_t read = mQueuedRead.load(std::memory_order_relaxed);
+    while (read != mQueuedWrite.load(std::memory_order_acquire)) {
+        const QueuedAddress& entry = mQueued[read % kAddressRing];
+        const TStr name(static_cast<const char*>(entry.name));
+        if (FindConnection(name) == nullptr && mConnectionCount <= kMaxLearnt) {
+            if (mConnectionCount < kMaxConnections) {
+                if (AddConnection(name, entry.argumentCount) != nullptr) ++made;
+            } else if (std::find(mRefused.begin(), mRefused.end(), entry.name) == mRefused.end()) {
+                // Once per address: the same sender repeats its message many times a second.
+                mRefused.emplace_back(entry.name);
+                MessageOkId(kMsgTooManyConnections);
+            }
+        }
+        mQueuedRead.store(++read, std::memory_order_release);
+    }
+    return made;
+}
+
+bool TEnsCom::dispatch(const OscValues& message, bool& parseError) {
+    parseError = false;
+    if (message.address == nullptr) return false;
+    if (std::strcmp(message.address, "/__REALTIME") == 0) {
+        if (message.count == 0) return true;
+        float status = 0.0f;
+        if (!message.Read(0, status)) {
+            parseError = true;
+            return true;
+        }
+        HandleRealtime(static_cast<int32_t>(status));
+        return true;
+    }
+    const OscConnection* connection = nullptr;
+    for (const auto& slot : mConnections) {
+        const OscConnection* c = slot.load(std::memory_order_acquire);
+        if (c != nullptr && std::strcmp(c->GetName().GetText(), message.address) == 0) {
+            connection = c;
+            break;
+        }
+    }
+    if (connection == nullptr) {
+        if (message.count > 0) QueueAddress(message.address, message.count);
+        return false;
+    }
+    if (connection->IsBusy()) return false;
+    const int32_t members = connection->GetMemberCount();
+    for (int32_t i = 0; i < members && !parseError; ++i) {
+        TSModul* module = connection->GetMember(i);
+        if (module != nullptr) ServeMember(module, message, parseError);
+    }
+    return false;
+}
+
+void TEnsCom::ServeMember(TSModul* module, const OscValues& message, bool& parseError) {
+    TSrcVar* source = module->mpSrcVar;
+    if (source == nullptr || source->mpOscTable == nullptr) return;
+    const int32_t n = message.count;
+    float value = 0.0f;
+    if (module->mType == MT_OscReceive) {
+        TModuleMem* mem = module->mpMem;
+        if (mem == nullptr) return;
+        const int32_t outputs = std::min<int32_t>(module->mNumOutPorts, mem->mNumOut);
+        for (int32_t j = 0; j < outputs && j < n; ++j) {
+            if (!message.Read(j, value)) {
+                parseError = true;
+                return;
+            }
+            mem->SetOutputAndSend(j, value, j);
+        }
+        return;
+    }
+    if (n == 1) {
+        if (!message.Read(0, value)) {
+            parseError = true;
+            return;
+        }
+        source->SetNormalizedValue(value, false);
+    } else if (n == 3) {
+        float v[3];
+        for (int32_t j = 0; j < 3; ++j) {
+            if (!message.Read(j, v[j])) {
+                parseError = true;
+                return;
+            }
+        }
+        if (module->mType == MT_Instrument)
+            module->HandleMidiMessage(static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), v[2]);
+    }
+}
+
+void TEnsCom::HandleRealtime(int32_t status) {
+    IAudioProcessing* engine = GetAudioProcessing(mpEnsemble);
+    TOSCPortManager* ports = mpEnsemble != nullptr ? mpEnsemble->GetOSCPortManager() : nullptr;
+    if (engine == nullptr || ports == nullptr) return;
+    const int32_t mode = ports->mNetworkSync;
+    const bool follows = mode == 2 || mode == 4;
+    switch (status) {
+    case 248:
+        if (mode == 4) {
+            if (engine->IsAudioRunning()) engine->HandleMidiSystemMessage(8, 0, 0);
+            ports->mRealtimeReceived.store(true, std::memory_order_release);
+        }
+        break;
+    case 250:
+    case 251:
+    case 252:
+        // Start (from position 0), continue and stop, as the clock takes them from MIDI.
+        if (follows) engine->HandleMidiSystemMessage(status - 240, 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection learning
+
+namespace {
+
+void Run(TEnsemble* ensemble, std::unique_ptr<BaseCommand> command, bool undoable) {
+    if (undoable && ensemble != nullptr) {
+        ensemble->GetUndoManager().Execute(std::move(command));
+    } else {
+        command->OnRecord();
+        command->Do();
+        command->OnDiscard();
+    }
+}
+
+bool Selected(const std::vector<TSrcVar*>& selection, const TSrcVar* source) {
+    return std::find(selection.begin(), selection.end(), source) != selection.end();
+}
+
+} // namespace
+
+void TEnsCom::AddLearning(TSrcVar* source, bool direction, bool undoable) {
+    if ((direction && mLearnMode == 2) || (!direction && mLearnMode == 1)) ResetLearning(undoable);
+    Run(mpEnsemble, std::make_unique<SetLearnModusCommand>(*this, direction ? 1 : 2), undoable);
+    Run(mpEnsemble, std::make_unique<AddLearningCommand>(*this, source), undoable);
+}
+
+void TEnsCom::RemoveLearning(TSrcVar* source, bool undoable) {
+    Run(mpEnsemble, std::make_unique<RemoveLearningCommand>(*this, source), undoable);
+    if (mSelection.empty()) Run(mpEnsemble, std::make_unique<SetLearnModusCommand>(*this, 0), undoable);
+}
+
+void TEnsCom::ResetLearning(bool undoable) {
+    Run(mpEnsemble, std::make_unique<ResetLearningCommand>(*this), undoable);
+}
+
+bool TEnsCom::IsLearningMode1(const TSrcVar* source) const {
+    return mLearnMode == 1 && Selected(mSelection, source);
+}
+
+bool TEnsCom::IsLearningMode2(const TSrcVar* source) const {
+    return mLearnMode == 2 && Selected(mSelection, source);
+}
+
+bool TEnsCom::Connect(TSrcVar* source) {
+    if ((mLearnMode == 1 || mLearnMode == 2) && Selected(mSelection, source)) {
+        MessageOkId(kMsgIllegalConnection);
+        return false;
+    }
+    UndoManager& undo = mpEnsemble->GetUndoManager();
+    undo.BeginGroup("Connect");
+    try {
+        const std::vector<TSrcVar*> selection = mSelection;
+        for (TSrcVar* selected : selection) {
+            if (mLearnMode == 1)
+                TSrcVar::AddConnection(selected, source, true);
+            else
+                TSrcVar::AddConnection(source, selected, true);
+        }
+        ResetLearning(true);
+    } catch (...) {
+        undo.RollbackGroup();
+        undo.EndGroup();
+        throw;
+    }
+    undo.EndGroup();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -114,11 +397,11 @@ void AddOnce(std::vector<TSrcVar*>& list, TSrcVar* source) {
 
 } // namespace
 
-void TEnsCom::AddEndpoint(TSrcVar* source) {
+void TEnsCom::RegisterEndpoint(TSrcVar* source) {
     if (source != nullptr) AddOnce(mEndpoints[KindOf(source)], source);
 }
 
-void TEnsCom::AddPending(TSrcVar* source) {
+void TEnsCom::RegisterPending(TSrcVar* source) {
     if (source != nullptr) AddOnce(mPending[KindOf(source)], source);
 }
 
@@ -134,6 +417,7 @@ void TEnsCom::ResolvePending(bool undoable) {
 }
 
 void TEnsCom::ForgetSource(const TSrcVar* source) {
+    std::erase(mSelection, source);
     for (auto& list : mEndpoints)
         std::erase(list, source);
     for (auto& list : mPending)
@@ -141,7 +425,8 @@ void TEnsCom::ForgetSource(const TSrcVar* source) {
 }
 
 void TEnsCom::ForgetModule(const TSModul* module) {
-    for (const auto& connection : mConnections)
-        connection->RemoveMember(module);
-    RemoveLearnModule(module);
+    for (const auto& slot : mConnections)
+        if (OscConnection* connection = slot.load(std::memory_order_acquire))
+            connection->RemoveMember(module);
+    RemoveGlidingInstrument(module);
 }

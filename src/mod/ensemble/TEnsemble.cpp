@@ -179,7 +179,7 @@ void TEnsemble::Shutdown() {
     Clear();
 
     mOSCPortManager.reset();
-    mEnsCom->ClearLearn();
+    mEnsCom->ClearGliding();
     DestroyClipboard();
     if (!batch) {
         SetSettingInt(TStr("UndoMax"), GetUndoLimit());
@@ -215,7 +215,7 @@ void TEnsemble::Clear() {
         mpTessorn->StopAudio();
     }
     if (mEnsCom != nullptr) {
-        mEnsCom->ClearLearn();
+        mEnsCom->ClearGliding();
     }
     if (mpTessorn != nullptr) {
         mpTessorn->ShowInstrument(nullptr);
@@ -335,7 +335,7 @@ void TEnsemble::ForgetModule(const TSModul* module) {
         mpUpdateOwner = nullptr;
     }
     if (mEnsCom != nullptr) {
-        mEnsCom->RemoveLearnModule(module);
+        mEnsCom->RemoveGlidingInstrument(module);
     }
 }
 
@@ -475,7 +475,7 @@ void TEnsemble::SetSampleRate(int32_t rate, bool prepareHere) {
     if (prepareHere) {
         PrepareForSampleRate();
     } else if (mpTessorn != nullptr) {
-        mpTessorn->SetSampleRateOnDevice(rate);
+        mpTessorn->RequestSampleRate(rate);
     }
     if (mpTopModule != nullptr && mpTopModule->mpInstr != nullptr && mpTessorn != nullptr) {
         mpTessorn->RefreshProperties(mpTopModule);

@@ -359,7 +359,7 @@ public:
     void MoveAutomationInstrumentDown(TInstr* instrument, bool undoable = true);
     // The number of host parameter indices in use: the largest base + max automation parameters
     // of the listed instruments, 0 when none (cached).
-    int32_t GetAutomationIdCount();
+    int32_t GetAutomationCount();
     const std::vector<AutomationIdRange>& GetAutomationList() const { return mAutomationList; }
     // The listed instrument whose range holds the global index (searched from the last range);
     // the index becomes the local one. Null when no range holds it (the index is kept).
@@ -370,7 +370,7 @@ public:
     void SetAutomationValue(int32_t index, float value);
     // Writes at most count characters and the terminator.
     void GetAutomationParameterName(int32_t index, char* buffer, int32_t count) const;
-    void GetAutomationParameterInfo(int32_t index, TParameterInfo& info) const;
+    void GetAutomationProperties(int32_t index, TParameterInfo& info) const;
     TSrcVar* FindAutomationSource(int32_t index) const;
 
     // --- Clipboard and copies ---

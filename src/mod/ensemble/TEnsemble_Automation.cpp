@@ -124,7 +124,7 @@ void TEnsemble::MoveAutomationInstrumentDown(TInstr* instrument, bool undoable) 
                          undoable);
 }
 
-int32_t TEnsemble::GetAutomationIdCount() {
+int32_t TEnsemble::GetAutomationCount() {
     if (mAutomationCount < 0) {
         int32_t count = 0;
         for (const AutomationIdRange& record : mAutomationList)
@@ -163,7 +163,7 @@ void TEnsemble::GetAutomationParameterName(int32_t index, char* buffer, int32_t 
     CopyParameterName(UnusedParameterName(index, count), buffer, count);
 }
 
-void TEnsemble::GetAutomationParameterInfo(int32_t index, TParameterInfo& info) const {
+void TEnsemble::GetAutomationProperties(int32_t index, TParameterInfo& info) const {
     int32_t local = index;
     if (const TInstr* instrument = FindAutomationInstrument(local)) {
         instrument->GetAutomationParameterInfo(local, info);

@@ -16,12 +16,12 @@ TEST_F(AutomationTest, InstrumentsEnteringTheEnsembleGetPackedRanges) {
     TInstr* b = AddInstrument(20);
     TInstr* c = AddInstrument(100);
     EXPECT_EQ(List(), (Ranges{{a, 0}, {b, 100}, {c, 120}}));
-    EXPECT_EQ(ensemble.GetAutomationIdCount(), 220);
+    EXPECT_EQ(ensemble.GetAutomationCount(), 220);
     // The root's instrument and a nested instrument's parent are no ranges of their own; a nested
     // instrument is.
     TSModul* nested = Create(c->mpModule, MT_Instrument);
     EXPECT_EQ(List(), (Ranges{{a, 0}, {b, 100}, {c, 120}, {nested->mpInstr, 220}}));
-    EXPECT_EQ(ensemble.GetAutomationIdCount(), 320);
+    EXPECT_EQ(ensemble.GetAutomationCount(), 320);
     EXPECT_EQ(ensemble.AddAutomationInstrument(Top()->mpInstr).instrument, nullptr);
     EXPECT_EQ(ensemble.GetAutomationList().size(), 4u);
 }
@@ -30,12 +30,12 @@ TEST_F(AutomationTest, RemovingAnInstrumentClosesTheGap) {
     AddInstrument(100);
     TInstr* b = AddInstrument(20);
     TInstr* c = AddInstrument(100);
-    EXPECT_EQ(ensemble.GetAutomationIdCount(), 220);
+    EXPECT_EQ(ensemble.GetAutomationCount(), 220);
     ModulDeleteCommand::doDelete(&ensemble, b->mpModule, true);
     ASSERT_EQ(ensemble.GetAutomationList().size(), 2u);
     EXPECT_EQ(ensemble.GetAutomationList()[1].instrument, c);
     EXPECT_EQ(c->GetBaseAutomationId(), 100);
-    EXPECT_EQ(ensemble.GetAutomationIdCount(), 200);
+    EXPECT_EQ(ensemble.GetAutomationCount(), 200);
 }
 
 // Delete, undo and redo of an instrument that holds another: after the history lets go of them
@@ -59,7 +59,7 @@ TEST_F(AutomationTest, DeletedInstrumentsNeverStayListed) {
     ensemble.ApplyPendingObjects();
     ensemble.ReleasePendingObjects();
     EXPECT_EQ(List(), (Ranges{{a, 0}, {c, 100}}));
-    EXPECT_EQ(ensemble.GetAutomationIdCount(), 200);
+    EXPECT_EQ(ensemble.GetAutomationCount(), 200);
     for (int32_t g = 0; g < 400; ++g) {
         char name[32];
         ensemble.GetAutomationParameterName(g, name, 31);
@@ -114,7 +114,7 @@ TEST_F(AutomationTest, MovingInstrumentsUpAndDown) {
     ensemble.Undo();
     EXPECT_EQ(List(), (Ranges{{a, 30}, {b, 130}, {c, 150}}));
     ensemble.Redo();
-    EXPECT_EQ(ensemble.GetAutomationIdCount(), 220);
+    EXPECT_EQ(ensemble.GetAutomationCount(), 220);
 
     // At 0 already, the last one down, an instrument that is not listed: no step.
     const int steps = undo().GetStepCount();
@@ -157,10 +157,10 @@ TEST_F(AutomationTest, RangeSizeChangesPackTheFollowingRanges) {
     undo().Execute(std::make_unique<SetMaxNumAutomationParametersCmd>(b, 20, 50));
     EXPECT_EQ(undo().GetUndoName(), "Max Automation Parameter Id");
     EXPECT_EQ(List(), (Ranges{{a, 0}, {b, 100}, {c, 150}}));
-    EXPECT_EQ(ensemble.GetAutomationIdCount(), 250);
+    EXPECT_EQ(ensemble.GetAutomationCount(), 250);
     ensemble.Undo();
     EXPECT_EQ(List(), (Ranges{{a, 0}, {b, 100}, {c, 120}}));
-    EXPECT_EQ(ensemble.GetAutomationIdCount(), 220);
+    EXPECT_EQ(ensemble.GetAutomationCount(), 220);
 }
 
 TEST_F(AutomationTest, GlobalIndicesFindTheirInstrument) {
@@ -199,10 +199,10 @@ TEST_F(AutomationTest, NamesOfUnusedIndices) {
     }
     TParameterInfo info;
     info.nameCapacity = 10;
-    ensemble.GetAutomationParameterInfo(220, info);
+    ensemble.GetAutomationProperties(220, info);
     EXPECT_EQ(info.name, "{unused221");
     TParameterInfo none;
-    ensemble.GetAutomationParameterInfo(220, none);
+    ensemble.GetAutomationProperties(220, none);
     EXPECT_EQ(none.name, "");
 }
 

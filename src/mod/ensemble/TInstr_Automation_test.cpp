@@ -87,7 +87,7 @@ TEST_F(AutomationNames, ParameterInformation) {
     cutoff->mpSrcVar->SetRangeMax(2000.0f);
     TParameterInfo info;
     info.nameCapacity = 24;
-    ensemble.GetAutomationParameterInfo(104, info);
+    ensemble.GetAutomationProperties(104, info);
     EXPECT_EQ(info.name, "Filter:Cutoff");
     EXPECT_TRUE(info.automatable);
     EXPECT_EQ(info.minimum, 20.0f);
@@ -97,7 +97,7 @@ TEST_F(AutomationNames, ParameterInformation) {
     TParameterInfo disabled;
     disabled.automatable = true;
     disabled.nameCapacity = 9;
-    ensemble.GetAutomationParameterInfo(101, disabled);
+    ensemble.GetAutomationProperties(101, disabled);
     EXPECT_EQ(disabled.name, "{disabled");
     EXPECT_FALSE(disabled.automatable);
 }

@@ -328,10 +328,10 @@ void TInstr::SetMorphPosition(float x, bool noGlide) {
         // Step and target first: the glide routine may take its first step at once.
         mGlideStep = (x - mMorphPosition) / ticks;
         mMorphTarget = x;
-        glides = gliding->AddLearnModule(mpModule);
+        glides = gliding->AddGlidingInstrument(mpModule);
     }
     if (!glides) {
-        if (gliding != nullptr) gliding->RemoveLearnModule(mpModule);
+        if (gliding != nullptr) gliding->RemoveGlidingInstrument(mpModule);
         mMorphPosition = x;
         mMorphTarget = x;
         if (!noGlide) ApplyMorph(false);
@@ -366,7 +366,7 @@ void TInstr::ApplyMorph(bool advance) {
         if ((step > 0.0f && next >= mMorphTarget) || (step < 0.0f && next <= mMorphTarget)) {
             mMorphPosition = mMorphTarget;
             if (mpEnsemble != nullptr && mpEnsemble->GetEnsCom() != nullptr)
-                mpEnsemble->GetEnsCom()->RemoveLearnModule(mpModule);
+                mpEnsemble->GetEnsCom()->RemoveGlidingInstrument(mpModule);
         } else {
             mMorphPosition = next;
         }

@@ -1,90 +1,265 @@
-// TOSCPortManager: the ensemble's OSC port manager as far as the ensemble needs it: made with the
-// ensemble and deleted at its shutdown, when it stores whether OSC was running ("OscWasRunning")
-// so that the next start can open the port again. It keeps the list of known OSC ports (an
-// identifier and its UDP address) that the OSC tables of the value sources refer to. The socket
-// and the senders join it with the OSC networking.
+// TOSCPortManager: the OSC endpoint of one ensemble, made with the ensemble and deleted with it, as
+// the module model sees it: the local identifier and port, the known peers (OscPortList), the
+// settings, the sync mode and tempo exchange that the audio engine reads, and the senders that the
+// value sources and panels call. The network itself (the socket, the send and receive rings, the
+// schedule of received bundles and the message dispatch) is an IOscNetwork that the OSC library
+// makes and attaches (AttachNetwork); without one nothing is sent and OSC cannot start.
+//
+// Threads: settings, start and stop, and the port list's changes run on the user interface thread.
+// The audio thread reads the port list without locks (entries are never moved or deleted while
+// the list lives; an entry's address is one atomic word) and hands learnt peers to the user
+// interface thread through a fixed ring (PostPeerUpdate, ApplyPeerUpdates).
 #pragma once
 
-#include "Settings.h"
 #include "TStr.h"
 
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
-// A UDP address: host (IPv4, host byte order) and port; all zero when unknown.
-struct UdpAddress {
-    uint32_t host = 0;
-    int32_t port = 0;
-    void Clear() {
-        host = 0;
-        port = 0;
-    }
+class TEnsCom;
+
+// Copies the text (null: empty) into a fixed buffer, cut to fit with its zero; no allocation (the
+// audio thread's queues use it).
+inline void CopyBoundedText(char* out, size_t size, const char* text) {
+    size_t n = 0;
+    for (; text != nullptr && n + 1 < size && text[n] != '\0'; ++n)
+        out[n] = text[n];
+    out[n] = '\0';
+}
+
+// A peer's UDP address: IPv4 address in host order and port; 0 in either: never sent to.
+struct OscPeerAddress {
+    uint32_t address = 0;
+    uint16_t port = 0;
+    bool IsEmpty() const { return address == 0 || port == 0; }
+    bool operator==(const OscPeerAddress&) const = default;
 };
 
-// One known OSC port: its identifier and its address.
-struct OscPortEntry {
-    TStr identifier;
-    UdpAddress address;
-};
-
-// The known OSC ports by identifier. Entries keep their place in memory while the list lives (the
-// OSC tables hold pointers to them).
-class OscPortList {
+// One known peer. The identifier is fixed when the entry is made; the address and the valid flag
+// change. Forgetting a peer clears its address and the flag; the entry stays.
+class OscPort {
 public:
-    // The entry of the identifier, or null.
-    OscPortEntry* find(const TStr& identifier) const {
-        for (const auto& entry : mEntries)
-            if (entry->identifier == identifier) return entry.get();
-        return nullptr;
-    }
-    // Gives the identifier the address, entering it when it is new.
-    void update(const TStr& identifier, const UdpAddress& address) {
-        OscPortEntry* entry = find(identifier);
-        if (entry == nullptr) {
-            mEntries.push_back(std::make_unique<OscPortEntry>());
-            entry = mEntries.back().get();
-            entry->identifier = identifier;
-        }
-        entry->address = address;
-    }
-    int32_t size() const { return static_cast<int32_t>(mEntries.size()); }
+    explicit OscPort(const TStr& ident) : identifier(ident) {}
+    OscPeerAddress GetAddress() const;
+    void SetAddress(const OscPeerAddress& address);
+    bool IsValid() const { return mValid.load(std::memory_order_acquire); }
+
+    const TStr identifier;
 
 private:
-    std::vector<std::unique_ptr<OscPortEntry>> mEntries;
+    friend class OscPortList;
+    std::atomic<uint64_t> mAddress{0};
+    std::atomic<bool> mValid{false};
+};
+
+class OscPortList {
+public:
+    // Room for peers; an update for a new identifier when every entry is taken is refused.
+    static constexpr int32_t kMaxEntries = 64;
+    // Identifiers are cut to this many bytes; '|' becomes '_' (it separates the stored fields).
+    static constexpr int32_t kMaxIdentifier = 127;
+
+    using ChangeListener = void (*)(void* user, OscPortList& list);
+
+    // The identifier as the list keeps it: cut to 127 bytes, '|' turned into '_'.
+    static TStr CleanIdentifier(const char* text);
+
+    // The valid entry of the identifier (compared byte by byte, after cleaning), or null.
+    OscPort* find(const TStr& identifier) const;
+    // Finds the valid entry or takes the forgotten entry of the identifier or appends a new one;
+    // stores the address and sets it valid; calls the change listeners. Null when the list is full.
+    OscPort* update(const TStr& identifier, const OscPeerAddress& address);
+    // The valid entry's address is cleared and it becomes not valid.
+    void forget(const TStr& identifier);
+    // Appends every valid entry in list order.
+    void collectValid(std::vector<OscPort*>& entries) const;
+    // The same into a fixed array (no allocation, any thread); answers the number stored.
+    int32_t collectValid(OscPort** entries, int32_t room) const;
+    int32_t size() const { return mCount.load(std::memory_order_acquire); }
+
+    void addChangeListener(ChangeListener listener, void* user);
+    void removeChangeListener(ChangeListener listener, void* user);
+
+private:
+    OscPort* findLocked(const TStr& identifier, bool valid) const;
+
+    mutable std::mutex mLock;
+    std::array<std::unique_ptr<OscPort>, kMaxEntries> mEntries;
+    std::atomic<int32_t> mCount{0};
+    std::mutex mListenerLock;
+    std::vector<std::pair<ChangeListener, void*>> mListeners;
+};
+
+// The network side of the port manager, made by the OSC library.
+class IOscNetwork {
+public:
+    IOscNetwork() = default;
+    IOscNetwork(const IOscNetwork&) = delete;
+    IOscNetwork& operator=(const IOscNetwork&) = delete;
+    virtual ~IOscNetwork() = default;
+
+    // Opens the socket on the local port (initialising the network once); false when it fails.
+    virtual bool Open(uint16_t localPort) = 0;
+    // Closes the socket; the audio thread's flush never meets a deleted socket.
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    // This machine's address (host order), 0 when unknown.
+    virtual uint32_t LocalAddress() const = 0;
+    // Resolves a host name; false (address 255.255.255.255, port 0) when it does not resolve.
+    virtual bool Resolve(const char* host, int port, OscPeerAddress& address) = 0;
+    // Writes a bundle stamped for the delay holding one message of count 'f' arguments into the
+    // channel's send ring: 0 when the ring is full or the packet does not fit its slot, otherwise
+    // the ring's new write index.
+    virtual int32_t QueueValues(int32_t channel, const OscPeerAddress& to, const char* address, double delay,
+                                int32_t count, const float* values) = 0;
+    // A plain message "/__PING" without arguments to each broadcast target on channel 1.
+    virtual void QueuePings() = 0;
+    // Once per audio block, after it (audio thread): the clock steps, the rings are sent and the
+    // received datagrams are scheduled.
+    virtual void Tick(uint32_t samples, double rate) = 0;
+    // For each sample frame of a block (audio thread): the packets due by then reach the message
+    // listeners.
+    virtual void DeliverFrame(uint32_t frame, double rate) = 0;
+    // Shows, once, what the audio thread noted for the user (user interface thread).
+    virtual void ShowPendingNotices() = 0;
+    // The ensemble's communication object hears the messages after the port manager's own
+    // dispatcher (TEnsCom::dispatch; a value it cannot read is a parse error of the message).
+    virtual void AddEnsembleListener(TEnsCom* com) = 0;
+    virtual void RemoveEnsembleListener(TEnsCom* com) = 0;
 };
 
 class TOSCPortManager {
 public:
+    static constexpr uint16_t kDefaultPort = 10000;
+    static constexpr int32_t kStoredTargets = 8;
+
     TOSCPortManager() = default;
     TOSCPortManager(const TOSCPortManager&) = delete;
     TOSCPortManager& operator=(const TOSCPortManager&) = delete;
-    ~TOSCPortManager() { SetSettingInt(TStr("OscWasRunning"), mRunning != 0 ? 1 : 0); }
+    // Stores "OscWasRunning" (whether the socket is open) and stops.
+    ~TOSCPortManager();
 
     OscPortList& GetPortList() { return mPortList; }
 
-    // One OSC message (address pattern and float arguments) to one target. Until the OSC networking
-    // joins, the message goes to the installed sink (none: dropped). Any thread; no allocation.
-    using MessageSink = void (*)(void* context, const OscPortEntry& target, const TStr& address,
+    // The network side (owned from here on); null detaches.
+    void AttachNetwork(std::unique_ptr<IOscNetwork> network);
+    IOscNetwork* GetNetwork() const { return mNetwork.get(); }
+
+    // --- Life cycle and settings (user interface thread) ---
+
+    // True when OSC runs afterwards: reads the settings, builds the default identifier when they
+    // hold none, and opens the socket.
+    bool start();
+    // Writes the settings and closes the socket; nothing when stopped.
+    void stop();
+    bool isOpen() const { return mNetwork != nullptr && mNetwork->IsOpen(); }
+    // True when the settings hold no identifier and port (the default is to be built).
+    bool readSettings();
+    void writeSettings();
+    // Limited to 1025..65535.
+    void setLocalPort(int32_t port);
+    uint16_t getLocalPort() const { return mLocalPort; }
+    void setLocalIdent(const TStr& identifier) { mLocalIdent = identifier; }
+    const TStr& getLocalIdent() const { return mLocalIdent; }
+    // A value above 0 is stored, anything else stores 0.
+    void setTimeOffset(double seconds) { mTimeOffset = seconds > 0.0 ? seconds : 0.0; }
+    double getTimeOffset() const { return mTimeOffset; }
+    void setTimeMaster(OscPort* entry) { mTimeMaster.store(entry, std::memory_order_release); }
+    OscPort* getTimeMaster() const { return mTimeMaster.load(std::memory_order_acquire); }
+    void setSyncMode(int32_t mode);
+
+    // --- Sending (each answers the channel when nothing is sent because audio does not run or the
+    // entry is null or not valid; 0 when the ring is full; otherwise the ring's new write index) ---
+
+    int32_t sendFloat(int32_t channel, OscPort* entry, const char* address, float value);
+    int32_t send3Floats(int32_t channel, OscPort* entry, const char* address, float a, float b, float c);
+    int32_t sendValues(int32_t channel, OscPort* entry, const char* address, double delay, int32_t count,
+                       const float* values);
+    // sendFloat to every valid entry in list order; 0.
+    int32_t sendFloatToAll(int32_t channel, const char* address, float value);
+    void sendPings();
+
+    // The audio thread's calls: after a block, and for every frame of it.
+    void tick(uint32_t samples, double rate) {
+        if (mNetwork != nullptr) mNetwork->Tick(samples, rate);
+    }
+    void deliverFrame(uint32_t frame, double rate) {
+        if (mNetwork != nullptr) mNetwork->DeliverFrame(frame, rate);
+    }
+
+    // --- Peers learnt on the audio thread ---
+
+    // Queues a learnt peer (the audio thread; no allocation, no lock); a full queue drops it.
+    void PostPeerUpdate(const char* identifier, const OscPeerAddress& address);
+    // Enters the queued peers into the port list (the user interface thread's timer); answers how
+    // many.
+    int32_t ApplyPeerUpdates();
+
+    // --- Tempo exchange ---
+
+    void setTempo(double bpm);
+    // The tempo to send when it changed since the last take.
+    bool takeTempoToSend(double& bpm);
+    void receiveTempo(double bpm);
+    // The received tempo when one arrived since the last take.
+    bool takeReceivedTempo(double& bpm);
+
+    // The audio-running flag: nothing is sent while it is clear.
+    void SetAudioRunning(bool running) { mAudioRunning.store(running ? 1 : 0, std::memory_order_release); }
+    bool IsAudioRunning() const { return mAudioRunning.load(std::memory_order_acquire) != 0; }
+
+    // One OSC message to one target for code that tests what a value source sends; when a sink is
+    // installed it receives the messages instead of the network. Any thread; no allocation.
+    using MessageSink = void (*)(void* context, const OscPort& target, const TStr& address,
                                  const float* values, int32_t count);
     void SetMessageSink(MessageSink sink, void* context) {
         mSink = sink;
         mSinkContext = context;
     }
-    void SendFloats(const OscPortEntry& target, const TStr& address, const float* values,
-                    int32_t count) const {
-        if (mSink != nullptr) mSink(mSinkContext, target, address, values, count);
-    }
+    // The values to the target on channel 0, stamped "now".
+    void SendFloats(OscPort& target, const TStr& address, const float* values, int32_t count);
 
-    // 1 while the UDP socket is open.
-    int32_t mRunning = 0;
-    // State of the network sync.
+    // 1 while audio runs (sending allowed); kept as a plain word for the senders' quick check.
+    std::atomic<int32_t> mAudioRunning{0};
+    // Sync mode 0..4.
     int32_t mNetworkSync = 0;
+    // Set when a sync mode that follows another instance is entered; the engine restarts its phase.
+    std::atomic<bool> mResync{false};
     // Set when MIDI realtime bytes were sent ("/__REALTIME").
     int32_t mRealtimeSent = 0;
+    // Set when a "/__REALTIME" tick arrived.
+    std::atomic<bool> mRealtimeReceived{false};
 
 private:
+    int32_t SendChecked(int32_t channel, OscPort* entry, const char* address, double delay, int32_t count,
+                        const float* values);
+
+    TStr mLocalIdent;
+    uint16_t mLocalPort = kDefaultPort;
     OscPortList mPortList;
+    std::unique_ptr<IOscNetwork> mNetwork;
+    double mTimeOffset = 0.0;
+    std::atomic<OscPort*> mTimeMaster{nullptr};
+    std::atomic<double> mTempoToSend{0.0};
+    std::atomic<bool> mTempoChanged{false};
+    std::atomic<double> mReceivedTempo{0.0};
+    std::atomic<bool> mTempoReceived{false};
     MessageSink mSink = nullptr;
     void* mSinkContext = nullptr;
+
+    // Peers learnt on the audio thread, for the user interface thread: one producing side, one
+    // consuming side.
+    struct PeerUpdate {
+        char identifier[OscPortList::kMaxIdentifier + 1];
+        OscPeerAddress address;
+    };
+    static constexpr uint32_t kPeerRing = 32;
+    std::array<PeerUpdate, kPeerRing> mPeerRing{};
+    std::atomic<uint32_t> mPeerRead{0};
+    std::atomic<uint32_t> mPeerWrite{0};
 };

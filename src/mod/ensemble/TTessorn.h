@@ -2,15 +2,20 @@
 // calls it for the audio device's channels and to report renamed ports; the ensemble and its
 // instruments call it to stop and start audio, to refresh windows and to ask for the user's
 // defaults. The operations here do what the controller does without a device and without windows
-// (nothing, or the neutral answer). The application's controller derives from it.
+// (nothing, or the neutral answer). With an audio bridge attached it runs the audio services:
+// the run switch, the list of selectable sample rates and rate requests, and the overload rule.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include "AudioBridgeLink.h"
+#include "Files/FileName_GP.h"
 
-namespace QX::GP {
-class FileName;
-}
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 class TEnsemble;
 class TInPort;
@@ -24,7 +29,8 @@ public:
     TTessorn() = default;
     TTessorn(const TTessorn&) = delete;
     TTessorn& operator=(const TTessorn&) = delete;
-    virtual ~TTessorn() = default;
+    // Deletes the ensemble it created.
+    virtual ~TTessorn();
 
     // Direction 0 an audio input channel, 1 an output channel; free 1 marks it unused (switched
     // off), 0 in use.
@@ -41,12 +47,33 @@ public:
     // A batch job's failure: the line goes to the batch log and the job's error mark is set.
     virtual void ReportBatchError(const char* line) { (void)line; }
 
-    // Audio processing.
-    virtual bool IsAudioRunning() const { return false; }
-    virtual void StopAudio() {}
-    virtual void StartAudio() {}
-    // Hands a new sample rate to the audio device.
-    virtual void SetSampleRateOnDevice(int32_t rate) { (void)rate; }
+    // --- Audio services ---
+
+    // The bridge that runs the audio device (not owned; null: none).
+    void SetAudioBridge(IAudioBridgeLink* bridge) { mpAudioBridge = bridge; }
+    IAudioBridgeLink* GetAudioBridge() const { return mpAudioBridge; }
+    // The bridge's run switch; without a bridge audio never runs.
+    virtual bool IsAudioRunning() const;
+    virtual void StopAudio();
+    virtual void StartAudio();
+    double GetEngineCpuLoad() const;
+
+    // The selectable rates: empty until the device reported a rate, then the device's base rate
+    // times 1/4, 1/3, 1/2, 2/3, 3/4, 1, 4/3, 3/2, 2, 3 and 4.
+    const std::vector<int32_t>& GetSampleRates() const { return mSampleRates; }
+    // The device runs at a new rate: the list is rebuilt and the ensemble prepared for the rate.
+    void SetSampleRate(float rate);
+    // The ensemble asks for a rate: a listed rate is set on the device (its answer is returned);
+    // another is replaced by the nearest listed one, with a message. 0 with an empty list.
+    virtual int32_t RequestSampleRate(int32_t rate);
+
+    // Audio thread, once per overload check: counts overloaded checks against good ones and, at
+    // five more overloaded than good, suspends processing and answers true. exempt marks a check
+    // that must not count (the block after a chain change).
+    bool CountAudioOverloads(bool overloaded, bool exempt = false);
+    bool WasStoppedByOverload() const { return mOverloadStop.load(std::memory_order_acquire); }
+    // User-interface thread, periodically: after an overload stop, one voice less and audio again.
+    void OnOverloadStopped();
 
     // The instrument shown in the tool windows (none: null).
     virtual void ShowInstrument(TSModul* instrumentModule) { (void)instrumentModule; }
@@ -74,6 +101,8 @@ public:
         (void)index, (void)value, (void)flags;
     }
 
+    // Creates the ensemble over this controller and keeps it (once); true when there is one.
+    bool CreateEnsemble();
     // The ensemble the controller runs (set by the ensemble it is given to).
     void AttachEnsemble(TEnsemble* ensemble) { mpAttachedEnsemble = ensemble; }
     TEnsemble* GetAttachedEnsemble() const { return mpAttachedEnsemble; }
@@ -148,7 +177,47 @@ public:
         return false;
     }
 
+    // --- Batch log ---
+
+    // Opens the log, truncating the file; a log that cannot be opened loses its lines.
+    void OpenLogFile(const QX::GP::FileName& name);
+    void Log(const std::string& text);
+    void CloseLogStream();
+    bool HasLogStream() const { return mLog != nullptr; }
+
+    // --- Windows, paths and options ---
+
+    // The last number given to a child window that came to the front.
+    int32_t GetWindowOrderCounter() const { return mWindowOrderCounter; }
+    void SetWindowOrderCounter(int32_t value) { mWindowOrderCounter = value; }
+    // The file of the open ensemble (empty: untitled).
+    QX::GP::FileName& GetEnsemblePath() { return mEnsemblePath; }
+    // Vector kernels for polyphonic modules: the setting "OptimizationOverride" (0 or 1) or, when
+    // it is missing, the processor's SSE.
+    void InitOptimization();
+    int32_t GetOptimization() const { return mOptimization; }
+    int32_t GetVoiceGroupWidth() const { return mVoiceGroupWidth; }
+
+    // Before the ensemble is replaced or the program ends: when it has unsaved changes, asks
+    // whether to save them. True when the caller may go on (saved, or not to be saved).
+    bool AskSaveChanges();
+    // Saves the ensemble under its file, asking for one when it has none; true when saved.
+    virtual bool SaveEnsemble();
+
 private:
+    std::unique_ptr<TEnsemble> mpOwnedEnsemble;
+    IAudioBridgeLink* mpAudioBridge = nullptr;
+    std::vector<int32_t> mSampleRates;
+    // Written on the audio thread, read and cleared on the user-interface thread.
+    std::atomic<int32_t> mOverloadCount{0};
+    std::atomic<bool> mOverloadStop{false};
+    // The run switch is off (StopAudio, or an overload stop taken over by its follow-up).
+    bool mAudioSwitchedOff = false;
+    std::unique_ptr<std::ofstream> mLog;
+    int32_t mWindowOrderCounter = 0;
+    QX::GP::FileName mEnsemblePath;
+    int32_t mOptimization = 0;
+    int32_t mVoiceGroupWidth = 1;
     TEnsemble* mpAttachedEnsemble = nullptr;
     TInstr* mpTargetInstrument = nullptr;
     int32_t mNamingMode = 1;

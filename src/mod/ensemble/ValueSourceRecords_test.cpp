@@ -118,8 +118,8 @@ TEST_F(ValueSourceRecords, AValueSourceWritesTheBytesOfTheIndependentWriterAndRe
     source.GetCurrentSnapValues()[0] = 0.125f;
     source.GetCurrentSnapValues()[2] = 0.75f;
     OscPortList& ports = s.ensemble.GetOSCPortManager()->GetPortList();
-    ports.update(TStr("alpha"), UdpAddress{});
-    ports.update(TStr("beta"), UdpAddress{});
+    ports.update(TStr("alpha"), OscPeerAddress{});
+    ports.update(TStr("beta"), OscPeerAddress{});
     source.mpOscTable = std::make_unique<TConnect>(&source);
     EXPECT_EQ(source.mpOscTable->Add(ports.find(TStr("alpha"))), 0);
     EXPECT_EQ(source.mpOscTable->Add(ports.find(TStr("beta"))), 1);
@@ -230,7 +230,7 @@ TEST_F(ValueSourceRecords, TheConnectionTablesWriteTheBytesOfTheIndependentWrite
     TConnect full(&source);
     OscPortList& ports = s.ensemble.GetOSCPortManager()->GetPortList();
     for (int32_t t = 0; t <= TConnect::kMaxTargets; ++t)
-        ports.update(TStr("port %d", t), UdpAddress{});
+        ports.update(TStr("port %d", t), OscPeerAddress{});
     for (int32_t t = 0; t < TConnect::kMaxTargets; ++t)
         ASSERT_EQ(full.Add(ports.find(TStr("port %d", t))), t);
     EXPECT_EQ(full.Add(ports.find(TStr("port %d", TConnect::kMaxTargets))), -1);

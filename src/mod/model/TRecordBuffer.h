@@ -17,7 +17,7 @@
 #include <cstdint>
 
 class IAudioBuf;
-class TStr;
+#include "TStr.h"
 
 class TRecordBuffer : public virtual IBase {
 public:
@@ -39,6 +39,25 @@ public:
     virtual int32_t GetLengthMs() const = 0;
     // A new buffer of that length (at most one hour); a failed allocation is swallowed.
     virtual void SetLengthMs(int32_t ms) = 0;
+    // A fresh "untitled" name (MakeNewFileName); in disk mode the deck stops first and the empty
+    // file is made. Answers 0.
+    virtual int32_t NewFile() = 0;
+    // Disk mode: renames the file on disk to `name` (a file name in the same folder; the type's
+    // extension is added when it has none), asking before an existing file of that name is deleted.
+    // A name that holds a folder is refused. Failures are shown; answers 1 in memory mode and after
+    // a rename, else 0.
+    virtual int32_t Rename(TStr name) = 0;
+    // The deck re-reads the tape's buffer, length and rate.
+    virtual void OnSampleRateChanged() = 0;
+    virtual void OnFileChanged() = 0;
+    // The open dialog ("Create a new Audio File..." in disk mode, "Open Audio File..." in memory
+    // mode) starting in "TmpDir", then OpenFile with the chosen name.
+    virtual void ChooseFile() = 0;
+    // Loads the file (creating it first in disk mode when it does not exist); a failure is shown.
+    virtual void OpenFile(const QX::GP::FileName& name) = 0;
+    // Takes the name (moved into "TmpDir", else the program's folder, when its folder is missing)
+    // and writes an empty 16-bit file of that name unless one exists. Answers 0.
+    virtual int32_t CreateFile(const QX::GP::FileName& name) = 0;
     // "untitled.wav", "untitled1.wav", ... : the first name not taken, in the file's folder or
     // "TmpDir".
     virtual void MakeNewFileName() = 0;

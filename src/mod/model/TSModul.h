@@ -296,6 +296,12 @@ public:
     void RequestPanelRefresh(int32_t code);
     // UI thread: the pending panel update, taken (0 when none).
     int32_t TakePanelRefresh() { return mPanelRefresh.exchange(0, std::memory_order_acq_rel); }
+    // Scope: its panel view marks a redraw of the trace it asked for, the graph view clears the
+    // mark after drawing; a trigger is ignored while the mark stands.
+    void SetTraceRedrawPending(bool pending) {
+        mTraceRedrawPending.store(pending, std::memory_order_release);
+    }
+    bool IsTraceRedrawPending() const { return mTraceRedrawPending.load(std::memory_order_acquire); }
     // With hold: when the ensemble's update has no owner, the top structure becomes the owner.
     // Without: the owner is cleared when it is the top structure. Answers the previous owner.
     TSModul* HoldUpdateOwner(bool hold);
@@ -571,11 +577,18 @@ public:
     // MakeDelayBuffer; when the engine makes none (or the rings fail) the module reports it and is
     // muted.
     IDelayBuffer* MakeDelayBufferOrMute(int32_t voices);
+    // The voice (from 1) whose ring the delay buffer saves; 0 without a buffer. The setter changes
+    // it only to a voice the buffer has.
+    int32_t GetDelaySaveVoice() const;
+    void SetDelaySaveVoice(int32_t voice);
     void UpdateTapeDeckState(bool keepState);
     // Tape decks: the deck stops recording, drops its disk job and forgets its positions before
     // its tape changes; afterwards it binds to the tape again.
     void ReleaseTapeState();
     void RebindTapeState();
+    // Binds the deck to its tape under a block hold (taking the tape and its mode anew when asked)
+    // and gives the module's file name the tape's.
+    void BindTapeState(bool takeTape);
     void GetPlayMarkers(float& first, float& second) const;
 
     // --- Sending ---
@@ -999,6 +1012,7 @@ public:
     int32_t mOutPortCapacity = 0;
     // The panel update codes requested and not yet passed on (RequestPanelRefresh).
     std::atomic<int32_t> mPanelRefresh{0};
+    std::atomic<bool> mTraceRedrawPending{false};
 
 private:
     void ReadPorts(TInOut& in, int32_t count, bool inputs);
@@ -1008,3 +1022,7 @@ private:
 TStr VersionText(int32_t n);
 // The default name of the module's type (its type record's name); empty without a record.
 TStr DefaultModuleName(const TSModul& module);
+// Grain Cloud Delay: the "Save Audio File" dialog over the audio file types; when confirmed the
+// module's delay buffer writes the ring of its save voice to the chosen file. False for other
+// types, without a buffer and when cancelled.
+bool SaveAudioFileAs(TSModul& module);

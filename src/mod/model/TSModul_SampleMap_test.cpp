@@ -5,6 +5,7 @@
 
 #include "EnsembleTestSupport_test.h"
 #include "MessageRecorder.h"
+#include "ModuleCommands.h"
 #include "ModuleTreeIO.h"
 #include "ModuleTreeStream.h"
 #include "RecordMutation_test.h"

@@ -4,6 +4,9 @@
 
 #include "AudioProcessingLink.h"
 #include "DelayLine.h"
+#include "FileChooser.h"
+#include "Files/FileTypeManager_GP.h"
+#include "ScopeCapture.h"
 #include "FloatToInt.h"
 #include "GrainDelay.h"
 #include "GrainCloud.h"
@@ -162,6 +165,9 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
         case MT_DiffuserDelay:
             DelayLine::BindStates(*this);
             break;
+        case MT_Scope:
+            BindScopeState(*this);
+            break;
         case MT_MultiTapDelay:
             MultiTapDelay::BindStates(*this);
             break;
@@ -184,22 +190,65 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
     if (updateRoutine && mType != MT_Scope) UpdateRoutine(*this);
 }
 
+int32_t TSModul::GetDelaySaveVoice() const {
+    return mpBuffer != nullptr ? mpBuffer->GetSaveVoice() : 0;
+}
+
+void TSModul::SetDelaySaveVoice(int32_t voice) {
+    if (mpBuffer != nullptr) mpBuffer->SetSaveVoice(voice);
+}
+
+namespace {
+
+// The file types an audio file may be saved as.
+QX::GP::FileTypeGroupHandle AudioFileGroup() {
+    using FTM = QX::GP::FileTypeManager;
+    static const QX::GP::FileTypeGroupHandle group = [] {
+        const QX::GP::FileTypeGroupHandle made = FTM::addGroup("Audio File", "Audio Files");
+        FTM::addTypeToGroup(FTM::getStandardType(QX::GP::kStandardTypeWav), made);
+        FTM::addTypeToGroup(FTM::getStandardType(QX::GP::kStandardTypeAiff), made);
+        return made;
+    }();
+    return group;
+}
+
+} // namespace
+
+bool SaveAudioFileAs(TSModul& module) {
+    if (module.mType != MT_CloudDelay || module.mpBuffer == nullptr) return false;
+    FileChoice choice;
+    choice.kind = FileChoice::kSave;
+    choice.title = "Save Audio File";
+    choice.group = AudioFileGroup();
+    QX::GP::FileName chosen;
+    if (!ChooseFile(choice, chosen)) return false;
+    module.mpBuffer->SaveToFile(chosen);
+    return true;
+}
+
 void TSModul::UpdateTapeDeckState(bool keepState) {
-    if (IsTapeDeck(mType) && !keepState) RebindTapeState();
+    if (IsTapeDeck(mType) && !keepState) BindTapeState(false);
     UpdatePanelViews(kViewAll);
 }
 
 void TSModul::ReleaseTapeState() {
     if (!IsTapeDeck(mType) || mpMem == nullptr) return;
     const TBlockHold hold(mpEnsemble);
-    TapeDeck::Release(*this);
+    TapeDeckState::Release(*this);
 }
 
 void TSModul::RebindTapeState() {
+    BindTapeState(true);
+}
+
+void TSModul::BindTapeState(bool takeTape) {
     if (!IsTapeDeck(mType) || mpMem == nullptr) return;
     {
         const TBlockHold hold(mpEnsemble);
-        TapeDeck::Bind(*this);
+        if (takeTape)
+            TapeDeckState::Rebind(*this);
+        else
+            TapeDeckState::Bind(*this);
     }
     if (mpRecordBuffer != nullptr && mFileName.Get() != nullptr)
         mFileName->SetFileName(mpRecordBuffer->GetFileName());

@@ -682,11 +682,12 @@ void TSrcVar::SendMidiOut(int32_t value) {
 
 void TSrcVar::SendToOscTargets(int32_t count, const float* values) const {
     const TEnsemble* ensemble = mpModule != nullptr ? mpModule->mpEnsemble : nullptr;
-    const TOSCPortManager* ports = ensemble != nullptr ? ensemble->GetOSCPortManager() : nullptr;
-    if (ports == nullptr || ports->mRunning == 0 || mpOscTable == nullptr || values == nullptr || count <= 0)
+    TOSCPortManager* ports = ensemble != nullptr ? ensemble->GetOSCPortManager() : nullptr;
+    if (ports == nullptr || !ports->IsAudioRunning() || mpOscTable == nullptr || values == nullptr ||
+        count <= 0)
         return;
     for (int32_t slot = 0; slot < mpOscTable->GetCount(); ++slot) {
-        if (const OscPortEntry* target = mpOscTable->GetTarget(slot))
+        if (OscPort* target = mpOscTable->GetTarget(slot))
             ports->SendFloats(*target, mpModule->mName, values, count);
     }
 }
@@ -1054,7 +1055,7 @@ void TSrcVar::Read(TInOut& in) {
     // The links are resolved by id once the whole stream is read.
     TEnsCom* com = ensemble != nullptr ? ensemble->GetEnsCom() : nullptr;
     if (com != nullptr) {
-        if (followers) com->AddEndpoint(this);
-        if (leaders) com->AddPending(this);
+        if (followers) com->RegisterEndpoint(this);
+        if (leaders) com->RegisterPending(this);
     }
 }

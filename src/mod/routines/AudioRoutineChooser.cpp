@@ -6,6 +6,7 @@
 #include "ModuleTypeId.h"
 #include "GrainPlayers.h"
 #include "SamplerVoices.h"
+#include "ScopeCapture.h"
 #include "TapeDeck.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
@@ -74,7 +75,8 @@ namespace {
 
 // The routine choice of the sample-memory modules: one row per type, with the routine of each
 // quality (bits 0-1 of the mode; quality 3 has none) in each voice form. Types whose routine also
-// depends on the sample map or a wired input pick through their row's function. A row without
+// depends on the sample map or a wired input, or not on the quality, pick through their row's
+// function. A row without
 // routines answers none; the Single Delay and the Diffuser Delay are served by their definitions.
 struct SamplingRow {
     int type;
@@ -94,6 +96,7 @@ constexpr SamplingRow kSamplingRows[] = {
     {MT_BeatLoop, {}, {}, &PickGrainPlayerRoutine},
     {MT_GrainCloud, {}, {}, &PickGrainCloudRoutine},
     {MT_CloudDelay, {}, {}, &PickGrainDelayRoutine},
+    {MT_Scope, {}, {}, &PickScopeRoutine},
     {MT_Tapedeck1Ch, {}, {}, &TapeDeck::PickTapeDeckAudio},
     {MT_Tapedeck2Ch, {}, {}, &TapeDeck::PickTapeDeckAudio},
 };

@@ -1,12 +1,14 @@
-#include "TapeDeck.h"
 #include "EventRoutineChoice.h"
 
 #include "EventDispatcher.h"
 #include "GrainCloud.h"
 #include "ModuleDefinition.h"
 #include "GrainPlayers.h"
+#include "Multiplex16.h"
 #include "SamplerVoices.h"
+#include "ScopeCapture.h"
 #include "TSModul.h"
+#include "TapeDeck.h"
 
 #include <atomic>
 
@@ -36,17 +38,24 @@ void Install(std::atomic<EventRoutineLookup>& slot, EventRoutineLookup lookup, E
     previous = slot.exchange(lookup != nullptr ? lookup : standIn);
 }
 
+// The sample-memory inputs serve both voice forms with one routine each.
+EventRoutine ChooseSampling(std::int32_t eventId) {
+    if (EventRoutine routine = ChooseGrainCloudEventRoutine(eventId)) return routine;
+    if (EventRoutine routine = TapeDeck::ChooseTapeDeckEventRoutine(eventId)) return routine;
+    if (EventRoutine routine = ChooseSamplerEventRoutine(eventId)) return routine;
+    if (EventRoutine routine = ChooseGrainPlayerEventRoutine(eventId)) return routine;
+    if (EventRoutine routine = ChooseScopeEventRoutine(eventId)) return routine;
+    return eventId == kMultiplexPosId ? &OnMultiplexPosition : nullptr;
+}
+
 } // namespace
 
 EventRoutine ChooseMonoSamplingEventRoutine(std::int32_t eventId) {
-    if (EventRoutine routine = ChooseGrainCloudEventRoutine(eventId)) return routine;
-    if (EventRoutine routine = TapeDeck::ChooseTapeDeckEventRoutine(eventId)) return routine;
-    EventRoutine routine = ChooseSamplerEventRoutine(eventId);
-    return routine != nullptr ? routine : ChooseGrainPlayerEventRoutine(eventId);
+    return ChooseSampling(eventId);
 }
 
 EventRoutine ChoosePolySamplingEventRoutine(std::int32_t eventId) {
-    return ChooseMonoSamplingEventRoutine(eventId);
+    return ChooseSampling(eventId);
 }
 
 EventRoutineTables StandInEventRoutineTables() {

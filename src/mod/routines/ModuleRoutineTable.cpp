@@ -32,15 +32,17 @@
 // (env), FilterTypeRows/EventRows (filter), MixTypeRows and MixEventFamilies (mix),
 // MathTypeRows/EventRows (math), VoiceToolTypeRows/EventRows (voice), SnapshotEventRows
 // (snapshot), TableTypeRows/EventRows (table), ControlTypeRows and
-// GeneratorTypeRows/EventRows and RampTypeRows (control), EventProcessorEventRows and EventProcessorFamilies
-// (event), MidiOutEventRows (midi), ValueEventRows (event). The rows here serve the types and event ids whose
-// family has no folder yet (kTypeRows, kEventRows). Rows may stand in any order; the index refuses, when the
-// program starts, an id that two rows claim or that lies outside it (type ids 0 to 523, event ids 0 to 377,
-// family ids 10000 to 10329), and a row moved from here into its family folder must leave here.
+// GeneratorTypeRows/EventRows and RampTypeRows (control), GraphTypeRows (graph), EventProcessorEventRows and
+// EventProcessorFamilies (event), MidiOutEventRows (midi), ValueEventRows (event). The rows here serve the
+// types and event ids whose family has no folder yet (kTypeRows, kEventRows). Rows may stand in any order;
+// the index refuses, when the program starts, an id that two rows claim or that lies outside it (type ids 0
+// to 523, event ids 0 to 377, family ids 10000 to 10329), and a row moved from here into its family folder
+// must leave here.
 #include "ModuleRoutineTable.h"
 
 #include "ControlRoutines.h"
 #include "Generators.h"
+#include "GraphCurves.h"
 #include "EnvelopeEvents.h"
 #include "EventProcessorEvents.h"
 #include "Envelopes.h"
@@ -180,7 +182,7 @@ const Tables& TheTables() {
         const std::span<const TypeRoutines> typeParts[] = {
             kTypeRows,         OscillatorTypeRows(), EnvelopeTypeRows(),  FilterTypeRows(),
             MixTypeRows(),     MathTypeRows(),       VoiceToolTypeRows(), TableTypeRows(),
-            ControlTypeRows(), GeneratorTypeRows(),  RampTypeRows()};
+            ControlTypeRows(), GeneratorTypeRows(),  RampTypeRows(),      GraphTypeRows()};
         const std::span<const EventRoutines> eventParts[] = {
             kEventRows,           OscillatorEventRows(),     EnvelopeEventRows(), FilterEventRows(),
             MathEventRows(),      VoiceToolEventRows(),      SnapshotEventRows(), TableEventRows(),

@@ -31,6 +31,18 @@ inline void SetInt(float& slot, std::int32_t value) {
     std::memcpy(&slot, &value, sizeof value);
 }
 
+// A 64-bit reference in two adjacent cells (low half first).
+template <class T, class V> T* RefOf(const V& v, int slot) {
+    const std::uint64_t low = static_cast<std::uint32_t>(IntOf(v[slot]));
+    const std::uint64_t high = static_cast<std::uint32_t>(IntOf(v[slot + 1]));
+    return reinterpret_cast<T*>(static_cast<std::uintptr_t>(low | high << 32));
+}
+template <class T, class V> void SetRef(const V& v, int slot, T* ref) {
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(ref));
+    SetInt(v[slot], static_cast<std::int32_t>(static_cast<std::uint32_t>(address)));
+    SetInt(v[slot + 1], static_cast<std::int32_t>(static_cast<std::uint32_t>(address >> 32)));
+}
+
 // An integer word of a state layout: the 32-bit integer stored in float slot `Slot`, read and
 // written only through this accessor.
 template <int Slot> struct IntWord {
@@ -42,6 +54,13 @@ template <int Slot> struct IntWord {
 // Copies a float as its 32-bit pattern (negative zero and NaN payloads unchanged).
 inline void CopyFloatBits(float* to, const float* from) {
     std::memcpy(to, from, sizeof(float));
+}
+
+// Whether an input's cell is one of the shared zero buffer's: the input is unconnected.
+inline bool IsUnconnected(const float& cell) {
+    const auto address = reinterpret_cast<std::uintptr_t>(&cell);
+    const auto first = reinterpret_cast<std::uintptr_t>(gZeroBuffer);
+    return address >= first && address < first + sizeof gZeroBuffer;
 }
 
 // The only voice of a one-voice memory.

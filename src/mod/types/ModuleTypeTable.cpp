@@ -25,7 +25,9 @@
 #include "MultiTapDelay.h"
 #include "OscillatorState.h"
 #include "GrainPlayers.h"
+#include "Multiplex16.h"
 #include "SamplerVoices.h"
+#include "ScopeCapture.h"
 #include "TapeDeck.h"
 
 #include <array>
@@ -457,6 +459,8 @@ constexpr TOutPortData kOut227Records[] = {Out("L", kPolyAudio, SamplerState::mO
 constexpr TInPortTable kIn227 = Ports(kIn227Records);
 constexpr TOutPortTable kOut227 = Ports(kOut227Records);
 constexpr int kSamplerSlots = SamplerState::kSlots;
+constexpr int kScopeSlots = SampleReadState::kSlots;
+constexpr int kMultiplexSlots = Multiplex16State::kSlots;
 // The grain players and the Beat Loop: the sample players' inputs with pitch, speed, grain size,
 // offset, smoothness, pan (and the Grain Pitchformer's formant shift).
 constexpr TInPortData kIn223Records[] = {In("G", kPolyEvent, kGrainResynthGateId),
@@ -545,27 +549,31 @@ constexpr TOutPortTable kOut344 = Ports(kOut344Records);
 
 // 440 Tapedeck 1-Ch, 441 Tapedeck 2-Ch: the audio input(s), then the six deck events; the audio
 // outputs are slots of the deck's state record, the five event outputs lists 0 to 4.
-constexpr TInPortData kIn440Records[] = {
-    In("In", kMonoAudio, 0),
-    In("Rec", kMonoEvent, TapeDeckState::kRecId),    In("Play", kMonoEvent, TapeDeckState::kPlayId),
-    In("Lp", kMonoEvent, TapeDeckState::kLoopId),    In("Pse", kMonoEvent, TapeDeckState::kPauseId),
-    In("Pos", kMonoEvent, TapeDeckState::kPosId),    In("Spd", kMonoEvent, TapeDeckState::kSpdId)};
-constexpr TInPortData kIn441Records[] = {
-    In("In L", kMonoAudio, 0),                       In("In R", kMonoAudio, 1),
-    In("Rec", kMonoEvent, TapeDeckState::kRecId),    In("Play", kMonoEvent, TapeDeckState::kPlayId),
-    In("Lp", kMonoEvent, TapeDeckState::kLoopId),    In("Pse", kMonoEvent, TapeDeckState::kPauseId),
-    In("Pos", kMonoEvent, TapeDeckState::kPosId),    In("Spd", kMonoEvent, TapeDeckState::kSpdId)};
+constexpr TInPortData kIn440Records[] = {In("In", kMonoAudio, 0),
+                                         In("Rec", kMonoEvent, TapeDeckState::kRecId),
+                                         In("Play", kMonoEvent, TapeDeckState::kPlayId),
+                                         In("Lp", kMonoEvent, TapeDeckState::kLoopId),
+                                         In("Pse", kMonoEvent, TapeDeckState::kPauseId),
+                                         In("Pos", kMonoEvent, TapeDeckState::kPosId),
+                                         In("Spd", kMonoEvent, TapeDeckState::kSpdId)};
+constexpr TInPortData kIn441Records[] = {In("In L", kMonoAudio, 0),
+                                         In("In R", kMonoAudio, 1),
+                                         In("Rec", kMonoEvent, TapeDeckState::kRecId),
+                                         In("Play", kMonoEvent, TapeDeckState::kPlayId),
+                                         In("Lp", kMonoEvent, TapeDeckState::kLoopId),
+                                         In("Pse", kMonoEvent, TapeDeckState::kPauseId),
+                                         In("Pos", kMonoEvent, TapeDeckState::kPosId),
+                                         In("Spd", kMonoEvent, TapeDeckState::kSpdId)};
 constexpr TOutPortData kOut440Records[] = {
-    Out("Out", kMonoAudio, TapeDeckState::mOutL),      Out("Pos", kMonoAudio, TapeDeckState::mPosMs),
-    Out("Rec", kMonoEvent, TapeDeckState::kRecList),   Out("Play", kMonoEvent, TapeDeckState::kPlayList),
-    Out("Wrp", kMonoEvent, TapeDeckState::kWrapList),  Out("Pse", kMonoEvent, TapeDeckState::kPauseList),
+    Out("Out", kMonoAudio, TapeDeckState::mOutL),     Out("Pos", kMonoAudio, TapeDeckState::mPosMs),
+    Out("Rec", kMonoEvent, TapeDeckState::kRecList),  Out("Play", kMonoEvent, TapeDeckState::kPlayList),
+    Out("Wrp", kMonoEvent, TapeDeckState::kWrapList), Out("Pse", kMonoEvent, TapeDeckState::kPauseList),
     Out("Len", kMonoEvent, TapeDeckState::kLenList)};
 constexpr TOutPortData kOut441Records[] = {
     Out("L", kMonoAudio, TapeDeckState::mOutL),        Out("R", kMonoAudio, TapeDeckState::mOutR),
-    Out("Pos", kMonoAudio, TapeDeckState::mPosMs),
-    Out("Rec", kMonoEvent, TapeDeckState::kRecList),   Out("Play", kMonoEvent, TapeDeckState::kPlayList),
-    Out("Wrp", kMonoEvent, TapeDeckState::kWrapList),  Out("Pse", kMonoEvent, TapeDeckState::kPauseList),
-    Out("Len", kMonoEvent, TapeDeckState::kLenList)};
+    Out("Pos", kMonoAudio, TapeDeckState::mPosMs),     Out("Rec", kMonoEvent, TapeDeckState::kRecList),
+    Out("Play", kMonoEvent, TapeDeckState::kPlayList), Out("Wrp", kMonoEvent, TapeDeckState::kWrapList),
+    Out("Pse", kMonoEvent, TapeDeckState::kPauseList), Out("Len", kMonoEvent, TapeDeckState::kLenList)};
 constexpr TInPortTable kIn440 = Ports(kIn440Records);
 constexpr TOutPortTable kOut440 = Ports(kOut440Records);
 constexpr TInPortTable kIn441 = Ports(kIn441Records);
@@ -1101,6 +1109,38 @@ constexpr TOutPortTable kOut162 = Ports(kOut162Records);
 constexpr TInPortTable kIn163 = Ports(kIn163Records);
 constexpr TOutPortTable kOut163 = Ports(kOut163Records);
 
+// 26 Scope (always one voice): In on input 0; the trigger and the display window as events, with
+// the ranges of the controls made for them.
+constexpr TInPortData InRange(const char* name, int kind, int slot, float low, float high, float value) {
+    return {name, 0, kind, slot, 0.0f, "", low, high, 0.0f, value, 0, 0, ""};
+}
+constexpr TInPortData kIn26Records[] = {In("In", kMonoAudio, 0),
+                                        In("Trig", kMonoEvent, kScopeTrigId),
+                                        InRange("TP", kMonoEvent, kScopeTimePosId, 0.0f, 10.0f, 0.0f),
+                                        InRange("TS", kMonoEvent, kScopeTimeScaleId, 1.0f, 10.0f, 1.0f),
+                                        InRange("YP", kMonoEvent, kScopeYPosId, -5.0f, 5.0f, 0.0f),
+                                        InRange("YS", kMonoEvent, kScopeYScaleId, 1.0f, 10.0f, 1.0f)};
+constexpr TInPortTable kIn26 = Ports(kIn26Records);
+
+// 246 Multiplex 16: Pos, Len on input 0, the step inputs "0" to "15" on inputs 1 to 16; Stp, Bar
+// and Out on event outputs 0 to 2.
+constexpr std::array<TInPortData, 2 + kMultiplexSteps> MultiplexInputs() {
+    constexpr const char* kStepNames[kMultiplexSteps] = {"0", "1", "2",  "3",  "4",  "5",  "6",  "7",
+                                                         "8", "9", "10", "11", "12", "13", "14", "15"};
+    std::array<TInPortData, 2 + kMultiplexSteps> records{};
+    records[0] = In("Pos", kPolyEvent, kMultiplexPosId);
+    records[1] = In("Len", kPolyAudio, kMultiplexLenInput);
+    for (int k = 0; k < kMultiplexSteps; ++k)
+        records[static_cast<std::size_t>(2 + k)] =
+            In(kStepNames[k], kPolyAudio, kMultiplexFirstStepInput + k);
+    return records;
+}
+constexpr std::array<TInPortData, 2 + kMultiplexSteps> kIn246Records = MultiplexInputs();
+constexpr TOutPortData kOut246Records[] = {Out("Stp", kPolyEvent, 0), Out("Bar", kPolyEvent, 1),
+                                           Out("Out", kPolyEvent, 2)};
+constexpr TInPortTable kIn246 = Ports(kIn246Records);
+constexpr TOutPortTable kOut246 = Ports(kOut246Records);
+
 // 340 Single Delay, 342 Diffuser Delay.
 constexpr TInPortData kIn340Records[] = {In("Dly", kMonoAudio, 60), In("In", kMonoAudio, 61)};
 constexpr TOutPortData kOut340Records[] = {Out("Out", kMonoAudio)};
@@ -1290,7 +1330,7 @@ constexpr TypeRow kRows[] = {
     R( 23, "List",              1,    20,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | PC | PV | TP | AS | RC | SI),
     R( 24, "Switch",            1,     3,    0,      0,      0,     0,    0,      0,     &kIn24,   &kOut24,   PE | SV | PC | PV | TP | AS | RC | SI),
     R( 25, "XY",                1,     8,    4,      4,      4,     0,    1,      1,     &kIn25,   &kOut25,   DV | PE | SV | SK | PC | PV | TP | AS | RC | SI | PM),
-    R( 26, "Scope",             1,     7,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
+    R( 26, "Scope",             1,     7,    0,      1,  kScopeSlots, 1,    0,      0,     &kIn26,   &kNoOuts,  SK | TP),
     R( 27, "Lmp",               1,     4,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
     R( 28, "Lvl",               1,     4,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
     R( 29, "RGB Lamp",          1,     5,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
@@ -1415,7 +1455,7 @@ constexpr TypeRow kRows[] = {
     R(243, "Sequencer",         1,     0,    3,     11,      6,     0,    0,      0,     &kIn243,  &kOutSequencer, 0),
     R(244, "Sequencer",         1,     0,    3,     15,      6,     0,    0,      0,     &kIn244,  &kOutSequencer, 0),
     R(245, "Sequencer",         1,     0,    3,     19,      6,     0,    0,      0,     &kIn245,  &kOutSequencer, 0),
-    R(246, "Multiplex 16",      1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(246, "Multiplex 16",      1,     0,    3,     17, kMultiplexSlots, 0,  0,      0,     &kIn246,  &kOut246,  0),
     R(260, "LFO",               1,     0,    3,      5,      6,     0,    0,      0,     &kIn260,  &kOut260,  0),
     R(261, "Slow Random",       1,     0,    1,      2,      3,     0,    0,      0,     &kIn261,  &kOut261,  0),
     R(262, "H - Env",           1,     7,    1,      2,      6,     0,    1,      0,     &kIn262,  &kOut262,  0),

@@ -2,6 +2,7 @@
 
 #include "EnvelopeKernels.h"
 #include "FormRow.h"
+#include "GraphCurves.h"
 #include "TSModul.h"
 #include "VoiceAccess.h"
 
@@ -280,12 +281,15 @@ template <> inline constexpr KernelPick kKernelOf<StageEnvelope<MT_ADSREnv>> = &
 namespace {
 
 constexpr TypeRoutines kEnvelopeTypeRows[] = {
-    FormRow<HoldEnvelope>(262),       FormRow<HoldReleaseEnvelope>(263), FormRow<DecayEnvelope>(264),
-    FormRow<StageEnvelope<265>>(265), FormRow<StageEnvelope<266>>(266),  FormRow<StageEnvelope<267>>(267),
-    FormRow<StageEnvelope<268>>(268), FormRow<AttackDecayEnvelope>(269), FormRow<StageEnvelope<270>>(270),
-    FormRow<StageEnvelope<271>>(271), FormRow<StageEnvelope<272>>(272),  FormRow<StageEnvelope<273>>(273),
-    FormRow<StageEnvelope<274>>(274), FormRow<StageEnvelope<275>>(275),  FormRow<StageEnvelope<276>>(276),
-    FormRow<RampEnvelope<4>>(277),    FormRow<RampEnvelope<5>>(278),     FormRow<RampEnvelope<6>>(279),
+    WithCurve<262>(FormRow<HoldEnvelope>(262)),       WithCurve<263>(FormRow<HoldReleaseEnvelope>(263)),
+    WithCurve<264>(FormRow<DecayEnvelope>(264)),      WithCurve<265>(FormRow<StageEnvelope<265>>(265)),
+    WithCurve<266>(FormRow<StageEnvelope<266>>(266)), WithCurve<267>(FormRow<StageEnvelope<267>>(267)),
+    WithCurve<268>(FormRow<StageEnvelope<268>>(268)), WithCurve<269>(FormRow<AttackDecayEnvelope>(269)),
+    WithCurve<270>(FormRow<StageEnvelope<270>>(270)), WithCurve<271>(FormRow<StageEnvelope<271>>(271)),
+    WithCurve<272>(FormRow<StageEnvelope<272>>(272)), WithCurve<273>(FormRow<StageEnvelope<273>>(273)),
+    WithCurve<274>(FormRow<StageEnvelope<274>>(274)), WithCurve<275>(FormRow<StageEnvelope<275>>(275)),
+    WithCurve<276>(FormRow<StageEnvelope<276>>(276)), WithCurve<277>(FormRow<RampEnvelope<4>>(277)),
+    WithCurve<278>(FormRow<RampEnvelope<5>>(278)),    WithCurve<279>(FormRow<RampEnvelope<6>>(279)),
 };
 
 } // namespace

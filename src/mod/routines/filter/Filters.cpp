@@ -3,6 +3,7 @@
 #include "FilterKernels.h"
 #include "FilterState.h"
 #include "FormRow.h"
+#include "GraphCurves.h"
 #include "TSModul.h"
 #include "VoiceAccess.h"
 
@@ -384,26 +385,26 @@ template <> inline constexpr KernelPick kKernelOf<Integrator> = &PickFilterKerne
 namespace {
 
 constexpr TypeRoutines kFilterTypeRows[] = {
-    FormRow<OnePole>(300),
-    FormRow<OnePoleFM>(301),
-    FormRow<Allpass>(302),
-    FormRow<Multi2Pole<false>>(303),
-    FormRow<Multi2Pole<true>>(304),
-    FormRow<Notch2Pole<false>>(305),
-    FormRow<Notch2Pole<true>>(306),
-    FormRow<FourPole<false, false>>(307),
-    FormRow<FourPole<false, true>>(308),
-    FormRow<FourPole<true, false>>(309),
-    FormRow<FourPole<true, true>>(310),
-    FormRow<Lyndrel7>(311),
-    LadderTypeRow(312),
-    LadderTypeRow(313),
-    FormRow<PeakEQ<false>>(314),
-    FormRow<PeakEQ<true>>(315),
-    FormRow<HighShelf>(316),
-    FormRow<HighShelfFM>(317),
-    FormRow<LowShelf>(318),
-    FormRow<LowShelfFM>(319),
+    WithCurve<300>(FormRow<OnePole>(300)),
+    WithCurve<300>(FormRow<OnePoleFM>(301)),
+    WithCurve<300>(FormRow<Allpass>(302)),
+    WithCurve<303>(FormRow<Multi2Pole<false>>(303)),
+    WithCurve<303>(FormRow<Multi2Pole<true>>(304)),
+    WithCurve<305>(FormRow<Notch2Pole<false>>(305)),
+    WithCurve<305>(FormRow<Notch2Pole<true>>(306)),
+    WithCurve<307>(FormRow<FourPole<false, false>>(307)),
+    WithCurve<307>(FormRow<FourPole<false, true>>(308)),
+    WithCurve<309>(FormRow<FourPole<true, false>>(309)),
+    WithCurve<309>(FormRow<FourPole<true, true>>(310)),
+    WithCurve<311>(FormRow<Lyndrel7>(311)),
+    WithCurve<312>(LadderTypeRow(312)),
+    WithCurve<312>(LadderTypeRow(313)),
+    WithCurve<314>(FormRow<PeakEQ<false>>(314)),
+    WithCurve<314>(FormRow<PeakEQ<true>>(315)),
+    WithCurve<316>(FormRow<HighShelf>(316)),
+    WithCurve<316>(FormRow<HighShelfFM>(317)),
+    WithCurve<318>(FormRow<LowShelf>(318)),
+    WithCurve<318>(FormRow<LowShelfFM>(319)),
     FormRow<Differentiator>(320),
     FormRow<Integrator>(321),
 };

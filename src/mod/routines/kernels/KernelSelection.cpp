@@ -13,23 +13,19 @@ const KernelForms* KernelFormsOf(const TSModul& module) {
 }
 
 AudioRoutine SelectPolyphonCalcKernel(const TSModul& module) {
-    const KernelForms* forms = KernelFormsOf(module);
-    return forms != nullptr ? forms->calc : nullptr;
+    return SelectKernelForm<&KernelFormsOf, &KernelForms::calc>(module);
 }
 
 AudioRoutine SelectPolyphon2thru4Kernel(const TSModul& module) {
-    const KernelForms* forms = KernelFormsOf(module);
-    return forms != nullptr ? forms->upTo4 : nullptr;
+    return SelectKernelForm<&KernelFormsOf, &KernelForms::upTo4>(module);
 }
 
 AudioRoutine SelectPolyphon5thru8Kernel(const TSModul& module) {
-    const KernelForms* forms = KernelFormsOf(module);
-    return forms != nullptr ? forms->upTo8 : nullptr;
+    return SelectKernelForm<&KernelFormsOf, &KernelForms::upTo8>(module);
 }
 
 AudioRoutine SelectPolyphonKernel(const TSModul& module) {
-    const KernelForms* forms = KernelFormsOf(module);
-    return forms != nullptr ? forms->any : nullptr;
+    return SelectKernelForm<&KernelFormsOf, &KernelForms::any>(module);
 }
 
 } // namespace kernels

@@ -19,6 +19,14 @@ inline constexpr int kLastKernelType = 520;
 // The forms of the module's kernel, or null.
 const KernelForms* KernelFormsOf(const TSModul& module);
 
+// One form of the kernel that `Of` finds for the module; null when it finds none. Every family of
+// selectors (polyphonic, sampling) is this with its own lookup.
+template <const KernelForms* (*Of)(const TSModul&), VectorKernel KernelForms::*Form>
+AudioRoutine SelectKernelForm(const TSModul& module) {
+    const KernelForms* forms = Of(module);
+    return forms != nullptr ? forms->*Form : nullptr;
+}
+
 AudioRoutine SelectPolyphonCalcKernel(const TSModul& module);
 AudioRoutine SelectPolyphon2thru4Kernel(const TSModul& module);
 AudioRoutine SelectPolyphon5thru8Kernel(const TSModul& module);

@@ -1,18 +1,26 @@
-// Benchmark of the vector kernels (Add, Multiply, the mixers, the oscillators, the envelopes, the filters)
+// Benchmark of the vector kernels (Add, Multiply, the mixers, the oscillators, the envelopes, the filters,
+// the arithmetic types, the signal modifiers, the Single Delay and the Sample Lookup)
 // against the plain polyphonic routines of the same types, in nanoseconds per voice per sample (median of
 // several runs), at 4, 5, 9, 16, 64, 256 and 1024 voices. A kernel runs in the form the processing chain
 // would choose for the voice count (2-4, 5-8 or any count).
 //
 // The program's main runs it (RunKernelBench); a filter runs only the rows whose name contains it.
+#include "ArithmeticKernels.h"
+#include "DelayLine.h"
 #include "EnvelopeEvents.h"
 #include "EnvelopeKernels.h"
 #include "FilterKernels.h"
 #include "FilterState.h"
 #include "MixKernels.h"
 #include "ModuleRoutineTable.h"
+#include "ModuleTypeId.h"
 #include "NInputAudioRoutines.h"
 #include "OscillatorEvents.h"
 #include "OscillatorKernels.h"
+#include "SampleMemoryKernels.h"
+#include "SampleVoice.h"
+#include "SamplerVoices.h"
+#include "ShaperKernels.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
 
@@ -25,6 +33,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -85,8 +94,13 @@ private:
     alignas(16) float rate_[kVoiceGroupSize];
 };
 
-double Nanoseconds(AudioRoutine routine, int voices, int inputs, int arrays, float fill, VoiceData data) {
+// What a row's memory needs beyond its fill (rings, samples), or null.
+using Prepare = void (*)(TModuleMem& mem);
+
+double Nanoseconds(AudioRoutine routine, int voices, int inputs, int arrays, float fill, VoiceData data,
+                   Prepare prepare = nullptr) {
     KernelBenchMem m(voices, inputs, arrays, fill, data);
+    if (prepare != nullptr) prepare(m.mem);
     const long frames = std::max(1L, gVoiceSamples / voices);
     std::vector<double> runs;
     for (int r = 0; r < kRuns; ++r) {
@@ -112,6 +126,7 @@ struct Subject {
     int inputs;
     int arrays;
     float fill = 0.5f; // every input and array value at the start
+    Prepare prepare = nullptr;
 };
 
 // Rows whose name contains the filter (every row for an empty filter).
@@ -138,11 +153,11 @@ void PrintSubjects(std::span<const Subject> subjects, const char* filter) {
             const bool perVoice = data == VoiceData::kPerVoice;
             std::printf("%-18s %-8s", name, perVoice ? "plain/v" : "plain");
             for (const int v : voiceCounts)
-                std::printf(" %7.3f", Nanoseconds(s.plain, v, s.inputs, s.arrays, s.fill, data));
+                std::printf(" %7.3f", Nanoseconds(s.plain, v, s.inputs, s.arrays, s.fill, data, s.prepare));
             std::printf("\n%-18s %-8s", "", perVoice ? "kernel/v" : "kernel");
             for (const int v : voiceCounts)
-                std::printf(" %7.3f",
-                            Nanoseconds(ChainForm(s.kernel, v), v, s.inputs, s.arrays, s.fill, data));
+                std::printf(" %7.3f", Nanoseconds(ChainForm(s.kernel, v), v, s.inputs, s.arrays, s.fill, data,
+                                                  s.prepare));
             std::printf("\n");
             name = "";
         }
@@ -287,6 +302,104 @@ void RunWaveKernels(const char* filter) {
         {"Random (205)", RandomKernelForms(), FindTypeRoutines(205)->poly.routine, 1, 4},
     };
     PrintSubjects(subjects, filter);
+    const auto arithmetic = [](const char* name, int type, int inputs, int arrays) {
+        return Subject{name, ArithmeticKernelForms(type), FindTypeRoutines(type)->poly.routine, inputs,
+                       arrays};
+    };
+    const Subject arithmeticSubjects[] = {
+        arithmetic("Invert (112)", 112, 1, 1),       arithmetic("Reciprocal (113)", 113, 1, 1),
+        arithmetic("Divide (114)", 114, 2, 1),       arithmetic("Subtract (115)", 115, 2, 1),
+        arithmetic("Mult/Add (116)", 116, 3, 1),     arithmetic("Expon. (F) (117)", 117, 1, 1),
+        arithmetic("Expon. (A) (118)", 118, 1, 1),   arithmetic("Rectify (122)", 122, 1, 1),
+        arithmetic("Rectify/Sign (123)", 123, 1, 2), arithmetic("Compare (124)", 124, 2, 2),
+        arithmetic("Compare/Eq. (125)", 125, 2, 4),  arithmetic("Quantize (134)", 134, 3, 2),
+    };
+    std::printf("\n");
+    PrintSubjects(arithmeticSubjects, filter);
+    const auto modifier = [](const char* name, int type, int inputs, int arrays) {
+        return Subject{name, ShaperKernelForms(type), FindTypeRoutines(type)->poly.routine, inputs, arrays};
+    };
+    const Subject modifierSubjects[] = {
+        modifier("Unit Delay (345)", 345, 1, 2),   modifier("Saturator (360)", 360, 1, 1),
+        modifier("Clipper (362)", 362, 3, 1),      modifier("Mod. Clipper (363)", 363, 2, 1),
+        modifier("Mirror 1 (364)", 364, 2, 1),     modifier("Mirror 2 (365)", 365, 3, 1),
+        modifier("Chopper (366)", 366, 3, 1),      modifier("Shaper 1 BP (367)", 367, 3, 1),
+        modifier("Shaper 2 BP (368)", 368, 5, 1),  modifier("Shaper 3 BP (369)", 369, 7, 1),
+        modifier("Parabolic (370)", 370, 3, 1),    modifier("Cubic (371)", 371, 4, 1),
+        modifier("Slew Limiter (372)", 372, 3, 1), modifier("Peak Detect. (373)", 373, 1, 2),
+        modifier("Sample+Hold (374)", 374, 2, 2),  modifier("Freq. Divider (376)", 376, 4, 5),
+    };
+    std::printf("\n");
+    PrintSubjects(modifierSubjects, filter);
+}
+
+// The sample-memory rows: a Single Delay with a 100 ms ring per voice (Dly about 0.5 ms), a Sample
+// Lookup on one 4096-frame sample (Pos about 0.5 ms).
+struct VoiceCell {
+    TModuleMem& mem;
+    int voice;
+    float& operator[](int slot) const { return mem.mppOut[slot][voice]; }
+};
+
+void PrepareDelayRings(TModuleMem& mem) {
+    constexpr std::int32_t kFrames = 4410;
+    static std::vector<float> rings;
+    const int lanes = mem.mNumGroups * kVoiceGroupSize;
+    rings.assign(static_cast<std::size_t>(lanes) * kFrames, 0.0f);
+    for (int v = 0; v < lanes; ++v) {
+        const VoiceCell c{mem, v};
+        samplervoice::SetRef(c, DelayLine::kRingLo, rings.data() + static_cast<std::size_t>(v) * kFrames);
+        SetInt(c[DelayLine::kRingFrames], kFrames);
+        SetInt(c[DelayLine::kWrite], 0);
+        c[DelayLine::kFramesPerMs] = 44.1f;
+        c[DelayLine::kDelayMs] = 0.5f;
+    }
+}
+
+void PrepareLookupSample(TModuleMem& mem) {
+    constexpr std::int32_t kFrames = 4096;
+    static std::vector<float> sample(kFrames + 4);
+    for (std::size_t f = 0; f < sample.size(); ++f)
+        sample[f] = std::sin(0.01f * static_cast<float>(f % kFrames));
+    const int lanes = mem.mNumGroups * kVoiceGroupSize;
+    for (int v = 0; v < lanes; ++v) {
+        const VoiceCell c{mem, v};
+        samplervoice::SetRef(c, SamplerState::mData, sample.data());
+        samplervoice::SetRef(c, SamplerState::mDataR, sample.data());
+        SetInt(c[SamplerState::mNumFrames], kFrames);
+        c[SamplerState::mFramesPerMs] = 44.1f;
+    }
+}
+
+// The plain Sample Lookup routine of a quality (a map of one-channel samples).
+AudioRoutine PlainLookupRoutine(int quality) {
+    TModuleMem mem{};
+    mem.mNumOut = SamplerState::kSlots;
+    TSModul module(nullptr, nullptr);
+    module.mType = MT_Lookup;
+    module.mFlags1 = static_cast<uint8_t>(quality);
+    module.mpMem = &mem;
+    const AudioRoutine routine = PickSamplerRoutine(module, true);
+    module.mpMem = nullptr;
+    return routine;
+}
+
+void RunSampleMemoryKernels(const char* filter) {
+    const int delaySlots = DelayLine::kAudioSlots;
+    const int lookupSlots = SamplerState::kSlots;
+    const Subject subjects[] = {
+        {"Single Delay (340)", kernels::SingleDelayKernelForms(0), DelayLine::PolySingleDelayRoutine(0), 2,
+         delaySlots, 0.5f, &PrepareDelayRings},
+        {"Single Delay lin", kernels::SingleDelayKernelForms(1), DelayLine::PolySingleDelayRoutine(1), 2,
+         delaySlots, 0.5f, &PrepareDelayRings},
+        {"Sample Lookup (227)", kernels::SampleLookupKernelForms(0, false), PlainLookupRoutine(0), 2,
+         lookupSlots, 0.5f, &PrepareLookupSample},
+        {"Sample Lookup lin", kernels::SampleLookupKernelForms(1, false), PlainLookupRoutine(1), 2,
+         lookupSlots, 0.5f, &PrepareLookupSample},
+        {"Sample Lookup cub", kernels::SampleLookupKernelForms(2, false), PlainLookupRoutine(2), 2,
+         lookupSlots, 0.5f, &PrepareLookupSample},
+    };
+    PrintSubjects(subjects, filter);
 }
 
 } // namespace
@@ -298,6 +411,7 @@ void RunKernelBench(const char* filter, long voiceSamples) {
     _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
     RunMixOscillatorEnvelopeFilterKernels(filter);
     RunClassicVoice(filter);
+    RunSampleMemoryKernels(filter);
     std::printf("\n");
     RunWaveKernels(filter);
 }

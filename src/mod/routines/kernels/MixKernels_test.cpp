@@ -74,7 +74,7 @@ TEST(KernelSelection, EveryFormHoldsTheSameDecision) {
         {109, 1, 0},
         {311, 1, 0},
         {521, 1, 0},
-        {112, 1, 0},
+        {119, 1, 0}, // Log. (A) keeps its plain routine
         {206, 1, 0}, // Geiger keeps its plain routine
         {312, 1, 0}, // the ladder keeps its plain routine
         {442, 1, 0},

@@ -1,9 +1,12 @@
 #include "MonoModifierRoutines.h"
 
+#include "ArithmeticKernels.h"
 #include "EventForwarding.h"
 #include "FormRow.h"
+#include "GraphCurves.h"
 #include "MathKernels.h"
 #include "ModuleTypeId.h"
+#include "ShaperKernels.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
@@ -262,6 +265,19 @@ void PolyIteration(TModuleMem* mem) {
     PolyForm<IterationStep>(mem);
 }
 
+template <> inline constexpr KernelPick kKernelOf<mathkernels::Invert> = &PickArithmeticKernel;
+template <> inline constexpr KernelPick kKernelOf<mathkernels::Reciprocal> = &PickArithmeticKernel;
+template <> inline constexpr KernelPick kKernelOf<mathkernels::Divide> = &PickArithmeticKernel;
+template <> inline constexpr KernelPick kKernelOf<mathkernels::Subtract> = &PickArithmeticKernel;
+template <> inline constexpr KernelPick kKernelOf<mathkernels::MultAdd> = &PickArithmeticKernel;
+template <> inline constexpr KernelPick kKernelOf<mathkernels::ExponPitch> = &PickArithmeticKernel;
+template <> inline constexpr KernelPick kKernelOf<mathkernels::ExponLevel> = &PickArithmeticKernel;
+template <> inline constexpr KernelPick kKernelOf<mathkernels::Rectify> = &PickArithmeticKernel;
+template <> inline constexpr KernelPick kKernelOf<mathkernels::RectifySign> = &PickArithmeticKernel;
+template <> inline constexpr KernelPick kKernelOf<mathkernels::Compare> = &PickArithmeticKernel;
+template <> inline constexpr KernelPick kKernelOf<mathkernels::CompareEqual> = &PickArithmeticKernel;
+template <> inline constexpr KernelPick kKernelOf<mathkernels::Quantize> = &PickArithmeticKernel;
+
 namespace {
 
 constexpr TypeRoutines kMathTypeRows[] = {
@@ -295,54 +311,80 @@ constexpr TypeRoutines kMathTypeRows[] = {
     // Unit Delay: the output step; the engine enters the store step (MonoCopy) behind it.
     {.typeId = MT_UnitDelay,
      .poly = {.routine = &PolyForm<mathkernels::UnitDelay>},
-     .mono = {.routine = &MonoUnitDelay}},
+     .mono = {.routine = &MonoUnitDelay},
+     .kernel = {.pick = &PickShaperKernel}},
     // Shapers, clippers and modifiers.
     {.typeId = MT_Saturator,
      .poly = {.routine = &PolyForm<mathkernels::Saturator>},
-     .mono = {.routine = &MonoSaturator}},
+     .mono = {.routine = &MonoSaturator},
+     .kernel = {.pick = &PickShaperKernel}},
     FormRow<mathkernels::Saturator2>(MT_Saturator2),
     {.typeId = MT_Clipper,
      .poly = {.routine = &PolyForm<mathkernels::Clipper>},
-     .mono = {.routine = &MonoClipper}},
+     .mono = {.routine = &MonoClipper},
+     .kernel = {.pick = &PickShaperKernel}},
     {.typeId = MT_ModClipper,
      .poly = {.routine = &PolyForm<mathkernels::ModClipper>},
-     .mono = {.routine = &MonoModClipper}},
+     .mono = {.routine = &MonoModClipper},
+     .kernel = {.pick = &PickShaperKernel}},
     {.typeId = MT_Mirror1,
      .poly = {.routine = &PolyForm<mathkernels::Mirror1>},
-     .mono = {.routine = &MonoMirror1}},
+     .mono = {.routine = &MonoMirror1},
+     .kernel = {.pick = &PickShaperKernel}},
     {.typeId = MT_Mirror2,
      .poly = {.routine = &PolyForm<mathkernels::Mirror2>},
-     .mono = {.routine = &MonoMirror2}},
+     .mono = {.routine = &MonoMirror2},
+     .kernel = {.pick = &PickShaperKernel}},
     {.typeId = MT_Chopper,
      .poly = {.routine = &PolyForm<mathkernels::Chopper>},
-     .mono = {.routine = &MonoChopper}},
+     .mono = {.routine = &MonoChopper},
+     .kernel = {.pick = &PickShaperKernel}},
     {.typeId = MT_Shaper1BP,
      .poly = {.routine = &PolyForm<mathkernels::Shaper1BP>},
-     .mono = {.routine = &MonoShaper1BP}},
+     .mono = {.routine = &MonoShaper1BP},
+     .polyGraph = &EmptyGraphRoutine,
+     .monoGraph = &EmptyGraphRoutine,
+     .kernel = {.pick = &PickShaperKernel}},
     {.typeId = MT_Shaper2BP,
      .poly = {.routine = &PolyForm<mathkernels::Shaper2BP>},
-     .mono = {.routine = &MonoShaper2BP}},
+     .mono = {.routine = &MonoShaper2BP},
+     .polyGraph = &EmptyGraphRoutine,
+     .monoGraph = &EmptyGraphRoutine,
+     .kernel = {.pick = &PickShaperKernel}},
     {.typeId = MT_Shaper3BP,
      .poly = {.routine = &PolyForm<mathkernels::Shaper3BP>},
-     .mono = {.routine = &MonoShaper3BP}},
+     .mono = {.routine = &MonoShaper3BP},
+     .polyGraph = &EmptyGraphRoutine,
+     .monoGraph = &EmptyGraphRoutine,
+     .kernel = {.pick = &PickShaperKernel}},
     {.typeId = MT_ParabolShp,
      .poly = {.routine = &PolyForm<mathkernels::ShaperParabolic>},
-     .mono = {.routine = &MonoShaperParabolic}},
+     .mono = {.routine = &MonoShaperParabolic},
+     .polyGraph = &EmptyGraphRoutine,
+     .monoGraph = &EmptyGraphRoutine,
+     .kernel = {.pick = &PickShaperKernel}},
     {.typeId = MT_CubicShp,
      .poly = {.routine = &PolyForm<mathkernels::ShaperCubic>},
-     .mono = {.routine = &MonoShaperCubic}},
+     .mono = {.routine = &MonoShaperCubic},
+     .polyGraph = &EmptyGraphRoutine,
+     .monoGraph = &EmptyGraphRoutine,
+     .kernel = {.pick = &PickShaperKernel}},
     {.typeId = MT_SlewLimiter,
      .poly = {.routine = &PolyForm<mathkernels::SlewLimiter>},
-     .mono = {.routine = &MonoSlewLimiter}},
+     .mono = {.routine = &MonoSlewLimiter},
+     .kernel = {.pick = &PickShaperKernel}},
     {.typeId = MT_PeakDetect,
      .poly = {.routine = &PolyForm<mathkernels::PeakDetector>},
-     .mono = {.routine = &MonoPeakDetector}},
+     .mono = {.routine = &MonoPeakDetector},
+     .kernel = {.pick = &PickShaperKernel}},
     {.typeId = MT_SampleHold,
      .poly = {.routine = &PolyForm<mathkernels::SampleHold>},
-     .mono = {.routine = &MonoSampleHold}},
+     .mono = {.routine = &MonoSampleHold},
+     .kernel = {.pick = &PickShaperKernel}},
     {.typeId = MT_AudioFreqDivider,
      .poly = {.routine = &PolyForm<mathkernels::FrequencyDivider>},
-     .mono = {.routine = &MonoFrequencyDivider}},
+     .mono = {.routine = &MonoFrequencyDivider},
+     .kernel = {.pick = &PickShaperKernel}},
     // Timer.
     {.typeId = MT_Timer, .poly = {.routine = &PolyTimerCount}, .mono = {.routine = &MonoTimerCount}},
     // A to E (Trig), A to E (Perm), A to Gate; Audio Smoother.

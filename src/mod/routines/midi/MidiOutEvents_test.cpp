@@ -39,7 +39,7 @@ struct OscMessage {
     std::vector<float> values;
 };
 
-void RecordOsc(void* context, const OscPortEntry&, const TStr& address, const float* values, int32_t count) {
+void RecordOsc(void* context, const OscPort&, const TStr& address, const float* values, int32_t count) {
     static_cast<std::vector<OscMessage>*>(context)->push_back(
         {address.GetText(), std::vector<float>(values, values + count)});
 }
@@ -179,8 +179,8 @@ TEST_F(MidiOutEvents, OscTargetsAndASecondInstrumentReceiveTheMessages) {
     std::vector<OscMessage> osc;
     TOSCPortManager* ports = s.ensemble.GetOSCPortManager();
     ports->SetMessageSink(&RecordOsc, &osc);
-    ports->mRunning = 1;
-    ports->GetPortList().update(TStr("peer"), UdpAddress{0x7F000001, 9000});
+    ports->SetAudioRunning(true);
+    ports->GetPortList().update(TStr("peer"), OscPeerAddress{0x7F000001, 9000});
     instrument->mpSrcVar->mpOscTable = std::make_unique<TConnect>(instrument->mpSrcVar);
     instrument->mpSrcVar->mpOscTable->Add(ports->GetPortList().find(TStr("peer")));
 
@@ -410,8 +410,8 @@ TEST(MidiOutWired, AnOscSendOfThreeInputsSendsThreeValuesOnce) {
     std::vector<OscMessage> sent;
     TOSCPortManager* ports = w.s.ensemble.GetOSCPortManager();
     ports->SetMessageSink(&RecordOsc, &sent);
-    ports->mRunning = 1;
-    ports->GetPortList().update(TStr("peer"), UdpAddress{0x7F000001, 9000});
+    ports->SetAudioRunning(true);
+    ports->GetPortList().update(TStr("peer"), OscPeerAddress{0x7F000001, 9000});
     osc->mpSrcVar->mpOscTable = std::make_unique<TConnect>(osc->mpSrcVar);
     osc->mpSrcVar->mpOscTable->Add(ports->GetPortList().find(TStr("peer")));
 

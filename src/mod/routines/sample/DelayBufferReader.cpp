@@ -1,14 +1,13 @@
 #include "DelayBufferReader.h"
 
 #include "IAudioBuf.h"
-#include "IDelayBuffer.h"
 #include "TSModul.h"
 
-alignas(16) const float SilentBuffer[16] = {};
+alignas(16) const float SilentBuffer[2 * IDelayBuffer::kGuardFrames + 2] = {};
 
 DelayBufferReader DelayBufferReader::Bind(const TSModul& module, int voice) {
     DelayBufferReader reader;
-    reader.mBufStart = const_cast<float*>(SilentBuffer);
+    reader.mBufStart = const_cast<float*>(SilentBuffer + IDelayBuffer::kGuardFrames);
     IDelayBuffer* buffer = module.mpBuffer;
     if (buffer == nullptr || voice < 0 || voice >= buffer->GetNumVoices()) return reader;
     IAudioBuf* ring = buffer->GetVoiceBuffer(voice);

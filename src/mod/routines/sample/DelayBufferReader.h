@@ -1,18 +1,31 @@
-// How a delay module's voice reaches its ring in the module's delay buffer (IDelayBuffer).
+// How the modules with a delay buffer (the delays and the Scope) reach their voice's ring in the
+// module's delay buffer (IDelayBuffer), and how a state record keeps that ring: four cells at a base
+// slot of the record, in the record's one-cell-per-field layout (structure of arrays for several
+// voices).
+//
+//   base + 0/1  the ring's frame 0 (a 64-bit reference in two cells)
+//   base + 2    the ring's frames (int32): the ring's end, as a frame index
+//   base + 3    frames per millisecond (the module's rate factor)
+// A reader bound with a writer adds
+//   base + 4    the read cursor (int32 frame), frame 0 when bound
+//   base + 8    the record slot that holds the owner's write position (int32)
 #pragma once
 
+#include "IDelayBuffer.h"
 #include "TModuleMem.h"
+#include "VoiceAccess.h"
 
 #include <cstdint>
 
 class TSModul;
 
-// A block of zero frames that a voice without a ring refers to, so that its ring is empty but its
-// reference is never null. Nothing writes it.
-extern const float SilentBuffer[16];
+// Zero frames that a voice without a ring refers to, so that its ring is empty but its reference is
+// never null. The ring start lies kGuardFrames into it, so that an interpolating read on either side
+// stays inside. Nothing writes it.
+extern const float SilentBuffer[2 * IDelayBuffer::kGuardFrames + 2];
 
 // The ring of one voice: frame 0 and the number of frames. Without a ring for the voice (no buffer,
-// or the buffer has none for it) `mBufStart` is SilentBuffer and `mFrames` 0.
+// or the buffer has none for it) `mBufStart` is inside SilentBuffer and `mFrames` 0.
 struct DelayBufferReader {
     float* mBufStart = nullptr;
     std::int32_t mFrames = 0;
@@ -20,6 +33,29 @@ struct DelayBufferReader {
     // The ring of `voice` of the module's delay buffer.
     static DelayBufferReader Bind(const TSModul& module, int voice);
     bool HasRing() const { return mFrames > 0; }
+
+    // The ring as a state record keeps it at `base`.
+    enum Cell : int { kRing = 0, kFrames = 2, kFramesPerMs = 3, kCursor = 4, kWriteSlot = 8 };
+    static constexpr int kSlots = 4;
+    static constexpr int kWriterSlots = 9;
+
+    template <class V> static float* Ring(const V& v, int base) { return RefOf<float>(v, base + kRing); }
+    template <class V> static std::int32_t Frames(const V& v, int base) { return IntOf(v[base + kFrames]); }
+    template <class V> static float FramesPerMs(const V& v, int base) { return v[base + kFramesPerMs]; }
+
+    template <class V>
+    static void Bind(const V& v, int base, const DelayBufferReader& ring, float framesPerMs) {
+        SetRef(v, base + kRing, ring.mBufStart);
+        SetInt(v[base + kFrames], ring.mFrames > 0 ? ring.mFrames : 0);
+        v[base + kFramesPerMs] = framesPerMs;
+    }
+    template <class V>
+    static void BindWithWriter(const V& v, int base, const DelayBufferReader& ring, float framesPerMs,
+                               int writeSlot) {
+        Bind(v, base, ring, framesPerMs);
+        SetInt(v[base + kCursor], 0);
+        SetInt(v[base + kWriteSlot], writeSlot);
+    }
 };
 
 // The cells of one voice of a delay module's memory, as the binding of its states sees them: the

@@ -17,24 +17,8 @@ namespace DelayLine {
 
 namespace {
 
-static_assert(sizeof(float*) <= sizeof(std::uint64_t), "a ring address takes at most two cells");
-
 // Keeps the output of a line away from denormal values.
 constexpr float kDenormalGuard = 1e-12f;
-
-// --- The ring address over two cells
-
-template <class V> float* RingOf(const V& v, int lo, int hi) {
-    const std::uint64_t low = static_cast<std::uint32_t>(IntOf(v[lo]));
-    const std::uint64_t high = static_cast<std::uint32_t>(IntOf(v[hi]));
-    return reinterpret_cast<float*>(static_cast<std::uintptr_t>(low | high << 32));
-}
-
-void SetRing(float& lo, float& hi, float* ring) {
-    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(ring));
-    SetInt(lo, static_cast<std::int32_t>(static_cast<std::uint32_t>(address)));
-    SetInt(hi, static_cast<std::int32_t>(static_cast<std::uint32_t>(address >> 32)));
-}
 
 // --- Positions in a ring of `frames` frames (frames > 0)
 
@@ -115,7 +99,7 @@ template <int Q, bool DlyAudio> struct SingleDelayKernel {
             v[kLineOut] = 0.0f;
             return;
         }
-        float* ring = RingOf(v, kRingLo, kRingHi);
+        float* ring = RefOf<float>(v, kRingLo);
         const std::int32_t w = IntOf(v[kWrite]);
         if constexpr (DlyAudio) SetTaps(v, v.In(1) * v[kFramesPerMs], w, frames);
         ring[w] = v.In(0);
@@ -134,7 +118,7 @@ template <int Q, bool DlyAudio> struct DiffuserKernel {
             v[kLineOut] = 0.0f;
             return;
         }
-        float* ring = RingOf(v, kRingLo, kRingHi);
+        float* ring = RefOf<float>(v, kRingLo);
         std::int32_t w = IntOf(v[kWrite]);
         if constexpr (DlyAudio) SetTaps(v, v.In(1) * v[kFramesPerMs], w, frames);
         w = Next(w, frames);
@@ -154,7 +138,7 @@ template <bool DlyAudio> struct EventLineKernel {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const std::int32_t capacity = IntOf(v[kEvCapacity]);
         if (capacity <= 0) return;
-        float* ring = RingOf(v, kEvRingLo, kEvRingHi);
+        float* ring = RefOf<float>(v, kEvRingLo);
         std::uint32_t delay;
         if constexpr (DlyAudio)
             delay =
@@ -215,7 +199,7 @@ void SingleDelayInEvent(TModuleMem* mem, std::int32_t voice, float value) {
     if (!v.Valid()) return;
     const std::int32_t capacity = IntOf(v[kEvCapacity]);
     if (capacity <= 0) return;
-    float* ring = RingOf(v, kEvRingLo, kEvRingHi);
+    float* ring = RefOf<float>(v, kEvRingLo);
     if (capacity == 1) {
         const std::int32_t pair = IntOf(v[kEvRead]);
         SetInt(ring[2 * pair], 1);
@@ -254,7 +238,7 @@ template <template <int, bool> class K> AudioRoutine Pick(const TSModul& module,
 }
 
 void BindAudio(const VoiceCells& v, float* ring, std::int32_t frames, float framesPerMs) {
-    SetRing(v[kRingLo], v[kRingHi], ring);
+    SetRef(v, kRingLo, ring);
     v[kFramesPerMs] = framesPerMs;
     SetInt(v[kRingFrames], frames);
     if (frames <= 0) {
@@ -273,7 +257,7 @@ void BindAudio(const VoiceCells& v, float* ring, std::int32_t frames, float fram
 }
 
 void BindEvent(const VoiceCells& v, float* ring, std::int32_t frames, float framesPerMs, int voice) {
-    SetRing(v[kEvRingLo], v[kEvRingHi], ring);
+    SetRef(v, kEvRingLo, ring);
     v[kEvFramesPerMs] = framesPerMs;
     SetInt(v[kEvVoice], voice);
     const std::int32_t capacity = frames / 2;
@@ -323,6 +307,10 @@ AudioRoutine PickSingleDelay(const TSModul& module, int voices) {
         return poly ? &PolyForm<EventLineKernel<false>> : &MonoForm<EventLineKernel<false>>;
     }
     return Pick<SingleDelayKernel>(module, voices);
+}
+
+AudioRoutine PolySingleDelayRoutine(int quality) {
+    return ByQuality<SingleDelayKernel, true>(quality, true);
 }
 
 AudioRoutine PickDiffuserDelay(const TSModul& module, int voices) {

@@ -74,6 +74,8 @@ bool IsDlyAudio(const TSModul& module);
 // The per-frame routine of a Single Delay with audio signals (quality 0 to 2, Dly as events or as
 // audio), the event-form line, the Diffuser Delay's routine; null for quality 3.
 AudioRoutine PickSingleDelay(const TSModul& module, int voices);
+// The polyphonic routine of a Single Delay with audio signals and Dly as audio, by quality (0 to 2).
+AudioRoutine PolySingleDelayRoutine(int quality);
 AudioRoutine PickDiffuserDelay(const TSModul& module, int voices);
 // The event routines of Dly (60), In (61) and Dffs (62) for the module's form; null for other ids.
 EventRoutine PickSingleDelayEvent(const TSModul& module, int voices, std::int32_t id);

@@ -39,13 +39,6 @@ constexpr double kMaxAhead = static_cast<double>(1 << 28);
 // this bound is never reached by a sound pool; it keeps a corrupted one from hanging the thread.
 constexpr int kMaxActions = 8 * 192;
 
-// An unconnected input reads the shared ZeroBuffer.
-bool IsConnected(const float& cell) {
-    const auto address = reinterpret_cast<std::uintptr_t>(&cell);
-    const auto first = reinterpret_cast<std::uintptr_t>(gZeroBuffer);
-    return !(address >= first && address < first + sizeof gZeroBuffer);
-}
-
 // clock + x truncated, never before the clock and never more than kMaxAhead after it (NaN: the
 // clock itself).
 std::int32_t TimeAfter(std::int32_t clock, double x) {
@@ -397,15 +390,15 @@ template <int Q, bool Stereo> struct CloudTraits {
         const float& pIn = v.In(kCloudP);
         const float& dfIn = v.In(kCloudDF);
         const float& selIn = v.In(kCloudSel);
-        const bool frequencyMode = !IsConnected(pIn) && IsConnected(dfIn);
+        const bool frequencyMode = IsUnconnected(pIn) && !IsUnconnected(dfIn);
         double pitch;
         if (frequencyMode) {
-            v[C::mSelKey] = IsConnected(selIn) ? selIn : 60.0f;
+            v[C::mSelKey] = !IsUnconnected(selIn) ? selIn : 60.0f;
             if (module != nullptr) SelectSample(v, Find(*module, v[C::mSelKey], v[C::mVelocity]));
             pitch = RatioToSemitones(std::fabs(static_cast<double>(dfIn))) + pj + v[C::mPitchOffset];
         } else {
-            pitch = (IsConnected(pIn) ? static_cast<double>(pIn) : 60.0) + pj;
-            v[C::mSelKey] = IsConnected(selIn) ? selIn : static_cast<float>(pitch);
+            pitch = (!IsUnconnected(pIn) ? static_cast<double>(pIn) : 60.0) + pj;
+            v[C::mSelKey] = !IsUnconnected(selIn) ? selIn : static_cast<float>(pitch);
             if (module != nullptr) SelectSample(v, Find(*module, v[C::mSelKey], v[C::mVelocity]));
         }
         v[C::mPitch] = static_cast<float>(pitch);
@@ -418,20 +411,20 @@ template <int Q, bool Stereo> struct CloudTraits {
             module->RequestPanelRefresh(kEntryChangedCode);
         }
         // Length in output samples.
-        const auto lenMs = static_cast<float>((IsConnected(v.In(kCloudLen)) ? v.In(kCloudLen) : 20.0f) +
+        const auto lenMs = static_cast<float>((!IsUnconnected(v.In(kCloudLen)) ? v.In(kCloudLen) : 20.0f) +
                                               GrainCloudRandom::Bipolar(v.In(kCloudLnJ)));
         double lenOut = FramesToSamples(v, lenMs * v[C::mFramesPerMs]);
         if (!(lenOut >= 1.0)) lenOut = 1.0;
         if (lenOut > kMaxAhead / 4) lenOut = kMaxAhead / 4;
         // Start frame.
         double posMs = v.In(kCloudPos);
-        if (IsConnected(v.In(kCloudPsJ))) posMs += GrainCloudRandom::Bipolar(v.In(kCloudPsJ));
+        if (!IsUnconnected(v.In(kCloudPsJ))) posMs += GrainCloudRandom::Bipolar(v.In(kCloudPsJ));
         const std::int32_t frames = IntOf(v[C::mNumFrames]);
         std::int32_t start =
             static_cast<std::int32_t>(TruncInto(posMs * v[C::mFramesPerMs], 0, frames > 0 ? frames - 1 : 0));
         // Amplitude.
         double amp = v[C::mEntryGain];
-        if (IsConnected(v.In(kCloudA))) amp *= v.In(kCloudA);
+        if (!IsUnconnected(v.In(kCloudA))) amp *= v.In(kCloudA);
         if (curve.fourthWord != 0) amp *= Correction(active);
         if (entry != nullptr) {
             const bool backward = dfIn < 0.0f;
@@ -467,13 +460,14 @@ template <int Q, bool Stereo> struct CloudTraits {
         // Slide: the increment reaches 2^(PS/12) times its start value at the grain's end.
         const float& ps = v.In(kCloudPS);
         GC(v, g, gSlide) =
-            IsConnected(ps) ? static_cast<float>((SemitoneRatio(ps) - 1.0) * GC(v, g, C::gIncrement) / lenOut)
-                            : 0.0f;
-        Engine<CloudTraits>::SetEnvelope(v, g, IsConnected(v.In(kCloudAtt)) ? v.In(kCloudAtt) : 0.2f,
-                                         IsConnected(v.In(kCloudDec)) ? v.In(kCloudDec) : 0.2f, lenOut);
+            !IsUnconnected(ps)
+                ? static_cast<float>((SemitoneRatio(ps) - 1.0) * GC(v, g, C::gIncrement) / lenOut)
+                : 0.0f;
+        Engine<CloudTraits>::SetEnvelope(v, g, !IsUnconnected(v.In(kCloudAtt)) ? v.In(kCloudAtt) : 0.2f,
+                                         !IsUnconnected(v.In(kCloudDec)) ? v.In(kCloudDec) : 0.2f, lenOut);
         v.Send(C::mGrainLen, 2, static_cast<float>(lenOut * 1000.0 * v[C::mSamplePeriod]));
         // Next distance.
-        const auto dist = static_cast<float>((IsConnected(v.In(kCloudDist)) ? v.In(kCloudDist) : 20.0f) +
+        const auto dist = static_cast<float>((!IsUnconnected(v.In(kCloudDist)) ? v.In(kCloudDist) : 20.0f) +
                                              GrainCloudRandom::Bipolar(v.In(kCloudDisJ)));
         const auto d = static_cast<float>(TruncInto(dist * v[C::mFramesPerMs], -kMaxAhead, kMaxAhead));
         const std::int64_t n = TruncInto(FramesToSamples(v, d), 0, static_cast<std::int64_t>(kMaxAhead));
@@ -599,13 +593,13 @@ template <int Q> struct DelayTraits {
         const double pj = curve.fifthWord != 0 ? GrainCloudRandom::Stepped(pjIn, IntOf(v[D::mActiveCount]))
                                                : GrainCloudRandom::Bipolar(pjIn);
         double ratio;
-        if (!IsConnected(pIn) && IsConnected(dfIn))
+        if (IsUnconnected(pIn) && !IsUnconnected(dfIn))
             ratio = SemitoneRatio(
                 static_cast<float>(RatioToSemitones(std::fabs(static_cast<double>(dfIn))) + pj));
         else
-            ratio = SemitoneRatio(static_cast<float>((IsConnected(pIn) ? pIn : 0.0f) + pj));
+            ratio = SemitoneRatio(static_cast<float>((!IsUnconnected(pIn) ? pIn : 0.0f) + pj));
         // Length.
-        const auto lenMs = static_cast<float>((IsConnected(v.In(kDelayLen)) ? v.In(kDelayLen) : 30.0f) +
+        const auto lenMs = static_cast<float>((!IsUnconnected(v.In(kDelayLen)) ? v.In(kDelayLen) : 30.0f) +
                                               GrainCloudRandom::Bipolar(v.In(kDelayLnJ)));
         double lenOut = lenMs * v[D::mSamplesPerMs];
         if (!(lenOut >= 1.0)) lenOut = 1.0;
@@ -614,8 +608,8 @@ template <int Q> struct DelayTraits {
         const auto span = static_cast<std::int32_t>(lenOut);
         SetInt(v[D::mGrainSpan], backward ? -span : span);
         // Delay.
-        double dlyMs = IsConnected(v.In(kDelayDly)) ? v.In(kDelayDly) : 0.0f;
-        if (IsConnected(v.In(kDelayDlJ))) dlyMs += GrainCloudRandom::Bipolar(v.In(kDelayDlJ));
+        double dlyMs = !IsUnconnected(v.In(kDelayDly)) ? v.In(kDelayDly) : 0.0f;
+        if (!IsUnconnected(v.In(kDelayDlJ))) dlyMs += GrainCloudRandom::Bipolar(v.In(kDelayDlJ));
         std::int64_t d = TruncInto(dlyMs * spms, -1, std::int64_t{ring} - 1);
         float delayMs = 0.0f;
         if (d < 0)
@@ -624,7 +618,7 @@ template <int Q> struct DelayTraits {
             delayMs = static_cast<float>(static_cast<double>(d) / spms);
         SetInt(v[D::mDelay], static_cast<std::int32_t>(d));
         // Amplitude.
-        double amp = IsConnected(v.In(kDelayA)) ? v.In(kDelayA) : 1.0f;
+        double amp = !IsUnconnected(v.In(kDelayA)) ? v.In(kDelayA) : 1.0f;
         if (curve.fourthWord != 0) amp *= Correction(IntOf(v[D::mActiveCount]));
         // Read start.
         const double w = IntOf(v[D::mWritePos]);
@@ -651,12 +645,13 @@ template <int Q> struct DelayTraits {
         GD(v, g, gGainR) = static_cast<float>(amp * (1.0 - (1.0 - x) * (1.0 - x)));
         const float& ps = v.In(kDelayPS);
         GD(v, g, gSlide) =
-            IsConnected(ps) ? static_cast<float>((SemitoneRatio(ps) - 1.0) * GD(v, g, D::gReadRate) / lenOut)
-                            : 0.0f;
-        Engine<DelayTraits>::SetEnvelope(v, g, IsConnected(v.In(kDelayAtt)) ? v.In(kDelayAtt) : 0.2f,
-                                         IsConnected(v.In(kDelayDec)) ? v.In(kDelayDec) : 0.2f, lenOut);
+            !IsUnconnected(ps)
+                ? static_cast<float>((SemitoneRatio(ps) - 1.0) * GD(v, g, D::gReadRate) / lenOut)
+                : 0.0f;
+        Engine<DelayTraits>::SetEnvelope(v, g, !IsUnconnected(v.In(kDelayAtt)) ? v.In(kDelayAtt) : 0.2f,
+                                         !IsUnconnected(v.In(kDelayDec)) ? v.In(kDelayDec) : 0.2f, lenOut);
         if (!suppressed) v.Send(D::mGrainLen, 2, static_cast<float>(lenOut / spms));
-        const auto dist = static_cast<float>((IsConnected(v.In(kDelayDist)) ? v.In(kDelayDist) : 20.0f) +
+        const auto dist = static_cast<float>((!IsUnconnected(v.In(kDelayDist)) ? v.In(kDelayDist) : 20.0f) +
                                              GrainCloudRandom::Bipolar(v.In(kDelayDisJ)));
         const std::int64_t n = TruncInto(dist * v[D::mSamplesPerMs], 0, static_cast<std::int64_t>(kMaxAhead));
         SetInt(v[D::mNextDistance], n < 2 ? 1 : static_cast<std::int32_t>(n));

@@ -7,6 +7,7 @@
 #include "EnsembleTestSupport_test.h"
 #include "EventRoutineChoice.h"
 #include "GrainCloudRandom.h"
+#include "GraphCurves.h"
 #include "IDelayBuffer.h"
 #include "ModuleTypeId.h"
 #include "SamplerVoices.h"
@@ -19,6 +20,7 @@
 #include "TInstr.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
+#include "TickRoutineGetters.h"
 
 #include <gtest/gtest.h>
 
@@ -439,6 +441,50 @@ TEST_F(GrainClouds, CloudDelayClampsTheDelayAndFreezes) {
     Event(delay, kCloudDelayFreezeId, 0.001f);
     EXPECT_EQ(Int(delay, D::mFreeze), 1);
     Unfeed(delay);
+}
+
+// The curve of the ring: one frame per column from the oldest at the left to the newest at the
+// right; a frozen ring keeps the curve drawn before; no ring, or one shorter than the view, draws
+// no points.
+TEST_F(GrainClouds, CloudDelayCurve) {
+    for (const int voices : {1, 3}) {
+        TSModul* delay = CloudDelay(voices, 101);
+        ASSERT_EQ(Int(delay, D::mRingSize), 100);
+        // The module is inactive here (nothing takes its output): the getters answer for it.
+        GraphRoutine curve = voices > 1 ? GetPolyGraphRoutine(*delay) : GetMonoGraphRoutine(*delay);
+        ASSERT_NE(curve, nullptr);
+        // Sample k records k / 1000: 250 samples leave frames 150 to 249 in the ring.
+        float in = 0.0f;
+        Feed(delay, kDelayIn, &in);
+        Run(delay, 250, [&](int i) { in = static_cast<float>(i + 1) * 0.001f; });
+        std::vector<float> values(25, -7.0f);
+        curve(delay->mpMem, values.data(), 25, 201);
+        const auto sampleOf = [](float y) { return std::lround((y / 100.0 - 1.0) * 1000.0); };
+        EXPECT_GE(sampleOf(values[0]), 150);
+        EXPECT_LT(sampleOf(values[0]), 158);
+        for (std::size_t i = 1; i < values.size(); ++i)
+            EXPECT_EQ(sampleOf(values[i]) - sampleOf(values[i - 1]), 4) << voices << " column " << i;
+        EXPECT_GE(sampleOf(values.back()), 242);
+
+        Event(delay, kCloudDelayFreezeId, 1.0f, voices - 1);
+        Run(delay, 30, [&](int) { in = -0.5f; });
+        std::vector<float> frozen(25, -7.0f);
+        curve(delay->mpMem, frozen.data(), 25, 201);
+        EXPECT_EQ(frozen, std::vector<float>(25, -7.0f));
+        Event(delay, kCloudDelayFreezeId, 0.0f, voices - 1);
+        curve(delay->mpMem, frozen.data(), 25, 201);
+        EXPECT_EQ(frozen, values);
+
+        std::vector<float> wide(101, -7.0f);
+        curve(delay->mpMem, wide.data(), 101, 201);
+        EXPECT_EQ(wide, std::vector<float>(101, kNoPoint));
+        Unfeed(delay);
+    }
+    TSModul* empty = Make(MT_CloudDelay);
+    empty->UpdateDelayVoiceStates(false);
+    std::vector<float> values(10, -7.0f);
+    GetMonoGraphRoutine (*empty)(empty->mpMem, values.data(), 10, 100);
+    EXPECT_EQ(values, std::vector<float>(10, kNoPoint));
 }
 
 // A voice without a ring: silence, nothing recorded, no grain scheduled.

@@ -18,13 +18,6 @@ namespace samplereading {
 // The panel-view update code of a changed entry.
 inline constexpr std::int32_t kEntryChangedCode = 16;
 
-// An unconnected input reads the shared ZeroBuffer (gZeroBuffer).
-inline bool IsUnconnected(const float& cell) {
-    const auto address = reinterpret_cast<std::uintptr_t>(&cell);
-    const auto first = reinterpret_cast<std::uintptr_t>(gZeroBuffer);
-    return address >= first && address < first + sizeof gZeroBuffer;
-}
-
 // The input's value, or `otherwise` when it is unconnected.
 inline float InOr(const float& cell, float otherwise) {
     return IsUnconnected(cell) ? otherwise : cell;

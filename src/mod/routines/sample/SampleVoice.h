@@ -24,17 +24,8 @@ inline std::int32_t ToInt32(std::int64_t x) {
     return x > INT32_MAX ? INT32_MAX : x < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(x);
 }
 
-// A 64-bit reference in two cells.
-template <class T, class V> T* RefOf(const V& v, int slot) {
-    const std::uint64_t low = static_cast<std::uint32_t>(IntOf(v[slot]));
-    const std::uint64_t high = static_cast<std::uint32_t>(IntOf(v[slot + 1]));
-    return reinterpret_cast<T*>(static_cast<std::uintptr_t>(low | high << 32));
-}
-template <class T, class V> void SetRef(const V& v, int slot, T* ref) {
-    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(ref));
-    SetInt(v[slot], static_cast<std::int32_t>(static_cast<std::uint32_t>(address)));
-    SetInt(v[slot + 1], static_cast<std::int32_t>(static_cast<std::uint32_t>(address >> 32)));
-}
+using ::RefOf;
+using ::SetRef;
 
 } // namespace samplervoice
 

@@ -53,10 +53,12 @@ struct Deck {
         return pos;
     }
     void SetPos(double pos) const { std::memcpy(&c[S::mPlayPos], &pos, sizeof pos); }
-    // Stores the value of an event output and sends it to every voice of every target.
+    // Stores the value of an event output and sends it to every voice of every target of the
+    // deck's own memory.
     void Send(int slot, int list, float value) const {
         c[slot] = value;
-        ForwardEventAllVoices(mem, list, &c[slot]);
+        TModuleMem* own = Ref<TModuleMem>(S::mMem);
+        ForwardEventAllVoices(own != nullptr ? own : mem, list, &c[slot]);
     }
 
     TRecordBuffer* Tape() const { return Ref<TRecordBuffer>(S::mRecordBuffer); }
@@ -369,7 +371,7 @@ void OnTapePlay(TModuleMem* mem, std::int32_t /*voice*/, float value) {
         if (mode == THDStreaming::kModeIdle)
             stream->QueuePlayback(tape->GetFileName(), d.I(S::mNumChannels), d.I(S::mLoop) != 0, false);
         if (mode != THDStreaming::kModeIdle && mode != THDStreaming::kModePlayback) return;
-        stream->StopPlayback(false);
+        stream->ResumePlayback(d.I(S::mLoop) != 0);
     }
     d.SetI(S::mDeckState, S::kPlaying);
 }
@@ -400,11 +402,10 @@ std::int32_t EngineBlockFrames(const TSModul& module) {
     return std::clamp(frames, S::kMinBlockFrames, S::kMaxBlockFrames);
 }
 
-} // namespace
-
-void Bind(TSModul& module) {
+void BindDeck(TSModul& module) {
     const Deck d = Deck::Of(module.mpMem);
     if (!d.Valid()) return;
+    d.SetRefTo(S::mMem, module.mpMem);
     const float speed = d.c[S::mSpeed];
     if (!(speed > 0.0f && speed <= 10.0f)) d.c[S::mSpeed] = 1.0f;
     d.SetI(S::mNumChannels, module.mType == MT_Tapedeck2Ch ? 2 : 1);
@@ -447,7 +448,16 @@ void Bind(TSModul& module) {
     SendChangedLength(d);
 }
 
-void Release(TSModul& module) {
+void RebindDeck(TSModul& module) {
+    const Deck d = Deck::Of(module.mpMem);
+    if (!d.Valid()) return;
+    TRecordBuffer* tape = module.mpRecordBuffer;
+    d.SetRefTo(S::mRecordBuffer, tape);
+    d.SetI(S::mInMemory, tape != nullptr && tape->IsDiskMode() ? 0 : 1);
+    BindDeck(module);
+}
+
+void ReleaseDeck(TSModul& module) {
     const Deck d = Deck::Of(module.mpMem);
     if (!d.Valid()) return;
     if (d.I(S::mDeckState) == S::kRecording) StopRecording(d);
@@ -462,6 +472,8 @@ void Release(TSModul& module) {
     d.SetI(S::mEndFrame, 0);
     d.SetI(S::mRecordedFrames, 0);
 }
+
+} // namespace
 
 AudioRoutine PickTapeDeckAudio(const TSModul& module, bool poly) {
     if (poly) return nullptr;
@@ -506,3 +518,15 @@ double PlayPosition(const TSModul& module) {
 }
 
 } // namespace TapeDeck
+
+void TapeDeckState::Bind(TSModul& module) {
+    TapeDeck::BindDeck(module);
+}
+
+void TapeDeckState::Rebind(TSModul& module) {
+    TapeDeck::RebindDeck(module);
+}
+
+void TapeDeckState::Release(TSModul& module) {
+    TapeDeck::ReleaseDeck(module);
+}

@@ -22,6 +22,7 @@ struct TapeDeckState {
         mWrapOut = 2,          // Wrp (list 2)
         mPauseOut = 3,         // Pse (list 3)
         mLen = 4,              // Len (list 4): tape length in ms
+        mMem = 8,              // the deck's own TModuleMem, whose event outputs send (two cells)
         mOutL = 10,            // audio outputs: Out of 440, L of 441
         mOutR = 11,            // R of 441
         mBlockBuffer = 12,     // the module's second TFloatBuf, the disk block (two cells)
@@ -70,15 +71,17 @@ struct TapeDeckState {
     // Frames per disk block: from the engine's block, within these limits.
     static constexpr std::int32_t kMinBlockFrames = 102;
     static constexpr std::int32_t kMaxBlockFrames = 12288;
+
+    // Binds the state to the module's tape, block buffer and stream after they changed, and sends
+    // the tape length when it changed.
+    static void Bind(TSModul& module);
+    // Takes the module's tape and its storage mode anew, then binds.
+    static void Rebind(TSModul& module);
+    // Before the tape changes: ends a recording, drops the disk job and resets the positions.
+    static void Release(TSModul& module);
 };
 
 namespace TapeDeck {
-
-// Binds the state to the module's tape, block buffer and stream after they changed, and sends the
-// tape length when it changed.
-void Bind(TSModul& module);
-// Before the tape changes: ends a recording, drops the disk job and resets the positions.
-void Release(TSModul& module);
 
 // The audio routine of the deck's channel count (monophonic form).
 AudioRoutine PickTapeDeckAudio(const TSModul& module, bool poly);

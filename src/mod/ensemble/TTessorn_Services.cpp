@@ -1,0 +1,209 @@
+// The main controller's audio services (run switch, sample rates, overload rule), its batch log,
+// its options and the question before an ensemble with changes is closed.
+
+#include "TTessorn.h"
+
+#include "Common/Message_GP.h"
+#include "Files/FileSystem_GP.h"
+#include "Settings.h"
+#include "System/SystemInfo_GP.h"
+#include "TEnsemble.h"
+#include "TFileName.h"
+#include "TMessageText.h"
+#include "TStr.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// "Could not set the desired samplerate $1 Hz ! ..."
+constexpr unsigned kMsgRateReplaced = 21000;
+// "Save changes to $1 ?"
+constexpr unsigned kMsgSaveChanges = 20052;
+
+// The selectable rates as fractions of the device's base rate, ascending.
+struct RateRatio {
+    int32_t num, den;
+};
+constexpr RateRatio kRateRatios[] = {{1, 4}, {1, 3}, {1, 2}, {2, 3}, {3, 4}, {1, 1},
+                                     {4, 3}, {3, 2}, {2, 1}, {3, 1}, {4, 1}};
+
+// Overloaded checks that the count may hold before processing is suspended.
+constexpr int32_t kOverloadLimit = 4;
+
+} // namespace
+
+TTessorn::~TTessorn() {
+    mpOwnedEnsemble.reset();
+}
+
+bool TTessorn::CreateEnsemble() {
+    if (mpOwnedEnsemble == nullptr) mpOwnedEnsemble = std::make_unique<TEnsemble>(this);
+    return mpOwnedEnsemble != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Run switch
+
+bool TTessorn::IsAudioRunning() const {
+    return mpAudioBridge != nullptr && mpAudioBridge->IsProcessing();
+}
+
+void TTessorn::StopAudio() {
+    if (mpAudioBridge == nullptr || mAudioSwitchedOff) return;
+    mpAudioBridge->SetProcessingSuspended(true);
+    mAudioSwitchedOff = true;
+}
+
+void TTessorn::StartAudio() {
+    if (mpAudioBridge == nullptr || !mAudioSwitchedOff) return;
+    mpAudioBridge->SetProcessingSuspended(false);
+    mAudioSwitchedOff = false;
+}
+
+double TTessorn::GetEngineCpuLoad() const {
+    return mpAudioBridge != nullptr ? mpAudioBridge->GetCpuLoad() : 0.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sample rates
+
+void TTessorn::SetSampleRate(float rate) {
+    // A report that is no rate at all changes nothing.
+    if (!std::isfinite(rate) || rate < 1.0f || rate > 4.0e6f) return;
+    const auto whole = static_cast<int32_t>(rate);
+    int32_t base = mpAudioBridge != nullptr ? mpAudioBridge->GetDeviceBaseRate() : 0;
+    if (base <= 0) base = whole;
+    mSampleRates.clear();
+    for (const RateRatio& r : kRateRatios)
+        mSampleRates.push_back(static_cast<int32_t>(static_cast<int64_t>(base) * r.num / r.den));
+    if (mpAttachedEnsemble != nullptr) mpAttachedEnsemble->SetSampleRate(whole, true);
+    UpdateToolbox();
+}
+
+int32_t TTessorn::RequestSampleRate(int32_t rate) {
+    const std::vector<int32_t>& list = mSampleRates;
+    if (list.empty()) return 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i] != rate) continue;
+        if (mpAudioBridge == nullptr) return 0;
+        return mpAudioBridge->SetDeviceRateRatio(kRateRatios[i].den, kRateRatios[i].num) ? 1 : 0;
+    }
+    int32_t chosen = list.front();
+    if (rate > list.back()) {
+        chosen = list.back();
+    } else if (rate > list.front()) {
+        for (size_t i = 0; i + 1 < list.size(); ++i) {
+            if (list[i] < rate && rate < list[i + 1]) {
+                const int64_t middle = (static_cast<int64_t>(list[i]) + list[i + 1]) / 2;
+                chosen = middle < rate ? list[i + 1] : list[i];
+            }
+        }
+    }
+    if (mpAttachedEnsemble == nullptr) return 0;
+    // Comes back here with a listed rate, which goes to the device.
+    mpAttachedEnsemble->SetSampleRate(chosen, false);
+    TMessageText message(kMsgRateReplaced);
+    message.SetArg(1, TStr(std::to_string(rate).c_str()));
+    message.SetArg(2, TStr(std::to_string(chosen).c_str()));
+    MessageOkMsg(message);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Overload rule
+
+bool TTessorn::CountAudioOverloads(bool overloaded, bool exempt) {
+    if (exempt) {
+        mOverloadStop.store(false, std::memory_order_release);
+        return false;
+    }
+    int32_t count = mOverloadCount.load(std::memory_order_relaxed);
+    if (overloaded) {
+        if (++count <= kOverloadLimit) {
+            mOverloadCount.store(count, std::memory_order_relaxed);
+            return false;
+        }
+        // Only the flag is set here; the follow-up on the user-interface thread does the rest.
+        if (mpAudioBridge != nullptr) mpAudioBridge->SuspendFromBlock();
+        mOverloadCount.store(0, std::memory_order_relaxed);
+        mOverloadStop.store(true, std::memory_order_release);
+        return true;
+    }
+    if (count > 0) mOverloadCount.store(count - 1, std::memory_order_relaxed);
+    mOverloadStop.store(false, std::memory_order_release);
+    return false;
+}
+
+void TTessorn::OnOverloadStopped() {
+    if (!mOverloadStop.load(std::memory_order_acquire)) return;
+    CountAudioOverloads(false);
+    // The suspension from the block stands for a stop of the run switch.
+    if (mpAudioBridge != nullptr) mAudioSwitchedOff = true;
+    if (mpAttachedEnsemble != nullptr) mpAttachedEnsemble->ReduceVoicesAfterOverload();
+    UpdateToolbox();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Batch log
+
+void TTessorn::OpenLogFile(const QX::GP::FileName& name) {
+    if (mLog) return;
+    mLog = std::make_unique<std::ofstream>(QX::GP::FileSystem::nativePath(name.path()),
+                                           std::ios::out | std::ios::trunc);
+}
+
+void TTessorn::Log(const std::string& text) {
+    if (!mLog) return;
+    *mLog << text;
+    mLog->flush();
+}
+
+void TTessorn::CloseLogStream() {
+    if (!mLog) return;
+    mLog->flush();
+    mLog->close();
+    mLog.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options
+
+void TTessorn::InitOptimization() {
+    mOptimization = 0;
+    mVoiceGroupWidth = 1;
+    const int overrideBits = GetSettingInt("OptimizationOverride", -1);
+    const uint32_t bits =
+        overrideBits == -1 ? QX::GP::SystemInfo::features : static_cast<uint32_t>(overrideBits);
+    if ((bits & QX::GP::SystemInfo::kSSE) != 0) {
+        mOptimization = 1;
+        mVoiceGroupWidth = 4;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving before close
+
+bool TTessorn::SaveEnsemble() {
+    if (mpAttachedEnsemble == nullptr) return false;
+    QX::GP::FileName path = mEnsemblePath;
+    if (path.path().empty() && !SaveFileDialog("Save Ensemble", path, kFileKindEns)) return false;
+    if (!SaveEnsembleFile(path)) return false;
+    mEnsemblePath = path;
+    return true;
+}
+
+bool TTessorn::AskSaveChanges() {
+    if (mpAttachedEnsemble == nullptr || mpAttachedEnsemble->IsSaved()) return true;
+    TMessageText message(kMsgSaveChanges);
+    message.SetArg(1, TStr(mEnsemblePath.path().c_str()));
+    switch (MessageBoxMsg(message, QX::GP::kButtonsYesNoCancel)) {
+    case QX::GP::kResultYes:
+        return SaveEnsemble();
+    case QX::GP::kResultNo:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,185 @@
+#include "ArithmeticKernels.h"
+
+#include "FloatToInt.h"
+#include "KernelFrame.h"
+#include "LaneOps.h"
+#include "ModuleTypeId.h"
+#include "SharedTables.h"
+#include "TSModul.h"
+
+namespace {
+
+using lanes::Select;
+using lanes::Splat;
+
+inline __m128 One() {
+    return Splat(1.0f);
+}
+
+// 1.0 where the mask is set, 0.0 elsewhere.
+inline __m128 Truth(__m128 mask) {
+    return _mm_and_ps(mask, One());
+}
+
+// n / d, and 0.0 in the lanes where d compares equal to 0.0 (either sign).
+inline __m128 GuardedQuotient(__m128 n, __m128 d) {
+    return _mm_andnot_ps(_mm_cmpeq_ps(d, _mm_setzero_ps()), _mm_div_ps(n, d));
+}
+
+struct InvertKernel {
+    static void Step(const Lanes& l) { l.Set(0, _mm_xor_ps(l.In(0), lanes::SignMask())); }
+};
+
+struct ReciprocalKernel {
+    static void Step(const Lanes& l) { l.Set(0, GuardedQuotient(One(), l.In(0))); }
+};
+
+struct DivideKernel {
+    static void Step(const Lanes& l) { l.Set(0, GuardedQuotient(l.In(0), l.In(1))); }
+};
+
+struct SubtractKernel {
+    static void Step(const Lanes& l) { l.Set(0, _mm_sub_ps(l.In(0), l.In(1))); }
+};
+
+struct MultaddKernel {
+    static void Step(const Lanes& l) { l.Set(0, _mm_add_ps(_mm_mul_ps(l.In(0), l.In(1)), l.In(2))); }
+};
+
+// The table lookup of the exponentiators: y = x a + b, i = y truncated and held at the 16-bit
+// range, f = y - i; 0.0 where i < 0, the last entry where i > 2399, else T[i] + f D[i]. The
+// gather reads an index held at 0 .. 2399, so no lane reads outside the tables.
+template <int Kind> struct ExponKernel {
+    static void Step(const Lanes& l) {
+        constexpr float kScale = Kind == MT_ExpF ? 5.0f : 9.965784f;
+        constexpr float kOffset = Kind == MT_ExpF ? 1381.8816f : 1200.0f;
+        constexpr int kLastInterpolated = kPitchRatioSlopeTableSize - 1;
+        const __m128 y = _mm_add_ps(_mm_mul_ps(l.In(0), Splat(kScale)), Splat(kOffset));
+        const __m128i wide = _mm_cvttps_epi32(y);
+        // Saturated to 16 bits, then sign-extended back to 32 (each word in the high half, shifted).
+        const __m128i narrow = _mm_packs_epi32(wide, wide);
+        const __m128i index = _mm_srai_epi32(_mm_unpacklo_epi16(narrow, narrow), 16);
+        const __m128 whole = _mm_cvtepi32_ps(index);
+        const __m128 f = _mm_sub_ps(y, whole);
+        const __m128 low = _mm_cmplt_ps(whole, _mm_setzero_ps());
+        const __m128 high = _mm_cmpgt_ps(whole, Splat(static_cast<float>(kLastInterpolated)));
+        // Held at 0 .. 2399 for the gather; the 16-bit min and max act on the low half of each word,
+        // whose high half is then 0.
+        const __m128i held =
+            _mm_min_epi16(_mm_max_epi16(index, _mm_setzero_si128()), _mm_set1_epi32(kLastInterpolated));
+        alignas(16) std::int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), held);
+        const float* const t = PitchRatioTable;
+        const float* const d = PitchRatioSlopeTable;
+        const __m128 entry = _mm_setr_ps(t[at[0]], t[at[1]], t[at[2]], t[at[3]]);
+        const __m128 slope = _mm_setr_ps(d[at[0]], d[at[1]], d[at[2]], d[at[3]]);
+        const __m128 inside = _mm_add_ps(entry, _mm_mul_ps(f, slope));
+        const __m128 top = Select(high, inside, Splat(t[kPitchRatioTableSize - 1]));
+        l.Set(0, _mm_andnot_ps(low, top));
+    }
+};
+using ExponFKernel = ExponKernel<MT_ExpF>;
+using ExponAKernel = ExponKernel<MT_ExpA>;
+
+struct RectifyKernel {
+    static void Step(const Lanes& l) { l.Set(0, lanes::Abs(l.In(0))); }
+};
+
+struct RectifySignKernel {
+    static void Step(const Lanes& l) {
+        const __m128 x = l.In(0);
+        const __m128 negative = _mm_cmplt_ps(x, _mm_setzero_ps());
+        l.Set(0, _mm_xor_ps(x, _mm_and_ps(negative, lanes::SignMask())));
+        l.Set(1, lanes::MinusOneWhere(negative));
+    }
+};
+
+struct CompareKernel {
+    static void Step(const Lanes& l) {
+        const __m128 greater = Truth(_mm_cmplt_ps(l.In(1), l.In(0)));
+        l.Set(0, greater);
+        l.Set(1, _mm_xor_ps(greater, One()));
+    }
+};
+
+struct CompareEqualKernel {
+    static void Step(const Lanes& l) {
+        const __m128 a = l.In(0), b = l.In(1);
+        const __m128 greater = Truth(_mm_cmplt_ps(b, a));
+        const __m128 less = Truth(_mm_cmplt_ps(a, b));
+        const __m128 unequal = _mm_or_ps(greater, less);
+        l.Set(0, greater);
+        l.Set(1, less);
+        l.Set(2, _mm_xor_ps(unequal, One()));
+        l.Set(3, unequal);
+    }
+};
+
+// In, St, Ofs in inputs 0 to 2; Out and Err in arrays 0 and 1. A memory with fewer inputs (the
+// module's layout while it takes events) has no signal to quantize.
+struct QuantizeKernel {
+    static void Step(const Lanes& l) {
+        if (l.mem.mNumInputs < 3) return;
+        const __m128 in = l.In(0), step = l.In(1), offset = l.In(2);
+        const __m128 zeroStep = _mm_cmpeq_ps(step, _mm_setzero_ps());
+        if (_mm_movemask_ps(zeroStep) == 0) {
+            const __m128 t = _mm_div_ps(_mm_sub_ps(in, offset), step);
+            const __m128 half = Select(_mm_cmpgt_ps(t, _mm_setzero_ps()), Splat(-0.5f), Splat(0.5f));
+            const __m128 k = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_add_ps(t, half)));
+            const __m128 out = _mm_add_ps(_mm_mul_ps(k, step), offset);
+            l.Set(0, out);
+            l.Set(1, _mm_sub_ps(out, in));
+            return;
+        }
+        alignas(16) float x[4], s[4], o[4], out[4], err[4];
+        _mm_store_ps(x, in);
+        _mm_store_ps(s, step);
+        _mm_store_ps(o, offset);
+        for (int k = 0; k < 4; ++k) {
+            if (s[k] == 0.0f) {
+                out[k] = x[k];
+                err[k] = 0.0f;
+                continue;
+            }
+            const float t = (x[k] - o[k]) / s[k];
+            const float n = static_cast<float>(RoundToInt(t));
+            const float product = n * s[k];
+            out[k] = product + o[k];
+            err[k] = out[k] - x[k];
+        }
+        l.Set(0, _mm_load_ps(out));
+        l.Set(1, _mm_load_ps(err));
+    }
+};
+
+struct TypeKernel {
+    int type;
+    const KernelForms* forms;
+};
+
+constexpr TypeKernel kArithmeticKernels[] = {
+    {MT_Invert, &kKernelForms<InvertKernel>},
+    {MT_Reciprocal, &kKernelForms<ReciprocalKernel>},
+    {MT_Divide, &kKernelForms<DivideKernel>},
+    {MT_Subtract, &kKernelForms<SubtractKernel>},
+    {MT_MultAdd, &kKernelForms<MultaddKernel>},
+    {MT_ExpF, &kKernelForms<ExponFKernel>},
+    {MT_ExpA, &kKernelForms<ExponAKernel>},
+    {MT_Rectify, &kKernelForms<RectifyKernel>},
+    {MT_RectifySign, &kKernelForms<RectifySignKernel>},
+    {MT_Compare, &kKernelForms<CompareKernel>},
+    {MT_CompareEqual, &kKernelForms<CompareEqualKernel>},
+    {MT_Quantize, &kKernelForms<QuantizeKernel>},
+};
+
+} // namespace
+
+const KernelForms* ArithmeticKernelForms(int typeId) {
+    for (const TypeKernel& k : kArithmeticKernels)
+        if (k.type == typeId) return k.forms;
+    return nullptr;
+}
+
+const KernelForms* PickArithmeticKernel(const TSModul& module) {
+    return ArithmeticKernelForms(module.mType);
+}

@@ -1,0 +1,28 @@
+// The vector kernels of the arithmetic types (KernelFrame.h): Invert 112, Reciprocal 113, Divide
+// 114, Subtract 115, Mult/Add 116, Expon. (F) 117, Expon. (A) 118, Rectify 122, Rectify/Sign 123,
+// Compare 124, Compare/Equal 125 and Quantize 134, one kernel per type, chosen by the type id
+// alone. Inputs and per-voice arrays in the order of the plain routines (MathKernels.h); Quantize
+// reads In, St and Ofs from inputs 0, 1 and 2.
+//
+// All arithmetic is single precision, each operation rounded (no fused multiply-add, true
+// divisions), where the plain routines compute in double: the results agree to float rounding,
+// except where the rules below differ on purpose.
+//   Reciprocal, Divide: 0.0 where the divisor compares equal to 0.0; NaN gives NaN.
+//   Rectify/Sign: Out = -x and Sign = -1.0 where x < 0.0; else x and +1.0 (-0.0 and NaN too).
+//   Compare, Compare/Equal: ordered comparisons; a NaN gives "<=" and "=" 1.0, the others 0.0.
+//   Expon. (F), (A): y = x a + b, the table index y truncated toward zero (NaN and |y| >= 2^31 give
+//     INT_MIN, held at the 16-bit range); below 0 gives 0.0, above 2399 the last entry, else
+//     T[i] + (y - i) D[i] of the pitch-ratio table and its slopes.
+//   Quantize: a group with no zero step rounds (In - Ofs) / St half away from zero through
+//     t +- 0.5 and truncation; a group in which some lane has a zero step takes its lanes one by
+//     one: that lane passes In with Err 0.0, the others round ties to even. Out = k St + Ofs,
+//     Err = Out - In.
+#pragma once
+
+#include "ModuleRoutineTable.h"
+
+// The kernel of an arithmetic type, or null for a type without one.
+const KernelForms* ArithmeticKernelForms(int typeId);
+
+// The kernel column of the arithmetic types' rows: the kernel of the module's type.
+const KernelForms* PickArithmeticKernel(const TSModul& module);

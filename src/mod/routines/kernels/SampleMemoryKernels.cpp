@@ -1,0 +1,207 @@
+#include "SampleMemoryKernels.h"
+
+#include "DelayBufferReader.h"
+#include "DelayLine.h"
+#include "KernelFrame.h"
+#include "KernelSelection.h"
+#include "ModuleTypeId.h"
+#include "SampleVoice.h"
+#include "SamplerVoices.h"
+#include "TSModul.h"
+#include "VoiceAccess.h"
+
+#include <cstdint>
+
+namespace {
+
+// --- Single Delay
+
+// The frame `back` frames behind write index w of a ring of `frames` frames (0 <= back <= frames;
+// `frames` itself lands on w).
+inline const float& Behind(const float* ring, std::int32_t w, std::int32_t back, std::int32_t frames) {
+    std::int32_t r = w - back;
+    if (r < 0) r += frames;
+    return ring[r];
+}
+
+// Linear false: quality 0; true: quality 1. Input 0 In, input 1 Dly (ms).
+template <bool Linear> struct SingleDelayStep {
+    static void Step(const Lanes& l) {
+        using namespace DelayLine;
+        const __m128 delay = _mm_mul_ps(l.In(1), l.Get(kFramesPerMs));
+        const __m128i whole = _mm_cvttps_epi32(delay);
+        __m128 fraction = _mm_sub_ps(delay, _mm_cvtepi32_ps(whole));
+        alignas(16) float frameDelay[4];
+        alignas(16) std::int32_t wholeDelay[4];
+        alignas(16) float newer[4], older[4];
+        alignas(16) float keep[4]; // all bits: the lane interpolates by its fraction
+        _mm_store_ps(frameDelay, delay);
+        _mm_store_si128(reinterpret_cast<__m128i*>(wholeDelay), whole);
+        const float* in = l.mem.mppIn[0] + l.offset;
+        for (int k = 0; k < 4; ++k) {
+            const VoiceCells v{l.mem, l.FirstVoice() + k};
+            const std::int32_t frames = IntOf(v[kRingFrames]);
+            SetInt(keep[k], -1);
+            if (frames <= 0) {
+                newer[k] = older[k] = 0.0f;
+                SetInt(keep[k], 0);
+                continue;
+            }
+            float* ring = samplervoice::RefOf<float>(v, kRingLo);
+            const std::int32_t w = IntOf(v[kWrite]);
+            const float x = frameDelay[k];
+            std::int32_t back;
+            if (!(x >= 0.0f)) {
+                // A negative delay reads the frame of this step; a NaN fraction stays NaN.
+                back = -1;
+                if (x == x) SetInt(keep[k], 0);
+            } else if (wholeDelay[k] < 0 || wholeDelay[k] >= frames) {
+                back = frames - 1; // the oldest frame, whole
+                SetInt(keep[k], 0);
+            } else {
+                back = wholeDelay[k];
+            }
+            ring[w] = in[k];
+            SetInt(v[kWrite], w + 1 >= frames ? 0 : w + 1);
+            newer[k] = Behind(ring, w, back < 0 ? 0 : back, frames);
+            if constexpr (Linear) older[k] = back < 0 ? newer[k] : Behind(ring, w, back + 1, frames);
+        }
+        const __m128 s1 = _mm_load_ps(newer);
+        if constexpr (Linear) {
+            fraction = _mm_and_ps(fraction, _mm_load_ps(keep));
+            l.Set(kLineOut, _mm_add_ps(s1, _mm_mul_ps(fraction, _mm_sub_ps(_mm_load_ps(older), s1))));
+        } else {
+            l.Set(kLineOut, s1);
+        }
+    }
+};
+
+// --- Sample Lookup
+
+using S = SamplerState;
+
+// Q: 0 none, 1 linear, 2 four-point; Stereo: R from channel 1.
+template <int Q, bool Stereo> struct SampleLookupStep {
+    static constexpr int kTaps = Q == 0 ? 1 : Q == 1 ? 2 : 4;
+
+    // The frames of each lane at its index, tap j of lane k in taps[j][k].
+    static void Gather(const Lanes& l, int slot, const std::int32_t* index, float (&taps)[4][4]) {
+        for (int k = 0; k < 4; ++k) {
+            const float* d = samplervoice::RefOf<const float>(VoiceCells{l.mem, l.FirstVoice() + k}, slot);
+            for (int j = 0; j < kTaps; ++j)
+                taps[j][k] = d[index[k] + j];
+        }
+    }
+
+    static __m128 Interpolate(const float (&taps)[4][4], __m128 f) {
+        const __m128 x0 = _mm_loadu_ps(taps[0]);
+        if constexpr (Q == 0) {
+            return x0;
+        } else if constexpr (Q == 1) {
+            return _mm_add_ps(x0, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(taps[1]), x0), f));
+        } else {
+            const __m128 x1 = _mm_loadu_ps(taps[1]), x2 = _mm_loadu_ps(taps[2]), x3 = _mm_loadu_ps(taps[3]);
+            const __m128 half = _mm_set1_ps(0.5f);
+            const __m128 c1 = _mm_mul_ps(half, _mm_sub_ps(x2, x0));
+            const __m128 c3 = _mm_mul_ps(
+                half, _mm_add_ps(_mm_sub_ps(x3, x0), _mm_mul_ps(_mm_set1_ps(3.0f), _mm_sub_ps(x1, x2))));
+            const __m128 c2 = _mm_sub_ps(_mm_add_ps(_mm_sub_ps(x0, x1), c1), c3);
+            // x1 + f (c1 + f (c2 + f c3))
+            return _mm_add_ps(
+                x1, _mm_mul_ps(f, _mm_add_ps(c1, _mm_mul_ps(f, _mm_add_ps(c2, _mm_mul_ps(f, c3))))));
+        }
+    }
+
+    static void Step(const Lanes& l) {
+        const __m128 position = _mm_mul_ps(l.Get(S::mFramesPerMs), l.In(kInPos));
+        // Truncation that saturates: a position beyond the integer range counts as the largest index.
+        const __m128 tooLarge = _mm_cmpge_ps(position, _mm_set1_ps(2147483520.0f));
+        const __m128i whole =
+            _mm_or_si128(_mm_andnot_si128(_mm_castps_si128(tooLarge), _mm_cvttps_epi32(position)),
+                         _mm_and_si128(_mm_castps_si128(tooLarge), _mm_set1_epi32(INT32_MAX)));
+        __m128 f = _mm_sub_ps(position, _mm_cvtepi32_ps(whole));
+        f = _mm_and_ps(f,
+                       _mm_and_ps(_mm_cmpgt_ps(f, _mm_set1_ps(-1.0f)), _mm_cmplt_ps(f, _mm_set1_ps(1.0f))));
+        l.Set(S::mFrac, f);
+        alignas(16) std::int32_t index[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), whole);
+        for (int k = 0; k < 4; ++k) {
+            const VoiceCells v{l.mem, l.FirstVoice() + k};
+            const std::int32_t frames = IntOf(v[S::mNumFrames]);
+            if (index[k] < 0 || frames <= 0)
+                index[k] = 0;
+            else if (index[k] >= frames)
+                index[k] = frames - 1;
+            SetInt(v[S::mPos], index[k]);
+        }
+        const __m128 a = l.In(kInA);
+        float taps[4][4];
+        Gather(l, S::mData, index, taps);
+        const __m128 left = _mm_mul_ps(a, Interpolate(taps, f));
+        l.Set(S::mOutL, left);
+        if constexpr (Stereo) {
+            Gather(l, S::mDataR, index, taps);
+            l.Set(S::mOutR, _mm_mul_ps(a, Interpolate(taps, f)));
+        } else {
+            l.Set(S::mOutR, left);
+        }
+    }
+};
+
+constexpr KernelForms kSingleDelay[2] = {kKernelForms<SingleDelayStep<false>>,
+                                         kKernelForms<SingleDelayStep<true>>};
+constexpr KernelForms kSampleLookup[2][3] = {
+    {kKernelForms<SampleLookupStep<0, false>>, kKernelForms<SampleLookupStep<1, false>>,
+     kKernelForms<SampleLookupStep<2, false>>},
+    {kKernelForms<SampleLookupStep<0, true>>, kKernelForms<SampleLookupStep<1, true>>,
+     kKernelForms<SampleLookupStep<2, true>>},
+};
+
+} // namespace
+
+namespace kernels {
+
+const KernelForms* SingleDelayKernelForms(int quality) {
+    return quality == 0 || quality == 1 ? &kSingleDelay[quality] : nullptr;
+}
+
+const KernelForms* SampleLookupKernelForms(int quality, bool stereo) {
+    return quality >= 0 && quality <= 2 ? &kSampleLookup[stereo ? 1 : 0][quality] : nullptr;
+}
+
+const KernelForms* SamplingKernelFormsOf(const TSModul& module) {
+    const TModuleMem* mem = module.mpMem;
+    if (mem == nullptr) return nullptr;
+    const int quality = module.GetMode() & 3;
+    switch (module.mType) {
+    case MT_SingleDelay:
+        if (!module.IsAudio() || !DelayLine::IsDlyAudio(module) || mem->mNumInputs < 2 ||
+            mem->mNumOut < DelayLine::kAudioSlots)
+            return nullptr;
+        return SingleDelayKernelForms(quality);
+    case MT_Lookup: {
+        if (mem->mNumOut < S::kSlots || mem->mNumInputs < 2) return nullptr;
+        return SampleLookupKernelForms(quality, module.mpSampleMap == nullptr || StereoMap(module));
+    }
+    default:
+        return nullptr;
+    }
+}
+
+AudioRoutine SelectSamplingCalcKernel(const TSModul& module) {
+    return SelectKernelForm<&SamplingKernelFormsOf, &KernelForms::calc>(module);
+}
+
+AudioRoutine SelectSampling2thru4Kernel(const TSModul& module) {
+    return SelectKernelForm<&SamplingKernelFormsOf, &KernelForms::upTo4>(module);
+}
+
+AudioRoutine SelectSampling5thru8Kernel(const TSModul& module) {
+    return SelectKernelForm<&SamplingKernelFormsOf, &KernelForms::upTo8>(module);
+}
+
+AudioRoutine SelectSamplingKernel(const TSModul& module) {
+    return SelectKernelForm<&SamplingKernelFormsOf, &KernelForms::any>(module);
+}
+
+} // namespace kernels
