@@ -14,6 +14,7 @@
 #include "Settings.h"
 #include "TAudioBuf.h"
 #include "TFileName.h"
+#include "THDStreaming.h"
 #include "TRecordBuffer.h"
 #include "TapeDeck.h"
 #include "VoiceAccess.h"
@@ -23,11 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tapedecktest {
@@ -503,6 +506,51 @@ TEST(RecordBuffer, FileCommandsLoadAndSaveTheTape) {
     EXPECT_EQ(chooser.asked.back().title, "Open Audio File...");
     EXPECT_EQ(fs::path(chooser.asked.back().folder), folder.path);
     EXPECT_EQ(other.Tape().GetDataFrames(), 500);
+}
+
+// Lets the deck's streaming thread run the jobs posted so far (as the frames of a device would).
+void SettleStream(DeckRig& rig) {
+    const THDStreaming* stream = rig.module->mpDeckStream;
+    ASSERT_NE(stream, nullptr);
+    for (int waited = 0; stream->IsBusy() && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(stream->IsBusy());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+TEST(TapeDeck, DiskModeRecordsIntoTheFileAndPlaysItBack) {
+    TmpDirFolder folder;
+    DeckRig rig(MT_Tapedeck2Ch);
+    ASSERT_EQ(rig.Tape().SetDiskMode(true), 1);
+    SettleStream(rig);
+    // More than one disk block and a partial last one: every frame reaches the file.
+    const int frames = 3 * rig.Int(S::mBlockFrames) + 77;
+    rig.Event(S::kRecId, 1.0f);
+    SettleStream(rig);
+    for (int f = 0; f < frames; ++f)
+        rig.Run(SignalL(f), SignalR(f));
+    rig.Event(S::kRecId, 0.0f);
+    SettleStream(rig);
+    EXPECT_EQ(rig.Tape().GetDataFrames(), frames);
+    {
+        EPtr<IAudioFile> file(OpenAudioFileForReading(rig.Tape().GetFileName(), 4096, 0));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->GetNumFileFrames(), frames);
+        EXPECT_EQ(file->GetBitsPerSample(), 16);
+        file->Close();
+    }
+    rig.Event(S::kPlayId, 1.0f);
+    SettleStream(rig);
+    for (int f = 0; f < frames; ++f) {
+        rig.Run(0.0f, 0.0f);
+        ASSERT_EQ(rig.Int(S::mDeckState), S::kPlaying) << f;
+        ASSERT_NEAR(rig.Cell(S::mOutL), SignalL(f), kLsb) << f;
+        ASSERT_NEAR(rig.Cell(S::mOutR), SignalR(f), kLsb) << f;
+    }
+    // Without loop the end of the file stops the deck.
+    for (int f = 0; f < 4 && rig.Int(S::mDeckState) == S::kPlaying; ++f)
+        rig.Run(0.0f, 0.0f);
+    EXPECT_EQ(rig.Int(S::mDeckState), S::kIdle);
 }
 
 } // namespace tapedecktest
