@@ -330,12 +330,7 @@ void TRecordBufferImpl::ChooseFile() {
 
 void TRecordBufferImpl::OpenFile(const QX::GP::FileName& name) {
     if (name.kind() == 0) return;
-    QX::GP::FileName file = name;
-    QX::GP::FileTypeManager::getTypeOfFile(file);
-    const QX::GP::FileTypeHandle unknown =
-        QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeUnknown);
-    if (file.fileType() == QX::GP::FileTypeHandle() || file.fileType() == unknown)
-        file.setFileType(QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeWav));
+    const QX::GP::FileName file = TapeFileName(name);
     try {
         if (mDiskMode != 0 && !FM::exists(file)) CreateFile(file);
         Load(file);

@@ -210,12 +210,7 @@ void ReloadAudioData(TSModul& module) {
 bool LoadTapeFile(TSModul& module, const QX::GP::FileName& name) {
     TRecordBuffer* tape = module.mpRecordBuffer;
     if (!IsTapeDeck(module.mType) || tape == nullptr) return false;
-    QX::GP::FileName file = name;
-    QX::GP::FileTypeManager::getTypeOfFile(file);
-    const QX::GP::FileTypeHandle unknown =
-        QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeUnknown);
-    if (file.fileType() == QX::GP::FileTypeHandle() || file.fileType() == unknown)
-        file.setFileType(QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeWav));
+    const QX::GP::FileName file = TapeFileName(name);
     bool result = true;
     try {
         tape->Load(file);

@@ -13,6 +13,7 @@
 #include "IBase.h"
 
 #include "Files/FileName_GP.h"
+#include "Files/FileTypeManager_GP.h"
 
 #include <cstdint>
 
@@ -78,3 +79,14 @@ public:
 protected:
     ~TRecordBuffer() override = default;
 };
+
+// The name with the type its file has; a name of no known type is taken as WAV.
+inline QX::GP::FileName TapeFileName(const QX::GP::FileName& name) {
+    namespace GP = QX::GP;
+    GP::FileName file = name;
+    GP::FileTypeManager::getTypeOfFile(file);
+    const GP::FileTypeHandle unknown = GP::FileTypeManager::getStandardType(GP::kStandardTypeUnknown);
+    if (file.fileType() == GP::FileTypeHandle() || file.fileType() == unknown)
+        file.setFileType(GP::FileTypeManager::getStandardType(GP::kStandardTypeWav));
+    return file;
+}
