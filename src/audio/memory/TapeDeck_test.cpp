@@ -14,6 +14,7 @@
 #include "Settings.h"
 #include "TAudioBuf.h"
 #include "TFileName.h"
+#include "TInOut.h"
 #include "THDStreaming.h"
 #include "TRecordBuffer.h"
 #include "TapeDeck.h"
@@ -551,6 +552,31 @@ TEST(TapeDeck, DiskModeRecordsIntoTheFileAndPlaysItBack) {
     for (int f = 0; f < 4 && rig.Int(S::mDeckState) == S::kPlaying; ++f)
         rig.Run(0.0f, 0.0f);
     EXPECT_EQ(rig.Int(S::mDeckState), S::kIdle);
+}
+
+TEST(RecordBuffer, TheModuleRecordKeepsTheTapeLengthWithinOneHour) {
+    constexpr std::int32_t kVersion = 357;
+    DeckRig rig(MT_Tapedeck1Ch);
+    rig.Tape().SetLengthMs(7000);
+    MemoryFile written;
+    written.create(3, 0, 4096);
+    rig.module->WriteTapePart(written);
+    written.setPosition(0, QX::GP::kSeekStart);
+    DeckRig other(MT_Tapedeck1Ch);
+    other.module->ReadTapePart(written, kVersion);
+    EXPECT_EQ(other.Tape().GetLengthMs(), 7000);
+    EXPECT_FALSE(other.Tape().IsDiskMode());
+    // Stored lengths no tape may have: never more than one hour, never below nothing.
+    for (const int seconds : {2000000000, -5}) {
+        SCOPED_TRACE(seconds);
+        MemoryFile stored;
+        stored.create(3, 0, 4096);
+        stored << 0 << seconds << seconds;
+        stored.setPosition(0, QX::GP::kSeekStart);
+        other.module->ReadTapePart(stored, kVersion);
+        EXPECT_LE(other.Tape().GetLengthMs(), TRecordBuffer::kMaxLengthMs);
+        EXPECT_GE(other.Tape().GetLengthMs(), 0);
+    }
 }
 
 } // namespace tapedecktest
