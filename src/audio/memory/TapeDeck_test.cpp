@@ -5,7 +5,7 @@
 #include "AudioRoutineChooser.h"
 #include "AudioTestSupport_test.h"
 #include "EventRoutineChoice.h"
-#include "FileChooser.h"
+#include "AnsweringChooser_test.h"
 #include "IAudioBuf.h"
 #include "IAudioFile.h"
 #include "MessageRecorder.h"
@@ -126,11 +126,7 @@ struct TmpDirFolder : Folder {
     }
 };
 
-QX::GP::FileName NameOf(const fs::path& path) {
-    TFileName name;
-    name.SetPath(TStr(path.string().c_str()));
-    return name.GetFileName();
-}
+using choosertest::NameOf;
 
 TEST(TapeDeck, RecordsAndPlaysBackWhatItRecorded) {
     for (const int type : {MT_Tapedeck1Ch, MT_Tapedeck2Ch}) {
@@ -396,22 +392,7 @@ TEST(RecordBuffer, PositionsCountFramesAtTheTapesOwnRate) {
     EXPECT_NEAR(rig.Cell(S::mPosMs), 1000.0f, 0.01f);
 }
 
-// Answers the file dialogs with the next path of the list (an empty path: cancel).
-struct AnsweringChooser : FileChooser {
-    AnsweringChooser() : before(SetFileChooser(this)) {}
-    ~AnsweringChooser() { SetFileChooser(before); }
-    bool Choose(const FileChoice& choice, QX::GP::FileName& chosen) override {
-        asked.push_back(choice);
-        const fs::path answer = answers.empty() ? fs::path() : answers.front();
-        if (!answers.empty()) answers.erase(answers.begin());
-        if (answer.empty()) return false;
-        chosen = NameOf(answer);
-        return true;
-    }
-    std::vector<fs::path> answers;
-    std::vector<FileChoice> asked;
-    FileChooser* before;
-};
+using choosertest::AnsweringChooser;
 
 TEST(RecordBuffer, DiskModeMakesNamesAndRenamesOnlyWithinItsFolder) {
     TmpDirFolder folder;
