@@ -15,7 +15,7 @@ public:
             ASSERT_TRUE(QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild));
             mStarted = true;
         }
-        ASSERT_TRUE(InitSharedTables());
+        ASSERT_TRUE(InitAudioTables());
     }
     void TearDown() override {
         ExitSharedTables();

@@ -56,7 +56,7 @@ struct DelayRig {
     }
     // Input entry k (0 In, 1 Dly) of a voice or padding lane.
     static float& In(TSModul* m, int k, int lane) { return const_cast<float*>(m->mpMem->mppIn[k])[lane]; }
-    static float Out(TSModul* m, int lane) { return m->mpMem->mppOut[DelayLine::kLineOut][lane]; }
+    static float Out(TSModul* m, int lane) { return m->mpMem->mppOut[DelayLineState::Audio::mLineOut][lane]; }
 
     static constexpr int kSawType = 170;
     modtest::RecordingTessorn controller;
@@ -139,8 +139,8 @@ TEST(SingleDelayKernels, DISABLED_FormsAgreeWithEachOtherAndWithThePlainRoutine)
                         }
                     }
                     for (int v = 0; v < lanes; ++v) {
-                        const int32_t w = IntOf(m->mpMem->mppOut[DelayLine::kWrite][v]);
-                        const int32_t ring = IntOf(m->mpMem->mppOut[DelayLine::kRingFrames][v]);
+                        const int32_t w = IntOf(m->mpMem->mppOut[DelayLineState::Audio::mWriteCell][v]);
+                        const int32_t ring = IntOf(m->mpMem->mppOut[DelayLineState::Audio::mRingFrames][v]);
                         ASSERT_TRUE(ring > 0 && w >= 0 && w < ring) << "lane " << v;
                     }
                     first = false;

@@ -34,7 +34,8 @@ using tessorn::testing::recordedMessages;
 
 // A delay module of the type in an ensemble as the program makes it (with its audio controller),
 // made and wired through the commands of its history: an oscillator feeds In, Out feeds the audio
-// output. The quality is set through the module's interpolation setting.
+// output (through a voice combiner in an instrument of several voices, since the audio output takes
+// one voice). The quality is set through the module's interpolation setting.
 // With `running`, a device that runs blocks is attached before anything is made, so every edit
 // takes the way it takes while audio runs.
 struct DelayRig {
@@ -48,8 +49,29 @@ struct DelayRig {
         Wire(source, 0, module, InputOf(type));
         // The Scope has no output: it is a sink that the oscillator feeds, and the oscillator is
         // active through Audio Out.
-        Wire(module->mNumOutPorts > 0 ? module : source, 0, output, 0);
+        TSModul* last = module->mNumOutPorts > 0 ? module : source;
+        if (voices > 1) {
+            TSModul* combiner = Create(MT_AudioVoiceCombiner);
+            Wire(last, 0, combiner, 0);
+            last = combiner;
+        }
+        Wire(last, 0, output, 0);
         module->SetSampleMode(quality);
+    }
+    // A Single Delay of events: a Fader feeds In, Out triggers a Scope, whose In records the
+    // oscillator that plays through the audio output. The delay's signal kind resolves to events
+    // and the Scope, a sink, brings the delay into processing.
+    struct Events {};
+    explicit DelayRig(Events) {
+        output = Create(MT_AudioOut);
+        source = Create(kSawType);
+        Wire(source, 0, output, 0);
+        TSModul* scope = Create(MT_Scope);
+        Wire(source, 0, scope, 0);
+        TSModul* fader = Create(MT_Fader);
+        module = Create(MT_SingleDelay);
+        Wire(fader, 0, module, InputOf(MT_SingleDelay));
+        Wire(module, 0, scope, kScopeTrigInput);
     }
     ~DelayRig() { TDelayBuffer::FailRingsAfter(-1); }
 
@@ -70,7 +92,7 @@ struct DelayRig {
     float Run(float x) {
         *const_cast<float*>(Mem().mppIn[0]) = x;
         ChooseAudioRoutine (*module)(&Mem());
-        return Mem().mpOut[DelayLine::kLineOut];
+        return Mem().mpOut[DelayLineState::Audio::mLineOut];
     }
     void Event(std::int32_t id, float value) { GetEventFkt(*module, 1, id)(&Mem(), 0, value); }
     // A Dly value in ms that is exactly `frames` frames at the module's rate.
@@ -99,6 +121,7 @@ struct DelayRig {
     }
 
     static constexpr int kSawType = 170;
+    static constexpr int kScopeTrigInput = 1;
     modtest::RecordingTessorn controller;
     TEnsemble ensemble{&controller};
     TAudioIO& engine = TAudioIO::AttachNew(ensemble);
@@ -145,19 +168,52 @@ TEST(DelayBuffer, LengthsInMillisecondsAndRoundedVoiceCounts) {
     EXPECT_EQ(buffer.GetSaveVoice(), 8);
 }
 
-// Every delay type made in an instrument of 5 voices while audio runs has a ring for each voice
-// of its memory.
-TEST(DelayBuffer, DISABLED_EveryDelayTypeGetsItsRingsInAnInstrumentOfSeveralVoices) {
-    for (int type : {MT_SingleDelay, MT_DiffuserDelay, MT_MultiTapDelay, MT_GrainDelay}) {
-        DelayRig rig(type, 5, 1, true);
-        ASSERT_NE(rig.module->mpMem, nullptr) << type;
-        EXPECT_NE(rig.module->mpBuffer, nullptr) << type;
-        if (rig.module->mpBuffer == nullptr) continue;
-        ASSERT_EQ(rig.Mem().mNumVoices, 5) << type;
-        EXPECT_EQ(rig.Buffer().GetNumVoices(), 8) << type;
-        for (int v = 0; v < 8; ++v) {
-            ASSERT_NE(rig.Buffer().GetVoiceBuffer(v), nullptr) << type << " " << v;
-            EXPECT_GT(rig.Buffer().GetVoiceBuffer(v)->GetNumFrames(), 0) << type << " " << v;
+// Every delay type made in an instrument of 5 voices, while audio runs or not, has a ring for each
+// voice of its memory, and so it has after the instrument's voice count changes; its voices write
+// the rings that the buffer holds now.
+TEST(DelayBuffer, EveryDelayTypeGetsItsRingsInAnInstrumentOfSeveralVoices) {
+    for (bool running : {true, false}) {
+        for (int type : {MT_SingleDelay, MT_DiffuserDelay, MT_MultiTapDelay, MT_GrainDelay}) {
+            SCOPED_TRACE("type " + std::to_string(type) + (running ? ", audio running" : ""));
+            DelayRig rig(type, 5, 1, running);
+            ASSERT_NE(rig.module->mpMem, nullptr);
+            EXPECT_FALSE(rig.module->IsInactive());
+            // 5 voices take two groups of 4, 9 voices three. The last change comes while the
+            // module is out of the processing (its output unwired), and it comes back.
+            for (const auto& [voices, rings] :
+                 {std::pair{5, 8}, std::pair{9, 12}, std::pair{2, 4}, std::pair{7, 8}}) {
+                SCOPED_TRACE(std::to_string(voices) + " voices");
+                const bool away = voices == 7;
+                if (away) {
+                    rig.ensemble.GetUndoManager().Undo();
+                    ASSERT_TRUE(rig.module->IsInactive());
+                }
+                rig.top->mpInstr->SetVoiceNumbers(voices, -1, -1);
+                if (away) rig.ensemble.GetUndoManager().Redo();
+                ASSERT_FALSE(rig.module->IsInactive());
+                ASSERT_NE(rig.module->mpBuffer, nullptr);
+                ASSERT_EQ(rig.Mem().mNumVoices, voices);
+                ASSERT_EQ(rig.Buffer().GetNumVoices(), rings);
+                for (int v = 0; v < rings; ++v) {
+                    ASSERT_NE(rig.Buffer().GetVoiceBuffer(v), nullptr) << v;
+                    EXPECT_GT(rig.Buffer().GetVoiceBuffer(v)->GetNumFrames(), 0) << v;
+                }
+                // The oscillator reaches the voices of the delays whose In takes a polyphonic
+                // signal: one frame of the module's routine writes each voice's value into the
+                // voice's ring.
+                if (type != MT_MultiTapDelay && type != MT_GrainDelay) continue;
+                ASSERT_NE(rig.Mem().mppIn[0], gZeroBuffer);
+                for (int v = 0; v < voices; ++v)
+                    const_cast<float*>(rig.Mem().mppIn[0])[v] = 1.0f + static_cast<float>(v);
+                ChooseAudioRoutine (*rig.module)(&rig.Mem());
+                for (int v = 0; v < voices; ++v) {
+                    IAudioBuf& ring = *rig.Buffer().GetVoiceBuffer(v);
+                    int written = 0;
+                    for (int f = 0; f < ring.GetNumFrames(); ++f)
+                        written += ring.GetSample(f, 0) == 1.0f + static_cast<float>(v) ? 1 : 0;
+                    EXPECT_EQ(written, 1) << "voice " << v;
+                }
+            }
         }
     }
 }
@@ -282,11 +338,11 @@ TEST(SingleDelay, TapsWrapAroundTheRingBehindTheWritePosition) {
     rig.Buffer().SetMaxDelayFrames(1000);
     for (int n = 0; n < 5; ++n)
         rig.Run(static_cast<float>(n + 1));
-    EXPECT_EQ(IntOf(rig.Mem().mpOut[DelayLine::kWrite]), 5);
+    EXPECT_EQ(IntOf(rig.Mem().mpOut[DelayLineState::Audio::mWriteCell]), 5);
     rig.Event(DelayLine::kDlyId, rig.DelayOfFrames(10.0f));
     const int expected[] = {996, 995, 994, 993};
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(IntOf(rig.Mem().mpOut[DelayLine::kTap0 + k]), expected[k]) << k;
+        EXPECT_EQ(IntOf(rig.Mem().mpOut[DelayLineState::Audio::mTap0 + k]), expected[k]) << k;
     // Run on: each output is the input of ten frames before (the first five frames were 1 to 5).
     for (int n = 5; n < 1200; ++n) {
         const float out = rig.Run(static_cast<float>(n + 1));
@@ -317,7 +373,7 @@ TEST(SingleDelay, BadValuesOnEveryInputStayInsideTheRing) {
                 for (int n = 0; n < 40; ++n)
                     rig.Run(n % 2 == 0 ? d : 0.5f);
                 for (int k = 0; k < 4; ++k) {
-                    const int tap = IntOf(rig.Mem().mpOut[DelayLine::kTap0 + k]);
+                    const int tap = IntOf(rig.Mem().mpOut[DelayLineState::Audio::mTap0 + k]);
                     EXPECT_TRUE(tap >= 0 && tap < 16) << type << " " << quality << " " << d;
                 }
             }
@@ -330,10 +386,50 @@ TEST(SingleDelay, AVoiceWithoutARingOutputsSilence) {
     rig.Buffer().SetMaxDelayFrames(0);
     rig.Event(DelayLine::kDlyId, 3.0f);
     EXPECT_EQ(rig.Run(0.75f), 0.0f);
-    EXPECT_EQ(IntOf(rig.Mem().mpOut[DelayLine::kRingFrames]), 0);
+    EXPECT_EQ(IntOf(rig.Mem().mpOut[DelayLineState::Audio::mRingFrames]), 0);
 }
 
 // --- Diffuser Delay
+
+// The event form keeps (time, value) pairs in a ring of twice the buffer-size setting: with room
+// for n pairs at most n - 1 events wait; one that arrives at a full queue is lost, the ones before
+// it are sent on time, in the (D + 2)-th frame after they arrived.
+TEST(SingleDelay, TheEventFormWithCapacityNKeepsNMinusOneEvents) {
+    using E = DelayLineState::Event;
+    DelayRig rig{DelayRig::Events{}};
+    ASSERT_FALSE(rig.module->IsAudio());
+    ASSERT_FALSE(rig.module->IsInactive());
+    ASSERT_NE(rig.module->mpBuffer, nullptr);
+    for (const std::int32_t n : {2, 4, 7}) {
+        SCOPED_TRACE("capacity " + std::to_string(n));
+        rig.Buffer().SetMaxDelayFrames(2 * n);
+        ASSERT_EQ(IntOf(rig.Mem().mpOut[E::mCapacity]), n);
+        constexpr int kFrames = 60;
+        rig.Event(DelayLine::kDlyId, rig.DelayOfFrames(20.0f));
+        const std::int32_t delay = IntOf(rig.Mem().mpOut[E::mDelayFrames]);
+        ASSERT_GE(delay, 19);
+        // What the Fader sent when it was wired goes out first.
+        for (int frame = 0; frame < kFrames; ++frame)
+            ChooseAudioRoutine (*rig.module)(&rig.Mem());
+        // n + 2 events, one per frame: the first n - 1 fill the queue.
+        std::vector<std::pair<int, float>> sent;
+        float last = rig.Mem().mpOut[E::mEventOut];
+        for (int frame = 0; frame < kFrames; ++frame) {
+            if (frame < n + 2)
+                rig.Event(DelayLine::kInId, 100.0f * static_cast<float>(n) + static_cast<float>(frame));
+            ChooseAudioRoutine (*rig.module)(&rig.Mem());
+            const float out = rig.Mem().mpOut[E::mEventOut];
+            if (out != last) sent.emplace_back(frame, out);
+            last = out;
+        }
+        ASSERT_EQ(sent.size(), static_cast<std::size_t>(n - 1));
+        for (int k = 0; k < n - 1; ++k) {
+            EXPECT_EQ(sent[static_cast<std::size_t>(k)].second,
+                      100.0f * static_cast<float>(n) + static_cast<float>(k));
+            EXPECT_EQ(sent[static_cast<std::size_t>(k)].first, k + delay + 1) << k;
+        }
+    }
+}
 
 TEST(DiffuserDelay, AnImpulseThroughTenMillisecondsIsTheAllPassResponse) {
     DelayRig rig(MT_DiffuserDelay, 1, 0);
@@ -450,7 +546,7 @@ TEST(Scope, TheGraphReadsTheTraceScaledAndNeverBeforeTheRing) {
     rig.Event(kScopeTimeScaleId, rig.DelayOfFrames(4.0f)); // TS of 4 frames
     rig.Event(kScopeTrigId, 1.0f);
     // No trace yet: no value.
-    EXPECT_EQ(ReadScopeAveraged(*rig.module, 0.0f, 0.25f), kScopeNoValue);
+    EXPECT_EQ(SampleReadState::ReadAveraged(*rig.module, 0.0f, 0.25f), kScopeNoValue);
     const float trace[] = {1.0f, 5.0f, -3.0f, 2.0f, 0.5f, 0.5f, 0.5f, 0.5f};
     for (float x : trace)
         rig.Run(x);
@@ -469,22 +565,22 @@ TEST(Scope, TheGraphReadsTheTraceScaledAndNeverBeforeTheRing) {
         rig.Event(kScopeYPosId, c.yp);
         rig.Event(kScopeYScaleId, c.ys);
         rig.Event(kScopeTimePosId, rig.DelayOfFrames(c.tpFrames));
-        EXPECT_FLOAT_EQ(ReadScopeAveraged(*rig.module, c.point, 0.25f), c.want)
+        EXPECT_FLOAT_EQ(SampleReadState::ReadAveraged(*rig.module, c.point, 0.25f), c.want)
             << c.tpFrames << " " << c.point;
     }
     // Points a whole TS apart read windows of four frames; a window that starts before the ring has
     // no value.
     rig.Event(kScopeTimePosId, rig.DelayOfFrames(-3.0f));
-    EXPECT_EQ(ReadScopeAveraged(*rig.module, 0.0f, 1.0f), kScopeNoValue);
+    EXPECT_EQ(SampleReadState::ReadAveraged(*rig.module, 0.0f, 1.0f), kScopeNoValue);
     rig.Event(kScopeTimePosId, 0.0f);
     rig.Event(kScopeYPosId, 0.0f);
     rig.Event(kScopeYScaleId, 1.0f);
-    EXPECT_FLOAT_EQ(ReadScopeAveraged(*rig.module, 1.0f, 1.0f), 0.5f); // frames 4 to 7
+    EXPECT_FLOAT_EQ(SampleReadState::ReadAveraged(*rig.module, 1.0f, 1.0f), 0.5f); // frames 4 to 7
     // Frames 0 to 3 hold 5 and -3: after 0.5 the one farther is 5, after 5 it is -3.
-    EXPECT_FLOAT_EQ(ReadScopeAveraged(*rig.module, 0.0f, 1.0f), 5.0f);
-    EXPECT_FLOAT_EQ(ReadScopeAveraged(*rig.module, 0.0f, 1.0f), -3.0f);
+    EXPECT_FLOAT_EQ(SampleReadState::ReadAveraged(*rig.module, 0.0f, 1.0f), 5.0f);
+    EXPECT_FLOAT_EQ(SampleReadState::ReadAveraged(*rig.module, 0.0f, 1.0f), -3.0f);
     // A window that reaches the end of the trace has no value.
-    EXPECT_EQ(ReadScopeAveraged(*rig.module, 1.25f, 1.0f), kScopeNoValue);
+    EXPECT_EQ(SampleReadState::ReadAveraged(*rig.module, 1.25f, 1.0f), kScopeNoValue);
 }
 
 TEST(Scope, BadValuesOnEveryInputStayInsideTheRing) {
@@ -511,7 +607,7 @@ TEST(Scope, BadValuesOnEveryInputStayInsideTheRing) {
             EXPECT_TRUE(end >= 0 && end <= frames) << frames << " " << d;
             for (float point : {0.0f, 1.0f, 100.0f, -1.0f, d})
                 for (float spacing : {0.25f, 1.0f, 40.0f, d})
-                    ReadScopeAveraged(*rig.module, point, spacing);
+                    SampleReadState::ReadAveraged(*rig.module, point, spacing);
         }
         // A ring of no frames never completes a trace.
         if (frames == 0) {

@@ -1,6 +1,7 @@
 #include "ModeCommands.h"
 
 #include "ModuleTypeId.h"
+#include "TAudioFileMap.h"
 #include "TSModul.h"
 
 namespace {
@@ -36,4 +37,22 @@ void SetWrapModeCmd::Do() {
 
 void SetWrapModeCmd::Undo() {
     mpModule->SetModeBit2(mOldWrap, true);
+}
+
+SetStereoAsMonoCmd::SetStereoAsMonoCmd(TSModul* module, bool on)
+    : mpModule(module), mOld(module->mpSampleMap != nullptr && module->mpSampleMap->GetStereoAsMono() != 0),
+      mNew(on) {
+    SetName("Set Stereo As Mono ");
+}
+
+void SetStereoAsMonoCmd::Apply(bool on) {
+    if (mpModule->mpSampleMap != nullptr) mpModule->mpSampleMap->SetStereoAsMono(on ? 1 : 0);
+}
+
+void SetStereoAsMonoCmd::Do() {
+    Apply(mNew);
+}
+
+void SetStereoAsMonoCmd::Undo() {
+    Apply(mOld);
 }

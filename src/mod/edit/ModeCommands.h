@@ -2,7 +2,7 @@
 // bits) of the Crossfade, the Stereo Pan, the Selector/Scanner and the Distributor/Panner, and the
 // Wrap switch (the variant bit) of the Selector/Scanner, the Distributor/Panner and the routers.
 // Each sets the module's setting with its routine and port update and keeps the setting before for
-// its undo.
+// its undo. The samplers' "No Stereo" switch sets the stereo-as-mono setting of the module's map.
 #pragma once
 
 #include "BaseCommand.h"
@@ -35,4 +35,20 @@ private:
     TSModul* mpModule;
     bool mOldWrap;
     bool mNewWrap;
+};
+
+// "No Stereo" of a sampler's properties: Do sets the stereo-as-mono setting of the module's sample
+// map (both outputs then carry channel 0), Undo the setting before; the map has the module's voice
+// states rebuilt and its routines chosen again. A module without a map changes nothing.
+class SetStereoAsMonoCmd : public BaseCommand {
+public:
+    SetStereoAsMonoCmd(TSModul* module, bool on);
+    void Do() override;
+    void Undo() override;
+
+private:
+    void Apply(bool on);
+    TSModul* mpModule;
+    bool mOld;
+    bool mNew;
 };

@@ -114,7 +114,7 @@ void TEnsemble::Build(bool withRoot) {
     mOutputPorts.fill(-1);
     // The program-wide tables the modules' routines read (once per program; false without the
     // platform library, then the readers fall back where they can).
-    InitSharedTables();
+    InitAudioTables();
 
     mUndoManager = std::make_unique<UndoManager>(this, kDefaultUndoLimit);
     mOSCPortManager = std::make_unique<TOSCPortManager>();

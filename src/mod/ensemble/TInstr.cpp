@@ -270,7 +270,7 @@ float TInstr::MasterGainOfLevel(float levelDb) {
     if (i < 0) {
         return 0.0f;
     }
-    if (PitchRatioTable == nullptr || PitchRatioSlopeTable == nullptr) {
+    if (PitchRatioTable == nullptr || PitchSlopeTable == nullptr) {
         // Without the shared tables (the platform library not started): the value they hold.
         const int32_t k = std::min(i, last);
         const float entry = static_cast<float>(std::exp2((k - kPitchRatioUnityIndex) / 60.0));
@@ -283,7 +283,7 @@ float TInstr::MasterGainOfLevel(float levelDb) {
     if (i >= last) {
         return PitchRatioTable[last];
     }
-    return PitchRatioTable[i] + (x - static_cast<float>(i)) * PitchRatioSlopeTable[i];
+    return PitchRatioTable[i] + (x - static_cast<float>(i)) * PitchSlopeTable[i];
 }
 
 void TInstr::SetMasterLevel(float levelDb) {

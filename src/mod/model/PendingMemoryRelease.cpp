@@ -68,6 +68,12 @@ void PendingMemoryRelease::Apply() {
     live.mRandomState = next.mRandomState;
     next.SetInstrument(live.mpInstr);
     live.SwapArrays(next);
-    if (mpBuffer != nullptr) std::swap(mpModule->mpBuffer, mpBuffer);
     mDone = true;
+    if (mpBuffer != nullptr) {
+        std::swap(mpModule->mpBuffer, mpBuffer);
+        // The records taken over still refer to the old rings, which this record now holds and
+        // frees: whoever applies the record, the voices are bound to the new rings before a block
+        // runs again.
+        mpModule->UpdateDelayVoiceStates(false);
+    }
 }

@@ -342,7 +342,9 @@ public:
     // pointed at the zero buffer, lose the resolved memory and are marked changed.
     void ForgetMemoryInTree(const TModuleMem* mem);
     // Appends the hand-over record of a rebuilt memory (owned from now on) to the ensemble's
-    // deferred-release list; a record of an earlier rebuild not yet handed over is detached.
+    // deferred-release list; a record of an earlier rebuild not yet handed over is detached. A
+    // delay module that has rings or takes part in processing gets new rings for the new voice
+    // count with it.
     void QueueMemoryReplacement(TModuleMem* next, IDelayBuffer* buffer);
     // Hands the voice memory of this module and of every module below it to the ensemble's
     // deferred-release list (a hand-over record not yet applied is detached) after it has left its
@@ -569,6 +571,10 @@ public:
     // count (failing that the module is muted), then the voice states are bound to its rings and,
     // when asked, the routine is chosen again.
     void UpdateDelayVoiceStates(bool updateRoutine);
+    // Multi-Tap Delay: binds every voice's record to its ring of the current delay buffer (ring
+    // length, ring, write position kept inside the ring, longest delay) and, when asked, has the
+    // routine chosen again.
+    void UpdateMultiTapBuffers(bool updateRoutine);
     // Whether the type keeps its recent input in a delay buffer (Scope, 340 to 344).
     bool HasDelayMemory() const;
     // A delay buffer for the voices from the engine, of the module's buffer-size setting (null

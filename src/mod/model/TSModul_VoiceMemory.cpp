@@ -177,8 +177,9 @@ void TSModul::QueueMemoryReplacement(TModuleMem* next, IDelayBuffer* buffer) {
     // An earlier rebuild not yet handed over is dropped unused.
     if (mpPendingMemory != nullptr) mpPendingMemory->Detach();
     // A delay module gets new rings for the new voice count; they take the old ones' place at the
-    // hand-over and the old ones are released with the record.
-    if (buffer == nullptr && next != nullptr && HasDelayMemory() && mpBuffer != nullptr)
+    // hand-over and the old ones are released with the record. A module out of processing without
+    // rings gets them when it comes back.
+    if (buffer == nullptr && next != nullptr && HasDelayMemory() && (mpBuffer != nullptr || !IsInactive()))
         buffer = MakeDelayBufferOrMute(next->mNumVoices);
     auto record = std::make_unique<PendingMemoryRelease>(mpEnsemble->GetModuleHeap(), next, buffer, this);
     mpPendingMemory = record.get();

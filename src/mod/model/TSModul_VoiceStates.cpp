@@ -157,6 +157,10 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
             Mute();
         }
     }
+    if (mType == MT_MultiTapDelay) {
+        UpdateMultiTapBuffers(updateRoutine);
+        return;
+    }
     {
         // The states change while no block runs.
         TBlockHold hold(mpEnsemble);
@@ -167,9 +171,6 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
             break;
         case MT_Scope:
             BindScopeState(*this);
-            break;
-        case MT_MultiTapDelay:
-            MultiTapDelay::BindStates(*this);
             break;
         case MT_GrainDelay:
             GrainDelay::BindStates(*this);
@@ -188,6 +189,15 @@ void TSModul::UpdateDelayVoiceStates(bool updateRoutine) {
     }
     // The Scope's routine does not change.
     if (updateRoutine && mType != MT_Scope) UpdateRoutine(*this);
+}
+
+void TSModul::UpdateMultiTapBuffers(bool updateRoutine) {
+    if (mType != MT_MultiTapDelay || mpMem == nullptr) return;
+    {
+        TBlockHold hold(mpEnsemble);
+        MultiTapDelay::BindStates(*this);
+    }
+    if (updateRoutine) UpdateRoutine(*this);
 }
 
 int32_t TSModul::GetDelaySaveVoice() const {

@@ -219,7 +219,7 @@ TEST(ModuleRoutineTable, EveryTypeWithRoutinesKeepsItsRow) {
         {335, &Saturator2LevelEvent, &MonoSaturator2LevelAsymEvent},
         {351, &CompareAEvent, &MonoCompareAEvent},
         {116, &LogicNotEvent, &MonoNotEvent},
-        {231, &PolyVoiceSpreaderEvent, &MonoVoiceSpreaderEvent},
+        {231, &SpreaderInputEvent, &MonoVoiceSpreaderEvent},
     };
     for (const EventCase& c : events) {
         const EventRoutines* row = FindEventRoutines(c.id);

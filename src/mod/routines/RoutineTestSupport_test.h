@@ -127,7 +127,7 @@ protected:
             ASSERT_TRUE(QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild));
             sStartedLibrary = true;
         }
-        ASSERT_TRUE(InitSharedTables());
+        ASSERT_TRUE(InitAudioTables());
     }
     static void TearDownTestSuite() {
         ExitSharedTables();

@@ -125,7 +125,7 @@ void Publish(const TableStorage& storage, const float* zeroBlock) {
 
 } // namespace
 
-bool InitSharedTables() {
+bool InitAudioTables() {
     if (gExist) return true;
 
     TableStorage storage;

@@ -2,7 +2,7 @@
 // pitch-to-ratio table, each with the differences between neighbouring entries for linear
 // interpolation, two sets of 11 curves of 11 points, and one 4096-byte block of zeros.
 //
-// InitSharedTables builds them once at start, before any audio runs; afterwards they are only read,
+// InitAudioTables builds them once at start, before any audio runs; afterwards they are only read,
 // from any thread, through the pointers below (no lock, no allocation). ExitSharedTables frees them
 // at the end. Module routines must not run outside that span.
 #pragma once
@@ -31,7 +31,7 @@ extern const float* Exp2Table;
 extern const float* Exp2SlopeTable;
 // The same two arrays under their earlier names.
 inline const float* const& PitchRatioTable = Exp2Table;
-inline const float* const& PitchRatioSlopeTable = Exp2SlopeTable;
+inline const float* const& PitchSlopeTable = Exp2SlopeTable;
 // Curve r occupies entries 11r to 11r + 10. Curve 0 of A rises as 1 - (1 - x)^pi, curve 0 of B is
 // 2 minus it, curve 10 of A is 2 sin(x pi / 2) ending on 1; the others are stored shapes.
 extern const float* CurveTableA;
@@ -40,14 +40,14 @@ extern const float* CurveTableB;
 extern const float* SharedZeroBlock;
 
 // The program-wide pool of 4096-byte blocks. It exists from static initialisation to program exit;
-// InitSharedTables configures it (its lock needs the platform library started) and
+// InitAudioTables configures it (its lock needs the platform library started) and
 // ExitSharedTables releases its memory. Users take and return blocks under its lock.
 extern QX::GP::RegularAllocator SharedBlockPool;
 
 // Builds every table. True when the tables are there afterwards: a second call while they exist
 // changes nothing. False when the block pool cannot be configured (the platform library is not
 // started) or memory runs out; then no table exists and every pointer stays null.
-bool InitSharedTables();
+bool InitAudioTables();
 // Frees the tables, returns the zero block to the pool and releases the pool's memory; the
 // pointers become null. Nothing when the tables do not exist.
 void ExitSharedTables();

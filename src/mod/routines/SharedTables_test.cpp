@@ -64,7 +64,7 @@ TEST_F(SharedTablesTest, TablesEqualTheIndependentModelBitForBit) {
     const std::string folder = FixtureFolder();
     ASSERT_FALSE(folder.empty()) << "TESSORN_TABLE_FIXTURES is not set: run the tests through ctest, which "
                                     "writes the files with src/mod/testdata/make_shared_tables.py first";
-    ASSERT_TRUE(InitSharedTables());
+    ASSERT_TRUE(InitAudioTables());
 
     struct Case {
         const char* file;
@@ -96,7 +96,7 @@ TEST_F(SharedTablesTest, TablesEqualTheIndependentModelBitForBit) {
 }
 
 TEST_F(SharedTablesTest, KnownPointsOfTheSineAndPitchTables) {
-    ASSERT_TRUE(InitSharedTables());
+    ASSERT_TRUE(InitAudioTables());
     EXPECT_EQ(SineTable[0], 0.0f);
     EXPECT_EQ(SineTable[64], 1.0f);
     EXPECT_NEAR(SineTable[128], 0.0f, 1e-6f);
@@ -132,7 +132,7 @@ TEST_F(SharedTablesTest, ExponentialTableReadsTheNearestEntryTiesToEven) {
         {-kInf, kBelow}, {2399.25, 2399}, {2399.5, 2400},
         {1.0e12, 2400},  {kInf, 2400},    {std::numeric_limits<double>::quiet_NaN(), kBelow},
     };
-    ASSERT_TRUE(InitSharedTables());
+    ASSERT_TRUE(InitAudioTables());
     std::vector<float> withTables;
     for (const auto& c : cases) {
         float expected = 0.0f;
@@ -155,7 +155,7 @@ TEST_F(SharedTablesTest, ExponentialTableReadsTheNearestEntryTiesToEven) {
 // The stored curve values agree with the closed forms of the rows that have one, to the five
 // decimals they are kept with.
 TEST_F(SharedTablesTest, CurveRowsWithClosedFormsAgreeWithThem) {
-    ASSERT_TRUE(InitSharedTables());
+    ASSERT_TRUE(InitAudioTables());
     const double pi = 3.14159265358979323846;
     for (int k = 0; k < kCurvePoints; ++k) {
         SCOPED_TRACE(k);
@@ -173,7 +173,7 @@ TEST_F(SharedTablesTest, CurveRowsWithClosedFormsAgreeWithThem) {
 }
 
 TEST_F(SharedTablesTest, ZeroBlockIsAnAlignedZeroedBlockOfThePool) {
-    ASSERT_TRUE(InitSharedTables());
+    ASSERT_TRUE(InitAudioTables());
     ASSERT_NE(SharedZeroBlock, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(SharedZeroBlock) % 32, 0u);
     for (int i = 0; i < kSharedZeroBlockWords; ++i) {
@@ -184,11 +184,11 @@ TEST_F(SharedTablesTest, ZeroBlockIsAnAlignedZeroedBlockOfThePool) {
 }
 
 TEST_F(SharedTablesTest, InitIsOnceAndExitReleasesEverything) {
-    ASSERT_TRUE(InitSharedTables());
+    ASSERT_TRUE(InitAudioTables());
     const float* sine = SineTable;
     const float* zero = SharedZeroBlock;
     // A second start leaves the tables the audio thread may be reading where they are.
-    ASSERT_TRUE(InitSharedTables());
+    ASSERT_TRUE(InitAudioTables());
     EXPECT_EQ(SineTable, sine);
     EXPECT_EQ(SharedZeroBlock, zero);
     EXPECT_EQ(SharedBlockPool.usedBlocks(), 1);
@@ -204,7 +204,7 @@ TEST_F(SharedTablesTest, InitIsOnceAndExitReleasesEverything) {
     ExitSharedTables(); // a second stop does nothing
 
     // Built again after a stop, with the same values.
-    ASSERT_TRUE(InitSharedTables());
+    ASSERT_TRUE(InitAudioTables());
     EXPECT_EQ(Exp2Table[2400], 1048576.75f);
     EXPECT_EQ(SineTable[64], 1.0f);
 }
@@ -212,13 +212,13 @@ TEST_F(SharedTablesTest, InitIsOnceAndExitReleasesEverything) {
 TEST_F(SharedTablesTest, WithoutThePlatformLibraryNothingIsBuilt) {
     if (!startedLibrary_) GTEST_SKIP() << "the platform library was started by another test";
     QX::GP::exit();
-    EXPECT_FALSE(InitSharedTables());
+    EXPECT_FALSE(InitAudioTables());
     EXPECT_FALSE(SharedTablesExist());
     EXPECT_EQ(SineTable, nullptr);
     EXPECT_EQ(SharedZeroBlock, nullptr);
     EXPECT_FALSE(SharedBlockPool.isInitialised());
     ASSERT_TRUE(QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild));
-    EXPECT_TRUE(InitSharedTables());
+    EXPECT_TRUE(InitAudioTables());
 }
 
 } // namespace

@@ -220,7 +220,7 @@ TESSORN_EVENT_FORMS(StepFilterEvent, MonoStepFilterEvent, 2, StepFilter)
 TESSORN_EVENT_FORMS(StepToleranceEvent, MonoStepFilterTolEvent, 2, StepTolerance)
 TESSORN_EVENT_FORMS(IterationEvent, MonoIterationEvent, 1, Iterate)
 TESSORN_EVENT_FORMS(IterationStartEvent, MonoIterationLimitedEvent, 6, IterateLimited)
-TESSORN_EVENT_FORMS(TimerTrigEvent, MonoTimerTrigEvent, 3, TimerTrig)
+TESSORN_EVENT_FORMS(TimerTriggerEvent, MonoTimerTrigEvent, 3, TimerTrig)
 TESSORN_EVENT_FORMS(RouterUpperEvent, MonoRouterUpperEvent, 2, RouterInput<true>)
 TESSORN_EVENT_FORMS(RouterLowerEvent, MonoRouterLowerEvent, 2, RouterInput<false>)
 

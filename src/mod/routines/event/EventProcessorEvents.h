@@ -65,7 +65,7 @@ void StepFilterEvent(TModuleMem* mem, std::int32_t voice, float value);
 void StepToleranceEvent(TModuleMem* mem, std::int32_t voice, float value);
 void IterationEvent(TModuleMem* mem, std::int32_t voice, float value);
 void IterationStartEvent(TModuleMem* mem, std::int32_t voice, float value);
-void TimerTrigEvent(TModuleMem* mem, std::int32_t voice, float value);
+void TimerTriggerEvent(TModuleMem* mem, std::int32_t voice, float value);
 void RouterCtlEvent(TModuleMem* mem, std::int32_t voice, float value);
 void RouterUpperEvent(TModuleMem* mem, std::int32_t voice, float value);
 void RouterLowerEvent(TModuleMem* mem, std::int32_t voice, float value);

@@ -70,7 +70,7 @@ template <int Kind> struct ExponKernel {
         alignas(16) std::int32_t at[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(at), held);
         const float* const t = PitchRatioTable;
-        const float* const d = PitchRatioSlopeTable;
+        const float* const d = PitchSlopeTable;
         const __m128 entry = _mm_setr_ps(t[at[0]], t[at[1]], t[at[2]], t[at[3]]);
         const __m128 slope = _mm_setr_ps(d[at[0]], d[at[1]], d[at[2]], d[at[3]]);
         const __m128 inside = _mm_add_ps(entry, _mm_mul_ps(f, slope));

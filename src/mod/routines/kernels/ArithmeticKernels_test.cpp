@@ -166,9 +166,9 @@ struct EdgeCase {
 
 TEST_F(ArithmeticKernels, EdgeValues) {
     const float top = PitchRatioTable[kPitchRatioTableSize - 1];
-    const float p69 = PitchRatioTable[1726] + 0.8815918f * PitchRatioSlopeTable[1726];
+    const float p69 = PitchRatioTable[1726] + 0.8815918f * PitchSlopeTable[1726];
     // -276 x 5.0 + 1381.8816 in single precision, less its index 1.
-    const float p276 = PitchRatioTable[1] + (1381.8816f - 1380.0f - 1.0f) * PitchRatioSlopeTable[1];
+    const float p276 = PitchRatioTable[1] + (1381.8816f - 1380.0f - 1.0f) * PitchSlopeTable[1];
     const float half = 0.49999997f;
     const EdgeCase cases[] = {
         {"invert", MT_Invert, {{0.0f, -0.0f, 2.0f, -kInf}}, 0, {-0.0f, 0.0f, -2.0f, kInf}},

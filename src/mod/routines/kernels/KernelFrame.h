@@ -19,6 +19,10 @@
 //     static void Step(const Lanes& l);
 // or, for a kernel that may end the frame early,
 //     static bool Step(const Lanes& l);   // false: the later groups are left for this frame
+// or, for a kernel whose result runs across the groups (a sum over the voices),
+//     static void Frame(TModuleMem& mem, std::size_t groups);
+// which the forms call with the number of groups they cover (the calc form with none when the
+// record has none).
 #pragma once
 
 #include "ModuleRoutineTable.h"
@@ -71,27 +75,46 @@ template <class Kernel> bool RunStep(const Lanes& l) {
     }
 }
 
+template <class Kernel>
+concept FrameKernel = requires(TModuleMem& mem, std::size_t groups) {
+    Kernel::Frame(mem, groups);
+};
+
 template <class Kernel> KERNEL_FORM void KernelCalcForm(TModuleMem* mem) {
-    const std::size_t end = static_cast<std::size_t>(mem->mNumGroups) * kLanes;
-    for (std::size_t offset = 0; offset < end; offset += kLanes)
-        if (!RunStep<Kernel>(Lanes{*mem, offset})) return;
+    const std::size_t groups = mem->mNumGroups > 0 ? static_cast<std::size_t>(mem->mNumGroups) : 0;
+    if constexpr (FrameKernel<Kernel>) {
+        if (groups > 0) Kernel::Frame(*mem, groups);
+    } else {
+        for (std::size_t offset = 0; offset < groups * kLanes; offset += kLanes)
+            if (!RunStep<Kernel>(Lanes{*mem, offset})) return;
+    }
 }
 
 template <class Kernel> KERNEL_FORM void Kernel2thru4Form(TModuleMem* mem) {
-    RunStep<Kernel>(Lanes{*mem, 0});
+    if constexpr (FrameKernel<Kernel>)
+        Kernel::Frame(*mem, 1);
+    else
+        RunStep<Kernel>(Lanes{*mem, 0});
 }
 
 template <class Kernel> KERNEL_FORM void Kernel5thru8Form(TModuleMem* mem) {
-    if (RunStep<Kernel>(Lanes{*mem, 0})) RunStep<Kernel>(Lanes{*mem, kLanes});
+    if constexpr (FrameKernel<Kernel>)
+        Kernel::Frame(*mem, 2);
+    else if (RunStep<Kernel>(Lanes{*mem, 0}))
+        RunStep<Kernel>(Lanes{*mem, kLanes});
 }
 
 template <class Kernel> KERNEL_FORM void KernelAnyForm(TModuleMem* mem) {
-    const std::size_t end = static_cast<std::size_t>(mem->mNumGroups) * kLanes;
-    std::size_t offset = 0;
-    do {
-        if (!RunStep<Kernel>(Lanes{*mem, offset})) return;
-        offset += kLanes;
-    } while (offset < end);
+    const std::size_t groups = mem->mNumGroups > 1 ? static_cast<std::size_t>(mem->mNumGroups) : 1;
+    if constexpr (FrameKernel<Kernel>) {
+        Kernel::Frame(*mem, groups);
+    } else {
+        std::size_t offset = 0;
+        do {
+            if (!RunStep<Kernel>(Lanes{*mem, offset})) return;
+            offset += kLanes;
+        } while (offset < groups * kLanes);
+    }
 }
 
 // The forms of a kernel, for a type's kernel column.

@@ -6,6 +6,7 @@
 //
 // The program's main runs it (RunKernelBench); a filter runs only the rows whose name contains it.
 #include "ArithmeticKernels.h"
+#include "DelayBufferReader.h"
 #include "DelayLine.h"
 #include "EnvelopeEvents.h"
 #include "EnvelopeKernels.h"
@@ -23,6 +24,7 @@
 #include "ShaperKernels.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
+#include "VoiceToolKernels.h"
 
 #include <xmmintrin.h>
 
@@ -286,7 +288,7 @@ void RunClassicVoice(const char* filter) {
 // library and the tables are started.
 void RunWaveKernels(const char* filter) {
     if (!QX::GP::isStarted() && !QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild)) return;
-    if (!InitSharedTables()) return;
+    if (!InitAudioTables()) return;
     const Subject subjects[] = {
         {"Sine (183)", SineKernelForms(), FindTypeRoutines(183)->poly.routine, 1, 3},
         {"Sine FM (184)", SineFMKernelForms(), FindTypeRoutines(184)->poly.routine, 2, 3},
@@ -331,6 +333,20 @@ void RunWaveKernels(const char* filter) {
     };
     std::printf("\n");
     PrintSubjects(modifierSubjects, filter);
+    // The voice tools and the event kernels (their memory has no event targets: nothing is sent).
+    // The combiner's and spreader's whole-group rows are meaningful at multiples of four voices.
+    const Subject toolSubjects[] = {
+        {"Combiner (442)", VoiceCombinerKernelForms(4), FindTypeRoutines(442)->poly.routine, 1, 1},
+        {"Combiner part.", VoiceCombinerKernelForms(3), FindTypeRoutines(442)->poly.routine, 1, 1},
+        {"Spreader (520)", VoiceSpreaderKernelForms(4), FindTypeRoutines(520)->poly.routine, 1, 1},
+        {"Spreader part.", VoiceSpreaderKernelForms(3), FindTypeRoutines(520)->poly.routine, 1, 1},
+        {"Timer (419)", EventKernelForms(419), FindTypeRoutines(419)->poly.routine, 0, 3},
+        {"A to E Trig (447)", EventKernelForms(447), FindTypeRoutines(447)->poly.routine, 2, 2},
+        {"A to E Perm (448)", EventKernelForms(448), FindTypeRoutines(448)->poly.routine, 2, 2},
+        {"A to Gate (449)", EventKernelForms(449), FindTypeRoutines(449)->poly.routine, 2, 2},
+    };
+    std::printf("\n");
+    PrintSubjects(toolSubjects, filter);
 }
 
 // The sample-memory rows: a Single Delay with a 100 ms ring per voice (Dly about 0.5 ms), a Sample
@@ -348,11 +364,12 @@ void PrepareDelayRings(TModuleMem& mem) {
     rings.assign(static_cast<std::size_t>(lanes) * kFrames, 0.0f);
     for (int v = 0; v < lanes; ++v) {
         const VoiceCell c{mem, v};
-        samplervoice::SetRef(c, DelayLine::kRingLo, rings.data() + static_cast<std::size_t>(v) * kFrames);
-        SetInt(c[DelayLine::kRingFrames], kFrames);
-        SetInt(c[DelayLine::kWrite], 0);
-        c[DelayLine::kFramesPerMs] = 44.1f;
-        c[DelayLine::kDelayMs] = 0.5f;
+        DelayBufferReader::Bind(
+            c, DelayLineState::Audio::kReader,
+            DelayBufferReader{rings.data() + static_cast<std::size_t>(v) * kFrames, kFrames}, 44.1f);
+        SetInt(c[DelayLineState::Audio::mRingFrames], kFrames);
+        SetInt(c[DelayLineState::Audio::mWriteCell], 0);
+        c[DelayLineState::Audio::mDelayMs] = 0.5f;
     }
 }
 
@@ -385,7 +402,7 @@ AudioRoutine PlainLookupRoutine(int quality) {
 }
 
 void RunSampleMemoryKernels(const char* filter) {
-    const int delaySlots = DelayLine::kAudioSlots;
+    const int delaySlots = DelayLineState::Audio::kSlots;
     const int lookupSlots = SamplerState::kSlots;
     const Subject subjects[] = {
         {"Single Delay (340)", kernels::SingleDelayKernelForms(0), DelayLine::PolySingleDelayRoutine(0), 2,

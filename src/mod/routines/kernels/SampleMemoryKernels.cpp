@@ -2,6 +2,7 @@
 
 #include "DelayBufferReader.h"
 #include "DelayLine.h"
+#include "GrainDelay.h"
 #include "KernelFrame.h"
 #include "KernelSelection.h"
 #include "ModuleTypeId.h"
@@ -27,8 +28,9 @@ inline const float& Behind(const float* ring, std::int32_t w, std::int32_t back,
 // Linear false: quality 0; true: quality 1. Input 0 In, input 1 Dly (ms).
 template <bool Linear> struct SingleDelayStep {
     static void Step(const Lanes& l) {
-        using namespace DelayLine;
-        const __m128 delay = _mm_mul_ps(l.In(1), l.Get(kFramesPerMs));
+        using A = DelayLineState::Audio;
+        using R = DelayBufferReader;
+        const __m128 delay = _mm_mul_ps(l.In(1), l.Get(A::kReader + int{R::Field::mFramesPerMs}));
         const __m128i whole = _mm_cvttps_epi32(delay);
         __m128 fraction = _mm_sub_ps(delay, _mm_cvtepi32_ps(whole));
         alignas(16) float frameDelay[4];
@@ -40,15 +42,15 @@ template <bool Linear> struct SingleDelayStep {
         const float* in = l.mem.mppIn[0] + l.offset;
         for (int k = 0; k < 4; ++k) {
             const VoiceCells v{l.mem, l.FirstVoice() + k};
-            const std::int32_t frames = IntOf(v[kRingFrames]);
+            const std::int32_t frames = IntOf(v[A::mRingFrames]);
             SetInt(keep[k], -1);
             if (frames <= 0) {
                 newer[k] = older[k] = 0.0f;
                 SetInt(keep[k], 0);
                 continue;
             }
-            float* ring = samplervoice::RefOf<float>(v, kRingLo);
-            const std::int32_t w = IntOf(v[kWrite]);
+            float* ring = R::Ring(v, A::kReader);
+            const std::int32_t w = IntOf(v[A::mWriteCell]);
             const float x = frameDelay[k];
             std::int32_t back;
             if (!(x >= 0.0f)) {
@@ -62,16 +64,16 @@ template <bool Linear> struct SingleDelayStep {
                 back = wholeDelay[k];
             }
             ring[w] = in[k];
-            SetInt(v[kWrite], w + 1 >= frames ? 0 : w + 1);
+            SetInt(v[A::mWriteCell], w + 1 >= frames ? 0 : w + 1);
             newer[k] = Behind(ring, w, back < 0 ? 0 : back, frames);
             if constexpr (Linear) older[k] = back < 0 ? newer[k] : Behind(ring, w, back + 1, frames);
         }
         const __m128 s1 = _mm_load_ps(newer);
         if constexpr (Linear) {
             fraction = _mm_and_ps(fraction, _mm_load_ps(keep));
-            l.Set(kLineOut, _mm_add_ps(s1, _mm_mul_ps(fraction, _mm_sub_ps(_mm_load_ps(older), s1))));
+            l.Set(A::mLineOut, _mm_add_ps(s1, _mm_mul_ps(fraction, _mm_sub_ps(_mm_load_ps(older), s1))));
         } else {
-            l.Set(kLineOut, s1);
+            l.Set(A::mLineOut, s1);
         }
     }
 };
@@ -148,13 +150,22 @@ template <int Q, bool Stereo> struct SampleLookupStep {
     }
 };
 
-constexpr KernelForms kSingleDelay[2] = {kKernelForms<SingleDelayStep<false>>,
-                                         kKernelForms<SingleDelayStep<true>>};
+using SingleDelayKernel = SingleDelayStep<false>;
+using SingleDelayLinearKernel = SingleDelayStep<true>;
+using SampleLookupKernel = SampleLookupStep<0, false>;
+using SampleLookupLinearKernel = SampleLookupStep<1, false>;
+using SampleLookupCubicKernel = SampleLookupStep<2, false>;
+using SampleLookupStereoKernel = SampleLookupStep<0, true>;
+using SampleLookupStereoLinearKernel = SampleLookupStep<1, true>;
+using SampleLookupStereoCubicKernel = SampleLookupStep<2, true>;
+
+constexpr KernelForms kSingleDelay[2] = {kKernelForms<SingleDelayKernel>,
+                                         kKernelForms<SingleDelayLinearKernel>};
 constexpr KernelForms kSampleLookup[2][3] = {
-    {kKernelForms<SampleLookupStep<0, false>>, kKernelForms<SampleLookupStep<1, false>>,
-     kKernelForms<SampleLookupStep<2, false>>},
-    {kKernelForms<SampleLookupStep<0, true>>, kKernelForms<SampleLookupStep<1, true>>,
-     kKernelForms<SampleLookupStep<2, true>>},
+    {kKernelForms<SampleLookupKernel>, kKernelForms<SampleLookupLinearKernel>,
+     kKernelForms<SampleLookupCubicKernel>},
+    {kKernelForms<SampleLookupStereoKernel>, kKernelForms<SampleLookupStereoLinearKernel>,
+     kKernelForms<SampleLookupStereoCubicKernel>},
 };
 
 } // namespace
@@ -176,9 +187,13 @@ const KernelForms* SamplingKernelFormsOf(const TSModul& module) {
     switch (module.mType) {
     case MT_SingleDelay:
         if (!module.IsAudio() || !DelayLine::IsDlyAudio(module) || mem->mNumInputs < 2 ||
-            mem->mNumOut < DelayLine::kAudioSlots)
+            mem->mNumOut < DelayLineState::Audio::kSlots)
             return nullptr;
         return SingleDelayKernelForms(quality);
+    case MT_GrainDelay:
+        if (mem->mNumOut < GrainDelayLineState::kSlots || mem->mNumInputs < GrainDelay::kInputs)
+            return nullptr;
+        return GrainDelay::GrainDelayKernelForms(quality);
     case MT_Lookup: {
         if (mem->mNumOut < S::kSlots || mem->mNumInputs < 2) return nullptr;
         return SampleLookupKernelForms(quality, module.mpSampleMap == nullptr || StereoMap(module));

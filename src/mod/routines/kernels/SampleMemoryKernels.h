@@ -1,11 +1,13 @@
-// The vector kernels of the modules that own sample memory: the Single Delay (340) on its rings and
-// the Sample Lookup (227) on its map's samples (KernelFrame.h; the layouts of DelayLine.h and
-// SamplerVoices.h, shared with the plain routines, so a module continues when its form changes).
+// The vector kernels of the modules that own sample memory: the Single Delay (340) on its rings,
+// the Sample Lookup (227) on its map's samples and the Grain Delay (343, GrainDelay.h) (KernelFrame.h; the
+// layouts of DelayLine.h and SamplerVoices.h, shared with the plain routines, so a module continues when its
+// form changes).
 //
 //   SingleDelayKernel          quality 0: the sample d = trunc(Dly x frames per ms) frames back
 //   SingleDelayLinearKernel    quality 1: linear between d and d + 1 frames back by the fraction
 //   SampleLookup...Kernel      qualities 0 to 2, one channel or two: the frame at Pos x frames per
 //                              ms of the voice's entry, none, linear or four-point, times A
+//   GrainDelayKernel           qualities 0 to 2: the grains of the plain routines, Dly in whole ms
 //
 // Ring positions are indexes: every lane reads and writes only inside its own ring. A negative
 // delay reads the frame just written, one of the ring or more (or beyond the integer range) the

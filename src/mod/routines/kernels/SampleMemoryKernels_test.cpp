@@ -6,6 +6,7 @@
 #include "SampleModuleSuite_test.h"
 
 #include "IAudioBuf.h"
+#include "ModeCommands.h"
 #include "ModuleTypeId.h"
 #include "SampleVoice.h"
 #include "SamplerVoices.h"
@@ -189,10 +190,15 @@ TEST_F(SampleLookupKernels, TheMapChoosesOneOrTwoChannels) {
         EXPECT_EQ(Out(lookup, S::mOutL, v), 2.0f * file->GetSample(frame, 0)) << v;
         EXPECT_EQ(Out(lookup, S::mOutR, v), 2.0f * file->GetSample(frame, 1)) << v;
     }
-    lookup->mpSampleMap->SetStereoAsMono(1);
+    // "No Stereo" through its command: both outputs carry channel 0; undone, R is channel 1 again.
+    SetStereoAsMonoCmd noStereo(lookup, true);
+    noStereo.Do();
     run();
     for (int v = 0; v < 4; ++v)
         EXPECT_EQ(Out(lookup, S::mOutR, v), Out(lookup, S::mOutL, v)) << v;
+    noStereo.Undo();
+    run();
+    EXPECT_EQ(Out(lookup, S::mOutR, 1), 2.0f * file->GetSample(107, 1));
     lookup->SetModeQuick(3);
     for (const Form& form : kForms)
         EXPECT_EQ(form.select(*lookup), nullptr) << form.name;

@@ -184,6 +184,15 @@ struct FrequencyDividerKernel {
     }
 };
 
+// The same kernels under the names of their two-vector and group-loop sets.
+using Mirror1Kernel = Mirror1LevelKernel;
+using Mirror2Kernel = Mirror2LevelsKernel;
+using Shaper1Kernel = Shaper1BPKernel;
+using Shaper2Kernel = Shaper2BPKernel;
+using Shaper3Kernel = Shaper3BPKernel;
+using ParabolicShaperKernel = ShaperParabolicKernel;
+using CubicShaperKernel = ShaperCubicKernel;
+
 struct TypeKernel {
     int type;
     const KernelForms* forms;
@@ -194,14 +203,14 @@ constexpr TypeKernel kShaperKernels[] = {
     {MT_Saturator, &kKernelForms<SaturatorKernel>},
     {MT_Clipper, &kKernelForms<ClipperKernel>},
     {MT_ModClipper, &kKernelForms<ModClipperKernel>},
-    {MT_Mirror1, &kKernelForms<Mirror1LevelKernel>},
-    {MT_Mirror2, &kKernelForms<Mirror2LevelsKernel>},
+    {MT_Mirror1, &kKernelForms<Mirror1Kernel>},
+    {MT_Mirror2, &kKernelForms<Mirror2Kernel>},
     {MT_Chopper, &kKernelForms<ChopperKernel>},
-    {MT_Shaper1BP, &kKernelForms<Shaper1BPKernel>},
-    {MT_Shaper2BP, &kKernelForms<Shaper2BPKernel>},
-    {MT_Shaper3BP, &kKernelForms<Shaper3BPKernel>},
-    {MT_ParabolShp, &kKernelForms<ShaperParabolicKernel>},
-    {MT_CubicShp, &kKernelForms<ShaperCubicKernel>},
+    {MT_Shaper1BP, &kKernelForms<Shaper1Kernel>},
+    {MT_Shaper2BP, &kKernelForms<Shaper2Kernel>},
+    {MT_Shaper3BP, &kKernelForms<Shaper3Kernel>},
+    {MT_ParabolShp, &kKernelForms<ParabolicShaperKernel>},
+    {MT_CubicShp, &kKernelForms<CubicShaperKernel>},
     {MT_SlewLimiter, &kKernelForms<SlewLimiterKernel>},
     {MT_PeakDetect, &kKernelForms<PeakDetectorKernel>},
     {MT_SampleHold, &kKernelForms<SampleHoldKernel>},

@@ -470,7 +470,7 @@ constexpr EventRoutines kMathEventRows[] = {
     {15, kBothListed, &DivideEvent<true, 1>, &MonoDivideXEvent},      // "Divide, x/y" input 1
     {16, kBothListed, &DivideEvent<true, 2>, &MonoDivideYEvent},      // "Divide, x/y" input 2
     {93, kBothListed, &QuantizeEvent, &MonoQuantizeEvent},            // "Quantize" (Math) "In"
-    {94, kBothListed, &TimerTrigEvent, &MonoTimerTrigEvent},          // "Timer" "Trig"
+    {94, kBothListed, &TimerTriggerEvent, &MonoTimerTrigEvent},       // "Timer" "Trig"
     {100, kBothListed, &ExponLevelEvent, &MonoDbToGainEvent},         // "Expon. (A)" "Lvl"
     {101, kBothListed, &ExponPitchEvent, &MonoPitchToHertzEvent},     // "Expon. (F)" "P"
     {102, kBothListed, &LogLevelEvent, &MonoGainToDbEvent},           // "Log. (A)" "A"

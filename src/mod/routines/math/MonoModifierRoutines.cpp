@@ -10,6 +10,7 @@
 #include "TModuleMem.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
+#include "VoiceToolKernels.h"
 
 #include <cmath>
 #include <cstdint>
@@ -386,15 +387,23 @@ constexpr TypeRoutines kMathTypeRows[] = {
      .mono = {.routine = &MonoFrequencyDivider},
      .kernel = {.pick = &PickShaperKernel}},
     // Timer.
-    {.typeId = MT_Timer, .poly = {.routine = &PolyTimerCount}, .mono = {.routine = &MonoTimerCount}},
+    {.typeId = MT_Timer,
+     .poly = {.routine = &PolyTimerCount},
+     .mono = {.routine = &MonoTimerCount},
+     .kernel = {.pick = &PickEventKernel}},
     // A to E (Trig), A to E (Perm), A to Gate; Audio Smoother.
     {.typeId = MT_AToETrig,
      .poly = {.routine = &PolyAudioToEventTrig},
-     .mono = {.routine = &MonoAudioToEventTrig}},
+     .mono = {.routine = &MonoAudioToEventTrig},
+     .kernel = {.pick = &PickEventKernel}},
     {.typeId = MT_AToEPerm,
      .poly = {.routine = &PolyAudioToEventPerm},
-     .mono = {.routine = &MonoAudioToEventPerm}},
-    {.typeId = MT_AToGate, .poly = {.routine = &PolyAudioToGate}, .mono = {.routine = &MonoAudioToGate}},
+     .mono = {.routine = &MonoAudioToEventPerm},
+     .kernel = {.pick = &PickEventKernel}},
+    {.typeId = MT_AToGate,
+     .poly = {.routine = &PolyAudioToGate},
+     .mono = {.routine = &MonoAudioToGate},
+     .kernel = {.pick = &PickEventKernel}},
     {.typeId = MT_AudioSmoother,
      .poly = {.routine = &PolyAudioSmoother},
      .mono = {.routine = &MonoAudioSmoother}},

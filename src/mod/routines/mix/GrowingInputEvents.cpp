@@ -16,7 +16,7 @@ double DbToGainUnrounded(float level) {
     if (index >= kPitchRatioSlopeTableSize) return PitchRatioTable[kPitchRatioSlopeTableSize];
     if (index < 0) return 0.0;
     return static_cast<double>(PitchRatioTable[index]) +
-           (c - index) * static_cast<double>(PitchRatioSlopeTable[index]);
+           (c - index) * static_cast<double>(PitchSlopeTable[index]);
 }
 
 namespace {

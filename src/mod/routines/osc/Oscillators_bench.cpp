@@ -273,7 +273,7 @@ void PrintMathTypes() {
 // read the shared tables. The routines run as the processing chain runs them, with flush-to-zero on.
 bool StartRoutineBench() {
     if (!QX::GP::isStarted() && !QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild)) return false;
-    if (!InitSharedTables()) return false;
+    if (!InitAudioTables()) return false;
     _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
     return true;
 }

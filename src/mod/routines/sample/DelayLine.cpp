@@ -13,9 +13,13 @@
 #include <cstdint>
 #include <emmintrin.h>
 
-namespace DelayLine {
-
 namespace {
+
+using A = DelayLineState::Audio;
+using E = DelayLineState::Event;
+using R = DelayBufferReader;
+constexpr int kAudioFramesPerMs = A::kReader + int{R::Field::mFramesPerMs};
+constexpr int kEventFramesPerMs = E::kReader + int{R::Field::mFramesPerMs};
 
 // Keeps the output of a line away from denormal values.
 constexpr float kDenormalGuard = 1e-12f;
@@ -55,117 +59,117 @@ template <class V> void SetTaps(const V& v, float x, std::int32_t w, std::int32_
             t3 = Wrap(static_cast<std::int64_t>(w) - c - 2, frames);
         }
     }
-    SetInt(v[kTap0], t0);
-    SetInt(v[kTap1], t1);
-    SetInt(v[kTap2], t2);
-    SetInt(v[kTap3], t3);
-    v[kDelayFrac] = fraction;
+    SetInt(v[A::mTap0], t0);
+    SetInt(v[A::mTap1], t1);
+    SetInt(v[A::mTap2], t2);
+    SetInt(v[A::mTap3], t3);
+    v[A::mDelayFrac] = fraction;
 }
 
 // The delayed value by the quality: tap 1; linear from tap 1 toward tap 2; the four-point curve
 // through taps 0 to 3 between taps 1 and 2.
 template <int Q, class V> float ReadTaps(const V& v, const float* ring) {
-    const float f = v[kDelayFrac];
-    const float x1 = ring[IntOf(v[kTap1])];
+    const float f = v[A::mDelayFrac];
+    const float x1 = ring[IntOf(v[A::mTap1])];
     if constexpr (Q == 0) {
         return x1;
     } else if constexpr (Q == 1) {
-        const float x2 = ring[IntOf(v[kTap2])];
+        const float x2 = ring[IntOf(v[A::mTap2])];
         return x1 + (x2 - x1) * f;
     } else {
-        const float x0 = ring[IntOf(v[kTap0])];
-        const float x2 = ring[IntOf(v[kTap2])];
-        const float x3 = ring[IntOf(v[kTap3])];
+        const float x0 = ring[IntOf(v[A::mTap0])];
+        const float x2 = ring[IntOf(v[A::mTap2])];
+        const float x3 = ring[IntOf(v[A::mTap3])];
         return Hermite4(x0, x1, x2, x3, f);
     }
 }
 
 // The taps the quality reads move on by one frame with the write position.
 template <int Q, class V> void AdvanceTaps(const V& v, std::int32_t frames) {
-    SetInt(v[kTap1], Next(IntOf(v[kTap1]), frames));
-    if constexpr (Q >= 1) SetInt(v[kTap2], Next(IntOf(v[kTap2]), frames));
+    SetInt(v[A::mTap1], Next(IntOf(v[A::mTap1]), frames));
+    if constexpr (Q >= 1) SetInt(v[A::mTap2], Next(IntOf(v[A::mTap2]), frames));
     if constexpr (Q == 2) {
-        SetInt(v[kTap0], Next(IntOf(v[kTap0]), frames));
-        SetInt(v[kTap3], Next(IntOf(v[kTap3]), frames));
+        SetInt(v[A::mTap0], Next(IntOf(v[A::mTap0]), frames));
+        SetInt(v[A::mTap3], Next(IntOf(v[A::mTap3]), frames));
     }
 }
 
 // --- Single Delay, audio form: In (input 0) is written at the write position, then the taps are
 // read, so a delay of 0 gives the input of the same frame.
-template <int Q, bool DlyAudio> struct SingleDelayKernel {
+template <int Q, bool DlyAudio> struct SingleDelayAudio {
     template <class V> static void Step(const V& v, TModuleMem&) {
-        const std::int32_t frames = IntOf(v[kRingFrames]);
+        const std::int32_t frames = IntOf(v[A::mRingFrames]);
         if (frames <= 0) {
-            v[kLineOut] = 0.0f;
+            v[A::mLineOut] = 0.0f;
             return;
         }
-        float* ring = RefOf<float>(v, kRingLo);
-        const std::int32_t w = IntOf(v[kWrite]);
-        if constexpr (DlyAudio) SetTaps(v, v.In(1) * v[kFramesPerMs], w, frames);
+        float* ring = R::Ring(v, A::kReader);
+        const std::int32_t w = IntOf(v[A::mWriteCell]);
+        if constexpr (DlyAudio) SetTaps(v, v.In(1) * v[kAudioFramesPerMs], w, frames);
         ring[w] = v.In(0);
-        v[kLineOut] = ReadTaps<Q>(v, ring) + kDenormalGuard;
-        SetInt(v[kWrite], Next(w, frames));
+        v[A::mLineOut] = ReadTaps<Q>(v, ring) + kDenormalGuard;
+        SetInt(v[A::mWriteCell], Next(w, frames));
         if constexpr (!DlyAudio) AdvanceTaps<Q>(v, frames);
     }
 };
 
 // --- Diffuser Delay: the write position stays at the frame written last; the all-pass
 // (g + z^-D) / (1 + g z^-D) with the ring holding In - g d.
-template <int Q, bool DlyAudio> struct DiffuserKernel {
+template <int Q, bool DlyAudio> struct DiffuserDelayAudio {
     template <class V> static void Step(const V& v, TModuleMem&) {
-        const std::int32_t frames = IntOf(v[kRingFrames]);
+        const std::int32_t frames = IntOf(v[A::mRingFrames]);
         if (frames <= 0) {
-            v[kLineOut] = 0.0f;
+            v[A::mLineOut] = 0.0f;
             return;
         }
-        float* ring = RefOf<float>(v, kRingLo);
-        std::int32_t w = IntOf(v[kWrite]);
-        if constexpr (DlyAudio) SetTaps(v, v.In(1) * v[kFramesPerMs], w, frames);
+        float* ring = R::Ring(v, A::kReader);
+        std::int32_t w = IntOf(v[A::mWriteCell]);
+        if constexpr (DlyAudio) SetTaps(v, v.In(1) * v[kAudioFramesPerMs], w, frames);
         w = Next(w, frames);
         const float d = ReadTaps<Q>(v, ring);
-        const float g = v[kDiffusion];
+        const float g = v[A::mDiffusion];
         const float stored = v.In(0) - g * (d + kDenormalGuard);
         ring[w] = stored;
-        v[kLineOut] = d + g * stored;
-        SetInt(v[kWrite], w);
+        v[A::mLineOut] = d + g * stored;
+        SetInt(v[A::mWriteCell], w);
         if constexpr (!DlyAudio) AdvanceTaps<Q>(v, frames);
     }
 };
 
 // --- Single Delay, event form: pairs (arrival time, value) in the ring, sent when their delay has
 // passed. Comparisons are unsigned 32-bit.
-template <bool DlyAudio> struct EventLineKernel {
+template <bool DlyAudio> struct SingleDelayEventLine {
     template <class V> static void Step(const V& v, TModuleMem&) {
-        const std::int32_t capacity = IntOf(v[kEvCapacity]);
+        const std::int32_t capacity = IntOf(v[E::mCapacity]);
         if (capacity <= 0) return;
-        float* ring = RefOf<float>(v, kEvRingLo);
+        float* ring = R::Ring(v, E::kReader);
         std::uint32_t delay;
         if constexpr (DlyAudio)
-            delay =
-                static_cast<std::uint32_t>(_mm_cvttsd_si64(_mm_set_sd(double(v.In(0)) * v[kEvFramesPerMs])));
+            delay = static_cast<std::uint32_t>(
+                _mm_cvttsd_si64(_mm_set_sd(double(v.In(0)) * v[kEventFramesPerMs])));
         else
-            delay = static_cast<std::uint32_t>(IntOf(v[kEvDelayFrames]));
-        auto elapsed = static_cast<std::uint32_t>(IntOf(v[kEvElapsed]));
+            delay = static_cast<std::uint32_t>(IntOf(v[E::mDelayFrames]));
+        auto elapsed = static_cast<std::uint32_t>(IntOf(v[E::mElapsed]));
         if (capacity == 1) {
-            const std::int32_t pair = IntOf(v[kEvRead]);
+            const std::int32_t pair = IntOf(v[E::mReadCell]);
             if (IntOf(ring[2 * pair]) == 0) return;
             if (elapsed > delay) {
                 SetInt(ring[2 * pair], 0);
-                v.Send(kEventOut, 0, ring[2 * pair + 1]);
+                v.Send(E::mEventOut, 0, ring[2 * pair + 1]);
             } else {
-                SetInt(v[kEvElapsed], static_cast<std::int32_t>(elapsed + 1));
+                SetInt(v[E::mElapsed], static_cast<std::int32_t>(elapsed + 1));
             }
             return;
         }
-        std::int32_t read = IntOf(v[kEvRead]);
-        while (read != IntOf(v[kEvWrite]) &&
+        std::int32_t read = IntOf(v[E::mReadCell]);
+        while (read != IntOf(v[E::mWriteCell]) &&
                static_cast<std::uint32_t>(IntOf(ring[2 * read])) + delay < elapsed) {
             const float value = ring[2 * read + 1];
             read = Next(read, capacity);
-            SetInt(v[kEvRead], read);
-            v.Send(kEventOut, 0, value);
+            SetInt(v[E::mReadCell], read);
+            v.Send(E::mEventOut, 0, value);
         }
-        SetInt(v[kEvElapsed], static_cast<std::int32_t>(elapsed + 1));
+        SetInt(v[E::mElapsed], static_cast<std::int32_t>(elapsed + 1));
     }
 };
 
@@ -174,46 +178,46 @@ template <bool DlyAudio> struct EventLineKernel {
 // Dly of the audio forms: the taps for the new delay, from the write position. An equal value
 // changes nothing.
 void DelayLineDlyEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    const EventVoice v(mem, voice, kAudioSlots);
-    if (!v.Valid() || value == v[kDelayMs]) return;
-    v[kDelayMs] = value;
-    const std::int32_t frames = IntOf(v[kRingFrames]);
-    if (frames > 0) SetTaps(v, value * v[kFramesPerMs], IntOf(v[kWrite]), frames);
+    const EventVoice v(mem, voice, A::kSlots);
+    if (!v.Valid() || value == v[A::mDelayMs]) return;
+    v[A::mDelayMs] = value;
+    const std::int32_t frames = IntOf(v[A::mRingFrames]);
+    if (frames > 0) SetTaps(v, value * v[kAudioFramesPerMs], IntOf(v[A::mWriteCell]), frames);
 }
 
 void DiffuserDffsEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    const EventVoice v(mem, voice, kDiffuserSlots);
+    const EventVoice v(mem, voice, A::kDiffuserSlots);
     if (!v.Valid()) return;
-    v[kDiffusion] = value > 1.0f ? 1.0f : value >= -1.0f ? value : -1.0f;
+    v[A::mDiffusion] = value > 1.0f ? 1.0f : value >= -1.0f ? value : -1.0f;
 }
 
 void SingleDelayDlyEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    const EventVoice v(mem, voice, kEventSlots);
+    const EventVoice v(mem, voice, E::kSlots);
     if (!v.Valid()) return;
-    const std::int64_t frames = _mm_cvttsd_si64(_mm_set_sd(double(value) * v[kEvFramesPerMs]));
-    SetInt(v[kEvDelayFrames], static_cast<std::int32_t>(static_cast<std::uint32_t>(frames)));
+    const std::int64_t frames = _mm_cvttsd_si64(_mm_set_sd(double(value) * v[kEventFramesPerMs]));
+    SetInt(v[E::mDelayFrames], static_cast<std::int32_t>(static_cast<std::uint32_t>(frames)));
 }
 
 void SingleDelayInEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    const EventVoice v(mem, voice, kEventSlots);
+    const EventVoice v(mem, voice, E::kSlots);
     if (!v.Valid()) return;
-    const std::int32_t capacity = IntOf(v[kEvCapacity]);
+    const std::int32_t capacity = IntOf(v[E::mCapacity]);
     if (capacity <= 0) return;
-    float* ring = RefOf<float>(v, kEvRingLo);
+    float* ring = R::Ring(v, E::kReader);
     if (capacity == 1) {
-        const std::int32_t pair = IntOf(v[kEvRead]);
+        const std::int32_t pair = IntOf(v[E::mReadCell]);
         SetInt(ring[2 * pair], 1);
         ring[2 * pair + 1] = value;
-        SetInt(v[kEvElapsed], 0);
+        SetInt(v[E::mElapsed], 0);
         return;
     }
-    std::int32_t write = IntOf(v[kEvWrite]);
-    SetInt(ring[2 * write], IntOf(v[kEvElapsed]));
+    std::int32_t write = IntOf(v[E::mWriteCell]);
+    SetInt(ring[2 * write], IntOf(v[E::mElapsed]));
     ring[2 * write + 1] = value;
     write = Next(write, capacity);
     // A full queue: the pair just written stays outside the pending range.
-    if (write == IntOf(v[kEvRead])) write = write == 0 ? capacity - 1 : write - 1;
-    SetInt(v[kEvWrite], write);
+    if (write == IntOf(v[E::mReadCell])) write = write == 0 ? capacity - 1 : write - 1;
+    SetInt(v[E::mWriteCell], write);
 }
 
 // --- Routine tables
@@ -234,46 +238,48 @@ template <template <int, bool> class K, bool DlyAudio> AudioRoutine ByQuality(in
 template <template <int, bool> class K> AudioRoutine Pick(const TSModul& module, int voices) {
     const int q = module.GetMode() & 3;
     const bool poly = voices > 1;
-    return IsDlyAudio(module) ? ByQuality<K, true>(q, poly) : ByQuality<K, false>(q, poly);
-}
-
-void BindAudio(const VoiceCells& v, float* ring, std::int32_t frames, float framesPerMs) {
-    SetRef(v, kRingLo, ring);
-    v[kFramesPerMs] = framesPerMs;
-    SetInt(v[kRingFrames], frames);
-    if (frames <= 0) {
-        SetInt(v[kWrite], 0);
-        for (int slot = kTap0; slot <= kTap3; ++slot)
-            SetInt(v[slot], 0);
-        v[kDelayFrac] = 0.0f;
-        return;
-    }
-    std::int32_t w = IntOf(v[kWrite]);
-    if (w < 0 || w >= frames) {
-        w = 0;
-        SetInt(v[kWrite], 0);
-    }
-    SetTaps(v, v[kDelayMs] * framesPerMs, w, frames);
-}
-
-void BindEvent(const VoiceCells& v, float* ring, std::int32_t frames, float framesPerMs, int voice) {
-    SetRef(v, kEvRingLo, ring);
-    v[kEvFramesPerMs] = framesPerMs;
-    SetInt(v[kEvVoice], voice);
-    const std::int32_t capacity = frames / 2;
-    SetInt(v[kEvCapacity], capacity);
-    const std::int32_t read = IntOf(v[kEvRead]);
-    const std::int32_t write = IntOf(v[kEvWrite]);
-    if (capacity <= 0 || read < 0 || read >= capacity || write < 0 || write >= capacity) {
-        // The line is emptied.
-        SetInt(v[kEvRead], 0);
-        SetInt(v[kEvWrite], 0);
-        SetInt(v[kEvElapsed], 0);
-        if (capacity == 1) SetInt(ring[0], 0);
-    }
+    return DelayLine::IsDlyAudio(module) ? ByQuality<K, true>(q, poly) : ByQuality<K, false>(q, poly);
 }
 
 } // namespace
+
+void DelayLineState::InitAudio(const VoiceCells& v, const DelayBufferReader& ring, float framesPerMs) {
+    R::Bind(v, A::kReader, ring, framesPerMs);
+    const std::int32_t frames = ring.mFrames;
+    SetInt(v[A::mRingFrames], frames);
+    if (frames <= 0) {
+        SetInt(v[A::mWriteCell], 0);
+        for (int slot = A::mTap0; slot <= A::mTap3; ++slot)
+            SetInt(v[slot], 0);
+        v[A::mDelayFrac] = 0.0f;
+        return;
+    }
+    std::int32_t w = IntOf(v[A::mWriteCell]);
+    if (w < 0 || w >= frames) {
+        w = 0;
+        SetInt(v[A::mWriteCell], 0);
+    }
+    SetTaps(v, v[A::mDelayMs] * framesPerMs, w, frames);
+}
+
+void DelayLineState::InitEvent(const VoiceCells& v, const DelayBufferReader& ring, float framesPerMs,
+                               int voice) {
+    R::Bind(v, E::kReader, ring, framesPerMs);
+    SetInt(v[E::mVoice], voice);
+    const std::int32_t capacity = ring.mFrames / 2;
+    SetInt(v[E::mCapacity], capacity);
+    const std::int32_t read = IntOf(v[E::mReadCell]);
+    const std::int32_t write = IntOf(v[E::mWriteCell]);
+    if (capacity <= 0 || read < 0 || read >= capacity || write < 0 || write >= capacity) {
+        // The line is emptied.
+        SetInt(v[E::mReadCell], 0);
+        SetInt(v[E::mWriteCell], 0);
+        SetInt(v[E::mElapsed], 0);
+        if (capacity == 1) SetInt(ring.mBufStart[0], 0);
+    }
+}
+
+namespace DelayLine {
 
 bool IsDlyAudio(const TSModul& module) {
     return module.mNumInPorts > 0 && module.mppInPort[0] != nullptr &&
@@ -284,18 +290,18 @@ void BindStates(TSModul& module) {
     TModuleMem* mem = module.mpMem;
     if (mem == nullptr || (mem->mpOut == nullptr && mem->mppOut == nullptr)) return;
     const bool eventForm = module.mType == MT_SingleDelay && !module.IsAudio();
-    const int slots = eventForm                          ? static_cast<int>(kEventSlots)
-                      : module.mType == MT_DiffuserDelay ? static_cast<int>(kDiffuserSlots)
-                                                         : static_cast<int>(kAudioSlots);
+    const int slots = eventForm                          ? static_cast<int>(E::kSlots)
+                      : module.mType == MT_DiffuserDelay ? static_cast<int>(A::kDiffuserSlots)
+                                                         : static_cast<int>(A::kSlots);
     if (mem->mNumOut < slots) return;
     const int states = mem->mpOut != nullptr ? 1 : module.CountVoiceStates();
     for (int voice = 0; voice < states; ++voice) {
         const DelayBufferReader ring = DelayBufferReader::Bind(module, voice);
         const VoiceCells cells{*mem, voice};
         if (eventForm)
-            BindEvent(cells, ring.mBufStart, ring.mFrames, mem->mRateFactor, voice);
+            DelayLineState::InitEvent(cells, ring, mem->mRateFactor, voice);
         else
-            BindAudio(cells, ring.mBufStart, ring.mFrames, mem->mRateFactor);
+            DelayLineState::InitAudio(cells, ring, mem->mRateFactor);
     }
 }
 
@@ -303,18 +309,18 @@ AudioRoutine PickSingleDelay(const TSModul& module, int voices) {
     if (!module.IsAudio()) {
         const bool poly = voices > 1;
         if (IsDlyAudio(module))
-            return poly ? &PolyForm<EventLineKernel<true>> : &MonoForm<EventLineKernel<true>>;
-        return poly ? &PolyForm<EventLineKernel<false>> : &MonoForm<EventLineKernel<false>>;
+            return poly ? &PolyForm<SingleDelayEventLine<true>> : &MonoForm<SingleDelayEventLine<true>>;
+        return poly ? &PolyForm<SingleDelayEventLine<false>> : &MonoForm<SingleDelayEventLine<false>>;
     }
-    return Pick<SingleDelayKernel>(module, voices);
+    return Pick<SingleDelayAudio>(module, voices);
 }
 
 AudioRoutine PolySingleDelayRoutine(int quality) {
-    return ByQuality<SingleDelayKernel, true>(quality, true);
+    return ByQuality<SingleDelayAudio, true>(quality, true);
 }
 
 AudioRoutine PickDiffuserDelay(const TSModul& module, int voices) {
-    return Pick<DiffuserKernel>(module, voices);
+    return Pick<DiffuserDelayAudio>(module, voices);
 }
 
 EventRoutine PickSingleDelayEvent(const TSModul& module, int, std::int32_t id) {

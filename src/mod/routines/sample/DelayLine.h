@@ -1,17 +1,17 @@
 // The delay lines of the Single Delay (340) and the Diffuser Delay (342): per voice a ring of floats
 // in the module's delay buffer (IDelayBuffer), a write position and four read taps.
 //
-// The state record lies in the module's value slots, one 32-bit cell per field and voice
-// (structure of arrays). Positions are frame indices into the voice's ring, so they fit a cell; the
-// ring's address is a 64-bit reference and takes two cells (low and high half). The audio output
-// keeps its slot (4), the event output its index.
+// The state record (DelayLineState) lies in the module's value slots, one 32-bit cell per field
+// and voice (structure of arrays). Positions are frame indices into the voice's ring, so they fit a
+// cell; the ring's address is a 64-bit reference and takes two cells. The audio output keeps its
+// slot (4), the event output its index.
 //
-//   Audio form (Single Delay with audio, Diffuser Delay):
-//     0/1 ring address, 3 frames per ms, 4 Out, 5-8 taps 0-3, 9 write position, 10 delay (ms),
-//     11 delay fraction, 12 ring frames; the Diffuser Delay adds 13 the diffusion g.
-//   Event form (Single Delay with events): 0 Out (event output 0), 9 the voice, 10/11 ring
-//     address, 13 frames per ms, 14 delay (frames), 15 frames elapsed, 16 capacity (pairs),
-//     17 read pair, 18 write pair (pair indices; a pair is two cells of the ring: time, value).
+//   Audio form (Single Delay with audio, Diffuser Delay): the ring (DelayBufferReader) at 0, Out,
+//     the four taps, the write position, the delay in ms and its fraction in frames, the ring's
+//     frames; the Diffuser Delay adds the diffusion g.
+//   Event form (Single Delay with events): Out (event output 0), the voice, the ring at 10, the
+//     delay in frames, the frames elapsed, the capacity in (time, value) pairs and the read and
+//     write pairs (pair indices from the ring's start; a pair is two cells of the ring).
 //
 // A voice without a ring (ring frames 0) outputs silence and writes nothing.
 #pragma once
@@ -21,42 +21,50 @@
 #include <cstdint>
 
 class TSModul;
+struct DelayBufferReader;
+struct VoiceCells;
+
+struct DelayLineState {
+    struct Audio {
+        enum Field : int {
+            kReader = 0, // DelayBufferReader: the ring (0/1), its end (2), frames per ms (3)
+            mLineOut = 4,
+            mTap0 = 5,
+            mTap1 = 6,
+            mTap2 = 7,
+            mTap3 = 8,
+            mWriteCell = 9,   // int32: the frame the next input goes to
+            mDelayMs = 10,    // the last Dly value
+            mDelayFrac = 11,  // the fraction of the delay in frames
+            mRingFrames = 12, // int32
+            mDiffusion = 13,  // Diffuser Delay: g
+            kSlots = 13,
+            kDiffuserSlots = 14,
+        };
+    };
+    struct Event {
+        enum Field : int {
+            mEventOut = 0,
+            mVoice = 9,
+            kReader = 10,      // DelayBufferReader: the ring (10/11), its end (12), frames per ms (13)
+            mDelayFrames = 14, // int32
+            mElapsed = 15,     // int32: frames counted since the line was emptied
+            mCapacity = 16,    // int32: pairs in the ring
+            mReadCell = 17,    // int32: the oldest pending pair
+            mWriteCell = 18,   // int32: the pair the next event goes to
+            kSlots = 20,
+        };
+    };
+
+    // Binds the audio form to the voice's ring: the write position is kept while it lies inside
+    // the ring, else it starts at frame 0; the taps follow the stored delay.
+    static void InitAudio(const VoiceCells& v, const DelayBufferReader& ring, float framesPerMs);
+    // Binds the event form to the voice's ring: the pending events are kept while both pairs lie
+    // inside the ring, else the line is emptied.
+    static void InitEvent(const VoiceCells& v, const DelayBufferReader& ring, float framesPerMs, int voice);
+};
 
 namespace DelayLine {
-
-// Audio form slots.
-enum AudioSlot : int {
-    kRingLo = 0,
-    kRingHi = 1,
-    kFramesPerMs = 3,
-    kLineOut = 4,
-    kTap0 = 5,
-    kTap1 = 6,
-    kTap2 = 7,
-    kTap3 = 8,
-    kWrite = 9,
-    kDelayMs = 10,
-    kDelayFrac = 11,
-    kRingFrames = 12,
-    kDiffusion = 13,
-    kAudioSlots = 13,
-    kDiffuserSlots = 14,
-};
-
-// Event form slots.
-enum EventSlot : int {
-    kEventOut = 0,
-    kEvVoice = 9,
-    kEvRingLo = 10,
-    kEvRingHi = 11,
-    kEvFramesPerMs = 13,
-    kEvDelayFrames = 14,
-    kEvElapsed = 15,
-    kEvCapacity = 16,
-    kEvRead = 17,
-    kEvWrite = 18,
-    kEventSlots = 20,
-};
 
 // Event-function ids of the inputs.
 inline constexpr std::int32_t kDlyId = 60;

@@ -311,8 +311,8 @@ template <class V> std::int32_t GCInt(const V& v, std::int32_t g, int f) {
 
 // Silent data and no movement: the cleared reader of a grain.
 template <class V> void ClearReader(const V& v, std::int32_t g) {
-    samplervoice::SetRef(v, grainpool::Pool<C>::Slot(g, C::gDataL), const_cast<float*>(SilentSample));
-    samplervoice::SetRef(v, grainpool::Pool<C>::Slot(g, C::gDataR), const_cast<float*>(SilentSample));
+    samplervoice::SetRef(v, grainpool::Pool<C>::Slot(g, C::gDataL), const_cast<float*>(SampleMapSilence));
+    samplervoice::SetRef(v, grainpool::Pool<C>::Slot(g, C::gDataR), const_cast<float*>(SampleMapSilence));
     SetInt(GC(v, g, C::gSegStart), 0);
     SetInt(GC(v, g, C::gPos), 0);
     GC(v, g, C::gReadPos) = GC(v, g, C::gFrac) = GC(v, g, C::gIncrement) = 0.0f;

@@ -20,6 +20,7 @@
 #include "TInstr.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
+#include "TestRings_test.h"
 #include "TickRoutineGetters.h"
 
 #include <gtest/gtest.h>
@@ -113,33 +114,6 @@ TEST_F(GrainRandom, SteppedDrawsFollowTheTriangle) {
     }
 }
 
-// --- Rings of a delay buffer, standing in for the engine's
-
-class TestRings : public TBase, public IDelayBuffer {
-public:
-    TestRings(int voices, int frames) : frames_(frames) { SetNumVoices(voices); }
-    int32_t GetNumVoices() const override { return static_cast<int32_t>(rings_.size()); }
-    void SetNumVoices(int32_t voices) override {
-        while (static_cast<int32_t>(rings_.size()) < voices)
-            rings_.push_back(std::make_unique<TAudioBuf>(1, 0, 32, 1, 44100, frames_, kGuardFrames));
-    }
-    int32_t GetMaxDelayTime() const override { return 0; }
-    int32_t GetMaxDelayFrames() const override { return frames_; }
-    void SetMaxDelayTime(int32_t) override {}
-    void SetMaxDelayFrames(int32_t) override {}
-    IAudioBuf* GetVoiceBuffer(int32_t voice) override {
-        return rings_[static_cast<std::size_t>(voice)].get();
-    }
-    void SaveToFile(const QX::GP::FileName&) override {}
-    int32_t GetSaveVoice() const override { return 0; }
-    void SetSaveVoice(int32_t) override {}
-    void UpdateSampleRate() override {}
-
-private:
-    int frames_;
-    std::vector<std::unique_ptr<TAudioBuf>> rings_;
-};
-
 // --- Modules
 
 void WriteWav(const fs::path& path, int32_t frames, int32_t channels, float value) {
@@ -194,7 +168,7 @@ template <class S, class Cell> void ExpectPoolLists(Cell cell) {
 class GrainClouds : public enstest::PlatformSuite {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(InitSharedTables());
+        ASSERT_TRUE(InitAudioTables());
         folder = fs::temp_directory_path() /
                  ("tessorn_clouds_" +
                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));

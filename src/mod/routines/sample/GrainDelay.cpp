@@ -2,6 +2,7 @@
 
 #include "DelayBufferReader.h"
 #include "FloatToInt.h"
+#include "KernelFrame.h"
 #include "ReadKernels.h"
 #include "SampleReading.h"
 #include "SampleVoice.h"
@@ -63,8 +64,10 @@ template <class V> void AdvanceTap(const V& v, int tap, std::int32_t writePos) {
     }
 }
 
-// A new grain: tap A becomes tap B and starts again Dly behind the write position.
-template <class V> void StartGrain(const V& v, std::int32_t size) {
+// A new grain: tap A becomes tap B and starts again Dly behind the write position. WholeMs (the
+// vector kernel): Dly counts in whole milliseconds, so the delay changes in steps of one and the
+// time sent is whole.
+template <bool WholeMs, class V> void StartGrain(const V& v, std::int32_t size) {
     const float smooth = InOr(v, kSm, kDefaultSmooth);
     for (int field : {S::mTapIndex, S::mTapFrac, S::mTapStep, S::mGainL, S::mGainR})
         CopyFloatBits(&Tap(v, S::mTapB, field), &Tap(v, S::mTapA, field));
@@ -77,7 +80,7 @@ template <class V> void StartGrain(const V& v, std::int32_t size) {
     const float ratio = SemitoneRatio(v.In(kP));
 
     // The delay in whole frames, within the ring; the time sent is the one used.
-    const float dly = v.In(kDly);
+    const float dly = WholeMs ? static_cast<float>(TruncToInt(v.In(kDly))) : v.In(kDly);
     const float frames = dly * framesPerMs;
     std::int32_t delay;
     float sent;
@@ -87,6 +90,7 @@ template <class V> void StartGrain(const V& v, std::int32_t size) {
     } else if (frames >= static_cast<float>(size)) {
         delay = size - 1;
         sent = static_cast<float>(delay) / framesPerMs;
+        if (WholeMs) sent = static_cast<float>(TruncToInt(sent));
     } else {
         delay = TruncToInt(frames);
         sent = dly;
@@ -126,7 +130,7 @@ template <class V> void LowerPositions(const V& v, std::int32_t size) {
     LowerTap(v, S::mTapB, by, size);
 }
 
-template <int Q> struct GrainDelayAudio {
+template <int Q, bool WholeMs = false> struct GrainDelayAudio {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const std::int32_t size = IntOf(v[S::mRingSize]);
         if (size <= 0) {
@@ -138,7 +142,7 @@ template <int Q> struct GrainDelayAudio {
         const float x = v[S::mGrainPhase] + v[S::mPhaseStep];
         if (x >= v[S::mPhaseEnd]) {
             v[S::mGrainPhase] = x - v[S::mPhaseEnd];
-            StartGrain(v, size);
+            StartGrain<WholeMs>(v, size);
         } else {
             v[S::mGrainPhase] = x;
         }
@@ -166,6 +170,22 @@ template <int Q> struct GrainDelayAudio {
     }
 };
 
+// The vector kernel: the voices of a group one after the other, each by the step of the plain
+// routines with Dly in whole milliseconds. The lanes beyond the voice count have no ring of their
+// own and are left alone, so they never send.
+template <int Q> struct GrainDelayKernel {
+    static void Step(const Lanes& l) {
+        for (int k = 0; k < 4; ++k) {
+            const int voice = l.FirstVoice() + k;
+            if (voice >= l.mem.mNumVoices) return;
+            GrainDelayAudio<Q, true>::Step(PolyVoice{l.mem, l.mem.mppOut, l.mem.mppIn, voice}, l.mem);
+        }
+    }
+};
+
+constexpr KernelForms kGrainDelayKernels[3] = {
+    kKernelForms<GrainDelayKernel<0>>, kKernelForms<GrainDelayKernel<1>>, kKernelForms<GrainDelayKernel<2>>};
+
 // A tap's position inside 0 .. the write position.
 void KeepTapBehind(const VoiceCells& v, int tap, std::int32_t writePos) {
     const std::int32_t index = IntOf(v[tap + S::mTapIndex]);
@@ -191,6 +211,10 @@ void BindStates(TSModul& module) {
         KeepTapBehind(v, S::mTapA, size);
         KeepTapBehind(v, S::mTapB, size);
     }
+}
+
+const KernelForms* GrainDelayKernelForms(int quality) {
+    return quality >= 0 && quality <= 2 ? &kGrainDelayKernels[quality] : nullptr;
 }
 
 AudioRoutine PickGrainDelayAudio(const TSModul& module, bool poly) {

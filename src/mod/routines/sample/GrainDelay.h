@@ -10,6 +10,7 @@
 // multiple of the ring size, which changes nothing that the voice reads or plays.
 #pragma once
 
+#include "ModuleRoutineTable.h"
 #include "RoutineTypes.h"
 
 class TSModul;
@@ -54,5 +55,9 @@ void BindStates(TSModul& module);
 // GrainDelayAudio of the module's quality (0 no interpolation, 1 linear, 2 four-point), in the
 // polyphonic or monophonic form; none for quality 3.
 AudioRoutine PickGrainDelayAudio(const TSModul& module, bool poly);
+
+// GrainDelayKernel of the quality (0 to 2; null otherwise): the same grains as the plain routines
+// with Dly in whole milliseconds (2.7 ms delays and reports 2.0), in the four kernel forms.
+const KernelForms* GrainDelayKernelForms(int quality);
 
 } // namespace GrainDelay

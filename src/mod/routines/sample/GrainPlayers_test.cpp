@@ -29,7 +29,7 @@ class GrainPlayers : public samplemodules::SampleModuleSuite {
 protected:
     void SetUp() override {
         SampleModuleSuite::SetUp();
-        ASSERT_TRUE(InitSharedTables());
+        ASSERT_TRUE(InitAudioTables());
     }
     void TearDown() override {
         for (TSModul* module : wired)

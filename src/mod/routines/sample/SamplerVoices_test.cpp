@@ -25,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <set>
@@ -77,7 +79,7 @@ struct Voice {
 class SamplerLookups : public enstest::PlatformSuite {};
 
 TEST_F(SamplerLookups, LookupsOnTheExponentialTable) {
-    ASSERT_TRUE(InitSharedTables());
+    ASSERT_TRUE(InitAudioTables());
     ASSERT_NE(PitchTable(), nullptr);
     const struct {
         float (*lookup)(float);
@@ -290,6 +292,89 @@ TEST_F(SamplerModules, SamplerReadsTheSampleAtItsOwnPitch) {
         const double s0 = file->GetSample(i, 0), s1 = file->GetSample(i + 1, 0);
         EXPECT_NEAR(Cell(sampler, S::mOutL), s0 + (s1 - s0) * (x - i), 1e-5) << f;
     }
+    sampler->mpMem->mppIn[kInA] = &gZeroBuffer[0];
+}
+
+// A sine made by sox, written again by libsndfile with root key 69 in its "smpl" chunk: the shared
+// buffer takes the root key from the file, and at pitch 69 (a step of 439.996 / 440 frames) the
+// Sampler reads the samples as sox decodes them, with no interpolation and linearly.
+TEST_F(SamplerModules, ASoxSineWithRootKey69PlaysTheFileAtPitch69) {
+    const char* folder = std::getenv("TESSORN_TABLE_WAVS");
+    if (folder == nullptr) GTEST_SKIP() << "TESSORN_TABLE_WAVS is not set";
+    std::vector<float> decoded(4410);
+    {
+        std::ifstream raw(fs::path(folder) / "sine_root69.f32", std::ios::binary);
+        raw.read(reinterpret_cast<char*>(decoded.data()), static_cast<std::streamsize>(decoded.size() * 4));
+        ASSERT_TRUE(raw.good());
+    }
+    for (const int quality : {0, 1}) {
+        SCOPED_TRACE("quality " + std::to_string(quality));
+        TSModul* sampler = Sampler(MT_Sampler);
+        TFileName name;
+        name.SetPath(TStr((fs::path(folder) / "sine_root69.wav").string().c_str()));
+        TAudioFileMapEntry* entry = sampler->mpSampleMap->AddSampleFiles(name.GetFileName());
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->GetAudioData()->GetRootKey(), 69);
+        // The entry plays the file at the root key the file gives.
+        entry->SetRootKey(entry->GetAudioData()->GetRootKey());
+        sampler->SetModeQuick(quality);
+        AudioRoutine routine = Routine(sampler);
+        ASSERT_NE(routine, nullptr);
+        float a = 1.0f;
+        sampler->mpMem->mppIn[kInA] = &a;
+        Event(sampler, kPitchId, 69.0f);
+        Event(sampler, kSamplerTrigId, 1.0f);
+        const double step = Cell(sampler, S::mIncrement);
+        EXPECT_NEAR(step, 439.996 / 440.0, 1e-5);
+        int worst = -1;
+        double most = 0.0;
+        for (int32_t f = 0; f < 4000; ++f) {
+            routine(sampler->mpMem);
+            const double x = static_cast<double>(f) * step;
+            const auto i = static_cast<std::size_t>(x);
+            const double want =
+                quality == 0 ? decoded[i] : decoded[i] + (decoded[i + 1] - decoded[i]) * (x - i);
+            const double error = std::fabs(Cell(sampler, S::mOutL) - want);
+            if (error > most) {
+                most = error;
+                worst = f;
+            }
+        }
+        EXPECT_LE(most, 1e-5) << "frame " << worst;
+        sampler->mpMem->mppIn[kInA] = &gZeroBuffer[0];
+    }
+}
+
+// Oscillator mode: one pass through the loop lasts one period of the pitch, so at pitch 69 a loop of
+// 100 frames is read at 100 x 439.996 frames per second (the sample holds its frame numbers / 4096).
+TEST_F(SamplerModules, OscillatorModeReadsALoopOncePerPeriodOfThePitch) {
+    TSModul* sampler = Sampler(MT_Sampler);
+    auto ramp = [](int32_t f, int32_t) { return static_cast<float>(f) / 4096.0f; };
+    TAudioFileMapEntry* entry = AddSample(sampler, "ramp.wav", 2000, 1, 44100, 0, 127, 60, ramp);
+    ASSERT_NE(entry, nullptr);
+    entry->SetLoop(1000, 100);
+    sampler->SetModeQuick(0);
+    sampler->SetOscillatorMode(true);
+    AudioRoutine routine = Routine(sampler);
+    ASSERT_NE(routine, nullptr);
+    float a = 1.0f;
+    sampler->mpMem->mppIn[kInA] = &a;
+    Event(sampler, kPitchId, 69.0f);
+    Event(sampler, kSamplerTrigId, 1.0f);
+    for (int f = 0; f < 2000; ++f)
+        routine(sampler->mpMem);
+    // One second: the frames read, counted through the wraps of the loop.
+    double read = 0.0;
+    float before = Cell(sampler, S::mOutL) * 4096.0f;
+    for (int f = 0; f < 44100; ++f) {
+        routine(sampler->mpMem);
+        const float now = std::round(Cell(sampler, S::mOutL) * 4096.0f);
+        ASSERT_GE(now, 1000.0f);
+        ASSERT_LT(now, 1100.0f);
+        read += now >= before ? now - before : now + 100.0f - before;
+        before = now;
+    }
+    EXPECT_NEAR(read, 100.0 * 439.996, 1.0);
     sampler->mpMem->mppIn[kInA] = &gZeroBuffer[0];
 }
 

@@ -39,7 +39,7 @@ EventVoice ScopeVoice(TModuleMem* mem, std::int32_t voice) {
     return EventVoice(mem, voice, S::kSlots);
 }
 
-// The last value of ReadScopeAveraged, shared by every Scope.
+// The last value of SampleReadState::ReadAveraged, shared by every Scope.
 float gLastExtreme = 0.0f;
 
 } // namespace
@@ -141,7 +141,7 @@ EventRoutine ChooseScopeEventRoutine(std::int32_t eventId) {
     }
 }
 
-float ReadScopeAveraged(const TSModul& module, float point, float spacing) {
+float SampleReadState::ReadAveraged(const TSModul& module, float point, float spacing) {
     const EventVoice v = ScopeVoice(module.mpMem, 0);
     if (!v.Valid()) return kScopeNoValue;
     std::int32_t limit = IntOf(v[S::mTraceEnd]);

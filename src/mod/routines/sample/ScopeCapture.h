@@ -35,6 +35,12 @@ struct SampleReadState {
         kSlots = 13,
     };
     static constexpr std::int32_t kNone = -1;
+
+    // One point `point` of the graph with spacing factor `spacing`: the scaled frame of the trace,
+    // or over a window of several frames the window's maximum or minimum (the one farther from the
+    // point before, so that the curve covers both envelopes); kScopeNoValue where the trace has no
+    // frame. Never reads outside the ring. On the drawing thread.
+    static float ReadAveraged(const TSModul& module, float point, float spacing);
 };
 
 // Event-function ids of the inputs.
@@ -66,9 +72,3 @@ void OnScopeYPos(TModuleMem* mem, std::int32_t voice, float value);
 void OnScopeYScale(TModuleMem* mem, std::int32_t voice, float value);
 // The routine of an input id (139 to 143); null for other ids.
 EventRoutine ChooseScopeEventRoutine(std::int32_t eventId);
-
-// One point `point` of the graph with spacing factor `spacing`: the scaled frame of the trace, or
-// over a window of several frames the window's maximum or minimum (the one farther from the point
-// before, so that the curve covers both envelopes); kScopeNoValue where the trace has no frame.
-// Never reads outside the ring. On the drawing thread.
-float ReadScopeAveraged(const TSModul& module, float point, float spacing);

@@ -17,4 +17,4 @@
 std::span<const EventRoutines> VoiceToolEventRows();
 
 void MonoVoiceSpreaderEvent(TModuleMem* mem, std::int32_t voice, float value);
-void PolyVoiceSpreaderEvent(TModuleMem* mem, std::int32_t voice, float value);
+void SpreaderInputEvent(TModuleMem* mem, std::int32_t voice, float value);

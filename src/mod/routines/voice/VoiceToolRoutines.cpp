@@ -5,6 +5,7 @@
 #include "NInputAudioRoutines.h"
 #include "TModuleMem.h"
 #include "VoiceAccess.h"
+#include "VoiceToolKernels.h"
 #include "VoiceTransferRoutines.h"
 
 void PolyAudioVoiceCombiner(TModuleMem* mem) {
@@ -36,13 +37,17 @@ constexpr TypeRoutines kVoiceToolTypeRows[] = {
     // Audio Voice Combiner: the sum of the voices; with one voice the value copy.
     {.typeId = MT_AudioVoiceCombiner,
      .poly = {.routine = &PolyAudioVoiceCombiner},
-     .mono = {.routine = &MonoCopy}},
+     .mono = {.routine = &MonoCopy},
+     .kernel = {.pick = &PickVoiceCombinerKernel}},
     // To Voice, From Voice.
     {.typeId = MT_ToVoice, .poly = {.routine = &PolyToVoice}, .mono = {.routine = &MonoVoiceTransfer}},
     {.typeId = MT_FromVoice, .poly = {.routine = &PolyFromVoice}, .mono = {.routine = &MonoVoiceTransfer}},
     // Voice Spreader: the input's first entry into every voice; with one voice the Audio Voice
     // Combiner's routine (the same value).
-    {.typeId = MT_VoiceSpreader, .poly = {.routine = &PolyVoiceSpreader}, .mono = {.routine = &MonoCopy}},
+    {.typeId = MT_VoiceSpreader,
+     .poly = {.routine = &PolyVoiceSpreader},
+     .mono = {.routine = &MonoCopy},
+     .kernel = {.pick = &PickVoiceSpreaderKernel}},
 };
 
 } // namespace
