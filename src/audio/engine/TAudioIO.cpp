@@ -13,6 +13,7 @@
 #include "MidiFileTarget.h"
 #include "THDStreamingImpl.h"
 #include "TMFPlayer.h"
+#include "TRecordBufferImpl.h"
 #include "TEnsemble.h"
 #include "TMessageText.h"
 #include "TModuleMem.h"
@@ -205,6 +206,10 @@ IDelayBuffer* TAudioIO::CreateDelayBuffer(TSModul& module, int32_t voices, int32
 
 THDStreaming* TAudioIO::CreateStreaming() {
     return MakeStreaming();
+}
+
+TRecordBuffer* TAudioIO::CreateRecordBuffer(TSModul& module, int32_t channels) {
+    return MakeRecordBuffer(module, channels);
 }
 
 TAudioIO* TAudioIO::Of(const TEnsemble& ensemble) {

@@ -190,6 +190,8 @@ public:
     // The engine's delay buffers (TDelayBuffer).
     IDelayBuffer* CreateDelayBuffer(TSModul& module, int32_t voices, int32_t size, bool sizeInMs) override;
     THDStreaming* CreateStreaming() override;
+    TRecordBuffer* CreateRecordBuffer(TSModul& module, int32_t channels) override;
+    int32_t GetDeviceBlockFrames() const override { return mBlockFrames; }
     // The full update after a structure change: the module model's pass, the hand-over of the
     // deferred objects, the new processing order and chain, then their release. Runs exclusively
     // against the audio thread (see above).

@@ -115,7 +115,7 @@ void THDStreamingImpl::Post(int32_t kind, const QX::GP::FileName* name, int32_t 
     // A bounded queue for any number of producers: a cell is free for position pos when its
     // sequence is pos, and holds a job for the consumer when it is pos + 1.
     uint32_t pos = mJobWrite.load(std::memory_order_relaxed);
-    Job* cell = nullptr;
+    StreamJob* cell = nullptr;
     for (;;) {
         cell = &mJobs[pos % kJobs];
         const uint32_t sequence = cell->sequence.load(std::memory_order_acquire);
@@ -151,9 +151,9 @@ void THDStreamingImpl::Post(int32_t kind, const QX::GP::FileName* name, int32_t 
     if (!failure.empty()) MessageOk(failure);
 }
 
-bool THDStreamingImpl::TakeJob(Job& out) {
+bool THDStreamingImpl::TakeJob(StreamJob& out) {
     const uint32_t pos = mJobRead.load(std::memory_order_relaxed);
-    Job& cell = mJobs[pos % kJobs];
+    StreamJob& cell = mJobs[pos % kJobs];
     if (cell.sequence.load(std::memory_order_acquire) != pos + 1) return false;
     out.kind = cell.kind;
     out.p0 = cell.p0;
@@ -215,7 +215,7 @@ double THDStreamingImpl::GetLengthMs() const {
 // ---- The streaming thread --------------------------------------------------------------------
 
 int THDStreamingImpl::run() {
-    Job job;
+    StreamJob job;
     for (;;) {
         bool worked = false;
         if (mRewindRequest.exchange(0, std::memory_order_acq_rel) != 0) {
@@ -243,18 +243,18 @@ int THDStreamingImpl::run() {
     return 0;
 }
 
-void THDStreamingImpl::RunJob(Job& job) {
+void THDStreamingImpl::RunJob(StreamJob& job) {
     WaitForAudio();
     std::string failure;
     switch (job.kind) {
     case kJobPlay:
-        failure = BeginPlaybackJob(job.path, job.p0, job.p3 != 0);
+        failure = BeginHDPlaybackJob(job.path, job.p0, job.p3 != 0);
         break;
     case kJobRewind:
         if (GetMode() == kModePlayback) RewindJob();
         break;
     case kJobRecord:
-        failure = BeginRecordingJob(job.path, job.p0, job.p1, job.p2);
+        failure = BeginHDRecordingJob(job.path, job.p0, job.p1, job.p2);
         break;
     case kJobEndRecord:
         EndRecordingJob();
@@ -298,7 +298,7 @@ void THDStreamingImpl::ReleaseFile() {
     mFileFrames.store(0, std::memory_order_release);
 }
 
-std::string THDStreamingImpl::BeginPlaybackJob(const std::string& path, int32_t /*channels*/, bool loop) {
+std::string THDStreamingImpl::BeginHDPlaybackJob(const std::string& path, int32_t /*channels*/, bool loop) {
     if (GetMode() == kModePlayback) return {};
     // A recording still open is completed first: nothing recorded is lost.
     if (GetMode() == kModeRecording) EndRecordingJob();
@@ -368,8 +368,8 @@ bool THDStreamingImpl::FillPlaySlots() {
     return read;
 }
 
-std::string THDStreamingImpl::BeginRecordingJob(const std::string& path, int32_t bits, int32_t channels,
-                                                int32_t rate) {
+std::string THDStreamingImpl::BeginHDRecordingJob(const std::string& path, int32_t bits, int32_t channels,
+                                                  int32_t rate) {
     if (GetMode() != kModeIdle) return {};
     ReleaseFile();
     const QX::GP::FileName name = NameOfPath(path.c_str());

@@ -76,7 +76,7 @@ private:
         kJobEndRecord = 4,
         kJobClose = 5
     };
-    struct Job {
+    struct StreamJob {
         std::atomic<uint32_t> sequence{0};
         int32_t kind = kJobNone;
         int32_t p0 = 0, p1 = 0, p2 = 0, p3 = 0;
@@ -99,13 +99,13 @@ private:
     // Posts a job; immediate posts wait until it ran and show its failure.
     void Post(int32_t kind, const QX::GP::FileName* name, int32_t p0, int32_t p1, int32_t p2, int32_t p3,
               bool immediate);
-    bool TakeJob(Job& out);
+    bool TakeJob(StreamJob& out);
     // Streaming thread: waits until the audio thread is outside the stream (busy is raised).
     void WaitForAudio() const;
     // Streaming thread: the jobs. Each answers the failure text, empty on success.
-    std::string BeginPlaybackJob(const std::string& path, int32_t channels, bool loop);
+    std::string BeginHDPlaybackJob(const std::string& path, int32_t channels, bool loop);
     void RewindJob();
-    std::string BeginRecordingJob(const std::string& path, int32_t bits, int32_t channels, int32_t rate);
+    std::string BeginHDRecordingJob(const std::string& path, int32_t bits, int32_t channels, int32_t rate);
     void EndRecordingJob();
     void CloseJob();
     void ReleaseFile();
@@ -114,11 +114,11 @@ private:
     bool FillPlaySlots();
     // Streaming thread: writes the record ring's published slots; failures end in the write state.
     void DrainRecordSlots();
-    void RunJob(Job& job);
+    void RunJob(StreamJob& job);
 
     std::unique_ptr<PlaySlot[]> mPlay;
     std::unique_ptr<RecordSlot[]> mRecord;
-    std::array<Job, kJobs> mJobs;
+    std::array<StreamJob, kJobs> mJobs;
     std::atomic<uint32_t> mJobWrite{0};
     std::atomic<uint32_t> mJobRead{0};
 

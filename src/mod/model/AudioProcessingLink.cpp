@@ -41,6 +41,11 @@ THDStreaming* CreateStreaming(const TEnsemble* ensemble) {
     return controller != nullptr ? controller->CreateStreaming() : nullptr;
 }
 
+TRecordBuffer* CreateRecordBuffer(TSModul& module, int32_t channels) {
+    IAudioProcessing* controller = GetAudioProcessing(module.mpEnsemble);
+    return controller != nullptr ? controller->CreateRecordBuffer(module, channels) : nullptr;
+}
+
 bool IsAudioRunning(const TEnsemble* ensemble) {
     const IAudioProcessing* controller = GetAudioProcessing(ensemble);
     return controller != nullptr && controller->IsAudioRunning();

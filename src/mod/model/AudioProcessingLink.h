@@ -19,6 +19,7 @@ class FileName;
 }
 class TEnsemble;
 class THDStreaming;
+class TRecordBuffer;
 class TSModul;
 struct TModuleMem;
 
@@ -125,6 +126,11 @@ public:
     // A new disk stream with its streaming thread, owned by the caller (IBase::Destroy); null when
     // it cannot be made. A controller without disk streaming makes none.
     virtual THDStreaming* CreateStreaming() { return nullptr; }
+    // A new record buffer (the tape) of a tape deck with 1 or 2 channels, owned by the caller
+    // (IBase::Destroy); null when it cannot be made. A controller without one makes none.
+    // Frames per device block (0 while none is known).
+    virtual int32_t GetDeviceBlockFrames() const { return 0; }
+    virtual TRecordBuffer* CreateRecordBuffer(TSModul& /*module*/, int32_t /*channels*/) { return nullptr; }
 
     // Holding blocks off, on the UI thread: from HoldBlocks to the matching ReleaseBlocks no block
     // touches the module model. A block in progress is waited for; blocks that come meanwhile are
@@ -166,6 +172,8 @@ void SetAudioProcessing(const TEnsemble* ensemble, IAudioProcessing* controller)
 IDelayBuffer* CreateDelayBuffer(TSModul& module, int32_t voices, int32_t size, bool sizeInMs);
 // The controller's CreateStreaming for the ensemble; null without a controller.
 THDStreaming* CreateStreaming(const TEnsemble* ensemble);
+// The controller's CreateRecordBuffer for the module's ensemble; null without a controller.
+TRecordBuffer* CreateRecordBuffer(TSModul& module, int32_t channels);
 // Whether the ensemble's audio runs (false without a controller).
 bool IsAudioRunning(const TEnsemble* ensemble);
 // Whether a device channel is enabled; without a controller nothing restricts the channels.

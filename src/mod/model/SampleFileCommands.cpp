@@ -5,6 +5,10 @@
 #include "Settings.h"
 #include "TAudioFileMap.h"
 #include "TAudioFileMapEntry.h"
+#include "THDStreaming.h"
+#include "TRecordBuffer.h"
+#include "TapeDeck.h"
+#include "TSrcVar.h"
 #include "TEnsemble.h"
 #include "TMessageText.h"
 #include "TSModul.h"
@@ -24,12 +28,24 @@ enum SampleFileMessage : unsigned {
     kMsgReplaceSample = 21083,
     kMsgLoadMap = 21084,
     kMsgReload = 21085,
+    kMsgExportFailed = 21246,
 };
 
 constexpr const char* kFolderSetting = "AudioWorkDir";
 
 bool IsSamplePlayer(int type) {
     return type >= MT_Sampler && type <= MT_Lookup;
+}
+
+bool IsTapeDeck(int type) {
+    return type == MT_Tapedeck1Ch || type == MT_Tapedeck2Ch;
+}
+
+// The deck records, or in disk mode its stream has jobs to run.
+bool TapeJobPending(const TSModul& module) {
+    const bool disk = module.mpRecordBuffer != nullptr && module.mpRecordBuffer->IsDiskMode();
+    return TapeDeck::IsRecording(module) ||
+           (disk && module.mpDeckStream != nullptr && module.mpDeckStream->IsBusy());
 }
 
 // The folder as set in this run (the settings store may keep nothing, as in a test program).
@@ -94,6 +110,13 @@ bool OpenSampleMapFile(TSModul& module) {
 }
 
 bool OpenAudioFile(TSModul& module, bool replace) {
+    if (IsTapeDeck(module.mType)) {
+        QX::GP::FileName chosen;
+        if (!AskForFile("Open Audio File", QX::GP::FileTypeManager::getGroup(QX::GP::kStandardGroupAudio),
+                        chosen))
+            return false;
+        return LoadTapeFile(module, chosen);
+    }
     if (!IsSamplePlayer(module.mType)) return false;
     const bool lookup = module.mType == MT_Lookup;
     TAudioFileMapEntry* current = module.mpSampleEntry;
@@ -164,6 +187,15 @@ bool LoadSampleMap(TSModul& module, const QX::GP::FileName& name) {
 }
 
 void ReloadAudioData(TSModul& module) {
+    if (IsTapeDeck(module.mType)) {
+        if (module.mpRecordBuffer == nullptr) return;
+        try {
+            module.mpRecordBuffer->EnsureLoaded();
+        } catch (const std::exception& e) {
+            Report(kMsgReload, std::string(), e.what());
+        }
+        return;
+    }
     TAudioFileMap* map = module.mpSampleMap;
     if (!IsSamplePlayer(module.mType) || module.mType == MT_GrainCloud || map == nullptr) return;
     module.SuspendForSampleLoad();
@@ -173,6 +205,45 @@ void ReloadAudioData(TSModul& module) {
         Report(kMsgReload, std::string(), e.what());
     }
     module.EndSampleLoad();
+}
+
+bool LoadTapeFile(TSModul& module, const QX::GP::FileName& name) {
+    TRecordBuffer* tape = module.mpRecordBuffer;
+    if (!IsTapeDeck(module.mType) || tape == nullptr) return false;
+    const QX::GP::FileName file = TapeFileName(name);
+    bool result = true;
+    try {
+        tape->Load(file);
+        if (module.mpSrcVar != nullptr)
+            module.mpSrcVar->mRangeHigh = static_cast<float>(tape->GetLengthMs()) * 0.001f;
+    } catch (const std::exception& e) {
+        MessageOk(e.what());
+        if (module.mpSrcVar != nullptr) module.mpSrcVar->mRangeHigh = 0.0f;
+        result = false;
+    }
+    RefreshViews(module);
+    return result;
+}
+
+void SaveModuleAudioFile(TSModul& module) {
+    TRecordBuffer* tape = module.mpRecordBuffer;
+    // A deck that records or whose tape is changing has a job pending: nothing is saved then.
+    if (!IsTapeDeck(module.mType) || tape == nullptr || TapeJobPending(module)) return;
+    FileChoice choice;
+    choice.kind = FileChoice::kSave;
+    choice.title = "Save Audio File";
+    choice.file = tape->GetFileName();
+    choice.folder = SampleFolder();
+    choice.group = QX::GP::FileTypeManager::getGroup(QX::GP::kStandardGroupAudio);
+    QX::GP::FileName chosen;
+    if (!ChooseFile(choice, chosen)) return;
+    try {
+        tape->Save(chosen);
+        if (module.mFileName.Get() != nullptr) module.mFileName->SetFileName(chosen);
+    } catch (const std::exception& e) {
+        Report(kMsgExportFailed, std::string(), e.what());
+    }
+    RefreshViews(module);
 }
 
 } // namespace samplefiles

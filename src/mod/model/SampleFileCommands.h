@@ -17,7 +17,8 @@ namespace samplefiles {
 // The open dialog "Open Map File" for map files, then LoadSampleMap (Sampler, Sampler FM, Sampler
 // Loop, Resynth, Grain Cloud, Beat Loop).
 bool OpenSampleMapFile(TSModul& module);
-// The open dialog for an audio file: "Replace Sample File" when replace is asked and the module
+// Tape decks: the open dialog "Open Audio File", then LoadTapeFile. Sample players: the open
+// dialog for an audio file: "Replace Sample File" when replace is asked and the module
 // has a current map entry, and always for a Lookup; otherwise "Add Sample File". A Lookup loads the
 // file as its whole map, a replace goes into the current entry, anything else is added.
 bool OpenAudioFile(TSModul& module, bool replace);
@@ -26,8 +27,16 @@ bool AddSampleFile(TSModul& module, const QX::GP::FileName& name);
 bool ReplaceSample(TSModul& module, const QX::GP::FileName& name, TAudioFileMapEntry* entry);
 // A map file, or one audio file as a one-sample map.
 bool LoadSampleMap(TSModul& module, const QX::GP::FileName& name);
-// Every entry's audio data reloads its file (the sample players but Grain Cloud).
+// Every entry's audio data reloads its file (the sample players but Grain Cloud); a tape deck's
+// tape reloads its own file.
 void ReloadAudioData(TSModul& module);
+// Tape decks: the tape loads the file (a name without a known type is taken as WAV) and the value
+// source's range ends at the tape's length in seconds; a failure shows its text and the range
+// ends at 0.
+bool LoadTapeFile(TSModul& module, const QX::GP::FileName& name);
+// Tape decks: the save dialog "Save Audio File", then the tape writes itself into the chosen file
+// (nothing while the deck records).
+void SaveModuleAudioFile(TSModul& module);
 
 // The folder the dialogs start in: the "AudioWorkDir" setting, which every command that used a file
 // sets to that file's folder.

@@ -4,7 +4,7 @@
 #include "SampleFileCommands.h"
 
 #include "EnsembleTestSupport_test.h"
-#include "FileChooser.h"
+#include "AnsweringChooser_test.h"
 #include "MessageRecorder.h"
 #include "Common/Message_GP.h"
 #include "ModuleTypeId.h"
@@ -31,29 +31,9 @@ std::string SoxWavs() {
     return folder != nullptr ? folder : "";
 }
 
-QX::GP::FileName NameOf(const fs::path& path) {
-    TFileName name;
-    name.SetPath(TStr(path.string().c_str()));
-    return name.GetFileName();
-}
+using choosertest::NameOf;
 
-// Answers the dialogs with the next file of the list (an empty path: cancel) and keeps what each
-// dialog was asked.
-struct AnsweringChooser : FileChooser {
-    AnsweringChooser() : before(SetFileChooser(this)) {}
-    ~AnsweringChooser() { SetFileChooser(before); }
-    bool Choose(const FileChoice& choice, QX::GP::FileName& chosen) override {
-        asked.push_back(choice);
-        const fs::path answer = answers.empty() ? fs::path() : answers.front();
-        if (!answers.empty()) answers.erase(answers.begin());
-        if (answer.empty()) return false;
-        chosen = NameOf(answer);
-        return true;
-    }
-    std::vector<fs::path> answers;
-    std::vector<FileChoice> asked;
-    FileChooser* before;
-};
+using choosertest::AnsweringChooser;
 
 class SampleFileCommands : public enstest::PlatformSuite {
 protected:

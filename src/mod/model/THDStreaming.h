@@ -57,6 +57,11 @@ public:
     virtual void SetPlayPosition(int32_t frame) = 0;
     // Playback loops at the end of the file; may change at any time.
     virtual void SetLoop(bool loop) = 0;
+    // Playback goes on from the start frame with the loop switch given (a queued rewind).
+    void ResumePlayback(bool loop) {
+        SetLoop(loop);
+        StopPlayback(false);
+    }
 
     // The open file's frame count (0 when none is open or while recording), its sample rate
     // (44100.0 when none is open) and its length in milliseconds.

@@ -18,6 +18,9 @@
 #include "IDelayBuffer.h"
 #include "PendingMemoryRelease.h"
 #include "TArrayModParams.h"
+#include "TFloatBuf.h"
+#include "THDStreaming.h"
+#include "TRecordBuffer.h"
 #include "TRealArray.h"
 #include "TSrcVar.h"
 #include "TTessorn.h"
@@ -26,6 +29,25 @@
 #include <memory>
 
 namespace {
+
+// A removed tape deck's tape, block buffers and disk stream, freed once no block runs over them.
+class PendingDeckRelease : public TPendingRelease {
+public:
+    PendingDeckRelease(TRecordBuffer* tape, TFloatBuf* first, TFloatBuf* second, THDStreaming* stream)
+        : mpTape(tape), mpFirst(first), mpSecond(second), mpStream(stream) {}
+    ~PendingDeckRelease() override {
+        if (mpStream != nullptr) mpStream->Destroy();
+        if (mpTape != nullptr) mpTape->Destroy();
+        delete mpFirst;
+        delete mpSecond;
+    }
+
+private:
+    TRecordBuffer* mpTape;
+    TFloatBuf* mpFirst;
+    TFloatBuf* mpSecond;
+    THDStreaming* mpStream;
+};
 
 // The class-wide settings, read when the first module is constructed.
 constexpr int kDefaultCreateBackups = 0;
@@ -109,6 +131,17 @@ TSModul::~TSModul() {
         else
             mpBuffer->Destroy();
         mpBuffer = nullptr;
+    }
+    // The tape deck's objects: the audio thread may still run the deck's state over them.
+    if (mpRecordBuffer != nullptr || mpDeckBuf1 != nullptr || mpDeckBuf2 != nullptr ||
+        mpDeckStream != nullptr) {
+        auto deck =
+            std::make_unique<PendingDeckRelease>(mpRecordBuffer, mpDeckBuf1, mpDeckBuf2, mpDeckStream);
+        if (mpEnsemble != nullptr) mpEnsemble->DeferRelease(std::move(deck));
+        mpRecordBuffer = nullptr;
+        mpDeckBuf1 = nullptr;
+        mpDeckBuf2 = nullptr;
+        mpDeckStream = nullptr;
     }
     // A rebuilt memory not yet handed over stays with the ensemble, which frees it unused.
     if (mpPendingMemory != nullptr) mpPendingMemory->Detach();

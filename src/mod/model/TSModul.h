@@ -526,6 +526,8 @@ public:
     // per voice, kept until the module goes) and sets the increment scale mRampRate to 2^48 / the
     // ensemble's sample rate (the default rate while the ensemble has none). Other types: nothing.
     void PrepareRampOscillator();
+    // Tape decks: the tape, the two block buffers and the disk stream, each unless present.
+    void CreateTapeObjects();
     void RegisterWithInstrument();
     void UnregisterFromInstrument();
 
@@ -566,6 +568,9 @@ public:
     // The map part of a record of the version: the map stream, or the single-sample part of older
     // Sampler and Sampler FM records. A damaged part throws the map reader's message.
     void ReadSampleMap(TInOut& stream, int32_t version);
+    // Tape decks: the tape part of the module record (storage mode, length, a file of its own).
+    void WriteTapePart(TInOut& stream);
+    void ReadTapePart(TInOut& stream, int32_t version);
     // Delays and the Scope: the delay buffer is made when missing and follows the memory's voice
     // count (failing that the module is muted), then the voice states are bound to its rings and,
     // when asked, the routine is chosen again.
@@ -587,6 +592,13 @@ public:
     int32_t GetDelaySaveVoice() const;
     void SetDelaySaveVoice(int32_t voice);
     void UpdateTapeDeckState(bool keepState);
+    // Tape decks: the deck stops recording, drops its disk job and forgets its positions before
+    // its tape changes; afterwards it binds to the tape again.
+    void ReleaseTapeState();
+    void RebindTapeState();
+    // Binds the deck to its tape under a block hold (taking the tape and its mode anew when asked)
+    // and gives the module's file name the tape's.
+    void BindTapeState(bool takeTape);
     void GetPlayMarkers(float& first, float& second) const;
 
     // --- Sending ---

@@ -85,9 +85,9 @@ void StartStreamPass(TEnsemble* ensemble) {
 }
 
 // Types whose type data or grain-cloud record belongs to a part that is not read or written yet:
-// tape decks and the grain clouds.
+// the grain clouds.
 bool HasUnsupportedTypeData(std::int32_t type) {
-    return type == MT_Tapedeck1Ch || type == MT_Tapedeck2Ch || type == MT_GrainCloud || type == MT_CloudDelay;
+    return type == MT_GrainCloud || type == MT_CloudDelay;
 }
 
 bool IsTableModuleType(std::int32_t type) {
@@ -335,6 +335,7 @@ void TSModul::WriteRecord(TInOut& stream, TreeWriteMode mode, const SelectionTab
     if (mType == MT_SyncClock)
         stream << static_cast<int>(mSyncClockParam1) << static_cast<int>(mSyncClockParam2);
     if (IsSampler()) WriteSampleMap(stream);
+    if (mType == MT_Tapedeck1Ch || mType == MT_Tapedeck2Ch) WriteTapePart(stream);
     if (IsTableModuleType(mType)) {
         if (mpArrayParams == nullptr) mpArrayParams = new TArrayModParams(this);
         mpArrayParams->Write(stream);
@@ -489,6 +490,7 @@ void TSModul::ReadRecord(TInOut& stream, bool recordCommands) {
         mSyncClockParam2 = ReadInt(stream);
     }
     if (IsSampler()) ReadSampleMap(stream, v);
+    if (mType == MT_Tapedeck1Ch || mType == MT_Tapedeck2Ch) ReadTapePart(stream, v);
     if (IsTableModuleType(mType)) {
         if (mpArrayParams == nullptr) mpArrayParams = new TArrayModParams(this);
         mpArrayParams->Read(stream);

@@ -349,11 +349,12 @@ TEST_F(InstalledTreeIO, TypesWhoseDataIsNotReadYetAreRefused) {
         PutInt(bytes, type, static_cast<uint32_t>(t));
         EXPECT_NE(ErrorOf(s, bytes).find("Not a valid"), std::string::npos) << t;
     }
+    // A tape deck writes its record with the tape part now.
     TSModul* deck = s.top->CreateModule(MT_Tapedeck1Ch);
     ASSERT_NE(deck, nullptr);
     MemoryFile file;
     file.create(3, 0, 4096);
-    EXPECT_THROW(deck->WriteRecord(file, TreeWriteMode::Whole, nullptr), std::logic_error);
+    EXPECT_NO_THROW(deck->WriteRecord(file, TreeWriteMode::Whole, nullptr));
     ReleaseDetachedModule(deck);
 }
 

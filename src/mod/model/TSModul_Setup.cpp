@@ -2,7 +2,11 @@
 // from a file in line with the current type data, and the instrument's lists.
 #include "TSModul.h"
 
+#include "AudioProcessingLink.h"
 #include "TArrayModParams.h"
+#include "TFloatBuf.h"
+#include "THDStreaming.h"
+#include "TRecordBuffer.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
 #include "TInstr.h"
@@ -13,6 +17,7 @@
 #include "TTessorn.h"
 
 #include <cstddef>
+#include <exception>
 #include <cstdint>
 
 namespace {
@@ -23,6 +28,9 @@ constexpr int kCtrlNone = 0;
 constexpr int kCtrlInstrumentPanel = 10;
 constexpr int kAudioChannels = 16;
 constexpr int kText = 35;
+// A new tape's length, and the frames of a deck's block buffers.
+constexpr int32_t kNewTapeMs = 20000;
+constexpr int32_t kDeckBlockFrames = 12288;
 
 bool InInstrument(const TSModul& module) {
     return module.mpParent != nullptr && module.mpParent->mType == MT_Instrument;
@@ -48,8 +56,32 @@ void TSModul::CreateCompanions(const TModDat* data) {
         mpArrayParams = new TArrayModParams(this);
     CreateSampleMap();
     PrepareRampOscillator();
-    // The buffers, sample maps and tape-deck objects of their types join here with the classes of
-    // the audio data and sample-memory libraries.
+    CreateTapeObjects();
+}
+
+void TSModul::CreateTapeObjects() {
+    if (mType != MT_Tapedeck1Ch && mType != MT_Tapedeck2Ch) return;
+    const int32_t channels = mType == MT_Tapedeck2Ch ? 2 : 1;
+    if (mpRecordBuffer == nullptr) {
+        // Without an engine there is no tape; a tape that cannot take its first length is dropped.
+        mpRecordBuffer = CreateRecordBuffer(*this, channels);
+        if (mpRecordBuffer != nullptr) {
+            try {
+                mpRecordBuffer->SetLengthMs(kNewTapeMs);
+            } catch (const std::exception&) {
+                mpRecordBuffer->Destroy();
+                mpRecordBuffer = nullptr;
+            }
+        }
+        if (mpRecordBuffer != nullptr && mFileName.Get() != nullptr)
+            mFileName->SetFileName(mpRecordBuffer->GetFileName());
+    }
+    const int32_t rate = mpEnsemble != nullptr && mpEnsemble->GetSampleRate() >= 1
+                             ? mpEnsemble->GetSampleRate()
+                             : kDefaultSampleRate;
+    for (TFloatBuf** deck : {&mpDeckBuf1, &mpDeckBuf2})
+        if (*deck == nullptr) *deck = new TFloatBuf(channels, 2, rate, kDeckBlockFrames);
+    if (mpDeckStream == nullptr) mpDeckStream = CreateStreaming(mpEnsemble);
 }
 
 void TSModul::PrepareRampOscillator() {

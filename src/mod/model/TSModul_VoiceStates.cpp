@@ -19,6 +19,8 @@
 #include "TSrcVar.h"
 #include "TInPort.h"
 #include "TModuleMem.h"
+#include "TRecordBuffer.h"
+#include "TapeDeck.h"
 #include "VoiceStateRoutines.h"
 
 #include <exception>
@@ -31,6 +33,10 @@ constexpr float kNoMarker = -1000000.0f;
 const char* const kDelayVoicesFailed = "Delay Module couldn't change its number of voices and will be muted!";
 
 VoiceStateRoutines gRoutines{};
+
+bool IsTapeDeck(int type) {
+    return type == MT_Tapedeck1Ch || type == MT_Tapedeck2Ch;
+}
 
 bool RealtimeScopeActive() {
     return TRealtimeScope::Active();
@@ -232,10 +238,31 @@ bool SaveAudioFileAs(TSModul& module) {
 }
 
 void TSModul::UpdateTapeDeckState(bool keepState) {
-    if ((mType == MT_Tapedeck1Ch || mType == MT_Tapedeck2Ch) && !keepState && HasState(*this) &&
-        gRoutines.resetDeck != nullptr)
-        gRoutines.resetDeck(*this);
+    if (IsTapeDeck(mType) && !keepState) BindTapeState(false);
     UpdatePanelViews(kViewAll);
+}
+
+void TSModul::ReleaseTapeState() {
+    if (!IsTapeDeck(mType) || mpMem == nullptr) return;
+    const TBlockHold hold(mpEnsemble);
+    TapeDeckState::Release(*this);
+}
+
+void TSModul::RebindTapeState() {
+    BindTapeState(true);
+}
+
+void TSModul::BindTapeState(bool takeTape) {
+    if (!IsTapeDeck(mType) || mpMem == nullptr) return;
+    {
+        const TBlockHold hold(mpEnsemble);
+        if (takeTape)
+            TapeDeckState::Rebind(*this);
+        else
+            TapeDeckState::Bind(*this);
+    }
+    if (mpRecordBuffer != nullptr && mFileName.Get() != nullptr)
+        mFileName->SetFileName(mpRecordBuffer->GetFileName());
 }
 
 void TSModul::GetPlayMarkers(float& first, float& second) const {

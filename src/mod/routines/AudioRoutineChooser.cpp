@@ -7,6 +7,7 @@
 #include "GrainPlayers.h"
 #include "SamplerVoices.h"
 #include "ScopeCapture.h"
+#include "TapeDeck.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
 
@@ -96,6 +97,8 @@ constexpr SamplingRow kSamplingRows[] = {
     {MT_GrainCloud, {}, {}, &PickGrainCloudRoutine},
     {MT_CloudDelay, {}, {}, &PickGrainDelayRoutine},
     {MT_Scope, {}, {}, &PickScopeRoutine},
+    {MT_Tapedeck1Ch, {}, {}, &TapeDeck::PickTapeDeckAudio},
+    {MT_Tapedeck2Ch, {}, {}, &TapeDeck::PickTapeDeckAudio},
 };
 
 AudioRoutine ChooseSampling(const TSModul& module, bool poly) {

@@ -8,6 +8,7 @@
 #include "SamplerVoices.h"
 #include "ScopeCapture.h"
 #include "TSModul.h"
+#include "TapeDeck.h"
 
 #include <atomic>
 
@@ -40,6 +41,7 @@ void Install(std::atomic<EventRoutineLookup>& slot, EventRoutineLookup lookup, E
 // The sample-memory inputs serve both voice forms with one routine each.
 EventRoutine ChooseSampling(std::int32_t eventId) {
     if (EventRoutine routine = ChooseGrainCloudEventRoutine(eventId)) return routine;
+    if (EventRoutine routine = TapeDeck::ChooseTapeDeckEventRoutine(eventId)) return routine;
     if (EventRoutine routine = ChooseSamplerEventRoutine(eventId)) return routine;
     if (EventRoutine routine = ChooseGrainPlayerEventRoutine(eventId)) return routine;
     if (EventRoutine routine = ChooseScopeEventRoutine(eventId)) return routine;

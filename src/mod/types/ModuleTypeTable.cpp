@@ -28,6 +28,7 @@
 #include "Multiplex16.h"
 #include "SamplerVoices.h"
 #include "ScopeCapture.h"
+#include "TapeDeck.h"
 
 #include <array>
 #include <cstdint>
@@ -545,6 +546,39 @@ constexpr TOutPortData kOut344Records[] = {
     Out("Dly", kPolyEvent, 0), Out("GTr", kPolyEvent, 1), Out("GLn", kPolyEvent, 2)};
 constexpr TInPortTable kIn344 = Ports(kIn344Records);
 constexpr TOutPortTable kOut344 = Ports(kOut344Records);
+
+// 440 Tapedeck 1-Ch, 441 Tapedeck 2-Ch: the audio input(s), then the six deck events; the audio
+// outputs are slots of the deck's state record, the five event outputs lists 0 to 4.
+constexpr TInPortData kIn440Records[] = {In("In", kMonoAudio, 0),
+                                         In("Rec", kMonoEvent, TapeDeckState::kRecId),
+                                         In("Play", kMonoEvent, TapeDeckState::kPlayId),
+                                         In("Lp", kMonoEvent, TapeDeckState::kLoopId),
+                                         In("Pse", kMonoEvent, TapeDeckState::kPauseId),
+                                         In("Pos", kMonoEvent, TapeDeckState::kPosId),
+                                         In("Spd", kMonoEvent, TapeDeckState::kSpdId)};
+constexpr TInPortData kIn441Records[] = {In("In L", kMonoAudio, 0),
+                                         In("In R", kMonoAudio, 1),
+                                         In("Rec", kMonoEvent, TapeDeckState::kRecId),
+                                         In("Play", kMonoEvent, TapeDeckState::kPlayId),
+                                         In("Lp", kMonoEvent, TapeDeckState::kLoopId),
+                                         In("Pse", kMonoEvent, TapeDeckState::kPauseId),
+                                         In("Pos", kMonoEvent, TapeDeckState::kPosId),
+                                         In("Spd", kMonoEvent, TapeDeckState::kSpdId)};
+constexpr TOutPortData kOut440Records[] = {
+    Out("Out", kMonoAudio, TapeDeckState::mOutL),     Out("Pos", kMonoAudio, TapeDeckState::mPosMs),
+    Out("Rec", kMonoEvent, TapeDeckState::kRecList),  Out("Play", kMonoEvent, TapeDeckState::kPlayList),
+    Out("Wrp", kMonoEvent, TapeDeckState::kWrapList), Out("Pse", kMonoEvent, TapeDeckState::kPauseList),
+    Out("Len", kMonoEvent, TapeDeckState::kLenList)};
+constexpr TOutPortData kOut441Records[] = {
+    Out("L", kMonoAudio, TapeDeckState::mOutL),        Out("R", kMonoAudio, TapeDeckState::mOutR),
+    Out("Pos", kMonoAudio, TapeDeckState::mPosMs),     Out("Rec", kMonoEvent, TapeDeckState::kRecList),
+    Out("Play", kMonoEvent, TapeDeckState::kPlayList), Out("Wrp", kMonoEvent, TapeDeckState::kWrapList),
+    Out("Pse", kMonoEvent, TapeDeckState::kPauseList), Out("Len", kMonoEvent, TapeDeckState::kLenList)};
+constexpr TInPortTable kIn440 = Ports(kIn440Records);
+constexpr TOutPortTable kOut440 = Ports(kOut440Records);
+constexpr TInPortTable kIn441 = Ports(kIn441Records);
+constexpr TOutPortTable kOut441 = Ports(kOut441Records);
+constexpr int kDeckSlots = TapeDeckState::kSlots;
 
 // 241 Clock Osc: "F" (event id 41) and "Snc" (event id 42) set its increment and restart it; "W"
 // and "A" are inputs 0 and 1; "Out" sends on list 0 (entries 0 last value, 1 phase, 2 increment).
@@ -1509,8 +1543,8 @@ constexpr TypeRow kRows[] = {
     R(419, "Timer",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(420, "Hold",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(421, "Event Table",       1,    15,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP | PM),
-    R(440, "Tapedeck 1-Ch",     1,    17,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SK | TP),
-    R(441, "Tapedeck 2-Ch",     1,    17,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SK | TP),
+    R(440, "Tapedeck 1-Ch",     1,    17,    5,      1, kDeckSlots, 1,    0,      0,     &kIn440,  &kOut440,  DV | SK | TP),
+    R(441, "Tapedeck 2-Ch",     1,    17,    5,      2, kDeckSlots, 1,    0,      0,     &kIn441,  &kOut441,  DV | SK | TP),
     R(442, "}",                 0,     0,    0,      1,      1,     0,    0,      0,     &kIn442,  &kOut442,  PM),
     R(443, "}",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PM),
     R(444, "Select Max",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PM),
