@@ -51,4 +51,3 @@ int32_t TTessorn::ServiceOsc() {
     if (IOscNetwork* network = ports->GetNetwork()) network->ShowPendingNotices();
     return entered;
 }
-
