@@ -41,8 +41,8 @@ void RunKernelBench(const char* filter, long voiceSamples);
 void RunRoutingEventBench();
 void RunSnapshotBench();
 void RunEnsembleFileBench();
-void RunRoutineBench();
-void RunMathRoutineBench();
+void RunRoutineBench(const char* filter, long voiceSamples);
+void RunMathRoutineBench(const char* filter, long voiceSamples);
 
 namespace {
 
@@ -102,38 +102,47 @@ struct Section {
     void (*run)();
 };
 
-// The kernel section's rows and run length: "kernels=FILTER" or "kernels=FILTER,VOICE-SAMPLES" choose
-// them (shorter runs give an instruction count under valgrind).
-std::string gKernelFilter;
-long gKernelVoiceSamples = 0;
+// The rows and run length of the sections that have rows: "kernels=FILTER" or
+// "kernels=FILTER,VOICE-SAMPLES" (and the same for "routines" and "math") choose them (shorter runs
+// give an instruction count under valgrind).
+std::string gRowFilter;
+long gRowVoiceSamples = 0;
 
 void RunKernelSection() {
-    RunKernelBench(gKernelFilter.c_str(), gKernelVoiceSamples);
+    RunKernelBench(gRowFilter.c_str(), gRowVoiceSamples);
+}
+void RunRoutineSection() {
+    RunRoutineBench(gRowFilter.c_str(), gRowVoiceSamples);
+}
+void RunMathSection() {
+    RunMathRoutineBench(gRowFilter.c_str(), gRowVoiceSamples);
 }
 
 const Section kSections[] = {
     {"events", &RunEventProcessorBench}, {"kernels", &RunKernelSection},   {"routing", &RunRoutingEventBench},
     {"order", &RunProcessingOrderBench}, {"snapshots", &RunSnapshotBench}, {"files", &RunEnsembleFileBench},
-    {"routines", &RunRoutineBench},      {"math", &RunMathRoutineBench},
+    {"routines", &RunRoutineSection},    {"math", &RunMathSection},
 };
 
-// A section's name, with the kernel section's choice taken from "kernels=...".
+// A section's name, with the choice of rows taken from "SECTION=...".
 std::string SectionName(const char* argument) {
     const std::string text(argument);
     const auto equals = text.find('=');
-    if (equals == std::string::npos || text.compare(0, equals, "kernels") != 0) return text;
+    if (equals == std::string::npos) return text;
+    const std::string name = text.substr(0, equals);
+    if (name != "kernels" && name != "routines" && name != "math") return text;
     const std::string choice = text.substr(equals + 1);
     const auto comma = choice.find(',');
-    gKernelFilter = choice.substr(0, comma);
-    if (comma != std::string::npos) gKernelVoiceSamples = std::atol(choice.c_str() + comma + 1);
-    return "kernels";
+    gRowFilter = choice.substr(0, comma);
+    if (comma != std::string::npos) gRowVoiceSamples = std::atol(choice.c_str() + comma + 1);
+    return name;
 }
 
 } // namespace
 
 // mod_bench [SECTION...]: runs the named sections in the program's order, every section without a
-// name; "kernels=FILTER[,VOICE-SAMPLES]" names the kernel section with a choice of its rows. An
-// unknown name is refused with the list of sections.
+// name; "kernels=FILTER[,VOICE-SAMPLES]" (and the same for "routines" and "math") names the section
+// with a choice of its rows. An unknown name is refused with the list of sections.
 int main(int argc, char** argv) {
     std::vector<std::string> names;
     for (int a = 1; a < argc; ++a) {

@@ -34,8 +34,9 @@ inline float SineTableAt(float p) {
 
 // ExpTableAt while the shared tables do not exist (event routines called while a structure is set
 // up without them, as in tests of the module model): the entries computed, the table's within its
-// rounding.
-float ExpTableAtWithoutTables(double c);
+// rounding. Pure (it changes no memory), so that a routine's loop around ExpTableAt keeps its
+// pointers in registers across the call.
+__attribute__((pure)) float ExpTableAtWithoutTables(double c);
 
 // The exponential table at position c: the entry n nearest to c (c rounded to single precision,
 // then to the nearest integer) plus (c - n) times its slope, with c - n in double precision. A

@@ -116,9 +116,27 @@ template <bool Two> inline void StoreLanes(float* p, __m128d x) {
     _mm_store_ss(p, narrow);
     if constexpr (Two) _mm_store_ss(p + 1, _mm_shuffle_ps(narrow, narrow, 1));
 }
+// The float bits themselves of two voices (lane 1 zero unless Two), in the low lanes of floats.
+template <bool Two> inline __m128 LoadFloatLanes(const float* p) {
+    if constexpr (Two)
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    else
+        return _mm_load_ss(p);
+}
+template <bool Two> inline void StoreFloatLanes(float* p, __m128 x) {
+    _mm_store_ss(p, x);
+    if constexpr (Two) _mm_store_ss(p + 1, _mm_shuffle_ps(x, x, 1));
+}
 // b in the lanes where `mask` is set, a elsewhere.
 inline __m128d SelectLanes(__m128d mask, __m128d a, __m128d b) {
     return _mm_or_pd(_mm_andnot_pd(mask, a), _mm_and_pd(mask, b));
+}
+inline __m128 SelectFloatLanes(__m128 mask, __m128 a, __m128 b) {
+    return _mm_or_ps(_mm_andnot_ps(mask, a), _mm_and_ps(mask, b));
+}
+// The mask of two double lanes as the mask of the two low float lanes.
+inline __m128 FloatMaskOf(__m128d mask) {
+    return _mm_shuffle_ps(_mm_castpd_ps(mask), _mm_castpd_ps(mask), _MM_SHUFFLE(2, 0, 2, 0));
 }
 inline __m128d AbsLanes(__m128d x) {
     return _mm_andnot_pd(_mm_set1_pd(-0.0), x);
@@ -133,6 +151,9 @@ template <bool Two> struct PolyLanes {
     __m128d In(int input) const { return LoadLanes<Two>(inputs[input] + voice); }
     __m128d Slot(int slot) const { return LoadLanes<Two>(outputs[slot] + voice); }
     void Put(int slot, __m128d x) const { StoreLanes<Two>(outputs[slot] + voice, x); }
+    // The input's and the slot's float bits, unconverted.
+    __m128 InBits(int input) const { return LoadFloatLanes<Two>(inputs[input] + voice); }
+    void PutBits(int slot, __m128 x) const { StoreFloatLanes<Two>(outputs[slot] + voice, x); }
 };
 
 // The voice of a one-voice memory in lane 0.
@@ -143,19 +164,35 @@ struct MonoLanes {
     __m128d In(int input) const { return LoadLanes<false>(inputs[input]); }
     __m128d Slot(int slot) const { return LoadLanes<false>(values + slot); }
     void Put(int slot, __m128d x) const { StoreLanes<false>(values + slot, x); }
+    __m128 InBits(int input) const { return LoadFloatLanes<false>(inputs[input]); }
+    void PutBits(int slot, __m128 x) const { StoreFloatLanes<false>(values + slot, x); }
 };
 
 // A kernel with a lane step,
 //     template <class L> __attribute__((always_inline)) static void Lanes(const L& v);
+// (or Lanes(v, mem) when it reads the memory's settings)
 // in place of the one-voice Step (inlined, so that the voice loop keeps its pointers in registers).
+// A lane step may also take the memory, `Lanes(v, mem)`.
 template <class Kernel>
-concept LaneKernel = requires(const MonoLanes& v) {
+concept LaneKernelWithMemory = requires(const MonoLanes& v, const TModuleMem& mem) {
+    Kernel::Lanes(v, mem);
+};
+template <class Kernel>
+concept LaneKernel = LaneKernelWithMemory<Kernel> || requires(const MonoLanes& v) {
     Kernel::Lanes(v);
 };
 
+template <class Kernel, class L>
+__attribute__((always_inline)) inline void RunLanes(const L& v, const TModuleMem& mem) {
+    if constexpr (LaneKernelWithMemory<Kernel>)
+        Kernel::Lanes(v, mem);
+    else
+        Kernel::Lanes(v);
+}
+
 template <class Kernel> void MonoForm(TModuleMem* mem) {
     if constexpr (LaneKernel<Kernel>) {
-        Kernel::Lanes(MonoLanes{mem->mppIn, mem->mpOut});
+        RunLanes<Kernel>(MonoLanes{mem->mppIn, mem->mpOut}, *mem);
     } else {
         const MonoVoice v{*mem, mem->mpOut, mem->mppIn};
         Kernel::Step(v, *mem);
@@ -169,8 +206,8 @@ template <class Kernel> void PolyForm(TModuleMem* mem) {
     if constexpr (LaneKernel<Kernel>) {
         int i = 0;
         for (; i + 1 < voices; i += 2)
-            Kernel::Lanes(PolyLanes<true>{inputs, outputs, i});
-        if (i < voices) Kernel::Lanes(PolyLanes<false>{inputs, outputs, i});
+            RunLanes<Kernel>(PolyLanes<true>{inputs, outputs, i}, *mem);
+        if (i < voices) RunLanes<Kernel>(PolyLanes<false>{inputs, outputs, i}, *mem);
     } else {
         for (int i = 0; i < voices; ++i) {
             const PolyVoice v{*mem, outputs, inputs, i};

@@ -5,13 +5,16 @@
 #include "MathKernels.h"
 #include "ModuleTypeId.h"
 #include "RoutineTestSupport_test.h"
+#include "Saturator2Routines.h"
 #include "VoiceFormEquivalence_test.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -354,6 +357,120 @@ TEST_F(MathAudioRoutines, ModuloMatchesTheOneVoiceFormulaBitForBit) {
             EXPECT_TRUE(same(several.Out(0, v), mod) && same(several.Out(1, v), div))
                 << a << " mod " << b << " (voice " << v << " of " << kOddVoices << "): " << several.Out(0, v)
                 << ", " << several.Out(1, v);
+        }
+    }
+}
+
+// The routines that compute two voices at a time (Quantize, Saturator 2, the exponential
+// conversions) give every voice, bit for bit, the one-voice double-precision formula: zeros of both
+// signs, denormals, ties of the rounding, whole numbers about 2^23, huge values, infinities and NaN
+// in every input, through the monophonic form and the polyphonic form at an odd voice count. The
+// Saturator 2's voices hold curves of their own (knee, asymmetry, level, offset set by its event
+// routines). NaN results need only be NaN.
+TEST_F(MathAudioRoutines, LaneRoutinesMatchTheOneVoiceFormulasBitForBit) {
+    using Inputs = std::array<float, 3>;
+    using Outputs = std::array<float, 2>;
+    // What a voice holds (its slots) and its inputs give for its outputs.
+    using Reference = std::function<Outputs(const Inputs&, const float* slots)>;
+    const auto quantize = [](const Inputs& in, const float*) {
+        const double x = in[0], step = in[1], offset = in[2];
+        if (!mathkernels::UsableDivisor(step)) return Outputs{in[0], 0.0f};
+        const double n = mathkernels::RoundHalfEvenKeepingZero(static_cast<float>((x - offset) / step));
+        const float out = static_cast<float>(offset + n * step);
+        return Outputs{out, static_cast<float>(static_cast<double>(out) - x)};
+    };
+    const auto saturator2 = [](const Inputs& in, const float* v) {
+        const double x = static_cast<double>(in[0]) - v[1];
+        const bool positive = x >= 0.0;
+        const double u = x - static_cast<double>(positive ? v[2] : v[6]);
+        const double limit = positive ? v[3] : v[7];
+        const double w = positive ? (u <= limit ? u : limit) : (u >= limit ? u : limit);
+        const double g = positive ? (std::fabs(w) + w) * v[4] : (w - std::fabs(w)) * v[8];
+        const double offset = positive ? v[5] : v[9];
+        return Outputs{static_cast<float>(w * (1.0 + (g - 8.0) * g * g * 0.0078125) + offset), 0.0f};
+    };
+    const auto expPitch = [](const Inputs& in, const float*) {
+        return Outputs{mathkernels::PitchToHertzAt(in[0]), 0.0f};
+    };
+    const auto expLevel = [](const Inputs& in, const float*) {
+        return Outputs{mathkernels::DbToAmplitude(in[0]), 0.0f};
+    };
+    const struct {
+        int type, inputs, outputs;
+        Reference reference;
+    } routines[] = {{MT_Quantize, 3, 2, quantize},
+                    {MT_Saturator2, 1, 1, saturator2},
+                    {MT_ExpF, 1, 1, expPitch},
+                    {MT_ExpA, 1, 1, expLevel}};
+    const float specials[] = {0.0f,           -0.0f,       0.5f,        -0.5f,  1.5f,    -2.5f,
+                              0.3f,           -0.7f,       1.0f,        -1.0f,  4.0f,    -4.0f,
+                              69.0f,          -20.0f,      1e-20f,      1e-40f, -1e-45f, 8388607.5f,
+                              -8388608.0f,    12582912.0f, 16777215.0f, 1e20f,  -1e20f,  3e38f,
+                              -3.4028235e38f, 2400.0f,     -1e5f,       kInf,   -kInf,   kNaN};
+    std::vector<Inputs> cases;
+    for (const float a : specials)
+        for (const float b : specials)
+            for (const float c : {0.0f, -0.0f, 0.25f, -3.0f, 1e30f, kNaN})
+                cases.push_back({a, b, c});
+    std::uint32_t state = 777u;
+    const auto randomFloat = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return std::bit_cast<float>(state);
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const float a = randomFloat(), b = randomFloat();
+        cases.push_back({a, b, randomFloat()});
+    }
+    const auto same = [](float got, float want) {
+        return (std::isnan(got) && std::isnan(want)) || Bits(got) == Bits(want);
+    };
+    // A curve of its own for each voice of a Saturator 2 (the one voice takes voice 0's).
+    const auto shape = [](TModuleMem* mem, int voice) {
+        Saturator2ResetVoice(mem, voice);
+        const float k = 0.2f * static_cast<float>(voice);
+        Saturator2KneeEvent(mem, voice, 0.9f - k);
+        Saturator2KneeAsymEvent(mem, voice, k - 0.5f);
+        Saturator2LevelEvent(mem, voice, 0.3f - k);
+        Saturator2OffsetEvent(mem, voice, 0.25f * static_cast<float>(voice) - 0.4f);
+    };
+    constexpr int kOddVoices = 5;
+    for (const auto& r : routines) {
+        FakeMem one = FakeMem::Mono(r.inputs, kSaturator2Slots);
+        FakeMem several = FakeMem::Poly(kOddVoices, r.inputs, kSaturator2Slots);
+        if (r.type == MT_Saturator2) {
+            shape(&one.mem, 0);
+            for (int v = 0; v < kOddVoices; ++v)
+                shape(&several.mem, v);
+        }
+        for (std::size_t first = 0; first < cases.size(); first += kOddVoices) {
+            const auto caseOf = [&](int v) {
+                return cases[(first + static_cast<std::size_t>(v)) % cases.size()];
+            };
+            for (int v = 0; v < kOddVoices; ++v)
+                for (int k = 0; k < r.inputs; ++k)
+                    several.In(k, v) = caseOf(v)[static_cast<std::size_t>(k)];
+            PolyRoutineOf(r.type)(&several.mem);
+            for (int v = 0; v < kOddVoices; ++v) {
+                const Inputs in = caseOf(v);
+                for (int k = 0; k < r.inputs; ++k)
+                    one.In(k) = in[static_cast<std::size_t>(k)];
+                MonoRoutineOf(r.type)(&one.mem);
+                float slots[kSaturator2Slots];
+                for (int j = 0; j < kSaturator2Slots; ++j)
+                    slots[j] = several.Out(j, v);
+                const Outputs poly = r.reference(in, slots);
+                const Outputs mono = r.reference(in, &one.Out(0));
+                for (int j = 0; j < r.outputs; ++j) {
+                    const auto jj = static_cast<std::size_t>(j);
+                    EXPECT_TRUE(same(several.Out(j, v), poly[jj]))
+                        << "type " << r.type << " output " << j << " voice " << v << " of " << kOddVoices
+                        << " at " << in[0] << ", " << in[1] << ", " << in[2] << ": " << several.Out(j, v)
+                        << " for " << poly[jj];
+                    EXPECT_TRUE(same(one.Out(j), mono[jj]))
+                        << "type " << r.type << " output " << j << " (one voice) at " << in[0] << ", "
+                        << in[1] << ", " << in[2] << ": " << one.Out(j) << " for " << mono[jj];
+                }
+            }
         }
     }
 }

@@ -229,22 +229,29 @@ struct ArcTan {
     }
 };
 // Out = Ofs + n St with n = (In - Ofs) / St as a float, rounded ties to even; Err = Out - In. A
-// step of 0 or NaN passes In with no error.
+// step of 0 or NaN passes In (its bits) with no error. Two voices at a time: n is rounded in float
+// lanes by RoundHalfEvenKeepingZero's steps.
 struct Quantize {
-    template <class V> static void Step(const V& v, TModuleMem& mem) {
+    template <class L> __attribute__((always_inline)) static void Lanes(const L& v, const TModuleMem& mem) {
         // The signal, step and offset in three entries; a memory laid out with fewer (the module's
         // own layout takes its signal as events) has no signal to read here.
         if (mem.mNumInputs < 3) return;
-        const double x = In(v, 0), step = In(v, 1), offset = In(v, 2);
-        if (!UsableDivisor(step)) {
-            v[0] = v.In(0);
-            v[1] = 0.0f;
-            return;
-        }
-        const double n = RoundHalfEvenKeepingZero(static_cast<float>((x - offset) / step));
-        const float out = static_cast<float>(offset + n * step);
-        v[0] = out;
-        Put(v, 1, static_cast<double>(out) - x);
+        const __m128 xBits = v.InBits(0);
+        const __m128d x = _mm_cvtps_pd(xBits), step = v.In(1), offset = v.In(2);
+        const __m128d zero = _mm_setzero_pd();
+        const __m128 usable = FloatMaskOf(_mm_or_pd(_mm_cmpgt_pd(step, zero), _mm_cmplt_pd(step, zero)));
+        const __m128 h = _mm_cvtpd_ps(_mm_div_pd(_mm_sub_pd(x, offset), step));
+        // Whole below 2^23 by the processor's rounding; larger magnitudes, NaN and zeros as they are.
+        const __m128 shift = _mm_set1_ps(12582912.0f);
+        const __m128 limit = _mm_set1_ps(8388608.0f);
+        const __m128 rounds = _mm_andnot_ps(
+            _mm_cmpeq_ps(h, _mm_setzero_ps()),
+            _mm_and_ps(_mm_cmplt_ps(h, limit), _mm_cmpgt_ps(h, _mm_sub_ps(_mm_setzero_ps(), limit))));
+        const __m128 n = SelectFloatLanes(rounds, h, _mm_sub_ps(_mm_add_ps(h, shift), shift));
+        const __m128 out = _mm_cvtpd_ps(_mm_add_pd(offset, _mm_mul_pd(_mm_cvtps_pd(n), step)));
+        const __m128 error = _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(out), x));
+        v.PutBits(0, SelectFloatLanes(usable, xBits, out));
+        v.PutBits(1, _mm_and_ps(usable, error));
     }
 };
 
@@ -407,25 +414,24 @@ struct UnitDelay {
 // --- Saturator 2.
 
 // The audio curve: x = In - offset; each side bends from its knee over its width and adds its
-// output offset. NaN takes the negative side and ends at its width.
+// output offset. NaN takes the negative side and ends at its width. Two voices at a time, the side
+// of each chosen by masks.
 struct Saturator2 {
-    template <class V> static void Step(const V& v, TModuleMem&) {
-        const double x = In(v, 0) - static_cast<double>(v[1]);
-        double w, g, offset;
-        if (x >= 0.0) {
-            const double u = x - static_cast<double>(v[2]);
-            const double limit = v[3];
-            w = u <= limit ? u : limit;
-            g = (std::fabs(w) + w) * static_cast<double>(v[4]);
-            offset = v[5];
-        } else {
-            const double u = x - static_cast<double>(v[6]);
-            const double limit = v[7];
-            w = u >= limit ? u : limit;
-            g = (w - std::fabs(w)) * static_cast<double>(v[8]);
-            offset = v[9];
-        }
-        Put(v, 0, w * (1.0 + (g - 8.0) * g * g * 0.0078125) + offset);
+    template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
+        const __m128d x = _mm_sub_pd(v.In(0), v.Slot(1));
+        const __m128d positive = _mm_cmpge_pd(x, _mm_setzero_pd());
+        const __m128d u = _mm_sub_pd(x, SelectLanes(positive, v.Slot(6), v.Slot(2)));
+        const __m128d limitPlus = v.Slot(3), limitMinus = v.Slot(7);
+        const __m128d wPlus = SelectLanes(_mm_cmple_pd(u, limitPlus), limitPlus, u);
+        const __m128d wMinus = SelectLanes(_mm_cmpge_pd(u, limitMinus), limitMinus, u);
+        const __m128d w = SelectLanes(positive, wMinus, wPlus);
+        const __m128d magnitude = AbsLanes(w);
+        const __m128d g = SelectLanes(positive, _mm_mul_pd(_mm_sub_pd(w, magnitude), v.Slot(8)),
+                                      _mm_mul_pd(_mm_add_pd(magnitude, w), v.Slot(4)));
+        const __m128d offset = SelectLanes(positive, v.Slot(9), v.Slot(5));
+        const __m128d bend =
+            _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_sub_pd(g, _mm_set1_pd(8.0)), g), g), _mm_set1_pd(0.0078125));
+        v.Put(0, _mm_add_pd(_mm_mul_pd(w, _mm_add_pd(_mm_set1_pd(1.0), bend)), offset));
     }
 };
 

@@ -33,6 +33,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <utility>
@@ -41,7 +42,18 @@
 namespace {
 
 constexpr int kRuns = 7;
-constexpr long kVoiceSamples = 2000000; // voice-samples per run
+constexpr long kUsualVoiceSamples = 2000000;
+long gVoiceSamples = kUsualVoiceSamples; // voice-samples per run
+const char* gFilter = "";                // rows whose name contains it run
+
+bool Chosen(const char* name) {
+    return std::strstr(name, gFilter) != nullptr;
+}
+
+void ChooseRows(const char* filter, long voiceSamples) {
+    gFilter = filter;
+    gVoiceSamples = voiceSamples > 0 ? voiceSamples : kUsualVoiceSamples;
+}
 
 // A voice memory over vectors: `inputs` inputs and `outputs` slots per voice.
 class BenchMem {
@@ -223,7 +235,7 @@ double NanosecondsPerVoiceSample(AudioRoutine routine, int inputs, int outputs,
                                  void (*prepare)(BenchMem& m, int voices), int voices) {
     BenchMem m(voices, inputs, outputs);
     if (routine == nullptr) return 0.0;
-    const long frames = kVoiceSamples / voices;
+    const long frames = std::max(1L, gVoiceSamples / voices);
     std::vector<double> runs;
     for (int r = 0; r < kRuns; ++r) {
         prepare(m, voices);
@@ -260,6 +272,7 @@ void PrintMathTypes() {
             if (row == nullptr || data == nullptr || row->poly.routine == nullptr) continue;
             char name[64];
             std::snprintf(name, sizeof name, "%s (%d)", data->name, type);
+            if (!Chosen(name)) continue;
             std::printf("%-22s", name);
             for (int voices : {1, 4, 16, 64})
                 std::printf(" %8.2f",
@@ -280,7 +293,8 @@ bool StartRoutineBench() {
 
 } // namespace
 
-void RunRoutineBench() {
+void RunRoutineBench(const char* filter, long voiceSamples) {
+    ChooseRows(filter, voiceSamples);
     if (!StartRoutineBench()) return;
     const Subject subjects[] = {
         {"Sawtooth (170)", &TableRoutine<170>, 1, 4, &PrepareSaw},
@@ -325,6 +339,7 @@ void RunRoutineBench() {
     std::printf("per-voice audio routines, ns per voice per sample (median of %d runs)\n", kRuns);
     std::printf("%-22s %8s %8s %8s %8s\n", "routine", "1", "4", "16", "64");
     for (const Subject& s : subjects) {
+        if (!Chosen(s.name)) continue;
         std::printf("%-22s", s.name);
         for (int voices : {1, 4, 16, 64})
             std::printf(" %8.2f", NanosecondsPerVoiceSample(s, voices));
@@ -332,6 +347,7 @@ void RunRoutineBench() {
     }
 }
 
-void RunMathRoutineBench() {
+void RunMathRoutineBench(const char* filter, long voiceSamples) {
+    ChooseRows(filter, voiceSamples);
     if (StartRoutineBench()) PrintMathTypes();
 }

@@ -8,6 +8,7 @@
 #include "RoutineTestSupport_test.h"
 #include "TArrayModParams.h"
 #include "TRealArray.h"
+#include "TableIndex.h"
 #include "TableRoutines.h"
 #include "ViewParams.h"
 #include "ZoomParams.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -247,6 +249,68 @@ TEST_F(TableModules, NoPositionReachesOutsideTheTable) {
                     e.Write(x, 2.0f, y);
                 }
         }
+}
+
+// One-row tables at edge positions and values, voices in pairs and alone: every voice reads and
+// writes as the table's own position rules say, in voice order (a voice reads what the voice
+// before it wrote), bit for bit (zeros keep their sign, NaN and denormal elements pass unchanged).
+TEST_F(TableModules, OneRowVoicesFollowThePositionRulesBitForBit) {
+    float nan;
+    const std::uint32_t payload = 0x7fc01234u;
+    std::memcpy(&nan, &payload, sizeof nan);
+    const float positions[] = {0.0f,  -0.0f,  0.5f,   7.0f,          7.9999995f,     8.0f,
+                               -1.0f, -0.25f, 1e-40f, -1e-40f,       kNaN,           kInf,
+                               -kInf, 3e38f,  -3e38f, 2147483648.0f, -2147483648.0f, 4294967296.5f,
+                               16.5f, -8.5f,  3.75f,  -7.9999995f};
+    const float values[] = {-0.0f, 1e-40f, nan, -1e-40f, 2.5f, -3.0f, 0.0f, 1e30f, -kInf};
+    const float enables[] = {1.0f, 0.0f, 0.5f, kNaN, -0.0f, 1e-40f};
+    constexpr int kPositions = sizeof positions / sizeof positions[0];
+    constexpr int kValues = sizeof values / sizeof values[0];
+    constexpr int kEnables = sizeof enables / sizeof enables[0];
+    for (int mode : {tableindex::kInterpNone, tableindex::kInterpX})
+        for (bool clip : {false, true})
+            for (int voices : {1, 2, 7, 16}) {
+                TSModul* module = Make(MT_AudioTable, 8, 1, mode, clip);
+                TRealArray& table = *module->mpTable;
+                for (int i = 0; i < 8; ++i)
+                    table.mpValues[i] = values[i % kValues];
+                FakeMem m = voices == 1 ? FakeMem::Mono(6, 3) : FakeMem::Poly(voices, 6, 3);
+                m.mem.mpModule = module;
+                m.mem.CopyTableValues();
+                const AudioRoutine routine =
+                    voices == 1 ? PickMonoTableRoutine(*module) : PickPolyTableRoutine(*module);
+                ASSERT_NE(routine, nullptr);
+                std::vector<float> expected(table.mpValues, table.mpValues + 8);
+                for (int frame = 0; frame < 3 * kPositions; ++frame) {
+                    for (int v = 0; v < voices; ++v) {
+                        const float read = positions[(frame + 3 * v) % kPositions];
+                        // Every other frame a voice writes where the next one reads.
+                        const float write = frame % 2 == 0 ? positions[(frame + 3 * v + 3) % kPositions]
+                                                           : positions[(5 * frame + v) % kPositions];
+                        const float in[] = {
+                            read, positions[(frame + v) % kPositions], write,
+                            1.0f, values[(frame + v) % kValues],       enables[(frame + v) % kEnables]};
+                        for (int k = 0; k < 6; ++k)
+                            m.In(k, v) = in[k];
+                    }
+                    routine(&m.mem);
+                    for (int v = 0; v < voices; ++v) {
+                        const auto in = [&](int k) { return m.In(k, v); };
+                        const float read = tableindex::Read(expected.data(), 8, 1,
+                                                            table.XUnitsToEntries(in(0)), 0.0, mode, clip);
+                        ASSERT_EQ(routinetest::Bits(m.Out(2, v)), routinetest::Bits(read))
+                            << "mode " << mode << " clip " << clip << " voices " << voices << " frame "
+                            << frame << " voice " << v << " at " << in(0);
+                        if (in(5) > 0.0f)
+                            expected[static_cast<std::size_t>(
+                                tableindex::Index(table.XUnitsToEntries(in(2)), 8, clip))] = in(4);
+                    }
+                    for (int i = 0; i < 8; ++i)
+                        ASSERT_EQ(routinetest::Bits(table.mpValues[i]), routinetest::Bits(expected[i]))
+                            << "mode " << mode << " clip " << clip << " voices " << voices << " frame "
+                            << frame << " element " << i;
+                }
+            }
 }
 
 TEST_F(TableModules, PolyFormsEqualMonoForms) {
