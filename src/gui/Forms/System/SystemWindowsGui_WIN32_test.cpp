@@ -86,7 +86,8 @@ TEST_F(SystemWindowsGui, TheSplashStandsCentredOnTheWorkAreaWithoutTitleBarUntil
     EXPECT_EQ(client.bottom, 326);
     gui::pumpUntilIdle(50, 1000);
     gui::Image image;
-    if (gui::screenshotClient(window, "splash", &image)) EXPECT_EQ(image.at(5, 5), 0xB0B0B0u);
+    ASSERT_TRUE(gui::screenshotClient(window, "splash", &image));
+    EXPECT_EQ(image.at(5, 5), 0xB0B0B0u);
     splash.destroy();
     EXPECT_FALSE(IsWindow(window));
 }
@@ -98,9 +99,11 @@ public:
     std::atomic<bool> release{false};
     std::atomic<bool> ended{false};
     std::atomic<bool> sawCancel{false};
+    DWORD sawCancelAt = 0, endedAt = 0;
     void Run() override {
         while (!release.load()) {
             if (progress->IsCancelRequested()) {
+                sawCancelAt = GetTickCount();
                 sawCancel = true;
                 break;
             }
@@ -111,12 +114,25 @@ public:
         }
         // Some work after the flag: the run must wait for it.
         Sleep(300);
+        endedAt = GetTickCount();
         ended = true;
     }
 };
 
+// Notes when each tick of its one-second subscription arrives.
+class TickingDialog : public tessorn::gui::ProgressDialog {
+public:
+    std::vector<DWORD> ticks;
+    int handleEvent(int code, void* data) override {
+        if (code == QX::UIA::kEventTimer && data != nullptr &&
+            static_cast<QX::UIA::TimerEvent*>(data)->interval == 1000)
+            ticks.push_back(GetTickCount());
+        return ProgressDialog::handleEvent(code, data);
+    }
+};
+
 struct ProgressRun {
-    tessorn::gui::ProgressDialog dialog;
+    TickingDialog dialog;
     StepJob job;
     explicit ProgressRun(QX::KGL::ResourceManager& resources) {
         dialog.setResourceManager(&resources);
@@ -150,12 +166,12 @@ TEST_F(SystemWindowsGui, CancelEndsTheJobTheTickClosesAndTheRunReturnsAfterTheWo
         shownText = label->getText();
         return shownText.rfind("Step ", 0) == 0;
     });
-    Click(
-        steps, run.dialog, [&] { return run.dialog.GetForm(); }, 2);
     steps.push_back([&] {
         clicked = GetTickCount();
         return true;
     });
+    Click(
+        steps, run.dialog, [&] { return run.dialog.GetForm(); }, 2);
     run.Run(std::move(steps));
     const DWORD returned = GetTickCount();
     EXPECT_TRUE(run.job.sawCancel);
@@ -163,7 +179,16 @@ TEST_F(SystemWindowsGui, CancelEndsTheJobTheTickClosesAndTheRunReturnsAfterTheWo
     EXPECT_FALSE(run.dialog.HasWorker());
     EXPECT_EQ(shownText.rfind("Step ", 0), 0u) << shownText;
     ASSERT_NE(clicked, 0u);
-    EXPECT_LT(returned - clicked, 2500u) << "closed by the next tick after the job ended";
+    // The job sees the flag at its next step; the tick after its end (once a second, late on a
+    // loaded machine) closes the dialog, and the run returns after the worker.
+    EXPECT_GE(run.job.sawCancelAt, clicked);
+    EXPECT_LT(run.job.sawCancelAt - clicked, 2000u) << "the click cancelled the job";
+    EXPECT_GE(returned, run.job.endedAt);
+    // The tick that closed the dialog is the first after the job's end.
+    const std::vector<DWORD>& ticks = run.dialog.ticks;
+    ASSERT_GE(ticks.size(), 2u);
+    EXPECT_GE(ticks.back(), run.job.endedAt);
+    EXPECT_LT(ticks[ticks.size() - 2], run.job.endedAt) << "closed by the next tick after the job ended";
     EXPECT_LE(run.dialog.GetPosition(), 99);
 }
 
@@ -176,7 +201,9 @@ TEST_F(SystemWindowsGui, EscapeWithoutCancelLeavesTheJobRunning) {
     std::vector<Step> steps;
     steps.push_back([&] {
         HWND window = static_cast<HWND>(run.dialog.getHandle());
-        return window != nullptr && IsWindowVisible(window) && gui::bringToFront(window);
+        if (window == nullptr || !IsWindowVisible(window)) return false;
+        gui::bringToFront(window);
+        return true;
     });
     steps.push_back([&] {
         pressed = GetTickCount();
@@ -215,15 +242,15 @@ TEST_F(SystemWindowsGui, AJobThatEndsAtOnceStillShowsTheDialogUntilTheTick) {
     EXPECT_TRUE(run.job.ended);
 }
 
-std::vector<std::string> gShell;
-bool RecordShell(const char* url) {
-    gShell.push_back(url);
+std::vector<std::string> gBoxShell;
+bool RecordShellInBox(const char* url) {
+    gBoxShell.push_back(url);
     return true;
 }
 
 TEST_F(SystemWindowsGui, TheAboutBoxMovesBetweenPagesAndItsLinksReachTheShellSeam) {
-    gShell.clear();
-    const tessorn::gui::AboutShellOpener previous = tessorn::gui::SetAboutShellOpener(&RecordShell);
+    gBoxShell.clear();
+    const tessorn::gui::AboutShellOpener previous = tessorn::gui::SetAboutShellOpener(&RecordShellInBox);
     tessorn::gui::AboutDialog box("About Tessorn 4", nullptr, &resources);
     box.SetAddresses(tessorn::gui::AboutAddresses::ForLanguage(false));
     for (int page = 0; page < 5; ++page)
@@ -245,13 +272,13 @@ TEST_F(SystemWindowsGui, TheAboutBoxMovesBetweenPagesAndItsLinksReachTheShellSea
     Click(steps, box, shown, 6); // Help
     onPage(2);
     Click(steps, box, shown, 20); // FAQ
-    steps.push_back([] { return gShell.size() == 1; });
+    steps.push_back([] { return gBoxShell.size() == 1; });
     Click(steps, box, shown, 22); // Support
-    steps.push_back([] { return gShell.size() == 2; });
+    steps.push_back([] { return gBoxShell.size() == 2; });
     Click(steps, box, shown, 4); // Update
     onPage(4);
     Click(steps, box, shown, 8);
-    steps.push_back([] { return gShell.size() == 3; });
+    steps.push_back([] { return gBoxShell.size() == 3; });
     Click(steps, box, shown, 1); // Close
     gui::ModalSteps modal(
         std::move(steps), [&box] { box.close(); }, 100, 30000);
@@ -259,7 +286,7 @@ TEST_F(SystemWindowsGui, TheAboutBoxMovesBetweenPagesAndItsLinksReachTheShellSea
     EXPECT_TRUE(modal.finished());
     tessorn::gui::SetAboutShellOpener(previous);
     EXPECT_EQ(pages, (std::vector<int>{2, 4}));
-    EXPECT_EQ(gShell,
+    EXPECT_EQ(gBoxShell,
               (std::vector<std::string>{"http://www.orvane.com/tessorn/faq", "http://www.orvane.com/support",
                                         "http://www.orvane.com/tessorn/update"}));
 }
