@@ -3,6 +3,7 @@
 #include "AppModule_UIA.h"
 #include "Form_KGL.h"
 #include "LabelControl_KGL.h"
+#include "System/SystemInfo_GP.h"
 
 namespace tessorn::gui {
 
@@ -66,6 +67,12 @@ void AboutDialog::SwitchPage(int from, int to) {
 void AboutDialog::EndBox(int result) {
     setResult(result);
     close();
+}
+
+int RunAboutBox(QX::UIA::WindowBase* owner, QX::KGL::ResourceManager* resources) {
+    AboutDialog box("About Tessorn 4", owner, resources);
+    box.SetAddresses(AboutAddresses::ForLanguage(QX::GP::SystemInfo::language == 2));
+    return box.Run();
 }
 
 } // namespace tessorn::gui

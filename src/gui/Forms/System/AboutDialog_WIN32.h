@@ -36,4 +36,8 @@ private:
     AboutModel mModel;
 };
 
+// What the "&About" command does: the box over the owner with the title "About Tessorn 4" and the
+// addresses of the system's user-interface language, run modally and deleted; its result.
+int RunAboutBox(QX::UIA::WindowBase* owner, QX::KGL::ResourceManager* resources);
+
 } // namespace tessorn::gui

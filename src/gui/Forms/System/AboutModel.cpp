@@ -15,6 +15,23 @@ constexpr std::int32_t kValueChanged = 100001;
 
 AboutShellOpener gOpener = nullptr;
 
+// The switches: the same id means the same on every page.
+constexpr std::int32_t kCloseSwitch = 1;
+struct PageSwitch {
+    std::int32_t id;
+    int page;
+};
+constexpr PageSwitch kPageSwitches[] = {{2, 0}, {3, 1}, {4, 4}, {5, 3}, {6, 2}};
+struct LinkSwitch {
+    std::int32_t id;
+    AboutLink link;
+};
+constexpr LinkSwitch kLinkSwitches[] = {
+    {8, AboutLink::kUpdate},   {10, AboutLink::kHome}, {11, AboutLink::kUserLibrary},
+    {16, AboutLink::kForum},   {20, AboutLink::kFaq},  {21, AboutLink::kFaqGerman},
+    {22, AboutLink::kSupport},
+};
+
 } // namespace
 
 AboutAddresses::AboutAddresses() {
@@ -43,49 +60,21 @@ AboutShellOpener SetAboutShellOpener(AboutShellOpener opener) {
 
 bool AboutModel::SwitchChanged(std::int32_t controlId, std::int32_t notification, AboutView& view) {
     if (notification != kValueChanged) return false;
-    switch (controlId) {
-    case 1:
+    if (controlId == kCloseSwitch) {
         view.EndBox(1);
         return true;
-    case 2:
-        ShowPage(0, view);
-        return true;
-    case 3:
-        ShowPage(1, view);
-        return true;
-    case 4:
-        ShowPage(4, view);
-        return true;
-    case 5:
-        ShowPage(3, view);
-        return true;
-    case 6:
-        ShowPage(2, view);
-        return true;
-    case 8:
-        OpenLink(AboutLink::kUpdate);
-        return true;
-    case 10:
-        OpenLink(AboutLink::kHome);
-        return true;
-    case 11:
-        OpenLink(AboutLink::kUserLibrary);
-        return true;
-    case 16:
-        OpenLink(AboutLink::kForum);
-        return true;
-    case 20:
-        OpenLink(AboutLink::kFaq);
-        return true;
-    case 21:
-        OpenLink(AboutLink::kFaqGerman);
-        return true;
-    case 22:
-        OpenLink(AboutLink::kSupport);
-        return true;
-    default:
-        return false;
     }
+    for (const PageSwitch& s : kPageSwitches)
+        if (s.id == controlId) {
+            ShowPage(s.page, view);
+            return true;
+        }
+    for (const LinkSwitch& s : kLinkSwitches)
+        if (s.id == controlId) {
+            OpenLink(s.link);
+            return true;
+        }
+    return false;
 }
 
 void AboutModel::ShowPage(int page, AboutView& view) {
