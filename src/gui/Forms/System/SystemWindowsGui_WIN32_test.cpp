@@ -164,7 +164,10 @@ TEST_F(SystemWindowsGui, CancelEndsTheJobTheTickClosesAndTheRunReturnsAfterTheWo
         auto* label = dynamic_cast<QX::KGL::LabelControl*>(run.dialog.GetForm()->getControl(20));
         if (label == nullptr) return true;
         shownText = label->getText();
-        return shownText.rfind("Step ", 0) == 0;
+        if (shownText.rfind("Step ", 0) != 0) return false;
+        gui::screenshotClient(static_cast<HWND>(run.dialog.getContent().getHandle()), "progress-dialog",
+                              nullptr);
+        return true;
     });
     steps.push_back([&] {
         clicked = GetTickCount();
