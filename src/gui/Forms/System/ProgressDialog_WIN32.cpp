@@ -20,7 +20,7 @@ ProgressDialog::~ProgressDialog() {
     if (mpCancel != nullptr) mpCancel->removeListener(this);
     if (getHandle() != nullptr) destroy();
     // A form the manager never took is ours.
-    if (!mSetUp || mFormId == 0) delete mpForm;
+    if (!mFormTaken) delete mpForm;
 }
 
 void ProgressDialog::SetFormIds(std::int32_t form, std::int32_t label, std::int32_t bar,
@@ -35,7 +35,7 @@ void ProgressDialog::SetUp() {
     if (mFormId != 0) {
         QX::KGL::FormManager& manager = *getFormManager();
         manager.setOwnsForms(true);
-        manager.appendFormFromResource(mpForm, mFormId, true);
+        mFormTaken = manager.appendFormFromResource(mpForm, mFormId, true) >= 0;
     }
     if (mLabelId != 0) mpLabel = dynamic_cast<QX::KGL::LabelControl*>(mpForm->getControl(mLabelId));
     if (mBarId != 0) mpBar = dynamic_cast<QX::KGL::LevelMonitorControl*>(mpForm->getControl(mBarId));

@@ -49,6 +49,7 @@ private:
     QX::KGL::Control* mpCancel = nullptr;
     std::int32_t mFormId = 0, mLabelId = 0, mBarId = 0, mCancelId = 0;
     bool mSetUp = false;
+    bool mFormTaken = false; // the form manager owns the form
     QX::UIA::EventTimerSubscription* mpTimer = nullptr;
 };
 

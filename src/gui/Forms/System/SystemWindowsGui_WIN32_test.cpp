@@ -272,6 +272,12 @@ TEST_F(SystemWindowsGui, TheAboutBoxMovesBetweenPagesAndItsLinksReachTheShellSea
             return true;
         });
     };
+    steps.push_back([&box] {
+        HWND content = static_cast<HWND>(box.getContent().getHandle());
+        if (content == nullptr || !IsWindowVisible(content)) return false;
+        gui::screenshotClient(content, "about-box", nullptr);
+        return true;
+    });
     Click(steps, box, shown, 6); // Help
     onPage(2);
     Click(steps, box, shown, 20); // FAQ
