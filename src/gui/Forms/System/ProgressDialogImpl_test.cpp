@@ -116,7 +116,8 @@ TEST(ProgressDialogImpl, TheWorkerRunsTheJobUntilCancelledAndTheJoinWaitsForIt) 
     while (job.steps.load() < 50 && std::chrono::steady_clock::now() < limit)
         if (impl.TakeReports(r)) ++taken;
     EXPECT_GT(taken, 0);
-    EXPECT_EQ(r.text.rfind("step ", 0), 0u);
+    impl.TakeReports(r);
+    EXPECT_EQ(r.text.rfind("step ", 0), 0u) << r.text;
     EXPECT_FALSE(impl.IsFinished());
     QX::UIA::CloseRequest request{true};
     impl.HandleEvent(QX::UIA::kEventCancelRequest, &request);

@@ -100,8 +100,15 @@ public:
     std::atomic<bool> ended{false};
     std::atomic<bool> sawCancel{false};
     DWORD sawCancelAt = 0, endedAt = 0;
+    std::atomic<bool> timedOut{false};
     void Run() override {
+        // A run whose dialog ended while the job was held must not wait for ever.
+        const DWORD start = GetTickCount();
         while (!release.load()) {
+            if (GetTickCount() - start > 15000) {
+                timedOut = true;
+                break;
+            }
             if (progress->IsCancelRequested()) {
                 sawCancelAt = GetTickCount();
                 sawCancel = true;
@@ -119,11 +126,14 @@ public:
     }
 };
 
-// Notes when each tick of its one-second subscription arrives.
+// Notes when each tick of its one-second subscription arrives, and counts the close and cancel
+// requests.
 class TickingDialog : public tessorn::gui::ProgressDialog {
 public:
     std::vector<DWORD> ticks;
+    int closeRequests = 0;
     int handleEvent(int code, void* data) override {
+        if (code == QX::UIA::kEventCancelRequest || code == QX::UIA::kEventCloseRequest) ++closeRequests;
         if (code == QX::UIA::kEventTimer && data != nullptr &&
             static_cast<QX::UIA::TimerEvent*>(data)->interval == 1000)
             ticks.push_back(GetTickCount());
@@ -195,7 +205,7 @@ TEST_F(SystemWindowsGui, CancelEndsTheJobTheTickClosesAndTheRunReturnsAfterTheWo
     EXPECT_LE(run.dialog.GetPosition(), 99);
 }
 
-TEST_F(SystemWindowsGui, EscapeWithoutCancelLeavesTheJobRunning) {
+TEST_F(SystemWindowsGui, EscapeAndTheCloseBoxWithoutCancelLeaveTheJobRunning) {
     ProgressRun run(resources);
     run.dialog.SetCancelable(false);
     DWORD pressed = 0;
@@ -213,6 +223,11 @@ TEST_F(SystemWindowsGui, EscapeWithoutCancelLeavesTheJobRunning) {
         stepsAtEscape = run.job.steps.load();
         return gui::queueKeys({{kEscapeKey, false}, {kEscapeKey, true}});
     });
+    // The window's close box asks to close as well: the system's message for it. (Escape stays
+    // with the form window that has the focus, which takes every key.)
+    steps.push_back(
+        [&] { return PostMessageA(static_cast<HWND>(run.dialog.getHandle()), WM_CLOSE, 0, 0) != 0; });
+    steps.push_back([&] { return run.dialog.closeRequests > 0; });
     steps.push_back([&] {
         if (GetTickCount() - pressed < 1500) return false;
         openAfterEscape = IsWindowVisible(static_cast<HWND>(run.dialog.getHandle())) != 0;
@@ -220,7 +235,9 @@ TEST_F(SystemWindowsGui, EscapeWithoutCancelLeavesTheJobRunning) {
         return true;
     });
     run.Run(std::move(steps));
+    EXPECT_GT(run.dialog.closeRequests, 0) << "the close request reached the dialog";
     EXPECT_TRUE(openAfterEscape);
+    EXPECT_FALSE(run.job.timedOut) << "the dialog ended while the job ran";
     EXPECT_FALSE(run.job.sawCancel);
     EXPECT_FALSE(run.dialog.IsCancelRequested());
     EXPECT_GT(run.job.steps.load(), stepsAtEscape);
