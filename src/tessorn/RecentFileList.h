@@ -12,6 +12,9 @@
 namespace QX::GP {
 class Registry;
 }
+namespace QX::UIA {
+class HMenu;
+}
 
 class RecentFileList {
 public:
@@ -40,6 +43,16 @@ public:
     void Detach();
     bool IsAttached() const { return mAttached; }
 
+#ifdef _WIN32
+    // The menu attach, once: the menu of the menu bar (submenus searched) that holds the item
+    // kFirstCommand (the placeholder "<none>") becomes the list's menu, then the list is loaded.
+    // False when already attached or when the bar has no such item (the list is loaded then too).
+    bool CreateMenu(const QX::UIA::HMenu& menuBar);
+    // Item i shows entry i shortened, with the command kFirstCommand + i (replaced in place or
+    // appended); the items of commands without an entry go, the placeholder too.
+    void RebuildMenu();
+#endif
+
     // The text of a menu item: a path whose first and last backslashes lie at least six apart
     // keeps the part up to the first and from the last, with "..." between.
     static std::string ShortenedPath(const std::string& path);
@@ -50,4 +63,6 @@ private:
     QX::GP::Registry* mpStore;
     std::deque<QX::GP::FileName> mEntries;
     bool mAttached = false;
+    // The menu that shows the entries (belongs to the menu bar; null: none).
+    void* mpMenu = nullptr;
 };
