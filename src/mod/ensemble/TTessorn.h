@@ -7,12 +7,14 @@
 #pragma once
 
 #include "AudioBridgeLink.h"
+#include "ControllerParts.h"
 #include "Files/FileName_GP.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +36,8 @@ public:
 
     // Direction 0 an audio input channel, 1 an output channel; free 1 marks it unused (switched
     // off), 0 in use.
-    virtual void CallBridgeDevice(int32_t direction, int32_t channel, int32_t free) {
-        (void)direction, (void)channel, (void)free;
-    }
+    // With a device side, the channel is marked active (free 0) or inactive in it.
+    virtual void CallBridgeDevice(int32_t direction, int32_t channel, int32_t free);
     // A port got a new name: lists that show port names are refreshed.
     virtual void InPortRenamed(TInPort* port) { (void)port; }
     virtual void OutPortRenamed(TOutPort* port) { (void)port; }
@@ -204,6 +205,75 @@ public:
     // Saves the ensemble under its file, asking for one when it has none; true when saved.
     virtual bool SaveEnsemble();
 
+    // --- Start and exit ---
+
+    // The program's parts (tool windows, recent list) and the bridge's device side (not owned;
+    // null: none). Without parts the controller makes no windows.
+    void SetControllerParts(IControllerParts* parts) { mpParts = parts; }
+    void SetDeviceSide(IDeviceSide* device) { mpDevice = device; }
+    IDeviceSide* GetDeviceSide() const { return mpDevice; }
+    // The main window's menu bar (an opaque menu handle, owned by the window).
+    void SetMenuBar(void* menuBar) { mpMenuBar = menuBar; }
+    void* GetMenuBar() const { return mpMenuBar; }
+
+    // The start: makes the tool windows, takes the switches back from the settings, opens the
+    // devices (the "Audio Setup" dialog when none opens, then 44100 Hz), switches the instrument's
+    // channels on, rebuilds the MIDI output list, restores OSC and the clock sync, sets the control
+    // rate to 400 Hz, opens the start-up document and starts audio. False without an ensemble.
+    bool RestoreFromSettings();
+    // The end: stores the clock-sync switches, closes and deletes the tool windows, the ensemble and
+    // the recent list; in batch mode only the ensemble goes. Answers 1.
+    int32_t Exit();
+    // Makes the tool windows (hidden) through the parts, in the order of ToolWindowKind.
+    void CreateToolWindows();
+    IToolWindow* GetToolWindow(ToolWindowKind kind) const;
+    // Shows the toolbox when "ShowToolbar" (default on) is on, hides it otherwise; hides the
+    // properties window. True.
+    bool ShowToolWindowsFromProperties();
+    // The document opened at start (the restore's step before "LastEnsPath" is written).
+    virtual void OpenStartupDocument() {}
+    bool AreHintsShown() const { return mShowHints; }
+    bool IsGlobalEventLoopDisabled() const { return mGlobalEventLoopDisabled; }
+
+    // --- Channels, MIDI ports, tempo, tool windows ---
+
+    // The "Audio Setup" dialog over the main window; then the MIDI output list is rebuilt and the
+    // properties refreshed.
+    void OnAudioMidiSettings();
+    // Instrument channel n (0..31) is routed to a port the audio device has.
+    bool IsAudioChannelEnabled(int32_t channel) const;
+    bool IsAudioOutputChannelEnabled(int32_t channel) const;
+    // The enabled MIDI ports among the first 32, name to port (the first port of a name kept).
+    void GetInputChannelNames(std::map<std::string, int32_t>& inputs,
+                              std::map<std::string, int32_t>& outputs) const;
+    // The name of an enabled MIDI port; "invalid" otherwise.
+    std::string GetMidiInputPortName(int32_t port) const;
+    std::string GetMidiOutputPortName(int32_t port) const;
+    // The ensemble's MIDI output list anew: the enabled output ports among the first 32.
+    void CollectMidiOutputPorts();
+    // 0 < tempo <= 500 sets the clock's tempo (the toolbox and the top instrument's values follow);
+    // anything else is ignored. The steps are one beat per minute.
+    void SetTempoChecked(float tempo);
+    void TempoUp();
+    void TempoDown();
+    // The module shown in the properties and map-editor windows.
+    void SetSelectedObject(TSModul* module) { mpSelectedObject = module; }
+    TSModul* GetSelectedObject() const { return mpSelectedObject; }
+    bool IsPlayerWindowOpen() const;
+    bool IsRecorderWindowOpen() const;
+    void TogglePlayerWindow();
+    void ToggleRecorderWindow();
+    void ShowBrowserWindow();
+    void HideBrowserWindow();
+    void ShowSnapshotWindow();
+    void HideSnapshotWindow();
+    void OnOscSettings();
+    void HideOscWindow();
+    // Hides the open map editor, else shows it for the selected module.
+    void OnShowMapEditor();
+    // Shows the map editor with the module (a module that is not a sampler counts as none).
+    void ShowMapEditorFor(TSModul* module);
+
 private:
     std::unique_ptr<TEnsemble> mpOwnedEnsemble;
     IAudioBridgeLink* mpAudioBridge = nullptr;
@@ -221,7 +291,21 @@ private:
     TEnsemble* mpAttachedEnsemble = nullptr;
     TInstr* mpTargetInstrument = nullptr;
     int32_t mNamingMode = 1;
+    IControllerParts* mpParts = nullptr;
+    IDeviceSide* mpDevice = nullptr;
+    void* mpMenuBar = nullptr;
+    std::array<std::unique_ptr<IToolWindow>, kToolWindowCount> mToolWindows;
+    std::unique_ptr<IRecentFiles> mpRecentFiles;
+    TSModul* mpSelectedObject = nullptr;
+    bool mShowHints = false;
+    bool mGlobalEventLoopDisabled = false;
 };
+
+// Whether tool windows take their placements from screen sets and ensemble files ("Tool Windows
+// Restore Window Settings", default off); a value under the older name "Browser Restore Window
+// Settings" is moved to it at the first read.
+bool GetToolWindowsRestoreSetting();
+void SetToolWindowsRestoreSetting(bool on);
 
 // The controller's file dialogs (false without a controller).
 bool ShowOpenFileDialog(TTessorn* owner, const char* title, QX::GP::FileName& name, int32_t fileType);

@@ -1,0 +1,185 @@
+// The controller between the bridge's device side and the program: audio channels routed to the
+// device, the MIDI ports switched on and their names, the ensemble's MIDI output list, the
+// instrument's channels, the tempo steps and the tool-window switches.
+#include "TTessorn.h"
+
+#include "AudioProcessingLink.h"
+#include "TEnsemble.h"
+#include "TInstr.h"
+#include "TSModul.h"
+
+#include <algorithm>
+
+namespace {
+
+// The controller handles at most this many MIDI ports per direction; higher ones are ignored.
+constexpr int32_t kMaxMidiPorts = 32;
+constexpr int32_t kMaxInstrumentChannels = 32;
+constexpr float kMaxTempo = 500.0f;
+
+int32_t HandledMidiPorts(const IDeviceSide& device, int direction) {
+    return std::min(device.MidiPortCount(direction), kMaxMidiPorts);
+}
+
+bool IsChannelRouted(const IDeviceSide* device, int direction, int32_t channel) {
+    if (device == nullptr || channel < 0 || channel >= kMaxInstrumentChannels) return false;
+    const int32_t routed = device->RoutedDeviceChannel(direction, channel);
+    return routed != -1 && routed < device->AudioPortCount(direction);
+}
+
+std::string EnabledPortName(const IDeviceSide* device, int direction, int32_t port) {
+    if (device != nullptr && port >= 0 && port < HandledMidiPorts(*device, direction) &&
+        device->IsMidiPortEnabled(direction, port))
+        return device->MidiPortName(direction, port);
+    return "invalid";
+}
+
+} // namespace
+
+void TTessorn::CallBridgeDevice(int32_t direction, int32_t channel, int32_t free) {
+    if (mpDevice != nullptr) mpDevice->SetChannelActive(direction, channel, free == 0);
+}
+
+void TTessorn::OnAudioMidiSettings() {
+    if (mpDevice != nullptr) mpDevice->ShowSetupDialog();
+    CollectMidiOutputPorts();
+    RefreshProperties(mpSelectedObject);
+}
+
+bool TTessorn::IsAudioChannelEnabled(int32_t channel) const {
+    return IsChannelRouted(mpDevice, 0, channel);
+}
+
+bool TTessorn::IsAudioOutputChannelEnabled(int32_t channel) const {
+    return IsChannelRouted(mpDevice, 1, channel);
+}
+
+void TTessorn::GetInputChannelNames(std::map<std::string, int32_t>& inputs,
+                                    std::map<std::string, int32_t>& outputs) const {
+    if (mpDevice == nullptr) return;
+    for (int direction : {0, 1}) {
+        std::map<std::string, int32_t>& names = direction == 0 ? inputs : outputs;
+        for (int32_t port = 0; port < HandledMidiPorts(*mpDevice, direction); ++port) {
+            if (mpDevice->IsMidiPortEnabled(direction, port))
+                names.emplace(mpDevice->MidiPortName(direction, port), port);
+        }
+    }
+}
+
+std::string TTessorn::GetMidiInputPortName(int32_t port) const {
+    return EnabledPortName(mpDevice, 0, port);
+}
+
+std::string TTessorn::GetMidiOutputPortName(int32_t port) const {
+    return EnabledPortName(mpDevice, 1, port);
+}
+
+void TTessorn::CollectMidiOutputPorts() {
+    if (mpAttachedEnsemble == nullptr) return;
+    std::vector<int32_t> ports;
+    if (mpDevice != nullptr) {
+        for (int32_t port = 0; port < HandledMidiPorts(*mpDevice, 1); ++port) {
+            if (mpDevice->IsMidiPortEnabled(1, port)) ports.push_back(port);
+        }
+    }
+    mpAttachedEnsemble->SetOutputPorts(ports);
+}
+
+void TTessorn::SetTempoChecked(float tempo) {
+    if (!(tempo > 0.0f && tempo <= kMaxTempo) || mpAttachedEnsemble == nullptr) return;
+    IAudioProcessing* engine = mpAttachedEnsemble->GetEngine();
+    if (engine == nullptr) return;
+    engine->SetTempo(tempo);
+    UpdateToolbox();
+    TSModul* top = mpAttachedEnsemble->mpTopModule;
+    if (top != nullptr && top->mpInstr != nullptr) top->mpInstr->CaptureCurrentValues();
+}
+
+void TTessorn::TempoUp() {
+    if (mpAttachedEnsemble != nullptr && mpAttachedEnsemble->GetEngine() != nullptr)
+        SetTempoChecked(mpAttachedEnsemble->GetEngine()->GetTempo() + 1.0f);
+}
+
+void TTessorn::TempoDown() {
+    if (mpAttachedEnsemble != nullptr && mpAttachedEnsemble->GetEngine() != nullptr)
+        SetTempoChecked(mpAttachedEnsemble->GetEngine()->GetTempo() - 1.0f);
+}
+
+bool TTessorn::IsPlayerWindowOpen() const {
+    const IToolWindow* window = GetToolWindow(kPlayerWindow);
+    return window != nullptr && window->IsOpen();
+}
+
+bool TTessorn::IsRecorderWindowOpen() const {
+    const IToolWindow* window = GetToolWindow(kRecorderWindow);
+    return window != nullptr && window->IsOpen();
+}
+
+namespace {
+
+void Toggle(IToolWindow* window) {
+    if (window == nullptr) return;
+    if (window->IsOpen())
+        window->Hide();
+    else
+        window->Show();
+}
+
+void ShowIfAny(IToolWindow* window) {
+    if (window != nullptr) window->Show();
+}
+
+void HideIfAny(IToolWindow* window) {
+    if (window != nullptr) window->Hide();
+}
+
+} // namespace
+
+void TTessorn::TogglePlayerWindow() {
+    Toggle(GetToolWindow(kPlayerWindow));
+}
+
+void TTessorn::ToggleRecorderWindow() {
+    Toggle(GetToolWindow(kRecorderWindow));
+}
+
+void TTessorn::ShowBrowserWindow() {
+    ShowIfAny(GetToolWindow(kBrowserWindow));
+}
+
+void TTessorn::HideBrowserWindow() {
+    HideIfAny(GetToolWindow(kBrowserWindow));
+}
+
+void TTessorn::ShowSnapshotWindow() {
+    ShowIfAny(GetToolWindow(kSnapshotWindow));
+}
+
+void TTessorn::HideSnapshotWindow() {
+    HideIfAny(GetToolWindow(kSnapshotWindow));
+}
+
+void TTessorn::OnOscSettings() {
+    ShowIfAny(GetToolWindow(kOscWindow));
+}
+
+void TTessorn::HideOscWindow() {
+    IToolWindow* window = GetToolWindow(kOscWindow);
+    if (window != nullptr && window->IsOpen()) window->Hide();
+}
+
+void TTessorn::OnShowMapEditor() {
+    IToolWindow* editor = GetToolWindow(kMapEditorWindow);
+    if (editor != nullptr && editor->IsOpen())
+        editor->Hide();
+    else
+        ShowMapEditorFor(mpSelectedObject);
+}
+
+void TTessorn::ShowMapEditorFor(TSModul* module) {
+    IToolWindow* editor = GetToolWindow(kMapEditorWindow);
+    if (editor == nullptr) return;
+    if (module != nullptr && !module->IsSampler()) module = nullptr;
+    editor->Show();
+    editor->SetModule(module);
+}
