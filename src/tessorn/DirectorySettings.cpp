@@ -34,7 +34,7 @@ QX::GP::Registry* StoreOr(QX::GP::Registry* store) {
 }
 
 std::string FolderText(const IFileName* name) {
-    return name != nullptr ? std::string(name->GetDirectory().GetBuffer()) : std::string();
+    return name != nullptr ? std::string(name->GetDirectory().GetText()) : std::string();
 }
 
 // The default text of a setting, from the values read before it.

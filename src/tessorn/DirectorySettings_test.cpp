@@ -42,7 +42,7 @@ protected:
         return name.getDirectoryPath();
     }
     static std::string ProgramFolder() {
-        return AsFolder(GetApplicationFileName()->GetDirectory().GetBuffer());
+        return AsFolder(GetApplicationFileName()->GetDirectory().GetText());
     }
 
     std::unique_ptr<QX::GP::Registry> store;
@@ -53,11 +53,16 @@ TEST_F(DirectorySettingsTest, AFirstRunTakesTheDefaultsAndTheExitWritesAllTwelve
     EXPECT_EQ(StandardColor(0), nullptr);
     LoadDirectorySettings(store.get());
     const std::string program = ProgramFolder();
-    ASSERT_FALSE(program.empty());
+    // The test program's own folder (build/<kind>/src/tessorn), read as plain text.
+    const size_t last = program.find_last_not_of("/\\");
+    ASSERT_NE(last, std::string::npos) << program;
+    const size_t before = program.find_last_of("/\\", last);
+    EXPECT_EQ(program.substr(before + 1, last - before), "tessorn") << program;
+    EXPECT_TRUE(program[0] == '/' || program[0] == '\\' || program[1] == ':') << program;
     for (DirectoryId id : {kInstrDir, kMacroDir, kEnsWorkDir, kInstrWorkDir, kMacroWorkDir, kAudioWorkDir,
                            kTablePath, kAkaiPath, kImagePath})
         EXPECT_EQ(Folder(id), program) << DirectorySettingName(id);
-    EXPECT_EQ(Folder(kTmpDir), AsFolder(GetTempFolderName()->GetDirectory().GetBuffer()));
+    EXPECT_EQ(Folder(kTmpDir), AsFolder(GetTempFolderName()->GetDirectory().GetText()));
     EXPECT_EQ(Folder(kSnapShotFilesWorkDir), "");
     EXPECT_EQ(Directory(kEditorPath)->path(), "");
 
@@ -72,9 +77,8 @@ TEST_F(DirectorySettingsTest, AFirstRunTakesTheDefaultsAndTheExitWritesAllTwelve
         const auto id = static_cast<DirectoryId>(i);
         const std::string expected = id == kSnapShotFilesWorkDir || id == kEditorPath ? ""
                                      : id == kAudioWorkDir                            ? samples
-                                     : id == kTmpDir
-                                         ? AsFolder(GetTempFolderName()->GetDirectory().GetBuffer())
-                                         : program;
+                                     : id == kTmpDir ? AsFolder(GetTempFolderName()->GetDirectory().GetText())
+                                                     : program;
         EXPECT_EQ(Stored(id), expected) << DirectorySettingName(id);
     }
 }
