@@ -3,6 +3,7 @@
 // item of entry i carries the command kFirstCommand + i.
 #pragma once
 
+#include "ControllerParts.h"
 #include "Files/FileName_GP.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ namespace QX::UIA {
 class HMenu;
 }
 
-class RecentFileList {
+class RecentFileList : public IRecentFiles {
 public:
     static constexpr int kMaxEntries = 8;
     static constexpr int32_t kFirstCommand = 1021;
@@ -26,7 +27,7 @@ public:
     RecentFileList(const RecentFileList&) = delete;
     RecentFileList& operator=(const RecentFileList&) = delete;
     // Saves the list when it was loaded (Detach).
-    ~RecentFileList();
+    ~RecentFileList() override;
 
     // The file becomes the first entry (moved there when listed); the ninth entry drops out.
     void Add(const QX::GP::FileName& file);
@@ -42,6 +43,10 @@ public:
     void Attach();
     void Detach();
     bool IsAttached() const { return mAttached; }
+
+    // The controller's attach at start (the menu when the platform has menus) and detach at exit.
+    void AttachToMenu(void* menuBar) override;
+    void DetachFromMenu() override { Detach(); }
 
 #ifdef _WIN32
     // The menu attach, once: the menu of the menu bar (submenus searched) that holds the item

@@ -28,3 +28,7 @@ void RecentFileList::RebuildMenu() {
         }
     }
 }
+
+void RecentFileList::AttachToMenu(void* menuBar) {
+    CreateMenu(QX::UIA::HMenu(static_cast<HMENU>(menuBar)));
+}

@@ -84,6 +84,23 @@ TEST(RecentFileListMenu, AttachFindsThePlaceholderAndRebuildShowsTheStoredEntrie
     EXPECT_EQ(stored, "D:\\Sets\\new.ens");
 }
 
+TEST(RecentFileListMenu, TheControllersAttachFindsTheMenuAndItsDetachSaves) {
+    auto store = MenuStore("TessornRecentMenu_Controller");
+    store->writeString("File1", "C:\\a.ens", false);
+    RecentMenuBar menus;
+    RecentFileList list(store.get());
+    IRecentFiles& recent = list;
+    recent.AttachToMenu(menus.bar.getHandle());
+    list.RebuildMenu();
+    EXPECT_EQ(menus.Items(), (std::vector<std::string>{"1021 C:\\a.ens"}));
+    list.Add(QX::GP::FileName("C:\\b.ens"));
+    recent.DetachFromMenu();
+    EXPECT_FALSE(list.IsAttached());
+    std::string stored;
+    store->readString("File2", "", &stored, QX::GP::kScopeUser);
+    EXPECT_EQ(stored, "C:\\a.ens");
+}
+
 TEST(RecentFileListMenu, AnEmptyListLeavesAnEmptySubmenu) {
     auto store = MenuStore("TessornRecentMenu_Empty");
     RecentMenuBar menus;

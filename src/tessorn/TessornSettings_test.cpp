@@ -78,8 +78,9 @@ TEST_F(ControllerTest, TheOlderRestoreSettingMovesToItsNewName) {
         if (c.current >= 0) Store().writeInt("Tool Windows Restore Window Settings", c.current, false);
         EXPECT_EQ(GetToolWindowsRestoreSetting(), c.read);
         EXPECT_EQ(StoredInt("Browser Restore Window Settings"), -99);
-        EXPECT_EQ(StoredInt("Tool Windows Restore Window Settings"),
-                  c.old >= 0 ? c.old : c.current >= 0 ? c.current : -99);
+        EXPECT_EQ(StoredInt("Tool Windows Restore Window Settings"), c.old >= 0       ? c.old
+                                                                     : c.current >= 0 ? c.current
+                                                                                      : -99);
         EXPECT_EQ(GetToolWindowsRestoreSetting(), c.read); // the second read gives the same
     }
     SetToolWindowsRestoreSetting(true);
