@@ -4,6 +4,8 @@
 // instrument and macro file entries of the insert-from-file menus.
 #pragma once
 
+#include "Events_UIA.h"
+
 #include <cstdint>
 
 enum MenuCommandId : int32_t {
@@ -72,7 +74,7 @@ enum MenuCommandId : int32_t {
     kCmdFileEntryLast = 11999,
     // Application and MDI frame
     kCmdPreferences = 30001,
-    kCmdExit = 30002,
+    kCmdExit = QX::UIA::kExitCommandId,
     kCmdAbout = 30003,
     kCmdNewEnsemble = 30201,
     kCmdOpenEnsemble = 30202,
@@ -86,10 +88,10 @@ enum MenuCommandId : int32_t {
     kCmdPanelLock = 3002,
 };
 
-// Shortcut words: the key code in the low bits and the modifier bits.
-constexpr uint32_t kShortcutShift = 0x10000000u;
-constexpr uint32_t kShortcutCtrl = 0x20000000u;
-constexpr uint32_t kShortcutAlt = 0x40000000u;
+// Shortcut words: the key code in the low bits and the window library's modifier bits.
+constexpr uint32_t kShortcutShift = static_cast<uint32_t>(QX::UIA::kShiftBit);
+constexpr uint32_t kShortcutCtrl = static_cast<uint32_t>(QX::UIA::kCtrlBit);
+constexpr uint32_t kShortcutAlt = static_cast<uint32_t>(QX::UIA::kAltBit);
 constexpr uint32_t kKeyEnter = 13;
 // F1 to F7 are 161 to 167.
 constexpr uint32_t FunctionKey(int n) {
