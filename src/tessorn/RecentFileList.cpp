@@ -67,6 +67,7 @@ void RecentFileList::Attach() {
 
 void RecentFileList::Detach() {
     if (!mAttached) return;
+    mpMenu = nullptr;
     Save();
     mAttached = false;
 }

@@ -3,6 +3,7 @@
 // item of entry i carries the command kFirstCommand + i.
 #pragma once
 
+#include "ControllerParts.h"
 #include "Files/FileName_GP.h"
 
 #include <cstdint>
@@ -12,8 +13,11 @@
 namespace QX::GP {
 class Registry;
 }
+namespace QX::UIA {
+class HMenu;
+}
 
-class RecentFileList {
+class RecentFileList : public IRecentFiles {
 public:
     static constexpr int kMaxEntries = 8;
     static constexpr int32_t kFirstCommand = 1021;
@@ -23,7 +27,7 @@ public:
     RecentFileList(const RecentFileList&) = delete;
     RecentFileList& operator=(const RecentFileList&) = delete;
     // Saves the list when it was loaded (Detach).
-    ~RecentFileList();
+    ~RecentFileList() override;
 
     // The file becomes the first entry (moved there when listed); the ninth entry drops out.
     void Add(const QX::GP::FileName& file);
@@ -40,6 +44,20 @@ public:
     void Detach();
     bool IsAttached() const { return mAttached; }
 
+    // The controller's attach at start (the menu when the platform has menus) and detach at exit.
+    void AttachToMenu(void* menuBar) override;
+    void DetachFromMenu() override { Detach(); }
+
+#ifdef _WIN32
+    // The menu attach, once: the menu of the menu bar (submenus searched) that holds the item
+    // kFirstCommand (the placeholder "<none>") becomes the list's menu, then the list is loaded.
+    // False when already attached or when the bar has no such item (the list is loaded then too).
+    bool CreateMenu(const QX::UIA::HMenu& menuBar);
+    // Item i shows entry i shortened, with the command kFirstCommand + i (replaced in place or
+    // appended); the items of commands without an entry go, the placeholder too.
+    void RebuildMenu();
+#endif
+
     // The text of a menu item: a path whose first and last backslashes lie at least six apart
     // keeps the part up to the first and from the last, with "..." between.
     static std::string ShortenedPath(const std::string& path);
@@ -50,4 +68,6 @@ private:
     QX::GP::Registry* mpStore;
     std::deque<QX::GP::FileName> mEntries;
     bool mAttached = false;
+    // The menu that shows the entries (belongs to the menu bar; null: none).
+    void* mpMenu = nullptr;
 };

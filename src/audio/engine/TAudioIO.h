@@ -375,8 +375,8 @@ public:
     void AdvanceClock(bool tickBoundary);
     // One clock tick received from an external clock.
     void SyncToExternalClock();
-    void SetExternalSync(bool on);
-    void SetMidiClockOut(bool on);
+    void SetExternalSync(bool on) override;
+    void SetMidiClockOut(bool on) override;
 
     float GetClockPosition() const { return mClockPosition; }
     float GetClockTicks() const { return mClockTicks; }
@@ -393,8 +393,8 @@ public:
     float GetPhaseError() const { return mPhaseError; }
     bool IsClockRunning() const override { return mClockRunning.Get() != 0; }
     bool IsAtStart() const { return mAtStart.Get() != 0; }
-    bool IsExternalSync() const { return mExternalSync.Get() != 0; }
-    bool IsMidiClockOut() const { return mMidiClockOut.Get() != 0; }
+    bool IsExternalSync() const override { return mExternalSync.Get() != 0; }
+    bool IsMidiClockOut() const override { return mMidiClockOut.Get() != 0; }
     // Control-rate ticks run since construction.
     std::uint64_t GetControlTicks() const { return mControlTicks; }
 

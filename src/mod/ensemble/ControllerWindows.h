@@ -12,7 +12,8 @@ class TInstr;
 class TOutPort;
 class TSModul;
 
-// What every tool window answers: whether it is shown, and showing or hiding it.
+// What every tool window answers: whether it is shown, showing or hiding it, and closing it (after
+// storing what it keeps, as the browser and the snapshot window do) before it is deleted.
 class IToolWindow {
 public:
     IToolWindow() = default;
@@ -22,6 +23,7 @@ public:
 
     virtual bool IsShown() const = 0;
     virtual void Show(bool show) = 0;
+    virtual void Close() {}
 };
 
 // The toolbox: clock, sync, tempo, MIDI learn and CPU displays, and its sample-rate list.

@@ -18,13 +18,11 @@ TInstr* TTessorn::GetTargetInstrument() const {
 }
 
 void TTessorn::GetMidiInPortName(TStr& text, int32_t port) const {
-    (void)port;
-    text = "invalid";
+    text = GetMidiInputPortName(port).c_str();
 }
 
 void TTessorn::GetMidiOutPortName(TStr& text, int32_t port) const {
-    (void)port;
-    text = "invalid";
+    text = GetMidiOutputPortName(port).c_str();
 }
 
 bool ShowOpenFileDialog(TTessorn* owner, const char* title, QX::GP::FileName& name, int32_t fileType) {

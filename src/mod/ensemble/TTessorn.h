@@ -7,6 +7,7 @@
 #pragma once
 
 #include "AudioBridgeLink.h"
+#include "ControllerParts.h"
 #include "ControllerWindows.h"
 #include "EventTarget_UIA.h"
 #include "Files/FileName_GP.h"
@@ -16,12 +17,12 @@
 #include <atomic>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-class RecentFileList;
 class IAudioProcessing;
 class TAudioFileMapEntry;
 class IOscNetwork;
@@ -51,9 +52,8 @@ public:
 
     // Direction 0 an audio input channel, 1 an output channel; free 1 marks it unused (switched
     // off), 0 in use.
-    virtual void CallBridgeDevice(int32_t direction, int32_t channel, int32_t free) {
-        (void)direction, (void)channel, (void)free;
-    }
+    // With a device side, the channel is marked active (free 0) or inactive in it.
+    virtual void CallBridgeDevice(int32_t direction, int32_t channel, int32_t free);
     // A port got a new name: lists that show port names are refreshed.
     virtual void InPortRenamed(TInPort* port) { NotifyBrowserInPortRenamed(port); }
     virtual void OutPortRenamed(TOutPort* port) { NotifyBrowserOutPortRenamed(port); }
@@ -287,6 +287,7 @@ public:
     void ToggleHints();
     bool IsHintsOn() const { return mShowHints != 0; }
     void TogglePropertiesWindow();
+    // The map editor's command and its window's close request: as OnShowMapEditor.
     void ToggleMapEditorWindow();
     void ToggleToolbox();
     // The stored tool-window placements of the current screen set go back to their defaults.
@@ -319,18 +320,6 @@ public:
 
     // --- Tool windows ---
 
-    // The program's tool windows (not owned; null: not made).
-    struct ToolWindows {
-        IToolboxWindow* toolbox = nullptr;
-        IToolWindow* playerbox = nullptr;
-        IToolWindow* recorderbox = nullptr;
-        IBrowserWindow* browser = nullptr;
-        ISnapshotWindow* snapshots = nullptr;
-        IPropertiesWindow* properties = nullptr;
-        IMapEditorWindow* mapEditor = nullptr;
-        IToolWindow* oscWindow = nullptr;
-    };
-    void SetToolWindows(const ToolWindows& windows);
     bool IsToolboxOpen() const { return IsOpen(mToolbox); }
     bool IsSnapshotWindowOpen() const { return IsOpen(mSnapshots); }
     bool IsBrowserOpen() const { return IsOpen(mBrowser); }
@@ -371,8 +360,8 @@ public:
     QX::UIA::WindowBase* GetParentWindow() const { return mParentWindow; }
     void SetResourceManager(QX::KGL::ResourceManager* manager) { mResourceManager = manager; }
     QX::KGL::ResourceManager* GetResourceManager() const { return mResourceManager; }
-    void SetRecentFiles(RecentFileList* list) { mRecentFiles = list; }
-    RecentFileList* GetRecentFiles() const { return mRecentFiles; }
+    // The recent-ensemble list (made by the restore, deleted by the exit; null otherwise).
+    IRecentFiles* GetRecentFiles() const { return mRecentFiles.get(); }
 
     // --- Default colours of a new instrument (0xAARRGGBB) ---
 
@@ -385,6 +374,71 @@ public:
     static uint32_t& GetDefault2DDefaultColor();
     static uint32_t& GetDefaultDarkGreyColor();
     static uint32_t& GetDefaultGreyColor();
+
+    // --- Start and exit ---
+
+    // The program's parts (tool windows, recent list) and the bridge's device side (not owned;
+    // null: none). Without parts the controller makes no windows.
+    void SetControllerParts(IControllerParts* parts) { mParts = parts; }
+    void SetDeviceSide(IDeviceSide* device) { mDevice = device; }
+    IDeviceSide* GetDeviceSide() const { return mDevice; }
+    // The main window's menu bar (an opaque menu handle, owned by the window).
+    void SetMenuBar(void* menuBar) { mMenuBar = menuBar; }
+    void* GetMenuBar() const { return mMenuBar; }
+
+    // The start: makes the tool windows, takes the switches back from the settings, opens the
+    // devices (the "Audio Setup" dialog when none opens, then 44100 Hz), switches the instrument's
+    // channels on, rebuilds the MIDI output list, restores OSC and the clock sync, sets the control
+    // rate to 400 Hz, opens the start-up document and starts audio. False without an ensemble.
+    bool RestoreFromSettings();
+    // The end: stores the clock-sync switches, closes and deletes the tool windows, the ensemble and
+    // the recent list; in batch mode only the ensemble goes. Answers 1.
+    int32_t Exit();
+    // Makes the tool windows (hidden) through the parts, in the order of ToolWindowKind.
+    void CreateToolWindows();
+    IToolWindow* GetToolWindow(ToolWindowKind kind) const;
+    // Shows the toolbox when "ShowToolbar" (default on) is on, hides it otherwise; hides the
+    // properties window. True.
+    bool ShowToolWindowsFromProperties();
+    // The document opened at start (the restore's step before "LastEnsPath" is written).
+    virtual void OpenStartupDocument() {}
+    bool IsGlobalEventLoopDisabled() const { return mGlobalEventLoopDisabled != 0; }
+
+    // --- Channels, MIDI ports, tempo, tool windows ---
+
+    // The "Audio Setup" dialog over the main window; then the MIDI output list is rebuilt and the
+    // properties refreshed.
+    void OnAudioMidiSettings();
+    // Instrument channel n (0..31) is routed to a port the audio device has.
+    bool IsAudioChannelEnabled(int32_t channel) const;
+    bool IsAudioOutputChannelEnabled(int32_t channel) const;
+    // The enabled MIDI ports among the first 32, name to port (the first port of a name kept).
+    void GetInputChannelNames(std::map<std::string, int32_t>& inputs,
+                              std::map<std::string, int32_t>& outputs) const;
+    // The name of an enabled MIDI port; "invalid" otherwise.
+    std::string GetMidiInputPortName(int32_t port) const;
+    std::string GetMidiOutputPortName(int32_t port) const;
+    // The ensemble's MIDI output list anew: the enabled output ports among the first 32.
+    void CollectMidiOutputPorts();
+    // 0 < tempo <= 500 sets the clock's tempo (the toolbox and the top instrument's values follow);
+    // anything else is ignored. The steps are one beat per minute.
+    void SetTempoChecked(float tempo);
+    void TempoUp();
+    void TempoDown();
+    bool IsPlayerWindowOpen() const;
+    bool IsRecorderWindowOpen() const;
+    void TogglePlayerWindow();
+    void ToggleRecorderWindow();
+    void ShowBrowserWindow();
+    void HideBrowserWindow();
+    void ShowSnapshotWindow();
+    void HideSnapshotWindow();
+    void OnOscSettings();
+    void HideOscWindow();
+    // Hides the open map editor, else shows it for the selected module.
+    void OnShowMapEditor();
+    // Shows the map editor with the module (a module that is not a sampler counts as none).
+    void ShowMapEditorFor(TSModul* module);
 
 private:
     static bool IsOpen(const IToolWindow* window) { return window != nullptr && window->IsShown(); }
@@ -411,6 +465,11 @@ private:
     TEnsemble* mpAttachedEnsemble = nullptr;
     TInstr* mTargetInstrument = nullptr;
     int32_t mNamingMode = 1;
+    IControllerParts* mParts = nullptr;
+    IDeviceSide* mDevice = nullptr;
+    void* mMenuBar = nullptr;
+    // The tool windows the controller made (owned), by kind; the fields below are their interfaces.
+    std::array<std::unique_ptr<IToolWindow>, kToolWindowCount> mToolWindows;
     IToolboxWindow* mToolbox = nullptr;
     IToolWindow* mPlayerbox = nullptr;
     IToolWindow* mRecorderbox = nullptr;
@@ -430,16 +489,25 @@ private:
     int32_t mPlayMidiFile = 0;
     int32_t mShowSorting = 0;
     QX::GP::FileName mLastEnsembleFile;
-    RecentFileList* mRecentFiles = nullptr;
+    std::unique_ptr<IRecentFiles> mRecentFiles;
     int32_t mHasMidiFile = 0;
     uint8_t mBatchMode = 0;
     uint8_t mPatchKernels = 1;
     uint8_t mShowHints = 0;
+    uint8_t mGlobalEventLoopDisabled = 0;
     int32_t mFileOperation = kFileOperationNone;
     OscNetworkMaker mOscNetworkMaker = nullptr;
     // The port manager's audio-running flag follows the run switch.
     void SetOscAudioRunning(bool running);
+    // The interface fields of the tool windows anew from the windows made (null where none is).
+    void BindToolWindows();
 };
+
+// Whether tool windows take their placements from screen sets and ensemble files ("Tool Windows
+// Restore Window Settings", default off); a value under the older name "Browser Restore Window
+// Settings" is moved to it at the first read.
+bool GetToolWindowsRestoreSetting();
+void SetToolWindowsRestoreSetting(bool on);
 
 // The controller's file dialogs (false without a controller).
 bool ShowOpenFileDialog(TTessorn* owner, const char* title, QX::GP::FileName& name, int32_t fileType);

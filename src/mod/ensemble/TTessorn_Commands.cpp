@@ -34,6 +34,7 @@ enum CommandId : int32_t {
     kCmdControlRateLast = 1178,
     kCmdStopAudio = 1200,
     kCmdMeasureCpu = 1201,
+    kCmdAudioMidiSettings = 1203,
     kCmdShowSorting = 1207,
     kCmdMidiLearn = 1228,
     kCmdProperties = 1230,
@@ -46,6 +47,7 @@ enum CommandId : int32_t {
     kCmdSnapshots = 1261,
     kCmdMapEditor = 1262,
     kCmdToolbox = 1303,
+    kCmdOscSettings = 1305,
     kCmdResetToolWindows = 1308,
     kCmdAutomaticLayout = 1353,
     kCmdSaveEnsemble = 30204,
@@ -196,16 +198,22 @@ bool TTessorn::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
             if (run) ToggleToolbox();
             break;
         case kCmdPlayerbox:
-            if (run) ToggleShown(mPlayerbox);
+            if (run) TogglePlayerWindow();
             break;
         case kCmdRecorderbox:
-            if (run) ToggleShown(mRecorderbox);
+            if (run) ToggleRecorderWindow();
             break;
         case kCmdBrowser:
-            if (run && mBrowser != nullptr) mBrowser->ShowWindow();
+            if (run) ShowBrowserWindow();
             break;
         case kCmdSnapshots:
-            if (run && mSnapshots != nullptr) mSnapshots->ShowWindow(0);
+            if (run) ShowSnapshotWindow();
+            break;
+        case kCmdAudioMidiSettings:
+            if (run) OnAudioMidiSettings();
+            break;
+        case kCmdOscSettings:
+            if (run) OnOscSettings();
             break;
         case kCmdHints:
             if (run) ToggleHints();
@@ -381,13 +389,7 @@ void TTessorn::TogglePropertiesWindow() {
 }
 
 void TTessorn::ToggleMapEditorWindow() {
-    if (mMapEditor == nullptr) return;
-    if (mMapEditor->IsShown()) {
-        mMapEditor->Show(false);
-        return;
-    }
-    mMapEditor->Show(true);
-    mMapEditor->SetModule(mSelectedObject);
+    OnShowMapEditor();
 }
 
 void TTessorn::ToggleToolbox() {
@@ -528,17 +530,6 @@ void TTessorn::LoadMidiFile(const QX::GP::FileName& name) {
 
 // ---------------------------------------------------------------------------------------------
 // Tool windows
-
-void TTessorn::SetToolWindows(const ToolWindows& windows) {
-    mToolbox = windows.toolbox;
-    mPlayerbox = windows.playerbox;
-    mRecorderbox = windows.recorderbox;
-    mBrowser = windows.browser;
-    mSnapshots = windows.snapshots;
-    mProperties = windows.properties;
-    mMapEditor = windows.mapEditor;
-    mOscWindow = windows.oscWindow;
-}
 
 void TTessorn::UpdateToolbox() {
     if (IsOpen(mToolbox)) mToolbox->UpdateDisplay();

@@ -128,6 +128,37 @@ public:
     int32_t dirty = 0;
 };
 
+// Makes the toolbox, the player, the properties and the snapshot window; no other kind.
+class FakeParts : public IControllerParts {
+public:
+    std::unique_ptr<IToolWindow> CreateToolWindow(ToolWindowKind kind, TTessorn&) override {
+        switch (kind) {
+        case kToolbox:
+            return Keep(toolbox);
+        case kPlayerWindow:
+            return Keep(player);
+        case kPropertiesWindow:
+            return Keep(properties);
+        case kSnapshotWindow:
+            return Keep(snapshots);
+        default:
+            return nullptr;
+        }
+    }
+    std::unique_ptr<IRecentFiles> CreateRecentFiles() override { return nullptr; }
+    FakeWindow* toolbox = nullptr;
+    FakeWindow* player = nullptr;
+    FakeProperties* properties = nullptr;
+    FakeSnapshots* snapshots = nullptr;
+
+private:
+    template <class Window> static std::unique_ptr<IToolWindow> Keep(Window*& kept) {
+        auto window = std::make_unique<Window>();
+        kept = window.get();
+        return window;
+    }
+};
+
 class ControllerCommands : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -349,15 +380,14 @@ TEST_F(ControllerCommands, TheQuitQuestionKeepsTheProgramOnCancel) {
 }
 
 TEST_F(ControllerCommands, ToolWindowsFollowTheSelectionAndTheToggles) {
-    FakeWindow toolbox, player;
-    FakeProperties properties;
-    FakeSnapshots snapshots;
-    TTessorn::ToolWindows windows;
-    windows.toolbox = &toolbox;
-    windows.playerbox = &player;
-    windows.properties = &properties;
-    windows.snapshots = &snapshots;
-    controller.SetToolWindows(windows);
+    FakeParts parts;
+    controller.SetControllerParts(&parts);
+    controller.CreateToolWindows();
+    ASSERT_NE(parts.toolbox, nullptr);
+    FakeWindow& toolbox = *parts.toolbox;
+    FakeWindow& player = *parts.player;
+    FakeProperties& properties = *parts.properties;
+    FakeSnapshots& snapshots = *parts.snapshots;
 
     TSModul* top = ensemble->mpTopModule;
     ASSERT_NE(top, nullptr);

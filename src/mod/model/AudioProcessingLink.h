@@ -110,6 +110,12 @@ public:
     virtual void SetDeckSettings(const DeckSettings& /*settings*/) {}
     // Whether the clock follows an external MIDI clock.
     virtual bool FollowsExternalClock() const { return false; }
+    // The two clock-sync switches: following an external MIDI clock, and sending MIDI clock as the
+    // clock master. Switching one on switches the other off.
+    virtual void SetExternalSync(bool /*on*/) {}
+    virtual bool IsExternalSync() const { return false; }
+    virtual void SetMidiClockOut(bool /*on*/) {}
+    virtual bool IsMidiClockOut() const { return false; }
     // The shared audio buffers of the ensemble whose data a file of the structure (null: the whole
     // ensemble) would not carry; MarkUnsafeAudioData makes the structure's modules that use them
     // store the data with their records. A controller without audio files has none.

@@ -1,0 +1,20 @@
+#include "DragDropFormats.h"
+
+using QX::UIA::DragDropFormat;
+using QX::UIA::DragDropManager;
+
+DragDropFormat gFileDropFormat = 0;
+DragDropFormat gWireDragFormat = 0;
+DragDropFormat gModuleDragFormat = 0;
+
+void RegisterDragDropFormats() {
+    gFileDropFormat = QX::UIA::kFileNameDragFormat;
+    DragDropManager::registerFixedFormat(gFileDropFormat);
+    gWireDragFormat = DragDropManager::registerFormat();
+    gModuleDragFormat = DragDropManager::registerFormat();
+}
+
+void UnregisterDragDropFormats() {
+    DragDropManager::clearFormats();
+    gFileDropFormat = gWireDragFormat = gModuleDragFormat = 0;
+}

@@ -1,0 +1,128 @@
+#include "DirectorySettings.h"
+
+#include "System/Registry_GP.h"
+#include "TFileName.h"
+#include "TStr.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A store of the test's own without any of the twelve values, and the folders put away after it.
+class DirectorySettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        store = QX::GP::Registry::createStore(std::string("TessornDirs_") + info->name());
+        for (int i = 0; i < kDirectoryCount; ++i) {
+            store->deleteValue(DirectorySettingName(static_cast<DirectoryId>(i)), false);
+            store->deleteValue(DirectorySettingName(static_cast<DirectoryId>(i)), true);
+        }
+        ASSERT_FALSE(AreDirectorySettingsLoaded());
+    }
+    void TearDown() override { SaveDirectorySettings(store.get()); }
+
+    std::string Folder(DirectoryId id) const {
+        const QX::GP::FileName* name = Directory(id);
+        return name ? name->getDirectoryPath() : "(null)";
+    }
+    std::string Stored(DirectoryId id) const {
+        std::string value;
+        store->readString(DirectorySettingName(id), "(absent)", &value, QX::GP::kScopeUser);
+        return value;
+    }
+    // The folder as the file-name class gives it back after setting it.
+    static std::string AsFolder(const std::string& text) {
+        QX::GP::FileName name;
+        name.setDirectory(text);
+        return name.getDirectoryPath();
+    }
+    static std::string ProgramFolder() {
+        return AsFolder(GetApplicationFileName()->GetDirectory().GetText());
+    }
+
+    std::unique_ptr<QX::GP::Registry> store;
+};
+
+TEST_F(DirectorySettingsTest, AFirstRunTakesTheDefaultsAndTheExitWritesAllTwelve) {
+    EXPECT_EQ(Directory(kInstrDir), nullptr);
+    EXPECT_EQ(StandardColor(0), nullptr);
+    LoadDirectorySettings(store.get());
+    const std::string program = ProgramFolder();
+    // The test program's own folder (build/<kind>/src/tessorn), read as plain text.
+    const size_t last = program.find_last_not_of("/\\");
+    ASSERT_NE(last, std::string::npos) << program;
+    const size_t before = program.find_last_of("/\\", last);
+    EXPECT_EQ(program.substr(before + 1, last - before), "tessorn") << program;
+    EXPECT_TRUE(program[0] == '/' || program[0] == '\\' || program[1] == ':') << program;
+    for (DirectoryId id : {kInstrDir, kMacroDir, kEnsWorkDir, kInstrWorkDir, kMacroWorkDir, kAudioWorkDir,
+                           kTablePath, kAkaiPath, kImagePath})
+        EXPECT_EQ(Folder(id), program) << DirectorySettingName(id);
+    EXPECT_EQ(Folder(kTmpDir), AsFolder(GetTempFolderName()->GetDirectory().GetText()));
+    EXPECT_EQ(Folder(kSnapShotFilesWorkDir), "");
+    EXPECT_EQ(Directory(kEditorPath)->path(), "");
+
+    // A user's choice during the run is what the exit stores.
+    Directory(kAudioWorkDir)->setDirectory(AsFolder(program + "Samples"));
+    const std::string samples = Folder(kAudioWorkDir);
+    SaveDirectorySettings(store.get());
+    EXPECT_FALSE(AreDirectorySettingsLoaded());
+    EXPECT_EQ(Directory(kInstrDir), nullptr);
+    EXPECT_EQ(StandardColor(26), nullptr);
+    for (int i = 0; i < kDirectoryCount; ++i) {
+        const auto id = static_cast<DirectoryId>(i);
+        const std::string expected = id == kSnapShotFilesWorkDir || id == kEditorPath ? ""
+                                     : id == kAudioWorkDir                            ? samples
+                                     : id == kTmpDir ? AsFolder(GetTempFolderName()->GetDirectory().GetText())
+                                                     : program;
+        EXPECT_EQ(Stored(id), expected) << DirectorySettingName(id);
+    }
+}
+
+TEST_F(DirectorySettingsTest, WorkFoldersFollowTheirLibraryAndTheMachineValuesCount) {
+    const std::string instruments = AsFolder(ProgramFolder() + "Instruments");
+    const std::string macros = AsFolder(ProgramFolder() + "Macros");
+    const std::string editor = ProgramFolder() + "editor.exe";
+    store->writeString("InstrDir", instruments, false);
+    store->writeString("MacroDir", macros, true); // only the machine has it
+    store->writeString("EnsWorkDir", "", false);  // empty: the default
+    store->writeString("EditorPath", editor, false);
+    LoadDirectorySettings(store.get());
+    EXPECT_EQ(Folder(kInstrDir), instruments);
+    EXPECT_EQ(Folder(kInstrWorkDir), instruments);
+    EXPECT_EQ(Folder(kMacroDir), macros);
+    EXPECT_EQ(Folder(kMacroWorkDir), macros);
+    EXPECT_EQ(Folder(kEnsWorkDir), ProgramFolder());
+    EXPECT_EQ(Directory(kEditorPath)->path(), editor);
+
+    // A second load before the save changes nothing.
+    QX::GP::FileName* before = Directory(kInstrDir);
+    store->writeString("InstrDir", AsFolder(ProgramFolder() + "Other"), false);
+    LoadDirectorySettings(store.get());
+    EXPECT_EQ(Directory(kInstrDir), before);
+    EXPECT_EQ(Folder(kInstrDir), instruments);
+    store->deleteValue("MacroDir", true);
+}
+
+TEST_F(DirectorySettingsTest, TheStandardColoursInOrder) {
+    LoadDirectorySettings(store.get());
+    const uint32_t expected[kStandardColorCount] = {
+        0xFF000000, 0xFFFFFFFF, 0xFF808080, 0xFFC0C0C0, 0xFF800000, 0xFFFF0000, 0xFF008000,
+        0xFF00C000, 0xFF00FF00, 0xFF000080, 0xFF0000FF, 0xFF808000, 0xFFFFFF00, 0xFF800080,
+        0xFFFF00FF, 0xFF008080, 0xFF00FFFF, 0xFF000000, 0xFFBDBCB5, 0xFFFFA000, 0xFFFFD535,
+        0xFFAF7F2E, 0xFF4C4C4C, 0xFF0A0046, 0xFFFF0000, 0xFF303030, 0xFF939393};
+    for (int i = 0; i < kStandardColorCount; ++i) {
+        ASSERT_NE(StandardColor(i), nullptr) << i;
+        EXPECT_EQ(*StandardColor(i), expected[i]) << i;
+    }
+    EXPECT_EQ(StandardColor(-1), nullptr);
+    EXPECT_EQ(StandardColor(kStandardColorCount), nullptr);
+    // Each colour has a cell of its own.
+    EXPECT_NE(StandardColor(0), StandardColor(17));
+}
+
+} // namespace
