@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -161,17 +162,20 @@ int32_t TAudioFile::ReadStreamBlock(IAudioBuf*& out) {
         SeekStreamFrame(rest);
         wrapState_ = 1;
         counters_.readPosition.store(rest, std::memory_order_relaxed);
-    } else if (n > 0) {
-        current.SetSourcePosition(position);
-        const int32_t bytes = n * streamFrameBytes_;
-        auto* block = static_cast<char*>(current.GetSampleAddress(0, 0));
-        const int32_t read = std::max(file_.RawRead(block, bytes), 0);
-        if (read > 0) counters_.reads.fetch_add(1, std::memory_order_relaxed);
-        // A file cut short after its header, and the frames after the last one of the file, are
-        // silence.
-        const int32_t blockBytes = blockFrames * streamFrameBytes_;
-        if (read < blockBytes) std::memset(block + read, 0, static_cast<size_t>(blockBytes - read));
-        counters_.readPosition.store(position + blockFrames, std::memory_order_relaxed);
+    } else {
+        if (n > 0) {
+            current.SetSourcePosition(position);
+            const int32_t bytes = n * streamFrameBytes_;
+            auto* block = static_cast<char*>(current.GetSampleAddress(0, 0));
+            const int32_t read = std::max(file_.RawRead(block, bytes), 0);
+            if (read > 0) counters_.reads.fetch_add(1, std::memory_order_relaxed);
+            // A file cut short after its header, and the frames after the last one of the file,
+            // are silence.
+            const int32_t blockBytes = blockFrames * streamFrameBytes_;
+            if (read < blockBytes) std::memset(block + read, 0, static_cast<size_t>(blockBytes - read));
+            counters_.readPosition.store(position + blockFrames, std::memory_order_relaxed);
+        }
+        // The buffer handed out now is the one that points into the cache.
         if (wrapState_ == 1) wrapState_ = 2;
     }
     currentPlay_ ^= 1;

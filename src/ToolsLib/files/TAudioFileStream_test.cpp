@@ -1,6 +1,7 @@
 // Streaming WAV and AIFF files: playback blocks of files made by sox and libsndfile (compared with
 // the samples sox decodes), the loop through the wrap cache, cues, the counters, recordings read
 // back, and lengths and positions outside the file.
+#include "AudioFileChecks_test.h"
 #include "AudioFileInterface.h"
 #include "TAudioBuf.h"
 #include "TestFolders_test.h"
@@ -28,30 +29,6 @@ namespace fs = std::filesystem;
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The samples of a buffer in memory form as integers (or float bits), frames from `first`.
-std::vector<int32_t> Words(IAudioBuf& buffer, int32_t first, int32_t frames) {
-    const int32_t bytes = buffer.GetBytesPerSample();
-    const auto* p = static_cast<const uint8_t*>(buffer.GetSampleAddress(first, 0));
-    std::vector<int32_t> words(static_cast<size_t>(frames) * buffer.GetNumChannels());
-    for (size_t i = 0; i < words.size(); ++i, p += bytes) {
-        if (bytes == 1) {
-            words[i] = static_cast<int8_t>(p[0]);
-        } else if (bytes == 2) {
-            int16_t v;
-            std::memcpy(&v, p, 2);
-            words[i] = v;
-        } else if (bytes == 3) {
-            words[i] =
-                static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-                                     static_cast<uint32_t>(p[2]) << 24) >>
-                8;
-        } else {
-            std::memcpy(&words[i], p, 4);
-        }
-    }
-    return words;
 }
 
 // Stores integer words of memory form into a buffer from frame 0.
@@ -121,7 +98,7 @@ protected:
     static void ExpectFrames(IAudioBuf& block, int32_t frames, int32_t first,
                              const std::vector<int32_t>& file, int32_t fileFrames) {
         const int32_t channels = block.GetNumChannels();
-        const std::vector<int32_t> words = Words(block, 0, frames);
+        const std::vector<int32_t> words = SampleWords(block, 0, frames);
         int32_t wrong = 0;
         for (int32_t f = 0; f < frames; ++f) {
             for (int32_t c = 0; c < channels; ++c) {
@@ -303,7 +280,7 @@ TEST_F(AudioFileStreamTest, ShortFileIsReadWholeIntoTheBlockBuffer) {
     const fs::path path = At(fixture.variable, fixture.file);
     EPtr<IAudioFile> file = Open(path, 8192);
     ASSERT_EQ(file->StartStream(4096, 0), 1);
-    EXPECT_EQ(Words(*file, 0, 441), Decoded(fixture, 2));
+    EXPECT_EQ(SampleWords(*file, 0, 441), Decoded(fixture, 2));
     IAudioBuf* out = nullptr;
     EXPECT_EQ(file->ReadStreamBlock(out), 0);
     EXPECT_NE(out, nullptr);
@@ -395,34 +372,6 @@ TEST_F(AudioFileStreamTest, ConversionFollowsTheFileKindWithinTheBuffer) {
     }
 }
 
-#if !defined(_WIN32)
-// What sox and python soundfile read from a file (the AIFF fixture script's read-back).
-std::map<std::string, std::vector<int32_t>> ReadBack(const fs::path& file) {
-    std::map<std::string, std::vector<int32_t>> lines;
-    const char* script = std::getenv("TESSORN_AIFF_READ_BACK");
-    if (script == nullptr) return lines;
-    const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    const std::string command = python + " '" + std::string(script) + "' --read-back '" + file.string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return lines;
-    std::string text;
-    char block[4096];
-    for (size_t n; (n = fread(block, 1, sizeof block, pipe)) > 0;)
-        text.append(block, n);
-    pclose(pipe);
-    std::istringstream rows(text);
-    for (std::string row; std::getline(rows, row);) {
-        std::istringstream words(row);
-        std::string key, word;
-        words >> key;
-        auto& values = lines[key];
-        while (words >> word)
-            if (key != "loop") values.push_back(std::stoi(word));
-    }
-    return lines;
-}
-#endif
-
 // Three blocks of 1024 frames and one of 100 are recorded into a file of 3172 frames that the
 // program (and sox and libsndfile for 16-bit files) read back.
 TEST_F(AudioFileStreamTest, RecordedBlocksReadBackAsWritten) {
@@ -480,14 +429,14 @@ TEST_F(AudioFileStreamTest, RecordedBlocksReadBackAsWritten) {
         EXPECT_EQ(file->GetNumChannels(), c.channels);
         EXPECT_EQ(file->GetSampleRate(), 48000);
         ASSERT_EQ(file->ReadFrames(0), 3172);
-        EXPECT_EQ(Words(*file, 0, 3172), expected);
+        EXPECT_EQ(SampleWords(*file, 0, 3172), expected);
 #if !defined(_WIN32)
         if (c.bits == 16) {
-            const auto other = ReadBack(path);
-            ASSERT_EQ(other.count("soundfile"), 1u) << "the read-back script failed";
-            EXPECT_EQ(other.at("soundfile"), (std::vector<int32_t>{3172, c.channels, 48000}));
-            EXPECT_EQ(other.at("soundfile-samples"), expected);
-            EXPECT_EQ(other.at("sox-samples"), expected);
+            const ReadBack other = ReadBackOf(path);
+            ASSERT_EQ(other.lines.count("soundfile"), 1u) << "the read-back script failed";
+            EXPECT_EQ(other.Numbers("soundfile"), (std::vector<int32_t>{3172, c.channels, 48000}));
+            EXPECT_EQ(other.Numbers("soundfile-samples"), expected);
+            EXPECT_EQ(other.Numbers("sox-samples"), expected);
         }
 #endif
     }
@@ -514,7 +463,7 @@ TEST_F(AudioFileStreamTest, FileCutShortStreamsSilenceForTheMissingFrames) {
         for (int32_t k = 0; k < (loop != 0 ? 12 : 10); ++k) {
             ASSERT_EQ(file->ReadStreamBlock(out), 1000);
             file->ConvertStreamSamples(*out, 1000, 0);
-            const std::vector<int32_t> words = Words(*out, 0, 1000);
+            const std::vector<int32_t> words = SampleWords(*out, 0, 1000);
             for (int32_t f = 0; f < 1000; ++f) {
                 const int32_t frame = (1000 * k + f) % 10000;
                 if (frame != 6000) {
