@@ -12,6 +12,8 @@ enum AudioFileMessage : unsigned {
     kMsgNoAudioFileKind = 20212,    // "$1 is no WAV, AIFF or SD2 file!"
     kMsgFormatNotSupported = 20213, // "The format of $1 is currently not supported."
     kMsgNoSpaceToWrite = 20214,     // "Not enough space to write file $1 !"
+    kMsgStreamBlockLength = 21540,  // "The file $1 cannot be streamed in blocks of that length."
+    kMsgStreamBufferShort = 21541,  // "The file $1 is longer than the buffer it is to be read into."
 };
 
 // The path of the file under a stream (empty for a stream that is no file).

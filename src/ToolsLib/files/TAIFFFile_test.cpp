@@ -3,6 +3,7 @@
 // writes read back by those programs, and damaged files.
 #include "AudioFileInterface.h"
 #include "TAudioBuf.h"
+#include "AudioFileChecks_test.h"
 #include "TestFolders_test.h"
 
 #include "Files/FileTypeManager_GP.h"
@@ -42,30 +43,6 @@ template <class T> std::vector<T> ReadValues(const fs::path& path) {
     std::vector<T> values(bytes.size() / sizeof(T));
     std::memcpy(values.data(), bytes.data(), values.size() * sizeof(T));
     return values;
-}
-
-// The samples of the block buffer as the integers (or float bits) of the file's words.
-std::vector<int32_t> BlockWords(IAudioFile& file, int32_t frames) {
-    const int32_t bytes = file.GetBytesPerSample();
-    const auto* p = static_cast<const uint8_t*>(file.GetSampleAddress(0, 0));
-    std::vector<int32_t> words(static_cast<size_t>(frames) * file.GetNumChannels());
-    for (size_t i = 0; i < words.size(); ++i, p += bytes) {
-        if (bytes == 1) {
-            words[i] = static_cast<int8_t>(p[0]);
-        } else if (bytes == 2) {
-            int16_t v;
-            std::memcpy(&v, p, 2);
-            words[i] = v;
-        } else if (bytes == 3) {
-            words[i] =
-                static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-                                     static_cast<uint32_t>(p[2]) << 24) >>
-                8;
-        } else {
-            std::memcpy(&words[i], p, 4);
-        }
-    }
-    return words;
 }
 
 class AIFFFileTest : public testfolders::ScratchFolderTest {
@@ -137,7 +114,7 @@ TEST_F(AIFFFileTest, FilesOfOtherWritersLoadToTheSamplesSoxReads) {
         EXPECT_EQ(file->GetRootKey(), 60);
 
         ASSERT_EQ(file->ReadFrames(0), frames);
-        const std::vector<int32_t> words = BlockWords(*file, frames);
+        const std::vector<int32_t> words = SampleWords(*file, 0, frames);
         const int shift = 32 - c.bits;
         int mismatches = 0;
         for (size_t i = 0; i < sox.size(); ++i)
@@ -196,7 +173,7 @@ TEST_F(AIFFFileTest, TwosReadsAsUncompressedWords) {
     EPtr<IAudioFile> file(Open(path));
     const int32_t frames = static_cast<int32_t>(sox.size()) / 2;
     ASSERT_EQ(file->ReadFrames(0), frames);
-    const std::vector<int32_t> words = BlockWords(*file, frames);
+    const std::vector<int32_t> words = SampleWords(*file, 0, frames);
     for (size_t i = 0; i < sox.size(); ++i)
         ASSERT_EQ(words[i], sox[i] >> 16) << i;
 }
@@ -234,7 +211,7 @@ TEST_F(AIFFFileTest, MarkersAndInstrumentGiveTheLoop) {
     EPtr<IAudioFile> file(Open(fixtures_ / "loop_sox.aif"));
     ASSERT_EQ(file->GetNumChannels(), 2);
     ASSERT_EQ(file->ReadFrames(0), 10000);
-    const std::vector<int32_t> words = BlockWords(*file, 10000);
+    const std::vector<int32_t> words = SampleWords(*file, 0, 10000);
     ASSERT_EQ(words.size(), sox.size());
     for (size_t i = 0; i < sox.size(); ++i)
         ASSERT_EQ(words[i], sox[i] >> 16) << i;
@@ -263,7 +240,7 @@ TEST_F(AIFFFileTest, DamagedHeadersAreTrimmedOrRefused) {
         const int32_t frames = static_cast<int32_t>((good.size() - cut - (good.find("SSND") + 16)) / 4);
         ASSERT_EQ(file->GetNumFileFrames(), frames);
         ASSERT_EQ(file->ReadFrames(0), frames);
-        const std::vector<int32_t> words = BlockWords(*file, frames);
+        const std::vector<int32_t> words = SampleWords(*file, 0, frames);
         for (int32_t i = 0; i < frames * 2; ++i)
             ASSERT_EQ(words[i], sox[i] >> 16) << i;
     }
@@ -289,45 +266,6 @@ TEST_F(AIFFFileTest, WAVDataUnderAnAIFFNameHasNoSoundChunk) {
         EXPECT_STREQ(error.what(), "Corrupt - no SSND Chunk found.");
     }
 }
-
-#if !defined(_WIN32)
-// What sox, python soundfile and sndfile-info read from a file (the fixture script's read-back).
-struct ReadBack {
-    std::map<std::string, std::vector<std::string>> lines;
-    std::vector<int32_t> Numbers(const std::string& key) const {
-        std::vector<int32_t> values;
-        for (const std::string& word : lines.at(key))
-            values.push_back(std::stoi(word));
-        return values;
-    }
-};
-
-ReadBack RunReadBack(const fs::path& file) {
-    ReadBack result;
-    const char* script = std::getenv("TESSORN_AIFF_READ_BACK");
-    if (script == nullptr) return result;
-    // The system's python holds libsndfile's module; another one on the path passes the script on.
-    const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    const std::string command = python + " '" + std::string(script) + "' --read-back '" + file.string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::string text;
-    char block[4096];
-    for (size_t n; (n = fread(block, 1, sizeof block, pipe)) > 0;)
-        text.append(block, n);
-    pclose(pipe);
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string key;
-        words >> key;
-        auto& values = result.lines[key];
-        for (std::string word; words >> word;)
-            values.push_back(word);
-    }
-    return result;
-}
-#endif
 
 TEST_F(AIFFFileTest, WrittenFilesReadBackInOtherReaders) {
 #if defined(_WIN32)
@@ -389,7 +327,7 @@ TEST_F(AIFFFileTest, WrittenFilesReadBackInOtherReaders) {
         EXPECT_EQ(static_cast<uint8_t>(bytes[108]), static_cast<uint16_t>(expected[0]) >> 8)
             << "first sample";
 
-        const ReadBack other = RunReadBack(path);
+        const ReadBack other = ReadBackOf(path);
         ASSERT_EQ(other.lines.count("soundfile"), 1u) << "the read-back script failed";
         EXPECT_EQ(other.Numbers("soundfile"), (std::vector<int32_t>{frames, c.channels, 44100}));
         EXPECT_EQ(other.Numbers("soundfile-samples"), expected);
@@ -407,7 +345,7 @@ TEST_F(AIFFFileTest, WrittenFilesReadBackInOtherReaders) {
         EXPECT_EQ(file->GetLoopEnd(), 2500);
         EXPECT_EQ(file->GetRootKey(), 64);
         ASSERT_EQ(file->ReadFrames(0), frames);
-        EXPECT_EQ(BlockWords(*file, frames), expected);
+        EXPECT_EQ(SampleWords(*file, 0, frames), expected);
     }
 #endif
 }

@@ -41,6 +41,7 @@ TAudioFile::TAudioFile() : name_(CreateFileName()) {
 }
 
 TAudioFile::~TAudioFile() {
+    ReleasePlayBuffers();
     DestroyOwnedAnalysis();
 }
 

@@ -15,7 +15,8 @@ class TAudioFile : public TAudioBuf, public virtual IAudioFile {
 public:
     // Block buffer: integer, not interleaved, 16 bits, 0 channels, 0 Hz, 0 frames.
     TAudioFile();
-    // Closes the file (without reporting) and destroys an analysis the file owns.
+    // Closes the file (without reporting), releases the stream buffers and destroys an analysis
+    // the file owns.
     ~TAudioFile() override;
 
     virtual TFile& GetFile() { return file_; }
@@ -60,6 +61,16 @@ public:
     int32_t ReadFrames(int32_t start) override;
     void Save(IAudioBuf& source, int32_t frames = -1) override;
     void WriteFrames(int32_t start, int32_t frames) override;
+    int32_t StartStream(int32_t blockFrames, int32_t startFrame) override;
+    int32_t CueStream(int32_t frame) override;
+    IAudioBuf* StartRecording(int32_t blockFrames) override;
+    int32_t EndRecording() override;
+    int32_t ReadStreamBlock(IAudioBuf*& out) override;
+    void ConvertStreamSamples(IAudioBuf& buffer, int32_t frames, int32_t startFrame) override;
+    void ConvertSamples(IAudioBuf& buffer, int32_t frames, int32_t startFrame) override;
+    void SetStreamLoop(int32_t on) override { streamLoop_ = on != 0 ? 1 : 0; }
+    IAudioBuf* WriteStreamBlock(int32_t frames) override;
+    const TStreamCounters* GetStreamCounters() const override { return &counters_; }
     void Close() override;
 
 protected:
@@ -68,6 +79,16 @@ protected:
 
 private:
     void DestroyOwnedAnalysis();
+    // Streaming (TAudioFileStream.cpp).
+    // Bytes of one frame of the file; throws when a block of that many frames cannot be made.
+    int32_t StreamFrameBytes(int32_t blockFrames);
+    IAudioBuf* MakeStreamBuffer(int32_t frames);
+    // Gives play buffer `index` its own samples back when it points into the wrap cache.
+    void ReturnBorrowedBlock(int32_t index);
+    // Points play buffer `index` at the wrap cache from frame `cacheFrame`.
+    void BorrowWrapCache(int32_t index, int32_t cacheFrame);
+    void ReleasePlayBuffers();
+    void SeekStreamFrame(int32_t frame);
 
     TFile file_;
     EPtr<IFileName> name_;
@@ -82,6 +103,26 @@ private:
     int32_t rootKey_ = 60;
     int32_t sampleByteOrder_ = 0;
     bool unsigned8Bit_ = false;
+
+    // Stream state.
+    EPtr<IAudioBuf> playBuffers_[2];
+    EPtr<IAudioBuf> recordBuffers_[2];
+    // Two play blocks in memory form: the file's last block, then its first.
+    EPtr<IAudioBuf> wrapCache_;
+    // The own samples of a play buffer while it points into the wrap cache.
+    void* borrowedBlocks_[2] = {nullptr, nullptr};
+    TStreamCounters counters_;
+    int32_t streamLoop_ = 0;
+    int32_t wholeFile_ = 0;
+    // 0 normal; 1 a play buffer points into the wrap cache and is not handed out yet; 2 it is.
+    int32_t wrapState_ = 0;
+    int32_t currentPlay_ = 0;
+    int32_t currentRecord_ = 0;
+    int32_t playBlockFrames_ = 0;
+    int32_t recordBlockFrames_ = 0;
+    int32_t streamFrameBytes_ = 0;
+    int32_t framesHandedNext_ = 0;
+    int32_t streamDataOffset_ = 0;
 };
 
 // A new TWAVFile for a name of the WAV kind, a TAIFFFile for the AIFF kind; owned by the caller.
