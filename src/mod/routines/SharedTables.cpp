@@ -9,6 +9,7 @@
 
 const float* SineTable = nullptr;
 const float* SineSlopeTable = nullptr;
+const float* SinePairTable = nullptr;
 const float* ExpTable = nullptr;
 const float* ExpSlopeTable = nullptr;
 const float* CurveTableA = nullptr;
@@ -63,6 +64,7 @@ constexpr float kCurveB[kCurveTableSize] = {
 struct TableStorage {
     std::unique_ptr<float[]> sine;
     std::unique_ptr<float[]> sineSlope;
+    std::unique_ptr<float[]> sinePairs;
     std::unique_ptr<float[]> pitchRatio;
     std::unique_ptr<float[]> pitchRatioSlope;
     std::unique_ptr<float[]> curveA;
@@ -104,6 +106,15 @@ void FillSineTables(float* sine, float* slope) {
     slope[kSineTableSize - 1] = slope[0];
 }
 
+// Every pair starts on an 8-byte boundary as long as the array does.
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 8);
+void FillSinePairs(const float* sine, const float* slope, float* pairs) {
+    for (int i = 0; i < kSineTableSize; ++i) {
+        pairs[2 * i] = sine[i];
+        pairs[2 * i + 1] = slope[i];
+    }
+}
+
 void FillPitchRatioTables(float* ratio, float* slope) {
     ratio[0] = static_cast<float>(std::pow(2.0, -20.0));
     for (int i = 1; i < kPitchRatioTableSize; ++i) {
@@ -116,6 +127,7 @@ void FillPitchRatioTables(float* ratio, float* slope) {
 void Publish(const TableStorage& storage, const float* zeroBlock) {
     SineTable = storage.sine.get();
     SineSlopeTable = storage.sineSlope.get();
+    SinePairTable = storage.sinePairs.get();
     ExpTable = storage.pitchRatio.get();
     ExpSlopeTable = storage.pitchRatioSlope.get();
     CurveTableA = storage.curveA.get();
@@ -132,6 +144,7 @@ bool InitAudioTables() {
     try {
         storage.sine = std::make_unique<float[]>(kSineTableSize);
         storage.sineSlope = std::make_unique<float[]>(kSineTableSize);
+        storage.sinePairs = std::make_unique<float[]>(kSinePairTableSize);
         storage.pitchRatio = std::make_unique<float[]>(kPitchRatioTableSize);
         storage.pitchRatioSlope = std::make_unique<float[]>(kPitchRatioSlopeTableSize);
         storage.curveA = std::make_unique<float[]>(kCurveTableSize);
@@ -153,6 +166,7 @@ bool InitAudioTables() {
     std::memset(zeroBlock, 0, kSharedBlockBytes);
 
     FillSineTables(storage.sine.get(), storage.sineSlope.get());
+    FillSinePairs(storage.sine.get(), storage.sineSlope.get(), storage.sinePairs.get());
     FillPitchRatioTables(storage.pitchRatio.get(), storage.pitchRatioSlope.get());
     std::memcpy(storage.curveA.get(), kCurveA, sizeof(kCurveA));
     std::memcpy(storage.curveB.get(), kCurveB, sizeof(kCurveB));

@@ -1,6 +1,7 @@
 // The program-wide lookup tables that module routines read while they compute: a sine table and a
 // pitch-to-ratio table, each with the differences between neighbouring entries for linear
-// interpolation, two sets of 11 curves of 11 points, and one 4096-byte block of zeros.
+// interpolation (the sine ones also interleaved in one pair table), two sets of 11 curves of 11
+// points, and one 4096-byte block of zeros.
 //
 // InitAudioTables builds them once at start, before any audio runs; afterwards they are only read,
 // from any thread, through the pointers below (no lock, no allocation). ExitSharedTables frees them
@@ -24,6 +25,11 @@ inline constexpr int kSharedZeroBlockWords = kSharedBlockBytes / 4;
 extern const float* SineTable;
 // entry i = SineTable[i + 1] - SineTable[i] for i = 0..255; entry 256 repeats entry 0.
 extern const float* SineSlopeTable;
+// The two sine tables side by side, for readers that want an entry with its slope in one 8-byte
+// read: entry 2i = SineTable[i], entry 2i + 1 = SineSlopeTable[i] for i = 0..256 (8-byte aligned:
+// no pair crosses a cache line).
+extern const float* SinePairTable;
+inline constexpr int kSinePairTableSize = 2 * kSineTableSize;
 // The shared exponential table, the pitch-to-ratio table of every level and pitch conversion:
 // entry i = 2 to the power (i - 1200) x 0.016666668 for i = 1..2400; entry 0 = 2 to the power -20.
 extern const float* ExpTable;

@@ -116,6 +116,16 @@ TEST_F(SharedTablesTest, KnownPointsOfTheSineAndPitchTables) {
     EXPECT_LT(ExpSlopeTable[0], 1e-7f);
 }
 
+TEST_F(SharedTablesTest, SinePairTableHoldsEachSineEntryBesideItsSlope) {
+    ASSERT_TRUE(InitAudioTables());
+    ASSERT_NE(SinePairTable, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(SinePairTable) % 8, 0u);
+    for (int i = 0; i < kSineTableSize; ++i) {
+        ASSERT_EQ(FloatBits(SinePairTable[2 * i]), FloatBits(SineTable[i])) << "entry " << i;
+        ASSERT_EQ(FloatBits(SinePairTable[2 * i + 1]), FloatBits(SineSlopeTable[i])) << "slope " << i;
+    }
+}
+
 // A position reads the entry nearest to it, a tie going to the even entry, plus its distance from
 // that entry times the entry's slope; below the table (NaN included) 0, at and above its last entry
 // the last entry. Without the tables the same entries are computed, within their rounding.
@@ -195,8 +205,8 @@ TEST_F(SharedTablesTest, InitIsOnceAndExitReleasesEverything) {
 
     ExitSharedTables();
     EXPECT_FALSE(SharedTablesExist());
-    for (const float* table :
-         {SineTable, SineSlopeTable, ExpTable, ExpSlopeTable, CurveTableA, CurveTableB, SharedZeroBlock}) {
+    for (const float* table : {SineTable, SineSlopeTable, SinePairTable, ExpTable, ExpSlopeTable, CurveTableA,
+                               CurveTableB, SharedZeroBlock}) {
         EXPECT_EQ(table, nullptr);
     }
     EXPECT_FALSE(SharedBlockPool.isInitialised());

@@ -31,24 +31,37 @@ TableIndex Truncate(__m128 x) {
     return {t, _mm_sub_ps(x, _mm_cvtepi32_ps(t))};
 }
 
-// frac x SineSlopeTable[i] + SineTable[i] for the four indexes, each within 0 .. 256.
+// An entry of SinePairTable with its slope. Read as floats (not through __m64, whose loads the
+// compiler treats as touching any memory), so the pointer tables of a step stay in registers.
+typedef float FloatPair __attribute__((vector_size(8)));
+
+// The pairs of SinePairTable at two indexes within 0 .. 256, the low and high halves of `two`:
+// entry and slope of the low index, then entry and slope of the high one.
+__m128 PairsAt(std::uint64_t two) {
+    const FloatPair low = *reinterpret_cast<const FloatPair*>(SinePairTable + 2 * (two & 0xFFFFFFFFu));
+    const FloatPair high = *reinterpret_cast<const FloatPair*>(SinePairTable + 2 * (two >> 32));
+    return reinterpret_cast<__m128>(__builtin_shufflevector(low, high, 0, 1, 2, 3));
+}
+
+// frac x SineSlopeTable[i] + SineTable[i] for the four indexes, each within 0 .. 256: one 8-byte
+// read of the pair table per lane brings its entry with its slope.
 __m128 ReadSine(__m128i index, __m128 frac) {
-    alignas(16) std::int32_t i[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
-    const __m128 entry = _mm_setr_ps(SineTable[i[0]], SineTable[i[1]], SineTable[i[2]], SineTable[i[3]]);
-    const __m128 slope =
-        _mm_setr_ps(SineSlopeTable[i[0]], SineSlopeTable[i[1]], SineSlopeTable[i[2]], SineSlopeTable[i[3]]);
+    const __m128 lanes01 = PairsAt(static_cast<std::uint64_t>(_mm_cvtsi128_si64(index)));
+    const __m128 lanes23 =
+        PairsAt(static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index))));
+    const __m128 entry = _mm_shuffle_ps(lanes01, lanes23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 slope = _mm_shuffle_ps(lanes01, lanes23, _MM_SHUFFLE(3, 1, 3, 1));
     return _mm_add_ps(_mm_mul_ps(frac, slope), entry);
 }
 
 // The sine at phase x: an index within 0 .. 256 is read as it is; any other (a NaN phase gives
-// -32768) by its low eight bits, so a NaN phase reads entry 0.
+// -32768) by its low eight bits, so a NaN phase reads entry 0. The low eight bits keep every index
+// but 256, which is put back.
 __m128 SineAt(__m128 x) {
     const TableIndex i = Truncate(x);
-    const __m128i outside =
-        _mm_or_si128(_mm_cmplt_epi32(i.t, _mm_setzero_si128()), _mm_cmpgt_epi32(i.t, _mm_set1_epi32(256)));
-    const __m128i masked = _mm_and_si128(i.t, _mm_set1_epi32(0xFF));
-    const __m128i index = _mm_or_si128(_mm_andnot_si128(outside, i.t), _mm_and_si128(outside, masked));
+    const __m128i top = _mm_set1_epi32(256);
+    const __m128i index =
+        _mm_or_si128(_mm_and_si128(i.t, _mm_set1_epi32(0xFF)), _mm_and_si128(_mm_cmpeq_epi32(i.t, top), top));
     return ReadSine(index, i.frac);
 }
 

@@ -422,7 +422,7 @@ TEST_F(WaveKernels, SineSyncRestartsThePhase) {
 
 TEST_F(WaveKernels, SineTableReadsStayInsideTheTablesWhateverThePhase) {
     // Phases and increments far outside 0 .. 256, NaN and infinities: the reads are checked by the
-    // sanitizers against the tables' own allocations (257 floats each). From a phase inside 0 .. 256
+    // sanitizers against the table's own allocation (257 pairs). From a phase inside 0 .. 256
     // or NaN, Sine FM and Sine Sync end every frame with a phase inside 0 .. 256.
     alignas(16) float rate[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const float phases[] = {kNaN, kInf, -kInf, -1e30f, 1e30f, -0.5f, 256.5f, 70000.0f, -70000.0f, 255.99998f};
