@@ -1,7 +1,7 @@
 #include "ModuleCommands.h"
 
 #include "EditTestSupport_test.h"
-#include "GrainCurve.h"
+#include "GrainSettings.h"
 #include "ModuleTypeId.h"
 #include "ModuleTreeIO.h"
 #include "TInstr.h"
@@ -231,8 +231,8 @@ TEST(ModuleCommands, AGrainModuleBroughtBackByUndoKeepsItsCurves) {
         grain->SetGrainCurveA(3);
         grain->SetGrainCurveB(-2);
         grain->SetGrainResolution(7);
-        const float rising = grain->mpVoiceAux->tableA[2000];
-        const float falling = grain->mpVoiceAux->tableB[2000];
+        const float rising = grain->mpVoiceAux->attackTable[2000];
+        const float falling = grain->mpVoiceAux->decayTable[2000];
         ModulDeleteCommand::doDelete(&s.ensemble, grain, true);
         s.undo().Undo();
         ASSERT_EQ(s.top->mNumChildren, 1) << type;
@@ -240,8 +240,8 @@ TEST(ModuleCommands, AGrainModuleBroughtBackByUndoKeepsItsCurves) {
         EXPECT_EQ(grain->GetGrainCurveA(), 3) << type;
         EXPECT_EQ(grain->GetGrainCurveB(), -2) << type;
         EXPECT_EQ(grain->GetGrainResolution(), 7) << type;
-        EXPECT_EQ(grain->mpVoiceAux->tableA[2000], rising) << type;
-        EXPECT_EQ(grain->mpVoiceAux->tableB[2000], falling) << type;
+        EXPECT_EQ(grain->mpVoiceAux->attackTable[2000], rising) << type;
+        EXPECT_EQ(grain->mpVoiceAux->decayTable[2000], falling) << type;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "PendingMemoryRelease.h"
 
-#include "GrainCurve.h"
+#include "GrainSettings.h"
 #include "IDelayBuffer.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
@@ -12,15 +12,15 @@ namespace {
 std::atomic<int> gLiveRecords{0};
 } // namespace
 
-PendingHeapRelease::PendingHeapRelease(THeap& heap, TModuleMem* mem, GrainCurve* curve)
-    : TPendingRelease(Kind::HeapBlock), mHeap(heap), mpMem(mem), mpCurve(curve) {}
+PendingHeapRelease::PendingHeapRelease(THeap& heap, TModuleMem* mem, GrainSettings* settings)
+    : TPendingRelease(Kind::HeapBlock), mHeap(heap), mpMem(mem), mpSettings(settings) {}
 
 PendingHeapRelease::~PendingHeapRelease() {
-    ReleaseQueuedVoiceMemory(mHeap, mpMem, mpCurve);
+    ReleaseQueuedVoiceMemory(mHeap, mpMem, mpSettings);
 }
 
-void ReleaseQueuedVoiceMemory(THeap& heap, TModuleMem* mem, GrainCurve* curve) {
-    GrainCurve::Destroy(curve, heap);
+void ReleaseQueuedVoiceMemory(THeap& heap, TModuleMem* mem, GrainSettings* settings) {
+    GrainSettings::Destroy(settings, heap);
     TModuleMem::Destroy(mem, heap);
 }
 

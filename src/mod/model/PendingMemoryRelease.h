@@ -10,7 +10,7 @@
 
 #include "PendingRelease.h"
 
-class GrainCurve;
+struct GrainSettings;
 class IDelayBuffer;
 class THeap;
 class TSModul;
@@ -18,9 +18,9 @@ struct TModuleMem;
 
 class PendingHeapRelease : public TPendingRelease {
 public:
-    // Takes over the memory (record, arrays and lists) and the module's grain-curve object (or
+    // Takes over the memory (record, arrays and lists) and the module's grain settings record (or
     // none), to be freed to the heap (ReleaseQueuedVoiceMemory).
-    PendingHeapRelease(THeap& heap, TModuleMem* mem, GrainCurve* curve = nullptr);
+    PendingHeapRelease(THeap& heap, TModuleMem* mem, GrainSettings* settings = nullptr);
     ~PendingHeapRelease() override;
 
     TModuleMem* GetMemory() const { return mpMem; }
@@ -28,12 +28,12 @@ public:
 private:
     THeap& mHeap;
     TModuleMem* mpMem;
-    GrainCurve* mpCurve;
+    GrainSettings* mpSettings;
 };
 
-// The release of a removed module's voice memory: the grain-curve object's tables and the object,
+// The release of a removed module's voice memory: the grain settings record's tables and the record,
 // then the memory with its arrays and lists. Either may be null.
-void ReleaseQueuedVoiceMemory(THeap& heap, TModuleMem* mem, GrainCurve* curve);
+void ReleaseQueuedVoiceMemory(THeap& heap, TModuleMem* mem, GrainSettings* settings);
 
 class PendingMemoryRelease : public TPendingRelease {
 public:

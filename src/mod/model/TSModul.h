@@ -25,7 +25,7 @@
 
 class ICtrlData;
 class ReceiveTerminalCtrlData;
-class GrainCurve;
+struct GrainSettings;
 class IDelayBuffer;
 class ModViewData;
 class SharedBmp;
@@ -222,10 +222,11 @@ public:
     void SetMidiCtrlOption(int32_t value);
     int32_t GetLampOption() const;
     void SetLampOption(int32_t value);
-    // Grain Cloud (225) and Cloud Delay (344): the parameters of the grain-curve object. Setting a
-    // curve parameter refills its table; the resolution is kept within 1 to 128. Without the
-    // object the getters answer the reset values (curves 0, resolution 32) and the setters do
-    // nothing.
+    // Grain Cloud (225) and Cloud Delay (344): the parameters of the grain settings record (curve A
+    // the attack sharpness, curve B the decay sharpness, the resolution the maximum number of
+    // grains). Setting a curve parameter refills its table; the resolution is kept within 1 to 128.
+    // Without the record the getters answer the reset values (curves 0, resolution 32) and the
+    // setters do nothing.
     int32_t GetGrainCurveA() const;
     void SetGrainCurveA(int32_t value);
     int32_t GetGrainCurveB() const;
@@ -626,7 +627,7 @@ public:
     TSModul* InsertIntoParent(TSModul* child);
     // CreateModule and, when it made a module, SetupViews(placement) on it.
     TSModul* NewModule(int32_t type, int placement);
-    // Grain Cloud (225) and Cloud Delay (344): the grain-curve object is made when missing and
+    // Grain Cloud (225) and Cloud Delay (344): the grain settings record is made when missing and
     // reset; nothing for other types.
     void ResetGrainCurves();
     // The port-group minimum: n limited to 1 .. the definition's maximum number of port groups;
@@ -973,7 +974,7 @@ public:
     TFloatBuf* mpDeckBuf1 = nullptr;
     TFloatBuf* mpDeckBuf2 = nullptr;
     THDStreaming* mpDeckStream = nullptr;
-    GrainCurve* mpVoiceAux = nullptr;
+    GrainSettings* mpVoiceAux = nullptr;
     uint8_t mFlags0 = kF0Inactive | kF0InactiveCandidate;
     uint8_t mFlags1 = 1 | kF1Variant;
     uint8_t mFlags2 = 0;

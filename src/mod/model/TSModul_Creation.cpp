@@ -4,7 +4,7 @@
 
 #include "CtrlData.h"
 #include "GIOPModuleDefinition.h"
-#include "GrainCurve.h"
+#include "GrainSettings.h"
 #include "ModuleCommands.h"
 #include "ModuleTreeIO.h"
 #include "ModuleTreeWalk.h"
@@ -157,7 +157,7 @@ void TSModul::ResetGrainCurves() {
     if (mType != MT_GrainCloud && mType != MT_CloudDelay) return;
     if (mpVoiceAux == nullptr) {
         if (mpEnsemble == nullptr) return;
-        mpVoiceAux = GrainCurve::Create(mpEnsemble->GetModuleHeap());
+        mpVoiceAux = GrainSettings::Create(mpEnsemble->GetModuleHeap());
     }
     mpVoiceAux->Reset();
 }

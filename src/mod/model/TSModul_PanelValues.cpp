@@ -2,7 +2,7 @@
 #include "TSModul.h"
 
 #include "AudioProcessingLink.h"
-#include "GrainCurve.h"
+#include "GrainSettings.h"
 #include "ModuleTreeWalk.h"
 #include "MonoModifierRoutines.h"
 #include "PanelValues.h"
@@ -477,7 +477,7 @@ void TSModul::SetMidiCtrlOption(int32_t value) {
 }
 
 int32_t TSModul::GetGrainCurveA() const {
-    return mpVoiceAux != nullptr ? mpVoiceAux->curveA : 0;
+    return mpVoiceAux != nullptr ? mpVoiceAux->attackSharpness : 0;
 }
 
 void TSModul::SetGrainCurveA(int32_t value) {
@@ -485,7 +485,7 @@ void TSModul::SetGrainCurveA(int32_t value) {
 }
 
 int32_t TSModul::GetGrainCurveB() const {
-    return mpVoiceAux != nullptr ? mpVoiceAux->curveB : 0;
+    return mpVoiceAux != nullptr ? mpVoiceAux->decaySharpness : 0;
 }
 
 void TSModul::SetGrainCurveB(int32_t value) {
@@ -493,12 +493,12 @@ void TSModul::SetGrainCurveB(int32_t value) {
 }
 
 int32_t TSModul::GetGrainResolution() const {
-    return mpVoiceAux != nullptr ? mpVoiceAux->resolution : GrainCurve::kDefaultResolution;
+    return mpVoiceAux != nullptr ? mpVoiceAux->maxGrains : GrainSettings::kDefaultMaxGrains;
 }
 
 void TSModul::SetGrainResolution(int32_t value) {
     if (mpVoiceAux != nullptr)
-        mpVoiceAux->resolution = std::clamp(value, kMinGrainResolution, kMaxGrainResolution);
+        mpVoiceAux->maxGrains = std::clamp(value, kMinGrainResolution, kMaxGrainResolution);
 }
 
 int32_t TSModul::GetLampOption() const {

@@ -1,7 +1,7 @@
 #include "PanelValues.h"
 
 #include "EditTestSupport_test.h"
-#include "GrainCurve.h"
+#include "GrainSettings.h"
 #include "ModuleDefinition.h"
 #include "MonoModifierRoutines.h"
 #include "RoutineTestSupport_test.h"
@@ -497,8 +497,8 @@ TEST(ModuleAccessors, TheGrainCurveParametersOfTheGrainModules) {
         edittest::EditStructure s;
         TSModul* grain = s.Create(type);
         ASSERT_NE(grain->mpVoiceAux, nullptr) << type;
-        const float* rising = grain->mpVoiceAux->tableA;
-        const float* falling = grain->mpVoiceAux->tableB;
+        const float* rising = grain->mpVoiceAux->attackTable;
+        const float* falling = grain->mpVoiceAux->decayTable;
         EXPECT_EQ(grain->GetGrainCurveA(), 0) << type;
         EXPECT_EQ(grain->GetGrainCurveB(), 0) << type;
         EXPECT_EQ(grain->GetGrainResolution(), 32) << type;

@@ -5,7 +5,7 @@
 
 #include "AudioProcessingLink.h"
 #include "CtrlData.h"
-#include "GrainCurve.h"
+#include "GrainSettings.h"
 #include "ModuleCommands.h"
 #include "ModuleTreeIO.h"
 #include "PendingMemoryRelease.h"
@@ -157,11 +157,11 @@ void TSModul::DetachChild(TSModul* child) {
             child->mpMem->Unregister(*mpEnsemble);
             child->mpMem->mpModule = nullptr;
         }
-        // The grain curves go with the memory, whose routines may still read them; the module keeps
+        // The grain settings go with the memory, whose routines may still read them; the module keeps
         // a copy, so that putting it back (undo) brings its own curves and settings.
-        GrainCurve* kept = child->mpVoiceAux != nullptr
-                               ? GrainCurve::Copy(*child->mpVoiceAux, mpEnsemble->GetModuleHeap())
-                               : nullptr;
+        GrainSettings* kept = child->mpVoiceAux != nullptr
+                                  ? GrainSettings::Copy(*child->mpVoiceAux, mpEnsemble->GetModuleHeap())
+                                  : nullptr;
         mpEnsemble->DeferRelease(std::make_unique<PendingHeapRelease>(mpEnsemble->GetModuleHeap(),
                                                                       child->mpMem, child->mpVoiceAux));
         child->mpMem = nullptr;

@@ -1,7 +1,7 @@
 #include "GrainCloud.h"
 
 #include "GrainCloudRandom.h"
-#include "GrainCurve.h"
+#include "GrainSettings.h"
 #include "IAudioBuf.h"
 #include "IDelayBuffer.h"
 #include "ModuleTypeId.h"
@@ -25,8 +25,8 @@ using namespace grainpool;
 
 constexpr float kRestDecay = 0.998f;
 constexpr float kDenormalGuard = 1e-12f;
-constexpr int kTableLast = GrainCurve::kTableLength - 1;
-constexpr float kTableSteps = static_cast<float>(GrainCurve::kTableLength);
+constexpr int kTableLast = GrainSettings::kTableLength - 1;
+constexpr float kTableSteps = static_cast<float>(GrainSettings::kTableLength);
 // A stolen grain fades out within this many samples.
 constexpr double kReleaseSamples = 64.0;
 // Counters are lowered by kRebase once they reach kRebaseAt; event times lie at most kMaxAhead
@@ -77,12 +77,36 @@ template <int Q> float Kernel(const float* d, float f) {
     }
 }
 
-template <class V> const GrainCurve* CurveOf(const V& v, int slot) {
-    return samplervoice::RefOf<const GrainCurve>(v, slot);
+// What a voice record refers to of the module's GrainSettings; all null while it is unbound.
+struct SettingsRefs {
+    const std::int32_t* maxGrains;
+    const std::int32_t* correction;
+    const std::int32_t* pjStatic;
+    const float* attackTable;
+    const float* decayTable;
+
+    bool Bound() const {
+        return maxGrains != nullptr && correction != nullptr && pjStatic != nullptr &&
+               attackTable != nullptr && decayTable != nullptr;
+    }
+    std::int32_t MaxGrains() const { return *maxGrains < 1 ? 1 : *maxGrains > 128 ? 128 : *maxGrains; }
+};
+
+template <class S, class V> SettingsRefs SettingsOf(const V& v) {
+    return {samplervoice::RefOf<const std::int32_t>(v, S::mMaxGrainsRef),
+            samplervoice::RefOf<const std::int32_t>(v, S::mCorrectionRef),
+            samplervoice::RefOf<const std::int32_t>(v, S::mPJStaticRef),
+            samplervoice::RefOf<const float>(v, S::mAttackTable),
+            samplervoice::RefOf<const float>(v, S::mDecayTable)};
 }
 
-std::int32_t MaxGrains(const GrainCurve& curve) {
-    return curve.resolution < 1 ? 1 : curve.resolution > 128 ? 128 : curve.resolution;
+// The references of a voice record into the settings (none for null).
+template <class S, class V> void BindSettings(const V& v, GrainSettings* settings) {
+    samplervoice::SetRef(v, S::mMaxGrainsRef, settings != nullptr ? &settings->maxGrains : nullptr);
+    samplervoice::SetRef(v, S::mCorrectionRef, settings != nullptr ? &settings->correction : nullptr);
+    samplervoice::SetRef(v, S::mPJStaticRef, settings != nullptr ? &settings->pjStatic : nullptr);
+    samplervoice::SetRef(v, S::mAttackTable, settings != nullptr ? settings->attackTable : nullptr);
+    samplervoice::SetRef(v, S::mDecayTable, settings != nullptr ? settings->decayTable : nullptr);
 }
 
 // The module of a memory, unless it is gone or the ensemble is updating its structure.
@@ -130,7 +154,7 @@ template <class T> struct Engine {
 
     // Releases grain g: it fades from its present level within min(decay, 64, time to the head's
     // event) samples.
-    template <class V> static void Release(const V& v, std::int32_t g, const GrainCurve& curve) {
+    template <class V> static void Release(const V& v, std::int32_t g, const SettingsRefs& settings) {
         const std::int32_t clock = IntOf(v[S::mClock]);
         const auto index = [&](std::int32_t grain) {
             const float phase = F(v, grain, mEnvPhase);
@@ -139,13 +163,13 @@ template <class T> struct Engine {
         float level = 0.0f;
         switch (G(v, g, mStage)) {
         case 1:
-            level = curve.tableA[index(g)];
+            level = settings.attackTable[index(g)];
             break;
         case 2:
             level = 1.0f;
             break;
         case 3:
-            level = curve.tableB[index(g)];
+            level = settings.decayTable[index(g)];
             break;
         default:
             break;
@@ -168,15 +192,15 @@ template <class T> struct Engine {
     // After a start: releases grains above the maximum (all of them, or one per start) and takes
     // the next pending start from the free records. Without a grain to release, or without a free
     // record, no start is scheduled; the voice starts again when its last grain ends.
-    template <class V> static void ScheduleNextGrain(const V& v, const GrainCurve& curve) {
+    template <class V> static void ScheduleNextGrain(const V& v, const SettingsRefs& settings) {
         std::int32_t c = IntOf(v[S::mActiveCount]);
-        const std::int32_t maximum = MaxGrains(curve);
+        const std::int32_t maximum = settings.MaxGrains();
         while (c > maximum) {
             std::int32_t g = IntOf(v[S::mOldest]);
             while (g != kNone && G(v, g, mStage) == 4)
                 g = G(v, g, mNewer);
             if (g == kNone) return;
-            Release(v, g, curve);
+            Release(v, g, settings);
             --c;
             if (!T::kReleaseAll) break;
         }
@@ -189,7 +213,7 @@ template <class T> struct Engine {
     }
 
     // The events due at the clock, in time-list order.
-    template <class V> static void RunEvents(const V& v, TModuleMem& mem, const GrainCurve& curve) {
+    template <class V> static void RunEvents(const V& v, TModuleMem& mem, const SettingsRefs& settings) {
         const std::int32_t clock = IntOf(v[S::mClock]);
         for (int actions = 0; actions < kMaxActions && clock >= IntOf(v[S::mNextEventTime]); ++actions) {
             const std::int32_t h = P::Head(v);
@@ -211,7 +235,7 @@ template <class T> struct Engine {
                 SetG(v, h, gNextEvent, 2);
                 SetG(v, h, mStage, 1);
                 P::SortHead(v);
-                ScheduleNextGrain(v, curve);
+                ScheduleNextGrain(v, settings);
                 break;
             case 2:
                 SetG(v, h, mEventTime, TimeAfter(clock, F(v, h, mSustainLen)));
@@ -241,7 +265,7 @@ template <class T> struct Engine {
     }
 
     // The envelope gains of grain g for this sample.
-    template <class V> static void Envelope(const V& v, std::int32_t g, const GrainCurve& curve) {
+    template <class V> static void Envelope(const V& v, std::int32_t g, const SettingsRefs& settings) {
         const std::int32_t stage = G(v, g, mStage);
         if (stage == 0) {
             F(v, g, mEnvGainL) = F(v, g, mEnvGainR) = 0.0f;
@@ -258,7 +282,7 @@ template <class T> struct Engine {
             i = static_cast<int>(phase);
             F(v, g, mEnvPhase) = phase + F(v, g, stage == 1 ? mAttackStep : mDecayStep);
         }
-        float e = stage == 1 ? curve.tableA[i] : curve.tableB[i];
+        float e = stage == 1 ? settings.attackTable[i] : settings.decayTable[i];
         if (stage == 4) e *= F(v, g, mReleaseLevel);
         F(v, g, mEnvGainL) = F(v, g, gGainL) * e;
         F(v, g, mEnvGainR) = F(v, g, gGainR) * e;
@@ -276,17 +300,17 @@ template <class T> struct Engine {
     }
 
     template <class V> static void Step(const V& v, TModuleMem& mem) {
-        const GrainCurve* curve = CurveOf(v, S::mCurve);
-        if (curve == nullptr || curve->tableA == nullptr || curve->tableB == nullptr || !T::Prepare(v, mem)) {
+        const SettingsRefs settings = SettingsOf<S>(v);
+        if (!settings.Bound() || !T::Prepare(v, mem)) {
             T::Silence(v);
             return;
         }
-        RunEvents(v, mem, *curve);
+        RunEvents(v, mem, settings);
         float sumL = 0.0f, sumR = 0.0f;
         const std::int32_t free = P::FirstFree(v);
         std::int32_t g = P::Head(v);
         for (int n = 0; g != free && g != kNone && n < S::kCount; ++n, g = G(v, g, gNext)) {
-            Envelope(v, g, *curve);
+            Envelope(v, g, settings);
             T::ReadAndAdvance(v, g, sumL, sumR);
         }
         T::Output(v, sumL, sumR);
@@ -370,22 +394,16 @@ template <int Q, bool Stereo> struct CloudTraits {
     template <class V> static void Rebase(const V&) {}
     template <class V> static void EndGrain(const V& v, std::int32_t g) { ClearReader(v, g); }
 
-    // Frames of the entry to output samples: frames / (1000 period framesPerMs).
-    // (Single precision, as the fields: 20 ms at 44.1 kHz are 882 samples exactly.)
-    template <class V> static float FramesToSamples(const V& v, float frames) {
-        return frames / (1000.0f * v[C::mSamplePeriod] * v[C::mFramesPerMs]);
-    }
-
     template <class V> static bool StartGrain(const V& v, std::int32_t g, TModuleMem& mem, bool suppressed) {
         if (suppressed) return false;
         v.Send(C::mGrainTrig, 1, 1.0f);
         TSModul* module = mem.mpModule;
-        const GrainCurve& curve = *CurveOf(v, C::mCurve);
+        const SettingsRefs settings = SettingsOf<C>(v);
         const std::int32_t active = IntOf(v[C::mActiveCount]);
         // Pitch jitter, pitch and sample.
         const float pjIn = v.In(kCloudPJ);
-        const double pj =
-            curve.fifthWord != 0 ? GrainCloudRandom::Stepped(pjIn, active) : GrainCloudRandom::Bipolar(pjIn);
+        const double pj = *settings.pjStatic != 0 ? GrainCloudRandom::Stepped(pjIn, active)
+                                                  : GrainCloudRandom::Bipolar(pjIn);
         const float& pIn = v.In(kCloudP);
         const float& dfIn = v.In(kCloudDF);
         const float& selIn = v.In(kCloudSel);
@@ -411,7 +429,7 @@ template <int Q, bool Stereo> struct CloudTraits {
         // Length in output samples.
         const auto lenMs = static_cast<float>((!IsUnconnected(v.In(kCloudLen)) ? v.In(kCloudLen) : 20.0f) +
                                               GrainCloudRandom::Bipolar(v.In(kCloudLnJ)));
-        double lenOut = FramesToSamples(v, lenMs * v[C::mFramesPerMs]);
+        double lenOut = SampleVoice::FramesToSamples<C>(v, SampleVoice::MsToFrames<C>(v, lenMs));
         if (!(lenOut >= 1.0)) lenOut = 1.0;
         if (lenOut > kMaxAhead / 4) lenOut = kMaxAhead / 4;
         // Start frame.
@@ -423,7 +441,7 @@ template <int Q, bool Stereo> struct CloudTraits {
         // Amplitude.
         double amp = v[C::mEntryGain];
         if (!IsUnconnected(v.In(kCloudA))) amp *= v.In(kCloudA);
-        if (curve.fourthWord != 0) amp *= Correction(active);
+        if (*settings.correction != 0) amp *= Correction(active);
         if (entry != nullptr) {
             const bool backward = dfIn < 0.0f;
             // Grains that follow the analysis start and end on its marks (once it is ready): a
@@ -478,12 +496,14 @@ template <int Q, bool Stereo> struct CloudTraits {
                 : 0.0f;
         Engine<CloudTraits>::SetEnvelope(v, g, !IsUnconnected(v.In(kCloudAtt)) ? v.In(kCloudAtt) : 0.2f,
                                          !IsUnconnected(v.In(kCloudDec)) ? v.In(kCloudDec) : 0.2f, lenOut);
-        v.Send(C::mGrainLen, 2, static_cast<float>(lenOut * 1000.0 * v[C::mSamplePeriod]));
+        v.Send(C::mGrainLen, 2, static_cast<float>(SampleVoice::SamplesToMs<C>(v, lenOut)));
         // Next distance.
         const auto dist = static_cast<float>((!IsUnconnected(v.In(kCloudDist)) ? v.In(kCloudDist) : 20.0f) +
                                              GrainCloudRandom::Bipolar(v.In(kCloudDisJ)));
-        const auto d = static_cast<float>(TruncInto(dist * v[C::mFramesPerMs], -kMaxAhead, kMaxAhead));
-        const std::int64_t n = TruncInto(FramesToSamples(v, d), 0, static_cast<std::int64_t>(kMaxAhead));
+        const auto d =
+            static_cast<float>(TruncInto(SampleVoice::MsToFrames<C>(v, dist), -kMaxAhead, kMaxAhead));
+        const std::int64_t n =
+            TruncInto(SampleVoice::FramesToSamples<C>(v, d), 0, static_cast<std::int64_t>(kMaxAhead));
         SetInt(v[C::mNextDistance], n <= 1 ? 1 : static_cast<std::int32_t>(n));
         return true;
     }
@@ -597,14 +617,14 @@ template <int Q> struct DelayTraits {
     template <class V> static void EndGrain(const V&, std::int32_t) {}
 
     template <class V> static bool StartGrain(const V& v, std::int32_t g, TModuleMem&, bool suppressed) {
-        const GrainCurve& curve = *CurveOf(v, D::mCurve);
+        const SettingsRefs settings = SettingsOf<D>(v);
         const double spms = v[D::mSamplesPerMs];
         const std::int32_t ring = IntOf(v[D::mRingSize]);
         const float& pIn = v.In(kDelayP);
         const float& dfIn = v.In(kDelayDF);
         const float pjIn = v.In(kDelayPJ);
-        const double pj = curve.fifthWord != 0 ? GrainCloudRandom::Stepped(pjIn, IntOf(v[D::mActiveCount]))
-                                               : GrainCloudRandom::Bipolar(pjIn);
+        const double pj = *settings.pjStatic != 0 ? GrainCloudRandom::Stepped(pjIn, IntOf(v[D::mActiveCount]))
+                                                  : GrainCloudRandom::Bipolar(pjIn);
         double ratio;
         if (IsUnconnected(pIn) && !IsUnconnected(dfIn))
             ratio = SemitoneRatio(
@@ -632,7 +652,7 @@ template <int Q> struct DelayTraits {
         SetInt(v[D::mDelay], static_cast<std::int32_t>(d));
         // Amplitude.
         double amp = !IsUnconnected(v.In(kDelayA)) ? v.In(kDelayA) : 1.0f;
-        if (curve.fourthWord != 0) amp *= Correction(IntOf(v[D::mActiveCount]));
+        if (*settings.correction != 0) amp *= Correction(IntOf(v[D::mActiveCount]));
         // Read start.
         const double w = IntOf(v[D::mWritePos]);
         double pnj;
@@ -764,7 +784,7 @@ int BindableStates(const TSModul& module, int slots) {
 }
 
 // Steps common to both clouds: the scheduler finds nothing due while the pool is rebuilt; then
-// the pool, the schedule fields of every grain and the settings reference.
+// the pool, the schedule fields of every grain and the settings references.
 template <class S, class Cl> void BindPool(const Cl& v, const TSModul& module, int voice) {
     using P = grainpool::Pool<S>;
     SetInt(v[S::mNextEventTime], 0x3FFFFFFF);
@@ -776,7 +796,7 @@ template <class S, class Cl> void BindPool(const Cl& v, const TSModul& module, i
         P::Set(v, g, gNextEvent, 1);
         P::Set(v, g, mStage, 0);
     }
-    samplervoice::SetRef(v, S::mCurve, module.mpVoiceAux);
+    BindSettings<S>(v, module.mpVoiceAux);
     SetInt(v[S::mSuppress], 0);
     SetInt(v[S::mClock], 0);
     SetInt(v[S::mNextEventTime], 0);

@@ -54,8 +54,14 @@ struct GrainCloudState {
         mEntryPan = 27,     // pan of the current entry
         mRate = 28,         // frames per hertz and output sample of the current entry
         mEntry = 29,        // two cells: the current entry
-        mCurve = 31,        // two cells: the module's GrainCurve (tables and settings)
-        kGrains = 34,
+        // References into the module's GrainSettings (two cells each), read at every grain start
+        // and, for the tables, every sample.
+        mMaxGrainsRef = 31,  // int32: the maximum number of grains
+        mCorrectionRef = 33, // int32: the grain correction flag
+        mPJStaticRef = 35,   // int32: the PJ static flag
+        mAttackTable = 37,   // 4096 floats rising from 0.0 to 1.0
+        mDecayTable = 39,    // 4096 floats falling from 1.0 to 0.0
+        kGrains = 41,
     };
     // One grain's record (GrainVoice): the common fields, then its segment reader.
     enum GrainVoice : int {
@@ -105,8 +111,12 @@ struct GrainDelayState {
         mRingSize = 19,     // int32: frames written in turn (0 without a ring)
         mWritePos = 20,     // int32: write position, counted up (ring index: mod mRingSize)
         mRing = 21,         // two cells: frame 0 of the ring
-        mCurve = 23,        // two cells: the module's GrainCurve
-        kGrains = 26,
+        mMaxGrainsRef = 23, // references into the module's GrainSettings, as Grain Cloud's
+        mCorrectionRef = 25,
+        mPJStaticRef = 27,
+        mAttackTable = 29,
+        mDecayTable = 31,
+        kGrains = 33,
     };
     // One grain's record (DelayGrainVoice): the common fields, then its ring reader.
     enum DelayGrainVoice : int {

@@ -7,6 +7,7 @@
 #include "EnsembleTestSupport_test.h"
 #include "EventRoutineChoice.h"
 #include "GrainCloudRandom.h"
+#include "GrainSettings.h"
 #include "GraphCurves.h"
 #include "IDelayBuffer.h"
 #include "ModuleTypeId.h"
@@ -396,6 +397,32 @@ TEST_F(GrainClouds, EnvelopeFractionsAndGrainCorrection) {
     EXPECT_NEAR(gains[0], 0.75f * 0.70710677f, 1e-6f);
     EXPECT_NEAR(gains[3], 0.75f * 0.5f, 1e-6f);
     Unfeed(cloud);
+}
+
+// Every start reads the module's grain settings through the voice's references: with the
+// correction off the amplitude is the pan law alone, however many grains sound.
+TEST_F(GrainClouds, StartsReadTheCorrectionSetting) {
+    const auto check = [&](auto layout, TSModul* m, int distInput) {
+        using S = decltype(layout);
+        ASSERT_NE(m->mpVoiceAux, nullptr);
+        m->mpVoiceAux->correction = 0;
+        float dist = 1.0f;
+        Feed(m, distInput, &dist);
+        std::int32_t newest = -2;
+        int starts = 0;
+        Run(m, 4000, [&](int) {
+            if (Int(m, S::mNewest) == newest) return;
+            newest = Int(m, S::mNewest);
+            const std::int32_t started = IntOf(Grain<S>(m, newest, grainpool::mOlder));
+            ASSERT_NE(started, kNone);
+            ++starts;
+            EXPECT_EQ(Grain<S>(m, started, grainpool::gGainL), 0.75f) << m->mType;
+        });
+        EXPECT_GT(starts, 50) << m->mType;
+        Unfeed(m);
+    };
+    check(C{}, Cloud(), kCloudDist);
+    check(D{}, CloudDelay(), kDelayDist);
 }
 
 // Gate -1 suppresses starts; 0.5 lifts it, starts the pending grain on the next sample and sets the

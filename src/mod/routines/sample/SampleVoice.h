@@ -110,7 +110,21 @@ struct SampleVoice {
     // The record holds no module reference: the routines reach the module through their memory.
     template <class V> static void Bind(const V&) {}
 
-    template <class V> static float MsToFrames(const V& v, float ms) { return ms * v[S::mFramesPerMs]; }
+    // Unit conversions of a voice. L is the record the voice lies in: the sample players' by
+    // default; the conversions that need the output sample period name a record that keeps one.
+    // Milliseconds to frames of the entry (without an entry mFramesPerMs is 1.0).
+    template <class L = S, class V> static float MsToFrames(const V& v, float ms) {
+        return ms * v[L::mFramesPerMs];
+    }
+    // Frames of the entry to output samples: frames / (1000 period framesPerMs), in single
+    // precision as the fields (20 ms at 44.1 kHz are 882 samples exactly).
+    template <class L, class V> static float FramesToSamples(const V& v, float frames) {
+        return frames / (1000.0f * v[L::mSamplePeriod] * v[L::mFramesPerMs]);
+    }
+    // Output samples to milliseconds.
+    template <class L, class V> static double SamplesToMs(const V& v, double samples) {
+        return samples * 1000.0 * v[L::mSamplePeriod];
+    }
 
     template <class V> static bool HasEntry(const V& v) {
         return samplervoice::RefOf<TAudioFileMapEntry>(v, S::mEntry) != nullptr;
