@@ -1,6 +1,7 @@
 #include "ToolWindowProperties.h"
 
 #include "PortRecord.h"
+#include "Settings.h"
 #include "TInOut.h"
 
 #include <algorithm>
@@ -28,6 +29,79 @@ template <size_t N> void ReadInts(TInOut& in, std::array<int32_t, N>& values) {
 // library knows no screen, so the largest size stands.
 constexpr int32_t kMainWidth = 1000;
 constexpr int32_t kMainHeight = 800;
+
+// Integer settings whose names are a window prefix followed directly by the value name (and, for
+// the numbered column widths, a blank and the number).
+class PrefixedSettings {
+public:
+    explicit PrefixedSettings(const char* prefix) : mPrefix(prefix) {}
+    int Get(const char* name, int defaultValue) const { return GetSettingInt(Name(name), defaultValue); }
+    void Set(const char* name, int value) const { SetSettingInt(Name(name), value); }
+    bool GetFlag(const char* name, bool defaultValue) const { return Get(name, defaultValue ? 1 : 0) != 0; }
+
+    // Each width of the group under "name 1", "name 2", ...
+    template <size_t N> void SetWidths(const char* name, const std::array<int32_t, N>& widths) const {
+        for (size_t i = 0; i < N; ++i)
+            SetSettingInt(Numbered(name, i), widths[i]);
+    }
+    // A width read is taken only when it is above 9; otherwise the current width stays.
+    template <size_t N>
+    std::array<int32_t, N> GetWidths(const char* name, std::array<int32_t, N> widths) const {
+        for (size_t i = 0; i < N; ++i)
+            widths[i] = WidthOrCurrent(GetSettingInt(Numbered(name, i), widths[i]), widths[i]);
+        return widths;
+    }
+    int32_t GetWidth(const char* name, int32_t current) const {
+        return WidthOrCurrent(Get(name, current), current);
+    }
+
+private:
+    static int32_t WidthOrCurrent(int value, int32_t current) { return value > 9 ? value : current; }
+    TStr Name(const char* name) const { return TStr("%s%s", mPrefix, name); }
+    TStr Numbered(const char* name, size_t index) const {
+        return TStr("%s%s %d", mPrefix, name, static_cast<int>(index + 1));
+    }
+
+    const char* mPrefix;
+};
+
+// The placement values that the browser and the snapshot window share.
+void SavePlacement(const PrefixedSettings& settings, const TWndProperty& record, const TPoint& formSize,
+                   int32_t nameColumnWidth, int32_t visible) {
+    const TArea rect = record.GetRect();
+    settings.Set("ShowMode", record.GetShowMode());
+    settings.Set("PosX", record.GetPosition().x);
+    settings.Set("PosY", record.GetPosition().y);
+    settings.Set("SizeX", rect.Width());
+    settings.Set("SizeY", rect.Height());
+    settings.Set("FormSizeX", formSize.x);
+    settings.Set("FormSizeY", formSize.y);
+    settings.Set("NameColumnWidth", nameColumnWidth);
+    settings.Set("Visible", visible == 1 ? 1 : 0);
+}
+
+// The placement read with the record's current values as defaults, as a default for SetDefault.
+TWndProperty::Placement LoadPlacement(const PrefixedSettings& settings, const TWndProperty& record) {
+    const TArea rect = record.GetRect();
+    TWndProperty::Placement placement;
+    placement.showMode = settings.Get("ShowMode", record.GetShowMode());
+    placement.x = settings.Get("PosX", record.GetPosition().x);
+    placement.y = settings.Get("PosY", record.GetPosition().y);
+    placement.right = settings.Get("SizeX", rect.Width());
+    placement.bottom = settings.Get("SizeY", rect.Height());
+    placement.extra = -1;
+    return placement;
+}
+
+TPoint LoadFormSize(const PrefixedSettings& settings, const TPoint& current) {
+    const int32_t x = settings.Get("FormSizeX", current.x);
+    return TPoint(x, settings.Get("FormSizeY", current.y));
+}
+
+constexpr const char* kBrowserPrefix = "Browser WndProp ";
+constexpr const char* kBrowserContentPrefix = "Browser ContentProp ";
+constexpr const char* kSnapShotPrefix = "SnapShot WndProp ";
+constexpr const char* kSnapShotContentPrefix = "SnapShot ContentProp ";
 
 } // namespace
 
@@ -113,6 +187,34 @@ TInOut& BrowserProperty::Read(TInOut& in) {
     return TWndProperty::Read(in);
 }
 
+void BrowserProperty::Save() const {
+    const PrefixedSettings settings(kBrowserPrefix);
+    SavePlacement(settings, *this, mFormSize, mNameColumnWidth, mVisible);
+    settings.Set("Mover", mMover);
+    settings.SetWidths("NameSamplesColumnWidth", mNameSamples);
+    settings.SetWidths("IDNameColumnWidth", mIdName);
+    settings.SetWidths("TypeNameColumnWidth", mTypeName);
+    settings.SetWidths("NameMapWidth", mNameMap);
+    settings.SetWidths("TypePortColumnWidth", mTypePort);
+    PrefixedSettings(kBrowserContentPrefix).Set("CurrentSwitch", mCurrentSwitch);
+}
+
+void BrowserProperty::Load() {
+    const PrefixedSettings settings(kBrowserPrefix);
+    SetDefault(LoadPlacement(settings, *this));
+    mFormSize = LoadFormSize(settings, mFormSize);
+    mMover = settings.Get("Mover", mMover);
+    mNameColumnWidth = settings.GetWidth("NameColumnWidth", mNameColumnWidth);
+    mNameSamples = settings.GetWidths("NameSamplesColumnWidth", mNameSamples);
+    mIdName = settings.GetWidths("IDNameColumnWidth", mIdName);
+    mTypeName = settings.GetWidths("TypeNameColumnWidth", mTypeName);
+    mNameMap = settings.GetWidths("NameMapWidth", mNameMap);
+    mTypePort = settings.GetWidths("TypePortColumnWidth", mTypePort);
+    SetVisible(settings.GetFlag("Visible", mVisible == 1) ? 1 : 0);
+    SetCurrentSwitch(PrefixedSettings(kBrowserContentPrefix).Get("CurrentSwitch", mCurrentSwitch));
+    SetStored(true);
+}
+
 // --- SnapViewProperty -----------------------------------------------------------------------------
 
 void SnapViewProperty::SetDefault(const Placement& placement) {
@@ -155,6 +257,21 @@ TInOut& SnapViewProperty::Read(TInOut& in) {
     return TWndProperty::Read(in);
 }
 
+void SnapViewProperty::Save() const {
+    SavePlacement(PrefixedSettings(kSnapShotPrefix), *this, mFormSize, mNameColumnWidth, mVisible);
+    PrefixedSettings(kSnapShotContentPrefix).Set("SnapLink", mSnapLink == 1 ? 1 : 0);
+}
+
+void SnapViewProperty::Load() {
+    const PrefixedSettings settings(kSnapShotPrefix);
+    SetDefault(LoadPlacement(settings, *this));
+    mFormSize = LoadFormSize(settings, mFormSize);
+    mNameColumnWidth = settings.GetWidth("NameColumnWidth", mNameColumnWidth);
+    mVisible = settings.GetFlag("Visible", mVisible == 1) ? 1 : 0;
+    mSnapLink = PrefixedSettings(kSnapShotContentPrefix).GetFlag("SnapLink", mSnapLink == 1) ? 1 : 0;
+    SetStored(true);
+}
+
 // --- The module tool windows ----------------------------------------------------------------------
 
 template <int32_t Version, bool ModuleIdSinceVersion2>
@@ -172,6 +289,25 @@ TInOut& ModuleToolProperty<Version, ModuleIdSinceVersion2>::Read(TInOut& in) {
     else
         mModuleId = ReadInt(in);
     return in;
+}
+
+template <int32_t Version, bool ModuleIdSinceVersion2>
+void ModuleToolProperty<Version, ModuleIdSinceVersion2>::Save() const {
+    const PrefixedSettings settings(mSettingsPrefix);
+    settings.Set("PosX", GetPosition().x);
+    settings.Set("PosY", GetPosition().y);
+    // The window opens hidden at the next start whatever its state was.
+    settings.Set("Visible", 0);
+}
+
+template <int32_t Version, bool ModuleIdSinceVersion2>
+void ModuleToolProperty<Version, ModuleIdSinceVersion2>::Load() {
+    const PrefixedSettings settings(mSettingsPrefix);
+    const int32_t x = settings.Get("PosX", GetPosition().x);
+    const int32_t y = settings.Get("PosY", GetPosition().y);
+    SetDefault(x, y);
+    SetVisible(settings.GetFlag("Visible", GetVisible() == 1) ? 1 : 0);
+    SetStored(true);
 }
 
 template class ModuleToolProperty<2, true>;

@@ -62,6 +62,14 @@ public:
     // order 2, 3, 4, 1), then the window record.
     TInOut& Read(TInOut& in);
 
+    // The settings-store form: the placement, form size, mover, column widths and visibility under
+    // "Browser WndProp ", the current switch under "Browser ContentProp ".
+    void Save() const;
+    // Reads the placement (defaults: the current values), sets the default for it, then the form
+    // size, the mover, the column widths (taken only above 9), the visibility and the current
+    // switch; sets the stored flag.
+    void Load();
+
 private:
     int32_t mOwnVersion = 0;
     TPoint mFormSize;
@@ -109,6 +117,12 @@ public:
     // Instrument id and snap link only from own version 3.
     TInOut& Read(TInOut& in);
 
+    // The settings-store form: the placement, form size, name column width and visibility under
+    // "SnapShot WndProp ", the snap link under "SnapShot ContentProp ".
+    void Save() const;
+    // As BrowserProperty::Load, with the name column width, the visibility and the snap link.
+    void Load();
+
 private:
     int32_t mOwnVersion = 0;
     TPoint mFormSize;
@@ -124,7 +138,10 @@ template <int32_t Version, bool ModuleIdSinceVersion2> class ModuleToolProperty 
 public:
     static constexpr int32_t kVersion = Version;
 
-    ModuleToolProperty(int32_t x, int32_t y) { SetDefault(x, y); }
+    // settingsPrefix: the window's prefix of its setting names (kept for the object's lifetime).
+    ModuleToolProperty(int32_t x, int32_t y, const char* settingsPrefix) : mSettingsPrefix(settingsPrefix) {
+        SetDefault(x, y);
+    }
     ModuleToolProperty(const ModuleToolProperty&) = default;
     int32_t GetVersion() const override { return kVersion; }
 
@@ -159,7 +176,14 @@ public:
     // is above 1, else it becomes -1).
     TInOut& Read(TInOut& in);
 
+    // The settings-store form: "PosX", "PosY" and "Visible" (always 0) under the window's prefix.
+    void Save() const;
+    // Reads the position (defaults: the current one), sets the default there (visible), then the
+    // visibility; sets the stored flag.
+    void Load();
+
 private:
+    const char* mSettingsPrefix;
     int32_t mReadVersion = kVersion;
     int32_t mModuleId = -1;
 };
@@ -167,13 +191,13 @@ private:
 // The properties window: version 2, default position (600, 200).
 class PropertiesManagerProperty : public ModuleToolProperty<2, true> {
 public:
-    PropertiesManagerProperty() : ModuleToolProperty(600, 200) {}
+    PropertiesManagerProperty() : ModuleToolProperty(600, 200, "ProManager  WndProp ") {}
 };
 
 // The sample-map window: version 1, default position (400, 150).
 class SampleMapManagerProperty : public ModuleToolProperty<1, false> {
 public:
-    SampleMapManagerProperty() : ModuleToolProperty(400, 150) {}
+    SampleMapManagerProperty() : ModuleToolProperty(400, 150, "SampleMap  WndProp ") {}
 };
 
 // The stored window placements of an ensemble: the main window per screen-set slot, and per layout
