@@ -137,15 +137,10 @@ public:
     void SetNamingMode(int32_t mode) { mNamingMode = mode; }
 
     // The file dialogs over the controller's window: true on OK, with the chosen path in name.
-    // Without a window nothing is chosen.
-    virtual bool OpenFileDialog(const char* title, QX::GP::FileName& name, int32_t fileType) {
-        (void)title, (void)name, (void)fileType;
-        return false;
-    }
-    virtual bool SaveFileDialog(const char* title, QX::GP::FileName& name, int32_t fileType) {
-        (void)title, (void)name, (void)fileType;
-        return false;
-    }
+    // They ask the installed file chooser (FileChooser.h), starting at name and offering the file
+    // type of the kind code; without a chooser nothing is chosen.
+    virtual bool OpenFileDialog(const char* title, QX::GP::FileName& name, int32_t fileType);
+    virtual bool SaveFileDialog(const char* title, QX::GP::FileName& name, int32_t fileType);
 
     // Ensemble files without dialogs: every failure is reported through the message sink and
     // answers false. Loading refuses a damaged head or ensemble record without touching the open
@@ -204,7 +199,87 @@ public:
     // Saves the ensemble under its file, asking for one when it has none; true when saved.
     virtual bool SaveEnsemble();
 
+    // --- Ensemble and structure files (TTessorn_Files.cpp) ---
+
+    // The File menu's New: asks to save first (false when that is cancelled), then loads the
+    // template "New.ens" of the "InstallDir" folder or, without one, makes an empty ensemble.
+    bool OnNewEnsemble();
+    // The File menu's Open: the open dialog for ensembles, started in "EnsWorkDir"; true when a file
+    // was chosen and opened.
+    bool OnOpenEnsemble();
+    void OnSaveEnsemble() { SaveEnsemble(); }
+    void OnSaveEnsembleAs() { SaveEnsembleAs(); }
+    // Opens an ensemble file in place of the open one (after the question to save); an instrument
+    // or macro file is opened into the top structure instead. True when the file was opened.
+    bool OpenEnsemble(const QX::GP::FileName& file);
+    // Entry index (0 newest) of the recent ensembles; an index without an entry does nothing.
+    bool OpenRecentEnsemble(int32_t index);
+    // Reads the file into the ensemble. A failure answers false; interactively it shows "Error
+    // while reading file <name>:" with the reason and leaves an empty "Untitled Ensemble".
+    // silent (batch jobs): no boxes and no questions; reports of missing audio files go to the
+    // message sink and the batch log.
+    bool LoadEnsembleFile(const QX::GP::FileName& path, bool silent);
+    // Saves under a new name chosen in the save dialog; true when saved. Cancel or a failure keeps
+    // path, title and "LastEnsPath" as they were.
+    bool SaveEnsembleAs();
+    // The template or an empty ensemble (New without the question).
+    void LoadNewEnsembleFile();
+    // An empty "Untitled Ensemble" at 44100 Hz and control rate 400 with its hidden player and
+    // output modules (500 and 501).
+    void ResetToEmptyEnsemble();
+    // The view state after a load: nothing selected, panel lock re-applied, not saved yet.
+    void ResetAfterLoad();
+    // The File menu's Import MIDI File: the chosen file goes to the MIDI file player.
+    void OnImportMidiFile();
+    // The title of the main window: "Tessorn 4", then " - " and the ensemble's file name when it
+    // has one, then " *" while it has unsaved changes.
+    std::string MainWindowTitleText() const;
+    // The file of the last successful Save As (kind 0 before one).
+    const QX::GP::FileName& GetLastSavedPath() const { return mLastSavedPath; }
+    // The last ensemble opened from a file (not the template).
+    const QX::GP::FileName& GetLastEnsembleFile() const { return mLastEnsembleFile; }
+    // A MIDI file beside the open ensemble was loaded into the player.
+    bool HasMidiFile() const { return mHasMidiFile; }
+
+    // The program's MIDI file player takes the file; true when it loaded it.
+    virtual bool LoadMidiFile(const QX::GP::FileName& file) {
+        (void)file;
+        return false;
+    }
+    // A freshly imported MIDI file starts to play.
+    virtual void StartMidiFilePlayback() {}
+    // The recent ensembles: the file becomes the newest entry; entry index (0 newest), null
+    // without one.
+    virtual void AddRecentFile(const QX::GP::FileName& file) { (void)file; }
+    virtual const QX::GP::FileName* GetRecentFile(int32_t index) const {
+        (void)index;
+        return nullptr;
+    }
+
+    // Opens an instrument or macro file into the structure as one undo step ("Open Instrument",
+    // "Open Macro"); answers the new module, null when nothing was inserted (a failed read leaves
+    // the structure as it was). A macro is refused in the top structure with a message.
+    TSModul* OpenStructureFile(TSModul* structure, const QX::GP::FileName& file, int placement);
+    // A command of the insert-from-file menus: macros 8000 to 9999, instruments 10000 to 11999.
+    // True when the id belonged to a library file (which was opened into the structure).
+    bool InsertFromFileMenu(int32_t id, TSModul* structure);
+    // The Insert menu: a new module of type id - 5000 in the structure as the step "Insert
+    // Module". A full structure (128 modules, 40 In or Out terminals) is refused with its message.
+    // Answers true (the command was handled).
+    bool InsertModule(int32_t id, TSModul* structure, int placement);
+
+    // A batch job met a warning (missing audio files of a silent load).
+    virtual void MarkBatchWarning() {}
+
 private:
+    // The file operations behind the loads and saves: the read throws what refused the file; the
+    // write throws what failed and answers false when the pre-save check cancelled the save.
+    void ReadEnsembleFrom(const QX::GP::FileName& path);
+    bool WriteEnsembleTo(const QX::GP::FileName& path);
+    // The hidden player and output modules of the top structure go to the ensemble and its engine,
+    // which then updates the processing of the top structure.
+    void HandOverHiddenModules();
+
     std::unique_ptr<TEnsemble> mpOwnedEnsemble;
     IAudioBridgeLink* mpAudioBridge = nullptr;
     std::vector<int32_t> mSampleRates;
@@ -221,8 +296,15 @@ private:
     TEnsemble* mpAttachedEnsemble = nullptr;
     TInstr* mpTargetInstrument = nullptr;
     int32_t mNamingMode = 1;
+    QX::GP::FileName mLastSavedPath;
+    QX::GP::FileName mLastEnsembleFile;
+    bool mHasMidiFile = false;
 };
 
 // The controller's file dialogs (false without a controller).
 bool ShowOpenFileDialog(TTessorn* owner, const char* title, QX::GP::FileName& name, int32_t fileType);
 bool ShowSaveFileDialog(TTessorn* owner, const char* title, QX::GP::FileName& name, int32_t fileType);
+
+// Saves an instrument or macro module in a file of its own, chosen in the save dialog (the top
+// structure goes to Save Ensemble As).
+void SaveStructureAs(TTessorn* owner, TSModul* module);

@@ -185,15 +185,6 @@ void TTessorn::InitOptimization() {
 // ---------------------------------------------------------------------------------------------
 // Saving before close
 
-bool TTessorn::SaveEnsemble() {
-    if (mpAttachedEnsemble == nullptr) return false;
-    QX::GP::FileName path = mEnsemblePath;
-    if (path.path().empty() && !SaveFileDialog("Save Ensemble", path, kFileKindEns)) return false;
-    if (!SaveEnsembleFile(path)) return false;
-    mEnsemblePath = path;
-    return true;
-}
-
 bool TTessorn::AskSaveChanges() {
     if (mpAttachedEnsemble == nullptr || mpAttachedEnsemble->IsSaved()) return true;
     TMessageText message(kMsgSaveChanges);
