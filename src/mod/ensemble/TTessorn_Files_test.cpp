@@ -9,6 +9,8 @@
 #include "MessageRecorder.h"
 #include "ModuleFiles.h"
 #include "Settings.h"
+#include "TAudioFileBuf.h"
+#include "TAudioFileMap.h"
 #include "TEnsemble.h"
 #include "TFileName.h"
 #include "TInPort.h"
@@ -373,6 +375,49 @@ TEST_F(ControllerFiles, AFailedLoadIsReportedAndLeavesAnUntitledEnsemble) {
         EXPECT_EQ(top->mppChild[0]->mType, MT_AudioIn);
         EXPECT_EQ(Setting("LastEnsPath"), "");
         EXPECT_TRUE(controller.recent.empty());
+    }
+}
+
+// A silent load (a batch job on the progress worker) asks nothing about missing audio files: the
+// report goes to the batch log. The interactive load asks.
+TEST_F(ControllerFiles, ASilentLoadLogsMissingAudioFilesInsteadOfAsking) {
+    const fs::path wav = folder / "gone.wav";
+    {
+        TAudioFileBufList scratch;
+        TAudioFileBuf maker(nullptr, enstest::PlatformNameOf(wav), &scratch);
+        maker.GetAudioBuf()->SetFormat(1, 0, 32, 1, 44100, 64, 4);
+        maker.SetSource(kSourceFile);
+        maker.Save(enstest::PlatformNameOf(wav));
+    }
+    TSModul* instrument = BuildInstrument(*ensemble, "Sampled");
+    TSModul* sampler = instrument->InsertIntoParent(instrument->CreateModule(MT_Sampler));
+    ASSERT_NE(sampler->mpSampleMap, nullptr);
+    ASSERT_NE(sampler->mpSampleMap->AddSamples(enstest::PlatformNameOf(wav), 0, 127, 0, 127, 60), nullptr);
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf("Sampled.ens")));
+    fs::remove(wav);
+
+    struct Case {
+        const char* name;
+        bool silent;
+        bool asks;
+        bool logs;
+    };
+    for (const Case& c : {Case{"interactive", false, true, false}, Case{"silent", true, false, true}}) {
+        SCOPED_TRACE(c.name);
+        FilesController other;
+        other.batch = false;
+        ASSERT_TRUE(other.CreateEnsemble());
+        const fs::path log = folder / (std::string(c.name) + ".txt");
+        other.OpenLogFile(enstest::PlatformNameOf(log));
+        clearRecordedMessages();
+        ASSERT_TRUE(other.LoadEnsembleFile(NameOf("Sampled.ens"), c.silent));
+        other.CloseLogStream();
+        bool asked = false;
+        for (const auto& message : recordedMessages())
+            asked = asked || message.text.find("could not be found") != std::string::npos;
+        EXPECT_EQ(asked, c.asks);
+        EXPECT_EQ(Contents(log).find("WARNING: some audio files not found!") != std::string::npos, c.logs)
+            << Contents(log);
     }
 }
 
