@@ -550,7 +550,8 @@ TEST_F(ControllerFiles, LibrariesListUpToTwoThousandFilesFourFoldersDeep) {
     const fs::path library = folder / "library";
     const fs::path deep = library / "one" / "two" / "three" / "four" / "five";
     fs::create_directories(deep);
-    for (const char* name : {"Bass.ism", "Arp.ism", "bass.ism", "readme.txt", "Pair.mdl"})
+    // Names that differ in more than case: Windows folders do not tell Bass from bass.
+    for (const char* name : {"Bass.ism", "Arp.ism", "bassline.ism", "readme.txt", "Pair.mdl"})
         std::ofstream(library / name) << "x";
     std::ofstream(library / "one" / "two" / "three" / "four" / "Four.ism") << "x";
     std::ofstream(deep / "Five.ism") << "x";
@@ -566,7 +567,7 @@ TEST_F(ControllerFiles, LibrariesListUpToTwoThousandFilesFourFoldersDeep) {
         else
             files.push_back(child->File().fileName());
     }
-    EXPECT_EQ(files, (std::vector<std::string>{"Arp.ism", "Bass.ism", "bass.ism"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"Arp.ism", "Bass.ism", "bassline.ism"}));
     EXPECT_EQ(topFolders, 1);
     // Ids by the order of the scan, one per file; Four.ism at depth 4, nothing from level five.
     std::vector<int32_t> ids;
