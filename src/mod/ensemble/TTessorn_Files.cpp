@@ -544,8 +544,9 @@ bool TTessorn::InsertModule(int32_t id, TSModul* structure, int placement) {
     if (module->IsAlwaysActive()) {
         mpAttachedEnsemble->SetModified(1);
     } else if (module->mpInstr != nullptr) {
+        // The module's entries anew, so that it is listed once however its insertion entered it.
         for (int32_t assigned : kMidiAssignedTypes)
-            if (type == assigned) module->mpInstr->AddMidiInAssignment(module);
+            if (type == assigned) module->RenewMidiTableEntries();
     }
     return true;
 }
