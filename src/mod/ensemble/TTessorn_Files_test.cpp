@@ -474,6 +474,32 @@ TEST_F(ControllerFiles, AnInstrumentFileOpensAsOneUndoStepAndAFailedReadLeavesNo
     EXPECT_EQ(recordedMessages().size(), 1u);
 }
 
+TEST_F(ControllerFiles, SaveStructureAsWritesInstrumentsAndMacrosAndTheTopGoesToSaveEnsembleAs) {
+    TSModul* instrument = BuildInstrument(*ensemble, "Lead");
+    SetSettingString(TStr("InstrWorkDir"), TStr(folder.string().c_str()));
+    chooser.answers = {folder / "Chosen.ism", folder / "Pair.mdl", folder / "Whole.ens", fs::path()};
+    SaveStructureAs(&controller, instrument);
+    SaveStructureAs(&controller, instrument->mppChild[0]);
+    SaveStructureAs(&controller, top);
+    SaveStructureAs(&controller, instrument); // cancelled: nothing more
+    ASSERT_EQ(chooser.asked.size(), 4u);
+    EXPECT_EQ(chooser.asked[0].title, "Save Instrument");
+    EXPECT_EQ(chooser.asked[0].file.fileName(), "Lead.ism") << "named after the module in the work folder";
+    EXPECT_EQ(chooser.asked[0].file.getDirectoryPath(), NameOf("Chosen.ism").getDirectoryPath());
+    EXPECT_EQ(chooser.asked[1].title, "Save Macro");
+    EXPECT_EQ(chooser.asked[2].title, "Save Ensemble As");
+    EXPECT_EQ(chooser.asked[3].file.fileName(), "Chosen.ism") << "the file it came from";
+    EXPECT_TRUE(fs::exists(folder / "Chosen.ism"));
+    EXPECT_TRUE(fs::exists(folder / "Pair.mdl"));
+    EXPECT_TRUE(fs::exists(folder / "Whole.ens"));
+    EXPECT_EQ(Setting("MacroWorkDir"), NameOf("Pair.mdl").getDirectoryPath());
+
+    // What was saved opens again.
+    TSModul* copy = controller.OpenStructureFile(top, NameOf("Chosen.ism"), 1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->mNumChildren, instrument->mNumChildren);
+}
+
 // --- Insert Module ---
 
 TEST_F(ControllerFiles, InsertModuleRefusesPastTheStructureLimits) {
