@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace QX::UIA {
+class EventTarget;
+}
+
 class TEnsemble;
 class TInPort;
 class TInstr;
@@ -240,6 +244,12 @@ public:
     const QX::GP::FileName& GetLastEnsembleFile() const { return mLastEnsembleFile; }
     // A MIDI file beside the open ensemble was loaded into the player.
     bool HasMidiFile() const { return mHasMidiFile; }
+
+    // The main window's drag events, offered here first. Drag over (1300): a drag of file names
+    // that holds an ensemble file is accepted for `acceptor` (stored as the record's target).
+    // Drop (1301): the first ensemble file of the names is opened; handled in any case. Other
+    // events and drags are not handled.
+    bool HandleMainWindowDrop(int32_t event, void* record, QX::UIA::EventTarget* acceptor);
 
     // The program's MIDI file player takes the file; true when it loaded it.
     virtual bool LoadMidiFile(const QX::GP::FileName& file) {

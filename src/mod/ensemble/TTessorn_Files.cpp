@@ -6,6 +6,7 @@
 
 #include "AudioProcessingLink.h"
 #include "CtrlData.h"
+#include "DragDrop_UIA.h"
 #include "FileChooser.h"
 #include "InstrumentLibrary.h"
 #include "ModuleCommands.h"
@@ -320,6 +321,30 @@ bool TTessorn::OpenRecentEnsemble(int32_t index) {
     QX::GP::FileName file = *entry;
     QX::GP::FileTypeManager::getTypeOfFile(file);
     return OpenEnsemble(file);
+}
+
+bool TTessorn::HandleMainWindowDrop(int32_t event, void* record, QX::UIA::EventTarget* acceptor) {
+    constexpr int32_t kDragOver = 1300;
+    constexpr int32_t kDrop = 1301;
+    if ((event != kDragOver && event != kDrop) || record == nullptr) return false;
+    auto* drag = static_cast<QX::UIA::DragDropEvent*>(record);
+    const auto* names = drag->format == QX::UIA::kFileNameDragFormat
+                            ? dynamic_cast<const QX::UIA::DragDropFileNameData*>(drag->data)
+                            : nullptr;
+    // The first ensemble file among the names, by type or by extension.
+    QX::GP::FileName ensembleFile;
+    std::size_t position = 0;
+    const bool hasEnsemble = names != nullptr &&
+                             names->findNextOfGroup(QX::GP::FileTypeGroupHandle(TypeOfKind(kFileKindEns)),
+                                                    position, ensembleFile) &&
+                             KindOf(ensembleFile) == kFileKindEns;
+    if (event == kDragOver) {
+        if (!hasEnsemble || !QX::UIA::DragDropManager::isRunning()) return false;
+        drag->target = acceptor;
+        return true;
+    }
+    if (hasEnsemble) OpenEnsemble(ensembleFile);
+    return true;
 }
 
 bool TTessorn::OnNewEnsemble() {

@@ -3,6 +3,7 @@
 
 #include "TTessorn.h"
 
+#include "DragDrop_UIA.h"
 #include "EnsembleTestSupport_test.h"
 #include "FileChooser.h"
 #include "InstrumentLibrary.h"
@@ -419,6 +420,47 @@ TEST_F(ControllerFiles, ASilentLoadLogsMissingAudioFilesInsteadOfAsking) {
         EXPECT_EQ(Contents(log).find("WARNING: some audio files not found!") != std::string::npos, c.logs)
             << Contents(log);
     }
+}
+
+TEST_F(ControllerFiles, FilesDroppedOnTheMainWindowOpenTheirFirstEnsemble) {
+    BuildInstrument(*ensemble, "Dropped");
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf("Song.ens")));
+    controller.OnNewEnsemble();
+    std::ofstream(folder / "notes.txt") << "x";
+    QX::UIA::DragDropFileNameData textOnly;
+    textOnly.push_back(NameOf("notes.txt"));
+    QX::UIA::DragDropFileNameData mixed;
+    mixed.push_back(NameOf("notes.txt"));
+    mixed.push_back(NameOf("Song.ens"));
+    QX::UIA::EventTarget acceptor;
+
+    auto over = [&](QX::UIA::DragDropFileNameData& names) {
+        QX::UIA::DragDropEvent record;
+        record.data = &names;
+        const bool handled = controller.HandleMainWindowDrop(1300, &record, &acceptor);
+        EXPECT_EQ(record.target, handled ? &acceptor : nullptr);
+        return handled;
+    };
+    EXPECT_FALSE(over(mixed)) << "no drag runs";
+    QX::UIA::DragDropInfo info;
+    info.data = &mixed;
+    QX::UIA::DragDropManager::startDrag(info);
+    EXPECT_TRUE(over(mixed));
+    EXPECT_FALSE(over(textOnly));
+    QX::UIA::DragDropEvent other;
+    other.data = &mixed;
+    EXPECT_FALSE(controller.HandleMainWindowDrop(1302, &other, &acceptor));
+    QX::UIA::DragDropManager::endDrag();
+
+    QX::UIA::DragDropEvent drop;
+    drop.data = &textOnly;
+    EXPECT_TRUE(controller.HandleMainWindowDrop(1301, &drop, &acceptor));
+    EXPECT_EQ(controller.GetEnsemblePath().baseName(), "Untitled Ensemble");
+    drop.data = &mixed;
+    EXPECT_TRUE(controller.HandleMainWindowDrop(1301, &drop, &acceptor));
+    EXPECT_EQ(controller.GetEnsemblePath(), NameOf("Song.ens"));
+    ASSERT_EQ(top->mNumChildren, 1);
+    EXPECT_STREQ(top->mppChild[0]->mName.GetText(), "Dropped");
 }
 
 // --- Instrument and macro files ---
