@@ -86,6 +86,8 @@ struct FakeRecent : IRecentFiles {
         log->push_back(menuBar != nullptr ? "attach bar" : "attach none");
     }
     void DetachFromMenu() override { log->push_back("detach"); }
+    void Add(const QX::GP::FileName&) override {}
+    const QX::GP::FileName* Entry(int32_t) const override { return nullptr; }
     std::vector<std::string>* log;
 };
 

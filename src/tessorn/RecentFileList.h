@@ -30,10 +30,13 @@ public:
     ~RecentFileList() override;
 
     // The file becomes the first entry (moved there when listed); the ninth entry drops out.
-    void Add(const QX::GP::FileName& file);
+    void Add(const QX::GP::FileName& file) override;
     const std::deque<QX::GP::FileName>& Entries() const { return mEntries; }
     // The entry of a menu command; null when the command names no entry.
     const QX::GP::FileName* EntryOfCommand(int32_t command) const;
+    const QX::GP::FileName* Entry(int32_t index) const override {
+        return index >= 0 ? EntryOfCommand(kFirstCommand + index) : nullptr;
+    }
 
     // Replaces the entries by the stored ones (empty values skipped).
     void Load();

@@ -11,8 +11,10 @@
 #include <memory>
 #include <string>
 
-class TSModul;
 class TTessorn;
+namespace QX::GP {
+class FileName;
+}
 
 // The kinds of tool window, in the order the controller makes them. The window of a kind implements
 // its interface of ControllerWindows.h: the toolbox IToolboxWindow, the browser IBrowserWindow, the
@@ -38,6 +40,10 @@ public:
     virtual void AttachToMenu(void* menuBar) = 0;
     // Forgets the menu and writes the list to the settings.
     virtual void DetachFromMenu() = 0;
+    // The file becomes the newest entry (moved there when listed).
+    virtual void Add(const QX::GP::FileName& file) = 0;
+    // Entry index (0 newest); null without one.
+    virtual const QX::GP::FileName* Entry(int32_t index) const = 0;
 };
 
 class IControllerParts {

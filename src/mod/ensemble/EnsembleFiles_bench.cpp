@@ -1,5 +1,6 @@
 // Benchmark of ensemble files: saving and loading an ensemble of 5000 modules (40 macros of 125
-// filters, each fed by the one before it, in one instrument) through the controller's silent save and load.
+// filters, each fed by the one before it, in one instrument) through the controller's silent save and load,
+// then opening and saving one of 2000 modules as the File menu does (Open and Save).
 // Prints the median of several runs in milliseconds.
 #include "Common/Init_GP.h"
 #include "Files/FileTypeManager_GP.h"
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr int kMacros = 40;
+constexpr int kMenuMacros = 16;
 constexpr int kPerMacro = 125;
 constexpr int kRuns = 5;
 
@@ -46,6 +48,26 @@ QX::GP::FileName NameOf(const std::filesystem::path& path) {
     return platform;
 }
 
+// One instrument of macros of kPerMacro filters, each fed by the one before it; answers the
+// number of filters. The top structure holds instruments only: loose modules there are the older
+// layout, which the load converts, and that conversion is not what this measures.
+int BuildChain(TEnsemble& ensemble, int macros) {
+    TSModul* top = ensemble.mpTopModule;
+    TSModul* instrument = top->InsertIntoParent(top->CreateModule(MT_Instrument));
+    int modules = 0;
+    for (int m = 0; m < macros; ++m) {
+        TSModul* macro = instrument->InsertIntoParent(instrument->CreateModule(MT_Macro));
+        TSModul* previous = nullptr;
+        for (int i = 0; i < kPerMacro; ++i) {
+            TSModul* filter = macro->InsertIntoParent(macro->CreateModule(303));
+            if (previous != nullptr) filter->mppInPort[2]->ConnectFrom(previous->mppOutPort[2]);
+            previous = filter;
+            ++modules;
+        }
+    }
+    return modules;
+}
+
 } // namespace
 
 void RunEnsembleFileBench() {
@@ -57,21 +79,7 @@ void RunEnsembleFileBench() {
     {
         FileBenchController controller;
         TEnsemble ensemble(&controller);
-        TSModul* top = ensemble.mpTopModule;
-        // The top structure holds instruments only: loose modules there are the older layout, which
-        // the load converts, and that conversion is not what this measures.
-        TSModul* instrument = top->InsertIntoParent(top->CreateModule(MT_Instrument));
-        int modules = 0;
-        for (int m = 0; m < kMacros; ++m) {
-            TSModul* macro = instrument->InsertIntoParent(instrument->CreateModule(MT_Macro));
-            TSModul* previous = nullptr;
-            for (int i = 0; i < kPerMacro; ++i) {
-                TSModul* filter = macro->InsertIntoParent(macro->CreateModule(303));
-                if (previous != nullptr) filter->mppInPort[2]->ConnectFrom(previous->mppOutPort[2]);
-                previous = filter;
-                ++modules;
-            }
-        }
+        const int modules = BuildChain(ensemble, kMacros);
         std::vector<double> saves;
         std::vector<double> loads;
         bool ok = true;
@@ -93,6 +101,34 @@ void RunEnsembleFileBench() {
         if (!ok) std::printf("save or load failed\n");
         std::printf("save: median %.1f ms (target 1000 ms)\n", Median(saves));
         std::printf("load: median %.1f ms (target 1000 ms)\n", Median(loads));
+    }
+    {
+        // The File menu's Open and Save of a 2000-module ensemble.
+        const auto song = folder / "Song.ens";
+        int modules = 0;
+        {
+            FileBenchController writer;
+            TEnsemble ensemble(&writer);
+            modules = BuildChain(ensemble, kMenuMacros);
+            writer.SaveEnsembleFile(NameOf(song));
+        }
+        FileBenchController controller;
+        bool ok = controller.CreateEnsemble();
+        std::vector<double> opens;
+        std::vector<double> saves;
+        for (int run = 0; run < kRuns && ok; ++run) {
+            const auto t0 = std::chrono::steady_clock::now();
+            ok = controller.OpenEnsemble(NameOf(song));
+            const auto t1 = std::chrono::steady_clock::now();
+            ok = ok && controller.SaveEnsemble();
+            const auto t2 = std::chrono::steady_clock::now();
+            opens.push_back(Milliseconds(t1 - t0));
+            saves.push_back(Milliseconds(t2 - t1));
+        }
+        std::printf("File menu on an ensemble of %d modules\n", modules);
+        if (!ok) std::printf("open or save failed\n");
+        std::printf("open: median %.1f ms (target 1000 ms)\n", Median(opens));
+        std::printf("save: median %.1f ms (target 1000 ms)\n", Median(saves));
     }
     std::filesystem::remove_all(folder);
     if (started) QX::GP::exit();

@@ -49,32 +49,37 @@ template <class Job> bool ReportingFailure(Job&& job) {
 
 } // namespace
 
+void TTessorn::ReadEnsembleFrom(const QX::GP::FileName& path) {
+    TFile file;
+    file.OpenForReading(path);
+    ReadEnsembleFile(file, *mpAttachedEnsemble);
+    ConvertOldEnsemble(*mpAttachedEnsemble);
+}
+
+bool TTessorn::WriteEnsembleTo(const QX::GP::FileName& path) {
+    // The whole file is made in memory first: a cancelled check or a failed writer leaves the file
+    // on disk untouched. It is then written beside the file, which is replaced (with its backup
+    // copy) only after a clean close.
+    MemoryFile image;
+    image.create(QX::GP::kModeReadWrite, 0, TEnsemble::kClipboardBlock);
+    if (!WriteEnsembleFile(image, *mpAttachedEnsemble)) return false;
+    if (image.IsFailed()) ThrowLogicError("The ensemble could not be written");
+    SaveFileWithBackup(
+        path, [&](TFile& file) { file.Write(image.getBlock(), static_cast<int32_t>(image.getPosition())); },
+        IsBatchMode());
+    mpAttachedEnsemble->MarkSaved();
+    return true;
+}
+
 bool TTessorn::LoadEnsembleFile(const QX::GP::FileName& path) {
     if (mpAttachedEnsemble == nullptr) return false;
     return ReportingFailure([&] {
-        TFile file;
-        file.OpenForReading(path);
-        ReadEnsembleFile(file, *mpAttachedEnsemble);
-        ConvertOldEnsemble(*mpAttachedEnsemble);
+        ReadEnsembleFrom(path);
         return true;
     });
 }
 
 bool TTessorn::SaveEnsembleFile(const QX::GP::FileName& path) {
     if (mpAttachedEnsemble == nullptr) return false;
-    return ReportingFailure([&] {
-        // The whole file is made in memory first: a cancelled check or a failed writer leaves the
-        // file on disk untouched. It is then written beside the file, which is replaced (with its
-        // backup copy) only after a clean close.
-        MemoryFile image;
-        image.create(QX::GP::kModeReadWrite, 0, TEnsemble::kClipboardBlock);
-        if (!WriteEnsembleFile(image, *mpAttachedEnsemble)) return false;
-        if (image.IsFailed()) ThrowLogicError("The ensemble could not be written");
-        SaveFileWithBackup(
-            path,
-            [&](TFile& file) { file.Write(image.getBlock(), static_cast<int32_t>(image.getPosition())); },
-            false);
-        mpAttachedEnsemble->MarkSaved();
-        return true;
-    });
+    return ReportingFailure([&] { return WriteEnsembleTo(path); });
 }

@@ -159,15 +159,10 @@ public:
     void SetNamingMode(int32_t mode) { mNamingMode = mode; }
 
     // The file dialogs over the controller's window: true on OK, with the chosen path in name.
-    // Without a window nothing is chosen.
-    virtual bool OpenFileDialog(const char* title, QX::GP::FileName& name, int32_t fileType) {
-        (void)title, (void)name, (void)fileType;
-        return false;
-    }
-    virtual bool SaveFileDialog(const char* title, QX::GP::FileName& name, int32_t fileType) {
-        (void)title, (void)name, (void)fileType;
-        return false;
-    }
+    // They ask the installed file chooser (FileChooser.h), starting at name and offering the file
+    // type of the kind code; without a chooser nothing is chosen.
+    virtual bool OpenFileDialog(const char* title, QX::GP::FileName& name, int32_t fileType);
+    virtual bool SaveFileDialog(const char* title, QX::GP::FileName& name, int32_t fileType);
 
     // Ensemble files without dialogs: every failure is reported through the message sink and
     // answers false. Loading refuses a damaged head or ensemble record without touching the open
@@ -303,7 +298,8 @@ public:
     // With show the snapshot window is shown first; a shown window then shows the instrument.
     void ShowSnapshotsOf(int32_t how, TInstr* instrument, bool show);
     // Loads the MIDI file into the player; the clock starts again from 0 when it ran.
-    void LoadMidiFile(const QX::GP::FileName& name);
+    // True when the player loaded it.
+    virtual bool LoadMidiFile(const QX::GP::FileName& name);
 
     // --- Clock and MIDI file ---
 
@@ -396,6 +392,8 @@ public:
     int32_t Exit();
     // Makes the tool windows (hidden) through the parts, in the order of ToolWindowKind.
     void CreateToolWindows();
+    // Makes the recent list through the parts and attaches it to the menu bar (once).
+    void CreateRecentFiles();
     IToolWindow* GetToolWindow(ToolWindowKind kind) const;
     // Shows the toolbox when "ShowToolbar" (default on) is on, hides it otherwise; hides the
     // properties window. True.
@@ -440,7 +438,80 @@ public:
     // Shows the map editor with the module (a module that is not a sampler counts as none).
     void ShowMapEditorFor(TSModul* module);
 
+
+    // --- Ensemble and structure files (TTessorn_Files.cpp) ---
+
+    // The File menu's New: asks to save first (false when that is cancelled), then loads the
+    // template "New.ens" of the "InstallDir" folder or, without one, makes an empty ensemble.
+    bool OnNewEnsemble();
+    // The File menu's Open: the open dialog for ensembles, started in "EnsWorkDir"; true when a file
+    // was chosen and opened.
+    bool OnOpenEnsemble();
+    void OnSaveEnsemble() { SaveEnsemble(); }
+    void OnSaveEnsembleAs() { SaveEnsembleAs(); }
+    // Opens an ensemble file in place of the open one (after the question to save); an instrument
+    // or macro file is opened into the top structure instead. True when the file was opened.
+    bool OpenEnsemble(const QX::GP::FileName& file);
+    // Entry index (0 newest) of the recent ensembles; an index without an entry does nothing.
+    bool OpenRecentEnsemble(int32_t index);
+    // Reads the file into the ensemble. A failure answers false; interactively it shows "Error
+    // while reading file <name>:" with the reason and leaves an empty "Untitled Ensemble".
+    // silent (batch jobs): no boxes and no questions; reports of missing audio files go to the
+    // message sink and the batch log.
+    bool LoadEnsembleFile(const QX::GP::FileName& path, bool silent);
+    // Saves under a new name chosen in the save dialog; true when saved. Cancel or a failure keeps
+    // path, title and "LastEnsPath" as they were.
+    bool SaveEnsembleAs();
+    // The template or an empty ensemble (New without the question).
+    void LoadNewEnsembleFile();
+    // An empty "Untitled Ensemble" at 44100 Hz and control rate 400 with its hidden player and
+    // output modules (500 and 501).
+    void ResetToEmptyEnsemble();
+    // The view state after a load: nothing selected, panel lock re-applied, not saved yet.
+    void ResetAfterLoad();
+    // The File menu's Import MIDI File: the chosen file goes to the MIDI file player.
+    void OnImportMidiFile();
+    // The title of the main window: "Tessorn 4", then " - " and the ensemble's file name when it
+    // has one, then " *" while it has unsaved changes.
+    std::string MainWindowTitleText() const;
+    // The file of the last successful Save As (kind 0 before one).
+    const QX::GP::FileName& GetLastSavedPath() const { return mLastSavedPath; }
+
+    // The main window's drag events, offered here first. Drag over (1300): a drag of file names
+    // that holds an ensemble file is accepted for `acceptor` (stored as the record's target).
+    // Drop (1301): the first ensemble file of the names is opened; handled in any case. Other
+    // events and drags are not handled.
+    bool HandleMainWindowDrop(int32_t event, void* record, QX::UIA::EventTarget* acceptor);
+
+    // A freshly imported MIDI file starts to play.
+    virtual void StartMidiFilePlayback() {}
+    // The recent ensembles: the file becomes the newest entry; entry index (0 newest), null
+    // without one.
+    virtual void AddRecentFile(const QX::GP::FileName& file);
+    virtual const QX::GP::FileName* GetRecentFile(int32_t index) const;
+
+    // Opens an instrument or macro file into the structure as one undo step ("Open Instrument",
+    // "Open Macro"); answers the new module, null when nothing was inserted (a failed read leaves
+    // the structure as it was). A macro is refused in the top structure with a message.
+    TSModul* OpenStructureFile(TSModul* structure, const QX::GP::FileName& file, int placement);
+    // A command of the insert-from-file menus: macros 8000 to 9999, instruments 10000 to 11999.
+    // True when the id belonged to a library file (which was opened into the structure).
+    bool InsertFromFileMenu(int32_t id, TSModul* structure);
+    // The Insert menu: a new module of type id - 5000 in the structure as the step "Insert
+    // Module". A full structure (128 modules, 40 In or Out terminals) is refused with its message.
+    // Answers true (the command was handled).
+    bool InsertModule(int32_t id, TSModul* structure, int placement);
+
+
 private:
+    // The file operations behind the loads and saves: the read throws what refused the file; the
+    // write throws what failed and answers false when the pre-save check cancelled the save.
+    void ReadEnsembleFrom(const QX::GP::FileName& path);
+    bool WriteEnsembleTo(const QX::GP::FileName& path);
+    // The hidden player and output modules of the top structure go to the ensemble and its engine,
+    // which then updates the processing of the top structure.
+    void HandOverHiddenModules();
+
     static bool IsOpen(const IToolWindow* window) { return window != nullptr && window->IsShown(); }
     bool SetOscNetSyncState(int32_t state, bool on);
     TSModul* TopModule() const;
@@ -489,6 +560,7 @@ private:
     int32_t mPlayMidiFile = 0;
     int32_t mShowSorting = 0;
     QX::GP::FileName mLastEnsembleFile;
+    QX::GP::FileName mLastSavedPath;
     std::unique_ptr<IRecentFiles> mRecentFiles;
     int32_t mHasMidiFile = 0;
     uint8_t mBatchMode = 0;
@@ -512,3 +584,7 @@ void SetToolWindowsRestoreSetting(bool on);
 // The controller's file dialogs (false without a controller).
 bool ShowOpenFileDialog(TTessorn* owner, const char* title, QX::GP::FileName& name, int32_t fileType);
 bool ShowSaveFileDialog(TTessorn* owner, const char* title, QX::GP::FileName& name, int32_t fileType);
+
+// Saves an instrument or macro module in a file of its own, chosen in the save dialog (the top
+// structure goes to Save Ensemble As).
+void SaveStructureAs(TTessorn* owner, TSModul* module);

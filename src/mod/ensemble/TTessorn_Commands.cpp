@@ -514,18 +514,19 @@ void TTessorn::OnPlayMidiFile() {
     UpdateToolbox();
 }
 
-void TTessorn::LoadMidiFile(const QX::GP::FileName& name) {
+bool TTessorn::LoadMidiFile(const QX::GP::FileName& name) {
     IAudioProcessing* engine = Engine();
-    if (engine == nullptr) return;
+    if (engine == nullptr) return false;
     const bool ran = engine->IsClockRunning();
     engine->SetMidiFilePlayback(false);
     mHasMidiFile = 0;
-    if (!engine->LoadMidiFile(name)) return;
+    if (!engine->LoadMidiFile(name)) return false;
     mHasMidiFile = 1;
     engine->SetMidiFilePlayback(mPlayMidiFile != 0);
     engine->ClockStop();
     engine->SetSongPosition(0, true);
     if (ran) engine->ClockStart(0, false, true);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -197,15 +197,6 @@ void TTessorn::InitOptimization() {
 // ---------------------------------------------------------------------------------------------
 // Saving before close
 
-bool TTessorn::SaveEnsemble() {
-    if (mpAttachedEnsemble == nullptr) return false;
-    QX::GP::FileName path = mEnsembleFile;
-    if (path.path().empty() && !SaveFileDialog("Save Ensemble", path, kFileKindEns)) return false;
-    if (!SaveEnsembleFile(path)) return false;
-    mEnsembleFile = path;
-    return true;
-}
-
 bool TTessorn::AskSaveChanges() {
     if (mpAttachedEnsemble == nullptr || mpAttachedEnsemble->IsSaved()) return true;
     TMessageText message(kMsgSaveChanges);

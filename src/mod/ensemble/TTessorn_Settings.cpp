@@ -53,6 +53,12 @@ void TTessorn::CreateToolWindows() {
     BindToolWindows();
 }
 
+void TTessorn::CreateRecentFiles() {
+    if (mParts == nullptr || mRecentFiles != nullptr) return;
+    mRecentFiles = mParts->CreateRecentFiles();
+    if (mRecentFiles != nullptr) mRecentFiles->AttachToMenu(mMenuBar);
+}
+
 void TTessorn::BindToolWindows() {
     mToolbox = dynamic_cast<IToolboxWindow*>(GetToolWindow(kToolbox));
     mPlayerbox = GetToolWindow(kPlayerWindow);
@@ -85,10 +91,7 @@ bool TTessorn::RestoreFromSettings() {
     mShowHints = SettingOn("ShowHints", 0) ? 1 : 0;
     mGlobalEventLoopDisabled = SettingOn("GlobalEventLoopDisabled", 0) ? 1 : 0;
     InitOptimization();
-    if (mParts != nullptr && mRecentFiles == nullptr) {
-        mRecentFiles = mParts->CreateRecentFiles();
-        if (mRecentFiles != nullptr) mRecentFiles->AttachToMenu(mMenuBar);
-    }
+    CreateRecentFiles();
     if (mDevice == nullptr || !mDevice->LoadDeviceSettings()) {
         // The dialog is modal: a job without windows does not ask.
         if (mDevice != nullptr && !IsBatchMode()) mDevice->ShowSetupDialog();

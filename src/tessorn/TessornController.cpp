@@ -1,0 +1,20 @@
+#include "TessornController.h"
+
+#include "MidiFileTarget.h"
+#include "TAudioIO.h"
+#include "TEnsemble.h"
+
+TAudioIO* TessornController::Audio() const {
+    TEnsemble* ensemble = GetAttachedEnsemble();
+    return ensemble != nullptr ? dynamic_cast<TAudioIO*>(ensemble->GetEngine()) : nullptr;
+}
+
+void TessornController::StartMidiFilePlayback() {
+    TAudioIO* audio = Audio();
+    EnsembleMidiFileTarget* target = audio != nullptr ? audio->GetMidiFileTarget() : nullptr;
+    if (target == nullptr || target->IsPlaybackOn()) return;
+    audio->ClockStop();
+    audio->SetSongPosition(0, true);
+    audio->ClockStart(0, true, true);
+    target->SetPlayback(true);
+}

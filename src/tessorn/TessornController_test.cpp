@@ -1,0 +1,145 @@
+// The program's controller with the audio controller: the MIDI file beside an ensemble goes to the
+// engine's player, an empty ensemble runs at control rate 400, and the recent list follows the
+// files opened.
+
+#include "TessornController.h"
+
+#include "ControllerParts.h"
+#include "RecentFileList.h"
+
+#include "FileChooser.h"
+#include "MessageRecorder.h"
+#include "ModuleFiles.h"
+#include "ModuleTypeId.h"
+#include "TAudioIO.h"
+#include "TEnsemble.h"
+#include "TFileName.h"
+#include "TMFPlayer.h"
+#include "TSModul.h"
+#include "TStr.h"
+
+#include "Common/Init_GP.h"
+#include "Files/FileTypeManager_GP.h"
+#include "System/Registry_GP.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using tessorn::testing::recordedMessages;
+
+QX::GP::FileName NameOf(const fs::path& path) {
+    TFileName name;
+    name.SetPath(TStr(path.string().c_str()));
+    return name.GetFileName();
+}
+
+// A Standard MIDI File of one track: one note.
+void WriteMidiFile(const fs::path& path) {
+    const unsigned char bytes[] = {'M', 'T', 'h', 'd',  0,   0,   0, 6,    0,    0,  0, 1,
+                                   0,   96,  'M', 'T',  'r', 'k', 0, 0,    0,    12, 0, 0x90,
+                                   60,  100, 96,  0x80, 60,  0,   0, 0xFF, 0x2F, 0};
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// Makes no window, and the recent list over the test's store.
+struct RecentListParts : IControllerParts {
+    std::unique_ptr<IToolWindow> CreateToolWindow(ToolWindowKind, TTessorn&) override { return nullptr; }
+    std::unique_ptr<IRecentFiles> CreateRecentFiles() override {
+        auto made = std::make_unique<RecentFileList>(store);
+        list = made.get();
+        return made;
+    }
+    QX::GP::Registry* store = nullptr;
+    RecentFileList* list = nullptr;
+};
+
+class ProgramController : public ::testing::Test {
+protected:
+    void SetUp() override {
+        using FTM = QX::GP::FileTypeManager;
+        if (!QX::GP::isStarted()) {
+            ASSERT_TRUE(QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild));
+            startedLibrary = true;
+        }
+        if (FTM::findTypeByExtension("ens") == FTM::getStandardType(QX::GP::kStandardTypeUnknown)) {
+            const auto mark = FTM::beginRegistration();
+            RegisterModuleFileTypes();
+            FTM::endRegistration(mark);
+        }
+        folder = fs::temp_directory_path() / "tessorn_program_controller";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        ASSERT_TRUE(controller.CreateEnsemble());
+        ensemble = controller.GetAttachedEnsemble();
+        audio = &TAudioIO::AttachNew(*ensemble);
+        parts.store = store.get();
+        controller.SetControllerParts(&parts);
+        controller.CreateRecentFiles();
+        ASSERT_NE(parts.list, nullptr);
+        tessorn::testing::clearRecordedMessages();
+    }
+    void TearDown() override {
+        fs::remove_all(folder);
+        if (startedLibrary) QX::GP::exit();
+    }
+
+    std::unique_ptr<QX::GP::Registry> store = QX::GP::Registry::createStore("TessornProgramController");
+    bool startedLibrary = false;
+    fs::path folder;
+    RecentListParts parts;
+    TessornController controller;
+    TEnsemble* ensemble = nullptr;
+    TAudioIO* audio = nullptr;
+};
+
+TEST_F(ProgramController, TheMidiFileBesideAnEnsembleLoadsIntoTheEnginesPlayer) {
+    audio->SetControlRate(1000);
+    controller.LoadNewEnsembleFile();
+    EXPECT_EQ(audio->GetControlRate(), 400);
+    EXPECT_EQ(ensemble->GetSampleRate(), 44100);
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf(folder / "Song.ens")));
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf(folder / "Plain.ens")));
+    WriteMidiFile(folder / "Song.mid");
+
+    ASSERT_TRUE(controller.OpenEnsemble(NameOf(folder / "Plain.ens")));
+    EXPECT_FALSE(controller.HasMidiFile());
+    EXPECT_FALSE(audio->GetMidiFilePlayer()->IsLoaded());
+
+    ASSERT_TRUE(controller.OpenEnsemble(NameOf(folder / "Song.ens")));
+    EXPECT_TRUE(controller.HasMidiFile());
+    EXPECT_TRUE(audio->GetMidiFilePlayer()->IsLoaded());
+    EXPECT_EQ(audio->GetMidiFilePlayer()->GetDivision(), 96);
+    EXPECT_TRUE(recordedMessages().empty());
+    // The hidden modules of the file reach the engine.
+    EXPECT_EQ(ensemble->GetPlayerModule(), ensemble->mpTopModule->FindByType(MT_AudioIn));
+    EXPECT_NE(ensemble->GetPlayerModule(), nullptr);
+}
+
+TEST_F(ProgramController, OpenedFilesLeadTheRecentListAndReopenFromIt) {
+    controller.LoadNewEnsembleFile();
+    for (const char* name : {"A.ens", "B.ens"})
+        ASSERT_TRUE(controller.SaveEnsembleFile(NameOf(folder / name)));
+    ASSERT_TRUE(controller.OpenEnsemble(NameOf(folder / "A.ens")));
+    ASSERT_TRUE(controller.OpenEnsemble(NameOf(folder / "B.ens")));
+    ASSERT_TRUE(controller.OpenEnsemble(NameOf(folder / "A.ens")));
+    const auto& entries = controller.GetRecentFiles()->Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].fileName(), "A.ens");
+    EXPECT_EQ(entries[1].fileName(), "B.ens");
+
+    EXPECT_TRUE(controller.OpenRecentEnsemble(1));
+    EXPECT_EQ(controller.GetEnsemblePath().fileName(), "B.ens");
+    EXPECT_EQ(controller.GetRecentFiles()->Entries()[0].fileName(), "B.ens");
+    EXPECT_FALSE(controller.OpenRecentEnsemble(2)) << "no such entry";
+    EXPECT_FALSE(controller.OpenRecentEnsemble(8));
+    EXPECT_EQ(controller.GetEnsemblePath().fileName(), "B.ens");
+}
+
+} // namespace
