@@ -129,14 +129,18 @@ TEST_F(ProgramController, OpenedFilesLeadTheRecentListAndReopenFromIt) {
     ASSERT_TRUE(controller.OpenEnsemble(NameOf(folder / "A.ens")));
     ASSERT_TRUE(controller.OpenEnsemble(NameOf(folder / "B.ens")));
     ASSERT_TRUE(controller.OpenEnsemble(NameOf(folder / "A.ens")));
-    const auto& entries = controller.GetRecentFiles()->Entries();
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].fileName(), "A.ens");
-    EXPECT_EQ(entries[1].fileName(), "B.ens");
+    const IRecentFiles* recent = controller.GetRecentFiles();
+    ASSERT_NE(recent, nullptr);
+    ASSERT_NE(recent->Entry(0), nullptr);
+    ASSERT_NE(recent->Entry(1), nullptr);
+    EXPECT_EQ(recent->Entry(0)->fileName(), "A.ens");
+    EXPECT_EQ(recent->Entry(1)->fileName(), "B.ens");
+    EXPECT_EQ(recent->Entry(2), nullptr) << "two files, two entries";
 
     EXPECT_TRUE(controller.OpenRecentEnsemble(1));
     EXPECT_EQ(controller.GetEnsemblePath().fileName(), "B.ens");
-    EXPECT_EQ(controller.GetRecentFiles()->Entries()[0].fileName(), "B.ens");
+    ASSERT_NE(recent->Entry(0), nullptr);
+    EXPECT_EQ(recent->Entry(0)->fileName(), "B.ens");
     EXPECT_FALSE(controller.OpenRecentEnsemble(2)) << "no such entry";
     EXPECT_FALSE(controller.OpenRecentEnsemble(8));
     EXPECT_EQ(controller.GetEnsemblePath().fileName(), "B.ens");

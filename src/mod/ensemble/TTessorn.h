@@ -438,7 +438,6 @@ public:
     // Shows the map editor with the module (a module that is not a sampler counts as none).
     void ShowMapEditorFor(TSModul* module);
 
-
     // --- Ensemble and structure files (TTessorn_Files.cpp) ---
 
     // The File menu's New: asks to save first (false when that is cancelled), then loads the
@@ -501,7 +500,6 @@ public:
     // Module". A full structure (128 modules, 40 In or Out terminals) is refused with its message.
     // Answers true (the command was handled).
     bool InsertModule(int32_t id, TSModul* structure, int placement);
-
 
 private:
     // The file operations behind the loads and saves: the read throws what refused the file; the
