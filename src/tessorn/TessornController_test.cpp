@@ -79,6 +79,9 @@ protected:
         ASSERT_TRUE(controller.CreateEnsemble());
         ensemble = controller.GetAttachedEnsemble();
         audio = &TAudioIO::AttachNew(*ensemble);
+        // The store outlives a test: the list a previous test left behind is cleared.
+        for (int i = 1; i <= 8; ++i)
+            store->deleteValue(("File" + std::to_string(i)).c_str(), false);
         parts.store = store.get();
         controller.SetControllerParts(&parts);
         controller.CreateRecentFiles();
