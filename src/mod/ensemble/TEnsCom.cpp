@@ -190,31 +190,25 @@ void TEnsCom::StopOsc() {
 }
 
 void TEnsCom::QueueAddress(const char* address, int32_t argumentCount) {
-    const uint32_t write = mQueuedWrite.load(std::memory_order_relaxed);
-    if (write - mQueuedRead.load(std::memory_order_acquire) >= kAddressRing) return;
-    QueuedAddress& entry = mQueued[write % kAddressRing];
-    CopyBoundedText(entry.name, sizeof entry.name, address);
-    entry.argumentCount = argumentCount;
-    mQueuedWrite.store(write + 1, std::memory_order_release);
+    mQueued.Push([&](QueuedAddress& entry) {
+        CopyBoundedText(entry.name, sizeof entry.name, address);
+        entry.argumentCount = argumentCount;
+    });
 }
 
 int32_t TEnsCom::ProcessQueuedAddresses() {
     int32_t made = 0;
-    uint32_t read = mQueuedRead.load(std::memory_order_relaxed);
-    while (read != mQueuedWrite.load(std::memory_order_acquire)) {
-        const QueuedAddress& entry = mQueued[read % kAddressRing];
+    mQueued.Drain([&](const QueuedAddress& entry) {
         const TStr name(static_cast<const char*>(entry.name));
-        if (FindConnection(name) == nullptr && mConnectionCount <= kMaxLearnt) {
-            if (mConnectionCount < kMaxConnections) {
-                if (AddConnection(name, entry.argumentCount) != nullptr) ++made;
-            } else if (std::find(mRefused.begin(), mRefused.end(), entry.name) == mRefused.end()) {
-                // Once per address: the same sender repeats its message many times a second.
-                mRefused.emplace_back(entry.name);
-                MessageOkId(kMsgTooManyConnections);
-            }
+        if (FindConnection(name) != nullptr || mConnectionCount > kMaxLearnt) return;
+        if (mConnectionCount < kMaxConnections) {
+            if (AddConnection(name, entry.argumentCount) != nullptr) ++made;
+        } else if (std::find(mRefused.begin(), mRefused.end(), entry.name) == mRefused.end()) {
+            // Once per address: the same sender repeats its message many times a second.
+            mRefused.emplace_back(entry.name);
+            MessageOkId(kMsgTooManyConnections);
         }
-        mQueuedRead.store(++read, std::memory_order_release);
-    }
+    });
     return made;
 }
 

@@ -19,6 +19,7 @@
 // tick while it is raised.
 #pragma once
 
+#include "SpscRing.h"
 #include "TStr.h"
 
 #include <array>
@@ -205,10 +206,7 @@ private:
         char name[128];
         int32_t argumentCount;
     };
-    static constexpr uint32_t kAddressRing = 32;
-    std::array<QueuedAddress, kAddressRing> mQueued{};
-    std::atomic<uint32_t> mQueuedRead{0};
-    std::atomic<uint32_t> mQueuedWrite{0};
+    SpscRing<QueuedAddress, 32> mQueued;
 
     int32_t mLearnMode = 0;
     std::vector<TSrcVar*> mSelection;

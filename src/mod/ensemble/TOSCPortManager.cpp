@@ -293,24 +293,16 @@ void TOSCPortManager::SendFloats(OscPort& target, const OscAddress& address, con
 // Peers learnt on the audio thread
 
 void TOSCPortManager::PostPeerUpdate(const char* identifier, const OscPeerAddress& address) {
-    const uint32_t write = mPeerWrite.load(std::memory_order_relaxed);
-    if (write - mPeerRead.load(std::memory_order_acquire) >= kPeerRing) return;
-    PeerUpdate& slot = mPeerRing[write % kPeerRing];
-    CopyBoundedText(slot.identifier, sizeof slot.identifier, identifier);
-    slot.address = address;
-    mPeerWrite.store(write + 1, std::memory_order_release);
+    mPeerRing.Push([&](PeerUpdate& slot) {
+        CopyBoundedText(slot.identifier, sizeof slot.identifier, identifier);
+        slot.address = address;
+    });
 }
 
 int32_t TOSCPortManager::ApplyPeerUpdates() {
-    int32_t applied = 0;
-    uint32_t read = mPeerRead.load(std::memory_order_relaxed);
-    while (read != mPeerWrite.load(std::memory_order_acquire)) {
-        const PeerUpdate& slot = mPeerRing[read % kPeerRing];
+    return mPeerRing.Drain([&](const PeerUpdate& slot) {
         mPortList.update(TStr(static_cast<const char*>(slot.identifier)), slot.address);
-        ++applied;
-        mPeerRead.store(++read, std::memory_order_release);
-    }
-    return applied;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 // interface thread through a fixed ring (PostPeerUpdate, ApplyPeerUpdates).
 #pragma once
 
+#include "SpscRing.h"
 #include "TStr.h"
 
 #include <array>
@@ -292,8 +293,5 @@ private:
         char identifier[OscPortList::kMaxIdentifier + 1];
         OscPeerAddress address;
     };
-    static constexpr uint32_t kPeerRing = 32;
-    std::array<PeerUpdate, kPeerRing> mPeerRing{};
-    std::atomic<uint32_t> mPeerRead{0};
-    std::atomic<uint32_t> mPeerWrite{0};
+    SpscRing<PeerUpdate, 32> mPeerRing;
 };
