@@ -25,7 +25,17 @@ inline const float& Behind(const float* ring, std::int32_t w, std::int32_t back,
     return ring[r];
 }
 
-// Linear false: quality 0; true: quality 1. Input 0 In, input 1 Dly (ms).
+// The ring index `back` frames behind write index w, lane by lane (0 <= back <= frames; `frames`
+// itself lands on w): w - back, plus frames where that went below 0.
+inline __m128i BehindIndex(__m128i w, __m128i back, __m128i frames) {
+    const __m128i r = _mm_sub_epi32(w, back);
+    return _mm_add_epi32(r, _mm_and_si128(_mm_cmplt_epi32(r, _mm_setzero_si128()), frames));
+}
+
+// Linear false: quality 0; true: quality 1. Input 0 In, input 1 Dly (ms). The record's fields are
+// read and written as groups; only the ring frames are reached lane by lane. Per lane: a voice
+// without a ring reads 0.0 and writes nothing; a negative delay reads the frame of this step (a
+// NaN fraction stays NaN); a delay of the ring or more reads its oldest frame, whole.
 template <bool Linear> struct SingleDelayStep {
     static void Step(const Lanes& l) {
         using A = DelayLineState::Audio;
@@ -33,44 +43,58 @@ template <bool Linear> struct SingleDelayStep {
         const __m128 delay = _mm_mul_ps(l.In(1), l.Get(A::kReader + int{R::Field::mFramesPerMs}));
         const __m128i whole = _mm_cvttps_epi32(delay);
         __m128 fraction = _mm_sub_ps(delay, _mm_cvtepi32_ps(whole));
-        alignas(16) float frameDelay[4];
-        alignas(16) std::int32_t wholeDelay[4];
-        alignas(16) float newer[4], older[4];
-        alignas(16) float keep[4]; // all bits: the lane interpolates by its fraction
-        _mm_store_ps(frameDelay, delay);
-        _mm_store_si128(reinterpret_cast<__m128i*>(wholeDelay), whole);
-        const float* in = l.mem.mppIn[0] + l.offset;
+        const __m128i frames = _mm_castps_si128(l.Get(A::mRingFrames));
+        const __m128i w = _mm_castps_si128(l.Get(A::mWriteCell));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i all = _mm_set1_epi32(-1);
+        const __m128i hasRing = _mm_cmpgt_epi32(frames, zero);
+        const __m128i negative = _mm_castps_si128(_mm_cmpnge_ps(delay, _mm_setzero_ps())); // NaN too
+        const __m128i number = _mm_castps_si128(_mm_cmpeq_ps(delay, delay));
+        const __m128i beyond =
+            _mm_andnot_si128(negative, _mm_or_si128(_mm_cmplt_epi32(whole, zero),
+                                                    _mm_andnot_si128(_mm_cmplt_epi32(whole, frames), all)));
+        // back: -1 for a negative delay, frames - 1 beyond the ring, else the whole delay.
+        const __m128i back =
+            _mm_or_si128(negative, _mm_or_si128(_mm_and_si128(beyond, _mm_add_epi32(frames, all)),
+                                                _mm_andnot_si128(_mm_or_si128(beyond, negative), whole)));
+        const __m128i keep = _mm_andnot_si128(_mm_or_si128(_mm_and_si128(negative, number), beyond), hasRing);
+        const __m128i first = _mm_andnot_si128(negative, back); // back, 0 for a negative delay
+        alignas(16) std::int32_t newerAt[4], olderAt[4], at[4], low[4], high[4], ring[4];
+        alignas(16) float in[4], newer[4], older[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(newerAt), BehindIndex(w, first, frames));
+        if constexpr (Linear) {
+            // A negative delay reads its frame twice.
+            const __m128i second = _mm_or_si128(_mm_and_si128(negative, first),
+                                                _mm_andnot_si128(negative, _mm_sub_epi32(back, all)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(olderAt), BehindIndex(w, second, frames));
+        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), w);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ring), hasRing);
+        _mm_store_si128(reinterpret_cast<__m128i*>(low),
+                        _mm_castps_si128(l.Get(A::kReader + int{R::Field::mBufStart})));
+        _mm_store_si128(reinterpret_cast<__m128i*>(high),
+                        _mm_castps_si128(l.Get(A::kReader + int{R::Field::mBufStart} + 1)));
+        _mm_store_ps(in, l.In(0));
         for (int k = 0; k < 4; ++k) {
-            const VoiceCells v{l.mem, l.FirstVoice() + k};
-            const std::int32_t frames = IntOf(v[A::mRingFrames]);
-            SetInt(keep[k], -1);
-            if (frames <= 0) {
+            if (ring[k] == 0) {
                 newer[k] = older[k] = 0.0f;
-                SetInt(keep[k], 0);
                 continue;
             }
-            float* ring = R::Ring(v, A::kReader);
-            const std::int32_t w = IntOf(v[A::mWriteCell]);
-            const float x = frameDelay[k];
-            std::int32_t back;
-            if (!(x >= 0.0f)) {
-                // A negative delay reads the frame of this step; a NaN fraction stays NaN.
-                back = -1;
-                if (x == x) SetInt(keep[k], 0);
-            } else if (wholeDelay[k] < 0 || wholeDelay[k] >= frames) {
-                back = frames - 1; // the oldest frame, whole
-                SetInt(keep[k], 0);
-            } else {
-                back = wholeDelay[k];
-            }
-            ring[w] = in[k];
-            SetInt(v[A::mWriteCell], w + 1 >= frames ? 0 : w + 1);
-            newer[k] = Behind(ring, w, back < 0 ? 0 : back, frames);
-            if constexpr (Linear) older[k] = back < 0 ? newer[k] : Behind(ring, w, back + 1, frames);
+            float* frames0 = reinterpret_cast<float*>(static_cast<std::uintptr_t>(
+                static_cast<std::uint64_t>(static_cast<std::uint32_t>(low[k])) |
+                static_cast<std::uint64_t>(static_cast<std::uint32_t>(high[k])) << 32));
+            frames0[at[k]] = in[k];
+            newer[k] = frames0[newerAt[k]];
+            if constexpr (Linear) older[k] = frames0[olderAt[k]];
         }
+        // The next write index, where the voice has a ring.
+        const __m128i next = _mm_add_epi32(w, _mm_set1_epi32(1));
+        const __m128i wrapped = _mm_and_si128(_mm_cmplt_epi32(next, frames), next);
+        l.Set(A::mWriteCell,
+              _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(hasRing, wrapped), _mm_andnot_si128(hasRing, w))));
         const __m128 s1 = _mm_load_ps(newer);
         if constexpr (Linear) {
-            fraction = _mm_and_ps(fraction, _mm_load_ps(keep));
+            fraction = _mm_and_ps(fraction, _mm_castsi128_ps(keep));
             l.Set(A::mLineOut, _mm_add_ps(s1, _mm_mul_ps(fraction, _mm_sub_ps(_mm_load_ps(older), s1))));
         } else {
             l.Set(A::mLineOut, s1);
