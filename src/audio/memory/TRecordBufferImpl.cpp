@@ -277,7 +277,7 @@ int32_t TRecordBufferImpl::CreateFile(const QX::GP::FileName& name) {
 int32_t TRecordBufferImpl::Rename(TStr name) {
     if (mDiskMode == 0) return 1;
     BeforeChange();
-    if (THDStreaming* stream = mModule.mpDeckStream) stream->Close(true);
+    if (THDStreaming* stream = mModule.mpDeckStream) stream->StopJobs(true);
     try {
         return RenameOnDisk(std::string(name.GetText(), static_cast<std::size_t>(name.GetLength())));
     } catch (const std::exception& e) {

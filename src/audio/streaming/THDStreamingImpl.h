@@ -43,6 +43,7 @@ public:
     // Completes a running recording, ends the thread and releases the file.
     ~THDStreamingImpl() override;
 
+    void StopPlayback(bool immediate) override;
     void SetStartFrame(int32_t frame) override;
     void SetLoop(bool loop) override;
     int32_t GetNumFrames() const override;
@@ -60,7 +61,6 @@ public:
 
 protected:
     void PostPlaybackJob(const QX::GP::FileName& name, int32_t channels, bool loop, bool immediate) override;
-    void StopPlayback(bool immediate) override;
     void PostRecordingJob(const QX::GP::FileName& name, int32_t bits, int32_t channels, int32_t rate,
                           bool immediate) override;
     void PostEndRecording(bool immediate) override;

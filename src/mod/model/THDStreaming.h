@@ -48,6 +48,7 @@ public:
     }
     // Rewinds an open playback to the start frame; nothing unless the mode is playback.
     void Stop(bool immediate) { StopPlayback(immediate); }
+    virtual void StopPlayback(bool immediate) = 0;
     // Playback goes on from the start frame with the loop switch given (a queued rewind).
     void ResumePlayback(bool loop) {
         SetLoop(loop);
@@ -101,6 +102,23 @@ public:
     // stream wraps at its loop, `position` is moved back by the file's frame count.
     bool NextPlaybackSample(float& sample, double& position, int32_t channel);
 
+    // The same operations under the names the tape decks use.
+    void QueuePlayback(const QX::GP::FileName& name, int32_t channels, bool loop, bool immediate) {
+        BeginPlayback(name, channels, loop, immediate);
+    }
+    void QueueRecording(const QX::GP::FileName& name, int32_t bits, int32_t channels, int32_t rate,
+                        bool immediate) {
+        BeginRecording(name, bits, channels, rate, immediate);
+    }
+    void StopRecording(bool immediate) { EndRecording(immediate); }
+    void StopJobs(bool immediate) { Close(immediate); }
+    void SetPlayPosition(int32_t frame) { SetStartFrame(frame); }
+    int32_t GetFileFrames() const { return GetNumFrames(); }
+    double GetFileSampleRate() const { return GetSampleRate(); }
+    void WriteBlock(int32_t count, const TFloatBuf& buffer, int32_t first) {
+        WriteBuffer(count, buffer, first);
+    }
+
     // Audio thread. Limits left/right[first .. first + count - 1] in place to +-kRecordLimit and,
     // while recording, copies them into the record ring (right is not read for one channel).
     void WriteFrames(int32_t count, float* left, float* right, int32_t first);
@@ -115,7 +133,6 @@ protected:
     // The engine's job posting (the facade's job operations above).
     virtual void PostPlaybackJob(const QX::GP::FileName& name, int32_t channels, bool loop,
                                  bool immediate) = 0;
-    virtual void StopPlayback(bool immediate) = 0;
     virtual void PostRecordingJob(const QX::GP::FileName& name, int32_t bits, int32_t channels, int32_t rate,
                                   bool immediate) = 0;
     virtual void PostEndRecording(bool immediate) = 0;

@@ -122,8 +122,8 @@ void StopRecording(const Deck& d) {
         const std::int32_t count = std::max(recorded, 0);
         if (stream != nullptr && block != nullptr) {
             // The last partial block goes as it is: the 16-bit writer saturates it.
-            stream->WriteBuffer(count, *block, 0);
-            stream->EndRecording(false);
+            stream->WriteBlock(count, *block, 0);
+            stream->StopRecording(false);
         }
         recorded = d.I(S::mStreamedFrames) + count;
         d.SetI(S::mStreamedFrames, recorded);
@@ -143,7 +143,7 @@ void StartRecording(const Deck& d, std::int32_t channels) {
     if (!d.InMemory()) {
         THDStreaming* stream = d.Stream();
         if (stream == nullptr) return;
-        stream->BeginRecording(tape->GetFileName(), 16, channels, rate, false);
+        stream->QueueRecording(tape->GetFileName(), 16, channels, rate, false);
     }
     tape->SetSampleRate(rate);
     if (TFloatBuf* block = d.Block()) block->SetSampleRate(rate);
@@ -213,8 +213,8 @@ template <int Channels> void PlayStep(const Deck& d) {
     if (d.I(S::mPlayShown) == 0) {
         Show(d, S::mPlayShown, S::mPlayOut, S::kPlayList);
         if (!inMemory && d.c[S::mSampleRate] > 0.0f) {
-            d.SetI(S::mEndFrame, stream->GetNumFrames());
-            d.c[S::mRateRatio] = static_cast<float>(stream->GetSampleRate() / d.c[S::mSampleRate]);
+            d.SetI(S::mEndFrame, stream->GetFileFrames());
+            d.c[S::mRateRatio] = static_cast<float>(stream->GetFileSampleRate() / d.c[S::mSampleRate]);
             d.c[S::mIncrement] = d.c[S::mRateRatio] * d.c[S::mSpeed];
         }
     }
@@ -227,7 +227,7 @@ template <int Channels> void PlayStep(const Deck& d) {
             stream->NextPlaybackSample(d.c[S::mOutR], same, 1);
         }
         if (!got) {
-            stream->Stop(false);
+            stream->StopPlayback(false);
             StopPlaying(d);
             return;
         }
@@ -328,7 +328,7 @@ void OnTapePosition(TModuleMem* mem, std::int32_t /*voice*/, float value) {
     } else if (THDStreaming* stream = d.Stream()) {
         // A frame the stream can take: none before the start, none beyond the int range.
         const double frame = std::clamp(static_cast<double>(d.c[S::mStartPos]), 0.0, 2147483647.0);
-        stream->SetStartFrame(static_cast<std::int32_t>(frame == frame ? frame : 0.0));
+        stream->SetPlayPosition(static_cast<std::int32_t>(frame == frame ? frame : 0.0));
     }
 }
 
@@ -354,7 +354,7 @@ void OnTapePlay(TModuleMem* mem, std::int32_t /*voice*/, float value) {
         d.SetPos(d.c[S::mStartPos]);
         d.c[S::mPosMs] = d.c[S::mStartMs];
         d.SetI(S::mDeckState, S::kIdle);
-        if (!d.InMemory() && stream != nullptr) stream->Stop(false);
+        if (!d.InMemory() && stream != nullptr) stream->StopPlayback(false);
         return;
     }
     if (!d.InMemory() && state == S::kPlaying) return;
@@ -367,7 +367,7 @@ void OnTapePlay(TModuleMem* mem, std::int32_t /*voice*/, float value) {
         if (stream == nullptr || tape == nullptr) return;
         const std::int32_t mode = stream->GetMode();
         if (mode == THDStreaming::kModeIdle)
-            stream->BeginPlayback(tape->GetFileName(), d.I(S::mNumChannels), d.I(S::mLoop) != 0, false);
+            stream->QueuePlayback(tape->GetFileName(), d.I(S::mNumChannels), d.I(S::mLoop) != 0, false);
         if (mode != THDStreaming::kModeIdle && mode != THDStreaming::kModePlayback) return;
         stream->ResumePlayback(d.I(S::mLoop) != 0);
     }
@@ -381,7 +381,7 @@ void OnTapeRec(TModuleMem* mem, std::int32_t /*voice*/, float value) {
     if (value > 0.0f) {
         if (recording) return;
         d.SetI(S::mDeckState, S::kIdle);
-        if (THDStreaming* stream = d.Stream()) stream->Close(false);
+        if (THDStreaming* stream = d.Stream()) stream->StopJobs(false);
         const IAudioBuf* audio = d.Audio();
         StartRecording(d, audio != nullptr ? audio->GetNumChannels() : d.I(S::mNumChannels));
         return;
@@ -391,7 +391,7 @@ void OnTapeRec(TModuleMem* mem, std::int32_t /*voice*/, float value) {
     THDStreaming* stream = d.Stream();
     TRecordBuffer* tape = d.Tape();
     if (!d.InMemory() && stream != nullptr && tape != nullptr)
-        stream->BeginPlayback(tape->GetFileName(), d.I(S::mNumChannels), d.I(S::mLoop) != 0, false);
+        stream->QueuePlayback(tape->GetFileName(), d.I(S::mNumChannels), d.I(S::mLoop) != 0, false);
 }
 
 std::int32_t EngineBlockFrames(const TSModul& module) {
@@ -424,7 +424,8 @@ void BindDeck(TSModul& module) {
     const bool disk = tape != nullptr && tape->IsDiskMode();
     d.SetI(S::mInMemory, disk ? 0 : 1);
     if (disk)
-        d.c[S::mRateRatio] = stream != nullptr ? static_cast<float>(stream->GetSampleRate() / rate) : 1.0f;
+        d.c[S::mRateRatio] =
+            stream != nullptr ? static_cast<float>(stream->GetFileSampleRate() / rate) : 1.0f;
     else
         d.c[S::mRateRatio] = audio != nullptr ? static_cast<float>(audio->GetSampleRate()) / rate : 1.0f;
     d.c[S::mIncrement] = d.c[S::mRateRatio] * d.c[S::mSpeed];
@@ -433,8 +434,8 @@ void BindDeck(TSModul& module) {
         if (stream != nullptr && stream->GetMode() == THDStreaming::kModeIdle && tape->HasFileName() &&
             QX::GP::FileManager::exists(tape->GetFileName())) {
             const double frame = std::clamp(static_cast<double>(d.c[S::mStartPos]), 0.0, 2147483647.0);
-            stream->SetStartFrame(static_cast<std::int32_t>(frame));
-            stream->BeginPlayback(tape->GetFileName(), d.I(S::mNumChannels), d.I(S::mLoop) != 0, true);
+            stream->SetPlayPosition(static_cast<std::int32_t>(frame));
+            stream->QueuePlayback(tape->GetFileName(), d.I(S::mNumChannels), d.I(S::mLoop) != 0, true);
         }
     } else {
         // The deck never records or plays beyond the frames the buffer has.
@@ -459,7 +460,7 @@ void ReleaseDeck(TSModul& module) {
     if (!d.Valid()) return;
     if (d.I(S::mDeckState) == S::kRecording) StopRecording(d);
     if (!d.InMemory())
-        if (THDStreaming* stream = d.Stream()) stream->Close(false);
+        if (THDStreaming* stream = d.Stream()) stream->StopJobs(false);
     d.SetI(S::mDeckState, S::kIdle);
     d.SetPos(0.0);
     d.c[S::mStartMs] = 0.0f;
