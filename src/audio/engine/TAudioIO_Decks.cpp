@@ -134,7 +134,7 @@ void TAudioIO::RefreshIoModules() {
 // rewound whenever it is stopped).
 void TAudioIO::StartPlayer() {
     if (!IsPlayerLoaded()) return;
-    mPlayerRateRatio = mPlayerStream->GetFileSampleRate() / SampleRate();
+    mPlayerRateRatio = mPlayerStream->GetSampleRate() / SampleRate();
     if (mPlaying.Get() == 0 && mRecorderPlaying.Get() == 0) {
         mPlayerPos.store(0.0, std::memory_order_release);
         mPlayerStream->SetLoop(mPlayerLoop != 0);
@@ -147,7 +147,7 @@ void TAudioIO::StopPlayer() {
     mPlaying = 0;
     SilencePlayerOutputs();
     WaitForDeckBlock("PlayerStopAction waiting on mDoAudioMutex\n");
-    mPlayerStream->StopPlayback(true);
+    mPlayerStream->Stop(true);
     mPlayerPos.store(0.0, std::memory_order_release);
     mPlayerPaused = 0;
 }
@@ -163,7 +163,7 @@ void TAudioIO::ExecuteDeckCommand(DeckCommand& command) {
         if (loaded && mPlaying.Get() == 0 && mRecorderPlaying.Get() == 0 &&
             (mPlayerPaused.Get() != 0 || mPlayerPos.load(std::memory_order_acquire) != 0.0)) {
             WaitForDeckBlock("PlayerStopAction waiting on mDoAudioMutex\n");
-            stream.StopPlayback(true);
+            stream.Stop(true);
         }
         StartPlayer();
         command.active = mPlaying.Get() != 0 || mPlayerPaused.Get() != 0;
@@ -189,10 +189,10 @@ void TAudioIO::ExecuteDeckCommand(DeckCommand& command) {
         mPlaying = 0;
         mPlayerFileReady = 0;
         WaitForDeckBlock("kChoosePlayFile waiting on mDoAudioMutex\n");
-        stream.StopJobs(true);
+        stream.Close(true);
         mPlayerFile.clear();
         mDeckFile = command.file;
-        stream.QueuePlayback(mDeckFile, 2, mPlayerLoop != 0, true);
+        stream.BeginPlayback(mDeckFile, 2, mPlayerLoop != 0, true);
         mPlayerAtEnd = 0;
         mPlayerPos.store(0.0, std::memory_order_release);
         mPlayerPaused = 0;
@@ -200,7 +200,7 @@ void TAudioIO::ExecuteDeckCommand(DeckCommand& command) {
             mPlayerFile = mDeckFile;
             mPlayerFileReady = 1;
             command.length = static_cast<float>(stream.GetLengthMs() * 0.001);
-            command.sampleRate = static_cast<int32_t>(stream.GetFileSampleRate());
+            command.sampleRate = static_cast<int32_t>(stream.GetSampleRate());
         }
         RefreshIoModules();
         break;
@@ -212,7 +212,7 @@ void TAudioIO::ExecuteDeckCommand(DeckCommand& command) {
             mPlaying = 0;
             WaitForDeckBlock("Player kUpdateStatus waiting on mDoAudioMutex\n");
             mPlayerAtEnd = 0;
-            stream.StopPlayback(true);
+            stream.Stop(true);
             mPlayerPos.store(0.0, std::memory_order_release);
             mPlayerPaused = 0;
             if (playOn) mPlaying = 1;
@@ -220,9 +220,10 @@ void TAudioIO::ExecuteDeckCommand(DeckCommand& command) {
         if (stream.GetMode() == THDStreaming::kModePlayback) {
             const bool stopped = mPlaying.Get() == 0 && mPlayerPaused.Get() == 0;
             command.stopped = stopped ? 1 : 0;
-            command.position = stopped ? 0.0f
-                                       : static_cast<float>(mPlayerPos.load(std::memory_order_acquire) /
-                                                            stream.GetFileSampleRate());
+            command.position =
+                stopped
+                    ? 0.0f
+                    : static_cast<float>(mPlayerPos.load(std::memory_order_acquire) / stream.GetSampleRate());
         } else {
             command.position = 0.0f;
             command.stopped = 0;
@@ -236,7 +237,7 @@ void TAudioIO::ExecuteDeckCommand(DeckCommand& command) {
         mPlayerFileReady = 0;
         WaitForDeckBlock("kChoosePlayFile waiting on mDoAudioMutex\n");
         command.length = 0.0f;
-        stream.StopJobs(true);
+        stream.Close(true);
         mPlayerFile.clear();
         mPlayerPaused = 0;
         mPlayerAtEnd = 0;
@@ -375,7 +376,7 @@ void TAudioIO::ExecuteRecorderCommand(RecorderFileSpec& command) {
                 QX::GP::kResultOk)
                 break;
         }
-        stream.QueueRecording(mDeckFile, 16, 2, SampleRate(), true);
+        stream.BeginRecording(mDeckFile, 16, 2, SampleRate(), true);
         if (stream.GetMode() == THDStreaming::kModeRecording) {
             RefreshIoModules();
             mRecorderPaused = 1;
@@ -413,15 +414,15 @@ void TAudioIO::ExecuteRecorderCommand(RecorderFileSpec& command) {
             WaitForDeckBlock("kRecordStop Playback waiting on mDoAudioMutex\n");
             mRecorderPaused = 0;
             mRecorderAtEnd = 0;
-            stream.StopJobs(true);
+            stream.Close(true);
         } else if (mode == THDStreaming::kModeRecording &&
                    (mRecording.Get() != 0 || mRecorderPaused.Get() != 0)) {
             mRecording = 0;
             WaitForDeckBlock("kRecordStop Recording waiting on mDoAudioMutex\n");
             mWaitCountIn = 0;
             mWaitPunchOut = 0;
-            stream.StopRecording(true);
-            stream.StopJobs(true);
+            stream.EndRecording(true);
+            stream.Close(true);
             RefreshIoModules();
             mRecorderPaused = 0;
             if (mSyncPlayer != 0 && IsPlayerLoaded()) StopPlayer();
@@ -442,9 +443,9 @@ void TAudioIO::ExecuteRecorderCommand(RecorderFileSpec& command) {
             MessageOkMsg(TMessageText(kMsgPlaybackInPlayer));
             break;
         }
-        stream.QueuePlayback(mDeckFile, 2, mRecorderLoop != 0, true);
+        stream.BeginPlayback(mDeckFile, 2, mRecorderLoop != 0, true);
         mRecorderPos.store(0.0, std::memory_order_release);
-        mRecorderRateRatio = stream.GetFileSampleRate() / SampleRate();
+        mRecorderRateRatio = stream.GetSampleRate() / SampleRate();
         stream.SetLoop(mRecorderLoop != 0);
         mRecorderAtEnd = 0;
         mRecorderPaused = 0;
@@ -462,7 +463,7 @@ void TAudioIO::ExecuteRecorderCommand(RecorderFileSpec& command) {
             WaitForDeckBlock("kUpdateRecStatus waiting on mDoAudioMutex\n");
             mRecorderAtEnd = 0;
             mRecorderPaused = 0;
-            stream.StopJobs(true);
+            stream.Close(true);
             command.timeValid = 0;
             break;
         }
@@ -472,15 +473,17 @@ void TAudioIO::ExecuteRecorderCommand(RecorderFileSpec& command) {
             command.playing = 1;
             command.timeValid = 1;
             command.time =
-                static_cast<float>(mRecorderPos.load(std::memory_order_acquire) / stream.GetFileSampleRate());
+                static_cast<float>(mRecorderPos.load(std::memory_order_acquire) / stream.GetSampleRate());
         } else {
             command.recording = mRecording.Get() != 0 || mRecorderPaused.Get() != 0 ? 1 : 0;
             command.playing = 0;
             command.paused = mRecorderPaused.Get() != 0 ? 1 : 0;
             if (mode == THDStreaming::kModeRecording) {
+                const TStreamCounters* written = stream.GetWriteState();
                 command.timeValid = 1;
-                command.time =
-                    static_cast<float>(stream.GetFramesWritten() / static_cast<double>(SampleRate()));
+                command.time = static_cast<float>(
+                    (written != nullptr ? written->framesRecorded.load(std::memory_order_acquire) : 0) /
+                    static_cast<double>(SampleRate()));
             } else {
                 command.timeValid = 0;
                 command.time = static_cast<float>(stream.GetLengthMs() * 0.001);

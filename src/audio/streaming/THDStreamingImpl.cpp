@@ -25,45 +25,56 @@ QX::GP::FileName NameOfPath(const char* path) {
     return name.GetFileName();
 }
 
-// A sample of the file's block as a float: integers of B bytes over 2^(8B - 1), so that a
-// recording (below) reads back as it was written.
-float ReadSample(IAudioFile& file, int32_t frame, int32_t channel) {
-    const auto* p = static_cast<const unsigned char*>(file.GetSampleAddress(frame, channel));
-    if (file.IsFloat()) {
-        float value;
-        std::memcpy(&value, p, sizeof value);
-        return value;
-    }
-    switch (file.GetBytesPerSample()) {
-    case 1:
-        return static_cast<float>(static_cast<signed char>(p[0])) * 0x1p-7f;
-    case 2: {
-        int16_t value;
-        std::memcpy(&value, p, sizeof value);
-        return static_cast<float>(value) * 0x1p-15f;
-    }
-    case 3: {
-        const int32_t value =
-            static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                 static_cast<uint32_t>(p[2]) << 16);
-        // Sign from bit 23.
-        return static_cast<float>((value ^ 0x800000) - 0x800000) * 0x1p-23f;
-    }
-    case 4: {
-        int32_t value;
-        std::memcpy(&value, p, sizeof value);
-        return static_cast<float>(value) * 0x1p-31f;
-    }
-    default:
-        return 0.0f;
+// n frames of one channel of a buffer in memory form, from frame `from` on, as floats: integers of
+// B bytes over 2^(8B - 1), so that a recording (below) reads back as it was written.
+void ReadChannel(IAudioBuf& buffer, int32_t from, int32_t n, int32_t channel, float* out) {
+    if (n <= 0) return;
+    const auto* p = static_cast<const unsigned char*>(buffer.GetSampleAddress(from, channel));
+    const int32_t bytes = buffer.GetBytesPerSample();
+    const std::ptrdiff_t step =
+        buffer.IsInterleaved() != 0 ? std::ptrdiff_t{buffer.GetNumChannels()} * bytes : bytes;
+    const bool isFloat = buffer.IsFloat() != 0;
+    for (int32_t i = 0; i < n; ++i, p += step) {
+        if (isFloat) {
+            std::memcpy(&out[i], p, sizeof(float));
+            continue;
+        }
+        switch (bytes) {
+        case 1:
+            out[i] = static_cast<float>(static_cast<signed char>(p[0])) * 0x1p-7f;
+            break;
+        case 2: {
+            int16_t value;
+            std::memcpy(&value, p, sizeof value);
+            out[i] = static_cast<float>(value) * 0x1p-15f;
+            break;
+        }
+        case 3: {
+            const int32_t value =
+                static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                     static_cast<uint32_t>(p[2]) << 16);
+            // Sign from bit 23.
+            out[i] = static_cast<float>((value ^ 0x800000) - 0x800000) * 0x1p-23f;
+            break;
+        }
+        case 4: {
+            int32_t value;
+            std::memcpy(&value, p, sizeof value);
+            out[i] = static_cast<float>(value) * 0x1p-31f;
+            break;
+        }
+        default:
+            out[i] = 0.0f;
+            break;
+        }
     }
 }
 
-// A recorded sample into the file's block: times 2^(8B - 1), truncated and saturated, so that
-// +32767/32768 is 32767 in a 16-bit file.
-void WriteSample(IAudioFile& file, int32_t frame, int32_t channel, float value) {
-    auto* p = static_cast<unsigned char*>(file.GetSampleAddress(frame, channel));
-    switch (file.IsFloat() ? 0 : file.GetBytesPerSample()) {
+// A recorded sample into a buffer in memory form: times 2^(8B - 1), truncated and saturated, so
+// that +32767/32768 is 32767 in a 16-bit file.
+void WriteSample(IAudioBuf& buffer, int32_t frame, int32_t channel, float value) {
+    auto* p = static_cast<unsigned char*>(buffer.GetSampleAddress(frame, channel));
+    switch (buffer.IsFloat() != 0 ? 0 : buffer.GetBytesPerSample()) {
     case 1: {
         const auto word = static_cast<signed char>(std::clamp(TruncToInt(value * 128.0f), -128, 127));
         std::memcpy(p, &word, sizeof word);
@@ -75,7 +86,7 @@ void WriteSample(IAudioFile& file, int32_t frame, int32_t channel, float value) 
         break;
     }
     default:
-        file.SetSample(frame, value, channel);
+        buffer.SetSample(frame, value, channel);
         break;
     }
 }
@@ -91,7 +102,7 @@ THDStreamingImpl::THDStreamingImpl()
 
 THDStreamingImpl::~THDStreamingImpl() {
     // The thread runs every job posted before it is asked to end.
-    Post(kJobClose, nullptr, 0, 0, 0, 0, true);
+    PostClose(true);
     mQuit.store(1, std::memory_order_release);
     handle().join();
 }
@@ -168,8 +179,8 @@ bool THDStreamingImpl::TakeJob(StreamJob& out) {
     return true;
 }
 
-void THDStreamingImpl::QueuePlayback(const QX::GP::FileName& name, int32_t channels, bool loop,
-                                     bool immediate) {
+void THDStreamingImpl::PostPlaybackJob(const QX::GP::FileName& name, int32_t channels, bool loop,
+                                       bool immediate) {
     Post(kJobPlay, &name, channels, 0, 0, loop ? 1 : 0, immediate);
 }
 
@@ -177,20 +188,20 @@ void THDStreamingImpl::StopPlayback(bool immediate) {
     Post(kJobRewind, nullptr, 0, 0, 0, 0, immediate);
 }
 
-void THDStreamingImpl::QueueRecording(const QX::GP::FileName& name, int32_t bits, int32_t channels,
-                                      int32_t rate, bool immediate) {
+void THDStreamingImpl::PostRecordingJob(const QX::GP::FileName& name, int32_t bits, int32_t channels,
+                                        int32_t rate, bool immediate) {
     Post(kJobRecord, &name, bits, channels, rate, 0, immediate);
 }
 
-void THDStreamingImpl::StopRecording(bool immediate) {
+void THDStreamingImpl::PostEndRecording(bool immediate) {
     Post(kJobEndRecord, nullptr, 0, 0, 0, 0, immediate);
 }
 
-void THDStreamingImpl::StopJobs(bool immediate) {
+void THDStreamingImpl::PostClose(bool immediate) {
     Post(kJobClose, nullptr, 0, 0, 0, 0, immediate);
 }
 
-void THDStreamingImpl::SetPlayPosition(int32_t frame) {
+void THDStreamingImpl::SetStartFrame(int32_t frame) {
     mStartFrame.store(std::max(frame, 0), std::memory_order_relaxed);
 }
 
@@ -198,24 +209,23 @@ void THDStreamingImpl::SetLoop(bool loop) {
     mLoop.store(loop ? 1 : 0, std::memory_order_release);
 }
 
-int32_t THDStreamingImpl::GetFileFrames() const {
+int32_t THDStreamingImpl::GetNumFrames() const {
     return GetMode() == kModePlayback ? mFileFrames.load(std::memory_order_acquire) : 0;
 }
 
-double THDStreamingImpl::GetFileSampleRate() const {
+double THDStreamingImpl::GetSampleRate() const {
     return HasFile() ? mSampleRate.load(std::memory_order_acquire) : 44100.0;
 }
 
 double THDStreamingImpl::GetLengthMs() const {
-    const int32_t frames = GetFileFrames();
-    const double rate = GetFileSampleRate();
+    const int32_t frames = GetNumFrames();
+    const double rate = GetSampleRate();
     return frames > 0 && rate > 0.0 ? frames * 1000.0 / rate : 0.0;
 }
 
 // ---- The streaming thread --------------------------------------------------------------------
 
 int THDStreamingImpl::run() {
-    StreamJob job;
     for (;;) {
         bool worked = false;
         if (mRewindRequest.exchange(0, std::memory_order_acq_rel) != 0) {
@@ -225,10 +235,8 @@ int THDStreamingImpl::run() {
             mBusy.fetch_sub(1, std::memory_order_release);
             worked = true;
         }
-        while (mHoldJobs.load(std::memory_order_acquire) == 0 && TakeJob(job)) {
-            RunJob(job);
+        while (ProcessNextJob())
             worked = true;
-        }
         if (mQuit.load(std::memory_order_acquire) != 0) break;
         const int32_t mode = GetMode();
         if (mode == kModePlayback) {
@@ -241,6 +249,14 @@ int THDStreamingImpl::run() {
         if (!worked) QX::GP::sleep(kIdleSleepMs);
     }
     return 0;
+}
+
+bool THDStreamingImpl::ProcessNextJob() {
+    if (mHoldJobs.load(std::memory_order_acquire) != 0) return false;
+    StreamJob job;
+    if (!TakeJob(job)) return false;
+    RunJob(job);
+    return true;
 }
 
 void THDStreamingImpl::RunJob(StreamJob& job) {
@@ -294,6 +310,7 @@ void THDStreamingImpl::ResetRings() {
 
 void THDStreamingImpl::ReleaseFile() {
     mHasFile.store(0, std::memory_order_release);
+    mWriteBuffer = nullptr;
     mFile.Reset();
     mFileFrames.store(0, std::memory_order_release);
 }
@@ -305,8 +322,16 @@ std::string THDStreamingImpl::BeginHDPlaybackJob(const std::string& path, int32_
     ReleaseFile();
     mMode.store(kModeIdle, std::memory_order_release);
     const QX::GP::FileName name = NameOfPath(path.c_str());
+    int32_t start = 0;
     try {
-        mFile.Reset(OpenAudioFileForReading(name, kPlaySlotFrames, 1));
+        // The file's block buffer takes two stream blocks; a file shorter than that is read whole.
+        mFile.Reset(OpenAudioFileForReading(name, 2 * kPlaySlotFrames, 1));
+        const int32_t frames = mFile->GetNumFileFrames();
+        start = mStartFrame.load(std::memory_order_relaxed);
+        if (start >= frames) start = 0;
+        // The rings wrap at the loop themselves: the file's stream ends at the end of the file.
+        mFile->SetStreamLoop(0);
+        mWholeInMemory = mFile->StartStream(kPlaySlotFrames, start) != 0;
     } catch (const std::exception& e) {
         ReleaseFile();
         return "The file " + name.path() + " cannot be opened.\n" + e.what();
@@ -316,17 +341,24 @@ std::string THDStreamingImpl::BeginHDPlaybackJob(const std::string& path, int32_
     mFileFrames.store(mFile->GetNumFileFrames(), std::memory_order_release);
     mLoop.store(loop ? 1 : 0, std::memory_order_release);
     mHasFile.store(1, std::memory_order_release);
-    RewindJob();
+    RestartReading(start);
     mMode.store(kModePlayback, std::memory_order_release);
     return {};
 }
 
 void THDStreamingImpl::RewindJob() {
-    ResetRings();
     const int32_t frames = mFileFrames.load(std::memory_order_relaxed);
-    const int32_t start = mStartFrame.load(std::memory_order_relaxed);
-    mReadPos = start < frames ? start : 0;
-    mRewindFrame.store(mReadPos, std::memory_order_relaxed);
+    int32_t start = mStartFrame.load(std::memory_order_relaxed);
+    if (start >= frames) start = 0;
+    if (mFile) mWholeInMemory = mFile->CueStream(start) != 0;
+    RestartReading(start);
+}
+
+void THDStreamingImpl::RestartReading(int32_t start) {
+    ResetRings();
+    mReadPos = start;
+    mReadEnded = false;
+    mRewindFrame.store(start, std::memory_order_relaxed);
     // The ring is full again before the audio thread may take from it.
     if (mFile) FillPlaySlots();
 }
@@ -334,11 +366,13 @@ void THDStreamingImpl::RewindJob() {
 bool THDStreamingImpl::FillPlaySlots() {
     if (!mFile || mHoldReadAhead.load(std::memory_order_acquire) != 0) return false;
     const int32_t frames = mFileFrames.load(std::memory_order_relaxed);
+    const int32_t right = mFileChannels > 1 ? 1 : 0;
     bool read = false;
     for (;;) {
         const uint32_t write = mPlayWrite.load(std::memory_order_relaxed);
         if (write - mPlayRead.load(std::memory_order_acquire) >= static_cast<uint32_t>(kPlaySlots)) break;
-        if (mReadPos >= frames) {
+        const bool atEnd = mWholeInMemory ? mReadPos >= frames : mReadEnded;
+        if (atEnd) {
             // The end of the file: from the start again with loop, else the ring ends here. A
             // loop switched on after the end goes on from the start as well.
             if (mLoop.load(std::memory_order_acquire) == 0 || frames <= 0) {
@@ -346,19 +380,28 @@ bool THDStreamingImpl::FillPlaySlots() {
                 break;
             }
             mReadPos = 0;
+            mReadEnded = false;
+            if (!mWholeInMemory) mFile->CueStream(0);
             mEnded.store(0, std::memory_order_release);
         }
+        // The data: the file's block buffer at the read position, or the next block of its stream.
+        IAudioBuf* source = mFile.Get();
+        int32_t from = mReadPos;
+        int32_t n = std::min(kPlaySlotFrames, frames - mReadPos);
+        if (!mWholeInMemory) {
+            n = mFile->ReadStreamBlock(source);
+            if (n <= 0 || source == nullptr) {
+                mReadEnded = true;
+                continue;
+            }
+            n = std::min(n, kPlaySlotFrames);
+            mFile->ConvertStreamSamples(*source, n, 0);
+            from = 0;
+            mReadPos = source->GetSourcePosition();
+        }
         PlaySlot& slot = mPlay[write % kPlaySlots];
-        const int32_t n = mFile->ReadFrames(mReadPos);
-        if (n <= 0) {
-            mEnded.store(1, std::memory_order_release);
-            break;
-        }
-        const int32_t right = mFileChannels > 1 ? 1 : 0;
-        for (int32_t i = 0; i < n; ++i) {
-            slot.data[0][i] = ReadSample(*mFile, i, 0);
-            slot.data[1][i] = ReadSample(*mFile, i, right);
-        }
+        ReadChannel(*source, from, n, 0, slot.data[0]);
+        ReadChannel(*source, from, n, right, slot.data[1]);
         slot.start = mReadPos;
         slot.frames = n;
         mReadPos += n;
@@ -380,41 +423,52 @@ std::string THDStreamingImpl::BeginHDRecordingJob(const std::string& path, int32
     try {
         mFile.Reset(OpenAudioFileForWriting(name, 0, 1, bits, std::clamp(channels, 1, 2), rate, 0, 0, 0, 0, 1,
                                             0, 0, 60, nullptr, 1));
+        mWriteBuffer = mFile->StartRecording(kRecordSlotFrames);
     } catch (const std::exception& e) {
         ReleaseFile();
         return "The file " + name.path() + "cannot be opened for writing.\n" + e.what();
     }
     mFileChannels = mFile->GetNumChannels();
     mSampleRate.store(rate, std::memory_order_release);
+    mWriteState.framesRecorded.store(0, std::memory_order_release);
+    mWriteState.writes.store(0, std::memory_order_release);
     mHasFile.store(1, std::memory_order_release);
-    mFramesWritten.store(0, std::memory_order_release);
-    mFirstWrite = true;
     ResetRings();
     mMode.store(kModeRecording, std::memory_order_release);
     return {};
 }
 
 void THDStreamingImpl::DrainRecordSlots() {
-    if (!mFile) return;
+    if (!mFile || mWriteBuffer == nullptr) return;
+    const TStreamCounters* counters = mFile->GetStreamCounters();
     for (;;) {
         const uint32_t read = mRecordRead.load(std::memory_order_relaxed);
         if (read == mRecordWrite.load(std::memory_order_acquire)) break;
         const RecordSlot& slot = mRecord[read % kRecordSlots];
-        const int32_t n = std::min(slot.frames, mFile->GetNumFrames());
+        const int32_t n = std::min(slot.frames, mWriteBuffer->GetNumFrames());
         for (int32_t c = 0; c < mFileChannels; ++c)
             for (int32_t i = 0; i < n; ++i)
-                WriteSample(*mFile, i, c, slot.data[c][i]);
-        try {
-            mFile->WriteFrames(mFirstWrite ? 0 : -1, n);
-            mFirstWrite = false;
-            mFramesWritten.fetch_add(n, std::memory_order_release);
-        } catch (const std::exception& e) {
-            // A full disk: the recording keeps what reached the file.
-            MessageOk(std::string("Couldn't write the recording.\n") + e.what());
+                WriteSample(*mWriteBuffer, i, c, slot.data[c][i]);
+        mFile->ConvertSamples(*mWriteBuffer, n, 0);
+        const int32_t writes = counters->writes.load(std::memory_order_relaxed);
+        mWriteBuffer = mFile->WriteStreamBlock(n);
+        if (counters->writes.load(std::memory_order_relaxed) == writes || mWriteBuffer == nullptr) {
+            // A full disk: the recording keeps what reached the file; the close tells why.
+            std::string why;
+            try {
+                mFile->EndRecording();
+                mFile->Close();
+            } catch (const std::exception& e) {
+                why = e.what();
+            }
+            MessageOk("Couldn't write the recording.\n" + why);
             mMode.store(kModeIdle, std::memory_order_release);
             ReleaseFile();
             return;
         }
+        mWriteState.framesRecorded.store(counters->framesRecorded.load(std::memory_order_relaxed),
+                                         std::memory_order_release);
+        mWriteState.writes.store(counters->writes.load(std::memory_order_relaxed), std::memory_order_release);
         mRecordRead.store(read + 1, std::memory_order_release);
     }
 }
@@ -431,7 +485,7 @@ void THDStreamingImpl::EndRecordingJob() {
         DrainRecordSlots();
         if (mFile) {
             try {
-                mFile->UpdateSizes();
+                mFile->EndRecording();
                 mFile->Close();
             } catch (const std::exception& e) {
                 MessageOk(std::string("Couldn't write the recording.\n") + e.what());
@@ -521,7 +575,7 @@ bool THDStreamingImpl::TransferBlock(float* left, float* right, bool keepHistory
     return true;
 }
 
-void THDStreamingImpl::WriteBlock(int32_t count, const float* left, const float* right) {
+void THDStreamingImpl::AppendRecordFrames(int32_t count, const float* left, const float* right) {
     if (count <= 0 || GetMode() != kModeRecording) return;
     mInAudio.store(1, std::memory_order_seq_cst);
     if (mBusy.load(std::memory_order_seq_cst) != 0 || GetMode() != kModeRecording) {

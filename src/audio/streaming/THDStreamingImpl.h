@@ -1,6 +1,8 @@
 // THDStreamingImpl: the engine behind THDStreaming. Each object owns a streaming thread that runs
 // the posted jobs, keeps a ring of play slots filled ahead of the audio thread and writes the
-// record ring's full slots to the file behind it.
+// record ring's full slots to the file behind it. The file is read and written through its own
+// stream operations (IAudioFile: StartStream, CueStream, ReadStreamBlock; StartRecording,
+// WriteStreamBlock, EndRecording).
 //
 // The play ring and the record ring each have one producer and one consumer (play: streaming
 // thread -> audio thread; record: audio thread -> streaming thread) and no lock. The job queue
@@ -41,22 +43,16 @@ public:
     // Completes a running recording, ends the thread and releases the file.
     ~THDStreamingImpl() override;
 
-    void QueuePlayback(const QX::GP::FileName& name, int32_t channels, bool loop, bool immediate) override;
     void StopPlayback(bool immediate) override;
-    void QueueRecording(const QX::GP::FileName& name, int32_t bits, int32_t channels, int32_t rate,
-                        bool immediate) override;
-    void StopRecording(bool immediate) override;
-    void StopJobs(bool immediate) override;
-    void SetPlayPosition(int32_t frame) override;
+    void SetStartFrame(int32_t frame) override;
     void SetLoop(bool loop) override;
-    int32_t GetFileFrames() const override;
-    double GetFileSampleRate() const override;
+    int32_t GetNumFrames() const override;
+    double GetSampleRate() const override;
     double GetLengthMs() const override;
     bool HasFile() const override { return mHasFile.load(std::memory_order_acquire) != 0; }
-    int32_t GetFramesWritten() const override { return mFramesWritten.load(std::memory_order_acquire); }
+    const TStreamCounters* GetWriteState() const override { return HasFile() ? &mWriteState : nullptr; }
     int32_t GetUnderruns() const override { return mUnderruns.load(std::memory_order_relaxed); }
     int32_t GetOverruns() const override { return mOverruns.load(std::memory_order_relaxed); }
-    void WriteBlock(int32_t count, const float* left, const float* right) override;
 
     // Tests: while held, the streaming thread reads nothing ahead (jobs still run), as a slow
     // disk; and it runs no queued job (so the stream stays busy).
@@ -64,6 +60,12 @@ public:
     void HoldJobs(bool hold) { mHoldJobs.store(hold ? 1 : 0, std::memory_order_release); }
 
 protected:
+    void PostPlaybackJob(const QX::GP::FileName& name, int32_t channels, bool loop, bool immediate) override;
+    void PostRecordingJob(const QX::GP::FileName& name, int32_t bits, int32_t channels, int32_t rate,
+                          bool immediate) override;
+    void PostEndRecording(bool immediate) override;
+    void PostClose(bool immediate) override;
+    void AppendRecordFrames(int32_t count, const float* left, const float* right) override;
     bool TransferBlock(float* left, float* right, bool keepHistory, int32_t& blockStart) override;
     void RequestRewind() override;
 
@@ -100,6 +102,9 @@ private:
     void Post(int32_t kind, const QX::GP::FileName* name, int32_t p0, int32_t p1, int32_t p2, int32_t p3,
               bool immediate);
     bool TakeJob(StreamJob& out);
+    // Streaming thread: takes the next queued job (unless jobs are held) and runs it; false when
+    // none was queued.
+    bool ProcessNextJob();
     // Streaming thread: waits until the audio thread is outside the stream (busy is raised).
     void WaitForAudio() const;
     // Streaming thread: the jobs. Each answers the failure text, empty on success.
@@ -110,9 +115,12 @@ private:
     void CloseJob();
     void ReleaseFile();
     void ResetRings();
+    // Streaming thread: the rings start empty at the frame the file's stream was set to.
+    void RestartReading(int32_t start);
     // Streaming thread: reads ahead into free play slots; answers whether it read anything.
     bool FillPlaySlots();
-    // Streaming thread: writes the record ring's published slots; failures end in the write state.
+    // Streaming thread: writes the record ring's published slots through the file's record
+    // buffers; a failed write ends the recording with a message.
     void DrainRecordSlots();
     void RunJob(StreamJob& job);
 
@@ -148,16 +156,23 @@ private:
     std::atomic<int32_t> mRewindFrame{0};
     std::atomic<int32_t> mStartFrame{0};
     std::atomic<int32_t> mHasFile{0};
-    std::atomic<int32_t> mFramesWritten{0};
     std::atomic<int32_t> mUnderruns{0};
     std::atomic<int32_t> mOverruns{0};
     std::atomic<double> mSampleRate{44100.0};
 
+    // The recording's progress, copied from the file's stream counters after every write.
+    TStreamCounters mWriteState;
+
     // Streaming thread only.
     EPtr<IAudioFile> mFile;
+    // Playback: the file's samples are in its block buffer whole (read from mReadPos on), or the
+    // file's stream hands them out block by block until it reached the end (mReadEnded).
+    bool mWholeInMemory = false;
+    bool mReadEnded = false;
     int32_t mReadPos = 0;
     int32_t mFileChannels = 0;
-    bool mFirstWrite = true;
+    // Recording: the file's record buffer being filled.
+    IAudioBuf* mWriteBuffer = nullptr;
 };
 
 // The factory that the engine hands to the module model; null when the object cannot be made.

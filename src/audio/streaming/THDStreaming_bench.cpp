@@ -38,12 +38,12 @@ void RunStreamingBench(std::chrono::milliseconds budget) {
         std::vector<float> samples(kFrames);
         for (int32_t i = 0; i < kFrames; ++i)
             samples[static_cast<std::size_t>(i)] = static_cast<float>(i % 1000) / 2000.0f;
-        recorder->QueueRecording(BenchNameOf(file), 16, 2, 44100, true);
+        recorder->BeginRecording(BenchNameOf(file), 16, 2, 44100, true);
         recorder->WriteFrames(kFrames, samples.data(), samples.data(), 0);
-        recorder->StopRecording(true);
+        recorder->EndRecording(true);
     }
-    player->QueuePlayback(BenchNameOf(file), 2, true, true);
-    recorder->QueueRecording(BenchNameOf(take), 16, 2, 44100, true);
+    player->BeginPlayback(BenchNameOf(file), 2, true, true);
+    recorder->BeginRecording(BenchNameOf(take), 16, 2, 44100, true);
 
     // The audio thread: 64-frame blocks, paced to about 20 times real time so that the read-ahead
     // keeps up as it would with a device; only the copying is timed.
@@ -69,15 +69,15 @@ void RunStreamingBench(std::chrono::milliseconds budget) {
         "\nDisk streaming\n  audio thread, stereo playback and two recorded outputs: %.3f us per frame "
         "(%d underruns, %d overruns)\n",
         seconds * 1e6 / static_cast<double>(frames), player->GetUnderruns(), recorder->GetOverruns());
-    recorder->StopRecording(true);
+    recorder->EndRecording(true);
 
     // The streaming thread: each rewind reads the whole ring before it returns.
     const int32_t ring = THDStreamingImpl::kPlaySlots * THDStreamingImpl::kPlaySlotFrames;
     double best = 1e30;
     for (int repeat = 0; repeat < 20; ++repeat) {
-        player->SetPlayPosition((repeat * 97003) % (kFrames - ring));
+        player->SetStartFrame((repeat * 97003) % (kFrames - ring));
         const Clock::time_point start = Clock::now();
-        player->StopPlayback(true);
+        player->Stop(true);
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
     }
     std::printf("  streaming thread reads %d frames in %.3f ms: %.1f x real time at 44100 Hz\n", ring,

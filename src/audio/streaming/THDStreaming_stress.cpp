@@ -49,15 +49,15 @@ TEST(StreamRace, JobsWhileTheAudioThreadPlaysAndRecords) {
     ASSERT_TRUE(player && recorder);
     {
         // The file the player plays, written by the recorder.
-        recorder->QueueRecording(RaceNameOf(ramp), 16, 1, 44100, true);
+        recorder->BeginRecording(RaceNameOf(ramp), 16, 1, 44100, true);
         std::vector<float> samples(kRaceFileFrames);
         for (int32_t i = 0; i < kRaceFileFrames; ++i)
             samples[static_cast<std::size_t>(i)] = static_cast<float>(i % 4000 - 2000) / 32768.0f;
         recorder->WriteFrames(kRaceFileFrames, samples.data(), nullptr, 0);
-        recorder->StopRecording(true);
+        recorder->EndRecording(true);
     }
-    player->QueuePlayback(RaceNameOf(ramp), 2, true, true);
-    ASSERT_EQ(player->GetFileFrames(), kRaceFileFrames);
+    player->BeginPlayback(RaceNameOf(ramp), 2, true, true);
+    ASSERT_EQ(player->GetNumFrames(), kRaceFileFrames);
 
     std::atomic<bool> stop{false};
     std::atomic<int64_t> odd{0};
@@ -85,29 +85,29 @@ TEST(StreamRace, JobsWhileTheAudioThreadPlaysAndRecords) {
     for (int round = 0; round < kJobRounds; ++round) {
         switch (round % 6) {
         case 0:
-            player->StopPlayback(round % 12 == 0);
+            player->Stop(round % 12 == 0);
             break;
         case 1:
-            player->SetPlayPosition((round * 7919) % kRaceFileFrames);
+            player->SetStartFrame((round * 7919) % kRaceFileFrames);
             player->SetLoop(round % 4 != 1);
             break;
         case 2:
-            player->StopJobs(false);
-            player->QueuePlayback(RaceNameOf(ramp), 2, true, round % 4 == 2);
+            player->Close(false);
+            player->BeginPlayback(RaceNameOf(ramp), 2, true, round % 4 == 2);
             break;
         case 3:
-            recorder->QueueRecording(RaceNameOf(take), 16, 2, 44100, round % 4 == 3);
+            recorder->BeginRecording(RaceNameOf(take), 16, 2, 44100, round % 4 == 3);
             break;
         case 4:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             break;
         default:
-            recorder->StopRecording(round % 4 == 1);
+            recorder->EndRecording(round % 4 == 1);
             break;
         }
     }
-    player->StopJobs(true);
-    recorder->StopJobs(true);
+    player->Close(true);
+    recorder->Close(true);
     stop.store(true, std::memory_order_release);
     audio.join();
     EXPECT_EQ(odd.load(), 0);

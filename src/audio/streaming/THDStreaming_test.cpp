@@ -1,11 +1,13 @@
 // Disk streaming: playback of sox-made files through the read-ahead ring, at ratio 1.0 and 0.5,
 // with and without loop, the busy and underrun cases, and recordings through the write-behind
-// ring read back by our reader (and by sox and soundfile in the render check).
+// ring (from float arrays and from a float buffer, in 8-bit, 16-bit WAV and AIFF) read back by
+// our reader (and by sox and soundfile in the render check).
 #include "THDStreamingImpl.h"
 
 #include "AudioFileInterface.h"
 #include "MessageRecorder.h"
 #include "TFileName.h"
+#include "TFloatBuf.h"
 #include "TStr.h"
 
 #include "Threading/Thread_GP.h"
@@ -133,10 +135,10 @@ TEST(HDStreaming, PlaysSoxFilesLongerThanItsRingAtRatiosOneAndHalf) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.ratio));
         Stream stream = MakeStream();
-        stream->QueuePlayback(NameOf(Fixture(c.file)), 2, false, true);
+        stream->BeginPlayback(NameOf(Fixture(c.file)), 2, false, true);
         ASSERT_EQ(stream->GetMode(), THDStreaming::kModePlayback);
-        EXPECT_EQ(stream->GetFileFrames(), kRampFrames);
-        EXPECT_EQ(stream->GetFileSampleRate(), 48000.0);
+        EXPECT_EQ(stream->GetNumFrames(), kRampFrames);
+        EXPECT_EQ(stream->GetSampleRate(), 48000.0);
         double position = 0.0;
         const PlayResult r = PlayRamp(*stream, position, c.ratio, c.frames, true);
         EXPECT_FALSE(r.stopped);
@@ -156,7 +158,7 @@ TEST(HDStreaming, HalfSpeedGivesTheMeanOfNeighboursEverySecondSample) {
     if (Fixture("x").empty())
         GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
     Stream stream = MakeStream();
-    stream->QueuePlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
+    stream->BeginPlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
     double position = 0.0;
     for (int k = 0; k < 1000; ++k) {
         float s = 0.0f;
@@ -172,7 +174,7 @@ TEST(HDStreaming, LoopWrapsThePositionAndTheSamples) {
     if (Fixture("x").empty())
         GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
     Stream stream = MakeStream();
-    stream->QueuePlayback(NameOf(Fixture("stream_ramp.wav")), 2, true, true);
+    stream->BeginPlayback(NameOf(Fixture("stream_ramp.wav")), 2, true, true);
     double position = 0.0;
     // Twice round the file and a little more: every sample is the ramp at the position mod the
     // frame count, and the position comes back below the frame count.
@@ -189,8 +191,8 @@ TEST(HDStreaming, FirstSampleAfterAPlaybackJobIsFrameZeroOrTheStartFrame) {
     for (int32_t start : {0, 5, 77777}) {
         SCOPED_TRACE(start);
         Stream stream = MakeStream();
-        stream->SetPlayPosition(start);
-        stream->QueuePlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
+        stream->SetStartFrame(start);
+        stream->BeginPlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
         double position = start;
         float left = 0.0f, right = 0.0f;
         ASSERT_TRUE(stream->NextPlaybackSample(left, position, 0));
@@ -205,8 +207,8 @@ TEST(HDStreaming, ShortMonoFileGivesBothChannelsAndEndsAtItsLastFrame) {
     if (Fixture("x").empty())
         GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
     Stream stream = MakeStream();
-    stream->QueuePlayback(NameOf(Fixture("stream_short.wav")), 2, false, true);
-    ASSERT_EQ(stream->GetFileFrames(), 1000);
+    stream->BeginPlayback(NameOf(Fixture("stream_short.wav")), 2, false, true);
+    ASSERT_EQ(stream->GetNumFrames(), 1000);
     double position = 0.0;
     for (int32_t k = 0; k < 1000; ++k) {
         float left = 0.0f, right = 0.0f;
@@ -227,14 +229,14 @@ TEST(HDStreaming, TransferWhileBusyGivesSilenceAndThenARewind) {
     if (Fixture("x").empty())
         GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
     Stream stream = MakeStream();
-    stream->SetPlayPosition(100);
-    stream->QueuePlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
+    stream->SetStartFrame(100);
+    stream->BeginPlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
     double position = 100.0;
     PlayResult r = PlayRamp(*stream, position, 1.0, 1000, false);
     ASSERT_EQ(r.mismatches, 0);
     // A queued job the thread does not take yet: the stream is busy.
     stream->HoldJobs(true);
-    stream->StopJobs(false);
+    stream->Close(false);
     EXPECT_TRUE(stream->IsBusy());
     // Within the current block samples still come; the next block cannot be had.
     float sample = 3.0f;
@@ -247,12 +249,12 @@ TEST(HDStreaming, TransferWhileBusyGivesSilenceAndThenARewind) {
     EXPECT_EQ(stream->GetMode(), THDStreaming::kModeIdle);
 
     // Busy through a queued rewind only: after it the playback starts again at the start frame.
-    stream->QueuePlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
+    stream->BeginPlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
     position = 100.0;
     r = PlayRamp(*stream, position, 1.0, 3000, false);
     ASSERT_EQ(r.mismatches, 0);
     stream->HoldJobs(true);
-    stream->StopPlayback(false);
+    stream->Stop(false);
     position += 400.0;
     sample = 3.0f;
     EXPECT_FALSE(stream->NextPlaybackSample(sample, position, 0));
@@ -270,7 +272,7 @@ TEST(HDStreaming, UnderrunGivesSilenceAndKeepsTheStreamInStepWithThePosition) {
         GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
     Stream stream = MakeStream();
     stream->HoldReadAhead(true);
-    stream->QueuePlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
+    stream->BeginPlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
     double position = 0.0;
     // Nothing was read ahead: two blocks of silence, and the stream goes on.
     for (int32_t k = 0; k < 2 * THDStreaming::kBlockFrames; ++k) {
@@ -302,7 +304,7 @@ TEST(HDStreaming, RecordingsKeepEveryFrameAndClipTheCallersSamples) {
         SCOPED_TRACE(frames);
         const std::filesystem::path file = folder / ("stream-record-" + std::to_string(frames) + ".wav");
         Stream stream = MakeStream();
-        stream->QueueRecording(NameOf(file.string()), 16, 2, 44100, true);
+        stream->BeginRecording(NameOf(file.string()), 16, 2, 44100, true);
         ASSERT_EQ(stream->GetMode(), THDStreaming::kModeRecording);
         std::vector<float> left(static_cast<std::size_t>(frames)), right(left.size());
         for (int32_t i = 0; i < frames; ++i) {
@@ -316,9 +318,10 @@ TEST(HDStreaming, RecordingsKeepEveryFrameAndClipTheCallersSamples) {
             stream->WriteFrames(std::min(1024, frames - at), left.data(), right.data(), at);
         EXPECT_EQ(left[0], 0.999969482421875f);
         EXPECT_EQ(right[0], -0.999969482421875f);
-        stream->StopRecording(true);
+        stream->EndRecording(true);
         EXPECT_EQ(stream->GetMode(), THDStreaming::kModeIdle);
-        EXPECT_EQ(stream->GetFramesWritten(), frames);
+        // The file is closed: no write state is left.
+        EXPECT_EQ(stream->GetWriteState(), nullptr);
 
         EPtr<IAudioFile> read(OpenAudioFileForReading(NameOf(file.string()), frames, 0));
         ASSERT_EQ(read->GetNumFileFrames(), frames);
@@ -338,7 +341,7 @@ TEST(HDStreaming, RecordingsKeepEveryFrameAndClipTheCallersSamples) {
 TEST(HDStreaming, RecordingLongerThanItsRingWhileTheThreadWritesBehind) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "tessorn-stream-long.wav";
     Stream stream = MakeStream();
-    stream->QueueRecording(NameOf(file.string()), 16, 1, 48000, true);
+    stream->BeginRecording(NameOf(file.string()), 16, 1, 48000, true);
     constexpr int32_t kFrames = 300007;
     constexpr int32_t kPiece = 500;
     std::vector<float> piece(kPiece);
@@ -350,11 +353,16 @@ TEST(HDStreaming, RecordingLongerThanItsRingWhileTheThreadWritesBehind) {
         stream->WriteFrames(n, piece.data(), nullptr, 0);
         written += n;
         // Faster than real time, but never more than half the ring ahead of the file.
-        while (written - stream->GetFramesWritten() >
+        const TStreamCounters* state = stream->GetWriteState();
+        ASSERT_NE(state, nullptr);
+        // The file's frames grow in whole record blocks.
+        const int32_t onFile = state->framesRecorded.load();
+        ASSERT_EQ(onFile % THDStreamingImpl::kRecordSlotFrames, 0);
+        while (written - state->framesRecorded.load() >
                THDStreamingImpl::kRecordSlots * THDStreamingImpl::kRecordSlotFrames / 2)
             QX::GP::sleep(1);
     }
-    stream->StopRecording(true);
+    stream->EndRecording(true);
     EXPECT_EQ(stream->GetOverruns(), 0);
     EPtr<IAudioFile> read(OpenAudioFileForReading(NameOf(file.string()), kFrames, 0));
     ASSERT_EQ(read->GetNumFileFrames(), kFrames);
@@ -372,7 +380,7 @@ TEST(HDStreaming, OpeningFailuresAreShownAndLeaveTheStreamIdle) {
     Stream stream = MakeStream();
     const std::filesystem::path missing =
         std::filesystem::temp_directory_path() / "tessorn-no-such-stream.wav";
-    stream->QueuePlayback(NameOf(missing.string()), 2, false, true);
+    stream->BeginPlayback(NameOf(missing.string()), 2, false, true);
     // Shown on the posting thread, once the job ran.
     ASSERT_EQ(tessorn::testing::recordedMessages().size(), 1u);
     EXPECT_EQ(tessorn::testing::recordedMessages()[0].text.rfind(
@@ -385,9 +393,124 @@ TEST(HDStreaming, OpeningFailuresAreShownAndLeaveTheStreamIdle) {
     stream->WriteFrames(2, left, nullptr, 0);
     EXPECT_EQ(left[0], THDStreaming::kRecordLimit);
     EXPECT_EQ(left[1], 0.25f);
-    EXPECT_EQ(stream->GetFramesWritten(), 0);
+    EXPECT_EQ(stream->GetWriteState(), nullptr);
     float sample = 0.5f;
     double position = 0.0;
     EXPECT_FALSE(stream->NextPlaybackSample(sample, position, 0));
     EXPECT_EQ(sample, 0.5f);
+}
+
+// Recordings in other word formats than 16-bit WAV go through the file's own sample conversion:
+// 8-bit WAV samples are stored unsigned, AIFF samples big-endian. Our reader (checked against sox
+// files) reads them back as the integers the recorder stored.
+TEST(HDStreaming, RecordingsIn8BitWavAnd16BitAiffReadBackAsWritten) {
+    struct Case {
+        const char* file;
+        int32_t bits;
+        int32_t channels;
+    };
+    const Case cases[] = {
+        {"tessorn-stream-8bit.wav", 8, 1},
+        {"tessorn-stream-16bit.aif", 16, 2},
+    };
+    constexpr int32_t kFrames = THDStreamingImpl::kRecordSlotFrames + 777;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::filesystem::path file = std::filesystem::temp_directory_path() / c.file;
+        Stream stream = MakeStream();
+        stream->BeginRecording(NameOf(file.string()), c.bits, c.channels, 22050, true);
+        ASSERT_EQ(stream->GetMode(), THDStreaming::kModeRecording);
+        std::vector<float> left(kFrames), right(kFrames);
+        for (int32_t i = 0; i < kFrames; ++i) {
+            left[static_cast<std::size_t>(i)] = static_cast<float>(i % 200 - 100) / 128.0f;
+            right[static_cast<std::size_t>(i)] = static_cast<float>(-(i % 50)) / 128.0f;
+        }
+        stream->WriteFrames(kFrames, left.data(), right.data(), 0);
+        stream->EndRecording(true);
+        ASSERT_EQ(stream->GetMode(), THDStreaming::kModeIdle);
+
+        EPtr<IAudioFile> read(OpenAudioFileForReading(NameOf(file.string()), kFrames, 0));
+        ASSERT_EQ(read->GetNumFileFrames(), kFrames);
+        ASSERT_EQ(read->GetNumChannels(), c.channels);
+        ASSERT_EQ(read->GetBitsPerSample(), c.bits);
+        ASSERT_EQ(read->GetSampleRate(), 22050);
+        ASSERT_EQ(read->ReadFrames(0), kFrames);
+        const int32_t scale = c.bits == 8 ? 1 : 256;
+        for (int32_t i = 0; i < kFrames; ++i) {
+            for (int32_t ch = 0; ch < c.channels; ++ch) {
+                const int32_t want = (ch == 0 ? i % 200 - 100 : -(i % 50)) * scale;
+                int32_t got = 0;
+                if (c.bits == 8)
+                    got = *static_cast<const signed char*>(read->GetSampleAddress(i, ch));
+                else
+                    got = StoredSample(*read, i, ch);
+                ASSERT_EQ(got, want) << "frame " << i << " channel " << ch;
+            }
+        }
+        read.Reset();
+        std::filesystem::remove(file);
+    }
+}
+
+// A tape deck's block: frames from a first frame of a float buffer; one channel is recorded on both
+// channels of the file, and a count past the buffer's end stops at its end.
+TEST(HDStreaming, WriteBufferRecordsTheBuffersFramesFromTheFirstOn) {
+    struct Case {
+        int32_t channels;
+        int32_t first;
+        int32_t count;
+        int32_t recorded;
+    };
+    const Case cases[] = {
+        {2, 0, 300, 300},
+        {2, 100, 250, 250},
+        {1, 50, 200, 200},
+        {2, 400, 1000, 112},
+    };
+    constexpr int32_t kBufferFrames = 512;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.channels << " channels from " << c.first << " count " << c.count);
+        TFloatBuf buffer(c.channels, c.channels, 44100, kBufferFrames);
+        for (int32_t ch = 0; ch < c.channels; ++ch)
+            for (int32_t i = 0; i < kBufferFrames; ++i)
+                buffer.Channel(ch)[i] = static_cast<float>((ch == 0 ? i : -i) - 3) / 32768.0f;
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / "tessorn-stream-buffer.wav";
+        Stream stream = MakeStream();
+        stream->BeginRecording(NameOf(file.string()), 16, 2, 44100, true);
+        stream->WriteBuffer(c.count, buffer, c.first);
+        stream->EndRecording(true);
+        EPtr<IAudioFile> read(OpenAudioFileForReading(NameOf(file.string()), kBufferFrames, 0));
+        ASSERT_EQ(read->GetNumFileFrames(), c.recorded);
+        ASSERT_EQ(read->ReadFrames(0), c.recorded);
+        for (int32_t i = 0; i < c.recorded; ++i) {
+            const int32_t frame = c.first + i;
+            ASSERT_EQ(StoredSample(*read, i, 0), frame - 3) << i;
+            ASSERT_EQ(StoredSample(*read, i, 1), c.channels == 2 ? -frame - 3 : frame - 3) << i;
+        }
+        read.Reset();
+        std::filesystem::remove(file);
+    }
+}
+
+// A looping playback begun at a start frame: the stream reads from there to the end, then from the
+// file's first frame on, and a rewind returns to the start frame.
+TEST(HDStreaming, LoopFromAStartFrameWrapsToFrameZeroAndRewindsToTheStartFrame) {
+    if (Fixture("x").empty())
+        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+    constexpr int32_t kStart = kRampFrames - 7000;
+    Stream stream = MakeStream();
+    stream->SetStartFrame(kStart);
+    stream->BeginPlayback(NameOf(Fixture("stream_ramp.wav")), 2, true, true);
+    double position = kStart;
+    PlayResult r = PlayRamp(*stream, position, 1.0, 20000, false);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.mismatches, 0) << "first at " << r.firstBad;
+    EXPECT_EQ(position, 20000.0 - 7000.0);
+    stream->Stop(true);
+    position = kStart;
+    r = PlayRamp(*stream, position, 1.0, 3000, false);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.mismatches, 0) << "first at " << r.firstBad;
 }

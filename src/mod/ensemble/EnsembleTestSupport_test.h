@@ -43,6 +43,10 @@ public:
     void UpdateMainWindowTitle() override { ++titleUpdates; }
     void UpdateToolbox() override { calls.push_back("UpdateToolbox"); }
     void ShowModuleInStructure(TSModul* module) override { shown.push_back(module); }
+    void UpdateMapEditor(TSModul* module) override {
+        mapEditorUpdates.push_back(module);
+        TTessorn::UpdateMapEditor(module);
+    }
     TInstr* GetCurrentInstrument() const override { return current; }
     void SetCurrentInstrument(TInstr* instrument) override { current = instrument; }
     void NotifyHostAutomation(int32_t index, int32_t value, int32_t flags) override {
@@ -55,6 +59,7 @@ public:
     int titleUpdates = 0;
     TInstr* current = nullptr;
     std::vector<std::string> calls;
+    std::vector<TSModul*> mapEditorUpdates;
     std::vector<TSModul*> shown;
     std::vector<int32_t> hostNotifications;
     std::vector<int32_t> deviceRates;

@@ -2,6 +2,7 @@
 
 #include "FileChooser.h"
 #include "ModuleTypeId.h"
+#include "SampleImportManager.h"
 #include "Settings.h"
 #include "TAudioFileMap.h"
 #include "TAudioFileMapEntry.h"
@@ -184,6 +185,14 @@ bool LoadSampleMap(TSModul& module, const QX::GP::FileName& name) {
     RefreshViews(module);
     SetSampleFolder(name);
     return result;
+}
+
+void ImportSamples(TSModul& module) {
+    if (!IsSamplePlayer(module.mType)) return;
+    TTessorn* controller = module.mpEnsemble != nullptr ? module.mpEnsemble->mpTessorn : nullptr;
+    SampleImportManager manager(controller, &module);
+    RunSampleImport(manager, "Import");
+    module.UpdateMapEditor();
 }
 
 void ReloadAudioData(TSModul& module) {

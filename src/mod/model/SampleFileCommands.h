@@ -1,6 +1,6 @@
 // The file actions of sample-playing modules: open a sample map file, add or replace a sample, load
-// a whole map, reload the samples from disk. Each asks for the file through the module library's
-// file chooser, keeps the module off its sample data while the data changes (suspend, then the
+// a whole map, import samples, reload the samples from disk. Each asks for the file through the module
+// library's file chooser, keeps the module off its sample data while the data changes (suspend, then the
 // saved sample mode back on success and on failure), reports a failure in a message box and
 // refreshes the module's views. None of them is undoable. UI thread.
 //
@@ -27,6 +27,9 @@ bool AddSampleFile(TSModul& module, const QX::GP::FileName& name);
 bool ReplaceSample(TSModul& module, const QX::GP::FileName& name, TAudioFileMapEntry* entry);
 // A map file, or one audio file as a one-sample map.
 bool LoadSampleMap(TSModul& module, const QX::GP::FileName& name);
+// Sample players: the import dialog "Import" over the module's import manager (SampleImportManager),
+// then the map editor shows the module's map anew. Other types: nothing.
+void ImportSamples(TSModul& module);
 // Every entry's audio data reloads its file (the sample players but Grain Cloud); a tape deck's
 // tape reloads its own file.
 void ReloadAudioData(TSModul& module);

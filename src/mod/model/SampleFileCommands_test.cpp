@@ -8,6 +8,7 @@
 #include "MessageRecorder.h"
 #include "Common/Message_GP.h"
 #include "ModuleTypeId.h"
+#include "SampleImportManager.h"
 #include "TAudioFileMap.h"
 #include "TAudioFileMapEntry.h"
 #include "TEnsemble.h"
@@ -153,4 +154,70 @@ TEST_F(SampleFileCommands, ReplaceWithoutAnEntryAndReloadOfAGrainCloudDoNothing)
     EXPECT_TRUE(tessorn::testing::recordedMessages().empty());
 }
 
+// The import dialog as the user would end it: records the manager it was given, the title and
+// what the controller's map editor had been told before the dialog ended.
+struct RecordingImportRunner : SampleImportRunner {
+    explicit RecordingImportRunner(const enstest::RecordingController& controller)
+        : controller(controller), before(SetSampleImportRunner(this)) {}
+    ~RecordingImportRunner() { SetSampleImportRunner(before); }
+    RecordingImportRunner(const RecordingImportRunner&) = delete;
+    RecordingImportRunner& operator=(const RecordingImportRunner&) = delete;
+    void RunModal(SampleImportManager& manager, const std::string& title) override {
+        titles.push_back(title);
+        managerModules.push_back(manager.GetModule());
+        managerControllers.push_back(manager.GetController());
+        updatesWhileShown.push_back(controller.mapEditorUpdates.size());
+    }
+    const enstest::RecordingController& controller;
+    std::vector<std::string> titles;
+    std::vector<TSModul*> managerModules;
+    std::vector<TTessorn*> managerControllers;
+    std::vector<std::size_t> updatesWhileShown;
+    SampleImportRunner* before;
+};
+
 } // namespace
+
+TEST_F(SampleFileCommands, ImportSamplesShowsTheImportDialogForSamplePlayersThenUpdatesTheMapEditor) {
+    RecordingImportRunner runner(controller);
+    struct Case {
+        int type;
+        bool imports;
+    };
+    const Case cases[] = {
+        {MT_Sampler, true},      {MT_PitchFormer, true},  {MT_GrainCloud, true}, {MT_Lookup, true},
+        {MT_Tapedeck1Ch, false}, {MT_Tapedeck2Ch, false}, {MT_Scope, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TSModul* module = Make(c.type);
+        runner.titles.clear();
+        runner.managerModules.clear();
+        runner.managerControllers.clear();
+        runner.updatesWhileShown.clear();
+        controller.mapEditorUpdates.clear();
+        samplefiles::ImportSamples(*module);
+        if (!c.imports) {
+            EXPECT_TRUE(runner.titles.empty());
+            EXPECT_TRUE(controller.mapEditorUpdates.empty());
+            continue;
+        }
+        ASSERT_EQ(runner.titles.size(), 1u);
+        EXPECT_EQ(runner.titles[0], "Import");
+        EXPECT_EQ(runner.managerModules[0], module);
+        EXPECT_EQ(runner.managerControllers[0], &controller);
+        // The map editor shows the module's map after the dialog ended, not before.
+        EXPECT_EQ(runner.updatesWhileShown[0], 0u);
+        ASSERT_EQ(controller.mapEditorUpdates.size(), 1u);
+        EXPECT_EQ(controller.mapEditorUpdates[0], module);
+    }
+}
+
+TEST_F(SampleFileCommands, ImportSamplesWithoutAnInstalledDialogOnlyUpdatesTheMapEditor) {
+    TSModul* sampler = Make(MT_Sampler);
+    controller.mapEditorUpdates.clear();
+    samplefiles::ImportSamples(*sampler);
+    ASSERT_EQ(controller.mapEditorUpdates.size(), 1u);
+    EXPECT_EQ(controller.mapEditorUpdates[0], sampler);
+    EXPECT_TRUE(tessorn::testing::recordedMessages().empty());
+}

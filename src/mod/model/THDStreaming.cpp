@@ -1,5 +1,7 @@
 #include "THDStreaming.h"
 
+#include "TFloatBuf.h"
+
 #include <algorithm>
 
 bool THDStreaming::NextPlaybackSample(float& sample, double& position, int32_t channel) {
@@ -54,5 +56,16 @@ void THDStreaming::WriteFrames(int32_t count, float* left, float* right, int32_t
         left[k] = std::clamp(left[k], -kRecordLimit, kRecordLimit);
         if (right != nullptr) right[k] = std::clamp(right[k], -kRecordLimit, kRecordLimit);
     }
-    WriteBlock(count, left + first, right != nullptr ? right + first : nullptr);
+    AppendRecordFrames(count, left + first, right != nullptr ? right + first : nullptr);
+}
+
+void THDStreaming::WriteBuffer(int32_t count, const TFloatBuf& buffer, int32_t first) {
+    if (count <= 0 || first < 0 || buffer.ChannelCount() < 1) return;
+    const float* left = buffer.Channel(0);
+    const float* right = buffer.ChannelCount() > 1 ? buffer.Channel(1) : left;
+    if (left == nullptr || right == nullptr) return;
+    // Never past the buffer's end.
+    count = std::min(count, buffer.Frames() - first);
+    if (count <= 0) return;
+    AppendRecordFrames(count, left + first, right + first);
 }

@@ -6,7 +6,7 @@
 // begin playback, rewind, begin and end recording, close. A streaming thread of the engine runs
 // them, reads the file ahead into a ring of blocks and writes recorded blocks behind. The audio
 // thread only copies: NextPlaybackSample hands out single samples from a block of kBlockFrames
-// file frames with linear interpolation at any rate ratio, and WriteFrames/WriteBlock copy frames
+// file frames with linear interpolation at any rate ratio, and WriteFrames/WriteBuffer copy frames
 // into the record ring. The audio thread never opens, reads, writes or closes a file, never
 // allocates and never waits.
 //
@@ -14,12 +14,15 @@
 // taken over by the streaming thread only while no block transfer or write is in progress.
 #pragma once
 
+#include "IAudioFile.h"
 #include "IBase.h"
 
 #include "Files/FileName_GP.h"
 
 #include <atomic>
 #include <cstdint>
+
+class TFloatBuf;
 
 class THDStreaming : public virtual IBase {
 public:
@@ -40,38 +43,48 @@ public:
 
     // Opens the file for playback from the start frame, read as `channels` channels (1 or 2; a
     // mono file read as two gives both the same samples). Ignored while a playback job is open.
-    virtual void QueuePlayback(const QX::GP::FileName& name, int32_t channels, bool loop, bool immediate) = 0;
+    void BeginPlayback(const QX::GP::FileName& name, int32_t channels, bool loop, bool immediate) {
+        PostPlaybackJob(name, channels, loop, immediate);
+    }
     // Rewinds an open playback to the start frame; nothing unless the mode is playback.
+    void Stop(bool immediate) { StopPlayback(immediate); }
     virtual void StopPlayback(bool immediate) = 0;
-    // Creates (or replaces) a 16-bit-capable file and opens it for recording. Ignored while a
-    // playback or recording job is open.
-    virtual void QueueRecording(const QX::GP::FileName& name, int32_t bits, int32_t channels, int32_t rate,
-                                bool immediate) = 0;
-    // Writes every frame recorded so far, a partial last block included, corrects the file's sizes
-    // and closes it.
-    virtual void StopRecording(bool immediate) = 0;
-    // Ends what runs (a recording is completed first) and releases the file.
-    virtual void StopJobs(bool immediate) = 0;
-
-    // The first file frame of playback and of every rewind (takes effect at the next one).
-    virtual void SetPlayPosition(int32_t frame) = 0;
-    // Playback loops at the end of the file; may change at any time.
-    virtual void SetLoop(bool loop) = 0;
     // Playback goes on from the start frame with the loop switch given (a queued rewind).
     void ResumePlayback(bool loop) {
         SetLoop(loop);
-        StopPlayback(false);
+        Stop(false);
     }
+    // Creates (or replaces) a 16-bit-capable file and opens it for recording. Ignored while a
+    // playback or recording job is open.
+    void BeginRecording(const QX::GP::FileName& name, int32_t bits, int32_t channels, int32_t rate,
+                        bool immediate) {
+        PostRecordingJob(name, bits, channels, rate, immediate);
+    }
+    // Writes every frame recorded so far, a partial last block included, corrects the file's sizes
+    // and closes it.
+    void EndRecording(bool immediate) { PostEndRecording(immediate); }
+    // Ends what runs (a recording is completed first) and releases the file.
+    void Close(bool immediate) { PostClose(immediate); }
+
+    // The first file frame of playback and of every rewind (takes effect at the next one).
+    virtual void SetStartFrame(int32_t frame) = 0;
+    // Playback loops at the end of the file; may change at any time.
+    virtual void SetLoop(bool loop) = 0;
+    // A byte kept for the stream's users; no stream operation reads it.
+    void SetOptionFlag(uint8_t flag) { mOptionFlag.store(flag, std::memory_order_relaxed); }
+    uint8_t GetOptionFlag() const { return mOptionFlag.load(std::memory_order_relaxed); }
 
     // The open file's frame count (0 when none is open or while recording), its sample rate
     // (44100.0 when none is open) and its length in milliseconds.
-    virtual int32_t GetFileFrames() const = 0;
-    virtual double GetFileSampleRate() const = 0;
+    virtual int32_t GetNumFrames() const = 0;
+    virtual double GetSampleRate() const = 0;
     virtual double GetLengthMs() const = 0;
     // Whether a file is open.
     virtual bool HasFile() const = 0;
-    // The frames of the current recording that reached the file so far.
-    virtual int32_t GetFramesWritten() const = 0;
+    // The write state of the recording's file: framesRecorded counts the frames that reached the
+    // file so far, writes the blocks written. Null while no file is open; the record itself lives
+    // as long as the stream.
+    virtual const TStreamCounters* GetWriteState() const = 0;
     // Blocks the audio thread found the ring short of (read-ahead too slow), and recorded frames
     // lost because the record ring was full (write-behind too slow).
     virtual int32_t GetUnderruns() const = 0;
@@ -89,15 +102,43 @@ public:
     // stream wraps at its loop, `position` is moved back by the file's frame count.
     bool NextPlaybackSample(float& sample, double& position, int32_t channel);
 
+    // The same operations under the names the tape decks use.
+    void QueuePlayback(const QX::GP::FileName& name, int32_t channels, bool loop, bool immediate) {
+        BeginPlayback(name, channels, loop, immediate);
+    }
+    void QueueRecording(const QX::GP::FileName& name, int32_t bits, int32_t channels, int32_t rate,
+                        bool immediate) {
+        BeginRecording(name, bits, channels, rate, immediate);
+    }
+    void StopRecording(bool immediate) { EndRecording(immediate); }
+    void StopJobs(bool immediate) { Close(immediate); }
+    void SetPlayPosition(int32_t frame) { SetStartFrame(frame); }
+    int32_t GetFileFrames() const { return GetNumFrames(); }
+    double GetFileSampleRate() const { return GetSampleRate(); }
+    void WriteBlock(int32_t count, const TFloatBuf& buffer, int32_t first) {
+        WriteBuffer(count, buffer, first);
+    }
+
     // Audio thread. Limits left/right[first .. first + count - 1] in place to +-kRecordLimit and,
     // while recording, copies them into the record ring (right is not read for one channel).
     void WriteFrames(int32_t count, float* left, float* right, int32_t first);
-    // Audio thread. Copies frames as they are (the 16-bit writer saturates them); nothing unless
-    // the mode is recording.
-    virtual void WriteBlock(int32_t count, const float* left, const float* right) = 0;
+    // Audio thread. Copies frames [first, first + count) of the buffer's first two channels (the
+    // first one twice for a one-channel buffer) as they are: the 16-bit writer saturates them.
+    // Nothing unless the mode is recording.
+    void WriteBuffer(int32_t count, const TFloatBuf& buffer, int32_t first);
 
 protected:
     ~THDStreaming() override = default;
+
+    // The engine's job posting (the facade's job operations above).
+    virtual void PostPlaybackJob(const QX::GP::FileName& name, int32_t channels, bool loop,
+                                 bool immediate) = 0;
+    virtual void PostRecordingJob(const QX::GP::FileName& name, int32_t bits, int32_t channels, int32_t rate,
+                                  bool immediate) = 0;
+    virtual void PostEndRecording(bool immediate) = 0;
+    virtual void PostClose(bool immediate) = 0;
+    // Audio thread: copies frames into the record ring while recording.
+    virtual void AppendRecordFrames(int32_t count, const float* left, const float* right) = 0;
 
     // Audio thread: fills frames [0, history + kBlockFrames) of both channels of the block (the
     // history frame is the last frame of the block before) and gives the file frame of block
@@ -112,6 +153,7 @@ protected:
     std::atomic<int32_t> mBusy{0};
     std::atomic<int32_t> mFileFrames{0};
     std::atomic<int32_t> mLoop{0};
+    std::atomic<uint8_t> mOptionFlag{0};
 
 private:
     // Block frame 0 is the last frame of the previous block (or the first file frame of the

@@ -122,9 +122,7 @@ void StopRecording(const Deck& d) {
         const std::int32_t count = std::max(recorded, 0);
         if (stream != nullptr && block != nullptr) {
             // The last partial block goes as it is: the 16-bit writer saturates it.
-            const float* left = block->Channel(0);
-            const float* right = block->ChannelCount() > 1 ? block->Channel(1) : left;
-            stream->WriteBlock(count, left, right);
+            stream->WriteBlock(count, *block, 0);
             stream->StopRecording(false);
         }
         recorded = d.I(S::mStreamedFrames) + count;
