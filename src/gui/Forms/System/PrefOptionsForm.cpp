@@ -2,6 +2,7 @@
 
 #include "PopupMenu_KGL.h"
 #include "PrefPageRules.h"
+#include "PrefsManager.h"
 #include "SwitchControl_KGL.h"
 #include "TEnsemble.h"
 #include "TSModul.h"
@@ -47,10 +48,10 @@ void PrefOptionsForm::setEnabled(bool enabled) {
 }
 
 void PrefOptionsForm::ShowValues() {
-    if (mpBackups != nullptr) mpBackups->setValue(TSModul::GetCreateBackups() != 0 ? 1 : 0);
-    if (mpReload != nullptr) mpReload->setValue(TSModul::GetReloadLastEns() != 0 ? 1 : 0);
-    if (mpRestore != nullptr) mpRestore->setValue(GetToolWindowsRestoreSetting() ? 1 : 0);
-    if (mpNoLoops != nullptr) mpNoLoops->setValue(mController.IsGlobalEventLoopDisabled() ? 1 : 0);
+    if (mpBackups != nullptr) ShowSwitchState(*mpBackups, TSModul::GetCreateBackups() != 0 ? 1 : 0);
+    if (mpReload != nullptr) ShowSwitchState(*mpReload, TSModul::GetReloadLastEns() != 0 ? 1 : 0);
+    if (mpRestore != nullptr) ShowSwitchState(*mpRestore, GetToolWindowsRestoreSetting() ? 1 : 0);
+    if (mpNoLoops != nullptr) ShowSwitchState(*mpNoLoops, mController.IsGlobalEventLoopDisabled() ? 1 : 0);
     const TEnsemble* ensemble = mController.GetAttachedEnsemble();
     if (ensemble == nullptr) return;
     if (mpUndo != nullptr)
@@ -69,6 +70,8 @@ bool PrefOptionsForm::controlChanged(int32_t controlId, int32_t code, void* data
         const auto* event = static_cast<const QX::KGL::SwitchEvent*>(data);
         if (event == nullptr) return true;
         const bool on = event->value != 0;
+        if (auto* control = dynamic_cast<QX::KGL::SwitchControl*>(getControl(controlId)))
+            ShowSwitchState(*control, event->value);
         if (controlId == kCreateBackups)
             TSModul::SetCreateBackups(on ? 1 : 0);
         else if (controlId == kReloadLastEnsemble)

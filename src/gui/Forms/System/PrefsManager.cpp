@@ -16,7 +16,14 @@ namespace tessorn::gui {
 namespace {
 constexpr std::array<int32_t, 4> kHeaderSwitches = {PrefHeaderForm::kOptions, PrefHeaderForm::kCpuUsage,
                                                     PrefHeaderForm::kDirectories, PrefHeaderForm::kClose};
+constexpr uint32_t kSwitchOnColour = 0xff8098b8;
+constexpr uint32_t kSwitchOffColour = 0xffe8e8e8;
 } // namespace
+
+void ShowSwitchState(QX::KGL::SwitchControl& control, int32_t value) {
+    control.setValue(value);
+    control.setBackgroundColour(value != 0 ? kSwitchOnColour : kSwitchOffColour);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Header
@@ -40,7 +47,8 @@ QX::KGL::SwitchControl* PrefHeaderForm::GetSwitch(int32_t controlId) const {
 void PrefHeaderForm::SelectButton(int32_t controlId) {
     if (controlId != kOptions && controlId != kCpuUsage && controlId != kDirectories) return;
     for (int32_t id : {kOptions, kCpuUsage, kDirectories})
-        if (QX::KGL::SwitchControl* control = GetSwitch(id)) control->setValue(id == controlId ? 1 : 0);
+        if (QX::KGL::SwitchControl* control = GetSwitch(id))
+            ShowSwitchState(*control, id == controlId ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------------------------

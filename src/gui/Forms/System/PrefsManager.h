@@ -23,6 +23,9 @@ namespace tessorn::gui {
 
 class PrefsManager;
 class PrefDirectoriesForm;
+
+// The preferences' switches have no pictures: their colour shows whether they are on.
+void ShowSwitchState(QX::KGL::SwitchControl& control, int32_t value);
 class PrefOptionsForm;
 
 // The header: the title and the switches of the pages and of closing.

@@ -167,8 +167,15 @@ TEST_F(PrefsManagerTest, TheHeaderSwitchesMoveBetweenThePages) {
                                     static_cast<QX::KGL::Form*>(manager.GetOptionsPage()),
                                     static_cast<QX::KGL::Form*>(manager.GetDirectoriesPage())})
             EXPECT_EQ(page->isEnabled(), page == c.page) << c.button;
-        for (int32_t id : {PrefHeaderForm::kCpuUsage, PrefHeaderForm::kOptions, PrefHeaderForm::kDirectories})
+        for (int32_t id :
+             {PrefHeaderForm::kCpuUsage, PrefHeaderForm::kOptions, PrefHeaderForm::kDirectories}) {
             EXPECT_EQ(SwitchValue(id), id == c.button ? 1 : 0) << c.button << " " << id;
+            // Without pictures the colour shows the switch that is on.
+            EXPECT_EQ(manager.GetHeader()->GetSwitch(id)->getItem().getColour() ==
+                          manager.GetHeader()->GetSwitch(c.button)->getItem().getColour(),
+                      id == c.button)
+                << c.button << " " << id;
+        }
     }
     // Other notifications and controls are not the manager's.
     EXPECT_FALSE(manager.OnControlChanged(PrefHeaderForm::kOptions, QX::KGL::kNotifyFocusChanged));
