@@ -95,14 +95,20 @@ void LoadDirectorySettings(QX::GP::Registry* store) {
     gLoaded = true;
 }
 
-void SaveDirectorySettings(QX::GP::Registry* store) {
+void WriteDirectorySettings(QX::GP::Registry* store) {
     if (!gLoaded) return;
     store = StoreOr(store);
+    if (store == nullptr) return;
     for (DirectoryId id : kSaveOrder) {
         const QX::GP::FileName& name = *gFolders[static_cast<size_t>(id)];
         const std::string text = id == kEditorPath ? name.path() : name.getDirectoryPath();
-        if (store != nullptr) store->writeString(kNames[id], text, false);
+        store->writeString(kNames[id], text, false);
     }
+}
+
+void SaveDirectorySettings(QX::GP::Registry* store) {
+    if (!gLoaded) return;
+    WriteDirectorySettings(store);
     for (auto& folder : gFolders)
         folder.reset();
     for (auto& color : gColors)

@@ -44,7 +44,8 @@ const uint32_t* StandardColor(int index);
 // the snapshot folder and the editor. Makes the standard colours. Once: later calls do nothing
 // until the save.
 void LoadDirectorySettings(QX::GP::Registry* store = nullptr);
-// Writes all twelve to the user's values (an empty one as empty text) and frees what the load
-// made; nothing without a load.
+// Writes all twelve to the user's values (an empty one as empty text); nothing without a load.
+void WriteDirectorySettings(QX::GP::Registry* store = nullptr);
+// Writes them as WriteDirectorySettings does and frees what the load made.
 void SaveDirectorySettings(QX::GP::Registry* store = nullptr);
 bool AreDirectorySettingsLoaded();

@@ -287,8 +287,8 @@ public:
     EnsembleMidiFileTarget* GetMidiFileTarget() const { return mMidiFileTarget.get(); }
 
     // The CPU limit in percent, 1 to 100 ("MaxUsage", default 95).
-    void SetMaxUsage(int32_t percent);
-    int32_t GetMaxUsage() const { return mMaxUsage; }
+    void SetMaxUsage(int32_t percent) override;
+    int32_t GetMaxUsage() const override { return mMaxUsage; }
 
     // Inspection.
     const TProcessList& GetProcessList() const { return mProcessList; }

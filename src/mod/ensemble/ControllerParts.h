@@ -54,6 +54,9 @@ public:
     virtual std::unique_ptr<IRecentFiles> CreateRecentFiles() = 0;
     // The application turns the key (a shortcut word) into the command.
     virtual void BindShortcut(uint32_t key, int32_t command) { (void)key, (void)command; }
+    // The preferences dialog over the controller, modal over its main window; returns when it has
+    // closed.
+    virtual void RunPreferences(TTessorn& controller) { (void)controller; }
 };
 
 // The bridge's device side. Directions: 0 input, 1 output.

@@ -402,6 +402,19 @@ public:
     virtual void OpenStartupDocument() {}
     bool IsGlobalEventLoopDisabled() const { return mGlobalEventLoopDisabled != 0; }
 
+    // --- Preferences (TTessorn_Prefs.cpp) ---
+
+    // The Preferences command: the preferences dialog that the program's parts run over the
+    // controller (nothing without parts or in batch mode).
+    void OnPreferences();
+    // Event loops disabled in the whole program: the flag, the event forwarding and the setting
+    // "GlobalEventLoopDisabled", written at once.
+    void SetGlobalEventLoopDisabled(bool disabled);
+    // The audio controller's CPU limit in percent (100 without one); the setter hands the value
+    // on, which the audio controller keeps within 1 to 100.
+    int32_t GetMaxCpuUsage() const;
+    void SetMaxCpuUsage(int32_t percent);
+
     // --- Channels, MIDI ports, tempo, tool windows ---
 
     // The "Audio Setup" dialog over the main window; then the MIDI output list is rebuilt and the

@@ -59,6 +59,10 @@ public:
     // the Song Position, Sync Clock and System Info routines send).
     virtual float GetSongPosition() const { return 0.0f; }
     virtual float GetCpuLoad() const { return 0.0f; }
+    // The CPU limit in percent; the setter keeps it within 1 to 100. A controller without one
+    // answers 100 and keeps nothing.
+    virtual int32_t GetMaxUsage() const { return 100; }
+    virtual void SetMaxUsage(int32_t /*percent*/) {}
 
     // What the ensemble, its instruments and modules ask of the engine besides the process lists.
     // A controller without a clock, a player or an output has nothing to do for them.

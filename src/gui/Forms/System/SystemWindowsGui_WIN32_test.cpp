@@ -1,19 +1,29 @@
 // The system windows on the run's X server: the splash at its place, the progress dialog driven by
 // real clicks and keys from the steps of its modal loop while its worker runs, and the about box
-// whose switches move between the pages and whose links reach the shell seam.
+// whose switches move between the pages and whose links reach the shell seam, and the preferences
+// dialog whose header switches move between its pages and whose close switch ends it.
 #include "UiaTestProgram_test.h"
 
 #include "AboutDialog_WIN32.h"
 #include "AppModule_UIA.h"
+#include "DirectorySettings.h"
 #include "Form_KGL.h"
 #include "FormManager_KGL.h"
 #include "GuiTest_WIN32.h"
 #include "Init_KGL.h"
 #include "LabelControl_KGL.h"
+#include "PrefDirectoriesForm.h"
+#include "PrefOptionsForm.h"
+#include "PrefsDialog_WIN32.h"
 #include "ProgressDialog_WIN32.h"
 #include "ResourceManager_KGL.h"
 #include "SplashPlacement.h"
 #include "SplashScreen_WIN32.h"
+#include "SwitchControl_KGL.h"
+#include "System/Registry_GP.h"
+#include "TAudioIO.h"
+#include "TEnsemble.h"
+#include "TTessorn.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +325,72 @@ TEST_F(SystemWindowsGui, TheAboutBoxMovesBetweenPagesAndItsLinksReachTheShellSea
     EXPECT_EQ(gBoxShell,
               (std::vector<std::string>{"http://www.orvane.com/tessorn/faq", "http://www.orvane.com/support",
                                         "http://www.orvane.com/tessorn/update"}));
+}
+
+TEST_F(SystemWindowsGui, ThePreferencesHeaderSwitchesMoveBetweenThePagesAndCloseTheDialog) {
+    const bool ownStore = QX::GP::Registry::instance() == nullptr;
+    if (ownStore) {
+        ASSERT_TRUE(QX::GP::Registry::create("Tessorn 4 Preferences Gui Test", "Tsn4"));
+    }
+    QX::GP::Registry::instance()->deleteValue("MacroDir", false);
+    LoadDirectorySettings();
+    TTessorn controller;
+    ASSERT_TRUE(controller.CreateEnsemble());
+    TAudioIO::AttachNew(*controller.GetAttachedEnsemble());
+    controller.SetResourceManager(&resources);
+    {
+        tessorn::gui::PrefsDialog dialog(controller);
+        tessorn::gui::PrefsManager& manager = dialog.GetManager();
+        ASSERT_NE(manager.GetHeader(), nullptr);
+        auto header = [&manager]() -> QX::KGL::Form* { return manager.GetHeader(); };
+        std::vector<QX::KGL::Form*> pages;
+        std::vector<int32_t> selected;
+        std::vector<Step> steps;
+        // Photographs the page once it is shown, with the switch that is on.
+        auto onPage = [&](QX::KGL::Form* page, const char* name) {
+            steps.push_back([&, page, name] {
+                if (manager.GetCurrentPage() != page) return false;
+                HWND content = static_cast<HWND>(dialog.getContent().getHandle());
+                if (content == nullptr || !IsWindowVisible(content)) return false;
+                pages.push_back(page);
+                for (int32_t id : {23, 24, 26})
+                    if (manager.GetHeader()->GetSwitch(id)->getValue() != 0) selected.push_back(id);
+                gui::pumpUntilIdle(20, 500);
+                gui::screenshotClient(content, name, nullptr);
+                return true;
+            });
+        };
+        onPage(manager.GetDirectoriesPage(), "prefs-directories");
+        Click(steps, dialog, header, 23);
+        onPage(manager.GetOptionsPage(), "prefs-options");
+        Click(steps, dialog, header, 24);
+        onPage(manager.GetCpuPage(), "prefs-cpu");
+        Click(steps, dialog, header, 26);
+        onPage(manager.GetDirectoriesPage(), "prefs-directories-again");
+        Click(steps, dialog, header, 15);
+        bool tooLong = false;
+        gui::ModalSteps modal(
+            std::move(steps),
+            [&dialog, &tooLong] {
+                tooLong = true;
+                dialog.close();
+            },
+            100, 30000);
+        dialog.Run();
+        EXPECT_TRUE(modal.finished());
+        EXPECT_FALSE(tooLong) << "closed by its close switch";
+        const std::vector<QX::KGL::Form*> expected = {manager.GetDirectoriesPage(), manager.GetOptionsPage(),
+                                                      manager.GetCpuPage(), manager.GetDirectoriesPage()};
+        EXPECT_EQ(pages, expected);
+        EXPECT_EQ(selected, (std::vector<int32_t>{26, 23, 24, 26}));
+    }
+    // The close switch wrote the folders.
+    std::string stored;
+    EXPECT_TRUE(QX::GP::Registry::instance()->readString("MacroDir", "", &stored, QX::GP::kScopeUser));
+    EXPECT_EQ(stored, Directory(kMacroDir)->getDirectoryPath());
+    controller.Exit();
+    SaveDirectorySettings();
+    if (ownStore) QX::GP::Registry::destroy();
 }
 
 } // namespace
