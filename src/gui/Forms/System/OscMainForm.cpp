@@ -401,7 +401,12 @@ bool OscMainForm::controlChanged(int32_t controlId, int32_t code, void* data) {
     if (code != QX::KGL::kNotifyValueChanged) return false;
     TOSCPortManager* ports = Ports();
     IOscNetwork* network = ports != nullptr ? ports->GetNetwork() : nullptr;
-    const int32_t switchValue = data != nullptr ? static_cast<const QX::KGL::SwitchEvent*>(data)->value : 0;
+    // The switches and button menus report a SwitchEvent; the fields report records of their own.
+    const QX::KGL::Control* sender = getControl(controlId);
+    const int32_t switchValue =
+        data != nullptr && dynamic_cast<const QX::KGL::SwitchControl*>(sender) != nullptr
+            ? static_cast<const QX::KGL::SwitchEvent*>(data)->value
+            : 0;
     switch (controlId) {
     case kOscSwitch:
         if (switchValue == 0) {
