@@ -134,8 +134,8 @@ TEST_F(ControllerTest, ToolWindowSwitchesShowHideAndToggle) {
     EXPECT_FALSE(w[kSnapshotWindow]->IsShown());
 
     // The OSC command leaves an open OSC window open.
-    controller.OnOscSettings();
-    controller.OnOscSettings();
+    controller.ShowOscWindow();
+    controller.ShowOscWindow();
     EXPECT_TRUE(w[kOscWindow]->IsShown());
     controller.HideOscWindow();
     EXPECT_FALSE(w[kOscWindow]->IsShown());

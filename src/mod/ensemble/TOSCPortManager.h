@@ -265,8 +265,8 @@ public:
     int32_t mNetworkSync = 0;
     // Set when a sync mode that follows another instance is entered; the engine restarts its phase.
     std::atomic<bool> mResync{false};
-    // Set when MIDI realtime bytes were sent ("/__REALTIME").
-    int32_t mRealtimeSent = 0;
+    // Set when MIDI realtime bytes were sent ("/__REALTIME"); the OSC window's timer clears it.
+    std::atomic<bool> mRealtimeSent{false};
     // Set when a "/__REALTIME" tick arrived.
     std::atomic<bool> mRealtimeReceived{false};
 

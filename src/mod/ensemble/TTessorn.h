@@ -225,6 +225,18 @@ public:
     // were entered.
     int32_t ServiceOsc();
 
+    // --- OSC window (TTessorn_Osc.cpp) ---
+
+    // The synchronisation roles the OSC window chooses, each as sync mode of the ensemble's port
+    // manager (on) or 0 (off): realtime master 3, time master 1, time slave 2 and realtime slave
+    // 4 (both slaves resynchronise the audio clock). Nothing without an ensemble.
+    void SetOscRealtimeMaster(bool on);
+    void SetOscTimeMaster(bool on);
+    void SetOscTimeSlave(bool on);
+    void SetOscRealtimeSlave(bool on);
+    // The "OSC Settings" command: the OSC window (when there is one) is closed and shown again.
+    void ShowOscWindow();
+
     // --- Windows, paths and options ---
 
     // The last number given to a child window that came to the front.
@@ -444,7 +456,6 @@ public:
     void HideBrowserWindow();
     void ShowSnapshotWindow();
     void HideSnapshotWindow();
-    void OnOscSettings();
     void HideOscWindow();
     // Hides the open map editor, else shows it for the selected module.
     void OnShowMapEditor();

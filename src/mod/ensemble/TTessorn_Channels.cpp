@@ -145,10 +145,6 @@ void TTessorn::HideSnapshotWindow() {
     ShowIfAny(mSnapshots, false);
 }
 
-void TTessorn::OnOscSettings() {
-    ShowIfAny(mOscWindow, true);
-}
-
 void TTessorn::HideOscWindow() {
     if (IsOpen(mOscWindow)) mOscWindow->Show(false);
 }

@@ -213,7 +213,7 @@ bool TTessorn::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
             if (run) OnAudioMidiSettings();
             break;
         case kCmdOscSettings:
-            if (run) OnOscSettings();
+            if (run) ShowOscWindow();
             break;
         case kCmdHints:
             if (run) ToggleHints();

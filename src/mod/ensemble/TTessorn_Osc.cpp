@@ -1,7 +1,7 @@
 // The main controller's OSC work: the network side it gives the ensemble's port manager, the
-// audio-running flag that follows the run switch, the sync switches, and the user-interface
-// timer's share of OSC, which takes over what the audio thread only queued (peers that answered,
-// addresses not yet known, notices for the user).
+// audio-running flag that follows the run switch, the sync switches, the OSC window's roles and
+// command, and the user-interface timer's share of OSC, which takes over what the audio thread
+// only queued (peers that answered, addresses not yet known, notices for the user).
 
 #include "TTessorn.h"
 
@@ -50,4 +50,26 @@ int32_t TTessorn::ServiceOsc() {
     }
     if (IOscNetwork* network = ports->GetNetwork()) network->ShowPendingNotices();
     return entered;
+}
+
+void TTessorn::SetOscRealtimeMaster(bool on) {
+    SetOscNetSyncState(3, on);
+}
+
+void TTessorn::SetOscTimeMaster(bool on) {
+    SetOscNetSyncState(1, on);
+}
+
+void TTessorn::SetOscTimeSlave(bool on) {
+    SetOscNetSyncState(2, on);
+}
+
+void TTessorn::SetOscRealtimeSlave(bool on) {
+    SetOscNetSyncState(4, on);
+}
+
+void TTessorn::ShowOscWindow() {
+    if (mOscWindow == nullptr) return;
+    mOscWindow->Close();
+    mOscWindow->Show(true);
 }

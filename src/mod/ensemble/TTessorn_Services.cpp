@@ -36,6 +36,8 @@ constexpr int32_t kOverloadLimit = 4;
 
 TTessorn::~TTessorn() {
     mpOwnedEnsemble.reset();
+    // The tool windows go after this: what they still ask of the ensemble finds none.
+    mpAttachedEnsemble = nullptr;
 }
 
 bool TTessorn::CreateEnsemble() {

@@ -1,7 +1,8 @@
 // The system windows on the run's X server: the splash at its place, the progress dialog driven by
-// real clicks and keys from the steps of its modal loop while its worker runs, and the about box
-// whose switches move between the pages and whose links reach the shell seam, and the preferences
-// dialog whose header switches move between its pages and whose close switch ends it.
+// real clicks and keys from the steps of its modal loop while its worker runs, the about box
+// whose switches move between the pages and whose links reach the shell seam, the preferences
+// dialog whose header switches move between its pages and whose close switch ends it, and the OSC
+// window in its popup.
 #include "UiaTestProgram_test.h"
 
 #include "AboutDialog_WIN32.h"
@@ -12,6 +13,8 @@
 #include "GuiTest_WIN32.h"
 #include "Init_KGL.h"
 #include "LabelControl_KGL.h"
+#include "OscMainForm.h"
+#include "OscNetwork.h"
 #include "PrefDirectoriesForm.h"
 #include "PrefOptionsForm.h"
 #include "PrefsDialog_WIN32.h"
@@ -23,6 +26,7 @@
 #include "System/Registry_GP.h"
 #include "TAudioIO.h"
 #include "TEnsemble.h"
+#include "TOSCPortManager.h"
 #include "TTessorn.h"
 
 #include <gtest/gtest.h>
@@ -391,6 +395,59 @@ TEST_F(SystemWindowsGui, ThePreferencesHeaderSwitchesMoveBetweenThePagesAndClose
     controller.Exit();
     SaveDirectorySettings();
     if (ownStore) QX::GP::Registry::destroy();
+
+// The program's parts as far as the OSC window goes.
+class OscWindowParts : public IControllerParts {
+public:
+    std::unique_ptr<IToolWindow> CreateToolWindow(ToolWindowKind kind, TTessorn& controller) override {
+        if (kind != kOscWindow) return nullptr;
+        return std::make_unique<tessorn::gui::OscMainForm>(controller);
+    }
+    std::unique_ptr<IRecentFiles> CreateRecentFiles() override { return nullptr; }
+};
+
+// The "OSC Settings" command shows form 99 in a popup titled "Osc Settings" at 100, 300; the close
+// box hides the window, and the command shows it again.
+TEST_F(SystemWindowsGui, TheOscWindowShowsItsFormAndItsCloseBoxHidesIt) {
+    OscWindowParts parts;
+    TTessorn controller;
+    controller.SetResourceManager(&resources);
+    ASSERT_TRUE(controller.CreateEnsemble());
+    TOSCPortManager* ports = controller.GetAttachedEnsemble()->GetOSCPortManager();
+    ports->AttachNetwork(std::make_unique<OscNetwork>(*ports));
+    controller.SetControllerParts(&parts);
+    controller.CreateToolWindows();
+    IToolWindow* form = controller.GetToolWindow(kOscWindow);
+    ASSERT_NE(form, nullptr);
+
+    controller.ShowOscWindow();
+    HWND window = FindWindowA(nullptr, "Osc Settings");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_TRUE(form->IsShown());
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, 100);
+    EXPECT_EQ(outer.top, 300);
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 560);
+    EXPECT_EQ(client.bottom, 420);
+    gui::pumpUntilIdle(50, 1000);
+    gui::Image image;
+    ASSERT_TRUE(gui::screenshotClient(window, "osc-window", &image));
+    EXPECT_EQ(image.at(555, 5), 0xC0C8D0u) << "the form's background";
+
+    ASSERT_TRUE(PostMessageA(window, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(gui::pumpUntil([&] { return !form->IsShown(); }));
+    EXPECT_TRUE(IsWindow(window)) << "hidden, not destroyed";
+    EXPECT_FALSE(IsWindowVisible(window));
+
+    controller.ShowOscWindow();
+    HWND again = FindWindowA(nullptr, "Osc Settings");
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(IsWindowVisible(again));
+    controller.SetControllerParts(nullptr);
 }
 
 } // namespace
