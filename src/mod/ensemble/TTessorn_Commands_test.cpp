@@ -299,6 +299,47 @@ TEST_F(ControllerCommands, ExternalSyncAndMidiClockOutAreNeverBothChecked) {
     EXPECT_TRUE(menu.checked[1153]);
 }
 
+// A recent list whose menu is one given menu; it counts the rebuilds.
+class MenuRecentFiles : public IRecentFiles {
+public:
+    void AttachToMenu(void*) override {}
+    void DetachFromMenu() override {}
+    void Add(const QX::GP::FileName&) override {}
+    const QX::GP::FileName* Entry(int32_t) const override { return nullptr; }
+    bool RebuildMenuOf(QX::UIA::MenuItems* popup) override {
+        if (popup != menu) return false;
+        ++rebuilds;
+        return true;
+    }
+    QX::UIA::MenuItems* menu = nullptr;
+    int rebuilds = 0;
+};
+
+TEST_F(ControllerCommands, OnlyTheRecentListsPopupIsRebuiltBeforeItOpens) {
+    RecordingMenu recentMenu;
+    MenuRecentFiles* list = nullptr;
+    struct Parts : FakeParts {
+        std::unique_ptr<IRecentFiles> CreateRecentFiles() override {
+            auto made = std::make_unique<MenuRecentFiles>();
+            made->menu = recentMenu;
+            *list = made.get();
+            return made;
+        }
+        QX::UIA::MenuItems* recentMenu = nullptr;
+        MenuRecentFiles** list = nullptr;
+    } parts;
+    parts.recentMenu = &recentMenu;
+    parts.list = &list;
+    controller.SetControllerParts(&parts);
+    controller.CreateRecentFiles();
+    ASSERT_NE(list, nullptr);
+    QX::UIA::MenuEvent other{-1, &menu};
+    EXPECT_EQ(controller.HandleCommandState(QX::UIA::kEventMenuUpdate, &other), 0);
+    QX::UIA::MenuEvent recent{-1, &recentMenu};
+    EXPECT_EQ(controller.HandleCommandState(QX::UIA::kEventMenuUpdate, &recent), 1);
+    EXPECT_EQ(list->rebuilds, 1);
+}
+
 // A controller's hooks record the commands that reach them.
 std::vector<std::string>& HookJournal() {
     static std::vector<std::string> journal;
