@@ -59,6 +59,7 @@ public:
     // Item i shows entry i shortened, with the command kFirstCommand + i (replaced in place or
     // appended); the items of commands without an entry go, the placeholder too.
     void RebuildMenu();
+    bool RebuildMenuOf(QX::UIA::MenuItems* popup) override;
 #endif
 
     // The text of a menu item: a path whose first and last backslashes lie at least six apart

@@ -29,6 +29,13 @@ void RecentFileList::RebuildMenu() {
     }
 }
 
+bool RecentFileList::RebuildMenuOf(QX::UIA::MenuItems* popup) {
+    const auto* menu = dynamic_cast<const QX::UIA::HMenu*>(popup);
+    if (mpMenu == nullptr || menu == nullptr || menu->getHandle() != static_cast<HMENU>(mpMenu)) return false;
+    RebuildMenu();
+    return true;
+}
+
 void RecentFileList::AttachToMenu(void* menuBar) {
     CreateMenu(QX::UIA::HMenu(static_cast<HMENU>(menuBar)));
 }

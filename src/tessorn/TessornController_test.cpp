@@ -5,6 +5,7 @@
 #include "TessornController.h"
 
 #include "ControllerParts.h"
+#include "Events_UIA.h"
 #include "RecentFileList.h"
 
 #include "FileChooser.h"
@@ -123,6 +124,43 @@ TEST_F(ProgramController, TheMidiFileBesideAnEnsembleLoadsIntoTheEnginesPlayer) 
     // The hidden modules of the file reach the engine.
     EXPECT_EQ(ensemble->GetPlayerModule(), ensemble->mpTopModule->FindByType(MT_AudioIn));
     EXPECT_NE(ensemble->GetPlayerModule(), nullptr);
+}
+
+TEST_F(ProgramController, SyncAndMidiFileCommandsSwitchTheEngine) {
+    const auto command = [&](int32_t id) {
+        QX::UIA::CommandEvent event{id};
+        return controller.HandleCommandState(QX::UIA::kEventCommand, &event);
+    };
+    const auto checked = [&](int32_t id) {
+        int32_t value = 0;
+        controller.HandleCommand(id, TessornCmdHandler::kPhaseChecked, &value);
+        return value;
+    };
+    // MIDI Clock Out on, then External Sync: the engine keeps only the one switched last.
+    EXPECT_EQ(command(1153), 1);
+    EXPECT_TRUE(audio->IsMidiClockOut());
+    EXPECT_EQ(command(1152), 1);
+    EXPECT_TRUE(audio->IsExternalSync());
+    EXPECT_FALSE(audio->IsMidiClockOut());
+    EXPECT_EQ(checked(1152), 1);
+    EXPECT_EQ(checked(1153), 0);
+    EXPECT_EQ(command(1153), 1);
+    EXPECT_FALSE(audio->IsExternalSync());
+    EXPECT_EQ(checked(1152), 0);
+    EXPECT_EQ(checked(1153), 1);
+
+    // Loop and Ignore Tempo Change wait for a MIDI file, then switch the engine's player.
+    EXPECT_EQ(command(1157), 0);
+    WriteMidiFile(folder / "Song.mid");
+    ASSERT_TRUE(controller.LoadMidiFile(NameOf(folder / "Song.mid")));
+    EXPECT_EQ(command(1157), 1);
+    EXPECT_EQ(command(1158), 1);
+    EXPECT_EQ(audio->GetMidiFilePlayer()->IsLooping(), 1);
+    EXPECT_EQ(audio->GetMidiFilePlayer()->IgnoresTempo(), 1);
+    EXPECT_EQ(checked(1157), 1);
+    EXPECT_EQ(command(1158), 1);
+    EXPECT_EQ(audio->GetMidiFilePlayer()->IgnoresTempo(), 0);
+    EXPECT_EQ(checked(1158), 0);
 }
 
 TEST_F(ProgramController, OpenedFilesLeadTheRecentListAndReopenFromIt) {

@@ -590,3 +590,19 @@ void TAudioIO::SetMidiFilePlayback(bool on) {
     if (mMidiFileTarget == nullptr) return;
     mMidiFileTarget->SetPlayback(on);
 }
+
+bool TAudioIO::IsMidiFileLooping() const {
+    return mMidiFilePlayer != nullptr && mMidiFilePlayer->IsLooping() != 0;
+}
+
+void TAudioIO::SetMidiFileLooping(bool on) {
+    if (mMidiFilePlayer != nullptr) mMidiFilePlayer->SetLooping(on ? 1 : 0);
+}
+
+bool TAudioIO::IsIgnoringMidiFileTempo() const {
+    return mMidiFilePlayer != nullptr && mMidiFilePlayer->IgnoresTempo() != 0;
+}
+
+void TAudioIO::SetIgnoreMidiFileTempo(bool on) {
+    if (mMidiFilePlayer != nullptr) mMidiFilePlayer->SetIgnoreTempo(on ? 1 : 0);
+}

@@ -284,6 +284,10 @@ public:
     TMFPlayer* GetMidiFilePlayer() const { return mMidiFilePlayer.get(); }
     bool LoadMidiFile(const QX::GP::FileName& name) override;
     void SetMidiFilePlayback(bool on) override;
+    bool IsMidiFileLooping() const override;
+    void SetMidiFileLooping(bool on) override;
+    bool IsIgnoringMidiFileTempo() const override;
+    void SetIgnoreMidiFileTempo(bool on) override;
     EnsembleMidiFileTarget* GetMidiFileTarget() const { return mMidiFileTarget.get(); }
 
     // The CPU limit in percent, 1 to 100 ("MaxUsage", default 95).

@@ -15,6 +15,9 @@ class TTessorn;
 namespace QX::GP {
 class FileName;
 }
+namespace QX::UIA {
+class MenuItems;
+}
 
 // The kinds of tool window, in the order the controller makes them. The window of a kind implements
 // its interface of ControllerWindows.h: the toolbox IToolboxWindow, the browser IBrowserWindow, the
@@ -44,6 +47,12 @@ public:
     virtual void Add(const QX::GP::FileName& file) = 0;
     // Entry index (0 newest); null without one.
     virtual const QX::GP::FileName* Entry(int32_t index) const = 0;
+    // A popup menu is about to open (event 1202): when it is the list's menu, its items are brought
+    // in line with the entries and the answer is true.
+    virtual bool RebuildMenuOf(QX::UIA::MenuItems* popup) {
+        (void)popup;
+        return false;
+    }
 };
 
 class IControllerParts {
@@ -57,6 +66,8 @@ public:
     // The preferences dialog over the controller, modal over its main window; returns when it has
     // closed.
     virtual void RunPreferences(TTessorn& controller) { (void)controller; }
+    // The modal about box over the controller's main window.
+    virtual void RunAboutBox(TTessorn& controller) { (void)controller; }
 };
 
 // The bridge's device side. Directions: 0 input, 1 output.

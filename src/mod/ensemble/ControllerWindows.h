@@ -4,6 +4,8 @@
 // is null, and every controller service that concerns it then does nothing.
 #pragma once
 
+#include "ToolWindowProperties.h"
+
 #include <cstdint>
 
 class TAudioFileMap;
@@ -24,6 +26,13 @@ public:
     virtual bool IsShown() const = 0;
     virtual void Show(bool show) = 0;
     virtual void Close() {}
+    // Screen sets: the window stores its placement into its own record of the set, and takes the
+    // placement of its record.
+    virtual void StorePlacement(ScreenSetPlacements::ToolSet& set) { (void)set; }
+    virtual void TakePlacement(const ScreenSetPlacements::ToolSet& set) { (void)set; }
+    // The browser and the snapshot window: the placement is stored already, so closing does not
+    // store it again.
+    virtual void SetPlacementStored() {}
 };
 
 // The toolbox: clock, sync, tempo, MIDI learn and CPU displays, and its sample-rate list.

@@ -24,6 +24,7 @@
 #include <vector>
 
 class IAudioProcessing;
+class IModuleWindows;
 class TAudioFileMapEntry;
 class IOscNetwork;
 class TEnsemble;
@@ -287,10 +288,10 @@ public:
     void ToggleMidiLearn();
     bool IsMidiLearnOn() const;
     // Measuring the load and showing the processing order exclude each other.
-    void ToggleCpuMeasure();
-    bool IsCpuMeasureOn() const;
+    void ToggleMeasureCpu();
+    bool IsMeasuringCpu() const;
     void ToggleShowSorting();
-    bool IsShowSortingOn() const;
+    bool IsShowingSorting() const;
     void ToggleHints();
     bool IsHintsOn() const { return mShowHints != 0; }
     void TogglePropertiesWindow();
@@ -309,6 +310,87 @@ public:
     void ShowMapEntry(TAudioFileMapEntry* entry) { SelectMapEntry(entry); }
     // With show the snapshot window is shown first; a shown window then shows the instrument.
     void ShowSnapshotsOf(int32_t how, TInstr* instrument, bool show);
+    // Commands
+
+    // The panel lock of the ensemble; the toolbox and the properties follow.
+    void ToggleProtection();
+    bool IsProtected() const;
+    // The ensemble's automatic-layout word, inverted directly (outside the undo history).
+    void ToggleAutomaticLayout();
+    bool IsAutomaticLayout() const;
+    // External sync and MIDI clock out exclude each other: switching one on switches the other off.
+    void ToggleExternalSync();
+    bool IsExternalSync() const;
+    void ToggleMidiClockOut();
+    bool IsMidiClockOut() const;
+    // The clock stands stopped at its start.
+    bool IsClockRewound() const;
+    // The MIDI file player's loop and ignore-tempo-change switches.
+    void ToggleLoopMidiFile();
+    bool IsLoopMidiFile() const;
+    void ToggleIgnoreTempoChange();
+    bool IsIgnoreTempoChange() const;
+    bool HasEnsemble() const { return mpAttachedEnsemble != nullptr; }
+    // Every panel window closed, every structure window closed, every panel window to the front.
+    void CloseAllPanels();
+    void CloseAllStructures();
+    void AllPanelsToFront();
+    // The about box over the main window (the program's parts run it).
+    void OnAbout();
+    // Drag over (1300) and drop (1301) of files: HandleMainWindowDrop with the controller as the
+    // acceptor.
+    bool HandleDrop(int32_t event, void* record);
+    // A child window is activated or brought to the top with its activation number (0: never
+    // before): unless it is the window activated last, the counter goes up by one and the window
+    // takes it. Answers the window's number.
+    int32_t ActivateWindowNumber(int32_t number);
+    // The instrument and macro library trees of the insert-from-file menus scanned anew. True.
+    static bool BuildInsertFileMenus();
+    // Commands and steps whose actions other units of the controller supply; each does nothing
+    // while its hook is null.
+    struct CommandHooks {
+        void (*batchProcessing)(TTessorn&) = nullptr; // "&Batch Processing..."
+        // The quit request's first step: the main window's placement into slot 0 and the settings.
+        void (*storeMainWindowPlacement)(TTessorn&) = nullptr;
+    };
+    void SetCommandHooks(const CommandHooks& hooks) { mCommandHooks = hooks; }
+
+    // Screen sets (TTessorn_ScreenSets.cpp). Set n (1 to 8; 0 the document's arrangement) of the
+    // ensemble's current layout group; the tool windows take part only while "Tool Windows Restore
+    // Window Settings" is on.
+
+    // The panel and structure windows of the module tree (not owned; null: every window closed).
+    void SetModuleWindows(IModuleWindows* windows) { mModuleWindows = windows; }
+    IModuleWindows* GetModuleWindows() const { return mModuleWindows; }
+    // The "&Store Screenset" command: the structures, then the tool windows.
+    void StoreScreenSet(int32_t n);
+    // Every panel and structure window of the tree stores set n (nothing in batch mode).
+    void SaveScreenSetOfStructures(int32_t n);
+    // n < 0: each tool window stores its current placement. Otherwise the browser and the snapshot
+    // window store theirs and copy it into set n; the map editor, the properties window, the player
+    // and the recorder store straight into set n. Nothing in batch mode.
+    void SaveScreenSetOfToolWindows(int32_t n);
+    // Each tool window whose set-n placement is stored takes it (with force also while the setting
+    // is off); for n > 0 the browser and the snapshot window are shown or hidden by it.
+    void RestoreScreenSetOfToolWindows(int32_t n, bool force);
+    // Each tool window shown or hidden as its current placement says.
+    void ApplyToolWindowVisibility();
+    // The tool windows of set n, for n = 0 their visibility, then the panel and structure windows
+    // of the tree with the flag. True when the tree held set n.
+    bool RecallScreenSet(int32_t n, bool flag);
+    // As RecallScreenSet, with the tool windows shown from their properties for n = 0.
+    bool ApplyScreenSet(int32_t n, bool flag);
+    // Set n counts as empty unless the browser, the snapshot window, the player or the recorder
+    // stored it (with the setting on), or a panel or structure window of the tree did.
+    bool IsScreenSetEmpty(int32_t n);
+    bool IsScreenSetUsed(int32_t n) { return !IsScreenSetEmpty(n); }
+    // -1 clears sets 1 to 8.
+    void DeleteScreenSet(int32_t n);
+    // Set n of the tree's windows and of the tool windows back to the defaults, not stored.
+    void ClearScreenSet(int32_t n);
+    // Each existing tool window's current placement into the settings store.
+    void SaveToolWindowProperties();
+
     // Loads the MIDI file into the player; the clock starts again from 0 when it ran.
     // True when the player loaded it.
     virtual bool LoadMidiFile(const QX::GP::FileName& name);
@@ -591,6 +673,8 @@ private:
     uint8_t mGlobalEventLoopDisabled = 0;
     int32_t mFileOperation = kFileOperationNone;
     OscNetworkMaker mOscNetworkMaker = nullptr;
+    CommandHooks mCommandHooks;
+    IModuleWindows* mModuleWindows = nullptr;
     // The port manager's audio-running flag follows the run switch.
     void SetOscAudioRunning(bool running);
     // The interface fields of the tool windows anew from the windows made (null where none is).

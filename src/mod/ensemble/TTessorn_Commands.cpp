@@ -5,6 +5,7 @@
 
 #include "AudioProcessingLink.h"
 #include "Events_UIA.h"
+#include "InstrumentLibrary.h"
 #include "ModuleTreeWalk.h"
 #include "Settings.h"
 #include "TAudioFileMap.h"
@@ -23,11 +24,19 @@ namespace {
 
 // Command ids of the main menu that the controller answers.
 enum CommandId : int32_t {
+    kCmdBatchProcessing = 1006,
+    kCmdImportMidiFile = 1007,
+    kCmdRecentFirst = 1021, // the recent ensembles, newest first
+    kCmdRecentLast = 1030,
     kCmdUndo = 1050,
     kCmdRedo = 1051,
+    kCmdExternalSync = 1152,
+    kCmdMidiClockOut = 1153,
     kCmdClockStart = 1154,
     kCmdClockStop = 1155,
     kCmdPlayMidiFile = 1156,
+    kCmdLoopMidiFile = 1157,
+    kCmdIgnoreTempoChange = 1158,
     kCmdSampleRateFirst = 1159, // "Factor 1/4" .. "Factor 4/1"
     kCmdSampleRateLast = 1169,
     kCmdControlRateFirst = 1170, // "25 Hz" .. "3200 Hz"
@@ -41,6 +50,9 @@ enum CommandId : int32_t {
     kCmdProtection = 1234,
     kCmdOptimizeWindowSize = 1252,
     kCmdHints = 1253,
+    kCmdCloseAllPanels = 1255,
+    kCmdCloseAllStructures = 1256,
+    kCmdAllPanelsToFront = 1257,
     kCmdPlayerbox = 1258,
     kCmdRecorderbox = 1259,
     kCmdBrowser = 1260,
@@ -49,9 +61,31 @@ enum CommandId : int32_t {
     kCmdToolbox = 1303,
     kCmdOscSettings = 1305,
     kCmdResetToolWindows = 1308,
+    kCmdStoreScreenSetFirst = 1313, // screen sets 1 to 8
+    kCmdStoreScreenSetLast = 1320,
+    kCmdRecallScreenSetFirst = 1321,
+    kCmdRecallScreenSetLast = 1328,
+    kCmdDeleteScreenSetFirst = 1329,
+    kCmdDeleteScreenSetLast = 1336,
+    kCmdDeleteAllScreenSets = 1337,
     kCmdAutomaticLayout = 1353,
+    kCmdPreferences = 30001,
+    kCmdAbout = 30003,
+    kCmdNewEnsemble = 30201,
+    kCmdOpenEnsemble = 30202,
     kCmdSaveEnsemble = 30204,
+    kCmdSaveEnsembleAs = 30205,
 };
+
+// The screen set of a command of a range (first .. first + 7): 1 to 8; 0 outside the range.
+int32_t ScreenSetOf(int32_t id, int32_t first) {
+    return id >= first && id < first + 8 ? id - first + 1 : 0;
+}
+
+// Runs a hook that another unit supplies; nothing while it is absent.
+void RunHook(void (*hook)(TTessorn&), TTessorn& controller) {
+    if (hook != nullptr) hook(controller);
+}
 
 constexpr int32_t kControlRates[] = {25, 50, 100, 200, 400, 800, 1600, 2400, 3200};
 
@@ -133,8 +167,37 @@ bool TTessorn::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
                 RefreshProperties(top);
             }
         }
+    } else if (id >= kCmdRecentFirst && id <= kCmdRecentLast) {
+        if (run) OpenRecentEnsemble(id - kCmdRecentFirst);
+    } else if (const int32_t store = ScreenSetOf(id, kCmdStoreScreenSetFirst); store != 0) {
+        if (run) StoreScreenSet(store);
+    } else if (const int32_t recall = ScreenSetOf(id, kCmdRecallScreenSetFirst); recall != 0) {
+        // Only the enabled question walks the tree; the command event asks it before it runs.
+        if (phase == kPhaseEnabled) state.enabled = !IsScreenSetEmpty(recall);
+        if (run) RecallScreenSet(recall, true);
+    } else if (const int32_t erase = ScreenSetOf(id, kCmdDeleteScreenSetFirst); erase != 0) {
+        if (phase == kPhaseEnabled) state.enabled = !IsScreenSetEmpty(erase);
+        if (run) DeleteScreenSet(erase);
     } else {
         switch (id) {
+        case kCmdNewEnsemble:
+            if (run) OnNewEnsemble();
+            break;
+        case kCmdOpenEnsemble:
+            if (run) OnOpenEnsemble();
+            break;
+        case kCmdSaveEnsemble:
+            if (run) OnSaveEnsemble();
+            break;
+        case kCmdSaveEnsembleAs:
+            if (run) OnSaveEnsembleAs();
+            break;
+        case kCmdImportMidiFile:
+            if (run) OnImportMidiFile();
+            break;
+        case kCmdBatchProcessing:
+            if (run) RunHook(mCommandHooks.batchProcessing, *this);
+            break;
         case kCmdUndo:
             state.enabled = ensemble != nullptr && ensemble->CanUndo();
             if (run && ensemble != nullptr) ensemble->Undo();
@@ -143,13 +206,20 @@ bool TTessorn::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
             state.enabled = ensemble != nullptr && ensemble->CanRedo();
             if (run && ensemble != nullptr) ensemble->Redo();
             break;
+        case kCmdExternalSync:
+            state.checked = IsExternalSync();
+            if (run) ToggleExternalSync();
+            break;
+        case kCmdMidiClockOut:
+            state.checked = IsMidiClockOut();
+            if (run) ToggleMidiClockOut();
+            break;
         case kCmdClockStart:
             state.checked = IsClockRunning();
             if (run) OnClockStart();
             break;
         case kCmdClockStop:
-            state.checked =
-                engine != nullptr && !engine->IsClockRunning() && engine->GetSongPosition() == 0.0f;
+            state.checked = IsClockRewound();
             if (run) OnClockStop();
             break;
         case kCmdPlayMidiFile:
@@ -157,17 +227,27 @@ bool TTessorn::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
             state.checked = IsMidiFilePlaying();
             if (run) OnPlayMidiFile();
             break;
+        case kCmdLoopMidiFile:
+            state.enabled = HasMidiFile() != 0;
+            state.checked = IsLoopMidiFile();
+            if (run) ToggleLoopMidiFile();
+            break;
+        case kCmdIgnoreTempoChange:
+            state.enabled = HasMidiFile() != 0;
+            state.checked = IsIgnoreTempoChange();
+            if (run) ToggleIgnoreTempoChange();
+            break;
         case kCmdStopAudio:
             if (run) ToggleStopAudio();
             break;
         case kCmdMeasureCpu:
-            state.enabled = ensemble != nullptr;
-            state.checked = IsCpuMeasureOn();
-            if (run) ToggleCpuMeasure();
+            state.enabled = HasEnsemble();
+            state.checked = IsMeasuringCpu();
+            if (run) ToggleMeasureCpu();
             break;
         case kCmdShowSorting:
-            state.enabled = ensemble != nullptr;
-            state.checked = IsShowSortingOn();
+            state.enabled = HasEnsemble();
+            state.checked = IsShowingSorting();
             if (run) ToggleShowSorting();
             break;
         case kCmdMidiLearn:
@@ -175,18 +255,12 @@ bool TTessorn::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
             if (run) ToggleMidiLearn();
             break;
         case kCmdProtection:
-            state.checked = ensemble != nullptr && ensemble->IsPanelLocked();
-            if (run && ensemble != nullptr) {
-                ensemble->SetPanelLocked(!ensemble->IsPanelLocked());
-                UpdateToolbox();
-                RefreshProperties(TopModule());
-            }
+            state.checked = IsProtected();
+            if (run) ToggleProtection();
             break;
         case kCmdAutomaticLayout:
-            state.checked = ensemble != nullptr && ensemble->GetAutomaticLayout();
-            // Run directly: the switch is not kept in the undo history.
-            if (run && ensemble != nullptr)
-                AutomaticLayoutCommand(ensemble, !ensemble->GetAutomaticLayout()).Do();
+            state.checked = IsAutomaticLayout();
+            if (run) ToggleAutomaticLayout();
             break;
         case kCmdProperties:
             if (run) TogglePropertiesWindow();
@@ -215,17 +289,32 @@ bool TTessorn::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
         case kCmdOscSettings:
             if (run) ShowOscWindow();
             break;
+        case kCmdPreferences:
+            if (run) OnPreferences();
+            break;
         case kCmdHints:
             if (run) ToggleHints();
             break;
         case kCmdResetToolWindows:
             if (run) ResetToolWindowPositions();
             break;
+        case kCmdDeleteAllScreenSets:
+            if (run) DeleteScreenSet(-1);
+            break;
+        case kCmdCloseAllPanels:
+            if (run) CloseAllPanels();
+            break;
+        case kCmdCloseAllStructures:
+            if (run) CloseAllStructures();
+            break;
+        case kCmdAllPanelsToFront:
+            if (run) AllPanelsToFront();
+            break;
         case kCmdOptimizeWindowSize:
             // The structure and panel windows act on it.
             break;
-        case kCmdSaveEnsemble:
-            if (run) SaveEnsemble();
+        case kCmdAbout:
+            if (run) OnAbout();
             break;
         default:
             answer = 0;
@@ -274,7 +363,7 @@ void TTessorn::RetitleMenuItem(QX::UIA::MenuEvent& item) {
         pick(IsOpen(mProperties), kTextHideProperties, kTextShowProperties);
         break;
     case kCmdProtection:
-        pick(ensemble != nullptr && ensemble->IsPanelLocked(), kTextSetUnprotected, kTextSetProtected);
+        pick(IsProtected(), kTextSetUnprotected, kTextSetProtected);
         break;
     case kCmdHints:
         pick(mShowHints != 0, kTextHideHints, kTextShowHints);
@@ -302,12 +391,34 @@ int32_t TTessorn::HandleCommandState(int32_t event, void* record) {
         if (item->menu != nullptr) RetitleMenuItem(*item);
     }
     if (HandleUiEvent(event, record) != 0) return 1;
+    if (event == QX::UIA::kEventMenuUpdate && record != nullptr && mRecentFiles != nullptr &&
+        mRecentFiles->RebuildMenuOf(static_cast<QX::UIA::MenuEvent*>(record)->menu))
+        return 1;
     if (event == QX::UIA::kEventQueryQuit && record != nullptr) {
+        // The window state is stored before the question, so that Cancel keeps it stored too.
+        RunHook(mCommandHooks.storeMainWindowPlacement, *this);
+        SaveScreenSetOfToolWindows(-1);
+        SaveToolWindowProperties();
+        for (IToolWindow* window :
+             {static_cast<IToolWindow*>(mBrowser), static_cast<IToolWindow*>(mSnapshots)})
+            if (window != nullptr) window->SetPlacementStored();
         // Cancel in the save question keeps the program running.
         *static_cast<bool*>(record) = AskSaveChanges();
         return 1;
     }
+    if (HandleDrop(event, record)) return 1;
     return QX::UIA::EventTarget::handleEvent(event, record);
+}
+
+bool TTessorn::HandleDrop(int32_t event, void* record) {
+    if (event != QX::UIA::kEventDragOver && event != QX::UIA::kEventDrop) return false;
+    return HandleMainWindowDrop(event, record, this);
+}
+
+int32_t TTessorn::ActivateWindowNumber(int32_t number) {
+    // The window activated last keeps its number; any other, also one never activated, is newer now.
+    if (number == 0 || number < mActivationCount) number = ++mActivationCount;
+    return number;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -322,6 +433,100 @@ void TTessorn::ToggleStopAudio() {
         StartAudio();
     }
     UpdateToolbox();
+}
+
+void TTessorn::ToggleProtection() {
+    if (mpAttachedEnsemble == nullptr) return;
+    mpAttachedEnsemble->SetPanelLocked(!mpAttachedEnsemble->IsPanelLocked());
+    UpdateToolbox();
+    RefreshProperties(TopModule());
+}
+
+bool TTessorn::IsProtected() const {
+    return mpAttachedEnsemble != nullptr && mpAttachedEnsemble->IsPanelLocked();
+}
+
+void TTessorn::ToggleAutomaticLayout() {
+    // Run directly: the switch is not kept in the undo history.
+    if (mpAttachedEnsemble != nullptr)
+        AutomaticLayoutCommand(mpAttachedEnsemble, !mpAttachedEnsemble->GetAutomaticLayout()).Do();
+}
+
+bool TTessorn::IsAutomaticLayout() const {
+    return mpAttachedEnsemble != nullptr && mpAttachedEnsemble->GetAutomaticLayout();
+}
+
+void TTessorn::ToggleExternalSync() {
+    IAudioProcessing* engine = Engine();
+    if (engine == nullptr) return;
+    // The engine switches MIDI clock out off when external sync goes on.
+    engine->SetExternalSync(!engine->IsExternalSync());
+    UpdateToolbox();
+    RefreshProperties(TopModule());
+}
+
+bool TTessorn::IsExternalSync() const {
+    const IAudioProcessing* engine = Engine();
+    return engine != nullptr && engine->IsExternalSync() && !engine->IsMidiClockOut();
+}
+
+void TTessorn::ToggleMidiClockOut() {
+    IAudioProcessing* engine = Engine();
+    if (engine == nullptr) return;
+    engine->SetMidiClockOut(!engine->IsMidiClockOut());
+    UpdateToolbox();
+    RefreshProperties(TopModule());
+}
+
+bool TTessorn::IsMidiClockOut() const {
+    const IAudioProcessing* engine = Engine();
+    return engine != nullptr && engine->IsMidiClockOut() && !engine->IsExternalSync();
+}
+
+bool TTessorn::IsClockRewound() const {
+    const IAudioProcessing* engine = Engine();
+    return engine != nullptr && !engine->IsClockRunning() && engine->GetSongPosition() == 0.0f;
+}
+
+void TTessorn::ToggleLoopMidiFile() {
+    if (IAudioProcessing* engine = Engine()) engine->SetMidiFileLooping(!engine->IsMidiFileLooping());
+}
+
+bool TTessorn::IsLoopMidiFile() const {
+    const IAudioProcessing* engine = Engine();
+    return engine != nullptr && engine->IsMidiFileLooping();
+}
+
+void TTessorn::ToggleIgnoreTempoChange() {
+    if (IAudioProcessing* engine = Engine())
+        engine->SetIgnoreMidiFileTempo(!engine->IsIgnoringMidiFileTempo());
+}
+
+bool TTessorn::IsIgnoreTempoChange() const {
+    const IAudioProcessing* engine = Engine();
+    return engine != nullptr && engine->IsIgnoringMidiFileTempo();
+}
+
+void TTessorn::CloseAllPanels() {
+    if (TSModul* top = TopModule()) top->ClosePanelsRecursive();
+}
+
+void TTessorn::CloseAllStructures() {
+    if (TSModul* top = TopModule()) top->CloseStructureWindowsRecursive();
+}
+
+void TTessorn::AllPanelsToFront() {
+    if (TSModul* top = TopModule()) top->PanelsToFront();
+}
+
+void TTessorn::OnAbout() {
+    if (mParts != nullptr) mParts->RunAboutBox(*this);
+}
+
+bool TTessorn::BuildInsertFileMenus() {
+    RebuildInstrumentLibrary("");
+    RebuildMacroLibrary("");
+    return true;
 }
 
 void TTessorn::SelectSampleRate(int32_t index) {
@@ -340,7 +545,7 @@ bool TTessorn::IsMidiLearnOn() const {
     return mpAttachedEnsemble != nullptr && mpAttachedEnsemble->IsMidiLearnOn();
 }
 
-void TTessorn::ToggleCpuMeasure() {
+void TTessorn::ToggleMeasureCpu() {
     IAudioProcessing* engine = Engine();
     if (engine == nullptr) return;
     if (engine->IsMeasuringCpu()) {
@@ -352,7 +557,7 @@ void TTessorn::ToggleCpuMeasure() {
     }
 }
 
-bool TTessorn::IsCpuMeasureOn() const {
+bool TTessorn::IsMeasuringCpu() const {
     const IAudioProcessing* engine = Engine();
     return engine != nullptr && engine->IsMeasuringCpu();
 }
@@ -368,7 +573,7 @@ void TTessorn::ToggleShowSorting() {
     if (TSModul* top = TopModule()) top->SumCpuLoad(false);
 }
 
-bool TTessorn::IsShowSortingOn() const {
+bool TTessorn::IsShowingSorting() const {
     return mpAttachedEnsemble != nullptr && mShowSorting != 0;
 }
 
@@ -406,6 +611,7 @@ void TTessorn::ResetToolWindowPositions() {
     ScreenSetPlacements::ToolSet& set = placements.Tools(placements.currentGroup, 0);
     set.SetStored(true);
     placements.current = set;
+    RestoreScreenSetOfToolWindows(0, true);
 }
 
 void TTessorn::SelectObject(TSModul* module, bool show) {

@@ -72,6 +72,10 @@ public:
         journal.push_back("position " + std::to_string(to));
         position = static_cast<float>(to);
     }
+    bool IsExternalSync() const override { return externalSync; }
+    void SetExternalSync(bool on) override { externalSync = on; }
+    bool IsMidiClockOut() const override { return clockOut; }
+    void SetMidiClockOut(bool on) override { clockOut = on; }
     bool IsMeasuringCpu() const override { return measuring; }
     void SetMeasureCpu(bool on) override { measuring = on; }
     bool LoadMidiFile(const QX::GP::FileName& name) override {
@@ -83,6 +87,8 @@ public:
     bool clockRuns = false;
     float position = 0.0f;
     bool measuring = false;
+    bool externalSync = false;
+    bool clockOut = false;
     bool loads = true;
     std::vector<std::string> journal;
 };
@@ -122,6 +128,8 @@ public:
     void SetInstrument(TInstr* to) override { instrument = to; }
     void Update(int32_t) override { ++updates; }
     void MarkDirty(int32_t bits) override { dirty |= bits; }
+    void SetPlacementStored() override { placementStored = true; }
+    bool placementStored = false;
     bool shown = false;
     TInstr* instrument = nullptr;
     int updates = 0;
@@ -146,6 +154,10 @@ public:
         }
     }
     std::unique_ptr<IRecentFiles> CreateRecentFiles() override { return nullptr; }
+    void RunAboutBox(TTessorn&) override { ++aboutBoxes; }
+    void RunPreferences(TTessorn&) override { ++preferences; }
+    int aboutBoxes = 0;
+    int preferences = 0;
     FakeWindow* toolbox = nullptr;
     FakeWindow* player = nullptr;
     FakeProperties* properties = nullptr;
@@ -218,6 +230,20 @@ TEST_F(ControllerCommands, EachPhaseAnswersAsTheProtocolSays) {
         {1169, 2, 1, true, 0},  // "Factor 4/1" with no rates listed: not checked
         {1228, 2, 1, true, 0},  // MIDI learn off
         {1200, 0, 9, true, 0},  // execute: value 0
+        {1157, 1, 1, true, 0},  // Loop MIDI File before a file was loaded
+        {1158, 1, 1, true, 0},  // Ignore Tempo Change likewise
+        {1323, 1, 1, true, 0},  // Recall Screenset 3 of a new ensemble
+        {1331, 1, 1, true, 0},  // Delete Screenset 3 likewise
+        {1337, 1, 0, true, 1},  // Delete All Screensets: always
+        {1315, 2, 1, true, 0},  // Store Screenset 3: never checked
+        {1152, 2, 1, true, 0},  // External Sync off
+        {1155, 2, 0, true, 1},  // Clock Stop: stopped at the start
+        {1021, 1, 0, true, 1},  // a recent ensemble
+        {1030, 0, 9, true, 0},  //
+        {1031, 1, 1, false, 0}, // beyond the recent range
+        {30001, 1, 0, true, 1}, // Preferences
+        {30003, 1, 0, true, 1}, // About
+        {30201, 2, 1, true, 0}, // New Ensemble
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.id << " phase " << c.phase);
@@ -246,8 +272,109 @@ TEST_F(ControllerCommands, AMenuCommandRunsOnlyWhenKnownAndEnabled) {
     EXPECT_EQ(Command(1156), 0);
     EXPECT_FALSE(controller.IsMidiFilePlaying());
     EXPECT_TRUE(engine->journal.empty());
+    EXPECT_EQ(Command(1157), 0);
+    EXPECT_EQ(Command(1158), 0);
     // An unknown id goes on to the default handling.
     EXPECT_EQ(Command(4242), 0);
+}
+
+TEST_F(ControllerCommands, ExternalSyncAndMidiClockOutAreNeverBothChecked) {
+    // The engine switches the other one off (its own test); the items check only the one that
+    // stands alone, whatever the engine holds.
+    EXPECT_EQ(Command(1152), 1);
+    EXPECT_TRUE(engine->externalSync);
+    Update(1152);
+    Update(1153);
+    EXPECT_TRUE(menu.checked[1152]);
+    EXPECT_FALSE(menu.checked[1153]);
+    EXPECT_EQ(Command(1153), 1);
+    EXPECT_TRUE(engine->clockOut);
+    Update(1152);
+    Update(1153);
+    EXPECT_FALSE(menu.checked[1152]);
+    EXPECT_FALSE(menu.checked[1153]);
+    EXPECT_EQ(Command(1152), 1);
+    EXPECT_FALSE(engine->externalSync);
+    Update(1152);
+    Update(1153);
+    EXPECT_FALSE(menu.checked[1152]);
+    EXPECT_TRUE(menu.checked[1153]);
+}
+
+// A recent list whose menu is one given menu; it counts the rebuilds.
+class MenuRecentFiles : public IRecentFiles {
+public:
+    void AttachToMenu(void*) override {}
+    void DetachFromMenu() override {}
+    void Add(const QX::GP::FileName&) override {}
+    const QX::GP::FileName* Entry(int32_t) const override { return nullptr; }
+    bool RebuildMenuOf(QX::UIA::MenuItems* popup) override {
+        if (popup != menu) return false;
+        ++rebuilds;
+        return true;
+    }
+    QX::UIA::MenuItems* menu = nullptr;
+    int rebuilds = 0;
+};
+
+TEST_F(ControllerCommands, OnlyTheRecentListsPopupIsRebuiltBeforeItOpens) {
+    RecordingMenu recentMenu;
+    MenuRecentFiles* list = nullptr;
+    struct Parts : FakeParts {
+        std::unique_ptr<IRecentFiles> CreateRecentFiles() override {
+            auto made = std::make_unique<MenuRecentFiles>();
+            made->menu = recentMenu;
+            *list = made.get();
+            return made;
+        }
+        QX::UIA::MenuItems* recentMenu = nullptr;
+        MenuRecentFiles** list = nullptr;
+    } parts;
+    parts.recentMenu = &recentMenu;
+    parts.list = &list;
+    controller.SetControllerParts(&parts);
+    controller.CreateRecentFiles();
+    ASSERT_NE(list, nullptr);
+    QX::UIA::MenuEvent other{-1, &menu};
+    EXPECT_EQ(controller.HandleCommandState(QX::UIA::kEventMenuUpdate, &other), 0);
+    QX::UIA::MenuEvent recent{-1, &recentMenu};
+    EXPECT_EQ(controller.HandleCommandState(QX::UIA::kEventMenuUpdate, &recent), 1);
+    EXPECT_EQ(list->rebuilds, 1);
+}
+
+// A controller's hooks record the commands that reach them.
+std::vector<std::string>& HookJournal() {
+    static std::vector<std::string> journal;
+    return journal;
+}
+
+TEST_F(ControllerCommands, CommandsOfOtherUnitsRunTheirHooksWhenSet) {
+    HookJournal().clear();
+    // Without hooks or parts the commands are known and do nothing.
+    EXPECT_EQ(Command(30001), 1);
+    EXPECT_EQ(Command(1006), 1);
+    EXPECT_EQ(Command(30003), 1);
+    TTessorn::CommandHooks hooks;
+    hooks.batchProcessing = [](TTessorn&) { HookJournal().push_back("batch"); };
+    hooks.storeMainWindowPlacement = [](TTessorn&) { HookJournal().push_back("main window"); };
+    controller.SetCommandHooks(hooks);
+    FakeParts parts;
+    controller.SetControllerParts(&parts);
+    controller.CreateToolWindows();
+    Command(30001);
+    Command(1006);
+    Command(30003);
+    EXPECT_EQ(parts.aboutBoxes, 1);
+    EXPECT_EQ(parts.preferences, 1);
+
+    // The quit request stores the main window and the tool windows before the question; the
+    // snapshot window then does not store its placement again.
+    bool mayQuit = false;
+    EXPECT_EQ(controller.HandleCommandState(QX::UIA::kEventQueryQuit, &mayQuit), 1);
+    EXPECT_TRUE(mayQuit);
+    EXPECT_EQ(HookJournal(), (std::vector<std::string>{"batch", "main window"}));
+    EXPECT_TRUE(parts.snapshots->placementStored);
+    EXPECT_TRUE(ensemble->GetPlacements().current.snapView.IsStored());
 }
 
 TEST_F(ControllerCommands, AnItemUpdateEnablesChecksAndRetitlesTheItem) {
@@ -302,13 +429,13 @@ TEST_F(ControllerCommands, SampleRateItemsFollowTheListedRates) {
 
 TEST_F(ControllerCommands, MeasuringTheLoadAndShowingTheSortingExcludeEachOther) {
     Command(1201);
-    EXPECT_TRUE(controller.IsCpuMeasureOn());
+    EXPECT_TRUE(controller.IsMeasuringCpu());
     Command(1207);
-    EXPECT_TRUE(controller.IsShowSortingOn());
-    EXPECT_FALSE(controller.IsCpuMeasureOn());
+    EXPECT_TRUE(controller.IsShowingSorting());
+    EXPECT_FALSE(controller.IsMeasuringCpu());
     Command(1201);
-    EXPECT_TRUE(controller.IsCpuMeasureOn());
-    EXPECT_FALSE(controller.IsShowSortingOn());
+    EXPECT_TRUE(controller.IsMeasuringCpu());
+    EXPECT_FALSE(controller.IsShowingSorting());
     Update(1201);
     Update(1207);
     EXPECT_TRUE(menu.checked[1201]);

@@ -1,5 +1,5 @@
-// The main controller's audio services (run switch, sample rates, overload rule), its batch log,
-// its options and the question before an ensemble with changes is closed.
+// The main controller's audio services (run switch, sample rates, overload rule), its batch log
+// and its options.
 
 #include "TTessorn.h"
 
@@ -19,8 +19,6 @@ namespace {
 
 // "Could not set the desired samplerate $1 Hz ! ..."
 constexpr unsigned kMsgRateReplaced = 21000;
-// "Save changes to $1 ?"
-constexpr unsigned kMsgSaveChanges = 20052;
 
 // The selectable rates as fractions of the device's base rate, ascending.
 struct RateRatio {
@@ -193,22 +191,5 @@ void TTessorn::InitOptimization() {
     if ((bits & QX::GP::SystemInfo::kSSE) != 0) {
         mUseVectorKernels = 1;
         mVectorVoiceFactor = 4;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Saving before close
-
-bool TTessorn::AskSaveChanges() {
-    if (mpAttachedEnsemble == nullptr || mpAttachedEnsemble->IsSaved()) return true;
-    TMessageText message(kMsgSaveChanges);
-    message.SetArg(1, TStr(mEnsembleFile.path().c_str()));
-    switch (MessageBoxMsg(message, QX::GP::kButtonsYesNoCancel)) {
-    case QX::GP::kResultYes:
-        return SaveEnsemble();
-    case QX::GP::kResultNo:
-        return true;
-    default:
-        return false;
     }
 }

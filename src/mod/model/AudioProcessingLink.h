@@ -85,6 +85,11 @@ public:
     // its playback switch.
     virtual bool LoadMidiFile(const QX::GP::FileName& /*name*/) { return false; }
     virtual void SetMidiFilePlayback(bool /*on*/) {}
+    // The player's loop and ignore-tempo-change switches; false without a player.
+    virtual bool IsMidiFileLooping() const { return false; }
+    virtual void SetMidiFileLooping(bool /*on*/) {}
+    virtual bool IsIgnoringMidiFileTempo() const { return false; }
+    virtual void SetIgnoreMidiFileTempo(bool /*on*/) {}
     // The voice memories told when the clock starts and stops.
     virtual void AddStartStopModule(TModuleMem* /*record*/) {}
     virtual void RemoveStartStopModule(TModuleMem* /*record*/) {}

@@ -299,6 +299,30 @@ public:
     // learn of it at the ensemble's next timer (update code kSampleEntryChanged).
     void NotifyMapEditorSampleChanged(TAudioFileMapEntry* entry);
     static constexpr int32_t kSampleEntryChanged = 16;
+
+    // --- Windows and screen sets over the tree from this module down (TSModul_ScreenSets.cpp) ---
+    // The windows are an instrument's panel window and an instrument's or macro's structure window,
+    // reached through the controller's module windows (ModuleWindows.h). A screen set n (1 to 8;
+    // 0 is the document's arrangement) is record n of each window's placements in the ensemble's
+    // current layout group; the record's extra value holds the window's activation number when the
+    // set was stored (0: the window was closed).
+
+    void ClosePanelsRecursive();
+    void CloseStructureWindowsRecursive();
+    void PanelsToFront();
+    // Record n of every window: an open window's placement, else the stored record n kept, else a
+    // stored record 0 copied, else the default placement; then marked stored.
+    void StoreScreenSetPlacements(int32_t n);
+    // Record n's extra value becomes the window's activation number (0 when it is closed).
+    void StoreScreenSetOrder(int32_t n);
+    // Closes the windows stored closed in set n, then opens the others in the order of their
+    // activation numbers (the last one on top) and applies their records with the flag. False when
+    // the set holds no stored record.
+    bool RecallScreenSet(int32_t n, bool flag);
+    // Record n of every window back to its default, not stored.
+    void ResetScreenSet(int32_t n);
+    // True when no record n of the tree is stored.
+    bool IsScreenSetEmpty(int32_t n);
     // UI thread: the pending panel update, taken (0 when none).
     int32_t TakePanelRefresh() { return mPanelRefresh.exchange(0, std::memory_order_acq_rel); }
     // Scope: its panel view marks a redraw of the trace it asked for, the graph view clears the

@@ -395,6 +395,7 @@ TEST_F(SystemWindowsGui, ThePreferencesHeaderSwitchesMoveBetweenThePagesAndClose
     controller.Exit();
     SaveDirectorySettings();
     if (ownStore) QX::GP::Registry::destroy();
+}
 
 // The program's parts as far as the OSC window goes.
 class OscWindowParts : public IControllerParts {

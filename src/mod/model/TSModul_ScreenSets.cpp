@@ -1,0 +1,168 @@
+// The module tree's window walks: closing the panel and structure windows, bringing the panels to
+// the front, and the screen sets over the window placements that instruments and macros keep.
+
+#include "TSModul.h"
+
+#include "CtrlData.h"
+#include "ModuleTreeStream.h"
+#include "ModuleTreeWalk.h"
+#include "ModuleWindows.h"
+#include "TEnsemble.h"
+#include "TTessorn.h"
+#include "ToolWindowProperties.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr TWndProperty::Placement kPanelDefault{0, 50, 50, 0, 0, 450, 300, 0};
+constexpr TWndProperty::Placement kStructureDefault{0, 75, 75, 0, 0, 450, 400, 0};
+
+IModuleWindows* WindowsOf(const TSModul& module) {
+    const TEnsemble* ensemble = module.mpEnsemble;
+    return ensemble != nullptr && ensemble->mpTessorn != nullptr ? ensemble->mpTessorn->GetModuleWindows()
+                                                                 : nullptr;
+}
+
+// The ensemble's current layout group, limited to the groups a record array holds (the structure
+// records keep two in the files).
+int32_t GroupIn(const TSModul& module, int32_t groups) {
+    TEnsemble* ensemble = module.mpEnsemble;
+    const int32_t group = ensemble != nullptr ? ensemble->GetPlacements().currentGroup : 0;
+    return std::clamp(group, 0, groups - 1);
+}
+
+// A window of a module with its record in slot n of the current group (null: the module has no
+// such window, or n is not a slot).
+struct WindowRecord {
+    ModuleWindowKind kind;
+    TWndProperty* record;
+    TWndProperty* slotZero;
+    TWndProperty::Placement placement;
+};
+
+TWndProperty* PanelRecord(TSModul& module, int32_t n) {
+    auto* data = dynamic_cast<InstrData*>(module.mpCtrlData);
+    if (data == nullptr || n < 0 || n >= InstrData::kSlotsPerSet) return nullptr;
+    return &data->mProperties[GroupIn(module, InstrData::kNumSets)][n];
+}
+
+// With make, a structure that has no view data yet gets it (as when it is written).
+TWndProperty* StructureRecord(TSModul& module, int32_t n, bool make) {
+    if (!module.IsStructure()) return nullptr;
+    if (make && module.mpModViewData == nullptr) module.mpModViewData = CreateModViewData(module);
+    auto* data = dynamic_cast<ModViewWithStructureData*>(module.mpModViewData);
+    if (data == nullptr || n < 0 || n >= ModViewWithStructureData::kWindows) return nullptr;
+    return &data->mWindows[GroupIn(module, ModViewWithStructureData::kScreenSets)][n];
+}
+
+// Calls visit(module, WindowRecord) for the panel window and the structure window of every module
+// of the tree that has one (make: as StructureRecord).
+template <class Visit> void ForEachWindow(TSModul* root, int32_t n, bool make, Visit visit) {
+    ForEachInTree(root, [&](TSModul& module) {
+        const int32_t extra = module.IsEnsembleRoot() ? -1 : 0;
+        TWndProperty::Placement panel = kPanelDefault;
+        TWndProperty::Placement structure = kStructureDefault;
+        panel.extra = structure.extra = extra;
+        if (TWndProperty* record = PanelRecord(module, n))
+            visit(module, WindowRecord{ModuleWindowKind::kPanel, record, PanelRecord(module, 0), panel});
+        if (TWndProperty* record = StructureRecord(module, n, make))
+            visit(module, WindowRecord{ModuleWindowKind::kStructure, record,
+                                       StructureRecord(module, 0, false), structure});
+    });
+}
+
+template <class Act> void ForEachOfKind(TSModul* root, ModuleWindowKind kind, Act act) {
+    IModuleWindows* windows = root != nullptr ? WindowsOf(*root) : nullptr;
+    if (windows == nullptr) return;
+    ForEachWindow(root, 0, false, [&](TSModul& module, const WindowRecord& window) {
+        if (window.kind == kind) act(*windows, module);
+    });
+}
+
+} // namespace
+
+void TSModul::ClosePanelsRecursive() {
+    ForEachOfKind(this, ModuleWindowKind::kPanel, [](IModuleWindows& windows, TSModul& module) {
+        windows.Close(module, ModuleWindowKind::kPanel);
+    });
+}
+
+void TSModul::CloseStructureWindowsRecursive() {
+    ForEachOfKind(this, ModuleWindowKind::kStructure, [](IModuleWindows& windows, TSModul& module) {
+        windows.Close(module, ModuleWindowKind::kStructure);
+    });
+}
+
+void TSModul::PanelsToFront() {
+    ForEachOfKind(this, ModuleWindowKind::kPanel, [](IModuleWindows& windows, TSModul& module) {
+        windows.BringToFront(module, ModuleWindowKind::kPanel);
+    });
+}
+
+void TSModul::StoreScreenSetPlacements(int32_t n) {
+    IModuleWindows* windows = WindowsOf(*this);
+    ForEachWindow(this, n, true, [&](TSModul& module, const WindowRecord& window) {
+        TWndProperty& record = *window.record;
+        if (windows != nullptr && windows->OpeningStamp(module, window.kind) != 0) {
+            windows->StorePlacement(module, window.kind, record);
+        } else if (!record.IsStored()) {
+            if (window.slotZero != window.record && window.slotZero->IsStored())
+                record = *window.slotZero;
+            else
+                record.SetDefault(window.placement);
+            record.SetExtraValue(0);
+        }
+        record.SetStored(true);
+    });
+}
+
+void TSModul::StoreScreenSetOrder(int32_t n) {
+    IModuleWindows* windows = WindowsOf(*this);
+    ForEachWindow(this, n, false, [&](TSModul& module, const WindowRecord& window) {
+        window.record->SetExtraValue(windows != nullptr ? windows->OpeningStamp(module, window.kind) : 0);
+    });
+}
+
+bool TSModul::RecallScreenSet(int32_t n, bool flag) {
+    bool stored = false;
+    IModuleWindows* windows = WindowsOf(*this);
+    // Windows stored as closed close first.
+    ForEachWindow(this, n, false, [&](TSModul& module, const WindowRecord& window) {
+        if (!window.record->IsStored()) return;
+        stored = true;
+        if (windows != nullptr && window.record->GetExtraValue() == 0) windows->Close(module, window.kind);
+    });
+    if (windows == nullptr) return stored;
+    // Then the others, the lowest activation number first, so that the last stored on top ends on top.
+    for (int32_t after = 0;;) {
+        TSModul* next = nullptr;
+        WindowRecord found{};
+        int32_t best = INT_MAX;
+        ForEachWindow(this, n, false, [&](TSModul& module, const WindowRecord& window) {
+            const int32_t stamp = window.record->GetExtraValue();
+            if (!window.record->IsStored() || stamp <= after || stamp >= best) return;
+            best = stamp;
+            next = &module;
+            found = window;
+        });
+        if (next == nullptr) return stored;
+        windows->Open(*next, found.kind, n);
+        windows->ApplyPlacement(*next, found.kind, *found.record, flag);
+        after = best;
+    }
+}
+
+void TSModul::ResetScreenSet(int32_t n) {
+    ForEachWindow(this, n, false,
+                  [](TSModul&, const WindowRecord& window) { window.record->SetDefault(window.placement); });
+}
+
+bool TSModul::IsScreenSetEmpty(int32_t n) {
+    bool empty = true;
+    ForEachWindow(this, n, false, [&](TSModul&, const WindowRecord& window) {
+        if (window.record->IsStored()) empty = false;
+    });
+    return empty;
+}
