@@ -17,15 +17,36 @@ namespace {
 
 // --- Single Delay
 
-// The frame `back` frames behind write index w of a ring of `frames` frames (0 <= back <= frames;
-// `frames` itself lands on w).
-inline const float& Behind(const float* ring, std::int32_t w, std::int32_t back, std::int32_t frames) {
-    std::int32_t r = w - back;
-    if (r < 0) r += frames;
-    return ring[r];
+// The four addresses of 64-bit references that stand in two cells each, the low half first
+// (RefOf): arrays `slot` and `slot` + 1 of the group interleaved.
+struct GroupAddresses {
+    __m128i lanes01, lanes23;
+};
+inline GroupAddresses AddressesOf(const Lanes& l, int slot) {
+    const __m128i low = _mm_castps_si128(l.Get(slot)), high = _mm_castps_si128(l.Get(slot + 1));
+    return {_mm_unpacklo_epi32(low, high), _mm_unpackhi_epi32(low, high)};
+}
+// The address in the low 64 bits.
+template <class T> T* LowAddress(__m128i at) {
+    return reinterpret_cast<T*>(static_cast<std::uintptr_t>(_mm_cvtsi128_si64(at)));
+}
+template <class T> T* HighAddress(__m128i at) {
+    return LowAddress<T>(_mm_unpackhi_epi64(at, at));
 }
 
-// Linear false: quality 0; true: quality 1. Input 0 In, input 1 Dly (ms).
+inline __m128i SelectWords(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_andnot_si128(mask, a), _mm_and_si128(mask, b));
+}
+
+// Cell w - back of a ring of `frames` frames, wrapped once (0 <= back <= frames; `frames` itself
+// lands on w).
+inline __m128i Behind(__m128i w, __m128i back, __m128i frames) {
+    const __m128i r = _mm_sub_epi32(w, back);
+    return _mm_add_epi32(r, _mm_and_si128(_mm_cmplt_epi32(r, _mm_setzero_si128()), frames));
+}
+
+// Linear false: quality 0; true: quality 1. Input 0 In, input 1 Dly (ms). The read positions are
+// worked out for the group; a lane with a ring then writes its input and reads its frames.
 template <bool Linear> struct SingleDelayStep {
     static void Step(const Lanes& l) {
         using A = DelayLineState::Audio;
@@ -33,45 +54,52 @@ template <bool Linear> struct SingleDelayStep {
         const __m128 delay = _mm_mul_ps(l.In(1), l.Get(A::kReader + int{R::Field::mFramesPerMs}));
         const __m128i whole = _mm_cvttps_epi32(delay);
         __m128 fraction = _mm_sub_ps(delay, _mm_cvtepi32_ps(whole));
-        alignas(16) float frameDelay[4];
-        alignas(16) std::int32_t wholeDelay[4];
-        alignas(16) float newer[4], older[4];
-        alignas(16) float keep[4]; // all bits: the lane interpolates by its fraction
-        _mm_store_ps(frameDelay, delay);
-        _mm_store_si128(reinterpret_cast<__m128i*>(wholeDelay), whole);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i frames = _mm_castps_si128(l.Get(A::mRingFrames));
+        const __m128i w = _mm_castps_si128(l.Get(A::mWriteCell));
+        const __m128i hasRing = _mm_cmpgt_epi32(frames, zero);
+        // A negative delay reads the frame of this step (back -1); one beyond the ring the oldest
+        // frame, whole; a NaN fraction stays NaN.
+        const __m128i nonNegative = _mm_castps_si128(_mm_cmpge_ps(delay, _mm_setzero_ps()));
+        const __m128i inRange =
+            _mm_andnot_si128(_mm_cmplt_epi32(whole, zero), _mm_cmplt_epi32(whole, frames));
+        const __m128i minusOne = _mm_set1_epi32(-1);
+        const __m128i back =
+            SelectWords(nonNegative, minusOne, SelectWords(inRange, _mm_add_epi32(frames, minusOne), whole));
+        const __m128i keep =
+            _mm_and_si128(hasRing, _mm_or_si128(_mm_and_si128(nonNegative, inRange),
+                                                _mm_castps_si128(_mm_cmpunord_ps(delay, delay))));
+        const __m128i next = _mm_sub_epi32(w, minusOne);
+        l.Set(A::mWriteCell,
+              _mm_castsi128_ps(SelectWords(hasRing, w, _mm_and_si128(next, _mm_cmplt_epi32(next, frames)))));
+        const __m128i before = _mm_cmplt_epi32(back, zero);
+        const __m128i newerCell = Behind(w, _mm_andnot_si128(before, back), frames);
+        const __m128i olderCell =
+            SelectWords(before, Behind(w, _mm_sub_epi32(back, minusOne), frames), newerCell);
+        alignas(16) std::int32_t write[4], newerAt[4], olderAt[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(write), w);
+        _mm_store_si128(reinterpret_cast<__m128i*>(newerAt), newerCell);
+        _mm_store_si128(reinterpret_cast<__m128i*>(olderAt), olderCell);
+        const GroupAddresses at = AddressesOf(l, A::kReader + int{R::Field::mBufStart});
+        float* const ring[4] = {LowAddress<float>(at.lanes01), HighAddress<float>(at.lanes01),
+                                LowAddress<float>(at.lanes23), HighAddress<float>(at.lanes23)};
+        const int withRing = _mm_movemask_ps(_mm_castsi128_ps(hasRing));
         const float* in = l.mem.mppIn[0] + l.offset;
+        float newer[4], older[4];
         for (int k = 0; k < 4; ++k) {
-            const VoiceCells v{l.mem, l.FirstVoice() + k};
-            const std::int32_t frames = IntOf(v[A::mRingFrames]);
-            SetInt(keep[k], -1);
-            if (frames <= 0) {
+            if ((withRing & (1 << k)) == 0) {
                 newer[k] = older[k] = 0.0f;
-                SetInt(keep[k], 0);
                 continue;
             }
-            float* ring = R::Ring(v, A::kReader);
-            const std::int32_t w = IntOf(v[A::mWriteCell]);
-            const float x = frameDelay[k];
-            std::int32_t back;
-            if (!(x >= 0.0f)) {
-                // A negative delay reads the frame of this step; a NaN fraction stays NaN.
-                back = -1;
-                if (x == x) SetInt(keep[k], 0);
-            } else if (wholeDelay[k] < 0 || wholeDelay[k] >= frames) {
-                back = frames - 1; // the oldest frame, whole
-                SetInt(keep[k], 0);
-            } else {
-                back = wholeDelay[k];
-            }
-            ring[w] = in[k];
-            SetInt(v[A::mWriteCell], w + 1 >= frames ? 0 : w + 1);
-            newer[k] = Behind(ring, w, back < 0 ? 0 : back, frames);
-            if constexpr (Linear) older[k] = back < 0 ? newer[k] : Behind(ring, w, back + 1, frames);
+            ring[k][write[k]] = in[k];
+            newer[k] = ring[k][newerAt[k]];
+            if constexpr (Linear) older[k] = ring[k][olderAt[k]];
         }
-        const __m128 s1 = _mm_load_ps(newer);
+        const __m128 s1 = _mm_setr_ps(newer[0], newer[1], newer[2], newer[3]);
         if constexpr (Linear) {
-            fraction = _mm_and_ps(fraction, _mm_load_ps(keep));
-            l.Set(A::mLineOut, _mm_add_ps(s1, _mm_mul_ps(fraction, _mm_sub_ps(_mm_load_ps(older), s1))));
+            fraction = _mm_and_ps(fraction, _mm_castsi128_ps(keep));
+            const __m128 s2 = _mm_setr_ps(older[0], older[1], older[2], older[3]);
+            l.Set(A::mLineOut, _mm_add_ps(s1, _mm_mul_ps(fraction, _mm_sub_ps(s2, s1))));
         } else {
             l.Set(A::mLineOut, s1);
         }
@@ -86,23 +114,64 @@ using S = SamplerState;
 template <int Q, bool Stereo> struct SampleLookupStep {
     static constexpr int kTaps = Q == 0 ? 1 : Q == 1 ? 2 : 4;
 
-    // The frames of each lane at its index, tap j of lane k in taps[j][k].
-    static void Gather(const Lanes& l, int slot, const std::int32_t* index, float (&taps)[4][4]) {
-        for (int k = 0; k < 4; ++k) {
-            const float* d = samplervoice::RefOf<const float>(VoiceCells{l.mem, l.FirstVoice() + k}, slot);
-            for (int j = 0; j < kTaps; ++j)
-                taps[j][k] = d[index[k] + j];
+    // Tap j of the four lanes: the frame at index + j of each lane's entry.
+    struct Taps {
+        __m128 x[kTaps];
+    };
+
+    // The taps of each lane at its index (0 or above): the indexes are added to the lanes' data
+    // addresses as 64-bit offsets. Each lane's frames are read together and turned into
+    // one vector per tap.
+    static Taps Gather(const Lanes& l, int slot, __m128i index) {
+        const GroupAddresses data = AddressesOf(l, slot);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i at01 = _mm_add_epi64(data.lanes01, _mm_slli_epi64(_mm_unpacklo_epi32(index, zero), 2));
+        const __m128i at23 = _mm_add_epi64(data.lanes23, _mm_slli_epi64(_mm_unpackhi_epi32(index, zero), 2));
+        const float* d[4] = {LowAddress<const float>(at01), HighAddress<const float>(at01),
+                             LowAddress<const float>(at23), HighAddress<const float>(at23)};
+        Taps t;
+        if constexpr (kTaps == 1) {
+            t.x[0] = _mm_setr_ps(*d[0], *d[1], *d[2], *d[3]);
+        } else if constexpr (kTaps == 2) {
+            const auto pair = [&](int k) {
+                return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(d[k]));
+            };
+            const __m128 lanes01 = _mm_unpacklo_ps(pair(0), pair(1)); // x0 of lanes 0, 1; x1 of lanes 0, 1
+            const __m128 lanes23 = _mm_unpacklo_ps(pair(2), pair(3));
+            t.x[0] = _mm_movelh_ps(lanes01, lanes23);
+            t.x[1] = _mm_movehl_ps(lanes23, lanes01);
+        } else {
+            __m128 r0 = _mm_loadu_ps(d[0]), r1 = _mm_loadu_ps(d[1]), r2 = _mm_loadu_ps(d[2]),
+                   r3 = _mm_loadu_ps(d[3]);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            t.x[0] = r0;
+            t.x[1] = r1;
+            t.x[2] = r2;
+            t.x[3] = r3;
         }
+        return t;
     }
 
-    static __m128 Interpolate(const float (&taps)[4][4], __m128 f) {
-        const __m128 x0 = _mm_loadu_ps(taps[0]);
+    // The index of each lane within its entry: 0 below the first frame or without frames, the
+    // last frame beyond it.
+    static __m128i Clamped(__m128i index, __m128i frames) {
+        const __m128i zero = _mm_or_si128(_mm_cmplt_epi32(index, _mm_setzero_si128()),
+                                          _mm_cmplt_epi32(frames, _mm_set1_epi32(1)));
+        // frames - 1 is only taken where frames is at least 1.
+        const __m128i last = _mm_sub_epi32(frames, _mm_set1_epi32(1));
+        const __m128i over = _mm_cmpgt_epi32(index, last);
+        const __m128i limited = _mm_or_si128(_mm_andnot_si128(over, index), _mm_and_si128(over, last));
+        return _mm_andnot_si128(zero, limited);
+    }
+
+    static __m128 Interpolate(const Taps& taps, __m128 f) {
+        const __m128 x0 = taps.x[0];
         if constexpr (Q == 0) {
             return x0;
         } else if constexpr (Q == 1) {
-            return _mm_add_ps(x0, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(taps[1]), x0), f));
+            return _mm_add_ps(x0, _mm_mul_ps(_mm_sub_ps(taps.x[1], x0), f));
         } else {
-            const __m128 x1 = _mm_loadu_ps(taps[1]), x2 = _mm_loadu_ps(taps[2]), x3 = _mm_loadu_ps(taps[3]);
+            const __m128 x1 = taps.x[1], x2 = taps.x[2], x3 = taps.x[3];
             const __m128 half = _mm_set1_ps(0.5f);
             const __m128 c1 = _mm_mul_ps(half, _mm_sub_ps(x2, x0));
             const __m128 c3 = _mm_mul_ps(
@@ -125,25 +194,13 @@ template <int Q, bool Stereo> struct SampleLookupStep {
         f = _mm_and_ps(f,
                        _mm_and_ps(_mm_cmpgt_ps(f, _mm_set1_ps(-1.0f)), _mm_cmplt_ps(f, _mm_set1_ps(1.0f))));
         l.Set(S::mFrac, f);
-        alignas(16) std::int32_t index[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(index), whole);
-        for (int k = 0; k < 4; ++k) {
-            const VoiceCells v{l.mem, l.FirstVoice() + k};
-            const std::int32_t frames = IntOf(v[S::mNumFrames]);
-            if (index[k] < 0 || frames <= 0)
-                index[k] = 0;
-            else if (index[k] >= frames)
-                index[k] = frames - 1;
-            SetInt(v[S::mPos], index[k]);
-        }
+        const __m128i clamped = Clamped(whole, _mm_castps_si128(l.Get(S::mNumFrames)));
+        l.Set(S::mPos, _mm_castsi128_ps(clamped));
         const __m128 a = l.In(kInA);
-        float taps[4][4];
-        Gather(l, S::mData, index, taps);
-        const __m128 left = _mm_mul_ps(a, Interpolate(taps, f));
+        const __m128 left = _mm_mul_ps(a, Interpolate(Gather(l, S::mData, clamped), f));
         l.Set(S::mOutL, left);
         if constexpr (Stereo) {
-            Gather(l, S::mDataR, index, taps);
-            l.Set(S::mOutR, _mm_mul_ps(a, Interpolate(taps, f)));
+            l.Set(S::mOutR, _mm_mul_ps(a, Interpolate(Gather(l, S::mDataR, clamped), f)));
         } else {
             l.Set(S::mOutR, left);
         }
