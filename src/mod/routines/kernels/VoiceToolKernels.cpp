@@ -2,6 +2,7 @@
 
 #include "EventForwarding.h"
 #include "KernelFrame.h"
+#include "LaneOps.h"
 #include "ModuleTypeId.h"
 #include "TSModul.h"
 #include "VoiceAccess.h"
@@ -159,9 +160,14 @@ struct AToGateKernel {
         }
         return {_mm_movemask_ps(on), _mm_movemask_ps(off)};
     }
+    // Every lane keeps its gate: above 0.0 on an open gate (a state neither 0.0 nor NaN), else on
+    // a state of 0.0. A NaN state takes the step.
     static bool Quiet(const Lanes& l) {
-        const Changes c = Find(l);
-        return (c.opening | c.closing) == 0;
+        const __m128 high = _mm_cmpgt_ps(l.In(0), _mm_setzero_ps());
+        const __m128 state = l.Get(1);
+        const __m128 closed = _mm_cmpeq_ps(state, _mm_setzero_ps());
+        const __m128 open = _mm_cmplt_ps(_mm_setzero_ps(), lanes::Abs(state));
+        return _mm_movemask_ps(lanes::Select(high, closed, open)) == 0xF;
     }
     static void Step(const Lanes& l) {
         const auto [opening, closing] = Find(l);
