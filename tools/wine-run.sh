@@ -14,7 +14,7 @@ if [ -n "${TESSORN_XVFB_STATE:-}" ] && [ -s "$TESSORN_XVFB_STATE" ]; then
 fi
 export WINEPREFIX="$TESSORN_WINEPREFIX"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 export TESSORN_HOST_NPROC="$(nproc --all)"  # installed processors, as Windows counts them
 case "${1:-}" in
   --prepare)

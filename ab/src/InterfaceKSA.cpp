@@ -702,7 +702,7 @@ void InterfaceKSA::sendMidiEvent(const MidiEvent* event) {
     message.port = event->port;
     std::memcpy(message.bytes, b, 3);
     if (tOnAudioThread) {
-        mMidiOut.push(message);
+        mMidiOut.Push([&message](MidiOutMessage& slot) { slot = message; });
         return;
     }
     KSA::KSAShortMessage out;
@@ -713,14 +713,13 @@ void InterfaceKSA::sendMidiEvent(const MidiEvent* event) {
 }
 
 void InterfaceKSA::idle() {
-    MidiOutMessage message;
-    while (mMidiOut.pop(message)) {
+    mMidiOut.Drain([](const MidiOutMessage& message) {
         KSA::KSAShortMessage out;
         out.length = message.length;
         out.port = message.port;
         std::memcpy(out.bytes, message.bytes, 4);
         KSA::sendMidi(&out);
-    }
+    });
 }
 
 } // namespace QX::AB

@@ -1,8 +1,10 @@
-// MidiOutRing: a lock-free ring of short MIDI messages from one producer thread (the audio thread)
-// to one consumer thread (the user-interface thread, which sends them to the driver).
+// MidiOutRing: the ring of short MIDI messages from one producer thread (the audio thread) to one
+// consumer thread (the user-interface thread, which sends them to the driver); a full ring drops
+// the message.
 #pragma once
 
-#include <atomic>
+#include "SpscRing.h"
+
 #include <cstdint>
 
 namespace QX::AB {
@@ -13,31 +15,6 @@ struct MidiOutMessage {
     std::uint8_t bytes[4] = {};
 };
 
-class MidiOutRing {
-public:
-    static constexpr std::uint32_t kCapacity = 1024; // a power of two
-
-    // Producer: false when the ring is full (the message is dropped).
-    bool push(const MidiOutMessage& message) {
-        const std::uint32_t write = mWrite.load(std::memory_order_relaxed);
-        if (write - mRead.load(std::memory_order_acquire) >= kCapacity) return false;
-        mSlots[write & (kCapacity - 1)] = message;
-        mWrite.store(write + 1, std::memory_order_release);
-        return true;
-    }
-    // Consumer: false when the ring is empty.
-    bool pop(MidiOutMessage& message) {
-        const std::uint32_t read = mRead.load(std::memory_order_relaxed);
-        if (read == mWrite.load(std::memory_order_acquire)) return false;
-        message = mSlots[read & (kCapacity - 1)];
-        mRead.store(read + 1, std::memory_order_release);
-        return true;
-    }
-
-private:
-    MidiOutMessage mSlots[kCapacity];
-    std::atomic<std::uint32_t> mWrite{0};
-    std::atomic<std::uint32_t> mRead{0};
-};
+using MidiOutRing = SpscRing<MidiOutMessage, 1024>;
 
 } // namespace QX::AB

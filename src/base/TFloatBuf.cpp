@@ -4,29 +4,38 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
 
+// The heap of every set lives while any set does; sets come and go on several threads, so the count
+// and the heap's coming and going are guarded (a set's own blocks stay valid between its Attach and
+// its Detach).
 THeap* sharedHeap = nullptr;
 int liveSets = 0;
+std::mutex heapLifetime;
 
 } // namespace
 
 THeap* TFloatBuf::SharedHeap() {
+    const std::lock_guard<std::mutex> lock(heapLifetime);
     return sharedHeap;
 }
 
 int TFloatBuf::LiveSets() {
+    const std::lock_guard<std::mutex> lock(heapLifetime);
     return liveSets;
 }
 
 void TFloatBuf::Attach() {
+    const std::lock_guard<std::mutex> lock(heapLifetime);
     if (sharedHeap == nullptr) sharedHeap = new THeap(0); // no maximum
     ++liveSets;
 }
 
 void TFloatBuf::Detach() {
+    const std::lock_guard<std::mutex> lock(heapLifetime);
     if (--liveSets == 0) {
         delete sharedHeap;
         sharedHeap = nullptr;

@@ -7,13 +7,19 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
 namespace {
 
+// The heap every buffer allocates from lives while any buffer does. Buffers are made and destroyed
+// on several threads (the disk streams' worker reads files while the main thread loads others), so
+// the count and the heap's coming and going are guarded; between its own count-up and count-down a
+// buffer sees a heap that cannot go away.
 THeap* sharedHeap = nullptr;
 int liveBuffers = 0;
+std::mutex heapLifetime;
 
 // The failure of a negative or unaddressable allocation.
 class BadAllocation : public std::bad_alloc {
@@ -51,14 +57,17 @@ int32_t SaturatedSample(float value, float scale, int32_t bytes) {
 } // namespace
 
 THeap* TAudioBuf::SharedHeap() {
+    const std::lock_guard<std::mutex> lock(heapLifetime);
     return sharedHeap;
 }
 
 int TAudioBuf::LiveBuffers() {
+    const std::lock_guard<std::mutex> lock(heapLifetime);
     return liveBuffers;
 }
 
 TAudioBuf::TAudioBuf() {
+    const std::lock_guard<std::mutex> lock(heapLifetime);
     if (sharedHeap == nullptr) sharedHeap = new THeap(0); // no maximum: it grows as needed
     ++liveBuffers;
 }
@@ -71,6 +80,7 @@ TAudioBuf::TAudioBuf(int32_t isFloat, int32_t interleaved, int32_t bits, int32_t
 
 TAudioBuf::~TAudioBuf() {
     ReleaseBlocks();
+    const std::lock_guard<std::mutex> lock(heapLifetime);
     if (--liveBuffers == 0) {
         delete sharedHeap;
         sharedHeap = nullptr;

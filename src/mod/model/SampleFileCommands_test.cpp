@@ -86,7 +86,7 @@ TEST_F(SampleFileCommands, OpenAudioFileTitlesItsDialogAndAddsReplacesOrLoadsThe
         const int mode = module->GetMode();
         if (c.current) {
             module->mpSampleEntry = module->mpSampleMap->AddSampleFiles(NameOf(folder / "a.wav"));
-            ASSERT_NE(module->mpSampleEntry, nullptr);
+            ASSERT_NE(module->mpSampleEntry.load(), nullptr);
         }
         chooser.asked.clear();
         chooser.answers = {c.answer ? folder / "b.wav" : fs::path()};

@@ -951,7 +951,8 @@ public:
     int32_t mNumChildren = 0;
     int32_t mSelected = 0;
     int32_t mAlwaysActive = 0;
-    TAudioFileMapEntry* mpSampleEntry = nullptr;
+    // The entry last played: written by the audio thread, read by the interface thread.
+    std::atomic<TAudioFileMapEntry*> mpSampleEntry{nullptr};
     int32_t mViewParamsChanged = 0;
     TRealArray* mpTable = nullptr;
     uint8_t* mpRampTable = nullptr;

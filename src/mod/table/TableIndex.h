@@ -123,27 +123,23 @@ inline float Mix(float a, float b, double f) {
 // Interpolation of a table read: which axes are mixed.
 enum Interp : std::int32_t { kInterpNone = 0, kInterpX = 1, kInterpY = 2, kInterpXY = 3 };
 
-// The element at (px, py) of a table of nx by ny values, row after row, by mode and clip.
-// Modes other than 1 to 3 read without interpolation. With X and Y interpolation the X mix is
-// applied only for a fraction above 0 and the row mix only for a row fraction other than 0.
-inline float Read(const float* values, const Extent& ex, const Extent& ey, double px, double py,
-                  std::int32_t mode, bool clip) {
-    const std::int32_t nx = ex.n;
+// The element at the element numbers of both axes of a table nx values wide, row after row, by
+// mode: an axis without interpolation reads its index alone. Modes other than 1 to 3 read without
+// interpolation. With X and Y interpolation the X mix is applied only for a fraction above 0 and
+// the row mix only for a row fraction other than 0.
+__attribute__((always_inline)) inline float ReadSplits(const float* values, std::int32_t nx, const Split& x,
+                                                       const Split& y, std::int32_t mode) {
     if (mode == kInterpX) {
-        const std::int32_t y = Index(py, ey, clip);
-        const Split x = SplitPosition(px, ex, clip);
-        const float* row = values + static_cast<std::int64_t>(y) * nx;
+        const float* row = values + static_cast<std::int64_t>(y.index) * nx;
         return x.fraction != 0.0 ? Mix(row[x.index], row[x.next], x.fraction) : row[x.index];
     }
     if (mode == kInterpY) {
-        const std::int32_t x = Index(px, ex, clip);
-        const Split y = SplitPosition(py, ey, clip);
-        const float a = values[x + static_cast<std::int64_t>(y.index) * nx];
-        return y.fraction != 0.0 ? Mix(a, values[x + static_cast<std::int64_t>(y.next) * nx], y.fraction) : a;
+        const float a = values[x.index + static_cast<std::int64_t>(y.index) * nx];
+        return y.fraction != 0.0
+                   ? Mix(a, values[x.index + static_cast<std::int64_t>(y.next) * nx], y.fraction)
+                   : a;
     }
     if (mode == kInterpXY) {
-        const Split x = SplitPosition(px, ex, clip);
-        const Split y = SplitPosition(py, ey, clip);
         const float* row = values + static_cast<std::int64_t>(y.index) * nx;
         float a = row[x.index];
         if (x.fraction > 0.0) a = Mix(a, row[x.next], x.fraction);
@@ -153,7 +149,28 @@ inline float Read(const float* values, const Extent& ex, const Extent& ey, doubl
         if (x.fraction > 0.0) b = Mix(b, next[x.next], x.fraction);
         return Mix(a, b, y.fraction);
     }
-    return values[Index(px, ex, clip) + static_cast<std::int64_t>(Index(py, ey, clip)) * nx];
+    return values[x.index + static_cast<std::int64_t>(y.index) * nx];
+}
+
+// Whether the mode interpolates along X and along Y.
+inline bool MixesX(std::int32_t mode) {
+    return mode == kInterpX || mode == kInterpXY;
+}
+inline bool MixesY(std::int32_t mode) {
+    return mode == kInterpY || mode == kInterpXY;
+}
+
+// The split of a position on an axis the mode mixes along, its index alone on another.
+inline Split AxisSplit(double p, const Extent& e, bool clip, bool mixes) {
+    if (mixes) return SplitPosition(p, e, clip);
+    return {Index(p, e, clip), 0, 0.0};
+}
+
+// The element at (px, py) of a table of nx by ny values, row after row, by mode and clip.
+__attribute__((always_inline)) inline float Read(const float* values, const Extent& ex, const Extent& ey,
+                                                 double px, double py, std::int32_t mode, bool clip) {
+    return ReadSplits(values, ex.n, AxisSplit(px, ex, clip, MixesX(mode)),
+                      AxisSplit(py, ey, clip, MixesY(mode)), mode);
 }
 
 } // namespace tableindex

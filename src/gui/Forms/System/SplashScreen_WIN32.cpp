@@ -4,6 +4,7 @@
 #include "AppModule_UIA.h"
 #include "Form_KGL.h"
 #include "SplashPlacement.h"
+#include "ToolWindows_WIN32.h"
 
 namespace tessorn::gui {
 
@@ -44,8 +45,14 @@ void SplashScreen::Show() {
         mpForm != nullptr ? mpForm->getSize() : QX::KGL::Size{kSplashFormWidth, kSplashFormHeight};
     const std::int32_t width = size.width, height = size.height;
     const SplashPoint at = SplashPosition(work.left, work.top, work.right, work.bottom, width, height);
-    description.area = TArea(at.x, at.y, at.x + width, at.y + height);
-    create(description);
+    // The record names no size, so the window takes its form's; without the form it keeps the
+    // form's usual size.
+    description.area = TArea(at.x, at.y, at.x, at.y);
+    if (mpForm == nullptr) {
+        description.flags |= QX::UIA::WindowDescription::kSize | QX::UIA::WindowDescription::kClientSize;
+        description.area = TArea(at.x, at.y, at.x + width, at.y + height);
+    }
+    OpenToolWindow(*this, description);
     show(true);
     update();
 }

@@ -156,12 +156,14 @@ void PrintSubjects(std::span<const Subject> subjects, const char* filter) {
             std::printf("%-18s %-8s", name, perVoice ? "plain/v" : "plain");
             for (const int v : voiceCounts)
                 std::printf(" %7.3f", Nanoseconds(s.plain, v, s.inputs, s.arrays, s.fill, data, s.prepare));
-            std::printf("\n%-18s %-8s", "", perVoice ? "kernel/v" : "kernel");
+            std::printf("\n");
+            name = "";
+            if (s.kernel == nullptr) continue; // a type without vector kernels
+            std::printf("%-18s %-8s", "", perVoice ? "kernel/v" : "kernel");
             for (const int v : voiceCounts)
                 std::printf(" %7.3f", Nanoseconds(ChainForm(s.kernel, v), v, s.inputs, s.arrays, s.fill, data,
                                                   s.prepare));
             std::printf("\n");
-            name = "";
         }
     }
 }
@@ -388,12 +390,40 @@ void PrepareLookupSample(TModuleMem& mem) {
     }
 }
 
-// The plain Sample Lookup routine of a quality (a map of one-channel samples).
-AudioRoutine PlainLookupRoutine(int quality) {
+// Every voice of a Sampler plays the 4096-frame sample forward, looping over the whole of it, at
+// 0.7 to 1.3 frames per output frame.
+void PrepareSamplerVoices(TModuleMem& mem) {
+    PrepareLookupSample(mem);
+    const int lanes = mem.mNumGroups * kVoiceGroupSize;
+    for (int v = 0; v < lanes; ++v) {
+        const VoiceCell c{mem, v};
+        const std::int32_t frames = IntOf(c[SamplerState::mNumFrames]);
+        SetInt(c[SamplerState::mDirection], 1);
+        SetInt(c[SamplerState::mPos], 0);
+        c[SamplerState::mFrac] = 0.0f;
+        c[SamplerState::mIncrement] = 0.7f + 0.6f * VoiceFactor(static_cast<std::size_t>(v));
+        c[SamplerState::mSignedRate] = 1.0f;
+        c[SamplerState::mPitchHz] = c[SamplerState::mIncrement];
+        c[SamplerState::mRestL] = 0.0f;
+        c[SamplerState::mRestR] = 0.0f;
+        c[SamplerState::mGate] = 1.0f;
+        SetInt(c[SamplerState::mLoopOn], 1);
+        SetInt(c[SamplerState::mAlternate], 0);
+        SetInt(c[SamplerState::mLoopInRelease], 0);
+        SetInt(c[SamplerState::mOscMode], 0);
+        SetInt(c[SamplerState::mLoopStart], 0);
+        SetInt(c[SamplerState::mLoopEnd], frames);
+        SetInt(c[SamplerState::mEntryLoopStart], 0);
+        SetInt(c[SamplerState::mEntryLoopEnd], frames);
+    }
+}
+
+// The plain routine of a sample player type and quality (a map of one-channel samples).
+AudioRoutine PlainPlayerRoutine(int type, int quality) {
     TModuleMem mem{};
     mem.mNumOut = SamplerState::kSlots;
     TSModul module(nullptr, nullptr);
-    module.mType = MT_Lookup;
+    module.mType = type;
     module.mFlags1 = static_cast<uint8_t>(quality);
     module.mpMem = &mem;
     const AudioRoutine routine = PickSamplerRoutine(module, true);
@@ -409,12 +439,14 @@ void RunSampleMemoryKernels(const char* filter) {
          delaySlots, 0.5f, &PrepareDelayRings},
         {"Single Delay lin", kernels::SingleDelayKernelForms(1), DelayLine::PolySingleDelayRoutine(1), 2,
          delaySlots, 0.5f, &PrepareDelayRings},
-        {"Sample Lookup (227)", kernels::SampleLookupKernelForms(0, false), PlainLookupRoutine(0), 2,
+        {"Sample Lookup (227)", kernels::SampleLookupKernelForms(0, false), PlainPlayerRoutine(MT_Lookup, 0),
+         2, lookupSlots, 0.5f, &PrepareLookupSample},
+        {"Sample Lookup lin", kernels::SampleLookupKernelForms(1, false), PlainPlayerRoutine(MT_Lookup, 1), 2,
          lookupSlots, 0.5f, &PrepareLookupSample},
-        {"Sample Lookup lin", kernels::SampleLookupKernelForms(1, false), PlainLookupRoutine(1), 2,
+        {"Sample Lookup cub", kernels::SampleLookupKernelForms(2, false), PlainPlayerRoutine(MT_Lookup, 2), 2,
          lookupSlots, 0.5f, &PrepareLookupSample},
-        {"Sample Lookup cub", kernels::SampleLookupKernelForms(2, false), PlainLookupRoutine(2), 2,
-         lookupSlots, 0.5f, &PrepareLookupSample},
+        {"Sampler (220) lin", nullptr, PlainPlayerRoutine(MT_Sampler, 1), 2, lookupSlots, 0.5f,
+         &PrepareSamplerVoices},
     };
     PrintSubjects(subjects, filter);
 }

@@ -17,6 +17,91 @@ namespace {
 
 // --- Single Delay
 
+// The frame `back` frames behind write index w of a ring of `frames` frames (0 <= back <= frames;
+// `frames` itself lands on w).
+inline const float& Behind(const float* ring, std::int32_t w, std::int32_t back, std::int32_t frames) {
+    std::int32_t r = w - back;
+    if (r < 0) r += frames;
+    return ring[r];
+}
+
+// The ring index `back` frames behind write index w, lane by lane (0 <= back <= frames; `frames`
+// itself lands on w): w - back, plus frames where that went below 0.
+inline __m128i BehindIndex(__m128i w, __m128i back, __m128i frames) {
+    const __m128i r = _mm_sub_epi32(w, back);
+    return _mm_add_epi32(r, _mm_and_si128(_mm_cmplt_epi32(r, _mm_setzero_si128()), frames));
+}
+
+// Linear false: quality 0; true: quality 1. Input 0 In, input 1 Dly (ms). The record's fields are
+// read and written as groups; only the ring frames are reached lane by lane. Per lane: a voice
+// without a ring reads 0.0 and writes nothing; a negative delay reads the frame of this step (a
+// NaN fraction stays NaN); a delay of the ring or more reads its oldest frame, whole.
+template <bool Linear> struct SingleDelayStep {
+    static void Step(const Lanes& l) {
+        using A = DelayLineState::Audio;
+        using R = DelayBufferReader;
+        const __m128 delay = _mm_mul_ps(l.In(1), l.Get(A::kReader + int{R::Field::mFramesPerMs}));
+        const __m128i whole = _mm_cvttps_epi32(delay);
+        __m128 fraction = _mm_sub_ps(delay, _mm_cvtepi32_ps(whole));
+        const __m128i frames = _mm_castps_si128(l.Get(A::mRingFrames));
+        const __m128i w = _mm_castps_si128(l.Get(A::mWriteCell));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i all = _mm_set1_epi32(-1);
+        const __m128i hasRing = _mm_cmpgt_epi32(frames, zero);
+        const __m128i negative = _mm_castps_si128(_mm_cmpnge_ps(delay, _mm_setzero_ps())); // NaN too
+        const __m128i number = _mm_castps_si128(_mm_cmpeq_ps(delay, delay));
+        const __m128i beyond =
+            _mm_andnot_si128(negative, _mm_or_si128(_mm_cmplt_epi32(whole, zero),
+                                                    _mm_andnot_si128(_mm_cmplt_epi32(whole, frames), all)));
+        // back: -1 for a negative delay, frames - 1 beyond the ring, else the whole delay.
+        const __m128i back =
+            _mm_or_si128(negative, _mm_or_si128(_mm_and_si128(beyond, _mm_add_epi32(frames, all)),
+                                                _mm_andnot_si128(_mm_or_si128(beyond, negative), whole)));
+        const __m128i keep = _mm_andnot_si128(_mm_or_si128(_mm_and_si128(negative, number), beyond), hasRing);
+        const __m128i first = _mm_andnot_si128(negative, back); // back, 0 for a negative delay
+        alignas(16) std::int32_t newerAt[4], olderAt[4], at[4], low[4], high[4], ring[4];
+        alignas(16) float in[4], newer[4], older[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(newerAt), BehindIndex(w, first, frames));
+        if constexpr (Linear) {
+            // A negative delay reads its frame twice.
+            const __m128i second = _mm_or_si128(_mm_and_si128(negative, first),
+                                                _mm_andnot_si128(negative, _mm_sub_epi32(back, all)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(olderAt), BehindIndex(w, second, frames));
+        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), w);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ring), hasRing);
+        _mm_store_si128(reinterpret_cast<__m128i*>(low),
+                        _mm_castps_si128(l.Get(A::kReader + int{R::Field::mBufStart})));
+        _mm_store_si128(reinterpret_cast<__m128i*>(high),
+                        _mm_castps_si128(l.Get(A::kReader + int{R::Field::mBufStart} + 1)));
+        _mm_store_ps(in, l.In(0));
+        for (int k = 0; k < 4; ++k) {
+            if (ring[k] == 0) {
+                newer[k] = older[k] = 0.0f;
+                continue;
+            }
+            float* frames0 = reinterpret_cast<float*>(static_cast<std::uintptr_t>(
+                static_cast<std::uint64_t>(static_cast<std::uint32_t>(low[k])) |
+                static_cast<std::uint64_t>(static_cast<std::uint32_t>(high[k])) << 32));
+            frames0[at[k]] = in[k];
+            newer[k] = frames0[newerAt[k]];
+            if constexpr (Linear) older[k] = frames0[olderAt[k]];
+        }
+        // The next write index, where the voice has a ring.
+        const __m128i next = _mm_add_epi32(w, _mm_set1_epi32(1));
+        const __m128i wrapped = _mm_and_si128(_mm_cmplt_epi32(next, frames), next);
+        l.Set(A::mWriteCell,
+              _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(hasRing, wrapped), _mm_andnot_si128(hasRing, w))));
+        const __m128 s1 = _mm_load_ps(newer);
+        if constexpr (Linear) {
+            fraction = _mm_and_ps(fraction, _mm_castsi128_ps(keep));
+            l.Set(A::mLineOut, _mm_add_ps(s1, _mm_mul_ps(fraction, _mm_sub_ps(_mm_load_ps(older), s1))));
+        } else {
+            l.Set(A::mLineOut, s1);
+        }
+    }
+};
+
 // The four addresses of 64-bit references that stand in two cells each, the low half first
 // (RefOf): arrays `slot` and `slot` + 1 of the group interleaved.
 struct GroupAddresses {
@@ -33,78 +118,6 @@ template <class T> T* LowAddress(__m128i at) {
 template <class T> T* HighAddress(__m128i at) {
     return LowAddress<T>(_mm_unpackhi_epi64(at, at));
 }
-
-inline __m128i SelectWords(__m128i mask, __m128i a, __m128i b) {
-    return _mm_or_si128(_mm_andnot_si128(mask, a), _mm_and_si128(mask, b));
-}
-
-// Cell w - back of a ring of `frames` frames, wrapped once (0 <= back <= frames; `frames` itself
-// lands on w).
-inline __m128i Behind(__m128i w, __m128i back, __m128i frames) {
-    const __m128i r = _mm_sub_epi32(w, back);
-    return _mm_add_epi32(r, _mm_and_si128(_mm_cmplt_epi32(r, _mm_setzero_si128()), frames));
-}
-
-// Linear false: quality 0; true: quality 1. Input 0 In, input 1 Dly (ms). The read positions are
-// worked out for the group; a lane with a ring then writes its input and reads its frames.
-template <bool Linear> struct SingleDelayStep {
-    static void Step(const Lanes& l) {
-        using A = DelayLineState::Audio;
-        using R = DelayBufferReader;
-        const __m128 delay = _mm_mul_ps(l.In(1), l.Get(A::kReader + int{R::Field::mFramesPerMs}));
-        const __m128i whole = _mm_cvttps_epi32(delay);
-        __m128 fraction = _mm_sub_ps(delay, _mm_cvtepi32_ps(whole));
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i frames = _mm_castps_si128(l.Get(A::mRingFrames));
-        const __m128i w = _mm_castps_si128(l.Get(A::mWriteCell));
-        const __m128i hasRing = _mm_cmpgt_epi32(frames, zero);
-        // A negative delay reads the frame of this step (back -1); one beyond the ring the oldest
-        // frame, whole; a NaN fraction stays NaN.
-        const __m128i nonNegative = _mm_castps_si128(_mm_cmpge_ps(delay, _mm_setzero_ps()));
-        const __m128i inRange =
-            _mm_andnot_si128(_mm_cmplt_epi32(whole, zero), _mm_cmplt_epi32(whole, frames));
-        const __m128i minusOne = _mm_set1_epi32(-1);
-        const __m128i back =
-            SelectWords(nonNegative, minusOne, SelectWords(inRange, _mm_add_epi32(frames, minusOne), whole));
-        const __m128i keep =
-            _mm_and_si128(hasRing, _mm_or_si128(_mm_and_si128(nonNegative, inRange),
-                                                _mm_castps_si128(_mm_cmpunord_ps(delay, delay))));
-        const __m128i next = _mm_sub_epi32(w, minusOne);
-        l.Set(A::mWriteCell,
-              _mm_castsi128_ps(SelectWords(hasRing, w, _mm_and_si128(next, _mm_cmplt_epi32(next, frames)))));
-        const __m128i before = _mm_cmplt_epi32(back, zero);
-        const __m128i newerCell = Behind(w, _mm_andnot_si128(before, back), frames);
-        const __m128i olderCell =
-            SelectWords(before, Behind(w, _mm_sub_epi32(back, minusOne), frames), newerCell);
-        alignas(16) std::int32_t write[4], newerAt[4], olderAt[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(write), w);
-        _mm_store_si128(reinterpret_cast<__m128i*>(newerAt), newerCell);
-        _mm_store_si128(reinterpret_cast<__m128i*>(olderAt), olderCell);
-        const GroupAddresses at = AddressesOf(l, A::kReader + int{R::Field::mBufStart});
-        float* const ring[4] = {LowAddress<float>(at.lanes01), HighAddress<float>(at.lanes01),
-                                LowAddress<float>(at.lanes23), HighAddress<float>(at.lanes23)};
-        const int withRing = _mm_movemask_ps(_mm_castsi128_ps(hasRing));
-        const float* in = l.mem.mppIn[0] + l.offset;
-        float newer[4], older[4];
-        for (int k = 0; k < 4; ++k) {
-            if ((withRing & (1 << k)) == 0) {
-                newer[k] = older[k] = 0.0f;
-                continue;
-            }
-            ring[k][write[k]] = in[k];
-            newer[k] = ring[k][newerAt[k]];
-            if constexpr (Linear) older[k] = ring[k][olderAt[k]];
-        }
-        const __m128 s1 = _mm_setr_ps(newer[0], newer[1], newer[2], newer[3]);
-        if constexpr (Linear) {
-            fraction = _mm_and_ps(fraction, _mm_castsi128_ps(keep));
-            const __m128 s2 = _mm_setr_ps(older[0], older[1], older[2], older[3]);
-            l.Set(A::mLineOut, _mm_add_ps(s1, _mm_mul_ps(fraction, _mm_sub_ps(s2, s1))));
-        } else {
-            l.Set(A::mLineOut, s1);
-        }
-    }
-};
 
 // --- Sample Lookup
 

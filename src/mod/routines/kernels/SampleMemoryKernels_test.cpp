@@ -173,7 +173,7 @@ TEST_F(SampleLookupKernels, TheMapChoosesOneOrTwoChannels) {
     TSModul* lookup = Lookup(4, 2, 0);
     TModuleMem& mem = *lookup->mpMem;
     LookupInputs in(mem);
-    IAudioBuf* file = lookup->mpSampleEntry->GetAudioData()->GetAudioBuf();
+    IAudioBuf* file = lookup->mpSampleEntry.load()->GetAudioData()->GetAudioBuf();
     const float framesPerMs = 48.0f;
     for (int v = 0; v < 4; ++v) {
         in.Pos(v) = (static_cast<float>(100 + 7 * v) + 0.5f) / framesPerMs;

@@ -194,17 +194,17 @@ struct Power {
         Put(v, 0, x == 0.0 && !(y >= 0.0) ? 0.0 : std::pow(x, y));
     }
 };
-// NaN gives 0.
+// NaN gives 0. Two voices at a time: the processor's square root and division in each lane.
 struct SquareRoot {
-    template <class V> static void Step(const V& v, TModuleMem&) {
-        const double x = In(v, 0);
-        Put(v, 0, x > 0.0 ? std::sqrt(x) : 0.0);
+    template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
+        const __m128d x = v.In(0);
+        v.Put(0, _mm_and_pd(_mm_cmpgt_pd(x, _mm_setzero_pd()), _mm_sqrt_pd(x)));
     }
 };
 struct InverseSquareRoot {
-    template <class V> static void Step(const V& v, TModuleMem&) {
-        const double x = In(v, 0);
-        Put(v, 0, x > 0.0 ? 1.0 / std::sqrt(x) : 0.0);
+    template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
+        const __m128d x = v.In(0);
+        v.Put(0, _mm_and_pd(_mm_cmpgt_pd(x, _mm_setzero_pd()), _mm_div_pd(_mm_set1_pd(1.0), _mm_sqrt_pd(x))));
     }
 };
 struct Sine {

@@ -4,7 +4,8 @@
 // sequencers, Geiger, Iteration, the audio-to-event converters, Timer, Audio Smoother, Voice
 // Spreader) and the LFO's tick routine, at 1 voice (the monophonic form) and at 4, 16 and 64 voices
 // (the polyphonic form); then the math, comparison, logic and shaper types that have audio routines.
-// Prints the median of several runs in nanoseconds per voice per sample.
+// Prints the median of several runs in nanoseconds per voice per sample; then the filter curves of
+// the graph views, in microseconds per curve, and the Grain Cloud's share of a core.
 //
 // The benchmark program's entry point belongs to another benchmark of the folder, which calls
 // this one once the platform library's objects exist. It takes the routines from the module routine table and
@@ -38,6 +39,9 @@
 #include <cstdio>
 #include <utility>
 #include <vector>
+
+// GrainCloud_bench.cpp.
+void RunGrainCloudBench(const char* filter, long frames);
 
 namespace {
 
@@ -282,6 +286,41 @@ void PrintMathTypes() {
         }
 }
 
+// The filter and equaliser curves of the panels' graph views (their monophonic routines): one curve
+// of 1000 columns and 200 pixels, in microseconds (median of several runs of 20 curves).
+void PrintFilterCurves() {
+    constexpr int kColumns = 1000;
+    constexpr int kCurves = 20;
+    bool header = false;
+    for (int type : {300, 303, 305, 307, 309, 311, 312, 314, 316, 318}) {
+        const TypeRoutines* row = FindTypeRoutines(type);
+        const TModDat* data = GetModDat(type);
+        if (row == nullptr || data == nullptr || row->monoGraph == nullptr) continue;
+        char name[64];
+        std::snprintf(name, sizeof name, "curve %s (%d)", data->name, type);
+        if (!Chosen(name)) continue;
+        if (!header)
+            std::printf("filter curves, microseconds per curve of %d columns (median of %d runs)\n", kColumns,
+                        kRuns);
+        header = true;
+        BenchMem m(1, 1, 16);
+        PrepareFilter(m, 1);
+        m.mem.mType = type;
+        m.mem.mRateFactor = 2.0f / 44100.0f;
+        std::vector<float> columns(kColumns);
+        std::vector<double> runs;
+        for (int r = 0; r < kRuns; ++r) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int c = 0; c < kCurves; ++c)
+                row->monoGraph(&m.mem, columns.data(), kColumns, 200);
+            const auto stop = std::chrono::steady_clock::now();
+            runs.push_back(std::chrono::duration<double, std::micro>(stop - start).count() / kCurves);
+        }
+        std::sort(runs.begin(), runs.end());
+        std::printf("%-30s %8.1f\n", name, runs[runs.size() / 2]);
+    }
+}
+
 // The table's values come from the shared block pool; the math conversions and the trigonometry
 // read the shared tables. The routines run as the processing chain runs them, with flush-to-zero on.
 bool StartRoutineBench() {
@@ -345,6 +384,8 @@ void RunRoutineBench(const char* filter, long voiceSamples) {
             std::printf(" %8.2f", NanosecondsPerVoiceSample(s, voices));
         std::printf("\n");
     }
+    PrintFilterCurves();
+    RunGrainCloudBench(filter, voiceSamples);
 }
 
 void RunMathRoutineBench(const char* filter, long voiceSamples) {

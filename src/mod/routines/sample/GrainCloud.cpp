@@ -77,6 +77,12 @@ template <int Q> float Kernel(const float* d, float f) {
     }
 }
 
+// The gains of a grain's sample: its gains times its envelope.
+struct EnvelopeGains {
+    float left;
+    float right;
+};
+
 // What a voice record refers to of the module's GrainSettings; all null while it is unbound.
 struct SettingsRefs {
     const std::int32_t* maxGrains;
@@ -264,28 +270,28 @@ template <class T> struct Engine {
         }
     }
 
-    // The envelope gains of grain g for this sample.
-    template <class V> static void Envelope(const V& v, std::int32_t g, const SettingsRefs& settings) {
+    // The envelope gains of grain g for this sample, stored in the grain's record and answered.
+    template <class V>
+    __attribute__((always_inline)) static EnvelopeGains Envelope(const V& v, std::int32_t g,
+                                                                 const SettingsRefs& settings) {
         const std::int32_t stage = G(v, g, mStage);
-        if (stage == 0) {
-            F(v, g, mEnvGainL) = F(v, g, mEnvGainR) = 0.0f;
-            return;
-        }
+        EnvelopeGains gains{0.0f, 0.0f};
         if (stage == 2) {
-            F(v, g, mEnvGainL) = F(v, g, gGainL);
-            F(v, g, mEnvGainR) = F(v, g, gGainR);
-            return;
+            gains = {F(v, g, gGainL), F(v, g, gGainR)};
+        } else if (stage != 0) {
+            const float phase = F(v, g, mEnvPhase);
+            int i = kTableLast;
+            if (phase >= 0.0f && phase < kTableSteps) {
+                i = static_cast<int>(phase);
+                F(v, g, mEnvPhase) = phase + F(v, g, stage == 1 ? mAttackStep : mDecayStep);
+            }
+            float e = stage == 1 ? settings.attackTable[i] : settings.decayTable[i];
+            if (stage == 4) e *= F(v, g, mReleaseLevel);
+            gains = {F(v, g, gGainL) * e, F(v, g, gGainR) * e};
         }
-        const float phase = F(v, g, mEnvPhase);
-        int i = kTableLast;
-        if (phase >= 0.0f && phase < kTableSteps) {
-            i = static_cast<int>(phase);
-            F(v, g, mEnvPhase) = phase + F(v, g, stage == 1 ? mAttackStep : mDecayStep);
-        }
-        float e = stage == 1 ? settings.attackTable[i] : settings.decayTable[i];
-        if (stage == 4) e *= F(v, g, mReleaseLevel);
-        F(v, g, mEnvGainL) = F(v, g, gGainL) * e;
-        F(v, g, mEnvGainR) = F(v, g, gGainR) * e;
+        F(v, g, mEnvGainL) = gains.left;
+        F(v, g, mEnvGainR) = gains.right;
+        return gains;
     }
 
     // Lowers the clock and every event time together.
@@ -310,8 +316,7 @@ template <class T> struct Engine {
         const std::int32_t free = P::FirstFree(v);
         std::int32_t g = P::Head(v);
         for (int n = 0; g != free && g != kNone && n < S::kCount; ++n, g = G(v, g, gNext)) {
-            Envelope(v, g, settings);
-            T::ReadAndAdvance(v, g, sumL, sumR);
+            T::ReadAndAdvance(v, g, Envelope(v, g, settings), sumL, sumR);
         }
         T::Output(v, sumL, sumR);
         const std::int32_t clock = IntOf(v[S::mClock]) + 1;
@@ -508,7 +513,8 @@ template <int Q, bool Stereo> struct CloudTraits {
         return true;
     }
 
-    template <class V> static void ReadAndAdvance(const V& v, std::int32_t g, float& sumL, float& sumR) {
+    template <class V>
+    static void ReadAndAdvance(const V& v, std::int32_t g, EnvelopeGains gains, float& sumL, float& sumR) {
         const std::int32_t frames = GCInt(v, g, C::gDataFrames);
         std::int64_t p = std::int64_t{GCInt(v, g, C::gSegStart)} + GCInt(v, g, C::gPos);
         if (p > frames) p = frames;
@@ -518,11 +524,11 @@ template <int Q, bool Stereo> struct CloudTraits {
         const float sL = Kernel<Q>(dataL + p, f);
         if constexpr (Stereo) {
             const float* dataR = samplervoice::RefOf<const float>(v, grainpool::Pool<C>::Slot(g, C::gDataR));
-            sumL += sL * GC(v, g, mEnvGainL);
-            sumR += Kernel<Q>(dataR + p, f) * GC(v, g, mEnvGainR);
+            sumL += sL * gains.left;
+            sumR += Kernel<Q>(dataR + p, f) * gains.right;
         } else {
-            sumL += sL * GC(v, g, mEnvGainL);
-            sumR += sL * GC(v, g, mEnvGainR);
+            sumL += sL * gains.left;
+            sumR += sL * gains.right;
         }
         // Advance.
         float increment = GC(v, g, C::gIncrement) + GC(v, g, mSlide);
@@ -694,15 +700,16 @@ template <int Q> struct DelayTraits {
         return true;
     }
 
-    template <class V> static void ReadAndAdvance(const V& v, std::int32_t g, float& sumL, float& sumR) {
+    template <class V>
+    static void ReadAndAdvance(const V& v, std::int32_t g, EnvelopeGains gains, float& sumL, float& sumR) {
         const std::int32_t ring = IntOf(v[D::mRingSize]);
         const float* frames = samplervoice::RefOf<const float>(v, D::mRing);
         std::int32_t index = GDInt(v, g, D::mReadIndex);
         std::int32_t i = index % ring;
         if (i < 0) i += ring;
         const float s = Kernel<Q>(frames + i, GD(v, g, D::mReadFrac));
-        sumL += s * GD(v, g, mEnvGainL);
-        sumR += s * GD(v, g, mEnvGainR);
+        sumL += s * gains.left;
+        sumR += s * gains.right;
         const float rate = GD(v, g, D::mReadRate) + GD(v, g, mSlide);
         GD(v, g, D::mReadRate) = rate;
         const std::int32_t w = IntOf(v[D::mWritePos]);

@@ -233,8 +233,23 @@ struct LoopingSampleVoice : SampleVoice {
     }
 
     // Moves the whole frames of mFrac into mPos; at the end of the part a looping voice wraps (and
-    // turns when alternating), any other voice stops. `loop` sets the loop for the wrap.
-    template <class V, class Loop> static void Advance(const V& v, Loop loop) {
+    // turns when alternating), any other voice stops. `loop` sets the loop for the wrap. The usual
+    // step, forward and short of the loop end, is taken inline; the others call out.
+    template <class V, class Loop> __attribute__((always_inline)) static void Advance(const V& v, Loop loop) {
+        const float frac = v[S::mFrac];
+        // Below 2^31 the truncation is SatTrunc's, and frac - n lies in [0, 1).
+        if (frac >= 0.0f && frac < 2147483520.0f) {
+            const auto n = static_cast<std::int32_t>(frac);
+            const std::int64_t pos = std::int64_t{IntOf(v[S::mPos])} + n;
+            if (pos < IntOf(v[S::mLoopEnd])) {
+                v[S::mFrac] = frac - static_cast<float>(n);
+                SetInt(v[S::mPos], static_cast<std::int32_t>(pos));
+                return;
+            }
+        }
+        AdvanceAny(v, loop);
+    }
+    template <class V, class Loop> __attribute__((noinline)) static void AdvanceAny(const V& v, Loop loop) {
         float frac = v[S::mFrac];
         std::int64_t pos = IntOf(v[S::mPos]);
         bool crossed;

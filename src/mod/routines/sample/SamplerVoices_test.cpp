@@ -264,7 +264,7 @@ TEST_F(SamplerModules, SamplerFmTriggerLooksUpNoteAndVelocityAndStartsAtSt) {
     Event(fm, kPitchId, 60.7f);
     Event(fm, kSamplerFmTrigId, 0.5f);
     EXPECT_EQ(IntCell(fm, S::mVelocity), 63);
-    EXPECT_EQ(fm->mpSampleEntry, high);
+    EXPECT_EQ(fm->mpSampleEntry.load(), high);
     EXPECT_EQ(IntCell(fm, S::mPos), 4410);
     EXPECT_EQ(IntCell(fm, S::mDirection), 1);
     fm->mpMem->mppIn[kInSt] = &gZeroBuffer[0];
@@ -284,7 +284,7 @@ TEST_F(SamplerModules, SamplerReadsTheSampleAtItsOwnPitch) {
     Event(sampler, kSamplerTrigId, 1.0f);
     EXPECT_NEAR(Cell(sampler, S::mIncrement), 439.996f / 440.0f, 1e-5f);
     // The file's own samples (as the buffer holds them), linearly between frames.
-    IAudioBuf* file = sampler->mpSampleEntry->GetAudioData()->GetAudioBuf();
+    IAudioBuf* file = sampler->mpSampleEntry.load()->GetAudioData()->GetAudioBuf();
     for (int32_t f = 0; f < 100; ++f) {
         routine(sampler->mpMem);
         const double x = static_cast<double>(f) * Cell(sampler, S::mIncrement);
@@ -396,7 +396,7 @@ TEST_F(SamplerModules, SampleLookupReadsTheFrameOfPos) {
         float ms;
         int32_t frame;
     } cases[] = {{1000.0f, 48000}, {-5.0f, 0}, {5000.0f, 49999}, {kNaN, 0}, {kInf, 49999}, {1e30f, 49999}};
-    IAudioBuf* file = lookup->mpSampleEntry->GetAudioData()->GetAudioBuf();
+    IAudioBuf* file = lookup->mpSampleEntry.load()->GetAudioData()->GetAudioBuf();
     for (const auto& c : cases) {
         pos = c.ms;
         routine(lookup->mpMem);

@@ -12,6 +12,9 @@
 #include "VoiceAccess.h"
 #include "ZoomParams.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -40,7 +43,7 @@ struct TableCall {
     float* out;
 };
 
-TableCall TableCallOf(const TModuleMem& mem, bool poly) {
+__attribute__((always_inline)) inline TableCall TableCallOf(const TModuleMem& mem, bool poly) {
     const TTableCopy& t = mem.mTable;
     const float* const* in = mem.mppIn;
     return {t.values,
@@ -61,7 +64,7 @@ TableCall TableCallOf(const TModuleMem& mem, bool poly) {
 // row (OneRow) reads and writes row 0 whatever the Y inputs hold, as every rule of TableIndex.h
 // gives for one row.
 template <bool Clip, int Mode, bool OneRow>
-__attribute__((always_inline)) inline bool Step(const TableCall c, int i) {
+__attribute__((always_inline)) inline bool Step(const TableCall& c, int i) {
     const tableindex::Extent y = OneRow ? tableindex::Extent(1) : c.y;
     const double px = c.readX[i] * c.sx;
     const double py = OneRow ? 0.0 : c.readY[i] * c.sy;
@@ -80,13 +83,227 @@ __attribute__((always_inline)) inline bool Step(const TableCall c, int i) {
     return true;
 }
 
+// The element numbers of the polyphonic form are computed for a run of up to kChunk voices at once,
+// four voices to a group (a voice array holds whole groups), before the voices read and write in
+// voice order: a position depends only on the inputs, never on the table.
+constexpr int kChunk = 32;
+
+// An axis for several voices at once: its scale and bounds in every lane.
+struct AxisLanes {
+    __m128d scale;
+    __m128d end; // n
+    __m128d top; // n - 1
+    __m128i n;
+    __m128i last; // n - 1
+    AxisLanes(double s, const tableindex::Extent& e)
+        : scale(_mm_set1_pd(s)), end(_mm_set1_pd(e.end)), top(_mm_set1_pd(e.top)), n(_mm_set1_epi32(e.n)),
+          last(_mm_set1_epi32(e.n - 1)) {}
+};
+
+// The positions of voices i .. i + 3 as the single voice computes them: the inputs widened to
+// double, times the scale (voices i and i + 1 in `lo`).
+struct Positions {
+    __m128d lo;
+    __m128d hi;
+};
+
+__attribute__((always_inline)) inline Positions GroupPositions(const float* in, int i, const AxisLanes& a) {
+    const __m128 four = _mm_loadu_ps(in + i);
+    return {_mm_mul_pd(_mm_cvtps_pd(four), a.scale),
+            _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(four, four)), a.scale)};
+}
+
+// Clipping limits the positions to 0 .. n - 1, NaN giving 0 (a zero may turn into +0.0 where the
+// single voice keeps -0.0: it reads the same element, and a zero fraction mixes nothing); every
+// voice stays inside. Wrap-around takes the positions as they are and answers the voices inside
+// 0 .. n, where the floor is the truncation, as a mask of four lanes.
+template <bool Clip> __attribute__((always_inline)) inline __m128 Limited(Positions& p, const AxisLanes& a) {
+    if constexpr (Clip) {
+        p.lo = _mm_min_pd(_mm_max_pd(p.lo, _mm_setzero_pd()), a.top);
+        p.hi = _mm_min_pd(_mm_max_pd(p.hi, _mm_setzero_pd()), a.top);
+        return _mm_castsi128_ps(_mm_set1_epi32(-1));
+    } else {
+        const __m128d lo = _mm_and_pd(_mm_cmpge_pd(p.lo, _mm_setzero_pd()), _mm_cmplt_pd(p.lo, a.end));
+        const __m128d hi = _mm_and_pd(_mm_cmpge_pd(p.hi, _mm_setzero_pd()), _mm_cmplt_pd(p.hi, a.end));
+        return _mm_shuffle_ps(_mm_castpd_ps(lo), _mm_castpd_ps(hi), _MM_SHUFFLE(2, 0, 2, 0));
+    }
+}
+
+// The indexes of four positions, as tableindex::Index gives them inside the mask of Limited.
+template <bool Clip>
+__attribute__((always_inline)) inline __m128 GroupIndex(Positions p, const AxisLanes& a,
+                                                        std::int32_t* index) {
+    const __m128 inside = Limited<Clip>(p, a);
+    _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                    _mm_unpacklo_epi64(_mm_cvttpd_epi32(p.lo), _mm_cvttpd_epi32(p.hi)));
+    return inside;
+}
+
+// The splits of four positions, as tableindex::SplitPosition gives them inside the mask of Limited.
+template <bool Clip>
+__attribute__((always_inline)) inline __m128 GroupSplit(Positions p, const AxisLanes& a, std::int32_t* index,
+                                                        std::int32_t* next, double* fraction) {
+    const __m128 inside = Limited<Clip>(p, a);
+    const __m128i lo = _mm_cvttpd_epi32(p.lo);
+    const __m128i hi = _mm_cvttpd_epi32(p.hi);
+    const __m128i whole = _mm_unpacklo_epi64(lo, hi);
+    const __m128i up = _mm_add_epi32(whole, _mm_set1_epi32(1));
+    const __m128i below = _mm_cmplt_epi32(up, a.n);
+    const __m128i beyond = Clip ? a.last : _mm_setzero_si128();
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), whole);
+    _mm_store_si128(reinterpret_cast<__m128i*>(next),
+                    _mm_or_si128(_mm_and_si128(below, up), _mm_andnot_si128(below, beyond)));
+    _mm_store_pd(fraction, _mm_sub_pd(p.lo, _mm_cvtepi32_pd(lo)));
+    _mm_store_pd(fraction + 2, _mm_sub_pd(p.hi, _mm_cvtepi32_pd(hi)));
+    return inside;
+}
+
+// The element numbers of a run of voices: the read splits of both axes (the index alone on an axis
+// the mode does not mix along) and the write element's column and row.
+struct RunElements {
+    alignas(16) std::int32_t xIndex[kChunk];
+    alignas(16) std::int32_t xNext[kChunk];
+    alignas(16) std::int32_t yIndex[kChunk];
+    alignas(16) std::int32_t yNext[kChunk];
+    alignas(16) std::int32_t writeX[kChunk];
+    alignas(16) std::int32_t writeY[kChunk];
+    alignas(16) double xFraction[kChunk];
+    alignas(16) double yFraction[kChunk];
+};
+
+template <int Mode> constexpr bool kMixesX = Mode == tableindex::kInterpX || Mode == tableindex::kInterpXY;
+template <int Mode> constexpr bool kMixesY = Mode == tableindex::kInterpY || Mode == tableindex::kInterpXY;
+
+// The element numbers of voices first .. first + count - 1 (count <= kChunk): four voices at a time,
+// then the voices outside wrap-around's inline range one by one.
+template <bool Clip, int Mode, bool OneRow>
+__attribute__((always_inline)) inline void ComputeElements(const TableCall& c, const AxisLanes& ax,
+                                                           const AxisLanes& ay, int first, int count,
+                                                           RunElements& e) {
+    std::uint64_t single = 0;
+    for (int k = 0; k < count; k += kVoiceGroupSize) {
+        const int i = first + k;
+        __m128 inside;
+        if constexpr (kMixesX<Mode>)
+            inside = GroupSplit<Clip>(GroupPositions(c.readX, i, ax), ax, e.xIndex + k, e.xNext + k,
+                                      e.xFraction + k);
+        else
+            inside = GroupIndex<Clip>(GroupPositions(c.readX, i, ax), ax, e.xIndex + k);
+        inside = _mm_and_ps(inside, GroupIndex<Clip>(GroupPositions(c.writeX, i, ax), ax, e.writeX + k));
+        if constexpr (!OneRow) {
+            if constexpr (kMixesY<Mode>)
+                inside = _mm_and_ps(inside, GroupSplit<Clip>(GroupPositions(c.readY, i, ay), ay, e.yIndex + k,
+                                                             e.yNext + k, e.yFraction + k));
+            else
+                inside =
+                    _mm_and_ps(inside, GroupIndex<Clip>(GroupPositions(c.readY, i, ay), ay, e.yIndex + k));
+            inside = _mm_and_ps(inside, GroupIndex<Clip>(GroupPositions(c.writeY, i, ay), ay, e.writeY + k));
+        }
+        if constexpr (!Clip) single |= static_cast<std::uint64_t>(_mm_movemask_ps(inside) ^ 0xF) << k;
+    }
+    single &= (std::uint64_t{1} << count) - 1; // the lanes past the last voice
+    for (; single != 0; single &= single - 1) {
+        const int k = __builtin_ctzll(single);
+        const int i = first + k;
+        const tableindex::Split x = tableindex::AxisSplit(c.readX[i] * c.sx, c.x, Clip, kMixesX<Mode>);
+        e.xIndex[k] = x.index;
+        e.xNext[k] = x.next;
+        e.xFraction[k] = x.fraction;
+        e.writeX[k] = tableindex::Index(c.writeX[i] * c.sx, c.x, Clip);
+        if constexpr (!OneRow) {
+            const tableindex::Split y = tableindex::AxisSplit(c.readY[i] * c.sy, c.y, Clip, kMixesY<Mode>);
+            e.yIndex[k] = y.index;
+            e.yNext[k] = y.next;
+            e.yFraction[k] = y.fraction;
+            e.writeY[k] = tableindex::Index(c.writeY[i] * c.sy, c.y, Clip);
+        }
+    }
+}
+
+// Voice k of the run writes when enabled; true when it wrote.
+template <bool OneRow>
+__attribute__((always_inline)) inline bool WriteVoice(const TableCall& c, const RunElements& e, int first,
+                                                      int k) {
+    const int i = first + k;
+    if (!(c.writeEnable[i] > 0.0f)) return false;
+    const std::int64_t row = OneRow ? 0 : static_cast<std::int64_t>(e.writeY[k]) * c.x.n;
+    CopyFloatBits(c.values + e.writeX[k] + row, c.writeValue + i);
+    return true;
+}
+
+// Voice k of the run reads and then writes, as Step does.
+template <int Mode, bool OneRow>
+__attribute__((always_inline)) inline bool ReadWriteVoice(const TableCall& c, const RunElements& e, int first,
+                                                          int k) {
+    const int i = first + k;
+    const tableindex::Split x = kMixesX<Mode> ? tableindex::Split{e.xIndex[k], e.xNext[k], e.xFraction[k]}
+                                              : tableindex::Split{e.xIndex[k], 0, 0.0};
+    const tableindex::Split y = OneRow          ? tableindex::Split{0, 0, 0.0}
+                                : kMixesY<Mode> ? tableindex::Split{e.yIndex[k], e.yNext[k], e.yFraction[k]}
+                                                : tableindex::Split{e.yIndex[k], 0, 0.0};
+    if constexpr (Mode == tableindex::kInterpNone)
+        CopyFloatBits(c.out + i, c.values + x.index + static_cast<std::int64_t>(y.index) * c.x.n);
+    else
+        c.out[i] = tableindex::ReadSplits(c.values, c.x.n, x, y, Mode);
+    return WriteVoice<OneRow>(c, e, first, k);
+}
+
+// X interpolation, voices k and k + 1 of the run: each reads its two elements and writes in voice
+// order; the two mixes a + f (b - a) are computed together in double, as tableindex::Mix computes
+// each, and a voice whose fraction is zero takes its element's bits unmixed.
+template <bool OneRow>
+__attribute__((always_inline)) inline bool ReadWritePairX(const TableCall& c, const RunElements& e, int first,
+                                                          int k) {
+    const float* row0 = OneRow ? c.values : c.values + static_cast<std::int64_t>(e.yIndex[k]) * c.x.n;
+    const __m128 a0 = _mm_load_ss(row0 + e.xIndex[k]);
+    const __m128 b0 = _mm_load_ss(row0 + e.xNext[k]);
+    bool wrote = WriteVoice<OneRow>(c, e, first, k);
+    const float* row1 = OneRow ? c.values : c.values + static_cast<std::int64_t>(e.yIndex[k + 1]) * c.x.n;
+    const __m128 a1 = _mm_load_ss(row1 + e.xIndex[k + 1]);
+    const __m128 b1 = _mm_load_ss(row1 + e.xNext[k + 1]);
+    wrote = WriteVoice<OneRow>(c, e, first, k + 1) || wrote;
+    const __m128 a = _mm_unpacklo_ps(a0, a1);
+    const __m128d wideA = _mm_cvtps_pd(a);
+    const __m128d f = _mm_load_pd(e.xFraction + k);
+    const __m128d mixed =
+        _mm_add_pd(wideA, _mm_mul_pd(f, _mm_sub_pd(_mm_cvtps_pd(_mm_unpacklo_ps(b0, b1)), wideA)));
+    const __m128d moves = _mm_cmpneq_pd(f, _mm_setzero_pd());
+    const __m128 mask = _mm_shuffle_ps(_mm_castpd_ps(moves), _mm_castpd_ps(moves), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 value = _mm_or_ps(_mm_and_ps(mask, _mm_cvtpd_ps(mixed)), _mm_andnot_ps(mask, a));
+    _mm_storel_pi(reinterpret_cast<__m64*>(c.out + first + k), value);
+    return wrote;
+}
+
+// Voices first .. first + count - 1 (count <= kChunk): their element numbers, then the reads and
+// writes in voice order.
+template <bool Clip, int Mode, bool OneRow>
+__attribute__((always_inline)) inline bool RunVoices(const TableCall& c, const AxisLanes& ax,
+                                                     const AxisLanes& ay, int first, int count) {
+    RunElements e;
+    ComputeElements<Clip, Mode, OneRow>(c, ax, ay, first, count, e);
+    bool wrote = false;
+    int k = 0;
+    if constexpr (Mode == tableindex::kInterpX)
+        for (; k + 1 < count; k += 2)
+            wrote = ReadWritePairX<OneRow>(c, e, first, k) || wrote;
+    for (; k < count; ++k)
+        wrote = ReadWriteVoice<Mode, OneRow>(c, e, first, k) || wrote;
+    return wrote;
+}
+
 // Both forms: the voices in voice order, the table marked modified once when any voice wrote.
 template <bool Clip, int Mode, bool OneRow, bool Poly> void TableRoutine(TModuleMem* mem) {
     const TableCall call = TableCallOf(*mem, Poly);
-    const int voices = Poly ? mem->mNumVoices : 1;
     bool wrote = false;
-    for (int i = 0; i < voices; ++i)
-        wrote |= Step<Clip, Mode, OneRow>(call, i);
+    if constexpr (Poly) {
+        const int voices = mem->mNumVoices;
+        const AxisLanes ax(call.sx, call.x);
+        const AxisLanes ay(call.sy, call.y);
+        for (int first = 0; first < voices; first += kChunk)
+            wrote |= RunVoices<Clip, Mode, OneRow>(call, ax, ay, first, std::min(kChunk, voices - first));
+    } else {
+        wrote = Step<Clip, Mode, OneRow>(call, 0);
+    }
     if (wrote) mem->mTable.modified->store(1, std::memory_order_relaxed);
 }
 

@@ -314,41 +314,48 @@ TEST_F(TableModules, OneRowVoicesFollowThePositionRulesBitForBit) {
 }
 
 TEST_F(TableModules, PolyFormsEqualMonoForms) {
+    // 37 voices: more than one run of voices that the polyphonic form computes together, the last
+    // group partly filled.
     for (int mode = 0; mode <= 3; ++mode)
-        for (bool clip : {false, true}) {
-            TSModul* module = Make(MT_AudioTable, 6, 3, mode, clip);
-            // The forms share the table, which the routines write: the monophonic form runs each
-            // voice in voice order from the same table as the polyphonic frame.
-            const AudioRoutine monoForm = PickMonoTableRoutine(*module);
-            const AudioRoutine polyForm = PickPolyTableRoutine(*module);
-            FakeMem poly = FakeMem::Poly(16, 6, 3);
-            poly.mem.mpModule = module;
-            FakeMem mono = FakeMem::Mono(6, 3);
-            mono.mem.mpModule = module;
-            // As a memory's set-up does: the routines read the module's table through the copy.
-            poly.mem.CopyTableValues();
-            mono.mem.CopyTableValues();
-            std::mt19937 random(static_cast<unsigned>(mode * 2 + (clip ? 1 : 0)));
-            std::uniform_real_distribution<float> input(-20.0f, 20.0f);
-            for (int frame = 0; frame < 50; ++frame) {
-                for (int k = 0; k < 6; ++k)
-                    for (int v = 0; v < 16; ++v)
-                        poly.In(k, v) = input(random);
-                const std::vector<float> start(module->mpTable->mpValues, module->mpTable->mpValues + 18);
-                polyForm(&poly.mem);
-                const std::vector<float> afterPoly(module->mpTable->mpValues, module->mpTable->mpValues + 18);
-                std::copy(start.begin(), start.end(), module->mpTable->mpValues);
-                for (int v = 0; v < 16; ++v) {
+        for (bool clip : {false, true})
+            for (int voices : {16, 37}) {
+                TSModul* module = Make(MT_AudioTable, 6, 3, mode, clip);
+                // The forms share the table, which the routines write: the monophonic form runs each
+                // voice in voice order from the same table as the polyphonic frame.
+                const AudioRoutine monoForm = PickMonoTableRoutine(*module);
+                const AudioRoutine polyForm = PickPolyTableRoutine(*module);
+                FakeMem poly = FakeMem::Poly(voices, 6, 3);
+                poly.mem.mpModule = module;
+                FakeMem mono = FakeMem::Mono(6, 3);
+                mono.mem.mpModule = module;
+                // As a memory's set-up does: the routines read the module's table through the copy.
+                poly.mem.CopyTableValues();
+                mono.mem.CopyTableValues();
+                std::mt19937 random(static_cast<unsigned>(mode * 2 + (clip ? 1 : 0)));
+                // Every other frame the positions lie inside the table (its three rows included), so
+                // that whole groups of voices take the common path.
+                std::uniform_real_distribution<float> wide(-20.0f, 20.0f);
+                std::uniform_real_distribution<float> inside(0.0f, 2.99f);
+                for (int frame = 0; frame < 50; ++frame) {
                     for (int k = 0; k < 6; ++k)
-                        mono.In(k) = poly.In(k, v);
-                    monoForm(&mono.mem);
-                    ASSERT_EQ(routinetest::Bits(mono.Out(2)), routinetest::Bits(poly.Out(2, v)))
-                        << "mode " << mode << " clip " << clip << " frame " << frame << " voice " << v;
+                        for (int v = 0; v < voices; ++v)
+                            poly.In(k, v) = frame % 2 == 0 ? wide(random) : inside(random);
+                    const std::vector<float> start(module->mpTable->mpValues, module->mpTable->mpValues + 18);
+                    polyForm(&poly.mem);
+                    const std::vector<float> afterPoly(module->mpTable->mpValues,
+                                                       module->mpTable->mpValues + 18);
+                    std::copy(start.begin(), start.end(), module->mpTable->mpValues);
+                    for (int v = 0; v < voices; ++v) {
+                        for (int k = 0; k < 6; ++k)
+                            mono.In(k) = poly.In(k, v);
+                        monoForm(&mono.mem);
+                        ASSERT_EQ(routinetest::Bits(mono.Out(2)), routinetest::Bits(poly.Out(2, v)))
+                            << "mode " << mode << " clip " << clip << " frame " << frame << " voice " << v;
+                    }
+                    ASSERT_EQ(std::vector<float>(module->mpTable->mpValues, module->mpTable->mpValues + 18),
+                              afterPoly);
                 }
-                ASSERT_EQ(std::vector<float>(module->mpTable->mpValues, module->mpTable->mpValues + 18),
-                          afterPoly);
             }
-        }
 }
 
 } // namespace tableroutines
