@@ -36,21 +36,36 @@ struct Edges {
     __m128 start;
     __m128 flags;
 };
-Edges RisingEdges(const Lanes& l, int flagSlot, __m128 eligible) {
-    const __m128 high = _mm_and_ps(eligible, _mm_cmpgt_ps(l.In(0), _mm_setzero_ps()));
+Edges RisingEdgesOf(const Lanes& l, int flagSlot, __m128 high) {
     const __m128 wasLow = AsFloats(_mm_cmpeq_epi32(Words(l.Get(flagSlot)), _mm_setzero_si128()));
-    return {_mm_and_ps(high, wasLow), _mm_and_ps(high, IntOnes())};
+    return {_mm_and_ps(high, wasLow), AsFloats(_mm_srli_epi32(Words(high), 31))};
 }
-__m128 AllLanes() {
-    return AsFloats(_mm_set1_epi32(-1));
+__m128 TriggerHigh(const Lanes& l) {
+    return _mm_cmpgt_ps(l.In(0), _mm_setzero_ps());
+}
+Edges RisingEdges(const Lanes& l, int flagSlot, __m128 eligible) {
+    return RisingEdgesOf(l, flagSlot, _mm_and_ps(eligible, TriggerHigh(l)));
+}
+// Every lane may start.
+Edges RisingEdges(const Lanes& l, int flagSlot) {
+    return RisingEdgesOf(l, flagSlot, TriggerHigh(l));
 }
 
-// A countdown word: running lanes (above 0) count down by one; answers the running lanes.
-__m128 CountDown(const Lanes& l, int slot) {
+// A countdown word: running lanes (above 0) count down by one.
+struct Count {
+    __m128 running; // the lanes that were above 0
+    __m128 next;    // the words counted down
+};
+Count CountedDown(const Lanes& l, int slot) {
     const __m128i count = Words(l.Get(slot));
     const __m128i running = _mm_cmpgt_epi32(count, _mm_setzero_si128());
-    l.Set(slot, AsFloats(_mm_add_epi32(count, running)));
-    return AsFloats(running);
+    return {AsFloats(running), AsFloats(_mm_add_epi32(count, running))};
+}
+// Counts the words of `slot` down; answers the running lanes.
+__m128 CountDown(const Lanes& l, int slot) {
+    const Count c = CountedDown(l, slot);
+    l.Set(slot, c.next);
+    return c.running;
 }
 
 // --- Trigger envelopes
@@ -60,6 +75,18 @@ __m128 CountDown(const Lanes& l, int slot) {
 // the lowest first. Lanes beyond the voice count never start. Otherwise every running countdown
 // counts down, and one that runs out sets Out to 0.0 and sends it.
 struct HKernel {
+    // The frame of a group that neither starts nor ends a hold: the trigger words and the countdown.
+    static bool Quiet(const Lanes& l) {
+        using namespace HoldEnvSlot;
+        const __m128 real = l.RealVoices();
+        const Edges e = RisingEdges(l, kTriggerHigh, real);
+        const __m128i before = Words(l.Get(kCountdown));
+        const __m128 ends = _mm_and_ps(real, AsFloats(_mm_cmpeq_epi32(before, _mm_set1_epi32(1))));
+        if (_mm_movemask_ps(_mm_or_ps(e.start, ends)) != 0) return false;
+        l.Set(kTriggerHigh, e.flags);
+        CountDown(l, kCountdown);
+        return true;
+    }
     static bool Step(const Lanes& l) {
         using namespace HoldEnvSlot;
         const Edges e = RisingEdges(l, kTriggerHigh, l.RealVoices());
@@ -96,13 +123,13 @@ struct HKernel {
 struct HRKernel {
     static void Step(const Lanes& l) {
         using namespace HoldReleaseEnvSlot;
-        const __m128 holding = CountDown(l, kCountdown);
+        const Count count = CountedDown(l, kCountdown);
         const __m128 level = l.Get(kLevel);
-        __m128 next = Select(holding, _mm_mul_ps(level, l.Get(kRelease)), level);
-        const Edges e = RisingEdges(l, kTriggerHigh, AllLanes());
+        __m128 next = Select(count.running, _mm_mul_ps(level, l.Get(kRelease)), level);
+        const Edges e = RisingEdges(l, kTriggerHigh);
         l.Set(kTriggerHigh, e.flags);
         next = Select(e.start, next, Splat(1.0f));
-        l.Set(kCountdown, Select(e.start, l.Get(kCountdown), l.Get(kHoldLength)));
+        l.Set(kCountdown, Select(e.start, count.next, l.Get(kHoldLength)));
         l.Set(kLevel, next);
         l.Set(kOut, _mm_mul_ps(next, l.In(1)));
     }
@@ -113,7 +140,7 @@ struct DKernel {
     static void Step(const Lanes& l) {
         using namespace DecayEnvSlot;
         __m128 level = _mm_mul_ps(l.Get(kLevel), l.Get(kDecay));
-        const Edges e = RisingEdges(l, kTriggerHigh, AllLanes());
+        const Edges e = RisingEdges(l, kTriggerHigh);
         l.Set(kTriggerHigh, e.flags);
         level = Select(e.start, level, Splat(1.0f));
         l.Set(kLevel, level);
@@ -126,7 +153,7 @@ struct DKernel {
 struct ADKernel {
     static void Step(const Lanes& l) {
         using namespace AttackDecayEnvSlot;
-        const Edges e = RisingEdges(l, kTriggerHigh, AllLanes());
+        const Edges e = RisingEdges(l, kTriggerHigh);
         l.Set(kTriggerHigh, e.flags);
         const __m128 running = Select(e.start, l.Get(kAttackRunning), IntOnes());
         const __m128 decaying = AsFloats(_mm_cmpeq_epi32(Words(running), _mm_setzero_si128()));

@@ -22,7 +22,11 @@
 // or, for a kernel whose result runs across the groups (a sum over the voices),
 //     static void Frame(TModuleMem& mem, std::size_t groups);
 // which the forms call with the number of groups they cover (the calc form with none when the
-// record has none).
+// record has none). A kernel whose step sends events may add
+//     static bool Quiet(const Lanes& l);  // false, with nothing written: this group needs Step
+// which does a group's work when the group sends nothing and ends nothing: the forms run it on every
+// group and call the step, out of line, only where it answers false, so that the groups without
+// events run in a loop without calls, with the pointer tables in registers.
 #pragma once
 
 #include "ModuleRoutineTable.h"
@@ -30,6 +34,7 @@
 
 #include <emmintrin.h>
 
+#include <concepts>
 #include <cstddef>
 #include <type_traits>
 
@@ -80,13 +85,40 @@ concept FrameKernel = requires(TModuleMem& mem, std::size_t groups) {
     Kernel::Frame(mem, groups);
 };
 
+template <class Kernel>
+concept QuietKernel = requires(const Lanes& l) {
+    { Kernel::Quiet(l) } -> std::same_as<bool>;
+};
+
+// The step of a group that sends, apart from the loop over the quiet groups.
+template <class Kernel>
+__attribute__((noinline)) KERNEL_FORM bool RunSendingStep(TModuleMem* mem, std::size_t offset) {
+    return RunStep<Kernel>(Lanes{*mem, offset});
+}
+
+// Runs the groups from `offset` up to `end` (a multiple of four, above offset); false when the
+// kernel ends the frame.
+template <class Kernel> bool RunGroups(TModuleMem& mem, std::size_t offset, std::size_t end) {
+    if constexpr (QuietKernel<Kernel>) {
+        do {
+            while (Kernel::Quiet(Lanes{mem, offset}))
+                if ((offset += kLanes) == end) return true;
+            if (!RunSendingStep<Kernel>(&mem, offset)) return false;
+        } while ((offset += kLanes) != end);
+    } else {
+        do {
+            if (!RunStep<Kernel>(Lanes{mem, offset})) return false;
+        } while ((offset += kLanes) != end);
+    }
+    return true;
+}
+
 template <class Kernel> KERNEL_FORM void KernelCalcForm(TModuleMem* mem) {
     const std::size_t groups = mem->mNumGroups > 0 ? static_cast<std::size_t>(mem->mNumGroups) : 0;
     if constexpr (FrameKernel<Kernel>) {
         if (groups > 0) Kernel::Frame(*mem, groups);
     } else {
-        for (std::size_t offset = 0; offset < groups * kLanes; offset += kLanes)
-            if (!RunStep<Kernel>(Lanes{*mem, offset})) return;
+        if (groups > 0) RunGroups<Kernel>(*mem, 0, groups * kLanes);
     }
 }
 
@@ -94,27 +126,22 @@ template <class Kernel> KERNEL_FORM void Kernel2thru4Form(TModuleMem* mem) {
     if constexpr (FrameKernel<Kernel>)
         Kernel::Frame(*mem, 1);
     else
-        RunStep<Kernel>(Lanes{*mem, 0});
+        RunGroups<Kernel>(*mem, 0, kLanes);
 }
 
 template <class Kernel> KERNEL_FORM void Kernel5thru8Form(TModuleMem* mem) {
     if constexpr (FrameKernel<Kernel>)
         Kernel::Frame(*mem, 2);
-    else if (RunStep<Kernel>(Lanes{*mem, 0}))
-        RunStep<Kernel>(Lanes{*mem, kLanes});
+    else
+        RunGroups<Kernel>(*mem, 0, 2 * kLanes);
 }
 
 template <class Kernel> KERNEL_FORM void KernelAnyForm(TModuleMem* mem) {
     const std::size_t groups = mem->mNumGroups > 1 ? static_cast<std::size_t>(mem->mNumGroups) : 1;
-    if constexpr (FrameKernel<Kernel>) {
+    if constexpr (FrameKernel<Kernel>)
         Kernel::Frame(*mem, groups);
-    } else {
-        std::size_t offset = 0;
-        do {
-            if (!RunStep<Kernel>(Lanes{*mem, offset})) return;
-            offset += kLanes;
-        } while (offset < groups * kLanes);
-    }
+    else
+        RunGroups<Kernel>(*mem, 0, groups * kLanes);
 }
 
 // The forms of a kernel, for a type's kernel column.

@@ -10,12 +10,26 @@
 
 namespace {
 
-// x0 op (x1 op (... op (x(N-2) op x(N-1)))): the fold runs from the last term to the first.
+// x0 op (x1 op (... op (x(N-2) op x(N-1)))): the fold runs from the last term to the first. Up to
+// kWrittenOut terms it is written out term by term (as a plain loop the compiler keeps a loop over
+// the input pointers, which costs more per group than the sum itself); beyond, a loop unrolled by
+// eight keeps the code of the 63 members small.
+constexpr int kWrittenOut = 16;
 template <int N, class Term, class Op> __m128 FoldFromLast(Term term, Op op) {
-    __m128 s = term(N - 1);
-    for (int k = N - 2; k >= 0; --k)
-        s = op(term(k), s);
-    return s;
+    if constexpr (N <= kWrittenOut) {
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            __m128 s = term(N - 1);
+            ((s = op(term(N - 2 - static_cast<int>(I)), s)), ...);
+            return s;
+        }
+        (std::make_index_sequence<N - 1>{});
+    } else {
+        __m128 s = term(N - 1);
+#pragma GCC unroll 8
+        for (int k = N - 2; k >= 0; --k)
+            s = op(term(k), s);
+        return s;
+    }
 }
 
 inline __m128 Sum(__m128 a, __m128 b) {

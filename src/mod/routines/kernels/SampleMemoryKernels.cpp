@@ -102,6 +102,23 @@ template <bool Linear> struct SingleDelayStep {
     }
 };
 
+// The four addresses of 64-bit references that stand in two cells each, the low half first
+// (RefOf): arrays `slot` and `slot` + 1 of the group interleaved.
+struct GroupAddresses {
+    __m128i lanes01, lanes23;
+};
+inline GroupAddresses AddressesOf(const Lanes& l, int slot) {
+    const __m128i low = _mm_castps_si128(l.Get(slot)), high = _mm_castps_si128(l.Get(slot + 1));
+    return {_mm_unpacklo_epi32(low, high), _mm_unpackhi_epi32(low, high)};
+}
+// The address in the low 64 bits.
+template <class T> T* LowAddress(__m128i at) {
+    return reinterpret_cast<T*>(static_cast<std::uintptr_t>(_mm_cvtsi128_si64(at)));
+}
+template <class T> T* HighAddress(__m128i at) {
+    return LowAddress<T>(_mm_unpackhi_epi64(at, at));
+}
+
 // --- Sample Lookup
 
 using S = SamplerState;
@@ -110,23 +127,64 @@ using S = SamplerState;
 template <int Q, bool Stereo> struct SampleLookupStep {
     static constexpr int kTaps = Q == 0 ? 1 : Q == 1 ? 2 : 4;
 
-    // The frames of each lane at its index, tap j of lane k in taps[j][k].
-    static void Gather(const Lanes& l, int slot, const std::int32_t* index, float (&taps)[4][4]) {
-        for (int k = 0; k < 4; ++k) {
-            const float* d = samplervoice::RefOf<const float>(VoiceCells{l.mem, l.FirstVoice() + k}, slot);
-            for (int j = 0; j < kTaps; ++j)
-                taps[j][k] = d[index[k] + j];
+    // Tap j of the four lanes: the frame at index + j of each lane's entry.
+    struct Taps {
+        __m128 x[kTaps];
+    };
+
+    // The taps of each lane at its index (0 or above): the indexes are added to the lanes' data
+    // addresses as 64-bit offsets. Each lane's frames are read together and turned into
+    // one vector per tap.
+    static Taps Gather(const Lanes& l, int slot, __m128i index) {
+        const GroupAddresses data = AddressesOf(l, slot);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i at01 = _mm_add_epi64(data.lanes01, _mm_slli_epi64(_mm_unpacklo_epi32(index, zero), 2));
+        const __m128i at23 = _mm_add_epi64(data.lanes23, _mm_slli_epi64(_mm_unpackhi_epi32(index, zero), 2));
+        const float* d[4] = {LowAddress<const float>(at01), HighAddress<const float>(at01),
+                             LowAddress<const float>(at23), HighAddress<const float>(at23)};
+        Taps t;
+        if constexpr (kTaps == 1) {
+            t.x[0] = _mm_setr_ps(*d[0], *d[1], *d[2], *d[3]);
+        } else if constexpr (kTaps == 2) {
+            const auto pair = [&](int k) {
+                return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(d[k]));
+            };
+            const __m128 lanes01 = _mm_unpacklo_ps(pair(0), pair(1)); // x0 of lanes 0, 1; x1 of lanes 0, 1
+            const __m128 lanes23 = _mm_unpacklo_ps(pair(2), pair(3));
+            t.x[0] = _mm_movelh_ps(lanes01, lanes23);
+            t.x[1] = _mm_movehl_ps(lanes23, lanes01);
+        } else {
+            __m128 r0 = _mm_loadu_ps(d[0]), r1 = _mm_loadu_ps(d[1]), r2 = _mm_loadu_ps(d[2]),
+                   r3 = _mm_loadu_ps(d[3]);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            t.x[0] = r0;
+            t.x[1] = r1;
+            t.x[2] = r2;
+            t.x[3] = r3;
         }
+        return t;
     }
 
-    static __m128 Interpolate(const float (&taps)[4][4], __m128 f) {
-        const __m128 x0 = _mm_loadu_ps(taps[0]);
+    // The index of each lane within its entry: 0 below the first frame or without frames, the
+    // last frame beyond it.
+    static __m128i Clamped(__m128i index, __m128i frames) {
+        const __m128i zero = _mm_or_si128(_mm_cmplt_epi32(index, _mm_setzero_si128()),
+                                          _mm_cmplt_epi32(frames, _mm_set1_epi32(1)));
+        // frames - 1 is only taken where frames is at least 1.
+        const __m128i last = _mm_sub_epi32(frames, _mm_set1_epi32(1));
+        const __m128i over = _mm_cmpgt_epi32(index, last);
+        const __m128i limited = _mm_or_si128(_mm_andnot_si128(over, index), _mm_and_si128(over, last));
+        return _mm_andnot_si128(zero, limited);
+    }
+
+    static __m128 Interpolate(const Taps& taps, __m128 f) {
+        const __m128 x0 = taps.x[0];
         if constexpr (Q == 0) {
             return x0;
         } else if constexpr (Q == 1) {
-            return _mm_add_ps(x0, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(taps[1]), x0), f));
+            return _mm_add_ps(x0, _mm_mul_ps(_mm_sub_ps(taps.x[1], x0), f));
         } else {
-            const __m128 x1 = _mm_loadu_ps(taps[1]), x2 = _mm_loadu_ps(taps[2]), x3 = _mm_loadu_ps(taps[3]);
+            const __m128 x1 = taps.x[1], x2 = taps.x[2], x3 = taps.x[3];
             const __m128 half = _mm_set1_ps(0.5f);
             const __m128 c1 = _mm_mul_ps(half, _mm_sub_ps(x2, x0));
             const __m128 c3 = _mm_mul_ps(
@@ -149,25 +207,13 @@ template <int Q, bool Stereo> struct SampleLookupStep {
         f = _mm_and_ps(f,
                        _mm_and_ps(_mm_cmpgt_ps(f, _mm_set1_ps(-1.0f)), _mm_cmplt_ps(f, _mm_set1_ps(1.0f))));
         l.Set(S::mFrac, f);
-        alignas(16) std::int32_t index[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(index), whole);
-        for (int k = 0; k < 4; ++k) {
-            const VoiceCells v{l.mem, l.FirstVoice() + k};
-            const std::int32_t frames = IntOf(v[S::mNumFrames]);
-            if (index[k] < 0 || frames <= 0)
-                index[k] = 0;
-            else if (index[k] >= frames)
-                index[k] = frames - 1;
-            SetInt(v[S::mPos], index[k]);
-        }
+        const __m128i clamped = Clamped(whole, _mm_castps_si128(l.Get(S::mNumFrames)));
+        l.Set(S::mPos, _mm_castsi128_ps(clamped));
         const __m128 a = l.In(kInA);
-        float taps[4][4];
-        Gather(l, S::mData, index, taps);
-        const __m128 left = _mm_mul_ps(a, Interpolate(taps, f));
+        const __m128 left = _mm_mul_ps(a, Interpolate(Gather(l, S::mData, clamped), f));
         l.Set(S::mOutL, left);
         if constexpr (Stereo) {
-            Gather(l, S::mDataR, index, taps);
-            l.Set(S::mOutR, _mm_mul_ps(a, Interpolate(taps, f)));
+            l.Set(S::mOutR, _mm_mul_ps(a, Interpolate(Gather(l, S::mDataR, clamped), f)));
         } else {
             l.Set(S::mOutR, left);
         }

@@ -89,7 +89,8 @@ template <class Restart> __m128 Sync(const Lanes& l, __m128 p, __m128 inc) {
     using S = BiasedSyncSlots;
     const __m128 s = _mm_sub_ps(l.In(2), Splat(kSyncOffset));
     const __m128 previous = l.Get(S::kSyncMemory);
-    const __m128 candidate = _mm_and_ps(lanes::SignClear(s), lanes::SignClear(previous));
+    // Both sign bits clear: the sign bit of s | previous clear.
+    const __m128 candidate = lanes::SignClear(_mm_or_ps(s, previous));
     const __m128 negated = _mm_xor_ps(s, lanes::SignMask());
     if (_mm_movemask_ps(candidate) == 0) {
         l.Set(S::kSyncMemory, negated);
@@ -115,7 +116,7 @@ struct TriSyncKernel {
         const __m128 inc = _mm_mul_ps(_mm_add_ps(l.In(0), l.Get(S::kRate)), l.Rate());
         const __m128 rising = _mm_cmpgt_ps(inc, _mm_setzero_ps());
         const __m128 step = _mm_min_ps(Abs(inc), Splat(2.0f));
-        __m128 p = _mm_add_ps(l.Get(S::kPhase), Select(rising, _mm_xor_ps(step, lanes::SignMask()), step));
+        __m128 p = _mm_add_ps(l.Get(S::kPhase), _mm_xor_ps(step, _mm_andnot_ps(rising, lanes::SignMask())));
         const __m128 wrap = _mm_cmpgt_ps(Abs(p), Splat(2.0f));
         p = lanes::SubtractWhere(wrap, p, _mm_or_ps(_mm_andnot_ps(rising, lanes::SignMask()), Splat(4.0f)));
         p = Sync<TriSyncKernel>(l, p, inc);

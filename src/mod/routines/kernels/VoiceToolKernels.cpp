@@ -2,6 +2,7 @@
 
 #include "EventForwarding.h"
 #include "KernelFrame.h"
+#include "LaneOps.h"
 #include "ModuleTypeId.h"
 #include "TSModul.h"
 #include "VoiceAccess.h"
@@ -86,6 +87,14 @@ inline void SendLane(const Lanes& l, int slot, int k) {
 // flags of the lanes at or below the threshold clear together; only rising lanes take the scalar
 // path.
 struct AToETrigKernel {
+    static bool Quiet(const Lanes& l) {
+        const __m128i high = _mm_castps_si128(_mm_cmpgt_ps(l.In(0), _mm_setzero_ps()));
+        const __m128i flags = _mm_castps_si128(l.Get(1));
+        const __m128i rising = _mm_and_si128(high, _mm_cmpeq_epi32(flags, _mm_setzero_si128()));
+        if (_mm_movemask_ps(_mm_castsi128_ps(rising)) != 0) return false;
+        l.Set(1, _mm_castsi128_ps(_mm_and_si128(flags, high)));
+        return true;
+    }
     static void Step(const Lanes& l) {
         const __m128i high = _mm_castps_si128(_mm_cmpgt_ps(l.In(0), _mm_setzero_ps()));
         const __m128i flags = _mm_castps_si128(l.Get(1));
@@ -105,10 +114,18 @@ struct AToETrigKernel {
 
 // Input 0 F, input 1 A; array 0 the last value sent, array 1 the phase.
 struct AToEPermKernel {
-    static void Step(const Lanes& l) {
-        const __m128 phase = _mm_add_ps(_mm_mul_ps(l.In(0), l.Rate()), l.Get(1));
+    static __m128 Advance(const Lanes& l) { return _mm_add_ps(_mm_mul_ps(l.In(0), l.Rate()), l.Get(1)); }
+    static int Wraps(__m128 phase) { return _mm_movemask_ps(_mm_cmpgt_ps(phase, _mm_set1_ps(1.0f))); }
+    static bool Quiet(const Lanes& l) {
+        const __m128 phase = Advance(l);
+        if (Wraps(phase) != 0) return false;
         l.Set(1, phase);
-        const int wrap = _mm_movemask_ps(_mm_cmpgt_ps(phase, _mm_set1_ps(1.0f)));
+        return true;
+    }
+    static void Step(const Lanes& l) {
+        const __m128 phase = Advance(l);
+        l.Set(1, phase);
+        const int wrap = Wraps(phase);
         if (wrap == 0) return;
         for (int k = 0; k < 4; ++k) {
             if ((wrap & (1 << k)) == 0) continue;
@@ -125,7 +142,10 @@ struct AToEPermKernel {
 // an open one. While some lane is above, a NaN state counts as closed; when none is, every state
 // but 0.0 closes (a NaN one too). Lanes without a change cost nothing beyond the masks.
 struct AToGateKernel {
-    static void Step(const Lanes& l) {
+    struct Changes {
+        int opening, closing;
+    };
+    static Changes Find(const Lanes& l) {
         const __m128 high = _mm_cmpgt_ps(l.In(0), _mm_setzero_ps());
         const __m128 state = l.Get(1);
         __m128 on, off;
@@ -138,7 +158,19 @@ struct AToGateKernel {
             on = _mm_and_ps(high, closed);
             off = _mm_andnot_ps(_mm_or_ps(high, closed), _mm_castsi128_ps(_mm_set1_epi32(-1)));
         }
-        const int opening = _mm_movemask_ps(on), closing = _mm_movemask_ps(off);
+        return {_mm_movemask_ps(on), _mm_movemask_ps(off)};
+    }
+    // Every lane keeps its gate: above 0.0 on an open gate (a state neither 0.0 nor NaN), else on
+    // a state of 0.0. A NaN state takes the step.
+    static bool Quiet(const Lanes& l) {
+        const __m128 high = _mm_cmpgt_ps(l.In(0), _mm_setzero_ps());
+        const __m128 state = l.Get(1);
+        const __m128 closed = _mm_cmpeq_ps(state, _mm_setzero_ps());
+        const __m128 open = _mm_cmplt_ps(_mm_setzero_ps(), lanes::Abs(state));
+        return _mm_movemask_ps(lanes::Select(high, closed, open)) == 0xF;
+    }
+    static void Step(const Lanes& l) {
+        const auto [opening, closing] = Find(l);
         if ((opening | closing) == 0) return;
         for (int k = 0; k < 4; ++k) {
             const std::size_t i = l.offset + static_cast<std::size_t>(k);
