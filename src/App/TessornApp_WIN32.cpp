@@ -27,10 +27,8 @@ std::string StartupFileOf(const QX::UIA::CommandLineInfo& commandLine) {
 
 TessornApp::TessornApp() = default;
 
-TessornApp::~TessornApp() {
-    // A run that was never exited (the module deletes its application after the exit).
-    Exit(false);
-}
+// The module runs Exit before it deletes the application.
+TessornApp::~TessornApp() = default;
 
 bool TessornApp::Run() {
     QX::KGL::App::Run();
@@ -92,9 +90,11 @@ void TessornApp::Exit(bool startResult) {
         mpDeviceSide.reset();
         mpParts.reset();
     }
-    SaveDirectorySettings();
-    // The module-file preferences ("CreateBackups", "ReloadLastEns") go with the folders.
-    SaveModuleFileSettings();
+    if (AreDirectorySettingsLoaded()) {
+        SaveDirectorySettings();
+        // The module-file preferences ("CreateBackups", "ReloadLastEns") go with the folders.
+        SaveModuleFileSettings();
+    }
     getResourceManager()->close();
     QX::KGL::App::Exit(startResult);
 }
