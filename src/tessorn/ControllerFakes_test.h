@@ -173,7 +173,10 @@ inline const char* const kControllerSettings[] = {"ShowHints",
                                                   "LastEnsPath",
                                                   "ShowToolbar",
                                                   "Tool Windows Restore Window Settings",
-                                                  "Browser Restore Window Settings"};
+                                                  "Browser Restore Window Settings",
+                                                  "MainWindowShowMode",
+                                                  "MainWindowPos",
+                                                  "MainWindowSize"};
 
 class ControllerTest : public ::testing::Test {
 protected:

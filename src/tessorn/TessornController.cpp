@@ -3,6 +3,7 @@
 #include "MidiFileTarget.h"
 #include "TAudioIO.h"
 #include "TEnsemble.h"
+#include "WindowBase_UIA.h"
 
 TAudioIO* TessornController::Audio() const {
     TEnsemble* ensemble = GetAttachedEnsemble();
@@ -17,4 +18,17 @@ void TessornController::StartMidiFilePlayback() {
     audio->SetSongPosition(0, true);
     audio->ClockStart(0, true, true);
     target->SetPlayback(true);
+}
+
+void TessornController::OpenStartupDocument() {
+    const std::string file = mCommandLineFile;
+    mCommandLineFile.clear();
+    if (file.empty())
+        OnNewEnsemble();
+    else
+        OpenEnsemble(QX::GP::FileName(file));
+}
+
+void TessornController::UpdateMainWindowTitle() {
+    if (QX::UIA::WindowBase* window = GetMainWindow()) window->setTitle(MainWindowTitleText().c_str());
 }

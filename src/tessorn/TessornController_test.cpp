@@ -29,6 +29,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -59,6 +60,15 @@ struct RecentListParts : IControllerParts {
     }
     QX::GP::Registry* store = nullptr;
     RecentFileList* list = nullptr;
+};
+
+// The program's controller that notes every ensemble it opens from a file.
+struct NotingController : TessornController {
+    void AddRecentFile(const QX::GP::FileName& file) override {
+        opened.push_back(file.fileName());
+        TessornController::AddRecentFile(file);
+    }
+    std::vector<std::string> opened;
 };
 
 class ProgramController : public ::testing::Test {
@@ -98,7 +108,7 @@ protected:
     bool startedLibrary = false;
     fs::path folder;
     RecentListParts parts;
-    TessornController controller;
+    NotingController controller;
     TEnsemble* ensemble = nullptr;
     TAudioIO* audio = nullptr;
 };
@@ -185,6 +195,24 @@ TEST_F(ProgramController, OpenedFilesLeadTheRecentListAndReopenFromIt) {
     EXPECT_FALSE(controller.OpenRecentEnsemble(2)) << "no such entry";
     EXPECT_FALSE(controller.OpenRecentEnsemble(8));
     EXPECT_EQ(controller.GetEnsemblePath().fileName(), "B.ens");
+}
+
+TEST_F(ProgramController, TheCommandLineFileOpensOnceInTheRestore) {
+    controller.LoadNewEnsembleFile();
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf(folder / "Named.ens")));
+    controller.opened.clear();
+
+    controller.SetCommandLineFile((folder / "Named.ens").string());
+    ASSERT_TRUE(controller.RestoreFromSettings());
+    EXPECT_EQ(controller.opened, (std::vector<std::string>{"Named.ens"}));
+    EXPECT_EQ(controller.GetEnsemblePath().fileName(), "Named.ens");
+    EXPECT_TRUE(controller.GetCommandLineFile().empty()) << "the name is used once";
+
+    // A later start-up document without a name is a new ensemble.
+    controller.OpenStartupDocument();
+    EXPECT_EQ(controller.opened.size(), 1u);
+    EXPECT_NE(controller.GetEnsemblePath().fileName(), "Named.ens");
+    EXPECT_TRUE(recordedMessages().empty());
 }
 
 } // namespace

@@ -509,6 +509,18 @@ public:
     int32_t GetMaxCpuUsage() const;
     void SetMaxCpuUsage(int32_t percent);
 
+    // Main window placement
+    // The main window's placement in the ensemble's slot 0 from the settings "MainWindowShowMode",
+    // "MainWindowPos" and "MainWindowSize", the size cut to the screen's; a stored value that is
+    // missing or unusable (a show mode other than 0 to 2, a size not above 0) keeps the slot's.
+    void RestoreMainWindowPlacement(int32_t screenWidth, int32_t screenHeight);
+    // The main window (when there is one) takes the placement of slot 0.
+    void ApplyMainWindowSlot();
+    // The main window's present placement into slot n (0 to 8; nothing without a main window).
+    void StoreMainWindowSlot(int32_t slot);
+    // Slot 0's show mode, position and size into the user's settings.
+    void StoreMainWindowPlacement();
+
     // --- Channels, MIDI ports, tempo, tool windows ---
 
     // The "Audio Setup" dialog over the main window; then the MIDI output list is rebuilt and the

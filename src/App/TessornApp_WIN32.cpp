@@ -1,0 +1,116 @@
+#include "TessornApp_WIN32.h"
+
+#include "AppKeys.h"
+#include "DirectorySettings.h"
+#include "Menu_UIA_WIN32.h"
+#include "MenuBar_WIN32.h"
+#include "ModuleFiles.h"
+#include "SplashScreen_WIN32.h"
+#include "TAudioIO.h"
+#include "TEnsemble.h"
+#include "TessornAudioBridge.h"
+#include "TessornController.h"
+#include "TessornDeviceSide.h"
+#include "TessornMainWindow_WIN32.h"
+#include "TessornParts_WIN32.h"
+
+namespace {
+
+constexpr int32_t kPictureIndexId = 1;
+constexpr int32_t kFontIndexId = 1;
+
+} // namespace
+
+std::string StartupFileOf(const QX::UIA::CommandLineInfo& commandLine) {
+    return commandLine.flags == QX::UIA::CommandLineInfo::kFileName ? commandLine.fileName : std::string();
+}
+
+TessornApp::TessornApp() = default;
+
+// The module runs Exit before it deletes the application.
+TessornApp::~TessornApp() = default;
+
+bool TessornApp::Run() {
+    QX::KGL::App::Run();
+    getResourceManager()->open(kPictureIndexId, kFontIndexId);
+    LoadDirectorySettings();
+
+    auto controller = std::make_unique<TessornController>();
+    controller->CreateEnsemble();
+    TAudioIO& audio = TAudioIO::AttachNew(*controller->GetAttachedEnsemble());
+    mpController = controller.get();
+    mpBridge = std::make_unique<TessornAudioBridge>(std::move(controller), audio);
+    mpDeviceSide = std::make_unique<TessornDeviceSide>(*mpBridge);
+    mpParts = std::make_unique<TessornParts>(*this);
+    mpController->SetControllerParts(mpParts.get());
+    mpController->SetDeviceSide(mpDeviceSide.get());
+    mpController->SetResourceManager(getResourceManager());
+
+    if (!CreateMainWindow()) return false;
+
+    auto splash = std::make_unique<tessorn::gui::SplashScreen>(this, mpMainWindow);
+    splash->Show();
+    QX::UIA::CommandLineInfo commandLine;
+    parseCommandLine(commandLine);
+    // The restore opens the file (once).
+    mpController->SetCommandLineFile(StartupFileOf(commandLine));
+    const bool restored = mpController->RestoreFromSettings();
+    splash.reset();
+    if (!restored) {
+        if (mpMainWindow != nullptr && mpMainWindow->getHandle() != nullptr) mpMainWindow->destroy();
+        return false;
+    }
+    return true;
+}
+
+bool TessornApp::CreateMainWindow() {
+    QX::UIA::HMenuBar menuBar;
+    menuBar.create();
+    if (BuildMenuBar(menuBar)) setMenuBar(menuBar);
+    mpMainWindow = new TessornMainWindow(mpController, getResourceManager());
+    mpMainWindow->Create();
+    mpController->SetMainWindow(mpMainWindow);
+    mpController->SetParentWindow(mpMainWindow);
+    mpDeviceSide->SetParentWindow(mpMainWindow);
+    mpBridge->activate(static_cast<std::int32_t>(reinterpret_cast<intptr_t>(mpMainWindow->getHandle())));
+    mpController->SetMenuBar(menuBar.getHandle());
+    mpController->RestoreMainWindowPlacement(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    mpController->ApplyMainWindowSlot();
+    mpMainWindow->show(true);
+    return true;
+}
+
+void TessornApp::Exit(bool startResult) {
+    if (mpController != nullptr) {
+        if (mpController->GetAttachedEnsemble() != nullptr) mpController->StopAudio();
+        mpController->Exit();
+        mpController->SetMainWindow(nullptr);
+        mpController = nullptr;
+        mpBridge.reset();
+        mpDeviceSide.reset();
+        mpParts.reset();
+    }
+    if (AreDirectorySettingsLoaded()) {
+        SaveDirectorySettings();
+        // The module-file preferences ("CreateBackups", "ReloadLastEns") go with the folders.
+        SaveModuleFileSettings();
+    }
+    getResourceManager()->close();
+    QX::KGL::App::Exit(startResult);
+}
+
+int TessornApp::handleEvent(int code, void* record) {
+    if (mpController == nullptr) return QX::KGL::App::handleEvent(code, record);
+    if (mpController->processEvent(code, record) != 0) {
+        // The quit question said yes: the main window's placement goes to slot 0 and the settings.
+        if (code == QX::UIA::kEventQueryQuit && record != nullptr && *static_cast<bool*>(record)) {
+            mpController->StoreMainWindowSlot(0);
+            mpController->StoreMainWindowPlacement();
+        }
+        return 1;
+    }
+    if (QX::KGL::App::handleEvent(code, record) != 0) return 1;
+    if (code != QX::UIA::kEventKeyDown && code != QX::UIA::kEventKeyUp) return 0;
+    ControllerKeyActions actions(*mpController);
+    return HandleApplicationKey(actions, code, *static_cast<const QX::UIA::KeyEvent*>(record)) ? 1 : 0;
+}

@@ -1,0 +1,48 @@
+// The program's application object: its run step builds the audio bridge with the main controller,
+// the menu bar and the main window, shows the splash screen while the controller restores its
+// settings (which opens the file named on the command line), and its exit step takes all of that
+// down again. It takes a few keys before any window (AppKeys.h).
+#pragma once
+
+#include "App_KGL_WIN32.h"
+#include "AppModule_UIA.h"
+
+#include <memory>
+#include <string>
+
+class IControllerParts;
+class TessornAudioBridge;
+class TessornController;
+class TessornDeviceSide;
+class TessornMainWindow;
+
+class TessornApp : public QX::KGL::App {
+public:
+    static constexpr const char* kName = "Tessorn 4";
+
+    TessornApp();
+    ~TessornApp() override;
+
+    bool Run() override;
+    // Safe to run twice: a second run finds no controller.
+    void Exit(bool startResult) override;
+    int handleEvent(int code, void* record) override;
+
+    // The menu bar, the main window, the devices (activated over the window) and the window's
+    // placement from the settings; true.
+    bool CreateMainWindow();
+
+    TessornController* GetController() const { return mpController; }
+    TessornMainWindow* GetMainWindowObject() const { return mpMainWindow; }
+
+private:
+    TessornController* mpController = nullptr;
+    std::unique_ptr<TessornAudioBridge> mpBridge;
+    std::unique_ptr<TessornDeviceSide> mpDeviceSide;
+    std::unique_ptr<IControllerParts> mpParts;
+    TessornMainWindow* mpMainWindow = nullptr;
+};
+
+// The file the start opens: the command line's file name when it gave one and no switch; else
+// empty.
+std::string StartupFileOf(const QX::UIA::CommandLineInfo& commandLine);

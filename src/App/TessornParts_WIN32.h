@@ -1,0 +1,22 @@
+// What the program hands the main controller of its windows: the recent-ensemble list on the menu
+// bar and the application's shortcuts. The tool windows are not made yet: every kind answers none.
+#pragma once
+
+#include "ControllerParts.h"
+
+namespace QX::UIA {
+class Application;
+}
+
+class TessornParts final : public IControllerParts {
+public:
+    explicit TessornParts(QX::UIA::Application& application) : mApplication(application) {}
+
+    std::unique_ptr<IToolWindow> CreateToolWindow(ToolWindowKind kind, TTessorn& controller) override;
+    std::unique_ptr<IRecentFiles> CreateRecentFiles() override;
+    // The key word becomes an accelerator of the application.
+    void BindShortcut(uint32_t key, int32_t command) override;
+
+private:
+    QX::UIA::Application& mApplication;
+};
