@@ -45,6 +45,13 @@ bool TessornApp::Run() {
     mpController->SetControllerParts(mpParts.get());
     mpController->SetDeviceSide(mpDeviceSide.get());
     mpController->SetResourceManager(getResourceManager());
+    // The quit request stores the main window's placement in slot 0 and the settings first.
+    TTessorn::CommandHooks hooks;
+    hooks.storeMainWindowPlacement = [](TTessorn& c) {
+        c.StoreMainWindowSlot(0);
+        c.StoreMainWindowPlacement();
+    };
+    mpController->SetCommandHooks(hooks);
 
     if (!CreateMainWindow()) return false;
 
@@ -101,14 +108,7 @@ void TessornApp::Exit(bool startResult) {
 
 int TessornApp::handleEvent(int code, void* record) {
     if (mpController == nullptr) return QX::KGL::App::handleEvent(code, record);
-    if (mpController->processEvent(code, record) != 0) {
-        // The quit question said yes: the main window's placement goes to slot 0 and the settings.
-        if (code == QX::UIA::kEventQueryQuit && record != nullptr && *static_cast<bool*>(record)) {
-            mpController->StoreMainWindowSlot(0);
-            mpController->StoreMainWindowPlacement();
-        }
-        return 1;
-    }
+    if (mpController->processEvent(code, record) != 0) return 1;
     if (QX::KGL::App::handleEvent(code, record) != 0) return 1;
     if (code != QX::UIA::kEventKeyDown && code != QX::UIA::kEventKeyUp) return 0;
     ControllerKeyActions actions(*mpController);

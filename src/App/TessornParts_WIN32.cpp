@@ -1,10 +1,15 @@
 #include "TessornParts_WIN32.h"
 
+#include "AboutDialog_WIN32.h"
 #include "Application_UIA.h"
+#include "OscMainForm.h"
+#include "PrefsDialog_WIN32.h"
 #include "RecentFileList.h"
+#include "TTessorn.h"
 
-std::unique_ptr<IToolWindow> TessornParts::CreateToolWindow(ToolWindowKind /*kind*/,
-                                                            TTessorn& /*controller*/) {
+// The tool windows that exist so far; the others come with their windows.
+std::unique_ptr<IToolWindow> TessornParts::CreateToolWindow(ToolWindowKind kind, TTessorn& controller) {
+    if (kind == kOscWindow) return std::make_unique<tessorn::gui::OscMainForm>(controller);
     return nullptr;
 }
 
@@ -14,4 +19,12 @@ std::unique_ptr<IRecentFiles> TessornParts::CreateRecentFiles() {
 
 void TessornParts::BindShortcut(uint32_t key, int32_t command) {
     mApplication.setAccelerator(key, command);
+}
+
+void TessornParts::RunPreferences(TTessorn& controller) {
+    tessorn::gui::RunPreferencesDialog(controller);
+}
+
+void TessornParts::RunAboutBox(TTessorn& controller) {
+    tessorn::gui::RunAboutBox(controller.GetMainWindow(), controller.GetResourceManager());
 }

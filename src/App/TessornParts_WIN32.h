@@ -16,6 +16,8 @@ public:
     std::unique_ptr<IRecentFiles> CreateRecentFiles() override;
     // The key word becomes an accelerator of the application.
     void BindShortcut(uint32_t key, int32_t command) override;
+    void RunPreferences(TTessorn& controller) override;
+    void RunAboutBox(TTessorn& controller) override;
 
 private:
     QX::UIA::Application& mApplication;
