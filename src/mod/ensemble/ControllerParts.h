@@ -54,6 +54,8 @@ public:
     virtual std::unique_ptr<IRecentFiles> CreateRecentFiles() = 0;
     // The application turns the key (a shortcut word) into the command.
     virtual void BindShortcut(uint32_t key, int32_t command) { (void)key, (void)command; }
+    // The modal "Batch Processing" dialog over the main window (nothing where the program has none).
+    virtual void RunBatchDialog(TTessorn& controller) { (void)controller; }
 };
 
 // The bridge's device side. Directions: 0 input, 1 output.

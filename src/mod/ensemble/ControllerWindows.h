@@ -11,6 +11,9 @@ class TInPort;
 class TInstr;
 class TOutPort;
 class TSModul;
+namespace QX::UIA {
+class WindowBase;
+}
 
 // What every tool window answers: whether it is shown, showing or hiding it, and closing it (after
 // storing what it keeps, as the browser and the snapshot window do) before it is deleted.
@@ -24,6 +27,8 @@ public:
     virtual bool IsShown() const = 0;
     virtual void Show(bool show) = 0;
     virtual void Close() {}
+    // The window itself, as the owner of the dialogs opened from it (null: none).
+    virtual QX::UIA::WindowBase* GetWindow() const { return nullptr; }
 };
 
 // The toolbox: clock, sync, tempo, MIDI learn and CPU displays, and its sample-rate list.
