@@ -20,15 +20,6 @@ void TessornController::StartMidiFilePlayback() {
     target->SetPlayback(true);
 }
 
-void TessornController::OpenStartupDocument() {
-    const std::string file = mCommandLineFile;
-    mCommandLineFile.clear();
-    if (file.empty())
-        OnNewEnsemble();
-    else
-        OpenEnsemble(QX::GP::FileName(file));
-}
-
 void TessornController::UpdateMainWindowTitle() {
     if (QX::UIA::WindowBase* window = GetMainWindow()) window->setTitle(MainWindowTitleText().c_str());
 }

@@ -20,14 +20,6 @@ public:
     // The main window (when there is one) shows the title text.
     void UpdateMainWindowTitle() override;
 
-    // The file named on the command line (empty: none); it opens nothing itself.
-    void SetCommandLineFile(const std::string& file) { mCommandLineFile = file; }
-    const std::string& GetCommandLineFile() const { return mCommandLineFile; }
-    // The restore's start-up document: the command-line file (once: the name is then forgotten),
-    // else a new ensemble.
-    void OpenStartupDocument() override;
-
 private:
     TAudioIO* Audio() const;
-    std::string mCommandLineFile;
 };

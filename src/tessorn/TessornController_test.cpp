@@ -209,7 +209,7 @@ TEST_F(ProgramController, TheCommandLineFileOpensOnceInTheRestore) {
     EXPECT_TRUE(controller.GetCommandLineFile().empty()) << "the name is used once";
 
     // A later start-up document without a name is a new ensemble.
-    controller.OpenStartupDocument();
+    controller.OpenStartupFile();
     EXPECT_EQ(controller.opened.size(), 1u);
     EXPECT_NE(controller.GetEnsemblePath().fileName(), "Named.ens");
     EXPECT_TRUE(recordedMessages().empty());

@@ -68,6 +68,8 @@ public:
     virtual void RunPreferences(TTessorn& controller) { (void)controller; }
     // The modal about box over the controller's main window.
     virtual void RunAboutBox(TTessorn& controller) { (void)controller; }
+    // The modal "Batch Processing" dialog over the main window (nothing where the program has none).
+    virtual void RunBatchDialog(TTessorn& controller) { (void)controller; }
 };
 
 // The bridge's device side. Directions: 0 input, 1 output.

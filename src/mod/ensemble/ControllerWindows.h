@@ -13,6 +13,9 @@ class TInPort;
 class TInstr;
 class TOutPort;
 class TSModul;
+namespace QX::UIA {
+class WindowBase;
+}
 
 // What every tool window answers: whether it is shown, showing or hiding it, and closing it (after
 // storing what it keeps, as the browser and the snapshot window do) before it is deleted.
@@ -33,6 +36,8 @@ public:
     // The browser and the snapshot window: the placement is stored already, so closing does not
     // store it again.
     virtual void SetPlacementStored() {}
+    // The window itself, as the owner of the dialogs opened from it (null: none).
+    virtual QX::UIA::WindowBase* GetWindow() const { return nullptr; }
 };
 
 // The toolbox: clock, sync, tempo, MIDI learn and CPU displays, and its sample-rate list.

@@ -427,6 +427,14 @@ void TEnsemble::MarkSaved() {
     UpdateTitle();
 }
 
+void TEnsemble::SetSavedMark(bool changed) {
+    if (changed) {
+        SetUnsavedChange(true);
+    } else {
+        MarkSaved();
+    }
+}
+
 void TEnsemble::UpdateTitle() {
     if (mpTessorn != nullptr) {
         mpTessorn->UpdateMainWindowTitle();
@@ -758,8 +766,12 @@ void TEnsemble::SetDecks(std::unique_ptr<IDeckStatus> recorder, std::unique_ptr<
 }
 
 void TEnsemble::DestroyDecks() {
-    mRecordDeck.reset();
-    mPlayDeck.reset();
+    DeleteEnsembleDecks(mPlayDeck, mRecordDeck);
+}
+
+void DeleteEnsembleDecks(std::unique_ptr<IDeckStatus>& player, std::unique_ptr<IDeckStatus>& recorder) {
+    recorder.reset();
+    player.reset();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,9 @@ public:
     void SetUnsavedChange(bool changed);
     // After a successful save.
     void MarkSaved();
+    // The mark of a change since the last save: false after a load or a save (the history's step
+    // counts as saved), true for a change the history does not record.
+    void SetSavedMark(bool changed);
     void UpdateTitle();
     int32_t GetUndoWord() const { return mUndoWord; }
     void SetUndoWord(int32_t word) { mUndoWord = word; }
@@ -239,7 +243,7 @@ public:
 
     // The controller creates the decks (recorder, then player); the ensemble owns them.
     void SetDecks(std::unique_ptr<IDeckStatus> recorder, std::unique_ptr<IDeckStatus> player);
-    // Recorder deck, then player deck.
+    // Recorder deck, then player deck (DeleteEnsembleDecks).
     void DestroyDecks();
     IDeckStatus* GetRecordDeck() const { return mRecordDeck.get(); }
     IDeckStatus* GetPlayDeck() const { return mPlayDeck.get(); }
@@ -516,7 +520,8 @@ private:
     // The top instrument's settings of an old ensemble record, held while a whole file loads
     // (applied once the file's tree is read).
     std::shared_ptr<EnsembleOldInstrument> mpPendingOldInstrument;
-    friend void ReadEnsembleFile(TInOut& stream, TEnsemble& ensemble);
+    friend void ReadEnsembleFile(TInOut& stream, TEnsemble& ensemble,
+                                 const std::function<void()>& afterRecord);
 
     MemoryFile mClipboard;
     int32_t mClipboardFilled = 0;
@@ -613,8 +618,12 @@ TInOut& ReadEnsemble(TInOut& stream, TEnsemble& ensemble);
 // ensemble saved once the file is complete.
 bool WriteEnsembleFile(TInOut& stream, TEnsemble& ensemble);
 // Consumes the stream head and reads the ensemble record; when both read cleanly, empties the
-// ensemble (Clear), hands the sample rate on and reads the tree of the top structure; then the
-// settings of an old record reach the top instrument and the old 2x2 switches are converted. Throws
-// the reader's message when the file is refused; a refused head or record leaves the ensemble as it
-// was.
-void ReadEnsembleFile(TInOut& stream, TEnsemble& ensemble);
+// ensemble (Clear), runs afterRecord (the controller applies the stored sample rate there) and reads
+// the tree of the top structure; then the settings of an old record reach the top instrument and the
+// old 2x2 switches are converted. The instruments' stored voice counts are the caller's to apply
+// (TSModul::ApplyVoiceCounts) once the tree is converted. Throws the reader's message when the file is
+// refused; a refused head or record leaves the ensemble as it was.
+void ReadEnsembleFile(TInOut& stream, TEnsemble& ensemble, const std::function<void()>& afterRecord = {});
+
+// Deletes the ensemble's decks, the recorder deck first, and clears both (either may be empty).
+void DeleteEnsembleDecks(std::unique_ptr<IDeckStatus>& player, std::unique_ptr<IDeckStatus>& recorder);

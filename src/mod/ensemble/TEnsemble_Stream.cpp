@@ -423,7 +423,7 @@ bool WriteEnsembleFile(TInOut& stream, TEnsemble& ensemble) {
     return true;
 }
 
-void ReadEnsembleFile(TInOut& stream, TEnsemble& ensemble) {
+void ReadEnsembleFile(TInOut& stream, TEnsemble& ensemble, const std::function<void()>& afterRecord) {
     if (ensemble.mpTopModule == nullptr) ThrowLogicError("The ensemble has no top structure to load into");
     const FileJobScope job(FileJob::LoadEnsemble);
     ensemble.SetLoadingWholeEnsemble(true);
@@ -435,10 +435,8 @@ void ReadEnsembleFile(TInOut& stream, TEnsemble& ensemble) {
         // Head and record read cleanly: only now the open modules give way to the file's.
         ensemble.Clear();
         ensemble.SetStreamStarted();
-        ensemble.SetSampleRate(ensemble.GetSampleRate(), false);
+        if (afterRecord) afterRecord();
         ensemble.mpTopModule->ReadModuleTree(stream, true, false, false, 0, 0);
-        // The tree is complete: every instrument takes the voice numbers its record stored.
-        ensemble.mpTopModule->ApplyVoiceNumbersRecursive();
         // The top instrument of the file exists now: the settings of an old record reach it.
         if (ensemble.mpPendingOldInstrument != nullptr)
             ApplyOldInstrument(ensemble, *ensemble.mpPendingOldInstrument);

@@ -49,11 +49,14 @@ template <class Job> bool ReportingFailure(Job&& job) {
 
 } // namespace
 
-void TTessorn::ReadEnsembleFrom(const QX::GP::FileName& path) {
+void TTessorn::ReadEnsembleFrom(const QX::GP::FileName& path, bool silent) {
     TFile file;
     file.OpenForReading(path);
-    ReadEnsembleFile(file, *mpAttachedEnsemble);
+    ReadEnsembleFile(file, *mpAttachedEnsemble, [&] {
+        if (!silent) ApplyEnsembleSampleRate(mpAttachedEnsemble->GetSampleRate());
+    });
     ConvertOldEnsemble(*mpAttachedEnsemble);
+    mpAttachedEnsemble->mpTopModule->ApplyVoiceCounts();
 }
 
 bool TTessorn::WriteEnsembleTo(const QX::GP::FileName& path) {
@@ -74,7 +77,7 @@ bool TTessorn::WriteEnsembleTo(const QX::GP::FileName& path) {
 bool TTessorn::LoadEnsembleFile(const QX::GP::FileName& path) {
     if (mpAttachedEnsemble == nullptr) return false;
     return ReportingFailure([&] {
-        ReadEnsembleFrom(path);
+        ReadEnsembleFrom(path, false);
         return true;
     });
 }

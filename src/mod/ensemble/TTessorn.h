@@ -245,9 +245,6 @@ public:
     void SetWindowOrderCounter(int32_t value) { mActivationCount = value; }
     // The file of the open ensemble (empty: untitled).
     QX::GP::FileName& GetEnsemblePath() { return mEnsembleFile; }
-    // Vector kernels for polyphonic modules: the setting "OptimizationOverride" (0 or 1) or, when
-    // it is missing, the processor's SSE.
-    void InitOptimization();
     int32_t GetOptimization() const { return mUseVectorKernels; }
     int32_t GetVoiceGroupWidth() const { return mVectorVoiceFactor; }
     bool GetPatchKernels() const { return mPatchKernels != 0; }
@@ -349,7 +346,6 @@ public:
     // Commands and steps whose actions other units of the controller supply; each does nothing
     // while its hook is null.
     struct CommandHooks {
-        void (*batchProcessing)(TTessorn&) = nullptr; // "&Batch Processing..."
         // The quit request's first step: the main window's placement into slot 0 and the settings.
         void (*storeMainWindowPlacement)(TTessorn&) = nullptr;
     };
@@ -492,8 +488,6 @@ public:
     // Shows the toolbox when "ShowToolbar" (default on) is on, hides it otherwise; hides the
     // properties window. True.
     bool ShowToolWindowsFromProperties();
-    // The document opened at start (the restore's step before "LastEnsPath" is written).
-    virtual void OpenStartupDocument() {}
     bool IsGlobalEventLoopDisabled() const { return mGlobalEventLoopDisabled != 0; }
 
     // --- Preferences (TTessorn_Prefs.cpp) ---
@@ -555,6 +549,34 @@ public:
     void OnShowMapEditor();
     // Shows the map editor with the module (a module that is not a sampler counts as none).
     void ShowMapEditorFor(TSModul* module);
+
+    // Loading and batch
+
+    // The view state of the ensemble anew: nothing selected, the panel lock re-applied, MIDI learn
+    // off, the toolbox refreshed.
+    void ResetEnsembleView();
+    // The audio bridge shows the instrument's programs, names and parameters anew.
+    virtual void UpdateBridge() { NotifyHostProgramsChanged(); }
+    // The rate a loaded ensemble stored: a listed rate goes to the device, another is replaced by
+    // the nearest listed one, with the message.
+    void ApplyEnsembleSampleRate(int32_t rate);
+    // Empties the ensemble and puts an empty "Untitled Ensemble" in its place.
+    void CreateEmptyEnsemble();
+    // Vector kernels for polyphonic modules: bit 1 of the setting "OptimizationOverride" or, when it
+    // is -1 or missing, of the processor's feature word (SSE).
+    void SetupOptimization();
+    // The file named on the command line; kept until the start-up open has used it.
+    void SetCommandLineFile(const std::string& file) { mCommandLineFile = file; }
+    const std::string& GetCommandLineFile() const { return mCommandLineFile; }
+    // The start's document, opened once: the command-line file, else (with the preference
+    // "ReloadLastEns") the last ensemble; an instrument or macro file is opened into an empty
+    // ensemble; without a file that exists, New. "LastEnsPath" is emptied before anything opens.
+    void OpenStartupFile();
+    // The window over which the properties pages open their dialogs: the properties window when
+    // it is open, else the main window.
+    QX::UIA::WindowBase* GetDialogParent() const;
+    // The File menu's Batch Processing: the batch dialog over the main window.
+    void OnBatchProcessing();
 
     // --- Ensemble and structure files (TTessorn_Files.cpp) ---
 
@@ -620,9 +642,10 @@ public:
     bool InsertModule(int32_t id, TSModul* structure, int placement);
 
 private:
-    // The file operations behind the loads and saves: the read throws what refused the file; the
-    // write throws what failed and answers false when the pre-save check cancelled the save.
-    void ReadEnsembleFrom(const QX::GP::FileName& path);
+    // The file operations behind the loads and saves: the read throws what refused the file (silent:
+    // the stored sample rate is not applied); the write throws what failed and answers false when
+    // the pre-save check cancelled the save.
+    void ReadEnsembleFrom(const QX::GP::FileName& path, bool silent);
     bool WriteEnsembleTo(const QX::GP::FileName& path);
     // The hidden player and output modules of the top structure go to the ensemble and its engine,
     // which then updates the processing of the top structure.
@@ -683,6 +706,7 @@ private:
     uint8_t mPatchKernels = 1;
     uint8_t mShowHints = 0;
     uint8_t mGlobalEventLoopDisabled = 0;
+    std::string mCommandLineFile;
     int32_t mFileOperation = kFileOperationNone;
     OscNetworkMaker mOscNetworkMaker = nullptr;
     CommandHooks mCommandHooks;

@@ -196,7 +196,7 @@ bool TTessorn::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
             if (run) OnImportMidiFile();
             break;
         case kCmdBatchProcessing:
-            if (run) RunHook(mCommandHooks.batchProcessing, *this);
+            if (run) OnBatchProcessing();
             break;
         case kCmdUndo:
             state.enabled = ensemble != nullptr && ensemble->CanUndo();

@@ -156,8 +156,10 @@ public:
     std::unique_ptr<IRecentFiles> CreateRecentFiles() override { return nullptr; }
     void RunAboutBox(TTessorn&) override { ++aboutBoxes; }
     void RunPreferences(TTessorn&) override { ++preferences; }
+    void RunBatchDialog(TTessorn&) override { ++batchDialogs; }
     int aboutBoxes = 0;
     int preferences = 0;
+    int batchDialogs = 0;
     FakeWindow* toolbox = nullptr;
     FakeWindow* player = nullptr;
     FakeProperties* properties = nullptr;
@@ -355,7 +357,6 @@ TEST_F(ControllerCommands, CommandsOfOtherUnitsRunTheirHooksWhenSet) {
     EXPECT_EQ(Command(1006), 1);
     EXPECT_EQ(Command(30003), 1);
     TTessorn::CommandHooks hooks;
-    hooks.batchProcessing = [](TTessorn&) { HookJournal().push_back("batch"); };
     hooks.storeMainWindowPlacement = [](TTessorn&) { HookJournal().push_back("main window"); };
     controller.SetCommandHooks(hooks);
     FakeParts parts;
@@ -366,13 +367,14 @@ TEST_F(ControllerCommands, CommandsOfOtherUnitsRunTheirHooksWhenSet) {
     Command(30003);
     EXPECT_EQ(parts.aboutBoxes, 1);
     EXPECT_EQ(parts.preferences, 1);
+    EXPECT_EQ(parts.batchDialogs, 1);
 
     // The quit request stores the main window and the tool windows before the question; the
     // snapshot window then does not store its placement again.
     bool mayQuit = false;
     EXPECT_EQ(controller.HandleCommandState(QX::UIA::kEventQueryQuit, &mayQuit), 1);
     EXPECT_TRUE(mayQuit);
-    EXPECT_EQ(HookJournal(), (std::vector<std::string>{"batch", "main window"}));
+    EXPECT_EQ(HookJournal(), (std::vector<std::string>{"main window"}));
     EXPECT_TRUE(parts.snapshots->placementStored);
     EXPECT_TRUE(ensemble->GetPlacements().current.snapView.IsStored());
 }

@@ -148,10 +148,45 @@ private:
     bool mSilent;
 };
 
+// What the controller is doing with files, for the span of one load or save.
+class FileOperationScope {
+public:
+    FileOperationScope(int32_t& field, int32_t operation) : mField(field) { mField = operation; }
+    ~FileOperationScope() { mField = TTessorn::kFileOperationNone; }
+    FileOperationScope(const FileOperationScope&) = delete;
+    FileOperationScope& operator=(const FileOperationScope&) = delete;
+
+private:
+    int32_t& mField;
+};
+
 // Runs a command of the structure edit at once, outside the history.
 template <class Command, class... Args> void RunDirectly(Args&&... args) {
     Command command(std::forward<Args>(args)...);
     RunAtOnce(command);
+}
+
+// The start with an instrument or macro file: an empty ensemble that holds it, in an instrument
+// named after the file.
+void OpenStartupStructureFile(TTessorn& controller, const QX::GP::FileName& file, int32_t kind) {
+    controller.CreateEmptyEnsemble();
+    TSModul* top = controller.GetAttachedEnsemble()->mpTopModule;
+    DeselectAll(top);
+    const TStr name(file.baseName().c_str());
+    TSModul* host = top;
+    if (kind == kFileKindMdl) {
+        // A macro never goes into the ensemble's own structure: it gets an instrument of its own.
+        host = top->NewModule(MT_Instrument, 1);
+        if (host == nullptr) return;
+        RunDirectly<ModulCreateCommand>(host);
+        RunDirectly<ShowInVisibleViewsCommand>(host, false, true);
+        host->Rename(name);
+    }
+    TSModul* opened = controller.OpenStructureFile(host, file, 1);
+    if (kind == kFileKindIsm && opened != nullptr) opened->Rename(name);
+    controller.RefreshInstrumentViews(nullptr);
+    controller.UpdateToolbox();
+    controller.NotifyBrowserStructureChanged(top);
 }
 
 } // namespace
@@ -229,17 +264,42 @@ void TTessorn::ResetToEmptyEnsemble() {
     UpdateMainWindowTitle();
 }
 
-void TTessorn::ResetAfterLoad() {
+void TTessorn::CreateEmptyEnsemble() {
+    if (mpAttachedEnsemble == nullptr) return;
+    mpAttachedEnsemble->Clear();
+    ResetToEmptyEnsemble();
+}
+
+void TTessorn::ResetEnsembleView() {
     if (mpAttachedEnsemble == nullptr) return;
     DeselectAll(mpAttachedEnsemble->mpTopModule);
     mpAttachedEnsemble->SetPanelLocked(mpAttachedEnsemble->IsPanelLocked());
+    mpAttachedEnsemble->SetMidiLearn(false);
     UpdateToolbox();
+}
+
+void TTessorn::ResetAfterLoad() {
+    if (mpAttachedEnsemble == nullptr) return;
+    ResetEnsembleView();
+    RefreshInstrumentViews(nullptr);
+    mpAttachedEnsemble->SetSavedMark(false);
+}
+
+void TTessorn::ApplyEnsembleSampleRate(int32_t rate) {
+    // The ensemble asks the controller for the rate (RequestSampleRate), which answers with the
+    // device's rate or the nearest listed one and its message.
+    if (mpAttachedEnsemble != nullptr) mpAttachedEnsemble->SetSampleRate(rate, false);
 }
 
 bool TTessorn::LoadEnsembleFile(const QX::GP::FileName& path, bool silent) {
     if (mpAttachedEnsemble == nullptr) return false;
+    TEnsCom* com = mpAttachedEnsemble->GetEnsCom();
+    if (com != nullptr) com->ClearLists();
+    const FileOperationScope operation(mFileOperation, kFileOperationLoadEnsemble);
     try {
-        ReadEnsembleFrom(path);
+        // Head, record, the stored sample rate (unless silent), the module tree, its conversions and
+        // the instruments' voice counts.
+        ReadEnsembleFrom(path, silent);
         TSModul* top = mpAttachedEnsemble->mpTopModule;
         if (top->mpInstr != nullptr) top->mpInstr->SetTune(0.0f, true);
         AddRecentFile(path);
@@ -250,17 +310,18 @@ bool TTessorn::LoadEnsembleFile(const QX::GP::FileName& path, bool silent) {
         LoadStructureSampleFiles(&mpAttachedEnsemble->GetAudioFileBufs(), &reporter);
         if (!silent) {
             if (IAudioProcessing* engine = mpAttachedEnsemble->GetEngine()) engine->UpdateRateDependents();
+            top->RefreshBuffersRecursive();
+            SelectObject(top, false);
         }
-        mpAttachedEnsemble->MarkSaved();
+        mpAttachedEnsemble->SetSavedMark(false);
         return true;
     } catch (...) {
         const std::string reason = ErrorText(std::current_exception());
+        if (com != nullptr) com->ClearLists();
+        // A silent load (a batch job) leaves the emptied ensemble; the job logs the failure.
         if (!silent) {
             MessageOk(MessageText(kMsgReadError, path.path()) + " \n" + reason);
-            mpAttachedEnsemble->Clear();
-            ResetToEmptyEnsemble();
-        } else {
-            Log(path.path() + " read error!\n");
+            CreateEmptyEnsemble();
         }
     }
     return false;
@@ -281,12 +342,15 @@ bool TTessorn::OpenEnsemble(const QX::GP::FileName& given) {
     mHasMidiFile = 0;
     SetCurrentInstrument(nullptr);
     mpAttachedEnsemble->Clear();
+    mSelectedObject = nullptr;
+    mCurrentInstrument = nullptr;
     SetTargetInstrument(nullptr);
     mEnsembleFile = WithKind(file, kFileKindEns);
+    // A failed load has put an empty "Untitled Ensemble" in place.
     const bool loaded = LoadEnsembleFile(mEnsembleFile, false);
     if (loaded && !IsUntitledOrTemplate(mEnsembleFile)) mLastEnsembleFile = mEnsembleFile;
 
-    ResetAfterLoad();
+    ResetEnsembleView();
     UpdateMainWindowTitle();
     SetCurrentInstrument(GetTargetInstrument());
     HandOverHiddenModules();
@@ -296,15 +360,51 @@ bool TTessorn::OpenEnsemble(const QX::GP::FileName& given) {
         const QX::GP::FileName midi = WithKind(mEnsembleFile, kFileKindMid);
         mHasMidiFile = QX::GP::FileSystem::pathExists(midi.path()) && LoadMidiFile(midi) ? 1 : 0;
     }
+    SelectObject(top, false);
     mpAttachedEnsemble->SetLoadedMark();
-    if (TEnsCom* com = mpAttachedEnsemble->GetEnsCom()) com->ResolvePending(false);
-    NotifyBrowserStructureChanged(mpAttachedEnsemble->mpTopModule);
+    if (TEnsCom* com = mpAttachedEnsemble->GetEnsCom()) {
+        com->ResolvePending(false);
+        com->NumberConnections(top);
+    }
+    NotifyBrowserStructureChanged(top);
     if (loaded) {
         SetSettingString(TStr(kLastEnsembleSetting), TStr(mEnsembleFile.path().c_str()));
         SetSettingString(TStr(kEnsembleFolderSetting), TStr(mEnsembleFile.getDirectoryPath().c_str()));
     }
     UpdateToolbox();
+    UpdateBridge();
     return loaded;
+}
+
+void TTessorn::OpenStartupFile() {
+    if (mpAttachedEnsemble == nullptr) return;
+    const bool fromCommandLine = !mCommandLineFile.empty();
+    const std::string candidate = fromCommandLine ? mCommandLineFile : SettingText(kLastEnsembleSetting);
+    // A start that fails while loading must not try the same file again.
+    SetSettingString(TStr(kLastEnsembleSetting), TStr(""));
+    const bool wanted = fromCommandLine || GetSettingInt(TStr("ReloadLastEns"), 0) != 0;
+    QX::GP::FileName file(candidate);
+    if (wanted && !candidate.empty() && QX::GP::FileSystem::pathExists(file.path())) {
+        QX::GP::FileTypeManager::getTypeOfFile(file);
+        const int32_t kind = KindOf(file);
+        if (kind == kFileKindIsm || kind == kFileKindMdl) {
+            OpenStartupStructureFile(*this, file, kind);
+        } else {
+            OpenEnsemble(file);
+        }
+    } else {
+        OnNewEnsemble();
+    }
+    mCommandLineFile.clear();
+}
+
+QX::UIA::WindowBase* TTessorn::GetDialogParent() const {
+    if (IsOpen(mProperties) && mProperties->GetWindow() != nullptr) return mProperties->GetWindow();
+    return mMainWindow;
+}
+
+void TTessorn::OnBatchProcessing() {
+    if (mParts != nullptr) mParts->RunBatchDialog(*this);
 }
 
 bool TTessorn::OnOpenEnsemble() {
@@ -374,13 +474,19 @@ void TTessorn::LoadNewEnsembleFile() {
         }
         HandOverHiddenModules();
     } else {
-        mpAttachedEnsemble->Clear();
         ResetToEmptyEnsemble();
     }
+    mHasMidiFile = 0;
     StartAudio();
+    TSModul* top = mpAttachedEnsemble->mpTopModule;
+    SelectObject(top, false);
     mpAttachedEnsemble->SetLoadedMark();
-    if (TEnsCom* com = mpAttachedEnsemble->GetEnsCom()) com->ResolvePending(false);
-    NotifyBrowserStructureChanged(mpAttachedEnsemble->mpTopModule);
+    if (TEnsCom* com = mpAttachedEnsemble->GetEnsCom()) {
+        com->NumberConnections(top);
+        com->ResolvePending(false);
+    }
+    RefreshInstrumentViews(nullptr);
+    NotifyBrowserStructureChanged(top);
     UpdateToolbox();
 }
 

@@ -79,8 +79,10 @@ public:
         return true;
     }
     void AddRecentFile(const QX::GP::FileName& file) override { recent.push_back(file.path()); }
+    void UpdateBridge() override { ++bridgeUpdates; }
     std::vector<std::string> midiFiles;
     std::vector<std::string> recent;
+    int bridgeUpdates = 0;
 };
 
 class ControllerFiles : public enstest::PlatformSuite {
@@ -461,6 +463,157 @@ TEST_F(ControllerFiles, FilesDroppedOnTheMainWindowOpenTheirFirstEnsemble) {
     EXPECT_EQ(controller.GetEnsemblePath(), NameOf("Song.ens"));
     ASSERT_EQ(top->mNumChildren, 1);
     EXPECT_STREQ(top->mppChild[0]->mName.GetText(), "Dropped");
+}
+
+// --- Load order ---
+
+// What a load leaves: the device is asked for the stored rate (not by a silent load), every
+// instrument takes its stored voice count, and the ensemble counts as saved until the next edit.
+TEST_F(ControllerFiles, ALoadAppliesTheStoredRateAndVoiceCountsAndStartsUnchanged) {
+    TSModul* lead = BuildInstrument(*ensemble, "Lead");
+    lead->mpInstr->SetVoiceNumbers(6, -1, -1);
+    ensemble->SetSampleRate(48000, true);
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf("Song.ens")));
+
+    struct Case {
+        const char* name;
+        bool silent;
+    };
+    for (const Case& c : {Case{"opened", false}, Case{"silent", true}}) {
+        SCOPED_TRACE(c.name);
+        FilesController other;
+        ASSERT_TRUE(other.CreateEnsemble());
+        TEnsemble& loaded = *other.GetAttachedEnsemble();
+        ASSERT_TRUE(c.silent ? other.LoadEnsembleFile(NameOf("Song.ens"), true)
+                             : other.OpenEnsemble(NameOf("Song.ens")))
+            << LastMessage();
+        EXPECT_EQ(std::count(other.deviceRates.begin(), other.deviceRates.end(), 48000), c.silent ? 0 : 1);
+        EXPECT_EQ(loaded.GetSampleRate(), 48000);
+        EXPECT_EQ(other.GetFileOperation(), TTessorn::kFileOperationNone);
+        TSModul* top = loaded.mpTopModule;
+        ASSERT_EQ(top->mNumChildren, 1);
+        ASSERT_NE(top->mppChild[0]->mpInstr, nullptr);
+        EXPECT_EQ(top->mppChild[0]->mpInstr->mVoices, 6);
+        EXPECT_EQ(other.bridgeUpdates, c.silent ? 0 : 1);
+        if (c.silent) continue;
+        EXPECT_TRUE(loaded.IsSaved());
+        EXPECT_EQ(other.MainWindowTitleText(), "Tessorn 4 - Song.ens");
+        EXPECT_EQ(other.GetSelectedObject(), top);
+        ASSERT_TRUE(other.InsertModule(5000 + 303, top->mppChild[0], 1));
+        EXPECT_FALSE(loaded.IsSaved());
+        EXPECT_EQ(other.MainWindowTitleText(), "Tessorn 4 - Song.ens *");
+    }
+}
+
+// Opening an ensemble or the template resets the view state: MIDI learn ends, nothing stays selected.
+TEST_F(ControllerFiles, ALoadResetsTheViewState) {
+    BuildInstrument(*ensemble, "Template");
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf("New.ens")));
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf("Song.ens")));
+    SetSettingString(TStr("InstallDir"), TStr(folder.string().c_str()));
+    struct Case {
+        const char* name;
+        bool (*run)(FilesController&, const QX::GP::FileName&);
+    };
+    const Case cases[] = {
+        {"New", [](FilesController& c, const QX::GP::FileName&) { return c.OnNewEnsemble(); }},
+        {"Open", [](FilesController& c, const QX::GP::FileName& song) { return c.OpenEnsemble(song); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ensemble->SetMidiLearn(true);
+        ASSERT_TRUE(c.run(controller, NameOf("Song.ens")));
+        EXPECT_FALSE(ensemble->IsMidiLearnOn());
+        ASSERT_EQ(top->mNumChildren, 1);
+        EXPECT_EQ(top->mppChild[0]->mSelected, 0);
+        EXPECT_TRUE(ensemble->IsSaved());
+    }
+}
+
+// The start's document: the command-line file, else the last ensemble when the preference asks
+// for it, else New; "LastEnsPath" is emptied first and the command-line file is used once.
+TEST_F(ControllerFiles, TheStartOpensTheCommandLineFileOnceOrTheLastEnsembleOrNew) {
+    TSModul* lead = BuildInstrument(*ensemble, "Lead");
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf("Song.ens")));
+    TFileName file;
+    file.SetFileName(NameOf("Solo.ism"));
+    SaveModuleFile(*lead, file);
+    file.SetFileName(NameOf("Pair.mdl"));
+    SaveModuleFile(*lead->mppChild[0], file);
+
+    struct Case {
+        const char* name;
+        std::string commandLine;
+        bool reloadLast;
+        const char* opened;     // base name of the ensemble file afterwards
+        const char* instrument; // the top structure's instrument (besides the hidden modules), or ""
+    };
+    const std::string song = NameOf("Song.ens").path();
+    const Case cases[] = {
+        {"command line", song, false, "Song", "Lead"},
+        {"last ensemble without the preference", "", false, "Untitled Ensemble", ""},
+        {"last ensemble with the preference", "", true, "Song", "Lead"},
+        {"a command-line file that is gone", NameOf("Gone.ens").path(), true, "Untitled Ensemble", ""},
+        {"an instrument", NameOf("Solo.ism").path(), false, "Untitled Ensemble", "Solo"},
+        {"a macro", NameOf("Pair.mdl").path(), false, "Untitled Ensemble", "Pair"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilesController other;
+        ASSERT_TRUE(other.CreateEnsemble());
+        clearRecordedMessages();
+        SetSettingString(TStr("LastEnsPath"), TStr(song.c_str()));
+        SetSettingInt(TStr("ReloadLastEns"), c.reloadLast ? 1 : 0);
+        other.SetCommandLineFile(c.commandLine);
+        other.OpenStartupFile();
+        EXPECT_EQ(other.GetEnsemblePath().baseName(), c.opened);
+        EXPECT_TRUE(other.GetCommandLineFile().empty());
+        EXPECT_EQ(Setting("LastEnsPath"), std::string(c.opened) == "Song" ? song : "");
+        EXPECT_TRUE(recordedMessages().empty()) << LastMessage();
+        TSModul* top = other.GetAttachedEnsemble()->mpTopModule;
+        std::vector<std::string> instruments;
+        for (int i = 0; i < top->mNumChildren; ++i)
+            if (top->mppChild[i]->mType == MT_Instrument)
+                instruments.push_back(top->mppChild[i]->mName.GetText());
+        EXPECT_EQ(instruments,
+                  *c.instrument ? std::vector<std::string>{c.instrument} : std::vector<std::string>{});
+        if (std::string(c.name) == "a macro") {
+            ASSERT_EQ(instruments.size(), 1u);
+            EXPECT_NE(top->FindByType(MT_Instrument)->FindByType(MT_Macro), nullptr) << "the macro inside";
+        }
+    }
+    DeleteSetting(TStr("ReloadLastEns"));
+
+    // Through the start: the file opens once.
+    FilesController started;
+    ASSERT_TRUE(started.CreateEnsemble());
+    started.SetCommandLineFile(song);
+    ASSERT_TRUE(started.RestoreFromSettings());
+    EXPECT_EQ(started.recent, std::vector<std::string>{song});
+    EXPECT_EQ(started.GetEnsemblePath(), NameOf("Song.ens"));
+    EXPECT_EQ(Setting("LastEnsPath"), song);
+}
+
+// The ensemble's decks go with it, the recorder deck first.
+TEST_F(ControllerFiles, TheEnsembleDeletesItsRecorderDeckBeforeItsPlayerDeck) {
+    struct Deck : IDeckStatus {
+        Deck(std::vector<std::string>& log, const char* name) : log(log), name(name) {}
+        ~Deck() override { log.push_back(name); }
+        void RefreshStatus() override {}
+        std::vector<std::string>& log;
+        const char* name;
+    };
+    std::vector<std::string> deleted;
+    ensemble->SetDecks(std::make_unique<Deck>(deleted, "recorder"),
+                       std::make_unique<Deck>(deleted, "player"));
+    controller.Exit();
+    EXPECT_EQ(deleted, (std::vector<std::string>{"recorder", "player"}));
+    EXPECT_EQ(controller.GetAttachedEnsemble(), nullptr);
+    std::unique_ptr<IDeckStatus> none;
+    std::unique_ptr<IDeckStatus> player = std::make_unique<Deck>(deleted, "alone");
+    DeleteEnsembleDecks(player, none);
+    EXPECT_EQ(player, nullptr);
+    EXPECT_EQ(deleted.back(), "alone");
 }
 
 // --- Instrument and macro files ---

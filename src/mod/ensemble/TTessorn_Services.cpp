@@ -182,7 +182,7 @@ void TTessorn::CloseLogStream() {
 // ---------------------------------------------------------------------------------------------
 // Options
 
-void TTessorn::InitOptimization() {
+void TTessorn::SetupOptimization() {
     mUseVectorKernels = 0;
     mVectorVoiceFactor = 1;
     const int overrideBits = GetSettingInt("OptimizationOverride", -1);

@@ -184,7 +184,7 @@ TEST(ControllerOptions, TheOverrideSettingOrTheProcessorChoosesVectorKernels) {
         else
             SetSettingInt("OptimizationOverride", c.setting);
         TTessorn controller;
-        controller.InitOptimization();
+        controller.SetupOptimization();
         EXPECT_EQ(controller.GetOptimization(), c.optimization);
         EXPECT_EQ(controller.GetVoiceGroupWidth(), c.optimization != 0 ? 4 : 1);
     }

@@ -90,7 +90,7 @@ bool TTessorn::RestoreFromSettings() {
     CreateToolWindows();
     mShowHints = SettingOn("ShowHints", 0) ? 1 : 0;
     mGlobalEventLoopDisabled = SettingOn("GlobalEventLoopDisabled", 0) ? 1 : 0;
-    InitOptimization();
+    SetupOptimization();
     CreateRecentFiles();
     if (mDevice == nullptr || !mDevice->LoadDeviceSettings()) {
         // The dialog is modal: a job without windows does not ask.
@@ -102,7 +102,7 @@ bool TTessorn::RestoreFromSettings() {
         for (int32_t channel = 0; channel < 16; ++channel)
             CallBridgeDevice(direction, channel, 0);
     }
-    ensemble->SetMidiLearn(false);
+    ResetEnsembleView();
     CollectMidiOutputPorts();
     if (SettingOn("OscWasRunning", 0) && ensemble->GetEnsCom() != nullptr) ensemble->GetEnsCom()->StartOsc();
     IAudioProcessing* engine = ensemble->GetEngine();
@@ -112,7 +112,7 @@ bool TTessorn::RestoreFromSettings() {
         if (SettingOn("MasterSync", 0)) engine->SetMidiClockOut(true);
         engine->SetControlRate(kStartControlRate);
     }
-    OpenStartupDocument();
+    OpenStartupFile();
     SetSettingString(TStr("LastEnsPath"), TStr(mEnsembleFile.path().c_str()));
     if (engine != nullptr && ensemble->mpTopModule != nullptr)
         engine->UpdateProcessing(ensemble->mpTopModule);

@@ -540,7 +540,7 @@ public:
     // module has the engine send the tempo.
     void ResendInitialValues();
     // Every instrument of the tree applies the voice numbers its record stored.
-    void ApplyVoiceNumbersRecursive();
+    void ApplyVoiceCounts();
     int GetMode() const { return mFlags1 & kF1ModeMask; }
 
     // --- Set-up, companions, instrument lists ---

@@ -484,7 +484,7 @@ void TSModul::ReinitRecursive() {
     ForEachInTree(this, [](TSModul& module) { module.InitRuntimeState(); });
 }
 
-void TSModul::ApplyVoiceNumbersRecursive() {
+void TSModul::ApplyVoiceCounts() {
     ForEachInTree(this, [](TSModul& module) {
         if (module.mpInstr != nullptr) module.mpInstr->ApplyStoredVoiceNumbers(true);
     });

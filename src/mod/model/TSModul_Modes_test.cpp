@@ -273,7 +273,7 @@ TEST(RuntimeReset, VoiceNumbersAreAppliedThroughTheWholeTree) {
     };
     for (const Case& c : cases)
         c.instrument->mpInstr->mStoredVoiceCounts = c.stored; // as the record reader keeps them
-    s.top->ApplyVoiceNumbersRecursive();
+    s.top->ApplyVoiceCounts();
     for (const Case& c : cases) {
         EXPECT_EQ(c.instrument->mpInstr->mVoices, c.voices);
         EXPECT_EQ(c.instrument->mpInstr->GetMaxUnison(), c.maxUnison);
