@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using ctltest::ControllerTest;
@@ -15,17 +18,22 @@ TEST_F(ControllerTest, AFirstRunRestoresTheDefaults) {
     EXPECT_FALSE(audio->IsMidiClockOut());
     EXPECT_EQ(audio->GetControlRate(), 400);
     EXPECT_EQ(device.dialogs, 0);
-    EXPECT_EQ(StoredText("LastEnsPath"), "");
+    // The start's document of a first run is a new, untitled ensemble, which the restore stores as
+    // the last ensemble.
+    EXPECT_EQ(QX::GP::FileName(StoredText("LastEnsPath")).fileName(), "Untitled Ensemble.ens");
     EXPECT_EQ(parts.shortcuts, (std::map<uint32_t, int32_t>{{0x2000004Cu, 3002}}));
     // The windows in their order, hidden, then the recent list on the menu bar.
     EXPECT_EQ(parts.log, (std::vector<std::string>{"create 0", "create 1", "create 2", "create 3", "create 4",
                                                    "create 5", "create 6", "create 7", "attach bar"}));
-    // All 16 outputs, then all 16 inputs, switched on.
-    ASSERT_EQ(device.channelCalls.size(), 32u);
+    // All 16 outputs, then all 16 inputs, switched on; the new ensemble that follows switches no
+    // channel off.
+    ASSERT_GE(device.channelCalls.size(), 32u);
     EXPECT_EQ(device.channelCalls.front(), "out 0+");
     EXPECT_EQ(device.channelCalls[15], "out 15+");
     EXPECT_EQ(device.channelCalls[16], "in 0+");
-    EXPECT_EQ(device.channelCalls.back(), "in 15+");
+    EXPECT_EQ(device.channelCalls[31], "in 15+");
+    for (std::size_t i = 32; i < device.channelCalls.size(); ++i)
+        EXPECT_EQ(device.channelCalls[i].back(), '+') << device.channelCalls[i];
     // Slot 0 applied: "ShowToolbar" counts as on.
     parts.log.clear();
     controller.ShowToolWindowsFromProperties();
