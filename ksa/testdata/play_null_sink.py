@@ -66,6 +66,26 @@ def stop_pid(pid):
     os.kill(pid, signal.SIGKILL)
 
 
+def start_recorder(raw_path, env):
+    """parec recording the sink's monitor into raw_path, once it is connected and records the
+    sink's silence (on a busy machine that takes longer than the half second it used to get)."""
+    with open(raw_path, "wb") as raw:
+        rec = subprocess.Popen(NICE + ["parec", "-d", "nullout.monitor", "--format=s16le", f"--rate={RATE}",
+                                "--channels=2", "--raw"], stdout=raw, env=env)
+    for _ in range(100):
+        if os.path.getsize(raw_path) >= 8192:
+            break
+        time.sleep(0.1)
+    return rec
+
+
+def player_env(env, runtime):
+    """The environment of a program that plays into the daemon. Wine feeds PulseAudio from its own
+    timer thread; a longer server buffer keeps a busy machine from starving the sink between its
+    pushes."""
+    return dict(env, PULSE_SERVER="unix:" + os.path.join(runtime, "native"), PULSE_LATENCY_MSEC="100")
+
+
 # What the program must report of a device left at its defaults (44100 Hz, 30 ms for DirectSound).
 DEFAULTS = {"ds": ["buffer size 1408", "timer period 7", "latency range 2 7 97"], "mme": ["buffer size 4096"]}
 
@@ -138,20 +158,10 @@ def play_once(wine_run, program, driver, out_dir, *extra):
     daemon, env = start_daemon(runtime)
     failure = None
     try:
-        with open(raw_path, "wb") as raw:
-            rec = subprocess.Popen(NICE + ["parec", "-d", "nullout.monitor", "--format=s16le", f"--rate={RATE}",
-                                    "--channels=2", "--raw"], stdout=raw, env=env)
+        rec = start_recorder(raw_path, env)
         try:
-            # The player starts once the recorder is connected and records the sink's silence; on a
-            # busy machine that takes longer than the half second it used to get.
-            for _ in range(100):
-                if os.path.getsize(raw_path) >= 8192:
-                    break
-                time.sleep(0.1)
             time.sleep(0.5)
-            # Wine feeds PulseAudio from its own timer thread; a longer server buffer keeps a busy
-            # machine from starving the sink between its pushes.
-            play_env = dict(env, PULSE_SERVER="unix:" + os.path.join(runtime, "native"), PULSE_LATENCY_MSEC="100")
+            play_env = player_env(env, runtime)
             played = subprocess.run(NICE + [wine_run, program, driver, str(SECONDS)] + extra, env=play_env, timeout=120 + SECONDS,
                                     capture_output=True, text=True)
             print(played.stdout, end="")

@@ -86,16 +86,10 @@ def main():
     port = free_udp_port()
     daemon, env = sink.start_daemon(runtime)
     try:
-        with open(raw_path, "wb") as raw:
-            rec = subprocess.Popen(sink.NICE + ["parec", "-d", "nullout.monitor", "--format=s16le", f"--rate={RATE}",
-                                                "--channels=2", "--raw"], stdout=raw, env=env)
+        rec = sink.start_recorder(raw_path, env)
         try:
-            for _ in range(100):
-                if os.path.getsize(raw_path) >= 8192:
-                    break
-                time.sleep(0.1)
-            play_env = dict(env, PULSE_SERVER="unix:" + os.path.join(runtime, "native"), PULSE_LATENCY_MSEC="100")
-            player = subprocess.Popen(sink.NICE + [wine_run, program, str(SECONDS), str(port)], env=play_env,
+            player = subprocess.Popen(sink.NICE + [wine_run, program, str(SECONDS), str(port)],
+                                      env=sink.player_env(env, runtime),
                                       stdout=subprocess.PIPE, text=True)
             output = []
             started = False
