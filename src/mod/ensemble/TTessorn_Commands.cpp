@@ -6,6 +6,7 @@
 #include "AudioProcessingLink.h"
 #include "Events_UIA.h"
 #include "InstrumentLibrary.h"
+#include "MenuCommandId.h"
 #include "ModuleTreeWalk.h"
 #include "Settings.h"
 #include "TAudioFileMap.h"
@@ -21,61 +22,6 @@
 #include <string>
 
 namespace {
-
-// Command ids of the main menu that the controller answers.
-enum CommandId : int32_t {
-    kCmdBatchProcessing = 1006,
-    kCmdImportMidiFile = 1007,
-    kCmdRecentFirst = 1021, // the recent ensembles, newest first
-    kCmdRecentLast = 1030,
-    kCmdUndo = 1050,
-    kCmdRedo = 1051,
-    kCmdExternalSync = 1152,
-    kCmdMidiClockOut = 1153,
-    kCmdClockStart = 1154,
-    kCmdClockStop = 1155,
-    kCmdPlayMidiFile = 1156,
-    kCmdLoopMidiFile = 1157,
-    kCmdIgnoreTempoChange = 1158,
-    kCmdSampleRateFirst = 1159, // "Factor 1/4" .. "Factor 4/1"
-    kCmdSampleRateLast = 1169,
-    kCmdControlRateFirst = 1170, // "25 Hz" .. "3200 Hz"
-    kCmdControlRateLast = 1178,
-    kCmdStopAudio = 1200,
-    kCmdMeasureCpu = 1201,
-    kCmdAudioMidiSettings = 1203,
-    kCmdShowSorting = 1207,
-    kCmdMidiLearn = 1228,
-    kCmdProperties = 1230,
-    kCmdProtection = 1234,
-    kCmdOptimizeWindowSize = 1252,
-    kCmdHints = 1253,
-    kCmdCloseAllPanels = 1255,
-    kCmdCloseAllStructures = 1256,
-    kCmdAllPanelsToFront = 1257,
-    kCmdPlayerbox = 1258,
-    kCmdRecorderbox = 1259,
-    kCmdBrowser = 1260,
-    kCmdSnapshots = 1261,
-    kCmdMapEditor = 1262,
-    kCmdToolbox = 1303,
-    kCmdOscSettings = 1305,
-    kCmdResetToolWindows = 1308,
-    kCmdStoreScreenSetFirst = 1313, // screen sets 1 to 8
-    kCmdStoreScreenSetLast = 1320,
-    kCmdRecallScreenSetFirst = 1321,
-    kCmdRecallScreenSetLast = 1328,
-    kCmdDeleteScreenSetFirst = 1329,
-    kCmdDeleteScreenSetLast = 1336,
-    kCmdDeleteAllScreenSets = 1337,
-    kCmdAutomaticLayout = 1353,
-    kCmdPreferences = 30001,
-    kCmdAbout = 30003,
-    kCmdNewEnsemble = 30201,
-    kCmdOpenEnsemble = 30202,
-    kCmdSaveEnsemble = 30204,
-    kCmdSaveEnsembleAs = 30205,
-};
 
 // The screen set of a command of a range (first .. first + 7): 1 to 8; 0 outside the range.
 int32_t ScreenSetOf(int32_t id, int32_t first) {
@@ -254,7 +200,7 @@ bool TTessorn::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
             state.checked = IsMidiLearnOn();
             if (run) ToggleMidiLearn();
             break;
-        case kCmdProtection:
+        case kCmdProtected:
             state.checked = IsProtected();
             if (run) ToggleProtection();
             break;
@@ -262,7 +208,7 @@ bool TTessorn::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
             state.checked = IsAutomaticLayout();
             if (run) ToggleAutomaticLayout();
             break;
-        case kCmdProperties:
+        case kCmdPropertiesWindow:
             if (run) TogglePropertiesWindow();
             break;
         case kCmdMapEditor:
@@ -271,10 +217,10 @@ bool TTessorn::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
         case kCmdToolbox:
             if (run) ToggleToolbox();
             break;
-        case kCmdPlayerbox:
+        case kCmdPlayerWindow:
             if (run) TogglePlayerWindow();
             break;
-        case kCmdRecorderbox:
+        case kCmdRecorderWindow:
             if (run) ToggleRecorderWindow();
             break;
         case kCmdBrowser:
@@ -295,7 +241,7 @@ bool TTessorn::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
         case kCmdHints:
             if (run) ToggleHints();
             break;
-        case kCmdResetToolWindows:
+        case kCmdResetToolWindowPositions:
             if (run) ResetToolWindowPositions();
             break;
         case kCmdDeleteAllScreenSets:
@@ -359,19 +305,19 @@ void TTessorn::RetitleMenuItem(QX::UIA::MenuEvent& item) {
     case kCmdStopAudio:
         pick(IsAudioRunning(), kTextStopAudio, kTextRunAudio);
         break;
-    case kCmdProperties:
+    case kCmdPropertiesWindow:
         pick(IsOpen(mProperties), kTextHideProperties, kTextShowProperties);
         break;
-    case kCmdProtection:
+    case kCmdProtected:
         pick(IsProtected(), kTextSetUnprotected, kTextSetProtected);
         break;
     case kCmdHints:
         pick(mShowHints != 0, kTextHideHints, kTextShowHints);
         break;
-    case kCmdPlayerbox:
+    case kCmdPlayerWindow:
         pick(IsOpen(mPlayerbox), kTextHidePlayerbox, kTextShowPlayerbox);
         break;
-    case kCmdRecorderbox:
+    case kCmdRecorderWindow:
         pick(IsOpen(mRecorderbox), kTextHideRecorderbox, kTextShowRecorderbox);
         break;
     case kCmdMapEditor:

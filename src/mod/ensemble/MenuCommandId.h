@@ -1,7 +1,8 @@
 // The main command ids: every item of the main menu bar carries one, and the views' context menus
 // use the same numbers. Ranges with a meaning of their own: the recent ensembles from
 // kCmdRecentFirst on, the module catalogue from kCmdInsertModuleBase + module type id, and the
-// instrument and macro file entries of the insert-from-file menus.
+// instrument and macro file entries of the insert-from-file menus. The menu bar and the main
+// controller's command table both take them from here.
 #pragma once
 
 #include "Events_UIA.h"
@@ -64,8 +65,11 @@ enum MenuCommandId : int32_t {
     kCmdToolbox = 1303,
     kCmdResetToolWindowPositions = 1308,
     kCmdStoreScreenSetFirst = 1313, // screen sets 1-8
+    kCmdStoreScreenSetLast = 1320,
     kCmdRecallScreenSetFirst = 1321,
+    kCmdRecallScreenSetLast = 1328,
     kCmdDeleteScreenSetFirst = 1329,
+    kCmdDeleteScreenSetLast = 1336,
     kCmdDeleteAllScreenSets = 1337,
     kCmdOptimization = 1342,
     // Ranges of entries
