@@ -1,5 +1,6 @@
 // The controller's start from the settings store and its exit.
 #include "ControllerFakes_test.h"
+#include "EventForwarding.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,20 @@ TEST_F(ControllerTest, AMachineWideValueIsUsedWhenTheUserHasNone) {
     ASSERT_TRUE(controller.RestoreFromSettings());
     EXPECT_TRUE(controller.IsHintsOn());
     EXPECT_FALSE(controller.IsGlobalEventLoopDisabled());
+}
+
+TEST_F(ControllerTest, TheStoredEventLoopSwitchReachesTheForwarding) {
+    for (int stored : {1, 0}) {
+        SCOPED_TRACE(stored);
+        ::SetGlobalEventLoopDisabled(stored == 0);
+        SetSettingInt("GlobalEventLoopDisabled", stored);
+        ctltest::BatchController run;
+        ASSERT_TRUE(run.CreateEnsemble());
+        ASSERT_TRUE(run.RestoreFromSettings());
+        EXPECT_EQ(run.IsGlobalEventLoopDisabled(), stored == 1);
+        EXPECT_EQ(::IsGlobalEventLoopDisabled(), stored == 1);
+    }
+    ::SetGlobalEventLoopDisabled(false);
 }
 
 TEST_F(ControllerTest, TheOlderRestoreSettingMovesToItsNewName) {

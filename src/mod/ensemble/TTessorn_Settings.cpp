@@ -3,6 +3,7 @@
 #include "TTessorn.h"
 
 #include "AudioProcessingLink.h"
+#include "EventForwarding.h"
 #include "Settings.h"
 #include "TEnsCom.h"
 #include "TEnsemble.h"
@@ -90,6 +91,8 @@ bool TTessorn::RestoreFromSettings() {
     CreateToolWindows();
     mShowHints = SettingOn("ShowHints", 0) ? 1 : 0;
     mGlobalEventLoopDisabled = SettingOn("GlobalEventLoopDisabled", 0) ? 1 : 0;
+    // The forwarding of events reads its own switch: the stored choice must reach it too.
+    ::SetGlobalEventLoopDisabled(mGlobalEventLoopDisabled != 0);
     SetupOptimization();
     CreateRecentFiles();
     if (mDevice == nullptr || !mDevice->LoadDeviceSettings()) {
