@@ -3,25 +3,20 @@
 // the converted files read back, cancelling between files, and a source without files.
 #include "BatchJob.h"
 
+#include "BatchTestSupport_test.h"
+#include "EnsembleTestSupport_test.h"
 #include "MessageRecorder.h"
 #include "ModuleFiles.h"
-#include "ModuleTypeId.h"
-#include "SharedTables.h"
 #include "System/Registry_GP.h"
-#include "TEnsemble.h"
 #include "TFileName.h"
 #include "TSModul.h"
-#include "TStr.h"
 #include "TTessorn.h"
 
-#include "Common/Init_GP.h"
 #include "Files/FileManager_GP.h"
 #include "Files/FileSystem_GP.h"
-#include "Files/FileTypeManager_GP.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +26,10 @@
 
 namespace batch_job_test {
 
+using batch_test::Boxes;
+using batch_test::ChildInstrument;
+using batch_test::FileNamed;
+using batch_test::FolderName;
 using tessorn::gui::BatchChoice;
 using tessorn::gui::BatchJob;
 using tessorn::gui::ProgressDialogImpl;
@@ -50,41 +49,12 @@ bool Exists(const std::string& platformPath) {
     return QX::GP::FileSystem::pathExists(platformPath);
 }
 
-QX::GP::FileName Folder(const std::string& path) {
-    QX::GP::FileName name;
-    name.setParentDirectory(path);
-    return name;
-}
-
-QX::GP::FileName File(const std::string& path) {
-    QX::GP::FileName name(path);
-    name.setFileName(name.fileName());
-    name.setFileType(QX::GP::FileTypeManager::findTypeByExtension(name.extension().substr(1)));
-    return name;
-}
-
-// The first instrument among the structure's children (the top structure is an instrument too).
-TSModul* ChildInstrument(const TSModul* structure) {
-    for (int i = 0; i < structure->mNumChildren; ++i)
-        if (structure->mppChild[i] != nullptr && structure->mppChild[i]->mType == MT_Instrument)
-            return structure->mppChild[i];
-    return nullptr;
-}
-
 // How many files the log gives a result for.
 std::size_t CountResults(const std::string& log) {
     std::size_t results = 0;
     for (std::size_t at = log.find("Writing:"); at != std::string::npos; at = log.find("Writing:", at + 1))
         ++results;
     return results;
-}
-
-// The texts of the boxes shown so far.
-std::string Boxes() {
-    std::string texts;
-    for (const auto& message : recordedMessages())
-        texts += message.text + "\n";
-    return texts;
 }
 
 // Cancels the run once the first file has been counted.
@@ -96,27 +66,10 @@ public:
     }
 };
 
-class BatchJobTest : public ::testing::Test {
+class BatchJobTest : public enstest::PlatformSuite {
 protected:
-    static void SetUpTestSuite() {
-        if (!QX::GP::isStarted()) {
-            ASSERT_TRUE(QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild));
-            sStartedLibrary = true;
-        }
-    }
-    static void TearDownTestSuite() {
-        ExitSharedTables();
-        if (sStartedLibrary) QX::GP::exit();
-        sStartedLibrary = false;
-    }
     void SetUp() override {
-        using FTM = QX::GP::FileTypeManager;
-        ASSERT_TRUE(FTM::init());
-        if (FTM::findTypeByExtension("ens") == FTM::getStandardType(QX::GP::kStandardTypeUnknown)) {
-            const auto mark = FTM::beginRegistration();
-            RegisterModuleFileTypes();
-            FTM::endRegistration(mark);
-        }
+        batch_test::StartFileTypes();
         if (QX::GP::Registry::instance() == nullptr) {
             ASSERT_TRUE(QX::GP::Registry::create("Tessorn 4 Batch Test", "Tsn4"));
             ownStore = true;
@@ -125,11 +78,10 @@ protected:
         ASSERT_TRUE(QX::GP::FileManager::getTempDirectory(temp));
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007;
         root = temp.path() + "tessorn_batch_" + std::to_string(stamp) + "\\";
-        ASSERT_TRUE(QX::GP::FileManager::createDirectory(Folder(root)));
         source = root + "source\\";
-        ASSERT_TRUE(QX::GP::FileManager::createDirectory(Folder(source)));
         destination = source + "converted\\";
-        ASSERT_TRUE(QX::GP::FileManager::createDirectory(Folder(destination)));
+        for (const std::string& folder : {root, source, destination})
+            ASSERT_TRUE(QX::GP::FileManager::createDirectory(FolderName(folder)));
     }
     void TearDown() override {
         std::error_code ignored;
@@ -137,36 +89,13 @@ protected:
         if (ownStore) QX::GP::Registry::destroy();
     }
 
-    // An ensemble with a named instrument, saved by the program.
-    void SaveEnsemble(const std::string& path, const char* instrumentName) {
-        TTessorn maker;
-        maker.SetBatchMode(true);
-        ASSERT_TRUE(maker.CreateEnsemble());
-        maker.CreateEmptyEnsemble();
-        TSModul* top = maker.GetAttachedEnsemble()->mpTopModule;
-        maker.InsertModule(5000 + MT_Instrument, top, 1);
-        TSModul* instrument = ChildInstrument(top);
-        ASSERT_NE(instrument, nullptr);
-        instrument->mName = instrumentName;
-        ASSERT_TRUE(maker.SaveEnsembleFile(File(path))) << Boxes();
-        maker.Exit();
-    }
-
     // An instrument file with a named instrument, saved by the program.
-    void SaveInstrument(const std::string& path, const char* instrumentName) {
-        TTessorn maker;
-        maker.SetBatchMode(true);
-        ASSERT_TRUE(maker.CreateEnsemble());
-        maker.CreateEmptyEnsemble();
-        TSModul* top = maker.GetAttachedEnsemble()->mpTopModule;
-        maker.InsertModule(5000 + MT_Instrument, top, 1);
-        TSModul* instrument = ChildInstrument(top);
-        ASSERT_NE(instrument, nullptr);
-        instrument->mName = instrumentName;
-        TFileName name;
-        name.SetFileName(File(path));
-        SaveModuleFile(*instrument, name);
-        maker.Exit();
+    static void SaveInstrument(const std::string& path, const char* instrumentName) {
+        batch_test::WithInstrument(instrumentName, [&](TTessorn&, TSModul& instrument) {
+            TFileName name;
+            name.SetFileName(FileNamed(path));
+            SaveModuleFile(instrument, name);
+        });
     }
 
     // Runs the job on the progress state's worker and waits for it.
@@ -179,15 +108,14 @@ protected:
 
     BatchChoice Choice() const {
         BatchChoice choice;
-        choice.source = Folder(source);
-        choice.destination = Folder(destination);
+        choice.source = FolderName(source);
+        choice.destination = FolderName(destination);
         choice.ensembles = true;
         return choice;
     }
 
     std::string Log() const { return Read(destination + "BatchLog.txt"); }
 
-    static inline bool sStartedLibrary = false;
     bool ownStore = false;
     std::string root, source, destination;
     TTessorn main;
@@ -197,12 +125,12 @@ protected:
 // sub-folder of the destination; a damaged one is logged with the reader's reason; a save that
 // fails is logged as an error with its reason; other files and the destination folder are left.
 TEST_F(BatchJobTest, ConvertsTheEnsemblesOfTheTreeAndLogsEveryFile) {
-    SaveEnsemble(source + "Good.ens", "Lead");
-    ASSERT_TRUE(QX::GP::FileManager::createDirectory(Folder(source + "sub\\")));
-    ASSERT_TRUE(QX::GP::FileManager::createDirectory(Folder(source + "sub\\deeper\\")));
-    SaveEnsemble(source + "sub\\deeper\\Deep.ens", "Pad");
-    ASSERT_TRUE(QX::GP::FileManager::createDirectory(Folder(source + "blocked\\")));
-    SaveEnsemble(source + "blocked\\Blocked.ens", "Bass");
+    batch_test::SaveEnsembleWith(source + "Good.ens", "Lead");
+    ASSERT_TRUE(QX::GP::FileManager::createDirectory(FolderName(source + "sub\\")));
+    ASSERT_TRUE(QX::GP::FileManager::createDirectory(FolderName(source + "sub\\deeper\\")));
+    batch_test::SaveEnsembleWith(source + "sub\\deeper\\Deep.ens", "Pad");
+    ASSERT_TRUE(QX::GP::FileManager::createDirectory(FolderName(source + "blocked\\")));
+    batch_test::SaveEnsembleWith(source + "blocked\\Blocked.ens", "Bass");
     // A file where the destination's sub-folder would have to be made.
     Write(destination + "blocked", "x");
     const std::string good = Read(source + "Good.ens");
@@ -210,12 +138,12 @@ TEST_F(BatchJobTest, ConvertsTheEnsemblesOfTheTreeAndLogsEveryFile) {
     Write(source + "Damaged.ens", good.substr(0, good.size() / 3));
     Write(source + "notes.txt", "not an ensemble");
     // Already converted: must not be taken for a source file.
-    SaveEnsemble(destination + "Old.ens", "Old");
+    batch_test::SaveEnsembleWith(destination + "Old.ens", "Old");
 
     TTessorn reader;
     reader.SetBatchMode(true);
     ASSERT_TRUE(reader.CreateEnsemble());
-    ASSERT_FALSE(reader.LoadEnsembleFile(File(source + "Damaged.ens"), true));
+    ASSERT_FALSE(reader.LoadEnsembleFile(FileNamed(source + "Damaged.ens"), true));
     const std::string reason = reader.GetLoadFailure();
     ASSERT_FALSE(reason.empty());
 
@@ -228,7 +156,7 @@ TEST_F(BatchJobTest, ConvertsTheEnsemblesOfTheTreeAndLogsEveryFile) {
     // Written in the current format (the file head) and read back whole.
     EXPECT_EQ(Read(destination + "Good.ens").substr(0, 5), std::string("\x3a\x01\x01\x00\x00", 5));
     for (const char* name : {"Good.ens", "sub\\deeper\\Deep.ens"}) {
-        ASSERT_TRUE(reader.LoadEnsembleFile(File(destination + name), true)) << name;
+        ASSERT_TRUE(reader.LoadEnsembleFile(FileNamed(destination + name), true)) << name;
         const TSModul* instrument = ChildInstrument(reader.GetAttachedEnsemble()->mpTopModule);
         ASSERT_NE(instrument, nullptr);
         EXPECT_STREQ(instrument->mName.GetText(), name[0] == 'G' ? "Lead" : "Pad");
@@ -259,11 +187,11 @@ TEST_F(BatchJobTest, ConvertsTheEnsemblesOfTheTreeAndLogsEveryFile) {
 // on with a fresh batch controller. Macros are not chosen: the macro file is not listed.
 TEST_F(BatchJobTest, InstrumentsAreWrittenAgainAndAFileThatThrowsIsABadFile) {
     SaveInstrument(source + "Lead.ism", "Lead");
-    ASSERT_TRUE(QX::GP::FileManager::createDirectory(Folder(source + "blocked\\")));
+    ASSERT_TRUE(QX::GP::FileManager::createDirectory(FolderName(source + "blocked\\")));
     SaveInstrument(source + "blocked\\Bass.ism", "Bass");
     Write(destination + "blocked", "x");
     SaveInstrument(source + "Other.mdl", "Other");
-    SaveEnsemble(source + "Song.ens", "Pad");
+    batch_test::SaveEnsembleWith(source + "Song.ens", "Pad");
     BatchChoice choice = Choice();
     choice.instruments = true;
     BatchJob job(main, choice);
@@ -275,7 +203,7 @@ TEST_F(BatchJobTest, InstrumentsAreWrittenAgainAndAFileThatThrowsIsABadFile) {
     reader.SetBatchMode(true);
     ASSERT_TRUE(reader.CreateEnsemble());
     TFileName written;
-    written.SetFileName(File(destination + "Lead.ism"));
+    written.SetFileName(FileNamed(destination + "Lead.ism"));
     const TSModul* lead = reader.GetAttachedEnsemble()->mpTopModule->InsertStructureFile(written, 1);
     ASSERT_NE(lead, nullptr) << Boxes();
     EXPECT_STREQ(lead->mName.GetText(), "Lead");
@@ -291,7 +219,7 @@ TEST_F(BatchJobTest, InstrumentsAreWrittenAgainAndAFileThatThrowsIsABadFile) {
 
 TEST_F(BatchJobTest, AFolderWithoutFilesOfTheChosenKindsLogsOnlyTheWarning) {
     Write(source + "notes.txt", "text");
-    SaveEnsemble(source + "Song.ens", "Lead");
+    batch_test::SaveEnsembleWith(source + "Song.ens", "Lead");
     struct Case {
         const char* name;
         bool ensembles;
@@ -316,7 +244,7 @@ TEST_F(BatchJobTest, AFolderWithoutFilesOfTheChosenKindsLogsOnlyTheWarning) {
 
 TEST_F(BatchJobTest, CancellingStopsBeforeTheNextFile) {
     for (const char* name : {"A.ens", "B.ens", "C.ens"})
-        SaveEnsemble(source + name, "Lead");
+        batch_test::SaveEnsembleWith(source + name, "Lead");
     BatchJob job(main, Choice());
     CancelAfterFirst progress;
     RunJob(job, progress);

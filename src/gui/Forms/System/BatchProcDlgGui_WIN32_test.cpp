@@ -6,25 +6,21 @@
 #include "UiaTestProgram_test.h"
 
 #include "BatchProcDlg_WIN32.h"
+#include "BatchTestSupport_test.h"
+#include "DialogClickSteps_WIN32_test.h"
 #include "FileDialog_UIA.h"
 #include "Form_KGL.h"
 #include "FormManager_KGL.h"
 #include "GuiTest_WIN32.h"
 #include "Init_KGL.h"
 #include "MessageRecorder.h"
-#include "ModuleFiles.h"
-#include "ModuleTypeId.h"
 #include "ResourceManager_KGL.h"
 #include "SwitchControl_KGL.h"
 #include "System/Registry_GP.h"
-#include "TEnsemble.h"
-#include "TSModul.h"
 #include "TTessorn.h"
 #include "TextEditControl_KGL.h"
 
 #include "Files/FileManager_GP.h"
-#include "Files/FileSystem_GP.h"
-#include "Files/FileTypeManager_GP.h"
 
 #include <gtest/gtest.h>
 
@@ -47,12 +43,6 @@ std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-QX::GP::FileName FolderName(const std::string& path) {
-    QX::GP::FileName name;
-    name.setParentDirectory(path);
-    return name;
-}
-
 class BatchDialogGui : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,13 +51,7 @@ protected:
         ASSERT_TRUE(QX::KGL::InitKGL(QX::KGL::kKGLVersion, QX::KGL::kKGLBuild));
         started = true;
         ASSERT_TRUE(resources.open(0, 0));
-        using FTM = QX::GP::FileTypeManager;
-        ASSERT_TRUE(FTM::init());
-        if (FTM::findTypeByExtension("ens") == FTM::getStandardType(QX::GP::kStandardTypeUnknown)) {
-            const auto mark = FTM::beginRegistration();
-            RegisterModuleFileTypes();
-            FTM::endRegistration(mark);
-        }
+        batch_test::StartFileTypes();
         ownStore = QX::GP::Registry::instance() == nullptr;
         if (ownStore) {
             ASSERT_TRUE(QX::GP::Registry::create("Tessorn 4 Batch Dialog Gui Test", "Tsn4"));
@@ -78,7 +62,7 @@ protected:
         source = root + "songs\\";
         destination = root + "converted\\";
         for (const std::string& folder : {root, source, destination})
-            ASSERT_TRUE(QX::GP::FileManager::createDirectory(FolderName(folder)));
+            ASSERT_TRUE(QX::GP::FileManager::createDirectory(batch_test::FolderName(folder)));
     }
     void TearDown() override {
         gui::pumpUntilIdle(20, 500);
@@ -89,17 +73,9 @@ protected:
         if (started) QX::KGL::ExitKGL();
     }
 
-    // The steps of a click on a control of the dialog's form: point at its middle, press, release.
     static void Click(std::vector<Step>& steps, BatchProcDlg& dialog, std::int32_t id) {
-        steps.push_back([&dialog, id] {
-            HWND content = static_cast<HWND>(dialog.getContent().getHandle());
-            if (content == nullptr || !IsWindowVisible(content) || !IsWindowEnabled(content)) return false;
-            QX::KGL::Rect r = dialog.GetForm()->getControl(id)->getRect();
-            dialog.getFormManager()->formRectToWindow(dialog.GetForm(), r);
-            return gui::pointClient(content, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        });
-        steps.push_back([] { return gui::sendLeftButton(true); });
-        steps.push_back([] { return gui::sendLeftButton(false); });
+        gui::AddClickSteps(
+            steps, dialog, [&dialog] { return dialog.GetForm(); }, id);
     }
 
     uia_test::StartedProgram program;
@@ -113,19 +89,8 @@ protected:
 TEST_F(BatchDialogGui, StartChecksTheChoiceThenConvertsTheSourceFolderUnderTheProgressDialog) {
     TTessorn controller;
     controller.SetResourceManager(&resources);
-    {
-        // The ensemble to convert, saved by the program.
-        TTessorn maker;
-        maker.SetBatchMode(true);
-        ASSERT_TRUE(maker.CreateEnsemble());
-        maker.CreateEmptyEnsemble();
-        maker.InsertModule(5000 + MT_Instrument, maker.GetAttachedEnsemble()->mpTopModule, 1);
-        QX::GP::FileName song(source + "Song.ens");
-        song.setFileName(song.fileName());
-        song.setFileType(QX::GP::FileTypeManager::findTypeByExtension("ens"));
-        ASSERT_TRUE(maker.SaveEnsembleFile(song));
-        maker.Exit();
-    }
+    // The ensemble to convert, saved by the program.
+    batch_test::SaveEnsembleWith(source + "Song.ens", "Lead");
     const std::string missing = root + "missing\\";
     QX::GP::Registry::instance()->writeString("BatchSrc", source, false);
     QX::GP::Registry::instance()->writeString("BatchDest", missing, false);
