@@ -107,7 +107,7 @@ void BatchJob::UpdateProcessing(TTessorn& controller) {
     if (ensemble == nullptr) return;
     IAudioProcessing* engine = ensemble->GetEngine();
     if (engine == nullptr) return;
-    // The engine builds its lists only outside batch mode.
+    // The rebuild runs as for an interactive edit: batch mode is off for its span.
     controller.SetBatchMode(false);
     engine->UpdateProcessing(ensemble->mpTopModule);
     controller.SetBatchMode(true);
@@ -202,9 +202,11 @@ void BatchJob::Run() {
         }
     }
 
-    mMain.CloseLogStream();
-    mMain.SetLogWarning(mpBatch && mpBatch->HasLogWarning());
+    // The batch controller writes to the log until it is gone.
+    const bool failed = mpBatch && mpBatch->HasLogWarning();
     DropBatchController();
+    mMain.CloseLogStream();
+    mMain.SetLogWarning(failed);
     mFiles.clear();
 }
 
