@@ -2,6 +2,7 @@
 
 #include "AboutDialog_WIN32.h"
 #include "Application_UIA.h"
+#include "BatchProcDlg_WIN32.h"
 #include "OscMainForm.h"
 #include "PrefsDialog_WIN32.h"
 #include "RecentFileList.h"
@@ -27,4 +28,9 @@ void TessornParts::RunPreferences(TTessorn& controller) {
 
 void TessornParts::RunAboutBox(TTessorn& controller) {
     tessorn::gui::RunAboutBox(controller.GetMainWindow(), controller.GetResourceManager());
+}
+
+// Batch processing
+void TessornParts::RunBatchDialog(TTessorn& controller) {
+    tessorn::gui::RunBatchDialog(controller);
 }

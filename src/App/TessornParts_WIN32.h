@@ -18,6 +18,8 @@ public:
     void BindShortcut(uint32_t key, int32_t command) override;
     void RunPreferences(TTessorn& controller) override;
     void RunAboutBox(TTessorn& controller) override;
+    // Batch processing: the "Batch Processing" dialog over the main window.
+    void RunBatchDialog(TTessorn& controller) override;
 
 private:
     QX::UIA::Application& mApplication;

@@ -598,6 +598,8 @@ public:
     // silent (batch jobs): no boxes and no questions; reports of missing audio files go to the
     // message sink and the batch log.
     bool LoadEnsembleFile(const QX::GP::FileName& path, bool silent);
+    // Why the last load failed (empty after one that worked): a batch job logs it.
+    const std::string& GetLoadFailure() const { return mLoadFailure; }
     // Saves under a new name chosen in the save dialog; true when saved. Cancel or a failure keeps
     // path, title and "LastEnsPath" as they were.
     bool SaveEnsembleAs();
@@ -707,6 +709,7 @@ private:
     uint8_t mShowHints = 0;
     uint8_t mGlobalEventLoopDisabled = 0;
     std::string mCommandLineFile;
+    std::string mLoadFailure;
     int32_t mFileOperation = kFileOperationNone;
     OscNetworkMaker mOscNetworkMaker = nullptr;
     CommandHooks mCommandHooks;

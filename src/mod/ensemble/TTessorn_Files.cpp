@@ -296,6 +296,7 @@ bool TTessorn::LoadEnsembleFile(const QX::GP::FileName& path, bool silent) {
     TEnsCom* com = mpAttachedEnsemble->GetEnsCom();
     if (com != nullptr) com->ClearLists();
     const FileOperationScope operation(mFileOperation, kFileOperationLoadEnsemble);
+    mLoadFailure.clear();
     try {
         // Head, record, the stored sample rate (unless silent), the module tree, its conversions and
         // the instruments' voice counts.
@@ -317,6 +318,7 @@ bool TTessorn::LoadEnsembleFile(const QX::GP::FileName& path, bool silent) {
         return true;
     } catch (...) {
         const std::string reason = ErrorText(std::current_exception());
+        mLoadFailure = reason;
         if (com != nullptr) com->ClearLists();
         // A silent load (a batch job) leaves the emptied ensemble; the job logs the failure.
         if (!silent) {

@@ -157,8 +157,9 @@ void TTessorn::OnOverloadStopped() {
 
 void TTessorn::OpenLogFile(const QX::GP::FileName& name) {
     if (mLogStream != nullptr) return;
+    // The lines are written exactly as given: no line-end translation.
     mLog = std::make_unique<std::ofstream>(QX::GP::FileSystem::nativePath(name.path()),
-                                           std::ios::out | std::ios::trunc);
+                                           std::ios::out | std::ios::trunc | std::ios::binary);
     mLogStream = mLog.get();
 }
 

@@ -7,6 +7,7 @@
 
 #include "AboutDialog_WIN32.h"
 #include "AppModule_UIA.h"
+#include "DialogClickSteps_WIN32_test.h"
 #include "DirectorySettings.h"
 #include "Form_KGL.h"
 #include "FormManager_KGL.h"
@@ -58,19 +59,10 @@ protected:
         if (started) QX::KGL::ExitKGL();
     }
 
-    // The steps of a click on a control of a form shown in a form dialog: point at its middle,
-    // press, release.
+    // The steps of a click on a control of a form shown in a form dialog.
     static void Click(std::vector<Step>& steps, QX::KGL::Dialog& dialog, std::function<QX::KGL::Form*()> form,
                       std::int32_t id) {
-        steps.push_back([&dialog, form, id] {
-            HWND content = static_cast<HWND>(dialog.getContent().getHandle());
-            if (content == nullptr || !IsWindowVisible(content) || form() == nullptr) return false;
-            QX::KGL::Rect r = form()->getControl(id)->getRect();
-            dialog.getFormManager()->formRectToWindow(form(), r);
-            return gui::pointClient(content, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        });
-        steps.push_back([] { return gui::sendLeftButton(true); });
-        steps.push_back([] { return gui::sendLeftButton(false); });
+        gui::AddClickSteps(steps, dialog, std::move(form), id);
     }
 
     uia_test::StartedProgram program;

@@ -1,0 +1,260 @@
+// The batch conversion job on the progress state's worker thread, without windows: folders of
+// ensembles made by the program's own save, a damaged ensemble and files of other kinds; the log,
+// the converted files read back, cancelling between files, and a source without files.
+#include "BatchJob.h"
+
+#include "BatchTestSupport_test.h"
+#include "EnsembleTestSupport_test.h"
+#include "MessageRecorder.h"
+#include "ModuleFiles.h"
+#include "System/Registry_GP.h"
+#include "TFileName.h"
+#include "TSModul.h"
+#include "TTessorn.h"
+
+#include "Files/FileManager_GP.h"
+#include "Files/FileSystem_GP.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace batch_job_test {
+
+using batch_test::Boxes;
+using batch_test::ChildInstrument;
+using batch_test::FileNamed;
+using batch_test::FolderName;
+using tessorn::gui::BatchChoice;
+using tessorn::gui::BatchJob;
+using tessorn::gui::ProgressDialogImpl;
+using tessorn::testing::recordedMessages;
+
+std::string Read(const std::string& platformPath) {
+    std::ifstream in(QX::GP::FileSystem::nativePath(platformPath), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const std::string& platformPath, const std::string& bytes) {
+    std::ofstream out(QX::GP::FileSystem::nativePath(platformPath), std::ios::binary);
+    out << bytes;
+}
+
+bool Exists(const std::string& platformPath) {
+    return QX::GP::FileSystem::pathExists(platformPath);
+}
+
+// How many files the log gives a result for.
+std::size_t CountResults(const std::string& log) {
+    std::size_t results = 0;
+    for (std::size_t at = log.find("Writing:"); at != std::string::npos; at = log.find("Writing:", at + 1))
+        ++results;
+    return results;
+}
+
+// Cancels the run once the first file has been counted.
+class CancelAfterFirst : public ProgressDialogImpl {
+public:
+    void SetPosition(std::int32_t position) override {
+        ProgressDialogImpl::SetPosition(position);
+        if (position >= 1) Cancel();
+    }
+};
+
+class BatchJobTest : public enstest::PlatformSuite {
+protected:
+    void SetUp() override {
+        batch_test::StartFileTypes();
+        if (QX::GP::Registry::instance() == nullptr) {
+            ASSERT_TRUE(QX::GP::Registry::create("Tessorn 4 Batch Test", "Tsn4"));
+            ownStore = true;
+        }
+        QX::GP::FileName temp;
+        ASSERT_TRUE(QX::GP::FileManager::getTempDirectory(temp));
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007;
+        root = temp.path() + "tessorn_batch_" + std::to_string(stamp) + "\\";
+        source = root + "source\\";
+        destination = source + "converted\\";
+        for (const std::string& folder : {root, source, destination})
+            ASSERT_TRUE(QX::GP::FileManager::createDirectory(FolderName(folder)));
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(QX::GP::FileSystem::nativePath(root), ignored);
+        if (ownStore) QX::GP::Registry::destroy();
+    }
+
+    // An instrument file with a named instrument, saved by the program.
+    static void SaveInstrument(const std::string& path, const char* instrumentName) {
+        batch_test::WithInstrument(instrumentName, [&](TTessorn&, TSModul& instrument) {
+            TFileName name;
+            name.SetFileName(FileNamed(path));
+            SaveModuleFile(instrument, name);
+        });
+    }
+
+    // Runs the job on the progress state's worker and waits for it.
+    void RunJob(BatchJob& job, ProgressDialogImpl& progress) {
+        progress.SetJob(&job);
+        ASSERT_TRUE(progress.StartWorker());
+        progress.JoinWorker();
+        EXPECT_TRUE(progress.IsFinished());
+    }
+
+    BatchChoice Choice() const {
+        BatchChoice choice;
+        choice.source = FolderName(source);
+        choice.destination = FolderName(destination);
+        choice.ensembles = true;
+        return choice;
+    }
+
+    std::string Log() const { return Read(destination + "BatchLog.txt"); }
+
+    bool ownStore = false;
+    std::string root, source, destination;
+    TTessorn main;
+};
+
+// A good ensemble is written again with the same bytes, one in a sub-folder goes to the same
+// sub-folder of the destination; a damaged one is logged with the reader's reason; a save that
+// fails is logged as an error with its reason; other files and the destination folder are left.
+TEST_F(BatchJobTest, ConvertsTheEnsemblesOfTheTreeAndLogsEveryFile) {
+    batch_test::SaveEnsembleWith(source + "Good.ens", "Lead");
+    ASSERT_TRUE(QX::GP::FileManager::createDirectory(FolderName(source + "sub\\")));
+    ASSERT_TRUE(QX::GP::FileManager::createDirectory(FolderName(source + "sub\\deeper\\")));
+    batch_test::SaveEnsembleWith(source + "sub\\deeper\\Deep.ens", "Pad");
+    ASSERT_TRUE(QX::GP::FileManager::createDirectory(FolderName(source + "blocked\\")));
+    batch_test::SaveEnsembleWith(source + "blocked\\Blocked.ens", "Bass");
+    // A file where the destination's sub-folder would have to be made.
+    Write(destination + "blocked", "x");
+    const std::string good = Read(source + "Good.ens");
+    ASSERT_GT(good.size(), 64u);
+    Write(source + "Damaged.ens", good.substr(0, good.size() / 3));
+    Write(source + "notes.txt", "not an ensemble");
+    // Already converted: must not be taken for a source file.
+    batch_test::SaveEnsembleWith(destination + "Old.ens", "Old");
+
+    TTessorn reader;
+    reader.SetBatchMode(true);
+    ASSERT_TRUE(reader.CreateEnsemble());
+    ASSERT_FALSE(reader.LoadEnsembleFile(FileNamed(source + "Damaged.ens"), true));
+    const std::string reason = reader.GetLoadFailure();
+    ASSERT_FALSE(reason.empty());
+
+    BatchJob job(main, Choice());
+    ProgressDialogImpl progress;
+    RunJob(job, progress);
+    const std::string log = Log();
+    SCOPED_TRACE(log);
+
+    // Written in the current format (the file head) and read back whole.
+    EXPECT_EQ(Read(destination + "Good.ens").substr(0, 5), std::string("\x3a\x01\x01\x00\x00", 5));
+    for (const char* name : {"Good.ens", "sub\\deeper\\Deep.ens"}) {
+        ASSERT_TRUE(reader.LoadEnsembleFile(FileNamed(destination + name), true)) << name;
+        const TSModul* instrument = ChildInstrument(reader.GetAttachedEnsemble()->mpTopModule);
+        ASSERT_NE(instrument, nullptr);
+        EXPECT_STREQ(instrument->mName.GetText(), name[0] == 'G' ? "Lead" : "Pad");
+    }
+    EXPECT_FALSE(Exists(destination + "Damaged.ens"));
+    EXPECT_FALSE(Exists(destination + "notes.txt"));
+
+    EXPECT_NE(log.find("\n" + source + "\n\n"), std::string::npos);
+    EXPECT_NE(log.find("\n" + source + "sub\\deeper\\\n\nDeep.ens\t\tWriting: OK\n"), std::string::npos);
+    EXPECT_NE(log.find("Good.ens\t\tWriting: OK\n"), std::string::npos);
+    EXPECT_NE(log.find("Damaged.ens\t\t" + reason + "\n\tWriting: ERROR\n"), std::string::npos);
+    const std::size_t blocked = log.find("Blocked.ens\t");
+    ASSERT_NE(blocked, std::string::npos);
+    const std::size_t result = log.find("\tWriting:", blocked);
+    EXPECT_EQ(log.compare(result, 16, "\tWriting: ERROR\n"), 0);
+    EXPECT_GT(result, blocked + 12) << "the save's reason comes first";
+    EXPECT_EQ(log.find("notes.txt"), std::string::npos);
+    EXPECT_EQ(log.find("Old.ens"), std::string::npos);
+    EXPECT_EQ(CountResults(log), 4u);
+    // Failures leave the warning for the dialog; no box reached the user.
+    EXPECT_TRUE(main.HasLogWarning());
+    EXPECT_TRUE(recordedMessages().empty()) << Boxes();
+    EXPECT_EQ(progress.GetTotal(), 4);
+    EXPECT_FALSE(main.HasLogStream());
+}
+
+// Instruments are written again; one whose writing throws is logged as a bad file and the run goes
+// on with a fresh batch controller. Macros are not chosen: the macro file is not listed.
+TEST_F(BatchJobTest, InstrumentsAreWrittenAgainAndAFileThatThrowsIsABadFile) {
+    SaveInstrument(source + "Lead.ism", "Lead");
+    ASSERT_TRUE(QX::GP::FileManager::createDirectory(FolderName(source + "blocked\\")));
+    SaveInstrument(source + "blocked\\Bass.ism", "Bass");
+    Write(destination + "blocked", "x");
+    SaveInstrument(source + "Other.mdl", "Other");
+    batch_test::SaveEnsembleWith(source + "Song.ens", "Pad");
+    BatchChoice choice = Choice();
+    choice.instruments = true;
+    BatchJob job(main, choice);
+    ProgressDialogImpl progress;
+    RunJob(job, progress);
+    const std::string log = Log();
+    SCOPED_TRACE(log);
+    TTessorn reader;
+    reader.SetBatchMode(true);
+    ASSERT_TRUE(reader.CreateEnsemble());
+    TFileName written;
+    written.SetFileName(FileNamed(destination + "Lead.ism"));
+    const TSModul* lead = reader.GetAttachedEnsemble()->mpTopModule->InsertStructureFile(written, 1);
+    ASSERT_NE(lead, nullptr) << Boxes();
+    EXPECT_STREQ(lead->mName.GetText(), "Lead");
+    EXPECT_NE(log.find("Lead.ism\t\tWriting: OK\n"), std::string::npos);
+    EXPECT_NE(log.find("Song.ens\t\tWriting: OK\n"), std::string::npos);
+    const std::size_t bass = log.find("Bass.ism\t");
+    ASSERT_NE(bass, std::string::npos);
+    EXPECT_NE(log.find("\tWriting: Bad file ERROR\n", bass), std::string::npos);
+    EXPECT_EQ(log.find("Other.mdl"), std::string::npos);
+    EXPECT_TRUE(main.HasLogWarning());
+    EXPECT_TRUE(recordedMessages().empty()) << Boxes();
+}
+
+TEST_F(BatchJobTest, AFolderWithoutFilesOfTheChosenKindsLogsOnlyTheWarning) {
+    Write(source + "notes.txt", "text");
+    batch_test::SaveEnsembleWith(source + "Song.ens", "Lead");
+    struct Case {
+        const char* name;
+        bool ensembles;
+        bool removeEnsemble;
+    };
+    for (const Case& c :
+         {Case{"files of other kinds", false, false}, Case{"no file of the kinds", true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.removeEnsemble) std::filesystem::remove(QX::GP::FileSystem::nativePath(source + "Song.ens"));
+        BatchChoice choice = Choice();
+        choice.ensembles = c.ensembles;
+        choice.instruments = true;
+        main.SetLogWarning(false);
+        BatchJob job(main, choice);
+        ProgressDialogImpl progress;
+        RunJob(job, progress);
+        EXPECT_EQ(Log(), "WARNING: no files found!");
+        EXPECT_TRUE(main.HasLogWarning());
+        EXPECT_FALSE(Exists(destination + "Song.ens"));
+    }
+}
+
+TEST_F(BatchJobTest, CancellingStopsBeforeTheNextFile) {
+    for (const char* name : {"A.ens", "B.ens", "C.ens"})
+        batch_test::SaveEnsembleWith(source + name, "Lead");
+    BatchJob job(main, Choice());
+    CancelAfterFirst progress;
+    RunJob(job, progress);
+    int written = 0;
+    for (const char* name : {"A.ens", "B.ens", "C.ens"})
+        written += Exists(destination + name) ? 1 : 0;
+    EXPECT_EQ(written, 1);
+    const std::string log = Log();
+    EXPECT_EQ(CountResults(log), 1u) << log;
+    EXPECT_FALSE(main.HasLogWarning()) << "a clean run, though cancelled";
+}
+
+} // namespace batch_job_test
