@@ -110,8 +110,9 @@ protected:
         controller.SetModuleWindows(&windows);
     }
     void TearDown() override {
+        // The module windows go before the controller, whose ensemble closes its modules' windows.
+        controller.SetModuleWindows(nullptr);
         if (uiaStarted) {
-            controller.SetModuleWindows(nullptr);
             if (main != nullptr && main->getHandle() != nullptr) main->destroy(); // deletes itself
             gui::pumpUntilIdle(20, 500);
             controller.SetMainWindow(nullptr);
