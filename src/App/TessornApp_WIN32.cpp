@@ -12,6 +12,7 @@
 #include "TessornController.h"
 #include "TessornDeviceSide.h"
 #include "TessornMainWindow_WIN32.h"
+#include "TessornModuleWindows_WIN32.h"
 #include "TessornParts_WIN32.h"
 
 namespace {
@@ -45,6 +46,9 @@ bool TessornApp::Run() {
     mpController->SetControllerParts(mpParts.get());
     mpController->SetDeviceSide(mpDeviceSide.get());
     mpController->SetResourceManager(getResourceManager());
+    // The panel and structure windows of the modules.
+    mpModuleWindows = std::make_unique<TessornModuleWindows>(*mpController);
+    mpController->SetModuleWindows(mpModuleWindows.get());
     // The quit request stores the main window's placement in slot 0 and the settings first.
     TTessorn::CommandHooks hooks;
     hooks.storeMainWindowPlacement = [](TTessorn& c) {
@@ -91,6 +95,9 @@ void TessornApp::Exit(bool startResult) {
     if (mpController != nullptr) {
         if (mpController->GetAttachedEnsemble() != nullptr) mpController->StopAudio();
         mpController->Exit();
+        // The module windows go after the ensemble, whose modules close theirs.
+        mpController->SetModuleWindows(nullptr);
+        mpModuleWindows.reset();
         mpController->SetMainWindow(nullptr);
         mpController = nullptr;
         mpBridge.reset();

@@ -15,6 +15,7 @@ class TessornAudioBridge;
 class TessornController;
 class TessornDeviceSide;
 class TessornMainWindow;
+class TessornModuleWindows;
 
 class TessornApp : public QX::KGL::App {
 public:
@@ -40,6 +41,8 @@ private:
     std::unique_ptr<TessornAudioBridge> mpBridge;
     std::unique_ptr<TessornDeviceSide> mpDeviceSide;
     std::unique_ptr<IControllerParts> mpParts;
+    // The panel and structure windows of the modules.
+    std::unique_ptr<TessornModuleWindows> mpModuleWindows;
     TessornMainWindow* mpMainWindow = nullptr;
 };
 

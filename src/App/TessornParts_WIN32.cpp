@@ -7,10 +7,14 @@
 #include "PrefsDialog_WIN32.h"
 #include "RecentFileList.h"
 #include "TTessorn.h"
+#include "ToolChildWindow_WIN32.h"
 
 // The tool windows that exist so far; the others come with their windows.
 std::unique_ptr<IToolWindow> TessornParts::CreateToolWindow(ToolWindowKind kind, TTessorn& controller) {
     if (kind == kOscWindow) return std::make_unique<tessorn::gui::OscMainForm>(controller);
+    // The browser and the snapshot window as MDI children of the main window.
+    if (kind == kBrowserWindow) return std::make_unique<BrowserMainForm>(controller);
+    if (kind == kSnapshotWindow) return std::make_unique<SnapshotMainForm>(controller);
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 // What the program hands the main controller of its windows: the recent-ensemble list on the menu
-// bar and the application's shortcuts. The tool windows are not made yet: every kind answers none.
+// bar, the application's shortcuts and the tool windows made so far (the OSC window, the browser
+// and the snapshot window); the other kinds answer none.
 #pragma once
 
 #include "ControllerParts.h"

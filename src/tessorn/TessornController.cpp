@@ -1,8 +1,10 @@
 #include "TessornController.h"
 
 #include "MidiFileTarget.h"
+#include "ModuleWindows.h"
 #include "TAudioIO.h"
 #include "TEnsemble.h"
+#include "TSModul.h"
 #include "WindowBase_UIA.h"
 
 TAudioIO* TessornController::Audio() const {
@@ -18,6 +20,12 @@ void TessornController::StartMidiFilePlayback() {
     audio->SetSongPosition(0, true);
     audio->ClockStart(0, true, true);
     target->SetPlayback(true);
+}
+
+void TessornController::ShowModuleInStructure(TSModul* module) {
+    if (module == nullptr) return;
+    module->mSelected = 1;
+    OpenStructure(*module, 0);
 }
 
 void TessornController::UpdateMainWindowTitle() {

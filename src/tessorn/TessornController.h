@@ -19,6 +19,9 @@ public:
     void StartMidiFilePlayback() override;
     // The main window (when there is one) shows the title text.
     void UpdateMainWindowTitle() override;
+    // The event-loop warning's Yes: the module is selected and the structure window that contains
+    // it opens.
+    void ShowModuleInStructure(TSModul* module) override;
 
 private:
     TAudioIO* Audio() const;

@@ -12,6 +12,7 @@
 #include "MessageRecorder.h"
 #include "ModuleFiles.h"
 #include "ModuleTypeId.h"
+#include "ModuleWindows.h"
 #include "TAudioIO.h"
 #include "TEnsemble.h"
 #include "TFileName.h"
@@ -213,6 +214,38 @@ TEST_F(ProgramController, TheCommandLineFileOpensOnceInTheRestore) {
     EXPECT_EQ(controller.opened.size(), 1u);
     EXPECT_NE(controller.GetEnsemblePath().fileName(), "Named.ens");
     EXPECT_TRUE(recordedMessages().empty());
+}
+
+// The windows the controller opens, noted (every window counts as closed).
+struct NotedWindows : IModuleWindows {
+    int32_t OpeningStamp(TSModul&, ModuleWindowKind) const override { return 0; }
+    void Open(TSModul& module, ModuleWindowKind kind, int32_t slot) override {
+        opened.push_back(std::string(module.mName.GetText()) +
+                         (kind == ModuleWindowKind::kStructure ? " structure " : " panel ") +
+                         std::to_string(slot));
+    }
+    void Close(TSModul&, ModuleWindowKind) override {}
+    void BringToFront(TSModul&, ModuleWindowKind) override {}
+    void StorePlacement(TSModul&, ModuleWindowKind, TWndProperty&) override {}
+    void ApplyPlacement(TSModul&, ModuleWindowKind, const TWndProperty&, bool) override {}
+    std::vector<std::string> opened;
+};
+
+TEST_F(ProgramController, TheEventLoopWarningsYesSelectsTheModuleAndOpensTheStructureThatHoldsIt) {
+    TSModul* top = ensemble->mpTopModule;
+    controller.InsertModule(5000 + MT_Macro, top, 0);
+    TSModul* macro = top->mppChild[top->mNumChildren - 1];
+    macro->mName = TStr("Loop Macro");
+    controller.InsertModule(5000 + MT_Adder, macro, 0);
+    TSModul* adder = macro->mppChild[macro->mNumChildren - 1];
+    adder->mSelected = 0;
+    NotedWindows windows;
+    controller.SetModuleWindows(&windows);
+    controller.ShowModuleInStructure(adder);
+    controller.ShowModuleInStructure(nullptr);
+    controller.SetModuleWindows(nullptr);
+    EXPECT_EQ(adder->mSelected, 1);
+    EXPECT_EQ(windows.opened, std::vector<std::string>{"Loop Macro structure 0"});
 }
 
 } // namespace

@@ -23,9 +23,12 @@ TEST_F(ControllerTest, AFirstRunRestoresTheDefaults) {
     // the last ensemble.
     EXPECT_EQ(QX::GP::FileName(StoredText("LastEnsPath")).fileName(), "Untitled Ensemble.ens");
     EXPECT_EQ(parts.shortcuts, (std::map<uint32_t, int32_t>{{0x2000004Cu, 3002}}));
-    // The windows in their order, hidden, then the recent list on the menu bar.
-    EXPECT_EQ(parts.log, (std::vector<std::string>{"create 0", "create 1", "create 2", "create 3", "create 4",
-                                                   "create 5", "create 6", "create 7", "attach bar"}));
+    // The windows in their order, hidden, then the recent list on the menu bar; the new ensemble
+    // recalls its arrangement, slot 0, in which every tool window but the OSC window is hidden.
+    EXPECT_EQ(parts.log,
+              (std::vector<std::string>{"create 0", "create 1", "create 2", "create 3", "create 4",
+                                        "create 5", "create 6", "create 7", "attach bar", "hide 0", "hide 1",
+                                        "hide 2", "hide 4", "hide 5", "hide 6", "hide 7"}));
     // All 16 outputs, then all 16 inputs, switched on; the new ensemble that follows switches no
     // channel off.
     ASSERT_GE(device.channelCalls.size(), 32u);

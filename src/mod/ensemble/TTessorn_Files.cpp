@@ -11,6 +11,7 @@
 #include "InstrumentLibrary.h"
 #include "ModuleCommands.h"
 #include "ModuleFiles.h"
+#include "ModuleWindows.h"
 #include "ModuleTypeId.h"
 #include "PortBlockCommands.h"
 #include "SampleLoadReport.h"
@@ -184,6 +185,7 @@ void OpenStartupStructureFile(TTessorn& controller, const QX::GP::FileName& file
     }
     TSModul* opened = controller.OpenStructureFile(host, file, 1);
     if (kind == kFileKindIsm && opened != nullptr) opened->Rename(name);
+    OpenStructure(*top, 0);
     controller.RefreshInstrumentViews(nullptr);
     controller.UpdateToolbox();
     controller.NotifyBrowserStructureChanged(top);
@@ -251,6 +253,8 @@ void TTessorn::ResetToEmptyEnsemble() {
     TInstr* shown = GetTargetInstrument();
     SetCurrentInstrument(shown);
     mEnsembleFile = WithKind(FileInFolder(SettingText(kEnsembleFolderSetting), kUntitledName), kFileKindEns);
+    RecallScreenSet(0, true);
+    OpenStructure(*top, 0);
     // The hidden player and output modules of every ensemble.
     const std::pair<int32_t, int> hidden[] = {{MT_AudioIn, 4}, {MT_AudioOut, 3}};
     for (const auto& [type, placement] : hidden) {
@@ -337,7 +341,9 @@ bool TTessorn::OpenEnsemble(const QX::GP::FileName& given) {
     if (kind == kFileKindIsm || kind == kFileKindMdl) {
         // Instruments and macros are opened into the top structure, not in place of the ensemble.
         DeselectAll(top);
-        return OpenStructureFile(top, file, 1) != nullptr;
+        const bool opened = OpenStructureFile(top, file, 1) != nullptr;
+        OpenStructure(*top, 0);
+        return opened;
     }
     if (!AskSaveChanges()) return false;
 
@@ -477,6 +483,7 @@ void TTessorn::LoadNewEnsembleFile() {
         HandOverHiddenModules();
     } else {
         ResetToEmptyEnsemble();
+        if (mpAttachedEnsemble->mpTopModule != nullptr) OpenPanel(*mpAttachedEnsemble->mpTopModule, 0);
     }
     mHasMidiFile = 0;
     StartAudio();

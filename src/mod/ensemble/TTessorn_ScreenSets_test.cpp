@@ -142,6 +142,8 @@ protected:
         controller.SetModuleWindows(&windows);
     }
     void TearDown() override {
+        // The fake goes before the controller, whose ensemble closes the windows of its modules.
+        controller.SetModuleWindows(nullptr);
         SetToolWindowsRestoreSetting(false);
         if (ownStore) QX::GP::Registry::destroy();
         if (startedTypes) QX::GP::FileTypeManager::exit();

@@ -1,6 +1,7 @@
 #include "TSModul.h"
 
 #include "ModuleTreeStream.h"
+#include "ModuleWindows.h"
 #include "TAudioFileMap.h"
 
 #include "RealtimeScope.h"
@@ -78,6 +79,8 @@ TSModul::TSModul(TEnsemble* ensemble, TSModul* parent)
 }
 
 TSModul::~TSModul() {
+    // Windows that show the module close before it goes.
+    CloseModuleWindows(*this);
     // Wires first, without the follow-ups of an edit: nothing is left to update in a tree that is
     // being taken down, and its neighbours may be gone already.
     for (int i = 0; i < mNumInPorts; ++i) {

@@ -83,6 +83,48 @@ template <class Act> void ForEachOfKind(TSModul* root, ModuleWindowKind kind, Ac
 
 } // namespace
 
+void OpenStructure(TSModul& module, int32_t slot) {
+    TSModul* structure = &module;
+    while (structure != nullptr && !structure->IsStructure())
+        structure = structure->mpParent;
+    IModuleWindows* windows = WindowsOf(module);
+    if (structure == nullptr || windows == nullptr) return;
+    windows->Open(*structure, ModuleWindowKind::kStructure, slot);
+}
+
+void OpenPanel(TSModul& module, int32_t slot) {
+    if (module.mpCtrlData == nullptr) return;
+    // A request made on any control reaches the nearest enclosing holder of a panel.
+    TSModul* holder = &module;
+    while (holder != nullptr && dynamic_cast<InstrData*>(holder->mpCtrlData) == nullptr)
+        holder = holder->mpParent;
+    IModuleWindows* windows = WindowsOf(module);
+    if (holder == nullptr || windows == nullptr) return;
+    windows->Open(*holder, ModuleWindowKind::kPanel, slot);
+}
+
+TWndProperty* OpeningPlacement(TSModul& module, ModuleWindowKind kind, int32_t slot) {
+    const bool panel = kind == ModuleWindowKind::kPanel;
+    TWndProperty* zero = panel ? PanelRecord(module, 0) : StructureRecord(module, 0, true);
+    if (zero == nullptr) return nullptr;
+    TWndProperty* record = panel ? PanelRecord(module, slot) : StructureRecord(module, slot, false);
+    if (record != nullptr && record != zero && record->IsStored()) {
+        *zero = *record;
+    } else if (!zero->IsStored()) {
+        TWndProperty::Placement placement = panel ? kPanelDefault : kStructureDefault;
+        placement.extra = module.IsEnsembleRoot() ? -1 : 0;
+        zero->SetDefault(placement);
+    }
+    return zero;
+}
+
+void CloseModuleWindows(TSModul& module) {
+    IModuleWindows* windows = WindowsOf(module);
+    if (windows == nullptr) return;
+    for (ModuleWindowKind kind : {ModuleWindowKind::kPanel, ModuleWindowKind::kStructure})
+        if (windows->OpeningStamp(module, kind) != 0) windows->Close(module, kind);
+}
+
 void TSModul::ClosePanelsRecursive() {
     ForEachOfKind(this, ModuleWindowKind::kPanel, [](IModuleWindows& windows, TSModul& module) {
         windows.Close(module, ModuleWindowKind::kPanel);

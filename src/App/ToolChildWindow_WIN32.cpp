@@ -1,0 +1,138 @@
+#include "ToolChildWindow_WIN32.h"
+
+#include "AppModule_UIA.h"
+#include "TEnsemble.h"
+#include "TTessorn.h"
+#include "ToolWindowProperties.h"
+
+// ---- The window ----
+
+ToolChildWindow::ToolChildWindow(TTessorn* controller, ToolChildForm* form, const char* title, int32_t iconId)
+    : mpController(controller), mpForm(form), mTitle(title), mIconId(iconId) {
+    setAutoDelete(true);
+    getFormManager()->setOwnsForms(false);
+    if (controller != nullptr) setResourceManager(controller->GetResourceManager());
+}
+
+void ToolChildWindow::Create(const TWndProperty& property) {
+    QX::UIA::WindowDescription description;
+    description.setTitle(mTitle);
+    auto* frame = mpController != nullptr
+                      ? dynamic_cast<QX::UIA::MDIFrameWindow*>(mpController->GetMainWindow())
+                      : nullptr;
+    description.mdiLink = reinterpret_cast<intptr_t>(frame);
+    const TPoint position = property.GetPosition();
+    description.area = TArea(position.x, position.y, position.x, position.y);
+    description.flags |= QX::UIA::WindowDescription::kPosition;
+    create(description);
+    if (getHandle() != nullptr) setIcon(QX::UIA::GetAppModule()->getInstance(), mIconId);
+}
+
+int ToolChildWindow::handleEvent(int code, void* record) {
+    if (code == QX::UIA::kEventDestroyed && mpForm != nullptr) {
+        mpForm->releaseAppearance();
+        mpForm->WindowGone();
+        mpForm = nullptr;
+    }
+    return FormWindow::handleEvent(code, record);
+}
+
+// ---- The form ----
+
+ToolChildForm::ToolChildForm(TTessorn& controller) : mController(controller) {
+    setResourceManager(controller.GetResourceManager());
+}
+
+ToolChildForm::~ToolChildForm() {
+    CloseChild();
+}
+
+void ToolChildForm::ShowChild(bool show) {
+    if (mpWindow == nullptr && show) {
+        const TWndProperty* record = CurrentRecord();
+        if (record == nullptr || mController.GetMainWindow() == nullptr) return;
+        QX::KGL::Size size = DefaultFormSize();
+        setSize(size);
+        mpWindow = MakeWindow();
+        mpWindow->getFormManager()->appendForm(this, true);
+        if (!isAppearanceReady()) updateAppearance();
+        mpWindow->Create(*record);
+        if (mpWindow != nullptr && mpWindow->getHandle() == nullptr) {
+            ToolChildWindow* window = mpWindow;
+            mpWindow = nullptr;
+            delete window;
+            return;
+        }
+    }
+    if (mpWindow == nullptr) return;
+    mpWindow->show(show);
+    if (show) mpWindow->bringToTop();
+}
+
+bool ToolChildForm::IsChildShown() const {
+    return mpWindow != nullptr && mpWindow->getHandle() != nullptr && mpWindow->isVisible();
+}
+
+void ToolChildForm::CloseChild() {
+    // The window's end makes the form forget it.
+    if (mpWindow != nullptr) mpWindow->destroy();
+}
+
+void ToolChildForm::StoreChildPosition(TWndProperty& record) const {
+    if (mpWindow == nullptr || mpWindow->getHandle() == nullptr) return;
+    TArea normal;
+    mpWindow->getPlacementRect(normal, false);
+    record.SetPosition(TPoint(normal.left, normal.top));
+}
+
+void ToolChildForm::TakeChildPosition(const TWndProperty& record) {
+    if (mpWindow != nullptr && mpWindow->getHandle() != nullptr)
+        mpWindow->setPosition(record.GetPosition(), false);
+}
+
+// ---- Browser and snapshot window ----
+
+namespace {
+
+ScreenSetPlacements::ToolSet* CurrentTools(const TTessorn& controller) {
+    TEnsemble* ensemble = controller.GetAttachedEnsemble();
+    return ensemble != nullptr ? &ensemble->GetPlacements().current : nullptr;
+}
+
+} // namespace
+
+ToolChildWindow* BrowserMainForm::MakeWindow() {
+    return new BrowserWindow(&GetController(), this);
+}
+
+TWndProperty* BrowserMainForm::CurrentRecord() const {
+    ScreenSetPlacements::ToolSet* tools = CurrentTools(GetController());
+    return tools != nullptr ? &tools->browser : nullptr;
+}
+
+void BrowserMainForm::StorePlacement(ScreenSetPlacements::ToolSet& set) {
+    StoreChildPosition(set.browser);
+    set.browser.SetVisible(IsShown() ? 1 : 0);
+}
+
+void BrowserMainForm::TakePlacement(const ScreenSetPlacements::ToolSet& set) {
+    TakeChildPosition(set.browser);
+}
+
+ToolChildWindow* SnapshotMainForm::MakeWindow() {
+    return new SnapShotWindow(&GetController(), this);
+}
+
+TWndProperty* SnapshotMainForm::CurrentRecord() const {
+    ScreenSetPlacements::ToolSet* tools = CurrentTools(GetController());
+    return tools != nullptr ? &tools->snapView : nullptr;
+}
+
+void SnapshotMainForm::StorePlacement(ScreenSetPlacements::ToolSet& set) {
+    StoreChildPosition(set.snapView);
+    set.snapView.SetVisible(IsShown() ? 1 : 0);
+}
+
+void SnapshotMainForm::TakePlacement(const ScreenSetPlacements::ToolSet& set) {
+    TakeChildPosition(set.snapView);
+}

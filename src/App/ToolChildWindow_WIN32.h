@@ -1,0 +1,136 @@
+// The tool windows that live as MDI children of the main window (the browser and the snapshot
+// window): a form-library window over an MDI child that shows one tool form it does not own, and
+// the form side that makes the window when it is first shown and forgets it when the window is
+// destroyed. The form keeps its placement in the ensemble's current tool placements.
+#pragma once
+
+#include "ControllerWindows.h"
+#include "Form_KGL.h"
+#include "Window_KGL_WIN32.h"
+#include "Window_UIA_WIN32.h"
+
+#include <cstdint>
+
+class TTessorn;
+class TWndProperty;
+class ToolChildForm;
+
+class ToolChildWindow : public QX::KGL::Window<QX::UIA::MDIChildWindow> {
+public:
+    using FormWindow = QX::KGL::Window<QX::UIA::MDIChildWindow>;
+
+    // Auto-delete on; the form manager shows the form without owning it.
+    ToolChildWindow(TTessorn* controller, ToolChildForm* form, const char* title, int32_t iconId);
+
+    // The window inside the main window at the record's position (only the position); its size
+    // follows the form. Then the icon.
+    void Create(const TWndProperty& property);
+
+    // On its end the form releases its pictures and fonts and forgets the window first.
+    int handleEvent(int code, void* record) override;
+
+private:
+    TTessorn* mpController;
+    ToolChildForm* mpForm;
+    const char* mTitle;
+    int32_t mIconId;
+};
+
+class ToolChildForm : public QX::KGL::Form {
+public:
+    explicit ToolChildForm(TTessorn& controller);
+    // Destroys a window that still exists.
+    ~ToolChildForm() override;
+
+    // Makes the window at the current placement when showing and there is none; then shows or
+    // hides it, and brings it to the front when showing.
+    void ShowChild(bool show);
+    bool IsChildShown() const;
+    // Destroys the window.
+    void CloseChild();
+    // The window is being destroyed: the form forgets it.
+    void WindowGone() { mpWindow = nullptr; }
+    ToolChildWindow* GetChildWindow() const { return mpWindow; }
+    TTessorn& GetController() const { return mController; }
+
+protected:
+    // The window of this form, not yet created.
+    virtual ToolChildWindow* MakeWindow() = 0;
+    // The form's record in the current tool placements (null without an ensemble).
+    virtual TWndProperty* CurrentRecord() const = 0;
+    // The form's size when its record gives none.
+    virtual QX::KGL::Size DefaultFormSize() const = 0;
+    // The window's position into the record (nothing without a window).
+    void StoreChildPosition(TWndProperty& record) const;
+    void TakeChildPosition(const TWndProperty& record);
+
+private:
+    TTessorn& mController;
+    ToolChildWindow* mpWindow = nullptr;
+};
+
+// The browser and the snapshot window in their least form: their tool form with the window
+// handling, no content yet.
+class BrowserMainForm final : public ToolChildForm, public IBrowserWindow {
+public:
+    explicit BrowserMainForm(TTessorn& controller) : ToolChildForm(controller) {}
+
+    bool IsShown() const override { return IsChildShown(); }
+    void Show(bool show) override { ShowChild(show); }
+    void ShowWindow() override { ShowChild(true); }
+    void Close() override { CloseChild(); }
+    void StorePlacement(ScreenSetPlacements::ToolSet& set) override;
+    void TakePlacement(const ScreenSetPlacements::ToolSet& set) override;
+    QX::UIA::WindowBase* GetWindow() const override { return GetChildWindow(); }
+    void ModuleSelected(TSModul*) override {}
+    void ModuleDeselected(TSModul*) override {}
+    void ModuleRenamed(TSModul*) override {}
+    void StructureChanged(TSModul*) override {}
+    void InPortRenamed(TInPort*) override {}
+    void OutPortRenamed(TOutPort*) override {}
+
+protected:
+    ToolChildWindow* MakeWindow() override;
+    TWndProperty* CurrentRecord() const override;
+    QX::KGL::Size DefaultFormSize() const override { return {300, 400}; }
+};
+
+class SnapshotMainForm final : public ToolChildForm, public ISnapshotWindow {
+public:
+    explicit SnapshotMainForm(TTessorn& controller) : ToolChildForm(controller) {}
+
+    bool IsShown() const override { return IsChildShown(); }
+    void Show(bool show) override { ShowChild(show); }
+    void ShowWindow(int32_t /*how*/) override { ShowChild(true); }
+    void Close() override { CloseChild(); }
+    void StorePlacement(ScreenSetPlacements::ToolSet& set) override;
+    void TakePlacement(const ScreenSetPlacements::ToolSet& set) override;
+    QX::UIA::WindowBase* GetWindow() const override { return GetChildWindow(); }
+    TInstr* GetInstrument() const override { return mpInstrument; }
+    void SetInstrument(TInstr* instrument) override { mpInstrument = instrument; }
+    void Update(int32_t /*what*/) override {}
+    void MarkDirty(int32_t bits) override { mDirty |= bits; }
+
+protected:
+    ToolChildWindow* MakeWindow() override;
+    TWndProperty* CurrentRecord() const override;
+    QX::KGL::Size DefaultFormSize() const override { return {204, 396}; }
+
+private:
+    TInstr* mpInstrument = nullptr;
+    int32_t mDirty = 0;
+};
+
+class BrowserWindow final : public ToolChildWindow {
+public:
+    static constexpr int32_t kIconId = 7103;
+    BrowserWindow(TTessorn* controller, BrowserMainForm* form)
+        : ToolChildWindow(controller, form, "Browser", kIconId) {}
+};
+
+class SnapShotWindow final : public ToolChildWindow {
+public:
+    static constexpr int32_t kIconId = 7104;
+    SnapShotWindow(TTessorn* controller, SnapshotMainForm* form)
+        : ToolChildWindow(controller, form, "Snapshots", kIconId) {}
+};
