@@ -123,9 +123,17 @@ public:
         return settled;
     }
 
+    // Starts the program and waits until it settles, with the start's time printed; what went
+    // wrong, or empty.
+    std::string startAndSettle(const std::string& program) {
+        if (!start(program)) return "the program did not start: " + program;
+        if (!settle()) return "no main window alone after 60 s";
+        std::printf("start to the settled main window: %.2f s%s\n", mStartSeconds,
+                    mDeviceDialogClosed ? " (with the device dialog cancelled)" : "");
+        return {};
+    }
+
     HWND main() const { return mMain; }
-    double startSeconds() const { return mStartSeconds; }
-    bool deviceDialogClosed() const { return mDeviceDialogClosed; }
     bool running() const { return WaitForSingleObject(mInfo.hProcess, 0) == WAIT_TIMEOUT; }
     std::string title() const { return TitleOf(mMain); }
 
@@ -279,10 +287,7 @@ TEST(ProgramWin32, StartsToTheMainWindowWithItsMenuBarAndExitsWithCodeZero) {
     gui::Watchdog watchdog(180, "program-start");
 
     RunningProgram run;
-    ASSERT_TRUE(run.start(program)) << program;
-    ASSERT_TRUE(run.settle()) << "no main window alone after 60 s";
-    std::printf("start to the settled main window: %.2f s%s\n", run.startSeconds(),
-                run.deviceDialogClosed() ? " (with the device dialog cancelled)" : "");
+    ASSERT_EQ(run.startAndSettle(program), "");
     HWND main = run.main();
 
     // The menu bar stands between the caption and the client area (its items are the process's
@@ -360,10 +365,7 @@ TEST(ProgramWin32, OpensChangesAndSavesByKeysAndAsksBeforeClosingWithChanges) {
     gui::Watchdog watchdog(400, "program-session");
 
     RunningProgram run;
-    ASSERT_TRUE(run.start(program)) << program;
-    ASSERT_TRUE(run.settle()) << "no main window alone after 60 s";
-    std::printf("start to the settled main window: %.2f s%s\n", run.startSeconds(),
-                run.deviceDialogClosed() ? " (with the device dialog cancelled)" : "");
+    ASSERT_EQ(run.startAndSettle(program), "");
 
     // Ctrl+O, the path typed, Enter: the title names the ensemble, unchanged.
     ASSERT_EQ(run.openThroughTheDialog(song.string()), "");
