@@ -11,6 +11,7 @@
 #include "TessornAudioBridge.h"
 #include "TessornController.h"
 #include "TessornDeviceSide.h"
+#include "TessornFileChooser_WIN32.h"
 #include "TessornMainWindow_WIN32.h"
 #include "TessornModuleWindows_WIN32.h"
 #include "TessornParts_WIN32.h"
@@ -80,6 +81,8 @@ bool TessornApp::CreateMainWindow() {
     if (BuildMenuBar(menuBar)) setMenuBar(menuBar);
     mpMainWindow = new TessornMainWindow(mpController, getResourceManager());
     mpMainWindow->Create();
+    mpFileChooser = std::make_unique<TessornFileChooser>(mpMainWindow);
+    SetFileChooser(mpFileChooser.get());
     mpController->SetMainWindow(mpMainWindow);
     mpController->SetParentWindow(mpMainWindow);
     mpDeviceSide->SetParentWindow(mpMainWindow);
@@ -103,6 +106,10 @@ void TessornApp::Exit(bool startResult) {
         mpBridge.reset();
         mpDeviceSide.reset();
         mpParts.reset();
+    }
+    if (mpFileChooser != nullptr) {
+        SetFileChooser(nullptr);
+        mpFileChooser.reset();
     }
     if (AreDirectorySettingsLoaded()) {
         SaveDirectorySettings();

@@ -14,6 +14,7 @@ class IControllerParts;
 class TessornAudioBridge;
 class TessornController;
 class TessornDeviceSide;
+class TessornFileChooser;
 class TessornMainWindow;
 class TessornModuleWindows;
 
@@ -44,6 +45,9 @@ private:
     // The panel and structure windows of the modules.
     std::unique_ptr<TessornModuleWindows> mpModuleWindows;
     TessornMainWindow* mpMainWindow = nullptr;
+    // The open and save questions of the controller and the models, as file dialogs over the main
+    // window; installed while the main window exists.
+    std::unique_ptr<TessornFileChooser> mpFileChooser;
 };
 
 // The file the start opens: the command line's file name when it gave one and no switch; else

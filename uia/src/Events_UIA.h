@@ -32,6 +32,8 @@ enum EventCode : int {
     kEventAppDeactivated = 10001,
     // Asked of the application before the exit command ends it: the record is a bool "may quit".
     kEventQueryQuit = 10002,
+    // A request to open a file: the record is the platform file name (QX::GP::FileName).
+    kEventOpenFile = 10003,
     kEventCreated = 1000000,
     kEventDestroyed = 1000001,
     kEventPaint = 1000002,

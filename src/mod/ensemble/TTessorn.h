@@ -623,6 +623,9 @@ public:
     // Drop (1301): the first ensemble file of the names is opened; handled in any case. Other
     // events and drags are not handled.
     bool HandleMainWindowDrop(int32_t event, void* record, QX::UIA::EventTarget* acceptor);
+    // The system's request to open a file (event 10003): an ensemble file is opened (true); any
+    // other file is not the controller's (false).
+    bool OpenRequestedFile(const QX::GP::FileName& file);
 
     // A freshly imported MIDI file starts to play.
     virtual void StartMidiFilePlayback() {}

@@ -332,6 +332,11 @@ void TTessorn::RetitleMenuItem(QX::UIA::MenuEvent& item) {
 }
 
 int32_t TTessorn::HandleCommandState(int32_t event, void* record) {
+    if (event == QX::UIA::kEventOpenFile) {
+        // Only an ensemble opens here; any other file is left to the sender.
+        const auto* file = static_cast<const QX::GP::FileName*>(record);
+        return file != nullptr && OpenRequestedFile(*file) ? 1 : 0;
+    }
     if (event == QX::UIA::kEventMenuItemUpdate && record != nullptr) {
         auto* item = static_cast<QX::UIA::MenuEvent*>(record);
         if (item->menu != nullptr) RetitleMenuItem(*item);

@@ -431,6 +431,12 @@ bool TTessorn::OpenRecentEnsemble(int32_t index) {
     return OpenEnsemble(file);
 }
 
+bool TTessorn::OpenRequestedFile(const QX::GP::FileName& file) {
+    if (KindOf(file) != kFileKindEns) return false;
+    OpenEnsemble(file);
+    return true;
+}
+
 bool TTessorn::HandleMainWindowDrop(int32_t event, void* record, QX::UIA::EventTarget* acceptor) {
     constexpr int32_t kDragOver = 1300;
     constexpr int32_t kDrop = 1301;

@@ -5,6 +5,7 @@
 
 #include "DragDrop_UIA.h"
 #include "EnsembleTestSupport_test.h"
+#include "Events_UIA.h"
 #include "FileChooser.h"
 #include "InstrumentLibrary.h"
 #include "MessageRecorder.h"
@@ -463,6 +464,33 @@ TEST_F(ControllerFiles, FilesDroppedOnTheMainWindowOpenTheirFirstEnsemble) {
     EXPECT_EQ(controller.GetEnsemblePath(), NameOf("Song.ens"));
     ASSERT_EQ(top->mNumChildren, 1);
     EXPECT_STREQ(top->mppChild[0]->mName.GetText(), "Dropped");
+}
+
+// The system's request to open a file (event 10003) opens ensembles only.
+TEST_F(ControllerFiles, AnOpenRequestOpensAnEnsembleAndLeavesOtherFiles) {
+    TSModul* requested = BuildInstrument(*ensemble, "Requested");
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf("Song.ens")));
+    TFileName file;
+    file.SetFileName(NameOf("Solo.ism"));
+    SaveModuleFile(*requested, file);
+    std::ofstream(folder / "notes.txt") << "x";
+    controller.OnNewEnsemble();
+    const int32_t emptyCount = top->mNumChildren;
+
+    for (const char* other : {"notes.txt", "Solo.ism"}) {
+        SCOPED_TRACE(other);
+        QX::GP::FileName name = NameOf(other);
+        EXPECT_EQ(controller.HandleCommandState(QX::UIA::kEventOpenFile, &name), 0);
+        EXPECT_EQ(controller.GetEnsemblePath().baseName(), "Untitled Ensemble");
+        EXPECT_EQ(top->mNumChildren, emptyCount);
+    }
+    EXPECT_EQ(controller.HandleCommandState(QX::UIA::kEventOpenFile, nullptr), 0);
+
+    QX::GP::FileName song = NameOf("Song.ens");
+    EXPECT_EQ(controller.HandleCommandState(QX::UIA::kEventOpenFile, &song), 1);
+    EXPECT_EQ(controller.GetEnsemblePath(), NameOf("Song.ens"));
+    ASSERT_EQ(top->mNumChildren, 1);
+    EXPECT_STREQ(top->mppChild[0]->mName.GetText(), "Requested");
 }
 
 // --- Load order ---
