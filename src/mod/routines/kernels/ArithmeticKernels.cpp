@@ -13,7 +13,7 @@ using lanes::Select;
 using lanes::Splat;
 
 inline __m128 One() {
-    return Splat(1.0f);
+    return Splat<1.0f>();
 }
 
 // 1.0 where the mask is set, 0.0 elsewhere.
@@ -54,7 +54,7 @@ template <int Kind> struct ExponKernel {
         constexpr float kScale = Kind == MT_ExpF ? 5.0f : 9.965784f;
         constexpr float kOffset = Kind == MT_ExpF ? 1381.8816f : 1200.0f;
         constexpr int kLastInterpolated = kPitchRatioSlopeTableSize - 1;
-        const __m128 y = _mm_add_ps(_mm_mul_ps(l.In(0), Splat(kScale)), Splat(kOffset));
+        const __m128 y = _mm_add_ps(_mm_mul_ps(l.In(0), Splat<kScale>()), Splat<kOffset>());
         const __m128i wide = _mm_cvttps_epi32(y);
         // Saturated to 16 bits, then sign-extended back to 32 (each word in the high half, shifted).
         const __m128i narrow = _mm_packs_epi32(wide, wide);
@@ -124,7 +124,7 @@ struct QuantizeKernel {
         const __m128 zeroStep = _mm_cmpeq_ps(step, _mm_setzero_ps());
         if (_mm_movemask_ps(zeroStep) == 0) {
             const __m128 t = _mm_div_ps(_mm_sub_ps(in, offset), step);
-            const __m128 half = Select(_mm_cmpgt_ps(t, _mm_setzero_ps()), Splat(-0.5f), Splat(0.5f));
+            const __m128 half = Select(_mm_cmpgt_ps(t, _mm_setzero_ps()), Splat<-0.5f>(), Splat<0.5f>());
             const __m128 k = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_add_ps(t, half)));
             const __m128 out = _mm_add_ps(_mm_mul_ps(k, step), offset);
             l.Set(0, out);

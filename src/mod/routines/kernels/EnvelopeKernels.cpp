@@ -128,7 +128,7 @@ struct HRKernel {
         __m128 next = Select(count.running, _mm_mul_ps(level, l.Get(kRelease)), level);
         const Edges e = RisingEdges(l, kTriggerHigh);
         l.Set(kTriggerHigh, e.flags);
-        next = Select(e.start, next, Splat(1.0f));
+        next = Select(e.start, next, Splat<1.0f>());
         l.Set(kCountdown, Select(e.start, count.next, l.Get(kHoldLength)));
         l.Set(kLevel, next);
         l.Set(kOut, _mm_mul_ps(next, l.In(1)));
@@ -142,7 +142,7 @@ struct DKernel {
         __m128 level = _mm_mul_ps(l.Get(kLevel), l.Get(kDecay));
         const Edges e = RisingEdges(l, kTriggerHigh);
         l.Set(kTriggerHigh, e.flags);
-        level = Select(e.start, level, Splat(1.0f));
+        level = Select(e.start, level, Splat<1.0f>());
         l.Set(kLevel, level);
         l.Set(kOut, _mm_mul_ps(level, l.In(1)));
     }
@@ -160,8 +160,8 @@ struct ADKernel {
         const __m128 level = l.Get(kLevel);
         __m128 next =
             Select(decaying, _mm_add_ps(level, l.Get(kAttackStep)), _mm_mul_ps(level, l.Get(kDecay)));
-        const __m128 top = _mm_cmpgt_ps(next, Splat(1.0f));
-        next = _mm_min_ps(Splat(1.0f), next); // 1.0 where above it, a NaN kept
+        const __m128 top = _mm_cmpgt_ps(next, Splat<1.0f>());
+        next = _mm_min_ps(Splat<1.0f>(), next); // 1.0 where above it, a NaN kept
         l.Set(kAttackRunning, _mm_andnot_ps(top, running));
         l.Set(kLevel, next);
         l.Set(kOut, _mm_mul_ps(next, l.In(1)));
@@ -197,7 +197,7 @@ template <bool Sustain> struct AttackRampKernel {
         const __m128 rising = _mm_cmple_ps(ramp, l.Get(StageEnvSlot::kPeak));
         const __m128 climbed = _mm_add_ps(ramp, _mm_and_ps(rising, l.Get(StageEnvSlot::kAttackIncrement)));
         l.Set(kSegmentOrigin, climbed);
-        const __m128 factor = Select(rising, l.Get(kSegmentFactor), Splat(1.0f));
+        const __m128 factor = Select(rising, l.Get(kSegmentFactor), Splat<1.0f>());
         const __m128 falling = _mm_mul_ps(factor, l.Get(kSegmentLevel));
         l.Set(kSegmentLevel, falling);
         const __m128 upper = Sustain ? _mm_add_ps(falling, l.Get(kSegmentTarget)) : falling;

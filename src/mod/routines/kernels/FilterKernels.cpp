@@ -74,7 +74,7 @@ struct HPLP1PoleFMKernel {
         const __m128 hp = _mm_sub_ps(x, lp);
         l.Set(kHighPass, hp);
         const __m128 g = _mm_mul_ps(_mm_add_ps(l.Get(kCutoff), l.In(1)), l.Rate());
-        const __m128 above = _mm_cmplt_ps(Splat(1.0f), g);
+        const __m128 above = _mm_cmplt_ps(Splat<1.0f>(), g);
         const __m128 below = _mm_cmplt_ps(g, _mm_setzero_ps());
         const __m128 next = _mm_andnot_ps(below, _mm_add_ps(lp, _mm_mul_ps(hp, g)));
         l.Set(kLowPass, Select(above, next, x));

@@ -37,6 +37,7 @@
 #include <concepts>
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 // Four floats as a step stores them. A store through __m128 may alias any object, so after it the
 // compiler reads the memory's pointer tables again; this type aliases floats only, so the pointers,
@@ -105,6 +106,16 @@ template <class Kernel> bool RunGroups(TModuleMem& mem, std::size_t offset, std:
                 if ((offset += kLanes) == end) return true;
             if (!RunSendingStep<Kernel>(&mem, offset)) return false;
         } while ((offset += kLanes) != end);
+    } else if constexpr (std::is_void_v<decltype(Kernel::Step(std::declval<const Lanes&>()))>) {
+        // Two groups a pass: the loop's own count, compare and branch come once for two steps.
+        if ((end - offset) / kLanes % 2 != 0) {
+            Kernel::Step(Lanes{mem, offset});
+            offset += kLanes;
+        }
+        for (; offset != end; offset += 2 * kLanes) {
+            Kernel::Step(Lanes{mem, offset});
+            Kernel::Step(Lanes{mem, offset + kLanes});
+        }
     } else {
         do {
             if (!RunStep<Kernel>(Lanes{mem, offset})) return false;

@@ -25,8 +25,8 @@ struct NoiseKernel {
         const __m128i bits =
             _mm_and_si128(_mm_set1_epi32(static_cast<std::int32_t>(s)), _mm_setr_epi32(2, 4, 8, 16));
         const __m128 value =
-            _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, _mm_setzero_si128())), Splat(1.0f));
-        l.Set(NoiseSlots::kOut, _mm_mul_ps(_mm_add_ps(Splat(-0.5f), value), l.In(0)));
+            _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, _mm_setzero_si128())), Splat<1.0f>());
+        l.Set(NoiseSlots::kOut, _mm_mul_ps(_mm_add_ps(Splat<-0.5f>(), value), l.In(0)));
     }
 };
 
@@ -37,7 +37,7 @@ struct RandomKernel {
     using S = RandomSlots;
     static void Step(const Lanes& l) {
         __m128 p = _mm_add_ps(_mm_mul_ps(l.Get(S::kRate), l.Rate()), l.Get(S::kPhase));
-        const int wraps = _mm_movemask_ps(_mm_cmpge_ps(p, Splat(1.0f)));
+        const int wraps = _mm_movemask_ps(_mm_cmpge_ps(p, Splat<1.0f>()));
         if (wraps != 0) {
             alignas(16) float phase[4], held[4];
             _mm_store_ps(phase, p);

@@ -13,8 +13,8 @@ namespace osckernel {
 // One test on |p| and a subtraction of 2.0 with the sign of p (+0.0 where p stays).
 inline __m128 BipolarWrap(__m128 p) {
     const __m128 magnitude = lanes::Abs(p);
-    const __m128 signedTwo = _mm_or_ps(_mm_xor_ps(p, magnitude), lanes::Splat(2.0f));
-    return lanes::SubtractWhere(_mm_cmpge_ps(magnitude, lanes::Splat(1.0f)), p, signedTwo);
+    const __m128 signedTwo = _mm_or_ps(_mm_xor_ps(p, magnitude), lanes::Splat<2.0f>());
+    return lanes::SubtractWhere(_mm_cmpge_ps(magnitude, lanes::Splat<1.0f>()), p, signedTwo);
 }
 
 // The correction of a step at distance e (in phase units) with the sign of z, for the reciprocal r
@@ -22,16 +22,16 @@ inline __m128 BipolarWrap(__m128 p) {
 // step), 0.0 elsewhere (t infinite or NaN included); negative where the sign bit of z is set.
 inline __m128 StepCorrection(__m128 e, __m128 z, __m128 r) {
     const __m128 t = _mm_mul_ps(e, r);
-    const __m128 near = _mm_cmplt_ps(t, lanes::Splat(1.0f));
-    const __m128 d = _mm_sub_ps(t, lanes::Splat(1.0f));
+    const __m128 near = _mm_cmplt_ps(t, lanes::Splat<1.0f>());
+    const __m128 d = _mm_sub_ps(t, lanes::Splat<1.0f>());
     return _mm_and_ps(near, _mm_xor_ps(_mm_mul_ps(d, d), _mm_and_ps(z, lanes::SignMask())));
 }
 
 // Y = 1.2062726 y; out = (Y + (-0.171) Yprev) x A; Yprev = Y.
 inline void OutputStage(const Lanes& l, __m128 y, __m128 a, int out, int previous) {
     using lanes::Splat;
-    const __m128 shaped = _mm_mul_ps(Splat(1.2062726f), y);
-    const __m128 tap = _mm_mul_ps(Splat(-0.171f), l.Get(previous));
+    const __m128 shaped = _mm_mul_ps(Splat<1.2062726f>(), y);
+    const __m128 tap = _mm_mul_ps(Splat<-0.171f>(), l.Get(previous));
     l.Set(out, _mm_mul_ps(_mm_add_ps(shaped, tap), a));
     l.Set(previous, shaped);
 }
@@ -49,7 +49,7 @@ template <int FInput> FmPhase AdvanceFmPhase(const Lanes& l) {
     FmPhase f;
     f.inc = _mm_mul_ps(_mm_add_ps(l.In(FInput), l.Get(PhaseSlots::kRate)), l.Rate());
     f.magnitude = lanes::Abs(f.inc);
-    f.valid = _mm_cmplt_ps(f.magnitude, lanes::Splat(1.0f));
+    f.valid = _mm_cmplt_ps(f.magnitude, lanes::Splat<1.0f>());
     f.p = BipolarWrap(_mm_and_ps(f.valid, _mm_add_ps(l.Get(PhaseSlots::kPhase), f.inc)));
     return f;
 }

@@ -18,7 +18,8 @@ using osckernel::OutputStage;
 // Within one increment of the wrap, t = (1 - |p|) x r < 1.0: the value moves by (t - 1)^2 towards
 // 0.0 (down for a positive phase, up for a negative one), reaching 0.0 at the wrap.
 __m128 EdgeSmoothing(__m128 p, __m128 r) {
-    return _mm_sub_ps(p, osckernel::StepCorrection(_mm_sub_ps(Splat(1.0f), _mm_and_ps(p, AbsMask())), p, r));
+    return _mm_sub_ps(p,
+                      osckernel::StepCorrection(_mm_sub_ps(Splat<1.0f>(), _mm_and_ps(p, AbsMask())), p, r));
 }
 
 struct SawtoothKernel {
@@ -68,8 +69,8 @@ struct SawSyncKernel {
             l.Set(S::kPhase, f.p);
         } else {
             const __m128 frac = _mm_mul_ps(s, _mm_rcp_ps(_mm_sub_ps(s, sp)));
-            __m128 q = _mm_add_ps(_mm_mul_ps(f.inc, _mm_sub_ps(frac, Splat(0.5f))), l.In(3));
-            q = _mm_max_ps(_mm_min_ps(q, Splat(1.0f)), Splat(-1.0f));
+            __m128 q = _mm_add_ps(_mm_mul_ps(f.inc, _mm_sub_ps(frac, Splat<0.5f>())), l.In(3));
+            q = _mm_max_ps(_mm_min_ps(q, Splat<1.0f>()), Splat<-1.0f>());
             l.Set(S::kPhase, Select(edge, f.p, q));
             f.y = Select(edge, f.y, _mm_add_ps(f.y, _mm_mul_ps(frac, _mm_sub_ps(q, f.y))));
         }
@@ -86,17 +87,17 @@ struct SawPulseKernel {
     using S = SawPulseSlots;
     static void Step(const Lanes& l) {
         __m128 p = _mm_add_ps(l.Get(S::kPhase), l.Get(S::kRate));
-        const __m128 wrap = _mm_cmpge_ps(p, Splat(2.0f));
-        p = lanes::SubtractWhere(wrap, p, Splat(2.0f));
+        const __m128 wrap = _mm_cmpge_ps(p, Splat<2.0f>());
+        p = lanes::SubtractWhere(wrap, p, Splat<2.0f>());
         l.Set(S::kPhase, p);
         const __m128 flag = _mm_andnot_ps(wrap, l.Get(S::kHoldFlag));
         __m128 level = l.Get(S::kHoldLevel);
         const __m128 ramp = _mm_cmpeq_ps(flag, _mm_setzero_ps());
-        const __m128 h = _mm_add_ps(_mm_mul_ps(_mm_add_ps(Splat(1.0f), l.In(1)), p), Splat(-2.0f));
+        const __m128 h = _mm_add_ps(_mm_mul_ps(_mm_add_ps(Splat<1.0f>(), l.In(1)), p), Splat<-2.0f>());
         const __m128 ends = _mm_and_ps(ramp, _mm_cmpgt_ps(h, _mm_setzero_ps()));
-        level = Select(ends, level, _mm_mul_ps(Splat(0.5f), p));
+        level = Select(ends, level, _mm_mul_ps(Splat<0.5f>(), p));
         l.Set(S::kHoldLevel, level);
-        l.Set(S::kHoldFlag, Select(ends, flag, Splat(1.0f)));
+        l.Set(S::kHoldFlag, Select(ends, flag, Splat<1.0f>()));
         const __m128 onRamp = _mm_andnot_ps(ends, ramp);
         l.Set(S::kOut, _mm_mul_ps(Select(onRamp, level, _mm_add_ps(level, h)), l.In(0)));
     }
@@ -108,10 +109,10 @@ struct BiSawKernel {
     using S = PeriodicSlots;
     static void Step(const Lanes& l) {
         __m128 p = _mm_add_ps(l.Get(S::kPhase), l.Get(S::kRate));
-        p = lanes::SubtractWhere(_mm_cmpge_ps(p, Splat(1.0f)), p, Splat(2.0f));
+        p = lanes::SubtractWhere(_mm_cmpge_ps(p, Splat<1.0f>()), p, Splat<2.0f>());
         l.Set(S::kPhase, p);
-        const __m128 y = _mm_mul_ps(p, _mm_add_ps(l.In(1), Splat(1.0f)));
-        const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(y, Splat(-1.0f)), _mm_cmplt_ps(y, Splat(1.0f)));
+        const __m128 y = _mm_mul_ps(p, _mm_add_ps(l.In(1), Splat<1.0f>()));
+        const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(y, Splat<-1.0f>()), _mm_cmplt_ps(y, Splat<1.0f>()));
         l.Set(S::kOut, _mm_and_ps(inside, _mm_mul_ps(y, l.In(0))));
     }
 };

@@ -31,10 +31,10 @@ struct PulseCore {
 };
 PulseCore Pulse(__m128 p, __m128 width, __m128 r, bool withWidth) {
     PulseCore c;
-    c.w = _mm_max_ps(_mm_min_ps(width, Splat(1.0f)), Splat(-1.0f));
+    c.w = _mm_max_ps(_mm_min_ps(width, Splat<1.0f>()), Splat<-1.0f>());
     const __m128 q = _mm_sub_ps(p, c.w);
-    const __m128 level = _mm_or_ps(_mm_and_ps(q, SignMask()), Splat(1.0f)); // 1.0 with the sign of q
-    const __m128 c1 = StepCorrection(_mm_sub_ps(Splat(1.0f), Abs(p)), p, r);
+    const __m128 level = _mm_or_ps(_mm_and_ps(q, SignMask()), Splat<1.0f>()); // 1.0 with the sign of q
+    const __m128 c1 = StepCorrection(_mm_sub_ps(Splat<1.0f>(), Abs(p)), p, r);
     const __m128 qw = BipolarWrap(q);
     const __m128 c2 = StepCorrection(Abs(qw), qw, r);
     c.y = _mm_sub_ps(_mm_sub_ps(withWidth ? _mm_add_ps(c.w, level) : level, c1), c2);
@@ -81,10 +81,10 @@ struct PulseSyncKernel {
             l.Set(S::kPhase, f.p);
         } else {
             const __m128 g = _mm_mul_ps(s, _mm_rcp_ps(_mm_sub_ps(s, sp)));
-            __m128 q = _mm_add_ps(_mm_mul_ps(f.inc, _mm_sub_ps(g, Splat(0.5f))), l.In(4));
-            q = _mm_max_ps(_mm_min_ps(q, Splat(1.0f)), Splat(-1.0f));
+            __m128 q = _mm_add_ps(_mm_mul_ps(f.inc, _mm_sub_ps(g, Splat<0.5f>())), l.In(4));
+            q = _mm_max_ps(_mm_min_ps(q, Splat<1.0f>()), Splat<-1.0f>());
             l.Set(S::kPhase, Select(edge, f.p, q));
-            const __m128 target = Select(_mm_cmple_ps(c.w, q), Splat(-1.0f), Splat(1.0f));
+            const __m128 target = Select(_mm_cmple_ps(c.w, q), Splat<-1.0f>(), Splat<1.0f>());
             c.y = Select(edge, c.y, _mm_add_ps(c.y, _mm_mul_ps(g, _mm_sub_ps(target, c.y))));
         }
         l.Set(S::kPreviousSync, s);
@@ -94,16 +94,16 @@ struct PulseSyncKernel {
 
 // x limited to -1.0 .. 1.0, a NaN kept (the limits stand first, so a NaN lane takes x).
 __m128 Clamp(__m128 x) {
-    return _mm_min_ps(Splat(1.0f), _mm_max_ps(Splat(-1.0f), x));
+    return _mm_min_ps(Splat<1.0f>(), _mm_max_ps(Splat<-1.0f>(), x));
 }
 
 // The phase of Pulse 1-ramp and Pulse 2-ramp (F is input 0): p = inc + phase; above 1.0 it wraps by
 // -2.0 and is kept at 1.0 at most, below -1.0 by +2.0 and kept at -1.0 at least; stored.
 __m128 RampAdvance(const Lanes& l, __m128 inc) {
     __m128 p = _mm_add_ps(inc, l.Get(PhaseSlots::kPhase));
-    const __m128 high = _mm_cmpgt_ps(p, Splat(1.0f));
-    const __m128 low = _mm_cmplt_ps(p, Splat(-1.0f));
-    p = Clamp(lanes::SubtractWhere(low, lanes::SubtractWhere(high, p, Splat(2.0f)), Splat(-2.0f)));
+    const __m128 high = _mm_cmpgt_ps(p, Splat<1.0f>());
+    const __m128 low = _mm_cmplt_ps(p, Splat<-1.0f>());
+    p = Clamp(lanes::SubtractWhere(low, lanes::SubtractWhere(high, p, Splat<2.0f>()), Splat<-2.0f>()));
     l.Set(PhaseSlots::kPhase, p);
     return p;
 }
@@ -133,7 +133,7 @@ struct Pulse2RampKernel {
         const __m128 high = _mm_cmplt_ps(l.In(2), p);
         const __m128 slope = Select(high, l.In(3), _mm_xor_ps(l.In(4), SignMask()));
         __m128 level = _mm_add_ps(_mm_mul_ps(inc, slope), l.Get(S::kLevel));
-        level = Select(high, _mm_min_ps(Splat(1.0f), level), _mm_max_ps(Splat(-1.0f), level));
+        level = Select(high, _mm_min_ps(Splat<1.0f>(), level), _mm_max_ps(Splat<-1.0f>(), level));
         l.Set(S::kLevel, level);
         l.Set(S::kOut, _mm_mul_ps(level, l.In(1)));
     }
@@ -144,9 +144,9 @@ struct Pulse2RampKernel {
 struct BiPulseKernel {
     static void Step(const Lanes& l) {
         __m128 p = _mm_add_ps(l.Get(PhaseSlots::kPhase), l.Get(PhaseSlots::kRate));
-        p = lanes::SubtractWhere(_mm_cmpge_ps(p, Splat(1.0f)), p, Splat(2.0f));
+        p = lanes::SubtractWhere(_mm_cmpge_ps(p, Splat<1.0f>()), p, Splat<2.0f>());
         l.Set(PhaseSlots::kPhase, p);
-        const __m128 off = _mm_cmplt_ps(_mm_or_ps(p, SignMask()), _mm_sub_ps(l.In(1), Splat(1.0f)));
+        const __m128 off = _mm_cmplt_ps(_mm_or_ps(p, SignMask()), _mm_sub_ps(l.In(1), Splat<1.0f>()));
         const __m128 a = l.In(0);
         const __m128 signedA = _mm_xor_ps(a, _mm_and_ps(_mm_cmplt_ps(p, _mm_setzero_ps()), SignMask()));
         l.Set(PeriodicSlots::kOut, _mm_andnot_ps(off, signedA));

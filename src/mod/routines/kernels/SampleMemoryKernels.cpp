@@ -5,6 +5,7 @@
 #include "GrainDelay.h"
 #include "KernelFrame.h"
 #include "KernelSelection.h"
+#include "LaneOps.h"
 #include "ModuleTypeId.h"
 #include "SampleVoice.h"
 #include "SamplerVoices.h"
@@ -185,10 +186,10 @@ template <int Q, bool Stereo> struct SampleLookupStep {
             return _mm_add_ps(x0, _mm_mul_ps(_mm_sub_ps(taps.x[1], x0), f));
         } else {
             const __m128 x1 = taps.x[1], x2 = taps.x[2], x3 = taps.x[3];
-            const __m128 half = _mm_set1_ps(0.5f);
+            const __m128 half = lanes::Splat<0.5f>();
             const __m128 c1 = _mm_mul_ps(half, _mm_sub_ps(x2, x0));
             const __m128 c3 = _mm_mul_ps(
-                half, _mm_add_ps(_mm_sub_ps(x3, x0), _mm_mul_ps(_mm_set1_ps(3.0f), _mm_sub_ps(x1, x2))));
+                half, _mm_add_ps(_mm_sub_ps(x3, x0), _mm_mul_ps(lanes::Splat<3.0f>(), _mm_sub_ps(x1, x2))));
             const __m128 c2 = _mm_sub_ps(_mm_add_ps(_mm_sub_ps(x0, x1), c1), c3);
             // x1 + f (c1 + f (c2 + f c3))
             return _mm_add_ps(
@@ -199,13 +200,13 @@ template <int Q, bool Stereo> struct SampleLookupStep {
     static void Step(const Lanes& l) {
         const __m128 position = _mm_mul_ps(l.Get(S::mFramesPerMs), l.In(kInPos));
         // Truncation that saturates: a position beyond the integer range counts as the largest index.
-        const __m128 tooLarge = _mm_cmpge_ps(position, _mm_set1_ps(2147483520.0f));
+        const __m128 tooLarge = _mm_cmpge_ps(position, lanes::Splat<2147483520.0f>());
         const __m128i whole =
             _mm_or_si128(_mm_andnot_si128(_mm_castps_si128(tooLarge), _mm_cvttps_epi32(position)),
                          _mm_and_si128(_mm_castps_si128(tooLarge), _mm_set1_epi32(INT32_MAX)));
         __m128 f = _mm_sub_ps(position, _mm_cvtepi32_ps(whole));
-        f = _mm_and_ps(f,
-                       _mm_and_ps(_mm_cmpgt_ps(f, _mm_set1_ps(-1.0f)), _mm_cmplt_ps(f, _mm_set1_ps(1.0f))));
+        f = _mm_and_ps(
+            f, _mm_and_ps(_mm_cmpgt_ps(f, lanes::Splat<-1.0f>()), _mm_cmplt_ps(f, lanes::Splat<1.0f>())));
         l.Set(S::mFrac, f);
         const __m128i clamped = Clamped(whole, _mm_castps_si128(l.Get(S::mNumFrames)));
         l.Set(S::mPos, _mm_castsi128_ps(clamped));

@@ -35,8 +35,8 @@ struct SaturatorKernel {
     static void Step(const Lanes& l) {
         const __m128 x = l.In(0);
         const __m128 a = lanes::Abs(x);
-        const __m128 curve = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(a, a), Splat(-0.125f)), a);
-        const __m128 r = Select(_mm_cmplt_ps(Splat(4.0f), a), curve, Splat(2.0f));
+        const __m128 curve = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(a, a), Splat<-0.125f>()), a);
+        const __m128 r = Select(_mm_cmplt_ps(Splat<4.0f>(), a), curve, Splat<2.0f>());
         l.Set(0, _mm_or_ps(r, _mm_and_ps(_mm_cmple_ps(x, Zero()), lanes::SignMask())));
     }
 };
@@ -63,7 +63,7 @@ struct ModClipperKernel {
 struct Mirror1LevelKernel {
     static void Step(const Lanes& l) {
         const __m128 x = l.In(0), max = l.In(1);
-        l.Set(0, Select(_mm_cmplt_ps(max, x), x, _mm_sub_ps(_mm_mul_ps(max, Splat(2.0f)), x)));
+        l.Set(0, Select(_mm_cmplt_ps(max, x), x, _mm_sub_ps(_mm_mul_ps(max, Splat<2.0f>()), x)));
     }
 };
 
@@ -71,8 +71,8 @@ struct Mirror1LevelKernel {
 struct Mirror2LevelsKernel {
     static void Step(const Lanes& l) {
         const __m128 x = l.In(0), max = l.In(1), min = l.In(2);
-        const __m128 below = Select(_mm_cmplt_ps(x, min), x, _mm_sub_ps(_mm_mul_ps(min, Splat(2.0f)), x));
-        l.Set(0, Select(_mm_cmplt_ps(max, x), below, _mm_sub_ps(_mm_mul_ps(max, Splat(2.0f)), x)));
+        const __m128 below = Select(_mm_cmplt_ps(x, min), x, _mm_sub_ps(_mm_mul_ps(min, Splat<2.0f>()), x));
+        l.Set(0, Select(_mm_cmplt_ps(max, x), below, _mm_sub_ps(_mm_mul_ps(max, Splat<2.0f>()), x)));
     }
 };
 
@@ -168,12 +168,12 @@ struct FrequencyDividerKernel {
         const __m128 cross = _mm_or_ps(rise, fall);
         __m128 polarity = l.Get(2);
         if (_mm_movemask_ps(cross) != 0) {
-            l.Set(0, Select(rise, Select(fall, sign, Splat(-1.0f)), Splat(1.0f)));
+            l.Set(0, Select(rise, Select(fall, sign, Splat<-1.0f>()), Splat<1.0f>()));
             const __m128 positive = _mm_cmplt_ps(Zero(), polarity);
             const __m128 plus = l.Get(3), minus = l.Get(4);
             const __m128 count = Select(positive, minus, plus);
             const __m128 over = _mm_cmpgt_ps(count, Select(positive, l.In(2), l.In(1)));
-            const __m128 next = Select(over, _mm_add_ps(Splat(1.0f), count), Splat(2.0f));
+            const __m128 next = Select(over, _mm_add_ps(Splat<1.0f>(), count), Splat<2.0f>());
             const __m128 turn = _mm_and_ps(cross, over);
             polarity = Select(turn, polarity, lanes::PlusOneWhere(_mm_andnot_ps(positive, turn)));
             l.Set(2, polarity);

@@ -74,7 +74,7 @@ __m128 PartialSineAt(__m128 x) {
 // The phase of Sine and Multi-Sine: phase + increment, -256.0 where the sum is above 256.0; stored.
 __m128 SineAdvance(const Lanes& l) {
     __m128 p = _mm_add_ps(l.Get(PhaseSlots::kPhase), l.Get(PhaseSlots::kRate));
-    p = lanes::SubtractWhere(_mm_cmpgt_ps(p, Splat(256.0f)), p, Splat(256.0f));
+    p = lanes::SubtractWhere(_mm_cmpgt_ps(p, Splat<256.0f>()), p, Splat<256.0f>());
     l.Set(PhaseSlots::kPhase, p);
     return p;
 }
@@ -92,12 +92,12 @@ struct SineKernel {
 // restarts at 0.0. Stored.
 __m128 TwoSidedAdvance(const Lanes& l, __m128 inc) {
     const __m128 down = _mm_cmple_ps(inc, _mm_setzero_ps());
-    const __m128 m = _mm_min_ps(Splat(128.0f), Abs(inc)); // a NaN magnitude taken as it is
+    const __m128 m = _mm_min_ps(Splat<128.0f>(), Abs(inc)); // a NaN magnitude taken as it is
     const __m128 d = _mm_or_ps(m, _mm_and_ps(down, SignMask()));
     __m128 p = _mm_add_ps(l.Get(PhaseSlots::kPhase), d);
     const __m128 below = _mm_and_ps(down, _mm_cmplt_ps(p, _mm_setzero_ps()));
-    const __m128 above = _mm_andnot_ps(down, _mm_cmpgt_ps(p, Splat(256.0f)));
-    const __m128 period = _mm_or_ps(_mm_and_ps(below, SignMask()), Splat(256.0f)); // -256.0 below
+    const __m128 above = _mm_andnot_ps(down, _mm_cmpgt_ps(p, Splat<256.0f>()));
+    const __m128 period = _mm_or_ps(_mm_and_ps(below, SignMask()), Splat<256.0f>()); // -256.0 below
     p = lanes::SubtractWhere(_mm_or_ps(below, above), p, period);
     p = _mm_and_ps(_mm_cmpord_ps(p, p), p);
     l.Set(PhaseSlots::kPhase, p);
@@ -133,7 +133,7 @@ struct SineSyncKernel {
     static void Step(const Lanes& l) {
         const __m128 inc = FmIncrement(l);
         __m128 p = TwoSidedAdvance(l, inc);
-        const __m128 s = _mm_sub_ps(l.In(2), Splat(1.17549435e-38f));
+        const __m128 s = _mm_sub_ps(l.In(2), Splat<1.17549435e-38f>());
         const __m128 memory = l.Get(S::kSyncMemory);
         const __m128 fires = _mm_cmpge_ps(_mm_or_ps(memory, s), _mm_setzero_ps());
         const __m128 negated = _mm_xor_ps(s, SignMask());

@@ -22,9 +22,9 @@ struct RampPhase {
 RampPhase SimpleRamp(const Lanes& l) {
     using S = DirectionSlots;
     const __m128 sum = _mm_add_ps(l.Get(S::kPhase), l.Get(S::kRate));
-    const __m128 wrap = _mm_cmpge_ps(sum, Splat(1.0f));
+    const __m128 wrap = _mm_cmpge_ps(sum, Splat<1.0f>());
     const __m128 d = l.Get(S::kDirection);
-    const RampPhase r{lanes::SubtractWhere(wrap, sum, Splat(2.0f)), Select(wrap, d, FlippedSign(d))};
+    const RampPhase r{lanes::SubtractWhere(wrap, sum, Splat<2.0f>()), Select(wrap, d, FlippedSign(d))};
     l.Set(S::kPhase, r.p);
     l.Set(S::kDirection, r.direction);
     return r;
@@ -37,10 +37,10 @@ RampPhase FmRamp(const Lanes& l) {
     using S = DirectionSlots;
     const __m128 p = _mm_add_ps(_mm_mul_ps(_mm_add_ps(l.In(0), l.Get(S::kRate)), l.Rate()), l.Get(S::kPhase));
     const __m128 magnitude = Abs(p);
-    const __m128 wrap = _mm_cmpgt_ps(magnitude, Splat(1.0f));
+    const __m128 wrap = _mm_cmpgt_ps(magnitude, Splat<1.0f>());
     RampPhase r{p, l.Get(S::kDirection)};
     if (_mm_movemask_ps(wrap) != 0) {
-        __m128 b = Select(wrap, magnitude, _mm_add_ps(magnitude, Splat(-2.0f)));
+        __m128 b = Select(wrap, magnitude, _mm_add_ps(magnitude, Splat<-2.0f>()));
         b = Select(_mm_and_ps(wrap, _mm_cmpgt_ps(b, _mm_setzero_ps())), b, _mm_setzero_ps());
         const __m128 wrapped = Select(_mm_cmpgt_ps(p, _mm_setzero_ps()), _mm_xor_ps(b, lanes::SignMask()), b);
         r.p = Select(wrap, p, wrapped);
@@ -57,7 +57,7 @@ __m128 TriangleWave(const RampPhase& r, __m128 a) {
 }
 // The parabola: (A x direction) x (p^2 - 1).
 __m128 ParabolaWave(const RampPhase& r, __m128 a) {
-    return _mm_mul_ps(_mm_mul_ps(a, r.direction), _mm_add_ps(_mm_mul_ps(r.p, r.p), Splat(-1.0f)));
+    return _mm_mul_ps(_mm_mul_ps(a, r.direction), _mm_add_ps(_mm_mul_ps(r.p, r.p), Splat<-1.0f>()));
 }
 
 // Triangle (175), Parabol (179): input A, the simple ramp. Tri FM (176), Par FM (180): inputs F, A,
@@ -87,7 +87,7 @@ constexpr float kSyncOffset = 1.17549435e-38f;
 // crossing, and inc the unlimited increment.
 template <class Restart> __m128 Sync(const Lanes& l, __m128 p, __m128 inc) {
     using S = BiasedSyncSlots;
-    const __m128 s = _mm_sub_ps(l.In(2), Splat(kSyncOffset));
+    const __m128 s = _mm_sub_ps(l.In(2), Splat<kSyncOffset>());
     const __m128 previous = l.Get(S::kSyncMemory);
     // Both sign bits clear: the sign bit of s | previous clear.
     const __m128 candidate = lanes::SignClear(_mm_or_ps(s, previous));
@@ -99,7 +99,7 @@ template <class Restart> __m128 Sync(const Lanes& l, __m128 p, __m128 inc) {
     const __m128 stay = _mm_and_ps(candidate, lanes::IsPositiveZero(s));
     const __m128 sync = _mm_andnot_ps(stay, candidate);
     const __m128 frac = _mm_div_ps(s, _mm_add_ps(previous, s));
-    const __m128 q = _mm_add_ps(_mm_mul_ps(Splat(2.0f), l.In(3)), _mm_mul_ps(frac, inc));
+    const __m128 q = _mm_add_ps(_mm_mul_ps(Splat<2.0f>(), l.In(3)), _mm_mul_ps(frac, inc));
     l.Set(S::kSyncMemory, Select(stay, negated, previous));
     return Select(sync, p, Restart::Phase(q));
 }
@@ -108,20 +108,20 @@ template <class Restart> __m128 Sync(const Lanes& l, __m128 p, __m128 inc) {
 // the direction of travel; the restart is min(max(q, -1), 3) - 1. Out = (1 - |p|) A.
 struct TriSyncKernel {
     static __m128 Phase(__m128 q) {
-        const __m128 limited = _mm_add_ps(_mm_max_ps(q, Splat(-1.0f)), Splat(-1.0f));
-        return Select(_mm_cmpgt_ps(q, Splat(3.0f)), limited, Splat(2.0f));
+        const __m128 limited = _mm_add_ps(_mm_max_ps(q, Splat<-1.0f>()), Splat<-1.0f>());
+        return Select(_mm_cmpgt_ps(q, Splat<3.0f>()), limited, Splat<2.0f>());
     }
     static void Step(const Lanes& l) {
         using S = BiasedSyncSlots;
         const __m128 inc = _mm_mul_ps(_mm_add_ps(l.In(0), l.Get(S::kRate)), l.Rate());
         const __m128 rising = _mm_cmpgt_ps(inc, _mm_setzero_ps());
-        const __m128 step = _mm_min_ps(Abs(inc), Splat(2.0f));
+        const __m128 step = _mm_min_ps(Abs(inc), Splat<2.0f>());
         __m128 p = _mm_add_ps(l.Get(S::kPhase), _mm_xor_ps(step, _mm_andnot_ps(rising, lanes::SignMask())));
-        const __m128 wrap = _mm_cmpgt_ps(Abs(p), Splat(2.0f));
-        p = lanes::SubtractWhere(wrap, p, _mm_or_ps(_mm_andnot_ps(rising, lanes::SignMask()), Splat(4.0f)));
+        const __m128 wrap = _mm_cmpgt_ps(Abs(p), Splat<2.0f>());
+        p = lanes::SubtractWhere(wrap, p, _mm_or_ps(_mm_andnot_ps(rising, lanes::SignMask()), Splat<4.0f>()));
         p = Sync<TriSyncKernel>(l, p, inc);
         l.Set(S::kPhase, p);
-        l.Set(S::kOut, _mm_mul_ps(_mm_add_ps(_mm_xor_ps(Abs(p), lanes::SignMask()), Splat(1.0f)), l.In(1)));
+        l.Set(S::kOut, _mm_mul_ps(_mm_add_ps(_mm_xor_ps(Abs(p), lanes::SignMask()), Splat<1.0f>()), l.In(1)));
     }
 };
 
@@ -129,23 +129,23 @@ struct TriSyncKernel {
 // kept within 2.0; the restart is max(q, -2) up to 2. Out = (A p) (2 - |p|).
 struct ParSyncKernel {
     static __m128 Phase(__m128 q) {
-        return Select(_mm_cmpgt_ps(q, Splat(2.0f)), _mm_max_ps(q, Splat(-2.0f)), Splat(2.0f));
+        return Select(_mm_cmpgt_ps(q, Splat<2.0f>()), _mm_max_ps(q, Splat<-2.0f>()), Splat<2.0f>());
     }
     static void Step(const Lanes& l) {
         using S = BiasedSyncSlots;
         const __m128 inc = _mm_mul_ps(_mm_add_ps(l.In(0), l.Get(S::kRate)), l.Rate());
         __m128 p = _mm_add_ps(l.Get(S::kPhase), inc);
         const __m128 magnitude = Abs(p);
-        const __m128 wrap = _mm_cmpgt_ps(magnitude, Splat(2.0f));
+        const __m128 wrap = _mm_cmpgt_ps(magnitude, Splat<2.0f>());
         if (_mm_movemask_ps(wrap) != 0) {
-            __m128 b = Select(wrap, magnitude, _mm_add_ps(magnitude, Splat(-4.0f)));
-            b = Select(_mm_cmpgt_ps(b, Splat(2.0f)), b, Splat(2.0f));
+            __m128 b = Select(wrap, magnitude, _mm_add_ps(magnitude, Splat<-4.0f>()));
+            b = Select(_mm_cmpgt_ps(b, Splat<2.0f>()), b, Splat<2.0f>());
             p = Select(wrap, p,
                        Select(_mm_cmpgt_ps(p, _mm_setzero_ps()), _mm_xor_ps(b, lanes::SignMask()), b));
         }
         p = Sync<ParSyncKernel>(l, p, inc);
         l.Set(S::kPhase, p);
-        const __m128 rest = _mm_add_ps(_mm_xor_ps(Abs(p), lanes::SignMask()), Splat(2.0f));
+        const __m128 rest = _mm_add_ps(_mm_xor_ps(Abs(p), lanes::SignMask()), Splat<2.0f>());
         l.Set(S::kOut, _mm_mul_ps(_mm_mul_ps(l.In(1), p), rest));
     }
 };
@@ -159,7 +159,7 @@ struct TriParSymmKernel {
     using S = TriParSymmSlots;
     static void Step(const Lanes& l) {
         __m128 p = _mm_add_ps(l.Get(S::kPhase), l.Get(S::kRate));
-        p = lanes::SubtractWhere(_mm_cmpgt_ps(p, Splat(1.0f)), p, Splat(2.0f));
+        p = lanes::SubtractWhere(_mm_cmpgt_ps(p, Splat<1.0f>()), p, Splat<2.0f>());
         l.Set(S::kPhase, p);
         const __m128 positive = _mm_cmpgt_ps(p, _mm_setzero_ps());
         const __m128 s1 = lanes::PlusOneWhere(positive);
@@ -169,7 +169,7 @@ struct TriParSymmKernel {
         const __m128 t = _mm_xor_ps(tri, _mm_andnot_ps(positive, lanes::SignMask())); // -tri where p <= 0.0
         const __m128 a = l.In(0);
         l.Set(S::kTri, _mm_mul_ps(a, tri));
-        l.Set(S::kPar, _mm_mul_ps(_mm_mul_ps(a, tri), _mm_add_ps(t, Splat(2.0f))));
+        l.Set(S::kPar, _mm_mul_ps(_mm_mul_ps(a, tri), _mm_add_ps(t, Splat<2.0f>())));
     }
 };
 
@@ -180,7 +180,7 @@ struct ParPWMKernel {
     using S = ParPwmSlots;
     static void Step(const Lanes& l) {
         __m128 p = _mm_add_ps(l.Get(S::kPhase), l.Get(S::kRate));
-        p = lanes::SubtractWhere(_mm_cmpge_ps(p, Splat(1.0f)), p, Splat(2.0f));
+        p = lanes::SubtractWhere(_mm_cmpge_ps(p, Splat<1.0f>()), p, Splat<2.0f>());
         l.Set(S::kPhase, p);
         const __m128 c = l.Get(S::kWidth);
         const __m128 up = _mm_cmplt_ps(c, p);

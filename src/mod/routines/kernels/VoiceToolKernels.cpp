@@ -115,7 +115,7 @@ struct AToETrigKernel {
 // Input 0 F, input 1 A; array 0 the last value sent, array 1 the phase.
 struct AToEPermKernel {
     static __m128 Advance(const Lanes& l) { return _mm_add_ps(_mm_mul_ps(l.In(0), l.Rate()), l.Get(1)); }
-    static int Wraps(__m128 phase) { return _mm_movemask_ps(_mm_cmpgt_ps(phase, _mm_set1_ps(1.0f))); }
+    static int Wraps(__m128 phase) { return _mm_movemask_ps(_mm_cmpgt_ps(phase, lanes::Splat<1.0f>())); }
     static bool Quiet(const Lanes& l) {
         const __m128 phase = Advance(l);
         if (Wraps(phase) != 0) return false;
