@@ -3,6 +3,7 @@
 #include "ApplicationImpl_UIA_WIN32.h"
 #include "Application_UIA.h"
 #include "CursorManager_WIN32.h"
+#include "Files/FileTypeManager_GP.h"
 
 #include <vector>
 
@@ -49,6 +50,9 @@ bool DropShellFiles(WindowBase* window, HDROP drop) {
         } else {
             name = QX::GP::FileName(buffer.data());
             name.setFileName(name.fileName());
+            // The shell names files only: their type comes from the extension, as for the files of
+            // a folder search, so that the drop's takers find them by type and group.
+            QX::GP::FileTypeManager::getTypeOfFile(name);
         }
         names.push_back(name);
     }

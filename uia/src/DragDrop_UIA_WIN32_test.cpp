@@ -2,6 +2,7 @@
 
 #include "ApplicationImpl_UIA_WIN32.h"
 #include "CursorManager_WIN32.h"
+#include "Files/FileTypeManager_GP.h"
 #include "GuiTest_WIN32.h"
 #include "UiaTestProgram_test.h"
 
@@ -238,9 +239,14 @@ TEST_F(DragDropGui, FilesDroppedFromTheShellArriveAsFileNamesAtTheDropPoint) {
     const std::string folder = std::string(temp) + "tessorn-drop";
     CreateDirectoryA(folder.c_str(), nullptr);
     CreateDirectoryA((folder + "\\sub").c_str(), nullptr);
-    std::ofstream(folder + "\\a.ens") << "x";
+    std::ofstream(folder + "\\a.wav") << "x";
+
+    // A file of a type the library knows by its extension.
+    const QX::GP::FileTypeHandle waves = QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeWav);
+    ASSERT_FALSE(waves.isNull());
 
     std::vector<std::pair<std::string, int>> dropped;
+    std::vector<QX::GP::FileTypeHandle> types;
     POINT at = {-1, -1};
     c.react = [&](int code, void* record) {
         auto* e = static_cast<DragDropEvent*>(record);
@@ -250,12 +256,14 @@ TEST_F(DragDropGui, FilesDroppedFromTheShellArriveAsFileNamesAtTheDropPoint) {
             return accept(&c, record);
         }
         if (code == kEventDrop)
-            for (const QX::GP::FileName& name : *static_cast<DragDropFileNameData*>(e->data))
+            for (const QX::GP::FileName& name : *static_cast<DragDropFileNameData*>(e->data)) {
                 dropped.emplace_back(name.path(), name.kind());
+                types.push_back(name.fileType());
+            }
         return 0;
     };
     c.acceptFiles(kFileNameDragFormat);
-    const std::vector<std::string> names{folder + "\\sub", folder + "\\a.ens"};
+    const std::vector<std::string> names{folder + "\\sub", folder + "\\a.wav"};
 
     // Without a drag format the program takes no drops.
     PostMessageA(c.handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(dropBlock({30, 40}, names)), 0);
@@ -269,11 +277,15 @@ TEST_F(DragDropGui, FilesDroppedFromTheShellArriveAsFileNamesAtTheDropPoint) {
     EXPECT_EQ(at.x, 30);
     EXPECT_EQ(at.y, 40);
     const std::vector<std::pair<std::string, int>> expected{{folder + "\\sub\\", QX::GP::kKindDirectory},
-                                                            {folder + "\\a.ens", QX::GP::kKindFile}};
+                                                            {folder + "\\a.wav", QX::GP::kKindFile}};
     EXPECT_EQ(dropped, expected);
+    // The file carries its type by extension, so a taker finds it in its type's group.
+    ASSERT_EQ(types.size(), 2u);
+    EXPECT_TRUE(types[0].isNull());
+    EXPECT_EQ(types[1], waves);
     EXPECT_FALSE(DragDropManager::isRunning());
 
-    DeleteFileA((folder + "\\a.ens").c_str());
+    DeleteFileA((folder + "\\a.wav").c_str());
     RemoveDirectoryA((folder + "\\sub").c_str());
     RemoveDirectoryA(folder.c_str());
 }
