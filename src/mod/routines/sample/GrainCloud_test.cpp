@@ -132,8 +132,8 @@ void WriteWav(const fs::path& path, int32_t frames, int32_t channels, float valu
 }
 
 // The pool's lists: one chain through all records with matching back links; the active part from
-// the head up to the first free record, ordered by event time, as many as the count says; the age
-// list holding exactly the active grains.
+// the head up to the first free record, ordered by event time, as many as the count says, each
+// below the high-water mark; the age list holding exactly the active grains.
 template <class S, class Cell> void ExpectPoolLists(Cell cell) {
     using P = grainpool::Pool<S>;
     const auto get = [&](std::int32_t g, int f) { return IntOf(cell(P::Slot(g, f))); };
@@ -148,6 +148,7 @@ template <class S, class Cell> void ExpectPoolLists(Cell cell) {
         ASSERT_EQ(get(g, grainpool::gPrev), prev);
         if (g == free) inActive = false;
         if (inActive) {
+            ASSERT_LT(g, IntOf(cell(S::kHighWater))) << "an active grain above the high-water mark";
             active.insert(g);
             ASSERT_GE(get(g, grainpool::mEventTime), lastTime);
             lastTime = get(g, grainpool::mEventTime);
