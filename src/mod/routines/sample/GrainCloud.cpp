@@ -15,6 +15,9 @@
 #include "TSModul.h"
 #include "VoiceAccess.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -62,19 +65,26 @@ float Correction(std::int32_t n) {
     return n <= 2 ? 0.70710677f : 1.0f / std::sqrt(static_cast<float>(n));
 }
 
-// Read kernel q at d[0] with fraction f (the taps d[0] .. d[3]).
-template <int Q> float Kernel(const float* d, float f) {
+// Read kernel q on the taps x0 .. x3 with fraction f (for one grain, or for the four lanes of a
+// group, in __m128 with the arithmetic of single floats lane by lane).
+template <int Q, class F> F KernelOf(F x0, F x1, F x2, F x3, F f) {
     if constexpr (Q == 0) {
-        return d[0];
+        return x0;
     } else if constexpr (Q == 1) {
-        return d[0] + (d[1] - d[0]) * f;
+        return x0 + (x1 - x0) * f;
     } else {
-        const float x0 = d[0], x1 = d[1], x2 = d[2], x3 = d[3];
-        const float c1 = 0.5f * (x2 - x0);
-        const float c3 = 0.5f * ((x3 - x0) + 3.0f * (x1 - x2));
-        const float c2 = x0 - x1 + c1 - c3;
+        const F c1 = 0.5f * (x2 - x0);
+        const F c3 = 0.5f * ((x3 - x0) + 3.0f * (x1 - x2));
+        const F c2 = x0 - x1 + c1 - c3;
         return x1 + f * (c1 + f * (c2 + f * c3));
     }
+}
+// The taps a kernel of quality q reads from d[0].
+template <int Q> constexpr int kTaps = Q == 0 ? 1 : Q == 1 ? 2 : 4;
+// Read kernel q at d[0] with fraction f (the taps d[0] .. d[3]).
+template <int Q> float Kernel(const float* d, float f) {
+    return KernelOf<Q>(d[0], kTaps<Q> > 1 ? d[1] : 0.0f, kTaps<Q> > 2 ? d[2] : 0.0f,
+                       kTaps<Q> > 2 ? d[3] : 0.0f, f);
 }
 
 // The gains of a grain's sample: its gains times its envelope.
@@ -305,23 +315,37 @@ template <class T> struct Engine {
         T::Rebase(v);
     }
 
-    template <class V> static void Step(const V& v, TModuleMem& mem) {
-        const SettingsRefs settings = SettingsOf<S>(v);
+    // The first part of a voice's sample: the records prepared and the events due handled. False
+    // (and the voice silent) when the voice is unbound or cannot run.
+    template <class V> static bool Begin(const V& v, TModuleMem& mem, SettingsRefs& settings) {
+        settings = SettingsOf<S>(v);
         if (!settings.Bound() || !T::Prepare(v, mem)) {
             T::Silence(v);
-            return;
+            return false;
         }
         RunEvents(v, mem, settings);
+        return true;
+    }
+
+    // The last part: the outputs from the sums, and the clock moves on.
+    template <class V> static void Finish(const V& v, float sumL, float sumR) {
+        T::Output(v, sumL, sumR);
+        const std::int32_t clock = IntOf(v[S::mClock]) + 1;
+        SetInt(v[S::mClock], clock);
+        if (clock >= kRebaseAt) Rebase(v);
+    }
+
+    // One voice's sample, grain after grain along the time list.
+    template <class V> static void Step(const V& v, TModuleMem& mem) {
+        SettingsRefs settings;
+        if (!Begin(v, mem, settings)) return;
         float sumL = 0.0f, sumR = 0.0f;
         const std::int32_t free = P::FirstFree(v);
         std::int32_t g = P::Head(v);
         for (int n = 0; g != free && g != kNone && n < S::kCount; ++n, g = G(v, g, gNext)) {
             T::ReadAndAdvance(v, g, Envelope(v, g, settings), sumL, sumR);
         }
-        T::Output(v, sumL, sumR);
-        const std::int32_t clock = IntOf(v[S::mClock]) + 1;
-        SetInt(v[S::mClock], clock);
-        if (clock >= kRebaseAt) Rebase(v);
+        Finish(v, sumL, sumR);
     }
 };
 
@@ -513,64 +537,294 @@ template <int Q, bool Stereo> struct CloudTraits {
         return true;
     }
 
-    template <class V>
-    static void ReadAndAdvance(const V& v, std::int32_t g, EnvelopeGains gains, float& sumL, float& sumR) {
-        const std::int32_t frames = GCInt(v, g, C::gDataFrames);
-        std::int64_t p = std::int64_t{GCInt(v, g, C::gSegStart)} + GCInt(v, g, C::gPos);
-        if (p > frames) p = frames;
-        if (p < 0) p = 0;
-        const float f = GC(v, g, C::gFrac);
-        const float* dataL = samplervoice::RefOf<const float>(v, grainpool::Pool<C>::Slot(g, C::gDataL));
-        const float sL = Kernel<Q>(dataL + p, f);
-        if constexpr (Stereo) {
-            const float* dataR = samplervoice::RefOf<const float>(v, grainpool::Pool<C>::Slot(g, C::gDataR));
-            sumL += sL * gains.left;
-            sumR += Kernel<Q>(dataR + p, f) * gains.right;
-        } else {
-            sumL += sL * gains.left;
-            sumR += sL * gains.right;
-        }
-        // Advance.
-        float increment = GC(v, g, C::gIncrement) + GC(v, g, mSlide);
-        const float readPos = GC(v, g, C::gReadPos) + increment;
-        GC(v, g, C::gReadPos) = readPos;
-        std::int32_t pos = samplervoice::SatTrunc(readPos);
-        float frac = readPos - static_cast<float>(pos);
-        if (!(frac > -1.0f && frac < 1.0f)) frac = 0.0f;
-        const std::int32_t bound = GCInt(v, g, C::gSegLength);
-        if (GCInt(v, g, gDirection) >= 0) {
-            if (pos >= bound) {
-                pos = bound - 1;
-                increment = 0.0f;
-                GC(v, g, mSlide) = 0.0f;
-            } else if (!(increment >= 0.0f)) {
-                increment = 0.0f;
-                GC(v, g, mSlide) = 0.0f;
-            }
-        } else {
-            if (pos <= bound) {
-                pos = bound + 1;
-                increment = 0.0f;
-                GC(v, g, mSlide) = 0.0f;
-            } else if (!(increment <= 0.0f)) {
-                increment = 0.0f;
-                GC(v, g, mSlide) = 0.0f;
-            }
-        }
-        GC(v, g, C::gIncrement) = increment;
-        SetInt(GC(v, g, C::gPos), pos);
-        GC(v, g, C::gFrac) = frac;
-    }
-
     template <class V> static void Output(const V& v, float sumL, float sumR) {
         v[C::mOutL] = sumL + v[C::mRestL];
         v[C::mOutR] = sumR + v[C::mRestR];
     }
 };
 
+// ------------------------------------------------------------------------------------------------
+// Grain Cloud, four voices at a time. The voices of a group run their events one after the other,
+// as the one-voice step does; then the grain records with the same index in the four voices step
+// together, one voice per lane, over every record below the group's highest high-water mark (a
+// record that is free in its voice steps too: a start sets every field that the step changes). Each
+// record's two products and its time-list successor go to a scratch table, and each voice adds its
+// products along its own time list: the sums take the same values in the same order as the
+// one-voice step, and every lane computes what that step computes, operation for operation.
+
+// The cells of the four voices of a group, one per lane.
+struct GroupCells {
+    static constexpr int kLanes = 4;
+    float* const* outputs;
+    int first;
+
+    float* At(int slot) const { return outputs[slot] + first; }
+    static __m128 Load(const float* p) { return _mm_loadu_ps(p); }
+    static void Store(float* p, __m128 x) { _mm_storeu_ps(p, x); }
+};
+
+// The cells of a one-voice memory in lane 0 (the other lanes compute on zeros and are not stored).
+struct SingleCells {
+    static constexpr int kLanes = 1;
+    float* values;
+
+    float* At(int slot) const { return values + slot; }
+    static __m128 Load(const float* p) { return _mm_load_ss(p); }
+    static void Store(float* p, __m128 x) { _mm_store_ss(p, x); }
+};
+
+inline __m128 AsLanes(__m128i x) {
+    return _mm_castsi128_ps(x);
+}
+inline __m128i AsInts(__m128 x) {
+    return _mm_castps_si128(x);
+}
+
+// samplervoice::SatTrunc of every lane.
+inline __m128i SatTruncLanes(__m128 x) {
+    const __m128i t = _mm_cvttps_epi32(x);
+    const __m128 big = _mm_cmpge_ps(x, _mm_set1_ps(2147483520.0f));
+    const __m128i high = AsInts(SelectFloatLanes(big, AsLanes(t), AsLanes(_mm_set1_epi32(INT32_MAX))));
+    return _mm_andnot_si128(AsInts(_mm_cmpunord_ps(x, x)), high);
+}
+
 template <int Q, bool Stereo> struct GrainCloudAudio {
-    template <class V> static void Step(const V& v, TModuleMem& mem) {
-        Engine<CloudTraits<Q, Stereo>>::Step(v, mem);
+    using T = CloudTraits<Q, Stereo>;
+    using E = Engine<T>;
+    // The scratch row that ends every time list: it adds -0.0 (which leaves any sum as it is) and
+    // leads to itself.
+    static constexpr std::int32_t kEnd = C::kCount;
+
+    struct Scratch {
+        alignas(16) float left[C::kCount + 1][4];
+        alignas(16) float right[C::kCount + 1][4];
+        alignas(16) std::int32_t next[C::kCount + 1][4];
+    };
+
+    template <class Cells> static std::int32_t LaneInt(const Cells& cells, int slot, int lane) {
+        return IntOf(cells.At(slot)[lane]);
+    }
+
+    // b in the lanes of mask, a elsewhere.
+    static __m128i SelectInts(__m128i mask, __m128i a, __m128i b) {
+        return _mm_or_si128(_mm_andnot_si128(mask, a), _mm_and_si128(mask, b));
+    }
+    // The 64-bit addresses of two lanes: the reference in the cells low/high plus `index` floats.
+    static __m128i Addresses(__m128i low, __m128i high, __m128i index) {
+        return _mm_add_epi64(_mm_unpacklo_epi32(low, high),
+                             _mm_slli_epi64(_mm_unpacklo_epi32(index, _mm_setzero_si128()), 2));
+    }
+    static const float* AddressOf(__m128i pair, int lane) {
+        const __m128i x = lane == 0 ? pair : _mm_unpackhi_epi64(pair, pair);
+        return reinterpret_cast<const float*>(static_cast<std::uintptr_t>(_mm_cvtsi128_si64(x)));
+    }
+    // The taps of the kernel at the lanes' addresses (the silent data in lanes that do not run).
+    template <int kLanes, bool Masked>
+    static void Gather(__m128i low, __m128i high, __m128i index, __m128i running, __m128 (&taps)[4]) {
+        __m128i pairs[2] = {Addresses(low, high, index),
+                            Addresses(_mm_unpackhi_epi64(low, low), _mm_unpackhi_epi64(high, high),
+                                      _mm_unpackhi_epi64(index, index))};
+        if constexpr (Masked) {
+            const __m128i silence =
+                _mm_set1_epi64x(static_cast<long long>(reinterpret_cast<std::uintptr_t>(SampleMapSilence)));
+            pairs[0] = SelectInts(_mm_unpacklo_epi32(running, running), silence, pairs[0]);
+            pairs[1] = SelectInts(_mm_unpackhi_epi32(running, running), silence, pairs[1]);
+        }
+        alignas(16) float t[4][4] = {};
+#pragma GCC unroll 4
+        for (int l = 0; l < kLanes; ++l) {
+            const float* d = AddressOf(pairs[l / 2], l % 2);
+            for (int k = 0; k < kTaps<Q>; ++k)
+                t[k][l] = d[k];
+        }
+        for (int k = 0; k < 4; ++k)
+            taps[k] = _mm_load_ps(t[k]);
+    }
+
+    // Envelope, read and advance of records 0 .. highWater - 1 in the lanes that run; the lanes
+    // that do not keep their cells (Masked), or are not there.
+    template <bool Masked, class Cells>
+    static void StepGrains(const Cells& cells, __m128i running, const float* const (&attackTables)[4],
+                           const float* const (&decayTables)[4], std::int32_t highWater, __m128i firstFree,
+                           Scratch& out) {
+        constexpr int kLanes = Cells::kLanes;
+        // A copy in registers: the vector stores may alias any memory.
+        const Cells local = cells;
+        const __m128 zero = _mm_setzero_ps();
+        const __m128i izero = _mm_setzero_si128(), one = _mm_set1_epi32(1), all = _mm_set1_epi32(-1);
+        const __m128i end = _mm_set1_epi32(kEnd), lastIndex = _mm_set1_epi32(highWater - 1);
+        const auto load = [&](int slot) { return Cells::Load(local.At(slot)); };
+        const auto loadInts = [&](int slot) { return AsInts(Cells::Load(local.At(slot))); };
+        const auto put = [&](int slot, __m128 old, __m128 x) {
+            Cells::Store(local.At(slot), Masked ? SelectFloatLanes(AsLanes(running), old, x) : x);
+        };
+        for (std::int32_t g = 0; g < highWater; ++g) {
+            const int at = grainpool::Pool<C>::Slot(g, 0);
+            const __m128i stage = loadInts(at + mStage);
+            const __m128 phase = load(at + mEnvPhase);
+            const __m128 attackStep = load(at + mAttackStep), decayStep = load(at + mDecayStep);
+            const __m128 releaseLevel = load(at + mReleaseLevel);
+            const __m128 gainL = load(at + gGainL), gainR = load(at + gGainR);
+            const __m128i frames = loadInts(at + C::gDataFrames), segStart = loadInts(at + C::gSegStart);
+            const __m128i pos = loadInts(at + C::gPos);
+            const __m128i dataL = loadInts(at + C::gDataL), dataLHigh = loadInts(at + C::gDataL + 1);
+            const __m128 frac = load(at + C::gFrac), slide = load(at + mSlide);
+            const __m128 oldIncrement = load(at + C::gIncrement), oldReadPos = load(at + C::gReadPos);
+            const __m128i bound = loadInts(at + C::gSegLength), direction = loadInts(at + gDirection);
+            const __m128i next = loadInts(at + gNext);
+
+            // Envelope.
+            const __m128 silent = AsLanes(_mm_cmpeq_epi32(stage, izero));
+            const __m128 attack = AsLanes(_mm_cmpeq_epi32(stage, one));
+            const __m128 sustain = AsLanes(_mm_cmpeq_epi32(stage, _mm_set1_epi32(2)));
+            const __m128 release = AsLanes(_mm_cmpeq_epi32(stage, _mm_set1_epi32(4)));
+            const __m128 inTable =
+                _mm_and_ps(_mm_cmpge_ps(phase, zero), _mm_cmplt_ps(phase, _mm_set1_ps(kTableSteps)));
+            alignas(16) std::int32_t index[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                            AsInts(SelectFloatLanes(inTable, AsLanes(_mm_set1_epi32(kTableLast)),
+                                                    AsLanes(_mm_cvttps_epi32(phase)))));
+            const __m128 moving = _mm_andnot_ps(_mm_or_ps(silent, sustain), inTable);
+            const __m128 newPhase = SelectFloatLanes(
+                moving, phase, _mm_add_ps(phase, SelectFloatLanes(attack, decayStep, attackStep)));
+            alignas(16) float rising[4] = {}, falling[4] = {};
+#pragma GCC unroll 4
+            for (int l = 0; l < kLanes; ++l) {
+                rising[l] = attackTables[l][index[l]];
+                falling[l] = decayTables[l][index[l]];
+            }
+            __m128 e = SelectFloatLanes(attack, _mm_load_ps(falling), _mm_load_ps(rising));
+            e = SelectFloatLanes(release, e, _mm_mul_ps(e, releaseLevel));
+            const __m128 envL = _mm_andnot_ps(silent, SelectFloatLanes(sustain, _mm_mul_ps(gainL, e), gainL));
+            const __m128 envR = _mm_andnot_ps(silent, SelectFloatLanes(sustain, _mm_mul_ps(gainR, e), gainR));
+
+            // Read: the taps at the record's frame, kept inside its data.
+            const __m128i sum = _mm_add_epi32(segStart, pos);
+            const __m128i overflow =
+                _mm_srai_epi32(_mm_and_si128(_mm_xor_si128(segStart, sum), _mm_xor_si128(pos, sum)), 31);
+            __m128i p = SelectInts(overflow, sum,
+                                   _mm_xor_si128(_mm_srai_epi32(segStart, 31), _mm_set1_epi32(INT32_MAX)));
+            p = SelectInts(_mm_cmpgt_epi32(p, frames), p, frames);
+            p = _mm_andnot_si128(_mm_cmplt_epi32(p, izero), p);
+            __m128 taps[4];
+            Gather<kLanes, Masked>(dataL, dataLHigh, p, running, taps);
+            const __m128 sL = KernelOf<Q>(taps[0], taps[1], taps[2], taps[3], frac);
+            __m128 sR = sL;
+            if constexpr (Stereo) {
+                Gather<kLanes, Masked>(loadInts(at + C::gDataR), loadInts(at + C::gDataR + 1), p, running,
+                                       taps);
+                sR = KernelOf<Q>(taps[0], taps[1], taps[2], taps[3], frac);
+            }
+            _mm_store_ps(out.left[g], _mm_mul_ps(sL, envL));
+            _mm_store_ps(out.right[g], _mm_mul_ps(sR, envR));
+            // The successor in the time list; the end row after the last active grain.
+            const __m128i outside =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(next, firstFree), _mm_cmplt_epi32(next, izero)),
+                             _mm_cmpgt_epi32(next, lastIndex));
+            _mm_store_si128(reinterpret_cast<__m128i*>(out.next[g]), SelectInts(outside, next, end));
+
+            // Advance.
+            const __m128 increment = _mm_add_ps(oldIncrement, slide);
+            const __m128 readPos = _mm_add_ps(oldReadPos, increment);
+            const __m128i truncated = SatTruncLanes(readPos);
+            __m128 newFrac = _mm_sub_ps(readPos, _mm_cvtepi32_ps(truncated));
+            newFrac = _mm_and_ps(newFrac, _mm_and_ps(_mm_cmpgt_ps(newFrac, _mm_set1_ps(-1.0f)),
+                                                     _mm_cmplt_ps(newFrac, _mm_set1_ps(1.0f))));
+            const __m128i forward = _mm_cmpgt_epi32(direction, all);
+            // Forward: pos >= bound; backward: pos <= bound.
+            const __m128i atBound =
+                SelectInts(forward, _mm_andnot_si128(_mm_cmpgt_epi32(truncated, bound), all),
+                           _mm_andnot_si128(_mm_cmpgt_epi32(bound, truncated), all));
+            const __m128i held = SelectInts(forward, _mm_add_epi32(bound, one), _mm_sub_epi32(bound, one));
+            const __m128 wrongWay = SelectFloatLanes(AsLanes(forward), _mm_cmpnle_ps(increment, zero),
+                                                     _mm_cmpnge_ps(increment, zero));
+            const __m128 stop = _mm_or_ps(AsLanes(atBound), wrongWay);
+
+            put(at + mEnvPhase, phase, newPhase);
+            if constexpr (Masked) {
+                put(at + mEnvGainL, load(at + mEnvGainL), envL);
+                put(at + mEnvGainR, load(at + mEnvGainR), envR);
+            } else {
+                put(at + mEnvGainL, envL, envL);
+                put(at + mEnvGainR, envR, envR);
+            }
+            put(at + C::gReadPos, oldReadPos, readPos);
+            put(at + C::gPos, AsLanes(pos), AsLanes(SelectInts(atBound, truncated, held)));
+            put(at + C::gFrac, frac, newFrac);
+            put(at + C::gIncrement, oldIncrement, _mm_andnot_ps(stop, increment));
+            put(at + mSlide, slide, _mm_andnot_ps(stop, slide));
+        }
+    }
+
+    // One group: `voices` voices (1 to the cells' lanes) from voice(0).
+    template <class Cells, class VoiceAt>
+    static void Group(TModuleMem& mem, const Cells& cells, int voices, VoiceAt voice) {
+        constexpr int kLanes = Cells::kLanes;
+        SettingsRefs settings[4] = {};
+        unsigned run = 0;
+        for (int l = 0; l < voices; ++l)
+            if (E::Begin(voice(l), mem, settings[l])) run |= 1u << l;
+        if (run == 0) return;
+        // Lanes that do not run read the tables of one that does.
+        const float* attackTables[4] = {};
+        const float* decayTables[4] = {};
+        int some = 0;
+        while ((run & (1u << some)) == 0)
+            ++some;
+        std::int32_t highWater = 0;
+        alignas(16) std::int32_t runs[4] = {};
+        for (int l = 0; l < 4; ++l) {
+            const bool on = (run & (1u << l)) != 0;
+            runs[l] = on ? -1 : 0;
+            attackTables[l] = settings[on ? l : some].attackTable;
+            decayTables[l] = settings[on ? l : some].decayTable;
+            if (!on) continue;
+            const std::int32_t h = LaneInt(cells, C::mHighWater, l);
+            highWater = std::max(highWater, h < 0 ? 0 : h > C::kCount ? C::kCount : h);
+        }
+        const __m128i running = _mm_load_si128(reinterpret_cast<const __m128i*>(runs));
+        Scratch out;
+        const __m128i firstFree = AsInts(Cells::Load(cells.At(C::mFirstFree)));
+        if (run == (1u << kLanes) - 1)
+            StepGrains<false>(cells, running, attackTables, decayTables, highWater, firstFree, out);
+        else
+            StepGrains<true>(cells, running, attackTables, decayTables, highWater, firstFree, out);
+        for (int l = 0; l < 4; ++l) {
+            out.left[kEnd][l] = out.right[kEnd][l] = -0.0f;
+            out.next[kEnd][l] = kEnd;
+        }
+        // The sums, each voice along its time list.
+        std::int32_t at[4] = {kEnd, kEnd, kEnd, kEnd};
+        for (int l = 0; l < kLanes; ++l) {
+            if ((run & (1u << l)) == 0) continue;
+            const std::int32_t head = LaneInt(cells, C::mHead, l);
+            if (head >= 0 && head < highWater && head != LaneInt(cells, C::mFirstFree, l)) at[l] = head;
+        }
+        float sumL[4] = {}, sumR[4] = {};
+        for (int n = 0; n < C::kCount && (at[0] & at[1] & at[2] & at[3]) != kEnd; ++n) {
+#pragma GCC unroll 4
+            for (int l = 0; l < kLanes; ++l) {
+                sumL[l] += out.left[at[l]][l];
+                sumR[l] += out.right[at[l]][l];
+                at[l] = out.next[at[l]][l];
+            }
+        }
+        for (int l = 0; l < voices; ++l)
+            if ((run & (1u << l)) != 0) E::Finish(voice(l), sumL[l], sumR[l]);
+    }
+
+    static void Poly(TModuleMem* mem) {
+        float* const* outputs = mem->mppOut;
+        const float* const* inputs = mem->mppIn;
+        for (int first = 0; first < mem->mNumVoices; first += GroupCells::kLanes) {
+            Group(*mem, GroupCells{outputs, first}, std::min(GroupCells::kLanes, mem->mNumVoices - first),
+                  [&](int l) {
+                      return PolyVoice{*mem, outputs, inputs, first + l};
+                  });
+        }
+    }
+    static void Mono(TModuleMem* mem) {
+        Group(*mem, SingleCells{mem->mpOut}, 1, [&](int) { return MonoVoice{*mem, mem->mpOut, mem->mppIn}; });
     }
 };
 
@@ -763,6 +1017,8 @@ template <int Q> struct DelayTraits {
 
 template <int Q> struct GrainCloudDelayAudio {
     template <class V> static void Step(const V& v, TModuleMem& mem) { Engine<DelayTraits<Q>>::Step(v, mem); }
+    static void Poly(TModuleMem* mem) { PolyForm<GrainCloudDelayAudio>(mem); }
+    static void Mono(TModuleMem* mem) { MonoForm<GrainCloudDelayAudio>(mem); }
 };
 
 // ------------------------------------------------------------------------------------------------
@@ -812,11 +1068,11 @@ template <class S, class Cl> void BindPool(const Cl& v, const TSModul& module, i
 template <template <int> class K> AudioRoutine ByQuality(int q, bool poly) {
     switch (q) {
     case 0:
-        return poly ? &PolyForm<K<0>> : &MonoForm<K<0>>;
+        return poly ? &K<0>::Poly : &K<0>::Mono;
     case 1:
-        return poly ? &PolyForm<K<1>> : &MonoForm<K<1>>;
+        return poly ? &K<1>::Poly : &K<1>::Mono;
     case 2:
-        return poly ? &PolyForm<K<2>> : &MonoForm<K<2>>;
+        return poly ? &K<2>::Poly : &K<2>::Mono;
     default:
         return nullptr;
     }

@@ -61,7 +61,8 @@ struct GrainCloudState {
         mPJStaticRef = 35,   // int32: the PJ static flag
         mAttackTable = 37,   // 4096 floats rising from 0.0 to 1.0
         mDecayTable = 39,    // 4096 floats falling from 1.0 to 0.0
-        kGrains = 41,
+        mHighWater = 41,     // int32: every active grain's index lies below it
+        kGrains = 42,
     };
     // One grain's record (GrainVoice): the common fields, then its segment reader.
     enum GrainVoice : int {
@@ -82,7 +83,7 @@ struct GrainCloudState {
     static constexpr int kStride = kGrainFields;
     static constexpr int kCount = 192;
     static constexpr int kHead = mHead, kFirstFree = mFirstFree, kActive = mActiveCount, kOldest = mOldest,
-                         kNewest = mNewest;
+                         kNewest = mNewest, kHighWater = mHighWater;
     static constexpr int kSlots = kGrains + kCount * kStride;
 };
 
@@ -116,7 +117,8 @@ struct GrainDelayState {
         mPJStaticRef = 27,
         mAttackTable = 29,
         mDecayTable = 31,
-        kGrains = 33,
+        mHighWater = 33, // int32: as Grain Cloud's
+        kGrains = 34,
     };
     // One grain's record (DelayGrainVoice): the common fields, then its ring reader.
     enum DelayGrainVoice : int {
@@ -128,7 +130,7 @@ struct GrainDelayState {
     static constexpr int kStride = kGrainFields;
     static constexpr int kCount = 192;
     static constexpr int kHead = mHead, kFirstFree = mFirstFree, kActive = mActiveCount, kOldest = mOldest,
-                         kNewest = mNewest;
+                         kNewest = mNewest, kHighWater = mHighWater;
     static constexpr int kSlots = kGrains + kCount * kStride;
 
     // What the graph of the ring reads of row `row` (a voice; the one voice of a one-voice memory),

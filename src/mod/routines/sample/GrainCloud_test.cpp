@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <limits>
@@ -131,8 +132,8 @@ void WriteWav(const fs::path& path, int32_t frames, int32_t channels, float valu
 }
 
 // The pool's lists: one chain through all records with matching back links; the active part from
-// the head up to the first free record, ordered by event time, as many as the count says; the age
-// list holding exactly the active grains.
+// the head up to the first free record, ordered by event time, as many as the count says, each
+// below the high-water mark; the age list holding exactly the active grains.
 template <class S, class Cell> void ExpectPoolLists(Cell cell) {
     using P = grainpool::Pool<S>;
     const auto get = [&](std::int32_t g, int f) { return IntOf(cell(P::Slot(g, f))); };
@@ -147,6 +148,7 @@ template <class S, class Cell> void ExpectPoolLists(Cell cell) {
         ASSERT_EQ(get(g, grainpool::gPrev), prev);
         if (g == free) inActive = false;
         if (inActive) {
+            ASSERT_LT(g, IntOf(cell(S::kHighWater))) << "an active grain above the high-water mark";
             active.insert(g);
             ASSERT_GE(get(g, grainpool::mEventTime), lastTime);
             lastTime = get(g, grainpool::mEventTime);
@@ -643,6 +645,124 @@ TEST_F(GrainClouds, BadInputValuesOnEveryInput) {
                     }
                 }
             }
+        }
+    }
+}
+
+// The outputs of busy clouds, bit for bit: one- and two-channel maps and the ring, every quality, a
+// memory of one voice and one of five (whose last group has three voices that do not exist), grains
+// going forward and backward with slides up and down, jitter everywhere, grains reaching the ends of
+// a short sample and a maximum low enough that starts steal. The sums keep the order of each voice's
+// time list. The checksums are those of the outputs as these routines computed them one grain after
+// the other.
+std::uint64_t HashBits(std::uint64_t hash, float x) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    for (int b = 0; b < 4; ++b) {
+        hash ^= (bits >> (8 * b)) & 0xFFu;
+        hash *= 0x100000001B3ull;
+    }
+    return hash;
+}
+
+TEST_F(GrainClouds, BusyCloudsGiveTheSameOutputsBitForBit) {
+    struct Case {
+        int type;
+        int channels;
+        int voices;
+        std::uint64_t hashes[3]; // by quality
+    };
+    const Case cases[] = {
+        {MT_GrainCloud, 1, 1, {0xd1348680a11aac69, 0xdb7443ebc1a2fe08, 0xf83915c83340a6f1}},
+        {MT_GrainCloud, 2, 5, {0x96187bddfb03a38c, 0x343b88a578bc3999, 0xc77fdea908cb6405}},
+        {MT_GrainCloud, 1, 5, {0xd85004f997a0a4af, 0xd01e581a18653cc4, 0x6fd1376072af8f03}},
+        {MT_CloudDelay, 1, 1, {0xb338b489fe5a8d98, 0x331f5b270860d888, 0xb9fd12d176a613b0}},
+        {MT_CloudDelay, 1, 5, {0xaf6941873ea36dca, 0x4786a71e5a3a9bbf, 0xd7f77fede2a34744}},
+    };
+    for (const Case& c : cases) {
+        for (int q = 0; q < 3; ++q) {
+            GrainCloudRandom::SetState(99 + q);
+            TSModul* m = nullptr;
+            if (c.type == MT_GrainCloud) {
+                m = Make(MT_GrainCloud, c.voices);
+                const fs::path file = folder / ("busy" + std::to_string(++samples) + ".wav");
+                samplemodules::WriteWav(file, 1500, c.channels, 44100, [](int32_t f, int32_t ch) {
+                    return std::sin(0.05f * static_cast<float>(f) * static_cast<float>(ch + 1)) *
+                           (0.5f + 0.0002f * static_cast<float>(f));
+                });
+                TFileName name;
+                name.SetPath(TStr(file.string().c_str()));
+                ASSERT_NE(m->mpSampleMap->AddSamples(name.GetFileName(), 0, 127, 0, 127, 60), nullptr);
+            } else {
+                m = Make(MT_CloudDelay, c.voices);
+                m->mpBuffer = new TestRings(c.voices, 2205);
+            }
+            m->SetModeQuick(q);
+            if (c.type == MT_GrainCloud)
+                m->UpdateSampleVoiceStates(false);
+            else
+                m->UpdateDelayVoiceStates(false);
+            m->SetGrainResolution(12);
+            const bool cloud = c.type == MT_GrainCloud;
+            float pitch = 62.0f, df = 1.0f, pj = 3.0f, ps = 5.0f, pos = 20.0f, psj = 15.0f, dist = 0.7f,
+                  disj = 0.5f, len = 30.0f, lnj = 20.0f, att = 0.3f, dec = 0.4f, pan = 0.2f, pnj = 0.8f,
+                  amp = 0.9f, dly = 12.0f, dlj = 10.0f, in = 0.0f;
+            if (cloud) {
+                Feed(m, kCloudP, &pitch);
+                Feed(m, kCloudDF, &df);
+                Feed(m, kCloudPJ, &pj);
+                Feed(m, kCloudPS, &ps);
+                Feed(m, kCloudPos, &pos);
+                Feed(m, kCloudPsJ, &psj);
+                Feed(m, kCloudDist, &dist);
+                Feed(m, kCloudDisJ, &disj);
+                Feed(m, kCloudLen, &len);
+                Feed(m, kCloudLnJ, &lnj);
+                Feed(m, kCloudAtt, &att);
+                Feed(m, kCloudDec, &dec);
+                Feed(m, kCloudPan, &pan);
+                Feed(m, kCloudPnJ, &pnj);
+                Feed(m, kCloudA, &amp);
+            } else {
+                pitch = 3.0f;
+                Feed(m, kDelayP, &pitch);
+                Feed(m, kDelayDF, &df);
+                Feed(m, kDelayPJ, &pj);
+                Feed(m, kDelayPS, &ps);
+                Feed(m, kDelayDly, &dly);
+                Feed(m, kDelayDlJ, &dlj);
+                Feed(m, kDelayLen, &len);
+                Feed(m, kDelayLnJ, &lnj);
+                Feed(m, kDelayAtt, &att);
+                Feed(m, kDelayDec, &dec);
+                Feed(m, kDelayDist, &dist);
+                Feed(m, kDelayDisJ, &disj);
+                Feed(m, kDelayPan, &pan);
+                Feed(m, kDelayPnJ, &pnj);
+                Feed(m, kDelayA, &amp);
+                Feed(m, kDelayIn, &in);
+            }
+            const int outL = cloud ? int{C::mOutL} : int{D::mOutL};
+            const int outR = cloud ? int{C::mOutR} : int{D::mOutR};
+            std::uint64_t hash = 0xCBF29CE484222325ull;
+            int sounding = 0;
+            Run(m, 6000, [&](int i) {
+                // Direction and slide turn over every 700 samples; the input is a slow saw.
+                df = (i / 700) % 2 == 0 ? 1.0f : -1.0f;
+                ps = (i / 1100) % 2 == 0 ? 5.0f : -7.0f;
+                in = static_cast<float>(i % 313) / 313.0f - 0.5f;
+                for (int v = 0; v < c.voices; ++v) {
+                    hash = HashBits(hash, Cell(m, outL, v));
+                    hash = HashBits(hash, Cell(m, outR, v));
+                    if (std::fabs(Cell(m, outL, v)) > 1e-3f && std::fabs(Cell(m, outR, v)) > 1e-3f)
+                        ++sounding;
+                }
+            });
+            EXPECT_GT(sounding, 6000 * c.voices / 2) << "the clouds sound most of the time";
+            EXPECT_EQ(hash, c.hashes[q])
+                << "type " << c.type << ", " << c.channels << " channels, " << c.voices << " voices, quality "
+                << q << std::hex << ": 0x" << hash;
+            Unfeed(m);
         }
     }
 }

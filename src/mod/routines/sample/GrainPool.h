@@ -3,7 +3,9 @@
 // event time (earliest first); the first free record follows them, and the records from there to
 // the end of the chain are free. There is always at least one active grain (normally the pending
 // start). Independently the active grains form an age list, oldest to newest, in the order in
-// which their starts were scheduled.
+// which their starts were scheduled. A retired record goes to the front of the free part, so the
+// records in use stay the lowest ones: the high-water mark, one above the highest record ever taken,
+// bounds every active grain's index.
 //
 // Written once over a voice accessor V (v[slot] is the voice's cell of a slot) and a layout L that
 // names the header slots and the grain fields. Links are grain indices (int32), kNone at the ends.
@@ -69,6 +71,7 @@ template <class L> struct Pool {
         SetInt(v[L::kActive], 1);
         SetInt(v[L::kOldest], 0);
         SetInt(v[L::kNewest], 0);
+        SetInt(v[L::kHighWater], 1);
     }
 
     // Takes g out of the time list.
@@ -181,6 +184,7 @@ template <class L> struct Pool {
         Unlink(v, g);
         InsertBefore(v, g, Head(v));
         AppendToAgeList(v, g);
+        if (g >= IntOf(v[L::kHighWater])) SetInt(v[L::kHighWater], g + 1);
         return g;
     }
 };
