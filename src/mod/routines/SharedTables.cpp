@@ -10,8 +10,9 @@
 const float* SineTable = nullptr;
 const float* SineSlopeTable = nullptr;
 const float* SinePairTable = nullptr;
-const float* ExpTable = nullptr;
-const float* ExpSlopeTable = nullptr;
+const float* Exp2Table = nullptr;
+const float* Exp2SlopeTable = nullptr;
+const float* Exp2PairTable = nullptr;
 const float* CurveTableA = nullptr;
 const float* CurveTableB = nullptr;
 const float* SharedZeroBlock = nullptr;
@@ -67,6 +68,7 @@ struct TableStorage {
     std::unique_ptr<float[]> sinePairs;
     std::unique_ptr<float[]> pitchRatio;
     std::unique_ptr<float[]> pitchRatioSlope;
+    std::unique_ptr<float[]> pitchRatioPairs;
     std::unique_ptr<float[]> curveA;
     std::unique_ptr<float[]> curveB;
 };
@@ -124,12 +126,22 @@ void FillPitchRatioTables(float* ratio, float* slope) {
     }
 }
 
+// The zero pair first, then each entry beside its slope, the last entry beside 0.0.
+void FillPitchRatioPairs(const float* ratio, const float* slope, float* pairs) {
+    pairs[0] = pairs[1] = 0.0f;
+    for (int i = 0; i < kPitchRatioTableSize; ++i) {
+        pairs[2 * i + 2] = ratio[i];
+        pairs[2 * i + 3] = i < kPitchRatioSlopeTableSize ? slope[i] : 0.0f;
+    }
+}
+
 void Publish(const TableStorage& storage, const float* zeroBlock) {
     SineTable = storage.sine.get();
     SineSlopeTable = storage.sineSlope.get();
     SinePairTable = storage.sinePairs.get();
-    ExpTable = storage.pitchRatio.get();
-    ExpSlopeTable = storage.pitchRatioSlope.get();
+    Exp2Table = storage.pitchRatio.get();
+    Exp2SlopeTable = storage.pitchRatioSlope.get();
+    Exp2PairTable = storage.pitchRatioPairs ? storage.pitchRatioPairs.get() + 2 : nullptr;
     CurveTableA = storage.curveA.get();
     CurveTableB = storage.curveB.get();
     SharedZeroBlock = zeroBlock;
@@ -147,6 +159,7 @@ bool InitAudioTables() {
         storage.sinePairs = std::make_unique<float[]>(kSinePairTableSize);
         storage.pitchRatio = std::make_unique<float[]>(kPitchRatioTableSize);
         storage.pitchRatioSlope = std::make_unique<float[]>(kPitchRatioSlopeTableSize);
+        storage.pitchRatioPairs = std::make_unique<float[]>(kExp2PairTableSize);
         storage.curveA = std::make_unique<float[]>(kCurveTableSize);
         storage.curveB = std::make_unique<float[]>(kCurveTableSize);
     } catch (const std::bad_alloc&) {
@@ -168,6 +181,8 @@ bool InitAudioTables() {
     FillSineTables(storage.sine.get(), storage.sineSlope.get());
     FillSinePairs(storage.sine.get(), storage.sineSlope.get(), storage.sinePairs.get());
     FillPitchRatioTables(storage.pitchRatio.get(), storage.pitchRatioSlope.get());
+    FillPitchRatioPairs(storage.pitchRatio.get(), storage.pitchRatioSlope.get(),
+                        storage.pitchRatioPairs.get());
     std::memcpy(storage.curveA.get(), kCurveA, sizeof(kCurveA));
     std::memcpy(storage.curveB.get(), kCurveB, sizeof(kCurveB));
 

@@ -1,6 +1,6 @@
 // The program-wide lookup tables that module routines read while they compute: a sine table and a
 // pitch-to-ratio table, each with the differences between neighbouring entries for linear
-// interpolation (the sine ones also interleaved in one pair table), two sets of 11 curves of 11
+// interpolation (both also interleaved in a pair table), two sets of 11 curves of 11
 // points, and one 4096-byte block of zeros.
 //
 // InitAudioTables builds them once at start, before any audio runs; afterwards they are only read,
@@ -32,12 +32,20 @@ extern const float* SinePairTable;
 inline constexpr int kSinePairTableSize = 2 * kSineTableSize;
 // The shared exponential table, the pitch-to-ratio table of every level and pitch conversion:
 // entry i = 2 to the power (i - 1200) x 0.016666668 for i = 1..2400; entry 0 = 2 to the power -20.
-extern const float* ExpTable;
-// entry i = ExpTable[i + 1] - ExpTable[i] for i = 0..2399.
-extern const float* ExpSlopeTable;
+extern const float* Exp2Table;
+// entry i = Exp2Table[i + 1] - Exp2Table[i] for i = 0..2399.
+extern const float* Exp2SlopeTable;
+// The two exponential tables side by side, for readers that look up several positions at once:
+// entry 2i = Exp2Table[i], entry 2i + 1 = Exp2SlopeTable[i] for i = 0..2399; the last entry's
+// slope is 0.0, and a pair of zeros stands before entry 0 (at -2 and -1), so that every index from
+// -1 to 2400 reads a pair (8-byte aligned).
+extern const float* Exp2PairTable;
+inline constexpr int kExp2PairTableSize = 2 * (kPitchRatioTableSize + 1);
 // The same two arrays under their earlier names.
-inline const float* const& PitchRatioTable = ExpTable;
-inline const float* const& PitchSlopeTable = ExpSlopeTable;
+inline const float* const& ExpTable = Exp2Table;
+inline const float* const& ExpSlopeTable = Exp2SlopeTable;
+inline const float* const& PitchRatioTable = Exp2Table;
+inline const float* const& PitchSlopeTable = Exp2SlopeTable;
 // Curve r occupies entries 11r to 11r + 10. Curve 0 of A rises as 1 - (1 - x)^pi, curve 0 of B is
 // 2 minus it, curve 10 of A is 2 sin(x pi / 2) ending on 1; the others are stored shapes.
 extern const float* CurveTableA;

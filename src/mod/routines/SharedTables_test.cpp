@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -74,8 +76,8 @@ TEST_F(SharedTablesTest, TablesEqualTheIndependentModelBitForBit) {
     const Case cases[] = {
         {"sine.bin", &SineTable, kSineTableSize},
         {"sine_slope.bin", &SineSlopeTable, kSineTableSize},
-        {"pitch_ratio.bin", &ExpTable, kPitchRatioTableSize},
-        {"pitch_ratio_slope.bin", &ExpSlopeTable, kPitchRatioSlopeTableSize},
+        {"pitch_ratio.bin", &Exp2Table, kPitchRatioTableSize},
+        {"pitch_ratio_slope.bin", &Exp2SlopeTable, kPitchRatioSlopeTableSize},
         {"curve_a.bin", &CurveTableA, kCurveTableSize},
         {"curve_b.bin", &CurveTableB, kCurveTableSize},
     };
@@ -104,16 +106,16 @@ TEST_F(SharedTablesTest, KnownPointsOfTheSineAndPitchTables) {
     EXPECT_NEAR(SineTable[256], 0.0f, 1e-6f);
     EXPECT_EQ(FloatBits(SineSlopeTable[256]), FloatBits(SineSlopeTable[0]));
 
-    EXPECT_EQ(ExpTable[0], std::ldexp(1.0f, -20));
-    EXPECT_EQ(ExpTable[1200], 1.0f);
-    EXPECT_EQ(ExpTable[1260], 2.0f);
+    EXPECT_EQ(Exp2Table[0], std::ldexp(1.0f, -20));
+    EXPECT_EQ(Exp2Table[1200], 1.0f);
+    EXPECT_EQ(Exp2Table[1260], 2.0f);
     // The float step is a little above 1/60 octave: one octave down lands one float step below 0.5,
     // and the top entry is 2^20 + 0.75.
-    EXPECT_EQ(ExpTable[1140], std::nextafter(0.5f, 0.0f));
-    EXPECT_EQ(ExpTable[2400], 1048576.75f);
+    EXPECT_EQ(Exp2Table[1140], std::nextafter(0.5f, 0.0f));
+    EXPECT_EQ(Exp2Table[2400], 1048576.75f);
     // Entry 1 is 2^-19.98..., so the first slope is positive and small.
-    EXPECT_GT(ExpSlopeTable[0], 0.0f);
-    EXPECT_LT(ExpSlopeTable[0], 1e-7f);
+    EXPECT_GT(Exp2SlopeTable[0], 0.0f);
+    EXPECT_LT(Exp2SlopeTable[0], 1e-7f);
 }
 
 TEST_F(SharedTablesTest, SinePairTableHoldsEachSineEntryBesideItsSlope) {
@@ -126,9 +128,23 @@ TEST_F(SharedTablesTest, SinePairTableHoldsEachSineEntryBesideItsSlope) {
     }
 }
 
+TEST_F(SharedTablesTest, Exp2PairTableHoldsEachEntryBesideItsSlopeAfterAZeroPair) {
+    ASSERT_TRUE(InitAudioTables());
+    ASSERT_NE(Exp2PairTable, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(Exp2PairTable) % 8, 0u);
+    EXPECT_EQ(FloatBits(Exp2PairTable[-2]), 0u);
+    EXPECT_EQ(FloatBits(Exp2PairTable[-1]), 0u);
+    for (int i = 0; i < kPitchRatioTableSize; ++i) {
+        ASSERT_EQ(FloatBits(Exp2PairTable[2 * i]), FloatBits(Exp2Table[i])) << "entry " << i;
+        const float slope = i < kPitchRatioSlopeTableSize ? Exp2SlopeTable[i] : 0.0f;
+        ASSERT_EQ(FloatBits(Exp2PairTable[2 * i + 1]), FloatBits(slope)) << "slope " << i;
+    }
+}
+
 // A position reads the entry nearest to it, a tie going to the even entry, plus its distance from
 // that entry times the entry's slope; below the table (NaN included) 0, at and above its last entry
-// the last entry. Without the tables the same entries are computed, within their rounding.
+// the last entry. The two-position lookup gives each position the same bits, in either lane.
+// Without the tables the same entries are computed, within their rounding.
 TEST_F(SharedTablesTest, ExponentialTableReadsTheNearestEntryTiesToEven) {
     constexpr int kBelow = -1; // 0.0
     constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -147,16 +163,23 @@ TEST_F(SharedTablesTest, ExponentialTableReadsTheNearestEntryTiesToEven) {
     for (const auto& c : cases) {
         float expected = 0.0f;
         if (c.entry == kPitchRatioTableSize - 1)
-            expected = ExpTable[c.entry];
+            expected = Exp2Table[c.entry];
         else if (c.entry != kBelow)
             expected =
-                static_cast<float>(ExpTable[c.entry] + (c.position - c.entry) * ExpSlopeTable[c.entry]);
+                static_cast<float>(Exp2Table[c.entry] + (c.position - c.entry) * Exp2SlopeTable[c.entry]);
         const float got = ExpTableAt(c.position);
         EXPECT_EQ(FloatBits(got), FloatBits(expected)) << "position " << c.position << ": " << got;
         withTables.push_back(got);
+        for (const double other : {1200.25, -kInf}) {
+            alignas(16) float lanes[4];
+            _mm_store_ps(lanes, _mm_cvtpd_ps(ExpTableLanes(_mm_setr_pd(c.position, other))));
+            EXPECT_EQ(FloatBits(lanes[0]), FloatBits(expected)) << "position " << c.position << " in lane 0";
+            _mm_store_ps(lanes, _mm_cvtpd_ps(ExpTableLanes(_mm_setr_pd(other, c.position))));
+            EXPECT_EQ(FloatBits(lanes[1]), FloatBits(expected)) << "position " << c.position << " in lane 1";
+        }
     }
     ExitSharedTables();
-    ASSERT_EQ(ExpTable, nullptr);
+    ASSERT_EQ(Exp2Table, nullptr);
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_NEAR(ExpTableAt(cases[i].position), withTables[i], 1e-6 * withTables[i])
             << "position " << cases[i].position << " without the tables";
@@ -205,8 +228,8 @@ TEST_F(SharedTablesTest, InitIsOnceAndExitReleasesEverything) {
 
     ExitSharedTables();
     EXPECT_FALSE(SharedTablesExist());
-    for (const float* table : {SineTable, SineSlopeTable, SinePairTable, ExpTable, ExpSlopeTable, CurveTableA,
-                               CurveTableB, SharedZeroBlock}) {
+    for (const float* table : {SineTable, SineSlopeTable, SinePairTable, Exp2Table, Exp2SlopeTable,
+                               Exp2PairTable, CurveTableA, CurveTableB, SharedZeroBlock}) {
         EXPECT_EQ(table, nullptr);
     }
     EXPECT_FALSE(SharedBlockPool.isInitialised());
@@ -215,7 +238,7 @@ TEST_F(SharedTablesTest, InitIsOnceAndExitReleasesEverything) {
 
     // Built again after a stop, with the same values.
     ASSERT_TRUE(InitAudioTables());
-    EXPECT_EQ(ExpTable[2400], 1048576.75f);
+    EXPECT_EQ(Exp2Table[2400], 1048576.75f);
     EXPECT_EQ(SineTable[64], 1.0f);
 }
 

@@ -21,13 +21,13 @@ constexpr int kLastEntry = kPitchRatioTableSize - 1;
 // exist (event routines called while a structure is set up without them, as in tests of the module
 // model); the computed value is the table's within its rounding.
 float ExpEntry(int k) {
-    if (ExpTable != nullptr) return ExpTable[k];
+    if (Exp2Table != nullptr) return Exp2Table[k];
     const double octaves = (k - kPitchRatioUnityIndex) / static_cast<double>(kPitchRatioStepsPerOctave);
     return static_cast<float>(std::exp2(octaves));
 }
 
 float ExpSlope(int k) {
-    if (ExpSlopeTable != nullptr) return ExpSlopeTable[k];
+    if (Exp2SlopeTable != nullptr) return Exp2SlopeTable[k];
     return ExpEntry(k + 1) - ExpEntry(k);
 }
 

@@ -10,6 +10,9 @@
 #include "FloatToInt.h"
 #include "SharedTables.h"
 
+#include <emmintrin.h>
+
+#include <cstddef>
 #include <cstdint>
 
 // x rounded to the nearest integer, ties to even (the processor's default rounding), as a float.
@@ -44,8 +47,8 @@ __attribute__((pure)) float ExpTableAtWithoutTables(double c);
 // the exponential math modules call it per voice and sample.
 inline float ExpTableAt(double c) {
     constexpr int kLast = kPitchRatioTableSize - 1;
-    const float* const entries = ExpTable;
-    const float* const slopes = ExpSlopeTable;
+    const float* const entries = Exp2Table;
+    const float* const slopes = Exp2SlopeTable;
     if (entries == nullptr || slopes == nullptr) return ExpTableAtWithoutTables(c);
     const float position = static_cast<float>(c);
     if (position >= static_cast<float>(kLast)) return entries[kLast];
@@ -55,6 +58,34 @@ inline float ExpTableAt(double c) {
     if (n < 0) return 0.0f;
     if (n >= kLast) return entries[kLast];
     return static_cast<float>(entries[n] + (c - n) * slopes[n]);
+}
+
+// ExpTableAt of two positions at once, each lane bit for bit the one-position result, read from the
+// pair table. The positions are first limited to -1 .. 2400 (NaN giving -1): the nearest index then
+// lies in -1 .. 2400, where entry -1 is the zero pair (0.0 below the table, as ExpTableAt gives for
+// an index below 0) and the last entry has the slope 0.0 (the last entry at and above it); inside
+// the table the limit changes no position, so the rounding to single precision, to the nearest
+// index and of the interpolation's double sum are those of ExpTableAt.
+inline __m128d ExpTableLanes(__m128d c) {
+    constexpr double kLast = kPitchRatioTableSize - 1;
+    const float* const pairs = Exp2PairTable;
+    if (pairs == nullptr) {
+        alignas(16) double at[2];
+        _mm_store_pd(at, c);
+        return _mm_setr_pd(ExpTableAtWithoutTables(at[0]), ExpTableAtWithoutTables(at[1]));
+    }
+    const __m128d p = _mm_min_pd(_mm_max_pd(c, _mm_set1_pd(-1.0)), _mm_set1_pd(kLast));
+    const __m128i n = _mm_cvtps_epi32(_mm_cvtpd_ps(p));
+    const auto pairAt = [pairs](int k) {
+        return _mm_castpd_ps(
+            _mm_load_sd(reinterpret_cast<const double*>(pairs + 2 * static_cast<std::ptrdiff_t>(k))));
+    };
+    // entry 0, entry 1, slope 0, slope 1
+    const __m128 both =
+        _mm_unpacklo_ps(pairAt(_mm_cvtsi128_si32(n)), pairAt(_mm_cvtsi128_si32(_mm_shuffle_epi32(n, 1))));
+    const __m128d entry = _mm_cvtps_pd(both);
+    const __m128d slope = _mm_cvtps_pd(_mm_movehl_ps(both, both));
+    return _mm_add_pd(entry, _mm_mul_pd(_mm_sub_pd(p, _mm_cvtepi32_pd(n)), slope));
 }
 
 // Frequency in Hz of a pitch in semitones: 440 Hz at 69 (by the table's interpolation 439.996),

@@ -18,6 +18,7 @@
 
 #include <emmintrin.h>
 
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 
@@ -151,8 +152,9 @@ template <bool Two> struct PolyLanes {
     __m128d In(int input) const { return LoadLanes<Two>(inputs[input] + voice); }
     __m128d Slot(int slot) const { return LoadLanes<Two>(outputs[slot] + voice); }
     void Put(int slot, __m128d x) const { StoreLanes<Two>(outputs[slot] + voice, x); }
-    // The input's and the slot's float bits, unconverted.
+    // The float bits of an input and of a slot, unconverted.
     __m128 InBits(int input) const { return LoadFloatLanes<Two>(inputs[input] + voice); }
+    __m128 SlotBits(int slot) const { return LoadFloatLanes<Two>(outputs[slot] + voice); }
     void PutBits(int slot, __m128 x) const { StoreFloatLanes<Two>(outputs[slot] + voice, x); }
 };
 
@@ -165,6 +167,7 @@ struct MonoLanes {
     __m128d Slot(int slot) const { return LoadLanes<false>(values + slot); }
     void Put(int slot, __m128d x) const { StoreLanes<false>(values + slot, x); }
     __m128 InBits(int input) const { return LoadFloatLanes<false>(inputs[input]); }
+    __m128 SlotBits(int slot) const { return LoadFloatLanes<false>(values + slot); }
     void PutBits(int slot, __m128 x) const { StoreFloatLanes<false>(values + slot, x); }
 };
 
@@ -182,6 +185,21 @@ concept LaneKernel = LaneKernelWithMemory<Kernel> || requires(const MonoLanes& v
     Kernel::Lanes(v);
 };
 
+// A lane kernel may add
+//     static bool Runs(const TModuleMem& mem);
+// false when the memory's layout gives it nothing to compute: both forms then return at once, and
+// the voice loop runs without the test (and without reading the memory's pointer tables again).
+template <class Kernel>
+concept LaneKernelWithLayoutTest = requires(const TModuleMem& mem) {
+    { Kernel::Runs(mem) } -> std::same_as<bool>;
+};
+template <class Kernel> inline bool LanesRun(const TModuleMem& mem) {
+    if constexpr (LaneKernelWithLayoutTest<Kernel>)
+        return Kernel::Runs(mem);
+    else
+        return true;
+}
+
 template <class Kernel, class L>
 __attribute__((always_inline)) inline void RunLanes(const L& v, const TModuleMem& mem) {
     if constexpr (LaneKernelWithMemory<Kernel>)
@@ -192,7 +210,7 @@ __attribute__((always_inline)) inline void RunLanes(const L& v, const TModuleMem
 
 template <class Kernel> void MonoForm(TModuleMem* mem) {
     if constexpr (LaneKernel<Kernel>) {
-        RunLanes<Kernel>(MonoLanes{mem->mppIn, mem->mpOut}, *mem);
+        if (LanesRun<Kernel>(*mem)) RunLanes<Kernel>(MonoLanes{mem->mppIn, mem->mpOut}, *mem);
     } else {
         const MonoVoice v{*mem, mem->mpOut, mem->mppIn};
         Kernel::Step(v, *mem);
@@ -204,6 +222,7 @@ template <class Kernel> void PolyForm(TModuleMem* mem) {
     float* const* outputs = mem->mppOut;
     const float* const* inputs = mem->mppIn;
     if constexpr (LaneKernel<Kernel>) {
+        if (!LanesRun<Kernel>(*mem)) return;
         int i = 0;
         for (; i + 1 < voices; i += 2)
             RunLanes<Kernel>(PolyLanes<true>{inputs, outputs, i}, *mem);

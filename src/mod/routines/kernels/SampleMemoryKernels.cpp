@@ -16,6 +16,23 @@
 
 namespace {
 
+// The four addresses of 64-bit references that stand in two cells each, the low half first
+// (RefOf): arrays `slot` and `slot` + 1 of the group interleaved.
+struct GroupAddresses {
+    __m128i lanes01, lanes23;
+};
+inline GroupAddresses AddressesOf(const Lanes& l, int slot) {
+    const __m128i low = _mm_castps_si128(l.Get(slot)), high = _mm_castps_si128(l.Get(slot + 1));
+    return {_mm_unpacklo_epi32(low, high), _mm_unpackhi_epi32(low, high)};
+}
+// The address in the low 64 bits.
+template <class T> T* LowAddress(__m128i at) {
+    return reinterpret_cast<T*>(static_cast<std::uintptr_t>(_mm_cvtsi128_si64(at)));
+}
+template <class T> T* HighAddress(__m128i at) {
+    return LowAddress<T>(_mm_unpackhi_epi64(at, at));
+}
+
 // --- Single Delay
 
 // The frame `back` frames behind write index w of a ring of `frames` frames (0 <= back <= frames;
@@ -60,65 +77,64 @@ template <bool Linear> struct SingleDelayStep {
                                                 _mm_andnot_si128(_mm_or_si128(beyond, negative), whole)));
         const __m128i keep = _mm_andnot_si128(_mm_or_si128(_mm_and_si128(negative, number), beyond), hasRing);
         const __m128i first = _mm_andnot_si128(negative, back); // back, 0 for a negative delay
-        alignas(16) std::int32_t newerAt[4], olderAt[4], at[4], low[4], high[4], ring[4];
-        alignas(16) float in[4], newer[4], older[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(newerAt), BehindIndex(w, first, frames));
+        // Per lane: the ring (a lane without one writes and reads a cell of its own, and its result
+        // is 0.0), the write index and the read indexes, all 0 where there is no ring.
+        float spare[4];
+        alignas(16) std::int64_t ring[4];
+        alignas(16) std::int32_t at[4], newerAt[4], olderAt[4];
+        alignas(16) float in[4];
+        const GroupAddresses rings = AddressesOf(l, A::kReader + int{R::Field::mBufStart});
+        const __m128i spares = _mm_set_epi64x(reinterpret_cast<std::intptr_t>(spare + 1),
+                                              reinterpret_cast<std::intptr_t>(spare));
+        const __m128i spares23 = _mm_set_epi64x(reinterpret_cast<std::intptr_t>(spare + 3),
+                                                reinterpret_cast<std::intptr_t>(spare + 2));
+        const __m128i ring01 = _mm_unpacklo_epi32(hasRing, hasRing),
+                      ring23 = _mm_unpackhi_epi32(hasRing, hasRing);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ring),
+                        _mm_or_si128(_mm_and_si128(ring01, rings.lanes01), _mm_andnot_si128(ring01, spares)));
+        _mm_store_si128(
+            reinterpret_cast<__m128i*>(ring + 2),
+            _mm_or_si128(_mm_and_si128(ring23, rings.lanes23), _mm_andnot_si128(ring23, spares23)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_and_si128(hasRing, w));
+        _mm_store_si128(reinterpret_cast<__m128i*>(newerAt),
+                        _mm_and_si128(hasRing, BehindIndex(w, first, frames)));
         if constexpr (Linear) {
             // A negative delay reads its frame twice.
             const __m128i second = _mm_or_si128(_mm_and_si128(negative, first),
                                                 _mm_andnot_si128(negative, _mm_sub_epi32(back, all)));
-            _mm_store_si128(reinterpret_cast<__m128i*>(olderAt), BehindIndex(w, second, frames));
+            _mm_store_si128(reinterpret_cast<__m128i*>(olderAt),
+                            _mm_and_si128(hasRing, BehindIndex(w, second, frames)));
         }
-        _mm_store_si128(reinterpret_cast<__m128i*>(at), w);
-        _mm_store_si128(reinterpret_cast<__m128i*>(ring), hasRing);
-        _mm_store_si128(reinterpret_cast<__m128i*>(low),
-                        _mm_castps_si128(l.Get(A::kReader + int{R::Field::mBufStart})));
-        _mm_store_si128(reinterpret_cast<__m128i*>(high),
-                        _mm_castps_si128(l.Get(A::kReader + int{R::Field::mBufStart} + 1)));
         _mm_store_ps(in, l.In(0));
-        for (int k = 0; k < 4; ++k) {
-            if (ring[k] == 0) {
-                newer[k] = older[k] = 0.0f;
-                continue;
-            }
-            float* frames0 = reinterpret_cast<float*>(static_cast<std::uintptr_t>(
-                static_cast<std::uint64_t>(static_cast<std::uint32_t>(low[k])) |
-                static_cast<std::uint64_t>(static_cast<std::uint32_t>(high[k])) << 32));
+        // Each lane writes its input, then reads (the newer frame may be the one just written).
+        const auto lane = [&](int k, __m128& newer, __m128& older) {
+            float* const frames0 = reinterpret_cast<float*>(static_cast<std::intptr_t>(ring[k]));
             frames0[at[k]] = in[k];
-            newer[k] = frames0[newerAt[k]];
-            if constexpr (Linear) older[k] = frames0[olderAt[k]];
-        }
+            newer = _mm_load_ss(frames0 + newerAt[k]);
+            if constexpr (Linear) older = _mm_load_ss(frames0 + olderAt[k]);
+        };
+        __m128 n0, n1, n2, n3, o0 = _mm_setzero_ps(), o1 = o0, o2 = o0, o3 = o0;
+        lane(0, n0, o0);
+        lane(1, n1, o1);
+        lane(2, n2, o2);
+        lane(3, n3, o3);
+        const __m128 valid = _mm_castsi128_ps(hasRing);
+        const __m128 s1 = _mm_and_ps(valid, _mm_movelh_ps(_mm_unpacklo_ps(n0, n1), _mm_unpacklo_ps(n2, n3)));
         // The next write index, where the voice has a ring.
         const __m128i next = _mm_add_epi32(w, _mm_set1_epi32(1));
         const __m128i wrapped = _mm_and_si128(_mm_cmplt_epi32(next, frames), next);
         l.Set(A::mWriteCell,
               _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(hasRing, wrapped), _mm_andnot_si128(hasRing, w))));
-        const __m128 s1 = _mm_load_ps(newer);
         if constexpr (Linear) {
+            const __m128 s0 =
+                _mm_and_ps(valid, _mm_movelh_ps(_mm_unpacklo_ps(o0, o1), _mm_unpacklo_ps(o2, o3)));
             fraction = _mm_and_ps(fraction, _mm_castsi128_ps(keep));
-            l.Set(A::mLineOut, _mm_add_ps(s1, _mm_mul_ps(fraction, _mm_sub_ps(_mm_load_ps(older), s1))));
+            l.Set(A::mLineOut, _mm_add_ps(s1, _mm_mul_ps(fraction, _mm_sub_ps(s0, s1))));
         } else {
             l.Set(A::mLineOut, s1);
         }
     }
 };
-
-// The four addresses of 64-bit references that stand in two cells each, the low half first
-// (RefOf): arrays `slot` and `slot` + 1 of the group interleaved.
-struct GroupAddresses {
-    __m128i lanes01, lanes23;
-};
-inline GroupAddresses AddressesOf(const Lanes& l, int slot) {
-    const __m128i low = _mm_castps_si128(l.Get(slot)), high = _mm_castps_si128(l.Get(slot + 1));
-    return {_mm_unpacklo_epi32(low, high), _mm_unpackhi_epi32(low, high)};
-}
-// The address in the low 64 bits.
-template <class T> T* LowAddress(__m128i at) {
-    return reinterpret_cast<T*>(static_cast<std::uintptr_t>(_mm_cvtsi128_si64(at)));
-}
-template <class T> T* HighAddress(__m128i at) {
-    return LowAddress<T>(_mm_unpackhi_epi64(at, at));
-}
 
 // --- Sample Lookup
 

@@ -180,13 +180,29 @@ TEST_F(MathAudioRoutines, ComparatorsTakeANaNByTheirFormsOwnTest) {
     const AudioCase polyCases[] = {
         {"compare NaN", MT_Compare, {kNaN, 1.0f}, {{0, 1.0f}, {1, 0.0f}}},
         {"compare/equal NaN", MT_CompareEqual, {1.0f, kNaN}, {{0, 1.0f}, {1, 0.0f}, {2, 0.0f}, {3, 1.0f}}},
+        {"compare/equal NaN first",
+         MT_CompareEqual,
+         {kNaN, 1.0f},
+         {{0, 1.0f}, {1, 0.0f}, {2, 0.0f}, {3, 1.0f}}},
+    };
+    // The NaN in each voice of three (both lanes of a two-voice step and the last voice alone); the
+    // other voices compare 1 with 2 and are not disturbed by it.
+    const AudioCase less[] = {
+        {"1 < 2", MT_Compare, {1.0f, 2.0f}, {{0, 0.0f}, {1, 1.0f}}},
+        {"1 < 2", MT_CompareEqual, {1.0f, 2.0f}, {{0, 0.0f}, {1, 1.0f}, {2, 0.0f}, {3, 1.0f}}},
     };
     for (const AudioCase& c : polyCases) {
-        FakeMem m = FakeMem::Poly(2, 2, 4);
-        m.In(0, 1) = c.inputs[0];
-        m.In(1, 1) = c.inputs[1];
-        PolyRoutineOf(c.type)(&m.mem);
-        ExpectSlots(c, "several voices", 1, m);
+        const AudioCase& other = c.type == MT_Compare ? less[0] : less[1];
+        for (int voice = 0; voice < 3; ++voice) {
+            FakeMem m = FakeMem::Poly(3, 2, 4);
+            for (int v = 0; v < 3; ++v) {
+                m.In(0, v) = v == voice ? c.inputs[0] : other.inputs[0];
+                m.In(1, v) = v == voice ? c.inputs[1] : other.inputs[1];
+            }
+            PolyRoutineOf(c.type)(&m.mem);
+            for (int v = 0; v < 3; ++v)
+                ExpectSlots(v == voice ? c : other, "several voices", v, m);
+        }
     }
 }
 
@@ -496,7 +512,7 @@ TEST_F(MathAudioRoutines, BadInputsStayInsideTheTables) {
     FakeMem m = FakeMem::Mono(1, 1);
     m.In(0) = 3e38f;
     MonoRoutineOf(MT_ExpF)(&m.mem);
-    EXPECT_EQ(m.Out(0), ExpTable[kPitchRatioSlopeTableSize]);
+    EXPECT_EQ(m.Out(0), Exp2Table[kPitchRatioSlopeTableSize]);
     m.In(0) = kNaN;
     MonoRoutineOf(MT_ExpA)(&m.mem);
     EXPECT_EQ(m.Out(0), 0.0f);

@@ -64,7 +64,7 @@ struct Case {
 };
 
 TEST_F(MathEventRoutines, ComputeStoreAndSendEachOutputInTurn) {
-    const float top = ExpTable[kPitchRatioSlopeTableSize];
+    const float top = Exp2Table[kPitchRatioSlopeTableSize];
     const Case cases[] = {
         {"-1", 9, &MonoNegateEvent, 1, 1, {}, 3.0f, {-3.0f}, 0, {}},
         {"1/x of 0", 14, &MonoReciprocalEvent, 1, 1, {}, 0.0f, {0.0f}, 0, {}},

@@ -48,12 +48,17 @@ inline float RoundHalfEvenKeepingZero(float h) {
     return h == 0.0f ? h : n;
 }
 
-// Level in dB to amplitude and pitch to frequency in Hz, from the shared exponential table.
+// Level in dB to amplitude and pitch to frequency in Hz, from the shared exponential table: the
+// table positions, and the lookups of one voice.
+inline constexpr double kDbScale = 9.965784072875977;
+inline constexpr double kDbOffset = 1200.0;
+inline constexpr double kPitchScale = 5.0;
+inline constexpr double kPitchOffset = 1381.881591796875;
 inline float DbToAmplitude(double db) {
-    return ExpTableAt(db * 9.965784072875977 + 1200.0);
+    return ExpTableAt(db * kDbScale + kDbOffset);
 }
 inline float PitchToHertzAt(double pitch) {
-    return ExpTableAt(pitch * 5.0 + 1381.881591796875);
+    return ExpTableAt(pitch * kPitchScale + kPitchOffset);
 }
 inline double LogLevel(double x) {
     return x > 0.0 ? std::log(x) * 8.685890197753906 : -300.0;
@@ -72,7 +77,7 @@ inline double ArcCosPeriods(double x) {
     return std::acos(x) * kRadiansToPeriods;
 }
 
-template <class V> constexpr bool kMonoForm = std::is_same_v<V, MonoVoice>;
+template <class V> constexpr bool kMonoForm = std::is_same_v<V, MonoVoice> || std::is_same_v<V, MonoLanes>;
 
 template <class V> inline double In(const V& v, int k) {
     return v.In(k);
@@ -106,12 +111,14 @@ struct MultAdd {
         Put(v, 0, In(v, 0) * In(v, 1) + In(v, 2));
     }
 };
-struct ExponPitch {
-    template <class V> static void Step(const V& v, TModuleMem&) { v[0] = PitchToHertzAt(In(v, 0)); }
+// Two voices at a time: ExpTableLanes gives each lane ExpTableAt's result.
+template <double Scale, double Offset> struct ExponLookup {
+    template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
+        v.Put(0, ExpTableLanes(_mm_add_pd(_mm_mul_pd(v.In(0), _mm_set1_pd(Scale)), _mm_set1_pd(Offset))));
+    }
 };
-struct ExponLevel {
-    template <class V> static void Step(const V& v, TModuleMem&) { v[0] = DbToAmplitude(In(v, 0)); }
-};
+struct ExponPitch : ExponLookup<kPitchScale, kPitchOffset> {};
+struct ExponLevel : ExponLookup<kDbScale, kDbOffset> {};
 struct LogLevelKernel {
     template <class V> static void Step(const V& v, TModuleMem&) { Put(v, 0, LogLevel(In(v, 0))); }
 };
@@ -153,38 +160,30 @@ struct RectifySign {
         v[1] = positive ? 1.0f : -1.0f;
     }
 };
-// The monophonic form tests A > B, the polyphonic one B >= A: they part only for a NaN.
+// The comparators compare the inputs' floats two voices at a time; true lanes give 1.0, false ones
+// +0.0. The monophonic form tests A > B, the polyphonic one B >= A: they part only for a NaN.
 struct Compare {
-    template <class V> static void Step(const V& v, TModuleMem&) {
-        const float a = v.In(0), b = v.In(1);
-        bool greater;
-        if constexpr (kMonoForm<V>)
-            greater = a > b;
-        else
-            greater = !(b >= a);
-        v[0] = greater ? 1.0f : 0.0f;
-        v[1] = greater ? 0.0f : 1.0f;
+    template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
+        const __m128 a = v.InBits(0), b = v.InBits(1);
+        const __m128 greater = kMonoForm<L> ? _mm_cmpgt_ps(a, b) : _mm_cmpnge_ps(b, a);
+        const __m128 one = _mm_set1_ps(1.0f);
+        v.PutBits(0, _mm_and_ps(greater, one));
+        v.PutBits(1, _mm_andnot_ps(greater, one));
     }
 };
 // The monophonic form gives the four ordered comparisons (a NaN: only != is 1); the polyphonic one
 // tests B > A, then B = A, and takes a NaN as A > B.
 struct CompareEqual {
-    template <class V> static void Step(const V& v, TModuleMem&) {
-        const float a = v.In(0), b = v.In(1);
-        bool greater, less, equal;
-        if constexpr (kMonoForm<V>) {
-            greater = a > b;
-            less = a < b;
-            equal = a == b;
-        } else {
-            less = b > a;
-            equal = !less && b == a;
-            greater = !less && !equal;
-        }
-        v[0] = greater ? 1.0f : 0.0f;
-        v[1] = less ? 1.0f : 0.0f;
-        v[2] = equal ? 1.0f : 0.0f;
-        v[3] = equal ? 0.0f : 1.0f;
+    template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
+        const __m128 a = v.InBits(0), b = v.InBits(1);
+        const __m128 less = _mm_cmplt_ps(a, b);
+        const __m128 equal = _mm_cmpeq_ps(a, b);
+        const __m128 notGreater = kMonoForm<L> ? _mm_cmpngt_ps(a, b) : _mm_or_ps(less, equal);
+        const __m128 one = _mm_set1_ps(1.0f);
+        v.PutBits(0, _mm_andnot_ps(notGreater, one));
+        v.PutBits(1, _mm_and_ps(less, one));
+        v.PutBits(2, _mm_and_ps(equal, one));
+        v.PutBits(3, _mm_andnot_ps(equal, one));
     }
 };
 // x^y; 0 to a power that is not at least 0 gives 0.
@@ -232,21 +231,20 @@ struct ArcTan {
 // step of 0 or NaN passes In (its bits) with no error. Two voices at a time: n is rounded in float
 // lanes by RoundHalfEvenKeepingZero's steps.
 struct Quantize {
-    template <class L> __attribute__((always_inline)) static void Lanes(const L& v, const TModuleMem& mem) {
-        // The signal, step and offset in three entries; a memory laid out with fewer (the module's
-        // own layout takes its signal as events) has no signal to read here.
-        if (mem.mNumInputs < 3) return;
-        const __m128 xBits = v.InBits(0);
-        const __m128d x = _mm_cvtps_pd(xBits), step = v.In(1), offset = v.In(2);
-        const __m128d zero = _mm_setzero_pd();
-        const __m128 usable = FloatMaskOf(_mm_or_pd(_mm_cmpgt_pd(step, zero), _mm_cmplt_pd(step, zero)));
+    // The signal, step and offset in three entries; a memory laid out with fewer (the module's own
+    // layout takes its signal as events) has no signal to read here.
+    static bool Runs(const TModuleMem& mem) { return mem.mNumInputs >= 3; }
+    template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
+        const __m128 xBits = v.InBits(0), stepBits = v.InBits(1);
+        const __m128d x = _mm_cvtps_pd(xBits), step = _mm_cvtps_pd(stepBits), offset = v.In(2);
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        // A usable step is neither zero (either sign) nor NaN: its magnitude lies above 0.
+        const __m128 usable = _mm_cmpgt_ps(_mm_and_ps(stepBits, magnitude), _mm_setzero_ps());
         const __m128 h = _mm_cvtpd_ps(_mm_div_pd(_mm_sub_pd(x, offset), step));
         // Whole below 2^23 by the processor's rounding; larger magnitudes, NaN and zeros as they are.
         const __m128 shift = _mm_set1_ps(12582912.0f);
-        const __m128 limit = _mm_set1_ps(8388608.0f);
-        const __m128 rounds = _mm_andnot_ps(
-            _mm_cmpeq_ps(h, _mm_setzero_ps()),
-            _mm_and_ps(_mm_cmplt_ps(h, limit), _mm_cmpgt_ps(h, _mm_sub_ps(_mm_setzero_ps(), limit))));
+        const __m128 rounds = _mm_andnot_ps(_mm_cmpeq_ps(h, _mm_setzero_ps()),
+                                            _mm_cmplt_ps(_mm_and_ps(h, magnitude), _mm_set1_ps(8388608.0f)));
         const __m128 n = SelectFloatLanes(rounds, h, _mm_sub_ps(_mm_add_ps(h, shift), shift));
         const __m128 out = _mm_cvtpd_ps(_mm_add_pd(offset, _mm_mul_pd(_mm_cvtps_pd(n), step)));
         const __m128 error = _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(out), x));
@@ -420,15 +418,17 @@ struct Saturator2 {
     template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
         const __m128d x = _mm_sub_pd(v.In(0), v.Slot(1));
         const __m128d positive = _mm_cmpge_pd(x, _mm_setzero_pd());
-        const __m128d u = _mm_sub_pd(x, SelectLanes(positive, v.Slot(6), v.Slot(2)));
-        const __m128d limitPlus = v.Slot(3), limitMinus = v.Slot(7);
-        const __m128d wPlus = SelectLanes(_mm_cmple_pd(u, limitPlus), limitPlus, u);
-        const __m128d wMinus = SelectLanes(_mm_cmpge_pd(u, limitMinus), limitMinus, u);
-        const __m128d w = SelectLanes(positive, wMinus, wPlus);
-        const __m128d magnitude = AbsLanes(w);
-        const __m128d g = SelectLanes(positive, _mm_mul_pd(_mm_sub_pd(w, magnitude), v.Slot(8)),
-                                      _mm_mul_pd(_mm_add_pd(magnitude, w), v.Slot(4)));
-        const __m128d offset = SelectLanes(positive, v.Slot(9), v.Slot(5));
+        // Each lane's side: its knee, width, scale and output offset chosen as floats, widened once.
+        const __m128 side = FloatMaskOf(positive);
+        const auto pick = [&](int plus, int minus) {
+            return _mm_cvtps_pd(SelectFloatLanes(side, v.SlotBits(minus), v.SlotBits(plus)));
+        };
+        const __m128d knee = pick(2, 6), width = pick(3, 7), scale = pick(4, 8), offset = pick(5, 9);
+        // The negative side mirrored by its sign bit: u >= W- as -u <= -W-, and w - |w| as w + -|w|.
+        const __m128d flip = _mm_andnot_pd(positive, _mm_set1_pd(-0.0));
+        const __m128d u = _mm_sub_pd(x, knee);
+        const __m128d w = SelectLanes(_mm_cmple_pd(_mm_xor_pd(u, flip), _mm_xor_pd(width, flip)), width, u);
+        const __m128d g = _mm_mul_pd(_mm_add_pd(w, _mm_xor_pd(AbsLanes(w), flip)), scale);
         const __m128d bend =
             _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_sub_pd(g, _mm_set1_pd(8.0)), g), g), _mm_set1_pd(0.0078125));
         v.Put(0, _mm_add_pd(_mm_mul_pd(w, _mm_add_pd(_mm_set1_pd(1.0), bend)), offset));
