@@ -94,7 +94,8 @@ TEST_F(InsertFileMenus, TheWalkEndsAtTheLastPopupIdAndKeepsWhatItMade) {
         int32_t last;
     } cases[] = {
         {15998, "menu Drums\n  menu Deep\n    item sub\n  item kick\n", 16000},
-        {15999, "menu Drums\n  item kick\n", 16000},
+        // Drums takes the last id: the walk ends at Deep, before Drums' own file.
+        {15999, "menu Drums\n", 16000},
         {16000, "", 16000},
     };
     for (const Case& c : cases) {
