@@ -102,8 +102,6 @@ bool TTessorn::RestoreFromSettings() {
         for (int32_t channel = 0; channel < 16; ++channel)
             CallBridgeDevice(direction, channel, 0);
     }
-    // The terminals were made before the device opened: they follow its routing now.
-    RefreshAudioTerminals();
     ResetEnsembleView();
     CollectMidiOutputPorts();
     if (SettingOn("OscWasRunning", 0) && ensemble->GetEnsCom() != nullptr) ensemble->GetEnsCom()->StartOsc();
