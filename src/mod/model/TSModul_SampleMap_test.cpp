@@ -223,14 +223,17 @@ TEST_F(SampleMapRecords, ASampleSharedByTwoSamplersIsWrittenOnceInEverySave) {
     const fs::path plain = folder.path / "Plain.ens";
     ASSERT_TRUE(controller.SaveEnsembleFile(NameOf(plain))) << LastMessage();
     first->SetBackupSamples();
+    const fs::path firstOnly = folder.path / "First.ens";
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf(firstOnly))) << LastMessage();
     second->SetBackupSamples();
     const fs::path once = folder.path / "Once.ens";
     const fs::path again = folder.path / "Again.ens";
     ASSERT_TRUE(controller.SaveEnsembleFile(NameOf(once))) << LastMessage();
     ASSERT_TRUE(controller.SaveEnsembleFile(NameOf(again))) << LastMessage();
-    const std::size_t carried = FileBytes(once).size() - FileBytes(plain).size();
-    EXPECT_GE(carried, static_cast<std::size_t>(2 * kFrames));
-    EXPECT_LT(carried, static_cast<std::size_t>(4 * kFrames));
+    // One copy of the samples; the second sampler adds no more than a reference to it.
+    const std::size_t oneCopy = FileBytes(firstOnly).size() - FileBytes(plain).size();
+    EXPECT_GE(oneCopy, static_cast<std::size_t>(2 * kFrames));
+    EXPECT_LT(FileBytes(once).size() - FileBytes(firstOnly).size(), static_cast<std::size_t>(kFrames));
     EXPECT_EQ(FileBytes(again), FileBytes(once));
 
     // Without the file, both samplers play the one copy read from the ensemble.
