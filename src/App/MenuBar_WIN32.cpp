@@ -3,8 +3,6 @@
 #include "MenuBar.h"
 #include "Menu_UIA_WIN32.h"
 
-namespace {
-
 void FillMenu(QX::UIA::HMenu& menu, const std::vector<MenuEntry>& entries) {
     for (const MenuEntry& entry : entries) {
         switch (entry.kind) {
@@ -25,8 +23,6 @@ void FillMenu(QX::UIA::HMenu& menu, const std::vector<MenuEntry>& entries) {
         }
     }
 }
-
-} // namespace
 
 bool BuildMenuBar(QX::UIA::HMenu& menuBar) {
     FillMenu(menuBar, MainMenuBar());

@@ -35,7 +35,7 @@ TessornApp::~TessornApp() = default;
 bool TessornApp::Run() {
     QX::KGL::App::Run();
     getResourceManager()->open(kPictureIndexId, kFontIndexId);
-    LoadDirectorySettings();
+    LoadDirectorySettings(nullptr, getResourceManager());
 
     auto controller = std::make_unique<TessornController>();
     controller->CreateEnsemble();
@@ -112,7 +112,7 @@ void TessornApp::Exit(bool startResult) {
         mpFileChooser.reset();
     }
     if (AreDirectorySettingsLoaded()) {
-        SaveDirectorySettings();
+        SaveDirectorySettings(nullptr, getResourceManager());
         // The module-file preferences ("CreateBackups", "ReloadLastEns") go with the folders.
         SaveModuleFileSettings();
     }

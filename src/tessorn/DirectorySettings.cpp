@@ -1,6 +1,8 @@
 #include "DirectorySettings.h"
 
+#include "PanelFonts.h"
 #include "System/Registry_GP.h"
+#include "TEnsemble.h"
 #include "TFileName.h"
 #include "TStr.h"
 
@@ -72,10 +74,12 @@ bool AreDirectorySettingsLoaded() {
     return gLoaded;
 }
 
-void LoadDirectorySettings(QX::GP::Registry* store) {
+void LoadDirectorySettings(QX::GP::Registry* store, QX::KGL::ResourceManager* resources) {
     if (gLoaded) return;
+    TEnsemble::InitStatics();
     for (int i = 0; i < kStandardColorCount; ++i)
         gColors[static_cast<size_t>(i)] = std::make_unique<uint32_t>(kColors[i]);
+    IFnt::AcquireAll(resources);
     for (auto& folder : gFolders)
         folder = std::make_unique<QX::GP::FileName>();
     store = StoreOr(store);
@@ -106,12 +110,14 @@ void WriteDirectorySettings(QX::GP::Registry* store) {
     }
 }
 
-void SaveDirectorySettings(QX::GP::Registry* store) {
+void SaveDirectorySettings(QX::GP::Registry* store, QX::KGL::ResourceManager* resources) {
     if (!gLoaded) return;
     WriteDirectorySettings(store);
     for (auto& folder : gFolders)
         folder.reset();
     for (auto& color : gColors)
         color.reset();
+    IFnt::ReleaseAll(resources);
+    TEnsemble::ExitStatics();
     gLoaded = false;
 }

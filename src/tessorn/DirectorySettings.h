@@ -11,6 +11,9 @@
 namespace QX::GP {
 class Registry;
 }
+namespace QX::KGL {
+class ResourceManager;
+}
 
 enum DirectoryId : int {
     kInstrDir,
@@ -41,11 +44,15 @@ const uint32_t* StandardColor(int index);
 // Reads the folders from the store (null: the process's), the user's values before the machine's;
 // an absent or empty value takes its default: the program's folder, the instrument (macro) folder
 // for the instrument (macro) work folder, the system's temporary folder for "TmpDir", nothing for
-// the snapshot folder and the editor. Makes the standard colours. Once: later calls do nothing
-// until the save.
-void LoadDirectorySettings(QX::GP::Registry* store = nullptr);
+// the snapshot folder and the editor. Sets up the ensemble's shared buffers
+// (TEnsemble::InitStatics), makes the standard colours and acquires the panel fonts from the
+// resource manager's font manager (IFnt::AcquireAll; without one only their ids are set). Once:
+// later calls do nothing until the save.
+void LoadDirectorySettings(QX::GP::Registry* store = nullptr, QX::KGL::ResourceManager* resources = nullptr);
 // Writes all twelve to the user's values (an empty one as empty text); nothing without a load.
 void WriteDirectorySettings(QX::GP::Registry* store = nullptr);
-// Writes them as WriteDirectorySettings does and frees what the load made.
-void SaveDirectorySettings(QX::GP::Registry* store = nullptr);
+// Writes them as WriteDirectorySettings does and frees what the load made: the folders, the
+// colours, the panel fonts (IFnt::ReleaseAll), last the ensemble's shared buffers
+// (TEnsemble::ExitStatics).
+void SaveDirectorySettings(QX::GP::Registry* store = nullptr, QX::KGL::ResourceManager* resources = nullptr);
 bool AreDirectorySettingsLoaded();

@@ -487,9 +487,8 @@ void TAudioFileBuf::MarkBackup(int32_t /*reserved*/, const TSModul* structure) {
     }
 }
 
-void ResetStoredFlags(TAudioFileBufList* registry) {
-    if (registry == nullptr) return;
-    for (TAudioFileBuf* buffer : *registry)
+void ClearMapUsers(TAudioFileBufList& list) {
+    for (TAudioFileBuf* buffer : list)
         buffer->SetStored(0);
 }
 

@@ -217,5 +217,6 @@ std::string QuoteCommandLineArgument(const std::string& argument);
 // Replaces the starter EditExternally uses (null: StartExternalEditor); answers the one used before.
 ExternalEditorStarter SetExternalEditorStarter(ExternalEditorStarter starter);
 
-// stored = 0 on every buffer of the registry, before a document is written.
-void ResetStoredFlags(TAudioFileBufList* registry);
+// stored = 0 on every buffer of the list, so that the next document written carries each shared
+// buffer's samples once (with the first sampler that plays them) again.
+void ClearMapUsers(TAudioFileBufList& list);

@@ -522,7 +522,7 @@ TEST_F(AudioFileBufTest, SharedDataIsWrittenOncePerDocumentAndReadBackIntoOneBuf
     const std::vector<TAudioFileBuf*> three(3, shared);
 
     for (int32_t order : {0, 1}) {
-        ResetStoredFlags(&registry);
+        ClearMapUsers(registry);
         const std::vector<uint8_t> withData = WriteRecords(three, 1, order);
         const std::vector<uint8_t> withoutData = WriteRecords(three, 0, order);
         // The first record carries the samples, the others only the name and data size 0.

@@ -18,6 +18,7 @@
 #include "TMessageText.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
+#include "TInPort.h"
 #include "TStr.h"
 #include "TTessorn.h"
 
@@ -29,6 +30,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -574,6 +576,31 @@ void TAudioIO::PlayerFollowNote(bool on) {
         StartRecordingOnNote();
     else if (!on && mRecordStopMode == kOnNote)
         PauseRecording();
+}
+
+bool TAudioIO::IsDeviceChannelEnabled(int direction, int channel) const {
+    const TTessorn* controller = mpEnsemble != nullptr ? mpEnsemble->mpTessorn : nullptr;
+    if (controller == nullptr || controller->GetDeviceSide() == nullptr) return true;
+    return direction == 0 ? controller->IsAudioChannelEnabled(channel)
+                          : controller->IsAudioOutputChannelEnabled(channel);
+}
+
+void TAudioIO::RefreshAudioTerminals() {
+    if (mpPlayerModule != nullptr) mpPlayerModule->UpdateAudioInPorts();
+    TSModul* output = mpOutputModule;
+    if (output == nullptr) return;
+    std::vector<bool> before;
+    for (int i = 0; i < output->mNumInPorts; ++i)
+        before.push_back(output->mppInPort[i] != nullptr && output->mppInPort[i]->IsDisabled());
+    output->UpdateAudioOutPorts();
+    bool changed = false;
+    for (int i = 0; i < output->mNumInPorts; ++i) {
+        TInPort* input = output->mppInPort[i];
+        if (input == nullptr || input->IsDisabled() == before[static_cast<std::size_t>(i)]) continue;
+        input->MarkChanged();
+        changed = true;
+    }
+    if (changed) UpdateProcessing(TopModule());
 }
 
 void TAudioIO::SetOutputModule(TSModul* module) {

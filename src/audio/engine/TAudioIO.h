@@ -241,10 +241,13 @@ public:
     void SetPlayerFileReady(bool ready) { mPlayerFileReady = ready ? 1 : 0; }
     bool TakePlayerRestart() { return mPlayerRestart.exchange(0, std::memory_order_acq_rel) != 0; }
     bool IsRecorderRecording() const override { return mRecording.Get() != 0; }
-    bool IsDeviceChannelEnabled(int direction, int channel) const override {
-        (void)direction, (void)channel;
-        return true;
-    }
+    // Asks the main controller whether the instrument channel is routed to the audio device
+    // (TTessorn::IsAudioChannelEnabled, IsAudioOutputChannelEnabled). Without a controller or
+    // without its device side (batch jobs, headless runs) nothing routes the channels: all count.
+    bool IsDeviceChannelEnabled(int direction, int channel) const override;
+    // The audio input and output modules read anew which of their channels are enabled; when an
+    // output module's inputs changed, they are marked and the processing is updated.
+    void RefreshAudioTerminals() override;
 
     // --- Decks (commands on the UI thread) ---
 

@@ -24,6 +24,7 @@
 #include "EnsembleMidiDispatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <string>
 #include <utility>
@@ -95,6 +96,19 @@ template <class F> void RunFollowUp(F&& f) noexcept {
 // ---------------------------------------------------------------------------------------------
 // Construction and destruction
 
+namespace {
+// The ensembles that exist: the shared buffers stay while one does.
+std::atomic<int> gLiveEnsembles{0};
+} // namespace
+
+bool TEnsemble::InitStatics() {
+    return InitAudioTables();
+}
+
+void TEnsemble::ExitStatics() {
+    if (gLiveEnsembles.load(std::memory_order_acquire) == 0) ExitSharedTables();
+}
+
 TEnsemble::TEnsemble() {
     Build(false);
 }
@@ -114,7 +128,8 @@ void TEnsemble::Build(bool withRoot) {
     mOutputPorts.fill(-1);
     // The program-wide tables the modules' routines read (once per program; false without the
     // platform library, then the readers fall back where they can).
-    InitAudioTables();
+    gLiveEnsembles.fetch_add(1, std::memory_order_acq_rel);
+    InitStatics();
 
     mUndoManager = std::make_unique<UndoManager>(this, kDefaultUndoLimit);
     mOSCPortManager = std::make_unique<TOSCPortManager>();
@@ -156,6 +171,7 @@ void TEnsemble::CreateRoot() {
 
 TEnsemble::~TEnsemble() {
     Shutdown();
+    gLiveEnsembles.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 bool TEnsemble::IsBatchMode() const {

@@ -92,6 +92,15 @@ public:
     // Shutdown, then the members.
     virtual ~TEnsemble();
 
+    // --- Shared static buffers (TEnsemble.cpp) ---
+
+    // The program-wide buffers every ensemble's routines read (the lookup tables and the zero
+    // block of SharedTables.h), set up once at start; false when they cannot be had. Every new
+    // ensemble makes sure of them too. ExitStatics frees them at exit; while an ensemble still
+    // exists it leaves them in place.
+    static bool InitStatics();
+    static void ExitStatics();
+
     // Empties the ensemble: no modules below the top structure, no history, module counter 1.
     void Clear();
     // Takes the ensemble down (the destructor calls it; a second call does nothing).

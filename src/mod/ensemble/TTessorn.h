@@ -517,8 +517,8 @@ public:
 
     // --- Channels, MIDI ports, tempo, tool windows ---
 
-    // The "Audio Setup" dialog over the main window; then the MIDI output list is rebuilt and the
-    // properties refreshed.
+    // The "Audio Setup" dialog over the main window; then the audio terminals follow the routing,
+    // the MIDI output list is rebuilt and the properties refreshed.
     void OnAudioMidiSettings();
     // Instrument channel n (0..31) is routed to a port the audio device has.
     bool IsAudioChannelEnabled(int32_t channel) const;
@@ -577,6 +577,12 @@ public:
     QX::UIA::WindowBase* GetDialogParent() const;
     // The File menu's Batch Processing: the batch dialog over the main window.
     void OnBatchProcessing();
+
+    // --- Audio terminals (TTessorn_Channels.cpp) ---
+
+    // The audio controller's input and output modules read anew which channels are routed
+    // (TAudioIO::RefreshAudioTerminals); nothing without an ensemble or its controller.
+    void RefreshAudioTerminals();
 
     // --- Ensemble and structure files (TTessorn_Files.cpp) ---
 

@@ -42,8 +42,14 @@ void TTessorn::CallBridgeDevice(int32_t direction, int32_t channel, int32_t free
 
 void TTessorn::OnAudioMidiSettings() {
     if (mDevice != nullptr) mDevice->ShowSetupDialog();
+    RefreshAudioTerminals();
     CollectMidiOutputPorts();
     RefreshProperties(mSelectedObject);
+}
+
+void TTessorn::RefreshAudioTerminals() {
+    IAudioProcessing* engine = mpAttachedEnsemble != nullptr ? mpAttachedEnsemble->GetEngine() : nullptr;
+    if (engine != nullptr) engine->RefreshAudioTerminals();
 }
 
 bool TTessorn::IsAudioChannelEnabled(int32_t channel) const {

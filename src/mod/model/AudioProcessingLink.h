@@ -55,6 +55,9 @@ public:
     virtual bool IsRecorderRecording() const = 0;
     // Whether the device has an enabled channel for the index (direction 0 input, 1 output).
     virtual bool IsDeviceChannelEnabled(int direction, int channel) const = 0;
+    // The audio input and output modules read anew which channels are enabled (after the audio
+    // setup changed the routing); a controller without terminals has nothing to do.
+    virtual void RefreshAudioTerminals() {}
     // The ensemble clock's song position in clock ticks, and the engine's CPU load in percent (what
     // the Song Position, Sync Clock and System Info routines send).
     virtual float GetSongPosition() const { return 0.0f; }

@@ -162,8 +162,9 @@ TInOut& WriteModuleTree(TSModul& module, TInOut& stream, TreeWriteMode mode,
 // Clears the marks of the shared objects already written in the current stream (the shared panel
 // pictures), so that the next stream writes each in full at its first use.
 void ResetStoredFlags();
-// Clears every mark of a shared object written in full into a stream (pictures, the ensemble's
-// tables and shared audio data), so that each is written in full at its first use in the next one.
+// Clears every mark of a shared object written in full into a stream (the ensemble's tables, the
+// pictures, then the samplers' shared audio data: ClearTableUsers, ResetStoredFlags,
+// ClearMapUsers), so that each is written in full at its first use in the next one.
 void ClearStoredMarks(TEnsemble* ensemble);
 
 // Installs the readers and writers above as the module model's tree I/O (ModuleTreeIO): its tree

@@ -855,10 +855,9 @@ void WriteTreeHook(TSModul& structure, TInOut& stream, int mode, const std::vect
 } // namespace
 
 void ClearStoredMarks(TEnsemble* ensemble) {
+    if (ensemble != nullptr) ClearTableUsers(ensemble->GetTables());
     ResetStoredFlags();
-    if (ensemble == nullptr) return;
-    ClearTableUsers(ensemble->GetTables());
-    ResetStoredFlags(&ensemble->GetAudioFileBufs());
+    if (ensemble != nullptr) ClearMapUsers(ensemble->GetAudioFileBufs());
 }
 
 TInOut& WriteModuleTreeToStream(TSModul& structure, TInOut& stream, TreeWriteMode mode,

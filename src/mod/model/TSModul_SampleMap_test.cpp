@@ -204,6 +204,57 @@ TEST_F(SampleMapRecords, AnEnsembleWithASamplerAndAnEventTableSavesAndLoadsWhole
     EXPECT_EQ(FileBytes(third), FileBytes(second));
 }
 
+// Two samplers that play the same sample and both keep it with them share one buffer: a save
+// writes its samples once, with the first sampler, and every save writes them again.
+TEST_F(SampleMapRecords, ASampleSharedByTwoSamplersIsWrittenOnceInEverySave) {
+    Folder folder("tessorn_shared_sample_test");
+    const fs::path wav = folder.path / "pad.wav";
+    constexpr int32_t kFrames = 4000; // 8000 bytes as 16-bit words in the file
+    WriteWav(wav, kFrames);
+    enstest::RecordingController controller;
+    TEnsemble ensemble(&controller);
+    TSModul* synth = Make(ensemble.mpTopModule, MT_Instrument);
+    TSModul* first = Make(synth, MT_Sampler);
+    TSModul* second = Make(synth, MT_SamplerLoop);
+    for (TSModul* sampler : {first, second})
+        ASSERT_NE(sampler->mpSampleMap->AddSamples(NameOf(wav), 0, 127, 0, 127, 60), nullptr);
+    ASSERT_EQ(ensemble.GetAudioFileBufs().size(), 1u);
+
+    const fs::path plain = folder.path / "Plain.ens";
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf(plain))) << LastMessage();
+    first->SetBackupSamples();
+    const fs::path firstOnly = folder.path / "First.ens";
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf(firstOnly))) << LastMessage();
+    second->SetBackupSamples();
+    const fs::path once = folder.path / "Once.ens";
+    const fs::path again = folder.path / "Again.ens";
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf(once))) << LastMessage();
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf(again))) << LastMessage();
+    // One copy of the samples; the second sampler adds no more than a reference to it.
+    const std::size_t oneCopy = FileBytes(firstOnly).size() - FileBytes(plain).size();
+    EXPECT_GE(oneCopy, static_cast<std::size_t>(2 * kFrames));
+    EXPECT_LT(FileBytes(once).size() - FileBytes(firstOnly).size(), static_cast<std::size_t>(kFrames));
+    EXPECT_EQ(FileBytes(again), FileBytes(once));
+
+    // Without the file, both samplers play the one copy read from the ensemble.
+    fs::remove(wav);
+    enstest::RecordingController other;
+    TEnsemble loaded(&other);
+    ASSERT_TRUE(other.LoadEnsembleFile(NameOf(again))) << LastMessage();
+    ASSERT_EQ(loaded.GetAudioFileBufs().size(), 1u);
+    TSModul* loadedSynth = loaded.mpTopModule->mppChild[0];
+    ASSERT_EQ(loadedSynth->mNumChildren, 2);
+    for (int i = 0; i < 2; ++i) {
+        const TAudioFileMap* map = loadedSynth->mppChild[i]->mpSampleMap;
+        ASSERT_NE(map, nullptr) << i;
+        ASSERT_EQ(map->GetNumEntries(), 1) << i;
+        TAudioFileMapEntry* entry = map->GetEntryAt(0);
+        ASSERT_TRUE(entry->HasData()) << i;
+        EXPECT_EQ(entry->GetAudioData(), loaded.GetAudioFileBufs()[0]) << i;
+        EXPECT_NEAR(SamplesOf(entry).at(3), 0.75f, 1e-4f) << i;
+    }
+}
+
 // Writes the structure's tree as a copy to the clipboard does.
 std::vector<uint8_t> WriteTree(TSModul& structure) {
     MemoryFile file;

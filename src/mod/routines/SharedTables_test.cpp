@@ -1,4 +1,5 @@
 #include "SharedTables.h"
+#include "TEnsemble.h"
 #include "TableLookup.h"
 #include "TestFolders_test.h"
 
@@ -240,6 +241,29 @@ TEST_F(SharedTablesTest, InitIsOnceAndExitReleasesEverything) {
     ASSERT_TRUE(InitAudioTables());
     EXPECT_EQ(Exp2Table[2400], 1048576.75f);
     EXPECT_EQ(SineTable[64], 1.0f);
+}
+
+// The ensemble's start and exit hooks over the tables: an exit while an ensemble still exists
+// leaves them to its routines; a new ensemble builds them again.
+TEST_F(SharedTablesTest, TheEnsembleFreesTheTablesOnlyWhenNoEnsembleIsLeft) {
+    ASSERT_TRUE(TEnsemble::InitStatics());
+    const float* sine = SineTable;
+    ASSERT_NE(sine, nullptr);
+    {
+        TEnsemble ensemble;
+        EXPECT_EQ(SineTable, sine);
+        TEnsemble::ExitStatics();
+        EXPECT_TRUE(SharedTablesExist());
+        EXPECT_EQ(SineTable, sine);
+    }
+    TEnsemble::ExitStatics();
+    EXPECT_FALSE(SharedTablesExist());
+    EXPECT_EQ(SharedZeroBlock, nullptr);
+    {
+        TEnsemble ensemble;
+        EXPECT_TRUE(SharedTablesExist());
+        EXPECT_EQ(SineTable[64], 1.0f);
+    }
 }
 
 TEST_F(SharedTablesTest, WithoutThePlatformLibraryNothingIsBuilt) {

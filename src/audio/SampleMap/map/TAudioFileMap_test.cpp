@@ -208,7 +208,7 @@ TEST_F(MapFixture, CurrentStreamRoundTripsByteForByte) {
     }
     // With audio, the samples travel: they read back after the files are gone, tagged with the
     // owner's document kind. A new document writes each buffer's samples again.
-    ResetStoredFlags(&registry);
+    ClearMapUsers(registry);
     const std::vector<uint8_t> bytes = Written(*map, 1);
     std::filesystem::remove_all(folder.path);
     TAudioFileBufList reg;
