@@ -86,7 +86,7 @@ int TessornWindow::handleEvent(int code, void* record) {
         if (mpController != nullptr && mpController->GetAttachedEnsemble() != nullptr) {
             // The System Info modules' display clock.
             if (auto* audio = dynamic_cast<TAudioIO*>(mpController->GetAttachedEnsemble()->GetEngine()))
-                audio->SendDisplayClock();
+                audio->FireSystemInfo();
         }
         break;
     case kEventCreated:

@@ -169,8 +169,8 @@ protected:
 TEST_F(ChildWindows, WindowsActivatedABAGetTheNumbersThreeAndTwo) {
     TSModul& a = Insert(top, MT_Instrument, "A");
     TSModul& b = Insert(top, MT_Instrument, "B");
-    OpenStructure(a, 0);
-    OpenStructure(b, 0);
+    TSModul::OpenStructure(a, 0);
+    TSModul::OpenStructure(b, 0);
     gui::pumpUntilIdle(20, 500);
     ASSERT_NE(StructureWindow(a), nullptr);
     ASSERT_NE(StructureWindow(b), nullptr);
@@ -182,7 +182,7 @@ TEST_F(ChildWindows, WindowsActivatedABAGetTheNumbersThreeAndTwo) {
     EXPECT_EQ(windows.OpeningStamp(b, ModuleWindowKind::kStructure), 2);
     EXPECT_EQ(controller.GetWindowOrderCounter(), 3);
     // Opening an open window brings it to the front; the window activated last keeps its number.
-    OpenStructure(a, 0);
+    TSModul::OpenStructure(a, 0);
     gui::pumpUntilIdle(20, 500);
     EXPECT_EQ(windows.OpeningStamp(a, ModuleWindowKind::kStructure), 3);
     EXPECT_EQ(controller.GetWindowOrderCounter(), 3);
@@ -200,7 +200,7 @@ TEST_F(ChildWindows, OpenStructureOpensTheNearestMacroOrTheEnsemblesStructureTit
     TSModul& instrument = Insert(top, MT_Instrument, "Lead");
     TSModul& macro = Insert(&instrument, MT_Macro, "Filter Bank");
     TSModul& inner = Insert(&macro, MT_Adder, "Sum");
-    OpenStructure(inner, 0);
+    TSModul::OpenStructure(inner, 0);
     EXPECT_EQ(windows.Find(inner, ModuleWindowKind::kStructure), nullptr);
     EXPECT_EQ(windows.Find(instrument, ModuleWindowKind::kStructure), nullptr);
     TessornWindow* macroWindow = StructureWindow(macro);
@@ -210,7 +210,7 @@ TEST_F(ChildWindows, OpenStructureOpensTheNearestMacroOrTheEnsemblesStructureTit
     EXPECT_EQ(GetParent(Handle(macroWindow)), MdiClient());
     EXPECT_NE(SendMessageA(Handle(macroWindow), WM_GETICON, ICON_BIG, 0), 0) << "icon 7102";
 
-    OpenStructure(*top, 0);
+    TSModul::OpenStructure(*top, 0);
     TessornWindow* ensembleWindow = StructureWindow(*top);
     ASSERT_NE(ensembleWindow, nullptr);
     EXPECT_EQ(Title(Handle(ensembleWindow)), "Ensemble");
@@ -219,7 +219,7 @@ TEST_F(ChildWindows, OpenStructureOpensTheNearestMacroOrTheEnsemblesStructureTit
               Handle(ensembleWindow));
 
     // The panel window of an instrument.
-    OpenPanel(instrument, 0);
+    TSModul::OpenPanel(instrument, 0);
     EXPECT_EQ(windows.Find(macro, ModuleWindowKind::kPanel), nullptr);
     WindowView* panel = windows.Find(instrument, ModuleWindowKind::kPanel);
     ASSERT_NE(panel, nullptr);
@@ -234,7 +234,7 @@ TEST_F(ChildWindows, OpenStructureOpensTheNearestMacroOrTheEnsemblesStructureTit
 
 TEST_F(ChildWindows, PlacementsRoundTripWithTheScrollPositionAndAMinimisedRecordChangesNothing) {
     TSModul& a = Insert(top, MT_Instrument, "A");
-    OpenStructure(a, 0);
+    TSModul::OpenStructure(a, 0);
     TessornWindow* window = StructureWindow(a);
     ASSERT_NE(window, nullptr);
     WindowView* view = window->GetView();
@@ -301,8 +301,8 @@ TEST_F(ChildWindows, PlacementsRoundTripWithTheScrollPositionAndAMinimisedRecord
 TEST_F(ChildWindows, TheViewMenuListsTheOpenChildWindows) {
     TSModul& a = Insert(top, MT_Instrument, "Alpha");
     TSModul& b = Insert(top, MT_Instrument, "Beta");
-    OpenStructure(a, 0);
-    OpenStructure(b, 0);
+    TSModul::OpenStructure(a, 0);
+    TSModul::OpenStructure(b, 0);
     gui::pumpUntilIdle(20, 500);
     HMENU bar = GetMenu(static_cast<HWND>(main->getHandle()));
     ASSERT_NE(bar, nullptr);
@@ -364,11 +364,11 @@ TEST_F(ChildWindows, AnEnsembleDroppedOnTheEnsemblesStructureWindowOpensButNotOn
     TSModul& other = Insert(top, MT_Instrument, "Other");
     ensemble->MarkSaved();
 
-    OpenStructure(other, 0);
+    TSModul::OpenStructure(other, 0);
     EXPECT_FALSE(DropFileOn(StructureWindow(other), file));
     EXPECT_EQ(controller.GetEnsemblePath().baseName(), "Untitled Ensemble") << "an instrument's window";
 
-    OpenStructure(*top, 0);
+    TSModul::OpenStructure(*top, 0);
     EXPECT_TRUE(DropFileOn(StructureWindow(*top), file));
     EXPECT_EQ(controller.GetEnsemblePath().fileName(), "Song.ens");
     ASSERT_GE(top->mNumChildren, 1);

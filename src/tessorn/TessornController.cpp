@@ -25,7 +25,7 @@ void TessornController::StartMidiFilePlayback() {
 void TessornController::ShowModuleInStructure(TSModul* module) {
     if (module == nullptr) return;
     module->mSelected = 1;
-    OpenStructure(*module, 0);
+    TSModul::OpenStructure(*module, 0);
 }
 
 void TessornController::UpdateMainWindowTitle() {

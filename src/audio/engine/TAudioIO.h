@@ -392,7 +392,7 @@ public:
     // The display clock of the System Info modules: output 2 ("DClk") of every System Info module
     // in the tick list takes 1.0, sent to every voice of each target. The display timer calls it
     // before each display update.
-    void SendDisplayClock();
+    void FireSystemInfo();
     float GetTickFraction() const { return mTickFraction; }
     float GetClockIncrement() const { return mClockIncrement; }
     float GetNominalIncrement() const { return mNominalIncrement; }

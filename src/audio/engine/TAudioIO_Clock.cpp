@@ -74,7 +74,7 @@ void TAudioIO::SendTempo() {
         entry.routine(entry.record, 0, value);
 }
 
-void TAudioIO::SendDisplayClock() {
+void TAudioIO::FireSystemInfo() {
     for (int32_t i = 0; i < mNumTickList; ++i) {
         TModuleMem* mem = mTickList[static_cast<std::size_t>(i)].record;
         if (mem == nullptr || mem->mpModule == nullptr || mem->mpModule->mType != MT_SystemInfo) continue;

@@ -56,7 +56,7 @@ TEST_F(SystemInfoClock, EveryTickSendsOneFromTheDisplayClockOfEachSystemInfoModu
     ASSERT_EQ(Output(heard, 0), 0.0f);
     ASSERT_EQ(Output(alsoHeard, 0), 0.0f);
 
-    engine.SendDisplayClock();
+    engine.FireSystemInfo();
     EXPECT_EQ(Output(info, kDisplayClock), 1.0f);
     // The "-1" modules pass on what they receive, inverted.
     EXPECT_EQ(Output(heard, 0), -1.0f);

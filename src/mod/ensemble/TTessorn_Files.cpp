@@ -185,7 +185,7 @@ void OpenStartupStructureFile(TTessorn& controller, const QX::GP::FileName& file
     }
     TSModul* opened = controller.OpenStructureFile(host, file, 1);
     if (kind == kFileKindIsm && opened != nullptr) opened->Rename(name);
-    OpenStructure(*top, 0);
+    TSModul::OpenStructure(*top, 0);
     controller.RefreshInstrumentViews(nullptr);
     controller.UpdateToolbox();
     controller.NotifyBrowserStructureChanged(top);
@@ -254,7 +254,7 @@ void TTessorn::ResetToEmptyEnsemble() {
     SetCurrentInstrument(shown);
     mEnsembleFile = WithKind(FileInFolder(SettingText(kEnsembleFolderSetting), kUntitledName), kFileKindEns);
     RecallScreenSet(0, true);
-    OpenStructure(*top, 0);
+    TSModul::OpenStructure(*top, 0);
     // The hidden player and output modules of every ensemble.
     const std::pair<int32_t, int> hidden[] = {{MT_AudioIn, 4}, {MT_AudioOut, 3}};
     for (const auto& [type, placement] : hidden) {
@@ -342,7 +342,7 @@ bool TTessorn::OpenEnsemble(const QX::GP::FileName& given) {
         // Instruments and macros are opened into the top structure, not in place of the ensemble.
         DeselectAll(top);
         const bool opened = OpenStructureFile(top, file, 1) != nullptr;
-        OpenStructure(*top, 0);
+        TSModul::OpenStructure(*top, 0);
         return opened;
     }
     if (!AskSaveChanges()) return false;
@@ -489,7 +489,8 @@ void TTessorn::LoadNewEnsembleFile() {
         HandOverHiddenModules();
     } else {
         ResetToEmptyEnsemble();
-        if (mpAttachedEnsemble->mpTopModule != nullptr) OpenPanel(*mpAttachedEnsemble->mpTopModule, 0);
+        if (mpAttachedEnsemble->mpTopModule != nullptr)
+            TSModul::OpenPanel(*mpAttachedEnsemble->mpTopModule, 0);
     }
     mHasMidiFile = 0;
     StartAudio();

@@ -32,13 +32,6 @@ public:
                                 bool flag) = 0;
 };
 
-// The structure window of the nearest instrument or macro at or above the module, opened (or
-// brought to the front when open) at the placement of screen-set slot `slot` (0: the window's own
-// placement). Nothing when there is no such module or no module windows.
-void OpenStructure(TSModul& module, int32_t slot);
-// The panel window of the instrument whose control data holds the module's panel (the nearest at
-// or above it; the top structure's is the ensemble panel), likewise. Nothing without control data.
-void OpenPanel(TSModul& module, int32_t slot);
 // The placement a window of the module opens at: record 0 of the current group, which takes a
 // stored record of slot `slot` first, or the default placement when it was never stored. Null when
 // the module has no such window.

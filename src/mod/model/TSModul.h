@@ -308,6 +308,14 @@ public:
     // set was stored (0: the window was closed).
 
     void ClosePanelsRecursive();
+    // The structure window of the nearest instrument or macro at or above the module, opened (or
+    // brought to the front when open) at the placement of screen-set slot `slot` (0: the window's own
+    // placement). Nothing when there is no such module or no module windows.
+    static void OpenStructure(TSModul& module, int32_t slot);
+    // The panel window of the instrument whose control data holds the module's panel (the nearest at
+    // or above it; the top structure's is the ensemble panel), likewise. Nothing without control data.
+    static void OpenPanel(TSModul& module, int32_t slot);
+
     void CloseStructureWindowsRecursive();
     void PanelsToFront();
     // Record n of every window: an open window's placement, else the stored record n kept, else a

@@ -83,7 +83,7 @@ template <class Act> void ForEachOfKind(TSModul* root, ModuleWindowKind kind, Ac
 
 } // namespace
 
-void OpenStructure(TSModul& module, int32_t slot) {
+void TSModul::OpenStructure(TSModul& module, int32_t slot) {
     TSModul* structure = &module;
     while (structure != nullptr && !structure->IsStructure())
         structure = structure->mpParent;
@@ -92,7 +92,7 @@ void OpenStructure(TSModul& module, int32_t slot) {
     windows->Open(*structure, ModuleWindowKind::kStructure, slot);
 }
 
-void OpenPanel(TSModul& module, int32_t slot) {
+void TSModul::OpenPanel(TSModul& module, int32_t slot) {
     if (module.mpCtrlData == nullptr) return;
     // A request made on any control reaches the nearest enclosing holder of a panel.
     TSModul* holder = &module;
