@@ -7,6 +7,7 @@
 #include "BridgeTestSupport_test.h"
 #include "FormManager_KGL.h"
 #include "GuiTest_WIN32.h"
+#include "KglGuiTest_WIN32_test.h"
 #include "AudioSetupLists.h"
 #include "ImpKSASetupDialog_WIN32.h"
 #include "Init_KGL.h"
@@ -34,26 +35,22 @@ std::vector<TestAudioDevice*> StereoAndEight() {
     return {new TestAudioDevice("Stereo Card", 3, 2, 2), new TestAudioDevice("Eight Channel", 3, 8, 8)};
 }
 
-class SetupDialogGui : public ::testing::Test {
+class SetupDialogGui : public kgltest::KglGuiTest {
 protected:
+    SetupDialogGui() : KglGuiTest(170) {}
     using Step = std::function<bool()>;
     // Where to click: a rectangle of a form, or of the window when the form is null.
     using Target = std::function<std::pair<Form*, Rect>()>;
 
     void SetUp() override {
-        if (!gui::displayAvailable()) GTEST_SKIP() << "needs the run's X server";
-        ASSERT_TRUE(program.started);
-        ASSERT_TRUE(QX::KGL::InitKGL(QX::KGL::kKGLVersion, QX::KGL::kKGLBuild));
-        started = true;
-        ASSERT_TRUE(resources.open(0, 0));
+        KglGuiTest::SetUp();
+        if (!Ready()) return;
         // The stored setting: the stereo card with its two channels on outputs 1 and 2.
         ASSERT_TRUE(o.openStored("Stereo Card", {{0, 0}, {1, 1}}));
     }
     void TearDown() override {
         dialog.reset();
-        gui::pumpUntilIdle(20, 500);
-        resources.close();
-        if (started) QX::KGL::ExitKGL();
+        KglGuiTest::TearDown();
     }
 
     HWND content() { return static_cast<HWND>(dialog->getContent().getHandle()); }
@@ -121,11 +118,7 @@ protected:
         return result;
     }
 
-    uia_test::StartedProgram program;
-    gui::Watchdog dog{170, ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     Opened o{StereoAndEight};
-    QX::KGL::ResourceManager resources;
-    bool started = false;
     std::unique_ptr<ImpKSASetupDialog> dialog;
     std::vector<Step> steps;
     std::vector<std::string> log;

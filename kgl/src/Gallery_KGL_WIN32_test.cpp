@@ -7,6 +7,7 @@
 #include "FormManager_KGL.h"
 #include "GalleryPng_test.h"
 #include "GuiTest_WIN32.h"
+#include "KglGuiTest_WIN32_test.h"
 #include "Init_KGL.h"
 #include "ListControl_KGL.h"
 #include "PopupMenu_KGL.h"
@@ -98,14 +99,12 @@ constexpr gui::Key kEnd{VK_END, 0x4F, true};
 constexpr gui::Key kKeyC{'C', 0x2E};
 constexpr gui::Key kKeyV{'V', 0x2F};
 
-class KglGallery : public ::testing::Test {
+class KglGallery : public kgltest::KglGuiTest {
 protected:
+    KglGallery() : KglGuiTest(170, 1, 1) {}
     void SetUp() override {
-        if (!gui::displayAvailable()) GTEST_SKIP() << "needs the run's X server";
-        ASSERT_TRUE(program.started);
-        ASSERT_TRUE(QX::KGL::InitKGL(QX::KGL::kKGLVersion, QX::KGL::kKGLBuild));
-        started = true;
-        ASSERT_TRUE(resources.open(1, 1));
+        KglGuiTest::SetUp();
+        if (!Ready()) return;
         // The module's start sets the popup menus' look.
         QX::KGL::PopupMenu::setDefaults(5, 0xff335478u, 0xff5080b0u, 0x80000000u, 0xffb0b0b0u, false);
         window.setResourceManager(&resources);
@@ -133,10 +132,8 @@ protected:
             gui::sendLeftButton(false);
             window.destroy();
         }
-        gui::pumpUntilIdle(20, 500);
         QX::KGL::PopupMenu::closeAll();
-        resources.close();
-        if (started) QX::KGL::ExitKGL();
+        KglGuiTest::TearDown();
     }
 
     // What program code puts into the list and the tree: columns, three rows, and a parent of two
@@ -286,10 +283,6 @@ protected:
         return wrong;
     }
 
-    uia_test::StartedProgram program;
-    gui::Watchdog dog{170, ::testing::UnitTest::GetInstance()->current_test_info()->name()};
-    QX::KGL::ResourceManager resources;
-    bool started = false;
     QX::KGL::Window<QX::UIA::PopupWindow> window;
     Form* gallery = nullptr;
     QX::KGL::TreeControl::Node* treeParent = nullptr;

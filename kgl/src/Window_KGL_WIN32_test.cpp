@@ -6,6 +6,7 @@
 #include "Form_KGL.h"
 #include "FormManager_KGL.h"
 #include "GuiTest_WIN32.h"
+#include "KglGuiTest_WIN32_test.h"
 #include "Init_KGL.h"
 #include "KglTestControls_test.h"
 #include "Keys_UIA.h"
@@ -28,20 +29,13 @@ namespace gui = tessorn::testing::gui;
 
 // The KGL library started over a started program, with the test controls and the program's own
 // resources (the compiled forms embedded in this test program).
-class KglGui : public ::testing::Test {
+class KglGui : public kgltest::KglGuiTest {
 protected:
+    KglGui() : KglGuiTest(120) {}
     void SetUp() override {
-        if (!gui::displayAvailable()) GTEST_SKIP() << "needs the run's X server";
-        ASSERT_TRUE(program.started);
-        ASSERT_TRUE(QX::KGL::InitKGL(QX::KGL::kKGLVersion, QX::KGL::kKGLBuild));
-        started = true;
+        KglGuiTest::SetUp();
+        if (!Ready()) return;
         kgltest::RegisterTestControls();
-        ASSERT_TRUE(resources.open(0, 0));
-    }
-    void TearDown() override {
-        gui::pumpUntilIdle(20, 500);
-        resources.close();
-        if (started) QX::KGL::ExitKGL();
     }
 
     // The sample form from the program's resources as the container's first form, which its form
@@ -54,11 +48,6 @@ protected:
         EXPECT_EQ(manager.appendFormFromResource(sample, 900, true), 1);
         return sample;
     }
-
-    uia_test::StartedProgram program;
-    gui::Watchdog dog{120, ::testing::UnitTest::GetInstance()->current_test_info()->name()};
-    QX::KGL::ResourceManager resources;
-    bool started = false;
 };
 
 std::vector<LONG> Edges(const RECT& r) {

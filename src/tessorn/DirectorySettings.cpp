@@ -28,6 +28,18 @@ constexpr uint32_t kColors[kStandardColorCount] = {
     0xFFAF7F2E, 0xFF4C4C4C, 0xFF0A0046, 0xFFFF0000, 0xFF303030, 0xFF939393};
 
 bool gLoaded = false;
+// What the store held of each folder at the load or at our last write: a value that differs at the
+// exit was written by the program during the run.
+std::array<std::string, kDirectoryCount> gStoredText;
+
+// The folders the program moves in the store itself as files are opened and saved.
+constexpr DirectoryId kMovedInStore[] = {kEnsWorkDir, kInstrWorkDir, kMacroWorkDir, kAudioWorkDir};
+
+std::string StoredText(QX::GP::Registry* store, DirectoryId id) {
+    std::string value;
+    if (store != nullptr) store->readString(kNames[id], "", &value, QX::GP::kScopeUserThenMachine);
+    return value;
+}
 std::array<std::unique_ptr<QX::GP::FileName>, kDirectoryCount> gFolders;
 std::array<std::unique_ptr<uint32_t>, kStandardColorCount> gColors;
 
@@ -86,8 +98,8 @@ void LoadDirectorySettings(QX::GP::Registry* store, QX::KGL::ResourceManager* re
     std::array<std::string, kDirectoryCount> read;
     for (int i = 0; i < kDirectoryCount; ++i) {
         const auto id = static_cast<DirectoryId>(i);
-        std::string value;
-        if (store != nullptr) store->readString(kNames[i], "", &value, QX::GP::kScopeUserThenMachine);
+        std::string value = StoredText(store, id);
+        gStoredText[static_cast<size_t>(i)] = value;
         if (value.empty()) value = DefaultOf(id, read);
         read[static_cast<size_t>(i)] = value;
         if (value.empty()) continue;
@@ -107,11 +119,21 @@ void WriteDirectorySettings(QX::GP::Registry* store) {
         const QX::GP::FileName& name = *gFolders[static_cast<size_t>(id)];
         const std::string text = id == kEditorPath ? name.path() : name.getDirectoryPath();
         store->writeString(kNames[id], text, false);
+        gStoredText[static_cast<size_t>(id)] = text;
     }
 }
 
 void SaveDirectorySettings(QX::GP::Registry* store, QX::KGL::ResourceManager* resources) {
     if (!gLoaded) return;
+    // A work folder that the program moved in the store during the run (the last ensemble's,
+    // instrument's, macro's or sample's folder) is newer than the one read at the start.
+    for (DirectoryId id : kMovedInStore) {
+        const std::string now = StoredText(StoreOr(store), id);
+        if (now.empty() || now == gStoredText[static_cast<size_t>(id)]) continue;
+        QX::GP::FileName folder;
+        folder.setDirectory(now);
+        *gFolders[static_cast<size_t>(id)] = folder;
+    }
     WriteDirectorySettings(store);
     for (auto& folder : gFolders)
         folder.reset();

@@ -44,6 +44,12 @@ protected:
         name.setDirectory(text);
         return name.getDirectoryPath();
     }
+    // A folder as the preferences' folder dialog hands it back.
+    static QX::GP::FileName Picked(const std::string& text) {
+        QX::GP::FileName name;
+        name.setDirectory(text);
+        return name;
+    }
     static std::string ProgramFolder() {
         return AsFolder(GetApplicationFileName()->GetDirectory().GetText());
     }
@@ -84,6 +90,30 @@ TEST_F(DirectorySettingsTest, AFirstRunTakesTheDefaultsAndTheExitWritesAllTwelve
                                                      : program;
         EXPECT_EQ(Stored(id), expected) << DirectorySettingName(id);
     }
+}
+
+TEST_F(DirectorySettingsTest, TheExitKeepsTheWorkFoldersThatTheProgramMovedDuringTheRun) {
+    const std::string songs = AsFolder(ProgramFolder() + "Songs");
+    const std::string chosen = AsFolder(ProgramFolder() + "Chosen");
+    store->writeString("EnsWorkDir", AsFolder(ProgramFolder() + "Start"), false);
+    LoadDirectorySettings(store.get());
+    // Opening an ensemble moves its folder in the store; the preferences change another in memory.
+    store->writeString("EnsWorkDir", songs, false);
+    store->writeString("InstrWorkDir", songs, false);
+    *Directory(kMacroWorkDir) = Picked(chosen);
+    SaveDirectorySettings(store.get());
+    EXPECT_EQ(Stored(kEnsWorkDir), songs);
+    EXPECT_EQ(Stored(kInstrWorkDir), songs);
+    EXPECT_EQ(Stored(kMacroWorkDir), chosen);
+    EXPECT_EQ(Stored(kAudioWorkDir), ProgramFolder());
+
+    // After the preferences wrote a folder, a later move in the store still counts.
+    LoadDirectorySettings(store.get());
+    *Directory(kEnsWorkDir) = Picked(chosen);
+    WriteDirectorySettings(store.get());
+    store->writeString("EnsWorkDir", songs, false);
+    SaveDirectorySettings(store.get());
+    EXPECT_EQ(Stored(kEnsWorkDir), songs);
 }
 
 TEST_F(DirectorySettingsTest, WorkFoldersFollowTheirLibraryAndTheMachineValuesCount) {

@@ -1,9 +1,12 @@
 // Benchmark of ensemble files: saving and loading an ensemble of 5000 modules (40 macros of 125
 // filters, each fed by the one before it, in one instrument) through the controller's silent save and load,
-// then opening and saving one of 2000 modules as the File menu does (Open and Save).
+// then opening and saving one of 2000 modules as the File menu does (Open and Save), and scanning a
+// macro library of 2000 files in four folder levels into the Insert menu's tree.
 // Prints the median of several runs in milliseconds.
 #include "Common/Init_GP.h"
 #include "Files/FileTypeManager_GP.h"
+#include "InstrumentLibrary.h"
+#include "ModuleFiles.h"
 #include "ModuleTypeId.h"
 #include "TEnsemble.h"
 #include "TFileName.h"
@@ -17,6 +20,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -129,6 +134,45 @@ void RunEnsembleFileBench() {
         if (!ok) std::printf("open or save failed\n");
         std::printf("open: median %.1f ms (target 1000 ms)\n", Median(opens));
         std::printf("save: median %.1f ms (target 1000 ms)\n", Median(saves));
+    }
+    {
+        // A macro library of 2000 files: 500 at the top and 500 at each of three nested levels.
+        auto level = folder / "macros";
+        const auto library = level;
+        for (int depth = 0; depth < 4; ++depth) {
+            std::filesystem::create_directories(level);
+            for (int i = 0; i < 500; ++i)
+                std::ofstream(level / ("M" + std::to_string(depth) + "_" + std::to_string(i) + ".mdl"))
+                    << "x";
+            level /= "deeper";
+        }
+        using FTM = QX::GP::FileTypeManager;
+        if (FTM::findTypeByExtension("mdl") == FTM::getStandardType(QX::GP::kStandardTypeUnknown)) {
+            const auto mark = FTM::beginRegistration();
+            RegisterModuleFileTypes();
+            FTM::endRegistration(mark);
+        }
+        std::vector<double> scans;
+        std::size_t entries = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            const auto t0 = std::chrono::steady_clock::now();
+            RebuildMacroLibrary(library.string());
+            const auto t1 = std::chrono::steady_clock::now();
+            scans.push_back(Milliseconds(t1 - t0));
+            std::vector<const InstrumentMenuNode*> walk{&MacroLibraryRoot()};
+            entries = 0;
+            while (!walk.empty()) {
+                const InstrumentMenuNode* node = walk.back();
+                walk.pop_back();
+                for (const auto& child : node->Children()) {
+                    if (child->Value() > 0) ++entries;
+                    walk.push_back(child.get());
+                }
+            }
+        }
+        MacroLibraryRoot().DeleteChildren();
+        std::printf("Macro library of 2000 files in four levels (%zu entries)\n", entries);
+        std::printf("scan: median %.1f ms (target 1000 ms)\n", Median(scans));
     }
     std::filesystem::remove_all(folder);
     if (started) QX::GP::exit();

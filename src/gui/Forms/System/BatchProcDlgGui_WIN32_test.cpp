@@ -12,6 +12,7 @@
 #include "Form_KGL.h"
 #include "FormManager_KGL.h"
 #include "GuiTest_WIN32.h"
+#include "KglGuiTest_WIN32_test.h"
 #include "Init_KGL.h"
 #include "MessageRecorder.h"
 #include "ResourceManager_KGL.h"
@@ -43,14 +44,12 @@ std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class BatchDialogGui : public ::testing::Test {
+class BatchDialogGui : public kgltest::KglGuiTest {
 protected:
+    BatchDialogGui() : KglGuiTest(120) {}
     void SetUp() override {
-        if (!gui::displayAvailable()) GTEST_SKIP() << "needs the run's X server";
-        ASSERT_TRUE(program.started);
-        ASSERT_TRUE(QX::KGL::InitKGL(QX::KGL::kKGLVersion, QX::KGL::kKGLBuild));
-        started = true;
-        ASSERT_TRUE(resources.open(0, 0));
+        KglGuiTest::SetUp();
+        if (!Ready()) return;
         batch_test::StartFileTypes();
         ownStore = QX::GP::Registry::instance() == nullptr;
         if (ownStore) {
@@ -69,8 +68,7 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
         if (ownStore) QX::GP::Registry::destroy();
-        resources.close();
-        if (started) QX::KGL::ExitKGL();
+        KglGuiTest::TearDown();
     }
 
     static void Click(std::vector<Step>& steps, BatchProcDlg& dialog, std::int32_t id) {
@@ -78,10 +76,6 @@ protected:
             steps, dialog, [&dialog] { return dialog.GetForm(); }, id);
     }
 
-    uia_test::StartedProgram program;
-    gui::Watchdog dog{120, ::testing::UnitTest::GetInstance()->current_test_info()->name()};
-    QX::KGL::ResourceManager resources;
-    bool started = false;
     bool ownStore = false;
     std::string root, source, destination;
 };

@@ -12,6 +12,7 @@
 #include "Form_KGL.h"
 #include "FormManager_KGL.h"
 #include "GuiTest_WIN32.h"
+#include "KglGuiTest_WIN32_test.h"
 #include "Init_KGL.h"
 #include "LabelControl_KGL.h"
 #include "OscMainForm.h"
@@ -44,31 +45,15 @@ using Step = std::function<bool()>;
 
 constexpr gui::Key kEscapeKey{VK_ESCAPE, 0x01};
 
-class SystemWindowsGui : public ::testing::Test {
+class SystemWindowsGui : public kgltest::KglGuiTest {
 protected:
-    void SetUp() override {
-        if (!gui::displayAvailable()) GTEST_SKIP() << "needs the run's X server";
-        ASSERT_TRUE(program.started);
-        ASSERT_TRUE(QX::KGL::InitKGL(QX::KGL::kKGLVersion, QX::KGL::kKGLBuild));
-        started = true;
-        ASSERT_TRUE(resources.open(0, 0));
-    }
-    void TearDown() override {
-        gui::pumpUntilIdle(20, 500);
-        resources.close();
-        if (started) QX::KGL::ExitKGL();
-    }
+    SystemWindowsGui() : KglGuiTest(120) {}
 
     // The steps of a click on a control of a form shown in a form dialog.
     static void Click(std::vector<Step>& steps, QX::KGL::Dialog& dialog, std::function<QX::KGL::Form*()> form,
                       std::int32_t id) {
         gui::AddClickSteps(steps, dialog, std::move(form), id);
     }
-
-    uia_test::StartedProgram program;
-    gui::Watchdog dog{120, ::testing::UnitTest::GetInstance()->current_test_info()->name()};
-    QX::KGL::ResourceManager resources;
-    bool started = false;
 };
 
 TEST_F(SystemWindowsGui, TheSplashStandsCentredOnTheWorkAreaWithoutTitleBarUntilDestroyed) {

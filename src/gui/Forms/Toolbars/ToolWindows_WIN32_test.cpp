@@ -5,6 +5,7 @@
 #include "Form_KGL.h"
 #include "FormManager_KGL.h"
 #include "GuiTest_WIN32.h"
+#include "KglGuiTest_WIN32_test.h"
 #include "Init_KGL.h"
 #include "ResourceManager_KGL.h"
 #include "ToolWindows_WIN32.h"
@@ -18,20 +19,9 @@ using QX::UIA::WindowDescription;
 
 constexpr int kSplashForm = 28; // 468 x 326
 
-class ToolWindows : public ::testing::Test {
+class ToolWindows : public kgltest::KglGuiTest {
 protected:
-    void SetUp() override {
-        if (!gui::displayAvailable()) GTEST_SKIP() << "needs the run's X server";
-        ASSERT_TRUE(program.started);
-        ASSERT_TRUE(QX::KGL::InitKGL(QX::KGL::kKGLVersion, QX::KGL::kKGLBuild));
-        started = true;
-        ASSERT_TRUE(resources.open(0, 0));
-    }
-    void TearDown() override {
-        gui::pumpUntilIdle(20, 500);
-        resources.close();
-        if (started) QX::KGL::ExitKGL();
-    }
+    ToolWindows() : KglGuiTest(60) {}
 
     // The form from the program's resources in the window's form manager, which owns it.
     template <class W> QX::KGL::Form* AddForm(QX::KGL::Window<W>& window) {
@@ -55,11 +45,6 @@ protected:
         GetClientRect(static_cast<HWND>(window.getHandle()), &r);
         return {r.right - r.left, r.bottom - r.top};
     }
-
-    uia_test::StartedProgram program;
-    gui::Watchdog dog{60, ::testing::UnitTest::GetInstance()->current_test_info()->name()};
-    QX::KGL::ResourceManager resources;
-    bool started = false;
 };
 
 TEST_F(ToolWindows, ARecordWithoutSizeTakesTheFormsSizeAndOneWithASizeKeepsIt) {
