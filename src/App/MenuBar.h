@@ -17,7 +17,8 @@ struct MenuEntry {
 };
 
 // The menus of the bar: "&File", "&Edit", "&Insert", "Se&ttings", "&System", "&View", "&?".
-// "&Insert" is left empty for the module catalogue; "Recent Ensembles" holds "<none>" (1021).
+// "&Insert" is left empty here and filled with the module catalogue
+// (InsertModuleMenu.h); "Recent Ensembles" holds "<none>" (1021).
 const std::vector<MenuEntry>& MainMenuBar();
 
 // The listing of a menu tree, one line per entry, a submenu's contents indented by four blanks:

@@ -1,5 +1,6 @@
 #include "MenuBar_WIN32.h"
 
+#include "InsertModuleMenu.h"
 #include "MenuBar.h"
 #include "Menu_UIA_WIN32.h"
 
@@ -25,6 +26,7 @@ void FillMenu(QX::UIA::HMenu& menu, const std::vector<MenuEntry>& entries) {
 }
 
 bool BuildMenuBar(QX::UIA::HMenu& menuBar) {
-    FillMenu(menuBar, MainMenuBar());
+    int32_t popupId = 0;
+    FillMenu(menuBar, MainMenuBarWithInsertMenu(popupId));
     return true;
 }

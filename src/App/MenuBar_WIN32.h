@@ -12,5 +12,6 @@ class HMenu;
 // Appends the entries to the menu; each submenu is made as a popup that the menu then owns.
 void FillMenu(QX::UIA::HMenu& menu, const std::vector<MenuEntry>& entries);
 
-// Fills the empty menu bar with the seven main menus; always true.
+// Fills the empty menu bar with the seven main menus, "&Insert" with the module catalogue; always
+// true.
 bool BuildMenuBar(QX::UIA::HMenu& menuBar);

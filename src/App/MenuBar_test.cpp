@@ -1,3 +1,4 @@
+#include "InsertModuleMenu.h"
 #include "MenuBar.h"
 #include "MenuBarTestSupport_test.h"
 #include "MenuCommandId.h"
@@ -27,7 +28,8 @@ TEST(MainMenuBar, DescriptionListsAsTheCommittedListing) {
     KeyNames names;
     const std::string committed = apptest::CommittedMenuListing();
     ASSERT_FALSE(committed.empty()) << "src/App/testdata/main-menu.txt not found";
-    EXPECT_EQ(MenuListing(MainMenuBar()), committed);
+    int32_t popupId = 0;
+    EXPECT_EQ(MenuListing(MainMenuBarWithInsertMenu(popupId)), committed);
 }
 
 TEST(MainMenuBar, MenusComeInOrderAndEveryItemIdIsUsedOnce) {
