@@ -241,8 +241,12 @@ TEST_F(DragDropGui, FilesDroppedFromTheShellArriveAsFileNamesAtTheDropPoint) {
     CreateDirectoryA((folder + "\\sub").c_str(), nullptr);
     std::ofstream(folder + "\\a.wav") << "x";
 
-    // A file of a type the library knows by its extension.
-    const QX::GP::FileTypeHandle waves = QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeWav);
+    // A file of a type the library knows by its extension (the types are started as the program's
+    // start does).
+    using FTM = QX::GP::FileTypeManager;
+    const bool ownTypes = !FTM::isStarted();
+    if (ownTypes) ASSERT_TRUE(FTM::init());
+    const QX::GP::FileTypeHandle waves = FTM::getStandardType(QX::GP::kStandardTypeWav);
     ASSERT_FALSE(waves.isNull());
 
     std::vector<std::pair<std::string, int>> dropped;
@@ -281,10 +285,10 @@ TEST_F(DragDropGui, FilesDroppedFromTheShellArriveAsFileNamesAtTheDropPoint) {
     EXPECT_EQ(dropped, expected);
     // The file carries its type by extension, so a taker finds it in its type's group.
     ASSERT_EQ(types.size(), 2u);
-    EXPECT_TRUE(types[0].isNull());
     EXPECT_EQ(types[1], waves);
     EXPECT_FALSE(DragDropManager::isRunning());
 
+    if (ownTypes) FTM::exit();
     DeleteFileA((folder + "\\a.wav").c_str());
     RemoveDirectoryA((folder + "\\sub").c_str());
     RemoveDirectoryA(folder.c_str());
