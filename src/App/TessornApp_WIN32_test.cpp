@@ -5,6 +5,7 @@
 
 #include "AppModule_UIA.h"
 #include "Application_UIA.h"
+#include "UiaTestProgram_test.h"
 #include "WndProperty.h"
 
 #include <gtest/gtest.h>
@@ -45,21 +46,8 @@ TEST(ApplicationStart, OnlyAPlainFileNameWithoutSwitchesIsOpened) {
     }
 }
 
-// The window library started with a plain application, for windows of the program's own.
-class StartedModule : public QX::UIA::AppModule {
-public:
-    bool Init() override {
-        return QX::UIA::InitUIA(QX::UIA::kUIAVersion, QX::UIA::kUIABuild) &&
-               setApplication(new QX::UIA::Application);
-    }
-    void Exit(bool) override {
-        deleteApplication();
-        QX::UIA::ExitUIA();
-    }
-};
-
 TEST(MainWindowPlacement, TheFramePlacesItselfFromARecordAndStoresItsNormalPlacement) {
-    StartedModule module;
+    uia_test::PlainAppModule module;
     module.setInstance(GetModuleHandleA(nullptr));
     ASSERT_TRUE(QX::UIA::InitAppModule());
     auto* window = new TessornMainWindow(nullptr, nullptr);

@@ -8,6 +8,7 @@
 
 #include "AppModule_UIA.h"
 #include "Application_UIA.h"
+#include "UiaTestProgram_test.h"
 #include "DragDropFormats.h"
 #include "EnsembleTestSupport_test.h"
 #include "GuiTest_WIN32.h"
@@ -41,18 +42,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace gui = tessorn::testing::gui;
-
-class WindowsModule : public QX::UIA::AppModule {
-public:
-    bool Init() override {
-        return QX::UIA::InitUIA(QX::UIA::kUIAVersion, QX::UIA::kUIABuild) &&
-               setApplication(new QX::UIA::Application);
-    }
-    void Exit(bool) override {
-        deleteApplication();
-        QX::UIA::ExitUIA();
-    }
-};
 
 // The program's parts that these tests need: the browser and the snapshot window.
 class ChildParts : public IControllerParts {
@@ -151,7 +140,7 @@ protected:
         return text;
     }
 
-    WindowsModule module;
+    uia_test::PlainAppModule module;
     gui::Watchdog dog{120, ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     bool uiaStarted = false;
     bool kglStarted = false;

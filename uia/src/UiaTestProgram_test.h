@@ -69,6 +69,17 @@ public:
     }
 };
 
+// The window library started with a plain application, for programs whose windows handle their
+// own commands.
+class PlainAppModule : public AppModule {
+public:
+    bool Init() override { return InitUIA(kUIAVersion, kUIABuild) && setApplication(new Application); }
+    void Exit(bool) override {
+        deleteApplication();
+        ExitUIA();
+    }
+};
+
 // The started program for one test: InitAppModule on construction, ShutdownAppModule at the end.
 struct StartedProgram {
     TestModule module;
