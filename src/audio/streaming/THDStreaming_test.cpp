@@ -267,6 +267,35 @@ TEST(HDStreaming, TransferWhileBusyGivesSilenceAndThenARewind) {
     EXPECT_EQ(r.mismatches, 0) << "first at " << r.firstBad;
 }
 
+// A deck that keeps its position across a rewind is ahead of the stream's block by far: the
+// samples stay among the block's frames (no extrapolation far beyond the file's values).
+TEST(HDStreaming, PositionFarBeyondTheBlockGivesSamplesOfTheBlock) {
+    if (Fixture("x").empty())
+        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+    Stream stream = MakeStream();
+    stream->BeginPlayback(NameOf(Fixture("stream_ramp.wav")), 2, true, true);
+    double position = 0.0;
+    ASSERT_EQ(PlayRamp(*stream, position, 1.0, 5000, false).mismatches, 0);
+    stream->Stop(true);
+    for (const double kept : {5000.0, 5000.25, 90000.5, std::nan("")}) {
+        SCOPED_TRACE(kept);
+        float sample = 9.0f;
+        for (int32_t k = 0; k < 3; ++k) {
+            position = kept + k;
+            ASSERT_TRUE(stream->NextPlaybackSample(sample, position, 0));
+            const int32_t start = stream->GetPosition();
+            float low = 1.0f, high = -1.0f;
+            for (int32_t i = 0; i <= THDStreaming::kBlockFrames; ++i) {
+                low = std::min(low, RampSample(start + i, 0));
+                high = std::max(high, RampSample(start + i, 0));
+            }
+            EXPECT_GE(sample, low) << k;
+            EXPECT_LE(sample, high) << k;
+        }
+        stream->Stop(true);
+    }
+}
+
 TEST(HDStreaming, UnderrunGivesSilenceAndKeepsTheStreamInStepWithThePosition) {
     if (Fixture("x").empty())
         GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";

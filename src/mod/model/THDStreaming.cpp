@@ -3,6 +3,7 @@
 #include "TFloatBuf.h"
 
 #include <algorithm>
+#include <cmath>
 
 bool THDStreaming::NextPlaybackSample(float& sample, double& position, int32_t channel) {
     if (mMode.load(std::memory_order_acquire) != kModePlayback) return false;
@@ -38,13 +39,17 @@ bool THDStreaming::NextPlaybackSample(float& sample, double& position, int32_t c
         mBlockStart.store(start, std::memory_order_relaxed);
         if (blockStart < old && position >= frames) position -= frames;
     }
-    if (f < 0.0) {
+    // A position before the block (or not a number) plays from the block's first frame.
+    if (!(f >= 0.0)) {
         position = blockStart;
         f = 0.0;
     }
-    int32_t i = static_cast<int32_t>(std::min(f, double{kBlockFrames}));
-    const float frac = static_cast<float>(f - i);
-    i = std::min(i, kBlockFrames - 1);
+    // The fraction is the position's own, so a position beyond the block (the caller kept its
+    // position across a rewind) gives a sample between two frames of the block and never an
+    // extrapolation of them.
+    const double whole = std::floor(f);
+    const float frac = static_cast<float>(f - whole);
+    const int32_t i = static_cast<int32_t>(std::min(whole, double{kBlockFrames - 1}));
     const float a = mBlock[c][i];
     sample = a + frac * (mBlock[c][i + 1] - a);
     return true;
