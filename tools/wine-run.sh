@@ -24,6 +24,11 @@ case "${1:-}" in
     wineboot -i >/dev/null 2>&1 || true
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 || true
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1 || true
+    # The run's own Xvfb has no window manager: windows that Wine lets a window manager manage wait
+    # two seconds for it at every hide (closing a dialog, a window, the program), so none are.
+    if [ -n "${TESSORN_XVFB_STATE:-}" ]; then
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+    fi
     wineserver -p >/dev/null 2>&1 || true
     exit 0 ;;
   --finish)
