@@ -73,6 +73,23 @@ public:
     std::unique_ptr<OfflineEngineHost> host;
 };
 
+// An ensemble as the program makes it (a recording controller, its own audio controller), edited
+// through the commands of its history.
+struct EditedEnsemble {
+    TSModul* Create(TSModul* parent, int type) {
+        return modtest::CreateThroughHistory(ensemble, parent, type);
+    }
+    TSModul* Create(int type) { return Create(top, type); }
+    void Wire(TSModul* from, int output, TSModul* to, int input) {
+        modtest::WireThroughHistory(ensemble, from, output, to, input);
+    }
+
+    modtest::RecordingTessorn controller;
+    TEnsemble ensemble{&controller};
+    TAudioIO& engine = TAudioIO::AttachNew(ensemble);
+    TSModul* top = ensemble.mpTopModule;
+};
+
 // Installs control-rate lookups for the life of the object and puts the previous ones back.
 class ScopedControlRateTables {
 public:

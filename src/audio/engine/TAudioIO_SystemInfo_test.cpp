@@ -2,7 +2,7 @@
 // the commands of its history, with its own audio controller and no device.
 #include "TAudioIO.h"
 
-#include "ModTestSupport_test.h"
+#include "AudioTestSupport_test.h"
 #include "ModuleCommands.h"
 #include "TEnsemble.h"
 #include "TModuleMem.h"
@@ -14,26 +14,12 @@
 
 namespace {
 
-class SystemInfoClock : public ::testing::Test {
+class SystemInfoClock : public ::testing::Test, protected audiotest::EditedEnsemble {
 protected:
-    TSModul* Create(int type) {
-        TSModul* module = top->CreateModule(type);
-        ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(module));
-        return module;
-    }
-    void Wire(TSModul* from, int output, TSModul* to, int input) {
-        ensemble.GetUndoManager().Execute(
-            std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[output]));
-    }
     static float Output(TSModul* module, int output) {
         const float* value = module->mpMem->OutputValue(module->mppOutPort[output]->mSlot);
         return value != nullptr ? *value : -1.0f;
     }
-
-    modtest::RecordingTessorn controller;
-    TEnsemble ensemble{&controller};
-    TAudioIO& engine = TAudioIO::AttachNew(ensemble);
-    TSModul* top = ensemble.mpTopModule;
 };
 
 TEST_F(SystemInfoClock, EveryTickSendsOneFromTheDisplayClockOfEachSystemInfoModule) {

@@ -4,7 +4,7 @@
 #include "TAudioIO.h"
 
 #include "ControllerParts.h"
-#include "ModTestSupport_test.h"
+#include "AudioTestSupport_test.h"
 #include "ModuleCommands.h"
 #include "TEnsemble.h"
 #include "TModuleMem.h"
@@ -44,19 +44,10 @@ struct RoutingDevice : IDeviceSide {
     std::function<void()> dialog;
 };
 
-class AudioTerminals : public ::testing::Test {
+class AudioTerminals : public ::testing::Test, protected audiotest::EditedEnsemble {
 protected:
     AudioTerminals() { controller.SetDeviceSide(&device); }
 
-    TSModul* Create(int type) {
-        TSModul* module = top->CreateModule(type);
-        ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(module));
-        return module;
-    }
-    void Wire(TSModul* from, int output, TSModul* to, int input) {
-        ensemble.GetUndoManager().Execute(
-            std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[output]));
-    }
     // What the output module's input reads in the chain.
     const float* Heard(TSModul* output, int input) const {
         return output->mpMem->mppIn[output->mppInPort[input]->mSlot];
@@ -71,10 +62,6 @@ protected:
     }
 
     RoutingDevice device;
-    modtest::RecordingTessorn controller;
-    TEnsemble ensemble{&controller};
-    TAudioIO& engine = TAudioIO::AttachNew(ensemble);
-    TSModul* top = ensemble.mpTopModule;
 };
 
 TEST_F(AudioTerminals, AnOutputChannelSwitchedOffInTheSetupSilencesItsInputUntilItIsRoutedAgain) {

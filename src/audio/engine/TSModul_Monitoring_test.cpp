@@ -2,7 +2,7 @@
 // module through the processing update, and the device channels follow.
 #include "TSModul.h"
 
-#include "ModTestSupport_test.h"
+#include "AudioTestSupport_test.h"
 #include "ModuleCommands.h"
 #include "TAudioIO.h"
 #include "TEnsemble.h"
@@ -22,16 +22,10 @@ namespace {
 // An ensemble as the program makes it, with its audio controller and a main controller that
 // records the device calls. Modules are made and wired through the commands of its history, whose
 // follow-up runs the processing update.
-class Monitoring : public ::testing::Test {
+class Monitoring : public ::testing::Test, protected audiotest::EditedEnsemble {
 protected:
     using BridgeCall = std::tuple<int, int, int>;
 
-    TSModul* Create(TSModul* parent, int type) {
-        TSModul* module = parent->CreateModule(type);
-        ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(module));
-        return module;
-    }
-    TSModul* Create(int type) { return Create(top, type); }
     // A structure output with the Out terminal that stands for it inside.
     TSModul* AddStructureOutput(TSModul* structure) {
         TOutPort* port = structure->AddOutPort();
@@ -39,10 +33,6 @@ protected:
         terminal->mTerminalIndex = port->GetIndex();
         ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(terminal));
         return terminal;
-    }
-    void Wire(TSModul* from, int output, TSModul* to, int input) {
-        ensemble.GetUndoManager().Execute(
-            std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[output]));
     }
     // The processing update that the monitor switch's command runs after it.
     void Update() { TAudioIO::Of(ensemble)->UpdateProcessing(top); }
@@ -71,10 +61,6 @@ protected:
         return {{1, output->mppInPort[0]->mSlot, free}, {1, output->mppInPort[1]->mSlot, free}};
     }
 
-    modtest::RecordingTessorn controller;
-    TEnsemble ensemble{&controller};
-    TAudioIO& engine = TAudioIO::AttachNew(ensemble);
-    TSModul* top = ensemble.mpTopModule;
     TSModul* output = Create(MT_AudioOut);
 };
 

@@ -30,7 +30,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 // Single Delays of `voices` voices in quality `quality`, each with a source on Dly (port 0) and In
 // (port 1) so that both are audio inputs of their own, and each reaching an audio output channel of
 // its own through a voice combiner.
-struct DelayRig {
+struct DelayRig : audiotest::EditedEnsemble {
     DelayRig(int voices, int quality, int count) {
         top->mpInstr->SetVoiceNumbers(voices, -1, -1);
         TSModul* output = Create(MT_AudioOut);
@@ -45,24 +45,11 @@ struct DelayRig {
             modules.push_back(module);
         }
     }
-    TSModul* Create(int t) {
-        TSModul* made = top->CreateModule(t);
-        ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(made));
-        return made;
-    }
-    void Wire(TSModul* from, int out, TSModul* to, int input) {
-        ensemble.GetUndoManager().Execute(
-            std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[out]));
-    }
     // Input entry k (0 In, 1 Dly) of a voice or padding lane.
     static float& In(TSModul* m, int k, int lane) { return const_cast<float*>(m->mpMem->mppIn[k])[lane]; }
     static float Out(TSModul* m, int lane) { return m->mpMem->mppOut[DelayLineState::Audio::mLineOut][lane]; }
 
     static constexpr int kSawType = 170;
-    modtest::RecordingTessorn controller;
-    TEnsemble ensemble{&controller};
-    TAudioIO& engine = TAudioIO::AttachNew(ensemble);
-    TSModul* top = ensemble.mpTopModule;
     std::vector<TSModul*> modules;
 };
 

@@ -37,32 +37,16 @@ namespace delaymemorytest {
 
 using tessorn::testing::recordedMessages;
 
+// The oscillator that feeds the delays.
+constexpr int kSawType = 170;
+using audiotest::EditedEnsemble;
+
 // A delay module of the type in an ensemble as the program makes it (with its audio controller),
 // made and wired through the commands of its history: an oscillator feeds In, Out feeds the audio
 // output (through a voice combiner in an instrument of several voices, since the audio output takes
 // one voice). The quality is set through the module's interpolation setting.
 // With `running`, a device that runs blocks is attached before anything is made, so every edit
 // takes the way it takes while audio runs.
-// An ensemble as the program makes it (with its audio controller), edited through the commands of
-// its history.
-struct EditedEnsemble {
-    TSModul* Create(int t) {
-        TSModul* made = top->CreateModule(t);
-        ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(made));
-        return made;
-    }
-    void Wire(TSModul* from, int out, TSModul* to, int input) {
-        ensemble.GetUndoManager().Execute(
-            std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[out]));
-    }
-
-    static constexpr int kSawType = 170;
-    modtest::RecordingTessorn controller;
-    TEnsemble ensemble{&controller};
-    TAudioIO& engine = TAudioIO::AttachNew(ensemble);
-    TSModul* top = ensemble.mpTopModule;
-};
-
 struct DelayRig : EditedEnsemble {
     explicit DelayRig(int type, int voices = 1, int quality = 1, bool running = false) {
         if (running) device = std::make_unique<audiotest::NoteDevice>(engine);

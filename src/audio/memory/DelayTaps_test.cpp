@@ -25,7 +25,7 @@ namespace delaytapstest {
 // A delay module of the type made and wired through the commands of its history, with one
 // oscillator on each input the test drives (its output cell stands in for the oscillator's output)
 // and output 0 on the audio output. The quality is set through the interpolation setting.
-struct TapRig {
+struct TapRig : audiotest::EditedEnsemble {
     TapRig(int type, std::vector<int> drivenPorts, int quality, int voices = 1) {
         top->mpInstr->mVoices = voices;
         top->mpInstr->AllNotesOff(false);
@@ -37,16 +37,6 @@ struct TapRig {
         }
         Wire(module, 0, output, 0);
         module->SetSampleMode(quality);
-    }
-
-    TSModul* Create(int t) {
-        TSModul* made = top->CreateModule(t);
-        ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(made));
-        return made;
-    }
-    void Wire(TSModul* from, int out, TSModul* to, int input) {
-        ensemble.GetUndoManager().Execute(
-            std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[out]));
     }
 
     TModuleMem& Mem() const { return *module->mpMem; }
@@ -85,10 +75,6 @@ struct TapRig {
     }
 
     static constexpr int kSawType = 170;
-    modtest::RecordingTessorn controller;
-    TEnsemble ensemble{&controller};
-    TAudioIO& engine = TAudioIO::AttachNew(ensemble);
-    TSModul* top = ensemble.mpTopModule;
     TSModul* output = nullptr;
     TSModul* module = nullptr;
 };

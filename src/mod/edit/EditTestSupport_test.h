@@ -61,14 +61,12 @@ public:
 
     // A new module of the type, put into the structure by a creation command of the history.
     TSModul* Create(TSModul* parent, int type) {
-        TSModul* module = parent->CreateModule(type);
-        if (module != nullptr) undo().Execute(std::make_unique<ModulCreateCommand>(module));
-        return module;
+        return modtest::CreateThroughHistory(ensemble, parent, type);
     }
     TSModul* Create(int type) { return Create(top.get(), type); }
 
     void Wire(TSModul* from, int output, TSModul* to, int input) {
-        undo().Execute(std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[output]));
+        modtest::WireThroughHistory(ensemble, from, output, to, input);
     }
 
     // The processing update with the deferred releases that follow it.

@@ -3,6 +3,7 @@
 // and the readers do.
 #pragma once
 
+#include "ModuleCommands.h"
 #include "ModuleTypeTable.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
@@ -10,6 +11,8 @@
 #include "TOutPort.h"
 #include "TSModul.h"
 #include "TTessorn.h"
+#include "UndoManager.h"
+#include "WireCommands.h"
 
 #include <memory>
 #include <string>
@@ -128,6 +131,20 @@ public:
     TEnsemble ensemble;
     std::unique_ptr<TSModul> top;
 };
+
+// A new module of the type in `parent`, put there by a creation command of the ensemble's history
+// as the structure editor puts it (null when the type makes none).
+inline TSModul* CreateThroughHistory(TEnsemble& ensemble, TSModul* parent, int type) {
+    TSModul* module = parent->CreateModule(type);
+    if (module != nullptr) ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(module));
+    return module;
+}
+
+// A wire from an output to an input, made by a command of the ensemble's history.
+inline void WireThroughHistory(TEnsemble& ensemble, TSModul* from, int output, TSModul* to, int input) {
+    ensemble.GetUndoManager().Execute(
+        std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[output]));
+}
 
 inline TInPort* In(TSModul* module, int i = 0) {
     return module->mppInPort[i];
