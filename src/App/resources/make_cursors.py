@@ -4,9 +4,10 @@ left) and the resource script that embeds them as cursors 1000 to 1002:
   1000 the arrow with a small rectangle (a dragged item),
   1001 the same with a box holding a plus sign (the drop will be accepted),
   1002 the same with a box holding a cross (the drop is refused)."""
-import os
 import struct
 import sys
+
+from resource_images import bit_rows, write_resources
 
 SIZE = 32
 # The arrow: rows of (first, last) outlined columns, a black outline around white.
@@ -68,17 +69,8 @@ def cursor_pixels(kind):
 
 
 def cur_bytes(px):
-    def rows(value_of):
-        data = b""
-        for y in reversed(range(SIZE)):  # bottom-up
-            bits = 0
-            for x in range(SIZE):
-                bits = (bits << 1) | value_of(px[y][x])
-            data += struct.pack(">I", bits)
-        return data
-
-    xor = rows(lambda c: 1 if c == "." else 0)
-    mask = rows(lambda c: 1 if c is None else 0)
+    xor = bit_rows(px, lambda c: 1 if c == "." else 0)
+    mask = bit_rows(px, lambda c: 1 if c is None else 0)
     header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 1, 0, len(xor) + len(mask), 0, 0, 2, 0)
     palette = struct.pack("<II", 0x00000000, 0x00FFFFFF)
     image = header + palette + xor + mask
@@ -88,17 +80,10 @@ def cur_bytes(px):
 
 
 def main():
-    out = sys.argv[1]
-    os.makedirs(out, exist_ok=True)
-    lines = []
-    for cid, kind, name in ((1000, "item", "drag_item.cur"), (1001, "plus", "drag_accept.cur"),
-                            (1002, "cross", "drag_refuse.cur")):
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(cur_bytes(cursor_pixels(kind)))
-        lines.append('%d CURSOR "%s"\n' % (cid, name))
-    with open(os.path.join(out, "Cursors.rc"), "w") as f:
-        f.write("// Generated: the program's drag cursors.\n")
-        f.writelines(lines)
+    write_resources(sys.argv[1], "Cursors.rc", "CURSOR", "the program's drag cursors",
+                    [(cid, name, cur_bytes(cursor_pixels(kind)))
+                     for cid, kind, name in ((1000, "item", "drag_item.cur"), (1001, "plus", "drag_accept.cur"),
+                                             (1002, "cross", "drag_refuse.cur"))])
 
 
 if __name__ == "__main__":

@@ -6,9 +6,10 @@ embeds them:
   7102 structure windows: two module boxes joined by a wire,
   7103 the browser: a folder tree,
   7104 the snapshot window: a grid of snapshot slots with one lit."""
-import os
 import struct
 import sys
+
+from resource_images import bit_rows, write_resources
 
 SIZE = 32
 CLEAR = None
@@ -114,12 +115,7 @@ def ico_bytes(px):
         for x in range(SIZE):
             c = px[y][x]
             pixels += struct.pack("<BBBB", 0, 0, 0, 0) if c is None else struct.pack("<BBBB", c[2], c[1], c[0], 255)
-    mask = b""
-    for y in reversed(range(SIZE)):
-        bits = 0
-        for x in range(SIZE):
-            bits = (bits << 1) | (1 if px[y][x] is None else 0)
-        mask += struct.pack(">I", bits)
+    mask = bit_rows(px, lambda c: 1 if c is None else 0)
     header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
     image = header + pixels + mask
     directory = struct.pack("<HHH", 0, 1, 1)
@@ -128,18 +124,12 @@ def ico_bytes(px):
 
 
 def main():
-    out = sys.argv[1]
-    os.makedirs(out, exist_ok=True)
-    lines = []
-    for iid, draw, name in ((7000, main_icon, "main.ico"), (7101, panel_icon, "panel.ico"),
-                            (7102, structure_icon, "structure.ico"), (7103, browser_icon, "browser.ico"),
-                            (7104, snapshot_icon, "snapshots.ico")):
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(ico_bytes(draw()))
-        lines.append('%d ICON "%s"\n' % (iid, name))
-    with open(os.path.join(out, "Icons.rc"), "w") as f:
-        f.write("// Generated: the program's window icons.\n")
-        f.writelines(lines)
+    write_resources(sys.argv[1], "Icons.rc", "ICON", "the program's window icons",
+                    [(iid, name, ico_bytes(draw()))
+                     for iid, draw, name in ((7000, main_icon, "main.ico"), (7101, panel_icon, "panel.ico"),
+                                             (7102, structure_icon, "structure.ico"),
+                                             (7103, browser_icon, "browser.ico"),
+                                             (7104, snapshot_icon, "snapshots.ico"))])
 
 
 if __name__ == "__main__":
