@@ -3,37 +3,25 @@
 // which the first living buffer makes and the last one destroys.
 #include "TAudioBuf.h"
 
+#include "ThreadRounds_test.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstring>
-#include <thread>
-#include <vector>
-
 TEST(SharedHeapRace, BuffersComeAndGoOnSeveralThreads) {
-    constexpr int kThreads = 4;
     constexpr int kRounds = 3000;
-    std::atomic<int> wrong{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([t, &wrong] {
-            for (int round = 0; round < kRounds; ++round) {
-                // Short lives on every thread, so the live count keeps reaching 0 and 1 again.
-                TAudioBuf buffer(1, 0, 32, 2, 44100, 64 + (round % 7) * 16, 0);
-                const float mark = static_cast<float>(t * kRounds + round);
-                for (int32_t c = 0; c < 2; ++c) {
-                    auto* samples = static_cast<float*>(buffer.GetSampleAddress(0, c));
-                    for (int32_t i = 0; i < buffer.GetNumFrames(); ++i)
-                        samples[i] = mark;
-                }
-                buffer.SetNumChannels(1);
-                if (buffer.GetSample(buffer.GetNumFrames() - 1, 0) != mark) wrong.fetch_add(1);
-            }
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(wrong.load(), 0);
+    const int wrong = stresstest::WrongRoundsOnThreads(4, kRounds, [](int t, int round) {
+        // Short lives on every thread, so the live count keeps reaching 0 and 1 again.
+        TAudioBuf buffer(1, 0, 32, 2, 44100, 64 + (round % 7) * 16, 0);
+        const float mark = static_cast<float>(t * kRounds + round);
+        for (int32_t c = 0; c < 2; ++c) {
+            auto* samples = static_cast<float*>(buffer.GetSampleAddress(0, c));
+            for (int32_t i = 0; i < buffer.GetNumFrames(); ++i)
+                samples[i] = mark;
+        }
+        buffer.SetNumChannels(1);
+        return buffer.GetSample(buffer.GetNumFrames() - 1, 0) == mark;
+    });
+    EXPECT_EQ(wrong, 0);
     EXPECT_EQ(TAudioBuf::LiveBuffers(), 0);
     EXPECT_EQ(TAudioBuf::SharedHeap(), nullptr);
 }
