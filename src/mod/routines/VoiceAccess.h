@@ -135,16 +135,14 @@ inline __m128d SelectLanes(__m128d mask, __m128d a, __m128d b) {
 inline __m128 SelectFloatLanes(__m128 mask, __m128 a, __m128 b) {
     return _mm_or_ps(_mm_andnot_ps(mask, a), _mm_and_ps(mask, b));
 }
-// The mask of two double lanes as the mask of the two low float lanes.
-inline __m128 FloatMaskOf(__m128d mask) {
-    return _mm_shuffle_ps(_mm_castpd_ps(mask), _mm_castpd_ps(mask), _MM_SHUFFLE(2, 0, 2, 0));
-}
 inline __m128d AbsLanes(__m128d x) {
     return _mm_andnot_pd(_mm_set1_pd(-0.0), x);
 }
 
 // Voices `voice` and `voice + 1` (only `voice` unless Two) of a memory of several voices.
 template <bool Two> struct PolyLanes {
+    static constexpr int kHalves = 1;
+    static constexpr int kVoices = Two ? 2 : 1;
     const float* const* inputs;
     float* const* outputs;
     int voice;
@@ -160,6 +158,8 @@ template <bool Two> struct PolyLanes {
 
 // The voice of a one-voice memory in lane 0.
 struct MonoLanes {
+    static constexpr int kHalves = 1;
+    static constexpr int kVoices = 1;
     const float* const* inputs;
     float* values;
 
@@ -170,6 +170,45 @@ struct MonoLanes {
     __m128 SlotBits(int slot) const { return LoadFloatLanes<false>(values + slot); }
     void PutBits(int slot, __m128 x) const { StoreFloatLanes<false>(values + slot, x); }
 };
+
+// Four floats as a four-voice step stores them, at any float's alignment. A store through __m128
+// may alias any object, so after it the compiler would read the pointer tables again; this type
+// aliases floats only.
+typedef float FourFloats __attribute__((vector_size(16), aligned(4)));
+
+// Voices `voice` to `voice + 3` of a memory of several voices: the float bits of an input or a slot
+// in the four lanes of one vector, for the lane steps that take four voices at a time (their
+// double-precision work runs on the two halves, kHalves, each as a two-voice step would). kVoices
+// of every accessor is the number of its lanes that hold voices.
+struct PolyQuad {
+    static constexpr int kHalves = 2;
+    static constexpr int kVoices = 4;
+    const float* const* inputs;
+    float* const* outputs;
+    int voice;
+
+    __m128 InBits(int input) const { return _mm_loadu_ps(inputs[input] + voice); }
+    __m128 SlotBits(int slot) const { return _mm_loadu_ps(outputs[slot] + voice); }
+    void PutBits(int slot, __m128 x) const {
+        *reinterpret_cast<FourFloats*>(outputs[slot] + voice) = reinterpret_cast<FourFloats>(x);
+    }
+};
+
+// Half h of a group of float lanes widened to doubles: lanes 0 and 1, or (h = 1) lanes 2 and 3.
+inline __m128d WidenHalf(__m128 x, int h) {
+    return _mm_cvtps_pd(h == 0 ? x : _mm_movehl_ps(x, x));
+}
+// The two halves' double lanes as one group of floats (the high half only with kHalves 2).
+template <int Halves> inline __m128 NarrowHalves(const __m128d (&x)[Halves]) {
+    if constexpr (Halves == 1)
+        return _mm_cvtpd_ps(x[0]);
+    else
+        return _mm_movelh_ps(_mm_cvtpd_ps(x[0]), _mm_cvtpd_ps(x[1]));
+}
+// The masks of the halves' double lanes as one mask of float lanes.
+template <int Halves> inline __m128 FloatMaskOfHalves(const __m128d (&mask)[Halves]) {
+    return _mm_shuffle_ps(_mm_castpd_ps(mask[0]), _mm_castpd_ps(mask[Halves - 1]), _MM_SHUFFLE(2, 0, 2, 0));
+}
 
 // A kernel with a lane step,
 //     template <class L> __attribute__((always_inline)) static void Lanes(const L& v);
@@ -200,6 +239,15 @@ template <class Kernel> inline bool LanesRun(const TModuleMem& mem) {
         return true;
 }
 
+// A lane kernel written over the float groups of PolyQuad as well (InBits, SlotBits, PutBits and
+// kHalves only) says so with
+//     static constexpr bool kFourVoices = true;
+// and the polyphonic form then runs it four voices at a time while four remain.
+template <class Kernel>
+concept FourVoiceKernel = LaneKernel<Kernel> && requires {
+    requires Kernel::kFourVoices;
+};
+
 template <class Kernel, class L>
 __attribute__((always_inline)) inline void RunLanes(const L& v, const TModuleMem& mem) {
     if constexpr (LaneKernelWithMemory<Kernel>)
@@ -224,6 +272,9 @@ template <class Kernel> void PolyForm(TModuleMem* mem) {
     if constexpr (LaneKernel<Kernel>) {
         if (!LanesRun<Kernel>(*mem)) return;
         int i = 0;
+        if constexpr (FourVoiceKernel<Kernel>)
+            for (; i + 3 < voices; i += 4)
+                RunLanes<Kernel>(PolyQuad{inputs, outputs, i}, *mem);
         for (; i + 1 < voices; i += 2)
             RunLanes<Kernel>(PolyLanes<true>{inputs, outputs, i}, *mem);
         if (i < voices) RunLanes<Kernel>(PolyLanes<false>{inputs, outputs, i}, *mem);

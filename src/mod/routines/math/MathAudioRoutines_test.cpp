@@ -352,7 +352,7 @@ TEST_F(MathAudioRoutines, ModuloMatchesTheOneVoiceFormulaBitForBit) {
         pairs.emplace_back(a, randomFloat());
     }
 
-    constexpr int kOddVoices = 5;
+    constexpr int kOddVoices = 7;
     FakeMem one = FakeMem::Mono(2, 2);
     FakeMem several = FakeMem::Poly(kOddVoices, 2, 2);
     for (std::size_t first = 0; first < pairs.size(); first += kOddVoices) {
@@ -377,12 +377,13 @@ TEST_F(MathAudioRoutines, ModuloMatchesTheOneVoiceFormulaBitForBit) {
     }
 }
 
-// The routines that compute two voices at a time (Quantize, Saturator 2, the exponential
-// conversions) give every voice, bit for bit, the one-voice double-precision formula: zeros of both
-// signs, denormals, ties of the rounding, whole numbers about 2^23, huge values, infinities and NaN
-// in every input, through the monophonic form and the polyphonic form at an odd voice count. The
-// Saturator 2's voices hold curves of their own (knee, asymmetry, level, offset set by its event
-// routines). NaN results need only be NaN.
+// The routines that compute two or four voices at a time (Quantize, Saturator 2, the exponential
+// conversions, Sine and Sine/Cosine) give every voice, bit for bit, the one-voice formula (for the
+// sines the event routines' table lookup): zeros of both signs, denormals, ties of the rounding,
+// whole numbers about 2^23, huge values, infinities and NaN in every input, through the monophonic
+// form and the polyphonic form at a voice count that leaves a pair and a single voice after the
+// fours. The Saturator 2's voices hold curves of their own (knee, asymmetry, level, offset set by
+// its event routines). NaN results need only be NaN.
 TEST_F(MathAudioRoutines, LaneRoutinesMatchTheOneVoiceFormulasBitForBit) {
     using Inputs = std::array<float, 3>;
     using Outputs = std::array<float, 2>;
@@ -411,13 +412,16 @@ TEST_F(MathAudioRoutines, LaneRoutinesMatchTheOneVoiceFormulasBitForBit) {
     const auto expLevel = [](const Inputs& in, const float*) {
         return Outputs{mathkernels::DbToAmplitude(in[0]), 0.0f};
     };
+    const auto sine = [](const Inputs& in, const float*) { return Outputs{SinePeriods(in[0]), 0.0f}; };
+    const auto sineCosine = [](const Inputs& in, const float*) {
+        return Outputs{SinePeriods(in[0]), SinePeriods(in[0], true)};
+    };
     const struct {
         int type, inputs, outputs;
         Reference reference;
-    } routines[] = {{MT_Quantize, 3, 2, quantize},
-                    {MT_Saturator2, 1, 1, saturator2},
-                    {MT_ExpF, 1, 1, expPitch},
-                    {MT_ExpA, 1, 1, expLevel}};
+    } routines[] = {{MT_MathSine, 1, 1, sine},     {MT_SineCosine, 1, 2, sineCosine},
+                    {MT_Quantize, 3, 2, quantize}, {MT_Saturator2, 1, 1, saturator2},
+                    {MT_ExpF, 1, 1, expPitch},     {MT_ExpA, 1, 1, expLevel}};
     const float specials[] = {0.0f,           -0.0f,       0.5f,        -0.5f,  1.5f,    -2.5f,
                               0.3f,           -0.7f,       1.0f,        -1.0f,  4.0f,    -4.0f,
                               69.0f,          -20.0f,      1e-20f,      1e-40f, -1e-45f, 8388607.5f,
@@ -449,7 +453,7 @@ TEST_F(MathAudioRoutines, LaneRoutinesMatchTheOneVoiceFormulasBitForBit) {
         Saturator2LevelEvent(mem, voice, 0.3f - k);
         Saturator2OffsetEvent(mem, voice, 0.25f * static_cast<float>(voice) - 0.4f);
     };
-    constexpr int kOddVoices = 5;
+    constexpr int kOddVoices = 7;
     for (const auto& r : routines) {
         FakeMem one = FakeMem::Mono(r.inputs, kSaturator2Slots);
         FakeMem several = FakeMem::Poly(kOddVoices, r.inputs, kSaturator2Slots);

@@ -20,6 +20,7 @@
 // routines keep, see Saturator2Routines.h).
 #pragma once
 
+#include "LaneOps.h"
 #include "MathEventRoutines.h"
 #include "MonoModifierRoutines.h"
 #include "TableLookup.h"
@@ -28,6 +29,7 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 namespace mathkernels {
@@ -206,14 +208,69 @@ struct InverseSquareRoot {
         v.Put(0, _mm_and_pd(_mm_cmpgt_pd(x, _mm_setzero_pd()), _mm_div_pd(_mm_set1_pd(1.0), _mm_sqrt_pd(x))));
     }
 };
+// floor(p) in each float lane, with std::floor's results (zeros keep their sign, NaN and the
+// infinities pass): as FloorLanes, at 2^23.
+inline __m128 FloorFloatLanes(__m128 p) {
+    const __m128 sign = lanes::SignMask();
+    const __m128 whole = lanes::Splat<8388608.0f>();
+    const __m128 magnitude = _mm_andnot_ps(sign, p);
+    const __m128 nearest = _mm_or_ps(_mm_sub_ps(_mm_add_ps(magnitude, whole), whole), _mm_and_ps(sign, p));
+    const __m128 down = _mm_sub_ps(nearest, _mm_and_ps(_mm_cmpgt_ps(nearest, p), lanes::Splat<1.0f>()));
+    return SelectFloatLanes(_mm_cmplt_ps(magnitude, whole), p, down);
+}
+// The sine table at the indexes (0 to 255) of the first `Voices` lanes plus each fraction times the
+// entry's slope, read from the pair table: SinePeriods's interpolation in each of those lanes.
+template <int Voices> inline __m128 SineTableLanes(__m128 fraction, __m128i index) {
+    const float* const pairs = SinePairTable;
+    // The pairs' offsets (twice the index), taken as unsigned so that they widen without a sign.
+    const __m128i offsets = _mm_slli_epi32(index, 1);
+    const auto pairAt = [pairs](std::uint32_t offset) {
+        return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(pairs + offset)));
+    };
+    if constexpr (Voices == 1) {
+        // entry, slope
+        const __m128 pair = pairAt(static_cast<std::uint32_t>(_mm_cvtsi128_si32(offsets)));
+        return _mm_add_ps(_mm_mul_ps(fraction, _mm_shuffle_ps(pair, pair, 1)), pair);
+    } else {
+        alignas(16) std::uint32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), offsets);
+        // entry 0, entry 1, slope 0, slope 1; and the same of lanes 2 and 3
+        const __m128 low = _mm_unpacklo_ps(pairAt(at[0]), pairAt(at[1]));
+        const __m128 high = Voices == 4 ? _mm_unpacklo_ps(pairAt(at[2]), pairAt(at[3])) : low;
+        return _mm_add_ps(_mm_mul_ps(fraction, _mm_movehl_ps(high, low)), _mm_movelh_ps(low, high));
+    }
+}
+// SinePeriods of the phases (x in periods) in the first `Voices` lanes, bit for bit, and with
+// Cosine a quarter period on.
+template <int Voices, bool Cosine> struct SineOfPhase {
+    __m128 sine, cosine;
+    explicit SineOfPhase(__m128 x) {
+        const __m128 p = _mm_mul_ps(x, lanes::Splat<256.0f>());
+        const __m128 f = FloorFloatLanes(p);
+        // Beyond the int32 range (NaN included) the truncation gives INT_MIN, whose low bits read
+        // entry 0, as in SinePeriods.
+        const __m128i k = _mm_cvttps_epi32(f);
+        const __m128i mask = lanes::WordsOf<255>();
+        const __m128 fraction = _mm_sub_ps(p, f);
+        sine = SineTableLanes<Voices>(fraction, _mm_and_si128(k, mask));
+        cosine = Cosine ? SineTableLanes<Voices>(fraction,
+                                                 _mm_and_si128(_mm_add_epi32(k, lanes::WordsOf<64>()), mask))
+                        : sine;
+    }
+};
+// Four voices at a time.
 struct Sine {
-    template <class V> static void Step(const V& v, TModuleMem&) { v[0] = SinePeriods(v.In(0)); }
+    static constexpr bool kFourVoices = true;
+    template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
+        v.PutBits(0, SineOfPhase<L::kVoices, false>(v.InBits(0)).sine);
+    }
 };
 struct SineCosine {
-    template <class V> static void Step(const V& v, TModuleMem&) {
-        const float x = v.In(0);
-        v[0] = SinePeriods(x);
-        v[1] = SinePeriods(x, true);
+    static constexpr bool kFourVoices = true;
+    template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
+        const SineOfPhase<L::kVoices, true> s(v.InBits(0));
+        v.PutBits(0, s.sine);
+        v.PutBits(1, s.cosine);
     }
 };
 struct ArcSin {
@@ -412,26 +469,40 @@ struct UnitDelay {
 // --- Saturator 2.
 
 // The audio curve: x = In - offset; each side bends from its knee over its width and adds its
-// output offset. NaN takes the negative side and ends at its width. Two voices at a time, the side
-// of each chosen by masks.
+// output offset. NaN takes the negative side and ends at its width. Four voices at a time (two in
+// the monophonic form and at the end of an odd count), the side of each chosen by masks: the
+// coefficients are chosen as floats for all the voices at once, the curve runs in double
+// precision on each half.
 struct Saturator2 {
+    static constexpr bool kFourVoices = true;
     template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
-        const __m128d x = _mm_sub_pd(v.In(0), v.Slot(1));
-        const __m128d positive = _mm_cmpge_pd(x, _mm_setzero_pd());
-        // Each lane's side: its knee, width, scale and output offset chosen as floats, widened once.
-        const __m128 side = FloatMaskOf(positive);
+        constexpr int n = L::kHalves;
+        const __m128 in = v.InBits(0), inputOffset = v.SlotBits(1);
+        __m128d x[n], positive[n];
+        for (int h = 0; h < n; ++h) {
+            x[h] = _mm_sub_pd(WidenHalf(in, h), WidenHalf(inputOffset, h));
+            positive[h] = _mm_cmpge_pd(x[h], _mm_setzero_pd());
+        }
+        // Each lane's side: its knee, width, scale and output offset chosen as floats.
+        const __m128 side = FloatMaskOfHalves(positive);
         const auto pick = [&](int plus, int minus) {
-            return _mm_cvtps_pd(SelectFloatLanes(side, v.SlotBits(minus), v.SlotBits(plus)));
+            return SelectFloatLanes(side, v.SlotBits(minus), v.SlotBits(plus));
         };
-        const __m128d knee = pick(2, 6), width = pick(3, 7), scale = pick(4, 8), offset = pick(5, 9);
-        // The negative side mirrored by its sign bit: u >= W- as -u <= -W-, and w - |w| as w + -|w|.
-        const __m128d flip = _mm_andnot_pd(positive, _mm_set1_pd(-0.0));
-        const __m128d u = _mm_sub_pd(x, knee);
-        const __m128d w = SelectLanes(_mm_cmple_pd(_mm_xor_pd(u, flip), _mm_xor_pd(width, flip)), width, u);
-        const __m128d g = _mm_mul_pd(_mm_add_pd(w, _mm_xor_pd(AbsLanes(w), flip)), scale);
-        const __m128d bend =
-            _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_sub_pd(g, _mm_set1_pd(8.0)), g), g), _mm_set1_pd(0.0078125));
-        v.Put(0, _mm_add_pd(_mm_mul_pd(w, _mm_add_pd(_mm_set1_pd(1.0), bend)), offset));
+        const __m128 knee = pick(2, 6), width = pick(3, 7), scale = pick(4, 8), offset = pick(5, 9);
+        __m128d out[n];
+        for (int h = 0; h < n; ++h) {
+            const __m128d widthH = WidenHalf(width, h);
+            // The negative side mirrored by its sign bit: u >= W- as -u <= -W-, and w - |w| as w + -|w|.
+            const __m128d flip = _mm_andnot_pd(positive[h], _mm_set1_pd(-0.0));
+            const __m128d u = _mm_sub_pd(x[h], WidenHalf(knee, h));
+            const __m128d w =
+                SelectLanes(_mm_cmple_pd(_mm_xor_pd(u, flip), _mm_xor_pd(widthH, flip)), widthH, u);
+            const __m128d g = _mm_mul_pd(_mm_add_pd(w, _mm_xor_pd(AbsLanes(w), flip)), WidenHalf(scale, h));
+            const __m128d bend = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_sub_pd(g, _mm_set1_pd(8.0)), g), g),
+                                            _mm_set1_pd(0.0078125));
+            out[h] = _mm_add_pd(_mm_mul_pd(w, _mm_add_pd(_mm_set1_pd(1.0), bend)), WidenHalf(offset, h));
+        }
+        v.PutBits(0, NarrowHalves(out));
     }
 };
 

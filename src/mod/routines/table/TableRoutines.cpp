@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -91,59 +92,77 @@ constexpr int kChunk = 32;
 // An axis for several voices at once: its scale and bounds in every lane.
 struct AxisLanes {
     __m128d scale;
-    __m128d end; // n
     __m128d top; // n - 1
     __m128i n;
-    __m128i last; // n - 1
+    __m128i last;       // n - 1
+    __m128i shiftedN;   // n - 2^31: an unsigned comparison with n made by a signed one
+    unsigned clearSign; // the four lanes when the scale's sign bit is clear, else none
     AxisLanes(double s, const tableindex::Extent& e)
-        : scale(_mm_set1_pd(s)), end(_mm_set1_pd(e.end)), top(_mm_set1_pd(e.top)), n(_mm_set1_epi32(e.n)),
-          last(_mm_set1_epi32(e.n - 1)) {}
+        : scale(_mm_set1_pd(s)), top(_mm_set1_pd(e.top)), n(_mm_set1_epi32(e.n)),
+          last(_mm_set1_epi32(e.n - 1)),
+          shiftedN(_mm_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(e.n) ^ 0x80000000u))),
+          clearSign(std::signbit(s) ? 0u : 0xFu) {}
 };
 
 // The positions of voices i .. i + 3 as the single voice computes them: the inputs widened to
-// double, times the scale (voices i and i + 1 in `lo`).
+// double, times the scale (voices i and i + 1 in `lo`); `in` the inputs themselves.
 struct Positions {
+    __m128 in;
     __m128d lo;
     __m128d hi;
 };
 
 __attribute__((always_inline)) inline Positions GroupPositions(const float* in, int i, const AxisLanes& a) {
     const __m128 four = _mm_loadu_ps(in + i);
-    return {_mm_mul_pd(_mm_cvtps_pd(four), a.scale),
+    return {four, _mm_mul_pd(_mm_cvtps_pd(four), a.scale),
             _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(four, four)), a.scale)};
 }
 
 // Clipping limits the positions to 0 .. n - 1, NaN giving 0 (a zero may turn into +0.0 where the
-// single voice keeps -0.0: it reads the same element, and a zero fraction mixes nothing); every
-// voice stays inside. Wrap-around takes the positions as they are and answers the voices inside
-// 0 .. n, where the floor is the truncation, as a mask of four lanes.
-template <bool Clip> __attribute__((always_inline)) inline __m128 Limited(Positions& p, const AxisLanes& a) {
+// single voice keeps -0.0: it reads the same element, and a zero fraction mixes nothing).
+// Wrap-around takes the positions as they are.
+template <bool Clip> __attribute__((always_inline)) inline void Limit(Positions& p, const AxisLanes& a) {
     if constexpr (Clip) {
         p.lo = _mm_min_pd(_mm_max_pd(p.lo, _mm_setzero_pd()), a.top);
         p.hi = _mm_min_pd(_mm_max_pd(p.hi, _mm_setzero_pd()), a.top);
-        return _mm_castsi128_ps(_mm_set1_epi32(-1));
-    } else {
-        const __m128d lo = _mm_and_pd(_mm_cmpge_pd(p.lo, _mm_setzero_pd()), _mm_cmplt_pd(p.lo, a.end));
-        const __m128d hi = _mm_and_pd(_mm_cmpge_pd(p.hi, _mm_setzero_pd()), _mm_cmplt_pd(p.hi, a.end));
-        return _mm_shuffle_ps(_mm_castpd_ps(lo), _mm_castpd_ps(hi), _MM_SHUFFLE(2, 0, 2, 0));
     }
 }
 
-// The indexes of four positions, as tableindex::Index gives them inside the mask of Limited.
+// The lanes (bits 0 to 3) whose index `whole` is the one-voice index: with clipping every lane;
+// with wrap-around the lanes whose truncation lies in 0 .. n - 1 (NaN and positions beyond the
+// int32 range truncate to INT_MIN) and whose position's sign bit is clear, so that the truncation
+// is the floor. A negative zero is left to the one-voice rules, which read it as 0.
 template <bool Clip>
-__attribute__((always_inline)) inline __m128 GroupIndex(Positions p, const AxisLanes& a,
-                                                        std::int32_t* index) {
-    const __m128 inside = Limited<Clip>(p, a);
-    _mm_store_si128(reinterpret_cast<__m128i*>(index),
-                    _mm_unpacklo_epi64(_mm_cvttpd_epi32(p.lo), _mm_cvttpd_epi32(p.hi)));
-    return inside;
+__attribute__((always_inline)) inline unsigned InsideLanes(const Positions& p, __m128i whole,
+                                                           const AxisLanes& a) {
+    if constexpr (Clip) {
+        return 0xFu;
+    } else {
+        const __m128i shifted = _mm_xor_si128(whole, _mm_set1_epi32(INT32_MIN));
+        const auto below =
+            static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(a.shiftedN, shifted))));
+        // The sign of a position is the input's sign, flipped by a negative scale: the lanes whose
+        // position's sign bit is clear are those whose input's sign bit differs from clearSign's.
+        return below & (static_cast<unsigned>(_mm_movemask_ps(p.in)) ^ a.clearSign);
+    }
 }
 
-// The splits of four positions, as tableindex::SplitPosition gives them inside the mask of Limited.
+// The indexes of four positions, as tableindex::Index gives them in the lanes of InsideLanes.
 template <bool Clip>
-__attribute__((always_inline)) inline __m128 GroupSplit(Positions p, const AxisLanes& a, std::int32_t* index,
-                                                        std::int32_t* next, double* fraction) {
-    const __m128 inside = Limited<Clip>(p, a);
+__attribute__((always_inline)) inline unsigned GroupIndex(Positions p, const AxisLanes& a,
+                                                          std::int32_t* index) {
+    Limit<Clip>(p, a);
+    const __m128i whole = _mm_unpacklo_epi64(_mm_cvttpd_epi32(p.lo), _mm_cvttpd_epi32(p.hi));
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), whole);
+    return InsideLanes<Clip>(p, whole, a);
+}
+
+// The splits of four positions, as tableindex::SplitPosition gives them in the lanes of
+// InsideLanes.
+template <bool Clip>
+__attribute__((always_inline)) inline unsigned
+GroupSplit(Positions p, const AxisLanes& a, std::int32_t* index, std::int32_t* next, double* fraction) {
+    Limit<Clip>(p, a);
     const __m128i lo = _mm_cvttpd_epi32(p.lo);
     const __m128i hi = _mm_cvttpd_epi32(p.hi);
     const __m128i whole = _mm_unpacklo_epi64(lo, hi);
@@ -155,12 +174,14 @@ __attribute__((always_inline)) inline __m128 GroupSplit(Positions p, const AxisL
                     _mm_or_si128(_mm_and_si128(below, up), _mm_andnot_si128(below, beyond)));
     _mm_store_pd(fraction, _mm_sub_pd(p.lo, _mm_cvtepi32_pd(lo)));
     _mm_store_pd(fraction + 2, _mm_sub_pd(p.hi, _mm_cvtepi32_pd(hi)));
-    return inside;
+    return InsideLanes<Clip>(p, whole, a);
 }
 
 // The element numbers of a run of voices: the read splits of both axes (the index alone on an axis
-// the mode does not mix along) and the write element's column and row.
+// the mode does not mix along) and the write element's column and row; bit k of `writes` is set
+// when voice k of the run writes (its enable above 0).
 struct RunElements {
+    std::uint64_t writes;
     alignas(16) std::int32_t xIndex[kChunk];
     alignas(16) std::int32_t xNext[kChunk];
     alignas(16) std::int32_t yIndex[kChunk];
@@ -180,28 +201,35 @@ template <bool Clip, int Mode, bool OneRow>
 __attribute__((always_inline)) inline void ComputeElements(const TableCall& c, const AxisLanes& ax,
                                                            const AxisLanes& ay, int first, int count,
                                                            RunElements& e) {
-    std::uint64_t single = 0;
+    // The voices whose element numbers are those of the one-voice rules.
+    std::uint64_t common = 0;
+    std::uint64_t writes = 0;
     for (int k = 0; k < count; k += kVoiceGroupSize) {
         const int i = first + k;
-        __m128 inside;
+        writes |= static_cast<std::uint64_t>(
+                      _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(c.writeEnable + i), _mm_setzero_ps())))
+                  << k;
+        unsigned inside;
         if constexpr (kMixesX<Mode>)
             inside = GroupSplit<Clip>(GroupPositions(c.readX, i, ax), ax, e.xIndex + k, e.xNext + k,
                                       e.xFraction + k);
         else
             inside = GroupIndex<Clip>(GroupPositions(c.readX, i, ax), ax, e.xIndex + k);
-        inside = _mm_and_ps(inside, GroupIndex<Clip>(GroupPositions(c.writeX, i, ax), ax, e.writeX + k));
+        inside &= GroupIndex<Clip>(GroupPositions(c.writeX, i, ax), ax, e.writeX + k);
         if constexpr (!OneRow) {
             if constexpr (kMixesY<Mode>)
-                inside = _mm_and_ps(inside, GroupSplit<Clip>(GroupPositions(c.readY, i, ay), ay, e.yIndex + k,
-                                                             e.yNext + k, e.yFraction + k));
+                inside &= GroupSplit<Clip>(GroupPositions(c.readY, i, ay), ay, e.yIndex + k, e.yNext + k,
+                                           e.yFraction + k);
             else
-                inside =
-                    _mm_and_ps(inside, GroupIndex<Clip>(GroupPositions(c.readY, i, ay), ay, e.yIndex + k));
-            inside = _mm_and_ps(inside, GroupIndex<Clip>(GroupPositions(c.writeY, i, ay), ay, e.writeY + k));
+                inside &= GroupIndex<Clip>(GroupPositions(c.readY, i, ay), ay, e.yIndex + k);
+            inside &= GroupIndex<Clip>(GroupPositions(c.writeY, i, ay), ay, e.writeY + k);
         }
-        if constexpr (!Clip) single |= static_cast<std::uint64_t>(_mm_movemask_ps(inside) ^ 0xF) << k;
+        if constexpr (!Clip) common |= static_cast<std::uint64_t>(inside) << k;
     }
-    single &= (std::uint64_t{1} << count) - 1; // the lanes past the last voice
+    // The lanes past the last voice.
+    const std::uint64_t voices = (std::uint64_t{1} << count) - 1;
+    std::uint64_t single = Clip ? 0 : ~common & voices;
+    e.writes = writes & voices;
     for (; single != 0; single &= single - 1) {
         const int k = __builtin_ctzll(single);
         const int i = first + k;
@@ -220,20 +248,18 @@ __attribute__((always_inline)) inline void ComputeElements(const TableCall& c, c
     }
 }
 
-// Voice k of the run writes when enabled; true when it wrote.
+// Voice k of the run writes when enabled.
 template <bool OneRow>
-__attribute__((always_inline)) inline bool WriteVoice(const TableCall& c, const RunElements& e, int first,
+__attribute__((always_inline)) inline void WriteVoice(const TableCall& c, const RunElements& e, int first,
                                                       int k) {
-    const int i = first + k;
-    if (!(c.writeEnable[i] > 0.0f)) return false;
+    if ((e.writes >> k & 1) == 0) return;
     const std::int64_t row = OneRow ? 0 : static_cast<std::int64_t>(e.writeY[k]) * c.x.n;
-    CopyFloatBits(c.values + e.writeX[k] + row, c.writeValue + i);
-    return true;
+    CopyFloatBits(c.values + e.writeX[k] + row, c.writeValue + first + k);
 }
 
 // Voice k of the run reads and then writes, as Step does.
 template <int Mode, bool OneRow>
-__attribute__((always_inline)) inline bool ReadWriteVoice(const TableCall& c, const RunElements& e, int first,
+__attribute__((always_inline)) inline void ReadWriteVoice(const TableCall& c, const RunElements& e, int first,
                                                           int k) {
     const int i = first + k;
     const tableindex::Split x = kMixesX<Mode> ? tableindex::Split{e.xIndex[k], e.xNext[k], e.xFraction[k]}
@@ -245,33 +271,42 @@ __attribute__((always_inline)) inline bool ReadWriteVoice(const TableCall& c, co
         CopyFloatBits(c.out + i, c.values + x.index + static_cast<std::int64_t>(y.index) * c.x.n);
     else
         c.out[i] = tableindex::ReadSplits(c.values, c.x.n, x, y, Mode);
-    return WriteVoice<OneRow>(c, e, first, k);
+    WriteVoice<OneRow>(c, e, first, k);
 }
 
-// X interpolation, voices k and k + 1 of the run: each reads its two elements and writes in voice
-// order; the two mixes a + f (b - a) are computed together in double, as tableindex::Mix computes
+// The mixes a + f (b - a) of two voices (the low lanes of a and b, their fractions at f) in double.
+inline __m128d MixPair(__m128 a, __m128 b, const double* f) {
+    const __m128d wideA = _mm_cvtps_pd(a);
+    return _mm_add_pd(wideA, _mm_mul_pd(_mm_load_pd(f), _mm_sub_pd(_mm_cvtps_pd(b), wideA)));
+}
+
+// X interpolation, voices k to k + 3 of the run: each reads its two elements and writes in voice
+// order; the four mixes a + f (b - a) are computed together in double, as tableindex::Mix computes
 // each, and a voice whose fraction is zero takes its element's bits unmixed.
 template <bool OneRow>
-__attribute__((always_inline)) inline bool ReadWritePairX(const TableCall& c, const RunElements& e, int first,
+__attribute__((always_inline)) inline void ReadWriteFourX(const TableCall& c, const RunElements& e, int first,
                                                           int k) {
-    const float* row0 = OneRow ? c.values : c.values + static_cast<std::int64_t>(e.yIndex[k]) * c.x.n;
-    const __m128 a0 = _mm_load_ss(row0 + e.xIndex[k]);
-    const __m128 b0 = _mm_load_ss(row0 + e.xNext[k]);
-    bool wrote = WriteVoice<OneRow>(c, e, first, k);
-    const float* row1 = OneRow ? c.values : c.values + static_cast<std::int64_t>(e.yIndex[k + 1]) * c.x.n;
-    const __m128 a1 = _mm_load_ss(row1 + e.xIndex[k + 1]);
-    const __m128 b1 = _mm_load_ss(row1 + e.xNext[k + 1]);
-    wrote = WriteVoice<OneRow>(c, e, first, k + 1) || wrote;
-    const __m128 a = _mm_unpacklo_ps(a0, a1);
-    const __m128d wideA = _mm_cvtps_pd(a);
-    const __m128d f = _mm_load_pd(e.xFraction + k);
-    const __m128d mixed =
-        _mm_add_pd(wideA, _mm_mul_pd(f, _mm_sub_pd(_mm_cvtps_pd(_mm_unpacklo_ps(b0, b1)), wideA)));
-    const __m128d moves = _mm_cmpneq_pd(f, _mm_setzero_pd());
-    const __m128 mask = _mm_shuffle_ps(_mm_castpd_ps(moves), _mm_castpd_ps(moves), _MM_SHUFFLE(2, 0, 2, 0));
-    const __m128 value = _mm_or_ps(_mm_and_ps(mask, _mm_cvtpd_ps(mixed)), _mm_andnot_ps(mask, a));
-    _mm_storel_pi(reinterpret_cast<__m64*>(c.out + first + k), value);
-    return wrote;
+    // Voice k + j's two elements, then its write.
+    const auto read = [&](int j, __m128& a, __m128& b) __attribute__((always_inline)) {
+        const float* row = OneRow ? c.values : c.values + static_cast<std::int64_t>(e.yIndex[k + j]) * c.x.n;
+        a = _mm_load_ss(row + e.xIndex[k + j]);
+        b = _mm_load_ss(row + e.xNext[k + j]);
+        WriteVoice<OneRow>(c, e, first, k + j);
+    };
+    __m128 a[4], b[4];
+    read(0, a[0], b[0]);
+    read(1, a[1], b[1]);
+    read(2, a[2], b[2]);
+    read(3, a[3], b[3]);
+    const __m128 a01 = _mm_unpacklo_ps(a[0], a[1]), a23 = _mm_unpacklo_ps(a[2], a[3]);
+    const __m128d mixed[2] = {MixPair(a01, _mm_unpacklo_ps(b[0], b[1]), e.xFraction + k),
+                              MixPair(a23, _mm_unpacklo_ps(b[2], b[3]), e.xFraction + k + 2)};
+    const __m128d moves[2] = {_mm_cmpneq_pd(_mm_load_pd(e.xFraction + k), _mm_setzero_pd()),
+                              _mm_cmpneq_pd(_mm_load_pd(e.xFraction + k + 2), _mm_setzero_pd())};
+    const __m128 mask = FloatMaskOfHalves(moves);
+    const __m128 value =
+        _mm_or_ps(_mm_and_ps(mask, NarrowHalves(mixed)), _mm_andnot_ps(mask, _mm_movelh_ps(a01, a23)));
+    *reinterpret_cast<FourFloats*>(c.out + first + k) = reinterpret_cast<FourFloats>(value);
 }
 
 // Voices first .. first + count - 1 (count <= kChunk): their element numbers, then the reads and
@@ -281,14 +316,13 @@ __attribute__((always_inline)) inline bool RunVoices(const TableCall& c, const A
                                                      const AxisLanes& ay, int first, int count) {
     RunElements e;
     ComputeElements<Clip, Mode, OneRow>(c, ax, ay, first, count, e);
-    bool wrote = false;
     int k = 0;
     if constexpr (Mode == tableindex::kInterpX)
-        for (; k + 1 < count; k += 2)
-            wrote = ReadWritePairX<OneRow>(c, e, first, k) || wrote;
+        for (; k + 3 < count; k += 4)
+            ReadWriteFourX<OneRow>(c, e, first, k);
     for (; k < count; ++k)
-        wrote = ReadWriteVoice<Mode, OneRow>(c, e, first, k) || wrote;
-    return wrote;
+        ReadWriteVoice<Mode, OneRow>(c, e, first, k);
+    return e.writes != 0;
 }
 
 // Both forms: the voices in voice order, the table marked modified once when any voice wrote.

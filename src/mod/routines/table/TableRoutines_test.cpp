@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 
 namespace tableroutines {
 
@@ -251,9 +252,10 @@ TEST_F(TableModules, NoPositionReachesOutsideTheTable) {
         }
 }
 
-// One-row tables at edge positions and values, voices in pairs and alone: every voice reads and
-// writes as the table's own position rules say, in voice order (a voice reads what the voice
-// before it wrote), bit for bit (zeros keep their sign, NaN and denormal elements pass unchanged).
+// One-row tables at edge positions and values, voices in fours, in pairs and alone: every voice
+// reads and writes as the table's own position rules say, in voice order (a voice reads what the
+// voice before it wrote), bit for bit (zeros keep their sign, NaN and denormal elements pass
+// unchanged), and the table is marked changed exactly when a voice wrote.
 TEST_F(TableModules, OneRowVoicesFollowThePositionRulesBitForBit) {
     float nan;
     const std::uint32_t payload = 0x7fc01234u;
@@ -293,9 +295,12 @@ TEST_F(TableModules, OneRowVoicesFollowThePositionRulesBitForBit) {
                         for (int k = 0; k < 6; ++k)
                             m.In(k, v) = in[k];
                     }
+                    table.mModified.store(0);
                     routine(&m.mem);
+                    bool wrote = false;
                     for (int v = 0; v < voices; ++v) {
                         const auto in = [&](int k) { return m.In(k, v); };
+                        wrote = wrote || in(5) > 0.0f;
                         const float read = tableindex::Read(expected.data(), 8, 1,
                                                             table.XUnitsToEntries(in(0)), 0.0, mode, clip);
                         ASSERT_EQ(routinetest::Bits(m.Out(2, v)), routinetest::Bits(read))
@@ -305,6 +310,9 @@ TEST_F(TableModules, OneRowVoicesFollowThePositionRulesBitForBit) {
                             expected[static_cast<std::size_t>(
                                 tableindex::Index(table.XUnitsToEntries(in(2)), 8, clip))] = in(4);
                     }
+                    // The table is marked changed when a voice wrote, and only then.
+                    ASSERT_EQ(table.mModified.load(), wrote ? 1 : 0)
+                        << "mode " << mode << " clip " << clip << " voices " << voices << " frame " << frame;
                     for (int i = 0; i < 8; ++i)
                         ASSERT_EQ(routinetest::Bits(table.mpValues[i]), routinetest::Bits(expected[i]))
                             << "mode " << mode << " clip " << clip << " voices " << voices << " frame "
@@ -315,11 +323,14 @@ TEST_F(TableModules, OneRowVoicesFollowThePositionRulesBitForBit) {
 
 TEST_F(TableModules, PolyFormsEqualMonoForms) {
     // 37 voices: more than one run of voices that the polyphonic form computes together, the last
-    // group partly filled.
+    // group partly filled. A negative scale turns the inputs' signs around.
     for (int mode = 0; mode <= 3; ++mode)
         for (bool clip : {false, true})
-            for (int voices : {16, 37}) {
+            for (const auto& [voices, scale] :
+                 {std::pair{16, 1.0f}, std::pair{37, 1.0f}, std::pair{16, -1.5f}}) {
                 TSModul* module = Make(MT_AudioTable, 6, 3, mode, clip);
+                module->mpTable->mXScale = scale;
+                module->mpTable->mYScale = scale;
                 // The forms share the table, which the routines write: the monophonic form runs each
                 // voice in voice order from the same table as the polyphonic frame.
                 const AudioRoutine monoForm = PickMonoTableRoutine(*module);
@@ -350,7 +361,8 @@ TEST_F(TableModules, PolyFormsEqualMonoForms) {
                             mono.In(k) = poly.In(k, v);
                         monoForm(&mono.mem);
                         ASSERT_EQ(routinetest::Bits(mono.Out(2)), routinetest::Bits(poly.Out(2, v)))
-                            << "mode " << mode << " clip " << clip << " frame " << frame << " voice " << v;
+                            << "mode " << mode << " clip " << clip << " scale " << scale << " frame " << frame
+                            << " voice " << v;
                     }
                     ASSERT_EQ(std::vector<float>(module->mpTable->mpValues, module->mpTable->mpValues + 18),
                               afterPoly);
