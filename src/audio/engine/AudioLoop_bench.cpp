@@ -1,8 +1,9 @@
 // Cost of the processing chain per entry: the generated chain (near calls where they reach, and
 // with far calls forced) against the loop over the entries, at 10, 100 and 1000 entries, with
 // trivial routines; then the same chains run by the block processing (TAudioIO::ProcessBlock with
-// 64-frame blocks through the offline host), per entry and frame; then disk streaming. Run by hand:
-// audio_bench [milliseconds per measurement, default 200].
+// 64-frame blocks through the offline host), per entry and frame; then disk streaming; then the
+// classic voice through the engine. Run by hand: audio_bench [milliseconds per measurement, default
+// 200]; audio_bench classic[,FRAMES] runs only the classic voice (20 s at 44.1 kHz unless given).
 #include "AudioLoop.h"
 #include "ModTestSupport_test.h"
 #include "OfflineEngineHost.h"
@@ -14,11 +15,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 // Disk streaming (streaming/THDStreaming_bench.cpp).
 void RunStreamingBench(std::chrono::milliseconds budget);
+// The classic voice through the engine (offline/ClassicVoice_bench.cpp); 0 frames for 20 s.
+void RunClassicVoiceBench(std::int64_t frames);
 
 namespace {
 
@@ -124,6 +128,10 @@ double BlockNanosecondsPerEntry(std::size_t entries, AudioLoopForm form, std::ch
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strncmp(argv[1], "classic", 7) == 0) {
+        RunClassicVoiceBench(argv[1][7] == ',' ? std::atoll(argv[1] + 8) : 0);
+        return 0;
+    }
     const std::chrono::milliseconds budget(argc > 1 ? std::max(10, std::atoi(argv[1])) : 200);
     std::printf("%8s %16s %16s %16s   (ns per entry)\n", "entries", "generated", "generated far", "loop");
     for (const std::size_t count : {std::size_t{10}, std::size_t{100}, std::size_t{1000}}) {
@@ -151,5 +159,6 @@ int main(int argc, char** argv) {
         std::printf("%8zu %16.3f %16.3f\n", count, generatedNs, loopNs);
     }
     RunStreamingBench(budget);
+    RunClassicVoiceBench(0);
     return 0;
 }

@@ -13,6 +13,11 @@ inline constexpr float kClipLimit = 0.999969482421875f;
 void ScaleBuffersAndFindPeaks(float* const* buffers, int frames, float& minEven, float& maxEven,
                               float& minOdd, float& maxOdd, float gain);
 
+// Widens low and high (low at most 0, high at least 0) to the samples of buffer: a sample below
+// low becomes low, one above high becomes high, NaN changes neither (the peaks above are measured
+// so too).
+void WidenRange(const float* buffer, int frames, float& low, float& high);
+
 // Limits every sample of the first count buffers to +-kClipLimit (null buffers are skipped).
 void ClipBuffers(float* const* buffers, int count, int frames);
 

@@ -7,6 +7,7 @@
 #include "CQTime.h"
 #include "EngineServices.h"
 #include "HiddenModuleValues.h"
+#include "MidiFileTarget.h"
 #include "RealtimeScope.h"
 #include "TEnsemble.h"
 #include "THDStreaming.h"
@@ -23,6 +24,14 @@ namespace {
 thread_local const TAudioIO* tBlockOwner = nullptr;
 
 float* const kNoChannels[IEngineHost::kChannels] = {};
+
+// The channels whose buffer is not null, in ascending order, into list; answers their count.
+int ListChannels(float* const* channels, int* list) {
+    int count = 0;
+    for (int k = 0; k < IEngineHost::kChannels; ++k)
+        if (channels[k] != nullptr) list[count++] = k;
+    return count;
+}
 
 std::uint32_t CyclesPerSecond() {
     // Calibrated once per process, on the first use (it takes about a tenth of a second).
@@ -127,21 +136,16 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
     } else {
         // Input levels of the current block.
         int routedInputs[kChannels];
-        int numRoutedInputs = 0;
-        for (int k = 0; k < kChannels; ++k)
-            if (routedIn[k] != nullptr) routedInputs[numRoutedInputs++] = k;
+        const int numRoutedInputs = ListChannels(routedIn, routedInputs);
+        // The output channels the host routes, so that a frame touches only those.
+        int routedOutputs[kChannels];
+        const int numRoutedOutputs = ListChannels(routedOut, routedOutputs);
         float inMin[2] = {0.0f, 0.0f};
         float inMax[2] = {0.0f, 0.0f};
         if (numRoutedInputs > 0 && mPlaying.Get() == 0 && mPlayerPaused.Get() == 0) {
             for (int r = 0; r < numRoutedInputs; ++r) {
                 const int k = routedInputs[r];
-                const float* in = routedIn[k];
-                for (int i = 0; i < frames; ++i) {
-                    if (in[i] < inMin[k & 1])
-                        inMin[k & 1] = in[i];
-                    else if (in[i] > inMax[k & 1])
-                        inMax[k & 1] = in[i];
-                }
+                WidenRange(routedIn[k], frames, inMin[k & 1], inMax[k & 1]);
             }
         }
         mInMinEven = inMin[0];
@@ -154,7 +158,9 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
         const AudioLoop& loop = *chain->loop;
         // OSC packets reach their listeners at the frame their time tag falls due.
         TOSCPortManager* osc = mpEnsemble != nullptr ? mpEnsemble->GetOSCPortManager() : nullptr;
+        // The player steps only while playback is on (a step with it off returns at once).
         TMFPlayer* midiFile = mMidiFilePlayer.get();
+        const EnsembleMidiFileTarget* midiFileTarget = midiFile != nullptr ? mMidiFileTarget.get() : nullptr;
         // The recorded frames of the block (a punch-in or punch-out inside it moves them).
         int recordStart = 0;
         int recordEnd = frames - 1;
@@ -171,7 +177,8 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
             }
             if (osc != nullptr) osc->deliverFrame(static_cast<std::uint32_t>(frame), rate);
             AdvanceFrame();
-            if (midiFile != nullptr) midiFile->StepWhenDue(mClockPosition.Get());
+            if (midiFileTarget != nullptr && midiFileTarget->IsPlaybackOn())
+                midiFile->StepWhenDue(mClockPosition.Get());
 
             // Control rate: the countdown keeps the fraction, so ticks fall at fractional spacing.
             float countdown = mTickCountdown - 1.0f;
@@ -190,18 +197,19 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
                     if (float* slot = OutputSlot(inputMem, k)) *slot = routedIn[k][frame];
                 }
             }
-            ServeDecksBeforeChain(inputMem, frame, recordStart, recordEnd);
+            // The deck services only where a deck is loaded or a count-in or punch-out waits (each
+            // service checks the rest itself); a frame without them makes no call.
+            if ((inputMem != nullptr && mPlayerStream) ||
+                ((mWaitCountIn.Get() != 0 || mWaitPunchOut.Get() != 0) && mRecorderStream))
+                ServeDecksBeforeChain(inputMem, frame, recordStart, recordEnd);
 
             loop.Run();
 
-            if (outputMem != nullptr) {
-                for (int k = 0; k < kChannels; ++k)
-                    if (routedOut[k] != nullptr) routedOut[k][frame] = InputValue(outputMem, k);
-            } else {
-                for (int k = 0; k < kChannels; ++k)
-                    if (routedOut[k] != nullptr) routedOut[k][frame] = 0.0f;
+            for (int r = 0; r < numRoutedOutputs; ++r) {
+                const int k = routedOutputs[r];
+                routedOut[k][frame] = outputMem != nullptr ? InputValue(outputMem, k) : 0.0f;
             }
-            ServeDecksAfterChain(outputMem, routedOut, frame);
+            if (outputMem != nullptr && mRecorderStream) ServeDecksAfterChain(outputMem, routedOut, frame);
         }
 
         float minEven = 0.0f, maxEven = 0.0f, minOdd = 0.0f, maxOdd = 0.0f;

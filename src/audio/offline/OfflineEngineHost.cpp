@@ -73,13 +73,13 @@ void OfflineEngineHost::Render(std::int64_t frames, std::span<const int> blockSi
 void OfflineEngineHost::RenderBlock(int frames) {
     frames = std::clamp(frames, 0, kMaxBlock);
     for (int k = 0; k < mInputChannels; ++k) {
+        // The frames the signal holds, then zeros.
         const std::vector<float>& source = mInput[static_cast<std::size_t>(k)];
+        const std::int64_t size = static_cast<std::int64_t>(source.size());
+        const int held = static_cast<int>(std::clamp<std::int64_t>(size - mPosition, 0, frames));
         float* block = mDeviceIn[k];
-        for (int i = 0; i < frames; ++i) {
-            const std::int64_t at = mPosition + i;
-            block[i] =
-                at < static_cast<std::int64_t>(source.size()) ? source[static_cast<std::size_t>(at)] : 0.0f;
-        }
+        if (held > 0) std::copy_n(source.begin() + mPosition, held, block);
+        std::fill(block + held, block + frames, 0.0f);
     }
     for (int k = 0; k < mOutputChannels; ++k)
         std::fill(mDeviceOut[k], mDeviceOut[k] + frames, 0.0f);

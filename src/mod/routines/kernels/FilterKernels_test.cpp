@@ -371,6 +371,47 @@ TEST_F(FilterKernels, EdgeValues) {
     }
 }
 
+// A NaN F makes the FM coefficient NaN in its lane: it is neither above the limit nor below 0.0,
+// so the two-pole FM step runs on it (its state becomes NaN) and the shelving FM types keep their
+// state, as for a negative coefficient; the other lanes filter as usual.
+TEST_F(FilterKernels, ANaNFrequencyInOneLane) {
+    struct Case {
+        int type;
+        int state;  // the array checked
+        float held; // the state the shelving types keep
+    };
+    const Case cases[] = {{304, MultiSlot::kLowPass, 0.0f},
+                          {317, HighShelfSlot::kLowPass, 0.25f},
+                          {319, LowShelfSlot::kLowPass, 0.25f}};
+    for (const Case& c : cases) {
+        const std::vector<FilterType> types = FilterTypes();
+        const auto t =
+            std::find_if(types.begin(), types.end(), [&](const FilterType& f) { return f.type == c.type; });
+        ASSERT_NE(t, types.end());
+        TypeMem tm(*t, 4);
+        FakeMem& m = tm.m;
+        for (int v = 0; v < 4; ++v) {
+            PitchToFrequencyEvent(&m.mem, v, 69.0f);
+            if (c.type == 304)
+                FMResonanceEvent(&m.mem, v, 0.5f);
+            else
+                (c.type == 317 ? HighShelfBoostEvent : LowShelfBoostEvent)(&m.mem, v, 6.0f);
+            m.Out(c.state, v) = c.held;
+            m.In(0, v) = 1.0f;
+            m.In(1, v) = v == 0 ? kNaN : 100.0f;
+        }
+        FilterKernelForms(c.type)->upTo4(&m.mem);
+        if (c.type == 304)
+            EXPECT_TRUE(std::isnan(m.Out(c.state, 0))) << c.type;
+        else
+            EXPECT_EQ(Bits(m.Out(c.state, 0)), Bits(c.held)) << c.type;
+        for (int v = 1; v < 4; ++v) {
+            EXPECT_FALSE(std::isnan(m.Out(c.state, v))) << c.type << ", lane " << v;
+            EXPECT_NE(m.Out(c.state, v), c.held) << c.type << ", lane " << v << " filters";
+        }
+    }
+}
+
 // Every equaliser at B = 0 dB passes its input exactly, whatever P, Res and F hold.
 TEST_F(FilterKernels, EqualisersAtZeroDecibelsPassTheirInputExactly) {
     for (const FilterType& t : FilterTypes()) {
