@@ -45,9 +45,17 @@ template <bool Whole> struct VoiceCombiner {
         } else {
             const std::size_t last = (groups - 1) * kLanes;
             float total = AcrossLanes(SumOfGroups(in, groups - 1));
+            // The real voices of the last group in lane order, without a loop: one to four.
             const std::size_t real = LastGroupVoices(mem);
-            for (std::size_t k = 0; k < real; ++k)
-                total += in[last + k];
+            const float* tail = in + last;
+            total += tail[0];
+            if (real > 1) {
+                total += tail[1];
+                if (real > 2) {
+                    total += tail[2];
+                    if (real > 3) total += tail[3];
+                }
+            }
             out[0] = total;
         }
     }
