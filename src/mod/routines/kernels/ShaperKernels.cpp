@@ -158,7 +158,9 @@ struct SampleHoldKernel {
     static void Step(const Lanes& l) {
         const __m128 trig = l.In(0);
         const __m128 fire = _mm_and_ps(_mm_cmple_ps(l.Get(0), Zero()), _mm_cmplt_ps(Zero(), trig));
-        l.Set(1, Select(fire, l.Get(1), l.In(1)));
+        // A group in which no lane fires keeps its held values: nothing is written, so that the
+        // next frame's read of them waits for no store of this one.
+        if (_mm_movemask_ps(fire) != 0) l.Set(1, Select(fire, l.Get(1), l.In(1)));
         l.Set(0, trig);
     }
 };
