@@ -7,6 +7,8 @@
 #include "SharedTables.h"
 #include "TSModul.h"
 
+#include <cstdint>
+
 namespace {
 
 using lanes::Select;
@@ -46,36 +48,34 @@ struct MultaddKernel {
     static void Step(const Lanes& l) { l.Set(0, _mm_add_ps(_mm_mul_ps(l.In(0), l.In(1)), l.In(2))); }
 };
 
-// The table lookup of the exponentiators: y = x a + b, i = y truncated and held at the 16-bit
-// range, f = y - i; 0.0 where i < 0, the last entry where i > 2399, else T[i] + f D[i]. The
-// gather reads an index held at 0 .. 2399, so no lane reads outside the tables.
+// The table lookup of the exponentiators: y = x a + b, i = y truncated; 0.0 where i < 0 (NaN and
+// |y| >= 2^31 truncate to INT_MIN), the last entry where i > 2399, else T[i] + f D[i] with f = y - i.
+// Each lane reads its entry and slope as one pair of Exp2PairTable at y held at 0 .. 2400 and then
+// truncated: inside the table that is i; above it the last pair, whose slope 0.0 times the finite
+// f >= 0.0 leaves the last entry as it is; below it the lane is cleared.
 template <int Kind> struct ExponKernel {
     static void Step(const Lanes& l) {
         constexpr float kScale = Kind == MT_ExpF ? 5.0f : 9.965784f;
         constexpr float kOffset = Kind == MT_ExpF ? 1381.8816f : 1200.0f;
-        constexpr int kLastInterpolated = kPitchRatioSlopeTableSize - 1;
         const __m128 y = _mm_add_ps(_mm_mul_ps(l.In(0), Splat<kScale>()), Splat<kOffset>());
-        const __m128i wide = _mm_cvttps_epi32(y);
-        // Saturated to 16 bits, then sign-extended back to 32 (each word in the high half, shifted).
-        const __m128i narrow = _mm_packs_epi32(wide, wide);
-        const __m128i index = _mm_srai_epi32(_mm_unpacklo_epi16(narrow, narrow), 16);
-        const __m128 whole = _mm_cvtepi32_ps(index);
-        const __m128 f = _mm_sub_ps(y, whole);
-        const __m128 low = _mm_cmplt_ps(whole, _mm_setzero_ps());
-        const __m128 high = _mm_cmpgt_ps(whole, Splat(static_cast<float>(kLastInterpolated)));
-        // Held at 0 .. 2399 for the gather; the 16-bit min and max act on the low half of each word,
-        // whose high half is then 0.
-        const __m128i held =
-            _mm_min_epi16(_mm_max_epi16(index, _mm_setzero_si128()), _mm_set1_epi32(kLastInterpolated));
-        alignas(16) std::int32_t at[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(at), held);
-        const float* const t = PitchRatioTable;
-        const float* const d = PitchSlopeTable;
-        const __m128 entry = _mm_setr_ps(t[at[0]], t[at[1]], t[at[2]], t[at[3]]);
-        const __m128 slope = _mm_setr_ps(d[at[0]], d[at[1]], d[at[2]], d[at[3]]);
-        const __m128 inside = _mm_add_ps(entry, _mm_mul_ps(f, slope));
-        const __m128 top = Select(high, inside, Splat(t[kPitchRatioTableSize - 1]));
-        l.Set(0, _mm_andnot_ps(low, top));
+        const __m128 below = _mm_castsi128_ps(_mm_srai_epi32(_mm_cvttps_epi32(y), 31));
+        // maxps gives its second operand for a NaN y: 0.0, a lane that is cleared anyway.
+        const __m128 held = _mm_min_ps(_mm_max_ps(y, _mm_setzero_ps()),
+                                       Splat<static_cast<float>(kPitchRatioTableSize - 1)>());
+        const __m128i index = _mm_cvttps_epi32(held);
+        const __m128 f = _mm_sub_ps(y, _mm_cvtepi32_ps(index));
+        // The indices of lanes 0 and 1, then of lanes 2 and 3, in the halves of one 64-bit word.
+        const std::uint64_t first = static_cast<std::uint64_t>(_mm_cvtsi128_si64(index));
+        const std::uint64_t second =
+            static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
+        const double* const pairs = reinterpret_cast<const double*>(Exp2PairTable);
+        const auto pairAt = [pairs](std::uint64_t k) { return _mm_castpd_ps(_mm_load_sd(pairs + k)); };
+        // (entry 0, entry 1, slope 0, slope 1) and the same of lanes 2 and 3.
+        const __m128 low = _mm_unpacklo_ps(pairAt(first & 0xFFFFFFFFu), pairAt(first >> 32));
+        const __m128 high = _mm_unpacklo_ps(pairAt(second & 0xFFFFFFFFu), pairAt(second >> 32));
+        const __m128 entry = _mm_movelh_ps(low, high);
+        const __m128 slope = _mm_movehl_ps(high, low);
+        l.Set(0, _mm_andnot_ps(below, _mm_add_ps(entry, _mm_mul_ps(f, slope))));
     }
 };
 using ExponFKernel = ExponKernel<MT_ExpF>;

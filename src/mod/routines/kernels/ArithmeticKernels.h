@@ -11,7 +11,7 @@
 //   Rectify/Sign: Out = -x and Sign = -1.0 where x < 0.0; else x and +1.0 (-0.0 and NaN too).
 //   Compare, Compare/Equal: ordered comparisons; a NaN gives "<=" and "=" 1.0, the others 0.0.
 //   Expon. (F), (A): y = x a + b, the table index y truncated toward zero (NaN and |y| >= 2^31 give
-//     INT_MIN, held at the 16-bit range); below 0 gives 0.0, above 2399 the last entry, else
+//     INT_MIN); below 0 gives 0.0, above 2399 the last entry, else
 //     T[i] + (y - i) D[i] of the pitch-ratio table and its slopes.
 //   Quantize: a group with no zero step rounds (In - Ofs) / St half away from zero through
 //     t +- 0.5 and truncation; a group in which some lane has a zero step takes its lanes one by

@@ -3,14 +3,17 @@
 // at the edges (signed zeros, zero divisors, the ends of the pitch-ratio table, the two roundings
 // of Quantize) and NaN, infinite and huge inputs that never read outside the tables.
 #include "ArithmeticKernels.h"
+#include "FloatToInt.h"
 #include "KernelSelection.h"
 #include "ModuleTypeId.h"
 #include "RoutineTestSupport_test.h"
+#include "SharedTables.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
@@ -289,6 +292,62 @@ TEST_F(ArithmeticKernels, EdgeValues) {
         for (int v = 0; v < 4; ++v)
             EXPECT_TRUE(Same(m.Out(c.array, v), c.want[v]))
                 << c.name << ", lane " << v << ": " << m.Out(c.array, v) << ", want " << c.want[v];
+    }
+}
+
+// The exponentiators bit for bit against the table rule computed lane by lane from the two tables:
+// y = x a + b in single precision, i = y truncated; 0.0 below index 0 (NaN and values beyond the
+// 32-bit range included), the last entry above 2399, else T[i] + (y - i) D[i]. The inputs sweep
+// every index with fractions of either sign around it, the ends of the table and the odd values.
+float ExponModel(float x, float scale, float offset) {
+    const float product = x * scale;
+    const float y = product + offset;
+    const std::int32_t i = TruncToInt(y);
+    if (i < 0) return 0.0f;
+    if (i > kPitchRatioSlopeTableSize - 1) return PitchRatioTable[kPitchRatioTableSize - 1];
+    return PitchRatioTable[i] + (y - static_cast<float>(i)) * PitchSlopeTable[i];
+}
+
+TEST_F(ArithmeticKernels, ExponentiatorsFollowTheTableRuleBitForBit) {
+    struct Exponentiator {
+        int type;
+        float scale, offset;
+    };
+    for (const Exponentiator& e :
+         {Exponentiator{MT_ExpF, 5.0f, 1381.8816f}, Exponentiator{MT_ExpA, 9.965784f, 1200.0f}}) {
+        std::vector<float> inputs = {kNaN,    kInf,   -kInf,  3.0e9f, -3.0e9f,
+                                     1.0e30f, 4.3e8f, 1.0e4f, -0.0f,  0.0f};
+        // Positions from -3 to 2404 in steps of about a third of an index, and the inputs whose
+        // positions lie next to the table's ends.
+        for (float y = -3.0f; y < 2404.0f; y += 0.3f)
+            inputs.push_back((y - e.offset) / e.scale);
+        for (const float end : {0.0f, 2399.0f, 2400.0f, 2401.0f}) {
+            const float x = (end - e.offset) / e.scale;
+            inputs.push_back(x);
+            float below = x, above = x;
+            for (int step = 0; step < 3; ++step) {
+                below = std::nextafter(below, -kInf);
+                above = std::nextafter(above, kInf);
+                inputs.push_back(below);
+                inputs.push_back(above);
+            }
+        }
+        while (inputs.size() % 4 != 0)
+            inputs.push_back(0.0f);
+        const int voices = static_cast<int>(inputs.size());
+        FakeMem m = FakeMem::Poly(voices, 1, 1);
+        for (int v = 0; v < voices; ++v)
+            m.In(0, v) = inputs[static_cast<std::size_t>(v)];
+        ArithmeticKernelForms(e.type)->any(&m.mem);
+        int wrong = 0;
+        for (int v = 0; v < voices && wrong < 5; ++v) {
+            const float x = inputs[static_cast<std::size_t>(v)];
+            const float want = ExponModel(x, e.scale, e.offset);
+            if (Bits(m.Out(0, v)) != Bits(want)) {
+                ++wrong;
+                ADD_FAILURE() << e.type << ": input " << x << " gives " << m.Out(0, v) << ", want " << want;
+            }
+        }
     }
 }
 

@@ -25,6 +25,12 @@ inline __m128 BendBelow(__m128 x, __m128 bp, __m128 sl) {
     return Select(_mm_cmplt_ps(x, bp), x, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(x, bp), sl), bp));
 }
 
+// max where max < x, else min where x < min, else x. maxps(min, x) is min where x < min and x
+// otherwise, a NaN in either of them and equal zeros of either sign included.
+inline __m128 Clipped(__m128 x, __m128 max, __m128 min) {
+    return Select(_mm_cmplt_ps(max, x), _mm_max_ps(min, x), max);
+}
+
 // Array 1 = array 0: the input the engine's copy entry stored after the previous frame.
 struct UnitDelayKernel {
     static void Step(const Lanes& l) { l.Set(1, l.Get(0)); }
@@ -45,7 +51,7 @@ struct SaturatorKernel {
 struct ClipperKernel {
     static void Step(const Lanes& l) {
         const __m128 x = l.In(0), max = l.In(1), min = l.In(2);
-        l.Set(0, Select(_mm_cmplt_ps(max, x), Select(_mm_cmplt_ps(x, min), x, min), max));
+        l.Set(0, Clipped(x, max, min));
     }
 };
 
@@ -54,8 +60,7 @@ struct ModClipperKernel {
     static void Step(const Lanes& l) {
         const __m128 flip = _mm_and_ps(_mm_cmple_ps(l.In(1), Zero()), lanes::SignMask());
         const __m128 x = _mm_xor_ps(l.In(0), flip), limit = _mm_xor_ps(l.In(1), flip);
-        const __m128 low = Negated(limit);
-        l.Set(0, Select(_mm_cmplt_ps(limit, x), Select(_mm_cmplt_ps(x, low), x, low), limit));
+        l.Set(0, Clipped(x, limit, Negated(limit)));
     }
 };
 
@@ -71,8 +76,11 @@ struct Mirror1LevelKernel {
 struct Mirror2LevelsKernel {
     static void Step(const Lanes& l) {
         const __m128 x = l.In(0), max = l.In(1), min = l.In(2);
-        const __m128 below = Select(_mm_cmplt_ps(x, min), x, _mm_sub_ps(_mm_mul_ps(min, Splat<2.0f>()), x));
-        l.Set(0, Select(_mm_cmplt_ps(max, x), below, _mm_sub_ps(_mm_mul_ps(max, Splat<2.0f>()), x)));
+        // The level of the reflection: Max where Max < In, else Min.
+        const __m128 above = _mm_cmplt_ps(max, x);
+        const __m128 level = Select(above, min, max);
+        const __m128 reflect = _mm_or_ps(above, _mm_cmplt_ps(x, min));
+        l.Set(0, Select(reflect, x, _mm_sub_ps(_mm_mul_ps(level, Splat<2.0f>()), x)));
     }
 };
 
@@ -150,7 +158,9 @@ struct SampleHoldKernel {
     static void Step(const Lanes& l) {
         const __m128 trig = l.In(0);
         const __m128 fire = _mm_and_ps(_mm_cmple_ps(l.Get(0), Zero()), _mm_cmplt_ps(Zero(), trig));
-        l.Set(1, Select(fire, l.Get(1), l.In(1)));
+        // A group in which no lane fires keeps its held values: nothing is written, so that the
+        // next frame's read of them waits for no store of this one.
+        if (_mm_movemask_ps(fire) != 0) l.Set(1, Select(fire, l.Get(1), l.In(1)));
         l.Set(0, trig);
     }
 };

@@ -195,6 +195,13 @@ TEST_F(ShaperKernels, EdgeValues) {
          1,
          0,
          {-1.0f, 1.0f, kNaN, 2.0f}},
+        // Zeros of either sign pass as they are; a NaN limit clips nothing.
+        {"clipper, zeros and NaN limits",
+         MT_Clipper,
+         {{-0.0f, 0.0f, 0.5f, 0.5f}, {1, 1, kNaN, 1}, {0.0f, -0.0f, 0, kNaN}},
+         1,
+         0,
+         {-0.0f, 0.0f, 0.5f, 0.5f}},
         // In, M: M <= 0 inverts and clips to |M|; M 0 gives zeros of either sign.
         {"mod. clipper",
          MT_ModClipper,

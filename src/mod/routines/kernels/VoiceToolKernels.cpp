@@ -18,6 +18,19 @@ inline std::size_t LastGroupVoices(const TModuleMem& mem) {
     return static_cast<std::size_t>((mem.mNumVoices - 1) & 3) + 1;
 }
 
+// lane(k) for the lanes of the last group that hold real voices, in lane order, without a loop.
+template <class Lane> inline void EachRealLaneOfTheLastGroup(const TModuleMem& mem, Lane lane) {
+    const std::size_t real = LastGroupVoices(mem);
+    lane(0);
+    if (real > 1) {
+        lane(1);
+        if (real > 2) {
+            lane(2);
+            if (real > 3) lane(3);
+        }
+    }
+}
+
 // x0 + (x1 + (x2 + x3)).
 inline float AcrossLanes(__m128 x) {
     alignas(16) float s[4];
@@ -45,9 +58,7 @@ template <bool Whole> struct VoiceCombiner {
         } else {
             const std::size_t last = (groups - 1) * kLanes;
             float total = AcrossLanes(SumOfGroups(in, groups - 1));
-            const std::size_t real = LastGroupVoices(mem);
-            for (std::size_t k = 0; k < real; ++k)
-                total += in[last + k];
+            EachRealLaneOfTheLastGroup(mem, [&](std::size_t k) { total += in[last + k]; });
             out[0] = total;
         }
     }
@@ -63,9 +74,9 @@ template <bool Whole> struct VoiceSpreader {
         for (std::size_t g = 0; g < full; ++g)
             *reinterpret_cast<FloatGroup*>(out + g * kLanes) = reinterpret_cast<FloatGroup>(value);
         if constexpr (!Whole) {
-            const std::size_t real = LastGroupVoices(mem);
-            for (std::size_t k = 0; k < real; ++k)
-                std::memcpy(out + full * kLanes + k, &bits, sizeof bits);
+            float* tail = out + full * kLanes;
+            EachRealLaneOfTheLastGroup(mem,
+                                       [&](std::size_t k) { std::memcpy(tail + k, &bits, sizeof bits); });
         }
     }
 };

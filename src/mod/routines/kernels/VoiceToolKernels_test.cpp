@@ -208,6 +208,43 @@ TEST_F(VoiceToolKernels, TheVoiceCountChoosesTheWholeGroupOrThePartialKernel) {
     }
 }
 
+// The combiner's sum in its order, bit for bit: lane by lane over the complete groups (every group
+// of a multiple of four voices, else all but the last), then lane 0 + (lane 1 + (lane 2 + lane 3)),
+// then the real voices of a partial last group one by one. The inputs span twenty octaves, so that
+// another order rounds differently.
+float CombinerModel(const float* in, int voices) {
+    const int groups = (voices + 3) / 4;
+    const int complete = voices % 4 == 0 ? groups : groups - 1;
+    float acc[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int g = 0; g < complete; ++g)
+        for (int k = 0; k < 4; ++k)
+            acc[k] += in[4 * g + k];
+    float sum = acc[0] + (acc[1] + (acc[2] + acc[3]));
+    for (int v = 4 * complete; v < voices; ++v)
+        sum += in[v];
+    return sum;
+}
+
+TEST_F(VoiceToolKernels, TheCombinerSumsInItsOrderBitForBit) {
+    std::mt19937 rng(442);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> octave(-10, 10);
+    for (const int voices : {2, 3, 4, 5, 6, 7, 8, 9, 13, 16, 64, 67}) {
+        const KernelForms* forms = VoiceCombinerKernelForms(voices);
+        const AudioRoutine own = voices <= 4 ? forms->upTo4 : voices <= 8 ? forms->upTo8 : forms->any;
+        for (const AudioRoutine form : {own, forms->any, forms->calc}) {
+            FakeMem m = FakeMem::Poly(voices, 1, 1);
+            for (int frame = 0; frame < 50; ++frame) {
+                for (int v = 0; v < m.mem.mNumGroups * 4; ++v)
+                    m.In(0, v) = std::ldexp(mantissa(rng), octave(rng));
+                form(&m.mem);
+                const float want = CombinerModel(&m.In(0, 0), voices);
+                ASSERT_EQ(Bits(m.Out(0, 0)), Bits(want)) << voices << " voices, frame " << frame;
+            }
+        }
+    }
+}
+
 // Spare lanes: the combiner never adds them, the spreader never writes them; a combiner with one
 // partial group (the any-count form of a short record) stays inside vector 0.
 TEST_F(VoiceToolKernels, SpareLanesAreNeitherAddedNorWritten) {
