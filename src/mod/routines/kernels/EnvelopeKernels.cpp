@@ -203,7 +203,8 @@ template <bool Sustain> struct AttackRampKernel {
         const __m128 falling = _mm_mul_ps(factor, l.Get(kSegmentLevel));
         l.Set(kSegmentLevel, falling);
         const __m128 upper = Sustain ? _mm_add_ps(falling, l.Get(kSegmentTarget)) : falling;
-        l.Set(StageEnvSlot::kOut, Select(_mm_cmplt_ps(climbed, upper), upper, climbed));
+        // The ramp where it is below the falling part, else the falling part (a NaN in either too).
+        l.Set(StageEnvSlot::kOut, _mm_min_ps(climbed, upper));
     }
 };
 using ADRKernel = AttackRampKernel<false>;
