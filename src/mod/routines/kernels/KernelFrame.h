@@ -110,17 +110,11 @@ __attribute__((noinline)) KERNEL_FORM void RunFromSendingGroup(TModuleMem* mem, 
 // whose step ends the frame.
 template <class Kernel> void RunGroups(TModuleMem& mem, std::size_t offset, std::size_t end) {
     if constexpr (QuietKernel<Kernel>) {
-        // Two quiet groups a pass, as for a plain step. The call of a sending group is the last call
-        // of the form, so a jump: the loop keeps nothing for after it.
-        if ((end - offset) / kLanes % 2 != 0) {
-            if (!Kernel::Quiet(Lanes{mem, offset})) return RunFromSendingGroup<Kernel>(&mem, offset, end);
-            offset += kLanes;
-        }
-        for (; offset != end; offset += 2 * kLanes) {
-            if (!Kernel::Quiet(Lanes{mem, offset})) return RunFromSendingGroup<Kernel>(&mem, offset, end);
-            if (!Kernel::Quiet(Lanes{mem, offset + kLanes}))
-                return RunFromSendingGroup<Kernel>(&mem, offset + kLanes, end);
-        }
+        // One quiet group a pass (two a pass measured slower at 64 voices). The call is the last of
+        // the form, so a jump: the loop keeps nothing for after it.
+        while (Kernel::Quiet(Lanes{mem, offset}))
+            if ((offset += kLanes) == end) return;
+        RunFromSendingGroup<Kernel>(&mem, offset, end);
     } else if constexpr (std::is_void_v<decltype(Kernel::Step(std::declval<const Lanes&>()))>) {
         // Two groups a pass: the loop's own count, compare and branch come once for two steps.
         if ((end - offset) / kLanes % 2 != 0) {
