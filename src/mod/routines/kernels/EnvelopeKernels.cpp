@@ -56,10 +56,12 @@ struct Count {
     __m128 running; // the lanes that were above 0
     __m128 next;    // the words counted down
 };
-Count CountedDown(const Lanes& l, int slot) {
-    const __m128i count = Words(l.Get(slot));
+Count CountedDown(__m128i count) {
     const __m128i running = _mm_cmpgt_epi32(count, _mm_setzero_si128());
     return {AsFloats(running), AsFloats(_mm_add_epi32(count, running))};
+}
+Count CountedDown(const Lanes& l, int slot) {
+    return CountedDown(Words(l.Get(slot)));
 }
 // Counts the words of `slot` down; answers the running lanes.
 __m128 CountDown(const Lanes& l, int slot) {
@@ -84,7 +86,7 @@ struct HKernel {
         const __m128 ends = _mm_and_ps(real, AsFloats(_mm_cmpeq_epi32(before, _mm_set1_epi32(1))));
         if (_mm_movemask_ps(_mm_or_ps(e.start, ends)) != 0) return false;
         l.Set(kTriggerHigh, e.flags);
-        CountDown(l, kCountdown);
+        l.Set(kCountdown, CountedDown(before).next);
         return true;
     }
     static bool Step(const Lanes& l) {
@@ -201,7 +203,8 @@ template <bool Sustain> struct AttackRampKernel {
         const __m128 falling = _mm_mul_ps(factor, l.Get(kSegmentLevel));
         l.Set(kSegmentLevel, falling);
         const __m128 upper = Sustain ? _mm_add_ps(falling, l.Get(kSegmentTarget)) : falling;
-        l.Set(StageEnvSlot::kOut, Select(_mm_cmplt_ps(climbed, upper), upper, climbed));
+        // The ramp where it is below the falling part, else the falling part (a NaN in either too).
+        l.Set(StageEnvSlot::kOut, _mm_min_ps(climbed, upper));
     }
 };
 using ADRKernel = AttackRampKernel<false>;

@@ -40,6 +40,7 @@ enum class Kind {
     Hz,     // a frequency, now and then 0.0, far above the sample rate or negative
     Factor, // a decay factor 0.9 .. 1.0, now and then 0.0 or 1.0
     Level,  // 0 .. 1.2
+    Ramp,   // 0 .. 1.2, now and then NaN, an infinity or a signed zero
     Flag,   // the integer 0 or 1
     Count,  // the integer 0 .. 4
     Zero,
@@ -70,6 +71,8 @@ float Draw(Kind kind, std::mt19937& rng) {
         return special ? pick({0.0f, 1.0f}) : 0.9f + 0.1f * part(rng);
     case Kind::Level:
         return 1.2f * part(rng);
+    case Kind::Ramp:
+        return special ? pick({kNaN, kInf, -0.0f, 0.0f}) : 1.2f * part(rng);
     case Kind::Flag:
         return word(static_cast<std::int32_t>(r % 2));
     case Kind::Count:
@@ -340,11 +343,13 @@ std::vector<Family> Families() {
     };
 }
 
-// The gate envelopes: arrays 0 and 6 .. 13 as the gate routine sets them up.
+// The gate envelopes: arrays 0 and 6 .. 13 as the gate routine sets them up; the ramp (10) and the
+// falling part (11) now and then NaN, infinite or a signed zero, which pins which of the two the
+// attack ramps' Out takes.
 std::vector<Kind> GateArrays() {
     using K = Kind;
-    return {K::Level, K::Zero, K::Zero, K::Zero,  K::Zero,  K::Zero,   K::Level,
-            K::Level, K::Zero, K::Zero, K::Level, K::Level, K::Factor, K::Level};
+    return {K::Level, K::Zero, K::Zero, K::Zero, K::Zero, K::Zero,   K::Level,
+            K::Level, K::Zero, K::Zero, K::Ramp, K::Ramp, K::Factor, K::Level};
 }
 
 std::vector<Family> GateFamilies() {

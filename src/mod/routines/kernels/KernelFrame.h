@@ -25,8 +25,9 @@
 // record has none). A kernel whose step sends events may add
 //     static bool Quiet(const Lanes& l);  // false, with nothing written: this group needs Step
 // which does a group's work when the group sends nothing and ends nothing: the forms run it on every
-// group and call the step, out of line, only where it answers false, so that the groups without
-// events run in a loop without calls, with the pointer tables in registers.
+// group and go on out of line from the first group where it answers false (its step, then the later
+// groups), so that the groups without events run in a loop without calls, with the pointer tables in
+// registers and no registers saved for a call.
 #pragma once
 
 #include "ModuleRoutineTable.h"
@@ -57,10 +58,11 @@ struct Lanes {
     __m128 Rate() const { return _mm_load_ps(mem.mpScratch); }
     // Voice of lane 0 of the group.
     int FirstVoice() const { return static_cast<int>(offset); }
-    // The lanes whose voice is below mNumVoices.
+    // The lanes whose voice is below mNumVoices: lane k where the first voice is below mNumVoices - k
+    // (a bound the same for every group, formed once per call).
     __m128 RealVoices() const {
-        const __m128i voice = _mm_add_epi32(_mm_set1_epi32(FirstVoice()), _mm_setr_epi32(0, 1, 2, 3));
-        return _mm_castsi128_ps(_mm_cmplt_epi32(voice, _mm_set1_epi32(mem.mNumVoices)));
+        const __m128i bound = _mm_sub_epi32(_mm_set1_epi32(mem.mNumVoices), _mm_setr_epi32(0, 1, 2, 3));
+        return _mm_castsi128_ps(_mm_cmpgt_epi32(bound, _mm_set1_epi32(FirstVoice())));
     }
 };
 
@@ -91,21 +93,28 @@ concept QuietKernel = requires(const Lanes& l) {
     { Kernel::Quiet(l) } -> std::same_as<bool>;
 };
 
-// The step of a group that sends, apart from the loop over the quiet groups.
+// The groups from a group that sends (at `offset`) up to `end`, apart from the loop over the quiet
+// groups: the sending step, then the quiet groups up to the next that sends, and so on.
 template <class Kernel>
-__attribute__((noinline)) KERNEL_FORM bool RunSendingStep(TModuleMem* mem, std::size_t offset) {
-    return RunStep<Kernel>(Lanes{*mem, offset});
+__attribute__((noinline)) KERNEL_FORM void RunFromSendingGroup(TModuleMem* mem, std::size_t offset,
+                                                               std::size_t end) {
+    for (;;) {
+        if (!RunStep<Kernel>(Lanes{*mem, offset})) return;
+        do {
+            if ((offset += kLanes) == end) return;
+        } while (Kernel::Quiet(Lanes{*mem, offset}));
+    }
 }
 
-// Runs the groups from `offset` up to `end` (a multiple of four, above offset); false when the
-// kernel ends the frame.
-template <class Kernel> bool RunGroups(TModuleMem& mem, std::size_t offset, std::size_t end) {
+// Runs the groups from `offset` up to `end` (a multiple of four, above offset), or up to the group
+// whose step ends the frame.
+template <class Kernel> void RunGroups(TModuleMem& mem, std::size_t offset, std::size_t end) {
     if constexpr (QuietKernel<Kernel>) {
-        do {
-            while (Kernel::Quiet(Lanes{mem, offset}))
-                if ((offset += kLanes) == end) return true;
-            if (!RunSendingStep<Kernel>(&mem, offset)) return false;
-        } while ((offset += kLanes) != end);
+        // One quiet group a pass (two a pass measured slower at 64 voices). The call is the last of
+        // the form, so a jump: the loop keeps nothing for after it.
+        while (Kernel::Quiet(Lanes{mem, offset}))
+            if ((offset += kLanes) == end) return;
+        RunFromSendingGroup<Kernel>(&mem, offset, end);
     } else if constexpr (std::is_void_v<decltype(Kernel::Step(std::declval<const Lanes&>()))>) {
         // Two groups a pass: the loop's own count, compare and branch come once for two steps.
         if ((end - offset) / kLanes % 2 != 0) {
@@ -118,10 +127,9 @@ template <class Kernel> bool RunGroups(TModuleMem& mem, std::size_t offset, std:
         }
     } else {
         do {
-            if (!RunStep<Kernel>(Lanes{mem, offset})) return false;
+            if (!RunStep<Kernel>(Lanes{mem, offset})) return;
         } while ((offset += kLanes) != end);
     }
-    return true;
 }
 
 template <class Kernel> KERNEL_FORM void KernelCalcForm(TModuleMem* mem) {
