@@ -4,6 +4,7 @@
 #include "GrainSettings.h"
 #include "IAudioBuf.h"
 #include "IDelayBuffer.h"
+#include "KernelFrame.h"
 #include "ModuleTypeId.h"
 #include "SampleReading.h"
 #include "SampleVoice.h"
@@ -552,7 +553,19 @@ template <int Q, bool Stereo> struct CloudTraits {
 // products along its own time list: the sums take the same values in the same order as the
 // one-voice step, and every lane computes what that step computes, operation for operation.
 
-// The cells of the four voices of a group, one per lane.
+// Four ints as the steps store them: like FloatGroup, a store that may alias ints only; and four
+// floats at any address.
+typedef std::int32_t IntGroup __attribute__((vector_size(16)));
+typedef float LooseFloatGroup __attribute__((vector_size(16), aligned(4)));
+
+inline void StoreGroup(float* p, __m128 x) {
+    *reinterpret_cast<FloatGroup*>(p) = reinterpret_cast<FloatGroup>(x);
+}
+inline void StoreGroup(std::int32_t* p, __m128i x) {
+    *reinterpret_cast<IntGroup*>(p) = reinterpret_cast<IntGroup>(x);
+}
+
+// The cells of the four voices of a group, one per lane, through the memory's row of each slot.
 struct GroupCells {
     static constexpr int kLanes = 4;
     float* const* outputs;
@@ -560,7 +573,23 @@ struct GroupCells {
 
     float* At(int slot) const { return outputs[slot] + first; }
     static __m128 Load(const float* p) { return _mm_loadu_ps(p); }
-    static void Store(float* p, __m128 x) { _mm_storeu_ps(p, x); }
+    static void Store(float* p, __m128 x) {
+        *reinterpret_cast<LooseFloatGroup*>(p) = reinterpret_cast<LooseFloatGroup>(x);
+    }
+    GroupCells Rows() const { return *this; }
+};
+
+// The same cells in a memory whose rows are one block, row after row `Stride` floats apart (as
+// TModuleMem lays them out): every cell of the group lies at a fixed distance from its first one.
+template <int Stride> struct BlockCells {
+    static constexpr int kLanes = 4;
+    float* const* outputs;
+    int first;
+
+    float* At(int slot) const { return outputs[0] + first + slot * Stride; }
+    static __m128 Load(const float* p) { return _mm_load_ps(p); }
+    static void Store(float* p, __m128 x) { StoreGroup(p, x); }
+    GroupCells Rows() const { return {outputs, first}; }
 };
 
 // The cells of a one-voice memory in lane 0 (the other lanes compute on zeros and are not stored).
@@ -571,7 +600,23 @@ struct SingleCells {
     float* At(int slot) const { return values + slot; }
     static __m128 Load(const float* p) { return _mm_load_ss(p); }
     static void Store(float* p, __m128 x) { _mm_store_ss(p, x); }
+    SingleCells Rows() const { return *this; }
 };
+
+// The distance in floats from one row of a memory of several voices to the next when its first
+// `slots` rows lie in one block at that distance, 16-byte aligned, as TModuleMem::AllocOutputs lays
+// them out; 0 otherwise (rows apart, or a one-voice memory).
+int RowsInOneBlock(const TModuleMem& mem, int slots) {
+    if (mem.mppOut == nullptr || mem.mNumOut < slots || slots < 1) return 0;
+    const int stride = mem.VoiceStride();
+    float* const* rows = mem.mppOut;
+    if (stride < 4 || reinterpret_cast<std::uintptr_t>(rows[0]) % 16 != 0) return 0;
+    const std::ptrdiff_t span = rows[slots - 1] - rows[0];
+    return span == std::ptrdiff_t{slots - 1} * stride &&
+                   rows[slots / 2] - rows[0] == std::ptrdiff_t{slots / 2} * stride
+               ? stride
+               : 0;
+}
 
 inline __m128 AsLanes(__m128i x) {
     return _mm_castsi128_ps(x);
@@ -594,6 +639,10 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
     // The scratch row that ends every time list: it adds -0.0 (which leaves any sum as it is) and
     // leads to itself.
     static constexpr std::int32_t kEnd = C::kCount;
+    // A row of the scratch table is four lanes of 4 bytes; `next` holds the successor's row as its
+    // distance in bytes from row 0, the same in all three tables.
+    static constexpr int kRowShift = 4;
+    static constexpr std::int32_t kEndAt = kEnd << kRowShift;
 
     struct Scratch {
         alignas(16) float left[C::kCount + 1][4];
@@ -687,13 +736,13 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
             const __m128 moving = _mm_andnot_ps(_mm_or_ps(silent, sustain), inTable);
             const __m128 newPhase = SelectFloatLanes(
                 moving, phase, _mm_add_ps(phase, SelectFloatLanes(attack, decayStep, attackStep)));
-            alignas(16) float rising[4] = {}, falling[4] = {};
+            // The attack table in the attack, the decay table in the other stages.
+            const int rises = _mm_movemask_ps(attack);
+            alignas(16) float level[4] = {};
 #pragma GCC unroll 4
-            for (int l = 0; l < kLanes; ++l) {
-                rising[l] = attackTables[l][index[l]];
-                falling[l] = decayTables[l][index[l]];
-            }
-            __m128 e = SelectFloatLanes(attack, _mm_load_ps(falling), _mm_load_ps(rising));
+            for (int l = 0; l < kLanes; ++l)
+                level[l] = ((rises >> l) & 1 ? attackTables[l] : decayTables[l])[index[l]];
+            __m128 e = _mm_load_ps(level);
             e = SelectFloatLanes(release, e, _mm_mul_ps(e, releaseLevel));
             const __m128 envL = _mm_andnot_ps(silent, SelectFloatLanes(sustain, _mm_mul_ps(gainL, e), gainL));
             const __m128 envR = _mm_andnot_ps(silent, SelectFloatLanes(sustain, _mm_mul_ps(gainR, e), gainR));
@@ -715,13 +764,13 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
                                        taps);
                 sR = KernelOf<Q>(taps[0], taps[1], taps[2], taps[3], frac);
             }
-            _mm_store_ps(out.left[g], _mm_mul_ps(sL, envL));
-            _mm_store_ps(out.right[g], _mm_mul_ps(sR, envR));
+            StoreGroup(out.left[g], _mm_mul_ps(sL, envL));
+            StoreGroup(out.right[g], _mm_mul_ps(sR, envR));
             // The successor in the time list; the end row after the last active grain.
             const __m128i outside =
                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(next, firstFree), _mm_cmplt_epi32(next, izero)),
                              _mm_cmpgt_epi32(next, lastIndex));
-            _mm_store_si128(reinterpret_cast<__m128i*>(out.next[g]), SelectInts(outside, next, end));
+            StoreGroup(out.next[g], _mm_slli_epi32(SelectInts(outside, next, end), kRowShift));
 
             // Advance.
             const __m128 increment = _mm_add_ps(oldIncrement, slide);
@@ -787,40 +836,57 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
         const __m128i firstFree = AsInts(Cells::Load(cells.At(C::mFirstFree)));
         if (run == (1u << kLanes) - 1)
             StepGrains<false>(cells, running, attackTables, decayTables, highWater, firstFree, out);
-        else
-            StepGrains<true>(cells, running, attackTables, decayTables, highWater, firstFree, out);
+        else if constexpr (kLanes > 1)
+            StepGrains<true>(cells.Rows(), running, attackTables, decayTables, highWater, firstFree, out);
         for (int l = 0; l < 4; ++l) {
             out.left[kEnd][l] = out.right[kEnd][l] = -0.0f;
-            out.next[kEnd][l] = kEnd;
+            out.next[kEnd][l] = kEndAt;
         }
-        // The sums, each voice along its time list.
-        std::int32_t at[4] = {kEnd, kEnd, kEnd, kEnd};
+        // The sums, each voice along its time list (every row offset is at most kEndAt, whose bits
+        // only kEndAt has: the four offsets give kEndAt together only when all are at the end).
+        std::int32_t at[4] = {kEndAt, kEndAt, kEndAt, kEndAt};
         for (int l = 0; l < kLanes; ++l) {
             if ((run & (1u << l)) == 0) continue;
             const std::int32_t head = LaneInt(cells, C::mHead, l);
-            if (head >= 0 && head < highWater && head != LaneInt(cells, C::mFirstFree, l)) at[l] = head;
+            if (head >= 0 && head < highWater && head != LaneInt(cells, C::mFirstFree, l))
+                at[l] = head << kRowShift;
         }
+        const auto* left = reinterpret_cast<const char*>(out.left);
+        const auto* right = reinterpret_cast<const char*>(out.right);
+        const auto* next = reinterpret_cast<const char*>(out.next);
         float sumL[4] = {}, sumR[4] = {};
-        for (int n = 0; n < C::kCount && (at[0] & at[1] & at[2] & at[3]) != kEnd; ++n) {
+        for (int n = 0; n < C::kCount && (at[0] & at[1] & at[2] & at[3]) != kEndAt; ++n) {
 #pragma GCC unroll 4
             for (int l = 0; l < kLanes; ++l) {
-                sumL[l] += out.left[at[l]][l];
-                sumR[l] += out.right[at[l]][l];
-                at[l] = out.next[at[l]][l];
+                const std::ptrdiff_t cell = std::ptrdiff_t{at[l]} + 4 * l;
+                sumL[l] += *reinterpret_cast<const float*>(left + cell);
+                sumR[l] += *reinterpret_cast<const float*>(right + cell);
+                at[l] = *reinterpret_cast<const std::int32_t*>(next + cell);
             }
         }
         for (int l = 0; l < voices; ++l)
             if ((run & (1u << l)) != 0) E::Finish(voice(l), sumL[l], sumR[l]);
     }
 
-    static void Poly(TModuleMem* mem) {
+    template <class Cells> static void Groups(TModuleMem* mem) {
         float* const* outputs = mem->mppOut;
         const float* const* inputs = mem->mppIn;
-        for (int first = 0; first < mem->mNumVoices; first += GroupCells::kLanes) {
-            Group(*mem, GroupCells{outputs, first}, std::min(GroupCells::kLanes, mem->mNumVoices - first),
-                  [&](int l) {
-                      return PolyVoice{*mem, outputs, inputs, first + l};
-                  });
+        for (int first = 0; first < mem->mNumVoices; first += Cells::kLanes) {
+            Group(*mem, Cells{outputs, first}, std::min(Cells::kLanes, mem->mNumVoices - first), [&](int l) {
+                return PolyVoice{*mem, outputs, inputs, first + l};
+            });
+        }
+    }
+    static void Poly(TModuleMem* mem) {
+        switch (RowsInOneBlock(*mem, C::kSlots)) {
+        case 4:
+            return Groups<BlockCells<4>>(mem);
+        case 8:
+            return Groups<BlockCells<8>>(mem);
+        case 16:
+            return Groups<BlockCells<16>>(mem);
+        default:
+            return Groups<GroupCells>(mem);
         }
     }
     static void Mono(TModuleMem* mem) {
