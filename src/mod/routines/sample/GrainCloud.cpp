@@ -697,7 +697,7 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
                            const float* const (&decayTables)[4], std::int32_t highWater, __m128i firstFree,
                            Scratch& out) {
         constexpr int kLanes = Cells::kLanes;
-        // A copy in registers: the vector stores may alias any memory.
+        // A copy in registers.
         const Cells local = cells;
         const __m128 zero = _mm_setzero_ps();
         const __m128i izero = _mm_setzero_si128(), one = _mm_set1_epi32(1), all = _mm_set1_epi32(-1);
@@ -709,20 +709,12 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
         };
         for (std::int32_t g = 0; g < highWater; ++g) {
             const int at = grainpool::Pool<C>::Slot(g, 0);
-            const __m128i stage = loadInts(at + mStage);
-            const __m128 phase = load(at + mEnvPhase);
-            const __m128 attackStep = load(at + mAttackStep), decayStep = load(at + mDecayStep);
-            const __m128 releaseLevel = load(at + mReleaseLevel);
-            const __m128 gainL = load(at + gGainL), gainR = load(at + gGainR);
-            const __m128i frames = loadInts(at + C::gDataFrames), segStart = loadInts(at + C::gSegStart);
-            const __m128i pos = loadInts(at + C::gPos);
-            const __m128i dataL = loadInts(at + C::gDataL), dataLHigh = loadInts(at + C::gDataL + 1);
-            const __m128 frac = load(at + C::gFrac), slide = load(at + mSlide);
-            const __m128 oldIncrement = load(at + C::gIncrement), oldReadPos = load(at + C::gReadPos);
-            const __m128i bound = loadInts(at + C::gSegLength), direction = loadInts(at + gDirection);
-            const __m128i next = loadInts(at + gNext);
+            // Each part loads its fields where it needs them and stores what it changes before the
+            // next part begins, so that few values are live at once.
 
             // Envelope.
+            const __m128i stage = loadInts(at + mStage);
+            const __m128 phase = load(at + mEnvPhase);
             const __m128 silent = AsLanes(_mm_cmpeq_epi32(stage, izero));
             const __m128 attack = AsLanes(_mm_cmpeq_epi32(stage, one));
             const __m128 sustain = AsLanes(_mm_cmpeq_epi32(stage, _mm_set1_epi32(2)));
@@ -730,24 +722,32 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
             const __m128 inTable =
                 _mm_and_ps(_mm_cmpge_ps(phase, zero), _mm_cmplt_ps(phase, _mm_set1_ps(kTableSteps)));
             alignas(16) std::int32_t index[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(index),
-                            AsInts(SelectFloatLanes(inTable, AsLanes(_mm_set1_epi32(kTableLast)),
-                                                    AsLanes(_mm_cvttps_epi32(phase)))));
+            StoreGroup(index, AsInts(SelectFloatLanes(inTable, AsLanes(_mm_set1_epi32(kTableLast)),
+                                                      AsLanes(_mm_cvttps_epi32(phase)))));
             const __m128 moving = _mm_andnot_ps(_mm_or_ps(silent, sustain), inTable);
-            const __m128 newPhase = SelectFloatLanes(
-                moving, phase, _mm_add_ps(phase, SelectFloatLanes(attack, decayStep, attackStep)));
+            const __m128 step = SelectFloatLanes(attack, load(at + mDecayStep), load(at + mAttackStep));
+            put(at + mEnvPhase, phase, SelectFloatLanes(moving, phase, _mm_add_ps(phase, step)));
             // The attack table in the attack, the decay table in the other stages.
             const int rises = _mm_movemask_ps(attack);
-            alignas(16) float level[4] = {};
-#pragma GCC unroll 4
-            for (int l = 0; l < kLanes; ++l)
-                level[l] = ((rises >> l) & 1 ? attackTables[l] : decayTables[l])[index[l]];
-            __m128 e = _mm_load_ps(level);
-            e = SelectFloatLanes(release, e, _mm_mul_ps(e, releaseLevel));
+            const auto level = [&](int l) {
+                return l < kLanes ? ((rises >> l) & 1 ? attackTables[l] : decayTables[l])[index[l]] : 0.0f;
+            };
+            __m128 e = _mm_setr_ps(level(0), level(1), level(2), level(3));
+            e = SelectFloatLanes(release, e, _mm_mul_ps(e, load(at + mReleaseLevel)));
+            const __m128 gainL = load(at + gGainL), gainR = load(at + gGainR);
             const __m128 envL = _mm_andnot_ps(silent, SelectFloatLanes(sustain, _mm_mul_ps(gainL, e), gainL));
             const __m128 envR = _mm_andnot_ps(silent, SelectFloatLanes(sustain, _mm_mul_ps(gainR, e), gainR));
+            if constexpr (Masked) {
+                put(at + mEnvGainL, load(at + mEnvGainL), envL);
+                put(at + mEnvGainR, load(at + mEnvGainR), envR);
+            } else {
+                put(at + mEnvGainL, envL, envL);
+                put(at + mEnvGainR, envR, envR);
+            }
 
             // Read: the taps at the record's frame, kept inside its data.
+            const __m128i segStart = loadInts(at + C::gSegStart), pos = loadInts(at + C::gPos);
+            const __m128i frames = loadInts(at + C::gDataFrames);
             const __m128i sum = _mm_add_epi32(segStart, pos);
             const __m128i overflow =
                 _mm_srai_epi32(_mm_and_si128(_mm_xor_si128(segStart, sum), _mm_xor_si128(pos, sum)), 31);
@@ -755,8 +755,9 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
                                    _mm_xor_si128(_mm_srai_epi32(segStart, 31), _mm_set1_epi32(INT32_MAX)));
             p = SelectInts(_mm_cmpgt_epi32(p, frames), p, frames);
             p = _mm_andnot_si128(_mm_cmplt_epi32(p, izero), p);
+            const __m128 frac = load(at + C::gFrac);
             __m128 taps[4];
-            Gather<kLanes, Masked>(dataL, dataLHigh, p, running, taps);
+            Gather<kLanes, Masked>(loadInts(at + C::gDataL), loadInts(at + C::gDataL + 1), p, running, taps);
             const __m128 sL = KernelOf<Q>(taps[0], taps[1], taps[2], taps[3], frac);
             __m128 sR = sL;
             if constexpr (Stereo) {
@@ -767,19 +768,23 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
             StoreGroup(out.left[g], _mm_mul_ps(sL, envL));
             StoreGroup(out.right[g], _mm_mul_ps(sR, envR));
             // The successor in the time list; the end row after the last active grain.
+            const __m128i next = loadInts(at + gNext);
             const __m128i outside =
                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(next, firstFree), _mm_cmplt_epi32(next, izero)),
                              _mm_cmpgt_epi32(next, lastIndex));
             StoreGroup(out.next[g], _mm_slli_epi32(SelectInts(outside, next, end), kRowShift));
 
             // Advance.
+            const __m128 slide = load(at + mSlide), oldIncrement = load(at + C::gIncrement);
+            const __m128 oldReadPos = load(at + C::gReadPos);
             const __m128 increment = _mm_add_ps(oldIncrement, slide);
             const __m128 readPos = _mm_add_ps(oldReadPos, increment);
             const __m128i truncated = SatTruncLanes(readPos);
             __m128 newFrac = _mm_sub_ps(readPos, _mm_cvtepi32_ps(truncated));
             newFrac = _mm_and_ps(newFrac, _mm_and_ps(_mm_cmpgt_ps(newFrac, _mm_set1_ps(-1.0f)),
                                                      _mm_cmplt_ps(newFrac, _mm_set1_ps(1.0f))));
-            const __m128i forward = _mm_cmpgt_epi32(direction, all);
+            const __m128i bound = loadInts(at + C::gSegLength);
+            const __m128i forward = _mm_cmpgt_epi32(loadInts(at + gDirection), all);
             // Forward: pos >= bound; backward: pos <= bound.
             const __m128i atBound =
                 SelectInts(forward, _mm_andnot_si128(_mm_cmpgt_epi32(truncated, bound), all),
@@ -788,15 +793,6 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
             const __m128 wrongWay = SelectFloatLanes(AsLanes(forward), _mm_cmpnle_ps(increment, zero),
                                                      _mm_cmpnge_ps(increment, zero));
             const __m128 stop = _mm_or_ps(AsLanes(atBound), wrongWay);
-
-            put(at + mEnvPhase, phase, newPhase);
-            if constexpr (Masked) {
-                put(at + mEnvGainL, load(at + mEnvGainL), envL);
-                put(at + mEnvGainR, load(at + mEnvGainR), envR);
-            } else {
-                put(at + mEnvGainL, envL, envL);
-                put(at + mEnvGainR, envR, envR);
-            }
             put(at + C::gReadPos, oldReadPos, readPos);
             put(at + C::gPos, AsLanes(pos), AsLanes(SelectInts(atBound, truncated, held)));
             put(at + C::gFrac, frac, newFrac);
