@@ -693,9 +693,8 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
     // Envelope, read and advance of records 0 .. highWater - 1 in the lanes that run; the lanes
     // that do not keep their cells (Masked), or are not there.
     template <bool Masked, class Cells>
-    static void StepGrains(const Cells& cells, __m128i running, const float* const (&attackTables)[4],
-                           const float* const (&decayTables)[4], std::int32_t highWater, __m128i firstFree,
-                           Scratch& out) {
+    static void StepGrains(const Cells& cells, __m128i running, const float* const (&tables)[4][2],
+                           std::int32_t highWater, __m128i firstFree, Scratch& out) {
         constexpr int kLanes = Cells::kLanes;
         // A copy in registers.
         const Cells local = cells;
@@ -730,7 +729,7 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
             // The attack table in the attack, the decay table in the other stages.
             const int rises = _mm_movemask_ps(attack);
             const auto level = [&](int l) {
-                return l < kLanes ? ((rises >> l) & 1 ? attackTables[l] : decayTables[l])[index[l]] : 0.0f;
+                return l < kLanes ? tables[l][(rises >> l) & 1][index[l]] : 0.0f;
             };
             __m128 e = _mm_setr_ps(level(0), level(1), level(2), level(3));
             e = SelectFloatLanes(release, e, _mm_mul_ps(e, load(at + mReleaseLevel)));
@@ -811,8 +810,8 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
             if (E::Begin(voice(l), mem, settings[l])) run |= 1u << l;
         if (run == 0) return;
         // Lanes that do not run read the tables of one that does.
-        const float* attackTables[4] = {};
-        const float* decayTables[4] = {};
+        // Each lane's decay table, then its attack table.
+        const float* tables[4][2] = {};
         int some = 0;
         while ((run & (1u << some)) == 0)
             ++some;
@@ -821,8 +820,8 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
         for (int l = 0; l < 4; ++l) {
             const bool on = (run & (1u << l)) != 0;
             runs[l] = on ? -1 : 0;
-            attackTables[l] = settings[on ? l : some].attackTable;
-            decayTables[l] = settings[on ? l : some].decayTable;
+            tables[l][0] = settings[on ? l : some].decayTable;
+            tables[l][1] = settings[on ? l : some].attackTable;
             if (!on) continue;
             const std::int32_t h = LaneInt(cells, C::mHighWater, l);
             highWater = std::max(highWater, h < 0 ? 0 : h > C::kCount ? C::kCount : h);
@@ -831,9 +830,9 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
         Scratch out;
         const __m128i firstFree = AsInts(Cells::Load(cells.At(C::mFirstFree)));
         if (run == (1u << kLanes) - 1)
-            StepGrains<false>(cells, running, attackTables, decayTables, highWater, firstFree, out);
+            StepGrains<false>(cells, running, tables, highWater, firstFree, out);
         else if constexpr (kLanes > 1)
-            StepGrains<true>(cells.Rows(), running, attackTables, decayTables, highWater, firstFree, out);
+            StepGrains<true>(cells.Rows(), running, tables, highWater, firstFree, out);
         for (int l = 0; l < 4; ++l) {
             out.left[kEnd][l] = out.right[kEnd][l] = -0.0f;
             out.next[kEnd][l] = kEndAt;
