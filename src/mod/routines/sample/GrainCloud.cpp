@@ -699,7 +699,7 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
         // A copy in registers.
         const Cells local = cells;
         const __m128 zero = _mm_setzero_ps();
-        const __m128i izero = _mm_setzero_si128(), one = _mm_set1_epi32(1), all = _mm_set1_epi32(-1);
+        const __m128i izero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
         const __m128i end = _mm_set1_epi32(kEnd), lastIndex = _mm_set1_epi32(highWater - 1);
         const auto load = [&](int slot) { return Cells::Load(local.At(slot)); };
         const auto loadInts = [&](int slot) { return AsInts(Cells::Load(local.At(slot))); };
@@ -782,21 +782,24 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
             __m128 newFrac = _mm_sub_ps(readPos, _mm_cvtepi32_ps(truncated));
             newFrac = _mm_and_ps(newFrac, _mm_and_ps(_mm_cmpgt_ps(newFrac, _mm_set1_ps(-1.0f)),
                                                      _mm_cmplt_ps(newFrac, _mm_set1_ps(1.0f))));
+            // Lanes of backward grains: all ones.
+            const __m128i backward = _mm_cmplt_epi32(loadInts(at + gDirection), izero);
             const __m128i bound = loadInts(at + C::gSegLength);
-            const __m128i forward = _mm_cmpgt_epi32(loadInts(at + gDirection), all);
-            // Forward: pos >= bound; backward: pos <= bound.
-            const __m128i atBound =
-                SelectInts(forward, _mm_andnot_si128(_mm_cmpgt_epi32(truncated, bound), all),
-                           _mm_andnot_si128(_mm_cmpgt_epi32(bound, truncated), all));
-            const __m128i held = SelectInts(forward, _mm_add_epi32(bound, one), _mm_sub_epi32(bound, one));
-            const __m128 wrongWay = SelectFloatLanes(AsLanes(forward), _mm_cmpnle_ps(increment, zero),
-                                                     _mm_cmpnge_ps(increment, zero));
-            const __m128 stop = _mm_or_ps(AsLanes(atBound), wrongWay);
+            // Inside the bound: forward pos < bound, backward pos > bound (the order of the
+            // complements is the reverse order).
+            const __m128i inside =
+                _mm_cmpgt_epi32(_mm_xor_si128(bound, backward), _mm_xor_si128(truncated, backward));
+            // The frame held at the bound: bound - 1 forward, bound + 1 backward.
+            const __m128i held = _mm_sub_epi32(bound, _mm_or_si128(backward, one));
+            // A wrong-way increment: forward not >= 0, backward not <= 0 (its negation not >= 0).
+            const __m128 wrongWay =
+                _mm_cmpnge_ps(_mm_xor_ps(increment, _mm_and_ps(AsLanes(backward), _mm_set1_ps(-0.0f))), zero);
+            const __m128 moves = _mm_andnot_ps(wrongWay, AsLanes(inside));
             put(at + C::gReadPos, oldReadPos, readPos);
-            put(at + C::gPos, AsLanes(pos), AsLanes(SelectInts(atBound, truncated, held)));
+            put(at + C::gPos, AsLanes(pos), AsLanes(SelectInts(inside, held, truncated)));
             put(at + C::gFrac, frac, newFrac);
-            put(at + C::gIncrement, oldIncrement, _mm_andnot_ps(stop, increment));
-            put(at + mSlide, slide, _mm_andnot_ps(stop, slide));
+            put(at + C::gIncrement, oldIncrement, _mm_and_ps(moves, increment));
+            put(at + mSlide, slide, _mm_and_ps(moves, slide));
         }
     }
 
