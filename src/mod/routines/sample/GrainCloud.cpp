@@ -603,17 +603,19 @@ struct SingleCells {
     SingleCells Rows() const { return *this; }
 };
 
-// The distance in floats from one row of a memory of several voices to the next when its first
-// `slots` rows lie in one block at that distance, 16-byte aligned, as TModuleMem::AllocOutputs lays
-// them out; 0 otherwise (rows apart, or a one-voice memory).
+// The distance in floats from one row of a memory of several voices to the next when its rows lie
+// in one 16-byte aligned block at that distance, as TModuleMem::AllocOutputs makes them (and
+// FreeArrays frees them); 0 otherwise: a memory whose first, middle and last of the first `slots`
+// rows are not at those distances is read through its row table.
 int RowsInOneBlock(const TModuleMem& mem, int slots) {
     if (mem.mppOut == nullptr || mem.mNumOut < slots || slots < 1) return 0;
     const int stride = mem.VoiceStride();
-    float* const* rows = mem.mppOut;
-    if (stride < 4 || reinterpret_cast<std::uintptr_t>(rows[0]) % 16 != 0) return 0;
-    const std::ptrdiff_t span = rows[slots - 1] - rows[0];
-    return span == std::ptrdiff_t{slots - 1} * stride &&
-                   rows[slots / 2] - rows[0] == std::ptrdiff_t{slots / 2} * stride
+    const auto row = [&](int slot) { return reinterpret_cast<std::uintptr_t>(mem.mppOut[slot]); };
+    const auto distance = [&](int slot) {
+        return static_cast<std::uintptr_t>(slot) * stride * sizeof(float);
+    };
+    if (stride < 4 || row(0) % 16 != 0) return 0;
+    return row(slots - 1) - row(0) == distance(slots - 1) && row(slots / 2) - row(0) == distance(slots / 2)
                ? stride
                : 0;
 }
