@@ -4,6 +4,7 @@
 #include "GrainSettings.h"
 #include "IAudioBuf.h"
 #include "IDelayBuffer.h"
+#include "KernelFrame.h"
 #include "ModuleTypeId.h"
 #include "SampleReading.h"
 #include "SampleVoice.h"
@@ -552,7 +553,19 @@ template <int Q, bool Stereo> struct CloudTraits {
 // products along its own time list: the sums take the same values in the same order as the
 // one-voice step, and every lane computes what that step computes, operation for operation.
 
-// The cells of the four voices of a group, one per lane.
+// Four ints as the steps store them: like FloatGroup, a store that may alias ints only; and four
+// floats at any address.
+typedef std::int32_t IntGroup __attribute__((vector_size(16)));
+typedef float LooseFloatGroup __attribute__((vector_size(16), aligned(4)));
+
+inline void StoreGroup(float* p, __m128 x) {
+    *reinterpret_cast<FloatGroup*>(p) = reinterpret_cast<FloatGroup>(x);
+}
+inline void StoreGroup(std::int32_t* p, __m128i x) {
+    *reinterpret_cast<IntGroup*>(p) = reinterpret_cast<IntGroup>(x);
+}
+
+// The cells of the four voices of a group, one per lane, through the memory's row of each slot.
 struct GroupCells {
     static constexpr int kLanes = 4;
     float* const* outputs;
@@ -560,7 +573,23 @@ struct GroupCells {
 
     float* At(int slot) const { return outputs[slot] + first; }
     static __m128 Load(const float* p) { return _mm_loadu_ps(p); }
-    static void Store(float* p, __m128 x) { _mm_storeu_ps(p, x); }
+    static void Store(float* p, __m128 x) {
+        *reinterpret_cast<LooseFloatGroup*>(p) = reinterpret_cast<LooseFloatGroup>(x);
+    }
+    GroupCells Rows() const { return *this; }
+};
+
+// The same cells in a memory whose rows are one block, row after row `Stride` floats apart (as
+// TModuleMem lays them out): every cell of the group lies at a fixed distance from its first one.
+template <int Stride> struct BlockCells {
+    static constexpr int kLanes = 4;
+    float* const* outputs;
+    int first;
+
+    float* At(int slot) const { return outputs[0] + first + slot * Stride; }
+    static __m128 Load(const float* p) { return _mm_load_ps(p); }
+    static void Store(float* p, __m128 x) { StoreGroup(p, x); }
+    GroupCells Rows() const { return {outputs, first}; }
 };
 
 // The cells of a one-voice memory in lane 0 (the other lanes compute on zeros and are not stored).
@@ -571,7 +600,25 @@ struct SingleCells {
     float* At(int slot) const { return values + slot; }
     static __m128 Load(const float* p) { return _mm_load_ss(p); }
     static void Store(float* p, __m128 x) { _mm_store_ss(p, x); }
+    SingleCells Rows() const { return *this; }
 };
+
+// The distance in floats from one row of a memory of several voices to the next when its rows lie
+// in one 16-byte aligned block at that distance, as TModuleMem::AllocOutputs makes them (and
+// FreeArrays frees them); 0 otherwise: a memory whose first, middle and last of the first `slots`
+// rows are not at those distances is read through its row table.
+int RowsInOneBlock(const TModuleMem& mem, int slots) {
+    if (mem.mppOut == nullptr || mem.mNumOut < slots || slots < 1) return 0;
+    const int stride = mem.VoiceStride();
+    const auto row = [&](int slot) { return reinterpret_cast<std::uintptr_t>(mem.mppOut[slot]); };
+    const auto distance = [&](int slot) {
+        return static_cast<std::uintptr_t>(slot) * stride * sizeof(float);
+    };
+    if (stride < 4 || row(0) % 16 != 0) return 0;
+    return row(slots - 1) - row(0) == distance(slots - 1) && row(slots / 2) - row(0) == distance(slots / 2)
+               ? stride
+               : 0;
+}
 
 inline __m128 AsLanes(__m128i x) {
     return _mm_castsi128_ps(x);
@@ -594,6 +641,10 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
     // The scratch row that ends every time list: it adds -0.0 (which leaves any sum as it is) and
     // leads to itself.
     static constexpr std::int32_t kEnd = C::kCount;
+    // A row of the scratch table is four lanes of 4 bytes; `next` holds the successor's row as its
+    // distance in bytes from row 0, the same in all three tables.
+    static constexpr int kRowShift = 4;
+    static constexpr std::int32_t kEndAt = kEnd << kRowShift;
 
     struct Scratch {
         alignas(16) float left[C::kCount + 1][4];
@@ -644,14 +695,13 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
     // Envelope, read and advance of records 0 .. highWater - 1 in the lanes that run; the lanes
     // that do not keep their cells (Masked), or are not there.
     template <bool Masked, class Cells>
-    static void StepGrains(const Cells& cells, __m128i running, const float* const (&attackTables)[4],
-                           const float* const (&decayTables)[4], std::int32_t highWater, __m128i firstFree,
-                           Scratch& out) {
+    static void StepGrains(const Cells& cells, __m128i running, const float* const (&tables)[4][2],
+                           std::int32_t highWater, __m128i firstFree, Scratch& out) {
         constexpr int kLanes = Cells::kLanes;
-        // A copy in registers: the vector stores may alias any memory.
+        // A copy in registers.
         const Cells local = cells;
         const __m128 zero = _mm_setzero_ps();
-        const __m128i izero = _mm_setzero_si128(), one = _mm_set1_epi32(1), all = _mm_set1_epi32(-1);
+        const __m128i izero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
         const __m128i end = _mm_set1_epi32(kEnd), lastIndex = _mm_set1_epi32(highWater - 1);
         const auto load = [&](int slot) { return Cells::Load(local.At(slot)); };
         const auto loadInts = [&](int slot) { return AsInts(Cells::Load(local.At(slot))); };
@@ -660,20 +710,12 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
         };
         for (std::int32_t g = 0; g < highWater; ++g) {
             const int at = grainpool::Pool<C>::Slot(g, 0);
-            const __m128i stage = loadInts(at + mStage);
-            const __m128 phase = load(at + mEnvPhase);
-            const __m128 attackStep = load(at + mAttackStep), decayStep = load(at + mDecayStep);
-            const __m128 releaseLevel = load(at + mReleaseLevel);
-            const __m128 gainL = load(at + gGainL), gainR = load(at + gGainR);
-            const __m128i frames = loadInts(at + C::gDataFrames), segStart = loadInts(at + C::gSegStart);
-            const __m128i pos = loadInts(at + C::gPos);
-            const __m128i dataL = loadInts(at + C::gDataL), dataLHigh = loadInts(at + C::gDataL + 1);
-            const __m128 frac = load(at + C::gFrac), slide = load(at + mSlide);
-            const __m128 oldIncrement = load(at + C::gIncrement), oldReadPos = load(at + C::gReadPos);
-            const __m128i bound = loadInts(at + C::gSegLength), direction = loadInts(at + gDirection);
-            const __m128i next = loadInts(at + gNext);
+            // Each part loads its fields where it needs them and stores what it changes before the
+            // next part begins, so that few values are live at once.
 
             // Envelope.
+            const __m128i stage = loadInts(at + mStage);
+            const __m128 phase = load(at + mEnvPhase);
             const __m128 silent = AsLanes(_mm_cmpeq_epi32(stage, izero));
             const __m128 attack = AsLanes(_mm_cmpeq_epi32(stage, one));
             const __m128 sustain = AsLanes(_mm_cmpeq_epi32(stage, _mm_set1_epi32(2)));
@@ -681,66 +723,21 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
             const __m128 inTable =
                 _mm_and_ps(_mm_cmpge_ps(phase, zero), _mm_cmplt_ps(phase, _mm_set1_ps(kTableSteps)));
             alignas(16) std::int32_t index[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(index),
-                            AsInts(SelectFloatLanes(inTable, AsLanes(_mm_set1_epi32(kTableLast)),
-                                                    AsLanes(_mm_cvttps_epi32(phase)))));
+            StoreGroup(index, AsInts(SelectFloatLanes(inTable, AsLanes(_mm_set1_epi32(kTableLast)),
+                                                      AsLanes(_mm_cvttps_epi32(phase)))));
             const __m128 moving = _mm_andnot_ps(_mm_or_ps(silent, sustain), inTable);
-            const __m128 newPhase = SelectFloatLanes(
-                moving, phase, _mm_add_ps(phase, SelectFloatLanes(attack, decayStep, attackStep)));
-            alignas(16) float rising[4] = {}, falling[4] = {};
-#pragma GCC unroll 4
-            for (int l = 0; l < kLanes; ++l) {
-                rising[l] = attackTables[l][index[l]];
-                falling[l] = decayTables[l][index[l]];
-            }
-            __m128 e = SelectFloatLanes(attack, _mm_load_ps(falling), _mm_load_ps(rising));
-            e = SelectFloatLanes(release, e, _mm_mul_ps(e, releaseLevel));
+            const __m128 step = SelectFloatLanes(attack, load(at + mDecayStep), load(at + mAttackStep));
+            put(at + mEnvPhase, phase, SelectFloatLanes(moving, phase, _mm_add_ps(phase, step)));
+            // The attack table in the attack, the decay table in the other stages.
+            const int rises = _mm_movemask_ps(attack);
+            const auto level = [&](int l) {
+                return l < kLanes ? tables[l][(rises >> l) & 1][index[l]] : 0.0f;
+            };
+            __m128 e = _mm_setr_ps(level(0), level(1), level(2), level(3));
+            e = SelectFloatLanes(release, e, _mm_mul_ps(e, load(at + mReleaseLevel)));
+            const __m128 gainL = load(at + gGainL), gainR = load(at + gGainR);
             const __m128 envL = _mm_andnot_ps(silent, SelectFloatLanes(sustain, _mm_mul_ps(gainL, e), gainL));
             const __m128 envR = _mm_andnot_ps(silent, SelectFloatLanes(sustain, _mm_mul_ps(gainR, e), gainR));
-
-            // Read: the taps at the record's frame, kept inside its data.
-            const __m128i sum = _mm_add_epi32(segStart, pos);
-            const __m128i overflow =
-                _mm_srai_epi32(_mm_and_si128(_mm_xor_si128(segStart, sum), _mm_xor_si128(pos, sum)), 31);
-            __m128i p = SelectInts(overflow, sum,
-                                   _mm_xor_si128(_mm_srai_epi32(segStart, 31), _mm_set1_epi32(INT32_MAX)));
-            p = SelectInts(_mm_cmpgt_epi32(p, frames), p, frames);
-            p = _mm_andnot_si128(_mm_cmplt_epi32(p, izero), p);
-            __m128 taps[4];
-            Gather<kLanes, Masked>(dataL, dataLHigh, p, running, taps);
-            const __m128 sL = KernelOf<Q>(taps[0], taps[1], taps[2], taps[3], frac);
-            __m128 sR = sL;
-            if constexpr (Stereo) {
-                Gather<kLanes, Masked>(loadInts(at + C::gDataR), loadInts(at + C::gDataR + 1), p, running,
-                                       taps);
-                sR = KernelOf<Q>(taps[0], taps[1], taps[2], taps[3], frac);
-            }
-            _mm_store_ps(out.left[g], _mm_mul_ps(sL, envL));
-            _mm_store_ps(out.right[g], _mm_mul_ps(sR, envR));
-            // The successor in the time list; the end row after the last active grain.
-            const __m128i outside =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(next, firstFree), _mm_cmplt_epi32(next, izero)),
-                             _mm_cmpgt_epi32(next, lastIndex));
-            _mm_store_si128(reinterpret_cast<__m128i*>(out.next[g]), SelectInts(outside, next, end));
-
-            // Advance.
-            const __m128 increment = _mm_add_ps(oldIncrement, slide);
-            const __m128 readPos = _mm_add_ps(oldReadPos, increment);
-            const __m128i truncated = SatTruncLanes(readPos);
-            __m128 newFrac = _mm_sub_ps(readPos, _mm_cvtepi32_ps(truncated));
-            newFrac = _mm_and_ps(newFrac, _mm_and_ps(_mm_cmpgt_ps(newFrac, _mm_set1_ps(-1.0f)),
-                                                     _mm_cmplt_ps(newFrac, _mm_set1_ps(1.0f))));
-            const __m128i forward = _mm_cmpgt_epi32(direction, all);
-            // Forward: pos >= bound; backward: pos <= bound.
-            const __m128i atBound =
-                SelectInts(forward, _mm_andnot_si128(_mm_cmpgt_epi32(truncated, bound), all),
-                           _mm_andnot_si128(_mm_cmpgt_epi32(bound, truncated), all));
-            const __m128i held = SelectInts(forward, _mm_add_epi32(bound, one), _mm_sub_epi32(bound, one));
-            const __m128 wrongWay = SelectFloatLanes(AsLanes(forward), _mm_cmpnle_ps(increment, zero),
-                                                     _mm_cmpnge_ps(increment, zero));
-            const __m128 stop = _mm_or_ps(AsLanes(atBound), wrongWay);
-
-            put(at + mEnvPhase, phase, newPhase);
             if constexpr (Masked) {
                 put(at + mEnvGainL, load(at + mEnvGainL), envL);
                 put(at + mEnvGainR, load(at + mEnvGainR), envR);
@@ -748,11 +745,63 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
                 put(at + mEnvGainL, envL, envL);
                 put(at + mEnvGainR, envR, envR);
             }
+
+            // Read: the taps at the record's frame, kept inside its data.
+            const __m128i segStart = loadInts(at + C::gSegStart), pos = loadInts(at + C::gPos);
+            const __m128i frames = loadInts(at + C::gDataFrames);
+            const __m128i sum = _mm_add_epi32(segStart, pos);
+            const __m128i overflow =
+                _mm_srai_epi32(_mm_and_si128(_mm_xor_si128(segStart, sum), _mm_xor_si128(pos, sum)), 31);
+            __m128i p = SelectInts(overflow, sum,
+                                   _mm_xor_si128(_mm_srai_epi32(segStart, 31), _mm_set1_epi32(INT32_MAX)));
+            p = SelectInts(_mm_cmpgt_epi32(p, frames), p, frames);
+            p = _mm_andnot_si128(_mm_cmplt_epi32(p, izero), p);
+            const __m128 frac = load(at + C::gFrac);
+            __m128 taps[4];
+            Gather<kLanes, Masked>(loadInts(at + C::gDataL), loadInts(at + C::gDataL + 1), p, running, taps);
+            const __m128 sL = KernelOf<Q>(taps[0], taps[1], taps[2], taps[3], frac);
+            __m128 sR = sL;
+            if constexpr (Stereo) {
+                Gather<kLanes, Masked>(loadInts(at + C::gDataR), loadInts(at + C::gDataR + 1), p, running,
+                                       taps);
+                sR = KernelOf<Q>(taps[0], taps[1], taps[2], taps[3], frac);
+            }
+            StoreGroup(out.left[g], _mm_mul_ps(sL, envL));
+            StoreGroup(out.right[g], _mm_mul_ps(sR, envR));
+            // The successor in the time list; the end row after the last active grain.
+            const __m128i next = loadInts(at + gNext);
+            const __m128i outside =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(next, firstFree), _mm_cmplt_epi32(next, izero)),
+                             _mm_cmpgt_epi32(next, lastIndex));
+            StoreGroup(out.next[g], _mm_slli_epi32(SelectInts(outside, next, end), kRowShift));
+
+            // Advance.
+            const __m128 slide = load(at + mSlide), oldIncrement = load(at + C::gIncrement);
+            const __m128 oldReadPos = load(at + C::gReadPos);
+            const __m128 increment = _mm_add_ps(oldIncrement, slide);
+            const __m128 readPos = _mm_add_ps(oldReadPos, increment);
+            const __m128i truncated = SatTruncLanes(readPos);
+            __m128 newFrac = _mm_sub_ps(readPos, _mm_cvtepi32_ps(truncated));
+            newFrac = _mm_and_ps(newFrac, _mm_and_ps(_mm_cmpgt_ps(newFrac, _mm_set1_ps(-1.0f)),
+                                                     _mm_cmplt_ps(newFrac, _mm_set1_ps(1.0f))));
+            // Lanes of backward grains: all ones.
+            const __m128i backward = _mm_cmplt_epi32(loadInts(at + gDirection), izero);
+            const __m128i bound = loadInts(at + C::gSegLength);
+            // Inside the bound: forward pos < bound, backward pos > bound (the order of the
+            // complements is the reverse order).
+            const __m128i inside =
+                _mm_cmpgt_epi32(_mm_xor_si128(bound, backward), _mm_xor_si128(truncated, backward));
+            // The frame held at the bound: bound - 1 forward, bound + 1 backward.
+            const __m128i held = _mm_sub_epi32(bound, _mm_or_si128(backward, one));
+            // A wrong-way increment: forward not >= 0, backward not <= 0 (its negation not >= 0).
+            const __m128 wrongWay =
+                _mm_cmpnge_ps(_mm_xor_ps(increment, _mm_and_ps(AsLanes(backward), _mm_set1_ps(-0.0f))), zero);
+            const __m128 moves = _mm_andnot_ps(wrongWay, AsLanes(inside));
             put(at + C::gReadPos, oldReadPos, readPos);
-            put(at + C::gPos, AsLanes(pos), AsLanes(SelectInts(atBound, truncated, held)));
+            put(at + C::gPos, AsLanes(pos), AsLanes(SelectInts(inside, held, truncated)));
             put(at + C::gFrac, frac, newFrac);
-            put(at + C::gIncrement, oldIncrement, _mm_andnot_ps(stop, increment));
-            put(at + mSlide, slide, _mm_andnot_ps(stop, slide));
+            put(at + C::gIncrement, oldIncrement, _mm_and_ps(moves, increment));
+            put(at + mSlide, slide, _mm_and_ps(moves, slide));
         }
     }
 
@@ -766,8 +815,8 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
             if (E::Begin(voice(l), mem, settings[l])) run |= 1u << l;
         if (run == 0) return;
         // Lanes that do not run read the tables of one that does.
-        const float* attackTables[4] = {};
-        const float* decayTables[4] = {};
+        // Each lane's decay table, then its attack table.
+        const float* tables[4][2] = {};
         int some = 0;
         while ((run & (1u << some)) == 0)
             ++some;
@@ -776,8 +825,8 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
         for (int l = 0; l < 4; ++l) {
             const bool on = (run & (1u << l)) != 0;
             runs[l] = on ? -1 : 0;
-            attackTables[l] = settings[on ? l : some].attackTable;
-            decayTables[l] = settings[on ? l : some].decayTable;
+            tables[l][0] = settings[on ? l : some].decayTable;
+            tables[l][1] = settings[on ? l : some].attackTable;
             if (!on) continue;
             const std::int32_t h = LaneInt(cells, C::mHighWater, l);
             highWater = std::max(highWater, h < 0 ? 0 : h > C::kCount ? C::kCount : h);
@@ -786,41 +835,58 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
         Scratch out;
         const __m128i firstFree = AsInts(Cells::Load(cells.At(C::mFirstFree)));
         if (run == (1u << kLanes) - 1)
-            StepGrains<false>(cells, running, attackTables, decayTables, highWater, firstFree, out);
-        else
-            StepGrains<true>(cells, running, attackTables, decayTables, highWater, firstFree, out);
+            StepGrains<false>(cells, running, tables, highWater, firstFree, out);
+        else if constexpr (kLanes > 1)
+            StepGrains<true>(cells.Rows(), running, tables, highWater, firstFree, out);
         for (int l = 0; l < 4; ++l) {
             out.left[kEnd][l] = out.right[kEnd][l] = -0.0f;
-            out.next[kEnd][l] = kEnd;
+            out.next[kEnd][l] = kEndAt;
         }
-        // The sums, each voice along its time list.
-        std::int32_t at[4] = {kEnd, kEnd, kEnd, kEnd};
+        // The sums, each voice along its time list (every row offset is at most kEndAt, whose bits
+        // only kEndAt has: the four offsets give kEndAt together only when all are at the end).
+        std::int32_t at[4] = {kEndAt, kEndAt, kEndAt, kEndAt};
         for (int l = 0; l < kLanes; ++l) {
             if ((run & (1u << l)) == 0) continue;
             const std::int32_t head = LaneInt(cells, C::mHead, l);
-            if (head >= 0 && head < highWater && head != LaneInt(cells, C::mFirstFree, l)) at[l] = head;
+            if (head >= 0 && head < highWater && head != LaneInt(cells, C::mFirstFree, l))
+                at[l] = head << kRowShift;
         }
+        const auto* left = reinterpret_cast<const char*>(out.left);
+        const auto* right = reinterpret_cast<const char*>(out.right);
+        const auto* next = reinterpret_cast<const char*>(out.next);
         float sumL[4] = {}, sumR[4] = {};
-        for (int n = 0; n < C::kCount && (at[0] & at[1] & at[2] & at[3]) != kEnd; ++n) {
+        for (int n = 0; n < C::kCount && (at[0] & at[1] & at[2] & at[3]) != kEndAt; ++n) {
 #pragma GCC unroll 4
             for (int l = 0; l < kLanes; ++l) {
-                sumL[l] += out.left[at[l]][l];
-                sumR[l] += out.right[at[l]][l];
-                at[l] = out.next[at[l]][l];
+                const std::ptrdiff_t cell = std::ptrdiff_t{at[l]} + 4 * l;
+                sumL[l] += *reinterpret_cast<const float*>(left + cell);
+                sumR[l] += *reinterpret_cast<const float*>(right + cell);
+                at[l] = *reinterpret_cast<const std::int32_t*>(next + cell);
             }
         }
         for (int l = 0; l < voices; ++l)
             if ((run & (1u << l)) != 0) E::Finish(voice(l), sumL[l], sumR[l]);
     }
 
-    static void Poly(TModuleMem* mem) {
+    template <class Cells> static void Groups(TModuleMem* mem) {
         float* const* outputs = mem->mppOut;
         const float* const* inputs = mem->mppIn;
-        for (int first = 0; first < mem->mNumVoices; first += GroupCells::kLanes) {
-            Group(*mem, GroupCells{outputs, first}, std::min(GroupCells::kLanes, mem->mNumVoices - first),
-                  [&](int l) {
-                      return PolyVoice{*mem, outputs, inputs, first + l};
-                  });
+        for (int first = 0; first < mem->mNumVoices; first += Cells::kLanes) {
+            Group(*mem, Cells{outputs, first}, std::min(Cells::kLanes, mem->mNumVoices - first), [&](int l) {
+                return PolyVoice{*mem, outputs, inputs, first + l};
+            });
+        }
+    }
+    static void Poly(TModuleMem* mem) {
+        switch (RowsInOneBlock(*mem, C::kSlots)) {
+        case 4:
+            return Groups<BlockCells<4>>(mem);
+        case 8:
+            return Groups<BlockCells<8>>(mem);
+        case 16:
+            return Groups<BlockCells<16>>(mem);
+        default:
+            return Groups<GroupCells>(mem);
         }
     }
     static void Mono(TModuleMem* mem) {

@@ -650,9 +650,10 @@ TEST_F(GrainClouds, BadInputValuesOnEveryInput) {
 }
 
 // The outputs of busy clouds, bit for bit: one- and two-channel maps and the ring, every quality, a
-// memory of one voice and one of five (whose last group has three voices that do not exist), grains
-// going forward and backward with slides up and down, jitter everywhere, grains reaching the ends of
-// a short sample and a maximum low enough that starts steal. The sums keep the order of each voice's
+// memory of one voice and ones of four, five (whose last group has three voices that do not exist),
+// twelve and sixteen voices (rows 4, 8, 12 and 16 floats apart), grains going forward and backward
+// with slides up and down, jitter everywhere, grains reaching the ends of a short sample and a
+// maximum low enough that starts steal. The sums keep the order of each voice's
 // time list. The checksums are those of the outputs as these routines computed them one grain after
 // the other.
 std::uint64_t HashBits(std::uint64_t hash, float x) {
@@ -676,6 +677,9 @@ TEST_F(GrainClouds, BusyCloudsGiveTheSameOutputsBitForBit) {
         {MT_GrainCloud, 1, 1, {0xd1348680a11aac69, 0xdb7443ebc1a2fe08, 0xf83915c83340a6f1}},
         {MT_GrainCloud, 2, 5, {0x96187bddfb03a38c, 0x343b88a578bc3999, 0xc77fdea908cb6405}},
         {MT_GrainCloud, 1, 5, {0xd85004f997a0a4af, 0xd01e581a18653cc4, 0x6fd1376072af8f03}},
+        {MT_GrainCloud, 2, 4, {0x0fafb7133e05e73a, 0xb1b76eb1161b73ac, 0x7bdcace0d447461b}},
+        {MT_GrainCloud, 1, 12, {0x5186d96ad81dae4a, 0xb7e8b29464cf0f7e, 0xb0eef6bd8dfd128d}},
+        {MT_GrainCloud, 2, 16, {0xadebc9b8c64383b2, 0x1d7718bf3c267bcf, 0x5ae611bcbd6c22b8}},
         {MT_CloudDelay, 1, 1, {0xb338b489fe5a8d98, 0x331f5b270860d888, 0xb9fd12d176a613b0}},
         {MT_CloudDelay, 1, 5, {0xaf6941873ea36dca, 0x4786a71e5a3a9bbf, 0xd7f77fede2a34744}},
     };
