@@ -15,28 +15,12 @@ using lanes::Splat;
 
 // The frequency coefficient of the FM types: c = (Hz + F) x scale, the sum first; a lane where
 // limit < c takes the limit, else a lane where c < 0.0 takes 0.0. Both comparisons are ordered:
-// a NaN lane keeps its NaN. maxps(0.0, c) answers 0.0 where 0.0 > c and c elsewhere (a NaN or
-// -0.0 lane keeps c): the clearing of the lanes below 0.0.
+// a NaN lane keeps its NaN.
 __m128 GuardedCoefficient(__m128 hz, __m128 f, __m128 scale, __m128 limit) {
     const __m128 c = _mm_mul_ps(_mm_add_ps(hz, f), scale);
     const __m128 above = _mm_cmplt_ps(limit, c);
-    return Select(above, _mm_max_ps(_mm_setzero_ps(), c), limit);
-}
-
-// The state-variable steps below store each signal as soon as it is formed and read a coefficient
-// or state where it is used: after a store the compiler must read the arrays again, so it takes
-// them as operands of the arithmetic and needs no register copies (SSE2 arithmetic overwrites one
-// of its operands). The order of the operations is that of the formulas.
-
-// bp' = hp f + bp; lp' = bp' f + lp on the arrays bpArray and lpArray, each stored; answers lp'
-// (bp' is left in bp).
-template <class Coefficient>
-__m128 BandAndLow(const Lanes& l, __m128 hp, Coefficient f, int bpArray, int lpArray, __m128& bp) {
-    bp = _mm_add_ps(_mm_mul_ps(hp, f()), l.Get(bpArray));
-    l.Set(bpArray, bp);
-    const __m128 lp = _mm_add_ps(_mm_mul_ps(bp, f()), l.Get(lpArray));
-    l.Set(lpArray, lp);
-    return lp;
+    const __m128 below = _mm_cmplt_ps(c, _mm_setzero_ps());
+    return Select(above, _mm_andnot_ps(below, c), limit);
 }
 
 // The signals of one state-variable stage; bp and lp are also its new state.
@@ -44,30 +28,27 @@ struct Stage {
     __m128 hp, bp, lp;
 };
 
-// The state-variable step on u for the stage whose HP, BP and LP are the arrays from hpArray on:
-// hp = u - (bp d + lp); bp' = hp f + bp; lp' = bp' f + lp.
-template <class Coefficient, class Damping>
-Stage SvfStage(const Lanes& l, __m128 u, Coefficient f, Damping d, int hpArray) {
+// The state-variable step: hp = u - (bp d + lp); bp' = hp f + bp; lp' = bp' f + lp.
+Stage SvfStep(__m128 u, __m128 f, __m128 d, __m128 bp, __m128 lp) {
     Stage s;
-    s.hp = _mm_sub_ps(u, _mm_add_ps(_mm_mul_ps(l.Get(hpArray + 1), d()), l.Get(hpArray + 2)));
-    l.Set(hpArray, s.hp);
-    s.lp = BandAndLow(l, s.hp, f, hpArray + 1, hpArray + 2, s.bp);
+    s.hp = _mm_sub_ps(u, _mm_add_ps(_mm_mul_ps(bp, d), lp));
+    s.bp = _mm_add_ps(_mm_mul_ps(s.hp, f), bp);
+    s.lp = _mm_add_ps(_mm_mul_ps(s.bp, f), lp);
     return s;
 }
 
 // The notch step: n = u - bp; hp = n d - lp; bp' = hp f + bp; lp' = bp' f + lp. It is the
 // state-variable step driven by d u; the band output has gain 1 at the resonance and n rejects it.
-// n and hp go to nArray and hpArray where those are not negative; answers bp'.
-template <class Coefficient>
-__m128 NotchStage(const Lanes& l, __m128 u, Coefficient f, int dArray, int bpArray, int lpArray, int nArray,
-                  int hpArray) {
-    const __m128 n = _mm_sub_ps(u, l.Get(bpArray));
-    if (nArray >= 0) l.Set(nArray, n);
-    const __m128 hp = _mm_sub_ps(_mm_mul_ps(n, l.Get(dArray)), l.Get(lpArray));
-    if (hpArray >= 0) l.Set(hpArray, hp);
-    __m128 bp;
-    BandAndLow(l, hp, f, bpArray, lpArray, bp);
-    return bp;
+struct NotchStage : Stage {
+    __m128 n;
+};
+NotchStage NotchStep(__m128 u, __m128 f, __m128 d, __m128 bp, __m128 lp) {
+    NotchStage s;
+    s.n = _mm_sub_ps(u, bp);
+    s.hp = _mm_sub_ps(_mm_mul_ps(s.n, d), lp);
+    s.bp = _mm_add_ps(_mm_mul_ps(s.hp, f), bp);
+    s.lp = _mm_add_ps(_mm_mul_ps(s.bp, f), lp);
+    return s;
 }
 
 // --- One-pole filters, differentiator, integrator
@@ -88,14 +69,15 @@ struct HPLP1PoleKernel {
 struct HPLP1PoleFMKernel {
     static void Step(const Lanes& l) {
         using namespace OnePoleSlot;
-        const __m128 hp = _mm_sub_ps(l.In(0), l.Get(kLowPass));
+        const __m128 x = l.In(0);
+        const __m128 lp = l.Get(kLowPass);
+        const __m128 hp = _mm_sub_ps(x, lp);
         l.Set(kHighPass, hp);
-        // In and LP read again after the store: operands, not register copies.
         const __m128 g = _mm_mul_ps(_mm_add_ps(l.Get(kCutoff), l.In(1)), l.Rate());
         const __m128 above = _mm_cmplt_ps(Splat<1.0f>(), g);
         const __m128 below = _mm_cmplt_ps(g, _mm_setzero_ps());
-        const __m128 next = _mm_andnot_ps(below, _mm_add_ps(l.Get(kLowPass), _mm_mul_ps(hp, g)));
-        l.Set(kLowPass, Select(above, next, l.In(0)));
+        const __m128 next = _mm_andnot_ps(below, _mm_add_ps(lp, _mm_mul_ps(hp, g)));
+        l.Set(kLowPass, Select(above, next, x));
     }
 };
 
@@ -103,10 +85,10 @@ struct HPLP1PoleFMKernel {
 struct Allpass1PoleKernel {
     static void Step(const Lanes& l) {
         using namespace AllpassSlot;
-        const __m128 s =
-            _mm_add_ps(l.Get(kState), _mm_mul_ps(_mm_sub_ps(l.In(0), l.Get(kOut)), l.Get(kCutoff)));
+        const __m128 x = l.In(0);
+        const __m128 s = _mm_add_ps(l.Get(kState), _mm_mul_ps(_mm_sub_ps(x, l.Get(kOut)), l.Get(kCutoff)));
         l.Set(kState, s);
-        l.Set(kOut, _mm_sub_ps(s, l.In(0))); // In read again after the store: an operand, not a copy
+        l.Set(kOut, _mm_sub_ps(s, x));
     }
 };
 
@@ -131,26 +113,28 @@ struct IntegratorKernel {
 // --- State-variable filters (MultiSlot): f in array 0, or Hz with the limit in array 5 (FM);
 // d in array 4; the first stage's HP, BP, LP in arrays 1 to 3.
 
-// The frequency coefficient as the steps read it: the stored f at each use, or the FM types'
-// coefficient formed once.
-template <bool FM> auto SvfCoefficient(const Lanes& l) {
-    using namespace MultiSlot; // the same slots in PeakSlot
-    if constexpr (FM) {
-        const __m128 f = GuardedCoefficient(l.Get(kCutoff), l.In(1), l.Rate(), l.Get(kMaxCoefficient));
-        return [f] { return f; };
-    } else {
-        return [&l] { return l.Get(kCutoff); };
-    }
+template <bool FM> __m128 SvfCoefficient(const Lanes& l) {
+    using namespace MultiSlot;
+    if constexpr (FM)
+        return GuardedCoefficient(l.Get(kCutoff), l.In(1), l.Rate(), l.Get(kMaxCoefficient));
+    else
+        return l.Get(kCutoff);
 }
 
-inline auto SvfDamping(const Lanes& l) {
-    return [&l] { return l.Get(MultiSlot::kDamping); };
+// The step on u with the first stage's arrays; answers its signals.
+Stage FirstStage(const Lanes& l, __m128 u, __m128 f, __m128 d) {
+    using namespace MultiSlot;
+    const Stage s = SvfStep(u, f, d, l.Get(kBandPass), l.Get(kLowPass));
+    l.Set(kHighPass, s.hp);
+    l.Set(kBandPass, s.bp);
+    l.Set(kLowPass, s.lp);
+    return s;
 }
 
 // 303 Multi 2-Pole (In) and 304 Multi 2-Pole FM (In, F).
 template <bool FM> struct Multi2Pole {
     static void Step(const Lanes& l) {
-        SvfStage(l, l.In(0), SvfCoefficient<FM>(l), SvfDamping(l), MultiSlot::kHighPass);
+        FirstStage(l, l.In(0), SvfCoefficient<FM>(l), l.Get(MultiSlot::kDamping));
     }
 };
 using Multi2PoleKernel = Multi2Pole<false>;
@@ -160,8 +144,12 @@ using Multi2PoleFMKernel = Multi2Pole<true>;
 template <bool FM> struct MultiNotch2Pole {
     static void Step(const Lanes& l) {
         using namespace MultiSlot;
-        NotchStage(l, l.In(0), SvfCoefficient<FM>(l), kDamping, kBandPass, kLowPass, FM ? kNotchFM : kNotch,
-                   kHighPass);
+        const NotchStage s =
+            NotchStep(l.In(0), SvfCoefficient<FM>(l), l.Get(kDamping), l.Get(kBandPass), l.Get(kLowPass));
+        l.Set(FM ? kNotchFM : kNotch, s.n);
+        l.Set(kHighPass, s.hp);
+        l.Set(kBandPass, s.bp);
+        l.Set(kLowPass, s.lp);
     }
 };
 using MultiNotch2PoleKernel = MultiNotch2Pole<false>;
@@ -172,9 +160,13 @@ using MultiNotch2PoleFMKernel = MultiNotch2Pole<true>;
 template <bool HighPass, bool FM> struct FourPole {
     static constexpr int kSecond = FM ? MultiSlot::kSecondStageFM : MultiSlot::kSecondStage;
     static void Step(const Lanes& l) {
-        const auto f = SvfCoefficient<FM>(l);
-        const Stage first = SvfStage(l, l.In(0), f, SvfDamping(l), MultiSlot::kHighPass);
-        SvfStage(l, HighPass ? first.hp : first.lp, f, SvfDamping(l), kSecond);
+        const __m128 f = SvfCoefficient<FM>(l);
+        const __m128 d = l.Get(MultiSlot::kDamping);
+        const Stage first = FirstStage(l, l.In(0), f, d);
+        const Stage s = SvfStep(HighPass ? first.hp : first.lp, f, d, l.Get(kSecond + 1), l.Get(kSecond + 2));
+        l.Set(kSecond, s.hp);
+        l.Set(kSecond + 1, s.bp);
+        l.Set(kSecond + 2, s.lp);
     }
 };
 using MultiLP4PoleKernel = FourPole<false, false>;
@@ -190,9 +182,12 @@ using MultiHP4PoleFMKernel = FourPole<true, true>;
 template <bool FM> struct PeakEQ {
     static void Step(const Lanes& l) {
         using namespace PeakSlot;
-        const __m128 bp =
-            NotchStage(l, l.In(0), SvfCoefficient<FM>(l), kResonance, kBandPass, kLowPass, -1, -1);
-        l.Set(FM ? kOutFM : kOut, _mm_add_ps(_mm_mul_ps(l.Get(kGain), bp), l.In(0)));
+        const __m128 x = l.In(0);
+        const __m128 f = SvfCoefficient<FM>(l);
+        const NotchStage s = NotchStep(x, f, l.Get(kResonance), l.Get(kBandPass), l.Get(kLowPass));
+        l.Set(kBandPass, s.bp);
+        l.Set(kLowPass, s.lp);
+        l.Set(FM ? kOutFM : kOut, _mm_add_ps(_mm_mul_ps(l.Get(kGain), s.bp), x));
     }
 };
 using PeakEQKernel = PeakEQ<false>;
@@ -205,8 +200,8 @@ template <bool FM> __m128 ShelfLowPass(const Lanes& l, __m128 h, __m128 lp) {
     using namespace HighShelfSlot; // the same slots in LowShelfSlot
     if constexpr (FM) {
         const __m128 c = _mm_mul_ps(_mm_add_ps(l.Get(kCutoff), l.In(1)), l.Get(kHzFactor));
-        // minps(limit, c) answers limit where limit < c and c otherwise (NaN and equal lanes).
-        const __m128 held = _mm_min_ps(l.Get(kLimit), c);
+        const __m128 limit = l.Get(kLimit);
+        const __m128 held = Select(_mm_cmplt_ps(limit, c), c, limit);
         const __m128 next = _mm_add_ps(_mm_mul_ps(h, held), lp);
         return Select(_mm_cmpge_ps(held, _mm_setzero_ps()), lp, next);
     } else {
@@ -219,10 +214,11 @@ template <bool FM> __m128 ShelfLowPass(const Lanes& l, __m128 h, __m128 lp) {
 template <bool FM> struct HighShelfEQ {
     static void Step(const Lanes& l) {
         using namespace HighShelfSlot;
+        const __m128 x = l.In(0);
         const __m128 lp = l.Get(kLowPass);
-        const __m128 h = _mm_sub_ps(l.In(0), lp);
+        const __m128 h = _mm_sub_ps(x, lp);
         l.Set(kLowPass, ShelfLowPass<FM>(l, h, lp));
-        l.Set(kOut, _mm_add_ps(_mm_mul_ps(h, l.Get(kGain)), l.In(0))); // In read again after the store
+        l.Set(kOut, _mm_add_ps(_mm_mul_ps(h, l.Get(kGain)), x));
     }
 };
 using HighShelfEQKernel = HighShelfEQ<false>;
@@ -233,10 +229,11 @@ using HighShelfEQFMKernel = HighShelfEQ<true>;
 template <bool FM> struct LowShelfEQ {
     static void Step(const Lanes& l) {
         using namespace LowShelfSlot;
+        const __m128 x = l.In(0);
         const __m128 lp = l.Get(kLowPass);
-        const __m128 next = ShelfLowPass<FM>(l, _mm_sub_ps(l.In(0), lp), lp);
+        const __m128 next = ShelfLowPass<FM>(l, _mm_sub_ps(x, lp), lp);
         l.Set(kLowPass, next);
-        l.Set(kOut, _mm_add_ps(_mm_mul_ps(l.Get(kGain), next), l.In(0))); // In read again, as above
+        l.Set(kOut, _mm_add_ps(_mm_mul_ps(l.Get(kGain), next), x));
     }
 };
 using LowShelfEQKernel = LowShelfEQ<false>;
