@@ -45,7 +45,7 @@ struct Line {
             for (int f = 0; f < frames; ++f)
                 rings.back()[static_cast<std::size_t>(f)] = 0.001f * static_cast<float>(f + 100 * v);
             float* start = frames > 0 ? rings.back().get()
-                                      : const_cast<float*>(SilentBuffer) + IDelayBuffer::kGuardFrames;
+                                      : const_cast<float*>(DelayScratch) + IDelayBuffer::kGuardFrames;
             DelayLineState::InitAudio(VoiceCells{m.mem, v}, DelayBufferReader{start, frames}, 1.0f);
         }
     }

@@ -3,11 +3,11 @@
 #include "IAudioBuf.h"
 #include "TSModul.h"
 
-alignas(16) const float SilentBuffer[2 * IDelayBuffer::kGuardFrames + 2] = {};
+alignas(16) const float DelayScratch[2 * IDelayBuffer::kGuardFrames + 2] = {};
 
 DelayBufferReader DelayBufferReader::Bind(const TSModul& module, int voice) {
     DelayBufferReader reader;
-    reader.mBufStart = const_cast<float*>(SilentBuffer + IDelayBuffer::kGuardFrames);
+    reader.mBufStart = const_cast<float*>(DelayScratch + IDelayBuffer::kGuardFrames);
     IDelayBuffer* buffer = module.mpBuffer;
     if (buffer == nullptr || voice < 0 || voice >= buffer->GetNumVoices()) return reader;
     IAudioBuf* ring = buffer->GetVoiceBuffer(voice);

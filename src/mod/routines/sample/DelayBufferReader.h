@@ -23,10 +23,10 @@ class TSModul;
 // Zero frames that a voice without a ring refers to, so that its ring is empty but its reference is
 // never null. The ring start lies kGuardFrames into it, so that an interpolating read on either side
 // stays inside. Nothing writes it.
-extern const float SilentBuffer[2 * IDelayBuffer::kGuardFrames + 2];
+extern const float DelayScratch[2 * IDelayBuffer::kGuardFrames + 2];
 
 // The ring of one voice: frame 0 and the number of frames. Without a ring for the voice (no buffer,
-// or the buffer has none for it) `mBufStart` is inside `SilentBuffer` and `mFrames` 0.
+// or the buffer has none for it) `mBufStart` is inside DelayScratch and `mFrames` 0.
 struct DelayBufferReader {
     float* mBufStart = nullptr;
     std::int32_t mFrames = 0;
