@@ -135,13 +135,13 @@ void BatchJob::Log(const std::string& text) {
     if (mpBatch) mpBatch->Log(text);
 }
 
-void BatchJob::MarkFailed() {
+void BatchJob::LogFailure(const std::string& text) {
+    Log(text);
     if (mpBatch) mpBatch->SetLogWarning(true);
 }
 
 void BatchJob::LogBox(const std::string& text) {
-    Log("\t" + OneLine(text) + "\n");
-    MarkFailed();
+    LogFailure("\t" + OneLine(text) + "\n");
 }
 
 void BatchJob::ScanFolder(const QX::GP::FileName& folder) {
@@ -185,10 +185,7 @@ void BatchJob::Run() {
 
     if (progress != nullptr) progress->SetText("scanning source folder...");
     ScanFolder(mChoice.source);
-    if (mFiles.empty()) {
-        Log("WARNING: no files found!");
-        MarkFailed();
-    }
+    if (mFiles.empty()) LogFailure("WARNING: no files found!");
     if (progress != nullptr) progress->SetTotal(static_cast<int32_t>(mFiles.size()));
 
     for (const BatchFile& entry : mFiles) {
@@ -244,8 +241,7 @@ void BatchJob::ConvertEnsemble(const QX::GP::FileName& file, const std::string& 
         // A silent load writes nothing of its own: the reader's reason is the file's line.
         const std::string& reason = mpBatch->GetLoadFailure();
         if (!reason.empty()) Log("\t" + OneLine(reason) + "\n");
-        Log("\tWriting: ERROR\n");
-        MarkFailed();
+        LogFailure("\tWriting: ERROR\n");
         return;
     }
     ensemble->SetLoadedMark();
@@ -256,8 +252,7 @@ void BatchJob::ConvertEnsemble(const QX::GP::FileName& file, const std::string& 
     // A save that failed has shown its reason (a line of the log): the file is not counted as
     // written.
     if (!mpBatch->SaveEnsembleFile(InFolder(file, targetFolder))) {
-        Log("\tWriting: ERROR\n");
-        MarkFailed();
+        LogFailure("\tWriting: ERROR\n");
         return;
     }
     Log("\tWriting: OK\n");
@@ -271,8 +266,7 @@ void BatchJob::ConvertStructure(const QX::GP::FileName& file, const std::string&
     name.SetFileName(file);
     TSModul* module = top->InsertStructureFile(name, 1);
     if (module == nullptr) {
-        Log("\tWriting: ERROR\n");
-        MarkFailed();
+        LogFailure("\tWriting: ERROR\n");
         return;
     }
     ensemble->SetLoadedMark();

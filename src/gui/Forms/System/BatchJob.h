@@ -69,7 +69,8 @@ private:
     void ConvertEnsemble(const QX::GP::FileName& file, const std::string& targetFolder);
     void ConvertStructure(const QX::GP::FileName& file, const std::string& targetFolder);
     void Log(const std::string& text);
-    void MarkFailed();
+    // A line of the log that tells of a failure: the run ends with its warning.
+    void LogFailure(const std::string& text);
 
     TTessorn& mMain;
     BatchChoice mChoice;
