@@ -5,6 +5,11 @@
 // - the per-frame due check with a packet waiting for later; the target is under 5 ns;
 // - loopback: 20 000 datagrams in one second from a peer socket while an audio thread runs 64-frame
 //   blocks at 44100 Hz; the target is no loss.
+// `osc_bench listen SECONDS` runs only the receiving side for that long and prints its port, for a
+// sender outside the process (under Wine a sender in the same prefix shares the wine server, which
+// carries every socket call, with the receiver), e.g. with python3:
+//   s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); m = <a "/fader" ",fff" datagram>
+//   for ms in range(1000): 20 sendto(m, ("127.0.0.1", PORT)), then sleep to the next millisecond
 #include "OscNetwork.h"
 #include "OscPacketWriter.h"
 #include "TEnsCom.h"
@@ -15,7 +20,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -112,7 +119,8 @@ void DueCheck() {
                 elapsed * 1e9 / (static_cast<double>(kBlocks) * kFrames), bench.network->schedule().size());
 }
 
-void Loopback() {
+// With listenSeconds above 0 no peer of this process sends: the receiving side runs that long.
+void Loopback(double listenSeconds) {
     Bench bench;
     // A port the system hands out, then free for the port manager.
     UdpAddress probeAddress;
@@ -137,6 +145,16 @@ void Loopback() {
             std::this_thread::sleep_until(start + std::chrono::microseconds(block * 64'000'000 / 44100));
         }
     });
+    if (listenSeconds > 0.0) {
+        std::printf("loopback: listening on port %d for %.1f s\n", port, listenSeconds);
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::duration<double>(listenSeconds));
+        stop.store(true);
+        audio.join();
+        bench.ensemble.GetEnsCom()->StopOsc();
+        std::printf("loopback: %lld delivered\n", bench.counter.heard.load());
+        return;
+    }
     TUDPSocket peer;
     UdpAddress any;
     any.SetSpecial(1, 0);
@@ -165,9 +183,18 @@ void Loopback() {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "listen") {
+        const double seconds = std::atof(argv[2]);
+        if (!(seconds > 0.0 && seconds <= 3600.0)) {
+            std::fprintf(stderr, "osc_bench listen SECONDS: 0 < SECONDS <= 3600\n");
+            return 2;
+        }
+        Loopback(seconds);
+        return 0;
+    }
     ParseAndDispatch();
     DueCheck();
-    Loopback();
+    Loopback(0.0);
     return 0;
 }

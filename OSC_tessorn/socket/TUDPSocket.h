@@ -71,6 +71,9 @@ public:
 
 private:
     static constexpr std::intptr_t kNoSocket = -1;
+    // Room asked of the system for datagrams waiting to be read: a burst (or a moment in which the
+    // socket thread does not run) waits there instead of being dropped. The system may give less.
+    static constexpr int kReceiveRoom = 1 << 20;
 
     // Platform steps (one form per platform).
     bool createSocket();

@@ -45,6 +45,8 @@ bool TUDPSocket::createSocket() {
     SOCKET s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (s == INVALID_SOCKET) return false;
     mSocket = static_cast<std::intptr_t>(s);
+    int room = kReceiveRoom;
+    ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&room), sizeof room);
     BOOL on = TRUE;
     return ::setsockopt(s, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on) == 0;
 }
