@@ -436,6 +436,7 @@ TEST(OscNetClock, SlaveLocksJumpsOnLargeOffsetsAndUsesOnlyTheNewestReply) {
     TOSCPortManager manager;
     OscNetClock clock(manager);
     clock.becomeSlave();
+    EXPECT_EQ(clock.state(), OscNetClock::kOff) << "a role chosen on the interface waits for the next step";
     clock.step(441, 44100.0); // takes the role; 10 ms
     EXPECT_EQ(clock.state(), OscNetClock::kSlave);
     EXPECT_EQ(clock.timeTagOrNow(1.0), kOscImmediately) << "unlocked slaves stamp immediately";

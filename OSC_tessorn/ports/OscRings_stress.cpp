@@ -5,6 +5,7 @@
 #include "OscNetwork.h"
 #include "OscPacketWriter.h"
 #include "TOSCPortManager.h"
+#include "TUDPSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -111,4 +112,60 @@ TEST(OscRingsStress, SocketInterfaceAndAudioSidesRunAgainstEachOther) {
     EXPECT_EQ(sent.load(), queued.load());
     EXPECT_GT(learnt.load(), 0);
     EXPECT_EQ(network.freeBuffers(), OscNetwork::kIncomingSlots + OscNetwork::kScheduleRoom + 32);
+}
+
+// The user interface opens and closes the port, switches the clock's role and reads the network
+// time while the audio thread runs blocks that send through the socket: a closed socket is
+// released only after the block that may be sending through it (the sanitizers report any use
+// after its release), and roles change at the audio thread's next tick.
+TEST(OscRingsStress, ClosingWaitsForTheBlockThatSendsThroughTheSocket) {
+    ASSERT_TRUE(NetStartup());
+    TOSCPortManager manager;
+    auto owned = std::make_unique<OscNetwork>(manager);
+    OscNetwork& network = *owned;
+    manager.AttachNetwork(std::move(owned));
+    manager.SetAudioRunning(true);
+    // A peer that never reads: what arrives stays in its buffer or is dropped.
+    TUDPSocket peer;
+    UdpAddress loopback;
+    loopback.SetSpecial(1, 0);
+    ASSERT_EQ(peer.open(&loopback, nullptr, nullptr), 0);
+    OscPort* entry = manager.GetPortList().update(
+        TStr("peer"), OscPeerAddress{0x7F000001, static_cast<uint16_t>(peer.localPort())});
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0};
+    std::thread audio([&] {
+        while (!stop.load()) {
+            for (uint32_t frame = 0; frame < 64; ++frame)
+                network.DeliverFrame(frame, 44100.0);
+            network.Tick(64, 44100.0);
+            blocks.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    int cycles = 0;
+    bool opened = true;
+    // Read here as the OSC window reads it, while the audio thread steps it.
+    double timeSeen = 0.0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until) {
+        if (!network.Open(0)) {
+            opened = false;
+            break;
+        }
+        network.SetClockState(cycles % 2 == 0 ? OscNetClock::kMaster : OscNetClock::kOff);
+        // A full ring keeps the audio thread sending for a while.
+        for (int i = 0; i < 127; ++i)
+            manager.sendFloat(1, entry, "/panel", 0.5f);
+        timeSeen += network.clock().networkTime();
+        network.Close();
+        ++cycles;
+    }
+    stop.store(true);
+    audio.join();
+    peer.close();
+    ASSERT_TRUE(opened);
+    EXPECT_GT(cycles, 10);
+    EXPECT_GT(blocks.load(), cycles) << "the audio thread ran throughout";
+    EXPECT_FALSE(network.IsOpen());
 }
