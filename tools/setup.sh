@@ -12,7 +12,7 @@ packages=(
   libboost-dev googletest
   xvfb xauth imagemagick
   pulseaudio pulseaudio-utils
-  liblo-tools python3-liblo
+  liblo-tools python3-liblo iproute2
 )
 missing=()
 for p in "${packages[@]}"; do
