@@ -157,6 +157,13 @@ TEST_F(ControllerTest, ExitInBatchModeWritesNothingAndClosesNoWindow) {
     controller.batch = false;
 }
 
+// The window placements of the start come from the first of the ensemble's placement groups.
+TEST_F(ControllerTest, TheRestoreSelectsTheFirstPlacementGroup) {
+    ensemble->GetPlacements().currentGroup = 2;
+    ASSERT_TRUE(controller.RestoreFromSettings());
+    EXPECT_EQ(ensemble->GetPlacements().currentGroup, 0);
+}
+
 TEST_F(ControllerTest, WithoutAnEnsembleTheRestoreDoesNothing) {
     ctltest::BatchController empty;
     empty.SetControllerParts(&parts);

@@ -106,6 +106,7 @@ bool TTessorn::RestoreFromSettings() {
             CallBridgeDevice(direction, channel, 0);
     }
     ResetEnsembleView();
+    ensemble->GetPlacements().currentGroup = 0;
     CollectMidiOutputPorts();
     if (SettingOn("OscWasRunning", 0) && ensemble->GetEnsCom() != nullptr) ensemble->GetEnsCom()->StartOsc();
     IAudioProcessing* engine = ensemble->GetEngine();
