@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -173,11 +174,13 @@ TEST_F(DirectorySettingsTest, TheLoadReadsBothLibrariesAndTheSaveEmptiesThem) {
     store->writeString("MacroDir", (folder / "Macros").string(), false);
 
     LoadDirectorySettings(store.get());
-    const InstrumentMenuNode* pad = InstrumentLibraryRoot().FindValue(10000);
-    const InstrumentMenuNode* saw = InstrumentLibraryRoot().FindValue(10001);
-    ASSERT_NE(pad, nullptr);
-    ASSERT_NE(saw, nullptr);
-    EXPECT_EQ(pad->File().fileName() + " " + saw->File().fileName(), "Pad.ism Saw.ism");
+    const InstrumentMenuNode* first = InstrumentLibraryRoot().FindValue(10000);
+    const InstrumentMenuNode* second = InstrumentLibraryRoot().FindValue(10001);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // Numbered in the order the folder search meets them, which the file system decides.
+    std::set<std::string> files{first->File().fileName(), second->File().fileName()};
+    EXPECT_EQ(files, (std::set<std::string>{"Pad.ism", "Saw.ism"}));
     EXPECT_EQ(InstrumentLibraryRoot().FindValue(10002), nullptr);
     ASSERT_EQ(MacroLibraryRoot().Children().size(), 1u) << "macros only";
     EXPECT_EQ(MacroLibraryRoot().Children()[0]->Value(), 8000);
