@@ -350,6 +350,35 @@ TEST_F(ControllerFiles, AMidiFileBesideTheEnsembleGoesToThePlayer) {
     EXPECT_TRUE(controller.HasMidiFile());
 }
 
+// "&Open..." asks in the ensemble folder for an ensemble file; a cancelled dialog changes nothing.
+TEST_F(ControllerFiles, TheOpenCommandAsksInTheEnsembleFolderAndACancelChangesNothing) {
+    BuildInstrument(*ensemble, "Song");
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf("Song.ens")));
+    controller.OnNewEnsemble();
+    BuildInstrument(*ensemble, "Unsaved");
+    ensemble->MarkSaved();
+    SetSettingString(TStr("EnsWorkDir"), TStr(folder.string().c_str()));
+    const QX::GP::FileName untitled = controller.GetEnsemblePath();
+
+    chooser.answers = {fs::path()};
+    EXPECT_FALSE(controller.OnOpenEnsemble());
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    EXPECT_EQ(chooser.asked[0].title, "Open Ensemble...");
+    EXPECT_EQ(chooser.asked[0].kind, FileChoice::kOpen);
+    EXPECT_EQ(chooser.asked[0].file.getDirectoryPath(), NameOf("Song.ens").getDirectoryPath());
+    EXPECT_EQ(controller.GetEnsemblePath(), untitled);
+    ASSERT_EQ(top->mNumChildren, 3) << "the hidden modules and the unsaved instrument";
+    EXPECT_STREQ(top->mppChild[2]->mName.GetText(), "Unsaved");
+    EXPECT_EQ(Setting("LastEnsPath"), "");
+    EXPECT_TRUE(controller.recent.empty());
+
+    chooser.answers = {folder / "Song.ens"};
+    EXPECT_TRUE(controller.OnOpenEnsemble());
+    EXPECT_EQ(controller.GetEnsemblePath(), NameOf("Song.ens"));
+    ASSERT_EQ(top->mNumChildren, 1);
+    EXPECT_STREQ(top->mppChild[0]->mName.GetText(), "Song");
+}
+
 TEST_F(ControllerFiles, AFailedLoadIsReportedAndLeavesAnUntitledEnsemble) {
     struct Case {
         const char* name;
