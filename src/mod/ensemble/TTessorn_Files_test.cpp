@@ -280,7 +280,28 @@ TEST_F(ControllerFiles, AFailedWriteIsReportedAndKeepsPathAndPreviousFile) {
     EXPECT_GT(LastMessage().size(), head.size()) << "the reason follows";
     EXPECT_EQ(controller.GetEnsemblePath(), NameOf("gone/Song.ens"));
 
-#ifndef _WIN32
+#ifdef _WIN32
+    // A previous file that is held open (without sharing its deletion) cannot be replaced: it stays
+    // as it was, and neither the new file nor a backup is left beside it.
+    std::ofstream(folder / "Held.ens", std::ios::binary) << "previous";
+    clearRecordedMessages();
+    controller.GetEnsemblePath() = NameOf("Held.ens");
+    ensemble->SetUnsavedChange(true);
+    bool saved = true;
+    {
+        std::ifstream held(folder / "Held.ens", std::ios::binary);
+        ASSERT_TRUE(held.is_open());
+        saved = controller.SaveEnsemble();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Contents(folder / "Held.ens"), "previous");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    ASSERT_EQ(recordedMessages().size(), 1u);
+    EXPECT_EQ(LastMessage().rfind("Error while writing " + NameOf("Held.ens").path() + " !\n\n", 0), 0u)
+        << LastMessage();
+    EXPECT_EQ(controller.GetEnsemblePath(), NameOf("Held.ens"));
+    EXPECT_FALSE(ensemble->IsSaved());
+#else
     // A folder that takes no new file: the previous file stays as it was.
     const fs::path locked = folder / "locked";
     fs::create_directories(locked);
