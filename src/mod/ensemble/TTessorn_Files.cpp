@@ -615,6 +615,7 @@ TSModul* TTessorn::OpenStructureFile(TSModul* structure, const QX::GP::FileName&
     if (module != nullptr) top->ResolveSignalKinds();
     NotifyBrowserStructureChanged(top);
     RebuildSnapshotWindow();
+    UpdateBridge();
     StartAudio();
     return module;
 }

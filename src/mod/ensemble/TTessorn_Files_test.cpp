@@ -710,8 +710,10 @@ TEST_F(ControllerFiles, AnInstrumentFileOpensAsOneUndoStepAndAFailedReadLeavesNo
 
     // Through Open: the instrument goes into the top structure.
     const int before = top->mNumChildren;
+    const int bridgeUpdates = controller.bridgeUpdates;
     ASSERT_TRUE(controller.OpenEnsemble(NameOf("Saved.ism")));
     ASSERT_EQ(top->mNumChildren, before + 1);
+    EXPECT_EQ(controller.bridgeUpdates, bridgeUpdates + 1) << "the bridge shows the new instrument";
     TSModul* opened = top->mppChild[before];
     EXPECT_EQ(opened->mType, MT_Instrument);
     EXPECT_EQ(opened->mSelected, 1);
