@@ -77,6 +77,9 @@ IToolWindow* TTessorn::GetToolWindow(ToolWindowKind kind) const {
 
 bool TTessorn::ShowToolWindowsFromProperties() {
     if (mToolbox != nullptr) mToolbox->Show(SettingOn("ShowToolbar", 1));
+    for (ToolWindowKind kind :
+         {kBrowserWindow, kSnapshotWindow, kPlayerWindow, kRecorderWindow, kMapEditorWindow})
+        ShowByCurrentPlacement(kind);
     if (mProperties != nullptr) {
         mProperties->Show(false);
         mProperties->SetObject(nullptr);
