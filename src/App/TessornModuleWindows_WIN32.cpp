@@ -72,7 +72,11 @@ void TessornModuleWindows::Open(TSModul& module, ModuleWindowKind kind, int32_t 
 }
 
 void TessornModuleWindows::Close(TSModul& module, ModuleWindowKind kind) {
-    if (WindowView* view = Find(module, kind)) view->DestroyWindow();
+    WindowView* view = Find(module, kind);
+    // The ensemble's structure window that an ensemble file was dropped on stays open: the drop is
+    // not over yet when the opened file's arrangement is recalled.
+    if (view == nullptr || (view->GetWindow() != nullptr && view->GetWindow()->IsHandingOnDrop())) return;
+    view->DestroyWindow();
 }
 
 void TessornModuleWindows::BringToFront(TSModul& module, ModuleWindowKind kind) {

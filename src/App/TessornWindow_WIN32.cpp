@@ -127,7 +127,11 @@ int TessornWindow::handleEvent(int code, void* record) {
     if (handled != 0 && accepted) return 1;
     // The ensemble's own structure window takes ensemble files dropped on it.
     if ((code == kEventDragOver || code == kEventDrop) && mpView != nullptr && mpController != nullptr &&
-        mpView->GetModule().IsEnsembleRoot() && mpController->HandleMainWindowDrop(code, record, this))
-        return 1;
+        mpView->GetModule().IsEnsembleRoot()) {
+        mHandingOnDrop = true;
+        const bool taken = mpController->HandleMainWindowDrop(code, record, this);
+        mHandingOnDrop = false;
+        if (taken) return 1;
+    }
     return handled;
 }

@@ -28,6 +28,9 @@ public:
     void SetActivationNumber(int32_t number) { mActivationNumber = number; }
     int32_t GetActivationNumber() const { return mActivationNumber; }
     WindowView* GetView() const { return mpView; }
+    // True while the window hands a drop on to the controller: the drag manager still uses the
+    // window after the drop, so whatever the drop opens must not close it.
+    bool IsHandingOnDrop() const { return mHandingOnDrop; }
 
     // Show mode 0 normal, 1 maximised, 2 minimised; the rectangle has the size of the normal
     // placement and its top-left at the view's scroll position.
@@ -47,4 +50,5 @@ private:
     TTessorn* mpController;
     WindowView* mpView;
     int32_t mActivationNumber = 0;
+    bool mHandingOnDrop = false;
 };

@@ -357,8 +357,11 @@ TEST_F(ChildWindows, AnEnsembleDroppedOnTheEnsemblesStructureWindowOpensButNotOn
     EXPECT_FALSE(DropFileOn(StructureWindow(other), file));
     EXPECT_EQ(controller.GetEnsemblePath().baseName(), "Untitled Ensemble") << "an instrument's window";
 
+    // The file's arrangement has the structure window closed; the window that takes the drop is
+    // still in use by the drag and stays open.
     TSModul::OpenStructure(*top, 0);
     EXPECT_TRUE(DropFileOn(StructureWindow(*top), file));
+    EXPECT_NE(StructureWindow(*top), nullptr);
     EXPECT_EQ(controller.GetEnsemblePath().fileName(), "Song.ens");
     ASSERT_GE(top->mNumChildren, 1);
     bool found = false;

@@ -1,5 +1,6 @@
 #include "DirectorySettings.h"
 
+#include "InstrumentLibrary.h"
 #include "PanelFonts.h"
 #include "System/Registry_GP.h"
 #include "TEnsemble.h"
@@ -108,6 +109,9 @@ void LoadDirectorySettings(QX::GP::Registry* store, QX::KGL::ResourceManager* re
         else
             gFolders[static_cast<size_t>(i)]->setDirectory(value);
     }
+    // The Insert menus' instrument and macro libraries.
+    RebuildInstrumentLibrary(gFolders[kInstrDir]->getDirectoryPath());
+    RebuildMacroLibrary(gFolders[kMacroDir]->getDirectoryPath());
     gLoaded = true;
 }
 
@@ -140,6 +144,8 @@ void SaveDirectorySettings(QX::GP::Registry* store, QX::KGL::ResourceManager* re
     for (auto& color : gColors)
         color.reset();
     IFnt::ReleaseAll(resources);
+    InstrumentLibraryRoot().DeleteChildren();
+    MacroLibraryRoot().DeleteChildren();
     TEnsemble::ExitStatics();
     gLoaded = false;
 }

@@ -1,16 +1,23 @@
 #include "DirectorySettings.h"
 
+#include "InstrumentLibrary.h"
 #include "KglTestResources_test.h"
+#include "ModuleFiles.h"
 #include "PanelFonts.h"
 #include "SharedTables.h"
 #include "System/Registry_GP.h"
 #include "TFileName.h"
 #include "TStr.h"
 
+#include "Common/Init_GP.h"
+#include "Files/FileTypeManager_GP.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -139,6 +146,50 @@ TEST_F(DirectorySettingsTest, WorkFoldersFollowTheirLibraryAndTheMachineValuesCo
     EXPECT_EQ(Directory(kInstrDir), before);
     EXPECT_EQ(Folder(kInstrDir), instruments);
     store->deleteValue("MacroDir", true);
+}
+
+// The Insert menus' libraries are read from the two library folders at the start and emptied at
+// the exit.
+TEST_F(DirectorySettingsTest, TheLoadReadsBothLibrariesAndTheSaveEmptiesThem) {
+    namespace fs = std::filesystem;
+    using FTM = QX::GP::FileTypeManager;
+    const bool startedLibrary = !QX::GP::isStarted();
+    if (startedLibrary) {
+        ASSERT_TRUE(QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild));
+    }
+    if (FTM::findTypeByExtension("ens") == FTM::getStandardType(QX::GP::kStandardTypeUnknown)) {
+        const auto mark = FTM::beginRegistration();
+        RegisterModuleFileTypes();
+        FTM::endRegistration(mark);
+    }
+    const fs::path folder = fs::temp_directory_path() / "tessorn_directory_libraries";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "Instruments" / "Leads");
+    fs::create_directories(folder / "Macros");
+    for (const fs::path& file :
+         {folder / "Instruments" / "Pad.ism", folder / "Instruments" / "Leads" / "Saw.ism",
+          folder / "Macros" / "Pair.mdl", folder / "Macros" / "Pad.ism"})
+        std::ofstream(file) << "x";
+    store->writeString("InstrDir", (folder / "Instruments").string(), false);
+    store->writeString("MacroDir", (folder / "Macros").string(), false);
+
+    LoadDirectorySettings(store.get());
+    const InstrumentMenuNode* first = InstrumentLibraryRoot().FindValue(10000);
+    const InstrumentMenuNode* second = InstrumentLibraryRoot().FindValue(10001);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // Numbered in the order the folder search meets them, which the file system decides.
+    std::set<std::string> files{first->File().fileName(), second->File().fileName()};
+    EXPECT_EQ(files, (std::set<std::string>{"Pad.ism", "Saw.ism"}));
+    EXPECT_EQ(InstrumentLibraryRoot().FindValue(10002), nullptr);
+    ASSERT_EQ(MacroLibraryRoot().Children().size(), 1u) << "macros only";
+    EXPECT_EQ(MacroLibraryRoot().Children()[0]->Value(), 8000);
+
+    SaveDirectorySettings(store.get());
+    EXPECT_TRUE(InstrumentLibraryRoot().Children().empty());
+    EXPECT_TRUE(MacroLibraryRoot().Children().empty());
+    fs::remove_all(folder);
+    if (startedLibrary) QX::GP::exit();
 }
 
 TEST_F(DirectorySettingsTest, TheStandardColoursInOrder) {

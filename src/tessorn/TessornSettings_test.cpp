@@ -38,11 +38,35 @@ TEST_F(ControllerTest, AFirstRunRestoresTheDefaults) {
     EXPECT_EQ(device.channelCalls[31], "in 15+");
     for (std::size_t i = 32; i < device.channelCalls.size(); ++i)
         EXPECT_EQ(device.channelCalls[i].back(), '+') << device.channelCalls[i];
-    // Slot 0 applied: "ShowToolbar" counts as on.
+    // Slot 0 applied: "ShowToolbar" counts as on; the browser, the snapshot window, the player,
+    // the recorder and the map editor follow their current placements, hidden in a new ensemble.
     parts.log.clear();
     controller.ShowToolWindowsFromProperties();
     EXPECT_TRUE(parts.windows[kToolbox]->IsShown());
-    EXPECT_EQ(parts.log, (std::vector<std::string>{"show 0", "hide 6"}));
+    EXPECT_EQ(parts.log, (std::vector<std::string>{"show 0", "hide 4", "hide 5", "hide 1", "hide 2", "hide 7",
+                                                   "hide 6"}));
+}
+
+// Applying slot 0 shows the tool windows whose current placement says they are open (as an opened
+// ensemble file left them) and always hides the properties window; the toolbox follows its setting.
+TEST_F(ControllerTest, SlotZeroShowsTheToolWindowsByTheirCurrentPlacements) {
+    controller.CreateToolWindows();
+    SetSettingInt("ShowToolbar", 0);
+    ScreenSetPlacements::ToolSet& current = ensemble->GetPlacements().current;
+    current.playerBox.SetVisible(1);
+    current.snapView.SetVisible(1);
+    current.properties.SetVisible(1);
+    parts.windows[kRecorderWindow]->Show(true);
+    parts.windows[kPropertiesWindow]->Show(true);
+    EXPECT_TRUE(controller.ShowToolWindowsFromProperties());
+    struct Case {
+        ToolWindowKind kind;
+        bool shown;
+    } cases[] = {{kToolbox, false},         {kBrowserWindow, false},  {kSnapshotWindow, true},
+                 {kPlayerWindow, true},     {kRecorderWindow, false}, {kMapEditorWindow, false},
+                 {kPropertiesWindow, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(parts.windows[c.kind]->IsShown(), c.shown) << c.kind;
 }
 
 TEST_F(ControllerTest, TheStoredSyncSwitchesComeBackAndGoBackAtExit) {
@@ -155,6 +179,13 @@ TEST_F(ControllerTest, ExitInBatchModeWritesNothingAndClosesNoWindow) {
     EXPECT_TRUE(parts.log.empty());
     EXPECT_EQ(controller.GetAttachedEnsemble(), nullptr);
     controller.batch = false;
+}
+
+// The window placements of the start come from the first of the ensemble's placement groups.
+TEST_F(ControllerTest, TheRestoreSelectsTheFirstPlacementGroup) {
+    ensemble->GetPlacements().currentGroup = 2;
+    ASSERT_TRUE(controller.RestoreFromSettings());
+    EXPECT_EQ(ensemble->GetPlacements().currentGroup, 0);
 }
 
 TEST_F(ControllerTest, WithoutAnEnsembleTheRestoreDoesNothing) {

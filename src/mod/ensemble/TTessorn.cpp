@@ -63,6 +63,9 @@ bool TTessorn::WriteEnsembleTo(const QX::GP::FileName& path) {
     // The whole file is made in memory first: a cancelled check or a failed writer leaves the file
     // on disk untouched. It is then written beside the file, which is replaced (with its backup
     // copy) only after a clean close.
+    // The open windows and the tool windows go into slot 0, the arrangement saved with the file.
+    SaveScreenSetOfStructures(0);
+    SaveScreenSetOfToolWindows(0);
     MemoryFile image;
     image.create(QX::GP::kModeReadWrite, 0, TEnsemble::kClipboardBlock);
     if (!WriteEnsembleFile(image, *mpAttachedEnsemble)) return false;

@@ -371,6 +371,8 @@ public:
     void RestoreScreenSetOfToolWindows(int32_t n, bool force);
     // Each tool window shown or hidden as its current placement says.
     void ApplyToolWindowVisibility();
+    // The tool window of the kind (when it exists) shown or hidden as its current placement says.
+    void ShowByCurrentPlacement(ToolWindowKind kind);
     // The tool windows of set n, for n = 0 their visibility, then the panel and structure windows
     // of the tree with the flag. True when the tree held set n.
     bool RecallScreenSet(int32_t n, bool flag);
@@ -485,8 +487,9 @@ public:
     // Makes the recent list through the parts and attaches it to the menu bar (once).
     void CreateRecentFiles();
     IToolWindow* GetToolWindow(ToolWindowKind kind) const;
-    // Shows the toolbox when "ShowToolbar" (default on) is on, hides it otherwise; hides the
-    // properties window. True.
+    // Shows the toolbox when "ShowToolbar" (default on) is on, hides it otherwise; shows or hides
+    // the browser, the snapshot window, the player, the recorder and the map editor as their current
+    // placements say; hides the properties window. True.
     bool ShowToolWindowsFromProperties();
     bool IsGlobalEventLoopDisabled() const { return mGlobalEventLoopDisabled != 0; }
 

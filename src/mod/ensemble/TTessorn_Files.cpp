@@ -349,6 +349,7 @@ bool TTessorn::OpenEnsemble(const QX::GP::FileName& given) {
 
     mHasMidiFile = 0;
     SetCurrentInstrument(nullptr);
+    SaveScreenSetOfToolWindows(-1);
     mpAttachedEnsemble->Clear();
     mSelectedObject = nullptr;
     mCurrentInstrument = nullptr;
@@ -361,6 +362,8 @@ bool TTessorn::OpenEnsemble(const QX::GP::FileName& given) {
     ResetEnsembleView();
     UpdateMainWindowTitle();
     SetCurrentInstrument(GetTargetInstrument());
+    // The arrangement saved with the file (an empty ensemble has none stored).
+    ApplyScreenSet(0, true);
     HandOverHiddenModules();
     StartAudio();
 
@@ -475,6 +478,7 @@ void TTessorn::LoadNewEnsembleFile() {
     if (mpAttachedEnsemble == nullptr) return;
     mHasMidiFile = 0;
     SetCurrentInstrument(nullptr);
+    SaveScreenSetOfToolWindows(-1);
     mpAttachedEnsemble->Clear();
     SetTargetInstrument(nullptr);
     const QX::GP::FileName path = mEnsembleFile;
@@ -484,6 +488,7 @@ void TTessorn::LoadNewEnsembleFile() {
             ResetAfterLoad();
             UpdateMainWindowTitle();
             SetCurrentInstrument(GetTargetInstrument());
+            RecallScreenSet(0, true);
             SetSettingString(TStr(kLastEnsembleSetting), TStr(path.path().c_str()));
         }
         HandOverHiddenModules();
@@ -610,6 +615,7 @@ TSModul* TTessorn::OpenStructureFile(TSModul* structure, const QX::GP::FileName&
     if (module != nullptr) top->ResolveSignalKinds();
     NotifyBrowserStructureChanged(top);
     RebuildSnapshotWindow();
+    UpdateBridge();
     StartAudio();
     return module;
 }

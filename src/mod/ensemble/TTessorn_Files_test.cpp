@@ -280,7 +280,28 @@ TEST_F(ControllerFiles, AFailedWriteIsReportedAndKeepsPathAndPreviousFile) {
     EXPECT_GT(LastMessage().size(), head.size()) << "the reason follows";
     EXPECT_EQ(controller.GetEnsemblePath(), NameOf("gone/Song.ens"));
 
-#ifndef _WIN32
+#ifdef _WIN32
+    // A previous file that is held open (without sharing its deletion) cannot be replaced: it stays
+    // as it was, and neither the new file nor a backup is left beside it.
+    std::ofstream(folder / "Held.ens", std::ios::binary) << "previous";
+    clearRecordedMessages();
+    controller.GetEnsemblePath() = NameOf("Held.ens");
+    ensemble->SetUnsavedChange(true);
+    bool saved = true;
+    {
+        std::ifstream held(folder / "Held.ens", std::ios::binary);
+        ASSERT_TRUE(held.is_open());
+        saved = controller.SaveEnsemble();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Contents(folder / "Held.ens"), "previous");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    ASSERT_EQ(recordedMessages().size(), 1u);
+    EXPECT_EQ(LastMessage().rfind("Error while writing " + NameOf("Held.ens").path() + " !\n\n", 0), 0u)
+        << LastMessage();
+    EXPECT_EQ(controller.GetEnsemblePath(), NameOf("Held.ens"));
+    EXPECT_FALSE(ensemble->IsSaved());
+#else
     // A folder that takes no new file: the previous file stays as it was.
     const fs::path locked = folder / "locked";
     fs::create_directories(locked);
@@ -348,6 +369,35 @@ TEST_F(ControllerFiles, AMidiFileBesideTheEnsembleGoesToThePlayer) {
     ASSERT_EQ(controller.midiFiles.size(), 1u);
     EXPECT_EQ(controller.midiFiles[0], NameOf("Song.mid").path());
     EXPECT_TRUE(controller.HasMidiFile());
+}
+
+// "&Open..." asks in the ensemble folder for an ensemble file; a cancelled dialog changes nothing.
+TEST_F(ControllerFiles, TheOpenCommandAsksInTheEnsembleFolderAndACancelChangesNothing) {
+    BuildInstrument(*ensemble, "Song");
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf("Song.ens")));
+    controller.OnNewEnsemble();
+    BuildInstrument(*ensemble, "Unsaved");
+    ensemble->MarkSaved();
+    SetSettingString(TStr("EnsWorkDir"), TStr(folder.string().c_str()));
+    const QX::GP::FileName untitled = controller.GetEnsemblePath();
+
+    chooser.answers = {fs::path()};
+    EXPECT_FALSE(controller.OnOpenEnsemble());
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    EXPECT_EQ(chooser.asked[0].title, "Open Ensemble...");
+    EXPECT_EQ(chooser.asked[0].kind, FileChoice::kOpen);
+    EXPECT_EQ(chooser.asked[0].file.getDirectoryPath(), NameOf("Song.ens").getDirectoryPath());
+    EXPECT_EQ(controller.GetEnsemblePath(), untitled);
+    ASSERT_EQ(top->mNumChildren, 3) << "the hidden modules and the unsaved instrument";
+    EXPECT_STREQ(top->mppChild[2]->mName.GetText(), "Unsaved");
+    EXPECT_EQ(Setting("LastEnsPath"), "");
+    EXPECT_TRUE(controller.recent.empty());
+
+    chooser.answers = {folder / "Song.ens"};
+    EXPECT_TRUE(controller.OnOpenEnsemble());
+    EXPECT_EQ(controller.GetEnsemblePath(), NameOf("Song.ens"));
+    ASSERT_EQ(top->mNumChildren, 1);
+    EXPECT_STREQ(top->mppChild[0]->mName.GetText(), "Song");
 }
 
 TEST_F(ControllerFiles, AFailedLoadIsReportedAndLeavesAnUntitledEnsemble) {
@@ -660,8 +710,10 @@ TEST_F(ControllerFiles, AnInstrumentFileOpensAsOneUndoStepAndAFailedReadLeavesNo
 
     // Through Open: the instrument goes into the top structure.
     const int before = top->mNumChildren;
+    const int bridgeUpdates = controller.bridgeUpdates;
     ASSERT_TRUE(controller.OpenEnsemble(NameOf("Saved.ism")));
     ASSERT_EQ(top->mNumChildren, before + 1);
+    EXPECT_EQ(controller.bridgeUpdates, bridgeUpdates + 1) << "the bridge shows the new instrument";
     TSModul* opened = top->mppChild[before];
     EXPECT_EQ(opened->mType, MT_Instrument);
     EXPECT_EQ(opened->mSelected, 1);

@@ -121,14 +121,16 @@ void TTessorn::RestoreScreenSetOfToolWindows(int32_t n, bool force) {
 }
 
 void TTessorn::ApplyToolWindowVisibility() {
-    if (mpAttachedEnsemble == nullptr) return;
-    const ToolSet& current = mpAttachedEnsemble->GetPlacements().current;
     for (ToolWindowKind kind : {kToolbox, kPlayerWindow, kRecorderWindow, kBrowserWindow, kSnapshotWindow,
-                                kPropertiesWindow, kMapEditorWindow}) {
-        if (IToolWindow* window = GetToolWindow(kind))
-            window->Show(WithRecord(current, kind, [](const auto& record) { return record.GetVisible(); }) !=
-                         0);
-    }
+                                kPropertiesWindow, kMapEditorWindow})
+        ShowByCurrentPlacement(kind);
+}
+
+void TTessorn::ShowByCurrentPlacement(ToolWindowKind kind) {
+    IToolWindow* window = GetToolWindow(kind);
+    if (mpAttachedEnsemble == nullptr || window == nullptr) return;
+    const ToolSet& current = mpAttachedEnsemble->GetPlacements().current;
+    window->Show(WithRecord(current, kind, [](const auto& record) { return record.GetVisible(); }) != 0);
 }
 
 bool TTessorn::RecallScreenSet(int32_t n, bool flag) {

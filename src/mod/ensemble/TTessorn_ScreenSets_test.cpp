@@ -1,10 +1,13 @@
 // The controller's screen sets through the View menu's commands: storing with and without the tool
 // windows, what counts as an empty set, deleting, batch mode, the order in which a recall opens the
-// panel and structure windows, and the activation numbers the windows take.
+// panel and structure windows, the activation numbers the windows take, and the document's
+// arrangement that goes into an ensemble file and comes back when the file is opened.
 
 #include "TTessorn.h"
 
+#include "EnsembleTestSupport_test.h"
 #include "Events_UIA.h"
+#include "ModuleFiles.h"
 #include "ModuleTypeId.h"
 #include "ModuleWindows.h"
 #include "Settings.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -122,12 +126,18 @@ private:
     TTessorn& mController;
 };
 
-class ControllerScreenSets : public ::testing::Test {
+class ControllerScreenSets : public enstest::PlatformSuite {
 protected:
     void SetUp() override {
-        if (!QX::GP::FileTypeManager::isStarted()) {
-            ASSERT_TRUE(QX::GP::FileTypeManager::init());
+        using FTM = QX::GP::FileTypeManager;
+        if (!FTM::isStarted()) {
+            ASSERT_TRUE(FTM::init());
             startedTypes = true;
+        }
+        if (FTM::findTypeByExtension("ens") == FTM::getStandardType(QX::GP::kStandardTypeUnknown)) {
+            const auto mark = FTM::beginRegistration();
+            RegisterModuleFileTypes();
+            FTM::endRegistration(mark);
         }
         if (QX::GP::Registry::instance() == nullptr) {
             ASSERT_TRUE(QX::GP::Registry::create("Tessorn 4 Screen Set Test", "Tsn4"));
@@ -336,6 +346,53 @@ TEST_F(ControllerScreenSets, ViewCommandsCloseAndRaiseTheWindowsOfTheTree) {
     windows.journal.clear();
     EXPECT_EQ(Command(1256), 1); // "Close All &Structures"
     EXPECT_EQ(windows.journal, (std::vector<std::string>{"Top structure close", "A structure close"}));
+}
+
+// Slot 0 is the document's arrangement: saving an ensemble stores it from the open windows, and
+// opening the file (or the template, through New) brings the windows back; the tool windows keep
+// their current placement before the ensemble they belong to is emptied.
+TEST_F(ControllerScreenSets, TheDocumentsArrangementGoesIntoTheFileAndComesBackWhenItOpens) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "tessorn_screen_set_documents";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    SetToolWindowsRestoreSetting(true);
+    MakeToolWindows();
+    TSModul& a = InsertInstrument("A");
+    windows.Activate(a, ModuleWindowKind::kStructure);
+    windows.Activate(a, ModuleWindowKind::kPanel);
+    for (const char* file : {"Song.ens", "New.ens"})
+        ASSERT_TRUE(controller.SaveEnsembleFile(enstest::PlatformNameOf(folder / file)));
+    EXPECT_TRUE(ToolSlot(0).playerBox.IsStored());
+    EXPECT_FALSE(controller.IsScreenSetEmpty(0));
+    SetSettingString(TStr("InstallDir"), TStr(folder.string().c_str()));
+
+    struct Case {
+        const char* name;
+        bool (*open)(TTessorn&, const QX::GP::FileName&);
+    };
+    const Case cases[] = {
+        {"Open", [](TTessorn& c, const QX::GP::FileName& song) { return c.OpenEnsemble(song); }},
+        {"New from the template", [](TTessorn& c, const QX::GP::FileName&) { return c.OnNewEnsemble(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ensemble->MarkSaved();
+        windows.numbers.clear();
+        windows.journal.clear();
+        const int stores = parts.player->stores;
+        const int takes = parts.player->takes;
+        ASSERT_TRUE(c.open(controller, enstest::PlatformNameOf(folder / "Song.ens")));
+        EXPECT_EQ(parts.player->stores, stores + 1) << "the current placement, before the ensemble goes";
+        EXPECT_EQ(parts.player->takes, takes + 1) << "the file's placement";
+        std::vector<std::string> opened;
+        for (const std::string& line : windows.journal)
+            if (line.rfind("A ", 0) == 0) opened.push_back(line);
+        EXPECT_EQ(opened, (std::vector<std::string>{"A structure open 0", "A structure at 300 flagged",
+                                                    "A panel open 0", "A panel at 300 flagged"}));
+    }
+    DeleteSetting(TStr("InstallDir"));
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -77,6 +77,9 @@ IToolWindow* TTessorn::GetToolWindow(ToolWindowKind kind) const {
 
 bool TTessorn::ShowToolWindowsFromProperties() {
     if (mToolbox != nullptr) mToolbox->Show(SettingOn("ShowToolbar", 1));
+    for (ToolWindowKind kind :
+         {kBrowserWindow, kSnapshotWindow, kPlayerWindow, kRecorderWindow, kMapEditorWindow})
+        ShowByCurrentPlacement(kind);
     if (mProperties != nullptr) {
         mProperties->Show(false);
         mProperties->SetObject(nullptr);
@@ -106,6 +109,7 @@ bool TTessorn::RestoreFromSettings() {
             CallBridgeDevice(direction, channel, 0);
     }
     ResetEnsembleView();
+    ensemble->GetPlacements().currentGroup = 0;
     CollectMidiOutputPorts();
     if (SettingOn("OscWasRunning", 0) && ensemble->GetEnsCom() != nullptr) ensemble->GetEnsCom()->StartOsc();
     IAudioProcessing* engine = ensemble->GetEngine();
