@@ -162,9 +162,7 @@ TEST(OscAudioThread, TickAndDeliveryTakeNoMemoryNoLockAndNoWait) {
 
     TEnsemble ensemble;
     TOSCPortManager& ports = *ensemble.GetOSCPortManager();
-    auto owned = std::make_unique<OscNetwork>(ports);
-    OscNetwork& network = *owned;
-    ports.AttachNetwork(std::move(owned));
+    OscNetwork& network = OscNetwork::AttachTo(ports);
     const uint16_t local = FreePort();
     ASSERT_NE(local, 0);
     ports.setLocalPort(local);

@@ -22,9 +22,7 @@ struct BroadcastPeer {
     OscNetwork* network = nullptr;
 
     BroadcastPeer(const char* identifier, int port) {
-        auto owned = std::make_unique<OscNetwork>(manager);
-        network = owned.get();
-        manager.AttachNetwork(std::move(owned));
+        network = &OscNetwork::AttachTo(manager);
         manager.setLocalIdent(TStr(identifier));
         manager.setLocalPort(port);
         manager.SetAudioRunning(true);

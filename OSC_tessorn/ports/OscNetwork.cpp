@@ -18,6 +18,13 @@ OscNetwork::OscNetwork(TOSCPortManager& owner)
     addMessageListener(&OscNetwork::DispatchListener, this);
 }
 
+OscNetwork& OscNetwork::AttachTo(TOSCPortManager& owner) {
+    auto made = std::make_unique<OscNetwork>(owner);
+    OscNetwork& network = *made;
+    owner.AttachNetwork(std::move(made));
+    return network;
+}
+
 OscNetwork::~OscNetwork() {
     Close();
     for (std::uint32_t r = mIncomingRead.load(); r != mIncomingWrite.load(); ++r)

@@ -44,6 +44,8 @@ public:
     using DatagramListener = OscDatagramListener;
 
     explicit OscNetwork(TOSCPortManager& owner);
+    // Makes the network side of a port manager and hands it over; the port manager owns it.
+    static OscNetwork& AttachTo(TOSCPortManager& owner);
     ~OscNetwork() override;
 
     // IOscNetwork

@@ -91,9 +91,7 @@ struct Ports {
     OscNetwork* network;
     Heard heard;
     Ports() {
-        auto owned = std::make_unique<OscNetwork>(manager);
-        network = owned.get();
-        manager.AttachNetwork(std::move(owned));
+        network = &OscNetwork::AttachTo(manager);
         manager.SetAudioRunning(true);
         network->addMessageListener(&Heard::Listen, &heard);
     }
@@ -284,8 +282,7 @@ TEST(TOSCPortManager, SettingsKeepEightPeersAndSkipDamagedTargets) {
     }
     {
         TOSCPortManager manager;
-        auto owned = std::make_unique<OscNetwork>(manager);
-        manager.AttachNetwork(std::move(owned));
+        OscNetwork::AttachTo(manager);
         // Values without two separators are not read past their text.
         SetSettingString(TStr("OscTarget2"), TStr("broken"));
         SetSettingString(TStr("OscTarget3"), TStr("half|127.0.0.1"));
@@ -503,9 +500,7 @@ struct ValueHeard {
 TEST(OscNetwork, DatagramsTravelOverLoopbackBothWays) {
     ASSERT_TRUE(NetStartup());
     TOSCPortManager manager;
-    auto owned = std::make_unique<OscNetwork>(manager);
-    OscNetwork& network = *owned;
-    manager.AttachNetwork(std::move(owned));
+    OscNetwork& network = OscNetwork::AttachTo(manager);
     ASSERT_TRUE(network.Open(0)); // a port the system picks
     const int port = network.boundPort();
     ASSERT_GT(port, 0);

@@ -44,9 +44,7 @@ int CountSent(void* user, const unsigned char*, std::size_t length, const OscPee
 
 TEST(OscRingsStress, SocketInterfaceAndAudioSidesRunAgainstEachOther) {
     TOSCPortManager manager;
-    auto owned = std::make_unique<OscNetwork>(manager);
-    OscNetwork& network = *owned;
-    manager.AttachNetwork(std::move(owned));
+    OscNetwork& network = OscNetwork::AttachTo(manager);
     manager.SetAudioRunning(true);
     OscPort* peer = manager.GetPortList().update(TStr("peer"), OscPeerAddress{0x7F000001, 9000});
     Counter counter;
@@ -121,9 +119,7 @@ TEST(OscRingsStress, SocketInterfaceAndAudioSidesRunAgainstEachOther) {
 TEST(OscRingsStress, ClosingWaitsForTheBlockThatSendsThroughTheSocket) {
     ASSERT_TRUE(NetStartup());
     TOSCPortManager manager;
-    auto owned = std::make_unique<OscNetwork>(manager);
-    OscNetwork& network = *owned;
-    manager.AttachNetwork(std::move(owned));
+    OscNetwork& network = OscNetwork::AttachTo(manager);
     manager.SetAudioRunning(true);
     // A peer that never reads: what arrives stays in its buffer or is dropped.
     TUDPSocket peer;

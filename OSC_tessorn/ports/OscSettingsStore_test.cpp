@@ -31,7 +31,7 @@ TEST(TOSCPortManager, LeavesItsSettingsInTheStoreWhenItGoes) {
     probe.close();
     {
         TOSCPortManager manager;
-        manager.AttachNetwork(std::make_unique<OscNetwork>(manager));
+        OscNetwork::AttachTo(manager);
         manager.setLocalPort(port);
         ASSERT_TRUE(manager.start());
         manager.setLocalIdent(TStr("Studio"));

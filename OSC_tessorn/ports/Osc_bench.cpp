@@ -59,9 +59,7 @@ struct Bench {
     OscNetwork* network = nullptr;
     Counter counter;
     Bench() {
-        auto owned = std::make_unique<OscNetwork>(ports);
-        network = owned.get();
-        ports.AttachNetwork(std::move(owned));
+        network = &OscNetwork::AttachTo(ports);
         ports.SetAudioRunning(true);
         network->AddEnsembleListener(ensemble.GetEnsCom());
         network->addMessageListener(&Counter::Listen, &counter);

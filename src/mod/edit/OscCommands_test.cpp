@@ -274,7 +274,7 @@ TEST_F(OscCommands, ReceiveModulesTakeOnlyTheValuesThatCame) {
     }
 }
 
-TEST_F(OscCommands, MembersAndGlidingInstrumentsAreBounded) {
+TEST_F(OscCommands, AConnectionTakesAtMostEightMembers) {
     OscConnection* source = com().AddConnection(TStr("/many"), 1);
     ASSERT_NE(source, nullptr);
     std::vector<TSModul*> modules;

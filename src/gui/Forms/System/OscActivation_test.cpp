@@ -24,7 +24,7 @@ class OscActivation : public ::testing::Test {
 protected:
     void SetUp() override {
         ports = ensemble.GetOSCPortManager();
-        ports->AttachNetwork(std::make_unique<OscNetwork>(*ports));
+        OscNetwork::AttachTo(*ports);
     }
     void TearDown() override { ensemble.GetEnsCom()->StopOsc(); }
 

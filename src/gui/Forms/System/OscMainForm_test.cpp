@@ -73,9 +73,7 @@ protected:
         ASSERT_TRUE(controller.CreateEnsemble());
         ensemble = controller.GetAttachedEnsemble();
         ports = ensemble->GetOSCPortManager();
-        auto owned = std::make_unique<OscNetwork>(*ports);
-        network = owned.get();
-        ports->AttachNetwork(std::move(owned));
+        network = &OscNetwork::AttachTo(*ports);
         controller.SetControllerParts(&parts);
         controller.CreateToolWindows();
         form = dynamic_cast<OscMainForm*>(controller.GetToolWindow(kOscWindow));

@@ -392,7 +392,7 @@ TEST_F(SystemWindowsGui, TheOscWindowShowsItsFormAndItsCloseBoxHidesIt) {
     controller.SetResourceManager(&resources);
     ASSERT_TRUE(controller.CreateEnsemble());
     TOSCPortManager* ports = controller.GetAttachedEnsemble()->GetOSCPortManager();
-    ports->AttachNetwork(std::make_unique<OscNetwork>(*ports));
+    OscNetwork::AttachTo(*ports);
     controller.SetControllerParts(&parts);
     controller.CreateToolWindows();
     IToolWindow* form = controller.GetToolWindow(kOscWindow);
