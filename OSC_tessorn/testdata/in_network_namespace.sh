@@ -39,7 +39,11 @@ if [ ! -d "${TESSORN_WINEPREFIX:-}" ]; then
 fi
 copy="$(mktemp -d)" || exit 1
 trap 'rm -rf "$copy"' EXIT
-cp -a "$TESSORN_WINEPREFIX/." "$copy/" || exit 1
+# The copy needs room for the whole prefix; without it the case cannot run here.
+if ! cp -a "$TESSORN_WINEPREFIX/." "$copy/"; then
+  echo "SKIP: the Wine prefix could not be copied into $(dirname "$copy") (no room there?)"
+  exit 77
+fi
 TESSORN_WINEPREFIX="$copy" unshare $flags sh -c "$setup"' && TESSORN_OSC_NETNS=1 "$@"; rc=$?
   WINEPREFIX="$TESSORN_WINEPREFIX" wineserver -k >/dev/null 2>&1
   exit $rc' sh "$@"
