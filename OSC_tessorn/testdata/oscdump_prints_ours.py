@@ -51,7 +51,7 @@ def wait_ready(port, lines, dump):
             s.sendto(probe, ("127.0.0.1", port))
             try:
                 while True:
-                    if lines.get(timeout=0.1).split(" ", 1)[1].strip() == "/ready":
+                    if lines.get(timeout=0.1).partition(" ")[2].strip() == "/ready":
                         return True
             except queue.Empty:
                 pass
