@@ -1,0 +1,267 @@
+// Drives tessorn.exe as a separate process under the run's display, as a user drives it: the
+// keyboard (SendInput), the system's window messages and what the screen shows (window titles,
+// message box texts, screenshots). Shared by the program's test files.
+#pragma once
+
+#include "GuiTest_WIN32.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace tessorn::testing::program {
+
+namespace gui = tessorn::testing::gui;
+
+// Every step may take this long on a loaded machine; all is well much sooner.
+constexpr int kStepMs = 60000;
+
+inline std::string ProgramPath() {
+    const char* path = std::getenv("TESSORN_PROGRAM");
+    if (path == nullptr) return {};
+    std::string windows = path[0] == '/' ? std::string("Z:") + path : std::string(path);
+    for (char& c : windows)
+        if (c == '/') c = '\\';
+    return windows;
+}
+
+inline std::string TitleOf(HWND window) {
+    char text[512] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+inline std::string ClassOf(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+// A value of the program's own settings in the user's scope, as text ("(absent)" when missing).
+inline std::string ReadUserSetting(const char* name) {
+    char value[512] = {};
+    DWORD size = sizeof value;
+    DWORD type = 0;
+    if (RegGetValueA(HKEY_CURRENT_USER, "Software\\Orvane\\Tessorn 4", name, RRF_RT_REG_SZ | RRF_RT_REG_DWORD,
+                     &type, value, &size) != ERROR_SUCCESS)
+        return "(absent)";
+    if (type == REG_DWORD) return std::to_string(*reinterpret_cast<const DWORD*>(value));
+    return value;
+}
+
+inline double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// tessorn.exe as a separate process: its visible windows, its main window and the input a user
+// gives it. A process still running when the driver goes is ended.
+class RunningProgram {
+public:
+    RunningProgram() = default;
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+    ~RunningProgram() {
+        if (mInfo.hProcess == nullptr) return;
+        if (WaitForSingleObject(mInfo.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(mInfo.hProcess, 4);
+        CloseHandle(mInfo.hThread);
+        CloseHandle(mInfo.hProcess);
+    }
+
+    bool start(const std::string& program) {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        std::string commandLine = "\"" + program + "\"";
+        mStarted = std::chrono::steady_clock::now();
+        return CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &startup, &mInfo) != 0;
+    }
+
+    // Until the start has returned only the main window is left: a device dialog of a machine
+    // without sound is cancelled, the splash goes by itself; then the message loop waits for input.
+    bool settle() {
+        int quietPolls = 0;
+        const bool settled = gui::pumpUntil(
+            [&] {
+                mMain = nullptr;
+                const std::vector<HWND> windows = visibleWindows();
+                for (HWND window : windows) {
+                    const std::string title = TitleOf(window);
+                    if (title == "Audio Setup") {
+                        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+                        mDeviceDialogClosed = true;
+                    }
+                    if (title.rfind("Tessorn 4", 0) == 0 && GetMenu(window) != nullptr) mMain = window;
+                }
+                const bool alone =
+                    mMain != nullptr && windows.size() == 1 && WaitForInputIdle(mInfo.hProcess, 0) == 0;
+                quietPolls = alone ? quietPolls + 1 : 0;
+                if (quietPolls < 4) Sleep(100);
+                return quietPolls >= 4;
+            },
+            kStepMs);
+        mStartSeconds = SecondsSince(mStarted);
+        return settled;
+    }
+
+    // Starts the program and waits until it settles, with the start's time printed; what went
+    // wrong, or empty.
+    std::string startAndSettle(const std::string& program) {
+        if (!start(program)) return "the program did not start: " + program;
+        if (!settle()) return "no main window alone after 60 s";
+        std::printf("start to the settled main window: %.2f s%s\n", mStartSeconds,
+                    mDeviceDialogClosed ? " (with the device dialog cancelled)" : "");
+        return {};
+    }
+
+    HWND main() const { return mMain; }
+    bool running() const { return WaitForSingleObject(mInfo.hProcess, 0) == WAIT_TIMEOUT; }
+    std::string title() const { return TitleOf(mMain); }
+
+    // Waits until the main window's title reads the text.
+    bool waitForTitle(const std::string& expected) {
+        return gui::pumpUntil(
+            [&] {
+                if (title() == expected) return true;
+                Sleep(50);
+                return false;
+            },
+            kStepMs);
+    }
+
+    // The visible dialog box (window class "#32770") of the process with the title, once it is there
+    // and takes input; null after the step's time.
+    HWND waitForDialog(const std::string& caption) {
+        HWND found = nullptr;
+        gui::pumpUntil(
+            [&] {
+                for (HWND window : visibleWindows())
+                    if (ClassOf(window) == "#32770" && TitleOf(window) == caption &&
+                        WaitForInputIdle(mInfo.hProcess, 0) == 0)
+                        found = window;
+                if (found == nullptr) Sleep(50);
+                return found != nullptr;
+            },
+            kStepMs);
+        return found;
+    }
+
+    bool waitUntilGone(HWND window) {
+        return gui::pumpUntil(
+            [&] {
+                if (!IsWindow(window) || !IsWindowVisible(window)) return true;
+                Sleep(50);
+                return false;
+            },
+            kStepMs);
+    }
+
+    // The keys go to the window that has the keyboard: the window is brought to the front first.
+    bool toFront(HWND window) {
+        gui::bringToFront(window);
+        return gui::pumpUntil(
+            [&] {
+                if (GetForegroundWindow() == window) return true;
+                SetForegroundWindow(window);
+                Sleep(50);
+                return false;
+            },
+            kStepMs);
+    }
+
+    // Ctrl with the letter, as the shortcut of a menu item.
+    bool pressCtrl(char letter) {
+        const gui::Key ctrl{VK_CONTROL, 0x1D};
+        const auto virtualKey = static_cast<uint16_t>(letter);
+        const gui::Key key{virtualKey, static_cast<uint16_t>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC))};
+        return gui::queueKeys({{ctrl, false}, {key, false}, {key, true}, {ctrl, true}});
+    }
+
+    bool pressKey(uint16_t virtualKey) {
+        const gui::Key key{virtualKey, static_cast<uint16_t>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC))};
+        return gui::queueKeys({{key, false}, {key, true}});
+    }
+
+    // File > Open... with its shortcut: the open dialog takes the typed path and Enter. The step
+    // that failed, with the process's windows, or empty.
+    std::string openThroughTheDialog(const std::string& path) {
+        if (!toFront(mMain)) return "the main window did not come to the front" + windowList();
+        if (!pressCtrl('O')) return "Ctrl+O was refused";
+        HWND dialog = waitForDialog("Open Ensemble...");
+        if (dialog == nullptr) return "no open dialog after Ctrl+O" + windowList();
+        toFront(dialog);
+        if (!gui::typeText(path) || !pressKey(VK_RETURN)) return "the path's keys were refused";
+        if (!waitUntilGone(dialog)) return "the open dialog stayed" + windowList();
+        return {};
+    }
+
+    // The process's visible windows with class and title, and the foreground window, for messages.
+    std::string windowList() const {
+        std::string list;
+        for (HWND window : visibleWindows())
+            list += "\n  " + ClassOf(window) + " \"" + TitleOf(window) + "\"" +
+                    (window == GetForegroundWindow() ? " (foreground)" : "");
+        GUITHREADINFO thread = {};
+        thread.cbSize = sizeof thread;
+        GetGUIThreadInfo(GetWindowThreadProcessId(mMain, nullptr), &thread);
+        return list + "\n  foreground: " + ClassOf(GetForegroundWindow()) + " \"" +
+               TitleOf(GetForegroundWindow()) + "\"; focus: " + ClassOf(thread.hwndFocus) +
+               "; active: " + ClassOf(thread.hwndActive);
+    }
+
+    // The text of a message box: its static control with the longest text.
+    static std::string MessageOf(HWND box) {
+        std::string text;
+        EnumChildWindows(
+            box,
+            [](HWND child, LPARAM found) {
+                auto* longest = reinterpret_cast<std::string*>(found);
+                if (ClassOf(child) == "Static" && TitleOf(child).size() > longest->size())
+                    *longest = TitleOf(child);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&text));
+        return text;
+    }
+
+    // Waits until the process has ended; its exit code (99 when it did not end in the step's time).
+    DWORD waitForEnd() {
+        const auto started = std::chrono::steady_clock::now();
+        const DWORD waited = WaitForSingleObject(mInfo.hProcess, kStepMs);
+        mExitSeconds = SecondsSince(started);
+        DWORD code = 99;
+        if (waited == WAIT_OBJECT_0) GetExitCodeProcess(mInfo.hProcess, &code);
+        return code;
+    }
+    double exitSeconds() const { return mExitSeconds; }
+
+private:
+    std::vector<HWND> visibleWindows() const {
+        struct Found {
+            DWORD process;
+            std::vector<HWND> visible;
+        } found{mInfo.dwProcessId, {}};
+        EnumWindows(
+            [](HWND window, LPARAM context) {
+                auto* found = reinterpret_cast<Found*>(context);
+                DWORD process = 0;
+                GetWindowThreadProcessId(window, &process);
+                if (process == found->process && IsWindowVisible(window)) found->visible.push_back(window);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found.visible;
+    }
+
+    PROCESS_INFORMATION mInfo = {};
+    HWND mMain = nullptr;
+    std::chrono::steady_clock::time_point mStarted;
+    double mStartSeconds = 0;
+    double mExitSeconds = 0;
+    bool mDeviceDialogClosed = false;
+};
+
+} // namespace tessorn::testing::program
