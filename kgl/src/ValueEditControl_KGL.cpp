@@ -21,6 +21,8 @@ constexpr const char* kDefaultFormat = "%3.0f";
 // A format from form data goes to printf with one double: only a text with exactly one conversion
 // of a floating-point kind (flags, a width and a precision of at most two digits each) qualifies.
 bool IsFloatFormat(const std::string& format) {
+    // printf would end the text at a NUL, so the conversion checked here would not be the one used.
+    if (format.find('\0') != std::string::npos) return false;
     int conversions = 0;
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') continue;

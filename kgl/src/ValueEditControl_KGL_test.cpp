@@ -86,6 +86,15 @@ TEST_F(ValueEdit, ValuesAreShownByTheirType) {
         v.setValue(c.value, false, 0, nullptr, false);
         EXPECT_EQ(v.getText(), c.shown);
     }
+    // A NUL where the conversion letter goes (printf would see "%5" alone) falls back too.
+    for (const std::string format : {std::string("%5\0", 3), std::string("%.1\0f", 5)}) {
+        ValueEditControl v;
+        v.setFormat(format);
+        v.setMinimum(0);
+        v.setMaximum(100);
+        v.setValue(5, false, 0, nullptr, false);
+        EXPECT_EQ(v.getText(), "  5") << "format of " << format.size() << " bytes";
+    }
 }
 
 TEST_F(ValueEdit, TypedTextIsCommittedByType) {

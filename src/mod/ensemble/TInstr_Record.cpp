@@ -255,8 +255,12 @@ void TInstr::Read(TInOut& in) {
             mMorphSide = 0;
         }
         if (s >= kSnapshotSlotInstrVersion) {
-            mCurrentSnapshotBankRow = ReadInt(in);
-            mCurrentSnapshotSlot = ReadInt(in);
+            // The writer stores the slot again as the module record's index word, which takes
+            // only a slot of a bank.
+            mCurrentSnapshotBankRow = ReadRow(in);
+            const int32_t slot = ReadInt(in);
+            if (slot < 0 || slot >= kSnapshotSlots) Refuse();
+            mCurrentSnapshotSlot = slot;
         }
         mMorphTarget = mMorphPosition;
     }

@@ -305,6 +305,13 @@ TEST_F(InstrRecord, BankAndTableIndicesOutsideTheSixteenRowsAndImpossibleCountsA
         {"table index 16", tableAt, 16},
         {"table count 2", tableAt - 4, 2},
         {"snapshot id count beyond the data", bytes.size() - 4, 1},
+        // The current snapshot comes before the (empty) snapshot id list; the module record would
+        // write its slot again as an index word that takes only 0 to 127.
+        {"current snapshot slot 128", bytes.size() - 8, 128},
+        {"current snapshot slot 256", bytes.size() - 8, 256},
+        {"current snapshot slot -1", bytes.size() - 8, -1},
+        {"current snapshot bank 16", bytes.size() - 12, 16},
+        {"current snapshot bank -1", bytes.size() - 12, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -528,6 +528,11 @@ void TAudioFileMap::ReadOlderMapFile(TInOut& in, bool storedWithModule) {
         if (wanted >= 2147483647.0 || (remaining >= 0 && static_cast<double>(remaining) < wanted * 2.0))
             ThrowCorrupt();
         const int32_t frames = static_cast<int32_t>(wanted);
+        // A sample without frames is no sample: the map stays empty.
+        if (frames == 0) {
+            modified_ = 0;
+            return;
+        }
         // Every such sample gets a name of its own, so that reloading keeps the samples apart.
         std::string path;
         for (int32_t n = 1;; ++n) {
@@ -544,7 +549,7 @@ void TAudioFileMap::ReadOlderMapFile(TInOut& in, bool storedWithModule) {
         IAudioBuf* audio = data->GetAudioBuf();
         audio->SetFormat(1, 0, 32, 1, rate, frames, 4);
         std::vector<int16_t> samples(static_cast<size_t>(frames));
-        if (frames > 0 && in.ReadShorts(samples.data(), frames) != frames) ThrowCorrupt();
+        if (in.ReadShorts(samples.data(), frames) != frames) ThrowCorrupt();
         auto* channel = static_cast<float*>(audio->GetSampleAddress(0, 0));
         for (int32_t i = 0; i < frames; ++i)
             channel[i] = static_cast<float>(samples[static_cast<size_t>(i)]) * 3.0517578125e-05f;

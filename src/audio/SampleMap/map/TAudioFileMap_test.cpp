@@ -391,6 +391,17 @@ TEST_F(MapFixture, OlderSingleSamplesGetNamesOfTheirOwn) {
     Load(f3, huge.bytes);
     TAudioFileMap m3(&owner, 0, &registry);
     EXPECT_THROW(m3.ReadOlderMapFile(f3, true), std::logic_error);
+    // A sample of no frames (and no rate) leaves the map empty, with nothing registered, and the
+    // stream goes on after its three words.
+    StreamBytes empty;
+    empty.Int(60).Float(0.0f).Int(0).Int(1234);
+    MemoryFile f4;
+    Load(f4, empty.bytes);
+    TAudioFileMap m4(&owner, 0, &registry);
+    m4.ReadOlderMapFile(f4, true);
+    EXPECT_TRUE(m4.IsEmpty());
+    EXPECT_EQ(registry.size(), 2u);
+    EXPECT_EQ(f4.RemainingBytes(), 4);
 }
 
 TEST_F(MapFixture, MapFilesSaveAndLoadWithTheirQuestion) {

@@ -149,8 +149,8 @@ constexpr Op StageOp(int type, int s) {
 template <int Type> struct StageEnvelope {
     // The hold words of AHDSR and AHDBDR (no other type reaches the hold stage).
     using Hold = HoldEnvSlots<Type == MT_AHDBDREnv ? int{BreakEnvSlot::kCount} : int{StageEnvSlot::kCount}>;
-    using HoldLength = Hold::HoldLength;
-    using HoldCount = Hold::HoldCount;
+    using HoldLength = typename Hold::HoldLength;
+    using HoldCount = typename Hold::HoldCount;
 
     template <class V> static void Run(const V& v, Op op) {
         using namespace StageEnvSlot;
