@@ -39,6 +39,17 @@ void Wire(TEnsemble& ensemble, TSModul* from, int output, TSModul* to, int input
         std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[output]));
 }
 
+// A panel fader over 0..high at the 7-bit position (as the panel or a MIDI controller moves it),
+// wired to the input; the file keeps its range and value.
+void Fader(TEnsemble& ensemble, TSModul* structure, float high, int position, TSModul* to, int input) {
+    TSModul* fader = Insert(ensemble, structure, MT_Fader);
+    fader->SetRangeMin(0.0f);
+    fader->SetRangeMax(high);
+    fader->SetNumSteps(127);
+    fader->SetControlStep(position, false, false);
+    Wire(ensemble, fader, 0, to, input);
+}
+
 void BuildSineNote(TEnsemble& ensemble) {
     TSModul* top = ensemble.mpTopModule;
     TSModul* sine = Insert(ensemble, top, MT_Instrument);
@@ -60,6 +71,11 @@ void BuildSineNote(TEnsemble& ensemble) {
     Wire(ensemble, envelope, 0, oscillator, 1); // A
     Wire(ensemble, oscillator, 0, voices, 0);
     Wire(ensemble, voices, 0, terminal, 0);
+    // The envelope: attack 10 ms (20 dB of milliseconds), decay 100 ms, sustain 0.7, release 50 ms.
+    Fader(ensemble, sine, 127.0f, 20, envelope, 1);
+    Fader(ensemble, sine, 127.0f, 40, envelope, 2);
+    Fader(ensemble, sine, 1.0f, 89, envelope, 3);
+    Fader(ensemble, sine, 127.0f, 34, envelope, 4);
 
     TSModul* out = Insert(ensemble, top, MT_AudioOut);
     Wire(ensemble, sine, 0, out, 0);

@@ -13,8 +13,9 @@ namespace testensembles {
 
 // "sine-note.ens": the instrument "Sine" (one voice) in the top structure, whose voice plays a
 // sine at the MIDI note's pitch (Note Pitch into the sine's pitch) shaped by an ADSR envelope that
-// the note's gate opens (Gate into the envelope, the envelope into the sine's amplitude); its one
-// output feeds both channels of the Audio Out.
+// the note's gate opens (Gate into the envelope, the envelope into the sine's amplitude; four
+// panel faders set its attack, decay, sustain and release); its one output feeds both channels of
+// the Audio Out.
 inline constexpr const char* kSineNote = "sine-note.ens";
 
 // The file names of every test ensemble, in the order the builder writes them.

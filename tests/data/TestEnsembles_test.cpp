@@ -1,8 +1,11 @@
 // The committed test ensembles are what the builder writes today, and the program's ensemble
 // reader and writer take each of them back unchanged.
 #include "TestEnsembles.h"
+#include "ToneAnalysis.h"
 
 #include "MessageRecorder.h"
+#include "OfflineEngineHost.h"
+#include "TAudioIO.h"
 #include "ModuleTypeId.h"
 #include "TEnsemble.h"
 #include "TFileName.h"
@@ -17,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +140,47 @@ TEST(TestEnsembles, TheCommittedFilesAreWhatTheBuilderWritesAndReadBackUnchanged
     EXPECT_TRUE(WiredFrom(voices, 0, sine, 0));
     EXPECT_TRUE(WiredFrom(terminal, 0, voices, 0));
     fs::remove_all(folder);
+}
+
+// A controller without user interface, whose ensemble starts no timer.
+class BatchController : public TessornController {
+public:
+    bool IsBatchMode() const override { return true; }
+};
+
+float Peak(const std::vector<float>& samples, std::size_t from, std::size_t to) {
+    float peak = 0.0f;
+    for (std::size_t i = from; i < to && i < samples.size(); ++i)
+        peak = std::max(peak, std::fabs(samples[i]));
+    return peak;
+}
+
+TEST(TestEnsembles, TheSineNoteEnsemblePlaysAHeldNoteAtItsPitchUntilItsRelease) {
+    const std::string committed = CommittedFolder();
+    if (committed.empty()) GTEST_SKIP() << "TESSORN_TEST_DATA names the source tree";
+    Session session;
+    BatchController controller;
+    TEnsemble ensemble{&controller};
+    TAudioIO& audio = TAudioIO::AttachNew(ensemble);
+    OfflineEngineHost host{audio, 2, 2};
+    ASSERT_TRUE(controller.LoadEnsembleFile(PlatformName(committed + "/" + testensembles::kSineNote)))
+        << LastMessage();
+    ensemble.UpdateProcessing();
+
+    // Middle C held for one second, then a second after its release.
+    constexpr int kRate = 44100;
+    host.QueueMidi(0, 0x90, 60, 80);
+    host.QueueMidi(kRate, 0x80, 60, 0);
+    host.Render(2 * kRate, 512);
+    for (int channel = 0; channel < 2; ++channel) {
+        SCOPED_TRACE(channel);
+        const std::vector<float>& out = host.Output(channel);
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(2 * kRate));
+        EXPECT_GT(Peak(out, kRate / 2, kRate), 0.1f) << "the held note is not heard";
+        const std::vector<float> held(out.begin() + kRate / 10, out.begin() + kRate);
+        EXPECT_NEAR(testensembles::StrongestFrequency(held, kRate), testensembles::NoteFrequency(60), 0.5);
+        EXPECT_LT(Peak(out, 3 * kRate / 2, 2 * kRate), 0.001f) << "the note goes on after its release";
+    }
 }
 
 } // namespace
