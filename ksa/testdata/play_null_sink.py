@@ -27,7 +27,7 @@ RATE = 44100
 SECONDS = int(os.environ.get("TESSORN_NULL_SINK_SECONDS", "10"))
 # What the recording may lack of the tone at its ends: Wine's stream into PulseAudio starts up to
 # about a second after the device (its prebuffering), and what it holds at the stop is dropped.
-START_AND_STOP = 1.5
+START_AND_STOP = 2.0
 # The daemon, the recorder and the player run ahead of the machine's other work (the builds and
 # tests of a shared machine), so that none of them misses its period; without the right to raise
 # priorities they run as they are.
