@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Windows program and starts it under Wine:
 #   start.sh [ENSEMBLE-FILE]
+# The file opens as the program's ensemble (start.sh tests/data/sine-note.ens: a sine instrument
+# that the computer keyboard's keys play).
 # The program runs on $DISPLAY, or on an Xvfb display of its own when there is none, in the prefix
 # build/win/program-prefix, with a PulseAudio null sink as its audio device.
 set -euo pipefail

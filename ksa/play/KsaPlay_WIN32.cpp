@@ -129,6 +129,8 @@ int main(int argc, char** argv) {
             if (auto* ds = dynamic_cast<DirectSoundDevice*>(currentEngine()->findDevice(id)))
                 std::printf("timer period %d\n", ds->timerPeriod());
             Sleep(static_cast<DWORD>(seconds * 1000));
+            if (KSADevice* device = currentEngine()->findDevice(id))
+                std::printf("underruns %u\n", device->underruns());
             prime(id, 0);
         }
         acquire(id, 0);

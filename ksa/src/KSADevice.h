@@ -5,6 +5,7 @@
 #include "HashTable.h"
 #include "KSATypes.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace QX::KSA {
@@ -31,6 +32,10 @@ public:
     void deliverBlock(std::uint64_t milliseconds);
     // Calls the listener of the name, when the engine's listener table holds one.
     void notify(const char* name);
+    // The underruns since the device last started: the times the driver asked for a block that
+    // the device had not filled yet, so that it played on without our data. A late feed below the
+    // driver (the system's own mixer missing its period) is no underrun of ours and is not counted.
+    std::uint32_t underruns() const { return mUnderruns.load(std::memory_order_relaxed); }
 
     std::int32_t id = 0;
     KSATimingBlock* timing = nullptr;
@@ -42,6 +47,14 @@ public:
     const std::int32_t kind;
     // The engine's MIDI callback field (MIDI devices call whatever it holds at the time).
     KSAMidiCallback* midiCallback = nullptr;
+
+protected:
+    // On the driver's streaming thread: no allocation, no lock.
+    void countUnderrun() { mUnderruns.fetch_add(1, std::memory_order_relaxed); }
+    void resetUnderruns() { mUnderruns.store(0, std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::uint32_t> mUnderruns{0};
 };
 
 // A listener entry of the engine's listener table.

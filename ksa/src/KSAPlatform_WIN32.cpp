@@ -2,6 +2,7 @@
 #include "drivers/DirectSound/DirectSoundDevice_WIN32.h"
 #include "drivers/asio/AsioAudio.h"
 #include "drivers/asio/AsioDriverList_WIN32.h"
+#include "drivers/WinMidi/LoopbackMidiIn_WIN32.h"
 #include "drivers/WinMidi/WinMidi.h"
 #include "drivers/multimedia/MultiMediaDevice_WIN32.h"
 
@@ -13,7 +14,7 @@ void registerPlatformDevices(KSAudioEngine& engine) {
     AsioDriverList& asio = windowsAsioDriverList();
     for (const std::string& name : asio.names())
         engine.addDevice(new AsioAudio(asio, name, engine.startFlag()), DeviceRole::Asio);
-    engine.addDevice(new WinMidi(windowsMidiSystem()), DeviceRole::Midi);
+    engine.addDevice(new WinMidi(platformMidiSystem()), DeviceRole::Midi);
     DirectSoundDevice::registerDevices(engine);
     const int waveOutputs = MultiMediaDevice::deviceCount();
     for (int i = 0; i < waveOutputs; ++i)

@@ -35,6 +35,15 @@ bool ApplicationImplWin32::translateAccelerators(MSG& msg) {
         CommandEvent event{commandId};
         return mApplication->processEvent(kEventCommand, &event) != 0;
     }
+    // The MDI client, which has the focus while no child window is active, is the system's window
+    // and takes no keys: what no accelerator took goes to its frame, whose window sees the keys
+    // (the computer keyboard's notes among them).
+    if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST))
+        for (HWND client : mMdiClients)
+            if (msg.hwnd == client) {
+                if (HWND frame = GetParent(client)) msg.hwnd = frame;
+                break;
+            }
     const UINT m = msg.message;
     if (!mMdiClients.empty() && DragDropManager::isDragging() &&
         (m == WM_MOUSEMOVE || m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP))

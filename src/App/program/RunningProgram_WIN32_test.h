@@ -71,10 +71,14 @@ public:
         CloseHandle(mInfo.hProcess);
     }
 
-    bool start(const std::string& program) {
+    // The program with its command line's arguments (each quoted), as a shortcut or start.sh
+    // starts it with a file.
+    bool start(const std::string& program, const std::vector<std::string>& arguments = {}) {
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         std::string commandLine = "\"" + program + "\"";
+        for (const std::string& argument : arguments)
+            commandLine += " \"" + argument + "\"";
         mStarted = std::chrono::steady_clock::now();
         return CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                               &startup, &mInfo) != 0;
@@ -109,8 +113,8 @@ public:
 
     // Starts the program and waits until it settles, with the start's time printed; what went
     // wrong, or empty.
-    std::string startAndSettle(const std::string& program) {
-        if (!start(program)) return "the program did not start: " + program;
+    std::string startAndSettle(const std::string& program, const std::vector<std::string>& arguments = {}) {
+        if (!start(program, arguments)) return "the program did not start: " + program;
         if (!settle()) return "no main window alone after 60 s";
         std::printf("start to the settled main window: %.2f s%s\n", mStartSeconds,
                     mDeviceDialogClosed ? " (with the device dialog cancelled)" : "");
@@ -118,6 +122,8 @@ public:
     }
 
     HWND main() const { return mMain; }
+    // Whether the start showed the device dialog (which settle cancelled).
+    bool deviceDialogShown() const { return mDeviceDialogClosed; }
     bool running() const { return WaitForSingleObject(mInfo.hProcess, 0) == WAIT_TIMEOUT; }
     std::string title() const { return TitleOf(mMain); }
 

@@ -371,6 +371,7 @@ std::int32_t DirectSoundDevice::prime(bool on) {
     mWritePos = mReadPos = 0;
     mInSync = false;
     mDelivered = 0;
+    resetUnderruns();
     if (mOutBuffer) {
         void* a = nullptr;
         DWORD an = 0;
@@ -437,6 +438,24 @@ std::int32_t DirectSoundDevice::writableBytes() {
     return T::ringDistance(mWritePos, target, mBufferBytes);
 }
 
+// An underrun: the driver has passed the write position, or the timer came later than the whole
+// ring lasts (the cursors then tell nothing). It is counted, and the writing goes on at the write
+// cursor, so that what follows plays at once and in order.
+void DirectSoundDevice::catchUpAfterUnderrun(DWORD now) {
+    DWORD play = 0, write = 0;
+    if (!mOutBuffer || mBufferBytes <= 0 || mActiveOut <= 0 || mDelivered == 0 ||
+        report(mOutBuffer->GetCurrentPosition(&play, &write)) != DS_OK)
+        return;
+    const DWORD ringMs = static_cast<DWORD>(mBufferFrames) * 1000u / static_cast<DWORD>(std::max(mRate, 1));
+    if (now - mLastStep < ringMs &&
+        !T::writePositionPassed(static_cast<std::int32_t>(play), static_cast<std::int32_t>(write), mWritePos,
+                                mBufferBytes))
+        return;
+    countUnderrun();
+    const std::int32_t frameBytes = 2 * mActiveOut;
+    mWritePos = static_cast<std::int32_t>(write) % mBufferBytes / frameBytes * frameBytes;
+}
+
 std::int32_t DirectSoundDevice::readableBytes() {
     DWORD capture = 0, read = 0;
     if (!mCaptureBuffer || mCaptureBytes <= 0 ||
@@ -455,6 +474,9 @@ std::int32_t DirectSoundDevice::readableBytes() {
 // for a running step) before any buffer goes.
 void DirectSoundDevice::step() {
     if (!mStreaming.load(std::memory_order_acquire)) return;
+    const DWORD started = timeGetTime();
+    catchUpAfterUnderrun(started);
+    mLastStep = started;
     for (int pass = 0; pass < kMaxStepPasses; ++pass) {
         const std::int32_t outBytes = writableBytes();
         const DWORD now = timeGetTime();

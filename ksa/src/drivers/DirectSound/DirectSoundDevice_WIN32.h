@@ -42,6 +42,7 @@ private:
     static void CALLBACK timerProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR);
     void step();
     std::int32_t writableBytes();
+    void catchUpAfterUnderrun(DWORD now);
     std::int32_t readableBytes();
     void writeFrames(std::int32_t frames, std::int32_t firstFrame);
     void readFrames(std::int32_t frames, std::int32_t firstFrame);
@@ -95,6 +96,7 @@ private:
     std::int32_t mReadPos = 0;
     bool mInSync = false;
     UINT mTimer = 0;
+    DWORD mLastStep = 0;
     std::int32_t mTimerPeriod = 0;
     std::int32_t mBufferFrames = 4096;
     std::int32_t mBufferBytes = 0;

@@ -37,6 +37,13 @@ inline std::int32_t latencyBytes(std::int32_t latencyMs, std::int32_t rate, std:
 inline std::int32_t ringDistance(std::int32_t from, std::int32_t to, std::int32_t size) {
     return size > 0 ? ((to - from) % size + size) % size : 0;
 }
+// Whether the driver has passed the device's write position: the position lies behind the write
+// cursor, in the part of the ring that the driver plays or has already taken (from the play cursor
+// up to the write cursor). The driver then plays what the ring held before: an underrun of ours.
+inline bool writePositionPassed(std::int32_t play, std::int32_t write, std::int32_t position,
+                                std::int32_t size) {
+    return ringDistance(play, position, size) < ringDistance(play, write, size);
+}
 // The two-output rule of driver module names: longer than 4 characters and ending in ".vxd" or
 // ".VXD".
 inline bool isVxdModule(const char* name) {

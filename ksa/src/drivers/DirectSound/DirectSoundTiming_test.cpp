@@ -43,5 +43,24 @@ TEST(DirectSoundTiming, RingDistanceWrapsForward) {
     EXPECT_EQ(DirectSoundTiming::ringDistance(5, 6, 0), 0);
 }
 
+TEST(DirectSoundTiming, AWritePositionBehindTheWriteCursorIsAnUnderrun) {
+    struct Case {
+        std::int32_t play, write, position;
+        bool passed;
+    };
+    const Case cases[] = {
+        {100, 300, 500, false}, // ahead of the write cursor: the driver has not reached our data
+        {100, 300, 300, false}, // exactly at the write cursor: just in time
+        {100, 300, 299, true},  // inside the part the driver has taken
+        {100, 300, 100, true},  // at the play cursor
+        {900, 100, 50, true},   // the cursors wrapped, the position lies between them
+        {900, 100, 150, false}, // the cursors wrapped, the position lies ahead
+        {900, 100, 950, true},  // behind the write cursor before the wrap
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DirectSoundTiming::writePositionPassed(c.play, c.write, c.position, 1000), c.passed)
+            << c.play << " " << c.write << " " << c.position;
+}
+
 } // namespace
 } // namespace QX::KSA

@@ -261,6 +261,7 @@ std::int32_t MultiMediaDevice::prime(bool on) {
     mThreadFinished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     mCurrentOut = -1;
     mCurrentIn = -1;
+    resetUnderruns();
     mThread.start(QX::GP::Thread::kLevelTimeCritical);
 
     MMRESULT r =
@@ -376,6 +377,10 @@ void MultiMediaDevice::bufferLoop() {
 void MultiMediaDevice::serveBlocks() {
     if (mCurrentOut < 0 || !mOut) return;
     const std::size_t outChannels = static_cast<std::size_t>(mOutChannels);
+    // Every block back from the driver: it had nothing of ours left to play.
+    if (std::all_of(std::begin(mOutBlocks), std::end(mOutBlocks),
+                    [](const WaveBlock& b) { return (b.header->dwFlags & WHDR_DONE) != 0; }))
+        countUnderrun();
     while (mOutBlocks[mCurrentOut].header->dwFlags & WHDR_DONE) {
         if (mIn && mCurrentIn >= 0 && (mInBlocks[mCurrentIn].header->dwFlags & WHDR_DONE)) {
             const std::int16_t* in = mInBlocks[mCurrentIn].samples;
@@ -396,7 +401,7 @@ void MultiMediaDevice::serveBlocks() {
             for (std::size_t f = 0; f < frames; ++f)
                 out[f * outChannels + c] = floatToSample16(mOutPointers[c][f]);
         waveOutWrite(mOut, mOutBlocks[mCurrentOut].header, sizeof(WAVEHDR));
-        mCurrentOut ^= 1;
+        mCurrentOut = (mCurrentOut + 1) % kOutputBlocks;
     }
 }
 

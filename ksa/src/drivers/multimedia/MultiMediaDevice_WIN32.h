@@ -1,5 +1,6 @@
-// The wave (MME) device: plays through one wave output device and records from one wave input
-// device through two blocks per direction, served by a buffer thread at time-critical priority.
+// The wave (MME) device: plays through one wave output device over four queued blocks and records
+// from one wave input device through two blocks, served by a buffer thread at time-critical
+// priority.
 #pragma once
 
 #include "KSADevice.h"
@@ -30,6 +31,12 @@ public:
 
     // The number of wave output devices of the machine.
     static int deviceCount();
+
+    // The output blocks queued at the wave driver. The driver plays on for all but the one being
+    // filled, so the buffer thread may be that long late (three blocks, about 280 ms at the default
+    // size) before the driver runs dry; two blocks left it one block and dropped out whenever the
+    // machine was busy.
+    static constexpr int kOutputBlocks = 4;
 
 private:
     class BufferThread : public QX::GP::Thread {
@@ -99,7 +106,7 @@ private:
     HWAVEOUT mOut = nullptr;
     HWAVEIN mIn = nullptr;
     WAVEFORMATEX mFormat{};
-    WaveBlock mOutBlocks[2];
+    WaveBlock mOutBlocks[kOutputBlocks];
     WaveBlock mInBlocks[2];
     std::int32_t mRate = 44100;
     std::int32_t mBufferSize = 4096;

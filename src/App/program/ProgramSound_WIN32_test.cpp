@@ -1,0 +1,281 @@
+// The program heard: tessorn.exe started with tests/data/sine-note.ens on its command line and a
+// stored audio device (the settings that the Audio Setup dialog stores), a note played on it from
+// the computer keyboard (a real key) and through its MIDI input (the loopback input port that
+// TESSORN_MIDI_LOOPBACK asks for, fed through its mailslot as another program would feed it), and
+// the note found at its pitch in what the PulseAudio null sink's monitor recorded, then silence
+// after the note's end. The program_sound step (ksa/testdata/null_sink_run.py) runs these tests
+// with the recording growing in the file that TESSORN_NULL_SINK_RAW names (16-bit stereo at
+// 44100 Hz); without it they skip.
+#include "GuiTest_WIN32.h"
+#include "RunningProgram_WIN32_test.h"
+
+#include "Events_UIA.h"
+#include "tests/data/ToneAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tessorn::testing::program;
+
+constexpr double kRate = 44100.0;
+// A sample louder than this belongs to the note (the sine peaks near 20000).
+constexpr int kLoud = 1000;
+// The part of the note that is analysed: 0.74 s, taken 0.1 s after the note's start (past the
+// envelope's attack).
+constexpr std::size_t kAnalysed = 32768;
+constexpr std::size_t kSettle = 4410;
+
+std::string WindowsPath(const std::string& unixPath) {
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+// The recording of the null sink's monitor, which parec extends while the test runs.
+class Recording {
+public:
+    explicit Recording(std::string path) : mPath(std::move(path)) {}
+
+    // The left channel's samples from the frame on, as far as the file holds them now.
+    std::vector<int16_t> leftFrom(std::size_t frame) const {
+        std::ifstream in(mPath, std::ios::binary);
+        in.seekg(0, std::ios::end);
+        const std::size_t frames = static_cast<std::size_t>(in.tellg()) / 4;
+        std::vector<int16_t> left;
+        if (frames <= frame) return left;
+        std::vector<int16_t> both((frames - frame) * 2);
+        in.seekg(static_cast<std::streamoff>(frame * 4));
+        in.read(reinterpret_cast<char*>(both.data()), static_cast<std::streamsize>(both.size() * 2));
+        both.resize(static_cast<std::size_t>(in.gcount()) / 2);
+        for (std::size_t i = 0; i + 1 < both.size(); i += 2)
+            left.push_back(both[i]);
+        return left;
+    }
+    std::size_t frames() const {
+        std::ifstream in(mPath, std::ios::binary | std::ios::ate);
+        return in ? static_cast<std::size_t>(in.tellg()) / 4 : 0;
+    }
+
+private:
+    std::string mPath;
+};
+
+// The index of the first loud sample, or -1.
+long FirstLoud(const std::vector<int16_t>& samples) {
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        if (std::abs(samples[i]) > kLoud) return static_cast<long>(i);
+    return -1;
+}
+
+// The device that the program finds stored, as the Audio Setup dialog stores it: the first
+// PulseAudio MME device, instrument channels 1 and 2 on its outputs 1 and 2, 50 ms latency, and the
+// MIDI input port of the index switched on (none: -1).
+void StoreDevice(int midiInput) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvane\\Tessorn 4", 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::string device = "MME PulseAudio";
+    EXPECT_EQ(RegSetValueExA(key, "AB AudioDevice", 0, REG_SZ, reinterpret_cast<const BYTE*>(device.c_str()),
+                             static_cast<DWORD>(device.size() + 1)),
+              ERROR_SUCCESS);
+    const struct {
+        const char* name;
+        DWORD value;
+    } numbers[] = {{"AB OutputChannel 0", 0}, {"AB OutputChannel 1", 1}, {"AB Latency", 50}};
+    for (int port = 0; port < 16; ++port) {
+        const std::string name = "AB MidiInPort " + std::to_string(port);
+        const DWORD on = port == midiInput ? 1 : 0;
+        EXPECT_EQ(
+            RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on),
+            ERROR_SUCCESS);
+    }
+    for (const auto& n : numbers)
+        EXPECT_EQ(RegSetValueExA(key, n.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&n.value),
+                                 sizeof n.value),
+                  ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// Waits until the recording holds the note (a loud sample after the frame) and enough of it to
+// analyse; the note's samples from its start, or empty after the step's time.
+std::vector<int16_t> WaitForNote(const Recording& recording, std::size_t from) {
+    std::vector<int16_t> note;
+    gui::pumpUntil(
+        [&] {
+            const std::vector<int16_t> left = recording.leftFrom(from);
+            const long start = FirstLoud(left);
+            if (start >= 0 && left.size() - static_cast<std::size_t>(start) >= kSettle + kAnalysed) {
+                note.assign(left.begin() + start, left.end());
+                return true;
+            }
+            Sleep(100);
+            return false;
+        },
+        kStepMs);
+    return note;
+}
+
+// Waits until the last 0.1 s of the recording are quiet.
+bool WaitForQuiet(const Recording& recording) {
+    return gui::pumpUntil(
+        [&] {
+            const std::size_t frames = recording.frames();
+            const std::vector<int16_t> tail = recording.leftFrom(frames > 4410 ? frames - 4410 : 0);
+            if (tail.size() >= 4410 && FirstLoud(tail) < 0) return true;
+            Sleep(100);
+            return false;
+        },
+        kStepMs);
+}
+
+// What the sound tests need of the run: the display, the recording, the program and the ensemble.
+struct SoundRun {
+    std::string skip; // why the test skips, or empty
+    std::string program;
+    std::string ensemble;
+    std::string raw;
+};
+
+SoundRun Prerequisites() {
+    SoundRun run;
+    const char* raw = std::getenv("TESSORN_NULL_SINK_RAW");
+    const char* data = std::getenv("TESSORN_TEST_DATA");
+    if (!gui::displayAvailable())
+        run.skip = "needs the run's display";
+    else if (raw == nullptr)
+        run.skip = "runs in the program_sound step, which records the null sink";
+    else if (ProgramPath().empty() || data == nullptr)
+        run.skip = "TESSORN_PROGRAM and TESSORN_TEST_DATA name the program and the source tree";
+    if (!run.skip.empty()) return run;
+    run.program = ProgramPath();
+    run.ensemble = WindowsPath(std::string(data) + "/tests/data/sine-note.ens");
+    run.raw = "Z:" + std::string(raw);
+    return run;
+}
+
+// Starts the program with the ensemble and waits until it shows it, with the sink quiet; what went
+// wrong, or empty.
+std::string StartWithTheEnsemble(RunningProgram& run, const SoundRun& sound, const Recording& recording) {
+    if (std::string failure = run.startAndSettle(sound.program, {sound.ensemble}); !failure.empty())
+        return failure;
+    if (run.deviceDialogShown())
+        return "the program did not take the stored device: it showed the device dialog";
+    if (!run.waitForTitle("Tessorn 4 - sine-note.ens")) return "the title reads " + run.title();
+    if (!WaitForQuiet(recording)) return "the sink is not quiet before the note";
+    return {};
+}
+
+// The note's frequency, printed with what it should be.
+double PitchOf(const std::vector<int16_t>& note, int midiNote) {
+    const std::vector<int16_t> analysed(note.begin() + kSettle, note.begin() + kSettle + kAnalysed);
+    const double frequency = testensembles::StrongestFrequency(analysed, kRate);
+    std::printf("the note is heard at %.2f Hz (note %d: %.2f Hz)\n", frequency, midiNote,
+                testensembles::NoteFrequency(midiNote));
+    return frequency;
+}
+
+TEST(ProgramSound, ANoteFromTheComputerKeyboardIsHeardAtItsPitch) {
+    const SoundRun sound = Prerequisites();
+    if (!sound.skip.empty()) GTEST_SKIP() << sound.skip;
+    StoreDevice(-1);
+    if (HasFatalFailure()) return;
+    const Recording recording(sound.raw);
+    gui::Watchdog watchdog(400, "program-sound-keyboard");
+
+    RunningProgram run;
+    ASSERT_EQ(StartWithTheEnsemble(run, sound, recording), "");
+
+    // Q held down plays middle C (note 60) on the keyboard's channel; the note sounds until Q goes up.
+    const std::size_t before = recording.frames();
+    ASSERT_TRUE(run.toFront(run.main()));
+    const gui::Key q{'Q', static_cast<uint16_t>(MapVirtualKeyA('Q', MAPVK_VK_TO_VSC))};
+    ASSERT_TRUE(gui::queueKeys({{q, false}}));
+    const std::vector<int16_t> note = WaitForNote(recording, before);
+    ASSERT_TRUE(gui::queueKeys({{q, true}}));
+    ASSERT_FALSE(note.empty()) << "no note in the recording after Q went down";
+    EXPECT_NEAR(PitchOf(note, 60), testensembles::NoteFrequency(60), testensembles::NoteFrequency(60) * 0.01);
+    EXPECT_TRUE(WaitForQuiet(recording)) << "the note went on after Q went up";
+
+    PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);
+    EXPECT_EQ(run.waitForEnd(), 0u);
+}
+
+// Sends short messages into the loopback MIDI input's mailslot, as another program (a sequencer, a
+// virtual keyboard) does.
+class LoopbackSender {
+public:
+    explicit LoopbackSender(const std::string& slot) : mPath("\\\\.\\mailslot\\" + slot) {}
+    ~LoopbackSender() {
+        if (mSlot != INVALID_HANDLE_VALUE) CloseHandle(mSlot);
+    }
+    // Waits until the program has opened the port (the mailslot exists).
+    bool waitForPort() {
+        return gui::pumpUntil(
+            [&] {
+                mSlot = CreateFileA(mPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+                if (mSlot != INVALID_HANDLE_VALUE) return true;
+                Sleep(100);
+                return false;
+            },
+            kStepMs);
+    }
+    bool send(uint8_t status, uint8_t data1, uint8_t data2) {
+        const uint8_t bytes[4] = {status, data1, data2, 0};
+        DWORD written = 0;
+        return WriteFile(mSlot, bytes, sizeof bytes, &written, nullptr) && written == sizeof bytes;
+    }
+
+private:
+    std::string mPath;
+    HANDLE mSlot = INVALID_HANDLE_VALUE;
+};
+
+TEST(ProgramSound, ANoteThroughTheMidiInputIsHeardAtItsPitch) {
+    const SoundRun sound = Prerequisites();
+    if (!sound.skip.empty()) GTEST_SKIP() << sound.skip;
+    // The program lists the loopback input after the machine's MIDI inputs (under Wine here: none)
+    // and opens it as the stored MIDI input.
+    const std::string slot = "Tessorn Program Sound Test";
+    ASSERT_TRUE(SetEnvironmentVariableA("TESSORN_MIDI_LOOPBACK", slot.c_str()));
+    StoreDevice(static_cast<int>(midiInGetNumDevs()));
+    if (HasFatalFailure()) return;
+    const Recording recording(sound.raw);
+    gui::Watchdog watchdog(400, "program-sound-midi");
+
+    RunningProgram run;
+    const std::string started = StartWithTheEnsemble(run, sound, recording);
+    SetEnvironmentVariableA("TESSORN_MIDI_LOOPBACK", nullptr);
+    ASSERT_EQ(started, "");
+    LoopbackSender sender(slot);
+    ASSERT_TRUE(sender.waitForPort()) << "the program did not open the loopback MIDI input";
+
+    // A (note 69) on channel 1 through the driver's input, the device's ring and the bridge's timed
+    // queue; it sounds until its note-off.
+    const std::size_t before = recording.frames();
+    ASSERT_TRUE(sender.send(0x90, 69, 100));
+    const std::vector<int16_t> note = WaitForNote(recording, before);
+    ASSERT_TRUE(sender.send(0x80, 69, 0));
+    ASSERT_FALSE(note.empty()) << "no note in the recording after the note-on";
+    EXPECT_NEAR(PitchOf(note, 69), 440.0, 4.4);
+    EXPECT_TRUE(WaitForQuiet(recording)) << "the note went on after its note-off";
+
+    PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);
+    EXPECT_EQ(run.waitForEnd(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+// The committed test ensembles are what the builder writes today, and the program's ensemble
+// reader and writer take each of them back unchanged.
+#include "TestEnsembles.h"
+#include "ToneAnalysis.h"
+
+#include "MessageRecorder.h"
+#include "OfflineEngineHost.h"
+#include "TAudioIO.h"
+#include "ModuleTypeId.h"
+#include "TEnsemble.h"
+#include "TFileName.h"
+#include "TInPort.h"
+#include "TOutPort.h"
+#include "TSModul.h"
+#include "TStr.h"
+#include "TessornController.h"
+
+#include "Common/Init_GP.h"
+#include "System/Registry_GP.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string CommittedFolder() {
+    const char* root = std::getenv("TESSORN_TEST_DATA");
+    if (root == nullptr) return {};
+#ifdef _WIN32
+    return std::string("Z:") + root + "/tests/data";
+#else
+    return std::string(root) + "/tests/data";
+#endif
+}
+
+QX::GP::FileName PlatformName(const std::string& path) {
+    TFileName name;
+    name.SetPath(TStr(path.c_str()));
+    return name.GetFileName();
+}
+
+std::string LastMessage() {
+    const auto& messages = tessorn::testing::recordedMessages();
+    return messages.empty() ? std::string("(no message)") : messages.back().text;
+}
+
+// The platform library and a settings store of the test's own, for the span of a test.
+class Session {
+public:
+    Session() {
+        mStartedLibrary =
+            !QX::GP::isStarted() && QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild);
+        mOwnStore = QX::GP::Registry::instance() == nullptr &&
+                    QX::GP::Registry::create("Tessorn 4 Test Ensembles Test", "Tsn4");
+    }
+    ~Session() {
+        if (mOwnStore) QX::GP::Registry::destroy();
+        if (mStartedLibrary) QX::GP::exit();
+    }
+
+private:
+    bool mStartedLibrary = false;
+    bool mOwnStore = false;
+};
+
+// The module of the type among the structure's children, or null.
+TSModul* ChildOfType(TSModul* structure, int type) {
+    for (int i = 0; i < structure->mNumChildren; ++i)
+        if (structure->mppChild[i]->mType == type) return structure->mppChild[i];
+    return nullptr;
+}
+
+// Whether the input is wired from the output of the module.
+bool WiredFrom(TSModul* to, int input, TSModul* from, int output) {
+    return to != nullptr && from != nullptr && input < to->mNumInPorts && output < from->mNumOutPorts &&
+           to->mppInPort[input]->mpSource == from->mppOutPort[output];
+}
+
+TEST(TestEnsembles, TheCommittedFilesAreWhatTheBuilderWritesAndReadBackUnchanged) {
+    const std::string committed = CommittedFolder();
+    if (committed.empty()) GTEST_SKIP() << "TESSORN_TEST_DATA names the source tree";
+    const fs::path folder = fs::temp_directory_path() / "tessorn_test_ensembles";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ASSERT_EQ(testensembles::WriteAll(folder.string()), "");
+
+    Session session;
+    for (const std::string& name : testensembles::Names()) {
+        SCOPED_TRACE(name);
+        const std::string file = committed + "/" + name;
+        const std::string stored = Bytes(file);
+        ASSERT_FALSE(stored.empty()) << "missing: " << file;
+        EXPECT_TRUE(Bytes((folder / name).string()) == stored)
+            << "the builder writes another " << name << ": run make_test_ensembles on tests/data";
+
+        TessornController controller;
+        ASSERT_TRUE(controller.CreateEnsemble());
+        ASSERT_TRUE(controller.LoadEnsembleFile(PlatformName(file))) << LastMessage();
+        const std::string again = (folder / ("again " + name)).string();
+        ASSERT_TRUE(controller.SaveEnsembleFile(PlatformName(again))) << LastMessage();
+        EXPECT_TRUE(Bytes(again) == stored) << "read and written back, " << name << " changed";
+    }
+
+    // The sine ensemble as read: the instrument's voice and the Audio Out it feeds on both channels.
+    TessornController controller;
+    ASSERT_TRUE(controller.CreateEnsemble());
+    ASSERT_TRUE(controller.LoadEnsembleFile(PlatformName(committed + "/" + testensembles::kSineNote)))
+        << LastMessage();
+    TSModul* top = controller.GetAttachedEnsemble()->mpTopModule;
+    TSModul* instrument = ChildOfType(top, MT_Instrument);
+    TSModul* out = ChildOfType(top, MT_AudioOut);
+    ASSERT_NE(instrument, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_STREQ(instrument->mName.GetText(), "Sine");
+    EXPECT_TRUE(WiredFrom(out, 0, instrument, 0));
+    EXPECT_TRUE(WiredFrom(out, 1, instrument, 0));
+    TSModul* pitch = ChildOfType(instrument, MT_NotePitch);
+    TSModul* gate = ChildOfType(instrument, MT_Gate);
+    TSModul* envelope = ChildOfType(instrument, MT_ADSREnv);
+    TSModul* sine = ChildOfType(instrument, MT_Sine);
+    TSModul* voices = ChildOfType(instrument, MT_AudioVoiceCombiner);
+    TSModul* terminal = ChildOfType(instrument, MT_Out);
+    EXPECT_TRUE(WiredFrom(sine, 0, pitch, 0));
+    EXPECT_TRUE(WiredFrom(envelope, 0, gate, 0));
+    EXPECT_TRUE(WiredFrom(sine, 1, envelope, 0));
+    EXPECT_TRUE(WiredFrom(voices, 0, sine, 0));
+    EXPECT_TRUE(WiredFrom(terminal, 0, voices, 0));
+    fs::remove_all(folder);
+}
+
+// A controller without user interface, whose ensemble starts no timer.
+class BatchController : public TessornController {
+public:
+    bool IsBatchMode() const override { return true; }
+};
+
+float Peak(const std::vector<float>& samples, std::size_t from, std::size_t to) {
+    float peak = 0.0f;
+    for (std::size_t i = from; i < to && i < samples.size(); ++i)
+        peak = std::max(peak, std::fabs(samples[i]));
+    return peak;
+}
+
+TEST(TestEnsembles, TheSineNoteEnsemblePlaysAHeldNoteAtItsPitchUntilItsRelease) {
+    const std::string committed = CommittedFolder();
+    if (committed.empty()) GTEST_SKIP() << "TESSORN_TEST_DATA names the source tree";
+    Session session;
+    BatchController controller;
+    TEnsemble ensemble{&controller};
+    TAudioIO& audio = TAudioIO::AttachNew(ensemble);
+    OfflineEngineHost host{audio, 2, 2};
+    ASSERT_TRUE(controller.LoadEnsembleFile(PlatformName(committed + "/" + testensembles::kSineNote)))
+        << LastMessage();
+    ensemble.UpdateProcessing();
+
+    // Middle C held for one second, then a second after its release.
+    constexpr int kRate = 44100;
+    host.QueueMidi(0, 0x90, 60, 80);
+    host.QueueMidi(kRate, 0x80, 60, 0);
+    host.Render(2 * kRate, 512);
+    for (int channel = 0; channel < 2; ++channel) {
+        SCOPED_TRACE(channel);
+        const std::vector<float>& out = host.Output(channel);
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(2 * kRate));
+        EXPECT_GT(Peak(out, kRate / 2, kRate), 0.1f) << "the held note is not heard";
+        const std::vector<float> held(out.begin() + kRate / 10, out.begin() + kRate);
+        EXPECT_NEAR(testensembles::StrongestFrequency(held, kRate), testensembles::NoteFrequency(60), 0.5);
+        EXPECT_LT(Peak(out, 3 * kRate / 2, 2 * kRate), 0.001f) << "the note goes on after its release";
+    }
+}
+
+} // namespace
