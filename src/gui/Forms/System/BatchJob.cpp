@@ -2,6 +2,7 @@
 
 #include "AudioProcessingLink.h"
 #include "ModuleFiles.h"
+#include "TAudioIO.h"
 #include "TEnsCom.h"
 #include "TEnsemble.h"
 #include "TFileName.h"
@@ -51,6 +52,8 @@ public:
         SetBatchMode(true);
         SetLogStream(log);
         CreateEnsemble();
+        // The audio controller and the decks carry the clock and deck settings of the files.
+        TAudioIO::AttachNew(*GetAttachedEnsemble());
     }
     ~Controller() override { SetLogStream(nullptr); }
     void ReportBatchError(const char* line) override {
