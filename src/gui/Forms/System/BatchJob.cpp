@@ -252,6 +252,8 @@ void BatchJob::ConvertEnsemble(const QX::GP::FileName& file, const std::string& 
         com->ResolvePending(false);
         com->NumberConnections(ensemble->mpTopModule);
     }
+    // The activity marks that the file stores are the processing's, as after an open.
+    UpdateProcessing(*mpBatch);
     // A save that failed has shown its reason (a line of the log): the file is not counted as
     // written.
     if (!mpBatch->SaveEnsembleFile(InFolder(file, targetFolder))) {
