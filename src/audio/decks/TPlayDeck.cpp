@@ -39,9 +39,12 @@ TPlayDeck::TPlayDeck(TEnsemble* ensemble) : mEnsemble(ensemble) {
 }
 
 TPlayDeck::~TPlayDeck() {
+    // A player without a file has nothing to stop.
+    TAudioIO* audio = Controller();
+    if (audio == nullptr || !audio->IsPlayerLoaded()) return;
     const bool wasActive = mCommand.active != 0;
     Stop();
-    if (wasActive && Controller() != nullptr) QX::GP::sleep(kStopSettleMs);
+    if (wasActive) QX::GP::sleep(kStopSettleMs);
 }
 
 TAudioIO* TPlayDeck::Controller() const {
@@ -79,7 +82,12 @@ void TPlayDeck::SetFile(const QX::GP::FileName& file) {
             }
         }
     }
-    SetSettingString(TStr(kFolderSetting), TStr(mFolder.getDirectoryPath().c_str()));
+    if (WritesSettings()) SetSettingString(TStr(kFolderSetting), TStr(mFolder.getDirectoryPath().c_str()));
+}
+
+bool TPlayDeck::WritesSettings() const {
+    // A batch job writes no settings.
+    return mEnsemble == nullptr || !mEnsemble->IsBatchMode();
 }
 
 void TPlayDeck::ScanDirectory() {
@@ -109,7 +117,7 @@ void TPlayDeck::SelectFile(int index) {
         const bool wasActive = mCommand.active != 0;
         const QX::GP::FileName& entry = mFiles[static_cast<std::size_t>(index)];
         mCommand.file = entry;
-        SetSettingString(TStr(kLastFileSetting), TStr(entry.fileName().c_str()));
+        if (WritesSettings()) SetSettingString(TStr(kLastFileSetting), TStr(entry.fileName().c_str()));
         Execute(DeckCommand::kChoosePlayFile);
         if (TAudioIO* audio = Controller(); audio != nullptr && !audio->IsPlayerLoaded())
             mCommand.file.clear();

@@ -56,9 +56,9 @@ public:
     // A file named by an ensemble file: the name itself when its folder exists, else its file name
     // beside the ensemble's file, else in the deck's folder; nothing when none of those folders
     // exists.
-    void SetFileFromEnsemble(const QX::GP::FileName& file, const QX::GP::FileName& ensembleFile);
+    void SetFileFromEnsemble(const QX::GP::FileName& file, const QX::GP::FileName& ensembleFile) override;
     // Full path of the player's file; empty when none.
-    TStr GetFileName() const;
+    TStr GetFileName() const override;
     // The AIFF files of the folder, then its WAV files, in the order the folder search gives them.
     void ScanDirectory();
     // The window told about changes (null: none).
@@ -67,7 +67,7 @@ public:
     void Play();
     void Pause();
     void Stop();
-    void SetLoop(bool loop);
+    void SetLoop(bool loop) override;
 
     const DeckCommand& GetCommand() const { return mCommand; }
     const QX::GP::FileName& GetFolder() const { return mFolder; }
@@ -77,6 +77,7 @@ private:
     TAudioIO* Controller() const;
     void Execute(int32_t code);
     void NameInputOutputs();
+    bool WritesSettings() const;
 
     TEnsemble* mEnsemble;
     QX::GP::FileName mFolder;

@@ -87,7 +87,6 @@ struct DeckEnsemble {
         ensemble.SetPlayerModule(input);
         ensemble.SetOutputModule(output);
         audio.SetMasterGain(1.0f);
-        CreateEnsembleDecks(ensemble);
     }
     ~DeckEnsemble() {
         // The ensemble takes its decks down before its modules.

@@ -142,8 +142,26 @@ TStr TRecordDeck::GetFileName() const {
     return TStr(mCommand.file.path().c_str());
 }
 
+void TRecordDeck::SetFileFromEnsemble(const QX::GP::FileName& file,
+                                      const QX::GP::FileName& /*ensembleFile*/) {
+    if (file.isEmpty() || file.extension().size() < 2 || !QX::GP::FileManager::directoryExists(file)) return;
+    const QX::GP::FileTypeHandle type =
+        QX::GP::FileTypeManager::findUniqueTypeByExtension(file.extension().substr(1));
+    if (!type || type == QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeUnknown)) return;
+    QX::GP::FileName target = file;
+    target.setFileType(type);
+    SetFile(target);
+}
+
+void CreateDecks(std::unique_ptr<IDeckStatus>& player, std::unique_ptr<IDeckStatus>& recorder,
+                 TEnsemble& ensemble) {
+    recorder = std::make_unique<TRecordDeck>(&ensemble);
+    player = std::make_unique<TPlayDeck>(&ensemble);
+}
+
 void CreateEnsembleDecks(TEnsemble& ensemble) {
-    auto recorder = std::make_unique<TRecordDeck>(&ensemble);
-    auto player = std::make_unique<TPlayDeck>(&ensemble);
+    std::unique_ptr<IDeckStatus> player;
+    std::unique_ptr<IDeckStatus> recorder;
+    CreateDecks(player, recorder, ensemble);
     ensemble.SetDecks(std::move(recorder), std::move(player));
 }

@@ -12,6 +12,7 @@
 
 #include "Files/FileName_GP.h"
 
+#include <memory>
 #include <string>
 
 class TRecordDeck;
@@ -55,9 +56,12 @@ public:
     void NewFile();
     // Renames the target file (name and extension, no folder).
     void Rename(const std::string& name);
-    void SetLoop(bool loop);
+    void SetLoop(bool loop) override;
     // Full path of the target file.
-    TStr GetFileName() const;
+    TStr GetFileName() const override;
+    // A target named by an ensemble file becomes the target when its folder exists and its
+    // extension names a file type (the file itself need not exist yet).
+    void SetFileFromEnsemble(const QX::GP::FileName& file, const QX::GP::FileName& ensembleFile) override;
     void SetForm(RecorderboxForm* form) { mForm = form; }
 
     const RecorderFileSpec& GetCommand() const { return mCommand; }
@@ -74,5 +78,8 @@ private:
     RecorderboxForm* mForm = nullptr;
 };
 
-// The decks of a new ensemble, handed to it (recorder, then player).
+// The decks of an ensemble: the recorder deck, then the player deck, into the slots given.
+void CreateDecks(std::unique_ptr<IDeckStatus>& player, std::unique_ptr<IDeckStatus>& recorder,
+                 TEnsemble& ensemble);
+// The decks of an ensemble that gets its audio controller (TAudioIO::AttachNew), handed to it.
 void CreateEnsembleDecks(TEnsemble& ensemble);

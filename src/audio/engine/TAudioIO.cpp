@@ -14,6 +14,7 @@
 #include "THDStreamingImpl.h"
 #include "TMFPlayer.h"
 #include "TRecordBufferImpl.h"
+#include "TRecordDeck.h"
 #include "TEnsemble.h"
 #include "TMessageText.h"
 #include "TModuleMem.h"
@@ -199,6 +200,7 @@ TAudioIO& TAudioIO::AttachNew(TEnsemble& ensemble) {
     auto engine = std::make_unique<TAudioIO>(&ensemble);
     TAudioIO& attached = *engine;
     ensemble.SetEngine(std::move(engine));
+    CreateEnsembleDecks(ensemble);
     return attached;
 }
 

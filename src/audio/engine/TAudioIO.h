@@ -154,7 +154,7 @@ public:
 
     explicit TAudioIO(TEnsemble* ensemble);
     // A controller made for the ensemble and handed to it (TEnsemble::SetEngine), which owns it
-    // from now on.
+    // from now on; the ensemble gets its player and recorder decks over it (CreateEnsembleDecks).
     static TAudioIO& AttachNew(TEnsemble& ensemble);
     // The ensemble's engine when it is this controller; null otherwise.
     static TAudioIO* Of(const TEnsemble& ensemble);
@@ -423,8 +423,13 @@ public:
         SetMasterGain(gain);
     }
 
+    // The decks' settings as the ensemble files carry them (sync start and length in whole
+    // quarter notes); the loop switches reach the streams.
+    DeckSettings GetDeckSettings() const override;
+    void SetDeckSettings(const DeckSettings& settings) override;
+
     // Switches kept with the ensemble: the top instrument's switch that sends MIDI clock, and the
-    // decks' settings (the decks themselves come with their library).
+    // decks' settings.
     int32_t mSendMidiClock = 0;
     int32_t mPlayerStartMode = 0; // 1 with the clock, 2 on a MIDI note
     int32_t mPlayerStopMode = 0;

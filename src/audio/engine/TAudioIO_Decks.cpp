@@ -8,6 +8,7 @@
 #include "TAudioIO.h"
 
 #include "AudioFileInterface.h"
+#include "FloatToInt.h"
 #include "HiddenModuleValues.h"
 #include "IBase.h"
 #include "MidiFileTarget.h"
@@ -116,6 +117,28 @@ void TAudioIO::SetPlayerLoop(bool loop) {
 void TAudioIO::SetRecorderLoop(bool loop) {
     if (mRecorderStream) mRecorderStream->SetLoop(loop);
     mRecorderLoop = loop ? 1 : 0;
+}
+
+IAudioProcessing::DeckSettings TAudioIO::GetDeckSettings() const {
+    DeckSettings settings;
+    settings.syncLength = TruncToInt(mDeckSyncLength);
+    settings.syncStart = TruncToInt(mDeckSyncStart);
+    settings.playerStartMode = mPlayerStartMode;
+    settings.playerStopMode = mPlayerStopMode;
+    settings.restart = mDeckRestart != 0 ? 1 : 0;
+    settings.recorderLoop = mRecorderLoop;
+    settings.playerLoop = mPlayerLoop;
+    return settings;
+}
+
+void TAudioIO::SetDeckSettings(const DeckSettings& settings) {
+    mDeckSyncLength = static_cast<float>(settings.syncLength);
+    mDeckSyncStart = static_cast<float>(settings.syncStart);
+    mPlayerStartMode = settings.playerStartMode;
+    mPlayerStopMode = settings.playerStopMode;
+    mDeckRestart = settings.restart != 0 ? 1 : 0;
+    SetRecorderLoop(settings.recorderLoop != 0);
+    SetPlayerLoop(settings.playerLoop != 0);
 }
 
 bool TAudioIO::PlayerHolds(const QX::GP::FileName& file) const {

@@ -25,6 +25,8 @@
 #include "THeap.h"
 #include "TInOut.h"
 
+#include "Files/FileName_GP.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -57,12 +59,18 @@ struct TMultiSourceRecord {
     std::vector<TSourceIndex> sources;
 };
 
-// A tape deck as the ensemble sees it: owned, and asked every third timer tick to refresh the
-// status it shows.
+// The player or recorder deck as the ensemble sees it: owned, asked every third timer tick to
+// refresh the status it shows, and carried by the ensemble files (its file and loop switch).
 class IDeckStatus {
 public:
     virtual ~IDeckStatus() = default;
     virtual void RefreshStatus() = 0;
+    // Full path of the deck's file; empty when it holds none.
+    virtual TStr GetFileName() const;
+    // A file named by an ensemble file, looked for also beside the ensemble's own file.
+    virtual void SetFileFromEnsemble(const QX::GP::FileName& /*file*/,
+                                     const QX::GP::FileName& /*ensembleFile*/) {}
+    virtual void SetLoop(bool /*loop*/) {}
 };
 
 struct EnsembleOldInstrument;
@@ -460,9 +468,13 @@ public:
     bool CheckStoreMapWithModule(const TSModul* structure);
     // The stored window placements (made at first use).
     ScreenSetPlacements& GetPlacements();
-    // The deck file names read from the last ensemble file (written back when a deck is missing).
+    // The deck file names read from the last ensemble file: written back when a deck is missing,
+    // and the player's also when its deck found no such file, so that a save loses no name.
     const TStr& GetStoredPlayerFile() const { return mStoredPlayerFile; }
     const TStr& GetStoredRecorderFile() const { return mStoredRecorderFile; }
+    // After a whole ensemble file was read (ensembleFile: its name): the decks take the files its
+    // record names, the player's looked for also beside the ensemble's file. Only once per read.
+    void GiveStoredFilesToDecks(const QX::GP::FileName& ensembleFile);
 
     // --- Old files ---
 
@@ -596,6 +608,7 @@ private:
     std::unique_ptr<ScreenSetPlacements> mPlacements;
     TStr mStoredPlayerFile;
     TStr mStoredRecorderFile;
+    bool mStoredDeckFilesRead = false;
 
     // The automation ranges in ascending order, and their count (-1: to be computed).
     std::vector<AutomationIdRange> mAutomationList;

@@ -1,6 +1,7 @@
 // The ensemble record of ensemble files, the pre-save check and the whole-file reader and writer.
 #include "AudioProcessingLink.h"
 #include "Common/Message_GP.h"
+#include "Files/FileTypeManager_GP.h"
 #include "ModuleTypeId.h"
 #include "ModuleTreeStream.h"
 #include "PortRecord.h"
@@ -313,7 +314,12 @@ TInOut& TEnsemble::WriteStream(TInOut& out) {
         << static_cast<int>(decks.playerStartMode) << static_cast<int>(decks.playerStopMode)
         << static_cast<int>(decks.restart) << static_cast<int>(decks.recorderLoop)
         << static_cast<int>(decks.playerLoop);
-    out << mStoredPlayerFile << mStoredRecorderFile;
+    // The decks' files; a player that found no file of the name it was given keeps that name.
+    const IDeckStatus* player = GetPlayDeck();
+    const IDeckStatus* recorder = GetRecordDeck();
+    TStr playerFile = player != nullptr ? player->GetFileName() : TStr();
+    if (playerFile.IsEmpty()) playerFile = mStoredPlayerFile;
+    out << playerFile << (recorder != nullptr ? recorder->GetFileName() : mStoredRecorderFile);
     out << static_cast<int>(mAutomaticLayout) << static_cast<int>(mPanelLock);
     for (float value : mPanelValues)
         out << std::bit_cast<int>(value);
@@ -352,9 +358,12 @@ TInOut& TEnsemble::ReadStream(TInOut& in) {
     }
     if (record.hasDecks) {
         if (engine != nullptr) engine->SetDeckSettings(record.decks);
+        if (IDeckStatus* recorder = GetRecordDeck()) recorder->SetLoop(record.decks.recorderLoop != 0);
+        if (IDeckStatus* player = GetPlayDeck()) player->SetLoop(record.decks.playerLoop != 0);
         mStoredPlayerFile = record.playerFile;
         mStoredRecorderFile = record.recorderFile;
     }
+    mStoredDeckFilesRead = record.hasDecks;
     mAutomaticLayout = record.automaticLayout;
     mPanelLock = record.panelLock;
     if (record.hasPanelValues) mPanelValues = record.panelValues;
@@ -370,6 +379,26 @@ TInOut& TEnsemble::ReadStream(TInOut& in) {
     if (record.hasUndoWord) mUndoWord = record.undoWord;
     mStreamPass = 1;
     return in;
+}
+
+TStr IDeckStatus::GetFileName() const {
+    return TStr();
+}
+
+void TEnsemble::GiveStoredFilesToDecks(const QX::GP::FileName& ensembleFile) {
+    if (!mStoredDeckFilesRead) return;
+    mStoredDeckFilesRead = false;
+    // A file's name with the type its extension gives.
+    const auto named = [](const TStr& text) {
+        QX::GP::FileName file(text.GetText());
+        file.setFileName(file.fileName());
+        QX::GP::FileTypeManager::getTypeOfFile(file);
+        return file;
+    };
+    if (IDeckStatus* player = GetPlayDeck(); player != nullptr && !mStoredPlayerFile.IsEmpty())
+        player->SetFileFromEnsemble(named(mStoredPlayerFile), ensembleFile);
+    if (IDeckStatus* recorder = GetRecordDeck(); recorder != nullptr && !mStoredRecorderFile.IsEmpty())
+        recorder->SetFileFromEnsemble(named(mStoredRecorderFile), ensembleFile);
 }
 
 bool TEnsemble::CheckStoreMapWithModule(const TSModul* structure) {

@@ -57,6 +57,7 @@ void TTessorn::ReadEnsembleFrom(const QX::GP::FileName& path, bool silent) {
     });
     ConvertOldEnsemble(*mpAttachedEnsemble);
     mpAttachedEnsemble->mpTopModule->ApplyVoiceCounts();
+    mpAttachedEnsemble->GiveStoredFilesToDecks(path);
 }
 
 bool TTessorn::WriteEnsembleTo(const QX::GP::FileName& path) {

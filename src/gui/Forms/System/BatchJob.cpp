@@ -2,6 +2,7 @@
 
 #include "AudioProcessingLink.h"
 #include "ModuleFiles.h"
+#include "TAudioIO.h"
 #include "TEnsCom.h"
 #include "TEnsemble.h"
 #include "TFileName.h"
@@ -51,6 +52,8 @@ public:
         SetBatchMode(true);
         SetLogStream(log);
         CreateEnsemble();
+        // The audio controller and the decks carry the clock and deck settings of the files.
+        TAudioIO::AttachNew(*GetAttachedEnsemble());
     }
     ~Controller() override { SetLogStream(nullptr); }
     void ReportBatchError(const char* line) override {
@@ -249,6 +252,8 @@ void BatchJob::ConvertEnsemble(const QX::GP::FileName& file, const std::string& 
         com->ResolvePending(false);
         com->NumberConnections(ensemble->mpTopModule);
     }
+    // The activity marks that the file stores are the processing's, as after an open.
+    UpdateProcessing(*mpBatch);
     // A save that failed has shown its reason (a line of the log): the file is not counted as
     // written.
     if (!mpBatch->SaveEnsembleFile(InFolder(file, targetFolder))) {

@@ -7,6 +7,8 @@
 #include "EnsembleTestSupport_test.h"
 #include "MessageRecorder.h"
 #include "ModuleFiles.h"
+#include "TAudioIO.h"
+#include "TEnsemble.h"
 #include "System/Registry_GP.h"
 #include "TFileName.h"
 #include "TSModul.h"
@@ -255,6 +257,34 @@ TEST_F(BatchJobTest, CancellingStopsBeforeTheNextFile) {
     const std::string log = Log();
     EXPECT_EQ(CountResults(log), 1u) << log;
     EXPECT_FALSE(main.HasLogWarning()) << "a clean run, though cancelled";
+}
+
+// The clock and deck settings of an ensemble made with its audio controller go through a batch
+// run unchanged: the converted file is the same byte for byte.
+TEST_F(BatchJobTest, TheClockAndDeckSettingsOfAnEnsembleSurviveTheRun) {
+    {
+        TTessorn maker;
+        ASSERT_TRUE(maker.CreateEnsemble());
+        TAudioIO& audio = TAudioIO::AttachNew(*maker.GetAttachedEnsemble());
+        maker.LoadNewEnsembleFile();
+        audio.SetTempo(97.0f);
+        audio.SetControlRate(1000);
+        IAudioProcessing::DeckSettings decks;
+        decks.syncLength = 16;
+        decks.playerStartMode = 2;
+        decks.playerStopMode = 1;
+        decks.restart = 1;
+        decks.playerLoop = 1;
+        audio.SetDeckSettings(decks);
+        ASSERT_TRUE(maker.SaveEnsembleFile(FileNamed(source + "Decks.ens"))) << Boxes();
+    }
+    BatchJob job(main, Choice());
+    ProgressDialogImpl progress;
+    RunJob(job, progress);
+    const std::string written = Read(destination + "Decks.ens");
+    ASSERT_FALSE(written.empty()) << Log();
+    EXPECT_TRUE(written == Read(source + "Decks.ens"));
+    EXPECT_FALSE(main.HasLogWarning()) << Log();
 }
 
 } // namespace batch_job_test
