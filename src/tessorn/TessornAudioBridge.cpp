@@ -111,3 +111,14 @@ void TessornAudioBridge::SendMidiRealtime(int port, std::uint8_t status) {
         sendMidiEvent(&event);
     }
 }
+
+void TessornAudioBridge::SendMidiOut(const BridgeMidiEvent& message) {
+    if (getInterface() == nullptr) return;
+    QX::AB::MidiEvent event;
+    event.data.bytes[0] = message.status;
+    event.data.bytes[1] = message.data1;
+    event.data.bytes[2] = message.data2;
+    event.port = message.port;
+    event.kind = QX::AB::kMidiShort;
+    sendMidiEvent(&event);
+}
