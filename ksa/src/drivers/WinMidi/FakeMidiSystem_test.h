@@ -18,7 +18,7 @@ namespace QX::KSA {
 // Two input and two output devices. Their product names are reported as a driver fills its field:
 // bytes after the terminator are left over from before; a device without a name fails the query.
 // Every input open reports itself unless told otherwise; the first dataOpens opens see a message at
-// once; sent messages are recorded.
+// once; sent messages are recorded, and messages for an output handle that is not open counted.
 class FakeMidiSystem final : public WinMidiSystem {
 public:
     std::uint32_t inputCount() override { return 2; }
@@ -65,11 +65,21 @@ public:
     bool outOpen(Handle* handle, std::uint32_t device) override {
         if (device == failingOutput) return false;
         *handle = reinterpret_cast<Handle>(std::uintptr_t{device} + 100);
+        std::lock_guard<std::mutex> lock(sentMutex);
+        openOutputs.push_back(*handle);
         return true;
     }
-    void outClose(Handle) override {}
-    void outShortMessage(Handle, std::uint32_t packed) override {
+    void outClose(Handle handle) override {
         std::lock_guard<std::mutex> lock(sentMutex);
+        openOutputs.erase(std::remove(openOutputs.begin(), openOutputs.end(), handle), openOutputs.end());
+    }
+    // A message for a handle that is not open (closed, or never opened) is counted, not sent.
+    void outShortMessage(Handle handle, std::uint32_t packed) override {
+        std::lock_guard<std::mutex> lock(sentMutex);
+        if (std::find(openOutputs.begin(), openOutputs.end(), handle) == openOutputs.end()) {
+            ++sentToClosed;
+            return;
+        }
         sent.push_back(packed);
     }
     std::uint32_t milliseconds() override { return now; }
@@ -106,6 +116,8 @@ public:
     std::vector<MidiBuffer*> queued;
     std::mutex sentMutex;
     std::vector<std::uint32_t> sent;
+    std::vector<Handle> openOutputs;
+    int sentToClosed = 0;
 };
 
 } // namespace QX::KSA
