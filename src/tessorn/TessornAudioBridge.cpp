@@ -1,6 +1,7 @@
 #include "TessornAudioBridge.h"
 
 #include "TAudioIO.h"
+#include "TEnsemble.h"
 #include "TTessorn.h"
 #include "TessornOsc.h"
 
@@ -16,7 +17,8 @@ void channelName(const char* format, int index, std::string& text) {
 
 TessornAudioBridge::TessornAudioBridge(std::unique_ptr<TTessorn> controller, TAudioIO& audio,
                                        QX::AB::InterfaceKSA* deviceInterface)
-    : QX::AB::ImpKSA(deviceInterface), mpTessorn(std::move(controller)), mAudio(audio) {
+    : QX::AB::ImpKSA(deviceInterface), mpTessorn(std::move(controller)), mAudio(audio),
+      mEngineOfControllersEnsemble(EngineOfControllersEnsemble()) {
     setResampleAllowed(true);
     setClipOutput(true);
     if (mpTessorn) {
@@ -30,8 +32,17 @@ TessornAudioBridge::TessornAudioBridge(std::unique_ptr<TTessorn> controller, TAu
 TessornAudioBridge::~TessornAudioBridge() {
     // No block may reach the controller while it goes.
     setProcessingSuspended(true);
-    if (mAudio.GetEngineHost() == this) mAudio.SetEngineHost(nullptr);
+    if (IsEngineAlive() && mAudio.GetEngineHost() == this) mAudio.SetEngineHost(nullptr);
     releaseController();
+}
+
+bool TessornAudioBridge::EngineOfControllersEnsemble() const {
+    const TEnsemble* ensemble = mpTessorn ? mpTessorn->GetAttachedEnsemble() : nullptr;
+    return ensemble != nullptr && ensemble->GetEngine() == &mAudio;
+}
+
+bool TessornAudioBridge::IsEngineAlive() const {
+    return !mEngineOfControllersEnsemble || EngineOfControllersEnsemble();
 }
 
 void TessornAudioBridge::releaseController() {

@@ -70,7 +70,13 @@ public:
     void SendMidiOut(const BridgeMidiEvent& message) override;
 
 private:
+    // The engine of the controller's own ensemble goes with that ensemble, which the controller's
+    // exit deletes before the bridge goes; an engine of its own outlives the bridge.
+    bool EngineOfControllersEnsemble() const;
+    bool IsEngineAlive() const;
+
     std::unique_ptr<TTessorn> mpTessorn;
     std::unique_ptr<TessornInstrument> mpInstrument;
     TAudioIO& mAudio;
+    const bool mEngineOfControllersEnsemble;
 };
