@@ -34,9 +34,6 @@ void giveBackInstance(std::int32_t instance) {
     if (instance >= 0 && static_cast<std::size_t>(instance) < gInstancesInUse.size())
         gInstancesInUse[static_cast<std::size_t>(instance)] = false;
 }
-// Set while the audio callback of any interface runs on this thread.
-thread_local bool tOnAudioThread = false;
-
 constexpr std::int32_t kPortRecord = KSA::kKSAPortRecordBytes;
 
 // The length of a short message by its status byte; 0 for bytes that start none.
@@ -552,7 +549,6 @@ std::int32_t InterfaceKSA::audioCallback(KSA::KSAAudioBlock* block, std::int32_t
                 std::memset(block->outputBuffers[c], 0, sizeof(float) * static_cast<std::size_t>(frames));
         return 0;
     }
-    tOnAudioThread = true;
     self->mTimingBlock = block->timing;
     self->mDeviceBlockFrames = frames;
     self->mBlockStartRingPos = self->mRingReadPos;
@@ -560,7 +556,6 @@ std::int32_t InterfaceKSA::audioCallback(KSA::KSAAudioBlock* block, std::int32_t
     self->processAudio(block->inputChannels, block->outputChannels, block->inputBuffers, block->outputBuffers,
                        block->inputChannels ? inCount : 0, block->outputChannels ? outCount : 0, frames);
     self->mFramesTotal += frames;
-    tOnAudioThread = false;
     return 0;
 }
 
@@ -694,32 +689,15 @@ std::int32_t InterfaceKSA::midiCallback(KSA::KSAMidiEvent* event, std::int32_t, 
 void InterfaceKSA::sendMidiEvent(const MidiEvent* event) {
     if (event == nullptr || event->length > 4) return;
     const std::uint8_t* b = event->data.bytes;
-    MidiOutMessage message;
-    message.length = messageLength(b[0]);
-    if (message.length == 0 || event->port < 0 || event->port >= kMaxChannels ||
-        mMidiOutPorts[event->port] == 0)
-        return;
-    message.port = event->port;
-    std::memcpy(message.bytes, b, 3);
-    if (tOnAudioThread) {
-        mMidiOut.Push([&message](MidiOutMessage& slot) { slot = message; });
-        return;
-    }
     KSA::KSAShortMessage out;
-    out.length = message.length;
-    out.port = message.port;
-    std::memcpy(out.bytes, message.bytes, 4);
+    out.length = messageLength(b[0]);
+    if (out.length == 0 || event->port < 0 || event->port >= kMaxChannels || mMidiOutPorts[event->port] == 0)
+        return;
+    out.port = event->port;
+    std::memcpy(out.bytes, b, 3);
     KSA::sendMidi(&out);
 }
 
-void InterfaceKSA::idle() {
-    mMidiOut.Drain([](const MidiOutMessage& message) {
-        KSA::KSAShortMessage out;
-        out.length = message.length;
-        out.port = message.port;
-        std::memcpy(out.bytes, message.bytes, 4);
-        KSA::sendMidi(&out);
-    });
-}
+void InterfaceKSA::idle() {}
 
 } // namespace QX::AB

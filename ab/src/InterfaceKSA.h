@@ -8,7 +8,6 @@
 #include "InterfaceBase.h"
 #include "KSATypes.h"
 #include "MidiClock.h"
-#include "MidiOutRing.h"
 
 #include <atomic>
 #include <cstdint>
@@ -40,10 +39,11 @@ public:
     const std::int32_t* outputChannelNumbers() const override { return mBlockOutputNumbers; }
     bool open(std::int32_t systemHandle) override;
     void close() override;
-    // MIDI output. On the audio thread the message goes into a lock-free ring that idle() sends.
+    // MIDI output, from any thread (the audio thread among them): the message goes straight to
+    // the device library's MIDI device, which queues it without waiting.
     void sendMidiEvent(const MidiEvent* event) override;
     void setChannelDisabled(int direction, int channel, bool disabled) override;
-    // Sends the MIDI output queued by the audio thread (user-interface thread).
+    // The spare idle hook: nothing is left for the user-interface thread to do.
     void idle() override;
 
     // --- Devices ---
@@ -151,7 +151,6 @@ private:
     std::int32_t mInstance;
     std::int32_t mRingReadPos = 0;
     std::atomic<bool> mOpened{false};
-    MidiOutRing mMidiOut;
     GP::Registry* mpStore;
 };
 

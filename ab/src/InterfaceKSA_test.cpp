@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -203,23 +204,34 @@ TEST(BridgeMidiOutput, MessagesLeaveWithTheirLengthByStatus) {
     }
 }
 
-TEST(BridgeMidiOutput, TheAudioThreadQueuesAndIdleSends) {
+// Output from inside a block reaches the MIDI device during that block, and a message sent from
+// the user-interface thread between two blocks stands between theirs: one order for both threads,
+// with no idle call.
+TEST(BridgeMidiOutput, TheAudioThreadSendsWithinItsBlockInOrderWithTheUserInterface) {
     Opened o;
     ASSERT_TRUE(o.openStored("Test Device", {{0, 0}}));
     const std::int32_t ports[1] = {1};
     o.ksa()->applyMidiPorts(o.ksa()->midiDevice(), ports, 1, 1);
-    o.bridge->work = [&] {
+    const auto send = [&](std::uint8_t status) {
         QX::AB::MidiEvent e;
-        e.data.bytes[0] = 0xF8;
+        e.data.bytes[0] = status;
         o.bridge->sendMidiEvent(&e);
     };
+    std::uint8_t fromBlock = 0xFA;
+    o.bridge->work = [&] { send(fromBlock); };
     o.device().run(64, 1000);
+    ASSERT_EQ(o.midi().sent.size(), 1u);
+    send(0xFC);
+    fromBlock = 0xF8;
     o.device().run(64, 2000);
-    EXPECT_TRUE(o.midi().sent.empty()); // nothing left the audio thread for the driver
-    o.bridge->deviceIdle();
-    ASSERT_EQ(o.midi().sent.size(), 2u);
-    EXPECT_EQ(o.midi().sent[1].bytes[0], 0xF8);
-    EXPECT_EQ(o.midi().sent[1].length, 1);
+    const std::uint8_t expected[] = {0xFA, 0xFC, 0xF8};
+    ASSERT_EQ(o.midi().sent.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(o.midi().sent[i].bytes[0], expected[i]) << i;
+        EXPECT_EQ(o.midi().sent[i].length, 1);
+    }
+    o.bridge->deviceIdle(); // nothing was held back for the idle hook
+    EXPECT_EQ(o.midi().sent.size(), std::size(expected));
 }
 
 } // namespace

@@ -22,6 +22,7 @@ std::int32_t prime(std::int32_t deviceId, std::int32_t on);
 std::int32_t isPrimed(std::int32_t deviceId);
 std::int32_t setAudioCallback(std::int32_t deviceId, KSAAudioCallback callback, void* user, void* user2);
 std::int32_t setMidiCallback(KSAMidiCallback callback);
+// To the MIDI device, from any thread (the audio thread among them): never waits.
 std::int32_t sendMidi(const KSAShortMessage* message);
 std::int32_t getDefaultDevice(std::int32_t* deviceId);
 

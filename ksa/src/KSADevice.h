@@ -17,7 +17,8 @@ public:
     KSADevice(const KSADevice&) = delete;
     KSADevice& operator=(const KSADevice&) = delete;
 
-    // Sends a short message; only the MIDI device sends anything.
+    // Sends a short message; only the MIDI device sends anything. Any thread may call it, the
+    // audio thread among them: the device takes the message without waiting or allocating.
     virtual std::int32_t sendMidi(const KSAShortMessage* message);
     virtual std::int32_t acquire(bool on) = 0;
     virtual bool isAcquired() const = 0;

@@ -1,6 +1,7 @@
 #include "TessornAudioBridge.h"
 
 #include "TAudioIO.h"
+#include "TEnsemble.h"
 #include "TTessorn.h"
 #include "TessornOsc.h"
 
@@ -16,7 +17,8 @@ void channelName(const char* format, int index, std::string& text) {
 
 TessornAudioBridge::TessornAudioBridge(std::unique_ptr<TTessorn> controller, TAudioIO& audio,
                                        QX::AB::InterfaceKSA* deviceInterface)
-    : QX::AB::ImpKSA(deviceInterface), mpTessorn(std::move(controller)), mAudio(audio) {
+    : QX::AB::ImpKSA(deviceInterface), mpTessorn(std::move(controller)), mAudio(audio),
+      mEngineOfControllersEnsemble(EngineOfControllersEnsemble()) {
     setResampleAllowed(true);
     setClipOutput(true);
     if (mpTessorn) {
@@ -30,8 +32,17 @@ TessornAudioBridge::TessornAudioBridge(std::unique_ptr<TTessorn> controller, TAu
 TessornAudioBridge::~TessornAudioBridge() {
     // No block may reach the controller while it goes.
     setProcessingSuspended(true);
-    if (mAudio.GetEngineHost() == this) mAudio.SetEngineHost(nullptr);
+    if (IsEngineAlive() && mAudio.GetEngineHost() == this) mAudio.SetEngineHost(nullptr);
     releaseController();
+}
+
+bool TessornAudioBridge::EngineOfControllersEnsemble() const {
+    const TEnsemble* ensemble = mpTessorn ? mpTessorn->GetAttachedEnsemble() : nullptr;
+    return ensemble != nullptr && ensemble->GetEngine() == &mAudio;
+}
+
+bool TessornAudioBridge::IsEngineAlive() const {
+    return !mEngineOfControllersEnsemble || EngineOfControllersEnsemble();
 }
 
 void TessornAudioBridge::releaseController() {
@@ -110,4 +121,15 @@ void TessornAudioBridge::SendMidiRealtime(int port, std::uint8_t status) {
         event.port = p;
         sendMidiEvent(&event);
     }
+}
+
+void TessornAudioBridge::SendMidiOut(const BridgeMidiEvent& message) {
+    if (getInterface() == nullptr) return;
+    QX::AB::MidiEvent event;
+    event.data.bytes[0] = message.status;
+    event.data.bytes[1] = message.data1;
+    event.data.bytes[2] = message.data2;
+    event.port = message.port;
+    event.kind = QX::AB::kMidiShort;
+    sendMidiEvent(&event);
 }

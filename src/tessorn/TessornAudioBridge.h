@@ -2,8 +2,9 @@
 // library about this instrument: 16 input and 16 output channels with their names, every sample
 // rate accepted, the instrument interface, and the block processing, which hands each device block
 // to the audio controller's TAudioIO::ProcessBlock. The audio controller asks the bridge back, as
-// its engine host, for the routed channels and the MIDI input due at each frame, and the
-// controller, through IAudioBridgeLink, for the run switch, the device's rate and its load.
+// its engine host, for the routed channels and the MIDI input due at each frame (and sends its
+// MIDI clock and transport), and the controller, through IAudioBridgeLink, for the run switch, the
+// device's rate and its load, and hands it its MIDI output.
 #pragma once
 
 #include "AudioBridgeLink.h"
@@ -65,9 +66,17 @@ public:
     void SuspendFromBlock() override { suspendProcessingFromBlock(); }
     double GetCpuLoad() const override { return getCpuLoad(); }
     bool NextDueMidiEvent(std::int32_t frame, BridgeMidiEvent& event, std::int32_t& next) override;
+    // The controller's MIDI output: to the device interface, which hands it to the MIDI device.
+    void SendMidiOut(const BridgeMidiEvent& message) override;
 
 private:
+    // The engine of the controller's own ensemble goes with that ensemble, which the controller's
+    // exit deletes before the bridge goes; an engine of its own outlives the bridge.
+    bool EngineOfControllersEnsemble() const;
+    bool IsEngineAlive() const;
+
     std::unique_ptr<TTessorn> mpTessorn;
     std::unique_ptr<TessornInstrument> mpInstrument;
     TAudioIO& mAudio;
+    const bool mEngineOfControllersEnsemble;
 };

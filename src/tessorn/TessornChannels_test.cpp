@@ -21,7 +21,7 @@ std::vector<std::string> PortNames(const char* prefix, int count) {
 
 TEST_F(ControllerTest, FortyEnabledMidiOutputsGiveThirtyTwoInTheOutputList) {
     device.midiNames[1] = PortNames("Out ", 40);
-    controller.CollectMidiOutputPorts();
+    controller.UpdateMidiOutPorts();
     ASSERT_EQ(ensemble->GetOutputPortCount(), 32);
     for (int32_t i = 0; i < 32; ++i)
         EXPECT_EQ(ensemble->GetOutputPort(i), i);
@@ -80,7 +80,7 @@ TEST_F(ControllerTest, AChannelIsEnabledOnlyWhenRoutedToAPortTheDeviceHas) {
     controller.SetDeviceSide(nullptr);
     EXPECT_FALSE(controller.IsAudioChannelEnabled(0));
     EXPECT_EQ(controller.GetMidiOutputPortName(0), "invalid");
-    controller.CollectMidiOutputPorts();
+    controller.UpdateMidiOutPorts();
     EXPECT_EQ(ensemble->GetOutputPortCount(), 0);
 }
 

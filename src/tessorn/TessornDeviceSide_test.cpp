@@ -27,7 +27,7 @@ TEST_F(ControllerTest, TheDeviceSideReadsPortsRoutingAndEnabledMidiPortsOfTheBri
     EXPECT_EQ(controller.GetMidiOutputPortName(0), "MIDI Out 1");
     EXPECT_EQ(controller.GetMidiOutputPortName(3), "invalid");
     EXPECT_EQ(controller.GetMidiOutputPortName(35), "invalid");
-    controller.CollectMidiOutputPorts();
+    controller.UpdateMidiOutPorts();
     ASSERT_EQ(ensemble->GetOutputPortCount(), 31);
     EXPECT_EQ(ensemble->GetOutputPort(2), 2);
     EXPECT_EQ(ensemble->GetOutputPort(3), 4);

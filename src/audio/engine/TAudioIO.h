@@ -428,9 +428,7 @@ public:
     DeckSettings GetDeckSettings() const override;
     void SetDeckSettings(const DeckSettings& settings) override;
 
-    // Switches kept with the ensemble: the top instrument's switch that sends MIDI clock, and the
-    // decks' settings.
-    int32_t mSendMidiClock = 0;
+    // The decks' settings kept with the ensemble.
     int32_t mPlayerStartMode = 0; // 1 with the clock, 2 on a MIDI note
     int32_t mPlayerStopMode = 0;
     float mDeckSyncStart = 0.0f;  // quarter notes

@@ -28,6 +28,16 @@ int32_t NetSyncState(const TEnsemble* ensemble) {
     return osc != nullptr ? osc->mNetworkSync : 0;
 }
 
+// Where the MIDI clock and transport go: the MIDI output port of the ensemble's top instrument
+// (-1: every port), nowhere (false) while that instrument's MIDI output is switched off. An
+// engine without a top instrument sends to every port.
+bool MidiClockPort(const TEnsemble* ensemble, int32_t& port) {
+    const TSModul* top = ensemble != nullptr ? ensemble->mpTopModule : nullptr;
+    const TInstr* instrument = top != nullptr ? top->mpInstr : nullptr;
+    port = instrument != nullptr ? instrument->GetMidiOutPort() : -1;
+    return instrument == nullptr || instrument->mMidiOutActive != 0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -113,11 +123,9 @@ void TAudioIO::AdvanceClock(bool tickBoundary) {
     IEngineHost* host = GetEngineHost();
     if (host == nullptr) return;
     if (NetSyncState(mpEnsemble) == kNetSendTicks) host->SendOscRealtime(0xF8);
-    if (mMidiClockOut.Get() != 0 && mExternalSync.Get() == 0 && mSendMidiClock != 0) {
-        const TSModul* top = mpEnsemble != nullptr ? mpEnsemble->mpTopModule : nullptr;
-        host->SendMidiRealtime(
-            top != nullptr && top->mpInstr != nullptr ? top->mpInstr->GetMidiOutPort() : -1, 0xF8);
-    }
+    int32_t port = -1;
+    if (mMidiClockOut.Get() != 0 && mExternalSync.Get() == 0 && MidiClockPort(mpEnsemble, port))
+        host->SendMidiRealtime(port, 0xF8);
 }
 
 void TAudioIO::ClockStart(int32_t source, bool fromStart, bool resync) {
@@ -139,12 +147,9 @@ void TAudioIO::ClockStart(int32_t source, bool fromStart, bool resync) {
         } else {
             const std::uint8_t transport = atBeginning ? 0xFA : 0xFB;
             if (IEngineHost* host = GetEngineHost()) {
-                if (mMidiClockOut.Get() != 0 && mSendMidiClock != 0) {
-                    const TSModul* top = mpEnsemble != nullptr ? mpEnsemble->mpTopModule : nullptr;
-                    host->SendMidiRealtime(
-                        top != nullptr && top->mpInstr != nullptr ? top->mpInstr->GetMidiOutPort() : -1,
-                        transport);
-                }
+                int32_t port = -1;
+                if (mMidiClockOut.Get() != 0 && MidiClockPort(mpEnsemble, port))
+                    host->SendMidiRealtime(port, transport);
                 const int32_t net = NetSyncState(mpEnsemble);
                 if (net == kNetSendTransport || net == kNetSendTicks) host->SendOscRealtime(transport);
             }
@@ -174,11 +179,9 @@ void TAudioIO::ClockStop() {
         mClockRunning = 0;
         mClockStartSource = 0;
         if (IEngineHost* host = GetEngineHost()) {
-            if (mMidiClockOut.Get() != 0 && mExternalSync.Get() == 0 && mSendMidiClock != 0) {
-                const TSModul* top = mpEnsemble != nullptr ? mpEnsemble->mpTopModule : nullptr;
-                host->SendMidiRealtime(
-                    top != nullptr && top->mpInstr != nullptr ? top->mpInstr->GetMidiOutPort() : -1, 0xFC);
-            }
+            int32_t port = -1;
+            if (mMidiClockOut.Get() != 0 && mExternalSync.Get() == 0 && MidiClockPort(mpEnsemble, port))
+                host->SendMidiRealtime(port, 0xFC);
             const int32_t net = NetSyncState(mpEnsemble);
             if (net == kNetSendTransport || net == kNetSendTicks) host->SendOscRealtime(0xFC);
         }

@@ -1,6 +1,7 @@
 #include "TAudioIO.h"
 
 #include "AudioTestSupport_test.h"
+#include "TInstr.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,6 @@ TEST_F(ClockTest, StartSendsStartOrContinueAndTellsTheNotifiedModules) {
     float* out = startStop->mpMem->mpOut;
     e.audio->AddStartStopModule(startStop->mpMem);
     e.audio->SetMidiClockOut(true);
-    e.audio->mSendMidiClock = 1;
 
     e.audio->SetSongPosition(0, true); // at the very start
     EXPECT_TRUE(e.audio->IsAtStart());
@@ -85,6 +85,44 @@ TEST_F(ClockTest, StartSendsStartOrContinueAndTellsTheNotifiedModules) {
     for (const auto& sent : e.host->SentMidi())
         clocks += sent.second == 0xF8 ? 1u : 0u;
     EXPECT_EQ(clocks, gClockPositions.size());
+}
+
+// The clock and transport go to the top instrument's MIDI output port, and nowhere while its MIDI
+// output is switched off or MIDI clock out is off.
+TEST_F(ClockTest, ClockAndTransportGoToTheTopInstrumentsMidiOutput) {
+    TInstr* top = e.tree->top->mpInstr;
+    e.audio->SetTempo(120.0f);
+    const struct Case {
+        bool clockOut;
+        int32_t outputActive;
+        int32_t allOutputs;
+        int32_t port;
+        int expectedPort; // -2: nothing sent
+    } cases[] = {{true, 1, 1, 0, -1}, {true, 1, 0, 3, 3}, {true, 0, 1, 0, -2}, {false, 1, 1, 0, -2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        e.audio->SetMidiClockOut(c.clockOut);
+        top->mMidiOutActive = c.outputActive;
+        top->mAllMidiOutputs = c.allOutputs;
+        top->mMidiOutPort = c.port;
+        const std::size_t before = e.host->SentMidi().size();
+        e.audio->SetSongPosition(0, true);
+        e.audio->ClockStart(0, true, false);
+        e.host->Render(2000, 100); // two ticks at 120 BPM
+        e.audio->ClockStop();
+        const std::vector<std::pair<int, std::uint8_t>> sent(e.host->SentMidi().begin() + before,
+                                                             e.host->SentMidi().end());
+        if (c.expectedPort == -2) {
+            EXPECT_TRUE(sent.empty());
+            continue;
+        }
+        ASSERT_GE(sent.size(), 3u);
+        EXPECT_EQ(sent.front().second, 0xFA);
+        EXPECT_EQ(sent[1].second, 0xF8);
+        EXPECT_EQ(sent.back().second, 0xFC);
+        for (const auto& message : sent)
+            EXPECT_EQ(message.first, c.expectedPort);
+    }
 }
 
 TEST_F(ClockTest, ASongPositionIsCrossedByTheFirstFrameAfterTheStart) {

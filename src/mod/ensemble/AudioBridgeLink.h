@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-// A MIDI event that the bridge's input queue delivers at its frame.
+// A MIDI event that the bridge's input queue delivers at its frame, or that goes to its output.
 struct BridgeMidiEvent {
     uint8_t status = 0;
     uint8_t data1 = 0;
@@ -38,6 +38,9 @@ public:
         next = -1;
         return false;
     }
+    // Hands a short message (status, data bytes, output port) to the device's MIDI output. Any
+    // thread, the audio thread among them: it never waits nor allocates.
+    virtual void SendMidiOut(const BridgeMidiEvent& message) { (void)message; }
     // A host automation parameter moved (an audio host's hook; none by default).
     virtual void AutomateParameter(int32_t index, float value) { (void)index, (void)value; }
 };

@@ -181,7 +181,13 @@ public:
         uint8_t reserved = 0;
         int32_t port = 0;
     };
-    virtual void SendMidiToBridge(const MidiOutMessage& message) { (void)message; }
+    // Hands the message to the audio bridge's MIDI output; nothing without a bridge. Called from
+    // the user-interface thread (panel values) and the audio thread (MIDI Out modules): the bridge
+    // passes it to the MIDI device without waiting.
+    virtual void SendMidiToBridge(const MidiOutMessage& message) {
+        if (mAudioBridge != nullptr)
+            mAudioBridge->SendMidiOut({message.status, message.data1, message.data2, message.port});
+    }
     // The name of an open MIDI input (output) port; "invalid" for a port that is not open (without
     // a device none is).
     virtual void GetMidiInPortName(TStr& text, int32_t port) const;
@@ -533,7 +539,7 @@ public:
     std::string GetMidiInputPortName(int32_t port) const;
     std::string GetMidiOutputPortName(int32_t port) const;
     // The ensemble's MIDI output list anew: the enabled output ports among the first 32.
-    void CollectMidiOutputPorts();
+    void UpdateMidiOutPorts();
     // 0 < tempo <= 500 sets the clock's tempo (the toolbox and the top instrument's values follow);
     // anything else is ignored. The steps are one beat per minute.
     void SetTempoChecked(float tempo);

@@ -43,7 +43,7 @@ void TTessorn::CallBridgeDevice(int32_t direction, int32_t channel, int32_t free
 void TTessorn::OnAudioMidiSettings() {
     if (mDevice != nullptr) mDevice->ShowSetupDialog();
     RefreshAudioTerminals();
-    CollectMidiOutputPorts();
+    UpdateMidiOutPorts();
     RefreshProperties(mSelectedObject);
 }
 
@@ -80,7 +80,7 @@ std::string TTessorn::GetMidiOutputPortName(int32_t port) const {
     return EnabledPortName(mDevice, 1, port);
 }
 
-void TTessorn::CollectMidiOutputPorts() {
+void TTessorn::UpdateMidiOutPorts() {
     if (mpAttachedEnsemble == nullptr) return;
     std::vector<int32_t> ports;
     if (mDevice != nullptr) {

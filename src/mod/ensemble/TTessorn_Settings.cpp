@@ -110,7 +110,7 @@ bool TTessorn::RestoreFromSettings() {
     }
     ResetEnsembleView();
     ensemble->GetPlacements().currentGroup = 0;
-    CollectMidiOutputPorts();
+    UpdateMidiOutPorts();
     if (SettingOn("OscWasRunning", 0) && ensemble->GetEnsCom() != nullptr) ensemble->GetEnsCom()->StartOsc();
     IAudioProcessing* engine = ensemble->GetEngine();
     if (engine != nullptr) {

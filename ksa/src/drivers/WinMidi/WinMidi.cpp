@@ -239,6 +239,7 @@ void WinMidi::senderLoop() {
 }
 
 void WinMidi::drainOutput() {
+    std::lock_guard<std::mutex> lock(mOutputLock);
     KSAShortMessage message;
     while (mOutRing.pop(&message))
         if (message.port >= 0 && static_cast<std::size_t>(message.port) < mOutputs.size())
@@ -317,7 +318,13 @@ std::int32_t WinMidi::writePorts(const void* data, std::int32_t size) {
         const auto index = static_cast<std::size_t>(record.index);
         WinMidiPort& port = record.direction == 0 ? static_cast<WinMidiPort&>(*mInputs[index])
                                                   : static_cast<WinMidiPort&>(*mOutputs[index]);
-        const bool ok = port.open(record.active != 0);
+        bool ok = false;
+        if (record.direction == 0) {
+            ok = port.open(record.active != 0);
+        } else {
+            std::lock_guard<std::mutex> lock(mOutputLock);
+            ok = port.open(record.active != 0);
+        }
         entry->active = entry->enabled = port.isOpen();
         if (!ok) return kKSANoDevice;
     }

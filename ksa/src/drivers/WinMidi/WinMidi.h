@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +118,9 @@ private:
     // Input ports with their own callback threads take turns at the event ring.
     std::atomic_flag mRingBusy = ATOMIC_FLAG_INIT;
     MidiOutRing mOutRing;
+    // Held by the sender while it sends and by the caller's thread while it opens or closes an
+    // output port, so that no message goes to a port that is closing (never by sendMidi).
+    std::mutex mOutputLock;
     std::atomic<bool> mSending{false};
     std::thread mSender;
     PropertyTables<WinMidi> mTables;
