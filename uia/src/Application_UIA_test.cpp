@@ -180,6 +180,14 @@ TEST(Application, MenuShortcutsFillTheAcceleratorTableBreadthFirstAndTheLaterIte
     EXPECT_EQ(app.findAccelerator(129 | kKeypadBit), 21); // the keypad bit does not count
     EXPECT_EQ(app.findAccelerator(67), 0);
     EXPECT_EQ(app.findAccelerator(90), 0);
+    // A grabbed keyboard turns no key into a command, but the table still holds the chord.
+    app.setKeyboardGrab(true);
+    EXPECT_EQ(app.findAccelerator(65 | kCtrlBit), 0);
+    EXPECT_TRUE(app.holdsAccelerator(65 | kCtrlBit));
+    EXPECT_TRUE(app.holdsAccelerator(129 | kKeypadBit));
+    EXPECT_FALSE(app.holdsAccelerator(65));
+    EXPECT_FALSE(app.holdsAccelerator(90));
+    app.setKeyboardGrab(false);
     DestroyMenu(bar);
 }
 

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,10 +73,12 @@ public:
         CloseHandle(mInfo.hProcess);
     }
 
-    bool start(const std::string& program) {
+    // The arguments follow the program's quoted path on its command line.
+    bool start(const std::string& program, const std::string& arguments = {}) {
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         std::string commandLine = "\"" + program + "\"";
+        if (!arguments.empty()) commandLine += " " + arguments;
         mStarted = std::chrono::steady_clock::now();
         return CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                               &startup, &mInfo) != 0;
@@ -109,8 +113,8 @@ public:
 
     // Starts the program and waits until it settles, with the start's time printed; what went
     // wrong, or empty.
-    std::string startAndSettle(const std::string& program) {
-        if (!start(program)) return "the program did not start: " + program;
+    std::string startAndSettle(const std::string& program, const std::string& arguments = {}) {
+        if (!start(program, arguments)) return "the program did not start: " + program;
         if (!settle()) return "no main window alone after 60 s";
         std::printf("start to the settled main window: %.2f s%s\n", mStartSeconds,
                     mDeviceDialogClosed ? " (with the device dialog cancelled)" : "");
@@ -178,6 +182,27 @@ public:
         const auto virtualKey = static_cast<uint16_t>(letter);
         const gui::Key key{virtualKey, static_cast<uint16_t>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC))};
         return gui::queueKeys({{ctrl, false}, {key, false}, {key, true}, {ctrl, true}});
+    }
+
+    // The modifier keys held (in their order) around the key, as a chord; e.g. {VK_CONTROL, VK_SHIFT}
+    // and 'S' for Ctrl+Shift+S.
+    bool pressChord(std::initializer_list<uint16_t> modifiers, uint16_t virtualKey) {
+        std::vector<INPUT> inputs;
+        auto add = [&](uint16_t code, bool up) {
+            INPUT input = {};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = code;
+            input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(code, MAPVK_VK_TO_VSC));
+            input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+            inputs.push_back(input);
+        };
+        for (uint16_t modifier : modifiers)
+            add(modifier, false);
+        add(virtualKey, false);
+        add(virtualKey, true);
+        for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it)
+            add(*it, true);
+        return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
     }
 
     bool pressKey(uint16_t virtualKey) {
