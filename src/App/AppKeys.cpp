@@ -47,10 +47,12 @@ TEnsemble::QwertyKey ComputerKeyOf(const QX::UIA::KeyEvent& key) {
 }
 
 bool HandleApplicationKey(IAppKeyActions& actions, int code, const QX::UIA::KeyEvent& key) {
+    if (code != QX::UIA::kEventKeyUp && (code != QX::UIA::kEventKeyDown || !key.firstPress)) return false;
+    // A shortcut's chord is its command, never a note: the window turns it into the command.
+    if (actions.IsCommandChord(key.keyValue)) return false;
     const int32_t modifiers = key.keyValue & kModifierBits;
     if (code == QX::UIA::kEventKeyUp)
         return ReachesComputerKeyboard(modifiers) && actions.PlayComputerKey(key, false);
-    if (code != QX::UIA::kEventKeyDown || !key.firstPress) return false;
     if (ReachesComputerKeyboard(modifiers) && actions.PlayComputerKey(key, true)) return true;
     const int32_t keyCode = key.keyValue & kKeyCodeMask;
     if (keyCode == kAppKeyNumpad0) {
@@ -76,6 +78,10 @@ bool HandleApplicationKey(IAppKeyActions& actions, int code, const QX::UIA::KeyE
         }
     }
     return false;
+}
+
+bool ControllerKeyActions::IsCommandChord(int32_t keyValue) {
+    return mCommandChords && mCommandChords(keyValue);
 }
 
 bool ControllerKeyActions::PlayComputerKey(const QX::UIA::KeyEvent& key, bool down) {

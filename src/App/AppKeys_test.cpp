@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,10 @@ using QX::UIA::kCtrlBit;
 using QX::UIA::kShiftBit;
 using QX::UIA::kWindowsKeyBit;
 
-// Records every action; the computer keyboard plays every key it is offered.
+// Records every action; the computer keyboard plays every key it is offered; the chords of
+// `commands` are shortcuts.
 struct RecordingActions : IAppKeyActions {
+    bool IsCommandChord(int32_t keyValue) override { return commands.count(keyValue) != 0; }
     bool PlayComputerKey(const QX::UIA::KeyEvent&, bool down) override {
         log.push_back(down ? "play down" : "play up");
         return plays;
@@ -25,6 +28,7 @@ struct RecordingActions : IAppKeyActions {
     void HideSnapshotWindow() override { log.push_back("hide snapshots"); }
     std::vector<std::string> log;
     bool plays = true;
+    std::set<int32_t> commands;
 };
 
 constexpr int32_t kKeyZ = 'Z';
@@ -66,6 +70,56 @@ TEST(ApplicationKeys, KeyDownsReachTheirActionsByModifier) {
         actions.plays = c.plays;
         const QX::UIA::KeyEvent key{c.keyValue, -1, true};
         EXPECT_EQ(HandleApplicationKey(actions, QX::UIA::kEventKeyDown, key), c.handled);
+        EXPECT_EQ(actions.log, c.log);
+    }
+}
+
+TEST(ApplicationKeys, AChordThatIsAShortcutIsLeftToItsCommandAndNeverPlays) {
+    constexpr int32_t kKeyS = 'S';
+    // The shortcuts of this table; the computer keyboard would play every key.
+    const std::set<int32_t> commands = {kCtrlBit | kShiftBit | kKeyS,
+                                        kCtrlBit | kKeyS,
+                                        kAppKeyF5,
+                                        kShiftBit | kAppKeyF6,
+                                        kAppKeyNumpad0,
+                                        kAppKeySpace,
+                                        kKeyZ};
+    struct Case {
+        const char* name;
+        int code;
+        int32_t keyValue;
+        bool handled;
+        std::vector<std::string> log;
+    };
+    const int down = QX::UIA::kEventKeyDown;
+    const int up = QX::UIA::kEventKeyUp;
+    const Case cases[] = {
+        {"Ctrl+Shift+S is Save As", down, kCtrlBit | kShiftBit | kKeyS, false, {}},
+        {"its release ends no note", up, kCtrlBit | kShiftBit | kKeyS, false, {}},
+        {"Ctrl+Shift+Z is no shortcut: a low note", down, kCtrlBit | kShiftBit | kKeyZ, true, {"play down"}},
+        {"Shift+S is no shortcut: a high note", down, kShiftBit | kKeyS, true, {"play down"}},
+        {"S alone plays", down, kKeyS, true, {"play down"}},
+        {"its release ends the note", up, kKeyS, true, {"play up"}},
+        {"a plain letter that is a shortcut does not play", down, kKeyZ, false, {}},
+        {"Shift+F6 as a shortcut is not the hiding key", down, kShiftBit | kAppKeyF6, false, {}},
+        {"Shift+F5 still hides the browser",
+         down,
+         kShiftBit | kAppKeyF5,
+         true,
+         {"play down", "hide browser"}},
+        {"Numpad 0 as a shortcut leaves audio alone", down, kAppKeyNumpad0, false, {}},
+        {"Ctrl+Numpad 0 still switches audio", down, kCtrlBit | kAppKeyNumpad0, true, {"audio"}},
+        {"Space as a shortcut leaves the clock alone", down, kAppKeySpace, false, {}},
+        {"Ctrl+Space still stops the clock", down, kCtrlBit | kAppKeySpace, true, {"clock stop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingActions actions;
+        actions.commands = commands;
+        // The computer keyboard plays the letters only.
+        actions.plays = (c.keyValue & 0xFFFF) == kKeyS || (c.keyValue & 0xFFFF) == kKeyZ;
+        const QX::UIA::KeyEvent key{c.keyValue, -1, c.code == down};
+        EXPECT_EQ(HandleApplicationKey(actions, c.code, key), c.handled);
         EXPECT_EQ(actions.log, c.log);
     }
 }

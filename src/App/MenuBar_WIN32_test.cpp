@@ -1,14 +1,21 @@
-// The real menu bar, walked item by item through the system's menu calls.
+// The real menu bar, walked item by item through the system's menu calls, and its shortcuts as the
+// application's keys meet them.
+#include "AppKeys.h"
 #include "MenuBar.h"
 #include "MenuBarTestSupport_test.h"
 #include "MenuBar_WIN32.h"
 #include "MenuCommandId.h"
+#include "TessornController.h"
 
 #include "AppModule_UIA.h"
 #include "Application_UIA.h"
 #include "Menu_UIA_WIN32.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <windows.h>
 
@@ -98,12 +105,61 @@ TEST(MainMenuBarWin32, TheApplicationTurnsTheShortcutsIntoTheirCommands) {
         {FunctionKey(5), kCmdBrowser},
         {kShortcutCtrl | FunctionKey(2), kCmdPlayerWindow},
         {kShortcutCtrl | kKeyEnter, kCmdOptimizeWindowSize},
+        {kShortcutCtrl | 'U', kCmdMeasureCpu},
         {'3', 0},
         {kShortcutAlt | '3', 0},
         {FunctionKey(8), 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(app->findAccelerator(static_cast<int32_t>(c.key)), c.command) << std::hex << c.key;
+    bar.destroyMenu();
+}
+
+// Every shortcut of a menu tree, with its item's text.
+void CollectShortcuts(const std::vector<MenuEntry>& entries,
+                      std::vector<std::pair<uint32_t, std::string>>& out) {
+    for (const MenuEntry& entry : entries) {
+        if (entry.kind == MenuEntry::kSubMenu) CollectShortcuts(entry.items, out);
+        if (entry.kind == MenuEntry::kItem && entry.shortcut != 0)
+            out.emplace_back(entry.shortcut, entry.text);
+    }
+}
+
+TEST(MainMenuBarWin32, NoShortcutOfTheMenuBarPlaysANoteWhilePlainAndShiftedLettersDo) {
+    StartedUia program;
+    ASSERT_TRUE(program.started);
+    HMenuBar bar;
+    bar.create();
+    BuildMenuBar(bar);
+    Application* app = program.module.getApplication();
+    ASSERT_NE(app, nullptr);
+    app->setMenuBar(bar);
+    TessornController controller;
+    ASSERT_TRUE(controller.CreateEnsemble());
+    // As the application object asks: its own accelerator table says what is a command.
+    ControllerKeyActions actions(controller,
+                                 [app](int32_t keyValue) { return app->holdsAccelerator(keyValue); });
+
+    std::vector<std::pair<uint32_t, std::string>> shortcuts;
+    CollectShortcuts(MainMenuBar(), shortcuts);
+    ASSERT_GT(shortcuts.size(), 20u);
+    for (const auto& [shortcut, text] : shortcuts) {
+        SCOPED_TRACE(text);
+        const auto keyValue = static_cast<int32_t>(shortcut);
+        // The key at its own position, as the window reports a letter or digit.
+        const QX::UIA::KeyEvent key{keyValue, keyValue & 0xFFFF, true};
+        EXPECT_FALSE(HandleApplicationKey(actions, QX::UIA::kEventKeyDown, key)) << std::hex << shortcut;
+        EXPECT_FALSE(
+            HandleApplicationKey(actions, QX::UIA::kEventKeyUp, {keyValue, keyValue & 0xFFFF, false}));
+    }
+    // What no item holds still plays: a plain letter, Shift and Ctrl+Shift with a letter.
+    for (const int32_t keyValue : {int32_t{'S'}, kShiftBit | 'S', kCtrlBit | kShiftBit | 'Z'}) {
+        SCOPED_TRACE(keyValue);
+        EXPECT_TRUE(
+            HandleApplicationKey(actions, QX::UIA::kEventKeyDown, {keyValue, keyValue & 0xFFFF, true}));
+        EXPECT_TRUE(
+            HandleApplicationKey(actions, QX::UIA::kEventKeyUp, {keyValue, keyValue & 0xFFFF, false}));
+    }
     bar.destroyMenu();
 }
 

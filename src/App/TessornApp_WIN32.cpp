@@ -65,7 +65,7 @@ bool TessornApp::Run() {
     QX::UIA::CommandLineInfo commandLine;
     parseCommandLine(commandLine);
     // The restore opens the file (once).
-    mpController->SetCommandLineFile(StartupFileOf(commandLine));
+    mpController->OpenCommandLineFile(StartupFileOf(commandLine));
     const bool restored = mpController->RestoreFromSettings();
     splash.reset();
     if (!restored) {
@@ -125,6 +125,7 @@ int TessornApp::handleEvent(int code, void* record) {
     if (mpController->processEvent(code, record) != 0) return 1;
     if (QX::KGL::App::handleEvent(code, record) != 0) return 1;
     if (code != QX::UIA::kEventKeyDown && code != QX::UIA::kEventKeyUp) return 0;
-    ControllerKeyActions actions(*mpController);
+    ControllerKeyActions actions(*mpController,
+                                 [this](int32_t keyValue) { return holdsAccelerator(keyValue); });
     return HandleApplicationKey(actions, code, *static_cast<const QX::UIA::KeyEvent*>(record)) ? 1 : 0;
 }

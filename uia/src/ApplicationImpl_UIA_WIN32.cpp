@@ -27,23 +27,26 @@ bool ApplicationImplWin32::translateAccelerators(MSG& msg) {
             takes = !repeat;
         else if (msg.message == WM_SYSKEYDOWN)
             takes = !repeat && (((msg.lParam & (1 << 29)) && msg.wParam != VK_MENU) || msg.wParam == VK_F10);
-        if (!takes) continue;
-        const int32_t keyValue = TranslateKey(msg.wParam, msg.lParam, nullptr);
+        if (!takes && msg.message != WM_KEYDOWN && msg.message != WM_KEYUP) continue;
+        int32_t physical = -1;
+        const int32_t keyValue = TranslateKey(msg.wParam, msg.lParam, &physical);
         if (keyValue == -1) continue;
-        const int commandId = mApplication->findAccelerator(keyValue);
-        if (commandId <= 0) continue;
-        CommandEvent event{commandId};
-        return mApplication->processEvent(kEventCommand, &event) != 0;
+        const int commandId = takes ? mApplication->findAccelerator(keyValue) : 0;
+        if (commandId > 0) {
+            CommandEvent event{commandId};
+            return mApplication->processEvent(kEventCommand, &event) != 0;
+        }
+        // No window of the library stands behind the client: a plain key that no shortcut took goes
+        // to the application as a window's key would, so that its keys work over the empty frame.
+        if (msg.message == WM_KEYDOWN) {
+            KeyEvent event{keyValue, physical, !repeat};
+            return mApplication->processEvent(kEventKeyDown, &event) != 0;
+        }
+        if (msg.message == WM_KEYUP) {
+            KeyEvent event{keyValue, physical, false};
+            return mApplication->processEvent(kEventKeyUp, &event) != 0;
+        }
     }
-    // The MDI client, which has the focus while no child window is active, is the system's window
-    // and takes no keys: what no accelerator took goes to its frame, whose window sees the keys
-    // (the computer keyboard's notes among them).
-    if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST))
-        for (HWND client : mMdiClients)
-            if (msg.hwnd == client) {
-                if (HWND frame = GetParent(client)) msg.hwnd = frame;
-                break;
-            }
     const UINT m = msg.message;
     if (!mMdiClients.empty() && DragDropManager::isDragging() &&
         (m == WM_MOUSEMOVE || m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP))

@@ -69,6 +69,10 @@ int Application::findAccelerator(int32_t keyValue) const {
     return it == mAccelerators.end() ? 0 : it->second;
 }
 
+bool Application::holdsAccelerator(int32_t keyValue) const {
+    return mAccelerators.count(static_cast<uint32_t>(keyValue) & ~kKeyFlagsMask) != 0;
+}
+
 void Application::messageLoop() {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {

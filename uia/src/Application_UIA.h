@@ -60,6 +60,9 @@ public:
     // The command id of a key value (key flags ignored), or 0 when none or while the keyboard is
     // grabbed.
     int findAccelerator(int32_t keyValue) const;
+    // Whether the accelerator table holds the key value (key flags ignored), grabbed keyboard or not:
+    // such a chord is a command of the application and nothing else.
+    bool holdsAccelerator(int32_t keyValue) const;
 
     // Runs until the quit message.
     void messageLoop();

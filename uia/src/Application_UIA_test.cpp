@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using namespace uia_test;
@@ -180,7 +182,82 @@ TEST(Application, MenuShortcutsFillTheAcceleratorTableBreadthFirstAndTheLaterIte
     EXPECT_EQ(app.findAccelerator(129 | kKeypadBit), 21); // the keypad bit does not count
     EXPECT_EQ(app.findAccelerator(67), 0);
     EXPECT_EQ(app.findAccelerator(90), 0);
+    // A grabbed keyboard turns no key into a command, but the table still holds the chord.
+    app.setKeyboardGrab(true);
+    EXPECT_EQ(app.findAccelerator(65 | kCtrlBit), 0);
+    EXPECT_TRUE(app.holdsAccelerator(65 | kCtrlBit));
+    EXPECT_TRUE(app.holdsAccelerator(129 | kKeypadBit));
+    EXPECT_FALSE(app.holdsAccelerator(65));
+    EXPECT_FALSE(app.holdsAccelerator(90));
+    app.setKeyboardGrab(false);
     DestroyMenu(bar);
+}
+
+TEST(Application, KeysOfTheEmptyMdiClientReachTheApplicationAfterItsShortcuts) {
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
+    RecordingApp& app = program.app();
+    // The client is a window of the system's class: its messages pass the loop's translation only.
+    HWND client = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(client && other);
+    app.getImpl()->addMDIClient(client);
+    constexpr int32_t kF5 = 165;
+    app.setAccelerator(kF5, 77);
+    constexpr LPARAM kRepeat = 1 << 30;
+    constexpr LPARAM kReleased = static_cast<LPARAM>(3u << 30);
+    struct Case {
+        const char* name;
+        HWND window;
+        UINT message;
+        WPARAM key;
+        LPARAM flags;
+        bool consumed; // the recording application takes commands, not keys
+        std::vector<Recorded> events;
+    };
+    const Case cases[] = {
+        {"a letter goes to the application",
+         client,
+         WM_KEYDOWN,
+         'Z',
+         0,
+         false,
+         {{kEventKeyDown, 'Z', -1, 1}}},
+        {"its repeat too, as a repeat",
+         client,
+         WM_KEYDOWN,
+         'Z',
+         kRepeat,
+         false,
+         {{kEventKeyDown, 'Z', -1, 0}}},
+        {"and its release", client, WM_KEYUP, 'Z', kReleased, false, {{kEventKeyUp, 'Z', -1, 0}}},
+        {"a shortcut is its command, not a key", client, WM_KEYDOWN, VK_F5, 0, true, {{kEventCommand, 77}}},
+        {"a held shortcut is no command again",
+         client,
+         WM_KEYDOWN,
+         VK_F5,
+         kRepeat,
+         false,
+         {{kEventKeyDown, kF5, -1, 0}}},
+        {"another window's key is left to it", other, WM_KEYDOWN, 'Z', 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.events.clear();
+        MSG msg = {};
+        msg.hwnd = c.window;
+        msg.message = c.message;
+        msg.wParam = c.key;
+        msg.lParam = c.flags;
+        EXPECT_EQ(app.getImpl()->translateAccelerators(msg), c.consumed);
+        std::vector<Recorded> seen = app.events;
+        for (Recorded& r : seen)
+            if (r.code != kEventCommand) r.b = -1; // the key's position depends on the layout
+        EXPECT_EQ(seen, c.events);
+    }
+    app.getImpl()->removeMDIClient(client);
+    DestroyWindow(client);
+    DestroyWindow(other);
 }
 
 TEST(Application, TheExitCommandAsksFirstAndAVetoKeepsTheLoopAndTheMainWindow) {

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -184,6 +186,27 @@ public:
         const auto virtualKey = static_cast<uint16_t>(letter);
         const gui::Key key{virtualKey, static_cast<uint16_t>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC))};
         return gui::queueKeys({{ctrl, false}, {key, false}, {key, true}, {ctrl, true}});
+    }
+
+    // The modifier keys held (in their order) around the key, as a chord; e.g. {VK_CONTROL, VK_SHIFT}
+    // and 'S' for Ctrl+Shift+S.
+    bool pressChord(std::initializer_list<uint16_t> modifiers, uint16_t virtualKey) {
+        std::vector<INPUT> inputs;
+        auto add = [&](uint16_t code, bool up) {
+            INPUT input = {};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = code;
+            input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(code, MAPVK_VK_TO_VSC));
+            input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+            inputs.push_back(input);
+        };
+        for (uint16_t modifier : modifiers)
+            add(modifier, false);
+        add(virtualKey, false);
+        add(virtualKey, true);
+        for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it)
+            add(*it, true);
+        return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
     }
 
     bool pressKey(uint16_t virtualKey) {

@@ -291,10 +291,10 @@ public:
     void ToggleMidiLearn();
     bool IsMidiLearnOn() const;
     // Measuring the load and showing the processing order exclude each other.
-    void ToggleMeasureCpu();
-    bool IsMeasuringCpu() const;
+    void ToggleCpuMeasure();
+    bool IsCpuMeasureOn() const;
     void ToggleShowSorting();
-    bool IsShowingSorting() const;
+    bool IsShowSortingOn() const;
     void ToggleHints();
     bool IsHintsOn() const { return mShowHints != 0; }
     void TogglePropertiesWindow();
@@ -574,8 +574,9 @@ public:
     // Vector kernels for polyphonic modules: bit 1 of the setting "OptimizationOverride" or, when it
     // is -1 or missing, of the processor's feature word (SSE).
     void SetupOptimization();
-    // The file named on the command line; kept until the start-up open has used it.
-    void SetCommandLineFile(const std::string& file) { mCommandLineFile = file; }
+    // Opens the file named on the command line at start: the start-up document step of the settings
+    // restore opens it (once, after the device and the engine are set up); kept until then.
+    void OpenCommandLineFile(const std::string& file) { mCommandLineFile = file; }
     const std::string& GetCommandLineFile() const { return mCommandLineFile; }
     // The start's document, opened once: the command-line file, else (with the preference
     // "ReloadLastEns") the last ensemble; an instrument or macro file is opened into an empty

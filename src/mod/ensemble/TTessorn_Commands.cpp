@@ -188,12 +188,12 @@ bool TTessorn::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
             break;
         case kCmdMeasureCpu:
             state.enabled = HasEnsemble();
-            state.checked = IsMeasuringCpu();
-            if (run) ToggleMeasureCpu();
+            state.checked = IsCpuMeasureOn();
+            if (run) ToggleCpuMeasure();
             break;
         case kCmdShowSorting:
             state.enabled = HasEnsemble();
-            state.checked = IsShowingSorting();
+            state.checked = IsShowSortingOn();
             if (run) ToggleShowSorting();
             break;
         case kCmdMidiLearn:
@@ -496,7 +496,7 @@ bool TTessorn::IsMidiLearnOn() const {
     return mpAttachedEnsemble != nullptr && mpAttachedEnsemble->IsMidiLearnOn();
 }
 
-void TTessorn::ToggleMeasureCpu() {
+void TTessorn::ToggleCpuMeasure() {
     IAudioProcessing* engine = Engine();
     if (engine == nullptr) return;
     if (engine->IsMeasuringCpu()) {
@@ -508,7 +508,7 @@ void TTessorn::ToggleMeasureCpu() {
     }
 }
 
-bool TTessorn::IsMeasuringCpu() const {
+bool TTessorn::IsCpuMeasureOn() const {
     const IAudioProcessing* engine = Engine();
     return engine != nullptr && engine->IsMeasuringCpu();
 }
@@ -524,7 +524,7 @@ void TTessorn::ToggleShowSorting() {
     if (TSModul* top = TopModule()) top->SumCpuLoad(false);
 }
 
-bool TTessorn::IsShowingSorting() const {
+bool TTessorn::IsShowSortingOn() const {
     return mpAttachedEnsemble != nullptr && mShowSorting != 0;
 }
 

@@ -431,17 +431,38 @@ TEST_F(ControllerCommands, SampleRateItemsFollowTheListedRates) {
 
 TEST_F(ControllerCommands, MeasuringTheLoadAndShowingTheSortingExcludeEachOther) {
     Command(1201);
-    EXPECT_TRUE(controller.IsMeasuringCpu());
+    EXPECT_TRUE(controller.IsCpuMeasureOn());
     Command(1207);
-    EXPECT_TRUE(controller.IsShowingSorting());
-    EXPECT_FALSE(controller.IsMeasuringCpu());
+    EXPECT_TRUE(controller.IsShowSortingOn());
+    EXPECT_FALSE(controller.IsCpuMeasureOn());
     Command(1201);
-    EXPECT_TRUE(controller.IsMeasuringCpu());
-    EXPECT_FALSE(controller.IsShowingSorting());
+    EXPECT_TRUE(controller.IsCpuMeasureOn());
+    EXPECT_FALSE(controller.IsShowSortingOn());
     Update(1201);
     Update(1207);
     EXPECT_TRUE(menu.checked[1201]);
     EXPECT_FALSE(menu.checked[1207]);
+
+    // Measuring again switches it off and clears the loads the structure shows.
+    TSModul* top = ensemble->mpTopModule;
+    ASSERT_NE(top, nullptr);
+    top->mCpuLoad = 0.75f; // what a measurement left
+    Command(1201);
+    EXPECT_FALSE(controller.IsCpuMeasureOn());
+    EXPECT_FALSE(engine->measuring);
+    EXPECT_EQ(top->mCpuLoad, 0.0f);
+    // Showing the sorting switches off again; the items follow.
+    Command(1207);
+    Update(1207);
+    EXPECT_TRUE(menu.checked[1207]);
+    Command(1207);
+    EXPECT_FALSE(controller.IsShowSortingOn());
+    Update(1201);
+    Update(1207);
+    EXPECT_FALSE(menu.checked[1201]);
+    EXPECT_FALSE(menu.checked[1207]);
+    EXPECT_TRUE(menu.enabled[1201]);
+    EXPECT_TRUE(menu.enabled[1207]);
 }
 
 TEST_F(ControllerCommands, ClockStopTwiceRewindsAndClockStartRestartsFromTheStart) {
