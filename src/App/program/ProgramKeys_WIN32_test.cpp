@@ -131,10 +131,9 @@ std::string ButtonValues(const fs::path& file) {
     return values;
 }
 
-// Disabled in the whole program run: it passes alone (--gtest_also_run_disabled_tests) and before
-// the session test alone, but with all three tests of the program in one process the session test's
-// process stops after its last step until its watchdog ends it; the cause is not found yet.
-TEST(ProgramKeysWin32, DISABLED_ALetterKeyPlaysANoteAndCtrlShiftSOpensSaveAsInsteadOfANote) {
+// Run as a ctest step of its own (program_keys): with the other program tests in one process, the
+// session test's process did not end after its last step; the cause is not found yet.
+TEST(ProgramKeysWin32, ALetterKeyPlaysANoteAndCtrlShiftSOpensSaveAsInsteadOfANote) {
     if (!gui::displayAvailable()) GTEST_SKIP() << "needs the run's display";
     const std::string program = ProgramPath();
     ASSERT_FALSE(program.empty()) << "TESSORN_PROGRAM names the program";
