@@ -118,6 +118,8 @@ public:
     }
 
     HWND main() const { return mMain; }
+    // The process's visible top-level windows.
+    std::vector<HWND> windows() const { return visibleWindows(); }
     bool running() const { return WaitForSingleObject(mInfo.hProcess, 0) == WAIT_TIMEOUT; }
     std::string title() const { return TitleOf(mMain); }
 
