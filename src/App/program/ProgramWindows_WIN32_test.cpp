@@ -224,13 +224,14 @@ bool OpenMenuByKeys(RunningProgram& run, const std::string& mnemonics) {
     return inMenu && gui::typeText(mnemonics);
 }
 
-// The pixels of the rectangle whose three channels are all light (the white titles' strokes).
+// The pixels of the rectangle whose three channels are all nearly white (the titles' strokes; the
+// list's pane around them is 0xd0d0e0, its rows' texts black).
 int LightPixels(const gui::Image& image, const RECT& r) {
     int light = 0;
     for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, image.height); ++y)
         for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, image.width); ++x) {
             const uint32_t p = image.at(x, y);
-            light += ((p >> 16) & 0xFF) >= 0xC0 && ((p >> 8) & 0xFF) >= 0xC0 && (p & 0xFF) >= 0xC0;
+            light += ((p >> 16) & 0xFF) >= 0xE8 && ((p >> 8) & 0xFF) >= 0xE8 && (p & 0xFF) >= 0xE8;
         }
     return light;
 }
