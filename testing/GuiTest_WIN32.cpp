@@ -36,6 +36,8 @@ bool startHostCommand(const std::string& command) {
     return true;
 }
 
+} // namespace
+
 bool readPpm(const std::string& file, Image* image) {
     FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return false;
@@ -58,8 +60,6 @@ bool readPpm(const std::string& file, Image* image) {
     std::fclose(f);
     return ok;
 }
-
-} // namespace
 
 bool displayAvailable() {
     return !outputFolder().empty();

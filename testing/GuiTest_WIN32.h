@@ -67,6 +67,8 @@ struct Image {
     std::vector<uint32_t> pixels;
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
+// Reads a binary PPM (P6, 8-bit) file into the image; false when it is missing or damaged.
+bool readPpm(const std::string& file, Image* image);
 // Photographs the screen rectangle (screen coordinates) into <output>/<name>.ppm and reads it back.
 bool screenshot(const RECT& screenRect, const std::string& name, Image* image);
 // The window's client area, as the window reports it.

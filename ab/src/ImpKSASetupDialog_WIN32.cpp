@@ -227,6 +227,8 @@ void ImpKSARoutingForm::setUp() {
         list->widths[0] = 150;
         list->widths[1] = 150;
         list->widths[2] = 18;
+        list->titles[0] = "Channel";
+        list->titles[1] = "Device Channel";
     }
     if (mpBridge->numInputs() == 0 && getControl(116) != nullptr && getControl(117) != nullptr) {
         getControl(117)->layout(getControl(116)->getRect());

@@ -1,9 +1,11 @@
 // The windows that show forms: a window class of the window library joined with a manager container
 // whose form manager paints into the window's back-buffer picture. The window is sized to its forms
-// when it is created, copies the picture to the screen when it paints, drives the form manager from
-// the application timer and hands every other event to the form manager.
+// when it is created, copies the picture to the screen when it paints (and, with the tests' switch on,
+// writes it to a file, BackBufferDump_KGL.h), drives the form manager from the application timer and
+// hands every other event to the form manager.
 #pragma once
 
+#include "BackBufferDump_KGL.h"
 #include "Events_UIA.h"
 #include "FormManager_KGL.h"
 #include "ResourceManager_KGL.h"
@@ -57,6 +59,7 @@ public:
                 manager->suspendPaint();
                 if (dc != nullptr) dc->drawPicture(manager->getPicture());
                 manager->afterPaint(record, dc);
+                if (IsBackBufferDumpOn()) DumpBackBuffer(manager->getPicture(), W::getHandle());
                 manager->resumePaint();
             }
             return 1;

@@ -1,6 +1,7 @@
 #include "TessornApp_WIN32.h"
 
 #include "AppKeys.h"
+#include "BackBufferDump_KGL.h"
 #include "DirectorySettings.h"
 #include "Menu_UIA_WIN32.h"
 #include "MenuBar_WIN32.h"
@@ -15,6 +16,8 @@
 #include "TessornMainWindow_WIN32.h"
 #include "TessornModuleWindows_WIN32.h"
 #include "TessornParts_WIN32.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -34,6 +37,10 @@ TessornApp::~TessornApp() = default;
 
 bool TessornApp::Run() {
     QX::KGL::App::Run();
+    // The program's tests name a folder here to compare the form windows' back buffers with the
+    // screen.
+    if (const char* folder = std::getenv("TESSORN_BACK_BUFFER_DUMP"); folder != nullptr && *folder != 0)
+        QX::KGL::SetBackBufferDumpFolder(folder);
     getResourceManager()->open(kPictureIndexId, kFontIndexId);
     LoadDirectorySettings(nullptr, getResourceManager());
 

@@ -261,7 +261,10 @@ void WindowImplWin32::create(const WindowDescription& d, int kind, DWORD style, 
 
     int x = CW_USEDEFAULT, y = CW_USEDEFAULT, width = CW_USEDEFAULT, height = CW_USEDEFAULT;
     const bool mdiChild = (extendedStyle & WS_EX_MDICHILD) != 0;
-    const BOOL hasMenu = parentHandle != nullptr;
+    // Windows are created without a menu bar (a later setMenu keeps the client size), so the frame
+    // added to a client size or position never counts one: a popup over a parent gets exactly the
+    // client area it asks for.
+    const BOOL hasMenu = FALSE;
     if (d.flags & WindowDescription::kSize) {
         width = d.area.Width();
         height = d.area.Height();

@@ -95,6 +95,34 @@ TEST_F(WindowKinds, PopupStylesFollowTheKindFlags) {
     }
 }
 
+// A popup asks for its client size; over a parent (which counts no menu bar of its own) it gets the
+// same, whatever its frame.
+TEST_F(WindowKinds, APopupGetsTheClientSizeItAsksForWithOrWithoutAParent) {
+    PopupWindow parent;
+    parent.create(clientDescription(60, 60, 300, 200));
+    ASSERT_NE(parent.getHandle(), nullptr);
+    for (const bool overParent : {false, true})
+        for (const uint32_t kindFlags :
+             {0u, static_cast<uint32_t>(kDialogFrame), static_cast<uint32_t>(kNoCaption)}) {
+            PopupWindow window;
+            WindowDescription d = clientDescription(100, 100, 200, 100);
+            d.style = kindFlags;
+            if (overParent) {
+                d.parent = &parent;
+                d.flags |= WindowDescription::kParent;
+            }
+            window.create(d);
+            HWND handle = static_cast<HWND>(window.getHandle());
+            ASSERT_NE(handle, nullptr);
+            RECT client = {};
+            GetClientRect(handle, &client);
+            EXPECT_EQ(client.right, 200) << "parent " << overParent << ", kind " << kindFlags;
+            EXPECT_EQ(client.bottom, 100) << "parent " << overParent << ", kind " << kindFlags;
+            window.destroy();
+        }
+    parent.destroy();
+}
+
 TEST_F(WindowKinds, AChildWithoutPlacementFillsItsParentsClientArea) {
     PopupWindow parent;
     parent.create(clientDescription(100, 100, 200, 100));

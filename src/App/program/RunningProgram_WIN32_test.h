@@ -126,6 +126,8 @@ public:
     HWND main() const { return mMain; }
     // Whether the start showed the device dialog (which settle cancelled).
     bool deviceDialogShown() const { return mDeviceDialogClosed; }
+    // The process's visible top-level windows.
+    std::vector<HWND> windows() const { return visibleWindows(); }
     bool running() const { return WaitForSingleObject(mInfo.hProcess, 0) == WAIT_TIMEOUT; }
     std::string title() const { return TitleOf(mMain); }
 

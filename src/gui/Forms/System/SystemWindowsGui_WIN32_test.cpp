@@ -21,7 +21,9 @@
 #include "PrefOptionsForm.h"
 #include "PrefsDialog_WIN32.h"
 #include "ProgressDialog_WIN32.h"
+#include "Picture_UIA.h"
 #include "ResourceManager_KGL.h"
+#include "ResourceManagers_KGL.h"
 #include "SplashPlacement.h"
 #include "SplashScreen_WIN32.h"
 #include "SwitchControl_KGL.h"
@@ -77,8 +79,22 @@ TEST_F(SystemWindowsGui, TheSplashStandsCentredOnTheWorkAreaWithoutTitleBarUntil
     EXPECT_EQ(client.bottom, 326);
     gui::pumpUntilIdle(50, 1000);
     gui::Image image;
-    ASSERT_TRUE(gui::screenshotClient(window, "splash", &image));
-    EXPECT_EQ(image.at(5, 5), 0xB0B0B0u);
+    // The client area shows picture 174, the form's background, pixel for pixel.
+    const QX::UIA::Picture* picture = resources.getPictureManager()->acquire(174);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->getWidth(), 468);
+    ASSERT_EQ(picture->getHeight(), 326);
+    int wrong = -1;
+    for (int attempt = 0; attempt < 20 && wrong != 0; ++attempt) {
+        gui::pumpUntilIdle(50, 500);
+        ASSERT_TRUE(gui::screenshotClient(window, "splash", &image));
+        wrong = 0;
+        for (int y = 0; y < 326; ++y)
+            for (int x = 0; x < 468; ++x)
+                wrong += image.at(x, y) != (picture->getPixel(x, y) & 0xFFFFFFu);
+    }
+    EXPECT_EQ(wrong, 0) << "the splash does not show picture 174";
+    resources.getPictureManager()->release(174);
     splash.destroy();
     EXPECT_FALSE(IsWindow(window));
 }
