@@ -231,6 +231,9 @@ public:
     void NotePanelRefresh() { mPanelRefreshPending.store(1, std::memory_order_release); }
     // A value source took a value on the audio thread for the timer to set (TSrcVar::ApplyDeferredValue).
     void NoteDeferredValues() { mDeferredValuesPending.store(1, std::memory_order_release); }
+    // A Receive or Switch took a position on the audio thread whose route the timer selects
+    // (TSModul::ApplyPendingRoute) before the processing update.
+    void NoteRouteUpdates() { mRouteUpdatesPending.store(1, std::memory_order_release); }
     // An instrument left snapshot-window marks or snapshot work for the timer
     // (TInstr::ApplyPendingSnapshotWork).
     void NoteSnapshotWork() { mSnapshotWorkPending.store(1, std::memory_order_release); }
@@ -585,6 +588,9 @@ private:
     std::atomic<TSModul*> mEventLoopModule{nullptr};
     std::atomic<int32_t> mPanelRefreshPending{0};
     std::atomic<int32_t> mDeferredValuesPending{0};
+    std::atomic<int32_t> mRouteUpdatesPending{0};
+    // A transport message that the engine followed on the audio thread: the toolbox shows it.
+    std::atomic<int32_t> mToolboxRefreshPending{0};
     std::atomic<int32_t> mSnapshotWorkPending{0};
     TSModul* mpLastVoiceReduced = nullptr;
 
