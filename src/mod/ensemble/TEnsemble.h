@@ -223,8 +223,8 @@ public:
     bool IsTimerRunning() const;
     // Event code 2 (the timer) runs OnTimer and answers 1; other events answer 0.
     int32_t handleEvent(int32_t code, void* data);
-    // The periodic work: processing update on request, requested panel updates, event-loop report,
-    // deck status.
+    // The periodic work: routes and the toolbox refresh left by the audio thread, processing update
+    // on request, requested panel updates, event-loop report, deck status.
     bool OnTimer();
     // Any thread: some module of the ensemble has a panel update waiting (TSModul::RequestPanelRefresh);
     // the next timer tick passes the updates on.
