@@ -6,6 +6,7 @@
 #include "AudioThreadProbe.h"
 #include "EnsembleTestSupport_test.h"
 #include "InstrMidiCommands.h"
+#include "OfflineEngineHost.h"
 #include "TAudioIO.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
@@ -223,6 +224,28 @@ TEST_F(MidiAudioThread, RemoteControlsTakeNoMemoryAndRouteChangesFollowAtTheTime
         EXPECT_EQ(Position(control), c.position);
         if (c.route) c.route(rig, control, true);
     }
+}
+
+TEST_F(MidiAudioThread, ASwitchMovedByDeviceMidiInABlockChangesItsRouteAtTheTimer) {
+    Rig rig;
+    ASSERT_NE(rig.instr, nullptr);
+    TSModul* sw = rig.Insert(MT_Switch);
+    ASSERT_NE(sw, nullptr);
+    while (sw->mNumInPorts < 3 && sw->AddPortBlock(sw->mNumInPorts, 1, sw->mNumOutPorts, 0) == 1) {
+    }
+    ASSERT_EQ(sw->mNumInPorts, 3);
+    rig.Learn(sw, {{kController, 21, 10}, {kController, 21, 100}});
+    sw->SetControlStep(1, true, false);
+    rig.ensemble.OnTimer();
+    ASSERT_EQ(SelectedInput(sw), 2);
+
+    OfflineEngineHost host(*TAudioIO::Of(rig.ensemble));
+    host.QueueMidi(10, 0xB0, 21, 127);
+    host.Render(128, 64);
+    EXPECT_EQ(Position(sw), 3) << "the position at once";
+    EXPECT_EQ(SelectedInput(sw), 2) << "the route waits for the timer";
+    rig.ensemble.OnTimer();
+    EXPECT_EQ(SelectedInput(sw), 0);
 }
 
 TEST_F(MidiAudioThread, ATransportMessageLeavesTheToolboxToTheTimer) {
