@@ -1,8 +1,9 @@
 // The audio thread's share of OSC (delivery frame by frame and the tick after each block) takes no
-// memory, no lock and no wait. This test program replaces the global allocation functions, and on
-// the host the pthread lock, condition and sleep entries, with ones that count the calls of a
-// thread marked as the audio thread, and drives a port manager's network with real traffic from a
-// peer on loopback while such a thread runs the blocks.
+// memory, no lock and no wait. The test program links the audio thread's probe, which counts the
+// allocations (and on the host the locks and waits) of a thread marked as the audio thread, and
+// drives a port manager's network with real traffic from a peer on loopback while such a thread
+// runs the blocks.
+#include "AudioThreadProbe.h"
 #include "OscNetwork.h"
 #include "OscPacketWriter.h"
 #include "TEnsCom.h"
@@ -15,88 +16,12 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <cstdlib>
-#include <new>
 #include <thread>
 
-#if !defined(_WIN32)
-#include <dlfcn.h>
-#include <pthread.h>
-#include <time.h>
-#endif
-
-namespace {
-
-thread_local bool tAudioThread = false;
-std::atomic<int> gAllocations{0};
-std::atomic<int> gLocks{0};
-std::atomic<int> gWaits{0};
-
-void* Allocate(std::size_t size) {
-    if (tAudioThread) gAllocations.fetch_add(1);
-    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (tAudioThread) gAllocations.fetch_add(1);
-    return std::malloc(size != 0 ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    if (tAudioThread) gAllocations.fetch_add(1);
-    return std::malloc(size != 0 ? size : 1);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-#if !defined(_WIN32)
-// The next definition of a C entry (the C library's, or a sanitizer's in front of it).
-template <class F> F Next(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-extern "C" {
-int pthread_mutex_lock(pthread_mutex_t* mutex) {
-    static const auto next = Next<int (*)(pthread_mutex_t*)>("pthread_mutex_lock");
-    if (tAudioThread) gLocks.fetch_add(1);
-    return next(mutex);
-}
-int pthread_cond_wait(pthread_cond_t* cond, pthread_mutex_t* mutex) {
-    static const auto next = Next<int (*)(pthread_cond_t*, pthread_mutex_t*)>("pthread_cond_wait");
-    if (tAudioThread) gWaits.fetch_add(1);
-    return next(cond, mutex);
-}
-int nanosleep(const struct timespec* duration, struct timespec* rest) {
-    static const auto next = Next<int (*)(const struct timespec*, struct timespec*)>("nanosleep");
-    if (tAudioThread) gWaits.fetch_add(1);
-    return next(duration, rest);
-}
-int clock_nanosleep(clockid_t clock, int flags, const struct timespec* duration, struct timespec* rest) {
-    static const auto next =
-        Next<int (*)(clockid_t, int, const struct timespec*, struct timespec*)>("clock_nanosleep");
-    if (tAudioThread) gWaits.fetch_add(1);
-    return next(clock, flags, duration, rest);
-}
-}
-#endif
+using tessorn::testing::AudioThreadCounts;
+using tessorn::testing::CountsLocksAndWaits;
+using tessorn::testing::MarkAudioThread;
+using tessorn::testing::TakeAudioThreadCounts;
 
 namespace {
 
@@ -145,20 +70,21 @@ struct Peer {
 TEST(OscAudioThread, TickAndDeliveryTakeNoMemoryNoLockAndNoWait) {
     // The hooks see what a marked thread does.
     std::thread([] {
-        tAudioThread = true;
+        MarkAudioThread(true);
         int* volatile memory = new int(1);
         delete memory;
         std::mutex lock;
         lock.lock();
         lock.unlock();
         std::this_thread::sleep_for(std::chrono::microseconds(10));
-        tAudioThread = false;
+        MarkAudioThread(false);
     }).join();
-    EXPECT_GE(gAllocations.exchange(0), 1);
-#if !defined(_WIN32)
-    EXPECT_GE(gLocks.exchange(0), 1);
-    EXPECT_GE(gWaits.exchange(0), 1);
-#endif
+    const AudioThreadCounts seen = TakeAudioThreadCounts();
+    EXPECT_GE(seen.allocations, 1);
+    if (CountsLocksAndWaits()) {
+        EXPECT_GE(seen.locks, 1);
+        EXPECT_GE(seen.waits, 1);
+    }
 
     TEnsemble ensemble;
     TOSCPortManager& ports = *ensemble.GetOSCPortManager();
@@ -182,7 +108,7 @@ TEST(OscAudioThread, TickAndDeliveryTakeNoMemoryNoLockAndNoWait) {
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
     std::thread audio([&] {
-        tAudioThread = true;
+        MarkAudioThread(true);
         const float value = 0.5f;
         while (!stop.load()) {
             for (std::uint32_t frame = 0; frame < 64; ++frame)
@@ -193,11 +119,11 @@ TEST(OscAudioThread, TickAndDeliveryTakeNoMemoryNoLockAndNoWait) {
             }
             network.Tick(64, 44100.0);
             blocks.fetch_add(1);
-            tAudioThread = false;
+            MarkAudioThread(false);
             std::this_thread::yield();
-            tAudioThread = true;
+            MarkAudioThread(true);
         }
-        tAudioThread = false;
+        MarkAudioThread(false);
     });
 
     // The peer's traffic: pings, pongs, tempo, realtime, known and unknown addresses, bundles due
@@ -218,9 +144,7 @@ TEST(OscAudioThread, TickAndDeliveryTakeNoMemoryNoLockAndNoWait) {
     stop.store(true);
     audio.join();
 
-    EXPECT_EQ(gAllocations.load(), 0);
-    EXPECT_EQ(gLocks.load(), 0);
-    EXPECT_EQ(gWaits.load(), 0);
+    EXPECT_EQ(TakeAudioThreadCounts(), AudioThreadCounts{});
 
     // The traffic went all the way: pongs and values reached the peer, the tempo and the peer
     // "Other" were taken, the unknown address was queued for the interface thread.

@@ -24,10 +24,12 @@ TEST_F(EnsembleMidiTest, SystemMessagesMoveTheClockOnlyWhenFollowingAnExternalCl
     TAudioIO* audio = TAudioIO::Of(ensemble);
     ensemble.DispatchMidiEvent(0, 7, 2, 0x10, 0x01); // song position 144 sixteenths
     EXPECT_EQ(audio->GetClockPosition(), 0.0f);
+    ensemble.OnTimer();
     EXPECT_TRUE(controller.calls.empty());
     audio->SetExternalSync(true);
     ensemble.DispatchMidiEvent(0, 7, 2, 0x10, 0x01);
     EXPECT_EQ(audio->GetClockPosition(), 144.0f * 6.0f);
+    ensemble.OnTimer(); // the toolbox shows the position at the timer's tick
     EXPECT_EQ(controller.calls, std::vector<std::string>{"UpdateToolbox"});
     // System messages do not count as received channel messages.
     EXPECT_FALSE(ensemble.TakeMidiReceived());

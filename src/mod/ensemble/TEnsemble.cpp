@@ -640,6 +640,16 @@ bool TEnsemble::OnTimer() {
     ApplyPendingLearn();
     // What the audio thread queued for OSC: peers, unknown addresses, notices.
     if (mpTessorn != nullptr) mpTessorn->ServiceOsc();
+    // Routes that Receives and Switches took on the audio thread, selected before the update that
+    // follows them.
+    if (mRouteUpdatesPending.exchange(0, std::memory_order_acq_rel) != 0) {
+        bool applied = false;
+        ForEachInTree(top, [&applied](TSModul& module) { applied = module.ApplyPendingRoute() || applied; });
+        if (applied) SetModified(1);
+    }
+    if (mToolboxRefreshPending.exchange(0, std::memory_order_acq_rel) != 0 && mpTessorn != nullptr) {
+        mpTessorn->UpdateToolbox();
+    }
     // The mark is taken before the update, so that a request made meanwhile is kept for the next tick.
     if (mModified.exchange(0, std::memory_order_acq_rel) != 0 && mEngine != nullptr) {
         mEngine->UpdateProcessing(top);

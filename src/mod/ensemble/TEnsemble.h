@@ -231,14 +231,17 @@ public:
     bool IsTimerRunning() const;
     // Event code 2 (the timer) runs OnTimer and answers 1; other events answer 0.
     int32_t handleEvent(int32_t code, void* data);
-    // The periodic work: processing update on request, requested panel updates, event-loop report,
-    // deck status.
+    // The periodic work: routes and the toolbox refresh left by the audio thread, processing update
+    // on request, requested panel updates, event-loop report, deck status.
     bool OnTimer();
     // Any thread: some module of the ensemble has a panel update waiting (TSModul::RequestPanelRefresh);
     // the next timer tick passes the updates on.
     void NotePanelRefresh() { mPanelRefreshPending.store(1, std::memory_order_release); }
     // A value source took a value on the audio thread for the timer to set (TSrcVar::ApplyDeferredValue).
     void NoteDeferredValues() { mDeferredValuesPending.store(1, std::memory_order_release); }
+    // A Receive or Switch took a position on the audio thread whose route the timer selects
+    // (TSModul::ApplyPendingRoute) before the processing update.
+    void NoteRouteUpdates() { mRouteUpdatesPending.store(1, std::memory_order_release); }
     // An instrument left snapshot-window marks or snapshot work for the timer
     // (TInstr::ApplyPendingSnapshotWork).
     void NoteSnapshotWork() { mSnapshotWorkPending.store(1, std::memory_order_release); }
@@ -597,6 +600,9 @@ private:
     std::atomic<TSModul*> mEventLoopModule{nullptr};
     std::atomic<int32_t> mPanelRefreshPending{0};
     std::atomic<int32_t> mDeferredValuesPending{0};
+    std::atomic<int32_t> mRouteUpdatesPending{0};
+    // A transport message that the engine followed on the audio thread: the toolbox shows it.
+    std::atomic<int32_t> mToolboxRefreshPending{0};
     std::atomic<int32_t> mSnapshotWorkPending{0};
     TSModul* mpLastVoiceReduced = nullptr;
 

@@ -72,10 +72,11 @@ void TEnsemble::DispatchMidiEvent(int32_t port, int32_t kind, int32_t channel, i
     // Mostly on the audio thread: what would allocate or touch a window is left to the timer.
     TRealtimeScope realtime;
     if (kind == kKindSystem) {
-        // The clock belongs to the engine; a transport message it follows refreshes the toolbox.
+        // The clock belongs to the engine; a transport message it follows refreshes the toolbox
+        // at the next timer tick.
         if (mEngine != nullptr && mEngine->HandleMidiSystemMessage(channel, d1, d2) &&
-            channel != kSystemClock && mpTessorn != nullptr) {
-            mpTessorn->UpdateToolbox();
+            channel != kSystemClock) {
+            mToolboxRefreshPending.store(1, std::memory_order_release);
         }
         return;
     }

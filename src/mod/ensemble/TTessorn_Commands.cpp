@@ -107,11 +107,14 @@ bool TTessorn::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
         const int32_t rate = kControlRates[id - kCmdControlRateFirst];
         state.checked = engine != nullptr && engine->GetControlRate() == rate;
         if (run && engine != nullptr) {
-            engine->SetControlRate(rate);
-            if (TSModul* top = TopModule()) {
-                top->ResetRecursive();
-                RefreshProperties(top);
+            TSModul* top = TopModule();
+            {
+                // Blocks read the rate and the coefficients that follow it: both change in one hold.
+                const TBlockHold hold(engine);
+                engine->SetControlRate(rate);
+                if (top != nullptr) top->ResetRecursive();
             }
+            if (top != nullptr) RefreshProperties(top);
         }
     } else if (id >= kCmdRecentFirst && id <= kCmdRecentLast) {
         if (run) OpenRecentEnsemble(id - kCmdRecentFirst);

@@ -429,6 +429,52 @@ TEST_F(ControllerCommands, SampleRateItemsFollowTheListedRates) {
     EXPECT_FALSE(menu.checked[1164]);
 }
 
+// An audio controller with blocks of its own: it counts the holds and notes, for every read of the
+// control rate, the rate it answered and whether blocks were held.
+class HoldingEngine : public ClockEngine {
+public:
+    using ClockEngine::ClockEngine;
+    bool HoldBlocks() override {
+        if (depth++ == 0) ++holds;
+        return true;
+    }
+    void ReleaseBlocks() override { --depth; }
+    int32_t GetControlRate() const override {
+        reads.push_back({controlRate, depth > 0});
+        return controlRate;
+    }
+    struct Read {
+        int32_t rate;
+        bool held;
+    };
+    int depth = 0;
+    int holds = 0;
+    mutable std::vector<Read> reads;
+};
+
+TEST_F(ControllerCommands, AControlRateChangesTheRateAndTheCoefficientsInOneBlockHold) {
+    engine.reset();
+    HoldingEngine holding(*ensemble);
+    TSModul* top = ensemble->mpTopModule;
+    for (int type : {MT_Fader, MT_Fader, MT_Switch})
+        ASSERT_NE(top->InsertIntoParent(top->CreateModule(type)), nullptr);
+    holding.reads.clear();
+    holding.holds = 0;
+
+    EXPECT_EQ(Command(1172), 1); // 100 Hz
+    EXPECT_EQ(holding.controlRate, 100);
+    EXPECT_EQ(holding.holds, 1);
+    EXPECT_EQ(holding.depth, 0);
+    // Every module's coefficient was computed from the new rate while blocks were held.
+    int newRateReads = 0;
+    for (const HoldingEngine::Read& read : holding.reads) {
+        if (read.rate != 100) continue;
+        ++newRateReads;
+        EXPECT_TRUE(read.held);
+    }
+    EXPECT_GE(newRateReads, 3);
+}
+
 TEST_F(ControllerCommands, MeasuringTheLoadAndShowingTheSortingExcludeEachOther) {
     Command(1201);
     EXPECT_TRUE(controller.IsCpuMeasureOn());

@@ -276,6 +276,13 @@ public:
     // Switch: the input n - p of the value source's position p passes its signal, every other
     // input is deselected (position 0 selects none). Nothing without a value source.
     void SelectInputOfPosition();
+    // Receive and Switch: the route of the current position (SelectSendOfPosition or
+    // SelectInputOfPosition) with the targets of the outputs marked changed. Selecting a route
+    // allocates, so on the audio thread (under a realtime scope) it is only requested: the
+    // ensemble's timer applies it (ApplyPendingRoute) and then updates the processing.
+    void SelectRouteOfPosition();
+    // The requested route, if one waits; true when one did. User-interface thread.
+    bool ApplyPendingRoute();
 
     // --- Model services used by the ports ---
 
@@ -1056,6 +1063,8 @@ public:
     int32_t mOutPortCapacity = 0;
     // The panel update codes requested and not yet passed on (RequestPanelRefresh).
     std::atomic<int32_t> mPanelRefresh{0};
+    // A route selection requested on the audio thread (SelectRouteOfPosition).
+    std::atomic<int32_t> mRoutePending{0};
     std::atomic<bool> mTraceRedrawPending{false};
 
 private:

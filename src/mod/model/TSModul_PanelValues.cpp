@@ -6,6 +6,7 @@
 #include "ModuleTreeWalk.h"
 #include "MonoModifierRoutines.h"
 #include "PanelValues.h"
+#include "RealtimeScope.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
 #include "TInstr.h"
@@ -82,8 +83,8 @@ void SetModuleSourceValue(TModuleMem* mem, float value, uint32_t flags, bool for
     source.UpdateAfterChange(flags);
     switch (module.mType) {
     case MT_Receive:
-        module.SelectSendOfPosition();
-        module.MarkOutputTargetsChanged();
+    case MT_Switch:
+        module.SelectRouteOfPosition();
         break;
     case MT_Fader:
     case MT_Button:
@@ -93,10 +94,6 @@ void SetModuleSourceValue(TModuleMem* mem, float value, uint32_t flags, bool for
     case MT_Controller:
     case MT_SelPolyAT:
         mem->SetOutput(0, source.GetModuleValue());
-        break;
-    case MT_Switch:
-        module.SelectInputOfPosition();
-        module.MarkOutputTargetsChanged();
         break;
     default:
         break;
@@ -124,6 +121,30 @@ void TSModul::SelectSendOfPosition() {
     const int index = ReceiveListIndex(p, count);
     const TSModul* send = index >= 0 && mpInstr != nullptr ? mpInstr->GetSendByIndex(index) : nullptr;
     mSendName = send != nullptr ? send->mName : TStr(kNoSendName);
+}
+
+void TSModul::SelectRouteOfPosition() {
+    if (TRealtimeScope::Active()) {
+        mRoutePending.store(1, std::memory_order_release);
+        if (mpEnsemble != nullptr) mpEnsemble->NoteRouteUpdates();
+        return;
+    }
+    if (mType == MT_Receive)
+        SelectSendOfPosition();
+    else if (mType == MT_Switch)
+        SelectInputOfPosition();
+    else
+        return;
+    MarkOutputTargetsChanged();
+}
+
+bool TSModul::ApplyPendingRoute() {
+    if (mRoutePending.exchange(0, std::memory_order_acq_rel) == 0) return false;
+    SelectRouteOfPosition();
+    // The properties page shows the Send a Receive listens to.
+    if (mType == MT_Receive && mpEnsemble != nullptr && mpEnsemble->mpTessorn != nullptr)
+        mpEnsemble->mpTessorn->RefreshProperties(this);
+    return true;
 }
 
 void TSModul::SelectInputOfPosition() {
