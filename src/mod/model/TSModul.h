@@ -534,13 +534,17 @@ public:
     void SuspendForSampleLoad() override;
     void EndSampleLoad() override;
     void RebuildBuffers(int flag);
-    // Starts the run-time state of the module's voice memory anew by type: the buffers, the random
-    // state, a Saturator 2's initial curve, a Spread's unison index per voice.
+    // Starts the run-time state of the module's voice memory anew by type: a table module's table
+    // entered again (UpdateTableModule), the random state, a Saturator 2's initial curve, a
+    // Spread's unison index per voice.
     void InitRuntimeState();
+    // The buffers rebuilt (RebuildBuffers with 0), then InitRuntimeState: what a module gets when
+    // its voice memory is laid out anew or it enters the process lists again.
+    void ResetRuntimeState();
     // Walks over this module and every module below it after a change of the rates: ResetRecursive
     // stores the rate coefficients (ApplySampleRateChange), RefreshBuffersRecursive gives the deck
     // buffers the ensemble's sample rate, ReinitRecursive starts the run-time states anew
-    // (InitRuntimeState) while the instruments' morph steps are held.
+    // (ResetRuntimeState) while the instruments' morph steps are held.
     void ResetRecursive();
     void RefreshBuffersRecursive();
     void ReinitRecursive();
