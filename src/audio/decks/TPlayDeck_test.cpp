@@ -82,8 +82,8 @@ struct DeckEnsemble {
     TSModul* output = Add(MT_AudioOut);
 
     DeckEnsemble() {
-        output->mpMem->mppIn[0] = input->mpMem->mpOut;
-        output->mpMem->mppIn[1] = input->mpMem->mpOut + 1;
+        output->mpMem->mppInputs[0] = input->mpMem->mpOut;
+        output->mpMem->mppInputs[1] = input->mpMem->mpOut + 1;
         ensemble.SetPlayerModule(input);
         ensemble.SetOutputModule(output);
         audio.SetMasterGain(1.0f);

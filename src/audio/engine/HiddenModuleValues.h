@@ -11,7 +11,8 @@ inline float* OutputSlot(TModuleMem* mem, int k) {
 }
 
 inline float InputValue(const TModuleMem* mem, int k) {
-    if (mem == nullptr || k < 0 || k >= mem->mNumInputs || mem->mppIn == nullptr || mem->mppIn[k] == nullptr)
+    if (mem == nullptr || k < 0 || k >= mem->mNumInputs || mem->mppInputs == nullptr ||
+        mem->mppInputs[k] == nullptr)
         return 0.0f;
-    return mem->mppIn[k][0];
+    return mem->mppInputs[k][0];
 }

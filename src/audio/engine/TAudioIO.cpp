@@ -305,7 +305,7 @@ void TAudioIO::RemoveModuleEntries(TSModul& module) {
 
 void TAudioIO::ReAddModule(TSModul& module) {
     if (IsHiddenModule(module)) return;
-    module.InitRuntimeState();
+    module.ResetRuntimeState();
     AddModule(module);
 }
 

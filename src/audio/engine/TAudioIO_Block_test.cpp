@@ -102,13 +102,13 @@ void Noise(TModuleMem* mem) {
 }
 
 void Smooth(TModuleMem* mem) {
-    const float in = *mem->mppIn[0];
+    const float in = *mem->mppInputs[0];
     mem->mpOut[1] = mem->mpOut[1] * 0.75f + in * 0.25f + 1e-30f;
     mem->mpOut[0] = mem->mpOut[1] * 1.5f;
 }
 
 void Mix(TModuleMem* mem) {
-    mem->mpOut[0] = *mem->mppIn[0] * 0.6f - mem->mpOut[1] * 0.3f;
+    mem->mpOut[0] = *mem->mppInputs[0] * 0.6f - mem->mpOut[1] * 0.3f;
     mem->mpOut[1] = mem->mpOut[0] * 0.999f + 1e-3f;
 }
 
@@ -124,10 +124,10 @@ std::vector<float> RenderChain(AudioLoopForm form) {
         mem->mRandomState = 12345u + static_cast<std::uint32_t>(i);
         const AudioRoutine routine = i % 3 == 0 ? &Noise : (i % 3 == 1 ? &Smooth : &Mix);
         e.audio->ReplaceModuleRoutine(*modules[static_cast<std::size_t>(i)], routine);
-        if (i >= 1) mem->mppIn[0] = modules[static_cast<std::size_t>(i - 1)]->mpMem->mpOut;
+        if (i >= 1) mem->mppInputs[0] = modules[static_cast<std::size_t>(i - 1)]->mpMem->mpOut;
     }
     for (int i = 0; i < 2 && i < output->mpMem->mNumInputs; ++i)
-        output->mpMem->mppIn[i] = modules[static_cast<std::size_t>(22 + i)]->mpMem->mpOut;
+        output->mpMem->mppInputs[i] = modules[static_cast<std::size_t>(22 + i)]->mpMem->mpOut;
     e.audio->SetOutputModule(output);
     e.audio->SetChainOptions({form, false});
     e.audio->RequestRebuild(true);
@@ -166,8 +166,8 @@ TEST(BlockProcessing, OutputsCarryTheMasterGainAndTheLevelsAreMeasured) {
     e.audio->ReplaceModuleRoutine(*source, &WriteConstant);
     TSModul* output = e.Add(MT_AudioOut);
     ASSERT_GE(output->mpMem->mNumInputs, 2);
-    output->mpMem->mppIn[0] = source->mpMem->mpOut;
-    output->mpMem->mppIn[1] = source->mpMem->mpOut + 1;
+    output->mpMem->mppInputs[0] = source->mpMem->mpOut;
+    output->mpMem->mppInputs[1] = source->mpMem->mpOut + 1;
     e.audio->RequestRebuild(true);
 
     // Without the output module every routed output is silent.
@@ -193,8 +193,8 @@ TEST(BlockProcessing, TheHiddenInputModuleCarriesTheDeviceInputs) {
     TSModul* input = e.Add(MT_AudioIn);
     TSModul* output = e.Add(MT_AudioOut);
     ASSERT_GE(input->mpMem->mNumOut, 2);
-    output->mpMem->mppIn[0] = input->mpMem->mpOut + 1; // crossed over
-    output->mpMem->mppIn[1] = input->mpMem->mpOut;
+    output->mpMem->mppInputs[0] = input->mpMem->mpOut + 1; // crossed over
+    output->mpMem->mppInputs[1] = input->mpMem->mpOut;
     e.audio->SetPlayerModule(input);
     e.audio->SetOutputModule(output);
     std::vector<float> ramp(100);

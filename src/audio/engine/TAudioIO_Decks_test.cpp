@@ -75,8 +75,8 @@ struct DeckEngine {
     DeckEngine() {
         input = e.Add(MT_AudioIn);
         output = e.Add(MT_AudioOut);
-        output->mpMem->mppIn[0] = input->mpMem->mpOut;
-        output->mpMem->mppIn[1] = input->mpMem->mpOut + 1;
+        output->mpMem->mppInputs[0] = input->mpMem->mpOut;
+        output->mpMem->mppInputs[1] = input->mpMem->mpOut + 1;
         e.audio->SetPlayerModule(input);
         e.audio->SetOutputModule(output);
         e.audio->SetMasterGain(1.0f);
@@ -266,8 +266,8 @@ TEST(Decks, WithoutRoutedDeviceOutputsTheOutputModuleIsRecordedFrameByFrame) {
     audiotest::Engine e{1, 2, 0};
     TSModul* input = e.Add(MT_AudioIn);
     TSModul* output = e.Add(MT_AudioOut);
-    output->mpMem->mppIn[0] = input->mpMem->mpOut;
-    output->mpMem->mppIn[1] = input->mpMem->mpOut + 1;
+    output->mpMem->mppInputs[0] = input->mpMem->mpOut;
+    output->mpMem->mppInputs[1] = input->mpMem->mpOut + 1;
     e.audio->SetPlayerModule(input);
     e.audio->SetOutputModule(output);
     e.host->SetInput(0, std::vector<float>(3172, 0.25f));

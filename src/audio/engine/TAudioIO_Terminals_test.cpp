@@ -50,7 +50,7 @@ protected:
 
     // What the output module's input reads in the chain.
     const float* Heard(TSModul* output, int input) const {
-        return output->mpMem->mppIn[output->mppInPort[input]->mSlot];
+        return output->mpMem->mppInputs[output->mppInPort[input]->mSlot];
     }
     static const float* Value(TSModul* module, int output) {
         return module->mpMem->OutputValue(module->mppOutPort[output]->mSlot);

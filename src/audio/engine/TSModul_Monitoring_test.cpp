@@ -37,7 +37,7 @@ protected:
     // The processing update that the monitor switch's command runs after it.
     void Update() { TAudioIO::Of(ensemble)->UpdateProcessing(top); }
     // What the output module's input reads in the chain.
-    const float* Heard(int input) const { return output->mpMem->mppIn[output->mppInPort[input]->mSlot]; }
+    const float* Heard(int input) const { return output->mpMem->mppInputs[output->mppInPort[input]->mSlot]; }
     static const float* Value(TSModul* module, int output) {
         return module->mpMem->OutputValue(module->mppOutPort[output]->mSlot);
     }

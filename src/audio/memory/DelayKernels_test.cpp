@@ -46,7 +46,7 @@ struct DelayRig : audiotest::EditedEnsemble {
         }
     }
     // Input entry k (0 In, 1 Dly) of a voice or padding lane.
-    static float& In(TSModul* m, int k, int lane) { return const_cast<float*>(m->mpMem->mppIn[k])[lane]; }
+    static float& In(TSModul* m, int k, int lane) { return const_cast<float*>(m->mpMem->mppInputs[k])[lane]; }
     static float Out(TSModul* m, int lane) { return m->mpMem->mppOut[DelayLineState::Audio::mLineOut][lane]; }
 
     static constexpr int kSawType = 170;
@@ -96,7 +96,7 @@ TEST(SingleDelayKernels, FormsAgreeWithEachOtherAndWithThePlainRoutine) {
             for (TSModul* m : rig.modules) {
                 for (int port : {0, 1}) {
                     ASSERT_EQ(m->mppInPort[port]->mFlags & TInPort::kInvalidPoly, 0u) << port;
-                    ASSERT_NE(m->mpMem->mppIn[port], gZeroBuffer) << port;
+                    ASSERT_NE(m->mpMem->mppInputs[port], gZeroBuffer) << port;
                 }
             }
             const int lanes = plainModule->mpMem->mNumGroups * 4;

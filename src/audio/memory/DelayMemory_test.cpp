@@ -89,7 +89,7 @@ struct DelayRig : EditedEnsemble {
     // One frame of the module's routine with In = x (one voice): x stands in the oscillator's
     // output, which In reads.
     float Run(float x) {
-        *const_cast<float*>(Mem().mppIn[0]) = x;
+        *const_cast<float*>(Mem().mppInputs[0]) = x;
         ChooseAudioRoutine (*module)(&Mem());
         return Mem().mpOut[DelayLineState::Audio::mLineOut];
     }
@@ -195,9 +195,9 @@ TEST(DelayBuffer, EveryDelayTypeGetsItsRingsInAnInstrumentOfSeveralVoices) {
                 // The oscillator reaches every voice of the delay: one frame of the module's
                 // routine writes each voice's value into the voice's ring.
                 ASSERT_EQ(rig.module->mppInPort[DelayRig::InputOf(type)]->mFlags & TInPort::kInvalidPoly, 0u);
-                ASSERT_NE(rig.Mem().mppIn[0], gZeroBuffer);
+                ASSERT_NE(rig.Mem().mppInputs[0], gZeroBuffer);
                 for (int v = 0; v < voices; ++v)
-                    const_cast<float*>(rig.Mem().mppIn[0])[v] = 1.0f + static_cast<float>(v);
+                    const_cast<float*>(rig.Mem().mppInputs[0])[v] = 1.0f + static_cast<float>(v);
                 ChooseAudioRoutine (*rig.module)(&rig.Mem());
                 for (int v = 0; v < voices; ++v) {
                     IAudioBuf& ring = *rig.Buffer().GetVoiceBuffer(v);

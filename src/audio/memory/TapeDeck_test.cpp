@@ -69,8 +69,8 @@ struct DeckRig {
     std::int32_t Int(int slot) const { return IntOf(Cell(slot)); }
     // One frame with the inputs at left and right.
     void Run(float left, float right = 0.0f) {
-        *const_cast<float*>(Mem().mppIn[0]) = left;
-        if (sources.size() > 1) *const_cast<float*>(Mem().mppIn[1]) = right;
+        *const_cast<float*>(Mem().mppInputs[0]) = left;
+        if (sources.size() > 1) *const_cast<float*>(Mem().mppInputs[1]) = right;
         ChooseAudioRoutine (*module)(&Mem());
     }
     void Event(std::int32_t id, float value) { GetEventFkt(*module, 1, id)(&Mem(), 0, value); }

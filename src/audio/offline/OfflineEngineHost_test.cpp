@@ -40,8 +40,8 @@ struct PassThrough {
     PassThrough() {
         TSModul* input = e.Add(MT_AudioIn);
         TSModul* output = e.Add(MT_AudioOut);
-        output->mpMem->mppIn[0] = input->mpMem->mpOut;
-        output->mpMem->mppIn[1] = input->mpMem->mpOut;
+        output->mpMem->mppInputs[0] = input->mpMem->mpOut;
+        output->mpMem->mppInputs[1] = input->mpMem->mpOut;
         e.audio->SetPlayerModule(input);
         e.audio->SetOutputModule(output);
         e.audio->SetMasterGain(1.0f);
@@ -100,8 +100,8 @@ TEST(OfflineEngineHost, RendersThroughTheEngineIntoAWavFile) {
     Engine e(1, 2, 2);
     TSModul* input = e.Add(MT_AudioIn);
     TSModul* output = e.Add(MT_AudioOut);
-    output->mpMem->mppIn[0] = input->mpMem->mpOut;
-    output->mpMem->mppIn[1] = input->mpMem->mpOut;
+    output->mpMem->mppInputs[0] = input->mpMem->mpOut;
+    output->mpMem->mppInputs[1] = input->mpMem->mpOut;
     e.audio->SetPlayerModule(input);
     e.audio->SetOutputModule(output);
     e.audio->SetMasterGain(0.5f);

@@ -74,6 +74,28 @@ TEST_F(MidiRouting, EveryKindReachesItsReceiversAsReceivedMidiDoes) {
     EXPECT_EQ(Out(gate), 1.0f);
 }
 
+// A program change made inside the structure recalls the snapshot as a received one does, when the
+// instrument recalls by MIDI.
+TEST_F(MidiRouting, AProgramChangeRecallsTheSnapshotWhenTheInstrumentRecallsByMidi) {
+    TSModul* fader = Make(MT_Fader);
+    fader->SetControlStep(30, false, false);
+    ASSERT_EQ(instr->StoreSnapshot(3, TStr("three"), false, 0), 3);
+    fader->SetControlStep(100, false, false);
+    ASSERT_EQ(instr->StoreSnapshot(4, TStr("four"), false, 0), 4);
+    const auto position = [fader] { return fader->mpSrcVar->ValueToMidi(fader->mpSrcVar->mValue); };
+
+    instr->mRecallByMidi = 0;
+    fader->RouteMidiToInstrument(4, 3, 0.0f);
+    EXPECT_EQ(position(), 100) << "not recalling by MIDI";
+
+    instr->mRecallByMidi = 1;
+    fader->RouteMidiToInstrument(4, 3, 0.0f);
+    EXPECT_EQ(position(), 30);
+    // Another instrument's MIDI Out modules deliver through the same road; the data is a byte.
+    instrument->HandleMidiMessage(4, 4 + 128, 0.0f);
+    EXPECT_EQ(position(), 100);
+}
+
 TEST_F(MidiRouting, KeyPressureTakesTheShiftedKeyAndNotesDoNot) {
     // A fader that learned key pressure of key 60 receives the key's pressure.
     TSModul* fader = Make(MT_Fader);

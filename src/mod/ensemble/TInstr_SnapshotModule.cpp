@@ -6,6 +6,7 @@
 #include "ModuleTreeWalk.h"
 #include "ModuleTypeId.h"
 #include "SnapshotEvents.h"
+#include "TEnsemble.h"
 #include "TSModul.h"
 #include "TSnapBank.h"
 
@@ -20,6 +21,8 @@ bool TInstr::RequestSnapshotStore(TSModul* snapshotModule, int32_t row, int32_t 
     mStoreRequest.row = row;
     mStoreRequest.slot = slot;
     mStoreRequestState.store(kStoreRequestReady, std::memory_order_release);
+    // The ensemble's timer looks for the request at its next tick.
+    if (mpEnsemble != nullptr) mpEnsemble->NoteSnapshotWork();
     return true;
 }
 

@@ -103,8 +103,8 @@ float ShownSnapValue(const TSModul& module) {
     const TModuleMem* mem = module.mpMem;
     if (mem == nullptr || mem->mNumVoices != 1) return 0.0f;
     if (module.mNumInPorts > 0 && module.mppInPort[0] != nullptr &&
-        module.mppInPort[0]->mpSource != nullptr && mem->mNumInputs > 0 && mem->mppIn[0] != nullptr)
-        return *mem->mppIn[0];
+        module.mppInPort[0]->mpSource != nullptr && mem->mNumInputs > 0 && mem->mppInputs[0] != nullptr)
+        return *mem->mppInputs[0];
     const int32_t output = module.mpSrcVar != nullptr && module.mpSrcVar->mSnapValueLegacy != 0 ? 1 : 0;
     const float* value = const_cast<TModuleMem*>(mem)->OutputValue(output);
     return value != nullptr ? *value : 0.0f;

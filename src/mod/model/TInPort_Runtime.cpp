@@ -62,8 +62,8 @@ void TInPort::UpdateAudioConnection() {
         if (IAudioProcessing* controller = GetAudioProcessing(module->mpEnsemble))
             controller->UpdateModuleRoutines(*module, true);
     }
-    if (mem == nullptr || mem->mppIn == nullptr || mSlot < 0 || mSlot >= mem->mNumInputs) return;
-    const float*& input = mem->mppIn[mSlot];
+    if (mem == nullptr || mem->mppInputs == nullptr || mSlot < 0 || mSlot >= mem->mNumInputs) return;
+    const float*& input = mem->mppInputs[mSlot];
     if ((mFlags & kUnconnectedMask) != 0 || module->IsInactive()) {
         input = gZeroBuffer;
         return;
@@ -174,7 +174,7 @@ void TInPort::ClearResolvedSource() {
 
 void TInPort::UpdateMonitorConnection() {
     TModuleMem* mem = mpMod->mpMem;
-    if (mem == nullptr || mem->mppIn == nullptr || mSlot < 0 || mSlot >= mem->mNumInputs) return;
+    if (mem == nullptr || mem->mppInputs == nullptr || mSlot < 0 || mSlot >= mem->mNumInputs) return;
     // Slot 0 hears the left monitor source, slot 1 the right one (the left one without a right).
     const TEnsemble* ensemble = mpMod->mpEnsemble;
     const TOutPort* source = nullptr;
@@ -192,7 +192,7 @@ void TInPort::UpdateMonitorConnection() {
             target = from->mppOut[source->mSlot];
         }
     }
-    mem->mppIn[mSlot] = target;
+    mem->mppInputs[mSlot] = target;
 }
 
 int TInPort::PropagateActivation(bool probe) {

@@ -62,7 +62,7 @@ void TModuleMem::Init(TSModul& module) {
     mNumVoices = mono || instrument == nullptr ? 1 : std::max(instrument->mVoices, 1);
     mNumGroups = 0;
     mpScratch = nullptr;
-    mppIn = nullptr;
+    mppInputs = nullptr;
     mpOut = nullptr;
     mppOut = nullptr;
     mNumInputs = data != nullptr ? std::max(data->numAudioInputs, 0) : 0;
@@ -248,10 +248,10 @@ void TModuleMem::SetVoiceLayout(THeap& heap) {
 }
 
 void TModuleMem::AllocInputs(THeap& heap) {
-    if (mppIn != nullptr || mNumInputs <= 0) return;
-    mppIn = static_cast<const float**>(AllocOrThrow(
+    if (mppInputs != nullptr || mNumInputs <= 0) return;
+    mppInputs = static_cast<const float**>(AllocOrThrow(
         heap, sizeof(const float*) * static_cast<std::size_t>(mNumInputs), alignof(const float*)));
-    std::fill_n(mppIn, mNumInputs, gZeroBuffer);
+    std::fill_n(mppInputs, mNumInputs, gZeroBuffer);
 }
 
 void TModuleMem::AllocOutputs(THeap& heap) {
@@ -276,8 +276,8 @@ void TModuleMem::AllocOutputs(THeap& heap) {
 void TModuleMem::FreeArrays(THeap& heap) {
     heap.FreeAligned(mpScratch);
     mpScratch = nullptr;
-    heap.FreeAligned(const_cast<float**>(mppIn));
-    mppIn = nullptr;
+    heap.FreeAligned(const_cast<float**>(mppInputs));
+    mppInputs = nullptr;
     heap.FreeAligned(mpOut);
     mpOut = nullptr;
     if (mppOut != nullptr) {
@@ -288,7 +288,7 @@ void TModuleMem::FreeArrays(THeap& heap) {
 }
 
 void TModuleMem::SwapArrays(TModuleMem& other) {
-    std::swap(mppIn, other.mppIn);
+    std::swap(mppInputs, other.mppInputs);
     std::swap(mpScratch, other.mpScratch);
     std::swap(mpOut, other.mpOut);
     std::swap(mppOut, other.mppOut);

@@ -79,15 +79,15 @@ struct TModuleMem {
 
     // --- Layout
     std::int32_t mNumVoices; // 1 for mono-only types, else the instrument's voice count
-    std::int32_t mNumInputs; // entries of mppIn
+    std::int32_t mNumInputs; // entries of mppInputs
     std::int32_t mNumOut;    // output values
     std::int32_t mNumGroups; // 0 for one voice; else voices rounded up to G, divided by G
     // Per-type factor from the sample or control rate; replicated into mpScratch.
     float mRateFactor;
-    float* mpScratch;    // G floats, aligned to G*4 bytes; null for one voice
-    const float** mppIn; // where each input reads: a value, a per-voice array, the zero buffer
-    float* mpOut;        // one voice: mNumOut floats; null otherwise
-    float** mppOut;      // several voices: output i -> mNumGroups*G floats; null otherwise
+    float* mpScratch;        // G floats, aligned to G*4 bytes; null for one voice
+    const float** mppInputs; // where each input reads: a value, a per-voice array, the zero buffer
+    float* mpOut;            // one voice: mNumOut floats; null otherwise
+    float** mppOut;          // several voices: output i -> mNumGroups*G floats; null otherwise
 
     // --- Copies of document values that routines read. The document refreshes them where it
     // changes them, so a routine reads the record only.

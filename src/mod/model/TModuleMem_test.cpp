@@ -63,10 +63,10 @@ TEST(VoiceMemory, ConstantAdderAudioOutResolvesToAudioAndLaysOutItsMemory) {
         out->mpMem->DescribeLayout(),
         "voices 1, groups 0, inputs 16, outputs 49 x 1 floats, lists 0, scratch 0 floats, 16-byte aligned");
     // The adder reads the constant's value; the output reads the adder's; the rest reads zeros.
-    EXPECT_EQ(adder->mpMem->mppIn[0], constant->mpMem->OutputValue(0));
-    EXPECT_EQ(adder->mpMem->mppIn[1], gZeroBuffer);
-    EXPECT_EQ(out->mpMem->mppIn[0], adder->mpMem->OutputValue(0));
-    EXPECT_EQ(out->mpMem->mppIn[1], gZeroBuffer);
+    EXPECT_EQ(adder->mpMem->mppInputs[0], constant->mpMem->OutputValue(0));
+    EXPECT_EQ(adder->mpMem->mppInputs[1], gZeroBuffer);
+    EXPECT_EQ(out->mpMem->mppInputs[0], adder->mpMem->OutputValue(0));
+    EXPECT_EQ(out->mpMem->mppInputs[1], gZeroBuffer);
     EXPECT_EQ(s.Order(), (std::vector<TSModul*>{constant, adder, out}));
 }
 
@@ -92,10 +92,10 @@ TEST(VoiceMemory, FiveVoicesGiveTwoGroupsOfPaddedAlignedArrays) {
         EXPECT_EQ(filter->mpMem->mppOut[i] - filter->mpMem->mppOut[i - 1], 8) << i;
     EXPECT_TRUE(Aligned16(filter->mpMem->mpScratch));
     // The filter reads the oscillator's per-voice array of "Out" (array 2).
-    EXPECT_EQ(filter->mpMem->mppIn[0], osc->mpMem->mppOut[2]);
+    EXPECT_EQ(filter->mpMem->mppInputs[0], osc->mpMem->mppOut[2]);
     // A polyphonic signal into the one-voice output is refused: it reads zeros.
     EXPECT_TRUE((out->mppInPort[0]->mFlags & TInPort::kInvalidPoly) != 0);
-    EXPECT_EQ(out->mpMem->mppIn[0], gZeroBuffer);
+    EXPECT_EQ(out->mpMem->mppInputs[0], gZeroBuffer);
     EXPECT_EQ(s.Order(), (std::vector<TSModul*>{osc, filter, out}));
     // The rate factor is replicated for the four voices of a group.
     for (int i = 0; i < kVoiceGroupSize; ++i)
@@ -305,7 +305,7 @@ TEST(VoiceMemory, RebuildWhileAudioRunsIsHandedOverAndReleasedAfterwards) {
     EXPECT_EQ(mem->mNumVoices, 8);
     EXPECT_NE(mem->mppOut[2], oldOut);
     EXPECT_EQ(mem->mppOut[2][1], 0.75f); // values carried over
-    EXPECT_EQ(filter->mpMem->mppIn[0], mem->mppOut[2]);
+    EXPECT_EQ(filter->mpMem->mppInputs[0], mem->mppOut[2]);
     EXPECT_EQ(osc->mpPendingMemory, nullptr);
     EXPECT_EQ(PendingMemoryRelease::LiveCount(), records + 1);
     EXPECT_EQ(s.ensemble.CountPendingObjects(TPendingRelease::Kind::VoiceMemory), 1u);

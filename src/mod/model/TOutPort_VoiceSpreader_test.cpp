@@ -114,8 +114,8 @@ TEST(VoiceSpreader, AnAudioSpreaderReadsItsSourceThroughEntryZero) {
     const TModuleMem* mem = spreader->mpMem;
     ASSERT_NE(mem, nullptr);
     ASSERT_GE(mem->mNumInputs, 1);
-    ASSERT_NE(mem->mppIn, nullptr);
-    EXPECT_EQ(mem->mppIn[0], s.constant->mpMem->OutputValue(0));
+    ASSERT_NE(mem->mppInputs, nullptr);
+    EXPECT_EQ(mem->mppInputs[0], s.constant->mpMem->OutputValue(0));
 
     EXPECT_EQ(In(spreader)->mSlot, 0);
 }

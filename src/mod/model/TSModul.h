@@ -507,12 +507,13 @@ public:
     // Feeds a MIDI event made inside the structure to the module's instrument as if it had been
     // received: kind 0 note off, 1 note on (a value below 1/127 is a note off), 2 key pressure
     // (the key after the note shift), 3 controller, 4 program change, 5 channel pressure, 6 pitch
-    // bend. The value is clamped to 0..1; nothing while the instrument's MIDI input is off.
+    // bend. The value is clamped to 0..1; a program change also recalls the snapshot when the
+    // instrument recalls by MIDI. Nothing while the instrument's MIDI input is off.
     void RouteMidiToInstrument(int32_t kind, int32_t index, float value);
     // One MIDI message that another instrument's MIDI Out modules deliver internally, handled by
-    // the module's instrument as received MIDI: the kinds of RouteMidiToInstrument, a program change
-    // that also recalls the snapshot when the instrument recalls by MIDI, and the realtime kinds
-    // (8 clock, 9 start, 10 stop, 11 continue, 12 song position), which mark MIDI activity only.
+    // the module's instrument as received MIDI: the kinds of RouteMidiToInstrument (through it, the
+    // data taken as a 7-bit byte), and the realtime kinds (8 clock, 9 start, 10 stop, 11 continue,
+    // 12 song position), which mark MIDI activity only.
     // Nothing while the instrument's MIDI input is off. Audio thread; no allocation.
     void HandleMidiMessage(int32_t kind, int32_t data, float value);
     // A note on (kind 1) or polyphonic aftertouch (kind 2) that a polyphonic MIDI Out module sends
@@ -540,13 +541,17 @@ public:
     void SuspendForSampleLoad() override;
     void EndSampleLoad() override;
     void RebuildBuffers(int flag);
-    // Starts the run-time state of the module's voice memory anew by type: the buffers, the random
-    // state, a Saturator 2's initial curve, a Spread's unison index per voice.
+    // Starts the run-time state of the module's voice memory anew by type: a table module's table
+    // entered again (UpdateTableModule), the random state, a Saturator 2's initial curve, a
+    // Spread's unison index per voice.
     void InitRuntimeState();
+    // The buffers rebuilt (RebuildBuffers with 0), then InitRuntimeState: what a module gets when
+    // its voice memory is laid out anew or it enters the process lists again.
+    void ResetRuntimeState();
     // Walks over this module and every module below it after a change of the rates: ResetRecursive
     // stores the rate coefficients (ApplySampleRateChange), RefreshBuffersRecursive gives the deck
     // buffers the ensemble's sample rate, ReinitRecursive starts the run-time states anew
-    // (InitRuntimeState) while the instruments' morph steps are held.
+    // (ResetRuntimeState) while the instruments' morph steps are held.
     void ResetRecursive();
     void RefreshBuffersRecursive();
     void ReinitRecursive();

@@ -278,7 +278,7 @@ void TSModul::RebuildVoiceData() {
             }
             mem->AdjustCounts();
             mem->SetVoiceLayout(heap);
-            module.InitRuntimeState();
+            module.ResetRuntimeState();
         } catch (...) {
             module.Mute();
             module.mFlags0 |= kF0InactiveCandidate;

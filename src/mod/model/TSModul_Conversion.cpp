@@ -77,8 +77,6 @@ void Connect(TInPort* input, TOutPort* output) {
     if (input != nullptr && output != nullptr) input->ConnectFrom(output);
 }
 
-// A new module of `type` beside `module` (right by 32, down by its first output's row) that takes
-// over the connections of its first output and is fed by it.
 // A new module of `type` in the structure that can pass a signal on (it has a first input and a
 // first output); one without them is taken out again, so that no wire is moved to it.
 TSModul* CreatePassingChild(TSModul& structure, int32_t type) {
@@ -88,11 +86,18 @@ TSModul* CreatePassingChild(TSModul& structure, int32_t type) {
     return nullptr;
 }
 
-TSModul* FollowWith(TSModul& module, int32_t type) {
+// A new module of `type` that takes over the connections of `module`'s first output, when its first
+// input can be fed from `feed` (the output that will feed it; null: none); otherwise it is taken out
+// again and nothing changes, so that no wire is lost to a module that nothing can feed.
+TSModul* FollowWith(TSModul& module, int32_t type, const TOutPort* feed) {
     TSModul* structure = module.mpParent;
     if (structure == nullptr) return nullptr;
     TSModul* made = CreatePassingChild(*structure, type);
     if (made == nullptr) return nullptr;
+    if (feed != nullptr && !FirstIn(made)->CanConnectFrom(feed)) {
+        structure->RemoveChild(structure->IndexOfChild(made), made);
+        return nullptr;
+    }
     MakeMonoLike(*made, module);
     TOutPort* output = FirstOut(&module);
     MoveConnections(output, FirstOut(made));
@@ -180,12 +185,13 @@ TSModul* TSModul::CreateChildDirectly(int32_t type) {
 }
 
 void TSModul::ReplaceWithModuleType418() {
-    TSModul* filter = FollowWith(*this, MT_StpFlt);
+    TSModul* filter = FollowWith(*this, MT_StpFlt, FirstOut(this));
     if (filter != nullptr) FeedAndPlaceBeside(*this, *filter);
 }
 
 void TSModul::ReplaceWithModuleType415() {
-    TSModul* value = FollowWith(*this, MT_Value);
+    // With one input the Value module takes that input's source, else it follows this module.
+    TSModul* value = FollowWith(*this, MT_Value, mNumInPorts == 1 ? mppInPort[0]->mpSource : FirstOut(this));
     if (value == nullptr) return;
     if (mNumInPorts != 1) {
         FeedAndPlaceBeside(*this, *value);

@@ -152,7 +152,7 @@ TEST(LoadedStructureConversion, MoreThanFortySourcesStopAtFortyInputsWithAMessag
 TEST(LoadedStructureConversion, AModuleQueuedForAStepFilterFeedsItsConnectionsThroughOne) {
     SKIP_UNLESS_PASSING(MT_StpFlt);
     OldStructure s;
-    TSModul* source = s.Make(MT_UnitDelay, 50, 60);
+    TSModul* source = s.Make(MT_NotePitch, 50, 60);
     TSModul* x = s.Make(MT_UnitDelay, 200, 0);
     TSModul* y = s.Make(MT_UnitDelay, 200, 100);
     s.Wire(source, 0, x, 0);
@@ -268,4 +268,34 @@ TEST(LoadedStructureConversion, ANewModuleThatCannotPassTheSignalChangesNothing)
     EXPECT_EQ(SourceModule(merge->mppInPort[0]), old);
     EXPECT_EQ(SourceModule(merge->mppInPort[1]), other);
     EXPECT_TRUE(s.OfType(MT_StpFlt).empty());
+}
+
+// A Step Filter takes events: a module whose first output sends audio cannot feed one, so the
+// conversion leaves it with its wires; so does a Value module whose input a one-input module's
+// audio source cannot feed.
+TEST(LoadedStructureConversion, AnAudioSourceKeepsItsWiresWhereTheNewModuleTakesEvents) {
+    for (const int type : {MT_StpFlt, MT_Value}) {
+        SCOPED_TRACE(type);
+        OldStructure s;
+        TSModul* feed = s.Make(MT_UnitDelay, 0, 0);
+        TSModul* old = s.Make(MT_UnitDelay, 100, 40);
+        TSModul* x = s.Make(MT_UnitDelay, 200, 0);
+        s.Wire(feed, 0, old, 0);
+        s.Wire(old, 0, x, 0);
+        const int children = s.top->mNumChildren;
+        if (type == MT_Value)
+            s.ensemble.QueueValueConversion(old);
+        else
+            s.ensemble.QueueStepFilterConversion(old);
+        s.Loaded();
+
+        s.ensemble.ConvertLoadedStructures();
+
+        EXPECT_EQ(s.top->mNumChildren, children);
+        EXPECT_TRUE(s.OfType(type).empty());
+        EXPECT_EQ(SourceModule(x->mppInPort[0]), old);
+        EXPECT_EQ(SourceModule(old->mppInPort[0]), feed);
+        EXPECT_TRUE(s.ensemble.GetValueQueue().empty());
+        EXPECT_TRUE(s.ensemble.GetStepFilterQueue().empty());
+    }
 }

@@ -430,11 +430,19 @@ void TSModul::RebuildBuffers(int flag) {
         UpdateTapeDeckState(false);
 }
 
-void TSModul::InitRuntimeState() {
+void TSModul::ResetRuntimeState() {
     RebuildBuffers(0);
+    InitRuntimeState();
+}
+
+void TSModul::InitRuntimeState() {
     TModuleMem* mem = mpMem;
     if (mem == nullptr) return;
     switch (mType) {
+    case MT_AudioTable: // the table entered anew: its sizes, scales and range
+    case MT_EventTable:
+        UpdateTableModule(false);
+        break;
     case MT_STGate: // No gate open
         if (float* state = mem->OutputValue(1)) *state = -1.0f;
         break;
@@ -481,7 +489,7 @@ void TSModul::RefreshBuffersRecursive() {
 
 void TSModul::ReinitRecursive() {
     const TMorphSuspension suspension(mpEnsemble);
-    ForEachInTree(this, [](TSModul& module) { module.InitRuntimeState(); });
+    ForEachInTree(this, [](TSModul& module) { module.ResetRuntimeState(); });
 }
 
 void TSModul::ApplyVoiceCounts() {

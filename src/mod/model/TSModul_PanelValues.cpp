@@ -535,12 +535,12 @@ void TSModul::SetLampOption(int32_t value) {
 
 float TSModul::GetInputValue(int32_t voice, int32_t input) const {
     const TModuleMem* mem = mpMem;
-    if (mem == nullptr || mem->mppIn == nullptr || input < 0 || input >= mem->mNumInputs ||
-        mem->mppIn[input] == nullptr)
+    if (mem == nullptr || mem->mppInputs == nullptr || input < 0 || input >= mem->mNumInputs ||
+        mem->mppInputs[input] == nullptr)
         return 0.0f;
-    if (mem->mNumVoices <= 1) return mem->mppIn[input][0];
+    if (mem->mNumVoices <= 1) return mem->mppInputs[input][0];
     if (voice < 0 || voice >= mem->mNumVoices) return 0.0f;
-    return mem->mppIn[input][voice];
+    return mem->mppInputs[input][voice];
 }
 
 float TSModul::GetInputValueOfCurrentVoice(int32_t input) const {

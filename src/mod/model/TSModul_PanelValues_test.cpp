@@ -456,7 +456,7 @@ TEST(ModuleAccessors, TheInputValueOfAVoice) {
         TSModul* filter = s.Create(kFilter);
         filter->SetAlwaysActive(1);
         s.Wire(osc, 0, filter, 1);
-        ASSERT_EQ(filter->mpMem->mppIn[0], osc->mpMem->OutputValue(2, 0)) << voices;
+        ASSERT_EQ(filter->mpMem->mppInputs[0], osc->mpMem->OutputValue(2, 0)) << voices;
         // What the oscillator put out in the last frame.
         for (int v = 0; v < voices; ++v)
             *osc->mpMem->OutputValue(2, v) = 10.0f + static_cast<float>(v);

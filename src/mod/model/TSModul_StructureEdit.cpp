@@ -49,9 +49,10 @@ void WriteTree(TSModul& module, TInOut& stream, int mode, const std::vector<TSMo
 // The value of input table entry `k` of the module's memory (voice 0); false when there is none.
 bool ReadInput(const TSModul& module, int k, float& value) {
     const TModuleMem* mem = module.mpMem;
-    if (mem == nullptr || mem->mppIn == nullptr || k < 0 || k >= mem->mNumInputs || mem->mppIn[k] == nullptr)
+    if (mem == nullptr || mem->mppInputs == nullptr || k < 0 || k >= mem->mNumInputs ||
+        mem->mppInputs[k] == nullptr)
         return false;
-    value = mem->mppIn[k][0];
+    value = mem->mppInputs[k][0];
     return true;
 }
 

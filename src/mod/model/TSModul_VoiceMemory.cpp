@@ -154,9 +154,9 @@ void TSModul::ForgetMemoryInTree(const TModuleMem* mem) {
     }
     ForEachInTree(this, [&](TSModul& module) {
         TModuleMem* own = module.mpMem;
-        if (own != nullptr && own->mppIn != nullptr && first != nullptr) {
+        if (own != nullptr && own->mppInputs != nullptr && first != nullptr) {
             for (int k = 0; k < own->mNumInputs; ++k)
-                if (own->mppIn[k] >= first && own->mppIn[k] < end) own->mppIn[k] = gZeroBuffer;
+                if (own->mppInputs[k] >= first && own->mppInputs[k] < end) own->mppInputs[k] = gZeroBuffer;
         }
         for (int i = 0; i < module.mNumInPorts; ++i) {
             TInPort* input = module.mppInPort[i];

@@ -75,7 +75,7 @@ private:
         Rewire();
     }
     void Rewire() {
-        mem.mppIn = mInputPointers.empty() ? nullptr : mInputPointers.data();
+        mem.mppInputs = mInputPointers.empty() ? nullptr : mInputPointers.data();
         mem.mpOut = mOutValues.empty() ? nullptr : mOutValues.data();
         mem.mppOut = mOutPointers.empty() ? nullptr : mOutPointers.data();
     }

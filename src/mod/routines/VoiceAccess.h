@@ -258,9 +258,9 @@ __attribute__((always_inline)) inline void RunLanes(const L& v, const TModuleMem
 
 template <class Kernel> void MonoForm(TModuleMem* mem) {
     if constexpr (LaneKernel<Kernel>) {
-        if (LanesRun<Kernel>(*mem)) RunLanes<Kernel>(MonoLanes{mem->mppIn, mem->mpOut}, *mem);
+        if (LanesRun<Kernel>(*mem)) RunLanes<Kernel>(MonoLanes{mem->mppInputs, mem->mpOut}, *mem);
     } else {
-        const MonoVoice v{*mem, mem->mpOut, mem->mppIn};
+        const MonoVoice v{*mem, mem->mpOut, mem->mppInputs};
         Kernel::Step(v, *mem);
     }
 }
@@ -268,7 +268,7 @@ template <class Kernel> void MonoForm(TModuleMem* mem) {
 template <class Kernel> void PolyForm(TModuleMem* mem) {
     const int voices = mem->mNumVoices;
     float* const* outputs = mem->mppOut;
-    const float* const* inputs = mem->mppIn;
+    const float* const* inputs = mem->mppInputs;
     if constexpr (LaneKernel<Kernel>) {
         if (!LanesRun<Kernel>(*mem)) return;
         int i = 0;

@@ -2,8 +2,11 @@
 
 #include "EditTestSupport_test.h"
 #include "TArrayModParams.h"
+#include "TEnsemble.h"
+#include "TModuleMem.h"
 #include "TRealArray.h"
 #include "TSModul.h"
+#include "TSrcVar.h"
 #include "TableRoutines.h"
 
 #include <gtest/gtest.h>
@@ -64,5 +67,32 @@ TEST(TableCommands, SettingsThroughTheHistory) {
         EXPECT_EQ(PickPolyTableRoutine(*module), first) << c.name;
         s.undo().Redo();
         EXPECT_EQ(params.*c.field, c.value) << c.name;
+    }
+}
+
+// A change of the sample rate starts the run-time states anew, and a table module takes its table
+// again there: a value range that the table got without telling its modules reaches their value
+// sources, for both table types.
+TEST(TableModuleRuntime, ARateChangeEntersTheirTableAgain) {
+    for (const int type : {MT_AudioTable, MT_EventTable}) {
+        SCOPED_TRACE(type);
+        edittest::EditStructure s;
+        TSModul* module = s.Create(type);
+        auto* table = new TRealArray(&s.ensemble);
+        ASSERT_EQ(table->SetSize(8, 2), 0);
+        module->SetTable(table);
+        s.Process();
+        ASSERT_NE(module->mpMem, nullptr);
+        ASSERT_NE(module->mpSrcVar, nullptr);
+        table->SetMinimum(-2.0f);
+        table->SetMaximum(3.0f);
+        ASSERT_NE(module->mpSrcVar->mRangeLow, -2.0f);
+
+        s.ensemble.PrepareForSampleRate();
+
+        EXPECT_EQ(module->mpSrcVar->mRangeLow, -2.0f);
+        EXPECT_EQ(module->mpSrcVar->mRangeHigh, 3.0f);
+        EXPECT_EQ(module->mpMem->mTable.values, table->mpValues);
+        EXPECT_EQ(module->mpMem->mTable.nx, 8);
     }
 }

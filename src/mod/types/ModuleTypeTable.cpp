@@ -1197,6 +1197,18 @@ constexpr TOutPortData kOut413Records[] = {Out("Out", kMonoAudio)};
 constexpr TInPortTable kIn413 = Ports(kIn413Records);
 constexpr TOutPortTable kOut413 = Ports(kOut413Records);
 
+// 415 Value: an event on "In" sends the current "Val" (input slot 0) on "Out", which keeps it in
+// slot 0. 418 Step Filter: "In" passes what leaves the band of "Tol" around the last value passed
+// (slot 0; the tolerance in slot 1).
+constexpr TInPortData kIn415Records[] = {In("In", kPolyEvent, 117), In("Val", kPolyAudio, 0)};
+constexpr TOutPortData kOut415Records[] = {Out("Out", kPolyEvent, 0)};
+constexpr TInPortData kIn418Records[] = {In("In", kPolyEvent, 344), In("Tol", kPolyEvent, 345)};
+constexpr TOutPortData kOut418Records[] = {Out("Out", kPolyEvent, 0)};
+constexpr TInPortTable kIn415 = Ports(kIn415Records);
+constexpr TOutPortTable kOut415 = Ports(kOut415Records);
+constexpr TInPortTable kIn418 = Ports(kIn418Records);
+constexpr TOutPortTable kOut418 = Ports(kOut418Records);
+
 // 450 To Voice, 451 From Voice: "V" is the voice number.
 constexpr TInPortData kIn450Records[] = {In("V", kMonoAudio, 0), In("In", kMonoEvent, 207)};
 constexpr TOutPortData kOut450Records[] = {Out("Out", kPolyEvent)};
@@ -1250,6 +1262,26 @@ constexpr TInPortTable kIn459 = Ports(kIn459Records);
 constexpr TOutPortTable kOut459 = Ports(kOut459Records);
 constexpr TInPortTable kIn460 = Ports(kIn460Records);
 constexpr TOutPortTable kOut460 = Ports(kOut460Records);
+
+// 461 Snapshot: the value inputs "Snp" (snapshot number) and "Bnk" (bank number) on input slots 0
+// and 1, then the event inputs of the snapshot operations. Output w sends value word w on list w:
+// Snp, Bnk, then what each operation sent last.
+constexpr TInPortData kIn461Records[] = {
+    In("Snp", kMonoAudio, 0),   In("Bnk", kMonoAudio, 1),   In("Recl", kMonoEvent, 241),
+    In("St", kMonoEvent, 242),  In("A", kMonoEvent, 250),   In("B", kMonoEvent, 251),
+    In("Mph", kMonoEvent, 252), In("Sw", kMonoEvent, 258),  In("MT", kMonoEvent, 253),
+    In("Rnd", kMonoEvent, 255), In("Amt", kMonoEvent, 256), In("Mrg", kMonoEvent, 257)};
+constexpr TOutPortData kOut461Records[] = {
+    Out("Snp", kMonoEvent, 0), Out("Bnk", kMonoEvent, 1),  Out("Recl", kMonoEvent, 2),
+    Out("St", kMonoEvent, 3),  Out("A", kMonoEvent, 4),    Out("B", kMonoEvent, 5),
+    Out("Mph", kMonoEvent, 6), Out("Sw", kMonoEvent, 7),   Out("MT", kMonoEvent, 8),
+    Out("Rnd", kMonoEvent, 9), Out("Amt", kMonoEvent, 10), Out("Mrg", kMonoEvent, 11)};
+constexpr TInPortTable kIn461 = Ports(kIn461Records);
+constexpr TOutPortTable kOut461 = Ports(kOut461Records);
+
+// 462 Set Random: one event input that seeds the instrument's random state; no outputs.
+constexpr TInPortData kIn462Records[] = {In("In", kMonoEvent, 221)};
+constexpr TInPortTable kIn462 = Ports(kIn462Records);
 
 // 464 Snap Value.
 constexpr TInPortData kIn464Records[] = {In("", kMonoEvent, 363)};
@@ -1537,9 +1569,9 @@ constexpr TypeRow kRows[] = {
     R(412, "Order",             1,     0,    3,      0,      3,     0,    0,      0,     &kIn412,  &kOut412,  0),
     R(413, "Iteration",         1,     0,    0,      0,      0,     0,    0,      0,     &kIn413,  &kOut413,  TP),
     R(414, "Separator",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(415, "Value",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(415, "Value",             1,     0,    1,      1,      1,     0,    0,      0,     &kIn415,  &kOut415,  0),
     R(417, ">>",                0,     0,    0,      0,      0,     0,    0,      0,     &kIn417,  &kOut417,  0),
-    R(418, "StpFlt",            0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
+    R(418, "StpFlt",            0,     0,    1,      0,      2,     0,    0,      0,     &kIn418,  &kOut418,  0),
     R(419, "Timer",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(420, "Hold",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(421, "Event Table",       1,    15,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP | PM),
@@ -1564,8 +1596,8 @@ constexpr TypeRow kRows[] = {
     R(458, "System Info",       1,     0,    4,      0,      4,     0,    0,      0,     &kNoIns,  &kOut458,  DV | SV),
     R(459, "Note Range",        1,     0,    2,      0,      2,     1,    0,      0,     &kIn459,  &kOut459,  DV | PE | SV | SK),
     R(460, "Midi Channel",      1,     0,    2,      0,      2,     1,    0,      0,     &kIn460,  &kOut460,  DV | PE | SV | SK),
-    R(461, "Snapshot",          1,    14,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SK | PC | TP),
-    R(462, "Set Random",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK),
+    R(461, "Snapshot",          1,    14,   12,      2,     12,     1,    0,      0,     &kIn461,  &kOut461,  DV | PE | SK | PC | TP),
+    R(462, "Set Random",        1,     0,    0,      0,      0,     1,    0,      0,     &kIn462,  &kNoOuts,  SK),
     R(463, "Spread",            0,     0,    1,      0,      3,     0,    0,      0,     &kNoIns,  &kOut463,   DV | PE | SV | TP),
     R(464, "Snap Value",        1,     0,    0,      0,      0,     0,    0,      0,     &kIn464,  &kOut464,  DV | PE | PC | TP),
     R(500, "Audio In",          0,     0,    0,      0,     48,     1,    0,      0,     &kNoIns,  &kOut500,  AS),

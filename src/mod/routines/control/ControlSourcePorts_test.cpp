@@ -129,9 +129,9 @@ TEST(ControlSourcePorts, EachTypeIsWiredAndGetsItsRoutine) {
                 const TModuleMem* source = sources[static_cast<std::size_t>(i)]->mpMem;
                 if (input.mKind == PK_PolyAudio) {
                     ASSERT_LT(input.mSlot, mem->mNumInputs) << i;
-                    EXPECT_NE(mem->mppIn[input.mSlot], gZeroBuffer) << i;
+                    EXPECT_NE(mem->mppInputs[input.mSlot], gZeroBuffer) << i;
                     if (voices == 1) {
-                        EXPECT_EQ(mem->mppIn[input.mSlot], source->mpOut) << i;
+                        EXPECT_EQ(mem->mppInputs[input.mSlot], source->mpOut) << i;
                     }
                 } else {
                     EXPECT_EQ(Reached(source, 0), mem) << i;

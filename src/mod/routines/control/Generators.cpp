@@ -69,8 +69,8 @@ struct ClockOsc {
 
 // Input k of the event's voice: the value itself with one voice.
 const float* InputOf(const TModuleMem* mem, int k, std::int32_t voice) {
-    if (k >= mem->mNumInputs || mem->mppIn == nullptr || mem->mppIn[k] == nullptr) return nullptr;
-    return mem->mpOut != nullptr ? mem->mppIn[k] : mem->mppIn[k] + voice;
+    if (k >= mem->mNumInputs || mem->mppInputs == nullptr || mem->mppInputs[k] == nullptr) return nullptr;
+    return mem->mpOut != nullptr ? mem->mppInputs[k] : mem->mppInputs[k] + voice;
 }
 
 void StoreClockIncrement(TModuleMem* mem, std::int32_t voice, float value) {

@@ -15,8 +15,8 @@ enum class PlotKind { kOwnColour, kOpaque, kWithAlpha };
 
 // Input k of voice v in either layout.
 float InputOf(const TModuleMem& mem, int k, std::int32_t v, bool poly) {
-    if (k >= mem.mNumInputs || mem.mppIn[k] == nullptr) return 0.0f;
-    return poly ? mem.mppIn[k][v] : *mem.mppIn[k];
+    if (k >= mem.mNumInputs || mem.mppInputs[k] == nullptr) return 0.0f;
+    return poly ? mem.mppInputs[k][v] : *mem.mppInputs[k];
 }
 
 template <PlotKind K, bool Poly> void PlotXY(TModuleMem* mem) {

@@ -53,7 +53,7 @@ struct XY {
     // outputs the inputs read here instead, one value per voice.
     void Source(int k, float value, int v = 0) {
         values[k][v] = value;
-        xy->mpMem->mppIn[k] = values[k];
+        xy->mpMem->mppInputs[k] = values[k];
     }
     // Input values at a fraction of the X and Y ranges.
     float XAt(double f) {

@@ -11,9 +11,9 @@
 // memory has no such input.
 inline float InputValue(const EventVoice& v, int input) {
     const TModuleMem& mem = v.Mem();
-    if (mem.mppIn == nullptr || input < 0 || input >= mem.mNumInputs || mem.mppIn[input] == nullptr)
+    if (mem.mppInputs == nullptr || input < 0 || input >= mem.mNumInputs || mem.mppInputs[input] == nullptr)
         return 0.0f;
-    return mem.mpOut != nullptr ? *mem.mppIn[input] : mem.mppIn[input][v.Voice()];
+    return mem.mpOut != nullptr ? *mem.mppInputs[input] : mem.mppInputs[input][v.Voice()];
 }
 
 // One body for both forms: `Body(v, x)` runs on the voice when the memory has the form and at

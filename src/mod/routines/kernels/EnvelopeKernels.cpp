@@ -100,7 +100,7 @@ struct HKernel {
                 _mm_castsi128_ps(_mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(k + 1)));
             l.Set(kTriggerHigh, Select(visited, l.Get(kTriggerHigh), e.flags));
             std::memcpy(&At(l, kCountdown, k), &At(l, kHoldLength, k), sizeof(float));
-            At(l, kOut, k) = l.mem.mppIn[1][l.offset + static_cast<std::size_t>(k)];
+            At(l, kOut, k) = l.mem.mppInputs[1][l.offset + static_cast<std::size_t>(k)];
             SendLane(l, kOut, k);
             return false;
         }

@@ -67,16 +67,16 @@ struct Delay {
             float* p = inputs[k].data();
             while (reinterpret_cast<std::uintptr_t>(p) % 16 != 0)
                 ++p;
-            mem.mppIn[k] = p;
+            mem.mppInputs[k] = p;
         }
         targetModule = routinetest::MakeModule(target.mem);
         mem.AddTarget(0, &RecordCall, &target.mem);
     }
     ~Delay() {
         for (int k = 0; k < GrainDelay::kInputs; ++k)
-            module->mpMem->mppIn[k] = gZeroBuffer;
+            module->mpMem->mppInputs[k] = gZeroBuffer;
     }
-    float& In(int k, int lane) { return const_cast<float*>(module->mpMem->mppIn[k])[lane]; }
+    float& In(int k, int lane) { return const_cast<float*>(module->mpMem->mppInputs[k])[lane]; }
     float Out(int slot, int voice) const { return module->mpMem->mppOut[slot][voice]; }
 
     TSModul* module = nullptr;

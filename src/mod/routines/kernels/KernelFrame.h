@@ -50,7 +50,7 @@ struct Lanes {
     TModuleMem& mem;
     std::size_t offset; // first float of the group: 4 x group
 
-    __m128 In(int input) const { return _mm_load_ps(mem.mppIn[input] + offset); }
+    __m128 In(int input) const { return _mm_load_ps(mem.mppInputs[input] + offset); }
     __m128 Get(int array) const { return _mm_load_ps(mem.mppOut[array] + offset); }
     void Set(int array, __m128 value) const {
         *reinterpret_cast<FloatGroup*>(mem.mppOut[array] + offset) = reinterpret_cast<FloatGroup>(value);

@@ -78,7 +78,7 @@ public:
             inputs_.push_back(storage_.data() + static_cast<std::size_t>(k) * stride);
         for (int j = 0; j < arrays; ++j)
             outputs_.push_back(storage_.data() + static_cast<std::size_t>(inputs + j) * stride);
-        mem.mppIn = inputs_.data();
+        mem.mppInputs = inputs_.data();
         mem.mppOut = outputs_.data();
         mem.mRateFactor = 2.0f / 44100.0f;
         for (float& r : rate_)

@@ -55,12 +55,12 @@ struct LookupInputs {
         const std::size_t lanes = static_cast<std::size_t>(mem.VoiceStride());
         a.assign(lanes + 4, 0.0f);
         pos.assign(lanes + 4, 0.0f);
-        mem.mppIn[kInA] = Aligned(a);
-        mem.mppIn[kInPos] = Aligned(pos);
+        mem.mppInputs[kInA] = Aligned(a);
+        mem.mppInputs[kInPos] = Aligned(pos);
     }
     ~LookupInputs() {
-        mem.mppIn[kInA] = &gZeroBuffer[0];
-        mem.mppIn[kInPos] = &gZeroBuffer[0];
+        mem.mppInputs[kInA] = &gZeroBuffer[0];
+        mem.mppInputs[kInPos] = &gZeroBuffer[0];
     }
     static float* Aligned(std::vector<float>& v) {
         float* p = v.data();
@@ -68,8 +68,8 @@ struct LookupInputs {
             ++p;
         return p;
     }
-    float& A(int voice) { return const_cast<float*>(mem.mppIn[kInA])[voice]; }
-    float& Pos(int voice) { return const_cast<float*>(mem.mppIn[kInPos])[voice]; }
+    float& A(int voice) { return const_cast<float*>(mem.mppInputs[kInA])[voice]; }
+    float& Pos(int voice) { return const_cast<float*>(mem.mppInputs[kInPos])[voice]; }
     TModuleMem& mem;
     std::vector<float> a, pos;
 };

@@ -49,7 +49,7 @@ inline __m128 SumOfGroups(const float* in, std::size_t count) {
 // Whole: every group holds four voices; else the last group holds the voices below the count only.
 template <bool Whole> struct VoiceCombiner {
     static void Frame(TModuleMem& mem, std::size_t groups) {
-        const float* in = mem.mppIn[0];
+        const float* in = mem.mppInputs[0];
         float* out = mem.mppOut[0];
         if constexpr (Whole) {
             const __m128 acc = SumOfGroups(in, groups);
@@ -67,7 +67,7 @@ template <bool Whole> struct VoiceCombiner {
 template <bool Whole> struct VoiceSpreader {
     static void Frame(TModuleMem& mem, std::size_t groups) {
         std::uint32_t bits;
-        std::memcpy(&bits, mem.mppIn[0], sizeof bits);
+        std::memcpy(&bits, mem.mppInputs[0], sizeof bits);
         const __m128 value = _mm_castsi128_ps(_mm_set1_epi32(static_cast<std::int32_t>(bits)));
         float* out = mem.mppOut[0];
         const std::size_t full = Whole ? groups : groups - 1;
@@ -116,7 +116,7 @@ struct AToETrigKernel {
         for (int k = 0; k < 4; ++k) {
             if ((rising & (1 << k)) == 0) continue;
             const std::size_t i = l.offset + static_cast<std::size_t>(k);
-            l.mem.mppOut[0][i] = l.mem.mppIn[1][i];
+            l.mem.mppOut[0][i] = l.mem.mppInputs[1][i];
             SendLane(l, 0, k);
             SetInt(l.mem.mppOut[1][i], 1);
         }
@@ -142,7 +142,7 @@ struct AToEPermKernel {
             if ((wrap & (1 << k)) == 0) continue;
             const std::size_t i = l.offset + static_cast<std::size_t>(k);
             l.mem.mppOut[1][i] = -2.0f + l.mem.mppOut[1][i];
-            l.mem.mppOut[0][i] = l.mem.mppIn[1][i];
+            l.mem.mppOut[0][i] = l.mem.mppInputs[1][i];
             SendLane(l, 0, k);
         }
     }
@@ -186,7 +186,7 @@ struct AToGateKernel {
         for (int k = 0; k < 4; ++k) {
             const std::size_t i = l.offset + static_cast<std::size_t>(k);
             if ((opening & (1 << k)) != 0) {
-                l.mem.mppOut[0][i] = l.mem.mppIn[1][i];
+                l.mem.mppOut[0][i] = l.mem.mppInputs[1][i];
                 SendLane(l, 0, k);
                 l.mem.mppOut[1][i] = 1.0f;
             } else if ((closing & (1 << k)) != 0) {
@@ -218,7 +218,7 @@ inline const KernelForms* ByVoiceCount(const KernelForms (&family)[2], int voice
 inline int VoicesOf(const TSModul& module, int inputs, int arrays) {
     const TModuleMem* mem = module.mpMem;
     if (mem == nullptr || mem->mNumVoices < 2 || mem->mNumInputs < inputs || mem->mNumOut < arrays ||
-        (inputs > 0 && mem->mppIn == nullptr) || mem->mppOut == nullptr)
+        (inputs > 0 && mem->mppInputs == nullptr) || mem->mppOut == nullptr)
         return 0;
     return mem->mNumVoices;
 }

@@ -168,12 +168,12 @@ template <bool kPoly, int kInputWord> void PowerEvent(TModuleMem* mem, std::int3
 
 template <bool kPoly> void QuantizeForm(TModuleMem* mem, std::int32_t voice, float value) {
     const FormVoice<kPoly> v(mem, voice, 2);
-    if (!v.Valid() || mem->mppIn == nullptr || mem->mNumInputs < 2 || mem->mppIn[0] == nullptr ||
-        mem->mppIn[1] == nullptr)
+    if (!v.Valid() || mem->mppInputs == nullptr || mem->mNumInputs < 2 || mem->mppInputs[0] == nullptr ||
+        mem->mppInputs[1] == nullptr)
         return;
     const int at = kPoly ? voice : 0;
-    const float offset = mem->mppIn[0][at];
-    const float step = mem->mppIn[1][at];
+    const float offset = mem->mppInputs[0][at];
+    const float step = mem->mppInputs[1][at];
     float out = value;
     float err = 0.0f;
     if (step != 0.0f) {

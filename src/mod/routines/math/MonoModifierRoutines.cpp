@@ -18,7 +18,7 @@
 namespace {
 
 inline double In(const TModuleMem* mem, int k) {
-    return *mem->mppIn[k];
+    return *mem->mppInputs[k];
 }
 
 inline float* Entry(TModuleMem* mem, int k) {

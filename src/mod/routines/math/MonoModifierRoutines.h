@@ -3,7 +3,7 @@
 // Smoother and the Iteration also have polyphonic forms (Poly...), which run the same step on every
 // voice and send their events under the voice. The shapers, clippers and modifiers (360 to 376) and the
 // Unit Delay are the monophonic forms of the steps in MathKernels.h, whose polyphonic forms the
-// type rows hand out for memories of several voices. Input k is the float behind mppIn[k], entry k is
+// type rows hand out for memories of several voices. Input k is the float behind mppInputs[k], entry k is
 // mpOut[k]; values are computed in double precision and stored as floats. Decaying states
 // add the float nearest to 1e-12 (kDenormalGuard) where they would otherwise reach denormals.
 //

@@ -76,8 +76,8 @@ std::int32_t SevenBitsOfRange(float v, const Range& range) {
 
 // The input "P" (input 0) at the voice: one voice reads the value, several voices their array.
 float PitchInput(const TModuleMem& mem, std::int32_t voice) {
-    if (mem.mppIn == nullptr || mem.mNumInputs < 1 || mem.mppIn[0] == nullptr) return 0.0f;
-    return mem.mpOut != nullptr ? *mem.mppIn[0] : mem.mppIn[0][voice];
+    if (mem.mppInputs == nullptr || mem.mNumInputs < 1 || mem.mppInputs[0] == nullptr) return 0.0f;
+    return mem.mpOut != nullptr ? *mem.mppInputs[0] : mem.mppInputs[0][voice];
 }
 
 // Where the instrument's MIDI goes: its ensemble, output port and send channel; false while the

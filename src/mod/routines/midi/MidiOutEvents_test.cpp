@@ -143,7 +143,7 @@ TEST_F(MidiOutEvents, EachModuleSendsItsMessage) {
         TSModul* module = MidiOut(c.type, c.min, c.max);
         module->mpSrcVar->mMidiController = 7;
         if (c.type == MT_SongPositionOut) pitch = 96.0f;
-        if (module->mpMem->mNumInputs > 0) module->mpMem->mppIn[0] = &pitch;
+        if (module->mpMem->mNumInputs > 0) module->mpMem->mppInputs[0] = &pitch;
         for (float v : c.events)
             Event(module, c.id, v);
         const std::vector<int> bytes = TakeBytes();

@@ -306,18 +306,17 @@ void FeedInstrument(TInstr* instrument, std::int32_t kind, std::int32_t index, f
 } // namespace
 
 void TSModul::RouteMidiToInstrument(std::int32_t kind, std::int32_t index, float value) {
-    TInstr* instrument = mpMem != nullptr ? mpMem->mpInstr : nullptr;
+    TInstr* instrument = mpInstr;
     if (instrument == nullptr || instrument->mMidiInActive == 0) return;
     FeedInstrument(instrument, kind, index, value);
+    if (kind == 4 && instrument->mRecallByMidi != 0) instrument->RecallSnapshot(index);
 }
 
 void TSModul::HandleMidiMessage(std::int32_t kind, std::int32_t data, float value) {
     TInstr* instrument = mpInstr;
     if (instrument == nullptr || instrument->mMidiInActive == 0) return;
-    // Notes, programs and pressures travel as MIDI data bytes.
-    const std::int32_t byte = data & 0x7F;
-    FeedInstrument(instrument, kind, byte, value);
-    if (kind == 4 && instrument->mRecallByMidi != 0) instrument->RecallSnapshot(byte);
+    // Notes, programs and pressures travel as MIDI data bytes; the realtime kinds only show activity.
+    if (kind >= 0 && kind <= 6) RouteMidiToInstrument(kind, data & 0x7F, value);
     instrument->MarkMidiActivity();
 }
 

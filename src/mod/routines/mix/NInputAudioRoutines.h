@@ -11,7 +11,7 @@
 // Arithmetic: sums and products are formed in double precision and rounded to a 32-bit float once,
 // when stored; products strictly from input 0 upward. No clamping, no test for NaN or infinities.
 //
-// Layouts (input k is mppIn[k]; one voice: a pointer to the source's float; several voices: to
+// Layouts (input k is mppInputs[k]; one voice: a pointer to the source's float; several voices: to
 // its per-voice array):
 //   Add, Multiply        output 0 = in 0 (+ or x) ... in n-1
 //   Amp/Mixer, C         gain c = output c; output C = sum of gain c x in c

@@ -68,13 +68,13 @@ concept BlockKernel = requires(const MonoBlock& b) {
 };
 
 template <class Kernel> void MonoBlockForm(TModuleMem* mem) {
-    Kernel::Run(MonoBlock{mem->mpOut, mem->mppIn});
+    Kernel::Run(MonoBlock{mem->mpOut, mem->mppInputs});
 }
 
 template <class Kernel> void PolyBlockForm(TModuleMem* mem) {
     const int voices = mem->mNumVoices;
     float* const* outputs = mem->mppOut;
-    const float* const* inputs = mem->mppIn;
+    const float* const* inputs = mem->mppInputs;
     for (int first = 0; first < voices; first += kBlockVoices)
         Kernel::Run(PolyBlock{outputs, inputs, first, std::min(kBlockVoices, voices - first)});
 }

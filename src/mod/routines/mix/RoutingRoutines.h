@@ -11,7 +11,7 @@
 // 1 "Sine"; Crossfade and Stereo Pan: 1 the Sine or curved law, any other value linear), bit 2
 // Wrap. A count or mode without a member gives null.
 //
-// Layouts (input k is mppIn[k]; slot s a value slot of the voice, RoutingSlots below):
+// Layouts (input k is mppInputs[k]; slot s a value slot of the voice, RoutingSlots below):
 //   Crossfade, K channels   in 0 X; in 2k+1 In 0, in 2k+2 In 1 of channel k; slot k Out.
 //   Stereo Pan, K channels  in 0 Pan; in k+1 In of channel k; slot 2k L, slot 2k+1 R.
 //   Selector/Scanner, N     in 0 Pos; in k+1 signal input k; slot 0 Out.

@@ -75,7 +75,7 @@ public:
         values_.assign(static_cast<std::size_t>(outputs) * stride, 0.0f);
         for (int j = 0; j < outputs; ++j)
             outputPointers_.push_back(values_.data() + static_cast<std::size_t>(j) * stride);
-        mem.mppIn = inputPointers_.empty() ? nullptr : inputPointers_.data();
+        mem.mppInputs = inputPointers_.empty() ? nullptr : inputPointers_.data();
         if (voices <= 1)
             mem.mpOut = values_.data();
         else

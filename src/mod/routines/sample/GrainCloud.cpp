@@ -870,7 +870,7 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
 
     template <class Cells> static void Groups(TModuleMem* mem) {
         float* const* outputs = mem->mppOut;
-        const float* const* inputs = mem->mppIn;
+        const float* const* inputs = mem->mppInputs;
         for (int first = 0; first < mem->mNumVoices; first += Cells::kLanes) {
             Group(*mem, Cells{outputs, first}, std::min(Cells::kLanes, mem->mNumVoices - first), [&](int l) {
                 return PolyVoice{*mem, outputs, inputs, first + l};
@@ -890,7 +890,9 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
         }
     }
     static void Mono(TModuleMem* mem) {
-        Group(*mem, SingleCells{mem->mpOut}, 1, [&](int) { return MonoVoice{*mem, mem->mpOut, mem->mppIn}; });
+        Group(*mem, SingleCells{mem->mpOut}, 1, [&](int) {
+            return MonoVoice{*mem, mem->mpOut, mem->mppInputs};
+        });
     }
 };
 

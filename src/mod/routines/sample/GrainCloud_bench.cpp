@@ -76,8 +76,8 @@ void RunGrainCloudBench(const char* filter, long frames) {
         // Len 200 ms and Dist 1 ms in every voice; the other inputs unconnected.
         const std::size_t lanes = static_cast<std::size_t>(mem->VoiceStride());
         std::vector<float> length(lanes, 200.0f), distance(lanes, 1.0f);
-        mem->mppIn[kCloudLen] = length.data();
-        mem->mppIn[kCloudDist] = distance.data();
+        mem->mppInputs[kCloudLen] = length.data();
+        mem->mppInputs[kCloudDist] = distance.data();
         const AudioRoutine routine = ChoosePolySamplingRoutine(*cloud);
         if (routine == nullptr) {
             std::printf("Grain Cloud: no routine\n");
@@ -100,7 +100,7 @@ void RunGrainCloudBench(const char* filter, long frames) {
                     "grains in voice 0; median of %d runs)\n",
                     kVoices, 100.0 * runs[runs.size() / 2], active, kRuns);
         for (int k = 0; k < mem->mNumInputs; ++k)
-            mem->mppIn[k] = gZeroBuffer;
+            mem->mppInputs[k] = gZeroBuffer;
     }
     std::filesystem::remove_all(folder);
 }

@@ -230,16 +230,16 @@ protected:
     void Feed(TSModul* m, int k, float* value) {
         TModuleMem* mem = m->mpMem;
         if (mem->mpOut != nullptr) {
-            mem->mppIn[k] = value;
+            mem->mppInputs[k] = value;
         } else {
             feeds.emplace_back(static_cast<std::size_t>(mem->mNumGroups * 4), 0.0f);
-            mem->mppIn[k] = feeds.back().data();
+            mem->mppInputs[k] = feeds.back().data();
             fed.push_back({&feeds.back(), value});
         }
     }
     void Unfeed(TSModul* m) {
         for (int k = 0; k < m->mpMem->mNumInputs; ++k)
-            m->mpMem->mppIn[k] = gZeroBuffer;
+            m->mpMem->mppInputs[k] = gZeroBuffer;
         fed.clear();
         feeds.clear();
     }

@@ -178,7 +178,7 @@ template <int Q> struct GrainDelayKernel {
         for (int k = 0; k < 4; ++k) {
             const int voice = l.FirstVoice() + k;
             if (voice >= l.mem.mNumVoices) return;
-            GrainDelayAudio<Q, true>::Step(PolyVoice{l.mem, l.mem.mppOut, l.mem.mppIn, voice}, l.mem);
+            GrainDelayAudio<Q, true>::Step(PolyVoice{l.mem, l.mem.mppOut, l.mem.mppInputs, voice}, l.mem);
         }
     }
 };

@@ -34,7 +34,7 @@ protected:
     void TearDown() override {
         for (TSModul* module : wired)
             for (int k = 0; k < module->mpMem->mNumInputs; ++k)
-                module->mpMem->mppIn[k] = &gZeroBuffer[0];
+                module->mpMem->mppInputs[k] = &gZeroBuffer[0];
         SampleModuleSuite::TearDown();
     }
     // A one-voice module of the type with one sample (root key 60) over the whole map, bound.
@@ -53,7 +53,7 @@ protected:
     // Input k reads the value held here.
     void Wire(TSModul* module, int k, float value) {
         values[k] = value;
-        module->mpMem->mppIn[k] = &values[k];
+        module->mpMem->mppInputs[k] = &values[k];
     }
     void Run(TSModul* module, int frames) {
         const AudioRoutine routine = Routine(module);
@@ -335,7 +335,7 @@ TEST_F(GrainPlayers, BadValuesOnEveryInputStayInsideTheSample) {
                     }
                 }
             }
-            module->mpMem->mppIn[k] = &gZeroBuffer[0];
+            module->mpMem->mppInputs[k] = &gZeroBuffer[0];
         }
     }
 }

@@ -11,8 +11,8 @@ using M = Multiplex16State;
 
 // The voice's value of audio input k; null when the memory has no such input.
 const float* InputOf(const TModuleMem& mem, int k, std::int32_t voice) {
-    if (mem.mppIn == nullptr || k >= mem.mNumInputs || mem.mppIn[k] == nullptr) return nullptr;
-    return mem.mpOut != nullptr ? mem.mppIn[k] : mem.mppIn[k] + voice;
+    if (mem.mppInputs == nullptr || k >= mem.mNumInputs || mem.mppInputs[k] == nullptr) return nullptr;
+    return mem.mpOut != nullptr ? mem.mppInputs[k] : mem.mppInputs[k] + voice;
 }
 
 // Steps of the sequence: Len truncated, 16 when unconnected, 1 below 2.

@@ -28,7 +28,7 @@ struct MultiplexRig {
     // The source's output for a voice (what both wired inputs read).
     void SetSource(int voice, float value) {
         const int k = kMultiplexFirstStepInput + 3;
-        const_cast<float*>(module->mpMem->mppIn[k])[voice] = value;
+        const_cast<float*>(module->mpMem->mppInputs[k])[voice] = value;
     }
     float Slot(int slot, int voice) const { return module->mpMem->mppOut[slot][voice]; }
 

@@ -260,14 +260,14 @@ TEST_F(SamplerModules, SamplerFmTriggerLooksUpNoteAndVelocityAndStartsAtSt) {
     ASSERT_NE(low, nullptr);
     ASSERT_NE(high, nullptr);
     float st = 100.0f;
-    fm->mpMem->mppIn[kInSt] = &st; // St reads a source that holds 100 ms
+    fm->mpMem->mppInputs[kInSt] = &st; // St reads a source that holds 100 ms
     Event(fm, kPitchId, 60.7f);
     Event(fm, kSamplerFmTrigId, 0.5f);
     EXPECT_EQ(IntCell(fm, S::mVelocity), 63);
     EXPECT_EQ(fm->mpSampleEntry.load(), high);
     EXPECT_EQ(IntCell(fm, S::mPos), 4410);
     EXPECT_EQ(IntCell(fm, S::mDirection), 1);
-    fm->mpMem->mppIn[kInSt] = &gZeroBuffer[0];
+    fm->mpMem->mppInputs[kInSt] = &gZeroBuffer[0];
 }
 
 // Sampler at pitch 69 on a sample with root key 69 at the engine's rate: the reads follow the file.
@@ -279,7 +279,7 @@ TEST_F(SamplerModules, SamplerReadsTheSampleAtItsOwnPitch) {
     AudioRoutine routine = Routine(sampler);
     ASSERT_NE(routine, nullptr);
     float a = 1.0f;
-    sampler->mpMem->mppIn[kInA] = &a;
+    sampler->mpMem->mppInputs[kInA] = &a;
     Event(sampler, kPitchId, 69.0f);
     Event(sampler, kSamplerTrigId, 1.0f);
     EXPECT_NEAR(Cell(sampler, S::mIncrement), 439.996f / 440.0f, 1e-5f);
@@ -292,7 +292,7 @@ TEST_F(SamplerModules, SamplerReadsTheSampleAtItsOwnPitch) {
         const double s0 = file->GetSample(i, 0), s1 = file->GetSample(i + 1, 0);
         EXPECT_NEAR(Cell(sampler, S::mOutL), s0 + (s1 - s0) * (x - i), 1e-5) << f;
     }
-    sampler->mpMem->mppIn[kInA] = &gZeroBuffer[0];
+    sampler->mpMem->mppInputs[kInA] = &gZeroBuffer[0];
 }
 
 // A sine made by sox, written again by libsndfile with root key 69 in its "smpl" chunk: the shared
@@ -321,7 +321,7 @@ TEST_F(SamplerModules, ASoxSineWithRootKey69PlaysTheFileAtPitch69) {
         AudioRoutine routine = Routine(sampler);
         ASSERT_NE(routine, nullptr);
         float a = 1.0f;
-        sampler->mpMem->mppIn[kInA] = &a;
+        sampler->mpMem->mppInputs[kInA] = &a;
         Event(sampler, kPitchId, 69.0f);
         Event(sampler, kSamplerTrigId, 1.0f);
         const double step = Cell(sampler, S::mIncrement);
@@ -341,7 +341,7 @@ TEST_F(SamplerModules, ASoxSineWithRootKey69PlaysTheFileAtPitch69) {
             }
         }
         EXPECT_LE(most, 1e-5) << "frame " << worst;
-        sampler->mpMem->mppIn[kInA] = &gZeroBuffer[0];
+        sampler->mpMem->mppInputs[kInA] = &gZeroBuffer[0];
     }
 }
 
@@ -358,7 +358,7 @@ TEST_F(SamplerModules, OscillatorModeReadsALoopOncePerPeriodOfThePitch) {
     AudioRoutine routine = Routine(sampler);
     ASSERT_NE(routine, nullptr);
     float a = 1.0f;
-    sampler->mpMem->mppIn[kInA] = &a;
+    sampler->mpMem->mppInputs[kInA] = &a;
     Event(sampler, kPitchId, 69.0f);
     Event(sampler, kSamplerTrigId, 1.0f);
     for (int f = 0; f < 2000; ++f)
@@ -375,7 +375,7 @@ TEST_F(SamplerModules, OscillatorModeReadsALoopOncePerPeriodOfThePitch) {
         before = now;
     }
     EXPECT_NEAR(read, 100.0 * 439.996, 1.0);
-    sampler->mpMem->mppIn[kInA] = &gZeroBuffer[0];
+    sampler->mpMem->mppInputs[kInA] = &gZeroBuffer[0];
 }
 
 // Sample Lookup: Pos 1000 ms on a 48 kHz sample reads frame 48000; outside the sample the frame is
@@ -390,8 +390,8 @@ TEST_F(SamplerModules, SampleLookupReadsTheFrameOfPos) {
     AudioRoutine routine = Routine(lookup);
     ASSERT_NE(routine, nullptr);
     float pos = 0.0f, a = 1.0f;
-    lookup->mpMem->mppIn[kInPos] = &pos;
-    lookup->mpMem->mppIn[kInA] = &a;
+    lookup->mpMem->mppInputs[kInPos] = &pos;
+    lookup->mpMem->mppInputs[kInA] = &a;
     const struct {
         float ms;
         int32_t frame;
@@ -404,8 +404,8 @@ TEST_F(SamplerModules, SampleLookupReadsTheFrameOfPos) {
         EXPECT_EQ(Cell(lookup, S::mOutR), file->GetSample(c.frame, 1)) << c.ms;
         EXPECT_NE(file->GetSample(c.frame, 0), file->GetSample(c.frame, 1)) << c.ms;
     }
-    lookup->mpMem->mppIn[kInPos] = &gZeroBuffer[0];
-    lookup->mpMem->mppIn[kInA] = &gZeroBuffer[0];
+    lookup->mpMem->mppInputs[kInPos] = &gZeroBuffer[0];
+    lookup->mpMem->mppInputs[kInA] = &gZeroBuffer[0];
 }
 
 } // namespace samplervoicestest

@@ -58,7 +58,7 @@ void BindScopeState(TSModul& module) {
 void ScopeCapture(TModuleMem* mem) {
     float* cells = mem->mpOut;
     if (cells == nullptr || mem->mpModule == nullptr) return;
-    const MonoVoice v{*mem, cells, mem->mppIn};
+    const MonoVoice v{*mem, cells, mem->mppInputs};
     std::int32_t capture = IntOf(v[S::mCapture]);
     const std::int32_t frames = R::Frames(v, S::kReader);
     // No trace runs (or the ring is empty: a trace never completes).

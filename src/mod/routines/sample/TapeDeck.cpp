@@ -282,7 +282,7 @@ template <int Channels> void TapeDeckAudio(TModuleMem* mem) {
         d.c[S::mPosMs] = 0.0f;
         d.SetI(S::mStreamedFrames, 0);
     }
-    const float in[2] = {*mem->mppIn[0], Channels == 2 ? *mem->mppIn[1] : 0.0f};
+    const float in[2] = {*mem->mppInputs[0], Channels == 2 ? *mem->mppInputs[1] : 0.0f};
     if (d.I(S::mPause) != 0) {
         Show(d, S::mPauseShown, S::mPauseOut, S::kPauseList);
         const bool playing = state == S::kPlaying;

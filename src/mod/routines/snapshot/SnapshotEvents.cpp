@@ -15,8 +15,8 @@ namespace {
 
 // The Snapshot module's memory when it has its twelve words and the two value inputs, else null.
 float* SnapshotWords(TModuleMem* mem) {
-    if (mem == nullptr || mem->mpOut == nullptr || mem->mNumOut < kSnapshotWords || mem->mppIn == nullptr ||
-        mem->mNumInputs < 2)
+    if (mem == nullptr || mem->mpOut == nullptr || mem->mNumOut < kSnapshotWords ||
+        mem->mppInputs == nullptr || mem->mNumInputs < 2)
         return nullptr;
     return mem->mpOut;
 }
@@ -59,8 +59,8 @@ struct SnapshotContext {
 // update running).
 bool BeginSnapshotEvent(TModuleMem* mem, SnapshotContext& context) {
     if (SnapshotWords(mem) == nullptr) return false;
-    context.snp = *mem->mppIn[0];
-    const float bnk = *mem->mppIn[1];
+    context.snp = *mem->mppInputs[0];
+    const float bnk = *mem->mppInputs[1];
     Send(mem, kSnapWordSnp, context.snp);
     Send(mem, kSnapWordBnk, bnk);
     if (mem->mpInstr == nullptr || BulkUpdateRunning(mem)) return false;

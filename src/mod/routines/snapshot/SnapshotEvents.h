@@ -4,7 +4,7 @@
 // their ids; the voice argument is never read.
 //
 // Snapshot module: the value inputs Snp (snapshot number 1..128) and Bnk (bank number 1..16; 0 or
-// unconnected: the current bank) are read through mppIn[0] and [1]. Value word w is the output
+// unconnected: the current bank) are read through mppInputs[0] and [1]. Value word w is the output
 // of event output w:
 //   0 Snp, 1 Bnk, 2 Recl, 3 St, 4 A, 5 B, 6 Mph, 7 Sw, 8 MT, 9 Rnd, 10 Amt, 11 Mrg.
 // Every Snapshot routine first sends the current Snp and Bnk on words 0 and 1; it goes no further

@@ -65,14 +65,14 @@ protected:
     SnapshotModule() {
         LayOut(s, module, 2, kSnapshotWords, kSnapshotWords);
         TModuleMem& mem = *module->mpMem;
-        mem.mppIn[0] = &snp;
-        mem.mppIn[1] = &bnk;
+        mem.mppInputs[0] = &snp;
+        mem.mppInputs[1] = &bnk;
         AddReceiver(s, mem, kSnapshotWords);
         SentEvents().clear();
     }
     ~SnapshotModule() override {
-        if (module->mpMem != nullptr && module->mpMem->mppIn != nullptr)
-            module->mpMem->mppIn[0] = module->mpMem->mppIn[1] = gZeroBuffer;
+        if (module->mpMem != nullptr && module->mpMem->mppInputs != nullptr)
+            module->mpMem->mppInputs[0] = module->mpMem->mppInputs[1] = gZeroBuffer;
     }
 
     TModuleMem* Mem() const { return module->mpMem; }

@@ -46,7 +46,7 @@ struct TableCall {
 
 __attribute__((always_inline)) inline TableCall TableCallOf(const TModuleMem& mem, bool poly) {
     const TTableCopy& t = mem.mTable;
-    const float* const* in = mem.mppIn;
+    const float* const* in = mem.mppInputs;
     return {t.values,
             tableindex::Extent(t.nx),
             tableindex::Extent(t.ny),
@@ -383,7 +383,7 @@ constexpr int kOutList = 2;
 // The table of the module behind the memory when events may touch it; null otherwise.
 TRealArray* EventTable(TModuleMem* mem, std::int32_t voice) {
     if (mem == nullptr || mem->mpModule == nullptr || mem->mNumInputs <= kEventWriteY ||
-        mem->mppIn == nullptr)
+        mem->mppInputs == nullptr)
         return nullptr;
     if (mem->mpOut == nullptr && (voice < 0 || voice >= mem->mNumVoices)) return nullptr;
     TRealArray* table = mem->mpModule->mpTable;
@@ -393,7 +393,7 @@ TRealArray* EventTable(TModuleMem* mem, std::int32_t voice) {
 
 // The current value of input k for the voice: the value itself in a one-voice memory.
 double InputAt(const TModuleMem* mem, int k, std::int32_t voice) {
-    const float* in = mem->mppIn[k];
+    const float* in = mem->mppInputs[k];
     return mem->mpOut != nullptr ? *in : in[voice];
 }
 

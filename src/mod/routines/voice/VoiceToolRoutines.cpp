@@ -9,7 +9,7 @@
 #include "VoiceTransferRoutines.h"
 
 void PolyAudioVoiceCombiner(TModuleMem* mem) {
-    const float* in = mem->mppIn[0];
+    const float* in = mem->mppInputs[0];
     float sum = 0.0f;
     for (int v = 0; v < mem->mNumVoices; ++v)
         sum += in[v];
@@ -21,7 +21,7 @@ namespace {
 // The Voice Spreader's step: the first entry of its input, bit for bit, into the voice.
 struct SpreadFirstEntry {
     template <class V> static void Step(const V& v, TModuleMem& mem) {
-        CopyFloatBits(&v[0], &mem.mppIn[0][0]);
+        CopyFloatBits(&v[0], &mem.mppInputs[0][0]);
     }
 };
 

@@ -32,8 +32,8 @@ bool BulkUpdateRaised(const TModuleMem* mem) {
 
 // The 0-based voice of the V input (voice numbers count from 1); negative for none.
 std::int64_t ChosenVoice(const TModuleMem* mem) {
-    if (mem->mNumInputs < 1 || mem->mppIn == nullptr || mem->mppIn[0] == nullptr) return -1;
-    const float v = mem->mppIn[0][0];
+    if (mem->mNumInputs < 1 || mem->mppInputs == nullptr || mem->mppInputs[0] == nullptr) return -1;
+    const float v = mem->mppInputs[0][0];
     return static_cast<std::int64_t>(TruncToInt(v)) - 1;
 }
 

@@ -26,21 +26,21 @@ struct RouterControl {
 
 void PolyToVoice(TModuleMem* mem) {
     const int voices = mem->mNumVoices;
-    const int chosen = ChosenVoice(mem->mppIn[0][0], voices);
-    const float* signal = &mem->mppIn[1][0];
+    const int chosen = ChosenVoice(mem->mppInputs[0][0], voices);
+    const float* signal = &mem->mppInputs[1][0];
     float* out = mem->mppOut[0];
     for (int i = 0; i < voices; ++i)
         CopyFloatBits(&out[i], i == chosen ? signal : &kZero);
 }
 
 void MonoVoiceTransfer(TModuleMem* mem) {
-    const bool first = ChosenVoice(*mem->mppIn[0], 1) == 0;
-    CopyFloatBits(&mem->mpOut[0], first ? mem->mppIn[1] : &kZero);
+    const bool first = ChosenVoice(*mem->mppInputs[0], 1) == 0;
+    CopyFloatBits(&mem->mpOut[0], first ? mem->mppInputs[1] : &kZero);
 }
 
 void PolyFromVoice(TModuleMem* mem) {
-    const int chosen = ChosenVoice(mem->mppIn[0][0], mem->mNumVoices);
-    CopyFloatBits(&mem->mppOut[0][0], chosen >= 0 ? &mem->mppIn[1][chosen] : &kZero);
+    const int chosen = ChosenVoice(mem->mppInputs[0][0], mem->mNumVoices);
+    CopyFloatBits(&mem->mppOut[0][0], chosen >= 0 ? &mem->mppInputs[1][chosen] : &kZero);
 }
 
 void PolyRouterControl(TModuleMem* mem) {
