@@ -729,7 +729,7 @@ void SaveStructureAs(TTessorn* owner, TSModul* module) {
     TFileName file;
     file.SetFileName(name);
     try {
-        SaveModuleFile(*module, file);
+        if (!SaveModuleFile(*module, file)) return;
     } catch (const std::exception& failure) {
         MessageOk(failure.what());
         return;

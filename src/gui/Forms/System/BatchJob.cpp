@@ -275,8 +275,14 @@ void BatchJob::ConvertStructure(const QX::GP::FileName& file, const std::string&
         com->NumberConnections(top);
     }
     name.SetFileName(InFolder(file, targetFolder));
-    SaveModuleFile(*module, name);
+    // The question about audio data the file would not carry is answered Cancel in a batch run
+    // (the box is logged): the file is not written.
+    const bool written = SaveModuleFile(*module, name);
     top->RemoveChild(-1, module);
+    if (!written) {
+        LogFailure("\tWriting: ERROR\n");
+        return;
+    }
     Log("\tWriting: OK\n");
 }
 
