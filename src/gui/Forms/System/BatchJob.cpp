@@ -244,11 +244,8 @@ void BatchJob::ConvertEnsemble(const QX::GP::FileName& file, const std::string& 
         LogFailure("\tWriting: ERROR\n");
         return;
     }
+    // The load has restored the value-source links, as every load of an ensemble file does.
     ensemble->SetLoadedMark();
-    if (TEnsCom* com = ensemble->GetEnsCom()) {
-        com->ResolvePending(false);
-        com->NumberConnections(ensemble->mpTopModule);
-    }
     // A save that failed has shown its reason (a line of the log): the file is not counted as
     // written.
     if (!mpBatch->SaveEnsembleFile(InFolder(file, targetFolder))) {
