@@ -583,7 +583,12 @@ TSModul* TTessorn::OpenStructureFile(TSModul* structure, const QX::GP::FileName&
         if (module != nullptr) {
             SelectOnly(top, module);
             mpAttachedEnsemble->SetLoadedMark();
-            if (TEnsCom* com = mpAttachedEnsemble->GetEnsCom()) com->ResolvePending(true);
+            // The file's links by the numbers it stored; then every value source is numbered anew,
+            // so that a file opened twice leaves no two sources with one number.
+            if (TEnsCom* com = mpAttachedEnsemble->GetEnsCom()) {
+                com->ResolvePending(true);
+                com->NumberConnections(top);
+            }
             const char* folderSetting = module->mType == MT_Instrument ? "InstrWorkDir"
                                         : module->mType == MT_Macro    ? "MacroWorkDir"
                                                                        : nullptr;

@@ -443,6 +443,31 @@ TEST_F(ControllerFiles, EveryLoadBringsBackValueSourceLinksAndSavesTheSameBytes)
     }
 }
 
+// An instrument file opened twice into the ensemble it came from: each copy brings its own link,
+// apart from the other's and from the instrument it was saved from, through a save and a load.
+TEST_F(ControllerFiles, TheLinksOfOpenedInstrumentFilesStayApart) {
+    BuildLinkedFaders(*ensemble, "Linked");
+    TSModul* linked = top->mppChild[top->mNumChildren - 1];
+    TFileName file;
+    file.SetFileName(NameOf("Linked.ism"));
+    ASSERT_TRUE(SaveModuleFile(*linked, file));
+    const char* const names[] = {"Linked", "First copy", "Second copy"};
+    for (const char* name : {names[1], names[2]}) {
+        TSModul* opened = controller.OpenStructureFile(top, NameOf("Linked.ism"), 1);
+        ASSERT_NE(opened, nullptr) << LastMessage();
+        opened->mName = name;
+    }
+    for (const char* name : names)
+        EXPECT_TRUE(HasFaderLink(*ensemble, name)) << name;
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf("Song.ens"))) << LastMessage();
+
+    FilesController other;
+    ASSERT_TRUE(other.CreateEnsemble());
+    ASSERT_TRUE(other.OpenEnsemble(NameOf("Song.ens"))) << LastMessage();
+    for (const char* name : names)
+        EXPECT_TRUE(HasFaderLink(*other.GetAttachedEnsemble(), name)) << name;
+}
+
 TEST_F(ControllerFiles, AMidiFileBesideTheEnsembleGoesToThePlayer) {
     BuildInstrument(*ensemble, "Lead");
     ASSERT_TRUE(controller.SaveEnsembleFile(NameOf("Song.ens")));
