@@ -67,9 +67,11 @@ void TTessorn::ReadEnsembleFrom(const QX::GP::FileName& path, bool silent) {
         throw;
     }
     // Every load restores the links by the numbers the file stored, and only then numbers the
-    // value sources of the loaded tree anew.
+    // value sources of the loaded tree anew, from 0 in tree order: the same file gives the same
+    // numbers whatever the ensemble held before.
     if (com != nullptr) {
         com->ResolvePending(false);
+        mpAttachedEnsemble->SetNextSourceNumber(0);
         com->NumberConnections(mpAttachedEnsemble->mpTopModule);
     }
 }

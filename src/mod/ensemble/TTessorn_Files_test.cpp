@@ -394,8 +394,7 @@ TEST_F(ControllerFiles, OpenSaveReopenSaveGivesTheSameBytes) {
 
 // A value-source link comes back from every load of an ensemble file: Open, New with its template,
 // the silent load of a batch job and the load without dialogs. Each load numbers the value sources
-// anew, so the first file differs from the second in its numbers only; from there on, saved after
-// the load, a file has the same bytes as the one loaded.
+// anew from 0 in tree order; saved after the load, a file has the same bytes as the one loaded.
 TEST_F(ControllerFiles, EveryLoadBringsBackValueSourceLinksAndSavesTheSameBytes) {
     BuildLinkedFaders(*ensemble, "Linked");
     ASSERT_TRUE(HasFaderLink(*ensemble, "Linked"));
@@ -438,6 +437,8 @@ TEST_F(ControllerFiles, EveryLoadBringsBackValueSourceLinksAndSavesTheSameBytes)
             saved.push_back(Contents(folder / next));
             previous = next;
         }
+        // The sources were made in tree order: the numbers of the load are those of the first file.
+        EXPECT_EQ(FirstDifference(saved[0], Contents(folder / "First.ens")), -1);
         EXPECT_EQ(FirstDifference(saved[1], saved[0]), -1);
         EXPECT_EQ(FirstDifference(saved[2], saved[1]), -1);
     }
