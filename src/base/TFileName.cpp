@@ -20,6 +20,14 @@ constexpr int32_t kRecognised[] = {
     kFileKindExe, kFileKindQtf, kFileKindTga, kFileKindTxt, kFileKindMid, kFileKindSsf,
 };
 
+// Other spellings of a kind's extension: the AIFF file type's second extension. A name keeps the
+// spelling it was given, so that its path still names its file.
+struct OtherSpelling {
+    const char* text;
+    int32_t kind;
+};
+constexpr OtherSpelling kOtherSpellings[] = {{"aiff", kFileKindAif}};
+
 TStr Lower(TStr text) {
     text.ToLower();
     return text;
@@ -39,29 +47,41 @@ const char* FileKindExtension(int32_t kind) {
     return kind >= 0 && kind < kFileKindCount ? kExtensions[kind] : "";
 }
 
-int32_t FileKindOfExtension(const TStr& extension) {
+namespace {
+
+// The kind of an extension and, for another spelling of the kind's extension, that spelling in
+// lower case (empty for the table's own extension).
+int32_t KindOfSpelling(const TStr& extension, TStr* spelling) {
     const TStr lower = Lower(extension);
+    if (spelling != nullptr) *spelling = "";
     for (int32_t kind : kRecognised)
         if (lower == TStr(kExtensions[kind])) return kind;
+    for (const OtherSpelling& other : kOtherSpellings) {
+        if (lower != TStr(other.text)) continue;
+        if (spelling != nullptr) *spelling = lower;
+        return other.kind;
+    }
     return kFileKindNone;
 }
 
-void SplitFileName(const TStr& name, TStr* base, int* kind) {
+void SplitSpelledName(const TStr& name, TStr* base, int* kind, TStr* spelling) {
     TStr rest = name;
+    TStr spelled;
     int code = kFileKindNone;
     const int32_t dot = name.Find('.', false);
     if (dot >= 0) {
-        code = FileKindOfExtension(name.Mid(dot + 1, TStr::kToEnd));
+        code = KindOfSpelling(name.Mid(dot + 1, TStr::kToEnd), &spelled);
         if (code != kFileKindNone) rest = name.Mid(0, dot);
     }
     if (base != nullptr) *base = rest;
     if (kind != nullptr) *kind = code;
+    if (spelling != nullptr) *spelling = spelled;
 }
 
-void SplitPath(const TStr& path, TStr* directory, TStr* base, int* kind) {
+void SplitSpelledPath(const TStr& path, TStr* directory, TStr* base, int* kind, TStr* spelling) {
     TStr rest;
     int code = kFileKindNone;
-    SplitFileName(path, &rest, &code);
+    SplitSpelledName(path, &rest, &code, spelling);
     TStr folder;
     TStr name;
     const int32_t separator = std::max(rest.Find('\\', false), rest.Find('/', false));
@@ -84,6 +104,20 @@ void SplitPath(const TStr& path, TStr* directory, TStr* base, int* kind) {
     if (kind != nullptr) *kind = code;
 }
 
+} // namespace
+
+int32_t FileKindOfExtension(const TStr& extension) {
+    return KindOfSpelling(extension, nullptr);
+}
+
+void SplitFileName(const TStr& name, TStr* base, int* kind) {
+    SplitSpelledName(name, base, kind, nullptr);
+}
+
+void SplitPath(const TStr& path, TStr* directory, TStr* base, int* kind) {
+    SplitSpelledPath(path, directory, base, kind, nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TFileName
 
@@ -93,13 +127,14 @@ void TFileName::Assign(const IBase* other) {
     directory_ = name->directory_;
     baseName_ = name->baseName_;
     kind_ = name->kind_;
+    spelling_ = name->spelling_;
 }
 
 bool TFileName::IsEqual(const IBase* other) const {
     const auto* name = dynamic_cast<const TFileName*>(other);
     if (name == nullptr) return false;
-    return kind_ == name->kind_ && Lower(directory_) == Lower(name->directory_) &&
-           Lower(baseName_) == Lower(name->baseName_);
+    return kind_ == name->kind_ && spelling_ == name->spelling_ &&
+           Lower(directory_) == Lower(name->directory_) && Lower(baseName_) == Lower(name->baseName_);
 }
 
 void TFileName::SetFileName(const QX::GP::FileName& name) {
@@ -109,7 +144,7 @@ void TFileName::SetFileName(const QX::GP::FileName& name) {
         SetKindFromExtension(TStr(name.extension().c_str()));
     } else {
         baseName_ = "";
-        kind_ = kFileKindNone;
+        SetKind(kFileKindNone);
     }
 }
 
@@ -140,9 +175,14 @@ void TFileName::SetDirectory(const TStr& folder) {
 }
 
 TStr TFileName::GetName(bool withExtension) const {
-    const char* extension = FileKindExtension(kind_);
-    if (!withExtension || baseName_.IsEmpty() || *extension == 0) return baseName_;
-    return baseName_ + TStr(".") + TStr(extension);
+    const TStr extension = spelling_.IsEmpty() ? TStr(FileKindExtension(kind_)) : spelling_;
+    if (!withExtension || baseName_.IsEmpty() || extension.IsEmpty()) return baseName_;
+    return baseName_ + TStr(".") + extension;
+}
+
+void TFileName::SetKind(int32_t code) {
+    kind_ = code;
+    spelling_ = "";
 }
 
 TStr TFileName::GetPath() const {
@@ -152,7 +192,7 @@ TStr TFileName::GetPath() const {
 
 void TFileName::SetPath(const TStr& path) {
     int kind = kFileKindNone;
-    SplitPath(path, &directory_, &baseName_, &kind);
+    SplitSpelledPath(path, &directory_, &baseName_, &kind, &spelling_);
     kind_ = kind;
 }
 
@@ -180,7 +220,7 @@ void TFileName::Read(TInOut& in) {
     SetDirectory(folder);
     in >> name;
     int kind = kFileKindNone;
-    SplitFileName(name, &baseName_, &kind);
+    SplitSpelledName(name, &baseName_, &kind, &spelling_);
     in >> stored;
     if (kind == kFileKindNone && stored > kFileKindNone && stored < kFileKindCount) {
         kind = stored;
@@ -205,9 +245,9 @@ IFileName& TFileName::operator=(const IFileName* other) {
 
 void TFileName::SetKindFromExtension(const TStr& extension) {
     if (extension.GetLength() > 0 && CharAt(extension, 0) == '.')
-        kind_ = FileKindOfExtension(extension.Mid(1, TStr::kToEnd));
+        kind_ = KindOfSpelling(extension.Mid(1, TStr::kToEnd), &spelling_);
     else
-        kind_ = FileKindOfExtension(extension);
+        kind_ = KindOfSpelling(extension, &spelling_);
 }
 
 // ---------------------------------------------------------------------------------------------

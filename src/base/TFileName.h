@@ -37,7 +37,7 @@ enum FileKind : int32_t {
 // The extension of a kind code, without dot ("" for 0 and for codes outside the table).
 const char* FileKindExtension(int32_t kind);
 // The kind of an extension (without dot, any case); 0 when it is not recognised. "sd2" is never
-// recognised from a name.
+// recognised from a name; "aiff", the AIFF file type's other extension, is the kind of "aif".
 int32_t FileKindOfExtension(const TStr& extension);
 
 class IFileName : public virtual IBase {
@@ -93,11 +93,11 @@ public:
     TFileName& operator=(const TFileName&) = default;
     ~TFileName() override = default;
 
-    // Copies folder, base name and kind (not the tags) of another TFileName; other objects are
-    // ignored.
+    // Copies folder, base name and kind with its spelling (not the tags) of another TFileName;
+    // other objects are ignored.
     void Assign(const IBase* other) override;
     // True for a TFileName with the same folder and base name (both without regard to case) and
-    // the same kind.
+    // the same kind, spelt the same ("a.aif" and "a.aiff" are two files).
     bool IsEqual(const IBase* other) const override;
 
     void SetFileName(const QX::GP::FileName& name) override;
@@ -109,7 +109,8 @@ public:
     void SetBaseName(const TStr& name) override { baseName_ = name; }
     int32_t GetKind() const override { return kind_; }
     void Reserved() override {}
-    void SetKind(int32_t code) override { kind_ = code; }
+    // The kind becomes code, with the kind's own extension.
+    void SetKind(int32_t code) override;
     TStr GetPath() const override;
     void SetPath(const TStr& path) override;
     void CopyDirectory(const IFileName* other) override;
@@ -120,13 +121,17 @@ public:
     IFileName& operator=(const IFileName* other) override;
 
     // The kind becomes that of the extension (a leading dot is ignored; any case), 0 when it is
-    // not recognised. The base name is not touched.
+    // not recognised; another spelling of the kind's extension ("aiff") is kept for the name. The
+    // base name is not touched.
     virtual void SetKindFromExtension(const TStr& extension);
 
 private:
     TStr directory_;
     TStr baseName_;
     int32_t kind_ = kFileKindNone;
+    // The extension as the name was given it when it is another spelling of the kind's own
+    // ("aiff" for the kind of "aif"), in lower case; empty otherwise. GetName writes it.
+    TStr spelling_;
     int32_t tagA_ = 0;
     int32_t tagB_ = 0;
 };

@@ -88,7 +88,9 @@ TEST(TFileName, SplitFileName) {
         {"a.txt", nullptr, "a", 12},
         {"a.mid", nullptr, "a", 8},
         {"a.ssf", nullptr, "a", 9},
-        {"a.aiff", nullptr, "a.aiff", 0},
+        {"a.aiff", nullptr, "a", kFileKindAif}, // the AIFF file type's other extension
+        {"a.AIFF", nullptr, "a", kFileKindAif},
+        {"a.aif.bak", nullptr, "a.aif.bak", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -163,6 +165,9 @@ TEST(TFileName, TakesOverPlatformNames) {
     };
     const Case cases[] = {
         {"E:\\x\\loop.AIF", "E:\\x", "loop", kFileKindAif, "E:\\x\\loop.aif"},
+        // The other spelling of the AIFF extension is kept: the path still names the file.
+        {"E:\\x\\loop.aiff", "E:\\x", "loop", kFileKindAif, "E:\\x\\loop.aiff"},
+        {"E:\\x\\loop.AIFF", "E:\\x", "loop", kFileKindAif, "E:\\x\\loop.aiff"},
         {"E:\\x\\loop.ogg", "E:\\x", "loop", 0, "E:\\x\\loop"}, // an extension outside the table is dropped
         {"E:\\x\\sub\\", "E:\\x\\sub", "", 0, "E:\\x\\sub"},
         {"E:\\x\\noext", "E:\\x", "noext", 0, "E:\\x\\noext"},
@@ -252,6 +257,8 @@ TEST(TFileName, StoredForm) {
         {"C:\\A", "song", 0, "song", 0, "C:\\A\\song"},
         {"C:\\A", "song", -3, "song", 0, "C:\\A\\song"},
         {"C:\\A", "song.wav", 1, "song", 4, "C:\\A\\song.wav"}, // the name's extension comes first
+        {"C:\\A", "take.aiff", 5, "take", 5, "C:\\A\\take.aiff"},
+        {"C:\\A", "take.aiff", 0, "take", 5, "C:\\A\\take.aiff"},
         {"C:\\A", "", 4, "", 4, "C:\\A"},
         // sd2 comes only from the stored kind; its extension in the stored name is not doubled.
         {"C:\\A", "archive.sd2", 6, "archive", 6, "C:\\A\\archive.sd2"},
@@ -271,6 +278,27 @@ TEST(TFileName, StoredForm) {
         EXPECT_EQ(read.GetKind(), c.expectedKind);
         EXPECT_EQ(Text(read.GetPath()), c.path);
     }
+
+    // An .aiff name is written as it was given and reads back equal, kind and all.
+    TFileName aiff;
+    aiff.SetPath(TStr("C:\\A\\take.AIFF"));
+    EXPECT_EQ(Text(aiff.GetPath()), "C:\\A\\take.aiff");
+    MemoryFile stored;
+    ASSERT_TRUE(stored.create(QX::GP::kModeReadWrite, 0, 256));
+    stored << aiff;
+    EXPECT_EQ(
+        std::string(static_cast<const char*>(stored.getBlock()), static_cast<size_t>(stored.getPosition())),
+        std::string("\x04\0\0\0"
+                    "C:\\A"
+                    "\x09\0\0\0"
+                    "take.aiff"
+                    "\x05\0\0\0",
+                    25));
+    stored.setPosition(0, QX::GP::kSeekStart);
+    TFileName aiffBack;
+    stored >> aiffBack;
+    EXPECT_TRUE(aiffBack.IsEqual(&aiff));
+    EXPECT_EQ(Text(aiffBack.GetPath()), "C:\\A\\take.aiff");
 
     // Save and load again: the sd2 name stays the same.
     TFileName sd2;
@@ -294,6 +322,20 @@ TEST(TFileName, EqualityAssignmentAndTags) {
     c.SetPath(TStr("C:\\A\\b.ism"));
     EXPECT_TRUE(a.IsEqual(&b));
     EXPECT_FALSE(a.IsEqual(&c));
+    // Two spellings of the AIFF extension name two files; a new kind takes its own extension.
+    TFileName aif, aiff;
+    aif.SetPath(TStr("C:\\A\\b.aif"));
+    aiff.SetPath(TStr("C:\\A\\b.aiff"));
+    EXPECT_EQ(aiff.GetKind(), aif.GetKind());
+    EXPECT_FALSE(aif.IsEqual(&aiff));
+    TFileName copied;
+    copied.Assign(&aiff);
+    EXPECT_TRUE(copied.IsEqual(&aiff));
+    EXPECT_EQ(Text(copied.GetPath()), "C:\\A\\b.aiff");
+    copied.SetKind(kFileKindAif);
+    EXPECT_EQ(Text(copied.GetPath()), "C:\\A\\b.aif");
+    copied.SetKind(kFileKindWav);
+    EXPECT_EQ(Text(copied.GetPath()), "C:\\A\\b.wav");
     TBase other;
     EXPECT_FALSE(a.IsEqual(&other));
     EXPECT_FALSE(a.IsEqual(nullptr));

@@ -101,7 +101,8 @@ public:
     // Positions the file at a sample; frame and channel are clamped to the file.
     virtual void SeekFrame(int32_t frame, int32_t channel) = 0;
     // The whole file into a buffer of at least the file frames (any format the word converter
-    // handles); answers the frames loaded.
+    // handles, and 32-bit integer buffers, which take an integer file's words unchanged); answers
+    // the frames loaded.
     virtual int32_t Load(IAudioBuf& destination) = 0;
     // One block from the start frame (-1: the position) into the block buffer; answers the frames
     // read.

@@ -3,6 +3,7 @@
 // writes read back by those programs, and damaged files.
 #include "AudioFileInterface.h"
 #include "TAudioBuf.h"
+#include "TFileName.h"
 #include "AudioFileChecks_test.h"
 #include "TestFolders_test.h"
 
@@ -148,6 +149,87 @@ TEST_F(AIFFFileTest, FloatFilesLoadToTheFloatsSoxReads) {
     TAudioBuf buffer(1, 1, 32, 2, 44100, frames, 0);
     ASSERT_EQ(file->Load(buffer), frames);
     EXPECT_EQ(std::memcmp(buffer.GetSampleAddress(0, 0), sox.data(), sox.size() * sizeof(float)), 0);
+}
+
+// sox's files under the ".aiff" name open as AIFF files, keep their name, and load to the samples
+// sox reads from them.
+TEST_F(AIFFFileTest, FilesUnderTheAiffNameOpenAsAIFF) {
+    for (const char* stem : {"aiffname16_2ch", "aiffname32_1ch"}) {
+        SCOPED_TRACE(stem);
+        const std::vector<int32_t> sox = ReadValues<int32_t>(fixtures_ / (std::string(stem) + ".s32"));
+        ASSERT_FALSE(sox.empty());
+        const fs::path path = fixtures_ / (std::string(stem) + ".aiff");
+        EPtr<IAudioFile> file(Open(path));
+        EXPECT_EQ(std::string(file->GetFileName()->GetPath().GetText()),
+                  QX::GP::FileName(path.string()).path());
+        const int32_t channels = file->GetNumChannels();
+        ASSERT_GT(channels, 0);
+        const int32_t frames = static_cast<int32_t>(sox.size()) / channels;
+        ASSERT_EQ(file->GetNumFileFrames(), frames);
+        TAudioBuf words(0, 0, 32, channels, file->GetSampleRate(), frames, 2);
+        ASSERT_EQ(file->Load(words), frames);
+        int mismatches = 0;
+        for (int32_t f = 0; f < frames; ++f)
+            for (int32_t ch = 0; ch < channels; ++ch) {
+                int32_t word = 0;
+                std::memcpy(&word, words.GetSampleAddress(f, ch), sizeof word);
+                mismatches += word != sox[static_cast<size_t>(f) * channels + ch];
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+// A buffer of 32-bit integers takes an integer file's words unchanged, in their top bits: a mono
+// file in both channels of a stereo buffer, a stereo file as the mean of its channels in a mono
+// buffer. A float file has no integer words to give it and is refused with the file's path.
+TEST_F(AIFFFileTest, ThirtyTwoBitIntegerBuffersTakeTheFilesWordsUnchanged) {
+    struct Case {
+        const char* stem;
+        int32_t fileChannels;
+        int32_t bufferChannels;
+    };
+    const Case cases[] = {
+        {"sox8_1ch", 1, 1},  {"sox16_1ch", 1, 2}, {"sox24_2ch", 2, 2},
+        {"sox32_2ch", 2, 2}, {"sox32_2ch", 2, 1}, {"sowt16_2ch", 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stem) + " into " + std::to_string(c.bufferChannels));
+        const std::vector<int32_t> sox = ReadValues<int32_t>(fixtures_ / (std::string(c.stem) + ".s32"));
+        ASSERT_FALSE(sox.empty());
+        const int32_t frames = static_cast<int32_t>(sox.size()) / c.fileChannels;
+        // Blocks of 100 frames: the words cross block ends.
+        EPtr<IAudioFile> file(Open(fixtures_ / (std::string(c.stem) + ".aif"), 100));
+        ASSERT_EQ(file->GetNumChannels(), c.fileChannels);
+        for (int32_t interleaved : {0, 1}) {
+            TAudioBuf words(0, interleaved, 32, c.bufferChannels, 44100, frames, 3);
+            ASSERT_EQ(file->Load(words), frames);
+            int mismatches = 0;
+            for (int32_t f = 0; f < frames; ++f) {
+                const int32_t* frame = &sox[static_cast<size_t>(f) * c.fileChannels];
+                for (int32_t ch = 0; ch < c.bufferChannels; ++ch) {
+                    const int32_t expected = c.fileChannels == c.bufferChannels ? frame[ch]
+                                             : c.fileChannels == 1
+                                                 ? frame[0]
+                                                 : static_cast<int32_t>((int64_t{frame[0]} + frame[1]) >> 1);
+                    int32_t word = 0;
+                    std::memcpy(&word, words.GetSampleAddress(f, ch), sizeof word);
+                    mismatches += word != expected;
+                }
+            }
+            EXPECT_EQ(mismatches, 0) << "interleaved " << interleaved;
+        }
+    }
+
+    const fs::path floats = fixtures_ / "fl32_2ch.aif";
+    EPtr<IAudioFile> file(Open(floats));
+    TAudioBuf words(0, 0, 32, 2, 44100, file->GetNumFileFrames(), 0);
+    try {
+        file->Load(words);
+        ADD_FAILURE() << "a float file loaded into integer words";
+    } catch (const std::logic_error& error) {
+        EXPECT_EQ(std::string(error.what()), "The format of " + QX::GP::FileName(floats.string()).path() +
+                                                 " is currently not supported.");
+    }
 }
 
 TEST_F(AIFFFileTest, CompressedSamplesAreRefused) {

@@ -24,7 +24,8 @@ QX::DSP::WordConverter SelectConverter(IAudioBuf& source, int32_t sourceBits, IA
                                        const std::string& path) {
     const int32_t destinationBits = destination.GetBytesPerSample() * 8;
     QX::DSP::WordConverter converter;
-    // The converter's 32-bit word is a float: 32-bit integer destinations are not served.
+    // The converter's 32-bit word is a float: 32-bit integer destinations are not served (a load
+    // fills them word for word, LoadIntegerWords).
     if (destinationBits != 32 || destination.IsFloat())
         converter.selectConversion(source.GetNumChannels(), source.IsInterleaved() != 0, sourceBits,
                                    destination.GetNumChannels(), destination.IsInterleaved() != 0,
@@ -32,6 +33,16 @@ QX::DSP::WordConverter SelectConverter(IAudioBuf& source, int32_t sourceBits, IA
     if (converter.routine() == QX::DSP::WordConverter().routine())
         ThrowAudioFileMessage(kMsgFormatNotSupported, path);
     return converter;
+}
+
+// An integer sample of `bytes` bytes (machine order, 24-bit words packed) in the top bits of a
+// 32-bit word.
+int32_t IntegerWord(const void* sample, int32_t bytes) {
+    const auto* p = static_cast<const uint8_t*>(sample);
+    uint32_t word = 0;
+    for (int32_t i = 0; i < bytes; ++i)
+        word |= static_cast<uint32_t>(p[i]) << (8 * (4 - bytes + i));
+    return static_cast<int32_t>(word);
 }
 
 } // namespace
@@ -167,6 +178,7 @@ int32_t TAudioFile::Load(IAudioBuf& destination) {
     if (GetBytesPerSample() > 4) ThrowLogicError("Audio-File has more than 32 Bits.");
     if (destination.GetNumFrames() < fileFrames_)
         ThrowLogicError("The buffer is too small for the audio file.");
+    if (destination.GetBytesPerSample() == 4 && !destination.IsFloat()) return LoadIntegerWords(destination);
     // The converter's 32-bit word is a float: 32-bit integer blocks become floats before they are
     // converted.
     const bool integer32 = GetBytesPerSample() == 4 && !IsFloat();
@@ -189,6 +201,39 @@ int32_t TAudioFile::Load(IAudioBuf& destination) {
         }
         converter.convert(GetChannelBlocks(), GetGuardFrames(), destination.GetChannelBlocks(),
                           destinationGuard + pos, n);
+        pos += n;
+        n = ReadFrames(pos);
+    }
+    ReleaseProgress();
+    return pos;
+}
+
+int32_t TAudioFile::LoadIntegerWords(IAudioBuf& destination) {
+    const int32_t fileChannels = GetNumChannels();
+    const int32_t channels = destination.GetNumChannels();
+    const int32_t bytes = GetBytesPerSample();
+    // Float samples have no integer word to keep; more than two channels no rule to map them.
+    if (IsFloat() || bytes < 1 || fileChannels < 1 || fileChannels > 2 || channels < 1 || channels > 2)
+        ThrowAudioFileMessage(kMsgFormatNotSupported, FilePath());
+    SetProgressText("Loading sound " + std::string(GetFileName()->GetName(true).GetText()));
+    StartProgress(false);
+    int32_t n = ReadFrames(0);
+    int32_t pos = 0;
+    while (n != 0) {
+        SetProgress(static_cast<float>(int64_t{pos} * 100 / fileFrames_));
+        for (int32_t f = 0; f < n; ++f) {
+            int32_t words[2] = {0, 0};
+            for (int32_t ch = 0; ch < fileChannels; ++ch)
+                words[ch] = IntegerWord(GetSampleAddress(f, ch), bytes);
+            for (int32_t ch = 0; ch < channels; ++ch) {
+                // A mono file fills every channel; a stereo file into one channel is the mean.
+                const int32_t value = fileChannels == channels ? words[ch]
+                                      : fileChannels == 1
+                                          ? words[0]
+                                          : static_cast<int32_t>((int64_t{words[0]} + words[1]) >> 1);
+                std::memcpy(destination.GetSampleAddress(pos + f, ch), &value, sizeof value);
+            }
+        }
         pos += n;
         n = ReadFrames(pos);
     }

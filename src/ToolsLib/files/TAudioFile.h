@@ -79,6 +79,12 @@ protected:
 
 private:
     void DestroyOwnedAnalysis();
+    // Load into a buffer of 32-bit integers: the integer words of the file in the top bits of the
+    // buffer's words, unchanged (a 32-bit file's words exactly); a mono file fills both channels of
+    // a stereo buffer, a stereo file into a mono buffer gives the mean of its channels. A float
+    // file, or more than two channels on either side: "The format of <path> is currently not
+    // supported."
+    int32_t LoadIntegerWords(IAudioBuf& destination);
     // Streaming (TAudioFileStream.cpp).
     // Bytes of one frame of the file; throws when a block of that many frames cannot be made.
     int32_t StreamFrameBytes(int32_t blockFrames);

@@ -217,8 +217,9 @@ TEST_F(WavFiles, SoxFilesLoadToTheSamplesSoxDecodes) {
         EXPECT_EQ(floats->GetSample(-1, 0), 0.0f);
         EXPECT_EQ(floats->GetSample(frames, c.channels - 1), 0.0f);
 
-        // In the file's own integer word: sox's value shifted to B bytes.
-        if (!c.isFloat && c.bits < 32) {
+        // In the file's own integer word: sox's value shifted to B bytes (a 32-bit integer buffer
+        // takes the words unchanged).
+        if (!c.isFloat) {
             const int32_t bytes = c.bits / 8;
             EPtr<IAudioBuf> words(TAudioBuf::Create(0, 1, c.bits, c.channels, 44100, frames, 0));
             ASSERT_EQ(file->Load(*words), frames);

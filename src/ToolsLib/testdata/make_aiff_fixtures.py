@@ -6,6 +6,7 @@
                                        prints what sox, libsndfile (python soundfile) and
                                        sndfile-info read from FILE
 
+Files under the ".aiff" name (which sox writes as plain AIFF) come with NAME.s32 likewise.
 Every sample file NAME.aif comes with NAME.s32 (sox's reading of it as raw 32-bit integers,
 native byte order) or NAME.f32 (32-bit floats). Files with markers and an instrument chunk are
 written with python's struct module; sox copies one of them as sox copies it.
@@ -127,6 +128,13 @@ def make(out):
     with open(at("sound_first.aif"), "wb") as f:
         f.write(aiff_with_loop(1000, 2, None, None, offset=8, sound_first=True))
     made += ["loop", "loop_sox", "sound_first"]
+
+    # sox under the ".aiff" name, which users' files carry as often as ".aif".
+    for bits, channels in [(16, 2), (32, 1)]:
+        stem = "aiffname%d_%dch" % (bits, channels)
+        sox("-n", "-r", "44100", "-c", str(channels), "-b", str(bits), at(stem + ".aiff"),
+            "synth", "0.05", "sine", "440", "sine", "660", "gain", "-0.5")
+        sox(at(stem + ".aiff"), "-t", "s32", at(stem + ".s32"))
 
     # WAV data under an AIFF name.
     sox("-n", "-r", "44100", "-c", "1", "-b", "16", at("wave.wav"), "synth", "0.01", "sine", "440")

@@ -2,6 +2,7 @@
 // the ensemble would not carry, and the question the save asks about them.
 #include "TAudioIO.h"
 
+#include "AnsweringChooser_test.h"
 #include "EnsembleTestSupport_test.h"
 #include "MessageRecorder.h"
 #include "TAudioFileBuf.h"
@@ -10,12 +11,15 @@
 #include "TEnsemble.h"
 #include "TFileName.h"
 #include "TSModul.h"
+#include "TTessorn.h"
 
 #include "Common/Message_GP.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -41,6 +45,11 @@ void WriteWav(const fs::path& path, int32_t frames) {
         maker.GetAudioBuf()->SetSample(f, static_cast<float>(f) / 32.0f, 0);
     maker.SetSource(kSourceFile);
     maker.Save(NameOf(path));
+}
+
+std::string Contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class SampleSafetyTest : public enstest::PlatformSuite {
@@ -114,6 +123,83 @@ TEST_F(SampleSafetyTest, TheSaveAsksAboutSamplesItWouldNotCarryAndStoresThemOnYe
             EXPECT_NEAR(entry->GetAudioData()->GetAudioBuf()->GetSample(15, 0), 15.0f / 32.0f,
                         1.0f / 32768.0f);
         }
+    }
+}
+
+// An instrument or a macro saved into a file of its own (Save Instrument / Save Macro through the
+// controller's file dialog) asks the same question with its own word. Saving over the file that
+// an earlier save wrote: Cancel leaves that file byte for byte and makes no backup; No writes the
+// changed structure without its samples; Yes writes it with them.
+TEST_F(SampleSafetyTest, SavingAnInstrumentOrMacroAsksWithItsWordAndCancelKeepsThePreviousFile) {
+    struct Case {
+        const char* word;
+        int answer;
+        bool saved;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"Instrument", QX::GP::kResultCancel, false, false}, {"Instrument", QX::GP::kResultNo, true, false},
+        {"Instrument", QX::GP::kResultYes, true, true},      {"Macro", QX::GP::kResultCancel, false, false},
+        {"Macro", QX::GP::kResultNo, true, false},           {"Macro", QX::GP::kResultYes, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + " " + std::to_string(c.answer));
+        const bool macro = std::string(c.word) == "Macro";
+        WriteWav(folder / "gone.wav", 16);
+        enstest::RecordingController controller;
+        TEnsemble ensemble(&controller);
+        TAudioIO::AttachNew(ensemble);
+        TSModul* synth = Make(ensemble.mpTopModule, MT_Instrument);
+        TSModul* saved = macro ? Make(synth, MT_Macro) : synth;
+        TSModul* sampler = Make(saved, MT_Sampler);
+        ASSERT_NE(sampler->mpSampleMap->AddSamples(NameOf(folder / "gone.wav"), 0, 127, 0, 127, 60), nullptr);
+        const fs::path file = folder / (macro ? "Pad.mdl" : "Pad.ism");
+        const fs::path backup = folder / (macro ? "Backup of Pad.mdl" : "Backup of Pad.ism");
+        fs::remove(file);
+
+        choosertest::AnsweringChooser chooser;
+        chooser.answers = {file, file};
+        tessorn::testing::clearRecordedMessages();
+        SaveStructureAs(&controller, saved);
+        ASSERT_TRUE(fs::exists(file));
+        EXPECT_TRUE(tessorn::testing::recordedMessages().empty()) << "every file is there: nothing to ask";
+        const std::string before = Contents(file);
+
+        fs::remove(folder / "gone.wav");
+        sampler->mName = "Changed";
+        tessorn::testing::answerNextMessage(c.answer);
+        SaveStructureAs(&controller, saved);
+        ASSERT_EQ(chooser.asked.size(), 2u);
+        EXPECT_EQ(chooser.asked[1].title, macro ? "Save Macro" : "Save Instrument");
+        ASSERT_EQ(tessorn::testing::recordedMessages().size(), 1u);
+        const auto& question = tessorn::testing::recordedMessages()[0];
+        EXPECT_EQ(question.buttons, QX::GP::kButtonsYesNoCancel);
+        EXPECT_NE(question.text.find(std::string("Warning: Some audio data used in this ") + c.word +
+                                     "\nmay be unavailable when you load\nthe " + c.word + " again."),
+                  std::string::npos)
+            << question.text;
+        EXPECT_EQ(sampler->GetBackupSamples(), c.marked);
+        EXPECT_FALSE(fs::exists(backup));
+        if (!c.saved) {
+            EXPECT_EQ(Contents(file), before);
+            continue;
+        }
+        EXPECT_NE(Contents(file), before);
+
+        // Read back into another ensemble: the samples come with the file only after Yes.
+        enstest::RecordingController other;
+        TEnsemble loaded(&other);
+        TAudioIO::AttachNew(loaded);
+        TSModul* host = macro ? Make(loaded.mpTopModule, MT_Instrument) : loaded.mpTopModule;
+        tessorn::testing::clearRecordedMessages();
+        TSModul* opened = other.OpenStructureFile(host, NameOf(file), 1);
+        ASSERT_NE(opened, nullptr);
+        ASSERT_EQ(opened->mNumChildren, 1);
+        TSModul* loadedSampler = opened->mppChild[0];
+        EXPECT_STREQ(loadedSampler->mName.GetText(), "Changed");
+        TAudioFileMapEntry* entry = loadedSampler->mpSampleMap->GetEntryAt(0);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->HasData(), c.marked);
     }
 }
 

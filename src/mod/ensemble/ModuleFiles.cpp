@@ -119,7 +119,10 @@ void SaveFileWithBackup(const QX::GP::FileName& target, const std::function<void
     TSModul::RemoveBackupFile(target);
 }
 
-void SaveModuleFile(TSModul& module, IFileName& file) {
+bool SaveModuleFile(TSModul& module, IFileName& file) {
+    // Audio data that the file would not carry: the user may have its modules store it, save
+    // without it, or cancel, which writes nothing and leaves the file as it was.
+    if (module.mpEnsemble != nullptr && !module.mpEnsemble->CheckStoreMapWithModule(&module)) return false;
     const QX::GP::FileName name = file.GetFileName();
     try {
         SaveFileWithBackup(
@@ -128,6 +131,7 @@ void SaveModuleFile(TSModul& module, IFileName& file) {
     } catch (const std::exception& failure) {
         ThrowLogicError(MessageWithPath(kMsgErrorWriting, name.path()) + "\n\n" + failure.what());
     }
+    return true;
 }
 
 void SaveModuleFileSettings() {

@@ -21,10 +21,12 @@ void RegisterModuleFileTypes();
 // error!") and answers false; the file is closed in either case.
 bool LoadModuleFile(TSModul& module, IFileName& file);
 
-// Writes the module with its whole tree into the file (SaveFileWithBackup). A failure throws
-// std::logic_error "Error while writing <path> !", two line breaks and the failure's text; the
-// previous file is left as it was.
-void SaveModuleFile(TSModul& module, IFileName& file);
+// Writes the module with its whole tree into the file (SaveFileWithBackup) and answers true. First
+// the ensemble's check asks about audio data that the file would not carry ("Store Map With
+// Module", TEnsemble::CheckStoreMapWithModule): Cancel answers false and writes nothing. A failure
+// throws std::logic_error "Error while writing <path> !", two line breaks and the failure's text;
+// the previous file is left as it was.
+bool SaveModuleFile(TSModul& module, IFileName& file);
 
 // Saves a module or ensemble file: `writer` writes the whole file into a temporary file beside the
 // target; only after a clean close is the target's backup copy made (TSModul::CreateBackupFile)

@@ -3,6 +3,7 @@
 #include "ConvertOldEnsemble.h"
 #include "ModuleFiles.h"
 
+#include "TEnsCom.h"
 #include "TEnsemble.h"
 #include "TInOut.h"
 #include "TMessageText.h"
@@ -50,14 +51,30 @@ template <class Job> bool ReportingFailure(Job&& job) {
 } // namespace
 
 void TTessorn::ReadEnsembleFrom(const QX::GP::FileName& path, bool silent) {
-    TFile file;
-    file.OpenForReading(path);
-    ReadEnsembleFile(file, *mpAttachedEnsemble, [&] {
-        if (!silent) ApplyEnsembleSampleRate(mpAttachedEnsemble->GetSampleRate());
-    });
-    ConvertOldEnsemble(*mpAttachedEnsemble);
-    mpAttachedEnsemble->mpTopModule->ApplyVoiceCounts();
-    mpAttachedEnsemble->GiveStoredFilesToDecks(path);
+    TEnsCom* com = mpAttachedEnsemble->GetEnsCom();
+    // The value-source links of the file are collected afresh while the tree is read.
+    if (com != nullptr) com->ClearLists();
+    try {
+        TFile file;
+        file.OpenForReading(path);
+        ReadEnsembleFile(file, *mpAttachedEnsemble, [&] {
+            if (!silent) ApplyEnsembleSampleRate(mpAttachedEnsemble->GetSampleRate());
+        });
+        ConvertOldEnsemble(*mpAttachedEnsemble);
+        mpAttachedEnsemble->mpTopModule->ApplyVoiceCounts();
+        mpAttachedEnsemble->GiveStoredFilesToDecks(path);
+    } catch (...) {
+        if (com != nullptr) com->ClearLists();
+        throw;
+    }
+    // Every load restores the links by the numbers the file stored, and only then numbers the
+    // value sources of the loaded tree anew, from 0 in tree order: the same file gives the same
+    // numbers whatever the ensemble held before.
+    if (com != nullptr) {
+        com->ResolvePending(false);
+        mpAttachedEnsemble->SetNextSourceNumber(0);
+        com->NumberConnections(mpAttachedEnsemble->mpTopModule);
+    }
 }
 
 bool TTessorn::WriteEnsembleTo(const QX::GP::FileName& path) {

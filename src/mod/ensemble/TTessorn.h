@@ -663,9 +663,10 @@ public:
     bool InsertModule(int32_t id, TSModul* structure, int placement);
 
 private:
-    // The file operations behind the loads and saves: the read throws what refused the file (silent:
-    // the stored sample rate is not applied); the write throws what failed and answers false when
-    // the pre-save check cancelled the save.
+    // The file operations behind the loads and saves: the read, which every load of an ensemble
+    // file runs, throws what refused the file (silent: the stored sample rate is not applied) and
+    // after a clean read restores the value-source links and numbers the value sources anew; the
+    // write throws what failed and answers false when the pre-save check cancelled the save.
     void ReadEnsembleFrom(const QX::GP::FileName& path, bool silent);
     bool WriteEnsembleTo(const QX::GP::FileName& path);
     // The hidden player and output modules of the top structure go to the ensemble and its engine,

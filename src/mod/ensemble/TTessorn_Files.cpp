@@ -297,13 +297,11 @@ void TTessorn::ApplyEnsembleSampleRate(int32_t rate) {
 
 bool TTessorn::LoadEnsembleFile(const QX::GP::FileName& path, bool silent) {
     if (mpAttachedEnsemble == nullptr) return false;
-    TEnsCom* com = mpAttachedEnsemble->GetEnsCom();
-    if (com != nullptr) com->ClearLists();
     const FileOperationScope operation(mFileOperation, kFileOperationLoadEnsemble);
     mLoadFailure.clear();
     try {
-        // Head, record, the stored sample rate (unless silent), the module tree, its conversions and
-        // the instruments' voice counts.
+        // Head, record, the stored sample rate (unless silent), the module tree, its conversions,
+        // the instruments' voice counts and the value-source links.
         ReadEnsembleFrom(path, silent);
         TSModul* top = mpAttachedEnsemble->mpTopModule;
         if (top->mpInstr != nullptr) top->mpInstr->SetTune(0.0f, true);
@@ -323,7 +321,6 @@ bool TTessorn::LoadEnsembleFile(const QX::GP::FileName& path, bool silent) {
     } catch (...) {
         const std::string reason = ErrorText(std::current_exception());
         mLoadFailure = reason;
-        if (com != nullptr) com->ClearLists();
         // A silent load (a batch job) leaves the emptied ensemble; the job logs the failure.
         if (!silent) {
             MessageOk(MessageText(kMsgReadError, path.path()) + " \n" + reason);
@@ -373,10 +370,6 @@ bool TTessorn::OpenEnsemble(const QX::GP::FileName& given) {
     }
     SelectObject(top, false);
     mpAttachedEnsemble->SetLoadedMark();
-    if (TEnsCom* com = mpAttachedEnsemble->GetEnsCom()) {
-        com->ResolvePending(false);
-        com->NumberConnections(top);
-    }
     NotifyBrowserStructureChanged(top);
     if (loaded) {
         SetSettingString(TStr(kLastEnsembleSetting), TStr(mEnsembleFile.path().c_str()));
@@ -502,10 +495,6 @@ void TTessorn::LoadNewEnsembleFile() {
     TSModul* top = mpAttachedEnsemble->mpTopModule;
     SelectObject(top, false);
     mpAttachedEnsemble->SetLoadedMark();
-    if (TEnsCom* com = mpAttachedEnsemble->GetEnsCom()) {
-        com->NumberConnections(top);
-        com->ResolvePending(false);
-    }
     RefreshInstrumentViews(nullptr);
     NotifyBrowserStructureChanged(top);
     UpdateToolbox();
@@ -594,7 +583,12 @@ TSModul* TTessorn::OpenStructureFile(TSModul* structure, const QX::GP::FileName&
         if (module != nullptr) {
             SelectOnly(top, module);
             mpAttachedEnsemble->SetLoadedMark();
-            if (TEnsCom* com = mpAttachedEnsemble->GetEnsCom()) com->ResolvePending(true);
+            // The file's links by the numbers it stored; then every value source is numbered anew,
+            // so that a file opened twice leaves no two sources with one number.
+            if (TEnsCom* com = mpAttachedEnsemble->GetEnsCom()) {
+                com->ResolvePending(true);
+                com->NumberConnections(top);
+            }
             const char* folderSetting = module->mType == MT_Instrument ? "InstrWorkDir"
                                         : module->mType == MT_Macro    ? "MacroWorkDir"
                                                                        : nullptr;
@@ -729,7 +723,7 @@ void SaveStructureAs(TTessorn* owner, TSModul* module) {
     TFileName file;
     file.SetFileName(name);
     try {
-        SaveModuleFile(*module, file);
+        if (!SaveModuleFile(*module, file)) return;
     } catch (const std::exception& failure) {
         MessageOk(failure.what());
         return;

@@ -11,16 +11,20 @@
 #include "MessageRecorder.h"
 #include "ModuleFiles.h"
 #include "Settings.h"
+#include "SrcVarConnection.h"
 #include "TAudioFileBuf.h"
 #include "TAudioFileMap.h"
+#include "TEnsCom.h"
 #include "TEnsemble.h"
 #include "TFileName.h"
 #include "TInPort.h"
 #include "TOutPort.h"
 #include "TSModul.h"
+#include "TSrcVar.h"
 #include "TStr.h"
 
 #include "Common/Message_GP.h"
+#include "Files/FileSystem_GP.h"
 #include "Files/FileTypeManager_GP.h"
 #include "System/Registry_GP.h"
 
@@ -30,6 +34,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -47,6 +52,13 @@ constexpr const char* kSettings[] = {"InstallDir",   "LastEnsPath", "EnsWorkDir"
 std::string Contents(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Where two files first differ (-1: they are the same), so that a failure names a place, not the
+// whole contents.
+long FirstDifference(const std::string& a, const std::string& b) {
+    const auto [left, right] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return left == a.end() && right == b.end() ? -1 : static_cast<long>(left - a.begin());
 }
 
 std::string Setting(const char* name) {
@@ -136,6 +148,31 @@ protected:
         TSModul* second = macro->InsertIntoParent(macro->CreateModule(303));
         second->mppInPort[2]->ConnectFrom(first->mppOutPort[2]);
         return instrument;
+    }
+    // An instrument whose first fader drives its second, linked by connection learning as the user
+    // links them (the first picked, then the second connected).
+    void BuildLinkedFaders(TEnsemble& target, const char* name) {
+        TSModul* instrument = BuildInstrument(target, name);
+        TSModul* leader = instrument->InsertIntoParent(instrument->CreateModule(MT_Fader));
+        TSModul* follower = instrument->InsertIntoParent(instrument->CreateModule(MT_Fader));
+        TEnsCom* com = target.GetEnsCom();
+        com->AddLearning(leader->mpSrcVar, true, true);
+        ASSERT_TRUE(com->Connect(follower->mpSrcVar));
+    }
+    // Whether the instrument of that name has its first fader as the one leader of its second.
+    static bool HasFaderLink(const TEnsemble& target, const char* name) {
+        const TSModul* root = target.mpTopModule;
+        for (int i = 0; i < root->mNumChildren; ++i) {
+            const TSModul* instrument = root->mppChild[i];
+            if (std::string(instrument->mName.GetText()) != name) continue;
+            std::vector<const TSModul*> faders;
+            for (int k = 0; k < instrument->mNumChildren; ++k)
+                if (instrument->mppChild[k]->mType == MT_Fader) faders.push_back(instrument->mppChild[k]);
+            if (faders.size() != 2) return false;
+            const SrcVarConnection* leaders = faders[1]->mpSrcVar->mpLeaders.get();
+            return leaders != nullptr && leaders->Connections() == std::vector<TSrcVar*>{faders[0]->mpSrcVar};
+        }
+        return false;
     }
     std::string LastMessage() const {
         return recordedMessages().empty() ? "" : recordedMessages().back().text;
@@ -353,6 +390,83 @@ TEST_F(ControllerFiles, OpenSaveReopenSaveGivesTheSameBytes) {
     const std::string second = Contents(folder / "Second.ens");
     ASSERT_FALSE(second.empty());
     EXPECT_EQ(second, Contents(folder / "Third.ens"));
+}
+
+// A value-source link comes back from every load of an ensemble file: Open, New with its template,
+// the silent load of a batch job and the load without dialogs. Each load numbers the value sources
+// anew from 0 in tree order; saved after the load, a file has the same bytes as the one loaded.
+TEST_F(ControllerFiles, EveryLoadBringsBackValueSourceLinksAndSavesTheSameBytes) {
+    BuildLinkedFaders(*ensemble, "Linked");
+    ASSERT_TRUE(HasFaderLink(*ensemble, "Linked"));
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf("First.ens"))) << LastMessage();
+    const fs::path install = folder / "install";
+    fs::create_directories(install);
+    using Load = std::function<bool(FilesController&, const QX::GP::FileName&)>;
+    struct Case {
+        const char* name;
+        Load load;
+    };
+    const Case cases[] = {
+        {"Open", [](FilesController& c, const QX::GP::FileName& file) { return c.OpenEnsemble(file); }},
+        {"New",
+         [&](FilesController& c, const QX::GP::FileName& file) {
+             fs::remove(install / "New.ens");
+             fs::copy_file(QX::GP::FileSystem::nativePath(file.path()), install / "New.ens");
+             SetSettingString(TStr("InstallDir"), TStr(install.string().c_str()));
+             const bool made = c.OnNewEnsemble();
+             DeleteSetting(TStr("InstallDir"));
+             return made && c.GetEnsemblePath().fileName() == "New.ens";
+         }},
+        {"silent",
+         [](FilesController& c, const QX::GP::FileName& file) { return c.LoadEnsembleFile(file, true); }},
+        {"without dialogs",
+         [](FilesController& c, const QX::GP::FileName& file) { return c.LoadEnsembleFile(file); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string previous = "First.ens";
+        std::vector<std::string> saved;
+        for (int round = 1; round <= 3; ++round) {
+            FilesController other;
+            ASSERT_TRUE(other.CreateEnsemble());
+            clearRecordedMessages();
+            ASSERT_TRUE(c.load(other, NameOf(previous))) << LastMessage();
+            EXPECT_TRUE(HasFaderLink(*other.GetAttachedEnsemble(), "Linked")) << "round " << round;
+            const std::string next = std::string(c.name) + std::to_string(round) + ".ens";
+            ASSERT_TRUE(other.SaveEnsembleFile(NameOf(next))) << LastMessage();
+            saved.push_back(Contents(folder / next));
+            previous = next;
+        }
+        // The sources were made in tree order: the numbers of the load are those of the first file.
+        EXPECT_EQ(FirstDifference(saved[0], Contents(folder / "First.ens")), -1);
+        EXPECT_EQ(FirstDifference(saved[1], saved[0]), -1);
+        EXPECT_EQ(FirstDifference(saved[2], saved[1]), -1);
+    }
+}
+
+// An instrument file opened twice into the ensemble it came from: each copy brings its own link,
+// apart from the other's and from the instrument it was saved from, through a save and a load.
+TEST_F(ControllerFiles, TheLinksOfOpenedInstrumentFilesStayApart) {
+    BuildLinkedFaders(*ensemble, "Linked");
+    TSModul* linked = top->mppChild[top->mNumChildren - 1];
+    TFileName file;
+    file.SetFileName(NameOf("Linked.ism"));
+    ASSERT_TRUE(SaveModuleFile(*linked, file));
+    const char* const names[] = {"Linked", "First copy", "Second copy"};
+    for (const char* name : {names[1], names[2]}) {
+        TSModul* opened = controller.OpenStructureFile(top, NameOf("Linked.ism"), 1);
+        ASSERT_NE(opened, nullptr) << LastMessage();
+        opened->mName = name;
+    }
+    for (const char* name : names)
+        EXPECT_TRUE(HasFaderLink(*ensemble, name)) << name;
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf("Song.ens"))) << LastMessage();
+
+    FilesController other;
+    ASSERT_TRUE(other.CreateEnsemble());
+    ASSERT_TRUE(other.OpenEnsemble(NameOf("Song.ens"))) << LastMessage();
+    for (const char* name : names)
+        EXPECT_TRUE(HasFaderLink(*other.GetAttachedEnsemble(), name)) << name;
 }
 
 TEST_F(ControllerFiles, AMidiFileBesideTheEnsembleGoesToThePlayer) {

@@ -111,6 +111,29 @@ TEST_F(SampleFileCommands, OpenAudioFileTitlesItsDialogAndAddsReplacesOrLoadsThe
     }
 }
 
+// An AIFF file under the ".aiff" name, chosen in the sampler's Add Sample File dialog, is opened
+// as an AIFF file: the map's entry holds sox's samples and keeps the file's name.
+TEST_F(SampleFileCommands, AnAiffNamedFileOpensIntoASampler) {
+    if (SoxWavs().empty()) GTEST_SKIP() << "TESSORN_TABLE_WAVS is not set";
+    fs::copy_file(fs::path(SoxWavs()) / "stereo16.aiff", folder / "take.aiff");
+    TSModul* sampler = Make(MT_Sampler);
+    chooser.answers = {folder / "take.aiff"};
+    ASSERT_TRUE(samplefiles::OpenAudioFile(*sampler, false));
+    EXPECT_TRUE(tessorn::testing::recordedMessages().empty()) << tessorn::testing::recordedMessages()[0].text;
+    ASSERT_EQ(sampler->mpSampleMap->GetNumEntries(), 1);
+    TAudioFileMapEntry* entry = sampler->mpSampleMap->GetEntryAt(0);
+    IAudioBuf* samples = entry->GetAudioData()->GetAudioBuf();
+    ASSERT_EQ(samples->GetNumChannels(), 2);
+    ASSERT_EQ(samples->GetNumFrames(), 4);
+    const float left[] = {0.5f, -0.5f, 0.25f, 0.0f};
+    const float right[] = {0.0f, 0.5f, -0.25f, -1.0f};
+    for (int32_t f = 0; f < 4; ++f) {
+        EXPECT_EQ(samples->GetSample(f, 0), left[f]) << f;
+        EXPECT_EQ(samples->GetSample(f, 1), right[f]) << f;
+    }
+    EXPECT_EQ(entry->GetAudioData()->GetFileName().path(), NameOf(folder / "take.aiff").path());
+}
+
 TEST_F(SampleFileCommands, MapFilesOpenOnlyForTheTypesThatTakeThem) {
     const fs::path map = folder / "none.map";
     for (int type : {MT_PitchFormer, MT_Lookup, MT_Scope}) {

@@ -5,6 +5,7 @@
 
     stereo16.wav: 16-bit stereo at 8000 Hz, left 16384, -16384, 8192, 0;
                   right 0, 16384, -8192, -32768 (channel means 0.25, 0, 0, -0.5)
+    stereo16.aiff: the same samples in an AIFF file under the ".aiff" name
     mono24.wav:   24-bit mono at 22050 Hz, 0x400000, -0x200000, 0x100000 (0.5, -0.25, 0.125)
     saw220.wav:   16-bit mono at 44100 Hz, one second of sox's 220 Hz sawtooth at half scale (periods
                   of 200.45 frames, for the analysis marks the grain players follow)
@@ -38,6 +39,7 @@ def main(folder):
         for l, r in zip(left, right):
             f.write(struct.pack("<hh", l, r))
     sox_from_raw(raw, os.path.join(folder, "stereo16.wav"), 8000, 16, 2)
+    sox_from_raw(raw, os.path.join(folder, "stereo16.aiff"), 8000, 16, 2)
     with open(raw, "wb") as f:
         for v in [0x400000, -0x200000, 0x100000]:
             f.write(struct.pack("<i", v)[:3])

@@ -247,11 +247,8 @@ void BatchJob::ConvertEnsemble(const QX::GP::FileName& file, const std::string& 
         LogFailure("\tWriting: ERROR\n");
         return;
     }
+    // The load has restored the value-source links, as every load of an ensemble file does.
     ensemble->SetLoadedMark();
-    if (TEnsCom* com = ensemble->GetEnsCom()) {
-        com->ResolvePending(false);
-        com->NumberConnections(ensemble->mpTopModule);
-    }
     // The activity marks that the file stores are the processing's, as after an open.
     UpdateProcessing(*mpBatch);
     // A save that failed has shown its reason (a line of the log): the file is not counted as
@@ -280,8 +277,14 @@ void BatchJob::ConvertStructure(const QX::GP::FileName& file, const std::string&
         com->NumberConnections(top);
     }
     name.SetFileName(InFolder(file, targetFolder));
-    SaveModuleFile(*module, name);
+    // The question about audio data the file would not carry is answered Cancel in a batch run
+    // (the box is logged): the file is not written.
+    const bool written = SaveModuleFile(*module, name);
     top->RemoveChild(-1, module);
+    if (!written) {
+        LogFailure("\tWriting: ERROR\n");
+        return;
+    }
     Log("\tWriting: OK\n");
 }
 

@@ -7,11 +7,14 @@
 #include "EnsembleTestSupport_test.h"
 #include "MessageRecorder.h"
 #include "ModuleFiles.h"
+#include "SrcVarConnection.h"
 #include "TAudioIO.h"
 #include "TEnsemble.h"
 #include "System/Registry_GP.h"
+#include "TEnsCom.h"
 #include "TFileName.h"
 #include "TSModul.h"
+#include "TSrcVar.h"
 #include "TTessorn.h"
 
 #include "Files/FileManager_GP.h"
@@ -49,6 +52,27 @@ void Write(const std::string& platformPath, const std::string& bytes) {
 
 bool Exists(const std::string& platformPath) {
     return QX::GP::FileSystem::pathExists(platformPath);
+}
+
+// The faders of the instrument of that name in the ensemble's top structure.
+std::vector<TSModul*> FadersOf(TTessorn& controller, const char* instrumentName) {
+    std::vector<TSModul*> faders;
+    const TSModul* top = controller.GetAttachedEnsemble()->mpTopModule;
+    for (int i = 0; i < top->mNumChildren; ++i) {
+        const TSModul* instrument = top->mppChild[i];
+        if (std::string(instrument->mName.GetText()) != instrumentName) continue;
+        for (int k = 0; k < instrument->mNumChildren; ++k)
+            if (instrument->mppChild[k]->mType == MT_Fader) faders.push_back(instrument->mppChild[k]);
+    }
+    return faders;
+}
+
+// Whether the instrument's first fader is the one leader of its second.
+bool HasFaderLink(TTessorn& controller, const char* instrumentName) {
+    const std::vector<TSModul*> faders = FadersOf(controller, instrumentName);
+    if (faders.size() != 2) return false;
+    const SrcVarConnection* leaders = faders[1]->mpSrcVar->mpLeaders.get();
+    return leaders != nullptr && leaders->Connections() == std::vector<TSrcVar*>{faders[0]->mpSrcVar};
 }
 
 // How many files the log gives a result for.
@@ -183,6 +207,46 @@ TEST_F(BatchJobTest, ConvertsTheEnsemblesOfTheTreeAndLogsEveryFile) {
     EXPECT_TRUE(recordedMessages().empty()) << Boxes();
     EXPECT_EQ(progress.GetTotal(), 4);
     EXPECT_FALSE(main.HasLogStream());
+}
+
+// A batch run loads an ensemble as every load of the program does: a value-source link (one fader
+// driving another, linked by connection learning) comes back, and the converted file has the same
+// bytes as the file that Open and Save give.
+TEST_F(BatchJobTest, AnEnsembleKeepsItsValueSourceLinksAndIsWrittenAsOpenAndSaveWriteIt) {
+    batch_test::WithInstrument("Linked", [&](TTessorn& maker, TSModul& instrument) {
+        for (int n = 0; n < 2; ++n)
+            maker.InsertModule(5000 + MT_Fader, &instrument, 1);
+        const std::vector<TSModul*> faders = FadersOf(maker, "Linked");
+        ASSERT_EQ(faders.size(), 2u);
+        TEnsCom* com = maker.GetAttachedEnsemble()->GetEnsCom();
+        com->AddLearning(faders[0]->mpSrcVar, true, true);
+        ASSERT_TRUE(com->Connect(faders[1]->mpSrcVar));
+        ASSERT_TRUE(HasFaderLink(maker, "Linked"));
+        ASSERT_TRUE(maker.SaveEnsembleFile(FileNamed(source + "Linked.ens"))) << Boxes();
+    });
+    BatchJob job(main, Choice());
+    ProgressDialogImpl progress;
+    RunJob(job, progress);
+    SCOPED_TRACE(Log());
+    const std::string converted = Read(destination + "Linked.ens");
+    ASSERT_FALSE(converted.empty());
+
+    TTessorn opener;
+    opener.SetBatchMode(true);
+    ASSERT_TRUE(opener.CreateEnsemble());
+    ASSERT_TRUE(opener.OpenEnsemble(FileNamed(source + "Linked.ens"))) << Boxes();
+    EXPECT_TRUE(HasFaderLink(opener, "Linked"));
+    ASSERT_TRUE(opener.SaveEnsembleFile(FileNamed(root + "Opened.ens"))) << Boxes();
+    EXPECT_TRUE(converted == Read(root + "Opened.ens")) << "the converted file and the saved one differ";
+    opener.Exit();
+
+    TTessorn reader;
+    reader.SetBatchMode(true);
+    ASSERT_TRUE(reader.CreateEnsemble());
+    ASSERT_TRUE(reader.LoadEnsembleFile(FileNamed(destination + "Linked.ens"), true));
+    EXPECT_TRUE(HasFaderLink(reader, "Linked"));
+    reader.Exit();
+    EXPECT_TRUE(recordedMessages().empty()) << Boxes();
 }
 
 // Instruments are written again; one whose writing throws is logged as a bad file and the run goes
