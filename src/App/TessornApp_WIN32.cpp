@@ -72,7 +72,7 @@ bool TessornApp::Run() {
     QX::UIA::CommandLineInfo commandLine;
     parseCommandLine(commandLine);
     // The restore opens the file (once).
-    mpController->OpenCommandLineFile(StartupFileOf(commandLine));
+    mpController->SetCommandLineFile(StartupFileOf(commandLine));
     const bool restored = mpController->RestoreFromSettings();
     splash.reset();
     if (!restored) {

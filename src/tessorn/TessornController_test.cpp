@@ -203,7 +203,7 @@ TEST_F(ProgramController, TheCommandLineFileOpensOnceInTheRestore) {
     ASSERT_TRUE(controller.SaveEnsembleFile(NameOf(folder / "Named.ens")));
     controller.opened.clear();
 
-    controller.OpenCommandLineFile((folder / "Named.ens").string());
+    controller.SetCommandLineFile((folder / "Named.ens").string());
     ASSERT_TRUE(controller.RestoreFromSettings());
     EXPECT_EQ(controller.opened, (std::vector<std::string>{"Named.ens"}));
     EXPECT_EQ(controller.GetEnsemblePath().fileName(), "Named.ens");

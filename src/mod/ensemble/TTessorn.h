@@ -576,7 +576,7 @@ public:
     void SetupOptimization();
     // Opens the file named on the command line at start: the start-up document step of the settings
     // restore opens it (once, after the device and the engine are set up); kept until then.
-    void OpenCommandLineFile(const std::string& file) { mCommandLineFile = file; }
+    void SetCommandLineFile(const std::string& file) { mCommandLineFile = file; }
     const std::string& GetCommandLineFile() const { return mCommandLineFile; }
     // The start's document, opened once: the command-line file, else (with the preference
     // "ReloadLastEns") the last ensemble; an instrument or macro file is opened into an empty

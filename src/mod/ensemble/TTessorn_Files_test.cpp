@@ -756,7 +756,7 @@ TEST_F(ControllerFiles, TheStartOpensTheCommandLineFileOnceOrTheLastEnsembleOrNe
         clearRecordedMessages();
         SetSettingString(TStr("LastEnsPath"), TStr(song.c_str()));
         SetSettingInt(TStr("ReloadLastEns"), c.reloadLast ? 1 : 0);
-        other.OpenCommandLineFile(c.commandLine);
+        other.SetCommandLineFile(c.commandLine);
         other.OpenStartupFile();
         EXPECT_EQ(other.GetEnsemblePath().baseName(), c.opened);
         EXPECT_TRUE(other.GetCommandLineFile().empty());
@@ -779,7 +779,7 @@ TEST_F(ControllerFiles, TheStartOpensTheCommandLineFileOnceOrTheLastEnsembleOrNe
     // Through the start: the file opens once.
     FilesController started;
     ASSERT_TRUE(started.CreateEnsemble());
-    started.OpenCommandLineFile(song);
+    started.SetCommandLineFile(song);
     ASSERT_TRUE(started.RestoreFromSettings());
     EXPECT_EQ(started.recent, std::vector<std::string>{song});
     EXPECT_EQ(started.GetEnsemblePath(), NameOf("Song.ens"));
