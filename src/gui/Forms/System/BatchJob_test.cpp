@@ -231,9 +231,11 @@ TEST_F(BatchJobTest, AnEnsembleKeepsItsValueSourceLinksAndIsWrittenAsOpenAndSave
     const std::string converted = Read(destination + "Linked.ens");
     ASSERT_FALSE(converted.empty());
 
+    // Opened as the program opens it: with the audio controller that carries the clock and decks.
     TTessorn opener;
     opener.SetBatchMode(true);
     ASSERT_TRUE(opener.CreateEnsemble());
+    TAudioIO::AttachNew(*opener.GetAttachedEnsemble());
     ASSERT_TRUE(opener.OpenEnsemble(FileNamed(source + "Linked.ens"))) << Boxes();
     EXPECT_TRUE(HasFaderLink(opener, "Linked"));
     ASSERT_TRUE(opener.SaveEnsembleFile(FileNamed(root + "Opened.ens"))) << Boxes();
