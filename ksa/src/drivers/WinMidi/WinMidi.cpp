@@ -239,9 +239,11 @@ void WinMidi::senderLoop() {
 }
 
 void WinMidi::drainOutput() {
+    // At most one ring's worth a pass: senders that keep pushing must not keep the port lock held,
+    // or opening and closing a port would wait for them to stop.
     std::lock_guard<std::mutex> lock(mOutputLock);
     KSAShortMessage message;
-    while (mOutRing.pop(&message))
+    for (std::size_t n = 0; n < MidiOutRing::kCapacity && mOutRing.pop(&message); ++n)
         if (message.port >= 0 && static_cast<std::size_t>(message.port) < mOutputs.size())
             mOutputs[static_cast<std::size_t>(message.port)]->send(message);
 }

@@ -63,9 +63,12 @@ TEST(WinMidiStress, OpeningAndClosingTheOutputWhileTwoThreadsSendNeverReachesACl
     };
     std::thread audio(sender, 0);
     std::thread ui(sender, 1);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    // A fixed number of cycles, with a deadline far beyond what they take, so that a busy machine
+    // only slows the test while a port that stays locked out still fails it.
+    constexpr int kCycles = 200;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int cycles = 0;
-    while (std::chrono::steady_clock::now() < end) {
+    while (cycles < kCycles && std::chrono::steady_clock::now() < end) {
         EXPECT_EQ(setOutputPort(id, false), 0);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         EXPECT_EQ(setOutputPort(id, true), 0);
@@ -78,7 +81,7 @@ TEST(WinMidiStress, OpeningAndClosingTheOutputWhileTwoThreadsSendNeverReachesACl
     QX::KSA::exit();
     setDeviceRegistrar(before);
 
-    EXPECT_GT(cycles, 100);
+    EXPECT_EQ(cycles, kCycles);
     EXPECT_EQ(system.sentToClosed, 0);
     ASSERT_FALSE(system.sent.empty());
 }
