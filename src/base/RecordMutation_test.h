@@ -80,4 +80,64 @@ SweepCount Sweep(const std::vector<uint8_t>& bytes, Read read,
     return count;
 }
 
+// For readers with a writer: rewrite(in, out) reads the stream `in` as the program does and writes
+// what it read to `out`. Sweeps `bytes` as Sweep does; each mutant that reads must write bytes that
+// read again, and those must write the same bytes again. `limit` bounds the mutants run (0: all),
+// taking every n-th byte place evenly when the file is larger.
+template <class Rewrite>
+SweepCount SweepRewrite(const std::vector<uint8_t>& bytes, Rewrite rewrite, size_t limit = 0,
+                        std::vector<uint8_t> changes = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0xFF},
+                        int32_t byteOrder = 0) {
+    const size_t perPlace = changes.size() + 1;
+    size_t stride = 1;
+    if (limit > 0 && bytes.size() * perPlace > limit) stride = (bytes.size() * perPlace + limit - 1) / limit;
+    SweepCount count;
+    auto written = [&](const std::vector<uint8_t>& in, std::vector<uint8_t>* out) {
+        MemoryFile from;
+        Load(from, in, byteOrder);
+        MemoryFile to;
+        to.create(QX::GP::kModeReadWrite, 0, 4096);
+        to.SetByteOrder(byteOrder);
+        rewrite(from, to);
+        // What was written ends where the writer left the stream.
+        const auto* block = static_cast<const uint8_t*>(to.getBlock());
+        out->assign(block, block + to.getPosition());
+    };
+    auto run = [&](const std::vector<uint8_t>& mutant, const std::string& what) {
+        std::vector<uint8_t> first;
+        try {
+            written(mutant, &first);
+        } catch (const std::logic_error& error) {
+            if (IsRefusal(error))
+                ++count.refused;
+            else
+                ADD_FAILURE() << what << ": " << error.what();
+            return;
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << what << ": " << error.what();
+            return;
+        }
+        ++count.read;
+        std::vector<uint8_t> second;
+        try {
+            written(first, &second);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << what << ": what it read was written to bytes that are refused: " << error.what();
+            return;
+        }
+        if (second != first) ADD_FAILURE() << what << ": what it read does not write the same bytes twice";
+    };
+    for (size_t n = 0; n < bytes.size(); n += stride)
+        run(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)),
+            "cut at " + std::to_string(n));
+    for (size_t i = 0; i < bytes.size(); i += stride) {
+        for (uint8_t change : changes) {
+            std::vector<uint8_t> mutant = bytes;
+            mutant[i] = static_cast<uint8_t>(mutant[i] ^ change);
+            run(mutant, "byte " + std::to_string(i) + " ^ " + std::to_string(change));
+        }
+    }
+    return count;
+}
+
 } // namespace recordmutation
