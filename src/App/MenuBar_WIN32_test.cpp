@@ -85,15 +85,24 @@ TEST(MainMenuBarWin32, TheRealMenuBarWalksToTheCommittedListing) {
     bar.destroyMenu();
 }
 
-TEST(MainMenuBarWin32, TheApplicationTurnsTheShortcutsIntoTheirCommands) {
+// The application object with the program's menu bar set, as the main window sets it.
+class MainMenuBarWin32App : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(program.started);
+        bar.create();
+        ASSERT_TRUE(BuildMenuBar(bar));
+        app = program.module.getApplication();
+        ASSERT_NE(app, nullptr);
+        app->setMenuBar(bar);
+    }
+    void TearDown() override { bar.destroyMenu(); }
     StartedUia program;
-    ASSERT_TRUE(program.started);
     HMenuBar bar;
-    bar.create();
-    BuildMenuBar(bar);
-    Application* app = program.module.getApplication();
-    ASSERT_NE(app, nullptr);
-    app->setMenuBar(bar);
+    Application* app = nullptr;
+};
+
+TEST_F(MainMenuBarWin32App, TheApplicationTurnsTheShortcutsIntoTheirCommands) {
     struct Case {
         uint32_t key;
         int command;
@@ -112,7 +121,6 @@ TEST(MainMenuBarWin32, TheApplicationTurnsTheShortcutsIntoTheirCommands) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(app->findAccelerator(static_cast<int32_t>(c.key)), c.command) << std::hex << c.key;
-    bar.destroyMenu();
 }
 
 // Every shortcut of a menu tree, with its item's text.
@@ -125,20 +133,12 @@ void CollectShortcuts(const std::vector<MenuEntry>& entries,
     }
 }
 
-TEST(MainMenuBarWin32, NoShortcutOfTheMenuBarPlaysANoteWhilePlainAndShiftedLettersDo) {
-    StartedUia program;
-    ASSERT_TRUE(program.started);
-    HMenuBar bar;
-    bar.create();
-    BuildMenuBar(bar);
-    Application* app = program.module.getApplication();
-    ASSERT_NE(app, nullptr);
-    app->setMenuBar(bar);
+TEST_F(MainMenuBarWin32App, NoShortcutOfTheMenuBarPlaysANoteWhilePlainAndShiftedLettersDo) {
     TessornController controller;
     ASSERT_TRUE(controller.CreateEnsemble());
     // As the application object asks: its own accelerator table says what is a command.
     ControllerKeyActions actions(controller,
-                                 [app](int32_t keyValue) { return app->holdsAccelerator(keyValue); });
+                                 [app = app](int32_t keyValue) { return app->holdsAccelerator(keyValue); });
 
     std::vector<std::pair<uint32_t, std::string>> shortcuts;
     CollectShortcuts(MainMenuBar(), shortcuts);
@@ -160,7 +160,6 @@ TEST(MainMenuBarWin32, NoShortcutOfTheMenuBarPlaysANoteWhilePlainAndShiftedLette
         EXPECT_TRUE(
             HandleApplicationKey(actions, QX::UIA::kEventKeyUp, {keyValue, keyValue & 0xFFFF, false}));
     }
-    bar.destroyMenu();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the "&View" menu that lists them, files dropped on them, the browser and snapshot windows, and
 // the window icons of the program's resources.
 #include "TessornModuleWindows_WIN32.h"
+#include "ModuleFileTypes_test.h"
 #include "TessornWindow_WIN32.h"
 #include "WindowView_WIN32.h"
 
@@ -71,11 +72,7 @@ protected:
             ASSERT_TRUE(FTM::init());
             typesStarted = true;
         }
-        if (FTM::findTypeByExtension("ens") == FTM::getStandardType(QX::GP::kStandardTypeUnknown)) {
-            const auto mark = FTM::beginRegistration();
-            RegisterModuleFileTypes();
-            FTM::endRegistration(mark);
-        }
+        RegisterModuleFileTypesOnce();
         if (QX::GP::Registry::instance() == nullptr) {
             ASSERT_TRUE(QX::GP::Registry::create("Tessorn 4 Child Window Test", "Tsn4"));
             ownStore = true;

@@ -1,5 +1,6 @@
 #include "DirectorySettings.h"
 
+#include "ModuleFileTypes_test.h"
 #include "InstrumentLibrary.h"
 #include "KglTestResources_test.h"
 #include "ModuleFiles.h"
@@ -152,16 +153,11 @@ TEST_F(DirectorySettingsTest, WorkFoldersFollowTheirLibraryAndTheMachineValuesCo
 // the exit.
 TEST_F(DirectorySettingsTest, TheLoadReadsBothLibrariesAndTheSaveEmptiesThem) {
     namespace fs = std::filesystem;
-    using FTM = QX::GP::FileTypeManager;
     const bool startedLibrary = !QX::GP::isStarted();
     if (startedLibrary) {
         ASSERT_TRUE(QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild));
     }
-    if (FTM::findTypeByExtension("ens") == FTM::getStandardType(QX::GP::kStandardTypeUnknown)) {
-        const auto mark = FTM::beginRegistration();
-        RegisterModuleFileTypes();
-        FTM::endRegistration(mark);
-    }
+    RegisterModuleFileTypesOnce();
     const fs::path folder = fs::temp_directory_path() / "tessorn_directory_libraries";
     fs::remove_all(folder);
     fs::create_directories(folder / "Instruments" / "Leads");

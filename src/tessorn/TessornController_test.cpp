@@ -4,6 +4,7 @@
 
 #include "TessornController.h"
 
+#include "ModuleFileTypes_test.h"
 #include "ControllerParts.h"
 #include "Events_UIA.h"
 #include "RecentFileList.h"
@@ -75,16 +76,11 @@ struct NotingController : TessornController {
 class ProgramController : public ::testing::Test {
 protected:
     void SetUp() override {
-        using FTM = QX::GP::FileTypeManager;
         if (!QX::GP::isStarted()) {
             ASSERT_TRUE(QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild));
             startedLibrary = true;
         }
-        if (FTM::findTypeByExtension("ens") == FTM::getStandardType(QX::GP::kStandardTypeUnknown)) {
-            const auto mark = FTM::beginRegistration();
-            RegisterModuleFileTypes();
-            FTM::endRegistration(mark);
-        }
+        RegisterModuleFileTypesOnce();
         folder = fs::temp_directory_path() / "tessorn_program_controller";
         fs::remove_all(folder);
         fs::create_directories(folder);

@@ -4,6 +4,7 @@
 // arrives through the device bridge, and the recorder records what the device is given.
 
 #include "TessornAudioBridge.h"
+#include "ModuleFileTypes_test.h"
 #include "TessornController.h"
 
 #include "AudioFileInterface.h"
@@ -127,16 +128,11 @@ void WireInputToOutput(Program& p) {
 class ProgramDecks : public ::testing::Test {
 protected:
     void SetUp() override {
-        using FTM = QX::GP::FileTypeManager;
         if (!QX::GP::isStarted()) {
             ASSERT_TRUE(QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild));
             startedLibrary = true;
         }
-        if (FTM::findTypeByExtension("ens") == FTM::getStandardType(QX::GP::kStandardTypeUnknown)) {
-            const auto mark = FTM::beginRegistration();
-            RegisterModuleFileTypes();
-            FTM::endRegistration(mark);
-        }
+        RegisterModuleFileTypesOnce();
         folder = fs::temp_directory_path() / "tessorn_program_decks";
         fs::remove_all(folder);
         fs::create_directories(folder / "sounds");

@@ -3,6 +3,7 @@
 
 #include "TTessorn.h"
 
+#include "ModuleFileTypes_test.h"
 #include "DragDrop_UIA.h"
 #include "EnsembleTestSupport_test.h"
 #include "Events_UIA.h"
@@ -106,11 +107,7 @@ protected:
             ASSERT_TRUE(FTM::init());
             startedTypes = true;
         }
-        if (FTM::findTypeByExtension("ens") == FTM::getStandardType(QX::GP::kStandardTypeUnknown)) {
-            const auto mark = FTM::beginRegistration();
-            RegisterModuleFileTypes();
-            FTM::endRegistration(mark);
-        }
+        RegisterModuleFileTypesOnce();
         if (QX::GP::Registry::instance() == nullptr) {
             ASSERT_TRUE(QX::GP::Registry::create("Tessorn 4 Files Test", "Tsn4"));
             ownStore = true;

@@ -5,6 +5,7 @@
 
 #include "TTessorn.h"
 
+#include "ModuleFileTypes_test.h"
 #include "EnsembleTestSupport_test.h"
 #include "Events_UIA.h"
 #include "ModuleFiles.h"
@@ -134,11 +135,7 @@ protected:
             ASSERT_TRUE(FTM::init());
             startedTypes = true;
         }
-        if (FTM::findTypeByExtension("ens") == FTM::getStandardType(QX::GP::kStandardTypeUnknown)) {
-            const auto mark = FTM::beginRegistration();
-            RegisterModuleFileTypes();
-            FTM::endRegistration(mark);
-        }
+        RegisterModuleFileTypesOnce();
         if (QX::GP::Registry::instance() == nullptr) {
             ASSERT_TRUE(QX::GP::Registry::create("Tessorn 4 Screen Set Test", "Tsn4"));
             ownStore = true;

@@ -53,8 +53,8 @@ bool CanPass(int type) {
     return data != nullptr && data->inPorts->count > 0 && data->outPorts->count > 0;
 }
 
-#define SKIP_UNLESS_PASSING(type)                                                                            \
-    if (!CanPass(type)) GTEST_SKIP() << "module type " << (type) << " has no ports yet"
+// The modules a conversion inserts must have the ports it wires.
+#define ASSERT_CAN_PASS(type) ASSERT_TRUE(CanPass(type)) << "module type " << (type) << " has no ports"
 
 TSModul* SourceModule(TInPort* input) {
     return input->mpSource != nullptr ? input->mpSource->mpMod : nullptr;
@@ -89,7 +89,7 @@ TEST(LoadedStructureConversion, AnInputOfSeveralSourcesGetsAMergeModuleFedByThem
 }
 
 TEST(LoadedStructureConversion, AMergeSourcePassesThroughOneStepFilterBesideIt) {
-    SKIP_UNLESS_PASSING(MT_StpFlt);
+    ASSERT_CAN_PASS(MT_StpFlt);
     OldStructure s;
     TSModul* old = s.Make(MT_Merge, 10, 20);
     TSModul* other = s.Make(MT_NotePitch, 0, 100);
@@ -150,7 +150,7 @@ TEST(LoadedStructureConversion, MoreThanFortySourcesStopAtFortyInputsWithAMessag
 }
 
 TEST(LoadedStructureConversion, AModuleQueuedForAStepFilterFeedsItsConnectionsThroughOne) {
-    SKIP_UNLESS_PASSING(MT_StpFlt);
+    ASSERT_CAN_PASS(MT_StpFlt);
     OldStructure s;
     TSModul* source = s.Make(MT_NotePitch, 50, 60);
     TSModul* x = s.Make(MT_UnitDelay, 200, 0);
@@ -176,7 +176,7 @@ TEST(LoadedStructureConversion, AModuleQueuedForAStepFilterFeedsItsConnectionsTh
 }
 
 TEST(LoadedStructureConversion, AModuleOfOneInputQueuedForAValueIsReplacedByIt) {
-    SKIP_UNLESS_PASSING(MT_Value);
+    ASSERT_CAN_PASS(MT_Value);
     OldStructure s;
     TSModul* feed = s.Make(MT_NotePitch, 0, 0);
     TSModul* old = s.Make(MT_UnitDelay, 100, 40);
@@ -206,7 +206,7 @@ TEST(LoadedStructureConversion, AModuleOfOneInputQueuedForAValueIsReplacedByIt) 
 }
 
 TEST(LoadedStructureConversion, AModuleOfOtherInputsQueuedForAValueIsFollowedByIt) {
-    SKIP_UNLESS_PASSING(MT_Value);
+    ASSERT_CAN_PASS(MT_Value);
     OldStructure s;
     TSModul* old = s.Make(MT_NotePitch, 100, 40);
     TSModul* x = s.Make(MT_UnitDelay, 200, 0);
@@ -227,48 +227,6 @@ TEST(LoadedStructureConversion, AModuleOfOtherInputsQueuedForAValueIsFollowedByI
 }
 
 } // namespace
-
-TEST(LoadedStructureConversion, ANewModuleThatCannotPassTheSignalChangesNothing) {
-    for (const int type : {MT_StpFlt, MT_Value}) {
-        if (CanPass(type)) continue; // covered by the tests above
-        SCOPED_TRACE(type);
-        OldStructure s;
-        TSModul* feed = s.Make(MT_NotePitch, 0, 0);
-        TSModul* old = s.Make(MT_UnitDelay, 100, 40);
-        TSModul* x = s.Make(MT_UnitDelay, 200, 0);
-        s.Wire(feed, 0, old, 0);
-        s.Wire(old, 0, x, 0);
-        const int children = s.top->mNumChildren;
-        if (type == MT_Value)
-            s.ensemble.QueueValueConversion(old);
-        else
-            s.ensemble.QueueStepFilterConversion(old);
-        s.Loaded();
-
-        s.ensemble.ConvertLoadedStructures();
-
-        EXPECT_EQ(s.top->mNumChildren, children);
-        EXPECT_EQ(s.top->IndexOfChild(old), 1);
-        EXPECT_EQ(SourceModule(x->mppInPort[0]), old);
-        EXPECT_EQ(SourceModule(old->mppInPort[0]), feed);
-    }
-    // A Merge source without a Step Filter feeds the new Merge module directly.
-    if (CanPass(MT_StpFlt)) return;
-    OldStructure s;
-    TSModul* old = s.Make(MT_Merge, 10, 20);
-    TSModul* other = s.Make(MT_NotePitch, 0, 100);
-    TSModul* target = s.Make(MT_UnitDelay, 300, 0);
-    s.ReadSeveralSources(target, 0, {{s.IndexOf(old), 0}, {s.IndexOf(other), 0}});
-    s.Loaded();
-    s.ensemble.ConvertLoadedStructures();
-    TSModul* merge = SourceModule(target->mppInPort[0]);
-    ASSERT_NE(merge, nullptr);
-    ASSERT_NE(merge, old);
-    ASSERT_EQ(merge->mNumInPorts, 2);
-    EXPECT_EQ(SourceModule(merge->mppInPort[0]), old);
-    EXPECT_EQ(SourceModule(merge->mppInPort[1]), other);
-    EXPECT_TRUE(s.OfType(MT_StpFlt).empty());
-}
 
 // A Step Filter takes events: a module whose first output sends audio cannot feed one, so the
 // conversion leaves it with its wires; so does a Value module whose input a one-input module's

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "MessageRecorder.h"
+#include "ModuleFileTypes_test.h"
 #include "ModuleFiles.h"
 #include "ModuleTypeId.h"
 #include "TEnsemble.h"
@@ -22,10 +23,7 @@ namespace batch_test {
 inline void StartFileTypes() {
     using FTM = QX::GP::FileTypeManager;
     ASSERT_TRUE(FTM::init());
-    if (FTM::findTypeByExtension("ens") != FTM::getStandardType(QX::GP::kStandardTypeUnknown)) return;
-    const auto mark = FTM::beginRegistration();
-    RegisterModuleFileTypes();
-    FTM::endRegistration(mark);
+    RegisterModuleFileTypesOnce();
 }
 
 // The folder of a platform path ending with '\'.
