@@ -1,0 +1,3 @@
+#include "side.h"
+
+int Side() { return 3; }
