@@ -1,13 +1,21 @@
 #include "StringTable.h"
+#include "StringTable_WIN32.h"
 
-#include "AppModule_UIA.h"
+#include <atomic>
 
-#include <windows.h>
+namespace {
+std::atomic<StringTableInstanceSource> gSource{nullptr};
+}
+
+void SetStringTableInstanceSource(StringTableInstanceSource source) {
+    gSource.store(source);
+}
 
 int LoadStringIfExists(unsigned id, char* buffer, int size) {
     if (buffer == nullptr || size <= 0) return 0;
     buffer[0] = '\0';
-    HINSTANCE instance = QX::UIA::GetAppModule()->getInstance();
+    const StringTableInstanceSource source = gSource.load();
+    HINSTANCE instance = source != nullptr ? source() : GetModuleHandleA(nullptr);
     // Entries are stored in blocks of 16; ask for the block first, so that a missing entry is not
     // looked for in vain.
     if (FindResourceA(instance, MAKEINTRESOURCEA(id / 16 + 1), MAKEINTRESOURCEA(6) /* RT_STRING */) ==

@@ -6,6 +6,7 @@
 #include "GdiObjects_WIN32.h"
 #include "Keys_UIA.h"
 #include "MenuText_UIA.h"
+#include "StringTable_WIN32.h"
 #include "WindowImpl_UIA_WIN32.h"
 
 #include "Common/CommonAllocator_GP.h"
@@ -30,11 +31,17 @@ std::string longPath(const char* path) {
     const DWORD n = GetLongPathNameA(path, buffer, MAX_PATH);
     return n > 0 && n < MAX_PATH ? std::string(buffer, n) : std::string(path);
 }
+
+// The program's texts come from the string table of the program's module.
+HINSTANCE StringTableInstance() {
+    return GetAppModule()->getInstance();
+}
 } // namespace
 
 AppModule::AppModule() {
     AppModule* expected = nullptr;
     gModule.compare_exchange_strong(expected, this);
+    SetStringTableInstanceSource(StringTableInstance);
 }
 
 AppModule::AppModule(HINSTANCE instance, DefaultTag) : instance_(instance) {}

@@ -4,5 +4,9 @@
 #include "low.h"
 #include <vector>
 
-int High() { return Low(); }
-int HighMore() { return 2; }
+int High() {
+    return Low();
+}
+int HighMore() {
+    return 2;
+}

@@ -2,4 +2,6 @@
 #include "high.h"
 #include "side.h"
 
-int main() { return High() + Side(); }
+int main() {
+    return High() + Side();
+}

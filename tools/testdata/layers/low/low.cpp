@@ -2,4 +2,6 @@
 // Up: a lower library that uses a higher one.
 #include "high.h"
 
-int Low() { return 1; }
+int Low() {
+    return 1;
+}

@@ -1,3 +1,5 @@
 #include "side.h"
 
-int Side() { return 3; }
+int Side() {
+    return 3;
+}

@@ -7,4 +7,6 @@
 #include "low.h"
 #include "side.h"
 
-int Top() { return High() + HighMore() + Low() + Side(); }
+int Top() {
+    return High() + HighMore() + Low() + Side();
+}
