@@ -1025,6 +1025,9 @@ public:
     uint8_t mFlags2 = 0;
     int32_t mSavedMode = 0;
     uint8_t mBusy = 0;
+    // Set from SuspendForSampleLoad to EndSampleLoad: the event routines of the sampler family
+    // leave the map and its samples alone while they change (read on the audio thread).
+    std::atomic<bool> mSamplesSuspended{false};
     float mCpuLoad = 0.0f;
     TSModul* mpPendingChild = nullptr;
     ModViewData* mpModViewData = nullptr;

@@ -408,14 +408,19 @@ void TSModul::SetVariantQuick(bool on) {
 
 void TSModul::SuspendForSampleLoad() {
     mBusy = 1;
+    mSamplesSuspended.store(true, std::memory_order_release);
     if (GetMode() != 3) mSavedMode = GetMode(); // a second suspension keeps the mode saved by the first
     SetSampleMode(3);
     mpSampleEntry = nullptr;
+    // The chain without the module's routine is published and the event routines see the
+    // suspension; a block still running with neither ends before the caller changes the samples.
+    TBlockHold settled(mpEnsemble);
 }
 
 void TSModul::EndSampleLoad() {
     SetSampleMode(mSavedMode);
     mBusy = 0;
+    mSamplesSuspended.store(false, std::memory_order_release);
 }
 
 // ---------------------------------------------------------------------------------------------

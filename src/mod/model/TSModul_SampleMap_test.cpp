@@ -9,6 +9,7 @@
 #include "ModuleTreeIO.h"
 #include "ModuleTreeStream.h"
 #include "RecordMutation_test.h"
+#include "SampleFileCommands.h"
 #include "TArrayModParams.h"
 #include "TAudioFileBuf.h"
 #include "TAudioFileMap.h"
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -440,6 +443,67 @@ TEST_F(SampleMapRecords, DamagedMapAndTableRecordsReadOrFailWithTheReadersMessag
     EXPECT_GT(count.refused, static_cast<int>(good.size()));
     // Every buffer a mutant made went with its module.
     EXPECT_EQ(ensemble.GetAudioFileBufs().size(), 1u);
+}
+
+// Whether the text is the end of a map read: the map's own refusals and those of the audio data
+// it carries.
+bool IsMapReaderText(const std::string& text) {
+    return text == SampleMapCorruptText() || text.rfind("Sample-Map contains Groups", 0) == 0 ||
+           text == TMessageText(20175).Compose().GetText() ||
+           text == "The audio data of the stream is corrupt." ||
+           text == "The audio data in the stream is corrupt.";
+}
+
+// Damaged map files opened into a Sampler Loop as the user opens them (the module's Load Map):
+// each loads, or ends in "Couldn't load map" with the reader's text; whatever loads saves as a map
+// file that loads again and saves the same bytes.
+TEST_F(SampleMapRecords, DamagedMapFilesOpenIntoTheSamplerOrAreRefusedAndWhatOpensSavesStable) {
+    Folder folder("tessorn_map_file_sweep_test");
+    enstest::RecordingController controller;
+    TEnsemble ensemble(&controller);
+    TSModul* synth = Make(ensemble.mpTopModule, MT_Instrument);
+    TSModul* sampler = Make(synth, MT_SamplerLoop);
+    WriteWav(folder.path / "low.wav", 5);
+    WriteWav(folder.path / "high.wav", 7);
+    TAudioFileMap& map = *sampler->mpSampleMap;
+    ASSERT_NE(map.AddSamples(NameOf(folder.path / "low.wav"), 0, 59, 0, 100, 48), nullptr);
+    TAudioFileMapEntry* high = map.AddSamples(NameOf(folder.path / "high.wav"), 60, 127, 20, 127, 72);
+    ASSERT_NE(high, nullptr);
+    high->SetLoop(1, 4);
+    high->SetTune(0.25f);
+    const QX::GP::FileName file = NameOf(folder.path / "set.map");
+    map.SaveToFile(file, 1);
+    const std::vector<char> saved = FileBytes(folder.path / "set.map");
+    const std::vector<uint8_t> good(saved.begin(), saved.end());
+    ASSERT_GT(good.size(), 100u);
+    // The samples come from the map file only.
+    fs::remove(folder.path / "low.wav");
+    fs::remove(folder.path / "high.wav");
+
+    auto rewrite = [&](MemoryFile& in, MemoryFile& out) {
+        const std::vector<uint8_t> bytes = recordmutation::BytesOf(in);
+        std::ofstream(folder.path / "set.map", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        tessorn::testing::clearRecordedMessages();
+        if (!samplefiles::LoadSampleMap(*sampler, file)) {
+            const std::string text = LastMessage();
+            const std::string head = "Couldn't load map " + file.path() + ".\n";
+            if (text.rfind(head, 0) == 0 && IsMapReaderText(text.substr(head.size()))) ThrowMessageId(20003);
+            throw std::runtime_error("the load ended in: " + text);
+        }
+        sampler->mpSampleMap->SaveToFile(file, 1);
+        const std::vector<char> written = FileBytes(folder.path / "set.map");
+        if (!written.empty()) out.RawWrite(written.data(), static_cast<int32_t>(written.size()));
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const recordmutation::SweepCount count = recordmutation::SweepRewrite(good, rewrite, 2500);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("map file sweep: %d read, %d refused in %.1f s\n", count.read, count.refused, seconds);
+    EXPECT_GT(count.read, 0);
+    EXPECT_GT(count.refused, 0);
+    // The module plays again after every load, and the map's buffers went with their entries.
+    EXPECT_EQ(sampler->mBusy, 0);
+    EXPECT_LE(ensemble.GetAudioFileBufs().size(), 2u);
 }
 
 } // namespace samplemaprecordtest

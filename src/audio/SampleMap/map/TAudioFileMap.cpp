@@ -558,6 +558,7 @@ void TAudioFileMap::ReadOlderMapFile(TInOut& in, bool storedWithModule) {
         data->SetState(kBufLoaded);
         entry->SetDataInline(1);
         entry->SetRootKey(rootKey);
+        entry->TakeWholeSampleIfUnset();
         Append(entry.release());
         SpreadKeyRanges();
         UpdateDataSources(0);

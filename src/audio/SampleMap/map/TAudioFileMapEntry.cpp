@@ -86,12 +86,7 @@ void TAudioFileMapEntry::LoadFromFile(const QX::GP::FileName& name) {
     p_.loopStart = audioData_->GetLoopStart();
     p_.loopEnd = audioData_->GetLoopEnd();
     if (p_.loopOn != 0 && p_.loopStart == 0 && p_.loopEnd == 0) p_.loopEnd = GetNumFrames();
-    // A play range never set becomes the whole sample, so that a reader of the entry's record
-    // (which makes an end below start + 4 into start + 4) keeps playing all of it.
-    if (p_.sampleStart < 0 && p_.sampleEnd < 0 && HasData()) {
-        p_.sampleStart = 0;
-        p_.sampleEnd = std::max(GetNumFrames(), 4);
-    }
+    TakeWholeSampleIfUnset();
     if (map_ != nullptr && map_->GetOwner() != nullptr) {
         UpdatePlaybackRate();
         Refresh();
@@ -103,6 +98,12 @@ void TAudioFileMapEntry::LoadFromFile(const QX::GP::FileName& name) {
 void TAudioFileMapEntry::AdoptAudioData(TAudioFileBuf* audioData) {
     ReleaseAudioData();
     audioData_ = audioData;
+}
+
+void TAudioFileMapEntry::TakeWholeSampleIfUnset() {
+    if (p_.sampleStart >= 0 || p_.sampleEnd >= 0 || !HasData()) return;
+    p_.sampleStart = 0;
+    p_.sampleEnd = std::max(GetNumFrames(), 4);
 }
 
 void TAudioFileMapEntry::ReadFromStream(TInOut& in, int32_t version) {
@@ -302,7 +303,10 @@ void TAudioFileMapEntry::LoadFromAkai(IAudioBuf& sample, const QX::GP::FileName&
     TAudioFileBuf* old = audioData_;
     audioData_ = GetOrCreateAudioFileBufNoLoad(this, name, map_ != nullptr ? map_->GetRegistry() : nullptr);
     if (old != nullptr && old != audioData_) old->ReleaseClient(this);
-    if (audioData_->HasData()) return;
+    if (audioData_->HasData()) {
+        TakeWholeSampleIfUnset();
+        return;
+    }
     const int32_t channels = sample.GetNumChannels();
     const int32_t frames = sample.GetNumFrames();
     QX::DSP::WordConverter converter;
@@ -318,6 +322,7 @@ void TAudioFileMapEntry::LoadFromAkai(IAudioBuf& sample, const QX::GP::FileName&
     audio->FillGuardFrames();
     audioData_->SetState(kBufLoaded);
     audioData_->SetSource(kSourceAkai);
+    TakeWholeSampleIfUnset();
     if (map_ != nullptr && map_->GetAnalysisWanted() != 0 && !audioData_->HasAnalysis())
         audioData_->Analyse(0);
 }

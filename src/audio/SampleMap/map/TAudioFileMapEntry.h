@@ -44,6 +44,10 @@ public:
     void LoadFromAkai(IAudioBuf& sample, const QX::GP::FileName& name);
     // Takes audio data made for it (the older single-sample records); becomes its first client.
     void AdoptAudioData(TAudioFileBuf* audioData);
+    // A play range never set (start and end both negative) becomes the whole sample, at least 4
+    // frames, once the audio data holds samples: a reader of the entry's record makes an end below
+    // start + 4 into start + 4, so the range written must be the one played.
+    void TakeWholeSampleIfUnset();
 
     // One entry record of a map stream: the audio data part, then the parameters of the version.
     // Throws "Sample-Map is corrupt." on a wrong chunk or a stream that ran out.

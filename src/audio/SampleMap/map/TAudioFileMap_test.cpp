@@ -404,6 +404,39 @@ TEST_F(MapFixture, OlderSingleSamplesGetNamesOfTheirOwn) {
     EXPECT_EQ(f4.RemainingBytes(), 4);
 }
 
+// A sample of an older module record plays all its frames, and a map that holds it writes bytes
+// that read back to the same map and write the same bytes again.
+TEST_F(MapFixture, OlderSingleSamplesWriteWhatReadsBackTheSame) {
+    struct Case {
+        int16_t frames;
+        int32_t end; // the play range's end: every frame, at least 4
+    } cases[] = {{6, 6}, {2, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        StreamBytes s;
+        s.Int(50).Float(static_cast<float>(c.frames)).Int(32000);
+        for (int16_t i = 0; i < c.frames; ++i)
+            s.bytes.insert(s.bytes.end(), {static_cast<uint8_t>(i * 100), 0});
+        TAudioFileBufList reg;
+        TAudioFileMap older(&owner, 0, &reg);
+        MemoryFile file;
+        Load(file, s.bytes);
+        older.ReadOlderMapFile(file, true);
+        ASSERT_EQ(older.GetNumEntries(), 1);
+        EXPECT_EQ(older.GetEntryAt(0)->GetSampleStart(), 0);
+        EXPECT_EQ(older.GetEntryAt(0)->GetSampleEnd(), c.end);
+
+        const std::vector<uint8_t> first = Written(older, 1);
+        TAudioFileBufList again;
+        auto read = ReadInto(first, &again);
+        ASSERT_EQ(read->GetNumEntries(), 1);
+        EXPECT_EQ(read->GetEntryAt(0)->GetSampleStart(), 0);
+        EXPECT_EQ(read->GetEntryAt(0)->GetSampleEnd(), c.end);
+        EXPECT_EQ(read->GetEntryAt(0)->GetNumFrames(), c.frames);
+        EXPECT_EQ(Written(*read, 1), first);
+    }
+}
+
 TEST_F(MapFixture, MapFilesSaveAndLoadWithTheirQuestion) {
     map->AddSamples(folder.Wav("a.wav", 100), 0, 127, 0, 127, 60);
     const QX::GP::FileName file = folder.Name("set.map");

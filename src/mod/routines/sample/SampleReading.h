@@ -47,11 +47,13 @@ struct EventCells {
     }
 };
 
-// The module of a memory, unless it is gone or the ensemble is updating its structure.
+// The module of a memory, unless it is gone, the ensemble is updating its structure or the
+// module's samples are changing (from TSModul::SuspendForSampleLoad to EndSampleLoad).
 inline TSModul* ActiveModule(TModuleMem* mem) {
     if (mem == nullptr || mem->mpModule == nullptr) return nullptr;
     if (mem->mpBulkUpdate != nullptr && mem->mpBulkUpdate->load(std::memory_order_acquire) != 0)
         return nullptr;
+    if (mem->mpModule->mSamplesSuspended.load(std::memory_order_acquire)) return nullptr;
     return mem->mpModule;
 }
 
