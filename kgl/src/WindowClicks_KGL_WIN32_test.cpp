@@ -223,7 +223,7 @@ TEST_F(KglWindowGui, AWindowOfTwoFormsTakesClicksAndTabAndShowsItsBackBuffer) {
             << next->getId();
         EXPECT_TRUE(next->hasKeyFocus());
         // The key's release is taken before the next key goes out.
-        gui::pumpUntilIdle(50, 500);
+        EXPECT_TRUE(gui::pumpUntil([] { return (GetKeyState(VK_TAB) & 0x8000) == 0; }, 10000));
     }
 
     // A changed control invalidates its own rectangle of the window, nothing more; once painted, the
