@@ -241,11 +241,9 @@ bool sendLeftClicks(int count) {
 }
 
 bool sendWheel(int delta) {
-    // Without a move: each move of the pointer makes Wine's X driver take the modifier keys from the
-    // X server, where a Shift held through SendInput is not down.
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    // The wheel's message carries the cursor's position, which decides the control it reaches.
+    if (!gPointed && !GetCursorPos(&gPoint)) return false;
+    INPUT input = absoluteMouse(gPoint.x, gPoint.y, MOUSEEVENTF_WHEEL | MOUSEEVENTF_MOVE);
     input.mi.mouseData = static_cast<DWORD>(delta);
     return SendInput(1, &input, sizeof(INPUT)) == 1;
 }

@@ -61,8 +61,8 @@ bool sendLeftButton(bool down);
 // Clicks the left button count times at once at the point the mouse was last sent to (two make a
 // double click), leaving the messages to the caller's loop; true when the system took them.
 bool sendLeftClicks(int count);
-// One turn of the wheel by delta (WHEEL_DELTA a notch, away from the user) where the pointer is,
-// leaving the messages to the caller's loop; true when the system took it.
+// One turn of the wheel by delta (WHEEL_DELTA a notch, away from the user) at the point the mouse
+// was last sent to, leaving the messages to the caller's loop; true when the system took it.
 bool sendWheel(int delta);
 // Moves the mouse to the point of the window's client area and, once it is there, presses and
 // releases the left button, through SendInput; true when it got there and the system took every
