@@ -107,9 +107,25 @@ bool bringToFront(HWND window) {
     return GetForegroundWindow() == GetAncestor(window, GA_ROOT) && GetFocus() == window;
 }
 
+namespace {
+// The keyboard messages this thread took from its queue, counted by a hook of the thread while
+// sendKeys waits.
+size_t gKeysTaken = 0;
+LRESULT CALLBACK takenKeyHook(int code, WPARAM first, LPARAM second) {
+    if (code == HC_ACTION) ++gKeysTaken;
+    return CallNextHookEx(nullptr, code, first, second);
+}
+} // namespace
+
 bool sendKeys(std::initializer_list<KeyAction> actions) {
+    HHOOK hook = SetWindowsHookExA(WH_KEYBOARD, takenKeyHook, nullptr, GetCurrentThreadId());
+    gKeysTaken = 0;
     const bool sent = queueKeys(actions);
-    pumpUntilIdle();
+    // Each action is one keyboard message for the window with the focus; on a busy machine they
+    // arrive late, so the wait is for all of them, then for what they cause.
+    pumpUntil([&] { return gKeysTaken >= actions.size(); }, 10000);
+    if (hook != nullptr) UnhookWindowsHookEx(hook);
+    pumpUntilIdle(20, 1000);
     return sent;
 }
 
@@ -158,30 +174,83 @@ INPUT absoluteMouse(int x, int y, DWORD flags) {
 }
 } // namespace
 
+namespace {
+// The screen point the mouse was last sent to; buttons and the wheel go there.
+bool gPointed = false;
+POINT gPoint = {0, 0};
+
+// The point of the last mouse message this thread took from its queue, seen by a hook of the
+// thread while pointClient waits.
+POINT gTaken = {-1, -1};
+LRESULT CALLBACK takenMouseHook(int code, WPARAM first, LPARAM second) {
+    if (code >= 0) gTaken = reinterpret_cast<const MOUSEHOOKSTRUCT*>(second)->pt;
+    return CallNextHookEx(nullptr, code, first, second);
+}
+
+// A button action at the point the mouse was last sent to, carrying the point.
+bool sendButton(DWORD flags) {
+    if (!gPointed && !GetCursorPos(&gPoint)) return false;
+    INPUT input = absoluteMouse(gPoint.x, gPoint.y, flags | MOUSEEVENTF_MOVE);
+    return SendInput(1, &input, sizeof(INPUT)) == 1;
+}
+} // namespace
+
 bool pointClient(HWND window, int x, int y) {
     POINT p = {x, y};
     if (!ClientToScreen(window, &p)) return false;
-    // A jump between windows can arrive as one move at the old place: a second small move lands.
-    INPUT moves[] = {absoluteMouse(p.x - 2, p.y, MOUSEEVENTF_MOVE),
-                     absoluteMouse(p.x, p.y, MOUSEEVENTF_MOVE)};
-    if (SendInput(2, moves, sizeof(INPUT)) != 2) return false;
-    return pumpUntil([&] {
-        POINT at;
-        return GetCursorPos(&at) && at.x == p.x && at.y == p.y;
-    });
+    gPoint = p;
+    gPointed = true;
+    // Wine's X driver moves the X server's pointer after each injected move and may later report
+    // that motion as input of its own, so on a busy machine the system's cursor can fall back to
+    // an earlier point, and the cursor position that GetCursorPos answers is the X server's once the
+    // system's has not changed for a while. The move therefore goes straight to the point (its own
+    // report lands where it does) and counts as done when this thread has taken a mouse message at
+    // the point, the last one it took. A move that brought nothing (a jump between windows can
+    // arrive as one message at the old place) is made again by way of a neighbouring point.
+    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+        // Another thread's window (another process's): its messages cannot be watched from here, and
+        // the button that follows carries the point.
+        INPUT move = absoluteMouse(p.x, p.y, MOUSEEVENTF_MOVE);
+        return SendInput(1, &move, sizeof(INPUT)) == 1;
+    }
+    HHOOK hook = SetWindowsHookExA(WH_MOUSE, takenMouseHook, nullptr, GetCurrentThreadId());
+    gTaken = {-1, -1};
+    bool there = false;
+    for (int attempt = 0; attempt < 4 && !there; ++attempt) {
+        INPUT moves[] = {absoluteMouse(p.x + (p.x > 0 ? -1 : 1), p.y, MOUSEEVENTF_MOVE),
+                         absoluteMouse(p.x, p.y, MOUSEEVENTF_MOVE)};
+        const UINT count = attempt == 0 ? 1 : 2;
+        if (SendInput(count, moves + (2 - count), sizeof(INPUT)) != count) break;
+        there = pumpUntil([&] { return gTaken.x == p.x && gTaken.y == p.y; }, 2500);
+    }
+    if (hook != nullptr) UnhookWindowsHookEx(hook);
+    return there;
 }
 
 bool sendLeftButton(bool down) {
-    POINT at;
-    if (!GetCursorPos(&at)) return false;
-    INPUT button = absoluteMouse(at.x, at.y, down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
-    return SendInput(1, &button, sizeof(INPUT)) == 1;
+    return sendButton(down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+}
+
+bool sendLeftClicks(int count) {
+    if (!gPointed && !GetCursorPos(&gPoint)) return false;
+    std::vector<INPUT> inputs;
+    for (int i = 0; i < count; ++i)
+        for (DWORD button : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP})
+            inputs.push_back(absoluteMouse(gPoint.x, gPoint.y, button | MOUSEEVENTF_MOVE));
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+}
+
+bool sendWheel(int delta) {
+    // The wheel's message carries the cursor's position, which decides the control it reaches.
+    if (!gPointed && !GetCursorPos(&gPoint)) return false;
+    INPUT input = absoluteMouse(gPoint.x, gPoint.y, MOUSEEVENTF_WHEEL | MOUSEEVENTF_MOVE);
+    input.mi.mouseData = static_cast<DWORD>(delta);
+    return SendInput(1, &input, sizeof(INPUT)) == 1;
 }
 
 bool clickClient(HWND window, int x, int y) {
     // The button goes down only once the pointer is there.
     const bool there = pointClient(window, x, y);
-    pumpUntilIdle(50, 500);
     return there && sendLeftButton(true) && sendLeftButton(false);
 }
 

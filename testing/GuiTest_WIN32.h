@@ -36,8 +36,9 @@ struct KeyAction {
     Key key;
     bool up;
 };
-// Sends the key actions in order through SendInput, then dispatches until idle; true when the
-// system took them all.
+// Sends the key actions in order through SendInput to this thread's window with the focus, then
+// dispatches until the thread has taken a keyboard message for each action and is idle; true when
+// the system took them all.
 bool sendKeys(std::initializer_list<KeyAction> actions);
 // The same without dispatching: the messages are left to the loop that runs (a dialog's modal loop,
 // whose dialog-key handling must see them).
@@ -50,14 +51,22 @@ bool tapKey(const Key& key);
 bool typeText(const std::string& text);
 
 // Moves the mouse to the point of the window's client area through SendInput and dispatches until
-// the system's pointer is there; true when it got there.
+// this thread has taken a mouse message at the point (for windows of this thread); true when it
+// got there.
 bool pointClient(HWND window, int x, int y);
-// Presses or releases the left button where the pointer is, through SendInput, leaving the messages
-// to the caller's loop; true when the system took it.
+// Presses or releases the left button at the point the mouse was last sent to, through SendInput,
+// leaving the messages to the caller's loop; true when the system took it. The action carries the
+// point, so it lands there even when a late report of the X server's pointer has moved the cursor.
 bool sendLeftButton(bool down);
+// Clicks the left button count times at once at the point the mouse was last sent to (two make a
+// double click), leaving the messages to the caller's loop; true when the system took them.
+bool sendLeftClicks(int count);
+// One turn of the wheel by delta (WHEEL_DELTA a notch, away from the user) at the point the mouse
+// was last sent to, leaving the messages to the caller's loop; true when the system took it.
+bool sendWheel(int delta);
 // Moves the mouse to the point of the window's client area and, once it is there, presses and
-// releases the left button, through SendInput (dispatching meanwhile); true when it got there and
-// the system took every action.
+// releases the left button, through SendInput; true when it got there and the system took every
+// action.
 bool clickClient(HWND window, int x, int y);
 
 // 0x00RRGGBB pixels, rows top-down.

@@ -180,11 +180,8 @@ protected:
 
     static bool Until(const std::function<bool()>& done) { return gui::pumpUntil(done, 10000); }
 
-    // Puts the pointer on the window's point and lets the window take the move.
-    void Point(int x, int y) {
-        ASSERT_TRUE(gui::pointClient(handle(), x, y)) << x << "," << y;
-        gui::pumpUntilIdle(30, 300);
-    }
+    // Puts the pointer on the window's point; the window has taken the move when it returns.
+    void Point(int x, int y) { ASSERT_TRUE(gui::pointClient(handle(), x, y)) << x << "," << y; }
     // Moves the pointer to the point until what the move causes holds: now and then the X server's
     // pointer reaches the point without the window being told, so the move is made again.
     bool MoveUntil(int x, int y, const std::function<bool()>& done) {
@@ -217,29 +214,15 @@ protected:
     // Two clicks at the point sent at once, so that the system makes the second a double click.
     void DoubleClick(int x, int y) {
         Point(x, y);
-        POINT at;
-        ASSERT_TRUE(GetCursorPos(&at));
-        INPUT inputs[4] = {};
-        const DWORD flags[4] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN,
-                                MOUSEEVENTF_LEFTUP};
-        for (int i = 0; i < 4; ++i) {
-            inputs[i].type = INPUT_MOUSE;
-            inputs[i].mi.dwFlags = flags[i];
-        }
-        ASSERT_EQ(SendInput(4, inputs, sizeof(INPUT)), 4u);
+        ASSERT_TRUE(gui::sendLeftClicks(2));
     }
     // One notch of the wheel away from the user where the pointer is, with Shift held or not.
     void Wheel(bool shift) {
-        INPUT input = {};
-        input.type = INPUT_MOUSE;
-        input.mi.dwFlags = MOUSEEVENTF_WHEEL;
-        input.mi.mouseData = WHEEL_DELTA;
         if (shift) {
             ASSERT_TRUE(gui::queueKeys({{kShift, false}}));
-            gui::pumpUntilIdle(30, 300);
+            ASSERT_TRUE(Until([] { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }));
         }
-        ASSERT_EQ(SendInput(1, &input, sizeof(INPUT)), 1u);
-        gui::pumpUntilIdle(30, 500);
+        ASSERT_TRUE(gui::sendWheel(WHEEL_DELTA));
         if (shift) {
             ASSERT_TRUE(gui::queueKeys({{kShift, true}}));
         }

@@ -223,11 +223,14 @@ TEST_F(KglWindowGui, AWindowOfTwoFormsTakesClicksAndTabAndShowsItsBackBuffer) {
             << next->getId();
         EXPECT_TRUE(next->hasKeyFocus());
         // The key's release is taken before the next key goes out.
-        gui::pumpUntilIdle(50, 500);
+        EXPECT_TRUE(gui::pumpUntil([] { return (GetKeyState(VK_TAB) & 0x8000) == 0; }, 10000));
     }
 
     // A changed control invalidates its own rectangle of the window, nothing more; once painted, the
-    // screen shows the back buffer again.
+    // screen shows the back buffer again. What the clicks and keys left to paint (the focus moves)
+    // is painted and shown first: on a busy machine the window has not come to it yet.
+    ASSERT_TRUE(manager().paintForms(manager().getPicture(), true));
+    ASSERT_TRUE(gui::pumpUntil([&] { return !GetUpdateRect(handle(), nullptr, FALSE); }, 10000));
     ValidateRect(handle(), nullptr);
     auto* changed = rect(grid, 123);
     changed->colour = 0xffffff00u;

@@ -45,33 +45,20 @@ public:
     ~Payload() override { gDrags.push_back("payload deleted"); }
 };
 
-// The mouse through SendInput, in screen coordinates.
-bool mouseInput(DWORD flags, int x = 0, int y = 0) {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    if (flags & MOUSEEVENTF_ABSOLUTE) {
-        const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-        input.mi.dx = (x * 65536 + w - 1) / w;
-        input.mi.dy = (y * 65536 + h - 1) / h;
-    }
-    const bool sent = SendInput(1, &input, sizeof(INPUT)) == 1;
-    gui::pumpUntilIdle(50, 2000);
-    return sent;
-}
+// The mouse through SendInput: the pointer to a point of a window, taken by the window when it
+// returns; the left button pressed or released there, taken by this thread when it returns.
 bool mouseTo(HWND window, int x, int y) {
-    POINT p = {x, y};
-    ClientToScreen(window, &p);
-    // A jump between windows can reach the program as one move message with the old position;
-    // a second, small move inside the window gives a message at the new place.
-    return mouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, p.x - 2, p.y) &&
-           mouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, p.x, p.y);
+    return gui::pointClient(window, x, y);
+}
+bool leftButtonTaken(bool down) {
+    return gui::sendLeftButton(down) &&
+           gui::pumpUntil([down] { return ((GetKeyState(VK_LBUTTON) & 0x8000) != 0) == down; }, 10000);
 }
 bool press() {
-    return mouseInput(MOUSEEVENTF_LEFTDOWN);
+    return leftButtonTaken(true);
 }
 bool release() {
-    return mouseInput(MOUSEEVENTF_LEFTUP);
+    return leftButtonTaken(false);
 }
 
 int accept(EventTarget* target, void* record) {
@@ -199,15 +186,14 @@ TEST_F(DragDropGui, EscapeCancelsTheDragAndTheReleaseDropsNothing) {
     a.events.clear();
     ASSERT_TRUE(gui::tapKey({VK_ESCAPE, 0x01}));
     EXPECT_TRUE(gui::pumpUntil(stopped));
-    gui::pumpUntilIdle(50, 2000);
-    EXPECT_EQ(GetCapture(), nullptr);
     // The key-down went to the drag; the key-up still arrives.
     auto has = [&](int code) {
         return std::any_of(a.events.begin(), a.events.end(),
                            [code](const Recorded& r) { return r.code == code; });
     };
+    EXPECT_TRUE(gui::pumpUntil([&] { return has(kEventKeyUp); }, 10000));
+    EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_FALSE(has(kEventKeyDown));
-    EXPECT_TRUE(has(kEventKeyUp));
     ASSERT_TRUE(release());
     EXPECT_EQ(std::count(gDrags.begin(), gDrags.end(), "B 1301"), 0);
     EXPECT_EQ(gDrags.back(), "payload deleted");
