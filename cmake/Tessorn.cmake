@@ -121,8 +121,10 @@ function(tessorn_add_test_executable name srcs deps)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   # A batch includes its test sources, so the compiler takes each for a header and warns when a
   # test's fixture in the file's anonymous namespace is the base of a test class: that is fine in
-  # a source file, and these are source files.
-  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  # a source file, and these are source files. (Clang has no such warning.)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_compile_options(${name} PRIVATE ${TESSORN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${deps} tessorn_testmain)
   if(WIN32)

@@ -7,7 +7,7 @@ packages=(
   python3-pil fonts-dejavu-core
   python3-scipy python3-soundfile
   sox sndfile-programs
-  g++ g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+  g++ clang g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine wine64 fonts-wine
   libboost-dev googletest
   xvfb xauth imagemagick

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Windows program and the host build, and runs every test:
-# the Windows test programs under Wine, the host ones natively with the sanitizers; then the stress
-# tests once more in a ThreadSanitizer build.
+# the Windows test programs under Wine, the host ones natively with the sanitizers (built with clang,
+# so that the libraries keep building with a second compiler); then the stress tests once more in a
+# ThreadSanitizer build.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 bash tools/setup.sh
 jobs="$(nproc)"
+# The setup step has installed every tool, module and device the checks use: a check that finds
+# one missing fails rather than skips (testing/required_checks.py).
+export TESSORN_REQUIRE_CHECKS=1
 
 status=0
 echo "== Formatting"
@@ -14,7 +18,10 @@ bash tools/check-format.sh || status=1
 
 cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 cmake --build build/win -j "$jobs"
-cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The compilers are named on the command line: a build folder that another compiler configured
+# starts afresh.
+cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build/host -j "$jobs"
 # The stress tests once more under ThreadSanitizer: the libraries and the stress programs only.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSORN_THREAD_SANITIZER=ON

@@ -6,8 +6,17 @@
 # Under Wine the sockets of a program are made by the wine server, so the server must run inside
 # the namespace too: --private-wineprefix runs the command on a copy of the prefix in
 # TESSORN_WINEPREFIX, whose server therefore starts inside, and stops that server afterwards.
-# Exit code 77 (a skip) when no such namespace can be made here.
+# Exit code 77 (a skip) when no such namespace can be made here; a failure where checks are
+# required (TESSORN_REQUIRE_CHECKS, as in testing/required_checks.py).
 set -u
+cannot_run() {
+  if [ -n "${TESSORN_REQUIRE_CHECKS:-}" ] && [ "$TESSORN_REQUIRE_CHECKS" != 0 ]; then
+    echo "FAIL: $1 (TESSORN_REQUIRE_CHECKS is set: the environment should provide it)"
+    exit 1
+  fi
+  echo "SKIP: $1"
+  exit 77
+}
 private=0
 if [ "${1:-}" = "--private-wineprefix" ]; then
   private=1
@@ -27,8 +36,7 @@ for f in -n -rn; do
   fi
 done
 if [ -z "$flags" ]; then
-  echo "SKIP: no network namespace with its own loopback can be made here (unshare, ip)"
-  exit 77
+  cannot_run "no network namespace with its own loopback can be made here (unshare, ip)"
 fi
 if [ $private -eq 0 ]; then
   exec unshare $flags sh -c "$setup"' && TESSORN_OSC_NETNS=1 exec "$@"' sh "$@"
@@ -41,8 +49,7 @@ copy="$(mktemp -d)" || exit 1
 trap 'rm -rf "$copy"' EXIT
 # The copy needs room for the whole prefix; without it the case cannot run here.
 if ! cp -a "$TESSORN_WINEPREFIX/." "$copy/"; then
-  echo "SKIP: the Wine prefix could not be copied into $(dirname "$copy") (no room there?)"
-  exit 77
+  cannot_run "the Wine prefix could not be copied into $(dirname "$copy") (no room there?)"
 fi
 TESSORN_WINEPREFIX="$copy" unshare $flags sh -c "$setup"' && TESSORN_OSC_NETNS=1 "$@"; rc=$?
   WINEPREFIX="$TESSORN_WINEPREFIX" wineserver -k >/dev/null 2>&1

@@ -8,8 +8,10 @@ oscdump prints with the ones they must be.
 oscdump prints one line per message: the time tag as two 8-digit hex words, the address, the type
 tags and the arguments (floats as "%f", texts in double quotes). A plain message is due
 immediately and oscdump prints the time it arrived, so only the form of its time tag is compared;
-the messages of a bundle carry the bundle's time tag. Exit code 77 (a skip) without oscdump.
+the messages of a bundle carry the bundle's time tag. Exit code 77 without oscdump (a skip;
+a failure where checks are required, testing/required_checks.py).
 """
+import os
 import queue
 import re
 import shutil
@@ -18,6 +20,9 @@ import subprocess
 import sys
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+from required_checks import cannot_run  # noqa: E402
 
 # (time tag or None for "any", the rest of the line), in the order the program sends them.
 EXPECTED = [
@@ -80,8 +85,7 @@ def main():
         print("usage: oscdump_prints_ours.py [WINE_RUN] PROGRAM")
         return 2
     if not shutil.which("oscdump"):
-        print("SKIP: oscdump is missing (package liblo-tools)")
-        return 77
+        cannot_run("oscdump is missing (package liblo-tools)")
     port = free_udp_port()
     dump = subprocess.Popen(["oscdump", "-L", str(port)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             text=True)

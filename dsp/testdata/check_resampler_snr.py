@@ -6,12 +6,16 @@ usage: check_resampler_snr.py <render folder>
 dsp_tests writes a 1 kHz sine (amplitude 0.5, 44.1 kHz, one second) converted 2:1 and 1:2 as raw
 little-endian floats. A sine of 1 kHz at the output rate (with any amplitude, phase and offset) is
 fitted by least squares after the first 64 samples; what the fit leaves is the noise: aliases,
-images and rounding. Exit code 77 (a skip for ctest) when the test program wrote no render.
+images and rounding. Exit code 77 when the test program wrote no render
+(a skip; a failure where checks are required, testing/required_checks.py).
 """
 import os
 import sys
 
 import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+from required_checks import cannot_run  # noqa: E402
 
 INPUT_RATE = 44100
 FREQUENCY = 1000.0
@@ -36,8 +40,7 @@ def main():
     for name, rate, floor in RENDERS:
         path = os.path.join(folder, name)
         if not os.path.exists(path):
-            print(f"{path} was not written (the render test was skipped): nothing to check")
-            return 77
+            cannot_run(f"{path} was not written (the render test did not run)")
         signal = np.fromfile(path, dtype="<f4").astype(np.float64)[64:]
         snr = snr_db(signal, rate)
         ok = snr >= floor

@@ -87,7 +87,7 @@ TEST_F(ValueEdit, ValuesAreShownByTheirType) {
         EXPECT_EQ(v.getText(), c.shown);
     }
     // A NUL where the conversion letter goes (printf would see "%5" alone) falls back too.
-    for (const std::string format : {std::string("%5\0", 3), std::string("%.1\0f", 5)}) {
+    for (const std::string& format : {std::string("%5\0", 3), std::string("%.1\0f", 5)}) {
         ValueEditControl v;
         v.setFormat(format);
         v.setMinimum(0);

@@ -8,7 +8,8 @@ Starts its own PulseAudio daemon (private runtime folder, null sink "nullout") a
 nullout.monitor (16-bit little-endian stereo at 44100 Hz) into OUT_DIR/monitor.raw, runs the
 command with PULSE_SERVER naming the daemon and TESSORN_NULL_SINK_RAW naming the recording (which
 grows while the command runs), then stops parec and the daemon by their pids. The exit code is the
-command's; 77 (a skip) when PulseAudio is not installed.
+command's; 77 when PulseAudio is not installed
+(a skip; a failure where checks are required, testing/required_checks.py).
 """
 import os
 import shutil
@@ -16,7 +17,10 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_null_sink import NICE, player_env, skip, start_daemon, start_recorder, stop_pid  # noqa: E402
+from play_null_sink import NICE, player_env, start_daemon, start_recorder, stop_pid  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+from required_checks import cannot_run  # noqa: E402
 
 
 def main():
@@ -24,7 +28,7 @@ def main():
         print(__doc__)
         return 2
     if not shutil.which("pulseaudio") or not shutil.which("parec"):
-        skip("pulseaudio and parec are missing (packages pulseaudio, pulseaudio-utils)")
+        cannot_run("pulseaudio or parec is missing (packages pulseaudio, pulseaudio-utils)")
     out_dir = os.path.abspath(sys.argv[1])
     command = sys.argv[2:]
     os.makedirs(out_dir, exist_ok=True)

@@ -10,8 +10,9 @@ by their pids, then checks: the program reported no underrun (a block of ours no
 driver asked for it), the fundamental is 440 Hz and the tone lasts as long as it played. Silent
 runs inside the tone that the device did not count are gaps in Wine's feed into PulseAudio below
 the driver (on a busy machine Wine misses periods even for a plain waveOut program): they are
-printed with their times, and do not fail the check. Exit code 77 (a skip) when PulseAudio is not
-installed or the program finds no device.
+printed with their times, and do not fail the check. Exit code 77 when PulseAudio is not installed
+or the program finds no device
+(a skip; a failure where checks are required, testing/required_checks.py).
 """
 import os
 import shutil
@@ -21,6 +22,9 @@ import sys
 import time
 
 import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+from required_checks import cannot_run  # noqa: E402
 
 RATE = 44100
 # The length of the tone; the long listening run (60 s) sets it from the environment.
@@ -33,11 +37,6 @@ START_AND_STOP = 2.0
 # priorities they run as they are.
 NICE = ["nice", "-n", "-15"] if subprocess.run(["nice", "-n", "-15", "true"], capture_output=True).returncode == 0 \
     and b"cannot" not in subprocess.run(["nice", "-n", "-15", "true"], capture_output=True).stderr else []
-
-
-def skip(text):
-    print("SKIP: " + text)
-    sys.exit(77)
 
 
 def start_daemon(runtime):
@@ -146,7 +145,7 @@ def check(raw_path, report, driver):
 
 def main():
     if not shutil.which("pulseaudio") or not shutil.which("parec"):
-        skip("pulseaudio and parec are missing (packages pulseaudio, pulseaudio-utils)")
+        cannot_run("pulseaudio or parec is missing (packages pulseaudio, pulseaudio-utils)")
     failure = play_once(*sys.argv[1:])
     if failure:
         print(f"FAIL: {failure}")
@@ -179,7 +178,7 @@ def play_once(wine_run, program, driver, out_dir, *extra):
             rec.terminate()
             rec.wait(timeout=10)
         if played.returncode == 77:
-            skip(f"no {driver} device under Wine")
+            cannot_run(f"no {driver} device under Wine")
         if played.returncode != 0:
             failure = f"the program ended with {played.returncode}"  # not tried again
         else:

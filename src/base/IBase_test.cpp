@@ -29,7 +29,7 @@ public:
 
 private:
     int id_;
-    char payload_[64] = {};
+    [[maybe_unused]] char payload_[64] = {};
 };
 
 TEST(EPtr, DestroysItsObjectExactlyOnce) {

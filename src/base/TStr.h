@@ -7,6 +7,14 @@
 
 #include <cstdint>
 
+// Format's arguments are checked as printf's: gcc names the C99 formats that the MinGW runtime
+// implements here gnu_printf, clang (host builds only) printf.
+#if defined(__clang__)
+#define TSTR_FORMAT_CHECK __attribute__((format(printf, 2, 3)))
+#else
+#define TSTR_FORMAT_CHECK __attribute__((format(gnu_printf, 2, 3)))
+#endif
+
 class TStr {
 public:
     // Largest text that Format and the formatting constructor produce; longer output is cut here.
@@ -36,7 +44,7 @@ public:
     void Assign(const char* source, int count);
     TStr& operator+=(const TStr& other);
     // Replaces the text by printf-style output of at most kMaxFormatLength characters.
-    void Format(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+    void Format(const char* format, ...) TSTR_FORMAT_CHECK;
 
     // The buffer, length byte first.
     char* GetBuffer() { return buffer_; }

@@ -64,7 +64,8 @@ TEST(TStr, AssigningFromItsOwnTextIsSafe) {
     expectLayout(s, "orl");
     s += s;
     expectLayout(s, "orlorl");
-    s = s;
+    const TStr& same = s;
+    s = same;
     expectLayout(s, "orlorl");
     TStr long300(std::string(300, 'q').c_str());
     long300 += long300;

@@ -7,12 +7,16 @@ then little-endian uint32 arrays: one fill colour per row, the destination pixel
 after the rows were filled (plain routine, then SSE2 routine), the source pixels, and the
 destination after the source was copied from a transparent picture (plain, then SSE2). Each row's
 run of columns [first, first + run) is drawn; the other columns must stay as they were. Exit 77
-(skipped) when the test wrote nothing.
+when the test wrote nothing
+(a skip; a failure where checks are required, testing/required_checks.py).
 """
 import os
 import sys
 
 import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+from required_checks import cannot_run  # noqa: E402
 
 
 def channels(p):
@@ -39,8 +43,7 @@ def model_copy(dst, src):
 def main():
     path = os.path.join(sys.argv[1], "blend.bin")
     if not os.path.exists(path):
-        print("skipped: %s was not written" % path)
-        return 77
+        cannot_run(f"{path} was not written (the blend test did not run)")
     raw = open(path, "rb").read()
     width, height, first, run = np.frombuffer(raw[:16], "<i4")
     words = np.frombuffer(raw[16:], "<u4").astype(np.int64)

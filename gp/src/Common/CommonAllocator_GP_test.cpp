@@ -53,7 +53,16 @@ TEST(MemoryReserve, BuysExactlyOneRetryThenBadAlloc) {
     }
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+// An AddressSanitizer build: gcc says so with __SANITIZE_ADDRESS__, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define GP_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GP_TEST_UNDER_ASAN 1
+#endif
+#endif
+
+#if !defined(GP_TEST_UNDER_ASAN)
 // A real allocation that no reserve can serve: the reserve is spent on its one retry and the
 // allocation ends in std::bad_alloc instead of retrying for ever. (The sanitizer's allocator does
 // not call the handler.)

@@ -9,7 +9,16 @@
 
 #include <cstddef>
 
+// An AddressSanitizer build: gcc says so with __SANITIZE_ADDRESS__, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define GP_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GP_TEST_UNDER_ASAN 1
+#endif
+#endif
+
+#if defined(GP_TEST_UNDER_ASAN)
 // The sanitizer runtime's count of heap bytes now allocated.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -18,7 +27,7 @@ namespace {
 
 using namespace QX::GP;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GP_TEST_UNDER_ASAN)
 void startUseAndStop(CriticalSection* sections, int count) {
     ASSERT_TRUE(init(kLibraryVersion, kLibraryBuild));
     for (int i = 0; i < count; ++i)
@@ -32,7 +41,7 @@ void startUseAndStop(CriticalSection* sections, int count) {
 #endif
 
 TEST(LibraryStartHost, StopFreesEveryPoolByte) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GP_TEST_UNDER_ASAN)
     static CriticalSection sections[1500]; // reaches chunks of the maximum size
     startUseAndStop(sections, 1500);       // first start: whatever is made once for the process
     const std::size_t before = __sanitizer_get_current_allocated_bytes();

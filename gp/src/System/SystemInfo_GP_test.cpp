@@ -4,11 +4,31 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
 
 using QX::GP::SystemInfo;
+
+#if defined(__clang__)
+// Whether the "flags" line of /proc/cpuinfo names the feature (a whole word).
+bool KernelListsCpuFlag(const std::string& flag) {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("flags", 0) != 0) continue;
+        std::istringstream words(line.substr(line.find(':') + 1));
+        std::string word;
+        while (words >> word)
+            if (word == flag) return true;
+        return false;
+    }
+    ADD_FAILURE() << "/proc/cpuinfo has no flags line";
+    return false;
+}
+#endif
 
 TEST(SystemInfoMapping, WindowsVersions) {
     struct Case {
@@ -144,7 +164,11 @@ TEST(SystemInfo, ReadsThisMachine) {
     __builtin_cpu_init();
     const bool mmx = __builtin_cpu_supports("mmx") != 0;
     const bool sse = __builtin_cpu_supports("sse") != 0;
+#if defined(__clang__) // clang's builtin does not know 3DNow!: the kernel's reading instead
+    const bool threeDNow = KernelListsCpuFlag("3dnow");
+#else
     const bool threeDNow = __builtin_cpu_supports("3dnow") != 0;
+#endif
 #else
     const bool mmx = false, sse = false, threeDNow = false;
 #endif

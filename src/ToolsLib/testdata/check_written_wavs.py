@@ -6,7 +6,8 @@
 
 Each NAME.wav has NAME.txt beside it with the lines "channels C", "rate R", "root K",
 "loop START END MODE" (END exclusive, MODE forward or alternating) and "samples ..." (interleaved
-16-bit values). Exits 77 (skip) when the folder holds no such pair.
+16-bit values). Exits 77 when the folder holds no such pair
+(a skip; a failure where checks are required, testing/required_checks.py).
 """
 import glob
 import os
@@ -16,6 +17,10 @@ import sys
 
 import numpy as np
 import soundfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "testing"))
+from required_checks import cannot_run  # noqa: E402
 
 
 def expectation(path):
@@ -54,8 +59,7 @@ def main():
     folder = sys.argv[1]
     pairs = [w for w in sorted(glob.glob(os.path.join(folder, "*.wav"))) if os.path.exists(w[:-4] + ".txt")]
     if not pairs:
-        print("no written files to check")
-        return 77
+        cannot_run(f"no NAME.wav with NAME.txt in {folder} (toolslib_tests wrote none)")
     bad = 0
     for wav in pairs:
         failures = check(wav, expectation(wav[:-4] + ".txt"))

@@ -56,7 +56,7 @@ protected:
         return module->mpMem->OutputValue(module->mppOutPort[output]->mSlot);
     }
     // The audio setup, in which the user changes the routing as `change` does.
-    void Setup(std::function<void()> change) {
+    void ChangeAudioSetup(std::function<void()> change) {
         device.dialog = std::move(change);
         controller.OnAudioMidiSettings();
     }
@@ -84,14 +84,14 @@ TEST_F(AudioTerminals, AnOutputChannelSwitchedOffInTheSetupSilencesItsInputUntil
     };
     for (const Case& c : cases) {
         const int32_t updates = engine.GetUpdateCount();
-        Setup(c.off);
+        ChangeAudioSetup(c.off);
         EXPECT_TRUE(output->mppInPort[1]->IsDisabled()) << c.what;
         EXPECT_FALSE(output->mppInPort[0]->IsDisabled()) << c.what;
         EXPECT_EQ(Heard(output, 1), gZeroBuffer) << c.what;
         EXPECT_EQ(Heard(output, 0), Value(saw, 0)) << c.what;
         EXPECT_GT(engine.GetUpdateCount(), updates) << c.what;
 
-        Setup([this] {
+        ChangeAudioSetup([this] {
             device.routing[1][1] = 1;
             device.ports[1] = 16;
         });
@@ -101,7 +101,7 @@ TEST_F(AudioTerminals, AnOutputChannelSwitchedOffInTheSetupSilencesItsInputUntil
 
     // A setup that changes nothing for the outputs updates nothing.
     const int32_t updates = engine.GetUpdateCount();
-    Setup([this] { device.routing[0][2] = -1; });
+    ChangeAudioSetup([this] { device.routing[0][2] = -1; });
     EXPECT_EQ(engine.GetUpdateCount(), updates);
 }
 
@@ -112,7 +112,7 @@ TEST_F(AudioTerminals, TheInputModulesOutputsFollowTheInputRouting) {
     for (int i = 0; i < 4; ++i)
         ASSERT_FALSE(input->mppOutPort[i]->IsDisabled()) << i;
 
-    Setup([this] {
+    ChangeAudioSetup([this] {
         device.routing[0][3] = -1;
         device.routing[1][0] = -1; // an output channel: not the input module's
     });
@@ -120,7 +120,7 @@ TEST_F(AudioTerminals, TheInputModulesOutputsFollowTheInputRouting) {
     for (int i : {0, 1, 2})
         EXPECT_FALSE(input->mppOutPort[i]->IsDisabled()) << i;
 
-    Setup([this] { device.routing[0][3] = 3; });
+    ChangeAudioSetup([this] { device.routing[0][3] = 3; });
     EXPECT_FALSE(input->mppOutPort[3]->IsDisabled());
 }
 

@@ -6,7 +6,8 @@
 - delay-buffer.wav: a saved delay ring as sox and sndfile-info read it: 16-bit, mono, 1234 frames,
   root key 60 in the sampler chunk.
 
-Exits 77 (skip) when the test program wrote neither file."""
+Exits 77 when the test program wrote neither file
+(a skip; a failure where checks are required, testing/required_checks.py)."""
 import re
 import subprocess
 import sys
@@ -15,12 +16,14 @@ from pathlib import Path
 import numpy as np
 from scipy.signal import lfilter
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "testing"))
+from required_checks import cannot_run  # noqa: E402
+
 folder = Path(sys.argv[1])
 impulse = folder / "diffuser-impulse.txt"
 wav = folder / "delay-buffer.wav"
 if not impulse.exists() and not wav.exists():
-    print("no delay renders", file=sys.stderr)
-    sys.exit(77)
+    cannot_run(f"neither {impulse} nor {wav} was written (the delay tests did not run)")
 
 failed = False
 if impulse.exists():

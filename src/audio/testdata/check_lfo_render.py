@@ -5,14 +5,19 @@ usage: check_lfo_render.py <render folder>
 
 The instrument holds one note while a 2 Hz LFO moves the amp's level: the signal's envelope (the
 RMS of 20 ms windows every 10 ms, after the note's attack and decay) must swing by at least a
-third of its mean, and its autocorrelation must peak at 0.5 s (within 20 ms). Exit code 77 (a
-skip for ctest) when the test program wrote no render.
+third of its mean, and its autocorrelation must peak at 0.5 s (within 20 ms). Exit code 77 when
+the test program wrote no render
+(a skip; a failure where checks are required, testing/required_checks.py).
 """
 import os
 import sys
 import wave
 
 import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "testing"))
+from required_checks import cannot_run  # noqa: E402
 
 RATE = 44100
 HOP = 441  # 10 ms
@@ -38,8 +43,7 @@ def envelope(signal):
 def main():
     wav = os.path.join(sys.argv[1], "lfo_amp.wav")
     if not os.path.exists(wav):
-        print(f"{wav} was not written (the render test was skipped): nothing to check")
-        return 77
+        cannot_run(f"{wav} was not written (the render test did not run)")
     env = envelope(read_wav(wav))
     failures = []
     if len(env) < 150 or env.mean() < 1e-3:

@@ -7,8 +7,8 @@ The notes are taken from the MIDI file with mido (independently of the engine's 
 note the render must rise at the note's frame: out of silence within 32 frames, and where other notes
 sound its own fundamental within 128 frames;
 for every stretch in which the same set of notes sounds, each note's fundamental (bent by the
-pitch wheel, +-2 semitones) must stand out as a spectral peak. Exit code 77 (a skip for ctest)
-when the test program wrote no render.
+pitch wheel, +-2 semitones) must stand out as a spectral peak. Exit code 77 when the test program
+wrote no render (a skip; a failure where checks are required, testing/required_checks.py).
 """
 import os
 import sys
@@ -16,6 +16,10 @@ import wave
 
 import mido
 import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "testing"))
+from required_checks import cannot_run  # noqa: E402
 
 RATE = 44100
 SILENT_ONSET_TOLERANCE = 32  # frames
@@ -133,8 +137,7 @@ def main():
     fixtures, renders = sys.argv[1], sys.argv[2]
     wav = os.path.join(renders, "poly_synth.wav")
     if not os.path.exists(wav):
-        print(f"{wav} was not written (the render test was skipped): nothing to check")
-        return 77
+        cannot_run(f"{wav} was not written (the render test did not run)")
     notes, bends = notes_of(os.path.join(fixtures, "poly_synth.mid"))
     signal = read_wav(wav)
     failures = check_onsets(signal, notes, bends) + check_pitches(signal, notes, bends)

@@ -6,7 +6,8 @@ same samples: frame i of the left channel holds
 trunc(((i % 1000) / 1000 - 0.5) * 32768) (frame 0: 32767, limited from 1.5), the right one its
 negation.
 
-Exits 77 (skip) when the test program wrote none."""
+Exits 77 when the test program wrote none
+(a skip; a failure where checks are required, testing/required_checks.py)."""
 import re
 import subprocess
 import sys
@@ -15,6 +16,9 @@ from pathlib import Path
 import wave
 
 import numpy as np
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "testing"))
+from required_checks import cannot_run  # noqa: E402
 
 try:
     import soundfile
@@ -33,8 +37,7 @@ def read_int16(path):
 folder = Path(sys.argv[1])
 files = sorted(folder.glob("stream-record-*.wav"))
 if not files:
-    print("no stream recordings", file=sys.stderr)
-    sys.exit(77)
+    cannot_run(f"no stream-record-*.wav in {folder} (the streaming tests did not run)")
 
 failed = False
 for wav in files:

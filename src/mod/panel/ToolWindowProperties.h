@@ -19,6 +19,7 @@ public:
     // A window record with the current switch -1.
     BrowserProperty() = default;
     BrowserProperty(const BrowserProperty&) = default;
+    BrowserProperty& operator=(const BrowserProperty&) = default;
     int32_t GetVersion() const override { return kVersion; }
 
     // The window default, own version 4, the form size of the placement's rectangle with the
@@ -90,6 +91,7 @@ public:
 
     SnapViewProperty() = default;
     SnapViewProperty(const SnapViewProperty&) = default;
+    SnapViewProperty& operator=(const SnapViewProperty&) = default;
     int32_t GetVersion() const override { return kVersion; }
 
     // The window default, own version 3, form size (204, 396), name column width 204, instrument
@@ -143,6 +145,7 @@ public:
         SetDefault(x, y);
     }
     ModuleToolProperty(const ModuleToolProperty&) = default;
+    ModuleToolProperty& operator=(const ModuleToolProperty&) = default;
     int32_t GetVersion() const override { return kVersion; }
 
     // The tool default: visible at (x, y), spare values 0, spare point (-2, -2); the read version

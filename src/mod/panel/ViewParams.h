@@ -291,6 +291,7 @@ public:
     void Write(TInOut& out) const override;
     void Read(TInOut& in) override;
     // The waveform CopyAll, then the two stored words, the 2D draw value, the row zoom and grid.
+    using TWaveformViewParams::CopyAll;
     virtual void CopyAll(const TArrayViewParams& other);
     virtual void ShowAllRows() { mRowZoom.ShowAll(); }
     TGridParams& GetValueGrid() override;
@@ -307,5 +308,5 @@ private:
     TZoomParams mRowZoom;
     TGridParams mRowGrid;
     float m2DDrawValue = 0.0f;
-    int32_t mSubColumns = 8;
+    [[maybe_unused]] int32_t mSubColumns = 8;
 };

@@ -1,10 +1,14 @@
 """Decodes the MIDI bytes that mod_tests' MIDI Out cases sent (midi_out.txt: a case name and its
-bytes per line) with mido.parse_all and checks the messages of every case. Exit 77 (skip) when
-mod_tests wrote no bytes."""
+bytes per line) with mido.parse_all and checks the messages of every case. Exit 77 when mod_tests
+wrote no bytes (a skip; a failure where checks are required, testing/required_checks.py)."""
 import os
 import sys
 
 import mido
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "testing"))
+from required_checks import cannot_run  # noqa: E402
 
 EXPECTED = {
     # Controller 7 (0..1): 0.5 as 64, 1.0, 2.0 as 127, -1.0 as 0; send channel 3 is mido's 2.
@@ -30,8 +34,7 @@ EXPECTED = {
 
 path = os.path.join(sys.argv[1], "midi_out.txt")
 if not os.path.exists(path):
-    print("no midi_out.txt: mod_tests did not write it")
-    sys.exit(77)
+    cannot_run(f"{path} was not written (mod_tests did not run its MIDI Out cases)")
 cases = {}
 with open(path) as f:
     for line in f:

@@ -9,8 +9,8 @@ The daemon, the recorder and the player start as in the device library's null-si
 plays, oscsend sends "/pitch" 69.0 and, a second and a half later, 81.0. numpy then finds the
 fundamental of every quarter second of the recording: a run of windows at 440 Hz must come before a
 run at 880 Hz. Dropouts of Wine's PulseAudio feed only shorten the windows' runs, so they are not
-judged here. Exit code 77 (a skip) when PulseAudio, parec or oscsend is missing or the machine has
-no MME device.
+judged here. Exit code 77 when PulseAudio, parec or oscsend is missing or the machine has no MME
+device (a skip; a failure where checks are required, testing/required_checks.py).
 """
 import os
 import shutil
@@ -23,6 +23,10 @@ import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "ksa", "testdata"))
 import play_null_sink as sink  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "testing"))
+from required_checks import cannot_run  # noqa: E402
 
 RATE = sink.RATE
 SECONDS = 6
@@ -76,7 +80,7 @@ def main():
     wine_run, program, out_dir = sys.argv[1:4]
     for tool in ("pulseaudio", "parec", "oscsend"):
         if not shutil.which(tool):
-            sink.skip(f"{tool} is missing (packages pulseaudio, pulseaudio-utils, liblo-tools)")
+            cannot_run(f"{tool} is missing (packages pulseaudio, pulseaudio-utils, liblo-tools)")
     out_dir = os.path.abspath(out_dir)
     os.makedirs(out_dir, exist_ok=True)
     runtime = os.path.join(out_dir, "pulse-osc")
@@ -113,7 +117,7 @@ def main():
     finally:
         sink.stop_pid(daemon)
     if player.returncode == 77:
-        sink.skip("no MME device under Wine")
+        cannot_run("no MME device under Wine")
     if player.returncode != 0 or not started:
         print(f"FAIL: the program ended with {player.returncode}")
         return 1

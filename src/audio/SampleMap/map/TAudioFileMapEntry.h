@@ -147,9 +147,9 @@ private:
     float playbackRate_ = 0.0f;
     int32_t index_ = -1;
     int32_t editorArea_[9] = {};
-    uint8_t editorFlag_ = 0;
+    [[maybe_unused]] uint8_t editorFlag_ = 0;
     uint8_t mark_ = 0;
-    int32_t editorState_[3] = {};
-    uint8_t editorSwitch_ = 1;
+    [[maybe_unused]] int32_t editorState_[3] = {};
+    [[maybe_unused]] uint8_t editorSwitch_ = 1;
     uint8_t selected_ = 0;
 };

@@ -56,7 +56,9 @@ struct ClockOsc {
         // One jump, taken only on a wrap or at the end of a pulse; the tests themselves are
         // combined without branches on a voice's own data.
         const bool wrap = p > 1.0f;
-        const bool pulseEnds = (v[0] != 0.0f) & (p > v.In(0));
+        const bool pulseOn = v[0] != 0.0f;
+        const bool pastWidth = p > v.In(0);
+        const bool pulseEnds = pulseOn & pastWidth;
         if (!(wrap | pulseEnds)) return;
         if (wrap) {
             v[1] = p - 2.0f;

@@ -23,9 +23,21 @@ template <std::uint32_t Bits> inline __m128i WordsOf() {
     return reinterpret_cast<__m128i>(ConstantGroup<Bits>::words);
 }
 
+// A float or double constant as a template argument, held as its bits (not every compiler takes a
+// floating-point value there): Splat<1.0f>() converts 1.0f into one.
+struct FloatBits {
+    std::uint32_t bits;
+    constexpr FloatBits(float x) : bits(std::bit_cast<std::uint32_t>(x)) {}
+};
+struct DoubleBits {
+    std::uint64_t bits;
+    constexpr DoubleBits(double x) : bits(std::bit_cast<std::uint64_t>(x)) {}
+    constexpr double value() const { return std::bit_cast<double>(bits); }
+};
+
 // x in every lane: Splat<1.0f>() for a constant, Splat(x) for a value known only when the kernel runs.
-template <float X> inline __m128 Splat() {
-    return _mm_castsi128_ps(WordsOf<std::bit_cast<std::uint32_t>(X)>());
+template <FloatBits X> inline __m128 Splat() {
+    return _mm_castsi128_ps(WordsOf<X.bits>());
 }
 inline __m128 Splat(float x) {
     return _mm_set1_ps(x);

@@ -35,14 +35,6 @@ template <class T> T* HighAddress(__m128i at) {
 
 // --- Single Delay
 
-// The frame `back` frames behind write index w of a ring of `frames` frames (0 <= back <= frames;
-// `frames` itself lands on w).
-inline const float& Behind(const float* ring, std::int32_t w, std::int32_t back, std::int32_t frames) {
-    std::int32_t r = w - back;
-    if (r < 0) r += frames;
-    return ring[r];
-}
-
 // The ring index `back` frames behind write index w, lane by lane (0 <= back <= frames; `frames`
 // itself lands on w): w - back, plus frames where that went below 0.
 inline __m128i BehindIndex(__m128i w, __m128i back, __m128i frames) {

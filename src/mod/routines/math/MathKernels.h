@@ -114,9 +114,10 @@ struct MultAdd {
     }
 };
 // Two voices at a time: ExpTableLanes gives each lane ExpTableAt's result.
-template <double Scale, double Offset> struct ExponLookup {
+template <lanes::DoubleBits Scale, lanes::DoubleBits Offset> struct ExponLookup {
     template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
-        v.Put(0, ExpTableLanes(_mm_add_pd(_mm_mul_pd(v.In(0), _mm_set1_pd(Scale)), _mm_set1_pd(Offset))));
+        v.Put(0, ExpTableLanes(_mm_add_pd(_mm_mul_pd(v.In(0), _mm_set1_pd(Scale.value())),
+                                          _mm_set1_pd(Offset.value()))));
     }
 };
 struct ExponPitch : ExponLookup<kPitchScale, kPitchOffset> {};
