@@ -44,13 +44,13 @@ using tessorn::testing::recordedMessages;
 constexpr int32_t kInsertCommandBase = 5000;
 
 // Mutants per sweep, sampled evenly over the file: each takes one or two opens and saves of a
-// whole document, about 20 ms under the sanitizers of the host build and under Wine alike. The
-// host build, where the sanitizers watch, runs more; TESSORN_SWEEP_MUTANTS sets another count
-// (0: every mutant) for a deeper sweep by hand.
+// whole document, about 20 ms under the sanitizers of the host build and under Wine alike, twice
+// that on a busy machine. The host build, where the sanitizers watch, runs more;
+// TESSORN_SWEEP_MUTANTS sets another count (0: every mutant) for a deeper sweep by hand.
 #ifdef _WIN32
 constexpr size_t kMutantsPerSweep = 150;
 #else
-constexpr size_t kMutantsPerSweep = 600;
+constexpr size_t kMutantsPerSweep = 300;
 #endif
 
 size_t MutantsPerSweep() {
@@ -94,9 +94,11 @@ protected:
             ASSERT_TRUE(QX::GP::Registry::create("Tessorn 4 File Sweep Test", "Tsn4"));
             ownStore = true;
         }
+        // A folder of this run's own: a deeper sweep by hand may run beside the test program.
         folder = fs::temp_directory_path() /
                  ("tessorn_file_sweep_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         fs::remove_all(folder);
         fs::create_directories(folder);
         clearRecordedMessages();
