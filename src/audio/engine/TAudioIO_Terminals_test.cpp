@@ -87,7 +87,7 @@ TEST_F(AudioTerminals, AnOutputChannelSwitchedOffInTheSetupSilencesItsInputUntil
         ChangeAudioSetup(c.off);
         EXPECT_TRUE(output->mppInPort[1]->IsDisabled()) << c.what;
         EXPECT_FALSE(output->mppInPort[0]->IsDisabled()) << c.what;
-        EXPECT_EQ(Heard(output, 1), gZeroBuffer) << c.what;
+        EXPECT_EQ(Heard(output, 1), ZeroBuffer) << c.what;
         EXPECT_EQ(Heard(output, 0), Value(saw, 0)) << c.what;
         EXPECT_GT(engine.GetUpdateCount(), updates) << c.what;
 

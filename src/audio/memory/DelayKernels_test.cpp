@@ -96,7 +96,7 @@ TEST(SingleDelayKernels, FormsAgreeWithEachOtherAndWithThePlainRoutine) {
             for (TSModul* m : rig.modules) {
                 for (int port : {0, 1}) {
                     ASSERT_EQ(m->mppInPort[port]->mFlags & TInPort::kInvalidPoly, 0u) << port;
-                    ASSERT_NE(m->mpMem->mppInputs[port], gZeroBuffer) << port;
+                    ASSERT_NE(m->mpMem->mppInputs[port], ZeroBuffer) << port;
                 }
             }
             const int lanes = plainModule->mpMem->mNumGroups * 4;

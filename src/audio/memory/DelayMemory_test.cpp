@@ -195,7 +195,7 @@ TEST(DelayBuffer, EveryDelayTypeGetsItsRingsInAnInstrumentOfSeveralVoices) {
                 // The oscillator reaches every voice of the delay: one frame of the module's
                 // routine writes each voice's value into the voice's ring.
                 ASSERT_EQ(rig.module->mppInPort[DelayRig::InputOf(type)]->mFlags & TInPort::kInvalidPoly, 0u);
-                ASSERT_NE(rig.Mem().mppInputs[0], gZeroBuffer);
+                ASSERT_NE(rig.Mem().mppInputs[0], ZeroBuffer);
                 for (int v = 0; v < voices; ++v)
                     const_cast<float*>(rig.Mem().mppInputs[0])[v] = 1.0f + static_cast<float>(v);
                 ChooseAudioRoutine (*rig.module)(&rig.Mem());

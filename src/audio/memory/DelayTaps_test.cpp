@@ -44,7 +44,7 @@ struct TapRig : audiotest::EditedEnsemble {
     // Sets the value that input entry `input` reads, for every voice.
     void Set(int input, float value) {
         // Only a driven input has a cell of its own; the others read the shared zero buffer.
-        ASSERT_NE(Mem().mppInputs[input], gZeroBuffer) << input;
+        ASSERT_NE(Mem().mppInputs[input], ZeroBuffer) << input;
         float* cell = const_cast<float*>(Mem().mppInputs[input]);
         const int voices = Mem().mNumVoices > 1 ? Mem().mNumVoices : 1;
         for (int v = 0; v < voices; ++v)

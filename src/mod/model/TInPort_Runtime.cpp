@@ -65,13 +65,13 @@ void TInPort::UpdateAudioConnection() {
     if (mem == nullptr || mem->mppInputs == nullptr || mSlot < 0 || mSlot >= mem->mNumInputs) return;
     const float*& input = mem->mppInputs[mSlot];
     if ((mFlags & kUnconnectedMask) != 0 || module->IsInactive()) {
-        input = gZeroBuffer;
+        input = ZeroBuffer;
         return;
     }
-    if (!IsChanged() && input != gZeroBuffer) return; // connected already
+    if (!IsChanged() && input != ZeroBuffer) return; // connected already
     // Whatever the source cannot give this input, the zero buffer stands for: never a pointer that
     // is left over from an earlier source.
-    const float* target = gZeroBuffer;
+    const float* target = ZeroBuffer;
     TModuleMem* source = mpResolvedMem;
     if (mpResolvedSource != nullptr && source != nullptr) {
         const TSModul* from = mpResolvedSource->mpMod;
@@ -182,7 +182,7 @@ void TInPort::UpdateMonitorConnection() {
         source = ensemble->mpMonitorLeft;
     else if (ensemble != nullptr && mSlot == 1)
         source = ensemble->mpMonitorRight != nullptr ? ensemble->mpMonitorRight : ensemble->mpMonitorLeft;
-    const float* target = gZeroBuffer;
+    const float* target = ZeroBuffer;
     TModuleMem* from = source != nullptr ? source->mpMod->mpMem : nullptr;
     if (from != nullptr) {
         if (from->mpOut != nullptr) {

@@ -20,7 +20,7 @@
 #include <new>
 #include <utility>
 
-alignas(64) const float gZeroBuffer[kZeroBufferLength] = {};
+alignas(64) const float ZeroBuffer[kZeroBufferLength] = {};
 
 namespace {
 
@@ -251,7 +251,7 @@ void TModuleMem::AllocInputs(THeap& heap) {
     if (mppInputs != nullptr || mNumInputs <= 0) return;
     mppInputs = static_cast<const float**>(AllocOrThrow(
         heap, sizeof(const float*) * static_cast<std::size_t>(mNumInputs), alignof(const float*)));
-    std::fill_n(mppInputs, mNumInputs, gZeroBuffer);
+    std::fill_n(mppInputs, mNumInputs, ZeroBuffer);
 }
 
 void TModuleMem::AllocOutputs(THeap& heap) {
@@ -259,7 +259,7 @@ void TModuleMem::AllocOutputs(THeap& heap) {
     if (mNumVoices <= 1) {
         mpOut = static_cast<float*>(
             AllocOrThrow(heap, sizeof(float) * static_cast<std::size_t>(mNumOut), kVoiceGroupBytes));
-        std::fill_n(mpOut, mNumOut, gZeroBuffer[0]);
+        std::fill_n(mpOut, mNumOut, ZeroBuffer[0]);
         return;
     }
     mppOut = static_cast<float**>(
@@ -268,7 +268,7 @@ void TModuleMem::AllocOutputs(THeap& heap) {
     const std::size_t stride = static_cast<std::size_t>(VoiceStride());
     float* block = static_cast<float*>(
         AllocOrThrow(heap, sizeof(float) * stride * static_cast<std::size_t>(mNumOut), kVoiceGroupBytes));
-    std::fill_n(block, stride * static_cast<std::size_t>(mNumOut), gZeroBuffer[0]);
+    std::fill_n(block, stride * static_cast<std::size_t>(mNumOut), ZeroBuffer[0]);
     for (int i = 0; i < mNumOut; ++i)
         mppOut[i] = block + stride * static_cast<std::size_t>(i);
 }

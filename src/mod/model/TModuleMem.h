@@ -28,7 +28,7 @@ inline constexpr int kVoiceGroupSize = 4;
 inline constexpr int kVoiceGroupBytes = kVoiceGroupSize * static_cast<int>(sizeof(float));
 // The shared zero buffer: every unconnected audio input reads it; it stays 0.0 for the whole run.
 inline constexpr int kZeroBufferLength = 1024;
-extern const float gZeroBuffer[kZeroBufferLength];
+extern const float ZeroBuffer[kZeroBufferLength];
 // Start value of the noise generators' state (Noise, Random, Geiger). A state of 0 would stick.
 inline constexpr std::uint32_t kRandomStart = 0xAFAA5505u;
 // Entries of each event connection list at creation, and the growth when one list is full.

@@ -64,9 +64,9 @@ TEST(VoiceMemory, ConstantAdderAudioOutResolvesToAudioAndLaysOutItsMemory) {
         "voices 1, groups 0, inputs 16, outputs 49 x 1 floats, lists 0, scratch 0 floats, 16-byte aligned");
     // The adder reads the constant's value; the output reads the adder's; the rest reads zeros.
     EXPECT_EQ(adder->mpMem->mppInputs[0], constant->mpMem->OutputValue(0));
-    EXPECT_EQ(adder->mpMem->mppInputs[1], gZeroBuffer);
+    EXPECT_EQ(adder->mpMem->mppInputs[1], ZeroBuffer);
     EXPECT_EQ(out->mpMem->mppInputs[0], adder->mpMem->OutputValue(0));
-    EXPECT_EQ(out->mpMem->mppInputs[1], gZeroBuffer);
+    EXPECT_EQ(out->mpMem->mppInputs[1], ZeroBuffer);
     EXPECT_EQ(s.Order(), (std::vector<TSModul*>{constant, adder, out}));
 }
 
@@ -95,7 +95,7 @@ TEST(VoiceMemory, FiveVoicesGiveTwoGroupsOfPaddedAlignedArrays) {
     EXPECT_EQ(filter->mpMem->mppInputs[0], osc->mpMem->mppOut[2]);
     // A polyphonic signal into the one-voice output is refused: it reads zeros.
     EXPECT_TRUE((out->mppInPort[0]->mFlags & TInPort::kInvalidPoly) != 0);
-    EXPECT_EQ(out->mpMem->mppInputs[0], gZeroBuffer);
+    EXPECT_EQ(out->mpMem->mppInputs[0], ZeroBuffer);
     EXPECT_EQ(s.Order(), (std::vector<TSModul*>{osc, filter, out}));
     // The rate factor is replicated for the four voices of a group.
     for (int i = 0; i < kVoiceGroupSize; ++i)

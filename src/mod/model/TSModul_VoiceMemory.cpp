@@ -156,7 +156,7 @@ void TSModul::ForgetMemoryInTree(const TModuleMem* mem) {
         TModuleMem* own = module.mpMem;
         if (own != nullptr && own->mppInputs != nullptr && first != nullptr) {
             for (int k = 0; k < own->mNumInputs; ++k)
-                if (own->mppInputs[k] >= first && own->mppInputs[k] < end) own->mppInputs[k] = gZeroBuffer;
+                if (own->mppInputs[k] >= first && own->mppInputs[k] < end) own->mppInputs[k] = ZeroBuffer;
         }
         for (int i = 0; i < module.mNumInPorts; ++i) {
             TInPort* input = module.mppInPort[i];

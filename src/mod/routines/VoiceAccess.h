@@ -60,8 +60,8 @@ inline void CopyFloatBits(float* to, const float* from) {
 // Whether an input's cell is one of the shared zero buffer's: the input is unconnected.
 inline bool IsUnconnected(const float& cell) {
     const auto address = reinterpret_cast<std::uintptr_t>(&cell);
-    const auto first = reinterpret_cast<std::uintptr_t>(gZeroBuffer);
-    return address >= first && address < first + sizeof gZeroBuffer;
+    const auto first = reinterpret_cast<std::uintptr_t>(ZeroBuffer);
+    return address >= first && address < first + sizeof ZeroBuffer;
 }
 
 // The only voice of a one-voice memory.

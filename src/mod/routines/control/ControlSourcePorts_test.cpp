@@ -129,7 +129,7 @@ TEST(ControlSourcePorts, EachTypeIsWiredAndGetsItsRoutine) {
                 const TModuleMem* source = sources[static_cast<std::size_t>(i)]->mpMem;
                 if (input.mKind == PK_PolyAudio) {
                     ASSERT_LT(input.mSlot, mem->mNumInputs) << i;
-                    EXPECT_NE(mem->mppInputs[input.mSlot], gZeroBuffer) << i;
+                    EXPECT_NE(mem->mppInputs[input.mSlot], ZeroBuffer) << i;
                     if (voices == 1) {
                         EXPECT_EQ(mem->mppInputs[input.mSlot], source->mpOut) << i;
                     }

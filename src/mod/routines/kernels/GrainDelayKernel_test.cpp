@@ -74,7 +74,7 @@ struct Delay {
     }
     ~Delay() {
         for (int k = 0; k < GrainDelay::kInputs; ++k)
-            module->mpMem->mppInputs[k] = gZeroBuffer;
+            module->mpMem->mppInputs[k] = ZeroBuffer;
     }
     float& In(int k, int lane) { return const_cast<float*>(module->mpMem->mppInputs[k])[lane]; }
     float Out(int slot, int voice) const { return module->mpMem->mppOut[slot][voice]; }

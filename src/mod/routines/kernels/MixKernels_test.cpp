@@ -354,8 +354,8 @@ TEST(MixKernels, UnconnectedInputsReadTheZeroBuffer) {
     FakeMem sum = FakeMem::Poly(1024, 2, 1), product = FakeMem::Poly(1024, 2, 1);
     for (int v = 0; v < 1024; ++v)
         sum.In(0, v) = product.In(0, v) = static_cast<float>(v + 1);
-    sum.Feed(1, gZeroBuffer);
-    product.Feed(1, gZeroBuffer);
+    sum.Feed(1, ZeroBuffer);
+    product.Feed(1, ZeroBuffer);
     AddKernelForms(2)->any(&sum.mem);
     MultiplyKernelForms(2)->any(&product.mem);
     for (int v = 0; v < 1024; ++v) {

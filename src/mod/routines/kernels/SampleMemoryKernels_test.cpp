@@ -59,8 +59,8 @@ struct LookupInputs {
         mem.mppInputs[kInPos] = Aligned(pos);
     }
     ~LookupInputs() {
-        mem.mppInputs[kInA] = &gZeroBuffer[0];
-        mem.mppInputs[kInPos] = &gZeroBuffer[0];
+        mem.mppInputs[kInA] = &ZeroBuffer[0];
+        mem.mppInputs[kInPos] = &ZeroBuffer[0];
     }
     static float* Aligned(std::vector<float>& v) {
         float* p = v.data();

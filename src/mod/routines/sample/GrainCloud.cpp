@@ -364,8 +364,8 @@ template <class V> std::int32_t GCInt(const V& v, std::int32_t g, int f) {
 
 // Silent data and no movement: the cleared reader of a grain.
 template <class V> void ClearReader(const V& v, std::int32_t g) {
-    samplervoice::SetRef(v, grainpool::Pool<C>::Slot(g, C::gDataL), const_cast<float*>(SampleMapSilence));
-    samplervoice::SetRef(v, grainpool::Pool<C>::Slot(g, C::gDataR), const_cast<float*>(SampleMapSilence));
+    samplervoice::SetRef(v, grainpool::Pool<C>::Slot(g, C::gDataL), const_cast<float*>(SilentSample));
+    samplervoice::SetRef(v, grainpool::Pool<C>::Slot(g, C::gDataR), const_cast<float*>(SilentSample));
     SetInt(GC(v, g, C::gSegStart), 0);
     SetInt(GC(v, g, C::gPos), 0);
     GC(v, g, C::gReadPos) = GC(v, g, C::gFrac) = GC(v, g, C::gIncrement) = 0.0f;
@@ -677,7 +677,7 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
                                       _mm_unpackhi_epi64(index, index))};
         if constexpr (Masked) {
             const __m128i silence =
-                _mm_set1_epi64x(static_cast<long long>(reinterpret_cast<std::uintptr_t>(SampleMapSilence)));
+                _mm_set1_epi64x(static_cast<long long>(reinterpret_cast<std::uintptr_t>(SilentSample)));
             pairs[0] = SelectInts(_mm_unpacklo_epi32(running, running), silence, pairs[0]);
             pairs[1] = SelectInts(_mm_unpackhi_epi32(running, running), silence, pairs[1]);
         }

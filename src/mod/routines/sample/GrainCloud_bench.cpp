@@ -100,7 +100,7 @@ void RunGrainCloudBench(const char* filter, long frames) {
                     "grains in voice 0; median of %d runs)\n",
                     kVoices, 100.0 * runs[runs.size() / 2], active, kRuns);
         for (int k = 0; k < mem->mNumInputs; ++k)
-            mem->mppInputs[k] = gZeroBuffer;
+            mem->mppInputs[k] = ZeroBuffer;
     }
     std::filesystem::remove_all(folder);
 }

@@ -239,7 +239,7 @@ protected:
     }
     void Unfeed(TSModul* m) {
         for (int k = 0; k < m->mpMem->mNumInputs; ++k)
-            m->mpMem->mppInputs[k] = gZeroBuffer;
+            m->mpMem->mppInputs[k] = ZeroBuffer;
         fed.clear();
         feeds.clear();
     }

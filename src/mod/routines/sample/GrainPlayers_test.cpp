@@ -34,7 +34,7 @@ protected:
     void TearDown() override {
         for (TSModul* module : wired)
             for (int k = 0; k < module->mpMem->mNumInputs; ++k)
-                module->mpMem->mppInputs[k] = &gZeroBuffer[0];
+                module->mpMem->mppInputs[k] = &ZeroBuffer[0];
         SampleModuleSuite::TearDown();
     }
     // A one-voice module of the type with one sample (root key 60) over the whole map, bound.
@@ -335,7 +335,7 @@ TEST_F(GrainPlayers, BadValuesOnEveryInputStayInsideTheSample) {
                     }
                 }
             }
-            module->mpMem->mppInputs[k] = &gZeroBuffer[0];
+            module->mpMem->mppInputs[k] = &ZeroBuffer[0];
         }
     }
 }

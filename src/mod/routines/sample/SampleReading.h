@@ -42,7 +42,7 @@ struct EventCells {
     // The voice's cell of audio input k; the zero buffer when the memory has no such input.
     const float& In(int k) const {
         if (k >= mem->mNumInputs || mem->mppInputs == nullptr || mem->mppInputs[k] == nullptr)
-            return gZeroBuffer[0];
+            return ZeroBuffer[0];
         return mem->mpOut != nullptr ? *mem->mppInputs[k] : mem->mppInputs[k][voice];
     }
 };

@@ -32,8 +32,8 @@ using ::SetRef;
 // What a voice reads of a map entry, taken on the thread that binds the records.
 struct EntryView {
     TAudioFileMapEntry* entry = nullptr; // null: no entry, or one whose audio cannot be read
-    const float* dataL = SampleMapSilence;
-    const float* dataR = SampleMapSilence;
+    const float* dataL = SilentSample;
+    const float* dataR = SilentSample;
     std::int32_t frames = 1;
     float framesPerMs = 1.0f;
     std::int32_t loopOn = 0, alternate = 0, loopInRelease = 0, reverse = 0;
@@ -47,7 +47,7 @@ EntryView ViewOf(TAudioFileMapEntry* entry);
 // Frame `offset` of a channel of the entry's audio; null without entry, channel or readable audio.
 const float* SetChannelPointer(TAudioFileMapEntry* entry, std::int32_t channel, std::int32_t offset);
 // dataL: channel 0; dataR: channel 1 when the audio has two or more channels, else channel 0;
-// SampleMapSilence without entry.
+// SilentSample without entry.
 void SetChannelPointers(EntryView& e, TAudioFileMapEntry* entry, std::int32_t offset);
 
 struct SampleVoice {

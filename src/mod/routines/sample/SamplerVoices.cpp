@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-const float SampleMapSilence[16] = {};
+const float SilentSample[16] = {};
 
 namespace {
 
@@ -215,7 +215,7 @@ void SetChannelPointers(EntryView& e, TAudioFileMapEntry* entry, std::int32_t of
     e.dataL = SetChannelPointer(entry, 0, offset);
     e.dataR = SetChannelPointer(entry, 1, offset);
     if (e.dataR == nullptr) e.dataR = e.dataL;
-    if (e.dataL == nullptr) e.dataL = e.dataR = SampleMapSilence;
+    if (e.dataL == nullptr) e.dataL = e.dataR = SilentSample;
 }
 
 EntryView ViewOf(TAudioFileMapEntry* entry) {

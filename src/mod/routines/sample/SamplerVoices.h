@@ -25,7 +25,7 @@ struct SamplerState {
     enum Field : int {
         mLen = 0,             // length of the entry in ms, the value of event output 0
         mEntry = 1,           // the entry played (two cells), null without one
-        mData = 3,            // frame 0 of channel 0 of the entry (two cells), SampleMapSilence without one
+        mData = 3,            // frame 0 of channel 0 of the entry (two cells), SilentSample without one
         mDataR = 5,           // frame 0 of channel 1, or of channel 0 for one-channel audio (two cells)
         mNumFrames = 7,       // int32: frames of the entry; 1 without entry
         mFramesPerMs = 8,     // the entry's sample rate x 0.001; 1.0 without entry
@@ -100,7 +100,7 @@ bool StereoMap(const TSModul& module);
 bool FmWired(const TSModul& module);
 
 // Zero frames that a voice without entry reads.
-extern const float SampleMapSilence[16];
+extern const float SilentSample[16];
 
 // The sample types served here (220, 221, 222, 227).
 bool IsSamplerVoiceType(int type);

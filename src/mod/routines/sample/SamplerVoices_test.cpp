@@ -267,7 +267,7 @@ TEST_F(SamplerModules, SamplerFmTriggerLooksUpNoteAndVelocityAndStartsAtSt) {
     EXPECT_EQ(fm->mpSampleEntry.load(), high);
     EXPECT_EQ(IntCell(fm, S::mPos), 4410);
     EXPECT_EQ(IntCell(fm, S::mDirection), 1);
-    fm->mpMem->mppInputs[kInSt] = &gZeroBuffer[0];
+    fm->mpMem->mppInputs[kInSt] = &ZeroBuffer[0];
 }
 
 // Sampler at pitch 69 on a sample with root key 69 at the engine's rate: the reads follow the file.
@@ -292,7 +292,7 @@ TEST_F(SamplerModules, SamplerReadsTheSampleAtItsOwnPitch) {
         const double s0 = file->GetSample(i, 0), s1 = file->GetSample(i + 1, 0);
         EXPECT_NEAR(Cell(sampler, S::mOutL), s0 + (s1 - s0) * (x - i), 1e-5) << f;
     }
-    sampler->mpMem->mppInputs[kInA] = &gZeroBuffer[0];
+    sampler->mpMem->mppInputs[kInA] = &ZeroBuffer[0];
 }
 
 // A sine made by sox, written again by libsndfile with root key 69 in its "smpl" chunk: the shared
@@ -341,7 +341,7 @@ TEST_F(SamplerModules, ASoxSineWithRootKey69PlaysTheFileAtPitch69) {
             }
         }
         EXPECT_LE(most, 1e-5) << "frame " << worst;
-        sampler->mpMem->mppInputs[kInA] = &gZeroBuffer[0];
+        sampler->mpMem->mppInputs[kInA] = &ZeroBuffer[0];
     }
 }
 
@@ -375,7 +375,7 @@ TEST_F(SamplerModules, OscillatorModeReadsALoopOncePerPeriodOfThePitch) {
         before = now;
     }
     EXPECT_NEAR(read, 100.0 * 439.996, 1.0);
-    sampler->mpMem->mppInputs[kInA] = &gZeroBuffer[0];
+    sampler->mpMem->mppInputs[kInA] = &ZeroBuffer[0];
 }
 
 // Sample Lookup: Pos 1000 ms on a 48 kHz sample reads frame 48000; outside the sample the frame is
@@ -404,8 +404,8 @@ TEST_F(SamplerModules, SampleLookupReadsTheFrameOfPos) {
         EXPECT_EQ(Cell(lookup, S::mOutR), file->GetSample(c.frame, 1)) << c.ms;
         EXPECT_NE(file->GetSample(c.frame, 0), file->GetSample(c.frame, 1)) << c.ms;
     }
-    lookup->mpMem->mppInputs[kInPos] = &gZeroBuffer[0];
-    lookup->mpMem->mppInputs[kInA] = &gZeroBuffer[0];
+    lookup->mpMem->mppInputs[kInPos] = &ZeroBuffer[0];
+    lookup->mpMem->mppInputs[kInA] = &ZeroBuffer[0];
 }
 
 } // namespace samplervoicestest

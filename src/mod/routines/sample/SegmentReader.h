@@ -26,8 +26,8 @@ struct SegmentReader {
 
     // Silent: no data, a segment of one frame, no movement, gains 0.
     template <class V> static void Reset(const V& r) {
-        samplervoice::SetRef(r, S::mData, const_cast<float*>(SampleMapSilence));
-        samplervoice::SetRef(r, S::mDataR, const_cast<float*>(SampleMapSilence));
+        samplervoice::SetRef(r, S::mData, const_cast<float*>(SilentSample));
+        samplervoice::SetRef(r, S::mDataR, const_cast<float*>(SilentSample));
         SetInt(r[R::mSegStart], 0);
         SetInt(r[S::mPos], 0);
         r[R::mReadPos] = 0.0f;

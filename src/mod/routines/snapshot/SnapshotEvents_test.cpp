@@ -72,7 +72,7 @@ protected:
     }
     ~SnapshotModule() override {
         if (module->mpMem != nullptr && module->mpMem->mppInputs != nullptr)
-            module->mpMem->mppInputs[0] = module->mpMem->mppInputs[1] = gZeroBuffer;
+            module->mpMem->mppInputs[0] = module->mpMem->mppInputs[1] = ZeroBuffer;
     }
 
     TModuleMem* Mem() const { return module->mpMem; }
