@@ -1,7 +1,10 @@
 #include "KglTestControls_test.h"
 #include "KglTestResources_test.h"
+#include "KglMessages.h"
 #include "ResourceManager_KGL.h"
+#include "TMessageText.h"
 
+#include <climits>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -170,6 +173,122 @@ TEST_F(FormFile, NegativeIdsAreNotWrittenAndNamesRoundTrip) {
     EXPECT_EQ(back.getControl(2)->getSubtypeName(), "Unregistered");
     EXPECT_EQ(back.getBackground().getMode(), QX::KGL::PanelItem::kModeNone);
     EXPECT_EQ(Written(back), first);
+}
+
+// The reader's message for damaged form data.
+std::string DamagedMessage() {
+    return TMessageText(QX::KGL::kMsgFormDamaged).Compose().GetText();
+}
+
+// The header of a version-4 form: colour background, the size, the count of control records.
+Writer& Header(Writer& w, int32_t width, int32_t height, int32_t count) {
+    return w.i32(4).i32(1).i32(1).i32(0xff000000).i32(1).i32(0).i32(width).i32(height).i32(count);
+}
+
+// A "List" record of data version 1 (a scroll pane with no data of its own), current or old.
+void ListRecord(Writer& w, int32_t id, Rect r) {
+    w.i32(1).i32(id).str("List").str("");
+    w.i32(6).i32(r.left).i32(r.top).i32(r.right).i32(r.bottom).u8(0).i32(0).i32(3).i32(1);
+}
+void OldListRecord(Writer& w, int32_t id, Rect r) {
+    w.i32(id).i32(r.left).i32(r.top).i32(r.right).i32(r.bottom);
+    w.i32(5).u8(4);
+    w.bytes.insert(w.bytes.end(), {'L', 'i', 's', 't'});
+    w.i32(0).i32(0).i32(0).i32(1);
+}
+
+// A "Label" record whose text panel has the margins left, right, top, bottom.
+void LabelRecord(Writer& w, int32_t id, Rect margins) {
+    w.i32(1).i32(id).str("Label").str("");
+    w.i32(6).i32(0).i32(0).i32(50).i32(20).u8(0).i32(0).i32(3);
+    w.i32(2).i32(2).i32(1).i32(1).i32(0xff000000).i32(1).i32(0);
+    w.i32(1).i32(1).i32(0).i32(0).i32(0).str("text");
+    w.i32(margins.left).i32(margins.right).i32(margins.top).i32(margins.bottom).i32(0);
+}
+
+// Rectangles, form sizes and text panel margins beyond the form coordinates are damage: the
+// record is refused with the reader's message and the controls before it stay. Read, they would
+// overflow the scroll pane's widths and margins. The range's own ends read and write back as they
+// were.
+TEST_F(FormFile, CoordinatesBeyondTheFormRangeAreRefused) {
+    constexpr int32_t L = QX::KGL::kMaxFormCoordinate;
+    constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+    const Rect bad[] = {{kMin, 0, 10, 10},   {0, kMin, 10, 10},        {0, 0, kMax, 10},
+                        {0, 0, 10, kMax},    {kMin, kMin, kMax, kMax}, {kMax, kMax, kMin, kMin},
+                        {-L - 1, 0, 10, 10}, {0, 0, L + 1, 10},        {0, -L - 1, 10, L + 1}};
+    for (bool old : {false, true}) {
+        for (const Rect& r : bad) {
+            Writer w;
+            if (old) {
+                w.i32(3).i32(1).i32(1).i32(0xff000000).i32(1).i32(0).i32(100).i32(50).i32(2);
+                OldListRecord(w, 1, {0, 0, 40, 30});
+                OldListRecord(w, 2, r);
+            } else {
+                Header(w, 100, 50, 2);
+                ListRecord(w, 1, {0, 0, 40, 30});
+                ListRecord(w, 2, r);
+            }
+            Form form;
+            EXPECT_FALSE(ReadInto(form, w.bytes)) << old << " " << r.left << " " << r.right;
+            EXPECT_EQ(Ids(form), (std::vector<int32_t>{1})) << old << " " << r.left << " " << r.right;
+            EXPECT_EQ(form.getReadError(), DamagedMessage());
+        }
+        // The ends of the range, inverted too, read and write back unchanged.
+        Writer w;
+        if (old) {
+            w.i32(3).i32(1).i32(1).i32(0xff000000).i32(1).i32(0).i32(100).i32(50).i32(2);
+            OldListRecord(w, 1, {-L, -L, L, L});
+            OldListRecord(w, 2, {L, L, -L, -L});
+        } else {
+            Header(w, 100, 50, 2);
+            ListRecord(w, 1, {-L, -L, L, L});
+            ListRecord(w, 2, {L, L, -L, -L});
+        }
+        Form form;
+        ASSERT_TRUE(ReadInto(form, w.bytes)) << old << form.getReadError();
+        EXPECT_EQ(form.getControl(1)->getRect(), (Rect{-L, -L, L, L}));
+        EXPECT_EQ(form.getControl(2)->getRect(), (Rect{L, L, -L, -L}));
+        const Bytes first = Written(form);
+        Form back;
+        ASSERT_TRUE(ReadInto(back, first)) << back.getReadError();
+        EXPECT_EQ(Written(back), first);
+    }
+
+    const QX::KGL::Size sizes[] = {{-1, 10}, {10, -1}, {L + 1, 10}, {10, L + 1}, {kMin, kMin}, {kMax, kMax}};
+    for (const QX::KGL::Size& size : sizes) {
+        Writer w;
+        Header(w, size.width, size.height, 1);
+        ListRecord(w, 1, {0, 0, 40, 30});
+        Form form;
+        form.addControl(NewRect(9, {0, 0, 1, 1}));
+        EXPECT_FALSE(ReadInto(form, w.bytes)) << size.width << " x " << size.height;
+        EXPECT_TRUE(form.getControls().empty());
+        EXPECT_EQ(form.getSize(), (QX::KGL::Size{300, 200})) << "the size is not taken";
+        EXPECT_EQ(form.getReadError(), DamagedMessage());
+    }
+    Writer largest;
+    Header(largest, L, 0, 0);
+    Form form;
+    EXPECT_TRUE(ReadInto(form, largest.bytes));
+    EXPECT_EQ(form.getSize(), (QX::KGL::Size{L, 0}));
+
+    const Rect margins[] = {{kMin, 0, 0, 0}, {0, kMax, 0, 0}, {0, 0, L + 1, 0}, {0, 0, 0, -L - 1}};
+    for (const Rect& m : margins) {
+        Writer w;
+        Header(w, 100, 50, 2);
+        ListRecord(w, 1, {0, 0, 40, 30});
+        LabelRecord(w, 2, m);
+        Form label;
+        EXPECT_FALSE(ReadInto(label, w.bytes)) << m.left << " " << m.right << " " << m.top << " " << m.bottom;
+        EXPECT_EQ(Ids(label), (std::vector<int32_t>{1}));
+        EXPECT_EQ(label.getReadError(), DamagedMessage());
+    }
+    Writer ends;
+    Header(ends, 100, 50, 1);
+    LabelRecord(ends, 2, {-L, L, -L, L});
+    Form label;
+    ASSERT_TRUE(ReadInto(label, ends.bytes)) << label.getReadError();
+    EXPECT_EQ(Written(label), ends.bytes);
 }
 
 // Every truncation and every flipped byte of a form: read without a crash; a cut form never
