@@ -1,9 +1,11 @@
 #include "KglTestControls_test.h"
 #include "KglTestResources_test.h"
+#include "FormSweep_test.h"
 #include "KglMessages.h"
 #include "ResourceManager_KGL.h"
 #include "TMessageText.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -317,6 +319,46 @@ TEST_F(FormFile, DamagedFormsNeverCrash) {
     ASSERT_TRUE(ReadInto(whole, w.bytes));
     EXPECT_EQ(Ids(whole), (std::vector<int32_t>{1, 2, 3})) << "layers 12 and -1 sort after 7, unclamped";
     EXPECT_EQ(whole.getControl(2)->getLayer(), 12);
+}
+
+// The gallery form, compiled by the form compiler: one control of every kind the library
+// registers, scroll panes among them. Its truncations and single-byte changes (at most 8000 of
+// them, spread over the form) read or are refused with the reader's message; what reads writes back
+// stably, and is laid out, resized and painted without harm.
+TEST_F(FormFile, MutatedGalleryFormsReadOrAreRefusedAndWriteBackStably) {
+    if (const char* folder = std::getenv("TESSORN_KGL_RESOURCES")) QX::KGL::SetResourceFolder(folder);
+    QX::KGL::ResourceManager res;
+    ASSERT_TRUE(res.open(0, 0));
+    auto raw = res.openResource(940, "FRM");
+    ASSERT_NE(raw, nullptr);
+    Bytes gallery(static_cast<size_t>(raw->getStorage()->getSize()));
+    raw->readBytes(gallery.data(), static_cast<int>(gallery.size()));
+    // The whole form, loaded, keeps the pictures and fonts loaded for the mutants.
+    Form whole;
+    whole.setResourceManager(&res);
+    ASSERT_TRUE(whole.loadFromResource(940));
+    ASSERT_TRUE(whole.getReadError().empty()) << whole.getReadError();
+    ASSERT_GE(whole.getControls().size(), 16u);
+    QX::UIA::Picture picture;
+    ASSERT_TRUE(picture.create(480, 360));
+    const auto start = std::chrono::steady_clock::now();
+    const FormSweepCount count = SweepForm(
+        gallery, [&](Form& form) { form.setResourceManager(&res); },
+        [&](Form& form) {
+            form.updateAppearance();
+            form.paint(picture, QX::GP::Region(Rect{0, 0, 480, 360}));
+            form.setMinimumSize(true, {0, 0});
+            form.setSize({480, 360});
+            form.paint(picture, QX::GP::Region(Rect{0, 0, 480, 360}));
+            form.releaseAppearance();
+        },
+        8000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("gallery sweep: %d read, %d refused in %.1f s\n", count.read, count.refused, seconds);
+    EXPECT_GT(count.read, 0);
+    EXPECT_GT(count.refused, 0);
+    whole.releaseAppearance();
+    res.close();
 }
 
 } // namespace

@@ -27,6 +27,11 @@ inline bool IsFormCoordinate(int32_t value) {
     return value >= -kMaxFormCoordinate && value <= kMaxFormCoordinate;
 }
 
+// A length or spacing stored unsigned: within the form coordinates.
+inline bool IsFormSpan(uint32_t value) {
+    return value <= static_cast<uint32_t>(kMaxFormCoordinate);
+}
+
 inline bool IsFormRect(const Rect& r) {
     return IsFormCoordinate(r.left) && IsFormCoordinate(r.top) && IsFormCoordinate(r.right) &&
            IsFormCoordinate(r.bottom);
