@@ -22,7 +22,8 @@ int32_t Height(const Rect& r) {
 // A new position in [viewport - content, 0], or 0 when the content fits the viewport.
 int32_t ClampAxis(int32_t position, int32_t viewport, int32_t content) {
     if (content <= viewport) return 0;
-    return std::clamp(position, viewport - content, 0);
+    // In 64 bits: viewport - content may lie below the int32 range, and then the position stays.
+    return static_cast<int32_t>(std::clamp<int64_t>(position, int64_t{viewport} - content, 0));
 }
 
 } // namespace
@@ -42,8 +43,9 @@ void ThumbSpan(int32_t areaStart, int32_t areaLength, int32_t content, int32_t v
     length = std::max(0, std::min(std::max(length, 4), areaLength));
     int32_t offset = 0;
     if (content > view)
-        offset = TruncToInt(static_cast<float>(-scroll) / static_cast<float>(content - view) *
-                            static_cast<float>(areaLength - length));
+        offset =
+            TruncToInt(static_cast<float>(-int64_t{scroll}) / static_cast<float>(int64_t{content} - view) *
+                       static_cast<float>(areaLength - length));
     start = areaStart + offset;
     end = start + length;
 }
