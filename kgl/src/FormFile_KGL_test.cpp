@@ -77,6 +77,35 @@ TEST_F(FormFile, CompiledFormLoadsByTypeNameAndWritesBackByteIdentically) {
     res.close();
 }
 
+// Every form the program carries lies within the form coordinates: each reads whole, and what it
+// writes reads whole again and writes the same. (A value field writes the text it shows, so a
+// form with one is not written back byte for byte.)
+TEST_F(FormFile, EveryFormOfTheProgramReadsWhole) {
+    if (const char* folder = std::getenv("TESSORN_KGL_RESOURCES")) QX::KGL::SetResourceFolder(folder);
+    QX::KGL::ResourceManager res;
+    ASSERT_TRUE(res.open(0, 0));
+    const std::vector<int32_t> ids{KGL_FORM_IDS};
+    ASSERT_GE(ids.size(), 20u);
+    for (int32_t id : ids) {
+        auto raw = res.openResource(id, "FRM");
+        ASSERT_NE(raw, nullptr) << id;
+        Bytes original(static_cast<size_t>(raw->getStorage()->getSize()));
+        raw->readBytes(original.data(), static_cast<int>(original.size()));
+        Form form;
+        EXPECT_TRUE(ReadInto(form, original)) << id << ": " << form.getReadError();
+        // Version 4: the count of control records follows the version, background and size.
+        ASSERT_GE(original.size(), 36u) << id;
+        const uint32_t count =
+            original[32] | original[33] << 8 | original[34] << 16 | uint32_t{original[35]} << 24;
+        EXPECT_EQ(form.getControls().size(), count) << id;
+        const Bytes first = Written(form);
+        Form back;
+        EXPECT_TRUE(ReadInto(back, first)) << id << ": " << back.getReadError();
+        EXPECT_EQ(Written(back), first) << id;
+    }
+    res.close();
+}
+
 TEST_F(FormFile, AnUnknownTypeEndsTheLoadKeepingTheControlsBeforeIt) {
     Writer w;
     w.i32(4).i32(1).i32(1).i32(0xff000000).i32(1).i32(0).i32(100).i32(50).i32(3);
