@@ -54,7 +54,8 @@ void Control::raise() {
     if (mForm != nullptr) mForm->raiseControl(this);
 }
 
-void Control::layout(const Rect& rect) {
+void Control::layout(const Rect& wanted) {
+    const Rect rect = ClampToForm(wanted);
     if (rect == mRect) return;
     invalidate(0);
     if (mForm == nullptr) {
@@ -153,7 +154,8 @@ bool Control::read(QX::GP::Stream& stream) {
         const int transparent = stream.readUInt8();
         const int32_t sizing = stream.readInt32();
         const int32_t layer = stream.readInt32();
-        if (!stream.isGood()) return false;
+        // A rectangle beyond the form range is damage, not a place a form could show.
+        if (!stream.isGood() || !IsFormRect(rect)) return false;
         layout(rect);
         mTransparent = transparent != 0;
         mSizing = sizing;

@@ -74,7 +74,8 @@ public:
     virtual void setLayer(int32_t layer);
     // To the top of its layer in the form.
     virtual void raise();
-    // A new rectangle: the control is marked whole and, in a form, what it left is dirty.
+    // A new rectangle, held to the form range: the control is marked whole and, in a form, what it
+    // left is dirty.
     virtual void layout(const Rect& rect);
     virtual bool isTransparent() const { return mTransparent; }
     // Opaque controls: their rectangle; transparent ones answer false and leave out untouched.

@@ -28,6 +28,7 @@ bool Form::read(QX::GP::Stream& stream) {
     const int32_t version = stream.readInt32();
     const auto unsignedVersion = static_cast<uint32_t>(version);
     const bool old = unsignedVersion <= 3u;
+    bool sizeInRange = true;
     if (version == 1) {
         const int32_t pictureId = stream.readInt32();
         if (stream.isGood()) {
@@ -39,7 +40,8 @@ bool Form::read(QX::GP::Stream& stream) {
         if (unsignedVersion >= 3u) {
             const int32_t width = stream.readInt32();
             const int32_t height = stream.readInt32();
-            if (stream.isGood()) {
+            sizeInRange = width >= 0 && height >= 0 && IsFormCoordinate(width) && IsFormCoordinate(height);
+            if (stream.isGood() && sizeInRange) {
                 mWidth = width;
                 mHeight = height;
             }
@@ -47,7 +49,7 @@ bool Form::read(QX::GP::Stream& stream) {
     }
     const uint32_t count = stream.readUInt32();
     deleteAllControls();
-    if (!stream.isGood()) {
+    if (!stream.isGood() || !sizeInRange) {
         mReadError = Message(kMsgFormDamaged, "");
         return false;
     }
@@ -83,6 +85,10 @@ bool Form::readControlRecord(QX::GP::Stream& stream, bool old) {
         rect.top = stream.readInt32();
         rect.right = stream.readInt32();
         rect.bottom = stream.readInt32();
+        if (!IsFormRect(rect)) {
+            mReadError = Message(kMsgFormDamaged, "");
+            return false;
+        }
         const int position = stream.getStorage() != nullptr ? stream.getStorage()->getPosition() : 0;
         const int32_t baseVersion = stream.readInt32();
         char* name = stream.readShortString();

@@ -145,6 +145,10 @@ bool TextPanelItem::read(QX::GP::Stream& stream) {
         const int32_t right = stream.readInt32();
         const int32_t top = stream.readInt32();
         const int32_t bottom = stream.readInt32();
+        // Margins beyond the form range are damage: no form can use them.
+        if (!IsFormCoordinate(left) || !IsFormCoordinate(right) || !IsFormCoordinate(top) ||
+            !IsFormCoordinate(bottom))
+            return false;
         if (stream.isGood()) {
             mLeft = left;
             mRight = right;

@@ -17,6 +17,36 @@ namespace QX::KGL {
 
 using Rect = QX::GP::Region::Rect;
 
+// The range of form coordinates: every coordinate of a control's rectangle, a form's size and a
+// text panel's margins lie within -kMaxFormCoordinate..kMaxFormCoordinate, so that widths, heights
+// and the sums a layout makes of them (margins, borders, bars, offsets) stay far inside 32 bits.
+// The form readers refuse records beyond it; layouts that code asks for are held to it.
+constexpr int32_t kMaxFormCoordinate = 1 << 20;
+
+inline bool IsFormCoordinate(int32_t value) {
+    return value >= -kMaxFormCoordinate && value <= kMaxFormCoordinate;
+}
+
+// A length or spacing stored unsigned: within the form coordinates.
+inline bool IsFormSpan(uint32_t value) {
+    return value <= static_cast<uint32_t>(kMaxFormCoordinate);
+}
+
+inline bool IsFormRect(const Rect& r) {
+    return IsFormCoordinate(r.left) && IsFormCoordinate(r.top) && IsFormCoordinate(r.right) &&
+           IsFormCoordinate(r.bottom);
+}
+
+inline int32_t ClampToForm(int32_t value) {
+    return value < -kMaxFormCoordinate  ? -kMaxFormCoordinate
+           : value > kMaxFormCoordinate ? kMaxFormCoordinate
+                                        : value;
+}
+
+inline Rect ClampToForm(const Rect& r) {
+    return {ClampToForm(r.left), ClampToForm(r.top), ClampToForm(r.right), ClampToForm(r.bottom)};
+}
+
 class PanelItem {
 public:
     enum Mode : int32_t { kModeNone = 0, kModeColour = 1, kModePicture = 2, kModeResizablePicture = 3 };
@@ -113,10 +143,10 @@ public:
     void draw(QX::UIA::Picture& picture, const Rect& area, int32_t frame, const Rect& clip,
               const std::string* overrideText, bool highlighted) const;
 
-    void setLeftMargin(int32_t margin) { mLeft = margin; }
-    void setRightMargin(int32_t margin) { mRight = margin; }
-    void setTopMargin(int32_t margin) { mTop = margin; }
-    void setBottomMargin(int32_t margin) { mBottom = margin; }
+    void setLeftMargin(int32_t margin) { mLeft = ClampToForm(margin); }
+    void setRightMargin(int32_t margin) { mRight = ClampToForm(margin); }
+    void setTopMargin(int32_t margin) { mTop = ClampToForm(margin); }
+    void setBottomMargin(int32_t margin) { mBottom = ClampToForm(margin); }
     int32_t getLeftMargin() const { return mLeft; }
     int32_t getRightMargin() const { return mRight; }
     int32_t getTopMargin() const { return mTop; }

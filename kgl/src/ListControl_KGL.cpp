@@ -861,7 +861,9 @@ bool ListControl::read(QX::GP::Stream& stream) {
     }
     if (version >= 8) sortByHeader = stream.readUInt8() != 0;
     if (version >= 9) behind = stream.readUInt8() != 0;
-    if (!stream.isGood()) return false;
+    // Spacings are pixels of the form: beyond its coordinates they are damage.
+    if (!stream.isGood() || !IsFormSpan(spacing) || !IsFormSpan(gap) || !IsFormSpan(iconSpacing))
+        return false;
     mSelectionMode = mode;
     mColumnSpacing = spacing;
     mRowGap = gap;

@@ -20,9 +20,10 @@ int32_t Height(const Rect& r) {
     return r.bottom - r.top;
 }
 
-// Viewport ÷ content, 1 when the content is not larger.
+// Viewport ÷ content, 1 when the content is not larger; a viewport squeezed below nothing shows
+// none of it.
 float Ratio(int32_t view, int32_t content) {
-    return content > view ? static_cast<float>(view) / static_cast<float>(content) : 1.0f;
+    return content > view ? static_cast<float>(std::max(view, 0)) / static_cast<float>(content) : 1.0f;
 }
 
 } // namespace
@@ -56,8 +57,13 @@ void ScrollablePaneControl::updateLayout() {
 void ScrollablePaneControl::scrollTo(int32_t x, int32_t y) {
     int32_t w = 0, h = 0;
     getContentSize(w, h);
-    mScrollY = std::min(std::max(y, Height(mViewport) - h), 0);
-    mScrollX = std::min(std::max(x, Width(mViewport) - w), 0);
+    // In 64 bits: content of any size leaves the position between viewport - content and 0.
+    const auto axis = [](int32_t position, int32_t view, int32_t content) {
+        const int64_t lowest = std::min<int64_t>(int64_t{view} - content, 0);
+        return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(position, lowest), 0));
+    };
+    mScrollY = axis(y, Height(mViewport), h);
+    mScrollX = axis(x, Width(mViewport), w);
 }
 
 void ScrollablePaneControl::getThumbRatios(float& horizontalOut, float& verticalOut) {

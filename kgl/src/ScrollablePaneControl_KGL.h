@@ -66,8 +66,8 @@ public:
         mFineY = vertical;
     }
     void setWheelOrientation(int32_t orientation) { mWheelOrientation = orientation; }
-    void setBarThickness(int32_t thickness) { mThickness = thickness; }
-    void setBorderWidth(int32_t border) { mBorder = border; }
+    void setBarThickness(int32_t thickness) { mThickness = ClampToForm(thickness); }
+    void setBorderWidth(int32_t border) { mBorder = ClampToForm(border); }
     void setPaneBackgroundColour(uint32_t argb) { mBackgroundColour = argb; }
     void setBarColour(uint32_t argb) { mBarColour = argb; }
 

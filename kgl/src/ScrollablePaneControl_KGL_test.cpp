@@ -3,6 +3,7 @@
 #include "Form_KGL.h"
 #include "KglTestControls_test.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -308,6 +309,45 @@ TEST(ScrollablePaneControl, DrawsOutlinedTracksFilledThumbsAndButtonGlyphs) {
     tiny.drawContent(picture);
     EXPECT_EQ(picture.getPixel(20, 50), none);
     EXPECT_EQ(tiny.getVerticalTrack(), Rect{});
+}
+
+// Rectangles, borders and bars that code asks for beyond the form coordinates are held to them,
+// so that the pane's widths, margins and bars cannot overflow while it lays out and draws.
+TEST(ScrollablePaneControl, RectanglesAndBarsBeyondTheFormRangeAreHeldToIt) {
+    constexpr int32_t L = QX::KGL::kMaxFormCoordinate;
+    constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+    struct Case {
+        Rect rect;
+        int32_t border, thickness;
+        Rect held;
+        int32_t heldBorder, heldThickness;
+    };
+    const Case cases[] = {
+        {{kMin, kMin, kMax, kMax}, 3, 12, {-L, -L, L, L}, 3, 12},
+        {{kMax, kMax, kMin, kMin}, 3, 12, {L, L, -L, -L}, 3, 12},
+        {{0, 0, 100, 80}, kMax, kMax, {0, 0, 100, 80}, L, L},
+        {{kMin, 0, 100, kMax}, kMin, kMax, {-L, 0, 100, L}, -L, L},
+    };
+    QX::UIA::Picture picture;
+    ASSERT_TRUE(picture.create(120, 100));
+    for (const Case& c : cases) {
+        for (int32_t content : {50, kMax}) {
+            Pane pane({0, 0, 10, 10}, content, content);
+            pane.setBorderWidth(c.border);
+            pane.setBarThickness(c.thickness);
+            pane.layout(c.rect);
+            EXPECT_EQ(pane.getRect(), c.held) << c.rect.left << " " << c.rect.right;
+            EXPECT_EQ(pane.getBorderWidth(), c.heldBorder);
+            EXPECT_EQ(pane.getBarThickness(), c.heldThickness);
+            float horizontal = 0, vertical = 0;
+            pane.getThumbRatios(horizontal, vertical);
+            EXPECT_GE(horizontal, 0.0f);
+            EXPECT_LE(horizontal, 1.0f);
+            pane.drawContent(picture);
+            MouseWheelEvent wheel{50, 50, kPage, 120};
+            pane.processEvent(kEventMouseWheel, &wheel);
+        }
+    }
 }
 
 } // namespace

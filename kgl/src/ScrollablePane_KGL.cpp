@@ -22,7 +22,8 @@ int32_t Height(const Rect& r) {
 // A new position in [viewport - content, 0], or 0 when the content fits the viewport.
 int32_t ClampAxis(int32_t position, int32_t viewport, int32_t content) {
     if (content <= viewport) return 0;
-    return std::clamp(position, viewport - content, 0);
+    // In 64 bits: viewport - content may lie below the int32 range, and then the position stays.
+    return static_cast<int32_t>(std::clamp<int64_t>(position, int64_t{viewport} - content, 0));
 }
 
 } // namespace
@@ -42,8 +43,9 @@ void ThumbSpan(int32_t areaStart, int32_t areaLength, int32_t content, int32_t v
     length = std::max(0, std::min(std::max(length, 4), areaLength));
     int32_t offset = 0;
     if (content > view)
-        offset = TruncToInt(static_cast<float>(-scroll) / static_cast<float>(content - view) *
-                            static_cast<float>(areaLength - length));
+        offset =
+            TruncToInt(static_cast<float>(-int64_t{scroll}) / static_cast<float>(int64_t{content} - view) *
+                       static_cast<float>(areaLength - length));
     start = areaStart + offset;
     end = start + length;
 }
@@ -86,11 +88,12 @@ void ScrollablePane::setScrollPosition(int32_t x, int32_t y, bool unclamped) {
 }
 
 void ScrollablePane::layout() {
-    const Rect& view = *mView;
+    // Held to the form range, the view, the parts' sizes and the margins add up far inside 32 bits.
+    const Rect view = ClampToForm(*mView);
     Rect& vTrack = mParts[kVerticalTrack].rect;
     Rect& hTrack = mParts[kHorizontalTrack].rect;
-    const int32_t trackWidth = Width(vTrack);
-    const int32_t trackHeight = Height(hTrack);
+    const int32_t trackWidth = ClampToForm(Width(vTrack));
+    const int32_t trackHeight = ClampToForm(Height(hTrack));
     mVerticalShown = mVerticalBarMode == kBarAlways;
     mHorizontalShown = mHorizontalBarMode == kBarAlways;
     int32_t availableW = Width(view) - mMargins.left - mMargins.right - mInsets.left - mInsets.right;
@@ -132,7 +135,7 @@ void ScrollablePane::layout() {
         mViewport.bottom = hTrack.top;
     }
     Rect& corner = mParts[kCorner].rect;
-    const int32_t cornerW = Width(corner), cornerH = Height(corner);
+    const int32_t cornerW = ClampToForm(Width(corner)), cornerH = ClampToForm(Height(corner));
     corner = {view.right - mInsets.right - cornerW, view.bottom - mInsets.bottom - cornerH,
               view.right - mInsets.right, view.bottom - mInsets.bottom};
 
@@ -517,7 +520,8 @@ void ScrollablePane::changed() {
     invalidate();
 }
 
-void ScrollablePane::setBarWidth(int32_t width, bool relayout) {
+void ScrollablePane::setBarWidth(int32_t wanted, bool relayout) {
+    const int32_t width = ClampToForm(wanted);
     if (width == mBarWidth) return;
     mBarWidth = width;
     for (Part part : {kHorizontalThumb, kHorizontalTrack}) {
@@ -551,19 +555,22 @@ void ScrollablePane::setButtonMode(int32_t mode) {
     changed();
 }
 
-void ScrollablePane::setMargins(int32_t margin) {
+void ScrollablePane::setMargins(int32_t wanted) {
+    const int32_t margin = ClampToForm(wanted);
     if (margin < 0 || mMargins == Rect{margin, margin, margin, margin}) return;
     mMargins = {margin, margin, margin, margin};
     changed();
 }
 
-void ScrollablePane::setSpacing(int32_t spacing) {
+void ScrollablePane::setSpacing(int32_t wanted) {
+    const int32_t spacing = ClampToForm(wanted);
     if (spacing < 0 || spacing == mSpacing) return;
     mSpacing = spacing;
     changed();
 }
 
-void ScrollablePane::setThumbInset(int32_t along, int32_t across) {
+void ScrollablePane::setThumbInset(int32_t wantedAlong, int32_t wantedAcross) {
+    const int32_t along = ClampToForm(wantedAlong), across = ClampToForm(wantedAcross);
     if (along == mThumbAlong && across == mThumbAcross) return;
     mThumbAlong = along;
     mThumbAcross = across;
@@ -588,6 +595,7 @@ void ScrollablePane::acquirePictures(PictureManager* pictureManager) {
     for (PartItem& part : mParts) {
         part.item.acquire(pictureManager);
         part.item.measure(part.rect);
+        part.rect = ClampToForm(part.rect);
     }
     layout();
 }

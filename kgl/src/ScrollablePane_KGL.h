@@ -157,7 +157,7 @@ public:
         mFineY = vertical;
     }
     void setInsets(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-        mInsets = {left, top, right, bottom};
+        mInsets = ClampToForm(Rect{left, top, right, bottom});
     }
 
     const Rect& getViewport() const { return mViewport; }

@@ -2,6 +2,7 @@
 
 #include "Events_UIA.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -395,6 +396,25 @@ TEST(ScrollablePane, PaintsTheBarsTheRegionTouches) {
         EXPECT_EQ(picture.getPixel(left.left + 5, left.top), 0xff202020u);
     }
     Region::exitPool();
+}
+
+// Margins, insets and bar widths that code asks for beyond the form coordinates are held to them,
+// as is the view: the layout's sums of them cannot overflow.
+TEST(ScrollablePane, MarginsInsetsAndViewsBeyondTheFormRangeAreHeldToIt) {
+    constexpr int32_t L = QX::KGL::kMaxFormCoordinate;
+    Owner pane({0, 0, 200, 150}, 300, 100);
+    pane.setMargins(INT32_MAX);
+    EXPECT_EQ(pane.getPartRect(ScrollablePane::kHorizontalTrack).left, L);
+    pane.setInsets(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    pane.setBarWidth(INT32_MAX, true);
+    pane.layout();
+    EXPECT_EQ(pane.getViewport().left, -L);
+    EXPECT_EQ(pane.getPartRect(ScrollablePane::kHorizontalTrack).left, 0) << "-L inset, then L margin";
+
+    Owner wide({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, INT32_MAX, INT32_MAX);
+    EXPECT_EQ(wide.getViewport(), (Rect{-L, -L, L - 15, L - 15})) << "both bars, 12 wide after a margin of 3";
+    wide.setScrollPosition(INT32_MIN, INT32_MIN, false);
+    EXPECT_LE(wide.getScrollX(), 0);
 }
 
 } // namespace

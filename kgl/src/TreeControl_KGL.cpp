@@ -477,7 +477,8 @@ bool TreeControl::read(QX::GP::Stream& stream) {
         stream.readInt32();
         font = stream.readInt32();
     }
-    if (!stream.isGood()) return false;
+    // Gaps and the indent are pixels of the form: beyond its coordinates they are damage.
+    if (!stream.isGood() || !IsFormSpan(rowGap) || !IsFormSpan(iconGap) || !IsFormSpan(indent)) return false;
     mMultipleSelection = multiple;
     mRowGap = rowGap;
     mIconGap = iconGap;

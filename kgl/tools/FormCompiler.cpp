@@ -4,7 +4,8 @@
 //
 // The source holds one statement per line. '#' starts a comment that runs to the end of the line.
 // Words are separated by blanks; a word with blanks in it is written in double quotes ("Tree
-// View"). Numbers are decimal or hexadecimal with 0x, and may be negative.
+// View"). Numbers are decimal or hexadecimal with 0x, and may be negative. Rectangles, the size and
+// text panel margins lie within -1048576 to 1048576 (the size not negative), as the reader takes them.
 //
 //     background none                 the form has no background (shows what lies below)
 //     background colour <argb>        a colour, alpha in the top byte (0xffb0b0b0 when not given)
@@ -110,6 +111,16 @@ float Float(const std::string& word) {
     throw SourceError{"\"" + word + "\" is not a 32-bit float"};
 }
 
+// A form coordinate: a number within the range the form reader takes.
+int32_t Coordinate(const std::string& word) {
+    const int32_t value = Int(word);
+    if (!QX::KGL::IsFormCoordinate(value))
+        throw SourceError{"\"" + word + "\" lies outside the form coordinates -" +
+                          std::to_string(QX::KGL::kMaxFormCoordinate) + " to " +
+                          std::to_string(QX::KGL::kMaxFormCoordinate)};
+    return value;
+}
+
 void Expect(const std::vector<std::string>& words, size_t count) {
     if (words.size() != count)
         throw SourceError{"\"" + words[0] + "\" takes " + std::to_string(count - 1) + " values"};
@@ -148,7 +159,9 @@ void Statement(const std::vector<std::string>& w, QX::KGL::Form& form, std::uniq
             }
         } else if (what == "size") {
             Expect(w, 3);
-            form.setSize({Int(w[1]), Int(w[2])});
+            const QX::KGL::Size size{Coordinate(w[1]), Coordinate(w[2])};
+            if (size.width < 0 || size.height < 0) throw SourceError{"a form's size is not negative"};
+            form.setSize(size);
         } else if (what == "control") {
             if (w.size() != 3 && w.size() != 4)
                 throw SourceError{"control takes an id, a type and maybe a subtype"};
@@ -163,7 +176,7 @@ void Statement(const std::vector<std::string>& w, QX::KGL::Form& form, std::uniq
     }
     if (what == "rect") {
         Expect(w, 5);
-        open->layout({Int(w[1]), Int(w[2]), Int(w[3]), Int(w[4])});
+        open->layout({Coordinate(w[1]), Coordinate(w[2]), Coordinate(w[3]), Coordinate(w[4])});
     } else if (what == "layer") {
         Expect(w, 2);
         const int32_t layer = Int(w[1]);
@@ -197,7 +210,7 @@ void Statement(const std::vector<std::string>& w, QX::KGL::Form& form, std::uniq
             AppendInt(d, value);
         AppendText(d, w[7]);
         for (size_t i = 8; i < 12; ++i)
-            AppendInt(d, Int(w[i]));
+            AppendInt(d, Coordinate(w[i]));
     } else if (what == "end") {
         Expect(w, 1);
         form.addControl(open.release());
