@@ -1,4 +1,5 @@
 #include "SampleLoadReport.h"
+#include "TestFileName_test.h"
 #include "TAudioFileBuf.h"
 
 #include "AudioFileInterface.h"
@@ -50,12 +51,6 @@ private:
 };
 
 // The program's name of the file (with the file type of its extension).
-QX::GP::FileName NameOf(const std::string& path) {
-    TFileName name;
-    name.SetPath(TStr(path.c_str()));
-    return name.GetFileName();
-}
-
 // Writes a 16-bit WAV file through the program's own writer: frames of a ramp per channel, the
 // loop and root key given.
 void WriteWav(const std::string& path, int32_t channels, int32_t frames, int32_t loopStart = 0,
@@ -65,8 +60,8 @@ void WriteWav(const std::string& path, int32_t channels, int32_t frames, int32_t
     for (int32_t f = 0; f < frames; ++f)
         for (int32_t c = 0; c < channels; ++c)
             buffer->SetSample(f, static_cast<float>(f % 64) / 128.0f * (c % 2 == 0 ? 1.0f : -1.0f), c);
-    EPtr<IAudioFile> file(OpenAudioFileForWriting(NameOf(path), 0, 1, 16, channels, 22050, 1024, frames, 1, 0,
-                                                  0, loopStart, loopEnd, rootKey, nullptr, 0));
+    EPtr<IAudioFile> file(OpenAudioFileForWriting(TestFileName(path), 0, 1, 16, channels, 22050, 1024, frames,
+                                                  1, 0, 0, loopStart, loopEnd, rootKey, nullptr, 0));
     file->Save(*buffer, -1);
     file->Close();
 }
@@ -146,7 +141,7 @@ protected:
         if (startedTypes_) QX::GP::FileTypeManager::exit();
     }
     TAudioFileBuf* Get(TestClient& client, const std::string& path, int32_t analyse = 0) {
-        client.buffer = GetOrCreateAudioFileBuf(&client, NameOf(path), &registry, analyse);
+        client.buffer = GetOrCreateAudioFileBuf(&client, TestFileName(path), &registry, analyse);
         return client.buffer;
     }
 
@@ -199,7 +194,7 @@ TEST_F(AudioFileBufTest, SetLoopClampsTheStartAndKeepsTheEnd) {
         {20, 11, 1, 20, 31},
         {INT32_MAX - 5, 100, 1, INT32_MAX - 5, INT32_MAX},
     };
-    TAudioFileBuf buffer(nullptr, NameOf(folder / "x.wav"), nullptr);
+    TAudioFileBuf buffer(nullptr, TestFileName(folder / "x.wav"), nullptr);
     for (const Case& c : cases) {
         buffer.SetLoopAlternating(1);
         buffer.SetOption(7);
@@ -244,7 +239,7 @@ TEST_F(AudioFileBufTest, LoadStatesTellWhyAFileDidNotLoad) {
     };
     for (const Case& c : cases) {
         TAudioFileBuf::SetAudioBufMaker(c.failAllocation ? &MakeFailingAudioBuf : nullptr);
-        TAudioFileBuf buffer(nullptr, NameOf(folder / c.file), nullptr);
+        TAudioFileBuf buffer(nullptr, TestFileName(folder / c.file), nullptr);
         EXPECT_EQ(buffer.GetState(), kBufNeverLoaded);
         EXPECT_EQ(c.state == kBufLoaded, [&] {
             try {
@@ -260,7 +255,7 @@ TEST_F(AudioFileBufTest, LoadStatesTellWhyAFileDidNotLoad) {
     }
     TAudioFileBuf::SetAudioBufMaker(nullptr);
 
-    TAudioFileBuf good(nullptr, NameOf(folder / "good.wav"), nullptr);
+    TAudioFileBuf good(nullptr, TestFileName(folder / "good.wav"), nullptr);
     good.Load();
     EXPECT_EQ(good.GetAudioBuf()->GetNumChannels(), 1);
     EXPECT_EQ(good.GetAudioBuf()->GetSampleRate(), 22050);
@@ -273,7 +268,7 @@ TEST_F(AudioFileBufTest, LoadStatesTellWhyAFileDidNotLoad) {
     EXPECT_EQ(good.GetRootKey(), 72);
 
     try {
-        TAudioFileBuf missing(nullptr, NameOf(folder / "missing.wav"), nullptr);
+        TAudioFileBuf missing(nullptr, TestFileName(folder / "missing.wav"), nullptr);
         missing.Load();
         ADD_FAILURE() << "a missing file loaded";
     } catch (const std::logic_error& e) {
@@ -291,7 +286,7 @@ public:
                             QX::GP::FileName& picked) override {
         titles.push_back(title);
         if (pick.empty()) return false;
-        picked = NameOf(pick);
+        picked = TestFileName(pick);
         return true;
     }
     std::string GetAudioWorkDir() override { return "/nowhere"; }
@@ -310,7 +305,7 @@ std::vector<TAudioFileBuf*> ReadDocument(const std::vector<std::string>& paths,
     MemoryFile stream;
     stream.create(QX::GP::kModeReadWrite, 0, 4096);
     for (const std::string& path : paths) {
-        TAudioFileBuf writer(nullptr, NameOf(path), nullptr);
+        TAudioFileBuf writer(nullptr, TestFileName(path), nullptr);
         writer.WriteToStream(stream, 0);
     }
     stream.setPosition(0, QX::GP::kSeekStart);
@@ -633,10 +628,10 @@ TEST_F(AudioFileBufTest, SavesReplaceTheFileOnlyWhenTheNewOneIsComplete) {
     TestClient client;
     TAudioFileBuf* buffer = Get(client, folder / "voice.wav");
     buffer->SetLoop(30, 200);
-    buffer->SaveAs(NameOf(folder / "copy.wav"));
+    buffer->SaveAs(TestFileName(folder / "copy.wav"));
     EXPECT_EQ(buffer->IsStored(), 1);
     EXPECT_EQ(folder.Files().size(), 2u) << "a temporary file was left";
-    TAudioFileBuf copy(nullptr, NameOf(folder / "copy.wav"), nullptr);
+    TAudioFileBuf copy(nullptr, TestFileName(folder / "copy.wav"), nullptr);
     copy.Load();
     EXPECT_EQ(copy.GetAudioBuf()->GetNumFrames(), 300);
     EXPECT_EQ(copy.GetLoopStart(), 30);
@@ -650,10 +645,10 @@ TEST_F(AudioFileBufTest, SavesReplaceTheFileOnlyWhenTheNewOneIsComplete) {
     // as it was and no temporary file is left.
     const std::string before = ReadAll(folder / "copy.wav");
     TAudioFileBuf::SetAudioBufMaker(&MakeUnconvertibleAudioBuf);
-    TAudioFileBuf failing(nullptr, NameOf(folder / "copy.wav"), nullptr);
+    TAudioFileBuf failing(nullptr, TestFileName(folder / "copy.wav"), nullptr);
     TAudioFileBuf::SetAudioBufMaker(nullptr);
     EXPECT_THROW(failing.SaveToOwnFile(), std::logic_error);
-    EXPECT_THROW(buffer->Save(NameOf(folder / "no folder/x.wav")), std::logic_error);
+    EXPECT_THROW(buffer->Save(TestFileName(folder / "no folder/x.wav")), std::logic_error);
     EXPECT_EQ(ReadAll(folder / "copy.wav"), before);
     EXPECT_EQ(folder.Files().size(), 2u) << "a temporary file was left";
     EXPECT_EQ(failing.IsStored(), 0);
@@ -688,7 +683,7 @@ TEST_F(AudioFileBufTest, AnalysisIsComputedOnlyWhenAskedAndSavedAsTheMapAnswered
     EXPECT_EQ(buffer->Analyse(0), 0);
     EXPECT_EQ(Boxes::Texts().size(), 1u);
     EXPECT_EQ(client.saveAnswer, 1);
-    TAudioFileBuf reread(nullptr, NameOf(folder / "tone.wav"), nullptr);
+    TAudioFileBuf reread(nullptr, TestFileName(folder / "tone.wav"), nullptr);
     reread.Load();
     EXPECT_TRUE(reread.HasAnalysis());
     buffer->ReleaseClient(&client);
@@ -696,15 +691,16 @@ TEST_F(AudioFileBufTest, AnalysisIsComputedOnlyWhenAskedAndSavedAsTheMapAnswered
 
 TEST_F(AudioFileBufTest, AnalyseIntoFileWritesTheAnalysisOnlyWhenTheSourceHasNone) {
     WriteWav(folder / "raw.wav", 1, 3000);
-    AnalyseIntoFile(NameOf(folder / "raw.wav"), NameOf(folder / "analysed.wav"));
-    TAudioFileBuf analysed(nullptr, NameOf(folder / "analysed.wav"), nullptr);
+    AnalyseIntoFile(TestFileName(folder / "raw.wav"), TestFileName(folder / "analysed.wav"));
+    TAudioFileBuf analysed(nullptr, TestFileName(folder / "analysed.wav"), nullptr);
     analysed.Load();
     EXPECT_TRUE(analysed.HasAnalysis());
     EXPECT_EQ(analysed.GetAudioBuf()->GetNumFrames(), 3000);
     // A source with an analysis writes nothing.
-    AnalyseIntoFile(NameOf(folder / "analysed.wav"), NameOf(folder / "again.wav"));
+    AnalyseIntoFile(TestFileName(folder / "analysed.wav"), TestFileName(folder / "again.wav"));
     EXPECT_FALSE(std::filesystem::exists(folder / "again.wav"));
-    EXPECT_THROW(AnalyseIntoFile(NameOf(folder / "none.wav"), NameOf(folder / "x.wav")), std::logic_error);
+    EXPECT_THROW(AnalyseIntoFile(TestFileName(folder / "none.wav"), TestFileName(folder / "x.wav")),
+                 std::logic_error);
 }
 
 struct EditorCall {

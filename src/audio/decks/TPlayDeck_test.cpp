@@ -3,6 +3,7 @@
 // the stored-file search, the file dialogs through the chooser, and the recorder's target file,
 // its new-file names and its refusals.
 #include "TPlayDeck.h"
+#include "TestFileName_test.h"
 #include "TRecordDeck.h"
 
 #include "AudioTestSupport_test.h"
@@ -41,12 +42,6 @@ std::string Fixture(const char* file) {
     if (Fixture("x").empty())                                                                                \
     GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs "                             \
                     "sox)"
-
-QX::GP::FileName NameOf(const fs::path& path) {
-    TFileName name;
-    name.SetPath(TStr(path.string().c_str()));
-    return name.GetFileName();
-}
 
 // A fresh folder of the test's own.
 fs::path Folder(const std::string& name) {
@@ -181,10 +176,10 @@ TEST(PlayDeck, ListsTheFoldersAudioFilesAiffFirstAndSelectsTheNamedOneWithoutReg
     DeckEnsemble d;
     PlayerWindow window;
     d.Player().SetForm(&window);
-    d.Player().SetFile(NameOf(folder / "A.WAV"));
+    d.Player().SetFile(TestFileName(folder / "A.WAV"));
 
     EXPECT_EQ(ListedNames(d.Player()), (std::vector<std::string>{"z.aif", "a.wav", "b.wav"}));
-    EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), NameOf(folder / "a.wav").path());
+    EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), TestFileName(folder / "a.wav").path());
     EXPECT_TRUE(d.audio.IsPlayerLoaded());
     EXPECT_EQ(d.Player().GetCommand().sampleRate, 44100);
     EXPECT_NEAR(d.Player().GetCommand().length, 1000 / 44100.0, 1e-5);
@@ -195,19 +190,19 @@ TEST(PlayDeck, ListsTheFoldersAudioFilesAiffFirstAndSelectsTheNamedOneWithoutReg
 
     // The neighbours in the list: the next and the previous file.
     d.Player().SelectFile(2);
-    EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), NameOf(folder / "b.wav").path());
+    EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), TestFileName(folder / "b.wav").path());
     d.Player().SelectFile(0);
-    EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), NameOf(folder / "z.aif").path());
+    EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), TestFileName(folder / "z.aif").path());
     EXPECT_EQ(d.Player().GetCommand().sampleRate, 48000);
     EXPECT_EQ(window.calls.back().index, 0);
 
     // A file of another folder: that folder's list, that file.
     const fs::path other = Folder("list_other");
     CopyFixture("stream_ramp.wav", other / "ramp.wav");
-    d.Player().SetFile(NameOf(other / "ramp.wav"));
+    d.Player().SetFile(TestFileName(other / "ramp.wav"));
     EXPECT_EQ(ListedNames(d.Player()), std::vector<std::string>{"ramp.wav"});
-    EXPECT_EQ(d.Player().GetFolder().getDirectoryPath(), NameOf(other / "ramp.wav").getDirectoryPath());
-    EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), NameOf(other / "ramp.wav").path());
+    EXPECT_EQ(d.Player().GetFolder().getDirectoryPath(), TestFileName(other / "ramp.wav").getDirectoryPath());
+    EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), TestFileName(other / "ramp.wav").path());
 
     // An index past the list, then a folder without audio files: the player's file is closed.
     d.Player().SelectFile(1);
@@ -217,7 +212,7 @@ TEST(PlayDeck, ListsTheFoldersAudioFilesAiffFirstAndSelectsTheNamedOneWithoutReg
     EXPECT_TRUE(d.audio.IsPlayerLoaded());
     const fs::path empty = Folder("list_empty");
     Touch(empty / "notes.txt");
-    d.Player().SetFile(NameOf(empty / "notes.txt"));
+    d.Player().SetFile(TestFileName(empty / "notes.txt"));
     EXPECT_TRUE(d.Player().GetFiles().empty());
     EXPECT_FALSE(d.audio.IsPlayerLoaded());
     EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), "");
@@ -230,7 +225,7 @@ TEST(PlayDeck, AFileThatCannotBeOpenedIsNotKeptAsThePlayersFile) {
     const fs::path folder = Folder("broken");
     Touch(folder / "broken.wav", "RIFF....WAVEjunk");
     DeckEnsemble d;
-    d.Player().SetFile(NameOf(folder / "broken.wav"));
+    d.Player().SetFile(TestFileName(folder / "broken.wav"));
     EXPECT_EQ(d.Player().GetFiles().size(), 1u);
     EXPECT_FALSE(d.audio.IsPlayerLoaded());
     EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), "");
@@ -248,7 +243,7 @@ TEST(PlayDeck, ButtonsAndUpdateReportTheStateAndNameTheInputModulesOutputs) {
     const std::string right = d.input->mppOutPort[1]->mName.GetText();
     ASSERT_NE(left, "Pl L");
 
-    d.Player().SetFile(NameOf(folder / "1-ramp.wav"));
+    d.Player().SetFile(TestFileName(folder / "1-ramp.wav"));
     d.Player().Update();
     EXPECT_EQ(d.Player().GetCommand().stopped, 1);
     EXPECT_EQ(d.Player().GetCommand().active, 0);
@@ -311,7 +306,7 @@ TEST(PlayDeck, TheEnsembleTakingItsDecksDownStopsThePlayer) {
     const fs::path folder = Folder("teardown");
     CopyFixture("stream_ramp.wav", folder / "ramp.wav");
     DeckEnsemble d;
-    d.Player().SetFile(NameOf(folder / "ramp.wav"));
+    d.Player().SetFile(TestFileName(folder / "ramp.wav"));
     d.Player().Play();
     d.Render(512);
     d.Player().Update();
@@ -331,24 +326,25 @@ TEST(PlayDeck, AStoredFileIsLookedForBesideTheEnsembleThenInTheDecksFolder) {
     CopyFixture("stream_short.wav", deckFolder / "solo.wav");
     const fs::path gone = fs::temp_directory_path() / "tessorn_playdeck_gone" / "sub";
     fs::remove_all(gone.parent_path());
-    QX::GP::FileName ensembleFile = NameOf(ensembleFolder / "take.wav");
+    QX::GP::FileName ensembleFile = TestFileName(ensembleFolder / "take.wav");
     ensembleFile.setFileName("song.tsn");
 
     DeckEnsemble d;
-    d.Player().SetFile(NameOf(deckFolder / "take.wav"));
+    d.Player().SetFile(TestFileName(deckFolder / "take.wav"));
     // The name itself while its folder exists, even without the file.
-    d.Player().SetFileFromEnsemble(NameOf(deckFolder / "solo.wav"), ensembleFile);
-    EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), NameOf(deckFolder / "solo.wav").path());
+    d.Player().SetFileFromEnsemble(TestFileName(deckFolder / "solo.wav"), ensembleFile);
+    EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), TestFileName(deckFolder / "solo.wav").path());
     // The folder is gone: beside the ensemble's file.
-    d.Player().SetFileFromEnsemble(NameOf(gone / "take.wav"), ensembleFile);
-    EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), NameOf(ensembleFolder / "take.wav").path());
+    d.Player().SetFileFromEnsemble(TestFileName(gone / "take.wav"), ensembleFile);
+    EXPECT_EQ(std::string(d.Player().GetFileName().GetText()),
+              TestFileName(ensembleFolder / "take.wav").path());
     // Without an ensemble file: in the deck's folder (now the ensemble's folder).
-    d.Player().SetFile(NameOf(deckFolder / "take.wav"));
-    d.Player().SetFileFromEnsemble(NameOf(gone / "solo.wav"), QX::GP::FileName());
-    EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), NameOf(deckFolder / "solo.wav").path());
+    d.Player().SetFile(TestFileName(deckFolder / "take.wav"));
+    d.Player().SetFileFromEnsemble(TestFileName(gone / "solo.wav"), QX::GP::FileName());
+    EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), TestFileName(deckFolder / "solo.wav").path());
     // No candidate folder: nothing changes.
     DeckEnsemble fresh;
-    fresh.Player().SetFileFromEnsemble(NameOf(gone / "solo.wav"), QX::GP::FileName());
+    fresh.Player().SetFileFromEnsemble(TestFileName(gone / "solo.wav"), QX::GP::FileName());
     EXPECT_FALSE(fresh.audio.IsPlayerLoaded());
     EXPECT_TRUE(fresh.Player().GetFiles().empty());
 }
@@ -360,18 +356,18 @@ TEST(PlayDeck, TheOpenDialogStartsInTheDecksFolderAndItsAnswerIsTaken) {
     CopyFixture("stream_short.wav", folder / "two.wav");
     DeckEnsemble d;
     AnsweringChooser chooser;
-    d.Player().SetFile(NameOf(folder / "one.wav"));
+    d.Player().SetFile(TestFileName(folder / "one.wav"));
 
     d.Player().ChooseFile(); // cancelled
     ASSERT_EQ(chooser.asked.size(), 1u);
     EXPECT_EQ(chooser.asked[0].title, "Select an Audio File...");
     EXPECT_EQ(chooser.asked[0].kind, FileChoice::kOpen);
-    EXPECT_EQ(chooser.asked[0].folder, NameOf(folder / "one.wav").getDirectoryPath());
-    EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), NameOf(folder / "one.wav").path());
+    EXPECT_EQ(chooser.asked[0].folder, TestFileName(folder / "one.wav").getDirectoryPath());
+    EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), TestFileName(folder / "one.wav").path());
 
-    chooser.answer = NameOf(folder / "two.wav");
+    chooser.answer = TestFileName(folder / "two.wav");
     d.Player().ChooseFile();
-    EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), NameOf(folder / "two.wav").path());
+    EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), TestFileName(folder / "two.wav").path());
     EXPECT_TRUE(d.audio.IsPlayerLoaded());
 }
 
@@ -404,10 +400,10 @@ TEST(PlayDeck, TheNextDeckStartsInTheFolderOfTheLastChosenFile) {
     DeckSettings settings;
     const fs::path folder = Folder("remembered");
     CopyFixture("stream_short.wav", folder / "one.wav");
-    const std::string folderPath = NameOf(folder / "one.wav").getDirectoryPath();
+    const std::string folderPath = TestFileName(folder / "one.wav").getDirectoryPath();
     {
         DeckEnsemble d;
-        d.Player().SetFile(NameOf(folder / "one.wav"));
+        d.Player().SetFile(TestFileName(folder / "one.wav"));
     }
     EXPECT_EQ(DeckSettings::Get(0), folderPath);
     EXPECT_EQ(DeckSettings::Get(1), "one.wav");
@@ -429,10 +425,10 @@ TEST(RecordDeck, NewFileTakesTheNextFreeUntitledNameInTheTargetsFolder) {
     d.Recorder().SetForm(&window);
     EXPECT_EQ(d.Recorder().GetCommand().file.fileName(), "untitled Audiofile.wav");
 
-    d.Recorder().SetFile(NameOf(folder / "take.wav"));
+    d.Recorder().SetFile(TestFileName(folder / "take.wav"));
     d.Recorder().NewFile();
     EXPECT_EQ(std::string(d.Recorder().GetFileName().GetText()),
-              NameOf(folder / "untitled Audiofile2.wav").path());
+              TestFileName(folder / "untitled Audiofile2.wav").path());
     EXPECT_FALSE(fs::exists(folder / "untitled Audiofile2.wav"));
     ASSERT_FALSE(window.reasons.empty());
     EXPECT_EQ(window.reasons.back(), RecorderboxForm::kFileChanged);
@@ -444,9 +440,9 @@ TEST(RecordDeck, ArmingIntoThePlayersFileIsRefused) {
     const fs::path folder = Folder("arm_player");
     CopyFixture("stream_short.wav", folder / "held.wav");
     DeckEnsemble d;
-    d.Player().SetFile(NameOf(folder / "held.wav"));
+    d.Player().SetFile(TestFileName(folder / "held.wav"));
     ASSERT_TRUE(d.audio.IsPlayerLoaded());
-    d.Recorder().SetFile(NameOf(folder / "held.wav"));
+    d.Recorder().SetFile(TestFileName(folder / "held.wav"));
     EXPECT_NEAR(d.Recorder().GetCommand().length, 1000 / 44100.0, 1e-5);
     d.Recorder().Arm();
     EXPECT_TRUE(MessageShown("The file cannot be recorded to because it is used in the Player."));
@@ -465,7 +461,7 @@ TEST(RecordDeck, RecordsPlaysBackAndShowsItsStatus) {
     const std::string in0 = d.output->mppInPort[0]->mName.GetText();
     ASSERT_NE(in0, "1+R");
 
-    d.Recorder().SetFile(NameOf(folder / "take.wav"));
+    d.Recorder().SetFile(TestFileName(folder / "take.wav"));
     EXPECT_EQ(d.Recorder().GetCommand().length, 0.0f);
     d.Recorder().Arm();
     ASSERT_TRUE(d.audio.IsRecording());
@@ -523,23 +519,23 @@ TEST(RecordDeck, TheSaveDialogKeepsTheTargetWhenCancelledOrTheFileCannotBeWritte
     fs::create_directories(folder / "taken.wav"); // exists, and cannot be opened for writing
     DeckEnsemble d;
     AnsweringChooser chooser;
-    d.Recorder().SetFile(NameOf(folder / "first.wav"));
+    d.Recorder().SetFile(TestFileName(folder / "first.wav"));
 
     d.Recorder().ChooseFile(); // cancelled
     ASSERT_EQ(chooser.asked.size(), 1u);
     EXPECT_EQ(chooser.asked[0].title, "Create Audio File to record to...");
     EXPECT_EQ(chooser.asked[0].kind, FileChoice::kSave);
-    EXPECT_EQ(chooser.asked[0].file.path(), NameOf(folder / "first.wav").path());
-    EXPECT_EQ(std::string(d.Recorder().GetFileName().GetText()), NameOf(folder / "first.wav").path());
+    EXPECT_EQ(chooser.asked[0].file.path(), TestFileName(folder / "first.wav").path());
+    EXPECT_EQ(std::string(d.Recorder().GetFileName().GetText()), TestFileName(folder / "first.wav").path());
 
-    chooser.answer = NameOf(folder / "taken.wav");
+    chooser.answer = TestFileName(folder / "taken.wav");
     d.Recorder().ChooseFile();
     EXPECT_TRUE(MessageShown(" cannot be set up for recording: a File with the same name already exists"));
-    EXPECT_EQ(std::string(d.Recorder().GetFileName().GetText()), NameOf(folder / "first.wav").path());
+    EXPECT_EQ(std::string(d.Recorder().GetFileName().GetText()), TestFileName(folder / "first.wav").path());
 
-    chooser.answer = NameOf(folder / "second.wav");
+    chooser.answer = TestFileName(folder / "second.wav");
     d.Recorder().ChooseFile();
-    EXPECT_EQ(std::string(d.Recorder().GetFileName().GetText()), NameOf(folder / "second.wav").path());
+    EXPECT_EQ(std::string(d.Recorder().GetFileName().GetText()), TestFileName(folder / "second.wav").path());
 }
 
 } // namespace deckstest

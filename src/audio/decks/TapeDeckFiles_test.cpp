@@ -4,6 +4,7 @@
 // that its bytes can hold; either way the recorded length lies inside the tape and the deck plays
 // only frames of it (the sanitizers of the host build watch every read).
 #include "AudioRoutineChooser.h"
+#include "TestFileName_test.h"
 #include "AudioTestSupport_test.h"
 #include "EventRoutineChoice.h"
 #include "IAudioBuf.h"
@@ -30,12 +31,6 @@ namespace tapefiletest {
 
 namespace fs = std::filesystem;
 using S = TapeDeckState;
-
-QX::GP::FileName NameOf(const fs::path& path) {
-    TFileName name;
-    name.SetPath(TStr(path.string().c_str()));
-    return name.GetFileName();
-}
 
 // A tape deck of the type in an ensemble as the program makes it, its first output heard, each
 // audio input fed by an oscillator of its own whose output cell the test sets.
@@ -131,7 +126,7 @@ TEST(TapeFiles, DamagedTapeFilesAreRefusedOrLoadInsideTheTapeAndPlayInsideIt) {
             recorder.Run(std::sin(0.1f * static_cast<float>(f)) * 0.5f);
         recorder.Event(S::kRecId, 0.0f);
         ASSERT_EQ(recorder.Tape().GetDataFrames(), kFrames);
-        recorder.Tape().Save(NameOf(good));
+        recorder.Tape().Save(TestFileName(good));
     }
     const std::vector<uint8_t> bytes = FileBytes(good);
     ASSERT_GT(bytes.size(), static_cast<size_t>(4 * kFrames));
@@ -147,7 +142,7 @@ TEST(TapeFiles, DamagedTapeFilesAreRefusedOrLoadInsideTheTapeAndPlayInsideIt) {
             SCOPED_TRACE(std::to_string(type) + " " + what);
             WriteBytes(damaged, mutant);
             tessorn::testing::clearRecordedMessages();
-            if (samplefiles::LoadTapeFile(*deck.module, NameOf(damaged))) {
+            if (samplefiles::LoadTapeFile(*deck.module, TestFileName(damaged))) {
                 ++loaded;
                 EXPECT_TRUE(tessorn::testing::recordedMessages().empty());
                 // No more frames than the file's bytes can hold.

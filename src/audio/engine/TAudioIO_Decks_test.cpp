@@ -3,6 +3,7 @@
 // file commands and their refusals, and the MIDI file player stepped by the engine per frame.
 #include "TAudioIO.h"
 
+#include "TestFileName_test.h"
 #include "AudioFileInterface.h"
 #include "AudioTestSupport_test.h"
 #include "EnsembleMidiTestSupport_test.h"
@@ -41,12 +42,6 @@ constexpr int32_t kRampFrames = 100003;
 std::string Fixture(const char* file) {
     const char* folder = std::getenv("TESSORN_AUDIO_FIXTURES");
     return folder != nullptr ? std::string(folder) + "/" + file : std::string();
-}
-
-QX::GP::FileName NameOf(const fs::path& path) {
-    TFileName name;
-    name.SetPath(TStr(path.string().c_str()));
-    return name.GetFileName();
 }
 
 float RampSample(int64_t frame, int channel) {
@@ -110,7 +105,7 @@ TEST(Decks, PlayerPlaysA48kHzFileLongerThanItsBuffersAtTheRightPitchAndRewindsAt
         GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
     DeckEngine d;
     DeckCommand command;
-    command.file = NameOf(Fixture("stream_ramp.wav"));
+    command.file = TestFileName(Fixture("stream_ramp.wav"));
     d.Player(DeckCommand::kChoosePlayFile, command);
     ASSERT_TRUE(d.Audio().IsPlayerLoaded());
     EXPECT_EQ(command.sampleRate, 48000);
@@ -167,7 +162,7 @@ TEST(Decks, PlayerCommandsFollowTheirStates) {
     EXPECT_EQ(command.active, 0);
     EXPECT_FALSE(d.Audio().IsPlayerPlaying());
 
-    command.file = NameOf(Fixture("stream_ramp.wav"));
+    command.file = TestFileName(Fixture("stream_ramp.wav"));
     d.Player(DeckCommand::kChoosePlayFile, command);
     d.Player(DeckCommand::kPlay, command);
     d.RenderPaced(1000);
@@ -220,7 +215,7 @@ TEST(Decks, RecorderWritesTheOutputsInto16BitStereoWavFiles) {
     d.e.host->SetInput(1, right);
 
     RecorderFileSpec command;
-    command.file = NameOf(file);
+    command.file = TestFileName(file);
     d.Recorder(RecorderFileSpec::kRecordArm, command);
     ASSERT_TRUE(d.Audio().IsRecording());
     d.Recorder(RecorderFileSpec::kUpdateRecStatus, command);
@@ -235,7 +230,7 @@ TEST(Decks, RecorderWritesTheOutputsInto16BitStereoWavFiles) {
     EXPECT_FALSE(d.Audio().IsRecording());
     EXPECT_NEAR(command.length, kFrames / 44100.0, 1e-5);
 
-    EPtr<IAudioFile> read(OpenAudioFileForReading(NameOf(file), kFrames, 0));
+    EPtr<IAudioFile> read(OpenAudioFileForReading(TestFileName(file), kFrames, 0));
     ASSERT_EQ(read->GetNumFileFrames(), kFrames);
     ASSERT_EQ(read->GetNumChannels(), 2);
     ASSERT_EQ(read->ReadFrames(0), kFrames);
@@ -273,7 +268,7 @@ TEST(Decks, WithoutRoutedDeviceOutputsTheOutputModuleIsRecordedFrameByFrame) {
     e.host->SetInput(0, std::vector<float>(3172, 0.25f));
     e.host->SetInput(1, std::vector<float>(3172, -0.5f));
     RecorderFileSpec command;
-    command.file = NameOf(folder / "take.wav");
+    command.file = TestFileName(folder / "take.wav");
     command.code = RecorderFileSpec::kRecordArm;
     e.audio->ExecuteRecorderCommand(command);
     command.code = RecorderFileSpec::kRecordPause;
@@ -295,7 +290,7 @@ TEST(Decks, CountInAndRecordLengthFollowTheClock) {
     audio.mCountInBeats = 8;
     audio.mRecordLengthBeats = 4;
     RecorderFileSpec command;
-    command.file = NameOf(folder / "count-in.wav");
+    command.file = TestFileName(folder / "count-in.wav");
     d.Recorder(RecorderFileSpec::kRecordArm, command);
     ASSERT_TRUE(audio.IsRecording());
     audio.SetSongPosition(0, true);
@@ -329,14 +324,14 @@ TEST(Decks, NewFileTakesTheNextFreeUntitledName) {
     Touch(folder / "untitled Audiofile1.wav");
     DeckEngine d;
     RecorderFileSpec command;
-    command.file = NameOf(folder / "whatever.wav");
+    command.file = TestFileName(folder / "whatever.wav");
     d.Recorder(RecorderFileSpec::kRecordNewFile, command);
     EXPECT_EQ(command.file.fileName(), "untitled Audiofile2.wav");
-    EXPECT_EQ(command.file.getDirectoryPath(), NameOf(folder / "whatever.wav").getDirectoryPath());
+    EXPECT_EQ(command.file.getDirectoryPath(), TestFileName(folder / "whatever.wav").getDirectoryPath());
     EXPECT_FALSE(fs::exists(folder / "untitled Audiofile2.wav"));
 
     tessorn::testing::clearRecordedMessages();
-    command.file = NameOf(folder / "missing" / "x.wav");
+    command.file = TestFileName(folder / "missing" / "x.wav");
     d.Recorder(RecorderFileSpec::kRecordNewFile, command);
     EXPECT_TRUE(MessageShown("Please choose a valid Directory"));
 }
@@ -348,7 +343,7 @@ TEST(Decks, RecorderRefusesFilesThePlayerHoldsAndFoldersThatDoNotExist) {
     fs::copy_file(Fixture("stream_short.wav"), folder / "held.wav");
     DeckEngine d;
     DeckCommand player;
-    player.file = NameOf(folder / "held.wav");
+    player.file = TestFileName(folder / "held.wav");
     d.Player(DeckCommand::kChoosePlayFile, player);
     ASSERT_TRUE(d.Audio().IsPlayerLoaded());
 
@@ -370,7 +365,7 @@ TEST(Decks, RecorderRefusesFilesThePlayerHoldsAndFoldersThatDoNotExist) {
         SCOPED_TRACE(c.what);
         tessorn::testing::clearRecordedMessages();
         RecorderFileSpec command;
-        command.file = NameOf(c.file);
+        command.file = TestFileName(c.file);
         d.Recorder(c.code, command);
         EXPECT_TRUE(MessageShown(c.message));
         EXPECT_EQ(d.Audio().GetRecorderStream()->GetMode(), THDStreaming::kModeIdle);
@@ -378,7 +373,7 @@ TEST(Decks, RecorderRefusesFilesThePlayerHoldsAndFoldersThatDoNotExist) {
     // An existing file is overwritten only when the question is answered with OK.
     Touch(folder / "old.wav");
     RecorderFileSpec command;
-    command.file = NameOf(folder / "old.wav");
+    command.file = TestFileName(folder / "old.wav");
     tessorn::testing::answerNextMessage(QX::GP::kResultCancel);
     d.Recorder(RecorderFileSpec::kRecordArm, command);
     EXPECT_FALSE(d.Audio().IsRecording());
@@ -409,7 +404,7 @@ TEST(Decks, RenameStaysInTheRecordingFolder) {
         Touch(folder / "take.wav");
         tessorn::testing::clearRecordedMessages();
         RecorderFileSpec command;
-        command.file = NameOf(folder / "take.wav");
+        command.file = TestFileName(folder / "take.wav");
         command.newName = c.newName;
         d.Recorder(RecorderFileSpec::kRecordRename, command);
         EXPECT_EQ(fs::exists(folder / "take.wav"), !c.moved);
@@ -434,7 +429,7 @@ TEST_F(DeckMidiFile, EngineStepsTheMidiFilePlayerSoEveryNoteFallsOnItsFrame) {
     OfflineEngineHost host(*audio);
     TMFPlayer* player = audio->GetMidiFilePlayer();
     ASSERT_NE(player, nullptr);
-    ASSERT_EQ(player->Load(NameOf(Fixture("poly_synth.mid"))), 1);
+    ASSERT_EQ(player->Load(TestFileName(Fixture("poly_synth.mid"))), 1);
     audio->GetMidiFileTarget()->SetPlayback(true);
     audio->SetSongPosition(0, true);
     audio->ClockStart(0, true, false);

@@ -2,6 +2,7 @@
 // the ensemble would not carry, and the question the save asks about them.
 #include "TAudioIO.h"
 
+#include "TestFileName_test.h"
 #include "AnsweringChooser_test.h"
 #include "EnsembleTestSupport_test.h"
 #include "MessageRecorder.h"
@@ -26,12 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QX::GP::FileName NameOf(const fs::path& path) {
-    TFileName name;
-    name.SetPath(TStr(path.string().c_str()));
-    return name.GetFileName();
-}
-
 TSModul* Make(TSModul* parent, int type) {
     return parent->InsertIntoParent(parent->CreateModule(type));
 }
@@ -39,12 +34,12 @@ TSModul* Make(TSModul* parent, int type) {
 // A mono WAV of the frames, written through the shared buffer's own writer.
 void WriteWav(const fs::path& path, int32_t frames) {
     TAudioFileBufList scratch;
-    TAudioFileBuf maker(nullptr, NameOf(path), &scratch);
+    TAudioFileBuf maker(nullptr, TestFileName(path), &scratch);
     maker.GetAudioBuf()->SetFormat(1, 0, 32, 1, 44100, frames, 4);
     for (int32_t f = 0; f < frames; ++f)
         maker.GetAudioBuf()->SetSample(f, static_cast<float>(f) / 32.0f, 0);
     maker.SetSource(kSourceFile);
-    maker.Save(NameOf(path));
+    maker.Save(TestFileName(path));
 }
 
 std::string Contents(const fs::path& file) {
@@ -88,19 +83,21 @@ TEST_F(SampleSafetyTest, TheSaveAsksAboutSamplesItWouldNotCarryAndStoresThemOnYe
         TSModul* synth = Make(ensemble.mpTopModule, MT_Instrument);
         TSModul* gone = Make(synth, MT_Sampler);
         TSModul* kept = Make(synth, MT_Sampler);
-        ASSERT_NE(gone->mpSampleMap->AddSamples(NameOf(folder / "gone.wav"), 0, 127, 0, 127, 60), nullptr);
-        ASSERT_NE(kept->mpSampleMap->AddSamples(NameOf(folder / "kept.wav"), 0, 127, 0, 127, 60), nullptr);
+        ASSERT_NE(gone->mpSampleMap->AddSamples(TestFileName(folder / "gone.wav"), 0, 127, 0, 127, 60),
+                  nullptr);
+        ASSERT_NE(kept->mpSampleMap->AddSamples(TestFileName(folder / "kept.wav"), 0, 127, 0, 127, 60),
+                  nullptr);
 
         const fs::path song = folder / "Song.ens";
         fs::remove(song);
         // Every file is there: nothing to ask.
-        ASSERT_TRUE(controller.SaveEnsembleFile(NameOf(song)));
+        ASSERT_TRUE(controller.SaveEnsembleFile(TestFileName(song)));
         EXPECT_TRUE(tessorn::testing::recordedMessages().empty());
         fs::remove(song);
 
         fs::remove(folder / "gone.wav");
         tessorn::testing::answerNextMessage(c.answer);
-        EXPECT_EQ(controller.SaveEnsembleFile(NameOf(song)), c.saved);
+        EXPECT_EQ(controller.SaveEnsembleFile(TestFileName(song)), c.saved);
         ASSERT_EQ(tessorn::testing::recordedMessages().size(), 1u);
         EXPECT_NE(tessorn::testing::recordedMessages()[0].text.find("\"Store Map With Module\""),
                   std::string::npos);
@@ -112,7 +109,7 @@ TEST_F(SampleSafetyTest, TheSaveAsksAboutSamplesItWouldNotCarryAndStoresThemOnYe
         enstest::RecordingController other;
         TEnsemble loaded(&other);
         TAudioIO::AttachNew(loaded);
-        ASSERT_TRUE(other.LoadEnsembleFile(NameOf(song)));
+        ASSERT_TRUE(other.LoadEnsembleFile(TestFileName(song)));
         TSModul* loadedGone = loaded.mpTopModule->mppChild[0]->mppChild[0];
         TAudioFileMapEntry* entry = loadedGone->mpSampleMap->GetEntryAt(0);
         ASSERT_NE(entry, nullptr);
@@ -152,7 +149,8 @@ TEST_F(SampleSafetyTest, SavingAnInstrumentOrMacroAsksWithItsWordAndCancelKeepsT
         TSModul* synth = Make(ensemble.mpTopModule, MT_Instrument);
         TSModul* saved = macro ? Make(synth, MT_Macro) : synth;
         TSModul* sampler = Make(saved, MT_Sampler);
-        ASSERT_NE(sampler->mpSampleMap->AddSamples(NameOf(folder / "gone.wav"), 0, 127, 0, 127, 60), nullptr);
+        ASSERT_NE(sampler->mpSampleMap->AddSamples(TestFileName(folder / "gone.wav"), 0, 127, 0, 127, 60),
+                  nullptr);
         const fs::path file = folder / (macro ? "Pad.mdl" : "Pad.ism");
         const fs::path backup = folder / (macro ? "Backup of Pad.mdl" : "Backup of Pad.ism");
         fs::remove(file);
@@ -192,7 +190,7 @@ TEST_F(SampleSafetyTest, SavingAnInstrumentOrMacroAsksWithItsWordAndCancelKeepsT
         TAudioIO::AttachNew(loaded);
         TSModul* host = macro ? Make(loaded.mpTopModule, MT_Instrument) : loaded.mpTopModule;
         tessorn::testing::clearRecordedMessages();
-        TSModul* opened = other.OpenStructureFile(host, NameOf(file), 1);
+        TSModul* opened = other.OpenStructureFile(host, TestFileName(file), 1);
         ASSERT_NE(opened, nullptr);
         ASSERT_EQ(opened->mNumChildren, 1);
         TSModul* loadedSampler = opened->mppChild[0];
@@ -214,8 +212,10 @@ TEST_F(SampleSafetyTest, TheEngineCountsAndMarksTheBuffersOfTheStructure) {
     TSModul* first = Make(synth, MT_Sampler);
     TSModul* second = Make(synth, MT_Sampler);
     TSModul* outside = Make(ensemble.mpTopModule, MT_Macro);
-    ASSERT_NE(first->mpSampleMap->AddSamples(NameOf(folder / "shared.wav"), 0, 127, 0, 127, 60), nullptr);
-    ASSERT_NE(second->mpSampleMap->AddSamples(NameOf(folder / "shared.wav"), 0, 127, 0, 127, 60), nullptr);
+    ASSERT_NE(first->mpSampleMap->AddSamples(TestFileName(folder / "shared.wav"), 0, 127, 0, 127, 60),
+              nullptr);
+    ASSERT_NE(second->mpSampleMap->AddSamples(TestFileName(folder / "shared.wav"), 0, 127, 0, 127, 60),
+              nullptr);
     ASSERT_EQ(ensemble.GetAudioFileBufs().size(), 1u);
     EXPECT_EQ(engine.CountUnsafeAudioData(nullptr), 0);
 

@@ -3,6 +3,7 @@
 // Diffuser Delay routines on their rings (taps, interpolation, the all-pass response, bad input), and
 // the Scope's traces.
 #include "AudioFileInterface.h"
+#include "TestFileName_test.h"
 #include "AudioRoutineChooser.h"
 #include "AudioTestSupport_test.h"
 #include "DelayLine.h"
@@ -127,12 +128,6 @@ struct DelayRig : EditedEnsemble {
 };
 
 // The platform's name of a host path (with the file type of its extension, which writing needs).
-QX::GP::FileName NameOf(const std::string& path) {
-    TFileName name;
-    name.SetPath(TStr(path.c_str()));
-    return name.GetFileName();
-}
-
 std::string RenderFolder() {
     const char* folder = std::getenv("TESSORN_AUDIO_RENDERS");
     return folder != nullptr ? folder : "";
@@ -251,7 +246,7 @@ TEST(DelayBuffer, SavingAfterAFailedVoiceChangeIsRefused) {
     EXPECT_EQ(buffer.GetVoiceBuffer(0), nullptr);
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "tessorn-delay-refused.wav";
     std::filesystem::remove(file);
-    buffer.SaveToFile(NameOf(file.string()));
+    buffer.SaveToFile(TestFileName(file.string()));
     ASSERT_EQ(recordedMessages().size(), 1u);
     EXPECT_EQ(
         recordedMessages()[0].text.rfind("Couldn't save audio data to file tessorn-delay-refused.wav!\n", 0),
@@ -272,9 +267,9 @@ TEST(DelayBuffer, ASavedRingIsA16BitMonoFileOfItsLengthWithRootKey60) {
     if (folder.empty()) folder = std::filesystem::temp_directory_path().string();
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/delay-buffer.wav";
-    buffer.SaveToFile(NameOf(path));
+    buffer.SaveToFile(TestFileName(path));
     EXPECT_TRUE(recordedMessages().empty());
-    EPtr<IAudioFile> file(OpenAudioFileForReading(NameOf(path), 4096, 0));
+    EPtr<IAudioFile> file(OpenAudioFileForReading(TestFileName(path), 4096, 0));
     EXPECT_EQ(file->GetNumFileFrames(), 1234);
     EXPECT_EQ(file->GetNumChannels(), 1);
     EXPECT_EQ(file->GetBitsPerSample(), 16);

@@ -4,6 +4,7 @@
 // our reader (and by sox and soundfile in the render check).
 #include "THDStreamingImpl.h"
 
+#include "TestFileName_test.h"
 #include "AudioFileInterface.h"
 #include "MessageRecorder.h"
 #include "TFileName.h"
@@ -29,12 +30,6 @@ namespace {
 constexpr int32_t kRampFrames = 100003;
 
 // The program's name of a host path (the file type follows the extension).
-QX::GP::FileName NameOf(const std::string& path) {
-    TFileName name;
-    name.SetPath(TStr(path.c_str()));
-    return name.GetFileName();
-}
-
 std::string Fixture(const char* file) {
     const char* folder = std::getenv("TESSORN_AUDIO_FIXTURES");
     return folder != nullptr ? std::string(folder) + "/" + file : std::string();
@@ -135,7 +130,7 @@ TEST(HDStreaming, PlaysSoxFilesLongerThanItsRingAtRatiosOneAndHalf) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.ratio));
         Stream stream = MakeStream();
-        stream->BeginPlayback(NameOf(Fixture(c.file)), 2, false, true);
+        stream->BeginPlayback(TestFileName(Fixture(c.file)), 2, false, true);
         ASSERT_EQ(stream->GetMode(), THDStreaming::kModePlayback);
         EXPECT_EQ(stream->GetNumFrames(), kRampFrames);
         EXPECT_EQ(stream->GetSampleRate(), 48000.0);
@@ -158,7 +153,7 @@ TEST(HDStreaming, HalfSpeedGivesTheMeanOfNeighboursEverySecondSample) {
     if (Fixture("x").empty())
         GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
     Stream stream = MakeStream();
-    stream->BeginPlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
+    stream->BeginPlayback(TestFileName(Fixture("stream_ramp.wav")), 2, false, true);
     double position = 0.0;
     for (int k = 0; k < 1000; ++k) {
         float s = 0.0f;
@@ -174,7 +169,7 @@ TEST(HDStreaming, LoopWrapsThePositionAndTheSamples) {
     if (Fixture("x").empty())
         GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
     Stream stream = MakeStream();
-    stream->BeginPlayback(NameOf(Fixture("stream_ramp.wav")), 2, true, true);
+    stream->BeginPlayback(TestFileName(Fixture("stream_ramp.wav")), 2, true, true);
     double position = 0.0;
     // Twice round the file and a little more: every sample is the ramp at the position mod the
     // frame count, and the position comes back below the frame count.
@@ -192,7 +187,7 @@ TEST(HDStreaming, FirstSampleAfterAPlaybackJobIsFrameZeroOrTheStartFrame) {
         SCOPED_TRACE(start);
         Stream stream = MakeStream();
         stream->SetStartFrame(start);
-        stream->BeginPlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
+        stream->BeginPlayback(TestFileName(Fixture("stream_ramp.wav")), 2, false, true);
         double position = start;
         float left = 0.0f, right = 0.0f;
         ASSERT_TRUE(stream->NextPlaybackSample(left, position, 0));
@@ -207,7 +202,7 @@ TEST(HDStreaming, ShortMonoFileGivesBothChannelsAndEndsAtItsLastFrame) {
     if (Fixture("x").empty())
         GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
     Stream stream = MakeStream();
-    stream->BeginPlayback(NameOf(Fixture("stream_short.wav")), 2, false, true);
+    stream->BeginPlayback(TestFileName(Fixture("stream_short.wav")), 2, false, true);
     ASSERT_EQ(stream->GetNumFrames(), 1000);
     double position = 0.0;
     for (int32_t k = 0; k < 1000; ++k) {
@@ -230,7 +225,7 @@ TEST(HDStreaming, TransferWhileBusyGivesSilenceAndThenARewind) {
         GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
     Stream stream = MakeStream();
     stream->SetStartFrame(100);
-    stream->BeginPlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
+    stream->BeginPlayback(TestFileName(Fixture("stream_ramp.wav")), 2, false, true);
     double position = 100.0;
     PlayResult r = PlayRamp(*stream, position, 1.0, 1000, false);
     ASSERT_EQ(r.mismatches, 0);
@@ -249,7 +244,7 @@ TEST(HDStreaming, TransferWhileBusyGivesSilenceAndThenARewind) {
     EXPECT_EQ(stream->GetMode(), THDStreaming::kModeIdle);
 
     // Busy through a queued rewind only: after it the playback starts again at the start frame.
-    stream->BeginPlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
+    stream->BeginPlayback(TestFileName(Fixture("stream_ramp.wav")), 2, false, true);
     position = 100.0;
     r = PlayRamp(*stream, position, 1.0, 3000, false);
     ASSERT_EQ(r.mismatches, 0);
@@ -273,7 +268,7 @@ TEST(HDStreaming, PositionFarBeyondTheBlockGivesSamplesOfTheBlock) {
     if (Fixture("x").empty())
         GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
     Stream stream = MakeStream();
-    stream->BeginPlayback(NameOf(Fixture("stream_ramp.wav")), 2, true, true);
+    stream->BeginPlayback(TestFileName(Fixture("stream_ramp.wav")), 2, true, true);
     double position = 0.0;
     ASSERT_EQ(PlayRamp(*stream, position, 1.0, 5000, false).mismatches, 0);
     stream->Stop(true);
@@ -301,7 +296,7 @@ TEST(HDStreaming, UnderrunGivesSilenceAndKeepsTheStreamInStepWithThePosition) {
         GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
     Stream stream = MakeStream();
     stream->HoldReadAhead(true);
-    stream->BeginPlayback(NameOf(Fixture("stream_ramp.wav")), 2, false, true);
+    stream->BeginPlayback(TestFileName(Fixture("stream_ramp.wav")), 2, false, true);
     double position = 0.0;
     // Nothing was read ahead: two blocks of silence, and the stream goes on.
     for (int32_t k = 0; k < 2 * THDStreaming::kBlockFrames; ++k) {
@@ -333,7 +328,7 @@ TEST(HDStreaming, RecordingsKeepEveryFrameAndClipTheCallersSamples) {
         SCOPED_TRACE(frames);
         const std::filesystem::path file = folder / ("stream-record-" + std::to_string(frames) + ".wav");
         Stream stream = MakeStream();
-        stream->BeginRecording(NameOf(file.string()), 16, 2, 44100, true);
+        stream->BeginRecording(TestFileName(file.string()), 16, 2, 44100, true);
         ASSERT_EQ(stream->GetMode(), THDStreaming::kModeRecording);
         std::vector<float> left(static_cast<std::size_t>(frames)), right(left.size());
         for (int32_t i = 0; i < frames; ++i) {
@@ -352,7 +347,7 @@ TEST(HDStreaming, RecordingsKeepEveryFrameAndClipTheCallersSamples) {
         // The file is closed: no write state is left.
         EXPECT_EQ(stream->GetWriteState(), nullptr);
 
-        EPtr<IAudioFile> read(OpenAudioFileForReading(NameOf(file.string()), frames, 0));
+        EPtr<IAudioFile> read(OpenAudioFileForReading(TestFileName(file.string()), frames, 0));
         ASSERT_EQ(read->GetNumFileFrames(), frames);
         ASSERT_EQ(read->GetNumChannels(), 2);
         ASSERT_EQ(read->ReadFrames(0), frames);
@@ -370,7 +365,7 @@ TEST(HDStreaming, RecordingsKeepEveryFrameAndClipTheCallersSamples) {
 TEST(HDStreaming, RecordingLongerThanItsRingWhileTheThreadWritesBehind) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "tessorn-stream-long.wav";
     Stream stream = MakeStream();
-    stream->BeginRecording(NameOf(file.string()), 16, 1, 48000, true);
+    stream->BeginRecording(TestFileName(file.string()), 16, 1, 48000, true);
     constexpr int32_t kFrames = 300007;
     constexpr int32_t kPiece = 500;
     std::vector<float> piece(kPiece);
@@ -393,7 +388,7 @@ TEST(HDStreaming, RecordingLongerThanItsRingWhileTheThreadWritesBehind) {
     }
     stream->EndRecording(true);
     EXPECT_EQ(stream->GetOverruns(), 0);
-    EPtr<IAudioFile> read(OpenAudioFileForReading(NameOf(file.string()), kFrames, 0));
+    EPtr<IAudioFile> read(OpenAudioFileForReading(TestFileName(file.string()), kFrames, 0));
     ASSERT_EQ(read->GetNumFileFrames(), kFrames);
     ASSERT_EQ(read->GetNumChannels(), 1);
     ASSERT_EQ(read->ReadFrames(0), kFrames);
@@ -409,11 +404,11 @@ TEST(HDStreaming, OpeningFailuresAreShownAndLeaveTheStreamIdle) {
     Stream stream = MakeStream();
     const std::filesystem::path missing =
         std::filesystem::temp_directory_path() / "tessorn-no-such-stream.wav";
-    stream->BeginPlayback(NameOf(missing.string()), 2, false, true);
+    stream->BeginPlayback(TestFileName(missing.string()), 2, false, true);
     // Shown on the posting thread, once the job ran.
     ASSERT_EQ(tessorn::testing::recordedMessages().size(), 1u);
     EXPECT_EQ(tessorn::testing::recordedMessages()[0].text.rfind(
-                  "The file " + NameOf(missing.string()).path() + " cannot be opened.\n", 0),
+                  "The file " + TestFileName(missing.string()).path() + " cannot be opened.\n", 0),
               0u);
     EXPECT_EQ(stream->GetMode(), THDStreaming::kModeIdle);
     EXPECT_FALSE(stream->HasFile());
@@ -447,7 +442,7 @@ TEST(HDStreaming, RecordingsIn8BitWavAnd16BitAiffReadBackAsWritten) {
         SCOPED_TRACE(c.file);
         const std::filesystem::path file = std::filesystem::temp_directory_path() / c.file;
         Stream stream = MakeStream();
-        stream->BeginRecording(NameOf(file.string()), c.bits, c.channels, 22050, true);
+        stream->BeginRecording(TestFileName(file.string()), c.bits, c.channels, 22050, true);
         ASSERT_EQ(stream->GetMode(), THDStreaming::kModeRecording);
         std::vector<float> left(kFrames), right(kFrames);
         for (int32_t i = 0; i < kFrames; ++i) {
@@ -458,7 +453,7 @@ TEST(HDStreaming, RecordingsIn8BitWavAnd16BitAiffReadBackAsWritten) {
         stream->EndRecording(true);
         ASSERT_EQ(stream->GetMode(), THDStreaming::kModeIdle);
 
-        EPtr<IAudioFile> read(OpenAudioFileForReading(NameOf(file.string()), kFrames, 0));
+        EPtr<IAudioFile> read(OpenAudioFileForReading(TestFileName(file.string()), kFrames, 0));
         ASSERT_EQ(read->GetNumFileFrames(), kFrames);
         ASSERT_EQ(read->GetNumChannels(), c.channels);
         ASSERT_EQ(read->GetBitsPerSample(), c.bits);
@@ -507,10 +502,10 @@ TEST(HDStreaming, WriteBufferRecordsTheBuffersFramesFromTheFirstOn) {
         const std::filesystem::path file =
             std::filesystem::temp_directory_path() / "tessorn-stream-buffer.wav";
         Stream stream = MakeStream();
-        stream->BeginRecording(NameOf(file.string()), 16, 2, 44100, true);
+        stream->BeginRecording(TestFileName(file.string()), 16, 2, 44100, true);
         stream->WriteBuffer(c.count, buffer, c.first);
         stream->EndRecording(true);
-        EPtr<IAudioFile> read(OpenAudioFileForReading(NameOf(file.string()), kBufferFrames, 0));
+        EPtr<IAudioFile> read(OpenAudioFileForReading(TestFileName(file.string()), kBufferFrames, 0));
         ASSERT_EQ(read->GetNumFileFrames(), c.recorded);
         ASSERT_EQ(read->ReadFrames(0), c.recorded);
         for (int32_t i = 0; i < c.recorded; ++i) {
@@ -531,7 +526,7 @@ TEST(HDStreaming, LoopFromAStartFrameWrapsToFrameZeroAndRewindsToTheStartFrame) 
     constexpr int32_t kStart = kRampFrames - 7000;
     Stream stream = MakeStream();
     stream->SetStartFrame(kStart);
-    stream->BeginPlayback(NameOf(Fixture("stream_ramp.wav")), 2, true, true);
+    stream->BeginPlayback(TestFileName(Fixture("stream_ramp.wav")), 2, true, true);
     double position = kStart;
     PlayResult r = PlayRamp(*stream, position, 1.0, 20000, false);
     EXPECT_FALSE(r.stopped);
