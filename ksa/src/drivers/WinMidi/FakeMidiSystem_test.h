@@ -91,6 +91,10 @@ public:
         std::memcpy(buffer->data, bytes.data(), bytes.size());
         sink->onMidiIn(MidiInMessage::LongData, static_cast<std::uint32_t>(bytes.size()), 0, buffer);
     }
+    std::size_t sentCount() {
+        std::lock_guard<std::mutex> lock(sentMutex);
+        return sent.size();
+    }
     std::vector<std::uint32_t> waitForSent(std::size_t n) {
         for (int i = 0; i < 2000; ++i) {
             {

@@ -63,12 +63,14 @@ TEST(WinMidiStress, OpeningAndClosingTheOutputWhileTwoThreadsSendNeverReachesACl
     };
     std::thread audio(sender, 0);
     std::thread ui(sender, 1);
-    // A fixed number of cycles, with a deadline far beyond what they take, so that a busy machine
-    // only slows the test while a port that stays locked out still fails it.
+    // A fixed number of cycles, and cycles on until the sender thread has delivered messages
+    // between them, with a deadline far beyond what they take: a busy machine or a coarse sleep
+    // only slows the test, while a port that stays locked out still fails it.
     constexpr int kCycles = 200;
+    constexpr std::size_t kDelivered = 100;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int cycles = 0;
-    while (cycles < kCycles && std::chrono::steady_clock::now() < end) {
+    while ((cycles < kCycles || system.sentCount() < kDelivered) && std::chrono::steady_clock::now() < end) {
         EXPECT_EQ(setOutputPort(id, false), 0);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         EXPECT_EQ(setOutputPort(id, true), 0);
@@ -81,9 +83,9 @@ TEST(WinMidiStress, OpeningAndClosingTheOutputWhileTwoThreadsSendNeverReachesACl
     QX::KSA::exit();
     setDeviceRegistrar(before);
 
-    EXPECT_EQ(cycles, kCycles);
+    EXPECT_GE(cycles, kCycles);
     EXPECT_EQ(system.sentToClosed, 0);
-    ASSERT_FALSE(system.sent.empty());
+    EXPECT_GE(system.sent.size(), kDelivered);
 }
 
 } // namespace
