@@ -4,6 +4,7 @@
 // sanitizers of the build (ThreadSanitizer in its own configuration) watch every entry, table cell
 // and sample that both threads touch.
 #include "AudioTestSupport_test.h"
+#include "TestFileName_test.h"
 #include "EnsembleTestSupport_test.h"
 #include "SampleFileCommands.h"
 #include "TAudioFileBuf.h"
@@ -31,26 +32,20 @@ namespace fs = std::filesystem;
 
 using audiotest::BlockThread;
 
-constexpr int kRounds = 400;
+constexpr int kEditRounds = 400;
 // What any wait for the block thread may take on a loaded machine before the test gives up.
 constexpr auto kDeadline = std::chrono::seconds(60);
-
-QX::GP::FileName NameOf(const fs::path& path) {
-    TFileName name;
-    name.SetPath(TStr(path.string().c_str()));
-    return name.GetFileName();
-}
 
 // A mono WAV of a sine of the frames, written by the shared buffer's own writer.
 void WriteSine(const fs::path& path, int32_t frames, float cycles) {
     TAudioFileBufList scratch;
-    TAudioFileBuf maker(nullptr, NameOf(path), &scratch);
+    TAudioFileBuf maker(nullptr, TestFileName(path), &scratch);
     maker.GetAudioBuf()->SetFormat(1, 0, 32, 1, 44100, frames, 4);
     for (int32_t f = 0; f < frames; ++f)
         maker.GetAudioBuf()->SetSample(
             f, 0.5f * std::sin(6.2831853f * cycles * static_cast<float>(f) / static_cast<float>(frames)), 0);
     maker.SetSource(kSourceFile);
-    maker.Save(NameOf(path));
+    maker.Save(TestFileName(path));
 }
 
 // A voice that note-ons play through a Sampler Loop, made through the commands of the ensemble's
@@ -197,20 +192,20 @@ TEST_F(SampleMapEdits, AddingRemovingAndReloadingSamplesWhileBlocksPlayThem) {
     SampledVoice voice(4);
     TSModul& sampler = *voice.sampler;
     ASSERT_NE(sampler.mpSampleMap, nullptr);
-    ASSERT_TRUE(samplefiles::AddSampleFile(sampler, NameOf(folder / "low.wav")));
-    ASSERT_TRUE(samplefiles::AddSampleFile(sampler, NameOf(folder / "high.wav")));
-    const QX::GP::FileName mapFile = NameOf(folder / "both.map");
+    ASSERT_TRUE(samplefiles::AddSampleFile(sampler, TestFileName(folder / "low.wav")));
+    ASSERT_TRUE(samplefiles::AddSampleFile(sampler, TestFileName(folder / "high.wav")));
+    const QX::GP::FileName mapFile = TestFileName(folder / "both.map");
     sampler.mpSampleMap->SaveToFile(mapFile, 0);
     MapDevice device(voice.audio);
     ASSERT_TRUE(device.RunBlock()) << "the sampler plays before the edits";
 
     {
         BlockThread blocks([&device] { device.RunBlock(); });
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < kEditRounds; ++round) {
             TAudioFileMap& map = *sampler.mpSampleMap;
             switch (round % 4) {
             case 0: // a sample added and taken out again (it is the selected entry)
-                ASSERT_TRUE(samplefiles::AddSampleFile(sampler, NameOf(folder / "high.wav")));
+                ASSERT_TRUE(samplefiles::AddSampleFile(sampler, TestFileName(folder / "high.wav")));
                 map.RemoveEntries(true);
                 break;
             case 1: // every sample read again from its file
@@ -221,7 +216,7 @@ TEST_F(SampleMapEdits, AddingRemovingAndReloadingSamplesWhileBlocksPlayThem) {
                 break;
             default: // every sample removed, then the one that plays every key
                 map.RemoveEntries(false);
-                ASSERT_TRUE(samplefiles::AddSampleFile(sampler, NameOf(folder / "low.wav")));
+                ASSERT_TRUE(samplefiles::AddSampleFile(sampler, TestFileName(folder / "low.wav")));
                 break;
             }
             ASSERT_GE(map.GetNumEntries(), 1);
@@ -229,7 +224,7 @@ TEST_F(SampleMapEdits, AddingRemovingAndReloadingSamplesWhileBlocksPlayThem) {
             ASSERT_TRUE(BlocksRanAfter(device, device.blocks.load())) << "round " << round;
         }
     }
-    EXPECT_GT(device.blocks.load(), static_cast<long>(kRounds));
+    EXPECT_GT(device.blocks.load(), static_cast<long>(kEditRounds));
     EXPECT_GT(device.sounding.load(), 0);
 
     // The map as the last round left it: the sample over every key, and the sampler plays it.
