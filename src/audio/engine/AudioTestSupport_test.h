@@ -207,21 +207,44 @@ private:
     std::thread mThread;
 };
 
-// A tree with a voice that note-ons play, made in the top structure through the commands of the
-// ensemble's history (each refresh runs the processing update of the ensemble's own controller,
-// which is the one attached to it): Gate 1 opens the envelope and sets the mixer's level, Gate 2
-// gives the envelope its sustain level, and the envelope reaches Audio Out through the mixer and
-// the voice combiner.
-struct GatedVoice : modtest::Tree {
+// A voice tree of the top structure made through the commands of the ensemble's history (each
+// refresh runs the processing update of the ensemble's own controller, which is the one attached
+// to it), with the instrument's voice count given.
+struct EditedVoice : modtest::Tree {
+    explicit EditedVoice(int voices)
+        : audio(TAudioIO::AttachNew(ensemble)), instrument(*top->mpInstr), undo(ensemble.GetUndoManager()) {
+        instrument.SetVoiceNumbers(voices, -1, -1);
+    }
+    ~EditedVoice() {
+        undo.Clear();
+        top->QueueVoiceMemoryRelease();
+        ensemble.ReleasePendingObjects();
+    }
+    TSModul* Create(int type) {
+        TSModul* module = top->CreateModule(type);
+        undo.Execute(std::make_unique<ModulCreateCommand>(module));
+        return module;
+    }
+    void Wire(TSModul* from, int output, TSModul* to, int input) {
+        undo.Execute(std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[output]));
+    }
+
+    TAudioIO& audio;
+    TInstr& instrument;
+    UndoManager& undo;
+};
+
+// A voice that note-ons play: Gate 1 opens the envelope and sets the mixer's level, Gate 2 gives
+// the envelope its sustain level, and the envelope reaches Audio Out through the mixer and the
+// voice combiner.
+struct GatedVoice : EditedVoice {
     static constexpr int kGate = 52;
     static constexpr int kEnvelope = 272; // ADSR: G, A, D, S, R
     static constexpr int kMixer = 156;    // Lvl, In
     static constexpr int kCombiner = 442;
     static constexpr int kSustainInput = 3;
 
-    explicit GatedVoice(int voices)
-        : audio(TAudioIO::AttachNew(ensemble)), instrument(*top->mpInstr), undo(ensemble.GetUndoManager()) {
-        instrument.SetVoiceNumbers(voices, -1, -1);
+    explicit GatedVoice(int voices) : EditedVoice(voices) {
         gate1 = Create(kGate);
         gate2 = Create(kGate);
         envelope = Create(kEnvelope);
@@ -236,20 +259,6 @@ struct GatedVoice : modtest::Tree {
         Wire(combiner, 0, out, 0);
     }
 
-    ~GatedVoice() {
-        undo.Clear();
-        top->QueueVoiceMemoryRelease();
-        ensemble.ReleasePendingObjects();
-    }
-
-    TSModul* Create(int type) {
-        TSModul* module = top->CreateModule(type);
-        undo.Execute(std::make_unique<ModulCreateCommand>(module));
-        return module;
-    }
-    void Wire(TSModul* from, int output, TSModul* to, int input) {
-        undo.Execute(std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[output]));
-    }
     // Whether the wires are as made (after an undo, say).
     bool IsWired() const {
         auto feeds = [](const TSModul* from, const TSModul* to, int input) {
@@ -260,9 +269,6 @@ struct GatedVoice : modtest::Tree {
                feeds(mixer, combiner, 0) && feeds(combiner, out, 0);
     }
 
-    TAudioIO& audio;
-    TInstr& instrument;
-    UndoManager& undo;
     TSModul* gate1 = nullptr;
     TSModul* gate2 = nullptr;
     TSModul* envelope = nullptr;

@@ -51,15 +51,13 @@ void WriteSine(const fs::path& path, int32_t frames, float cycles) {
 // A voice that note-ons play through a Sampler Loop, made through the commands of the ensemble's
 // history: the Gate opens the sampler (G) and sets its level (A); the sampler's left output reaches
 // Audio Out through the voice combiner.
-struct SampledVoice : modtest::Tree {
+struct SampledVoice : audiotest::EditedVoice {
     static constexpr int kGate = 52;
     static constexpr int kCombiner = 442;
     static constexpr int kGateInput = 0;
     static constexpr int kLevelInput = 7;
 
-    explicit SampledVoice(int voices)
-        : audio(TAudioIO::AttachNew(ensemble)), instrument(*top->mpInstr), undo(ensemble.GetUndoManager()) {
-        instrument.SetVoiceNumbers(voices, -1, -1);
+    explicit SampledVoice(int voices) : EditedVoice(voices) {
         gate = Create(kGate);
         sampler = Create(MT_SamplerLoop);
         combiner = Create(kCombiner);
@@ -69,23 +67,6 @@ struct SampledVoice : modtest::Tree {
         Wire(sampler, 0, combiner, 0);
         Wire(combiner, 0, out, 0);
     }
-    ~SampledVoice() {
-        undo.Clear();
-        top->QueueVoiceMemoryRelease();
-        ensemble.ReleasePendingObjects();
-    }
-    TSModul* Create(int type) {
-        TSModul* module = top->CreateModule(type);
-        undo.Execute(std::make_unique<ModulCreateCommand>(module));
-        return module;
-    }
-    void Wire(TSModul* from, int output, TSModul* to, int input) {
-        undo.Execute(std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[output]));
-    }
-
-    TAudioIO& audio;
-    TInstr& instrument;
-    UndoManager& undo;
     TSModul* gate = nullptr;
     TSModul* sampler = nullptr;
     TSModul* combiner = nullptr;

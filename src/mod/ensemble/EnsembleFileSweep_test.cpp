@@ -4,6 +4,7 @@
 // with the controller's open commands. Each must open or be refused with the reader's message, and
 // whatever opens must save to a file that opens again and saves to the same bytes.
 #include "EnsembleTestSupport_test.h"
+#include "ModuleFileTypes_test.h"
 #include "MessageRecorder.h"
 #include "ModuleFiles.h"
 #include "RecordMutation_test.h"
@@ -85,11 +86,7 @@ protected:
             ASSERT_TRUE(FTM::init());
             startedTypes = true;
         }
-        if (FTM::findTypeByExtension("ens") == FTM::getStandardType(QX::GP::kStandardTypeUnknown)) {
-            const auto mark = FTM::beginRegistration();
-            RegisterModuleFileTypes();
-            FTM::endRegistration(mark);
-        }
+        RegisterModuleFileTypesOnce();
         if (QX::GP::Registry::instance() == nullptr) {
             ASSERT_TRUE(QX::GP::Registry::create("Tessorn 4 File Sweep Test", "Tsn4"));
             ownStore = true;
