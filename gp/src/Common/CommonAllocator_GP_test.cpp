@@ -53,14 +53,7 @@ TEST(MemoryReserve, BuysExactlyOneRetryThenBadAlloc) {
     }
 }
 
-// An AddressSanitizer build: gcc says so with __SANITIZE_ADDRESS__, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define GP_TEST_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GP_TEST_UNDER_ASAN 1
-#endif
-#endif
+#include "Common/UnderAddressSanitizer_test.h"
 
 #if !defined(GP_TEST_UNDER_ASAN)
 // A real allocation that no reserve can serve: the reserve is spent on its one retry and the

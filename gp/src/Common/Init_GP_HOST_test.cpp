@@ -9,14 +9,7 @@
 
 #include <cstddef>
 
-// An AddressSanitizer build: gcc says so with __SANITIZE_ADDRESS__, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define GP_TEST_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GP_TEST_UNDER_ASAN 1
-#endif
-#endif
+#include "Common/UnderAddressSanitizer_test.h"
 
 #if defined(GP_TEST_UNDER_ASAN)
 // The sanitizer runtime's count of heap bytes now allocated.

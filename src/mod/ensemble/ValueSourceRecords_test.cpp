@@ -496,6 +496,48 @@ TEST_F(ValueSourceRecords, CountsBeyondTheTablesAreRefused) {
         EXPECT_TRUE(refused(c.read, c.bytes)) << c.what;
 }
 
+// A row the instrument has no bank for (from a damaged file, or an earlier writer's placeholder -1)
+// is not stored again, so what such a record reads saves to bytes that read back and save the same.
+TEST_F(ValueSourceRecords, RowsWithoutABankAreNotStoredSoTheNextSaveIsTheSame) {
+    ASSERT_NE(instr->GetBank(0), nullptr);
+    ASSERT_EQ(instr->GetBank(3), nullptr);
+    const int32_t value = std::bit_cast<int32_t>(0.5f);
+    // A fresh Fader's record, its snapshot arrays replaced: 7 words before them; after the entry
+    // count, row 0 with the bank's used slots, and the current row.
+    TSModul* fresh = s.Create(MT_Fader);
+    const std::vector<uint8_t> record = Written([&](TInOut& out) { fresh->mpSrcVar->Write(out); });
+    const size_t head = 7 * 4;
+    const size_t freshArrays = 4 * (3 + static_cast<size_t>(instr->GetBank(0)->GetLastUsedSlot() + 1) + 1);
+    ASSERT_GT(record.size(), head + freshArrays);
+    const struct Case {
+        const char* what;
+        std::vector<int32_t> arrays; // the entry count, each row with its count and values, the current row
+    } cases[] = {
+        {"a second row without a bank", {2, 0, 1, value, 3, 1, value, 0}},
+        {"the only row without a bank", {1, 3, 1, value, 0}},
+        {"the current row without a bank", {1, 0, 1, value, 3}},
+        {"an earlier writer's placeholder", {2, -1, 0, 1, value, 0}},
+    };
+    auto readAndWrite = [&](const std::vector<uint8_t>& bytes) {
+        TSModul* fader = s.Create(MT_Fader);
+        ReadAsEnsemble(*fader->mpSrcVar, bytes);
+        return Written([&](TInOut& out) { fader->mpSrcVar->Write(out); });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes(record.begin(), record.begin() + head);
+        const std::vector<uint8_t> arrays = Written([&](TInOut& out) {
+            for (int32_t v : c.arrays)
+                out << v;
+        });
+        bytes.insert(bytes.end(), arrays.begin(), arrays.end());
+        bytes.insert(bytes.end(), record.begin() + static_cast<std::ptrdiff_t>(head + freshArrays),
+                     record.end());
+        const std::vector<uint8_t> first = readAndWrite(bytes);
+        EXPECT_TRUE(SameBytes(readAndWrite(first), first));
+    }
+}
+
 TEST_F(ValueSourceRecords, DamagedCopiesOfEachRecordReadOrAreRefused) {
     TSModul* fader = s.Create(MT_Fader);
     auto readSource = [&](TInOut& in) {

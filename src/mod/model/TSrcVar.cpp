@@ -881,15 +881,19 @@ bool TSrcVar::HasLeaders() const {
 
 void TSrcVar::WriteSnapshotArrays(TInOut& out) const {
     const TInstr* instr = mpModule != nullptr ? mpModule->mpInstr : nullptr;
-    out << CountSnapshotArrays();
+    // Only the rows of the instrument's banks are stored: an array of a row without a bank (made by
+    // selecting it) has no slots to keep, and a reader would skip it, so writing a placeholder for it
+    // would make the next save differ from this one. Readers still skip the placeholder (-1) that
+    // files of earlier writers hold.
+    const auto bankOf = [instr](int32_t row) { return instr != nullptr ? instr->GetBank(row) : nullptr; };
+    int32_t stored = 0;
+    for (int32_t row = 0; row < kRows; ++row)
+        if (ArrayOf(row) != nullptr && bankOf(row) != nullptr) ++stored;
+    out << stored;
     for (int32_t row = 0; row < kRows; ++row) {
         const float* values = ArrayOf(row);
-        if (values == nullptr) continue;
-        const TSnapBank* bank = instr != nullptr ? instr->GetBank(row) : nullptr;
-        if (bank == nullptr) {
-            out << -1;
-            continue;
-        }
+        const TSnapBank* bank = bankOf(row);
+        if (values == nullptr || bank == nullptr) continue;
         const int32_t count = bank->GetLastUsedSlot() + 1;
         out << bank->mRow << count;
         for (int32_t slot = 0; slot < count; ++slot)
