@@ -58,12 +58,15 @@ public:
     bool suspendOnOverload = false;
 };
 
-// A settings store named after the running test, emptied first.
+// A settings store named after the running test, emptied first: the system keeps a store from one
+// run of the tests to the next, and settings an earlier run wrote (an OK of the setup dialog) would
+// be read as this test's. The stores are keys below one key, so that each can be deleted whole.
 inline std::unique_ptr<QX::GP::Registry> TestStore() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string name = std::string("TessornAB_") + info->test_suite_name() + "_" + info->name();
-    auto store = QX::GP::Registry::createStore(name);
-    return store;
+    const std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    const std::string stores = "TessornAB tests";
+    QX::GP::Registry::createStore(stores)->deleteKey(name.c_str(), false);
+    return QX::GP::Registry::createStore(stores + "\\" + name);
 }
 
 // A bridge over the test devices with its own settings store, activated.

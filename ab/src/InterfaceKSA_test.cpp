@@ -108,6 +108,16 @@ TEST(BridgeSettings, OkStoresTheDeviceAndLoadOpensItAgain) {
     EXPECT_EQ(o.device().latency, 25);
 }
 
+// The store the settings tests read is empty though an earlier run of the same test wrote to it
+// (under Windows the store outlives the test program: a routing stored by one run's OK was read as
+// the stored routing of the next).
+TEST(BridgeSettings, EachTestStartsFromAnEmptyStoreThoughAnEarlierRunWroteToIt) {
+    abtest::TestStore()->writeInt("AB OutputChannel 5", 0, false);
+    int value = 7;
+    EXPECT_FALSE(abtest::TestStore()->readInt("AB OutputChannel 5", -1, &value, QX::GP::kScopeUser));
+    EXPECT_EQ(value, -1);
+}
+
 TEST(BridgeSettings, StoredValuesOutOfRangeAreNotUsed) {
     Opened o;
     o.storeInt("OutputChannel 0", 40);

@@ -288,9 +288,6 @@ TEST_F(ProgramWindows, TheSplashShowsItsPictureAndTheDeviceDialogItsSlidersAndRo
 
     // The routing page by its tab: the table's title row shows both titles.
     const QX::KGL::Rect routingTab = tabs.rect(103);
-    ASSERT_TRUE(run.toFront(setup));
-    ASSERT_TRUE(gui::clickClient(content, (routingTab.left + routingTab.right) / 2,
-                                 (routingTab.top + routingTab.bottom) / 2));
     DrawnForm routing(resources, kRoutingPage);
     ASSERT_NE(routing.form, nullptr);
     const QX::KGL::Rect list = routing.rect(1);
@@ -298,12 +295,12 @@ TEST_F(ProgramWindows, TheSplashShowsItsPictureAndTheDeviceDialogItsSlidersAndRo
     const RECT channel = {list.left + 3, titleTop, list.left + 147, titleBottom};
     const RECT device = {list.left + 156, titleTop, list.left + 300, titleBottom};
     int wrong = -1;
-    ASSERT_TRUE(gui::pumpUntil(
+    ASSERT_TRUE(run.clickUntil(
+        content, (routingTab.left + routingTab.right) / 2, (routingTab.top + routingTab.bottom) / 2,
         [&] {
             wrong = WrongPixelsOnceShown(content, "program-audio-setup-routing", &shot, &buffer);
             return wrong == 0 && LightPixels(shot, channel) > 0;
-        },
-        kStepMs))
+        }))
         << "the routing page did not come, or shows no titles (" << wrong << " wrong pixels, back buffer "
         << buffer.width << "x" << buffer.height << ")";
     EXPECT_GE(LightPixels(shot, channel), 20) << "the channel column's title";
@@ -348,7 +345,8 @@ TEST_F(ProgramWindows, TheAboutBoxShowsTheVersionAndTheCaptionsTheirSymbols) {
 
     // The page's close switch ends the box.
     const QX::KGL::Rect close = about.rect(1);
-    ASSERT_TRUE(gui::clickClient(content, (close.left + close.right) / 2, (close.top + close.bottom) / 2));
+    ASSERT_TRUE(run.clickUntil(content, (close.left + close.right) / 2, (close.top + close.bottom) / 2,
+                               [&] { return !IsWindow(box) || !IsWindowVisible(box); }));
     ASSERT_TRUE(run.waitUntilGone(box));
     PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);
     EXPECT_EQ(run.waitForEnd(), 0u);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -180,6 +181,19 @@ public:
                 return false;
             },
             kStepMs);
+    }
+
+    // Clicks the point of the window's client area until the state is reached: the window's dialog
+    // or main window is brought to the front before each click, and a click the program never took
+    // (on a busy machine the first press on a window of another process can be lost) is made again;
+    // for clicks whose effect a second click keeps (a tab, a close switch). False when none brought it.
+    bool clickUntil(HWND window, int x, int y, const std::function<bool()>& reached, int tries = 3) {
+        for (int attempt = 0; attempt < tries; ++attempt) {
+            if (!IsWindow(window)) return reached();
+            if (!toFront(GetAncestor(window, GA_ROOT)) || !gui::clickClient(window, x, y)) continue;
+            if (gui::pumpUntil(reached, kStepMs / tries)) return true;
+        }
+        return false;
     }
 
     // Ctrl with the letter, as the shortcut of a menu item.
