@@ -28,7 +28,7 @@ CASES = [
     ("ksa/testdata/null_sink_run.py", ["{out}", "true"], "pulseaudio", True),
     ("src/tessorn/testdata/osc_null_sink.py", ["wine-run", "program.exe", "{out}"], "pulseaudio", True),
     ("OSC_tessorn/testdata/oscdump_prints_ours.py", ["program"], "oscdump", True),
-    ("OSC_tessorn/testdata/in_network_namespace.sh", ["true"], "network namespace", True),
+    ("src/tessorn/osc/testdata/in_network_namespace.sh", ["true"], "network namespace", True),
 ]
 
 # What the checks themselves run before they look for their tools.

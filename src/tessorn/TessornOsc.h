@@ -1,5 +1,5 @@
-// The program's OSC network: the OSC library's network side for the ensemble's port manager,
-// which the audio bridge installs as its controller's maker.
+// The program's OSC network: the controller's network side (osc/OscNetwork) for the ensemble's
+// port manager, which the audio bridge installs as its controller's maker.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,6 @@
 // The controller's OSC work as the program runs it: the bridge gives the ensemble's port manager
-// the OSC library's network, the port manager's audio-running flag follows the run switch, and the
-// user-interface timer takes over what the audio thread queued from real datagrams (peers that
+// the controller's network side, the port manager's audio-running flag follows the run switch, and
+// the user-interface timer takes over what the audio thread queued from real datagrams (peers that
 // answered, addresses not yet known).
 
 #include "TessornAudioBridge.h"

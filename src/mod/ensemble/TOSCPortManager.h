@@ -2,7 +2,7 @@
 // the module model sees it: the local identifier and port, the known peers (OscPortList), the
 // settings, the sync mode and tempo exchange that the audio engine reads, and the senders that the
 // value sources and panels call. The network itself (the socket, the send and receive rings, the
-// schedule of received bundles and the message dispatch) is an IOscNetwork that the OSC library
+// schedule of received bundles and the message dispatch) is an IOscNetwork that the controller
 // makes and attaches (AttachNetwork); without one nothing is sent and OSC cannot start.
 //
 // Threads: settings, start and stop, and the port list's changes run on the user interface thread.
@@ -111,7 +111,7 @@ private:
     std::vector<std::pair<ChangeListener, void*>> mListeners;
 };
 
-// The network side of the port manager, made by the OSC library.
+// The network side of the port manager, made by the controller.
 class IOscNetwork {
 public:
     IOscNetwork() = default;

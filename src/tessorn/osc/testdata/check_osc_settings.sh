@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# After osc_tests under Wine: the settings a port manager left are registry values under the key
+# After tessorn_osc_tests under Wine: the settings a port manager left are registry values under the key
 # the test used, as Windows' own registry tool lists them. Usage: check_osc_settings.sh WINE_RUN KEY
 set -u
 run="$1"

@@ -6,7 +6,8 @@
 // Threads: step and the filter state belong to the audio thread. Replies reach it from the clock
 // socket's thread through a fixed sample ring; requests are answered on the port manager's socket
 // thread. The network time is an atomic word that those threads read. Roles chosen on the user
-// interface thread are taken over by the next step.
+// interface thread are taken over by the next step. Where a slave sends its requests, its owner
+// says when asked on the audio thread: the clock knows no ports.
 #pragma once
 
 #include "OscTimeTag.h"
@@ -18,8 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-
-class TOSCPortManager;
 
 class OscNetClock {
 public:
@@ -39,7 +38,12 @@ public:
         double halfRoundTrip;
     };
 
-    explicit OscNetClock(TOSCPortManager& owner);
+    // The time master's address for a slave's request (audio thread, without allocating or
+    // locking); false while there is none.
+    using MasterLookup = bool (*)(void* user, UdpAddress& master);
+
+    // Without a lookup a slave sends no requests.
+    explicit OscNetClock(MasterLookup master = nullptr, void* user = nullptr);
     ~OscNetClock();
     OscNetClock(const OscNetClock&) = delete;
     OscNetClock& operator=(const OscNetClock&) = delete;
@@ -86,7 +90,8 @@ private:
     void sendTime(const UdpAddress& to, int kind, OscTimeTag t1, OscTimeTag t2);
     void requestFromMaster();
 
-    TOSCPortManager& mOwner;
+    MasterLookup mMaster;
+    void* mMasterUser;
     std::atomic<int> mState{kOff};
     std::atomic<int> mRequested{kOff};
     std::uint64_t mSampleCounter = 0;

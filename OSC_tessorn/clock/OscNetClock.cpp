@@ -1,7 +1,5 @@
 #include "OscNetClock.h"
 
-#include "TOSCPortManager.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -20,7 +18,7 @@ double TagSeconds(OscTimeTag tag) {
 
 } // namespace
 
-OscNetClock::OscNetClock(TOSCPortManager& owner) : mOwner(owner) {}
+OscNetClock::OscNetClock(MasterLookup master, void* user) : mMaster(master), mMasterUser(user) {}
 
 OscNetClock::~OscNetClock() {
     if (mSocket.isOpen()) mSocket.close();
@@ -148,12 +146,8 @@ void OscNetClock::step(std::uint32_t samples, double rate) {
 }
 
 void OscNetClock::requestFromMaster() {
-    const OscPort* master = mOwner.getTimeMaster();
-    if (master == nullptr || !master->IsValid()) return;
-    const OscPeerAddress peer = master->GetAddress();
     UdpAddress to;
-    to.address = peer.address;
-    to.port = peer.port;
+    if (mMaster == nullptr || !mMaster(mMasterUser, to)) return;
     sendTime(to, 1, ToTag(networkTime()), 0);
 }
 

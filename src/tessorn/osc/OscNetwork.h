@@ -104,6 +104,8 @@ private:
         return static_cast<OscNetwork*>(self)->mClock.onRequest(from, bytes, length);
     }
     static bool EnsComListener(void* com, OscMessage& message);
+    // The port manager's time master for the clock's requests.
+    static bool TimeMaster(void* self, UdpAddress& master);
     static int SendThrough(void* socket, const unsigned char* bytes, std::size_t length,
                            const OscPeerAddress& to);
     bool init();

@@ -1,5 +1,6 @@
 // The port manager and its network side: send rings, the schedule, the port list, the settings,
-// the port manager's own messages, delivery at the due frame, and the network clock.
+// the port manager's own messages, delivery at the due frame, and a master clock's time tags on
+// the network.
 #include "OscBundleQueue.h"
 #include "OscNetClock.h"
 #include "OscNetwork.h"
@@ -427,58 +428,6 @@ TEST(OscNetClock, MasterCountsSamplesAndBundlesArriveAtTheirFrame) {
     // The frame where the network time reaches the tag: ceil(0.005 * 44100) = 221.
     EXPECT_EQ(ports.heard.frames[0], 45u);
     EXPECT_EQ(ports.heard.frames[1], 221u);
-}
-
-TEST(OscNetClock, SlaveLocksJumpsOnLargeOffsetsAndUsesOnlyTheNewestReply) {
-    TOSCPortManager manager;
-    OscNetClock clock(manager);
-    clock.becomeSlave();
-    EXPECT_EQ(clock.state(), OscNetClock::kOff) << "a role chosen on the interface waits for the next step";
-    clock.step(441, 44100.0); // takes the role; 10 ms
-    EXPECT_EQ(clock.state(), OscNetClock::kSlave);
-    EXPECT_EQ(clock.timeTagOrNow(1.0), kOscImmediately) << "unlocked slaves stamp immediately";
-
-    auto reply = [&](double t1, double t2) {
-        unsigned char datagram[OscNetClock::kDatagramSize];
-        OscNetClock::WriteDatagram(datagram, 0, OscNetClock::ToTag(t1), OscNetClock::ToTag(t2));
-        return clock.onReplyBytes(datagram, sizeof datagram);
-    };
-    // A request datagram, a short one and a reply while not a slave are not taken.
-    unsigned char request[OscNetClock::kDatagramSize];
-    OscNetClock::WriteDatagram(request, 1, 5, 1);
-    EXPECT_FALSE(clock.onReplyBytes(request, sizeof request));
-    EXPECT_FALSE(clock.onReplyBytes(request, 23));
-
-    // Offset 0.15 s: the time jumps to t2 + h / 2 and the status shows "offset out of range".
-    const double t3 = clock.networkTime();
-    const double t1 = t3 - 0.004;
-    ASSERT_TRUE(reply(t1, t3 - 0.002 + 0.15));
-    clock.step(441, 44100.0);
-    const double h = (t3 - t1) / 2.0;
-    EXPECT_NEAR(clock.networkTime(), t3 - 0.002 + 0.15 + 0.5 * h, 1e-6);
-    EXPECT_EQ(clock.status().code, OscNetClock::kStatusOffsetOutOfRange);
-    EXPECT_FALSE(clock.status().locked);
-
-    // Two replies at one block: only the newer is used; a small offset locks the clock.
-    const double base = clock.networkTime();
-    ASSERT_TRUE(reply(base - 0.004, base + 0.5)); // would jump
-    ASSERT_TRUE(reply(base - 0.002, base + 0.001));
-    clock.step(441, 44100.0);
-    EXPECT_TRUE(clock.status().locked);
-    EXPECT_GT(clock.networkTime(), base + 0.01) << "advanced by the block and the correction";
-    EXPECT_LT(clock.networkTime(), base + 0.02);
-    EXPECT_NE(clock.timeTagOrNow(0.0), kOscImmediately);
-
-    // A longer round trip than the last is not used and shows "network timeout".
-    const double later = clock.networkTime();
-    ASSERT_TRUE(reply(later - 0.5, later));
-    clock.step(441, 44100.0);
-    EXPECT_EQ(clock.status().code, OscNetClock::kStatusTimeout);
-    EXPECT_TRUE(clock.status().locked);
-
-    clock.reset();
-    clock.step(441, 44100.0);
-    EXPECT_EQ(clock.toTimeTag(0.0), kOscLatestTimeTag) << "off: every packet is due";
 }
 
 namespace {

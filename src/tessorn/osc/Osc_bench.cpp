@@ -1,11 +1,11 @@
-// What OSC costs the audio thread, and what the receive path carries. Run by hand: osc_bench.
+// What OSC costs the audio thread, and what the receive path carries. Run by hand: tessorn_osc_bench.
 // - parse and dispatch: three-float messages taken as the receive loop takes them, scheduled by the
 //   tick and delivered to the port manager's dispatcher, the ensemble's communication object (an
 //   OSC source of that address) and one more listener; the target is 1 million per second;
 // - the per-frame due check with a packet waiting for later; the target is under 5 ns;
 // - loopback: 20 000 datagrams in one second from a peer socket while an audio thread runs 64-frame
 //   blocks at 44100 Hz; the target is no loss.
-// `osc_bench listen SECONDS` runs only the receiving side for that long and prints its port, for a
+// `tessorn_osc_bench listen SECONDS` runs only the receiving side for that long and prints its port, for a
 // sender outside the process (under Wine a sender in the same prefix shares the wine server, which
 // carries every socket call, with the receiver), e.g. with python3:
 //   s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); m = <a "/fader" ",fff" datagram>
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "listen") {
         const double seconds = std::atof(argv[2]);
         if (!(seconds > 0.0 && seconds <= 3600.0)) {
-            std::fprintf(stderr, "osc_bench listen SECONDS: 0 < SECONDS <= 3600\n");
+            std::fprintf(stderr, "tessorn_osc_bench listen SECONDS: 0 < SECONDS <= 3600\n");
             return 2;
         }
         Loopback(seconds);

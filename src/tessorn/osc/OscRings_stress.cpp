@@ -142,7 +142,7 @@ TEST(OscRingsStress, ClosingWaitsForTheBlockThatSendsThroughTheSocket) {
     int cycles = 0;
     bool opened = true;
     // Read here as the OSC window reads it, while the audio thread steps it.
-    double timeSeen = 0.0;
+    [[maybe_unused]] double timeSeen = 0.0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (std::chrono::steady_clock::now() < until) {
         if (!network.Open(0)) {

@@ -13,9 +13,18 @@ OscNetwork::OscNetwork(TOSCPortManager& owner)
     : mOwner(owner),
       mPool(kIncomingSlots + kScheduleRoom + 32, kDatagramBytes), mRings{OscOutQueue(kRingSlots, kSlotBytes),
                                                                          OscOutQueue(kRingSlots, kSlotBytes)},
-      mSchedule(kScheduleRoom), mClock(owner) {
+      mSchedule(kScheduleRoom), mClock(&OscNetwork::TimeMaster, this) {
     addDatagramListener(&OscNetwork::ClockListener, this);
     addMessageListener(&OscNetwork::DispatchListener, this);
+}
+
+bool OscNetwork::TimeMaster(void* self, UdpAddress& master) {
+    const OscPort* port = static_cast<OscNetwork*>(self)->mOwner.getTimeMaster();
+    if (port == nullptr || !port->IsValid()) return false;
+    const OscPeerAddress peer = port->GetAddress();
+    master.address = peer.address;
+    master.port = peer.port;
+    return true;
 }
 
 OscNetwork& OscNetwork::AttachTo(TOSCPortManager& owner) {
