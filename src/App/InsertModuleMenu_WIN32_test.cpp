@@ -49,10 +49,11 @@ std::vector<WalkedEntry> WalkMenu(HMENU menu) {
         entry.subMenu = info.hSubMenu != nullptr;
         entry.text = text;
         entry.id = info.wID;
-        if (entry.subMenu)
+        if (entry.subMenu) {
             entry.items = WalkMenu(info.hSubMenu);
-        else if (!entry.separator)
+        } else if (!entry.separator) {
             EXPECT_EQ(info.fState & (MFS_CHECKED | MFS_DISABLED), 0u) << entry.text;
+        }
         entries.push_back(entry);
     }
     return entries;

@@ -231,7 +231,9 @@ TEST_F(DragDropGui, FilesDroppedFromTheShellArriveAsFileNamesAtTheDropPoint) {
     // start does).
     using FTM = QX::GP::FileTypeManager;
     const bool ownTypes = !FTM::isStarted();
-    if (ownTypes) ASSERT_TRUE(FTM::init());
+    if (ownTypes) {
+        ASSERT_TRUE(FTM::init());
+    }
     const QX::GP::FileTypeHandle waves = FTM::getStandardType(QX::GP::kStandardTypeWav);
     ASSERT_FALSE(waves.isNull());
 
