@@ -264,6 +264,33 @@ TEST(HDStreaming, TransferWhileBusyGivesSilenceAndThenARewind) {
     EXPECT_EQ(r.mismatches, 0) << "first at " << r.firstBad;
 }
 
+// A deck asks for a sample every frame, so while a job waits it finds the stream busy many times
+// over, and every time it has the playback rewound: once the job ran, the stream is idle and plays
+// again from the start frame.
+TEST(HDStreaming, ManyRequestsWhileBusyEndInOneRewind) {
+    if (Fixture("x").empty())
+        GTEST_SKIP() << "TESSORN_DISK_STREAM_FIXTURES is not set (the ctest fixture runs sox)";
+    Stream stream = MakeStream();
+    stream->BeginPlayback(TestFileName(Fixture("stream_ramp.wav")), 2, false, true);
+    double position = 0.0;
+    PlayResult r = PlayRamp(*stream, position, 1.0, 1000, false);
+    ASSERT_EQ(r.mismatches, 0);
+    stream->HoldJobs(true);
+    stream->Stop(false);
+    for (int k = 0; k < 500; ++k) {
+        float sample = 3.0f;
+        double at = position + 400.0 + k;
+        EXPECT_FALSE(stream->NextPlaybackSample(sample, at, k % 2));
+        EXPECT_EQ(sample, 0.0f);
+    }
+    stream->HoldJobs(false);
+    WaitIdle(*stream);
+    position = 0.0;
+    r = PlayRamp(*stream, position, 1.0, 500, false);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.mismatches, 0) << "first at " << r.firstBad;
+}
+
 // A deck that keeps its position across a rewind is ahead of the stream's block by far: the
 // samples stay among the block's frames (no extrapolation far beyond the file's values).
 TEST(HDStreaming, PositionFarBeyondTheBlockGivesSamplesOfTheBlock) {
