@@ -18,7 +18,7 @@ CASES = [
     ("src/audio/testdata/check_poly_render.py", ["{empty}", "{empty}"], "poly_synth.wav", False),
     ("src/audio/testdata/check_lfo_render.py", ["{empty}"], "lfo_amp.wav", False),
     ("src/audio/testdata/check_delay_renders.py", ["{empty}"], "diffuser-impulse.txt", False),
-    ("src/audio/testdata/check_stream_renders.py", ["{empty}"], "stream-record-", False),
+    ("src/ToolsLib/testdata/check_stream_renders.py", ["{empty}"], "stream-record-", False),
     ("src/ToolsLib/testdata/check_written_wavs.py", ["{empty}"], "NAME.wav", False),
     ("dsp/testdata/check_resampler_snr.py", ["{empty}"], "sine_2to1.f32", False),
     ("uia/testdata/check_blend.py", ["{empty}"], "blend.bin", False),

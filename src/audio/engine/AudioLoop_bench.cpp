@@ -1,9 +1,10 @@
 // Cost of the processing chain per entry: the generated chain (near calls where they reach, and
 // with far calls forced) against the loop over the entries, at 10, 100 and 1000 entries, with
 // trivial routines; then the same chains run by the block processing (TAudioIO::ProcessBlock with
-// 64-frame blocks through the offline host), per entry and frame; then disk streaming; then the
-// classic voice through the engine. Run by hand: audio_bench [milliseconds per measurement, default
-// 200]; audio_bench classic[,FRAMES] runs only the classic voice (20 s at 44.1 kHz unless given).
+// 64-frame blocks through the offline host), per entry and frame; then the classic voice through
+// the engine (disk streaming is measured by toolslib_bench). Run by hand: audio_bench [milliseconds per
+// measurement, default 200]; audio_bench classic[,FRAMES] runs only the classic voice (20 s at 44.1 kHz
+// unless given).
 #include "AudioLoop.h"
 #include "ModTestSupport_test.h"
 #include "OfflineEngineHost.h"
@@ -19,8 +20,6 @@
 #include <memory>
 #include <vector>
 
-// Disk streaming (streaming/THDStreaming_bench.cpp).
-void RunStreamingBench(std::chrono::milliseconds budget);
 // The classic voice through the engine (offline/ClassicVoice_bench.cpp); 0 frames for 20 s.
 void RunClassicVoiceBench(std::int64_t frames);
 
@@ -158,7 +157,6 @@ int main(int argc, char** argv) {
         const double loopNs = BlockNanosecondsPerEntry(count, AudioLoopForm::Loop, budget);
         std::printf("%8zu %16.3f %16.3f\n", count, generatedNs, loopNs);
     }
-    RunStreamingBench(budget);
     RunClassicVoiceBench(0);
     return 0;
 }

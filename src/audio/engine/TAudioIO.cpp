@@ -11,7 +11,6 @@
 #include "TAudioFileBuf.h"
 #include "TDelayBuffer.h"
 #include "MidiFileTarget.h"
-#include "THDStreamingImpl.h"
 #include "TMFPlayer.h"
 #include "TRecordBufferImpl.h"
 #include "TRecordDeck.h"
@@ -206,10 +205,6 @@ TAudioIO& TAudioIO::AttachNew(TEnsemble& ensemble) {
 
 IDelayBuffer* TAudioIO::CreateDelayBuffer(TSModul& module, int32_t voices, int32_t size, bool sizeInMs) {
     return MakeDelayBuffer(module, voices, size, sizeInMs);
-}
-
-THDStreaming* TAudioIO::CreateStreaming() {
-    return MakeStreaming();
 }
 
 TRecordBuffer* TAudioIO::CreateRecordBuffer(TSModul& module, int32_t channels) {

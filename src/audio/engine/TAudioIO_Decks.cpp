@@ -13,7 +13,7 @@
 #include "IBase.h"
 #include "MidiFileTarget.h"
 #include "TEnsemble.h"
-#include "THDStreamingImpl.h"
+#include "THDStreaming.h"
 #include "TMFPlayer.h"
 #include "TMessageText.h"
 #include "TModuleMem.h"

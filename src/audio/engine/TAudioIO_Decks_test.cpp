@@ -11,6 +11,7 @@
 #include "MidiFileTarget.h"
 #include "OfflineEngineHost.h"
 #include "THDStreaming.h"
+#include "THDStreamingImpl.h"
 #include "TFileName.h"
 #include "TMFPlayer.h"
 #include "TModuleMem.h"
@@ -192,6 +193,43 @@ TEST(Decks, PlayerCommandsFollowTheirStates) {
     EXPECT_FALSE(d.Audio().IsPlayerLoaded());
     d.Audio().PlayerFollowNote(true);
     EXPECT_FALSE(d.Audio().IsPlayerPlaying());
+}
+
+// MIDI notes start the player on the audio thread, several in one block: while its stream has a
+// job to run, each start finds the stream busy and stops the player again. Once the stream caught
+// up it is idle, and the player plays its file from the beginning.
+TEST(Decks, PlayerStartedByNotesWhileItsStreamIsBusyPlaysAgainAfterwards) {
+    if (Fixture("x").empty())
+        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+    DeckEngine d;
+    DeckCommand command;
+    command.file = TestFileName(Fixture("stream_ramp.wav"));
+    d.Player(DeckCommand::kChoosePlayFile, command);
+    d.Player(DeckCommand::kPlay, command);
+    d.RenderPaced(1000);
+    ASSERT_TRUE(d.Audio().IsPlayerPlaying());
+    // A job the streaming thread is late to run: the player's next block cannot be had.
+    auto* stream = dynamic_cast<THDStreamingImpl*>(d.Audio().GetPlayerStream());
+    ASSERT_NE(stream, nullptr);
+    stream->HoldJobs(true);
+    stream->Stop(false);
+    d.RenderPaced(512);
+    EXPECT_FALSE(d.Audio().IsPlayerPlaying());
+    d.Audio().mPlayerStartMode = 2;
+    for (int note = 0; note < 4; ++note) {
+        d.Audio().PlayerFollowNote(true);
+        d.e.host->RenderBlock(1);
+        EXPECT_FALSE(d.Audio().IsPlayerPlaying()) << note;
+    }
+    stream->HoldJobs(false);
+    for (int waited = 0; stream->IsBusy() && waited < 5000; ++waited)
+        QX::GP::sleep(1);
+    ASSERT_FALSE(stream->IsBusy());
+    d.Player(DeckCommand::kUpdateStatus, command);
+    d.Player(DeckCommand::kPlay, command);
+    d.RenderPaced(1);
+    EXPECT_TRUE(d.Audio().IsPlayerPlaying());
+    EXPECT_EQ(d.e.host->Output(0).back(), RampSample(0, 0));
 }
 
 TEST(Decks, RecorderWritesTheOutputsInto16BitStereoWavFiles) {

@@ -18,7 +18,6 @@ namespace QX::GP {
 class FileName;
 }
 class TEnsemble;
-class THDStreaming;
 class TRecordBuffer;
 class TSModul;
 struct TModuleMem;
@@ -141,9 +140,6 @@ public:
                                             bool /*sizeInMs*/) {
         return nullptr;
     }
-    // A new disk stream with its streaming thread, owned by the caller (IBase::Destroy); null when
-    // it cannot be made. A controller without disk streaming makes none.
-    virtual THDStreaming* CreateStreaming() { return nullptr; }
     // A new record buffer (the tape) of a tape deck with 1 or 2 channels, owned by the caller
     // (IBase::Destroy); null when it cannot be made. A controller without one makes none.
     // Frames per device block (0 while none is known).
@@ -188,8 +184,6 @@ IAudioProcessing* GetAudioProcessing(const TEnsemble* ensemble);
 void SetAudioProcessing(const TEnsemble* ensemble, IAudioProcessing* controller);
 // The controller's CreateDelayBuffer for the module's ensemble; null without a controller.
 IDelayBuffer* CreateDelayBuffer(TSModul& module, int32_t voices, int32_t size, bool sizeInMs);
-// The controller's CreateStreaming for the ensemble; null without a controller.
-THDStreaming* CreateStreaming(const TEnsemble* ensemble);
 // The controller's CreateRecordBuffer for the module's ensemble; null without a controller.
 TRecordBuffer* CreateRecordBuffer(TSModul& module, int32_t channels);
 // Whether the ensemble's audio runs (false without a controller).

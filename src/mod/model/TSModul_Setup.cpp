@@ -81,7 +81,8 @@ void TSModul::CreateTapeObjects() {
                              : kDefaultSampleRate;
     for (TFloatBuf** deck : {&mpDeckBuf1, &mpDeckBuf2})
         if (*deck == nullptr) *deck = new TFloatBuf(channels, 2, rate, kDeckBlockFrames);
-    if (mpDeckStream == nullptr) mpDeckStream = CreateStreaming(mpEnsemble);
+    // Without an engine a deck neither plays nor records, so it has no disk stream either.
+    if (mpDeckStream == nullptr && GetAudioProcessing(mpEnsemble) != nullptr) mpDeckStream = MakeStreaming();
 }
 
 void TSModul::PrepareRampOscillator() {

@@ -7,6 +7,8 @@
 #include "TFileName.h"
 #include "TStr.h"
 
+#include "Files/FileTypeManager_GP.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,9 +33,16 @@ void RunStreamingBench(std::chrono::milliseconds budget) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
     const std::filesystem::path file = folder / "tessorn-stream-bench.wav";
     const std::filesystem::path take = folder / "tessorn-stream-bench-take.wav";
+    // The files are made and opened as the type their names give, as in the program.
+    const bool startedTypes = !QX::GP::FileTypeManager::isStarted() && QX::GP::FileTypeManager::init();
     THDStreaming* player = MakeStreaming();
     THDStreaming* recorder = MakeStreaming();
-    if (player == nullptr || recorder == nullptr) return;
+    if (player == nullptr || recorder == nullptr) {
+        if (player != nullptr) player->Destroy();
+        if (recorder != nullptr) recorder->Destroy();
+        if (startedTypes) QX::GP::FileTypeManager::exit();
+        return;
+    }
     {
         std::vector<float> samples(kFrames);
         for (int32_t i = 0; i < kFrames; ++i)
@@ -86,4 +95,5 @@ void RunStreamingBench(std::chrono::milliseconds budget) {
     recorder->Destroy();
     std::filesystem::remove(file);
     std::filesystem::remove(take);
+    if (startedTypes) QX::GP::FileTypeManager::exit();
 }

@@ -1,6 +1,7 @@
 // THDStreaming: plays one audio file from disk, or records one audio file to disk, while the audio
-// runs. The module model and the decks see this class; the audio engine makes the object
-// (IAudioProcessing::CreateStreaming) and destroys it through IBase.
+// runs. The tape decks of the module model and the engine's player and recorder decks each make
+// their own (MakeStreaming) and destroy it through IBase; the streaming thread behind it is
+// THDStreamingImpl's.
 //
 // Three threads meet here. The UI thread (or the audio thread, for the queued form) posts jobs:
 // begin playback, rewind, begin and end recording, close. A streaming thread of the engine runs
@@ -163,3 +164,7 @@ private:
     std::atomic<int32_t> mNeedBlock{1};
     bool mHistoryValid = false;
 };
+
+// A new disk stream with its streaming thread, owned by the caller (IBase::Destroy); null when the
+// stream's memory or its thread cannot be had.
+THDStreaming* MakeStreaming();

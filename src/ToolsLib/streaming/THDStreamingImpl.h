@@ -174,6 +174,3 @@ private:
     // Recording: the file's record buffer being filled.
     IAudioBuf* mWriteBuffer = nullptr;
 };
-
-// The factory that the engine hands to the module model; null when the object cannot be made.
-THDStreaming* MakeStreaming();

@@ -506,6 +506,10 @@ void THDStreamingImpl::CloseJob() {
 // ---- The audio thread ------------------------------------------------------------------------
 
 void THDStreamingImpl::RequestRewind() {
+    // The audio thread asks again at every sample while the stream is busy: one request stands at
+    // a time, and it holds the stream busy once, so the count comes back to zero when it ran.
+    // Only this thread raises the request and only the streaming thread takes it.
+    if (mRewindRequest.load(std::memory_order_acquire) != 0) return;
     mBusy.fetch_add(1, std::memory_order_seq_cst);
     mRewindRequest.store(1, std::memory_order_release);
 }
@@ -560,10 +564,11 @@ bool THDStreamingImpl::TransferBlock(float* left, float* right, bool keepHistory
             mPlayRead.store(read, std::memory_order_release);
         }
     }
+    // The skip count is the rings' state as well: a rewind that follows resets it.
+    if (!ended) mSkipFrames += total - at;
     mInAudio.store(0, std::memory_order_release);
     std::fill(left + at, left + total, 0.0f);
     std::fill(right + at, right + total, 0.0f);
-    if (!ended) mSkipFrames += total - at;
     if (at == first) {
         // The end of the stream, or a ring the read-ahead has not filled yet: silence that
         // keeps the position moving.

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks the recordings that the disk-streaming tests of audio_tests wrote into the render folder
+"""Checks the recordings that the disk-streaming tests of toolslib_tests wrote into the render folder
 (argument 1), stream-record-<frames>.wav: sox reports 16-bit stereo at 44100 Hz with exactly that
 many frames, and python soundfile (or, where it is not installed, the wave module) reads the
 same samples: frame i of the left channel holds

@@ -4,6 +4,8 @@
 // our reader (and by sox and soundfile in the render check).
 #include "THDStreamingImpl.h"
 
+#include "DiskStreamFileTypes_test.h"
+
 #include "TestFileName_test.h"
 #include "AudioFileInterface.h"
 #include "MessageRecorder.h"
@@ -31,7 +33,7 @@ constexpr int32_t kRampFrames = 100003;
 
 // The program's name of a host path (the file type follows the extension).
 std::string Fixture(const char* file) {
-    const char* folder = std::getenv("TESSORN_AUDIO_FIXTURES");
+    const char* folder = std::getenv("TESSORN_DISK_STREAM_FIXTURES");
     return folder != nullptr ? std::string(folder) + "/" + file : std::string();
 }
 
@@ -114,7 +116,7 @@ PlayResult PlayRamp(THDStreaming& stream, double& position, double ratio, int32_
 
 TEST(HDStreaming, PlaysSoxFilesLongerThanItsRingAtRatiosOneAndHalf) {
     if (Fixture("x").empty())
-        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+        GTEST_SKIP() << "TESSORN_DISK_STREAM_FIXTURES is not set (the ctest fixture runs sox)";
     struct Case {
         const char* file;
         double ratio;
@@ -151,7 +153,7 @@ TEST(HDStreaming, PlaysSoxFilesLongerThanItsRingAtRatiosOneAndHalf) {
 
 TEST(HDStreaming, HalfSpeedGivesTheMeanOfNeighboursEverySecondSample) {
     if (Fixture("x").empty())
-        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+        GTEST_SKIP() << "TESSORN_DISK_STREAM_FIXTURES is not set (the ctest fixture runs sox)";
     Stream stream = MakeStream();
     stream->BeginPlayback(TestFileName(Fixture("stream_ramp.wav")), 2, false, true);
     double position = 0.0;
@@ -167,7 +169,7 @@ TEST(HDStreaming, HalfSpeedGivesTheMeanOfNeighboursEverySecondSample) {
 
 TEST(HDStreaming, LoopWrapsThePositionAndTheSamples) {
     if (Fixture("x").empty())
-        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+        GTEST_SKIP() << "TESSORN_DISK_STREAM_FIXTURES is not set (the ctest fixture runs sox)";
     Stream stream = MakeStream();
     stream->BeginPlayback(TestFileName(Fixture("stream_ramp.wav")), 2, true, true);
     double position = 0.0;
@@ -182,7 +184,7 @@ TEST(HDStreaming, LoopWrapsThePositionAndTheSamples) {
 
 TEST(HDStreaming, FirstSampleAfterAPlaybackJobIsFrameZeroOrTheStartFrame) {
     if (Fixture("x").empty())
-        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+        GTEST_SKIP() << "TESSORN_DISK_STREAM_FIXTURES is not set (the ctest fixture runs sox)";
     for (int32_t start : {0, 5, 77777}) {
         SCOPED_TRACE(start);
         Stream stream = MakeStream();
@@ -200,7 +202,7 @@ TEST(HDStreaming, FirstSampleAfterAPlaybackJobIsFrameZeroOrTheStartFrame) {
 
 TEST(HDStreaming, ShortMonoFileGivesBothChannelsAndEndsAtItsLastFrame) {
     if (Fixture("x").empty())
-        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+        GTEST_SKIP() << "TESSORN_DISK_STREAM_FIXTURES is not set (the ctest fixture runs sox)";
     Stream stream = MakeStream();
     stream->BeginPlayback(TestFileName(Fixture("stream_short.wav")), 2, false, true);
     ASSERT_EQ(stream->GetNumFrames(), 1000);
@@ -222,7 +224,7 @@ TEST(HDStreaming, ShortMonoFileGivesBothChannelsAndEndsAtItsLastFrame) {
 
 TEST(HDStreaming, TransferWhileBusyGivesSilenceAndThenARewind) {
     if (Fixture("x").empty())
-        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+        GTEST_SKIP() << "TESSORN_DISK_STREAM_FIXTURES is not set (the ctest fixture runs sox)";
     Stream stream = MakeStream();
     stream->SetStartFrame(100);
     stream->BeginPlayback(TestFileName(Fixture("stream_ramp.wav")), 2, false, true);
@@ -262,11 +264,38 @@ TEST(HDStreaming, TransferWhileBusyGivesSilenceAndThenARewind) {
     EXPECT_EQ(r.mismatches, 0) << "first at " << r.firstBad;
 }
 
+// A deck asks for a sample every frame, so while a job waits it finds the stream busy many times
+// over, and every time it has the playback rewound: once the job ran, the stream is idle and plays
+// again from the start frame.
+TEST(HDStreaming, ManyRequestsWhileBusyEndInOneRewind) {
+    if (Fixture("x").empty())
+        GTEST_SKIP() << "TESSORN_DISK_STREAM_FIXTURES is not set (the ctest fixture runs sox)";
+    Stream stream = MakeStream();
+    stream->BeginPlayback(TestFileName(Fixture("stream_ramp.wav")), 2, false, true);
+    double position = 0.0;
+    PlayResult r = PlayRamp(*stream, position, 1.0, 1000, false);
+    ASSERT_EQ(r.mismatches, 0);
+    stream->HoldJobs(true);
+    stream->Stop(false);
+    for (int k = 0; k < 500; ++k) {
+        float sample = 3.0f;
+        double at = position + 400.0 + k;
+        EXPECT_FALSE(stream->NextPlaybackSample(sample, at, k % 2));
+        EXPECT_EQ(sample, 0.0f);
+    }
+    stream->HoldJobs(false);
+    WaitIdle(*stream);
+    position = 0.0;
+    r = PlayRamp(*stream, position, 1.0, 500, false);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.mismatches, 0) << "first at " << r.firstBad;
+}
+
 // A deck that keeps its position across a rewind is ahead of the stream's block by far: the
 // samples stay among the block's frames (no extrapolation far beyond the file's values).
 TEST(HDStreaming, PositionFarBeyondTheBlockGivesSamplesOfTheBlock) {
     if (Fixture("x").empty())
-        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+        GTEST_SKIP() << "TESSORN_DISK_STREAM_FIXTURES is not set (the ctest fixture runs sox)";
     Stream stream = MakeStream();
     stream->BeginPlayback(TestFileName(Fixture("stream_ramp.wav")), 2, true, true);
     double position = 0.0;
@@ -293,7 +322,7 @@ TEST(HDStreaming, PositionFarBeyondTheBlockGivesSamplesOfTheBlock) {
 
 TEST(HDStreaming, UnderrunGivesSilenceAndKeepsTheStreamInStepWithThePosition) {
     if (Fixture("x").empty())
-        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+        GTEST_SKIP() << "TESSORN_DISK_STREAM_FIXTURES is not set (the ctest fixture runs sox)";
     Stream stream = MakeStream();
     stream->HoldReadAhead(true);
     stream->BeginPlayback(TestFileName(Fixture("stream_ramp.wav")), 2, false, true);
@@ -318,7 +347,7 @@ TEST(HDStreaming, UnderrunGivesSilenceAndKeepsTheStreamInStepWithThePosition) {
 }
 
 TEST(HDStreaming, RecordingsKeepEveryFrameAndClipTheCallersSamples) {
-    const char* renders = std::getenv("TESSORN_AUDIO_RENDERS");
+    const char* renders = std::getenv("TESSORN_DISK_STREAM_RENDERS");
     const std::filesystem::path folder =
         renders != nullptr ? std::filesystem::path(renders) : std::filesystem::temp_directory_path();
     std::filesystem::create_directories(folder);
@@ -522,7 +551,7 @@ TEST(HDStreaming, WriteBufferRecordsTheBuffersFramesFromTheFirstOn) {
 // file's first frame on, and a rewind returns to the start frame.
 TEST(HDStreaming, LoopFromAStartFrameWrapsToFrameZeroAndRewindsToTheStartFrame) {
     if (Fixture("x").empty())
-        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+        GTEST_SKIP() << "TESSORN_DISK_STREAM_FIXTURES is not set (the ctest fixture runs sox)";
     constexpr int32_t kStart = kRampFrames - 7000;
     Stream stream = MakeStream();
     stream->SetStartFrame(kStart);

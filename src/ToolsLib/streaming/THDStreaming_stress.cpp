@@ -4,6 +4,8 @@
 // configuration) watch the rings, the job queue and the job handover.
 #include "THDStreamingImpl.h"
 
+#include "DiskStreamFileTypes_test.h"
+
 #include "TFileName.h"
 #include "TStr.h"
 
