@@ -175,6 +175,26 @@ function(tessorn_stress_program name dir)
   endif()
   tessorn_add_test_executable(${name} "${srcs}" "${ARG_DEPS}")
   set_tests_properties(${name} PROPERTIES LABELS stress)
+  set_property(GLOBAL APPEND PROPERTY TESSORN_STRESS_PROGRAMS ${name})
+endfunction()
+
+# tessorn_build_only_stress_programs(): the default build makes the stress programs and what they
+# link, nothing else (the ThreadSanitizer configuration). Other targets stay buildable by name.
+function(tessorn_build_only_stress_programs)
+  get_property(keep GLOBAL PROPERTY TESSORN_STRESS_PROGRAMS)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT target IN_LIST keep AND NOT type STREQUAL "INTERFACE_LIBRARY")
+        set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+      endif()
+    endforeach()
+  endwhile()
 endfunction()
 
 # tessorn_test_fixture(<program> <name> <script> <env-var> <folder>): the python script (relative to

@@ -23,7 +23,8 @@ cmake --build build/win -j "$jobs"
 cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build/host -j "$jobs"
-# The stress tests once more under ThreadSanitizer: the libraries and the stress programs only.
+# The stress tests once more under ThreadSanitizer: the stress programs and the libraries they link
+# only.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSORN_THREAD_SANITIZER=ON
 cmake --build build/tsan -j "$jobs"
 

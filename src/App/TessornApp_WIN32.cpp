@@ -6,6 +6,7 @@
 #include "Menu_UIA_WIN32.h"
 #include "MenuBar_WIN32.h"
 #include "ModuleFiles.h"
+#include "PanelFonts.h"
 #include "SplashScreen_WIN32.h"
 #include "TAudioIO.h"
 #include "TEnsemble.h"
@@ -30,6 +31,17 @@ std::string StartupFileOf(const QX::UIA::CommandLineInfo& commandLine) {
     return commandLine.flags == QX::UIA::CommandLineInfo::kFileName ? commandLine.fileName : std::string();
 }
 
+void LoadSettingsAndPanelFonts(QX::GP::Registry* store, QX::KGL::ResourceManager* resources) {
+    LoadDirectorySettings(store);
+    IFnt::AcquireAll(resources);
+}
+
+void SaveSettingsAndPanelFonts(QX::GP::Registry* store, QX::KGL::ResourceManager* resources) {
+    if (!AreDirectorySettingsLoaded()) return;
+    IFnt::ReleaseAll(resources);
+    SaveDirectorySettings(store);
+}
+
 TessornApp::TessornApp() = default;
 
 // The module runs Exit before it deletes the application.
@@ -42,7 +54,7 @@ bool TessornApp::Run() {
     if (const char* folder = std::getenv("TESSORN_BACK_BUFFER_DUMP"); folder != nullptr && *folder != 0)
         QX::KGL::SetBackBufferDumpFolder(folder);
     getResourceManager()->open(kPictureIndexId, kFontIndexId);
-    LoadDirectorySettings(nullptr, getResourceManager());
+    LoadSettingsAndPanelFonts(nullptr, getResourceManager());
 
     auto controller = std::make_unique<TessornController>();
     controller->CreateEnsemble();
@@ -119,7 +131,7 @@ void TessornApp::Exit(bool startResult) {
         mpFileChooser.reset();
     }
     if (AreDirectorySettingsLoaded()) {
-        SaveDirectorySettings(nullptr, getResourceManager());
+        SaveSettingsAndPanelFonts(nullptr, getResourceManager());
         // The module-file preferences ("CreateBackups", "ReloadLastEns") go with the folders.
         SaveModuleFileSettings();
     }

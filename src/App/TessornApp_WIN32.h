@@ -10,6 +10,13 @@
 #include <memory>
 #include <string>
 
+namespace QX::GP {
+class Registry;
+}
+namespace QX::KGL {
+class ResourceManager;
+}
+
 class IControllerParts;
 class TessornAudioBridge;
 class TessornController;
@@ -53,3 +60,10 @@ private:
 // The file the start opens: the command line's file name when it gave one and no switch; else
 // empty.
 std::string StartupFileOf(const QX::UIA::CommandLineInfo& commandLine);
+// The start's shared resources: the folders, colours and the ensemble's shared tables from the
+// settings store (null: the process's; LoadDirectorySettings), then the panel fonts of the resource
+// manager's font manager (IFnt::AcquireAll). Once: a second call takes nothing twice.
+void LoadSettingsAndPanelFonts(QX::GP::Registry* store, QX::KGL::ResourceManager* resources);
+// After a load: releases the panel fonts, then stores the folders and frees what their load made
+// (SaveDirectorySettings). Without a load nothing.
+void SaveSettingsAndPanelFonts(QX::GP::Registry* store, QX::KGL::ResourceManager* resources);

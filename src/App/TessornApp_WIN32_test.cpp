@@ -5,6 +5,10 @@
 
 #include "AppModule_UIA.h"
 #include "Application_UIA.h"
+#include "DirectorySettings.h"
+#include "KglTestResources_test.h"
+#include "PanelFonts.h"
+#include "System/Registry_GP.h"
 #include "UiaTestProgram_test.h"
 #include "WndProperty.h"
 
@@ -44,6 +48,39 @@ TEST(ApplicationStart, OnlyAPlainFileNameWithoutSwitchesIsOpened) {
         info.parseArguments(static_cast<int>(argv.size()), argv.data());
         EXPECT_EQ(StartupFileOf(info), c.opened);
     }
+}
+
+// The start takes the panel fonts with the settings and the exit gives them back, once each.
+TEST(ApplicationStart, TheSettingsLoadHoldsThePanelFontsUntilTheSave) {
+    kgltest::MemoryResources resources;
+    ASSERT_TRUE(resources.open(0, 0));
+    auto store = QX::GP::Registry::createStore("TessornAppStartFonts");
+    auto useCounts = [&] {
+        std::vector<int> counts;
+        for (int32_t id : IFnt::kIds) {
+            const auto* entry = resources.getFontManager()->findEntry(id);
+            counts.push_back(entry != nullptr ? static_cast<int>(entry->useCount) : -1);
+        }
+        return counts;
+    };
+    const std::vector<int> held(IFnt::kCount, 1), released(IFnt::kCount, 0);
+
+    ASSERT_FALSE(AreDirectorySettingsLoaded());
+    LoadSettingsAndPanelFonts(store.get(), &resources);
+    EXPECT_TRUE(AreDirectorySettingsLoaded());
+    EXPECT_EQ(useCounts(), held);
+    LoadSettingsAndPanelFonts(store.get(), &resources);
+    EXPECT_EQ(useCounts(), held);
+
+    SaveSettingsAndPanelFonts(store.get(), &resources);
+    EXPECT_FALSE(AreDirectorySettingsLoaded());
+    EXPECT_EQ(useCounts(), released);
+    // A save without a load releases nothing.
+    IFnt::AcquireAll(&resources);
+    SaveSettingsAndPanelFonts(store.get(), &resources);
+    EXPECT_EQ(useCounts(), held);
+    IFnt::ReleaseAll(&resources);
+    resources.close();
 }
 
 TEST(MainWindowPlacement, TheFramePlacesItselfFromARecordAndStoresItsNormalPlacement) {

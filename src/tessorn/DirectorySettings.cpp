@@ -1,7 +1,6 @@
 #include "DirectorySettings.h"
 
 #include "InstrumentLibrary.h"
-#include "PanelFonts.h"
 #include "System/Registry_GP.h"
 #include "TEnsemble.h"
 #include "TFileName.h"
@@ -87,12 +86,11 @@ bool AreDirectorySettingsLoaded() {
     return gLoaded;
 }
 
-void LoadDirectorySettings(QX::GP::Registry* store, QX::KGL::ResourceManager* resources) {
+void LoadDirectorySettings(QX::GP::Registry* store) {
     if (gLoaded) return;
     TEnsemble::InitStatics();
     for (int i = 0; i < kStandardColorCount; ++i)
         gColors[static_cast<size_t>(i)] = std::make_unique<uint32_t>(kColors[i]);
-    IFnt::AcquireAll(resources);
     for (auto& folder : gFolders)
         folder = std::make_unique<QX::GP::FileName>();
     store = StoreOr(store);
@@ -127,7 +125,7 @@ void WriteDirectorySettings(QX::GP::Registry* store) {
     }
 }
 
-void SaveDirectorySettings(QX::GP::Registry* store, QX::KGL::ResourceManager* resources) {
+void SaveDirectorySettings(QX::GP::Registry* store) {
     if (!gLoaded) return;
     // A work folder that the program moved in the store during the run (the last ensemble's,
     // instrument's, macro's or sample's folder) is newer than the one read at the start.
@@ -143,7 +141,6 @@ void SaveDirectorySettings(QX::GP::Registry* store, QX::KGL::ResourceManager* re
         folder.reset();
     for (auto& color : gColors)
         color.reset();
-    IFnt::ReleaseAll(resources);
     InstrumentLibraryRoot().DeleteChildren();
     MacroLibraryRoot().DeleteChildren();
     TEnsemble::ExitStatics();

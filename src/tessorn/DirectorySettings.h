@@ -11,9 +11,6 @@
 namespace QX::GP {
 class Registry;
 }
-namespace QX::KGL {
-class ResourceManager;
-}
 
 enum DirectoryId : int {
     kInstrDir,
@@ -45,14 +42,12 @@ const uint32_t* StandardColor(int index);
 // an absent or empty value takes its default: the program's folder, the instrument (macro) folder
 // for the instrument (macro) work folder, the system's temporary folder for "TmpDir", nothing for
 // the snapshot folder and the editor. Sets up the ensemble's shared buffers
-// (TEnsemble::InitStatics), makes the standard colours and acquires the panel fonts from the
-// resource manager's font manager (IFnt::AcquireAll; without one only their ids are set). Once:
-// later calls do nothing until the save.
-void LoadDirectorySettings(QX::GP::Registry* store = nullptr, QX::KGL::ResourceManager* resources = nullptr);
+// (TEnsemble::InitStatics) and makes the standard colours. Once: later calls do nothing until the
+// save.
+void LoadDirectorySettings(QX::GP::Registry* store = nullptr);
 // Writes all twelve to the user's values (an empty one as empty text); nothing without a load.
 void WriteDirectorySettings(QX::GP::Registry* store = nullptr);
 // Writes them as WriteDirectorySettings does and frees what the load made: the folders, the
-// colours, the panel fonts (IFnt::ReleaseAll), last the ensemble's shared buffers
-// (TEnsemble::ExitStatics).
-void SaveDirectorySettings(QX::GP::Registry* store = nullptr, QX::KGL::ResourceManager* resources = nullptr);
+// colours, last the ensemble's shared buffers (TEnsemble::ExitStatics).
+void SaveDirectorySettings(QX::GP::Registry* store = nullptr);
 bool AreDirectorySettingsLoaded();

@@ -2,9 +2,7 @@
 
 #include "ModuleFileTypes_test.h"
 #include "InstrumentLibrary.h"
-#include "KglTestResources_test.h"
 #include "ModuleFiles.h"
-#include "PanelFonts.h"
 #include "SharedTables.h"
 #include "System/Registry_GP.h"
 #include "TFileName.h"
@@ -205,25 +203,14 @@ TEST_F(DirectorySettingsTest, TheStandardColoursInOrder) {
     EXPECT_NE(StandardColor(0), StandardColor(17));
 }
 
-// The load sets up the shared start-up resources and the save gives them back: the ensemble's
-// shared tables and the panel fonts of the resource manager.
-TEST_F(DirectorySettingsTest, TheLoadTakesTheSharedTablesAndFontsAndTheSaveGivesThemBack) {
-    kgltest::MemoryResources resources;
-    ASSERT_TRUE(resources.open(0, 0));
+// The load sets up the ensemble's shared tables and the save gives them back.
+TEST_F(DirectorySettingsTest, TheLoadTakesTheSharedTablesAndTheSaveGivesThemBack) {
     ExitSharedTables();
     ASSERT_FALSE(SharedTablesExist());
-    LoadDirectorySettings(store.get(), &resources);
+    LoadDirectorySettings(store.get());
     EXPECT_TRUE(SharedTablesExist());
-    for (int32_t id : IFnt::kIds) {
-        const auto* entry = resources.getFontManager()->findEntry(id);
-        ASSERT_NE(entry, nullptr) << id;
-        EXPECT_EQ(entry->useCount, 1) << id;
-    }
-    SaveDirectorySettings(store.get(), &resources);
+    SaveDirectorySettings(store.get());
     EXPECT_FALSE(SharedTablesExist());
-    for (int32_t id : IFnt::kIds)
-        EXPECT_EQ(resources.getFontManager()->findEntry(id)->useCount, 0) << id;
-    resources.close();
 }
 
 } // namespace
