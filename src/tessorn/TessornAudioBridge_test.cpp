@@ -29,7 +29,6 @@ constexpr int kBlocks = 150;
 // The device double plays the song through the MIDI ring while the adapter hands every block to
 // the audio controller: the output equals the offline host's render of the same song.
 TEST(TessornAudioBridge, TheClassicInstrumentPlaysThroughTheDeviceAsOffline) {
-    audiotest::ScopedMidiDispatch dispatch;
 
     audiotest::Engine reference(8);
     polysynth::Build(reference);

@@ -4,7 +4,7 @@
 // and a voice made through the edit commands.
 #pragma once
 
-#include "EngineServices.h"
+#include "ModuleRoutineChooser.h"
 #include "MidiTables.h"
 #include "ModTestSupport_test.h"
 #include "ModuleCommands.h"
@@ -90,30 +90,30 @@ struct EditedEnsemble {
     TSModul* top = ensemble.mpTopModule;
 };
 
-// Installs control-rate lookups for the life of the object and puts the previous ones back.
-class ScopedControlRateTables {
+// A routine chooser whose control-rate routines a test gives (a null member keeps the model's
+// choice), handed to an engine with TAudioIO::SetRoutineChooser; it must outlive the engine.
+class ControlRateChooser : public ModuleRoutineChooser {
 public:
-    explicit ScopedControlRateTables(const ControlRateRoutineTables& tables)
-        : mPrevious(SetControlRateRoutineTables(tables)) {}
-    ~ScopedControlRateTables() { SetControlRateRoutineTables(mPrevious); }
-    ScopedControlRateTables(const ScopedControlRateTables&) = delete;
-    ScopedControlRateTables& operator=(const ScopedControlRateTables&) = delete;
+    using Pick = AudioRoutine (*)(const TSModul& module);
+    using EventPick = EventRoutine (*)(const TSModul& module);
+    struct Picks {
+        Pick tick = nullptr;
+        Pick clock = nullptr;
+        EventPick tempo = nullptr;
+    };
+    explicit ControlRateChooser(const Picks& picks) : mPicks(picks) {}
+    TickRoutine ChooseTick(const TSModul& module) const override {
+        return mPicks.tick != nullptr ? mPicks.tick(module) : ModuleRoutineChooser::ChooseTick(module);
+    }
+    ClockRoutine ChooseClock(const TSModul& module) const override {
+        return mPicks.clock != nullptr ? mPicks.clock(module) : ModuleRoutineChooser::ChooseClock(module);
+    }
+    EventRoutine ChooseTempo(const TSModul& module) const override {
+        return mPicks.tempo != nullptr ? mPicks.tempo(module) : ModuleRoutineChooser::ChooseTempo(module);
+    }
 
 private:
-    ControlRateRoutineTables mPrevious;
-};
-
-// The ensemble's MIDI dispatch for the life of the object (an ensemble made without a root does
-// not install it).
-class ScopedMidiDispatch {
-public:
-    ScopedMidiDispatch() : mPrevious(SetMidiDispatch(&TEnsemble::MidiDispatchHook)) {}
-    ~ScopedMidiDispatch() { SetMidiDispatch(mPrevious); }
-    ScopedMidiDispatch(const ScopedMidiDispatch&) = delete;
-    ScopedMidiDispatch& operator=(const ScopedMidiDispatch&) = delete;
-
-private:
-    MidiDispatch mPrevious;
+    Picks mPicks;
 };
 
 // A device for a thread that runs blocks one after the other: every block plays one note (on at

@@ -167,7 +167,6 @@ bool BlocksRanAfter(const MapDevice& device, long before) {
 }
 
 TEST_F(SampleMapEdits, AddingRemovingAndReloadingSamplesWhileBlocksPlayThem) {
-    audiotest::ScopedMidiDispatch dispatch;
     WriteSine(folder / "low.wav", 3000, 20.0f);
     WriteSine(folder / "high.wav", 1500, 7.0f);
     SampledVoice voice(4);

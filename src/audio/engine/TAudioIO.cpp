@@ -1,11 +1,9 @@
 // The controller itself, the process lists, the routine choice and the rebuild hand-over.
 #include "TAudioIO.h"
 
-#include "AudioRoutineChooser.h"
-#include "EngineServices.h"
+#include "ModuleRoutineChooser.h"
 #include "ModuleDefinition.h"
 #include "ModuleTreeWalk.h"
-#include "NInputAudioRoutines.h"
 #include "ProcessingUpdate.h"
 #include "Settings.h"
 #include "TAudioFileBuf.h"
@@ -38,20 +36,6 @@ namespace {
 // ten seconds, first yielding (a block takes a few milliseconds), then in 1 ms sleeps.
 constexpr int kExclusiveSpins = 2000;
 constexpr int kExclusiveSleeps = 10000;
-
-int32_t VoicesOf(const TSModul& module) {
-    return module.mpMem != nullptr ? module.mpMem->mNumVoices : 0;
-}
-
-bool HasValues(const TSModul& module) {
-    const TModuleMem* mem = module.mpMem;
-    if (mem == nullptr) return false;
-    return mem->mNumVoices > 1 ? mem->mppOut != nullptr : mem->mpOut != nullptr;
-}
-
-bool IsHiddenModule(const TSModul& module) {
-    return module.mType == MT_AudioIn || module.mType == MT_AudioOut;
-}
 
 // A hidden module that is no longer registered takes no part in processing until the next
 // processing update finds it active again. The registration may outlive the module (a module
@@ -99,81 +83,61 @@ void AppendLimited(std::array<Entry, TAudioIO::kMaxShortList>& list, int32_t& co
 
 namespace {
 
-// The sample-memory kernel of the form for the voice count (unpatched), or null.
-AudioRoutine SamplingKernel(const TSModul& module, int32_t voices) {
-    AudioRoutine kernel = nullptr;
-    if (voices >= 2 && voices <= 4) kernel = SelectSampling2thru4Kernel(module);
-    if (kernel == nullptr && voices >= 5 && voices <= 8) kernel = SelectSampling5thru8Kernel(module);
-    if (kernel == nullptr) kernel = SelectSamplingKernel(module);
-    return kernel;
+// A chosen vector kernel runs through the kernel patcher.
+AudioRoutine Patched(const ChainRoutine& choice) {
+    return choice.kernel ? GetAndModifyAudioFunktion(choice.routine) : choice.routine;
 }
 
 } // namespace
 
+AudioRoutine TAudioIO::ChooseChainRoutine(const TSModul& module) const {
+    return Patched(mpChooser->ChooseChainRoutine(module, UsesVectorKernels()));
+}
+
+AudioRoutine TAudioIO::ChooseCalcRoutine(const TSModul& module) const {
+    return Patched(mpChooser->ChooseCalcRoutine(module, UsesVectorKernels()));
+}
+
+void TAudioIO::SetRoutineChooser(const ModuleRoutineChooser& chooser) {
+    mpChooser = &chooser;
+}
+
 AudioRoutine ChooseProcessRoutine(const TSModul& module) {
-    const int32_t voices = VoicesOf(module);
-    if (module.mType == MT_LadderFilter || module.mType == MT_LadderFilterFM)
-        return voices == 1 ? ChooseMonoLadderRoutine(module) : ChoosePolyLadderRoutine(module);
-    if (voices == 1) {
-        if (AudioRoutine routine = ChooseMonoSamplingRoutine(module)) return routine;
-        return ChooseMonoAudioRoutine(module);
-    }
-    if (voices > 1 && VectorKernelsEnabled(module)) {
-        const bool upTo4 = voices >= 2 && voices <= 4;
-        const bool upTo8 = voices >= 5 && voices <= 8;
-        AudioRoutine kernel = SamplingKernel(module, voices);
-        if (kernel == nullptr && upTo4) kernel = SelectPolyphon2thru4Kernel(module);
-        if (kernel == nullptr && upTo8) kernel = SelectPolyphon5thru8Kernel(module);
-        if (kernel == nullptr) kernel = SelectPolyphonKernel(module);
-        if (kernel != nullptr) return GetAndModifyAudioFunktion(kernel);
-    }
-    if (AudioRoutine routine = ChoosePolySamplingRoutine(module)) return routine;
-    return ChoosePolyAudioRoutine(module);
+    const TAudioIO* audio = ControllerOf(module);
+    const ModuleRoutineChooser& chooser =
+        audio != nullptr ? audio->GetRoutineChooser() : ModuleRoutineChooser::Model();
+    return Patched(chooser.ChooseProcessRoutine(module, VectorKernelsEnabled(module)));
 }
 
 AudioRoutine ChooseAudioRoutine(const TSModul& module) {
-    if (!HasValues(module)) return nullptr;
-    if (const ModuleDefinition* definition = module.GetDefinition()) {
-        if (module.HasVariableSignalKind() && !module.IsAudio() && module.mType != MT_SingleDelay &&
-            module.mType != MT_DiffuserDelay)
-            return nullptr;
-        // A sample-memory kernel comes before the definition's plain routines.
-        const int32_t voices = VoicesOf(module);
-        if (voices > 1 && VectorKernelsEnabled(module))
-            if (AudioRoutine kernel = SamplingKernel(module, voices))
-                return GetAndModifyAudioFunktion(kernel);
-        if (AudioRoutine routine = definition->GetAudioFkt(module, voices)) return routine;
-    }
-    return ChooseProcessRoutine(module);
+    if (const TAudioIO* audio = ControllerOf(module)) return audio->ChooseChainRoutine(module);
+    return ModuleRoutineChooser::Model().ChooseChainRoutine(module, false).routine;
 }
 
 AudioRoutine ChooseCalcKernel(const TSModul& module) {
-    if (!HasValues(module)) return nullptr;
-    const int32_t voices = VoicesOf(module);
-    if (module.mType == MT_LadderFilter || module.mType == MT_LadderFilterFM)
-        return voices == 1 ? ChooseMonoLadderRoutine(module) : ChoosePolyLadderRoutine(module);
-    if (voices > 1 && VectorKernelsEnabled(module)) {
-        if (AudioRoutine kernel = SelectSamplingCalcKernel(module)) return kernel;
-        if (AudioRoutine kernel = SelectPolyphonCalcKernel(module)) return kernel;
-    }
-    return ChooseAudioRoutine(module);
+    if (const TAudioIO* audio = ControllerOf(module)) return audio->ChooseCalcRoutine(module);
+    return ModuleRoutineChooser::Model().ChooseCalcRoutine(module, false).routine;
 }
 
 AudioRoutine ChoosePassThroughRoutine(const TSModul& module) {
-    if (!HasValues(module)) return nullptr;
-    return VoicesOf(module) == 1 ? &MonoCopy : &PolyCopy;
+    return ModuleRoutineChooser::ChoosePassThroughRoutine(module);
 }
 
 AudioRoutine TAudioIO::GetTickRoutine(const TSModul& module) {
-    return LookUpTickRoutine(module);
+    const TAudioIO* audio = ControllerOf(module);
+    return (audio != nullptr ? audio->GetRoutineChooser() : ModuleRoutineChooser::Model()).ChooseTick(module);
 }
 
 AudioRoutine TAudioIO::GetClockRoutine(const TSModul& module) {
-    return LookUpClockRoutine(module);
+    const TAudioIO* audio = ControllerOf(module);
+    return (audio != nullptr ? audio->GetRoutineChooser() : ModuleRoutineChooser::Model())
+        .ChooseClock(module);
 }
 
 EventRoutine TAudioIO::GetTempoRoutine(const TSModul& module) {
-    return LookUpTempoRoutine(module);
+    const TAudioIO* audio = ControllerOf(module);
+    return (audio != nullptr ? audio->GetRoutineChooser() : ModuleRoutineChooser::Model())
+        .ChooseTempo(module);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -190,6 +154,7 @@ TAudioIO::TAudioIO(TEnsemble* ensemble) : mpEnsemble(ensemble) {
     UpdateRateDependents();
     if (mpEnsemble != nullptr) {
         SetAudioProcessing(mpEnsemble, this);
+        mMidiHandler.store(&TEnsemble::MidiDispatchHook, std::memory_order_release);
         mMidiFileTarget = std::make_unique<EnsembleMidiFileTarget>(*mpEnsemble);
         mMidiFilePlayer = std::make_unique<TMFPlayer>(*mMidiFileTarget);
     }
@@ -263,11 +228,11 @@ void TAudioIO::AppendProcessEntries(TSModul& module, TModuleMem* mem, AudioRouti
     RoutinePair& kernels = mCalcKernels[mem];
     mProcessList.Append(routine, mem, mem);
     kernels.main = kernel;
-    if (module.mType == MT_UnitDelay) {
-        // The second entry copies the current input into the delay's state; the processing order
+    if (ModuleRoutineChooser::HasInputStep(module)) {
+        // The second entry copies the current input into the module's state; the processing order
         // puts it after the producers of that input.
-        mProcessList.Append(VoicesOf(module) == 1 ? &MonoCopy : &PolyCopy, mem, mem, true);
-        kernels.input = ChoosePassThroughRoutine(module);
+        mProcessList.Append(ModuleRoutineChooser::ChooseInputStepRoutine(module), mem, mem, true);
+        kernels.input = ModuleRoutineChooser::ChoosePassThroughRoutine(module);
     }
 }
 
@@ -275,11 +240,11 @@ void TAudioIO::AddModule(TSModul& module) {
     TModuleMem* mem = module.mpMem;
     if (mem == nullptr) return;
     RemoveModule(mem, false);
-    if (AudioRoutine routine = ChooseAudioRoutine(module))
-        AppendProcessEntries(module, mem, routine, ChooseCalcKernel(module));
-    AppendLimited(mTickList, mNumTickList, GetTickRoutine(module), mem);
-    AppendLimited(mClockList, mNumClockList, GetClockRoutine(module), mem);
-    AppendLimited(mTempoList, mNumTempoList, GetTempoRoutine(module), mem);
+    if (AudioRoutine routine = ChooseChainRoutine(module))
+        AppendProcessEntries(module, mem, routine, ChooseCalcRoutine(module));
+    AppendLimited(mTickList, mNumTickList, mpChooser->ChooseTick(module), mem);
+    AppendLimited(mClockList, mNumClockList, mpChooser->ChooseClock(module), mem);
+    AppendLimited(mTempoList, mNumTempoList, mpChooser->ChooseTempo(module), mem);
 }
 
 void TAudioIO::RemoveModule(TModuleMem* mem, bool request) {
@@ -295,11 +260,11 @@ void TAudioIO::RemoveModule(TModuleMem* mem, bool request) {
 }
 
 void TAudioIO::RemoveModuleEntries(TSModul& module) {
-    if (!IsHiddenModule(module)) RemoveModule(module.mpMem, true);
+    if (!ModuleRoutineChooser::IsHiddenModule(module)) RemoveModule(module.mpMem, true);
 }
 
 void TAudioIO::ReAddModule(TSModul& module) {
-    if (IsHiddenModule(module)) return;
+    if (ModuleRoutineChooser::IsHiddenModule(module)) return;
     module.ResetRuntimeState();
     AddModule(module);
 }
@@ -308,7 +273,7 @@ void TAudioIO::UpdateModuleRoutines(TSModul& module, bool wait) {
     TModuleMem* mem = module.mpMem;
     if (mem == nullptr) return;
     const int index = mProcessList.FindProcessIndex(&module, false);
-    const AudioRoutine routine = ChooseAudioRoutine(module);
+    const AudioRoutine routine = ChooseChainRoutine(module);
     if (index >= 0) {
         if (routine == nullptr) {
             // No routine any longer: the module leaves the chain (with a Unit Delay's second
@@ -318,7 +283,7 @@ void TAudioIO::UpdateModuleRoutines(TSModul& module, bool wait) {
             RequestRebuild(wait);
             return;
         }
-        const AudioRoutine kernel = ChooseCalcKernel(module);
+        const AudioRoutine kernel = ChooseCalcRoutine(module);
         RoutinePair& kernels = mCalcKernels[mem];
         if (routine == mProcessList.GetRoutine(index) && kernel == kernels.main) return;
         mProcessList.SetRoutine(index, routine);
@@ -327,7 +292,7 @@ void TAudioIO::UpdateModuleRoutines(TSModul& module, bool wait) {
         return;
     }
     if (routine != nullptr) {
-        AppendProcessEntries(module, mem, routine, ChooseCalcKernel(module));
+        AppendProcessEntries(module, mem, routine, ChooseCalcRoutine(module));
         RequestRebuild(wait);
     }
 }

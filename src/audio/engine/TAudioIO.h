@@ -25,6 +25,7 @@
 #include "Files/FileName_GP.h"
 #include "AudioProcessingLink.h"
 #include "IEngineHost.h"
+#include "ModuleRoutineChooser.h"
 #include "RelaxedAtomic.h"
 #include "RoutineTypes.h"
 #include "TProcessList.h"
@@ -317,7 +318,17 @@ public:
 
     // --- Routine choice ---
 
-    // The routine of the control-rate tick, of the clock tick, and the tempo listener's routine.
+    // The model's choice of every routine the engine runs for a module (its own by default). A
+    // chooser handed over answers for the modules added or updated from then on; it must outlive
+    // the engine. UI thread.
+    void SetRoutineChooser(const ModuleRoutineChooser& chooser);
+    const ModuleRoutineChooser& GetRoutineChooser() const { return *mpChooser; }
+    // The chain routine of the module (a vector kernel patched, when this engine runs them) and its
+    // plain twin, or null.
+    AudioRoutine ChooseChainRoutine(const TSModul& module) const;
+    AudioRoutine ChooseCalcRoutine(const TSModul& module) const;
+    // The routine of the control-rate tick, of the clock tick, and the tempo listener's routine,
+    // as the chooser of the module's engine answers them.
     static AudioRoutine GetTickRoutine(const TSModul& module);
     static AudioRoutine GetClockRoutine(const TSModul& module);
     static EventRoutine GetTempoRoutine(const TSModul& module);
@@ -351,9 +362,18 @@ public:
     // Whether a block is being processed now.
     bool IsInBlock() const { return mDoAudioMutex.load(std::memory_order_acquire) != 0; }
 
-    // One MIDI message of the input: the clock's realtime messages while following an external
-    // clock, everything to the ensemble's MIDI handling.
+    // One MIDI message of the input (audio thread). A system message (clock, start, continue,
+    // stop, song position) is the engine's alone: HandleMidiSystemMessage takes it once and it goes
+    // no further; a transport message it follows asks the ensemble for a toolbox refresh, which
+    // the ensemble's timer makes. Every other message goes to the engine's MIDI handler.
     void DispatchMidiEvent(const EngineMidiEvent& event);
+    // The handler of this engine's channel messages: the ensemble's dispatch
+    // (TEnsemble::MidiDispatchHook) from the start; null drops them. UI thread, before audio runs
+    // or between blocks.
+    using MidiHandler = void (*)(TEnsemble* ensemble, int32_t port, int32_t kind, int32_t channel,
+                                 int32_t data1, int32_t data2);
+    void SetMidiHandler(MidiHandler handler) { mMidiHandler.store(handler, std::memory_order_release); }
+    MidiHandler GetMidiHandler() const { return mMidiHandler.load(std::memory_order_acquire); }
     // While following an external clock, MIDI clock and transport (song position, clock, start,
     // continue, stop) drive the clock; answers whether the message was one of them.
     bool HandleMidiSystemMessage(int32_t type, int32_t data1, int32_t data2) override;
@@ -463,6 +483,8 @@ private:
 
     TEnsemble* mpEnsemble;
     std::atomic<IEngineHost*> mpHost{nullptr};
+    const ModuleRoutineChooser* mpChooser = &ModuleRoutineChooser::Model();
+    std::atomic<MidiHandler> mMidiHandler{nullptr};
     AudioLoopOptions mChainOptions;
 
     // Level meters.
@@ -596,7 +618,8 @@ private:
     RelaxedAtomic<int32_t> mNumClockNotified;
 };
 
-// The routine the chain calls for the module, or null (no chain entry).
+// The choices of the module's engine (the model's, without vector kernels, for a module without one):
+// the routine the chain calls for the module, or null (no chain entry).
 AudioRoutine ChooseAudioRoutine(const TSModul& module);
 // The plain twin of the module's routine, callable outside the chain (CPU measurement).
 AudioRoutine ChooseCalcKernel(const TSModul& module);

@@ -5,7 +5,6 @@
 
 #include "AudioProcessing.h"
 #include "CQTime.h"
-#include "EngineServices.h"
 #include "HiddenModuleValues.h"
 #include "MidiFileTarget.h"
 #include "RealtimeScope.h"
@@ -337,10 +336,17 @@ float TAudioIO::GetOutputPeakOdd() const {
 }
 
 void TAudioIO::DispatchMidiEvent(const EngineMidiEvent& event) {
+    constexpr int32_t kClock = 0x8;
     const std::uint8_t status = event.status;
-    if (status >= 0xF0 && HandleMidiSystemMessage(status & 15, event.data1, event.data2)) return;
-    if (MidiDispatch dispatch = GetMidiDispatch())
-        dispatch(mpEnsemble, event.port, (status >> 4) & 7, status & 15, event.data1, event.data2);
+    if (status >= 0xF0) {
+        const int32_t type = status & 15;
+        if (HandleMidiSystemMessage(type, event.data1, event.data2) && type != kClock &&
+            mpEnsemble != nullptr)
+            mpEnsemble->RequestToolboxRefresh();
+        return;
+    }
+    if (MidiHandler handler = mMidiHandler.load(std::memory_order_acquire))
+        handler(mpEnsemble, event.port, (status >> 4) & 7, status & 15, event.data1, event.data2);
 }
 
 bool TAudioIO::HandleMidiSystemMessage(int32_t type, int32_t data1, int32_t data2) {

@@ -14,7 +14,6 @@ using audiotest::GatedVoice;
 using audiotest::NoteDevice;
 
 TEST(BlockHold, BlocksAreSkippedUntilTheOutermostHoldEnds) {
-    audiotest::ScopedMidiDispatch dispatch;
     GatedVoice voice(4);
     NoteDevice device(voice.audio);
     ASSERT_TRUE(device.RunBlock());
@@ -46,7 +45,6 @@ TEST(BlockHold, BlocksAreSkippedUntilTheOutermostHoldEnds) {
 }
 
 TEST(BlockHold, ADeletionWaitsForTheBlockInProgressAndChangesNothingItReads) {
-    audiotest::ScopedMidiDispatch dispatch;
     GatedVoice voice(4);
     NoteDevice device(voice.audio);
     // Gate 1's connection list (the envelope, the mixer's level), which the note-on walks.

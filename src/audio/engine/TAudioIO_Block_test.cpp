@@ -43,12 +43,11 @@ TEST(BlockProcessing, AMidiEventIsHandledBetweenTheChainCallsOfTheFramesAroundIt
     e.audio->RequestRebuild(true);
     gAudio = e.audio.get();
     gLog.clear();
-    const MidiDispatch previous = SetMidiDispatch(&LogMidi);
+    e.audio->SetMidiHandler(&LogMidi);
     e.host->QueueMidi(5, 0x91, 60, 100);
     e.host->QueueMidi(5, 0x81, 60, 0); // same frame: kept in order
     e.host->QueueMidi(64 + 3, 0xB2, 7, 90);
     e.host->Render(128, 64);
-    SetMidiDispatch(previous);
 
     EXPECT_EQ(Around(gLog, "midi 5 1/1/60"),
               (std::vector<std::string>{"chain 4", "midi 5 1/1/60", "midi 5 0/1/60"}));
@@ -70,9 +69,10 @@ AudioRoutine TickOfPlainModules(const TSModul& module) {
 }
 
 TEST(BlockProcessing, TheControlRateGives400TicksPerSecondAtFractionalSpacing) {
-    audiotest::ScopedControlRateTables tables({&TickOfPlainModules, nullptr, nullptr});
+    const audiotest::ControlRateChooser chooser({&TickOfPlainModules, nullptr, nullptr});
     for (const int block : {64, 37, 4096}) {
         Engine e;
+        e.audio->SetRoutineChooser(chooser);
         EXPECT_EQ(e.audio->SetControlRate(0), 400);
         EXPECT_EQ(e.audio->GetFramesPerTick(), 110.25f);
         e.Enter(kPlainType);

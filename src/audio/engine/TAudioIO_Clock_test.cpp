@@ -32,13 +32,14 @@ EventRoutine TempoOfPlainModules(const TSModul& module) {
 
 class ClockTest : public ::testing::Test {
 protected:
-    ClockTest() : tables({&audiotest::NoModuleRoutine, &ClockOfPlainModules, &TempoOfPlainModules}) {
+    ClockTest() : chooser({&audiotest::NoModuleRoutine, &ClockOfPlainModules, &TempoOfPlainModules}) {
+        e.audio->SetRoutineChooser(chooser);
         e.Enter(kPlainType);
         e.audio->RequestRebuild(true);
         gAudio = e.audio.get();
         gClockPositions.clear();
     }
-    audiotest::ScopedControlRateTables tables;
+    const audiotest::ControlRateChooser chooser;
     Engine e;
 };
 

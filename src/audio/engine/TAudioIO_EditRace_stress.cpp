@@ -17,7 +17,6 @@ using audiotest::NoteDevice;
 constexpr int kRounds = 10000;
 
 TEST(EditRace, DeletingAndUndoingMidiFedModulesWhileBlocksPlayNotes) {
-    audiotest::ScopedMidiDispatch dispatch;
     GatedVoice voice(4);
     NoteDevice device(voice.audio);
     ASSERT_TRUE(voice.IsWired());

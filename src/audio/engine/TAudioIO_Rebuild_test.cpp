@@ -60,9 +60,10 @@ AudioRoutine TickByParity(const TSModul& module) {
 }
 
 TEST(RebuildHandOver, EveryRequestRebuildsOnceAndTheAudioThreadNeverSeesAHalfBuiltList) {
-    audiotest::ScopedControlRateTables tables(
+    const audiotest::ControlRateChooser chooser(
         {&TickByParity, &audiotest::NoModuleRoutine, &audiotest::NoModuleEventRoutine});
     Engine e(1, 0, 0);
+    e.audio->SetRoutineChooser(chooser);
     e.audio->SetControlRate(44100 / 3); // a tick in every block
     std::vector<TSModul*> workers;
     for (int i = 0; i < kWorkers; ++i) {

@@ -93,8 +93,9 @@ TEST(ProcessLists, UnitDelayEntriesSeparatedByTheOrderLeaveTogether) {
 }
 
 TEST(ProcessLists, ShortListsIgnoreEntriesBeyondTwoHundred) {
-    audiotest::ScopedControlRateTables tables({&TickOfPlainModules, &TickOfPlainModules, nullptr});
+    const audiotest::ControlRateChooser chooser({&TickOfPlainModules, &TickOfPlainModules, nullptr});
     Engine e;
+    e.audio->SetRoutineChooser(chooser);
     // Three macros hold the modules: a structure has 128 places.
     std::vector<TSModul*> modules;
     for (int m = 0; m < 3; ++m) {
@@ -126,8 +127,9 @@ TEST(ProcessLists, ShortListsIgnoreEntriesBeyondTwoHundred) {
 }
 
 TEST(ProcessLists, AModuleWithoutRoutineMayStillTick) {
-    audiotest::ScopedControlRateTables tables({&TickOfEveryModule, nullptr, nullptr});
+    const audiotest::ControlRateChooser chooser({&TickOfEveryModule, nullptr, nullptr});
     Engine e(4); // the level meter has no routine for several voices
+    e.audio->SetRoutineChooser(chooser);
     TSModul* meter = e.Enter(MT_MeterLevel);
     EXPECT_EQ(e.audio->GetProcessList().Count(), 0);
     EXPECT_EQ(e.audio->GetTickListCount(), 1);
@@ -188,47 +190,69 @@ AudioRoutine PickPolyphonCalc(const TSModul&) {
     return &PolyphonCalc;
 }
 
+// Kernel selectors a test gives: a picker per form (calc, 2-4, 5-8, any), polyphonic then
+// sampling; a null picker selects none.
+using KernelPick = AudioRoutine (*)(const TSModul&);
+struct KernelPicks {
+    KernelPick polyphon[4];
+    KernelPick sampling[4];
+};
+class PickedKernelChooser : public ModuleRoutineChooser {
+public:
+    explicit PickedKernelChooser(const KernelPicks& picks) : mPicks(picks) {}
+    AudioRoutine SelectPolyphonKernel(const TSModul& module, KernelForm form) const override {
+        return Pick(mPicks.polyphon, module, form);
+    }
+    AudioRoutine SelectSamplingKernel(const TSModul& module, KernelForm form) const override {
+        return Pick(mPicks.sampling, module, form);
+    }
+
+private:
+    static AudioRoutine Pick(const KernelPick (&picks)[4], const TSModul& module, KernelForm form) {
+        const KernelPick pick = picks[static_cast<int>(form)];
+        return pick != nullptr ? pick(module) : nullptr;
+    }
+    KernelPicks mPicks;
+};
+
 TEST(RoutineChoice, VectorKernelsByVoiceCountWhenOptimisationIsOn) {
-    using audiotest::NoModuleRoutine;
     struct Case {
         int voices;
-        VectorKernelTables tables;
+        KernelPicks picks;
         AudioRoutine expected;
     };
     const Case cases[] = {
         {3,
-         {nullptr, &PickPolyphon24, nullptr, nullptr, nullptr, &PickSampling24, nullptr, &PickSamplingAny},
+         {{nullptr, &PickPolyphon24, nullptr, nullptr},
+          {nullptr, &PickSampling24, nullptr, &PickSamplingAny}},
          &Sampling24},
         {3,
-         {nullptr, &PickPolyphon24, nullptr, nullptr, nullptr, nullptr, nullptr, &PickSamplingAny},
+         {{nullptr, &PickPolyphon24, nullptr, nullptr}, {nullptr, nullptr, nullptr, &PickSamplingAny}},
          &SamplingAny},
         {3,
-         {nullptr, &PickPolyphon24, &PickPolyphon58, nullptr, nullptr, nullptr, nullptr, nullptr},
+         {{nullptr, &PickPolyphon24, &PickPolyphon58, nullptr}, {nullptr, nullptr, nullptr, nullptr}},
          &Polyphon24},
         {6,
-         {nullptr, &PickPolyphon24, &PickPolyphon58, nullptr, nullptr, nullptr, nullptr, nullptr},
+         {{nullptr, &PickPolyphon24, &PickPolyphon58, nullptr}, {nullptr, nullptr, nullptr, nullptr}},
          &Polyphon58},
     };
     for (const Case& c : cases) {
-        const VectorKernelTables empty{&NoModuleRoutine, &NoModuleRoutine, &NoModuleRoutine,
-                                       &NoModuleRoutine, &NoModuleRoutine, &NoModuleRoutine,
-                                       &NoModuleRoutine, &NoModuleRoutine};
-        const VectorKernelTables previous = SetVectorKernelTables(empty);
-        SetVectorKernelTables(c.tables);
+        const PickedKernelChooser chooser(c.picks);
         Engine e(c.voices);
+        e.audio->SetRoutineChooser(chooser);
         TSModul* module = e.Add(MT_Order); // events only: no audio routine of its own
         EXPECT_EQ(ChooseProcessRoutine(*module), nullptr) << "optimisation off";
         e.host->SetOptimization(true);
         EXPECT_EQ(ChooseProcessRoutine(*module), c.expected) << c.voices << " voices";
         EXPECT_EQ(ChooseAudioRoutine(*module), c.expected);
-        SetVectorKernelTables(previous);
     }
 }
 
 TEST(RoutineChoice, TheCalcKernelIsThePlainTwin) {
-    const VectorKernelTables previous = SetVectorKernelTables(
-        {&PickPolyphonCalc, &PickPolyphon24, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+    const PickedKernelChooser chooser(
+        {{&PickPolyphonCalc, &PickPolyphon24, nullptr, nullptr}, {nullptr, nullptr, nullptr, nullptr}});
     Engine e(4);
+    e.audio->SetRoutineChooser(chooser);
     e.host->SetOptimization(true);
     TSModul* module = e.Enter(MT_UnitDelay);
     ASSERT_EQ(e.audio->GetProcessList().Count(), 2);
@@ -237,11 +261,6 @@ TEST(RoutineChoice, TheCalcKernelIsThePlainTwin) {
     EXPECT_EQ(e.audio->GetProcessList().GetRoutine(1), &PolyCopy);
     EXPECT_EQ(e.audio->GetCalcKernel(1), &PolyCopy);
     EXPECT_EQ(ChooseCalcKernel(*module), &PolyphonCalc);
-    SetVectorKernelTables({&audiotest::NoModuleRoutine, &audiotest::NoModuleRoutine,
-                           &audiotest::NoModuleRoutine, &audiotest::NoModuleRoutine,
-                           &audiotest::NoModuleRoutine, &audiotest::NoModuleRoutine,
-                           &audiotest::NoModuleRoutine, &audiotest::NoModuleRoutine});
-    SetVectorKernelTables(previous);
 }
 
 TEST(RoutineChoice, PassThroughByVoiceCount) {

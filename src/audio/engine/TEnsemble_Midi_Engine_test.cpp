@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,6 +58,86 @@ TEST_F(EnsembleMidiTest, DeviceMidiReachesTheInstrumentAtItsFrameThroughTheEngin
     EXPECT_EQ(gHeard, both);
     EXPECT_EQ(q->GetVoiceKey(0), -360);
     EXPECT_TRUE(q->TakeMidiActivity());
+}
+
+// An engine that counts the system messages offered to it (by type, the status's low nibble).
+class SystemMessageCountingEngine : public TAudioIO {
+public:
+    using TAudioIO::TAudioIO;
+    bool HandleMidiSystemMessage(int32_t type, int32_t data1, int32_t data2) override {
+        ++offered[static_cast<std::size_t>(type & 15)];
+        return TAudioIO::HandleMidiSystemMessage(type, data1, data2);
+    }
+    std::array<int, 16> offered{};
+};
+
+// Clock and transport from the device are taken by the engine once, whether it follows an external
+// clock or not; a transport message it follows (not the clock) reaches the toolbox refresh at the
+// ensemble timer's next tick, and none that it ignores does.
+TEST_F(EnsembleMidiTest, DeviceSystemMessagesAreHandledOnceAndTransportRefreshesTheToolbox) {
+    auto owned = std::make_unique<SystemMessageCountingEngine>(&ensemble);
+    SystemMessageCountingEngine& engine = *owned;
+    ensemble.SetEngine(std::move(owned));
+    OfflineEngineHost host(engine);
+    const struct Case {
+        const char* what;
+        std::uint8_t status, d1, d2;
+        bool refreshes;
+    } cases[] = {
+        {"start", 0xFA, 0, 0, true},
+        {"stop", 0xFC, 0, 0, true},
+        {"continue", 0xFB, 0, 0, true},
+        {"stop again", 0xFC, 0, 0, true},
+        {"song position", 0xF2, 0x10, 0x01, true},
+        {"clock", 0xF8, 0, 0, false},
+    };
+    std::int64_t block = 0; // the first frame of the next block
+    for (const bool sync : {false, true}) {
+        engine.SetExternalSync(sync);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (sync ? ", following" : ", not following"));
+            engine.offered = {};
+            controller.calls.clear();
+            host.QueueMidi(block + 3, c.status, c.d1, c.d2);
+            host.Render(64, 64);
+            block += 64;
+            EXPECT_EQ(engine.offered[c.status & 15], 1);
+            EXPECT_EQ(std::count(engine.offered.begin(), engine.offered.end(), 0), 15);
+            EXPECT_TRUE(controller.calls.empty()); // never from the audio thread
+            ensemble.OnTimer();
+            const std::vector<std::string> refreshed{"UpdateToolbox"};
+            EXPECT_EQ(controller.calls, sync && c.refreshes ? refreshed : std::vector<std::string>{});
+        }
+    }
+    EXPECT_FALSE(ensemble.TakeMidiReceived());
+    engine.SetExternalSync(false);
+}
+
+// Each engine calls its own MIDI handler: a handler given to one engine leaves another engine's
+// messages with its ensemble.
+std::vector<std::pair<TEnsemble*, int32_t>> gHandled;
+void RecordHandledMidi(TEnsemble* ensemble, int32_t, int32_t, int32_t, int32_t data1, int32_t) {
+    gHandled.emplace_back(ensemble, data1);
+}
+
+TEST_F(EnsembleMidiTest, TwoEnginesDoNotShareAMidiHandler) {
+    TAudioIO& listening = TAudioIO::AttachNew(ensemble);
+    Listener(1);
+    enstest::MidiController otherController;
+    TEnsemble other{&otherController};
+    TAudioIO& recording = TAudioIO::AttachNew(other);
+    EXPECT_EQ(listening.GetMidiHandler(), &TEnsemble::MidiDispatchHook);
+    recording.SetMidiHandler(&RecordHandledMidi);
+    EXPECT_EQ(listening.GetMidiHandler(), &TEnsemble::MidiDispatchHook);
+    gHandled.clear();
+    OfflineEngineHost listeningHost(listening);
+    OfflineEngineHost recordingHost(recording);
+    listeningHost.QueueMidi(1, 0x90, 60, 127);
+    recordingHost.QueueMidi(1, 0x90, 61, 127);
+    listeningHost.Render(64, 64);
+    recordingHost.Render(64, 64);
+    EXPECT_EQ(gHeard, (std::vector<Heard>{{"on", 60, 1.0f}}));
+    EXPECT_EQ(gHandled, (std::vector<std::pair<TEnsemble*, int32_t>>{{&other, 61}}));
 }
 
 TEST_F(EnsembleMidiTest, NotesStartAndStopThePlayerDeckInItsOnNoteModes) {

@@ -478,7 +478,6 @@ struct FourVoices : EditedEnsemble {
     // The value of a voice of an output slot of a module.
     static float At(const TSModul* m, int slot, int voice) { return m->mpMem->mppOut[slot][voice]; }
 
-    audiotest::ScopedMidiDispatch dispatch;
     OfflineEngineHost host{engine, 0, 2};
     TSModul* output = nullptr;
     TSModul* combiner = nullptr;

@@ -34,7 +34,6 @@ struct Render {
 };
 
 Render RenderClassicVoice(std::int64_t frames) {
-    audiotest::ScopedMidiDispatch dispatch;
     audiotest::Engine e(kVoices);
     e.host->SetOptimization(true);
     Render r;

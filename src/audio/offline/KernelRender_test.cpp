@@ -38,7 +38,6 @@ struct Render {
 };
 
 Render RenderChord(bool optimization) {
-    audiotest::ScopedMidiDispatch dispatch;
     audiotest::Engine e(8);
     e.host->SetOptimization(optimization);
     polysynth::Build(e);

@@ -31,7 +31,6 @@ TEST(LfoRender, ATwoHertzLfoOnTheAmpLevelGivesAHalfSecondAmplitudePeriod) {
     ASSERT_GE(lfoType->outPorts->count, 1);
     EXPECT_STREQ(lfoType->outPorts->records[0].name, "Sin");
 
-    audiotest::ScopedMidiDispatch dispatch;
     audiotest::Engine e(8);
     TSModul* top = e.tree->top.get();
     const polysynth::Voice voice = polysynth::BuildVoice(top);

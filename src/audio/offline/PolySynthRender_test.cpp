@@ -121,7 +121,6 @@ TEST(PolySynthRender, EightVoicesPlayAMidiFileAndAreFreeAfterTheRelease) {
     const std::vector<TimedMidiEvent> song = polysynth::ReadSong(fixtures);
     ASSERT_FALSE(song.empty());
 
-    audiotest::ScopedMidiDispatch dispatch;
     audiotest::Engine e(8);
     TSModul* top = e.tree->top.get();
     polysynth::Build(e);

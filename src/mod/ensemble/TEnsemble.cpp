@@ -21,7 +21,6 @@
 #include "TTessorn.h"
 
 #include "Common/Message_GP.h"
-#include "EnsembleMidiDispatch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -144,7 +143,6 @@ void TEnsemble::Build(bool withRoot) {
     }
     mWithController = true;
     CreateRoot();
-    SetMidiDispatch(&TEnsemble::MidiDispatchHook);
     mQwertyMidiChannel = GetSettingInt(TStr("QWERTYMidi"), 1);
     SetUndoLimit(std::max(1, GetSettingInt(TStr("UndoMax"), kDefaultUndoLimit)));
     mUnsavedChange = 0;

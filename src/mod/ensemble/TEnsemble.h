@@ -305,9 +305,12 @@ public:
     // nibble as channel) to the instruments that listen on its channel. Audio thread (devices, the
     // MIDI file player) or UI thread (the computer keyboard); no lock, no allocation.
     void DispatchMidiEvent(int32_t port, int32_t kind, int32_t channel, int32_t data1, int32_t data2);
-    // The engine's MIDI handler: the ensemble's dispatch.
+    // The MIDI handler that the ensemble's engine calls: the ensemble's dispatch.
     static void MidiDispatchHook(TEnsemble* ensemble, int32_t port, int32_t kind, int32_t channel,
                                  int32_t data1, int32_t data2);
+    // A transport message followed on the audio thread: the toolbox shows it at the timer's next
+    // tick. Any thread; no lock, no allocation.
+    void RequestToolboxRefresh() { mToolboxRefreshPending.store(1, std::memory_order_release); }
     // Whether a learned controller sends increments, from its current and previous value.
     static bool IsIncrementalController(int32_t value, int32_t previous);
     // The computer keyboard as a piano: key code (upper-case letters and digits, the characters

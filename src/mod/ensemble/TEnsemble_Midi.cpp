@@ -76,7 +76,7 @@ void TEnsemble::DispatchMidiEvent(int32_t port, int32_t kind, int32_t channel, i
         // at the next timer tick.
         if (mEngine != nullptr && mEngine->HandleMidiSystemMessage(channel, d1, d2) &&
             channel != kSystemClock) {
-            mToolboxRefreshPending.store(1, std::memory_order_release);
+            RequestToolboxRefresh();
         }
         return;
     }

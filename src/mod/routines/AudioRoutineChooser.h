@@ -1,5 +1,5 @@
 // The choosers of a module's audio routine, by module type id, voice count, input count and mode
-// bits. The audio controller's process-routine choice asks them in this order:
+// bits. The model's routine chooser (ModuleRoutineChooser.h) asks them in this order:
 //
 //   1. types 312 and 313 (Ladder, Ladder FM): ChooseMonoLadderRoutine for one voice, else
 //      ChoosePolyLadderRoutine; nothing else is asked;

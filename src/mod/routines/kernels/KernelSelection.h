@@ -3,8 +3,8 @@
 // Every selector holds the same decision; null means no kernel, and the engine then runs the
 // module's plain audio routine. Only type ids 110 to 520 have kernels.
 //
-// The engine installs these as its kernel lookups (EngineServices.h); the forms the processing
-// chain calls pass through its kernel patcher there.
+// The model's routine chooser (ModuleRoutineChooser.h) answers the engine with these; the engine
+// passes the forms the processing chain calls through its kernel patcher.
 #pragma once
 
 #include "ModuleRoutineTable.h"

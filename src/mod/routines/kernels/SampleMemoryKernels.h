@@ -15,10 +15,10 @@
 // position into the entry (a position beyond the integer range reads the last frame) and keeps the
 // fraction only while it lies in (-1, 1).
 //
-// The selectors (the sampling rows of the engine's kernel lookups) answer these kernels by the
-// module's quality and, for the Single Delay, only for an audio module whose Dly is an audio input;
-// the Sample Lookup takes the two-channel kernels unless its map holds one-channel samples only
-// (or reads them as mono). Every other module gets none.
+// The selectors (the sampling kernels of the model's routine chooser, ModuleRoutineChooser.h) answer these
+// kernels by the module's quality and, for the Single Delay, only for an audio module whose Dly is an audio
+// input; the Sample Lookup takes the two-channel kernels unless its map holds one-channel samples only (or
+// reads them as mono). Every other module gets none.
 #pragma once
 
 #include "ModuleRoutineTable.h"
