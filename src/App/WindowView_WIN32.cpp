@@ -14,7 +14,8 @@ WindowView::WindowView(TSModul& module) : mModule(module) {
 WindowView::~WindowView() = default;
 
 TTessorn* WindowView::GetController() const {
-    return mModule.mpEnsemble != nullptr ? mModule.mpEnsemble->mpTessorn : nullptr;
+    // The ensemble's observer is the main controller in the program.
+    return mModule.mpEnsemble != nullptr ? dynamic_cast<TTessorn*>(mModule.mpEnsemble->mpObserver) : nullptr;
 }
 
 void WindowView::CreateWindow() {

@@ -99,19 +99,6 @@ bool TessornAudioBridge::NextMidiEvent(int frame, EngineMidiEvent& event, int& n
     return true;
 }
 
-bool TessornAudioBridge::NextDueMidiEvent(std::int32_t frame, BridgeMidiEvent& event, std::int32_t& next) {
-    EngineMidiEvent due;
-    int following = -1;
-    const bool found = NextMidiEvent(frame, due, following);
-    next = following;
-    if (!found) return false;
-    event.status = due.status;
-    event.data1 = due.data1;
-    event.data2 = due.data2;
-    event.port = due.port;
-    return true;
-}
-
 void TessornAudioBridge::SendMidiRealtime(int port, std::uint8_t status) {
     QX::AB::MidiEvent event;
     event.data.bytes[0] = status;

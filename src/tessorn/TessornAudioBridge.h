@@ -65,7 +65,6 @@ public:
     bool IsProcessing() const override { return isProcessing(); }
     void SuspendFromBlock() override { suspendProcessingFromBlock(); }
     double GetCpuLoad() const override { return getCpuLoad(); }
-    bool NextDueMidiEvent(std::int32_t frame, BridgeMidiEvent& event, std::int32_t& next) override;
     // The controller's MIDI output: to the device interface, which hands it to the MIDI device.
     void SendMidiOut(const BridgeMidiEvent& message) override;
 

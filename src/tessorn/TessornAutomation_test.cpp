@@ -3,6 +3,7 @@
 #include "AutomationTestSupport_test.h"
 #include "TEnsemble.h"
 #include "TSrcVar.h"
+#include "TTessorn.h"
 #include "TessornInstrument.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 
 // An instrument "Synth" at 0..99 with a fader "Cutoff" (id 1) ranging 0..200, and the controller
 // attached to the ensemble.
-class HostLayer : public autotest::AutomationTest {
+class HostLayer : public autotest::AutomationTestOf<TTessorn> {
 protected:
     void SetUp() override {
         controller.AttachEnsemble(&ensemble);

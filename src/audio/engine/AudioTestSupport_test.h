@@ -13,6 +13,7 @@
 #include "TEnsemble.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
+#include "TTessorn.h"
 #include "UndoManager.h"
 #include "WireCommands.h"
 
@@ -84,7 +85,7 @@ struct EditedEnsemble {
         modtest::WireThroughHistory(ensemble, from, output, to, input);
     }
 
-    modtest::RecordingTessorn controller;
+    modtest::RecordingObserverOf<TTessorn> controller;
     TEnsemble ensemble{&controller};
     TAudioIO& engine = TAudioIO::AttachNew(ensemble);
     TSModul* top = ensemble.mpTopModule;

@@ -15,6 +15,7 @@
 #include "TSModul.h"
 #include "TSnapBank.h"
 #include "TSrcVar.h"
+#include "TTessorn.h"
 #include "UndoManager.h"
 #include "WireCommands.h"
 
@@ -66,7 +67,7 @@ struct Program {
         Controller(kNumbers[input], 127);
     }
 
-    enstest::RecordingController controller;
+    enstest::RecordingOf<TTessorn> controller;
     TEnsemble ensemble{&controller};
     TAudioIO& audio = TAudioIO::AttachNew(ensemble);
     OfflineEngineHost host{audio, 2, 2};

@@ -18,7 +18,7 @@
 #include "TSModul.h"
 #include "TInPort.h"
 #include "TStr.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 #include <algorithm>
 #include <chrono>
@@ -197,8 +197,8 @@ void TAudioIO::SetEngineHost(IEngineHost* host) {
 
 bool TAudioIO::IsAudioRunning() const {
     if (const IEngineHost* host = GetEngineHost()) return host->IsAudioRunning();
-    return mpEnsemble != nullptr && mpEnsemble->mpTessorn != nullptr &&
-           mpEnsemble->mpTessorn->IsAudioRunning();
+    return mpEnsemble != nullptr && mpEnsemble->mpObserver != nullptr &&
+           mpEnsemble->mpObserver->IsAudioRunning();
 }
 
 bool TAudioIO::UsesVectorKernels() const {
@@ -541,10 +541,8 @@ void TAudioIO::PlayerFollowNote(bool on) {
 }
 
 bool TAudioIO::IsDeviceChannelEnabled(int direction, int channel) const {
-    const TTessorn* controller = mpEnsemble != nullptr ? mpEnsemble->mpTessorn : nullptr;
-    if (controller == nullptr || controller->GetDeviceSide() == nullptr) return true;
-    return direction == 0 ? controller->IsAudioChannelEnabled(channel)
-                          : controller->IsAudioOutputChannelEnabled(channel);
+    const DocumentObserver* observer = mpEnsemble != nullptr ? mpEnsemble->mpObserver : nullptr;
+    return observer == nullptr || observer->IsDeviceChannelEnabled(direction, channel);
 }
 
 void TAudioIO::RefreshAudioTerminals() {

@@ -241,9 +241,9 @@ public:
     void SetPlayerFileReady(bool ready) { mPlayerFileReady = ready ? 1 : 0; }
     bool TakePlayerRestart() { return mPlayerRestart.exchange(0, std::memory_order_acq_rel) != 0; }
     bool IsRecorderRecording() const override { return mRecording.Get() != 0; }
-    // Asks the main controller whether the instrument channel is routed to the audio device
-    // (TTessorn::IsAudioChannelEnabled, IsAudioOutputChannelEnabled). Without a controller or
-    // without its device side (batch jobs, headless runs) nothing routes the channels: all count.
+    // Asks the ensemble's observer whether the instrument channel is routed to the audio device
+    // (DocumentObserver::IsDeviceChannelEnabled). Without an observer or without a device (batch
+    // jobs, headless runs) nothing routes the channels: all count.
     bool IsDeviceChannelEnabled(int direction, int channel) const override;
     // The audio input and output modules read anew which of their channels are enabled; when an
     // output module's inputs changed, they are marked and the processing is updated.

@@ -77,7 +77,7 @@ TEST_F(SampleSafetyTest, TheSaveAsksAboutSamplesItWouldNotCarryAndStoresThemOnYe
         tessorn::testing::clearRecordedMessages();
         WriteWav(folder / "gone.wav", 16);
         WriteWav(folder / "kept.wav", 8);
-        enstest::RecordingController controller;
+        enstest::RecordingOf<TTessorn> controller;
         TEnsemble ensemble(&controller);
         TAudioIO::AttachNew(ensemble);
         TSModul* synth = Make(ensemble.mpTopModule, MT_Instrument);
@@ -106,7 +106,7 @@ TEST_F(SampleSafetyTest, TheSaveAsksAboutSamplesItWouldNotCarryAndStoresThemOnYe
         EXPECT_FALSE(kept->GetBackupSamples());
         if (!c.saved) continue;
 
-        enstest::RecordingController other;
+        enstest::RecordingOf<TTessorn> other;
         TEnsemble loaded(&other);
         TAudioIO::AttachNew(loaded);
         ASSERT_TRUE(other.LoadEnsembleFile(TestFileName(song)));
@@ -143,7 +143,7 @@ TEST_F(SampleSafetyTest, SavingAnInstrumentOrMacroAsksWithItsWordAndCancelKeepsT
         SCOPED_TRACE(std::string(c.word) + " " + std::to_string(c.answer));
         const bool macro = std::string(c.word) == "Macro";
         WriteWav(folder / "gone.wav", 16);
-        enstest::RecordingController controller;
+        enstest::RecordingOf<TTessorn> controller;
         TEnsemble ensemble(&controller);
         TAudioIO::AttachNew(ensemble);
         TSModul* synth = Make(ensemble.mpTopModule, MT_Instrument);
@@ -185,7 +185,7 @@ TEST_F(SampleSafetyTest, SavingAnInstrumentOrMacroAsksWithItsWordAndCancelKeepsT
         EXPECT_NE(Contents(file), before);
 
         // Read back into another ensemble: the samples come with the file only after Yes.
-        enstest::RecordingController other;
+        enstest::RecordingOf<TTessorn> other;
         TEnsemble loaded(&other);
         TAudioIO::AttachNew(loaded);
         TSModul* host = macro ? Make(loaded.mpTopModule, MT_Instrument) : loaded.mpTopModule;
@@ -205,7 +205,7 @@ TEST_F(SampleSafetyTest, SavingAnInstrumentOrMacroAsksWithItsWordAndCancelKeepsT
 // marks nothing; the instrument around it counts the buffer once for its two users.
 TEST_F(SampleSafetyTest, TheEngineCountsAndMarksTheBuffersOfTheStructure) {
     WriteWav(folder / "shared.wav", 8);
-    enstest::RecordingController controller;
+    enstest::RecordingOf<TTessorn> controller;
     TEnsemble ensemble(&controller);
     TAudioIO& engine = TAudioIO::AttachNew(ensemble);
     TSModul* synth = Make(ensemble.mpTopModule, MT_Instrument);

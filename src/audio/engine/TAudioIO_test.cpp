@@ -279,7 +279,7 @@ TEST(RoutineChoice, PassThroughByVoiceCount) {
 // The Audio In and Audio Out that the ensemble registers when they are inserted, with the
 // processing update that the history's commands run after each edit.
 TEST(HiddenModules, ADroppedModuleIsInactiveUntilAnUpdateFindsItActive) {
-    modtest::RecordingTessorn controller;
+    modtest::RecordingObserver controller;
     TEnsemble ensemble(&controller);
     TAudioIO::AttachNew(ensemble);
     TSModul* top = ensemble.mpTopModule;

@@ -13,6 +13,7 @@
 #include "TInstr.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
+#include "TTessorn.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ struct Rig {
                controller.calls.end();
     }
 
-    enstest::RecordingController controller;
+    enstest::RecordingOf<TTessorn> controller;
     TEnsemble ensemble{&controller};
     TSModul* instrModule = nullptr;
     TInstr* instr = nullptr;

@@ -15,7 +15,7 @@
 #include "TMessageText.h"
 #include "TProgressWorker.h"
 #include "TSModul.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 #include "TapeDeck.h"
 
 #include <algorithm>
@@ -343,8 +343,8 @@ void TRecordBufferImpl::OpenFile(const QX::GP::FileName& name) {
 }
 
 void TRecordBufferImpl::RefreshProperties() {
-    if (mModule.mpEnsemble != nullptr && mModule.mpEnsemble->mpTessorn != nullptr)
-        mModule.mpEnsemble->mpTessorn->RefreshProperties(&mModule);
+    if (mModule.mpEnsemble != nullptr && mModule.mpEnsemble->mpObserver != nullptr)
+        mModule.mpEnsemble->mpObserver->RefreshProperties(&mModule);
 }
 
 TRecordBuffer* MakeRecordBuffer(TSModul& module, int32_t channels) {

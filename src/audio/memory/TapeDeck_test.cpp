@@ -76,7 +76,7 @@ struct DeckRig {
     void Event(std::int32_t id, float value) { GetEventFkt(*module, 1, id)(&Mem(), 0, value); }
 
     static constexpr int kSawType = 170;
-    modtest::RecordingTessorn controller;
+    modtest::RecordingObserver controller;
     TEnsemble ensemble{&controller};
     TAudioIO& engine = TAudioIO::AttachNew(ensemble);
     TSModul* top = ensemble.mpTopModule;

@@ -5,7 +5,7 @@
 #include "TInstr.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 ChangeAutomationIdCmd::ChangeAutomationIdCmd(TSModul* module, int32_t newId, bool notify)
     : mpModule(module), mNewId(newId), mNotify(notify) {
@@ -31,15 +31,15 @@ void ChangeAutomationIdCmd::Apply(int32_t first, int32_t second) {
 
 void ChangeAutomationIdCmd::Notify(int32_t from, int32_t to, int32_t fromSecond, int32_t toSecond) {
     TEnsemble* ensemble = mpModule->mpEnsemble;
-    if (!mNotify || ensemble == nullptr || ensemble->mpTessorn == nullptr || mpModule->mpInstr == nullptr) {
+    if (!mNotify || ensemble == nullptr || ensemble->mpObserver == nullptr || mpModule->mpInstr == nullptr) {
         return;
     }
     const int32_t base = mpModule->mpInstr->GetBaseAutomationId();
-    ensemble->mpTessorn->NotifyHostAutomation(base + to, -1, 0);
-    ensemble->mpTessorn->NotifyHostAutomation(base + from, -1, 0);
+    ensemble->mpObserver->NotifyHostAutomation(base + to, -1, 0);
+    ensemble->mpObserver->NotifyHostAutomation(base + from, -1, 0);
     if (mpModule->mType == MT_XY) {
-        ensemble->mpTessorn->NotifyHostAutomation(base + toSecond, -1, 0);
-        ensemble->mpTessorn->NotifyHostAutomation(base + fromSecond, -1, 0);
+        ensemble->mpObserver->NotifyHostAutomation(base + toSecond, -1, 0);
+        ensemble->mpObserver->NotifyHostAutomation(base + fromSecond, -1, 0);
     }
 }
 

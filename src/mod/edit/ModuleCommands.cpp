@@ -13,7 +13,7 @@
 #include "TEnsCom.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 #include "SendTerminalCommands.h"
 #include "SnapshotCommands.h"
 #include "UndoManager.h"
@@ -216,7 +216,7 @@ int ModulDeleteCommand::doDelete(TEnsemble* ensemble, TSModul* module, bool undo
 
     // 7. An instrument that is the snapshot master hands that role to the top structure's
     // instrument.
-    TTessorn* controller = ensemble != nullptr ? ensemble->mpTessorn : nullptr;
+    DocumentObserver* controller = ensemble != nullptr ? ensemble->mpObserver : nullptr;
     if (module->mType == MT_Instrument && controller != nullptr && module->mpInstr != nullptr &&
         controller->GetTargetInstrument() == module->mpInstr) {
         TInstr* top = ensemble->mpTopModule != nullptr ? ensemble->mpTopModule->mpInstr : nullptr;

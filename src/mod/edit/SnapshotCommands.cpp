@@ -7,7 +7,7 @@
 #include "TSModul.h"
 #include "TSnapBank.h"
 #include "TSrcVar.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 #include "UndoManager.h"
 
 #include <algorithm>
@@ -96,7 +96,7 @@ void ApplyStoredTempo(TInstr& instrument, const TSnapBank& bank, float tempo) {
     if (!bank.HasTempo() || tempo <= 0.0f || controller == nullptr || ensemble->GetBpmBySnapshot() == 0)
         return;
     controller->SetTempo(tempo);
-    if (ensemble->mpTessorn != nullptr) ensemble->mpTessorn->UpdateToolbox();
+    if (ensemble->mpObserver != nullptr) ensemble->mpObserver->UpdateToolbox();
 }
 
 // The settings into the slot; the tempo only into a bank that keeps tempos.
@@ -117,15 +117,15 @@ void CopySlot(const TSnapBank& from, int32_t fromSlot, TSnapBank& to, int32_t to
     WriteSlot(to, toSlot, ReadSlot(from, fromSlot));
 }
 
-TTessorn* ControllerOf(const TInstr* instrument) {
-    return instrument != nullptr && instrument->mpEnsemble != nullptr ? instrument->mpEnsemble->mpTessorn
+DocumentObserver* ControllerOf(const TInstr* instrument) {
+    return instrument != nullptr && instrument->mpEnsemble != nullptr ? instrument->mpEnsemble->mpObserver
                                                                       : nullptr;
 }
 
 // The host parameter of the instrument's send channel, when it has one; with readBack the host's
 // value is asked for afterwards.
 void TellHost(const TInstr* instrument, int32_t value, bool readBack) {
-    TTessorn* controller = ControllerOf(instrument);
+    DocumentObserver* controller = ControllerOf(instrument);
     const int32_t channel = instrument != nullptr ? instrument->GetSendChannel() : -1;
     if (controller == nullptr || channel < 0) return;
     controller->SetHostParameter(value, channel);
@@ -472,12 +472,12 @@ SnapMasterCommand::SnapMasterCommand(TInstr* instrument)
     : mpEnsemble(instrument != nullptr ? instrument->mpEnsemble : nullptr), mpInstrument(instrument),
       mpPrevious(nullptr) {
     SetName("Set Snapshot Master");
-    TTessorn* controller = mpEnsemble != nullptr ? mpEnsemble->mpTessorn : nullptr;
+    DocumentObserver* controller = mpEnsemble != nullptr ? mpEnsemble->mpObserver : nullptr;
     if (controller != nullptr) mpPrevious = controller->GetTargetInstrument();
 }
 
 void SnapMasterCommand::SetMaster(TInstr* instrument) {
-    TTessorn* controller = mpEnsemble != nullptr ? mpEnsemble->mpTessorn : nullptr;
+    DocumentObserver* controller = mpEnsemble != nullptr ? mpEnsemble->mpObserver : nullptr;
     if (controller == nullptr) return;
     const TInstr* current = controller->GetTargetInstrument();
     controller->SetTargetInstrument(instrument);

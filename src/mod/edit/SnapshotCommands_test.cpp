@@ -1,5 +1,6 @@
 #include "SnapshotCommands.h"
 
+#include "DocumentObserver.h"
 #include "EditTestSupport_test.h"
 #include "ModuleTypeId.h"
 #include "TInstr.h"
@@ -29,8 +30,8 @@ float FromBits(uint32_t bits) {
     return value;
 }
 
-// A main controller that records the host calls and the programs-changed notices.
-class HostRecorder : public TTessorn {
+// An observer that records the host calls and the programs-changed notices.
+class HostRecorder : public DocumentObserver {
 public:
     void SetHostParameter(int32_t index, int32_t value) override {
         calls.push_back("set " + std::to_string(index) + " " + std::to_string(value));
@@ -40,20 +41,34 @@ public:
         return 0;
     }
     void NotifyHostProgramsChanged() override { ++programsChanged; }
+    // The snapshot master as the controller keeps it: the instrument set, else the top
+    // structure's.
+    void AttachEnsemble(TEnsemble* ensemble) override { attached = ensemble; }
+    TInstr* GetTargetInstrument() const override {
+        if (target != nullptr) return target;
+        const TSModul* top = attached != nullptr ? attached->mpTopModule : nullptr;
+        return top != nullptr ? top->mpInstr : nullptr;
+    }
+    void SetTargetInstrument(TInstr* instrument) override { target = instrument; }
+    void ForgetTargetInstrument(const TInstr* instrument) override {
+        if (target == instrument) target = nullptr;
+    }
 
     std::vector<std::string> calls;
     int programsChanged = 0;
+    TEnsemble* attached = nullptr;
+    TInstr* target = nullptr;
 };
 
 class SnapshotCommandsTest : public ::testing::Test {
 protected:
     SnapshotCommandsTest() {
-        s.ensemble.mpTessorn = &host;
+        s.ensemble.mpObserver = &host;
         host.AttachEnsemble(&s.ensemble);
         instrModule = s.Create(MT_Instrument);
         instr = instrModule->mpInstr;
     }
-    ~SnapshotCommandsTest() override { s.ensemble.mpTessorn = &s.controller; }
+    ~SnapshotCommandsTest() override { s.ensemble.mpObserver = &s.controller; }
 
     TSModul* Control(int type) { return s.Create(instrModule, type); }
     void Execute(std::unique_ptr<BaseCommand> command) { s.undo().Execute(std::move(command)); }

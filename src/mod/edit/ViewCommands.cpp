@@ -2,7 +2,7 @@
 
 #include "TEnsemble.h"
 #include "TSModul.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 namespace {
 ModuleViewHooks gViewHooks;
@@ -141,5 +141,5 @@ void AutomaticLayoutCommand::Apply(bool on) {
     mpEnsemble->SetAutomaticLayout(on);
     if (gViewHooks.applyLayout != nullptr && mpEnsemble->mpTopModule != nullptr)
         gViewHooks.applyLayout(*mpEnsemble);
-    if (mpEnsemble->mpTessorn != nullptr) mpEnsemble->mpTessorn->RefreshProperties(nullptr);
+    if (mpEnsemble->mpObserver != nullptr) mpEnsemble->mpObserver->RefreshProperties(nullptr);
 }

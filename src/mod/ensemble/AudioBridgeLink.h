@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-// A MIDI event that the bridge's input queue delivers at its frame, or that goes to its output.
+// A short MIDI message that goes to the bridge's MIDI output.
 struct BridgeMidiEvent {
     uint8_t status = 0;
     uint8_t data1 = 0;
@@ -31,13 +31,6 @@ public:
     virtual void SuspendFromBlock() = 0;
     // The CPU load of the audio engine in percent.
     virtual double GetCpuLoad() const = 0;
-    // Audio thread: the next queued MIDI event due at the frame; next is the frame of the one
-    // after it (-1: none queued).
-    virtual bool NextDueMidiEvent(int32_t frame, BridgeMidiEvent& event, int32_t& next) {
-        (void)frame, (void)event;
-        next = -1;
-        return false;
-    }
     // Hands a short message (status, data bytes, output port) to the device's MIDI output. Any
     // thread, the audio thread among them: it never waits nor allocates.
     virtual void SendMidiOut(const BridgeMidiEvent& message) { (void)message; }

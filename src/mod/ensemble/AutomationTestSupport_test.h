@@ -1,4 +1,5 @@
-// Support of the host parameter tests: an ensemble with its controller whose instruments and
+// Support of the host parameter tests: an ensemble with its observer (the plain one, or the main
+// controller where a test drives it) whose instruments and
 // controls enter through creation commands of the history, and a controller that records the
 // parameter changes reported to the host.
 #pragma once
@@ -15,15 +16,15 @@
 
 namespace autotest {
 
-class HostController : public enstest::RecordingController {
+template <class Base> class HostControllerOf : public enstest::RecordingOf<Base> {
 public:
     void SendHostParameterChange(int32_t index, float value) override { changes.emplace_back(index, value); }
     std::vector<std::pair<int32_t, float>> changes;
 };
 
-class AutomationTest : public enstest::PlatformSuite {
+template <class Base> class AutomationTestOf : public enstest::PlatformSuite {
 protected:
-    ~AutomationTest() override {
+    ~AutomationTestOf() override {
         ensemble.GetUndoManager().Clear();
         ensemble.ReleasePendingObjects();
     }
@@ -69,8 +70,12 @@ protected:
         return list;
     }
 
-    HostController controller;
+    HostControllerOf<Base> controller;
     TEnsemble ensemble{&controller};
 };
+
+// Over the plain observer.
+using HostController = HostControllerOf<DocumentObserver>;
+using AutomationTest = AutomationTestOf<DocumentObserver>;
 
 } // namespace autotest

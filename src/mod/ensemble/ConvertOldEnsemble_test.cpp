@@ -1,6 +1,7 @@
 // Ensembles of the older layout: loose modules of the top structure move into "Master" with In and
 // Out terminals in place of the wires that crossed; a current ensemble and one beyond the tables'
 // bounds stay as they are.
+#include "TTessorn.h"
 #include "ConvertOldEnsemble.h"
 
 #include "EnsembleTestSupport_test.h"
@@ -85,7 +86,7 @@ struct OldLayout {
         return nullptr;
     }
 
-    enstest::RecordingController controller;
+    enstest::RecordingOf<TTessorn> controller;
     TEnsemble ensemble{&controller};
     TSModul* top = ensemble.mpTopModule;
 };

@@ -76,7 +76,7 @@ std::string LastMessage() {
 
 // A controller as the program's, without windows; the file commands report through the recording
 // message sink, which answers every question.
-using SweepController = enstest::RecordingController;
+using SweepController = enstest::RecordingOf<TTessorn>;
 
 class FileSweep : public enstest::PlatformSuite {
 protected:

@@ -1,8 +1,10 @@
-// Support of the ensemble and instrument tests: a controller that records what the ensemble asks of
-// it, the platform library started for the shared tables, and a helper that builds module trees
-// in an ensemble's top structure the way insertion does.
+// Support of the ensemble and instrument tests: an observer that records what the ensemble asks of
+// it (over the plain observer, or over the main controller where a test drives the controller), the platform
+// library started for the shared tables, and a helper that builds module trees in an ensemble's top structure
+// the way insertion does.
 #pragma once
 
+#include "DocumentObserver.h"
 #include "ModuleTypeId.h"
 #include "ModuleTypeTable.h"
 #include "SharedTables.h"
@@ -11,7 +13,6 @@
 #include "TSModul.h"
 #include "TSrcVar.h"
 #include "TFileName.h"
-#include "TTessorn.h"
 
 #include "Common/Init_GP.h"
 #include "Files/FileTypeManager_GP.h"
@@ -24,7 +25,7 @@
 
 namespace enstest {
 
-class RecordingController : public TTessorn {
+template <class Base> class RecordingOf : public Base {
 public:
     bool IsBatchMode() const override { return batch; }
     bool IsAudioRunning() const override { return audioRunning; }
@@ -45,7 +46,7 @@ public:
     void ShowModuleInStructure(TSModul* module) override { shown.push_back(module); }
     void UpdateMapEditor(TSModul* module) override {
         mapEditorUpdates.push_back(module);
-        TTessorn::UpdateMapEditor(module);
+        Base::UpdateMapEditor(module);
     }
     TInstr* GetCurrentInstrument() const override { return current; }
     void SetCurrentInstrument(TInstr* instrument) override { current = instrument; }
@@ -64,6 +65,27 @@ public:
     std::vector<int32_t> hostNotifications;
     std::vector<int32_t> deviceRates;
 };
+// The snapshot master as the main controller keeps it: the instrument set as target, else the
+// top structure's instrument of the ensemble made over the observer.
+class TargetKeepingObserver : public DocumentObserver {
+public:
+    void AttachEnsemble(TEnsemble* ensemble) override { attached = ensemble; }
+    void DetachEnsemble(const TEnsemble* ensemble) override {
+        if (attached == ensemble) attached = nullptr;
+    }
+    TInstr* GetTargetInstrument() const override {
+        if (target != nullptr) return target;
+        const TSModul* top = attached != nullptr ? attached->mpTopModule : nullptr;
+        return top != nullptr ? top->mpInstr : nullptr;
+    }
+    void SetTargetInstrument(TInstr* instrument) override { target = instrument; }
+    void ForgetTargetInstrument(const TInstr* instrument) override {
+        if (target == instrument) target = nullptr;
+    }
+    TEnsemble* attached = nullptr;
+    TInstr* target = nullptr;
+};
+using RecordingController = RecordingOf<TargetKeepingObserver>;
 
 // Starts the platform library for the suite (the shared tables need it) unless it runs already.
 class PlatformSuite : public ::testing::Test {

@@ -13,7 +13,7 @@
 #include "TInPort.h"
 #include "TMessageText.h"
 #include "TSModul.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 #include <exception>
 #include <stdexcept>
@@ -34,12 +34,12 @@ std::string MessageWithPath(unsigned id, const std::string& path) {
     return message.Compose().GetText();
 }
 
-TTessorn* ControllerOf(const TSModul& module) {
-    return module.mpEnsemble != nullptr ? module.mpEnsemble->mpTessorn : nullptr;
+DocumentObserver* ControllerOf(const TSModul& module) {
+    return module.mpEnsemble != nullptr ? module.mpEnsemble->mpObserver : nullptr;
 }
 
 bool InBatchJob(const TSModul& module) {
-    const TTessorn* controller = ControllerOf(module);
+    const DocumentObserver* controller = ControllerOf(module);
     return controller != nullptr && controller->IsBatchMode();
 }
 
@@ -55,7 +55,7 @@ void DisconnectOwnInputs(TSModul& module) {
 }
 
 void ReportReadFailure(const TSModul& module, const std::string& path, const char* cause) {
-    TTessorn* controller = ControllerOf(module);
+    DocumentObserver* controller = ControllerOf(module);
     if (controller != nullptr && controller->IsBatchMode()) {
         controller->ReportBatchError((path + " read error!").c_str());
         return;

@@ -238,10 +238,10 @@ protected:
         ModuleFileFolder::SetUp();
         before_ = GetModuleTreeIO();
         InstallModuleFileLoader();
-        s.ensemble.mpTessorn = &controller;
+        s.ensemble.mpObserver = &controller;
     }
     void TearDown() override {
-        s.ensemble.mpTessorn = nullptr;
+        s.ensemble.mpObserver = nullptr;
         SetModuleTreeIO(before_);
         ModuleFileFolder::TearDown();
     }

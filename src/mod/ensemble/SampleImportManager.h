@@ -9,19 +9,20 @@
 #include <utility>
 
 class TSModul;
-class TTessorn;
+class DocumentObserver;
 
 class SampleImportManager {
 public:
-    SampleImportManager(TTessorn* controller, TSModul* module) : mController(controller), mModule(module) {}
+    SampleImportManager(DocumentObserver* controller, TSModul* module)
+        : mController(controller), mModule(module) {}
     SampleImportManager(const SampleImportManager&) = delete;
     SampleImportManager& operator=(const SampleImportManager&) = delete;
 
-    TTessorn* GetController() const { return mController; }
+    DocumentObserver* GetController() const { return mController; }
     TSModul* GetModule() const { return mModule; }
 
 private:
-    TTessorn* mController;
+    DocumentObserver* mController;
     TSModul* mModule;
 };
 

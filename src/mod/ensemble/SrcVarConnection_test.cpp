@@ -191,7 +191,7 @@ TEST_F(SrcVarLinks, PolyPressureReachesARoutingFollowerAtTheTimer) {
     EXPECT_EQ(follower->mpSrcVar->mValue, now);
 }
 
-class MidiRecorder : public modtest::RecordingTessorn {
+class MidiRecorder : public modtest::RecordingObserver {
 public:
     void SendMidiToBridge(const MidiOutMessage& m) override { sent.push_back(m); }
     std::vector<MidiOutMessage> sent;
@@ -201,7 +201,7 @@ public:
 // panel values to MIDI, by its remote kind.
 TEST_F(SrcVarLinks, APanelValueGoesToMidiOutByTheRemoteKind) {
     MidiRecorder recorder;
-    s.ensemble.mpTessorn = &recorder;
+    s.ensemble.mpObserver = &recorder;
     s.ensemble.SetOutputPorts({0});
     TSModul* fader = s.Create(MT_Fader);
     fader->mpSrcVar->mMidiController = 7;
@@ -230,7 +230,7 @@ TEST_F(SrcVarLinks, APanelValueGoesToMidiOutByTheRemoteKind) {
         EXPECT_EQ(recorder.sent[0].data1, 7);
         EXPECT_EQ(recorder.sent[0].data2, c.expectedValue);
     }
-    s.ensemble.mpTessorn = &s.controller;
+    s.ensemble.mpObserver = &s.controller;
 }
 
 } // namespace

@@ -18,7 +18,7 @@
 #include "TOutPort.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 #include "Common/Message_GP.h"
 
@@ -112,9 +112,9 @@ TEnsemble::TEnsemble() {
     Build(false);
 }
 
-TEnsemble::TEnsemble(TTessorn* controller) {
-    mpTessorn = controller;
-    if (controller != nullptr) controller->AttachEnsemble(this);
+TEnsemble::TEnsemble(DocumentObserver* observer) {
+    mpObserver = observer;
+    if (observer != nullptr) observer->AttachEnsemble(this);
     Build(true);
 }
 
@@ -173,7 +173,7 @@ TEnsemble::~TEnsemble() {
 }
 
 bool TEnsemble::IsBatchMode() const {
-    return mpTessorn == nullptr || mpTessorn->IsBatchMode();
+    return mpObserver == nullptr || mpObserver->IsBatchMode();
 }
 
 void TEnsemble::Shutdown() {
@@ -181,7 +181,7 @@ void TEnsemble::Shutdown() {
         return;
     }
     mShutDown = true;
-    if (mpTessorn != nullptr && mpTessorn->GetAttachedEnsemble() == this) mpTessorn->AttachEnsemble(nullptr);
+    if (mpObserver != nullptr) mpObserver->DetachEnsemble(this);
     // An ensemble made without a controller read no settings and writes none.
     const bool batch = IsBatchMode() || !mWithController;
 
@@ -227,14 +227,14 @@ void TEnsemble::Clear() {
     // Modules queued for conversion belong to the tree that goes.
     mValueQueue.clear();
     mStepFilterQueue.clear();
-    if (mpTessorn != nullptr) {
-        mpTessorn->StopAudio();
+    if (mpObserver != nullptr) {
+        mpObserver->StopAudio();
     }
     if (mEnsCom != nullptr) {
         mEnsCom->ClearGliding();
     }
-    if (mpTessorn != nullptr) {
-        mpTessorn->ShowInstrument(nullptr);
+    if (mpObserver != nullptr) {
+        mpObserver->ShowInstrument(nullptr);
     }
 
     TSModul* top = mpTopModule;
@@ -270,8 +270,8 @@ void TEnsemble::Clear() {
         top->QueueForDeferredRelease();
         top->mpInstr = nullptr;
     }
-    if (mpTessorn != nullptr) {
-        mpTessorn->ShowInstrument(nullptr);
+    if (mpObserver != nullptr) {
+        mpObserver->ShowInstrument(nullptr);
     }
 
     // Records of modules that are gone; the top structure only stands as a position.
@@ -450,15 +450,15 @@ void TEnsemble::SetSavedMark(bool changed) {
 }
 
 void TEnsemble::UpdateTitle() {
-    if (mpTessorn != nullptr) {
-        mpTessorn->UpdateMainWindowTitle();
+    if (mpObserver != nullptr) {
+        mpObserver->UpdateMainWindowTitle();
     }
 }
 
 void TEnsemble::ReloadProperties() noexcept {
     RunFollowUp([this] {
-        if (mpTessorn != nullptr) {
-            mpTessorn->RefreshProperties(nullptr);
+        if (mpObserver != nullptr) {
+            mpObserver->RefreshProperties(nullptr);
         }
     });
 }
@@ -473,16 +473,16 @@ void TEnsemble::UpdateProcessing() noexcept {
 
 void TEnsemble::RebuildSnapshots() noexcept {
     RunFollowUp([this] {
-        if (mpTessorn != nullptr) {
-            mpTessorn->RebuildSnapshotWindow();
+        if (mpObserver != nullptr) {
+            mpObserver->RebuildSnapshotWindow();
         }
     });
 }
 
 void TEnsemble::NotifyBrowser() noexcept {
     RunFollowUp([this] {
-        if (mpTessorn != nullptr) {
-            mpTessorn->NotifyBrowser();
+        if (mpObserver != nullptr) {
+            mpObserver->NotifyBrowser();
         }
     });
 }
@@ -498,11 +498,11 @@ void TEnsemble::SetSampleRate(int32_t rate, bool prepareHere) {
     mSampleRate = rate;
     if (prepareHere) {
         PrepareForSampleRate();
-    } else if (mpTessorn != nullptr) {
-        mpTessorn->RequestSampleRate(rate);
+    } else if (mpObserver != nullptr) {
+        mpObserver->RequestSampleRate(rate);
     }
-    if (mpTopModule != nullptr && mpTopModule->mpInstr != nullptr && mpTessorn != nullptr) {
-        mpTessorn->RefreshProperties(mpTopModule);
+    if (mpTopModule != nullptr && mpTopModule->mpInstr != nullptr && mpObserver != nullptr) {
+        mpObserver->RefreshProperties(mpTopModule);
     }
 }
 
@@ -637,7 +637,7 @@ bool TEnsemble::OnTimer() {
     }
     ApplyPendingLearn();
     // What the audio thread queued for OSC: peers, unknown addresses, notices.
-    if (mpTessorn != nullptr) mpTessorn->ServiceOsc();
+    if (mpObserver != nullptr) mpObserver->ServiceOsc();
     // Routes that Receives and Switches took on the audio thread, selected before the update that
     // follows them.
     if (mRouteUpdatesPending.exchange(0, std::memory_order_acq_rel) != 0) {
@@ -645,8 +645,8 @@ bool TEnsemble::OnTimer() {
         ForEachInTree(top, [&applied](TSModul& module) { applied = module.ApplyPendingRoute() || applied; });
         if (applied) SetModified(1);
     }
-    if (mToolboxRefreshPending.exchange(0, std::memory_order_acq_rel) != 0 && mpTessorn != nullptr) {
-        mpTessorn->UpdateToolbox();
+    if (mToolboxRefreshPending.exchange(0, std::memory_order_acq_rel) != 0 && mpObserver != nullptr) {
+        mpObserver->UpdateToolbox();
     }
     // The mark is taken before the update, so that a request made meanwhile is kept for the next tick.
     if (mModified.exchange(0, std::memory_order_acq_rel) != 0 && mEngine != nullptr) {
@@ -682,8 +682,8 @@ bool TEnsemble::OnTimer() {
         if (!text.IsEmpty()) {
             const int answer = MessageBoxText(
                 std::string(text.GetText(), static_cast<size_t>(text.GetLength())), QX::GP::kButtonsYesNo);
-            if (answer == QX::GP::kResultYes && mpTessorn != nullptr) {
-                mpTessorn->ShowModuleInStructure(loopModule);
+            if (answer == QX::GP::kResultYes && mpObserver != nullptr) {
+                mpObserver->ShowModuleInStructure(loopModule);
             }
         }
     }
@@ -755,17 +755,17 @@ void TEnsemble::ReduceVoicesAfterOverload() {
     }
     mpLastVoiceReduced = instrument;
 
-    const bool running = mpTessorn != nullptr && mpTessorn->IsAudioRunning();
+    const bool running = mpObserver != nullptr && mpObserver->IsAudioRunning();
     if (instrument == nullptr) {
         if (running) {
-            mpTessorn->StopAudio();
+            mpObserver->StopAudio();
         }
         MessageOkId(kMsgProcessorOverload);
         return;
     }
     const int32_t voices = instrument->mpInstr->mVoices - 1;
     if (running) {
-        mpTessorn->StopAudio();
+        mpObserver->StopAudio();
     }
     TSModul* previousOwner = top->HoldUpdateOwner(true);
     instrument->mpInstr->SetVoiceNumbers(voices, -1, -1);
@@ -775,8 +775,8 @@ void TEnsemble::ReduceVoicesAfterOverload() {
     if (previousOwner == nullptr) {
         top->HoldUpdateOwner(false);
     }
-    if (mpTessorn != nullptr) {
-        mpTessorn->StartAudio();
+    if (mpObserver != nullptr) {
+        mpObserver->StartAudio();
     }
 }
 

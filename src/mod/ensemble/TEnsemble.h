@@ -43,7 +43,7 @@ class TOutPort;
 class TSModul;
 class TStr;
 class TSrcVar;
-class TTessorn;
+class DocumentObserver;
 struct TParameterInfo;
 
 // One instrument's range of host parameter indices: the range starts at `first` (equal to the
@@ -92,9 +92,10 @@ public:
 
     // An ensemble without controller and without top structure; no timer, no settings.
     TEnsemble();
-    // The ensemble of the controller: builds everything, with an empty ensemble root as the top
-    // structure; reads "QWERTYMidi" and "UndoMax"; starts the timer unless in batch mode.
-    explicit TEnsemble(TTessorn* controller);
+    // The ensemble of a controller (its observer, which it attaches itself to): builds everything,
+    // with an empty ensemble root as the top structure; reads "QWERTYMidi" and "UndoMax"; starts
+    // the timer unless in batch mode.
+    explicit TEnsemble(DocumentObserver* observer);
     TEnsemble(const TEnsemble&) = delete;
     TEnsemble& operator=(const TEnsemble&) = delete;
     // Shutdown, then the members.
@@ -509,8 +510,9 @@ public:
     TSModul* mpTopModule = nullptr;
     // The module that holds the structure update (the pending module); null while nobody does.
     TSModul* mpUpdateOwner = nullptr;
-    // The main controller; null without one (then nothing is passed on to devices).
-    TTessorn* mpTessorn = nullptr;
+    // The observer, the main controller in the program (DocumentObserver.h, not owned); null
+    // without one (then nothing is passed on to devices or windows).
+    DocumentObserver* mpObserver = nullptr;
     int32_t mUndoRunning = 0;
     // The two outputs routed to the device output by the monitor function, or none.
     TOutPort* mpMonitorLeft = nullptr;

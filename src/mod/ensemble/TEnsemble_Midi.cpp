@@ -7,7 +7,7 @@
 #include "AudioProcessingLink.h"
 #include "RealtimeScope.h"
 #include "TInstr.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 #include <algorithm>
 #include <climits>
@@ -342,12 +342,12 @@ void TEnsemble::SetOutputPorts(const std::vector<int32_t>& ports) {
 
 namespace {
 
-void SendToPorts(TTessorn* controller, const std::array<int32_t, TEnsemble::kMaxOutputPorts>& ports,
+void SendToPorts(DocumentObserver* controller, const std::array<int32_t, TEnsemble::kMaxOutputPorts>& ports,
                  int32_t portCount, int32_t port, uint8_t status, uint8_t d1, uint8_t d2) {
     if (controller == nullptr || port < -1) {
         return;
     }
-    TTessorn::MidiOutMessage message;
+    DocumentObserver::MidiOutMessage message;
     message.status = status;
     message.data1 = d1;
     message.data2 = d2;
@@ -366,12 +366,12 @@ void SendToPorts(TTessorn* controller, const std::array<int32_t, TEnsemble::kMax
 
 void TEnsemble::SendMidi(int32_t port, int32_t kind, int32_t channel, int32_t d1, int32_t d2) {
     const auto status = static_cast<uint8_t>((kind << 4) | 0x80 | (channel & 0x0F));
-    SendToPorts(mpTessorn, mOutputPorts, mOutputPortCount, port, status, static_cast<uint8_t>(d1 & 0x7F),
+    SendToPorts(mpObserver, mOutputPorts, mOutputPortCount, port, status, static_cast<uint8_t>(d1 & 0x7F),
                 static_cast<uint8_t>(d2 & 0x7F));
 }
 
 void TEnsemble::SendMidiRealtime(int32_t port, int32_t status) {
-    SendToPorts(mpTessorn, mOutputPorts, mOutputPortCount, port, static_cast<uint8_t>(status), 0, 0);
+    SendToPorts(mpObserver, mOutputPorts, mOutputPortCount, port, static_cast<uint8_t>(status), 0, 0);
 }
 
 void TEnsemble::SendSongPosition(int32_t port, float clocks) {
@@ -387,5 +387,5 @@ void TEnsemble::SendSongPosition(int32_t port, float clocks) {
     sixteenths = std::clamp<int64_t>(sixteenths, 0, kMaxSongPosition);
     const auto high = static_cast<uint8_t>(sixteenths >> 7);
     const auto low = static_cast<uint8_t>(sixteenths & 0x7F);
-    SendToPorts(mpTessorn, mOutputPorts, mOutputPortCount, port, 0xF2, low, high);
+    SendToPorts(mpObserver, mOutputPorts, mOutputPortCount, port, 0xF2, low, high);
 }

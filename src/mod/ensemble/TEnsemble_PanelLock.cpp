@@ -5,7 +5,7 @@
 #include "TEnsemble.h"
 #include "TInstr.h"
 #include "TSModul.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 void TSModul::UpdatePanelViewsInInstrument() {
     constexpr int32_t kUpdateAll = -1;
@@ -26,9 +26,9 @@ void TEnsemble::SetPanelLocked(bool locked) {
         else
             module.UpdatePanelViewsInInstrument();
     });
-    if (mpTessorn != nullptr) {
-        mpTessorn->MarkSnapshotWindowDirty(nullptr, TInstr::kMarkBankAdded);
-        mpTessorn->UpdateToolbox();
+    if (mpObserver != nullptr) {
+        mpObserver->MarkSnapshotWindowDirty(nullptr, TInstr::kMarkBankAdded);
+        mpObserver->UpdateToolbox();
     }
 }
 

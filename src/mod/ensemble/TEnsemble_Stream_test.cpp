@@ -203,7 +203,7 @@ TEST_F(EnsembleRecordTest, OldVersionsReadAsTheirLayouts) {
 
     // Version 99 with three instrument blocks: the first block's settings reach the top
     // structure's instrument, the other two are read past.
-    enstest::RecordingController controller;
+    enstest::RecordingOf<TTessorn> controller;
     TEnsemble withTop(&controller);
     ASSERT_EQ(ReadRecord(withTop, ensemblerecordtest::EnsembleRecordFixture("ensemble_v99.bin")), 0u);
     EXPECT_EQ(withTop.GetSampleRate(), 44100);
@@ -334,7 +334,7 @@ TEST_F(EnsembleRecordTest, DamagedRecordsLeaveTheEnsembleAsItWas) {
 }
 
 TEST_F(EnsembleRecordTest, PreSaveCheckAsksWhenAudioDataWouldBeLost) {
-    enstest::RecordingController controller;
+    enstest::RecordingOf<TTessorn> controller;
     TEnsemble ensemble(&controller);
     RecordEngine engine(ensemble);
     tessorn::testing::clearRecordedMessages();
@@ -369,7 +369,7 @@ TEST_F(EnsembleRecordTest, PreSaveCheckAsksWhenAudioDataWouldBeLost) {
 }
 
 TEST_F(EnsembleRecordTest, SilentLoadRefusesBadFilesThroughTheMessageSink) {
-    enstest::RecordingController controller;
+    enstest::RecordingOf<TTessorn> controller;
     TEnsemble ensemble(&controller);
     ensemble.SetSampleRate(96000, false);
     const auto folder = std::filesystem::temp_directory_path() / "tessorn_ensemble_record_test";
@@ -426,7 +426,7 @@ TEST_F(EnsembleRecordTest, AnEnsembleFileSavesLoadsAndSavesAgainByteForByte) {
 
     const auto nameOf = enstest::PlatformNameOf;
 
-    enstest::RecordingController controller;
+    enstest::RecordingOf<TTessorn> controller;
     TEnsemble ensemble(&controller);
     ensemble.SetSampleRate(48000, false);
     TSModul* top = ensemble.mpTopModule;
@@ -463,7 +463,7 @@ TEST_F(EnsembleRecordTest, AnEnsembleFileSavesLoadsAndSavesAgainByteForByte) {
     ASSERT_TRUE(controller.SaveEnsembleFile(nameOf(first))) << lastMessage();
     EXPECT_TRUE(tessorn::testing::recordedMessages().empty());
 
-    enstest::RecordingController other;
+    enstest::RecordingOf<TTessorn> other;
     TEnsemble loaded(&other);
     ASSERT_TRUE(other.LoadEnsembleFile(nameOf(first))) << lastMessage();
     EXPECT_EQ(loaded.GetSampleRate(), 48000);
@@ -485,7 +485,7 @@ TEST_F(EnsembleRecordTest, AnEnsembleFileSavesLoadsAndSavesAgainByteForByte) {
     // A module that never ran is written with its inactive mark, which the reader sets on every
     // module it reads: from the first load on, the file stays the same.
     const auto third = folder / "Third.ens";
-    enstest::RecordingController last;
+    enstest::RecordingOf<TTessorn> last;
     TEnsemble again(&last);
     ASSERT_TRUE(last.LoadEnsembleFile(nameOf(second))) << lastMessage();
     ASSERT_TRUE(last.SaveEnsembleFile(nameOf(third))) << lastMessage();
@@ -498,7 +498,7 @@ TEST_F(EnsembleRecordTest, AnEnsembleFileSavesLoadsAndSavesAgainByteForByte) {
 // instrument that the tree brings, although the load empties the ensemble after the record; and
 // the file's old 2x2 switches become macros.
 TEST_F(EnsembleRecordTest, AWholeFileLoadKeepsTheOldInstrumentBlockAndConvertsOldSwitches) {
-    enstest::RecordingController controller;
+    enstest::RecordingOf<TTessorn> controller;
     TEnsemble source(&controller);
     TSModul* synth = source.mpTopModule->CreateModule(MT_Instrument);
     ASSERT_NE(source.mpTopModule->InsertIntoParent(synth), nullptr);
@@ -523,7 +523,7 @@ TEST_F(EnsembleRecordTest, AWholeFileLoadKeepsTheOldInstrumentBlockAndConvertsOl
     };
     for (const Case& c : {Case{"current record", file, false}, Case{"record of version 99", v99, true}}) {
         SCOPED_TRACE(c.what);
-        enstest::RecordingController other;
+        enstest::RecordingOf<TTessorn> other;
         TEnsemble loaded(&other);
         EXPECT_EQ(ReadWith(c.bytes, [&](TInOut& m) { ReadEnsembleFile(m, loaded); }), 0);
         TSModul* top = loaded.mpTopModule;

@@ -13,7 +13,7 @@
 #include "TModuleMem.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 #include <algorithm>
 #include <vector>
@@ -27,8 +27,8 @@ TInstr::ListenerUpdate gListenerUpdate = nullptr;
 // Master level to pitch-table position: 3 / log10(2) entries per dB, 0 dB at the unity entry.
 constexpr float kEntriesPerDb = 9.965784f;
 
-TTessorn* ControllerOf(const TEnsemble* ensemble) {
-    return ensemble != nullptr ? ensemble->mpTessorn : nullptr;
+DocumentObserver* ControllerOf(const TEnsemble* ensemble) {
+    return ensemble != nullptr ? ensemble->mpObserver : nullptr;
 }
 
 } // namespace
@@ -51,7 +51,7 @@ TInstr::TInstr(TEnsemble* ensemble, TSModul* module)
         mpEnsemble->AddMidiListener(this, mReceiveChannel);
     }
     std::array<uint32_t, 9> colours{};
-    if (TTessorn* controller = ControllerOf(mpEnsemble);
+    if (DocumentObserver* controller = ControllerOf(mpEnsemble);
         controller != nullptr && controller->GetDefaultInstrumentColours(colours)) {
         for (std::size_t i = 0; i < kChosenPanelColourCells.size(); ++i) {
             mColours.Set(kChosenPanelColourCells[i], colours[i]);
@@ -67,7 +67,7 @@ TInstr::~TInstr() {
         return;
     }
     mpEnsemble->RemoveMidiListener(this, mReceiveChannel);
-    TTessorn* controller = mpEnsemble->mpTessorn;
+    DocumentObserver* controller = mpEnsemble->mpObserver;
     TSModul* top = mpEnsemble->mpTopModule;
     if (controller != nullptr && top != nullptr && controller->GetCurrentInstrument() == this) {
         controller->SetCurrentInstrument(top->mpInstr != this ? top->mpInstr : nullptr);
@@ -208,7 +208,7 @@ void TInstr::SetReceiveChannel(int32_t channel) {
             mpEnsemble->RemoveMidiListener(this, mReceiveChannel);
         }
         mReceiveChannel = index;
-        if (TTessorn* controller = ControllerOf(mpEnsemble)) {
+        if (DocumentObserver* controller = ControllerOf(mpEnsemble)) {
             controller->UpdateToolbox();
         }
         if (mpEnsemble != nullptr) {

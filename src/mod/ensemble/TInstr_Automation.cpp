@@ -8,7 +8,7 @@
 #include "TEnsemble.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 #include "UndoManager.h"
 
 #include <cmath>
@@ -58,8 +58,8 @@ void CompressIds(TInstr& instrument, NumberWalk walk, const char* groupName, boo
         instrument.mLastAutomationId = oldLast;
     }
     if (undoable) ensemble->GetUndoManager().EndGroup();
-    if (ensemble != nullptr && ensemble->mpTessorn != nullptr)
-        ensemble->mpTessorn->NotifyHostAutomation(-1, -1, 0);
+    if (ensemble != nullptr && ensemble->mpObserver != nullptr)
+        ensemble->mpObserver->NotifyHostAutomation(-1, -1, 0);
 }
 
 // The names of the macros around the control, outermost first, up to the instrument's module;

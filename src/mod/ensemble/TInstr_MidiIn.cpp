@@ -11,7 +11,7 @@
 #include "TModuleMem.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 #include <algorithm>
 
@@ -49,12 +49,12 @@ bool IsLearnMarked(const TSModul& module) {
     return module.mpSrcVar != nullptr && module.mpSrcVar->mMidiLearn;
 }
 
-TTessorn* ControllerOf(const TInstr& instr) {
-    return instr.mpEnsemble != nullptr ? instr.mpEnsemble->mpTessorn : nullptr;
+DocumentObserver* ControllerOf(const TInstr& instr) {
+    return instr.mpEnsemble != nullptr ? instr.mpEnsemble->mpObserver : nullptr;
 }
 
 void RefreshProperties(const TInstr& instr, TSModul* module) {
-    if (TTessorn* controller = ControllerOf(instr)) {
+    if (DocumentObserver* controller = ControllerOf(instr)) {
         controller->RefreshProperties(module);
     }
 }

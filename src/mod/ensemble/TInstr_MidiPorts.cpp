@@ -3,11 +3,11 @@
 #include "TInstr.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 namespace {
 
-using PortName = void (TTessorn::*)(TStr&, int32_t) const;
+using PortName = void (DocumentObserver::*)(TStr&, int32_t) const;
 
 void PortText(const TEnsemble* ensemble, int32_t active, int32_t all, int32_t port, PortName name,
               TStr& text) {
@@ -17,8 +17,8 @@ void PortText(const TEnsemble* ensemble, int32_t active, int32_t all, int32_t po
         text = "All";
     } else if (port < 0) {
         text = "None";
-    } else if (ensemble != nullptr && ensemble->mpTessorn != nullptr) {
-        (ensemble->mpTessorn->*name)(text, port);
+    } else if (ensemble != nullptr && ensemble->mpObserver != nullptr) {
+        (ensemble->mpObserver->*name)(text, port);
     } else {
         text = "invalid";
     }
@@ -27,11 +27,13 @@ void PortText(const TEnsemble* ensemble, int32_t active, int32_t all, int32_t po
 } // namespace
 
 void TInstr::GetMidiAssignmentText(TStr& text) const {
-    PortText(mpEnsemble, mMidiInActive, mAllMidiInputs, mMidiInPort, &TTessorn::GetMidiInPortName, text);
+    PortText(mpEnsemble, mMidiInActive, mAllMidiInputs, mMidiInPort, &DocumentObserver::GetMidiInPortName,
+             text);
 }
 
 void TInstr::GetMidiAssignmentText2(TStr& text) const {
-    PortText(mpEnsemble, mMidiOutActive, mAllMidiOutputs, mMidiOutPort, &TTessorn::GetMidiOutPortName, text);
+    PortText(mpEnsemble, mMidiOutActive, mAllMidiOutputs, mMidiOutPort, &DocumentObserver::GetMidiOutPortName,
+             text);
 }
 
 bool TInstr::HasSourceFollowers() const {

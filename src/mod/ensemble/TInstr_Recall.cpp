@@ -16,7 +16,7 @@
 #include "TModuleMem.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -320,8 +320,8 @@ void TInstr::SetMorphPosition(float x, bool noGlide) {
     const IAudioProcessing* engine = mpEnsemble != nullptr ? mpEnsemble->GetEngine() : nullptr;
     const int32_t rate = engine != nullptr ? engine->GetControlRate() : kDefaultControlRate;
     const float ticks = static_cast<float>(rate) * mMorphTime;
-    const bool running =
-        mpEnsemble != nullptr && mpEnsemble->mpTessorn != nullptr && mpEnsemble->mpTessorn->IsAudioRunning();
+    const bool running = mpEnsemble != nullptr && mpEnsemble->mpObserver != nullptr &&
+                         mpEnsemble->mpObserver->IsAudioRunning();
     TEnsCom* gliding = mpEnsemble != nullptr ? mpEnsemble->GetEnsCom() : nullptr;
     bool glides = false;
     if (!noGlide && ticks >= 1.0f && running && gliding != nullptr) {
@@ -608,7 +608,7 @@ void TInstr::ApplyPendingSnapshotWork() {
     RunRequestedSnapshotStore();
 
     const int32_t marks = mSnapshotWindowMarks.exchange(0, std::memory_order_acq_rel);
-    TTessorn* controller = mpEnsemble != nullptr ? mpEnsemble->mpTessorn : nullptr;
+    DocumentObserver* controller = mpEnsemble != nullptr ? mpEnsemble->mpObserver : nullptr;
     if (controller == nullptr) return;
     const int32_t windowBits = marks & ~(kNotifyBrowserMark | kUpdateToolboxMark | kNotifyHostProgramMark);
     if (windowBits != 0) controller->MarkSnapshotWindowDirty(this, windowBits);

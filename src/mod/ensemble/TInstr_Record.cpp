@@ -9,7 +9,7 @@
 #include "TInstr.h"
 #include "TMessageText.h"
 #include "TSModul.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 #include <bit>
 #include <cstdint>
@@ -124,7 +124,7 @@ void TInstr::Write(TInOut& out) const {
     WriteFloat(out, mMorphTime);
     out << mMidiInPort << mAllMidiInputs << mMidiOutPort << mAllMidiOutputs << mLastSendId;
 
-    const TTessorn* controller = mpEnsemble != nullptr ? mpEnsemble->mpTessorn : nullptr;
+    const DocumentObserver* controller = mpEnsemble != nullptr ? mpEnsemble->mpObserver : nullptr;
     const bool top = mpEnsemble != nullptr && mpEnsemble->mpTopModule != nullptr &&
                      mpEnsemble->mpTopModule->mpInstr == this;
     const bool master =
@@ -243,8 +243,8 @@ void TInstr::Read(TInOut& in) {
         }
         if (s >= kSendIdInstrVersion) mLastSendId = ReadInt(in);
         if (s >= kMasterInstrVersion && ReadInt(in) != 0 && mpEnsemble != nullptr &&
-            mpEnsemble->mpTessorn != nullptr)
-            mpEnsemble->mpTessorn->SetTargetInstrument(this);
+            mpEnsemble->mpObserver != nullptr)
+            mpEnsemble->mpObserver->SetTargetInstrument(this);
         if (s >= kOnlyIfChangedInstrVersion) mSnapOnlyIfChanged = ReadInt(in);
         mMorphController = s >= kMorphControllerInstrVersion ? ReadInt(in) : -1;
         if (s >= kMorphSideInstrVersion) {

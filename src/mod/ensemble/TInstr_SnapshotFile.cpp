@@ -22,7 +22,7 @@
 #include "TModuleMem.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 #include "TEnsemble.h"
 
 #include <algorithm>
@@ -336,7 +336,7 @@ void TInstr::RegisterSnapshotFileType() {
 
 bool TInstr::OpenBankFile() {
     QX::GP::FileName name = StartName(TStr());
-    TTessorn* owner = mpEnsemble != nullptr ? mpEnsemble->mpTessorn : nullptr;
+    DocumentObserver* owner = mpEnsemble != nullptr ? mpEnsemble->mpObserver : nullptr;
     if (!ShowOpenFileDialog(owner, "Open Snapshots", name, kFileKindSsf)) return false;
     TFile file;
     file.OpenForReading(name);
@@ -353,7 +353,7 @@ bool TInstr::SaveBankFile() {
         proposal += bank->mName;
     }
     QX::GP::FileName name = StartName(proposal);
-    TTessorn* owner = mpEnsemble != nullptr ? mpEnsemble->mpTessorn : nullptr;
+    DocumentObserver* owner = mpEnsemble != nullptr ? mpEnsemble->mpObserver : nullptr;
     if (!ShowSaveFileDialog(owner, "Save Snapshots", name, kFileKindSsf)) return false;
     const char* extension = FileKindExtension(kFileKindSsf);
     if (name.extension().empty()) name.setExtension(extension, false);

@@ -14,7 +14,7 @@
 #include "TInOut.h"
 #include "TMessageText.h"
 #include "TSrcVar.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 #include "TestFolders_test.h"
 
 #include <gtest/gtest.h>
@@ -402,8 +402,8 @@ TEST_F(SnapshotFiles, DamagedFilesAreRefusedAndLeaveTheBankAsItWas) {
     }
 }
 
-// A controller whose file dialogs answer the name the test gives.
-class DialogController : public TTessorn {
+// An observer whose file dialogs answer the name the test gives.
+class DialogController : public DocumentObserver {
 public:
     bool OpenFileDialog(const char* title, QX::GP::FileName& name, int32_t fileType) override {
         return Answer(title, name, fileType);
@@ -453,15 +453,15 @@ TEST_F(SnapshotFiles, SaveAndOpenGoThroughTheDialogsAndASaveNeverLosesTheFile) {
     }
     struct Dialogs : DialogController {
         Dialogs(TEnsemble& ensemble, bool stopTypes)
-            : ensemble(ensemble), controller(ensemble.mpTessorn), stopTypes(stopTypes) {
-            ensemble.mpTessorn = this;
+            : ensemble(ensemble), controller(ensemble.mpObserver), stopTypes(stopTypes) {
+            ensemble.mpObserver = this;
         }
         ~Dialogs() {
-            ensemble.mpTessorn = controller;
+            ensemble.mpObserver = controller;
             if (stopTypes) QX::GP::FileTypeManager::exit();
         }
         TEnsemble& ensemble;
-        TTessorn* controller;
+        DocumentObserver* controller;
         bool stopTypes;
     } dialogs(s.ensemble, startTypes);
     a.module->mName = "Lead";

@@ -26,14 +26,6 @@ void TTessorn::GetMidiOutPortName(TStr& text, int32_t port) const {
     text = GetMidiOutputPortName(port).c_str();
 }
 
-bool ShowOpenFileDialog(TTessorn* owner, const char* title, QX::GP::FileName& name, int32_t fileType) {
-    return owner != nullptr && owner->OpenFileDialog(title, name, fileType);
-}
-
-bool ShowSaveFileDialog(TTessorn* owner, const char* title, QX::GP::FileName& name, int32_t fileType) {
-    return owner != nullptr && owner->SaveFileDialog(title, name, fileType);
-}
-
 namespace {
 
 // Runs a file job; its exception is shown through the message sink and answers false.

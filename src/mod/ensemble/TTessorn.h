@@ -1,4 +1,4 @@
-// TTessorn: the main controller as the module model and the ensemble document see it. The model
+// TTessorn: the main controller. It observes the ensemble document (DocumentObserver): the model
 // calls it for the audio device's channels and to report renamed ports; the ensemble and its
 // instruments call it to stop and start audio, to refresh windows and to ask for the user's
 // defaults. The operations here do what the controller does without a device and without windows
@@ -9,6 +9,7 @@
 #include "AudioBridgeLink.h"
 #include "ControllerParts.h"
 #include "ControllerWindows.h"
+#include "DocumentObserver.h"
 #include "EventTarget_UIA.h"
 #include "Files/FileName_GP.h"
 #include "TessornCmdHandler.h"
@@ -43,28 +44,28 @@ struct MenuEvent;
 class WindowBase;
 } // namespace QX::UIA
 
-class TTessorn : public QX::UIA::EventTarget, public TessornCmdHandler {
+class TTessorn : public QX::UIA::EventTarget, public TessornCmdHandler, public DocumentObserver {
 public:
     TTessorn() = default;
     TTessorn(const TTessorn&) = delete;
     TTessorn& operator=(const TTessorn&) = delete;
     // Deletes the ensemble it created.
-    virtual ~TTessorn();
+    ~TTessorn() override;
 
     // Direction 0 an audio input channel, 1 an output channel; free 1 marks it unused (switched
     // off), 0 in use.
     // With a device side, the channel is marked active (free 0) or inactive in it.
-    virtual void CallBridgeDevice(int32_t direction, int32_t channel, int32_t free);
+    void CallBridgeDevice(int32_t direction, int32_t channel, int32_t free) override;
     // A port got a new name: lists that show port names are refreshed.
-    virtual void InPortRenamed(TInPort* port) { NotifyBrowserInPortRenamed(port); }
-    virtual void OutPortRenamed(TOutPort* port) { NotifyBrowserOutPortRenamed(port); }
+    void InPortRenamed(TInPort* port) override { NotifyBrowserInPortRenamed(port); }
+    void OutPortRenamed(TOutPort* port) override { NotifyBrowserOutPortRenamed(port); }
 
     // Batch mode: the controller runs without a user interface (no timer, no settings written at
     // the end, no boxes).
-    virtual bool IsBatchMode() const { return mBatchMode != 0; }
+    bool IsBatchMode() const override { return mBatchMode != 0; }
     void SetBatchMode(bool on) { mBatchMode = on ? 1 : 0; }
     // A batch job's failure: the line goes to the batch log and the job's error mark is set.
-    virtual void ReportBatchError(const char* line) { (void)line; }
+    void ReportBatchError(const char* line) override { (void)line; }
 
     // --- Audio services ---
 
@@ -72,9 +73,9 @@ public:
     void SetAudioBridge(IAudioBridgeLink* bridge) { mAudioBridge = bridge; }
     IAudioBridgeLink* GetAudioBridge() const { return mAudioBridge; }
     // The bridge's run switch; without a bridge audio never runs.
-    virtual bool IsAudioRunning() const;
-    virtual void StopAudio();
-    virtual void StartAudio();
+    bool IsAudioRunning() const override;
+    void StopAudio() override;
+    void StartAudio() override;
     double GetEngineCpuLoad() const;
 
     // The selectable rates: empty until the device reported a rate, then the device's base rate
@@ -84,7 +85,7 @@ public:
     void SetSampleRate(float rate);
     // The ensemble asks for a rate: a listed rate is set on the device (its answer is returned);
     // another is replaced by the nearest listed one, with a message. 0 with an empty list.
-    virtual int32_t RequestSampleRate(int32_t rate);
+    int32_t RequestSampleRate(int32_t rate) override;
 
     // Audio thread, once per overload check: counts overloaded checks against good ones and, at
     // five more overloaded than good, suspends processing and answers true. exempt marks a check
@@ -95,66 +96,69 @@ public:
     void OnOverloadStopped();
 
     // The instrument shown in the tool windows (none: null).
-    virtual void ShowInstrument(TSModul* instrumentModule) { (void)instrumentModule; }
-    virtual TInstr* GetCurrentInstrument() const { return mCurrentInstrument; }
+    void ShowInstrument(TSModul* instrumentModule) override { (void)instrumentModule; }
+    TInstr* GetCurrentInstrument() const override { return mCurrentInstrument; }
     // Stores the instrument; a given instrument is first shown in the snapshot window when that
     // follows the selection.
-    virtual void SetCurrentInstrument(TInstr* instrument);
+    void SetCurrentInstrument(TInstr* instrument) override;
 
     // Window refreshes.
-    virtual void UpdateMainWindowTitle() {}
-    virtual void UpdateToolbox();
+    void UpdateMainWindowTitle() override {}
+    void UpdateToolbox() override;
     // Reloads the shown properties window when it shows the module (any module: null).
-    virtual void RefreshProperties(TSModul* module);
-    virtual void RebuildSnapshotWindow() { UpdateSnapshotWindow(); }
+    void RefreshProperties(TSModul* module) override;
+    void RebuildSnapshotWindow() override { UpdateSnapshotWindow(); }
     // The structure changed: the file browser refreshes.
-    virtual void NotifyBrowser() {}
+    void NotifyBrowser() override {}
     // A module got a new name: the browser shows it.
-    virtual void NotifyModuleRenamed(TSModul* module);
+    void NotifyModuleRenamed(TSModul* module) override;
     // Selects the module and opens the structure window that contains it.
-    virtual void ShowModuleInStructure(TSModul* module) { (void)module; }
+    void ShowModuleInStructure(TSModul* module) override { (void)module; }
     // The open map editor is handed the module (sampler modules only); with no window open and no
     // module, its selection is cleared.
-    virtual void UpdateMapEditor(TSModul* module);
+    void UpdateMapEditor(TSModul* module) override;
 
     // A host automation parameter changed (global parameter index, value or -1, flags).
-    virtual void NotifyHostAutomation(int32_t index, int32_t value, int32_t flags) {
+    void NotifyHostAutomation(int32_t index, int32_t value, int32_t flags) override {
         (void)index, (void)value, (void)flags;
     }
 
     // Creates the ensemble over this controller and keeps it (once); true when there is one.
     bool CreateEnsemble();
     // The ensemble the controller runs (set by the ensemble it is given to).
-    void AttachEnsemble(TEnsemble* ensemble) { mpAttachedEnsemble = ensemble; }
+    void AttachEnsemble(TEnsemble* ensemble) override { mpAttachedEnsemble = ensemble; }
+    void DetachEnsemble(const TEnsemble* ensemble) override {
+        if (mpAttachedEnsemble == ensemble) mpAttachedEnsemble = nullptr;
+    }
     TEnsemble* GetAttachedEnsemble() const { return mpAttachedEnsemble; }
 
     // --- Snapshots and the host ---
 
     // The snapshot master: the instrument set as target, else the top structure's instrument
     // (null without ensemble).
-    virtual TInstr* GetTargetInstrument() const;
-    virtual void SetTargetInstrument(TInstr* instrument) {
+    TInstr* GetTargetInstrument() const override;
+    void SetTargetInstrument(TInstr* instrument) override {
         if (mTargetInstrument != instrument) mTargetInstrument = instrument;
     }
     // Forgets the target when it is the instrument (an instrument that goes away).
-    void ForgetTargetInstrument(const TInstr* instrument) {
+    void ForgetTargetInstrument(const TInstr* instrument) override {
         if (mTargetInstrument == instrument) mTargetInstrument = nullptr;
     }
     // ORs refresh bits into the snapshot window when it shows the instrument (null: any).
-    virtual void MarkSnapshotWindowDirty(TInstr* instrument, int32_t bits);
+    void MarkSnapshotWindowDirty(TInstr* instrument, int32_t bits) override;
     // The file browser lists the structure anew.
-    virtual void NotifyBrowserStructureChanged(TSModul* structure);
+    void NotifyBrowserStructureChanged(TSModul* structure) override;
     // The host interface of the audio bridge (nothing without one).
-    virtual void SetHostParameter(int32_t index, int32_t value) { (void)index, (void)value; }
-    virtual int32_t GetHostParameter(int32_t index) {
+    void SetHostParameter(int32_t index, int32_t value) override { (void)index, (void)value; }
+    int32_t GetHostParameter(int32_t index) override {
         (void)index;
         return 0;
     }
-    virtual void NotifyHostProgramsChanged() {}
+    void NotifyHostProgramsChanged() override {}
     // A recall sent its program out: the host hears of it.
-    virtual void NotifyHostProgramChange() {}
+    void NotifyHostProgramChange() override {}
     // A control with an automation id changed its value (global index, value 0..1).
-    virtual void SendHostParameterChange(int32_t index, float value) { (void)index, (void)value; }
+    void SendHostParameterChange(int32_t index, float value) override { (void)index, (void)value; }
     // Naming mode of the host parameters: 1 names them after the controls, any other "P0001"....
     int32_t GetNamingMode() const { return mNamingMode; }
     void SetNamingMode(int32_t mode) { mNamingMode = mode; }
@@ -162,8 +166,8 @@ public:
     // The file dialogs over the controller's window: true on OK, with the chosen path in name.
     // They ask the installed file chooser (FileChooser.h), starting at name and offering the file
     // type of the kind code; without a chooser nothing is chosen.
-    virtual bool OpenFileDialog(const char* title, QX::GP::FileName& name, int32_t fileType);
-    virtual bool SaveFileDialog(const char* title, QX::GP::FileName& name, int32_t fileType);
+    bool OpenFileDialog(const char* title, QX::GP::FileName& name, int32_t fileType) override;
+    bool SaveFileDialog(const char* title, QX::GP::FileName& name, int32_t fileType) override;
 
     // Ensemble files without dialogs: every failure is reported through the message sink and
     // answers false. Loading refuses a damaged head or ensemble record without touching the open
@@ -172,31 +176,22 @@ public:
     bool LoadEnsembleFile(const QX::GP::FileName& path);
     bool SaveEnsembleFile(const QX::GP::FileName& path);
 
-    // One outgoing MIDI message for the device layer: status, two data bytes, a zero byte and the
-    // output port.
-    struct MidiOutMessage {
-        uint8_t status = 0;
-        uint8_t data1 = 0;
-        uint8_t data2 = 0;
-        uint8_t reserved = 0;
-        int32_t port = 0;
-    };
     // Hands the message to the audio bridge's MIDI output; nothing without a bridge. Called from
     // the user-interface thread (panel values) and the audio thread (MIDI Out modules): the bridge
     // passes it to the MIDI device without waiting.
-    virtual void SendMidiToBridge(const MidiOutMessage& message) {
+    void SendMidiToBridge(const MidiOutMessage& message) override {
         if (mAudioBridge != nullptr)
             mAudioBridge->SendMidiOut({message.status, message.data1, message.data2, message.port});
     }
     // The name of an open MIDI input (output) port; "invalid" for a port that is not open (without
     // a device none is).
-    virtual void GetMidiInPortName(TStr& text, int32_t port) const;
-    virtual void GetMidiOutPortName(TStr& text, int32_t port) const;
+    void GetMidiInPortName(TStr& text, int32_t port) const override;
+    void GetMidiOutPortName(TStr& text, int32_t port) const override;
 
     // The user's default colours of a new instrument panel, in the order back, indicator, graph
     // line, graph fill, graph background, grid, 2-D minimum, 2-D maximum, 2-D default. False: no
     // defaults set (the scheme keeps its own).
-    virtual bool GetDefaultInstrumentColours(std::array<uint32_t, 9>& colours) const {
+    bool GetDefaultInstrumentColours(std::array<uint32_t, 9>& colours) const override {
         (void)colours;
         return false;
     }
@@ -230,7 +225,7 @@ public:
     // one was made), the notices the audio thread left are shown, and with a bridge the port
     // manager's audio-running flag follows the bridge. Answers how many peers and connections
     // were entered.
-    int32_t ServiceOsc();
+    int32_t ServiceOsc() override;
 
     // --- OSC window (TTessorn_Osc.cpp) ---
 
@@ -363,7 +358,7 @@ public:
 
     // The panel and structure windows of the module tree (not owned; null: every window closed).
     void SetModuleWindows(IModuleWindows* windows) { mModuleWindows = windows; }
-    IModuleWindows* GetModuleWindows() const { return mModuleWindows; }
+    IModuleWindows* GetModuleWindows() const override { return mModuleWindows; }
     // The "&Store Screenset" command: the structures, then the tool windows.
     void StoreScreenSet(int32_t n);
     // Every panel and structure window of the tree stores set n (nothing in batch mode).
@@ -401,9 +396,6 @@ public:
 
     // --- Clock and MIDI file ---
 
-    // Audio thread, once per frame: the bridge's next MIDI event due at the frame; next is the
-    // frame of the one after (-1: none queued).
-    bool FetchDueMidiEvent(int32_t frame, BridgeMidiEvent& event, int32_t& next);
     void OnClockStart();
     // A stop of a running clock only stops it; a second stop rewinds it.
     void OnClockStop();
@@ -532,6 +524,11 @@ public:
     // Instrument channel n (0..31) is routed to a port the audio device has.
     bool IsAudioChannelEnabled(int32_t channel) const;
     bool IsAudioOutputChannelEnabled(int32_t channel) const;
+    // Without a device side every channel counts as enabled.
+    bool IsDeviceChannelEnabled(int direction, int32_t channel) const override {
+        if (mDevice == nullptr) return true;
+        return direction == 0 ? IsAudioChannelEnabled(channel) : IsAudioOutputChannelEnabled(channel);
+    }
     // The enabled MIDI ports among the first 32, name to port (the first port of a name kept).
     void GetInputChannelNames(std::map<std::string, int32_t>& inputs,
                               std::map<std::string, int32_t>& outputs) const;
@@ -745,10 +742,6 @@ private:
 // Settings" is moved to it at the first read.
 bool GetToolWindowsRestoreSetting();
 void SetToolWindowsRestoreSetting(bool on);
-
-// The controller's file dialogs (false without a controller).
-bool ShowOpenFileDialog(TTessorn* owner, const char* title, QX::GP::FileName& name, int32_t fileType);
-bool ShowSaveFileDialog(TTessorn* owner, const char* title, QX::GP::FileName& name, int32_t fileType);
 
 // Saves an instrument or macro module in a file of its own, chosen in the save dialog (the top
 // structure goes to Save Ensemble As).

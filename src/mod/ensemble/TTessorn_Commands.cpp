@@ -626,11 +626,6 @@ void TTessorn::ShowSnapshotsOf(int32_t how, TInstr* instrument, bool show) {
 // ---------------------------------------------------------------------------------------------
 // Clock and MIDI file
 
-bool TTessorn::FetchDueMidiEvent(int32_t frame, BridgeMidiEvent& event, int32_t& next) {
-    next = -1;
-    return mAudioBridge != nullptr && mAudioBridge->NextDueMidiEvent(frame, event, next);
-}
-
 bool TTessorn::IsClockRunning() const {
     const IAudioProcessing* engine = Engine();
     return engine != nullptr && engine->IsClockRunning();

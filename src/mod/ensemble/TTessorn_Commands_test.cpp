@@ -687,7 +687,7 @@ TEST(ControllerServices, ColourSettingsArriveInTheProgramsByteOrder) {
     if (ownStore) Registry::destroy();
 }
 
-// The bridge's MIDI input queue as the controller asks it from the audio thread.
+// A bridge with no device behind it.
 class QueueBridge : public IAudioBridgeLink {
 public:
     int32_t GetDeviceBaseRate() const override { return 44100; }
@@ -696,29 +696,7 @@ public:
     bool IsProcessing() const override { return false; }
     void SuspendFromBlock() override {}
     double GetCpuLoad() const override { return 0.0; }
-    bool NextDueMidiEvent(int32_t frame, BridgeMidiEvent& event, int32_t& next) override {
-        next = 12;
-        if (frame != 5) return false;
-        event.status = 0x90;
-        event.data1 = 60;
-        return true;
-    }
 };
-
-TEST(ControllerServices, DueMidiEventsComeFromTheBridge) {
-    TTessorn controller;
-    BridgeMidiEvent event;
-    int32_t next = 3;
-    EXPECT_FALSE(controller.FetchDueMidiEvent(5, event, next));
-    EXPECT_EQ(next, -1);
-    QueueBridge bridge;
-    controller.SetAudioBridge(&bridge);
-    EXPECT_FALSE(controller.FetchDueMidiEvent(4, event, next));
-    EXPECT_TRUE(controller.FetchDueMidiEvent(5, event, next));
-    EXPECT_EQ(event.status, 0x90);
-    EXPECT_EQ(event.data1, 60);
-    EXPECT_EQ(next, 12);
-}
 
 // A controller whose host interface keeps a journal.
 class HostJournal : public TTessorn {

@@ -85,7 +85,7 @@ struct AnsweringChooser : FileChooser {
     FileChooser* before;
 };
 
-class FilesController : public enstest::RecordingController {
+class FilesController : public enstest::RecordingOf<TTessorn> {
 public:
     FilesController() { batch = true; }
     bool LoadMidiFile(const QX::GP::FileName& file) override {

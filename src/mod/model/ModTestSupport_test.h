@@ -3,6 +3,7 @@
 // and the readers do.
 #pragma once
 
+#include "DocumentObserver.h"
 #include "ModuleCommands.h"
 #include "ModuleTypeTable.h"
 #include "TEnsemble.h"
@@ -10,7 +11,6 @@
 #include "TInstr.h"
 #include "TOutPort.h"
 #include "TSModul.h"
-#include "TTessorn.h"
 #include "UndoManager.h"
 #include "WireCommands.h"
 
@@ -21,8 +21,9 @@
 
 namespace modtest {
 
-// A main controller that records the calls of the model.
-class RecordingTessorn : public TTessorn {
+// An observer that records the calls of the model (over the plain observer, or over the main
+// controller where a test drives it).
+template <class Base> class RecordingObserverOf : public Base {
 public:
     void CallBridgeDevice(int32_t direction, int32_t channel, int32_t free) override {
         bridgeCalls.emplace_back(direction, channel, free);
@@ -36,6 +37,7 @@ public:
     std::vector<TOutPort*> outRenames;
     std::vector<TSModul*> moduleRenames;
 };
+using RecordingObserver = RecordingObserverOf<DocumentObserver>;
 
 // A module of the type, set up from its type data, not in any structure.
 inline std::unique_ptr<TSModul> MakeLoose(TEnsemble* ensemble, TSModul* parent, int type) {
@@ -60,7 +62,7 @@ inline void QueueInstruments(TSModul* module) {
 class Tree {
 public:
     Tree() {
-        ensemble.mpTessorn = &controller;
+        ensemble.mpObserver = &controller;
         top = MakeLoose(&ensemble, nullptr, MT_Instrument);
         ensemble.mpTopModule = top.get();
     }
@@ -127,7 +129,7 @@ public:
         return structure->mppChild[structure->FindTerminalChild(MT_Out, index)];
     }
 
-    RecordingTessorn controller;
+    RecordingObserver controller;
     TEnsemble ensemble;
     std::unique_ptr<TSModul> top;
 };

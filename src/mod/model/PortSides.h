@@ -1,5 +1,5 @@
-// What the input and output ports of a module share in their code: the main controller of the
-// port's ensemble, texts from records, and the mirror between a structure's port and the terminal
+// What the input and output ports of a module share in their code: the observer of the port's
+// ensemble, texts from records, and the mirror between a structure's port and the terminal
 // module inside that stands for it (the Out module of an input, the In module of an output), which
 // carries the port's name, info text and signal kind.
 #pragma once
@@ -18,8 +18,8 @@ inline constexpr unsigned kMsgTooManyWires = 20015;
 // View update code: redraw.
 inline constexpr int32_t kViewRedraw = 256;
 
-inline TTessorn* ControllerOf(const TSModul* module) {
-    return module->mpEnsemble != nullptr ? module->mpEnsemble->mpTessorn : nullptr;
+inline DocumentObserver* ControllerOf(const TSModul* module) {
+    return module->mpEnsemble != nullptr ? module->mpEnsemble->mpObserver : nullptr;
 }
 
 inline TStr TextOf(const char* text) {

@@ -14,7 +14,7 @@
 #include "TMessageText.h"
 #include "TSModul.h"
 #include "TStr.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 #include "Files/FileTypeManager_GP.h"
 
@@ -91,8 +91,8 @@ void SelectEntry(TAudioFileMap& map, TAudioFileMapEntry* entry) {
 
 void RefreshViews(TSModul& module) {
     module.UpdatePanelViews(-1);
-    if (module.mpEnsemble != nullptr && module.mpEnsemble->mpTessorn != nullptr)
-        module.mpEnsemble->mpTessorn->RefreshProperties(&module);
+    if (module.mpEnsemble != nullptr && module.mpEnsemble->mpObserver != nullptr)
+        module.mpEnsemble->mpObserver->RefreshProperties(&module);
 }
 
 } // namespace
@@ -189,7 +189,7 @@ bool LoadSampleMap(TSModul& module, const QX::GP::FileName& name) {
 
 void ImportSamples(TSModul& module) {
     if (!IsSamplePlayer(module.mType)) return;
-    TTessorn* controller = module.mpEnsemble != nullptr ? module.mpEnsemble->mpTessorn : nullptr;
+    DocumentObserver* controller = module.mpEnsemble != nullptr ? module.mpEnsemble->mpObserver : nullptr;
     SampleImportManager manager(controller, &module);
     RunSampleImport(manager, "Import");
     module.UpdateMapEditor();

@@ -194,7 +194,7 @@ struct RecordingImportRunner : SampleImportRunner {
     const enstest::RecordingController& controller;
     std::vector<std::string> titles;
     std::vector<TSModul*> managerModules;
-    std::vector<TTessorn*> managerControllers;
+    std::vector<DocumentObserver*> managerControllers;
     std::vector<std::size_t> updatesWhileShown;
     SampleImportRunner* before;
 };

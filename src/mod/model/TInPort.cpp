@@ -9,7 +9,7 @@
 #include "TMessageText.h"
 #include "TOutPort.h"
 #include "TSModul.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 #include "ViewCommands.h"
 #include "Wire.h"
 
@@ -206,7 +206,7 @@ void TInPort::Disconnect(TOutPort* output) {
     source->RemoveConnection(this);
     delete wire;
     if (mpMod->mType == MT_AudioOut) {
-        if (TTessorn* controller = ControllerOf(mpMod)) {
+        if (DocumentObserver* controller = ControllerOf(mpMod)) {
             controller->CallBridgeDevice(1, mSlot, 1);
         }
         ReleaseMonitoredSource(source);
@@ -284,7 +284,7 @@ void TInPort::Unmute() {
 
 void TInPort::SetName(const TStr& name) {
     if (MirrorName(*this, name)) {
-        if (TTessorn* controller = ControllerOf(mpMod)) {
+        if (DocumentObserver* controller = ControllerOf(mpMod)) {
             controller->InPortRenamed(this);
         }
     }

@@ -10,7 +10,7 @@
 #include "TModuleMem.h"
 #include "TOutPort.h"
 #include "TSModul.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 #include <algorithm>
 #include <vector>
@@ -105,8 +105,8 @@ void TInPort::UpdateAudioConnection() {
     }
     input = target;
     if (module->mType == MT_AudioOut && module->mpEnsemble != nullptr &&
-        module->mpEnsemble->mpTessorn != nullptr)
-        module->mpEnsemble->mpTessorn->CallBridgeDevice(1, mSlot, 0);
+        module->mpEnsemble->mpObserver != nullptr)
+        module->mpEnsemble->mpObserver->CallBridgeDevice(1, mSlot, 0);
     ClearChanged();
 }
 

@@ -330,6 +330,29 @@ TEST(TInPort, RenamingAMacroInputRenamesItsInTerminal) {
     EXPECT_STREQ(In(merge)->mName.GetText(), "X");
 }
 
+// A document that nobody observes (no controller) renames and mutes its structure ports and
+// terminals as one that is observed does.
+TEST(TInPort, WithoutAnObserverRenamesAndMutesTheSameWay) {
+    Tree tree;
+    tree.ensemble.mpObserver = nullptr;
+    TSModul* macro = tree.Add(MT_Macro);
+    TInPort* macroIn = tree.AddStructureInput(macro);
+    TOutPort* macroOut = tree.AddStructureOutput(macro);
+    macroIn->SetName("Cutoff");
+    macroOut->SetName("Level");
+    macro->Rename(TStr("Filter"));
+    EXPECT_STREQ(Tree::InTerminal(macro, 0)->mName.GetText(), "Cutoff");
+    EXPECT_STREQ(macroOut->mName.GetText(), "Level");
+    EXPECT_STREQ(macro->mName.GetText(), "Filter");
+    macroIn->Mute();
+    EXPECT_TRUE(macroIn->IsMuted());
+    macroIn->Unmute();
+    EXPECT_FALSE(macroIn->IsMuted());
+    EXPECT_TRUE(tree.controller.inRenames.empty());
+    EXPECT_TRUE(tree.controller.outRenames.empty());
+    EXPECT_TRUE(tree.controller.moduleRenames.empty());
+}
+
 TEST(TInPort, MonoAndPolyKinds) {
     Tree tree;
     TSModul* macro = tree.Add(MT_Macro);

@@ -7,7 +7,7 @@
 #include "TInPort.h"
 #include "TMessageText.h"
 #include "TSModul.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 #include "ViewCommands.h"
 #include "Wire.h"
 
@@ -78,7 +78,7 @@ bool TOutPort::AddConnection(TInPort* input, Wire* wire) {
     mppWire[mNumConnections] = wire;
     ++mNumConnections;
     if (mpMod->mType == MT_AudioIn) {
-        if (TTessorn* controller = ControllerOf(mpMod)) {
+        if (DocumentObserver* controller = ControllerOf(mpMod)) {
             controller->CallBridgeDevice(0, mSlot, 0);
         }
     }
@@ -104,7 +104,7 @@ void TOutPort::RemoveConnection(TInPort* input) {
     mppInPort[mNumConnections] = nullptr;
     mppWire[mNumConnections] = nullptr;
     if (mpMod->mType == MT_AudioIn && mNumConnections == 0) {
-        if (TTessorn* controller = ControllerOf(mpMod)) {
+        if (DocumentObserver* controller = ControllerOf(mpMod)) {
             controller->CallBridgeDevice(0, mSlot, 1);
         }
     }
@@ -160,7 +160,7 @@ void TOutPort::Unmute() {
 
 void TOutPort::SetName(const TStr& name) {
     if (MirrorName(*this, name)) {
-        if (TTessorn* controller = ControllerOf(mpMod)) {
+        if (DocumentObserver* controller = ControllerOf(mpMod)) {
             controller->OutPortRenamed(this);
         }
     }

@@ -24,7 +24,7 @@
 #include "TRecordBuffer.h"
 #include "TRealArray.h"
 #include "TSrcVar.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 #include <algorithm>
 #include <memory>
@@ -729,8 +729,8 @@ void TSModul::Rename(const TStr& name) {
     constexpr int32_t kViewName = 1;
     UpdateStructureView(kViewName);
     UpdatePanelViews(kViewName);
-    if (mpEnsemble != nullptr && mpEnsemble->mpTessorn != nullptr)
-        mpEnsemble->mpTessorn->NotifyModuleRenamed(this);
+    if (mpEnsemble != nullptr && mpEnsemble->mpObserver != nullptr)
+        mpEnsemble->mpObserver->NotifyModuleRenamed(this);
 }
 
 void TSModul::RequestPanelRefresh(int32_t code) {

@@ -598,7 +598,7 @@ public:
     // "Store Map With Module" (flag bit 13): the map's records carry the samples.
     bool GetBackupSamples() const override { return (mFlags1 & kF1StoreSamples) != 0; }
     void SetBackupSamples() override { mFlags1 = static_cast<uint8_t>(mFlags1 | kF1StoreSamples); }
-    // The controller's map editor is handed the module (TTessorn::UpdateMapEditor).
+    // The controller's map editor is handed the module (DocumentObserver::UpdateMapEditor).
     void UpdateMapEditor() override;
     // The controller's open-file dialog for applications (false without a controller).
     bool LocateApplication(const std::string& title, QX::GP::FileName& picked) override;

@@ -12,7 +12,7 @@
 #include "TInstr.h"
 #include "TModuleMem.h"
 #include "TOutPort.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 #include "TFloatBuf.h"
 
@@ -96,8 +96,8 @@ void ForMutedPorts(TSModul& module, InAction onInput, OutAction onOutput) {
 // The main controller's device operation: the device channel (direction 0 input, 1 output) is
 // free (1) or in use (0).
 void CallDevice(const TSModul& module, int32_t direction, int32_t channel, int32_t free) {
-    if (module.mpEnsemble != nullptr && module.mpEnsemble->mpTessorn != nullptr)
-        module.mpEnsemble->mpTessorn->CallBridgeDevice(direction, channel, free);
+    if (module.mpEnsemble != nullptr && module.mpEnsemble->mpObserver != nullptr)
+        module.mpEnsemble->mpObserver->CallBridgeDevice(direction, channel, free);
 }
 
 void SwitchAudioInChannels(TSModul& module, int32_t free) {

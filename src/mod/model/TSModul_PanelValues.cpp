@@ -12,7 +12,7 @@
 #include "TInstr.h"
 #include "TModuleMem.h"
 #include "TSrcVar.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 #include <algorithm>
 
@@ -142,8 +142,8 @@ bool TSModul::ApplyPendingRoute() {
     if (mRoutePending.exchange(0, std::memory_order_acq_rel) == 0) return false;
     SelectRouteOfPosition();
     // The properties page shows the Send a Receive listens to.
-    if (mType == MT_Receive && mpEnsemble != nullptr && mpEnsemble->mpTessorn != nullptr)
-        mpEnsemble->mpTessorn->RefreshProperties(this);
+    if (mType == MT_Receive && mpEnsemble != nullptr && mpEnsemble->mpObserver != nullptr)
+        mpEnsemble->mpObserver->RefreshProperties(this);
     return true;
 }
 
@@ -176,8 +176,8 @@ int TSModul::SetControlStep(int32_t position, bool rebuild, bool force) {
     }
     SetModuleSourceValue(mpMem, value, kSourceUpdateAll, force);
     if ((mType == MT_Receive || mType == MT_Switch) && rebuild) RequestProcessingUpdate(*this);
-    if (mType == MT_Receive && mpEnsemble != nullptr && mpEnsemble->mpTessorn != nullptr)
-        mpEnsemble->mpTessorn->RefreshProperties(this);
+    if (mType == MT_Receive && mpEnsemble != nullptr && mpEnsemble->mpObserver != nullptr)
+        mpEnsemble->mpObserver->RefreshProperties(this);
     // A Snapshot module recalls the snapshot of its new value with the snapshot part.
     UpdatePanelViews(kViewValue);
     return 1;

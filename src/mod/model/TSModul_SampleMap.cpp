@@ -6,7 +6,7 @@
 #include "TEnsemble.h"
 #include "TFileName.h"
 #include "TInstr.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ int32_t TSModul::GetRecordSampleSource() const {
 }
 
 bool TSModul::LogBatchWarning(const std::string& line) {
-    TTessorn* controller = mpEnsemble != nullptr ? mpEnsemble->mpTessorn : nullptr;
+    DocumentObserver* controller = mpEnsemble != nullptr ? mpEnsemble->mpObserver : nullptr;
     if (controller == nullptr || !controller->IsBatchMode()) return false;
     controller->ReportBatchError(line.c_str());
     return true;
@@ -41,12 +41,12 @@ bool TSModul::LiesInside(const TSModul* structure) const {
 }
 
 void TSModul::UpdateMapEditor() {
-    TTessorn* controller = mpEnsemble != nullptr ? mpEnsemble->mpTessorn : nullptr;
+    DocumentObserver* controller = mpEnsemble != nullptr ? mpEnsemble->mpObserver : nullptr;
     if (controller != nullptr) controller->UpdateMapEditor(this);
 }
 
 bool TSModul::LocateApplication(const std::string& title, QX::GP::FileName& picked) {
-    TTessorn* controller = mpEnsemble != nullptr ? mpEnsemble->mpTessorn : nullptr;
+    DocumentObserver* controller = mpEnsemble != nullptr ? mpEnsemble->mpObserver : nullptr;
     return ShowOpenFileDialog(controller, title.c_str(), picked, kFileKindExe);
 }
 

@@ -129,7 +129,7 @@ TEST_F(SampleMapRecords, AnEnsembleWithASamplerAndAnEventTableSavesAndLoadsWhole
     fs::copy_file(fs::path(SoxWavs()) / "stereo16.wav", folder.path / "low.wav");
     fs::copy_file(fs::path(SoxWavs()) / "mono24.wav", folder.path / "high.wav");
 
-    enstest::RecordingController controller;
+    enstest::RecordingOf<TTessorn> controller;
     TEnsemble ensemble(&controller);
     TSModul* synth = Make(ensemble.mpTopModule, MT_Instrument);
     TSModul* sampler = Make(synth, MT_Sampler);
@@ -151,7 +151,7 @@ TEST_F(SampleMapRecords, AnEnsembleWithASamplerAndAnEventTableSavesAndLoadsWhole
     fs::remove(folder.path / "high.wav");
     fs::remove(tablePath);
 
-    enstest::RecordingController other;
+    enstest::RecordingOf<TTessorn> other;
     TEnsemble loaded(&other);
     ASSERT_TRUE(other.LoadEnsembleFile(NameOf(first))) << LastMessage();
     TSModul* loadedSynth = loaded.mpTopModule->mppChild[0];
@@ -199,7 +199,7 @@ TEST_F(SampleMapRecords, AnEnsembleWithASamplerAndAnEventTableSavesAndLoadsWhole
     const fs::path second = folder.path / "Again.ens";
     const fs::path third = folder.path / "Third.ens";
     ASSERT_TRUE(other.SaveEnsembleFile(NameOf(second))) << LastMessage();
-    enstest::RecordingController last;
+    enstest::RecordingOf<TTessorn> last;
     TEnsemble again(&last);
     ASSERT_TRUE(last.LoadEnsembleFile(NameOf(second))) << LastMessage();
     ASSERT_TRUE(last.SaveEnsembleFile(NameOf(third))) << LastMessage();
@@ -214,7 +214,7 @@ TEST_F(SampleMapRecords, ASampleSharedByTwoSamplersIsWrittenOnceInEverySave) {
     const fs::path wav = folder.path / "pad.wav";
     constexpr int32_t kFrames = 4000; // 8000 bytes as 16-bit words in the file
     WriteWav(wav, kFrames);
-    enstest::RecordingController controller;
+    enstest::RecordingOf<TTessorn> controller;
     TEnsemble ensemble(&controller);
     TSModul* synth = Make(ensemble.mpTopModule, MT_Instrument);
     TSModul* first = Make(synth, MT_Sampler);
@@ -241,7 +241,7 @@ TEST_F(SampleMapRecords, ASampleSharedByTwoSamplersIsWrittenOnceInEverySave) {
 
     // Without the file, both samplers play the one copy read from the ensemble.
     fs::remove(wav);
-    enstest::RecordingController other;
+    enstest::RecordingOf<TTessorn> other;
     TEnsemble loaded(&other);
     ASSERT_TRUE(other.LoadEnsembleFile(NameOf(again))) << LastMessage();
     ASSERT_EQ(loaded.GetAudioFileBufs().size(), 1u);
@@ -295,7 +295,7 @@ TEST_F(SampleMapRecords, TheRecordCarriesTheSamplesOnlyWhenStoredWithTheModuleOu
     };
     int n = 0;
     for (const Case& c : cases) {
-        enstest::RecordingController controller;
+        enstest::RecordingOf<TTessorn> controller;
         TEnsemble ensemble(&controller);
         TSModul* macro = Make(ensemble.mpTopModule, MT_Macro);
         TSModul* sampler = Make(macro, MT_SamplerLoop);
@@ -310,7 +310,7 @@ TEST_F(SampleMapRecords, TheRecordCarriesTheSamplesOnlyWhenStoredWithTheModuleOu
         ensemble.mUndoRunning = 0;
         fs::remove(wav);
 
-        enstest::RecordingController other;
+        enstest::RecordingOf<TTessorn> other;
         TEnsemble fresh(&other);
         TSModul* read = ReadTree(fresh.mpTopModule, bytes);
         ASSERT_EQ(read->mNumChildren, 1);
@@ -329,7 +329,7 @@ TEST_F(SampleMapRecords, TheRecordCarriesTheSamplesOnlyWhenStoredWithTheModuleOu
 TEST_F(SampleMapRecords, SharedTablesComeBackWithTheirValues) {
     Folder folder("tessorn_shared_table_test");
     for (const bool named : {false, true}) {
-        enstest::RecordingController controller;
+        enstest::RecordingOf<TTessorn> controller;
         TEnsemble ensemble(&controller);
         TSModul* macro = Make(ensemble.mpTopModule, MT_Macro);
         TSModul* first = Make(macro, MT_EventTable);
@@ -352,7 +352,7 @@ TEST_F(SampleMapRecords, SharedTablesComeBackWithTheirValues) {
         EXPECT_EQ(WriteTree(*macro), bytes);
         if (named) fs::remove(path);
 
-        enstest::RecordingController other;
+        enstest::RecordingOf<TTessorn> other;
         TEnsemble fresh(&other);
         TSModul* read = ReadTree(fresh.mpTopModule, bytes);
         ASSERT_EQ(read->mNumChildren, 2);
@@ -372,7 +372,7 @@ TEST_F(SampleMapRecords, SharedTablesComeBackWithTheirValues) {
 // found again: stored with a module, or the file still there.
 TEST_F(SampleMapRecords, TheSaveCheckLooksAtTheSamplersInsideTheStructure) {
     Folder folder("tessorn_sample_safety_test");
-    enstest::RecordingController controller;
+    enstest::RecordingOf<TTessorn> controller;
     TEnsemble ensemble(&controller);
     TSModul* synth = Make(ensemble.mpTopModule, MT_Instrument);
     TSModul* macro = Make(synth, MT_Macro);
@@ -422,7 +422,7 @@ void ReadAndRelease(TSModul* structure, TInOut& stream) {
 
 TEST_F(SampleMapRecords, DamagedMapAndTableRecordsReadOrFailWithTheReadersMessage) {
     Folder folder("tessorn_sampler_sweep_test");
-    enstest::RecordingController controller;
+    enstest::RecordingOf<TTessorn> controller;
     TEnsemble ensemble(&controller);
     TSModul* macro = Make(ensemble.mpTopModule, MT_Macro);
     TSModul* sampler = Make(macro, MT_Sampler);
@@ -459,7 +459,7 @@ bool IsMapReaderText(const std::string& text) {
 // file that loads again and saves the same bytes.
 TEST_F(SampleMapRecords, DamagedMapFilesOpenIntoTheSamplerOrAreRefusedAndWhatOpensSavesStable) {
     Folder folder("tessorn_map_file_sweep_test");
-    enstest::RecordingController controller;
+    enstest::RecordingOf<TTessorn> controller;
     TEnsemble ensemble(&controller);
     TSModul* synth = Make(ensemble.mpTopModule, MT_Instrument);
     TSModul* sampler = Make(synth, MT_SamplerLoop);

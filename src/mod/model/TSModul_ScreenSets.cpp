@@ -8,7 +8,7 @@
 #include "ModuleTreeWalk.h"
 #include "ModuleWindows.h"
 #include "TEnsemble.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 #include "ToolWindowProperties.h"
 
 #include <algorithm>
@@ -21,8 +21,8 @@ constexpr TWndProperty::Placement kStructureDefault{0, 75, 75, 0, 0, 450, 400, 0
 
 IModuleWindows* WindowsOf(const TSModul& module) {
     const TEnsemble* ensemble = module.mpEnsemble;
-    return ensemble != nullptr && ensemble->mpTessorn != nullptr ? ensemble->mpTessorn->GetModuleWindows()
-                                                                 : nullptr;
+    return ensemble != nullptr && ensemble->mpObserver != nullptr ? ensemble->mpObserver->GetModuleWindows()
+                                                                  : nullptr;
 }
 
 // The ensemble's current layout group, limited to the groups a record array holds (the structure

@@ -14,7 +14,7 @@
 #include "RampRoutines.h"
 #include "RateCoefficient.h"
 #include "TSrcVar.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 #include <cstddef>
 #include <exception>
@@ -44,9 +44,9 @@ void TSModul::CreateCompanions(const TModDat* data) {
     if (data->ctrlKind == kCtrlSwitch) SelectInputOfPosition();
     if (mType == MT_Master) mAlwaysActive = 1;
     if (mType == MT_AudioIn) {
-        if (IsMuted() && mpEnsemble != nullptr && mpEnsemble->mpTessorn != nullptr) {
+        if (IsMuted() && mpEnsemble != nullptr && mpEnsemble->mpObserver != nullptr) {
             for (int channel = 0; channel < kAudioChannels; ++channel)
-                mpEnsemble->mpTessorn->CallBridgeDevice(0, channel, 1);
+                mpEnsemble->mpObserver->CallBridgeDevice(0, channel, 1);
         }
         UpdateAudioInPorts();
     } else if (mType == MT_AudioOut) {

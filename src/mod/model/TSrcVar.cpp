@@ -17,7 +17,7 @@
 #include "TModuleMem.h"
 #include "TOSCPortManager.h"
 #include "TSModul.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 
 #include <algorithm>
 #include <bit>
@@ -651,11 +651,11 @@ void TSrcVar::SendHostAutomation(float x) {
     if (mpModule == nullptr || mpModule->GetAutomationDisabled()) return;
     const TInstr* instrument = mpModule->mpInstr;
     TEnsemble* ensemble = mpModule->mpEnsemble;
-    if (instrument == nullptr || ensemble == nullptr || ensemble->mpTessorn == nullptr) return;
+    if (instrument == nullptr || ensemble == nullptr || ensemble->mpObserver == nullptr) return;
     const int32_t base = instrument->GetBaseAutomationId();
     // Ids 1..max name the instrument's range; an instrument the ensemble has not placed has none.
     if (base < 0 || mAutomationId <= 0 || mAutomationId > instrument->GetMaxAutomationParameters()) return;
-    ensemble->mpTessorn->SendHostParameterChange(base + mAutomationId - 1, x);
+    ensemble->mpObserver->SendHostParameterChange(base + mAutomationId - 1, x);
 }
 
 void TSrcVar::SendMidiOut(int32_t value) {

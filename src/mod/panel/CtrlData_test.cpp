@@ -313,7 +313,7 @@ TEST_F(HolderTest, KindsOutsideTheTableHaveNoHolder) {
     ModulePtr adder = Make(MT_Adder);
     EXPECT_EQ(adder->mpCtrlData, nullptr);
     // The ensemble's top structure has an instrument's holder with its boxes at the top.
-    RecordingTessorn controller;
+    RecordingObserver controller;
     TEnsemble ensemble(&controller);
     auto* top = dynamic_cast<InstrData*>(ensemble.mpTopModule->mpCtrlData);
     ASSERT_NE(top, nullptr);

@@ -10,7 +10,7 @@
 #include "TInOut.h"
 #include "TMessageText.h"
 #include "TSModul.h"
-#include "TTessorn.h"
+#include "DocumentObserver.h"
 #include "TAudioBuf.h"
 #include "TableFiles.h"
 
@@ -66,7 +66,7 @@ TableFileKind KindOfTableFile(const QX::GP::FileName& name) {
 }
 
 void tablemsg::Show(unsigned id, const TEnsemble* ensemble, const std::string& path) {
-    if (ensemble != nullptr && ensemble->mpTessorn != nullptr && ensemble->mpTessorn->IsBatchMode()) return;
+    if (ensemble != nullptr && ensemble->mpObserver != nullptr && ensemble->mpObserver->IsBatchMode()) return;
     TMessageText message(id);
     message.SetArg(1, TStr(path.c_str()));
     MessageOkMsg(message);

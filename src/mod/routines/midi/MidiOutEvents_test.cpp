@@ -28,7 +28,7 @@ using edittest::EditStructure;
 
 namespace {
 
-class MidiRecorder : public modtest::RecordingTessorn {
+class MidiRecorder : public modtest::RecordingObserver {
 public:
     void SendMidiToBridge(const MidiOutMessage& m) override { sent.push_back(m); }
     std::vector<MidiOutMessage> sent;
@@ -46,7 +46,7 @@ void RecordOsc(void* context, const OscPort&, const TStr& address, const float* 
 
 // The bytes of the sent messages: 3 for a channel message, 1 for a realtime byte (the song
 // position: 3).
-std::vector<int> Bytes(const std::vector<TTessorn::MidiOutMessage>& sent) {
+std::vector<int> Bytes(const std::vector<DocumentObserver::MidiOutMessage>& sent) {
     std::vector<int> bytes;
     for (const auto& m : sent) {
         bytes.push_back(m.status);
@@ -80,7 +80,7 @@ void DumpForMido(const std::string& name, const std::vector<int>& bytes) {
 class MidiOutEvents : public ::testing::Test {
 protected:
     void SetUp() override {
-        s.ensemble.mpTessorn = &recorder;
+        s.ensemble.mpObserver = &recorder;
         s.ensemble.SetOutputPorts({0});
         instr->mMidiOutActive = 1;
         instr->SetSendChannel(3);
@@ -253,7 +253,7 @@ constexpr int kVoice = 2; // the voice the sources send on in a polyphonic struc
 // A structure of `voices` voices whose instrument sends on channel 3 to port 0, its MIDI recorded.
 struct Wired {
     explicit Wired(int voices) : s(voices) {
-        s.ensemble.mpTessorn = &recorder;
+        s.ensemble.mpObserver = &recorder;
         s.ensemble.SetOutputPorts({0});
         instr = s.top->mpInstr;
         instr->mMidiOutActive = 1;
