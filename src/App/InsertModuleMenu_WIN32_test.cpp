@@ -4,6 +4,7 @@
 
 #include "FileTypes.h"
 #include "InstrumentLibrary.h"
+#include "MenuCommandId.h"
 #include "Menu_UIA_WIN32.h"
 
 #include "Files/FileTypeManager_GP.h"
@@ -49,10 +50,11 @@ std::vector<WalkedEntry> WalkMenu(HMENU menu) {
         entry.subMenu = info.hSubMenu != nullptr;
         entry.text = text;
         entry.id = info.wID;
-        if (entry.subMenu)
+        if (entry.subMenu) {
             entry.items = WalkMenu(info.hSubMenu);
-        else if (!entry.separator)
+        } else if (!entry.separator) {
             EXPECT_EQ(info.fState & (MFS_CHECKED | MFS_DISABLED), 0u) << entry.text;
+        }
         entries.push_back(entry);
     }
     return entries;
@@ -122,7 +124,7 @@ TEST_F(InsertModuleMenus, TheCatalogueHasItsGroupsEntriesAndIds) {
     CollectModules(groups, "", modules);
     EXPECT_EQ(modules.size(), 247u);
     for (const auto& [path, id] : modules) {
-        EXPECT_GE(id, 5000u) << path;
+        EXPECT_GE(id, static_cast<UINT>(kCmdInsertModuleBase)) << path;
         EXPECT_LT(id, 7000u) << path;
     }
     struct Case {
