@@ -1,6 +1,7 @@
 #include "WindowView_WIN32.h"
 
 #include "AppModule_UIA.h"
+#include "DocumentAccess.h"
 #include "TEnsemble.h"
 #include "TSModul.h"
 #include "TTessorn.h"
@@ -14,7 +15,8 @@ WindowView::WindowView(TSModul& module) : mModule(module) {
 WindowView::~WindowView() = default;
 
 TTessorn* WindowView::GetController() const {
-    return mModule.mpEnsemble != nullptr ? mModule.mpEnsemble->mpTessorn : nullptr;
+    TEnsemble* ensemble = EnsembleOf(mModule);
+    return ensemble != nullptr ? ensemble->mpTessorn : nullptr;
 }
 
 void WindowView::CreateWindow() {
