@@ -6,6 +6,7 @@
 #include "InstrumentLibrary.h"
 #include "MenuCommandId.h"
 #include "Menu_UIA_WIN32.h"
+#include "ModuleTypeTable.h"
 
 #include "Files/FileTypeManager_GP.h"
 
@@ -126,6 +127,8 @@ TEST_F(InsertModuleMenus, TheCatalogueHasItsGroupsEntriesAndIds) {
     for (const auto& [path, id] : modules) {
         EXPECT_GE(id, static_cast<UINT>(kCmdInsertModuleBase)) << path;
         EXPECT_LT(id, 7000u) << path;
+        // The catalogue names module types: less the menu's base, every id is a type with a row.
+        EXPECT_NE(GetModDat(static_cast<int>(id) - kCmdInsertModuleBase), nullptr) << path;
     }
     struct Case {
         const char* path;
