@@ -11,7 +11,8 @@ names a library on the same or a higher level breaks the rule too.
 
 Which files a library holds comes from CMake's file API reply of a configured build (all targets
 of that configuration); files of the other platform and test files belong to the library whose
-folder holds them. Prints one line per break and answers 1 when there is any.
+folder holds them. The views may not read the document's public fields either
+(check_document_reads.py). Prints one line per break and answers 1 when there is any.
 """
 import argparse
 import glob
@@ -20,8 +21,13 @@ import os
 import re
 import sys
 
+import check_document_reads
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
+# The document's class whose public fields the views may not read: its header, its name and the
+# views' folders.
+DOCUMENT = ("src/mod/model/TSModul.h", "TSModul", ("src/gui", "src/App"))
 
 
 def read_rules(architecture):
@@ -134,7 +140,7 @@ def resolve(include, includer, by_suffix):
     return matches[0] if len(matches) == 1 else None
 
 
-def check(root, build, architecture):
+def check(root, build, architecture, document=DOCUMENT):
     levels, only = read_rules(architecture)
     libraries, _ = read_targets(build)
     links = link_lists(root, set(libraries))
@@ -170,7 +176,8 @@ def check(root, build, architecture):
                     for library, headers, users in only:
                         if used == library and user in users and os.path.basename(target) not in headers:
                             breaks.append(f"{where}, of which it may use only {' '.join(sorted(headers))}")
-    return breaks
+    header, name, views = document
+    return breaks + check_document_reads.field_reads(root, header, name, views)
 
 
 def main():
@@ -178,9 +185,17 @@ def main():
     parser.add_argument("--root", default=".")
     parser.add_argument("--build", required=True, help="a configured build folder with the file API reply")
     parser.add_argument("--rules", help="the file with the layers block (default: ROOT/ARCHITECTURE.md)")
+    parser.add_argument("--document", nargs="+", metavar="HEADER CLASS VIEWS",
+                        help="the document's header and class and the views' folders (default: "
+                        + " ".join(DOCUMENT[:2] + DOCUMENT[2]) + ")")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
-    breaks = check(root, os.path.abspath(args.build), args.rules or os.path.join(root, "ARCHITECTURE.md"))
+    document = DOCUMENT
+    if args.document:
+        if len(args.document) < 3:
+            parser.error("--document takes the header, the class and at least one folder of views")
+        document = (args.document[0], args.document[1], tuple(args.document[2:]))
+    breaks = check(root, os.path.abspath(args.build), args.rules or os.path.join(root, "ARCHITECTURE.md"), document)
     for line in breaks:
         print(line)
     if breaks:

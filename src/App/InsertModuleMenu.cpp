@@ -1,6 +1,7 @@
 #include "InsertModuleMenu.h"
 
 #include "InsertFileMenu.h"
+#include "MenuCommandId.h"
 
 #include <string>
 
@@ -176,7 +177,7 @@ std::vector<MenuEntry> CatalogueEntries(const CatalogueRow (&rows)[N], int32_t& 
             ++popupId;
         } else {
             entry.text = row.text;
-            entry.id = kInsertModuleCommandBase + row.type;
+            entry.id = kCmdInsertModuleBase + row.type;
         }
         open.back()->push_back(std::move(entry));
         if (row.type == kOpen) open.push_back(&open.back()->back().items);

@@ -1,14 +1,13 @@
 // The module catalogue as the user meets it: the "Insert Module" menu with its groups of module
 // types, the "Panel" submenu of panel controls, then "Insert Macro" and "Insert Instrument" from
-// the library folders (InsertFileMenu.h). A module entry's command id is 5000 plus its type id.
+// the library folders (InsertFileMenu.h). The catalogue names module types; a module entry's
+// command id is kCmdInsertModuleBase (MenuCommandId.h) plus its type id.
 #pragma once
 
 #include "MenuBar.h"
 
 #include <cstdint>
 #include <vector>
-
-constexpr int32_t kInsertModuleCommandBase = 5000;
 
 // The panel controls, in their order with their separators ("Fader" 5020 ... "Receive" 5012).
 std::vector<MenuEntry> PanelControlEntries();

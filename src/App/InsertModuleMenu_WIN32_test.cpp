@@ -4,7 +4,9 @@
 
 #include "FileTypes.h"
 #include "InstrumentLibrary.h"
+#include "MenuCommandId.h"
 #include "Menu_UIA_WIN32.h"
+#include "ModuleTypeTable.h"
 
 #include "Files/FileTypeManager_GP.h"
 
@@ -123,8 +125,10 @@ TEST_F(InsertModuleMenus, TheCatalogueHasItsGroupsEntriesAndIds) {
     CollectModules(groups, "", modules);
     EXPECT_EQ(modules.size(), 247u);
     for (const auto& [path, id] : modules) {
-        EXPECT_GE(id, 5000u) << path;
+        EXPECT_GE(id, static_cast<UINT>(kCmdInsertModuleBase)) << path;
         EXPECT_LT(id, 7000u) << path;
+        // The catalogue names module types: less the menu's base, every id is a type with a row.
+        EXPECT_NE(GetModDat(static_cast<int>(id) - kCmdInsertModuleBase), nullptr) << path;
     }
     struct Case {
         const char* path;

@@ -1,5 +1,6 @@
 #include "TessornModuleWindows_WIN32.h"
 
+#include "DocumentAccess.h"
 #include "TSModul.h"
 #include "TTessorn.h"
 #include "TessornWindow_WIN32.h"
@@ -59,7 +60,7 @@ void TessornModuleWindows::Open(TSModul& module, ModuleWindowKind kind, int32_t 
     auto* view = new ModuleView(*this, module, kind);
     mViews[{&module, kind}] = view;
     view->CreateWindow();
-    view->SetTitle(std::string(module.mName.GetText(), static_cast<size_t>(module.mName.GetLength())));
+    view->SetTitle(ModuleName(module));
     view->RestoreWindow(*placement);
     if (view->GetWindow()->getHandle() == nullptr) {
         // No window came to exist: the window object takes the view with it.

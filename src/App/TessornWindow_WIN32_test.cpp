@@ -113,7 +113,7 @@ protected:
 
     // A module inserted into the structure as the Insert menu does, named.
     TSModul& Insert(TSModul* structure, int type, const char* name) {
-        controller.InsertModule(5000 + type, structure, 0);
+        controller.InsertModule(type, structure, 0);
         TSModul& made = *structure->mppChild[structure->mNumChildren - 1];
         made.mName = TStr(name);
         return made;

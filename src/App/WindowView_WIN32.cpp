@@ -1,6 +1,7 @@
 #include "WindowView_WIN32.h"
 
 #include "AppModule_UIA.h"
+#include "DocumentAccess.h"
 #include "TEnsemble.h"
 #include "TSModul.h"
 #include "TTessorn.h"
@@ -15,7 +16,8 @@ WindowView::~WindowView() = default;
 
 TTessorn* WindowView::GetController() const {
     // The ensemble's observer is the main controller in the program.
-    return mModule.mpEnsemble != nullptr ? dynamic_cast<TTessorn*>(mModule.mpEnsemble->mpObserver) : nullptr;
+    TEnsemble* ensemble = EnsembleOf(mModule);
+    return ensemble != nullptr ? dynamic_cast<TTessorn*>(ensemble->mpObserver) : nullptr;
 }
 
 void WindowView::CreateWindow() {

@@ -229,10 +229,10 @@ struct NotedWindows : IModuleWindows {
 
 TEST_F(ProgramController, TheEventLoopWarningsYesSelectsTheModuleAndOpensTheStructureThatHoldsIt) {
     TSModul* top = ensemble->mpTopModule;
-    controller.InsertModule(5000 + MT_Macro, top, 0);
+    controller.InsertModule(MT_Macro, top, 0);
     TSModul* macro = top->mppChild[top->mNumChildren - 1];
     macro->mName = TStr("Loop Macro");
-    controller.InsertModule(5000 + MT_Adder, macro, 0);
+    controller.InsertModule(MT_Adder, macro, 0);
     TSModul* adder = macro->mppChild[macro->mNumChildren - 1];
     adder->mSelected = 0;
     NotedWindows windows;

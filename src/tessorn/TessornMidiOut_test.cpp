@@ -44,8 +44,6 @@ void RegisterDevices(QX::KSA::KSAudioEngine& engine) {
 }
 
 constexpr int kBlock = 441; // 10 ms at 44100 Hz
-// The Insert Module commands: 5000 plus the module type.
-constexpr int32_t kInsertCommand = 5000;
 
 class ProgramMidiOut : public ::testing::Test {
 protected:
@@ -110,7 +108,7 @@ protected:
     // A module of the type in the structure, through the Insert Module command.
     TSModul* Insert(TSModul* structure, int type) {
         const int32_t before = structure->mNumChildren;
-        controller->InsertModule(kInsertCommand + type, structure, 0);
+        controller->InsertModule(type, structure, 0);
         EXPECT_EQ(structure->mNumChildren, before + 1) << "type " << type;
         return structure->mNumChildren > before ? structure->mppChild[structure->mNumChildren - 1] : nullptr;
     }

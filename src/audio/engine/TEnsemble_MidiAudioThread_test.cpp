@@ -34,8 +34,6 @@ constexpr int32_t kNoteOn = 1;
 constexpr int32_t kController = 3;
 constexpr int32_t kSystem = 7;
 constexpr int32_t kSongPosition = 2;
-// The Insert menu's command of a module type.
-constexpr int32_t kInsertCommandOf = 5000;
 constexpr int32_t kButtonGate = 2;
 constexpr int32_t kButtonToggle = 3;
 
@@ -61,7 +59,7 @@ struct Rig {
 
     TSModul* Insert(TSModul* structure, int type) {
         const int before = structure->mNumChildren;
-        controller.InsertModule(kInsertCommandOf + type, structure, 0);
+        controller.InsertModule(type, structure, 0);
         return structure->mNumChildren == before + 1 ? structure->mppChild[before] : nullptr;
     }
     TSModul* Insert(int type) { return Insert(instrModule, type); }

@@ -41,9 +41,6 @@ namespace fs = std::filesystem;
 using tessorn::testing::clearRecordedMessages;
 using tessorn::testing::recordedMessages;
 
-// The command id of "Insert Module" for a type.
-constexpr int32_t kInsertCommandBase = 5000;
-
 // Mutants per sweep, sampled evenly over the file: each takes one or two opens and saves of a
 // whole document, about 20 ms under the sanitizers of the host build and under Wine alike, twice
 // that on a busy machine. The host build, where the sanitizers watch, runs more;
@@ -119,8 +116,8 @@ protected:
         instrument->mName = "Lead";
         TSModul* macro = instrument->InsertIntoParent(instrument->CreateModule(MT_Macro));
         macro->mName = "Pair";
-        controller.InsertModule(kInsertCommandBase + MT_In, macro, 0);
-        controller.InsertModule(kInsertCommandBase + MT_Out, macro, 0);
+        controller.InsertModule(MT_In, macro, 0);
+        controller.InsertModule(MT_Out, macro, 0);
         EXPECT_EQ(macro->mNumInPorts, 1);
         EXPECT_EQ(macro->mNumOutPorts, 1);
         TSModul* in = macro->mppChild[0];

@@ -654,10 +654,11 @@ public:
     // A command of the insert-from-file menus: macros 8000 to 9999, instruments 10000 to 11999.
     // True when the id belonged to a library file (which was opened into the structure).
     bool InsertFromFileMenu(int32_t id, TSModul* structure);
-    // The Insert menu: a new module of type id - 5000 in the structure as the step "Insert
-    // Module". A full structure (128 modules, 40 In or Out terminals) is refused with its message.
-    // Answers true (the command was handled).
-    bool InsertModule(int32_t id, TSModul* structure, int placement);
+    // The Insert menu: a new module of the type (a module type id, the menu's command id less
+    // kCmdInsertModuleBase) in the structure as the step "Insert Module". A full structure (128
+    // modules, 40 In or Out terminals) is refused with its message. Answers true (the command was
+    // handled).
+    bool InsertModule(int32_t type, TSModul* structure, int placement);
 
 private:
     // The file operations behind the loads and saves: the read, which every load of an ensemble

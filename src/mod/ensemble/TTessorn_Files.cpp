@@ -52,11 +52,7 @@ constexpr const char* kTemplateName = "New";
 constexpr const char* kProductName = "Tessorn 4";
 constexpr const char* kLastEnsembleSetting = "LastEnsPath";
 constexpr const char* kEnsembleFolderSetting = "EnsWorkDir";
-constexpr int32_t kInsertCommandBase = 5000;
 constexpr int32_t kDefaultControlRate = 400;
-
-// The panel-control types that take MIDI input assignments when inserted.
-constexpr int32_t kMidiAssignedTypes[] = {12, 20, 22, 23, 24, 25, 33};
 
 QX::GP::FileTypeHandle TypeOfKind(int32_t kind) {
     return QX::GP::FileTypeManager::findTypeByExtension(FileKindExtension(kind));
@@ -627,9 +623,8 @@ bool TTessorn::InsertFromFileMenu(int32_t id, TSModul* structure) {
     return true;
 }
 
-bool TTessorn::InsertModule(int32_t id, TSModul* structure, int placement) {
+bool TTessorn::InsertModule(int32_t type, TSModul* structure, int placement) {
     if (mpAttachedEnsemble == nullptr || structure == nullptr) return true;
-    const int32_t type = id - kInsertCommandBase;
     if (structure->mNumChildren >= TSModul::kMaxChildren) {
         TMessageText message(kMsgTooManyModules);
         message.SetArgNumber(1, static_cast<float>(TSModul::kMaxChildren));
@@ -690,10 +685,9 @@ bool TTessorn::InsertModule(int32_t id, TSModul* structure, int placement) {
     if (module == nullptr) return true;
     if (module->IsAlwaysActive()) {
         mpAttachedEnsemble->SetModified(1);
-    } else if (module->mpInstr != nullptr) {
+    } else if (module->mpInstr != nullptr && IsMidiAssignedType(type)) {
         // The module's entries anew, so that it is listed once however its insertion entered it.
-        for (int32_t assigned : kMidiAssignedTypes)
-            if (type == assigned) module->RenewMidiTableEntries();
+        module->RenewMidiTableEntries();
     }
     return true;
 }

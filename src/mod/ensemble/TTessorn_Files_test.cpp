@@ -688,7 +688,7 @@ TEST_F(ControllerFiles, ALoadAppliesTheStoredRateAndVoiceCountsAndStartsUnchange
         EXPECT_TRUE(loaded.IsSaved());
         EXPECT_EQ(other.MainWindowTitleText(), "Tessorn 4 - Song.ens");
         EXPECT_EQ(other.GetSelectedObject(), top);
-        ASSERT_TRUE(other.InsertModule(5000 + 303, top->mppChild[0], 1));
+        ASSERT_TRUE(other.InsertModule(MT_TwoPoleFilter, top->mppChild[0], 1));
         EXPECT_FALSE(loaded.IsSaved());
         EXPECT_EQ(other.MainWindowTitleText(), "Tessorn 4 - Song.ens *");
     }
@@ -895,8 +895,8 @@ TEST_F(ControllerFiles, InsertModuleRefusesPastTheStructureLimits) {
 
     // In and Out terminals: each insert adds the structure's port with its terminal, one step.
     for (int k = 0; k < TSModul::kMaxPorts; ++k) {
-        ASSERT_TRUE(controller.InsertModule(5000 + MT_In, macro, 1));
-        ASSERT_TRUE(controller.InsertModule(5000 + MT_Out, macro, 1));
+        ASSERT_TRUE(controller.InsertModule(MT_In, macro, 1));
+        ASSERT_TRUE(controller.InsertModule(MT_Out, macro, 1));
     }
     EXPECT_EQ(macro->mNumInPorts, 40);
     EXPECT_EQ(macro->mNumOutPorts, 40);
@@ -911,7 +911,7 @@ TEST_F(ControllerFiles, InsertModuleRefusesPastTheStructureLimits) {
                              Refusal{MT_Out, "No more Out-Terminals in this module allowed."}}) {
         clearRecordedMessages();
         const int children = macro->mNumChildren;
-        EXPECT_TRUE(controller.InsertModule(5000 + r.type, macro, 1));
+        EXPECT_TRUE(controller.InsertModule(r.type, macro, 1));
         EXPECT_EQ(LastMessage(), r.message);
         EXPECT_EQ(macro->mNumChildren, children);
         EXPECT_EQ(macro->mNumInPorts, 40);
@@ -924,9 +924,9 @@ TEST_F(ControllerFiles, InsertModuleRefusesPastTheStructureLimits) {
     EXPECT_EQ(macro->mNumChildren, 79);
 
     while (macro->mNumChildren < TSModul::kMaxChildren)
-        ASSERT_TRUE(controller.InsertModule(5000 + 303, macro, 1));
+        ASSERT_TRUE(controller.InsertModule(MT_TwoPoleFilter, macro, 1));
     clearRecordedMessages();
-    EXPECT_TRUE(controller.InsertModule(5000 + 303, macro, 1));
+    EXPECT_TRUE(controller.InsertModule(MT_TwoPoleFilter, macro, 1));
     EXPECT_EQ(LastMessage(), "Too many modules. Maximum per Macro: 128.");
     EXPECT_EQ(macro->mNumChildren, 128);
 }

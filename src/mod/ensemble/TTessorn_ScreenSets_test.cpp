@@ -163,7 +163,7 @@ protected:
     // An instrument inserted into the top structure as the Insert menu does.
     TSModul& InsertInstrument(const char* name) {
         const int32_t before = top->mNumChildren;
-        controller.InsertModule(5000 + MT_Instrument, top, 0);
+        controller.InsertModule(MT_Instrument, top, 0);
         EXPECT_EQ(top->mNumChildren, before + 1);
         TSModul& made = *top->mppChild[top->mNumChildren - 1];
         made.mName = TStr(name);

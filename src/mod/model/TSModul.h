@@ -6,8 +6,8 @@
 // (TModDat), from the type's module definition when it has one, and from switches over the type
 // id; the class has no type-specific virtual operations.
 //
-// The fields are public: the commands, views, readers and routines of the program work on them
-// directly.
+// The fields are public: the commands, readers and routines of the program work on them directly;
+// the views read a module through the document's accessors (DocumentAccess.h).
 #pragma once
 
 #include "IBase.h"

@@ -5,7 +5,7 @@
 // 20 and 21 share one record. The last column holds the type's traits, read by the type-id
 // tests below: DV derived values, PE panel element, SV stored value block, SK sink, PC panel
 // control, PV panel value, TP type parameters, AS activity source, RC remote control, SI snapshot
-// isolate, PM per-voice mono outputs.
+// isolate, PM per-voice mono outputs, MA MIDI assigned.
 //
 // Rows and port records are filled as far as the behaviour of each type is known; a field not
 // yet known is 0 (or an empty text, or an empty port table), "records present" is 1 everywhere.
@@ -52,6 +52,7 @@ constexpr unsigned AS = 128; // activity source: made active again, inputs renew
 constexpr unsigned RC = 256; // remote control: a control that MIDI learn and remote assignments reach
 constexpr unsigned SI = 512; // snapshot isolate: a control whose value may be kept out of snapshots
 constexpr unsigned PM = 1024; // per-voice mono: a polyphonic reader takes its mono outputs one per voice
+constexpr unsigned MA = 2048; // MIDI assigned: an inserted module takes MIDI input assignments
 
 // Port kinds as stored in the records.
 constexpr int kMonoAudio = 0;
@@ -1355,15 +1356,15 @@ constexpr TypeRow kRows[] = {
     R(  6, "Out",               1,     0,    0,      0,      0,     0,    1,      1,     &kIn6,    &kNoOuts,  0),
     R(  9, "Instrument",        1,    10,    0,      0,      0,     0,    0,      1,     &kIn9,    &kOut9,    TP),
     R( 11, "Send",              1,     0,    0,      0,      0,     0,    0,      0,     &kIn11,   &kNoOuts,  TP),
-    R( 12, "Receive",           1,    21,    0,      0,      0,     0,    1,      1,     &kNoIns,  &kOut12,   PE | PC | PV | TP | AS | RC | SI),
+    R( 12, "Receive",           1,    21,    0,      0,      0,     0,    1,      1,     &kNoIns,  &kOut12,   PE | PC | PV | TP | AS | RC | SI | MA),
     R( 13, "OSC Send",          1,     0,    0,      0,      0,     0,    0,      0,     &kIn13,   &kNoOuts,  SK | TP),
     R( 14, "OSC Receive",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kOut14,   TP),
-    R( 20, "Fader",             1,     1,    1,      0,      1,     1,    0,      1,     &kNoIns,  &kOut20,   DV | PE | SV | PC | PV | TP | AS | RC | SI),
+    R( 20, "Fader",             1,     1,    1,      0,      1,     1,    0,      1,     &kNoIns,  &kOut20,   DV | PE | SV | PC | PV | TP | AS | RC | SI | MA),
     Shared(21, 20, PV), // same record as 20
-    R( 22, "Button",            1,     2,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | PC | PV | TP | AS | RC | SI),
-    R( 23, "List",              1,    20,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | PC | PV | TP | AS | RC | SI),
-    R( 24, "Switch",            1,     3,    0,      0,      0,     0,    0,      0,     &kIn24,   &kOut24,   PE | SV | PC | PV | TP | AS | RC | SI),
-    R( 25, "XY",                1,     8,    4,      4,      4,     0,    1,      1,     &kIn25,   &kOut25,   DV | PE | SV | SK | PC | PV | TP | AS | RC | SI | PM),
+    R( 22, "Button",            1,     2,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | PC | PV | TP | AS | RC | SI | MA),
+    R( 23, "List",              1,    20,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | PC | PV | TP | AS | RC | SI | MA),
+    R( 24, "Switch",            1,     3,    0,      0,      0,     0,    0,      0,     &kIn24,   &kOut24,   PE | SV | PC | PV | TP | AS | RC | SI | MA),
+    R( 25, "XY",                1,     8,    4,      4,      4,     0,    1,      1,     &kIn25,   &kOut25,   DV | PE | SV | SK | PC | PV | TP | AS | RC | SI | PM | MA),
     R( 26, "Scope",             1,     7,    0,      1,  kScopeSlots, 1,    0,      0,     &kIn26,   &kNoOuts,  SK | TP),
     R( 27, "Lmp",               1,     4,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
     R( 28, "Lvl",               1,     4,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
@@ -1371,7 +1372,7 @@ constexpr TypeRow kRows[] = {
     R( 30, "Mtr",               1,     6,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
     R( 31, "Lvl",               1,     6,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
     R( 32, "Picture",           1,    13,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 33, "Multi Picture",     1,    13,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SK | TP | AS | PM),
+    R( 33, "Multi Picture",     1,    13,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SK | TP | AS | PM | MA),
     R( 34, "Comment",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R( 35, "Text",              1,    11,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R( 36, "Multi Text",        1,    12,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
@@ -1710,4 +1711,8 @@ bool IsSnapIsolateType(int typeId) {
 
 bool HasPerVoiceMonoOutputs(int typeId) {
     return HasTrait(typeId, PM);
+}
+
+bool IsMidiAssignedType(int typeId) {
+    return HasTrait(typeId, MA);
 }

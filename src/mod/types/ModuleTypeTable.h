@@ -107,6 +107,10 @@ bool IsSnapIsolateType(int typeId);
 // Source types whose mono outputs a polyphonic reader takes as one value per voice.
 bool HasPerVoiceMonoOutputs(int typeId);
 
+// Panel controls that take MIDI input assignments when inserted: a new module of such a type has
+// its entries in the instrument's MIDI input tables renewed.
+bool IsMidiAssignedType(int typeId);
+
 // Slot of a value that lives in a type's state record, counted in 32-bit words from the start of
 // the record: port records whose slot is such a position use StateSlot(offsetof(State, member)).
 constexpr int StateSlot(std::size_t byteOffset) {

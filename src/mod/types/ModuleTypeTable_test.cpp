@@ -298,6 +298,12 @@ TEST(ModuleTypeTable, SnapIsolateTypes) {
                    {MT_Receive, MT_Fader, MT_Button, MT_List, MT_Switch, MT_XY, MT_Controller, MT_SelPolyAT});
 }
 
+// The knob shares the fader's record but takes no assignments of its own.
+TEST(ModuleTypeTable, MidiAssignedTypes) {
+    ExpectTraitSet(IsMidiAssignedType,
+                   {MT_Receive, MT_Fader, MT_Button, MT_List, MT_Switch, MT_XY, MT_MultiPicture});
+}
+
 TEST(ModuleTypeTable, PerVoiceMonoOutputTypes) {
     ExpectTraitSet(HasPerVoiceMonoOutputs, {MT_XY, MT_MultiPicture, MT_AudioTable, MT_EventTable,
                                             MT_AudioVoiceCombiner, MT_EventVoiceCombiner, MT_SelectMax,

@@ -1,6 +1,7 @@
 #include "BatchJob.h"
 
 #include "AudioProcessingLink.h"
+#include "DocumentAccess.h"
 #include "ModuleFiles.h"
 #include "TAudioIO.h"
 #include "TEnsCom.h"
@@ -112,7 +113,7 @@ void BatchJob::UpdateProcessing(TTessorn& controller) {
     if (engine == nullptr) return;
     // The rebuild runs as for an interactive edit: batch mode is off for its span.
     controller.SetBatchMode(false);
-    engine->UpdateProcessing(ensemble->mpTopModule);
+    engine->UpdateProcessing(TopStructure(*ensemble));
     controller.SetBatchMode(true);
 }
 
@@ -262,7 +263,7 @@ void BatchJob::ConvertEnsemble(const QX::GP::FileName& file, const std::string& 
 
 void BatchJob::ConvertStructure(const QX::GP::FileName& file, const std::string& targetFolder) {
     TEnsemble* ensemble = mpBatch->GetAttachedEnsemble();
-    TSModul* top = ensemble->mpTopModule;
+    TSModul* top = TopStructure(*ensemble);
     TFileName name;
     UpdateProcessing(*mpBatch);
     name.SetFileName(file);

@@ -215,7 +215,7 @@ TEST_F(BatchJobTest, ConvertsTheEnsemblesOfTheTreeAndLogsEveryFile) {
 TEST_F(BatchJobTest, AnEnsembleKeepsItsValueSourceLinksAndIsWrittenAsOpenAndSaveWriteIt) {
     batch_test::WithInstrument("Linked", [&](TTessorn& maker, TSModul& instrument) {
         for (int n = 0; n < 2; ++n)
-            maker.InsertModule(5000 + MT_Fader, &instrument, 1);
+            maker.InsertModule(MT_Fader, &instrument, 1);
         const std::vector<TSModul*> faders = FadersOf(maker, "Linked");
         ASSERT_EQ(faders.size(), 2u);
         TEnsCom* com = maker.GetAttachedEnsemble()->GetEnsCom();

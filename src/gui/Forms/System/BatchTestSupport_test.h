@@ -65,7 +65,7 @@ template <class Save> void WithInstrument(const char* instrumentName, Save save)
     ASSERT_TRUE(maker.CreateEnsemble());
     maker.CreateEmptyEnsemble();
     TSModul* top = maker.GetAttachedEnsemble()->mpTopModule;
-    maker.InsertModule(5000 + MT_Instrument, top, 1);
+    maker.InsertModule(MT_Instrument, top, 1);
     TSModul* instrument = ChildInstrument(top);
     ASSERT_NE(instrument, nullptr);
     instrument->mName = instrumentName;
