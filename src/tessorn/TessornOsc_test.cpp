@@ -16,6 +16,7 @@
 #include "TOSCPortManager.h"
 #include "TTessorn.h"
 #include "TessornOsc.h"
+#include "FreeUdpPort_test.h"
 #include "TUDPSocket.h"
 
 #include <gtest/gtest.h>
@@ -41,18 +42,6 @@ public:
     }
     int reloads = 0;
 };
-
-// A port the system has just handed out, free again.
-uint16_t FreeOscPort() {
-    if (!NetStartup()) return 0;
-    TUDPSocket probe;
-    UdpAddress any;
-    any.SetSpecial(1, 0);
-    if (probe.open(&any, nullptr, nullptr) != 0) return 0;
-    const int port = probe.localPort();
-    probe.close();
-    return static_cast<uint16_t>(port);
-}
 
 class ControllerOsc : public ::testing::Test {
 protected:
@@ -143,7 +132,7 @@ TEST_F(ControllerOsc, TheBridgeGivesThePortManagerItsNetworkAndOscFollowsTheRunS
 }
 
 TEST_F(ControllerOsc, TheTimerEntersAnsweringPeersAndTheAddressesThatAudioMet) {
-    const uint16_t local = FreeOscPort();
+    const uint16_t local = FreeUdpPort();
     ports->setLocalIdent(TStr("Here"));
     ports->setLocalPort(local);
     controller->StartAudio();
@@ -152,7 +141,7 @@ TEST_F(ControllerOsc, TheTimerEntersAnsweringPeersAndTheAddressesThatAudioMet) {
 
     TUDPSocket peer;
     UdpAddress peerAddress;
-    peerAddress.SetSpecial(1, FreeOscPort());
+    peerAddress.SetSpecial(1, FreeUdpPort());
     ASSERT_EQ(peer.open(&peerAddress, nullptr, nullptr), 0);
 
     // A pong: the peer is in the list only after a timer tick took it from the audio thread.
@@ -249,8 +238,8 @@ struct BundleArrival {
 };
 
 TEST(OscNetworkClock, TwoInstancesOnLoopbackShareTheirTimeAndDeliverBundlesAtTheirFrame) {
-    OscInstance master(FreeOscPort());
-    OscInstance slave(FreeOscPort());
+    OscInstance master(FreeUdpPort());
+    OscInstance slave(FreeUdpPort());
     ASSERT_TRUE(master.ports->isOpen() && slave.ports->isOpen());
     ASSERT_EQ(master.ensemble->GetSampleRate(), 44100);
     // The master's role as its OSC window sets it; the slave follows its peer "Master".

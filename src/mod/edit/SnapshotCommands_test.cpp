@@ -2,6 +2,7 @@
 
 #include "DocumentObserver.h"
 #include "EditTestSupport_test.h"
+#include "EnsembleTestSupport_test.h"
 #include "ModuleTypeId.h"
 #include "TInstr.h"
 #include "TSnapBank.h"
@@ -30,8 +31,9 @@ float FromBits(uint32_t bits) {
     return value;
 }
 
-// An observer that records the host calls and the programs-changed notices.
-class HostRecorder : public DocumentObserver {
+// An observer that records the host calls and the programs-changed notices, and keeps the
+// snapshot master as the controller does.
+class HostRecorder : public enstest::TargetKeepingObserver {
 public:
     void SetHostParameter(int32_t index, int32_t value) override {
         calls.push_back("set " + std::to_string(index) + " " + std::to_string(value));
@@ -41,23 +43,9 @@ public:
         return 0;
     }
     void NotifyHostProgramsChanged() override { ++programsChanged; }
-    // The snapshot master as the controller keeps it: the instrument set, else the top
-    // structure's.
-    void AttachEnsemble(TEnsemble* ensemble) override { attached = ensemble; }
-    TInstr* GetTargetInstrument() const override {
-        if (target != nullptr) return target;
-        const TSModul* top = attached != nullptr ? attached->mpTopModule : nullptr;
-        return top != nullptr ? top->mpInstr : nullptr;
-    }
-    void SetTargetInstrument(TInstr* instrument) override { target = instrument; }
-    void ForgetTargetInstrument(const TInstr* instrument) override {
-        if (target == instrument) target = nullptr;
-    }
 
     std::vector<std::string> calls;
     int programsChanged = 0;
-    TEnsemble* attached = nullptr;
-    TInstr* target = nullptr;
 };
 
 class SnapshotCommandsTest : public ::testing::Test {

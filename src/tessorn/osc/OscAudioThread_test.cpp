@@ -9,6 +9,7 @@
 #include "TEnsCom.h"
 #include "TEnsemble.h"
 #include "TOSCPortManager.h"
+#include "FreeUdpPort_test.h"
 #include "TUDPSocket.h"
 
 #include <gtest/gtest.h>
@@ -24,18 +25,6 @@ using tessorn::testing::MarkAudioThread;
 using tessorn::testing::TakeAudioThreadCounts;
 
 namespace {
-
-// A port the system has just handed out, free again.
-uint16_t FreePort() {
-    if (!NetStartup()) return 0;
-    TUDPSocket probe;
-    UdpAddress any;
-    any.SetSpecial(1, 0);
-    if (probe.open(&any, nullptr, nullptr) != 0) return 0;
-    const int port = probe.localPort();
-    probe.close();
-    return static_cast<uint16_t>(port);
-}
 
 void Send(TUDPSocket& peer, uint16_t port, const char* address, const char* text, int floats,
           OscTimeTag tag = 0) {
@@ -89,7 +78,7 @@ TEST(OscAudioThread, TickAndDeliveryTakeNoMemoryNoLockAndNoWait) {
     TEnsemble ensemble;
     TOSCPortManager& ports = *ensemble.GetOSCPortManager();
     OscNetwork& network = OscNetwork::AttachTo(ports);
-    const uint16_t local = FreePort();
+    const uint16_t local = FreeUdpPort();
     ASSERT_NE(local, 0);
     ports.setLocalPort(local);
     ports.SetAudioRunning(true);
@@ -98,7 +87,7 @@ TEST(OscAudioThread, TickAndDeliveryTakeNoMemoryNoLockAndNoWait) {
 
     Peer peer;
     UdpAddress peerAddress;
-    peerAddress.SetSpecial(1, FreePort());
+    peerAddress.SetSpecial(1, FreeUdpPort());
     ASSERT_EQ(peer.socket.open(&peerAddress, &Peer::Receive, &peer), 0);
     OscPort* entry = ports.GetPortList().update(TStr("Peer"), OscPeerAddress{0x7F000001, peerAddress.port});
     ASSERT_NE(entry, nullptr);

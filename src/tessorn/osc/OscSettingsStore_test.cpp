@@ -4,7 +4,7 @@
 #include "Settings.h"
 #include "System/Registry_GP.h"
 #include "TOSCPortManager.h"
-#include "TUDPSocket.h"
+#include "FreeUdpPort_test.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +22,8 @@ TEST(TOSCPortManager, LeavesItsSettingsInTheStoreWhenItGoes) {
                              "OscTimeMasterIdent", "OscTarget1", "OscTarget2", "OscWasRunning"})
         Registry::instance()->deleteValue(name, false);
 
-    ASSERT_TRUE(NetStartup());
-    TUDPSocket probe;
-    UdpAddress any;
-    any.SetSpecial(1, 0);
-    ASSERT_EQ(probe.open(&any, nullptr, nullptr), 0);
-    const int port = probe.localPort();
-    probe.close();
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
     {
         TOSCPortManager manager;
         OscNetwork::AttachTo(manager);
