@@ -14,6 +14,7 @@
 #include "TFileName.h"
 #include "TRecordBuffer.h"
 #include "TapeDeck.h"
+#include "TapeDeckRig_test.h"
 #include "VoiceAccess.h"
 #include "WireCommands.h"
 
@@ -32,44 +33,7 @@ namespace tapefiletest {
 namespace fs = std::filesystem;
 using S = TapeDeckState;
 
-// A tape deck of the type in an ensemble as the program makes it, its first output heard, each
-// audio input fed by an oscillator of its own whose output cell the test sets.
-struct Deck {
-    explicit Deck(int type) {
-        output = Create(MT_AudioOut);
-        module = Create(type);
-        Wire(module, output, 0);
-        for (int i = 0; i < (type == MT_Tapedeck2Ch ? 2 : 1); ++i)
-            Wire(Create(kSawType), module, i);
-    }
-    TSModul* Create(int type) {
-        TSModul* made = top->CreateModule(type);
-        ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(made));
-        return made;
-    }
-    void Wire(TSModul* from, TSModul* to, int input) {
-        ensemble.GetUndoManager().Execute(
-            std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[0]));
-    }
-    TModuleMem& Mem() const { return *module->mpMem; }
-    TRecordBuffer& Tape() const { return *module->mpRecordBuffer; }
-    float Cell(int slot) const { return Mem().mpOut[slot]; }
-    // One frame with both inputs at the value.
-    void Run(float value) {
-        for (int i = 0; i < Mem().mNumInputs; ++i)
-            *const_cast<float*>(Mem().mppInputs[i]) = value;
-        ChooseAudioRoutine (*module)(&Mem());
-    }
-    void Event(std::int32_t id, float value) { GetEventFkt(*module, 1, id)(&Mem(), 0, value); }
-
-    static constexpr int kSawType = 170;
-    modtest::RecordingObserver controller;
-    TEnsemble ensemble{&controller};
-    TAudioIO& engine = TAudioIO::AttachNew(ensemble);
-    TSModul* top = ensemble.mpTopModule;
-    TSModul* module = nullptr;
-    TSModul* output = nullptr;
-};
+using Deck = audiotest::DeckRig;
 
 struct Folder {
     Folder() {
@@ -122,8 +86,10 @@ TEST(TapeFiles, DamagedTapeFilesAreRefusedOrLoadInsideTheTapeAndPlayInsideIt) {
     {
         Deck recorder(MT_Tapedeck2Ch);
         recorder.Event(S::kRecId, 1.0f);
-        for (int f = 0; f < kFrames; ++f)
-            recorder.Run(std::sin(0.1f * static_cast<float>(f)) * 0.5f);
+        for (int f = 0; f < kFrames; ++f) {
+            const float x = std::sin(0.1f * static_cast<float>(f)) * 0.5f;
+            recorder.Run(x, x);
+        }
         recorder.Event(S::kRecId, 0.0f);
         ASSERT_EQ(recorder.Tape().GetDataFrames(), kFrames);
         recorder.Tape().Save(TestFileName(good));
@@ -161,7 +127,7 @@ TEST(TapeFiles, DamagedTapeFilesAreRefusedOrLoadInsideTheTapeAndPlayInsideIt) {
                 deck.Event(S::kSpdId, speed);
                 deck.Event(S::kPlayId, 1.0f);
                 for (int f = 0; f < 2 * kFrames; ++f)
-                    deck.Run(0.0f);
+                    deck.Run(0.0f, 0.0f);
                 deck.Event(S::kPlayId, 0.0f);
             }
             deck.Event(S::kLoopId, 0.0f);

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -118,27 +119,36 @@ private:
 };
 
 // A device for a thread that runs blocks one after the other: every block plays one note (on at
-// its first frame, off at its middle frame, the key moving on within an octave) and keeps output
-// channel 0. Counts the blocks run and those that sounded. The host attaches itself to the
-// controller while it exists.
+// its first frame, off at its middle frame) and keeps output channel 0. From note to note either
+// the key moves on within an octave (velocity 100) or, at key 60, the velocity moves on from 41 to
+// 120 and round again, so that a sampler looks its sample up anew. Counts the blocks run and those
+// that sounded: a peak above `heardAbove` (0: any sample not silent). The host attaches itself to
+// the controller while it exists.
 class NoteDevice : public IEngineHost {
 public:
     static constexpr int kFrames = 64;
+    enum class Series { kKeys, kVelocities };
 
-    explicit NoteDevice(TAudioIO& audio) : mAudio(audio) { mAudio.SetEngineHost(this); }
+    explicit NoteDevice(TAudioIO& audio, Series series = Series::kKeys, float heardAbove = 0.0f)
+        : mAudio(audio), mSeries(series), mHeardAbove(heardAbove),
+          mVelocity(series == Series::kVelocities ? 40 : 100) {
+        mAudio.SetEngineHost(this);
+    }
     ~NoteDevice() override {
         if (mAudio.GetEngineHost() == this) mAudio.SetEngineHost(nullptr);
     }
+    NoteDevice(const NoteDevice&) = delete;
+    NoteDevice& operator=(const NoteDevice&) = delete;
 
-    // One block on the calling thread; true when its output was not silent.
+    // One block on the calling thread; true when it sounded.
     bool RunBlock() {
         mOutput.fill(0.0f);
         float* outputs[1] = {mOutput.data()};
         mAudio.ProcessBlock(nullptr, outputs, 0, 1, kFrames);
         bool sounded = false;
         for (const float x : mOutput)
-            sounded = sounded || x != 0.0f;
-        blocks.fetch_add(1, std::memory_order_relaxed);
+            sounded = sounded || !(std::fabs(x) <= mHeardAbove);
+        blocks.fetch_add(1, std::memory_order_release);
         if (sounded) sounding.fetch_add(1, std::memory_order_relaxed);
         return sounded;
     }
@@ -155,7 +165,9 @@ public:
         nextFrame = -1;
         if (mStep == 0) {
             if (beforeNoteOn) beforeNoteOn();
-            event = EngineMidiEvent{0x90, static_cast<std::uint8_t>(60 + mKey), 100, 0};
+            if (mSeries == Series::kVelocities) mVelocity = mVelocity >= 120 ? 40 : mVelocity + 1;
+            event = EngineMidiEvent{0x90, static_cast<std::uint8_t>(60 + mKey),
+                                    static_cast<std::uint8_t>(mVelocity), 0};
             mStep = 1;
             nextFrame = kOff;
             return true;
@@ -164,7 +176,7 @@ public:
             nextFrame = kOff;
             if (frame < kOff) return false;
             event = EngineMidiEvent{0x80, static_cast<std::uint8_t>(60 + mKey), 0, 0};
-            mKey = (mKey + 1) % 12;
+            if (mSeries == Series::kKeys) mKey = (mKey + 1) % 12;
             mStep = 2;
             nextFrame = -1;
             return true;
@@ -179,11 +191,14 @@ public:
 
 private:
     TAudioIO& mAudio;
+    const Series mSeries;
+    const float mHeardAbove;
     std::array<float, kFrames> mOutput{};
     float* mNoChannels[kChannels] = {};
     float* mRouted[kChannels] = {};
     int mStep = 0;
     int mKey = 0;
+    int mVelocity;
 };
 
 // A simulated audio thread: runs one block after the other (the callable runs one) until it is

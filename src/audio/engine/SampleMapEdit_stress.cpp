@@ -16,8 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -86,75 +84,11 @@ protected:
     fs::path folder;
 };
 
-// A device for a thread that runs blocks one after the other: every block plays one note (on at its
-// first frame, off at its middle frame) with a velocity of its own, so that every note looks its
-// sample up in the map anew.
-// Counts the blocks run and those in which the sample was heard (a peak above the rests that a
-// silent sampler leaves).
-class MapDevice : public IEngineHost {
-public:
-    static constexpr int kFrames = 64;
-
-    explicit MapDevice(TAudioIO& audio) : mAudio(audio) { mAudio.SetEngineHost(this); }
-    ~MapDevice() override {
-        if (mAudio.GetEngineHost() == this) mAudio.SetEngineHost(nullptr);
-    }
-    MapDevice(const MapDevice&) = delete;
-    MapDevice& operator=(const MapDevice&) = delete;
-
-    // One block on the calling thread; true when the sample was heard in it.
-    bool RunBlock() {
-        mOutput.fill(0.0f);
-        float* outputs[1] = {mOutput.data()};
-        mAudio.ProcessBlock(nullptr, outputs, 0, 1, kFrames);
-        float peak = 0.0f;
-        for (const float x : mOutput)
-            peak = std::max(peak, std::fabs(x));
-        const bool heard = peak > 1e-3f;
-        blocks.fetch_add(1, std::memory_order_release);
-        if (heard) sounding.fetch_add(1, std::memory_order_relaxed);
-        return heard;
-    }
-
-    bool IsAudioRunning() const override { return true; }
-    float* const* RouteInputs(float* const*, int) override { return mNoChannels; }
-    float* const* RouteOutputs(float* const* device, int count) override {
-        mRouted[0] = count > 0 ? device[0] : nullptr;
-        mStep = 0;
-        return mRouted;
-    }
-    bool NextMidiEvent(int frame, EngineMidiEvent& event, int& nextFrame) override {
-        constexpr int kOff = kFrames / 2;
-        nextFrame = -1;
-        if (mStep == 0) {
-            mVelocity = mVelocity >= 120 ? 40 : mVelocity + 1;
-            event = EngineMidiEvent{0x90, 60, static_cast<std::uint8_t>(mVelocity), 0};
-            mStep = 1;
-            nextFrame = kOff;
-            return true;
-        }
-        if (mStep == 1) {
-            nextFrame = kOff;
-            if (frame < kOff) return false;
-            event = EngineMidiEvent{0x80, 60, 0, 0};
-            mStep = 2;
-            nextFrame = -1;
-            return true;
-        }
-        return false;
-    }
-
-    std::atomic<long> blocks{0};
-    std::atomic<long> sounding{0};
-
-private:
-    TAudioIO& mAudio;
-    std::array<float, kFrames> mOutput{};
-    float* mNoChannels[kChannels] = {};
-    float* mRouted[kChannels] = {};
-    int mStep = 0;
-    int mVelocity = 40;
-};
+// The device plays a note a block with a velocity of its own, so that every note looks its sample
+// up in the map anew; a block sounded when the sample was heard in it (a peak above the rests that
+// a silent sampler leaves).
+using MapDevice = audiotest::NoteDevice;
+constexpr float kHeardAbove = 1e-3f;
 
 // Waits until the device has run more blocks than `before`; false when the deadline passed.
 bool BlocksRanAfter(const MapDevice& device, long before) {
@@ -176,7 +110,7 @@ TEST_F(SampleMapEdits, AddingRemovingAndReloadingSamplesWhileBlocksPlayThem) {
     ASSERT_TRUE(samplefiles::AddSampleFile(sampler, TestFileName(folder / "high.wav")));
     const QX::GP::FileName mapFile = TestFileName(folder / "both.map");
     sampler.mpSampleMap->SaveToFile(mapFile, 0);
-    MapDevice device(voice.audio);
+    MapDevice device(voice.audio, MapDevice::Series::kVelocities, kHeardAbove);
     ASSERT_TRUE(device.RunBlock()) << "the sampler plays before the edits";
 
     {

@@ -18,6 +18,7 @@
 #include "THDStreaming.h"
 #include "TRecordBuffer.h"
 #include "TapeDeck.h"
+#include "TapeDeckRig_test.h"
 #include "VoiceAccess.h"
 #include "Common/Message_GP.h"
 #include "System/Registry_GP.h"
@@ -42,48 +43,7 @@ using S = TapeDeckState;
 // 16-bit steps: what a recorded sample may differ from its input.
 constexpr float kLsb = 1.0f / 32768.0f;
 
-// A tape deck of the type in an ensemble as the program makes it, its first output heard, each
-// audio input fed by an oscillator of its own whose output cell the test sets.
-struct DeckRig {
-    explicit DeckRig(int type) {
-        output = Create(MT_AudioOut);
-        module = Create(type);
-        ensemble.GetUndoManager().Execute(
-            std::make_unique<WireCreateCommand>(output->mppInPort[0], module->mppOutPort[0]));
-        const int inputs = type == MT_Tapedeck2Ch ? 2 : 1;
-        for (int i = 0; i < inputs; ++i) {
-            sources.push_back(Create(kSawType));
-            ensemble.GetUndoManager().Execute(
-                std::make_unique<WireCreateCommand>(module->mppInPort[i], sources.back()->mppOutPort[0]));
-        }
-    }
-
-    TSModul* Create(int t) {
-        TSModul* made = top->CreateModule(t);
-        ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(made));
-        return made;
-    }
-    TModuleMem& Mem() const { return *module->mpMem; }
-    TRecordBuffer& Tape() const { return *module->mpRecordBuffer; }
-    float& Cell(int slot) const { return Mem().mpOut[slot]; }
-    std::int32_t Int(int slot) const { return IntOf(Cell(slot)); }
-    // One frame with the inputs at left and right.
-    void Run(float left, float right = 0.0f) {
-        *const_cast<float*>(Mem().mppInputs[0]) = left;
-        if (sources.size() > 1) *const_cast<float*>(Mem().mppInputs[1]) = right;
-        ChooseAudioRoutine (*module)(&Mem());
-    }
-    void Event(std::int32_t id, float value) { GetEventFkt(*module, 1, id)(&Mem(), 0, value); }
-
-    static constexpr int kSawType = 170;
-    modtest::RecordingObserver controller;
-    TEnsemble ensemble{&controller};
-    TAudioIO& engine = TAudioIO::AttachNew(ensemble);
-    TSModul* top = ensemble.mpTopModule;
-    TSModul* module = nullptr;
-    TSModul* output = nullptr;
-    std::vector<TSModul*> sources;
-};
+using audiotest::DeckRig;
 
 // Distinct values on both channels, well inside the 16-bit range.
 float SignalL(int frame) {

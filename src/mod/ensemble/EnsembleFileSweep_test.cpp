@@ -75,19 +75,11 @@ std::string LastMessage() {
 // message sink, which answers every question.
 using SweepController = enstest::RecordingOf<TTessorn>;
 
-class FileSweep : public enstest::PlatformSuite {
+class FileSweep : public enstest::FileTypesSuite {
 protected:
     void SetUp() override {
-        using FTM = QX::GP::FileTypeManager;
-        if (!FTM::isStarted()) {
-            ASSERT_TRUE(FTM::init());
-            startedTypes = true;
-        }
-        RegisterModuleFileTypesOnce();
-        if (QX::GP::Registry::instance() == nullptr) {
-            ASSERT_TRUE(QX::GP::Registry::create("Tessorn 4 File Sweep Test", "Tsn4"));
-            ownStore = true;
-        }
+        StartFileTypesAndStore("Tessorn 4 File Sweep Test");
+        if (HasFatalFailure()) return;
         // A folder of this run's own: a deeper sweep by hand may run beside the test program.
         folder = fs::temp_directory_path() /
                  ("tessorn_file_sweep_" +
@@ -100,8 +92,7 @@ protected:
     void TearDown() override {
         fs::remove_all(folder);
         clearRecordedMessages();
-        if (ownStore) QX::GP::Registry::destroy();
-        if (startedTypes) QX::GP::FileTypeManager::exit();
+        StopFileTypesAndStore();
     }
 
     QX::GP::FileName NameOf(const std::string& file) const { return enstest::PlatformNameOf(folder / file); }
@@ -177,8 +168,6 @@ protected:
         EXPECT_GT(count.refused, 0);
     }
 
-    bool startedTypes = false;
-    bool ownStore = false;
     fs::path folder;
 };
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DocumentObserver.h"
+#include "ModuleFileTypes_test.h"
 #include "ModuleTypeId.h"
 #include "ModuleTypeTable.h"
 #include "SharedTables.h"
@@ -16,6 +17,7 @@
 
 #include "Common/Init_GP.h"
 #include "Files/FileTypeManager_GP.h"
+#include "System/Registry_GP.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,33 @@ protected:
         sStartedLibrary = false;
     }
     static inline bool sStartedLibrary = false;
+};
+
+// A suite whose tests use files: the platform's file types with the module files' types, and a
+// settings store of the given name when the process has none; each is stopped again only by the
+// test that started it.
+class FileTypesSuite : public PlatformSuite {
+protected:
+    void StartFileTypesAndStore(const char* storeName) {
+        using FTM = QX::GP::FileTypeManager;
+        if (!FTM::isStarted()) {
+            ASSERT_TRUE(FTM::init());
+            startedTypes = true;
+        }
+        RegisterModuleFileTypesOnce();
+        if (QX::GP::Registry::instance() == nullptr) {
+            ASSERT_TRUE(QX::GP::Registry::create(storeName, "Tsn4"));
+            ownStore = true;
+        }
+    }
+    void StopFileTypesAndStore() {
+        if (ownStore) QX::GP::Registry::destroy();
+        if (startedTypes) QX::GP::FileTypeManager::exit();
+        ownStore = startedTypes = false;
+    }
+
+    bool startedTypes = false;
+    bool ownStore = false;
 };
 
 // A child of the type in the structure, set up from its type data; panel-value controls get their

@@ -99,19 +99,11 @@ public:
     int bridgeUpdates = 0;
 };
 
-class ControllerFiles : public enstest::PlatformSuite {
+class ControllerFiles : public enstest::FileTypesSuite {
 protected:
     void SetUp() override {
-        using FTM = QX::GP::FileTypeManager;
-        if (!FTM::isStarted()) {
-            ASSERT_TRUE(FTM::init());
-            startedTypes = true;
-        }
-        RegisterModuleFileTypesOnce();
-        if (QX::GP::Registry::instance() == nullptr) {
-            ASSERT_TRUE(QX::GP::Registry::create("Tessorn 4 Files Test", "Tsn4"));
-            ownStore = true;
-        }
+        StartFileTypesAndStore("Tessorn 4 Files Test");
+        if (HasFatalFailure()) return;
         ForgetSettings();
         folder = fs::temp_directory_path() /
                  ("tessorn_controller_files_" +
@@ -126,8 +118,7 @@ protected:
     void TearDown() override {
         ForgetSettings();
         fs::remove_all(folder);
-        if (ownStore) QX::GP::Registry::destroy();
-        if (startedTypes) QX::GP::FileTypeManager::exit();
+        StopFileTypesAndStore();
     }
     static void ForgetSettings() {
         for (const char* name : kSettings)
@@ -175,8 +166,6 @@ protected:
         return recordedMessages().empty() ? "" : recordedMessages().back().text;
     }
 
-    bool startedTypes = false;
-    bool ownStore = false;
     fs::path folder;
     AnsweringChooser chooser;
     FilesController controller;

@@ -127,19 +127,11 @@ private:
     TTessorn& mController;
 };
 
-class ControllerScreenSets : public enstest::PlatformSuite {
+class ControllerScreenSets : public enstest::FileTypesSuite {
 protected:
     void SetUp() override {
-        using FTM = QX::GP::FileTypeManager;
-        if (!FTM::isStarted()) {
-            ASSERT_TRUE(FTM::init());
-            startedTypes = true;
-        }
-        RegisterModuleFileTypesOnce();
-        if (QX::GP::Registry::instance() == nullptr) {
-            ASSERT_TRUE(QX::GP::Registry::create("Tessorn 4 Screen Set Test", "Tsn4"));
-            ownStore = true;
-        }
+        StartFileTypesAndStore("Tessorn 4 Screen Set Test");
+        if (HasFatalFailure()) return;
         SetToolWindowsRestoreSetting(false);
         ASSERT_TRUE(controller.CreateEnsemble());
         ensemble = controller.GetAttachedEnsemble();
@@ -152,8 +144,7 @@ protected:
         // The fake goes before the controller, whose ensemble closes the windows of its modules.
         controller.SetModuleWindows(nullptr);
         SetToolWindowsRestoreSetting(false);
-        if (ownStore) QX::GP::Registry::destroy();
-        if (startedTypes) QX::GP::FileTypeManager::exit();
+        StopFileTypesAndStore();
     }
 
     void MakeToolWindows() {
@@ -183,8 +174,6 @@ protected:
         return placements.Tools(placements.currentGroup, n);
     }
 
-    bool startedTypes = false;
-    bool ownStore = false;
     TTessorn controller;
     FakeModuleWindows windows{controller};
     ScreenSetParts parts;
