@@ -28,6 +28,8 @@ TEST(DeckTape, ADeckHasATapeOfItsChannelsExactlyWhenItsEnsembleHasAnEngine) {
             TSModul* deck = modtest::CreateThroughHistory(alone.ensemble, alone.top.get(), c.type);
             ASSERT_NE(deck, nullptr);
             EXPECT_EQ(deck->mpRecordBuffer, nullptr);
+            alone.top->QueueVoiceMemoryRelease();
+            alone.ensemble.ReleasePendingObjects();
         }
         proctest::Structure s; // with the stand-in of an audio controller
         TSModul* deck = modtest::CreateThroughHistory(s.ensemble, s.top.get(), c.type);
