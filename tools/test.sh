@@ -17,6 +17,9 @@ echo "== Formatting"
 bash tools/check-format.sh || status=1
 
 cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+# The layers of ARCHITECTURE.md: every include and link of the configured tree keeps to them.
+echo "== Layers"
+bash tools/check-layers.sh build/win || status=1
 cmake --build build/win -j "$jobs"
 # The compilers are named on the command line: a build folder that another compiler configured
 # starts afresh.

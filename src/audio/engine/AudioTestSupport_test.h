@@ -13,7 +13,6 @@
 #include "TEnsemble.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
-#include "TTessorn.h"
 #include "UndoManager.h"
 #include "WireCommands.h"
 
@@ -75,9 +74,10 @@ public:
     std::unique_ptr<OfflineEngineHost> host;
 };
 
-// An ensemble as the program makes it (a recording controller, its own audio controller), edited
-// through the commands of its history.
-struct EditedEnsemble {
+// An ensemble as the program makes it (a recording observer, its own audio controller), edited
+// through the commands of its history. The observer is the document's plain one; the main
+// controller's tests give theirs.
+template <class Observer> struct EditedEnsembleOf {
     TSModul* Create(TSModul* parent, int type) {
         return modtest::CreateThroughHistory(ensemble, parent, type);
     }
@@ -86,11 +86,12 @@ struct EditedEnsemble {
         modtest::WireThroughHistory(ensemble, from, output, to, input);
     }
 
-    modtest::RecordingObserverOf<TTessorn> controller;
+    Observer controller;
     TEnsemble ensemble{&controller};
     TAudioIO& engine = TAudioIO::AttachNew(ensemble);
     TSModul* top = ensemble.mpTopModule;
 };
+using EditedEnsemble = EditedEnsembleOf<modtest::RecordingObserver>;
 
 // A routine chooser whose control-rate routines a test gives (a null member keeps the model's
 // choice), handed to an engine with TAudioIO::SetRoutineChooser; it must outlive the engine.

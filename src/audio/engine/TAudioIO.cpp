@@ -10,7 +10,6 @@
 #include "TDelayBuffer.h"
 #include "MidiFileTarget.h"
 #include "TMFPlayer.h"
-#include "TRecordBufferImpl.h"
 #include "TRecordDeck.h"
 #include "TEnsemble.h"
 #include "TMessageText.h"
@@ -170,10 +169,6 @@ TAudioIO& TAudioIO::AttachNew(TEnsemble& ensemble) {
 
 IDelayBuffer* TAudioIO::CreateDelayBuffer(TSModul& module, int32_t voices, int32_t size, bool sizeInMs) {
     return MakeDelayBuffer(module, voices, size, sizeInMs);
-}
-
-TRecordBuffer* TAudioIO::CreateRecordBuffer(TSModul& module, int32_t channels) {
-    return MakeRecordBuffer(module, channels);
 }
 
 TAudioIO* TAudioIO::Of(const TEnsemble& ensemble) {

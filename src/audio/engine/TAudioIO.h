@@ -190,7 +190,6 @@ public:
     void UpdateModuleRoutines(TSModul& module, bool wait) override;
     // The engine's delay buffers (TDelayBuffer).
     IDelayBuffer* CreateDelayBuffer(TSModul& module, int32_t voices, int32_t size, bool sizeInMs) override;
-    TRecordBuffer* CreateRecordBuffer(TSModul& module, int32_t channels) override;
     int32_t GetDeviceBlockFrames() const override { return mBlockFrames; }
     // The full update after a structure change: the module model's pass, the hand-over of the
     // deferred objects, the new processing order and chain, then their release. Runs exclusively

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the MIDI file that the polyphonic render test plays: poly_synth.mid in the given folder.
+"""Writes the MIDI file that the polyphonic render tests play: poly_synth.mid in the given folder.
 
 Type 1, 480 ticks per beat, tempo 120. Track 0 holds the tempo, track 1 a C major chord and a note
 that overlaps it, track 2 a single note that is bent up by one semitone (with a bend range of two

@@ -36,11 +36,6 @@ IDelayBuffer* CreateDelayBuffer(TSModul& module, int32_t voices, int32_t size, b
     return controller != nullptr ? controller->CreateDelayBuffer(module, voices, size, sizeInMs) : nullptr;
 }
 
-TRecordBuffer* CreateRecordBuffer(TSModul& module, int32_t channels) {
-    IAudioProcessing* controller = GetAudioProcessing(module.mpEnsemble);
-    return controller != nullptr ? controller->CreateRecordBuffer(module, channels) : nullptr;
-}
-
 bool IsAudioRunning(const TEnsemble* ensemble) {
     const IAudioProcessing* controller = GetAudioProcessing(ensemble);
     return controller != nullptr && controller->IsAudioRunning();

@@ -18,7 +18,6 @@ namespace QX::GP {
 class FileName;
 }
 class TEnsemble;
-class TRecordBuffer;
 class TSModul;
 struct TModuleMem;
 
@@ -140,11 +139,8 @@ public:
                                             bool /*sizeInMs*/) {
         return nullptr;
     }
-    // A new record buffer (the tape) of a tape deck with 1 or 2 channels, owned by the caller
-    // (IBase::Destroy); null when it cannot be made. A controller without one makes none.
     // Frames per device block (0 while none is known).
     virtual int32_t GetDeviceBlockFrames() const { return 0; }
-    virtual TRecordBuffer* CreateRecordBuffer(TSModul& /*module*/, int32_t /*channels*/) { return nullptr; }
 
     // Holding blocks off, on the UI thread: from HoldBlocks to the matching ReleaseBlocks no block
     // touches the module model. A block in progress is waited for; blocks that come meanwhile are
@@ -184,8 +180,6 @@ IAudioProcessing* GetAudioProcessing(const TEnsemble* ensemble);
 void SetAudioProcessing(const TEnsemble* ensemble, IAudioProcessing* controller);
 // The controller's CreateDelayBuffer for the module's ensemble; null without a controller.
 IDelayBuffer* CreateDelayBuffer(TSModul& module, int32_t voices, int32_t size, bool sizeInMs);
-// The controller's CreateRecordBuffer for the module's ensemble; null without a controller.
-TRecordBuffer* CreateRecordBuffer(TSModul& module, int32_t channels);
 // Whether the ensemble's audio runs (false without a controller).
 bool IsAudioRunning(const TEnsemble* ensemble);
 // Whether a device channel is enabled; without a controller nothing restricts the channels.

@@ -31,16 +31,14 @@ double Median(std::vector<double> values) {
 
 // The other benchmarks of the program: the event processors and routing event routines
 // (EventProcessorEvents_bench.cpp, RoutingEvents_bench.cpp), the vector kernels and the classic
-// voice (Kernels_bench.cpp), the snapshots and ensemble files (Snapshots_bench.cpp,
-// EnsembleFiles_bench.cpp), the kernels that read the shared tables (Kernels_bench.cpp) and the
+// voice (Kernels_bench.cpp), the kernels that read the shared tables (Kernels_bench.cpp) and the
 // per-voice audio routines and math types (Oscillators_bench.cpp), which need the platform library.
+// The snapshots, ensemble files and the Grain Cloud run under the main controller: tessorn_bench.
 void RunEventProcessorBench();
 // The kernel rows whose name contains the filter ("" every row, "classic voice" the classic voice
 // alone), each run over `voiceSamples` voice-samples (0: the usual).
 void RunKernelBench(const char* filter, long voiceSamples);
 void RunRoutingEventBench();
-void RunSnapshotBench();
-void RunEnsembleFileBench();
 void RunRoutineBench(const char* filter, long voiceSamples);
 void RunMathRoutineBench(const char* filter, long voiceSamples);
 
@@ -120,8 +118,7 @@ void RunMathSection() {
 
 const Section kSections[] = {
     {"events", &RunEventProcessorBench}, {"kernels", &RunKernelSection},   {"routing", &RunRoutingEventBench},
-    {"order", &RunProcessingOrderBench}, {"snapshots", &RunSnapshotBench}, {"files", &RunEnsembleFileBench},
-    {"routines", &RunRoutineSection},    {"math", &RunMathSection},
+    {"order", &RunProcessingOrderBench}, {"routines", &RunRoutineSection}, {"math", &RunMathSection},
 };
 
 // A section's name, with the choice of rows taken from "SECTION=...".

@@ -3,8 +3,8 @@
 // the buffer (the file is loaded into it and saved from it); in disk mode it lives in the file, the
 // deck streams it through its THDStreaming and the buffer shrinks to a short window.
 //
-// The module model sees only this interface; the buffer is made by the audio engine
-// (IAudioProcessing::CreateRecordBuffer) and destroyed through IBase. Every operation runs on the
+// The module model makes the buffer (MakeRecordBuffer, TRecordBufferImpl.h) for a deck of an
+// ensemble with an engine, and destroys it through IBase. Every operation runs on the
 // UI thread; the deck's audio routine reads the audio buffer and the recorded length through the
 // state that the module binds to them, and every change of the buffer first has the deck stop
 // (TSModul::ReleaseTapeState) and afterwards re-binds it.

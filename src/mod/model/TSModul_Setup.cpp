@@ -7,6 +7,7 @@
 #include "TFloatBuf.h"
 #include "THDStreaming.h"
 #include "TRecordBuffer.h"
+#include "TRecordBufferImpl.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
 #include "TInstr.h"
@@ -64,7 +65,7 @@ void TSModul::CreateTapeObjects() {
     const int32_t channels = mType == MT_Tapedeck2Ch ? 2 : 1;
     if (mpRecordBuffer == nullptr) {
         // Without an engine there is no tape; a tape that cannot take its first length is dropped.
-        mpRecordBuffer = CreateRecordBuffer(*this, channels);
+        mpRecordBuffer = MakeRecordBuffer(*this, channels);
         if (mpRecordBuffer != nullptr) {
             try {
                 mpRecordBuffer->SetLengthMs(kNewTapeMs);

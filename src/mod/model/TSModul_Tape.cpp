@@ -6,6 +6,7 @@
 #include "PortRecord.h"
 #include "TInOut.h"
 #include "TRecordBuffer.h"
+#include "TRecordBufferImpl.h"
 #include "TStr.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ void TSModul::ReadTapePart(TInOut& stream, int32_t version) {
     }
     const int32_t length = version >= 266 ? portrecord::ReadInt(stream) : 20;
     if (mpRecordBuffer == nullptr) {
-        mpRecordBuffer = CreateRecordBuffer(*this, mType == MT_Tapedeck2Ch ? 2 : 1);
+        mpRecordBuffer = MakeRecordBuffer(*this, mType == MT_Tapedeck2Ch ? 2 : 1);
         if (mpRecordBuffer != nullptr) mpRecordBuffer->SetLengthMs(kStoredDeckFirstMs);
     }
     TRecordBuffer* tape = mpRecordBuffer;

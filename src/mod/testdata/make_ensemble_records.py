@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes ensemble records and tool-window placement records independently of the program's own
-writer, for the tests of src/mod (mod_tests).
+writer, for the tests of src/mod (mod_tests) and of the main controller's ensemble files
+(tessorn_tests).
 
 usage: make_ensemble_records.py OUTPUT_FOLDER
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the WAV files that mod_tests loads into tables, made by sox from raw samples:
+"""Writes the WAV files that mod_tests and tessorn_tests load into tables, made by sox from raw
+samples:
 
     python3 make_table_wavs.py OUTPUT_FOLDER
 

@@ -5,7 +5,7 @@
 // Spreader) and the LFO's tick routine, at 1 voice (the monophonic form) and at 4, 16 and 64 voices
 // (the polyphonic form); then the math, comparison, logic and shaper types that have audio routines.
 // Prints the median of several runs in nanoseconds per voice per sample; then the filter curves of
-// the graph views, in microseconds per curve, and the Grain Cloud's share of a core.
+// the graph views, in microseconds per curve.
 //
 // The benchmark program's entry point belongs to another benchmark of the folder, which calls
 // this one once the platform library's objects exist. It takes the routines from the module routine table and
@@ -39,9 +39,6 @@
 #include <cstdio>
 #include <utility>
 #include <vector>
-
-// GrainCloud_bench.cpp.
-void RunGrainCloudBench(const char* filter, long frames);
 
 namespace {
 
@@ -385,7 +382,6 @@ void RunRoutineBench(const char* filter, long voiceSamples) {
         std::printf("\n");
     }
     PrintFilterCurves();
-    RunGrainCloudBench(filter, voiceSamples);
 }
 
 void RunMathRoutineBench(const char* filter, long voiceSamples) {

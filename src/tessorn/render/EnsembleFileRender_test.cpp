@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ensemblefilerendertest {
 
 using audiotest::TimedMidiEvent;
 
@@ -143,4 +143,4 @@ TEST(EnsembleFileRender, TheLoadedEnsembleSavesTheSameBytesAndRendersTheSameSamp
     if (!HasFailure()) std::filesystem::remove_all(folder);
 }
 
-} // namespace
+} // namespace ensemblefilerendertest

@@ -4,7 +4,7 @@
 #include "TAudioIO.h"
 
 #include "ControllerParts.h"
-#include "AudioTestSupport_test.h"
+#include "ControlledEnsemble_test.h"
 #include "ModuleCommands.h"
 #include "TEnsemble.h"
 #include "TModuleMem.h"
@@ -44,7 +44,7 @@ struct RoutingDevice : IDeviceSide {
     std::function<void()> dialog;
 };
 
-class AudioTerminals : public ::testing::Test, protected audiotest::EditedEnsemble {
+class AudioTerminals : public ::testing::Test, protected audiotest::ControlledEnsemble {
 protected:
     AudioTerminals() { controller.SetDeviceSide(&device); }
 

@@ -98,7 +98,7 @@ protected:
     }
 };
 
-int32_t Position(const TSModul* control) {
+int32_t ControlPosition(const TSModul* control) {
     return control->mpSrcVar->ValueToMidi(control->mpSrcVar->mValue);
 }
 
@@ -217,10 +217,10 @@ TEST_F(MidiAudioThread, RemoteControlsTakeNoMemoryAndRouteChangesFollowAtTheTime
                 rig.Dispatch(m);
         }
         EXPECT_EQ(TakeAudioThreadCounts(), AudioThreadCounts{});
-        EXPECT_EQ(Position(control), c.position);
+        EXPECT_EQ(ControlPosition(control), c.position);
         if (c.route) c.route(rig, control, false);
         rig.ensemble.OnTimer();
-        EXPECT_EQ(Position(control), c.position);
+        EXPECT_EQ(ControlPosition(control), c.position);
         if (c.route) c.route(rig, control, true);
     }
 }
@@ -241,7 +241,7 @@ TEST_F(MidiAudioThread, ASwitchMovedByDeviceMidiInABlockChangesItsRouteAtTheTime
     OfflineEngineHost host(*TAudioIO::Of(rig.ensemble));
     host.QueueMidi(10, 0xB0, 21, 127);
     host.Render(128, 64);
-    EXPECT_EQ(Position(sw), 3) << "the position at once";
+    EXPECT_EQ(ControlPosition(sw), 3) << "the position at once";
     EXPECT_EQ(SelectedInput(sw), 2) << "the route waits for the timer";
     rig.ensemble.OnTimer();
     EXPECT_EQ(SelectedInput(sw), 0);

@@ -4,8 +4,8 @@
 // (target 200 us). Prints the median of many runs in microseconds and the heap allocations made
 // while they ran, which must be 0: the program's operator new counts them.
 //
-// The benchmark program's entry point belongs to another benchmark of the folder, which runs this
-// one (RunSnapshotBench) after its own.
+// The benchmark program's entry point (ControllerSections_bench.cpp) runs it as its "snapshots"
+// section (RunSnapshotBench).
 #include "Common/Init_GP.h"
 #include "ModuleTypeId.h"
 #include "PanelValues.h"

@@ -23,7 +23,7 @@
 #include <iterator>
 #include <string>
 
-namespace {
+namespace samplesafetytest {
 
 namespace fs = std::filesystem;
 
@@ -231,4 +231,4 @@ TEST_F(SampleSafetyTest, TheEngineCountsAndMarksTheBuffersOfTheStructure) {
     EXPECT_EQ(engine.CountUnsafeAudioData(nullptr), 0);
 }
 
-} // namespace
+} // namespace samplesafetytest

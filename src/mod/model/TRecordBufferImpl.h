@@ -1,4 +1,4 @@
-// TRecordBufferImpl: the tape of a tape deck (TRecordBuffer) as the engine makes it: a 16-bit
+// TRecordBufferImpl: the tape of a tape deck (TRecordBuffer) as the model makes it: a 16-bit
 // interleaved audio buffer (TAudioBuf) with guard frames, its file, the recorded length and the
 // modified mark.
 #pragma once
@@ -72,5 +72,6 @@ private:
     int32_t mModified = 0;
 };
 
-// The factory that the engine hands to the module model: null when the buffer cannot be made.
+// The tape of a deck of the module's ensemble, owned by the caller (IBase::Destroy): null in an
+// ensemble without an engine (nothing plays the tape there) and when the buffer cannot be made.
 TRecordBuffer* MakeRecordBuffer(TSModul& module, int32_t channels);

@@ -1,6 +1,7 @@
 #include "TRecordBufferImpl.h"
 
 #include "AudioFileInterface.h"
+#include "AudioProcessingLink.h"
 #include "FileChooser.h"
 #include "Files/FileManager_GP.h"
 #include "Files/FileTypeManager_GP.h"
@@ -348,6 +349,7 @@ void TRecordBufferImpl::RefreshProperties() {
 }
 
 TRecordBuffer* MakeRecordBuffer(TSModul& module, int32_t channels) {
+    if (GetAudioProcessing(module.mpEnsemble) == nullptr) return nullptr;
     try {
         return new TRecordBufferImpl(module, channels);
     } catch (const std::exception&) {

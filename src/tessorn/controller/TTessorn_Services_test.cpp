@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace controllerservicestest {
 
 namespace fs = std::filesystem;
 using tessorn::testing::answerNextMessage;
@@ -192,4 +192,4 @@ TEST(ControllerOptions, TheOverrideSettingOrTheProcessorChoosesVectorKernels) {
     if (ownStore) Registry::destroy();
 }
 
-} // namespace
+} // namespace controllerservicestest

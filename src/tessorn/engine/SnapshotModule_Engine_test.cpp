@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace snapshotenginetest {
 
 // The Snapshot module's inputs.
 enum SnapshotInput { kSnp, kBnk, kRecl, kSt, kA, kB, kMph };
@@ -268,4 +268,4 @@ TEST_F(SnapshotModuleEngine, AnEnsembleFileKeepsTheModuleWithItsWires) {
     std::filesystem::remove_all(folder);
 }
 
-} // namespace
+} // namespace snapshotenginetest

@@ -1,7 +1,8 @@
 // Benchmark of the Grain Cloud (225): a module of 8 voices in an instrument of an ensemble, its map
 // one sample of one second, every voice keeping the module's maximum of 128 grains sounding (grains
 // of 200 ms started every millisecond). Prints the share of one core that the cloud takes at
-// 44.1 kHz, for the linear quality (median of several runs). The routines section runs it.
+// 44.1 kHz, for the linear quality (median of several runs). The "grains" section of the
+// benchmark program runs it.
 #include "GrainCloud.h"
 #include "GrainSettings.h"
 #include "ModuleTypeId.h"
