@@ -63,7 +63,7 @@ set(TESSORN_TEST_ALONE
   TSModul_PanelValues_test.cpp Envelopes_test.cpp Filters_test.cpp NInputAudioRoutines_test.cpp
   Oscillators_test.cpp TInOut_test.cpp ModuleDefinition_test.cpp TessornSettings_WIN32_test.cpp)
 set(TESSORN_LIBRARY_ALONE
-  TInstr_SnapshotFile.cpp TSModul_PanelValues.cpp TSModul_Receive.cpp MixerDefinitions.cpp
+  MathEventRoutines.cpp TInstr_SnapshotFile.cpp TSModul_PanelValues.cpp TSModul_Receive.cpp MixerDefinitions.cpp
   FilterCurves.cpp RoutingEvents.cpp RoutingRoutines.cpp OscillatorEvents.cpp DelayBufferReader.cpp
   DelayLine.cpp GrainPlayers.cpp SamplerVoices.cpp TRecordBufferImpl.cpp TessornWindow_WIN32.cpp)
 
