@@ -47,57 +47,75 @@ function(tessorn_test_sources out dir)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-# tessorn_library(<name> <dir> [DEPS ...]): one static library per folder tree.
-function(tessorn_library name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  tessorn_sources(srcs ${dir})
-  add_library(${name} STATIC ${srcs})
-  target_compile_options(${name} PRIVATE ${TESSORN_WARNINGS})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-endfunction()
 
-# Test sources compiled together, so that GoogleTest's headers and the library's are parsed once
-# per batch rather than once per file. The batch files name their sources relative to the project
-# root, so that the compiler cache finds them again from a clone in another folder.
+# Sources compiled together in batches, so that the standard library's headers, GoogleTest's and
+# the project's are parsed once per batch rather than once per file: most of a unit's compile time
+# is parsing. The batch files name their sources relative to the project root, so that the compiler
+# cache finds them again from a clone in another folder. Batches follow folder order, so a batch
+# holds neighbours; a changed source recompiles its batch.
 set(TESSORN_TEST_BATCH 6 CACHE STRING "Test sources per compiled batch (1: each file alone)")
-# Test sources whose file-level helpers share a name with another's.
+set(TESSORN_LIBRARY_BATCH 8 CACHE STRING "Library sources per compiled batch (1: each file alone)")
+# Sources whose file-level names (anonymous namespaces, statics, macros) clash with another's in
+# the same batch, compiled alone.
 set(TESSORN_TEST_ALONE
   FileName_GP_test.cpp FileSearch_GP_test.cpp FileTypeManager_GP_test.cpp TStr_test.cpp
   TAudioIO_Clock_test.cpp TAudioIO_test.cpp TModuleMem_test.cpp
   TSModul_PanelValues_test.cpp Envelopes_test.cpp Filters_test.cpp NInputAudioRoutines_test.cpp
-  Oscillators_test.cpp TInOut_test.cpp ModuleDefinition_test.cpp)
+  Oscillators_test.cpp TInOut_test.cpp ModuleDefinition_test.cpp TessornSettings_WIN32_test.cpp)
+set(TESSORN_LIBRARY_ALONE
+  MathEventRoutines.cpp TInstr_SnapshotFile.cpp TSModul_PanelValues.cpp TSModul_Receive.cpp MixerDefinitions.cpp
+  FilterCurves.cpp RoutingEvents.cpp RoutingRoutines.cpp OscillatorEvents.cpp DelayBufferReader.cpp
+  DelayLine.cpp GrainPlayers.cpp SamplerVoices.cpp TRecordBufferImpl.cpp TessornWindow_WIN32.cpp)
 
-# tessorn_test_batches(<out-var> <name> <sources>): batch files for a test program's sources, in
-# folder order; unchanged batch files keep their time stamps. A source whose file-level names clash
-# with another's is listed in TESSORN_TEST_ALONE and compiled alone.
-function(tessorn_test_batches out name srcs)
-  if(TESSORN_TEST_BATCH LESS_EQUAL 1)
+# tessorn_batches(<out-var> <name> <size> <alone> <sources>): batch files of at most <size> of the
+# .cpp sources, in folder order, for target <name>; the other sources (headers, resources) and those
+# named in the list <alone> pass through. Unchanged batch files keep their time stamps.
+function(tessorn_batches out name size alone srcs)
+  if(size LESS_EQUAL 1)
     set(${out} ${srcs} PARENT_SCOPE)
     return()
   endif()
+  # Windows units apart: the macros of the Windows headers (ReplaceFile, GetObject, ...) would
+  # rename the declarations of the platform-neutral units after them.
   list(SORT srcs)
+  set(windows_units ${srcs})
+  list(FILTER windows_units INCLUDE REGEX "_WIN32(_test)?\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "_WIN32(_test)?\\.cpp$")
+  list(APPEND srcs ${windows_units})
   set(result)
   set(batch)
   set(index 0)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches)
+  set(folder "")
   foreach(src IN LISTS srcs ITEMS "")
     if(NOT src STREQUAL "")
       get_filename_component(base ${src} NAME)
-      if(base IN_LIST TESSORN_TEST_ALONE)
+      if(base IN_LIST alone OR NOT base MATCHES "\\.cpp$")
         list(APPEND result ${src})
         continue()
       endif()
-      list(APPEND batch ${src})
+      # A batch holds the sources of one folder: a source added or compiled alone changes the
+      # batches of its own folder only.
+      get_filename_component(src_folder ${src} DIRECTORY)
+      if(base MATCHES "_WIN32(_test)?\\.cpp$")
+        string(APPEND src_folder " windows")
+      endif()
       list(LENGTH batch n)
-      if(n LESS TESSORN_TEST_BATCH)
+      if(src_folder STREQUAL folder AND n LESS size)
+        list(APPEND batch ${src})
         continue()
       endif()
+      set(folder ${src_folder})
+      set(next ${src})
+    else()
+      set(next "")
     endif()
     list(LENGTH batch n)
     if(n EQUAL 0)
+      set(batch ${next})
       continue()
     endif()
-    set(text "// Generated: test sources compiled together.\n")
+    set(text "// Generated: sources compiled together.\n")
     foreach(b IN LISTS batch)
       file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${b})
       string(APPEND text "#include \"${rel}\"\n")
@@ -107,25 +125,42 @@ function(tessorn_test_batches out name srcs)
     set_source_files_properties(${file} PROPERTIES OBJECT_DEPENDS "${batch}")
     list(APPEND result ${file})
     math(EXPR index "${index} + 1")
-    set(batch)
+    set(batch ${next})
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# tessorn_batch_warnings(<target>): the project's warnings for a target compiled in batches. A batch
+# includes its sources, so the compiler takes each for a header and warns when a type of a file's
+# anonymous namespace is a base or member of another type: that is fine in a source file, and these
+# are source files. (Clang has no such warning.)
+function(tessorn_batch_warnings name)
+  target_compile_options(${name} PRIVATE ${TESSORN_WARNINGS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# tessorn_library(<name> <dir> [DEPS ...]): one static library per folder tree, compiled in batches.
+function(tessorn_library name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  tessorn_sources(srcs ${dir})
+  tessorn_batches(srcs ${name} ${TESSORN_LIBRARY_BATCH} "${TESSORN_LIBRARY_ALONE}" "${srcs}")
+  add_library(${name} STATIC ${srcs})
+  # The batch files name their sources from the project root.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  tessorn_batch_warnings(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
 # tessorn_add_test_executable(<name> <sources> <deps>): a test program over the sources, linked with
 # the shared test main, registered as one ctest entry. Under Wine every test uses the build tree's
 # prefix, made fresh at the start of the run.
 function(tessorn_add_test_executable name srcs deps)
-  tessorn_test_batches(srcs ${name} "${srcs}")
+  tessorn_batches(srcs ${name} ${TESSORN_TEST_BATCH} "${TESSORN_TEST_ALONE}" "${srcs}")
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  # A batch includes its test sources, so the compiler takes each for a header and warns when a
-  # test's fixture in the file's anonymous namespace is the base of a test class: that is fine in
-  # a source file, and these are source files. (Clang has no such warning.)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
-  target_compile_options(${name} PRIVATE ${TESSORN_WARNINGS})
+  tessorn_batch_warnings(${name})
   target_link_libraries(${name} PRIVATE ${deps} tessorn_testmain)
   if(WIN32)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/App/Strings.rc)

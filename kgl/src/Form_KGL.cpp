@@ -2,6 +2,7 @@
 
 #include "Init_KGL.h"
 #include "ResourceManager_KGL.h"
+#include "ScrollablePane_KGL.h"
 
 #include <algorithm>
 #include <iterator>
@@ -9,10 +10,6 @@
 namespace QX::KGL {
 
 namespace {
-
-bool Contains(const Rect& r, int32_t x, int32_t y) {
-    return !r.isEmpty() && x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
 
 // The rectangle of one dimension moved by the sizing rule.
 void ApplyRule(int32_t rule, int32_t delta, int32_t half, int32_t& low, int32_t& high) {
@@ -307,7 +304,8 @@ int Form::handleEvent(int code, void* record) {
         const int32_t x = drag->x, y = drag->y;
         return deliver(code, record, false,
                        [x, y](Control* c) {
-                           return c->isVisible() && c->isEnabled() && Contains(c->getRect(), x, y);
+                           return c->isVisible() && c->isEnabled() &&
+                                  DETAIL::RectContains(c->getRect(), x, y);
                        })
                    ? 1
                    : 0;
@@ -333,7 +331,7 @@ bool Form::handleMouseEvent(int code, void* record) {
     mCandidate = nullptr;
     // Hidden controls take no mouse events, as they take no keys, drops or commands.
     const bool handled = deliver(code, record, false, [this, x, y](Control* c) {
-        if (!c->isEnabled() || !c->isVisible() || !Contains(c->getRect(), x, y)) return false;
+        if (!c->isEnabled() || !c->isVisible() || !DETAIL::RectContains(c->getRect(), x, y)) return false;
         if (mCandidate == nullptr) mCandidate = c;
         return true;
     });
@@ -357,7 +355,7 @@ bool Form::handleMouseEvent(int code, void* record) {
 Control* Form::controlAt(int32_t x, int32_t y, int32_t* tabIndexOut) {
     for (auto it = mControls.rbegin(); it != mControls.rend(); ++it) {
         Control* c = *it;
-        if (!c->isEnabled() || !Contains(c->getRect(), x, y)) continue;
+        if (!c->isEnabled() || !DETAIL::RectContains(c->getRect(), x, y)) continue;
         if (c->hasTabIndex()) {
             if (tabIndexOut != nullptr) *tabIndexOut = c->tabIndexAt(x, y);
             return c;

@@ -133,6 +133,8 @@ protected:
             window.destroy();
         }
         QX::KGL::PopupMenu::closeAll();
+        // The library's own look again, which the menu tests that may run next expect.
+        QX::KGL::PopupMenu::setDefaults(1, 0xffb0b0b0u, 0xffffffffu, 0xff0f0f0fu, 0xfff0f0f0u, false);
         KglGuiTest::TearDown();
     }
 

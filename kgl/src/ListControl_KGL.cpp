@@ -2,6 +2,7 @@
 
 #include "DragDrop_UIA.h"
 #include "Form_KGL.h"
+#include "ScrollablePane_KGL.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,10 +21,6 @@ Rect CellClip(const QX::UIA::Picture& picture, const Rect& cell) {
     const Rect& clip = picture.getClipRect();
     return {std::max(cell.left, clip.left), std::max(cell.top, clip.top), std::min(cell.right, clip.right),
             std::min(cell.bottom, clip.bottom)};
-}
-
-bool Inside(const Rect& r, int32_t x, int32_t y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
 // Byte by byte as unsigned characters.
@@ -108,7 +105,7 @@ bool ListControl::hitTest(int32_t x, int32_t y, int32_t& row, int32_t& column, b
     row = column = -1;
     header = icon = false;
     const Rect& vp = getViewport();
-    if (!Inside(vp, x, y)) return false;
+    if (!DETAIL::RectContains(vp, x, y)) return false;
     const int32_t dx = x - (vp.left + getScrollX());
     for (int32_t c = 0; c < kColumns; ++c) {
         const int32_t w = widths[static_cast<size_t>(c)];
@@ -131,7 +128,7 @@ bool ListControl::hitTest(int32_t x, int32_t y, int32_t& row, int32_t& column, b
 
 int32_t ListControl::columnEdgeAt(int32_t x, int32_t y) const {
     const Rect& vp = getViewport();
-    if (mHeaderHidden || !Inside(vp, x, y) || y >= vp.top + headerHeight()) return -1;
+    if (mHeaderHidden || !DETAIL::RectContains(vp, x, y) || y >= vp.top + headerHeight()) return -1;
     const int32_t dx = x - (vp.left + getScrollX());
     for (int32_t c = 0; c < kColumns; ++c) {
         const int32_t w = widths[static_cast<size_t>(c)];
@@ -556,7 +553,8 @@ void ListControl::moved(const QX::UIA::MouseMoveEvent& e, void* record) {
         return;
     }
     int32_t zone = 0;
-    if (!mHeaderHidden && Inside(getViewport(), e.x, e.y) && e.y < getViewport().top + headerHeight())
+    if (!mHeaderHidden && DETAIL::RectContains(getViewport(), e.x, e.y) &&
+        e.y < getViewport().top + headerHeight())
         zone = columnEdgeAt(e.x, e.y) >= 0 ? 2 : 1;
     setZone(zone);
 }
@@ -575,7 +573,8 @@ int ListControl::handleEvent(int code, void* record) {
             return 1;
         } else if (code == kEventMouseButton && record != nullptr) {
             const auto& e = *static_cast<const MouseButtonEvent*>(record);
-            if ((e.action == 1 || e.action == 3) && !Inside(getCellRect(mEditedRow, mEditedColumn), e.x, e.y))
+            if ((e.action == 1 || e.action == 3) &&
+                !DETAIL::RectContains(getCellRect(mEditedRow, mEditedColumn), e.x, e.y))
                 endEdit(true, code, record);
         }
     }
@@ -634,7 +633,7 @@ int ListControl::handleEvent(int code, void* record) {
         const int32_t dropRow = accepted ? row : -1;
         const Rect area = rowsArea();
         mAutoScroll = 0;
-        if (Inside(area, drag.x, drag.y)) {
+        if (DETAIL::RectContains(area, drag.x, drag.y)) {
             if (drag.y < area.top + 16)
                 mAutoScroll = area.top - drag.y + 20;
             else if (drag.y >= area.bottom - 16)

@@ -4,6 +4,7 @@
 #include "Events_UIA.h"
 #include "FormManager_KGL.h"
 #include "Form_KGL.h"
+#include "ScrollablePane_KGL.h"
 #include "ResourceManager_KGL.h"
 
 #include <algorithm>
@@ -27,10 +28,6 @@ PopupMenu* gUnderPointer = nullptr;
 
 constexpr int32_t kEscapeKey = 1;
 
-bool Contains(const Rect& r, int32_t x, int32_t y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 bool IsEmpty(const Rect& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
@@ -49,7 +46,8 @@ void FitSpan(int32_t& low, int32_t& high, int32_t limit) {
 
 // The open menu when its popup rectangle holds the point.
 PopupMenu* MenuAt(int32_t x, int32_t y) {
-    return gOpenMenu != nullptr && Contains(gOpenMenu->getPopupRect(), x, y) ? gOpenMenu : nullptr;
+    return gOpenMenu != nullptr && DETAIL::RectContains(gOpenMenu->getPopupRect(), x, y) ? gOpenMenu
+                                                                                         : nullptr;
 }
 
 // The popup and anchor rectangles of the open menu, redrawn in its form.
@@ -404,7 +402,7 @@ void PopupMenu::drawContent(QX::UIA::Picture& picture) {
 // ---- events ----
 
 int32_t PopupMenu::rowAt(int32_t x, int32_t y) const {
-    if (!Contains(mItemArea, x, y)) return -1;
+    if (!DETAIL::RectContains(mItemArea, x, y)) return -1;
     return (y - mScrollY - mItemArea.top) / getRowHeight();
 }
 
@@ -443,7 +441,7 @@ int PopupMenu::pressLeft(int32_t x, int32_t y, int32_t code, void* event) {
             zone.bottom = (zone.top + zone.bottom + 16) / 2;
             zone.top = zone.bottom - 16;
         }
-        if (Contains(zone, x, y)) {
+        if (DETAIL::RectContains(zone, x, y)) {
             m->mAnchorY = y;
             m->mAnchorScrollX = m->mScrollX;
             m->mAnchorScrollY = m->mScrollY;
@@ -511,7 +509,7 @@ int PopupMenu::handleEvent(int code, void* record) {
         if (m == nullptr) m = this;
         if (m->mDraggingThumb)
             m->mDraggingThumb = false;
-        else if (Contains(getRect(), e.x, e.y))
+        else if (DETAIL::RectContains(getRect(), e.x, e.y))
             choose(e.x, e.y, code, record);
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "SelectorControl_KGL.h"
 
 #include "ControlRecord_KGL.h"
+#include "EditLine_KGL.h"
 #include "Events_UIA.h"
 #include "Form_KGL.h"
 
@@ -13,16 +14,6 @@ namespace QX::KGL {
 namespace {
 
 constexpr float kSamePosition = 0.0001f;
-
-enum SelectorKey : int32_t {
-    kKeyHome = 22,
-    kKeyEnd = 23,
-    kKeyPageUp = 24,
-    kKeyPageDown = 25,
-    kKeyUp = 129,
-    kKeyDown = 130,
-    kKeyPad5 = 149,
-};
 
 float Clamp01(float value) {
     return std::clamp(value, 0.0f, 1.0f);
@@ -270,25 +261,25 @@ int SelectorControl::handleKey(const QX::UIA::KeyEvent& key, void* record) {
     const float step = mSteps == 0 ? 0.0f : (mMaximum - mMinimum) / static_cast<float>(mSteps);
     float result = v;
     switch (key.keyValue & 0xffff) {
-    case kKeyHome:
+    case DETAIL::kKeyHome:
         result = mMaximum;
         break;
-    case kKeyEnd:
+    case DETAIL::kKeyEnd:
         result = mMinimum;
         break;
-    case kKeyPageUp:
+    case DETAIL::kKeyPageUp:
         result = v + 10.0f * step;
         break;
-    case kKeyPageDown:
+    case DETAIL::kKeyPageDown:
         result = v - 10.0f * step;
         break;
-    case kKeyUp:
+    case DETAIL::kKeyUp:
         result = v + step;
         break;
-    case kKeyDown:
+    case DETAIL::kKeyDown:
         result = v - step;
         break;
-    case kKeyPad5:
+    case DETAIL::kKeyKeypad5:
         if (!keyResetValue(result)) result = v;
         break;
     default:

@@ -1,6 +1,7 @@
 #include "TextEditControl_KGL.h"
 
 #include "Form_KGL.h"
+#include "ScrollablePane_KGL.h"
 
 #include <algorithm>
 
@@ -9,10 +10,6 @@ namespace QX::KGL {
 namespace {
 
 using DETAIL::KeyCode;
-
-bool Inside(const Rect& r, int32_t x, int32_t y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
 
 int32_t CharWidth(const Font* font, char c) {
     return DETAIL::TextWidth(font, std::string_view(&c, 1));
@@ -232,7 +229,7 @@ void TextEditControl::enterEditing() {
 }
 
 bool TextEditControl::beginEditAt(int32_t x, int32_t y) {
-    if (!Inside(getRect(), x, y)) return false;
+    if (!DETAIL::RectContains(getRect(), x, y)) return false;
     if (mState == kIdle) {
         mStartingText = mItem.getText();
         notify(kNotifyEditBegan, 0, nullptr, nullptr);

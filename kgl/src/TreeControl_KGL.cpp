@@ -4,6 +4,7 @@
 #include "DragDrop_UIA.h"
 #include "EditLine_KGL.h"
 #include "Form_KGL.h"
+#include "ScrollablePane_KGL.h"
 
 #include <algorithm>
 
@@ -14,10 +15,6 @@ namespace {
 constexpr uint32_t kDropMarkColour = 0x80ff0000u;
 constexpr int32_t kDefaultIconSize = 10;
 constexpr int32_t kDefaultFontHeight = 10;
-
-bool Inside(const Rect& r, int32_t x, int32_t y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
 
 // Every node below the top, depth first (children in order), without recursing.
 template <class Visit> void WalkBelow(const TreeControl::Node& top, Visit visit) {
@@ -223,7 +220,7 @@ void TreeControl::getNodeOrigin(int32_t row, const Node& node, int32_t& x, int32
 
 TreeControl::Node* TreeControl::hitTest(int32_t x, int32_t y, bool* onIcon) const {
     if (onIcon != nullptr) *onIcon = false;
-    if (!Inside(getViewport(), x, y)) return nullptr;
+    if (!DETAIL::RectContains(getViewport(), x, y)) return nullptr;
     int32_t iconWidth, iconHeight;
     iconSize(iconWidth, iconHeight);
     const std::vector<Node*> shown = getShownNodes();

@@ -14,7 +14,7 @@
 class TessornModuleWindows::ModuleView final : public WindowView {
 public:
     ModuleView(TessornModuleWindows& owner, TSModul& module, ModuleWindowKind kind)
-        : WindowView(module), mOwner(owner), mKind(kind) {}
+        : WindowView(module, &owner.mController), mOwner(owner), mKind(kind) {}
     ~ModuleView() override { mOwner.mViews.erase({&GetModule(), mKind}); }
 
 private:

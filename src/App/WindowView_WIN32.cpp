@@ -1,24 +1,16 @@
 #include "WindowView_WIN32.h"
 
 #include "AppModule_UIA.h"
-#include "DocumentAccess.h"
-#include "TEnsemble.h"
 #include "TSModul.h"
 #include "TTessorn.h"
 #include "TessornWindow_WIN32.h"
 #include "WndProperty.h"
 
-WindowView::WindowView(TSModul& module) : mModule(module) {
-    if (TTessorn* controller = GetController()) setResourceManager(controller->GetResourceManager());
+WindowView::WindowView(TSModul& module, TTessorn* controller) : mModule(module), mpController(controller) {
+    if (controller != nullptr) setResourceManager(controller->GetResourceManager());
 }
 
 WindowView::~WindowView() = default;
-
-TTessorn* WindowView::GetController() const {
-    // The ensemble's observer is the main controller in the program.
-    TEnsemble* ensemble = EnsembleOf(mModule);
-    return ensemble != nullptr ? dynamic_cast<TTessorn*>(ensemble->mpObserver) : nullptr;
-}
 
 void WindowView::CreateWindow() {
     ++mOpeningCount;

@@ -27,8 +27,9 @@ class TessornWindow;
 
 class WindowView : public QX::KGL::ScrollableForm {
 public:
-    // The form takes the main controller's resource manager.
-    explicit WindowView(TSModul& module);
+    // The form takes the resource manager of the main controller that opens it (none in a
+    // program without one).
+    WindowView(TSModul& module, TTessorn* controller);
     ~WindowView() override;
     WindowView(const WindowView&) = delete;
     WindowView& operator=(const WindowView&) = delete;
@@ -59,7 +60,7 @@ public:
     void ForgetWindow() { mpWindow = nullptr; }
 
     TSModul& GetModule() const { return mModule; }
-    TTessorn* GetController() const;
+    TTessorn* GetController() const { return mpController; }
     TessornWindow* GetWindow() const { return mpWindow; }
     // While above 0 the window is being opened.
     int32_t GetOpeningCount() const { return mOpeningCount; }
@@ -68,5 +69,6 @@ private:
     TessornWindow* mpWindow = nullptr;
     int32_t mOpeningCount = 0;
     TSModul& mModule;
+    TTessorn* mpController;
     std::string mTitle;
 };

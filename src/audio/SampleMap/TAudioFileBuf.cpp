@@ -21,7 +21,6 @@ namespace {
 
 namespace FM = QX::GP::FileManager;
 
-constexpr int32_t kGuardFrames = 4;
 constexpr int32_t kReadBlockFrames = 262144;
 constexpr int32_t kWriteBlockFrames = 1024;
 
@@ -81,7 +80,7 @@ TAudioFileBuf::TAudioFileBuf(IAudioFileBufClient* entry, const QX::GP::FileName&
                              TAudioFileBufList* registry)
     : registry_(registry), fileName_(name), audio_(audioBufMaker()) {
     if (!audio_) throw std::bad_alloc();
-    audio_->SetFormat(1, 0, 32, 2, 44100, 100, kGuardFrames);
+    audio_->SetFormat(1, 0, 32, 2, 44100, 100, kLoadedFileGuardFrames);
     audio_->Clear();
     AddClient(entry);
 }

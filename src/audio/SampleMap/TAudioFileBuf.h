@@ -29,6 +29,9 @@ class TInOut;
 class TAudioFileBuf;
 class TSModul;
 
+// The guard frames around the samples of every loaded file.
+inline constexpr int32_t kLoadedFileGuardFrames = 4;
+
 // The registry: the list of shared buffers of an ensemble (or a private list).
 using TAudioFileBufList = std::vector<TAudioFileBuf*>;
 

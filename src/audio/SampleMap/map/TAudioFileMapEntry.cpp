@@ -28,8 +28,6 @@ constexpr int32_t kFloatTuningVersion = 345;
 constexpr int32_t kPlayRangeVersion = 331;
 // Chunk sizes of an entry record: the layout word and 20 parameter words count as 96.
 constexpr int32_t kEntryChunkSize = 96;
-// The guard frames of samples taken from an AKAI sample, as of every loaded file.
-constexpr int32_t kGuardFrames = 4;
 // An AKAI sample whose words the converter does not serve.
 constexpr unsigned kAkaiFormatMessage = 20522;
 
@@ -316,7 +314,7 @@ void TAudioFileMapEntry::LoadFromAkai(IAudioBuf& sample, const QX::GP::FileName&
         converter.routine() == QX::DSP::WordConverter().routine())
         ThrowMessageId(kAkaiFormatMessage);
     IAudioBuf* audio = audioData_->GetAudioBuf();
-    audio->SetFormat(1, 0, 32, channels, sample.GetSampleRate(), frames, kGuardFrames);
+    audio->SetFormat(1, 0, 32, channels, sample.GetSampleRate(), frames, kLoadedFileGuardFrames);
     converter.convert(sample.GetChannelBlocks(), sample.GetGuardFrames(), audio->GetChannelBlocks(),
                       audio->GetGuardFrames(), frames);
     audio->FillGuardFrames();
