@@ -17,6 +17,7 @@
 
 #include "ModuleTypeTable.h"
 
+#include "ControlState.h"
 #include "EnvelopeState.h"
 #include "FilterState.h"
 #include "GrainCloud.h"
@@ -173,9 +174,9 @@ constexpr TOutPortTable kOut463 = Ports(kOut463Records);
 // 63 1/96 Clock, 64 Song Position, 240 Sync Clock: clock-driven sources of one value for all voices,
 // written in entry 0 and sent on list 0 to every voice of each target ("Clk": the clock value, "Pos":
 // the song position in clock ticks).
-constexpr TOutPortData kOut63Records[] = {Out("Clk", kMonoEvent, 0)};
-constexpr TOutPortData kOut64Records[] = {Out("Pos", kMonoEvent, 0)};
-constexpr TOutPortData kOut240Records[] = {Out("Out", kMonoEvent, 0)};
+constexpr TOutPortData kOut63Records[] = {Out("Clk", kMonoEvent, ClockSourceSlots::kOut)};
+constexpr TOutPortData kOut64Records[] = {Out("Pos", kMonoEvent, ClockSourceSlots::kOut)};
+constexpr TOutPortData kOut240Records[] = {Out("Out", kMonoEvent, ClockSourceSlots::kOut)};
 constexpr TOutPortTable kOut63 = Ports(kOut63Records);
 constexpr TOutPortTable kOut64 = Ports(kOut64Records);
 constexpr TOutPortTable kOut240 = Ports(kOut240Records);
@@ -425,7 +426,7 @@ constexpr TOutPortTable kOut206 = Ports(kOut206Records);
 // entries 1 and 2 the stored sync value and the phase.
 constexpr TInPortData kIn207Records[] = {In("F", kPolyAudio, 0), In("A", kPolyAudio, 1),
                                          In("Snc", kPolyAudio, 2), In("Ph", kPolyAudio, 3)};
-constexpr TOutPortData kOut207Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut207Records[] = {Out("Out", kPolyAudio, RampSlots::kOut)};
 constexpr TInPortTable kIn207 = Ports(kIn207Records);
 constexpr TOutPortTable kOut207 = Ports(kOut207Records);
 constexpr TInPortData kIn220Records[] = {In("P", kPolyEvent, kPitchId),
@@ -585,7 +586,7 @@ constexpr int kDeckSlots = TapeDeckState::kSlots;
 // and "A" are inputs 0 and 1; "Out" sends on list 0 (entries 0 last value, 1 phase, 2 increment).
 constexpr TInPortData kIn241Records[] = {In("F", kPolyEvent, 41), In("A", kPolyAudio, 1),
                                          In("W", kPolyAudio, 0), In("Snc", kPolyEvent, 42)};
-constexpr TOutPortData kOut241Records[] = {Out("Out", kPolyEvent, 0)};
+constexpr TOutPortData kOut241Records[] = {Out("Out", kPolyEvent, ClockOscSlots::kOut)};
 constexpr TInPortTable kIn241 = Ports(kIn241Records);
 constexpr TOutPortTable kOut241 = Ports(kOut241Records);
 
@@ -607,8 +608,9 @@ constexpr auto kIn242Records = SequencerInputs<6>();
 constexpr auto kIn243Records = SequencerInputs<8>();
 constexpr auto kIn244Records = SequencerInputs<12>();
 constexpr auto kIn245Records = SequencerInputs<16>();
-constexpr TOutPortData kOutSequencerRecords[] = {Out("Out", kPolyEvent, 0), Out("G", kPolyEvent, 1),
-                                                 Out("Stp", kPolyEvent, 2)};
+constexpr TOutPortData kOutSequencerRecords[] = {Out("Out", kPolyEvent, SequencerSlots::kLevel),
+                                                 Out("G", kPolyEvent, SequencerSlots::kGate),
+                                                 Out("Stp", kPolyEvent, SequencerSlots::kStep)};
 constexpr TInPortTable kIn242 = Ports(kIn242Records);
 constexpr TInPortTable kIn243 = Ports(kIn243Records);
 constexpr TInPortTable kIn244 = Ports(kIn244Records);
@@ -620,15 +622,16 @@ constexpr TOutPortTable kOutSequencer = Ports(kOutSequencerRecords);
 constexpr TInPortData kIn260Records[] = {In("F", kPolyAudio, 0), In("A", kPolyAudio, 1),
                                          In("W", kPolyAudio, 2), In("Snc", kPolyAudio, 3),
                                          In("Ph", kPolyAudio, 4)};
-constexpr TOutPortData kOut260Records[] = {Out("Sin", kPolyEvent, 0), Out("Tri", kPolyEvent, 1),
-                                           Out("Pls", kPolyEvent, 2)};
+constexpr TOutPortData kOut260Records[] = {Out("Sin", kPolyEvent, LfoSlots::kSine),
+                                           Out("Tri", kPolyEvent, LfoSlots::kTriangle),
+                                           Out("Pls", kPolyEvent, LfoSlots::kPulse)};
 constexpr TInPortTable kIn260 = Ports(kIn260Records);
 constexpr TOutPortTable kOut260 = Ports(kOut260Records);
 
 // 261 Slow Random: "F" and "A" are inputs 0 and 1; "Out" sends on list 0 (entry 2 the smoothing
 // state).
 constexpr TInPortData kIn261Records[] = {In("F", kPolyAudio, 0), In("A", kPolyAudio, 1)};
-constexpr TOutPortData kOut261Records[] = {Out("Out", kPolyEvent, 0)};
+constexpr TOutPortData kOut261Records[] = {Out("Out", kPolyEvent, SlowRandomSlots::kOut)};
 constexpr TInPortTable kIn261 = Ports(kIn261Records);
 constexpr TOutPortTable kOut261 = Ports(kOut261Records);
 constexpr TInPortData kIn262Records[] = {In("Trig", kPolyAudio, 0), In("A", kPolyAudio, 1),
@@ -1227,24 +1230,26 @@ constexpr TInPortTable kIn454 = Ports(kIn454Records);
 
 // 446 A to E: the audio input "In" (input 0) sent as an event on list 0 every control period.
 constexpr TInPortData kIn446Records[] = {In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut446Records[] = {Out("E", kPolyEvent, 0)};
+constexpr TOutPortData kOut446Records[] = {Out("E", kPolyEvent, AToESlots::kOut)};
 constexpr TInPortTable kIn446 = Ports(kIn446Records);
 constexpr TOutPortTable kOut446 = Ports(kOut446Records);
 
 // 453 Event Smoother: the target "In" (input 0); "Out" sends on list 0 (entries 1 step, 2 target).
 constexpr TInPortData kIn453Records[] = {In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut453Records[] = {Out("Out", kPolyEvent, 0)};
+constexpr TOutPortData kOut453Records[] = {Out("Out", kPolyEvent, EventSmootherSlots::kOut)};
 constexpr TInPortTable kIn453 = Ports(kIn453Records);
 constexpr TOutPortTable kOut453 = Ports(kOut453Records);
 
 // 455 Tempo Info: the tempo in beats per second, one value for all voices, on list 0.
-constexpr TOutPortData kOut455Records[] = {Out("BPS", kMonoEvent, 0)};
+constexpr TOutPortData kOut455Records[] = {Out("BPS", kMonoEvent, ClockSourceSlots::kOut)};
 constexpr TOutPortTable kOut455 = Ports(kOut455Records);
 
 // 458 System Info: the sample rate, the control rate, the display clock and the CPU load, each on
 // the list of its entry; one value for all voices.
-constexpr TOutPortData kOut458Records[] = {Out("SR", kMonoEvent, 0), Out("CR", kMonoEvent, 1),
-                                           Out("DClk", kMonoEvent, 2), Out("CPU", kMonoEvent, 3)};
+constexpr TOutPortData kOut458Records[] = {Out("SR", kMonoEvent, SystemInfoSlots::kSampleRate),
+                                           Out("CR", kMonoEvent, SystemInfoSlots::kControlRate),
+                                           Out("DClk", kMonoEvent, SystemInfoSlots::kDisplayClock),
+                                           Out("CPU", kMonoEvent, SystemInfoSlots::kCpuLoad)};
 constexpr TOutPortTable kOut458 = Ports(kOut458Records);
 
 // 457 Tuning, 459 Note Range, 460 Midi Channel: event inputs that set the instrument's setting and
