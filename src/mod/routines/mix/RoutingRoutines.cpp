@@ -1,6 +1,7 @@
 #include "RoutingRoutines.h"
 
 #include "PositionRules.h"
+#include "RoutingState.h"
 #include "VoiceAccess.h"
 
 #include <algorithm>
@@ -208,11 +209,11 @@ template <bool Lower> struct RelayKernel {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const bool upper = v.In(0) > 0.0f;
         if constexpr (Lower)
-            CopyFloatBits(&v[0], upper ? &v.In(1) : &v.In(2));
+            CopyFloatBits(&v[RelaySlots::kOutValue], upper ? &v.In(1) : &v.In(2));
         else if (upper)
-            CopyFloatBits(&v[0], &v.In(1));
+            CopyFloatBits(&v[RelaySlots::kOutValue], &v.In(1));
         else
-            v[0] = 0.0f;
+            v[RelaySlots::kOutValue] = 0.0f;
     }
 };
 
