@@ -102,7 +102,7 @@ template <int N, bool, int C> struct CrossfadeKernel {
         for (int k = 0; k < N; ++k) {
             const float* in0 = b.In(2 * k + 1);
             const float* in1 = b.In(2 * k + 2);
-            float* out = b.Out(k);
+            float* out = b.Out(CrossfadeAudioOutSlot(k));
             ForEachVoice(n, [&](int v) {
                 const double a = in0[v];
                 if constexpr (C == kSine)
@@ -136,8 +136,8 @@ template <int N, bool, int C> struct StereoPanKernel {
         });
         for (int k = 0; k < N; ++k) {
             const float* in = b.In(k + 1);
-            float* left = b.Out(2 * k);
-            float* right = b.Out(2 * k + 1);
+            float* left = b.Out(StereoPanAudioSlot(k, StereoPanAudioSlots::kLeft));
+            float* right = b.Out(StereoPanAudioSlot(k, StereoPanAudioSlots::kRight));
             ForEachVoice(n, [&](int v) {
                 const double x = in[v];
                 left[v] = static_cast<float>(wl[v] * x);
@@ -151,7 +151,7 @@ template <int N, bool, int C> struct StereoPanKernel {
 template <int N, bool Wrap, int C> struct SelectorKernel {
     template <class B> static void Run(const B& b) {
         const int n = b.Count();
-        float* out = b.Out(0);
+        float* out = b.Out(SelectorAudioSlots::kOut);
         if constexpr (N == 1) {
             const float* in = b.In(1);
             for (int v = 0; v < n; ++v)

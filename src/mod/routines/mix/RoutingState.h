@@ -1,10 +1,11 @@
-// The per-voice value slots of the routing modules as event modules: Crossfade (type 158), Stereo
-// Pan (159), Selector/Scanner (154) and Router M->1 (160), Distributor/Panner (155), Router 1->M
-// (161) and Relay 1, 2 (162). The event routines (RoutingEvents.cpp) and the relay's audio step
-// (RoutingRoutines.cpp) name a slot from here; the audio layouts of the other routing modules are
-// RoutingSlots (RoutingRoutines.h). Slot s is value s of a one-voice memory, or voice v of array s
-// of a memory of several voices. Index slots hold signed 32-bit integers (IntOf, SetInt). The
-// layouts grow with the channel or position count, so the per-channel slots are functions of it.
+// The per-voice value slots of the routing modules: Crossfade (type 158), Stereo Pan (159),
+// Selector/Scanner (154) and Router M->1 (160), Distributor/Panner (155), Router 1->M (161) and
+// Relay 1, 2 (162). Their event routines (RoutingEvents.cpp) and the audio routines of Crossfade,
+// Stereo Pan, Selector/Scanner and Relay (RoutingRoutines.cpp) name a slot from here; the
+// Distributor's and the routers' audio slots are RoutingSlots (RoutingRoutines.h). Slot s is value
+// s of a one-voice memory, or voice v of array s of a memory of several voices. Index slots hold
+// signed 32-bit integers (IntOf, SetInt). The layouts grow with the channel or position count, so
+// the per-channel slots are functions of it.
 #pragma once
 
 // Crossfade: X in slot 0, then three slots per channel j from slot 1 + 3j.
@@ -56,6 +57,23 @@ struct RouterSlots {
     enum : int { kManyOneIndex = SelectorSlots::kSelectedIn, kOneManyIndex = 0, kOneManyOutValue0 = 1 };
 };
 
+// The audio forms keep only their outputs: Crossfade the Out of channel k in slot k, Stereo Pan the
+// L and R of channel k in slots 2k and 2k + 1, Selector/Scanner its Out in slot 0 (the Distributor's
+// and the routers' audio slots are RoutingSlots, RoutingRoutines.h).
+constexpr int CrossfadeAudioOutSlot(int k) {
+    return k;
+}
+struct StereoPanAudioSlots {
+    enum : int { kLeft = 0, kRight = 1, kPerChannel = 2 };
+};
+// Slot `side` (kLeft or kRight) of channel k.
+constexpr int StereoPanAudioSlot(int k, int side) {
+    return StereoPanAudioSlots::kPerChannel * k + side;
+}
+struct SelectorAudioSlots {
+    enum : int { kOut = 0 };
+};
+
 // Relay 1, 2: OutValue (also the audio step's output), CtlValue and the values of the upper and
 // the lower input.
 struct RelaySlots {
@@ -78,5 +96,11 @@ static_assert(PannerSlots::kInValue == 0 && PannerSlots::kLowerOut == 1 && Panne
               PannerSlots::kLowerGain == 3 && PannerSlots::kUpperGain == 4 && PannerSlots::kOutValue0 == 5);
 static_assert(RouterSlots::kManyOneIndex == 1 && RouterSlots::kOneManyIndex == 0 &&
               RouterSlots::kOneManyOutValue0 == 1);
+static_assert(CrossfadeAudioOutSlot(0) == 0 && CrossfadeAudioOutSlot(7) == 7);
+static_assert(StereoPanAudioSlot(0, StereoPanAudioSlots::kLeft) == 0 &&
+              StereoPanAudioSlot(0, StereoPanAudioSlots::kRight) == 1 &&
+              StereoPanAudioSlot(7, StereoPanAudioSlots::kLeft) == 14 &&
+              StereoPanAudioSlot(7, StereoPanAudioSlots::kRight) == 15);
+static_assert(SelectorAudioSlots::kOut == 0);
 static_assert(RelaySlots::kOutValue == 0 && RelaySlots::kCtlValue == 1 && RelaySlots::kIn1Value == 2 &&
               RelaySlots::kIn2Value == 3);
