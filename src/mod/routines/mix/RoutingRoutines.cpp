@@ -9,6 +9,10 @@
 #include <cstddef>
 #include <utility>
 
+// The routers' audio routines store the selection index where their event routines read it.
+static_assert(RoutingSlots::kManyOneIndex == RouterSlots::kManyOneIndex &&
+              RoutingSlots::kOneManyIndex == RouterSlots::kOneManyIndex);
+
 namespace {
 
 // The mode value of the curve settings (bits 0-1 of the mode byte); 2 serves no curve.
