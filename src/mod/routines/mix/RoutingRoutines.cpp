@@ -10,8 +10,8 @@
 #include <utility>
 
 // The routers' audio routines store the selection index where their event routines read it.
-static_assert(RoutingSlots::kManyOneIndex == RouterSlots::kManyOneIndex &&
-              RoutingSlots::kOneManyIndex == RouterSlots::kOneManyIndex);
+static_assert(int{RoutingSlots::kManyOneIndex} == int{RouterSlots::kManyOneIndex} &&
+              int{RoutingSlots::kOneManyIndex} == int{RouterSlots::kOneManyIndex});
 
 namespace {
 
