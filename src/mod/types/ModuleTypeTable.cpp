@@ -26,6 +26,7 @@
 #include "MultiTapDelay.h"
 #include "OscillatorState.h"
 #include "GrainPlayers.h"
+#include "MathState.h"
 #include "Multiplex16.h"
 #include "SamplerVoices.h"
 #include "ScopeCapture.h"
@@ -993,7 +994,7 @@ constexpr TOutPortTable kOut134 = Ports(kOut134Records);
 // is the input's place in the voice memory's input table, which can differ from the port order
 // (the Clipper lists its limits first).
 constexpr TInPortData kIn360Records[] = {In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut360Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut360Records[] = {Out("Out", kPolyAudio, MathSlot::kOut)};
 constexpr TInPortData kIn361Records[] = {In("In", kPolyAudio, 0), In("LA", kPolyEvent, 335),
                                          In("KH", kPolyEvent, 336), In("KHA", kPolyEvent, 337),
                                          In("Offs", kPolyEvent, 338)};
@@ -1021,10 +1022,10 @@ constexpr TInPortData kIn372Records[] = {In("In", kPolyAudio, 0), In("Up", kPoly
                                          In("Dn", kPolyAudio, 2)};
 constexpr TInPortData kIn373Records[] = {In("In", kPolyAudio, 0), In("Rel", kPolyEvent, 68)};
 constexpr TInPortData kIn374Records[] = {In("Trig", kPolyAudio, 0), In("In", kPolyAudio, 1)};
-constexpr TOutPortData kOut374Records[] = {Out("Out", kPolyAudio, 1)};
+constexpr TOutPortData kOut374Records[] = {Out("Out", kPolyAudio, SampleHoldSlot::kOut)};
 constexpr TInPortData kIn376Records[] = {In("In", kPolyAudio, 0), In("C+", kPolyAudio, 1),
                                          In("C-", kPolyAudio, 2), In("A", kPolyAudio, 3)};
-constexpr TOutPortData kOut376Records[] = {Out("Out", kPolyAudio, 1)};
+constexpr TOutPortData kOut376Records[] = {Out("Out", kPolyAudio, AudioDividerSlot::kOut)};
 constexpr TOutPortTable kOut360 = Ports(kOut360Records);
 constexpr TOutPortTable kOut374 = Ports(kOut374Records);
 constexpr TOutPortTable kOut376 = Ports(kOut376Records);
@@ -1189,7 +1190,7 @@ constexpr TInPortData kIn345Records[] = {
      "Input for the signal to be delayed by one sample period."},
 };
 constexpr TOutPortData kOut345Records[] = {
-    {"", 0, kPolyAudio, 1, 0, "Output for the delayed signal."},
+    {"", 0, kPolyAudio, UnitDelaySlot::kOut, 0, "Output for the delayed signal."},
 };
 constexpr TInPortTable kIn345 = Ports(kIn345Records);
 constexpr TOutPortTable kOut345 = Ports(kOut345Records);
