@@ -17,6 +17,7 @@
 
 #include "ModuleTypeTable.h"
 
+#include "ControlState.h"
 #include "EnvelopeState.h"
 #include "FilterState.h"
 #include "GrainCloud.h"
@@ -25,6 +26,7 @@
 #include "MultiTapDelay.h"
 #include "OscillatorState.h"
 #include "GrainPlayers.h"
+#include "MathState.h"
 #include "Multiplex16.h"
 #include "SamplerVoices.h"
 #include "ScopeCapture.h"
@@ -173,9 +175,9 @@ constexpr TOutPortTable kOut463 = Ports(kOut463Records);
 // 63 1/96 Clock, 64 Song Position, 240 Sync Clock: clock-driven sources of one value for all voices,
 // written in entry 0 and sent on list 0 to every voice of each target ("Clk": the clock value, "Pos":
 // the song position in clock ticks).
-constexpr TOutPortData kOut63Records[] = {Out("Clk", kMonoEvent, 0)};
-constexpr TOutPortData kOut64Records[] = {Out("Pos", kMonoEvent, 0)};
-constexpr TOutPortData kOut240Records[] = {Out("Out", kMonoEvent, 0)};
+constexpr TOutPortData kOut63Records[] = {Out("Clk", kMonoEvent, ClockSourceSlots::kOut)};
+constexpr TOutPortData kOut64Records[] = {Out("Pos", kMonoEvent, ClockSourceSlots::kOut)};
+constexpr TOutPortData kOut240Records[] = {Out("Out", kMonoEvent, ClockSourceSlots::kOut)};
 constexpr TOutPortTable kOut63 = Ports(kOut63Records);
 constexpr TOutPortTable kOut64 = Ports(kOut64Records);
 constexpr TOutPortTable kOut240 = Ports(kOut240Records);
@@ -425,7 +427,7 @@ constexpr TOutPortTable kOut206 = Ports(kOut206Records);
 // entries 1 and 2 the stored sync value and the phase.
 constexpr TInPortData kIn207Records[] = {In("F", kPolyAudio, 0), In("A", kPolyAudio, 1),
                                          In("Snc", kPolyAudio, 2), In("Ph", kPolyAudio, 3)};
-constexpr TOutPortData kOut207Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut207Records[] = {Out("Out", kPolyAudio, RampSlots::kOut)};
 constexpr TInPortTable kIn207 = Ports(kIn207Records);
 constexpr TOutPortTable kOut207 = Ports(kOut207Records);
 constexpr TInPortData kIn220Records[] = {In("P", kPolyEvent, kPitchId),
@@ -585,7 +587,7 @@ constexpr int kDeckSlots = TapeDeckState::kSlots;
 // and "A" are inputs 0 and 1; "Out" sends on list 0 (entries 0 last value, 1 phase, 2 increment).
 constexpr TInPortData kIn241Records[] = {In("F", kPolyEvent, 41), In("A", kPolyAudio, 1),
                                          In("W", kPolyAudio, 0), In("Snc", kPolyEvent, 42)};
-constexpr TOutPortData kOut241Records[] = {Out("Out", kPolyEvent, 0)};
+constexpr TOutPortData kOut241Records[] = {Out("Out", kPolyEvent, ClockOscSlots::kOut)};
 constexpr TInPortTable kIn241 = Ports(kIn241Records);
 constexpr TOutPortTable kOut241 = Ports(kOut241Records);
 
@@ -607,8 +609,9 @@ constexpr auto kIn242Records = SequencerInputs<6>();
 constexpr auto kIn243Records = SequencerInputs<8>();
 constexpr auto kIn244Records = SequencerInputs<12>();
 constexpr auto kIn245Records = SequencerInputs<16>();
-constexpr TOutPortData kOutSequencerRecords[] = {Out("Out", kPolyEvent, 0), Out("G", kPolyEvent, 1),
-                                                 Out("Stp", kPolyEvent, 2)};
+constexpr TOutPortData kOutSequencerRecords[] = {Out("Out", kPolyEvent, SequencerSlots::kLevel),
+                                                 Out("G", kPolyEvent, SequencerSlots::kGate),
+                                                 Out("Stp", kPolyEvent, SequencerSlots::kStep)};
 constexpr TInPortTable kIn242 = Ports(kIn242Records);
 constexpr TInPortTable kIn243 = Ports(kIn243Records);
 constexpr TInPortTable kIn244 = Ports(kIn244Records);
@@ -620,15 +623,16 @@ constexpr TOutPortTable kOutSequencer = Ports(kOutSequencerRecords);
 constexpr TInPortData kIn260Records[] = {In("F", kPolyAudio, 0), In("A", kPolyAudio, 1),
                                          In("W", kPolyAudio, 2), In("Snc", kPolyAudio, 3),
                                          In("Ph", kPolyAudio, 4)};
-constexpr TOutPortData kOut260Records[] = {Out("Sin", kPolyEvent, 0), Out("Tri", kPolyEvent, 1),
-                                           Out("Pls", kPolyEvent, 2)};
+constexpr TOutPortData kOut260Records[] = {Out("Sin", kPolyEvent, LfoSlots::kSine),
+                                           Out("Tri", kPolyEvent, LfoSlots::kTriangle),
+                                           Out("Pls", kPolyEvent, LfoSlots::kPulse)};
 constexpr TInPortTable kIn260 = Ports(kIn260Records);
 constexpr TOutPortTable kOut260 = Ports(kOut260Records);
 
 // 261 Slow Random: "F" and "A" are inputs 0 and 1; "Out" sends on list 0 (entry 2 the smoothing
 // state).
 constexpr TInPortData kIn261Records[] = {In("F", kPolyAudio, 0), In("A", kPolyAudio, 1)};
-constexpr TOutPortData kOut261Records[] = {Out("Out", kPolyEvent, 0)};
+constexpr TOutPortData kOut261Records[] = {Out("Out", kPolyEvent, SlowRandomSlots::kOut)};
 constexpr TInPortTable kIn261 = Ports(kIn261Records);
 constexpr TOutPortTable kOut261 = Ports(kOut261Records);
 constexpr TInPortData kIn262Records[] = {In("Trig", kPolyAudio, 0), In("A", kPolyAudio, 1),
@@ -990,7 +994,7 @@ constexpr TOutPortTable kOut134 = Ports(kOut134Records);
 // is the input's place in the voice memory's input table, which can differ from the port order
 // (the Clipper lists its limits first).
 constexpr TInPortData kIn360Records[] = {In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut360Records[] = {Out("Out", kPolyAudio, 0)};
+constexpr TOutPortData kOut360Records[] = {Out("Out", kPolyAudio, MathSlot::kOut)};
 constexpr TInPortData kIn361Records[] = {In("In", kPolyAudio, 0), In("LA", kPolyEvent, 335),
                                          In("KH", kPolyEvent, 336), In("KHA", kPolyEvent, 337),
                                          In("Offs", kPolyEvent, 338)};
@@ -1018,10 +1022,10 @@ constexpr TInPortData kIn372Records[] = {In("In", kPolyAudio, 0), In("Up", kPoly
                                          In("Dn", kPolyAudio, 2)};
 constexpr TInPortData kIn373Records[] = {In("In", kPolyAudio, 0), In("Rel", kPolyEvent, 68)};
 constexpr TInPortData kIn374Records[] = {In("Trig", kPolyAudio, 0), In("In", kPolyAudio, 1)};
-constexpr TOutPortData kOut374Records[] = {Out("Out", kPolyAudio, 1)};
+constexpr TOutPortData kOut374Records[] = {Out("Out", kPolyAudio, SampleHoldSlot::kOut)};
 constexpr TInPortData kIn376Records[] = {In("In", kPolyAudio, 0), In("C+", kPolyAudio, 1),
                                          In("C-", kPolyAudio, 2), In("A", kPolyAudio, 3)};
-constexpr TOutPortData kOut376Records[] = {Out("Out", kPolyAudio, 1)};
+constexpr TOutPortData kOut376Records[] = {Out("Out", kPolyAudio, AudioDividerSlot::kOut)};
 constexpr TOutPortTable kOut360 = Ports(kOut360Records);
 constexpr TOutPortTable kOut374 = Ports(kOut374Records);
 constexpr TOutPortTable kOut376 = Ports(kOut376Records);
@@ -1186,7 +1190,7 @@ constexpr TInPortData kIn345Records[] = {
      "Input for the signal to be delayed by one sample period."},
 };
 constexpr TOutPortData kOut345Records[] = {
-    {"", 0, kPolyAudio, 1, 0, "Output for the delayed signal."},
+    {"", 0, kPolyAudio, UnitDelaySlot::kOut, 0, "Output for the delayed signal."},
 };
 constexpr TInPortTable kIn345 = Ports(kIn345Records);
 constexpr TOutPortTable kOut345 = Ports(kOut345Records);
@@ -1227,24 +1231,26 @@ constexpr TInPortTable kIn454 = Ports(kIn454Records);
 
 // 446 A to E: the audio input "In" (input 0) sent as an event on list 0 every control period.
 constexpr TInPortData kIn446Records[] = {In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut446Records[] = {Out("E", kPolyEvent, 0)};
+constexpr TOutPortData kOut446Records[] = {Out("E", kPolyEvent, AToESlots::kOut)};
 constexpr TInPortTable kIn446 = Ports(kIn446Records);
 constexpr TOutPortTable kOut446 = Ports(kOut446Records);
 
 // 453 Event Smoother: the target "In" (input 0); "Out" sends on list 0 (entries 1 step, 2 target).
 constexpr TInPortData kIn453Records[] = {In("In", kPolyAudio, 0)};
-constexpr TOutPortData kOut453Records[] = {Out("Out", kPolyEvent, 0)};
+constexpr TOutPortData kOut453Records[] = {Out("Out", kPolyEvent, EventSmootherSlots::kOut)};
 constexpr TInPortTable kIn453 = Ports(kIn453Records);
 constexpr TOutPortTable kOut453 = Ports(kOut453Records);
 
 // 455 Tempo Info: the tempo in beats per second, one value for all voices, on list 0.
-constexpr TOutPortData kOut455Records[] = {Out("BPS", kMonoEvent, 0)};
+constexpr TOutPortData kOut455Records[] = {Out("BPS", kMonoEvent, ClockSourceSlots::kOut)};
 constexpr TOutPortTable kOut455 = Ports(kOut455Records);
 
 // 458 System Info: the sample rate, the control rate, the display clock and the CPU load, each on
 // the list of its entry; one value for all voices.
-constexpr TOutPortData kOut458Records[] = {Out("SR", kMonoEvent, 0), Out("CR", kMonoEvent, 1),
-                                           Out("DClk", kMonoEvent, 2), Out("CPU", kMonoEvent, 3)};
+constexpr TOutPortData kOut458Records[] = {Out("SR", kMonoEvent, SystemInfoSlots::kSampleRate),
+                                           Out("CR", kMonoEvent, SystemInfoSlots::kControlRate),
+                                           Out("DClk", kMonoEvent, SystemInfoSlots::kDisplayClock),
+                                           Out("CPU", kMonoEvent, SystemInfoSlots::kCpuLoad)};
 constexpr TOutPortTable kOut458 = Ports(kOut458Records);
 
 // 457 Tuning, 459 Note Range, 460 Midi Channel: event inputs that set the instrument's setting and

@@ -1,6 +1,7 @@
 #include "ControlRoutines.h"
 
 #include "AudioProcessingLink.h"
+#include "ControlState.h"
 #include "FloatToInt.h"
 #include "ModuleTypeId.h"
 #include "MultiTapDelay.h"
@@ -48,30 +49,31 @@ IAudioProcessing* EngineOf(const TModuleMem* mem) {
 
 struct Lfo {
     static constexpr int kInputs = 5;
-    static constexpr int kSlots = 6;
+    static constexpr int kSlots = LfoSlots::kCount;
+    using S = LfoSlots;
     template <class V> static void Step(const V& v, TModuleMem& mem) {
         double inc = std::fabs(static_cast<double>(v.In(0)) * mem.mRateFactor);
         if (!(inc <= 1.0)) inc = 1.0;
-        double phase = static_cast<double>(v[3]) + inc;
+        double phase = static_cast<double>(v[S::kPhase]) + inc;
         if (phase > 1.0) phase -= 2.0;
         const float snc = v.In(3);
-        if (snc > 0.0f && v[5] == 0.0f) {
+        if (snc > 0.0f && v[S::kSyncHigh] == 0.0f) {
             const double ph = v.In(4);
             phase = ph > 0.0 && ph < 2.0 ? ph - 1.0 : ph > -2.0 && ph <= 0.0 ? ph + 1.0 : -1.0;
-            v[5] = 1.0f;
+            v[S::kSyncHigh] = 1.0f;
         } else if (snc <= 0.0f) {
-            v[5] = 0.0f;
+            v[S::kSyncHigh] = 0.0f;
         }
-        v[3] = static_cast<float>(phase);
+        v[S::kPhase] = static_cast<float>(phase);
         double w = v.In(2);
         w = w >= inc - 1.0 ? (w <= 1.0 - inc ? w : 1.0 - inc) : inc - 1.0;
         const float a = v.In(1);
-        if (v[4] == 1.0f && w <= phase) {
-            v[2] = -a;
-            v[4] = 0.0f;
-        } else if (v[4] == 0.0f && w > phase) {
-            v[2] = a;
-            v[4] = 1.0f;
+        if (v[S::kPulseHigh] == 1.0f && w <= phase) {
+            v[S::kPulse] = -a;
+            v[S::kPulseHigh] = 0.0f;
+        } else if (v[S::kPulseHigh] == 0.0f && w > phase) {
+            v[S::kPulse] = a;
+            v[S::kPulseHigh] = 1.0f;
         }
         const double k = w * 0.5 - 0.5;
         double g;
@@ -80,9 +82,9 @@ struct Lfo {
         else
             g = phase < -k ? Ratio(phase, k) : Ratio(phase - 1.0, 1.0 + k);
         const double sine = a * g * (phase < 0.0 ? 2.0 - g : 2.0 + g);
-        v.Send(0, 0, static_cast<float>(sine));
-        v.Send(1, 1, static_cast<float>(a * g));
-        v.Send(2, 2, v[2]);
+        v.Send(S::kSine, S::kSine, static_cast<float>(sine));
+        v.Send(S::kTriangle, S::kTriangle, static_cast<float>(a * g));
+        v.Send(S::kPulse, S::kPulse, v[S::kPulse]);
     }
 };
 
@@ -93,7 +95,8 @@ std::uint32_t& RandomStateOf(TModuleMem& mem) {
 
 struct SlowRandom {
     static constexpr int kInputs = 2;
-    static constexpr int kSlots = 3;
+    static constexpr int kSlots = SlowRandomSlots::kCount;
+    using S = SlowRandomSlots;
     template <class V> static void Step(const V& v, TModuleMem& mem) {
         std::uint32_t& s = RandomStateOf(mem);
         const std::uint32_t b = (s >> 6) ^ (s >> 13) ^ s;
@@ -105,63 +108,66 @@ struct SlowRandom {
         if (g > 1.0f) {
             out = a * r;
         } else if (g > 0.0f) {
-            v[2] = v[2] + g * (r - v[2]);
-            out = (0.07f / (g + 0.0025f) + 0.93f) * v[2] * a;
+            v[S::kSmoothed] = v[S::kSmoothed] + g * (r - v[S::kSmoothed]);
+            out = (0.07f / (g + 0.0025f) + 0.93f) * v[S::kSmoothed] * a;
         }
-        v.Send(0, 0, out);
+        v.Send(S::kOut, S::kOut, out);
     }
 };
 
 struct Hold {
     static constexpr int kInputs = 1;
-    static constexpr int kSlots = 2;
+    static constexpr int kSlots = HoldSlots::kCount;
+    using S = HoldSlots;
     template <class V> static void Step(const V& v, TModuleMem& mem) {
-        if (!(v[0] > 0.0f)) return;
-        v[1] = v[1] + mem.mRateFactor;
+        if (!(v[S::kValue] > 0.0f)) return;
+        v[S::kElapsed] = v[S::kElapsed] + mem.mRateFactor;
         const float time = v.In(0);
-        if (v[1] > time * 0.001f || std::isnan(time)) {
-            v[1] = 0.0f;
-            v.Send(0, 0, 0.0f);
+        if (v[S::kElapsed] > time * 0.001f || std::isnan(time)) {
+            v[S::kElapsed] = 0.0f;
+            v.Send(S::kValue, S::kValue, 0.0f);
         }
     }
 };
 
 struct AToE {
     static constexpr int kInputs = 1;
-    static constexpr int kSlots = 1;
+    static constexpr int kSlots = AToESlots::kCount;
+    using S = AToESlots;
     template <class V> static void Step(const V& v, TModuleMem&) {
         float value;
         CopyFloatBits(&value, &v.In(0));
-        v.Send(0, 0, value);
+        v.Send(S::kOut, S::kOut, value);
     }
 };
 
 struct EventSmoother {
     static constexpr int kInputs = 1;
-    static constexpr int kSlots = 3;
+    static constexpr int kSlots = EventSmootherSlots::kCount;
+    using S = EventSmootherSlots;
     template <class V> static void Step(const V& v, TModuleMem& mem) {
         const float in = v.In(0);
         const bool bulk = BulkUpdateRaised(mem);
-        if (in != v[2] || bulk) {
-            v[2] = in;
+        if (in != v[S::kTarget] || bulk) {
+            v[S::kTarget] = in;
             const float time = SourceValue(mem, 0.0f);
             // A time of 0 or less (or not a number) jumps: no division by it.
             if (!(time > 0.0f) || bulk) {
-                v[0] = in;
-                v[1] = 0.0f;
-                v.Send(0, 0, in);
+                v[S::kOut] = in;
+                v[S::kStep] = 0.0f;
+                v.Send(S::kOut, S::kOut, in);
             } else {
-                v[1] = (in - v[0]) * mem.mRateFactor / (0.001f * time);
+                v[S::kStep] = (in - v[S::kOut]) * mem.mRateFactor / (0.001f * time);
             }
         }
-        const float step = v[1];
+        const float step = v[S::kStep];
         if (step != 0.0f) {
-            v[0] = v[0] + step;
-            if ((v[0] - v[2]) * step > 0.0f) {
-                v[0] = v[2];
-                v[1] = 0.0f;
+            v[S::kOut] = v[S::kOut] + step;
+            if ((v[S::kOut] - v[S::kTarget]) * step > 0.0f) {
+                v[S::kOut] = v[S::kTarget];
+                v[S::kStep] = 0.0f;
             }
-            v.Send(0, 0, v[0]);
+            v.Send(S::kOut, S::kOut, v[S::kOut]);
         }
     }
 };
@@ -236,16 +242,17 @@ void MonoMultiTapTick(TModuleMem* mem) {
 void MonoSystemInfoTick(TModuleMem* mem) {
     const IAudioProcessing* engine = EngineOf(mem);
     if (engine == nullptr) return;
-    StoreAndSendAll(mem, 1, static_cast<float>(engine->GetControlRate()));
-    StoreAndSendAll(mem, 3, engine->GetCpuLoad());
+    StoreAndSendAll(mem, SystemInfoSlots::kControlRate, static_cast<float>(engine->GetControlRate()));
+    StoreAndSendAll(mem, SystemInfoSlots::kCpuLoad, engine->GetCpuLoad());
 }
 
 void Clock96Tick(TModuleMem* mem) {
-    if (mem != nullptr) StoreAndSendAll(mem, 0, SourceValue(*mem, 1.0f));
+    if (mem != nullptr) StoreAndSendAll(mem, ClockSourceSlots::kOut, SourceValue(*mem, 1.0f));
 }
 
 void SongPositionTick(TModuleMem* mem) {
-    if (const IAudioProcessing* engine = EngineOf(mem)) StoreAndSendAll(mem, 0, engine->GetSongPosition());
+    if (const IAudioProcessing* engine = EngineOf(mem))
+        StoreAndSendAll(mem, ClockSourceSlots::kOut, engine->GetSongPosition());
 }
 
 void SyncClockTick(TModuleMem* mem) {
@@ -256,12 +263,12 @@ void SyncClockTick(TModuleMem* mem) {
     // A rate below 1 has no period: nothing is sent.
     if (rate < 1) return;
     const std::int32_t n = TruncToInt(engine->GetSongPosition()) % rate;
-    if (n == 0) StoreAndSendAll(mem, 0, SourceValue(*mem, 1.0f));
-    if (n == length) StoreAndSendAll(mem, 0, 0.0f);
+    if (n == 0) StoreAndSendAll(mem, ClockSourceSlots::kOut, SourceValue(*mem, 1.0f));
+    if (n == length) StoreAndSendAll(mem, ClockSourceSlots::kOut, 0.0f);
 }
 
 void TempoInfoEvent(TModuleMem* mem, std::int32_t, float tempo) {
-    if (mem != nullptr) StoreAndSendAll(mem, 0, tempo);
+    if (mem != nullptr) StoreAndSendAll(mem, ClockSourceSlots::kOut, tempo);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "Generators.h"
 
+#include "ControlState.h"
 #include "FormRow.h"
 #include "ModuleTypeId.h"
 #include "TModuleMem.h"
@@ -10,11 +11,13 @@
 namespace {
 
 template <int N> struct Sequencer {
+    // The inputs of the first and the last step level.
     static constexpr int kFirst = 3;
     static constexpr int kLast = N + 2;
-    using ClockHigh = IntWord<3>;
-    using ResetHigh = IntWord<4>;
-    using Next = IntWord<5>;
+    using S = SequencerSlots;
+    using ClockHigh = IntWord<S::kClockHigh>;
+    using ResetHigh = IntWord<S::kResetHigh>;
+    using Next = IntWord<S::kNextInput>;
     template <class V> static void Step(const V& v, TModuleMem&) {
         const float rst = v.In(1);
         // Most frames change nothing: each input stays on the side its edge word records. That
@@ -34,7 +37,7 @@ template <int N> struct Sequencer {
         if (!(v.In(0) > 0.0f)) {
             if (ClockHigh::Get(v) != 0) {
                 ClockHigh::Set(v, 0);
-                v.Send(1, 1, 0.0f);
+                v.Send(S::kGate, S::kGate, 0.0f);
             }
             return;
         }
@@ -42,29 +45,30 @@ template <int N> struct Sequencer {
         ClockHigh::Set(v, 1);
         std::int32_t index = Next::Get(v);
         if (index > kLast || index < kFirst) index = kFirst;
-        v.Send(0, 0, v.In(index));
-        v.Send(1, 1, v.In(2));
-        v.Send(2, 2, static_cast<float>(index - 2));
+        v.Send(S::kLevel, S::kLevel, v.In(index));
+        v.Send(S::kGate, S::kGate, v.In(2));
+        v.Send(S::kStep, S::kStep, static_cast<float>(index - 2));
         Next::Set(v, index + 1);
     }
 };
 
 struct ClockOsc {
+    using S = ClockOscSlots;
     template <class V> static void Step(const V& v, TModuleMem&) {
-        const float p = v[1] + v[2];
-        v[1] = p;
+        const float p = v[S::kPhase] + v[S::kIncrement];
+        v[S::kPhase] = p;
         // One jump, taken only on a wrap or at the end of a pulse; the tests themselves are
         // combined without branches on a voice's own data.
         const bool wrap = p > 1.0f;
-        const bool pulseOn = v[0] != 0.0f;
+        const bool pulseOn = v[S::kOut] != 0.0f;
         const bool pastWidth = p > v.In(0);
         const bool pulseEnds = pulseOn & pastWidth;
         if (!(wrap | pulseEnds)) return;
         if (wrap) {
-            v[1] = p - 2.0f;
-            v.Send(0, 0, v.In(1));
+            v[S::kPhase] = p - 2.0f;
+            v.Send(S::kOut, S::kOut, v.In(1));
         } else {
-            v.Send(0, 0, 0.0f);
+            v.Send(S::kOut, S::kOut, 0.0f);
         }
     }
 };
@@ -76,17 +80,17 @@ const float* InputOf(const TModuleMem* mem, int k, std::int32_t voice) {
 }
 
 void StoreClockIncrement(TModuleMem* mem, std::int32_t voice, float value) {
-    float* slot = EventSlot(mem, 2, voice);
+    float* slot = EventSlot(mem, ClockOscSlots::kIncrement, voice);
     if (slot != nullptr) *slot = LimitAbove(std::fabs(value * mem->mRateFactor), 1.0f);
 }
 
 void RestartClock(TModuleMem* mem, std::int32_t voice, float value) {
     if (!(value > 0.0f)) return;
-    const EventVoice v(mem, voice, 3);
+    const EventVoice v(mem, voice, ClockOscSlots::kCount);
     if (!v.Valid()) return;
     const float* a = InputOf(mem, 1, voice);
-    v.Send(0, 0, a != nullptr ? *a : 0.0f);
-    v[1] = -1.0f;
+    v.Send(ClockOscSlots::kOut, ClockOscSlots::kOut, a != nullptr ? *a : 0.0f);
+    v[ClockOscSlots::kPhase] = -1.0f;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "RampRoutines.h"
 
+#include "ControlState.h"
 #include "ModuleTypeId.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
@@ -33,7 +34,7 @@ struct Sync {
 };
 template <class V> Sync SyncOf(const V& v) {
     const float s = v.In(2) + kSyncOffset;
-    return {s, !std::signbit(s) && !std::signbit(v[1])};
+    return {s, !std::signbit(s) && !std::signbit(v[RampSlots::kSyncMemory])};
 }
 
 // Brings the phase into [0, 1), stores it and outputs A x phase. A phase that is not a number
@@ -44,16 +45,17 @@ template <class V> void WrapAndOutput(const V& v, double phase) {
     else if (phase >= 1.0)
         phase -= std::trunc(phase);
     if (std::isnan(phase)) phase = 0.0;
-    v[2] = static_cast<float>(phase);
-    v[0] = static_cast<float>(static_cast<double>(v.In(1)) * phase);
+    v[RampSlots::kPhase] = static_cast<float>(phase);
+    v[RampSlots::kOut] = static_cast<float>(static_cast<double>(v.In(1)) * phase);
 }
 
 struct RampStandard {
     template <class V> static void Step(const V& v, TModuleMem& mem) {
         const double inc = Increment(v, mem);
         const Sync sync = SyncOf(v);
-        const double from = sync.fires ? static_cast<double>(v.In(3)) : static_cast<double>(v[2]);
-        v[1] = -sync.s;
+        const double from =
+            sync.fires ? static_cast<double>(v.In(3)) : static_cast<double>(v[RampSlots::kPhase]);
+        v[RampSlots::kSyncMemory] = -sync.s;
         WrapAndOutput(v, from + inc);
     }
 };
@@ -62,17 +64,17 @@ struct RampAntiAliasedSync {
     template <class V> static void Step(const V& v, TModuleMem& mem) {
         const double inc = Increment(v, mem);
         const Sync sync = SyncOf(v);
-        double phase = static_cast<double>(v[2]) + inc;
+        double phase = static_cast<double>(v[RampSlots::kPhase]) + inc;
         if (!sync.fires) {
-            v[1] = -sync.s;
+            v[RampSlots::kSyncMemory] = -sync.s;
         } else if (std::bit_cast<std::uint32_t>(sync.s) != 0) {
             // The part of the frame after the crossing: s / (s + p), p the stored (negated previous)
             // value; an infinite or NaN sync value counts the whole frame.
             const double s = sync.s;
-            double f = s / (s + static_cast<double>(v[1]));
+            double f = s / (s + static_cast<double>(v[RampSlots::kSyncMemory]));
             if (!(f >= 0.0 && f <= 1.0)) f = 1.0;
             phase = static_cast<double>(v.In(3)) + inc + inc * f;
-            v[1] = -sync.s;
+            v[RampSlots::kSyncMemory] = -sync.s;
         }
         // A sync value of exactly +0.0 keeps the stored value and the running phase.
         WrapAndOutput(v, phase);
@@ -82,11 +84,11 @@ struct RampAntiAliasedSync {
 struct RampHiRes {
     template <class V> static void Step(const V& v, TModuleMem& mem) {
         const Sync sync = SyncOf(v);
-        v[1] = -sync.s;
+        v[RampSlots::kSyncMemory] = -sync.s;
         const TSModul* module = mem.mpModule;
         const int voice = v.Voice();
         if (module == nullptr || module->mpRampTable == nullptr || voice >= kRampAccumulators) {
-            v[0] = 0.0f;
+            v[RampSlots::kOut] = 0.0f;
             return;
         }
         std::uint8_t* slot = module->mpRampTable + static_cast<std::size_t>(voice) * sizeof(std::uint64_t);
@@ -103,7 +105,8 @@ struct RampHiRes {
             acc += static_cast<std::uint64_t>(k);
         std::memcpy(slot, &acc, sizeof acc);
         const auto phase = static_cast<std::uint32_t>(acc >> 16);
-        v[0] = static_cast<float>(static_cast<double>(phase) * 0x1p-32 * static_cast<double>(v.In(1)));
+        v[RampSlots::kOut] =
+            static_cast<float>(static_cast<double>(phase) * 0x1p-32 * static_cast<double>(v.In(1)));
     }
 };
 
@@ -123,10 +126,10 @@ AudioRoutine RampRoutine(int mode, bool poly) {
     }
 }
 
-// The routines read inputs 0 to 3 and entries 0 to 2.
+// The routines read inputs 0 to 3 and every slot of the layout.
 bool HasRampLayout(const TSModul& module) {
     const TModuleMem* mem = module.mpMem;
-    return mem != nullptr && mem->mNumInputs >= 4 && mem->mNumOut >= 3;
+    return mem != nullptr && mem->mNumInputs >= 4 && mem->mNumOut >= RampSlots::kCount;
 }
 
 AudioRoutine PickMono(const TSModul& module) {

@@ -1,6 +1,8 @@
 #include "EventProcessorEvents.h"
 
 #include "EventForms.h"
+#include "EventProcessorState.h"
+#include "MathState.h"
 #include "MonoModifierRoutines.h"
 #include "Oscillators.h"
 #include "TEnsemble.h"
@@ -35,32 +37,33 @@ void Shaper(const EventVoice& v, float value) {
         ++s;
     const double y0 = InputValue(v, s);
     const double y1 = InputValue(v, s + 1);
-    v.Send(0, 0, static_cast<float>(y0 + static_cast<double>(N) * ((x - Starts[s]) * (y1 - y0))));
+    v.Send(EventValueSlot::kOut, 0,
+           static_cast<float>(y0 + static_cast<double>(N) * ((x - Starts[s]) * (y1 - y0))));
 }
 
 // --- Gates, separator, routers.
 
 template <bool Open> void Gate(const EventVoice& v, float value) {
-    if ((InputValue(v, 0) > 0.0f) == Open) v.Send(0, 0, value);
+    if ((InputValue(v, 0) > 0.0f) == Open) v.Send(EventValueSlot::kOut, 0, value);
 }
 
 void Separator(const EventVoice& v, float value) {
-    const int out = value > InputValue(v, 0) ? 1 : 0;
+    const int out = value > InputValue(v, 0) ? SeparatorSlot::kHigh : SeparatorSlot::kLow;
     v.Send(out, out, value);
 }
 
 void ValueRouter(const EventVoice& v, float value) {
     const float x = InputValue(v, 0);
-    int out = 0;
+    int out = ValueRouterSlot::kFirst;
     if (x >= 15.0f)
-        out = 15;
+        out = ValueRouterSlot::kLast;
     else if (x >= 1.0f)
         out = static_cast<int>(x);
     v.Send(out, out, value);
 }
 
 void Order(const EventVoice& v, float value) {
-    for (int out = 0; out < 3; ++out)
+    for (int out = OrderSlot::kFirst; out < OrderSlot::kCount; ++out)
         v.Send(out, out, value);
 }
 
@@ -72,7 +75,7 @@ void Randomize(const EventVoice& v, float value) {
     std::uint32_t& state = mem.mpInstr != nullptr ? mem.mpInstr->mRandomState : mem.mRandomState;
     state = NoiseRegisterStep(state);
     const float r = static_cast<float>(state & 0xFFFFu) * 0.000030518f - 1.0f;
-    v.Send(0, 0, value + r * InputValue(v, 0));
+    v.Send(EventValueSlot::kOut, 0, value + r * InputValue(v, 0));
 }
 
 // --- Frequency Divider: slot 0 the output, slot 1 the count of positive triggers.
@@ -81,13 +84,14 @@ void DividerTrig(const EventVoice& v, float value) {
     if (!(value > 0.0f)) return;
     const float n = InputValue(v, 0);
     const float w = InputValue(v, 1);
-    const float count = v[1] + 1.0f;
-    v[1] = count;
+    using S = EventDividerSlot;
+    const float count = v[S::kTriggers] + 1.0f;
+    v[S::kTriggers] = count;
     if (count > n - 1.0f) {
-        v.Send(0, 0, value);
-        v[1] = 0.0f;
-    } else if (v[0] != 0.0f && count > n * w - 1.0f) {
-        v.Send(0, 0, 0.0f);
+        v.Send(S::kOut, 0, value);
+        v[S::kTriggers] = 0.0f;
+    } else if (v[S::kOut] != 0.0f && count > n * w - 1.0f) {
+        v.Send(S::kOut, 0, 0.0f);
     }
 }
 
@@ -96,52 +100,52 @@ void DividerReset(const EventVoice& v, float value) {
     if (mem.mpModule == nullptr) return;
     if (mem.mpBulkUpdate != nullptr && mem.mpBulkUpdate->load(std::memory_order_acquire) != 0) return;
     if (!(value > 0.0f)) return;
-    if (v[0] != 0.0f) v.Send(0, 0, 0.0f);
-    v[1] = 1.0e30f;
+    if (v[EventDividerSlot::kOut] != 0.0f) v.Send(EventDividerSlot::kOut, 0, 0.0f);
+    v[EventDividerSlot::kTriggers] = 1.0e30f;
 }
 
 // --- Accumulator, Counter, Value, Hold.
 
 void SetValue(const EventVoice& v, float value) {
-    v.Send(0, 0, value);
+    v.Send(EventValueSlot::kOut, 0, value);
 }
 
 void Accumulate(const EventVoice& v, float value) {
-    v.Send(0, 0, v[0] + value);
+    v.Send(EventValueSlot::kOut, 0, v[EventValueSlot::kOut] + value);
 }
 
 template <int Step> void Count(const EventVoice& v, float value) {
-    if (value > 0.0f) v.Send(0, 0, v[0] + static_cast<float>(Step));
+    if (value > 0.0f) v.Send(EventValueSlot::kOut, 0, v[EventValueSlot::kOut] + static_cast<float>(Step));
 }
 
 void Value(const EventVoice& v, float) {
-    v.Send(0, 0, InputValue(v, 0));
+    v.Send(EventValueSlot::kOut, 0, InputValue(v, 0));
 }
 
 void HoldTrig(const EventVoice& v, float value) {
     if (!(value > 0.0f)) return;
-    SetInt(v[1], 0);
-    v.Send(0, 0, value);
+    SetInt(v[HoldEventSlot::kElapsed], 0);
+    v.Send(HoldEventSlot::kOut, 0, value);
 }
 
 // --- Step Filter: slot 0 the last value passed, slot 1 the tolerance.
 
 void StepFilter(const EventVoice& v, float value) {
-    const float last = v[0];
-    const float tol = v[1];
+    const float last = v[StepFilterSlot::kLast];
+    const float tol = v[StepFilterSlot::kTolerance];
     const bool passes =
         tol == 0.0f ? (value < last || value > last) : (value < last - tol || value > last + tol);
-    if (passes) v.Send(0, 0, value);
+    if (passes) v.Send(StepFilterSlot::kLast, 0, value);
 }
 
 void StepTolerance(const EventVoice& v, float value) {
-    v[1] = std::fabs(value);
+    v[StepFilterSlot::kTolerance] = std::fabs(value);
 }
 
 // --- Iteration: inputs 0 "Inc", 1 "N", 2 "Brk".
 
 void Iterate(const EventVoice& v, float value) {
-    v.Send(0, 0, value);
+    v.Send(EventValueSlot::kOut, 0, value);
     const float inc = InputValue(v, 0);
     const std::int32_t steps = SaturatingTrunc(InputValue(v, 1));
     float x = value;
@@ -155,7 +159,7 @@ void Iterate(const EventVoice& v, float value) {
             return;
         }
         x += inc;
-        v.Send(0, 0, x);
+        v.Send(EventValueSlot::kOut, 0, x);
     }
 }
 
@@ -174,20 +178,22 @@ void IterateLimited(const EventVoice& v, float value) {
 
 void TimerTrig(const EventVoice& v, float value) {
     if (!(value > 0.0f)) return;
-    const float t = static_cast<float>(static_cast<std::uint32_t>(IntOf(v[2]))) * v.Mem().mRateFactor;
-    SetInt(v[2], 0);
-    v.Send(0, 0, t);
-    if (t > 0.0f) v.Send(1, 1, 1000.0f / t);
+    using S = TimerSlot;
+    const float t =
+        static_cast<float>(static_cast<std::uint32_t>(IntOf(v[S::kFrames]))) * v.Mem().mRateFactor;
+    SetInt(v[S::kFrames], 0);
+    v.Send(S::kTime, 0, t);
+    if (t > 0.0f) v.Send(S::kFrequency, 1, 1000.0f / t);
 }
 
 // --- Router 1, 2: slot 0 "Out", slot 1 the last "Ctl".
 
 void RouterCtl(const EventVoice& v, float value) {
-    v[1] = value;
+    v[EventRouterSlot::kControl] = value;
 }
 
 template <bool Upper> void RouterInput(const EventVoice& v, float value) {
-    if ((v[1] > 0.0f) == Upper) v.Send(0, 0, value);
+    if ((v[EventRouterSlot::kControl] > 0.0f) == Upper) v.Send(EventRouterSlot::kOut, 0, value);
 }
 
 } // namespace
@@ -200,38 +206,41 @@ template <bool Upper> void RouterInput(const EventVoice& v, float value) {
         EventForm<false, Slots, &Body>(mem, voice, value);                                                   \
     }
 
-TESSORN_EVENT_FORMS(ShaperStep1Event, MonoShaperStep1Event, 1, (Shaper<2, kShaperStarts2, kShaperBounds2>))
-TESSORN_EVENT_FORMS(ShaperStep2Event, MonoShaperStep2Event, 1, (Shaper<3, kShaperStarts3, kShaperBounds3>))
-TESSORN_EVENT_FORMS(ShaperStep3Event, MonoShaperStep3Event, 1, (Shaper<4, kShaperStarts4, kShaperBounds4>))
-TESSORN_EVENT_FORMS(GateOpenEvent, MonoGateOpenEvent, 1, Gate<true>)
-TESSORN_EVENT_FORMS(GateClosedEvent, MonoGateClosedEvent, 1, Gate<false>)
-TESSORN_EVENT_FORMS(SeparatorEvent, MonoSeparatorEvent, 2, Separator)
-TESSORN_EVENT_FORMS(RandomizeEvent, MonoRandomizeEvent, 1, Randomize)
-TESSORN_EVENT_FORMS(DividerTrigEvent, MonoDividerTrigEvent, 2, DividerTrig)
-TESSORN_EVENT_FORMS(DividerResetEvent, MonoDividerResetEvent, 2, DividerReset)
-TESSORN_EVENT_FORMS(AccumulateEvent, MonoAccumulateEvent, 1, Accumulate)
-TESSORN_EVENT_FORMS(CountUpEvent, MonoCountUpEvent, 1, Count<1>)
-TESSORN_EVENT_FORMS(CountDownEvent, MonoCountDownEvent, 1, Count<-1>)
-TESSORN_EVENT_FORMS(ValueEvent, MonoValueEvent, 1, Value)
-TESSORN_EVENT_FORMS(HoldTrigEvent, MonoHoldTrigEvent, 2, HoldTrig)
-TESSORN_EVENT_FORMS(OrderEvent, MonoOrderEvent, 3, Order)
-TESSORN_EVENT_FORMS(ValueRouterEvent, MonoValueRouterEvent, 16, ValueRouter)
-TESSORN_EVENT_FORMS(StepFilterEvent, MonoStepFilterEvent, 2, StepFilter)
-TESSORN_EVENT_FORMS(StepToleranceEvent, MonoStepFilterTolEvent, 2, StepTolerance)
-TESSORN_EVENT_FORMS(IterationEvent, MonoIterationEvent, 1, Iterate)
-TESSORN_EVENT_FORMS(IterationStartEvent, MonoIterationLimitedEvent, 6, IterateLimited)
-TESSORN_EVENT_FORMS(TimerTriggerEvent, MonoTimerTrigEvent, 3, TimerTrig)
-TESSORN_EVENT_FORMS(RouterUpperEvent, MonoRouterUpperEvent, 2, RouterInput<true>)
-TESSORN_EVENT_FORMS(RouterLowerEvent, MonoRouterLowerEvent, 2, RouterInput<false>)
+TESSORN_EVENT_FORMS(ShaperStep1Event, MonoShaperStep1Event, EventValueSlot::kCount,
+                    (Shaper<2, kShaperStarts2, kShaperBounds2>))
+TESSORN_EVENT_FORMS(ShaperStep2Event, MonoShaperStep2Event, EventValueSlot::kCount,
+                    (Shaper<3, kShaperStarts3, kShaperBounds3>))
+TESSORN_EVENT_FORMS(ShaperStep3Event, MonoShaperStep3Event, EventValueSlot::kCount,
+                    (Shaper<4, kShaperStarts4, kShaperBounds4>))
+TESSORN_EVENT_FORMS(GateOpenEvent, MonoGateOpenEvent, EventValueSlot::kCount, Gate<true>)
+TESSORN_EVENT_FORMS(GateClosedEvent, MonoGateClosedEvent, EventValueSlot::kCount, Gate<false>)
+TESSORN_EVENT_FORMS(SeparatorEvent, MonoSeparatorEvent, SeparatorSlot::kCount, Separator)
+TESSORN_EVENT_FORMS(RandomizeEvent, MonoRandomizeEvent, EventValueSlot::kCount, Randomize)
+TESSORN_EVENT_FORMS(DividerTrigEvent, MonoDividerTrigEvent, EventDividerSlot::kCount, DividerTrig)
+TESSORN_EVENT_FORMS(DividerResetEvent, MonoDividerResetEvent, EventDividerSlot::kCount, DividerReset)
+TESSORN_EVENT_FORMS(AccumulateEvent, MonoAccumulateEvent, EventValueSlot::kCount, Accumulate)
+TESSORN_EVENT_FORMS(CountUpEvent, MonoCountUpEvent, EventValueSlot::kCount, Count<1>)
+TESSORN_EVENT_FORMS(CountDownEvent, MonoCountDownEvent, EventValueSlot::kCount, Count<-1>)
+TESSORN_EVENT_FORMS(ValueEvent, MonoValueEvent, EventValueSlot::kCount, Value)
+TESSORN_EVENT_FORMS(HoldTrigEvent, MonoHoldTrigEvent, HoldEventSlot::kCount, HoldTrig)
+TESSORN_EVENT_FORMS(OrderEvent, MonoOrderEvent, OrderSlot::kCount, Order)
+TESSORN_EVENT_FORMS(ValueRouterEvent, MonoValueRouterEvent, ValueRouterSlot::kCount, ValueRouter)
+TESSORN_EVENT_FORMS(StepFilterEvent, MonoStepFilterEvent, StepFilterSlot::kCount, StepFilter)
+TESSORN_EVENT_FORMS(StepToleranceEvent, MonoStepFilterTolEvent, StepFilterSlot::kCount, StepTolerance)
+TESSORN_EVENT_FORMS(IterationEvent, MonoIterationEvent, EventValueSlot::kCount, Iterate)
+TESSORN_EVENT_FORMS(IterationStartEvent, MonoIterationLimitedEvent, kIterationIncrement + 1, IterateLimited)
+TESSORN_EVENT_FORMS(TimerTriggerEvent, MonoTimerTrigEvent, TimerSlot::kCount, TimerTrig)
+TESSORN_EVENT_FORMS(RouterUpperEvent, MonoRouterUpperEvent, EventRouterSlot::kCount, RouterInput<true>)
+TESSORN_EVENT_FORMS(RouterLowerEvent, MonoRouterLowerEvent, EventRouterSlot::kCount, RouterInput<false>)
 
 #undef TESSORN_EVENT_FORMS
 
 void SetValueEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    EventForm<true, 1, &SetValue>(mem, voice, value);
+    EventForm<true, EventValueSlot::kCount, &SetValue>(mem, voice, value);
 }
 
 void RouterCtlEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    EventForm<true, 2, &RouterCtl>(mem, voice, value);
+    EventForm<true, EventRouterSlot::kCount, &RouterCtl>(mem, voice, value);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "MergeEvents.h"
 
 #include "EventForms.h"
+#include "EventProcessorState.h"
 
 #include <array>
 #include <cstddef>
@@ -10,14 +11,14 @@ namespace {
 
 // Merge input K; with Changed, only a value that differs from the output passes.
 template <bool Poly, bool Changed, int K> void MergeInput(TModuleMem* mem, std::int32_t voice, float value) {
-    const EventVoice v = VoiceOfForm<Poly>(mem, voice, K + 2);
+    const EventVoice v = VoiceOfForm<Poly>(mem, voice, MergeSlotsThrough(K));
     if (!v.Valid()) return;
     if constexpr (Changed) {
-        const float out = v[0];
+        const float out = v[MergeSlot::kOut];
         if (!(value < out || value > out)) return; // equal, or either is NaN
     }
-    CopyFloatBits(&v[K + 1], &value);
-    CopyFloatBits(&v[0], &value);
+    CopyFloatBits(&v[MergeInputSlot(K)], &value);
+    CopyFloatBits(&v[MergeSlot::kOut], &value);
     // Every connection receives the value itself, also when a feedback path changes slot 0.
     if constexpr (Poly)
         ForwardEventValue(mem, 0, voice, value);

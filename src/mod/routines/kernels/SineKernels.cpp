@@ -140,7 +140,9 @@ struct SineSyncKernel {
         if (_mm_movemask_ps(fires) == 0) {
             l.Set(S::kSyncMemory, negated);
         } else {
-            alignas(16) float sv[4], mv[4], iv[4], ph[4], pv[4], nv[4];
+            // The lanes one by one: the sync input, its memory, the increment, the phase input, the
+            // advanced phase and the negated sync input.
+            alignas(16) float sv[kLanes], mv[kLanes], iv[kLanes], ph[kLanes], pv[kLanes], nv[kLanes];
             _mm_store_ps(sv, s);
             _mm_store_ps(mv, memory);
             _mm_store_ps(iv, inc);

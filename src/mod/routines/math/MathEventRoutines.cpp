@@ -3,6 +3,7 @@
 #include "EventForwarding.h"
 #include "EventProcessorEvents.h"
 #include "MathKernels.h"
+#include "MathState.h"
 #include "MonoModifierRoutines.h"
 #include "Saturator2Routines.h"
 #include "FloatToInt.h"
@@ -64,8 +65,8 @@ private:
 // Routines with one output in word 0.
 template <bool kPoly, float (*F)(float)>
 void SingleOutputEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    const FormVoice<kPoly> v(mem, voice, 1);
-    if (v.Valid()) v.Send(0, F(value));
+    const FormVoice<kPoly> v(mem, voice, MathSlot::kOut + 1);
+    if (v.Valid()) v.Send(MathSlot::kOut, F(value));
 }
 
 float Negate(float x) {
@@ -119,55 +120,59 @@ float Quotient(float x, float y) {
 }
 
 template <bool kPoly, int kInputWord> void DivideEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    const FormVoice<kPoly> v(mem, voice, 3);
+    using S = TwoInputMathSlot;
+    const FormVoice<kPoly> v(mem, voice, S::kCount);
     if (!v.Valid()) return;
-    v.Send(0, kInputWord == 1 ? Quotient(value, v[2]) : Quotient(v[1], value));
+    v.Send(S::kOut, kInputWord == S::kX ? Quotient(value, v[S::kY]) : Quotient(v[S::kX], value));
     v[kInputWord] = value;
 }
 
 // Modulo: Mod = A - q B with q = floor(A / B) (so the remainder takes the divisor's sign), Div = q;
 // both 0 when B is 0 or NaN. "Mod" (word 0) goes out first, on the module's second output.
 template <bool kPoly, int kInputWord> void ModuloEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    const FormVoice<kPoly> v(mem, voice, 4);
+    using S = ModuloSlot;
+    const FormVoice<kPoly> v(mem, voice, S::kCount);
     if (!v.Valid()) return;
     v[kInputWord] = value;
-    const float a = v[2];
-    const float b = v[3];
+    const float a = v[S::kA];
+    const float b = v[S::kB];
     float q = 0.0f;
     float r = 0.0f;
     if (UsableDivisor(b)) {
         q = std::floor(a / b);
         r = a - q * b;
     }
-    v.Send(0, 1, r); // "Mod", the module's second output
-    v.Send(1, 0, q); // "Div", its first
+    v.Send(S::kMod, 1, r); // "Mod", the module's second output
+    v.Send(S::kDiv, 0, q); // "Div", its first
 }
 
 template <bool kPoly> void RectifySignEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    const FormVoice<kPoly> v(mem, voice, 2);
+    using S = RectifySignSlot;
+    const FormVoice<kPoly> v(mem, voice, S::kCount);
     if (!v.Valid()) return;
     const bool positive = value >= 0.0f;
-    v.Send(0, 1, positive ? value : -value); // "Out", the module's second output
-    v.Send(1, 0, positive ? 1.0f : -1.0f);   // "Sign", its first
+    v.Send(S::kOut, 1, positive ? value : -value); // "Out", the module's second output
+    v.Send(S::kSign, 0, positive ? 1.0f : -1.0f);  // "Sign", its first
 }
 
 template <bool kPoly> void SineCosineEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    const FormVoice<kPoly> v(mem, voice, 2);
+    const FormVoice<kPoly> v(mem, voice, SineCosineSlot::kCount);
     if (!v.Valid()) return;
-    v.Send(0, SinePeriods(value));
-    v.Send(1, SinePeriods(value, true));
+    v.Send(SineCosineSlot::kSine, SinePeriods(value));
+    v.Send(SineCosineSlot::kCosine, SinePeriods(value, true));
 }
 
 // Power: word 0 = X^Y from the words 1 (X) and 2 (Y), after the arriving one is stored.
 template <bool kPoly, int kInputWord> void PowerEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    const FormVoice<kPoly> v(mem, voice, 3);
+    using S = TwoInputMathSlot;
+    const FormVoice<kPoly> v(mem, voice, S::kCount);
     if (!v.Valid()) return;
     v[kInputWord] = value;
-    v.Send(0, static_cast<float>(PowerOf(v[1], v[2])));
+    v.Send(S::kOut, static_cast<float>(PowerOf(v[S::kX], v[S::kY])));
 }
 
 template <bool kPoly> void QuantizeForm(TModuleMem* mem, std::int32_t voice, float value) {
-    const FormVoice<kPoly> v(mem, voice, 2);
+    const FormVoice<kPoly> v(mem, voice, QuantizeSlot::kCount);
     if (!v.Valid() || mem->mppInputs == nullptr || mem->mNumInputs < 2 || mem->mppInputs[0] == nullptr ||
         mem->mppInputs[1] == nullptr)
         return;
@@ -184,24 +189,26 @@ template <bool kPoly> void QuantizeForm(TModuleMem* mem, std::int32_t voice, flo
         out = offset + step * static_cast<float>(n);
         err = out - value;
     }
-    v.Send(0, out);
-    v.Send(1, err);
+    v.Send(QuantizeSlot::kOut, out);
+    v.Send(QuantizeSlot::kError, err);
 }
 
 // Subtract: word 0 = word 1 - word 2 after the arriving input is stored; word 0 is passed on.
 template <bool kPoly, int kInputWord> void SubtractEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    const FormVoice<kPoly> v(mem, voice, 3);
+    using S = TwoInputMathSlot;
+    const FormVoice<kPoly> v(mem, voice, S::kCount);
     if (!v.Valid()) return;
     v[kInputWord] = value;
-    v.SendWord(0, v[1] - v[2]);
+    v.SendWord(S::kOut, v[S::kX] - v[S::kY]);
 }
 
 // Mult/Add: word 0 = word 1 * word 2 + word 3 after the arriving input is stored.
 template <bool kPoly, int kInputWord> void MultAddEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    const FormVoice<kPoly> v(mem, voice, 4);
+    using S = MultAddSlot;
+    const FormVoice<kPoly> v(mem, voice, S::kCount);
     if (!v.Valid()) return;
     v[kInputWord] = value;
-    v.SendWord(0, v[1] * v[2] + v[3]);
+    v.SendWord(S::kOut, v[S::kA] * v[S::kB] + v[S::kC]);
 }
 
 // Logic gates: words 0 Out, 1 Not, 2 and 3 the truth of A and B (integers 1 or 0). The arriving
@@ -210,11 +217,12 @@ enum class Gate { kAnd, kOr, kExor };
 
 template <bool kPoly, Gate kGate, int kInputWord>
 void GateEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    const FormVoice<kPoly> v(mem, voice, 4);
+    using S = LogicSlot;
+    const FormVoice<kPoly> v(mem, voice, S::kCount);
     if (!v.Valid()) return;
     const bool own = value > 0.0f;
     v.SetIntWord(kInputWord, own ? 1 : 0);
-    const bool other = v.Int(kInputWord == 2 ? 3 : 2) != 0;
+    const bool other = v.Int(kInputWord == S::kATruth ? S::kBTruth : S::kATruth) != 0;
     bool out;
     if constexpr (kGate == Gate::kAnd)
         out = own && other;
@@ -222,52 +230,54 @@ void GateEvent(TModuleMem* mem, std::int32_t voice, float value) {
         out = own || other;
     else
         out = own != other;
-    v[0] = out ? 1.0f : 0.0f;
-    v[1] = out ? 0.0f : 1.0f;
-    v.SendWord(0, v[0]);
-    v.SendWord(1, v[1]);
+    v[S::kOut] = out ? 1.0f : 0.0f;
+    v[S::kNot] = out ? 0.0f : 1.0f;
+    v.SendWord(S::kOut, v[S::kOut]);
+    v.SendWord(S::kNot, v[S::kNot]);
 }
 
 // NOT: Out and Not stored and passed on in turn; the input is not stored.
 template <bool kPoly> void NotEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    const FormVoice<kPoly> v(mem, voice, 2);
+    const FormVoice<kPoly> v(mem, voice, LogicSlot::kNot + 1);
     if (!v.Valid()) return;
     const bool in = value > 0.0f;
-    v.Send(0, in ? 0.0f : 1.0f);
-    v.Send(1, in ? 1.0f : 0.0f);
+    v.Send(LogicSlot::kOut, in ? 0.0f : 1.0f);
+    v.Send(LogicSlot::kNot, in ? 1.0f : 0.0f);
 }
 
 // Compare: words 0 >, 1 <=, 2 A, 3 B. The monophonic form takes A > B unless A <= B (a NaN gives
 // >), the polyphonic one only when A > B (a NaN gives <=).
 template <bool kPoly, int kInputWord> void CompareEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    const FormVoice<kPoly> v(mem, voice, 4);
+    using S = CompareSlot;
+    const FormVoice<kPoly> v(mem, voice, S::kCount);
     if (!v.Valid()) return;
     v[kInputWord] = value;
-    const float a = v[2], b = v[3];
+    const float a = v[S::kA], b = v[S::kB];
     const bool greater = kPoly ? a > b : !(a <= b);
-    v.Send(0, greater ? 1.0f : 0.0f);
-    v.Send(1, greater ? 0.0f : 1.0f);
+    v.Send(S::kGreater, greater ? 1.0f : 0.0f);
+    v.Send(S::kNotGreater, greater ? 0.0f : 1.0f);
 }
 
 // Compare/Equal: words 0 >, 1 <, 2 =, 3 !=, 4 A, 5 B; the four flags stored and passed on in turn.
 // A NaN gives > in the monophonic form and at the polyphonic A input, < at the polyphonic B input.
 template <bool kPoly, int kInputWord>
 void CompareEqualEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    const FormVoice<kPoly> v(mem, voice, 6);
+    using S = CompareEqualSlot;
+    const FormVoice<kPoly> v(mem, voice, S::kCount);
     if (!v.Valid()) return;
     v[kInputWord] = value;
-    const float a = v[4], b = v[5];
+    const float a = v[S::kA], b = v[S::kB];
     enum { kGreater, kLess, kEqual } order;
-    if (kPoly && kInputWord == 5) // A > B, then A >= B
+    if (kPoly && kInputWord == S::kB) // A > B, then A >= B
         order = a > b ? kGreater : (a >= b ? kEqual : kLess);
     else if (kPoly) // B >= A fails first
         order = !(b >= a) ? kGreater : (b > a ? kLess : kEqual);
     else // A <= B and B <= A, then A <= B
         order = a <= b ? (b <= a ? kEqual : kLess) : kGreater;
-    v.Send(0, order == kGreater ? 1.0f : 0.0f);
-    v.Send(1, order == kLess ? 1.0f : 0.0f);
-    v.Send(2, order == kEqual ? 1.0f : 0.0f);
-    v.Send(3, order == kEqual ? 0.0f : 1.0f);
+    v.Send(S::kGreater, order == kGreater ? 1.0f : 0.0f);
+    v.Send(S::kLess, order == kLess ? 1.0f : 0.0f);
+    v.Send(S::kEqual, order == kEqual ? 1.0f : 0.0f);
+    v.Send(S::kNotEqual, order == kEqual ? 0.0f : 1.0f);
 }
 
 } // namespace
@@ -325,16 +335,16 @@ void MonoHertzToPitchEvent(TModuleMem* mem, std::int32_t voice, float value) {
     SingleOutputEvent<false, &HertzToPitch>(mem, voice, value);
 }
 void MonoDivideXEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    DivideEvent<false, 1>(mem, voice, value);
+    DivideEvent<false, TwoInputMathSlot::kX>(mem, voice, value);
 }
 void MonoDivideYEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    DivideEvent<false, 2>(mem, voice, value);
+    DivideEvent<false, TwoInputMathSlot::kY>(mem, voice, value);
 }
 void MonoModuloAEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    ModuloEvent<false, 2>(mem, voice, value);
+    ModuloEvent<false, ModuloSlot::kA>(mem, voice, value);
 }
 void MonoModuloBEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    ModuloEvent<false, 3>(mem, voice, value);
+    ModuloEvent<false, ModuloSlot::kB>(mem, voice, value);
 }
 void MonoRectifySignEvent(TModuleMem* mem, std::int32_t voice, float value) {
     RectifySignEvent<false>(mem, voice, value);
@@ -343,28 +353,28 @@ void MonoSineCosineEvent(TModuleMem* mem, std::int32_t voice, float value) {
     SineCosineEvent<false>(mem, voice, value);
 }
 void MonoPowerXEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    PowerEvent<false, 1>(mem, voice, value);
+    PowerEvent<false, TwoInputMathSlot::kX>(mem, voice, value);
 }
 void MonoPowerYEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    PowerEvent<false, 2>(mem, voice, value);
+    PowerEvent<false, TwoInputMathSlot::kY>(mem, voice, value);
 }
 void MonoQuantizeEvent(TModuleMem* mem, std::int32_t voice, float value) {
     QuantizeForm<false>(mem, voice, value);
 }
 void MonoSubtractXEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    SubtractEvent<false, 1>(mem, voice, value);
+    SubtractEvent<false, TwoInputMathSlot::kX>(mem, voice, value);
 }
 void MonoSubtractYEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    SubtractEvent<false, 2>(mem, voice, value);
+    SubtractEvent<false, TwoInputMathSlot::kY>(mem, voice, value);
 }
 void MonoMulAddAEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    MultAddEvent<false, 1>(mem, voice, value);
+    MultAddEvent<false, MultAddSlot::kA>(mem, voice, value);
 }
 void MonoMulAddBEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    MultAddEvent<false, 2>(mem, voice, value);
+    MultAddEvent<false, MultAddSlot::kB>(mem, voice, value);
 }
 void MonoMulAddCEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    MultAddEvent<false, 3>(mem, voice, value);
+    MultAddEvent<false, MultAddSlot::kC>(mem, voice, value);
 }
 
 void QuantizeEvent(TModuleMem* mem, std::int32_t voice, float value) {
@@ -372,25 +382,25 @@ void QuantizeEvent(TModuleMem* mem, std::int32_t voice, float value) {
 }
 
 void SubtractInput1Event(TModuleMem* mem, std::int32_t voice, float value) {
-    SubtractEvent<true, 1>(mem, voice, value);
+    SubtractEvent<true, TwoInputMathSlot::kX>(mem, voice, value);
 }
 void SubtractInput2Event(TModuleMem* mem, std::int32_t voice, float value) {
-    SubtractEvent<true, 2>(mem, voice, value);
+    SubtractEvent<true, TwoInputMathSlot::kY>(mem, voice, value);
 }
 void MultAddInputAEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    MultAddEvent<true, 1>(mem, voice, value);
+    MultAddEvent<true, MultAddSlot::kA>(mem, voice, value);
 }
 void MultAddInputBEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    MultAddEvent<true, 2>(mem, voice, value);
+    MultAddEvent<true, MultAddSlot::kB>(mem, voice, value);
 }
 void MultAddInputCEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    MultAddEvent<true, 3>(mem, voice, value);
+    MultAddEvent<true, MultAddSlot::kC>(mem, voice, value);
 }
 void PowerXEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    PowerEvent<true, 1>(mem, voice, value);
+    PowerEvent<true, TwoInputMathSlot::kX>(mem, voice, value);
 }
 void PowerYEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    PowerEvent<true, 2>(mem, voice, value);
+    PowerEvent<true, TwoInputMathSlot::kY>(mem, voice, value);
 }
 void ExponLevelEvent(TModuleMem* mem, std::int32_t voice, float value) {
     SingleOutputEvent<true, &DbToGainValue>(mem, voice, value);
@@ -406,59 +416,59 @@ void LogPitchEvent(TModuleMem* mem, std::int32_t voice, float value) {
 }
 
 template <Gate kGate> void LogicAEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    GateEvent<true, kGate, 2>(mem, voice, value);
+    GateEvent<true, kGate, LogicSlot::kATruth>(mem, voice, value);
 }
 template <Gate kGate> void LogicBEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    GateEvent<true, kGate, 3>(mem, voice, value);
+    GateEvent<true, kGate, LogicSlot::kBTruth>(mem, voice, value);
 }
 void LogicNotEvent(TModuleMem* mem, std::int32_t voice, float value) {
     NotEvent<true>(mem, voice, value);
 }
 void CompareAEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    CompareEvent<true, 2>(mem, voice, value);
+    CompareEvent<true, CompareSlot::kA>(mem, voice, value);
 }
 void CompareBEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    CompareEvent<true, 3>(mem, voice, value);
+    CompareEvent<true, CompareSlot::kB>(mem, voice, value);
 }
 void CompareEqualAEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    CompareEqualEvent<true, 4>(mem, voice, value);
+    CompareEqualEvent<true, CompareEqualSlot::kA>(mem, voice, value);
 }
 void CompareEqualBEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    CompareEqualEvent<true, 5>(mem, voice, value);
+    CompareEqualEvent<true, CompareEqualSlot::kB>(mem, voice, value);
 }
 
 void MonoAndAEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    GateEvent<false, Gate::kAnd, 2>(mem, voice, value);
+    GateEvent<false, Gate::kAnd, LogicSlot::kATruth>(mem, voice, value);
 }
 void MonoAndBEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    GateEvent<false, Gate::kAnd, 3>(mem, voice, value);
+    GateEvent<false, Gate::kAnd, LogicSlot::kBTruth>(mem, voice, value);
 }
 void MonoOrAEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    GateEvent<false, Gate::kOr, 2>(mem, voice, value);
+    GateEvent<false, Gate::kOr, LogicSlot::kATruth>(mem, voice, value);
 }
 void MonoOrBEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    GateEvent<false, Gate::kOr, 3>(mem, voice, value);
+    GateEvent<false, Gate::kOr, LogicSlot::kBTruth>(mem, voice, value);
 }
 void MonoExorAEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    GateEvent<false, Gate::kExor, 2>(mem, voice, value);
+    GateEvent<false, Gate::kExor, LogicSlot::kATruth>(mem, voice, value);
 }
 void MonoExorBEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    GateEvent<false, Gate::kExor, 3>(mem, voice, value);
+    GateEvent<false, Gate::kExor, LogicSlot::kBTruth>(mem, voice, value);
 }
 void MonoNotEvent(TModuleMem* mem, std::int32_t voice, float value) {
     NotEvent<false>(mem, voice, value);
 }
 void MonoCompareAEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    CompareEvent<false, 2>(mem, voice, value);
+    CompareEvent<false, CompareSlot::kA>(mem, voice, value);
 }
 void MonoCompareBEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    CompareEvent<false, 3>(mem, voice, value);
+    CompareEvent<false, CompareSlot::kB>(mem, voice, value);
 }
 void MonoCompareEqualAEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    CompareEqualEvent<false, 4>(mem, voice, value);
+    CompareEqualEvent<false, CompareEqualSlot::kA>(mem, voice, value);
 }
 void MonoCompareEqualBEvent(TModuleMem* mem, std::int32_t voice, float value) {
-    CompareEqualEvent<false, 5>(mem, voice, value);
+    CompareEqualEvent<false, CompareEqualSlot::kB>(mem, voice, value);
 }
 
 namespace {
@@ -466,15 +476,15 @@ namespace {
 constexpr EventRoutines kMathEventRows[] = {
     {9, kBothListed, &SingleOutputEvent<true, &Negate>, &MonoNegateEvent}, // "Invert, -x" input 1
     {14, kBothListed, &SingleOutputEvent<true, &Reciprocal>,
-     &MonoReciprocalEvent},                                           // "Reciprocal, 1/x" input 1
-    {15, kBothListed, &DivideEvent<true, 1>, &MonoDivideXEvent},      // "Divide, x/y" input 1
-    {16, kBothListed, &DivideEvent<true, 2>, &MonoDivideYEvent},      // "Divide, x/y" input 2
-    {93, kBothListed, &QuantizeEvent, &MonoQuantizeEvent},            // "Quantize" (Math) "In"
-    {94, kBothListed, &TimerTriggerEvent, &MonoTimerTrigEvent},       // "Timer" "Trig"
-    {100, kBothListed, &ExponLevelEvent, &MonoDbToGainEvent},         // "Expon. (A)" "Lvl"
-    {101, kBothListed, &ExponPitchEvent, &MonoPitchToHertzEvent},     // "Expon. (F)" "P"
-    {102, kBothListed, &LogLevelEvent, &MonoGainToDbEvent},           // "Log. (A)" "A"
-    {103, kBothListed, &LogPitchEvent, &MonoHertzToPitchEvent},       // "Log. (F)" "F"
+     &MonoReciprocalEvent}, // "Reciprocal, 1/x" input 1
+    {15, kBothListed, &DivideEvent<true, TwoInputMathSlot::kX>, &MonoDivideXEvent}, // "Divide, x/y" input 1
+    {16, kBothListed, &DivideEvent<true, TwoInputMathSlot::kY>, &MonoDivideYEvent}, // "Divide, x/y" input 2
+    {93, kBothListed, &QuantizeEvent, &MonoQuantizeEvent},                          // "Quantize" (Math) "In"
+    {94, kBothListed, &TimerTriggerEvent, &MonoTimerTrigEvent},                     // "Timer" "Trig"
+    {100, kBothListed, &ExponLevelEvent, &MonoDbToGainEvent},                       // "Expon. (A)" "Lvl"
+    {101, kBothListed, &ExponPitchEvent, &MonoPitchToHertzEvent},                   // "Expon. (F)" "P"
+    {102, kBothListed, &LogLevelEvent, &MonoGainToDbEvent},                         // "Log. (A)" "A"
+    {103, kBothListed, &LogPitchEvent, &MonoHertzToPitchEvent},                     // "Log. (F)" "F"
     {104, kBothListed, &SmootherTargetEvent, &MonoSmootherEvent},     // "Audio Smoother" input 1
     {110, kBothListed, &LogicAEvent<Gate::kAnd>, &MonoAndAEvent},     // "Logic AND" "A"
     {111, kBothListed, &LogicBEvent<Gate::kAnd>, &MonoAndBEvent},     // "Logic AND" "B"
@@ -485,8 +495,8 @@ constexpr EventRoutines kMathEventRows[] = {
     {116, kBothListed, &LogicNotEvent, &MonoNotEvent},                // "Logic NOT" "In"
     {208, kBothListed, &SineCosineEvent<true>, &MonoSineCosineEvent}, // "Sine/Cosine" "In"
     {209, kBothListed, &SingleOutputEvent<true, &SquareRoot>, &MonoSquareRootEvent}, // "Square Root" "In"
-    {210, kBothListed, &ModuloEvent<true, 2>, &MonoModuloAEvent},                    // "Modulo, x%y" "A"
-    {211, kBothListed, &ModuloEvent<true, 3>, &MonoModuloBEvent},                    // "Modulo, x%y" "B"
+    {210, kBothListed, &ModuloEvent<true, ModuloSlot::kA>, &MonoModuloAEvent},       // "Modulo, x%y" "A"
+    {211, kBothListed, &ModuloEvent<true, ModuloSlot::kB>, &MonoModuloBEvent},       // "Modulo, x%y" "B"
     {212, kBothListed, &CompareEqualAEvent, &MonoCompareEqualAEvent},                // "Compare/Equal" "A"
     {213, kBothListed, &CompareEqualBEvent, &MonoCompareEqualBEvent},                // "Compare/Equal" "B"
     {329, kBothListed, &SubtractInput1Event, &MonoSubtractXEvent},                   // "Subtract" input 1

@@ -4,7 +4,7 @@
 // into the monophonic and polyphonic routines of the family's type rows. Modulo is a lane step
 // (VoiceAccess.h): two voices at a time, each lane bit for bit the one-voice arithmetic.
 //
-// Math (inputs in input-table order; slots):
+// Math (inputs in input-table order; slots, named in MathState.h):
 //   Invert 112 (x; 0), Reciprocal 113 (x; 0), Divide 114 (X, Y; 0), Subtract 115 (a, b; 0),
 //   Mult/Add 116 (a, b, c; 0), Expon. (F) 117 (P; 0), Expon. (A) 118 (Lvl; 0), Log. (A) 119 (x; 0),
 //   Log. (F) 120 (x; 0), Modulo 121 (A, B; 0 Mod, 1 Div), Rectify 122 (In; 0), Rectify/Sign 123
@@ -22,6 +22,7 @@
 
 #include "LaneOps.h"
 #include "MathEventRoutines.h"
+#include "MathState.h"
 #include "MonoModifierRoutines.h"
 #include "TableLookup.h"
 #include "VoiceAccess.h"
@@ -91,42 +92,48 @@ template <class V> inline void Put(const V& v, int slot, double value) {
 // --- Math.
 
 struct Invert {
-    template <class V> static void Step(const V& v, TModuleMem&) { v[0] = -v.In(0); }
+    template <class V> static void Step(const V& v, TModuleMem&) { v[MathSlot::kOut] = -v.In(0); }
 };
 struct Reciprocal {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const double x = In(v, 0);
-        Put(v, 0, UsableDivisor(x) ? 1.0 / x : 0.0);
+        Put(v, MathSlot::kOut, UsableDivisor(x) ? 1.0 / x : 0.0);
     }
 };
 struct Divide {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const double y = In(v, 1);
-        Put(v, 0, UsableDivisor(y) ? In(v, 0) / y : 0.0);
+        Put(v, MathSlot::kOut, UsableDivisor(y) ? In(v, 0) / y : 0.0);
     }
 };
 struct Subtract {
-    template <class V> static void Step(const V& v, TModuleMem&) { Put(v, 0, In(v, 0) - In(v, 1)); }
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        Put(v, MathSlot::kOut, In(v, 0) - In(v, 1));
+    }
 };
 struct MultAdd {
     template <class V> static void Step(const V& v, TModuleMem&) {
-        Put(v, 0, In(v, 0) * In(v, 1) + In(v, 2));
+        Put(v, MathSlot::kOut, In(v, 0) * In(v, 1) + In(v, 2));
     }
 };
 // Two voices at a time: ExpTableLanes gives each lane ExpTableAt's result.
 template <lanes::DoubleBits Scale, lanes::DoubleBits Offset> struct ExponLookup {
     template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
-        v.Put(0, ExpTableLanes(_mm_add_pd(_mm_mul_pd(v.In(0), _mm_set1_pd(Scale.value())),
-                                          _mm_set1_pd(Offset.value()))));
+        v.Put(MathSlot::kOut, ExpTableLanes(_mm_add_pd(_mm_mul_pd(v.In(0), _mm_set1_pd(Scale.value())),
+                                                       _mm_set1_pd(Offset.value()))));
     }
 };
 struct ExponPitch : ExponLookup<kPitchScale, kPitchOffset> {};
 struct ExponLevel : ExponLookup<kDbScale, kDbOffset> {};
 struct LogLevelKernel {
-    template <class V> static void Step(const V& v, TModuleMem&) { Put(v, 0, LogLevel(In(v, 0))); }
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        Put(v, MathSlot::kOut, LogLevel(In(v, 0)));
+    }
 };
 struct LogPitchKernel {
-    template <class V> static void Step(const V& v, TModuleMem&) { Put(v, 0, LogPitch(In(v, 0))); }
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        Put(v, MathSlot::kOut, LogPitch(In(v, 0)));
+    }
 };
 // floor(x) in each lane, with std::floor's results (zeros keep their sign, NaN and the
 // infinities pass): the magnitude rounded to a whole number by the processor's rounding at 2^52,
@@ -147,20 +154,20 @@ struct Modulo {
         const __m128d zero = _mm_setzero_pd();
         const __m128d usable = _mm_or_pd(_mm_cmpgt_pd(b, zero), _mm_cmplt_pd(b, zero));
         const __m128d q = _mm_and_pd(usable, FloorLanes(_mm_div_pd(a, b)));
-        v.Put(0, _mm_and_pd(usable, _mm_sub_pd(a, _mm_mul_pd(q, b))));
-        v.Put(1, q);
+        v.Put(ModuloSlot::kMod, _mm_and_pd(usable, _mm_sub_pd(a, _mm_mul_pd(q, b))));
+        v.Put(ModuloSlot::kDiv, q);
     }
 };
 struct Rectify {
-    template <class V> static void Step(const V& v, TModuleMem&) { v[0] = std::fabs(v.In(0)); }
+    template <class V> static void Step(const V& v, TModuleMem&) { v[MathSlot::kOut] = std::fabs(v.In(0)); }
 };
 // In >= 0 (-0 included): (In, 1); otherwise, NaN included: (-In, -1).
 struct RectifySign {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const float x = v.In(0);
         const bool positive = x >= 0.0f;
-        v[0] = positive ? x : -x;
-        v[1] = positive ? 1.0f : -1.0f;
+        v[RectifySignSlot::kOut] = positive ? x : -x;
+        v[RectifySignSlot::kSign] = positive ? 1.0f : -1.0f;
     }
 };
 // The comparators compare the inputs' floats two voices at a time; true lanes give 1.0, false ones
@@ -170,8 +177,8 @@ struct Compare {
         const __m128 a = v.InBits(0), b = v.InBits(1);
         const __m128 greater = kMonoForm<L> ? _mm_cmpgt_ps(a, b) : _mm_cmpnge_ps(b, a);
         const __m128 one = _mm_set1_ps(1.0f);
-        v.PutBits(0, _mm_and_ps(greater, one));
-        v.PutBits(1, _mm_andnot_ps(greater, one));
+        v.PutBits(CompareSlot::kGreater, _mm_and_ps(greater, one));
+        v.PutBits(CompareSlot::kNotGreater, _mm_andnot_ps(greater, one));
     }
 };
 // The monophonic form gives the four ordered comparisons (a NaN: only != is 1); the polyphonic one
@@ -183,30 +190,31 @@ struct CompareEqual {
         const __m128 equal = _mm_cmpeq_ps(a, b);
         const __m128 notGreater = kMonoForm<L> ? _mm_cmpngt_ps(a, b) : _mm_or_ps(less, equal);
         const __m128 one = _mm_set1_ps(1.0f);
-        v.PutBits(0, _mm_andnot_ps(notGreater, one));
-        v.PutBits(1, _mm_and_ps(less, one));
-        v.PutBits(2, _mm_and_ps(equal, one));
-        v.PutBits(3, _mm_andnot_ps(equal, one));
+        v.PutBits(CompareEqualSlot::kGreater, _mm_andnot_ps(notGreater, one));
+        v.PutBits(CompareEqualSlot::kLess, _mm_and_ps(less, one));
+        v.PutBits(CompareEqualSlot::kEqual, _mm_and_ps(equal, one));
+        v.PutBits(CompareEqualSlot::kNotEqual, _mm_andnot_ps(equal, one));
     }
 };
 // x^y; 0 to a power that is not at least 0 gives 0.
 struct Power {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const double x = In(v, 0), y = In(v, 1);
-        Put(v, 0, x == 0.0 && !(y >= 0.0) ? 0.0 : std::pow(x, y));
+        Put(v, MathSlot::kOut, x == 0.0 && !(y >= 0.0) ? 0.0 : std::pow(x, y));
     }
 };
 // NaN gives 0. Two voices at a time: the processor's square root and division in each lane.
 struct SquareRoot {
     template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
         const __m128d x = v.In(0);
-        v.Put(0, _mm_and_pd(_mm_cmpgt_pd(x, _mm_setzero_pd()), _mm_sqrt_pd(x)));
+        v.Put(MathSlot::kOut, _mm_and_pd(_mm_cmpgt_pd(x, _mm_setzero_pd()), _mm_sqrt_pd(x)));
     }
 };
 struct InverseSquareRoot {
     template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
         const __m128d x = v.In(0);
-        v.Put(0, _mm_and_pd(_mm_cmpgt_pd(x, _mm_setzero_pd()), _mm_div_pd(_mm_set1_pd(1.0), _mm_sqrt_pd(x))));
+        v.Put(MathSlot::kOut,
+              _mm_and_pd(_mm_cmpgt_pd(x, _mm_setzero_pd()), _mm_div_pd(_mm_set1_pd(1.0), _mm_sqrt_pd(x))));
     }
 };
 // floor(p) in each float lane, with std::floor's results (zeros keep their sign, NaN and the
@@ -263,26 +271,30 @@ template <int Voices, bool Cosine> struct SineOfPhase {
 struct Sine {
     static constexpr bool kFourVoices = true;
     template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
-        v.PutBits(0, SineOfPhase<L::kVoices, false>(v.InBits(0)).sine);
+        v.PutBits(MathSlot::kOut, SineOfPhase<L::kVoices, false>(v.InBits(0)).sine);
     }
 };
 struct SineCosine {
     static constexpr bool kFourVoices = true;
     template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
         const SineOfPhase<L::kVoices, true> s(v.InBits(0));
-        v.PutBits(0, s.sine);
-        v.PutBits(1, s.cosine);
+        v.PutBits(SineCosineSlot::kSine, s.sine);
+        v.PutBits(SineCosineSlot::kCosine, s.cosine);
     }
 };
 struct ArcSin {
-    template <class V> static void Step(const V& v, TModuleMem&) { Put(v, 0, ArcSinPeriods(In(v, 0))); }
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        Put(v, MathSlot::kOut, ArcSinPeriods(In(v, 0)));
+    }
 };
 struct ArcCos {
-    template <class V> static void Step(const V& v, TModuleMem&) { Put(v, 0, ArcCosPeriods(In(v, 0))); }
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        Put(v, MathSlot::kOut, ArcCosPeriods(In(v, 0)));
+    }
 };
 struct ArcTan {
     template <class V> static void Step(const V& v, TModuleMem&) {
-        Put(v, 0, std::atan(In(v, 0)) * kRadiansToPeriods);
+        Put(v, MathSlot::kOut, std::atan(In(v, 0)) * kRadiansToPeriods);
     }
 };
 // Out = Ofs + n St with n = (In - Ofs) / St as a float, rounded ties to even; Err = Out - In. A
@@ -306,8 +318,8 @@ struct Quantize {
         const __m128 n = SelectFloatLanes(rounds, h, _mm_sub_ps(_mm_add_ps(h, shift), shift));
         const __m128 out = _mm_cvtpd_ps(_mm_add_pd(offset, _mm_mul_pd(_mm_cvtps_pd(n), step)));
         const __m128 error = _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(out), x));
-        v.PutBits(0, SelectFloatLanes(usable, xBits, out));
-        v.PutBits(1, _mm_and_ps(usable, error));
+        v.PutBits(QuantizeSlot::kOut, SelectFloatLanes(usable, xBits, out));
+        v.PutBits(QuantizeSlot::kError, _mm_and_ps(usable, error));
     }
 };
 
@@ -321,13 +333,13 @@ struct Saturator {
             y = x >= 4.0 ? 2.0 : x * (1.0 - 0.125 * x);
         else
             y = x <= -4.0 ? -2.0 : x * (1.0 + 0.125 * x);
-        Put(v, 0, y);
+        Put(v, MathSlot::kOut, y);
     }
 };
 struct Clipper {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const double x = In(v, 0), upper = In(v, 1), lower = In(v, 2);
-        Put(v, 0, x > upper ? upper : (x >= lower ? x : lower));
+        Put(v, MathSlot::kOut, x > upper ? upper : (x >= lower ? x : lower));
     }
 };
 // In clipped to -|M| .. |M|, inverted when M < 0.
@@ -343,31 +355,31 @@ struct ModClipper {
             y = -m;
         else
             y = x;
-        Put(v, 0, y);
+        Put(v, MathSlot::kOut, y);
     }
 };
 struct Mirror1 {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const double x = In(v, 0), level = In(v, 1);
-        Put(v, 0, level - std::fabs(x - level));
+        Put(v, MathSlot::kOut, level - std::fabs(x - level));
     }
 };
 struct Mirror2 {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const double x = In(v, 0), upper = In(v, 1), lower = In(v, 2);
-        Put(v, 0, x > upper ? 2.0 * upper - x : (x < lower ? 2.0 * lower - x : x));
+        Put(v, MathSlot::kOut, x > upper ? 2.0 * upper - x : (x < lower ? 2.0 * lower - x : x));
     }
 };
 struct Chopper {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const double m = In(v, 0), x = In(v, 1), factor = In(v, 2);
-        Put(v, 0, m > 0.0 ? x * factor : x);
+        Put(v, MathSlot::kOut, m > 0.0 ? x * factor : x);
     }
 };
 struct Shaper1BP {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const double x = In(v, 0), bp = In(v, 1), slope = In(v, 2);
-        Put(v, 0, bp >= x ? x : bp + (x - bp) * slope);
+        Put(v, MathSlot::kOut, bp >= x ? x : bp + (x - bp) * slope);
     }
 };
 struct Shaper2BP {
@@ -378,7 +390,7 @@ struct Shaper2BP {
             y = bp1 + (x - bp1) * sl1;
         else if (x < bp2)
             y = bp2 + (x - bp2) * sl2;
-        Put(v, 0, y);
+        Put(v, MathSlot::kOut, y);
     }
 };
 struct Shaper3BP {
@@ -387,19 +399,19 @@ struct Shaper3BP {
         double b = x;
         if (x > bp1) b = bp1 + (x - bp1) * sl1;
         if (b < bp2) b = bp2 + (b - bp2) * sl2;
-        Put(v, 0, b > 0.0 ? b * In(v, 5) : b * In(v, 6));
+        Put(v, MathSlot::kOut, b > 0.0 ? b * In(v, 5) : b * In(v, 6));
     }
 };
 struct ShaperParabolic {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const double x = In(v, 0);
-        Put(v, 0, x * (x * In(v, 2) + In(v, 1)));
+        Put(v, MathSlot::kOut, x * (x * In(v, 2) + In(v, 1)));
     }
 };
 struct ShaperCubic {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const double x = In(v, 0);
-        Put(v, 0, x * (x * (x * In(v, 3) + In(v, 2)) + In(v, 1)));
+        Put(v, MathSlot::kOut, x * (x * (x * In(v, 3) + In(v, 2)) + In(v, 1)));
     }
 };
 // The output rises by at most Up and falls by at most Dn times the rate factor per frame.
@@ -407,7 +419,7 @@ struct SlewLimiter {
     template <class V> static void Step(const V& v, TModuleMem& mem) {
         const double x = In(v, 0);
         const double rate = mem.mRateFactor;
-        double y = v[0];
+        double y = v[MathSlot::kOut];
         const double d = x - y;
         const double up = rate * In(v, 1);
         const double down = -rate * In(v, 2);
@@ -418,30 +430,31 @@ struct SlewLimiter {
         } else if (down < 0.0) {
             y += down;
         }
-        Put(v, 0, y);
+        Put(v, MathSlot::kOut, y);
     }
 };
 struct PeakDetector {
     template <class V> static void Step(const V& v, TModuleMem&) {
-        double peak = (static_cast<double>(v[0]) + kDenormalGuard) * v[1];
+        double peak = (static_cast<double>(v[PeakDetectorSlot::kPeak]) + kDenormalGuard) *
+                      v[PeakDetectorSlot::kRelease];
         const double level = std::fabs(In(v, 0));
         if (level > peak) peak = level;
-        Put(v, 0, peak);
+        Put(v, PeakDetectorSlot::kPeak, peak);
     }
 };
 // Samples In on a rising edge of Trig (from <= 0 to > 0).
 struct SampleHold {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const float trig = v.In(0);
-        if (v[0] <= 0.0f && trig > 0.0f) v[1] = v.In(1);
-        v[0] = trig;
+        if (v[SampleHoldSlot::kLastTrig] <= 0.0f && trig > 0.0f) v[SampleHoldSlot::kOut] = v.In(1);
+        v[SampleHoldSlot::kLastTrig] = trig;
     }
 };
 struct FrequencyDivider {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const double x = In(v, 0);
-        float& sign = v[0];
-        float& polarity = v[2];
+        float& sign = v[AudioDividerSlot::kSign];
+        float& polarity = v[AudioDividerSlot::kPolarity];
         bool crossing = false;
         if (sign > 0.0f && x <= 0.0) {
             sign = -1.0f;
@@ -452,7 +465,7 @@ struct FrequencyDivider {
         }
         if (crossing) {
             const bool positive = polarity > 0.0f;
-            float& count = v[positive ? 3 : 4];
+            float& count = v[positive ? AudioDividerSlot::kPositiveCount : AudioDividerSlot::kNegativeCount];
             if (count > v.In(positive ? 1 : 2)) {
                 polarity = positive ? -1.0f : 1.0f;
                 count = 2.0f;
@@ -460,11 +473,13 @@ struct FrequencyDivider {
                 count += 1.0f;
             }
         }
-        Put(v, 1, static_cast<double>(polarity) * In(v, 3));
+        Put(v, AudioDividerSlot::kOut, static_cast<double>(polarity) * In(v, 3));
     }
 };
 struct UnitDelay {
-    template <class V> static void Step(const V& v, TModuleMem&) { v[1] = v[0] + kDenormalGuard; }
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        v[UnitDelaySlot::kOut] = v[UnitDelaySlot::kStored] + kDenormalGuard;
+    }
 };
 
 // --- Saturator 2.
@@ -478,7 +493,7 @@ struct Saturator2 {
     static constexpr bool kFourVoices = true;
     template <class L> __attribute__((always_inline)) static void Lanes(const L& v) {
         constexpr int n = L::kHalves;
-        const __m128 in = v.InBits(0), inputOffset = v.SlotBits(1);
+        const __m128 in = v.InBits(0), inputOffset = v.SlotBits(Saturator2Slot::kInputOffset);
         __m128d x[n], positive[n];
         for (int h = 0; h < n; ++h) {
             x[h] = _mm_sub_pd(WidenHalf(in, h), WidenHalf(inputOffset, h));
@@ -489,7 +504,10 @@ struct Saturator2 {
         const auto pick = [&](int plus, int minus) {
             return SelectFloatLanes(side, v.SlotBits(minus), v.SlotBits(plus));
         };
-        const __m128 knee = pick(2, 6), width = pick(3, 7), scale = pick(4, 8), offset = pick(5, 9);
+        using S = Saturator2Slot;
+        const __m128 knee = pick(S::kKneePlus, S::kKneeMinus), width = pick(S::kWidthPlus, S::kWidthMinus);
+        const __m128 scale = pick(S::kScalePlus, S::kScaleMinus),
+                     offset = pick(S::kOffsetPlus, S::kOffsetMinus);
         __m128d out[n];
         for (int h = 0; h < n; ++h) {
             const __m128d widthH = WidenHalf(width, h);
@@ -503,7 +521,7 @@ struct Saturator2 {
                                             _mm_set1_pd(0.0078125));
             out[h] = _mm_add_pd(_mm_mul_pd(w, _mm_add_pd(_mm_set1_pd(1.0), bend)), WidenHalf(offset, h));
         }
-        v.PutBits(0, NarrowHalves(out));
+        v.PutBits(Saturator2Slot::kOut, NarrowHalves(out));
     }
 };
 

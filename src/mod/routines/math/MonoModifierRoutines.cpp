@@ -5,6 +5,7 @@
 #include "FormRow.h"
 #include "GraphCurves.h"
 #include "MathKernels.h"
+#include "MathState.h"
 #include "ModuleTypeId.h"
 #include "ShaperKernels.h"
 #include "TModuleMem.h"
@@ -35,60 +36,65 @@ inline void Store(TModuleMem* mem, int k, double value) {
 
 struct TimerCount {
     template <class V> static void Step(const V& v, TModuleMem&) {
-        SetInt(v[2], static_cast<std::int32_t>(static_cast<std::uint32_t>(IntOf(v[2])) + 1u));
+        SetInt(v[TimerSlot::kFrames],
+               static_cast<std::int32_t>(static_cast<std::uint32_t>(IntOf(v[TimerSlot::kFrames])) + 1u));
     }
 };
 
 struct AudioToEventTrig {
     template <class V> static void Step(const V& v, TModuleMem&) {
+        using S = AudioToEventSlot;
         const float trig = v.In(0);
         if (trig <= 0.0f) {
-            SetInt(v[1], 0);
-        } else if (trig > 0.0f && IntOf(v[1]) == 0) {
-            v.Send(0, 0, v.In(1));
-            SetInt(v[1], 1);
+            SetInt(v[S::kFlag], 0);
+        } else if (trig > 0.0f && IntOf(v[S::kFlag]) == 0) {
+            v.Send(S::kValue, 0, v.In(1));
+            SetInt(v[S::kFlag], 1);
         }
     }
 };
 
 struct AudioToEventPerm {
     template <class V> static void Step(const V& v, TModuleMem& mem) {
-        double phase = static_cast<double>(v[1]) + static_cast<double>(v.In(0)) * mem.mRateFactor;
+        using S = AudioToEventSlot;
+        double phase = static_cast<double>(v[S::kPhase]) + static_cast<double>(v.In(0)) * mem.mRateFactor;
         if (phase > 1.0) {
             phase -= 2.0;
-            v[1] = static_cast<float>(phase);
-            v.Send(0, 0, v.In(1));
+            v[S::kPhase] = static_cast<float>(phase);
+            v.Send(S::kValue, 0, v.In(1));
             return;
         }
-        v[1] = static_cast<float>(phase);
+        v[S::kPhase] = static_cast<float>(phase);
     }
 };
 
 struct AudioToGate {
     template <class V> static void Step(const V& v, TModuleMem&) {
+        using S = AudioToEventSlot;
         const float trig = v.In(0);
-        const bool on = IntOf(v[1]) != 0;
+        const bool on = IntOf(v[S::kFlag]) != 0;
         if (trig > 0.0f && !on) {
-            SetInt(v[1], 1);
-            v.Send(0, 0, v.In(1));
+            SetInt(v[S::kFlag], 1);
+            v.Send(S::kValue, 0, v.In(1));
         } else if (trig <= 0.0f && on) {
-            SetInt(v[1], 0);
-            v.Send(0, 0, 0.0f);
+            SetInt(v[S::kFlag], 0);
+            v.Send(S::kValue, 0, 0.0f);
         }
     }
 };
 
 struct AudioSmoother {
     template <class V> static void Step(const V& v, TModuleMem&) {
-        const double step = v[1];
+        using S = SmootherSlot;
+        const double step = v[S::kStep];
         if (step == 0.0) return;
-        const double target = v[2];
-        double out = static_cast<double>(v[0]) + step;
+        const double target = v[S::kTarget];
+        double out = static_cast<double>(v[S::kOut]) + step;
         if (step * (out - target) > 0.0) {
             out = target;
-            v[1] = 0.0f;
+            v[S::kStep] = 0.0f;
         }
-        v[0] = static_cast<float>(out);
+        v[S::kOut] = static_cast<float>(out);
     }
 };
 
@@ -187,13 +193,15 @@ void PolyTimerCount(TModuleMem* mem) {
 }
 
 void MonoLevelFollower(TModuleMem* mem) {
+    using S = LevelFollowerSlot;
     const double x = In(mem, 0);
     const float s = static_cast<float>(x * x);
-    if (*Entry(mem, 1) < s) {
-        *Entry(mem, 1) = s;
-        if (s > *Entry(mem, 0)) *Entry(mem, 0) = s;
+    if (*Entry(mem, S::kDecaying) < s) {
+        *Entry(mem, S::kDecaying) = s;
+        if (s > *Entry(mem, S::kHighest)) *Entry(mem, S::kHighest) = s;
     }
-    Store(mem, 1, static_cast<double>(*Entry(mem, 1)) * mem->mRateFactor + kDenormalGuard);
+    Store(mem, S::kDecaying,
+          static_cast<double>(*Entry(mem, S::kDecaying)) * mem->mRateFactor + kDenormalGuard);
 }
 
 void MonoAudioToEventTrig(TModuleMem* mem) {
@@ -231,9 +239,9 @@ void PolyAudioSmoother(TModuleMem* mem) {
 namespace {
 
 void SetSmootherTarget(TModuleMem* mem, std::int32_t voice, float value) {
-    float* const out = mem->OutputValue(0, voice);
-    float* const step = mem->OutputValue(1, voice);
-    float* const target = mem->OutputValue(2, voice);
+    float* const out = mem->OutputValue(SmootherSlot::kOut, voice);
+    float* const step = mem->OutputValue(SmootherSlot::kStep, voice);
+    float* const target = mem->OutputValue(SmootherSlot::kTarget, voice);
     if (out == nullptr || step == nullptr || target == nullptr) return;
     *target = value;
     const TSModul* module = mem->mpModule;

@@ -2,6 +2,7 @@
 
 #include "EventForwarding.h"
 #include "PositionRules.h"
+#include "RoutingState.h"
 #include "TModuleMem.h"
 #include "VoiceAccess.h"
 
@@ -65,30 +66,31 @@ void StoreAndUpdate(TModuleMem* mem, std::int32_t voice, float x) {
         MonoUpdate(mem);
 }
 
-// --- Crossfade. Channel j: Out 1 + 3j, In0 2 + 3j, In1 3 + 3j; X in slot 0.
+// --- Crossfade (CrossfadeSlots): X, then Out, In0 and In1 of each channel.
 
 constexpr int XFadeOut(int j) {
-    return 1 + 3 * j;
+    return CrossfadeSlot(j, CrossfadeSlots::kOut);
 }
 
 // "Linear": X read again for every channel, so that a change made by an event loop during the send
 // of one channel reaches the next.
 template <int N, class V> void XFadeUpdateLinear(const V& v) {
     Unrolled<N>([&](auto j) {
-        const double a = v[XFadeOut(j) + 1];
-        const double b = v[XFadeOut(j) + 2];
-        v[XFadeOut(j)] = static_cast<float>(a + (b - a) * static_cast<double>(v[0]));
+        const double a = v[CrossfadeSlot(j, CrossfadeSlots::kIn0)];
+        const double b = v[CrossfadeSlot(j, CrossfadeSlots::kIn1)];
+        v[XFadeOut(j)] = static_cast<float>(a + (b - a) * static_cast<double>(v[CrossfadeSlots::kX]));
         v.Send(j, &v[XFadeOut(j)]);
     });
 }
 
 // "Sine": the gains of the X of the start of the call serve every channel.
 template <int N, class V> void XFadeUpdateSine(const V& v) {
-    const double u = LimitTo(v[0], 0.0f, 1.0f);
+    const double u = LimitTo(v[CrossfadeSlots::kX], 0.0f, 1.0f);
     const double ga = SineFadeGain(u);
     const double gb = SineFadeGain(1.0 - u);
     Unrolled<N>([&](auto j) {
-        v[XFadeOut(j)] = static_cast<float>(ga * v[XFadeOut(j) + 1] + gb * v[XFadeOut(j) + 2]);
+        v[XFadeOut(j)] = static_cast<float>(ga * v[CrossfadeSlot(j, CrossfadeSlots::kIn0)] +
+                                            gb * v[CrossfadeSlot(j, CrossfadeSlots::kIn1)]);
         v.Send(j, &v[XFadeOut(j)]);
     });
 }
@@ -106,22 +108,23 @@ template <int C, int N> void MonoXFadeUpdate(TModuleMem* mem) {
 }
 
 template <bool Poly, int C, int K>
-constexpr EventRoutine kXFadeX = &StoreAndUpdate<Poly, 0, &XFadeUpdate<C, K, PolyAt>, &MonoXFadeUpdate<C, K>>;
+constexpr EventRoutine kXFadeX =
+    &StoreAndUpdate<Poly, CrossfadeSlots::kX, &XFadeUpdate<C, K, PolyAt>, &MonoXFadeUpdate<C, K>>;
 
 // Signal input S: In0 (S even) or In1 of channel S / 2; channels 0 .. S / 2 are recomputed.
 template <bool Poly, int C, int S>
 constexpr EventRoutine kXFadeIn =
-    &StoreAndUpdate<Poly, XFadeOut(S / 2) + 1 + S % 2, &XFadeUpdate<C, S / 2 + 1, PolyAt>,
-                    &MonoXFadeUpdate<C, S / 2 + 1>>;
+    &StoreAndUpdate<Poly, CrossfadeSlot(S / 2, CrossfadeSlots::kIn0 + S % 2),
+                    &XFadeUpdate<C, S / 2 + 1, PolyAt>, &MonoXFadeUpdate<C, S / 2 + 1>>;
 
-// --- Stereo Pan. Pair k (1-based): L 3k - 2, R 3k - 1, In 3k; Pan in slot 0.
+// --- Stereo Pan (StereoPanSlots): Pan, then L, R and In of each pair.
 
 template <int C, int N, class V> void StereoPanUpdate(const V& v) {
-    const double p = v[0];
+    const double p = v[StereoPanSlots::kPan];
     double gl;
     double gr;
     if constexpr (C == kSine) {
-        const double d = LimitTo(v[0], -1.0f, 1.0f);
+        const double d = LimitTo(v[StereoPanSlots::kPan], -1.0f, 1.0f);
         gl = PanGain((1.0 + d) * (1.0 + d));
         gr = PanGain((1.0 - d) * (1.0 - d));
     } else {
@@ -129,12 +132,14 @@ template <int C, int N, class V> void StereoPanUpdate(const V& v) {
         gr = 1.0 + p;
     }
     Unrolled<N>([&](auto i) {
-        constexpr int k = decltype(i)::value + 1;
-        const double in = v[3 * k];
-        v[3 * k - 2] = static_cast<float>(gl * in);
-        v[3 * k - 1] = static_cast<float>(gr * in);
-        v.Send(2 * k - 2, &v[3 * k - 2]);
-        v.Send(2 * k - 1, &v[3 * k - 1]);
+        constexpr int c = decltype(i)::value;
+        constexpr int left = StereoPanSlot(c, StereoPanSlots::kLeft);
+        constexpr int right = StereoPanSlot(c, StereoPanSlots::kRight);
+        const double in = v[StereoPanSlot(c, StereoPanSlots::kIn)];
+        v[left] = static_cast<float>(gl * in);
+        v[right] = static_cast<float>(gr * in);
+        v.Send(2 * c, &v[left]);
+        v.Send(2 * c + 1, &v[right]);
     });
 }
 
@@ -144,11 +149,12 @@ template <int C, int N> void MonoStereoPanUpdate(TModuleMem* mem) {
 
 template <bool Poly, int C, int N>
 constexpr EventRoutine kStereoPanPan =
-    &StoreAndUpdate<Poly, 0, &StereoPanUpdate<C, N, PolyAt>, &MonoStereoPanUpdate<C, N>>;
+    &StoreAndUpdate<Poly, StereoPanSlots::kPan, &StereoPanUpdate<C, N, PolyAt>, &MonoStereoPanUpdate<C, N>>;
 
 template <bool Poly, int C, int K>
 constexpr EventRoutine kStereoPanIn =
-    &StoreAndUpdate<Poly, 3 * K, &StereoPanUpdate<C, K, PolyAt>, &MonoStereoPanUpdate<C, K>>;
+    &StoreAndUpdate<Poly, StereoPanSlot(K - 1, StereoPanSlots::kIn), &StereoPanUpdate<C, K, PolyAt>,
+                    &MonoStereoPanUpdate<C, K>>;
 
 // --- The fraction's gains of the crossfading positions (Scanner, Panner).
 
@@ -167,22 +173,15 @@ template <int C> Gains PairGains(double f) {
 // --- Selector/Scanner and Router M->1: OutValue 0; "None": SelectedIn 1, InValue k 2 + k; a curve:
 // LowerIn 1, UpperIn 2, LowerGain 3, UpperGain 4, InValue k 5 + k.
 
-struct SelectSlots {
-    enum : int { kOutValue = 0, kSelectedIn = 1, kInValue0 = 2 };
-};
-struct ScanSlots {
-    enum : int { kOutValue = 0, kLowerIn = 1, kUpperIn = 2, kLowerGain = 3, kUpperGain = 4, kInValue0 = 5 };
-};
-
 template <class V> void SelectorSelect(const V& v, std::int32_t s) {
-    using S = SelectSlots;
+    using S = SelectorSlots;
     SetInt(v[S::kSelectedIn], s);
     CopyFloatBits(&v[S::kOutValue], &v[S::kInValue0 + s]);
     v.Send(0, &v[S::kOutValue]);
 }
 
 template <class V> void ScannerMix(const V& v) {
-    using S = ScanSlots;
+    using S = ScannerSlots;
     const double lower = v[S::kInValue0 + IntOf(v[S::kLowerIn])];
     const double upper = v[S::kInValue0 + IntOf(v[S::kUpperIn])];
     v[S::kOutValue] = static_cast<float>(lower * v[S::kLowerGain] + upper * v[S::kUpperGain]);
@@ -194,7 +193,7 @@ template <bool Poly, int N, bool Wrap> void SelectorPos(TModuleMem* mem, std::in
 }
 
 template <bool Poly, int N, bool Wrap, int C> void ScannerPos(TModuleMem* mem, std::int32_t voice, float x) {
-    using S = ScanSlots;
+    using S = ScannerSlots;
     const auto v = VoiceOf<Poly>(mem, voice);
     PositionPair p{0, 0, 0.0};
     Gains g{1.0f, 0.0f};
@@ -210,7 +209,7 @@ template <bool Poly, int N, bool Wrap, int C> void ScannerPos(TModuleMem* mem, s
 }
 
 template <bool Poly, int K> void SelectorIn(TModuleMem* mem, std::int32_t voice, float x) {
-    using S = SelectSlots;
+    using S = SelectorSlots;
     const auto v = VoiceOf<Poly>(mem, voice);
     v[S::kInValue0 + K] = x;
     if (IntOf(v[S::kSelectedIn]) != K) return;
@@ -219,7 +218,7 @@ template <bool Poly, int K> void SelectorIn(TModuleMem* mem, std::int32_t voice,
 }
 
 template <bool Poly, int K> void ScannerIn(TModuleMem* mem, std::int32_t voice, float x) {
-    using S = ScanSlots;
+    using S = ScannerSlots;
     const auto v = VoiceOf<Poly>(mem, voice);
     v[S::kInValue0 + K] = x;
     if (IntOf(v[S::kLowerIn]) == K || IntOf(v[S::kUpperIn]) == K) ScannerMix(v);
@@ -235,20 +234,13 @@ void RouterPos(TModuleMem* mem, std::int32_t voice, float x) {
 // Router 1->M: In to the selected output; every connection receives the value itself.
 template <bool Poly> void RouterOneManyIn(TModuleMem* mem, std::int32_t voice, float x) {
     const auto v = VoiceOf<Poly>(mem, voice);
-    const std::int32_t j = IntOf(v[0]);
-    v[1 + j] = x;
+    const std::int32_t j = IntOf(v[RouterSlots::kOneManyIndex]);
+    v[RouterSlots::kOneManyOutValue0 + j] = x;
     v.Send(j, &x);
 }
 
 // --- Distributor/Panner: InValue 0; "None": SelectedOut 1, OutValue k 2 + k; a curve: LowerOut 1,
 // UpperOut 2, LowerGain 3, UpperGain 4, OutValue k 5 + k.
-
-struct SwitchSlots {
-    enum : int { kInValue = 0, kSelectedOut = 1, kOutValue0 = 2 };
-};
-struct PanSlots {
-    enum : int { kInValue = 0, kLowerOut = 1, kUpperOut = 2, kLowerGain = 3, kUpperGain = 4, kOutValue0 = 5 };
-};
 
 // Output k leaves the selection or the pair: 0.0 stored and sent.
 template <int Out0, class V> void ClearOut(const V& v, std::int32_t k) {
@@ -259,7 +251,7 @@ template <int Out0, class V> void ClearOut(const V& v, std::int32_t k) {
 // The two outputs of the pair receive In times their gains, lower first; both products, both
 // indices and both gains are taken before the first event is sent.
 template <class V> void PannerSendPair(const V& v) {
-    using S = PanSlots;
+    using S = PannerSlots;
     const double in = v[S::kInValue];
     const std::int32_t lower = IntOf(v[S::kLowerOut]);
     const std::int32_t upper = IntOf(v[S::kUpperOut]);
@@ -284,7 +276,7 @@ template <class V> void PannerSendPairOf(const V& v) {
 
 template <bool Poly, int N, bool Wrap>
 void DistributorSwitchPos(TModuleMem* mem, std::int32_t voice, float x) {
-    using S = SwitchSlots;
+    using S = DistributorSlots;
     const auto v = VoiceOf<Poly>(mem, voice);
     const std::int32_t s = SelectIndex<N, Wrap>(x);
     const std::int32_t old = IntOf(v[S::kSelectedOut]);
@@ -296,7 +288,7 @@ void DistributorSwitchPos(TModuleMem* mem, std::int32_t voice, float x) {
 
 template <bool Poly, int N, bool Wrap, int C>
 void DistributorPairPos(TModuleMem* mem, std::int32_t voice, float x) {
-    using S = PanSlots;
+    using S = PannerSlots;
     const auto v = VoiceOf<Poly>(mem, voice);
     const PositionPair p = PairIndex<N, Wrap>(x);
     const std::int32_t oldLower = IntOf(v[S::kLowerOut]);
@@ -316,14 +308,14 @@ void DistributorPairPos(TModuleMem* mem, std::int32_t voice, float x) {
 
 // One output with a curve: In passes to output 0 whole; the Pos value is not used.
 template <bool Poly> void DistributorSinglePos(TModuleMem* mem, std::int32_t voice, float) {
-    using S = PanSlots;
+    using S = PannerSlots;
     const auto v = VoiceOf<Poly>(mem, voice);
     CopyFloatBits(&v[S::kOutValue0], &v[S::kInValue]);
     v.Send(0, &v[S::kOutValue0]);
 }
 
 template <bool Poly> void DistributorSwitchIn(TModuleMem* mem, std::int32_t voice, float x) {
-    using S = SwitchSlots;
+    using S = DistributorSlots;
     const auto v = VoiceOf<Poly>(mem, voice);
     v[S::kInValue] = x;
     const std::int32_t s = IntOf(v[S::kSelectedOut]);
@@ -333,12 +325,12 @@ template <bool Poly> void DistributorSwitchIn(TModuleMem* mem, std::int32_t voic
 
 template <bool Poly> void DistributorPairIn(TModuleMem* mem, std::int32_t voice, float x) {
     const auto v = VoiceOf<Poly>(mem, voice);
-    v[PanSlots::kInValue] = x;
+    v[PannerSlots::kInValue] = x;
     PannerSendPairOf(v);
 }
 
 template <bool Poly> void DistributorSingleIn(TModuleMem* mem, std::int32_t voice, float x) {
-    using S = PanSlots;
+    using S = PannerSlots;
     const auto v = VoiceOf<Poly>(mem, voice);
     v[S::kInValue] = x;
     v[S::kOutValue0] = x;
@@ -346,10 +338,6 @@ template <bool Poly> void DistributorSingleIn(TModuleMem* mem, std::int32_t voic
 }
 
 // --- Relay 1, 2: OutValue 0, CtlValue 1, In1Value 2, In2Value 3.
-
-struct RelaySlots {
-    enum : int { kOutValue = 0, kCtlValue = 1, kIn1Value = 2, kIn2Value = 3 };
-};
 
 // An event at slot Slot of a relay with a lower input (Lower) or without.
 template <bool Poly, int Slot, bool Lower> void Relay21Event(TModuleMem* mem, std::int32_t voice, float x) {
@@ -462,8 +450,6 @@ template <bool Poly> EventRoutine RelayInMember(int input, bool none) {
                 : Member(kTable<ScannerInMake<Poly>, kPositions>, input);
 }
 
-enum RouterSlot : int { kManyOneIndex = 1, kOneManyIndex = 0 };
-
 template <bool Poly> EventRoutine RelayCtlMember(int inputs) {
     if (inputs == 1) return &Relay21Event<Poly, RelaySlots::kCtlValue, false>;
     if (inputs == 2) return &Relay21Event<Poly, RelaySlots::kCtlValue, true>;
@@ -526,16 +512,16 @@ EventRoutine ScannerInMono(int input) {
 }
 
 EventRoutine RouterManyOnePosEvent(int count, bool wrap) {
-    return WrapMember<true, RouterPosMake, kManyOneIndex>(count, wrap);
+    return WrapMember<true, RouterPosMake, RouterSlots::kManyOneIndex>(count, wrap);
 }
 EventRoutine MonoRouterManyOnePosEvent(int count, bool wrap) {
-    return WrapMember<false, RouterPosMake, kManyOneIndex>(count, wrap);
+    return WrapMember<false, RouterPosMake, RouterSlots::kManyOneIndex>(count, wrap);
 }
 EventRoutine RouterOneManyPosEvent(int count, bool wrap) {
-    return WrapMember<true, RouterPosMake, kOneManyIndex>(count, wrap);
+    return WrapMember<true, RouterPosMake, RouterSlots::kOneManyIndex>(count, wrap);
 }
 EventRoutine MonoRouterOneManyPosEvent(int count, bool wrap) {
-    return WrapMember<false, RouterPosMake, kOneManyIndex>(count, wrap);
+    return WrapMember<false, RouterPosMake, RouterSlots::kOneManyIndex>(count, wrap);
 }
 template <bool Poly> EventRoutine RouterOneManyInEvent() {
     return &RouterOneManyIn<Poly>;

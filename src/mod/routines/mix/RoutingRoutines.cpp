@@ -1,12 +1,17 @@
 #include "RoutingRoutines.h"
 
 #include "PositionRules.h"
+#include "RoutingState.h"
 #include "VoiceAccess.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <utility>
+
+// The routers' audio routines store the selection index where their event routines read it.
+static_assert(int{RoutingSlots::kManyOneIndex} == int{RouterSlots::kManyOneIndex} &&
+              int{RoutingSlots::kOneManyIndex} == int{RouterSlots::kOneManyIndex});
 
 namespace {
 
@@ -101,7 +106,7 @@ template <int N, bool, int C> struct CrossfadeKernel {
         for (int k = 0; k < N; ++k) {
             const float* in0 = b.In(2 * k + 1);
             const float* in1 = b.In(2 * k + 2);
-            float* out = b.Out(k);
+            float* out = b.Out(CrossfadeAudioOutSlot(k));
             ForEachVoice(n, [&](int v) {
                 const double a = in0[v];
                 if constexpr (C == kSine)
@@ -135,8 +140,8 @@ template <int N, bool, int C> struct StereoPanKernel {
         });
         for (int k = 0; k < N; ++k) {
             const float* in = b.In(k + 1);
-            float* left = b.Out(2 * k);
-            float* right = b.Out(2 * k + 1);
+            float* left = b.Out(StereoPanAudioSlot(k, StereoPanAudioSlots::kLeft));
+            float* right = b.Out(StereoPanAudioSlot(k, StereoPanAudioSlots::kRight));
             ForEachVoice(n, [&](int v) {
                 const double x = in[v];
                 left[v] = static_cast<float>(wl[v] * x);
@@ -150,7 +155,7 @@ template <int N, bool, int C> struct StereoPanKernel {
 template <int N, bool Wrap, int C> struct SelectorKernel {
     template <class B> static void Run(const B& b) {
         const int n = b.Count();
-        float* out = b.Out(0);
+        float* out = b.Out(SelectorAudioSlots::kOut);
         if constexpr (N == 1) {
             const float* in = b.In(1);
             for (int v = 0; v < n; ++v)
@@ -208,11 +213,11 @@ template <bool Lower> struct RelayKernel {
     template <class V> static void Step(const V& v, TModuleMem&) {
         const bool upper = v.In(0) > 0.0f;
         if constexpr (Lower)
-            CopyFloatBits(&v[0], upper ? &v.In(1) : &v.In(2));
+            CopyFloatBits(&v[RelaySlots::kOutValue], upper ? &v.In(1) : &v.In(2));
         else if (upper)
-            CopyFloatBits(&v[0], &v.In(1));
+            CopyFloatBits(&v[RelaySlots::kOutValue], &v.In(1));
         else
-            v[0] = 0.0f;
+            v[RelaySlots::kOutValue] = 0.0f;
     }
 };
 

@@ -5,6 +5,7 @@
 #include "NInputAudioRoutines.h"
 #include "TModuleMem.h"
 #include "VoiceAccess.h"
+#include "VoiceState.h"
 #include "VoiceToolKernels.h"
 #include "VoiceTransferRoutines.h"
 
@@ -13,7 +14,7 @@ void PolyAudioVoiceCombiner(TModuleMem* mem) {
     float sum = 0.0f;
     for (int v = 0; v < mem->mNumVoices; ++v)
         sum += in[v];
-    mem->mppOut[0][0] = sum;
+    mem->mppOut[VoiceTransferSlot::kOut][0] = sum;
 }
 
 namespace {
@@ -21,7 +22,7 @@ namespace {
 // The Voice Spreader's step: the first entry of its input, bit for bit, into the voice.
 struct SpreadFirstEntry {
     template <class V> static void Step(const V& v, TModuleMem& mem) {
-        CopyFloatBits(&v[0], &mem.mppInputs[0][0]);
+        CopyFloatBits(&v[VoiceTransferSlot::kOut], &mem.mppInputs[0][0]);
     }
 };
 

@@ -1,8 +1,10 @@
 #include "VoiceTransferRoutines.h"
 
+#include "EventProcessorState.h"
 #include "FloatToInt.h"
 #include "TModuleMem.h"
 #include "VoiceAccess.h"
+#include "VoiceState.h"
 
 #include <cstdint>
 
@@ -17,9 +19,11 @@ int ChosenVoice(float v, int voices) {
     return n >= 0 && n < voices ? static_cast<int>(n) : -1;
 }
 
-// The control input into entry 1, voice for voice.
+// The control input into the slot of the last Ctl, voice for voice.
 struct RouterControl {
-    template <class V> static void Step(const V& v, TModuleMem&) { CopyFloatBits(&v[1], &v.In(0)); }
+    template <class V> static void Step(const V& v, TModuleMem&) {
+        CopyFloatBits(&v[EventRouterSlot::kControl], &v.In(0));
+    }
 };
 
 } // namespace
@@ -28,19 +32,20 @@ void PolyToVoice(TModuleMem* mem) {
     const int voices = mem->mNumVoices;
     const int chosen = ChosenVoice(mem->mppInputs[0][0], voices);
     const float* signal = &mem->mppInputs[1][0];
-    float* out = mem->mppOut[0];
+    float* out = mem->mppOut[VoiceTransferSlot::kOut];
     for (int i = 0; i < voices; ++i)
         CopyFloatBits(&out[i], i == chosen ? signal : &kZero);
 }
 
 void MonoVoiceTransfer(TModuleMem* mem) {
     const bool first = ChosenVoice(*mem->mppInputs[0], 1) == 0;
-    CopyFloatBits(&mem->mpOut[0], first ? mem->mppInputs[1] : &kZero);
+    CopyFloatBits(&mem->mpOut[VoiceTransferSlot::kOut], first ? mem->mppInputs[1] : &kZero);
 }
 
 void PolyFromVoice(TModuleMem* mem) {
     const int chosen = ChosenVoice(mem->mppInputs[0][0], mem->mNumVoices);
-    CopyFloatBits(&mem->mppOut[0][0], chosen >= 0 ? &mem->mppInputs[1][chosen] : &kZero);
+    CopyFloatBits(&mem->mppOut[VoiceTransferSlot::kOut][0],
+                  chosen >= 0 ? &mem->mppInputs[1][chosen] : &kZero);
 }
 
 void PolyRouterControl(TModuleMem* mem) {
