@@ -164,6 +164,9 @@ function(tessorn_add_test_executable name srcs deps)
   target_link_libraries(${name} PRIVATE ${deps} tessorn_testmain)
   if(WIN32)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/App/Strings.rc)
+    # The test code itself at -O1 (after the configuration's -O2): its optimisation took a quarter
+    # of the test programs' compile time and gains them nothing; the libraries they test keep -O2.
+    target_compile_options(${name} PRIVATE -O1)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600
