@@ -2,6 +2,7 @@
 // work of the audio thread (engine/Snapshots_bench.cpp), ensemble files (files/EnsembleFiles_bench.cpp)
 // and the Grain Cloud's share of a core (render/GrainCloud_bench.cpp).
 #include "SharedTables.h"
+#include "Common/BenchSections_bench.h"
 
 #include "Common/Init_GP.h"
 
@@ -20,10 +21,7 @@ void RunGrainCloudBench(const char* filter, long frames);
 
 namespace {
 
-struct Section {
-    const char* name;
-    void (*run)();
-};
+using benchsections::Section;
 
 // Output frames per Grain Cloud run from "grains=FRAMES" (0: one second); fewer give an instruction
 // count under valgrind.
@@ -58,26 +56,5 @@ std::string SectionName(const char* argument) {
 // without a name; "grains=FRAMES" names the Grain Cloud's section with a shorter run. An unknown
 // name is refused with the list of sections.
 int main(int argc, char** argv) {
-    std::vector<std::string> names;
-    for (int a = 1; a < argc; ++a) {
-        names.push_back(SectionName(argv[a]));
-        const auto known = std::find_if(std::begin(kSections), std::end(kSections),
-                                        [&](const Section& s) { return names.back() == s.name; });
-        if (known == std::end(kSections)) {
-            std::fprintf(stderr, "unknown section \"%s\"; sections:", argv[a]);
-            for (const Section& s : kSections)
-                std::fprintf(stderr, " %s", s.name);
-            std::fprintf(stderr, "\n");
-            return 2;
-        }
-    }
-    for (const Section& s : kSections) {
-        const bool chosen =
-            names.empty() || std::find(names.begin(), names.end(), std::string(s.name)) != names.end();
-        if (!chosen) continue;
-        s.run();
-        std::printf("\n");
-        std::fflush(stdout);
-    }
-    return 0;
+    return benchsections::Run(argc, argv, kSections, SectionName);
 }

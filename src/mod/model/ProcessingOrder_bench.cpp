@@ -3,6 +3,7 @@
 // filters, chained into one Audio Out). Prints the median of several runs in milliseconds; one
 // audio block at 44.1 kHz and 512 frames lasts 11.6 ms.
 #include "ProcessingTestSupport_test.h"
+#include "Common/BenchSections_bench.h"
 
 #include <algorithm>
 #include <chrono>
@@ -95,10 +96,7 @@ void RunProcessingOrderBench() {
     std::printf("voice-count change (rebuild, hand-over, update, sort): median %.3f ms\n", Median(rebuild));
 }
 
-struct Section {
-    const char* name;
-    void (*run)();
-};
+using benchsections::Section;
 
 // The rows and run length of the sections that have rows: "kernels=FILTER" or
 // "kernels=FILTER,VOICE-SAMPLES" (and the same for "routines" and "math") choose them (shorter runs
@@ -141,26 +139,5 @@ std::string SectionName(const char* argument) {
 // name; "kernels=FILTER[,VOICE-SAMPLES]" (and the same for "routines" and "math") names the section
 // with a choice of its rows. An unknown name is refused with the list of sections.
 int main(int argc, char** argv) {
-    std::vector<std::string> names;
-    for (int a = 1; a < argc; ++a) {
-        names.push_back(SectionName(argv[a]));
-        const auto known = std::find_if(std::begin(kSections), std::end(kSections),
-                                        [&](const Section& s) { return names.back() == s.name; });
-        if (known == std::end(kSections)) {
-            std::fprintf(stderr, "unknown section \"%s\"; sections:", argv[a]);
-            for (const Section& s : kSections)
-                std::fprintf(stderr, " %s", s.name);
-            std::fprintf(stderr, "\n");
-            return 2;
-        }
-    }
-    for (const Section& s : kSections) {
-        const bool chosen =
-            names.empty() || std::find(names.begin(), names.end(), std::string(s.name)) != names.end();
-        if (!chosen) continue;
-        s.run();
-        std::printf("\n");
-        std::fflush(stdout);
-    }
-    return 0;
+    return benchsections::Run(argc, argv, kSections, SectionName);
 }
