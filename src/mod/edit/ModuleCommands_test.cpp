@@ -120,7 +120,7 @@ TEST(ModuleCommands, UpdateFlagsAndTheRefreshTheyCause) {
     TSModul* top = s.top.get();
     TSModul* constant = top->CreateModule(MT_Constant);
     TSModul* instrument = top->CreateModule(MT_Instrument);
-    TSModul* saw = top->CreateModule(204);
+    TSModul* noise = top->CreateModule(MT_Noise);
     struct Case {
         const char* what;
         std::unique_ptr<BaseCommand> command;
@@ -130,9 +130,9 @@ TEST(ModuleCommands, UpdateFlagsAndTheRefreshTheyCause) {
     Case cases[] = {
         {"module", std::make_unique<ModulCreateCommand>(constant), 9, "1/0/0/1"},
         {"instrument", std::make_unique<ModulCreateCommand>(instrument), 13, "1/0/1/1"},
-        {"saw", std::make_unique<ModulCreateCommand>(saw), 9, "1/0/0/1"},
-        {"wire", std::make_unique<WireCreateCommand>(In(saw), Out(constant)), 11, "1/1/0/1"},
-        {"enqueue", std::make_unique<ModulAudioEnQueueCommand>(saw, false), 11, "1/1/0/1"},
+        {"noise", std::make_unique<ModulCreateCommand>(noise), 9, "1/0/0/1"},
+        {"wire", std::make_unique<WireCreateCommand>(In(noise), Out(constant)), 11, "1/1/0/1"},
+        {"enqueue", std::make_unique<ModulAudioEnQueueCommand>(noise, false), 11, "1/1/0/1"},
     };
     for (Case& c : cases) {
         EXPECT_EQ(c.command->GetUpdateFlags(), c.flags) << c.what;
@@ -140,15 +140,15 @@ TEST(ModuleCommands, UpdateFlagsAndTheRefreshTheyCause) {
         s.undo().Execute(std::move(c.command));
         EXPECT_EQ(s.listener.Counts(), c.counts) << c.what;
     }
-    EXPECT_EQ(ModulDeleteCommand(saw).GetUpdateFlags(), 9u);
-    EXPECT_EQ(WireDeleteCommand(In(saw), Out(constant)).GetUpdateFlags(), 11u);
+    EXPECT_EQ(ModulDeleteCommand(noise).GetUpdateFlags(), 9u);
+    EXPECT_EQ(WireDeleteCommand(In(noise), Out(constant)).GetUpdateFlags(), 11u);
 
     // Undoing the wire runs the processing update again; the wire is gone.
     s.undo().Undo(); // the enqueue mark
     s.listener.Reset();
     s.undo().Undo();
     EXPECT_EQ(s.listener.Counts(), "1/1/0/1");
-    EXPECT_EQ(In(saw)->mpSource, nullptr);
+    EXPECT_EQ(In(noise)->mpSource, nullptr);
 
     // A group refreshes when it closes, with the flags of all its commands.
     s.listener.Reset();

@@ -271,15 +271,16 @@ void TEnsCom::ServeMember(TSModul* module, const OscValues& message, bool& parse
         }
         source->SetNormalizedValue(value, false);
     } else if (n == 3) {
-        float v[3];
+        float words[3];
         for (int32_t j = 0; j < 3; ++j) {
-            if (!message.Read(j, v[j])) {
+            if (!message.Read(j, words[j])) {
                 parseError = true;
                 return;
             }
         }
         if (module->mType == MT_Instrument)
-            module->HandleMidiMessage(static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), v[2]);
+            module->HandleMidiMessage(static_cast<int32_t>(words[0]), static_cast<int32_t>(words[1]),
+                                      words[2]);
     }
 }
 

@@ -14,7 +14,7 @@ TEST(ModuleCreation, ANewModuleIsCompleteButNotYetAChild) {
     EditStructure s(3);
     TSModul* top = s.top.get();
     top->mSignalKind = TSModul::kSignalEvent;
-    TSModul* saw = top->CreateModule(170);
+    TSModul* saw = top->CreateModule(MT_Sawtooth);
     ASSERT_NE(saw, nullptr);
     EXPECT_EQ(top->mNumChildren, 0);
     EXPECT_EQ(saw->mpParent, top);

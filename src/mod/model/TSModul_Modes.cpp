@@ -4,6 +4,7 @@
 
 #include "AudioProcessingLink.h"
 #include "ControlRoutines.h"
+#include "MidiState.h"
 #include "ModuleTreeWalk.h"
 #include "RateCoefficient.h"
 #include "Saturator2Routines.h"
@@ -449,7 +450,7 @@ void TSModul::InitRuntimeState() {
         UpdateTableModule(false);
         break;
     case MT_STGate: // No gate open
-        if (float* state = mem->OutputValue(1)) *state = -1.0f;
+        if (float* state = mem->OutputValue(MidiGateSlot::kOpener)) *state = -1.0f;
         break;
     case MT_Noise:
     case MT_Random:
@@ -468,7 +469,8 @@ void TSModul::InitRuntimeState() {
         break;
     case MT_Spread: // Each voice knows its own index
         for (int v = 0; v < mem->mNumVoices; ++v)
-            if (float* index = mem->OutputValue(1, v)) *index = static_cast<float>(v);
+            if (float* index = mem->OutputValue(MidiSpreadSlot::kUnisonIndex, v))
+                *index = static_cast<float>(v);
         break;
     case MT_AudioOut:
         if (mpEnsemble != nullptr && mpEnsemble->GetSampleRate() < 1 && mem->mpOut != nullptr)

@@ -137,7 +137,7 @@ TEST(TSModul, TreeQueries) {
     EXPECT_EQ(tree.top->FindById(-5), nullptr);
     EXPECT_EQ(tree.top->FindByType(MT_Fader), fader);
     EXPECT_EQ(tree.top->FindByType(MT_Instrument), tree.top.get());
-    EXPECT_EQ(macro->FindByType(501), nullptr);
+    EXPECT_EQ(macro->FindByType(MT_AudioOut), nullptr);
 
     // Panel controls draw their snapshot ids from their instrument.
     EXPECT_EQ(fader->mSnapId, 10000);

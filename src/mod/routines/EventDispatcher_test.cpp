@@ -86,7 +86,7 @@ TEST(EventDispatcher, FamiliesHandOutTheMemberOfTheIndex) {
 TEST(EventDispatcher, GetEventFktServesOneVoiceFromTheMonophonicDispatcherOnly) {
     const EventRoutineTables previous = SetEventRoutineTables(DefaultEventRoutineTables());
     TSModul module(nullptr, nullptr);
-    module.mType = 110;
+    module.mType = MT_Adder;
     EXPECT_EQ(GetEventFkt(module, 1, 10005), MonoAddInEvent(5));
     EXPECT_EQ(GetEventFkt(module, 4, 10005), PolyAddInEvent(5));
     // An id that only the polyphonic side would know never reaches a one-voice module.

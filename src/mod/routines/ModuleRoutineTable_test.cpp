@@ -80,7 +80,7 @@ TEST(ModuleRoutineTable, EveryFamilyRowIsFoundByItsId) {
         previous = row.id;
     }
     EXPECT_EQ(FindTypeRoutines(-1), nullptr);
-    EXPECT_EQ(FindTypeRoutines(524), nullptr);
+    EXPECT_EQ(FindTypeRoutines(kMaxModuleTypeId + 1), nullptr);
     EXPECT_EQ(FindEventRoutines(378), nullptr);
 }
 

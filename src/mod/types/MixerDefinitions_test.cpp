@@ -132,7 +132,7 @@ TEST(MixerDefinitions, StoredPortCountsMustBeWholeGroups) {
     // Through the record reader: refused with the reader's message, nothing read.
     Structure s;
     auto reader = std::make_unique<TSModul>(&s.ensemble, nullptr);
-    reader->mType = 157;
+    reader->mType = MT_StereoMixer;
     reader->AllocatePortArrays();
     MemoryFile m;
     ASSERT_TRUE(m.create(QX::GP::kModeReadWrite, 256, 256));

@@ -278,7 +278,7 @@ TEST_F(PortRecordTest, OutputsOfSomeTypesAreReadWithTheirOwnRules) {
     EXPECT_STREQ(Out(in.get())->mInfo.GetText(), "Hint");
 
     auto gate = std::make_unique<TSModul>(&ensemble_, nullptr);
-    gate->mType = 52;
+    gate->mType = MT_Gate;
     gate->mFileVersion = 119;
     TOutPort output(gate.get());
     MemoryFile g;

@@ -132,8 +132,8 @@ protected:
         TSModul* instrument = root->InsertIntoParent(root->CreateModule(MT_Instrument));
         instrument->mName = name;
         TSModul* macro = instrument->InsertIntoParent(instrument->CreateModule(MT_Macro));
-        TSModul* first = macro->InsertIntoParent(macro->CreateModule(303));
-        TSModul* second = macro->InsertIntoParent(macro->CreateModule(303));
+        TSModul* first = macro->InsertIntoParent(macro->CreateModule(MT_TwoPoleFilter));
+        TSModul* second = macro->InsertIntoParent(macro->CreateModule(MT_TwoPoleFilter));
         second->mppInPort[2]->ConnectFrom(first->mppOutPort[2]);
         return instrument;
     }

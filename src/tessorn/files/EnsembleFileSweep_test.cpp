@@ -113,8 +113,8 @@ protected:
         EXPECT_EQ(macro->mNumOutPorts, 1);
         TSModul* in = macro->mppChild[0];
         TSModul* out = macro->mppChild[1];
-        TSModul* first = macro->InsertIntoParent(macro->CreateModule(303));
-        TSModul* second = macro->InsertIntoParent(macro->CreateModule(303));
+        TSModul* first = macro->InsertIntoParent(macro->CreateModule(MT_TwoPoleFilter));
+        TSModul* second = macro->InsertIntoParent(macro->CreateModule(MT_TwoPoleFilter));
         EXPECT_EQ(first->mppInPort[0]->ConnectFrom(in->mppOutPort[0]), 0);
         EXPECT_EQ(second->mppInPort[2]->ConnectFrom(first->mppOutPort[2]), 0);
         EXPECT_EQ(out->mppInPort[0]->ConnectFrom(second->mppOutPort[0]), 0);

@@ -64,7 +64,7 @@ int BuildChain(TEnsemble& ensemble, int macros) {
         TSModul* macro = instrument->InsertIntoParent(instrument->CreateModule(MT_Macro));
         TSModul* previous = nullptr;
         for (int i = 0; i < kPerMacro; ++i) {
-            TSModul* filter = macro->InsertIntoParent(macro->CreateModule(303));
+            TSModul* filter = macro->InsertIntoParent(macro->CreateModule(MT_TwoPoleFilter));
             if (previous != nullptr) filter->mppInPort[2]->ConnectFrom(previous->mppOutPort[2]);
             previous = filter;
             ++modules;

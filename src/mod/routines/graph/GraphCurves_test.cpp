@@ -104,23 +104,23 @@ TEST_F(GraphCurves, EnvelopeStagesAndSteps) {
     // H: a hold of 0 samples tops only the first column; 100 time units reach x = 0.62504.
     Curve h(MT_HEnv);
     h.SetInt(HoldEnvSlot::kHoldLength, 0);
-    std::vector<float> v = h.Draw(100, 101);
-    EXPECT_EQ(v[0], 100.0f);
+    std::vector<float> curve = h.Draw(100, 101);
+    EXPECT_EQ(curve[0], 100.0f);
     for (int i = 1; i < 100; ++i)
-        EXPECT_EQ(v[static_cast<std::size_t>(i)], 0.0f) << i;
+        EXPECT_EQ(curve[static_cast<std::size_t>(i)], 0.0f) << i;
     h.SetInt(HoldEnvSlot::kHoldLength, static_cast<std::int32_t>(100.0 / kRate));
-    v = h.Draw(100, 101);
-    EXPECT_EQ(v[62], 100.0f);
-    EXPECT_EQ(v[63], 0.0f);
+    curve = h.Draw(100, 101);
+    EXPECT_EQ(curve[62], 100.0f);
+    EXPECT_EQ(curve[63], 0.0f);
 
     // D: a multiplier of 0.9 or less is a step, one of 1.0 never falls.
     for (const float m : {0.9f, 0.5f, 0.0f, -3.0f}) {
         Curve d(MT_DEnv);
         d.Set(DecayEnvSlot::kDecay, m);
-        v = d.Draw(50, 101);
-        EXPECT_EQ(v[0], 100.0f) << m;
+        curve = d.Draw(50, 101);
+        EXPECT_EQ(curve[0], 100.0f) << m;
         for (int i = 1; i < 50; ++i)
-            EXPECT_EQ(v[static_cast<std::size_t>(i)], 0.0f) << m << " " << i;
+            EXPECT_EQ(curve[static_cast<std::size_t>(i)], 0.0f) << m << " " << i;
     }
     Curve flat(MT_DEnv);
     flat.Set(DecayEnvSlot::kDecay, 1.0f);

@@ -396,14 +396,17 @@ TEST_F(MathAudioRoutines, LaneRoutinesMatchTheOneVoiceFormulasBitForBit) {
         const float out = static_cast<float>(offset + n * step);
         return Outputs{out, static_cast<float>(static_cast<double>(out) - x)};
     };
-    const auto saturator2 = [](const Inputs& in, const float* v) {
-        const double x = static_cast<double>(in[0]) - v[1];
+    const auto saturator2 = [](const Inputs& in, const float* slots) {
+        using S = Saturator2Slot;
+        const auto at = [slots](int slot) { return static_cast<double>(slots[slot]); };
+        const double x = static_cast<double>(in[0]) - at(S::kInputOffset);
         const bool positive = x >= 0.0;
-        const double u = x - static_cast<double>(positive ? v[2] : v[6]);
-        const double limit = positive ? v[3] : v[7];
+        const double u = x - (positive ? at(S::kKneePlus) : at(S::kKneeMinus));
+        const double limit = positive ? at(S::kWidthPlus) : at(S::kWidthMinus);
         const double w = positive ? (u <= limit ? u : limit) : (u >= limit ? u : limit);
-        const double g = positive ? (std::fabs(w) + w) * v[4] : (w - std::fabs(w)) * v[8];
-        const double offset = positive ? v[5] : v[9];
+        const double g =
+            positive ? (std::fabs(w) + w) * at(S::kScalePlus) : (w - std::fabs(w)) * at(S::kScaleMinus);
+        const double offset = positive ? at(S::kOffsetPlus) : at(S::kOffsetMinus);
         return Outputs{static_cast<float>(w * (1.0 + (g - 8.0) * g * g * 0.0078125) + offset), 0.0f};
     };
     const auto expPitch = [](const Inputs& in, const float*) {

@@ -9,4 +9,13 @@ struct VoiceTransferSlot {
     enum : int { kOut = 0 };
 };
 
+// The event voice combiners Max and Min (In and G): slot 0 of voice 0 the value sent; per voice the
+// gate in slot 1 and the last In value in slot 2 (VoiceTransferEvents.cpp). Unison Spread works on
+// the slots of the Spread module (MidiSpreadSlot, MidiState.h).
+struct EventVoiceSelectSlot {
+    enum : int { kOut = 0, kGate, kLastIn, kCount };
+};
+
 static_assert(VoiceTransferSlot::kOut == 0);
+static_assert(EventVoiceSelectSlot::kOut == 0 && EventVoiceSelectSlot::kGate == 1 &&
+              EventVoiceSelectSlot::kLastIn == 2 && EventVoiceSelectSlot::kCount == 3);

@@ -39,7 +39,7 @@ TEST(AudioVoiceCombiner, SumsEveryVoiceIntoTheFirstEntryWithoutScaling) {
 }
 
 TEST(AudioVoiceCombiner, TheTableServesBothFormsAndOneVoiceCopies) {
-    const TypeRoutines* row = FindTypeRoutines(442);
+    const TypeRoutines* row = FindTypeRoutines(MT_AudioVoiceCombiner);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->poly.routine, &PolyAudioVoiceCombiner);
     EXPECT_EQ(row->mono.routine, &MonoCopy);

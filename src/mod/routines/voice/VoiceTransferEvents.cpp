@@ -2,15 +2,17 @@
 
 #include "EventForwarding.h"
 #include "FloatToInt.h"
+#include "MidiState.h"
 #include "TModuleMem.h"
 #include "VoiceAccess.h"
+#include "VoiceState.h"
 
 #include <atomic>
 #include <cstdint>
 
 namespace {
 
-// Slot s of voice v; the memory is known to have three slots and the voice.
+// Slot s of voice v; the memory is known to have the slot and the voice.
 float& At(TModuleMem* mem, int slot, std::int32_t voice) {
     return *EventSlot(mem, slot, voice);
 }
@@ -21,10 +23,16 @@ bool HasVoice(const TModuleMem* mem, std::int32_t voice, int slots) {
 }
 
 void StoreAndPassAll(TModuleMem* mem, float value) {
-    float& out = At(mem, 0, 0);
+    float& out = At(mem, VoiceTransferSlot::kOut, 0);
     out = value;
     ForwardEventAllVoices(mem, 0, &out);
 }
+
+// The slots of the Max and Min combiners.
+constexpr int kOut = EventVoiceSelectSlot::kOut;
+constexpr int kGate = EventVoiceSelectSlot::kGate;
+constexpr int kLastIn = EventVoiceSelectSlot::kLastIn;
+constexpr int kSelectSlots = EventVoiceSelectSlot::kCount;
 
 bool BulkUpdateRaised(const TModuleMem* mem) {
     return mem->mpBulkUpdate != nullptr && mem->mpBulkUpdate->load(std::memory_order_acquire) != 0;
@@ -43,50 +51,50 @@ template <bool kMax> bool Better(float a, float b) {
 }
 
 template <bool kMax> void SelectIn(TModuleMem* mem, std::int32_t voice, float value) {
-    if (!HasVoice(mem, voice, 3)) return;
+    if (!HasVoice(mem, voice, kSelectSlots)) return;
     for (std::int32_t i = 0; i < mem->mNumVoices; ++i) {
-        if (At(mem, 1, i) != 0.0f && !Better<kMax>(value, At(mem, 2, i))) {
-            At(mem, 2, voice) = value;
+        if (At(mem, kGate, i) != 0.0f && !Better<kMax>(value, At(mem, kLastIn, i))) {
+            At(mem, kLastIn, voice) = value;
             return;
         }
     }
-    At(mem, 2, voice) = value;
+    At(mem, kLastIn, voice) = value;
     StoreAndPassAll(mem, value);
 }
 
 template <bool kMax> void PolySelectGate(TModuleMem* mem, std::int32_t voice, float value) {
-    if (!HasVoice(mem, voice, 3) || mem->mpModule == nullptr || BulkUpdateRaised(mem)) return;
+    if (!HasVoice(mem, voice, kSelectSlots) || mem->mpModule == nullptr || BulkUpdateRaised(mem)) return;
     if (value != 0.0f) {
-        const float own = At(mem, 2, voice);
+        const float own = At(mem, kLastIn, voice);
         for (std::int32_t i = 0; i < mem->mNumVoices; ++i) {
-            if (At(mem, 1, i) != 0.0f && !Better<kMax>(own, At(mem, 2, i))) {
-                At(mem, 1, voice) = 1.0f;
+            if (At(mem, kGate, i) != 0.0f && !Better<kMax>(own, At(mem, kLastIn, i))) {
+                At(mem, kGate, voice) = 1.0f;
                 return;
             }
         }
         StoreAndPassAll(mem, own);
-        At(mem, 1, voice) = 1.0f;
+        At(mem, kGate, voice) = 1.0f;
         return;
     }
-    At(mem, 1, voice) = 0.0f;
+    At(mem, kGate, voice) = 0.0f;
     bool any = false;
     float best = 0.0f;
     for (std::int32_t i = 0; i < mem->mNumVoices; ++i) {
-        if (At(mem, 1, i) == 0.0f) continue;
-        if (!any || Better<kMax>(At(mem, 2, i), best)) best = At(mem, 2, i);
+        if (At(mem, kGate, i) == 0.0f) continue;
+        if (!any || Better<kMax>(At(mem, kLastIn, i), best)) best = At(mem, kLastIn, i);
         any = true;
     }
     if (any) StoreAndPassAll(mem, best);
 }
 
 template <bool kMax> void MonoSelectGate(TModuleMem* mem, float value) {
-    if (!HasVoice(mem, 0, 3) || mem->mpModule == nullptr || BulkUpdateRaised(mem)) return;
+    if (!HasVoice(mem, 0, kSelectSlots) || mem->mpModule == nullptr || BulkUpdateRaised(mem)) return;
     if (value == 0.0f) {
-        At(mem, 1, 0) = 0.0f;
+        At(mem, kGate, 0) = 0.0f;
         return;
     }
-    if (At(mem, 1, 0) == 0.0f) StoreAndPassAll(mem, kMax ? At(mem, 0, 0) : At(mem, 2, 0));
-    At(mem, 1, 0) = 1.0f;
+    if (At(mem, kGate, 0) == 0.0f) StoreAndPassAll(mem, kMax ? At(mem, kOut, 0) : At(mem, kLastIn, 0));
+    At(mem, kGate, 0) = 1.0f;
 }
 
 void PassChosenVoice(TModuleMem* mem, std::int32_t voice, float value) {
@@ -163,21 +171,21 @@ void MonoToVoiceEvent(TModuleMem* mem, std::int32_t, float value) {
 }
 
 void UnisonSpreadEvent(TModuleMem* mem, std::int32_t, float value) {
-    if (!HasVoice(mem, 0, 3) || mem->mppOut == nullptr) return;
-    At(mem, 2, 0) = value;
+    if (!HasVoice(mem, 0, MidiSpreadSlot::kCount) || mem->mppOut == nullptr) return;
+    At(mem, MidiSpreadSlot::kAmount, 0) = value;
     // Voice j of the targets takes the offset of the module's own voice j: voices beyond the
     // module's count have no unison index here and take nothing.
     for (std::int32_t j = 0; j < mem->mNumVoices; ++j) {
-        float& out = At(mem, 0, j);
-        out = SpreadOffset(At(mem, 1, j), value);
+        float& out = At(mem, MidiSpreadSlot::kOut, j);
+        out = SpreadOffset(At(mem, MidiSpreadSlot::kUnisonIndex, j), value);
         ForwardEvent(mem, 0, j, &out);
     }
 }
 
 void MonoSpreadEvent(TModuleMem* mem, std::int32_t, float value) {
-    if (!HasVoice(mem, 0, 3)) return;
-    At(mem, 2, 0) = value;
-    float& out = At(mem, 0, 0);
-    out = SpreadOffset(At(mem, 1, 0), value);
+    if (!HasVoice(mem, 0, MidiSpreadSlot::kCount)) return;
+    At(mem, MidiSpreadSlot::kAmount, 0) = value;
+    float& out = At(mem, MidiSpreadSlot::kOut, 0);
+    out = SpreadOffset(At(mem, MidiSpreadSlot::kUnisonIndex, 0), value);
     ForwardEventAllVoices(mem, 0, &out);
 }
