@@ -1,0 +1,2 @@
+#include "TModuleMem.h"
+#include "TSModul.h"
