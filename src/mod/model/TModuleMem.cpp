@@ -84,6 +84,7 @@ void TModuleMem::CopyModuleValues() {
     CopyMidiValues();
     CopyInstrumentValues();
     CopyTableValues();
+    CopySampleValues();
 }
 
 void TModuleMem::CopyTableValues() {

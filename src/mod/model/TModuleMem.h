@@ -17,10 +17,13 @@
 #include <cstdint>
 #include <string>
 
+class TAudioFileMap;
+class TAudioFileMapEntry;
 class TEnsemble;
 class THeap;
 class TInstr;
 class TSModul;
+struct TModuleMem;
 
 // Voices processed together by the vector kernels (G): per-voice arrays are padded to whole
 // groups and aligned to G floats.
@@ -63,6 +66,21 @@ struct TTableCopy {
     std::atomic<std::int32_t>* modified;
 };
 
+// The owner's sample links as the sample family's routines read them: its sample map, its
+// sample-load mark (TSModul::mSamplesSuspended, set from SuspendForSampleLoad to EndSampleLoad), the
+// entry it played last (TSModul::mpSampleEntry) and its Scope trace mark; all null without an owner.
+// The routines' requests to the owner go through the two answers the model sets with the copy:
+// `reportEntry` makes an entry the one played last and marks the owner's panels, `requestRefresh`
+// marks them with a view update code. Both only set marks, so the audio thread may call them.
+struct TSampleCopy {
+    const TAudioFileMap* map;
+    const std::atomic<bool>* suspended;
+    const std::atomic<TAudioFileMapEntry*>* lastEntry;
+    const std::atomic<bool>* traceRedrawPending;
+    void (*reportEntry)(TModuleMem& mem, TAudioFileMapEntry* entry);
+    void (*requestRefresh)(TModuleMem& mem, std::int32_t code);
+};
+
 struct TModuleMem {
     // --- Event connection lists: list i holds the targets of the module's i-th event output;
     // entry j is called as mppRoutines[i][j] with mpppTargets[i][j]. Parallel arrays.
@@ -98,6 +116,7 @@ struct TModuleMem {
     float mUnisonSpread;  // mpInstr's unison spread in semitones; 0 without instrument
     TMidiCopy mMidi;      // the owner's MIDI settings; see TMidiCopy
     TTableCopy mTable;    // the owner's table (Audio Table); see TTableCopy
+    TSampleCopy mSamples; // the owner's sample links (sample-memory modules); see TSampleCopy
 
     // --- Record
 
@@ -118,6 +137,9 @@ struct TModuleMem {
     // Copies the owner's table again. Done wherever the table's values, sizes or scales change
     // (while no routine reads them: under a block hold, or before the routine is chosen again).
     void CopyTableValues();
+    // Copies the owner's sample links again. Done on set-up and wherever the owner's sample map is
+    // made or dropped (while no routine reads it).
+    void CopySampleValues();
     // Frees arrays (when `heap` is given), lists and the record itself.
     static void Destroy(TModuleMem* mem, THeap& heap, bool freeArrays = true);
 

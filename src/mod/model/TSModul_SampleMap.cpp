@@ -6,6 +6,7 @@
 #include "TEnsemble.h"
 #include "TFileName.h"
 #include "TInstr.h"
+#include "TModuleMem.h"
 #include "DocumentObserver.h"
 
 namespace {
@@ -13,7 +14,29 @@ namespace {
 // Sampler records older than this hold the single-sample part in place of the map stream.
 constexpr int32_t kFirstMapStreamVersion = 161;
 
+// The owner's answers to the sample routines' requests (see TSampleCopy).
+void ReportEntryOfRecord(TModuleMem& mem, TAudioFileMapEntry* entry) {
+    if (mem.mpModule != nullptr) mem.mpModule->NotifyMapEditorSampleChanged(entry);
+}
+
+void RequestRefreshOfRecord(TModuleMem& mem, int32_t code) {
+    if (mem.mpModule != nullptr) mem.mpModule->RequestPanelRefresh(code);
+}
+
 } // namespace
+
+void TModuleMem::CopySampleValues() {
+    TSampleCopy copy{};
+    if (TSModul* owner = mpModule) {
+        copy.map = owner->mpSampleMap;
+        copy.suspended = &owner->mSamplesSuspended;
+        copy.lastEntry = &owner->mpSampleEntry;
+        copy.traceRedrawPending = &owner->mTraceRedrawPending;
+        copy.reportEntry = &ReportEntryOfRecord;
+        copy.requestRefresh = &RequestRefreshOfRecord;
+    }
+    mSamples = copy;
+}
 
 double TSModul::GetSystemSampleRate() const {
     return mpEnsemble != nullptr ? static_cast<double>(mpEnsemble->GetSampleRate()) : 0.0;
@@ -57,6 +80,7 @@ std::vector<TAudioFileBuf*>* TSModul::GetAudioFileRegistry() const {
 void TSModul::CreateSampleMap() {
     if (!IsSampler() || mpSampleMap != nullptr) return;
     mpSampleMap = new TAudioFileMap(this, IsMultiSampler() ? 1 : 0, GetAudioFileRegistry());
+    if (mpMem != nullptr) mpMem->CopySampleValues();
 }
 
 void TSModul::WriteSampleMap(TInOut& stream) {

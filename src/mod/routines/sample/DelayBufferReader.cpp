@@ -1,14 +1,12 @@
 #include "DelayBufferReader.h"
 
 #include "IAudioBuf.h"
-#include "TSModul.h"
 
 alignas(16) const float DelayScratch[2 * IDelayBuffer::kGuardFrames + 2] = {};
 
-DelayBufferReader DelayBufferReader::Bind(const TSModul& module, int voice) {
+DelayBufferReader DelayBufferReader::Bind(IDelayBuffer* buffer, int voice) {
     DelayBufferReader reader;
     reader.mBufStart = const_cast<float*>(DelayScratch + IDelayBuffer::kGuardFrames);
-    IDelayBuffer* buffer = module.mpBuffer;
     if (buffer == nullptr || voice < 0 || voice >= buffer->GetNumVoices()) return reader;
     IAudioBuf* ring = buffer->GetVoiceBuffer(voice);
     if (ring == nullptr || ring->GetNumFrames() <= 0) return reader;

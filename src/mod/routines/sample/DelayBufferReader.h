@@ -31,8 +31,8 @@ struct DelayBufferReader {
     float* mBufStart = nullptr;
     std::int32_t mFrames = 0;
 
-    // The ring of `voice` of the module's delay buffer.
-    static DelayBufferReader Bind(const TSModul& module, int voice);
+    // The ring of `voice` of a module's delay buffer (none without a buffer).
+    static DelayBufferReader Bind(IDelayBuffer* buffer, int voice);
     bool HasRing() const { return mFrames > 0; }
 
     // The reader's fields as a state record keeps them, from the record's base slot.

@@ -1,13 +1,11 @@
 #include "DelayLine.h"
 
+#include "BoundStates.h"
 #include "DelayBufferReader.h"
 #include "FloatToInt.h"
 #include "ModuleTypeId.h"
-#include "PortKind.h"
 #include "ReadKernels.h"
-#include "TInPort.h"
 #include "TModuleMem.h"
-#include "TSModul.h"
 #include "VoiceAccess.h"
 
 #include <cstdint>
@@ -235,10 +233,8 @@ template <template <int, bool> class K, bool DlyAudio> AudioRoutine ByQuality(in
     }
 }
 
-template <template <int, bool> class K> AudioRoutine Pick(const TSModul& module, int voices) {
-    const int q = module.GetMode() & 3;
-    const bool poly = voices > 1;
-    return DelayLine::IsDlyAudio(module) ? ByQuality<K, true>(q, poly) : ByQuality<K, false>(q, poly);
+template <template <int, bool> class K> AudioRoutine Pick(bool dlyAudio, int quality, bool poly) {
+    return dlyAudio ? ByQuality<K, true>(quality, poly) : ByQuality<K, false>(quality, poly);
 }
 
 } // namespace
@@ -281,55 +277,47 @@ void DelayLineState::InitEvent(const VoiceCells& v, const DelayBufferReader& rin
 
 namespace DelayLine {
 
-bool IsDlyAudio(const TSModul& module) {
-    return module.mNumInPorts > 0 && module.mppInPort[0] != nullptr &&
-           IsAudioKind(module.mppInPort[0]->mKind);
-}
-
-void BindStates(TSModul& module) {
-    TModuleMem* mem = module.mpMem;
-    if (mem == nullptr || (mem->mpOut == nullptr && mem->mppOut == nullptr)) return;
-    const bool eventForm = module.mType == MT_SingleDelay && !module.IsAudio();
-    const int slots = eventForm                          ? static_cast<int>(E::kSlots)
-                      : module.mType == MT_DiffuserDelay ? static_cast<int>(A::kDiffuserSlots)
-                                                         : static_cast<int>(A::kSlots);
-    if (mem->mNumOut < slots) return;
-    const int states = mem->mpOut != nullptr ? 1 : module.CountVoiceStates();
+void BindRecords(TModuleMem& mem, IDelayBuffer* buffer, bool eventForm) {
+    if (mem.mpOut == nullptr && mem.mppOut == nullptr) return;
+    const int slots = eventForm                       ? static_cast<int>(E::kSlots)
+                      : mem.mType == MT_DiffuserDelay ? static_cast<int>(A::kDiffuserSlots)
+                                                      : static_cast<int>(A::kSlots);
+    if (mem.mNumOut < slots) return;
+    const int states = BoundStates(mem);
     for (int voice = 0; voice < states; ++voice) {
-        const DelayBufferReader ring = DelayBufferReader::Bind(module, voice);
-        const VoiceCells cells{*mem, voice};
+        const DelayBufferReader ring = DelayBufferReader::Bind(buffer, voice);
+        const VoiceCells cells{mem, voice};
         if (eventForm)
-            DelayLineState::InitEvent(cells, ring, mem->mRateFactor, voice);
+            DelayLineState::InitEvent(cells, ring, mem.mRateFactor, voice);
         else
-            DelayLineState::InitAudio(cells, ring, mem->mRateFactor);
+            DelayLineState::InitAudio(cells, ring, mem.mRateFactor);
     }
 }
 
-AudioRoutine PickSingleDelay(const TSModul& module, int voices) {
-    if (!module.IsAudio()) {
-        const bool poly = voices > 1;
-        if (IsDlyAudio(module))
+AudioRoutine PickSingleDelayForm(bool audio, bool dlyAudio, int quality, bool poly) {
+    if (!audio) {
+        if (dlyAudio)
             return poly ? &PolyForm<SingleDelayEventLine<true>> : &MonoForm<SingleDelayEventLine<true>>;
         return poly ? &PolyForm<SingleDelayEventLine<false>> : &MonoForm<SingleDelayEventLine<false>>;
     }
-    return Pick<SingleDelayAudio>(module, voices);
+    return Pick<SingleDelayAudio>(dlyAudio, quality, poly);
 }
 
 AudioRoutine PolySingleDelayRoutine(int quality) {
     return ByQuality<SingleDelayAudio, true>(quality, true);
 }
 
-AudioRoutine PickDiffuserDelay(const TSModul& module, int voices) {
-    return Pick<DiffuserDelayAudio>(module, voices);
+AudioRoutine PickDiffuserForm(bool dlyAudio, int quality, bool poly) {
+    return Pick<DiffuserDelayAudio>(dlyAudio, quality, poly);
 }
 
-EventRoutine PickSingleDelayEvent(const TSModul& module, int, std::int32_t id) {
-    if (module.IsAudio()) return id == kDlyId ? &DelayLineDlyEvent : nullptr;
+EventRoutine PickSingleDelayEventForm(bool audio, std::int32_t id) {
+    if (audio) return id == kDlyId ? &DelayLineDlyEvent : nullptr;
     if (id == kDlyId) return &SingleDelayDlyEvent;
     return id == kInId ? &SingleDelayInEvent : nullptr;
 }
 
-EventRoutine PickDiffuserEvent(const TSModul&, int, std::int32_t id) {
+EventRoutine PickDiffuserEventForm(std::int32_t id) {
     if (id == kDlyId) return &DelayLineDlyEvent;
     return id == kDffsId ? &DiffuserDffsEvent : nullptr;
 }

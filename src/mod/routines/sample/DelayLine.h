@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+class IDelayBuffer;
 class TSModul;
 struct DelayBufferReader;
 struct VoiceCells;
@@ -74,19 +75,27 @@ inline constexpr std::int32_t kDffsId = 62;
 // Binds every voice state of a Single Delay or Diffuser Delay to its ring of the module's delay
 // buffer (the rings the voices have; none for the others). The write position and, in the event
 // form, the pending events are kept while they still lie inside the ring; the taps follow the
-// stored delay.
+// stored delay. BindStates takes the module's buffer and form (SampleStateBinding.cpp);
+// BindRecords binds the memory to a buffer, in the event form or the audio form.
 void BindStates(TSModul& module);
+void BindRecords(TModuleMem& mem, IDelayBuffer* buffer, bool eventForm);
 // Whether Dly (input 0) carries audio: the taps are then computed from it every frame.
 bool IsDlyAudio(const TSModul& module);
 
 // The per-frame routine of a Single Delay with audio signals (quality 0 to 2, Dly as events or as
-// audio), the event-form line, the Diffuser Delay's routine; null for quality 3.
+// audio), the event-form line, the Diffuser Delay's routine; null for quality 3. The picks of the
+// routine rows read the module (SampleRoutinePicks.cpp); the forms choose by the values themselves
+// (`audio`: the module's signals are audio; `dlyAudio`: Dly carries audio).
 AudioRoutine PickSingleDelay(const TSModul& module, int voices);
+AudioRoutine PickSingleDelayForm(bool audio, bool dlyAudio, int quality, bool poly);
 // The polyphonic routine of a Single Delay with audio signals and Dly as audio, by quality (0 to 2).
 AudioRoutine PolySingleDelayRoutine(int quality);
 AudioRoutine PickDiffuserDelay(const TSModul& module, int voices);
+AudioRoutine PickDiffuserForm(bool dlyAudio, int quality, bool poly);
 // The event routines of Dly (60), In (61) and Dffs (62) for the module's form; null for other ids.
 EventRoutine PickSingleDelayEvent(const TSModul& module, int voices, std::int32_t id);
 EventRoutine PickDiffuserEvent(const TSModul& module, int voices, std::int32_t id);
+EventRoutine PickSingleDelayEventForm(bool audio, std::int32_t id);
+EventRoutine PickDiffuserEventForm(std::int32_t id);
 
 } // namespace DelayLine

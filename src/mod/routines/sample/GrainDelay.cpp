@@ -1,5 +1,6 @@
 #include "GrainDelay.h"
 
+#include "BoundStates.h"
 #include "DelayBufferReader.h"
 #include "FloatToInt.h"
 #include "KernelFrame.h"
@@ -8,7 +9,6 @@
 #include "SampleVoice.h"
 #include "SamplerVoices.h"
 #include "TModuleMem.h"
-#include "TSModul.h"
 #include "VoiceAccess.h"
 
 #include <cstdint>
@@ -194,17 +194,15 @@ void KeepTapBehind(const VoiceCells& v, int tap, std::int32_t writePos) {
 
 } // namespace
 
-void BindStates(TSModul& module) {
-    TModuleMem* mem = module.mpMem;
-    if (mem == nullptr || (mem->mpOut == nullptr && mem->mppOut == nullptr) || mem->mNumOut < S::kSlots)
-        return;
-    const int states = mem->mpOut != nullptr ? 1 : module.CountVoiceStates();
+void BindRecords(TModuleMem& mem, IDelayBuffer* buffer) {
+    if ((mem.mpOut == nullptr && mem.mppOut == nullptr) || mem.mNumOut < S::kSlots) return;
+    const int states = BoundStates(mem);
     for (int voice = 0; voice < states; ++voice) {
-        const DelayBufferReader ring = DelayBufferReader::Bind(module, voice);
-        const VoiceCells v{*mem, voice};
+        const DelayBufferReader ring = DelayBufferReader::Bind(buffer, voice);
+        const VoiceCells v{mem, voice};
         SetInt(v[S::mVoice], voice);
         SetRef(v, S::mBufStart, ring.mBufStart);
-        v[S::mFramesPerMs] = mem->mRateFactor;
+        v[S::mFramesPerMs] = mem.mRateFactor;
         const std::int32_t size = ring.HasRing() ? ring.mFrames - 1 : 0;
         SetInt(v[S::mRingSize], size);
         SetInt(v[S::mWritePos], size);
@@ -217,8 +215,8 @@ const KernelForms* GrainDelayKernelForms(int quality) {
     return quality >= 0 && quality <= 2 ? &kGrainDelayKernels[quality] : nullptr;
 }
 
-AudioRoutine PickGrainDelayAudio(const TSModul& module, bool poly) {
-    switch (module.GetMode() & 3) {
+AudioRoutine PickGrainDelayForm(int quality, bool poly) {
+    switch (quality) {
     case 0:
         return poly ? &PolyForm<GrainDelayAudio<0>> : &MonoForm<GrainDelayAudio<0>>;
     case 1:

@@ -13,6 +13,7 @@
 #include "ModuleRoutineTable.h"
 #include "RoutineTypes.h"
 
+class IDelayBuffer;
 class TSModul;
 
 // The state record (slots of the voice memory, one cell per voice).
@@ -49,12 +50,16 @@ namespace GrainDelay {
 enum Input : int { kIn = 0, kP = 1, kDly = 2, kGr = 3, kSm = 4, kPan = 5, kA = 6, kInputs = 7 };
 
 // Binds every voice state to its ring of the module's delay buffer and starts its write position at
-// the ring size; the grain phase is kept.
+// the ring size; the grain phase is kept. BindStates takes the module's buffer
+// (SampleStateBinding.cpp); BindRecords binds the memory to a buffer.
 void BindStates(TSModul& module);
+void BindRecords(TModuleMem& mem, IDelayBuffer* buffer);
 
 // GrainDelayAudio of the module's quality (0 no interpolation, 1 linear, 2 four-point), in the
-// polyphonic or monophonic form; none for quality 3.
+// polyphonic or monophonic form; none for quality 3. The pick of the routine row reads the module
+// (SampleRoutinePicks.cpp); PickGrainDelayForm chooses by the quality itself.
 AudioRoutine PickGrainDelayAudio(const TSModul& module, bool poly);
+AudioRoutine PickGrainDelayForm(int quality, bool poly);
 
 // GrainDelayKernel of the quality (0 to 2; null otherwise): the same grains as the plain routines
 // with Dly in whole milliseconds (2.7 ms delays and reports 2.0), in the four kernel forms.

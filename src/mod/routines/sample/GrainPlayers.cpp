@@ -1,5 +1,6 @@
 #include "GrainPlayers.h"
 
+#include "BoundStates.h"
 #include "IAudioAnalysis.h"
 #include "IAudioBuf.h"
 #include "ModuleTypeId.h"
@@ -10,7 +11,6 @@
 #include "TAudioFileMap.h"
 #include "TAudioFileMapEntry.h"
 #include "TModuleMem.h"
-#include "TSModul.h"
 #include "VoiceAccess.h"
 
 #include <cmath>
@@ -40,11 +40,11 @@ float EntrySampleRate(const TAudioFileMapEntry* entry, const float framesPerMs) 
 
 // The record's entry assignment: the main voice takes the entry; with one, its gain and analysis
 // option, and its length on Len (the Beat Loop also its count of 16ths on L16).
-template <class V> void AssignGrainEntry(const V& v, TSModul& module, TAudioFileMapEntry* found) {
+template <class V> void AssignGrainEntry(const V& v, TModuleMem& record, TAudioFileMapEntry* found) {
     const EntryView e = ViewOf(found);
     LoopingSampleVoice::AssignEntry(v, e);
-    ReportEntry(module, e.entry);
-    const bool beat = module.mType == MT_BeatLoop;
+    ReportEntry(record, e.entry);
+    const bool beat = record.mType == MT_BeatLoop;
     if (e.entry == nullptr) {
         if (beat) {
             SetInt(v[G::mNum16ths], 16);
@@ -64,11 +64,11 @@ template <class V> void AssignGrainEntry(const V& v, TSModul& module, TAudioFile
 }
 
 // The lookup of a grain or note: Sel, else the pitch; a positive gate sets the velocity.
-template <class C> TAudioFileMapEntry* LookUp(const C& c, const TSModul& module, float pitch) {
+template <class C> TAudioFileMapEntry* LookUp(const C& c, const TModuleMem& record, float pitch) {
     const auto& v = c;
     v[G::mSelKey] = InOr(c.In(kInSel), pitch);
     if (v[G::mGate] > 0.0f) v[G::mKeyVelocity] = 127.0f * v[G::mGate];
-    return Find(module, v[G::mSelKey], v[G::mKeyVelocity]);
+    return Find(record, v[G::mSelKey], v[G::mKeyVelocity]);
 }
 
 // The truncated frame of a position in ms plus an offset, clamped into the sample.
@@ -79,7 +79,7 @@ std::int32_t FrameIn(double frame, std::int32_t frames) {
 }
 
 // Reader A starts its segment at `start` with key, velocity, gains and the fraction f.
-template <class V> void StartReaderA(const V& v, TSModul& module, std::int32_t start, float f) {
+template <class V> void StartReaderA(const V& v, TModuleMem& record, std::int32_t start, float f) {
     const auto a = ReaderAt(v, G::kReaderA);
     a[R::mKey] = v[G::mSelKey];
     a[R::mVelocity] = v[G::mKeyVelocity];
@@ -89,7 +89,7 @@ template <class V> void StartReaderA(const V& v, TSModul& module, std::int32_t s
     a[R::mReadPos] = f;
     SetInt(a[R::mSegLength], samplervoice::ToInt32(std::int64_t{IntOf(a[S::mNumFrames])} - start));
     SetInt(a[R::mReaderLoop], 0);
-    SegmentReader::AssignEntry(a, Find(module, a[R::mKey], a[R::mVelocity]));
+    SegmentReader::AssignEntry(a, Find(record, a[R::mKey], a[R::mVelocity]));
     a[S::mSignedRate] = a[S::mRate];
     a[S::mIncrement] = a[S::mPitchHz] * a[S::mRate];
     SetInt(a[S::mDirection], 1);
@@ -147,7 +147,7 @@ template <class C> void AdvanceTraversal(const C& c) {
 // --- Grain starts
 
 // Grain Resynth: the traversal moves on, then the grain starts where it stands.
-template <class C> void GrainResynthStartGrain(const C& c, TSModul& module) {
+template <class C> void GrainResynthStartGrain(const C& c, TModuleMem& record) {
     const auto& v = c;
     if (!SampleVoice::HasEntry(v)) return;
     const float smoothness = InOr(c.In(kInSm), 0.1f);
@@ -161,7 +161,7 @@ template <class C> void GrainResynthStartGrain(const C& c, TSModul& module) {
     v.Send(G::mPosOut, kPosList, static_cast<float>(IntOf(v[S::mPos])) / v[S::mFramesPerMs]);
     SegmentReader::CopyFrom(ReaderAt(v, G::kReaderB), ReaderAt(v, G::kReaderA));
     const float pitch = InOr(c.In(kInP), 60.0f);
-    AssignGrainEntry(v, module, LookUp(c, module, pitch));
+    AssignGrainEntry(v, record, LookUp(c, record, pitch));
     SampleVoice::SetPitch(v, pitch);
     TAudioFileMapEntry* entry = samplervoice::RefOf<TAudioFileMapEntry>(v, S::mEntry);
     if (entry == nullptr) return;
@@ -180,7 +180,7 @@ template <class C> void GrainResynthStartGrain(const C& c, TSModul& module) {
     g = LimitTo(g, kShortestGrain, kLongestGrain);
     const float f = analysis != nullptr ? 0.0f : v[S::mFrac];
     const float amp = InOr(c.In(kInA), 1.0f) * v[G::mEntryGain];
-    StartReaderA(v, module, start, f);
+    StartReaderA(v, record, start, f);
     const auto a = ReaderAt(v, G::kReaderA);
     SegmentReader::SetGains(a, amp, PanOf(c) + entry->GetPan());
     SampleVoice::SetPitch(a, v[S::mPitch]);
@@ -198,7 +198,7 @@ template <class C> void GrainResynthStartGrain(const C& c, TSModul& module) {
 
 // Grain Pitchformer: one period of P per grain, read at the sample's own speed shifted by FS, from
 // the analysis mark of the traversal position; then the traversal moves on.
-template <class C> void GrainPitchformerStartGrain(const C& c, TSModul& module) {
+template <class C> void GrainPitchformerStartGrain(const C& c, TModuleMem& record) {
     const auto& v = c;
     ForceLoopOnZeroLength(c);
     if (IntOf(v[S::mDirection]) == 0) {
@@ -208,7 +208,7 @@ template <class C> void GrainPitchformerStartGrain(const C& c, TSModul& module) 
     const float smoothness = InOr(c.In(kInSm), 0.8f);
     SegmentReader::CopyFrom(ReaderAt(v, G::kReaderB), ReaderAt(v, G::kReaderA));
     const float pitch = InOr(c.In(kInP), 60.0f);
-    AssignGrainEntry(v, module, LookUp(c, module, pitch));
+    AssignGrainEntry(v, record, LookUp(c, record, pitch));
     SampleVoice::SetPitch(v, pitch);
     TAudioFileMapEntry* entry = samplervoice::RefOf<TAudioFileMapEntry>(v, S::mEntry);
     if (entry == nullptr) {
@@ -238,7 +238,7 @@ template <class C> void GrainPitchformerStartGrain(const C& c, TSModul& module) 
                 IntOf(v[S::mNumFrames]));
     v.Send(G::mPosOut, kPosList, static_cast<float>(start) / framesPerMs);
     const float amp = InOr(c.In(kInA), 1.0f) * v[G::mEntryGain];
-    StartReaderA(v, module, start, 0.0f);
+    StartReaderA(v, record, start, 0.0f);
     const auto a = ReaderAt(v, G::kReaderA);
     SegmentReader::SetGains(a, amp, PanOf(c) + entry->GetPan());
     const float r = SemitoneRatio(InOr(c.In(kInFS), 0.0f));
@@ -268,9 +268,9 @@ template <int Q, bool Stereo, bool Pitchformer = false> struct GrainResynthAudio
         const std::int32_t countdown = IntOf(v[G::mGrainCountdown]);
         if (countdown == 0 && mem.mpModule != nullptr) {
             if constexpr (Pitchformer)
-                GrainPitchformerStartGrain(v, *mem.mpModule);
+                GrainPitchformerStartGrain(v, mem);
             else
-                GrainResynthStartGrain(v, *mem.mpModule);
+                GrainResynthStartGrain(v, mem);
         }
         const std::int32_t next = IntOf(v[G::mGrainCountdown]);
         if (next >= 0) SetInt(v[G::mGrainCountdown], next - 1);
@@ -307,23 +307,23 @@ template <int Q, bool Stereo> AudioRoutine PickGrain(bool pitchformer, bool poly
 
 // --- The gates
 
-template <class C> bool GateGuard(const C& c, TSModul*& module) {
-    module = ActiveModule(c.mem);
-    return module != nullptr && c.v.Valid();
+template <class C> bool GateGuard(const C& c, TModuleMem*& record) {
+    record = SamplesReachable(c.mem) ? c.mem : nullptr;
+    return record != nullptr && c.v.Valid();
 }
 
 // A positive gate: the entry of the note, then its loop and start at St.
-template <class C> void StartNote(const C& c, TSModul& module) {
+template <class C> void StartNote(const C& c, TModuleMem& record) {
     const EventVoice& v = c.v;
     v[S::mRestL] = v[S::mOutL];
     v[S::mRestR] = v[S::mOutR];
     const float pitch = InOr(c.In(kInP), 60.0f);
-    AssignGrainEntry(v, module, LookUp(c, module, pitch));
+    AssignGrainEntry(v, record, LookUp(c, record, pitch));
     SampleVoice::SetPitch(v, pitch);
     if (!SampleVoice::HasEntry(v)) return;
     UpdateLoopFromInputs(c, false);
     LoopingSampleVoice::StartAt(v, c.In(kInSt));
-    ReportEntry(module, samplervoice::RefOf<TAudioFileMapEntry>(v, S::mEntry));
+    ReportEntry(record, samplervoice::RefOf<TAudioFileMapEntry>(v, S::mEntry));
 }
 
 // The voice of an event whose cells also answer In.
@@ -390,21 +390,21 @@ std::int64_t FollowMarks(IAudioAnalysis* analysis, std::int64_t c, std::int64_t 
 
 // Three ticks before a 16th: reader B takes over the playing segment, reader A starts at the
 // coming 16th (half a 16th early at the current speed) and the crossfade is set up.
-template <class C> void StartSegment(const C& c, TSModul& module) {
+template <class C> void StartSegment(const C& c, TModuleMem& record) {
     const auto& v = c;
     const auto a = ReaderAt(v, B::kReaderA);
     const auto b = ReaderAt(v, B::kReaderB);
     SegmentReader::CopyFrom(b, a);
     LoopRegion16(c);
     const float pitch = InOr(c.In(kInP), 60.0f);
-    AssignGrainEntry(v, module, LookUp(c, module, pitch));
+    AssignGrainEntry(v, record, LookUp(c, record, pitch));
     SetInt(v[S::mDirection], 1);
     SampleVoice::SetPitch(v, pitch);
     LoopRegion16(c);
     TAudioFileMapEntry* entry = samplervoice::RefOf<TAudioFileMapEntry>(v, S::mEntry);
     if (IntOf(v[B::mResetPending]) != 0) {
         SetInt(v[B::mResetPending], 0);
-        ReportEntry(module, entry);
+        ReportEntry(record, entry);
     }
     const std::int32_t tick = IntOf(v[B::mTick]);
     const std::int32_t perTick = IntOf(v[B::mSamplesPerTick]);
@@ -439,7 +439,7 @@ template <class C> void StartSegment(const C& c, TSModul& module) {
         a[R::mReadPos] = 0.0f;
         SetInt(a[R::mSegLength], samplervoice::ToInt32(std::int64_t{IntOf(a[S::mNumFrames])} - cut));
         SetInt(a[R::mReaderLoop], 1);
-        SegmentReader::AssignEntry(a, Find(module, a[R::mKey], a[R::mVelocity]));
+        SegmentReader::AssignEntry(a, Find(record, a[R::mKey], a[R::mVelocity]));
         SegmentReader::SetGains(a, InOr(c.In(kInA), 1.0f) * v[B::mEntryGain], entry->GetPan() + PanOf(c));
         a[S::mSignedRate] = a[S::mRate];
         a[S::mIncrement] = a[S::mPitchHz] * a[S::mSignedRate];
@@ -459,7 +459,7 @@ template <class C> void StartSegment(const C& c, TSModul& module) {
     }
 }
 
-template <class C> void ClockTick(const C& c, TSModul& module) {
+template <class C> void ClockTick(const C& c, TModuleMem& record) {
     const auto& v = c;
     SetInt(v[B::mSamplesPerTick], IntOf(v[B::mSampleCount]));
     SetInt(v[B::mSampleCount], 0);
@@ -469,12 +469,12 @@ template <class C> void ClockTick(const C& c, TSModul& module) {
         LoopRegion16(c);
         v.Send(B::mPos16, 2, static_cast<float>(IntOf(v[B::mCur16th])));
         v.Send(B::mCount16, 3, 0.0f);
-        StartSegment(c, module);
+        StartSegment(c, record);
     } else if (t % 6 == 3) {
         SetInt(v[B::mCur16th], samplervoice::ToInt32(std::int64_t{IntOf(v[B::mCur16th])} + 1));
         LoopRegion16(c);
         v.Send(B::mPos16, 2, static_cast<float>(IntOf(v[B::mCur16th])));
-        StartSegment(c, module);
+        StartSegment(c, record);
     } else if (t % 6 == 0) {
         v.Send(B::mCount16, 3, static_cast<float>(t / 6));
         v[B::mFadePos] = v[B::mSmooth];
@@ -552,23 +552,23 @@ template <int Q> AudioRoutine PickForQuality(int type, bool stereo, bool poly) {
     return stereo ? PickGrain<Q, true>(pitchformer, poly) : PickGrain<Q, false>(pitchformer, poly);
 }
 
-template <class C> bool ClockGuard(const C& c, TSModul*& module, float value) {
-    return GateGuard(c, module) && value > 0.0f;
+template <class C> bool ClockGuard(const C& c, TModuleMem*& record, float value) {
+    return GateGuard(c, record) && value > 0.0f;
 }
 
 // The gates of both grain players: a gate of 0 or less releases; a positive one starts the note
 // and then the player's grains.
 template <class Start> void OnGate(TModuleMem* mem, std::int32_t voice, float value, Start start) {
     const GrainEventCells c{{EventVoice(mem, voice, G::kGrainSlots), mem, voice}};
-    TSModul* module = nullptr;
-    if (!GateGuard(c, module)) return;
+    TModuleMem* record = nullptr;
+    if (!GateGuard(c, record)) return;
     c.v[S::mGate] = value;
     if (!(value > 0.0f)) {
         LoopingSampleVoice::Release(c.v, value);
         return;
     }
-    StartNote(c, *module);
-    start(c, *module);
+    StartNote(c, *record);
+    start(c, *record);
 }
 
 } // namespace
@@ -580,10 +580,10 @@ bool IsGrainPlayerType(int type) {
 }
 
 void OnGrainResynthGate(TModuleMem* mem, std::int32_t voice, float value) {
-    OnGate(mem, voice, value, [](const GrainEventCells& c, TSModul& module) {
+    OnGate(mem, voice, value, [](const GrainEventCells& c, TModuleMem& record) {
         const EventVoice& v = c.v;
         if (!SampleVoice::HasEntry(v)) return;
-        StartReaderA(v, module, IntOf(v[S::mPos]), v[S::mFrac]);
+        StartReaderA(v, record, IntOf(v[S::mPos]), v[S::mFrac]);
         const auto a = ReaderAt(v, G::kReaderA);
         const TAudioFileMapEntry* entry = samplervoice::RefOf<TAudioFileMapEntry>(v, S::mEntry);
         SegmentReader::SetGains(a, InOr(c.In(kInA), 1.0f), PanOf(c) + entry->GetPan());
@@ -594,41 +594,27 @@ void OnGrainResynthGate(TModuleMem* mem, std::int32_t voice, float value) {
 }
 
 void OnPitchformerGate(TModuleMem* mem, std::int32_t voice, float value) {
-    OnGate(mem, voice, value, [](const GrainEventCells& c, TSModul& module) {
+    OnGate(mem, voice, value, [](const GrainEventCells& c, TModuleMem& record) {
         c.v[G::mPeriodCarry] = 0.0f;
-        GrainPitchformerStartGrain(c, module);
+        GrainPitchformerStartGrain(c, record);
         if (IntOf(c.v[G::mGrainCountdown]) < 0) SetInt(c.v[G::mGrainCountdown], 0);
     });
 }
 
-void PrepareGrainAnalyses(TSModul& module) {
-    const TAudioFileMap* map = module.mpSampleMap;
-    if ((!IsGrainPlayerType(module.mType) && module.mType != MT_GrainCloud) || map == nullptr) return;
-    for (std::int32_t i = 0; i < map->GetNumEntries(); ++i) {
-        TAudioFileMapEntry* entry = map->GetEntryAt(i);
-        TAudioFileBuf* data = entry != nullptr ? entry->GetAudioData() : nullptr;
-        if (data == nullptr || data->HasAnalysis() || SetChannelPointer(entry, 0, 0) == nullptr) continue;
-        if (module.mType == MT_PitchFormer || entry->GetAnalysisWanted() != 0) data->GetAnalysis();
-    }
-}
-
-void BindGrainPlayerStates(TSModul& module) {
-    TModuleMem* mem = module.mpMem;
-    if (!IsGrainPlayerType(module.mType) || mem == nullptr || mem->mNumOut < G::kGrainSlots ||
-        (mem->mpOut == nullptr && mem->mppOut == nullptr))
+void BindGrainPlayerRecords(TModuleMem& mem, double sampleRate, bool oscillatorMode) {
+    if (!IsGrainPlayerType(mem.mType) || mem.mNumOut < G::kGrainSlots ||
+        (mem.mpOut == nullptr && mem.mppOut == nullptr))
         return;
-    const double rate = module.GetSystemSampleRate();
-    const float period = static_cast<float>(1.0 / (rate > 0.0 ? rate : 44100.0));
-    const bool oscMode = (module.mFlags1 & TSModul::kF1OscillatorMode) != 0;
-    const int states = mem->mpOut != nullptr ? 1 : module.CountVoiceStates();
+    const float period = static_cast<float>(1.0 / (sampleRate > 0.0 ? sampleRate : 44100.0));
+    const int states = BoundStates(mem);
     for (int voice = 0; voice < states; ++voice) {
-        const BindCells v{*mem, voice};
+        const BindCells v{mem, voice};
         SetInt(v[S::mVoice], voice);
-        LoopingSampleVoice::Bind(v, period, oscMode);
-        AssignGrainEntry(v, module, Find(module, v[G::mSelKey], v[G::mKeyVelocity]));
-        SegmentReader::Bind(ReaderAt(v, G::kReaderA), module);
-        SegmentReader::Bind(ReaderAt(v, G::kReaderB), module);
-        if (module.mType == MT_BeatLoop) continue;
+        LoopingSampleVoice::Bind(v, period, oscillatorMode);
+        AssignGrainEntry(v, mem, Find(mem, v[G::mSelKey], v[G::mKeyVelocity]));
+        SegmentReader::Bind(ReaderAt(v, G::kReaderA), mem);
+        SegmentReader::Bind(ReaderAt(v, G::kReaderB), mem);
+        if (mem.mType == MT_BeatLoop) continue;
         const bool freeLoop = IntOf(v[S::mLoopOn]) != 0 && IntOf(v[S::mLoopInRelease]) != 0;
         if (freeLoop || IntOf(v[S::mDirection]) != 0) SetInt(v[G::mGrainCountdown], 0);
     }
@@ -636,15 +622,15 @@ void BindGrainPlayerStates(TSModul& module) {
 
 void OnBeatClock(TModuleMem* mem, std::int32_t voice, float value) {
     const GrainEventCells c{{EventVoice(mem, voice, G::kGrainSlots), mem, voice}};
-    TSModul* module = nullptr;
-    if (!ClockGuard(c, module, value)) return;
-    ClockTick(c, *module);
+    TModuleMem* record = nullptr;
+    if (!ClockGuard(c, record, value)) return;
+    ClockTick(c, *record);
 }
 
 void OnBeatReset(TModuleMem* mem, std::int32_t voice, float value) {
     const GrainEventCells c{{EventVoice(mem, voice, G::kGrainSlots), mem, voice}};
-    TSModul* module = nullptr;
-    if (!ClockGuard(c, module, value)) return;
+    TModuleMem* record = nullptr;
+    if (!ClockGuard(c, record, value)) return;
     SetInt(c.v[G::mTick], 0);
     c.v[S::mGate] = value;
     SetInt(c.v[G::mResetPending], 1);
@@ -654,9 +640,9 @@ void OnBeatClockAt(TModuleMem* mem, std::int32_t voice, float value) {
     const GrainEventCells c{{EventVoice(mem, voice, G::kGrainSlots), mem, voice}};
     if (!c.v.Valid()) return;
     SetInt(c.v[G::mTick], samplervoice::SatTrunc(LimitBelow(value, 0.0f)));
-    TSModul* module = nullptr;
-    if (!ClockGuard(c, module, value)) return;
-    ClockTick(c, *module);
+    TModuleMem* record = nullptr;
+    if (!ClockGuard(c, record, value)) return;
+    ClockTick(c, *record);
 }
 
 void OnBeatRun(TModuleMem* mem, std::int32_t voice, float value) {
@@ -668,17 +654,15 @@ void OnBeatRun(TModuleMem* mem, std::int32_t voice, float value) {
         StopBeat(v);
 }
 
-AudioRoutine PickGrainPlayerRoutine(const TSModul& module, bool poly) {
-    const TModuleMem* mem = module.mpMem;
-    if (!IsGrainPlayerType(module.mType) || mem == nullptr || mem->mNumOut < G::kGrainSlots) return nullptr;
-    const bool stereo = StereoMap(module);
-    switch (QualityBits(module)) {
+AudioRoutine PickGrainPlayerForm(std::int32_t type, int quality, bool stereo, bool poly) {
+    if (!IsGrainPlayerType(type)) return nullptr;
+    switch (quality) {
     case 0:
-        return PickForQuality<0>(module.mType, stereo, poly);
+        return PickForQuality<0>(type, stereo, poly);
     case 1:
-        return PickForQuality<1>(module.mType, stereo, poly);
+        return PickForQuality<1>(type, stereo, poly);
     case 2:
-        return PickForQuality<2>(module.mType, stereo, poly);
+        return PickForQuality<2>(type, stereo, poly);
     default:
         return nullptr;
     }

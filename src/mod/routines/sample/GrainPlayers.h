@@ -85,15 +85,21 @@ bool IsGrainPlayerType(int type);
 // may follow (all of a Grain Pitchformer's; those whose entries ask for it otherwise, also of a
 // Grain Cloud). Call before
 // the records are bound and outside the hold of the blocks: the analysis may take long.
+// (SampleStateBinding.cpp)
 void PrepareGrainAnalyses(TSModul& module);
 // Binds every voice record of the module to its map (call while no block runs): the main voice's
 // entry for its key and velocity, both readers' entries for theirs; a moving voice starts a fresh
-// grain at the next frame.
+// grain at the next frame. BindGrainPlayerStates takes the module's sample rate and oscillator mode
+// (SampleStateBinding.cpp); BindGrainPlayerRecords binds the memory with them, from the sample map
+// of its record's copy.
 void BindGrainPlayerStates(TSModul& module);
+void BindGrainPlayerRecords(TModuleMem& mem, double sampleRate, bool oscillatorMode);
 
 // The per-frame routine by type, quality and stereo map; null for quality 3 and for a memory
-// without the record.
+// without the record (SampleRoutinePicks.cpp). PickGrainPlayerForm is the choice by the values
+// themselves (null for a type not served here and for quality 3).
 AudioRoutine PickGrainPlayerRoutine(const TSModul& module, bool poly);
+AudioRoutine PickGrainPlayerForm(std::int32_t type, int quality, bool stereo, bool poly);
 // The event routines of G (133, 134), Clk (135), Rst (136) and the ids 137 and 138; null otherwise.
 EventRoutine ChooseGrainPlayerEventRoutine(std::int32_t eventId);
 

@@ -1,10 +1,10 @@
 #include "MultiTapDelay.h"
 
+#include "BoundStates.h"
 #include "DelayBufferReader.h"
 #include "FloatToInt.h"
 #include "SampleVoice.h"
 #include "TModuleMem.h"
-#include "TSModul.h"
 #include "VoiceAccess.h"
 
 #include <cstdint>
@@ -72,28 +72,14 @@ template <int Mode> struct TapKernel {
     }
 };
 
-template <bool Poly> AudioRoutine Pick(const TSModul& module) {
-    switch (module.GetMode() & 3) {
-    case 0:
-        return Poly ? &PolyForm<TapKernel<0>> : &MonoForm<TapKernel<0>>;
-    case 1:
-        return Poly ? &PolyForm<TapKernel<1>> : &MonoForm<TapKernel<1>>;
-    case 2:
-        return Poly ? &PolyForm<TapKernel<2>> : &MonoForm<TapKernel<2>>;
-    default:
-        return nullptr;
-    }
-}
-
 } // namespace
 
-void BindStates(TSModul& module) {
-    TModuleMem* mem = module.mpMem;
-    if (mem == nullptr || (mem->mpOut == nullptr && mem->mppOut == nullptr) || mem->mNumOut < kSlots) return;
-    const int states = mem->mpOut != nullptr ? 1 : module.CountVoiceStates();
+void BindRecords(TModuleMem& mem, IDelayBuffer* buffer) {
+    if ((mem.mpOut == nullptr && mem.mppOut == nullptr) || mem.mNumOut < kSlots) return;
+    const int states = BoundStates(mem);
     for (int voice = 0; voice < states; ++voice) {
-        const DelayBufferReader ring = DelayBufferReader::Bind(module, voice);
-        const VoiceCells v{*mem, voice};
+        const DelayBufferReader ring = DelayBufferReader::Bind(buffer, voice);
+        const VoiceCells v{mem, voice};
         SetRef(v, kRing, ring.mBufStart);
         SetInt(v[kRingFrames], ring.mFrames);
         v[kMaxDelay] = ring.HasRing() ? static_cast<float>(ring.mFrames - 1) : 0.0f;
@@ -102,12 +88,17 @@ void BindStates(TSModul& module) {
     }
 }
 
-AudioRoutine PickPoly(const TSModul& module) {
-    return Pick<true>(module);
-}
-
-AudioRoutine PickMono(const TSModul& module) {
-    return Pick<false>(module);
+AudioRoutine PickForm(int quality, bool poly) {
+    switch (quality) {
+    case 0:
+        return poly ? &PolyForm<TapKernel<0>> : &MonoForm<TapKernel<0>>;
+    case 1:
+        return poly ? &PolyForm<TapKernel<1>> : &MonoForm<TapKernel<1>>;
+    case 2:
+        return poly ? &PolyForm<TapKernel<2>> : &MonoForm<TapKernel<2>>;
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace MultiTapDelay

@@ -10,6 +10,7 @@
 
 #include "RoutineTypes.h"
 
+class IDelayBuffer;
 class TSModul;
 
 namespace MultiTapDelay {
@@ -29,11 +30,15 @@ enum Slot : int {
 };
 
 // Binds every voice state to its ring of the module's delay buffer; the write position is kept
-// while it lies inside the ring.
+// while it lies inside the ring. BindStates takes the module's buffer (SampleStateBinding.cpp);
+// BindRecords binds the memory to a buffer.
 void BindStates(TSModul& module);
+void BindRecords(TModuleMem& mem, IDelayBuffer* buffer);
 
-// The routine of the module's quality mode, none for mode 3.
+// The routine of the module's quality mode, none for mode 3: the picks of the routine row read the
+// module (SampleRoutinePicks.cpp); PickForm chooses by the quality itself.
 AudioRoutine PickPoly(const TSModul& module);
 AudioRoutine PickMono(const TSModul& module);
+AudioRoutine PickForm(int quality, bool poly);
 
 } // namespace MultiTapDelay

@@ -9,16 +9,12 @@
 #include "TAudioFileMapEntry.h"
 #include "TAudioFileMap.h"
 #include "TModuleMem.h"
-#include "TSModul.h"
 #include "VoiceAccess.h"
 
 #include <atomic>
 #include <cstdint>
 
 namespace samplereading {
-
-// The panel-view update code of a changed entry.
-inline constexpr std::int32_t kEntryChangedCode = TSModul::kSampleEntryChanged;
 
 // The input's value, or `otherwise` when it is unconnected.
 inline float InOr(const float& cell, float otherwise) {
@@ -47,25 +43,27 @@ struct EventCells {
     }
 };
 
-// The module of a memory, unless it is gone, the ensemble is updating its structure or the
-// module's samples are changing (from TSModul::SuspendForSampleLoad to EndSampleLoad).
-inline TSModul* ActiveModule(TModuleMem* mem) {
-    if (mem == nullptr || mem->mpModule == nullptr) return nullptr;
-    if (mem->mpBulkUpdate != nullptr && mem->mpBulkUpdate->load(std::memory_order_acquire) != 0)
-        return nullptr;
-    if (mem->mpModule->mSamplesSuspended.load(std::memory_order_acquire)) return nullptr;
-    return mem->mpModule;
+// Whether the routines of a memory may reach its samples: not when its module is gone, the
+// ensemble is updating its structure or the module's samples are changing (from
+// TSModul::SuspendForSampleLoad to EndSampleLoad, the record's copy of the mark).
+inline bool SamplesReachable(const TModuleMem* mem) {
+    if (mem == nullptr || mem->mpModule == nullptr || mem->mSamples.suspended == nullptr) return false;
+    if (mem->mpBulkUpdate != nullptr && mem->mpBulkUpdate->load(std::memory_order_acquire) != 0) return false;
+    return !mem->mSamples.suspended->load(std::memory_order_acquire);
 }
 
-inline TAudioFileMapEntry* Find(const TSModul& module, float key, float velocity) {
-    const TAudioFileMap* map = module.mpSampleMap;
+// The entry of the record's sample map for a key and a velocity; null without a map.
+inline TAudioFileMapEntry* Find(const TModuleMem& mem, float key, float velocity) {
+    const TAudioFileMap* map = mem.mSamples.map;
     return map != nullptr ? map->FindEntry(MapNumber(key), MapNumber(velocity)) : nullptr;
 }
 
 // The entry becomes the module's entry last played; the panels learn of it at the next timer.
-inline void ReportEntry(TSModul& module, TAudioFileMapEntry* entry) {
-    if (module.mpSampleEntry == entry) return;
-    module.NotifyMapEditorSampleChanged(entry);
+inline void ReportEntry(TModuleMem& mem, TAudioFileMapEntry* entry) {
+    const TSampleCopy& links = mem.mSamples;
+    if (links.lastEntry == nullptr || links.reportEntry == nullptr) return;
+    if (links.lastEntry->load() == entry) return;
+    links.reportEntry(mem, entry);
 }
 
 // The analysis of the entry's audio when it is ready; never starts one (the audio thread calls it).

@@ -1,6 +1,7 @@
 #include "SamplerVoices.h"
 
 #include "FloatToInt.h"
+#include "BoundStates.h"
 #include "IAudioBuf.h"
 #include "ModuleTypeId.h"
 #include "SampleReading.h"
@@ -9,9 +10,7 @@
 #include "TAudioFileBuf.h"
 #include "TAudioFileMap.h"
 #include "TAudioFileMapEntry.h"
-#include "TInPort.h"
 #include "TModuleMem.h"
-#include "TSModul.h"
 #include "VoiceAccess.h"
 
 #include <cstdint>
@@ -123,24 +122,23 @@ template <int Q> AudioRoutine PickPlay(int type, bool stereo, bool fm, bool poly
 
 // The entry assignment of the record, with the length event for the types that have one.
 template <class V>
-void AssignRecordEntry(const V& v, TSModul& module, TAudioFileMapEntry* found, bool sendLength) {
+void AssignRecordEntry(const V& v, TModuleMem& mem, TAudioFileMapEntry* found, bool sendLength) {
     const EntryView e = ViewOf(found);
-    if (module.mType == MT_Lookup)
+    if (mem.mType == MT_Lookup)
         SampleVoice::SetEntry(v, e);
     else
         LoopingSampleVoice::AssignEntry(v, e);
-    ReportEntry(module, e.entry);
-    if (e.entry != nullptr && sendLength && module.mType != MT_Sampler) v.Send(S::mLen, 0, e.lengthMs);
+    ReportEntry(mem, e.entry);
+    if (e.entry != nullptr && sendLength && mem.mType != MT_Sampler) v.Send(S::mLen, 0, e.lengthMs);
 }
 
 template <bool Fm> void SamplerTrigger(TModuleMem* mem, std::int32_t voice, float value) {
-    TSModul* module = ActiveModule(mem);
     const EventCells c{EventVoice(mem, voice, S::kSlots), mem, voice};
-    if (module == nullptr || !c.v.Valid() || !(value > 0.0f)) return;
+    if (!SamplesReachable(mem) || !c.v.Valid() || !(value > 0.0f)) return;
     const EventVoice& v = c.v;
     const std::int32_t velocity = MapNumber(value * 127.0f);
     SetInt(v[S::mVelocity], velocity);
-    AssignRecordEntry(v, *module, Find(*module, v[S::mPitch], static_cast<float>(velocity)), Fm);
+    AssignRecordEntry(v, *mem, Find(*mem, v[S::mPitch], static_cast<float>(velocity)), Fm);
     if (!SampleVoice::HasEntry(v)) return;
     v[S::mGate] = value;
     v[S::mRestL] = v[S::mOutL];
@@ -187,20 +185,6 @@ std::int32_t MapNumber(float value) {
     return n < 0 ? -n : n;
 }
 
-int QualityBits(const TSModul& module) {
-    return module.GetMode() & 3;
-}
-
-bool StereoMap(const TSModul& module) {
-    return module.mpSampleMap != nullptr && module.mpSampleMap->HasMultiChannelSample();
-}
-
-bool FmWired(const TSModul& module) {
-    constexpr int kFPort = 3;
-    return module.mType == MT_SamplerLoop && module.mNumInPorts > kFPort &&
-           module.mppInPort[kFPort] != nullptr && module.mppInPort[kFPort]->mpSource != nullptr;
-}
-
 const float* SetChannelPointer(TAudioFileMapEntry* entry, std::int32_t channel, std::int32_t offset) {
     TAudioFileBuf* data = entry != nullptr ? entry->GetAudioData() : nullptr;
     IAudioBuf* audio = data != nullptr ? data->GetAudioBuf() : nullptr;
@@ -243,47 +227,40 @@ bool IsSamplerVoiceType(int type) {
     return type == MT_Sampler || type == MT_SamplerFM || type == MT_SamplerLoop || type == MT_Lookup;
 }
 
-void BindStates(TSModul& module) {
-    TModuleMem* mem = module.mpMem;
-    if (mem == nullptr || mem->mNumOut < S::kSlots || (mem->mpOut == nullptr && mem->mppOut == nullptr))
-        return;
-    const double rate = module.GetSystemSampleRate();
-    const float period = static_cast<float>(1.0 / (rate > 0.0 ? rate : 44100.0));
-    const bool oscMode = (module.mFlags1 & TSModul::kF1OscillatorMode) != 0;
-    const int states = mem->mpOut != nullptr ? 1 : module.CountVoiceStates();
+void BindSamplerRecords(TModuleMem& mem, double sampleRate, bool oscillatorMode) {
+    if (mem.mNumOut < S::kSlots || (mem.mpOut == nullptr && mem.mppOut == nullptr)) return;
+    const float period = static_cast<float>(1.0 / (sampleRate > 0.0 ? sampleRate : 44100.0));
+    const int states = BoundStates(mem);
     for (int voice = 0; voice < states; ++voice) {
-        const BindCells cells{*mem, voice};
+        const BindCells cells{mem, voice};
         SetInt(cells[S::mVoice], voice);
         TAudioFileMapEntry* entry = nullptr;
-        switch (module.mType) {
+        switch (mem.mType) {
         case MT_SamplerLoop:
-            LoopingSampleVoice::Bind(cells, period, oscMode);
-            entry = Find(module, cells[S::mSelKey], cells[S::mSelVelocity]);
+            LoopingSampleVoice::Bind(cells, period, oscillatorMode);
+            entry = Find(mem, cells[S::mSelKey], cells[S::mSelVelocity]);
             break;
         case MT_Lookup:
-            entry = Find(module, 0.0f, 1.0f);
+            entry = Find(mem, 0.0f, 1.0f);
             break;
         default:
-            LoopingSampleVoice::Bind(cells, period, oscMode);
-            entry = Find(module, cells[S::mPitch], static_cast<float>(IntOf(cells[S::mVelocity])));
+            LoopingSampleVoice::Bind(cells, period, oscillatorMode);
+            entry = Find(mem, cells[S::mPitch], static_cast<float>(IntOf(cells[S::mVelocity])));
             break;
         }
-        AssignRecordEntry(cells, module, entry, true);
+        AssignRecordEntry(cells, mem, entry, true);
     }
 }
 
-AudioRoutine PickSamplerRoutine(const TSModul& module, bool poly) {
-    const TModuleMem* mem = module.mpMem;
-    if (!IsSamplerVoiceType(module.mType) || mem == nullptr || mem->mNumOut < S::kSlots) return nullptr;
-    const bool stereo = StereoMap(module);
-    const bool fm = FmWired(module);
-    switch (QualityBits(module)) {
+AudioRoutine PickSamplerForm(std::int32_t type, int quality, bool stereo, bool fm, bool poly) {
+    if (!IsSamplerVoiceType(type)) return nullptr;
+    switch (quality) {
     case 0:
-        return PickPlay<0>(module.mType, stereo, fm, poly);
+        return PickPlay<0>(type, stereo, fm, poly);
     case 1:
-        return PickPlay<1>(module.mType, stereo, fm, poly);
+        return PickPlay<1>(type, stereo, fm, poly);
     case 2:
-        return PickPlay<2>(module.mType, stereo, fm, poly);
+        return PickPlay<2>(type, stereo, fm, poly);
     default:
         return nullptr;
     }
@@ -306,9 +283,8 @@ void OnSamplerFmTrigger(TModuleMem* mem, std::int32_t voice, float value) {
 }
 
 void OnSamplerLoopGate(TModuleMem* mem, std::int32_t voice, float value) {
-    TSModul* module = ActiveModule(mem);
     const EventCells c{EventVoice(mem, voice, S::kSlots), mem, voice};
-    if (module == nullptr || !c.v.Valid()) return;
+    if (!SamplesReachable(mem) || !c.v.Valid()) return;
     const EventVoice& v = c.v;
     if (value > 0.0f) {
         const float& sel = c.In(kInSel);
@@ -317,7 +293,7 @@ void OnSamplerLoopGate(TModuleMem* mem, std::int32_t voice, float value) {
         if (note != v[S::mSelKey] || velocity != v[S::mSelVelocity]) {
             v[S::mSelKey] = note;
             v[S::mSelVelocity] = velocity;
-            AssignRecordEntry(v, *module, Find(*module, note, velocity), true);
+            AssignRecordEntry(v, *mem, Find(*mem, note, velocity), true);
         }
     }
     if (!SampleVoice::HasEntry(v)) return;
@@ -332,7 +308,7 @@ void OnSamplerLoopGate(TModuleMem* mem, std::int32_t voice, float value) {
     const float& ll = c.In(kInLL);
     LoopingSampleVoice::UpdateLoop(v, ls, !IsUnconnected(ls), ll, !IsUnconnected(ll), false);
     LoopingSampleVoice::StartAt(v, c.In(kInSt));
-    ReportEntry(*module, samplervoice::RefOf<TAudioFileMapEntry>(v, S::mEntry));
+    ReportEntry(*mem, samplervoice::RefOf<TAudioFileMapEntry>(v, S::mEntry));
 }
 
 EventRoutine ChooseSamplerEventRoutine(std::int32_t eventId) {
@@ -362,24 +338,23 @@ struct ReadCells {
     }
 };
 
-bool Readable(const TSModul& module, int voice) {
-    const TModuleMem* mem = module.mpMem;
-    if (!IsSamplerVoiceType(module.mType) || mem == nullptr || mem->mNumOut < S::kSlots) return false;
+bool Readable(const TModuleMem* mem, int voice) {
+    if (mem == nullptr || !IsSamplerVoiceType(mem->mType) || mem->mNumOut < S::kSlots) return false;
     if (mem->mpOut != nullptr) return true;
     return mem->mppOut != nullptr && voice >= 0 && voice < mem->mNumVoices;
 }
 
 } // namespace
 
-float GetSamplerPlayPosition(const TSModul& module, int voice) {
-    if (!Readable(module, voice)) return -1.0f;
-    const ReadCells v{*module.mpMem, voice};
+float SamplerPlayPosition(const TModuleMem* mem, int voice) {
+    if (!Readable(mem, voice)) return -1.0f;
+    const ReadCells v{*mem, voice};
     if (IntOf(v[S::mNumFrames]) == 0) return -1.0f;
     return static_cast<float>(IntOf(v[S::mPos]));
 }
 
-void GetSamplerLoopMarkers(const TSModul& module, int voice, std::int32_t& start, std::int32_t& end) {
+void SamplerLoopMarkers(const TModuleMem* mem, int voice, std::int32_t& start, std::int32_t& end) {
     start = end = -1;
-    if (!Readable(module, voice) || module.mType == MT_Lookup) return;
-    LoopingSampleVoice::GetLoopMarkers(ReadCells{*module.mpMem, voice}, start, end);
+    if (!Readable(mem, voice) || mem->mType == MT_Lookup) return;
+    LoopingSampleVoice::GetLoopMarkers(ReadCells{*mem, voice}, start, end);
 }

@@ -92,7 +92,8 @@ const float* PitchTable();
 // NaN gives 0 and values beyond the integer range 127.
 std::int32_t MapNumber(float value);
 
-// The module's interpolation quality (bits 0-1 of its mode; 3: no routine).
+// Set-up readings of the module, made at the routines' top level (SampleRoutinePicks.cpp):
+// the module's interpolation quality (bits 0-1 of its mode; 3: no routine).
 int QualityBits(const TSModul& module);
 // The module's map holds an entry with two or more channels.
 bool StereoMap(const TSModul& module);
@@ -107,12 +108,17 @@ bool IsSamplerVoiceType(int type);
 // Binds every voice record of the module to its map: the entry for the voice's note and velocity,
 // its data and loop, the module's sample period and oscillator mode. A playing voice keeps its
 // direction and position (clamped into the new sample). Sampler FM, Sampler Loop and Sample Lookup
-// send the entry's length. Call while no block runs.
+// send the entry's length. Call while no block runs. BindStates takes the module's sample rate and
+// oscillator mode (SampleStateBinding.cpp); BindSamplerRecords binds the memory with them, from the
+// sample map of its record's copy.
 void BindStates(TSModul& module);
+void BindSamplerRecords(TModuleMem& mem, double sampleRate, bool oscillatorMode);
 
 // The per-frame routine of the module (by type, quality, stereo map and wired F), null for quality 3
-// and for a memory without the record.
+// and for a memory without the record (SampleRoutinePicks.cpp); PickSamplerForm is the choice by the
+// values themselves (null for a type not served here and for quality 3).
 AudioRoutine PickSamplerRoutine(const TSModul& module, bool poly);
+AudioRoutine PickSamplerForm(std::int32_t type, int quality, bool stereo, bool fm, bool poly);
 // The event routines of P (129), Trig (130, 131) and G (132); null for other ids.
 EventRoutine ChooseSamplerEventRoutine(std::int32_t eventId);
 
@@ -123,6 +129,8 @@ void OnSamplerFmTrigger(TModuleMem* mem, std::int32_t voice, float value);
 void OnSamplerLoopGate(TModuleMem* mem, std::int32_t voice, float value);
 
 // Readings for the views: the play position of the voice (-1.0 without frames) and its loop markers
-// (-1 outside the sample).
+// (-1 outside the sample), of the module's memory or of a memory itself.
 float GetSamplerPlayPosition(const TSModul& module, int voice);
 void GetSamplerLoopMarkers(const TSModul& module, int voice, std::int32_t& start, std::int32_t& end);
+float SamplerPlayPosition(const TModuleMem* mem, int voice);
+void SamplerLoopMarkers(const TModuleMem* mem, int voice, std::int32_t& start, std::int32_t& end);

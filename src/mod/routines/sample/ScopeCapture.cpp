@@ -1,7 +1,6 @@
 #include "ScopeCapture.h"
 
 #include "TModuleMem.h"
-#include "TSModul.h"
 #include "VoiceAccess.h"
 
 #include <atomic>
@@ -26,13 +25,16 @@ void SetDisplayEnd(const EventVoice& v) {
     SetInt(v[S::mDisplayEnd], FrameIn(end, R::Frames(v, S::kReader)));
 }
 
+// Asks the module of a memory to redraw its trace at the next timer (nothing without a module).
+void RequestRedraw(TModuleMem& mem) {
+    if (mem.mpModule != nullptr && mem.mSamples.requestRefresh != nullptr)
+        mem.mSamples.requestRefresh(mem, kScopeRedrawCode);
+}
+
 // The views redraw the trace unless a running capture has not yet reached the display end.
 void RefreshDisplay(const EventVoice& v) {
-    TSModul* module = v.Mem().mpModule;
-    if (module == nullptr) return;
     const std::int32_t capture = IntOf(v[S::mCapture]);
-    if (capture == S::kNone || capture >= IntOf(v[S::mDisplayEnd]))
-        module->RequestPanelRefresh(kScopeRedrawCode);
+    if (capture == S::kNone || capture >= IntOf(v[S::mDisplayEnd])) RequestRedraw(v.Mem());
 }
 
 EventVoice ScopeVoice(TModuleMem* mem, std::int32_t voice) {
@@ -44,11 +46,10 @@ float gLastExtreme = 0.0f;
 
 } // namespace
 
-void BindScopeState(TSModul& module) {
-    TModuleMem* mem = module.mpMem;
-    if (mem == nullptr || mem->mpOut == nullptr || mem->mNumOut < S::kSlots) return;
-    const EventVoice v = ScopeVoice(mem, 0);
-    R::Bind(v, S::kReader, R::Bind(module, 0), mem->mRateFactor);
+void BindScopeRecord(TModuleMem& mem, IDelayBuffer* buffer) {
+    if (mem.mpOut == nullptr || mem.mNumOut < S::kSlots) return;
+    const EventVoice v = ScopeVoice(&mem, 0);
+    R::Bind(v, S::kReader, R::Bind(buffer, 0), mem.mRateFactor);
     SetInt(v[S::mDisplayEnd], R::Frames(v, S::kReader));
     SetInt(v[S::mTraceEnd], S::kNone);
     SetInt(v[S::mPrevTraceEnd], S::kNone);
@@ -67,7 +68,7 @@ void ScopeCapture(TModuleMem* mem) {
     ++capture;
     if (capture >= IntOf(v[S::mDisplayEnd]) && IntOf(v[S::mTraceEnd]) == S::kNone) {
         SetInt(v[S::mTraceEnd], capture);
-        mem->mpModule->RequestPanelRefresh(kScopeRedrawCode);
+        RequestRedraw(*mem);
     }
     if (capture >= frames) {
         capture = S::kNone;
@@ -76,15 +77,15 @@ void ScopeCapture(TModuleMem* mem) {
     SetInt(v[S::mCapture], capture);
 }
 
-AudioRoutine PickScopeRoutine(const TSModul&, bool poly) {
+AudioRoutine PickScopeForm(bool poly) {
     return poly ? nullptr : &ScopeCapture;
 }
 
 void OnScopeTrigger(TModuleMem* mem, std::int32_t voice, float value) {
     const EventVoice v = ScopeVoice(mem, voice);
     if (!v.Valid() || !(value > 0.0f)) return;
-    TSModul* module = mem->mpModule;
-    if (module == nullptr || module->IsTraceRedrawPending()) return;
+    const std::atomic<bool>* pending = mem->mSamples.traceRedrawPending;
+    if (mem->mpModule == nullptr || pending == nullptr || pending->load(std::memory_order_acquire)) return;
     if (mem->mpBulkUpdate != nullptr && mem->mpBulkUpdate->load(std::memory_order_acquire) != 0) return;
     const std::int32_t traceEnd = IntOf(v[S::mTraceEnd]);
     // A capture that has not yet reached the display end goes on.
@@ -139,10 +140,6 @@ EventRoutine ChooseScopeEventRoutine(std::int32_t eventId) {
     default:
         return nullptr;
     }
-}
-
-float ReadScopeAveraged(const TSModul& module, float point, float spacing) {
-    return SampleReadState::ReadAveraged(module.mpMem, point, spacing, 0);
 }
 
 float SampleReadState::ReadAveraged(TModuleMem* mem, float point, float width, std::int32_t voice) {

@@ -58,13 +58,17 @@ inline constexpr float kScopeNoValue = 3.4028235e38f;
 
 // Binds the record to ring 0 of the module's delay buffer (an empty ring without one): the display
 // end is the ring's end, no trace runs and none is ready; the display fields keep their values.
-// Call while no block runs.
+// Call while no block runs. BindScopeState takes the module's buffer (SampleStateBinding.cpp);
+// BindScopeRecord binds the memory to a buffer.
 void BindScopeState(TSModul& module);
+void BindScopeRecord(TModuleMem& mem, IDelayBuffer* buffer);
 
 // The capture routine (one voice): while a trace runs, one input frame into the ring per frame.
 void ScopeCapture(TModuleMem* mem);
-// The Scope's routine for the voice form (none for several voices).
+// The Scope's routine for the voice form (none for several voices); the pick of the routine row
+// (SampleRoutinePicks.cpp) and the choice itself.
 AudioRoutine PickScopeRoutine(const TSModul& module, bool poly);
+AudioRoutine PickScopeForm(bool poly);
 
 void OnScopeTrigger(TModuleMem* mem, std::int32_t voice, float value);
 void OnScopeTimePos(TModuleMem* mem, std::int32_t voice, float value);
@@ -74,5 +78,5 @@ void OnScopeYScale(TModuleMem* mem, std::int32_t voice, float value);
 // The routine of an input id (139 to 143); null for other ids.
 EventRoutine ChooseScopeEventRoutine(std::int32_t eventId);
 
-// SampleReadState::ReadAveraged of the module's one voice.
+// SampleReadState::ReadAveraged of the module's one voice (SampleStateBinding.cpp).
 float ReadScopeAveraged(const TSModul& module, float point, float spacing);

@@ -63,9 +63,9 @@ struct SegmentReader {
 
     // Re-binding: the segment restarts at frame 0 with its length, on the entry of its own key and
     // velocity.
-    template <class V> static void Bind(const V& r, const TSModul& module) {
+    template <class V> static void Bind(const V& r, const TModuleMem& mem) {
         SetInt(r[R::mSegStart], 0);
-        AssignEntry(r, samplereading::Find(module, r[R::mKey], r[R::mVelocity]));
+        AssignEntry(r, samplereading::Find(mem, r[R::mKey], r[R::mVelocity]));
     }
 
     template <class V, class W> static void CopyFrom(const V& to, const W& from) {

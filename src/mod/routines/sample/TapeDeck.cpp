@@ -1,18 +1,15 @@
 #include "TapeDeck.h"
 
-#include "AudioProcessingLink.h"
 #include "EventForwarding.h"
 #include "Files/FileManager_GP.h"
 #include "IAudioBuf.h"
 #include "ModuleTypeId.h"
 #include "SampleReading.h"
 #include "SampleVoice.h"
-#include "TEnsemble.h"
 #include "TFloatBuf.h"
 #include "THDStreaming.h"
 #include "TModuleMem.h"
 #include "TRecordBuffer.h"
-#include "TSModul.h"
 #include "VoiceAccess.h"
 
 #include <algorithm>
@@ -307,7 +304,7 @@ template <int Channels> void TapeDeckAudio(TModuleMem* mem) {
 // The deck of an event that the deck takes only while its module is there and no structure
 // update runs.
 Deck GuardedDeck(TModuleMem* mem) {
-    if (samplereading::ActiveModule(mem) == nullptr) return {nullptr, mem};
+    if (!samplereading::SamplesReachable(mem)) return {nullptr, mem};
     return Deck::Of(mem);
 }
 
@@ -394,30 +391,27 @@ void OnTapeRec(TModuleMem* mem, std::int32_t /*voice*/, float value) {
         stream->QueuePlayback(tape->GetFileName(), d.I(S::mNumChannels), d.I(S::mLoop) != 0, false);
 }
 
-std::int32_t EngineBlockFrames(const TSModul& module) {
-    const IAudioProcessing* controller = GetAudioProcessing(module.mpEnsemble);
-    const std::int32_t frames = controller != nullptr ? controller->GetDeviceBlockFrames() : 0;
-    return std::clamp(frames, S::kMinBlockFrames, S::kMaxBlockFrames);
-}
+} // namespace
 
-void BindDeck(TSModul& module) {
-    const Deck d = Deck::Of(module.mpMem);
+void BindDeck(TModuleMem* mem, const TapeDeckLinks& links) {
+    const Deck d = Deck::Of(mem);
     if (!d.Valid()) return;
-    d.SetRefTo(S::mMem, module.mpMem);
+    d.SetRefTo(S::mMem, mem);
     const float speed = d.c[S::mSpeed];
     if (!(speed > 0.0f && speed <= 10.0f)) d.c[S::mSpeed] = 1.0f;
-    d.SetI(S::mNumChannels, module.mType == MT_Tapedeck2Ch ? 2 : 1);
-    TRecordBuffer* tape = module.mpRecordBuffer;
+    d.SetI(S::mNumChannels, mem->mType == MT_Tapedeck2Ch ? 2 : 1);
+    TRecordBuffer* tape = links.tape;
     IAudioBuf* audio = tape != nullptr ? &tape->GetBuffer() : nullptr;
-    THDStreaming* stream = module.mpDeckStream;
+    THDStreaming* stream = links.stream;
     d.SetRefTo(S::mRecordBuffer, tape);
     d.SetRefTo(S::mAudioBuf, audio);
-    d.SetRefTo(S::mBlockBuffer, module.mpDeckBuf2);
+    d.SetRefTo(S::mBlockBuffer, links.blockBuffer);
     d.SetRefTo(S::mStreaming, stream);
-    const std::int32_t ensembleRate = module.mpEnsemble != nullptr ? module.mpEnsemble->GetSampleRate() : 0;
+    const std::int32_t ensembleRate = links.ensembleRate;
     const float rate = static_cast<float>(ensembleRate >= 1 ? ensembleRate : 44100);
     d.c[S::mSampleRate] = rate;
-    const std::int32_t blockFrames = EngineBlockFrames(module);
+    const std::int32_t blockFrames =
+        std::clamp(links.deviceBlockFrames, S::kMinBlockFrames, S::kMaxBlockFrames);
     d.SetI(S::mBlockFrames, blockFrames);
     d.SetI(S::mNextBlockFrames, blockFrames);
     d.SetI(S::mBlockChange, 0);
@@ -446,17 +440,17 @@ void BindDeck(TSModul& module) {
     SendChangedLength(d);
 }
 
-void RebindDeck(TSModul& module) {
-    const Deck d = Deck::Of(module.mpMem);
+void RebindDeck(TModuleMem* mem, const TapeDeckLinks& links) {
+    const Deck d = Deck::Of(mem);
     if (!d.Valid()) return;
-    TRecordBuffer* tape = module.mpRecordBuffer;
+    TRecordBuffer* tape = links.tape;
     d.SetRefTo(S::mRecordBuffer, tape);
     d.SetI(S::mInMemory, tape != nullptr && tape->IsDiskMode() ? 0 : 1);
-    BindDeck(module);
+    BindDeck(mem, links);
 }
 
-void ReleaseDeck(TSModul& module) {
-    const Deck d = Deck::Of(module.mpMem);
+void ReleaseDeck(TModuleMem* mem) {
+    const Deck d = Deck::Of(mem);
     if (!d.Valid()) return;
     if (d.I(S::mDeckState) == S::kRecording) StopRecording(d);
     if (!d.InMemory())
@@ -471,11 +465,9 @@ void ReleaseDeck(TSModul& module) {
     d.SetI(S::mRecordedFrames, 0);
 }
 
-} // namespace
-
-AudioRoutine PickTapeDeckAudio(const TSModul& module, bool poly) {
+AudioRoutine PickTapeDeckForm(int channels, bool poly) {
     if (poly) return nullptr;
-    return module.mType == MT_Tapedeck2Ch ? &TapeDeckAudio<2> : &TapeDeckAudio<1>;
+    return channels == 2 ? &TapeDeckAudio<2> : &TapeDeckAudio<1>;
 }
 
 EventRoutine ChooseTapeDeckEventRoutine(std::int32_t eventId) {
@@ -497,34 +489,22 @@ EventRoutine ChooseTapeDeckEventRoutine(std::int32_t eventId) {
     }
 }
 
-double RecordPosition(const TSModul& module) {
-    const Deck d = Deck::Of(module.mpMem);
+double DeckRecordPosition(TModuleMem* mem) {
+    const Deck d = Deck::Of(mem);
     if (!d.Valid()) return -1.0;
     if (d.I(S::mDeckState) != S::kRecording) return 0.0;
     return d.InMemory() ? d.I(S::mWritePos)
                         : static_cast<double>(d.I(S::mStreamedFrames)) + d.I(S::mWritePos);
 }
 
-bool IsRecording(const TSModul& module) {
-    const Deck d = Deck::Of(module.mpMem);
+bool DeckIsRecording(TModuleMem* mem) {
+    const Deck d = Deck::Of(mem);
     return d.Valid() && d.I(S::mDeckState) == S::kRecording;
 }
 
-double PlayPosition(const TSModul& module) {
-    const Deck d = Deck::Of(module.mpMem);
+double DeckPlayPosition(TModuleMem* mem) {
+    const Deck d = Deck::Of(mem);
     return d.Valid() ? d.Pos() : -1.0;
 }
 
 } // namespace TapeDeck
-
-void TapeDeckState::Bind(TSModul& module) {
-    TapeDeck::BindDeck(module);
-}
-
-void TapeDeckState::Rebind(TSModul& module) {
-    TapeDeck::RebindDeck(module);
-}
-
-void TapeDeckState::Release(TSModul& module) {
-    TapeDeck::ReleaseDeck(module);
-}

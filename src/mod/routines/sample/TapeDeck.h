@@ -13,7 +13,21 @@
 
 #include <cstdint>
 
+class TFloatBuf;
+class THDStreaming;
+class TRecordBuffer;
 class TSModul;
+
+// What a deck binds to: its module's tape, disk stream and block buffer, the ensemble's sample rate
+// (44100 below 1) and the engine's device block in frames (0 without an engine; the deck keeps it
+// within kMinBlockFrames .. kMaxBlockFrames).
+struct TapeDeckLinks {
+    TRecordBuffer* tape;
+    THDStreaming* stream;
+    TFloatBuf* blockBuffer;
+    std::int32_t ensembleRate;
+    std::int32_t deviceBlockFrames;
+};
 
 struct TapeDeckState {
     enum Field : int {
@@ -78,13 +92,22 @@ struct TapeDeckState {
     // Takes the module's tape and its storage mode anew, then binds.
     static void Rebind(TSModul& module);
     // Before the tape changes: ends a recording, drops the disk job and resets the positions.
+    // (The three take the module's links in SampleStateBinding.cpp and run TapeDeck::BindDeck,
+    // RebindDeck and ReleaseDeck on its memory.)
     static void Release(TSModul& module);
 };
 
 namespace TapeDeck {
 
-// The audio routine of the deck's channel count (monophonic form).
+// The audio routine of the deck's channel count (monophonic form): the pick of the routine row
+// (SampleRoutinePicks.cpp) and the choice by the count itself.
 AudioRoutine PickTapeDeckAudio(const TSModul& module, bool poly);
+AudioRoutine PickTapeDeckForm(int channels, bool poly);
+// The state of a deck's memory bound to its links, bound again with its tape's storage mode taken
+// anew, and released; see TapeDeckState.
+void BindDeck(TModuleMem* mem, const TapeDeckLinks& links);
+void RebindDeck(TModuleMem* mem, const TapeDeckLinks& links);
+void ReleaseDeck(TModuleMem* mem);
 // The deck's event routine of an input id; null for other ids.
 EventRoutine ChooseTapeDeckEventRoutine(std::int32_t eventId);
 
@@ -94,5 +117,10 @@ double RecordPosition(const TSModul& module);
 double PlayPosition(const TSModul& module);
 // Whether the deck is recording.
 bool IsRecording(const TSModul& module);
+// The same readings of a deck's memory (the module's forms, in SampleStateBinding.cpp, read its
+// memory with them).
+double DeckRecordPosition(TModuleMem* mem);
+double DeckPlayPosition(TModuleMem* mem);
+bool DeckIsRecording(TModuleMem* mem);
 
 } // namespace TapeDeck
