@@ -9,6 +9,7 @@
 #include "ScopeCapture.h"
 #include "FloatToInt.h"
 #include "GrainDelay.h"
+#include "CloudDelay.h"
 #include "GrainCloud.h"
 #include "IDelayBuffer.h"
 #include "MultiTapDelay.h"

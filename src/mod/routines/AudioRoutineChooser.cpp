@@ -1,6 +1,7 @@
 #include "AudioRoutineChooser.h"
 
 #include "GrainDelay.h"
+#include "CloudDelay.h"
 #include "GrainCloud.h"
 #include "ModuleRoutineTable.h"
 #include "ModuleTypeId.h"

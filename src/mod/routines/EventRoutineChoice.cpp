@@ -1,6 +1,7 @@
 #include "EventRoutineChoice.h"
 
 #include "EventDispatcher.h"
+#include "CloudDelay.h"
 #include "GrainCloud.h"
 #include "ModuleDefinition.h"
 #include "GrainPlayers.h"
@@ -41,6 +42,7 @@ void Install(std::atomic<EventRoutineLookup>& slot, EventRoutineLookup lookup, E
 // The sample-memory inputs serve both voice forms with one routine each.
 EventRoutine ChooseSampling(std::int32_t eventId) {
     if (EventRoutine routine = ChooseGrainCloudEventRoutine(eventId)) return routine;
+    if (EventRoutine routine = ChooseCloudDelayEventRoutine(eventId)) return routine;
     if (EventRoutine routine = TapeDeck::ChooseTapeDeckEventRoutine(eventId)) return routine;
     if (EventRoutine routine = ChooseSamplerEventRoutine(eventId)) return routine;
     if (EventRoutine routine = ChooseGrainPlayerEventRoutine(eventId)) return routine;

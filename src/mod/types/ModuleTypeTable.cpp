@@ -20,6 +20,7 @@
 #include "ControlState.h"
 #include "EnvelopeState.h"
 #include "FilterState.h"
+#include "CloudDelay.h"
 #include "GrainCloud.h"
 #include "GrainDelay.h"
 #include "MixState.h"

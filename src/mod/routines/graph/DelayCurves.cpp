@@ -1,7 +1,7 @@
 // The curves of recorded audio, a waveform around the middle of the view: the Scope's trace (26)
 // and the Cloud Delay's ring (344), oldest frames at the left edge; the shapers' empty routine; the rows of
 // the types whose only routines are graph routines.
-#include "GrainCloud.h"
+#include "CloudDelay.h"
 #include "GraphForms.h"
 #include "ModuleTypeId.h"
 #include "ScopeCapture.h"
