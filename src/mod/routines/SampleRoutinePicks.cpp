@@ -1,8 +1,11 @@
 // The routine choices of the sample-memory modules at set-up: what the module's settings (quality
 // mode, sample map, ports, signal form) say, handed to the families' choices by value.
+#include "CloudDelay.h"
 #include "DelayLine.h"
+#include "GrainCloud.h"
 #include "GrainDelay.h"
 #include "GrainPlayers.h"
+#include "GrainScheduler.h"
 #include "ModuleTypeId.h"
 #include "MultiTapDelay.h"
 #include "PortKind.h"
@@ -40,6 +43,20 @@ AudioRoutine PickGrainPlayerRoutine(const TSModul& module, bool poly) {
     if (!IsGrainPlayerType(module.mType) || mem == nullptr || mem->mNumOut < GrainResynthState::kGrainSlots)
         return nullptr;
     return PickGrainPlayerForm(module.mType, QualityBits(module), StereoMap(module), poly);
+}
+
+AudioRoutine PickGrainCloudRoutine(const TSModul& module, bool poly) {
+    if (module.mType != MT_GrainCloud ||
+        grainscheduler::BindableStates(module.mpMem, GrainCloudState::kSlots) == 0)
+        return nullptr;
+    return PickGrainCloudForm(QualityBits(module), StereoMap(module), poly);
+}
+
+AudioRoutine PickGrainDelayRoutine(const TSModul& module, bool poly) {
+    if (module.mType != MT_CloudDelay ||
+        grainscheduler::BindableStates(module.mpMem, GrainDelayState::kSlots) == 0)
+        return nullptr;
+    return PickCloudDelayForm(QualityBits(module), poly);
 }
 
 AudioRoutine PickScopeRoutine(const TSModul&, bool poly) {

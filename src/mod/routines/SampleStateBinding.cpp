@@ -2,7 +2,9 @@
 // besides its record's copies (its delay buffer, sample rate, oscillator mode, tape and streams)
 // handed to the families' binding of the record; and the views' readings of the records.
 #include "AudioProcessingLink.h"
+#include "CloudDelay.h"
 #include "DelayLine.h"
+#include "GrainCloud.h"
 #include "GrainDelay.h"
 #include "GrainPlayers.h"
 #include "ModuleTypeId.h"
@@ -60,6 +62,11 @@ void BindGrainPlayerStates(TSModul& module) {
         BindGrainPlayerRecords(*module.mpMem, module.GetSystemSampleRate(), OscillatorMode(module));
 }
 
+void BindGrainCloudStates(TSModul& module) {
+    if (module.mType == MT_GrainCloud && module.mpMem != nullptr)
+        BindGrainCloudRecords(*module.mpMem, module.mpVoiceAux, module.GetSystemSampleRate());
+}
+
 float GetSamplerPlayPosition(const TSModul& module, int voice) {
     return IsSamplerVoiceType(module.mType) ? SamplerPlayPosition(module.mpMem, voice) : -1.0f;
 }
@@ -95,6 +102,11 @@ void BindStates(TSModul& module) {
 }
 
 } // namespace MultiTapDelay
+
+void BindGrainDelayStates(TSModul& module) {
+    if (module.mType == MT_CloudDelay && module.mpMem != nullptr)
+        BindCloudDelayRecords(*module.mpMem, module.mpBuffer, module.mpVoiceAux);
+}
 
 void BindScopeState(TSModul& module) {
     if (module.mpMem != nullptr) BindScopeRecord(*module.mpMem, module.mpBuffer);

@@ -10,7 +10,6 @@
 #include "SamplerVoices.h"
 #include "SharedTables.h"
 #include "TModuleMem.h"
-#include "TSModul.h"
 #include "VoiceAccess.h"
 
 #include <cmath>
@@ -47,7 +46,9 @@ template <int Q> struct DelayTraits {
             SetInt(v[D::mWritePos], w + 1);
             if (w + 1 >= kRebaseAt) RebaseRing(v, ring);
         }
-        if (mem.mpModule != nullptr) mem.mpModule->RequestPanelRefresh(2);
+        // The panels redraw the ring at their next timer.
+        if (mem.mpModule != nullptr && mem.mSamples.requestRefresh != nullptr)
+            mem.mSamples.requestRefresh(mem, 2);
         return true;
     }
     template <class V> static void Silence(const V& v) {
@@ -215,13 +216,12 @@ template <int Q> struct GrainCloudDelayAudio {
 
 } // namespace
 
-void BindGrainDelayStates(TSModul& module) {
-    if (module.mType != MT_CloudDelay) return;
-    const int states = BindableStates(module, D::kSlots);
-    IDelayBuffer* buffer = module.mpBuffer;
+void BindCloudDelayRecords(TModuleMem& mem, IDelayBuffer* buffer, GrainSettings* settings) {
+    if (mem.mType != MT_CloudDelay) return;
+    const int states = BindableStates(&mem, D::kSlots);
     for (int voice = 0; voice < states; ++voice) {
-        const Cells v{*module.mpMem, voice};
-        BindPool<D>(v, module.mpVoiceAux, voice);
+        const Cells v{mem, voice};
+        BindPool<D>(v, settings, voice);
         SetInt(v[D::mNextEventTime], 0x3FFFFFFF);
         IAudioBuf* ring =
             buffer != nullptr && voice < buffer->GetNumVoices() ? buffer->GetVoiceBuffer(voice) : nullptr;
@@ -235,7 +235,7 @@ void BindGrainDelayStates(TSModul& module) {
         samplervoice::SetRef(v, D::mRing, start);
         SetInt(v[D::mRingSize], size > 0 ? size : 0);
         SetInt(v[D::mWritePos], size > 0 ? size : 0);
-        v[D::mSamplesPerMs] = module.mpMem->mRateFactor;
+        v[D::mSamplesPerMs] = mem.mRateFactor;
         SetInt(v[D::mFreeze], 0);
         for (std::int32_t g = 0; g < D::kCount; ++g) {
             SetInt(GD(v, g, D::mReadIndex), 0);
@@ -246,14 +246,13 @@ void BindGrainDelayStates(TSModul& module) {
     }
 }
 
-AudioRoutine PickGrainDelayRoutine(const TSModul& module, bool poly) {
-    if (module.mType != MT_CloudDelay || BindableStates(module, D::kSlots) == 0) return nullptr;
-    return ByQuality<GrainCloudDelayAudio>(QualityBits(module), poly);
+AudioRoutine PickCloudDelayForm(int quality, bool poly) {
+    return ByQuality<GrainCloudDelayAudio>(quality, poly);
 }
 
 void OnCloudDelayGate(TModuleMem* mem, std::int32_t voice, float value) {
     const EventVoice v(mem, voice, D::kSlots);
-    if (ActiveModule(mem, true) == nullptr || !v.Valid()) return;
+    if (!ModuleReachable(mem, true) || !v.Valid()) return;
     if (value <= -1.0f) {
         SetInt(v[D::mSuppress], 1);
         return;
@@ -264,7 +263,7 @@ void OnCloudDelayGate(TModuleMem* mem, std::int32_t voice, float value) {
 
 void OnCloudDelayFreeze(TModuleMem* mem, std::int32_t voice, float value) {
     const EventVoice v(mem, voice, D::kSlots);
-    if (ActiveModule(mem, true) == nullptr || !v.Valid()) return;
+    if (!ModuleReachable(mem, true) || !v.Valid()) return;
     SetInt(v[D::mFreeze], value > 0.0f ? 1 : 0);
 }
 

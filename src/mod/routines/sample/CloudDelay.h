@@ -14,7 +14,9 @@
 
 #include <cstdint>
 
+class IDelayBuffer;
 class TSModul;
+struct GrainSettings;
 
 // Cloud Delay (344).
 struct GrainDelayState {
@@ -99,11 +101,16 @@ inline constexpr std::int32_t kCloudDelayFreezeId = 155;
 // Binds every voice record of a Cloud Delay to the ring of its voice in the module's delay buffer
 // and to the module's settings, and starts each voice over: record 0 is the pending start at clock
 // 0 (a voice without a ring is silent and records nothing). Seeds the random generator when it is
-// unseeded. Call while no block runs.
+// unseeded. Call while no block runs. BindGrainDelayStates takes the module's buffer and settings
+// (SampleStateBinding.cpp); BindCloudDelayRecords binds a Cloud Delay's memory to them.
 void BindGrainDelayStates(TSModul& module);
+void BindCloudDelayRecords(TModuleMem& mem, IDelayBuffer* buffer, GrainSettings* settings);
 
-// The per-frame routine (by quality); null for quality 3 and for a memory without the record.
+// The per-frame routine (by quality); null for quality 3 and for a memory without the record. The
+// pick of the routine row reads the module (SampleRoutinePicks.cpp); PickCloudDelayForm chooses by
+// the quality itself.
 AudioRoutine PickGrainDelayRoutine(const TSModul& module, bool poly);
+AudioRoutine PickCloudDelayForm(int quality, bool poly);
 // The gate and freeze inputs (154, 155); null for other ids.
 EventRoutine ChooseCloudDelayEventRoutine(std::int32_t eventId);
 

@@ -12,7 +12,6 @@
 #include "TAudioFileMap.h"
 #include "TAudioFileMapEntry.h"
 #include "TModuleMem.h"
-#include "TSModul.h"
 #include "VoiceAccess.h"
 
 #include <emmintrin.h>
@@ -50,11 +49,6 @@ template <class V> void ClearReader(const V& v, std::int32_t g) {
     GC(v, g, gGainL) = GC(v, g, gGainR) = 0.0f;
     SetInt(GC(v, g, C::gSegLength), 1);
     SetInt(GC(v, g, C::gDataFrames), 1);
-}
-
-TAudioFileMapEntry* Find(const TSModul& module, float key, float velocity) {
-    const TAudioFileMap* map = module.mpSampleMap;
-    return map != nullptr ? map->FindEntry(MapNumber(key), MapNumber(velocity)) : nullptr;
 }
 
 // The entry becomes the voice's current sample; "Len" reports its length.
@@ -105,7 +99,7 @@ template <int Q, bool Stereo> struct CloudTraits {
     template <class V> static bool StartGrain(const V& v, std::int32_t g, TModuleMem& mem, bool suppressed) {
         if (suppressed) return false;
         v.Send(C::mGrainTrig, 1, 1.0f);
-        TSModul* module = mem.mpModule;
+        const bool owned = mem.mpModule != nullptr;
         const SettingsRefs settings = SettingsOf<C>(v);
         const std::int32_t active = IntOf(v[C::mActiveCount]);
         // Pitch jitter, pitch and sample.
@@ -119,20 +113,20 @@ template <int Q, bool Stereo> struct CloudTraits {
         double pitch;
         if (frequencyMode) {
             v[C::mSelKey] = !IsUnconnected(selIn) ? selIn : 60.0f;
-            if (module != nullptr) SelectSample(v, Find(*module, v[C::mSelKey], v[C::mVelocity]));
+            if (owned) SelectSample(v, samplereading::Find(mem, v[C::mSelKey], v[C::mVelocity]));
             pitch = RatioToSemitones(std::fabs(static_cast<double>(dfIn))) + pj + v[C::mPitchOffset];
         } else {
             pitch = (!IsUnconnected(pIn) ? static_cast<double>(pIn) : 60.0) + pj;
             v[C::mSelKey] = !IsUnconnected(selIn) ? selIn : static_cast<float>(pitch);
-            if (module != nullptr) SelectSample(v, Find(*module, v[C::mSelKey], v[C::mVelocity]));
+            if (owned) SelectSample(v, samplereading::Find(mem, v[C::mSelKey], v[C::mVelocity]));
         }
         v[C::mPitch] = static_cast<float>(pitch);
         const float pitchHz = PitchToHz(static_cast<float>(pitch));
         auto* entry = samplervoice::RefOf<TAudioFileMapEntry>(v, C::mEntry);
-        if (IntOf(v[C::mEditorNotify]) != 0 && module != nullptr) {
+        if (IntOf(v[C::mEditorNotify]) != 0 && owned) {
             SetInt(v[C::mEditorNotify], 0);
             // The panels learn of the entry at their next timer.
-            module->NotifyMapEditorSampleChanged(entry);
+            if (mem.mSamples.reportEntry != nullptr) mem.mSamples.reportEntry(mem, entry);
         }
         // Length in output samples.
         const auto lenMs = static_cast<float>((!IsUnconnected(v.In(kCloudLen)) ? v.In(kCloudLen) : 20.0f) +
@@ -579,37 +573,33 @@ template <int Q> using StereoCloud = GrainCloudAudio<Q, true>;
 
 } // namespace
 
-void BindGrainCloudStates(TSModul& module) {
-    if (module.mType != MT_GrainCloud) return;
-    const int states = BindableStates(module, C::kSlots);
-    const double rate = module.GetSystemSampleRate();
-    const float period = static_cast<float>(1.0 / (rate > 0.0 ? rate : 44100.0));
+void BindGrainCloudRecords(TModuleMem& mem, GrainSettings* settings, double sampleRate) {
+    if (mem.mType != MT_GrainCloud) return;
+    const int states = BindableStates(&mem, C::kSlots);
+    const float period = static_cast<float>(1.0 / (sampleRate > 0.0 ? sampleRate : 44100.0));
     for (int voice = 0; voice < states; ++voice) {
-        const Cells v{*module.mpMem, voice};
-        BindPool<C>(v, module.mpVoiceAux, voice);
+        const Cells v{mem, voice};
+        BindPool<C>(v, settings, voice);
         SetInt(v[C::mNextEventTime], 0x3FFFFFFF);
         v[C::mSamplePeriod] = period;
         for (std::int32_t g = 0; g < C::kCount; ++g) {
             ClearReader(v, g);
             // The record's reader is bound to the entry of its stored lookup.
-            const EntryView e = ViewOf(Find(module, GC(v, g, C::gKey), GC(v, g, C::gVelocity)));
+            const EntryView e = ViewOf(samplereading::Find(mem, GC(v, g, C::gKey), GC(v, g, C::gVelocity)));
             SetInt(GC(v, g, C::gFrames), e.frames);
         }
-        SelectSample(v, Find(module, v[C::mSelKey], v[C::mVelocity]));
+        SelectSample(v, samplereading::Find(mem, v[C::mSelKey], v[C::mVelocity]));
         SetInt(v[C::mNextEventTime], 0);
     }
 }
 
-AudioRoutine PickGrainCloudRoutine(const TSModul& module, bool poly) {
-    if (module.mType != MT_GrainCloud || BindableStates(module, C::kSlots) == 0) return nullptr;
-    return StereoMap(module) ? ByQuality<StereoCloud>(QualityBits(module), poly)
-                             : ByQuality<MonoSampleCloud>(QualityBits(module), poly);
+AudioRoutine PickGrainCloudForm(int quality, bool stereo, bool poly) {
+    return stereo ? ByQuality<StereoCloud>(quality, poly) : ByQuality<MonoSampleCloud>(quality, poly);
 }
 
 void OnGrainCloudGate(TModuleMem* mem, std::int32_t voice, float value) {
-    TSModul* module = ActiveModule(mem, false);
     const EventVoice v(mem, voice, C::kSlots);
-    if (module == nullptr || !v.Valid() || module->mpSampleMap == nullptr) return;
+    if (!ModuleReachable(mem, false) || !v.Valid() || mem->mSamples.map == nullptr) return;
     if (value <= -1.0f) {
         SetInt(v[C::mSuppress], 1);
         return;

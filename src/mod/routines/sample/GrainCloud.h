@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class TSModul;
+struct GrainSettings;
 
 // Grain Cloud (225).
 struct GrainCloudState {
@@ -108,12 +109,17 @@ inline constexpr std::int32_t kGrainCloudGateId = 148;
 
 // Binds every voice record of a Grain Cloud to the module's map and settings and starts each voice
 // over: record 0 is the pending start at clock 0. Seeds the random generator when it is unseeded.
-// Call while no block runs.
+// Call while no block runs. BindGrainCloudStates takes the module's settings and sample rate
+// (SampleStateBinding.cpp); BindGrainCloudRecords binds a Grain Cloud's memory with them, from the
+// sample map of its record's copy.
 void BindGrainCloudStates(TSModul& module);
+void BindGrainCloudRecords(TModuleMem& mem, GrainSettings* settings, double sampleRate);
 
 // The per-frame routine (by quality and stereo map); null for quality 3 and for a memory without
-// the record.
+// the record. The pick of the routine row reads the module (SampleRoutinePicks.cpp);
+// PickGrainCloudForm chooses by the values themselves.
 AudioRoutine PickGrainCloudRoutine(const TSModul& module, bool poly);
+AudioRoutine PickGrainCloudForm(int quality, bool stereo, bool poly);
 // The gate input (148); null for other ids.
 EventRoutine ChooseGrainCloudEventRoutine(std::int32_t eventId);
 

@@ -1,13 +1,12 @@
 #include "GrainScheduler.h"
 
-#include "TSModul.h"
+#include "BoundStates.h"
 
 namespace grainscheduler {
 
-int BindableStates(const TSModul& module, int slots) {
-    const TModuleMem* mem = module.mpMem;
+int BindableStates(const TModuleMem* mem, int slots) {
     if (mem == nullptr || mem->mNumOut < slots || (mem->mpOut == nullptr && mem->mppOut == nullptr)) return 0;
-    return mem->mpOut != nullptr ? 1 : module.CountVoiceStates();
+    return BoundStates(*mem);
 }
 
 } // namespace grainscheduler

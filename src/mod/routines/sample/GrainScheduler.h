@@ -21,8 +21,6 @@
 #include <cmath>
 #include <cstdint>
 
-class TSModul;
-
 namespace grainscheduler {
 
 using namespace grainpool;
@@ -125,13 +123,12 @@ template <class S, class V> void BindSettings(const V& v, GrainSettings* setting
     samplervoice::SetRef(v, S::mDecayTable, settings != nullptr ? settings->decayTable : nullptr);
 }
 
-// The module of a memory, unless it is gone or the ensemble is updating its structure.
-inline TSModul* ActiveModule(TModuleMem* mem, bool duringUpdate) {
-    if (mem == nullptr || mem->mpModule == nullptr) return nullptr;
-    if (!duringUpdate && mem->mpBulkUpdate != nullptr &&
-        mem->mpBulkUpdate->load(std::memory_order_acquire) != 0)
-        return nullptr;
-    return mem->mpModule;
+// Whether a memory's module is there and, unless `duringUpdate`, the ensemble is not updating its
+// structure.
+inline bool ModuleReachable(const TModuleMem* mem, bool duringUpdate) {
+    if (mem == nullptr || mem->mpModule == nullptr) return false;
+    return duringUpdate || mem->mpBulkUpdate == nullptr ||
+           mem->mpBulkUpdate->load(std::memory_order_acquire) == 0;
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -367,8 +364,8 @@ struct Cells {
     }
 };
 
-// The voice states of the module's memory, or 0 when it lacks the record.
-int BindableStates(const TSModul& module, int slots);
+// The voice states of a memory, or 0 when there is none or it lacks the record.
+int BindableStates(const TModuleMem* mem, int slots);
 
 // Steps common to both clouds: the scheduler finds nothing due while the pool is rebuilt; then
 // the pool, the schedule fields of every grain and the references into `settings` (the module's).
