@@ -21,6 +21,7 @@ class TEnsemble;
 class THeap;
 class TInstr;
 class TSModul;
+struct TModuleMem;
 
 // Voices processed together by the vector kernels (G): per-voice arrays are padded to whole
 // groups and aligned to G floats.
@@ -63,6 +64,16 @@ struct TTableCopy {
     std::atomic<std::int32_t>* modified;
 };
 
+// What the curve routines (the envelopes', filters' and oscillators' event routines and graphs)
+// read of the owner's ensemble and ask of the owner: the ensemble's sample rate (null without
+// ensemble: the default rate), and `requestRedraw`, which the model sets with the copy and which
+// marks the owner's panel views with a view update code (it only sets marks, so the audio thread
+// may call it; null without owner).
+struct TCurveCopy {
+    const std::int32_t* sampleRate;
+    void (*requestRedraw)(TModuleMem& mem, std::int32_t code);
+};
+
 struct TModuleMem {
     // --- Event connection lists: list i holds the targets of the module's i-th event output;
     // entry j is called as mppRoutines[i][j] with mpppTargets[i][j]. Parallel arrays.
@@ -98,6 +109,7 @@ struct TModuleMem {
     float mUnisonSpread;  // mpInstr's unison spread in semitones; 0 without instrument
     TMidiCopy mMidi;      // the owner's MIDI settings; see TMidiCopy
     TTableCopy mTable;    // the owner's table (Audio Table); see TTableCopy
+    TCurveCopy mCurves;   // the owner's sample rate and redraw request; see TCurveCopy
 
     // --- Record
 
@@ -118,6 +130,8 @@ struct TModuleMem {
     // Copies the owner's table again. Done wherever the table's values, sizes or scales change
     // (while no routine reads them: under a block hold, or before the routine is chosen again).
     void CopyTableValues();
+    // Links the owner's ensemble's sample rate and the redraw request again.
+    void CopyCurveValues();
     // Frees arrays (when `heap` is given), lists and the record itself.
     static void Destroy(TModuleMem* mem, THeap& heap, bool freeArrays = true);
 
