@@ -185,6 +185,8 @@ public:
     // properties of the top structure's instrument.
     void SetSampleRate(int32_t rate, bool prepareHere);
     int32_t GetSampleRate() const { return mSampleRate; }
+    // Where the rate is kept, for the module records that read it (TModuleMem::mCurves).
+    const int32_t& SampleRateCell() const { return mSampleRate; }
     void PrepareForSampleRate();
     int32_t GetBpmBySnapshot() const { return mBpmBySnapshot; }
     void SetBpmBySnapshot(int32_t value) { mBpmBySnapshot = value; }

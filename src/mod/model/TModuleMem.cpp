@@ -85,6 +85,24 @@ void TModuleMem::CopyModuleValues() {
     CopyInstrumentValues();
     CopyTableValues();
     CopySampleValues();
+    CopyCurveValues();
+}
+
+namespace {
+
+void RequestOwnerRedraw(TModuleMem& mem, std::int32_t code) {
+    if (mem.mpModule != nullptr) mem.mpModule->RequestPanelRefresh(code);
+}
+
+} // namespace
+
+void TModuleMem::CopyCurveValues() {
+    TCurveCopy copy{};
+    if (const TSModul* module = mpModule) {
+        copy.requestRedraw = &RequestOwnerRedraw;
+        if (const TEnsemble* ensemble = module->mpEnsemble) copy.sampleRate = &ensemble->SampleRateCell();
+    }
+    mCurves = copy;
 }
 
 void TModuleMem::CopyTableValues() {

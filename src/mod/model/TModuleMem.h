@@ -81,6 +81,16 @@ struct TSampleCopy {
     void (*requestRefresh)(TModuleMem& mem, std::int32_t code);
 };
 
+// What the curve routines (the envelopes', filters' and oscillators' event routines and graphs)
+// read of the owner's ensemble and ask of the owner: the ensemble's sample rate (null without
+// ensemble: the default rate), and `requestRedraw`, which the model sets with the copy and which
+// marks the owner's panel views with a view update code (it only sets marks, so the audio thread
+// may call it; null without owner).
+struct TCurveCopy {
+    const std::int32_t* sampleRate;
+    void (*requestRedraw)(TModuleMem& mem, std::int32_t code);
+};
+
 struct TModuleMem {
     // --- Event connection lists: list i holds the targets of the module's i-th event output;
     // entry j is called as mppRoutines[i][j] with mpppTargets[i][j]. Parallel arrays.
@@ -117,6 +127,7 @@ struct TModuleMem {
     TMidiCopy mMidi;      // the owner's MIDI settings; see TMidiCopy
     TTableCopy mTable;    // the owner's table (Audio Table); see TTableCopy
     TSampleCopy mSamples; // the owner's sample links (sample-memory modules); see TSampleCopy
+    TCurveCopy mCurves;   // the owner's sample rate and redraw request; see TCurveCopy
 
     // --- Record
 
@@ -140,6 +151,8 @@ struct TModuleMem {
     // Copies the owner's sample links again. Done on set-up and wherever the owner's sample map is
     // made or dropped (while no routine reads it).
     void CopySampleValues();
+    // Links the owner's ensemble's sample rate and the redraw request again.
+    void CopyCurveValues();
     // Frees arrays (when `heap` is given), lists and the record itself.
     static void Destroy(TModuleMem* mem, THeap& heap, bool freeArrays = true);
 

@@ -1,7 +1,7 @@
 #include "EnvelopeEvents.h"
 
 #include "Envelopes.h"
-#include "TSModul.h"
+#include "ModuleTypeId.h"
 #include "TableLookup.h"
 #include "VoiceAccess.h"
 
@@ -10,7 +10,7 @@ namespace {
 constexpr std::int32_t kCurveChanged = 2;
 
 void RefreshPanel(TModuleMem& mem) {
-    if (mem.mpModule != nullptr) mem.mpModule->RequestPanelRefresh(kCurveChanged);
+    if (mem.mCurves.requestRedraw != nullptr) mem.mCurves.requestRedraw(mem, kCurveChanged);
 }
 
 // Whether gate events are to be ignored: the memory has no module, or the ensemble is setting many

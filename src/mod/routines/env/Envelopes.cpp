@@ -3,7 +3,7 @@
 #include "EnvelopeKernels.h"
 #include "FormRow.h"
 #include "GraphCurves.h"
-#include "TSModul.h"
+#include "ModuleTypeId.h"
 #include "VoiceAccess.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include "FilterState.h"
 #include "FloatToInt.h"
 #include "SharedTables.h"
-#include "TSModul.h"
 #include "TableLookup.h"
 #include "VoiceAccess.h"
 
@@ -12,7 +11,7 @@ namespace {
 constexpr std::int32_t kCurveChanged = 2;
 
 void RefreshPanel(TModuleMem& mem) {
-    if (mem.mpModule != nullptr) mem.mpModule->RequestPanelRefresh(kCurveChanged);
+    if (mem.mCurves.requestRedraw != nullptr) mem.mCurves.requestRedraw(mem, kCurveChanged);
 }
 
 // Cell 0 .. 9 of a table coordinate; out-of-range slot contents (never written so) read the edge.

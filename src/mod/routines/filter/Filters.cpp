@@ -4,7 +4,7 @@
 #include "FilterState.h"
 #include "FormRow.h"
 #include "GraphCurves.h"
-#include "TSModul.h"
+#include "ModuleTypeId.h"
 #include "VoiceAccess.h"
 
 namespace {
@@ -335,19 +335,6 @@ const LadderForms* LadderRow(int typeId, std::uint32_t mode) {
     const std::uint32_t distortion = (mode >> 2) & 1u;
     return typeId == MT_LadderFilter ? &kLadders<false>[quality][distortion]
                                      : &kLadders<true>[quality][distortion];
-}
-
-// Quality (bits 0-1) and the distortion switch (bit 2) of the module's mode byte.
-std::uint32_t LadderMode(const TSModul& module) {
-    return module.mFlags1 & (TSModul::kF1ModeMask | TSModul::kF1Variant);
-}
-
-AudioRoutine PickMonoLadder(const TSModul& module) {
-    return MonoLadderRoutine(module.mType, LadderMode(module));
-}
-
-AudioRoutine PickPolyLadder(const TSModul& module) {
-    return PolyLadderRoutine(module.mType, LadderMode(module));
 }
 
 constexpr TypeRoutines LadderTypeRow(int typeId) {

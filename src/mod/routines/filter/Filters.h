@@ -22,3 +22,6 @@ std::span<const TypeRoutines> FilterTypeRows();
 // other types.
 AudioRoutine MonoLadderRoutine(int typeId, std::uint32_t mode);
 AudioRoutine PolyLadderRoutine(int typeId, std::uint32_t mode);
+// The ladder rows' picks: the routine above for the module's type and mode byte.
+AudioRoutine PickMonoLadder(const TSModul& module);
+AudioRoutine PickPolyLadder(const TSModul& module);

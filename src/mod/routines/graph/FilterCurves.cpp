@@ -9,8 +9,7 @@
 #include "FilterState.h"
 #include "GraphForms.h"
 #include "ModuleTypeId.h"
-#include "TEnsemble.h"
-#include "TSModul.h"
+#include "RateCoefficient.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,9 +75,8 @@ void DrawResponse(float* values, int count, int height, double base, double limi
 }
 
 int SampleRate(const TModuleMem& mem) {
-    const TSModul* module = mem.mpModule;
-    if (module == nullptr || module->mpEnsemble == nullptr) return TEnsemble::kDefaultSampleRate;
-    return module->mpEnsemble->GetSampleRate();
+    const std::int32_t* rate = mem.mCurves.sampleRate;
+    return rate != nullptr ? *rate : kDefaultSampleRate;
 }
 
 template <int Type> struct FilterCurve;

@@ -5,7 +5,6 @@
 #include "LaneOps.h"
 #include "ModuleTypeId.h"
 #include "SharedTables.h"
-#include "TSModul.h"
 
 #include <cstdint>
 
@@ -178,8 +177,4 @@ const KernelForms* ArithmeticKernelForms(int typeId) {
     for (const TypeKernel& k : kArithmeticKernels)
         if (k.type == typeId) return k.forms;
     return nullptr;
-}
-
-const KernelForms* PickArithmeticKernel(const TSModul& module) {
-    return ArithmeticKernelForms(module.mType);
 }

@@ -4,7 +4,6 @@
 #include "KernelFrame.h"
 #include "LaneOps.h"
 #include "ModuleTypeId.h"
-#include "TSModul.h"
 
 #include <iterator>
 
@@ -273,8 +272,4 @@ const KernelForms* FilterKernelForms(int typeId) {
     const int i = typeId - kFirstFilterType;
     if (i < 0 || i >= static_cast<int>(std::size(kFilterKernels))) return nullptr;
     return kFilterKernels[i];
-}
-
-const KernelForms* PickFilterKernel(const TSModul& module) {
-    return FilterKernelForms(module.mType);
 }

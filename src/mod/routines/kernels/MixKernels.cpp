@@ -2,7 +2,6 @@
 
 #include "KernelFrame.h"
 #include "MixState.h"
-#include "TSModul.h"
 
 #include <array>
 #include <cstddef>
@@ -112,21 +111,4 @@ const KernelForms* MixerKernelForms(int channels) {
 }
 const KernelForms* StereoMixerKernelForms(int channels) {
     return Member(kStereoMixer, 1, channels);
-}
-
-const KernelForms* PickAddKernel(const TSModul& module) {
-    return AddKernelForms(module.mNumInPorts);
-}
-const KernelForms* PickMultiplyKernel(const TSModul& module) {
-    return MultiplyKernelForms(module.mNumInPorts);
-}
-// Two inputs per channel ("Lvl", "In"); an odd count has none.
-const KernelForms* PickMixerKernel(const TSModul& module) {
-    const int inputs = module.mNumInPorts;
-    return inputs % 2 == 0 ? MixerKernelForms(inputs / 2) : nullptr;
-}
-// Three inputs per channel ("Lvl", "Pan", "In").
-const KernelForms* PickStereoMixerKernel(const TSModul& module) {
-    const int inputs = module.mNumInPorts;
-    return inputs % 3 == 0 ? StereoMixerKernelForms(inputs / 3) : nullptr;
 }

@@ -9,7 +9,6 @@
 #include "ModuleTypeId.h"
 #include "SampleVoice.h"
 #include "SamplerVoices.h"
-#include "TSModul.h"
 #include "VoiceAccess.h"
 
 #include <cstdint>
@@ -257,45 +256,6 @@ const KernelForms* SingleDelayKernelForms(int quality) {
 
 const KernelForms* SampleLookupKernelForms(int quality, bool stereo) {
     return quality >= 0 && quality <= 2 ? &kSampleLookup[stereo ? 1 : 0][quality] : nullptr;
-}
-
-const KernelForms* SamplingKernelFormsOf(const TSModul& module) {
-    const TModuleMem* mem = module.mpMem;
-    if (mem == nullptr) return nullptr;
-    const int quality = module.GetMode() & 3;
-    switch (module.mType) {
-    case MT_SingleDelay:
-        if (!module.IsAudio() || !DelayLine::IsDlyAudio(module) || mem->mNumInputs < 2 ||
-            mem->mNumOut < DelayLineState::Audio::kSlots)
-            return nullptr;
-        return SingleDelayKernelForms(quality);
-    case MT_GrainDelay:
-        if (mem->mNumOut < GrainDelayLineState::kSlots || mem->mNumInputs < GrainDelay::kInputs)
-            return nullptr;
-        return GrainDelay::GrainDelayKernelForms(quality);
-    case MT_Lookup: {
-        if (mem->mNumOut < S::kSlots || mem->mNumInputs < 2) return nullptr;
-        return SampleLookupKernelForms(quality, module.mpSampleMap == nullptr || StereoMap(module));
-    }
-    default:
-        return nullptr;
-    }
-}
-
-AudioRoutine SelectSamplingCalcKernel(const TSModul& module) {
-    return SelectKernelForm<&SamplingKernelFormsOf, &KernelForms::calc>(module);
-}
-
-AudioRoutine SelectSampling2thru4Kernel(const TSModul& module) {
-    return SelectKernelForm<&SamplingKernelFormsOf, &KernelForms::upTo4>(module);
-}
-
-AudioRoutine SelectSampling5thru8Kernel(const TSModul& module) {
-    return SelectKernelForm<&SamplingKernelFormsOf, &KernelForms::upTo8>(module);
-}
-
-AudioRoutine SelectSamplingKernel(const TSModul& module) {
-    return SelectKernelForm<&SamplingKernelFormsOf, &KernelForms::any>(module);
 }
 
 } // namespace kernels

@@ -3,7 +3,6 @@
 #include "KernelFrame.h"
 #include "LaneOps.h"
 #include "ModuleTypeId.h"
-#include "TSModul.h"
 
 namespace {
 
@@ -233,8 +232,4 @@ const KernelForms* ShaperKernelForms(int typeId) {
     for (const TypeKernel& k : kShaperKernels)
         if (k.type == typeId) return k.forms;
     return nullptr;
-}
-
-const KernelForms* PickShaperKernel(const TSModul& module) {
-    return ShaperKernelForms(module.mType);
 }

@@ -4,7 +4,6 @@
 #include "KernelFrame.h"
 #include "LaneOps.h"
 #include "ModuleTypeId.h"
-#include "TSModul.h"
 #include "VoiceAccess.h"
 
 #include <cstddef>
@@ -213,16 +212,6 @@ inline const KernelForms* ByVoiceCount(const KernelForms (&family)[2], int voice
     return &family[(voices & 3) == 0 ? 0 : 1];
 }
 
-// The voice count of a module whose memory has the inputs and per-voice arrays a kernel reads, else
-// 0 (no kernel).
-inline int VoicesOf(const TSModul& module, int inputs, int arrays) {
-    const TModuleMem* mem = module.mpMem;
-    if (mem == nullptr || mem->mNumVoices < 2 || mem->mNumInputs < inputs || mem->mNumOut < arrays ||
-        (inputs > 0 && mem->mppInputs == nullptr) || mem->mppOut == nullptr)
-        return 0;
-    return mem->mNumVoices;
-}
-
 } // namespace
 
 const KernelForms* VoiceCombinerKernelForms(int voices) {
@@ -245,19 +234,4 @@ const KernelForms* EventKernelForms(int typeId) {
     default:
         return nullptr;
     }
-}
-
-const KernelForms* PickVoiceCombinerKernel(const TSModul& module) {
-    const int voices = VoicesOf(module, 1, 1);
-    return voices > 0 ? VoiceCombinerKernelForms(voices) : nullptr;
-}
-// The spreader reads the entry of its audio input, which the module gives it when it runs at audio
-// rate.
-const KernelForms* PickVoiceSpreaderKernel(const TSModul& module) {
-    const int voices = VoicesOf(module, 1, 1);
-    return voices > 0 ? VoiceSpreaderKernelForms(voices) : nullptr;
-}
-const KernelForms* PickEventKernel(const TSModul& module) {
-    const bool timer = module.mType == MT_Timer;
-    return VoicesOf(module, timer ? 0 : 2, timer ? 3 : 2) > 0 ? EventKernelForms(module.mType) : nullptr;
 }

@@ -9,8 +9,6 @@
 #include "ModuleTypeId.h"
 #include "ShaperKernels.h"
 #include "TModuleMem.h"
-#include "TSModul.h"
-#include "TSrcVar.h"
 #include "VoiceToolKernels.h"
 
 #include <cmath>
@@ -244,9 +242,10 @@ void SetSmootherTarget(TModuleMem* mem, std::int32_t voice, float value) {
     float* const target = mem->OutputValue(SmootherSlot::kTarget, voice);
     if (out == nullptr || step == nullptr || target == nullptr) return;
     *target = value;
-    const TSModul* module = mem->mpModule;
-    if (module == nullptr) return;
-    const float time = module->mpSrcVar != nullptr ? module->mpSrcVar->mRangeHigh : 0.0f;
+    if (mem->mpModule == nullptr) return;
+    // The transition time (ms) is the top of the value source's range, copied with the source's
+    // other settings.
+    const float time = mem->mMidi.hasSource ? mem->mMidi.rangeMax : 0.0f;
     const float frames = time * mem->mRateFactor;
     if (!(frames > 0.0f)) {
         *out = value;

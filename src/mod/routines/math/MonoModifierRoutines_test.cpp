@@ -278,8 +278,8 @@ TEST(AudioSmootherInput, StepFromTheTransitionTimeInBothForms) {
             auto m = voices == 1 ? FakeMem::Mono(0, 3) : FakeMem::Poly(voices, 0, 3);
             auto module = MakeModule(m.mem, 452);
             TSrcVar source(module.get());
-            source.mRangeHigh = c.time;
             module->mpSrcVar = &source;
+            source.SetRangeMax(c.time); // reaches the record
             m.mem.mRateFactor = 44100.0f * 0.001f;
             const int v = voices - 1; // the polyphonic form works on the voice of the event only
             m.Out(0, v) = c.start;

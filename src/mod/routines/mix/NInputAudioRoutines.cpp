@@ -3,7 +3,6 @@
 #include "MixKernels.h"
 #include "MixState.h"
 #include "ModuleTypeId.h"
-#include "TSModul.h"
 #include "VoiceAccess.h"
 
 #include <array>
@@ -157,35 +156,6 @@ AudioRoutine PolyStereoMixerRoutine(int channels) {
 }
 
 namespace {
-
-// --- Picks by input port count.
-
-AudioRoutine PickPolyAdd(const TSModul& m) {
-    return PolyAddRoutine(m.mNumInPorts);
-}
-AudioRoutine PickMonoAdd(const TSModul& m) {
-    return MonoAddRoutine(m.mNumInPorts);
-}
-AudioRoutine PickPolyMultiply(const TSModul& m) {
-    return PolyMultiplyRoutine(m.mNumInPorts);
-}
-AudioRoutine PickMonoMultiply(const TSModul& m) {
-    return MonoMultiplyRoutine(m.mNumInPorts);
-}
-// Amp/Mixer: two inputs per channel; an odd count has no routine.
-AudioRoutine PickPolyMixer(const TSModul& m) {
-    return m.mNumInPorts % 2 == 0 ? PolyMixerRoutine(m.mNumInPorts / 2) : nullptr;
-}
-AudioRoutine PickMonoMixer(const TSModul& m) {
-    return m.mNumInPorts % 2 == 0 ? MonoMixerRoutine(m.mNumInPorts / 2) : nullptr;
-}
-// Stereo Amp/Mixer: three inputs per channel.
-AudioRoutine PickPolyStereoMixer(const TSModul& m) {
-    return m.mNumInPorts % 3 == 0 ? PolyStereoMixerRoutine(m.mNumInPorts / 3) : nullptr;
-}
-AudioRoutine PickMonoStereoMixer(const TSModul& m) {
-    return m.mNumInPorts % 3 == 0 ? MonoStereoMixerRoutine(m.mNumInPorts / 3) : nullptr;
-}
 
 constexpr TypeRoutines kMixTypeRows[] = {
     // Add, Multiply: 1 to 64 inputs (one input: the copy routine).

@@ -47,3 +47,14 @@ AudioRoutine MonoMixerRoutine(int channels);
 AudioRoutine PolyMixerRoutine(int channels);
 AudioRoutine MonoStereoMixerRoutine(int channels);
 AudioRoutine PolyStereoMixerRoutine(int channels);
+
+// The rows' picks: the member above for the module's input port count (two inputs per Amp/Mixer
+// channel, three per Stereo Amp/Mixer channel; a count that is no multiple has none).
+AudioRoutine PickPolyAdd(const TSModul& m);
+AudioRoutine PickMonoAdd(const TSModul& m);
+AudioRoutine PickPolyMultiply(const TSModul& m);
+AudioRoutine PickMonoMultiply(const TSModul& m);
+AudioRoutine PickPolyMixer(const TSModul& m);
+AudioRoutine PickMonoMixer(const TSModul& m);
+AudioRoutine PickPolyStereoMixer(const TSModul& m);
+AudioRoutine PickMonoStereoMixer(const TSModul& m);

@@ -2,7 +2,6 @@
 
 #include "OscillatorState.h"
 #include "Saturator2Routines.h"
-#include "TSModul.h"
 #include "TableLookup.h"
 #include "VoiceAccess.h"
 
@@ -13,7 +12,7 @@ namespace {
 constexpr std::int32_t kCurveChanged = 2; // update code of the panel views: the curve changed
 
 void RefreshPanel(TModuleMem& mem) {
-    if (mem.mpModule != nullptr) mem.mpModule->RequestPanelRefresh(kCurveChanged);
+    if (mem.mCurves.requestRedraw != nullptr) mem.mCurves.requestRedraw(mem, kCurveChanged);
 }
 
 // The rate slot = the phase increment of the pitch, limited from above only.

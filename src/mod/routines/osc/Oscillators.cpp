@@ -3,7 +3,6 @@
 #include "FormRow.h"
 #include "OscillatorKernels.h"
 #include "OscillatorState.h"
-#include "TSModul.h"
 #include "TableLookup.h"
 #include "VoiceAccess.h"
 
