@@ -3,7 +3,7 @@
 
 #include "ModuleRoutineChooser.h"
 #include "ModuleDefinition.h"
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 #include "ProcessingUpdate.h"
 #include "Settings.h"
 #include "TAudioFileBuf.h"
@@ -41,7 +41,7 @@ constexpr int kExclusiveSleeps = 10000;
 // deleted with its structure): only a module still in the tree is marked.
 void MarkDropped(TSModul* top, const TSModul* module) {
     if (top == nullptr || module == nullptr) return;
-    ForEachInTree(top, [module](TSModul& m) {
+    treewalk::Walk(top, [module](TSModul& m) {
         if (&m == module) m.mFlags0 |= TSModul::kF0Inactive;
     });
 }

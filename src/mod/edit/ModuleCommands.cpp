@@ -2,7 +2,7 @@
 
 #include "AudioProcessingLink.h"
 #include "CtrlData.h"
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 #include "OscCommands.h"
 #include "TEnsemble.h"
 #include "TInstr.h"
@@ -42,7 +42,7 @@ std::string FullStructureText() {
 // The modules of the tree, children before their parents.
 std::vector<TSModul*> BottomUp(TSModul* root) {
     std::vector<TSModul*> order;
-    ForEachInTree(root, [&order](TSModul& module) { order.push_back(&module); });
+    treewalk::Walk(root, [&order](TSModul& module) { order.push_back(&module); });
     std::reverse(order.begin(), order.end());
     return order;
 }
@@ -116,143 +116,153 @@ ModulDeleteCommand::ModulDeleteCommand(TSModul* module) : ModulCreateCommand(mod
 }
 
 int ModulDeleteCommand::doDelete(TEnsemble* ensemble, TSModul* module, bool undoable) {
-    if (module == nullptr || module->mpParent == nullptr || module->mpParent->IndexOfChild(module) < 0)
-        return 0;
+    // A module that its parent does not hold is not deleted, nor anything below it.
+    const auto held = [](const TSModul& m) {
+        return m.mpParent != nullptr && m.mpParent->IndexOfChild(&m) >= 0;
+    };
+    if (module == nullptr || !held(*module)) return 0;
     if (ensemble == nullptr) undoable = false;
     // One step of the history for the whole deletion (an inner group when the caller opened one).
     std::optional<UndoGroup> group;
     if (undoable) group.emplace(ensemble->GetUndoManager(), "Delete Modul");
 
-    // 1. The children, last first, each with everything below it.
-    if (module->mNumChildren > 0 && module->mppChild == nullptr) {
-        QX::GP::debugPrintf(
-            "ModulDeleteCommand::doDelete: try to delete incomplete Module - pMod->mNumChildren > 0 "
-            "but pMod->mppChild == NULL !!!\n");
-        module->mNumChildren = 0;
-    }
-    for (int i = module->mNumChildren - 1; i >= 0; --i) {
-        if (i >= module->mNumChildren) continue;
-        TSModul* child = module->mppChild[i];
-        if (child == nullptr) {
-            QX::GP::debugPrintf("ModulDeleteCommand::doDelete: try to delete incomplete Module - "
-                                "pMod->mppChild[iChild] == NULL !!!\n");
-            continue;
+    // 1. The children, last first, each with everything below it: every module goes after its
+    // children.
+    const auto enter = [&held](TSModul& m) {
+        if (!held(m)) return treewalk::Step::Skip;
+        if (m.mNumChildren > 0 && m.mppChild == nullptr) {
+            QX::GP::debugPrintf(
+                "ModulDeleteCommand::doDelete: try to delete incomplete Module - pMod->mNumChildren > 0 "
+                "but pMod->mppChild == NULL !!!\n");
+            m.mNumChildren = 0;
         }
-        doDelete(ensemble, child, undoable);
-    }
-
-    // 2. The wires of the inputs, last first; a deletion may remove growing inputs.
-    if (module->mNumInPorts > 0 && module->mppInPort == nullptr) {
-        QX::GP::debugPrintf(
-            "ModulDeleteCommand::doDelete: try to delete incomplete Module - pMod->mNumInPorts > 0 "
-            "but pMod->mppInPort == NULL !!!\n");
-        module->mNumInPorts = 0;
-    }
-    for (int i = module->mNumInPorts - 1; i >= 0; --i) {
-        i = std::min(i, module->mNumInPorts - 1);
-        if (i < 0) break;
-        TInPort* input = module->mppInPort[i];
-        if (input == nullptr) {
-            QX::GP::debugPrintf("ModulDeleteCommand::doDelete: try to delete incomplete Module - "
-                                "pMod->mppInPort[iInPorts] == NULL !!!\n");
-            continue;
+        for (int i = m.mNumChildren - 1; i >= 0; --i)
+            if (m.mppChild[i] == nullptr)
+                QX::GP::debugPrintf("ModulDeleteCommand::doDelete: try to delete incomplete Module - "
+                                    "pMod->mppChild[iChild] == NULL !!!\n");
+        return treewalk::Step::Enter;
+    };
+    const auto deleteOne = [&](TSModul* module) {
+        // 2. The wires of the inputs, last first; a deletion may remove growing inputs.
+        if (module->mNumInPorts > 0 && module->mppInPort == nullptr) {
+            QX::GP::debugPrintf(
+                "ModulDeleteCommand::doDelete: try to delete incomplete Module - pMod->mNumInPorts > 0 "
+                "but pMod->mppInPort == NULL !!!\n");
+            module->mNumInPorts = 0;
         }
-        if (input->mpSource != nullptr) DeleteWireAndFreePorts(ensemble, input, input->mpSource, undoable);
-    }
-
-    // 3. The wires of the outputs, last output and last connection first.
-    if (module->mNumOutPorts > 0 && module->mppOutPort == nullptr) {
-        QX::GP::debugPrintf(
-            "ModulDeleteCommand::doDelete: try to delete incomplete Module - pMod->mNumOutPorts > 0 "
-            "but pMod->mppOutPort == NULL !!!\n");
-        module->mNumOutPorts = 0;
-    }
-    for (int i = module->mNumOutPorts - 1; i >= 0; --i) {
-        i = std::min(i, module->mNumOutPorts - 1);
-        if (i < 0) break;
-        TOutPort* output = module->mppOutPort[i];
-        if (output == nullptr) {
-            QX::GP::debugPrintf("ModulDeleteCommand::doDelete: try to delete incomplete Module - "
-                                "pMod->mppOutPort[iOutPorts] == NULL !!!\n");
-            continue;
+        for (int i = module->mNumInPorts - 1; i >= 0; --i) {
+            i = std::min(i, module->mNumInPorts - 1);
+            if (i < 0) break;
+            TInPort* input = module->mppInPort[i];
+            if (input == nullptr) {
+                QX::GP::debugPrintf("ModulDeleteCommand::doDelete: try to delete incomplete Module - "
+                                    "pMod->mppInPort[iInPorts] == NULL !!!\n");
+                continue;
+            }
+            if (input->mpSource != nullptr)
+                DeleteWireAndFreePorts(ensemble, input, input->mpSource, undoable);
         }
-        for (int c = output->GetNumConnections() - 1; c >= 0; --c) {
-            c = std::min(c, output->GetNumConnections() - 1);
-            if (c < 0) break;
-            if (TInPort* input = output->GetConnection(c))
-                DeleteWireAndFreePorts(ensemble, input, output, undoable);
+
+        // 3. The wires of the outputs, last output and last connection first.
+        if (module->mNumOutPorts > 0 && module->mppOutPort == nullptr) {
+            QX::GP::debugPrintf(
+                "ModulDeleteCommand::doDelete: try to delete incomplete Module - pMod->mNumOutPorts > 0 "
+                "but pMod->mppOutPort == NULL !!!\n");
+            module->mNumOutPorts = 0;
         }
-    }
+        for (int i = module->mNumOutPorts - 1; i >= 0; --i) {
+            i = std::min(i, module->mNumOutPorts - 1);
+            if (i < 0) break;
+            TOutPort* output = module->mppOutPort[i];
+            if (output == nullptr) {
+                QX::GP::debugPrintf("ModulDeleteCommand::doDelete: try to delete incomplete Module - "
+                                    "pMod->mppOutPort[iOutPorts] == NULL !!!\n");
+                continue;
+            }
+            for (int c = output->GetNumConnections() - 1; c >= 0; --c) {
+                c = std::min(c, output->GetNumConnections() - 1);
+                if (c < 0) break;
+                if (TInPort* input = output->GetConnection(c))
+                    DeleteWireAndFreePorts(ensemble, input, output, undoable);
+            }
+        }
 
-    // 4. A terminal stands for a port of its parent.
-    TSModul* parent = module->mpParent;
-    TInPort* parentInput = nullptr;
-    TOutPort* parentOutput = nullptr;
-    const int t = module->mTerminalIndex;
-    if (module->mType == MT_In && t >= 0 && t < parent->mNumInPorts)
-        parentInput = parent->mppInPort[t];
-    else if (module->mType == MT_Out && t >= 0 && t < parent->mNumOutPorts)
-        parentOutput = parent->mppOutPort[t];
+        // 4. A terminal stands for a port of its parent.
+        TSModul* parent = module->mpParent;
+        TInPort* parentInput = nullptr;
+        TOutPort* parentOutput = nullptr;
+        const int t = module->mTerminalIndex;
+        if (module->mType == MT_In && t >= 0 && t < parent->mNumInPorts)
+            parentInput = parent->mppInPort[t];
+        else if (module->mType == MT_Out && t >= 0 && t < parent->mNumOutPorts)
+            parentOutput = parent->mppOutPort[t];
 
-    // 5. The links of the value sources and the OSC connections of the module.
-    DisconnectModuleFromOsc(module, undoable);
+        // 5. The links of the value sources and the OSC connections of the module.
+        DisconnectModuleFromOsc(module, undoable);
 
-    // 6. A Send leaves the list of every Receive terminal of its instrument that names it; the Send
-    // and Receive lists of the instrument are left when the module is detached.
-    if (module->mType == MT_Send && module->mpInstr != nullptr) {
-        TInstr* instrument = module->mpInstr;
-        for (int n = 0; TSModul* receive = instrument->GetSend(n); ++n) {
-            const ReceiveTerminalCtrlData* list = receive->GetReceiveList();
-            if (list == nullptr || !list->Contains(module->mName)) continue;
+        // 6. A Send leaves the list of every Receive terminal of its instrument that names it; the Send
+        // and Receive lists of the instrument are left when the module is detached.
+        if (module->mType == MT_Send && module->mpInstr != nullptr) {
+            TInstr* instrument = module->mpInstr;
+            for (int n = 0; TSModul* receive = instrument->GetSend(n); ++n) {
+                const ReceiveTerminalCtrlData* list = receive->GetReceiveList();
+                if (list == nullptr || !list->Contains(module->mName)) continue;
+                if (undoable) {
+                    ensemble->GetUndoManager().Execute(
+                        std::make_unique<DeQueueSendTerminalCommand>(receive, module));
+                } else {
+                    DeQueueSendTerminalCommand command(receive, module);
+                    RunAtOnce(command);
+                }
+            }
+        }
+
+        // 7. An instrument that is the snapshot master hands that role to the top structure's
+        // instrument.
+        DocumentObserver* controller = ensemble != nullptr ? ensemble->mpObserver : nullptr;
+        if (module->mType == MT_Instrument && controller != nullptr && module->mpInstr != nullptr &&
+            controller->GetTargetInstrument() == module->mpInstr) {
+            TInstr* top = ensemble->mpTopModule != nullptr ? ensemble->mpTopModule->mpInstr : nullptr;
             if (undoable) {
-                ensemble->GetUndoManager().Execute(
-                    std::make_unique<DeQueueSendTerminalCommand>(receive, module));
+                ensemble->GetUndoManager().Execute(std::make_unique<SnapMasterCommand>(top));
             } else {
-                DeQueueSendTerminalCommand command(receive, module);
+                SnapMasterCommand command(top);
                 RunAtOnce(command);
             }
         }
-    }
 
-    // 7. An instrument that is the snapshot master hands that role to the top structure's
-    // instrument.
-    DocumentObserver* controller = ensemble != nullptr ? ensemble->mpObserver : nullptr;
-    if (module->mType == MT_Instrument && controller != nullptr && module->mpInstr != nullptr &&
-        controller->GetTargetInstrument() == module->mpInstr) {
-        TInstr* top = ensemble->mpTopModule != nullptr ? ensemble->mpTopModule->mpInstr : nullptr;
-        if (undoable) {
-            ensemble->GetUndoManager().Execute(std::make_unique<SnapMasterCommand>(top));
+        // 8. The module itself. A Voice Spreader never enters the history: the processing update
+        // inserts and dissolves spreaders as it needs them.
+        if (undoable && !module->IsVoiceSpreader()) {
+            ensemble->GetUndoManager().Execute(std::make_unique<ModulDeleteCommand>(module));
         } else {
-            SnapMasterCommand command(top);
+            ModulDeleteCommand command(module);
             RunAtOnce(command);
         }
-    }
 
-    // 8. The module itself. A Voice Spreader never enters the history: the processing update
-    // inserts and dissolves spreaders as it needs them.
-    if (undoable && !module->IsVoiceSpreader()) {
-        ensemble->GetUndoManager().Execute(std::make_unique<ModulDeleteCommand>(module));
-    } else {
-        ModulDeleteCommand command(module);
-        RunAtOnce(command);
-    }
-
-    // 9. The parent's port of a terminal loses its wires and, when it is a growing port that is no
-    // longer used, leaves the parent.
-    if (parentInput != nullptr) {
-        if (parentInput->mpSource != nullptr)
-            DeleteWireAndFreePorts(ensemble, parentInput, parentInput->mpSource, undoable);
-        parent->RemoveUnusedInPort(parentInput, undoable);
-    }
-    if (parentOutput != nullptr) {
-        for (int c = parentOutput->GetNumConnections() - 1; c >= 0; --c) {
-            c = std::min(c, parentOutput->GetNumConnections() - 1);
-            if (c < 0) break;
-            if (TInPort* input = parentOutput->GetConnection(c))
-                DeleteWireAndFreePorts(ensemble, input, parentOutput, undoable);
+        // 9. The parent's port of a terminal loses its wires and, when it is a growing port that is no
+        // longer used, leaves the parent.
+        if (parentInput != nullptr) {
+            if (parentInput->mpSource != nullptr)
+                DeleteWireAndFreePorts(ensemble, parentInput, parentInput->mpSource, undoable);
+            parent->RemoveUnusedInPort(parentInput, undoable);
         }
-        parent->RemoveUnusedOutPort(parentOutput, undoable);
-    }
+        if (parentOutput != nullptr) {
+            for (int c = parentOutput->GetNumConnections() - 1; c >= 0; --c) {
+                c = std::min(c, parentOutput->GetNumConnections() - 1);
+                if (c < 0) break;
+                if (TInPort* input = parentOutput->GetConnection(c))
+                    DeleteWireAndFreePorts(ensemble, input, parentOutput, undoable);
+            }
+            parent->RemoveUnusedOutPort(parentOutput, undoable);
+        }
+    };
+    treewalk::Walk(
+        module, enter,
+        [&](TSModul& m) {
+            if (held(m)) deleteOne(&m);
+        },
+        treewalk::Order::ReverseSlots);
     return 1;
 }
 
@@ -270,7 +280,7 @@ void ModulAudioEnQueueCommand::Dequeue() {
     IAudioProcessing* controller = GetAudioProcessing(mpModule->mpEnsemble);
     if (controller == nullptr) return;
     TModuleMem* last = nullptr;
-    ForEachInTree(mpModule, [&](TSModul& module) {
+    treewalk::Walk(mpModule, [&](TSModul& module) {
         if (module.mpMem == nullptr) return;
         controller->RemoveModule(module.mpMem, false);
         last = module.mpMem;

@@ -7,6 +7,7 @@
 #include "TMessageText.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
+#include "TreeWalk.h"
 #include "UndoManager.h"
 
 #include "Common/Message_GP.h"
@@ -36,16 +37,20 @@ PasteSendReceiveTerminals::PasteSendReceiveTerminals(TSModul* structure, int fir
     : mpStructure(structure), mFirstIndex(firstIndex) {}
 
 void PasteSendReceiveTerminals::CollectInserted(TSModul* module, int start) {
-    for (int i = std::max(start, 0); module->mppChild != nullptr && i < module->mNumChildren; ++i) {
-        TSModul* child = module->mppChild[i];
-        if (child == nullptr) continue;
-        if (child->mType == MT_Receive)
-            mInsertedReceives.push_back(child);
-        else if (child->mType == MT_Send)
-            mInsertedSends.push_back(child);
-        else if (child->mType != MT_Instrument && child->mNumChildren > 0)
-            CollectInserted(child, 0);
-    }
+    // The terminals in the children from the start on and below them, not into instruments.
+    const auto visit = [this](TSModul& child) {
+        if (child.mType == MT_Receive) {
+            mInsertedReceives.push_back(&child);
+            return false;
+        }
+        if (child.mType == MT_Send) {
+            mInsertedSends.push_back(&child);
+            return false;
+        }
+        return child.mType != MT_Instrument;
+    };
+    for (int i = std::max(start, 0); module->mppChild != nullptr && i < module->mNumChildren; ++i)
+        treewalk::Walk(module->mppChild[i], visit);
 }
 
 void PasteSendReceiveTerminals::Collect() {

@@ -14,6 +14,7 @@
 #include "TSModul.h"
 #include "TSnapBank.h"
 #include "TStr.h"
+#include "TreeWalk.h"
 #include "ViewCommands.h"
 
 #include <algorithm>
@@ -42,12 +43,9 @@ void PlaceBox(TSModul* module, const TPoint& at) {
 }
 
 void ClearSelection(TSModul* structure) {
-    for (int i = 0; structure->mppChild != nullptr && i < structure->mNumChildren; ++i) {
-        TSModul* child = structure->mppChild[i];
-        if (child == nullptr) continue;
-        child->mSelected = 0;
-        ClearSelection(child);
-    }
+    treewalk::Walk(structure, [structure](TSModul& module) {
+        if (&module != structure) module.mSelected = 0;
+    });
 }
 
 // Restores the controller's file job however the conversion ends.

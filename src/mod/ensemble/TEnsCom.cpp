@@ -2,7 +2,7 @@
 
 #include "AudioProcessingLink.h"
 #include "ModuleCommands.h"
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 #include "ModuleTypeId.h"
 #include "OscCommands.h"
 #include "SrcVarConnection.h"
@@ -419,7 +419,7 @@ void TEnsCom::ClearLists() {
 void TEnsCom::NumberConnections(TSModul* structure) {
     if (structure == nullptr || mpEnsemble == nullptr) return;
     TEnsemble* ensemble = mpEnsemble;
-    ForEachInTree(structure, [ensemble](TSModul& module) {
+    treewalk::Walk(structure, [ensemble](TSModul& module) {
         for (TSrcVar* source : {module.mpSrcVar, module.mpSrcVar2})
             if (source != nullptr) source->mConnectionId = ensemble->TakeSourceNumber(true);
     });
@@ -430,7 +430,7 @@ int32_t TEnsCom::MaxValueSourceNumber(const TSModul* structure) {
     constexpr int32_t kLimit = 0x40000000;
     int32_t largest = -1;
     if (structure == nullptr) return largest;
-    ForEachInTree(const_cast<TSModul*>(structure), [&largest](TSModul& module) {
+    treewalk::Walk(const_cast<TSModul*>(structure), [&largest](TSModul& module) {
         if (!module.HasTypeParameters()) return;
         for (const TSrcVar* source : {module.mpSrcVar, module.mpSrcVar2})
             if (source != nullptr && source->mConnectionId < kLimit)

@@ -5,7 +5,7 @@
 #include "ModuleTreeStream.h"
 
 #include "AudioProcessingLink.h"
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 #include "ModuleTypeId.h"
 #include "ModuleTypeTable.h"
 #include "Settings.h"
@@ -64,7 +64,7 @@ bool IsReducible(const TSModul* module) {
 TSModul* FindReducibleInstrument(TSModul* top, const TSModul* after) {
     TSModul* found = nullptr;
     bool passed = after == nullptr;
-    ForEachInTree(top, [&](TSModul& module) {
+    treewalk::Walk(top, [&](TSModul& module) {
         if (found != nullptr) {
             return;
         }
@@ -305,10 +305,10 @@ void TEnsemble::RemoveFirstChild() {
     // memory and then their instruments wait for release.
     // Children before parents: instruments are queued from the bottom up, so that every module still
     // finds its instrument while the ones below it are handled.
-    ForEachInTreeBottomUp(child, [](TSModul& module) { module.UnregisterFromInstrument(); });
+    treewalk::WalkChildrenFirst(child, [](TSModul& module) { module.UnregisterFromInstrument(); });
     child->RemoveFromProcessing();
     child->QueueVoiceMemoryRelease();
-    ForEachInTreeBottomUp(child, [](TSModul& module) { module.QueueForDeferredRelease(); });
+    treewalk::WalkChildrenFirst(child, [](TSModul& module) { module.QueueForDeferredRelease(); });
     delete child;
 }
 
@@ -356,7 +356,7 @@ void TEnsemble::ForgetModule(const TSModul* module) {
 }
 
 void TEnsemble::ForgetModuleTree(const TSModul* module) {
-    ForEachInTree(const_cast<TSModul*>(module), [this](TSModul& m) { ForgetModule(&m); });
+    treewalk::Walk(const_cast<TSModul*>(module), [this](TSModul& m) { ForgetModule(&m); });
 }
 
 void TEnsemble::SetPlayerModule(TSModul* module) {
@@ -642,7 +642,7 @@ bool TEnsemble::OnTimer() {
     // follows them.
     if (mRouteUpdatesPending.exchange(0, std::memory_order_acq_rel) != 0) {
         bool applied = false;
-        ForEachInTree(top, [&applied](TSModul& module) { applied = module.ApplyPendingRoute() || applied; });
+        treewalk::Walk(top, [&applied](TSModul& module) { applied = module.ApplyPendingRoute() || applied; });
         if (applied) SetModified(1);
     }
     if (mToolboxRefreshPending.exchange(0, std::memory_order_acq_rel) != 0 && mpObserver != nullptr) {
@@ -654,21 +654,21 @@ bool TEnsemble::OnTimer() {
     }
     // Values that value sources took on the audio thread and that select routes.
     if (mDeferredValuesPending.exchange(0, std::memory_order_acq_rel) != 0) {
-        ForEachInTree(top, [](TSModul& module) {
+        treewalk::Walk(top, [](TSModul& module) {
             for (TSrcVar* source : {module.mpSrcVar, module.mpSrcVar2})
                 if (source != nullptr) source->ApplyDeferredValue();
         });
     }
     // Snapshot window marks, names and stores that instruments left (also from the audio thread).
     if (mSnapshotWorkPending.exchange(0, std::memory_order_acq_rel) != 0) {
-        ForEachInTree(top, [](TSModul& module) {
+        treewalk::Walk(top, [](TSModul& module) {
             if (module.mpInstr != nullptr && module.mpInstr->mpModule == &module)
                 module.mpInstr->ApplyPendingSnapshotWork();
         });
     }
     // The mark is taken before the walk, so that a request made meanwhile is kept for the next tick.
     if (mPanelRefreshPending.exchange(0, std::memory_order_acq_rel) != 0) {
-        ForEachInTree(top, [](TSModul& module) {
+        treewalk::Walk(top, [](TSModul& module) {
             if (const int32_t code = module.TakePanelRefresh(); code != 0) {
                 module.UpdatePanelViews(code);
             }

@@ -1,6 +1,6 @@
 // The ensemble-wide panel lock, the re-sending of every panel value, and the panel refresh of an
 // instrument's own modules.
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 #include "ModuleTypeId.h"
 #include "TEnsemble.h"
 #include "TInstr.h"
@@ -10,7 +10,7 @@
 void TSModul::UpdatePanelViewsInInstrument() {
     constexpr int32_t kUpdateAll = -1;
     // The module itself and its submodules; a nested instrument keeps its own panel.
-    WalkTreeInPlace(this, [this](TSModul& module) {
+    treewalk::Walk(this, [this](TSModul& module) {
         if (&module != this && module.mType == MT_Instrument) return false;
         module.UpdatePanelViews(kUpdateAll);
         return true;
@@ -19,7 +19,7 @@ void TSModul::UpdatePanelViewsInInstrument() {
 
 void TEnsemble::SetPanelLocked(bool locked) {
     mPanelLock = locked ? 1 : 0;
-    ForEachInTree(mpTopModule, [locked](TSModul& module) {
+    treewalk::Walk(mpTopModule, [locked](TSModul& module) {
         if (module.mType != MT_Instrument || module.mpInstr == nullptr) return;
         if (locked)
             module.mpInstr->SetPanelLocked(true);
@@ -34,6 +34,6 @@ void TEnsemble::SetPanelLocked(bool locked) {
 
 void TEnsemble::ResendAllSourceValues() {
     bool sent = false;
-    ForEachInTree(mpTopModule, [&sent](TSModul& module) { sent = module.ResendSourceValues() || sent; });
+    treewalk::Walk(mpTopModule, [&sent](TSModul& module) { sent = module.ResendSourceValues() || sent; });
     if (sent) SetModified(1);
 }

@@ -4,7 +4,7 @@
 #include "ChangeAutomationIdCmd.h"
 #include "CtrlData.h"
 #include "FloatToInt.h"
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 #include "ModuleTypeId.h"
 #include "SharedBmp.h"
 #include "SharedTables.h"
@@ -177,7 +177,7 @@ void TInstr::SetTune(float tune, bool recomputeOnly) {
         }
     };
     const bool changedHere = recompute(*this);
-    WalkTreeInPlace(
+    treewalk::Walk(
         mpModule,
         [&](TSModul& module) {
             TInstr* inner = module.mType == MT_Instrument ? module.mpInstr : nullptr;
@@ -242,7 +242,7 @@ void TInstr::SetNoteRangeHigh(int32_t key) {
 }
 
 void TInstr::CopyIntoModuleRecords() {
-    ForEachInTree(mpModule, [this](TSModul& module) {
+    treewalk::Walk(mpModule, [this](TSModul& module) {
         if (module.mpMem != nullptr && module.mpMem->mpInstr == this) module.mpMem->CopyInstrumentValues();
     });
 }
@@ -507,13 +507,12 @@ void NumberControl(TSModul* structure, TSModul* control, int32_t& counter, bool 
     counter += xy ? 2 : 1;
 }
 
-void NumberChildren(TSModul* structure, int32_t& counter, bool undoable, bool byName) {
-    if (structure == nullptr || structure->mppChild == nullptr) {
-        return;
-    }
+// The children of a structure that take numbers, in the order they take them: panel values and
+// macros, in slot order or by name.
+std::vector<TSModul*> ChildrenToNumber(const TSModul& structure, bool byName) {
     std::vector<TSModul*> children;
-    for (int i = 0; i < structure->mNumChildren; ++i) {
-        TSModul* child = structure->mppChild[i];
+    for (int i = 0; i < structure.mNumChildren; ++i) {
+        TSModul* child = structure.mppChild[i];
         if (child != nullptr && (child->IsPanelValueType() || child->mType == MT_Macro)) {
             children.push_back(child);
         }
@@ -524,11 +523,31 @@ void NumberChildren(TSModul* structure, int32_t& counter, bool undoable, bool by
             return std::strcmp(a->mName.GetText(), b->mName.GetText()) < 0;
         });
     }
-    for (TSModul* child : children) {
-        if (child->mType == MT_Macro) {
-            NumberChildren(child, counter, undoable, byName);
-        } else {
-            NumberControl(structure, child, counter, undoable);
+    return children;
+}
+
+// Numbers the controls below the structure, each macro's controls where the macro stands in its
+// structure's order. The order by name is not the slots' order, so this walk keeps its own path.
+void NumberChildren(TSModul* structure, int32_t& counter, bool undoable, bool byName) {
+    struct Level {
+        TSModul* structure;
+        std::vector<TSModul*> children;
+        std::size_t next;
+    };
+    std::vector<Level> path;
+    if (structure != nullptr && structure->mppChild != nullptr)
+        path.push_back({structure, ChildrenToNumber(*structure, byName), 0});
+    while (!path.empty()) {
+        Level& level = path.back();
+        if (level.next == level.children.size()) {
+            path.pop_back();
+            continue;
+        }
+        TSModul* child = level.children[level.next++];
+        if (child->mType != MT_Macro) {
+            NumberControl(level.structure, child, counter, undoable);
+        } else if (child->mppChild != nullptr) {
+            path.push_back({child, ChildrenToNumber(*child, byName), 0});
         }
     }
 }

@@ -3,7 +3,7 @@
 // a single request slot, and the ensemble's timer carries it out on the UI thread.
 #include "TInstr.h"
 
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 #include "ModuleTypeId.h"
 #include "SnapshotEvents.h"
 #include "TEnsemble.h"
@@ -30,7 +30,7 @@ bool TInstr::HasSnapshotModule(const TSModul* module) const {
     if (module == nullptr || mpModule == nullptr) return false;
     bool found = false;
     // Compares addresses only: a module deleted since the request is never read.
-    ForEachInTree(mpModule, [&](TSModul& candidate) {
+    treewalk::Walk(mpModule, [&](TSModul& candidate) {
         found =
             found || (&candidate == module && candidate.mType == MT_Snapshot && candidate.mpInstr == this);
     });

@@ -6,7 +6,7 @@
 
 #include "AudioProcessingLink.h"
 
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 #include "ModuleTypeId.h"
 #include "PanelValues.h"
 #include "SnapshotCommands.h"
@@ -235,7 +235,7 @@ bool TInstr::IsSnapshotDifferent(int32_t row, int32_t slot) const {
     const TSnapBank* bank = GetBank(row);
     if (bank == nullptr || !IsBankSlot(slot) || bank->mUsed[slot] == 0 || mpModule == nullptr) return false;
     bool differs = false;
-    ForEachInTree(mpModule, [&](TSModul& module) {
+    treewalk::Walk(mpModule, [&](TSModul& module) {
         // Modules of instruments below keep their own snapshots.
         if (differs || module.mpInstr != this || module.mType == MT_Snapshot || !module.IsSnapshotCandidate())
             return;

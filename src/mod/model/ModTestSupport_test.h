@@ -11,6 +11,7 @@
 #include "TInstr.h"
 #include "TOutPort.h"
 #include "TSModul.h"
+#include "TreeWalk.h"
 #include "UndoManager.h"
 #include "WireCommands.h"
 
@@ -51,12 +52,7 @@ inline std::unique_ptr<TSModul> MakeLoose(TEnsemble* ensemble, TSModul* parent, 
 // Takes every instrument of the tree to the ensemble's deferred-release list, as the removal of a
 // module does before the module is deleted.
 inline void QueueInstruments(TSModul* module) {
-    for (int i = 0; module->mppChild != nullptr && i < module->mNumChildren; ++i) {
-        if (module->mppChild[i] != nullptr) {
-            QueueInstruments(module->mppChild[i]);
-        }
-    }
-    module->QueueForDeferredRelease();
+    treewalk::WalkChildrenFirst(module, [](TSModul& inner) { inner.QueueForDeferredRelease(); });
 }
 
 class Tree {

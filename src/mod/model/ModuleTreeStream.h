@@ -151,6 +151,10 @@ void WriteModuleTreeStreamHead(TInOut& stream);
 // byte that differs throws message 20003 ("Not a valid $1 file !") with $1 empty.
 void ReadExpectedBytes(TInOut& stream, const void* expected, std::int32_t length);
 
+// Structures nest at most this deep in a stream: a chain of this many modules, each inside the one
+// before, reads; one more is refused as a bad file is (message 20003).
+inline constexpr int kMaxModuleTreeDepth = 16384;
+
 // Writes the stream head, then the tree or selection of `structure` in `mode`; `list` is read in
 // mode Listed only.
 TInOut& WriteModuleTreeToStream(TSModul& structure, TInOut& stream, TreeWriteMode mode,

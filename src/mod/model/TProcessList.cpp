@@ -1,6 +1,6 @@
 #include "TProcessList.h"
 
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 #include "TInPort.h"
 #include "TModuleMem.h"
 #include "TOutPort.h"
@@ -59,7 +59,7 @@ bool TSModul::IsSink() const {
 }
 
 void TSModul::CollectSortMarks(std::vector<int32_t*>& marks) {
-    ForEachInTree(this, [&marks](TSModul& module) {
+    treewalk::Walk(this, [&marks](TSModul& module) {
         if (module.mSortRoutine != nullptr) marks.push_back(&module.mSortVisited);
     });
 }
@@ -94,7 +94,7 @@ void TSModul::CollectProcessingOrder(TProcessSort& sort) {
 
 bool TSModul::CollectRoots(TProcessSort& sort, int pass) {
     bool done = sort.placed >= sort.target;
-    ForEachInTree(this, [&](TSModul& module) {
+    treewalk::Walk(this, [&](TSModul& module) {
         if (done) return;
         const bool always = module.IsAlwaysActive();
         const bool sink = module.IsSink();

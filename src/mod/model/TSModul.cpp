@@ -1,5 +1,7 @@
 #include "TSModul.h"
 
+#include "TreeWalk.h"
+
 #include "ModuleTreeStream.h"
 #include "ModuleWindows.h"
 #include "TAudioFileMap.h"
@@ -78,18 +80,25 @@ TSModul::TSModul(TEnsemble* ensemble, TSModul* parent)
     ReadClassSettings();
 }
 
-TSModul::~TSModul() {
+namespace {
+
+// The module whose deletion follows its taking down by the deletion of a module above it.
+thread_local TSModul* tTakenDown = nullptr;
+
+// The two halves of taking a module down: what goes before its children are deleted (windows,
+// wires, ports) and what goes after them (arrays, memory, buffers, data).
+void ReleaseBeforeChildren(TSModul& module) {
     // Windows that show the module close before it goes.
-    CloseModuleWindows(*this);
+    CloseModuleWindows(module);
     // Wires first, without the follow-ups of an edit: nothing is left to update in a tree that is
     // being taken down, and its neighbours may be gone already.
-    for (int i = 0; i < mNumInPorts; ++i) {
-        if (mppInPort[i] != nullptr && mppInPort[i]->mpSource != nullptr) {
-            mppInPort[i]->DetachFrom(mppInPort[i]->mpSource);
+    for (int i = 0; i < module.mNumInPorts; ++i) {
+        if (module.mppInPort[i] != nullptr && module.mppInPort[i]->mpSource != nullptr) {
+            module.mppInPort[i]->DetachFrom(module.mppInPort[i]->mpSource);
         }
     }
-    for (int i = 0; i < mNumOutPorts; ++i) {
-        TOutPort* output = mppOutPort[i];
+    for (int i = 0; i < module.mNumOutPorts; ++i) {
+        TOutPort* output = module.mppOutPort[i];
         while (output != nullptr && output->mNumConnections > 0) {
             TInPort* input = output->mppInPort[0];
             if (input != nullptr && input->mpSource == output) {
@@ -99,80 +108,103 @@ TSModul::~TSModul() {
             }
         }
     }
-    // Ports, then children (which delete their own subtrees).
-    for (int i = 0; i < mInPortCapacity; ++i) {
-        delete mppInPort[i];
-        mppInPort[i] = nullptr;
+    // Ports; the children follow (see the destructor).
+    for (int i = 0; i < module.mInPortCapacity; ++i) {
+        delete module.mppInPort[i];
+        module.mppInPort[i] = nullptr;
     }
-    for (int i = 0; i < mOutPortCapacity; ++i) {
-        delete mppOutPort[i];
-        mppOutPort[i] = nullptr;
+    for (int i = 0; i < module.mOutPortCapacity; ++i) {
+        delete module.mppOutPort[i];
+        module.mppOutPort[i] = nullptr;
     }
-    mNumInPorts = mNumOutPorts = 0;
-    if (mppChild != nullptr) {
-        for (int i = 0; i < kMaxChildren; ++i) {
-            delete mppChild[i];
-            mppChild[i] = nullptr;
+    module.mNumInPorts = module.mNumOutPorts = 0;
+}
+
+void ReleaseAfterChildren(TSModul& module) {
+    // The children in the list are gone (see the destructor); a module left in a slot past the
+    // list's end goes with its own subtree.
+    if (module.mppChild != nullptr) {
+        for (int i = 0; i < TSModul::kMaxChildren; ++i) {
+            if (i >= module.mNumChildren) delete module.mppChild[i];
+            module.mppChild[i] = nullptr;
         }
     }
-    mNumChildren = 0;
-    FreePortArrays();
+    module.mNumChildren = 0;
+    module.FreePortArrays();
 
     // The voice memory and its auxiliary data belong to the ensemble's heap and are released
     // through the ensemble's deferred-release lists; the instrument likewise.
     // A removed module's own grain curves (it has no memory that reads them) go the same way.
-    if (mpMem == nullptr && mpVoiceAux != nullptr && mpEnsemble != nullptr)
-        mpEnsemble->DeferRelease(
-            std::make_unique<PendingHeapRelease>(mpEnsemble->GetModuleHeap(), nullptr, mpVoiceAux));
-    mpMem = nullptr;
-    mpVoiceAux = nullptr;
+    if (module.mpMem == nullptr && module.mpVoiceAux != nullptr && module.mpEnsemble != nullptr)
+        module.mpEnsemble->DeferRelease(std::make_unique<PendingHeapRelease>(
+            module.mpEnsemble->GetModuleHeap(), nullptr, module.mpVoiceAux));
+    module.mpMem = nullptr;
+    module.mpVoiceAux = nullptr;
     // A delay buffer still held goes the same way (at once without an ensemble).
-    if (mpBuffer != nullptr) {
-        if (mpEnsemble != nullptr)
-            mpEnsemble->DeferRelease(std::make_unique<PendingMemoryRelease>(mpEnsemble->GetModuleHeap(),
-                                                                            nullptr, mpBuffer, nullptr));
+    if (module.mpBuffer != nullptr) {
+        if (module.mpEnsemble != nullptr)
+            module.mpEnsemble->DeferRelease(std::make_unique<PendingMemoryRelease>(
+                module.mpEnsemble->GetModuleHeap(), nullptr, module.mpBuffer, nullptr));
         else
-            mpBuffer->Destroy();
-        mpBuffer = nullptr;
+            module.mpBuffer->Destroy();
+        module.mpBuffer = nullptr;
     }
     // The tape deck's objects: the audio thread may still run the deck's state over them.
-    if (mpRecordBuffer != nullptr || mpDeckBuf1 != nullptr || mpDeckBuf2 != nullptr ||
-        mpDeckStream != nullptr) {
-        auto deck =
-            std::make_unique<PendingDeckRelease>(mpRecordBuffer, mpDeckBuf1, mpDeckBuf2, mpDeckStream);
-        if (mpEnsemble != nullptr) mpEnsemble->DeferRelease(std::move(deck));
-        mpRecordBuffer = nullptr;
-        mpDeckBuf1 = nullptr;
-        mpDeckBuf2 = nullptr;
-        mpDeckStream = nullptr;
+    if (module.mpRecordBuffer != nullptr || module.mpDeckBuf1 != nullptr || module.mpDeckBuf2 != nullptr ||
+        module.mpDeckStream != nullptr) {
+        auto deck = std::make_unique<PendingDeckRelease>(module.mpRecordBuffer, module.mpDeckBuf1,
+                                                         module.mpDeckBuf2, module.mpDeckStream);
+        if (module.mpEnsemble != nullptr) module.mpEnsemble->DeferRelease(std::move(deck));
+        module.mpRecordBuffer = nullptr;
+        module.mpDeckBuf1 = nullptr;
+        module.mpDeckBuf2 = nullptr;
+        module.mpDeckStream = nullptr;
     }
     // A rebuilt memory not yet handed over stays with the ensemble, which frees it unused.
-    if (mpPendingMemory != nullptr) mpPendingMemory->Detach();
+    if (module.mpPendingMemory != nullptr) module.mpPendingMemory->Detach();
 
-    if (mpEnsemble != nullptr && mpEnsemble->GetEnsCom() != nullptr)
-        mpEnsemble->GetEnsCom()->ForgetModule(this);
+    if (module.mpEnsemble != nullptr && module.mpEnsemble->GetEnsCom() != nullptr)
+        module.mpEnsemble->GetEnsCom()->ForgetModule(&module);
     // The table lets the module go (and ends with its last module); no routine is chosen any more.
-    if (TRealArray* table = mpTable) {
-        mpTable = nullptr;
-        table->Unregister(this);
+    if (TRealArray* table = module.mpTable) {
+        module.mpTable = nullptr;
+        table->Unregister(&module);
     }
-    delete mpArrayParams;
-    mpArrayParams = nullptr;
+    delete module.mpArrayParams;
+    module.mpArrayParams = nullptr;
     // The Ramp's accumulators: the audio thread reaches them only through the voice memory's module,
     // which a module leaving its structure no longer is.
-    delete[] mpRampTable;
-    mpRampTable = nullptr;
+    delete[] module.mpRampTable;
+    module.mpRampTable = nullptr;
     // The map's entries leave their shared audio data, which goes with its last user.
-    delete mpSampleMap;
-    mpSampleMap = nullptr;
-    mpSampleEntry = nullptr;
-    delete mpSrcVar;
-    delete mpSrcVar2;
-    mpSrcVar = mpSrcVar2 = nullptr;
-    delete mpCtrlData;
-    mpCtrlData = nullptr;
-    delete mpModViewData;
-    mpModViewData = nullptr;
+    delete module.mpSampleMap;
+    module.mpSampleMap = nullptr;
+    module.mpSampleEntry = nullptr;
+    delete module.mpSrcVar;
+    delete module.mpSrcVar2;
+    module.mpSrcVar = module.mpSrcVar2 = nullptr;
+    delete module.mpCtrlData;
+    module.mpCtrlData = nullptr;
+    delete module.mpModViewData;
+    module.mpModViewData = nullptr;
+}
+
+} // namespace
+
+TSModul::~TSModul() {
+    if (tTakenDown == this) {
+        // Taken down already by the deletion of a module above it.
+        tTakenDown = nullptr;
+        return;
+    }
+    // The modules below go one by one, each after its own children and before its parent's
+    // remaining parts, so that deleting a deep structure never nests.
+    treewalk::Walk(this, ReleaseBeforeChildren, [this](TSModul& module) {
+        ReleaseAfterChildren(module);
+        if (&module == this) return;
+        tTakenDown = &module;
+        delete &module;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -535,67 +567,36 @@ int TSModul::FindTerminalChild(int terminalType, int index) const {
 }
 
 TSModul* TSModul::FindById(int32_t number) {
-    if (mModuleNumber == number) {
-        return this;
-    }
-    for (int i = 0; mppChild != nullptr && i < mNumChildren; ++i) {
-        if (mppChild[i] != nullptr) {
-            if (TSModul* found = mppChild[i]->FindById(number)) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
+    return treewalk::Find(this, [number](const TSModul& module) { return module.mModuleNumber == number; });
 }
 
 TSModul* TSModul::FindBySnapId(int32_t id) {
-    if (mSnapId == id) {
-        return this;
-    }
-    for (int i = 0; mppChild != nullptr && i < mNumChildren; ++i) {
-        TSModul* child = mppChild[i];
-        if (child == nullptr) {
-            continue;
-        }
-        if (child->mType == MT_Instrument) {
-            if (child->mSnapId == id) {
-                return child;
-            }
-            continue;
-        }
-        if (TSModul* found = child->FindBySnapId(id)) {
-            return found;
-        }
-    }
-    return nullptr;
+    // An instrument below this module is a match itself, but its own controls are not searched.
+    return treewalk::Walk(this, [this, id](const TSModul& module) {
+        if (module.mSnapId == id) return treewalk::Step::Stop;
+        return &module != this && module.mType == MT_Instrument ? treewalk::Step::Skip
+                                                                : treewalk::Step::Enter;
+    });
 }
 
 TSModul* TSModul::FindByType(int32_t type) {
-    if (mType == type) {
-        return this;
-    }
-    for (int i = 0; mppChild != nullptr && i < mNumChildren; ++i) {
-        if (mppChild[i] != nullptr) {
-            if (TSModul* found = mppChild[i]->FindByType(type)) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
+    return treewalk::Find(this, [type](const TSModul& module) { return module.mType == type; });
 }
 
 bool TSModul::BuildNamePath(std::vector<TStr>& names, const TSModul* target) const {
-    if (target == this) {
-        names.push_back(mName);
-        return true;
-    }
-    for (int i = 0; mppChild != nullptr && i < mNumChildren; ++i) {
-        if (mppChild[i] != nullptr && mppChild[i]->BuildNamePath(names, target)) {
-            names.push_back(mName);
-            return true;
-        }
-    }
-    return false;
+    // The names of the modules on the way down to the one visited; the target's, then its parents'.
+    std::vector<const TStr*> path;
+    const TSModul* found = treewalk::Walk(
+        this,
+        [&path, target](const TSModul& module) {
+            path.push_back(&module.mName);
+            return &module == target ? treewalk::Step::Stop : treewalk::Step::Enter;
+        },
+        [&path](const TSModul&) { path.pop_back(); });
+    if (found == nullptr) return false;
+    for (auto name = path.rbegin(); name != path.rend(); ++name)
+        names.push_back(**name);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 
 #include "AudioProcessingLink.h"
 #include "ModuleDefinition.h"
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 #include "PendingMemoryRelease.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
@@ -59,7 +59,7 @@ bool IsActiveNow(const TSModul& module) {
 // Activity computation
 
 void TSModul::MarkActivityCandidates() {
-    ForEachInTree(this, [](TSModul& module) {
+    treewalk::Walk(this, [](TSModul& module) {
         module.mFlags0 |= kF0InactiveCandidate;
         module.mFlags2 &= static_cast<uint8_t>(~kF2ContainsActive);
         for (int i = 0; i < module.mNumInPorts; ++i)
@@ -68,11 +68,11 @@ void TSModul::MarkActivityCandidates() {
 }
 
 void TSModul::CountTree(int& count) const {
-    ForEachInTree(const_cast<TSModul*>(this), [&count](TSModul&) { ++count; });
+    treewalk::Walk(const_cast<TSModul*>(this), [&count](TSModul&) { ++count; });
 }
 
 void TSModul::CollectActivityMarks(int32_t** up, int32_t** down, int& count) {
-    ForEachInTree(this, [&](TSModul& module) {
+    treewalk::Walk(this, [&](TSModul& module) {
         up[count] = &module.mActivityMarkUp;
         down[count] = &module.mActivityMarkDown;
         ++count;
@@ -81,7 +81,7 @@ void TSModul::CollectActivityMarks(int32_t** up, int32_t** down, int& count) {
 
 bool TSModul::ActivityPass(bool first, int32_t** up, int32_t** down, int count) {
     bool changed = false;
-    ForEachInTree(this, [&](TSModul& module) {
+    treewalk::Walk(this, [&](TSModul& module) {
         if (first) {
             if (module.IsAlwaysActive()) module.Activate(false);
             return;
@@ -146,7 +146,7 @@ bool TSModul::FeedsActiveConsumer() {
 }
 
 void TSModul::ActivateSources() {
-    ForEachInTree(this, [](TSModul& module) {
+    treewalk::Walk(this, [](TSModul& module) {
         if (module.IsMuted() || !IsActivitySourceType(module.mType)) return;
         module.mFlags0 &= static_cast<uint8_t>(~kF0InactiveCandidate);
         for (int i = 0; i < module.mNumInPorts; ++i) {
@@ -181,7 +181,7 @@ void TSModul::UpdateActivity() {
 
 void TSModul::ApplyActivity() {
     IAudioProcessing* controller = GetAudioProcessing(mpEnsemble);
-    ForEachInTree(this, [controller](TSModul& module) {
+    treewalk::Walk(this, [controller](TSModul& module) {
         module.mEventLoopHit = 0;
         module.mInEventDispatch = 0;
         if (!module.IsInactive() && module.IsInactivityCandidate()) {
@@ -200,7 +200,7 @@ void TSModul::ApplyActivity() {
 }
 
 void TSModul::DropInactiveTargets() {
-    ForEachInTree(this, [](TSModul& module) {
+    treewalk::Walk(this, [](TSModul& module) {
         TModuleMem* mem = module.mpMem;
         if (mem == nullptr || mem->mpListLengths == nullptr) return;
         for (int list = 0; list < mem->mNumLists; ++list) {
@@ -217,7 +217,7 @@ void TSModul::DropInactiveTargets() {
 }
 
 void TSModul::DeactivateCandidates() {
-    ForEachInTree(this, [](TSModul& module) {
+    treewalk::Walk(this, [](TSModul& module) {
         if (module.IsInactive() || !module.IsInactivityCandidate()) return;
         module.FreeVoiceMemoryArrays();
         module.mFlags0 |= kF0Inactive;
@@ -227,7 +227,7 @@ void TSModul::DeactivateCandidates() {
 }
 
 void TSModul::RefreshInactiveMemory() {
-    ForEachInTree(this, [](TSModul& module) {
+    treewalk::Walk(this, [](TSModul& module) {
         if (module.IsInactive() && !module.IsInactivityCandidate()) module.RefreshVoiceMemory();
     });
 }
@@ -236,7 +236,7 @@ void TSModul::RefreshInactiveMemory() {
 // Voice data
 
 void TSModul::RebuildVoiceData() {
-    ForEachInTree(this, [](TSModul& module) {
+    treewalk::Walk(this, [](TSModul& module) {
         TModuleMem* mem = module.mpMem;
         if (mem == nullptr || module.mpEnsemble == nullptr) return;
         THeap& heap = module.mpEnsemble->GetModuleHeap();
@@ -293,7 +293,7 @@ void TSModul::RebuildVoiceData() {
 }
 
 void TSModul::CheckPolyphonyInTree() {
-    ForEachInTree(this, [](TSModul& module) {
+    treewalk::Walk(this, [](TSModul& module) {
         if (module.IsVoiceSpreader() || (module.mpMem == nullptr && module.mType != MT_Instrument)) return;
         for (int i = 0; i < module.mNumInPorts; ++i)
             if (module.mppInPort[i] != nullptr) module.mppInPort[i]->CheckPolyphony();
@@ -301,28 +301,32 @@ void TSModul::CheckPolyphonyInTree() {
 }
 
 void TSModul::SetEnableEventLoops(uint8_t value) {
-    ForEachInTree(this, [value](TSModul& module) { module.mEventLoops = value; });
+    treewalk::Walk(this, [value](TSModul& module) { module.mEventLoops = value; });
 }
 
 float TSModul::SumCpuLoad(bool measure) {
-    const float before = mCpuLoad;
-    float load = 0.0f;
-    if (mppChild != nullptr && mNumChildren > 0) {
-        for (int i = 0; i < mNumChildren; ++i)
-            if (mppChild[i] != nullptr) load += mppChild[i]->SumCpuLoad(measure);
-    }
-    // A leaf's share of the processing load is the controller's to measure; until it reports one,
-    // every leaf counts 0.
-    mCpuLoad = load;
-    if (!measure || std::trunc(before * 10.0f) != std::trunc(load * 10.0f))
-        UpdateStructureView(kViewSignalKind);
-    return load;
+    // Each structure's load is the sum of its children's, summed in slot order once they are
+    // summed themselves.
+    treewalk::WalkChildrenFirst(this, [measure](TSModul& module) {
+        const float before = module.mCpuLoad;
+        float load = 0.0f;
+        if (module.mppChild != nullptr && module.mNumChildren > 0) {
+            for (int i = 0; i < module.mNumChildren; ++i)
+                if (module.mppChild[i] != nullptr) load += module.mppChild[i]->mCpuLoad;
+        }
+        // A leaf's share of the processing load is the controller's to measure; until it reports
+        // one, every leaf counts 0.
+        module.mCpuLoad = load;
+        if (!measure || std::trunc(before * 10.0f) != std::trunc(load * 10.0f))
+            module.UpdateStructureView(kViewSignalKind);
+    });
+    return mCpuLoad;
 }
 
 TSModul* TSModul::FindVoiceReductionInstrument(const TSModul* after) {
     TSModul* found = nullptr;
     bool passed = after == nullptr;
-    ForEachInTree(this, [&](TSModul& module) {
+    treewalk::Walk(this, [&](TSModul& module) {
         if (found != nullptr) return;
         if (!passed) {
             passed = &module == after;
@@ -409,7 +413,7 @@ int TSModul::ApplyStructureChanges(TProgressWorker* progress) {
 
     // The rebuilt voice memories: handed over to the live records, the modules entered anew.
     std::vector<TSModul*> replaced;
-    ForEachInTree(top, [&replaced](TSModul& module) {
+    treewalk::Walk(top, [&replaced](TSModul& module) {
         if (module.mpPendingMemory != nullptr) replaced.push_back(&module);
     });
     for (TSModul* module : replaced) {

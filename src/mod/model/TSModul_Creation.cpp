@@ -7,7 +7,7 @@
 #include "GrainSettings.h"
 #include "ModuleCommands.h"
 #include "ModuleTreeIO.h"
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 #include "SendReceivePaste.h"
 #include "TEnsemble.h"
 #include "TInPort.h"

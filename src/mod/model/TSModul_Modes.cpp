@@ -5,7 +5,7 @@
 #include "AudioProcessingLink.h"
 #include "ControlRoutines.h"
 #include "MidiState.h"
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 #include "RateCoefficient.h"
 #include "Saturator2Routines.h"
 #include "TEnsemble.h"
@@ -147,25 +147,28 @@ TOutPort* StructureMonitorSource(const TSModul& structure, int index) {
 // Mute
 
 void TSModul::Mute() {
-    if (IsMuted()) return;
-    mFlags0 |= kF0Muted;
-    ForMutedPorts(
-        *this, [](TInPort& input) { input.Mute(); }, [](TOutPort& output) { output.Mute(); });
-    SwitchAudioInChannels(*this, 1);
-    UpdateStructureView(kViewSignalKind);
-    for (int i = 0; mppChild != nullptr && i < mNumChildren; ++i)
-        if (mppChild[i] != nullptr) mppChild[i]->Mute();
+    // A module muted already keeps its subtree as it is.
+    treewalk::Walk(this, [](TSModul& module) {
+        if (module.IsMuted()) return treewalk::Step::Skip;
+        module.mFlags0 |= kF0Muted;
+        ForMutedPorts(
+            module, [](TInPort& input) { input.Mute(); }, [](TOutPort& output) { output.Mute(); });
+        SwitchAudioInChannels(module, 1);
+        module.UpdateStructureView(kViewSignalKind);
+        return treewalk::Step::Enter;
+    });
 }
 
 void TSModul::Unmute() {
-    if (!IsMuted()) return;
-    mFlags0 &= static_cast<uint8_t>(~kF0Muted);
-    ForMutedPorts(
-        *this, [](TInPort& input) { input.Unmute(); }, [](TOutPort& output) { output.Unmute(); });
-    SwitchAudioInChannels(*this, 0);
-    UpdateStructureView(kViewSignalKind);
-    for (int i = 0; mppChild != nullptr && i < mNumChildren; ++i)
-        if (mppChild[i] != nullptr) mppChild[i]->Unmute();
+    treewalk::Walk(this, [](TSModul& module) {
+        if (!module.IsMuted()) return treewalk::Step::Skip;
+        module.mFlags0 &= static_cast<uint8_t>(~kF0Muted);
+        ForMutedPorts(
+            module, [](TInPort& input) { input.Unmute(); }, [](TOutPort& output) { output.Unmute(); });
+        SwitchAudioInChannels(module, 0);
+        module.UpdateStructureView(kViewSignalKind);
+        return treewalk::Step::Enter;
+    });
 }
 
 void TSModul::SetMute(bool on) {
@@ -246,7 +249,7 @@ void TSModul::StopMonitor() {
 }
 
 void TSModul::StopMonitorRecursive() {
-    ForEachInTree(this, [](TSModul& module) {
+    treewalk::Walk(this, [](TSModul& module) {
         if (module.mType == MT_Instrument)
             for (int i = 0; i < module.mNumOutPorts; ++i)
                 if (module.mppOutPort[i] != nullptr) module.mppOutPort[i]->ClearDisabled();
@@ -258,48 +261,50 @@ void TSModul::StopMonitorRecursive() {
 // Forced mono
 
 void TSModul::ForceMono() {
-    if (IsForcedMono()) return;
-    const TModDat* data = GetModDat();
-    if (data == nullptr || data->voiceModeSwitchable == 0)
-        return; // neither this module nor its children change
-    mFlags2 |= kF2ForcedMono;
-    RecreateVoiceMemory(1);
-    for (int i = 0; i < mNumInPorts; ++i)
-        if (mppInPort[i] != nullptr) mppInPort[i]->SetMonoKind();
-    for (int i = 0; i < mNumOutPorts; ++i)
-        if (mppOutPort[i] != nullptr) mppOutPort[i]->SetMonoKind();
-    if (mType == MT_In) {
-        if (TOutPort* output = FirstOutput(*this)) output->SetMonoKind();
-        if (TInPort* input = ParentInput(*this)) input->SetMonoKind();
-    } else if (mType == MT_Out) {
-        if (TInPort* input = FirstInput(*this)) input->SetMonoKind();
-        if (TOutPort* output = ParentOutput(*this)) output->SetMonoKind();
-    }
-    UpdateStructureView(kViewSignalKind);
-    for (int i = 0; mppChild != nullptr && i < mNumChildren; ++i)
-        if (mppChild[i] != nullptr) mppChild[i]->ForceMono();
+    treewalk::Walk(this, [](TSModul& module) {
+        if (module.IsForcedMono()) return treewalk::Step::Skip;
+        const TModDat* data = module.GetModDat();
+        if (data == nullptr || data->voiceModeSwitchable == 0)
+            return treewalk::Step::Skip; // neither this module nor its children change
+        module.mFlags2 |= kF2ForcedMono;
+        module.RecreateVoiceMemory(1);
+        for (int i = 0; i < module.mNumInPorts; ++i)
+            if (module.mppInPort[i] != nullptr) module.mppInPort[i]->SetMonoKind();
+        for (int i = 0; i < module.mNumOutPorts; ++i)
+            if (module.mppOutPort[i] != nullptr) module.mppOutPort[i]->SetMonoKind();
+        if (module.mType == MT_In) {
+            if (TOutPort* output = FirstOutput(module)) output->SetMonoKind();
+            if (TInPort* input = ParentInput(module)) input->SetMonoKind();
+        } else if (module.mType == MT_Out) {
+            if (TInPort* input = FirstInput(module)) input->SetMonoKind();
+            if (TOutPort* output = ParentOutput(module)) output->SetMonoKind();
+        }
+        module.UpdateStructureView(kViewSignalKind);
+        return treewalk::Step::Enter;
+    });
 }
 
 void TSModul::ReleaseMono() {
-    if (!IsForcedMono()) return;
-    const TModDat* data = GetModDat();
-    if (data == nullptr || data->voiceModeSwitchable == 0) return;
-    mFlags2 &= static_cast<uint8_t>(~kF2ForcedMono);
-    RecreateVoiceMemory(InstrumentVoices(*this));
-    for (int i = 0; i < mNumInPorts; ++i)
-        if (mppInPort[i] != nullptr) mppInPort[i]->SetPolyKind();
-    for (int i = 0; i < mNumOutPorts; ++i)
-        if (mppOutPort[i] != nullptr) mppOutPort[i]->SetPolyKind();
-    if (mType == MT_In) {
-        if (TOutPort* output = FirstOutput(*this)) output->SetPolyKind();
-        if (TInPort* input = ParentInput(*this)) input->SetPolyKind();
-    } else if (mType == MT_Out) {
-        if (TInPort* input = FirstInput(*this)) input->SetPolyKind();
-        if (TOutPort* output = ParentOutput(*this)) output->SetPolyKind();
-    }
-    UpdateStructureView(kViewSignalKind);
-    for (int i = 0; mppChild != nullptr && i < mNumChildren; ++i)
-        if (mppChild[i] != nullptr) mppChild[i]->ReleaseMono();
+    treewalk::Walk(this, [](TSModul& module) {
+        if (!module.IsForcedMono()) return treewalk::Step::Skip;
+        const TModDat* data = module.GetModDat();
+        if (data == nullptr || data->voiceModeSwitchable == 0) return treewalk::Step::Skip;
+        module.mFlags2 &= static_cast<uint8_t>(~kF2ForcedMono);
+        module.RecreateVoiceMemory(InstrumentVoices(module));
+        for (int i = 0; i < module.mNumInPorts; ++i)
+            if (module.mppInPort[i] != nullptr) module.mppInPort[i]->SetPolyKind();
+        for (int i = 0; i < module.mNumOutPorts; ++i)
+            if (module.mppOutPort[i] != nullptr) module.mppOutPort[i]->SetPolyKind();
+        if (module.mType == MT_In) {
+            if (TOutPort* output = FirstOutput(module)) output->SetPolyKind();
+            if (TInPort* input = ParentInput(module)) input->SetPolyKind();
+        } else if (module.mType == MT_Out) {
+            if (TInPort* input = FirstInput(module)) input->SetPolyKind();
+            if (TOutPort* output = ParentOutput(module)) output->SetPolyKind();
+        }
+        module.UpdateStructureView(kViewSignalKind);
+        return treewalk::Step::Enter;
+    });
 }
 
 void TSModul::ApplyMonoSetting() {
@@ -482,13 +487,13 @@ void TSModul::InitRuntimeState() {
 }
 
 void TSModul::ResetRecursive() {
-    ForEachInTree(this, [](TSModul& module) { ApplySampleRateChange(module); });
+    treewalk::Walk(this, [](TSModul& module) { ApplySampleRateChange(module); });
 }
 
 void TSModul::RefreshBuffersRecursive() {
     if (mpEnsemble == nullptr) return;
     const int32_t rate = mpEnsemble->GetSampleRate();
-    ForEachInTree(this, [rate](TSModul& module) {
+    treewalk::Walk(this, [rate](TSModul& module) {
         for (TFloatBuf* deck : {module.mpDeckBuf1, module.mpDeckBuf2})
             if (deck != nullptr) deck->SetSampleRate(rate);
     });
@@ -496,11 +501,11 @@ void TSModul::RefreshBuffersRecursive() {
 
 void TSModul::ReinitRecursive() {
     const TMorphSuspension suspension(mpEnsemble);
-    ForEachInTree(this, [](TSModul& module) { module.ResetRuntimeState(); });
+    treewalk::Walk(this, [](TSModul& module) { module.ResetRuntimeState(); });
 }
 
 void TSModul::ApplyVoiceCounts() {
-    ForEachInTree(this, [](TSModul& module) {
+    treewalk::Walk(this, [](TSModul& module) {
         if (module.mpInstr != nullptr) module.mpInstr->ApplyStoredVoiceNumbers(true);
     });
 }
@@ -512,7 +517,7 @@ void TSModul::ResendInitialValues() {
     // current tempo once the whole tree is up to date. The whole walk counts as one bulk update,
     // during which gated envelopes ignore the gates it sends again.
     const TMorphSuspension bulkUpdate(mpEnsemble);
-    ForEachInTree(this, [](TSModul& module) {
+    treewalk::Walk(this, [](TSModul& module) {
         if (module.HasDerivedValues()) module.UpdateDerivedValues();
         if (module.mType == MT_EventSmoother && module.mpMem != nullptr) {
             if (module.mpMem->mNumVoices > 1)

@@ -3,7 +3,7 @@
 
 #include "AudioProcessingLink.h"
 #include "GrainSettings.h"
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 #include "MonoModifierRoutines.h"
 #include "PanelValues.h"
 #include "RealtimeScope.h"
@@ -238,7 +238,7 @@ bool TSModul::ResendSourceValues() {
 }
 
 void TSModul::ResendSourceValuesInTree() {
-    ForEachInTree(this, [](TSModul& module) {
+    treewalk::Walk(this, [](TSModul& module) {
         if (module.mSelected != 0) module.ResendSourceValues();
     });
 }

@@ -15,6 +15,7 @@
 #include "TInstr.h"
 #include "TMessageText.h"
 #include "TOutPort.h"
+#include "TreeWalk.h"
 #include "UndoManager.h"
 #include "ViewCommands.h"
 #include "WireCommands.h"
@@ -61,12 +62,12 @@ TOutPort* SpreaderSource(const TSModul* spreader) {
 
 // Instrument modules nested in the module, depth first.
 void CollectInstruments(TSModul* module, std::vector<TSModul*>& instruments) {
-    for (int i = 0; module->mppChild != nullptr && i < module->mNumChildren; ++i) {
-        TSModul* child = module->mppChild[i];
-        if (child == nullptr || !child->IsStructure()) continue;
-        if (child->mType == MT_Instrument) instruments.push_back(child);
-        CollectInstruments(child, instruments);
-    }
+    treewalk::Walk(module, [module, &instruments](TSModul& inner) {
+        if (&inner == module) return true;
+        if (!inner.IsStructure()) return false;
+        if (inner.mType == MT_Instrument) instruments.push_back(&inner);
+        return true;
+    });
 }
 
 bool CheckLimits(const TSModul& structure, const SelectionHeader& header) {

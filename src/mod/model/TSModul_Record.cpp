@@ -19,12 +19,14 @@
 #include "TOutPort.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
+#include "TreeWalk.h"
 #include "UndoManager.h"
 #include "WireCommands.h"
 
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -32,8 +34,6 @@ using portrecord::kMsgNotValidFile;
 using portrecord::ReadInt;
 
 constexpr unsigned kMsgNewerVersion = 20004;
-// Structures nest at most this deep in a stream.
-constexpr int kMaxDepth = 40;
 // The fewest bytes a module record can take (marker, header word, box position, type pair, index,
 // counts, flags, end marker of a record of version 251 to 303), checked before a child is made
 // for one.
@@ -188,9 +188,6 @@ std::int32_t BlocksForPresentPorts(const TSModul& module, const GIOPModuleDefini
     if (out.Count() > 0) return BlocksFor(module.mNumOutPorts, out.GetFirstIndex(), out.Count());
     return 0;
 }
-
-void ReadTree(TSModul& module, TInOut& stream, bool fileLoad, bool recordCommands, bool renumber,
-              int inOffset, int outOffset, int depth);
 
 // The two input records that an output module of a record before version 313 holds first: the
 // sources they name are kept for the Master Tune/Level module of its structure.
@@ -570,8 +567,9 @@ void TakeDelayLinePortKinds(TSModul& module) {
             TakeRecordVoiceKind(*module.mppOutPort[i], definition->GetOutPortDefinition(i));
 }
 
-void ReadTree(TSModul& module, TInOut& stream, bool fileLoad, bool recordCommands, bool renumber,
-              int inOffset, int outOffset, int depth) {
+// A module's own parts from the stream: its record and its ports; its children follow.
+void ReadOwnParts(TSModul& module, TInOut& stream, bool recordCommands, bool renumber, int inOffset,
+                  int outOffset, int depth) {
     module.ReadRecord(stream, recordCommands);
     if (module.mType == MT_Instrument && module.mpInstr != nullptr) module.mpInstr->mReading = 1;
     const bool top = module.mpEnsemble != nullptr && module.mpEnsemble->mpTopModule == &module;
@@ -634,19 +632,25 @@ void ReadTree(TSModul& module, TInOut& stream, bool fileLoad, bool recordCommand
     }
 
     const int children = module.mStoredChildren;
-    if (children > 0 && depth + 1 >= kMaxDepth) Refuse();
+    if (children > 0 && depth + 1 >= kMaxModuleTreeDepth) Refuse();
     if (!stream.CanHold(children, kMinRecordBytes)) Refuse();
-    for (int i = 0; i < children; ++i) {
-        if (stream.IsFailed()) Refuse();
-        auto* child = new TSModul(module.mpEnsemble, &module);
-        module.mppChild[i] = child;
-        module.mNumChildren = i + 1;
-        ReadTree(*child, stream, fileLoad, recordCommands, false, 0, 0, depth + 1);
-        // The child takes its place in its instrument's tables as an inserted child does.
-        child->EnterMidiTables();
-    }
+}
 
-    for (int i = 0; i < children; ++i)
+// Makes the module's next child, whose record comes next in the stream, while its record lists
+// more children than it has.
+void AddNextChild(TSModul& module, TInOut& stream) {
+    const int i = module.mNumChildren;
+    if (i >= module.mStoredChildren) return;
+    if (stream.IsFailed()) Refuse();
+    auto* child = new TSModul(module.mpEnsemble, &module);
+    module.mppChild[i] = child;
+    module.mNumChildren = i + 1;
+}
+
+// What follows the reading of a module's children: old outputs, wires, port groups, and the
+// decorations, which go.
+void FinishRead(TSModul& module, bool fileLoad, bool recordCommands) {
+    for (int i = 0; i < module.mStoredChildren; ++i)
         AddMasterForOldOutput(module, *module.mppChild[i], recordCommands);
     module.SetProgress(100);
     module.ConnectLoadedWires(recordCommands);
@@ -658,11 +662,36 @@ void ReadTree(TSModul& module, TInOut& stream, bool fileLoad, bool recordCommand
     if (module.mType == MT_Instrument && module.mpInstr != nullptr) module.mpInstr->mReading = 0;
 }
 
+// The root and its subtree, each module's parts before its children and its children one by one,
+// as they stand in the stream.
+void ReadTree(TSModul& root, TInOut& stream, bool fileLoad, bool recordCommands, bool renumber, int inOffset,
+              int outOffset) {
+    int depth = -1;
+    treewalk::Walk(
+        &root,
+        [&](TSModul& module) {
+            ++depth;
+            if (&module == &root)
+                ReadOwnParts(module, stream, recordCommands, renumber, inOffset, outOffset, depth);
+            else
+                ReadOwnParts(module, stream, recordCommands, false, 0, 0, depth);
+            AddNextChild(module, stream);
+        },
+        [&](TSModul& module) {
+            FinishRead(module, fileLoad, recordCommands);
+            --depth;
+            if (&module == &root) return;
+            // The child takes its place in its instrument's tables as an inserted child does.
+            module.EnterMidiTables();
+            AddNextChild(*module.mpParent, stream);
+        });
+}
+
 } // namespace
 
 void TSModul::ReadModuleTree(TInOut& stream, bool fileLoad, bool recordCommands, bool renumber, int inOffset,
                              int outOffset) {
-    ReadTree(*this, stream, fileLoad, recordCommands, renumber, inOffset, outOffset, 0);
+    ReadTree(*this, stream, fileLoad, recordCommands, renumber, inOffset, outOffset);
 }
 
 void TSModul::ConnectLoadedWires(bool recordCommands) {
@@ -735,56 +764,69 @@ void TSModul::RecountPortGroups() {
     }
 }
 
-TInOut& WriteModuleTree(TSModul& module, TInOut& stream, TreeWriteMode mode,
-                        const SelectionTable* selection) {
-    const bool selectionRoot = selection != nullptr && selection->structure == &module;
-    TInstr* ownInstrument = module.mType == MT_Instrument ? module.mpInstr : nullptr;
-    const int steps = 100 / (module.mNumChildren + 1);
-    module.SetProgress(0);
-    if (selectionRoot) {
-        SelectionHeader header;
-        header.children = static_cast<std::int32_t>(selection->modules.size());
-        header.inTerminals = selection->selectedIn;
-        header.outTerminals = selection->selectedOut;
-        header.structureNumber = module.mModuleNumber;
-        header.instrumentNumber = module.mpInstr != nullptr && module.mpInstr->mpModule != nullptr
-                                      ? module.mpInstr->mpModule->mModuleNumber
-                                      : 0;
-        header.Write(stream);
-    } else {
-        if (ownInstrument != nullptr) ownInstrument->mReading = 2;
-        try {
-            module.WriteRecord(stream, mode, selection);
-        } catch (...) {
-            if (ownInstrument != nullptr) ownInstrument->mReading = 0;
-            throw;
+TInOut& WriteModuleTree(TSModul& root, TInOut& stream, TreeWriteMode mode, const SelectionTable* selection) {
+    // The modules written and not yet left: each one's instrument, marked while its subtree is
+    // written, and the progress its children make.
+    struct Level {
+        TSModul* module;
+        TInstr* ownInstrument;
+        int steps;
+        int childrenDone;
+    };
+    std::vector<Level> path;
+    // The selection reaches the root's record and ports and, when the root is the selection's
+    // structure, its children's; below them every module is written whole.
+    const bool selectionRoot = selection != nullptr && selection->structure == &root;
+    const auto isRootChild = [&root](const TSModul& module) { return module.mpParent == &root; };
+    const auto visit = [&](TSModul& module) {
+        if (selectionRoot && isRootChild(module) && selection->IndexOf(&module) < 0)
+            return treewalk::Step::Skip;
+        const SelectionTable* own =
+            &module == &root || (selectionRoot && isRootChild(module)) ? selection : nullptr;
+        const bool isSelectionRoot = own != nullptr && own->structure == &module;
+        TInstr* ownInstrument = module.mType == MT_Instrument ? module.mpInstr : nullptr;
+        path.push_back({&module, ownInstrument, 100 / (module.mNumChildren + 1), 0});
+        module.SetProgress(0);
+        if (isSelectionRoot) {
+            SelectionHeader header;
+            header.children = static_cast<std::int32_t>(own->modules.size());
+            header.inTerminals = own->selectedIn;
+            header.outTerminals = own->selectedOut;
+            header.structureNumber = module.mModuleNumber;
+            header.instrumentNumber = module.mpInstr != nullptr && module.mpInstr->mpModule != nullptr
+                                          ? module.mpInstr->mpModule->mModuleNumber
+                                          : 0;
+            header.Write(stream);
+        } else {
+            if (ownInstrument != nullptr) ownInstrument->mReading = 2;
+            module.WriteRecord(stream, mode, own);
         }
-    }
-    if (mode == TreeWriteMode::OneRecord) {
-        if (ownInstrument != nullptr) ownInstrument->mReading = 0;
-        return stream;
-    }
-    try {
+        if (mode == TreeWriteMode::OneRecord) return treewalk::Step::Skip;
         for (int i = 0; i < module.mNumInPorts; ++i)
-            if (!selectionRoot || selection->HasSelectedTerminal(MT_In, i))
-                InPortRecord::Write(*module.mppInPort[i], stream, selection);
+            if (!isSelectionRoot || own->HasSelectedTerminal(MT_In, i))
+                InPortRecord::Write(*module.mppInPort[i], stream, own);
         for (int i = 0; i < module.mNumOutPorts; ++i)
-            if (!selectionRoot || selection->HasSelectedTerminal(MT_Out, i))
+            if (!isSelectionRoot || own->HasSelectedTerminal(MT_Out, i))
                 OutPortRecord::Write(*module.mppOutPort[i], stream);
-        for (int i = 0; i < module.mNumChildren; ++i) {
-            TSModul* child = module.mppChild[i];
-            if (selectionRoot) {
-                if (selection->IndexOf(child) >= 0) WriteModuleTree(*child, stream, mode, selection);
-            } else {
-                WriteModuleTree(*child, stream, mode, nullptr);
-            }
-            module.SetProgress(std::min(100, (i + 1) * steps));
+        return treewalk::Step::Enter;
+    };
+    const auto leave = [&](TSModul& module) {
+        if (!path.empty() && path.back().module == &module) {
+            if (TInstr* ownInstrument = path.back().ownInstrument) ownInstrument->mReading = 0;
+            path.pop_back();
         }
+        if (&module == &root || path.empty()) return;
+        Level& parent = path.back();
+        ++parent.childrenDone;
+        parent.module->SetProgress(std::min(100, parent.childrenDone * parent.steps));
+    };
+    try {
+        treewalk::Walk(&root, visit, leave);
     } catch (...) {
-        if (ownInstrument != nullptr) ownInstrument->mReading = 0;
+        for (auto level = path.rbegin(); level != path.rend(); ++level)
+            if (level->ownInstrument != nullptr) level->ownInstrument->mReading = 0;
         throw;
     }
-    if (ownInstrument != nullptr) ownInstrument->mReading = 0;
     return stream;
 }
 

@@ -1,5 +1,6 @@
 #include "TSModul.h"
 
+#include "DeepStructure_test.h"
 #include "EditTestSupport_test.h"
 #include "ModuleCommands.h"
 #include "ModuleTreeIO.h"
@@ -331,13 +332,40 @@ TEST_F(InstalledTreeIO, CountsBeyondTheirLimitsAndDeepNestingAreRefused) {
         PutInt(bytes, counts + 4, children);
         EXPECT_THROW(Paste(s, s.top.get(), bytes), std::logic_error) << children;
     }
-    // 41 nested macros: the reader stops at depth 40.
-    TSModul* chain = s.Create(MT_Macro);
-    TSModul* inner = chain;
-    for (int depth = 1; depth <= 40; ++depth)
+    // A chain of nested macros one longer than the reader's limit is refused; one at the limit
+    // reads. The streams repeat the record of a middle macro of a chain (whose shared parts the
+    // first record wrote in full), found from the writes of chains of one, two and three.
+    TSModul* outer = s.Create(MT_Macro);
+    TSModul* inner = outer;
+    for (int level = 1; level < 4; ++level)
         inner = s.Create(inner, MT_Macro);
-    EXPECT_THROW(Paste(s, s.top.get(), WriteTree(*chain)), std::logic_error);
-    EXPECT_NE(Paste(s, s.top.get(), WriteTree(*Child(chain, 0))), nullptr);
+    const std::vector<uint8_t> four = WriteTree(*outer);
+    const std::vector<uint8_t> three = WriteTree(*Child(outer, 0));
+    const std::size_t two = WriteTree(*Child(Child(outer, 0), 0)).size();
+    const std::size_t middleAt = WriteTree(*inner).size();
+    const std::size_t middle = three.size() - two;
+    const auto nested = [&](int macros) {
+        const auto from = three.begin() + static_cast<std::ptrdiff_t>(middleAt);
+        const auto to = from + static_cast<std::ptrdiff_t>(middle);
+        std::vector<uint8_t> bytes(three.begin(), to);
+        for (int level = 3; level < macros; ++level)
+            bytes.insert(bytes.end(), from, to);
+        bytes.insert(bytes.end(), to, three.end());
+        return bytes;
+    };
+    ASSERT_EQ(nested(4), four);
+    TSModul* read = nullptr;
+    deepstructure::RunOnSmallStack([&] {
+        try {
+            Paste(s, s.top.get(), nested(kMaxModuleTreeDepth + 1));
+            ADD_FAILURE() << "a chain beyond the limit read";
+        } catch (const std::logic_error& e) {
+            EXPECT_NE(std::string(e.what()).find("Not a valid"), std::string::npos) << e.what();
+        }
+        read = Paste(s, s.top.get(), nested(kMaxModuleTreeDepth));
+    });
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(deepstructure::ChainOf(read).size(), static_cast<std::size_t>(kMaxModuleTreeDepth));
 }
 
 TEST_F(InstalledTreeIO, TypesWhoseDataIsNotReadYetAreRefused) {

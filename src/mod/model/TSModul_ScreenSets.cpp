@@ -5,7 +5,7 @@
 
 #include "CtrlData.h"
 #include "ModuleTreeStream.h"
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 #include "ModuleWindows.h"
 #include "TEnsemble.h"
 #include "DocumentObserver.h"
@@ -60,7 +60,7 @@ TWndProperty* StructureRecord(TSModul& module, int32_t n, bool make) {
 // Calls visit(module, WindowRecord) for the panel window and the structure window of every module
 // of the tree that has one (make: as StructureRecord).
 template <class Visit> void ForEachWindow(TSModul* root, int32_t n, bool make, Visit visit) {
-    ForEachInTree(root, [&](TSModul& module) {
+    treewalk::Walk(root, [&](TSModul& module) {
         const int32_t extra = module.IsEnsembleRoot() ? -1 : 0;
         TWndProperty::Placement panel = kPanelDefault;
         TWndProperty::Placement structure = kStructureDefault;

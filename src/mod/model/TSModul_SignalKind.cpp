@@ -6,7 +6,7 @@
 #include "AudioProcessingLink.h"
 #include "EventRoutineChoice.h"
 #include "ModuleDefinition.h"
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
 #include "TInstr.h"
@@ -21,7 +21,7 @@ constexpr int32_t kViewRedraw = 256;
 } // namespace
 
 void TSModul::ResetSignalKinds() {
-    ForEachInTree(this, [](TSModul& module) { module.mSignalKind = kSignalOpen; });
+    treewalk::Walk(this, [](TSModul& module) { module.mSignalKind = kSignalOpen; });
 }
 
 void TSModul::ResolveSignalKinds() {
@@ -153,7 +153,7 @@ bool TSModul::UpdatePortStates() {
 }
 
 void TSModul::UpdatePortStatesRecursive() {
-    ForEachInTree(this, [](TSModul& module) { module.UpdatePortStates(); });
+    treewalk::Walk(this, [](TSModul& module) { module.UpdatePortStates(); });
 }
 
 void TSModul::UpdateInPortDefinition(int index) {

@@ -3,7 +3,7 @@
 // that child instruments follow from their parent.
 #include "TSModul.h"
 
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 
 #include "ModuleTypeId.h"
 #include "SnapshotCommands.h"
@@ -30,7 +30,7 @@ constexpr int32_t kSnapshotListUpdate = 1024;
 
 // The walks below also run on the audio thread (recall, morph): they allocate nothing.
 template <class Visit> void WalkTree(TSModul* root, Visit visit) {
-    WalkTreeInPlace(root, visit);
+    treewalk::Walk(root, visit);
 }
 
 // The module and every module below it, not into instruments below the root.
@@ -150,25 +150,22 @@ void TSModul::RenumberSnapshotIds() {
     if (mpInstr == nullptr) return;
     TSModul* structure = mpInstr->mpModule != nullptr ? mpInstr->mpModule : this;
     // The module first, then the children from the last to the first, through macros.
-    std::vector<TSModul*> stack{this};
-    while (!stack.empty()) {
-        TSModul* module = stack.back();
-        stack.pop_back();
-        if (module == nullptr) continue;
-        if (module->IsPanelControlType() && module->mSnapId >= 0) {
-            const int32_t old = module->mSnapId;
-            module->mSnapId = -1;
-            if (structure->FindBySnapId(old) != nullptr) {
-                module->mSnapId = mpInstr->TakeNextControlId(true);
-                mpInstr->RegisterSnapshotId(old, module->mSnapId);
-            } else {
-                module->mSnapId = old;
+    treewalk::Walk(
+        this,
+        [&](TSModul& module) {
+            if (module.IsPanelControlType() && module.mSnapId >= 0) {
+                const int32_t old = module.mSnapId;
+                module.mSnapId = -1;
+                if (structure->FindBySnapId(old) != nullptr) {
+                    module.mSnapId = mpInstr->TakeNextControlId(true);
+                    mpInstr->RegisterSnapshotId(old, module.mSnapId);
+                } else {
+                    module.mSnapId = old;
+                }
             }
-        }
-        if (module != this && module->mType == MT_Instrument) continue;
-        for (int i = 0; module->mppChild != nullptr && i < module->mNumChildren; ++i)
-            stack.push_back(module->mppChild[i]);
-    }
+            return &module == this || module.mType != MT_Instrument;
+        },
+        treewalk::Order::ReverseSlots);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -218,15 +215,11 @@ void TSModul::CopySnapRecursive(int32_t sourceBank, int32_t sourceSlot, int32_t 
 
 void TSModul::StoreWithChildRecalls(int32_t bank, int32_t slot, const TStr& name, bool undoable,
                                     int32_t mode) {
-    for (int i = 0; mppChild != nullptr && i < mNumChildren; ++i) {
-        TSModul* child = mppChild[i];
-        if (child == nullptr) continue;
-        if (child->mType == MT_Macro) {
-            child->StoreWithChildRecalls(bank, slot, name, undoable, mode);
-            continue;
-        }
-        TInstr* instrument = child->mType == MT_Instrument ? child->mpInstr : nullptr;
-        if (instrument == nullptr) continue;
+    // Through macros, and into the child instruments that store or recall with their parent.
+    WalkTree(this, [&](TSModul& child) {
+        if (&child == this || child.mType == MT_Macro) return true;
+        TInstr* instrument = child.mType == MT_Instrument ? child.mpInstr : nullptr;
+        if (instrument == nullptr) return false;
         if (instrument->mStoreByParent != 0) {
             int32_t target = slot;
             if (mode == 0) {
@@ -249,26 +242,28 @@ void TSModul::StoreWithChildRecalls(int32_t bank, int32_t slot, const TStr& name
                                instrument, bank, instrument->mCurrentBankRow, slot, recalled),
                            undoable);
             }
-            child->StoreWithChildRecalls(bank, slot, name, undoable, mode);
-        } else if (instrument->mRecallByParent != 0) {
+            return true;
+        }
+        if (instrument->mRecallByParent != 0) {
             NoteRecall(mpEnsemble,
                        std::make_unique<ParentRecallsCommand>(instrument, bank, instrument->mCurrentBankRow,
                                                               slot, instrument->GetCurrentSnapshotSlot()),
                        undoable);
-            child->StoreWithChildRecalls(bank, slot, name, undoable, mode);
+            return true;
         }
-    }
+        return false;
+    });
 }
 
 void TSModul::ParentRecallRecursive(int32_t parentBank, int32_t parentSlot, int32_t bank, int32_t slot) {
-    if (mType == MT_Instrument && mpInstr != nullptr && FollowsParentSnapshots(*mpInstr) &&
-        !CopyRecallEntry(*mpInstr, parentBank, parentSlot, bank, slot))
-        return;
-    for (int i = 0; mppChild != nullptr && i < mNumChildren; ++i) {
-        TSModul* child = mppChild[i];
-        if (child != nullptr && child->IsStructure())
-            child->ParentRecallRecursive(parentBank, parentSlot, bank, slot);
-    }
+    // Through the structures below; an instrument that follows its parent without an entry for the
+    // parent's snapshot keeps its subtree as it is.
+    WalkTree(this, [&](TSModul& module) {
+        if (&module != this && !module.IsStructure()) return false;
+        return !(module.mType == MT_Instrument && module.mpInstr != nullptr &&
+                 FollowsParentSnapshots(*module.mpInstr) &&
+                 !CopyRecallEntry(*module.mpInstr, parentBank, parentSlot, bank, slot));
+    });
 }
 
 void TSModul::CopyParentRecalls(int32_t sourceBank, int32_t sourceSlot, int32_t targetBank,

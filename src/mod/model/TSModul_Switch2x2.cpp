@@ -11,6 +11,7 @@
 #include "TInPort.h"
 #include "TOutPort.h"
 #include "TSrcVar.h"
+#include "TreeWalk.h"
 #include "ViewCommands.h"
 
 namespace {
@@ -185,13 +186,14 @@ bool ConvertOne(TSModul* parent, TSModul* old) {
 } // namespace
 
 void TSModul::ConvertSwitch2x2Modules() {
-    for (int i = mNumChildren - 1; i >= 0; --i) {
-        if (mppChild == nullptr || i >= mNumChildren) continue;
-        TSModul* child = mppChild[i];
-        if (child == nullptr) continue;
-        if (child->mType == MT_Switch2x2)
-            ConvertOne(this, child);
-        else if (child->mNumChildren > 0)
-            child->ConvertSwitch2x2Modules();
-    }
+    // The children from the last to the first: a conversion appends its macro, which is not
+    // visited, and takes the old module out, which leaves the slots before it as they were.
+    treewalk::Walk(
+        this,
+        [this](TSModul& module) {
+            if (&module == this || module.mType != MT_Switch2x2) return treewalk::Step::Enter;
+            ConvertOne(module.mpParent, &module);
+            return treewalk::Step::Skip;
+        },
+        treewalk::Order::ReverseSlots);
 }

@@ -4,7 +4,7 @@
 
 #include "AudioProcessingLink.h"
 #include "IDelayBuffer.h"
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 #include "PendingMemoryRelease.h"
 #include "RateCoefficient.h"
 #include "TEnsemble.h"
@@ -83,7 +83,7 @@ void TSModul::RecreateVoiceMemory(int32_t voices) {
 }
 
 void TSModul::RecreateVoiceMemoryInTree(int32_t voices, const TInstr* instrument) {
-    ForEachInTree(this, [&](TSModul& module) {
+    treewalk::Walk(this, [&](TSModul& module) {
         if (module.mpInstr == instrument) module.RecreateVoiceMemory(voices);
     });
 }
@@ -129,13 +129,13 @@ void TSModul::MarkOutputTargetsChanged() {
 }
 
 void TSModul::RemoveTargetFromTree(TModuleMem* target) {
-    ForEachInTree(this, [target](TSModul& module) {
+    treewalk::Walk(this, [target](TSModul& module) {
         if (module.mpMem != nullptr) module.mpMem->RemoveTargetFromAllLists(target);
     });
 }
 
 void TSModul::RemoveRoutineTarget(EventRoutine routine, TModuleMem* target) {
-    ForEachInTree(this, [routine, target](TSModul& module) {
+    treewalk::Walk(this, [routine, target](TSModul& module) {
         if (module.mpMem != nullptr) module.mpMem->RemoveTargetFromAllLists(target, routine);
     });
 }
@@ -152,7 +152,7 @@ void TSModul::ForgetMemoryInTree(const TModuleMem* mem) {
         first = mem->mppOut[0];
         end = first + static_cast<std::ptrdiff_t>(mem->VoiceStride()) * mem->mNumOut;
     }
-    ForEachInTree(this, [&](TSModul& module) {
+    treewalk::Walk(this, [&](TSModul& module) {
         TModuleMem* own = module.mpMem;
         if (own != nullptr && own->mppInputs != nullptr && first != nullptr) {
             for (int k = 0; k < own->mNumInputs; ++k)
@@ -187,7 +187,7 @@ void TSModul::QueueMemoryReplacement(TModuleMem* next, IDelayBuffer* buffer) {
 }
 
 void TSModul::QueueVoiceMemoryRelease() {
-    ForEachInTree(this, [](TSModul& module) {
+    treewalk::Walk(this, [](TSModul& module) {
         if (module.mpPendingMemory != nullptr) module.mpPendingMemory->Detach();
         // No MIDI message reaches the memory once the tables published here are current.
         module.LeaveMidiTables();
@@ -206,7 +206,7 @@ void TSModul::QueueVoiceMemoryRelease() {
 }
 
 void TSModul::ApplyMemoryReplacements() {
-    ForEachInTree(this, [](TSModul& module) {
+    treewalk::Walk(this, [](TSModul& module) {
         if (PendingMemoryRelease* record = module.mpPendingMemory) {
             module.mpPendingMemory = nullptr;
             record->ApplyOnce();
@@ -235,7 +235,7 @@ TSModul* TSModul::SetEnsemblePending() {
 // Processing-update walks
 
 void TSModul::ResolveInputs() {
-    ForEachInTree(this, [](TSModul& module) {
+    treewalk::Walk(this, [](TSModul& module) {
         if (module.mpMem == nullptr || SkipsPortWork(module)) return;
         const bool candidate = module.IsInactivityCandidate();
         for (int i = 0; i < module.mNumInPorts; ++i) {
@@ -257,7 +257,7 @@ void TSModul::ResolveInputs() {
 }
 
 void TSModul::UpdateInputConnections() {
-    ForEachInTree(this, [](TSModul& module) {
+    treewalk::Walk(this, [](TSModul& module) {
         if (module.mpMem == nullptr || SkipsPortWork(module)) return;
         const bool monitoredOutput = module.mType == MT_AudioOut && (module.mFlags2 & kF2Monitored) != 0;
         if (!monitoredOutput && module.IsInactive()) return;
@@ -277,7 +277,7 @@ void TSModul::UpdateInputConnections() {
 void TSModul::RemoveFromProcessing() {
     IAudioProcessing* controller = GetAudioProcessing(mpEnsemble);
     if (controller == nullptr) return;
-    ForEachInTree(this, [controller](TSModul& module) {
+    treewalk::Walk(this, [controller](TSModul& module) {
         if (module.mpMem != nullptr) controller->RemoveModule(module.mpMem, false);
     });
 }

@@ -2,7 +2,7 @@
 // ones, the maintenance of every output, and the deletion of spreaders that are no longer used.
 #include "TSModul.h"
 
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 #include "TInPort.h"
 #include "TOutPort.h"
 
@@ -19,7 +19,7 @@ bool TakesPortWork(const TSModul& module) {
 // The outputs of the tree's modules, collected before any of them changes the tree.
 std::vector<TOutPort*> OutputsOf(TSModul* root, bool spreadersOnly) {
     std::vector<TOutPort*> outputs;
-    ForEachInTree(root, [&](TSModul& module) {
+    treewalk::Walk(root, [&](TSModul& module) {
         if (!TakesPortWork(module) || (spreadersOnly && !module.IsVoiceSpreader())) return;
         const int count = spreadersOnly ? std::min(module.mNumOutPorts, 1) : module.mNumOutPorts;
         for (int i = 0; i < count; ++i)
@@ -52,7 +52,7 @@ void TSModul::UpdateOutputConnections() {
 
 void TSModul::RemoveUnusedVoiceSpreaders() {
     std::vector<TSModul*> structures;
-    ForEachInTree(this, [&structures](TSModul& module) {
+    treewalk::Walk(this, [&structures](TSModul& module) {
         if (module.mppChild != nullptr && module.mNumChildren > 0) structures.push_back(&module);
     });
     // Spreaders have no children: deleting one changes no structure but its own parent's list.

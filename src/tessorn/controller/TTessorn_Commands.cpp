@@ -7,7 +7,7 @@
 #include "Events_UIA.h"
 #include "InstrumentLibrary.h"
 #include "MenuCommandId.h"
-#include "ModuleTreeWalk.h"
+#include "TreeWalk.h"
 #include "Settings.h"
 #include "TAudioFileMap.h"
 #include "TAudioFileMapEntry.h"
@@ -735,7 +735,7 @@ void TTessorn::NotifyBrowserOutPortRenamed(TOutPort* port) {
 
 void TTessorn::RefreshInstrumentViews(TInstr* instrument) {
     ShowSnapshotsOf(0, instrument, false);
-    ForEachInTree(TopModule(), [](TSModul& module) {
+    treewalk::Walk(TopModule(), [](TSModul& module) {
         if (module.mType == MT_Instrument) module.UpdatePanelViews(kInstrumentViewRedraw);
     });
 }

@@ -26,6 +26,7 @@
 #include "TOutPort.h"
 #include "TSModul.h"
 #include "TStr.h"
+#include "TreeWalk.h"
 #include "ViewCommands.h"
 
 #include "Files/FileSystem_GP.h"
@@ -106,12 +107,11 @@ std::string ErrorText(const std::exception_ptr& error) {
 
 void DeselectAll(TSModul* structure) {
     if (structure == nullptr || structure->mppChild == nullptr) return;
-    for (int i = 0; i < structure->mNumChildren; ++i) {
-        TSModul* child = structure->mppChild[i];
-        if (child == nullptr) continue;
-        child->mSelected = 0;
-        if (child->IsStructure()) DeselectAll(child);
-    }
+    treewalk::Walk(structure, [structure](TSModul& module) {
+        if (&module == structure) return true;
+        module.mSelected = 0;
+        return module.IsStructure();
+    });
 }
 
 void SelectOnly(TSModul* top, TSModul* module) {
