@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ class TInstr;
 class TOutPort;
 class TSModul;
 class TStr;
+struct TessornCommand;
 
 namespace QX::KGL {
 class ResourceManager;
@@ -275,8 +277,13 @@ public:
     // Nonzero when handled.
     int handleEvent(int code, void* record) override { return HandleCommandState(code, record); }
     virtual int32_t HandleCommandState(int32_t event, void* record);
-    // The main menu's commands in three phases (see TessornCmdHandler).
+    // The main menu's commands in three phases (see TessornCmdHandler), answered by the rows of the
+    // command table; the ids of other targets and unknown ids are not handled.
     bool HandleCommand(int32_t id, int32_t phase, int32_t* value) override;
+    // The command table: one row per command of the main menu bar (TessornCommandTable.h).
+    static std::span<const TessornCommand> CommandTable();
+    // The row that holds the id, or null.
+    static const TessornCommand* FindCommand(int32_t id);
 
     // --- Toggles and queries of the menus ---
 

@@ -1,5 +1,6 @@
-// The main controller's menu commands in their three phases, its user-interface events (toggled
-// menu texts, the quit question), its toggles and the tool-window services.
+// The main controller's menu commands in their three phases, one row of its command table each, its
+// user-interface events (toggled menu texts, the quit question), its toggles and the tool-window
+// services.
 
 #include "TTessorn.h"
 
@@ -15,6 +16,7 @@
 #include "TMessageText.h"
 #include "TOSCPortManager.h"
 #include "TSModul.h"
+#include "TessornCommandTable.h"
 #include "ToolWindowProperties.h"
 #include "UndoManager.h"
 #include "ViewCommands.h"
@@ -22,11 +24,6 @@
 #include <string>
 
 namespace {
-
-// The screen set of a command of a range (first .. first + 7): 1 to 8; 0 outside the range.
-int32_t ScreenSetOf(int32_t id, int32_t first) {
-    return id >= first && id < first + 8 ? id - first + 1 : 0;
-}
 
 // Runs a hook that another unit supplies; nothing while it is absent.
 void RunHook(void (*hook)(TTessorn&), TTessorn& controller) {
@@ -71,11 +68,33 @@ void ToggleShown(IToolWindow* window) {
     if (window != nullptr) window->Show(!window->IsShown());
 }
 
-// A command's answers to the enabled and checked questions.
-struct CommandAnswer {
-    bool enabled = true;
-    bool checked = false;
-};
+// Rows of the command table.
+constexpr TessornCommand Command(int32_t id, TessornCommand::Run run, TessornCommand::Query enabled = nullptr,
+                                 TessornCommand::Query checked = nullptr) {
+    return {id, id, TessornCommand::kController, run, enabled, checked};
+}
+// A range of ids that one handler serves, each with its index in the range.
+constexpr TessornCommand Range(int32_t first, int32_t last, TessornCommand::Run run,
+                               TessornCommand::Query enabled = nullptr,
+                               TessornCommand::Query checked = nullptr) {
+    return {first, last, TessornCommand::kController, run, enabled, checked};
+}
+// An item of the menu bar that another target acts on (or nothing yet).
+constexpr TessornCommand ActedOnBy(TessornCommand::Target target, int32_t id) {
+    return {id, id, target, nullptr, nullptr, nullptr};
+}
+
+// Enabled questions that several commands share.
+bool MidiFileLoaded(TTessorn& controller, int32_t) {
+    return controller.HasMidiFile() != 0;
+}
+bool EnsembleAttached(TTessorn& controller, int32_t) {
+    return controller.HasEnsemble();
+}
+// The screen set of a range's index (index + 1) holds something.
+bool ScreenSetUsed(TTessorn& controller, int32_t index) {
+    return !controller.IsScreenSetEmpty(index + 1);
+}
 
 } // namespace
 
@@ -90,195 +109,169 @@ IAudioProcessing* TTessorn::Engine() const {
 // ---------------------------------------------------------------------------------------------
 // Commands
 
+std::span<const TessornCommand> TTessorn::CommandTable() {
+    using T = TTessorn;
+    static const TessornCommand kRows[] = {
+        // File
+        Command(kCmdNewEnsemble, [](T& c, int32_t) { c.OnNewEnsemble(); }),
+        Command(kCmdOpenEnsemble, [](T& c, int32_t) { c.OnOpenEnsemble(); }),
+        Command(kCmdSaveEnsemble, [](T& c, int32_t) { c.OnSaveEnsemble(); }),
+        Command(kCmdSaveEnsembleAs, [](T& c, int32_t) { c.OnSaveEnsembleAs(); }),
+        ActedOnBy(TessornCommand::kNoTarget, kCmdSaveWindowAs),
+        Command(kCmdImportMidiFile, [](T& c, int32_t) { c.OnImportMidiFile(); }),
+        Command(kCmdBatchProcessing, [](T& c, int32_t) { c.OnBatchProcessing(); }),
+        Range(kCmdRecentFirst, kCmdRecentLast, [](T& c, int32_t index) { c.OpenRecentEnsemble(index); }),
+        ActedOnBy(TessornCommand::kApplication, kCmdExit),
+        // Edit
+        Command(
+            kCmdUndo,
+            [](T& c, int32_t) {
+                if (c.mpAttachedEnsemble != nullptr) c.mpAttachedEnsemble->Undo();
+            },
+            [](T& c, int32_t) { return c.mpAttachedEnsemble != nullptr && c.mpAttachedEnsemble->CanUndo(); }),
+        Command(
+            kCmdRedo,
+            [](T& c, int32_t) {
+                if (c.mpAttachedEnsemble != nullptr) c.mpAttachedEnsemble->Redo();
+            },
+            [](T& c, int32_t) { return c.mpAttachedEnsemble != nullptr && c.mpAttachedEnsemble->CanRedo(); }),
+        ActedOnBy(TessornCommand::kNoTarget, kCmdCut),
+        ActedOnBy(TessornCommand::kNoTarget, kCmdCopy),
+        ActedOnBy(TessornCommand::kNoTarget, kCmdPaste),
+        ActedOnBy(TessornCommand::kNoTarget, kCmdDuplicate),
+        ActedOnBy(TessornCommand::kNoTarget, kCmdDelete),
+        ActedOnBy(TessornCommand::kNoTarget, kCmdSelectAll),
+        ActedOnBy(TessornCommand::kNoTarget, kCmdMuteUnmute),
+        ActedOnBy(TessornCommand::kNoTarget, kCmdMonoPoly),
+        // Settings
+        Range(
+            kCmdSampleRateFirst, kCmdSampleRateLast, [](T& c, int32_t index) { c.SelectSampleRate(index); },
+            nullptr,
+            [](T& c, int32_t index) {
+                const auto at = static_cast<size_t>(index);
+                return c.mpAttachedEnsemble != nullptr && at < c.mSampleRates.size() &&
+                       c.mpAttachedEnsemble->GetSampleRate() == c.mSampleRates[at];
+            }),
+        Range(
+            kCmdControlRateFirst, kCmdControlRateLast,
+            [](T& c, int32_t index) {
+                IAudioProcessing* engine = c.Engine();
+                if (engine == nullptr) return;
+                TSModul* top = c.TopModule();
+                {
+                    // Blocks read the rate and the coefficients that follow it: both change in one
+                    // hold.
+                    const TBlockHold hold(engine);
+                    engine->SetControlRate(kControlRates[index]);
+                    if (top != nullptr) top->ResetRecursive();
+                }
+                if (top != nullptr) c.RefreshProperties(top);
+            },
+            nullptr,
+            [](T& c, int32_t index) {
+                const IAudioProcessing* engine = c.Engine();
+                return engine != nullptr && engine->GetControlRate() == kControlRates[index];
+            }),
+        Command(
+            kCmdMidiLearn, [](T& c, int32_t) { c.ToggleMidiLearn(); }, nullptr,
+            [](T& c, int32_t) { return c.IsMidiLearnOn(); }),
+        Command(
+            kCmdProtected, [](T& c, int32_t) { c.ToggleProtection(); }, nullptr,
+            [](T& c, int32_t) { return c.IsProtected(); }),
+        Command(
+            kCmdAutomaticLayout, [](T& c, int32_t) { c.ToggleAutomaticLayout(); }, nullptr,
+            [](T& c, int32_t) { return c.IsAutomaticLayout(); }),
+        Command(
+            kCmdExternalSync, [](T& c, int32_t) { c.ToggleExternalSync(); }, nullptr,
+            [](T& c, int32_t) { return c.IsExternalSync(); }),
+        Command(
+            kCmdMidiClockOut, [](T& c, int32_t) { c.ToggleMidiClockOut(); }, nullptr,
+            [](T& c, int32_t) { return c.IsMidiClockOut(); }),
+        Command(
+            kCmdClockStart, [](T& c, int32_t) { c.OnClockStart(); }, nullptr,
+            [](T& c, int32_t) { return c.IsClockRunning(); }),
+        Command(
+            kCmdClockStop, [](T& c, int32_t) { c.OnClockStop(); }, nullptr,
+            [](T& c, int32_t) { return c.IsClockRewound(); }),
+        Command(
+            kCmdPlayMidiFile, [](T& c, int32_t) { c.OnPlayMidiFile(); }, MidiFileLoaded,
+            [](T& c, int32_t) { return c.IsMidiFilePlaying(); }),
+        Command(
+            kCmdLoopMidiFile, [](T& c, int32_t) { c.ToggleLoopMidiFile(); }, MidiFileLoaded,
+            [](T& c, int32_t) { return c.IsLoopMidiFile(); }),
+        Command(
+            kCmdIgnoreTempoChange, [](T& c, int32_t) { c.ToggleIgnoreTempoChange(); }, MidiFileLoaded,
+            [](T& c, int32_t) { return c.IsIgnoreTempoChange(); }),
+        // System
+        Command(kCmdStopAudio, [](T& c, int32_t) { c.ToggleStopAudio(); }),
+        Command(
+            kCmdMeasureCpu, [](T& c, int32_t) { c.ToggleCpuMeasure(); }, EnsembleAttached,
+            [](T& c, int32_t) { return c.IsCpuMeasureOn(); }),
+        Command(
+            kCmdShowSorting, [](T& c, int32_t) { c.ToggleShowSorting(); }, EnsembleAttached,
+            [](T& c, int32_t) { return c.IsShowSortingOn(); }),
+        Command(kCmdAudioMidiSettings, [](T& c, int32_t) { c.OnAudioMidiSettings(); }),
+        Command(kCmdOscSettings, [](T& c, int32_t) { c.ShowOscWindow(); }),
+        Command(kCmdPreferences, [](T& c, int32_t) { c.OnPreferences(); }),
+        // View: screen set n is the range's index + 1.
+        Range(kCmdStoreScreenSetFirst, kCmdStoreScreenSetLast,
+              [](T& c, int32_t index) { c.StoreScreenSet(index + 1); }),
+        Range(
+            kCmdRecallScreenSetFirst, kCmdRecallScreenSetLast,
+            [](T& c, int32_t index) { c.RecallScreenSet(index + 1, true); }, ScreenSetUsed),
+        Range(
+            kCmdDeleteScreenSetFirst, kCmdDeleteScreenSetLast,
+            [](T& c, int32_t index) { c.DeleteScreenSet(index + 1); }, ScreenSetUsed),
+        Command(kCmdDeleteAllScreenSets, [](T& c, int32_t) { c.DeleteScreenSet(-1); }),
+        // Known here, so that the item is enabled; the structure and panel windows act on it.
+        Command(kCmdOptimizeWindowSize, nullptr),
+        Command(kCmdToolbox, [](T& c, int32_t) { c.ToggleToolbox(); }),
+        Command(kCmdPlayerWindow, [](T& c, int32_t) { c.TogglePlayerWindow(); }),
+        Command(kCmdRecorderWindow, [](T& c, int32_t) { c.ToggleRecorderWindow(); }),
+        Command(kCmdHints, [](T& c, int32_t) { c.ToggleHints(); }),
+        Command(kCmdPropertiesWindow, [](T& c, int32_t) { c.TogglePropertiesWindow(); }),
+        Command(kCmdMapEditor, [](T& c, int32_t) { c.ToggleMapEditorWindow(); }),
+        Command(kCmdBrowser, [](T& c, int32_t) { c.ShowBrowserWindow(); }),
+        Command(kCmdSnapshots, [](T& c, int32_t) { c.ShowSnapshotWindow(); }),
+        Command(kCmdResetToolWindowPositions, [](T& c, int32_t) { c.ResetToolWindowPositions(); }),
+        Command(kCmdCloseAllPanels, [](T& c, int32_t) { c.CloseAllPanels(); }),
+        Command(kCmdCloseAllStructures, [](T& c, int32_t) { c.CloseAllStructures(); }),
+        Command(kCmdAllPanelsToFront, [](T& c, int32_t) { c.AllPanelsToFront(); }),
+        ActedOnBy(TessornCommand::kApplication, kCmdCascade),
+        ActedOnBy(TessornCommand::kApplication, kCmdTileHorizontally),
+        ActedOnBy(TessornCommand::kApplication, kCmdTileVertically),
+        ActedOnBy(TessornCommand::kApplication, kCmdArrangeIcons),
+        // ?
+        Command(kCmdAbout, [](T& c, int32_t) { c.OnAbout(); }),
+    };
+    return kRows;
+}
+
+const TessornCommand* TTessorn::FindCommand(int32_t id) {
+    for (const TessornCommand& row : CommandTable())
+        if (row.Holds(id)) return &row;
+    return nullptr;
+}
+
 bool TTessorn::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
     int32_t ignored = 0;
     int32_t& answer = value != nullptr ? *value : ignored;
-    TEnsemble* ensemble = mpAttachedEnsemble;
-    IAudioProcessing* engine = Engine();
-    CommandAnswer state;
-    bool run = phase == kPhaseExecute;
-
-    if (id >= kCmdSampleRateFirst && id <= kCmdSampleRateLast) {
-        const auto index = static_cast<size_t>(id - kCmdSampleRateFirst);
-        state.checked = ensemble != nullptr && index < mSampleRates.size() &&
-                        ensemble->GetSampleRate() == mSampleRates[index];
-        if (run) SelectSampleRate(static_cast<int32_t>(index));
-    } else if (id >= kCmdControlRateFirst && id <= kCmdControlRateLast) {
-        const int32_t rate = kControlRates[id - kCmdControlRateFirst];
-        state.checked = engine != nullptr && engine->GetControlRate() == rate;
-        if (run && engine != nullptr) {
-            TSModul* top = TopModule();
-            {
-                // Blocks read the rate and the coefficients that follow it: both change in one hold.
-                const TBlockHold hold(engine);
-                engine->SetControlRate(rate);
-                if (top != nullptr) top->ResetRecursive();
-            }
-            if (top != nullptr) RefreshProperties(top);
-        }
-    } else if (id >= kCmdRecentFirst && id <= kCmdRecentLast) {
-        if (run) OpenRecentEnsemble(id - kCmdRecentFirst);
-    } else if (const int32_t store = ScreenSetOf(id, kCmdStoreScreenSetFirst); store != 0) {
-        if (run) StoreScreenSet(store);
-    } else if (const int32_t recall = ScreenSetOf(id, kCmdRecallScreenSetFirst); recall != 0) {
-        // Only the enabled question walks the tree; the command event asks it before it runs.
-        if (phase == kPhaseEnabled) state.enabled = !IsScreenSetEmpty(recall);
-        if (run) RecallScreenSet(recall, true);
-    } else if (const int32_t erase = ScreenSetOf(id, kCmdDeleteScreenSetFirst); erase != 0) {
-        if (phase == kPhaseEnabled) state.enabled = !IsScreenSetEmpty(erase);
-        if (run) DeleteScreenSet(erase);
-    } else {
-        switch (id) {
-        case kCmdNewEnsemble:
-            if (run) OnNewEnsemble();
-            break;
-        case kCmdOpenEnsemble:
-            if (run) OnOpenEnsemble();
-            break;
-        case kCmdSaveEnsemble:
-            if (run) OnSaveEnsemble();
-            break;
-        case kCmdSaveEnsembleAs:
-            if (run) OnSaveEnsembleAs();
-            break;
-        case kCmdImportMidiFile:
-            if (run) OnImportMidiFile();
-            break;
-        case kCmdBatchProcessing:
-            if (run) OnBatchProcessing();
-            break;
-        case kCmdUndo:
-            state.enabled = ensemble != nullptr && ensemble->CanUndo();
-            if (run && ensemble != nullptr) ensemble->Undo();
-            break;
-        case kCmdRedo:
-            state.enabled = ensemble != nullptr && ensemble->CanRedo();
-            if (run && ensemble != nullptr) ensemble->Redo();
-            break;
-        case kCmdExternalSync:
-            state.checked = IsExternalSync();
-            if (run) ToggleExternalSync();
-            break;
-        case kCmdMidiClockOut:
-            state.checked = IsMidiClockOut();
-            if (run) ToggleMidiClockOut();
-            break;
-        case kCmdClockStart:
-            state.checked = IsClockRunning();
-            if (run) OnClockStart();
-            break;
-        case kCmdClockStop:
-            state.checked = IsClockRewound();
-            if (run) OnClockStop();
-            break;
-        case kCmdPlayMidiFile:
-            state.enabled = HasMidiFile() != 0;
-            state.checked = IsMidiFilePlaying();
-            if (run) OnPlayMidiFile();
-            break;
-        case kCmdLoopMidiFile:
-            state.enabled = HasMidiFile() != 0;
-            state.checked = IsLoopMidiFile();
-            if (run) ToggleLoopMidiFile();
-            break;
-        case kCmdIgnoreTempoChange:
-            state.enabled = HasMidiFile() != 0;
-            state.checked = IsIgnoreTempoChange();
-            if (run) ToggleIgnoreTempoChange();
-            break;
-        case kCmdStopAudio:
-            if (run) ToggleStopAudio();
-            break;
-        case kCmdMeasureCpu:
-            state.enabled = HasEnsemble();
-            state.checked = IsCpuMeasureOn();
-            if (run) ToggleCpuMeasure();
-            break;
-        case kCmdShowSorting:
-            state.enabled = HasEnsemble();
-            state.checked = IsShowSortingOn();
-            if (run) ToggleShowSorting();
-            break;
-        case kCmdMidiLearn:
-            state.checked = IsMidiLearnOn();
-            if (run) ToggleMidiLearn();
-            break;
-        case kCmdProtected:
-            state.checked = IsProtected();
-            if (run) ToggleProtection();
-            break;
-        case kCmdAutomaticLayout:
-            state.checked = IsAutomaticLayout();
-            if (run) ToggleAutomaticLayout();
-            break;
-        case kCmdPropertiesWindow:
-            if (run) TogglePropertiesWindow();
-            break;
-        case kCmdMapEditor:
-            if (run) ToggleMapEditorWindow();
-            break;
-        case kCmdToolbox:
-            if (run) ToggleToolbox();
-            break;
-        case kCmdPlayerWindow:
-            if (run) TogglePlayerWindow();
-            break;
-        case kCmdRecorderWindow:
-            if (run) ToggleRecorderWindow();
-            break;
-        case kCmdBrowser:
-            if (run) ShowBrowserWindow();
-            break;
-        case kCmdSnapshots:
-            if (run) ShowSnapshotWindow();
-            break;
-        case kCmdAudioMidiSettings:
-            if (run) OnAudioMidiSettings();
-            break;
-        case kCmdOscSettings:
-            if (run) ShowOscWindow();
-            break;
-        case kCmdPreferences:
-            if (run) OnPreferences();
-            break;
-        case kCmdHints:
-            if (run) ToggleHints();
-            break;
-        case kCmdResetToolWindowPositions:
-            if (run) ResetToolWindowPositions();
-            break;
-        case kCmdDeleteAllScreenSets:
-            if (run) DeleteScreenSet(-1);
-            break;
-        case kCmdCloseAllPanels:
-            if (run) CloseAllPanels();
-            break;
-        case kCmdCloseAllStructures:
-            if (run) CloseAllStructures();
-            break;
-        case kCmdAllPanelsToFront:
-            if (run) AllPanelsToFront();
-            break;
-        case kCmdOptimizeWindowSize:
-            // The structure and panel windows act on it.
-            break;
-        case kCmdAbout:
-            if (run) OnAbout();
-            break;
-        default:
-            answer = 0;
-            return false;
-        }
-    }
+    answer = 0;
+    const TessornCommand* row = FindCommand(id);
+    // The commands of other targets go on to them.
+    if (row == nullptr || row->target != TessornCommand::kController) return false;
+    const int32_t index = id - row->first;
     switch (phase) {
+    case kPhaseExecute:
+        if (row->run != nullptr) row->run(*this, index);
+        break;
     case kPhaseEnabled:
-        answer = state.enabled ? 1 : 0;
+        answer = row->enabled == nullptr || row->enabled(*this, index) ? 1 : 0;
         break;
     case kPhaseChecked:
-        answer = state.checked ? 1 : 0;
+        answer = row->checked != nullptr && row->checked(*this, index) ? 1 : 0;
         break;
     default:
-        answer = 0;
         break;
     }
     return true;

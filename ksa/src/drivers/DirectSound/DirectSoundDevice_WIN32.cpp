@@ -137,56 +137,41 @@ void DirectSoundDevice::registerDevices(KSAudioEngine& engine) {
 
 DirectSoundDevice::DirectSoundDevice(const GUID& output, const std::string& description,
                                      const std::string& module)
-    : KSADevice(kKSAAudioDevice), mOutputGuid(output), mName("DS " + description), mModule(module) {
+    : KSAAudioDevice(kKSADriverDirectSound, NameCut::KeepSize), mOutputGuid(output),
+      mName("DS " + description), mModule(module) {
     using D = DirectSoundDevice;
-    mTables.addInfo("DeviceName", &D::nameInfo);
-    mTables.addGet("DeviceName", &D::readName);
-    mTables.addGet("DeviceDescription", &D::readDescription);
-    mTables.addInfo("PortDescription", &D::portInfo);
-    mTables.addGet("PortDescription", &D::readPorts);
-    mTables.addSet("PortDescription", &D::writePorts);
-    mTables.addInfo("StreamDescription", &D::streamInfo);
-    mTables.addGet("StreamDescription", &D::readStream);
-    mTables.addInfo("EnableAudioPort", &D::zeroInfo);
-    mTables.addGet("EnableAudioPort", &D::readZero);
-    mTables.addSet("EnableAudioPort", &D::writeEnable);
-    mTables.addInfo("ActiveAudioPort", &D::zeroInfo);
-    mTables.addGet("ActiveAudioPort", &D::readZero);
-    mTables.addSet("ActiveAudioPort", &D::writeActive);
-    mTables.addInfo("Latency", &D::latencyInfo);
-    mTables.addGet("Latency", &D::readLatency);
-    mTables.addSet("Latency", &D::writeLatency);
-    mTables.addInfo("SetInLatency", &D::inLatencyInfo);
-    mTables.addGet("SetInLatency", &D::readInLatency);
-    mTables.addSet("SetInLatency", &D::writeInLatency);
-    mTables.addInfo("SampleRateList", &D::rateListInfo);
-    mTables.addGet("SampleRateList", &D::readRateList);
-    mTables.addGet("SampleRate", &D::readRate);
-    mTables.addSet("SampleRate", &D::writeRate);
-    mTables.addInfo("BufferSize", &D::bufferInfo);
-    mTables.addGet("BufferSize", &D::readBuffer);
-    mTables.addSet("BufferSize", &D::writeBuffer);
-    mTables.addInfo("InBufferSize", &D::bufferInfo);
-    mTables.addGet("InBufferSize", &D::readInBuffer);
-    mTables.addSet("InBufferSize", &D::writeInBuffer);
-    mTables.addInfo("AudioInDeviceList", &D::inListInfo);
-    mTables.addGet("AudioInDeviceList", &D::readInList);
-    mTables.addSet("AudioInDevice", &D::writeInDevice);
-    mTables.addGet("ActiveAudioInDevice", &D::readActiveIn);
+    addInfo("PortDescription", &D::portInfo);
+    addGet("PortDescription", &D::readPorts);
+    addSet("PortDescription", &D::writePorts);
+    addInfo("StreamDescription", &D::streamInfo);
+    addGet("StreamDescription", &D::readStream);
+    addInfo("EnableAudioPort", &D::zeroInfo);
+    addGet("EnableAudioPort", &D::readZero);
+    addSet("EnableAudioPort", &D::writeEnable);
+    addInfo("ActiveAudioPort", &D::zeroInfo);
+    addGet("ActiveAudioPort", &D::readZero);
+    addSet("ActiveAudioPort", &D::writeActive);
+    addInfo("Latency", &D::latencyInfo);
+    addGet("Latency", &D::readLatency);
+    addSet("Latency", &D::writeLatency);
+    addInfo("SetInLatency", &D::inLatencyInfo);
+    addGet("SetInLatency", &D::readInLatency);
+    addSet("SetInLatency", &D::writeInLatency);
+    addSet("SampleRate", &D::writeRate);
+    addInfo("BufferSize", &D::bufferInfo);
+    addGet("BufferSize", &D::readBuffer);
+    addSet("BufferSize", &D::writeBuffer);
+    addInfo("InBufferSize", &D::bufferInfo);
+    addGet("InBufferSize", &D::readInBuffer);
+    addSet("InBufferSize", &D::writeInBuffer);
+    addInfo("AudioInDeviceList", &D::inListInfo);
+    addGet("AudioInDeviceList", &D::readInList);
+    addSet("AudioInDevice", &D::writeInDevice);
+    addGet("ActiveAudioInDevice", &D::readActiveIn);
 }
 
 DirectSoundDevice::~DirectSoundDevice() {
     acquire(false);
-}
-
-std::int32_t DirectSoundDevice::getPropertyInfo(const char* n, std::int32_t* s, std::int32_t* f) {
-    return mTables.info(this, n, s, f);
-}
-std::int32_t DirectSoundDevice::setProperty(const char* n, const void* d, std::int32_t s) {
-    return mTables.set(this, n, d, s);
-}
-std::int32_t DirectSoundDevice::getProperty(const char* n, void* d, std::int32_t* s) {
-    return mTables.get(this, n, d, s);
 }
 
 // Acquire and release.
@@ -557,15 +542,6 @@ template <class F> std::int32_t DirectSoundDevice::reacquire(F change) {
 
 // Properties.
 
-std::int32_t DirectSoundDevice::nameInfo(std::int32_t* s, std::int32_t* f) {
-    return QX::KSA::nameInfo(mName, s, f);
-}
-std::int32_t DirectSoundDevice::readName(void* d, std::int32_t* s) {
-    return QX::KSA::readName(mName, d, s, NameCut::KeepSize);
-}
-std::int32_t DirectSoundDevice::readDescription(void* d, std::int32_t* s) {
-    return readDeviceDescription(kKSADriverDirectSound, d, s);
-}
 std::int32_t DirectSoundDevice::portInfo(std::int32_t* s, std::int32_t* f) {
     return mAcquired ? mPorts.listInfo(kKSAAudioPortListStride, s, f) : notReady(s, f);
 }
@@ -650,16 +626,10 @@ std::int32_t DirectSoundDevice::writeInLatency(const void* d, std::int32_t s) {
     mInLatencyBytes = T::latencyBytes(mInLatency, mRate, mActiveIn);
     return kKSAOk;
 }
-std::int32_t DirectSoundDevice::rateListInfo(std::int32_t* s, std::int32_t* f) {
-    if (!mAcquired) return notReady(s, f);
-    return QX::KSA::rateListInfo(static_cast<std::int32_t>(std::size(kRates)), s, f);
-}
-std::int32_t DirectSoundDevice::readRateList(void* d, std::int32_t* s) {
-    if (!mAcquired) return notReady(s);
-    return QX::KSA::readRateList(kRates, static_cast<std::int32_t>(std::size(kRates)), d, s);
-}
-std::int32_t DirectSoundDevice::readRate(void* d, std::int32_t* s) {
-    return mAcquired ? readInt(mRate, d, s) : notReady(s);
+std::int32_t DirectSoundDevice::offeredRates(std::int32_t* rates) const {
+    static_assert(std::size(kRates) <= kMaxRates);
+    std::copy(std::begin(kRates), std::end(kRates), rates);
+    return static_cast<std::int32_t>(std::size(kRates));
 }
 std::int32_t DirectSoundDevice::writeRate(const void* d, std::int32_t s) {
     std::int32_t v = 0;

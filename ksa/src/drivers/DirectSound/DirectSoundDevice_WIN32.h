@@ -3,7 +3,7 @@
 // multimedia timer that calls the audio callback for every whole block.
 #pragma once
 
-#include "KSADevice.h"
+#include "KSAAudioDevice.h"
 #include "KSAPorts.h"
 
 #include <windows.h>
@@ -18,7 +18,7 @@ namespace QX::KSA {
 
 class KSAudioEngine;
 
-class DirectSoundDevice : public KSADevice {
+class DirectSoundDevice : public KSAAudioDevice {
 public:
     DirectSoundDevice(const GUID& output, const std::string& description, const std::string& module);
     ~DirectSoundDevice() override;
@@ -27,9 +27,6 @@ public:
     bool isAcquired() const override { return mAcquired; }
     std::int32_t prime(bool on) override;
     bool isPrimed() const override { return mStreaming.load(std::memory_order_acquire); }
-    std::int32_t getPropertyInfo(const char* name, std::int32_t* size, std::int32_t* settable) override;
-    std::int32_t setProperty(const char* name, const void* data, std::int32_t size) override;
-    std::int32_t getProperty(const char* name, void* data, std::int32_t* size) override;
 
     // The period of the streaming timer while streaming, in milliseconds (0 when stopped).
     std::int32_t timerPeriod() const { return mTimerPeriod; }
@@ -37,6 +34,12 @@ public:
     // Registers one device per DirectSound output device (at most 16, the primary sound driver
     // left out) and reads the capture devices into the table they share.
     static void registerDevices(KSAudioEngine& engine);
+
+protected:
+    const std::string& deviceName() const override { return mName; }
+    std::int32_t currentRate() const override { return mRate; }
+    // The fixed list of rates that DirectSound converts to.
+    std::int32_t offeredRates(std::int32_t* rates) const override;
 
 private:
     static void CALLBACK timerProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR);
@@ -54,9 +57,6 @@ private:
     void releaseBuffers();
     template <class F> std::int32_t reacquire(F change);
 
-    std::int32_t nameInfo(std::int32_t* size, std::int32_t* settable);
-    std::int32_t readName(void* data, std::int32_t* size);
-    std::int32_t readDescription(void* data, std::int32_t* size);
     std::int32_t portInfo(std::int32_t* size, std::int32_t* settable);
     std::int32_t readPorts(void* data, std::int32_t* size);
     std::int32_t writePorts(const void* data, std::int32_t size);
@@ -72,9 +72,6 @@ private:
     std::int32_t inLatencyInfo(std::int32_t* size, std::int32_t* settable);
     std::int32_t readInLatency(void* data, std::int32_t* size);
     std::int32_t writeInLatency(const void* data, std::int32_t size);
-    std::int32_t rateListInfo(std::int32_t* size, std::int32_t* settable);
-    std::int32_t readRateList(void* data, std::int32_t* size);
-    std::int32_t readRate(void* data, std::int32_t* size);
     std::int32_t writeRate(const void* data, std::int32_t size);
     std::int32_t bufferInfo(std::int32_t* size, std::int32_t* settable);
     std::int32_t readBuffer(void* data, std::int32_t* size);
@@ -125,7 +122,6 @@ private:
     std::vector<float*> mInPointers;
     std::vector<std::int32_t> mOutNumbers;
     std::vector<std::int32_t> mInNumbers;
-    PropertyTables<DirectSoundDevice> mTables;
 };
 
 } // namespace QX::KSA

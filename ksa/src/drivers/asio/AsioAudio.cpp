@@ -252,36 +252,30 @@ std::int32_t asioMessage(std::int32_t selector, std::int32_t value, void*, doubl
 // ---- the device ----
 
 AsioAudio::AsioAudio(AsioDriverList& list, std::string name, std::int32_t startValue)
-    : KSADevice(kKSAAudioDevice), UAsioDevice(list, std::move(name), startValue) {
-    mTables.addInfo("DeviceName", &AsioAudio::nameInfo);
-    mTables.addGet("DeviceName", &AsioAudio::readName);
-    mTables.addGet("DeviceDescription", &AsioAudio::readDescription);
-    mTables.addInfo("PortDescription", &AsioAudio::portInfo);
-    mTables.addGet("PortDescription", &AsioAudio::readPorts);
-    mTables.addSet("PortDescription", &AsioAudio::writePorts);
-    mTables.addInfo("EnableAudioPort", &AsioAudio::emptyInfo);
-    mTables.addGet("EnableAudioPort", &AsioAudio::emptyRead);
-    mTables.addSet("EnableAudioPort", &AsioAudio::writeEnabled);
-    mTables.addInfo("ActiveAudioPort", &AsioAudio::emptyInfo);
-    mTables.addGet("ActiveAudioPort", &AsioAudio::emptyRead);
-    mTables.addSet("ActiveAudioPort", &AsioAudio::writeActive);
-    mTables.addGet("SampleRate", &AsioAudio::readRate);
-    mTables.addSet("SampleRate", &AsioAudio::writeRate);
-    mTables.addInfo("BufferSize", &AsioAudio::intInfo);
-    mTables.addGet("BufferSize", &AsioAudio::readBufferSize);
-    mTables.addInfo("Latency", &AsioAudio::intInfo);
-    mTables.addGet("Latency", &AsioAudio::readLatency);
-    mTables.addInfo("SampleRateList", &AsioAudio::rateListInfo);
-    mTables.addGet("SampleRateList", &AsioAudio::readRateList);
-    mTables.addInfo("ClockList", &AsioAudio::clockListInfo);
-    mTables.addGet("ClockList", &AsioAudio::readClockList);
-    mTables.addInfo("Clock", &AsioAudio::clockInfo);
-    mTables.addGet("Clock", &AsioAudio::readClock);
-    mTables.addSet("Clock", &AsioAudio::writeClock);
-    mTables.addInfo("ControlPanel", &AsioAudio::panelInfo);
-    mTables.addGet("ControlPanel", &AsioAudio::readControlPanel);
-    mTables.addInfo("StreamDescription", &AsioAudio::streamInfo);
-    mTables.addGet("StreamDescription", &AsioAudio::readStream);
+    : KSAAudioDevice(kKSADriverAsio, NameCut::TerminateCut), UAsioDevice(list, std::move(name), startValue) {
+    addInfo("PortDescription", &AsioAudio::portInfo);
+    addGet("PortDescription", &AsioAudio::readPorts);
+    addSet("PortDescription", &AsioAudio::writePorts);
+    addInfo("EnableAudioPort", &AsioAudio::emptyInfo);
+    addGet("EnableAudioPort", &AsioAudio::emptyRead);
+    addSet("EnableAudioPort", &AsioAudio::writeEnabled);
+    addInfo("ActiveAudioPort", &AsioAudio::emptyInfo);
+    addGet("ActiveAudioPort", &AsioAudio::emptyRead);
+    addSet("ActiveAudioPort", &AsioAudio::writeActive);
+    addSet("SampleRate", &AsioAudio::writeRate);
+    addInfo("BufferSize", &AsioAudio::intInfo);
+    addGet("BufferSize", &AsioAudio::readBufferSize);
+    addInfo("Latency", &AsioAudio::intInfo);
+    addGet("Latency", &AsioAudio::readLatency);
+    addInfo("ClockList", &AsioAudio::clockListInfo);
+    addGet("ClockList", &AsioAudio::readClockList);
+    addInfo("Clock", &AsioAudio::clockInfo);
+    addGet("Clock", &AsioAudio::readClock);
+    addSet("Clock", &AsioAudio::writeClock);
+    addInfo("ControlPanel", &AsioAudio::panelInfo);
+    addGet("ControlPanel", &AsioAudio::readControlPanel);
+    addInfo("StreamDescription", &AsioAudio::streamInfo);
+    addGet("StreamDescription", &AsioAudio::readStream);
 }
 
 AsioAudio::~AsioAudio() {
@@ -401,31 +395,15 @@ std::int32_t AsioAudio::applyRate(std::int32_t rate) {
     return restarting([&] { return ASIOSetSampleRate(rate); });
 }
 
-std::int32_t AsioAudio::getPropertyInfo(const char* name, std::int32_t* size, std::int32_t* settable) {
-    return mTables.info(this, name, size, settable);
-}
-
 std::int32_t AsioAudio::setProperty(const char* name, const void* data, std::int32_t size) {
     if (!mLoaded && std::strcmp(name, "DeviceName") != 0) return kKSANotReady;
-    return mTables.set(this, name, data, size);
+    return KSAAudioDevice::setProperty(name, data, size);
 }
 
 std::int32_t AsioAudio::getProperty(const char* name, void* data, std::int32_t* size) {
     if (!mLoaded && std::strcmp(name, "DeviceName") != 0 && std::strcmp(name, "DeviceDescription") != 0)
         return notReady(size);
-    return mTables.get(this, name, data, size);
-}
-
-std::int32_t AsioAudio::nameInfo(std::int32_t* size, std::int32_t* settable) {
-    return QX::KSA::nameInfo(mName, size, settable);
-}
-
-std::int32_t AsioAudio::readName(void* data, std::int32_t* size) {
-    return QX::KSA::readName(mName, data, size, NameCut::TerminateCut);
-}
-
-std::int32_t AsioAudio::readDescription(void* data, std::int32_t* size) {
-    return readDeviceDescription(kKSADriverAsio, data, size);
+    return KSAAudioDevice::getProperty(name, data, size);
 }
 
 std::int32_t AsioAudio::portInfo(std::int32_t* size, std::int32_t* settable) {
@@ -518,10 +496,6 @@ std::int32_t AsioAudio::driverRate() const {
     return rate > 0 && rate < 1e7 ? static_cast<std::int32_t>(rate) : 0;
 }
 
-std::int32_t AsioAudio::readRate(void* data, std::int32_t* size) {
-    return readInt(driverRate(), data, size);
-}
-
 std::int32_t AsioAudio::writeRate(const void* data, std::int32_t size) {
     std::int32_t rate = 0;
     if (!takeInt(data, size, &rate)) return kKSANotReady;
@@ -555,6 +529,7 @@ namespace {
 // The rates a driver is offered, in the order the list reports them.
 constexpr std::int32_t kOfferedRates[] = {11025, 22050, 44100, 48000, 88200, 96000};
 constexpr std::int32_t kOfferedRateCount = static_cast<std::int32_t>(std::size(kOfferedRates));
+static_assert(kOfferedRateCount <= KSAAudioDevice::kMaxRates);
 constexpr std::int32_t kMaxClockSources = 32;
 // "Clock" reads the position and the name of the current source: at most 36 bytes.
 constexpr std::int32_t kClockReadBytes = 4 + static_cast<std::int32_t>(sizeof(AsioClockSource::name));
@@ -565,17 +540,6 @@ std::int32_t AsioAudio::acceptedRates(std::int32_t* rates) const {
     for (const std::int32_t rate : kOfferedRates)
         if (ASIOCanSampleRate(rate) == kAsioOk) rates[n++] = rate;
     return n;
-}
-
-std::int32_t AsioAudio::rateListInfo(std::int32_t* size, std::int32_t* settable) {
-    if (!mLoaded) return notReady(size, settable);
-    std::int32_t rates[kOfferedRateCount];
-    return QX::KSA::rateListInfo(acceptedRates(rates), size, settable);
-}
-
-std::int32_t AsioAudio::readRateList(void* data, std::int32_t* size) {
-    std::int32_t rates[kOfferedRateCount];
-    return QX::KSA::readRateList(rates, acceptedRates(rates), data, size);
 }
 
 bool AsioAudio::clockSources(std::vector<AsioClockSource>& sources) const {

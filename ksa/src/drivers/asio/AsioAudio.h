@@ -4,7 +4,7 @@
 #pragma once
 
 #include "AsioDriver.h"
-#include "KSADevice.h"
+#include "KSAAudioDevice.h"
 #include "KSAPorts.h"
 #include "WordConverter.h"
 
@@ -76,7 +76,7 @@ private:
     void callProcess(const AsioTime* time, std::int32_t index);
 };
 
-class AsioAudio final : public KSADevice, public UAsioDevice {
+class AsioAudio final : public KSAAudioDevice, public UAsioDevice {
 public:
     AsioAudio(AsioDriverList& list, std::string name, std::int32_t startValue);
     ~AsioAudio() override;
@@ -85,13 +85,18 @@ public:
     bool isAcquired() const override { return mLoaded; }
     std::int32_t prime(bool on) override;
     bool isPrimed() const override { return mRunning; }
-    std::int32_t getPropertyInfo(const char* name, std::int32_t* size, std::int32_t* settable) override;
     std::int32_t setProperty(const char* name, const void* data, std::int32_t size) override;
     std::int32_t getProperty(const char* name, void* data, std::int32_t* size) override;
 
     void process(void* const* inputs, std::int32_t inputCount, const std::int32_t* inputChannels,
                  void* const* outputs, std::int32_t outputCount, const std::int32_t* outputChannels,
                  std::uint32_t timeLow, std::uint32_t timeHigh) override;
+
+protected:
+    const std::string& deviceName() const override { return mName; }
+    std::int32_t currentRate() const override { return driverRate(); }
+    // The rates of the offered set that the driver accepts, in that order.
+    std::int32_t offeredRates(std::int32_t* rates) const override { return acceptedRates(rates); }
 
 private:
     std::int32_t release();
@@ -101,9 +106,6 @@ private:
     std::uint32_t& flags(const KSAPortDescription& record);
     std::int32_t checkedRecords(const void* data, std::int32_t size) const;
 
-    std::int32_t nameInfo(std::int32_t* size, std::int32_t* settable);
-    std::int32_t readName(void* data, std::int32_t* size);
-    std::int32_t readDescription(void* data, std::int32_t* size);
     std::int32_t portInfo(std::int32_t* size, std::int32_t* settable);
     std::int32_t readPorts(void* data, std::int32_t* size);
     std::int32_t writePorts(const void* data, std::int32_t size);
@@ -111,13 +113,10 @@ private:
     std::int32_t emptyRead(void* data, std::int32_t* size);
     std::int32_t writeEnabled(const void* data, std::int32_t size);
     std::int32_t writeActive(const void* data, std::int32_t size);
-    std::int32_t readRate(void* data, std::int32_t* size);
     std::int32_t writeRate(const void* data, std::int32_t size);
     std::int32_t intInfo(std::int32_t* size, std::int32_t* settable);
     std::int32_t readBufferSize(void* data, std::int32_t* size);
     std::int32_t readLatency(void* data, std::int32_t* size);
-    std::int32_t rateListInfo(std::int32_t* size, std::int32_t* settable);
-    std::int32_t readRateList(void* data, std::int32_t* size);
     std::int32_t clockListInfo(std::int32_t* size, std::int32_t* settable);
     std::int32_t readClockList(void* data, std::int32_t* size);
     std::int32_t clockInfo(std::int32_t* size, std::int32_t* settable);
@@ -145,7 +144,6 @@ private:
     std::vector<float*> mOutputFloatPointers;
     std::vector<std::string> mInputNames;
     std::vector<std::string> mOutputNames;
-    PropertyTables<AsioAudio> mTables;
 };
 
 } // namespace QX::KSA

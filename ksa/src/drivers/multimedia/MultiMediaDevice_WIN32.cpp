@@ -47,57 +47,42 @@ int MultiMediaDevice::deviceCount() {
 }
 
 MultiMediaDevice::MultiMediaDevice(int outputDevice)
-    : KSADevice(kKSAAudioDevice), mThread(*this), mName(outputName(outputDevice)), mOutIndex(outputDevice) {
+    : KSAAudioDevice(kKSADriverMme, NameCut::KeepSize), mThread(*this), mName(outputName(outputDevice)),
+      mOutIndex(outputDevice) {
     using M = MultiMediaDevice;
-    mTables.addInfo("DeviceName", &M::nameInfo);
-    mTables.addGet("DeviceName", &M::readName);
-    mTables.addInfo("PortDescription", &M::portInfo);
-    mTables.addGet("PortDescription", &M::readPorts);
-    mTables.addSet("PortDescription", &M::writePorts);
-    mTables.addInfo("StreamDescription", &M::streamInfo);
-    mTables.addGet("StreamDescription", &M::readStream);
-    mTables.addInfo("EnableAudioPort", &M::zeroInfo);
-    mTables.addGet("EnableAudioPort", &M::readZero);
-    mTables.addSet("EnableAudioPort", &M::writeEnable);
-    mTables.addInfo("ActiveAudioPort", &M::zeroInfo);
-    mTables.addGet("ActiveAudioPort", &M::readZero);
-    mTables.addSet("ActiveAudioPort", &M::writeActive);
-    mTables.addInfo("SampleRateList", &M::rateListInfo);
-    mTables.addGet("SampleRateList", &M::readRateList);
-    mTables.addGet("SampleRate", &M::readRate);
-    mTables.addSet("SampleRate", &M::writeRate);
-    mTables.addInfo("BufferSize", &M::bufferInfo);
-    mTables.addGet("BufferSize", &M::readBuffer);
-    mTables.addSet("BufferSize", &M::writeBuffer);
-    mTables.addGet("InBufferSize", &M::readInBuffer);
-    mTables.addSet("InBufferSize", &M::writeInBuffer);
-    mTables.addInfo("AudioInDeviceList", &M::inListInfo);
-    mTables.addGet("AudioInDeviceList", &M::readInList);
-    mTables.addSet("AudioInDevice", &M::writeInDevice);
-    mTables.addGet("ActiveAudioInDevice", &M::readActiveIn);
-    mTables.addInfo("Latency", &M::latencyInfo);
-    mTables.addGet("Latency", &M::readLatency);
-    mTables.addSet("Latency", &M::writeLatency);
-    mTables.addInfo("SetInLatency", &M::latencyInfo);
-    mTables.addGet("SetInLatency", &M::readInLatency);
-    mTables.addSet("SetInLatency", &M::writeInLatency);
-    mTables.addGet("PlayPosition", &M::readPlayPosition);
-    mTables.addGet("DeviceDescription", &M::readDescription);
+    addInfo("PortDescription", &M::portInfo);
+    addGet("PortDescription", &M::readPorts);
+    addSet("PortDescription", &M::writePorts);
+    addInfo("StreamDescription", &M::streamInfo);
+    addGet("StreamDescription", &M::readStream);
+    addInfo("EnableAudioPort", &M::zeroInfo);
+    addGet("EnableAudioPort", &M::readZero);
+    addSet("EnableAudioPort", &M::writeEnable);
+    addInfo("ActiveAudioPort", &M::zeroInfo);
+    addGet("ActiveAudioPort", &M::readZero);
+    addSet("ActiveAudioPort", &M::writeActive);
+    addSet("SampleRate", &M::writeRate);
+    addInfo("BufferSize", &M::bufferInfo);
+    addGet("BufferSize", &M::readBuffer);
+    addSet("BufferSize", &M::writeBuffer);
+    addGet("InBufferSize", &M::readInBuffer);
+    addSet("InBufferSize", &M::writeInBuffer);
+    addInfo("AudioInDeviceList", &M::inListInfo);
+    addGet("AudioInDeviceList", &M::readInList);
+    addSet("AudioInDevice", &M::writeInDevice);
+    addGet("ActiveAudioInDevice", &M::readActiveIn);
+    addInfo("Latency", &M::latencyInfo);
+    addGet("Latency", &M::readLatency);
+    addSet("Latency", &M::writeLatency);
+    addInfo("SetInLatency", &M::latencyInfo);
+    addGet("SetInLatency", &M::readInLatency);
+    addSet("SetInLatency", &M::writeInLatency);
+    addGet("PlayPosition", &M::readPlayPosition);
 }
 
 MultiMediaDevice::~MultiMediaDevice() {
     prime(false);
     if (mAcquired) acquire(false);
-}
-
-std::int32_t MultiMediaDevice::getPropertyInfo(const char* name, std::int32_t* size, std::int32_t* settable) {
-    return mTables.info(this, name, size, settable);
-}
-std::int32_t MultiMediaDevice::setProperty(const char* name, const void* data, std::int32_t size) {
-    return mTables.set(this, name, data, size);
-}
-std::int32_t MultiMediaDevice::getProperty(const char* name, void* data, std::int32_t* size) {
-    return mTables.get(this, name, data, size);
 }
 
 // Probing and acquiring.
@@ -417,16 +402,6 @@ template <class F> std::int32_t MultiMediaDevice::reopen(F change) {
 
 // Properties.
 
-std::int32_t MultiMediaDevice::nameInfo(std::int32_t* s, std::int32_t* f) {
-    return QX::KSA::nameInfo(mName, s, f);
-}
-std::int32_t MultiMediaDevice::readName(void* d, std::int32_t* s) {
-    return QX::KSA::readName(mName, d, s, NameCut::KeepSize);
-}
-std::int32_t MultiMediaDevice::readDescription(void* d, std::int32_t* s) {
-    return readDeviceDescription(kKSADriverMme, d, s);
-}
-
 std::int32_t MultiMediaDevice::portInfo(std::int32_t* s, std::int32_t* f) {
     if (!mAcquired) return notReady(s, f);
     return mPorts.listInfo(kKSAAudioPortListStride, s, f);
@@ -472,20 +447,12 @@ std::int32_t MultiMediaDevice::writeActive(const void* d, std::int32_t s) {
     if (!mAcquired || portRecordCount(d, s) < 0) return kKSANotReady;
     return kKSAOk;
 }
-std::int32_t MultiMediaDevice::rateListInfo(std::int32_t* s, std::int32_t* f) {
-    if (!mAcquired) return notReady(s, f);
-    return QX::KSA::rateListInfo(static_cast<std::int32_t>(mRates.size()), s, f);
-}
-std::int32_t MultiMediaDevice::readRateList(void* d, std::int32_t* s) {
-    if (!mAcquired) return notReady(s);
-    std::int32_t rates[std::size(kProbeRates)] = {};
+std::int32_t MultiMediaDevice::offeredRates(std::int32_t* rates) const {
+    static_assert(std::size(kProbeRates) <= kMaxRates);
     const auto n = static_cast<std::int32_t>(std::min(mRates.size(), std::size(kProbeRates)));
     for (std::int32_t i = 0; i < n; ++i)
         rates[i] = static_cast<std::int32_t>(mRates[static_cast<std::size_t>(i)]);
-    return QX::KSA::readRateList(rates, n, d, s);
-}
-std::int32_t MultiMediaDevice::readRate(void* d, std::int32_t* s) {
-    return mAcquired ? readInt(mRate, d, s) : notReady(s);
+    return n;
 }
 std::int32_t MultiMediaDevice::writeRate(const void* d, std::int32_t s) {
     std::int32_t v = 0;

@@ -3,7 +3,7 @@
 // priority.
 #pragma once
 
-#include "KSADevice.h"
+#include "KSAAudioDevice.h"
 #include "KSAPorts.h"
 #include "Threading/Thread_GP.h"
 
@@ -16,7 +16,7 @@
 
 namespace QX::KSA {
 
-class MultiMediaDevice : public KSADevice {
+class MultiMediaDevice : public KSAAudioDevice {
 public:
     explicit MultiMediaDevice(int outputDevice);
     ~MultiMediaDevice() override;
@@ -25,9 +25,6 @@ public:
     bool isAcquired() const override { return mAcquired; }
     std::int32_t prime(bool on) override;
     bool isPrimed() const override { return mPrimed; }
-    std::int32_t getPropertyInfo(const char* name, std::int32_t* size, std::int32_t* settable) override;
-    std::int32_t setProperty(const char* name, const void* data, std::int32_t size) override;
-    std::int32_t getProperty(const char* name, void* data, std::int32_t* size) override;
 
     // The number of wave output devices of the machine.
     static int deviceCount();
@@ -37,6 +34,12 @@ public:
     // size) before the driver runs dry; two blocks left it one block and dropped out whenever the
     // machine was busy.
     static constexpr int kOutputBlocks = 4;
+
+protected:
+    const std::string& deviceName() const override { return mName; }
+    std::int32_t currentRate() const override { return mRate; }
+    // The rates the probe found the output device to take.
+    std::int32_t offeredRates(std::int32_t* rates) const override;
 
 private:
     class BufferThread : public QX::GP::Thread {
@@ -66,8 +69,6 @@ private:
     // Stops and releases; the change; acquires and restarts as it was. The write answers 0.
     template <class F> std::int32_t reopen(F change);
 
-    std::int32_t nameInfo(std::int32_t* size, std::int32_t* settable);
-    std::int32_t readName(void* data, std::int32_t* size);
     std::int32_t portInfo(std::int32_t* size, std::int32_t* settable);
     std::int32_t readPorts(void* data, std::int32_t* size);
     std::int32_t writePorts(const void* data, std::int32_t size);
@@ -77,9 +78,6 @@ private:
     std::int32_t readZero(void* data, std::int32_t* size);
     std::int32_t writeEnable(const void* data, std::int32_t size);
     std::int32_t writeActive(const void* data, std::int32_t size);
-    std::int32_t rateListInfo(std::int32_t* size, std::int32_t* settable);
-    std::int32_t readRateList(void* data, std::int32_t* size);
-    std::int32_t readRate(void* data, std::int32_t* size);
     std::int32_t writeRate(const void* data, std::int32_t size);
     std::int32_t bufferInfo(std::int32_t* size, std::int32_t* settable);
     std::int32_t readBuffer(void* data, std::int32_t* size);
@@ -96,7 +94,6 @@ private:
     std::int32_t readInLatency(void* data, std::int32_t* size);
     std::int32_t writeInLatency(const void* data, std::int32_t size);
     std::int32_t readPlayPosition(void* data, std::int32_t* size);
-    std::int32_t readDescription(void* data, std::int32_t* size);
 
     BufferThread mThread;
     std::string mName;
@@ -130,7 +127,6 @@ private:
     std::vector<float*> mOutPointers;
     std::vector<std::int32_t> mInNumbers;
     std::vector<std::int32_t> mOutNumbers;
-    PropertyTables<MultiMediaDevice> mTables;
 };
 
 } // namespace QX::KSA
