@@ -35,7 +35,7 @@ const char* const kDelayVoicesFailed = "Delay Module couldn't change its number 
 VoiceStateRoutines gRoutines{};
 
 bool IsTapeDeck(int type) {
-    return type == MT_Tapedeck1Ch || type == MT_Tapedeck2Ch;
+    return IsTapeDeckType(type);
 }
 
 bool RealtimeScopeActive() {
@@ -92,7 +92,7 @@ void TSModul::UpdateSampleVoiceStates(bool updateRoutine) {
             else
                 BindStates(*this);
         }
-        if (mType == MT_Sampler || mType == MT_SamplerLoop) UpdatePanelViews(kViewSignalKind);
+        if (ShowsSampleSignalKind(mType)) UpdatePanelViews(kViewSignalKind);
         if (updateRoutine) UpdateRoutine(*this);
     } else if (IsGrainPlayerType(mType)) {
         PrepareGrainAnalyses(*this);
@@ -110,7 +110,7 @@ void TSModul::UpdateSampleVoiceStates(bool updateRoutine) {
             [this]() {
                 if (gRoutines.resetMono) gRoutines.resetMono(*this);
             });
-        if (mType == MT_Sampler || mType == MT_SamplerLoop) UpdatePanelViews(kViewSignalKind);
+        if (ShowsSampleSignalKind(mType)) UpdatePanelViews(kViewSignalKind);
         if (updateRoutine && IsSamplerType(mType)) UpdateRoutine(*this);
     }
     UpdatePanelViews(kViewAll);

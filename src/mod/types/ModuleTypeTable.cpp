@@ -3,10 +3,10 @@
 // One row per type id, ascending. Each row gives the fields of the type's TModDat record and
 // points at the type's port tables (kIn<Type> and kOut<Type>, defined beside their families in
 // the *Ports.h headers, e.g. OscillatorPorts.h). Types 20 and 21 share one record. The last
-// column holds the type's traits, read by the type-id tests below: DV derived values, PE panel
-// element, SV stored value block, SK sink, PC panel control, PV panel value, TP type parameters,
-// AS activity source, RC remote control, SI snapshot isolate, PM per-voice mono outputs, MA MIDI
-// assigned.
+// column holds the type's traits, 64 bits, read by the type-id tests below: DV derived values, PE
+// panel element, SV stored value block, SK sink, PC panel control, PV panel value, TP type
+// parameters, AS activity source, RC remote control, SI snapshot isolate, PM per-voice mono
+// outputs, MA MIDI assigned, and the further facts named beside their bits.
 //
 // Rows and port records are filled as far as the behaviour of each type is known; a field not
 // yet known is 0 (or an empty text, or an empty port table), "records present" is 1 everywhere.
@@ -42,20 +42,68 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Building blocks
 
-constexpr unsigned DV = 1; // derived values: recomputed from settings when run-time values are refreshed
-constexpr unsigned PE = 2; // panel element: the voice memory is one of the instrument's panel elements
-constexpr unsigned SV = 4; // stored value: the module record carries a further block of type data
+// clang-format off
+constexpr std::uint64_t DV = 1; // derived values: recomputed from settings when run-time values are refreshed
+constexpr std::uint64_t PE = 2; // panel element: the voice memory is one of the instrument's panel elements
+constexpr std::uint64_t SV = 4; // stored value: the module record carries a further block of type data
 
 // Sets of types that the model asks about, each read by one function below.
-constexpr unsigned SK = 8;   // sink: its effect lies outside the signal graph (meters, scopes, MIDI outputs)
-constexpr unsigned PC = 16;  // panel control: a control whose value takes part in the instrument's snapshots
-constexpr unsigned PV = 32;  // panel value: a control whose value the instrument keeps and automates
-constexpr unsigned TP = 64;  // type parameters: a new module gets a value source for its settings
-constexpr unsigned AS = 128; // activity source: made active again, inputs renewed, when sources are activated
-constexpr unsigned RC = 256; // remote control: a control that MIDI learn and remote assignments reach
-constexpr unsigned SI = 512; // snapshot isolate: a control whose value may be kept out of snapshots
-constexpr unsigned PM = 1024; // per-voice mono: a polyphonic reader takes its mono outputs one per voice
-constexpr unsigned MA = 2048; // MIDI assigned: an inserted module takes MIDI input assignments
+constexpr std::uint64_t SK = 8; // sink: its effect lies outside the signal graph (meters, scopes, MIDI outputs)
+constexpr std::uint64_t PC = 16; // panel control: a control whose value takes part in the instrument's snapshots
+constexpr std::uint64_t PV = 32; // panel value: a control whose value the instrument keeps and automates
+constexpr std::uint64_t TP = 64; // type parameters: a new module gets a value source for its settings
+constexpr std::uint64_t AS = 128; // activity source: made active again, inputs renewed, when sources are activated
+constexpr std::uint64_t RC = 256;  // remote control: a control that MIDI learn and remote assignments reach
+constexpr std::uint64_t SI = 512;  // snapshot isolate: a control whose value may be kept out of snapshots
+constexpr std::uint64_t PM = 1024; // per-voice mono: a polyphonic reader takes its mono outputs one per voice
+constexpr std::uint64_t MA = 2048; // MIDI assigned: an inserted module takes MIDI input assignments
+
+// Facts that the model, the editor and the instrument ask, each read by the function named beside it.
+constexpr std::uint64_t ST = std::uint64_t{1} << 12;  // IsStructureType
+constexpr std::uint64_t TE = std::uint64_t{1} << 13;  // IsTerminalType
+constexpr std::uint64_t NM = std::uint64_t{1} << 14;  // IsMemorylessType
+constexpr std::uint64_t AD = std::uint64_t{1} << 15;  // IsAudioDeviceType
+constexpr std::uint64_t EK = std::uint64_t{1} << 16;  // IsEnsembleLevelType
+constexpr std::uint64_t RS = std::uint64_t{1} << 17;  // IsRouteSelectorType
+constexpr std::uint64_t TD = std::uint64_t{1} << 18;  // IsTapeDeckType
+constexpr std::uint64_t TB = std::uint64_t{1} << 19;  // IsTableType
+constexpr std::uint64_t GC = std::uint64_t{1} << 20;  // IsGrainCloudType
+constexpr std::uint64_t SS = std::uint64_t{1} << 21;  // HasSecondSource
+constexpr std::uint64_t GP = std::uint64_t{1} << 22;  // HasGrainPlayerVoices
+constexpr std::uint64_t SP = std::uint64_t{1} << 23;  // HasSamplerVoices
+constexpr std::uint64_t SMF = std::uint64_t{1} << 24; // OpensSampleMapFile
+constexpr std::uint64_t DL = std::uint64_t{1} << 25;  // IsDelayLineType
+constexpr std::uint64_t LF = std::uint64_t{1} << 26;  // IsLadderFilterType
+constexpr std::uint64_t VT = std::uint64_t{1} << 27;  // IsVoiceTransferType
+constexpr std::uint64_t FP = std::uint64_t{1} << 28;  // HasFaderPositions
+constexpr std::uint64_t SW = std::uint64_t{1} << 29;  // IsSwitchModuleType
+constexpr std::uint64_t VR = std::uint64_t{1} << 30;  // HasValueRange
+constexpr std::uint64_t SZ = std::uint64_t{1} << 31;  // HasStepSize
+constexpr std::uint64_t MC = std::uint64_t{1} << 32;  // HasMidiController
+constexpr std::uint64_t CT = std::uint64_t{1} << 33;  // IsContinuousType
+constexpr std::uint64_t PW = std::uint64_t{1} << 34;  // HasPanelSwitches
+constexpr std::uint64_t SSV = std::uint64_t{1} << 35; // ShowsSourceValue
+constexpr std::uint64_t MR = std::uint64_t{1} << 36;  // IsMeterType
+constexpr std::uint64_t LV = std::uint64_t{1} << 37;  // HasLevelDisplay
+constexpr std::uint64_t LP = std::uint64_t{1} << 38;  // IsLampType
+constexpr std::uint64_t LE = std::uint64_t{1} << 39;  // HasListEntries
+constexpr std::uint64_t MV = std::uint64_t{1} << 40;  // HasMidiValueRange
+constexpr std::uint64_t SN = std::uint64_t{1} << 41;  // IsSnapshotModuleType
+constexpr std::uint64_t SH = std::uint64_t{1} << 42;  // HoldsSnapshots
+constexpr std::uint64_t NF = std::uint64_t{1} << 43;  // TakesNoteOnFirst
+constexpr std::uint64_t FW = std::uint64_t{1} << 44;  // ForwardsInputs
+constexpr std::uint64_t PT = std::uint64_t{1} << 45;  // IsPassThroughType
+constexpr std::uint64_t BA = std::uint64_t{1} << 46;  // IsReadByAddress
+constexpr std::uint64_t DN = std::uint64_t{1} << 47;  // DropsStoredOutputNames
+constexpr std::uint64_t OM = std::uint64_t{1} << 48;  // HasOlderSampleMap
+constexpr std::uint64_t SK2 = std::uint64_t{1} << 49; // ShowsSampleSignalKind
+constexpr std::uint64_t XC = std::uint64_t{1} << 50;  // HasCrossfadeCurve
+constexpr std::uint64_t WR = std::uint64_t{1} << 51;  // HasWrapMode
+constexpr std::uint64_t KN = std::uint64_t{1} << 52;  // KeepsNoOutputValues
+constexpr std::uint64_t RT = std::uint64_t{1} << 53;  // IsPositionRouterType
+constexpr std::uint64_t MO = std::uint64_t{1} << 54;  // IsManyToOneType
+constexpr std::uint64_t NV = std::uint64_t{1} << 55;  // SendsWithoutRange
+// clang-format on
 
 // ---------------------------------------------------------------------------------------------
 // The rows
@@ -63,15 +111,15 @@ constexpr unsigned MA = 2048; // MIDI assigned: an inserted module takes MIDI in
 struct TypeRow {
     int id;
     int sharesRecordOf; // another type whose record this type uses; 0: its own record
-    unsigned traits;
+    std::uint64_t traits;
     TModDat dat;
 };
 
 // One row: the record fields in the order of TModDat (the unread word is 0, records present 1).
 constexpr TypeRow R(int id, const char* name, int nameEditable, int ctrlKind, int eventOutLists,
                     int audioInputs, int outputValues, int monoType, int voiceModeSwitchable,
-                    int infoEditable, const TInPortTable* ins, const TOutPortTable* outs, unsigned traits,
-                    const char* info = "") {
+                    int infoEditable, const TInPortTable* ins, const TOutPortTable* outs,
+                    std::uint64_t traits, const char* info = "") {
     return {id,
             0,
             traits,
@@ -80,7 +128,7 @@ constexpr TypeRow R(int id, const char* name, int nameEditable, int ctrlKind, in
 }
 
 // A type that uses the record of another type.
-constexpr TypeRow Shared(int id, int recordOf, unsigned traits) {
+constexpr TypeRow Shared(int id, int recordOf, std::uint64_t traits) {
     return {id, recordOf, traits, {}};
 }
 
@@ -93,56 +141,56 @@ using namespace type_ports;
 constexpr TypeRow kRows[] = {
     //  id name                 name   ctrl  event   audio   output mono  voice   info   inputs    outputs    traits
     //                          edit   kind  lists   ins     values type  switch  edit
-    R(  4, "Macro",             1,     9,    0,      0,      0,     0,    1,      1,     &kInMacro,    &kOutMacro,    0),
-    R(  5, "In",                1,     0,    0,      0,      0,     0,    1,      1,     &kNoIns,  &kOutIn,    0),
-    R(  6, "Out",               1,     0,    0,      0,      0,     0,    1,      1,     &kInOut,    &kNoOuts,  0),
-    R(  9, "Instrument",        1,    10,    0,      0,      0,     0,    0,      1,     &kInInstrument,    &kOutInstrument,    TP),
-    R( 11, "Send",              1,     0,    0,      0,      0,     0,    0,      0,     &kInSend,   &kNoOuts,  TP),
-    R( 12, "Receive",           1,    21,    0,      0,      0,     0,    1,      1,     &kNoIns,  &kOutReceive,   PE | PC | PV | TP | AS | RC | SI | MA),
+    R(  4, "Macro",             1,     9,    0,      0,      0,     0,    1,      1,     &kInMacro,    &kOutMacro,    ST | NM),
+    R(  5, "In",                1,     0,    0,      0,      0,     0,    1,      1,     &kNoIns,  &kOutIn,    TE | NM | DN),
+    R(  6, "Out",               1,     0,    0,      0,      0,     0,    1,      1,     &kInOut,    &kNoOuts,  TE | NM | FW | PT),
+    R(  9, "Instrument",        1,    10,    0,      0,      0,     0,    0,      1,     &kInInstrument,    &kOutInstrument,    TP | ST | NM | EK | SH),
+    R( 11, "Send",              1,     0,    0,      0,      0,     0,    0,      0,     &kInSend,   &kNoOuts,  TP | NM | FW),
+    R( 12, "Receive",           1,    21,    0,      0,      0,     0,    1,      1,     &kNoIns,  &kOutReceive,   PE | PC | PV | TP | AS | RC | SI | MA | RS | PW | LE),
     R( 13, "OSC Send",          1,     0,    0,      0,      0,     0,    0,      0,     &kInOscSend,   &kNoOuts,  SK | TP),
     R( 14, "OSC Receive",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kOutOscReceive,   TP),
-    R( 20, "Fader",             1,     1,    1,      0,      1,     1,    0,      1,     &kNoIns,  &kOutFader,   DV | PE | SV | PC | PV | TP | AS | RC | SI | MA),
+    R( 20, "Fader",             1,     1,    1,      0,      1,     1,    0,      1,     &kNoIns,  &kOutFader,   DV | PE | SV | PC | PV | TP | AS | RC | SI | MA | FP | VR | SZ | CT | PW | SSV),
     Shared(21, 20, PV), // same record as 20
-    R( 22, "Button",            1,     2,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | PC | PV | TP | AS | RC | SI | MA),
-    R( 23, "List",              1,    20,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | PC | PV | TP | AS | RC | SI | MA),
-    R( 24, "Switch",            1,     3,    0,      0,      0,     0,    0,      0,     &kInSwitch,   &kOutSwitch,   PE | SV | PC | PV | TP | AS | RC | SI | MA),
-    R( 25, "XY",                1,     8,    4,      4,      4,     0,    1,      1,     &kInXY,   &kOutXY,   DV | PE | SV | SK | PC | PV | TP | AS | RC | SI | PM | MA),
+    R( 22, "Button",            1,     2,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | PC | PV | TP | AS | RC | SI | MA | PW | SSV | MV),
+    R( 23, "List",              1,    20,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | PC | PV | TP | AS | RC | SI | MA | PW | SSV | LE),
+    R( 24, "Switch",            1,     3,    0,      0,      0,     0,    0,      0,     &kInSwitch,   &kOutSwitch,   PE | SV | PC | PV | TP | AS | RC | SI | MA | RS | SW | PW | LE | FW | PT),
+    R( 25, "XY",                1,     8,    4,      4,      4,     0,    1,      1,     &kInXY,   &kOutXY,   DV | PE | SV | SK | PC | PV | TP | AS | RC | SI | PM | MA | SS | FP | VR | SZ | CT | PW | SSV | BA),
     R( 26, "Scope",             1,     7,    0,      1,  kScopeSlots, 1,    0,      0,     &kInScope,   &kNoOuts,  SK | TP),
-    R( 27, "Lmp",               1,     4,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
-    R( 28, "Lvl",               1,     4,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
-    R( 29, "RGB Lamp",          1,     5,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
-    R( 30, "Mtr",               1,     6,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
-    R( 31, "Lvl",               1,     6,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
+    R( 27, "Lmp",               1,     4,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP | LP),
+    R( 28, "Lvl",               1,     4,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP | LV | LP),
+    R( 29, "RGB Lamp",          1,     5,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP | LP),
+    R( 30, "Mtr",               1,     6,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP | MR),
+    R( 31, "Lvl",               1,     6,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP | MR | LV),
     R( 32, "Picture",           1,    13,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R( 33, "Multi Picture",     1,    13,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SK | TP | AS | PM | MA),
+    R( 33, "Multi Picture",     1,    13,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | SK | TP | AS | PM | MA | SS | VR | SSV),
     R( 34, "Comment",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R( 35, "Text",              1,    11,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R( 36, "Multi Text",        1,    12,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP),
-    R( 50, "NotePitch",         1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOutNotePitch,    DV | PE | SV | TP),
+    R( 50, "NotePitch",         1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOutNotePitch,    DV | PE | SV | TP | NF),
     R( 51, "PitchBend",         1,     0,    1,      0,      1,     1,    0,      0,     &kNoIns,  &kOutPitchBend,    DV | PE | SV | TP),
     R( 52, "Gate",              1,     0,    1,      0,      2,     0,    1,      0,     &kNoIns,  &kOutGate,    DV | PE | SV | TP),
     R( 53, "ST Gate",           1,     0,    1,      0,      2,     1,    0,      0,     &kNoIns,  &kOutSTGate,    DV | PE | SV | TP),
     R( 54, "Sel. Gate",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | TP),
     R( 55, "On. Vel",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | TP),
     R( 56, "Off Vel.",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | TP),
-    R( 57, "Controller",        1,     0,    1,      0,      1,     1,    0,      0,     &kNoIns,  &kOutController,    DV | PE | SV | PC | TP | SI),
+    R( 57, "Controller",        1,     0,    1,      0,      1,     1,    0,      0,     &kNoIns,  &kOutController,    DV | PE | SV | PC | TP | SI | SZ | CT | MV),
     R( 58, "Chan. AT",          1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | TP),
     R( 59, "Poly AT",           1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | TP),
-    R( 60, "SelPolyAT",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | PC | TP | SI),
+    R( 60, "SelPolyAT",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | PC | TP | SI | SZ | CT | MV | DN),
     R( 61, "Prog. Ch.",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PE | SV | TP),
     R( 62, "Start/Stop",        1,     0,    2,      0,      2,     1,    0,      0,     &kNoIns,  &kOutStartStop,    DV | PE | SV | TP),
     R( 63, "1/96 Clock",        1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOutClock96,   DV | SV | TP),
     R( 64, "Song Position",     1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOutSongPosition,   DV | SV),
     R( 80, "Note",              1,     0,    0,      1,      0,     0,    0,      0,     &kInNoteOut,   &kNoOuts,  SK | TP),
     R( 81, "Pitchbend",         1,     0,    0,      0,      0,     0,    0,      0,     &kInPitchbendOut,   &kNoOuts,  SK | TP),
-    R( 82, "Controller",        1,     0,    0,      0,      0,     0,    0,      0,     &kInControllerOut,   &kNoOuts,  SK | TP),
+    R( 82, "Controller",        1,     0,    0,      0,      0,     0,    0,      0,     &kInControllerOut,   &kNoOuts,  SK | TP | MC),
     R( 83, "Chan. AT",          1,     0,    0,      0,      0,     0,    0,      0,     &kInChanATOut,   &kNoOuts,  SK | TP),
     R( 84, "Poly AT",           1,     0,    0,      1,      0,     0,    0,      0,     &kInPolyATOut,   &kNoOuts,  TP),
-    R( 85, "SelPolyAT",         1,     0,    0,      0,      0,     0,    0,      0,     &kInSelPolyATOut,   &kNoOuts,  SK | TP),
+    R( 85, "SelPolyAT",         1,     0,    0,      0,      0,     0,    0,      0,     &kInSelPolyATOut,   &kNoOuts,  SK | TP | MC),
     R( 86, "Prog. Ch.",         1,     0,    0,      0,      0,     0,    0,      0,     &kInProgChOut,   &kNoOuts,  SK | TP),
     R( 87, "Start/Stop",        1,     0,    0,      0,      1,     0,    0,      0,     &kInStartStopOut,   &kNoOuts,  TP),
-    R( 88, "Clock",             1,     0,    0,      0,      0,     0,    0,      0,     &kInClockOut,   &kNoOuts,  TP),
-    R( 89, "Song Position",     1,     0,    0,      1,      0,     0,    0,      0,     &kInSongPositionOut,   &kNoOuts,  TP),
+    R( 88, "Clock",             1,     0,    0,      0,      0,     0,    0,      0,     &kInClockOut,   &kNoOuts,  TP | NV),
+    R( 89, "Song Position",     1,     0,    0,      1,      0,     0,    0,      0,     &kInSongPositionOut,   &kNoOuts,  TP | NV),
     R(100, "1",                 1,     0,    1,      0,      1,     1,    0,      0,     &kNoIns,  &kOutConstant,  DV | SV | TP),
     R(110, "+",                 0,     0,    0,      0,      0,     0,    0,      0,     &kInAdder,  &kOutAdder,  0),
     R(111, "X",                 0,     0,    0,      0,      0,     0,    0,      0,     &kInMultiply,  &kOutMultiply,  0),
@@ -169,14 +217,14 @@ constexpr TypeRow kRows[] = {
     R(132, "ArcCos",            1,     0,    1,      0,      1,     0,    0,      0,     &kInArcCos,  &kOutArcCos,  0),
     R(133, "ArcTan",            1,     0,    1,      0,      1,     0,    0,      0,     &kInArcTan,  &kOutArcTan,  0),
     R(134, "Quantize",          1,     0,    2,      2,      2,     0,    0,      0,     &kInQuantize,  &kOutQuantize,  0),
-    R(154, "Selector",          1,     0,    0,      0,      0,     0,    0,      0,     &kInSelector,  &kOutSelector,  0),
-    R(155, "Distributor",       1,     0,    0,      0,      0,     0,    0,      0,     &kInDistributor,  &kOutDistributor,  0),
+    R(154, "Selector",          1,     0,    0,      0,      0,     0,    0,      0,     &kInSelector,  &kOutSelector,  XC | WR | KN | MO),
+    R(155, "Distributor",       1,     0,    0,      0,      0,     0,    0,      0,     &kInDistributor,  &kOutDistributor,  XC | WR | KN),
     R(156, "Mixer",             1,     0,    0,      0,      0,     0,    0,      0,     &kInMixer,  &kOutMixer,  0),
     R(157, "Stereo Mixer",      1,     0,    0,      0,      0,     0,    0,      0,     &kInStereoMixer,  &kOutStereoMixer,  0),
-    R(158, "Crossfade",         1,     0,    0,      0,      0,     0,    0,      0,     &kInCrossfade,  &kOutCrossfade,  0),
-    R(159, "Stereo Pan",        1,     0,    0,      0,      0,     0,    0,      0,     &kInStereoPan,  &kOutStereoPan,  0),
-    R(160, "Router M->1",       1,     0,    0,      0,      0,     0,    0,      0,     &kInRouterMTo1,  &kOutRouterMTo1,  0),
-    R(161, "Router 1->M",       1,     0,    0,      0,      0,     0,    0,      0,     &kInRouter1ToM,  &kOutRouter1ToM,  0),
+    R(158, "Crossfade",         1,     0,    0,      0,      0,     0,    0,      0,     &kInCrossfade,  &kOutCrossfade,  XC),
+    R(159, "Stereo Pan",        1,     0,    0,      0,      0,     0,    0,      0,     &kInStereoPan,  &kOutStereoPan,  XC),
+    R(160, "Router M->1",       1,     0,    0,      0,      0,     0,    0,      0,     &kInRouterMTo1,  &kOutRouterMTo1,  WR | KN | RT | MO),
+    R(161, "Router 1->M",       1,     0,    0,      0,      0,     0,    0,      0,     &kInRouter1ToM,  &kOutRouter1ToM,  WR | KN | RT),
     R(162, "Relay",             1,     0,    0,      0,      0,     0,    0,      0,     &kInRelay,  &kOutRelay,  0),
     R(163, "Router",            1,     0,    0,      0,      0,     0,    0,      0,     &kInRouter,  &kOutRouter,  0),
     R(170, "Sawtooth",          1,     0,    0,      1,      4,     0,    1,      0,     &kInSawtooth,  &kOutSawtooth,   0),
@@ -217,15 +265,15 @@ constexpr TypeRow kRows[] = {
     R(205, "Random",            1,     0,    0,      1,      4,     0,    1,      0,     &kInRandom,  &kOutRandom,  0),
     R(206, "Geiger",            1,     0,    1,      0,      5,     0,    1,      0,     &kInGeiger,  &kOutGeiger,  0),
     R(207, "Ramp Osc",          1,     0,    0,      4,      3,     0,    1,      0,     &kInRampOsc,  &kOutRampOsc,  0),
-    R(208, "Audio Table",       1,    16,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP | PM),
-    R(220, "Sampler",           1,    18,    0,      1,  kSamplerSlots, 0, 0,      0,     &kInSampler,  &kOutSampler,  TP),
-    R(221, "Sampler FM",        1,    18,    1,      3,  kSamplerSlots, 0, 0,      0,     &kInSamplerFM,  &kOutSamplerFM,  DV | TP),
-    R(222, "Sampler Loop",      1,    18,    1,      6,  kSamplerSlots, 0, 0,      0,     &kInSamplerLoop,  &kOutSamplerLoop,  DV | TP),
-    R(223, "Resynth",           1,    18,    2,     12,  kGrainSlots, 0,  0,      0,     &kInResynth,  &kOutGrain, TP),
-    R(224, "Pitch Former",      1,    18,    2,     13,  kGrainSlots, 0,  0,      0,     &kInPitchFormer,  &kOutGrain, TP),
-    R(225, "Grain Cloud",       1,    18,    3,     16,  GrainCloudState::kSlots, 0, 0, 0,    &kInGrainCloud,  &kOutGrainCloud,  TP),
-    R(226, "Beat Loop",         1,    18,    4,     12,  kGrainSlots, 0,  0,      0,     &kInBeatLoop,  &kOutBeatLoop,  TP),
-    R(227, "Lookup",            1,    18,    1,      2,  kSamplerSlots, 0, 0,      0,     &kInLookup,  &kOutLookup,  DV | TP),
+    R(208, "Audio Table",       1,    16,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP | PM | TB),
+    R(220, "Sampler",           1,    18,    0,      1,  kSamplerSlots, 0, 0,      0,     &kInSampler,  &kOutSampler,  TP | SP | SMF | OM | SK2),
+    R(221, "Sampler FM",        1,    18,    1,      3,  kSamplerSlots, 0, 0,      0,     &kInSamplerFM,  &kOutSamplerFM,  DV | TP | SP | SMF | OM),
+    R(222, "Sampler Loop",      1,    18,    1,      6,  kSamplerSlots, 0, 0,      0,     &kInSamplerLoop,  &kOutSamplerLoop,  DV | TP | SP | SMF | SK2),
+    R(223, "Resynth",           1,    18,    2,     12,  kGrainSlots, 0,  0,      0,     &kInResynth,  &kOutGrain, TP | GP | SMF),
+    R(224, "Pitch Former",      1,    18,    2,     13,  kGrainSlots, 0,  0,      0,     &kInPitchFormer,  &kOutGrain, TP | GP),
+    R(225, "Grain Cloud",       1,    18,    3,     16,  GrainCloudState::kSlots, 0, 0, 0,    &kInGrainCloud,  &kOutGrainCloud,  TP | GC | SMF),
+    R(226, "Beat Loop",         1,    18,    4,     12,  kGrainSlots, 0,  0,      0,     &kInBeatLoop,  &kOutBeatLoop,  TP | GP | SMF),
+    R(227, "Lookup",            1,    18,    1,      2,  kSamplerSlots, 0, 0,      0,     &kInLookup,  &kOutLookup,  DV | TP | SP),
     R(240, "Sync Clock",        1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOutSyncClock,  DV | SV | TP),
     R(241, "Clock Osc",         1,     0,    1,      2,      3,     0,    0,      0,     &kInClockOsc,  &kOutClockOsc,  0),
     R(242, "Sequencer",         1,     0,    3,      9,      6,     0,    0,      0,     &kInSequencer,  &kOutSequencer, 0),
@@ -265,8 +313,8 @@ constexpr TypeRow kRows[] = {
     R(309, "4-Pole HP",         1,     7,    0,      1,     12,     0,    1,      0,     &kInFourPoleHP,  &kOutFourPoleHP,  0),
     R(310, "4-Pole HP",         1,     7,    0,      2,      9,     0,    1,      0,     &kInFourPoleHPFM,  &kOutFourPoleHPFM,  0),
     R(311, "Lyndrel-7 Filter",  1,     7,    0,      2,     11,     0,    1,      0,     &kInLyndrel7Filter,  &kOutLyndrel7Filter,  0),
-    R(312, "Ladder Filter",     1,     7,    0,      1,     13,     0,    1,      0,     &kInLadderFilter,  &kOutLadderFilter,  0),
-    R(313, "Ladder Filter",     1,     7,    0,      2,     13,     0,    1,      0,     &kInLadderFilterFM,  &kOutLadderFilterFM,  0),
+    R(312, "Ladder Filter",     1,     7,    0,      1,     13,     0,    1,      0,     &kInLadderFilter,  &kOutLadderFilter,  LF),
+    R(313, "Ladder Filter",     1,     7,    0,      2,     13,     0,    1,      0,     &kInLadderFilterFM,  &kOutLadderFilterFM,  LF),
     R(314, "Peak EQ",           1,     7,    0,      1,     10,     0,    1,      0,     &kInPeakEQ,  &kOutPeakEQ,  0),
     R(315, "Peak EQ",           1,     7,    0,      2,      7,     0,    1,      0,     &kInPeakEQFM,  &kOutPeakEQFM,  0),
     R(316, "Hi Shelf EQ",       1,     7,    0,      1,      7,     0,    1,      0,     &kInHiShelfEQ,  &kOutHiShelfEQ,  0),
@@ -275,11 +323,11 @@ constexpr TypeRow kRows[] = {
     R(319, "Lo Shelf EQ",       1,     7,    0,      2,      7,     0,    1,      0,     &kInLoShelfEQFM,  &kOutLoShelfEQFM,  0),
     R(320, "Differentiator",    1,     0,    0,      1,      2,     0,    1,      0,     &kInDifferentiator,  &kOutDifferentiator,  0),
     R(321, "Integrator",        1,     0,    0,      1,      1,     0,    1,      0,     &kInIntegrator,  &kOutIntegrator,  0),
-    R(340, "Single Delay",      1,     0,    0,      0,      0,     0,    0,      0,     &kInSingleDelay,  &kOutSingleDelay,  TP),
+    R(340, "Single Delay",      1,     0,    0,      0,      0,     0,    0,      0,     &kInSingleDelay,  &kOutSingleDelay,  TP | DL),
     R(341, "Multi-Tap Delay",   1,     0,    0,      9, kMultiTapSlots, 0, 0,      0,     &kInMultiTapDelay,  &kOutMultiTapDelay,  TP),
-    R(342, "Diffuser Delay",    1,     0,    0,      0,      0,     0,    0,      0,     &kInDiffuserDelay,  &kOutDiffuserDelay,  TP),
+    R(342, "Diffuser Delay",    1,     0,    0,      0,      0,     0,    0,      0,     &kInDiffuserDelay,  &kOutDiffuserDelay,  TP | DL),
     R(343, "Grain Delay",       1,     0,    1,      7, kGrainDelaySlots, 0, 0,    0,     &kInGrainDelay,  &kOutGrainDelay,  TP),
-    R(344, "Cloud Delay",       1,    19,    3,     16,  GrainDelayState::kSlots, 0, 0, 0,    &kInCloudDelay,  &kOutCloudDelay,  TP),
+    R(344, "Cloud Delay",       1,    19,    3,     16,  GrainDelayState::kSlots, 0, 0, 0,    &kInCloudDelay,  &kOutCloudDelay,  TP | GC),
     R(345, "T",                 0,     0,    0,      1,      2,     0,    1,      0,     &kInUnitDelay,  &kOutUnitDelay,  0),
     R(360, "Saturator",         1,     0,    0,      1,      1,     0,    1,      0,     &kInSaturator,  &kOutSaturator,  0),
     R(361, "Saturator 2",       1,     0,    0,      1,      16,    0,    1,      0,     &kInSaturator2,  &kOutSaturator,  0),
@@ -317,9 +365,9 @@ constexpr TypeRow kRows[] = {
     R(418, "StpFlt",            0,     0,    1,      0,      2,     0,    0,      0,     &kInStpFlt,  &kOutStpFlt,  0),
     R(419, "Timer",             1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(420, "Hold",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(421, "Event Table",       1,    15,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP | PM),
-    R(440, "Tapedeck 1-Ch",     1,    17,    5,      1, kDeckSlots, 1,    0,      0,     &kInTapedeck1Ch,  &kOutTapedeck1Ch,  DV | SK | TP),
-    R(441, "Tapedeck 2-Ch",     1,    17,    5,      2, kDeckSlots, 1,    0,      0,     &kInTapedeck2Ch,  &kOutTapedeck2Ch,  DV | SK | TP),
+    R(421, "Event Table",       1,    15,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP | PM | TB),
+    R(440, "Tapedeck 1-Ch",     1,    17,    5,      1, kDeckSlots, 1,    0,      0,     &kInTapedeck1Ch,  &kOutTapedeck1Ch,  DV | SK | TP | TD),
+    R(441, "Tapedeck 2-Ch",     1,    17,    5,      2, kDeckSlots, 1,    0,      0,     &kInTapedeck2Ch,  &kOutTapedeck2Ch,  DV | SK | TP | TD),
     R(442, "}",                 0,     0,    0,      1,      1,     0,    0,      0,     &kInAudioVoiceCombiner,  &kOutAudioVoiceCombiner,  PM),
     R(443, "}",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PM),
     R(444, "Select Max",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  PM),
@@ -328,27 +376,27 @@ constexpr TypeRow kRows[] = {
     R(447, "A to E Trig",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(448, "A to E Perm",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
     R(449, "A to Gate",         1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(450, "To Voice",          1,     0,    0,      0,      0,     0,    0,      0,     &kInToVoice,  &kOutToVoice,  PM),
-    R(451, "From Voice",        1,     0,    0,      0,      0,     0,    0,      0,     &kInFromVoice,  &kOutFromVoice,  PM),
+    R(450, "To Voice",          1,     0,    0,      0,      0,     0,    0,      0,     &kInToVoice,  &kOutToVoice,  PM | VT),
+    R(451, "From Voice",        1,     0,    0,      0,      0,     0,    0,      0,     &kInFromVoice,  &kOutFromVoice,  PM | VT),
     R(452, "S",                 0,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  TP),
     R(453, "S",                 0,     0,    1,      1,      3,     0,    0,      0,     &kInEventSmoother,  &kOutEventSmoother,  TP),
     R(454, "Master",            1,     0,    0,      0,      0,     0,    0,      0,     &kInMaster,  &kNoOuts,  PE),
     R(455, "Tempo Info",        1,     0,    1,      0,      1,     0,    0,      0,     &kNoIns,  &kOutTempoInfo,  DV | SV | TP),
-    R(456, "Voice Info",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK | PM),
+    R(456, "Voice Info",        1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | SK | PM | BA),
     R(457, "Tuning",            1,     0,    3,      0,      3,     1,    0,      0,     &kInTuning,  &kOutTuning,  DV | PE | SV | SK),
     R(458, "System Info",       1,     0,    4,      0,      4,     0,    0,      0,     &kNoIns,  &kOutSystemInfo,  DV | SV),
     R(459, "Note Range",        1,     0,    2,      0,      2,     1,    0,      0,     &kInNoteRange,  &kOutNoteRange,  DV | PE | SV | SK),
     R(460, "Midi Channel",      1,     0,    2,      0,      2,     1,    0,      0,     &kInMidiChannel,  &kOutMidiChannel,  DV | PE | SV | SK),
-    R(461, "Snapshot",          1,    14,   12,      2,     12,     1,    0,      0,     &kInSnapshot,  &kOutSnapshot,  DV | PE | SK | PC | TP),
+    R(461, "Snapshot",          1,    14,   12,      2,     12,     1,    0,      0,     &kInSnapshot,  &kOutSnapshot,  DV | PE | SK | PC | TP | SN | SH),
     R(462, "Set Random",        1,     0,    0,      0,      0,     1,    0,      0,     &kInSetRandom,  &kNoOuts,  SK),
-    R(463, "Spread",            0,     0,    1,      0,      3,     0,    0,      0,     &kNoIns,  &kOutSpread,   DV | PE | SV | TP),
-    R(464, "Snap Value",        1,     0,    0,      0,      0,     0,    0,      0,     &kInSnapValue,  &kOutSnapValue,  DV | PE | PC | TP),
-    R(500, "Audio In",          0,     0,    0,      0,     48,     1,    0,      0,     &kNoIns,  &kOutAudioIn,  AS),
-    R(501, "Audio Out",         0,     0,    0,     16,     49,     1,    0,      0,     &kInAudioOut,  &kNoOuts,  0),
+    R(463, "Spread",            0,     0,    1,      0,      3,     0,    0,      0,     &kNoIns,  &kOutSpread,   DV | PE | SV | TP | NF),
+    R(464, "Snap Value",        1,     0,    0,      0,      0,     0,    0,      0,     &kInSnapValue,  &kOutSnapValue,  DV | PE | PC | TP | CT | SN),
+    R(500, "Audio In",          0,     0,    0,      0,     48,     1,    0,      0,     &kNoIns,  &kOutAudioIn,  AS | AD | EK),
+    R(501, "Audio Out",         0,     0,    0,     16,     49,     1,    0,      0,     &kInAudioOut,  &kNoOuts,  AD | EK),
     R(502, "GIOPTest",          0,     0,    0,      0,      0,     0,    0,      0,     &kInGIOPTest,  &kOutGIOPTest,  0),
     R(520, "{",                 0,     0,    1,      0,      1,     0,    0,      0,     &kInVoiceSpreader,  &kOutVoiceSpreader,  0),
     R(522, "Deco",              1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  0),
-    R(523, "Sw. 2x2",           1,     3,    0,      0,      0,     0,    0,      0,     &kInSwitch2x2,  &kOutSwitch2x2,  PE | SV | PC | PV | TP),
+    R(523, "Sw. 2x2",           1,     3,    0,      0,      0,     0,    0,      0,     &kInSwitch2x2,  &kOutSwitch2x2,  PE | SV | PC | PV | TP | SW),
 };
 // clang-format on
 
@@ -400,7 +448,7 @@ const TypeRow* RowOf(int typeId) {
     return row < 0 ? nullptr : &kRows[static_cast<std::size_t>(row)];
 }
 
-bool HasTrait(int typeId, unsigned trait) {
+bool HasTrait(int typeId, std::uint64_t trait) {
     const TypeRow* r = RowOf(typeId);
     return r != nullptr && (r->traits & trait) != 0;
 }
@@ -460,4 +508,180 @@ bool HasPerVoiceMonoOutputs(int typeId) {
 
 bool IsMidiAssignedType(int typeId) {
     return HasTrait(typeId, MA);
+}
+
+bool IsStructureType(int typeId) {
+    return HasTrait(typeId, ST);
+}
+
+bool IsTerminalType(int typeId) {
+    return HasTrait(typeId, TE);
+}
+
+bool IsMemorylessType(int typeId) {
+    return HasTrait(typeId, NM);
+}
+
+bool IsAudioDeviceType(int typeId) {
+    return HasTrait(typeId, AD);
+}
+
+bool IsEnsembleLevelType(int typeId) {
+    return HasTrait(typeId, EK);
+}
+
+bool IsRouteSelectorType(int typeId) {
+    return HasTrait(typeId, RS);
+}
+
+bool IsTapeDeckType(int typeId) {
+    return HasTrait(typeId, TD);
+}
+
+bool IsTableType(int typeId) {
+    return HasTrait(typeId, TB);
+}
+
+bool IsGrainCloudType(int typeId) {
+    return HasTrait(typeId, GC);
+}
+
+bool HasSecondSource(int typeId) {
+    return HasTrait(typeId, SS);
+}
+
+bool HasGrainPlayerVoices(int typeId) {
+    return HasTrait(typeId, GP);
+}
+
+bool HasSamplerVoices(int typeId) {
+    return HasTrait(typeId, SP);
+}
+
+bool OpensSampleMapFile(int typeId) {
+    return HasTrait(typeId, SMF);
+}
+
+bool IsDelayLineType(int typeId) {
+    return HasTrait(typeId, DL);
+}
+
+bool IsLadderFilterType(int typeId) {
+    return HasTrait(typeId, LF);
+}
+
+bool IsVoiceTransferType(int typeId) {
+    return HasTrait(typeId, VT);
+}
+
+bool HasFaderPositions(int typeId) {
+    return HasTrait(typeId, FP);
+}
+
+bool IsSwitchModuleType(int typeId) {
+    return HasTrait(typeId, SW);
+}
+
+bool HasValueRange(int typeId) {
+    return HasTrait(typeId, VR);
+}
+
+bool HasStepSize(int typeId) {
+    return HasTrait(typeId, SZ);
+}
+
+bool HasMidiController(int typeId) {
+    return HasTrait(typeId, MC);
+}
+
+bool IsContinuousType(int typeId) {
+    return HasTrait(typeId, CT);
+}
+
+bool HasPanelSwitches(int typeId) {
+    return HasTrait(typeId, PW);
+}
+
+bool ShowsSourceValue(int typeId) {
+    return HasTrait(typeId, SSV);
+}
+
+bool IsMeterType(int typeId) {
+    return HasTrait(typeId, MR);
+}
+
+bool HasLevelDisplay(int typeId) {
+    return HasTrait(typeId, LV);
+}
+
+bool IsLampType(int typeId) {
+    return HasTrait(typeId, LP);
+}
+
+bool HasListEntries(int typeId) {
+    return HasTrait(typeId, LE);
+}
+
+bool HasMidiValueRange(int typeId) {
+    return HasTrait(typeId, MV);
+}
+
+bool IsSnapshotModuleType(int typeId) {
+    return HasTrait(typeId, SN);
+}
+
+bool HoldsSnapshots(int typeId) {
+    return HasTrait(typeId, SH);
+}
+
+bool TakesNoteOnFirst(int typeId) {
+    return HasTrait(typeId, NF);
+}
+
+bool ForwardsInputs(int typeId) {
+    return HasTrait(typeId, FW);
+}
+
+bool IsPassThroughType(int typeId) {
+    return HasTrait(typeId, PT);
+}
+
+bool IsReadByAddress(int typeId) {
+    return HasTrait(typeId, BA);
+}
+
+bool DropsStoredOutputNames(int typeId) {
+    return HasTrait(typeId, DN);
+}
+
+bool HasOlderSampleMap(int typeId) {
+    return HasTrait(typeId, OM);
+}
+
+bool ShowsSampleSignalKind(int typeId) {
+    return HasTrait(typeId, SK2);
+}
+
+bool HasCrossfadeCurve(int typeId) {
+    return HasTrait(typeId, XC);
+}
+
+bool HasWrapMode(int typeId) {
+    return HasTrait(typeId, WR);
+}
+
+bool KeepsNoOutputValues(int typeId) {
+    return HasTrait(typeId, KN);
+}
+
+bool IsPositionRouterType(int typeId) {
+    return HasTrait(typeId, RT);
+}
+
+bool IsManyToOneType(int typeId) {
+    return HasTrait(typeId, MO);
+}
+
+bool SendsWithoutRange(int typeId) {
+    return HasTrait(typeId, NV);
 }
