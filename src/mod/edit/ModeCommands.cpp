@@ -27,7 +27,7 @@ void SetXFadeCurveCmd::Undo() {
 
 SetWrapModeCmd::SetWrapModeCmd(TSModul* module, bool wrap)
     : mpModule(module), mOldWrap(WrapOf(*module)), mNewWrap(wrap) {
-    const bool router = module->mType == MT_RouterMTo1 || module->mType == MT_Router1ToM;
+    const bool router = IsPositionRouterType(module->mType);
     SetName(router ? "Router Wrap Mode" : "Relay Wrap Mode");
 }
 

@@ -29,7 +29,7 @@ constexpr int kPortPitch = 12;
 constexpr int kOutTerminalDistance = 100;
 
 bool IsKept(const TSModul* child) {
-    return child->mType == MT_Instrument || child->mType == MT_AudioIn || child->mType == MT_AudioOut;
+    return IsEnsembleLevelType(child->mType);
 }
 
 TArea BoxOf(const TSModul* module) {

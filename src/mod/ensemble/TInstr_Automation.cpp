@@ -175,7 +175,7 @@ void TInstr::SetAutomationValue(int32_t a, float value) {
         SetModuleSourceValue2(module->mpMem, value, kHostSetFlags);
         return;
     }
-    const bool routeSelecting = module->mType == MT_Receive || module->mType == MT_Switch;
+    const bool routeSelecting = IsRouteSelectorType(module->mType);
     const int32_t position = source->ValueToMidi(source->mValue);
     const float x = source->FitToEntries(value);
     if (source->IsSamePosition(x)) return;

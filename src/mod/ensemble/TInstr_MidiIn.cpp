@@ -198,7 +198,7 @@ void TInstr::AddNoteOnAssignment(TModuleMem* record, bool fromPanel) {
         return;
     }
     const int32_t type = record->mpModule != nullptr ? record->mpModule->mType : -1;
-    const bool front = !fromPanel && (type == MT_NotePitch || type == MT_Spread);
+    const bool front = !fromPanel && TakesNoteOnFirst(type);
     AddRoutineEntry(mMidiTables, TMidiInTables::NoteOn,
                     {record, fromPanel ? &PanelControlEventRoutine : NoteRoutineOf(record), fromPanel},
                     front);

@@ -53,13 +53,12 @@ template <class Visit> void ForEachPanelControl(TInstr& instr, Visit visit) {
 }
 
 bool IsRouteSelecting(const TSModul& module) {
-    return module.mType == MT_Receive || module.mType == MT_Switch;
+    return IsRouteSelectorType(module.mType);
 }
 
 // Whether the type morphs continuously (and jumps only when random-isolated).
 bool IsContinuous(int32_t type) {
-    return type == MT_Fader || type == MT_Controller || type == MT_SelPolyAT || type == MT_XY ||
-           type == MT_SnapValue;
+    return IsContinuousType(type);
 }
 
 // A Snap Value takes v as its value and sends it on output 0.

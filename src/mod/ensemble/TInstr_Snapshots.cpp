@@ -93,7 +93,7 @@ template <class Visit> void ForEachSnapshotControl(const TInstr& instr, Visit vi
         TModuleMem* mem = entry.record;
         if (mem == nullptr || mem->mpModule == nullptr) continue;
         const int32_t type = mem->mpModule->mType;
-        if (type == MT_Snapshot || type == MT_SnapValue) visit(*mem->mpModule);
+        if (IsSnapshotModuleType(type)) visit(*mem->mpModule);
     }
 }
 

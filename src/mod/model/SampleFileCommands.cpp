@@ -39,7 +39,7 @@ bool IsSamplePlayer(int type) {
 }
 
 bool IsTapeDeck(int type) {
-    return type == MT_Tapedeck1Ch || type == MT_Tapedeck2Ch;
+    return IsTapeDeckType(type);
 }
 
 // The deck records, or in disk mode its stream has jobs to run.
@@ -104,7 +104,7 @@ std::string SampleFolder() {
 
 bool OpenSampleMapFile(TSModul& module) {
     const int type = module.mType;
-    if (!IsSamplePlayer(type) || type == MT_PitchFormer || type == MT_Lookup) return false;
+    if (!OpensSampleMapFile(type)) return false;
     QX::GP::FileName chosen;
     if (!AskForFile("Open Map File", QX::GP::FileTypeGroupHandle(), chosen)) return false;
     return LoadSampleMap(module, chosen);

@@ -444,7 +444,7 @@ void TInPort::CollectTargets(Walk& walk) const {
 
 void TInPort::MarkTargetsChanged() {
     const int type = mpMod->mType;
-    if (mpMod->IsStructure() || type == MT_Out || type == MT_Send || type == MT_Switch) {
+    if (mpMod->IsStructure() || ForwardsInputs(type)) {
         std::vector<TInPort*> targets;
         CollectTargets(targets, kMaxTargets);
         for (TInPort* target : targets) {

@@ -79,8 +79,7 @@ void TInPort::UpdateAudioConnection() {
         const int t = mem->mNumVoices;
         const int o = mpResolvedSource->mSlot;
         const bool polyKind = IsPolyKind(mpResolvedSource->mKind);
-        const bool spreadingReader =
-            module->IsVoiceSpreader() || module->mType == MT_ToVoice || module->mType == MT_FromVoice;
+        const bool spreadingReader = module->IsVoiceSpreader() || IsVoiceTransferType(module->mType);
         auto byAddress = [&]() -> const float* {
             return source->mpOut != nullptr ? source->OutputValue(o) : nullptr;
         };
@@ -97,7 +96,7 @@ void TInPort::UpdateAudioConnection() {
         } else if (s == 1 && t == 1) {
             found = byAddress();
         } else if (s == 1) {
-            if (spreadingReader || from->mType == MT_XY || from->mType == MT_VoiceInfo) found = byAddress();
+            if (spreadingReader || IsReadByAddress(from->mType)) found = byAddress();
         } else if (HasPerVoiceMonoOutputs(from->mType) && !(t > 1 && from->mType == MT_ToVoice)) {
             found = byArray();
         }

@@ -33,7 +33,7 @@ void* AllocOrThrow(THeap& heap, std::size_t bytes, int alignment) {
 // Module types whose output values are not carried into a rebuilt memory: their values stand for
 // a choice that the new layout makes afresh.
 bool KeepsNoOutputs(int type) {
-    return type == MT_Selector || type == MT_Distributor || type == MT_RouterMTo1 || type == MT_Router1ToM;
+    return KeepsNoOutputValues(type);
 }
 
 bool IsUsableFactor(float f) {

@@ -298,7 +298,7 @@ void TOutPort::Read(TInOut& in) {
         ThrowMessageId(portrecord::kMsgNotValidFile);
     }
     // Module types whose stored output names are not kept.
-    if (mpMod->mType == MT_In || mpMod->mType == MT_SelPolyAT) {
+    if (DropsStoredOutputNames(mpMod->mType)) {
         name = TStr();
     }
     mKind = static_cast<PortKind>(kind);

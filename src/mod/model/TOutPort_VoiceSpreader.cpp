@@ -153,8 +153,8 @@ TOutPort::InsertPoint TOutPort::FindInsertPoint(TInPort* target) {
     std::size_t point = inputs.size();
     for (std::size_t k = 0; k < inputs.size(); ++k) {
         const TSModul* module = inputs[k]->mpMod;
-        if (module->mType != MT_Switch && module->mType != MT_Out && module->mpMem != nullptr &&
-            !module->IsForcedMono() && VoicesOf(module) > 1 && !module->IsStructure()) {
+        if (!IsPassThroughType(module->mType) && module->mpMem != nullptr && !module->IsForcedMono() &&
+            VoicesOf(module) > 1 && !module->IsStructure()) {
             point = k;
             break;
         }

@@ -603,7 +603,7 @@ bool TSModul::BuildNamePath(std::vector<TStr>& names, const TSModul* target) con
 // Type
 
 bool TSModul::NeedsVoiceMemory(int32_t type) {
-    return type != MT_Macro && type != MT_In && type != MT_Out && type != MT_Instrument && type != MT_Send;
+    return !IsMemorylessType(type);
 }
 
 bool TSModul::IsEnsembleRoot() const {

@@ -148,15 +148,13 @@ public:
 
     // --- Type ---
 
-    static bool IsStructureType(int32_t type) { return type == MT_Macro || type == MT_Instrument; }
+    static bool IsStructureType(int32_t type) { return ::IsStructureType(type); }
     static bool NeedsVoiceMemory(int32_t type);
     bool IsStructure() const { return IsStructureType(mType); }
     bool IsEnsembleRoot() const;
     bool IsVoiceSpreader() const { return mType == MT_VoiceSpreader; }
     bool IsSampler() const { return IsSamplerType(mType); }
-    bool IsMultiSampler() const {
-        return mType == MT_Resynth || mType == MT_PitchFormer || mType == MT_BeatLoop;
-    }
+    bool IsMultiSampler() const { return ::HasGrainPlayerVoices(mType); }
     // The type table's traits of the module's type.
     bool IsPanelControlType() const { return ::IsPanelControlType(mType); }
     bool IsPanelValueType() const { return ::IsPanelValueType(mType); }

@@ -114,7 +114,7 @@ void FeedAndPlaceBeside(TSModul& module, TSModul& made) {
 bool FeedsMonophonic(TSModul& module, TInPort& p) {
     if (module.IsForcedMono() || p.mKind == PK_MonoAudio || p.mKind == PK_MonoEvent) return true;
     const int32_t type = module.mType;
-    if (!module.IsStructure() && type != MT_Out && type != MT_Send && type != MT_Switch) return false;
+    if (!module.IsStructure() && !ForwardsInputs(type)) return false;
     std::vector<TInPort*> targets;
     p.CollectTargets(targets, TInPort::kMaxTargets);
     return std::any_of(targets.begin(), targets.end(), [](const TInPort* target) {

@@ -25,10 +25,6 @@
 
 namespace {
 
-bool HasSecondSource(int32_t type) {
-    return type == MT_XY || type == MT_MultiPicture;
-}
-
 // A value source for the module with the ensemble's next number and its type's defaults.
 TSrcVar* MakeSource(TSModul& module) {
     auto* source = new TSrcVar(&module);
@@ -154,7 +150,7 @@ TSModul* TSModul::NewModule(int32_t type, int placement) {
 }
 
 void TSModul::ResetGrainCurves() {
-    if (mType != MT_GrainCloud && mType != MT_CloudDelay) return;
+    if (!IsGrainCloudType(mType)) return;
     if (mpVoiceAux == nullptr) {
         if (mpEnsemble == nullptr) return;
         mpVoiceAux = GrainSettings::Create(mpEnsemble->GetModuleHeap());

@@ -23,11 +23,6 @@ constexpr int32_t kViewRedraw = 256;
 constexpr int32_t kViewSignalKind = 0x7FFFFFFF;
 constexpr int kAudioChannels = 16;
 
-bool HasPanelSwitches(int type) {
-    return type == MT_Receive || type == MT_Fader || type == MT_Button || type == MT_List ||
-           type == MT_Switch || type == MT_XY;
-}
-
 void SetBit(uint8_t& flags, uint8_t bit, bool on) {
     flags = on ? static_cast<uint8_t>(flags | bit) : static_cast<uint8_t>(flags & ~bit);
 }
@@ -437,7 +432,7 @@ void TSModul::RebuildBuffers(int flag) {
         UpdateDelayVoiceStates(flag != 0);
     else if (IsSamplerType(mType))
         UpdateSampleVoiceStates(flag != 0);
-    else if (mType == MT_Tapedeck1Ch || mType == MT_Tapedeck2Ch)
+    else if (IsTapeDeckType(mType))
         UpdateTapeDeckState(false);
 }
 

@@ -141,8 +141,7 @@ void ReadStoredValueFields(TSModul& module, TInOut& stream, int32_t version) {
         if (version >= 142) count = ReadInt(stream);
         ReadOldSnapshotRow(stream, source, count, type == MT_Fader && version < 260);
     }
-    if ((type == MT_Fader || type == MT_XY || type == MT_Controller || type == MT_SelPolyAT) &&
-        version >= 120) {
+    if (HasStepSize(type) && version >= 120) {
         double step = 0.0;
         stream >> step;
         portrecord::CheckRead(stream);
@@ -192,8 +191,7 @@ void ReadTypeFields(TSModul& module, TInOut& stream, int32_t version, bool fromO
     case MT_PitchbendOut:
     case MT_ControllerOut:
     case MT_SelPolyATOut:
-        if (version >= 150)
-            ReadRange(stream, source, module.mType == MT_ControllerOut || module.mType == MT_SelPolyATOut);
+        if (version >= 150) ReadRange(stream, source, HasMidiController(module.mType));
         break;
     case MT_ChanATOut:
     case MT_ProgChOut:
@@ -237,8 +235,7 @@ void ReadTypeFields(TSModul& module, TInOut& stream, int32_t version, bool fromO
 
 bool TSModul::ReadsOldRecordOf(int32_t type) {
     const TModDat* data = ::GetModDat(type);
-    return type != MT_Instrument && type != MT_Macro && !::IsPanelControlType(type) && data != nullptr &&
-           data->ctrlKind == 0;
+    return !::IsStructureType(type) && !::IsPanelControlType(type) && data != nullptr && data->ctrlKind == 0;
 }
 
 uint32_t TSModul::ConvertOldFlagWord(uint32_t word) {
@@ -313,14 +310,14 @@ void ConvertPanelSizes(TSModul& module, int32_t version) {
     if (a == nullptr || b == nullptr) return;
     CtrlViewData* const views[2] = {a, b};
     const int32_t type = module.mType;
-    if ((type == MT_Lamp || type == MT_LampLevel || type == MT_RGBLamp) && version <= 330) {
+    if (IsLampType(type) && version <= 330) {
         for (CtrlViewData* view : views) {
             view->mDefaultWidth = 9;
             view->mDefaultHeight = 9;
         }
         return;
     }
-    if (type != MT_Meter && type != MT_MeterLevel) return;
+    if (!IsMeterType(type)) return;
     const bool horizontal = (a->mFlags & 0x40) != 0;
     if (version <= 330) {
         const int32_t s = (a->mFlags & 0x6) != 0 ? 2 : 5;
@@ -355,6 +352,6 @@ void TSModul::ConvertOldRecord(int32_t version) {
     }
     if (version < 308 && mType == MT_RampOsc) StoreMode(*this, 1);
     if (version <= 333) ConvertPanelSizes(*this, version);
-    if (version <= 336 && (mType == MT_XY || mType == MT_MultiPicture)) mAlwaysActive = 1;
+    if (version <= 336 && HasSecondSource(mType)) mAlwaysActive = 1;
     if (mType == MT_StereoPan && ModeOf(*this) > 1) StoreMode(*this, 0);
 }

@@ -175,7 +175,7 @@ int TSModul::SetControlStep(int32_t position, bool rebuild, bool force) {
         value = source->mValue >= 0.5f ? 0.0f : 0.5f;
     }
     SetModuleSourceValue(mpMem, value, kSourceUpdateAll, force);
-    if ((mType == MT_Receive || mType == MT_Switch) && rebuild) RequestProcessingUpdate(*this);
+    if (IsRouteSelectorType(mType) && rebuild) RequestProcessingUpdate(*this);
     if (mType == MT_Receive && mpEnsemble != nullptr && mpEnsemble->mpObserver != nullptr)
         mpEnsemble->mpObserver->RefreshProperties(this);
     // A Snapshot module recalls the snapshot of its new value with the snapshot part.
@@ -264,7 +264,7 @@ void TSModul::SetButtonMode(int32_t mode) {
 namespace {
 
 bool UsesRangeSetters(int32_t type) {
-    return type == MT_Fader || type == MT_XY || type == MT_MultiPicture;
+    return HasValueRange(type);
 }
 
 void SetRangeEnd(TSModul& module, TSrcVar* source, float value, bool high) {
@@ -565,12 +565,8 @@ float TSModul::GetModuleValue2() const {
 namespace {
 
 // The panel controls whose shown value is their value source's; Mtr and Lvl show a stored level.
-bool ShowsSourceValue(int type) {
-    return type == MT_Fader || type == MT_Button || type == MT_List || type == MT_XY ||
-           type == MT_MultiPicture;
-}
 bool ShowsStoredLevel(int type) {
-    return type == MT_Meter || type == MT_MeterLevel;
+    return IsMeterType(type);
 }
 
 } // namespace

@@ -222,7 +222,7 @@ void TSModul::Duplicate(const std::vector<TSModul*>* list) {
     }
     bool onlyInstruments = true;
     for (const TSModul* module : modules) {
-        if (module->mType == MT_AudioIn || module->mType == MT_AudioOut) {
+        if (IsAudioDeviceType(module->mType)) {
             MessageOkId(kMsgAudioInOut);
             return;
         }

@@ -87,15 +87,7 @@ void StartStreamPass(TEnsemble* ensemble) {
 // Types whose type data or grain-cloud record belongs to a part that is not read or written yet:
 // the grain clouds.
 bool HasUnsupportedTypeData(std::int32_t type) {
-    return type == MT_GrainCloud || type == MT_CloudDelay;
-}
-
-bool IsTableModuleType(std::int32_t type) {
-    return type == MT_AudioTable || type == MT_EventTable;
-}
-
-bool HasSecondSource(std::int32_t type) {
-    return type == MT_XY || type == MT_MultiPicture;
+    return IsGrainCloudType(type);
 }
 
 std::int32_t PanelControlKind(const TSModul& module) {
@@ -157,9 +149,7 @@ void SetUpForType(TSModul& module) {
     module.InitFromTypeData(module.GetModDat());
     if (module.mType != MT_Instrument)
         module.mpInstr = module.mpParent != nullptr ? module.mpParent->mpInstr : nullptr;
-    if (module.mType != MT_Macro && module.mType != MT_In && module.mType != MT_Out &&
-        module.mType != MT_Send && module.mType != MT_Instrument && module.NeedsVoiceMemory() &&
-        module.mpMem == nullptr) {
+    if (!IsMemorylessType(module.mType) && module.NeedsVoiceMemory() && module.mpMem == nullptr) {
         module.AllocVoiceMemory();
         if (module.mpMem != nullptr) module.mpMem->SetInstrument(module.mpInstr);
     }
@@ -332,8 +322,8 @@ void TSModul::WriteRecord(TInOut& stream, TreeWriteMode mode, const SelectionTab
     if (mType == MT_SyncClock)
         stream << static_cast<int>(mSyncClockParam1) << static_cast<int>(mSyncClockParam2);
     if (IsSampler()) WriteSampleMap(stream);
-    if (mType == MT_Tapedeck1Ch || mType == MT_Tapedeck2Ch) WriteTapePart(stream);
-    if (IsTableModuleType(mType)) {
+    if (IsTapeDeckType(mType)) WriteTapePart(stream);
+    if (IsTableType(mType)) {
         if (mpArrayParams == nullptr) mpArrayParams = new TArrayModParams(this);
         mpArrayParams->Write(stream);
     }
@@ -456,9 +446,7 @@ void TSModul::ReadRecord(TInOut& stream, bool recordCommands) {
     else if ((typeFlags & kConvertedForcedMonoBit) != 0)
         flags |= kFlagForcedMono;
     if (v < 240) flags = (flags & ~kFlagForcedMono) | ((forcedMonoWord & 1) != 0 ? kFlagForcedMono : 0u);
-    if (v <= 339 &&
-        (mType == MT_Selector || mType == MT_Distributor || mType == MT_Crossfade || mType == MT_StereoPan) &&
-        ((flags >> 8) & 3u) == 2u)
+    if (v <= 339 && HasCrossfadeCurve(mType) && ((flags >> 8) & 3u) == 2u)
         flags = (flags & ~(3u << 8)) | (1u << 8);
     flags &= ~(kFlagAlwaysActiveMark | kFlagTransient);
     flags |= kFlagNew;
@@ -487,8 +475,8 @@ void TSModul::ReadRecord(TInOut& stream, bool recordCommands) {
         mSyncClockParam2 = ReadInt(stream);
     }
     if (IsSampler()) ReadSampleMap(stream, v);
-    if (mType == MT_Tapedeck1Ch || mType == MT_Tapedeck2Ch) ReadTapePart(stream, v);
-    if (IsTableModuleType(mType)) {
+    if (IsTapeDeckType(mType)) ReadTapePart(stream, v);
+    if (IsTableType(mType)) {
         if (mpArrayParams == nullptr) mpArrayParams = new TArrayModParams(this);
         mpArrayParams->Read(stream);
         portrecord::CheckRead(stream);
@@ -556,7 +544,7 @@ template <class Port, class Definition> void TakeRecordVoiceKind(Port& port, con
 }
 
 void TakeDelayLinePortKinds(TSModul& module) {
-    if (module.mType != MT_SingleDelay && module.mType != MT_DiffuserDelay) return;
+    if (!IsDelayLineType(module.mType)) return;
     const ModuleDefinition* definition = module.GetDefinition();
     if (definition == nullptr) return;
     for (int i = 0; i < module.mNumInPorts; ++i)
@@ -622,8 +610,7 @@ void ReadOwnParts(TSModul& module, TInOut& stream, bool recordCommands, bool ren
 
     // An undoable read records the ports of an instrument or macro, one creation per port, so that
     // undo and redo take them out and put the same ports back.
-    if (recordCommands && (module.mType == MT_Instrument || module.mType == MT_Macro) &&
-        module.mpEnsemble != nullptr) {
+    if (recordCommands && IsStructureType(module.mType) && module.mpEnsemble != nullptr) {
         UndoManager& undo = module.mpEnsemble->GetUndoManager();
         for (int i = 0; i < module.mNumInPorts; ++i)
             undo.Record(PortBlockCreateCommand::ForPresentPorts(&module, i, 1, 0, 0));
@@ -863,8 +850,7 @@ SelectionTable BuildSelectionTable(TSModul& structure, const std::vector<TSModul
     // Terminals are numbered anew among the selected ones.
     for (int u = 0; u < n; ++u) {
         const TSModul* unselected = structure.mppChild[u];
-        if (table.map.newIndex[u] >= 0 || (unselected->mType != MT_In && unselected->mType != MT_Out))
-            continue;
+        if (table.map.newIndex[u] >= 0 || !IsTerminalType(unselected->mType)) continue;
         for (int s = 0; s < n; ++s) {
             const TSModul* selected = structure.mppChild[s];
             if (table.map.newIndex[s] >= 0 && selected->mType == unselected->mType &&

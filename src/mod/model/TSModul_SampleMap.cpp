@@ -93,7 +93,7 @@ void TSModul::WriteSampleMap(TInOut& stream) {
 
 void TSModul::ReadSampleMap(TInOut& stream, int32_t version) {
     if (mpSampleMap == nullptr) CreateSampleMap();
-    if ((mType == MT_Sampler || mType == MT_SamplerFM) && version < kFirstMapStreamVersion)
+    if (HasOlderSampleMap(mType) && version < kFirstMapStreamVersion)
         mpSampleMap->ReadOlderMapFile(stream, GetBackupSamples());
     else
         mpSampleMap->ReadMapStream(stream, 0);

@@ -53,15 +53,14 @@ void TSModul::CreateCompanions(const TModDat* data) {
     } else if (mType == MT_AudioOut) {
         UpdateAudioOutPorts();
     }
-    if ((mType == MT_AudioTable || mType == MT_EventTable) && mpArrayParams == nullptr)
-        mpArrayParams = new TArrayModParams(this);
+    if (IsTableType(mType) && mpArrayParams == nullptr) mpArrayParams = new TArrayModParams(this);
     CreateSampleMap();
     PrepareRampOscillator();
     CreateTapeObjects();
 }
 
 void TSModul::CreateTapeObjects() {
-    if (mType != MT_Tapedeck1Ch && mType != MT_Tapedeck2Ch) return;
+    if (!IsTapeDeckType(mType)) return;
     const int32_t channels = mType == MT_Tapedeck2Ch ? 2 : 1;
     if (mpRecordBuffer == nullptr) {
         // Without an engine there is no tape; a tape that cannot take its first length is dropped.

@@ -143,11 +143,10 @@ bool TSModul::UpdatePortStates() {
         UpdateInPortDefinitions();
         UpdateOutPortDefinitions();
         UpdateStructureView(kViewSignalKind);
-        if ((mType == MT_In || mType == MT_Out) && mpParent != nullptr)
-            mpParent->UpdateStructureView(kViewSignalKind);
+        if (IsTerminalType(mType) && mpParent != nullptr) mpParent->UpdateStructureView(kViewSignalKind);
     } else {
         UpdateStructureView(kViewRedraw);
-        if (mType == MT_In || mType == MT_Out) UpdatePanelViews(kViewRedraw);
+        if (IsTerminalType(mType)) UpdatePanelViews(kViewRedraw);
     }
     return changed;
 }

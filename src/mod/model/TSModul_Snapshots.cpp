@@ -46,7 +46,7 @@ template <class Act> void ForEachOutsideInstruments(TSModul* root, Act act) {
 template <class Act> void ForEachChildInstrument(TSModul* root, Act act) {
     WalkTree(root, [&](TSModul& module) {
         if (&module == root) return true;
-        if (module.mType == MT_Instrument || module.mType == MT_Snapshot) act(module);
+        if (HoldsSnapshots(module.mType)) act(module);
         return module.mType == MT_Macro;
     });
 }

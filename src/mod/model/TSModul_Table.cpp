@@ -14,10 +14,6 @@
 
 namespace {
 
-bool IsTableType(int32_t type) {
-    return type == MT_AudioTable || type == MT_EventTable;
-}
-
 // The unit factor of an axis: index steps per unit; 1.0 for a factor that is not a positive number.
 float UnitFactor(const TParamUnitsParams& units) {
     const float factor = units.GetUnitFactor(false);

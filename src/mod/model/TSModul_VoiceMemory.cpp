@@ -21,7 +21,7 @@ namespace {
 // Receive and Switch modules pass signals on without processing them: the walks over ports
 // leave them out.
 bool SkipsPortWork(const TSModul& module) {
-    return module.mType == MT_Receive || module.mType == MT_Switch;
+    return IsRouteSelectorType(module.mType);
 }
 
 } // namespace
@@ -69,7 +69,7 @@ void TSModul::RecreateVoiceMemory(int32_t voices) {
         QueueMemoryReplacement(next, nullptr);
     } else {
         FreeVoiceMemoryArrays();
-        if (mType != MT_AudioIn && mType != MT_AudioOut) {
+        if (!IsAudioDeviceType(mType)) {
             if (IAudioProcessing* controller = GetAudioProcessing(mpEnsemble))
                 controller->RemoveModule(mpMem, true);
         }

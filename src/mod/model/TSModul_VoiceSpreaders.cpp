@@ -13,7 +13,7 @@ namespace {
 // Receive and Switch pass signals on without processing them; modules without voice memory
 // (structures and terminals) have no outputs of their own to keep.
 bool TakesPortWork(const TSModul& module) {
-    return module.mpMem != nullptr && module.mType != MT_Receive && module.mType != MT_Switch;
+    return module.mpMem != nullptr && !IsRouteSelectorType(module.mType);
 }
 
 // The outputs of the tree's modules, collected before any of them changes the tree.

@@ -36,7 +36,7 @@ const char* const kDelayVoicesFailed = "Delay Module couldn't change its number 
 VoiceStateRoutines gRoutines{};
 
 bool IsTapeDeck(int type) {
-    return type == MT_Tapedeck1Ch || type == MT_Tapedeck2Ch;
+    return IsTapeDeckType(type);
 }
 
 bool RealtimeScopeActive() {
@@ -93,7 +93,7 @@ void TSModul::UpdateSampleVoiceStates(bool updateRoutine) {
             else
                 BindStates(*this);
         }
-        if (mType == MT_Sampler || mType == MT_SamplerLoop) UpdatePanelViews(kViewSignalKind);
+        if (ShowsSampleSignalKind(mType)) UpdatePanelViews(kViewSignalKind);
         if (updateRoutine) UpdateRoutine(*this);
     } else if (IsGrainPlayerType(mType)) {
         PrepareGrainAnalyses(*this);
@@ -111,7 +111,7 @@ void TSModul::UpdateSampleVoiceStates(bool updateRoutine) {
             [this]() {
                 if (gRoutines.resetMono) gRoutines.resetMono(*this);
             });
-        if (mType == MT_Sampler || mType == MT_SamplerLoop) UpdatePanelViews(kViewSignalKind);
+        if (ShowsSampleSignalKind(mType)) UpdatePanelViews(kViewSignalKind);
         if (updateRoutine && IsSamplerType(mType)) UpdateRoutine(*this);
     }
     UpdatePanelViews(kViewAll);

@@ -31,7 +31,7 @@ TSrcVar::TSrcVar(TSModul* module) : mpModule(module) {
         AddSnapshotArray(0);
         mpCurSnapValues = mppSnapValues[0].get();
     }
-    if (type == MT_LampLevel || type == MT_MeterLevel) mpLevelDisplay = std::make_unique<LevelDisplay>();
+    if (HasLevelDisplay(type)) mpLevelDisplay = std::make_unique<LevelDisplay>();
 }
 
 TSrcVar::~TSrcVar() {
@@ -75,11 +75,11 @@ int32_t TypeOf(const TSrcVar& source) {
 }
 
 bool IsListType(int32_t type) {
-    return type == MT_Receive || type == MT_List || type == MT_Switch;
+    return HasListEntries(type);
 }
 
 bool IsFaderType(int32_t type) {
-    return type == MT_Fader || type == MT_XY || type == MT_MultiPicture;
+    return HasValueRange(type);
 }
 
 int32_t Positions(const TSrcVar& source) {
@@ -291,15 +291,14 @@ float TSrcVar::QuantizeToGrid(float value) {
 
 void TSrcVar::RequantizeSlot(int32_t slot) {
     const int32_t type = TypeOf(*this);
-    if ((type != MT_Fader && type != MT_XY) || mpCurSnapValues == nullptr || slot < 0 || slot >= kSlots)
-        return;
+    if (!HasFaderPositions(type) || mpCurSnapValues == nullptr || slot < 0 || slot >= kSlots) return;
     float& stored = mpCurSnapValues[slot];
     if (stored != -1.0f) stored = QuantizeToGrid(stored);
 }
 
 void TSrcVar::RequantizeAll() {
     const int32_t type = TypeOf(*this);
-    if (type != MT_Fader && type != MT_XY) return;
+    if (!HasFaderPositions(type)) return;
     const double range = std::fabs(static_cast<double>(mRangeHigh) - mRangeLow);
     const int32_t steps = GetNumSteps();
     if (mStepSize > 0.0 && std::fabs(range / mStepSize - steps) > 0.001) mStepSize = range / steps;
@@ -452,7 +451,7 @@ bool TSrcVar::ClampPosition(int32_t& position) const {
         high = GetNumEntries();
     else if (IsFaderType(type))
         high = Positions(*this);
-    else if (type == MT_Button || type == MT_Controller || type == MT_SelPolyAT)
+    else if (HasMidiValueRange(type))
         high = 127;
     else if (type == MT_MultiText)
         high = GetNumEntries();
@@ -560,9 +559,9 @@ int32_t TSrcVar::StepFaderPosition(int32_t delta) const {
 float TSrcVar::ConvertLegacyValue(int32_t stored) const {
     const int32_t type = TypeOf(*this);
     int32_t position = stored;
-    if (type == MT_Fader || type == MT_XY) {
+    if (HasFaderPositions(type)) {
         position = TruncToInt(static_cast<double>(Positions(*this)) * stored * 7.874015748031496e-06 + 0.5);
-    } else if (type == MT_Switch || type == MT_Switch2x2) {
+    } else if (IsSwitchModuleType(type)) {
         if (position == 1000)
             position = 1;
         else if (position > 1000)
@@ -579,7 +578,7 @@ float TSrcVar::ConvertLegacyValue(int32_t stored) const {
 void TSrcVar::ApplyLegacyPosition() {
     if (mLegacyPos == -1) return;
     const int32_t type = TypeOf(*this);
-    if (type == MT_Switch || type == MT_Switch2x2) {
+    if (IsSwitchModuleType(type)) {
         // Old switches counted from 0; a one-position switch stored its state inverted.
         if (type == MT_Switch2x2 || GetNumEntries() != 1)
             ++mLegacyPos;
@@ -606,8 +605,7 @@ void TSrcVar::SetNormalizedValue(float value, bool second) {
         SetModuleSourceValue2(mpModule->mpMem, value, kSourceUpdateAll);
     else
         SetModuleSourceValue(mpModule->mpMem, value, kSourceUpdateAll, false);
-    if ((type == MT_Switch || type == MT_Receive) && ValueToMidi(mValue) != before &&
-        mpModule->mpEnsemble != nullptr)
+    if (IsRouteSelectorType(type) && ValueToMidi(mValue) != before && mpModule->mpEnsemble != nullptr)
         mpModule->mpEnsemble->SetModified(1);
 }
 
@@ -628,7 +626,7 @@ void TSrcVar::PropagateFromAudioThread(float x) {
     for (int32_t i = 0; i < count && i < mpFollowers->Count(); ++i) {
         TSrcVar* follower = mpFollowers->Get(i);
         const int32_t type = TypeOf(*follower);
-        if (type == MT_Switch || type == MT_Receive) {
+        if (IsRouteSelectorType(type)) {
             // Selecting a route renames and re-marks targets: work for the UI thread.
             follower->mDeferredValue.store(x, std::memory_order_release);
             if (follower->mpModule != nullptr && follower->mpModule->mpEnsemble != nullptr)

@@ -111,6 +111,141 @@ bool HasPerVoiceMonoOutputs(int typeId);
 // its entries in the instrument's MIDI input tables renewed.
 bool IsMidiAssignedType(int typeId);
 
+// Macros and instruments: modules that hold a module tree of their own.
+bool IsStructureType(int typeId);
+
+// The In and Out terminals of a macro or instrument.
+bool IsTerminalType(int typeId);
+
+// Types whose modules never get a voice memory of their own: the structure types, the terminals
+// and Send.
+bool IsMemorylessType(int typeId);
+
+// The audio device modules, Audio In and Audio Out.
+bool IsAudioDeviceType(int typeId);
+
+// Types that stand at the ensemble level itself: instruments and the audio devices.
+bool IsEnsembleLevelType(int typeId);
+
+// Types whose value selects the route a signal takes (Receive and Switch).
+bool IsRouteSelectorType(int typeId);
+
+// The tape decks.
+bool IsTapeDeckType(int typeId);
+
+// The table modules, which keep a table of values in their module record.
+bool IsTableType(int typeId);
+
+// The grain cloud types: Grain Cloud and Cloud Delay.
+bool IsGrainCloudType(int typeId);
+
+// Types whose modules get a second value source (XY and Multi Picture).
+bool HasSecondSource(int typeId);
+
+// The grain players: Resynth, Pitch Former and Beat Loop.
+bool HasGrainPlayerVoices(int typeId);
+
+// The sample players whose voices read a sample with the sampler's voice record.
+bool HasSamplerVoices(int typeId);
+
+// The sample players whose sample map the user may load from a file.
+bool OpensSampleMapFile(int typeId);
+
+// Single Delay and Diffuser Delay: one delay line per voice.
+bool IsDelayLineType(int typeId);
+
+// The ladder filters.
+bool IsLadderFilterType(int typeId);
+
+// To Voice and From Voice, which pass values between single voices.
+bool IsVoiceTransferType(int typeId);
+
+// Panel controls whose value moves over a number of positions between its low and high end (Fader
+// and XY).
+bool HasFaderPositions(int typeId);
+
+// The switches: Switch and the old 2x2 switch.
+bool IsSwitchModuleType(int typeId);
+
+// Panel controls whose low and high ends the user sets (Fader, XY, Multi Picture).
+bool HasValueRange(int typeId);
+
+// Types whose older module records carry a step size for their value source.
+bool HasStepSize(int typeId);
+
+// MIDI outputs that send on a controller number of their own (Controller and SelPolyAT).
+bool HasMidiController(int typeId);
+
+// Panel controls whose value morphs continuously between snapshots.
+bool IsContinuousType(int typeId);
+
+// Types whose panel control has switch settings of its own.
+bool HasPanelSwitches(int typeId);
+
+// Panel controls whose shown value is their value source's.
+bool ShowsSourceValue(int typeId);
+
+// The meters: Mtr and its level display.
+bool IsMeterType(int typeId);
+
+// Panel displays that show a level (the lamp's and the meter's Lvl).
+bool HasLevelDisplay(int typeId);
+
+// The lamps.
+bool IsLampType(int typeId);
+
+// Types whose value chooses one of a list of entries (Receive, List, Switch).
+bool HasListEntries(int typeId);
+
+// Panel controls whose value is a MIDI value from 0 to 127 (Button, Controller, SelPolyAT).
+bool HasMidiValueRange(int typeId);
+
+// The snapshot modules that the instrument's panel elements reach: Snapshot and Snap Value.
+bool IsSnapshotModuleType(int typeId);
+
+// Types that hold snapshots of their own: instruments and the Snapshot module.
+bool HoldsSnapshots(int typeId);
+
+// MIDI inputs whose note-on routine runs before the others (NotePitch and Spread).
+bool TakesNoteOnFirst(int typeId);
+
+// Types besides the structure types whose inputs stand for the inputs they feed (Out, Send, Switch).
+bool ForwardsInputs(int typeId);
+
+// Types whose inputs pass on to their targets without a voice of their own (Switch and Out).
+bool IsPassThroughType(int typeId);
+
+// Sources with one voice whose outputs a polyphonic reader takes by address (XY, Voice Info).
+bool IsReadByAddress(int typeId);
+
+// Types whose stored output names are not kept.
+bool DropsStoredOutputNames(int typeId);
+
+// Sample players whose older records carry the sample map in the old format.
+bool HasOlderSampleMap(int typeId);
+
+// Sample players whose panel shows the signal kind of the sample (Sampler, Sampler Loop).
+bool ShowsSampleSignalKind(int typeId);
+
+// Types with a crossfade curve in their mode (Crossfade, Stereo Pan, Selector, Distributor).
+bool HasCrossfadeCurve(int typeId);
+
+// Types with a wrap mode for their position (Selector, Distributor and the position routers).
+bool HasWrapMode(int typeId);
+
+// Types whose output values are not carried into a rebuilt memory: their values stand for a choice
+// that the new layout makes afresh.
+bool KeepsNoOutputValues(int typeId);
+
+// The position routers: Router M->1 and Router 1->M.
+bool IsPositionRouterType(int typeId);
+
+// The position types that pass one of many inputs to one output (Selector, Router M->1).
+bool IsManyToOneType(int typeId);
+
+// MIDI outputs that send without mapping a value range (Clock and Song Position).
+bool SendsWithoutRange(int typeId);
+
 // Slot of a value that lives in a type's state record, counted in 32-bit words from the start of
 // the record: port records whose slot is such a position use StateSlot(offsetof(State, member)).
 constexpr int StateSlot(std::size_t byteOffset) {

@@ -311,3 +311,69 @@ TEST(ModuleTypeTable, PerVoiceMonoOutputTypes) {
 }
 
 } // namespace
+
+// Each type fact against the exact set of types that have it: a trait bit lost from a row or set on
+// a wrong one fails here.
+struct TypeFact {
+    const char* name;
+    bool (*has)(int);
+    std::set<int> types;
+};
+
+TEST(ModuleTypeTable, TypeFactSets) {
+    const TypeFact facts[] = {
+        {"IsStructureType", IsStructureType, {MT_Macro, MT_Instrument}},
+        {"IsTerminalType", IsTerminalType, {MT_In, MT_Out}},
+        {"IsMemorylessType", IsMemorylessType, {MT_Macro, MT_In, MT_Out, MT_Instrument, MT_Send}},
+        {"IsAudioDeviceType", IsAudioDeviceType, {MT_AudioIn, MT_AudioOut}},
+        {"IsEnsembleLevelType", IsEnsembleLevelType, {MT_Instrument, MT_AudioIn, MT_AudioOut}},
+        {"IsRouteSelectorType", IsRouteSelectorType, {MT_Receive, MT_Switch}},
+        {"IsTapeDeckType", IsTapeDeckType, {MT_Tapedeck1Ch, MT_Tapedeck2Ch}},
+        {"IsTableType", IsTableType, {MT_AudioTable, MT_EventTable}},
+        {"IsGrainCloudType", IsGrainCloudType, {MT_GrainCloud, MT_CloudDelay}},
+        {"HasSecondSource", HasSecondSource, {MT_XY, MT_MultiPicture}},
+        {"HasGrainPlayerVoices", HasGrainPlayerVoices, {MT_Resynth, MT_PitchFormer, MT_BeatLoop}},
+        {"HasSamplerVoices", HasSamplerVoices, {MT_Sampler, MT_SamplerFM, MT_SamplerLoop, MT_Lookup}},
+        {"OpensSampleMapFile",
+         OpensSampleMapFile,
+         {MT_Sampler, MT_SamplerFM, MT_SamplerLoop, MT_Resynth, MT_GrainCloud, MT_BeatLoop}},
+        {"IsDelayLineType", IsDelayLineType, {MT_SingleDelay, MT_DiffuserDelay}},
+        {"IsLadderFilterType", IsLadderFilterType, {MT_LadderFilter, MT_LadderFilterFM}},
+        {"IsVoiceTransferType", IsVoiceTransferType, {MT_ToVoice, MT_FromVoice}},
+        {"HasFaderPositions", HasFaderPositions, {MT_Fader, MT_XY}},
+        {"IsSwitchModuleType", IsSwitchModuleType, {MT_Switch, MT_Switch2x2}},
+        {"HasValueRange", HasValueRange, {MT_Fader, MT_XY, MT_MultiPicture}},
+        {"HasStepSize", HasStepSize, {MT_Fader, MT_XY, MT_Controller, MT_SelPolyAT}},
+        {"HasMidiController", HasMidiController, {MT_ControllerOut, MT_SelPolyATOut}},
+        {"IsContinuousType", IsContinuousType, {MT_Fader, MT_Controller, MT_SelPolyAT, MT_XY, MT_SnapValue}},
+        {"HasPanelSwitches", HasPanelSwitches, {MT_Receive, MT_Fader, MT_Button, MT_List, MT_Switch, MT_XY}},
+        {"ShowsSourceValue", ShowsSourceValue, {MT_Fader, MT_Button, MT_List, MT_XY, MT_MultiPicture}},
+        {"IsMeterType", IsMeterType, {MT_Meter, MT_MeterLevel}},
+        {"HasLevelDisplay", HasLevelDisplay, {MT_LampLevel, MT_MeterLevel}},
+        {"IsLampType", IsLampType, {MT_Lamp, MT_LampLevel, MT_RGBLamp}},
+        {"HasListEntries", HasListEntries, {MT_Receive, MT_List, MT_Switch}},
+        {"HasMidiValueRange", HasMidiValueRange, {MT_Button, MT_Controller, MT_SelPolyAT}},
+        {"IsSnapshotModuleType", IsSnapshotModuleType, {MT_Snapshot, MT_SnapValue}},
+        {"HoldsSnapshots", HoldsSnapshots, {MT_Instrument, MT_Snapshot}},
+        {"TakesNoteOnFirst", TakesNoteOnFirst, {MT_NotePitch, MT_Spread}},
+        {"ForwardsInputs", ForwardsInputs, {MT_Out, MT_Send, MT_Switch}},
+        {"IsPassThroughType", IsPassThroughType, {MT_Switch, MT_Out}},
+        {"IsReadByAddress", IsReadByAddress, {MT_XY, MT_VoiceInfo}},
+        {"DropsStoredOutputNames", DropsStoredOutputNames, {MT_In, MT_SelPolyAT}},
+        {"HasOlderSampleMap", HasOlderSampleMap, {MT_Sampler, MT_SamplerFM}},
+        {"ShowsSampleSignalKind", ShowsSampleSignalKind, {MT_Sampler, MT_SamplerLoop}},
+        {"HasCrossfadeCurve", HasCrossfadeCurve, {MT_Crossfade, MT_StereoPan, MT_Selector, MT_Distributor}},
+        {"HasWrapMode", HasWrapMode, {MT_Selector, MT_Distributor, MT_RouterMTo1, MT_Router1ToM}},
+        {"KeepsNoOutputValues",
+         KeepsNoOutputValues,
+         {MT_Selector, MT_Distributor, MT_RouterMTo1, MT_Router1ToM}},
+        {"IsPositionRouterType", IsPositionRouterType, {MT_RouterMTo1, MT_Router1ToM}},
+        {"IsManyToOneType", IsManyToOneType, {MT_Selector, MT_RouterMTo1}},
+        {"SendsWithoutRange", SendsWithoutRange, {MT_ClockOut, MT_SongPositionOut}},
+    };
+    for (const TypeFact& f : facts) {
+        ASSERT_FALSE(f.types.empty()) << f.name;
+        for (int id = -5; id <= 600; ++id)
+            EXPECT_EQ(f.has(id), f.types.count(id) == 1) << f.name << " " << id;
+    }
+}

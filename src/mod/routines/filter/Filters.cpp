@@ -330,7 +330,7 @@ constexpr LadderForms kLadders[3][2] = {
 };
 
 const LadderForms* LadderRow(int typeId, std::uint32_t mode) {
-    if (typeId != MT_LadderFilter && typeId != MT_LadderFilterFM) return nullptr;
+    if (!IsLadderFilterType(typeId)) return nullptr;
     const std::uint32_t quality = (mode & 3u) == 3u ? 2u : (mode & 3u);
     const std::uint32_t distortion = (mode >> 2) & 1u;
     return typeId == MT_LadderFilter ? &kLadders<false>[quality][distortion]

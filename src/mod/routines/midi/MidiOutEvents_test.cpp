@@ -152,7 +152,7 @@ TEST_F(MidiOutEvents, EachModuleSendsItsMessage) {
         // A range without width silences every module that maps a range.
         module->mpSrcVar->mRangeHigh = c.min;
         Event(module, c.id, 1.0f);
-        if (c.type != MT_ClockOut && c.type != MT_SongPositionOut) {
+        if (!SendsWithoutRange(c.type)) {
             EXPECT_TRUE(TakeBytes().empty()) << c.name;
         }
         TakeBytes();

@@ -81,9 +81,8 @@ public:
             s.undo().Execute(std::make_unique<PortBlockCreateCommand>(module, in, blockIn, out, blockOut));
             if (module->mNumInPorts == in && module->mNumOutPorts == out) break;
         }
-        if (type == MT_Crossfade || type == MT_StereoPan || type == MT_Selector || type == MT_Distributor)
-            s.undo().Execute(std::make_unique<SetXFadeCurveCmd>(module, mode & 3));
-        if (type == MT_Selector || type == MT_Distributor || type == MT_RouterMTo1 || type == MT_Router1ToM)
+        if (HasCrossfadeCurve(type)) s.undo().Execute(std::make_unique<SetXFadeCurveCmd>(module, mode & 3));
+        if (HasWrapMode(type))
             s.undo().Execute(std::make_unique<SetWrapModeCmd>(module, (mode & kWrap) != 0));
         for (int i = 0; i < module->mNumInPorts; ++i) {
             sources.push_back(s.Create(voices > 1 ? MT_NotePitch : MT_Controller));

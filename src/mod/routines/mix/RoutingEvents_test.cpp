@@ -40,9 +40,8 @@ constexpr int kWrap = 4;
 // for the types that have the setting.
 void Configure(edittest::EditStructure& s, TSModul* module, int modeByte) {
     const int type = module->mType;
-    if (type == MT_Crossfade || type == MT_StereoPan || type == MT_Selector || type == MT_Distributor)
-        s.undo().Execute(std::make_unique<SetXFadeCurveCmd>(module, modeByte & 3));
-    if (type == MT_Selector || type == MT_Distributor || type == MT_RouterMTo1 || type == MT_Router1ToM)
+    if (HasCrossfadeCurve(type)) s.undo().Execute(std::make_unique<SetXFadeCurveCmd>(module, modeByte & 3));
+    if (HasWrapMode(type))
         s.undo().Execute(std::make_unique<SetWrapModeCmd>(module, (modeByte & kWrap) != 0));
 }
 
@@ -55,7 +54,7 @@ public:
         Configure(s, module, modeByte);
         // An output that follows the module, wired to an event input, makes it an event module in
         // the processing update; the routers' Pos is an event input while nothing audio feeds it.
-        if (type != MT_RouterMTo1 && type != MT_Router1ToM) {
+        if (!IsPositionRouterType(type)) {
             s.Wire(module, 0, s.Create(MT_Sawtooth), 0);
             s.Process();
         }
@@ -615,7 +614,7 @@ TEST_F(RoutingEvents, BadPositionsStayInside) {
         {MT_Router1ToM, 16, {0, kWrap}, 2},
     };
     for (const Case& c : cases) {
-        const bool manyOne = c.type == MT_Selector || c.type == MT_RouterMTo1;
+        const bool manyOne = IsManyToOneType(c.type);
         const int inputs = manyOne ? c.count + 1 : 2;
         const int outputs = manyOne ? 1 : c.count;
         for (int m = 0; m < c.modeCount; ++m) {
@@ -634,8 +633,7 @@ TEST_F(RoutingEvents, BadPositionsStayInside) {
                 EXPECT_LT(s.output, outputs) << what;
             // The index words: Selector, router M->1 1 (and 2 with a curve); Distributor 1 (and 2);
             // router 1->M 0.
-            const bool curve =
-                (c.modes[m] & 3) != kNone && (c.type == MT_Selector || c.type == MT_Distributor);
+            const bool curve = (c.modes[m] & 3) != kNone && HasCrossfadeCurve(c.type) && HasWrapMode(c.type);
             const int first = c.type == MT_Router1ToM ? 0 : 1;
             for (int w = first; w <= first + (curve ? 1 : 0); ++w) {
                 const int32_t index = static_cast<int32_t>(Bits(o.slots[static_cast<std::size_t>(w)]));

@@ -576,7 +576,7 @@ template <class Start> void OnGate(TModuleMem* mem, std::int32_t voice, float va
 // --- Public
 
 bool IsGrainPlayerType(int type) {
-    return type == MT_Resynth || type == MT_PitchFormer || type == MT_BeatLoop;
+    return HasGrainPlayerVoices(type);
 }
 
 void OnGrainResynthGate(TModuleMem* mem, std::int32_t voice, float value) {

@@ -224,7 +224,7 @@ EntryView ViewOf(TAudioFileMapEntry* entry) {
 }
 
 bool IsSamplerVoiceType(int type) {
-    return type == MT_Sampler || type == MT_SamplerFM || type == MT_SamplerLoop || type == MT_Lookup;
+    return HasSamplerVoices(type);
 }
 
 void BindSamplerRecords(TModuleMem& mem, double sampleRate, bool oscillatorMode) {

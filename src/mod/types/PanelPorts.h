@@ -1,0 +1,27 @@
+// Port records of the panel elements: faders, buttons, lists, switches, lamps, meters, pictures and texts,
+// named by type. The rows of the type table point at them.
+#pragma once
+
+#include "TypePorts.h"
+
+namespace type_ports {
+
+// 20 and 21 Fader: one event output, sent on list 0 from output slot 0 when the panel moves it.
+constexpr TOutPortData kOutFaderRecords[] = {Out("", kMonoEvent)};
+constexpr TOutPortTable kOutFader = Ports(kOutFaderRecords);
+
+// 24 Switch: input block "In".
+constexpr TInPortData kInSwitchRecords[] = {In("In", kPolyEvent, -1)};
+constexpr TOutPortData kOutSwitchRecords[] = {Out("", kPolyEvent)};
+constexpr TInPortTable kInSwitch = Ports(kInSwitchRecords);
+constexpr TOutPortTable kOutSwitch = Ports(kOutSwitchRecords);
+
+// The old 2x2 switch: two switched pairs of inputs. Loaded modules keep their ports until they are
+// converted into a macro of two Switches.
+constexpr TInPortData kInSwitch2x2Records[] = {In("In 1", kPolyEvent, -1), In("In 2", kPolyEvent, -1),
+                                               In("In 3", kPolyEvent, -1), In("In 4", kPolyEvent, -1)};
+constexpr TOutPortData kOutSwitch2x2Records[] = {Out("Out 1", kPolyEvent), Out("Out 2", kPolyEvent)};
+constexpr TInPortTable kInSwitch2x2 = Ports(kInSwitch2x2Records);
+constexpr TOutPortTable kOutSwitch2x2 = Ports(kOutSwitch2x2Records);
+
+} // namespace type_ports
