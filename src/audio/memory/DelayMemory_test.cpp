@@ -3,6 +3,7 @@
 // Diffuser Delay routines on their rings (taps, interpolation, the all-pass response, bad input), and
 // the Scope's traces.
 #include "AudioFileInterface.h"
+#include "ModuleRoutineTable.h"
 #include "TestFileName_test.h"
 #include "AudioRoutineChooser.h"
 #include "AudioTestSupport_test.h"
@@ -285,7 +286,7 @@ TEST(SingleDelay, TheDefinitionHandsOutOneRoutinePerQualityAndNoneForQuality3) {
     for (int quality = 0; quality <= 3; ++quality) {
         rig.module->SetSampleMode(quality);
         routines.push_back(ChooseAudioRoutine(*rig.module));
-        // The sampling chooser leaves the delay lines to their definitions.
+        // The sampling chooser leaves the delay lines to their rows.
         EXPECT_EQ(ChooseMonoSamplingRoutine(*rig.module), nullptr) << quality;
     }
     EXPECT_NE(routines[0], nullptr);
@@ -294,10 +295,9 @@ TEST(SingleDelay, TheDefinitionHandsOutOneRoutinePerQualityAndNoneForQuality3) {
     EXPECT_NE(routines[0], routines[1]);
     EXPECT_NE(routines[1], routines[2]);
     EXPECT_EQ(routines[3], nullptr);
-    // The audio form takes Dly as events and In as audio: its definition has no event routine for In.
-    const ModuleDefinition& def = *rig.module->GetDefinition();
-    EXPECT_NE(def.GetEventFkt(*rig.module, 1, DelayLine::kDlyId), nullptr);
-    EXPECT_EQ(def.GetEventFkt(*rig.module, 1, DelayLine::kInId), nullptr);
+    // The audio form takes Dly as events and In as audio: its row has no event routine for In.
+    EXPECT_NE(PickTypeEvent(*rig.module, 1, DelayLine::kDlyId), nullptr);
+    EXPECT_EQ(PickTypeEvent(*rig.module, 1, DelayLine::kInId), nullptr);
 }
 
 TEST(SingleDelay, DelayZeroGivesTheInputOfTheSameFrame) {

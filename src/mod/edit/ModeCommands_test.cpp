@@ -2,6 +2,7 @@
 
 #include "EditTestSupport_test.h"
 #include "ModuleDefinition.h"
+#include "ModuleRoutineTable.h"
 #include "RoutingRoutines.h"
 #include "TSModul.h"
 
@@ -16,9 +17,9 @@ bool Wrap(const TSModul* module) {
     return (module->mFlags1 & TSModul::kF1Variant) != 0;
 }
 
-// The routine the module's definition hands out for one voice.
+// The routine the module's type row picks for one voice.
 AudioRoutine Routine(const TSModul* module) {
-    return module->GetDefinition()->GetAudioFkt(*module, 1);
+    return PickTypeAudio(*module, 1);
 }
 
 } // namespace modecommandstest

@@ -1,5 +1,6 @@
 #include "TSModul.h"
 
+#include "EventProcessorEvents.h"
 #include "EventRoutineChoice.h"
 #include "ModuleDefinition.h"
 #include "EditTestSupport_test.h"
@@ -146,23 +147,14 @@ TEST(ModuleActivity, VoiceReductionTakesInstrumentsInTurn) {
 
 // --- Event routine choice
 
-void DefinitionRoutine(TModuleMem*, std::int32_t, float) {}
 void MonoSampling(TModuleMem*, std::int32_t, float) {}
 void PolySampling(TModuleMem*, std::int32_t, float) {}
 void Mono(TModuleMem*, std::int32_t, float) {}
 void Poly(TModuleMem*, std::int32_t, float) {}
 
-class RoutineDef : public ModuleDefinition {
-public:
-    RoutineDef() : ModuleDefinition(MT_Adder) {}
-    EventRoutine GetEventFkt(const TSModul&, int, int eventId) const override {
-        return eventId == 1 ? &DefinitionRoutine : nullptr;
-    }
-};
-
-TEST(EventRoutineChoice, DefinitionThenSamplingThenMonoThenPoly) {
+TEST(EventRoutineChoice, TypeRowThenSamplingThenMonoThenPoly) {
     const EventRoutineTables tables{
-        [](std::int32_t id) -> EventRoutine { return id == 2 ? &MonoSampling : nullptr; },
+        [](std::int32_t id) -> EventRoutine { return id == 2 || id == 342 ? &MonoSampling : nullptr; },
         [](std::int32_t id) -> EventRoutine { return id == 3 ? &PolySampling : nullptr; },
         [](std::int32_t id) -> EventRoutine { return id == 4 || id == 3 ? &Mono : nullptr; },
         [](std::int32_t id) -> EventRoutine { return id >= 3 && id <= 5 ? &Poly : nullptr; },
@@ -176,6 +168,10 @@ TEST(EventRoutineChoice, DefinitionThenSamplingThenMonoThenPoly) {
     EXPECT_EQ(GetEventFkt(*plain, 4, 3), &PolySampling); // the sampling switch first
     EXPECT_EQ(GetEventFkt(*plain, 4, 4), &Poly);         // polyphonic never asks the mono table
     EXPECT_EQ(GetEventFkt(*plain, 4, 99), nullptr);      // unknown: takes no events
+    // The pick of the type's row comes first.
+    TSModul* router = s.Add(MT_Router);
+    EXPECT_EQ(GetEventFkt(*router, 1, 342), &MonoRouterUpperEvent);
+    EXPECT_EQ(GetEventFkt(*plain, 1, 342), &MonoSampling);
 
     // The stand-ins serve every known id with the empty routine.
     SetEventRoutineTables(StandInEventRoutineTables());

@@ -1,16 +1,12 @@
 #include "AudioRoutineChooser.h"
 
-#include "GrainDelay.h"
-#include "CloudDelay.h"
-#include "GrainCloud.h"
 #include "ModuleRoutineTable.h"
 #include "ModuleTypeId.h"
-#include "GrainPlayers.h"
-#include "SamplerVoices.h"
-#include "ScopeCapture.h"
-#include "TapeDeck.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -25,17 +21,20 @@ bool HasLibraryLayout(const TSModul& module, bool poly) {
 
 AudioRoutine FromRow(const TypeRoutines* row, const TSModul& module, bool poly) {
     if (row == nullptr) return nullptr;
+    if (row->audio != nullptr) return row->audio(module, module.mpMem->mNumVoices);
     const AudioChoice& choice = poly ? row->poly : row->mono;
     return choice.pick != nullptr ? choice.pick(module) : choice.routine;
 }
 
 AudioRoutine ChooseByType(const TSModul& module, bool poly) {
     if (!HasLibraryLayout(module, poly)) return nullptr;
-    if (module.HasVariableSignalKind() && !module.IsAudio()) return nullptr;
+    const TypeRoutines* row = FindTypeRoutines(module.mType);
+    // The sampling choosers serve the sample-memory rows.
+    if (row != nullptr && row->sampleMemory) return nullptr;
+    if (!RunsAsAudio(module, row)) return nullptr;
     const int type = module.mType;
-    if (type < MT_XY || type > MT_VoiceSpreader || type == MT_LadderFilter || type == MT_LadderFilterFM)
-        return nullptr;
-    return FromRow(FindTypeRoutines(type), module, poly);
+    if (type < MT_XY || type > MT_VoiceSpreader || IsLadderType(type)) return nullptr;
+    return FromRow(row, module, poly);
 }
 
 // The row of one type, for the choosers that serve a single type.
@@ -45,6 +44,16 @@ AudioRoutine ChooseForType(const TSModul& module, bool poly, int type) {
 }
 
 } // namespace
+
+bool IsLadderType(int type) {
+    constexpr int kLadders[] = {MT_LadderFilter, MT_LadderFilterFM};
+    return std::find(std::begin(kLadders), std::end(kLadders), type) != std::end(kLadders);
+}
+
+bool RunsAsAudio(const TSModul& module, const TypeRoutines* row) {
+    if (!module.HasVariableSignalKind() || module.IsAudio()) return true;
+    return row != nullptr && row->servesEventModules;
+}
 
 AudioRoutine ChoosePolyAudioRoutine(const TSModul& module) {
     return ChooseByType(module, true);
@@ -74,44 +83,12 @@ AudioRoutine ChooseMonoTableRoutine(const TSModul& module) {
 
 namespace {
 
-// The routine choice of the sample-memory modules: one row per type, with the routine of each
-// quality (bits 0-1 of the mode; quality 3 has none) in each voice form. Types whose routine also
-// depends on the sample map or a wired input, or not on the quality, pick through their row's
-// function. A row without
-// routines answers none; the Single Delay and the Diffuser Delay are served by their definitions.
-struct SamplingRow {
-    int type;
-    AudioRoutine poly[3];
-    AudioRoutine mono[3];
-    AudioRoutine (*pick)(const TSModul& module, bool poly);
-};
-
-constexpr SamplingRow kSamplingRows[] = {
-    {MT_GrainDelay, {}, {}, &GrainDelay::PickGrainDelayAudio},
-    {MT_Sampler, {}, {}, &PickSamplerRoutine},
-    {MT_SamplerFM, {}, {}, &PickSamplerRoutine},
-    {MT_SamplerLoop, {}, {}, &PickSamplerRoutine},
-    {MT_Lookup, {}, {}, &PickSamplerRoutine},
-    {MT_Resynth, {}, {}, &PickGrainPlayerRoutine},
-    {MT_PitchFormer, {}, {}, &PickGrainPlayerRoutine},
-    {MT_BeatLoop, {}, {}, &PickGrainPlayerRoutine},
-    {MT_GrainCloud, {}, {}, &PickGrainCloudRoutine},
-    {MT_CloudDelay, {}, {}, &PickGrainDelayRoutine},
-    {MT_Scope, {}, {}, &PickScopeRoutine},
-    {MT_Tapedeck1Ch, {}, {}, &TapeDeck::PickTapeDeckAudio},
-    {MT_Tapedeck2Ch, {}, {}, &TapeDeck::PickTapeDeckAudio},
-};
-
+// The routine of a sample-memory type's row; none for any other type.
 AudioRoutine ChooseSampling(const TSModul& module, bool poly) {
     if (!HasLibraryLayout(module, poly)) return nullptr;
-    for (const SamplingRow& row : kSamplingRows) {
-        if (row.type != module.mType) continue;
-        if (row.pick != nullptr) return row.pick(module, poly);
-        const int quality = module.GetMode() & 3;
-        if (quality == 3) return nullptr;
-        return poly ? row.poly[quality] : row.mono[quality];
-    }
-    return nullptr;
+    const TypeRoutines* row = FindTypeRoutines(module.mType);
+    if (row == nullptr || !row->sampleMemory) return nullptr;
+    return FromRow(row, module, poly);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The choosers of a module's audio routine, by module type id, voice count, input count and mode
 // bits. The model's routine chooser (ModuleRoutineChooser.h) asks them in this order:
 //
-//   1. types 312 and 313 (Ladder, Ladder FM): ChooseMonoLadderRoutine for one voice, else
+//   1. Ladder and Ladder FM: ChooseMonoLadderRoutine for one voice, else
 //      ChoosePolyLadderRoutine; nothing else is asked;
 //   2. one voice: ChooseMonoSamplingRoutine, then ChooseMonoAudioRoutine;
 //   3. several voices: the vector kernels, when the instrument enables them;
@@ -19,6 +19,7 @@
 #include "RoutineTypes.h"
 
 class TSModul;
+struct TypeRoutines;
 
 // The module's routine from the polyphonic library (voice memories of two or more voices), or
 // null.
@@ -26,7 +27,14 @@ AudioRoutine ChoosePolyAudioRoutine(const TSModul& module);
 // The module's routine from the monophonic library (one-voice memories), or null.
 AudioRoutine ChooseMonoAudioRoutine(const TSModul& module);
 
-// Ladder and Ladder FM (types 312, 313) by variant bit and mode, from the two types' rows.
+// Ladder and Ladder FM, whose rows the ladder choosers alone read.
+bool IsLadderType(int type);
+// Whether the module gets an audio routine in its current signal kind: always, but for a module of
+// variable signal kind that is an event module and whose type's row (or null) does not serve event
+// modules.
+bool RunsAsAudio(const TSModul& module, const TypeRoutines* row);
+
+// Ladder and Ladder FM by variant bit and mode, from the two types' rows.
 AudioRoutine ChoosePolyLadderRoutine(const TSModul& module);
 AudioRoutine ChooseMonoLadderRoutine(const TSModul& module);
 
@@ -34,8 +42,8 @@ AudioRoutine ChooseMonoLadderRoutine(const TSModul& module);
 AudioRoutine ChoosePolyTableRoutine(const TSModul& module);
 AudioRoutine ChooseMonoTableRoutine(const TSModul& module);
 
-// The sample-memory modules' audio routines, asked before the type choosers. Until the
-// sample-memory routines exist these answer null.
+// The sample-memory modules' audio routines (the rows marked sampleMemory), asked before the type
+// choosers; null for any other type.
 AudioRoutine ChoosePolySamplingRoutine(const TSModul& module);
 AudioRoutine ChooseMonoSamplingRoutine(const TSModul& module);
 

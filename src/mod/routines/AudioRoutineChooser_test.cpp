@@ -85,7 +85,10 @@ TEST(AudioRoutineChooser, ChoiceByTypeVoicesInputsAndMode) {
 // getter may give it a polyphonic routine, and the monophonic ones never serve several voices.
 TEST(AudioRoutineChooser, OneVoiceNeverGetsAPolyphonicRoutine) {
     std::set<AudioRoutine> polyRoutines;
+    // The rows that pick by the module's ports (VoicedAudioPick) need real port arrays, which a
+    // Subject has not; their voice forms are checked on real modules in ModuleRoutineTable_test.
     for (const TypeRoutines& row : AllTypeRoutines()) {
+        if (row.audio != nullptr) continue;
         Subject many(row.typeId, 4, 0);
         for (int inputs = 0; inputs <= 70; ++inputs) {
             for (int mode = 0; mode < 8; ++mode) {
@@ -98,6 +101,7 @@ TEST(AudioRoutineChooser, OneVoiceNeverGetsAPolyphonicRoutine) {
     }
     ASSERT_FALSE(polyRoutines.empty());
     for (const TypeRoutines& row : AllTypeRoutines()) {
+        if (row.audio != nullptr) continue;
         Subject one(row.typeId, 1, 0);
         for (int inputs = 0; inputs <= 70; ++inputs) {
             for (int mode = 0; mode < 8; ++mode) {

@@ -3,7 +3,7 @@
 #include "EventDispatcher.h"
 #include "CloudDelay.h"
 #include "GrainCloud.h"
-#include "ModuleDefinition.h"
+#include "ModuleRoutineTable.h"
 #include "GrainPlayers.h"
 #include "Multiplex16.h"
 #include "SamplerVoices.h"
@@ -80,9 +80,7 @@ EventRoutineTables SetEventRoutineTables(const EventRoutineTables& tables) {
 }
 
 EventRoutine GetEventFkt(const TSModul& module, int voices, std::int32_t eventId) {
-    if (const ModuleDefinition* definition = module.GetDefinition()) {
-        if (EventRoutine routine = definition->GetEventFkt(module, voices, eventId)) return routine;
-    }
+    if (EventRoutine routine = PickTypeEvent(module, voices, eventId)) return routine;
     const bool mono = voices <= 1;
     if (EventRoutine routine = (mono ? gMonoSampling : gPolySampling).load()(eventId)) return routine;
     // One voice never falls back to the polyphonic table: its routines would read the one-voice

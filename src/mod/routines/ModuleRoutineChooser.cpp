@@ -2,13 +2,16 @@
 
 #include "AudioRoutineChooser.h"
 #include "KernelSelection.h"
-#include "ModuleDefinition.h"
+#include "ModuleRoutineTable.h"
 #include "ModuleTypeId.h"
 #include "NInputAudioRoutines.h"
 #include "SampleMemoryKernels.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
 #include "TickRoutineGetters.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -23,7 +26,7 @@ bool HasValues(const TSModul& module) {
 }
 
 bool IsLadder(const TSModul& module) {
-    return module.mType == MT_LadderFilter || module.mType == MT_LadderFilterFM;
+    return IsLadderType(module.mType);
 }
 
 AudioRoutine LadderRoutine(const TSModul& module) {
@@ -108,16 +111,7 @@ ChainRoutine ModuleRoutineChooser::ChooseProcessRoutine(const TSModul& module, b
 
 ChainRoutine ModuleRoutineChooser::ChooseChainRoutine(const TSModul& module, bool vectorKernels) const {
     if (!HasValues(module)) return {};
-    if (const ModuleDefinition* definition = module.GetDefinition()) {
-        if (module.HasVariableSignalKind() && !module.IsAudio() && module.mType != MT_SingleDelay &&
-            module.mType != MT_DiffuserDelay)
-            return {};
-        // A sample-memory kernel comes before the definition's plain routines.
-        const int voices = VoicesOf(module);
-        if (voices > 1 && vectorKernels)
-            if (AudioRoutine kernel = SamplingKernelFor(module, voices)) return {kernel, true};
-        if (AudioRoutine routine = definition->GetAudioFkt(module, voices)) return {routine, false};
-    }
+    if (!RunsAsAudio(module, FindTypeRoutines(module.mType))) return {};
     return ChooseProcessRoutine(module, vectorKernels);
 }
 
@@ -146,5 +140,6 @@ AudioRoutine ModuleRoutineChooser::ChoosePassThroughRoutine(const TSModul& modul
 }
 
 bool ModuleRoutineChooser::IsHiddenModule(const TSModul& module) {
-    return module.mType == MT_AudioIn || module.mType == MT_AudioOut;
+    constexpr int kHidden[] = {MT_AudioIn, MT_AudioOut};
+    return std::find(std::begin(kHidden), std::end(kHidden), module.mType) != std::end(kHidden);
 }

@@ -6,10 +6,9 @@
 // The chain routine is chosen in this order (ChooseChainRoutine):
 //
 //   1. a module without value slots gets none;
-//   2. a module with a definition: none when its signal kind is variable and set to events (but
-//      for the Single and Diffuser Delay), else the sample-memory kernel when vector kernels are
-//      on, else the definition's routine when it gives one;
-//   3. types 312 and 313 (Ladder, Ladder FM): the ladder choosers alone;
+//   2. a module of variable signal kind that is an event module gets none, unless its type's row
+//      serves event modules too (the Single and Diffuser Delay);
+//   3. Ladder and Ladder FM: the ladder choosers alone;
 //   4. one voice: ChooseMonoSamplingRoutine, then ChooseMonoAudioRoutine;
 //   5. several voices with vector kernels on: the sample-memory kernel, then the polyphonic
 //      kernel, each in the form for the voice count (2 to 4, 5 to 8, any);
@@ -55,7 +54,7 @@ public:
     // The routine the chain calls for the module (null: no chain entry); vector kernels only when
     // vectorKernels is set.
     ChainRoutine ChooseChainRoutine(const TSModul& module, bool vectorKernels) const;
-    // The choice by voice count when the module's definition gives none (steps 3 to 6).
+    // The choice by voice count (steps 3 to 6).
     ChainRoutine ChooseProcessRoutine(const TSModul& module, bool vectorKernels) const;
     // The plain twin of the chain routine, callable outside the chain (CPU measurement): the calc
     // form of a vector kernel, else the chain routine.

@@ -12,9 +12,9 @@
 //    The polyphonic column serves voice memories of two or more voices, the monophonic column
 //    one-voice memories; a one-voice module never gets a polyphonic routine, so a type that has
 //    only polyphonic routines has none with one voice. Example:
-//        FormRow<Sawtooth>(170),
-//    The Ladder types (312, 313) and the Audio Table (208) are read by their own choosers through
-//    the same rows; the type choosers give none for the Ladder types.
+//        FormRow<Sawtooth>(MT_Sawtooth),
+//    The Ladder types and the Audio Table are read by their own choosers through the same rows;
+//    the type choosers give none for the Ladder types.
 // 2. In the same folder, the family's event rows: a constexpr array of EventRoutines, one row per
 //    event routine id, handed out by a function such as
 //        std::span<const EventRoutines> OscillatorEventRows();
@@ -34,13 +34,19 @@
 // (snapshot), TableTypeRows/EventRows (table), ControlTypeRows and
 // GeneratorTypeRows/EventRows and RampTypeRows and XYPlotTypeRows (control), GraphTypeRows (graph),
 // EventProcessorEventRows and EventProcessorFamilies (event), MidiOutEventRows (midi), ValueEventRows
-// (event). The rows here serve the event ids whose family has no folder yet (kEventRows). Rows may stand in
-// any order; the index refuses, when the program starts, an id that two rows claim or that lies outside it
-// (type ids 0 to 523, event ids 0 to 377, family ids 10000 to 10329), and a row moved from here into its
-// family folder must leave here.
+// (event), SampleTypeRows (sample), and from the top-level pick files RoutingTypeRows
+// (RoutingPicks.h), DelayTypeRows (DelayPicks.h) and IterationTypeRows (IterationPicks.h). The rows here
+// serve the event ids whose family has no folder yet (kEventRows). Rows may stand in any order; the index
+// refuses, when the program starts, an id that two rows claim or that lies outside it (type ids 0 to 523,
+// event ids 0 to 377, family ids 10000 to 10329), and a row moved from here into its family folder must leave
+// here.
 #include "ModuleRoutineTable.h"
 
 #include "ControlRoutines.h"
+#include "DelayPicks.h"
+#include "IterationPicks.h"
+#include "RoutingPicks.h"
+#include "SampleRows.h"
 #include "Generators.h"
 #include "GraphCurves.h"
 #include "EnvelopeEvents.h"
@@ -53,6 +59,7 @@
 #include "MergeEvents.h"
 #include "MidiOutEvents.h"
 #include "ModuleTypeId.h"
+#include "TSModul.h"
 #include "MonoModifierRoutines.h"
 #include "NInputAudioRoutines.h"
 #include "OscillatorEvents.h"
@@ -168,9 +175,10 @@ const Tables& TheTables() {
     static const Tables tables = [] {
         Tables t;
         const std::span<const TypeRoutines> typeParts[] = {
-            OscillatorTypeRows(), EnvelopeTypeRows(),  FilterTypeRows(), MixTypeRows(),
-            MathTypeRows(),       VoiceToolTypeRows(), TableTypeRows(),  ControlTypeRows(),
-            GeneratorTypeRows(),  RampTypeRows(),      GraphTypeRows(),  XYPlotTypeRows()};
+            OscillatorTypeRows(), EnvelopeTypeRows(),  FilterTypeRows(),    MixTypeRows(),
+            MathTypeRows(),       VoiceToolTypeRows(), TableTypeRows(),     ControlTypeRows(),
+            GeneratorTypeRows(),  RampTypeRows(),      GraphTypeRows(),     XYPlotTypeRows(),
+            RoutingTypeRows(),    DelayTypeRows(),     IterationTypeRows(), SampleTypeRows()};
         const std::span<const EventRoutines> eventParts[] = {
             kEventRows,           OscillatorEventRows(),     EnvelopeEventRows(), FilterEventRows(),
             MathEventRows(),      VoiceToolEventRows(),      SnapshotEventRows(), TableEventRows(),
@@ -199,6 +207,16 @@ const Tables& TheTables() {
 
 const TypeRoutines* FindTypeRoutines(int typeId) {
     return TheTables().types.Find(typeId);
+}
+
+AudioRoutine PickTypeAudio(const TSModul& module, int voices) {
+    const TypeRoutines* row = FindTypeRoutines(module.mType);
+    return row != nullptr && row->audio != nullptr ? row->audio(module, voices) : nullptr;
+}
+
+EventRoutine PickTypeEvent(const TSModul& module, int voices, std::int32_t eventId) {
+    const TypeRoutines* row = FindTypeRoutines(module.mType);
+    return row != nullptr && row->event != nullptr ? row->event(module, voices, eventId) : nullptr;
 }
 
 const EventRoutines* FindEventRoutines(std::int32_t id) {

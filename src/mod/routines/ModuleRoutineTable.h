@@ -15,6 +15,7 @@
 // before main runs and never changes after: any thread may read it.
 #pragma once
 
+#include "ModuleTypeId.h"
 #include "RoutineTypes.h"
 
 #include <cstdint>
@@ -54,6 +55,15 @@ struct KernelChoice {
     KernelPick pick = nullptr;
 };
 
+// A routine that depends on the module and on the voice count of its memory (1: the monophonic
+// member), or null.
+using VoicedAudioPick = AudioRoutine (*)(const TSModul& module, int voices);
+
+// The routine of an event input of the module by the input's event id, for a memory of `voices`
+// voices (1: the monophonic member), asked before the event dispatchers; null: the dispatchers
+// serve the input.
+using EventPick = EventRoutine (*)(const TSModul& module, int voices, std::int32_t eventId);
+
 struct TypeRoutines {
     int typeId = 0;
     AudioChoice poly;
@@ -67,7 +77,30 @@ struct TypeRoutines {
     GraphRoutine polyGraph = nullptr;
     GraphRoutine monoGraph = nullptr;
     KernelChoice kernel = {};
+    // A routine by the module and a voice count, for both libraries: asked with the voice count of
+    // the module's memory, before `poly` and `mono`.
+    VoicedAudioPick audio = nullptr;
+    // A module of variable signal kind gets no audio routine while it is an event module, unless
+    // its type's row serves event modules too (the delay lines).
+    bool servesEventModules = false;
+    EventPick event = nullptr;
+    // A sample-memory type: the sampling choosers serve its row (AudioRoutineChooser.h).
+    bool sampleMemory = false;
 };
+
+inline constexpr bool kServesEventModules = true;
+
+// The row of a type whose routines depend on the module in both libraries: `audio` its audio
+// routine, `event` the routines of its event inputs.
+constexpr TypeRoutines PickRow(ModuleTypeId typeId, VoicedAudioPick audio, EventPick event,
+                               bool servesEventModules = false) {
+    TypeRoutines row;
+    row.typeId = typeId;
+    row.audio = audio;
+    row.servesEventModules = servesEventModules;
+    row.event = event;
+    return row;
+}
 
 // Which dispatcher lists an event id.
 inline constexpr std::uint8_t kPolyListed = 1;
@@ -95,6 +128,11 @@ struct EventFamilyRoutines {
 
 // The row of a type; null for a type without one.
 const TypeRoutines* FindTypeRoutines(int typeId);
+// The audio routine that the module's type row picks for a memory of `voices` voices
+// (VoicedAudioPick), or null.
+AudioRoutine PickTypeAudio(const TSModul& module, int voices);
+// The event routine that the module's type row picks for an event input (EventPick), or null.
+EventRoutine PickTypeEvent(const TSModul& module, int voices, std::int32_t eventId);
 // The row of an id below 10000, or null.
 const EventRoutines* FindEventRoutines(std::int32_t id);
 // The family that holds the id, or null.

@@ -2,6 +2,16 @@
 // is found by its id, and an id that two rows claim or that lies outside the index is refused.
 #include "ModuleRoutineTable.h"
 
+#include "DelayDefinitions.h"
+#include "EditTestSupport_test.h"
+#include "MixerDefinitions.h"
+#include "ModuleRoutineChooser.h"
+#include "AudioRoutineChooser.h"
+#include "RoutineTestSupport_test.h"
+#include "SampleRows.h"
+#include "TModuleMem.h"
+#include "TSModul.h"
+#include "RoutingDefinitions.h"
 #include "EnvelopeEvents.h"
 #include "Envelopes.h"
 #include "EventProcessorEvents.h"
@@ -21,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <span>
 #include <vector>
@@ -118,13 +129,14 @@ TEST(ModuleRoutineTable, RefusesAnIdThatTwoRowsClaimOrThatLiesOutside) {
 TEST(ModuleRoutineTable, EveryTypeWithRoutinesKeepsItsRow) {
     const int kTypeIds[] = {
         25,  26,  28,  31,  63,  64,  110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123,
-        124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 156, 157, 170, 171, 172, 173, 174, 175, 176,
-        177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196,
-        197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 240, 241, 242, 243, 244, 245, 260, 261,
-        262, 263, 264, 265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276, 277, 278, 279, 300, 301,
-        302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 312, 313, 314, 315, 316, 317, 318, 319, 320, 321,
-        341, 344, 345, 360, 361, 362, 363, 364, 365, 366, 367, 368, 369, 370, 371, 372, 373, 374, 376, 405,
-        406, 407, 419, 420, 442, 446, 447, 448, 449, 450, 451, 452, 453, 455, 458, 520};
+        124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 154, 155, 156, 157, 158, 159, 160, 161, 162,
+        163, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188,
+        189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208,
+        220, 221, 222, 223, 224, 225, 226, 227, 240, 241, 242, 243, 244, 245, 260, 261, 262, 263, 264, 265,
+        266, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276, 277, 278, 279, 300, 301, 302, 303, 304, 305,
+        306, 307, 308, 309, 310, 311, 312, 313, 314, 315, 316, 317, 318, 319, 320, 321, 340, 341, 342, 343,
+        344, 345, 360, 361, 362, 363, 364, 365, 366, 367, 368, 369, 370, 371, 372, 373, 374, 376, 405, 406,
+        407, 413, 419, 420, 440, 441, 442, 446, 447, 448, 449, 450, 451, 452, 453, 455, 458, 520};
     std::vector<int> gathered;
     for (const TypeRoutines& row : AllTypeRoutines())
         gathered.push_back(row.typeId);
@@ -276,3 +288,63 @@ TEST(ModuleRoutineTable, RefusesAFamilyThatSharesAnIdOrReachesOutside) {
 }
 
 } // namespace
+
+namespace rowcoverage {
+
+// A definition class that chose routines beside the rows would declare one of these.
+template <class D>
+concept ChoosesAudio = requires(const D& d, const TSModul& m) {
+    d.GetAudioFkt(m, 1);
+};
+template <class D>
+concept ChoosesEvents = requires(const D& d, const TSModul& m) {
+    d.GetEventFkt(m, 1, 0);
+};
+template <class... D> constexpr bool kNoneChooses = ((!ChoosesAudio<D> && !ChoosesEvents<D>)&&...);
+
+// The base has no chooser to override, and the definitions that once chose their routines
+// declare none of their own.
+static_assert(
+    kNoneChooses<ModuleDefinition, MODDEFS::DelayDef, MODDEFS::DelayAllPassDef, MODDEFS::IterationDef,
+                 MODDEFS::AudioStereoPanDef, MODDEFS::AudioXFadeDef, MODDEFS::RelayManyOneDef,
+                 MODDEFS::RelayOneManyDef, MODDEFS::RouterManyOneDef, MODDEFS::RouterOneManyDef,
+                 MODDEFS::Relay21Def, MODDEFS::Router21Def, MODDEFS::MixerDef>);
+
+// No type is served by two rows, and the types whose definitions once chose their routines are
+// served by their one row, made as the program makes them.
+TEST(ModuleRoutineTable, EveryTypeWithARoutineIsServedByExactlyOneRow) {
+    std::vector<int> ids;
+    for (const TypeRoutines& row : AllTypeRoutines()) {
+        ids.push_back(row.typeId);
+        ASSERT_EQ(FindTypeRoutines(row.typeId), &row) << row.typeId;
+    }
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+
+    const ModuleTypeId picked[] = {MT_StereoPan,   MT_Crossfade,     MT_Selector, MT_Distributor,
+                                   MT_RouterMTo1,  MT_Router1ToM,    MT_Relay,    MT_Router,
+                                   MT_SingleDelay, MT_DiffuserDelay, MT_Iteration};
+    for (const ModuleTypeId type : picked) {
+        edittest::EditStructure s;
+        TSModul* module = s.Create(type);
+        ASSERT_NE(module, nullptr) << type;
+        module->SetAlwaysActive(1);
+        s.Process();
+        const TypeRoutines* row = FindTypeRoutines(type);
+        ASSERT_NE(row, nullptr) << type;
+        EXPECT_NE(row->audio, nullptr) << type;
+        EXPECT_NE(row->event, nullptr) << type;
+        EXPECT_EQ(ModuleRoutineChooser::Model().ChooseChainRoutine(*module, false).routine,
+                  module->IsAudio() || row->servesEventModules
+                      ? PickTypeAudio(*module, module->mpMem->mNumVoices)
+                      : nullptr)
+            << type;
+    }
+    // The sample-memory types' rows serve the sampling choosers only.
+    for (const TypeRoutines& row : SampleTypeRows()) {
+        EXPECT_TRUE(FindTypeRoutines(row.typeId)->sampleMemory) << row.typeId;
+        routinetest::Subject one(row.typeId, 1, 0);
+        EXPECT_EQ(ChooseMonoAudioRoutine(*one.module), nullptr) << row.typeId;
+    }
+}
+
+} // namespace rowcoverage

@@ -1,8 +1,6 @@
 #include "DelayDefinitions.h"
 
 #include "DelayLine.h"
-#include "EventProcessorEvents.h"
-#include "MonoModifierRoutines.h"
 #include "PortKind.h"
 #include "TInPort.h"
 #include "TModuleMem.h"
@@ -91,14 +89,6 @@ bool DelayDef::OutputCountChanged(const TSModul& module) const {
     return module.mpMem != nullptr && module.mpMem->mNumOut != SingleDelaySizes(module).outputs;
 }
 
-AudioRoutine DelayDef::GetAudioFkt(const TSModul& module, int voices) const {
-    return DelayLine::PickSingleDelay(module, voices);
-}
-
-EventRoutine DelayDef::GetEventFkt(const TSModul& module, int voices, int eventId) const {
-    return DelayLine::PickSingleDelayEvent(module, voices, eventId);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Diffuser Delay
 
@@ -140,14 +130,6 @@ bool DelayAllPassDef::OutputCountChanged(const TSModul& module) const {
     return module.mpMem != nullptr && module.mpMem->mNumOut != DiffuserSizes(module).outputs;
 }
 
-AudioRoutine DelayAllPassDef::GetAudioFkt(const TSModul& module, int voices) const {
-    return DelayLine::PickDiffuserDelay(module, voices);
-}
-
-EventRoutine DelayAllPassDef::GetEventFkt(const TSModul& module, int voices, int eventId) const {
-    return DelayLine::PickDiffuserEvent(module, voices, eventId);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Iteration
 
@@ -180,16 +162,6 @@ void IterationDef::SetMemorySizes(TModuleMem& mem) const {
 
 bool IterationDef::OutputCountChanged(const TSModul& module) const {
     return module.mpMem != nullptr && module.mpMem->mNumOut != IterationOutputs(module);
-}
-
-EventRoutine IterationDef::GetEventFkt(const TSModul& module, int voices, int) const {
-    if (!module.GetLimSpeed()) return nullptr;
-    return voices == 1 ? &MonoIterationLimitedEvent : &IterationStartEvent;
-}
-
-AudioRoutine IterationDef::GetAudioFkt(const TSModul& module, int voices) const {
-    if (!module.GetLimSpeed()) return nullptr;
-    return voices == 1 ? &MonoIteration : &PolyIteration;
 }
 
 } // namespace MODDEFS

@@ -7,8 +7,8 @@
 //   Diffuser Delay: "Dly" (60) as above, "Dffs" (62), "In" (slot 0), "Out" (value 4); one input for
 //   an event "Dly", else 2; 14 output values.
 //   Iteration: "In" (362, or 375 with Limited Speed), "Inc", "N", "Brk", "Out"; 6 output values
-//   with Limited Speed, else 1. With Limited Speed the module has its audio routine (the
-//   monophonic one with one voice, the polyphonic one with several).
+//   with Limited Speed, else 1.
+// The routines of the three types are picked by their rows (DelayPicks.h, IterationPicks.h).
 #pragma once
 
 #include "ModuleDefinition.h"
@@ -26,10 +26,6 @@ public:
     bool EventOutputsChanged(const TSModul&) const override { return false; }
     bool InputCountChanged(const TSModul& module) const override;
     bool OutputCountChanged(const TSModul& module) const override;
-    // The delay line's per-frame routine (by signal kind, quality and the kind of "Dly") and the
-    // routines of "Dly" and "In".
-    AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
-    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 };
 
 class DelayAllPassDef : public ModuleDefinition {
@@ -43,21 +39,14 @@ public:
     bool EventOutputsChanged(const TSModul&) const override { return false; }
     bool InputCountChanged(const TSModul& module) const override;
     bool OutputCountChanged(const TSModul& module) const override;
-    // The all-pass's per-frame routine (by quality and the kind of "Dly") and the routines of
-    // "Dly" and "Dffs".
-    AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
-    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 };
 
 class IterationDef : public ModuleDefinition {
 public:
     IterationDef();
     void OnInPortChanged(TSModul& module, int index) const override;
-    // With "Limited Speed": the routines that set the series up for the audio routine.
-    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
     void SetMemorySizes(TModuleMem& mem) const override;
     bool OutputCountChanged(const TSModul& module) const override;
-    AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
 };
 
 } // namespace MODDEFS

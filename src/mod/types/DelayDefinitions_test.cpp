@@ -2,6 +2,7 @@
 
 #include "EditTestSupport_test.h"
 #include "ModuleDefinitionRegistry.h"
+#include "ModuleRoutineTable.h"
 #include "MonoModifierRoutines.h"
 #include "PortKind.h"
 
@@ -49,7 +50,7 @@ TEST(DelayDefinitions, SingleDelaySizesFollowTheKindsOfModuleAndTime) {
         delay->mppInPort[0]->mKind = IsEventKind(c.timeKind) ? PK_MonoAudio : PK_MonoEvent;
         EXPECT_TRUE(def.InputCountChanged(*delay)) << c.signal << "/" << c.timeKind;
         // Every kind of signal and of "Dly" has its line routine.
-        EXPECT_NE(def.GetAudioFkt(*delay, 1), nullptr) << c.signal << "/" << c.timeKind;
+        EXPECT_NE(PickTypeAudio(*delay, 1), nullptr) << c.signal << "/" << c.timeKind;
     }
 }
 
@@ -91,8 +92,8 @@ TEST(DelayDefinitions, IterationFollowsLimitedSpeed) {
         mem.mpModule = iteration;
         def.SetMemorySizes(mem);
         EXPECT_EQ(mem.mNumOut, limited ? 6 : 1);
-        EXPECT_EQ(def.GetAudioFkt(*iteration, 1), limited ? &MonoIteration : nullptr);
-        EXPECT_EQ(def.GetAudioFkt(*iteration, 4), limited ? &PolyIteration : nullptr);
+        EXPECT_EQ(PickTypeAudio(*iteration, 1), limited ? &MonoIteration : nullptr);
+        EXPECT_EQ(PickTypeAudio(*iteration, 4), limited ? &PolyIteration : nullptr);
         EXPECT_FALSE(def.HasVariableSignalKind());
     }
 }

@@ -6,6 +6,7 @@
 #include "TSModul.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -66,16 +67,8 @@ bool ModuleDefinition::AcceptsMode(const TSModul&, int which) const {
     return which == 0 || which == 1;
 }
 
-AudioRoutine ModuleDefinition::GetAudioFkt(const TSModul&, int) const {
-    return nullptr;
-}
-
 bool ModuleDefinition::AcceptsStoredPortCounts(const TSModul&, int, int) const {
     return true;
-}
-
-EventRoutine ModuleDefinition::GetEventFkt(const TSModul&, int, int) const {
-    return nullptr;
 }
 
 bool ModuleDefinition::HasVariableSignalKind() const {
@@ -207,6 +200,16 @@ bool ModuleDefinition::SetInPortState(TSModul& module, bool toAudio, int index) 
     return true;
 }
 
+namespace {
+
+// The Switch and the Receive keep an output's event connections when it turns to audio.
+bool KeepsEventListsOnAudio(int type) {
+    constexpr int kKeeping[] = {MT_Switch, MT_Receive};
+    return std::find(std::begin(kKeeping), std::end(kKeeping), type) != std::end(kKeeping);
+}
+
+} // namespace
+
 bool ModuleDefinition::SetOutPortState(TSModul& module, bool toAudio, int index) const {
     TOutPort* output = OutputAt(module, index);
     if (output == nullptr) return false;
@@ -214,7 +217,7 @@ bool ModuleDefinition::SetOutPortState(TSModul& module, bool toAudio, int index)
     if (kind == output->mKind) return false;
     output->mKind = kind;
     if (toAudio && module.mpMem != nullptr && ModuleDefinitionLinks::HasEventListLengths(*module.mpMem) &&
-        module.mType != MT_Switch && module.mType != MT_Receive && HasOutPortDefinition(index)) {
+        !KeepsEventListsOnAudio(module.mType) && HasOutPortDefinition(index)) {
         // The event connections the output had on the module's event form are dropped.
         const int list = EventListAt(*this, index, false);
         if (list >= 0 && list < ModuleDefinitionLinks::EventListCount(*module.mpMem))

@@ -30,10 +30,6 @@ public:
     // After a mode change (which 0: the mode bits; which 1: the variant bit): true makes the module
     // mark its polyphonic event inputs changed and rebuild its processing. Base: which is 0 or 1.
     virtual bool AcceptsMode(const TSModul& module, int which) const;
-    // The routines of a module, asked before the general choosers; null: none of its own.
-    // voices is the voice count of the module's voice memory.
-    virtual AudioRoutine GetAudioFkt(const TSModul& module, int voices) const;
-    virtual EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const;
     // True: the module's signal kind is resolved from its connections.
     virtual bool HasVariableSignalKind() const;
     virtual bool HasGrowingInputs() const;

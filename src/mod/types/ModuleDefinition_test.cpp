@@ -46,8 +46,6 @@ TEST(ModuleDefinition, BaseAnswers) {
     EXPECT_TRUE(def.AcceptsMode(module, 1));
     EXPECT_FALSE(def.AcceptsMode(module, 2));
     EXPECT_FALSE(def.AcceptsMode(module, -1));
-    EXPECT_EQ(def.GetAudioFkt(module, 1), nullptr);
-    EXPECT_EQ(def.GetEventFkt(module, 4, 55), nullptr);
     EXPECT_FALSE(def.HasVariableSignalKind());
     EXPECT_FALSE(def.HasGrowingInputs());
     EXPECT_FALSE(def.HasGrowingOutputs());

@@ -10,11 +10,8 @@
 //   signal ports; only Pos follows the module. Relay (162) and Router (163): "Ctl", an upper and an
 //   optional lower "In", one "Out".
 //
-// Every port that follows the module switches with it between audio and events. The audio routines
-// are handed out for audio modules, the event routines (RoutingEvents.h) for the event ports of the
-// module's voice form (one voice: the monophonic member), once, when its inputs are bound. A member
-// is handed out only for a port that lies within the module's layout (whole groups within the
-// limits), so that a member never reaches past the voice memory's slots; otherwise there is none.
+// Every port that follows the module switches with it between audio and events. The routines of
+// the eight types are picked by their rows (RoutingPicks.h).
 #pragma once
 
 #include "GIOPModuleDefinition.h"
@@ -61,8 +58,6 @@ public:
     AudioStereoPanDef();
     void InitModuleDefaults(TSModul& module) const override;
     void OnOutPortChanged(TSModul& module, int index) const override;
-    AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
-    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 
 protected:
     RoutingMemorySizes MemorySizes(const TSModul& module) const override;
@@ -73,8 +68,6 @@ public:
     AudioXFadeDef();
     void InitModuleDefaults(TSModul& module) const override;
     void OnOutPortChanged(TSModul& module, int index) const override;
-    AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
-    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 
 protected:
     RoutingMemorySizes MemorySizes(const TSModul& module) const override;
@@ -85,8 +78,6 @@ class RelayManyOneDef : public RoutingDefinition {
 public:
     RelayManyOneDef();
     void InitModuleDefaults(TSModul& module) const override;
-    AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
-    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 
 protected:
     RoutingMemorySizes MemorySizes(const TSModul& module) const override;
@@ -98,8 +89,6 @@ public:
     RelayOneManyDef();
     void InitModuleDefaults(TSModul& module) const override;
     void OnOutPortChanged(TSModul& module, int index) const override;
-    AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
-    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 
 protected:
     RoutingMemorySizes MemorySizes(const TSModul& module) const override;
@@ -111,8 +100,6 @@ class RouterManyOneDef : public RoutingDefinition {
 public:
     RouterManyOneDef();
     void InitModuleDefaults(TSModul& module) const override;
-    AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
-    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 
 protected:
     RoutingMemorySizes MemorySizes(const TSModul& module) const override;
@@ -123,8 +110,6 @@ public:
     RouterOneManyDef();
     void InitModuleDefaults(TSModul& module) const override;
     void OnOutPortChanged(TSModul& module, int index) const override;
-    AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
-    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 
 protected:
     RoutingMemorySizes MemorySizes(const TSModul& module) const override;
@@ -135,8 +120,6 @@ protected:
 class Relay21Def : public RoutingDefinition {
 public:
     Relay21Def();
-    AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
-    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 
 protected:
     RoutingMemorySizes MemorySizes(const TSModul& module) const override;
@@ -145,11 +128,6 @@ protected:
 class Router21Def : public RoutingDefinition {
 public:
     Router21Def();
-    // An audio module samples Ctl into entry 1 of each voice, where the event routines read it.
-    AudioRoutine GetAudioFkt(const TSModul& module, int voices) const override;
-    // "Ctl" (341) stores the control, the upper input (342) passes while it is above 0.0, the lower
-    // one (343, only with three inputs) while it is not; null for any other id.
-    EventRoutine GetEventFkt(const TSModul& module, int voices, int eventId) const override;
 
 protected:
     RoutingMemorySizes MemorySizes(const TSModul& module) const override;

@@ -1,4 +1,5 @@
 #include "RoutingDefinitions.h"
+#include "ModuleRoutineTable.h"
 #include "VoiceTransferRoutines.h"
 
 #include "EditTestSupport_test.h"
@@ -239,10 +240,10 @@ TEST(RoutingDefinitions, AudioRoutineByCountCurveAndVoices) {
         edittest::EditStructure s;
         TSModul* module = CreateGrown(s, c.type, c.inputs, c.outputs, c.kind);
         module->mFlags1 = static_cast<uint8_t>((module->mFlags1 & ~7u) | c.modeByte);
-        const AudioRoutine routine = module->GetDefinition()->GetAudioFkt(*module, c.voices);
+        const AudioRoutine routine = PickTypeAudio(*module, c.voices);
         EXPECT_EQ(routine, c.expected)
             << c.type << " mode byte " << c.modeByte << ", " << c.voices << " voices";
-        EXPECT_EQ(module->GetDefinition()->GetEventFkt(*module, c.voices, 9000), nullptr) << c.type;
+        EXPECT_EQ(PickTypeEvent(*module, c.voices, 9000), nullptr) << c.type;
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TypePorts.h"
+#include "CloudDelay.h"
 #include "GrainCloud.h"
 #include "GrainDelay.h"
 #include "GrainPlayers.h"

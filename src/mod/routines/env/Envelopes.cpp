@@ -281,15 +281,24 @@ template <> inline constexpr KernelPick kKernelOf<StageEnvelope<MT_ADSREnv>> = &
 namespace {
 
 constexpr TypeRoutines kEnvelopeTypeRows[] = {
-    WithCurve<262>(FormRow<HoldEnvelope>(262)),       WithCurve<263>(FormRow<HoldReleaseEnvelope>(263)),
-    WithCurve<264>(FormRow<DecayEnvelope>(264)),      WithCurve<265>(FormRow<StageEnvelope<265>>(265)),
-    WithCurve<266>(FormRow<StageEnvelope<266>>(266)), WithCurve<267>(FormRow<StageEnvelope<267>>(267)),
-    WithCurve<268>(FormRow<StageEnvelope<268>>(268)), WithCurve<269>(FormRow<AttackDecayEnvelope>(269)),
-    WithCurve<270>(FormRow<StageEnvelope<270>>(270)), WithCurve<271>(FormRow<StageEnvelope<271>>(271)),
-    WithCurve<272>(FormRow<StageEnvelope<272>>(272)), WithCurve<273>(FormRow<StageEnvelope<273>>(273)),
-    WithCurve<274>(FormRow<StageEnvelope<274>>(274)), WithCurve<275>(FormRow<StageEnvelope<275>>(275)),
-    WithCurve<276>(FormRow<StageEnvelope<276>>(276)), WithCurve<277>(FormRow<RampEnvelope<4>>(277)),
-    WithCurve<278>(FormRow<RampEnvelope<5>>(278)),    WithCurve<279>(FormRow<RampEnvelope<6>>(279)),
+    WithCurve<MT_HEnv>(FormRow<HoldEnvelope>(MT_HEnv)),
+    WithCurve<MT_HREnv>(FormRow<HoldReleaseEnvelope>(MT_HREnv)),
+    WithCurve<MT_DEnv>(FormRow<DecayEnvelope>(MT_DEnv)),
+    WithCurve<MT_DREnv>(FormRow<StageEnvelope<MT_DREnv>>(MT_DREnv)),
+    WithCurve<MT_DSREnv>(FormRow<StageEnvelope<MT_DSREnv>>(MT_DSREnv)),
+    WithCurve<MT_DBDREnv>(FormRow<StageEnvelope<MT_DBDREnv>>(MT_DBDREnv)),
+    WithCurve<MT_DBDSREnv>(FormRow<StageEnvelope<MT_DBDSREnv>>(MT_DBDSREnv)),
+    WithCurve<MT_ADEnv>(FormRow<AttackDecayEnvelope>(MT_ADEnv)),
+    WithCurve<MT_AREnv>(FormRow<StageEnvelope<MT_AREnv>>(MT_AREnv)),
+    WithCurve<MT_ADREnv>(FormRow<StageEnvelope<MT_ADREnv>>(MT_ADREnv)),
+    WithCurve<MT_ADSREnv>(FormRow<StageEnvelope<MT_ADSREnv>>(MT_ADSREnv)),
+    WithCurve<MT_ADBDREnv>(FormRow<StageEnvelope<MT_ADBDREnv>>(MT_ADBDREnv)),
+    WithCurve<MT_ADBDSREnv>(FormRow<StageEnvelope<MT_ADBDSREnv>>(MT_ADBDSREnv)),
+    WithCurve<MT_AHDSREnv>(FormRow<StageEnvelope<MT_AHDSREnv>>(MT_AHDSREnv)),
+    WithCurve<MT_AHDBDREnv>(FormRow<StageEnvelope<MT_AHDBDREnv>>(MT_AHDBDREnv)),
+    WithCurve<MT_Ramp4Env>(FormRow<RampEnvelope<4>>(MT_Ramp4Env)),
+    WithCurve<MT_Ramp5Env>(FormRow<RampEnvelope<5>>(MT_Ramp5Env)),
+    WithCurve<MT_Ramp6Env>(FormRow<RampEnvelope<6>>(MT_Ramp6Env)),
 };
 
 } // namespace

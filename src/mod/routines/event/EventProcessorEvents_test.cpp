@@ -2,6 +2,7 @@
 #include "EventProcessorEvents.h"
 #include "MergeEvents.h"
 #include "ModuleDefinition.h"
+#include "ModuleRoutineTable.h"
 #include "ModuleTypeId.h"
 #include "MonoModifierRoutines.h"
 #include "Oscillators.h"
@@ -436,10 +437,10 @@ TEST_F(EventProcessors, RouterOneTwoThroughItsDefinition) {
             routinetest::Subject router(MT_Router, voices, inputs, 0, TSModul::kSignalEvent);
             const ModuleDefinition* def = router.module->GetDefinition();
             ASSERT_NE(def, nullptr);
-            const EventRoutine ctl = def->GetEventFkt(*router.module, voices, 341);
-            const EventRoutine upper = def->GetEventFkt(*router.module, voices, 342);
-            const EventRoutine lower = def->GetEventFkt(*router.module, voices, 343);
-            EXPECT_EQ(def->GetEventFkt(*router.module, voices, 344), nullptr);
+            const EventRoutine ctl = PickTypeEvent(*router.module, voices, 341);
+            const EventRoutine upper = PickTypeEvent(*router.module, voices, 342);
+            const EventRoutine lower = PickTypeEvent(*router.module, voices, 343);
+            EXPECT_EQ(PickTypeEvent(*router.module, voices, 344), nullptr);
             ASSERT_NE(ctl, nullptr);
             ASSERT_NE(upper, nullptr);
             EXPECT_EQ(lower == nullptr, inputs == 2);

@@ -71,8 +71,8 @@ constexpr TypeRoutines GraphOnlyRow(int typeId) {
 }
 
 constexpr TypeRoutines kGraphTypeRows[] = {
-    WithCurve<MT_Scope>(GraphOnlyRow(MT_Scope)), WithCurve<MT_CloudDelay>(GraphOnlyRow(MT_CloudDelay)),
-    WithEmptyCurve(GraphOnlyRow(MT_CtrlShp1)),   WithEmptyCurve(GraphOnlyRow(MT_CtrlShp2)),
+    WithEmptyCurve(GraphOnlyRow(MT_CtrlShp1)),
+    WithEmptyCurve(GraphOnlyRow(MT_CtrlShp2)),
     WithEmptyCurve(GraphOnlyRow(MT_CtrlShp3)),
 };
 

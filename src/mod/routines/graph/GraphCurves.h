@@ -39,6 +39,6 @@ constexpr TypeRoutines WithEmptyCurve(TypeRoutines row) {
     return row;
 }
 
-// The rows of the types whose only routines are graph routines (the control shapers; the Cloud
-// Delay, whose audio routines the sampling chooser gives).
+// The rows of the types whose only routines are graph routines (the control shapers). The Scope's
+// and the Cloud Delay's curves stand in their sample-memory rows (routines/sample/SampleRows.cpp).
 std::span<const TypeRoutines> GraphTypeRows();

@@ -176,44 +176,62 @@ void RunMixOscillatorEnvelopeFilterKernels(const char* filter) {
         {"Copy", CopyKernelForms(), PolyAddRoutine(1), 1, 1},
         {"Mixer (4)", MixerKernelForms(4), PolyMixerRoutine(4), 4, 5},
         {"Stereo Mixer (4)", StereoMixerKernelForms(4), PolyStereoMixerRoutine(4), 4, 18},
-        {"Sawtooth (170)", SawtoothKernelForms(), FindTypeRoutines(170)->poly.routine, 1, 4},
-        {"Saw Pulse (173)", SawPulseKernelForms(), FindTypeRoutines(173)->poly.routine, 2, 5},
-        {"Bi-Saw (174)", BiSawKernelForms(), FindTypeRoutines(174)->poly.routine, 2, 4},
-        {"Triangle (175)", TriangleKernelForms(), FindTypeRoutines(175)->poly.routine, 1, 4},
-        {"Tri FM (176)", TriFMKernelForms(), FindTypeRoutines(176)->poly.routine, 2, 4},
-        {"Tri Sync (177)", TriSyncKernelForms(), FindTypeRoutines(177)->poly.routine, 4, 4},
-        {"Tri/Par Symm (178)", TriParSymmKernelForms(), FindTypeRoutines(178)->poly.routine, 1, 8},
-        {"Parabol (179)", ParabolKernelForms(), FindTypeRoutines(179)->poly.routine, 1, 4},
-        {"Par FM (180)", ParFMKernelForms(), FindTypeRoutines(180)->poly.routine, 2, 4},
-        {"Par Sync (181)", ParSyncKernelForms(), FindTypeRoutines(181)->poly.routine, 4, 4},
-        {"Par PWM (182)", ParPWMKernelForms(), FindTypeRoutines(182)->poly.routine, 1, 8},
-        {"H (262)", HKernelForms(), FindTypeRoutines(262)->poly.routine, 2, 6, 0.0f},
-        {"HR (263)", HRKernelForms(), FindTypeRoutines(263)->poly.routine, 2, 7, 0.0f},
-        {"D (264)", DKernelForms(), FindTypeRoutines(264)->poly.routine, 2, 4, 0.0f},
-        {"AD (269)", ADKernelForms(), FindTypeRoutines(269)->poly.routine, 2, 8, 0.0f},
-        {"DR (265)", DRKernelForms(), FindTypeRoutines(265)->poly.routine, 0, 14, 0.0f},
-        {"DSR (266)", DSRKernelForms(), FindTypeRoutines(266)->poly.routine, 0, 14, 0.0f},
-        {"ADR (271)", ADRKernelForms(), FindTypeRoutines(271)->poly.routine, 0, 14, 0.0f},
-        {"ADSR (272)", ADSRKernelForms(), FindTypeRoutines(272)->poly.routine, 0, 14, 0.0f},
-        {"1-Pole (300)", FilterKernelForms(300), FindTypeRoutines(300)->poly.routine, 1, 3},
-        {"1-Pole FM (301)", FilterKernelForms(301), FindTypeRoutines(301)->poly.routine, 2, 3},
-        {"Allpass (302)", FilterKernelForms(302), FindTypeRoutines(302)->poly.routine, 1, 3},
-        {"2-Pole (303)", FilterKernelForms(303), FindTypeRoutines(303)->poly.routine, 1, 9},
-        {"2-Pole FM (304)", FilterKernelForms(304), FindTypeRoutines(304)->poly.routine, 2, 6},
-        {"Notch (305)", FilterKernelForms(305), FindTypeRoutines(305)->poly.routine, 1, 10},
-        {"Notch FM (306)", FilterKernelForms(306), FindTypeRoutines(306)->poly.routine, 2, 7},
-        {"LP 4-Pole (307)", FilterKernelForms(307), FindTypeRoutines(307)->poly.routine, 1, 12},
-        {"LP 4-Pole FM (308)", FilterKernelForms(308), FindTypeRoutines(308)->poly.routine, 2, 9},
-        {"HP 4-Pole (309)", FilterKernelForms(309), FindTypeRoutines(309)->poly.routine, 1, 12},
-        {"HP 4-Pole FM (310)", FilterKernelForms(310), FindTypeRoutines(310)->poly.routine, 2, 9},
-        {"Peak EQ (314)", FilterKernelForms(314), FindTypeRoutines(314)->poly.routine, 1, 10},
-        {"Peak EQ FM (315)", FilterKernelForms(315), FindTypeRoutines(315)->poly.routine, 2, 7},
-        {"Hi Shelf (316)", FilterKernelForms(316), FindTypeRoutines(316)->poly.routine, 1, 7},
-        {"Hi Shelf FM (317)", FilterKernelForms(317), FindTypeRoutines(317)->poly.routine, 2, 7},
-        {"Lo Shelf (318)", FilterKernelForms(318), FindTypeRoutines(318)->poly.routine, 1, 7},
-        {"Lo Shelf FM (319)", FilterKernelForms(319), FindTypeRoutines(319)->poly.routine, 2, 7},
-        {"Differentiat. (320)", FilterKernelForms(320), FindTypeRoutines(320)->poly.routine, 1, 2},
-        {"Integrator (321)", FilterKernelForms(321), FindTypeRoutines(321)->poly.routine, 1, 1},
+        {"Sawtooth (170)", SawtoothKernelForms(), FindTypeRoutines(MT_Sawtooth)->poly.routine, 1, 4},
+        {"Saw Pulse (173)", SawPulseKernelForms(), FindTypeRoutines(MT_SawPulse)->poly.routine, 2, 5},
+        {"Bi-Saw (174)", BiSawKernelForms(), FindTypeRoutines(MT_BiSaw)->poly.routine, 2, 4},
+        {"Triangle (175)", TriangleKernelForms(), FindTypeRoutines(MT_Triangle)->poly.routine, 1, 4},
+        {"Tri FM (176)", TriFMKernelForms(), FindTypeRoutines(MT_TriFM)->poly.routine, 2, 4},
+        {"Tri Sync (177)", TriSyncKernelForms(), FindTypeRoutines(MT_TriSync)->poly.routine, 4, 4},
+        {"Tri/Par Symm (178)", TriParSymmKernelForms(), FindTypeRoutines(MT_TriParSymm)->poly.routine, 1, 8},
+        {"Parabol (179)", ParabolKernelForms(), FindTypeRoutines(MT_Parabol)->poly.routine, 1, 4},
+        {"Par FM (180)", ParFMKernelForms(), FindTypeRoutines(MT_ParFM)->poly.routine, 2, 4},
+        {"Par Sync (181)", ParSyncKernelForms(), FindTypeRoutines(MT_ParSync)->poly.routine, 4, 4},
+        {"Par PWM (182)", ParPWMKernelForms(), FindTypeRoutines(MT_ParPWM)->poly.routine, 1, 8},
+        {"H (262)", HKernelForms(), FindTypeRoutines(MT_HEnv)->poly.routine, 2, 6, 0.0f},
+        {"HR (263)", HRKernelForms(), FindTypeRoutines(MT_HREnv)->poly.routine, 2, 7, 0.0f},
+        {"D (264)", DKernelForms(), FindTypeRoutines(MT_DEnv)->poly.routine, 2, 4, 0.0f},
+        {"AD (269)", ADKernelForms(), FindTypeRoutines(MT_ADEnv)->poly.routine, 2, 8, 0.0f},
+        {"DR (265)", DRKernelForms(), FindTypeRoutines(MT_DREnv)->poly.routine, 0, 14, 0.0f},
+        {"DSR (266)", DSRKernelForms(), FindTypeRoutines(MT_DSREnv)->poly.routine, 0, 14, 0.0f},
+        {"ADR (271)", ADRKernelForms(), FindTypeRoutines(MT_ADREnv)->poly.routine, 0, 14, 0.0f},
+        {"ADSR (272)", ADSRKernelForms(), FindTypeRoutines(MT_ADSREnv)->poly.routine, 0, 14, 0.0f},
+        {"1-Pole (300)", FilterKernelForms(MT_OnePoleFilter),
+         FindTypeRoutines(MT_OnePoleFilter)->poly.routine, 1, 3},
+        {"1-Pole FM (301)", FilterKernelForms(MT_OnePoleFilterFM),
+         FindTypeRoutines(MT_OnePoleFilterFM)->poly.routine, 2, 3},
+        {"Allpass (302)", FilterKernelForms(MT_OnePoleAllpass),
+         FindTypeRoutines(MT_OnePoleAllpass)->poly.routine, 1, 3},
+        {"2-Pole (303)", FilterKernelForms(MT_TwoPoleFilter),
+         FindTypeRoutines(MT_TwoPoleFilter)->poly.routine, 1, 9},
+        {"2-Pole FM (304)", FilterKernelForms(MT_TwoPoleFilterFM),
+         FindTypeRoutines(MT_TwoPoleFilterFM)->poly.routine, 2, 6},
+        {"Notch (305)", FilterKernelForms(MT_TwoPoleNotch), FindTypeRoutines(MT_TwoPoleNotch)->poly.routine,
+         1, 10},
+        {"Notch FM (306)", FilterKernelForms(MT_TwoPoleNotchFM),
+         FindTypeRoutines(MT_TwoPoleNotchFM)->poly.routine, 2, 7},
+        {"LP 4-Pole (307)", FilterKernelForms(MT_FourPoleFilter),
+         FindTypeRoutines(MT_FourPoleFilter)->poly.routine, 1, 12},
+        {"LP 4-Pole FM (308)", FilterKernelForms(MT_FourPoleFilterFM),
+         FindTypeRoutines(MT_FourPoleFilterFM)->poly.routine, 2, 9},
+        {"HP 4-Pole (309)", FilterKernelForms(MT_FourPoleHP), FindTypeRoutines(MT_FourPoleHP)->poly.routine,
+         1, 12},
+        {"HP 4-Pole FM (310)", FilterKernelForms(MT_FourPoleHPFM),
+         FindTypeRoutines(MT_FourPoleHPFM)->poly.routine, 2, 9},
+        {"Peak EQ (314)", FilterKernelForms(MT_PeakEQ), FindTypeRoutines(MT_PeakEQ)->poly.routine, 1, 10},
+        {"Peak EQ FM (315)", FilterKernelForms(MT_PeakEQFM), FindTypeRoutines(MT_PeakEQFM)->poly.routine, 2,
+         7},
+        {"Hi Shelf (316)", FilterKernelForms(MT_HiShelfEQ), FindTypeRoutines(MT_HiShelfEQ)->poly.routine, 1,
+         7},
+        {"Hi Shelf FM (317)", FilterKernelForms(MT_HiShelfEQFM),
+         FindTypeRoutines(MT_HiShelfEQFM)->poly.routine, 2, 7},
+        {"Lo Shelf (318)", FilterKernelForms(MT_LoShelfEQ), FindTypeRoutines(MT_LoShelfEQ)->poly.routine, 1,
+         7},
+        {"Lo Shelf FM (319)", FilterKernelForms(MT_LoShelfEQFM),
+         FindTypeRoutines(MT_LoShelfEQFM)->poly.routine, 2, 7},
+        {"Differentiat. (320)", FilterKernelForms(MT_Differentiator),
+         FindTypeRoutines(MT_Differentiator)->poly.routine, 1, 2},
+        {"Integrator (321)", FilterKernelForms(MT_Integrator), FindTypeRoutines(MT_Integrator)->poly.routine,
+         1, 1},
     };
     PrintSubjects(subjects, filter);
 }
@@ -229,7 +247,7 @@ struct ClassicVoice {
           amp(kVoices, 2, 1), envModule(std::make_unique<TSModul>(nullptr, nullptr)) {
         saw.mem.mRateFactor = 2.0f / 44100.0f;
         env.mem.mRateFactor = 1.0f / 44100.0f;
-        envModule->mType = 272;
+        envModule->mType = MT_ADSREnv;
         envModule->mFlags0 = 0;
         envModule->mpMem = &env.mem;
         env.mem.mpModule = envModule.get();
@@ -276,11 +294,12 @@ double ClassicVoiceNanoseconds(AudioRoutine saw, AudioRoutine filter, AudioRouti
 
 void RunClassicVoice(const char* filter) {
     if (!Chosen("classic voice", filter)) return;
-    const double plain =
-        ClassicVoiceNanoseconds(FindTypeRoutines(170)->poly.routine, FindTypeRoutines(303)->poly.routine,
-                                FindTypeRoutines(272)->poly.routine, PolyMultiplyRoutine(2));
-    const double kernel = ClassicVoiceNanoseconds(SawtoothKernelForms()->any, FilterKernelForms(303)->any,
-                                                  ADSRKernelForms()->any, MultiplyKernelForms(2)->any);
+    const double plain = ClassicVoiceNanoseconds(
+        FindTypeRoutines(MT_Sawtooth)->poly.routine, FindTypeRoutines(MT_TwoPoleFilter)->poly.routine,
+        FindTypeRoutines(MT_ADSREnv)->poly.routine, PolyMultiplyRoutine(2));
+    const double kernel =
+        ClassicVoiceNanoseconds(SawtoothKernelForms()->any, FilterKernelForms(MT_TwoPoleFilter)->any,
+                                ADSRKernelForms()->any, MultiplyKernelForms(2)->any);
     std::printf("classic voice (Sawtooth, 2-Pole LP, ADSR, Multiply), 64 voices, 20 s at 44.1 kHz, ns per "
                 "voice-sample: plain %.3f, kernels %.3f\n",
                 plain, kernel);
@@ -292,18 +311,18 @@ void RunWaveKernels(const char* filter) {
     if (!QX::GP::isStarted() && !QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild)) return;
     if (!InitAudioTables()) return;
     const Subject subjects[] = {
-        {"Sine (183)", SineKernelForms(), FindTypeRoutines(183)->poly.routine, 1, 3},
-        {"Sine FM (184)", SineFMKernelForms(), FindTypeRoutines(184)->poly.routine, 2, 3},
-        {"Sine Sync (185)", SineSyncKernelForms(), FindTypeRoutines(185)->poly.routine, 4, 4},
-        {"Multi-Sine (186)", MultiSineKernelForms(), FindTypeRoutines(186)->poly.routine, 8, 7},
-        {"Pulse (187)", PulseKernelForms(), FindTypeRoutines(187)->poly.routine, 2, 4},
-        {"Pulse FM (188)", PulseFMKernelForms(), FindTypeRoutines(188)->poly.routine, 3, 4},
-        {"Pulse Sync (189)", PulseSyncKernelForms(), FindTypeRoutines(189)->poly.routine, 5, 5},
-        {"Pulse 1-ramp (190)", Pulse1RampKernelForms(), FindTypeRoutines(190)->poly.routine, 4, 3},
-        {"Pulse 2-ramp (191)", Pulse2RampKernelForms(), FindTypeRoutines(191)->poly.routine, 5, 5},
-        {"Bi-Pulse (192)", BiPulseKernelForms(), FindTypeRoutines(192)->poly.routine, 2, 3},
-        {"Noise (204)", NoiseKernelForms(), FindTypeRoutines(204)->poly.routine, 1, 1},
-        {"Random (205)", RandomKernelForms(), FindTypeRoutines(205)->poly.routine, 1, 4},
+        {"Sine (183)", SineKernelForms(), FindTypeRoutines(MT_Sine)->poly.routine, 1, 3},
+        {"Sine FM (184)", SineFMKernelForms(), FindTypeRoutines(MT_SineFM)->poly.routine, 2, 3},
+        {"Sine Sync (185)", SineSyncKernelForms(), FindTypeRoutines(MT_SineSync)->poly.routine, 4, 4},
+        {"Multi-Sine (186)", MultiSineKernelForms(), FindTypeRoutines(MT_MultiSine)->poly.routine, 8, 7},
+        {"Pulse (187)", PulseKernelForms(), FindTypeRoutines(MT_Pulse)->poly.routine, 2, 4},
+        {"Pulse FM (188)", PulseFMKernelForms(), FindTypeRoutines(MT_PulseFM)->poly.routine, 3, 4},
+        {"Pulse Sync (189)", PulseSyncKernelForms(), FindTypeRoutines(MT_PulseSync)->poly.routine, 5, 5},
+        {"Pulse 1-ramp (190)", Pulse1RampKernelForms(), FindTypeRoutines(MT_Pulse1Ramp)->poly.routine, 4, 3},
+        {"Pulse 2-ramp (191)", Pulse2RampKernelForms(), FindTypeRoutines(MT_Pulse2Ramp)->poly.routine, 5, 5},
+        {"Bi-Pulse (192)", BiPulseKernelForms(), FindTypeRoutines(MT_BiPulse)->poly.routine, 2, 3},
+        {"Noise (204)", NoiseKernelForms(), FindTypeRoutines(MT_Noise)->poly.routine, 1, 1},
+        {"Random (205)", RandomKernelForms(), FindTypeRoutines(MT_Random)->poly.routine, 1, 4},
     };
     PrintSubjects(subjects, filter);
     const auto arithmetic = [](const char* name, int type, int inputs, int arrays) {
@@ -338,14 +357,18 @@ void RunWaveKernels(const char* filter) {
     // The voice tools and the event kernels (their memory has no event targets: nothing is sent).
     // The combiner's and spreader's whole-group rows are meaningful at multiples of four voices.
     const Subject toolSubjects[] = {
-        {"Combiner (442)", VoiceCombinerKernelForms(4), FindTypeRoutines(442)->poly.routine, 1, 1},
-        {"Combiner part.", VoiceCombinerKernelForms(3), FindTypeRoutines(442)->poly.routine, 1, 1},
-        {"Spreader (520)", VoiceSpreaderKernelForms(4), FindTypeRoutines(520)->poly.routine, 1, 1},
-        {"Spreader part.", VoiceSpreaderKernelForms(3), FindTypeRoutines(520)->poly.routine, 1, 1},
-        {"Timer (419)", EventKernelForms(419), FindTypeRoutines(419)->poly.routine, 0, 3},
-        {"A to E Trig (447)", EventKernelForms(447), FindTypeRoutines(447)->poly.routine, 2, 2},
-        {"A to E Perm (448)", EventKernelForms(448), FindTypeRoutines(448)->poly.routine, 2, 2},
-        {"A to Gate (449)", EventKernelForms(449), FindTypeRoutines(449)->poly.routine, 2, 2},
+        {"Combiner (442)", VoiceCombinerKernelForms(4), FindTypeRoutines(MT_AudioVoiceCombiner)->poly.routine,
+         1, 1},
+        {"Combiner part.", VoiceCombinerKernelForms(3), FindTypeRoutines(MT_AudioVoiceCombiner)->poly.routine,
+         1, 1},
+        {"Spreader (520)", VoiceSpreaderKernelForms(4), FindTypeRoutines(MT_VoiceSpreader)->poly.routine, 1,
+         1},
+        {"Spreader part.", VoiceSpreaderKernelForms(3), FindTypeRoutines(MT_VoiceSpreader)->poly.routine, 1,
+         1},
+        {"Timer (419)", EventKernelForms(419), FindTypeRoutines(MT_Timer)->poly.routine, 0, 3},
+        {"A to E Trig (447)", EventKernelForms(447), FindTypeRoutines(MT_AToETrig)->poly.routine, 2, 2},
+        {"A to E Perm (448)", EventKernelForms(448), FindTypeRoutines(MT_AToEPerm)->poly.routine, 2, 2},
+        {"A to Gate (449)", EventKernelForms(449), FindTypeRoutines(MT_AToGate)->poly.routine, 2, 2},
     };
     std::printf("\n");
     PrintSubjects(toolSubjects, filter);

@@ -3,6 +3,7 @@
 #include "EditTestSupport_test.h"
 #include "EventRoutineChoice.h"
 #include "ModeCommands.h"
+#include "ModuleRoutineTable.h"
 #include "RoutineTestSupport_test.h"
 #include "TOutPort.h"
 
@@ -577,8 +578,7 @@ TEST_F(RoutingEvents, NoMemberOutsideTheLayout) {
     for (const Case& c : cases) {
         Rig rig(c.type, c.inputs, c.outputs, c.mode);
         for (int voices : {1, kVoices}) {
-            EXPECT_EQ(rig.module->GetDefinition()->GetEventFkt(*rig.module, voices, c.eventId), nullptr)
-                << c.what;
+            EXPECT_EQ(PickTypeEvent(*rig.module, voices, c.eventId), nullptr) << c.what;
             EXPECT_EQ(GetEventFkt(*rig.module, voices, c.eventId), &DoNothing) << c.what;
         }
     }

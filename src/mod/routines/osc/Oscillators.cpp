@@ -741,16 +741,25 @@ template <> inline constexpr KernelPick kKernelOf<Random> = &PickRandomKernel;
 namespace {
 
 constexpr TypeRoutines kOscillatorTypeRows[] = {
-    FormRow<Sawtooth>(170),   FormRow<SawFM>(171),       FormRow<SawSync>(172),  FormRow<SawPulse>(173),
-    FormRow<BiSaw>(174),      FormRow<Triangle>(175),    FormRow<TriFM>(176),    FormRow<TriSync>(177),
-    FormRow<TriParSymm>(178), FormRow<Parabol>(179),     FormRow<ParFM>(180),    FormRow<ParSync>(181),
-    FormRow<ParPWM>(182),     FormRow<Sine>(183),        FormRow<SineFM>(184),   FormRow<SineSync>(185),
-    FormRow<MultiSine>(186),  FormRow<Pulse>(187),       FormRow<PulseFM>(188),  FormRow<PulseSync>(189),
-    FormRow<Pulse1Ramp>(190), FormRow<Pulse2Ramp>(191),  FormRow<BiPulse>(192),  FormRow<Impulse>(193),
-    FormRow<ImpulseFM>(194),  FormRow<ImpulseSync>(195), FormRow<NStep<4>>(196), FormRow<NRamp<4>>(197),
-    FormRow<NStep<5>>(198),   FormRow<NRamp<5>>(199),    FormRow<NStep<6>>(200), FormRow<NRamp<6>>(201),
-    FormRow<NStep<8>>(202),   FormRow<NRamp<8>>(203),    FormRow<Noise>(204),    FormRow<Random>(205),
-    FormRow<Geiger>(206),
+    FormRow<Sawtooth>(MT_Sawtooth),     FormRow<SawFM>(MT_SawFM),
+    FormRow<SawSync>(MT_SawSync),       FormRow<SawPulse>(MT_SawPulse),
+    FormRow<BiSaw>(MT_BiSaw),           FormRow<Triangle>(MT_Triangle),
+    FormRow<TriFM>(MT_TriFM),           FormRow<TriSync>(MT_TriSync),
+    FormRow<TriParSymm>(MT_TriParSymm), FormRow<Parabol>(MT_Parabol),
+    FormRow<ParFM>(MT_ParFM),           FormRow<ParSync>(MT_ParSync),
+    FormRow<ParPWM>(MT_ParPWM),         FormRow<Sine>(MT_Sine),
+    FormRow<SineFM>(MT_SineFM),         FormRow<SineSync>(MT_SineSync),
+    FormRow<MultiSine>(MT_MultiSine),   FormRow<Pulse>(MT_Pulse),
+    FormRow<PulseFM>(MT_PulseFM),       FormRow<PulseSync>(MT_PulseSync),
+    FormRow<Pulse1Ramp>(MT_Pulse1Ramp), FormRow<Pulse2Ramp>(MT_Pulse2Ramp),
+    FormRow<BiPulse>(MT_BiPulse),       FormRow<Impulse>(MT_Impulse),
+    FormRow<ImpulseFM>(MT_ImpulseFM),   FormRow<ImpulseSync>(MT_ImpulseSync),
+    FormRow<NStep<4>>(MT_Step4),        FormRow<NRamp<4>>(MT_Ramp4),
+    FormRow<NStep<5>>(MT_Step5),        FormRow<NRamp<5>>(MT_Ramp5),
+    FormRow<NStep<6>>(MT_Step6),        FormRow<NRamp<6>>(MT_Ramp6),
+    FormRow<NStep<8>>(MT_Step8),        FormRow<NRamp<8>>(MT_Ramp8),
+    FormRow<Noise>(MT_Noise),           FormRow<Random>(MT_Random),
+    FormRow<Geiger>(MT_Geiger),
 };
 
 } // namespace

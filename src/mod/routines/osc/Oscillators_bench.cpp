@@ -133,7 +133,7 @@ void PrepareNothing(BenchMem&, int) {}
 // along X. Every voice reads at 0.5 and writes (enable 0.5) at 0.5.
 struct BenchTable {
     BenchTable() : module(nullptr, nullptr), table(nullptr), params(&module) {
-        module.mType = 208;
+        module.mType = MT_AudioTable;
         table.SetSize(64, 1);
         params.mInterpolation = 1;
         module.mpTable = &table;
@@ -210,7 +210,7 @@ AudioRoutine Iteration(int voices) {
 }
 // The LFO's tick routine: one call a control period.
 AudioRoutine LfoTick(int voices) {
-    const TypeRoutines* row = FindTypeRoutines(260);
+    const TypeRoutines* row = FindTypeRoutines(MT_LFO);
     if (row == nullptr) return nullptr;
     return voices <= 1 ? row->monoTick : row->polyTick;
 }
@@ -333,10 +333,10 @@ void RunRoutineBench(const char* filter, long voiceSamples) {
     ChooseRows(filter, voiceSamples);
     if (!StartRoutineBench()) return;
     const Subject subjects[] = {
-        {"Sawtooth (170)", &TableRoutine<170>, 1, 4, &PrepareSaw},
-        {"Multi 2-Pole (303)", &TableRoutine<303>, 1, 9, &PrepareFilter},
-        {"ADSR (272)", &TableRoutine<272>, 2, 14, &PrepareAdsr},
-        {"Voice Combiner (442)", &TableRoutine<442>, 1, 1, &PrepareNothing},
+        {"Sawtooth (170)", &TableRoutine<MT_Sawtooth>, 1, 4, &PrepareSaw},
+        {"Multi 2-Pole (303)", &TableRoutine<MT_TwoPoleFilter>, 1, 9, &PrepareFilter},
+        {"ADSR (272)", &TableRoutine<MT_ADSREnv>, 2, 14, &PrepareAdsr},
+        {"Voice Combiner (442)", &TableRoutine<MT_AudioVoiceCombiner>, 1, 1, &PrepareNothing},
         {"Audio Table (208) X", &AudioTable, 6, 3, &PrepareTable},
         // The routing modules at 4 channels or 8 positions, Sine where they have a curve; the
         // positions (0.5 in every input) stand between two inputs.
@@ -358,17 +358,17 @@ void RunRoutineBench(const char* filter, long voiceSamples) {
         {"Router 1->8", &Routing<RouterOneManyRoutine<false>, RouterOneManyRoutine<true>, 8, 0>, 1, 1,
          &PrepareNothing},
         // The event generators and voice tools.
-        {"Clock Osc (241)", &TableRoutine<241>, 2, 3, &PrepareClockOsc},
-        {"6-Step (242)", &TableRoutine<242>, 9, 6, &PrepareSequencer},
-        {"16-Step (245)", &TableRoutine<245>, 19, 6, &PrepareSequencer},
-        {"Geiger (206)", &TableRoutine<206>, 0, 5, &PrepareGeiger},
+        {"Clock Osc (241)", &TableRoutine<MT_ClockOsc>, 2, 3, &PrepareClockOsc},
+        {"6-Step (242)", &TableRoutine<MT_Sequencer>, 9, 6, &PrepareSequencer},
+        {"16-Step (245)", &TableRoutine<MT_Sequencer4>, 19, 6, &PrepareSequencer},
+        {"Geiger (206)", &TableRoutine<MT_Geiger>, 0, 5, &PrepareGeiger},
         {"Iteration (413)", &Iteration, 3, 6, &PrepareIteration},
-        {"A to E Trig (447)", &TableRoutine<447>, 2, 2, &PrepareNothing},
-        {"A to E Perm (448)", &TableRoutine<448>, 2, 2, &PreparePerm},
-        {"A to Gate (449)", &TableRoutine<449>, 2, 2, &PrepareNothing},
-        {"Timer (419)", &TableRoutine<419>, 0, 3, &PrepareNothing},
-        {"Audio Smoother (452)", &TableRoutine<452>, 0, 3, &PrepareSmoother},
-        {"Voice Spreader (520)", &TableRoutine<520>, 1, 1, &PrepareNothing},
+        {"A to E Trig (447)", &TableRoutine<MT_AToETrig>, 2, 2, &PrepareNothing},
+        {"A to E Perm (448)", &TableRoutine<MT_AToEPerm>, 2, 2, &PreparePerm},
+        {"A to Gate (449)", &TableRoutine<MT_AToGate>, 2, 2, &PrepareNothing},
+        {"Timer (419)", &TableRoutine<MT_Timer>, 0, 3, &PrepareNothing},
+        {"Audio Smoother (452)", &TableRoutine<MT_AudioSmoother>, 0, 3, &PrepareSmoother},
+        {"Voice Spreader (520)", &TableRoutine<MT_VoiceSpreader>, 1, 1, &PrepareNothing},
         // A tick routine, per voice per control period (with one voice: per module).
         {"LFO tick (260)", &LfoTick, 5, 6, &PrepareLfo},
     };

@@ -2,6 +2,7 @@
 // Router's definition, and the voice numbers that name no voice.
 #include "AudioRoutineChooser.h"
 #include "EditTestSupport_test.h"
+#include "ModuleRoutineTable.h"
 #include "RoutineTestSupport_test.h"
 #include "TSrcVar.h"
 #include "VoiceTransferRoutines.h"
@@ -125,7 +126,7 @@ TEST(VoiceTransferRoutines, AudioRouterSamplesItsControlIntoEntryOne) {
     router->SetAlwaysActive(1);
     s.Process();
     ASSERT_TRUE(router->IsAudio());
-    const AudioRoutine routine = router->GetDefinition()->GetAudioFkt(*router, 1);
+    const AudioRoutine routine = PickTypeAudio(*router, 1);
     ASSERT_EQ(routine, &MonoRouterControl);
     TModuleMem& mem = *router->mpMem;
     ASSERT_EQ(mem.mNumInputs, 1);
@@ -151,7 +152,7 @@ TEST(VoiceTransferRoutines, AudioRouterSamplesItsControlIntoEntryOne) {
     // As an event module it has none.
     router->mSignalKind = TSModul::kSignalEvent;
     router->GetDefinition()->UpdatePortStates(*router, false);
-    EXPECT_EQ(router->GetDefinition()->GetAudioFkt(*router, 1), nullptr);
+    EXPECT_EQ(PickTypeAudio(*router, 1), nullptr);
 }
 
 } // namespace
