@@ -3,6 +3,7 @@
 // gates that come while the samples change wait out the load, and the Scope's requests reach its
 // module's panels.
 #include "ModuleCommands.h"
+#include "GrainCloud.h"
 #include "SampleModuleSuite_test.h"
 #include "SamplerVoices.h"
 #include "ScopeCapture.h"
@@ -68,6 +69,24 @@ TEST_F(SampleRecordCopies, ASamplerPutBackByUndoPlaysTheSamplesOfItsMap) {
         EXPECT_EQ(IntCell(sampler, S::mNumFrames), 2000);
         EXPECT_NE(sampler->TakePanelRefresh() & TSModul::kSampleEntryChanged, 0);
     }
+}
+
+// A Grain Cloud takes its gates only while it has a sample map: deleted and put back by undo, its
+// new memory reads the module's map again.
+TEST_F(SampleRecordCopies, AGrainCloudPutBackByUndoTakesItsGates) {
+    using C = GrainCloudState;
+    TSModul* cloud = Sampler(MT_GrainCloud);
+    ASSERT_NE(cloud->mpSampleMap, nullptr);
+    History().Execute(std::make_unique<ModulDeleteCommand>(cloud));
+    History().Undo();
+    ASSERT_GE(synth->IndexOfChild(cloud), 0);
+    ASSERT_NE(cloud->mpMem, nullptr);
+    if (cloud->mpMem->mpOut == nullptr && cloud->mpMem->mppOut == nullptr)
+        cloud->mpMem->SetVoiceLayout(ensemble.GetModuleHeap());
+    Event(cloud, kGrainCloudGateId, -1.0f);
+    EXPECT_EQ(IntCell(cloud, C::mSuppress), 1);
+    Event(cloud, kGrainCloudGateId, 0.0f);
+    EXPECT_EQ(IntCell(cloud, C::mSuppress), 0);
 }
 
 // From SuspendForSampleLoad to EndSampleLoad the sampler's gates are let go by, though the map
