@@ -149,10 +149,10 @@ TEST_F(MidiOutEvents, EachModuleSendsItsMessage) {
         const std::vector<int> bytes = TakeBytes();
         EXPECT_EQ(bytes, c.bytes) << c.name;
         DumpForMido(c.name, bytes);
-        // A range without width silences every module that maps a range.
+        // A range without width silences every module that maps a range (all but the clock).
         module->SetRangeMax(c.min);
         Event(module, c.id, 1.0f);
-        if (c.type != MT_ClockOut && c.type != MT_SongPositionOut) {
+        if (c.type != MT_ClockOut) {
             EXPECT_TRUE(TakeBytes().empty()) << c.name;
         }
         TakeBytes();
