@@ -159,6 +159,25 @@ TEST_F(MidiOutEvents, EachModuleSendsItsMessage) {
     }
 }
 
+// Taken out by undo, set meanwhile, put back by redo: the remade record sends the controller and
+// range of now, and the MIDI Out switch set after it.
+TEST_F(MidiOutEvents, ARemadeRecordSendsTheSettingsOfNow) {
+    TSModul* controller = MidiOut(MT_ControllerOut, 0, 1);
+    s.undo().Undo();
+    ASSERT_EQ(controller->mpMem, nullptr);
+    controller->SetNoteNr(9);
+    controller->SetRangeMax(2.0f);
+    s.undo().Redo();
+    ASSERT_NE(controller->mpMem, nullptr);
+    controller->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap());
+    controller->mFlags0 &= static_cast<uint8_t>(~(TSModul::kF0Inactive | TSModul::kF0InactiveCandidate));
+    Event(controller, 123, 1.0f);
+    EXPECT_EQ(TakeBytes(), (std::vector<int>{0xB2, 9, 64}));
+    controller->SetMidiCtrlOption(1);
+    Event(controller, 123, 1.0f);
+    EXPECT_TRUE(TakeBytes().empty());
+}
+
 TEST_F(MidiOutEvents, WhileTheEnsembleRestoresOnlyTheControllerSends) {
     TSModul* controller = MidiOut(MT_ControllerOut, 0, 1);
     controller->SetNoteNr(7);
