@@ -4,6 +4,7 @@
 #include "ModuleDefinition.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
+#include "MidiOutHandOver.h"
 #include "TInstr.h"
 #include "TOutPort.h"
 #include "TRealArray.h"
@@ -86,6 +87,7 @@ void TModuleMem::CopyModuleValues() {
     CopyTableValues();
     CopySampleValues();
     CopyCurveValues();
+    CopyOwnerValues();
 }
 
 namespace {
@@ -103,6 +105,31 @@ void TModuleMem::CopyCurveValues() {
         if (const TEnsemble* ensemble = module->mpEnsemble) copy.sampleRate = &ensemble->SampleRateCell();
     }
     mCurves = copy;
+}
+
+void TModuleMem::CopyOwnerValues() {
+    TOwnerCopy copy{};
+    copy.passMidiOut = &PassMidiOutMessage;
+    const TInstr* instrument = mpInstr;
+    if (instrument != nullptr && instrument->mpModule != nullptr)
+        copy.instrumentSource = instrument->mpModule->mpSrcVar;
+    if (const TSModul* module = mpModule) {
+        copy.source = module->mpSrcVar;
+        copy.source2 = module->mpSrcVar2;
+        copy.table = module->mpTable;
+        copy.arrayParams = module->mpArrayParams;
+        copy.arrayView = module->mpArrayViewParams;
+        copy.ctrlData = module->mpCtrlData;
+        copy.rampTable = module->mpRampTable;
+        copy.rampRate = module->mRampRate;
+        copy.mode = module->GetMode();
+        copy.syncRate = module->mSyncClockParam1;
+        copy.syncLength = module->mSyncClockParam2;
+        copy.audio = module->IsAudio();
+        copy.snapIsolate = module->GetSnapIsolate();
+        copy.midiOutDisabled = module->mpSrcVar != nullptr && module->mpSrcVar->mMidiOutDisabled != 0;
+    }
+    mOwner = copy;
 }
 
 void TModuleMem::CopyTableValues() {
@@ -142,6 +169,7 @@ void TModuleMem::CopyMidiValues() {
 void TModuleMem::SetInstrument(TInstr* instrument) {
     mpInstr = instrument;
     CopyInstrumentValues();
+    CopyOwnerValues();
 }
 
 void TModuleMem::CopyInstrumentValues() {
@@ -417,6 +445,34 @@ void TModuleMem::SendFromVoice(int slot, int list, int voice, float value) {
 
 TEnsemble* TModuleMem::OwnerEnsemble() const {
     return mpModule != nullptr ? mpModule->mpEnsemble : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests to the document
+
+void TModuleMem::ReportEventLoop() {
+    if (mpModule == nullptr || mpModule->mEventLoopHit != 0) return;
+    if (mpModule->mpEnsemble != nullptr)
+        mpModule->mpEnsemble->RecordEventLoop(mpModule);
+    else
+        mpModule->mEventLoopHit = 1;
+}
+
+void TModuleMem::RequestPanelRefresh(std::int32_t code) {
+    if (mpModule != nullptr) mpModule->RequestPanelRefresh(code);
+}
+
+void TModuleMem::MarkModified() {
+    if (TEnsemble* ensemble = OwnerEnsemble()) ensemble->SetModified(1);
+}
+
+void TModuleMem::HandLastMidiValueToOwner() {
+    if (mpModule != nullptr) mpModule->mMidiLastValue = mMidi.lastValue;
+}
+
+TInstr* TModuleMem::TopInstrument() const {
+    const TEnsemble* ensemble = OwnerEnsemble();
+    return ensemble != nullptr && ensemble->mpTopModule != nullptr ? ensemble->mpTopModule->mpInstr : nullptr;
 }
 
 std::string TModuleMem::DescribeLayout() const {

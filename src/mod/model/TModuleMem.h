@@ -19,11 +19,16 @@
 
 class TAudioFileMap;
 class TAudioFileMapEntry;
+class ICtrlData;
+class TArrayModParams;
+class TArrayViewParams;
 class TEnsemble;
 class THeap;
 class TInstr;
+class TRealArray;
 class TSModul;
 struct TModuleMem;
+class TSrcVar;
 
 // Voices processed together by the vector kernels (G): per-voice arrays are padded to whole
 // groups and aligned to G floats.
@@ -91,6 +96,33 @@ struct TCurveCopy {
     void (*requestRedraw)(TModuleMem& mem, std::int32_t code);
 };
 
+// How a MIDI message made inside the structure reaches an internally connected receiver: as MIDI
+// input (`listening` false) or as the event of a listening module (values limited to 0 .. 1).
+using MidiHandOver = void (*)(TSrcVar& receiver, std::int32_t kind, std::int32_t data, float value,
+                              bool listening);
+
+// What the MIDI Out, value, snapshot, table and control routines read of the owner besides its
+// MIDI settings: the objects it keeps for them (null where it has none) and its settings. The
+// model copies them on set-up and wherever it changes them (TModuleMem::CopyOwnerValues).
+struct TOwnerCopy {
+    TSrcVar* source;              // the owner's value source
+    TSrcVar* source2;             // its second value source (XY, Multi Picture)
+    TSrcVar* instrumentSource;    // the value source of the instrument's own module
+    TRealArray* table;            // the owner's table (Audio Table, Event Table)
+    TArrayModParams* arrayParams; // the table's read and write settings
+    TArrayViewParams* arrayView;  // the table view's parameters
+    ICtrlData* ctrlData;          // the owner's panel-control data (XY)
+    std::uint8_t* rampTable;      // Ramp oscillator: the Hi-Res accumulators
+    MidiHandOver passMidiOut;     // the model's hand-over of internally sent MIDI
+    float rampRate;               // Ramp oscillator: Hi-Res increment scale (TSModul::mRampRate)
+    std::int32_t mode;            // the owner's mode bits (TSModul::GetMode)
+    std::int32_t syncRate;        // Sync Clock: period in song-position steps
+    std::int32_t syncLength;      // Sync Clock: step at which the gate closes
+    bool audio;                   // the owner runs as an audio module (TSModul::IsAudio)
+    bool snapIsolate;             // the value source stays out of snapshots
+    bool midiOutDisabled;         // the value source sends no MIDI out
+};
+
 struct TModuleMem {
     // --- Event connection lists: list i holds the targets of the module's i-th event output;
     // entry j is called as mppRoutines[i][j] with mpppTargets[i][j]. Parallel arrays.
@@ -128,6 +160,7 @@ struct TModuleMem {
     TTableCopy mTable;    // the owner's table (Audio Table); see TTableCopy
     TSampleCopy mSamples; // the owner's sample links (sample-memory modules); see TSampleCopy
     TCurveCopy mCurves;   // the owner's sample rate and redraw request; see TCurveCopy
+    TOwnerCopy mOwner;    // the owner's objects and settings for its routines; see TOwnerCopy
 
     // --- Record
 
@@ -153,6 +186,8 @@ struct TModuleMem {
     void CopySampleValues();
     // Links the owner's ensemble's sample rate and the redraw request again.
     void CopyCurveValues();
+    // Copies the owner's objects and settings of TOwnerCopy again (empty ones without owner).
+    void CopyOwnerValues();
     // Frees arrays (when `heap` is given), lists and the record itself.
     static void Destroy(TModuleMem* mem, THeap& heap, bool freeArrays = true);
 
@@ -222,6 +257,20 @@ struct TModuleMem {
 
     // The owner's ensemble; null without an owner.
     TEnsemble* OwnerEnsemble() const;
+
+    // --- Requests to the document (any thread; no allocation, no lock)
+
+    // Reports a cut event loop at the owner once (until the loop marks are cleared).
+    void ReportEventLoop();
+    // Asks the ensemble's timer to refresh the owner's panel views with `code`.
+    void RequestPanelRefresh(std::int32_t code);
+    // Marks the owner's ensemble modified.
+    void MarkModified();
+    // Hands the last received MIDI value of the record's copy to the owner, which the MIDI input
+    // reads.
+    void HandLastMidiValueToOwner();
+    // The instrument of the owner ensemble's top structure; null without.
+    TInstr* TopInstrument() const;
 };
 
 template <class Drop> int TModuleMem::RemoveTargetsIf(int list, Drop drop) {

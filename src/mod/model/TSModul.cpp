@@ -661,7 +661,9 @@ void TSModul::SetSoftTakeover(bool on) {
 }
 
 void TSModul::CopyMidiValuesToRecord() {
-    if (mpMem != nullptr) mpMem->CopyMidiValues();
+    if (mpMem == nullptr) return;
+    mpMem->CopyMidiValues();
+    mpMem->CopyOwnerValues();
 }
 
 void TSModul::SetRandIsolate(bool on) {

@@ -373,6 +373,7 @@ void TSModul::SetOscillatorMode(bool on) {
 
 void TSModul::SetSampleMode(int mode) {
     mFlags1 = static_cast<uint8_t>((mFlags1 & ~kF1ModeMask) | (mode & kF1ModeMask));
+    if (mpMem != nullptr) mpMem->CopyOwnerValues();
     if (mType == MT_RampOsc)
         UpdateRoutines(*this);
     else if (mpBuffer != nullptr)
@@ -383,6 +384,7 @@ void TSModul::SetSampleMode(int mode) {
 
 void TSModul::SetMode(int mode, bool adapt) {
     mFlags1 = static_cast<uint8_t>((mFlags1 & ~kF1ModeMask) | (mode & kF1ModeMask));
+    if (mpMem != nullptr) mpMem->CopyOwnerValues();
     if (!adapt) return;
     const bool layoutChanged = EventOutputsChanged() || InputCountChanged() || OutputCountChanged();
     if (!(layoutChanged && !IsInactive() && !IsInactivityCandidate())) UpdateRoutines(*this);
@@ -399,6 +401,7 @@ void TSModul::SetModeBit2(bool on, bool adapt) {
 
 void TSModul::SetModeQuick(int mode) {
     mFlags1 = static_cast<uint8_t>((mFlags1 & ~kF1ModeMask) | (mode & kF1ModeMask));
+    if (mpMem != nullptr) mpMem->CopyOwnerValues();
     UpdateRoutines(*this);
 }
 

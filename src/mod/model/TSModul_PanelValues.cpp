@@ -247,6 +247,7 @@ void TSModul::SetSnapIsolate(bool isolate) {
     if (!IsSnapIsolateType(mType) || mpSrcVar == nullptr) return;
     // The instrument's list of snapshot participants follows with the snapshot part.
     mpSrcVar->mSnapIsolate = isolate;
+    CopyMidiValuesToRecord();
 }
 
 bool TSModul::GetSnapIsolate() const {
@@ -494,7 +495,9 @@ int32_t TSModul::GetMidiCtrlOption() const {
 }
 
 void TSModul::SetMidiCtrlOption(int32_t value) {
-    if (mpSrcVar != nullptr) mpSrcVar->mMidiOutDisabled = value;
+    if (mpSrcVar == nullptr) return;
+    mpSrcVar->mMidiOutDisabled = value;
+    CopyMidiValuesToRecord();
 }
 
 int32_t TSModul::GetGrainCurveA() const {

@@ -157,6 +157,7 @@ void SetUpForType(TSModul& module) {
     module.mpModViewData = CreateModViewData(module);
     delete module.mpCtrlData;
     module.mpCtrlData = CreateCtrlDataOfKind(&module, PanelControlKind(module));
+    if (module.mpMem != nullptr) module.mpMem->CopyOwnerValues();
 }
 
 void ReadSource(TSrcVar* source, TInOut& stream) {
@@ -481,6 +482,7 @@ void TSModul::ReadRecord(TInOut& stream, bool recordCommands) {
         mpArrayParams->Read(stream);
         portrecord::CheckRead(stream);
     }
+    if (mpMem != nullptr) mpMem->CopyOwnerValues();
     if (mType == MT_Instrument && mpInstr != nullptr) {
         mpInstr->Read(stream);
         portrecord::CheckRead(stream);

@@ -11,6 +11,7 @@
 #include "TEnsemble.h"
 #include "TInPort.h"
 #include "TInstr.h"
+#include "TModuleMem.h"
 #include "TOutPort.h"
 #include "RampRoutines.h"
 #include "RateCoefficient.h"
@@ -91,6 +92,7 @@ void TSModul::PrepareRampOscillator() {
         mpRampTable = new std::uint8_t[static_cast<std::size_t>(kRampAccumulators) * sizeof(std::uint64_t)]();
     const int32_t rate = mpEnsemble != nullptr ? mpEnsemble->GetSampleRate() : 0;
     mRampRate = static_cast<float>(kRampCycle / (rate >= 1 ? rate : kDefaultSampleRate));
+    if (mpMem != nullptr) mpMem->CopyOwnerValues();
 }
 
 void TSModul::ReapplyTypeData(const TModDat* data) {

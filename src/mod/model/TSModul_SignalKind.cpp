@@ -28,6 +28,9 @@ void TSModul::ResolveSignalKinds() {
     ResetSignalKinds();
     while (ResolveSignalKindStep()) {
     }
+    ForEachInTree(this, [](TSModul& module) {
+        if (module.mpMem != nullptr) module.mpMem->CopyOwnerValues();
+    });
     UpdatePortStatesRecursive();
 }
 

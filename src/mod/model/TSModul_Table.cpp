@@ -59,6 +59,11 @@ void TSModul::SetTable(TRealArray* table) {
     if (mpTable != nullptr) mpTable->DetachModule(this);
     mpTable = table;
     if (table != nullptr) table->Register(this);
+    // Without a table UpdateTableModule has nothing to do: the record forgets the old one here.
+    if (mpMem != nullptr) {
+        mpMem->CopyTableValues();
+        mpMem->CopyOwnerValues();
+    }
     UpdateTableModule(false);
     if (params != nullptr && !wasUpdating) params->SetUpdating(false);
 }

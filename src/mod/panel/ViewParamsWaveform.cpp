@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "TInOut.h"
+#include "TModuleMem.h"
 #include "TSModul.h"
 #include "ViewParams.h"
 #include "ViewParamsStream.h"
@@ -172,10 +173,13 @@ TArrayViewParams::TArrayViewParams(TSModul* module) : TWaveformViewParams(module
     mVScroll = 1;
     mModeButton = 1;
     mpModule->mpArrayViewParams = this;
+    if (mpModule->mpMem != nullptr) mpModule->mpMem->CopyOwnerValues();
 }
 
 TArrayViewParams::~TArrayViewParams() {
-    if (mpModule->mpArrayViewParams == this) mpModule->mpArrayViewParams = nullptr;
+    if (mpModule->mpArrayViewParams != this) return;
+    mpModule->mpArrayViewParams = nullptr;
+    if (mpModule->mpMem != nullptr) mpModule->mpMem->CopyOwnerValues();
 }
 
 void TArrayViewParams::CopyAll(const TArrayViewParams& other) {

@@ -145,6 +145,7 @@ struct Subject {
         module->mNumInPorts = inputs;
         module->mFlags1 = static_cast<uint8_t>(mode);
         module->mSignalKind = signal;
+        mem.mem.CopyOwnerValues();
     }
     // The module has no port arrays: the count only stands for what the choosers read.
     ~Subject() { module->mNumInPorts = 0; }

@@ -124,7 +124,14 @@ void TRealArray::DetachModule(TSModul* module) {
     TArrayModParams* params = module->mpArrayParams;
     const bool wasUpdating = params != nullptr && params->IsUpdating();
     if (params != nullptr && !wasUpdating) params->SetUpdating(true);
-    if (module->mpTable == this) module->mpTable = nullptr;
+    if (module->mpTable == this) {
+        module->mpTable = nullptr;
+        // The record lets the table go with the module.
+        if (module->mpMem != nullptr) {
+            module->mpMem->CopyTableValues();
+            module->mpMem->CopyOwnerValues();
+        }
+    }
     Unregister(module); // may destroy this table
     if (params != nullptr && !wasUpdating) params->SetUpdating(false);
 }

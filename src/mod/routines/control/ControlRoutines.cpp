@@ -7,7 +7,6 @@
 #include "MultiTapDelay.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
-#include "TSModul.h"
 #include "TSrcVar.h"
 #include "VoiceAccess.h"
 
@@ -35,8 +34,7 @@ double Ratio(double num, double den) {
 
 // The value of the module's value source; `fallback` without one.
 float SourceValue(const TModuleMem& mem, float fallback) {
-    const TSModul* module = mem.mpModule;
-    return module != nullptr && module->mpSrcVar != nullptr ? module->mpSrcVar->mValue : fallback;
+    return mem.mpModule != nullptr && mem.mOwner.source != nullptr ? mem.mOwner.source->mValue : fallback;
 }
 
 bool BulkUpdateRaised(const TModuleMem& mem) {
@@ -189,7 +187,7 @@ struct MultiTap {
 };
 
 bool InTapMode(const TModuleMem* mem) {
-    return mem != nullptr && mem->mpModule != nullptr && mem->mpModule->GetMode() == 0;
+    return mem != nullptr && mem->mpModule != nullptr && mem->mOwner.mode == 0;
 }
 
 // Stores a value in the first voice's entry 0 and sends it to every voice of each target.
@@ -258,8 +256,8 @@ void SongPositionTick(TModuleMem* mem) {
 void SyncClockTick(TModuleMem* mem) {
     const IAudioProcessing* engine = EngineOf(mem);
     if (engine == nullptr || mem->mpModule == nullptr) return;
-    const std::int32_t rate = mem->mpModule->mSyncClockParam1;
-    const std::int32_t length = mem->mpModule->mSyncClockParam2;
+    const std::int32_t rate = mem->mOwner.syncRate;
+    const std::int32_t length = mem->mOwner.syncLength;
     // A rate below 1 has no period: nothing is sent.
     if (rate < 1) return;
     const std::int32_t n = TruncToInt(engine->GetSongPosition()) % rate;

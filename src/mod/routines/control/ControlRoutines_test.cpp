@@ -216,10 +216,14 @@ protected:
         m.mem.mRateFactor = 1.0f / 400.0f;
         source = std::make_unique<TSrcVar>(module.get());
         module->mpSrcVar = source.get();
+        module->CopyMidiValuesToRecord(); // as a module's new source is copied
         m.mem.mpBulkUpdate = &bulk;
         Calls().clear();
     }
-    ~EventSmootherTick() override { module->mpSrcVar = nullptr; }
+    ~EventSmootherTick() override {
+        module->mpSrcVar = nullptr;
+        module->CopyMidiValuesToRecord();
+    }
     FakeMem m;
     FakeMem target;
     std::unique_ptr<TSModul> module;
@@ -273,7 +277,7 @@ TEST(MultiTapTick, WritesTapOffsetsOnlyInModeZeroWithinTheMaximumDelay) {
         m.In(j + 1) = taps[j];
     for (int mode : {1, 2, 0}) {
         SCOPED_TRACE(mode);
-        module->mFlags1 = static_cast<std::uint8_t>(mode);
+        module->SetMode(mode, false);
         MonoMultiTapTick(&m.mem);
         for (int j = 0; j < 8; ++j)
             EXPECT_EQ(IntOf(m.Out(13 + j)), mode == 0 ? offsets[j] : 0) << "tap " << j + 1;

@@ -3,7 +3,6 @@
 #include "ControlState.h"
 #include "ModuleTypeId.h"
 #include "TModuleMem.h"
-#include "TSModul.h"
 #include "VoiceAccess.h"
 
 #include <bit>
@@ -85,15 +84,14 @@ struct RampHiRes {
     template <class V> static void Step(const V& v, TModuleMem& mem) {
         const Sync sync = SyncOf(v);
         v[RampSlots::kSyncMemory] = -sync.s;
-        const TSModul* module = mem.mpModule;
         const int voice = v.Voice();
-        if (module == nullptr || module->mpRampTable == nullptr || voice >= kRampAccumulators) {
+        if (mem.mpModule == nullptr || mem.mOwner.rampTable == nullptr || voice >= kRampAccumulators) {
             v[RampSlots::kOut] = 0.0f;
             return;
         }
-        std::uint8_t* slot = module->mpRampTable + static_cast<std::size_t>(voice) * sizeof(std::uint64_t);
+        std::uint8_t* slot = mem.mOwner.rampTable + static_cast<std::size_t>(voice) * sizeof(std::uint64_t);
         std::int64_t k =
-            SaturatingInt64(static_cast<double>(module->mRampRate) * static_cast<double>(v.In(0)));
+            SaturatingInt64(static_cast<double>(mem.mOwner.rampRate) * static_cast<double>(v.In(0)));
         k = k < -kHalfCycle ? -kHalfCycle : (k > kHalfCycle ? kHalfCycle : k);
         // Unsigned arithmetic: the accumulator wraps around, only its low 48 bits are the phase.
         std::uint64_t acc;
@@ -126,24 +124,11 @@ AudioRoutine RampRoutine(int mode, bool poly) {
     }
 }
 
-// The routines read inputs 0 to 3 and every slot of the layout.
-bool HasRampLayout(const TSModul& module) {
-    const TModuleMem* mem = module.mpMem;
-    return mem != nullptr && mem->mNumInputs >= 4 && mem->mNumOut >= RampSlots::kCount;
-}
-
-AudioRoutine PickMono(const TSModul& module) {
-    return HasRampLayout(module) ? MonoRampRoutine(module.mFlags1 & TSModul::kF1ModeMask) : nullptr;
-}
-AudioRoutine PickPoly(const TSModul& module) {
-    return HasRampLayout(module) ? PolyRampRoutine(module.mFlags1 & TSModul::kF1ModeMask) : nullptr;
-}
-
 constexpr TypeRoutines RampRow() {
     TypeRoutines row;
     row.typeId = MT_RampOsc;
-    row.poly.pick = &PickPoly;
-    row.mono.pick = &PickMono;
+    row.poly.pick = &PickPolyRamp;
+    row.mono.pick = &PickMonoRamp;
     return row;
 }
 

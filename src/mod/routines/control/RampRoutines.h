@@ -28,6 +28,10 @@ std::span<const TypeRoutines> RampTypeRows();
 // The routines of one mode (0 to 3; other values: mode & 3).
 AudioRoutine MonoRampRoutine(int mode);
 AudioRoutine PolyRampRoutine(int mode);
+// The routine of the module's mode; null when its record lacks the inputs 0 to 3 or a slot of the
+// layout (ControlPicks.cpp).
+AudioRoutine PickMonoRamp(const TSModul& module);
+AudioRoutine PickPolyRamp(const TSModul& module);
 
 // Accumulators in the ramp block: one per voice.
 inline constexpr int kRampAccumulators = 1024;

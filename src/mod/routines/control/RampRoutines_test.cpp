@@ -30,13 +30,17 @@ enum Input { kF = 0, kA = 1, kSnc = 2, kPh = 3 };
 enum Entry { kOut = 0, kStored = 1, kPhase = 2 };
 
 // The ramp block and increment scale that the module's set-up gives a Ramp: 1024 zeroed
-// accumulators, detached again when the test ends.
+// accumulators, detached again when the test ends. The record is refreshed as the set-up does.
 struct RampBlock {
     RampBlock(TSModul& module, float scale) : module_(module), words(kRampAccumulators, 0) {
         module.mpRampTable = reinterpret_cast<std::uint8_t*>(words.data());
         module.mRampRate = scale;
+        if (module.mpMem != nullptr) module.mpMem->CopyOwnerValues();
     }
-    ~RampBlock() { module_.mpRampTable = nullptr; }
+    ~RampBlock() {
+        module_.mpRampTable = nullptr;
+        if (module_.mpMem != nullptr) module_.mpMem->CopyOwnerValues();
+    }
     RampBlock(const RampBlock&) = delete;
     RampBlock& operator=(const RampBlock&) = delete;
     std::int64_t Accumulator(int voice) const {

@@ -2,9 +2,7 @@
 
 #include "CtrlData.h"
 #include "ModuleRoutineTable.h"
-#include "TInPort.h"
 #include "TModuleMem.h"
-#include "TSModul.h"
 #include "ViewParams.h"
 
 #include <cmath>
@@ -20,10 +18,9 @@ float InputOf(const TModuleMem& mem, int k, std::int32_t v, bool poly) {
 }
 
 template <PlotKind K, bool Poly> void PlotXY(TModuleMem* mem) {
-    const TSModul* module = mem->mpModule;
-    if (module == nullptr || module->mpCtrlData == nullptr) return;
+    if (mem->mpModule == nullptr || mem->mOwner.ctrlData == nullptr) return;
     // The XY control's holder is always an XYData (the holder follows the type).
-    auto* holder = static_cast<XYData*>(module->mpCtrlData);
+    auto* holder = static_cast<XYData*>(mem->mOwner.ctrlData);
     XYViewData* const views[2] = {holder->GetData(1), holder->GetData(2)};
     if (!views[0]->IsVisible() && !views[1]->IsVisible()) return;
     const std::int32_t voices = Poly ? mem->mNumVoices : 1;
@@ -44,23 +41,14 @@ template <PlotKind K, bool Poly> void PlotXY(TModuleMem* mem) {
     }
 }
 
-bool AnyWired(const TSModul& module, int inputs) {
-    for (int i = 0; i < inputs && i < module.mNumInPorts; ++i) {
-        const TInPort* port = module.mppInPort[i];
-        if (port != nullptr && port->mpWire != nullptr) return true;
-    }
-    return false;
-}
-
-template <bool Poly> AudioRoutine PickXY(const TSModul& module) {
-    if (module.mpXYViewParams == nullptr || module.mpCtrlData == nullptr) return nullptr;
-    switch (module.mpXYViewParams->GetObjectType()) {
+template <bool Poly> AudioRoutine PlotRoutine(int objectType) {
+    switch (objectType) {
     case 8:
-        return AnyWired(module, 2) ? &PlotXY<PlotKind::kOwnColour, Poly> : nullptr;
+        return &PlotXY<PlotKind::kOwnColour, Poly>;
     case 9:
-        return AnyWired(module, 3) ? &PlotXY<PlotKind::kOpaque, Poly> : nullptr;
+        return &PlotXY<PlotKind::kOpaque, Poly>;
     case 10:
-        return AnyWired(module, 4) ? &PlotXY<PlotKind::kWithAlpha, Poly> : nullptr;
+        return &PlotXY<PlotKind::kWithAlpha, Poly>;
     default:
         return nullptr;
     }
@@ -69,8 +57,8 @@ template <bool Poly> AudioRoutine PickXY(const TSModul& module) {
 constexpr TypeRoutines XYRow() {
     TypeRoutines row;
     row.typeId = MT_XY;
-    row.poly.pick = &PickXY<true>;
-    row.mono.pick = &PickXY<false>;
+    row.poly.pick = &PickPolyXY;
+    row.mono.pick = &PickMonoXY;
     return row;
 }
 
@@ -86,4 +74,12 @@ std::uint32_t XYColourOf(float value) {
 
 std::span<const TypeRoutines> XYPlotTypeRows() {
     return kXYRows;
+}
+
+AudioRoutine XYPlotRoutine(int objectType, bool poly) {
+    return poly ? PlotRoutine<true>(objectType) : PlotRoutine<false>(objectType);
+}
+
+int XYPlotInputs(int objectType) {
+    return objectType >= 8 && objectType <= 10 ? objectType - 6 : 0;
 }

@@ -5,9 +5,7 @@
 #include "MathState.h"
 #include "MonoModifierRoutines.h"
 #include "Oscillators.h"
-#include "TEnsemble.h"
 #include "TInstr.h"
-#include "TSModul.h"
 #include "TableLookup.h"
 #include "VoiceTransferEvents.h"
 
@@ -153,9 +151,8 @@ void Iterate(const EventVoice& v, float value) {
         if (InputValue(v, 2) > 0.0f) return;
         if (i == kMaxIterationEventsPerFrame) {
             // The rest of the series is cut: reported once, like a cut event loop.
-            TSModul* module = v.Mem().mpModule;
-            if (module != nullptr && module->mpEnsemble != nullptr)
-                module->mpEnsemble->RecordEventLoop(module);
+            TModuleMem& mem = v.Mem();
+            if (mem.OwnerEnsemble() != nullptr) mem.ReportEventLoop();
             return;
         }
         x += inc;

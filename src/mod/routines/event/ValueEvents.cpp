@@ -1,10 +1,8 @@
 #include "ValueEvents.h"
 
 #include "ModuleTypeId.h"
-#include "TEnsemble.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
-#include "TSModul.h"
 #include "TSrcVar.h"
 #include "TableLookup.h"
 
@@ -26,9 +24,7 @@ TInstr* InstrumentOf(const TModuleMem* mem) {
 
 // The instrument of the ensemble's top structure, or null.
 TInstr* TopInstrumentOf(const TModuleMem* mem) {
-    const TSModul* module = mem != nullptr ? mem->mpModule : nullptr;
-    const TEnsemble* ensemble = module != nullptr ? module->mpEnsemble : nullptr;
-    return ensemble != nullptr && ensemble->mpTopModule != nullptr ? ensemble->mpTopModule->mpInstr : nullptr;
+    return mem != nullptr ? mem->TopInstrument() : nullptr;
 }
 
 // The instrument setter of an integer setting, called with the truncated value.
@@ -42,8 +38,7 @@ template <void (TInstr::*Set)(std::int32_t)> void SetInstrumentSetting(TModuleMe
     TInstr* instrument = InstrumentOf(mem);
     if (instrument == nullptr) return;
     (instrument->*Set)(Trunc(value));
-    if (mem->mpModule != nullptr && mem->mpModule->mpEnsemble != nullptr)
-        mem->mpModule->mpEnsemble->SetModified(1);
+    mem->MarkModified();
 }
 
 // A Multi Picture's base: the value over the source's range, above 1 as 1, else outside 0 .. 1 as 0.
@@ -99,26 +94,24 @@ void MonoOscSendEvent(TModuleMem* mem, std::int32_t, float value) {
     const std::int32_t count = std::min(mem->mNumOut, kMaxOscValues);
     float buffer[kMaxOscValues];
     std::copy(mem->mpOut, mem->mpOut + count, buffer);
-    if (mem->mpModule != nullptr && mem->mpModule->mpSrcVar != nullptr)
-        mem->mpModule->mpSrcVar->SendToOscTargets(count, buffer);
+    if (mem->mOwner.source != nullptr) mem->mOwner.source->SendToOscTargets(count, buffer);
 }
 
 void MonoPictureBaseXEvent(TModuleMem* mem, std::int32_t, float value) {
-    if (mem != nullptr && mem->mpModule != nullptr) SetPictureBase(mem->mpModule->mpSrcVar, value);
+    if (mem != nullptr) SetPictureBase(mem->mOwner.source, value);
 }
 
 void MonoPictureBaseYEvent(TModuleMem* mem, std::int32_t, float value) {
-    if (mem != nullptr && mem->mpModule != nullptr) SetPictureBase(mem->mpModule->mpSrcVar2, value);
+    if (mem != nullptr) SetPictureBase(mem->mOwner.source2, value);
 }
 
 void MonoControlValueEvent(TModuleMem* mem, std::int32_t, float value) {
-    TSModul* module = mem != nullptr ? mem->mpModule : nullptr;
-    TSrcVar* source = module != nullptr ? module->mpSrcVar : nullptr;
+    TSrcVar* source = mem != nullptr && mem->mpModule != nullptr ? mem->mOwner.source : nullptr;
     if (source == nullptr || value == source->mValue) return;
-    const bool snapValue = source->mpModule != nullptr && source->mpModule->mType == MT_SnapValue;
+    const bool snapValue = mem->mType == MT_SnapValue;
     source->mValue = snapValue ? value : source->MidiToValue(source->ValueToMidi(value));
     // Event routines run on the audio thread: the ensemble's timer updates the panel views.
-    module->RequestPanelRefresh(2);
+    mem->RequestPanelRefresh(2);
 }
 
 void MonoInstrSetting1Event(TModuleMem* mem, std::int32_t, float value) {

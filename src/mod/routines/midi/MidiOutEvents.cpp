@@ -5,7 +5,6 @@
 #include "TEnsemble.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
-#include "TSModul.h"
 #include "TSrcVar.h"
 #include "TableLookup.h"
 
@@ -55,10 +54,14 @@ struct Range {
     float max;
 };
 bool RangeOf(const TModuleMem& mem, Range& range) {
-    const TSrcVar* source = mem.mpModule->mpSrcVar;
-    if (source == nullptr) return false;
-    range = {source->mRangeLow, source->mRangeHigh};
+    if (!mem.mMidi.hasSource) return false;
+    range = {mem.mMidi.rangeMin, mem.mMidi.rangeMax};
     return range.max - range.min != 0.0f;
+}
+
+// The controller number (or the note of Sel. Poly AT) of the module's value source.
+std::int32_t ControllerOf(const TModuleMem& mem) {
+    return mem.mMidi.noteNr;
 }
 
 // (v - Min) / (Max - Min) limited to 0 .. 1.
@@ -89,25 +92,10 @@ struct MidiPort {
 };
 bool MidiOutput(const TModuleMem& mem, MidiPort& out) {
     const TInstr* instrument = mem.mpInstr;
-    TEnsemble* ensemble = mem.mpModule->mpEnsemble;
+    TEnsemble* ensemble = mem.OwnerEnsemble();
     if (instrument == nullptr || ensemble == nullptr || instrument->mMidiOutActive == 0) return false;
     out = {ensemble, instrument->GetMidiOutPort(), instrument->GetSendChannel()};
     return true;
-}
-
-// The value source of the instrument's own module: its OSC targets and internal receivers.
-TSrcVar* InstrumentSource(const TModuleMem& mem) {
-    const TInstr* instrument = mem.mpInstr;
-    return instrument != nullptr && instrument->mpModule != nullptr ? instrument->mpModule->mpSrcVar
-                                                                    : nullptr;
-}
-
-void RecordCut(TSModul& module) {
-    if (module.mEventLoopHit != 0) return;
-    if (module.mpEnsemble != nullptr)
-        module.mpEnsemble->RecordEventLoop(&module);
-    else
-        module.mEventLoopHit = 1;
 }
 
 // How a receiving module takes a message: as MIDI input (the one-voice routines) or, from the
@@ -115,32 +103,28 @@ void RecordCut(TSModul& module) {
 enum class Delivery { Midi, Listening };
 
 // Every instrument internally connected to the instrument's MIDI output handles the message, in
-// list order; the list is read afresh for every receiver.
+// list order, through the model's hand-over; the list is read afresh for every receiver.
 void DeliverInternally(TModuleMem& mem, const TSrcVar& source, std::int32_t kind, std::int32_t data,
                        float value, Delivery deliver) {
     const SrcVarConnection* receivers = source.mpFollowers.get();
-    if (receivers == nullptr || receivers->Count() == 0) return;
+    if (receivers == nullptr || receivers->Count() == 0 || mem.mOwner.passMidiOut == nullptr) return;
     if (tDeliveryDepth >= kMaxEventDepth) {
-        RecordCut(*mem.mpModule);
+        mem.ReportEventLoop();
         return;
     }
     ++tDeliveryDepth;
     for (std::int32_t i = 0; i < receivers->Count(); ++i) {
-        TSrcVar* receiver = receivers->Get(i);
-        if (receiver != nullptr && receiver->mpModule != nullptr) {
-            if (deliver == Delivery::Listening)
-                receiver->mpModule->ApplySnapshotEvent(kind, data, value);
-            else
-                receiver->mpModule->HandleMidiMessage(kind, data, value);
-        }
+        if (TSrcVar* receiver = receivers->Get(i))
+            mem.mOwner.passMidiOut(*receiver, kind, data, value, deliver == Delivery::Listening);
     }
     --tDeliveryDepth;
 }
 
-// The OSC report (when osc) and the internal delivery of one message.
+// The OSC report (when osc) and the internal delivery of one message, from the value source of
+// the instrument's own module (its OSC targets and internal receivers).
 void Report(TModuleMem& mem, std::int32_t kind, std::int32_t data, float value, bool osc,
             Delivery deliver = Delivery::Midi) {
-    const TSrcVar* source = InstrumentSource(mem);
+    const TSrcVar* source = mem.mOwner.instrumentSource;
     if (source == nullptr) return;
     if (osc) source->SendOscValues(kind, data, value);
     DeliverInternally(mem, *source, kind, data, value, deliver);
@@ -195,22 +179,23 @@ void MonoMidiPolyPressureEvent(TModuleMem* mem, std::int32_t, float value) {
 
 void MonoMidiControllerEvent(TModuleMem* mem, std::int32_t, float value) {
     Range range;
-    if (mem == nullptr || mem->mpModule == nullptr || !RangeOf(*mem, range)) return;
-    TSrcVar& source = *mem->mpModule->mpSrcVar;
+    if (mem == nullptr || mem->mpModule == nullptr || !RangeOf(*mem, range) || mem->mOwner.source == nullptr)
+        return;
+    const std::int32_t controller = ControllerOf(*mem);
     const float x = Normalize(value, range);
     MidiPort out;
-    if (source.mMidiOutDisabled == 0 && MidiOutput(*mem, out))
-        out.ensemble->SendControlChange(out.port, out.channel, source.mMidiController, Scaled(x, 127.0));
-    Report(*mem, kKindController, source.mMidiController, x, true);
+    if (!mem->mOwner.midiOutDisabled && MidiOutput(*mem, out))
+        out.ensemble->SendControlChange(out.port, out.channel, controller, Scaled(x, 127.0));
+    Report(*mem, kKindController, controller, x, true);
     // The panel controls connected to the Controller follow it (a route-selecting one through the
     // ensemble's timer).
-    source.PropagateFromAudioThread(x);
+    mem->mOwner.source->PropagateFromAudioThread(x);
 }
 
 void MonoMidiSelPolyPressureEvent(TModuleMem* mem, std::int32_t, float value) {
     Range range;
     if (!Starts(mem) || !RangeOf(*mem, range)) return;
-    const std::int32_t note = mem->mpModule->mpSrcVar->mMidiController;
+    const std::int32_t note = ControllerOf(*mem);
     const float x = Normalize(value, range);
     MidiPort out;
     if (MidiOutput(*mem, out)) out.ensemble->SendPolyPressure(out.port, out.channel, note, Scaled(x, 127.0));

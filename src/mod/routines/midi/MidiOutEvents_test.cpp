@@ -93,8 +93,8 @@ protected:
     }
     TSModul* MidiOut(int type, float min, float max) {
         TSModul* module = Make(instrument, type);
-        module->mpSrcVar->mRangeLow = min;
-        module->mpSrcVar->mRangeHigh = max;
+        module->SetRangeMin(min);
+        module->SetRangeMax(max);
         return module;
     }
     // The event through the routine the monophonic dispatcher hands out for the id.
@@ -141,7 +141,7 @@ TEST_F(MidiOutEvents, EachModuleSendsItsMessage) {
     };
     for (const Case& c : cases) {
         TSModul* module = MidiOut(c.type, c.min, c.max);
-        module->mpSrcVar->mMidiController = 7;
+        module->SetNoteNr(7);
         if (c.type == MT_SongPositionOut) pitch = 96.0f;
         if (module->mpMem->mNumInputs > 0) module->mpMem->mppInputs[0] = &pitch;
         for (float v : c.events)
@@ -149,8 +149,8 @@ TEST_F(MidiOutEvents, EachModuleSendsItsMessage) {
         const std::vector<int> bytes = TakeBytes();
         EXPECT_EQ(bytes, c.bytes) << c.name;
         DumpForMido(c.name, bytes);
-        // A range without width silences every module that maps a range.
-        module->mpSrcVar->mRangeHigh = c.min;
+        // A range without width silences every module that maps a range (all but the clock).
+        module->SetRangeMax(c.min);
         Event(module, c.id, 1.0f);
         if (!SendsWithoutRange(c.type)) {
             EXPECT_TRUE(TakeBytes().empty()) << c.name;
@@ -159,9 +159,28 @@ TEST_F(MidiOutEvents, EachModuleSendsItsMessage) {
     }
 }
 
+// Taken out by undo, set meanwhile, put back by redo: the remade record sends the controller and
+// range of now, and the MIDI Out switch set after it.
+TEST_F(MidiOutEvents, ARemadeRecordSendsTheSettingsOfNow) {
+    TSModul* controller = MidiOut(MT_ControllerOut, 0, 1);
+    s.undo().Undo();
+    ASSERT_EQ(controller->mpMem, nullptr);
+    controller->SetNoteNr(9);
+    controller->SetRangeMax(2.0f);
+    s.undo().Redo();
+    ASSERT_NE(controller->mpMem, nullptr);
+    controller->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap());
+    controller->mFlags0 &= static_cast<uint8_t>(~(TSModul::kF0Inactive | TSModul::kF0InactiveCandidate));
+    Event(controller, 123, 1.0f);
+    EXPECT_EQ(TakeBytes(), (std::vector<int>{0xB2, 9, 64}));
+    controller->SetMidiCtrlOption(1);
+    Event(controller, 123, 1.0f);
+    EXPECT_TRUE(TakeBytes().empty());
+}
+
 TEST_F(MidiOutEvents, WhileTheEnsembleRestoresOnlyTheControllerSends) {
     TSModul* controller = MidiOut(MT_ControllerOut, 0, 1);
-    controller->mpSrcVar->mMidiController = 7;
+    controller->SetNoteNr(7);
     TSModul* program = MidiOut(MT_ProgChOut, 0, 127);
     s.ensemble.RaiseMorphSuspend();
     Event(controller, 123, 0.5f);
@@ -169,7 +188,7 @@ TEST_F(MidiOutEvents, WhileTheEnsembleRestoresOnlyTheControllerSends) {
     s.ensemble.LowerMorphSuspend();
     EXPECT_EQ(TakeBytes(), (std::vector<int>{0xB2, 7, 64}));
     // "Disable Midi Out" keeps the Controller off the port.
-    controller->mpSrcVar->mMidiOutDisabled = 1;
+    controller->SetMidiCtrlOption(1);
     Event(controller, 123, 0.5f);
     EXPECT_TRUE(TakeBytes().empty());
 }
@@ -192,7 +211,7 @@ TEST_F(MidiOutEvents, OscTargetsAndASecondInstrumentReceiveTheMessages) {
 
     instr->mMidiOutActive = 0; // OSC and the internal delivery still happen
     TSModul* controller = MidiOut(MT_ControllerOut, 0, 1);
-    controller->mpSrcVar->mMidiController = 7;
+    controller->SetNoteNr(7);
     const float values[] = {0.5f, 2.0f, -1.0f};
     const float expected[] = {0.5f, 1.0f, 0.0f};
     for (int i = 0; i < 3; ++i) {
@@ -225,7 +244,7 @@ TEST_F(MidiOutEvents, AnInternalCircleIsCutAndReportedOnce) {
     instr->mMidiOutActive = 0;
     TSModul* mine = MidiOut(MT_ControllerOut, 0, 1);
     TSModul* theirs = Make(other, MT_ControllerOut);
-    theirs->mpSrcVar->mRangeHigh = 1.0f;
+    theirs->SetRangeMax(1.0f);
     // What an instrument hears on a controller, its own Controller module sends on.
     instr->GetMidiTables().Add(TMidiInTables::Controller, {mine->mpMem, &AnswerWithController, false}, false);
     other->mpInstr->GetMidiTables().Add(TMidiInTables::Controller,
@@ -264,8 +283,8 @@ struct Wired {
     // structure sent while it was set up is dropped.
     TSModul* Add(int type, float min, float max, TSModul* parent = nullptr) {
         TSModul* module = s.Create(parent != nullptr ? parent : s.top.get(), type);
-        module->mpSrcVar->mRangeLow = min;
-        module->mpSrcVar->mRangeHigh = max;
+        module->SetRangeMin(min);
+        module->SetRangeMax(max);
         Feed(module);
         return module;
     }

@@ -1,9 +1,8 @@
 #include "MidiRoutines.h"
 
 #include "FloatToInt.h"
-#include "TInstr.h"
+#include "MidiState.h"
 #include "TModuleMem.h"
-#include "TSModul.h"
 #include "TSrcVar.h"
 
 #include <algorithm>
@@ -21,12 +20,11 @@ const TMidiCopy* MidiOf(const TModuleMem* mem) {
 // Hand the values a routine took on in the record's copy to the document, which the panels and
 // the MIDI input read: the value source's value, the module's last received MIDI value.
 void HandValueToDocument(const TModuleMem* mem) {
-    if (mem->mpModule != nullptr && mem->mpModule->mpSrcVar != nullptr)
-        mem->mpModule->mpSrcVar->mValue = mem->mMidi.value;
+    if (mem->mOwner.source != nullptr) mem->mOwner.source->mValue = mem->mMidi.value;
 }
 
-void HandLastValueToDocument(const TModuleMem* mem) {
-    if (mem->mpModule != nullptr) mem->mpModule->mMidiLastValue = mem->mMidi.lastValue;
+void HandLastValueToDocument(TModuleMem* mem) {
+    mem->HandLastMidiValueToOwner();
 }
 
 // The unison offset of unison voice u: +spread, -spread, +2 spread, -2 spread, ... for u = 1, 2, ...
@@ -107,27 +105,28 @@ void GateRoutine(TModuleMem* mem, std::int32_t, float velocity, std::int32_t voi
     }
     // One voice: slot 1 remembers (as an integer) the voice whose note opened the gate; only that
     // voice's note-off closes it.
-    float* opener = mem->OutputValue(1);
+    float* opener = mem->OutputValue(MidiGateSlot::kOpener);
     if (velocity > 0.0f) {
-        mem->SetOutputAndSend(0, MapMidiRangeNormalized(mem, velocity), 0);
+        mem->SetOutputAndSend(MidiGateSlot::kOut, MapMidiRangeNormalized(mem, velocity), 0);
         if (opener != nullptr) std::memcpy(opener, &voice, sizeof voice);
         return;
     }
     std::int32_t open = -1;
     if (opener != nullptr) std::memcpy(&open, opener, sizeof open);
-    if (voice == open) mem->SetOutputAndSend(0, 0.0f, 0);
+    if (voice == open) mem->SetOutputAndSend(MidiGateSlot::kOut, 0.0f, 0);
 }
 
 void SingleTriggerGateRoutine(TModuleMem* mem, std::int32_t, float velocity, std::int32_t voice,
                               std::int32_t) {
     if (mem == nullptr) return;
-    float* open = mem->OutputValue(1);
+    float* open = mem->OutputValue(MidiGateSlot::kOpener);
     if (open == nullptr) return;
     if (velocity > 0.0f) {
-        if (*open == -1.0f) mem->SetOutputAndSend(0, MapMidiRangeNormalized(mem, velocity), 0);
+        if (*open == -1.0f)
+            mem->SetOutputAndSend(MidiGateSlot::kOut, MapMidiRangeNormalized(mem, velocity), 0);
         *open = static_cast<float>(voice);
     } else if (static_cast<float>(voice) == *open) {
-        mem->SetOutputAndSend(0, 0.0f, 0);
+        mem->SetOutputAndSend(MidiGateSlot::kOut, 0.0f, 0);
         *open = -1.0f;
     }
 }
@@ -196,10 +195,11 @@ void SpreadRoutine(TModuleMem* mem, std::int32_t voice, std::int32_t unison) {
     if (mem == nullptr) return;
     const bool poly = mem->mNumVoices > 1;
     const int at = poly ? voice : 0;
-    if (float* index = mem->OutputValue(1, at)) *index = static_cast<float>(unison);
-    const float* amount = mem->OutputValue(2, 0);
+    if (float* index = mem->OutputValue(MidiSpreadSlot::kUnisonIndex, at))
+        *index = static_cast<float>(unison);
+    const float* amount = mem->OutputValue(MidiSpreadSlot::kAmount, 0);
     const float value = UnisonOffset(amount != nullptr ? *amount : 0.0f, unison);
-    if (float* out = mem->OutputValue(0, at)) *out = value;
+    if (float* out = mem->OutputValue(MidiSpreadSlot::kOut, at)) *out = value;
     // Sent at that voice only, to every target (also an inactive one).
     if (mem->mNumLists < 1) return;
     for (int j = 0; j < mem->mpListLengths[0]; ++j) {
@@ -262,64 +262,4 @@ void ResetClockModule(TModuleMem* mem, std::int32_t state) {
     default:
         break;
     }
-}
-
-namespace {
-
-// The MIDI input handling of an instrument for one message made inside the structure.
-void FeedInstrument(TInstr* instrument, std::int32_t kind, std::int32_t index, float value) {
-    // The lowest velocity that counts as a note on (1/127 in single precision, rounded down).
-    constexpr float kNoteOnThreshold = 0.007873999886214733f;
-    const float v = std::clamp(value, 0.0f, 1.0f);
-    switch (kind) {
-    case 0:
-        instrument->NoteOff(index, -v);
-        break;
-    case 1:
-        if (v >= kNoteOnThreshold) {
-            instrument->NoteOn(index, v);
-        } else {
-            instrument->NoteOff(index, -v);
-        }
-        break;
-    case 2:
-        if (instrument->HasPolyPressureReceivers())
-            instrument->PolyPressure(instrument->ShiftedKey(index), v);
-        break;
-    case 3:
-        instrument->ControllerIn(index, v);
-        break;
-    case 4:
-        instrument->ProgramChangeIn(index);
-        break;
-    case 5:
-        instrument->ChannelPressureIn(index);
-        break;
-    case 6:
-        instrument->PitchBendIn(0, v);
-        break;
-    default:
-        break;
-    }
-}
-
-} // namespace
-
-void TSModul::RouteMidiToInstrument(std::int32_t kind, std::int32_t index, float value) {
-    TInstr* instrument = mpInstr;
-    if (instrument == nullptr || instrument->mMidiInActive == 0) return;
-    FeedInstrument(instrument, kind, index, value);
-    if (kind == 4 && instrument->mRecallByMidi != 0) instrument->RecallSnapshot(index);
-}
-
-void TSModul::HandleMidiMessage(std::int32_t kind, std::int32_t data, float value) {
-    TInstr* instrument = mpInstr;
-    if (instrument == nullptr || instrument->mMidiInActive == 0) return;
-    // Notes, programs and pressures travel as MIDI data bytes; the realtime kinds only show activity.
-    if (kind >= 0 && kind <= 6) RouteMidiToInstrument(kind, data & 0x7F, value);
-    instrument->MarkMidiActivity();
-}
-
-void TSModul::ApplySnapshotEvent(std::int32_t kind, std::int32_t data, float value) {
-    HandleMidiMessage(kind, data, value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f);
 }

@@ -5,7 +5,6 @@
 #include "TEnsemble.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
-#include "TSModul.h"
 #include "TSnapBank.h"
 #include "TSrcVar.h"
 
@@ -176,9 +175,8 @@ void SendSnapshotStored(TModuleMem* mem) {
 }
 
 void MonoSnapValueEvent(TModuleMem* mem, std::int32_t, float value) {
-    TSModul* module = mem != nullptr ? mem->mpModule : nullptr;
-    if (module == nullptr || mem->mpOut == nullptr) return;
-    if (module->IsAudio()) {
+    if (mem == nullptr || mem->mpModule == nullptr || mem->mpOut == nullptr) return;
+    if (mem->mOwner.audio) {
         // Sampled when a snapshot is stored; nothing is sent. An audio-mode memory may have only
         // its output word.
         if (mem->mNumOut >= 2) mem->mpOut[1] = value;
@@ -186,12 +184,12 @@ void MonoSnapValueEvent(TModuleMem* mem, std::int32_t, float value) {
     }
     if (mem->mNumOut < 1) return;
     Send(mem, 0, value);
-    TSrcVar* source = module->mpSrcVar;
+    TSrcVar* source = mem->mOwner.source;
     if (source == nullptr || value == source->mValue) return;
     source->mValue = value;
     // The panel now differs from the stored snapshot.
-    if (module->mpInstr != nullptr && !module->GetSnapIsolate() && !BulkUpdateRunning(mem))
-        module->mpInstr->MarkChanged();
+    if (mem->mpInstr != nullptr && !mem->mOwner.snapIsolate && !BulkUpdateRunning(mem))
+        mem->mpInstr->MarkChanged();
 }
 
 std::uint32_t SeededRandomState(float seed) {

@@ -408,6 +408,7 @@ TEST(SnapshotEvents, SnapValuePassesEventsOnAndMarksTheInstrumentChangedWhenTheV
         // As a record read with the flag gives it (the type table offers no isolation setter for
         // this type).
         snapValue->mpSrcVar->mSnapIsolate = c.isolated;
+        snapValue->mpSrcVar->CopyToRecord();
         ASSERT_EQ(instr->mChanged, 0);
         SentEvents().clear();
         {
@@ -427,6 +428,7 @@ TEST(SnapshotEvents, SnapValueInAudioModeKeepsTheInputAndSendsNothing) {
     LayOut(s, snapValue, 0, 2, 1);
     AddReceiver(s, *snapValue->mpMem, 1);
     snapValue->mSignalKind = TSModul::kSignalAudio;
+    snapValue->mpMem->CopyOwnerValues(); // as the resolution of the signal kinds does
     snapValue->mpSrcVar->mValue = 1.0f;
     SentEvents().clear();
     MonoSnapValueEvent(snapValue->mpMem, 0, 3.0f);

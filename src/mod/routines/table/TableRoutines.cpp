@@ -6,7 +6,6 @@
 #include "TArrayModParams.h"
 #include "TModuleMem.h"
 #include "TRealArray.h"
-#include "TSModul.h"
 #include "TableIndex.h"
 #include "ViewParams.h"
 #include "VoiceAccess.h"
@@ -349,32 +348,6 @@ template <int Mode, bool OneRow> AudioRoutine FormOf(bool clip, bool poly) {
     return clip ? FormOf<true, Mode, OneRow>(poly) : FormOf<false, Mode, OneRow>(poly);
 }
 
-AudioRoutine PickTableRoutine(const TSModul& module, bool poly) {
-    const TRealArray* table = module.mpTable;
-    const TArrayModParams* params = module.mpArrayParams;
-    if (table == nullptr || params == nullptr || table->mX < 1 || table->mY < 1) return nullptr;
-    if (IsTableSuspended(params->mUpdating, true, table->IsBusy())) return &DoNothingAudio;
-    int mode = params->mInterpolation;
-    if (mode < tableindex::kInterpNone || mode > tableindex::kInterpXY) mode = tableindex::kInterpNone;
-    const bool clip = params->mClip != 0;
-    // The routine about to run reads the table through the voice memory's copy.
-    if (module.mpMem != nullptr) module.mpMem->CopyTableValues();
-    // A table of one row interpolates along X only.
-    if (table->mY == 1)
-        return mode == tableindex::kInterpX ? FormOf<tableindex::kInterpX, true>(clip, poly)
-                                            : FormOf<tableindex::kInterpNone, true>(clip, poly);
-    switch (mode) {
-    case tableindex::kInterpX:
-        return FormOf<tableindex::kInterpX, false>(clip, poly);
-    case tableindex::kInterpY:
-        return FormOf<tableindex::kInterpY, false>(clip, poly);
-    case tableindex::kInterpXY:
-        return FormOf<tableindex::kInterpXY, false>(clip, poly);
-    default:
-        return FormOf<tableindex::kInterpNone, false>(clip, poly);
-    }
-}
-
 // --- Event Table ---
 
 enum EventTableInput { kEventReadX = 0, kEventReadY = 1, kEventWriteX = 2, kEventWriteY = 3 };
@@ -386,8 +359,8 @@ TRealArray* EventTable(TModuleMem* mem, std::int32_t voice) {
         mem->mppInputs == nullptr)
         return nullptr;
     if (mem->mpOut == nullptr && (voice < 0 || voice >= mem->mNumVoices)) return nullptr;
-    TRealArray* table = mem->mpModule->mpTable;
-    if (table == nullptr || mem->mpModule->mpArrayParams == nullptr || table->IsBusy()) return nullptr;
+    TRealArray* table = mem->mOwner.table;
+    if (table == nullptr || mem->mOwner.arrayParams == nullptr || table->IsBusy()) return nullptr;
     return table;
 }
 
@@ -400,7 +373,7 @@ double InputAt(const TModuleMem* mem, int k, std::int32_t voice) {
 void ReadAndSend(TModuleMem* mem, std::int32_t voice) {
     TRealArray* t = EventTable(mem, voice);
     if (t == nullptr) return;
-    const TArrayModParams& params = *mem->mpModule->mpArrayParams;
+    const TArrayModParams& params = *mem->mOwner.arrayParams;
     const float value = tableindex::Read(
         t->mpValues, t->mX, t->mY, t->XUnitsToEntries(InputAt(mem, kEventReadX, voice)),
         t->YUnitsToEntries(InputAt(mem, kEventReadY, voice)), params.mInterpolation, params.mClip != 0);
@@ -415,7 +388,7 @@ void ReadAndSend(TModuleMem* mem, std::int32_t voice) {
 void WriteValue(TModuleMem* mem, std::int32_t voice, float value) {
     TRealArray* t = EventTable(mem, voice);
     if (t == nullptr) return;
-    const bool clip = mem->mpModule->mpArrayParams->mClip != 0;
+    const bool clip = mem->mOwner.arrayParams->mClip != 0;
     const std::int32_t x =
         tableindex::Index(t->XUnitsToEntries(InputAt(mem, kEventWriteX, voice)), t->mX, clip);
     const std::int32_t y =
@@ -434,7 +407,7 @@ constexpr std::int32_t kRefreshRows = 64;
 // The module's table and the zoom of the view axis; the zoom is null when the module has no table
 // or no view parameters.
 struct ViewTarget {
-    TSModul* module = nullptr;
+    TModuleMem* mem = nullptr;
     const TRealArray* table = nullptr;
     TZoomParams* zoom = nullptr;
 };
@@ -442,12 +415,11 @@ struct ViewTarget {
 ViewTarget ViewTargetOf(TModuleMem* mem, ViewAxis axis) {
     ViewTarget target;
     if (mem == nullptr || mem->mpModule == nullptr) return target;
-    TSModul* module = mem->mpModule;
-    if (module->mpTable == nullptr || module->mpArrayViewParams == nullptr) return target;
-    target.module = module;
-    target.table = module->mpTable;
-    target.zoom = axis == ViewAxis::X ? &module->mpArrayViewParams->GetXZoom()
-                                      : &module->mpArrayViewParams->GetRowZoom();
+    TArrayViewParams* view = mem->mOwner.arrayView;
+    if (mem->mOwner.table == nullptr || view == nullptr) return target;
+    target.mem = mem;
+    target.table = mem->mOwner.table;
+    target.zoom = axis == ViewAxis::X ? &view->GetXZoom() : &view->GetRowZoom();
     return target;
 }
 
@@ -465,7 +437,7 @@ void SetViewOffset(TModuleMem* mem, ViewAxis axis, float value) {
     const int32_t wasAutoFit = t.zoom->IsAutoFit();
     t.zoom->LeaveAutoFit();
     if (t.zoom->PlacePosition(ScaledFor(*t.table, axis, value)) || wasAutoFit != 0)
-        t.module->RequestPanelRefresh(axis == ViewAxis::X ? kRefreshColumns : kRefreshRows);
+        t.mem->RequestPanelRefresh(axis == ViewAxis::X ? kRefreshColumns : kRefreshRows);
 }
 
 // A row range not above 0 puts the row axis into auto fit (its range at the lowest); a positive
@@ -482,7 +454,7 @@ void SetViewRange(TModuleMem* mem, ViewAxis axis, float value) {
         t.zoom->LeaveAutoFit();
     }
     if (t.zoom->PlaceSpan(range) || wasAutoFit != t.zoom->IsAutoFit())
-        t.module->RequestPanelRefresh(axis == ViewAxis::X ? kRefreshColumns : kRefreshRows);
+        t.mem->RequestPanelRefresh(axis == ViewAxis::X ? kRefreshColumns : kRefreshRows);
 }
 
 constexpr TypeRoutines kTypeRows[] = {
@@ -511,12 +483,22 @@ std::span<const EventRoutines> TableEventRows() {
     return kEventRows;
 }
 
-AudioRoutine PickPolyTableRoutine(const TSModul& module) {
-    return PickTableRoutine(module, true);
-}
-
-AudioRoutine PickMonoTableRoutine(const TSModul& module) {
-    return PickTableRoutine(module, false);
+AudioRoutine TableRoutineOf(int mode, bool oneRow, bool clip, bool poly) {
+    if (mode < tableindex::kInterpNone || mode > tableindex::kInterpXY) mode = tableindex::kInterpNone;
+    // A table of one row interpolates along X only.
+    if (oneRow)
+        return mode == tableindex::kInterpX ? FormOf<tableindex::kInterpX, true>(clip, poly)
+                                            : FormOf<tableindex::kInterpNone, true>(clip, poly);
+    switch (mode) {
+    case tableindex::kInterpX:
+        return FormOf<tableindex::kInterpX, false>(clip, poly);
+    case tableindex::kInterpY:
+        return FormOf<tableindex::kInterpY, false>(clip, poly);
+    case tableindex::kInterpXY:
+        return FormOf<tableindex::kInterpXY, false>(clip, poly);
+    default:
+        return FormOf<tableindex::kInterpNone, false>(clip, poly);
+    }
 }
 
 void TableReadEvent(TModuleMem* mem, std::int32_t voice, float) {

@@ -39,8 +39,12 @@ std::span<const EventRoutines> TableEventRows();
 
 // The Audio Table's routine: none without a table or with a size below 1; the empty routine while
 // the table is busy or the module's table is being changed; otherwise one of the eight.
+// (TablePicks.cpp)
 AudioRoutine PickPolyTableRoutine(const TSModul& module);
 AudioRoutine PickMonoTableRoutine(const TSModul& module);
+// One of the eight routines of a form: by interpolation (TableIndex.h; another value reads
+// without), clip flag and one-row table (X interpolation or none).
+AudioRoutine TableRoutineOf(int mode, bool oneRow, bool clip, bool poly);
 
 void TableReadEvent(TModuleMem* mem, std::int32_t voice, float value);
 void TableWriteEvent(TModuleMem* mem, std::int32_t voice, float value);

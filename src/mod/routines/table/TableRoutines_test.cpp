@@ -89,6 +89,9 @@ TEST_F(TableModules, ViewInputsMoveAndSizeWhatThePanelShows) {
             view->GetXZoom().SetBounded(1);
             FakeMem m = voices == 1 ? FakeMem::Mono(0, 3) : FakeMem::Poly(voices, 0, 3);
             m.mem.mpModule = module;
+            // The stand-in record is refreshed where the model refreshes the module's own.
+            const auto refresh = [&m] { m.mem.CopyOwnerValues(); };
+            refresh();
             module->TakePanelRefresh();
             for (const Step& s : steps) {
                 const EventRoutine routine = GetEventFkt(*module, voices, s.id);
@@ -102,10 +105,12 @@ TEST_F(TableModules, ViewInputsMoveAndSizeWhatThePanelShows) {
             }
             // Without view parameters, or without a table, the inputs change nothing.
             ViewParamsOf<TArrayViewParams>::Release(*module, view);
+            refresh();
             for (int id : {kXO, kXR, kYO, kYR})
                 GetEventFkt(*module, voices, id)(&m.mem, 0, 1.0f);
             view = ViewParamsOf<TArrayViewParams>::Take(*module);
             module->SetTable(nullptr);
+            refresh();
             for (int id : {kXO, kXR, kYO, kYR})
                 GetEventFkt(*module, voices, id)(&m.mem, 0, 1.0f);
             EXPECT_EQ(view->GetXZoom().IsAutoFit(), 1);
@@ -191,7 +196,10 @@ TEST_F(TableModules, TheChooserAnswersNoneEmptyOrARoutine) {
 
 // The Event Table through its inputs: "R" reads at (RX, RY), "In" writes at (WX, WY).
 struct EventSubject {
-    EventSubject(TSModul* module) : m(FakeMem::Mono(4, 3)) { m.mem.mpModule = module; }
+    EventSubject(TSModul* module) : m(FakeMem::Mono(4, 3)) {
+        m.mem.mpModule = module;
+        m.mem.CopyOwnerValues(); // as the record's set-up does
+    }
     float Read(float rx, float ry = 0) {
         m.In(0) = rx;
         m.In(1) = ry;
