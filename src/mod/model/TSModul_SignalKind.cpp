@@ -36,22 +36,18 @@ void TSModul::ResolveSignalKinds() {
 
 bool TSModul::ResolveSignalKindStep() {
     bool resolved = false;
-    std::vector<TSModul*> stack{this};
-    while (!stack.empty()) {
-        TSModul* module = stack.back();
-        stack.pop_back();
-        if (module == nullptr || module->mSignalKind == kSignalEvent || module->mSignalKind == kSignalAudio)
-            continue; // resolved in an earlier step: its subtree waits for the next one
-        if (module->HasVariableSignalKind()) {
-            module->mSignalKind = kSignalResolving;
-            if (module->TryResolveEvent() || module->TryResolveAudio())
+    treewalk::Walk(this, [&resolved](TSModul& module) {
+        if (module.mSignalKind == kSignalEvent || module.mSignalKind == kSignalAudio)
+            return false; // resolved in an earlier step: its subtree waits for the next one
+        if (module.HasVariableSignalKind()) {
+            module.mSignalKind = kSignalResolving;
+            if (module.TryResolveEvent() || module.TryResolveAudio())
                 resolved = true;
             else
-                module->mSignalKind = kSignalOpen;
+                module.mSignalKind = kSignalOpen;
         }
-        for (int i = module->mNumChildren - 1; module->mppChild != nullptr && i >= 0; --i)
-            stack.push_back(module->mppChild[i]);
-    }
+        return true;
+    });
     return resolved;
 }
 
