@@ -28,7 +28,7 @@ void TSModul::ResolveSignalKinds() {
     ResetSignalKinds();
     while (ResolveSignalKindStep()) {
     }
-    ForEachInTree(this, [](TSModul& module) {
+    treewalk::Walk(this, [](TSModul& module) {
         if (module.mpMem != nullptr) module.mpMem->CopyOwnerValues();
     });
     UpdatePortStatesRecursive();

@@ -5,6 +5,7 @@
 #include "FormRow.h"
 #include "GraphCurves.h"
 #include "ModuleTypeId.h"
+#include "ModuleTypeTable.h"
 #include "VoiceAccess.h"
 
 namespace {

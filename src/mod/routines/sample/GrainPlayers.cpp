@@ -4,6 +4,7 @@
 #include "IAudioAnalysis.h"
 #include "IAudioBuf.h"
 #include "ModuleTypeId.h"
+#include "ModuleTypeTable.h"
 #include "SampleReading.h"
 #include "SampleVoice.h"
 #include "SegmentReader.h"

@@ -1,5 +1,6 @@
 #include "SampleRows.h"
 
+#include "CloudDelay.h"
 #include "GrainCloud.h"
 #include "GrainDelay.h"
 #include "GrainPlayers.h"

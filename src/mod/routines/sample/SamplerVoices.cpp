@@ -4,6 +4,7 @@
 #include "BoundStates.h"
 #include "IAudioBuf.h"
 #include "ModuleTypeId.h"
+#include "ModuleTypeTable.h"
 #include "SampleReading.h"
 #include "SampleVoice.h"
 #include "SharedTables.h"
