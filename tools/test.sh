@@ -20,6 +20,10 @@ cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.c
 # The layers of ARCHITECTURE.md: every include and link of the configured tree keeps to them.
 echo "== Layers"
 bash tools/check-layers.sh build/win || status=1
+# The design rules of the module library (tools/check_design.py): named voice slots, type ids by
+# name, type facts as trait bits, routines that read their runtime records only.
+echo "== Design"
+bash tools/check-design.sh || status=1
 cmake --build build/win -j "$jobs"
 # The compilers are named on the command line: a build folder that another compiler configured
 # starts afresh.
