@@ -3,6 +3,12 @@
 // "DeviceName" (info and read), "DeviceDescription" (read: the device's driver type), "SampleRate"
 // (read while acquired) and "SampleRateList" (info and read while acquired). Each device adds the
 // properties of its own to the tables and keeps what differs: its name, rate and offered rates.
+//
+// KSAPortDevice: the layer of the wave and DirectSound devices, which keep their ports in one port
+// set and choose their input device from a list. It answers "PortDescription" (info and read),
+// "EnableAudioPort" and "ActiveAudioPort" (info, read and write), "AudioInDeviceList" (info and
+// read) and "ActiveAudioInDevice" (read); each device names its input devices and may write the
+// ports and the active flags its own way.
 #pragma once
 
 #include "KSADevice.h"
@@ -58,6 +64,41 @@ private:
     const std::int32_t mDriverType;
     const NameCut mNameCut;
     Tables mTables;
+};
+
+class KSAPortDevice : public KSAAudioDevice {
+protected:
+    KSAPortDevice(std::int32_t driverType, NameCut cut);
+
+    // The number of input devices "AudioInDeviceList" offers after its "no device" entry.
+    virtual std::int32_t inputDeviceCount() const = 0;
+    // The name of input device index (from 0) in "AudioInDeviceList"; empty when it has none.
+    virtual std::string inputDeviceName(std::int32_t index) const = 0;
+    // The chosen input device that "ActiveAudioInDevice" gives: its index (-1 for none) and name.
+    virtual std::int32_t activeInputIndex() const = 0;
+    virtual std::string activeInputName() const = 0;
+
+    // "PortDescription" write: while acquired, each record sets its port's active and enabled
+    // flags.
+    virtual std::int32_t writePorts(const void* data, std::int32_t size);
+    // "ActiveAudioPort" write: while acquired, each record sets its port's active flag.
+    virtual std::int32_t writeActive(const void* data, std::int32_t size);
+    // Applies a port list write's records to the ports: their active and enabled flags.
+    std::int32_t applyPortRecords(const void* data, std::int32_t size);
+
+    KSAPortSet mPorts;
+
+private:
+    std::int32_t portInfo(std::int32_t* size, std::int32_t* settable);
+    std::int32_t readPorts(void* data, std::int32_t* size);
+    // "EnableAudioPort" and "ActiveAudioPort" info and read: OK while acquired, with nothing
+    // written.
+    std::int32_t flagInfo(std::int32_t* size, std::int32_t* settable);
+    std::int32_t readFlags(void* data, std::int32_t* size);
+    std::int32_t writeEnable(const void* data, std::int32_t size);
+    std::int32_t inListInfo(std::int32_t* size, std::int32_t* settable);
+    std::int32_t readInList(void* data, std::int32_t* size);
+    std::int32_t readActiveIn(void* data, std::int32_t* size);
 };
 
 } // namespace QX::KSA

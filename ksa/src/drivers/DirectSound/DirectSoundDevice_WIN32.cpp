@@ -137,20 +137,11 @@ void DirectSoundDevice::registerDevices(KSAudioEngine& engine) {
 
 DirectSoundDevice::DirectSoundDevice(const GUID& output, const std::string& description,
                                      const std::string& module)
-    : KSAAudioDevice(kKSADriverDirectSound, NameCut::KeepSize), mOutputGuid(output),
+    : KSAPortDevice(kKSADriverDirectSound, NameCut::KeepSize), mOutputGuid(output),
       mName("DS " + description), mModule(module) {
     using D = DirectSoundDevice;
-    addInfo("PortDescription", &D::portInfo);
-    addGet("PortDescription", &D::readPorts);
-    addSet("PortDescription", &D::writePorts);
     addInfo("StreamDescription", &D::streamInfo);
     addGet("StreamDescription", &D::readStream);
-    addInfo("EnableAudioPort", &D::zeroInfo);
-    addGet("EnableAudioPort", &D::readZero);
-    addSet("EnableAudioPort", &D::writeEnable);
-    addInfo("ActiveAudioPort", &D::zeroInfo);
-    addGet("ActiveAudioPort", &D::readZero);
-    addSet("ActiveAudioPort", &D::writeActive);
     addInfo("Latency", &D::latencyInfo);
     addGet("Latency", &D::readLatency);
     addSet("Latency", &D::writeLatency);
@@ -164,10 +155,7 @@ DirectSoundDevice::DirectSoundDevice(const GUID& output, const std::string& desc
     addInfo("InBufferSize", &D::bufferInfo);
     addGet("InBufferSize", &D::readInBuffer);
     addSet("InBufferSize", &D::writeInBuffer);
-    addInfo("AudioInDeviceList", &D::inListInfo);
-    addGet("AudioInDeviceList", &D::readInList);
     addSet("AudioInDevice", &D::writeInDevice);
-    addGet("ActiveAudioInDevice", &D::readActiveIn);
 }
 
 DirectSoundDevice::~DirectSoundDevice() {
@@ -542,19 +530,6 @@ template <class F> std::int32_t DirectSoundDevice::reacquire(F change) {
 
 // Properties.
 
-std::int32_t DirectSoundDevice::portInfo(std::int32_t* s, std::int32_t* f) {
-    return mAcquired ? mPorts.listInfo(kKSAAudioPortListStride, s, f) : notReady(s, f);
-}
-std::int32_t DirectSoundDevice::readPorts(void* d, std::int32_t* s) {
-    return mAcquired ? mPorts.readList(d, s, kKSAAudioPortListStride) : notReady(s);
-}
-std::int32_t DirectSoundDevice::writePorts(const void* d, std::int32_t s) {
-    if (!mAcquired) return kKSANotReady;
-    return mPorts.writeRecords(d, s, [](KSAPort& p, const KSAPortDescription& r) {
-        p.active = r.active != 0;
-        p.enabled = r.enabled != 0;
-    });
-}
 std::int32_t DirectSoundDevice::streamInfo(std::int32_t* s, std::int32_t* f) {
     if (!mAcquired) return notReady(s, f);
     *s = mPorts.streamSize();
@@ -565,22 +540,6 @@ std::int32_t DirectSoundDevice::readStream(void* d, std::int32_t* s) {
     if (!mAcquired) return notReady(s);
     return mPorts.readStream(d, s, mPorts.streamSize(), mPorts.streamingCount(0) + mPorts.streamingCount(1),
                              mBlockSize, mRate);
-}
-std::int32_t DirectSoundDevice::zeroInfo(std::int32_t* s, std::int32_t* f) {
-    return mAcquired ? kKSAOk : notReady(s, f);
-}
-std::int32_t DirectSoundDevice::readZero(void*, std::int32_t* s) {
-    return mAcquired ? kKSAOk : notReady(s);
-}
-std::int32_t DirectSoundDevice::writeEnable(const void* d, std::int32_t s) {
-    if (!mAcquired) return kKSANotReady;
-    return mPorts.writeRecords(d, s,
-                               [](KSAPort& p, const KSAPortDescription& r) { p.enabled = r.enabled != 0; });
-}
-std::int32_t DirectSoundDevice::writeActive(const void* d, std::int32_t s) {
-    if (!mAcquired) return kKSANotReady;
-    return mPorts.writeRecords(d, s,
-                               [](KSAPort& p, const KSAPortDescription& r) { p.active = r.active != 0; });
 }
 std::int32_t DirectSoundDevice::latencyInfo(std::int32_t* s, std::int32_t* f) {
     if (!mAcquired) return notReady(s, f);
@@ -663,24 +622,14 @@ std::int32_t DirectSoundDevice::writeInBuffer(const void* d, std::int32_t s) {
     mInLatency = std::clamp(TruncToInt(v / (mRate * 0.001)), 0, 100000);
     return kKSAOk;
 }
-std::int32_t DirectSoundDevice::inListInfo(std::int32_t* s, std::int32_t* f) {
-    *s = 68 * (static_cast<std::int32_t>(gCaptures.size()) + 1);
-    *f = 0;
-    return kKSAOk;
+std::int32_t DirectSoundDevice::inputDeviceCount() const {
+    return static_cast<std::int32_t>(gCaptures.size());
 }
-std::int32_t DirectSoundDevice::readInList(void* d, std::int32_t* s) {
-    const auto n = static_cast<std::int32_t>(gCaptures.size());
-    if (!d || *s < 68 * (n + 1)) return notReady(s);
-    for (std::int32_t i = -1; i < n; ++i) {
-        KSAInDeviceEntry e{};
-        e.index = i;
-        copyName(e.name, sizeof e.name,
-                 i < 0 ? std::string("no device")
-                       : "DS " + gCaptures[static_cast<std::size_t>(i)].description);
-        std::memcpy(static_cast<char*>(d) + 68 * (i + 1), &e, sizeof e);
-    }
-    *s = 68 * (n + 1);
-    return kKSAOk;
+std::string DirectSoundDevice::inputDeviceName(std::int32_t index) const {
+    return "DS " + gCaptures[static_cast<std::size_t>(index)].description;
+}
+std::string DirectSoundDevice::activeInputName() const {
+    return mCaptureIndex < 0 ? std::string("no device") : inputDeviceName(mCaptureIndex);
 }
 std::int32_t DirectSoundDevice::writeInDevice(const void* d, std::int32_t s) {
     return reacquire([&] {
@@ -690,16 +639,6 @@ std::int32_t DirectSoundDevice::writeInDevice(const void* d, std::int32_t s) {
         std::memcpy(&e, d, sizeof e);
         if (e.index >= 0 && e.index < static_cast<std::int32_t>(gCaptures.size())) mCaptureIndex = e.index;
     });
-}
-std::int32_t DirectSoundDevice::readActiveIn(void* d, std::int32_t* s) {
-    if (!d || *s < 68) return kKSAOk;
-    KSAInDeviceEntry e{};
-    e.index = mCaptureIndex;
-    copyName(e.name, sizeof e.name,
-             mCaptureIndex < 0 ? std::string("no device")
-                               : "DS " + gCaptures[static_cast<std::size_t>(mCaptureIndex)].description);
-    std::memcpy(d, &e, sizeof e);
-    return kKSAOk;
 }
 
 } // namespace QX::KSA

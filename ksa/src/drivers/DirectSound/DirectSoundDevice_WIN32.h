@@ -18,7 +18,7 @@ namespace QX::KSA {
 
 class KSAudioEngine;
 
-class DirectSoundDevice : public KSAAudioDevice {
+class DirectSoundDevice : public KSAPortDevice {
 public:
     DirectSoundDevice(const GUID& output, const std::string& description, const std::string& module);
     ~DirectSoundDevice() override;
@@ -40,6 +40,11 @@ protected:
     std::int32_t currentRate() const override { return mRate; }
     // The fixed list of rates that DirectSound converts to.
     std::int32_t offeredRates(std::int32_t* rates) const override;
+    // The capture devices that registerDevices read.
+    std::int32_t inputDeviceCount() const override;
+    std::string inputDeviceName(std::int32_t index) const override;
+    std::int32_t activeInputIndex() const override { return mCaptureIndex; }
+    std::string activeInputName() const override;
 
 private:
     static void CALLBACK timerProc(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR);
@@ -57,15 +62,8 @@ private:
     void releaseBuffers();
     template <class F> std::int32_t reacquire(F change);
 
-    std::int32_t portInfo(std::int32_t* size, std::int32_t* settable);
-    std::int32_t readPorts(void* data, std::int32_t* size);
-    std::int32_t writePorts(const void* data, std::int32_t size);
     std::int32_t streamInfo(std::int32_t* size, std::int32_t* settable);
     std::int32_t readStream(void* data, std::int32_t* size);
-    std::int32_t zeroInfo(std::int32_t* size, std::int32_t* settable);
-    std::int32_t readZero(void* data, std::int32_t* size);
-    std::int32_t writeEnable(const void* data, std::int32_t size);
-    std::int32_t writeActive(const void* data, std::int32_t size);
     std::int32_t latencyInfo(std::int32_t* size, std::int32_t* settable);
     std::int32_t readLatency(void* data, std::int32_t* size);
     std::int32_t writeLatency(const void* data, std::int32_t size);
@@ -78,10 +76,7 @@ private:
     std::int32_t writeBuffer(const void* data, std::int32_t size);
     std::int32_t readInBuffer(void* data, std::int32_t* size);
     std::int32_t writeInBuffer(const void* data, std::int32_t size);
-    std::int32_t inListInfo(std::int32_t* size, std::int32_t* settable);
-    std::int32_t readInList(void* data, std::int32_t* size);
     std::int32_t writeInDevice(const void* data, std::int32_t size);
-    std::int32_t readActiveIn(void* data, std::int32_t* size);
 
     GUID mOutputGuid;
     int mCaptureIndex = -1;
@@ -108,7 +103,6 @@ private:
     std::int32_t mInLatencyBytes = 0;
     std::int32_t mRemaining = 0;
     std::int64_t mDelivered = 0;
-    KSAPortSet mPorts;
     std::int32_t mActiveOut = 0;
     std::int32_t mActiveIn = 0;
     std::string mName;

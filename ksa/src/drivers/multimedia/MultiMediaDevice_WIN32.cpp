@@ -47,30 +47,18 @@ int MultiMediaDevice::deviceCount() {
 }
 
 MultiMediaDevice::MultiMediaDevice(int outputDevice)
-    : KSAAudioDevice(kKSADriverMme, NameCut::KeepSize), mThread(*this), mName(outputName(outputDevice)),
+    : KSAPortDevice(kKSADriverMme, NameCut::KeepSize), mThread(*this), mName(outputName(outputDevice)),
       mOutIndex(outputDevice) {
     using M = MultiMediaDevice;
-    addInfo("PortDescription", &M::portInfo);
-    addGet("PortDescription", &M::readPorts);
-    addSet("PortDescription", &M::writePorts);
     addInfo("StreamDescription", &M::streamInfo);
     addGet("StreamDescription", &M::readStream);
-    addInfo("EnableAudioPort", &M::zeroInfo);
-    addGet("EnableAudioPort", &M::readZero);
-    addSet("EnableAudioPort", &M::writeEnable);
-    addInfo("ActiveAudioPort", &M::zeroInfo);
-    addGet("ActiveAudioPort", &M::readZero);
-    addSet("ActiveAudioPort", &M::writeActive);
     addSet("SampleRate", &M::writeRate);
     addInfo("BufferSize", &M::bufferInfo);
     addGet("BufferSize", &M::readBuffer);
     addSet("BufferSize", &M::writeBuffer);
     addGet("InBufferSize", &M::readInBuffer);
     addSet("InBufferSize", &M::writeInBuffer);
-    addInfo("AudioInDeviceList", &M::inListInfo);
-    addGet("AudioInDeviceList", &M::readInList);
     addSet("AudioInDevice", &M::writeInDevice);
-    addGet("ActiveAudioInDevice", &M::readActiveIn);
     addInfo("Latency", &M::latencyInfo);
     addGet("Latency", &M::readLatency);
     addSet("Latency", &M::writeLatency);
@@ -402,24 +390,13 @@ template <class F> std::int32_t MultiMediaDevice::reopen(F change) {
 
 // Properties.
 
-std::int32_t MultiMediaDevice::portInfo(std::int32_t* s, std::int32_t* f) {
-    if (!mAcquired) return notReady(s, f);
-    return mPorts.listInfo(kKSAAudioPortListStride, s, f);
-}
-std::int32_t MultiMediaDevice::readPorts(void* d, std::int32_t* s) {
-    if (!mAcquired) return notReady(s);
-    return mPorts.readList(d, s, kKSAAudioPortListStride);
-}
 std::int32_t MultiMediaDevice::writePorts(const void* d, std::int32_t s) {
     if (!mAcquired || portRecordCount(d, s) < 0) return kKSANotReady;
     const bool wasPrimed = mPrimed;
     if (wasPrimed) {
         if (const std::int32_t r = prime(false)) return r;
     }
-    mPorts.writeRecords(d, s, [](KSAPort& p, const KSAPortDescription& r) {
-        p.active = r.active != 0;
-        p.enabled = r.enabled != 0;
-    });
+    applyPortRecords(d, s);
     return wasPrimed ? prime(true) : kKSAOk;
 }
 std::int32_t MultiMediaDevice::streamInfo(std::int32_t* s, std::int32_t* f) {
@@ -431,17 +408,6 @@ std::int32_t MultiMediaDevice::streamInfo(std::int32_t* s, std::int32_t* f) {
 std::int32_t MultiMediaDevice::readStream(void* d, std::int32_t* s) {
     if (!mAcquired) return notReady(s);
     return mPorts.readStream(d, s, mPorts.streamSize(true), mPorts.count(), mBufferSize, mRate);
-}
-std::int32_t MultiMediaDevice::zeroInfo(std::int32_t* s, std::int32_t* f) {
-    return mAcquired ? kKSAOk : notReady(s, f);
-}
-std::int32_t MultiMediaDevice::readZero(void*, std::int32_t* s) {
-    return mAcquired ? kKSAOk : notReady(s);
-}
-std::int32_t MultiMediaDevice::writeEnable(const void* d, std::int32_t s) {
-    if (!mAcquired) return kKSANotReady;
-    return mPorts.writeRecords(d, s,
-                               [](KSAPort& p, const KSAPortDescription& r) { p.enabled = r.enabled != 0; });
 }
 std::int32_t MultiMediaDevice::writeActive(const void* d, std::int32_t s) {
     if (!mAcquired || portRecordCount(d, s) < 0) return kKSANotReady;
@@ -482,27 +448,13 @@ std::int32_t MultiMediaDevice::writeInBuffer(const void* d, std::int32_t s) {
     if (!mAcquired || !takeInt(d, s, &v)) return kKSANotReady;
     return reopen([&] { mInBufferSize = blockFrames(v); });
 }
-std::int32_t MultiMediaDevice::inListInfo(std::int32_t* s, std::int32_t* f) {
-    *s = 68 * (static_cast<std::int32_t>(waveInGetNumDevs()) + 1);
-    *f = 0;
-    return kKSAOk;
+std::int32_t MultiMediaDevice::inputDeviceCount() const {
+    return static_cast<std::int32_t>(waveInGetNumDevs());
 }
-std::int32_t MultiMediaDevice::readInList(void* d, std::int32_t* s) {
-    const auto n = static_cast<std::int32_t>(waveInGetNumDevs());
-    if (!d || *s < 68 * (n + 1)) return notReady(s);
-    char* out = static_cast<char*>(d);
-    for (std::int32_t i = -1; i < n; ++i) {
-        KSAInDeviceEntry e{};
-        e.index = i;
-        WAVEINCAPSA caps{};
-        if (i < 0)
-            copyName(e.name, sizeof e.name, "no device");
-        else if (waveInGetDevCapsA(static_cast<UINT_PTR>(i), &caps, sizeof caps) == MMSYSERR_NOERROR)
-            copyName(e.name, sizeof e.name, std::string("MME ") + caps.szPname);
-        std::memcpy(out + 68 * (i + 1), &e, sizeof e);
-    }
-    *s = 68 * (n + 1);
-    return kKSAOk;
+std::string MultiMediaDevice::inputDeviceName(std::int32_t index) const {
+    WAVEINCAPSA caps{};
+    if (waveInGetDevCapsA(static_cast<UINT_PTR>(index), &caps, sizeof caps) != MMSYSERR_NOERROR) return {};
+    return std::string("MME ") + caps.szPname;
 }
 std::int32_t MultiMediaDevice::writeInDevice(const void* d, std::int32_t s) {
     std::int32_t result = kKSAOk;
@@ -522,14 +474,6 @@ std::int32_t MultiMediaDevice::writeInDevice(const void* d, std::int32_t s) {
         mInName = std::string("MME ") + caps.szPname;
     });
     return result;
-}
-std::int32_t MultiMediaDevice::readActiveIn(void* d, std::int32_t* s) {
-    if (!d || *s < 68) return kKSAOk;
-    KSAInDeviceEntry e{};
-    e.index = mInIndex;
-    copyName(e.name, sizeof e.name, mInName);
-    std::memcpy(d, &e, sizeof e);
-    return kKSAOk;
 }
 std::int32_t MultiMediaDevice::latencyInfo(std::int32_t* s, std::int32_t* f) {
     if (!mAcquired) return notReady(s, f);

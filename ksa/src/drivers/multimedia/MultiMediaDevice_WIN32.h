@@ -16,7 +16,7 @@
 
 namespace QX::KSA {
 
-class MultiMediaDevice : public KSAAudioDevice {
+class MultiMediaDevice : public KSAPortDevice {
 public:
     explicit MultiMediaDevice(int outputDevice);
     ~MultiMediaDevice() override;
@@ -40,6 +40,14 @@ protected:
     std::int32_t currentRate() const override { return mRate; }
     // The rates the probe found the output device to take.
     std::int32_t offeredRates(std::int32_t* rates) const override;
+    std::int32_t inputDeviceCount() const override;
+    std::string inputDeviceName(std::int32_t index) const override;
+    std::int32_t activeInputIndex() const override { return mInIndex; }
+    std::string activeInputName() const override { return mInName; }
+    // A port list write stops the streaming while it applies and restarts it.
+    std::int32_t writePorts(const void* data, std::int32_t size) override;
+    // The active flags stay as they are: a valid write is answered and changes nothing.
+    std::int32_t writeActive(const void* data, std::int32_t size) override;
 
 private:
     class BufferThread : public QX::GP::Thread {
@@ -69,25 +77,15 @@ private:
     // Stops and releases; the change; acquires and restarts as it was. The write answers 0.
     template <class F> std::int32_t reopen(F change);
 
-    std::int32_t portInfo(std::int32_t* size, std::int32_t* settable);
-    std::int32_t readPorts(void* data, std::int32_t* size);
-    std::int32_t writePorts(const void* data, std::int32_t size);
     std::int32_t streamInfo(std::int32_t* size, std::int32_t* settable);
     std::int32_t readStream(void* data, std::int32_t* size);
-    std::int32_t zeroInfo(std::int32_t* size, std::int32_t* settable);
-    std::int32_t readZero(void* data, std::int32_t* size);
-    std::int32_t writeEnable(const void* data, std::int32_t size);
-    std::int32_t writeActive(const void* data, std::int32_t size);
     std::int32_t writeRate(const void* data, std::int32_t size);
     std::int32_t bufferInfo(std::int32_t* size, std::int32_t* settable);
     std::int32_t readBuffer(void* data, std::int32_t* size);
     std::int32_t writeBuffer(const void* data, std::int32_t size);
     std::int32_t readInBuffer(void* data, std::int32_t* size);
     std::int32_t writeInBuffer(const void* data, std::int32_t size);
-    std::int32_t inListInfo(std::int32_t* size, std::int32_t* settable);
-    std::int32_t readInList(void* data, std::int32_t* size);
     std::int32_t writeInDevice(const void* data, std::int32_t size);
-    std::int32_t readActiveIn(void* data, std::int32_t* size);
     std::int32_t latencyInfo(std::int32_t* size, std::int32_t* settable);
     std::int32_t readLatency(void* data, std::int32_t* size);
     std::int32_t writeLatency(const void* data, std::int32_t size);
@@ -119,7 +117,6 @@ private:
     std::vector<float> mRates;
     int mOutChannels = 2;
     int mInChannels = 2;
-    KSAPortSet mPorts;
     std::atomic<std::int32_t> mOutputDoneCount{0};
     std::vector<std::vector<float>> mInFloats;
     std::vector<std::vector<float>> mOutFloats;
