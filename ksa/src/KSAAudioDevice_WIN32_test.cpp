@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -206,6 +207,8 @@ TEST(KSAAudioDevice, TheWaveAndDirectSoundDevicesAnswerThePortQuestionsAlike) {
         SCOPED_TRACE(c.label);
         const std::unique_ptr<KSADevice> device = c.make();
         if (device->acquire(true) != kKSAOk) {
+            // Under a null sink (ctest's ksa_device_ports) every driver has a device to acquire.
+            ASSERT_EQ(std::getenv("TESSORN_NULL_SINK_RAW"), nullptr) << "no device under the null sink";
             std::printf("%s: no device to acquire here\n", c.label);
             continue;
         }
@@ -226,6 +229,9 @@ TEST(KSAAudioDevice, TheWaveAndDirectSoundDevicesAnswerThePortQuestionsAlike) {
         ASSERT_GE(listSize, 4);
         EXPECT_EQ((listSize - 4) % kKSAAudioPortListStride, 0);
         const std::int32_t ports = (listSize - 4) / kKSAAudioPortListStride;
+        if (std::getenv("TESSORN_NULL_SINK_RAW") != nullptr) {
+            EXPECT_GT(ports, 0);
+        }
         std::vector<char> list(static_cast<std::size_t>(listSize) + 76);
         // A list read needs room for one record at least: a device without ports has none to give.
         std::int32_t size = listSize;
