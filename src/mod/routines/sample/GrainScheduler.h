@@ -9,6 +9,7 @@
 // (the ring positions by a whole number of rings) long before they could overflow.
 #pragma once
 
+#include "BoundStates.h"
 #include "GrainCloudRandom.h"
 #include "GrainPool.h"
 #include "GrainSettings.h"
@@ -349,20 +350,7 @@ template <class T> struct Engine {
 // ------------------------------------------------------------------------------------------------
 // Binding
 
-struct Cells {
-    TModuleMem& mem;
-    int voice;
-    float& operator[](int slot) const {
-        return mem.mpOut != nullptr ? mem.mpOut[slot] : mem.mppOut[slot][voice];
-    }
-    // The padding voices of the last group are bound too; they send nothing.
-    void Send(int slot, int list, float value) const {
-        if (mem.mpOut != nullptr || voice < mem.mNumVoices)
-            EventVoice(&mem, voice, slot + 1).Send(slot, list, value);
-        else
-            (*this)[slot] = value;
-    }
-};
+using Cells = ::BindCells;
 
 // The voice states of a memory, or 0 when there is none or it lacks the record.
 int BindableStates(const TModuleMem* mem, int slots);

@@ -3,6 +3,7 @@
 // map lookups and reports.
 #pragma once
 
+#include "BoundStates.h"
 #include "ReadKernels.h"
 #include "SamplerVoices.h"
 #include "TAudioFileBuf.h"
@@ -74,22 +75,4 @@ inline IAudioAnalysis* AnalysisOf(TAudioFileMapEntry* entry) {
 
 } // namespace samplereading
 
-namespace samplereading {
-
-// One voice of a record while the module binds it. The padding voices of the last group are bound
-// too; they send nothing.
-struct BindCells {
-    TModuleMem& mem;
-    int voice;
-    float& operator[](int slot) const {
-        return mem.mpOut != nullptr ? mem.mpOut[slot] : mem.mppOut[slot][voice];
-    }
-    void Send(int slot, int list, float value) const {
-        if (mem.mpOut != nullptr || voice < mem.mNumVoices)
-            EventVoice(&mem, voice, slot + 1).Send(slot, list, value);
-        else
-            (*this)[slot] = value;
-    }
-};
-
-} // namespace samplereading
+namespace samplereading {} // namespace samplereading
