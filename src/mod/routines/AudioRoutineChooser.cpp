@@ -2,11 +2,9 @@
 
 #include "ModuleRoutineTable.h"
 #include "ModuleTypeId.h"
+#include "ModuleTypeTable.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
-
-#include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -33,7 +31,7 @@ AudioRoutine ChooseByType(const TSModul& module, bool poly) {
     if (row != nullptr && row->sampleMemory) return nullptr;
     if (!RunsAsAudio(module, row)) return nullptr;
     const int type = module.mType;
-    if (type < MT_XY || type > MT_VoiceSpreader || IsLadderType(type)) return nullptr;
+    if (type < MT_XY || type > MT_VoiceSpreader || IsLadderFilterType(type)) return nullptr;
     return FromRow(row, module, poly);
 }
 
@@ -44,11 +42,6 @@ AudioRoutine ChooseForType(const TSModul& module, bool poly, int type) {
 }
 
 } // namespace
-
-bool IsLadderType(int type) {
-    constexpr int kLadders[] = {MT_LadderFilter, MT_LadderFilterFM};
-    return std::find(std::begin(kLadders), std::end(kLadders), type) != std::end(kLadders);
-}
 
 bool RunsAsAudio(const TSModul& module, const TypeRoutines* row) {
     if (!module.HasVariableSignalKind() || module.IsAudio()) return true;

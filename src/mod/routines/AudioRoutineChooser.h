@@ -27,8 +27,6 @@ AudioRoutine ChoosePolyAudioRoutine(const TSModul& module);
 // The module's routine from the monophonic library (one-voice memories), or null.
 AudioRoutine ChooseMonoAudioRoutine(const TSModul& module);
 
-// Ladder and Ladder FM, whose rows the ladder choosers alone read.
-bool IsLadderType(int type);
 // Whether the module gets an audio routine in its current signal kind: always, but for a module of
 // variable signal kind that is an event module and whose type's row (or null) does not serve event
 // modules.

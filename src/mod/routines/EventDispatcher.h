@@ -2,11 +2,11 @@
 // event input port carries) to the routine that serves the input, for modules with several voices
 // (ChoosePolyEventRoutine) and with one voice (ChooseMonoEventRoutine). Both read the one routine
 // table (ModuleRoutineTable.h) and never answer null: an id that the dispatcher does not list (0,
-// -1, negative ids, ids served by module definitions or sample-memory switches, ids listed only by
+// -1, negative ids, ids served by module definitions or sample-memory lookups, ids listed only by
 // the other dispatcher) and a listed id whose routine is not built give DoNothing.
 //
 // GetEventFkt (EventRoutineChoice.h) asks them after the module's definition and the sample-memory
-// switches: one voice the monophonic dispatcher only, so that a one-voice module never receives a
+// lookups: one voice the monophonic dispatcher only, so that a one-voice module never receives a
 // polyphonic routine (those read per-voice arrays that a one-voice memory does not have).
 #pragma once
 

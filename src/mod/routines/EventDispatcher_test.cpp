@@ -1,9 +1,16 @@
 #include "EventDispatcher.h"
 
+#include "CloudDelay.h"
 #include "EventRoutineChoice.h"
+#include "GrainCloud.h"
+#include "GrainPlayers.h"
 #include "GrowingInputEvents.h"
 #include "ModuleRoutineTable.h"
+#include "Multiplex16.h"
+#include "SamplerVoices.h"
+#include "ScopeCapture.h"
 #include "TSModul.h"
+#include "TapeDeck.h"
 #include "testdata/EventDispatchExpected.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +102,74 @@ TEST(EventDispatcher, GetEventFktServesOneVoiceFromTheMonophonicDispatcherOnly) 
     SetEventRoutineTables(polyOnly);
     EXPECT_EQ(GetEventFkt(module, 1, 10005), nullptr);
     EXPECT_EQ(GetEventFkt(module, 2, 10005), PolyAddInEvent(5));
+    SetEventRoutineTables(previous);
+}
+
+// The sample-memory inputs are served ahead of the dispatchers, with one routine for any voice
+// count; the dispatchers do not list them, and no other id reaches the sampling lookups.
+TEST(EventDispatcher, SampleMemoryInputsAreServedAheadOfTheDispatchers) {
+    using S = TapeDeckState;
+    struct Case {
+        std::int32_t id;
+        EventRoutine routine; // null: one of the deck's own routines
+    };
+    const Case cases[] = {
+        {S::kRecId, nullptr},
+        {S::kPlayId, nullptr},
+        {S::kLoopId, nullptr},
+        {S::kPauseId, nullptr},
+        {S::kPosId, nullptr},
+        {S::kSpdId, nullptr},
+        {kPitchId, &OnPitch},
+        {kSamplerTrigId, &OnSamplerTrigger},
+        {kSamplerFmTrigId, &OnSamplerFmTrigger},
+        {kSamplerLoopGateId, &OnSamplerLoopGate},
+        {kGrainResynthGateId, &OnGrainResynthGate},
+        {kPitchformerGateId, &OnPitchformerGate},
+        {kBeatClockId, &OnBeatClock},
+        {kBeatResetId, &OnBeatReset},
+        {kBeatClockAtId, &OnBeatClockAt},
+        {kBeatRunId, &OnBeatRun},
+        {kScopeTrigId, &OnScopeTrigger},
+        {kScopeTimePosId, &OnScopeTimePos},
+        {kScopeTimeScaleId, &OnScopeTimeScale},
+        {kScopeYPosId, &OnScopeYPos},
+        {kScopeYScaleId, &OnScopeYScale},
+        {kMultiplexPosId, &OnMultiplexPosition},
+        {kGrainCloudGateId, &OnGrainCloudGate},
+        {kCloudDelayGateId, &OnCloudDelayGate},
+        {kCloudDelayFreezeId, &OnCloudDelayFreeze},
+    };
+    const EventRoutineTables previous = SetEventRoutineTables(DefaultEventRoutineTables());
+    TSModul module(nullptr, nullptr);
+    module.mType = MT_Sampler;
+    std::set<EventRoutine> deckRoutines;
+    std::set<std::int32_t> ids;
+    for (const Case& c : cases) {
+        ids.insert(c.id);
+        const EventRoutine one = GetEventFkt(module, 1, c.id);
+        ASSERT_NE(one, nullptr) << c.id;
+        EXPECT_NE(one, &DoNothing) << c.id;
+        EXPECT_EQ(GetEventFkt(module, 4, c.id), one) << c.id;
+        if (c.routine != nullptr) {
+            EXPECT_EQ(one, c.routine) << c.id;
+        } else {
+            deckRoutines.insert(one);
+        }
+        EXPECT_FALSE(IsListedByPolyDispatcher(c.id)) << c.id;
+        EXPECT_FALSE(IsListedByMonoDispatcher(c.id)) << c.id;
+    }
+    // The deck's six inputs have six routines of their own.
+    EXPECT_EQ(deckRoutines.size(), 6u);
+    for (const Case& c : cases)
+        if (c.routine != nullptr) {
+            EXPECT_EQ(deckRoutines.count(c.routine), 0u) << c.id;
+        }
+    for (std::int32_t id = -2; id <= 10400; ++id) {
+        const bool sampling = ids.count(id) != 0;
+        EXPECT_EQ(ChooseMonoSamplingEventRoutine(id) != nullptr, sampling) << id;
+        EXPECT_EQ(ChoosePolySamplingEventRoutine(id) != nullptr, sampling) << id;
+    }
     SetEventRoutineTables(previous);
 }
 

@@ -1,15 +1,8 @@
 #include "EventRoutineChoice.h"
 
 #include "EventDispatcher.h"
-#include "CloudDelay.h"
-#include "GrainCloud.h"
 #include "ModuleRoutineTable.h"
-#include "GrainPlayers.h"
-#include "Multiplex16.h"
-#include "SamplerVoices.h"
-#include "ScopeCapture.h"
 #include "TSModul.h"
-#include "TapeDeck.h"
 
 #include <atomic>
 
@@ -27,7 +20,7 @@ EventRoutine EmptyRoutineForKnownIds(std::int32_t eventId) {
     return eventId >= 0 ? &DoNothing : nullptr;
 }
 
-// The installed lookups: the sample-memory switches and the event dispatchers. They are replaced while no
+// The installed lookups: the sample-memory lookups and the event dispatchers. They are replaced while no
 // processing update runs (in tests); the atomics keep a reader on another thread from seeing a torn pointer.
 std::atomic<EventRoutineLookup> gMonoSampling{&ChooseMonoSamplingEventRoutine};
 std::atomic<EventRoutineLookup> gPolySampling{&ChoosePolySamplingEventRoutine};
@@ -39,25 +32,21 @@ void Install(std::atomic<EventRoutineLookup>& slot, EventRoutineLookup lookup, E
     previous = slot.exchange(lookup != nullptr ? lookup : standIn);
 }
 
-// The sample-memory inputs serve both voice forms with one routine each.
-EventRoutine ChooseSampling(std::int32_t eventId) {
-    if (EventRoutine routine = ChooseGrainCloudEventRoutine(eventId)) return routine;
-    if (EventRoutine routine = ChooseCloudDelayEventRoutine(eventId)) return routine;
-    if (EventRoutine routine = TapeDeck::ChooseTapeDeckEventRoutine(eventId)) return routine;
-    if (EventRoutine routine = ChooseSamplerEventRoutine(eventId)) return routine;
-    if (EventRoutine routine = ChooseGrainPlayerEventRoutine(eventId)) return routine;
-    if (EventRoutine routine = ChooseScopeEventRoutine(eventId)) return routine;
-    return eventId == kMultiplexPosId ? &OnMultiplexPosition : nullptr;
+// The routine of a sample-memory input's row (kSamplingListed) in the voice form, or null.
+EventRoutine ChooseSampling(std::int32_t eventId, bool poly) {
+    const EventRoutines* row = FindEventRoutines(eventId);
+    if (row == nullptr || (row->listed & kSamplingListed) == 0) return nullptr;
+    return poly ? row->poly : row->mono;
 }
 
 } // namespace
 
 EventRoutine ChooseMonoSamplingEventRoutine(std::int32_t eventId) {
-    return ChooseSampling(eventId);
+    return ChooseSampling(eventId, false);
 }
 
 EventRoutine ChoosePolySamplingEventRoutine(std::int32_t eventId) {
-    return ChooseSampling(eventId);
+    return ChooseSampling(eventId, true);
 }
 
 EventRoutineTables StandInEventRoutineTables() {

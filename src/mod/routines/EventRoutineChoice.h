@@ -2,8 +2,9 @@
 // the routine tables of the sampling, monophonic and polyphonic event routine libraries.
 //
 // The monophonic and polyphonic lookups are the event dispatchers (EventDispatcher.h), which answer
-// the empty routine for every id they do not serve; the sample-memory switches answer none for the
-// ids they do not serve. Tests may install other lookups (SetEventRoutineTables).
+// the empty routine for every id they do not serve; the sample-memory lookups read the rows of the
+// routine table marked kSamplingListed (ModuleRoutineTable.h) and answer none for other ids. Tests may
+// install other lookups (SetEventRoutineTables).
 #pragma once
 
 #include "RoutineTypes.h"
@@ -12,7 +13,7 @@
 
 class TSModul;
 
-// The sample-memory switches: the event routine of a sample-memory input by event id, or null.
+// The sample-memory lookups: the event routine of a sample-memory input by event id, or null.
 EventRoutine ChooseMonoSamplingEventRoutine(std::int32_t eventId);
 EventRoutine ChoosePolySamplingEventRoutine(std::int32_t eventId);
 
@@ -33,7 +34,7 @@ struct EventRoutineTables {
 // Installs the lookups (a null member installs the default of that library); answers the tables
 // that were installed before.
 EventRoutineTables SetEventRoutineTables(const EventRoutineTables& tables);
-// The defaults: the sample-memory switches and the event dispatchers.
+// The defaults: the sample-memory lookups and the event dispatchers.
 EventRoutineTables DefaultEventRoutineTables();
 // Stand-ins for tests: sampling and monophonic answer none, polyphonic answers DoNothing for every
 // event id of 0 and above.
@@ -41,7 +42,7 @@ EventRoutineTables StandInEventRoutineTables();
 
 // The routine for an event input of the module with the memory's voice count and the input's
 // event id; null: the input takes no events. The module's definition first, then the sampling
-// switch, then with one voice the monophonic table alone, with several the polyphonic one. A
+// lookup, then with one voice the monophonic table alone, with several the polyphonic one. A
 // one-voice module never gets a polyphonic routine.
 EventRoutine GetEventFkt(const TSModul& module, int voices, std::int32_t eventId);
 

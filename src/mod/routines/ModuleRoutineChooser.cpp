@@ -4,14 +4,12 @@
 #include "KernelSelection.h"
 #include "ModuleRoutineTable.h"
 #include "ModuleTypeId.h"
+#include "ModuleTypeTable.h"
 #include "NInputAudioRoutines.h"
 #include "SampleMemoryKernels.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
 #include "TickRoutineGetters.h"
-
-#include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -26,7 +24,7 @@ bool HasValues(const TSModul& module) {
 }
 
 bool IsLadder(const TSModul& module) {
-    return IsLadderType(module.mType);
+    return IsLadderFilterType(module.mType);
 }
 
 AudioRoutine LadderRoutine(const TSModul& module) {
@@ -140,6 +138,5 @@ AudioRoutine ModuleRoutineChooser::ChoosePassThroughRoutine(const TSModul& modul
 }
 
 bool ModuleRoutineChooser::IsHiddenModule(const TSModul& module) {
-    constexpr int kHidden[] = {MT_AudioIn, MT_AudioOut};
-    return std::find(std::begin(kHidden), std::end(kHidden), module.mType) != std::end(kHidden);
+    return IsAudioDeviceType(module.mType);
 }

@@ -34,12 +34,12 @@
 // (snapshot), TableTypeRows/EventRows (table), ControlTypeRows and
 // GeneratorTypeRows/EventRows and RampTypeRows and XYPlotTypeRows (control), GraphTypeRows (graph),
 // EventProcessorEventRows and EventProcessorFamilies (event), MidiOutEventRows (midi), ValueEventRows
-// (event), SampleTypeRows (sample), and from the top-level pick files RoutingTypeRows
-// (RoutingPicks.h), DelayTypeRows (DelayPicks.h) and IterationTypeRows (IterationPicks.h). The rows here
-// serve the event ids whose family has no folder yet (kEventRows). Rows may stand in any order; the index
-// refuses, when the program starts, an id that two rows claim or that lies outside it (type ids 0 to 523,
-// event ids 0 to 377, family ids 10000 to 10329), and a row moved from here into its family folder must leave
-// here.
+// (event), SampleTypeRows and SampleEventRows and TapeDeck::TapeDeckEventRows (sample), and from the
+// top-level pick files RoutingTypeRows (RoutingPicks.h), DelayTypeRows (DelayPicks.h) and IterationTypeRows
+// (IterationPicks.h). The rows here serve the event ids whose family has no folder yet (kEventRows). Rows may
+// stand in any order; the index refuses, when the program starts, an id that two rows claim or that lies
+// outside it (type ids 0 to 523, event ids 0 to 377, family ids 10000 to 10329), and a row moved from here
+// into its family folder must leave here.
 #include "ModuleRoutineTable.h"
 
 #include "ControlRoutines.h"
@@ -66,6 +66,7 @@
 #include "Oscillators.h"
 #include "RampRoutines.h"
 #include "SnapshotEvents.h"
+#include "TapeDeck.h"
 #include "TableRoutines.h"
 #include "ValueEvents.h"
 #include "XYPlot.h"
@@ -180,9 +181,10 @@ const Tables& TheTables() {
             GeneratorTypeRows(),  RampTypeRows(),      GraphTypeRows(),     XYPlotTypeRows(),
             RoutingTypeRows(),    DelayTypeRows(),     IterationTypeRows(), SampleTypeRows()};
         const std::span<const EventRoutines> eventParts[] = {
-            kEventRows,           OscillatorEventRows(),     EnvelopeEventRows(), FilterEventRows(),
-            MathEventRows(),      VoiceToolEventRows(),      SnapshotEventRows(), TableEventRows(),
-            GeneratorEventRows(), EventProcessorEventRows(), MidiOutEventRows(),  ValueEventRows()};
+            kEventRows,           OscillatorEventRows(),        EnvelopeEventRows(), FilterEventRows(),
+            MathEventRows(),      VoiceToolEventRows(),         SnapshotEventRows(), TableEventRows(),
+            GeneratorEventRows(), EventProcessorEventRows(),    MidiOutEventRows(),  ValueEventRows(),
+            SampleEventRows(),    TapeDeck::TapeDeckEventRows()};
         const std::span<const EventFamilyRoutines> familyParts[] = {MixEventFamilies(),
                                                                     EventProcessorFamilies()};
         GatherTypes(typeParts, t.types);

@@ -4,7 +4,8 @@
 //   routine, or a pick by the module's input count or mode), and its tick, clock, tempo and graph
 //   routines in both libraries;
 // - per event routine id (EventFktId): whether each event dispatcher lists the id, and its
-//   polyphonic and monophonic routine; the per-index families of ids 10000 to 10329 as one row
+//   polyphonic and monophonic routine, or whether the sampling lookups serve it ahead of the
+//   dispatchers (the sample-memory inputs); the per-index families of ids 10000 to 10329 as one row
 //   per family with a member lookup.
 //
 // Each family folder keeps the rows of its types, event ids and per-index families next to its
@@ -106,6 +107,9 @@ constexpr TypeRoutines PickRow(ModuleTypeId typeId, VoicedAudioPick audio, Event
 inline constexpr std::uint8_t kPolyListed = 1;
 inline constexpr std::uint8_t kMonoListed = 2;
 inline constexpr std::uint8_t kBothListed = kPolyListed | kMonoListed;
+// An id of a sample-memory input: the sampling lookups (EventRoutineChoice.h) serve it ahead of
+// the dispatchers, `poly` for several voices and `mono` for one; the dispatchers do not list it.
+inline constexpr std::uint8_t kSamplingListed = 4;
 
 // One event id. A listed id whose routine is null (not built yet) is served by DoNothing.
 struct EventRoutines {

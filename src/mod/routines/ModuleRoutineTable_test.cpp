@@ -11,6 +11,9 @@
 #include "SampleRows.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
+#include "ModuleTypeTable.h"
+#include "SharedTables.h"
+#include "Common/Init_GP.h"
 #include "RoutingDefinitions.h"
 #include "EnvelopeEvents.h"
 #include "Envelopes.h"
@@ -310,15 +313,68 @@ static_assert(
                  MODDEFS::RelayOneManyDef, MODDEFS::RouterManyOneDef, MODDEFS::RouterOneManyDef,
                  MODDEFS::Relay21Def, MODDEFS::Router21Def, MODDEFS::MixerDef>);
 
-// No type is served by two rows, and the types whose definitions once chose their routines are
-// served by their one row, made as the program makes them.
+// The shared tables that the routines read, built as the program builds them when it starts
+// (a Sine reads its table in its first frame), and freed again.
+class ProgramTables {
+public:
+    ProgramTables() {
+        if (!QX::GP::isStarted()) started_ = QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild);
+        built_ = InitAudioTables();
+    }
+    ~ProgramTables() {
+        ExitSharedTables();
+        if (started_) QX::GP::exit();
+    }
+    bool built() const { return built_; }
+
+private:
+    bool started_ = false;
+    bool built_ = false;
+};
+
+// No type is served by two rows; every type of the type table whose module gets a routine, made
+// and processed as the program makes it with one voice and with four, has its row in the index,
+// and the index holds no row of a type outside the type table. The types whose definitions once
+// chose their routines are served by their one row.
 TEST(ModuleRoutineTable, EveryTypeWithARoutineIsServedByExactlyOneRow) {
     std::vector<int> ids;
     for (const TypeRoutines& row : AllTypeRoutines()) {
         ids.push_back(row.typeId);
         ASSERT_EQ(FindTypeRoutines(row.typeId), &row) << row.typeId;
+        EXPECT_NE(GetModDat(row.typeId), nullptr) << row.typeId;
     }
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+
+    const ProgramTables tables;
+    ASSERT_TRUE(tables.built());
+    const ModuleRoutineChooser& chooser = ModuleRoutineChooser::Model();
+    int records = 0;
+    int made = 0;
+    int served = 0;
+    for (int type = 0; type <= kMaxModuleTypeId; ++type) {
+        if (GetModDat(type) == nullptr) continue;
+        ++records;
+        for (const int voices : {1, 4}) {
+            edittest::EditStructure s(voices);
+            TSModul* module = s.Create(type);
+            if (module == nullptr) continue;
+            ++made;
+            module->SetAlwaysActive(1);
+            s.Process();
+            const bool hasRoutine = chooser.ChooseChainRoutine(*module, false).routine != nullptr ||
+                                    chooser.ChooseChainRoutine(*module, true).routine != nullptr ||
+                                    chooser.ChooseTick(*module) != nullptr ||
+                                    chooser.ChooseClock(*module) != nullptr ||
+                                    chooser.ChooseTempo(*module) != nullptr;
+            if (!hasRoutine) continue;
+            ++served;
+            EXPECT_NE(FindTypeRoutines(type), nullptr) << type << " with " << voices << " voices";
+        }
+    }
+    // Every type is made with both voice counts; the modules that get a routine (a type whose row
+    // is lost gets none) are counted.
+    EXPECT_EQ(made, 2 * records);
+    EXPECT_EQ(served, 255);
 
     const ModuleTypeId picked[] = {MT_StereoPan,   MT_Crossfade,     MT_Selector, MT_Distributor,
                                    MT_RouterMTo1,  MT_Router1ToM,    MT_Relay,    MT_Router,

@@ -1,12 +1,12 @@
 #include "ModuleDefinition.h"
 
+#include "ModuleTypeTable.h"
 #include "PortKind.h"
 #include "TInPort.h"
 #include "TOutPort.h"
 #include "TSModul.h"
 
 #include <algorithm>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -199,16 +199,6 @@ bool ModuleDefinition::SetInPortState(TSModul& module, bool toAudio, int index) 
     input->MarkChanged();
     return true;
 }
-
-namespace {
-
-// The Switch and the Receive keep an output's event connections when it turns to audio.
-bool KeepsEventListsOnAudio(int type) {
-    constexpr int kKeeping[] = {MT_Switch, MT_Receive};
-    return std::find(std::begin(kKeeping), std::end(kKeeping), type) != std::end(kKeeping);
-}
-
-} // namespace
 
 bool ModuleDefinition::SetOutPortState(TSModul& module, bool toAudio, int index) const {
     TOutPort* output = OutputAt(module, index);

@@ -103,6 +103,7 @@ constexpr std::uint64_t KN = std::uint64_t{1} << 52;  // KeepsNoOutputValues
 constexpr std::uint64_t RT = std::uint64_t{1} << 53;  // IsPositionRouterType
 constexpr std::uint64_t MO = std::uint64_t{1} << 54;  // IsManyToOneType
 constexpr std::uint64_t NV = std::uint64_t{1} << 55;  // SendsWithoutRange
+constexpr std::uint64_t KE = std::uint64_t{1} << 56;  // KeepsEventListsOnAudio
 // clang-format on
 
 // ---------------------------------------------------------------------------------------------
@@ -146,14 +147,14 @@ constexpr TypeRow kRows[] = {
     R(  6, "Out",               1,     0,    0,      0,      0,     0,    1,      1,     &kInOut,    &kNoOuts,  TE | NM | FW | PT),
     R(  9, "Instrument",        1,    10,    0,      0,      0,     0,    0,      1,     &kInInstrument,    &kOutInstrument,    TP | ST | NM | EK | SH),
     R( 11, "Send",              1,     0,    0,      0,      0,     0,    0,      0,     &kInSend,   &kNoOuts,  TP | NM | FW),
-    R( 12, "Receive",           1,    21,    0,      0,      0,     0,    1,      1,     &kNoIns,  &kOutReceive,   PE | PC | PV | TP | AS | RC | SI | MA | RS | PW | LE),
+    R( 12, "Receive",           1,    21,    0,      0,      0,     0,    1,      1,     &kNoIns,  &kOutReceive,   PE | PC | PV | TP | AS | RC | SI | MA | RS | PW | LE | KE),
     R( 13, "OSC Send",          1,     0,    0,      0,      0,     0,    0,      0,     &kInOscSend,   &kNoOuts,  SK | TP),
     R( 14, "OSC Receive",       1,     0,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kOutOscReceive,   TP),
     R( 20, "Fader",             1,     1,    1,      0,      1,     1,    0,      1,     &kNoIns,  &kOutFader,   DV | PE | SV | PC | PV | TP | AS | RC | SI | MA | FP | VR | SZ | CT | PW | SSV),
     Shared(21, 20, PV), // same record as 20
     R( 22, "Button",            1,     2,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | SV | PC | PV | TP | AS | RC | SI | MA | PW | SSV | MV),
     R( 23, "List",              1,    20,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  DV | PE | PC | PV | TP | AS | RC | SI | MA | PW | SSV | LE),
-    R( 24, "Switch",            1,     3,    0,      0,      0,     0,    0,      0,     &kInSwitch,   &kOutSwitch,   PE | SV | PC | PV | TP | AS | RC | SI | MA | RS | SW | PW | LE | FW | PT),
+    R( 24, "Switch",            1,     3,    0,      0,      0,     0,    0,      0,     &kInSwitch,   &kOutSwitch,   PE | SV | PC | PV | TP | AS | RC | SI | MA | RS | SW | PW | LE | FW | PT | KE),
     R( 25, "XY",                1,     8,    4,      4,      4,     0,    1,      1,     &kInXY,   &kOutXY,   DV | PE | SV | SK | PC | PV | TP | AS | RC | SI | PM | MA | SS | FP | VR | SZ | CT | PW | SSV | BA),
     R( 26, "Scope",             1,     7,    0,      1,  kScopeSlots, 1,    0,      0,     &kInScope,   &kNoOuts,  SK | TP),
     R( 27, "Lmp",               1,     4,    0,      0,      0,     0,    0,      0,     &kNoIns,  &kNoOuts,  SK | TP | LP),
@@ -684,4 +685,8 @@ bool IsManyToOneType(int typeId) {
 
 bool SendsWithoutRange(int typeId) {
     return HasTrait(typeId, NV);
+}
+
+bool KeepsEventListsOnAudio(int typeId) {
+    return HasTrait(typeId, KE);
 }

@@ -246,6 +246,9 @@ bool IsManyToOneType(int typeId);
 // MIDI outputs that send without mapping a value range (Clock and Song Position).
 bool SendsWithoutRange(int typeId);
 
+// The Switch and the Receive: an output that turns to audio keeps its event connections.
+bool KeepsEventListsOnAudio(int typeId);
+
 // Slot of a value that lives in a type's state record, counted in 32-bit words from the start of
 // the record: port records whose slot is such a position use StateSlot(offsetof(State, member)).
 constexpr int StateSlot(std::size_t byteOffset) {

@@ -370,6 +370,7 @@ TEST(ModuleTypeTable, TypeFactSets) {
         {"IsPositionRouterType", IsPositionRouterType, {MT_RouterMTo1, MT_Router1ToM}},
         {"IsManyToOneType", IsManyToOneType, {MT_Selector, MT_RouterMTo1}},
         {"SendsWithoutRange", SendsWithoutRange, {MT_ClockOut, MT_SongPositionOut}},
+        {"KeepsEventListsOnAudio", KeepsEventListsOnAudio, {MT_Switch, MT_Receive}},
     };
     for (const TypeFact& f : facts) {
         ASSERT_FALSE(f.types.empty()) << f.name;

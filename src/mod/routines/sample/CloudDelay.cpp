@@ -267,17 +267,6 @@ void OnCloudDelayFreeze(TModuleMem* mem, std::int32_t voice, float value) {
     SetInt(v[D::mFreeze], value > 0.0f ? 1 : 0);
 }
 
-EventRoutine ChooseCloudDelayEventRoutine(std::int32_t eventId) {
-    switch (eventId) {
-    case kCloudDelayGateId:
-        return &OnCloudDelayGate;
-    case kCloudDelayFreezeId:
-        return &OnCloudDelayFreeze;
-    default:
-        return nullptr;
-    }
-}
-
 namespace {
 
 // Cell `field` of row `row` of either layout; null when the memory has no such cell.

@@ -111,8 +111,6 @@ void BindCloudDelayRecords(TModuleMem& mem, IDelayBuffer* buffer, GrainSettings*
 // the quality itself.
 AudioRoutine PickGrainDelayRoutine(const TSModul& module, bool poly);
 AudioRoutine PickCloudDelayForm(int quality, bool poly);
-// The gate and freeze inputs (154, 155); null for other ids.
-EventRoutine ChooseCloudDelayEventRoutine(std::int32_t eventId);
-
+// The gate and freeze inputs (154, 155; rows of SampleEventRows()).
 void OnCloudDelayGate(TModuleMem* mem, std::int32_t voice, float value);
 void OnCloudDelayFreeze(TModuleMem* mem, std::int32_t voice, float value);

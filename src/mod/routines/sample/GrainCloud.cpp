@@ -610,7 +610,3 @@ void OnGrainCloudGate(TModuleMem* mem, std::int32_t voice, float value) {
     PullPendingStart<C>(v);
     SetInt(v[C::mEditorNotify], 1);
 }
-
-EventRoutine ChooseGrainCloudEventRoutine(std::int32_t eventId) {
-    return eventId == kGrainCloudGateId ? &OnGrainCloudGate : nullptr;
-}

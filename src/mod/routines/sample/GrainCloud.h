@@ -120,7 +120,5 @@ void BindGrainCloudRecords(TModuleMem& mem, GrainSettings* settings, double samp
 // PickGrainCloudForm chooses by the values themselves.
 AudioRoutine PickGrainCloudRoutine(const TSModul& module, bool poly);
 AudioRoutine PickGrainCloudForm(int quality, bool stereo, bool poly);
-// The gate input (148); null for other ids.
-EventRoutine ChooseGrainCloudEventRoutine(std::int32_t eventId);
-
+// The gate input (148; a row of SampleEventRows()).
 void OnGrainCloudGate(TModuleMem* mem, std::int32_t voice, float value);

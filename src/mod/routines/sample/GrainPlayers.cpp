@@ -668,22 +668,3 @@ AudioRoutine PickGrainPlayerForm(std::int32_t type, int quality, bool stereo, bo
         return nullptr;
     }
 }
-
-EventRoutine ChooseGrainPlayerEventRoutine(std::int32_t eventId) {
-    switch (eventId) {
-    case kGrainResynthGateId:
-        return &OnGrainResynthGate;
-    case kPitchformerGateId:
-        return &OnPitchformerGate;
-    case kBeatClockId:
-        return &OnBeatClock;
-    case kBeatResetId:
-        return &OnBeatReset;
-    case kBeatClockAtId:
-        return &OnBeatClockAt;
-    case kBeatRunId:
-        return &OnBeatRun;
-    default:
-        return nullptr;
-    }
-}

@@ -100,9 +100,8 @@ void BindGrainPlayerRecords(TModuleMem& mem, double sampleRate, bool oscillatorM
 // themselves (null for a type not served here and for quality 3).
 AudioRoutine PickGrainPlayerRoutine(const TSModul& module, bool poly);
 AudioRoutine PickGrainPlayerForm(std::int32_t type, int quality, bool stereo, bool poly);
-// The event routines of G (133, 134), Clk (135), Rst (136) and the ids 137 and 138; null otherwise.
-EventRoutine ChooseGrainPlayerEventRoutine(std::int32_t eventId);
-
+// The event routines of G (133, 134), Clk (135), Rst (136) and the ids 137 and 138 (rows of
+// SampleEventRows()).
 void OnGrainResynthGate(TModuleMem* mem, std::int32_t voice, float value);
 void OnPitchformerGate(TModuleMem* mem, std::int32_t voice, float value);
 void OnBeatClock(TModuleMem* mem, std::int32_t voice, float value);

@@ -5,6 +5,7 @@
 #include "GrainDelay.h"
 #include "GrainPlayers.h"
 #include "GraphCurves.h"
+#include "Multiplex16.h"
 #include "SamplerVoices.h"
 #include "ScopeCapture.h"
 #include "TapeDeck.h"
@@ -46,8 +47,39 @@ constexpr TypeRoutines kSampleTypeRows[] = {
     SampleRow<&TapeDeck::PickTapeDeckAudio>(MT_Tapedeck2Ch),
 };
 
+// One routine serves the input with any number of voices.
+constexpr EventRoutines SamplingRow(std::int32_t id, EventRoutine routine) {
+    return {id, kSamplingListed, routine, routine};
+}
+
+constexpr EventRoutines kSampleEventRows[] = {
+    SamplingRow(kPitchId, &OnPitch),
+    SamplingRow(kSamplerTrigId, &OnSamplerTrigger),
+    SamplingRow(kSamplerFmTrigId, &OnSamplerFmTrigger),
+    SamplingRow(kSamplerLoopGateId, &OnSamplerLoopGate),
+    SamplingRow(kGrainResynthGateId, &OnGrainResynthGate),
+    SamplingRow(kPitchformerGateId, &OnPitchformerGate),
+    SamplingRow(kBeatClockId, &OnBeatClock),
+    SamplingRow(kBeatResetId, &OnBeatReset),
+    SamplingRow(kBeatClockAtId, &OnBeatClockAt),
+    SamplingRow(kBeatRunId, &OnBeatRun),
+    SamplingRow(kScopeTrigId, &OnScopeTrigger),
+    SamplingRow(kScopeTimePosId, &OnScopeTimePos),
+    SamplingRow(kScopeTimeScaleId, &OnScopeTimeScale),
+    SamplingRow(kScopeYPosId, &OnScopeYPos),
+    SamplingRow(kScopeYScaleId, &OnScopeYScale),
+    SamplingRow(kMultiplexPosId, &OnMultiplexPosition),
+    SamplingRow(kGrainCloudGateId, &OnGrainCloudGate),
+    SamplingRow(kCloudDelayGateId, &OnCloudDelayGate),
+    SamplingRow(kCloudDelayFreezeId, &OnCloudDelayFreeze),
+};
+
 } // namespace
 
 std::span<const TypeRoutines> SampleTypeRows() {
     return kSampleTypeRows;
+}
+
+std::span<const EventRoutines> SampleEventRows() {
+    return kSampleEventRows;
 }

@@ -10,3 +10,7 @@
 #include <span>
 
 std::span<const TypeRoutines> SampleTypeRows();
+// The event rows of the sample-memory inputs (samplers, grain players, Grain Cloud, Cloud Delay,
+// Scope, Multiplex position), served ahead of the dispatchers (kSamplingListed) with one routine
+// for both voice forms; the tape deck's rows are TapeDeck::TapeDeckEventRows().
+std::span<const EventRoutines> SampleEventRows();

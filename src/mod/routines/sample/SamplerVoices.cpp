@@ -312,21 +312,6 @@ void OnSamplerLoopGate(TModuleMem* mem, std::int32_t voice, float value) {
     ReportEntry(*mem, samplervoice::RefOf<TAudioFileMapEntry>(v, S::mEntry));
 }
 
-EventRoutine ChooseSamplerEventRoutine(std::int32_t eventId) {
-    switch (eventId) {
-    case kPitchId:
-        return &OnPitch;
-    case kSamplerTrigId:
-        return &OnSamplerTrigger;
-    case kSamplerFmTrigId:
-        return &OnSamplerFmTrigger;
-    case kSamplerLoopGateId:
-        return &OnSamplerLoopGate;
-    default:
-        return nullptr;
-    }
-}
-
 // --- Readings
 
 namespace {

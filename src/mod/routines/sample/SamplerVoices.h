@@ -119,10 +119,8 @@ void BindSamplerRecords(TModuleMem& mem, double sampleRate, bool oscillatorMode)
 // values themselves (null for a type not served here and for quality 3).
 AudioRoutine PickSamplerRoutine(const TSModul& module, bool poly);
 AudioRoutine PickSamplerForm(std::int32_t type, int quality, bool stereo, bool fm, bool poly);
-// The event routines of P (129), Trig (130, 131) and G (132); null for other ids.
-EventRoutine ChooseSamplerEventRoutine(std::int32_t eventId);
 
-// Event routines.
+// The event routines of P (129), Trig (130, 131) and G (132) (rows of SampleEventRows()).
 void OnPitch(TModuleMem* mem, std::int32_t voice, float value);
 void OnSamplerTrigger(TModuleMem* mem, std::int32_t voice, float value);
 void OnSamplerFmTrigger(TModuleMem* mem, std::int32_t voice, float value);

@@ -125,23 +125,6 @@ void OnScopeYScale(TModuleMem* mem, std::int32_t voice, float value) {
     RefreshDisplay(v);
 }
 
-EventRoutine ChooseScopeEventRoutine(std::int32_t eventId) {
-    switch (eventId) {
-    case kScopeTrigId:
-        return &OnScopeTrigger;
-    case kScopeTimePosId:
-        return &OnScopeTimePos;
-    case kScopeTimeScaleId:
-        return &OnScopeTimeScale;
-    case kScopeYPosId:
-        return &OnScopeYPos;
-    case kScopeYScaleId:
-        return &OnScopeYScale;
-    default:
-        return nullptr;
-    }
-}
-
 float SampleReadState::ReadAveraged(TModuleMem* mem, float point, float width, std::int32_t voice) {
     const EventVoice v = ScopeVoice(mem, voice);
     if (!v.Valid()) return kScopeNoValue;

@@ -70,13 +70,12 @@ void ScopeCapture(TModuleMem* mem);
 AudioRoutine PickScopeRoutine(const TSModul& module, bool poly);
 AudioRoutine PickScopeForm(bool poly);
 
+// The routines of the input ids 139 to 143 (rows of SampleEventRows()).
 void OnScopeTrigger(TModuleMem* mem, std::int32_t voice, float value);
 void OnScopeTimePos(TModuleMem* mem, std::int32_t voice, float value);
 void OnScopeTimeScale(TModuleMem* mem, std::int32_t voice, float value);
 void OnScopeYPos(TModuleMem* mem, std::int32_t voice, float value);
 void OnScopeYScale(TModuleMem* mem, std::int32_t voice, float value);
-// The routine of an input id (139 to 143); null for other ids.
-EventRoutine ChooseScopeEventRoutine(std::int32_t eventId);
 
 // SampleReadState::ReadAveraged of the module's one voice (SampleStateBinding.cpp).
 float ReadScopeAveraged(const TSModul& module, float point, float spacing);

@@ -470,23 +470,21 @@ AudioRoutine PickTapeDeckForm(int channels, bool poly) {
     return channels == 2 ? &TapeDeckAudio<2> : &TapeDeckAudio<1>;
 }
 
-EventRoutine ChooseTapeDeckEventRoutine(std::int32_t eventId) {
-    switch (eventId) {
-    case S::kRecId:
-        return &OnTapeRec;
-    case S::kPlayId:
-        return &OnTapePlay;
-    case S::kLoopId:
-        return &OnTapeLoop;
-    case S::kPauseId:
-        return &OnTapePause;
-    case S::kPosId:
-        return &OnTapePosition;
-    case S::kSpdId:
-        return &OnTapeSpeed;
-    default:
-        return nullptr;
-    }
+namespace {
+
+constexpr EventRoutines kTapeDeckEventRows[] = {
+    {S::kRecId, kSamplingListed, &OnTapeRec, &OnTapeRec},
+    {S::kPlayId, kSamplingListed, &OnTapePlay, &OnTapePlay},
+    {S::kLoopId, kSamplingListed, &OnTapeLoop, &OnTapeLoop},
+    {S::kPauseId, kSamplingListed, &OnTapePause, &OnTapePause},
+    {S::kPosId, kSamplingListed, &OnTapePosition, &OnTapePosition},
+    {S::kSpdId, kSamplingListed, &OnTapeSpeed, &OnTapeSpeed},
+};
+
+} // namespace
+
+std::span<const EventRoutines> TapeDeckEventRows() {
+    return kTapeDeckEventRows;
 }
 
 double DeckRecordPosition(TModuleMem* mem) {

@@ -9,9 +9,11 @@
 // block runs.
 #pragma once
 
+#include "ModuleRoutineTable.h"
 #include "RoutineTypes.h"
 
 #include <cstdint>
+#include <span>
 
 class TFloatBuf;
 class THDStreaming;
@@ -108,8 +110,9 @@ AudioRoutine PickTapeDeckForm(int channels, bool poly);
 void BindDeck(TModuleMem* mem, const TapeDeckLinks& links);
 void RebindDeck(TModuleMem* mem, const TapeDeckLinks& links);
 void ReleaseDeck(TModuleMem* mem);
-// The deck's event routine of an input id; null for other ids.
-EventRoutine ChooseTapeDeckEventRoutine(std::int32_t eventId);
+// The event rows of the deck's inputs (Rec, Play, Loop, Pause, Pos, Spd), served ahead of the
+// dispatchers (kSamplingListed) with one routine for both voice forms.
+std::span<const EventRoutines> TapeDeckEventRows();
 
 // Readings for the views: the recording position in frames (0 unless recording) and the play
 // position in tape frames; -1.0 for a module without a deck state.
