@@ -90,18 +90,9 @@ void TModuleMem::CopyModuleValues() {
     CopyOwnerValues();
 }
 
-namespace {
-
-void RequestOwnerRedraw(TModuleMem& mem, std::int32_t code) {
-    if (mem.mpModule != nullptr) mem.mpModule->RequestPanelRefresh(code);
-}
-
-} // namespace
-
 void TModuleMem::CopyCurveValues() {
     TCurveCopy copy{};
     if (const TSModul* module = mpModule) {
-        copy.requestRedraw = &RequestOwnerRedraw;
         if (const TEnsemble* ensemble = module->mpEnsemble) copy.sampleRate = &ensemble->SampleRateCell();
     }
     mCurves = copy;
