@@ -106,6 +106,7 @@ void TModuleMem::CopyOwnerValues() {
         copy.instrumentSource = instrument->mpModule->mpSrcVar;
     if (const TSModul* module = mpModule) {
         copy.source = module->mpSrcVar;
+        if (module->mpSrcVar != nullptr) copy.valueCell = &module->mpSrcVar->mValue;
         copy.source2 = module->mpSrcVar2;
         copy.table = module->mpTable;
         copy.arrayParams = module->mpArrayParams;

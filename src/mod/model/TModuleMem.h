@@ -102,6 +102,7 @@ using MidiHandOver = void (*)(TSrcVar& receiver, std::int32_t kind, std::int32_t
 // model copies them on set-up and wherever it changes them (TModuleMem::CopyOwnerValues).
 struct TOwnerCopy {
     TSrcVar* source;              // the owner's value source
+    float* valueCell;             // its value (TSrcVar::mValue); null without a value source
     TSrcVar* source2;             // its second value source (XY, Multi Picture)
     TSrcVar* instrumentSource;    // the value source of the instrument's own module
     TRealArray* table;            // the owner's table (Audio Table, Event Table)
