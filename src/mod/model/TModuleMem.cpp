@@ -90,18 +90,9 @@ void TModuleMem::CopyModuleValues() {
     CopyOwnerValues();
 }
 
-namespace {
-
-void RequestOwnerRedraw(TModuleMem& mem, std::int32_t code) {
-    if (mem.mpModule != nullptr) mem.mpModule->RequestPanelRefresh(code);
-}
-
-} // namespace
-
 void TModuleMem::CopyCurveValues() {
     TCurveCopy copy{};
     if (const TSModul* module = mpModule) {
-        copy.requestRedraw = &RequestOwnerRedraw;
         if (const TEnsemble* ensemble = module->mpEnsemble) copy.sampleRate = &ensemble->SampleRateCell();
     }
     mCurves = copy;
@@ -115,6 +106,7 @@ void TModuleMem::CopyOwnerValues() {
         copy.instrumentSource = instrument->mpModule->mpSrcVar;
     if (const TSModul* module = mpModule) {
         copy.source = module->mpSrcVar;
+        if (module->mpSrcVar != nullptr) copy.valueCell = &module->mpSrcVar->mValue;
         copy.source2 = module->mpSrcVar2;
         copy.table = module->mpTable;
         copy.arrayParams = module->mpArrayParams;

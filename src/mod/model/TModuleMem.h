@@ -74,26 +74,22 @@ struct TTableCopy {
 // The owner's sample links as the sample family's routines read them: its sample map, its
 // sample-load mark (TSModul::mSamplesSuspended, set from SuspendForSampleLoad to EndSampleLoad), the
 // entry it played last (TSModul::mpSampleEntry) and its Scope trace mark; all null without an owner.
-// The routines' requests to the owner go through the two answers the model sets with the copy:
-// `reportEntry` makes an entry the one played last and marks the owner's panels, `requestRefresh`
-// marks them with a view update code. Both only set marks, so the audio thread may call them.
+// `reportEntry`, which the model sets with the copy, makes an entry the one played last and marks
+// the owner's panels; it only sets marks, so the audio thread may call it. Panel refreshes go
+// through TModuleMem::RequestPanelRefresh.
 struct TSampleCopy {
     const TAudioFileMap* map;
     const std::atomic<bool>* suspended;
     const std::atomic<TAudioFileMapEntry*>* lastEntry;
     const std::atomic<bool>* traceRedrawPending;
     void (*reportEntry)(TModuleMem& mem, TAudioFileMapEntry* entry);
-    void (*requestRefresh)(TModuleMem& mem, std::int32_t code);
 };
 
 // What the curve routines (the envelopes', filters' and oscillators' event routines and graphs)
-// read of the owner's ensemble and ask of the owner: the ensemble's sample rate (null without
-// ensemble: the default rate), and `requestRedraw`, which the model sets with the copy and which
-// marks the owner's panel views with a view update code (it only sets marks, so the audio thread
-// may call it; null without owner).
+// read of the owner's ensemble: its sample rate (null without ensemble: the default rate). They ask
+// for redraws through TModuleMem::RequestPanelRefresh.
 struct TCurveCopy {
     const std::int32_t* sampleRate;
-    void (*requestRedraw)(TModuleMem& mem, std::int32_t code);
 };
 
 // How a MIDI message made inside the structure reaches an internally connected receiver: as MIDI
@@ -106,6 +102,7 @@ using MidiHandOver = void (*)(TSrcVar& receiver, std::int32_t kind, std::int32_t
 // model copies them on set-up and wherever it changes them (TModuleMem::CopyOwnerValues).
 struct TOwnerCopy {
     TSrcVar* source;              // the owner's value source
+    float* valueCell;             // its value (TSrcVar::mValue); null without a value source
     TSrcVar* source2;             // its second value source (XY, Multi Picture)
     TSrcVar* instrumentSource;    // the value source of the instrument's own module
     TRealArray* table;            // the owner's table (Audio Table, Event Table)
@@ -159,7 +156,7 @@ struct TModuleMem {
     TMidiCopy mMidi;      // the owner's MIDI settings; see TMidiCopy
     TTableCopy mTable;    // the owner's table (Audio Table); see TTableCopy
     TSampleCopy mSamples; // the owner's sample links (sample-memory modules); see TSampleCopy
-    TCurveCopy mCurves;   // the owner's sample rate and redraw request; see TCurveCopy
+    TCurveCopy mCurves;   // the owner's ensemble's sample rate; see TCurveCopy
     TOwnerCopy mOwner;    // the owner's objects and settings for its routines; see TOwnerCopy
 
     // --- Record
@@ -184,7 +181,7 @@ struct TModuleMem {
     // Copies the owner's sample links again. Done on set-up and wherever the owner's sample map is
     // made or dropped (while no routine reads it).
     void CopySampleValues();
-    // Links the owner's ensemble's sample rate and the redraw request again.
+    // Links the owner's ensemble's sample rate again.
     void CopyCurveValues();
     // Copies the owner's objects and settings of TOwnerCopy again (empty ones without owner).
     void CopyOwnerValues();
@@ -262,7 +259,8 @@ struct TModuleMem {
 
     // Reports a cut event loop at the owner once (until the loop marks are cleared).
     void ReportEventLoop();
-    // Asks the ensemble's timer to refresh the owner's panel views with `code`.
+    // Asks the ensemble's timer to refresh the owner's panel views with `code` (nothing without
+    // owner). Every routine asks for panel refreshes this way.
     void RequestPanelRefresh(std::int32_t code);
     // Marks the owner's ensemble modified.
     void MarkModified();

@@ -14,13 +14,9 @@ namespace {
 // Sampler records older than this hold the single-sample part in place of the map stream.
 constexpr int32_t kFirstMapStreamVersion = 161;
 
-// The owner's answers to the sample routines' requests (see TSampleCopy).
+// The owner's answer to the sample routines' entry report (see TSampleCopy).
 void ReportEntryOfRecord(TModuleMem& mem, TAudioFileMapEntry* entry) {
     if (mem.mpModule != nullptr) mem.mpModule->NotifyMapEditorSampleChanged(entry);
-}
-
-void RequestRefreshOfRecord(TModuleMem& mem, int32_t code) {
-    if (mem.mpModule != nullptr) mem.mpModule->RequestPanelRefresh(code);
 }
 
 } // namespace
@@ -33,7 +29,6 @@ void TModuleMem::CopySampleValues() {
         copy.lastEntry = &owner->mpSampleEntry;
         copy.traceRedrawPending = &owner->mTraceRedrawPending;
         copy.reportEntry = &ReportEntryOfRecord;
-        copy.requestRefresh = &RequestRefreshOfRecord;
     }
     mSamples = copy;
 }

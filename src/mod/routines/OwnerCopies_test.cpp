@@ -1,11 +1,13 @@
 // The objects and settings of a module that the MIDI Out, value, snapshot, table and control
 // routines read from the module record follow the program's changes to them: the mode, the
-// Sync Clock's period, the table, a value source's MIDI and snapshot switches.
+// Sync Clock's period, the table, a value source's MIDI and snapshot switches, its value.
 #include "ControlRoutines.h"
 #include "EditTestSupport_test.h"
+#include "MidiRoutines.h"
 #include "ModuleTypeId.h"
 #include "MultiTapDelay.h"
 #include "ProcessingTestSupport_test.h"
+#include "SnapshotEvents.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
 #include "TRealArray.h"
@@ -148,6 +150,54 @@ TEST(OwnerCopies, TheRecordLetsATableGoWithItsModule) {
         keeper->SetTable(nullptr);
         EXPECT_EQ(keeper->mpMem->mOwner.table, nullptr);
         EXPECT_EQ(keeper->mpMem->mTable.values, nullptr);
+    }
+}
+
+// The routines that only read or write the value of their module's value source reach it through
+// the record, on set-up and in records remade by undo and redo: the Sync Clock opens at that
+// value, a Controller's and a Snap Value's events leave theirs in it.
+TEST(OwnerCopies, RoutinesReachTheValueOfTheirModulesValueSource) {
+    edittest::EditStructure s; // one voice: the Snap Value sends from its one-voice record
+    SongEngine engine(s.ensemble);
+    TSModul* clock = s.Create(MT_SyncClock);
+    TSModul* controller = s.Create(MT_Controller);
+    TSModul* snapValue = s.Create(MT_SnapValue);
+    const struct {
+        const char* stage;
+        float value; // the clock's value and the value the events send
+    } stages[] = {{"set up", 1.0f}, {"remade by redo", 0.0f}};
+    for (const auto& stage : stages) {
+        SCOPED_TRACE(stage.stage);
+        for (TSModul* module : {clock, controller, snapValue}) {
+            ASSERT_NE(module->mpMem, nullptr);
+            ASSERT_NE(module->mpSrcVar, nullptr);
+            module->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap());
+        }
+        clock->mpSrcVar->mValue = stage.value + 0.25f;
+        engine.position = 0.0f;
+        SyncClockTick(clock->mpMem);
+        EXPECT_EQ(*clock->mpMem->OutputValue(0), stage.value + 0.25f);
+
+        TModuleMem& cc = *controller->mpMem;
+        ASSERT_TRUE(cc.mMidi.hasSource);
+        ASSERT_NE(controller->mpSrcVar->mValue, stage.value);
+        ControllerRoutine(&cc, cc.mMidi.noteNr, stage.value);
+        EXPECT_EQ(controller->mpSrcVar->mValue, stage.value);
+
+        ASSERT_FALSE(snapValue->mpMem->mOwner.audio);
+        ASSERT_GE(snapValue->mpMem->mNumOut, 1);
+        ASSERT_NE(snapValue->mpMem->mpOut, nullptr);
+        snapValue->mpSrcVar->mValue = -1.0f;
+        MonoSnapValueEvent(snapValue->mpMem, 0, stage.value + 0.5f);
+        EXPECT_EQ(snapValue->mpSrcVar->mValue, stage.value + 0.5f);
+
+        // All three taken out by undo and put back by redo, with new records.
+        for (int i = 0; i < 3; ++i)
+            s.undo().Undo();
+        for (TSModul* module : {clock, controller, snapValue})
+            ASSERT_EQ(module->mpMem, nullptr);
+        for (int i = 0; i < 3; ++i)
+            s.undo().Redo();
     }
 }
 

@@ -7,7 +7,6 @@
 #include "MultiTapDelay.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
-#include "TSrcVar.h"
 #include "VoiceAccess.h"
 
 #include <atomic>
@@ -34,7 +33,7 @@ double Ratio(double num, double den) {
 
 // The value of the module's value source; `fallback` without one.
 float SourceValue(const TModuleMem& mem, float fallback) {
-    return mem.mpModule != nullptr && mem.mOwner.source != nullptr ? mem.mOwner.source->mValue : fallback;
+    return mem.mpModule != nullptr && mem.mOwner.valueCell != nullptr ? *mem.mOwner.valueCell : fallback;
 }
 
 bool BulkUpdateRaised(const TModuleMem& mem) {

@@ -10,7 +10,7 @@ namespace {
 constexpr std::int32_t kCurveChanged = 2;
 
 void RefreshPanel(TModuleMem& mem) {
-    if (mem.mCurves.requestRedraw != nullptr) mem.mCurves.requestRedraw(mem, kCurveChanged);
+    mem.RequestPanelRefresh(kCurveChanged);
 }
 
 // Whether gate events are to be ignored: the memory has no module, or the ensemble is setting many

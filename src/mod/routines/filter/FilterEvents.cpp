@@ -11,7 +11,7 @@ namespace {
 constexpr std::int32_t kCurveChanged = 2;
 
 void RefreshPanel(TModuleMem& mem) {
-    if (mem.mCurves.requestRedraw != nullptr) mem.mCurves.requestRedraw(mem, kCurveChanged);
+    mem.RequestPanelRefresh(kCurveChanged);
 }
 
 // Cell 0 .. 9 of a table coordinate; out-of-range slot contents (never written so) read the edge.

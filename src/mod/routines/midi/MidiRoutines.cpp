@@ -3,7 +3,6 @@
 #include "FloatToInt.h"
 #include "MidiState.h"
 #include "TModuleMem.h"
-#include "TSrcVar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +19,7 @@ const TMidiCopy* MidiOf(const TModuleMem* mem) {
 // Hand the values a routine took on in the record's copy to the document, which the panels and
 // the MIDI input read: the value source's value, the module's last received MIDI value.
 void HandValueToDocument(const TModuleMem* mem) {
-    if (mem->mOwner.source != nullptr) mem->mOwner.source->mValue = mem->mMidi.value;
+    if (mem->mOwner.valueCell != nullptr) *mem->mOwner.valueCell = mem->mMidi.value;
 }
 
 void HandLastValueToDocument(TModuleMem* mem) {

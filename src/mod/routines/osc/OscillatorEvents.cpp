@@ -12,7 +12,7 @@ namespace {
 constexpr std::int32_t kCurveChanged = 2; // update code of the panel views: the curve changed
 
 void RefreshPanel(TModuleMem& mem) {
-    if (mem.mCurves.requestRedraw != nullptr) mem.mCurves.requestRedraw(mem, kCurveChanged);
+    mem.RequestPanelRefresh(kCurveChanged);
 }
 
 // The rate slot = the phase increment of the pitch, limited from above only.

@@ -47,8 +47,7 @@ template <int Q> struct DelayTraits {
             if (w + 1 >= kRebaseAt) RebaseRing(v, ring);
         }
         // The panels redraw the ring at their next timer.
-        if (mem.mpModule != nullptr && mem.mSamples.requestRefresh != nullptr)
-            mem.mSamples.requestRefresh(mem, 2);
+        mem.RequestPanelRefresh(2);
         return true;
     }
     template <class V> static void Silence(const V& v) {

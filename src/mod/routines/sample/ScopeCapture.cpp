@@ -27,8 +27,7 @@ void SetDisplayEnd(const EventVoice& v) {
 
 // Asks the module of a memory to redraw its trace at the next timer (nothing without a module).
 void RequestRedraw(TModuleMem& mem) {
-    if (mem.mpModule != nullptr && mem.mSamples.requestRefresh != nullptr)
-        mem.mSamples.requestRefresh(mem, kScopeRedrawCode);
+    mem.RequestPanelRefresh(kScopeRedrawCode);
 }
 
 // The views redraw the trace unless a running capture has not yet reached the display end.

@@ -6,7 +6,6 @@
 #include "TInstr.h"
 #include "TModuleMem.h"
 #include "TSnapBank.h"
-#include "TSrcVar.h"
 
 #include <atomic>
 
@@ -184,9 +183,9 @@ void MonoSnapValueEvent(TModuleMem* mem, std::int32_t, float value) {
     }
     if (mem->mNumOut < 1) return;
     Send(mem, 0, value);
-    TSrcVar* source = mem->mOwner.source;
-    if (source == nullptr || value == source->mValue) return;
-    source->mValue = value;
+    float* cell = mem->mOwner.valueCell;
+    if (cell == nullptr || value == *cell) return;
+    *cell = value;
     // The panel now differs from the stored snapshot.
     if (mem->mpInstr != nullptr && !mem->mOwner.snapIsolate && !BulkUpdateRunning(mem))
         mem->mpInstr->MarkChanged();
