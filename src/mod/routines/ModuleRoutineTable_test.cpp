@@ -11,6 +11,7 @@
 #include "SampleRows.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
+#include "TreeWalk.h"
 #include "ModuleTypeTable.h"
 #include "SharedTables.h"
 #include "Common/Init_GP.h"
@@ -350,6 +351,7 @@ TEST(ModuleRoutineTable, EveryTypeWithARoutineIsServedByExactlyOneRow) {
     const ModuleRoutineChooser& chooser = ModuleRoutineChooser::Model();
     int records = 0;
     int made = 0;
+    int removed = 0;
     int served = 0;
     for (int type = 0; type <= kMaxModuleTypeId; ++type) {
         if (GetModDat(type) == nullptr) continue;
@@ -361,6 +363,11 @@ TEST(ModuleRoutineTable, EveryTypeWithARoutineIsServedByExactlyOneRow) {
             ++made;
             module->SetAlwaysActive(1);
             s.Process();
+            // Processing takes out a voice spreader that nothing reads: such a module is gone.
+            if (treewalk::Find(s.top.get(), [module](TSModul& m) { return &m == module; }) == nullptr) {
+                ++removed;
+                continue;
+            }
             const bool hasRoutine = chooser.ChooseChainRoutine(*module, false).routine != nullptr ||
                                     chooser.ChooseChainRoutine(*module, true).routine != nullptr ||
                                     chooser.ChooseTick(*module) != nullptr ||
@@ -374,6 +381,7 @@ TEST(ModuleRoutineTable, EveryTypeWithARoutineIsServedByExactlyOneRow) {
     // Every type is made with both voice counts; the modules that get a routine (a type whose row
     // is lost gets none) are counted.
     EXPECT_EQ(made, 2 * records);
+    EXPECT_EQ(removed, 2); // voice spreaders, which processing takes out when nothing reads them
     EXPECT_EQ(served, 255);
 
     const ModuleTypeId picked[] = {MT_StereoPan,   MT_Crossfade,     MT_Selector, MT_Distributor,
