@@ -39,72 +39,10 @@
 
 namespace {
 
+using namespace type_traits;
+
 // ---------------------------------------------------------------------------------------------
 // Building blocks
-
-// clang-format off
-constexpr std::uint64_t DV = 1; // derived values: recomputed from settings when run-time values are refreshed
-constexpr std::uint64_t PE = 2; // panel element: the voice memory is one of the instrument's panel elements
-constexpr std::uint64_t SV = 4; // stored value: the module record carries a further block of type data
-
-// Sets of types that the model asks about, each read by one function below.
-constexpr std::uint64_t SK = 8; // sink: its effect lies outside the signal graph (meters, scopes, MIDI outputs)
-constexpr std::uint64_t PC = 16; // panel control: a control whose value takes part in the instrument's snapshots
-constexpr std::uint64_t PV = 32; // panel value: a control whose value the instrument keeps and automates
-constexpr std::uint64_t TP = 64; // type parameters: a new module gets a value source for its settings
-constexpr std::uint64_t AS = 128; // activity source: made active again, inputs renewed, when sources are activated
-constexpr std::uint64_t RC = 256;  // remote control: a control that MIDI learn and remote assignments reach
-constexpr std::uint64_t SI = 512;  // snapshot isolate: a control whose value may be kept out of snapshots
-constexpr std::uint64_t PM = 1024; // per-voice mono: a polyphonic reader takes its mono outputs one per voice
-constexpr std::uint64_t MA = 2048; // MIDI assigned: an inserted module takes MIDI input assignments
-
-// Facts that the model, the editor and the instrument ask, each read by the function named beside it.
-constexpr std::uint64_t ST = std::uint64_t{1} << 12;  // IsStructureType
-constexpr std::uint64_t TE = std::uint64_t{1} << 13;  // IsTerminalType
-constexpr std::uint64_t NM = std::uint64_t{1} << 14;  // IsMemorylessType
-constexpr std::uint64_t AD = std::uint64_t{1} << 15;  // IsAudioDeviceType
-constexpr std::uint64_t EK = std::uint64_t{1} << 16;  // IsEnsembleLevelType
-constexpr std::uint64_t RS = std::uint64_t{1} << 17;  // IsRouteSelectorType
-constexpr std::uint64_t TD = std::uint64_t{1} << 18;  // IsTapeDeckType
-constexpr std::uint64_t TB = std::uint64_t{1} << 19;  // IsTableType
-constexpr std::uint64_t GC = std::uint64_t{1} << 20;  // IsGrainCloudType
-constexpr std::uint64_t SS = std::uint64_t{1} << 21;  // HasSecondSource
-constexpr std::uint64_t GP = std::uint64_t{1} << 22;  // HasGrainPlayerVoices
-constexpr std::uint64_t SP = std::uint64_t{1} << 23;  // HasSamplerVoices
-constexpr std::uint64_t SMF = std::uint64_t{1} << 24; // OpensSampleMapFile
-constexpr std::uint64_t DL = std::uint64_t{1} << 25;  // IsDelayLineType
-constexpr std::uint64_t LF = std::uint64_t{1} << 26;  // IsLadderFilterType
-constexpr std::uint64_t VT = std::uint64_t{1} << 27;  // IsVoiceTransferType
-constexpr std::uint64_t FP = std::uint64_t{1} << 28;  // HasFaderPositions
-constexpr std::uint64_t SW = std::uint64_t{1} << 29;  // IsSwitchModuleType
-constexpr std::uint64_t VR = std::uint64_t{1} << 30;  // HasValueRange
-constexpr std::uint64_t SZ = std::uint64_t{1} << 31;  // HasStepSize
-constexpr std::uint64_t MC = std::uint64_t{1} << 32;  // HasMidiController
-constexpr std::uint64_t CT = std::uint64_t{1} << 33;  // IsContinuousType
-constexpr std::uint64_t PW = std::uint64_t{1} << 34;  // HasPanelSwitches
-constexpr std::uint64_t SSV = std::uint64_t{1} << 35; // ShowsSourceValue
-constexpr std::uint64_t MR = std::uint64_t{1} << 36;  // IsMeterType
-constexpr std::uint64_t LV = std::uint64_t{1} << 37;  // HasLevelDisplay
-constexpr std::uint64_t LP = std::uint64_t{1} << 38;  // IsLampType
-constexpr std::uint64_t LE = std::uint64_t{1} << 39;  // HasListEntries
-constexpr std::uint64_t MV = std::uint64_t{1} << 40;  // HasMidiValueRange
-constexpr std::uint64_t SN = std::uint64_t{1} << 41;  // IsSnapshotModuleType
-constexpr std::uint64_t SH = std::uint64_t{1} << 42;  // HoldsSnapshots
-constexpr std::uint64_t NF = std::uint64_t{1} << 43;  // TakesNoteOnFirst
-constexpr std::uint64_t FW = std::uint64_t{1} << 44;  // ForwardsInputs
-constexpr std::uint64_t PT = std::uint64_t{1} << 45;  // IsPassThroughType
-constexpr std::uint64_t BA = std::uint64_t{1} << 46;  // IsReadByAddress
-constexpr std::uint64_t DN = std::uint64_t{1} << 47;  // DropsStoredOutputNames
-constexpr std::uint64_t OM = std::uint64_t{1} << 48;  // HasOlderSampleMap
-constexpr std::uint64_t SK2 = std::uint64_t{1} << 49; // ShowsSampleSignalKind
-constexpr std::uint64_t XC = std::uint64_t{1} << 50;  // HasCrossfadeCurve
-constexpr std::uint64_t WR = std::uint64_t{1} << 51;  // HasWrapMode
-constexpr std::uint64_t KN = std::uint64_t{1} << 52;  // KeepsNoOutputValues
-constexpr std::uint64_t RT = std::uint64_t{1} << 53;  // IsPositionRouterType
-constexpr std::uint64_t MO = std::uint64_t{1} << 54;  // IsManyToOneType
-constexpr std::uint64_t NV = std::uint64_t{1} << 55;  // SendsWithoutRange
-constexpr std::uint64_t KE = std::uint64_t{1} << 56;  // KeepsEventListsOnAudio
-// clang-format on
 
 // ---------------------------------------------------------------------------------------------
 // The rows
@@ -443,15 +381,22 @@ constexpr bool TableIsSound() {
 }
 static_assert(TableIsSound());
 
+} // namespace
+
+// The traits of each type id, 0 for an id without a row (read inline by the type-fact functions).
+constinit const std::array<std::uint64_t, kMaxModuleTypeId + 1> kTypeTraitsById = [] {
+    std::array<std::uint64_t, kMaxModuleTypeId + 1> traits{};
+    for (std::size_t i = 0; i < kNumRows; ++i)
+        traits[static_cast<std::size_t>(kRows[i].id)] = kRows[i].traits;
+    return traits;
+}();
+
+namespace {
+
 const TypeRow* RowOf(int typeId) {
     if (typeId < kMinModuleTypeId || typeId > kMaxModuleTypeId) return nullptr;
     const int row = kRowOf[static_cast<std::size_t>(typeId)];
     return row < 0 ? nullptr : &kRows[static_cast<std::size_t>(row)];
-}
-
-bool HasTrait(int typeId, std::uint64_t trait) {
-    const TypeRow* r = RowOf(typeId);
-    return r != nullptr && (r->traits & trait) != 0;
 }
 
 } // namespace
@@ -461,232 +406,4 @@ const TModDat* GetModDat(int typeId) {
     if (r == nullptr) return nullptr;
     if (r->sharesRecordOf != 0) r = RowOf(r->sharesRecordOf);
     return &r->dat;
-}
-
-bool IsDerivedValueType(int typeId) {
-    return HasTrait(typeId, DV);
-}
-
-bool IsPanelElementType(int typeId) {
-    return HasTrait(typeId, PE);
-}
-
-bool IsStoredValueType(int typeId) {
-    return HasTrait(typeId, SV);
-}
-
-bool IsSinkType(int typeId) {
-    return HasTrait(typeId, SK);
-}
-
-bool IsPanelControlType(int typeId) {
-    return HasTrait(typeId, PC);
-}
-
-bool IsPanelValueType(int typeId) {
-    return HasTrait(typeId, PV);
-}
-
-bool HasTypeParameters(int typeId) {
-    return HasTrait(typeId, TP);
-}
-
-bool IsActivitySourceType(int typeId) {
-    return HasTrait(typeId, AS);
-}
-
-bool IsRemoteControlType(int typeId) {
-    return HasTrait(typeId, RC);
-}
-
-bool IsSnapIsolateType(int typeId) {
-    return HasTrait(typeId, SI);
-}
-
-bool HasPerVoiceMonoOutputs(int typeId) {
-    return HasTrait(typeId, PM);
-}
-
-bool IsMidiAssignedType(int typeId) {
-    return HasTrait(typeId, MA);
-}
-
-bool IsStructureType(int typeId) {
-    return HasTrait(typeId, ST);
-}
-
-bool IsTerminalType(int typeId) {
-    return HasTrait(typeId, TE);
-}
-
-bool IsMemorylessType(int typeId) {
-    return HasTrait(typeId, NM);
-}
-
-bool IsAudioDeviceType(int typeId) {
-    return HasTrait(typeId, AD);
-}
-
-bool IsEnsembleLevelType(int typeId) {
-    return HasTrait(typeId, EK);
-}
-
-bool IsRouteSelectorType(int typeId) {
-    return HasTrait(typeId, RS);
-}
-
-bool IsTapeDeckType(int typeId) {
-    return HasTrait(typeId, TD);
-}
-
-bool IsTableType(int typeId) {
-    return HasTrait(typeId, TB);
-}
-
-bool IsGrainCloudType(int typeId) {
-    return HasTrait(typeId, GC);
-}
-
-bool HasSecondSource(int typeId) {
-    return HasTrait(typeId, SS);
-}
-
-bool HasGrainPlayerVoices(int typeId) {
-    return HasTrait(typeId, GP);
-}
-
-bool HasSamplerVoices(int typeId) {
-    return HasTrait(typeId, SP);
-}
-
-bool OpensSampleMapFile(int typeId) {
-    return HasTrait(typeId, SMF);
-}
-
-bool IsDelayLineType(int typeId) {
-    return HasTrait(typeId, DL);
-}
-
-bool IsLadderFilterType(int typeId) {
-    return HasTrait(typeId, LF);
-}
-
-bool IsVoiceTransferType(int typeId) {
-    return HasTrait(typeId, VT);
-}
-
-bool HasFaderPositions(int typeId) {
-    return HasTrait(typeId, FP);
-}
-
-bool IsSwitchModuleType(int typeId) {
-    return HasTrait(typeId, SW);
-}
-
-bool HasValueRange(int typeId) {
-    return HasTrait(typeId, VR);
-}
-
-bool HasStepSize(int typeId) {
-    return HasTrait(typeId, SZ);
-}
-
-bool HasMidiController(int typeId) {
-    return HasTrait(typeId, MC);
-}
-
-bool IsContinuousType(int typeId) {
-    return HasTrait(typeId, CT);
-}
-
-bool HasPanelSwitches(int typeId) {
-    return HasTrait(typeId, PW);
-}
-
-bool ShowsSourceValue(int typeId) {
-    return HasTrait(typeId, SSV);
-}
-
-bool IsMeterType(int typeId) {
-    return HasTrait(typeId, MR);
-}
-
-bool HasLevelDisplay(int typeId) {
-    return HasTrait(typeId, LV);
-}
-
-bool IsLampType(int typeId) {
-    return HasTrait(typeId, LP);
-}
-
-bool HasListEntries(int typeId) {
-    return HasTrait(typeId, LE);
-}
-
-bool HasMidiValueRange(int typeId) {
-    return HasTrait(typeId, MV);
-}
-
-bool IsSnapshotModuleType(int typeId) {
-    return HasTrait(typeId, SN);
-}
-
-bool HoldsSnapshots(int typeId) {
-    return HasTrait(typeId, SH);
-}
-
-bool TakesNoteOnFirst(int typeId) {
-    return HasTrait(typeId, NF);
-}
-
-bool ForwardsInputs(int typeId) {
-    return HasTrait(typeId, FW);
-}
-
-bool IsPassThroughType(int typeId) {
-    return HasTrait(typeId, PT);
-}
-
-bool IsReadByAddress(int typeId) {
-    return HasTrait(typeId, BA);
-}
-
-bool DropsStoredOutputNames(int typeId) {
-    return HasTrait(typeId, DN);
-}
-
-bool HasOlderSampleMap(int typeId) {
-    return HasTrait(typeId, OM);
-}
-
-bool ShowsSampleSignalKind(int typeId) {
-    return HasTrait(typeId, SK2);
-}
-
-bool HasCrossfadeCurve(int typeId) {
-    return HasTrait(typeId, XC);
-}
-
-bool HasWrapMode(int typeId) {
-    return HasTrait(typeId, WR);
-}
-
-bool KeepsNoOutputValues(int typeId) {
-    return HasTrait(typeId, KN);
-}
-
-bool IsPositionRouterType(int typeId) {
-    return HasTrait(typeId, RT);
-}
-
-bool IsManyToOneType(int typeId) {
-    return HasTrait(typeId, MO);
-}
-
-bool SendsWithoutRange(int typeId) {
-    return HasTrait(typeId, NV);
-}
-
-bool KeepsEventListsOnAudio(int typeId) {
-    return HasTrait(typeId, KE);
 }
