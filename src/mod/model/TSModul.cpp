@@ -666,6 +666,10 @@ void TSModul::CopyMidiValuesToRecord() {
     mpMem->CopyOwnerValues();
 }
 
+void TSModul::CopyMidiValueToRecord() {
+    if (mpMem != nullptr) mpMem->CopyMidiValues();
+}
+
 void TSModul::SetRandIsolate(bool on) {
     if (mpSrcVar != nullptr) {
         mpSrcVar->mRandIsolate = on;

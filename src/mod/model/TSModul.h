@@ -200,6 +200,10 @@ public:
     // soft takeover, range and value into the record (nothing without record). Every change of
     // one of them calls it: the MIDI routines read only the record.
     void CopyMidiValuesToRecord();
+    // The same after a change of the value source's value alone: the record's owner block holds
+    // nothing that the value changes, so only the MIDI copy is renewed (a recall or glide sets many
+    // values in a row).
+    void CopyMidiValueToRecord();
     void SetRandIsolate(bool on);
     void SetAutomationDisabled(bool on);
     // Iteration: events per second while the speed is limited; the setter also writes the rate into

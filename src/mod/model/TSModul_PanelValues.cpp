@@ -79,7 +79,7 @@ void SetModuleSourceValue(TModuleMem* mem, float value, uint32_t flags, bool for
     TSrcVar& source = *module.mpSrcVar;
     if (!force && source.IsSamePosition(value)) return;
     source.mValue = Quantised(source, value);
-    module.CopyMidiValuesToRecord();
+    module.CopyMidiValueToRecord();
     source.UpdateAfterChange(flags);
     switch (module.mType) {
     case MT_Receive:
