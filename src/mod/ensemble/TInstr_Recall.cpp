@@ -52,15 +52,6 @@ template <class Visit> void ForEachPanelControl(TInstr& instr, Visit visit) {
     }
 }
 
-bool IsRouteSelecting(const TSModul& module) {
-    return IsRouteSelectorType(module.mType);
-}
-
-// Whether the type morphs continuously (and jumps only when random-isolated).
-bool IsContinuous(int32_t type) {
-    return IsContinuousType(type);
-}
-
 // A Snap Value takes v as its value and sends it on output 0.
 void SetSnapValue(TSModul& module, float value) {
     module.mpSrcVar->mValue = value;
@@ -77,7 +68,7 @@ void SetControlValue(TSModul& module, float value, bool second, bool force) {
         SetModuleSourceValue2(module.mpMem, value, kSourceUpdateAll);
     } else if (module.mType == MT_SnapValue) {
         SetSnapValue(module, value);
-    } else if (IsRouteSelecting(module) && TRealtimeScope::Active()) {
+    } else if (IsRouteSelectorType(module.mType) && TRealtimeScope::Active()) {
         module.mpSrcVar->mDeferredValue.store(value, std::memory_order_release);
         if (module.mpEnsemble != nullptr) module.mpEnsemble->NoteDeferredValues();
     } else {
@@ -390,7 +381,7 @@ void TInstr::ApplyMorph(bool advance) {
         if (!module.IsSnapshotCandidate()) return;
         if (module.mType == MT_Snapshot) {
             module.SetOutputAndSend(6, 6, x);
-        } else if (IsContinuous(module.mType) && !module.mpSrcVar->mRandIsolate) {
+        } else if (IsContinuousType(module.mType) && !module.mpSrcVar->mRandIsolate) {
             morph(module, *module.mpSrcVar, false);
             if (module.mType == MT_XY && module.mpSrcVar2 != nullptr) morph(module, *module.mpSrcVar2, true);
         }
@@ -432,7 +423,7 @@ bool TInstr::JumpToMorphEnd(bool fromParent, bool endA) {
                 break;
             default:
                 // Random-isolated controls do not morph continuously: they jump.
-                if (IsContinuous(module.mType) && module.mpSrcVar->mRandIsolate)
+                if (IsContinuousType(module.mType) && module.mpSrcVar->mRandIsolate)
                     SetStoredValues(module, row, slot);
                 break;
             }
@@ -471,7 +462,7 @@ bool TInstr::RandomizeControls(bool inMorphRange) {
             if (value < 0.0f || source.IsSamePosition(value)) break;
             capture();
             SetControlValue(module, value, false, false);
-            changed = changed || IsRouteSelecting(module);
+            changed = changed || IsRouteSelectorType(module.mType);
             break;
         }
         case MT_XY: {

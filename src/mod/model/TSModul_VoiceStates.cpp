@@ -83,7 +83,7 @@ int TSModul::CountVoiceStates() const {
 
 void TSModul::UpdateSampleVoiceStates(bool updateRoutine) {
     mpSampleEntry = nullptr;
-    if (IsSamplerVoiceType(mType) || mType == MT_GrainCloud) {
+    if (HasSamplerVoices(mType) || mType == MT_GrainCloud) {
         if (mType == MT_GrainCloud) PrepareGrainAnalyses(*this);
         {
             // The records change while no block runs.
@@ -95,7 +95,7 @@ void TSModul::UpdateSampleVoiceStates(bool updateRoutine) {
         }
         if (ShowsSampleSignalKind(mType)) UpdatePanelViews(kViewSignalKind);
         if (updateRoutine) UpdateRoutine(*this);
-    } else if (IsGrainPlayerType(mType)) {
+    } else if (HasGrainPlayerVoices(mType)) {
         PrepareGrainAnalyses(*this);
         {
             TBlockHold hold(mpEnsemble);

@@ -33,14 +33,15 @@ bool FmWired(const TSModul& module) {
 
 AudioRoutine PickSamplerRoutine(const TSModul& module, bool poly) {
     const TModuleMem* mem = module.mpMem;
-    if (!IsSamplerVoiceType(module.mType) || mem == nullptr || mem->mNumOut < SamplerState::kSlots)
+    if (!HasSamplerVoices(module.mType) || mem == nullptr || mem->mNumOut < SamplerState::kSlots)
         return nullptr;
     return PickSamplerForm(module.mType, QualityBits(module), StereoMap(module), FmWired(module), poly);
 }
 
 AudioRoutine PickGrainPlayerRoutine(const TSModul& module, bool poly) {
     const TModuleMem* mem = module.mpMem;
-    if (!IsGrainPlayerType(module.mType) || mem == nullptr || mem->mNumOut < GrainResynthState::kGrainSlots)
+    if (!HasGrainPlayerVoices(module.mType) || mem == nullptr ||
+        mem->mNumOut < GrainResynthState::kGrainSlots)
         return nullptr;
     return PickGrainPlayerForm(module.mType, QualityBits(module), StereoMap(module), poly);
 }

@@ -48,7 +48,7 @@ void BindStates(TSModul& module) {
 
 void PrepareGrainAnalyses(TSModul& module) {
     const TAudioFileMap* map = module.mpSampleMap;
-    if ((!IsGrainPlayerType(module.mType) && module.mType != MT_GrainCloud) || map == nullptr) return;
+    if ((!HasGrainPlayerVoices(module.mType) && module.mType != MT_GrainCloud) || map == nullptr) return;
     for (std::int32_t i = 0; i < map->GetNumEntries(); ++i) {
         TAudioFileMapEntry* entry = map->GetEntryAt(i);
         TAudioFileBuf* data = entry != nullptr ? entry->GetAudioData() : nullptr;
@@ -68,12 +68,12 @@ void BindGrainCloudStates(TSModul& module) {
 }
 
 float GetSamplerPlayPosition(const TSModul& module, int voice) {
-    return IsSamplerVoiceType(module.mType) ? SamplerPlayPosition(module.mpMem, voice) : -1.0f;
+    return HasSamplerVoices(module.mType) ? SamplerPlayPosition(module.mpMem, voice) : -1.0f;
 }
 
 void GetSamplerLoopMarkers(const TSModul& module, int voice, std::int32_t& start, std::int32_t& end) {
     start = end = -1;
-    if (IsSamplerVoiceType(module.mType)) SamplerLoopMarkers(module.mpMem, voice, start, end);
+    if (HasSamplerVoices(module.mType)) SamplerLoopMarkers(module.mpMem, voice, start, end);
 }
 
 // --- Delay lines and the Scope on the module's delay buffer

@@ -576,10 +576,6 @@ template <class Start> void OnGate(TModuleMem* mem, std::int32_t voice, float va
 
 // --- Public
 
-bool IsGrainPlayerType(int type) {
-    return HasGrainPlayerVoices(type);
-}
-
 void OnGrainResynthGate(TModuleMem* mem, std::int32_t voice, float value) {
     OnGate(mem, voice, value, [](const GrainEventCells& c, TModuleMem& record) {
         const EventVoice& v = c.v;
@@ -603,7 +599,7 @@ void OnPitchformerGate(TModuleMem* mem, std::int32_t voice, float value) {
 }
 
 void BindGrainPlayerRecords(TModuleMem& mem, double sampleRate, bool oscillatorMode) {
-    if (!IsGrainPlayerType(mem.mType) || mem.mNumOut < G::kGrainSlots ||
+    if (!HasGrainPlayerVoices(mem.mType) || mem.mNumOut < G::kGrainSlots ||
         (mem.mpOut == nullptr && mem.mppOut == nullptr))
         return;
     const float period = static_cast<float>(1.0 / (sampleRate > 0.0 ? sampleRate : 44100.0));
@@ -656,7 +652,7 @@ void OnBeatRun(TModuleMem* mem, std::int32_t voice, float value) {
 }
 
 AudioRoutine PickGrainPlayerForm(std::int32_t type, int quality, bool stereo, bool poly) {
-    if (!IsGrainPlayerType(type)) return nullptr;
+    if (!HasGrainPlayerVoices(type)) return nullptr;
     switch (quality) {
     case 0:
         return PickForQuality<0>(type, stereo, poly);

@@ -79,8 +79,6 @@ enum GrainPlayerInput : int {
     kInFS = 12
 };
 
-// 223, 224 and 226.
-bool IsGrainPlayerType(int type);
 // Starts, off the audio thread, the analysis of every sample of the module's map that its grains
 // may follow (all of a Grain Pitchformer's; those whose entries ask for it otherwise, also of a
 // Grain Cloud). Call before

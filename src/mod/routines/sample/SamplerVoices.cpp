@@ -224,10 +224,6 @@ EntryView ViewOf(TAudioFileMapEntry* entry) {
     return e;
 }
 
-bool IsSamplerVoiceType(int type) {
-    return HasSamplerVoices(type);
-}
-
 void BindSamplerRecords(TModuleMem& mem, double sampleRate, bool oscillatorMode) {
     if (mem.mNumOut < S::kSlots || (mem.mpOut == nullptr && mem.mppOut == nullptr)) return;
     const float period = static_cast<float>(1.0 / (sampleRate > 0.0 ? sampleRate : 44100.0));
@@ -254,7 +250,7 @@ void BindSamplerRecords(TModuleMem& mem, double sampleRate, bool oscillatorMode)
 }
 
 AudioRoutine PickSamplerForm(std::int32_t type, int quality, bool stereo, bool fm, bool poly) {
-    if (!IsSamplerVoiceType(type)) return nullptr;
+    if (!HasSamplerVoices(type)) return nullptr;
     switch (quality) {
     case 0:
         return PickPlay<0>(type, stereo, fm, poly);
@@ -325,7 +321,7 @@ struct ReadCells {
 };
 
 bool Readable(const TModuleMem* mem, int voice) {
-    if (mem == nullptr || !IsSamplerVoiceType(mem->mType) || mem->mNumOut < S::kSlots) return false;
+    if (mem == nullptr || !HasSamplerVoices(mem->mType) || mem->mNumOut < S::kSlots) return false;
     if (mem->mpOut != nullptr) return true;
     return mem->mppOut != nullptr && voice >= 0 && voice < mem->mNumVoices;
 }

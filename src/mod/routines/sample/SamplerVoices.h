@@ -103,8 +103,6 @@ bool FmWired(const TSModul& module);
 // Zero frames that a voice without entry reads.
 extern const float SilentSample[16];
 
-// The sample types served here (220, 221, 222, 227).
-bool IsSamplerVoiceType(int type);
 // Binds every voice record of the module to its map: the entry for the voice's note and velocity,
 // its data and loop, the module's sample period and oscillator mode. A playing voice keeps its
 // direction and position (clamped into the new sample). Sampler FM, Sampler Loop and Sample Lookup
