@@ -12,8 +12,11 @@
 
 #include <vector>
 
+class CtrlView;
+class CtrlViewData;
 class PortView;
 class StructureView;
+class TessornKGLControlContainer;
 class TEnsemble;
 class TSModul;
 class Wire;
@@ -60,6 +63,37 @@ struct ModuleViewHooks {
     int (*updateWireView)(WireView& view, int32_t a, int32_t b) = nullptr;
     // Takes the drawn wire out of its structure view and destroys it.
     void (*removeWireView)(WireView& view) = nullptr;
+
+    // --- Panel controls ---
+    // A panel-control record (CtrlViewData) keeps the one or two views that show it (view A, view
+    // B) and reaches them only through these; without them a record has no views.
+
+    // Makes the view of the record's kind in the container for the panel: links it as the record's
+    // view A (view B when A exists), gives it the record's rectangle, adds it to the container,
+    // creates the views of the children that a box holds (CtrlViewData::CreateChildViews) and
+    // brings it up to the module's value. Answers the view's refresh hook; 0 when the kind has no
+    // view.
+    int32_t (*createViewIn)(CtrlViewData& record, TessornKGLControlContainer& container,
+                            int32_t panel) = nullptr;
+    // Takes the view off its container and deletes it; its detaching unlinks it from the record
+    // (view B becomes view A when A goes).
+    void (*destroyView)(CtrlView& view) = nullptr;
+    // A change notification (the codes of CtrlView::Notify); the view's answer.
+    int32_t (*notifyView)(CtrlView& view, int32_t code) = nullptr;
+    // The view's rectangle in the coordinates of its container.
+    TArea (*viewRect)(const CtrlView& view) = nullptr;
+    // Gives the view the rectangle, or moves it to the point keeping its size, through its
+    // container without redrawing it (SetChildRect, MoveChild); directly without a container.
+    void (*setViewRect)(CtrlView& view, const TArea& rect) = nullptr;
+    void (*moveView)(CtrlView& view, TPoint position) = nullptr;
+    // The view's control lays itself out and the view's container is asked for a layout.
+    void (*relayoutView)(CtrlView& view) = nullptr;
+    // The bounding rectangle of the children of the view's container (BoundingRectOfChildren, the
+    // margins taken off); false without a container.
+    bool (*containerBounds)(const CtrlView& view, TArea& bounds) = nullptr;
+    // A box (an instrument's or macro's view) makes the views of its children anew and lays itself
+    // out (show), or removes them without redrawing and marks itself as being rebuilt (hide).
+    void (*showBoxChildren)(CtrlView& box, bool show) = nullptr;
 };
 
 ModuleViewHooks SetModuleViewHooks(const ModuleViewHooks& hooks);

@@ -15,6 +15,7 @@ namespace QX::UIA {
 class Picture;
 }
 
+class CtrlView;
 class ICtrlData;
 class TInOut;
 class TSModul;
@@ -69,6 +70,10 @@ public:
     TArea mArea;
     int32_t mDefaultWidth = 0;
     int32_t mDefaultHeight = 0;
+    // The views that show the record (the panel views' objects, reached through the panel side of
+    // ModuleViewHooks): the first one made is view A, a second one view B.
+    CtrlView* mpViewA = nullptr;
+    CtrlView* mpViewB = nullptr;
 
 protected:
     // The view's record index in its holder: panel A's record was created with panel 1.
