@@ -171,7 +171,7 @@ void TessornKGLControlContainer::UpdateLayout() {
             if (mKeepOrigin)
                 target.MoveTo(origin);
             else
-                target.Offset(origin);
+                target.MoveTo(Sum(target.TopLeft(), origin));
             if (shift != TPoint()) {
                 BoxNotify(0x7fffffff);
                 OffsetChildren(TPoint(-shift.x, -shift.y));
