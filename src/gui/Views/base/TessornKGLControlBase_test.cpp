@@ -227,6 +227,13 @@ TEST_F(ViewOnForm, PaintingDrawsEachUpdateRectangleInViewTermsAndRestoresThePict
     EXPECT_EQ(picture.getPixel(27, 17), 0xffff0000u);
     EXPECT_EQ(picture.getPixel(25, 17), kBack);
     EXPECT_FALSE(picture.isClipping());
+
+    // The form paints the view through its control.
+    view->fill = &SharedColourCell(kColourGreen);
+    form->paint(picture, QX::GP::Region({20, 12, 30, 20}));
+    EXPECT_EQ(picture.getPixel(20, 12), 0xff00ff00u);
+    EXPECT_EQ(picture.getPixel(29, 19), 0xff00ff00u);
+    EXPECT_EQ(picture.getPixel(30, 19), 0xff000000u) << "outside the view";
 }
 
 TEST_F(ViewOnForm, ABoxHostsItsSubFormAndPaintsItsBackground) {
