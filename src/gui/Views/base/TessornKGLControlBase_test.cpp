@@ -105,7 +105,9 @@ TEST_F(ViewOnForm, ALeftPressSelectsByItsModifiers) {
         EXPECT_EQ(Mouse(both, 25, 45, 1, 1), 1);
         EXPECT_TRUE(both->selected);
         EXPECT_EQ(both->IsDragging(), !locked);
-        if (!locked) EXPECT_EQ(Mouse(both, 25, 45, 1, 2), 1);
+        if (!locked) {
+            EXPECT_EQ(Mouse(both, 25, 45, 1, 2), 1);
+        }
     }
     // Outside the select area and without a drag area the press is not taken.
     FakeView* other = AddView(TArea(60, 20, 70, 30));
