@@ -158,7 +158,8 @@ void TessornKGLControlContainer::UpdateLayout() {
             bounds.Unite(child->GetRect());
         GetArea(area);
         if (!bounds.IsEmpty()) {
-            const TPoint shift(bounds.left - mMargins.left, bounds.top - mMargins.top);
+            const TPoint shift(ViewGeometry::Subtract(bounds.left, mMargins.left),
+                               ViewGeometry::Subtract(bounds.top, mMargins.top));
             const bool moving = mpMoveCommand != nullptr && mMoveState != kMoveIdle;
             if (moving) mpMoveCommand->AddOffset(shift);
             const int32_t width = RoundUpToGrid(bounds.Width());
@@ -170,7 +171,7 @@ void TessornKGLControlContainer::UpdateLayout() {
             if (mKeepOrigin)
                 target.MoveTo(origin);
             else
-                target.Offset(origin);
+                target.MoveTo(Sum(target.TopLeft(), origin));
             if (shift != TPoint()) {
                 BoxNotify(0x7fffffff);
                 OffsetChildren(TPoint(-shift.x, -shift.y));
@@ -253,12 +254,24 @@ void TessornKGLControlContainer::EndMove() {
         EndChildMoves();
         return;
     }
-    // One step: a failure on the way rolls the step back and closes the group.
+    // One step: a failure on the way rolls the step back and closes the group; the views of a
+    // move not yet in the history go back to where they started.
     UndoManager& undo = ensemble->GetUndoManager();
-    const UndoGroup group(undo, move->GetName());
-    undo.Record(std::make_unique<ModulMoveRedoCommand>(*move));
-    EndChildMoves();
-    undo.Record(std::move(move));
+    try {
+        const UndoGroup group(undo, move->GetName());
+        undo.Record(std::make_unique<ModulMoveRedoCommand>(*move));
+        EndChildMoves();
+        undo.Record(std::move(move));
+    } catch (...) {
+        if (move != nullptr) {
+            try {
+                move->Undo();
+            } catch (...) {
+                // The first failure is the one the caller learns of.
+            }
+        }
+        throw;
+    }
 }
 
 void TessornKGLControlContainer::EndChildMoves() {
