@@ -253,12 +253,24 @@ void TessornKGLControlContainer::EndMove() {
         EndChildMoves();
         return;
     }
-    // One step: a failure on the way rolls the step back and closes the group.
+    // One step: a failure on the way rolls the step back and closes the group; the views of a
+    // move not yet in the history go back to where they started.
     UndoManager& undo = ensemble->GetUndoManager();
-    const UndoGroup group(undo, move->GetName());
-    undo.Record(std::make_unique<ModulMoveRedoCommand>(*move));
-    EndChildMoves();
-    undo.Record(std::move(move));
+    try {
+        const UndoGroup group(undo, move->GetName());
+        undo.Record(std::make_unique<ModulMoveRedoCommand>(*move));
+        EndChildMoves();
+        undo.Record(std::move(move));
+    } catch (...) {
+        if (move != nullptr) {
+            try {
+                move->Undo();
+            } catch (...) {
+                // The first failure is the one the caller learns of.
+            }
+        }
+        throw;
+    }
 }
 
 void TessornKGLControlContainer::EndChildMoves() {

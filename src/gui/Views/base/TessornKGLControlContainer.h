@@ -85,7 +85,9 @@ public:
     // delta and records the move; changed tells whether the move goes into the undo history.
     // Answers whether any child moved.
     virtual bool MoveSelectedChildren(const TPoint& delta, bool snap, bool recurse, bool* changed);
-    // Records a move that goes into the undo history as one step and returns to idle.
+    // Records a move that goes into the undo history as one step "Move Module" (with the moves of
+    // the child containers) and returns to idle. An exception on the way rolls the step back,
+    // closes the group, puts the views of the move back and passes on.
     virtual void EndMove();
     // Owner: may add its own entry for the moved child to the move command (GetMoveCommand); true
     // makes the move go into the undo history.
