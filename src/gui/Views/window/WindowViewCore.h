@@ -161,7 +161,7 @@ public:
     void UpdateSelectionFrame(const TPoint& point);
     // Erases the frame when it is active and ends the pane's mouse capture.
     void EndSelectionFrame();
-    void DrawWireTo(const TPoint& point);
+    virtual void DrawWireTo(const TPoint& point);
 
     // ---- hints ----
     void SetHintText(const TStr& text);
