@@ -19,6 +19,9 @@ class TSModul;
 namespace QX::KGL {
 class PopupMenu;
 }
+namespace QX::KGL {
+class PopupMenu;
+}
 
 class TessornKGLControlContainer {
 public:
@@ -65,6 +68,13 @@ public:
     // pointer), the handler enabling and checking its items; the chosen command id, -1 for none.
     virtual int32_t ShowMenu(QX::KGL::PopupMenu* /*menu*/, TessornCmdHandler* /*handler*/, int32_t /*x*/,
                              int32_t /*y*/) {
+        return -1;
+    }
+    // Owner: pops the form library's menu up at a point in container coordinates (negative: at the
+    // pointer), the handler enabling and checking its items (phases 1 and 2); the chosen command
+    // id, -1 for none.
+    virtual int32_t ShowFormMenu(QX::KGL::PopupMenu* /*menu*/, TessornCmdHandler* /*handler*/, int32_t /*x*/,
+                                 int32_t /*y*/) {
         return -1;
     }
     // Owner: before a left press selects or drags a child.

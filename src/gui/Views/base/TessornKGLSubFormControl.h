@@ -99,8 +99,19 @@ public:
         }
         return outer->ShowMenu(menu, handler, x, y);
     }
+    int32_t ShowFormMenu(QX::KGL::PopupMenu* menu, TessornCmdHandler* handler, int32_t x,
+                         int32_t y) override {
+        TessornKGLControlContainer* outer = this->GetContainer();
+        if (outer == nullptr) return -1;
+        const TPoint at = this->GetPosition();
+        if (x >= 0 && y >= 0) {
+            x += at.x;
+            y += at.y;
+        }
+        return outer->ShowFormMenu(menu, handler, x, y);
+    }
     void RequestLayout() override {
-        QX::KGL::SubFormControl::update();
+        QX::KGL::SubFormControl::layout(getRect());
         if (TessornKGLControlContainer* outer = this->GetContainer()) outer->RequestLayout();
     }
 
