@@ -218,6 +218,31 @@ TEST_F(FaderPanel, TheFaderLengthKeepsItsTicksEvenAndTheValueStepsSnapTheThumb) 
     }
 }
 
+TEST_F(FaderPanel, EqualRangeEndsOrAStepOf0DrawTheUnsnappedThumb) {
+    TSModul* fader = Create(MT_Fader);
+    CtrlView* view = Show(fader, 1, TArea(40, 20, 40, 20));
+    ASSERT_NE(view, nullptr);
+    FaderView& faderView = AsFader(view);
+    Record(fader, 1)->SetCtrlSize(TPoint(121, 0));
+    fader->SetControlStep(64, true, false);
+    // A stored source whose ends are equal, then one whose step is 0: no value step is a usable
+    // number of pixels, so the thumb stands where the position puts it.
+    TSrcVar& source = *fader->mpSrcVar;
+    const float high = source.mRangeHigh;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0) {
+            source.mRangeHigh = source.mRangeLow;
+        } else {
+            source.mRangeHigh = high;
+            source.mStepSize = 0.0;
+        }
+        Record(fader, 1)->NotifyViews(CtrlView::kNotifyLayout);
+        EXPECT_EQ(faderView.GetPixelsPerStep(), 0.0f) << pass;
+        panelA->Paint();
+        EXPECT_EQ(faderView.GetThumbOffset(), 120 * fader->GetDisplayValue() / 127) << pass;
+    }
+}
+
 TEST_F(FaderPanel, AStyleChangeAddsOrRemovesTheThumbPicture) {
     TSModul* knob = Create(MT_Knob);
     CtrlView* view = Show(knob, 1, TArea(40, 40, 40, 40));
