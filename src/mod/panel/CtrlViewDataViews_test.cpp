@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,18 @@ TEST(CtrlViewDataViews, TwoBoxesShowingOnePanelGiveTwoViewsThatGoAFirstAndBMoves
     f.knob->mpCtrlData->ShowBoth();
     EXPECT_EQ(f.views.Take(), (Calls{"create K1.A in Inst.B box p1", "create K1.A in Inst.A box p1"}))
         << "an instrument's box record B first, then its window's record A";
+}
+
+TEST(CtrlViewDataViews, AHolderThatGoesTakesTheViewsOfBothRecordsWithIt) {
+    PanelFixture f;
+    std::unique_ptr<ICtrlData> holder(CreateCtrlData(f.knob));
+    Container other{"other"};
+    holder->GetData(1)->CreateViewIn(fakeviews::AsContainer(other), 1);
+    holder->GetData(2)->CreateViewIn(fakeviews::AsContainer(other), 2);
+    f.views.Take();
+    holder.reset();
+    EXPECT_EQ(f.views.Take(), (Calls{"destroy K1.other view A", "destroy K1.other view A"}));
+    EXPECT_EQ(f.views.Alive(), 0u);
 }
 
 TEST(CtrlViewDataViews, RecordsWithoutAViewLayerForgetTheirViewsAndAnswerNothing) {
