@@ -8,6 +8,7 @@
 #include "FakeCtrlViews_test.h"
 #include "ModuleTypeId.h"
 #include "TSModul.h"
+#include "ViewCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,22 @@ TEST(CtrlViewDataViews, TwoBoxesShowingOnePanelGiveTwoViewsThatGoAFirstAndBMoves
     f.knob->mpCtrlData->ShowBoth();
     EXPECT_EQ(f.views.Take(), (Calls{"create K1.A in Inst.B box p1", "create K1.A in Inst.A box p1"}))
         << "an instrument's box record B first, then its window's record A";
+}
+
+TEST(CtrlViewDataViews, AControlInsertedIntoAnOpenPanelAppearsInItsBoxAndUndoTakesItAway) {
+    PanelFixture f;
+    f.OpenPanelWindow();
+    f.views.Take();
+    // As the controller inserts a module: made, put in, shown in the open views.
+    TSModul* knob = f.Create(f.instrument, MT_Knob);
+    f.undo().Execute(std::make_unique<ShowInVisibleViewsCommand>(knob, false, true));
+    EXPECT_EQ(f.views.Take(), (Calls{"create Knob.A in Inst.A box p1"}));
+    ASSERT_NE(RecordOf(knob, 1)->mpViewA, nullptr);
+    f.undo().Undo();
+    EXPECT_EQ(f.views.Take(), (Calls{"destroy Knob.A view A"}));
+    f.undo().Redo();
+    EXPECT_EQ(f.views.Take(), (Calls{"create Knob.A in Inst.A box p1"}));
+    EXPECT_EQ(f.views.Alive(), 4u) << "the box, the two controls before and the new one";
 }
 
 TEST(CtrlViewDataViews, AHolderThatGoesTakesTheViewsOfBothRecordsWithIt) {
