@@ -9,6 +9,7 @@
 #include "Files/VolumeManager_GP.h"
 #include "Init_AB.h"
 #include "Init_KGL.h"
+#include "PanelViewHooks.h"
 #include "PopupMenu_KGL.h"
 #include "System/Registry_GP.h"
 #include "TessornApp_WIN32.h"
@@ -41,6 +42,8 @@ bool MainModule::Init() {
     QX::GP::Registry::create(kApplicationName, kCreatorTag);
     QX::UIA::InitUIA(QX::UIA::kUIAVersion, kBuild);
     RegisterKGLForms();
+    // The panels' controls: their views come through the model's view hooks.
+    InstallPanelViewHooks();
     QX::AB::InitAB(QX::AB::kVersion, kBuild);
     QX::GP::VolumeManager::init();
     RegisterFileTypes();

@@ -11,6 +11,7 @@
 #include "CtrlData.h"
 #include "ModuleDefinition.h"
 #include "Settings.h"
+#include "SharedBmp.h"
 #include "TEnsCom.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
@@ -187,6 +188,11 @@ void ReleaseAfterChildren(TSModul& module) {
     module.mpCtrlData = nullptr;
     delete module.mpModViewData;
     module.mpModViewData = nullptr;
+    // The structure icon lets the module go (and goes with its last module).
+    if (SharedBmp* icon = module.mpPicture) {
+        module.mpPicture = nullptr;
+        TBmpManager::LeaveRecord(icon, &module);
+    }
 }
 
 } // namespace
@@ -728,7 +734,13 @@ void TSModul::UpdatePanelViews(int32_t code) {
         RequestPanelRefresh(code);
         return;
     }
-    (void)code; // the panel views join with the module's control data
+    if (mpCtrlData == nullptr) return;
+    mpCtrlData->GetData(1)->NotifyViews(code);
+    mpCtrlData->GetData(2)->NotifyViews(code);
+}
+
+bool TSModul::IsShownOnPanel(int32_t panel) const {
+    return mpCtrlData != nullptr && mpCtrlData->GetData(panel)->IsVisible();
 }
 
 void TSModul::Rename(const TStr& name) {
