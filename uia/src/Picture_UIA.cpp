@@ -610,7 +610,7 @@ void Picture::tint(uint32_t colourA, uint32_t colourB) {
 // Files.
 
 bool Picture::readTGA(QX::GP::Stream& stream, bool checkTransparency) {
-    stream.readUInt8(); // id length
+    const int idLength = stream.readUInt8();
     stream.readUInt8(); // colour map type
     stream.readUInt8(); // image type
     stream.readInt16(); // colour map start
@@ -624,6 +624,12 @@ bool Picture::readTGA(QX::GP::Stream& stream, bool checkTransparency) {
     const int descriptor = stream.readUInt8();
     const int bytesPerPixel = depth / 8;
     const int64_t count = static_cast<int64_t>(width) * height;
+    // The image id follows the header; the pixels follow it.
+    uint8_t id[255];
+    if (idLength > 0 && stream.isGood() && !ReadExactly(stream, id, idLength)) {
+        failRead();
+        return false;
+    }
     const int64_t remaining = RemainingBytes(stream);
     if (!stream.isGood() || (depth != 16 && depth != 24 && depth != 32) || remaining < 0 ||
         count * bytesPerPixel > remaining || !create(width, height, true)) {

@@ -142,10 +142,10 @@ public:
     int32_t getOriginX() const { return mOriginX; }
     int32_t getOriginY() const { return mOriginY; }
 
-    // Uncompressed TGA: the 18-byte header, then 16-, 24- or 32-bit pixels, rows bottom-up unless
-    // the descriptor has bit 0x20. False, with no pixels, for another depth or when the stream holds
-    // fewer bytes than the pixels need. With checkTransparency the transparent flag tells whether a
-    // pixel is not opaque. Multi-byte values follow the stream's byte order.
+    // Uncompressed TGA: the 18-byte header and the image id it announces, then 16-, 24- or 32-bit
+    // pixels, rows bottom-up unless the descriptor has bit 0x20. False, with no pixels, for another
+    // depth or when the stream holds fewer bytes than the id and the pixels need. With checkTransparency the
+    // transparent flag tells whether a pixel is not opaque. Multi-byte values follow the stream's byte order.
     bool readTGA(QX::GP::Stream& stream, bool checkTransparency);
     // An uncompressed 32-bit TGA, rows bottom-up; answers the bytes written (width x height x 4 +
     // 18), or 0, writing nothing, when a side does not fit the header's 16 bits.

@@ -143,6 +143,21 @@ TEST(PictureTga, ReadsEachDepthRowOrderAndByteOrder) {
     }
 }
 
+// The image id between the header and the pixels is skipped, however long.
+TEST(PictureTga, SkipsTheImageId) {
+    for (int idLength : {1, 7, 255}) {
+        SCOPED_TRACE(idLength);
+        std::vector<uint8_t> bytes = Header(1, 2, 32, 0x20);
+        bytes[0] = static_cast<uint8_t>(idLength);
+        bytes.insert(bytes.end(), static_cast<size_t>(idLength), 0xEE);
+        bytes.insert(bytes.end(), {1, 2, 3, 0xFF, 4, 5, 6, 0x80});
+        Picture picture;
+        ASSERT_TRUE(ReadFrom(bytes, [&](Stream& s) { return picture.readTGA(s, true); }));
+        EXPECT_EQ(picture.getPixel(0, 0), 0xFF030201u);
+        EXPECT_EQ(picture.getPixel(0, 1), 0x80060504u);
+    }
+}
+
 TEST(PictureTga, RefusesSizesTheDataCannotBackAndOtherDepthsLeavingNoPixels) {
     struct Case {
         const char* what;
@@ -152,11 +167,15 @@ TEST(PictureTga, RefusesSizesTheDataCannotBackAndOtherDepthsLeavingNoPixels) {
     oneShort.resize(oneShort.size() + 15);
     std::vector<uint8_t> headerCut = Header(1, 1, 32, 0);
     headerCut.resize(10);
+    std::vector<uint8_t> idCut = Header(1, 1, 32, 0);
+    idCut[0] = 200;
+    idCut.resize(idCut.size() + 4 + 100);
     const Case cases[] = {
         {"65535 x 65535 x 4 bytes promised, none there", Header(65535, 65535, 32, 0)},
         {"one byte short", oneShort},
         {"depth 8", Header(1, 1, 8, 0)},
         {"header cut", headerCut},
+        {"an image id longer than the data", idCut},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -98,17 +98,17 @@ bool IsBitmapFile(const QX::GP::FileName& name) {
     return extension == "bmp";
 }
 
-// A TGA file's header, which the picture reader takes without looking: no image id (whose bytes
-// would be read as pixels), no colour map and uncompressed true colour, so that a compressed or
-// mapped file is refused instead of read as garbage. The stream stays at the file's start.
+// A TGA file's image type, which the picture reader takes without looking: no colour map and
+// uncompressed true colour, so that a compressed or mapped file is refused instead of read as
+// garbage. The stream stays at the file's start.
 bool IsUncompressedTga(QX::GP::Stream& stream) {
     QX::GP::IStorage* storage = stream.getStorage();
     if (storage == nullptr) return false;
     const int start = storage->getPosition();
-    const int idLength = stream.readUInt8();
+    stream.readUInt8(); // image id length
     const int colourMapType = stream.readUInt8();
     const int imageType = stream.readUInt8();
-    const bool good = stream.isGood() && idLength == 0 && colourMapType == 0 && imageType == 2;
+    const bool good = stream.isGood() && colourMapType == 0 && imageType == 2;
     return stream.seek(start) && good;
 }
 

@@ -404,7 +404,7 @@ TEST_F(SharedBmpTest, DamagedPictureFilesGiveTheirMessageAndRegisterNothing) {
         {"8-bit.tga", Tga(0, 0, 2, 2, 2, 8, 64), kTgaMessage},
         {"run-length.tga", Tga(0, 0, 10, 2, 2, 32, 64), kTgaMessage},
         {"colour-mapped.tga", Tga(0, 1, 1, 2, 2, 32, 64), kTgaMessage},
-        {"with-image-id.tga", Tga(4, 0, 2, 2, 2, 32, 64), kTgaMessage},
+        {"image-id-past-the-end.tga", Tga(200, 0, 2, 1, 1, 32, 10), kTgaMessage},
         {"text.tga",
          std::vector<uint8_t>(std::begin("not a picture at all, only words"),
                               std::end("not a picture at all, only words")),
@@ -454,6 +454,7 @@ TEST_F(SharedBmpTest, BmpAndTgaFilesReadToTheirPixels) {
         {"argb.Bmp", Bmp("BM", 1, 2, 32, rows32), {0x40131211u, 0x80030201u}},
         {"rgb.tga", Tga(0, 0, 2, 2, 1, 24, 6), {0xff020100u, 0xff050403u}},
         {"argb.tga", Tga(0, 0, 2, 1, 1, 32, 4), {0x03020100u}},
+        {"with-id.tga", Tga(4, 0, 2, 1, 1, 32, 8), {0x07060504u}}, // bytes 0 to 3 are the image id
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
