@@ -12,6 +12,7 @@
 #include "PopupMenu_KGL.h"
 #include "System/Registry_GP.h"
 #include "TessornApp_WIN32.h"
+#include "TessornKGLSubForm.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ bool RegisterKGLForms() {
     QX::KGL::PopupMenu::setDefaults(kPopupFont, kPopupBackground, kPopupHighlight, kPopupShadow, kPopupLine,
                                     true);
     QX::KGL::SetDefaultDrawMode(kFormDrawMode);
+    RegisterViewFormTypes();
     return started;
 }
 

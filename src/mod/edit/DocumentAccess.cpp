@@ -1,6 +1,7 @@
 #include "DocumentAccess.h"
 
 #include "TEnsemble.h"
+#include "TRealArray.h"
 #include "TSModul.h"
 
 std::string ModuleName(const TSModul& module) {
@@ -13,4 +14,8 @@ TEnsemble* EnsembleOf(const TSModul& module) {
 
 TSModul* TopStructure(const TEnsemble& ensemble) {
     return ensemble.mpTopModule;
+}
+
+bool HoldsNamedDataFile(const TSModul& module) {
+    return module.mpTable != nullptr && !module.mpTable->GetPath().empty();
 }

@@ -21,3 +21,5 @@ std::string ModuleName(const TSModul& module);
 TEnsemble* EnsembleOf(const TSModul& module);
 // The ensemble's top structure; null before the ensemble has one.
 TSModul* TopStructure(const TEnsemble& ensemble);
+// Whether the module holds data kept in a named file (its table's file).
+bool HoldsNamedDataFile(const TSModul& module);

@@ -94,6 +94,9 @@ struct ModuleViewHooks {
     // A box (an instrument's or macro's view) makes the views of its children anew and lays itself
     // out (show), or removes them without redrawing and marks itself as being rebuilt (hide).
     void (*showBoxChildren)(CtrlView& box, bool show) = nullptr;
+    // The container that holds the children's controls of a box (an instrument's or macro's view,
+    // its AsContainer); null for the views of other kinds.
+    TessornKGLControlContainer* (*boxContainer)(CtrlView& box) = nullptr;
 };
 
 ModuleViewHooks SetModuleViewHooks(const ModuleViewHooks& hooks);

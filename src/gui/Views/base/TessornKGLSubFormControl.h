@@ -1,0 +1,113 @@
+// TessornKGLSubFormControl<B>: binds a box view class B to a sub-form control of the form
+// library. The view is also a child container (its panel controls) and hosts a TessornKGLSubForm
+// of form-library controls whose background the view paints. The container's owner operations
+// are the box's own geometry, or are passed on to the container that holds the box.
+#pragma once
+
+#include "SubFormControl_KGL.h"
+#include "TessornKGLControlBase.h"
+#include "TessornKGLControlContainer.h"
+#include "TessornKGLSubForm.h"
+
+#include <utility>
+
+template <class B>
+class TessornKGLSubFormControl : public B, public TessornKGLControlContainer, public QX::KGL::SubFormControl {
+public:
+    template <class... Args>
+    explicit TessornKGLSubFormControl(Args&&... args) : B(std::forward<Args>(args)...) {
+        setClassName(TessornKGLSubForm::kTypeName);
+        this->SetBox(true);
+    }
+    ~TessornKGLSubFormControl() override {
+        if (TessornKGLSubForm* hosted = HostedSubForm()) hosted->SetPainter(nullptr);
+    }
+
+    QX::KGL::Control& GetControl() override { return *this; }
+    TessornKGLControlContainer* AsContainer() override { return this; }
+    // The hosted form takes the size first.
+    void SetSize(const TPoint& size) override {
+        if (QX::KGL::Form* hosted = getHostedForm()) hosted->setSize({size.x, size.y});
+        B::SetSize(size);
+    }
+    int32_t Notify(int32_t code) override {
+        invalidate(static_cast<uint32_t>(code));
+        return B::Notify(code);
+    }
+    void Detach() override {
+        if (TessornKGLSubForm* hosted = HostedSubForm()) hosted->SetPainter(nullptr);
+        QX::KGL::SubFormControl::detach();
+        B::Detach();
+    }
+
+    // The hosted form is made by its registered name; the view paints its background.
+    void attach(QX::KGL::Form* form) override {
+        QX::KGL::SubFormControl::attach(form);
+        if (QX::KGL::Form* hosted = getHostedForm()) hosted->setMinimumSize(hosted->isResizable(), {10, 10});
+        if (TessornKGLSubForm* hosted = HostedSubForm()) hosted->SetPainter(this);
+    }
+    // The hosted controls first; what they leave goes to the view.
+    int handleEvent(int code, void* record) override {
+        const int answer = QX::KGL::SubFormControl::handleEvent(code, record);
+        if (answer != 0) return answer;
+        return static_cast<int>(this->HandleUiEvent(code, record));
+    }
+
+    // Owner operations of the container.
+    void GetOrigin(TPoint& out) const override { out = this->GetPosition(); }
+    void GetExtent(TPoint& out) const override { out = this->GetSize(); }
+    void GetArea(TArea& out) const override { out = this->GetRect(); }
+    void GetFormPosition(TPoint& out) const override {
+        out = TPoint();
+        QX::KGL::Rect rect;
+        if (QX::KGL::Form* hosted = getHostedForm(); hosted != nullptr && getFormRect(hosted, rect))
+            out = TPoint(rect.left, rect.top);
+    }
+    void SetFormPosition(const TPoint& position) override {
+        if (QX::KGL::Form* hosted = getHostedForm()) setFormPosition(hosted, position);
+    }
+    void BoxMoveTo(const TPoint& position) override { this->MoveTo(position); }
+    void BoxSetSize(const TPoint& size) override { this->SetSize(size); }
+    void BoxSetRect(const TArea& rect) override { this->SetRect(rect); }
+    void BoxNotify(int32_t code) override { this->Notify(code); }
+    void MoveSelection(const TPoint& delta, bool snap) override {
+        if (TessornKGLControlContainer* outer = this->GetContainer()) outer->MoveSelection(delta, snap);
+    }
+    void EndDrag() override {
+        if (TessornKGLControlContainer* outer = this->GetContainer()) outer->EndDrag();
+    }
+    void OfferHoverView(TessornKGLControlBase* view) override {
+        if (TessornKGLControlContainer* outer = this->GetContainer()) outer->OfferHoverView(view);
+    }
+    void ReleaseHoverView() override {
+        if (TessornKGLControlContainer* outer = this->GetContainer()) outer->ReleaseHoverView();
+    }
+    void SetBackgroundClick(bool background) override {
+        if (TessornKGLControlContainer* outer = this->GetContainer()) outer->SetBackgroundClick(background);
+    }
+    void SetPendingDelete(bool pending) override {
+        if (TessornKGLControlContainer* outer = this->GetContainer()) outer->SetPendingDelete(pending);
+    }
+    // Non-negative points are moved into the outer container's coordinates.
+    int32_t ShowMenu(QX::UIA::HPopupMenu* menu, TessornCmdHandler* handler, int32_t x, int32_t y) override {
+        TessornKGLControlContainer* outer = this->GetContainer();
+        if (outer == nullptr) return 0;
+        const TPoint at = this->GetPosition();
+        if (x >= 0 && y >= 0) {
+            x += at.x;
+            y += at.y;
+        }
+        return outer->ShowMenu(menu, handler, x, y);
+    }
+    void RequestLayout() override {
+        QX::KGL::SubFormControl::update();
+        if (TessornKGLControlContainer* outer = this->GetContainer()) outer->RequestLayout();
+    }
+
+    TessornKGLSubForm* HostedSubForm() const { return dynamic_cast<TessornKGLSubForm*>(getHostedForm()); }
+    void* GetUserWord() const { return mpUserWord; }
+    void SetUserWord(void* word) { mpUserWord = word; }
+
+private:
+    void* mpUserWord = nullptr;
+};
