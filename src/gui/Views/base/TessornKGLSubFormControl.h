@@ -43,7 +43,7 @@ public:
     // The hosted form is made by its registered name; the view paints its background.
     void attach(QX::KGL::Form* form) override {
         QX::KGL::SubFormControl::attach(form);
-        if (QX::KGL::Form* hosted = getHostedForm()) hosted->setMinimumSize(hosted->isResizable(), {10, 10});
+        if (QX::KGL::Form* hosted = getHostedForm()) hosted->setMinimumSize(true, {10, 10});
         if (TessornKGLSubForm* hosted = HostedSubForm()) hosted->SetPainter(this);
     }
     // The hosted controls first; what they leave goes to the view.

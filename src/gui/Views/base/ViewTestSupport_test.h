@@ -9,6 +9,7 @@
 #include "TessornKGLSubFormControl.h"
 #include "ViewCommands.h"
 
+#include <stdexcept>
 #include <vector>
 
 namespace viewtest {
@@ -43,6 +44,15 @@ public:
     int32_t GetAutomationIndex(bool) const override { return automationIndex; }
     void RefreshHook() override { ++refreshes; }
     void CountForMenu(int32_t* counts) override { ++counts[0]; }
+    bool OpensMenuOnRelease() const override { return opensMenu; }
+    int32_t ContextMenu(const TPoint& point) override {
+        menuPoints.push_back(point);
+        return 1;
+    }
+    int32_t OnLeftDown(QX::UIA::MouseButtonEvent& event) override {
+        if (throwOnPress) throw std::runtime_error("press");
+        return TessornKGLControlBase::OnLeftDown(event);
+    }
 
     struct SelectCall {
         bool select;
@@ -55,10 +65,13 @@ public:
     bool dragArea = false;
     bool rightArea = true;
     bool movable = true;
+    bool opensMenu = false;
+    bool throwOnPress = false;
     int32_t automationIndex = -1;
     const uint32_t* fill = nullptr;
     std::vector<SelectCall> selectCalls;
     std::vector<TArea> updates;
+    std::vector<TPoint> menuPoints;
     int selectObjects = 0;
     int geometryChanges = 0;
     int refreshes = 0;
