@@ -16,6 +16,8 @@ public:
     ModuleView(TessornModuleWindows& owner, TSModul& module, ModuleWindowKind kind)
         : WindowView(module, &owner.mController), mOwner(owner), mKind(kind) {}
     ~ModuleView() override { mOwner.mViews.erase({&GetModule(), mKind}); }
+    // No menu of its own.
+    void OnRightPress(QX::UIA::MouseButtonEvent& /*event*/) override {}
 
 private:
     TessornModuleWindows& mOwner;

@@ -99,7 +99,7 @@ int TessornWindow::handleEvent(int code, void* record) {
     case kEventPaint:
         if (mpView != nullptr) {
             FormWindow::handleEvent(code, record);
-            mpView->DrawOverlays();
+            mpView->DrawOverlays(record != nullptr ? static_cast<PaintEvent*>(record)->dc : nullptr);
             return 1;
         }
         break;

@@ -1,14 +1,33 @@
 #include "WindowView_WIN32.h"
 
 #include "AppModule_UIA.h"
+#include "Application_UIA.h"
+#include "DeviceContext_WIN32.h"
+#include "DragDropFormats.h"
+#include "GdiObjects_WIN32.h"
+#include "Menu_UIA_WIN32.h"
 #include "TSModul.h"
 #include "TTessorn.h"
 #include "TessornWindow_WIN32.h"
 #include "WndProperty.h"
 
-WindowView::WindowView(TSModul& module, TTessorn* controller) : mModule(module), mpController(controller) {
-    if (controller != nullptr) setResourceManager(controller->GetResourceManager());
-}
+namespace {
+
+// The menu's item updates and commands go to a command handler.
+class HandlerTarget : public QX::UIA::EventTarget {
+public:
+    explicit HandlerTarget(TessornCmdHandler* handler) : mpHandler(handler) {}
+    int handleEvent(int code, void* record) override {
+        return mpHandler != nullptr ? mpHandler->HandleUiEvent(code, record) : 0;
+    }
+
+private:
+    TessornCmdHandler* mpHandler;
+};
+
+} // namespace
+
+WindowView::WindowView(TSModul& module, TTessorn* controller) : WindowViewCore(module, controller) {}
 
 WindowView::~WindowView() = default;
 
@@ -22,6 +41,9 @@ void WindowView::CreateWindow() {
 }
 
 void WindowView::RestoreWindow(const TWndProperty& property) {
+    // From now on changes of the children mark the content for a re-fit.
+    SetFit(true);
+    FitContent();
     if (mpWindow == nullptr) return;
     QX::UIA::WindowDescription description;
     // Titled from the start: the main window's list of child windows takes the title it is
@@ -54,6 +76,7 @@ void WindowView::RestoreWindow(const TWndProperty& property) {
 void WindowView::ShowWindow() {
     if (mpWindow != nullptr) mpWindow->show(true);
     if (mOpeningCount > 0) --mOpeningCount;
+    OnShown();
 }
 
 void WindowView::SetIcon(int32_t resourceId) {
@@ -87,4 +110,57 @@ bool WindowView::BringWindowToTop() {
 
 int32_t WindowView::GetActivationNumber() const {
     return mpWindow != nullptr ? mpWindow->GetActivationNumber() : 0;
+}
+
+void WindowView::DrawOverlays(QX::UIA::DeviceContext* dc) {
+    mpPaintDC = dc;
+    DrawOverlayFigures();
+    mpPaintDC = nullptr;
+}
+
+void WindowView::InvertFigure(const TPoint* points, int32_t count, bool closed) {
+    if (mpWindow == nullptr || mpWindow->getHandle() == nullptr || points == nullptr || count < 2) return;
+    QX::UIA::DeviceContext* dc = mpPaintDC != nullptr ? mpPaintDC : mpWindow->getDC();
+    if (dc == nullptr) return;
+    // Content coordinates: the origin is the scroll position in the window.
+    TPoint origin(getScrollX(), getScrollY());
+    if (QX::KGL::FormContainer* container = getContainer()) container->formPointToWindow(this, origin);
+    dc->setOrigin(origin.x, origin.y);
+    QX::UIA::Pen pen;
+    QX::UIA::PenRecord record;
+    record.colour = 0xFF000000u;
+    record.width = 1;
+    record.mode = 1; // invert: drawing the figure twice restores the window
+    pen.create(record);
+    for (int32_t i = 0; i + 1 < count; ++i)
+        dc->drawLine(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, pen);
+    if (closed) dc->drawLine(points[count - 1].x, points[count - 1].y, points[0].x, points[0].y, pen);
+    dc->setOrigin(0, 0);
+    if (dc != mpPaintDC) mpWindow->releaseDC(dc);
+}
+
+int32_t WindowView::TrackMenuAt(QX::UIA::HPopupMenu* menu, TessornCmdHandler* target,
+                                const TPoint* screenPoint) {
+    if (menu == nullptr) return 0;
+    HandlerTarget handler(target);
+    POINT point{};
+    if (screenPoint != nullptr) point = POINT{screenPoint->x, screenPoint->y};
+    const int chosen = menu->track(&handler, mpWindow, false, screenPoint != nullptr ? &point : nullptr);
+    return chosen > 0 ? chosen : 0;
+}
+
+int32_t WindowView::GetMouseButtonsDown() const {
+    return QX::UIA::GetMouseButtons();
+}
+
+bool WindowView::IsWireDragFormat(QX::UIA::DragDropFormat format) const {
+    return gWireDragFormat != 0 && format == gWireDragFormat;
+}
+
+bool WindowView::IsWindowNormal() const {
+    return mpWindow != nullptr && mpWindow->getHandle() != nullptr && mpWindow->isNormal();
+}
+
+void WindowView::SetWindowClientSize(int32_t width, int32_t height) {
+    if (mpWindow != nullptr) mpWindow->setSize(width, height, true);
 }

@@ -1,14 +1,15 @@
-// The scrollable view that fills a panel or structure window: a scrollable form that shows one
-// module (an instrument, a macro or the ensemble's top structure) and owns the mechanics of the
-// MDI child window that hosts it. An owner opens the window in this order: construct the view,
-// CreateWindow, RestoreWindow with the placement, SetIcon, BringWindowToTop, ShowWindow. The window
-// owns the view and deletes it when the platform window is destroyed; the view never deletes the
-// window. Without a window every window operation does nothing (and answers false or 0).
+// The scrollable view that fills a panel or structure window: the window-view core (its children,
+// selection, moves, fit, hints and commands, WindowViewCore) in the MDI child window that hosts it.
+// An owner opens the window in this order: construct the view, CreateWindow, add the child views,
+// RestoreWindow with the placement, SetIcon, BringWindowToTop, ShowWindow. The window owns the view
+// and deletes it when the platform window is destroyed; the view never deletes the window. Without
+// a window every window operation does nothing (and answers false or 0).
 //
-// The view shows no child views yet: its content is empty.
+// The panel views (PanelViewBase) and the structure views (StructViewBase) derive from it and
+// define OnRightPress; the other hooks of the core keep their defaults unless they replace them.
 #pragma once
 
-#include "ScrollableForm_KGL.h"
+#include "WindowViewCore.h"
 
 #include <windows.h>
 
@@ -20,16 +21,20 @@
 #undef CreateWindow
 #endif
 
-class TSModul;
+namespace QX::UIA {
+class DeviceContext;
+}
+
 class TTessorn;
 class TWndProperty;
 class TessornWindow;
 
-class WindowView : public QX::KGL::ScrollableForm {
+class WindowView : public WindowViewCore {
 public:
     // The form takes the resource manager of the main controller that opens it (none in a
     // program without one).
     WindowView(TSModul& module, TTessorn* controller);
+    // Removes a shown hint and forgets its source; the child views are not deleted here.
     ~WindowView() override;
     WindowView(const WindowView&) = delete;
     WindowView& operator=(const WindowView&) = delete;
@@ -38,11 +43,11 @@ public:
     // manager and gives the window the controller's activation counter plus one (the counter
     // follows).
     void CreateWindow();
-    // Creates the platform window inside the main window at the record's position, with the
-    // record's size as client size when the record has one, scrolled to the record rectangle's
-    // top-left; the form takes the client size as its view size.
+    // Switches the content's auto-fit on and fits it, then creates the platform window inside the
+    // main window at the record's position, with the record's size when the record has one,
+    // scrolled to the record rectangle's top-left; the form takes the client size as its view size.
     void RestoreWindow(const TWndProperty& property);
-    // Shows the window and lowers the opening count.
+    // Shows the window, lowers the opening count, then OnShown.
     void ShowWindow();
     void SetIcon(int32_t resourceId);
     void SetTitle(const std::string& text);
@@ -54,21 +59,29 @@ public:
     void DestroyWindow();
     bool BringWindowToTop();
     int32_t GetActivationNumber() const;
-    // Called by the hosting window after it painted (the view draws no overlays yet).
-    virtual void DrawOverlays() {}
+    // Called by the hosting window after it painted: the selection frame and the dragged wire
+    // again, which the paint covered.
+    virtual void DrawOverlays(QX::UIA::DeviceContext* dc);
     // The hosting window is gone (it deletes the view right after).
     void ForgetWindow() { mpWindow = nullptr; }
 
-    TSModul& GetModule() const { return mModule; }
-    TTessorn* GetController() const { return mpController; }
     TessornWindow* GetWindow() const { return mpWindow; }
-    // While above 0 the window is being opened.
+    // While above 0 the window is being opened (the panel views skip their layout work).
     int32_t GetOpeningCount() const { return mOpeningCount; }
+
+protected:
+    void InvertFigure(const TPoint* points, int32_t count, bool closed) override;
+    int32_t TrackMenuAt(QX::UIA::HPopupMenu* menu, TessornCmdHandler* target,
+                        const TPoint* screenPoint) override;
+    int32_t GetMouseButtonsDown() const override;
+    bool IsWireDragFormat(QX::UIA::DragDropFormat format) const override;
+    bool IsWindowNormal() const override;
+    void SetWindowClientSize(int32_t width, int32_t height) override;
 
 private:
     TessornWindow* mpWindow = nullptr;
     int32_t mOpeningCount = 0;
-    TSModul& mModule;
-    TTessorn* mpController;
     std::string mTitle;
+    // The paint's device context while DrawOverlays runs (the overlays go into it).
+    QX::UIA::DeviceContext* mpPaintDC = nullptr;
 };
