@@ -25,7 +25,8 @@ import make_pictures  # noqa: E402
 
 DEJAVU = "/usr/share/fonts/truetype/dejavu"
 
-# font id, face file, pixel size, colour (r, g, b). The strip of font n is picture 100 + n.
+# font id, face file, pixel size, colour (r, g, b). The strip of font n is picture 1100 + n, apart
+# from the drawn pictures' ids.
 FONTS = [
     (1, "DejaVuSans.ttf", 11, (0, 0, 0)),
     (2, "DejaVuSans-Bold.ttf", 11, (0, 0, 0)),
@@ -34,7 +35,7 @@ FONTS = [
     (5, "DejaVuSans.ttf", 11, (255, 255, 255)),
     (6, "DejaVuSans-Bold.ttf", 13, (0, 0, 0)),
 ]
-STRIP_BASE = 100
+STRIP_BASE = 1100
 MARKER = (255, 0, 0, 255)
 
 
@@ -86,9 +87,10 @@ def font_record(strip_id):
     return struct.pack("<10i", 1, 0, 1, strip_id, 1, 0, 1, 0, -1, -1)
 
 
-def picture_properties(transparent=True):
-    # version 1, transparent or opaque, frame layout 1, one frame, no borders.
-    return struct.pack("<iBiiiIIII", 1, 1 if transparent else 0, 1, 1, 0, 0, 0, 0, 0)
+def picture_properties(transparent=True, frames=1):
+    # version 1, transparent or opaque, frame layout 1 (frames one above the other), the frames, no
+    # borders.
+    return struct.pack("<iBiiiIIII", 1, 1 if transparent else 0, 1, frames, 0, 0, 0, 0, 0)
 
 
 def write(folder, name, data):
@@ -112,9 +114,9 @@ def main():
         resources.append((font_id, "FNT", write(folder, "FNT_%d.bin" % font_id, font_record(strip_id))))
         pm.append(struct.pack("<i", strip_id) + picture_properties())
         fm.append(struct.pack("<ii", font_id, 0))
-    for picture_id, image, transparent in drawn:
+    for picture_id, image, transparent, frames in drawn:
         resources.append((picture_id, "PICTURE", write(folder, "PICTURE_%d.bin" % picture_id, tga(image))))
-        pm.append(struct.pack("<i", picture_id) + picture_properties(transparent))
+        pm.append(struct.pack("<i", picture_id) + picture_properties(transparent, frames))
     resources.append((1, "PM", write(folder, "PM_1.bin", b"".join(pm))))
     resources.append((1, "FM", write(folder, "FM_1.bin", b"".join(fm))))
     extra = sys.argv[2:]

@@ -1,19 +1,34 @@
 """The program's drawn pictures (PICTURE resources beside the picture fonts), made with PIL from the
 DejaVu faces at build time; make_fonts.py writes them and enters them in the picture index.
 
-  174  the splash screen: 468 by 326 pixels, opaque
-  180  the handle of the horizontal sliders (the audio setup's latencies): 11 by 20 pixels
+  93-95    the thumbs of horizontal faders, big, medium and small: 13 by 18, 11 by 15, 9 by 13
+  96-98    the knobs, big, medium and small: 128 frames of 32, 24 and 18 pixels square, one above
+           the other, the pointer turning through 270 degrees from frame 0 to frame 127; the panel
+           tints them: red adds white, green weighs the panel colour, blue the indicator colour
+  101-103  the thumbs of vertical faders, big, medium and small: 18 by 13, 15 by 11, 13 by 9
+  174      the splash screen: 468 by 326 pixels, opaque
+  180      the handle of the horizontal sliders (the audio setup's latencies): 11 by 20 pixels
 """
 
 import math
 import os
 
-from PIL import Image, ImageDraw, ImageFont
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 DEJAVU = "/usr/share/fonts/truetype/dejavu"
 
 SPLASH = 174
 SLIDER_HANDLE = 180
+HORIZONTAL_THUMBS = (93, 94, 95)
+KNOBS = (96, 97, 98)
+VERTICAL_THUMBS = (101, 102, 103)
+
+KNOB_FRAMES = 128
+KNOB_SIDES = (32, 24, 18)
+# The thumb's thickness along the travel and its breadth across it, by size.
+THUMB_SIZES = ((13, 18), (11, 15), (9, 13))
+# The knobs are drawn this many times larger and reduced, for smooth edges.
+SCALE = 4
 
 
 def splash():
@@ -60,6 +75,120 @@ def slider_handle():
     return image
 
 
-# id, picture, transparent
+def reduce(image, scale):
+    """The picture drawn `scale` times larger, reduced with its alpha weighing every colour."""
+    small = image.convert("RGBa").resize((image.width // scale, image.height // scale), Image.BOX)
+    return small.convert("RGBA")
+
+
+def knob_weights(r, g, b, a=255):
+    """A pixel of a knob: white, panel colour and indicator colour weights (red, green, blue)."""
+    return (int(round(r)), int(round(g)), int(round(b)), a)
+
+
+def knob_base(side):
+    """The still parts of a knob at SCALE: its shadow, the track of the value ring and the body."""
+    big = side * SCALE
+    centre = big / 2.0
+    ring = big * 0.47
+    body = big * 0.34
+    image = Image.new("RGBA", (big, big), (0, 0, 0, 0))
+
+    shadow = Image.new("RGBA", (big, big), (0, 0, 0, 0))
+    offset = big * 0.04
+    ImageDraw.Draw(shadow).ellipse([centre - body + offset, centre - body + 2 * offset,
+                                    centre + body + offset, centre + body + 2 * offset], fill=(0, 0, 0, 110))
+    image = Image.alpha_composite(image, shadow.filter(ImageFilter.GaussianBlur(big * 0.03)))
+
+    # The track of the value ring: the panel colour, darkened.
+    track = Image.new("RGBA", (big, big), (0, 0, 0, 0))
+    width = max(SCALE, int(round(big * 0.08)))
+    ImageDraw.Draw(track).arc([centre - ring, centre - ring, centre + ring, centre + ring], 135, 405,
+                              fill=knob_weights(0, 120, 0), width=width)
+    image = Image.alpha_composite(image, track)
+
+    # The body: lit from the top left, a dark rim, a soft highlight.
+    shade = Image.new("RGBA", (big, big), (0, 0, 0, 0))
+    pixels = shade.load()
+    for y in range(big):
+        for x in range(big):
+            dx, dy = (x + 0.5 - centre) / body, (y + 0.5 - centre) / body
+            d = math.hypot(dx, dy)
+            if d > 1.0:
+                continue
+            light = 0.5 - 0.5 * (0.6 * dx + 0.8 * dy) / max(d, 1e-6) * min(d, 1.0)
+            green = 150 + 105 * light
+            white = 70 * max(0.0, 1.0 - math.hypot(dx + 0.35, dy + 0.45) / 0.7) ** 2
+            if d > 0.88:
+                green *= 0.7
+                white = 0
+            pixels[x, y] = knob_weights(white, green, 0)
+    return Image.alpha_composite(image, shade), centre, ring, body, width
+
+
+def knob(side):
+    base, centre, ring, body, width = knob_base(side)
+    big = side * SCALE
+    strip = Image.new("RGBA", (side, side * KNOB_FRAMES), (0, 0, 0, 0))
+    for frame in range(KNOB_FRAMES):
+        turn = 270.0 * frame / (KNOB_FRAMES - 1)  # degrees clockwise from the lowest position
+        image = base.copy()
+        draw = ImageDraw.Draw(image)
+        if frame > 0:
+            # The value: the ring in the indicator colour from its start to the pointer.
+            draw.arc([centre - ring, centre - ring, centre + ring, centre + ring], 135, 135 + turn,
+                     fill=knob_weights(0, 0, 255), width=width)
+        angle = math.radians(135 + turn)
+        inner, outer = body * 0.25, body * 0.86
+        draw.line([(centre + inner * math.cos(angle), centre + inner * math.sin(angle)),
+                   (centre + outer * math.cos(angle), centre + outer * math.sin(angle))],
+                  fill=knob_weights(20, 0, 255), width=max(SCALE, int(round(big * 0.075))))
+        strip.paste(reduce(image, SCALE), (0, frame * side))
+    return strip
+
+
+def thumb(thickness, breadth, vertical):
+    """A fader cap, grey whatever the panel's colours: raised edges, ribs and a centre line across
+    the travel. Vertical faders move it up and down, horizontal ones sideways."""
+    width, height = (breadth, thickness) if vertical else (thickness, breadth)
+    image = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    along = height if vertical else width
+    for i in range(along):
+        # The cap's face: lighter toward its middle line.
+        t = abs(i - (along - 1) / 2.0) / max(1.0, (along - 1) / 2.0)
+        level = int(round(222 - 60 * t))
+        colour = (level, level, level + 4, 255)
+        if vertical:
+            draw.line([(0, i), (width - 1, i)], fill=colour)
+        else:
+            draw.line([(i, 0), (i, height - 1)], fill=colour)
+    # The raised frame: light top and left, dark bottom and right.
+    draw.line([(0, 0), (width - 1, 0)], fill=(250, 250, 252, 255))
+    draw.line([(0, 0), (0, height - 1)], fill=(250, 250, 252, 255))
+    draw.line([(0, height - 1), (width - 1, height - 1)], fill=(70, 70, 76, 255))
+    draw.line([(width - 1, 0), (width - 1, height - 1)], fill=(70, 70, 76, 255))
+    middle = (along - 1) // 2
+    for step in (-2, 2):
+        rib = middle + step
+        if 1 < rib < along - 2:
+            if vertical:
+                draw.line([(2, rib), (width - 3, rib)], fill=(150, 150, 156, 255))
+            else:
+                draw.line([(rib, 2), (rib, height - 3)], fill=(150, 150, 156, 255))
+    if vertical:
+        draw.line([(1, middle), (width - 2, middle)], fill=(24, 24, 28, 255))
+    else:
+        draw.line([(middle, 1), (middle, height - 2)], fill=(24, 24, 28, 255))
+    return image
+
+
+# id, picture, transparent, frames (one above the other)
 def pictures():
-    return [(SPLASH, splash(), False), (SLIDER_HANDLE, slider_handle(), True)]
+    drawn = [(SPLASH, splash(), False, 1), (SLIDER_HANDLE, slider_handle(), True, 1)]
+    for ids, vertical in ((HORIZONTAL_THUMBS, False), (VERTICAL_THUMBS, True)):
+        for picture_id, (thickness, breadth) in zip(ids, THUMB_SIZES):
+            drawn.append((picture_id, thumb(thickness, breadth, vertical), True, 1))
+    for picture_id, side in zip(KNOBS, KNOB_SIDES):
+        drawn.append((picture_id, knob(side), True, KNOB_FRAMES))
+    return drawn

@@ -180,7 +180,7 @@ bool ListControl::setCellText(int32_t row, int32_t column, const char* text, con
     return true;
 }
 
-bool ListControl::setRowData(int32_t row, int32_t value) {
+bool ListControl::setRowData(int32_t row, intptr_t value) {
     if (row < 0 || row >= getRowCount()) return false;
     mRows[static_cast<size_t>(row)]->data = value;
     return true;
@@ -193,7 +193,12 @@ bool ListControl::setRowIcon(int32_t row, int32_t frame) {
     return true;
 }
 
-int32_t ListControl::findRowByData(int32_t value) const {
+intptr_t ListControl::getRowData(int32_t row) const {
+    const Row* r = getRow(row);
+    return r != nullptr ? r->data : 0;
+}
+
+int32_t ListControl::findRowByData(intptr_t value) const {
     for (size_t i = 0; i < mRows.size(); ++i)
         if (mRows[i]->data == value) return static_cast<int32_t>(i);
     return -1;

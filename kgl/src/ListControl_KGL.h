@@ -50,7 +50,8 @@ public:
     struct Row {
         std::array<std::string, kColumns> texts;
         std::array<std::string, kColumns> sortTexts;
-        int32_t data = 0;
+        // Pointer-sized: callers keep pointers to their records here.
+        intptr_t data = 0;
         bool selected = false;
         bool marked = false;
         int32_t stamp = 0;
@@ -86,9 +87,11 @@ public:
     void deleteRow(int32_t index);
     void clear();
     bool setCellText(int32_t row, int32_t column, const char* text, const char* sortText);
-    bool setRowData(int32_t row, int32_t value);
+    bool setRowData(int32_t row, intptr_t value);
     bool setRowIcon(int32_t row, int32_t frame);
-    int32_t findRowByData(int32_t value) const;
+    // The row's data; 0 for a row that does not exist.
+    intptr_t getRowData(int32_t row) const;
+    int32_t findRowByData(intptr_t value) const;
     Row* getRow(int32_t index) const;
     int32_t getRowCount() const { return static_cast<int32_t>(mRows.size()); }
     int32_t getSelectedRow() const;

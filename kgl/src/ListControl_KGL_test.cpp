@@ -68,6 +68,28 @@ TEST_F(List, CellTextsOutsideTheRowsOrColumnsAreRefused) {
     EXPECT_EQ(c->findRowByData(7), -1);
 }
 
+// Row data hold pointers to the callers' records: values that differ only above 4 GiB stay apart.
+TEST_F(List, RowDataKeepWholePointers) {
+    ListControl* c = make({{"low"}, {"high"}, {"higher"}, {"heap"}});
+    int32_t onTheHeap = 0;
+    const intptr_t values[] = {
+        0x23456788,
+        static_cast<intptr_t>(0x123456788LL),
+        static_cast<intptr_t>(0x7ffe23456788LL),
+        reinterpret_cast<intptr_t>(&onTheHeap),
+    };
+    for (int32_t row = 0; row < 4; ++row)
+        ASSERT_TRUE(c->setRowData(row, values[row]));
+    for (int32_t row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(c->getRowData(row), values[row]);
+        EXPECT_EQ(c->findRowByData(values[row]), row);
+    }
+    EXPECT_EQ(reinterpret_cast<int32_t*>(c->getRowData(3)), &onTheHeap);
+    EXPECT_EQ(c->getRowData(4), 0);
+    EXPECT_EQ(c->getRowData(-1), 0);
+}
+
 TEST_F(List, SelectionNotifiesChangesOnly) {
     ListControl* c = make({{"a"}, {"b"}, {"c"}});
     c->selectRow(0, true, true, false);

@@ -113,7 +113,7 @@ int32_t PopupMenu::appendItem() {
     return getItemCount() - 1;
 }
 
-int32_t PopupMenu::addItem(const std::string& text, const char* caption, int32_t id) {
+int32_t PopupMenu::addItem(const std::string& text, const char* caption, intptr_t id) {
     const int32_t index = appendItem();
     setItemText(index, text, caption);
     setItemId(index, id);
@@ -134,7 +134,7 @@ bool PopupMenu::setItemText(int32_t index, const std::string& text, const char* 
     return true;
 }
 
-bool PopupMenu::setItemId(int32_t index, int32_t id) {
+bool PopupMenu::setItemId(int32_t index, intptr_t id) {
     if (!validIndex(index)) return false;
     mItems[static_cast<size_t>(index)]->id = id;
     return true;
@@ -158,7 +158,7 @@ void PopupMenu::clear() {
     mItems.clear();
 }
 
-bool PopupMenu::selectItemById(int32_t id) {
+bool PopupMenu::selectItemById(intptr_t id) {
     mSelected = -1;
     for (int32_t i = 0; i < getItemCount(); ++i) {
         if (mItems[static_cast<size_t>(i)]->id == id) {
@@ -562,7 +562,7 @@ bool PopupMenu::write(QX::GP::Stream& stream) {
         stream.writeUInt8(item->separator ? 1 : 0);
         if (item->separator) continue;
         stream.writeString(item->text);
-        stream.writeInt32(item->id);
+        stream.writeInt32(static_cast<int32_t>(item->id));
     }
     return stream.isGood();
 }

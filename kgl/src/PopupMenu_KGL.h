@@ -42,7 +42,8 @@ inline constexpr int32_t kNotifyMenuClosed = 100101;
 struct PopupMenuItem {
     std::string text;
     std::string caption;
-    int32_t id = -1;
+    // Pointer-sized: callers keep pointers to their records here. Form records store 32 bits.
+    intptr_t id = -1;
     bool separator = false;
     // 0 not checkable, 1 checked, 2 checkable and not checked.
     int32_t check = 0;
@@ -67,15 +68,15 @@ public:
     virtual void getContentSize(int32_t& width, int32_t& height) const;
 
     int32_t appendItem();
-    int32_t addItem(const std::string& text, const char* caption, int32_t id);
+    int32_t addItem(const std::string& text, const char* caption, intptr_t id);
     int32_t addSeparator();
     // A null caption makes the caption the text.
     bool setItemText(int32_t index, const std::string& text, const char* caption);
-    bool setItemId(int32_t index, int32_t id);
+    bool setItemId(int32_t index, intptr_t id);
     bool setItemCheck(int32_t index, int32_t state);
     bool makeSeparator(int32_t index);
     void clear();
-    bool selectItemById(int32_t id);
+    bool selectItemById(intptr_t id);
     void setOption(bool highlightText) { mHighlightText = highlightText; }
     // The font of the id through the form's font manager; the acquired font or null.
     Font* setFontId(int32_t id);

@@ -247,6 +247,25 @@ TEST_F(Menu, ItemOperationsOutsideTheListChangeNothing) {
     EXPECT_FALSE(menu.isOpen());
 }
 
+// Item ids hold pointers to the callers' records: ids that differ only above 4 GiB stay apart.
+TEST_F(Menu, ItemIdsKeepWholePointers) {
+    PopupMenu menu;
+    int32_t record = 0;
+    const intptr_t ids[] = {0x23456788, static_cast<intptr_t>(0x123456788LL),
+                            static_cast<intptr_t>(0x7ffe23456788LL), reinterpret_cast<intptr_t>(&record)};
+    for (const intptr_t id : ids)
+        menu.addItem("item", nullptr, id);
+    for (int32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(menu.getItem(i)->id, ids[i]);
+        EXPECT_TRUE(menu.selectItemById(ids[i]));
+        EXPECT_EQ(menu.getSelectedIndex(), i);
+    }
+    EXPECT_TRUE(menu.setItemId(0, static_cast<intptr_t>(0x223456788LL)));
+    EXPECT_FALSE(menu.selectItemById(0x23456788));
+    EXPECT_EQ(reinterpret_cast<int32_t*>(menu.getItem(3)->id), &record);
+}
+
 TEST_F(Menu, ButtonMenuItemsFromCommaText) {
     struct Case {
         const char* text;

@@ -10,9 +10,13 @@
 // A view that needs more of the document adds its accessor here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+class DocumentObserver;
+class ICtrlData;
 class TEnsemble;
+class TInstr;
 class TSModul;
 
 // The module's name as titles and lists show it.
@@ -23,3 +27,38 @@ TEnsemble* EnsembleOf(const TSModul& module);
 TSModul* TopStructure(const TEnsemble& ensemble);
 // Whether the module holds data kept in a named file (its table's file).
 bool HoldsNamedDataFile(const TSModul& module);
+
+// The program that runs the ensemble (the main controller); null without one.
+DocumentObserver* ObserverOf(const TEnsemble& ensemble);
+
+// --- Panel controls ---
+
+// The module's info text (hints).
+std::string ModuleInfo(const TSModul& module);
+
+// The module's type id.
+int32_t ModuleTypeOf(const TSModul& module);
+// The structure that holds the module; null for the top structure.
+TSModul* ParentOf(const TSModul& module);
+// The instrument whose panel shows the module's control; null without one.
+TInstr* OwningInstrument(const TSModul& module);
+// The module's panel-control holder; null for a module without a panel control.
+ICtrlData* ControlDataOf(const TSModul& module);
+// The panel-control kind of the module's type (0 none).
+int32_t ControlKindOf(const TSModul& module);
+// The top structure's panel lock for the ensemble's top module, the lock of the module's instrument
+// for every other module (unlocked without one).
+bool IsPanelLockedFor(const TSModul& module);
+// The module's selection flag, shared by its panel controls and its structure box.
+bool IsModuleSelected(const TSModul& module);
+// Sets or clears the flag; a change redraws the module's panel views and structure box (code 256).
+void SetModuleSelected(TSModul& module, bool selected);
+// Clears the flag of every module of the ensemble's tree, redrawing those that were selected.
+void DeselectAllModules(TEnsemble& ensemble);
+// Whether the module has a (first) value source.
+bool HasValueSource(const TSModul& module);
+// The position a step of delta from the current one gives (not applied); 0 without a value source.
+int32_t SteppedControlPosition(const TSModul& module, int32_t delta);
+// The highest position of the control: the mouse resolution of a fader or knob, the entry count
+// of a list, switch or receive; 0 without a value source.
+int32_t ControlPositionCount(const TSModul& module);

@@ -63,6 +63,8 @@ TInstr::TInstr(TEnsemble* ensemble, TSModul* module)
 TInstr::~TInstr() {
     // The picture manager forgets the module as a client of the background picture.
     if (mpBackgroundPicture != nullptr) TBmpManager::UnregisterClient(mpBackgroundPicture, mpModule);
+    // Its panels' tinted knob and button pictures go with their last instrument.
+    TBmpManager::ReleaseTintedPictures(this);
     if (mpEnsemble == nullptr) {
         return;
     }

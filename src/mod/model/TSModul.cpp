@@ -11,6 +11,7 @@
 #include "CtrlData.h"
 #include "ModuleDefinition.h"
 #include "Settings.h"
+#include "SharedBmp.h"
 #include "TEnsCom.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
@@ -187,6 +188,11 @@ void ReleaseAfterChildren(TSModul& module) {
     module.mpCtrlData = nullptr;
     delete module.mpModViewData;
     module.mpModViewData = nullptr;
+    // The structure icon lets the module go (and goes with its last module).
+    if (SharedBmp* icon = module.mpPicture) {
+        module.mpPicture = nullptr;
+        TBmpManager::LeaveRecord(icon, &module);
+    }
 }
 
 } // namespace

@@ -886,6 +886,9 @@ public:
     int32_t GetDisplayValue2() const;
     float GetModuleValue2() const;
     float GetOutputValue() const;
+    // The value a panel control's value box shows: the first value source's output (range units);
+    // 0.0 without one.
+    float GetControlValue() const;
     // The value a panel display shows: 0.0 without voice memory or value source; Fader, Button,
     // List, XY and Multi Picture the value source's current value; Mtr and Lvl the stored level
     // (output 1, voice 0; 0.0 without output storage); 0.0 for every other type.

@@ -574,6 +574,10 @@ bool ShowsStoredLevel(int type) {
 
 } // namespace
 
+float TSModul::GetControlValue() const {
+    return mpSrcVar != nullptr ? mpSrcVar->GetModuleValue() : 0.0f;
+}
+
 float TSModul::GetOutputValue() const {
     if (ShowsSourceValue(mType)) return mpSrcVar != nullptr ? mpSrcVar->GetModuleValue() : 0.0f;
     return ShowsStoredLevel(mType) ? StoredLevel(*this) : 0.0f;

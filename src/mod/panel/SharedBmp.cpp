@@ -6,6 +6,7 @@
 #include "ViewParamsStream.h"
 
 #include "Files/FileName_GP.h"
+#include "Files/FileTypeManager_GP.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +21,25 @@ constexpr unsigned kMsgNotEnoughMemory = 20001;
 std::vector<std::unique_ptr<SharedBmp>>& Registry() {
     static std::vector<std::unique_ptr<SharedBmp>> records;
     return records;
+}
+
+std::vector<std::unique_ptr<TintedBmp>>& TintedRegistry() {
+    static std::vector<std::unique_ptr<TintedBmp>> records;
+    return records;
+}
+
+TBmpManager::ResourceReader& InstalledReader() {
+    static TBmpManager::ResourceReader reader = nullptr;
+    return reader;
+}
+
+// Resource ids from here on name pictures of the resource type "TGAX".
+constexpr int32_t kFirstTgaxResource = 7600;
+
+void EraseTinted(const TintedBmp* record) {
+    auto& records = TintedRegistry();
+    records.erase(std::find_if(records.begin(), records.end(),
+                               [&](const std::unique_ptr<TintedBmp>& r) { return r.get() == record; }));
 }
 
 std::string Text(const TStr& text) {
@@ -62,6 +82,34 @@ SharedBmp* ReadOldPictureRef(TInOut& in) {
     }
     viewstream::CheckRead(in);
     return TBmpManager::MakeRecord(std::move(picture), path);
+}
+
+// Whether the name's type, by its extension, is the bitmap file type.
+bool IsBitmapFile(const QX::GP::FileName& name) {
+    std::string extension = name.extension();
+    if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
+    if (extension.empty()) return false;
+    using QX::GP::FileTypeManager;
+    if (FileTypeManager::isStarted())
+        return FileTypeManager::findTypeByExtension(extension) ==
+               FileTypeManager::getStandardType(QX::GP::kStandardTypeBitmap);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == "bmp";
+}
+
+// A TGA file's header, which the picture reader takes without looking: no image id (whose bytes
+// would be read as pixels), no colour map and uncompressed true colour, so that a compressed or
+// mapped file is refused instead of read as garbage. The stream stays at the file's start.
+bool IsUncompressedTga(QX::GP::Stream& stream) {
+    QX::GP::IStorage* storage = stream.getStorage();
+    if (storage == nullptr) return false;
+    const int start = storage->getPosition();
+    const int idLength = stream.readUInt8();
+    const int colourMapType = stream.readUInt8();
+    const int imageType = stream.readUInt8();
+    const bool good = stream.isGood() && idLength == 0 && colourMapType == 0 && imageType == 2;
+    return stream.seek(start) && good;
 }
 
 } // namespace
@@ -107,35 +155,37 @@ IBmp* TBmpManager::GetPicture(const TStr& path, TSModul* client) {
 }
 
 IBmp* TBmpManager::LoadPicture(const TStr& path, bool makeRecord) {
-    const std::string name = Text(path);
+    std::unique_ptr<IBmp> picture(LoadPictureFile(QX::GP::FileName(Text(path)), false));
+    if (picture == nullptr) return nullptr;
+    if (!makeRecord) return picture.release();
+    return MakeRecord(std::move(picture), path)->mpPicture.get();
+}
+
+IBmp* TBmpManager::LoadPictureFile(const QX::GP::FileName& name, bool makeRecord) {
+    const std::string& path = name.path();
     TFile file;
     try {
-        file.OpenForReading(QX::GP::FileName(name));
+        file.OpenForReading(name);
     } catch (const std::logic_error&) {
-        MessageOk("Cannot open <" + name + "> for reading.");
+        MessageOk("Cannot open <" + path + "> for reading.");
         return nullptr;
     }
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     auto picture = std::make_unique<IBmp>();
-    if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".bmp") == 0) {
-        // Only the TGA form of pictures is read.
-        MessageOk("Error reading BMP file <" + name + ">.\nFile format must be uncompressed 24 bit.");
-        return nullptr;
-    }
     DocumentStream stream(file, true);
-    if (!picture->readTGA(stream, true)) {
-        MessageOk("Error reading TGA file <" + name +
+    if (IsBitmapFile(name)) {
+        if (!picture->readBMP(stream)) {
+            MessageOk("Error reading BMP file <" + path + ">.\nFile format must be uncompressed 24 bit.");
+            return nullptr;
+        }
+    } else if (!IsUncompressedTga(stream) || !picture->readTGA(stream, true)) {
+        MessageOk("Error reading TGA file <" + path +
                   ">.\nFile format must be uncompressed 32-bit (24-bit colour + alpha channel).");
         return nullptr;
     }
-    IBmp* result = picture.get();
-    if (makeRecord) {
-        MakeRecord(std::move(picture), path);
-        return result;
-    }
-    return picture.release();
+    if (!makeRecord) return picture.release();
+    TStr recordPath;
+    recordPath.Assign(path.data(), static_cast<int>(path.size()));
+    return MakeRecord(std::move(picture), recordPath)->mpPicture.get();
 }
 
 SharedBmp* TBmpManager::MakeRecord(std::unique_ptr<IBmp> picture, const TStr& path) {
@@ -153,6 +203,14 @@ void TBmpManager::UnregisterClient(IBmp* picture, TSModul* client) {
     auto& records = Registry();
     records.erase(std::find_if(records.begin(), records.end(),
                                [&](const std::unique_ptr<SharedBmp>& r) { return r.get() == record; }));
+}
+
+void TBmpManager::LeaveRecord(const SharedBmp* record, TSModul* client) {
+    for (const auto& held : Registry())
+        if (held.get() == record) {
+            UnregisterClient(held->mpPicture.get(), client);
+            return;
+        }
 }
 
 TStr TBmpManager::GetPictureName(const IBmp* picture) {
@@ -195,6 +253,91 @@ const std::vector<std::unique_ptr<SharedBmp>>& TBmpManager::Records() {
 
 void TBmpManager::Clear() {
     Registry().clear();
+    TintedRegistry().clear();
+}
+
+bool IBmp::LoadResource(int32_t id) {
+    const TBmpManager::ResourceReader reader = TBmpManager::GetResourceReader();
+    if (reader == nullptr || !reader(*this, id, id >= kFirstTgaxResource ? "TGAX" : "PICTURE")) {
+        clear();
+        return false;
+    }
+    return true;
+}
+
+TintedBmp::TintedBmp(int32_t resourceId) : mpPicture(std::make_unique<IBmp>()), mResourceId(resourceId) {}
+
+bool TintedBmp::Tint(uint32_t colour1, uint32_t colour2) {
+    mColour1 = colour1;
+    mColour2 = colour2;
+    if (!mpPicture->LoadResource(mResourceId)) return false;
+    mpPicture->tint(colour2, colour1 | 0xff000000u);
+    return true;
+}
+
+bool TintedBmp::HasClient(const void* client) const {
+    return std::find(mClients.begin(), mClients.end(), client) != mClients.end();
+}
+
+void TintedBmp::AddClient(const void* client) {
+    if (!HasClient(client)) mClients.push_back(client);
+}
+
+bool TintedBmp::RemoveClient(const void* client) {
+    const auto end = std::remove(mClients.begin(), mClients.end(), client);
+    const bool found = end != mClients.end();
+    mClients.erase(end, mClients.end());
+    return found;
+}
+
+IBmp* TBmpManager::GetTintedPicture(int32_t resourceId, const void* client, uint32_t colour1,
+                                    uint32_t colour2) {
+    auto& records = TintedRegistry();
+    for (const auto& record : records)
+        if (record->mResourceId == resourceId && record->mColour1 == colour1 && record->mColour2 == colour2) {
+            record->AddClient(client);
+            return record->mpPicture.get();
+        }
+    for (const auto& held : records) {
+        TintedBmp* record = held.get();
+        if (record->mResourceId != resourceId || !record->HasClient(client)) continue;
+        if (record->GetClientCount() == 1) {
+            if (record->Tint(colour1, colour2)) return record->mpPicture.get();
+            EraseTinted(record);
+            return nullptr;
+        }
+        record->RemoveClient(client);
+        break;
+    }
+    auto record = std::make_unique<TintedBmp>(resourceId);
+    if (!record->Tint(colour1, colour2)) return nullptr;
+    record->AddClient(client);
+    records.push_back(std::move(record));
+    return records.back()->mpPicture.get();
+}
+
+void TBmpManager::ReleaseTintedPictures(const void* client) {
+    auto& records = TintedRegistry();
+    for (const auto& record : records)
+        record->RemoveClient(client);
+    records.erase(
+        std::remove_if(records.begin(), records.end(),
+                       [](const std::unique_ptr<TintedBmp>& r) { return r->GetClientCount() == 0; }),
+        records.end());
+}
+
+const std::vector<std::unique_ptr<TintedBmp>>& TBmpManager::TintedRecords() {
+    return TintedRegistry();
+}
+
+TBmpManager::ResourceReader TBmpManager::SetResourceReader(ResourceReader reader) {
+    const ResourceReader before = InstalledReader();
+    InstalledReader() = reader;
+    return before;
+}
+
+TBmpManager::ResourceReader TBmpManager::GetResourceReader() {
+    return InstalledReader();
 }
 
 void TBmpManager::WritePictureRef(TInOut& out, const IBmp* picture) {

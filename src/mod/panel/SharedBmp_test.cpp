@@ -1,7 +1,11 @@
-// Shared panel pictures: the registry and its clients, the picture reference in module records
+// Shared panel pictures: the registry and its clients, picture files (BMP and TGA, damaged ones),
+// the picture list, structure icons shared by modules, the picture reference in module records
 // (stored in full at its first use in a save, by path afterwards), older references, damaged
 // references, and the TGA images checked against ImageMagick.
+#include "EditTestSupport_test.h"
+#include "ModuleCommands.h"
 #include "PanelPictureTestSupport_test.h"
+#include "PictureCommands.h"
 #include "RecordMutation_test.h"
 #include "TMessageText.h"
 #include "testing/MessageRecorder.h"
@@ -320,6 +324,269 @@ TEST_F(SharedBmpTest, ClientsShareAPictureUntilTheLastLeaves) {
     EXPECT_EQ(TBmpManager::GetPicture("no such file.tga", a), nullptr);
     ASSERT_EQ(tessorn::testing::recordedMessages().size(), 1u);
     EXPECT_EQ(tessorn::testing::recordedMessages()[0].text, "Cannot open <no such file.tga> for reading.");
+}
+
+// The bytes as a file under the temporary folder; answers its path.
+std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(file.good()) << path;
+    return path.string();
+}
+
+void Le16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Le32(std::vector<uint8_t>& out, uint32_t v) {
+    Le16(out, v & 0xffff);
+    Le16(out, v >> 16);
+}
+
+// A TGA header and `pixelBytes` bytes of pixels (byte i is i).
+std::vector<uint8_t> Tga(int idLength, int mapType, int imageType, uint32_t width, uint32_t height, int depth,
+                         size_t pixelBytes) {
+    std::vector<uint8_t> out = {static_cast<uint8_t>(idLength), static_cast<uint8_t>(mapType),
+                                static_cast<uint8_t>(imageType)};
+    out.insert(out.end(), 9, 0);
+    Le16(out, width);
+    Le16(out, height);
+    out.push_back(static_cast<uint8_t>(depth));
+    out.push_back(0x20);
+    for (size_t i = 0; i < pixelBytes; ++i)
+        out.push_back(static_cast<uint8_t>(i));
+    return out;
+}
+
+// A BMP of the bit count whose rows (bottom-up, padded to 4 bytes for 24 bits) are `rows`.
+std::vector<uint8_t> Bmp(const char* magic, int32_t width, int32_t height, int bitCount,
+                         const std::vector<uint8_t>& rows, uint32_t dataOffset = 54) {
+    std::vector<uint8_t> out = {static_cast<uint8_t>(magic[0]), static_cast<uint8_t>(magic[1])};
+    Le32(out, static_cast<uint32_t>(54 + rows.size()));
+    Le32(out, 0);
+    Le32(out, dataOffset);
+    Le32(out, 40);
+    Le32(out, static_cast<uint32_t>(width));
+    Le32(out, static_cast<uint32_t>(height));
+    Le16(out, 1);
+    Le16(out, static_cast<uint32_t>(bitCount));
+    for (int i = 0; i < 6; ++i)
+        Le32(out, 0);
+    out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+}
+
+constexpr const char* kTgaMessage =
+    ">.\nFile format must be uncompressed 32-bit (24-bit colour + alpha channel).";
+constexpr const char* kBmpMessage = ">.\nFile format must be uncompressed 24 bit.";
+
+// Files that do not read: each shows the reader's message once, gives no picture and registers
+// nothing, through the loader as through a module's request for the path.
+TEST_F(SharedBmpTest, DamagedPictureFilesGiveTheirMessageAndRegisterNothing) {
+    const std::vector<uint8_t> twoRows = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+    std::vector<uint8_t> tgaCut = Tga(0, 0, 2, 2, 2, 32, 16);
+    tgaCut.pop_back();
+    std::vector<uint8_t> bmpCut = Bmp("BM", 2, 2, 24, twoRows);
+    bmpCut.pop_back();
+    struct Case {
+        const char* file;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty.tga", {}, kTgaMessage},
+        {"header-only.tga", Tga(0, 0, 2, 2, 2, 32, 0), kTgaMessage},
+        {"header-cut.tga", std::vector<uint8_t>{0, 0, 2, 0, 0, 0, 0, 0}, kTgaMessage},
+        {"pixels-cut.tga", tgaCut, kTgaMessage},
+        {"claims-65535-square.tga", Tga(0, 0, 2, 0xffff, 0xffff, 32, 64), kTgaMessage},
+        {"negative-sides.tga", Tga(0, 0, 2, 0x8000, 0x8000, 32, 64), kTgaMessage},
+        {"8-bit.tga", Tga(0, 0, 2, 2, 2, 8, 64), kTgaMessage},
+        {"run-length.tga", Tga(0, 0, 10, 2, 2, 32, 64), kTgaMessage},
+        {"colour-mapped.tga", Tga(0, 1, 1, 2, 2, 32, 64), kTgaMessage},
+        {"with-image-id.tga", Tga(4, 0, 2, 2, 2, 32, 64), kTgaMessage},
+        {"text.tga",
+         std::vector<uint8_t>(std::begin("not a picture at all, only words"),
+                              std::end("not a picture at all, only words")),
+         kTgaMessage},
+        {"empty.bmp", {}, kBmpMessage},
+        {"not-bm.bmp", Bmp("XX", 2, 2, 24, twoRows), kBmpMessage},
+        {"rows-cut.BMP", bmpCut, kBmpMessage},
+        {"8-bit.bmp", Bmp("BM", 2, 2, 8, twoRows), kBmpMessage},
+        {"claims-huge.bmp", Bmp("BM", 0x7fffffff, 0x7fffffff, 24, twoRows), kBmpMessage},
+        {"offset-past-end.bmp", Bmp("BM", 2, 2, 24, twoRows, 4000), kBmpMessage},
+        {"a-tga-named.bmp", Tga(0, 0, 2, 1, 1, 32, 4), kBmpMessage},
+    };
+    TSModul* module = Module();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = WriteFile(c.file, c.bytes);
+        const std::string kind = std::string(c.message) == kTgaMessage ? "TGA" : "BMP";
+        const std::string expected = "Error reading " + kind + " file <" + path + c.message;
+        for (bool request : {false, true}) {
+            tessorn::testing::clearRecordedMessages();
+            IBmp* picture = request ? TBmpManager::GetPicture(path.c_str(), module)
+                                    : TBmpManager::LoadPicture(path.c_str(), true);
+            EXPECT_EQ(picture, nullptr);
+            EXPECT_TRUE(TBmpManager::Records().empty());
+            ASSERT_EQ(tessorn::testing::recordedMessages().size(), 1u);
+            EXPECT_EQ(tessorn::testing::recordedMessages()[0].text, expected);
+        }
+    }
+}
+
+// Uncompressed 24- and 32-bit BMP files and 24- and 32-bit TGA files read to their pixels; the
+// record keeps the path as given and is named after it.
+TEST_F(SharedBmpTest, BmpAndTgaFilesReadToTheirPixels) {
+    // Bottom-up rows: the second row of the file is the top one.
+    const std::vector<uint8_t> rows24 = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0, 0,
+                                         0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0, 0};
+    const std::vector<uint8_t> rows32 = {0x01, 0x02, 0x03, 0x80, 0x11, 0x12, 0x13, 0x40};
+    struct Case {
+        const char* file;
+        std::vector<uint8_t> bytes;
+        std::vector<uint32_t> pixels; // top row first
+    };
+    const Case cases[] = {
+        {"rgb.bmp", Bmp("BM", 2, 2, 24, rows24), {0xff131211u, 0xff161514u, 0xff030201u, 0xff060504u}},
+        {"argb.Bmp", Bmp("BM", 1, 2, 32, rows32), {0x40131211u, 0x80030201u}},
+        {"rgb.tga", Tga(0, 0, 2, 2, 1, 24, 6), {0xff020100u, 0xff050403u}},
+        {"argb.tga", Tga(0, 0, 2, 1, 1, 32, 4), {0x03020100u}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = WriteFile(c.file, c.bytes);
+        tessorn::testing::clearRecordedMessages();
+        TSModul* module = Module();
+        IBmp* picture = TBmpManager::GetPicture(path.c_str(), module);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(tessorn::testing::recordedMessages().empty());
+        const int32_t width = picture->GetWidth();
+        ASSERT_EQ(static_cast<size_t>(width * picture->GetHeight()), c.pixels.size());
+        for (size_t i = 0; i < c.pixels.size(); ++i)
+            EXPECT_EQ(picture->getPixel(static_cast<int32_t>(i) % width, static_cast<int32_t>(i) / width),
+                      c.pixels[i])
+                << i;
+        EXPECT_EQ(TBmpManager::GetPicturePath(picture), TStr(path.c_str()));
+        const std::string file = c.file;
+        EXPECT_EQ(TBmpManager::GetPictureName(picture), TStr(file.substr(0, file.find('.')).c_str()));
+        TBmpManager::UnregisterClient(picture, module);
+    }
+}
+
+// A file read without a record belongs to the caller; with one, the record is named by the file.
+TEST_F(SharedBmpTest, LoadPictureFileMakesARecordOnlyWhenAsked) {
+    const std::string path = WriteTgaFile(*PatternPicture(2, 3), "loose.tga");
+    std::unique_ptr<IBmp> loose(TBmpManager::LoadPictureFile(QX::GP::FileName(path), false));
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->GetHeight(), 3);
+    EXPECT_TRUE(TBmpManager::Records().empty());
+    IBmp* kept = TBmpManager::LoadPictureFile(QX::GP::FileName(path), true);
+    ASSERT_EQ(TBmpManager::Records().size(), 1u);
+    EXPECT_EQ(TBmpManager::Records()[0]->mpPicture.get(), kept);
+    EXPECT_EQ(TBmpManager::Records()[0]->GetClientCount(), 0);
+    EXPECT_EQ(TBmpManager::GetPictureName(kept), TStr("loose"));
+    TSModul* module = Module();
+    TBmpManager::RegisterClient(kept, module);
+    TBmpManager::UnregisterClient(kept, module);
+}
+
+// A list with the form library list control's operations, as the picture page fills it.
+struct FakeList {
+    struct Row {
+        std::string text;
+        intptr_t data = 0;
+        bool selected = false;
+    };
+    int32_t addRow() {
+        rows.emplace_back();
+        return static_cast<int32_t>(rows.size()) - 1;
+    }
+    bool setCellText(int32_t row, int32_t column, const char* text, const char*) {
+        if (column == 0) rows.at(static_cast<size_t>(row)).text = text;
+        return true;
+    }
+    bool setRowData(int32_t row, intptr_t value) {
+        rows.at(static_cast<size_t>(row)).data = value;
+        return true;
+    }
+    void selectRow(int32_t row, bool select, bool, bool) {
+        rows.at(static_cast<size_t>(row)).selected = select;
+    }
+    int32_t getSelectedRow() const {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].selected) return static_cast<int32_t>(i);
+        return -1;
+    }
+    intptr_t getRowData(int32_t row) const { return rows.at(static_cast<size_t>(row)).data; }
+    std::vector<Row> rows;
+};
+
+TEST_F(SharedBmpTest, ThePictureListShowsEveryRecordAndAnswersTheSelectedPicture) {
+    TSModul* module = Module();
+    IBmp* knob = TBmpManager::GetPicture(WriteTgaFile(*PatternPicture(1, 1), "knob.tga").c_str(), module);
+    IBmp* back = TBmpManager::GetPicture(WriteTgaFile(*PatternPicture(2, 1), "back.tga").c_str(), module);
+    TBmpManager::SetPictureName(back, "Background");
+
+    FakeList list;
+    list.addRow(); // a row of the caller's stays in front
+    TBmpManager::FillPictureList(list, back);
+    ASSERT_EQ(list.rows.size(), 3u);
+    EXPECT_EQ(list.rows[1].text, "knob");
+    EXPECT_EQ(list.rows[2].text, "Background");
+    EXPECT_EQ(list.getSelectedRow(), 2);
+    EXPECT_EQ(TBmpManager::GetSelectedPicture(list), back);
+    list.rows[2].selected = false;
+    list.rows[1].selected = true;
+    EXPECT_EQ(TBmpManager::GetSelectedPicture(list), knob);
+    list.rows[1].selected = false;
+    EXPECT_EQ(TBmpManager::GetSelectedPicture(list), nullptr) << "no row selected";
+    list.rows[0].selected = true;
+    EXPECT_EQ(TBmpManager::GetSelectedPicture(list), nullptr) << "a row that holds no record";
+
+    // A record gone since the list was filled is no answer.
+    list.rows[0].selected = false;
+    list.rows[1].selected = true;
+    TBmpManager::UnregisterClient(knob, module);
+    EXPECT_EQ(TBmpManager::GetSelectedPicture(list), nullptr);
+
+    FakeList none;
+    TBmpManager::FillPictureList(none, nullptr);
+    ASSERT_EQ(none.rows.size(), 1u);
+    EXPECT_EQ(none.getSelectedRow(), -1);
+    TBmpManager::UnregisterClient(back, module);
+}
+
+// Two macros that show one picture file as their structure icon share its record; it goes when
+// the second of them is deleted and its deletion leaves the history.
+TEST(SharedBmpModules, TwoStructuresShareOneIconUntilBothAreDeleted) {
+    ASSERT_TRUE(TBmpManager::Records().empty());
+    {
+        edittest::EditStructure s;
+        TSModul* first = s.Create(MT_Macro);
+        TSModul* second = s.Create(MT_Macro);
+        const std::string path = WriteTgaFile(*PatternPicture(2, 2), "icon.tga");
+        // As the picture page does: a record without clients, then the command.
+        IBmp* icon = TBmpManager::LoadPicture(path.c_str(), true);
+        s.undo().Execute(std::make_unique<SetMacroStructBmpCmd>(first, icon));
+        s.undo().Execute(std::make_unique<SetMacroStructBmpCmd>(second, icon));
+        s.undo().Clear();
+        ASSERT_EQ(TBmpManager::Records().size(), 1u);
+        EXPECT_EQ(TBmpManager::Records()[0]->GetClientCount(), 2);
+
+        tessorn::testing::clearRecordedMessages();
+        ModulDeleteCommand::doDelete(&s.ensemble, first, true);
+        s.undo().Clear();
+        s.ensemble.ReleasePendingObjects();
+        ASSERT_EQ(TBmpManager::Records().size(), 1u);
+        EXPECT_EQ(TBmpManager::Records()[0]->GetClientCount(), 1);
+        ModulDeleteCommand::doDelete(&s.ensemble, second, true);
+        s.undo().Clear();
+        s.ensemble.ReleasePendingObjects();
+        EXPECT_TRUE(TBmpManager::Records().empty());
+        EXPECT_TRUE(tessorn::testing::recordedMessages().empty());
+    }
+    TBmpManager::Clear();
 }
 
 TEST(SharedBmpName, IsThePathWithoutTypeDriveAndFolders) {

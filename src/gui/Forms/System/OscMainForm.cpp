@@ -465,7 +465,7 @@ bool OscMainForm::controlChanged(int32_t controlId, int32_t code, void* data) {
     case kMonitorOptions:
         if (mMonitorOptions != nullptr)
             if (const QX::KGL::PopupMenuItem* item = mMonitorOptions->getMenu().getItem(switchValue)) {
-                mMonitor.Choose(item->id);
+                mMonitor.Choose(static_cast<int32_t>(item->id));
                 SetText(mMonitorField, mMonitor.Text());
             }
         return true;

@@ -127,6 +127,7 @@ void TessornKGLControlBase::SnapPosition(TPoint& point) const {
 
 int32_t TessornKGLControlBase::OnLeftDown(QX::UIA::MouseButtonEvent& event) {
     const TPoint p(event.x, event.y);
+    int32_t handled = 0;
     if (HitTest(kHitSelect, p, true)) {
         if (mpContainer != nullptr) mpContainer->BeginClick();
         if ((event.modifiers & (kShiftBit | kCtrlBit)) != 0)
@@ -134,8 +135,10 @@ int32_t TessornKGLControlBase::OnLeftDown(QX::UIA::MouseButtonEvent& event) {
         else
             SetSelected(true, !IsSelected());
         SelectObject();
-        return 1;
+        handled = 1;
     }
+    // The press that selects a control also starts its drag (a panel control's select and drag
+    // areas are the same).
     if (!IsLocked() && HitTest(kHitDrag, p, true)) {
         if (mpContainer != nullptr) mpContainer->BeginClick();
         GetControl().grabMouse();
@@ -145,7 +148,7 @@ int32_t TessornKGLControlBase::OnLeftDown(QX::UIA::MouseButtonEvent& event) {
         mDragAnchor = anchor;
         return 1;
     }
-    return 0;
+    return handled;
 }
 
 int32_t TessornKGLControlBase::OnMouseMove(QX::UIA::MouseMoveEvent& event) {
