@@ -9,6 +9,7 @@
 #include "Files/VolumeManager_GP.h"
 #include "Init_AB.h"
 #include "Init_KGL.h"
+#include "InstrViewHeaderControl.h"
 #include "PopupMenu_KGL.h"
 #include "System/Registry_GP.h"
 #include "TessornApp_WIN32.h"
