@@ -93,7 +93,8 @@ void TessornKGLControlBase::SetSize(const TPoint& size) {
         return;
     }
     const TArea rect = GetRect();
-    GetControl().layout({rect.left, rect.top, rect.left + size.x, rect.top + size.y});
+    GetControl().layout(
+        {rect.left, rect.top, ViewGeometry::Add(rect.left, size.x), ViewGeometry::Add(rect.top, size.y)});
 }
 
 void TessornKGLControlBase::SetRect(const TArea& rect) {
@@ -272,11 +273,14 @@ bool TessornKGLControlBase::Paint(QX::UIA::Picture& picture, const QX::GP::Regio
     const TPoint position = GetPosition();
     std::vector<QX::GP::Region::Rect> rects = update.rects();
     if (rects.empty() && !update.extents().isEmpty()) rects.push_back(update.extents());
-    picture.setOrigin(saved.GetOriginX() + position.x, saved.GetOriginY() + position.y);
+    picture.setOrigin(ViewGeometry::Add(saved.GetOriginX(), position.x),
+                      ViewGeometry::Add(saved.GetOriginY(), position.y));
     PictureStateGuard view(picture);
     KGLDrawContext context(picture);
     for (QX::GP::Region::Rect r : rects) {
-        r = {r.left - position.x, r.top - position.y, r.right - position.x, r.bottom - position.y};
+        using ViewGeometry::Subtract;
+        r = {Subtract(r.left, position.x), Subtract(r.top, position.y), Subtract(r.right, position.x),
+             Subtract(r.bottom, position.y)};
         picture.setClipRect(view.IsClipping() ? Intersect(r, view.GetClip()) : r);
         Draw(context, TArea(r.left, r.top, r.right, r.bottom));
         view.Restore();

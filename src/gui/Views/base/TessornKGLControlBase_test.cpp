@@ -248,6 +248,17 @@ TEST_F(ViewOnForm, ABoxHostsItsSubFormAndPaintsItsBackground) {
     EXPECT_EQ(picture.getPixel(99, 79), 0xff0000ffu);
     EXPECT_EQ(picture.getPixel(100, 79), kBack);
     EXPECT_FALSE(picture.isClipping());
+    // A part of it: the face is drawn for that part alone, in the hosted form's terms.
+    box->fill = &SharedColourCell(kColourGreen);
+    box->updates.clear();
+    box->paint(picture, QX::GP::Region({44, 34, 50, 40}));
+    ASSERT_FALSE(box->updates.empty());
+    EXPECT_EQ(box->updates.back(), TArea(4, 4, 10, 10));
+    EXPECT_EQ(picture.getPixel(44, 34), 0xff00ff00u);
+    EXPECT_EQ(picture.getPixel(49, 39), 0xff00ff00u);
+    EXPECT_EQ(picture.getPixel(50, 39), 0xff0000ffu);
+    EXPECT_EQ(picture.getPixel(43, 34), 0xff0000ffu);
+    EXPECT_FALSE(picture.isClipping());
 
     // Its size reaches the hosted form first.
     box->SetSize(TPoint(30, 20));

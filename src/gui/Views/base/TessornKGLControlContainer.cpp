@@ -158,7 +158,8 @@ void TessornKGLControlContainer::UpdateLayout() {
             bounds.Unite(child->GetRect());
         GetArea(area);
         if (!bounds.IsEmpty()) {
-            const TPoint shift(bounds.left - mMargins.left, bounds.top - mMargins.top);
+            const TPoint shift(ViewGeometry::Subtract(bounds.left, mMargins.left),
+                               ViewGeometry::Subtract(bounds.top, mMargins.top));
             const bool moving = mpMoveCommand != nullptr && mMoveState != kMoveIdle;
             if (moving) mpMoveCommand->AddOffset(shift);
             const int32_t width = RoundUpToGrid(bounds.Width());
@@ -170,7 +171,7 @@ void TessornKGLControlContainer::UpdateLayout() {
             if (mKeepOrigin)
                 target.MoveTo(origin);
             else
-                target.Offset(origin);
+                target.MoveTo(Sum(target.TopLeft(), origin));
             if (shift != TPoint()) {
                 BoxNotify(0x7fffffff);
                 OffsetChildren(TPoint(-shift.x, -shift.y));

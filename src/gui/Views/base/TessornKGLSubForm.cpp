@@ -4,8 +4,7 @@
 #include "KGLDrawContext.h"
 #include "Picture_UIA.h"
 #include "TessornKGLControlBase.h"
-
-#include <algorithm>
+#include "ViewGeometry.h"
 
 namespace {
 
@@ -15,20 +14,14 @@ QX::KGL::Form* CreateSubForm() {
 
 } // namespace
 
-void TessornKGLSubForm::drawBackground(QX::UIA::Picture& picture, const QX::KGL::Rect& area,
-                                       const QX::KGL::Rect& /*clip*/) {
+void TessornKGLSubForm::drawBackground(QX::UIA::Picture& picture, const QX::KGL::Rect& /*area*/,
+                                       const QX::KGL::Rect& update) {
     if (mpPainter == nullptr) return;
+    // The context puts the picture's origin and clip back when it closes.
     KGLDrawContext context(picture);
-    if (picture.isClipping()) {
-        const QX::KGL::Rect& in = picture.getClipRect();
-        QX::KGL::Rect clip{std::max(area.left, in.left), std::max(area.top, in.top),
-                           std::min(area.right, in.right), std::min(area.bottom, in.bottom)};
-        if (clip.isEmpty()) clip = {};
-        picture.setClipRect(clip);
-    } else {
-        picture.setClipRect(area);
-    }
-    mpPainter->Draw(context, TArea(area.left, area.top, area.right, area.bottom));
+    picture.setClipRect(picture.isClipping() ? ViewGeometry::Intersect(update, picture.getClipRect())
+                                             : update);
+    mpPainter->Draw(context, ViewGeometry::ToArea(update));
 }
 
 void RegisterViewFormTypes() {

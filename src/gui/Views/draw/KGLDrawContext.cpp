@@ -62,6 +62,14 @@ void KGLDrawContext::SetOffset(const TPoint& offset) {
 
 void KGLDrawContext::DrawBitmap(IBmp* picture, const TPoint& position, int32_t frame, const TArea* source) {
     if (picture == nullptr) return;
+    // A frame that lies wholly outside the picture drawn on is left out before its far edges are
+    // computed.
+    const int64_t width = source != nullptr ? source->Width() : picture->getFrameWidth();
+    const int64_t height = source != nullptr ? source->Height() : picture->getFrameHeight();
+    const int64_t originX = mPicture.getOriginX(), originY = mPicture.getOriginY();
+    if (position.x >= mPicture.getWidth() - originX || position.y >= mPicture.getHeight() - originY ||
+        position.x + width <= -originX || position.y + height <= -originY)
+        return;
     if (source != nullptr) {
         const QX::UIA::Picture::Rect part = ViewGeometry::ToRect(*source);
         mPicture.drawFrame(position.x, position.y, *picture, frame, &part);
@@ -74,19 +82,16 @@ void KGLDrawContext::LineTo(int32_t x, int32_t y, const uint32_t& colour) {
     const TPoint from = mCurrent;
     mCurrent = TPoint(x, y);
     const uint32_t c = OpaqueColour(colour);
-    // Lengths in 64 bits: far-apart points must not overflow.
     if (y == from.y) {
-        const int64_t length = static_cast<int64_t>(x) - from.x;
-        if (length >= 0)
-            mPicture.drawHLine(from.x, y, static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX)), c);
+        if (x >= from.x)
+            FillSpan(from.x, y, x, int64_t{y} + 1, c);
         else
-            mPicture.drawHLine(x + 1, y, static_cast<int32_t>(std::min<int64_t>(-length, INT32_MAX)), c);
+            FillSpan(int64_t{x} + 1, y, int64_t{from.x} + 1, int64_t{y} + 1, c);
     } else if (x == from.x) {
-        const int64_t length = static_cast<int64_t>(y) - from.y;
-        if (length >= 0)
-            mPicture.drawVLine(x, from.y, static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX)), c);
+        if (y >= from.y)
+            FillSpan(x, from.y, int64_t{x} + 1, y, c);
         else
-            mPicture.drawVLine(x, y + 1, static_cast<int32_t>(std::min<int64_t>(-length, INT32_MAX)), c);
+            FillSpan(x, int64_t{y} + 1, int64_t{x} + 1, int64_t{from.y} + 1, c);
     } else {
         mPicture.drawLine(from.x, from.y, x, y, c);
     }
@@ -94,7 +99,20 @@ void KGLDrawContext::LineTo(int32_t x, int32_t y, const uint32_t& colour) {
 
 void KGLDrawContext::FillRect(const TArea& rect, const uint32_t& colour) {
     if (rect.IsEmpty()) return;
-    mPicture.fillArea(rect.left, rect.top, rect.Width(), rect.Height(), OpaqueColour(colour));
+    FillSpan(rect.left, rect.top, rect.right, rect.bottom, OpaqueColour(colour));
+}
+
+void KGLDrawContext::FillSpan(int64_t left, int64_t top, int64_t right, int64_t bottom, uint32_t colour) {
+    // Limited to the picture first (in 64 bits), so that far coordinates never overflow; the
+    // picture's clip does the rest.
+    const int64_t originX = mPicture.getOriginX(), originY = mPicture.getOriginY();
+    left = std::max(left, -originX);
+    top = std::max(top, -originY);
+    right = std::min(right, mPicture.getWidth() - originX);
+    bottom = std::min(bottom, mPicture.getHeight() - originY);
+    if (left >= right || top >= bottom) return;
+    mPicture.fillArea(static_cast<int32_t>(left), static_cast<int32_t>(top),
+                      static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top), colour);
 }
 
 void KGLDrawContext::DrawBitmapInRect(const TArea& target, IBmp* picture, int32_t frame,
@@ -117,7 +135,9 @@ void KGLDrawContext::DrawText(const TPoint& position, const TArea& box, IFnt& fo
         if (hasBox)
             FillRect(box, *background);
         else
-            FillRect(TArea(position.x, position.y, position.x + width, position.y + height), *background);
+            FillRect(TArea(position.x, position.y, ViewGeometry::Add(position.x, width),
+                           ViewGeometry::Add(position.y, height)),
+                     *background);
     }
     DrawChars(position.x, position.y, width, height, font, text);
 }
@@ -128,8 +148,8 @@ void KGLDrawContext::DrawTextRight(const TPoint& position, const TArea& box, IFn
     const int32_t textWidth = TextWidth(font, text);
     int32_t width = hasBox ? box.Width() : textWidth;
     const int32_t height = hasBox ? box.Height() : FontHeight(font);
-    int32_t left = hasBox ? position.x : position.x - width;
-    int32_t start = std::max(left, left + width - textWidth);
+    int32_t left = hasBox ? position.x : ViewGeometry::Subtract(position.x, width);
+    int32_t start = std::max(left, ViewGeometry::Subtract(ViewGeometry::Add(left, width), textWidth));
     if (left < 0) {
         start = 0;
         width = std::max(position.x, 0);
@@ -139,7 +159,9 @@ void KGLDrawContext::DrawTextRight(const TPoint& position, const TArea& box, IFn
         if (hasBox)
             FillRect(box, *background);
         else
-            FillRect(TArea(start, position.y, start + width, position.y + height), *background);
+            FillRect(TArea(start, position.y, ViewGeometry::Add(start, width),
+                           ViewGeometry::Add(position.y, height)),
+                     *background);
     }
     DrawChars(start, position.y, width, height, font, text);
 }
@@ -162,6 +184,14 @@ void KGLDrawContext::DrawChars(int32_t x, int32_t y, int32_t width, int32_t heig
                                const TStr& text) {
     const QX::KGL::Font* f = FontOf(font);
     if (f == nullptr || width <= 0 || height <= 0) return;
+    // A box reaching past the picture is cut at its edge, so that far boxes never overflow.
+    const int64_t right = int64_t{mPicture.getWidth()} - mPicture.getOriginX();
+    const int64_t bottom = int64_t{mPicture.getHeight()} - mPicture.getOriginY();
+    if (x >= right || y >= bottom || int64_t{x} + width <= -int64_t{mPicture.getOriginX()} ||
+        int64_t{y} + height <= -int64_t{mPicture.getOriginY()})
+        return;
+    width = static_cast<int32_t>(std::min<int64_t>(width, right - x));
+    height = static_cast<int32_t>(std::min<int64_t>(height, bottom - y));
     f->drawText(mPicture, x, y, 0, 0, width, height,
                 std::string_view(text.GetText(), static_cast<size_t>(text.GetLength())), false);
 }

@@ -37,6 +37,8 @@ public:
 
 private:
     static bool IsNoFill(const uint32_t* cell);
+    // Fills left <= x < right, top <= y < bottom (drawing coordinates).
+    void FillSpan(int64_t left, int64_t top, int64_t right, int64_t bottom, uint32_t colour);
     // The font draws the text at (x, y) within a box of the width and height.
     void DrawChars(int32_t x, int32_t y, int32_t width, int32_t height, IFnt& font, const TStr& text);
 

@@ -144,6 +144,34 @@ TEST(KGLDrawContext, ClosingPutsTheOriginAndClipBackAfterAnOffset) {
     EXPECT_EQ(picture.getOriginX(), 3);
 }
 
+TEST(KGLDrawContext, FarCoordinatesNeitherOverflowNorDrawOutsideThePicture) {
+    QX::UIA::Picture picture = Canvas(8, 8);
+    {
+        KGLDrawContext context(picture);
+        context.SetOffset(TPoint(INT32_MAX, INT32_MIN));
+        context.SetOffset(TPoint());
+        context.MoveTo(INT32_MIN, 2);
+        context.LineTo(INT32_MAX, 2, SharedColourCell(kColourRed));
+        context.LineTo(INT32_MAX, INT32_MIN, SharedColourCell(kColourRed));
+        context.MoveTo(3, INT32_MAX);
+        context.LineTo(3, INT32_MIN, SharedColourCell(kColourRed));
+        context.FillRect(TArea(INT32_MIN, INT32_MIN, INT32_MAX, 1), SharedColourCell(kColourRed));
+        IBmp bmp;
+        bmp.create(4, 4);
+        bmp.fill(kRed);
+        context.DrawBitmap(&bmp, TPoint(INT32_MAX - 1, INT32_MAX - 1), 0, nullptr);
+        context.DrawBitmap(&bmp, TPoint(INT32_MIN, 0), 0, nullptr);
+    }
+    std::set<std::pair<int, int>> expected;
+    for (int x = 0; x < 8; ++x) {
+        expected.insert({x, 0});
+        expected.insert({x, 2});
+    }
+    for (int y = 0; y < 8; ++y)
+        expected.insert({3, y});
+    EXPECT_EQ(Drawn(picture), expected);
+}
+
 // Text in font 1: every glyph 2 pixels wide, 'W' 6, 4 high; each pixel names its glyph and column.
 class TextDrawing : public kgltest::KglStarted {
 protected:
@@ -188,6 +216,19 @@ TEST_F(TextDrawing, RightAlignedTextWithoutABoxThatWouldStartLeftOfZeroStartsAtZ
     EXPECT_EQ(Glyph(36, 8), std::make_pair(int('A'), 0));
     EXPECT_EQ(Glyph(39, 8), std::make_pair(int('B'), 1));
     EXPECT_EQ(picture.getPixel(35, 8), kWhite);
+
+    // Far out: nothing to draw, and no overflow on the way.
+    const std::set<std::pair<int, int>> before = Drawn(picture);
+    {
+        KGLDrawContext context(picture);
+        context.DrawTextRight(TPoint(INT32_MIN + 3, 0), kZeroArea, font, &SharedColourCell(kColourBlack),
+                              TStr("WW"));
+        context.DrawText(TPoint(INT32_MAX - 3, 0), kZeroArea, font, &SharedColourCell(kColourBlack),
+                         TStr("WW"));
+        context.DrawTextRight(TPoint(INT32_MAX, 0), TArea(INT32_MAX - 1, 0, INT32_MAX, 4), font,
+                              &SharedColourCell(kColourBlack), TStr("WW"));
+    }
+    EXPECT_EQ(Drawn(picture), before);
 }
 
 TEST_F(TextDrawing, RightAndCentredTextInABox) {

@@ -234,6 +234,22 @@ void WindowViewCore::FitContent() {
     if (bounds != GetRect()) SetContentRect(bounds);
 }
 
+void WindowViewCore::ScrollContent(const TPoint& offset) {
+    if (offset == TPoint()) return;
+    const TPoint size = GetSize();
+    {
+        ContainerWalk walk(*this);
+        for (TessornKGLControlBase* child : GetChildren()) {
+            if (!child->GetControl().isVisible()) continue;
+            const TPoint position = child->GetPosition();
+            child->MoveTo(TPoint(position.x - offset.x, position.y - offset.y));
+        }
+    }
+    Redraw(kRedrawAll);
+    SetContentRect(TArea(offset.x, offset.y, std::max(size.x, offset.x), std::max(size.y, offset.y)));
+    ContentChanged();
+}
+
 // ---- menus, keys, hover ----
 
 int32_t WindowViewCore::TrackPopupMenu(QX::UIA::HPopupMenu* menu, TessornCmdHandler* target, int32_t x,

@@ -109,6 +109,10 @@ public:
     virtual bool ContentChanged();
     // Fits the content around the children: see the source.
     virtual void FitContent();
+    // Moves the content's origin by the offset as a fit does (the children the other way, the
+    // scroll position with it, so that nothing moves on the screen): what undoing or redoing a
+    // move asks of the view that fitted its content during the move (ModuleViewHooks::scroll).
+    void ScrollContent(const TPoint& offset);
 
     // ---- the derived views' hooks ----
     virtual void OnRightPress(QX::UIA::MouseButtonEvent& event) = 0;

@@ -237,6 +237,21 @@ TEST_F(WindowViewCoreTest, FitKeepsEightPixelsAroundTheChildrenAndNothingMovesOn
     }
 }
 
+TEST_F(WindowViewCoreTest, ScrollingTheContentBackAndForthLeavesTheScreenAsItWas) {
+    TestView* view = Add(TArea(8, 8, 28, 28));
+    window.FitContent();
+    const TPoint content = window.GetSize();
+    window.ScrollContent(TPoint(-28, -20));
+    EXPECT_EQ(view->GetPosition(), TPoint(36, 28));
+    EXPECT_EQ(TPoint(window.getScrollX(), window.getScrollY()), TPoint(-28, -20));
+    EXPECT_GE(window.GetSize().x, content.x + 28);
+    window.ScrollContent(TPoint(28, 20));
+    EXPECT_EQ(view->GetPosition(), TPoint(8, 8));
+    EXPECT_EQ(TPoint(window.getScrollX(), window.getScrollY()), TPoint(0, 0));
+    window.FitContent();
+    EXPECT_EQ(window.GetSize(), content);
+}
+
 TEST_F(WindowViewCoreTest, ARefitWaitsUntilNoMouseButtonIsDown) {
     TestView* view = Add(TArea(20, 20, 40, 40));
     window.SetFit(true);
@@ -303,6 +318,52 @@ TEST_F(WindowViewCoreTest, AMoveOfTheSelectionIsOneUndoStepWhenTheOwnerRecordsIt
             EXPECT_EQ(s.undo().GetUndoName(), before);
         }
     }
+}
+
+// The view layer's part of undoing a move, for one window and one view.
+WindowViewCore* gHookWindow = nullptr;
+TessornKGLControlBase* gHookView = nullptr;
+
+class WindowHooks {
+public:
+    WindowHooks(WindowViewCore& window, TessornKGLControlBase& view) {
+        gHookWindow = &window;
+        gHookView = &view;
+        ModuleViewHooks hooks;
+        hooks.scroll = [](TSModul&, int, int, TPoint offset) { gHookWindow->ScrollContent(offset); };
+        hooks.place = [](TSModul&, int, int, TPoint position, bool) { gHookView->MoveTo(position); };
+        mBefore = SetModuleViewHooks(hooks);
+    }
+    ~WindowHooks() { SetModuleViewHooks(mBefore); }
+
+private:
+    ModuleViewHooks mBefore;
+};
+
+TEST_F(WindowViewCoreTest, UndoingAMoveThatFittedTheContentPutsTheViewBackOnTheScreen) {
+    window.recordMoves = true;
+    window.SetFit(true);
+    TSModul* module = s.Create(MT_Fader);
+    TestView* view = Add(TArea(20, 20, 40, 40), module);
+    WindowHooks hooks(window, *view);
+    const auto onScreen = [&] {
+        return TPoint(view->GetPosition().x + window.getScrollX(),
+                      view->GetPosition().y + window.getScrollY());
+    };
+    view->selected = true;
+    // Dragged left of the origin: the release fits the content while the move is under way.
+    window.MoveSelected(TPoint(-40, 0), false);
+    Button(10, 10, 1, 2);
+    EXPECT_EQ(view->GetPosition(), TPoint(8, 20));
+    EXPECT_EQ(onScreen(), TPoint(-20, 20));
+    window.EndMove();
+    ASSERT_EQ(s.undo().GetUndoName(), "Move Module");
+
+    s.undo().Undo();
+    EXPECT_EQ(onScreen(), TPoint(20, 20));
+    EXPECT_EQ(view->GetPosition(), TPoint(20, 20));
+    s.undo().Redo();
+    EXPECT_EQ(onScreen(), TPoint(-20, 20));
 }
 
 TEST_F(WindowViewCoreTest, AFailureWhileAMoveEndsRollsTheStepBackAndClosesTheGroup) {

@@ -1,0 +1,269 @@
+// The window view in a real MDI child window of the real main window: the owners' opening order
+// (children added before the placement are fitted, OnShown after the window shows), "Optimize
+// Window Size" in the normal and the maximised state, the rubber band inverted on the window and
+// restored (also across a repaint), the hover hint as the window's popup, and the back-buffer
+// files that a panel window writes for the program's screenshot tests.
+#include "WindowView_WIN32.h"
+
+#include "BackBufferDump_KGL.h"
+#include "DragDropFormats.h"
+#include "GuiTest_WIN32.h"
+#include "Init_KGL.h"
+#include "ModuleWindows.h"
+#include "ResourceManager_KGL.h"
+#include "TEnsemble.h"
+#include "TSModul.h"
+#include "TTessorn.h"
+#include "TessornKGLControl.h"
+#include "TessornKGLControlBase.h"
+#include "TessornMainWindow_WIN32.h"
+#include "TessornModuleWindows_WIN32.h"
+#include "TessornWindow_WIN32.h"
+#include "UiaTestProgram_test.h"
+#include "WndProperty.h"
+
+#include "AppModule_UIA.h"
+#include "Application_UIA.h"
+#include "FormManager_KGL.h"
+#include "Menu_UIA_WIN32.h"
+#include "TextEditControl_KGL.h"
+#include "MenuBar_WIN32.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace gui = tessorn::testing::gui;
+
+class HintView : public TessornKGLControl<TessornKGLControlBase> {
+public:
+    HintView(TSModul* module, const TArea& rect) : TessornKGLControl<TessornKGLControlBase>(module) {
+        SetSelectable(true);
+        layout({rect.left, rect.top, rect.right, rect.bottom});
+    }
+    void SetSelected(bool select, bool /*exclusive*/) override { selected = select; }
+    bool IsSelected() const override { return selected; }
+    bool IsLocked() const override { return false; }
+    void Draw(IDrawContext& /*context*/, const TArea& /*update*/) override {}
+    void SelectObject() override {}
+    bool HandleCommand(int32_t /*id*/, int32_t /*phase*/, int32_t* /*value*/) override { return false; }
+    bool GetInfoText(TStr& text, int32_t /*kind*/) override {
+        text = "Attack";
+        return true;
+    }
+    bool HitTest(int32_t code, const TPoint& point, bool relative) const override {
+        return TessornKGLControlBase::HitTest(code == kHitSelect ? kHitWhole : code, point, relative);
+    }
+    bool selected = false;
+};
+
+class OpenedView : public WindowView {
+public:
+    using WindowView::WindowView;
+    void OnRightPress(QX::UIA::MouseButtonEvent& /*event*/) override {}
+    void OnShown() override {
+        ++shown;
+        openingCountWhenShown = GetOpeningCount();
+    }
+    bool ShowHintsEnabled() const override { return true; }
+    int shown = 0;
+    int32_t openingCountWhenShown = -1;
+};
+
+class WindowViews : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!gui::displayAvailable()) GTEST_SKIP() << "needs the run's display";
+        module.setInstance(GetModuleHandleA(nullptr));
+        ASSERT_TRUE(QX::UIA::InitAppModule());
+        uiaStarted = true;
+        ASSERT_TRUE(QX::KGL::InitKGL(QX::KGL::kKGLVersion, QX::KGL::kKGLBuild));
+        kglStarted = true;
+        ASSERT_TRUE(resources.open(0, 0));
+        RegisterDragDropFormats();
+        menuBar.create();
+        ASSERT_TRUE(BuildMenuBar(menuBar));
+        QX::UIA::GetApplication()->setMenuBar(menuBar);
+        ASSERT_TRUE(controller.CreateEnsemble());
+        ensemble = controller.GetAttachedEnsemble();
+        controller.SetResourceManager(&resources);
+        main = new TessornMainWindow(&controller, nullptr);
+        main->Create();
+        ASSERT_NE(main->getHandle(), nullptr);
+        main->show(true);
+        controller.SetMainWindow(main);
+        controller.SetModuleWindows(&windows);
+        top = TopStructureOf();
+    }
+    void TearDown() override {
+        controller.SetModuleWindows(nullptr);
+        if (uiaStarted) {
+            if (main != nullptr && main->getHandle() != nullptr) main->destroy();
+            gui::pumpUntilIdle(20, 500);
+            controller.SetMainWindow(nullptr);
+        }
+        UnregisterDragDropFormats();
+        resources.close();
+        if (kglStarted) QX::KGL::ExitKGL();
+        if (uiaStarted) QX::UIA::ShutdownAppModule();
+    }
+    TSModul* TopStructureOf() const { return ensemble != nullptr ? ensemble->mpTopModule : nullptr; }
+
+    // The owners' opening order, with a child added before the placement.
+    OpenedView* Open(const TArea& child) {
+        auto* view = new OpenedView(*top, &controller);
+        view->CreateWindow();
+        view->AddChild(new HintView(nullptr, child), false);
+        TWndProperty placement;
+        placement.SetDefault({0, 20, 20, 0, 0, 260, 200, 0});
+        placement.SetStored(true);
+        view->RestoreWindow(placement);
+        view->SetIcon(7101);
+        view->BringWindowToTop();
+        view->ShowWindow();
+        gui::pumpUntilIdle(20, 1000);
+        return view;
+    }
+    static HWND Handle(const WindowView* view) {
+        return view != nullptr && view->GetWindow() != nullptr
+                   ? static_cast<HWND>(view->GetWindow()->getHandle())
+                   : nullptr;
+    }
+    static SIZE ClientSize(HWND window) {
+        RECT r{};
+        GetClientRect(window, &r);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    }
+    static COLORREF Pixel(HWND window, int x, int y) {
+        HDC dc = GetDC(window);
+        const COLORREF colour = GetPixel(dc, x, y);
+        ReleaseDC(window, dc);
+        return colour;
+    }
+    int Mouse(WindowView* view, int32_t x, int32_t y, int32_t button, int32_t action) {
+        QX::UIA::MouseButtonEvent event{x, y, 0, button, action};
+        return view->handleEvent(QX::UIA::kEventMouseButton, &event);
+    }
+
+    uia_test::PlainAppModule module;
+    gui::Watchdog dog{120, ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    bool uiaStarted = false;
+    bool kglStarted = false;
+    QX::KGL::ResourceManager resources;
+    QX::UIA::HMenuBar menuBar;
+    TTessorn controller;
+    TessornModuleWindows windows{controller};
+    TEnsemble* ensemble = nullptr;
+    TSModul* top = nullptr;
+    TessornMainWindow* main = nullptr;
+};
+
+TEST_F(WindowViews, AnOpenedWindowFitsTheChildrenAddedBeforeItsPlacementAndTellsWhenShown) {
+    OpenedView* view = Open(TArea(-12, 20, 8, 40));
+    const HWND window = Handle(view);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(view->shown, 1);
+    EXPECT_EQ(view->openingCountWhenShown, 0);
+    ASSERT_EQ(view->GetChildCount(), 1);
+    // 8 pixels from the content's new origin; the view then takes the stored scroll position.
+    const TessornKGLControlBase* child = view->GetChildren().front();
+    EXPECT_EQ(child->GetPosition(), TPoint(8, 20));
+    EXPECT_EQ(view->getScrollX(), 0);
+    EXPECT_TRUE(view->GetFit());
+}
+
+TEST_F(WindowViews, OptimizeWindowSizeFitsTheClientToTheContentOnlyInTheNormalState) {
+    OpenedView* view = Open(TArea(10, 10, 30, 30));
+    const HWND window = Handle(view);
+    ASSERT_NE(window, nullptr);
+    view->SetContentSize(TPoint(300, 180));
+    int32_t value = 1;
+    EXPECT_TRUE(view->HandleCommand(1252, 1, &value));
+    EXPECT_EQ(value, 1);
+    EXPECT_TRUE(view->HandleCommand(1252, 0, &value));
+    gui::pumpUntilIdle(20, 500);
+    EXPECT_EQ(ClientSize(window).cx, 300);
+    EXPECT_EQ(ClientSize(window).cy, 180);
+
+    SendMessageA(main->getMDIClient(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(window), 0);
+    gui::pumpUntilIdle(20, 500);
+    const SIZE maximised = ClientSize(window);
+    view->SetContentSize(TPoint(120, 90));
+    value = 1;
+    EXPECT_TRUE(view->HandleCommand(1252, 1, &value));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(view->HandleCommand(1252, 0, &value));
+    gui::pumpUntilIdle(20, 500);
+    EXPECT_EQ(ClientSize(window).cx, maximised.cx);
+    EXPECT_EQ(ClientSize(window).cy, maximised.cy);
+}
+
+TEST_F(WindowViews, TheRubberBandIsInvertedOnTheWindowAndLeavesItAsItWas) {
+    OpenedView* view = Open(TArea(200, 150, 220, 170));
+    const HWND window = Handle(view);
+    ASSERT_NE(window, nullptr);
+    const COLORREF edge = Pixel(window, 30, 10);
+    const COLORREF inside = Pixel(window, 30, 30);
+    ASSERT_NE(edge, CLR_INVALID);
+
+    EXPECT_EQ(Mouse(view, 10, 10, 1, 1), 1);
+    QX::UIA::MouseMoveEvent move{60, 50, 0};
+    view->handleEvent(QX::UIA::kEventMouseMove, &move);
+    EXPECT_EQ(Pixel(window, 30, 10), edge ^ 0xFFFFFFu);
+    EXPECT_EQ(Pixel(window, 30, 30), inside);
+    // A repaint covers the band; the window draws it again over its picture.
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(Pixel(window, 30, 10), edge ^ 0xFFFFFFu);
+
+    EXPECT_EQ(Mouse(view, 60, 50, 1, 2), 1);
+    EXPECT_FALSE(view->IsSelectionFrameActive());
+    EXPECT_EQ(Pixel(window, 30, 10), edge);
+}
+
+TEST_F(WindowViews, AHintShowsAsTheWindowsPopupAndGoesWithTheNextClick) {
+    OpenedView* view = Open(TArea(20, 20, 60, 60));
+    ASSERT_NE(Handle(view), nullptr);
+    QX::KGL::FormManager* manager = view->GetWindow()->getFormManager();
+    QX::UIA::MouseMoveEvent move{30, 30, 0};
+    view->handleEvent(QX::UIA::kEventMouseMove, &move);
+    ASSERT_NE(view->GetHintControl(), nullptr);
+    for (int i = 0; i < WindowViewCore::kHintTicks; ++i) {
+        QX::UIA::TimerEvent tick{nullptr, 40};
+        view->handleEvent(QX::UIA::kEventTimer, &tick);
+    }
+    EXPECT_EQ(manager->getPopupId(), WindowViewCore::kHintControlId);
+    EXPECT_EQ(view->GetHintControl()->getForm(), &manager->getOverlay());
+    EXPECT_EQ(view->GetHintControl()->getText(), "Attack");
+
+    Mouse(view, 100, 100, 4, 1);
+    EXPECT_EQ(view->GetHintControl(), nullptr);
+    EXPECT_FALSE(manager->getOverlay().isEnabled());
+}
+
+TEST_F(WindowViews, APanelWindowWritesItsBackBufferWhenTheSwitchNamesAFolder) {
+    const fs::path folder = fs::temp_directory_path() / "tessorn-window-view-dumps";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    QX::KGL::SetBackBufferDumpFolder(folder.string());
+    controller.InsertModule(MT_Instrument, top, 0);
+    TSModul& instrument = *top->mppChild[top->mNumChildren - 1];
+    TSModul::OpenPanel(instrument, 0);
+    WindowView* panel = windows.Find(instrument, ModuleWindowKind::kPanel);
+    ASSERT_NE(panel, nullptr);
+    const HWND window = Handle(panel);
+    ASSERT_NE(window, nullptr);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const std::string file = QX::KGL::BackBufferDumpFile(folder.string(), window);
+    EXPECT_TRUE(gui::pumpUntil([&] { return fs::exists(file); }, 5000)) << file;
+    QX::KGL::SetBackBufferDumpFolder("");
+    fs::remove_all(folder);
+}
+
+} // namespace
