@@ -60,9 +60,10 @@ std::vector<PanelMenuLine> PanelWindowCore::EnsemblePanelMenuLines(bool ensemble
         lines.push_back(Separator());
     }
     lines.push_back(Line("Sav&e Ensemble As...", kSaveAs));
-    lines.push_back(ensembleProtected ? Line("Set Unprotected", kUnprotect) : Line("Set Protected", kProtect));
-    lines.insert(lines.end(),
-                 {Separator(), Line("Ensemble &Structure", kStructure), Line("Ensemble Pr&operties", kProperties)});
+    lines.push_back(ensembleProtected ? Line("Set Unprotected", kUnprotect)
+                                      : Line("Set Protected", kProtect));
+    lines.insert(lines.end(), {Separator(), Line("Ensemble &Structure", kStructure),
+                               Line("Ensemble Pr&operties", kProperties)});
     return lines;
 }
 
@@ -72,8 +73,9 @@ std::vector<PanelMenuLine> PanelWindowCore::InstrumentPanelMenuLines(bool panelL
         lines = {Line("Snapshots", kSnapshots), Separator(), Line("Unlock Panel", kLockPanel), Separator()};
     else
         lines = {Line("Lock Panel", kLockPanel), Separator()};
-    lines.insert(lines.end(), {Line("Save Instrument As...", kSaveAs), Separator(),
-                               Line("Instrument Structure", kStructure), Line("Instrument Properties", kProperties)});
+    lines.insert(lines.end(),
+                 {Line("Save Instrument As...", kSaveAs), Separator(),
+                  Line("Instrument Structure", kStructure), Line("Instrument Properties", kProperties)});
     return lines;
 }
 
@@ -218,7 +220,8 @@ bool PanelWindowCore::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
         return true;
     case kLockPanel:
         if (execute && (ensemble == nullptr || TopStructure(*ensemble) != &module)) {
-            if (TInstr* instrument = OwningInstrument(module)) instrument->SetPanelLocked(!instrument->IsPanelLocked());
+            if (TInstr* instrument = OwningInstrument(module))
+                instrument->SetPanelLocked(!instrument->IsPanelLocked());
         }
         return true;
     case kMute:
@@ -287,7 +290,8 @@ bool PanelWindowCore::DeleteSelectedControls() {
         for (TSModul* instrument : instruments) {
             bool inside = false;
             for (const TSModul* up = ParentOf(*instrument); up != nullptr && !inside; up = ParentOf(*up))
-                inside = IsModuleSelected(*up) && std::find(selected.begin(), selected.end(), up) != selected.end();
+                inside = IsModuleSelected(*up) &&
+                         std::find(selected.begin(), selected.end(), up) != selected.end();
             if (inside && ModuleTypeOf(*instrument) != kVoiceSpreaderType)
                 undo.Execute(std::make_unique<RemoveFromVisibleViewsCommand>(instrument, false, true));
         }

@@ -44,7 +44,8 @@ protected:
     // A panel window of the kind over the module whose menus are recorded (chosen: the answer).
     struct Panel {
         Panel(TSModul& module, int32_t kind)
-            : view(module, nullptr), core(view, kind, [this](const std::vector<PanelMenuLine>& lines, const TPoint&) {
+            : view(module, nullptr),
+              core(view, kind, [this](const std::vector<PanelMenuLine>& lines, const TPoint&) {
                   shown.push_back(lines);
                   return chosen;
               }) {}
@@ -64,9 +65,10 @@ protected:
 
 TEST_F(PanelWindowCoreTest, MenusFollowProtectionAndLock) {
     // Protected: no "Insert Instrument" and "Set Unprotected".
-    EXPECT_EQ(Texts(PanelWindowCore::EnsemblePanelMenuLines(true)),
-              (std::vector<std::string>{"Automatic Layout", "-", "Snapshots", "-", "Sav&e Ensemble As...",
-                                        "Set Unprotected", "-", "Ensemble &Structure", "Ensemble Pr&operties"}));
+    EXPECT_EQ(
+        Texts(PanelWindowCore::EnsemblePanelMenuLines(true)),
+        (std::vector<std::string>{"Automatic Layout", "-", "Snapshots", "-", "Sav&e Ensemble As...",
+                                  "Set Unprotected", "-", "Ensemble &Structure", "Ensemble Pr&operties"}));
     const std::vector<PanelMenuLine> open = PanelWindowCore::EnsemblePanelMenuLines(false);
     EXPECT_TRUE(Has(open, PanelMenuLine::kInsertInstrumentMenu));
     EXPECT_TRUE(Has(open, PanelWindowCore::kProtect));
@@ -96,7 +98,8 @@ TEST_F(PanelWindowCoreTest, WindowsShowTheMenusOfTheirState) {
         bool ensembleEditable;
     };
     // The protection locks every instrument's panel.
-    const Case cases[] = {{false, false, true, true}, {true, false, false, true}, {false, true, false, false}};
+    const Case cases[] = {
+        {false, false, true, true}, {true, false, false, true}, {false, true, false, false}};
     for (const Case& c : cases) {
         s_.ensemble.SetPanelLocked(false);
         instr->SetPanelLocked(c.locked);
@@ -107,7 +110,8 @@ TEST_F(PanelWindowCoreTest, WindowsShowTheMenusOfTheirState) {
         ensemble.core.PanelMenu(TPoint(1, 1));
         ASSERT_EQ(own.shown.size(), 2u);
         ASSERT_EQ(ensemble.shown.size(), 2u);
-        EXPECT_EQ(Has(own.shown[0], PanelWindowCore::kDelete), c.ownEditable) << c.locked << c.protectedEnsemble;
+        EXPECT_EQ(Has(own.shown[0], PanelWindowCore::kDelete), c.ownEditable)
+            << c.locked << c.protectedEnsemble;
         EXPECT_EQ(Has(own.shown[0], PanelWindowCore::kDuplicate), c.ownEditable);
         EXPECT_EQ(Has(ensemble.shown[0], PanelWindowCore::kDelete), c.ensembleEditable);
         EXPECT_EQ(Texts(own.shown[1]).front(), c.ownEditable ? "Lock Panel" : "Snapshots");

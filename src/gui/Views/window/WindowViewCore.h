@@ -136,7 +136,7 @@ public:
     void BoxSetSize(const TPoint& size) override { SetContentSize(size); }
     void BoxSetRect(const TArea& rect) override { SetContentRect(rect); }
     void BoxNotify(int32_t code) override { Redraw(code); }
-    int32_t ShowMenu(QX::UIA::HPopupMenu* menu, TessornCmdHandler* handler, int32_t x, int32_t y) override {
+    int32_t ShowMenu(QX::UIA::HPopupMenu* menu, TessornCmdHandler* handler, int32_t x, int32_t y) {
         return TrackPopupMenu(menu, handler, x, y);
     }
     void BeginClick() override { ReleaseKeyTarget(); }
