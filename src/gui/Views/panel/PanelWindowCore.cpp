@@ -253,8 +253,7 @@ bool PanelWindowCore::SelectPanelModule(const TPoint& viewPoint) {
 bool PanelWindowCore::OpenPanelStructure() {
     TSModul& module = GetModule();
     TTessorn* controller = ControllerOf(module);
-    const int32_t type = ModuleTypeOf(module);
-    if (type == MT_Instrument || type == MT_Macro)
+    if (IsStructureType(ModuleTypeOf(module)))
         TSModul::OpenStructure(module, 0);
     else if (controller != nullptr)
         controller->SelectObject(&module, true);
