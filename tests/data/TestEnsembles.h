@@ -4,7 +4,12 @@
 // that the committed files are what the builder writes and that they read and write back unchanged.
 #pragma once
 
+#include "ModuleWindows.h"
+#include "TArea.h"
+
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TTessorn;
@@ -17,6 +22,38 @@ namespace testensembles {
 // panel faders set its attack, decay, sustain and release); its one output feeds both channels of
 // the Audio Out.
 inline constexpr const char* kSineNote = "sine-note.ens";
+
+// "knob-panel.ens": the instrument "Knobs" (one voice) in the top structure: a sine at the MIDI
+// note's pitch shaped by an AR envelope that the note's gate opens, through an amplifier, into both
+// channels of the Audio Out. Its panel A holds three knobs side by side: "Level" (the amplifier's
+// level, -127 to 0 dB, at -12: silence at -127), "Attack" and "Release" (the envelope's); its panel window is
+// open in the arrangement saved with the file (screen-set slot 0).
+inline constexpr const char* kKnobPanel = "knob-panel.ens";
+
+// The window layer as far as the module tree's screen sets see it, without windows: a module's
+// panel or structure window is open from Open to Close, with the activation number of its opening
+// (1, 2, ... in order) and the placement it opened at or was given. The builder opens the windows
+// that a test ensemble saves as open; a test that reads the file back recalls them through it.
+class OpenWindows : public IModuleWindows {
+public:
+    int32_t OpeningStamp(TSModul& module, ModuleWindowKind kind) const override;
+    void Open(TSModul& module, ModuleWindowKind kind, int32_t slot) override;
+    void Close(TSModul& module, ModuleWindowKind kind) override;
+    void BringToFront(TSModul& module, ModuleWindowKind kind) override;
+    void StorePlacement(TSModul& module, ModuleWindowKind kind, TWndProperty& record) override;
+    void ApplyPlacement(TSModul& module, ModuleWindowKind kind, const TWndProperty& record,
+                        bool flag) override;
+
+private:
+    struct Window {
+        int32_t stamp = 0;
+        int32_t showMode = 0;
+        TArea rect;
+        TPoint position;
+    };
+    std::map<std::pair<const TSModul*, int>, Window> mOpen;
+    int32_t mNextStamp = 1;
+};
 
 // The file names of every test ensemble, in the order the builder writes them.
 std::vector<std::string> Names();

@@ -6,6 +6,8 @@
 #include "MessageRecorder.h"
 #include "OfflineEngineHost.h"
 #include "TAudioIO.h"
+#include "CtrlData.h"
+#include "CtrlViewData.h"
 #include "ModuleTypeId.h"
 #include "TEnsemble.h"
 #include "TFileName.h"
@@ -107,12 +109,17 @@ TEST(TestEnsembles, TheCommittedFilesAreWhatTheBuilderWritesAndReadBackUnchanged
         EXPECT_TRUE(Bytes((folder / name).string()) == stored)
             << "the builder writes another " << name << ": run make_test_ensembles on tests/data";
 
+        // Read as the program opens a file: the windows saved as open open again.
+        testensembles::OpenWindows windows;
         TessornController controller;
         ASSERT_TRUE(controller.CreateEnsemble());
+        controller.SetModuleWindows(&windows);
         ASSERT_TRUE(controller.LoadEnsembleFile(PlatformName(file))) << LastMessage();
+        controller.ApplyScreenSet(0, true);
         const std::string again = (folder / ("again " + name)).string();
         ASSERT_TRUE(controller.SaveEnsembleFile(PlatformName(again))) << LastMessage();
         EXPECT_TRUE(Bytes(again) == stored) << "read and written back, " << name << " changed";
+        controller.SetModuleWindows(nullptr);
     }
 
     // The sine ensemble as read: the instrument's voice and the Audio Out it feeds on both channels.
@@ -142,6 +149,58 @@ TEST(TestEnsembles, TheCommittedFilesAreWhatTheBuilderWritesAndReadBackUnchanged
     fs::remove_all(folder);
 }
 
+// The module of the name among the structure's children, or null.
+TSModul* ChildNamed(TSModul* structure, const char* name) {
+    for (int i = 0; i < structure->mNumChildren; ++i)
+        if (std::string(structure->mppChild[i]->mName.GetText()) == name) return structure->mppChild[i];
+    return nullptr;
+}
+
+TEST(TestEnsembles, TheKnobPanelEnsembleOpensItsPanelWindowWithThreeKnobsOnPanelA) {
+    const std::string committed = CommittedFolder();
+    if (committed.empty()) GTEST_SKIP() << "TESSORN_TEST_DATA names the source tree";
+    Session session;
+    testensembles::OpenWindows windows;
+    TessornController controller;
+    ASSERT_TRUE(controller.CreateEnsemble());
+    controller.SetModuleWindows(&windows);
+    ASSERT_TRUE(controller.LoadEnsembleFile(PlatformName(committed + "/" + testensembles::kKnobPanel)))
+        << LastMessage();
+    TSModul* top = controller.GetAttachedEnsemble()->mpTopModule;
+    TSModul* instrument = ChildOfType(top, MT_Instrument);
+    ASSERT_NE(instrument, nullptr);
+    EXPECT_EQ(windows.OpeningStamp(*instrument, ModuleWindowKind::kPanel), 0);
+    controller.ApplyScreenSet(0, true);
+    EXPECT_NE(windows.OpeningStamp(*instrument, ModuleWindowKind::kPanel), 0) << "the panel window opens";
+    EXPECT_EQ(windows.OpeningStamp(*top, ModuleWindowKind::kPanel), 0);
+
+    TSModul* envelope = ChildOfType(instrument, MT_AREnv);
+    TSModul* amplifier = ChildOfType(instrument, MT_Mixer);
+    struct Knob {
+        const char* name;
+        TSModul* to;
+        int input;
+    };
+    const Knob knobs[] = {{"Level", amplifier, 0}, {"Attack", envelope, 1}, {"Release", envelope, 2}};
+    int right = 0;
+    for (const Knob& k : knobs) {
+        SCOPED_TRACE(k.name);
+        TSModul* knob = ChildNamed(instrument, k.name);
+        ASSERT_NE(knob, nullptr);
+        EXPECT_EQ(knob->mType, MT_Fader);
+        EXPECT_TRUE(WiredFrom(k.to, k.input, knob, 0));
+        const CtrlViewData* a = knob->mpCtrlData->GetData(1);
+        EXPECT_EQ(a->mFlags & CtrlViewData::kStyleMask, 0) << "knob style";
+        EXPECT_TRUE(a->IsVisible());
+        EXPECT_GT(a->mArea.left, right) << "side by side, apart";
+        EXPECT_EQ(a->mArea.left % 4, 0);
+        EXPECT_EQ(a->mArea.top % 4, 0);
+        right = a->mArea.right;
+    }
+    EXPECT_LE(right, 400) << "inside the panel window";
+    controller.SetModuleWindows(nullptr);
+}
+
 // A controller without user interface, whose ensemble starts no timer.
 class BatchController : public TessornController {
 public:
@@ -153,6 +212,42 @@ float Peak(const std::vector<float>& samples, std::size_t from, std::size_t to) 
     for (std::size_t i = from; i < to && i < samples.size(); ++i)
         peak = std::max(peak, std::fabs(samples[i]));
     return peak;
+}
+
+TEST(TestEnsembles, TheKnobPanelEnsemblePlaysANoteAtItsPitchAndNothingAtLevelZero) {
+    const std::string committed = CommittedFolder();
+    if (committed.empty()) GTEST_SKIP() << "TESSORN_TEST_DATA names the source tree";
+    Session session;
+    for (int level : {115, 0}) {
+        SCOPED_TRACE(level);
+        BatchController controller;
+        TEnsemble ensemble{&controller};
+        TAudioIO& audio = TAudioIO::AttachNew(ensemble);
+        OfflineEngineHost host{audio, 2, 2};
+        ASSERT_TRUE(controller.LoadEnsembleFile(PlatformName(committed + "/" + testensembles::kKnobPanel)))
+            << LastMessage();
+        TSModul* instrument = ChildOfType(ensemble.mpTopModule, MT_Instrument);
+        ASSERT_NE(instrument, nullptr);
+        TSModul* knob = ChildNamed(instrument, "Level");
+        ASSERT_NE(knob, nullptr);
+        EXPECT_EQ(knob->GetDisplayValue(), 115) << "as saved";
+        ensemble.UpdateProcessing();
+        knob->SetControlStep(level, false, false);
+
+        constexpr int kRate = 44100;
+        host.QueueMidi(0, 0x90, 69, 100);
+        host.Render(kRate, 512);
+        const std::vector<float>& out = host.Output(0);
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(kRate));
+        if (level == 0) {
+            EXPECT_EQ(Peak(out, 0, kRate), 0.0f) << "level 0 is silence";
+        } else {
+            EXPECT_GT(Peak(out, kRate / 2, kRate), 0.1f);
+            const std::vector<float> held(out.begin() + kRate / 10, out.end());
+            EXPECT_NEAR(testensembles::StrongestFrequency(held, kRate), testensembles::NoteFrequency(69),
+                        0.5);
+        }
+    }
 }
 
 TEST(TestEnsembles, TheSineNoteEnsemblePlaysAHeldNoteAtItsPitchUntilItsRelease) {

@@ -734,7 +734,13 @@ void TSModul::UpdatePanelViews(int32_t code) {
         RequestPanelRefresh(code);
         return;
     }
-    (void)code; // the panel views join with the module's control data
+    if (mpCtrlData == nullptr) return;
+    mpCtrlData->GetData(1)->NotifyViews(code);
+    mpCtrlData->GetData(2)->NotifyViews(code);
+}
+
+bool TSModul::IsShownOnPanel(int32_t panel) const {
+    return mpCtrlData != nullptr && mpCtrlData->GetData(panel)->IsVisible();
 }
 
 void TSModul::Rename(const TStr& name) {

@@ -295,6 +295,8 @@ public:
     // while the module has no views.
     void UpdateStructureView(int32_t code);
     void UpdatePanelViews(int32_t code);
+    // The module has a panel-control holder and its record of the panel (1 A, 2 B) is not hidden.
+    bool IsShownOnPanel(int32_t panel) const;
     // Update code -1 to the panel views of the module and of the modules below it, not into
     // nested instruments.
     void UpdatePanelViewsInInstrument();

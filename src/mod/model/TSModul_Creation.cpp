@@ -65,7 +65,17 @@ TSModul* TSModul::CreateModule(int32_t type) {
         ReleaseDetachedModule(module.release());
         throw;
     }
-    if (knob) module->mName = "Knob";
+    if (knob) {
+        module->mName = "Knob";
+        // A knob is a fader module in knob style on both panels.
+        if (module->mpCtrlData != nullptr) {
+            for (int32_t panel = 1; panel <= ICtrlData::kNumViews; ++panel) {
+                CtrlViewData* record = module->mpCtrlData->GetData(panel);
+                record->mFlags &= ~CtrlViewData::kStyleMask;
+                record->NotifyViews(CtrlViewData::kStyleMask);
+            }
+        }
+    }
     if (module->mpMem != nullptr) module->mpMem->SetInstrument(mpInstr);
     return module.release();
 }

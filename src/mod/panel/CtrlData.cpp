@@ -78,6 +78,31 @@ TInOut& ICtrlData::Read(TInOut& in, int32_t version) {
     return in;
 }
 
+void ICtrlData::OpenPanelWindow(int32_t panel, int32_t slot) {
+    TSModul* parent = mpModule != nullptr ? mpModule->mpParent : nullptr;
+    if (parent != nullptr && parent->mpCtrlData != nullptr) parent->mpCtrlData->OpenPanelWindow(panel, slot);
+}
+
+void ICtrlData::ShowBoth() {
+    GetData(1)->CreateViews();
+    GetData(2)->CreateViews();
+}
+
+void ICtrlData::HideBoth() {
+    GetData(1)->RemoveViews();
+    GetData(2)->RemoveViews();
+}
+
+int32_t ICtrlData::ForEachView(CtrlViewOp operation, int32_t argument) {
+    int32_t answer = 0;
+    for (int32_t panel = 1; panel <= kNumViews; ++panel) {
+        CtrlViewData* record = GetData(panel);
+        if (record->mpViewA != nullptr || record->mpViewB != nullptr)
+            answer = record->ForEachView(operation, argument);
+    }
+    return answer;
+}
+
 TInOut& ICtrlData::Write(TInOut& out) const {
     out << GetFormatVersion() << kNumViews;
     for (int32_t i = 0; i < kNumViews; ++i)
@@ -131,7 +156,8 @@ void InstrData::AdoptReadSlot(PanelProperty& property, int32_t slot, int32_t ver
 }
 
 void InstrData::ReadTail(TInOut& in, int32_t version) {
-    GetData(1)->SetVisible(true);
+    // The instrument's own panel record is always shown (set while reading: no view is made here).
+    GetData(1)->mFlags &= ~CtrlViewData::kHidden;
     mPictureOption = ReadInt(in);
     const int32_t sets = mStoredVersion >= 3 ? ReadInt(in) : 1;
     const int32_t slots = ReadInt(in);

@@ -29,12 +29,34 @@ public:
     // Panel B's record for 2, panel A's for any other value.
     virtual CtrlViewData* GetData(int32_t panel) = 0;
     virtual const CtrlViewData* GetData(int32_t panel) const = 0;
+    // Passes the request to the holder of the module's parent, so that it reaches the nearest
+    // enclosing instrument, which opens its panel window; nothing without a parent.
+    virtual void OpenPanelWindow(int32_t panel, int32_t slot);
+    // The panel-window operations of an instrument; nothing for the holders of other kinds.
+    virtual void ApplyScreenSet(int32_t slot, bool flag) { (void)slot, (void)flag; }
+    virtual void UpdateWindowTitle() {}
+    virtual void ClosePanelWindow() {}
+    virtual void BringPanelWindowToTop() {}
+    // Creates the control's views on both panels (record A's, then B's).
+    virtual void ShowBoth();
+    // Runs the operation on every view of record A, then of record B; the last answer, 0 without
+    // views.
+    virtual int32_t ForEachView(CtrlViewOp operation, int32_t argument);
     // `version` is the module record's version. A record announcing more views than the holder
     // has, or cut short, is refused (message 20003).
     virtual TInOut& Read(TInOut& in, int32_t version);
     virtual TInOut& Write(TInOut& out) const;
     // The holder version written first.
     virtual int32_t GetFormatVersion() const { return 1; }
+
+    // Removes the control's views on both panels (record A's, then B's).
+    void HideBoth();
+    // Copies an instrument's or macro's panel layout from panel `from` to panel `to` (bit 31 of
+    // both ignored): every child's record that is not an instrument's, recursing into macros. As
+    // one undo step "Copy '<name>' Panel 'A->B" (or "B->A") when undoable; a failure inside rolls
+    // the step back and answers false. The same panel changes nothing; the ensemble's top
+    // structure answers true, other kinds false. (CtrlDataCommands.cpp)
+    bool CopyBetweenPanels(int32_t from, int32_t to, bool undoable);
 
     TSModul* mpModule;
     // The holder version read (0 until a holder record is read).

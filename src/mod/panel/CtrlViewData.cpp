@@ -1,10 +1,12 @@
 #include "CtrlViewData.h"
 
 #include "CtrlData.h"
+#include "ModuleTypeId.h"
 #include "PortRecord.h"
 #include "TEnsemble.h"
 #include "TInOut.h"
 #include "TSModul.h"
+#include "ViewCommands.h"
 
 #include <algorithm>
 
@@ -23,6 +25,28 @@ constexpr int32_t kTextOldPointsExtraFrom = 308;
 constexpr int32_t kTextAlignmentFrom = 308;
 constexpr int32_t kBitmapShiftUpTo = 330;
 constexpr int32_t kInstrPanelWordOffset = 1000;
+// Notification code: the view lays itself out anew.
+constexpr int32_t kViewLayoutCode = static_cast<int32_t>(0x80000000u);
+// The style of a macro drawn without a frame.
+constexpr int32_t kInvisibleFrameStyle = 0x10000;
+
+// The records of the module's holder of the panel, or null without a holder.
+const CtrlViewData* PanelRecordOf(const TSModul& module, int32_t panel) {
+    return module.mpCtrlData != nullptr ? module.mpCtrlData->GetData(panel) : nullptr;
+}
+
+bool IsEmptyArea(const TArea& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+// Whether the container point equals the view's top-left corner.
+bool SameTopLeft(const TArea& a, const TPoint& p) {
+    return a.left == p.x && a.top == p.y;
+}
+
+bool SameArea(const TArea& a, const TArea& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
 
 // The module's record of the slot, or a new one (which enters the slot itself); counted.
 template <class P> P* TakeFromSlot(P* slot, TSModul& module) {
@@ -64,11 +88,185 @@ void CtrlViewData::Init(TSModul* module, int32_t panel) {
     mRecordIndex = panel == 1 ? 0 : 1;
 }
 
-void CtrlViewData::SetVisible(bool show) {
-    if (show)
+int CtrlViewData::SetVisible(bool show) {
+    const bool visible = IsVisible();
+    if (show == visible) return visible ? 1 : 0;
+    if (show) {
         mFlags &= ~kHidden;
-    else
+        CreateViews();
+    } else {
         mFlags |= kHidden;
+        RemoveViews();
+    }
+    return visible ? 1 : 0;
+}
+
+void CtrlViewData::SetFlags(int32_t flags) {
+    if (flags == mFlags) return;
+    if ((flags & kHidden) != 0) {
+        if (IsVisible()) SetVisible(false);
+        mFlags = flags;
+        return;
+    }
+    mFlags = flags;
+    RefreshViews(0);
+}
+
+void CtrlViewData::SetCtrlSize(const TPoint& size) {
+    if (size == GetCtrlSize()) return;
+    mDefaultWidth = size.x;
+    mDefaultHeight = size.y;
+    NotifyViews(kViewLayoutCode);
+}
+
+void CtrlViewData::SetGeometry(const TArea& area, bool apply) {
+    mArea = area;
+    if (!apply) return;
+    const ModuleViewHooks& hooks = GetModuleViewHooks();
+    if (hooks.setViewRect == nullptr) return;
+    for (CtrlView* view : {mpViewA, mpViewB}) {
+        if (view == nullptr) continue;
+        if (hooks.viewRect != nullptr && SameArea(hooks.viewRect(*view), area)) continue;
+        hooks.setViewRect(*view, area);
+    }
+}
+
+void CtrlViewData::SetPosition(const TPoint& position, bool apply) {
+    mArea.left = position.x;
+    mArea.top = position.y;
+    if (!apply) return;
+    const ModuleViewHooks& hooks = GetModuleViewHooks();
+    if (hooks.moveView == nullptr) return;
+    for (CtrlView* view : {mpViewA, mpViewB}) {
+        if (view == nullptr) continue;
+        if (hooks.viewRect != nullptr && SameTopLeft(hooks.viewRect(*view), position)) continue;
+        hooks.moveView(*view, position);
+    }
+}
+
+void CtrlViewData::CreateViews() {
+    if (!IsVisible() || mpModule == nullptr) return;
+    TSModul* parent = mpModule->mpParent;
+    if (parent == nullptr || parent->mpCtrlData == nullptr) return;
+    if (parent->mType != MT_Instrument) {
+        parent->mpCtrlData->GetData(mPanel)->CreateChildView(*this);
+        return;
+    }
+    // An instrument shows its panels in two records: its panel window's (A) and its box's on the
+    // ensemble panel (B).
+    for (int32_t record : {2, 1}) {
+        CtrlViewData* box = parent->mpCtrlData->GetData(record);
+        if (box->mPanel == mPanel) box->CreateChildView(*this);
+    }
+}
+
+void CtrlViewData::RemoveViews() {
+    const ModuleViewHooks& hooks = GetModuleViewHooks();
+    while (mpViewA != nullptr) {
+        CtrlView* view = mpViewA;
+        if (hooks.destroyView != nullptr) hooks.destroyView(*view);
+        // A view that did not detach itself (no view layer) is let go here, so that this ends.
+        if (mpViewA == view) {
+            mpViewA = mpViewB;
+            mpViewB = nullptr;
+        }
+    }
+    mpViewB = nullptr;
+}
+
+void CtrlViewData::CreateChildViews(TessornKGLControlContainer& container, int32_t panel) {
+    if (mpModule == nullptr || mpModule->mppChild == nullptr) return;
+    for (int32_t i = 0; i < mpModule->mNumChildren; ++i) {
+        TSModul* child = mpModule->mppChild[i];
+        if (child == nullptr || child->mType == MT_Instrument || child->mpCtrlData == nullptr) continue;
+        child->mpCtrlData->GetData(panel)->CreateViewIn(container, panel);
+    }
+}
+
+void CtrlViewData::RefreshViews(int32_t code) {
+    (void)code;
+    NotifyViews(kViewLayoutCode);
+}
+
+int32_t CtrlViewData::CreateViewIn(TessornKGLControlContainer& container, int32_t panel) {
+    if (!IsVisible()) return 0;
+    const ModuleViewHooks& hooks = GetModuleViewHooks();
+    if (hooks.createViewIn == nullptr) return 0;
+    return hooks.createViewIn(*this, container, panel);
+}
+
+int32_t CtrlViewData::NotifyViews(int32_t code) {
+    const ModuleViewHooks& hooks = GetModuleViewHooks();
+    if (hooks.notifyView == nullptr) return 0;
+    int32_t answer = 0;
+    // A view may be taken away while it is told (a relayout that rebuilds a box): view B is
+    // read after view A has answered.
+    if (mpViewA != nullptr) answer = hooks.notifyView(*mpViewA, code);
+    if (mpViewB != nullptr) answer = hooks.notifyView(*mpViewB, code);
+    return answer;
+}
+
+void CtrlViewData::RelayoutViews() {
+    const ModuleViewHooks& hooks = GetModuleViewHooks();
+    if (hooks.relayoutView == nullptr) return;
+    if (mpViewA != nullptr) hooks.relayoutView(*mpViewA);
+    if (mpViewB != nullptr) hooks.relayoutView(*mpViewB);
+}
+
+int32_t CtrlViewData::ForEachView(CtrlViewOp operation, int32_t argument) {
+    if (operation == nullptr) return 0;
+    int32_t answer = 0;
+    if (mpViewA != nullptr) answer = operation(*mpViewA, argument);
+    if (mpViewB != nullptr) answer = operation(*mpViewB, argument);
+    return answer;
+}
+
+TArea CtrlViewData::GetPanelContentBounds(const TSModul& module, int32_t panel, TPoint* origin) {
+    if (origin != nullptr) *origin = TPoint();
+    TArea bounds;
+    const TSModul* parent = module.mpParent;
+    if (parent != nullptr && parent->mppChild != nullptr) {
+        for (int32_t i = 0; i < parent->mNumChildren; ++i) {
+            const TSModul* child = parent->mppChild[i];
+            if (child == nullptr || child == &module || child->mType == MT_Instrument) continue;
+            if (!child->IsShownOnPanel(panel)) continue;
+            const CtrlViewData* record = PanelRecordOf(*child, panel);
+            const TArea& r = record->mArea;
+            if (!IsEmptyArea(r)) {
+                if (IsEmptyArea(bounds)) {
+                    bounds = r;
+                } else {
+                    bounds.left = std::min(bounds.left, r.left);
+                    bounds.top = std::min(bounds.top, r.top);
+                    bounds.right = std::max(bounds.right, r.right);
+                    bounds.bottom = std::max(bounds.bottom, r.bottom);
+                }
+            } else if (!(child->mType == MT_Macro && (record->mFlags & kStyleMask) == kInvisibleFrameStyle)) {
+                bounds.left = std::min(bounds.left, r.left);
+                bounds.top = std::min(bounds.top, r.top);
+                bounds.right = std::max(bounds.right, r.left);
+                bounds.bottom = std::max(bounds.bottom, r.top);
+            }
+        }
+    }
+    if (IsEmptyArea(bounds)) return bounds;
+    int32_t x = bounds.left;
+    int32_t y = bounds.top;
+    const CtrlViewData* own = module.mType != MT_Instrument ? PanelRecordOf(module, panel) : nullptr;
+    if (own != nullptr) {
+        const bool frameless = module.mType == MT_Macro && IsEmptyArea(own->mArea) &&
+                               (own->mFlags & kStyleMask) == kInvisibleFrameStyle;
+        if (!frameless) {
+            x = std::min(x, own->mArea.left);
+            y = std::min(y, own->mArea.top);
+        }
+    }
+    if (origin != nullptr) *origin = TPoint(x, y);
+    const auto shift = [](int32_t v, int32_t by) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} - by, INT32_MIN, INT32_MAX));
+    };
+    return TArea(shift(bounds.left, x), shift(bounds.top, y), shift(bounds.right, x),
+                 shift(bounds.bottom, y));
 }
 
 CtrlViewData* CtrlViewData::OtherRecord() const {
@@ -124,8 +322,55 @@ void CtrlViewData::CopyFrom(const CtrlViewData& source, bool takePosition) {
 }
 
 FaderViewData::FaderViewData() {
-    mDefaultWidth = 91;
+    mDefaultWidth = kDefaultLength;
     mDefaultHeight = 0;
+}
+
+void FaderViewData::Init(TSModul* module, int32_t panel) {
+    CtrlViewData::Init(module, panel);
+    if (module == nullptr || module->mType != MT_Fader || (mFlags & kStyleMask) == kFaderStyle) return;
+    mFlags = (mFlags & ~kStyleMask) | kFaderStyle;
+    NotifyViews(kStyleMask);
+}
+
+void FaderViewData::SetCtrlSize(const TPoint& size) {
+    // One tick every 6 pixels: the length is of the form 6k + 1, at least 1 (95 becomes 91).
+    int32_t length = size.x;
+    if (length < 1)
+        length = 1;
+    else
+        length = (length - 1) / 6 * 6 + 1;
+    CtrlViewData::SetCtrlSize(TPoint(length, size.y));
+}
+
+int32_t FaderViewData::GetDefaultSize() const {
+    return mDefaultWidth == kDefaultLength && mDefaultHeight == 0 ? (mFlags & kSizeClassMask) : 6;
+}
+
+void FaderViewData::SetDefaultSize(int32_t sizeClass) {
+    if (sizeClass != 0 && sizeClass != 2 && sizeClass != 4) return;
+    SetCtrlSize(TPoint(kDefaultLength, 0));
+}
+
+void MacroViewData::CreateChildView(CtrlViewData& child) {
+    const ModuleViewHooks& hooks = GetModuleViewHooks();
+    if (hooks.boxContainer == nullptr) return;
+    for (CtrlView* view : {mpViewA, mpViewB}) {
+        if (view == nullptr) continue;
+        if (TessornKGLControlContainer* container = hooks.boxContainer(*view))
+            child.CreateViewIn(*container, mPanel);
+    }
+}
+
+void InstrViewData::CreateChildView(CtrlViewData& child) {
+    const ModuleViewHooks& hooks = GetModuleViewHooks();
+    if (hooks.boxContainer == nullptr) return;
+    const auto shown = static_cast<int32_t>(static_cast<uint32_t>(mPanel) & ~kMinimized);
+    for (CtrlView* view : {mpViewA, mpViewB}) {
+        if (view == nullptr) continue;
+        if (TessornKGLControlContainer* container = hooks.boxContainer(*view))
+            child.CreateViewIn(*container, shown);
+    }
 }
 
 TInOut& SwitchViewData::Read(TInOut& in, int32_t version) {

@@ -19,6 +19,10 @@ class CtrlView;
 class ICtrlData;
 class TInOut;
 class TSModul;
+class TessornKGLControlContainer;
+
+// An operation run on each view of a record or holder (ForEachView) with an argument; its answer.
+using CtrlViewOp = int32_t (*)(CtrlView& view, int32_t argument);
 
 class CtrlViewData {
 public:
@@ -52,13 +56,66 @@ public:
     virtual void AfterHolderRead() {}
 
     bool IsVisible() const { return (mFlags & kHidden) == 0; }
-    // Clears or sets the hidden flag (the views follow through the panel views).
-    void SetVisible(bool show);
+    // Hides the record and removes its views, or shows it and creates them. Nothing happens when
+    // the record already has that visibility. Answers the visibility it had (1 shown, 0 hidden).
+    int SetVisible(bool show);
+    int32_t GetFlags() const { return mFlags; }
+    // Stores the flags. Setting the hidden bit on a shown record hides it first (its views go);
+    // with the hidden bit clear the views are refreshed, none is created.
+    void SetFlags(int32_t flags);
 
     // Reads the source's record into this one with the copy version while the copy counter is
     // raised (so a shared display-parameter record is neither written nor read). Without
     // takePosition this record keeps its left and top and takes the source's width and height.
+    // The views are not told: the caller does that.
     void CopyFrom(const CtrlViewData& source, bool takePosition);
+
+    // --- The views (through the panel side of ModuleViewHooks) ---
+
+    // The size of the control's graphic (width, height). A new size is stored and every view lays
+    // itself out anew (code 0x80000000); the same size notifies nobody.
+    TPoint GetCtrlSize() const { return TPoint(mDefaultWidth, mDefaultHeight); }
+    virtual void SetCtrlSize(const TPoint& size);
+    // The size class (0 big, 2 medium, 4 small) whose default control size is the current one; 6
+    // when none is.
+    virtual int32_t GetDefaultSize() const { return 6; }
+    // Sets the control size to the kind's default of the size class; kinds without defaults keep
+    // theirs.
+    virtual void SetDefaultSize(int32_t sizeClass) { (void)sizeClass; }
+    // Stores the rectangle; with apply, each view whose rectangle differs is given it.
+    virtual void SetGeometry(const TArea& area, bool apply);
+    // Stores the point as left and top (right and bottom stay); with apply, each view whose
+    // position differs is moved there, keeping its size.
+    virtual void SetPosition(const TPoint& position, bool apply);
+    // Asks the parent instrument or macro to show the record's control in each of its views that
+    // show this record's panel; nothing for a hidden record or without a parent holder.
+    virtual void CreateViews();
+    // Destroys the views, view A until there is none (view B moves up as A goes).
+    virtual void RemoveViews();
+    // A box record (instrument, macro) creates the child's view in the children's container of
+    // each of its views; other records hold no children.
+    virtual void CreateChildView(CtrlViewData& child) { (void)child; }
+    // The views of the record's module's children on the panel, in child order (instruments and
+    // modules without a holder left out), created in the container.
+    virtual void CreateChildViews(TessornKGLControlContainer& container, int32_t panel);
+    // Every view lays itself out again (code 0x80000000).
+    virtual void RefreshViews(int32_t code);
+
+    // Makes the view of the record in the container for the panel (view A, or view B when A
+    // exists), with the views of a box's children; answers the view's refresh hook, 0 for a
+    // hidden record or a kind without a view.
+    int32_t CreateViewIn(TessornKGLControlContainer& container, int32_t panel);
+    // Passes the code to view A, then view B; the last view's answer, 0 without views.
+    int32_t NotifyViews(int32_t code);
+    // Each view's control lays itself out and its container is asked for a layout.
+    void RelayoutViews();
+    // Runs the operation on view A, then view B; the last answer, 0 without views.
+    int32_t ForEachView(CtrlViewOp operation, int32_t argument);
+    // The rectangle of the other controls shown on the panel in the structure that holds the
+    // module, relative to the top-left corner that the module and they share: what a hidden
+    // control's stored position is counted from. With origin, the corner they are made relative to
+    // (so the bounds' absolute top-left is the answer's plus it).
+    static TArea GetPanelContentBounds(const TSModul& module, int32_t panel, TPoint* origin = nullptr);
 
     TSModul* mpModule = nullptr;
     // The holder of the pair (set by the holder).
@@ -86,9 +143,21 @@ private:
     int32_t mRecordIndex = 0;
 };
 
+// Knobs and faders. The first word of the control size is the fader length, kept of the form
+// 6k + 1 (one tick every 6 pixels); every size class has the default length 91.
 class FaderViewData : public CtrlViewData {
 public:
+    static constexpr int32_t kDefaultLength = 91;
+    static constexpr int32_t kFaderStyle = 0x10000;
+
     FaderViewData();
+    // A fader module (type 20) that is not in fader style is put in it (a knob's creation clears
+    // it again).
+    void Init(TSModul* module, int32_t panel) override;
+    void SetCtrlSize(const TPoint& size) override;
+    // The record's own size class while the length is the default; 6 otherwise.
+    int32_t GetDefaultSize() const override;
+    void SetDefaultSize(int32_t sizeClass) override;
 };
 
 class ButtonViewData : public CtrlViewData {};
@@ -283,7 +352,10 @@ class AudioArrayViewData : public ArrayViewBase {};
 class TapedeckViewData : public WaveformViewBase {};
 class SamplerViewData : public WaveformViewBase {};
 class DelayGraphViewData : public CtrlViewData {};
-class MacroViewData : public CtrlViewData {};
+class MacroViewData : public CtrlViewData {
+public:
+    void CreateChildView(CtrlViewData& child) override;
+};
 
 // An instrument's box: the panel number holds the panel the box shows (1 or 2) with bit 31 set
 // while the box is minimized; the record stores it as its panel word.
@@ -293,6 +365,9 @@ public:
 
     TInOut& Read(TInOut& in, int32_t version) override;
     TInOut& Write(TInOut& out) const override;
+
+    // The box holds the children's controls of its shown panel.
+    void CreateChildView(CtrlViewData& child) override;
 
     // 1000 when minimized, plus 1 for panel A, else 2 for panel B (else 0).
     int32_t PanelWord() const;

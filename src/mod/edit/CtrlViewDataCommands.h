@@ -1,0 +1,117 @@
+// The undoable edits of a module's panel-control records (CtrlViewData): an integer or on/off
+// property through a getter and a setter, the control size ("Set Size"), the default size of a size
+// class ("Set Default Size") and whether the control is shown. Each acts on the records of a panel
+// mask (bit 0 panel A, bit 1 panel B) of the module's holder and asks for the properties window to
+// be reloaded. A module without a holder is left as it is.
+#pragma once
+
+#include "BaseCommand.h"
+#include "TArea.h"
+#include "ViewCommands.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class CtrlViewData;
+class TSModul;
+
+// The panel mask bits.
+namespace CtrlPanelMask {
+constexpr int32_t A = 1;
+constexpr int32_t B = 2;
+constexpr int32_t Both = A | B;
+} // namespace CtrlPanelMask
+
+// Sets an integer property of the records; undo gives each record its value back.
+class CtrlViewDataCmd : public BaseCommand {
+public:
+    using Getter = std::function<int32_t(const CtrlViewData&)>;
+    using Setter = std::function<void(CtrlViewData&, int32_t)>;
+
+    CtrlViewDataCmd(TSModul* module, int32_t panelMask, int32_t value, const std::string& name, Getter getter,
+                    Setter setter);
+    void Do() override;
+    void Undo() override;
+
+private:
+    TSModul* mpModule;
+    int32_t mPanelMask;
+    int32_t mOld[2] = {0, 0};
+    int32_t mNew;
+    Getter mGetter;
+    Setter mSetter;
+};
+
+// Sets an on/off property of the records; undo gives each record its value back.
+class CtrlViewDataBoolCmd : public BaseCommand {
+public:
+    using Getter = std::function<bool(const CtrlViewData&)>;
+    using Setter = std::function<void(CtrlViewData&, bool)>;
+
+    CtrlViewDataBoolCmd(TSModul* module, int32_t panelMask, bool value, const std::string& name,
+                        Getter getter, Setter setter);
+    void Do() override;
+    void Undo() override;
+
+private:
+    TSModul* mpModule;
+    int32_t mPanelMask;
+    bool mOld[2] = {false, false};
+    bool mNew;
+    Getter mGetter;
+    Setter mSetter;
+};
+
+// "Set Size": the width (which nonzero) or the height of the control size.
+class CtrlViewDataCtrlSizeCmd : public BaseCommand {
+public:
+    CtrlViewDataCtrlSizeCmd(TSModul* module, int32_t panelMask, int32_t value, int32_t which);
+    void Do() override;
+    void Undo() override;
+
+private:
+    TSModul* mpModule;
+    int32_t mPanelMask;
+    TPoint mOld[2];
+    int32_t mNew;
+    int32_t mWhich;
+};
+
+// "Set Default Size": the kind's default control size of the size class (0, 2 or 4).
+class CtrlViewDataDefaultSizeCmd : public BaseCommand {
+public:
+    CtrlViewDataDefaultSizeCmd(TSModul* module, int32_t panelMask, int32_t sizeClass);
+    void OnRecord() override;
+    void Do() override;
+    void Undo() override;
+
+private:
+    TSModul* mpModule;
+    int32_t mPanelMask;
+    TPoint mOld[2];
+    int32_t mSizeClass;
+};
+
+// Shows or hides the control on the panels of the mask. A hidden control's position counts from
+// the top-left corner of the other controls of its panel (GetPanelContentBounds), a shown one's
+// from the panel's: the command converts it, through one move per panel made at construction.
+class CtrlViewDataVisibleCmd : public BaseCommand {
+public:
+    CtrlViewDataVisibleCmd(TSModul* module, int32_t panelMask, bool visible, const std::string& name);
+    void Do() override;
+    void Undo() override;
+
+    // The move of the panel (1 A, 2 B): an entry for the module when its visibility changes.
+    const ModulMoveCommand& GetPanelMove(int32_t panel) const { return mMoves[panel == 2 ? 1 : 0]; }
+
+private:
+    // The record of the panel to the move's target (true) or start.
+    void Place(int32_t index, bool toTarget);
+
+    TSModul* mpModule;
+    int32_t mPanelMask;
+    bool mOld[2] = {false, false};
+    bool mNew;
+    ModulMoveCommand mMoves[2];
+};
