@@ -4,7 +4,6 @@
 #include "CtrlViewData.h"
 #include "DocumentAccess.h"
 #include "PanelView_WIN32.h"
-#include "ViewCommands.h"
 #include "TSModul.h"
 #include "TTessorn.h"
 #include "TessornWindow_WIN32.h"
@@ -49,12 +48,8 @@ public:
         : Base(module, &owner.mController), mOwner(owner), mKind(kind) {}
     ~ModuleView() override {
         if (mKind == ModuleWindowKind::kPanel) {
-            const ModuleViewHooks& hooks = GetModuleViewHooks();
-            for (const auto& record : PanelBoxRecords(this->GetModule())) {
-                // Each box leaves its record (view B moves up as view A goes).
-                while (record.first->mpViewA != nullptr && hooks.destroyView != nullptr)
-                    hooks.destroyView(*record.first->mpViewA);
-            }
+            for (const auto& record : PanelBoxRecords(this->GetModule()))
+                record.first->RemoveViews();
         }
         mOwner.mViews.erase({&this->GetModule(), mKind});
     }
@@ -117,10 +112,8 @@ void TessornModuleWindows::Open(TSModul& module, ModuleWindowKind kind, int32_t 
     mViews[{&module, kind}] = view;
     view->CreateWindow();
     if (kind == ModuleWindowKind::kPanel) {
-        const ModuleViewHooks& hooks = GetModuleViewHooks();
         for (const auto& record : PanelBoxRecords(module))
-            if (hooks.createViewIn != nullptr && record.first->IsVisible())
-                hooks.createViewIn(*record.first, *view, record.second);
+            record.first->CreateViewIn(*view, record.second);
     }
     view->SetTitle(TitleOf(module, kind));
     view->RestoreWindow(*placement);

@@ -127,11 +127,11 @@ public:
     // The instrument's panel window (the ensemble panel for the top structure), through the
     // program's module windows; nothing without them. Opening an open window brings it to the top;
     // otherwise a stored placement of the slot becomes slot 0's (with its panel codes) first.
-    void OpenPanelWindow(int32_t panel, int32_t slot);
+    void OpenPanelWindow(int32_t panel, int32_t slot) override;
     // The open window is titled with the module's name followed by " - Panel".
-    void UpdateWindowTitle();
-    void ClosePanelWindow();
-    void BringPanelWindowToTop();
+    void UpdateWindowTitle() override;
+    void ClosePanelWindow() override;
+    void BringPanelWindowToTop() override;
     // Stores the window's placement (an open one's, else slot 0's or the defaults) into the slot
     // of the current display set and marks it stored; an instrument adds the panel its own box
     // shows, the top structure has every instrument below it store its ensemble box (panel,
@@ -139,7 +139,7 @@ public:
     void StoreScreenSet(int32_t slot);
     // The reverse of StoreScreenSet for the slot, then the open window takes the stored placement
     // (flag passed on).
-    void ApplyScreenSet(int32_t slot, bool flag);
+    void ApplyScreenSet(int32_t slot, bool flag) override;
     // The slot's placement in the display set in use; null for a slot out of range.
     PanelProperty* Property(int32_t slot);
 
