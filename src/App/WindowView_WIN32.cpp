@@ -6,6 +6,7 @@
 #include "DragDropFormats.h"
 #include "GdiObjects_WIN32.h"
 #include "Menu_UIA_WIN32.h"
+#include "PopupMenu_KGL.h"
 #include "TSModul.h"
 #include "TTessorn.h"
 #include "TessornWindow_WIN32.h"
@@ -141,12 +142,30 @@ void WindowView::InvertFigure(const TPoint* points, int32_t count, bool closed) 
 
 int32_t WindowView::TrackMenuAt(QX::UIA::HPopupMenu* menu, TessornCmdHandler* target,
                                 const TPoint* screenPoint) {
-    if (menu == nullptr) return 0;
+    if (menu == nullptr) return -1;
     HandlerTarget handler(target);
     POINT point{};
     if (screenPoint != nullptr) point = POINT{screenPoint->x, screenPoint->y};
-    const int chosen = menu->track(&handler, mpWindow, false, screenPoint != nullptr ? &point : nullptr);
-    return chosen > 0 ? chosen : 0;
+    return menu->track(&handler, mpWindow, false, screenPoint != nullptr ? &point : nullptr);
+}
+
+int32_t WindowView::TrackMenuAt(QX::KGL::PopupMenu* menu, TessornCmdHandler* target,
+                                const TPoint* screenPoint) {
+    if (menu == nullptr) return -1;
+    QX::UIA::HPopupMenu shown;
+    shown.create();
+    for (int32_t i = 0; i < menu->getItemCount(); ++i) {
+        const QX::KGL::PopupMenuItem* item = menu->getItem(i);
+        if (item == nullptr) continue;
+        if (item->separator) {
+            shown.insertSeparator(-1);
+            continue;
+        }
+        std::string label = item->text;
+        if (!item->caption.empty()) label += "\t" + item->caption;
+        shown.insertItem(-1, label.c_str(), item->id, item->check == 1 ? QX::UIA::HMenu::kChecked : 0, 0);
+    }
+    return TrackMenuAt(&shown, target, screenPoint);
 }
 
 int32_t WindowView::GetMouseButtonsDown() const {

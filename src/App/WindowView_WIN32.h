@@ -73,6 +73,10 @@ protected:
     void InvertFigure(const TPoint* points, int32_t count, bool closed) override;
     int32_t TrackMenuAt(QX::UIA::HPopupMenu* menu, TessornCmdHandler* target,
                         const TPoint* screenPoint) override;
+    // The window's menu of the form library menu's items (text and shortcut caption, id, check
+    // mark, separators).
+    int32_t TrackMenuAt(QX::KGL::PopupMenu* menu, TessornCmdHandler* target,
+                        const TPoint* screenPoint) override;
     int32_t GetMouseButtonsDown() const override;
     bool IsWireDragFormat(QX::UIA::DragDropFormat format) const override;
     bool IsWindowNormal() const override;

@@ -26,6 +26,7 @@
 #include "Application_UIA.h"
 #include "FormManager_KGL.h"
 #include "Menu_UIA_WIN32.h"
+#include "PopupMenu_KGL.h"
 #include "TextEditControl_KGL.h"
 #include "MenuBar_WIN32.h"
 
@@ -35,6 +36,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -245,6 +247,56 @@ TEST_F(WindowViews, AHintShowsAsTheWindowsPopupAndGoesWithTheNextClick) {
     Mouse(view, 100, 100, 4, 1);
     EXPECT_EQ(view->GetHintControl(), nullptr);
     EXPECT_FALSE(manager->getOverlay().isEnabled());
+}
+
+// Enables every item but 4002 and checks 4003; counts the questions.
+class MenuHandler : public TessornCmdHandler {
+public:
+    bool HandleCommand(int32_t id, int32_t phase, int32_t* value) override {
+        if (phase == kPhaseEnabled) {
+            asked.push_back(id);
+            *value = id == 4002 ? 0 : 1;
+        }
+        if (phase == kPhaseChecked) *value = id == 4003 ? 1 : 0;
+        if (phase == kPhaseExecute) ++executed;
+        return true;
+    }
+    std::vector<int32_t> asked;
+    int executed = 0;
+};
+
+// Keys typed into the menu's own loop once it runs.
+std::vector<gui::KeyAction> gMenuKeys;
+void CALLBACK typeIntoMenu(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    for (const gui::KeyAction& action : gMenuKeys)
+        gui::queueKeys({action});
+}
+
+TEST_F(WindowViews, AFormLibraryMenuShowsAsTheWindowsMenuAndAnswersTheChosenIdWithoutRunningIt) {
+    OpenedView* view = Open(TArea(20, 20, 60, 60));
+    const HWND window = Handle(view);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(gui::bringToFront(window));
+    QX::KGL::PopupMenu menu;
+    menu.addItem("Properties", "", 4000);
+    menu.addSeparator();
+    menu.addItem("Greyed", "", 4002);
+    menu.addItem("Checked", "", 4003);
+    MenuHandler handler;
+    const gui::Key down{VK_DOWN, 0x50, true};
+    const gui::Key enter{VK_RETURN, 0x1C, false};
+    const gui::Key escape{VK_ESCAPE, 0x01, false};
+
+    gMenuKeys = {{down, false}, {down, true}, {enter, false}, {enter, true}};
+    SetTimer(nullptr, 0, 300, typeIntoMenu);
+    EXPECT_EQ(view->TrackPopupMenu(&menu, &handler, 10, 10), 4000);
+    EXPECT_EQ(handler.executed, 0);
+    EXPECT_EQ(handler.asked, (std::vector<int32_t>{4000, 4002, 4003}));
+
+    gMenuKeys = {{escape, false}, {escape, true}};
+    SetTimer(nullptr, 0, 300, typeIntoMenu);
+    EXPECT_EQ(view->TrackPopupMenu(&menu, &handler, -1, -1), -1);
 }
 
 TEST_F(WindowViews, APanelWindowWritesItsBackBufferWhenTheSwitchNamesAFolder) {

@@ -252,15 +252,23 @@ void WindowViewCore::ScrollContent(const TPoint& offset) {
 
 // ---- menus, keys, hover ----
 
+bool WindowViewCore::ScreenPointOf(int32_t x, int32_t y, TPoint& screen) {
+    if (x < 0 || y < 0) return false;
+    screen = TPoint(x + getScrollX(), y + getScrollY());
+    QX::KGL::FormContainer* container = getContainer();
+    return container != nullptr && container->formPointToScreen(this, screen);
+}
+
 int32_t WindowViewCore::TrackPopupMenu(QX::UIA::HPopupMenu* menu, TessornCmdHandler* target, int32_t x,
                                        int32_t y) {
-    if (x >= 0 && y >= 0) {
-        TPoint point(x + getScrollX(), y + getScrollY());
-        QX::KGL::FormContainer* container = getContainer();
-        if (container != nullptr && container->formPointToScreen(this, point))
-            return TrackMenuAt(menu, target, &point);
-    }
-    return TrackMenuAt(menu, target, nullptr);
+    TPoint screen;
+    return TrackMenuAt(menu, target, ScreenPointOf(x, y, screen) ? &screen : nullptr);
+}
+
+int32_t WindowViewCore::TrackPopupMenu(QX::KGL::PopupMenu* menu, TessornCmdHandler* target, int32_t x,
+                                       int32_t y) {
+    TPoint screen;
+    return TrackMenuAt(menu, target, ScreenPointOf(x, y, screen) ? &screen : nullptr);
 }
 
 void WindowViewCore::ReleaseKeyTarget() {
@@ -424,8 +432,8 @@ int WindowViewCore::HandleMouseButton(MouseButtonEvent& event) {
         mKeptSelection.clear();
         if (extend) {
             CollectSelectedModules(mKeptSelection, false);
-        } else {
-            DeselectEnsemble();
+        } else if (TEnsemble* ensemble = EnsembleOf(mModule)) {
+            DeselectAllModules(*ensemble);
         }
         OnLeftPress(event);
         if (CanFrameSelect()) {
@@ -463,12 +471,6 @@ int WindowViewCore::HandleMouseMove(MouseMoveEvent& event) {
         }
     }
     return 1;
-}
-
-void WindowViewCore::DeselectEnsemble() {
-    ContainerWalk walk(*this);
-    for (TessornKGLControlBase* child : GetChildren())
-        if (child->IsSelected()) child->SetSelected(false, false);
 }
 
 // ---- overlays ----

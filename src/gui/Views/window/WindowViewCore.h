@@ -33,6 +33,7 @@ class UndoManager;
 
 namespace QX::KGL {
 class FormManager;
+class PopupMenu;
 class TextEditControl;
 } // namespace QX::KGL
 namespace QX::UIA {
@@ -93,10 +94,12 @@ public:
     // content, scrolled so that nothing moves on the screen.
     virtual void SetContentRect(const TArea& rect);
     virtual void Redraw(int32_t flags);
-    // Shows the menu at the content point (at the mouse with a negative coordinate); answers the
-    // chosen command without sending it (0 for none).
+    // Shows the menu at the content point (at the mouse with a negative coordinate), its items
+    // enabled and checked by the target; answers the chosen command without sending it (-1 for
+    // none). The form library's menu is shown as the window's menu of the same items.
     virtual int32_t TrackPopupMenu(QX::UIA::HPopupMenu* menu, TessornCmdHandler* target, int32_t x,
                                    int32_t y);
+    virtual int32_t TrackPopupMenu(QX::KGL::PopupMenu* menu, TessornCmdHandler* target, int32_t x, int32_t y);
     // Ends keyboard input into a control.
     virtual void ReleaseKeyTarget();
     // Only the first child that asks becomes the source; answers the source set before.
@@ -136,7 +139,7 @@ public:
     void BoxSetSize(const TPoint& size) override { SetContentSize(size); }
     void BoxSetRect(const TArea& rect) override { SetContentRect(rect); }
     void BoxNotify(int32_t code) override { Redraw(code); }
-    int32_t ShowMenu(QX::UIA::HPopupMenu* menu, TessornCmdHandler* handler, int32_t x, int32_t y) {
+    int32_t ShowMenu(QX::KGL::PopupMenu* menu, TessornCmdHandler* handler, int32_t x, int32_t y) override {
         return TrackPopupMenu(menu, handler, x, y);
     }
     void BeginClick() override { ReleaseKeyTarget(); }
@@ -190,10 +193,14 @@ protected:
     // same figure twice restores it.
     virtual void InvertFigure(const TPoint* /*points*/, int32_t /*count*/, bool /*closed*/) {}
     // Shows the menu at a screen point (at the mouse when none), its items enabled and checked by
-    // the target; the chosen command, 0 for none.
+    // the target; the chosen command, -1 for none.
     virtual int32_t TrackMenuAt(QX::UIA::HPopupMenu* /*menu*/, TessornCmdHandler* /*target*/,
                                 const TPoint* /*screenPoint*/) {
-        return 0;
+        return -1;
+    }
+    virtual int32_t TrackMenuAt(QX::KGL::PopupMenu* /*menu*/, TessornCmdHandler* /*target*/,
+                                const TPoint* /*screenPoint*/) {
+        return -1;
     }
     // 1 left, 2 right, 4 middle mouse button down, ORed.
     virtual int32_t GetMouseButtonsDown() const { return 0; }
@@ -204,8 +211,6 @@ protected:
     virtual void SetWindowClientSize(int32_t /*width*/, int32_t /*height*/) {}
     // The form manager of the hosting window (for the hint popup).
     QX::KGL::FormManager* GetFormManager() const;
-    // A left press without Shift or Ctrl: nothing stays selected (the view's children).
-    virtual void DeselectEnsemble();
 
 private:
     void FrameOutline(const TArea& frame) const;
@@ -214,6 +219,8 @@ private:
     int HandleMouseButton(QX::UIA::MouseButtonEvent& event);
     int HandleMouseMove(QX::UIA::MouseMoveEvent& event);
     int32_t CountSelected(TessornKGLControlBase** single);
+    // The screen point of a content point; false without one (then the menu shows at the mouse).
+    bool ScreenPointOf(int32_t x, int32_t y, TPoint& screen);
     void CollectKeptSelection();
 
     bool mOwnMenuOnRelease = false;

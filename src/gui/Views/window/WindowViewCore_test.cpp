@@ -6,6 +6,7 @@
 #include "WindowViewCore.h"
 
 #include "Common/Region_GP.h"
+#include "DocumentAccess.h"
 #include "EditTestSupport_test.h"
 #include "TessornKGLControl.h"
 #include "TessornKGLControlBase.h"
@@ -40,8 +41,16 @@ public:
     ~TestView() override {
         if (mpDeleted != nullptr) *mpDeleted = true;
     }
-    void SetSelected(bool select, bool /*exclusive*/) override { selected = select; }
-    bool IsSelected() const override { return selected; }
+    // A view of a module shares the module's selection mark, as the panel controls do.
+    void SetSelected(bool select, bool /*exclusive*/) override {
+        if (GetModule() != nullptr)
+            SetModuleSelected(*GetModule(), select);
+        else
+            selected = select;
+    }
+    bool IsSelected() const override {
+        return GetModule() != nullptr ? IsModuleSelected(*GetModule()) : selected;
+    }
     bool IsLocked() const override { return false; }
     void Draw(IDrawContext& /*context*/, const TArea& /*update*/) override {}
     void SelectObject() override {}
@@ -301,7 +310,7 @@ TEST_F(WindowViewCoreTest, AMoveOfTheSelectionIsOneUndoStepWhenTheOwnerRecordsIt
         TSModul* module = s.Create(MT_Fader);
         const std::string before = s.undo().GetUndoName();
         TestView* view = Add(TArea(20, 20, 40, 40), module);
-        view->selected = true;
+        view->SetSelected(true, false);
         window.MoveSelected(TPoint(4, 0), false);
         window.MoveSelected(TPoint(4, 8), true);
         EXPECT_EQ(view->GetPosition(), TPoint(28, 28));
@@ -350,7 +359,7 @@ TEST_F(WindowViewCoreTest, UndoingAMoveThatFittedTheContentPutsTheViewBackOnTheS
         return TPoint(view->GetPosition().x + window.getScrollX(),
                       view->GetPosition().y + window.getScrollY());
     };
-    view->selected = true;
+    view->SetSelected(true, false);
     // Dragged left of the origin: the release fits the content while the move is under way.
     window.MoveSelected(TPoint(-40, 0), false);
     Button(10, 10, 1, 2);
@@ -372,7 +381,7 @@ TEST_F(WindowViewCoreTest, AFailureWhileAMoveEndsRollsTheStepBackAndClosesTheGro
     const std::string before = s.undo().GetUndoName();
     auto* box = new FailingBox(module, TArea(20, 20, 40, 40));
     window.AddChild(box, false);
-    box->selected = true;
+    box->SetSelected(true, false);
     window.MoveSelected(TPoint(8, 0), false);
     EXPECT_NO_THROW(window.EndMove());
     EXPECT_EQ(s.undo().GetGroupDepth(), 0);
@@ -381,7 +390,7 @@ TEST_F(WindowViewCoreTest, AFailureWhileAMoveEndsRollsTheStepBackAndClosesTheGro
     // The history goes on: the next move is a step of its own.
     window.RemoveChild(box, false);
     TestView* view = Add(TArea(60, 20, 80, 40), module);
-    view->selected = true;
+    view->SetSelected(true, false);
     window.MoveSelected(TPoint(4, 0), false);
     window.EndMove();
     EXPECT_EQ(s.undo().GetUndoName(), "Move Module");
@@ -415,31 +424,36 @@ TEST_F(WindowViewCoreTest, TheRubberBandSelectsWhatItMeetsAndKeepsAnExtendedSele
     TestView* a = Add(TArea(10, 10, 30, 30), ma);
     TestView* b = Add(TArea(100, 10, 120, 30), mb);
     TestView* c = Add(TArea(10, 100, 30, 120), mc);
-    c->selected = true;
+    c->SetSelected(true, false);
 
     // With Shift the selection is kept while the band passes over other children.
     EXPECT_EQ(Button(5, 5, 1, 1, kShift), 1);
     EXPECT_TRUE(window.IsSelectionFrameActive());
     EXPECT_EQ(window.GetKeptSelection(), std::vector<TSModul*>{mc});
     Move(40, 40);
-    EXPECT_TRUE(a->selected);
-    EXPECT_FALSE(b->selected);
-    EXPECT_TRUE(c->selected);
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_FALSE(b->IsSelected());
+    EXPECT_TRUE(c->IsSelected());
     // The band drawn on the window is the current one only.
     EXPECT_EQ(window.figures, (std::map<std::string, int>{{"frame 5,5 40,5 40,40 5,40", 1}}));
     Move(3, 3); // meets nobody: a is let go, c kept
-    EXPECT_FALSE(a->selected);
-    EXPECT_TRUE(c->selected);
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_TRUE(c->IsSelected());
     Button(3, 3, 1, 2);
     EXPECT_FALSE(window.IsSelectionFrameActive());
     EXPECT_TRUE(window.figures.empty());
 
-    // A scrolled view works in content coordinates.
+    // A press without Shift or Ctrl clears the whole ensemble's selection, also of modules that
+    // this view does not show; a scrolled view works in content coordinates.
+    TSModul* elsewhere = s.Create(MT_Fader);
+    SetModuleSelected(*elsewhere, true);
     window.setScrollPosition(-50, 0, true);
     Button(0, 0, 1, 1);
+    EXPECT_FALSE(c->IsSelected());
+    EXPECT_FALSE(IsModuleSelected(*elsewhere));
     Move(80, 40);
-    EXPECT_TRUE(b->selected);
-    EXPECT_FALSE(c->selected);
+    EXPECT_TRUE(b->IsSelected());
+    EXPECT_FALSE(c->IsSelected());
     EXPECT_EQ(window.GetSelectionFrame(), TArea(50, 0, 130, 40));
     Button(80, 40, 1, 2);
     EXPECT_EQ(window.leftPresses, 2);
