@@ -9,8 +9,11 @@
 #include "Files/VolumeManager_GP.h"
 #include "Init_AB.h"
 #include "Init_KGL.h"
+#include "InstrView.h"
 #include "InstrViewHeaderControl.h"
+#include "PanelViewHooks.h"
 #include "PopupMenu_KGL.h"
+#include "ResourcePictures.h"
 #include "System/Registry_GP.h"
 #include "TessornApp_WIN32.h"
 #include "TessornKGLSubForm.h"
@@ -42,6 +45,11 @@ bool MainModule::Init() {
     QX::GP::Registry::create(kApplicationName, kCreatorTag);
     QX::UIA::InitUIA(QX::UIA::kUIAVersion, kBuild);
     RegisterKGLForms();
+    // The panels' controls: their views come through the model's view hooks, their knob and fader
+    // pictures from the program's resources.
+    InstallPanelViewHooks();
+    InstallInstrViewHooks();
+    InstallResourcePictureReader();
     QX::AB::InitAB(QX::AB::kVersion, kBuild);
     QX::GP::VolumeManager::init();
     RegisterFileTypes();

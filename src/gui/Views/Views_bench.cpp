@@ -67,11 +67,15 @@ double PaintSimpleViews(int count, int rounds) {
 
 } // namespace
 
+// Knobs_bench.cpp.
+void RunKnobBenchmarks();
+
 int main() {
     QX::GP::Region::initPool();
     constexpr int kViews = 500, kRounds = 20;
     const double ms = PaintSimpleViews(kViews, kRounds);
     std::printf("%d simple views painted whole: %.3f ms per pass\n", kViews, ms);
+    RunKnobBenchmarks();
     QX::GP::Region::exitPool();
     return 0;
 }

@@ -16,6 +16,9 @@ class TessornCmdHandler;
 class TessornKGLControlBase;
 class TSModul;
 
+namespace QX::UIA {
+class HPopupMenu;
+}
 namespace QX::KGL {
 class PopupMenu;
 }
@@ -61,10 +64,16 @@ public:
     virtual void BoxSetRect(const TArea& /*rect*/) {}
     virtual void BoxNotify(int32_t /*code*/) {}
     virtual void RequestLayout() {}
-    // Owner: pops the form library's menu up at a point in container coordinates (negative: at the
-    // pointer), the handler enabling and checking its items; the chosen command id, -1 for none.
-    virtual int32_t ShowMenu(QX::KGL::PopupMenu* /*menu*/, TessornCmdHandler* /*handler*/, int32_t /*x*/,
+    // Owner: pops the menu up at a point in container coordinates (negative: at the pointer).
+    virtual int32_t ShowMenu(QX::UIA::HPopupMenu* /*menu*/, TessornCmdHandler* /*handler*/, int32_t /*x*/,
                              int32_t /*y*/) {
+        return 0;
+    }
+    // Owner: pops the form library's menu up at a point in container coordinates (negative: at the
+    // pointer), the handler enabling and checking its items (phases 1 and 2); the chosen command
+    // id, -1 for none.
+    virtual int32_t ShowFormMenu(QX::KGL::PopupMenu* /*menu*/, TessornCmdHandler* /*handler*/, int32_t /*x*/,
+                                 int32_t /*y*/) {
         return -1;
     }
     // Owner: before a left press selects or drags a child.

@@ -89,7 +89,7 @@ public:
         if (TessornKGLControlContainer* outer = this->GetContainer()) outer->SetPendingDelete(pending);
     }
     // Non-negative points are moved into the outer container's coordinates.
-    int32_t ShowMenu(QX::KGL::PopupMenu* menu, TessornCmdHandler* handler, int32_t x, int32_t y) override {
+    int32_t ShowMenu(QX::UIA::HPopupMenu* menu, TessornCmdHandler* handler, int32_t x, int32_t y) override {
         TessornKGLControlContainer* outer = this->GetContainer();
         if (outer == nullptr) return 0;
         const TPoint at = this->GetPosition();
@@ -98,6 +98,17 @@ public:
             y += at.y;
         }
         return outer->ShowMenu(menu, handler, x, y);
+    }
+    int32_t ShowFormMenu(QX::KGL::PopupMenu* menu, TessornCmdHandler* handler, int32_t x,
+                         int32_t y) override {
+        TessornKGLControlContainer* outer = this->GetContainer();
+        if (outer == nullptr) return -1;
+        const TPoint at = this->GetPosition();
+        if (x >= 0 && y >= 0) {
+            x += at.x;
+            y += at.y;
+        }
+        return outer->ShowFormMenu(menu, handler, x, y);
     }
     void RequestLayout() override {
         QX::KGL::SubFormControl::update();

@@ -1,0 +1,146 @@
+#include "PanelViewHooks.h"
+
+#include "Control_KGL.h"
+#include "CtrlView.h"
+#include "CtrlViewData.h"
+#include "DocumentAccess.h"
+#include "FaderView.h"
+#include "TessornKGLControlContainer.h"
+#include "ViewCommands.h"
+
+#include <array>
+#include <vector>
+
+namespace {
+
+// Panel-control kinds are 1 to 21 (0 none).
+constexpr int32_t kKinds = 22;
+constexpr int32_t kFaderKind = 1;
+
+std::array<CtrlViewMaker, kKinds>& Makers() {
+    static std::array<CtrlViewMaker, kKinds> makers{};
+    return makers;
+}
+
+CtrlView* MakeFaderView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
+    auto* data = dynamic_cast<FaderViewData*>(&record);
+    return data != nullptr ? new FaderView(panel, &container, *data) : nullptr;
+}
+
+int32_t NotifyView(CtrlView& view, int32_t code) {
+    return view.Notify(code);
+}
+
+TArea ViewRect(const CtrlView& view) {
+    return view.GetRect();
+}
+
+void SetViewRect(CtrlView& view, const TArea& rect) {
+    if (TessornKGLControlContainer* container = view.GetContainer())
+        container->SetChildRect(&view, rect, false);
+    else
+        view.SetRect(rect);
+}
+
+void MoveView(CtrlView& view, TPoint position) {
+    if (TessornKGLControlContainer* container = view.GetContainer())
+        container->MoveChild(&view, position, false);
+    else
+        view.MoveTo(position);
+}
+
+void RelayoutView(CtrlView& view) {
+    view.GetControl().update();
+    if (TessornKGLControlContainer* container = view.GetContainer()) container->RequestLayout();
+}
+
+bool ContainerBounds(const CtrlView& view, TArea& bounds) {
+    const TessornKGLControlContainer* container = view.GetContainer();
+    if (container == nullptr) return false;
+    container->BoundingRectOfChildren(bounds, nullptr);
+    return true;
+}
+
+TessornKGLControlContainer* BoxContainer(CtrlView& box) {
+    return box.AsContainer();
+}
+
+// Shown: the box's record makes its children's views in the box and the box fits itself around
+// them. Hidden: the children's views go without redrawing the box.
+void ShowBoxChildren(CtrlView& box, bool show) {
+    TessornKGLControlContainer* children = box.AsContainer();
+    CtrlViewData* record = box.GetCtrlViewData();
+    if (children == nullptr || record == nullptr) return;
+    if (show) {
+        record->CreateChildViews(*children, record->mPanel);
+        children->UpdateLayout();
+        return;
+    }
+    std::vector<CtrlView*> views;
+    for (TessornKGLControlBase* child : children->GetChildren()) {
+        if (auto* view = dynamic_cast<CtrlView*>(child)) views.push_back(view);
+    }
+    for (CtrlView* view : views)
+        panelhooks::DestroyView(*view);
+}
+
+} // namespace
+
+void RegisterCtrlViewMaker(int32_t kind, CtrlViewMaker maker) {
+    if (kind > 0 && kind < kKinds) Makers()[static_cast<size_t>(kind)] = maker;
+}
+
+CtrlViewMaker GetCtrlViewMaker(int32_t kind) {
+    return kind > 0 && kind < kKinds ? Makers()[static_cast<size_t>(kind)] : nullptr;
+}
+
+namespace panelhooks {
+
+int32_t CreateViewIn(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
+    if (!record.IsVisible() || record.mpModule == nullptr) return 0;
+    CtrlViewMaker maker = GetCtrlViewMaker(ControlKindOf(*record.mpModule));
+    CtrlView* view = maker != nullptr ? maker(record, container, panel) : nullptr;
+    if (view == nullptr) {
+        record.CreateChildViews(container, panel);
+        return 0;
+    }
+    if (record.mpViewA == nullptr)
+        record.mpViewA = view;
+    else
+        record.mpViewB = view;
+    view->SetRect(record.mArea);
+    // A box is brought up to its value once its children exist, a plain control before it is shown.
+    if (!view->IsBox()) view->OnValueChanged();
+    container.AddChild(view, true);
+    // The record keeps the size the first layout gave and the place the grid gave.
+    if (view->GetRect() != record.mArea) view->OnGeometryChanged(false);
+    TessornKGLControlContainer* children = view->AsContainer();
+    record.CreateChildViews(children != nullptr ? *children : container, panel);
+    if (view->IsBox()) view->OnValueChanged();
+    view->RefreshHook();
+    return 1;
+}
+
+void DestroyView(CtrlView& view) {
+    if (TessornKGLControlContainer* container = view.GetContainer()) container->RemoveChild(&view, true);
+    view.Detach();
+    delete &view;
+}
+
+} // namespace panelhooks
+
+void InstallPanelViewHooks() {
+    ModuleViewHooks hooks = GetModuleViewHooks();
+    hooks.createViewIn = panelhooks::CreateViewIn;
+    hooks.destroyView = panelhooks::DestroyView;
+    hooks.notifyView = NotifyView;
+    hooks.viewRect = ViewRect;
+    hooks.setViewRect = SetViewRect;
+    hooks.moveView = MoveView;
+    hooks.relayoutView = RelayoutView;
+    hooks.containerBounds = ContainerBounds;
+    hooks.showBoxChildren = ShowBoxChildren;
+    hooks.boxContainer = BoxContainer;
+    SetModuleViewHooks(hooks);
+    if (GetCtrlViewMaker(kFaderKind) == nullptr) RegisterCtrlViewMaker(kFaderKind, MakeFaderView);
+}
