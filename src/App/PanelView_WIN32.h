@@ -32,6 +32,8 @@ public:
     bool DeleteSelectedControls();
     bool DuplicateSelectedControls();
 
+    // The child's control leaves the form; the view stays (its record deletes it).
+    void RemoveChild(TessornKGLControlBase* child, bool redraw) override { mCore.RemoveChild(child, redraw); }
     // The window view's commands win; then the panel's.
     bool HandleCommand(int32_t id, int32_t phase, int32_t* value) override;
     // A control's own Delete is carried out after the event that asked for it.

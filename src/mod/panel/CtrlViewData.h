@@ -368,6 +368,8 @@ public:
 
     // The box holds the children's controls of its shown panel.
     void CreateChildView(CtrlViewData& child) override;
+    // The children's views of the panel the box shows, whichever panel its window is.
+    void CreateChildViews(TessornKGLControlContainer& container, int32_t panel) override;
 
     // 1000 when minimized, plus 1 for panel A, else 2 for panel B (else 0).
     int32_t PanelWord() const;

@@ -72,6 +72,10 @@ void InstrViewData::ShowPanel(int32_t panel) {
     }
 }
 
+void InstrViewData::CreateChildViews(TessornKGLControlContainer& container, int32_t /*panel*/) {
+    CtrlViewData::CreateChildViews(container, ShownPanel());
+}
+
 PanelProperty* InstrData::Property(int32_t slot) {
     if (slot < 0 || slot >= kSlotsPerSet) return nullptr;
     TEnsemble* ensemble = mpModule != nullptr ? mpModule->mpEnsemble : nullptr;

@@ -12,6 +12,7 @@
 #include "TTessorn.h"
 #include "UndoManager.h"
 #include "ViewCommands.h"
+#include "TessornKGLControlBase.h"
 #include "WindowViewCore.h"
 
 #include <algorithm>
@@ -19,25 +20,25 @@
 
 namespace {
 
-constexpr int32_t kPhaseExecute = 0;
-constexpr int32_t kPhaseEnabled = 1;
-constexpr int32_t kPhaseChecked = 2;
-constexpr int32_t kVoiceSpreaderType = 520;
+constexpr int32_t kPanelPhaseExecute = 0;
+constexpr int32_t kPanelPhaseEnabled = 1;
+constexpr int32_t kPanelPhaseChecked = 2;
+constexpr int32_t kPanelVoiceSpreaderType = 520;
 
-TTessorn* ControllerOf(const TSModul& module) {
+TTessorn* PanelControllerOf(const TSModul& module) {
     const TEnsemble* ensemble = EnsembleOf(module);
     return ensemble != nullptr ? dynamic_cast<TTessorn*>(ObserverOf(*ensemble)) : nullptr;
 }
 
-bool IsValueControlType(int32_t type) {
+bool PanelIsValueControlType(int32_t type) {
     return type == 20 || type == 22 || type == 23 || type == 24 || type == 25;
 }
 
-PanelMenuLine Line(const char* text, int32_t id) {
+PanelMenuLine PanelLine(const char* text, int32_t id) {
     return PanelMenuLine{text, id};
 }
 
-PanelMenuLine Separator() {
+PanelMenuLine PanelSeparator() {
     return PanelMenuLine{};
 }
 
@@ -53,38 +54,39 @@ TSModul& PanelWindowCore::GetModule() const {
 }
 
 std::vector<PanelMenuLine> PanelWindowCore::EnsemblePanelMenuLines(bool ensembleProtected) {
-    std::vector<PanelMenuLine> lines{Line("Automatic Layout", kAutomaticLayout), Separator(),
-                                     Line("Snapshots", kSnapshots), Separator()};
+    std::vector<PanelMenuLine> lines{PanelLine("Automatic Layout", kAutomaticLayout), PanelSeparator(),
+                                     PanelLine("Snapshots", kSnapshots), PanelSeparator()};
     if (!ensembleProtected) {
-        lines.push_back(Line("Insert Instrument", PanelMenuLine::kInsertInstrumentMenu));
-        lines.push_back(Separator());
+        lines.push_back(PanelLine("Insert Instrument", PanelMenuLine::kInsertInstrumentMenu));
+        lines.push_back(PanelSeparator());
     }
-    lines.push_back(Line("Sav&e Ensemble As...", kSaveAs));
-    lines.push_back(ensembleProtected ? Line("Set Unprotected", kUnprotect)
-                                      : Line("Set Protected", kProtect));
-    lines.insert(lines.end(), {Separator(), Line("Ensemble &Structure", kStructure),
-                               Line("Ensemble Pr&operties", kProperties)});
+    lines.push_back(PanelLine("Sav&e Ensemble As...", kSaveAs));
+    lines.push_back(ensembleProtected ? PanelLine("Set Unprotected", kUnprotect)
+                                      : PanelLine("Set Protected", kProtect));
+    lines.insert(lines.end(), {PanelSeparator(), PanelLine("Ensemble &Structure", kStructure),
+                               PanelLine("Ensemble Pr&operties", kProperties)});
     return lines;
 }
 
 std::vector<PanelMenuLine> PanelWindowCore::InstrumentPanelMenuLines(bool panelLocked) {
     std::vector<PanelMenuLine> lines;
     if (panelLocked)
-        lines = {Line("Snapshots", kSnapshots), Separator(), Line("Unlock Panel", kLockPanel), Separator()};
+        lines = {PanelLine("Snapshots", kSnapshots), PanelSeparator(), PanelLine("Unlock Panel", kLockPanel),
+                 PanelSeparator()};
     else
-        lines = {Line("Lock Panel", kLockPanel), Separator()};
-    lines.insert(lines.end(),
-                 {Line("Save Instrument As...", kSaveAs), Separator(),
-                  Line("Instrument Structure", kStructure), Line("Instrument Properties", kProperties)});
+        lines = {PanelLine("Lock Panel", kLockPanel), PanelSeparator()};
+    lines.insert(lines.end(), {PanelLine("Save Instrument As...", kSaveAs), PanelSeparator(),
+                               PanelLine("Instrument Structure", kStructure),
+                               PanelLine("Instrument Properties", kProperties)});
     return lines;
 }
 
 std::vector<PanelMenuLine> PanelWindowCore::SelectionMenuLines(bool editable) {
-    std::vector<PanelMenuLine> lines{Line("MIDI Learn", kMidiLearn), Line("Set to Default", kSetToDefault),
-                                     Separator()};
+    std::vector<PanelMenuLine> lines{PanelLine("MIDI Learn", kMidiLearn),
+                                     PanelLine("Set to Default", kSetToDefault), PanelSeparator()};
     if (editable) {
-        lines.push_back(Line("Duplicate selected Controls", kDuplicate));
-        lines.push_back(Line("Delete selected Controls", kDelete));
+        lines.push_back(PanelLine("Duplicate selected Controls", kDuplicate));
+        lines.push_back(PanelLine("Delete selected Controls", kDelete));
     }
     return lines;
 }
@@ -112,7 +114,8 @@ bool PanelWindowCore::PanelMenu(const TPoint& point) {
     const int32_t chosen = mShower(lines, point);
     if (chosen > 0) {
         int32_t value = 1;
-        if (!mView.HandleCommand(chosen, kPhaseExecute, &value)) HandleCommand(chosen, kPhaseExecute, &value);
+        if (!mView.HandleCommand(chosen, kPanelPhaseExecute, &value))
+            HandleCommand(chosen, kPanelPhaseExecute, &value);
     }
     return true;
 }
@@ -122,14 +125,14 @@ bool PanelWindowCore::SelectionMenu(const TPoint& point) {
     const int32_t chosen = mShower(SelectionMenuLines(IsEditingAllowed()), point);
     if (chosen > 0) {
         int32_t value = 1;
-        HandleCommand(chosen, kPhaseExecute, &value);
+        HandleCommand(chosen, kPanelPhaseExecute, &value);
     }
     return true;
 }
 
 TInstr* PanelWindowCore::CommandInstrument() const {
     if (mKind == kInstrumentPanel) return OwningInstrument(GetModule());
-    const TTessorn* controller = ControllerOf(GetModule());
+    const TTessorn* controller = PanelControllerOf(GetModule());
     return controller != nullptr ? controller->GetCurrentInstrument() : nullptr;
 }
 
@@ -143,7 +146,7 @@ bool PanelWindowCore::SelectionHoldsValueControl() const {
     std::vector<TSModul*> selected;
     mView.CollectSelectedModules(selected, false);
     return std::any_of(selected.begin(), selected.end(),
-                       [](const TSModul* module) { return IsValueControlType(ModuleTypeOf(*module)); });
+                       [](const TSModul* module) { return PanelIsValueControlType(ModuleTypeOf(*module)); });
 }
 
 bool PanelWindowCore::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
@@ -151,10 +154,10 @@ bool PanelWindowCore::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
     if (value == nullptr) value = &scratch;
     TSModul& module = GetModule();
     TEnsemble* ensemble = EnsembleOf(module);
-    TTessorn* controller = ControllerOf(module);
-    const bool execute = phase == kPhaseExecute;
-    const bool enabled = phase == kPhaseEnabled;
-    const bool checked = phase == kPhaseChecked;
+    TTessorn* controller = PanelControllerOf(module);
+    const bool execute = phase == kPanelPhaseExecute;
+    const bool enabled = phase == kPanelPhaseEnabled;
+    const bool checked = phase == kPanelPhaseChecked;
     switch (id) {
     case kCut:
     case kCopy:
@@ -234,6 +237,16 @@ bool PanelWindowCore::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
     }
 }
 
+void PanelWindowCore::RemoveChild(TessornKGLControlBase* child, bool redraw) {
+    if (child == nullptr) return;
+    QX::KGL::Control& control = child->GetControl();
+    const int32_t id = control.getId();
+    const bool onForm = mView.getControl(id) == &control;
+    mView.ClearHintSource();
+    mView.TessornKGLControlContainer::RemoveChild(child, redraw);
+    if (onForm) mView.removeControlById(id);
+}
+
 bool PanelWindowCore::SetInsertPoint(const TPoint& viewPoint) {
     TPoint point = mView.ToContent(viewPoint.x, viewPoint.y);
     mView.SnapPoint(point);
@@ -243,7 +256,7 @@ bool PanelWindowCore::SetInsertPoint(const TPoint& viewPoint) {
 
 bool PanelWindowCore::SelectPanelModule(const TPoint& viewPoint) {
     SetInsertPoint(viewPoint);
-    if (TTessorn* controller = ControllerOf(GetModule())) {
+    if (TTessorn* controller = PanelControllerOf(GetModule())) {
         controller->SelectObject(&GetModule(), false);
         controller->SetCurrentInstrument(OwningInstrument(GetModule()));
     }
@@ -252,7 +265,7 @@ bool PanelWindowCore::SelectPanelModule(const TPoint& viewPoint) {
 
 bool PanelWindowCore::OpenPanelStructure() {
     TSModul& module = GetModule();
-    TTessorn* controller = ControllerOf(module);
+    TTessorn* controller = PanelControllerOf(module);
     if (IsStructureType(ModuleTypeOf(module)))
         TSModul::OpenStructure(module, 0);
     else if (controller != nullptr)
@@ -280,7 +293,7 @@ bool PanelWindowCore::DeleteSelectedControls() {
     {
         const UndoGroup group(undo, "Delete Controls");
         for (size_t i = 0; i < selected.size(); ++i) {
-            if (ModuleTypeOf(*selected[i]) == kVoiceSpreaderType) continue;
+            if (ModuleTypeOf(*selected[i]) == kPanelVoiceSpreaderType) continue;
             undo.Execute(std::make_unique<ModulAudioDeQueueCommand>(selected[i], i + 1 == selected.size()));
         }
         // Instruments inside a deleted macro leave the open views in the same step.
@@ -291,16 +304,16 @@ bool PanelWindowCore::DeleteSelectedControls() {
             for (const TSModul* up = ParentOf(*instrument); up != nullptr && !inside; up = ParentOf(*up))
                 inside = IsModuleSelected(*up) &&
                          std::find(selected.begin(), selected.end(), up) != selected.end();
-            if (inside && ModuleTypeOf(*instrument) != kVoiceSpreaderType)
+            if (inside && ModuleTypeOf(*instrument) != kPanelVoiceSpreaderType)
                 undo.Execute(std::make_unique<RemoveFromVisibleViewsCommand>(instrument, false, true));
         }
         for (TSModul* module : selected) {
-            if (ModuleTypeOf(*module) != kVoiceSpreaderType)
+            if (ModuleTypeOf(*module) != kPanelVoiceSpreaderType)
                 undo.Execute(std::make_unique<RemoveFromVisibleViewsCommand>(module, false, true));
             ModulDeleteCommand::doDelete(ensemble, module, true);
         }
     }
-    if (TTessorn* controller = ControllerOf(own)) controller->SelectObject(&own, false);
+    if (TTessorn* controller = PanelControllerOf(own)) controller->SelectObject(&own, false);
     return true;
 }
 
@@ -327,7 +340,7 @@ bool PanelWindowCore::DuplicateSelectedControls() {
 void PanelWindowCore::OpenInstrumentFile() {
     TSModul& module = GetModule();
     const TEnsemble* ensemble = EnsembleOf(module);
-    TTessorn* controller = ControllerOf(module);
+    TTessorn* controller = PanelControllerOf(module);
     if (ensemble == nullptr || controller == nullptr) return;
     QX::GP::FileName file;
     if (!ShowOpenFileDialog(ObserverOf(*ensemble), "Open Instrument", file, kFileKindIsm)) return;
@@ -343,7 +356,7 @@ void PanelWindowCore::ToggleLock() {
     TSModul* top = TopStructure(*ensemble);
     const bool topInstrument = top != nullptr && OwningInstrument(*top) == instrument;
     if (topInstrument) {
-        const TTessorn* controller = ControllerOf(module);
+        const TTessorn* controller = PanelControllerOf(module);
         const bool topSelected = top != nullptr && IsModuleSelected(*top);
         if (mKind == kInstrumentPanel || topSelected || controller == nullptr)
             ensemble->SetPanelLocked(!ensemble->IsPanelLocked());

@@ -14,6 +14,7 @@
 
 class TInstr;
 class TSModul;
+class TessornKGLControlBase;
 class WindowViewCore;
 
 // One line of a panel menu: a command, a separator (id -1), or the place of the "Insert
@@ -96,6 +97,10 @@ public:
     void ToggleLock();
     // "Open Instrument": the chosen instrument file is opened into the window's module.
     void OpenInstrumentFile();
+
+    // Takes the child out of the window's container and its control off the form without deleting
+    // it: a panel's views belong to their records, which delete them.
+    void RemoveChild(TessornKGLControlBase* child, bool redraw);
 
     // The instrument the commands act on: the window's own, on the ensemble panel the current one.
     TInstr* CommandInstrument() const;

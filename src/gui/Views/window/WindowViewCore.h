@@ -139,7 +139,8 @@ public:
     void BoxSetSize(const TPoint& size) override { SetContentSize(size); }
     void BoxSetRect(const TArea& rect) override { SetContentRect(rect); }
     void BoxNotify(int32_t code) override { Redraw(code); }
-    int32_t ShowMenu(QX::KGL::PopupMenu* menu, TessornCmdHandler* handler, int32_t x, int32_t y) override {
+    int32_t ShowFormMenu(QX::KGL::PopupMenu* menu, TessornCmdHandler* handler, int32_t x,
+                         int32_t y) override {
         return TrackPopupMenu(menu, handler, x, y);
     }
     void BeginClick() override { ReleaseKeyTarget(); }
