@@ -13,7 +13,6 @@
 #include "InstrViewHeaderControl.h"
 #include "PanelViewHooks.h"
 #include "PopupMenu_KGL.h"
-#include "ResourcePictures.h"
 #include "System/Registry_GP.h"
 #include "TessornApp_WIN32.h"
 #include "TessornKGLSubForm.h"
@@ -45,11 +44,9 @@ bool MainModule::Init() {
     QX::GP::Registry::create(kApplicationName, kCreatorTag);
     QX::UIA::InitUIA(QX::UIA::kUIAVersion, kBuild);
     RegisterKGLForms();
-    // The panels' controls: their views come through the model's view hooks, their knob and fader
-    // pictures from the program's resources.
+    // The panels' controls: their views come through the model's view hooks.
     InstallPanelViewHooks();
     InstallInstrViewHooks();
-    InstallResourcePictureReader();
     QX::AB::InitAB(QX::AB::kVersion, kBuild);
     QX::GP::VolumeManager::init();
     RegisterFileTypes();

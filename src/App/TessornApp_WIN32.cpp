@@ -7,6 +7,7 @@
 #include "MenuBar_WIN32.h"
 #include "ModuleFiles.h"
 #include "PanelFonts.h"
+#include "ResourcePictures.h"
 #include "SplashScreen_WIN32.h"
 #include "TAudioIO.h"
 #include "TEnsemble.h"
@@ -34,6 +35,8 @@ std::string StartupFileOf(const QX::UIA::CommandLineInfo& commandLine) {
 void LoadSettingsAndPanelFonts(QX::GP::Registry* store, QX::KGL::ResourceManager* resources) {
     LoadDirectorySettings(store);
     IFnt::AcquireAll(resources);
+    // The panels' knob and fader pictures come from the program's resources.
+    InstallResourcePictureReader();
 }
 
 void SaveSettingsAndPanelFonts(QX::GP::Registry* store, QX::KGL::ResourceManager* resources) {

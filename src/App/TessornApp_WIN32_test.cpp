@@ -8,6 +8,8 @@
 #include "DirectorySettings.h"
 #include "KglTestResources_test.h"
 #include "PanelFonts.h"
+#include "ResourcePictures.h"
+#include "SharedBmp.h"
 #include "System/Registry_GP.h"
 #include "UiaTestProgram_test.h"
 #include "WndProperty.h"
@@ -50,8 +52,10 @@ TEST(ApplicationStart, OnlyAPlainFileNameWithoutSwitchesIsOpened) {
     }
 }
 
-// The start takes the panel fonts with the settings and the exit gives them back, once each.
+// The start takes the panel fonts with the settings and the exit gives them back, once each; the
+// panels' resource pictures are read from then on.
 TEST(ApplicationStart, TheSettingsLoadHoldsThePanelFontsUntilTheSave) {
+    TBmpManager::SetResourceReader(nullptr);
     kgltest::MemoryResources resources;
     ASSERT_TRUE(resources.open(0, 0));
     auto store = QX::GP::Registry::createStore("TessornAppStartFonts");
@@ -69,6 +73,7 @@ TEST(ApplicationStart, TheSettingsLoadHoldsThePanelFontsUntilTheSave) {
     LoadSettingsAndPanelFonts(store.get(), &resources);
     EXPECT_TRUE(AreDirectorySettingsLoaded());
     EXPECT_EQ(useCounts(), held);
+    EXPECT_EQ(TBmpManager::GetResourceReader(), &ReadResourcePicture);
     LoadSettingsAndPanelFonts(store.get(), &resources);
     EXPECT_EQ(useCounts(), held);
 

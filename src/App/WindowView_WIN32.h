@@ -5,8 +5,13 @@
 // and deletes it when the platform window is destroyed; the view never deletes the window. Without
 // a window every window operation does nothing (and answers false or 0).
 //
-// The panel views (PanelViewBase) and the structure views (StructViewBase) derive from it and
-// define OnRightPress; the other hooks of the core keep their defaults unless they replace them.
+// The panel views (PanelViewBase) and the structure views (StructViewBase) derive from it. What
+// such a view fills in: OnRightPress (required), OnLeftPress, OnDoubleClick, ViewMenu and
+// SelectionMenu (its menus, through TrackPopupMenu), CanFrameSelect, RecordMovedChild (true, with
+// its own entry in the move command, makes a drag one undo step "Move Module"), OnShown, and
+// HandleCommand for its commands (falling back on this one). A structure view's wire drag carries a
+// WireDragData in the "Tessorn::Wire" format, which this view draws (DrawWireTo); the view hooks'
+// scroll of a structure or panel move reaches the view as ScrollContent.
 #pragma once
 
 #include "WindowViewCore.h"

@@ -5,6 +5,7 @@
 #include "CtrlData.h"
 #include "CtrlView.h"
 #include "CtrlViewData.h"
+#include "DocumentAccess.h"
 #include "Form_KGL.h"
 #include "ModTestSupport_test.h"
 #include "ModuleTypeId.h"
@@ -14,7 +15,6 @@
 #include "ResourceStream_KGL.h"
 #include "SharedBmp.h"
 #include "TInstr.h"
-#include "TModuleMem.h"
 #include "TessornKGLControlContainer.h"
 
 #include <chrono>
@@ -56,8 +56,8 @@ void RunKnobBenchmarks() {
     constexpr int kKnobs = 500, kPerMacro = 100, kColumns = 25, kSide = 56;
     {
         modtest::Tree tree;
-        tree.top->mpInstr->SetPanelLocked(true);
-        tree.top->mpInstr->DerivePanelColors();
+        OwningInstrument(*tree.top)->SetPanelLocked(true);
+        OwningInstrument(*tree.top)->DerivePanelColors();
         BenchPanel panel;
         panel.form.setSize({kColumns * kSide, (kKnobs / kColumns) * kSide});
         std::vector<TSModul*> knobs;
@@ -66,8 +66,7 @@ void RunKnobBenchmarks() {
             if (i % kPerMacro == 0)
                 macro = modtest::CreateThroughHistory(tree.ensemble, tree.top.get(), MT_Macro);
             TSModul* knob = modtest::CreateThroughHistory(tree.ensemble, macro, MT_Knob);
-            knob->mpMem->SetVoiceLayout(tree.ensemble.GetModuleHeap());
-            CtrlViewData* record = knob->mpCtrlData->GetData(1);
+            CtrlViewData* record = ControlDataOf(*knob)->GetData(1);
             const int x = i % kColumns * kSide, y = i / kColumns * kSide;
             record->mArea = TArea(x, y, x, y);
             record->CreateViewIn(panel, 1);
@@ -87,7 +86,7 @@ void RunKnobBenchmarks() {
 
         // One drag step: a one-pixel move of the mouse on a pressed knob, then the paint of what
         // the value change marked dirty.
-        CtrlView* view = knobs[260]->mpCtrlData->GetData(1)->mpViewA;
+        CtrlView* view = ControlDataOf(*knobs[260])->GetData(1)->mpViewA;
         const TArea& g = view->GetGraphicArea();
         const TPoint at(view->GetPosition().x + (g.left + g.right) / 2,
                         view->GetPosition().y + (g.top + g.bottom) / 2);
@@ -109,7 +108,7 @@ void RunKnobBenchmarks() {
         std::printf("one knob drag step: %.4f ms (goal under 0.5 ms)\n", drag);
 
         for (TSModul* knob : knobs)
-            knob->mpCtrlData->GetData(1)->RemoveViews();
+            ControlDataOf(*knob)->GetData(1)->RemoveViews();
         tree.ensemble.GetUndoManager().Clear();
         tree.top->QueueVoiceMemoryRelease();
         tree.ensemble.ReleasePendingObjects();

@@ -43,12 +43,17 @@ inline TessornKGLControlContainer& AsContainer(Container& container) {
     return *reinterpret_cast<TessornKGLControlContainer*>(&container);
 }
 
-// "<module name>.<A or B>": the module and which of its records.
+// "<module name>.<A or B>": the module and which of its records ("other" for a record of another
+// holder of the module).
 inline std::string NameOf(const CtrlViewData& record) {
     const TSModul* module = record.mpModule;
     if (module == nullptr) return "?";
-    const bool a = module->mpCtrlData != nullptr && module->mpCtrlData->GetData(1) == &record;
-    return std::string(module->mName.GetText()) + (a ? ".A" : ".B");
+    const ICtrlData* holder = module->mpCtrlData;
+    const char* which = holder == nullptr               ? ".other"
+                        : holder->GetData(1) == &record ? ".A"
+                        : holder->GetData(2) == &record ? ".B"
+                                                        : ".other";
+    return std::string(module->mName.GetText()) + which;
 }
 
 class FakeCtrlViews {

@@ -1,5 +1,6 @@
 #include "ViewCommands.h"
 
+#include "CtrlData.h"
 #include "TEnsemble.h"
 #include "TSModul.h"
 #include "DocumentObserver.h"
@@ -113,6 +114,11 @@ void ShowInVisibleViewsCommand::Show() {
         if (mPanelBShown != mVisible) mPanelBMove.Apply(false);
         mStructureMove.Apply(false);
     }
+    // The controls are made anew in the boxes of the open panels that show their panel.
+    if (mpModule->mpCtrlData != nullptr) {
+        mpModule->mpCtrlData->HideBoth();
+        mpModule->mpCtrlData->ShowBoth();
+    }
     if (gViewHooks.releaseViews != nullptr) gViewHooks.releaseViews(*mpModule);
 }
 
@@ -123,6 +129,7 @@ void ShowInVisibleViewsCommand::Hide() {
         if (mPanelBShown != mVisible) mPanelBMove.Apply(true);
         mStructureMove.Apply(true);
     }
+    if (mpModule->mpCtrlData != nullptr) mpModule->mpCtrlData->HideBoth();
     if (gViewHooks.hideViews != nullptr) gViewHooks.hideViews(*mpModule);
 }
 

@@ -33,9 +33,11 @@ struct ModuleViewHooks {
     // Scrolls the panel (kind 0) or the structure view (kind 2) that shows the module by the offset,
     // once per pass.
     void (*scroll)(TSModul& module, int kind, int panel, TPoint offset) = nullptr;
-    // The module's views are dropped so that the open panels and the structure view make them anew.
+    // The module's structure box is dropped so that the structure view makes it anew (its panel
+    // controls are made anew by its holder, ICtrlData::ShowBoth, before this is called).
     void (*releaseViews)(TSModul& module) = nullptr;
-    // The module's control is hidden on both panels and its structure box is hidden.
+    // The module's structure box is hidden (its panel controls are already removed by its holder,
+    // ICtrlData::HideBoth).
     void (*hideViews)(TSModul& module) = nullptr;
     // The top-left corner of the module's structure box and the offset that the parent structure's
     // view gives it; false when the module has no box.

@@ -6,7 +6,11 @@
 #include "TOutPort.h"
 #include "TSModul.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <functional>
+#include <iterator>
 
 namespace {
 
@@ -14,10 +18,51 @@ bool IsUnitDelay(const TSModul* module) {
     return module != nullptr && module->mType == MT_UnitDelay;
 }
 
+// The order of the last-entry table: by memory, then by entry.
+bool EntryBefore(const TProcessSort::LastEntry& a, const TProcessSort::LastEntry& b) {
+    if (a.mem != b.mem) return std::less<const TModuleMem*>()(a.mem, b.mem);
+    return a.index < b.index;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Sort state
+
+void TProcessSort::Begin(int entries) {
+    const auto n = static_cast<std::size_t>(entries);
+    newModules.assign(n, nullptr);
+    newRoutines.assign(n, nullptr);
+    newRecords.assign(n, nullptr);
+    newInputStep.assign(n, 0);
+    oldModules.assign(n, nullptr);
+    pending.clear();
+    marks.clear();
+    stack.clear();
+    stack.reserve(64);
+    placed = 0;
+    target = entries;
+    overflow = false;
+    generation = 1;
+}
+
+void TProcessSort::IndexLastEntries(const std::vector<TModuleMem*>& memories) {
+    lastEntries.clear();
+    for (std::size_t i = 0; i < memories.size(); ++i) {
+        // An entry without memory is never asked for: a source without memory is passed by.
+        if (memories[i] != nullptr) lastEntries.push_back({memories[i], static_cast<int>(i)});
+    }
+    std::sort(lastEntries.begin(), lastEntries.end(), EntryBefore);
+}
+
+int TProcessSort::LastEntryOf(const TModuleMem* mem) const {
+    if (mem == nullptr) return -1;
+    // The first entry past the memory's entries; the one before it is the memory's last, if any.
+    const auto past =
+        std::upper_bound(lastEntries.begin(), lastEntries.end(), LastEntry{mem, INT_MAX}, EntryBefore);
+    if (past == lastEntries.begin() || std::prev(past)->mem != mem) return -1;
+    return std::prev(past)->index;
+}
 
 void TProcessSort::ClearMarks() {
     ++generation;
@@ -191,14 +236,8 @@ void TProcessList::ProcessPendingDelays(TProcessSort& sort) {
 bool TProcessList::BuildProcessingOrder(TSModul* top) {
     const int n = Count();
     if (n == 0 || top == nullptr) return false;
-    TProcessSort sort;
-    sort.target = n;
-    sort.newModules.assign(static_cast<std::size_t>(n), nullptr);
-    sort.newRoutines.assign(static_cast<std::size_t>(n), nullptr);
-    sort.newRecords.assign(static_cast<std::size_t>(n), nullptr);
-    sort.newInputStep.assign(static_cast<std::size_t>(n), 0);
-    sort.oldModules.assign(static_cast<std::size_t>(n), nullptr);
-    sort.stack.reserve(64);
+    TProcessSort& sort = mSort;
+    sort.Begin(n);
 
     bool complete = true;
     for (int i = 0; i < n && complete; ++i) {
@@ -245,12 +284,9 @@ bool TProcessList::BuildProcessingOrder(TSModul* top) {
     return complete;
 }
 
-void TProcessList::MarkLateSources() const {
+void TProcessList::MarkLateSources() {
     const int n = Count();
-    std::unordered_map<const TModuleMem*, int> lastIndex;
-    lastIndex.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        lastIndex[GetMemory(i)] = i;
+    mSort.IndexLastEntries(mMemories);
     for (int i = 0; i < n; ++i) {
         TSModul* module = GetModule(i);
         if (module == nullptr || IsUnitDelay(module) || IsInputStep(i)) continue;
@@ -261,8 +297,7 @@ void TProcessList::MarkLateSources() const {
             const TSModul* source =
                 input->mpResolvedSource != nullptr ? input->mpResolvedSource->mpMod : nullptr;
             if (source == nullptr || IsUnitDelay(source) || source->mpMem == nullptr) continue;
-            const auto found = lastIndex.find(source->mpMem);
-            if (found != lastIndex.end() && found->second > i) input->mFlags |= TInPort::kLateSource;
+            if (mSort.LastEntryOf(source->mpMem) > i) input->mFlags |= TInPort::kLateSource;
         }
     }
 }

@@ -14,7 +14,54 @@
 
 class TSModul;
 struct TModuleMem;
-struct TProcessSort;
+
+// The working state of a sort: the new order as it is placed, the old module of each entry, the
+// Unit Delays met so far, the visited marks, the stack of the depth-first walk and the last entry of
+// each voice memory. The list keeps it from one sort to the next, so that its tables keep their
+// room: a sort of an unchanged structure takes no memory from the heap.
+struct TProcessSort {
+    std::vector<TSModul*> newModules;
+    std::vector<AudioRoutine> newRoutines;
+    std::vector<TModuleMem*> newRecords;
+    std::vector<std::uint8_t> newInputStep;
+    std::vector<TSModul*> oldModules;
+    std::vector<TSModul*> pending;
+    std::vector<std::int32_t*> marks;
+    int placed = 0;
+    int target = 0;
+    // More placements than entries: the tree was inconsistent; the old order is kept.
+    bool overflow = false;
+    // The visited mark of the current walk: a module is visited when its mSortVisited equals it.
+    // Starting a walk takes the next value, which clears every mark at once.
+    std::int32_t generation = 1;
+
+    struct Frame {
+        TSModul* module;
+        int nextInput;
+    };
+    std::vector<Frame> stack;
+
+    // The entries of the voice memories, sorted by memory and then by entry: the last of a
+    // memory's entries stands last among them.
+    struct LastEntry {
+        const TModuleMem* mem;
+        int index;
+    };
+    std::vector<LastEntry> lastEntries;
+
+    // Starts a sort of `entries` entries: the state of a new sort, the tables' room kept.
+    void Begin(int entries);
+    void ClearMarks();
+    bool IsVisited(const TSModul* module) const;
+    void MarkVisited(TSModul* module);
+    // Appends the module's entry still to place (its sort routine and record) and clears it.
+    void Place(TSModul* module);
+
+    // Fills the last-entry table from the memories of the entries (entry i holds memories[i]).
+    void IndexLastEntries(const std::vector<TModuleMem*>& memories);
+    // The index of the memory's last entry; -1 when no entry holds it.
+    int LastEntryOf(const TModuleMem* mem) const;
+};
 
 class TProcessList {
 public:
@@ -56,41 +103,11 @@ public:
 
 private:
     void ProcessPendingDelays(TProcessSort& sort);
-    void MarkLateSources() const;
+    void MarkLateSources();
 
     std::vector<AudioRoutine> mRoutines;
     std::vector<TModuleMem*> mRecords;
     std::vector<TModuleMem*> mMemories;
     std::vector<std::uint8_t> mInputStep;
-};
-
-// The working state of one sort: the new order as it is placed, the old module of each entry, the
-// Unit Delays met so far, the visited marks, and the stack of the depth-first walk.
-struct TProcessSort {
-    std::vector<TSModul*> newModules;
-    std::vector<AudioRoutine> newRoutines;
-    std::vector<TModuleMem*> newRecords;
-    std::vector<std::uint8_t> newInputStep;
-    std::vector<TSModul*> oldModules;
-    std::vector<TSModul*> pending;
-    std::vector<std::int32_t*> marks;
-    int placed = 0;
-    int target = 0;
-    // More placements than entries: the tree was inconsistent; the old order is kept.
-    bool overflow = false;
-    // The visited mark of the current walk: a module is visited when its mSortVisited equals it.
-    // Starting a walk takes the next value, which clears every mark at once.
-    std::int32_t generation = 1;
-
-    struct Frame {
-        TSModul* module;
-        int nextInput;
-    };
-    std::vector<Frame> stack;
-
-    void ClearMarks();
-    bool IsVisited(const TSModul* module) const;
-    void MarkVisited(TSModul* module);
-    // Appends the module's entry still to place (its sort routine and record) and clears it.
-    void Place(TSModul* module);
+    TProcessSort mSort;
 };

@@ -178,4 +178,66 @@ TEST(ProcessingOrder, LongChainsAcrossMacrosDoNotExhaustTheStack) {
     EXPECT_EQ(order, chain);
 }
 
+TEST(ProcessingOrder, EachSortStartsAfreshOnTheSameList) {
+    // The list keeps its sort's tables between sorts: a loop closed without, then with, then again
+    // without a Unit Delay is sorted anew each time, the late input marked anew.
+    Structure s;
+    TSModul* out = s.Add(MT_AudioOut);
+    TSModul* a = s.Add(kFilter);
+    TSModul* b = s.Add(kFilter);
+    TSModul* delay = s.Add(MT_UnitDelay);
+    Structure::Connect(a, 1, b, 1);
+    Structure::Connect(b, 1, a, 1);
+    Structure::Connect(b, 1, out, 0);
+    s.Update();
+    EXPECT_EQ(s.Order(), (std::vector<TSModul*>{a, b, out}));
+    EXPECT_TRUE(a->mppInPort[1]->IsLateSource());
+
+    // b -> Unit Delay -> a: the delay's main step first, its input step after b.
+    Structure::Connect(b, 1, delay, 0);
+    Structure::Connect(delay, 0, a, 1);
+    s.Update();
+    EXPECT_EQ(s.Order(), (std::vector<TSModul*>{delay, a, b, out, nullptr}));
+    EXPECT_FALSE(a->mppInPort[1]->IsLateSource());
+    EXPECT_FALSE(b->mppInPort[1]->IsLateSource());
+
+    // The loop closed directly again: the delay, read by nothing, leaves the list.
+    Structure::Connect(b, 1, a, 1);
+    s.Update();
+    EXPECT_EQ(s.Order(), (std::vector<TSModul*>{a, b, out}));
+    EXPECT_TRUE(a->mppInPort[1]->IsLateSource());
+    EXPECT_FALSE(b->mppInPort[1]->IsLateSource());
+    EXPECT_FALSE(out->mppInPort[0]->IsLateSource());
+}
+
+TEST(ProcessingOrder, AnInputReadsLateExactlyWhenItsSourceRunsAfterIt) {
+    // A chain of 120 mixers (nearly a structure's whole room) into Audio Out: mixer i reads mixer
+    // i - 1 on its first input and mixer 119 - i on its second. The sort runs them in chain order,
+    // so the second input is late in the first half of the chain and in time in the second.
+    constexpr int kChain = 120;
+    Structure s;
+    TSModul* out = s.Add(MT_AudioOut);
+    std::vector<TSModul*> chain;
+    for (int i = 0; i < kChain; ++i)
+        chain.push_back(s.AddGrowing(kMixer, 2));
+    for (int i = 0; i < kChain; ++i) {
+        if (i > 0)
+            Structure::Connect(chain[static_cast<std::size_t>(i - 1)], 0, chain[static_cast<std::size_t>(i)],
+                               0);
+        Structure::Connect(chain[static_cast<std::size_t>(kChain - 1 - i)], 0,
+                           chain[static_cast<std::size_t>(i)], 1);
+    }
+    Structure::Connect(chain.back(), 0, out, 0);
+    s.Update();
+    std::vector<TSModul*> expected = chain;
+    expected.push_back(out);
+    ASSERT_EQ(s.Order(), expected);
+    for (int i = 0; i < kChain; ++i) {
+        const TSModul* mixer = chain[static_cast<std::size_t>(i)];
+        EXPECT_FALSE(mixer->mppInPort[0]->IsLateSource()) << i;
+        EXPECT_EQ(mixer->mppInPort[1]->IsLateSource(), kChain - 1 - i > i) << i;
+    }
+    EXPECT_FALSE(out->mppInPort[0]->IsLateSource());
+}
+
 } // namespace

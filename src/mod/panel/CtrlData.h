@@ -77,6 +77,8 @@ public:
             mViews[i].Init(module, i + 1);
         }
     }
+    // The views of both records go before the records.
+    ~CtrlData() override { HideBoth(); }
     T* GetData(int32_t panel) override { return &mViews[panel == 2 ? 1 : 0]; }
     const T* GetData(int32_t panel) const override { return &mViews[panel == 2 ? 1 : 0]; }
 

@@ -1,7 +1,9 @@
 // The view records of the panel controls: what one panel layout (panel A or panel B) knows of one
 // module's control, stored in the module's holder (CtrlData.h). CtrlViewData holds the part common
 // to all kinds; each kind's class adds its own fields and its reading of older records. The views
-// that draw a record are the panel views'; these classes are data and stream forms only.
+// that draw a record are the panel views' (a higher library): a record makes, tells, moves and
+// removes them only through the panel side of ModuleViewHooks (ViewCommands.h), and keeps the one
+// or two that show it.
 #pragma once
 
 #include "TArea.h"

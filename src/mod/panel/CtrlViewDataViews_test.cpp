@@ -8,10 +8,12 @@
 #include "FakeCtrlViews_test.h"
 #include "ModuleTypeId.h"
 #include "TSModul.h"
+#include "ViewCommands.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,34 @@ TEST(CtrlViewDataViews, TwoBoxesShowingOnePanelGiveTwoViewsThatGoAFirstAndBMoves
     f.knob->mpCtrlData->ShowBoth();
     EXPECT_EQ(f.views.Take(), (Calls{"create K1.A in Inst.B box p1", "create K1.A in Inst.A box p1"}))
         << "an instrument's box record B first, then its window's record A";
+}
+
+TEST(CtrlViewDataViews, AControlInsertedIntoAnOpenPanelAppearsInItsBoxAndUndoTakesItAway) {
+    PanelFixture f;
+    f.OpenPanelWindow();
+    f.views.Take();
+    // As the controller inserts a module: made, put in, shown in the open views.
+    TSModul* knob = f.Create(f.instrument, MT_Knob);
+    f.undo().Execute(std::make_unique<ShowInVisibleViewsCommand>(knob, false, true));
+    EXPECT_EQ(f.views.Take(), (Calls{"create Knob.A in Inst.A box p1"}));
+    ASSERT_NE(RecordOf(knob, 1)->mpViewA, nullptr);
+    f.undo().Undo();
+    EXPECT_EQ(f.views.Take(), (Calls{"destroy Knob.A view A"}));
+    f.undo().Redo();
+    EXPECT_EQ(f.views.Take(), (Calls{"create Knob.A in Inst.A box p1"}));
+    EXPECT_EQ(f.views.Alive(), 4u) << "the box, the two controls before and the new one";
+}
+
+TEST(CtrlViewDataViews, AHolderThatGoesTakesTheViewsOfBothRecordsWithIt) {
+    PanelFixture f;
+    std::unique_ptr<ICtrlData> holder(CreateCtrlData(f.knob));
+    Container other{"other"};
+    holder->GetData(1)->CreateViewIn(fakeviews::AsContainer(other), 1);
+    holder->GetData(2)->CreateViewIn(fakeviews::AsContainer(other), 2);
+    f.views.Take();
+    holder.reset();
+    EXPECT_EQ(f.views.Take(), (Calls{"destroy K1.other view A", "destroy K1.other view A"}));
+    EXPECT_EQ(f.views.Alive(), 0u);
 }
 
 TEST(CtrlViewDataViews, RecordsWithoutAViewLayerForgetTheirViewsAndAnswerNothing) {

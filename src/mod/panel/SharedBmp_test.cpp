@@ -422,7 +422,9 @@ TEST_F(SharedBmpTest, DamagedPictureFilesGiveTheirMessageAndRegisterNothing) {
         SCOPED_TRACE(c.file);
         const std::string path = WriteFile(c.file, c.bytes);
         const std::string kind = std::string(c.message) == kTgaMessage ? "TGA" : "BMP";
-        const std::string expected = "Error reading " + kind + " file <" + path + c.message;
+        // The message names the file as the platform name spells it.
+        const std::string expected =
+            "Error reading " + kind + " file <" + QX::GP::FileName(path).path() + c.message;
         for (bool request : {false, true}) {
             tessorn::testing::clearRecordedMessages();
             IBmp* picture = request ? TBmpManager::GetPicture(path.c_str(), module)

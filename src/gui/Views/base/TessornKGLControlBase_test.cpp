@@ -96,6 +96,19 @@ TEST_F(ViewOnForm, ALeftPressSelectsByItsModifiers) {
         EXPECT_EQ(container.beginClicks, clicks + 1);
         EXPECT_FALSE(view->IsDragging());
     }
+    // Where selecting and dragging share the area, the press that selects also starts the drag,
+    // unless the view is locked.
+    for (const bool locked : {false, true}) {
+        FakeView* both = AddView(TArea(20, 40, 30, 50));
+        both->selectArea = both->dragArea = true;
+        both->locked = locked;
+        EXPECT_EQ(Mouse(both, 25, 45, 1, 1), 1);
+        EXPECT_TRUE(both->selected);
+        EXPECT_EQ(both->IsDragging(), !locked);
+        if (!locked) {
+            EXPECT_EQ(Mouse(both, 25, 45, 1, 2), 1);
+        }
+    }
     // Outside the select area and without a drag area the press is not taken.
     FakeView* other = AddView(TArea(60, 20, 70, 30));
     EXPECT_EQ(Mouse(other, 65, 25, 1, 1), 0);
@@ -227,6 +240,13 @@ TEST_F(ViewOnForm, PaintingDrawsEachUpdateRectangleInViewTermsAndRestoresThePict
     EXPECT_EQ(picture.getPixel(27, 17), 0xffff0000u);
     EXPECT_EQ(picture.getPixel(25, 17), kBack);
     EXPECT_FALSE(picture.isClipping());
+
+    // The form paints the view through its control.
+    view->fill = &SharedColourCell(kColourGreen);
+    form->paint(picture, QX::GP::Region({20, 12, 30, 20}));
+    EXPECT_EQ(picture.getPixel(20, 12), 0xff00ff00u);
+    EXPECT_EQ(picture.getPixel(29, 19), 0xff00ff00u);
+    EXPECT_EQ(picture.getPixel(30, 19), 0xff000000u) << "outside the view";
 }
 
 TEST_F(ViewOnForm, ABoxHostsItsSubFormAndPaintsItsBackground) {
@@ -264,6 +284,17 @@ TEST_F(ViewOnForm, ABoxHostsItsSubFormAndPaintsItsBackground) {
     box->SetSize(TPoint(30, 20));
     EXPECT_EQ(hosted->getSize(), (QX::KGL::Size{30, 20}));
     EXPECT_EQ(box->GetRect(), TArea(40, 30, 70, 50));
+
+    // Menus of the box pop up in the coordinates of the container that holds it (which snapped the
+    // box to (40, 28)).
+    container.AddChild(box, false);
+    EXPECT_EQ(box->ShowMenu(nullptr, box, 5, 6), 1);
+    EXPECT_EQ(box->ShowFormMenu(nullptr, box, 5, 6), 2);
+    EXPECT_EQ(box->ShowFormMenu(nullptr, box, -1, -1), 2);
+    const std::vector<TPoint> points = {{45, 34}, {45, 34}, {-1, -1}};
+    EXPECT_EQ(container.menuPoints, points);
+    container.RemoveChild(box, false);
+    EXPECT_EQ(box->ShowFormMenu(nullptr, box, 5, 6), -1) << "no container: nothing chosen";
 
     // Detached, the form is painted without it.
     box->Detach();

@@ -310,6 +310,27 @@ TEST_F(MoveHistory, APanelThatRecordsNothingDropsTheCommandAndLeavesNoStep) {
     EXPECT_EQ(container.GetMoveState(), TessornKGLControlContainer::kMoveIdle);
 }
 
+TEST_F(MoveHistory, ACollectionRootMovesNothing) {
+    class Root : public OwnerContainer {
+    public:
+        bool IsCollectionRoot() const override { return true; }
+    };
+    Root root;
+    auto view = MakeView(TArea(8, 8, 16, 16), ma);
+    root.AddChild(view.get(), false);
+    view->selected = true;
+    root.record = true;
+    bool changed = true;
+    EXPECT_FALSE(root.MoveSelectedChildren(TPoint(4, 4), true, true, &changed));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(view->GetPosition(), TPoint(8, 8));
+    std::vector<TSModul*> modules;
+    root.CollectSelectedModules(modules, true);
+    EXPECT_TRUE(modules.empty());
+    root.CollectSelectedModules(modules, false);
+    EXPECT_EQ(modules, std::vector<TSModul*>{ma});
+}
+
 TEST_F(MoveHistory, ARecordingOwnerGetsOneStepThatUndoesAndRedoes) {
     container.record = true;
     b->selected = true;

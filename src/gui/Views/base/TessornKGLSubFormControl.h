@@ -111,7 +111,7 @@ public:
         return outer->ShowFormMenu(menu, handler, x, y);
     }
     void RequestLayout() override {
-        QX::KGL::SubFormControl::update();
+        QX::KGL::SubFormControl::layout(getRect());
         if (TessornKGLControlContainer* outer = this->GetContainer()) outer->RequestLayout();
     }
 

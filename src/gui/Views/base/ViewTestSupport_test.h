@@ -94,6 +94,14 @@ public:
     void SetBackgroundClick(bool background) override { backgroundClicks.push_back(background); }
     void OfferHoverView(TessornKGLControlBase* view) override { hovered = view; }
     bool AcceptsAreaSelection() const override { return true; }
+    int32_t ShowMenu(QX::UIA::HPopupMenu*, TessornCmdHandler*, int32_t x, int32_t y) override {
+        menuPoints.push_back(TPoint(x, y));
+        return 1;
+    }
+    int32_t ShowFormMenu(QX::KGL::PopupMenu*, TessornCmdHandler*, int32_t x, int32_t y) override {
+        menuPoints.push_back(TPoint(x, y));
+        return 2;
+    }
     bool RecordMovedChild(TessornKGLControlBase* view) override {
         ++recordQuestions;
         if (record && GetMoveCommand() != nullptr)
@@ -108,6 +116,7 @@ public:
     int beginClicks = 0;
     int recordQuestions = 0;
     std::vector<bool> backgroundClicks;
+    std::vector<TPoint> menuPoints;
     TessornKGLControlBase* hovered = nullptr;
 };
 

@@ -596,7 +596,7 @@ bool CtrlView::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
     }
     if (id > kLastFileMenu) return false;
     if (id >= kFirstInsertModule && id <= kLastInsertModule && phase == kPhaseExecute)
-        return controller != nullptr && controller->InsertModule(id, module, 2);
+        return controller != nullptr && controller->InsertModule(id - kFirstInsertModule, module, 2);
     const bool execute = phase == kPhaseExecute;
     TEnsemble* ensemble = EnsembleOf(*module);
     TSModul* parent = ParentOf(*module);

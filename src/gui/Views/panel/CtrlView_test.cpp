@@ -116,6 +116,26 @@ TEST_F(CtrlViewPanel, DeleteMarksThePanelOnlyWhenItIsUnlocked) {
     EXPECT_FALSE(view->HandleCommand(12000, TessornCmdHandler::kPhaseExecute, &value));
 }
 
+TEST_F(CtrlViewPanel, DuplicateCopiesTheControlOnlyOnAnUnlockedPanel) {
+    TSModul* top = structure->top.get();
+    const int children = top->mNumChildren;
+    int32_t value = 0;
+    Lock(true);
+    knob->mSelected = 1;
+    EXPECT_TRUE(view->HandleCommand(1561, TessornCmdHandler::kPhaseExecute, &value));
+    EXPECT_EQ(top->mNumChildren, children);
+    // Unlocked, chosen from the menu that the right press opened (and selected the control for).
+    Lock(false);
+    knob->mSelected = 0;
+    panelA->chooseId = 1561;
+    OpenMenu();
+    ASSERT_EQ(top->mNumChildren, children + 1);
+    EXPECT_EQ(top->mppChild[children]->mType, MT_Fader);
+    // One step of the history takes it back.
+    structure->ensemble.Undo();
+    EXPECT_EQ(top->mNumChildren, children);
+}
+
 TEST_F(CtrlViewPanel, AControlIsClickedByItsAreasNotByTheCornersOfItsRectangle) {
     Lock(false);
     const TArea rect = view->GetRect();

@@ -11,6 +11,7 @@
 #include "EditTestSupport_test.h"
 #include "Form_KGL.h"
 #include "KglTestControls_test.h"
+#include "ModuleTreeStream.h"
 #include "PanelViewHooks.h"
 #include "Picture_UIA.h"
 #include "PopupMenu_KGL.h"
@@ -135,6 +136,8 @@ struct PanelFixture : kgltest::KglStarted {
     void SetUp() override {
         KglStarted::SetUp();
         InstallPanelViewHooks();
+        // The module tree's reader and writer, which duplicates go through, as at the program's start.
+        InstallModuleTreeIO();
         // The knob and fader pictures come from the program's resources (a folder on the host).
         if (const char* folder = std::getenv("TESSORN_KGL_RESOURCES")) QX::KGL::SetResourceFolder(folder);
         InstallResourcePictureReader();

@@ -139,6 +139,9 @@ public:
     void BoxSetSize(const TPoint& size) override { SetContentSize(size); }
     void BoxSetRect(const TArea& rect) override { SetContentRect(rect); }
     void BoxNotify(int32_t code) override { Redraw(code); }
+    int32_t ShowMenu(QX::UIA::HPopupMenu* menu, TessornCmdHandler* handler, int32_t x, int32_t y) override {
+        return TrackPopupMenu(menu, handler, x, y);
+    }
     int32_t ShowFormMenu(QX::KGL::PopupMenu* menu, TessornCmdHandler* handler, int32_t x,
                          int32_t y) override {
         return TrackPopupMenu(menu, handler, x, y);
@@ -162,7 +165,7 @@ public:
     void UpdateSelectionFrame(const TPoint& point);
     // Erases the frame when it is active and ends the pane's mouse capture.
     void EndSelectionFrame();
-    void DrawWireTo(const TPoint& point);
+    virtual void DrawWireTo(const TPoint& point);
 
     // ---- hints ----
     void SetHintText(const TStr& text);

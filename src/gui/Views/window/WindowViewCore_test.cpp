@@ -654,4 +654,24 @@ TEST_F(WindowViewCoreTest, AHintShowsTwelveTicksAfterTheMouseStoppedOverItsSourc
     EXPECT_EQ(window.GetHintSource(), nullptr);
 }
 
+TEST_F(WindowViewCoreTest, TheWheelScrollsATallHintInsteadOfTakingItAway) {
+    window.resize({200, 60});
+    TestView* a = Add(TArea(10, 10, 30, 30));
+    for (int line = 0; line < 30; ++line)
+        a->hint += "line " + std::to_string(line) + "\n";
+    QX::UIA::MouseMoveEvent move{15, 15, 0};
+    window.handleEvent(QX::UIA::kEventMouseMove, &move);
+    for (int i = 0; i < WindowViewCore::kHintTicks; ++i)
+        Tick();
+    QX::KGL::TextEditControl* hint = window.GetHintControl();
+    ASSERT_NE(hint, nullptr);
+    // No taller than the view.
+    EXPECT_LE(hint->getRect().bottom - hint->getRect().top, 60);
+    ASSERT_TRUE(hint->isVerticalBarShown());
+    QX::UIA::MouseWheelEvent wheel{15, 15, 0, -QX::UIA::WheelDelta()};
+    EXPECT_EQ(window.handleEvent(QX::UIA::kEventMouseWheel, &wheel), 1);
+    EXPECT_EQ(window.GetHintControl(), hint);
+    EXPECT_EQ(window.GetHintSource(), a);
+}
+
 } // namespace
