@@ -7,6 +7,8 @@
 #include "UndoManager.h"
 #include "ViewCommands.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 namespace {
@@ -105,7 +107,12 @@ void MoveChildrenData(TSModul* module, int32_t panel, TPoint offset) {
         TSModul* child = module->mppChild[i];
         if (!HoldsChildControl(child)) continue;
         CtrlViewData* record = child->mpCtrlData->GetData(panel);
-        record->SetPosition(TPoint(record->mArea.left + offset.x, record->mArea.top + offset.y), true);
+        // Far-off content stops at the edge of the coordinates instead of wrapping round.
+        const auto moved = [](int32_t v, int32_t by) {
+            return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + by, INT32_MIN, INT32_MAX));
+        };
+        record->SetPosition(TPoint(moved(record->mArea.left, offset.x), moved(record->mArea.top, offset.y)),
+                            true);
     }
 }
 

@@ -208,6 +208,11 @@ TEST(CtrlViewDataViews, GeometryMovesOnlyTheViewsThatDifferAndPositionKeepsRight
     MoveChildrenData(f.instrument, 1, TPoint(4, -8));
     EXPECT_EQ(f.views.Take(), (Calls{"move K1.A 24,32", "move F1.A 64,22"}));
     EXPECT_EQ(RecordOf(f.fader, 1)->mArea.top, 22);
+    // Moves far off stop at the edge of the coordinates.
+    MoveChildrenData(f.instrument, 1, TPoint(INT_MAX, INT_MIN));
+    MoveChildrenData(f.instrument, 1, TPoint(INT_MAX, INT_MIN));
+    EXPECT_EQ(RecordOf(f.fader, 1)->mArea.left, INT_MAX);
+    EXPECT_EQ(RecordOf(f.fader, 1)->mArea.top, INT_MIN);
 }
 
 TEST(CtrlViewDataViews, ASizeNotifiesTheViewsOnlyWhenItChangesAndAFaderKeepsItsLengthSixKPlusOne) {
