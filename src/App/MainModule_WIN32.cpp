@@ -9,6 +9,8 @@
 #include "Files/VolumeManager_GP.h"
 #include "Init_AB.h"
 #include "Init_KGL.h"
+#include "InstrView.h"
+#include "InstrViewHeaderControl.h"
 #include "PanelViewHooks.h"
 #include "PopupMenu_KGL.h"
 #include "System/Registry_GP.h"
@@ -44,6 +46,7 @@ bool MainModule::Init() {
     RegisterKGLForms();
     // The panels' controls: their views come through the model's view hooks.
     InstallPanelViewHooks();
+    InstallInstrViewHooks();
     QX::AB::InitAB(QX::AB::kVersion, kBuild);
     QX::GP::VolumeManager::init();
     RegisterFileTypes();

@@ -1,6 +1,9 @@
 #include "TessornModuleWindows_WIN32.h"
 
+#include "CtrlData.h"
+#include "CtrlViewData.h"
 #include "DocumentAccess.h"
+#include "PanelView_WIN32.h"
 #include "TSModul.h"
 #include "TTessorn.h"
 #include "TessornWindow_WIN32.h"
@@ -10,18 +13,58 @@
 #include <string>
 #include <vector>
 
-// A view that leaves the list when its window deletes it.
-class TessornModuleWindows::ModuleView final : public WindowView {
+namespace {
+
+constexpr const char* kPanelTitleSuffix = " - Panel";
+
+std::string TitleOf(TSModul& module, ModuleWindowKind kind) {
+    return kind == ModuleWindowKind::kPanel ? ModuleName(module) + kPanelTitleSuffix : ModuleName(module);
+}
+
+// The records whose boxes a panel window shows: the instrument's own box (record A) in its window;
+// on the ensemble panel the top structure's box and that of every instrument below it (record B).
+std::vector<std::pair<CtrlViewData*, int32_t>> PanelBoxRecords(TSModul& module) {
+    std::vector<std::pair<CtrlViewData*, int32_t>> records;
+    ICtrlData* holder = ControlDataOf(module);
+    if (holder == nullptr) return records;
+    if (!module.IsEnsembleRoot()) {
+        records.emplace_back(holder->GetData(1), 1);
+        return records;
+    }
+    records.emplace_back(holder->GetData(2), 2);
+    std::vector<TSModul*> instruments;
+    module.CollectInstrumentModules(instruments);
+    for (TSModul* instrument : instruments)
+        if (instrument != &module) records.emplace_back(ControlDataOf(*instrument)->GetData(2), 2);
+    return records;
+}
+
+} // namespace
+
+// A view that leaves the list when its window deletes it; a panel window's boxes go first.
+template <class Base> class TessornModuleWindows::ModuleView final : public Base {
 public:
     ModuleView(TessornModuleWindows& owner, TSModul& module, ModuleWindowKind kind)
-        : WindowView(module, &owner.mController), mOwner(owner), mKind(kind) {}
-    ~ModuleView() override { mOwner.mViews.erase({&GetModule(), mKind}); }
-    // No menu of its own.
-    void OnRightPress(QX::UIA::MouseButtonEvent& /*event*/) override {}
+        : Base(module, &owner.mController), mOwner(owner), mKind(kind) {}
+    ~ModuleView() override {
+        if (mKind == ModuleWindowKind::kPanel) {
+            for (const auto& record : PanelBoxRecords(this->GetModule()))
+                record.first->RemoveViews();
+        }
+        mOwner.mViews.erase({&this->GetModule(), mKind});
+    }
 
 private:
     TessornModuleWindows& mOwner;
     ModuleWindowKind mKind;
+};
+
+// The structure windows show no content yet.
+class TessornModuleWindows::StructureView : public WindowView {
+public:
+    using WindowView::WindowView;
+    // No menu of its own.
+    void OnRightPress(QX::UIA::MouseButtonEvent& /*event*/) override {}
 };
 
 TessornModuleWindows::TessornModuleWindows(TTessorn& controller) : mController(controller) {}
@@ -59,10 +102,20 @@ void TessornModuleWindows::Open(TSModul& module, ModuleWindowKind kind, int32_t 
     }
     TWndProperty* placement = OpeningPlacement(module, kind, slot);
     if (placement == nullptr || mController.GetMainWindow() == nullptr) return;
-    auto* view = new ModuleView(*this, module, kind);
+    WindowView* view = nullptr;
+    if (kind == ModuleWindowKind::kStructure)
+        view = new ModuleView<StructureView>(*this, module, kind);
+    else if (module.IsEnsembleRoot())
+        view = new ModuleView<EnsemblePanelView>(*this, module, kind);
+    else
+        view = new ModuleView<PanelView>(*this, module, kind);
     mViews[{&module, kind}] = view;
     view->CreateWindow();
-    view->SetTitle(ModuleName(module));
+    if (kind == ModuleWindowKind::kPanel) {
+        for (const auto& record : PanelBoxRecords(module))
+            record.first->CreateViewIn(*view, record.second);
+    }
+    view->SetTitle(TitleOf(module, kind));
     view->RestoreWindow(*placement);
     if (view->GetWindow()->getHandle() == nullptr) {
         // No window came to exist: the window object takes the view with it.
@@ -80,6 +133,10 @@ void TessornModuleWindows::Close(TSModul& module, ModuleWindowKind kind) {
     // not over yet when the opened file's arrangement is recalled.
     if (view == nullptr || (view->GetWindow() != nullptr && view->GetWindow()->IsHandingOnDrop())) return;
     view->DestroyWindow();
+}
+
+void TessornModuleWindows::UpdateTitle(TSModul& module, ModuleWindowKind kind) {
+    if (WindowView* view = Find(module, kind)) view->SetTitle(TitleOf(module, kind));
 }
 
 void TessornModuleWindows::BringToFront(TSModul& module, ModuleWindowKind kind) {

@@ -1,6 +1,7 @@
 // The program's panel and structure windows of modules, as the main controller reaches them
 // (IModuleWindows): each open window is a TessornWindow inside the main window hosting a
-// WindowView of the module, titled with the module's name, with icon 7101 (panel) or 7102
+// view of the module (a panel window's PanelView or EnsemblePanelView with its instrument boxes),
+// titled with the module's name, with icon 7101 (panel) or 7102
 // (structure). Opening an open window brings it to the front. A window the user closes leaves the
 // list by itself.
 #pragma once
@@ -29,12 +30,15 @@ public:
     void StorePlacement(TSModul& module, ModuleWindowKind kind, TWndProperty& record) override;
     void ApplyPlacement(TSModul& module, ModuleWindowKind kind, const TWndProperty& record,
                         bool flag) override;
+    // Panel windows are titled with the module's name followed by " - Panel".
+    void UpdateTitle(TSModul& module, ModuleWindowKind kind) override;
 
     // The open window's view (null when the window is not open).
     WindowView* Find(TSModul& module, ModuleWindowKind kind) const;
 
 private:
-    class ModuleView;
+    template <class Base> class ModuleView;
+    class StructureView;
     using Key = std::pair<TSModul*, ModuleWindowKind>;
 
     TTessorn& mController;

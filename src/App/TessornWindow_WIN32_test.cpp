@@ -209,7 +209,7 @@ TEST_F(ChildWindows, OpenStructureOpensTheNearestMacroOrTheEnsemblesStructureTit
     EXPECT_EQ(windows.Find(macro, ModuleWindowKind::kPanel), nullptr);
     WindowView* panel = windows.Find(instrument, ModuleWindowKind::kPanel);
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(Title(Handle(panel->GetWindow())), "Lead");
+    EXPECT_EQ(Title(Handle(panel->GetWindow())), "Lead - Panel");
 
     // Deleting a module's tree closes the windows that show it.
     const HWND macroHandle = Handle(macroWindow);

@@ -51,6 +51,10 @@ bool IsPanelLockedFor(const TSModul& module) {
     return module.mpInstr != nullptr && module.mpInstr->IsPanelLocked();
 }
 
+bool IsModuleMuted(const TSModul& module) {
+    return module.IsMuted();
+}
+
 bool IsModuleSelected(const TSModul& module) {
     return module.mSelected != 0;
 }

@@ -55,6 +55,8 @@ bool IsModuleSelected(const TSModul& module);
 void SetModuleSelected(TSModul& module, bool selected);
 // Clears the flag of every module of the ensemble's tree, redrawing those that were selected.
 void DeselectAllModules(TEnsemble& ensemble);
+// The module's mute flag.
+bool IsModuleMuted(const TSModul& module);
 // Whether the module has a (first) value source.
 bool HasValueSource(const TSModul& module);
 // The position a step of delta from the current one gives (not applied); 0 without a value source.

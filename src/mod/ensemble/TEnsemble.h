@@ -448,7 +448,7 @@ public:
     void SetPanelLocked(bool locked);
     // Re-sends the pending values of every panel module's value sources; the ensemble is marked
     // modified when one was sent.
-    void ResendAllSourceValues();
+    void ResendAllValues();
     float GetPanelValue(int32_t index) const;
     void SetPanelValue(int32_t index, float value);
     bool IsLoaded() const { return mLoaded != 0; }

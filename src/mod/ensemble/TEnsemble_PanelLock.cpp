@@ -32,7 +32,7 @@ void TEnsemble::SetPanelLocked(bool locked) {
     }
 }
 
-void TEnsemble::ResendAllSourceValues() {
+void TEnsemble::ResendAllValues() {
     bool sent = false;
     treewalk::Walk(mpTopModule, [&sent](TSModul& module) { sent = module.ResendSourceValues() || sent; });
     if (sent) SetModified(1);

@@ -125,6 +125,9 @@ public:
     // While the ensemble-wide panel lock is set the panel stays locked.
     void SetPanelLocked(bool locked);
     bool IsPanelLocked() const { return mPanelLocked != 0; }
+    // Selects every panel control of the instrument's structure (into macros, not into the
+    // instruments inside) and has their views redraw the selection.
+    void SelectAllControls();
     PanelColours& GetColours() { return mColours; }
     const PanelColours& GetColours() const { return mColours; }
     // Recomputes the derived colours and the background tile.

@@ -30,6 +30,8 @@ public:
     virtual void StorePlacement(TSModul& module, ModuleWindowKind kind, TWndProperty& record) = 0;
     virtual void ApplyPlacement(TSModul& module, ModuleWindowKind kind, const TWndProperty& record,
                                 bool flag) = 0;
+    // The open window takes its title anew from the module.
+    virtual void UpdateTitle(TSModul& module, ModuleWindowKind kind) { (void)module, (void)kind; }
 };
 
 // The placement a window of the module opens at: record 0 of the current group, which takes a

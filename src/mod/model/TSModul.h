@@ -836,6 +836,14 @@ public:
     bool ResendSourceValues();
     // ResendSourceValues for every selected module of the tree.
     void ResendSourceValuesInTree();
+
+    // --- Panel trees ---
+
+    // The first instrument module below this one (walking into macros and instruments); null.
+    TSModul* FindFirstChildInstrument() const;
+    // Appends every instrument module of the tree from this one down whose panel-B record is
+    // visible, the module before its children.
+    void CollectInstrumentModules(std::vector<TSModul*>& list);
     void SetSnapIsolate(bool isolate);
     bool GetSnapIsolate() const;
     void SetButtonMode(int32_t mode);

@@ -98,9 +98,9 @@ void TSModul::OpenPanel(TSModul& module, int32_t slot) {
     TSModul* holder = &module;
     while (holder != nullptr && dynamic_cast<InstrData*>(holder->mpCtrlData) == nullptr)
         holder = holder->mpParent;
-    IModuleWindows* windows = WindowsOf(module);
-    if (holder == nullptr || windows == nullptr) return;
-    windows->Open(*holder, ModuleWindowKind::kPanel, slot);
+    if (holder == nullptr || WindowsOf(module) == nullptr) return;
+    // The top structure's panel is the ensemble panel, which shows the boxes of panel B.
+    static_cast<InstrData*>(holder->mpCtrlData)->OpenPanelWindow(holder->IsEnsembleRoot() ? 2 : 1, slot);
 }
 
 TWndProperty* OpeningPlacement(TSModul& module, ModuleWindowKind kind, int32_t slot) {
@@ -146,6 +146,10 @@ void TSModul::PanelsToFront() {
 void TSModul::StoreScreenSetPlacements(int32_t n) {
     IModuleWindows* windows = WindowsOf(*this);
     ForEachWindow(this, n, true, [&](TSModul& module, const WindowRecord& window) {
+        if (window.kind == ModuleWindowKind::kPanel) {
+            static_cast<InstrData*>(module.mpCtrlData)->StoreScreenSet(n);
+            return;
+        }
         TWndProperty& record = *window.record;
         if (windows != nullptr && windows->OpeningStamp(module, window.kind) != 0) {
             windows->StorePlacement(module, window.kind, record);
@@ -190,8 +194,14 @@ bool TSModul::RecallScreenSet(int32_t n, bool flag) {
             found = window;
         });
         if (next == nullptr) return stored;
-        windows->Open(*next, found.kind, n);
-        windows->ApplyPlacement(*next, found.kind, *found.record, flag);
+        if (found.kind == ModuleWindowKind::kPanel) {
+            auto* data = static_cast<InstrData*>(next->mpCtrlData);
+            data->OpenPanelWindow(next->IsEnsembleRoot() ? 2 : 1, n);
+            data->ApplyScreenSet(n, flag);
+        } else {
+            windows->Open(*next, found.kind, n);
+            windows->ApplyPlacement(*next, found.kind, *found.record, flag);
+        }
         after = best;
     }
 }

@@ -126,6 +126,25 @@ public:
     // Where controls inserted into the instrument's boxes are placed, in both records.
     void SetInsertPoint(const TPoint& point);
 
+    // The instrument's panel window (the ensemble panel for the top structure), through the
+    // program's module windows; nothing without them. Opening an open window brings it to the top;
+    // otherwise a stored placement of the slot becomes slot 0's (with its panel codes) first.
+    void OpenPanelWindow(int32_t panel, int32_t slot) override;
+    // The open window is titled with the module's name followed by " - Panel".
+    void UpdateWindowTitle() override;
+    void ClosePanelWindow() override;
+    void BringPanelWindowToTop() override;
+    // Stores the window's placement (an open one's, else slot 0's or the defaults) into the slot
+    // of the current display set and marks it stored; an instrument adds the panel its own box
+    // shows, the top structure has every instrument below it store its ensemble box (panel,
+    // position, layout place and the ensemble's automatic layout flag).
+    void StoreScreenSet(int32_t slot);
+    // The reverse of StoreScreenSet for the slot, then the open window takes the stored placement
+    // (flag passed on).
+    void ApplyScreenSet(int32_t slot, bool flag) override;
+    // The slot's placement in the display set in use; null for a slot out of range.
+    PanelProperty* Property(int32_t slot);
+
     int32_t mPictureOption = 0;
     PanelProperty mProperties[kNumSets][kSlotsPerSet];
     int32_t mColumn = -1;

@@ -370,10 +370,18 @@ public:
 
     // The box holds the children's controls of its shown panel.
     void CreateChildView(CtrlViewData& child) override;
+    // The children's views of the panel the box shows, whichever panel its window is.
+    void CreateChildViews(TessornKGLControlContainer& container, int32_t panel) override;
 
     // 1000 when minimized, plus 1 for panel A, else 2 for panel B (else 0).
     int32_t PanelWord() const;
     void SetPanelWord(int32_t word);
+    // Shows the panel (1 or 2, with kMinimized while minimized): a change has every box of the
+    // record drop its children's views and make those of the panel now shown.
+    void ShowPanel(int32_t panel);
+    // 1 (panel A) or 2 (panel B), without the minimized bit.
+    int32_t ShownPanel() const { return (static_cast<uint32_t>(mPanel) & 1u) != 0 ? 1 : 2; }
+    bool IsMinimized() const { return (static_cast<uint32_t>(mPanel) & kMinimized) != 0; }
 
     // Where controls inserted into the box are placed.
     TPoint mInsertPoint = TPoint(8, 27);

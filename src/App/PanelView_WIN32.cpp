@@ -1,0 +1,123 @@
+#include "PanelView_WIN32.h"
+
+#include "Menu_UIA_WIN32.h"
+#include "TInstr.h"
+#include "TessornKGLControlBase.h"
+
+#include <string>
+
+namespace {
+
+constexpr int32_t kOwnBoxPlace = 4;
+
+} // namespace
+
+PanelViewBase::PanelViewBase(TSModul& module, TTessorn* controller, int32_t kind)
+    : WindowView(module, controller),
+      mCore(*this, kind, [this](const std::vector<PanelMenuLine>& lines, const TPoint& point) {
+          return ShowMenuLines(lines, point);
+      }) {
+    setBackgroundColour(PanelWindowCore::kBackground);
+    QX::KGL::DETAIL::ScrollablePane::setBackgroundColour(PanelWindowCore::kBackground);
+}
+
+PanelViewBase::~PanelViewBase() = default;
+
+bool PanelViewBase::SetInsertPoint(const TPoint& point) {
+    return mCore.SetInsertPoint(point);
+}
+
+bool PanelViewBase::SelectPanelModule(const TPoint& point) {
+    return mCore.SelectPanelModule(point);
+}
+
+bool PanelViewBase::OpenPanelStructure() {
+    return mCore.OpenPanelStructure();
+}
+
+bool PanelViewBase::PanelMenu(const TPoint& point) {
+    return mCore.PanelMenu(point);
+}
+
+bool PanelViewBase::SelectionMenu(const TPoint& point) {
+    return mCore.SelectionMenu(point);
+}
+
+void PanelViewBase::ToggleLock() {
+    mCore.ToggleLock();
+}
+
+bool PanelViewBase::DeleteSelectedControls() {
+    return mCore.DeleteSelectedControls();
+}
+
+bool PanelViewBase::DuplicateSelectedControls() {
+    return mCore.DuplicateSelectedControls();
+}
+
+bool PanelViewBase::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
+    if (WindowView::HandleCommand(id, phase, value)) return true;
+    return mCore.HandleCommand(id, phase, value);
+}
+
+int PanelViewBase::handleEvent(int code, void* record) {
+    mCore.SetLeftButtonDown((GetMouseButtonsDown() & 1) != 0);
+    const int handled = WindowView::handleEvent(code, record);
+    if (GetPendingDelete()) {
+        SetPendingDelete(false);
+        mCore.SetLeftButtonDown(false);
+        DeleteSelectedControls();
+    }
+    return handled;
+}
+
+void PanelViewBase::OnRightPress(QX::UIA::MouseButtonEvent& event) {
+    SetInsertPoint(TPoint(event.x, event.y));
+}
+
+bool PanelViewBase::OnLeftPress(QX::UIA::MouseButtonEvent& event) {
+    return SelectPanelModule(TPoint(event.x, event.y));
+}
+
+bool PanelViewBase::OnDoubleClick(QX::UIA::MouseButtonEvent& /*event*/) {
+    return OpenPanelStructure();
+}
+
+int32_t PanelViewBase::ShowMenuLines(const std::vector<PanelMenuLine>& lines, const TPoint& point) {
+    QX::UIA::HPopupMenu menu;
+    menu.create();
+    QX::UIA::HPopupMenu instruments;
+    for (const PanelMenuLine& line : lines) {
+        if (line.id == PanelMenuLine::kSeparator) {
+            menu.insertSeparator(-1);
+        } else if (line.id == PanelMenuLine::kInsertInstrumentMenu) {
+            instruments.create();
+            instruments.insertItem(-1, "Open...", PanelWindowCore::kOpenInstrument, 0, 0);
+            menu.insertSubMenu(-1, line.text.c_str(), instruments);
+            instruments.release();
+        } else {
+            menu.insertItem(-1, line.text.c_str(), line.id, 0, 0);
+        }
+    }
+    return TrackPopupMenu(&menu, this, point.x, point.y);
+}
+
+PanelView::PanelView(TSModul& module, TTessorn* controller)
+    : PanelViewBase(module, controller, PanelWindowCore::kInstrumentPanel) {}
+
+void PanelView::AddChild(TessornKGLControlBase* child, bool redraw) {
+    if (child != nullptr) child->MoveTo(TPoint(kOwnBoxPlace, kOwnBoxPlace));
+    PanelViewBase::AddChild(child, redraw);
+}
+
+void PanelView::OnLockChanged() {
+    const TInstr* instrument = GetCore().CommandInstrument();
+    if (instrument == nullptr || !instrument->IsPanelLocked()) return;
+    for (TessornKGLControlBase* child : GetChildren())
+        MoveChild(child, TPoint(kOwnBoxPlace, kOwnBoxPlace), true);
+    setScrollPosition(0, 0, false);
+    FitContent();
+}
+
+EnsemblePanelView::EnsemblePanelView(TSModul& module, TTessorn* controller)
+    : PanelViewBase(module, controller, PanelWindowCore::kEnsemblePanel) {}

@@ -1,0 +1,67 @@
+// The panel windows: the scrollable view of an instrument's panel window (PanelView, one
+// instrument box: the instrument's own) and of the ensemble panel (EnsemblePanelView, the top
+// structure's box and one box per instrument below it). Both are a PanelViewBase: the window view
+// with the panel's context menus, its command handling, the deletion and duplication of selected
+// controls and the insertion point for new controls (PanelWindowCore). The ensemble panel's
+// automatic layout of its boxes comes later; it shows them where their records place them.
+#pragma once
+
+#include "PanelWindowCore.h"
+#include "WindowView_WIN32.h"
+
+#include <cstdint>
+#include <vector>
+
+class PanelViewBase : public WindowView {
+public:
+    PanelViewBase(TSModul& module, TTessorn* controller, int32_t kind);
+    ~PanelViewBase() override;
+
+    // 0 for the ensemble panel, 1 for an instrument's panel window.
+    int32_t GetKind() const { return mCore.GetKind(); }
+    PanelWindowCore& GetCore() { return mCore; }
+
+    virtual bool SetInsertPoint(const TPoint& point);
+    virtual bool SelectPanelModule(const TPoint& point);
+    virtual bool OpenPanelStructure();
+    virtual bool PanelMenu(const TPoint& point);
+    bool SelectionMenu(const TPoint& point) override;
+    virtual void Relayout() {}
+    virtual void ToggleLock();
+    virtual void OnLockChanged() {}
+    bool DeleteSelectedControls();
+    bool DuplicateSelectedControls();
+
+    // The child's control leaves the form; the view stays (its record deletes it).
+    void RemoveChild(TessornKGLControlBase* child, bool redraw) override { mCore.RemoveChild(child, redraw); }
+    // The window view's commands win; then the panel's.
+    bool HandleCommand(int32_t id, int32_t phase, int32_t* value) override;
+    // A control's own Delete is carried out after the event that asked for it.
+    int handleEvent(int code, void* record) override;
+    void OnRightPress(QX::UIA::MouseButtonEvent& event) override;
+    bool OnLeftPress(QX::UIA::MouseButtonEvent& event) override;
+    bool OnDoubleClick(QX::UIA::MouseButtonEvent& event) override;
+    bool ViewMenu(const TPoint& point) override { return PanelMenu(point); }
+
+protected:
+    // Builds the popup of the lines and tracks it at the content point; the chosen id (0 none).
+    virtual int32_t ShowMenuLines(const std::vector<PanelMenuLine>& lines, const TPoint& point);
+
+private:
+    PanelWindowCore mCore;
+};
+
+// An instrument's panel window: every child (the instrument's own box) sits at (4, 4).
+class PanelView : public PanelViewBase {
+public:
+    PanelView(TSModul& module, TTessorn* controller);
+    void AddChild(TessornKGLControlBase* child, bool redraw) override;
+    // Locked: the box goes back to (4, 4), the pane to (0, 0), and the content is fitted again.
+    void OnLockChanged() override;
+};
+
+// The ensemble panel of the top structure.
+class EnsemblePanelView : public PanelViewBase {
+public:
+    EnsemblePanelView(TSModul& module, TTessorn* controller);
+};

@@ -1,0 +1,21 @@
+// The undoable on/off switches of a module that its panel and structure menus set. A switch
+// command keeps no state before it: Do sets the switch to the command's state and Undo to the
+// opposite one.
+#pragma once
+
+#include "BaseCommand.h"
+
+class TSModul;
+
+// "Mute on" / "Mute off": the module's mute flag (TSModul::SetMute); the audio processing is
+// rebuilt after the step.
+class SetMuteCmd : public BaseCommand {
+public:
+    SetMuteCmd(TSModul* module, bool mute);
+    void Do() override;
+    void Undo() override;
+
+private:
+    TSModul* mpModule;
+    bool mMute;
+};
