@@ -231,6 +231,10 @@ bool sendLeftButton(bool down) {
     return sendButton(down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
 }
 
+bool sendRightButton(bool down) {
+    return sendButton(down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP);
+}
+
 bool sendLeftClicks(int count) {
     if (!gPointed && !GetCursorPos(&gPoint)) return false;
     std::vector<INPUT> inputs;

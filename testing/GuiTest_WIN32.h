@@ -58,6 +58,8 @@ bool pointClient(HWND window, int x, int y);
 // leaving the messages to the caller's loop; true when the system took it. The action carries the
 // point, so it lands there even when a late report of the X server's pointer has moved the cursor.
 bool sendLeftButton(bool down);
+// The same with the right button.
+bool sendRightButton(bool down);
 // Clicks the left button count times at once at the point the mouse was last sent to (two make a
 // double click), leaving the messages to the caller's loop; true when the system took them.
 bool sendLeftClicks(int count);

@@ -99,25 +99,8 @@ protected:
         if (!dumps.empty()) fs::remove_all(dumps, ignored);
     }
 
-    // The window's client area photographed until it shows the window's back buffer (bounded): the
-    // pixels that differ, or -1 while the sizes differ or there is no back buffer. The last
-    // photograph and back buffer in *shot and *buffer.
     int WrongPixelsOnceShown(HWND window, const std::string& name, gui::Image* shot, gui::Image* buffer) {
-        int wrong = -1;
-        const DWORD start = GetTickCount();
-        do {
-            wrong = -1;
-            *buffer = {};
-            if (gui::readPpm(QX::KGL::BackBufferDumpFile(dumps, window), buffer) &&
-                gui::screenshotClient(window, name, shot) && shot->width == buffer->width &&
-                shot->height == buffer->height) {
-                wrong = 0;
-                for (size_t i = 0; i < shot->pixels.size(); ++i)
-                    wrong += shot->pixels[i] != buffer->pixels[i];
-            }
-            if (wrong != 0) Sleep(100);
-        } while (wrong != 0 && GetTickCount() - start < 20000);
-        return wrong;
+        return ClientWrongPixelsOnceShown(window, dumps, name, shot, buffer);
     }
 
     // The child window of the dialog that paints forms (the one with a back buffer).

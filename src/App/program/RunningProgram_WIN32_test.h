@@ -3,6 +3,7 @@
 // message box texts, screenshots). Shared by the program's test files.
 #pragma once
 
+#include "BackBufferDump_KGL.h"
 #include "GuiTest_WIN32.h"
 
 #include <windows.h>
@@ -58,6 +59,29 @@ inline std::string ReadUserSetting(const char* name) {
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The window's client area photographed until it shows the window's back buffer, which the program
+// writes into the folder (TESSORN_BACK_BUFFER_DUMP) after painting (bounded): the pixels that
+// differ, or -1 while the sizes differ or there is no back buffer. The last photograph and back
+// buffer in *shot and *buffer.
+inline int ClientWrongPixelsOnceShown(HWND window, const std::string& dumps, const std::string& name,
+                                      gui::Image* shot, gui::Image* buffer) {
+    int wrong = -1;
+    const DWORD start = GetTickCount();
+    do {
+        wrong = -1;
+        *buffer = {};
+        if (gui::readPpm(QX::KGL::BackBufferDumpFile(dumps, window), buffer) &&
+            gui::screenshotClient(window, name, shot) && shot->width == buffer->width &&
+            shot->height == buffer->height) {
+            wrong = 0;
+            for (size_t i = 0; i < shot->pixels.size(); ++i)
+                wrong += shot->pixels[i] != buffer->pixels[i];
+        }
+        if (wrong != 0) Sleep(100);
+    } while (wrong != 0 && GetTickCount() - start < 20000);
+    return wrong;
 }
 
 // tessorn.exe as a separate process: its visible windows, its main window and the input a user
