@@ -191,12 +191,9 @@ public:
     void GetMidiOutPortName(TStr& text, int32_t port) const override;
 
     // The user's default colours of a new instrument panel, in the order back, indicator, graph
-    // line, graph fill, graph background, grid, 2-D minimum, 2-D maximum, 2-D default. False: no
-    // defaults set (the scheme keeps its own).
-    bool GetDefaultInstrumentColours(std::array<uint32_t, 9>& colours) const override {
-        (void)colours;
-        return false;
-    }
+    // line, graph fill, graph background, grid, 2-D minimum, 2-D maximum, 2-D default: the stored
+    // colour settings, or the standard colours where none is stored.
+    bool GetDefaultInstrumentColours(std::array<uint32_t, 9>& colours) const override;
 
     // --- Batch log ---
 

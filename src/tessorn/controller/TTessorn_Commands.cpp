@@ -848,3 +848,12 @@ uint32_t& TTessorn::GetDefaultDarkGreyColor() {
 uint32_t& TTessorn::GetDefaultGreyColor() {
     return ColourCell(kColourGrey);
 }
+
+bool TTessorn::GetDefaultInstrumentColours(std::array<uint32_t, 9>& colours) const {
+    // Back, indicator, graph line and fill, graph background (dark grey), grid (grey), and the
+    // three colours of 2D maps.
+    colours = {GetDefaultPanelColor(),     GetDefaultIndicatorColor(), GetDefaultGraphLineColor(),
+               GetDefaultGraphFillColor(), GetDefaultDarkGreyColor(),  GetDefaultGreyColor(),
+               GetDefault2DMinColor(),     GetDefault2DMaxColor(),     GetDefault2DDefaultColor()};
+    return true;
+}

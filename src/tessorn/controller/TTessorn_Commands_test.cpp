@@ -12,6 +12,7 @@
 #include "Settings.h"
 #include "System/Registry_GP.h"
 #include "TEnsemble.h"
+#include "TInstr.h"
 #include "TOSCPortManager.h"
 #include "TessornCmdHandler.h"
 #include "ViewCommands.h"
@@ -645,6 +646,34 @@ TEST_F(ControllerCommands, ResettingToolWindowsStoresTheDefaultPlacements) {
     EXPECT_EQ(set.ctrlBox.GetPosition().x, 50);
     EXPECT_EQ(set.ctrlBox.GetPosition().y, 100);
     EXPECT_EQ(placements.current.playerBox.GetPosition().y, 152);
+}
+
+TEST(ControllerServices, ANewInstrumentPanelTakesTheDefaultColours) {
+    using QX::GP::Registry;
+    const bool ownStore = Registry::instance() == nullptr;
+    if (ownStore) {
+        ASSERT_TRUE(Registry::create("Tessorn 4 Controller Test", "Tsn4"));
+    }
+    SetSettingInt("Indicator Color", 0x0000ff00);
+    TTessorn controller;
+    ASSERT_TRUE(controller.CreateEnsemble());
+    TSModul* top = controller.GetAttachedEnsemble()->mpTopModule;
+    ASSERT_NE(top, nullptr);
+    const int32_t before = top->mNumChildren;
+    controller.InsertModule(MT_Instrument, top, 0);
+    ASSERT_EQ(top->mNumChildren, before + 1);
+    TInstr* instrument = top->mppChild[top->mNumChildren - 1]->mpInstr;
+    ASSERT_NE(instrument, nullptr);
+    const PanelColours& colours = instrument->GetColours();
+    EXPECT_EQ(colours.Get(PCC_Back), 0xffbdbcb5u);
+    EXPECT_EQ(colours.Get(PCC_Indicator), 0x0000ff00u) << "the stored setting, in the program's byte order";
+    EXPECT_EQ(colours.Get(PCC_GraphLine), 0xffffd535u);
+    EXPECT_EQ(colours.Get(PCC_GraphBack), 0xff4c4c4cu);
+    EXPECT_EQ(colours.Get(PCC_Grid), 0xff939393u);
+    EXPECT_EQ(colours.Get(PCC_Map2DDefault), 0xff303030u);
+    Registry::instance()->deleteValue("Indicator Color", false);
+    TTessorn::GetDefaultIndicatorColor() = 0xffffa000u;
+    if (ownStore) Registry::destroy();
 }
 
 TEST(ControllerServices, ColourSettingsArriveInTheProgramsByteOrder) {
