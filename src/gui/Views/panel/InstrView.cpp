@@ -372,7 +372,22 @@ void InstrView::LayoutLabel() {
 
 void InstrView::LayoutGraphic() {
     const TArea r = AdjustedRect(mData.mArea);
-    mGraphicArea = TArea(0, 0, r.right - r.left, r.bottom - r.top);
+    int64_t width = int64_t{r.right} - r.left;
+    int64_t height = int64_t{r.bottom} - r.top;
+    if (!IsTopStructureBox() && !IsMinimized()) {
+        // The box holds its controls whole: a record smaller than they need (one of a box never
+        // shown) grows to them, the margins kept, on the grid.
+        const TArea margins = GetMargins();
+        for (const TessornKGLControlBase* child : GetChildren()) {
+            const TArea c = child->GetRect();
+            if (c.IsEmpty()) continue;
+            width = std::max(width, (int64_t{c.right} + margins.right + 3) / 4 * 4);
+            height = std::max(height, (int64_t{c.bottom} + margins.bottom + 3) / 4 * 4);
+        }
+    }
+    constexpr int64_t kLargest = int64_t{1} << 20;
+    mGraphicArea = TArea(0, 0, static_cast<int32_t>(std::clamp<int64_t>(width, 0, kLargest)),
+                         static_cast<int32_t>(std::clamp<int64_t>(height, 0, kLargest)));
 }
 
 void InstrView::FitSize() {
