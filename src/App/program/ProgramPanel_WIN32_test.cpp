@@ -34,7 +34,7 @@ constexpr char kTitle[] = "Tessorn 4 - knob-panel.ens";
 constexpr char kPanelTitle[] = "Knobs - Panel";
 // The middle of the level knob's picture and a point of the panel outside the instrument's box, in
 // the panel window's client area.
-constexpr POINT kLevelKnob = {36, 64};
+constexpr POINT kLevelKnob = {32, 45};
 constexpr POINT kEmptyPanel = {400, 250};
 
 // What the panel test needs of the run: the display, the recording, the program and the sources.
@@ -47,7 +47,7 @@ struct PanelRun {
     std::string data;  // the source tree
 };
 
-PanelRun Prerequisites() {
+PanelRun PanelPrerequisites() {
     PanelRun run;
     const char* raw = std::getenv("TESSORN_NULL_SINK_RAW");
     const char* data = std::getenv("TESSORN_TEST_DATA");
@@ -136,7 +136,7 @@ bool PlayKey(const Recording& recording, char letter, int midiNote, std::ofstrea
 }
 
 TEST(ProgramPanel, ThePanelWindowDrawsItsKnobsPlaysAndUndoesAMove) {
-    const PanelRun panelRun = Prerequisites();
+    const PanelRun panelRun = PanelPrerequisites();
     if (!panelRun.skip.empty()) GTEST_SKIP() << panelRun.skip;
     StoreDevice(-1);
     if (HasFatalFailure()) return;
@@ -171,9 +171,10 @@ TEST(ProgramPanel, ThePanelWindowDrawsItsKnobsPlaysAndUndoesAMove) {
     ASSERT_NE(painter, nullptr) << "the panel window wrote no back buffer";
     gui::Image shot, opened;
     ASSERT_EQ(ClientWrongPixelsOnceShown(painter, dumps, "program-panel", &shot, &opened), 0);
-    if (const char* folder = std::getenv("TESSORN_GUI_OUTPUT"))
+    if (const char* folder = std::getenv("TESSORN_GUI_OUTPUT")) {
         EXPECT_TRUE(kgltest::WritePng(std::string("Z:") + folder + "/knob-panel.png", shot.width, shot.height,
                                       shot.pixels));
+    }
     {
         int width = 0, height = 0;
         std::vector<uint32_t> reference;
