@@ -377,7 +377,11 @@ int32_t CtrlView::OnKeyDown(QX::UIA::KeyEvent& event) {
         default:
             return 0;
         }
-        if (GetContainer() != nullptr) GetContainer()->MoveSelection(delta, true);
+        // A key's move ends at once: each press is one step of the history.
+        if (TessornKGLControlContainer* container = GetContainer()) {
+            container->MoveSelection(delta, true);
+            container->EndDrag();
+        }
         return 1;
     }
     if (!HasValueSource(*module)) return 0;

@@ -8,6 +8,7 @@
 #include "CtrlData.h"
 #include "CtrlViewData.h"
 #include "EditTestSupport_test.h"
+#include "Events_UIA.h"
 #include "FaderView.h"
 #include "InstrViewHeaderControl.h"
 #include "KglControlHost_test.h"
@@ -159,6 +160,29 @@ TEST_F(InstrViewTest, AMovedKnobIsOneUndoableStep) {
     s_.undo().Redo();
     EXPECT_EQ(knob->GetPosition(), moved);
     Holder().GetData(2)->RemoveViews();
+}
+
+// An arrow key moves the selected knob by 4 pixels (40 with Ctrl), each press one step "Move
+// Module" at once, which undo takes back.
+TEST_F(InstrViewTest, EachArrowKeyMoveIsOneUndoableStep) {
+    ASSERT_NE(OpenBox(), nullptr);
+    CtrlView* knob = KnobView(0);
+    const TPoint start = knob->GetPosition();
+    knob->SetSelected(true, true);
+    constexpr int32_t kRight = 0x84;
+    constexpr int32_t kDown = 0x82;
+    QX::UIA::KeyEvent right{kRight, kRight, true};
+    ASSERT_EQ(knob->GetControl().processEvent(QX::UIA::kEventKeyDown, &right), 1);
+    EXPECT_EQ(knob->GetPosition(), TPoint(start.x + 4, start.y));
+    EXPECT_EQ(s_.undo().GetUndoName(), "Move Module");
+    QX::UIA::KeyEvent down{kDown | QX::UIA::kCtrlBit, kDown, true};
+    ASSERT_EQ(knob->GetControl().processEvent(QX::UIA::kEventKeyDown, &down), 1);
+    EXPECT_EQ(knob->GetPosition(), TPoint(start.x + 4, start.y + 40));
+    s_.undo().Undo();
+    EXPECT_EQ(knob->GetPosition(), TPoint(start.x + 4, start.y));
+    EXPECT_EQ(knobs_[0]->mpCtrlData->GetData(1)->mArea.TopLeft(), TPoint(start.x + 4, start.y));
+    s_.undo().Undo();
+    EXPECT_EQ(knob->GetPosition(), start);
 }
 
 TEST_F(InstrViewTest, ViewAndMinimizeSwitchTheShownPanel) {
