@@ -27,17 +27,18 @@ TPoint PointMinus(TPoint a, TPoint b) {
 
 } // namespace
 
-// --- CtrlViewDataCmd ------------------------------------------------------------------------------
+// --- CtrlViewDataCmd, CtrlViewDataBoolCmd -----------------------------------------------------------
 
-CtrlViewDataCmd::CtrlViewDataCmd(TSModul* module, int32_t panelMask, int32_t value, const std::string& name,
-                                 Getter getter, Setter setter)
+template <class T>
+CtrlViewDataValueCmd<T>::CtrlViewDataValueCmd(TSModul* module, int32_t panelMask, T value,
+                                              const std::string& name, Getter getter, Setter setter)
     : mpModule(module), mPanelMask(panelMask), mNew(value), mGetter(std::move(getter)),
       mSetter(std::move(setter)) {
     SetName(name);
     AddUpdateFlags(UpdateFlag::Properties);
 }
 
-void CtrlViewDataCmd::Do() {
+template <class T> void CtrlViewDataValueCmd<T>::Do() {
     for (int32_t i = 0; i < 2; ++i)
         if (CtrlViewData* record = RecordOfIndex(mpModule, i)) mOld[i] = mGetter(*record);
     for (int32_t i = 0; i < 2; ++i)
@@ -46,38 +47,15 @@ void CtrlViewDataCmd::Do() {
             mSetter(*record, mNew);
 }
 
-void CtrlViewDataCmd::Undo() {
+template <class T> void CtrlViewDataValueCmd<T>::Undo() {
     for (int32_t i = 0; i < 2; ++i)
         if (CtrlViewData* record = RecordOfIndex(mpModule, i);
             record != nullptr && InPanelMask(mPanelMask, i))
             mSetter(*record, mOld[i]);
 }
 
-// --- CtrlViewDataBoolCmd --------------------------------------------------------------------------
-
-CtrlViewDataBoolCmd::CtrlViewDataBoolCmd(TSModul* module, int32_t panelMask, bool value,
-                                         const std::string& name, Getter getter, Setter setter)
-    : mpModule(module), mPanelMask(panelMask), mNew(value), mGetter(std::move(getter)),
-      mSetter(std::move(setter)) {
-    SetName(name);
-    AddUpdateFlags(UpdateFlag::Properties);
-}
-
-void CtrlViewDataBoolCmd::Do() {
-    for (int32_t i = 0; i < 2; ++i)
-        if (CtrlViewData* record = RecordOfIndex(mpModule, i)) mOld[i] = mGetter(*record);
-    for (int32_t i = 0; i < 2; ++i)
-        if (CtrlViewData* record = RecordOfIndex(mpModule, i);
-            record != nullptr && InPanelMask(mPanelMask, i))
-            mSetter(*record, mNew);
-}
-
-void CtrlViewDataBoolCmd::Undo() {
-    for (int32_t i = 0; i < 2; ++i)
-        if (CtrlViewData* record = RecordOfIndex(mpModule, i);
-            record != nullptr && InPanelMask(mPanelMask, i))
-            mSetter(*record, mOld[i]);
-}
+template class CtrlViewDataValueCmd<int32_t>;
+template class CtrlViewDataValueCmd<bool>;
 
 // --- CtrlViewDataCtrlSizeCmd ----------------------------------------------------------------------
 

@@ -23,44 +23,40 @@ constexpr int32_t B = 2;
 constexpr int32_t Both = A | B;
 } // namespace CtrlPanelMask
 
-// Sets an integer property of the records; undo gives each record its value back.
-class CtrlViewDataCmd : public BaseCommand {
+// Sets a property of the records of the panel mask (an integer or an on/off one) through a getter
+// and a setter; undo gives each record its value back.
+template <class T> class CtrlViewDataValueCmd : public BaseCommand {
 public:
-    using Getter = std::function<int32_t(const CtrlViewData&)>;
-    using Setter = std::function<void(CtrlViewData&, int32_t)>;
+    using Getter = std::function<T(const CtrlViewData&)>;
+    using Setter = std::function<void(CtrlViewData&, T)>;
 
-    CtrlViewDataCmd(TSModul* module, int32_t panelMask, int32_t value, const std::string& name, Getter getter,
-                    Setter setter);
+    CtrlViewDataValueCmd(TSModul* module, int32_t panelMask, T value, const std::string& name, Getter getter,
+                         Setter setter);
     void Do() override;
     void Undo() override;
 
 private:
     TSModul* mpModule;
     int32_t mPanelMask;
-    int32_t mOld[2] = {0, 0};
-    int32_t mNew;
+    T mOld[2] = {T{}, T{}};
+    T mNew;
     Getter mGetter;
     Setter mSetter;
 };
 
-// Sets an on/off property of the records; undo gives each record its value back.
-class CtrlViewDataBoolCmd : public BaseCommand {
+extern template class CtrlViewDataValueCmd<int32_t>;
+extern template class CtrlViewDataValueCmd<bool>;
+
+// An integer property of the records.
+class CtrlViewDataCmd : public CtrlViewDataValueCmd<int32_t> {
 public:
-    using Getter = std::function<bool(const CtrlViewData&)>;
-    using Setter = std::function<void(CtrlViewData&, bool)>;
+    using CtrlViewDataValueCmd<int32_t>::CtrlViewDataValueCmd;
+};
 
-    CtrlViewDataBoolCmd(TSModul* module, int32_t panelMask, bool value, const std::string& name,
-                        Getter getter, Setter setter);
-    void Do() override;
-    void Undo() override;
-
-private:
-    TSModul* mpModule;
-    int32_t mPanelMask;
-    bool mOld[2] = {false, false};
-    bool mNew;
-    Getter mGetter;
-    Setter mSetter;
+// An on/off property of the records.
+class CtrlViewDataBoolCmd : public CtrlViewDataValueCmd<bool> {
+public:
+    using CtrlViewDataValueCmd<bool>::CtrlViewDataValueCmd;
 };
 
 // "Set Size": the width (which nonzero) or the height of the control size.
