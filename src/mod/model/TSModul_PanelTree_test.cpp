@@ -19,6 +19,8 @@ namespace {
 class PanelTreeTest : public ::testing::Test {
 protected:
     PanelTreeTest() { tree_.top->CreateEnsembleRoot(); }
+    // The modules made through the history give their voice memory back as a removal does.
+    ~PanelTreeTest() override { tree_.top->QueueVoiceMemoryRelease(); }
     TSModul* Create(TSModul* parent, int type) { return CreateThroughHistory(tree_.ensemble, parent, type); }
 
     Tree tree_;

@@ -67,7 +67,11 @@ protected:
         tree_.top->CreateEnsembleRoot();
         tree_.top->mName = "Top";
     }
-    ~InstrDataWindowsTest() override { tree_.ensemble.mpObserver = &tree_.controller; }
+    // The modules made through the history give their voice memory back as a removal does.
+    ~InstrDataWindowsTest() override {
+        tree_.ensemble.mpObserver = &tree_.controller;
+        tree_.top->QueueVoiceMemoryRelease();
+    }
 
     TSModul* AddInstrument(TSModul* parent, const char* name) {
         TSModul* module = CreateThroughHistory(tree_.ensemble, parent, MT_Instrument);
