@@ -34,6 +34,20 @@ FONTS = [
     (4, "DejaVuSansMono.ttf", 11, (0, 0, 0)),
     (5, "DejaVuSans.ttf", 11, (255, 255, 255)),
     (6, "DejaVuSans-Bold.ttf", 13, (0, 0, 0)),
+    # The panel fonts: labels on the panel (10 and 11 black, 8 and 9 of a selected control in dark
+    # red), values in their dark boxes (12 and 13, light yellow), macro boxes (15, 19, 21), port
+    # views (18) and the one no view draws with (17).
+    (8, "DejaVuSans.ttf", 8, (176, 32, 0)),
+    (9, "DejaVuSans-Bold.ttf", 10, (176, 32, 0)),
+    (10, "DejaVuSans.ttf", 8, (0, 0, 0)),
+    (11, "DejaVuSans.ttf", 10, (0, 0, 0)),
+    (12, "DejaVuSansMono.ttf", 7, (255, 213, 53)),
+    (13, "DejaVuSansMono.ttf", 9, (255, 213, 53)),
+    (15, "DejaVuSans-Bold.ttf", 11, (0, 0, 0)),
+    (17, "DejaVuSans.ttf", 10, (0, 0, 0)),
+    (18, "DejaVuSans.ttf", 8, (0, 0, 0)),
+    (19, "DejaVuSans.ttf", 9, (0, 0, 0)),
+    (21, "DejaVuSans-Bold.ttf", 9, (0, 0, 0)),
 ]
 STRIP_BASE = 1100
 MARKER = (255, 0, 0, 255)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <cstdlib>
 
 namespace {
@@ -260,20 +262,28 @@ TEST(ProgramResources, GeneratedFontsOpenFromTheIndexes) {
     if (const char* folder = std::getenv("TESSORN_KGL_RESOURCES")) QX::KGL::SetResourceFolder(folder);
     QX::KGL::ResourceManager res;
     ASSERT_TRUE(res.open(1, 1)) << res.getError();
-    EXPECT_EQ(res.getFontManager()->getEntryCount(), 6u);
-    for (int32_t id = 1; id <= 6; ++id) {
-        QX::KGL::Font* font = res.getFontManager()->acquire(id);
-        ASSERT_NE(font, nullptr) << id;
-        ASSERT_NE(font->getNormalFont(), nullptr) << id;
-        EXPECT_FALSE(font->getNormalFont()->isFixedWidth()) << id;
-        EXPECT_GE(font->getHeight(), 9) << id;
-        // Font 4 is the monospaced face.
-        if (id == 4)
-            EXPECT_EQ(font->getTextWidth("W"), font->getTextWidth("i"));
+    // The form library's fonts 1 to 6 and the panels' fonts 8 to 21; fonts 4, 12 and 13 are the
+    // monospaced face, the panels' small fonts are 8 pixels high.
+    const struct {
+        int32_t id;
+        bool mono;
+        int32_t minHeight;
+    } fonts[] = {{1, false, 9},  {2, false, 9},  {3, false, 9},  {4, true, 9},   {5, false, 9}, {6, false, 9},
+                 {8, false, 8},  {9, false, 9},  {10, false, 8}, {11, false, 9}, {12, true, 7}, {13, true, 9},
+                 {15, false, 9}, {17, false, 9}, {18, false, 8}, {19, false, 9}, {21, false, 9}};
+    EXPECT_EQ(res.getFontManager()->getEntryCount(), std::size(fonts));
+    for (const auto& f : fonts) {
+        QX::KGL::Font* font = res.getFontManager()->acquire(f.id);
+        ASSERT_NE(font, nullptr) << f.id;
+        ASSERT_NE(font->getNormalFont(), nullptr) << f.id;
+        EXPECT_FALSE(font->getNormalFont()->isFixedWidth()) << f.id;
+        EXPECT_GE(font->getHeight(), f.minHeight) << f.id;
+        if (f.mono)
+            EXPECT_EQ(font->getTextWidth("W"), font->getTextWidth("i")) << f.id;
         else
-            EXPECT_GT(font->getTextWidth("W"), font->getTextWidth("i")) << id;
+            EXPECT_GT(font->getTextWidth("W"), font->getTextWidth("i")) << f.id;
         EXPECT_TRUE(font->getGlyphPicture().get()->isTransparent()) << "the index says so";
-        res.getFontManager()->release(id);
+        res.getFontManager()->release(f.id);
     }
     res.close();
 }

@@ -34,7 +34,7 @@ constexpr char kTitle[] = "Tessorn 4 - knob-panel.ens";
 constexpr char kPanelTitle[] = "Knobs - Panel";
 // The middle of the level knob's picture and a point of the panel outside the instrument's box, in
 // the panel window's client area.
-constexpr POINT kLevelKnob = {32, 45};
+constexpr POINT kLevelKnob = {32, 63};
 constexpr POINT kEmptyPanel = {400, 250};
 
 // What the panel test needs of the run: the display, the recording, the program and the sources.
