@@ -124,11 +124,7 @@ constexpr std::array<int, CtrlView::kPaletteSize> kPaletteCells = {
 };
 static_assert(CtrlView::SchemeExtra10 == 21 && CtrlView::GraphGrid == 27, "the palette's order");
 
-// One line of a context menu: a text and a command id, or a separator (id -1).
-struct MenuLine {
-    const char* text;
-    int32_t id;
-};
+using MenuLine = CtrlView::MenuLine;
 constexpr MenuLine kSeparator = {nullptr, -1};
 
 void AddEditLines(std::vector<MenuLine>& lines, bool editable) {
@@ -300,6 +296,15 @@ int32_t CtrlView::ContextMenu(const TPoint& point) {
         lines.insert(lines.end(), {structureLine, kSeparator, propertiesLine});
         break;
     }
+    const int32_t chosen = ShowMenuLines(lines, point);
+    if (chosen >= 0) {
+        int32_t value = 0;
+        HandleCommand(chosen, kPhaseExecute, &value);
+    }
+    return 1;
+}
+
+int32_t CtrlView::ShowMenuLines(const std::vector<MenuLine>& lines, const TPoint& point) {
     QX::KGL::PopupMenu menu;
     for (const MenuLine& line : lines) {
         if (line.id < 0)
@@ -308,14 +313,9 @@ int32_t CtrlView::ContextMenu(const TPoint& point) {
             menu.addItem(line.text, nullptr, line.id);
     }
     TessornKGLControlContainer* container = GetContainer();
-    if (container == nullptr) return 1;
+    if (container == nullptr) return -1;
     const TPoint position = GetPosition();
-    const int32_t chosen = container->ShowFormMenu(&menu, this, position.x + point.x, position.y + point.y);
-    if (chosen >= 0) {
-        int32_t value = 0;
-        HandleCommand(chosen, kPhaseExecute, &value);
-    }
-    return 1;
+    return container->ShowFormMenu(&menu, this, position.x + point.x, position.y + point.y);
 }
 
 void CtrlView::CountForMenu(int32_t* counts) {

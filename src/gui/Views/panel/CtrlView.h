@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class CtrlViewData;
 class IFnt;
@@ -23,6 +24,12 @@ class Region;
 
 class CtrlView : public TessornKGLControlBase {
 public:
+    // One line of a context menu: a text and a command id, or a separator (id -1).
+    struct MenuLine {
+        const char* text;
+        int32_t id;
+    };
+
     // The palette: references to cells of the instrument's panel colour scheme, in this order.
     enum PaletteEntry : int32_t {
         PanelBack,
@@ -152,6 +159,10 @@ public:
     int32_t GetCentreLine() const { return mCentreLine; }
 
 protected:
+    // Shows the lines as a form-library menu through the container, at the point in view
+    // coordinates; the chosen command id, -1 when none was chosen or there is no container.
+    int32_t ShowMenuLines(const std::vector<MenuLine>& lines, const TPoint& point);
+
     // Rounds up to a multiple of 4.
     static int32_t RoundUp4(int32_t v);
     // The width of the text in the font, 0 without a loaded font; its height likewise.

@@ -8,7 +8,6 @@
 #include "IDrawContext.h"
 #include "InstrViewHeaderControl.h"
 #include "PanelViewHooks.h"
-#include "PopupMenu_KGL.h"
 #include "TEnsemble.h"
 #include "TInstr.h"
 #include "TSModul.h"
@@ -40,10 +39,7 @@ constexpr int32_t kBoxHeaderCodes = 0x101;
 constexpr uint32_t kBoxShiftBit = 0x10000000u;
 constexpr uint32_t kBoxCtrlBit = 0x20000000u;
 
-struct BoxMenuLine {
-    const char* text;
-    int32_t id;
-};
+using BoxMenuLine = CtrlView::MenuLine;
 constexpr BoxMenuLine kBoxSeparator = {nullptr, -1};
 
 TTessorn* BoxControllerOf(const TSModul& module) {
@@ -212,17 +208,7 @@ int32_t InstrView::ContextMenu(const TPoint& point) {
                                    kBoxSeparator,
                                    {"Instrument Properties", kBoxCmdProperties}});
     }
-    QX::KGL::PopupMenu menu;
-    for (const BoxMenuLine& line : lines) {
-        if (line.id < 0)
-            menu.addSeparator();
-        else
-            menu.addItem(line.text, nullptr, line.id);
-    }
-    TessornKGLControlContainer* container = GetContainer();
-    if (container == nullptr) return 1;
-    const TPoint position = GetPosition();
-    const int32_t chosen = container->ShowFormMenu(&menu, this, position.x + point.x, position.y + point.y);
+    const int32_t chosen = ShowMenuLines(lines, point);
     if (chosen > 0) {
         int32_t value = 1;
         HandleCommand(chosen, kBoxPhaseExecute, &value);
