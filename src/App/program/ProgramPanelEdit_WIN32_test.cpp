@@ -354,6 +354,13 @@ TEST(ProgramPanelEdit, TheKnobsMenuAndKeysFollowThePanelsLock) {
         EXPECT_TRUE(edit.becomes(still, std::string("edit-move-undone-") + c.what))
             << "one Ctrl+Z did not put the knob back";
     }
+
+    // "Lock Panel" (the first item of the unlocked panel's menu) locks it again: the knob's menu is
+    // the short one once more.
+    ASSERT_GT(edit.rightClickMenu(kEmptyPanel), 0);
+    ASSERT_TRUE(edit.choose(1));
+    EXPECT_EQ(edit.rightClickMenu(kLevelKnob), lockedMenu) << "Lock Panel did not lock the panel";
+    ASSERT_TRUE(edit.choose(0));
 }
 
 TEST(ProgramPanelEdit, TheBoxCopiesItsControlsShowsTheOtherPanelAndFolds) {
