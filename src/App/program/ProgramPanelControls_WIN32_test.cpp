@@ -2,7 +2,9 @@
 // tests/data/panel-controls.ens (six instruments, each with its panel window open in the saved
 // arrangement: a toggle button, a switch, lists in the buttons, menu, list-box and spin styles, a
 // Multi Text, a lamp and a level meter of a playing instrument, and a Receive) and a stored audio
-// device. Each panel window, brought to the front, shows on the screen what its back buffer holds.
+// device. Each panel window, brought to the front, shows on the screen what its back buffer holds;
+// a key of the computer keyboard held down plays the Meter instrument into the null sink, and its
+// release ends the sound.
 // The program_panel_controls step runs it while the null sink plays the program's sound; without
 // that step's environment the test skips.
 #include "GuiTest_WIN32.h"
@@ -18,6 +20,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,11 +35,18 @@ constexpr char kTitle[] = "Tessorn 4 - panel-controls.ens";
 // The instruments of the ensemble, by the titles of their panel windows.
 const char* const kInstruments[] = {"Button", "Switch", "Lists", "List Box", "Meter", "Receive"};
 
+// An instrument's panel window and its child window that paints the panel.
+struct Panel {
+    HWND window = nullptr;
+    HWND painter = nullptr;
+};
+
 // What the test needs of the run: the display, the recording, the program and the sources.
 struct ControlsRun {
     std::string skip;
     std::string program;
     std::string ensemble;
+    std::string raw;  // the recording of the null sink
     std::string data; // the source tree
 };
 
@@ -54,6 +64,7 @@ ControlsRun ControlsPrerequisites() {
     run.program = ProgramPath();
     run.data = data;
     run.ensemble = WindowsPath(std::string(data) + "/tests/data/panel-controls.ens");
+    run.raw = "Z:" + std::string(raw);
     return run;
 }
 
@@ -95,6 +106,12 @@ HWND PaintingWindow(HWND panel, const std::string& dumps) {
     return found;
 }
 
+// A key of the computer keyboard (a letter) as the keyboard sends it.
+gui::Key LetterKey(char letter) {
+    return {static_cast<uint16_t>(letter),
+            static_cast<uint16_t>(MapVirtualKeyA(static_cast<UINT>(letter), MAPVK_VK_TO_VSC))};
+}
+
 // The panel window made the active MDI child, above the other panel windows, as a click on its
 // title bar makes it.
 void Activate(HWND panel) {
@@ -102,7 +119,7 @@ void Activate(HWND panel) {
     gui::pumpUntilIdle(50, 1000);
 }
 
-TEST(ProgramPanelControls, EachPanelWindowShowsItsBackBuffer) {
+TEST(ProgramPanelControls, EachPanelWindowShowsItsBackBufferAndAHeldKeyPlaysTheMeterInstrument) {
     const ControlsRun controlsRun = ControlsPrerequisites();
     if (!controlsRun.skip.empty()) GTEST_SKIP() << controlsRun.skip;
     StoreDevice(-1);
@@ -123,6 +140,7 @@ TEST(ProgramPanelControls, EachPanelWindowShowsItsBackBuffer) {
     ASSERT_TRUE(run.waitForTitle(kTitle)) << "the title reads " << run.title();
 
     // Every panel window opened with the file; each, at the front, is its back buffer on the screen.
+    std::map<std::string, Panel> panels;
     for (const char* instrument : kInstruments) {
         SCOPED_TRACE(instrument);
         const std::string title = std::string(instrument) + " - Panel";
@@ -138,6 +156,7 @@ TEST(ProgramPanelControls, EachPanelWindowShowsItsBackBuffer) {
         Activate(panel);
         HWND painter = PaintingWindow(panel, dumps);
         ASSERT_NE(painter, nullptr) << "the panel window wrote no back buffer";
+        panels[instrument] = {panel, painter};
         gui::Image shot, buffer;
         EXPECT_EQ(ClientWrongPixelsOnceShown(painter, dumps, std::string("program-controls-") + instrument,
                                              &shot, &buffer),
@@ -149,6 +168,21 @@ TEST(ProgramPanelControls, EachPanelWindowShowsItsBackBuffer) {
             EXPECT_TRUE(kgltest::WritePng(std::string("Z:") + folder + "/panel-controls-" + name + ".png",
                                           shot.width, shot.height, shot.pixels));
         }
+    }
+
+    // A held key of the computer keyboard plays the Meter instrument; its release ends the sound.
+    {
+        const Recording recording(controlsRun.raw);
+        ASSERT_TRUE(WaitForQuiet(recording)) << "the sink is not quiet before the key";
+        Activate(panels["Meter"].window);
+        ASSERT_TRUE(run.toFront(run.main()));
+        const gui::Key q = LetterKey('Q');
+        const std::size_t before = recording.frames();
+        ASSERT_TRUE(gui::queueKeys({{q, false}}));
+        const std::vector<int16_t> note = WaitForNote(recording, before);
+        ASSERT_TRUE(gui::queueKeys({{q, true}}));
+        EXPECT_FALSE(note.empty()) << "no sound while Q is held";
+        EXPECT_TRUE(WaitForQuiet(recording)) << "the sound goes on after the release";
     }
 
     std::error_code ignored;
