@@ -5,6 +5,7 @@
 #include "CtrlViewData.h"
 #include "DocumentAccess.h"
 #include "FaderView.h"
+#include "MacroView.h"
 #include "TessornKGLControlContainer.h"
 #include "ViewCommands.h"
 
@@ -143,4 +144,5 @@ void InstallPanelViewHooks() {
     hooks.boxContainer = BoxContainer;
     SetModuleViewHooks(hooks);
     if (GetCtrlViewMaker(kFaderKind) == nullptr) RegisterCtrlViewMaker(kFaderKind, MakeFaderView);
+    InstallMacroViewHooks();
 }
