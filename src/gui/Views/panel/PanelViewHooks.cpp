@@ -1,11 +1,12 @@
 #include "PanelViewHooks.h"
 
+#include "ButtonView.h"
 #include "Control_KGL.h"
 #include "CtrlView.h"
 #include "CtrlViewData.h"
 #include "DocumentAccess.h"
-#include "ButtonView.h"
 #include "FaderView.h"
+#include "MacroView.h"
 #include "SwitchView.h"
 #include "TessornKGLControlContainer.h"
 #include "ViewCommands.h"
@@ -172,4 +173,5 @@ void InstallPanelViewHooks() {
     for (const auto& entry : makers) {
         if (GetCtrlViewMaker(entry.kind) == nullptr) RegisterCtrlViewMaker(entry.kind, entry.maker);
     }
+    InstallMacroViewHooks();
 }
