@@ -358,4 +358,39 @@ TEST_F(SwitchPanel, AClickIntoAChildSelectsTheControlAndModifierClicksToggleIt) 
     EXPECT_TRUE(knob->IsSelected());
 }
 
+TEST_F(SwitchPanel, ASpinOverNoEntriesDoesNotMove) {
+    TSModul* listModule = Create(MT_List);
+    auto* entries = dynamic_cast<ListCtrlData*>(listModule->mpCtrlData);
+    ASSERT_NE(entries, nullptr);
+    entries->Clear();
+    CtrlViewData* record = Record(listModule, 1);
+    record->mFlags = (record->mFlags & ~CtrlViewData::kStyleMask) | SwitchViewData::kStyleSpin;
+    auto* view = dynamic_cast<ListView*>(Show(listModule, 1, TArea(40, 40, 40, 40)));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetSpin(), nullptr);
+    const int32_t before = listModule->GetDisplayValue();
+    const TPoint at = ChildPoint(*view, *view->GetSpin());
+    panelA->Press(at.x, at.y);
+    for (int32_t dy : {10, 60, -60, 500})
+        panelA->Move(at.x, at.y - dy);
+    panelA->Release(at.x, at.y);
+    EXPECT_EQ(listModule->GetDisplayValue(), before);
+    EXPECT_FALSE(view->GetSpin()->IsDragging());
+}
+
+TEST_F(SwitchPanel, ADoubleClickIntoAMenuLeavesTheSelectionAlone) {
+    Lock(false);
+    SwitchView* view = MakeSwitch(3, SwitchViewData::kStyleMenu, false);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetMenu(), nullptr);
+    const TPoint at = ChildPoint(*view, *view->GetMenu());
+    view->SetSelected(false, true);
+    QX::UIA::MouseButtonEvent twice{at.x, at.y, 0, 1, 3};
+    panelA->form.handleEvent(QX::UIA::kEventMouseButton, &twice);
+    EXPECT_FALSE(view->IsSelected());
+    Click(at);
+    EXPECT_TRUE(view->IsSelected());
+    QX::KGL::PopupMenu::closeAll();
+}
+
 } // namespace
