@@ -125,7 +125,7 @@ void SwitchView::ComputeBounds() {
     mBounds = TArea(0, 0, std::max(mGraphicArea.right, 0), std::max(mGraphicArea.bottom, 0));
 }
 
-void SwitchView::AddChild(QX::KGL::Control* control) {
+void SwitchView::AddFormChild(QX::KGL::Control* control) {
     getHostedForm()->addControl(control);
     control->addListener(this);
     control->setVisible(true);
@@ -162,7 +162,7 @@ void SwitchView::UpdateChildren() {
     if (style == SwitchViewData::kStyleMenu) {
         if (mpMenu == nullptr) {
             mpMenu = new TessornPanelMenu(this, kMenuId);
-            AddChild(mpMenu);
+            AddFormChild(mpMenu);
         }
         mpMenu->SetColours(base, indicator);
         mpMenu->setEnabled(enabled);
@@ -178,7 +178,7 @@ void SwitchView::UpdateChildren() {
     } else if (style == SwitchViewData::kStyleList) {
         if (mpList == nullptr) {
             mpList = new TessornPanelList(this, kListId);
-            AddChild(mpList);
+            AddFormChild(mpList);
         }
         mpList->setEnabled(enabled);
         mpList->layout({g.left, g.top, g.right, g.bottom});
@@ -193,15 +193,15 @@ void SwitchView::UpdateChildren() {
     } else if (style == SwitchViewData::kStyleSpin) {
         if (mpSpin == nullptr) {
             mpSpin = new TessornPanelSpin(this, kSpinId);
-            AddChild(mpSpin);
+            AddFormChild(mpSpin);
         }
         if (mpDown == nullptr) {
             mpDown = new TessornPanelButton(this, kDownId, panelcontrols::kDownFace);
-            AddChild(mpDown);
+            AddFormChild(mpDown);
         }
         if (mpUp == nullptr) {
             mpUp = new TessornPanelButton(this, kUpId, panelcontrols::kUpFace);
-            AddChild(mpUp);
+            AddFormChild(mpUp);
         }
         const int32_t h = g.Height();
         mpDown->layout({g.right - 15, g.top, g.right - 1, g.top + h});

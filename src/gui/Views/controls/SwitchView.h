@@ -105,7 +105,7 @@ private:
     // The child of the id taken off the form and deleted; the pointer cleared.
     template <class C> void DropChild(C*& child);
     void RemoveUnusedChildren(int32_t style);
-    void AddChild(QX::KGL::Control* control);
+    void AddFormChild(QX::KGL::Control* control);
 
     SwitchViewData* mpData;
     IBmp* mpButtons = nullptr;
