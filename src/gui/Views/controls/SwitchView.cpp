@@ -6,6 +6,7 @@
 #include "Form_KGL.h"
 #include "IDrawContext.h"
 #include "ListControl_KGL.h"
+#include "ModuleTypeId.h"
 #include "PanelPicture.h"
 #include "SharedBmp.h"
 #include "TSModul.h"
@@ -368,7 +369,8 @@ void SwitchView::Choose(int32_t position) {
         Notify(kNotifyState);
         return;
     }
-    module->SetControlStep(position, true, ModuleTypeOf(*module) == kSnapshotType);
+    // The snapshot selector recalls its snapshot even at the position it stands at.
+    module->SetControlStep(position, true, ModuleTypeOf(*module) == MT_Snapshot);
 }
 
 bool SwitchView::controlChanged(int32_t controlId, int32_t code, void* data) {

@@ -40,8 +40,6 @@ public:
     static constexpr int32_t kRowHeight = 17;
     // The longest column of buttons drawn (the form library's coordinates stay far inside 32 bits).
     static constexpr int32_t kMaxButtons = 4096;
-    // The snapshot selector's module type, whose positions are forced on the module.
-    static constexpr int32_t kSnapshotType = 461;
 
     SwitchView(int32_t panel, TessornKGLControlContainer* parent, SwitchViewData& data);
     ~SwitchView() override;

@@ -393,4 +393,23 @@ TEST_F(SwitchPanel, ADoubleClickIntoAMenuLeavesTheSelectionAlone) {
     QX::KGL::PopupMenu::closeAll();
 }
 
+TEST_F(SwitchPanel, TheChildrenPlayOnlyWhileThePanelIsLocked) {
+    SwitchView* view = MakeSwitch(3, SwitchViewData::kStyleSpin, false);
+    ASSERT_NE(view, nullptr);
+    for (bool locked : {false, true, false}) {
+        Lock(locked);
+        for (QX::KGL::Control* child : std::initializer_list<QX::KGL::Control*>{
+                 view->GetSpin(), view->GetUpButton(), view->GetDownButton()})
+            EXPECT_EQ(child->isEnabled(), locked) << locked;
+    }
+    // Unlocked, a press on the field moves the control rather than playing it.
+    sw->SetControlStep(2, true, false);
+    const TPoint at = ChildPoint(*view, *view->GetSpin());
+    panelA->Press(at.x, at.y);
+    panelA->Move(at.x + 8, at.y + 20);
+    panelA->Release(at.x + 8, at.y + 20);
+    EXPECT_EQ(sw->GetDisplayValue(), 2);
+    EXPECT_EQ(view->GetPosition(), TPoint(48, 60)) << "moved by the drag, on the grid";
+}
+
 } // namespace
