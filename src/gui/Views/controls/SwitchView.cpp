@@ -1,5 +1,6 @@
 #include "SwitchView.h"
 
+#include "Common/Region_GP.h"
 #include "CtrlData.h"
 #include "CtrlViewData.h"
 #include "DocumentAccess.h"
@@ -258,6 +259,14 @@ void SwitchView::Detach() {
 
 bool SwitchView::isTransparent() const {
     return !((GetDataFlags() & CtrlViewData::kNoLabel) != 0 && GetStyle() == SwitchViewData::kStyleList);
+}
+
+bool SwitchView::getOpaqueRegion(QX::GP::Region& out) const {
+    out.clear();
+    if (isTransparent()) return false;
+    const QX::KGL::Rect& r = getRect();
+    out.setRect(r);
+    return !r.isEmpty();
 }
 
 // --- Drawing ---

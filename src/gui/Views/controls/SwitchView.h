@@ -74,6 +74,9 @@ public:
     // The children's notifications.
     bool controlChanged(int32_t controlId, int32_t code, void* data) override;
     bool isTransparent() const override;
+    // Nothing of a transparent view is opaque: the panel is drawn again beneath it (its hosted form
+    // would otherwise claim the whole rectangle, and a label drawn anew would land on the old one).
+    bool getOpaqueRegion(QX::GP::Region& out) const override;
 
     int32_t GetStyle() const;
     bool AllowsOff() const;
