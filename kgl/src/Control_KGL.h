@@ -72,6 +72,8 @@ public:
     virtual void setId(int32_t id) { mId = id; }
     // Layers above 7 (negative ones too) become 6; a change re-sorts the control in its form.
     virtual void setLayer(int32_t layer);
+    // The panel views' name for the layer: their anchor in the form (0 to 7, others become 6).
+    void setAnchor(int32_t anchor) { setLayer(anchor); }
     // To the top of its layer in the form.
     virtual void raise();
     // A new rectangle, held to the form range: the control is marked whole and, in a form, what it

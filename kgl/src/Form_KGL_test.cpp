@@ -68,6 +68,24 @@ TEST_F(FormTest, ControlsKeepLayerOrderAndRaiseStopsAtTheNextLayer) {
     EXPECT_EQ(removed->getForm(), nullptr);
 }
 
+TEST_F(FormTest, AnAnchorIsTheControlsLayerHeldToSevenAndReSortsIt) {
+    add(1, {0, 0, 10, 10}, 3);
+    add(2, {0, 0, 10, 10}, 5);
+    TestRect* moved = add(3, {0, 0, 10, 10}, 0);
+    const struct {
+        int32_t anchor, layer;
+        std::vector<int32_t> order;
+    } cases[] = {
+        {4, 4, {1, 3, 2}}, {7, 7, {1, 2, 3}}, {8, 6, {1, 2, 3}}, {-1, 6, {1, 2, 3}},
+        {0, 0, {3, 1, 2}}, {5, 5, {1, 2, 3}}, {3, 3, {1, 3, 2}},
+    };
+    for (const auto& c : cases) {
+        moved->setAnchor(c.anchor);
+        EXPECT_EQ(moved->getLayer(), c.layer) << c.anchor;
+        EXPECT_EQ(Ids(*form), c.order) << c.anchor;
+    }
+}
+
 TEST_F(FormTest, ControlsAddedBeforeTheAppearanceAreAttachedByIt) {
     Form f;
     TestRect* c = NewRect(1, {0, 0, 5, 5});

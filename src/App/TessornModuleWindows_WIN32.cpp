@@ -122,7 +122,10 @@ void TessornModuleWindows::Open(TSModul& module, ModuleWindowKind kind, int32_t 
         delete view->GetWindow();
         return;
     }
-    view->SetIcon(kind == ModuleWindowKind::kPanel ? kPanelIcon : kStructureIcon);
+    if (kind == ModuleWindowKind::kPanel)
+        view->ShowWindowMode(kPanelIcon);
+    else
+        view->SetIcon(kStructureIcon);
     view->BringWindowToTop();
     view->ShowWindow();
 }

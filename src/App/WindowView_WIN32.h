@@ -55,6 +55,9 @@ public:
     // Shows the window, lowers the opening count, then OnShown.
     void ShowWindow();
     void SetIcon(int32_t resourceId);
+    // The panels' name for SetIcon: the show mode of a window is the icon resource of its kind
+    // (7101 panel windows, 7102 structure windows).
+    void ShowWindowMode(int32_t mode) { SetIcon(mode); }
     void SetTitle(const std::string& text);
     const std::string& GetTitle() const { return mTitle; }
     // The window's placement from and into a record (TessornWindow::ApplyPlacement, StorePlacement).

@@ -181,6 +181,24 @@ TEST_F(WindowViews, AnOpenedWindowFitsTheChildrenAddedBeforeItsPlacementAndTells
     EXPECT_TRUE(view->GetFit());
 }
 
+TEST_F(WindowViews, ThePanelsShowModeGivesTheWindowThePanelIcon) {
+    auto* view = new OpenedView(*top, &controller);
+    view->CreateWindow();
+    TWndProperty placement;
+    placement.SetDefault({0, 20, 20, 0, 0, 260, 200, 0});
+    placement.SetStored(true);
+    view->RestoreWindow(placement);
+    const HWND window = Handle(view);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(SendMessageA(window, WM_GETICON, ICON_BIG, 0), 0);
+    view->ShowWindowMode(7101);
+    EXPECT_NE(SendMessageA(window, WM_GETICON, ICON_BIG, 0), 0) << "icon 7101";
+    view->BringWindowToTop();
+    view->ShowWindow();
+    gui::pumpUntilIdle(20, 1000);
+    EXPECT_TRUE(IsWindowVisible(window));
+}
+
 TEST_F(WindowViews, OptimizeWindowSizeFitsTheClientToTheContentOnlyInTheNormalState) {
     OpenedView* view = Open(TArea(10, 10, 30, 30));
     const HWND window = Handle(view);

@@ -27,6 +27,10 @@ bool HoldsNamedDataFile(const TSModul& module) {
     return module.mpTable != nullptr && !module.mpTable->GetPath().empty();
 }
 
+bool HoldsAudioBuffer(const TSModul& module) {
+    return module.mpBuffer != nullptr;
+}
+
 int32_t ModuleTypeOf(const TSModul& module) {
     return module.mType;
 }

@@ -27,6 +27,8 @@ TEnsemble* EnsembleOf(const TSModul& module);
 TSModul* TopStructure(const TEnsemble& ensemble);
 // Whether the module holds data kept in a named file (its table's file).
 bool HoldsNamedDataFile(const TSModul& module);
+// Whether the module holds an audio buffer of its own (a delay's buffer, which it can save).
+bool HoldsAudioBuffer(const TSModul& module);
 
 // The program that runs the ensemble (the main controller); null without one.
 DocumentObserver* ObserverOf(const TEnsemble& ensemble);

@@ -113,6 +113,8 @@ public:
     virtual void UpdateToolbox() {}
     // Reloads the shown properties window when it shows the module (any module: null).
     virtual void RefreshProperties(TSModul* module) { (void)module; }
+    // The module becomes the object of the properties window, which show opens.
+    virtual void SelectObject(TSModul* module, bool show) { (void)module, (void)show; }
     virtual void RebuildSnapshotWindow() {}
     // ORs refresh bits into the snapshot window when it shows the instrument (null: any).
     virtual void MarkSnapshotWindowDirty(TInstr* instrument, int32_t bits) { (void)instrument, (void)bits; }

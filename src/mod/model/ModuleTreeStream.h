@@ -132,9 +132,14 @@ public:
         return true;
     }
 
+    // The structure lock: a stored word that keeps the structure's window closed; the panels'
+    // commands that open the structure are disabled while it is set.
+    bool IsStructureLocked() const { return mWord != 0; }
+
     TWndProperty mWindows[kScreenSets][kWindows];
     // The frame index of the structure icon.
     std::int32_t mPictureOption = 0;
+    // The structure lock word, kept as read and written back unchanged.
     std::int32_t mWord = 0;
 };
 // A new view data object of the kind the module's type has.

@@ -42,13 +42,6 @@ bool IsTapeDeck(int type) {
     return IsTapeDeckType(type);
 }
 
-// The deck records, or in disk mode its stream has jobs to run.
-bool TapeJobPending(const TSModul& module) {
-    const bool disk = module.mpRecordBuffer != nullptr && module.mpRecordBuffer->IsDiskMode();
-    return TapeDeck::IsRecording(module) ||
-           (disk && module.mpDeckStream != nullptr && module.mpDeckStream->IsBusy());
-}
-
 // The folder as set in this run (the settings store may keep nothing, as in a test program).
 std::string& CurrentFolder() {
     static std::string folder;
@@ -96,6 +89,12 @@ void RefreshViews(TSModul& module) {
 }
 
 } // namespace
+
+bool TapeJobPending(const TSModul& module) {
+    const bool disk = module.mpRecordBuffer != nullptr && module.mpRecordBuffer->IsDiskMode();
+    return TapeDeck::IsRecording(module) ||
+           (disk && module.mpDeckStream != nullptr && module.mpDeckStream->IsBusy());
+}
 
 std::string SampleFolder() {
     if (!CurrentFolder().empty()) return CurrentFolder();
@@ -253,6 +252,20 @@ void SaveModuleAudioFile(TSModul& module) {
         Report(kMsgExportFailed, std::string(), e.what());
     }
     RefreshViews(module);
+}
+
+bool OverwriteTapeFile(TSModul& module) {
+    TRecordBuffer* tape = module.mpRecordBuffer;
+    if (!IsTapeDeck(module.mType) || tape == nullptr || TapeJobPending(module)) return false;
+    bool written = false;
+    try {
+        written = tape->SaveToOwnFile() != 0;
+    } catch (const std::exception& e) {
+        Report(kMsgExportFailed, std::string(), e.what());
+        written = false;
+    }
+    RefreshViews(module);
+    return written;
 }
 
 } // namespace samplefiles

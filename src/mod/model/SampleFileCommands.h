@@ -41,6 +41,13 @@ bool LoadTapeFile(TSModul& module, const QX::GP::FileName& name);
 // (nothing while the deck records).
 void SaveModuleAudioFile(TSModul& module);
 
+// Tape decks: the tape writes its data over its own file, unless a job is pending; a failure is
+// shown. False when the tape was not asked (a deck that records, a tape without a file name) or
+// the write threw.
+bool OverwriteTapeFile(TSModul& module);
+// Tape decks: the deck records, or in disk mode its stream has jobs to run.
+bool TapeJobPending(const TSModul& module);
+
 // The folder the dialogs start in: the "AudioWorkDir" setting, which every command that used a file
 // sets to that file's folder.
 std::string SampleFolder();

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class ICtrlData;
@@ -817,6 +818,30 @@ public:
     // when the memory has no such pair.
     bool ReadLampState(float& first, float& second) const;
 
+    // --- Queries and actions of the views (TSModul_ViewQueries.cpp) ---
+
+    // The module's structure view data (the box and, for instruments and macros, the structure
+    // window's records); null while the module has none.
+    ModViewData* GetModViewData() const { return mpModViewData; }
+    // The enabled tests of the tape commands. Tape decks: A, the tape is there and the deck has no
+    // job running (it does not record, its disk stream is idle); B, and the tape holds data; C, and
+    // the tape can write itself over its own file (memory mode, a file name, data). Other types: A,
+    // B and C all answer whether sample data is present (a sampler's map is not empty).
+    bool CanEditTapeA() const;
+    bool CanEditTapeB() const;
+    bool CanEditTapeC() const;
+    // Tape decks: the tape writes its data over its own file (a failure is shown), then the
+    // module's views are refreshed. Nothing unless CanEditTapeC; false then.
+    bool CallDeckSlot5();
+    // The module becomes the object of the properties window, shown with show (the controller's
+    // SelectObject); nothing without a controller.
+    void SelectAsObject(bool show);
+    // Set by the panel views on every notification of the module, taken by a graph view when it
+    // computes its curve again.
+    void SetGraphStale() { mGraphStale = true; }
+    bool TakeGraphStale() { return std::exchange(mGraphStale, false); }
+    bool IsGraphStale() const { return mGraphStale; }
+
     // --- Voice spreaders: walks of the processing update ---
 
     // CheckVoiceSpreader on the first output of every Voice Spreader of the tree.
@@ -1089,6 +1114,8 @@ public:
     // A route selection requested on the audio thread (SelectRouteOfPosition).
     std::atomic<int32_t> mRoutePending{0};
     std::atomic<bool> mTraceRedrawPending{false};
+    // The graph views' curve is to be computed again (UI thread).
+    bool mGraphStale = false;
 
 private:
     void ReadPorts(TInOut& in, int32_t count, bool inputs);

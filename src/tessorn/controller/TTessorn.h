@@ -304,7 +304,7 @@ public:
     void ResetToolWindowPositions();
     // Makes the module the selected object (null: nothing), hands it to the map editor and, with
     // show, shows it in the properties window (without show only an open window follows).
-    void SelectObject(TSModul* module, bool show);
+    void SelectObject(TSModul* module, bool show) override;
     TSModul* GetSelectedObject() const { return mSelectedObject; }
     void HideSelectedProperties(TSModul* module);
     // The open map editor selects the entry of its map and makes it the current one.

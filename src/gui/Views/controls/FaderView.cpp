@@ -41,6 +41,8 @@ FaderView::FaderView(int32_t panel, TessornKGLControlContainer* parent, FaderVie
     : TessornKGLControl<CtrlView>(data.mpModule), mpData(&data) {
     (void)panel;
     (void)parent;
+    // Knobs and faders take anchor 4 in their form, as the panel's display controls do.
+    GetControl().setAnchor(kAnchor);
 }
 
 FaderView::~FaderView() = default;

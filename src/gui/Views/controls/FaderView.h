@@ -22,6 +22,8 @@ public:
     static constexpr int32_t kStyleFader = 0x10000;
     // Frames of the knob picture.
     static constexpr int32_t kKnobFrames = 128;
+    // The anchor (layer) of the view's control in its form.
+    static constexpr int32_t kAnchor = 4;
     // The longest fader travel drawn (the form library's coordinate range); longer stored lengths
     // are drawn with it.
     static constexpr int32_t kMaxTravel = 1 << 20;

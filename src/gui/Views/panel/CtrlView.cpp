@@ -1,5 +1,6 @@
 #include "CtrlView.h"
 
+#include "AudioProcessingLink.h"
 #include "ColourCells.h"
 #include "Common/Region_GP.h"
 #include "Control_KGL.h"
@@ -14,7 +15,10 @@
 #include "PanelFonts.h"
 #include "PopupMenu_KGL.h"
 #include "SampleFileCommands.h"
+#include "ModuleTreeStream.h"
 #include "TEnsemble.h"
+#include "TInOut.h"
+#include "TMessageText.h"
 #include "TInstr.h"
 #include "TSModul.h"
 #include "TTessorn.h"
@@ -48,6 +52,8 @@ constexpr int32_t kCmdProperties = 4000;
 constexpr int32_t kCmdLoadMap = 4001;
 constexpr int32_t kCmdReloadTape = 4002;
 constexpr int32_t kCmdExportTape = 4003;
+constexpr int32_t kCmdOverwriteTape = 4004;
+constexpr int32_t kCmdPasteStructure = 4005;
 constexpr int32_t kCmdSaveStructure = 4006;
 constexpr int32_t kCmdOpenStructure = 4007;
 constexpr int32_t kCmdOpenPanel = 4008;
@@ -79,6 +85,20 @@ constexpr float kRangeLimit = 2.0e9f;
 int32_t RangeEnd(float value) {
     if (std::isnan(value)) return 0;
     return TruncToInt(std::fmax(-kRangeLimit, std::fmin(kRangeLimit, value)));
+}
+
+// The text before the error's of a failed structure paste.
+constexpr const char* kPasteFailedText = "Pasting structure failed!\n";
+
+// Whether the structure view data of an instrument or macro has its structure lock set.
+bool IsStructureLocked(const TSModul& module) {
+    const auto* data = dynamic_cast<const ModViewWithStructureData*>(module.GetModViewData());
+    return data != nullptr && data->IsStructureLocked();
+}
+
+// The ensemble's structure clipboard holds a copy (a destroyed clipboard holds none).
+bool ClipboardHoldsData(TEnsemble& ensemble) {
+    return ensemble.IsClipboardFilled() && ensemble.GetClipboard().getBlock() != nullptr;
 }
 
 TTessorn* ControllerOf(const TSModul& module) {
@@ -160,6 +180,8 @@ int32_t CtrlView::Notify(int32_t code) {
         OnValueChanged();
     else if ((code & kNotifyState) != 0)
         RefreshState();
+    // Whatever changed, a graph of the module computes its curve again when it is drawn next.
+    if (TSModul* module = GetModule()) module->SetGraphStale();
     InvalidateCode(code);
     return 0;
 }
@@ -186,7 +208,7 @@ bool CtrlView::IsLocked() const {
 }
 
 void CtrlView::SelectObject() {
-    if (TTessorn* controller = ControllerOf(*GetModule())) controller->SelectObject(GetModule(), false);
+    if (TSModul* module = GetModule()) module->SelectAsObject(false);
 }
 
 bool CtrlView::GetInfoText(TStr& text, int32_t kind) {
@@ -286,6 +308,7 @@ int32_t CtrlView::ContextMenu(const TPoint& point) {
         lines.insert(lines.end(), {{"Load Audio in Tapedeck...", kCmdLoadSample},
                                    {"Reload Tapedeck Audio", kCmdReloadTape},
                                    {"Export Tapedeck Audio...", kCmdExportTape},
+                                   {"Overwrite Tapedeck Audio File", kCmdOverwriteTape},
                                    kSeparator,
                                    structureLine,
                                    kSeparator,
@@ -347,7 +370,7 @@ int32_t CtrlView::OnLeftDoubleClick(QX::UIA::MouseButtonEvent& event) {
         if (TTessorn* controller = ControllerOf(*module)) controller->ShowMapEditorFor(module);
     } else if (module != nullptr && ModuleTypeOf(*module) == MT_Macro && !mLabelArea.Contains(p)) {
         TSModul::OpenStructure(*module, 0);
-        if (TTessorn* controller = ControllerOf(*module)) controller->SelectObject(module, false);
+        module->SelectAsObject(false);
     } else {
         ShowProperties();
     }
@@ -582,8 +605,7 @@ void CtrlView::FitSize() {
 }
 
 void CtrlView::ShowProperties() {
-    if (GetModule() == nullptr) return;
-    if (TTessorn* controller = ControllerOf(*GetModule())) controller->SelectObject(GetModule(), true);
+    if (TSModul* module = GetModule()) module->SelectAsObject(true);
 }
 
 // --- Commands ---
@@ -633,6 +655,12 @@ bool CtrlView::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
     case kCmdExportTape:
         if (execute) samplefiles::SaveModuleAudioFile(*module);
         break;
+    case kCmdOverwriteTape:
+        if (execute) module->CallDeckSlot5();
+        break;
+    case kCmdPasteStructure:
+        if (execute && !IsLocked()) PasteStructureClipboard(*module);
+        break;
     case kCmdSaveStructure:
         if (execute) SaveStructureAs(controller, module);
         break;
@@ -661,7 +689,6 @@ bool CtrlView::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
         if (execute) samplefiles::OpenAudioFile(*module, id == kCmdLoadSample);
         break;
     case kCmdShowInStructure:
-        if (phase == kPhaseEnabled) *value = parent != nullptr;
         if (execute && parent != nullptr) TSModul::OpenStructure(*parent, 0);
         break;
     case kCmdSetToDefault:
@@ -676,8 +703,58 @@ bool CtrlView::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
     default:
         return false;
     }
-    if (phase == kPhaseEnabled && id != kCmdShowInStructure) *value = 1;
+    if (phase == kPhaseEnabled) *value = IsCommandEnabled(*module, id) ? 1 : 0;
     return true;
+}
+
+bool CtrlView::IsCommandEnabled(const TSModul& module, int32_t id) {
+    switch (id) {
+    case kCmdReloadTape:
+        return module.CanEditTapeB();
+    case kCmdExportTape:
+        return module.CanEditTapeA();
+    case kCmdOverwriteTape:
+        return module.CanEditTapeC();
+    case kCmdPasteStructure: {
+        TEnsemble* ensemble = EnsembleOf(module);
+        return !IsPanelLockedFor(module) && ensemble != nullptr && ClipboardHoldsData(*ensemble);
+    }
+    case kCmdOpenStructure:
+        return !IsStructureLocked(module);
+    case kCmdShowInStructure: {
+        const TSModul* parent = ParentOf(module);
+        return parent != nullptr && !IsStructureLocked(*parent);
+    }
+    case kCmdSaveDelay:
+        return HoldsAudioBuffer(module);
+    default:
+        return true;
+    }
+}
+
+void CtrlView::PasteStructureClipboard(TSModul& module) {
+    TEnsemble* ensemble = EnsembleOf(module);
+    if (ensemble == nullptr || !ClipboardHoldsData(*ensemble)) return;
+    MemoryFile& clipboard = ensemble->GetClipboardStream();
+    clipboard.setPosition(0, QX::GP::kSeekStart);
+    std::string failure;
+    bool failed = false;
+    try {
+        module.Paste(clipboard, 1);
+    } catch (const std::exception& error) {
+        failed = true;
+        failure = error.what();
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        // A copy that cannot be pasted is not offered again.
+        ensemble->DestroyClipboard();
+        MessageOk(std::string(kPasteFailedText) + failure);
+    }
+    // The audio engine takes the changed structure.
+    if (IAudioProcessing* engine = GetAudioProcessing(ensemble))
+        engine->UpdateProcessing(TopStructure(*ensemble));
 }
 
 // --- Palette, notifications ---

@@ -126,6 +126,15 @@ public:
     // The command interface: phase 0 executes, 1 answers enabled, 2 checked; false for an id the
     // control does not know, so that the caller asks another handler.
     bool HandleCommand(int32_t id, int32_t phase, int32_t* value) override;
+    // Whether a command of the table is enabled for the module (phase 1): the tape commands by the
+    // module's tape tests, the structure paste on an unlocked panel with a filled clipboard, the
+    // structure commands unless the structure is locked, saving the delay buffer when the module
+    // has one; the other commands always.
+    static bool IsCommandEnabled(const TSModul& module, int32_t id);
+    // Pastes the ensemble's structure clipboard, from its start, into the module and has the engine
+    // take the changed structure; a paste that fails destroys the clipboard's content and says so
+    // in a message box. Nothing without a filled clipboard.
+    static void PasteStructureClipboard(TSModul& module);
 
     // Takes the palette's cell references anew from the module's instrument.
     void RefreshPalette();

@@ -3,17 +3,25 @@
 // control.
 #include "CtrlView.h"
 
+#include "EventRoutineChoice.h"
 #include "FaderView.h"
+#include "MessageRecorder.h"
+#include "ModuleTreeStream.h"
 #include "ModuleTypeId.h"
 #include "PanelTestSupport_test.h"
+#include "TEnsemble.h"
+#include "TRecordBuffer.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
+#include "TapeDeck.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -209,6 +217,186 @@ TEST_F(CtrlViewPanel, KeysMoveAnUnlockedControlAndStepALockedOne) {
     ASSERT_LT(before, other->GetMouseResolution());
     EXPECT_EQ(paneltest::FormPanel::Key(*fader, kUp), 0);
     EXPECT_EQ(other->GetDisplayValue(), before);
+}
+
+// The commands whose enabled state depends on the module, by the module's kind and state.
+TEST_F(CtrlViewPanel, TheModulesStateEnablesItsTapeStructureAndBufferCommands) {
+    TSModul* top = structure->top.get();
+    TSModul* freeDeck = structure->Create(MT_Tapedeck1Ch);
+    TSModul* fullDeck = structure->Create(MT_Tapedeck2Ch);
+    TSModul* busyDeck = structure->Create(MT_Tapedeck1Ch);
+    TSModul* delay = structure->Create(MT_CloudDelay);
+    TSModul* lockedMacro = structure->Create(MT_Macro);
+    TSModul* openMacro = structure->Create(MT_Macro);
+    TSModul* inLocked = structure->Create(lockedMacro, MT_Knob);
+    TSModul* inOpen = structure->Create(openMacro, MT_Knob);
+    // Heard by an output, the decks take part in the processing, which binds them to their tapes.
+    TSModul* output = structure->Create(MT_AudioOut);
+    for (TSModul* deck : {freeDeck, fullDeck, busyDeck}) {
+        ASSERT_NE(deck->mpRecordBuffer, nullptr);
+        structure->Wire(deck, 0, output, 0);
+    }
+    structure->Process();
+    fullDeck->mpRecordBuffer->SetDataFrames(100);
+    fullDeck->mpRecordBuffer->SetFileName(QX::GP::FileName("tape.wav"));
+    busyDeck->mpRecordBuffer->SetDataFrames(100);
+    busyDeck->mpRecordBuffer->SetFileName(QX::GP::FileName("tape.wav"));
+    // Recording, as the deck's Rec input starts it.
+    GetEventFkt(*busyDeck, 1, TapeDeckState::kRecId)(busyDeck->mpMem, 0, 1.0f);
+    ASSERT_TRUE(TapeDeck::IsRecording(*busyDeck));
+    // A macro has its structure view data once a screen set is stored (or it is written); the lock
+    // is the word a file stores there.
+    lockedMacro->StoreScreenSetPlacements(1);
+    auto* data = dynamic_cast<ModViewWithStructureData*>(lockedMacro->GetModViewData());
+    ASSERT_NE(data, nullptr);
+    data->mWord = 1;
+    ASSERT_EQ(delay->GetDelaySaveVoice(), 0) << "the engine's stand-in makes no delay buffer";
+
+    const int32_t ids[] = {4002, 4003, 4004, 4007, 4018, 4080, 4000};
+    const struct {
+        const char* name;
+        TSModul* module;
+        std::vector<int> enabled; // by ids
+    } cases[] = {
+        {"knob", knob, {0, 0, 0, 1, 1, 0, 1}},
+        {"new tape", freeDeck, {0, 1, 0, 1, 1, 0, 1}},
+        {"tape with data and file", fullDeck, {1, 1, 1, 1, 1, 0, 1}},
+        {"recording tape", busyDeck, {0, 0, 0, 1, 1, 0, 1}},
+        {"delay without buffer", delay, {0, 0, 0, 1, 1, 0, 1}},
+        {"locked macro", lockedMacro, {0, 0, 0, 0, 1, 0, 1}},
+        {"open macro", openMacro, {0, 0, 0, 1, 1, 0, 1}},
+        {"knob in locked macro", inLocked, {0, 0, 0, 1, 0, 0, 1}},
+        {"knob in open macro", inOpen, {0, 0, 0, 1, 1, 0, 1}},
+        {"top structure", top, {0, 0, 0, 1, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        for (size_t i = 0; i < std::size(ids); ++i)
+            EXPECT_EQ(CtrlView::IsCommandEnabled(*c.module, ids[i]), c.enabled[i] != 0)
+                << c.name << ", " << ids[i];
+    }
+    // The knob's view answers phase 1 by the same tests.
+    int32_t value = -1;
+    EXPECT_TRUE(view->HandleCommand(4080, TessornCmdHandler::kPhaseEnabled, &value));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(view->HandleCommand(4018, TessornCmdHandler::kPhaseEnabled, &value));
+    EXPECT_EQ(value, 1);
+    GetEventFkt(*busyDeck, 1, TapeDeckState::kRecId)(busyDeck->mpMem, 0, 0.0f);
+}
+
+// A structure paste needs an unlocked panel and a filled clipboard; a paste that fails says so and
+// empties the clipboard.
+struct StructurePaste : CtrlViewPanel {
+    void SetUp() override {
+        CtrlViewPanel::SetUp();
+        if (HasFatalFailure()) return;
+        tessorn::testing::clearRecordedMessages();
+        target = structure->Create(MT_Macro);
+        Lock(false);
+    }
+    // The knob copied as the structure window copies a selection.
+    void CopyKnob() {
+        TEnsemble& ensemble = structure->ensemble;
+        ensemble.ClearClipboard();
+        knob->mSelected = 1;
+        structure->top->CopySelection(ensemble.GetClipboardStream());
+        knob->mSelected = 0;
+        ensemble.SetClipboardFilled(true);
+    }
+    bool PasteEnabled() {
+        int32_t value = -1;
+        EXPECT_TRUE(view->HandleCommand(4005, TessornCmdHandler::kPhaseEnabled, &value));
+        return value == 1;
+    }
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> texts;
+        for (const auto& message : tessorn::testing::recordedMessages())
+            texts.push_back(message.text);
+        return texts;
+    }
+    TSModul* target = nullptr;
+};
+
+TEST_F(StructurePaste, PasteIsEnabledOnAnUnlockedPanelWithAFilledClipboard) {
+    const struct {
+        bool locked, filled;
+        bool enabled;
+    } cases[] = {{false, false, false}, {false, true, true}, {true, true, false}, {true, false, false}};
+    for (const auto& c : cases) {
+        structure->ensemble.ClearClipboard();
+        if (c.filled) CopyKnob();
+        Lock(c.locked);
+        EXPECT_EQ(PasteEnabled(), c.enabled) << "locked " << c.locked << ", filled " << c.filled;
+    }
+    // Executed on a locked panel the command pastes nothing.
+    CopyKnob();
+    Lock(true);
+    const int before = structure->top->mNumChildren;
+    int32_t value = 0;
+    EXPECT_TRUE(view->HandleCommand(4005, TessornCmdHandler::kPhaseExecute, &value));
+    EXPECT_EQ(structure->top->mNumChildren, before);
+}
+
+TEST_F(StructurePaste, ThePastedCopyBecomesAChildAndOneStepTakesItBack) {
+    CopyKnob();
+    const int updates = structure->processing.processingUpdates;
+    // Twice: the clipboard is read from its start each time.
+    for (int round = 1; round <= 2; ++round) {
+        CtrlView::PasteStructureClipboard(*target);
+        ASSERT_EQ(target->mNumChildren, round);
+        EXPECT_EQ(target->mppChild[round - 1]->mType, MT_Fader);
+    }
+    EXPECT_GT(structure->processing.processingUpdates, updates) << "the engine takes the new structure";
+    EXPECT_TRUE(Messages().empty());
+    structure->ensemble.Undo();
+    EXPECT_EQ(target->mNumChildren, 1);
+    EXPECT_TRUE(PasteEnabled()) << "the copy stays on the clipboard";
+}
+
+TEST_F(StructurePaste, AFailedPasteSaysWhyAndEmptiesTheClipboard) {
+    TEnsemble& ensemble = structure->ensemble;
+    ensemble.ClearClipboard();
+    const char junk[] = "no structure here";
+    ensemble.GetClipboardStream().write(junk, sizeof(junk));
+    ensemble.SetClipboardFilled(true);
+    ASSERT_TRUE(PasteEnabled());
+
+    CtrlView::PasteStructureClipboard(*target);
+    EXPECT_EQ(target->mNumChildren, 0);
+    const std::vector<std::string> expected = {
+        "Pasting structure failed!\nunknown error while reading basic paste-parameters."};
+    EXPECT_EQ(Messages(), expected);
+    EXPECT_EQ(ensemble.GetClipboard().getBlock(), nullptr);
+    EXPECT_FALSE(PasteEnabled());
+    // A second paste of the destroyed clipboard does nothing.
+    CtrlView::PasteStructureClipboard(*target);
+    EXPECT_EQ(Messages().size(), 1u);
+}
+
+TEST_F(CtrlViewPanel, EveryNotificationMarksTheModulesGraphStale) {
+    for (int32_t code :
+         {CtrlView::kNotifyLayout, CtrlView::kNotifyState, CtrlView::kNotifySelection, -1, 0}) {
+        knob->TakeGraphStale();
+        ASSERT_FALSE(knob->IsGraphStale());
+        view->Notify(code);
+        EXPECT_TRUE(knob->IsGraphStale()) << code;
+    }
+}
+
+struct SelectingObserver : modtest::RecordingObserver {
+    void SelectObject(TSModul* module, bool show) override { selected.emplace_back(module, show); }
+    std::vector<std::pair<TSModul*, bool>> selected;
+};
+
+TEST_F(CtrlViewPanel, PropertiesShowTheModuleAndAClickSelectsItAsTheObject) {
+    SelectingObserver observer;
+    DocumentObserver* saved = structure->ensemble.mpObserver;
+    structure->ensemble.mpObserver = &observer;
+    int32_t value = 0;
+    EXPECT_TRUE(view->HandleCommand(4000, TessornCmdHandler::kPhaseExecute, &value));
+    view->SelectObject();
+    structure->ensemble.mpObserver = saved;
+    const std::vector<std::pair<TSModul*, bool>> expected = {{knob, true}, {knob, false}};
+    EXPECT_EQ(observer.selected, expected);
 }
 
 } // namespace
