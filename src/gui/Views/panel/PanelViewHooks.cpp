@@ -5,7 +5,10 @@
 #include "CtrlViewData.h"
 #include "DocumentAccess.h"
 #include "FaderView.h"
+#include "LampView.h"
+#include "MeterView.h"
 #include "TessornKGLControlContainer.h"
+#include "TextView.h"
 #include "ViewCommands.h"
 
 #include <array>
@@ -16,6 +19,11 @@ namespace {
 // Panel-control kinds are 1 to 21 (0 none).
 constexpr int32_t kKinds = 22;
 constexpr int32_t kFaderKind = 1;
+constexpr int32_t kLampKind = 4;
+constexpr int32_t kRGBLampKind = 5;
+constexpr int32_t kMeterKind = 6;
+constexpr int32_t kTextKind = 11;
+constexpr int32_t kMultiTextKind = 12;
 
 std::array<CtrlViewMaker, kKinds>& Makers() {
     static std::array<CtrlViewMaker, kKinds> makers{};
@@ -25,6 +33,13 @@ std::array<CtrlViewMaker, kKinds>& Makers() {
 CtrlView* MakeFaderView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
     auto* data = dynamic_cast<FaderViewData*>(&record);
     return data != nullptr ? new FaderView(panel, &container, *data) : nullptr;
+}
+
+// The view of a record of class Data, made as View; null for a record of another class.
+template <class Data, class View>
+CtrlView* MakeView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
+    auto* data = dynamic_cast<Data*>(&record);
+    return data != nullptr ? new View(panel, &container, *data) : nullptr;
 }
 
 int32_t NotifyView(CtrlView& view, int32_t code) {
@@ -142,5 +157,18 @@ void InstallPanelViewHooks() {
     hooks.showBoxChildren = ShowBoxChildren;
     hooks.boxContainer = BoxContainer;
     SetModuleViewHooks(hooks);
-    if (GetCtrlViewMaker(kFaderKind) == nullptr) RegisterCtrlViewMaker(kFaderKind, MakeFaderView);
+    const struct {
+        int32_t kind;
+        CtrlViewMaker maker;
+    } kinds[] = {
+        {kFaderKind, MakeFaderView},
+        {kLampKind, MakeView<LampBiViewData, LampBiView>},
+        {kRGBLampKind, MakeView<LampRGBViewData, LampRGBView>},
+        // A meter's record is a two-colour lamp's too: the meter's maker is asked first by its kind.
+        {kMeterKind, MakeView<MeterViewData, MeterView>},
+        {kTextKind, MakeView<TextViewData, TextView>},
+        {kMultiTextKind, MakeView<TextViewData, TextView>},
+    };
+    for (const auto& entry : kinds)
+        if (GetCtrlViewMaker(entry.kind) == nullptr) RegisterCtrlViewMaker(entry.kind, entry.maker);
 }
