@@ -1,6 +1,7 @@
 // gui_bench: how long the panel views take to draw. Not a test: it prints figures.
-// First figure: 500 simple views painted whole through the draw context into one picture. Then the
-// knobs (Knobs_bench.cpp) and one tick of the UI timer over 200 lamps and meters.
+// First figure: 500 simple views painted whole through the draw context into one picture; then the
+// knobs (Knobs_bench.cpp), one tick of the UI timer over 200 lamps and meters, and the ensemble
+// panel's automatic layout: one pass over 100 boxes that all move.
 #include "Common/Region_GP.h"
 #include "Control_KGL.h"
 #include "CtrlData.h"
@@ -20,6 +21,7 @@
 #include "TessornKGLControl.h"
 #include "TessornKGLControlBase.h"
 #include "ColourCells.h"
+#include "EnsembleLayout.h"
 #include "IDrawContext.h"
 #include "ViewGeometry.h"
 
@@ -175,6 +177,47 @@ void RunDisplayBenchmark() {
     tree.ensemble.GetUndoManager().Clear();
 }
 
+// A box of the layout that keeps its rectangle, place and minimized state.
+class BenchBox : public EnsembleLayoutBox {
+public:
+    BenchBox(int32_t width, int32_t height) : mRect(0, 0, width, height) {}
+    TArea GetLayoutRect() const override { return mRect; }
+    void SetLayoutRect(const TArea& rect) override { mRect = rect; }
+    bool IsLayoutMinimized() const override { return false; }
+    void SetLayoutMinimized(bool) override {}
+    TPoint GetLayoutPlace() const override { return mPlace; }
+    void SetLayoutPlace(const TPoint& place) override { mPlace = place; }
+
+private:
+    TArea mRect;
+    TPoint mPlace = TPoint(-1, -1);
+};
+
+// 100 boxes in 10 rows; each round the first box of every row changes its width, so that the pass
+// moves every box. Milliseconds per pass.
+double LayoutPasses(int count, int rounds) {
+    EnsembleLayout layout;
+    BenchBox top(300, 23);
+    std::vector<std::unique_ptr<BenchBox>> boxes;
+    for (int i = 0; i < count; ++i) {
+        boxes.push_back(std::make_unique<BenchBox>(100 + 4 * (i % 7), 60 + 8 * (i % 5)));
+        boxes.back()->SetLayoutPlace(TPoint(i % 10, i / 10));
+        layout.Insert(*boxes.back(), TPoint());
+    }
+    layout.Pass(&top);
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < count; i += 10) {
+            TArea r = boxes[static_cast<size_t>(i)]->GetLayoutRect();
+            r.right = r.left + 100 + 4 * (round % 2);
+            boxes[static_cast<size_t>(i)]->SetLayoutRect(r);
+        }
+        layout.Pass(&top);
+    }
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count() / rounds;
+}
+
 } // namespace
 
 // Knobs_bench.cpp.
@@ -187,6 +230,9 @@ int main() {
     std::printf("%d simple views painted whole: %.3f ms per pass\n", kViews, ms);
     RunKnobBenchmarks();
     RunDisplayBenchmark();
+    constexpr int kBoxes = 100, kPasses = 1000;
+    std::printf("layout pass over %d instrument boxes: %.4f ms (goal under 5 ms)\n", kBoxes,
+                LayoutPasses(kBoxes, kPasses));
     QX::GP::Region::exitPool();
     return 0;
 }

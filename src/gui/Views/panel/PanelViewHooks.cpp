@@ -1,5 +1,6 @@
 #include "PanelViewHooks.h"
 
+#include "ButtonView.h"
 #include "Control_KGL.h"
 #include "CtrlView.h"
 #include "CtrlViewData.h"
@@ -7,6 +8,8 @@
 #include "FaderView.h"
 #include "LampView.h"
 #include "MeterView.h"
+#include "MacroView.h"
+#include "SwitchView.h"
 #include "TessornKGLControlContainer.h"
 #include "TextView.h"
 #include "ViewCommands.h"
@@ -19,6 +22,9 @@ namespace {
 // Panel-control kinds are 1 to 21 (0 none).
 constexpr int32_t kKinds = 22;
 constexpr int32_t kFaderKind = 1;
+constexpr int32_t kButtonKind = 2;
+constexpr int32_t kSwitchKind = 3;
+constexpr int32_t kListKind = 20;
 constexpr int32_t kLampKind = 4;
 constexpr int32_t kRGBLampKind = 5;
 constexpr int32_t kMeterKind = 6;
@@ -40,6 +46,21 @@ template <class Data, class View>
 CtrlView* MakeView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
     auto* data = dynamic_cast<Data*>(&record);
     return data != nullptr ? new View(panel, &container, *data) : nullptr;
+}
+
+CtrlView* MakeButtonView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
+    auto* data = dynamic_cast<ButtonViewData*>(&record);
+    return data != nullptr ? new ButtonView(panel, &container, *data) : nullptr;
+}
+
+CtrlView* MakeSwitchView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
+    auto* data = dynamic_cast<SwitchViewData*>(&record);
+    return data != nullptr ? new SwitchView(panel, &container, *data) : nullptr;
+}
+
+CtrlView* MakeListView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
+    auto* data = dynamic_cast<ListViewData*>(&record);
+    return data != nullptr ? new ListView(panel, &container, *data) : nullptr;
 }
 
 int32_t NotifyView(CtrlView& view, int32_t code) {
@@ -160,15 +181,20 @@ void InstallPanelViewHooks() {
     const struct {
         int32_t kind;
         CtrlViewMaker maker;
-    } kinds[] = {
+    } makers[] = {
         {kFaderKind, MakeFaderView},
+        {kButtonKind, MakeButtonView},
+        {kSwitchKind, MakeSwitchView},
+        {kListKind, MakeListView},
         {kLampKind, MakeView<LampBiViewData, LampBiView>},
         {kRGBLampKind, MakeView<LampRGBViewData, LampRGBView>},
-        // A meter's record is a two-colour lamp's too: the meter's maker is asked first by its kind.
+        // A meter's record is a two-colour lamp's too: the meter's maker is asked by its own kind.
         {kMeterKind, MakeView<MeterViewData, MeterView>},
         {kTextKind, MakeView<TextViewData, TextView>},
         {kMultiTextKind, MakeView<TextViewData, TextView>},
     };
-    for (const auto& entry : kinds)
+    for (const auto& entry : makers) {
         if (GetCtrlViewMaker(entry.kind) == nullptr) RegisterCtrlViewMaker(entry.kind, entry.maker);
+    }
+    InstallMacroViewHooks();
 }
