@@ -269,6 +269,11 @@ void BuildPanelControls(TTessorn& controller, TEnsemble& ensemble) {
         segments->mMeterSize = MeterViewData::kNewMeterSize;
     }
     Place(level, kFramedLamp | kGreenScheme | kNoValueText, TPoint(2, 10), TArea(40, 28, 50, 132));
+    // The lamp shows the envelope of the first voice (on above 0.01: the release's tail ends off),
+    // the meter the level of the voices heard.
+    lamp->SetRangeMin(0.01f);
+    Wire(ensemble, envelope, 0, lamp, 0);
+    Wire(ensemble, voices, 0, level, 0);
     Wire(ensemble, meter, 0, out, 0);
     Wire(ensemble, meter, 0, out, 1);
 
