@@ -465,14 +465,19 @@ LampBiViewData::LampBiViewData() {
     UpdateSchemeColours();
 }
 
-void LampBiViewData::UpdateSchemeColours() {
-    const int32_t scheme = GetScheme();
+bool DesignColor::FixedColours(int32_t scheme, uint32_t& on, uint32_t& off) {
     for (const SchemeColours& entry : kSchemeColours) {
         if (entry.scheme != scheme) continue;
-        mOnColour = entry.on;
-        mOffColour = entry.off;
-        return;
+        on = entry.on;
+        off = entry.off;
+        return true;
     }
+    return false;
+}
+
+void LampBiViewData::UpdateSchemeColours() {
+    const int32_t scheme = GetScheme();
+    if (FixedColours(scheme, mOnColour, mOffColour)) return;
     if (scheme != kIndicator || mpModule == nullptr || mpModule->mpInstr == nullptr) return;
     const uint32_t indicator = mpModule->mpInstr->GetColours().Get(PCC_Indicator);
     uint32_t off = 0xff000000u;

@@ -213,10 +213,18 @@ protected:
     virtual bool IsMeter() const { return false; }
 };
 
+// The fixed colour schemes of the lamps and meters (the style bits 0x70000): red, green, blue and
+// yellow, each an on and an off colour.
+class DesignColor {
+public:
+    // The scheme's on and off colours; false (nothing set) for a scheme without fixed colours.
+    static bool FixedColours(int32_t scheme, uint32_t& on, uint32_t& off);
+};
+
 // A two-colour lamp (Lamp, Level Lamp) and the base of the meter: an on and an off colour, set from
 // the colour scheme of the style bits (0x70000): red, green, blue, yellow, derived from the
 // instrument's indicator colour, or custom (the stored colours).
-class LampBiViewData : public LampViewBaseData {
+class LampBiViewData : public LampViewBaseData, public DesignColor {
 public:
     enum Scheme : int32_t {
         kRed = 0,
