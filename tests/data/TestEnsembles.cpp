@@ -269,6 +269,11 @@ void BuildPanelControls(TTessorn& controller, TEnsemble& ensemble) {
         segments->mMeterSize = MeterViewData::kNewMeterSize;
     }
     Place(level, kFramedLamp | kGreenScheme | kNoValueText, TPoint(2, 10), TArea(40, 28, 50, 132));
+    // The lamp shows the envelope of the first voice (on above 0.01: the release's tail ends off),
+    // the meter the level of the voices heard.
+    lamp->SetRangeMin(0.01f);
+    Wire(ensemble, envelope, 0, lamp, 0);
+    Wire(ensemble, voices, 0, level, 0);
     Wire(ensemble, meter, 0, out, 0);
     Wire(ensemble, meter, 0, out, 1);
 
@@ -290,6 +295,33 @@ void BuildPanelControls(TTessorn& controller, TEnsemble& ensemble) {
     // Every panel window is open when the file is saved.
     for (TSModul* instrument : {button, switches, lists, boxes, meter, receive})
         TSModul::OpenPanel(*instrument, 0);
+}
+
+// An instrument of one voice with one knob on the panel its ensemble box shows (B), its box given
+// the place (column, row) of the ensemble panel's automatic layout.
+TSModul* BoxedInstrument(TEnsemble& ensemble, const char* name, const char* knobName, TPoint place) {
+    TSModul* instrument = Instrument(ensemble, name);
+    TSModul* knob = Insert(ensemble, instrument, MT_Knob);
+    knob->Rename(TStr(knobName));
+    knob->SetRangeMin(0.0f);
+    knob->SetRangeMax(127.0f);
+    knob->SetNumSteps(127);
+    knob->SetControlStep(64, false, false);
+    // The knob's size (48 by 64) below the box's header on both panels.
+    for (int32_t panel : {1, 2})
+        knob->mpCtrlData->GetData(panel)->SetGeometry(TArea(8, 28, 56, 92), true);
+    auto& holder = dynamic_cast<InstrData&>(*instrument->mpCtrlData);
+    holder.mColumn = place.x;
+    holder.mRow = place.y;
+    return instrument;
+}
+
+void BuildEnsemblePanel(TEnsemble& ensemble) {
+    ensemble.SetAutomaticLayout(true);
+    BoxedInstrument(ensemble, "Bass", "Cutoff", TPoint(0, 0));
+    BoxedInstrument(ensemble, "Lead", "Detune", TPoint(1, 0));
+    // The ensemble panel is open when the file is saved.
+    TSModul::OpenPanel(*ensemble.mpTopModule, 0);
 }
 
 } // namespace
@@ -337,7 +369,7 @@ void OpenWindows::ApplyPlacement(TSModul& module, ModuleWindowKind kind, const T
 }
 
 std::vector<std::string> Names() {
-    return {kSineNote, kKnobPanel, kPanelControls};
+    return {kSineNote, kKnobPanel, kPanelControls, kEnsemblePanel};
 }
 
 std::string Write(TTessorn& controller, const std::string& name, const std::string& path) {
@@ -357,6 +389,8 @@ std::string Write(TTessorn& controller, const std::string& name, const std::stri
             BuildKnobPanel(*ensemble);
         else if (name == kPanelControls)
             BuildPanelControls(controller, *ensemble);
+        else if (name == kEnsemblePanel)
+            BuildEnsemblePanel(*ensemble);
         else
             return "no test ensemble is named " + name;
     } catch (const std::exception& e) {

@@ -44,6 +44,12 @@ inline constexpr const char* kKnobPanel = "knob-panel.ens";
 //     style.
 inline constexpr const char* kPanelControls = "panel-controls.ens";
 
+// "ensemble-panel.ens": the instruments "Bass" and "Lead" (one voice each, no sound of their own),
+// each with one knob ("Cutoff", "Detune") on both panels; with the ensemble's automatic layout on,
+// their boxes stand side by side in the first row (places (0, 0) and (1, 0)). The ensemble panel is
+// open in the arrangement saved with the file.
+inline constexpr const char* kEnsemblePanel = "ensemble-panel.ens";
+
 // The window layer as far as the module tree's screen sets see it, without windows: a module's
 // panel or structure window is open from Open to Close, with the activation number of its opening
 // (1, 2, ... in order) and the placement it opened at or was given. The builder opens the windows

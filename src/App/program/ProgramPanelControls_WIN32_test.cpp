@@ -3,8 +3,8 @@
 // arrangement: a toggle button, a switch, lists in the buttons, menu, list-box and spin styles, a
 // Multi Text, a lamp and a level meter of a playing instrument, and a Receive) and a stored audio
 // device. Each panel window, brought to the front, shows on the screen what its back buffer holds;
-// a key of the computer keyboard held down plays the Meter instrument into the null sink, and its
-// release ends the sound.
+// a key of the computer keyboard held down plays the Meter instrument into the null sink and lights
+// its lamp and level meter, and its release ends the sound and lets them go dark.
 // The program_panel_controls step runs it while the null sink plays the program's sound; without
 // that step's environment the test skips.
 #include "GuiTest_WIN32.h"
@@ -17,6 +17,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -180,9 +181,25 @@ TEST(ProgramPanelControls, EachPanelWindowShowsItsBackBufferAndAHeldKeyPlaysTheM
         const std::size_t before = recording.frames();
         ASSERT_TRUE(gui::queueKeys({{q, false}}));
         const std::vector<int16_t> note = WaitForNote(recording, before);
+        // The lamp (the envelope of the first voice) and the level meter light in the green
+        // scheme's on colour while the key is held: the lamp's inside is 144 such pixels, the more
+        // are the meter's lit segments.
+        int shots = 0;
+        auto litPixels = [&] {
+            gui::Image shot;
+            if (!gui::screenshotClient(panels["Meter"].painter,
+                                       "program-controls-meter-" + std::to_string(++shots), &shot))
+                return -1;
+            return static_cast<int>(std::count(shot.pixels.begin(), shot.pixels.end(), 0x0046f032u));
+        };
+        int lit = -1;
+        EXPECT_TRUE(gui::pumpUntil([&] { return (lit = litPixels()) > 200; }, kStepMs))
+            << "the meter does not light while Q is held: " << lit << " lit pixels";
         ASSERT_TRUE(gui::queueKeys({{q, true}}));
         EXPECT_FALSE(note.empty()) << "no sound while Q is held";
         EXPECT_TRUE(WaitForQuiet(recording)) << "the sound goes on after the release";
+        EXPECT_TRUE(gui::pumpUntil([&] { return (lit = litPixels()) == 0; }, kStepMs))
+            << "the meter and the lamp stay lit after the release: " << lit << " lit pixels";
     }
 
     std::error_code ignored;

@@ -128,9 +128,9 @@ TEST(ProcessLists, ShortListsIgnoreEntriesBeyondTwoHundred) {
 
 TEST(ProcessLists, AModuleWithoutRoutineMayStillTick) {
     const audiotest::ControlRateChooser chooser({&TickOfEveryModule, nullptr, nullptr});
-    Engine e(4); // the level meter has no routine for several voices
+    Engine e(4); // the meter has no routine: its view reads its input
     e.audio->SetRoutineChooser(chooser);
-    TSModul* meter = e.Enter(MT_MeterLevel);
+    TSModul* meter = e.Enter(MT_Meter);
     EXPECT_EQ(e.audio->GetProcessList().Count(), 0);
     EXPECT_EQ(e.audio->GetTickListCount(), 1);
 

@@ -158,6 +158,15 @@ void EnsembleLayout::Remove(EnsembleLayoutBox& box, bool renumber) {
     if (renumber) Renumber();
 }
 
+void EnsembleLayout::Forget(EnsembleLayoutBox& box) {
+    size_t row = 0;
+    size_t entry = 0;
+    if (!Find(box, row, entry)) return;
+    std::vector<Entry>& entries = mRows[row].entries;
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(entry));
+    if (entries.empty()) mRows.erase(mRows.begin() + static_cast<std::ptrdiff_t>(row));
+}
+
 void EnsembleLayout::Renumber() {
     mRows.erase(
         std::remove_if(mRows.begin(), mRows.end(), [](const Row& row) { return row.entries.empty(); }),

@@ -70,6 +70,9 @@ public:
     void InsertAll(const std::vector<EnsembleLayoutBox*>& boxes, EnsembleLayoutBox* top);
     // Takes the box out: its place becomes (-1, -1), an emptied row goes, the rest is renumbered.
     void Remove(EnsembleLayoutBox& box, bool renumber = true);
+    // Takes the box out as Remove does but leaves its stored place, so that a box made anew for
+    // the same instrument goes back there (its view went, not its instrument).
+    void Forget(EnsembleLayoutBox& box);
     // Forgets every box (their places unchanged).
     void Clear() { mRows.clear(); }
     // Deletes the rows without boxes, then gives every box the place (index in its row, row index).

@@ -151,6 +151,22 @@ TEST_F(EnsembleLayoutTest, RemovingARowsOnlyBoxMovesTheFollowingRowsUp) {
     EXPECT_FALSE(layout.Contains(only));
 }
 
+// A box whose view goes (its instrument stays) keeps its place: made anew, it goes back there,
+// wherever the insertion point is.
+TEST_F(EnsembleLayoutTest, AForgottenBoxKeepsItsPlaceAndGoesBackThere) {
+    FakeBox& a = Put(100, 60, TPoint(0, 0));
+    FakeBox& b = Put(100, 60, TPoint(1, 0));
+    layout.Forget(b);
+    layout.Renumber();
+    EXPECT_FALSE(layout.Contains(b));
+    EXPECT_EQ(b.mPlace, TPoint(1, 0));
+    layout.Insert(b, TPoint(0, 5000));
+    layout.Pass(&top);
+    EXPECT_EQ(b.mPlace, TPoint(1, 0));
+    EXPECT_EQ(b.mRect.top, a.mRect.top);
+    EXPECT_EQ(layout.GetRows().size(), 1u);
+}
+
 TEST_F(EnsembleLayoutTest, MinimizingOneBoxOfATwoBoxRowMinimizesTheOther) {
     FakeBox& a = Put(100, 60, TPoint(0, 0));
     FakeBox& b = Put(100, 80, TPoint(1, 0));

@@ -14,16 +14,18 @@
 // place its instrument's holder keeps.
 class EnsemblePanelLayout::Box : public EnsembleLayoutBox {
 public:
-    explicit Box(InstrView& view) : mView(view) {}
+    Box(InstrView& view, int32_t& changes) : mView(view), mChanges(changes) {}
 
     TArea GetLayoutRect() const override { return mView.GetRect(); }
     void SetLayoutRect(const TArea& rect) override {
+        ++mChanges;
         mView.SetRect(rect);
         // The record keeps where the layout put the box.
         mView.OnGeometryChanged(false);
     }
     bool IsLayoutMinimized() const override { return mView.IsMinimized(); }
     void SetLayoutMinimized(bool minimized) override {
+        ++mChanges;
         InstrViewData& data = mView.GetData();
         const auto shown = static_cast<uint32_t>(data.ShownPanel());
         data.ShowPanel(static_cast<int32_t>(minimized ? shown | InstrViewData::kMinimized : shown));
@@ -44,6 +46,7 @@ public:
 private:
     InstrData* Holder() const { return dynamic_cast<InstrData*>(mView.GetData().mpHolder); }
     InstrView& mView;
+    int32_t& mChanges;
 };
 
 EnsemblePanelLayout::EnsemblePanelLayout(WindowViewCore& panel) : mPanel(panel) {}
@@ -87,12 +90,12 @@ void EnsemblePanelLayout::OnChildAdded(TessornKGLControlBase* child) {
     if (view == nullptr) return;
     if (view->IsTopStructureBox()) {
         mpTop = view;
-        mpTopAdapter = std::make_unique<Box>(*view);
+        mpTopAdapter = std::make_unique<Box>(*view, mChanges);
         if (mActive && !mBuilding) Pass();
         return;
     }
     auto& slot = mBoxes[child];
-    slot = std::make_unique<Box>(*view);
+    slot = std::make_unique<Box>(*view, mChanges);
     if (!mActive || mBuilding) return;
     mLayout.Insert(*slot, mLastInsertion);
     Pass();
@@ -111,7 +114,9 @@ void EnsemblePanelLayout::OnChildRemoving(TessornKGLControlBase* child) {
     const std::unique_ptr<Box> box = std::move(found->second);
     mBoxes.erase(found);
     if (!mActive || !mLayout.Contains(*box)) return;
-    mLayout.Remove(*box);
+    // The view goes, its instrument may stay (a box rebuilt, a window closed): the place is kept.
+    mLayout.Forget(*box);
+    mLayout.Renumber();
     if (!mBuilding) Pass();
 }
 
@@ -219,10 +224,15 @@ void EnsemblePanelLayout::Relayout() {
 void EnsemblePanelLayout::Pass() {
     if (!mActive || mBuilding || mLayout.IsRunning()) return;
     // A box minimized or restored by the pass changes its size after: a second pass places it.
+    const int32_t before = mChanges;
     if (mLayout.Pass(TopAdapter())) mLayout.Pass(TopAdapter());
     const TPoint content = mLayout.GetContentSize();
-    if (content != mPanel.GetSize()) mPanel.SetContentSize(content);
-    mPanel.Redraw(0x7fffffff);
+    if (content != mPanel.GetSize()) {
+        mPanel.SetContentSize(content);
+        ++mChanges;
+    }
+    // Only what moved is drawn again.
+    if (mChanges != before) mPanel.Redraw(0x7fffffff);
 }
 
 void EnsemblePanelLayout::Apply() {

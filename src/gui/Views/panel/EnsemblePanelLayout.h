@@ -80,6 +80,9 @@ private:
     bool mBuilding = true;
     bool mActive = false;
     TPoint mLastInsertion;
+    // Counts the boxes' moves and minimizings and the content's resizes, so that a pass that
+    // changes nothing draws nothing.
+    int32_t mChanges = 0;
 
     struct Drag {
         InstrView* box = nullptr;

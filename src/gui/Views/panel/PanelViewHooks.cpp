@@ -6,9 +6,12 @@
 #include "CtrlViewData.h"
 #include "DocumentAccess.h"
 #include "FaderView.h"
+#include "LampView.h"
+#include "MeterView.h"
 #include "MacroView.h"
 #include "SwitchView.h"
 #include "TessornKGLControlContainer.h"
+#include "TextView.h"
 #include "ViewCommands.h"
 
 #include <array>
@@ -22,6 +25,11 @@ constexpr int32_t kFaderKind = 1;
 constexpr int32_t kButtonKind = 2;
 constexpr int32_t kSwitchKind = 3;
 constexpr int32_t kListKind = 20;
+constexpr int32_t kLampKind = 4;
+constexpr int32_t kRGBLampKind = 5;
+constexpr int32_t kMeterKind = 6;
+constexpr int32_t kTextKind = 11;
+constexpr int32_t kMultiTextKind = 12;
 
 std::array<CtrlViewMaker, kKinds>& Makers() {
     static std::array<CtrlViewMaker, kKinds> makers{};
@@ -31,6 +39,13 @@ std::array<CtrlViewMaker, kKinds>& Makers() {
 CtrlView* MakeFaderView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
     auto* data = dynamic_cast<FaderViewData*>(&record);
     return data != nullptr ? new FaderView(panel, &container, *data) : nullptr;
+}
+
+// The view of a record of class Data, made as View; null for a record of another class.
+template <class Data, class View>
+CtrlView* MakeView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
+    auto* data = dynamic_cast<Data*>(&record);
+    return data != nullptr ? new View(panel, &container, *data) : nullptr;
 }
 
 CtrlView* MakeButtonView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
@@ -166,10 +181,18 @@ void InstallPanelViewHooks() {
     const struct {
         int32_t kind;
         CtrlViewMaker maker;
-    } makers[] = {{kFaderKind, MakeFaderView},
-                  {kButtonKind, MakeButtonView},
-                  {kSwitchKind, MakeSwitchView},
-                  {kListKind, MakeListView}};
+    } makers[] = {
+        {kFaderKind, MakeFaderView},
+        {kButtonKind, MakeButtonView},
+        {kSwitchKind, MakeSwitchView},
+        {kListKind, MakeListView},
+        {kLampKind, MakeView<LampBiViewData, LampBiView>},
+        {kRGBLampKind, MakeView<LampRGBViewData, LampRGBView>},
+        // A meter's record is a two-colour lamp's too: the meter's maker is asked by its own kind.
+        {kMeterKind, MakeView<MeterViewData, MeterView>},
+        {kTextKind, MakeView<TextViewData, TextView>},
+        {kMultiTextKind, MakeView<TextViewData, TextView>},
+    };
     for (const auto& entry : makers) {
         if (GetCtrlViewMaker(entry.kind) == nullptr) RegisterCtrlViewMaker(entry.kind, entry.maker);
     }
