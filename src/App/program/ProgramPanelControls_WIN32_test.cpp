@@ -3,8 +3,9 @@
 // arrangement: a toggle button, a switch, lists in the buttons, menu, list-box and spin styles, a
 // Multi Text, a lamp and a level meter of a playing instrument, and a Receive) and a stored audio
 // device. Each panel window, brought to the front, shows on the screen what its back buffer holds;
-// a key of the computer keyboard held down plays the Meter instrument into the null sink, and its
-// release ends the sound.
+// real clicks change the value of the toggle button, the switch and the lists in their four styles,
+// which the panels show; a key of the computer keyboard held down plays the Meter instrument into
+// the null sink, and its release ends the sound.
 // The program_panel_controls step runs it while the null sink plays the program's sound; without
 // that step's environment the test skips.
 #include "GuiTest_WIN32.h"
@@ -119,7 +120,24 @@ void Activate(HWND panel) {
     gui::pumpUntilIdle(50, 1000);
 }
 
-TEST(ProgramPanelControls, EachPanelWindowShowsItsBackBufferAndAHeldKeyPlaysTheMeterInstrument) {
+// The panel as the screen shows it once it equals the back buffer (an empty picture when it never
+// does within the wait).
+gui::Image Shown(const Panel& panel, const std::string& dumps, const std::string& name) {
+    gui::Image shot, buffer;
+    if (ClientWrongPixelsOnceShown(panel.painter, dumps, name, &shot, &buffer) != 0) return {};
+    return buffer;
+}
+
+// Whether the two pictures (of one size) have the same pixels inside the rectangle.
+bool SameInside(const gui::Image& a, const gui::Image& b, const RECT& r) {
+    if (a.width != b.width || a.height != b.height || r.right > a.width || r.bottom > a.height) return false;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (a.at(x, y) != b.at(x, y)) return false;
+    return true;
+}
+
+TEST(ProgramPanelControls, EachPanelShowsItsBackBufferTakesClicksAndAHeldKeyPlaysTheMeterInstrument) {
     const ControlsRun controlsRun = ControlsPrerequisites();
     if (!controlsRun.skip.empty()) GTEST_SKIP() << controlsRun.skip;
     StoreDevice(-1);
@@ -141,6 +159,7 @@ TEST(ProgramPanelControls, EachPanelWindowShowsItsBackBufferAndAHeldKeyPlaysTheM
 
     // Every panel window opened with the file; each, at the front, is its back buffer on the screen.
     std::map<std::string, Panel> panels;
+    std::map<std::string, gui::Image> opened;
     for (const char* instrument : kInstruments) {
         SCOPED_TRACE(instrument);
         const std::string title = std::string(instrument) + " - Panel";
@@ -158,9 +177,10 @@ TEST(ProgramPanelControls, EachPanelWindowShowsItsBackBufferAndAHeldKeyPlaysTheM
         ASSERT_NE(painter, nullptr) << "the panel window wrote no back buffer";
         panels[instrument] = {panel, painter};
         gui::Image shot, buffer;
-        EXPECT_EQ(ClientWrongPixelsOnceShown(painter, dumps, std::string("program-controls-") + instrument,
+        ASSERT_EQ(ClientWrongPixelsOnceShown(painter, dumps, std::string("program-controls-") + instrument,
                                              &shot, &buffer),
                   0);
+        opened[instrument] = buffer;
         if (const char* folder = std::getenv("TESSORN_GUI_OUTPUT")) {
             std::string name = instrument;
             for (char& c : name)
@@ -169,6 +189,70 @@ TEST(ProgramPanelControls, EachPanelWindowShowsItsBackBufferAndAHeldKeyPlaysTheM
                                           shot.width, shot.height, shot.pixels));
         }
     }
+
+    // Real clicks on the locked panels change the controls' values, which the panels show: after each
+    // click (and the click that chooses from an opened menu) the part of the panel that shows the
+    // control's value differs from what it was, on the screen as in the back buffer. A clicked
+    // control is also selected, which its label shows; the value's part leaves the label out.
+    const struct Click {
+        const char* instrument;
+        const char* change;
+        POINT at;     // in the panel's client area
+        RECT showing; // the part of the client area that shows the value
+        POINT choice; // the entry chosen from the menu that the click opens ({0, 0}: no menu)
+    } clicks[] = {
+        {"Button", "the toggle button switched on", {31, 57}, {18, 44, 44, 70}, {0, 0}},
+        {"Button", "the toggle button switched off", {31, 57}, {18, 44, 44, 70}, {0, 0}},
+        {"Switch", "the switch's top button", {35, 55}, {27, 46, 45, 94}, {0, 0}},
+        {"Switch", "the switch's bottom button", {35, 85}, {27, 46, 45, 94}, {0, 0}},
+        {"Lists", "the list's top button", {59, 55}, {51, 46, 69, 94}, {0, 0}},
+        {"Lists", "the list's bottom button", {59, 85}, {51, 46, 69, 94}, {0, 0}},
+        {"Lists", "the menu's second entry", {170, 55}, {124, 46, 220, 64}, {145, 71}},
+        {"List Box", "the list box's second row", {40, 72}, {12, 46, 108, 111}, {0, 0}},
+        {"List Box", "the list box's first row", {40, 56}, {12, 46, 108, 111}, {0, 0}},
+        {"List Box", "the spin field's up button", {198, 55}, {124, 46, 190, 64}, {0, 0}},
+    };
+    std::map<std::string, gui::Image> shown = opened;
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(click.change);
+        const Panel& panel = panels[click.instrument];
+        const gui::Image before = shown[click.instrument];
+        const std::string name = std::string("program-controls-click-") + click.instrument;
+        // A click lost on the busy machine (the first press on a window of another process can be)
+        // is made again; a click is made apart from the one before, so that no two make a double
+        // click.
+        gui::Image after;
+        bool changed = false;
+        for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
+            Activate(panel.window);
+            ASSERT_TRUE(run.toFront(run.main()));
+            ASSERT_TRUE(gui::pointClient(panel.painter, click.at.x, click.at.y));
+            Sleep(GetDoubleClickTime() + 100);
+            ASSERT_TRUE(gui::clickClient(panel.painter, click.at.x, click.at.y));
+            if (click.choice.x != 0) {
+                Sleep(GetDoubleClickTime() + 100);
+                ASSERT_TRUE(gui::clickClient(panel.painter, click.choice.x, click.choice.y));
+            }
+            // The press draws a pressed look before the release settles the value: the picture is
+            // taken once two looks in a row agree.
+            gui::Image last;
+            changed = gui::pumpUntil(
+                [&] {
+                    last = after;
+                    after = Shown(panel, dumps, name);
+                    if (!after.pixels.empty() && after.pixels == last.pixels &&
+                        !SameInside(after, before, click.showing))
+                        return true;
+                    Sleep(300);
+                    return false;
+                },
+                5000);
+        }
+        EXPECT_TRUE(changed) << "the control shows the same value";
+        if (!after.pixels.empty()) shown[click.instrument] = after;
+    }
+    EXPECT_TRUE(SameInside(shown["Button"], opened["Button"], clicks[0].showing))
+        << "the toggle button switched off looks as it did";
 
     // A held key of the computer keyboard plays the Meter instrument; its release ends the sound.
     {
