@@ -148,4 +148,16 @@ TEST_F(ButtonPanel, OnAnUnlockedPanelAPressSelectsAndSendsNothing) {
     EXPECT_EQ(button->GetDisplayValue(), 0);
 }
 
+TEST_F(ButtonPanel, APanelUnlockedWhileTheButtonIsHeldStillGetsTheRelease) {
+    button->SetButtonMode(kGate);
+    const TPoint at = Middle();
+    panelA->Press(at.x, at.y);
+    ASSERT_EQ(button->GetDisplayValue(), 64);
+    Lock(false);
+    panelA->Release(at.x, at.y);
+    EXPECT_FALSE(view->IsPressed());
+    EXPECT_EQ(button->GetDisplayValue(), 0) << "a gate left open would hold its note";
+    EXPECT_FALSE(view->GetControl().hasMouseGrab());
+}
+
 } // namespace

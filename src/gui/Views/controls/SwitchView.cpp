@@ -1,11 +1,13 @@
 #include "SwitchView.h"
 
+#include "Common/Region_GP.h"
 #include "CtrlData.h"
 #include "CtrlViewData.h"
 #include "DocumentAccess.h"
 #include "Form_KGL.h"
 #include "IDrawContext.h"
 #include "ListControl_KGL.h"
+#include "ModuleTypeId.h"
 #include "PanelPicture.h"
 #include "SharedBmp.h"
 #include "TSModul.h"
@@ -259,6 +261,14 @@ bool SwitchView::isTransparent() const {
     return !((GetDataFlags() & CtrlViewData::kNoLabel) != 0 && GetStyle() == SwitchViewData::kStyleList);
 }
 
+bool SwitchView::getOpaqueRegion(QX::GP::Region& out) const {
+    out.clear();
+    if (isTransparent()) return false;
+    const QX::KGL::Rect& r = getRect();
+    out.setRect(r);
+    return !r.isEmpty();
+}
+
 // --- Drawing ---
 
 int32_t SwitchView::FrameOfButton(int32_t b) const {
@@ -368,7 +378,8 @@ void SwitchView::Choose(int32_t position) {
         Notify(kNotifyState);
         return;
     }
-    module->SetControlStep(position, true, ModuleTypeOf(*module) == kSnapshotType);
+    // The snapshot selector recalls its snapshot even at the position it stands at.
+    module->SetControlStep(position, true, ModuleTypeOf(*module) == MT_Snapshot);
 }
 
 bool SwitchView::controlChanged(int32_t controlId, int32_t code, void* data) {

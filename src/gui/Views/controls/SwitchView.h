@@ -40,8 +40,6 @@ public:
     static constexpr int32_t kRowHeight = 17;
     // The longest column of buttons drawn (the form library's coordinates stay far inside 32 bits).
     static constexpr int32_t kMaxButtons = 4096;
-    // The snapshot selector's module type, whose positions are forced on the module.
-    static constexpr int32_t kSnapshotType = 461;
 
     SwitchView(int32_t panel, TessornKGLControlContainer* parent, SwitchViewData& data);
     ~SwitchView() override;
@@ -76,6 +74,9 @@ public:
     // The children's notifications.
     bool controlChanged(int32_t controlId, int32_t code, void* data) override;
     bool isTransparent() const override;
+    // Nothing of a transparent view is opaque: the panel is drawn again beneath it (its hosted form
+    // would otherwise claim the whole rectangle, and a label drawn anew would land on the old one).
+    bool getOpaqueRegion(QX::GP::Region& out) const override;
 
     int32_t GetStyle() const;
     bool AllowsOff() const;

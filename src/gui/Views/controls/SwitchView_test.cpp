@@ -14,6 +14,7 @@
 #include "TSModul.h"
 #include "TSrcVar.h"
 #include "TessornKGLSubForm.h"
+#include "Init_KGL.h"
 #include "TessornPanelControls.h"
 
 #include <gtest/gtest.h>
@@ -391,6 +392,55 @@ TEST_F(SwitchPanel, ADoubleClickIntoAMenuLeavesTheSelectionAlone) {
     Click(at);
     EXPECT_TRUE(view->IsSelected());
     QX::KGL::PopupMenu::closeAll();
+}
+
+TEST_F(SwitchPanel, TheChildrenPlayOnlyWhileThePanelIsLocked) {
+    SwitchView* view = MakeSwitch(3, SwitchViewData::kStyleSpin, false);
+    ASSERT_NE(view, nullptr);
+    for (bool locked : {false, true, false}) {
+        Lock(locked);
+        for (QX::KGL::Control* child : std::initializer_list<QX::KGL::Control*>{
+                 view->GetSpin(), view->GetUpButton(), view->GetDownButton()})
+            EXPECT_EQ(child->isEnabled(), locked) << locked;
+    }
+    // Unlocked, a press on the field moves the control rather than playing it.
+    sw->SetControlStep(2, true, false);
+    const TPoint at = ChildPoint(*view, *view->GetSpin());
+    panelA->Press(at.x, at.y);
+    panelA->Move(at.x + 8, at.y + 20);
+    panelA->Release(at.x + 8, at.y + 20);
+    EXPECT_EQ(sw->GetDisplayValue(), 2);
+    EXPECT_EQ(view->GetPosition(), TPoint(48, 60)) << "moved by the drag, on the grid";
+}
+
+TEST_F(SwitchPanel, ARedrawAfterASelectionChangeShowsThePanelAsAFreshPaintDoes) {
+    // The forms paint in layers, as the program's do: what an opaque control covers is not painted
+    // beneath it.
+    const int32_t drawMode = QX::KGL::GetDefaultDrawMode();
+    QX::KGL::SetDefaultDrawMode(QX::KGL::kDrawLayered);
+    panelA->form.setDrawMode(QX::KGL::kDrawLayered);
+    for (int32_t style :
+         {SwitchViewData::kStyleButtons, SwitchViewData::kStyleMenu, SwitchViewData::kStyleSpin}) {
+        SCOPED_TRACE(style);
+        SwitchView* view = MakeSwitch(3, style, false);
+        ASSERT_NE(view, nullptr);
+        view->SetSelected(false, true);
+        QX::UIA::Picture shown = panelA->Paint();
+        panelA->form.clearDirty();
+        // Selected, its label is drawn in the bold font; only what changed is painted again.
+        view->SetSelected(true, true);
+        QX::GP::Region dirty;
+        ASSERT_TRUE(panelA->form.getDirtyRegion(dirty));
+        panelA->form.paint(shown, dirty);
+        const QX::UIA::Picture fresh = panelA->Paint();
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < paneltest::FormPanel::kHeight; ++y)
+            for (int32_t x = 0; x < paneltest::FormPanel::kWidth; ++x)
+                wrong += shown.getPixel(x, y) != fresh.getPixel(x, y) ? 1 : 0;
+        EXPECT_EQ(wrong, 0);
+        Record(sw, 1)->RemoveViews();
+    }
+    QX::KGL::SetDefaultDrawMode(drawMode);
 }
 
 } // namespace
