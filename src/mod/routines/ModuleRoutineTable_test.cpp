@@ -382,7 +382,9 @@ TEST(ModuleRoutineTable, EveryTypeWithARoutineIsServedByExactlyOneRow) {
     // is lost gets none) are counted.
     EXPECT_EQ(made, 2 * records);
     EXPECT_EQ(removed, 2); // voice spreaders, which processing takes out when nothing reads them
-    EXPECT_EQ(served, 255);
+    // 259: the Level Lamp and the Level Meter, with their input and level record, get their level
+    // routine in both voice counts.
+    EXPECT_EQ(served, 259);
 
     const ModuleTypeId picked[] = {MT_StereoPan,   MT_Crossfade,     MT_Selector, MT_Distributor,
                                    MT_RouterMTo1,  MT_Router1ToM,    MT_Relay,    MT_Router,

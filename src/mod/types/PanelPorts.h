@@ -24,4 +24,18 @@ constexpr TOutPortData kOutSwitch2x2Records[] = {Out("Out 1", kPolyEvent), Out("
 constexpr TInPortTable kInSwitch2x2 = Ports(kInSwitch2x2Records);
 constexpr TOutPortTable kOutSwitch2x2 = Ports(kOutSwitch2x2Records);
 
+// 27 Lamp, 30 Meter, 36 Multi Text: the shown signal on input 0 of the voice memory's input table;
+// in a polyphonic instrument it takes a polyphonic signal, and the view shows voice 0.
+constexpr TInPortData kInDisplayRecords[] = {In("In", kPolyAudio, 0)};
+constexpr TInPortTable kInDisplay = Ports(kInDisplayRecords);
+
+// 28 Level Lamp, 31 Level Meter: one voice; their level routine gathers the power of input 0.
+constexpr TInPortData kInLevelRecords[] = {In("In", kMonoAudio, 0)};
+constexpr TInPortTable kInLevel = Ports(kInLevelRecords);
+
+// 29 RGB Lamp: red, green and blue on inputs 0 to 2, as the displays above.
+constexpr TInPortData kInRGBLampRecords[] = {In("R", kPolyAudio, 0), In("G", kPolyAudio, 1),
+                                             In("B", kPolyAudio, 2)};
+constexpr TInPortTable kInRGBLamp = Ports(kInRGBLampRecords);
+
 } // namespace type_ports
