@@ -1,11 +1,19 @@
 """The program's drawn pictures (PICTURE resources beside the picture fonts), made with PIL from the
 DejaVu faces at build time; make_fonts.py writes them and enters them in the picture index.
 
+  90-92    the push buttons, big, medium and small: 4 frames (off, on, off pressed, on pressed) of
+           22, 18 and 14 pixels square, one above the other
   93-95    the thumbs of horizontal faders, big, medium and small: 13 by 18, 11 by 15, 9 by 13
   96-98    the knobs, big, medium and small: 128 frames of 32, 24 and 18 pixels square, one above
            the other, the pointer turning through 270 degrees from frame 0 to frame 127; the panel
            tints them: red adds white, green weighs the panel colour, blue the indicator colour
+  99, 100  the switches' buttons, big and medium or small: 4 frames as the push buttons' of 15 and
+           12 pixels square (a button's height is the column's pitch)
   101-103  the thumbs of vertical faders, big, medium and small: 18 by 13, 15 by 11, 13 by 9
+  104      the face of the panel menus: 2 frames (up, pressed) of 48 by 17, its ends (4 pixels left,
+           16 right with the arrow) kept and its middle stretched
+  105      the face of the spin fields: 32 by 17, its ends (4 pixels) kept
+  106, 107 the spin fields' up and down buttons: 2 frames (up, pressed) of 14 by 17
   174      the splash screen: 468 by 326 pixels, opaque
   180      the handle of the horizontal sliders (the audio setup's latencies): 11 by 20 pixels
 """
@@ -22,6 +30,14 @@ SLIDER_HANDLE = 180
 HORIZONTAL_THUMBS = (93, 94, 95)
 KNOBS = (96, 97, 98)
 VERTICAL_THUMBS = (101, 102, 103)
+PUSH_BUTTONS = (90, 91, 92)
+PUSH_BUTTON_SIDES = (22, 18, 14)
+SWITCH_BUTTONS = (99, 100)
+SWITCH_BUTTON_SIDES = (15, 12)
+MENU_FACE = 104
+SPIN_FACE = 105
+SPIN_UP = 106
+SPIN_DOWN = 107
 
 KNOB_FRAMES = 128
 KNOB_SIDES = (32, 24, 18)
@@ -183,6 +199,102 @@ def thumb(thickness, breadth, vertical):
     return image
 
 
+def tinted(panel, indicator=0, white=0, a=255):
+    """A pixel of a tinted picture: white, panel colour and indicator colour weights."""
+    return knob_weights(white, panel, indicator, a)
+
+
+def button_frame(side, on, pressed, round_lamp):
+    """One frame of a button: a raised (or, pressed, sunken) cap in the panel colour with a lamp in
+    its middle, dark when off and in the indicator colour when on."""
+    image = Image.new("RGBA", (side, side), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    last = side - 1
+    # The cap: one pixel of shadow round it, the face lighter than the panel.
+    draw.rectangle([0, 0, last, last], fill=tinted(75))
+    draw.rectangle([1, 1, last - 1, last - 1], fill=tinted(235 if not pressed else 200))
+    light, dark = (tinted(255, white=90), tinted(130)) if not pressed else (tinted(130), tinted(255, white=60))
+    draw.line([(1, 1), (last - 1, 1)], fill=light)
+    draw.line([(1, 1), (1, last - 1)], fill=light)
+    draw.line([(1, last - 1), (last - 1, last - 1)], fill=dark)
+    draw.line([(last - 1, 1), (last - 1, last - 1)], fill=dark)
+    # The lamp, one pixel lower and to the right while pressed.
+    inset = max(3, side // 4)
+    shift = 1 if pressed else 0
+    box = [inset + shift, inset + shift, last - inset + shift, last - inset + shift]
+    lamp = tinted(0, 255, white=40) if on else tinted(70)
+    rim = tinted(0, 140) if on else tinted(45)
+    if round_lamp:
+        draw.ellipse(box, fill=lamp, outline=rim)
+    else:
+        draw.rectangle(box, fill=lamp, outline=rim)
+    return image
+
+
+def button_strip(side, round_lamp):
+    strip = Image.new("RGBA", (side, side * 4), (0, 0, 0, 0))
+    for frame, (on, pressed) in enumerate(((False, False), (True, False), (False, True), (True, True))):
+        strip.paste(button_frame(side, on, pressed, round_lamp), (0, frame * side))
+    return strip
+
+
+def raised_box(draw, width, height, top, pressed):
+    """A raised (or, pressed, sunken) box of the panel colour from the row top."""
+    last_x, last_y = width - 1, top + height - 1
+    draw.rectangle([0, top, last_x, last_y], fill=tinted(210 if not pressed else 180))
+    light, dark = (tinted(255, white=80), tinted(90)) if not pressed else (tinted(90), tinted(255, white=60))
+    draw.line([(0, top), (last_x, top)], fill=light)
+    draw.line([(0, top), (0, last_y)], fill=light)
+    draw.line([(0, last_y), (last_x, last_y)], fill=dark)
+    draw.line([(last_x, top), (last_x, last_y)], fill=dark)
+
+
+def arrow(draw, centre_x, centre_y, down, colour):
+    """A small triangle of 7 pixels' base pointing up or down."""
+    for row in range(4):
+        half = 3 - row if down else row
+        y = centre_y - 2 + row
+        draw.line([(centre_x - half, y), (centre_x + half, y)], fill=colour)
+
+
+def menu_face():
+    width, height = 48, 17
+    image = Image.new("RGBA", (width, height * 2), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    for frame in range(2):
+        top = frame * height
+        raised_box(draw, width, height, top, frame == 1)
+        # The arrow's part on the right, parted from the text by a groove.
+        draw.line([(width - 16, top + 3), (width - 16, top + height - 4)], fill=tinted(110))
+        draw.line([(width - 15, top + 3), (width - 15, top + height - 4)], fill=tinted(255, white=60))
+        arrow(draw, width - 8 + frame, top + height // 2 + frame, True, tinted(0, 255))
+    return image
+
+
+def spin_face():
+    """The sunken field the spin's text sits in: the panel's dark shade, a darker frame."""
+    width, height = 32, 17
+    image = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.rectangle([0, 0, width - 1, height - 1], fill=tinted(60))
+    draw.line([(0, 0), (width - 1, 0)], fill=tinted(30))
+    draw.line([(0, 0), (0, height - 1)], fill=tinted(30))
+    draw.line([(0, height - 1), (width - 1, height - 1)], fill=tinted(255, white=60))
+    draw.line([(width - 1, 0), (width - 1, height - 1)], fill=tinted(255, white=60))
+    return image
+
+
+def spin_button(down):
+    width, height = 14, 17
+    image = Image.new("RGBA", (width, height * 2), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    for frame in range(2):
+        top = frame * height
+        raised_box(draw, width, height, top, frame == 1)
+        arrow(draw, width // 2 - 1 + frame, top + height // 2 + frame, down, tinted(0, 255))
+    return image
+
+
 # id, picture, transparent, frames (one above the other)
 def pictures():
     drawn = [(SPLASH, splash(), False, 1), (SLIDER_HANDLE, slider_handle(), True, 1)]
@@ -191,4 +303,12 @@ def pictures():
             drawn.append((picture_id, thumb(thickness, breadth, vertical), True, 1))
     for picture_id, side in zip(KNOBS, KNOB_SIDES):
         drawn.append((picture_id, knob(side), True, KNOB_FRAMES))
+    for picture_id, side in zip(PUSH_BUTTONS, PUSH_BUTTON_SIDES):
+        drawn.append((picture_id, button_strip(side, True), True, 4))
+    for picture_id, side in zip(SWITCH_BUTTONS, SWITCH_BUTTON_SIDES):
+        drawn.append((picture_id, button_strip(side, False), True, 4))
+    drawn.append((MENU_FACE, menu_face(), True, 2))
+    drawn.append((SPIN_FACE, spin_face(), True, 1))
+    drawn.append((SPIN_UP, spin_button(False), True, 2))
+    drawn.append((SPIN_DOWN, spin_button(True), True, 2))
     return drawn

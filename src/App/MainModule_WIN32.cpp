@@ -11,6 +11,7 @@
 #include "Init_KGL.h"
 #include "InstrView.h"
 #include "InstrViewHeaderControl.h"
+#include "PanelView_WIN32.h"
 #include "PanelViewHooks.h"
 #include "PopupMenu_KGL.h"
 #include "System/Registry_GP.h"
@@ -47,6 +48,7 @@ bool MainModule::Init() {
     // The panels' controls: their views come through the model's view hooks.
     InstallPanelViewHooks();
     InstallInstrViewHooks();
+    InstallEnsemblePanelHooks();
     QX::AB::InitAB(QX::AB::kVersion, kBuild);
     QX::GP::VolumeManager::init();
     RegisterFileTypes();

@@ -1,9 +1,15 @@
 #include "PanelView_WIN32.h"
 
+#include "DocumentAccess.h"
+#include "InstrView.h"
 #include "Menu_UIA_WIN32.h"
+#include "TEnsemble.h"
+#include "TTessorn.h"
+#include "ViewCommands.h"
 #include "TInstr.h"
 #include "TessornKGLControlBase.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -119,5 +125,137 @@ void PanelView::OnLockChanged() {
     FitContent();
 }
 
+// --- The ensemble panel ---
+
+namespace {
+
+std::vector<EnsemblePanelView*>& OpenEnsemblePanels() {
+    static std::vector<EnsemblePanelView*> panels;
+    return panels;
+}
+
+constexpr int32_t kPhaseEnabled = 1;
+constexpr int32_t kPhaseChecked = 2;
+
+} // namespace
+
 EnsemblePanelView::EnsemblePanelView(TSModul& module, TTessorn* controller)
-    : PanelViewBase(module, controller, PanelWindowCore::kEnsemblePanel) {}
+    : PanelViewBase(module, controller, PanelWindowCore::kEnsemblePanel), mLayout(*this) {
+    OpenEnsemblePanels().push_back(this);
+}
+
+EnsemblePanelView::~EnsemblePanelView() {
+    auto& panels = OpenEnsemblePanels();
+    panels.erase(std::remove(panels.begin(), panels.end(), this), panels.end());
+}
+
+EnsemblePanelView* EnsemblePanelView::Of(const TEnsemble& ensemble) {
+    const TSModul* top = TopStructure(ensemble);
+    for (EnsemblePanelView* panel : OpenEnsemblePanels())
+        if (&panel->GetModule() == top) return panel;
+    return nullptr;
+}
+
+void EnsemblePanelView::ApplyLayout(TEnsemble& ensemble) {
+    if (EnsemblePanelView* panel = Of(ensemble)) panel->mLayout.Apply();
+}
+
+void EnsemblePanelView::AddChild(TessornKGLControlBase* child, bool redraw) {
+    PanelViewBase::AddChild(child, redraw);
+    mLayout.OnChildAdded(child);
+}
+
+void EnsemblePanelView::RemoveChild(TessornKGLControlBase* child, bool redraw) {
+    mLayout.OnChildRemoving(child);
+    PanelViewBase::RemoveChild(child, redraw);
+}
+
+void EnsemblePanelView::SetChildRect(TessornKGLControlBase* view, const TArea& rect, bool redraw) {
+    if (!mLayout.OnChildRect(view, rect)) PanelViewBase::SetChildRect(view, rect, redraw);
+}
+
+void EnsemblePanelView::MoveSelected(const TPoint& offset, bool snap) {
+    if (!mLayout.OnMoveSelection(offset)) PanelViewBase::MoveSelected(offset, snap);
+}
+
+void EnsemblePanelView::EndDrag() {
+    mLayout.OnEndDrag();
+    PanelViewBase::EndDrag();
+}
+
+void EnsemblePanelView::RequestLayout() {
+    mLayout.Pass();
+}
+
+bool EnsemblePanelView::ContentChanged() {
+    if (!mLayout.IsActive() || mLayout.IsBuilding()) return PanelViewBase::ContentChanged();
+    if (GetWalkDepth() == 0) mLayout.Pass();
+    return GetFit();
+}
+
+void EnsemblePanelView::FitContent() {
+    if (!mLayout.IsActive() || mLayout.IsBuilding())
+        PanelViewBase::FitContent();
+    else
+        mLayout.Pass();
+}
+
+void EnsemblePanelView::Relayout() {
+    mLayout.Relayout();
+}
+
+void EnsemblePanelView::OnShown() {
+    PanelViewBase::OnShown();
+    mLayout.FinishBuilding();
+}
+
+bool EnsemblePanelView::SetInsertPoint(const TPoint& point) {
+    const bool answer = PanelViewBase::SetInsertPoint(point);
+    TPoint at = ToContent(point.x, point.y);
+    SnapPoint(at);
+    mLayout.SetLastInsertion(at);
+    return answer;
+}
+
+bool EnsemblePanelView::SelectPanelModule(const TPoint& point) {
+    const TPoint at = ToContent(point.x, point.y);
+    for (TessornKGLControlBase* child : GetChildren()) {
+        auto* box = dynamic_cast<InstrView*>(child);
+        if (box == nullptr || !box->GetRect().Contains(at)) continue;
+        SetInsertPoint(point);
+        if (TTessorn* controller = GetController()) {
+            controller->SelectObject(box->GetModule(), false);
+            controller->SetCurrentInstrument(OwningInstrument(*box->GetModule()));
+        }
+        return true;
+    }
+    return PanelViewBase::SelectPanelModule(point);
+}
+
+bool EnsemblePanelView::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
+    int32_t scratch = 0;
+    if (value == nullptr) value = &scratch;
+    if (id >= kSwallowedFirst && id <= kSwallowedLast) {
+        if (phase == kPhaseEnabled || phase == kPhaseChecked) *value = 0;
+        return true;
+    }
+    if (PanelViewBase::HandleCommand(id, phase, value)) return true;
+    if (phase != kPhaseEnabled) return false;
+    if ((id >= kInsertModuleFirst && id <= kInsertModuleLast) || (id >= kInsertFileFirst && id <= 9999)) {
+        *value = 0;
+        return true;
+    }
+    if (id >= 10000 && id <= kInsertFileLast) {
+        const TEnsemble* ensemble = EnsembleOf(GetModule());
+        *value = ensemble != nullptr && ensemble->IsPanelLocked() ? 0 : 1;
+        return true;
+    }
+    return false;
+}
+
+void InstallEnsemblePanelHooks() {
+    ModuleViewHooks hooks = GetModuleViewHooks();
+    if (hooks.applyLayout == EnsemblePanelView::ApplyLayout) return;
+    hooks.applyLayout = EnsemblePanelView::ApplyLayout;
+    SetModuleViewHooks(hooks);
+}

@@ -2,15 +2,18 @@
 // instrument box: the instrument's own) and of the ensemble panel (EnsemblePanelView, the top
 // structure's box and one box per instrument below it). Both are a PanelViewBase: the window view
 // with the panel's context menus, its command handling, the deletion and duplication of selected
-// controls and the insertion point for new controls (PanelWindowCore). The ensemble panel's
-// automatic layout of its boxes comes later; it shows them where their records place them.
+// controls and the insertion point for new controls (PanelWindowCore). The ensemble panel lays its
+// boxes out in rows while the ensemble's automatic layout is on.
 #pragma once
 
+#include "EnsemblePanelLayout.h"
 #include "PanelWindowCore.h"
 #include "WindowView_WIN32.h"
 
 #include <cstdint>
 #include <vector>
+
+class TEnsemble;
 
 class PanelViewBase : public WindowView {
 public:
@@ -60,8 +63,46 @@ public:
     void OnLockChanged() override;
 };
 
-// The ensemble panel of the top structure.
+// The ensemble panel of the top structure. While the ensemble's automatic layout is on, its
+// boxes stand in rows (EnsemblePanelLayout): the container operations, the drags of boxes and the
+// geometry requests go through the layout.
 class EnsemblePanelView : public PanelViewBase {
 public:
+    // Commands the ensemble panel answers itself before the panel's handler.
+    static constexpr int32_t kSwallowedFirst = 1554;
+    static constexpr int32_t kSwallowedLast = 1556;
+
     EnsemblePanelView(TSModul& module, TTessorn* controller);
+    ~EnsemblePanelView() override;
+
+    // The view hooks' layout operation: the open ensemble panel of the ensemble follows its
+    // automatic layout flag (switching, or rebuilding the rows from the stored places).
+    static void ApplyLayout(TEnsemble& ensemble);
+    // The open ensemble panel of the ensemble; null when none is open.
+    static EnsemblePanelView* Of(const TEnsemble& ensemble);
+    void SetAutomaticLayout(bool on) { mLayout.SetAutomaticLayout(on); }
+    EnsemblePanelLayout& GetLayout() { return mLayout; }
+
+    void AddChild(TessornKGLControlBase* child, bool redraw) override;
+    void RemoveChild(TessornKGLControlBase* child, bool redraw) override;
+    void SetChildRect(TessornKGLControlBase* view, const TArea& rect, bool redraw) override;
+    void MoveSelected(const TPoint& offset, bool snap) override;
+    void EndDrag() override;
+    void RequestLayout() override;
+    bool ContentChanged() override;
+    void FitContent() override;
+    void Relayout() override;
+    void OnShown() override;
+    bool SetInsertPoint(const TPoint& point) override;
+    // A press inside an instrument box makes its module the selected object and its instrument
+    // the current one.
+    bool SelectPanelModule(const TPoint& point) override;
+    bool HandleCommand(int32_t id, int32_t phase, int32_t* value) override;
+
+private:
+    EnsemblePanelLayout mLayout;
 };
+
+// Installs the ensemble panel's layout operation into the model's view hooks. Runs at the
+// program's start; again changes nothing.
+void InstallEnsemblePanelHooks();

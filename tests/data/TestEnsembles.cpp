@@ -5,6 +5,7 @@
 #include "ModuleCommands.h"
 #include "ModuleTypeId.h"
 #include "PortBlockCommands.h"
+#include "SendTerminalCommands.h"
 #include "TEnsemble.h"
 #include "TFileName.h"
 #include "TInPort.h"
@@ -43,13 +44,14 @@ void Wire(TEnsemble& ensemble, TSModul* from, int output, TSModul* to, int input
 
 // A panel fader over 0..high at the 7-bit position (as the panel or a MIDI controller moves it),
 // wired to the input; the file keeps its range and value.
-void Fader(TEnsemble& ensemble, TSModul* structure, float high, int position, TSModul* to, int input) {
+TSModul* Fader(TEnsemble& ensemble, TSModul* structure, float high, int position, TSModul* to, int input) {
     TSModul* fader = Insert(ensemble, structure, MT_Fader);
     fader->SetRangeMin(0.0f);
     fader->SetRangeMax(high);
     fader->SetNumSteps(127);
     fader->SetControlStep(position, false, false);
     Wire(ensemble, fader, 0, to, input);
+    return fader;
 }
 
 void BuildSineNote(TEnsemble& ensemble) {
@@ -138,6 +140,158 @@ void BuildKnobPanel(TEnsemble& ensemble) {
     TSModul::OpenPanel(*instrument, 0);
 }
 
+// An instrument of one voice in the top structure with its output port and the Out terminal inside
+// that feeds it (into *terminal when asked for). Its box on the panel has a stored size that holds
+// its controls.
+TSModul* Instrument(TEnsemble& ensemble, const char* name, TSModul** terminal = nullptr) {
+    TSModul* instrument = Insert(ensemble, ensemble.mpTopModule, MT_Instrument);
+    instrument->Rename(TStr(name));
+    instrument->mpInstr->SetVoiceNumbers(1, -1, -1);
+    ensemble.GetUndoManager().Execute(std::make_unique<PortBlockCreateCommand>(instrument, 0, 0, 0, 1));
+    TSModul* out = instrument->CreateModule(MT_Out);
+    out->mTerminalIndex = 0;
+    ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(out));
+    if (terminal != nullptr) *terminal = out;
+    instrument->mpCtrlData->GetData(1)->SetGeometry(TArea(0, 0, 240, 152), true);
+    return instrument;
+}
+
+// The control's look on both panels: every flag word and size given here, so that the file does not
+// follow the defaults of new records; placed at the rectangle (the views lay themselves out from
+// its top-left corner and the size).
+void Place(TSModul* control, int32_t flags, TPoint size, const TArea& area) {
+    for (int32_t panel : {1, 2}) {
+        CtrlViewData* data = control->mpCtrlData->GetData(panel);
+        data->SetFlags(flags | (data->GetFlags() & CtrlViewData::kHidden));
+        data->SetCtrlSize(size);
+        data->SetGeometry(area, true);
+    }
+}
+
+// Flag words of the panel controls: the value text hidden; the display styles of switches and lists.
+constexpr int32_t kNoValueText = CtrlViewData::kNoValue;
+constexpr int32_t kButtonsStyle = 0;
+constexpr int32_t kMenuStyle = 0x10000;
+constexpr int32_t kListStyle = 0x20000;
+constexpr int32_t kSpinStyle = 0x40000;
+// Lamps and meters: framed, in the green scheme with its colours.
+constexpr int32_t kFramedLamp = 8;
+constexpr int32_t kGreenScheme = 0x10000;
+constexpr uint32_t kGreenOn = 0xff46f032u;
+constexpr uint32_t kGreenOff = 0xff1e441du;
+// Texts: a raised field, centred.
+constexpr int32_t kRaisedCentredText = 8 | 0x10000;
+
+// A List of three numbered entries ("Entry 1" to "Entry 3") in the display style, at the point.
+TSModul* List(TEnsemble& ensemble, TSModul* structure, const char* name, int32_t style, TPoint at) {
+    TSModul* list = Insert(ensemble, structure, MT_List);
+    list->Rename(TStr(name));
+    dynamic_cast<ListCtrlData&>(*list->mpCtrlData).SetCount(3);
+    Place(list, style | kNoValueText, TPoint(96, 64), TArea(at.x, at.y, at.x + 96, at.y + 64));
+    return list;
+}
+
+void BuildPanelControls(TTessorn& controller, TEnsemble& ensemble) {
+    TSModul* top = ensemble.mpTopModule;
+    TSModul* out = Insert(ensemble, top, MT_AudioOut);
+
+    // A toggle button.
+    TSModul* button = Instrument(ensemble, "Button");
+    TSModul* toggle = Insert(ensemble, button, MT_Button);
+    toggle->Rename(TStr("Toggle"));
+    toggle->SetButtonMode(3);
+    Place(toggle, kNoValueText, TPoint(0, 0), TArea(8, 28, 40, 60));
+
+    // A switch of three inputs in the buttons style.
+    TSModul* switches = Instrument(ensemble, "Switch");
+    TSModul* selector = Insert(ensemble, switches, MT_Switch);
+    selector->Rename(TStr("Route"));
+    // The number of inputs, as the module's properties set it.
+    selector->SetGrowMin(3);
+    selector->ApplyGrowMin();
+    Place(selector, kButtonsStyle | kNoValueText, TPoint(96, 64), TArea(8, 28, 104, 92));
+
+    // Lists in the buttons and menu styles, ...
+    TSModul* lists = Instrument(ensemble, "Lists");
+    List(ensemble, lists, "Buttons", kButtonsStyle, TPoint(8, 28));
+    List(ensemble, lists, "Menu", kMenuStyle, TPoint(120, 28));
+
+    // ... in the list-box and spin styles; the list box's entry (valued 0, 1, 2) picks the text that
+    // the Multi Text shows.
+    TSModul* boxes = Instrument(ensemble, "List Box");
+    TSModul* listBox = List(ensemble, boxes, "List", kListStyle, TPoint(8, 28));
+    auto& entries = dynamic_cast<ListCtrlData&>(*listBox->mpCtrlData);
+    for (int32_t i = 0; i < 3; ++i)
+        entries.SetValue(i, static_cast<float>(i));
+    List(ensemble, boxes, "Spin", kSpinStyle, TPoint(120, 28));
+    TSModul* text = Insert(ensemble, boxes, MT_MultiText);
+    text->Rename(TStr("Text"));
+    auto& texts = dynamic_cast<TextCtrlData&>(*text->mpCtrlData);
+    for (const char* line : {"First", "Second", "Third"})
+        texts.SetEntry(texts.AppendEntry(), TStr(line));
+    Place(text, kRaisedCentredText | kNoValueText, TPoint(128, 12), TArea(8, 100, 136, 112));
+
+    // A sine at the note's pitch, opened by the note's gate through an AR envelope, heard on both
+    // channels; a lamp beside a level meter of 51 segments from -60 to 0 dB.
+    TSModul* meterOut = nullptr;
+    TSModul* meter = Instrument(ensemble, "Meter", &meterOut);
+    TSModul* pitch = Insert(ensemble, meter, MT_NotePitch);
+    TSModul* gate = Insert(ensemble, meter, MT_Gate);
+    TSModul* envelope = Insert(ensemble, meter, MT_AREnv);
+    TSModul* oscillator = Insert(ensemble, meter, MT_Sine);
+    TSModul* voices = Insert(ensemble, meter, MT_AudioVoiceCombiner);
+    Wire(ensemble, pitch, 0, oscillator, 0);    // P
+    Wire(ensemble, gate, 0, envelope, 0);       // G
+    Wire(ensemble, envelope, 0, oscillator, 1); // A
+    Wire(ensemble, oscillator, 0, voices, 0);
+    Wire(ensemble, voices, 0, meterOut, 0);
+    // Attack 10 ms and release 50 ms, set once: the faders are not on the panel.
+    for (TSModul* fader :
+         {Fader(ensemble, meter, 127.0f, 20, envelope, 1), Fader(ensemble, meter, 127.0f, 34, envelope, 2)})
+        for (int32_t panel : {1, 2})
+            fader->mpCtrlData->GetData(panel)->SetVisible(false);
+    TSModul* lamp = Insert(ensemble, meter, MT_Lamp);
+    lamp->Rename(TStr("Lamp"));
+    for (int32_t panel : {1, 2}) {
+        auto* colours = dynamic_cast<LampBiViewData*>(lamp->mpCtrlData->GetData(panel));
+        colours->mOnColour = kGreenOn;
+        colours->mOffColour = kGreenOff;
+    }
+    Place(lamp, kFramedLamp | kGreenScheme | kNoValueText, TPoint(15, 15), TArea(8, 28, 23, 43));
+    TSModul* level = Insert(ensemble, meter, MT_MeterLevel);
+    level->Rename(TStr("Level"));
+    level->SetRangeMin(-60.0f);
+    level->SetRangeMax(0.0f);
+    for (int32_t panel : {1, 2}) {
+        auto* segments = dynamic_cast<MeterViewData*>(level->mpCtrlData->GetData(panel));
+        segments->mOnColour = kGreenOn;
+        segments->mOffColour = kGreenOff;
+        segments->mMeterSize = MeterViewData::kNewMeterSize;
+    }
+    Place(level, kFramedLamp | kGreenScheme | kNoValueText, TPoint(2, 10), TArea(40, 28, 50, 132));
+    Wire(ensemble, meter, 0, out, 0);
+    Wire(ensemble, meter, 0, out, 1);
+
+    // A Receive that lists two Sends, each switched on, made from the Insert Module menu as the
+    // controller makes them (it enters the Sends into the instrument's Receives).
+    TSModul* receive = Instrument(ensemble, "Receive");
+    auto menuInsert = [&](int type) {
+        controller.InsertModule(type, receive, 0);
+        return receive->mppChild[receive->mNumChildren - 1];
+    };
+    TSModul* terminal = menuInsert(MT_Receive);
+    terminal->Rename(TStr("Source"));
+    for (const char* name : {"Left", "Right"}) {
+        TSModul* send = menuInsert(MT_Send);
+        ensemble.GetUndoManager().Execute(std::make_unique<RenameSendTerminalLabelCommand>(send, name));
+    }
+    Place(terminal, kListStyle | kNoValueText, TPoint(50, 50), TArea(8, 28, 58, 78));
+
+    // Every panel window is open when the file is saved.
+    for (TSModul* instrument : {button, switches, lists, boxes, meter, receive})
+        TSModul::OpenPanel(*instrument, 0);
+}
+
 } // namespace
 
 int32_t OpenWindows::OpeningStamp(TSModul& module, ModuleWindowKind kind) const {
@@ -183,7 +337,7 @@ void OpenWindows::ApplyPlacement(TSModul& module, ModuleWindowKind kind, const T
 }
 
 std::vector<std::string> Names() {
-    return {kSineNote, kKnobPanel};
+    return {kSineNote, kKnobPanel, kPanelControls};
 }
 
 std::string Write(TTessorn& controller, const std::string& name, const std::string& path) {
@@ -201,6 +355,8 @@ std::string Write(TTessorn& controller, const std::string& name, const std::stri
             BuildSineNote(*ensemble);
         else if (name == kKnobPanel)
             BuildKnobPanel(*ensemble);
+        else if (name == kPanelControls)
+            BuildPanelControls(controller, *ensemble);
         else
             return "no test ensemble is named " + name;
     } catch (const std::exception& e) {

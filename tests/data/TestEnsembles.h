@@ -30,6 +30,20 @@ inline constexpr const char* kSineNote = "sine-note.ens";
 // open in the arrangement saved with the file (screen-set slot 0).
 inline constexpr const char* kKnobPanel = "knob-panel.ens";
 
+// "panel-controls.ens": six instruments (one voice each) in the top structure, each with its panel
+// window open in the saved arrangement and its controls on panel A:
+//   "Button": the toggle button "Toggle";
+//   "Switch": the switch "Route" of three inputs in the buttons style;
+//   "Lists": the lists "Buttons" and "Menu" (three numbered entries each) in the buttons and the
+//     menu style;
+//   "List Box": the lists "List" (entries valued 0, 1 and 2) and "Spin" in the list-box and the spin
+//     style, and the Multi Text "Text" of the texts "First", "Second" and "Third";
+//   "Meter": a sine at the note's pitch shaped by an AR envelope that the note's gate opens, into both
+//     channels of the Audio Out, with the lamp "Lamp" and the level meter "Level" (-60 to 0 dB);
+//   "Receive": the Sends "Left" and "Right" and the Receive "Source" that lists both, in the list-box
+//     style.
+inline constexpr const char* kPanelControls = "panel-controls.ens";
+
 // The window layer as far as the module tree's screen sets see it, without windows: a module's
 // panel or structure window is open from Open to Close, with the activation number of its opening
 // (1, 2, ... in order) and the placement it opened at or was given. The builder opens the windows

@@ -201,6 +201,86 @@ TEST(TestEnsembles, TheKnobPanelEnsembleOpensItsPanelWindowWithThreeKnobsOnPanel
     controller.SetModuleWindows(nullptr);
 }
 
+TEST(TestEnsembles, ThePanelControlsEnsembleOpensSixPanelsWithItsControlsOnPanelA) {
+    const std::string committed = CommittedFolder();
+    if (committed.empty()) GTEST_SKIP() << "TESSORN_TEST_DATA names the source tree";
+    Session session;
+    testensembles::OpenWindows windows;
+    TessornController controller;
+    ASSERT_TRUE(controller.CreateEnsemble());
+    controller.SetModuleWindows(&windows);
+    ASSERT_TRUE(controller.LoadEnsembleFile(PlatformName(committed + "/" + testensembles::kPanelControls)))
+        << LastMessage();
+    controller.ApplyScreenSet(0, true);
+    TSModul* top = controller.GetAttachedEnsemble()->mpTopModule;
+
+    // Each control by its instrument and name: its type, its display style on panel A and the
+    // number of positions or entries it offers.
+    struct Control {
+        const char* instrument;
+        const char* name;
+        int type;
+        int32_t style;
+        int32_t entries;
+    };
+    const Control controls[] = {
+        {"Button", "Toggle", MT_Button, 0, 0},
+        {"Switch", "Route", MT_Switch, 0, 3},
+        {"Lists", "Buttons", MT_List, 0, 3},
+        {"Lists", "Menu", MT_List, 0x10000, 3},
+        {"List Box", "List", MT_List, 0x20000, 3},
+        {"List Box", "Spin", MT_List, 0x40000, 3},
+        {"List Box", "Text", MT_MultiText, 0x10000, 3},
+        {"Meter", "Lamp", MT_Lamp, 0x10000, 0},
+        {"Meter", "Level", MT_MeterLevel, 0x10000, 0},
+        {"Receive", "Source", MT_Receive, 0x20000, 2},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(std::string(c.instrument) + "/" + c.name);
+        TSModul* instrument = ChildNamed(top, c.instrument);
+        ASSERT_NE(instrument, nullptr);
+        EXPECT_EQ(instrument->mType, MT_Instrument);
+        EXPECT_NE(windows.OpeningStamp(*instrument, ModuleWindowKind::kPanel), 0) << "the panel window opens";
+        TSModul* control = ChildNamed(instrument, c.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->mType, c.type);
+        const CtrlViewData* a = control->mpCtrlData->GetData(1);
+        EXPECT_TRUE(a->IsVisible());
+        EXPECT_EQ(a->GetFlags() & CtrlViewData::kStyleMask, c.style);
+        EXPECT_GE(a->mArea.left, 4);
+        EXPECT_GE(a->mArea.top, 24) << "below the box's header";
+        int32_t entries = 0;
+        if (c.type == MT_Switch) entries = control->mNumInPorts;
+        if (c.type == MT_List)
+            entries =
+                static_cast<int32_t>(dynamic_cast<const ListCtrlData&>(*control->mpCtrlData).mEntries.size());
+        if (c.type == MT_MultiText)
+            entries =
+                static_cast<int32_t>(dynamic_cast<const TextCtrlData&>(*control->mpCtrlData).mTexts.size());
+        if (c.type == MT_Receive) entries = control->GetReceiveList()->CountUsed().shown;
+        EXPECT_EQ(entries, c.entries);
+    }
+    EXPECT_EQ(ChildNamed(ChildNamed(top, "Button"), "Toggle")->GetButtonMode(), 3) << "a toggle";
+    const auto& list =
+        dynamic_cast<const ListCtrlData&>(*ChildNamed(ChildNamed(top, "List Box"), "List")->mpCtrlData);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(list.GetValue(i), static_cast<float>(i)) << "the entry picks the text of its index";
+    const auto& texts =
+        dynamic_cast<const TextCtrlData&>(*ChildNamed(ChildNamed(top, "List Box"), "Text")->mpCtrlData);
+    EXPECT_STREQ(texts.GetEntry(2).GetText(), "Third");
+    const ReceiveTerminalCtrlData* receive =
+        ChildNamed(ChildNamed(top, "Receive"), "Source")->GetReceiveList();
+    EXPECT_TRUE(receive->Contains(TStr("Left")));
+    EXPECT_TRUE(receive->Contains(TStr("Right")));
+
+    // The meter's instrument is heard on both channels of the Audio Out.
+    TSModul* meter = ChildNamed(top, "Meter");
+    TSModul* out = ChildOfType(top, MT_AudioOut);
+    EXPECT_TRUE(WiredFrom(out, 0, meter, 0));
+    EXPECT_TRUE(WiredFrom(out, 1, meter, 0));
+    controller.SetModuleWindows(nullptr);
+}
+
 // A controller without user interface, whose ensemble starts no timer.
 class BatchController : public TessornController {
 public:

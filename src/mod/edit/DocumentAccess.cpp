@@ -3,10 +3,13 @@
 #include "ModuleTypeTable.h"
 #include "TEnsemble.h"
 #include "TRealArray.h"
+#include "TInPort.h"
 #include "TInstr.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
 #include "TreeWalk.h"
+
+#include <algorithm>
 
 std::string ModuleName(const TSModul& module) {
     return std::string(module.mName.GetText(), static_cast<std::size_t>(module.mName.GetLength()));
@@ -78,6 +81,24 @@ bool HasValueSource(const TSModul& module) {
 
 int32_t SteppedControlPosition(const TSModul& module, int32_t delta) {
     return module.mpSrcVar != nullptr ? module.mpSrcVar->StepPosition(delta) : 0;
+}
+
+int32_t ControlEntryCount(const TSModul& module) {
+    return module.mpSrcVar != nullptr ? std::max(module.mpSrcVar->GetNumEntries(), 0) : 0;
+}
+
+bool AllowsOffPosition(const TSModul& module) {
+    return module.mpSrcVar != nullptr && module.mpSrcVar->IsSwitchType();
+}
+
+int32_t InputCountOf(const TSModul& module) {
+    return module.mppInPort != nullptr ? std::max(module.mNumInPorts, 0) : 0;
+}
+
+std::string InputName(const TSModul& module, int32_t i) {
+    if (i < 0 || i >= InputCountOf(module) || module.mppInPort[i] == nullptr) return std::string();
+    const TStr& name = module.mppInPort[i]->mName;
+    return std::string(name.GetText(), static_cast<std::size_t>(name.GetLength()));
 }
 
 int32_t ControlPositionCount(const TSModul& module) {

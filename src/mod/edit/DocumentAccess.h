@@ -64,3 +64,11 @@ int32_t SteppedControlPosition(const TSModul& module, int32_t delta);
 // The highest position of the control: the mouse resolution of a fader or knob, the entry count
 // of a list, switch or receive; 0 without a value source.
 int32_t ControlPositionCount(const TSModul& module);
+// The entries a list-like control selects from (a Switch's inputs, a List's entries, a Receive's
+// Sends, the used snapshots); 0 for other controls and without a value source.
+int32_t ControlEntryCount(const TSModul& module);
+// Whether the control may stand at position 0 ("Off").
+bool AllowsOffPosition(const TSModul& module);
+// The number of the module's inputs and the name of input i (empty out of range).
+int32_t InputCountOf(const TSModul& module);
+std::string InputName(const TSModul& module, int32_t i);

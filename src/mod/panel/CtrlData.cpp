@@ -117,6 +117,16 @@ MacroData::~MacroData() {
     TBmpManager::UnregisterClient(mpPicture, mpModule);
 }
 
+void MacroData::SetPicture(IBmp* picture) {
+    if (picture != mpPicture) {
+        TBmpManager::UnregisterClient(mpPicture, mpModule);
+        mpPicture = picture;
+        TBmpManager::RegisterClient(mpPicture, mpModule);
+    }
+    for (int32_t panel = 1; panel <= kNumViews; ++panel)
+        GetData(panel)->NotifyViews(-1);
+}
+
 void MacroData::ReadTail(TInOut& in, int32_t version) {
     (void)version;
     if (mStoredVersion <= 1) return;

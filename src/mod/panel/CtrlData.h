@@ -100,6 +100,13 @@ public:
     ~MacroData() override;
     int32_t GetFormatVersion() const override { return 2; }
 
+    // Takes the picture (none clears it): a different one is held in place of the old one, which
+    // the holder leaves. The views of both records redraw whole in every case.
+    void SetPicture(IBmp* picture);
+    IBmp* GetPicture() const { return mpPicture; }
+    // While a picture is shown, whether it stands in place of the frame lines and the header bar.
+    bool PictureReplacesFrame() const { return mTruth; }
+
     // The macro's panel picture, held through the panel picture manager as the module's.
     IBmp* mpPicture = nullptr;
     int32_t mPictureOption = 0;

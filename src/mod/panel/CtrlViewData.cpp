@@ -373,6 +373,34 @@ void InstrViewData::CreateChildView(CtrlViewData& child) {
     }
 }
 
+ButtonViewData::ButtonViewData() {
+    mFlags |= kNoValue;
+}
+
+SwitchViewData::SwitchViewData() {
+    mDefaultWidth = kDefaultSizes[0].x;
+    mDefaultHeight = kDefaultSizes[0].y;
+    mFlags |= kNoValue;
+}
+
+int32_t SwitchViewData::GetDefaultSize() const {
+    for (int32_t i = 0; i < 3; ++i) {
+        if (GetCtrlSize() == kDefaultSizes[i]) return 2 * i;
+    }
+    return 6;
+}
+
+void SwitchViewData::SetDefaultSize(int32_t sizeClass) {
+    if (sizeClass != 0 && sizeClass != 2 && sizeClass != 4) return;
+    SetCtrlSize(kDefaultSizes[sizeClass / 2]);
+}
+
+ListViewData::ListViewData() {
+    mDefaultWidth = 50;
+    mDefaultHeight = 50;
+    mFlags = (mFlags & ~kStyleMask) | kStyleList;
+}
+
 TInOut& SwitchViewData::Read(TInOut& in, int32_t version) {
     CtrlViewData::Read(in, version);
     // Older records without a style get the default size of their size class; those with a style

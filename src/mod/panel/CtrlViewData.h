@@ -162,13 +162,36 @@ public:
     void SetDefaultSize(int32_t sizeClass) override;
 };
 
-class ButtonViewData : public CtrlViewData {};
+// A new button shows no value text.
+class ButtonViewData : public CtrlViewData {
+public:
+    ButtonViewData();
+};
 
-// A record of version 2 or less is given the default size of its style.
+// Switches and lists. The control size is that of the menu, list and spin styles (the buttons
+// style sizes itself by its pictures). A record of version 2 or less is given the default size of
+// its style.
 class SwitchViewData : public CtrlViewData {
 public:
+    // Flags of the kind.
+    static constexpr int32_t kNoEntryLabels = 0x8;
+    static constexpr int32_t kOneToggle = 0x10;
+    // Display styles (kStyleMask).
+    static constexpr int32_t kStyleButtons = 0;
+    static constexpr int32_t kStyleMenu = 0x10000;
+    static constexpr int32_t kStyleList = 0x20000;
+    static constexpr int32_t kStyleSpin = 0x40000;
+    // The control sizes of the size classes big, medium and small.
+    static constexpr TPoint kDefaultSizes[3] = {TPoint(96, 64), TPoint(64, 48), TPoint(48, 38)};
+
+    // Size (96, 64), no value text.
+    SwitchViewData();
     TInOut& Read(TInOut& in, int32_t version) override;
     int32_t GetVersion() const override { return 3; }
+    // 0, 2 or 4 for the three default sizes, 6 for any other.
+    int32_t GetDefaultSize() const override;
+    // 0, 2 and 4 set their default size; other codes change nothing.
+    void SetDefaultSize(int32_t sizeClass) override;
 };
 
 // Lamps before version 5 get the "no value" flag (not the meters).
@@ -403,7 +426,11 @@ private:
 };
 
 class SnapViewData : public SwitchViewData {};
-class ListViewData : public SwitchViewData {};
+// A new list is a list box of (50, 50).
+class ListViewData : public SwitchViewData {
+public:
+    ListViewData();
+};
 
 class ReceiveTerminalViewData : public SwitchViewData {
 public:

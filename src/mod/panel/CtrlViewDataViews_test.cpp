@@ -336,4 +336,39 @@ TEST(CtrlViewDataViews, PanelContentBoundsAreTheOtherShownControlsRelativeToThei
     EXPECT_FALSE(s.Create(MT_Sine)->IsShownOnPanel(1));
 }
 
+TEST(CtrlViewDataViews, NewButtonsSwitchesAndListsHideTheirValueAndSwitchesKnowTheirThreeSizes) {
+    // What a new record of each kind starts with.
+    ButtonViewData button;
+    EXPECT_NE(button.GetFlags() & CtrlViewData::kNoValue, 0);
+    SwitchViewData sw;
+    EXPECT_NE(sw.GetFlags() & CtrlViewData::kNoValue, 0);
+    EXPECT_EQ(sw.GetFlags() & CtrlViewData::kStyleMask, SwitchViewData::kStyleButtons);
+    EXPECT_EQ(sw.GetCtrlSize(), TPoint(96, 64));
+    ListViewData list;
+    EXPECT_EQ(list.GetFlags() & CtrlViewData::kStyleMask, SwitchViewData::kStyleList);
+    EXPECT_EQ(list.GetCtrlSize(), TPoint(50, 50));
+    EXPECT_NE(list.GetFlags() & CtrlViewData::kNoValue, 0);
+
+    // The size code of a size, and the size a code sets (other codes keep the size).
+    struct Case {
+        TPoint size;
+        int32_t code;
+    };
+    const Case sizes[] = {{TPoint(96, 64), 0}, {TPoint(64, 48), 2}, {TPoint(48, 38), 4},
+                          {TPoint(64, 64), 6}, {TPoint(50, 50), 6}, {TPoint(0, 0), 6}};
+    for (const Case& c : sizes) {
+        sw.SetCtrlSize(c.size);
+        EXPECT_EQ(sw.GetDefaultSize(), c.code) << c.size.x << "x" << c.size.y;
+    }
+    const struct {
+        int32_t code;
+        TPoint size;
+    } codes[] = {{2, TPoint(64, 48)}, {4, TPoint(48, 38)}, {0, TPoint(96, 64)},
+                 {6, TPoint(96, 64)}, {3, TPoint(96, 64)}, {-2, TPoint(96, 64)}};
+    for (const auto& c : codes) {
+        sw.SetDefaultSize(c.code);
+        EXPECT_EQ(sw.GetCtrlSize(), c.size) << c.code;
+    }
+}
+
 } // namespace ctrlviewdataviews_test

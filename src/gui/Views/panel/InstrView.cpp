@@ -162,6 +162,12 @@ bool InstrView::HitTest(int32_t code, const TPoint& point, bool relative) const 
     return true;
 }
 
+bool InstrView::IsLocked() const {
+    const TSModul* module = GetModule();
+    if (module == nullptr || !IsOnEnsemblePanel()) return CtrlView::IsLocked();
+    return BoxIsEnsembleProtected(*module);
+}
+
 int32_t InstrView::ContextMenu(const TPoint& point) {
     TSModul* module = GetModule();
     if (module == nullptr) return 0;

@@ -48,6 +48,9 @@ public:
     void Draw(IDrawContext& context, const TArea& update) override;
     int32_t Notify(int32_t code) override;
     bool HitTest(int32_t code, const TPoint& point, bool relative) const override;
+    // A box on the ensemble panel is held by the ensemble's protection, one in its own window by
+    // the instrument's panel lock.
+    bool IsLocked() const override;
     int32_t ContextMenu(const TPoint& point) override;
     bool HandleCommand(int32_t id, int32_t phase, int32_t* value) override;
     int32_t OnLeftDown(QX::UIA::MouseButtonEvent& event) override;

@@ -1,10 +1,13 @@
 #include "PanelViewHooks.h"
 
+#include "ButtonView.h"
 #include "Control_KGL.h"
 #include "CtrlView.h"
 #include "CtrlViewData.h"
 #include "DocumentAccess.h"
 #include "FaderView.h"
+#include "MacroView.h"
+#include "SwitchView.h"
 #include "TessornKGLControlContainer.h"
 #include "ViewCommands.h"
 
@@ -16,6 +19,9 @@ namespace {
 // Panel-control kinds are 1 to 21 (0 none).
 constexpr int32_t kKinds = 22;
 constexpr int32_t kFaderKind = 1;
+constexpr int32_t kButtonKind = 2;
+constexpr int32_t kSwitchKind = 3;
+constexpr int32_t kListKind = 20;
 
 std::array<CtrlViewMaker, kKinds>& Makers() {
     static std::array<CtrlViewMaker, kKinds> makers{};
@@ -25,6 +31,21 @@ std::array<CtrlViewMaker, kKinds>& Makers() {
 CtrlView* MakeFaderView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
     auto* data = dynamic_cast<FaderViewData*>(&record);
     return data != nullptr ? new FaderView(panel, &container, *data) : nullptr;
+}
+
+CtrlView* MakeButtonView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
+    auto* data = dynamic_cast<ButtonViewData*>(&record);
+    return data != nullptr ? new ButtonView(panel, &container, *data) : nullptr;
+}
+
+CtrlView* MakeSwitchView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
+    auto* data = dynamic_cast<SwitchViewData*>(&record);
+    return data != nullptr ? new SwitchView(panel, &container, *data) : nullptr;
+}
+
+CtrlView* MakeListView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
+    auto* data = dynamic_cast<ListViewData*>(&record);
+    return data != nullptr ? new ListView(panel, &container, *data) : nullptr;
 }
 
 int32_t NotifyView(CtrlView& view, int32_t code) {
@@ -142,5 +163,15 @@ void InstallPanelViewHooks() {
     hooks.showBoxChildren = ShowBoxChildren;
     hooks.boxContainer = BoxContainer;
     SetModuleViewHooks(hooks);
-    if (GetCtrlViewMaker(kFaderKind) == nullptr) RegisterCtrlViewMaker(kFaderKind, MakeFaderView);
+    const struct {
+        int32_t kind;
+        CtrlViewMaker maker;
+    } makers[] = {{kFaderKind, MakeFaderView},
+                  {kButtonKind, MakeButtonView},
+                  {kSwitchKind, MakeSwitchView},
+                  {kListKind, MakeListView}};
+    for (const auto& entry : makers) {
+        if (GetCtrlViewMaker(entry.kind) == nullptr) RegisterCtrlViewMaker(entry.kind, entry.maker);
+    }
+    InstallMacroViewHooks();
 }

@@ -17,16 +17,20 @@ using PanelViewHooks = PanelFixture;
 
 TEST_F(PanelViewHooks, AKindGetsTheViewOfItsMakerAndKindsWithoutOneGetNone) {
     TSModul* knob = Create(MT_Knob);
-    TSModul* button = Create(MT_Button);
+    // An envelope's graph (kind 7) has no view maker here.
+    TSModul* envelope = Create(MT_HEnv);
     CtrlView* knobView = Show(knob, 1, TArea(8, 8, 8, 8));
     ASSERT_NE(dynamic_cast<FaderView*>(knobView), nullptr);
     EXPECT_EQ(knobView->GetContainer(), panelA.get());
     EXPECT_EQ(panelA->GetChildCount(), 1);
-    // No view for the button yet: the record answers 0 and the panel holds only the knob.
-    EXPECT_EQ(Record(button, 1)->CreateViewIn(*panelA, 1), 0);
-    EXPECT_EQ(Record(button, 1)->mpViewA, nullptr);
+    // No view for the graph: the record answers 0 and the panel holds only the knob.
+    EXPECT_EQ(Record(envelope, 1)->CreateViewIn(*panelA, 1), 0);
+    EXPECT_EQ(Record(envelope, 1)->mpViewA, nullptr);
     EXPECT_EQ(panelA->GetChildCount(), 1);
-    EXPECT_EQ(GetCtrlViewMaker(2), nullptr);
+    EXPECT_EQ(GetCtrlViewMaker(7), nullptr);
+    // Buttons, switches and lists have theirs.
+    for (int32_t kind : {2, 3, 20})
+        EXPECT_NE(GetCtrlViewMaker(kind), nullptr) << kind;
     // A hidden record makes none.
     Record(knob, 2)->SetFlags(Record(knob, 2)->GetFlags() | CtrlViewData::kHidden);
     EXPECT_EQ(Record(knob, 2)->CreateViewIn(*panelB, 2), 0);

@@ -148,7 +148,7 @@ TEST_F(ResourcePictures, PanelsShareAKnobTintedInTheirColours) {
 
     // Pictures the program lacks: none, and nothing registered.
     EXPECT_EQ(TBmpManager::GetTintedPicture(7999, &panelA, back, indicator), nullptr);
-    EXPECT_EQ(TBmpManager::GetTintedPicture(99, &panelA, back, indicator), nullptr);
+    EXPECT_EQ(TBmpManager::GetTintedPicture(173, &panelA, back, indicator), nullptr);
     EXPECT_TRUE(TBmpManager::TintedRecords().empty());
 }
 
