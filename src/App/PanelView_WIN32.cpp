@@ -1,10 +1,14 @@
 #include "PanelView_WIN32.h"
 
 #include "DocumentAccess.h"
+#include "DragDrop_UIA.h"
+#include "Events_UIA.h"
+#include "FileTypes.h"
 #include "InstrView.h"
 #include "Menu_UIA_WIN32.h"
 #include "TEnsemble.h"
 #include "TTessorn.h"
+#include "TessornWindow_WIN32.h"
 #include "ViewCommands.h"
 #include "TInstr.h"
 #include "TessornKGLControlBase.h"
@@ -251,6 +255,42 @@ bool EnsemblePanelView::HandleCommand(int32_t id, int32_t phase, int32_t* value)
         return true;
     }
     return false;
+}
+
+int EnsemblePanelView::handleEvent(int code, void* record) {
+    if ((code == QX::UIA::kEventDragOver || code == QX::UIA::kEventDrop) && record != nullptr &&
+        HandleFileDrop(code, *static_cast<QX::UIA::DragDropEvent*>(record)))
+        return 1;
+    return PanelViewBase::handleEvent(code, record);
+}
+
+bool EnsemblePanelView::HandleFileDrop(int code, QX::UIA::DragDropEvent& drag) {
+    const auto* names = drag.format == QX::UIA::kFileNameDragFormat
+                            ? dynamic_cast<const QX::UIA::DragDropFileNameData*>(drag.data)
+                            : nullptr;
+    if (names == nullptr) return false;
+    QX::GP::FileName ensembleFile;
+    QX::GP::FileName instrumentFile;
+    std::size_t position = 0;
+    const bool hasEnsemble = names->findNextOfType(FileTypes::Ensemble, position, ensembleFile);
+    position = 0;
+    const bool hasInstrument = names->findNextOfType(FileTypes::Instrument, position, instrumentFile);
+    if (!hasEnsemble && !hasInstrument) return false;
+    SetInsertPoint(TPoint(drag.x, drag.y));
+    if (code == QX::UIA::kEventDragOver) {
+        if (TessornWindow* window = GetWindow()) drag.target = window;
+        return true;
+    }
+    TTessorn* controller = GetController();
+    if (controller == nullptr) return true;
+    if (hasEnsemble) {
+        controller->OpenEnsemble(ensembleFile);
+        return true;
+    }
+    position = 0;
+    while (names->findNextOfType(FileTypes::Instrument, position, instrumentFile))
+        controller->OpenStructureFile(&GetModule(), instrumentFile, 2);
+    return true;
 }
 
 void InstallEnsemblePanelHooks() {

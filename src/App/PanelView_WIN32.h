@@ -98,8 +98,14 @@ public:
     // the current one.
     bool SelectPanelModule(const TPoint& point) override;
     bool HandleCommand(int32_t id, int32_t phase, int32_t* value) override;
+    // Dragged files (event 1300 asks, 1301 drops) that hold ensemble or instrument files are taken:
+    // the drop point becomes the insertion point; the first ensemble file is opened, else every
+    // instrument file is inserted into the top structure.
+    int handleEvent(int code, void* record) override;
 
 private:
+    bool HandleFileDrop(int code, QX::UIA::DragDropEvent& drag);
+
     EnsemblePanelLayout mLayout;
 };
 
