@@ -329,6 +329,10 @@ void PanelWindowCore::DeleteInstrument(TSModul& instrument) {
     if (ensemble == nullptr || ParentOf(instrument) == nullptr || ModuleTypeOf(instrument) != MT_Instrument)
         return;
     TSModul* top = TopStructure(*ensemble);
+    // Its windows (and those of the instruments and macros inside) close: the history keeps the
+    // module, which nothing shows any more.
+    instrument.ClosePanelsRecursive();
+    instrument.CloseStructureWindowsRecursive();
     UndoManager& undo = ensemble->GetUndoManager();
     {
         const UndoGroup group(undo, "Delete Instrument");
