@@ -1,10 +1,13 @@
 #include "PanelView_WIN32.h"
 
+#include "CtrlData.h"
 #include "DocumentAccess.h"
 #include "DragDrop_UIA.h"
 #include "Events_UIA.h"
 #include "FileTypes.h"
+#include "InsertFileMenu.h"
 #include "InstrView.h"
+#include "MenuBar_WIN32.h"
 #include "Menu_UIA_WIN32.h"
 #include "TEnsemble.h"
 #include "TTessorn.h"
@@ -81,6 +84,10 @@ int PanelViewBase::handleEvent(int code, void* record) {
     return handled;
 }
 
+void PanelViewBase::OnWindowClosing() {
+    if (auto* holder = dynamic_cast<InstrData*>(ControlDataOf(GetModule()))) holder->StoreScreenSet(0);
+}
+
 void PanelViewBase::OnRightPress(QX::UIA::MouseButtonEvent& event) {
     SetInsertPoint(TPoint(event.x, event.y));
 }
@@ -96,15 +103,14 @@ bool PanelViewBase::OnDoubleClick(QX::UIA::MouseButtonEvent& /*event*/) {
 int32_t PanelViewBase::ShowMenuLines(const std::vector<PanelMenuLine>& lines, const TPoint& point) {
     QX::UIA::HPopupMenu menu;
     menu.create();
-    QX::UIA::HPopupMenu instruments;
     for (const PanelMenuLine& line : lines) {
         if (line.id == PanelMenuLine::kSeparator) {
             menu.insertSeparator(-1);
         } else if (line.id == PanelMenuLine::kInsertInstrumentMenu) {
-            instruments.create();
-            instruments.insertItem(-1, "Open...", PanelWindowCore::kOpenInstrument, 0, 0);
-            menu.insertSubMenu(-1, line.text.c_str(), instruments);
-            instruments.release();
+            // The instrument library's files (their ids go to the window view's insert-from-file
+            // handling), then "Open...".
+            int32_t popupId = 0;
+            FillMenu(menu, {InsertFileSubMenu(true, popupId)});
         } else {
             menu.insertItem(-1, line.text.c_str(), line.id, 0, 0);
         }
