@@ -177,3 +177,111 @@ void CtrlViewDataVisibleCmd::Undo() {
         record->SetVisible(mOld[i]);
     }
 }
+
+// --- MeterViewDataCtrlSizeCmd ---------------------------------------------------------------------
+
+namespace {
+
+MeterViewData* MeterOfIndex(TSModul* module, int32_t index) {
+    return dynamic_cast<MeterViewData*>(RecordOfIndex(module, index));
+}
+
+LampBiViewData* LampOfIndex(TSModul* module, int32_t index) {
+    return dynamic_cast<LampBiViewData*>(RecordOfIndex(module, index));
+}
+
+} // namespace
+
+MeterViewDataCtrlSizeCmd::MeterViewDataCtrlSizeCmd(TSModul* module, int32_t panelMask, int32_t segments)
+    : mpModule(module), mPanelMask(panelMask), mNew(segments) {
+    SetName("Set Number of Lamps");
+    AddUpdateFlags(UpdateFlag::Properties);
+}
+
+void MeterViewDataCtrlSizeCmd::Do() {
+    for (int32_t i = 0; i < 2; ++i)
+        if (MeterViewData* record = MeterOfIndex(mpModule, i)) mOld[i] = record->mMeterSize;
+    for (int32_t i = 0; i < 2; ++i)
+        if (MeterViewData* record = MeterOfIndex(mpModule, i);
+            record != nullptr && InPanelMask(mPanelMask, i))
+            record->SetMeterSize(mNew);
+}
+
+void MeterViewDataCtrlSizeCmd::Undo() {
+    for (int32_t i = 0; i < 2; ++i)
+        if (MeterViewData* record = MeterOfIndex(mpModule, i);
+            record != nullptr && InPanelMask(mPanelMask, i))
+            record->SetMeterSize(mOld[i]);
+}
+
+// --- LampBiViewDataChooseColorCmd -----------------------------------------------------------------
+
+LampBiViewDataChooseColorCmd::LampBiViewDataChooseColorCmd(TSModul* module, int32_t panelMask,
+                                                           uint32_t colour, bool on)
+    : mpModule(module), mPanelMask(panelMask), mNew(colour), mOn(on) {
+    SetName(on ? "Set On Color" : "Set Off Color");
+    AddUpdateFlags(UpdateFlag::Properties);
+}
+
+void LampBiViewDataChooseColorCmd::Apply(const uint32_t* colours) {
+    for (int32_t i = 0; i < 2; ++i) {
+        LampBiViewData* record = LampOfIndex(mpModule, i);
+        if (record == nullptr || !InPanelMask(mPanelMask, i)) continue;
+        uint32_t& cell = mOn ? record->mOnColour : record->mOffColour;
+        if (cell == colours[i]) continue;
+        cell = colours[i];
+        record->Refresh(CtrlViewData::kStyleMask);
+    }
+}
+
+void LampBiViewDataChooseColorCmd::Do() {
+    for (int32_t i = 0; i < 2; ++i)
+        if (LampBiViewData* record = LampOfIndex(mpModule, i))
+            mOld[i] = mOn ? record->mOnColour : record->mOffColour;
+    const uint32_t chosen[2] = {mNew, mNew};
+    Apply(chosen);
+}
+
+void LampBiViewDataChooseColorCmd::Undo() {
+    Apply(mOld);
+}
+
+// --- LampBiViewDataChooseDesignColorCmd -----------------------------------------------------------
+
+LampBiViewDataChooseDesignColorCmd::LampBiViewDataChooseDesignColorCmd(TSModul* module, int32_t panelMask,
+                                                                       int32_t scheme)
+    : mpModule(module), mPanelMask(panelMask), mScheme(scheme & CtrlViewData::kStyleMask) {
+    SetName("Set Color");
+    AddUpdateFlags(UpdateFlag::Properties);
+    for (int32_t i = 0; i < 2; ++i) {
+        if (LampBiViewData* record = LampOfIndex(mpModule, i)) {
+            mOldScheme[i] = record->GetScheme();
+            mOldOn[i] = record->mOnColour;
+            mOldOff[i] = record->mOffColour;
+        }
+    }
+}
+
+void LampBiViewDataChooseDesignColorCmd::Do() {
+    for (int32_t i = 0; i < 2; ++i) {
+        LampBiViewData* record = LampOfIndex(mpModule, i);
+        if (record == nullptr || !InPanelMask(mPanelMask, i) || record->GetScheme() == mScheme) continue;
+        record->mFlags = (record->mFlags & ~CtrlViewData::kStyleMask) | mScheme;
+        record->Refresh(CtrlViewData::kStyleMask);
+    }
+}
+
+void LampBiViewDataChooseDesignColorCmd::Undo() {
+    for (int32_t i = 0; i < 2; ++i) {
+        LampBiViewData* record = LampOfIndex(mpModule, i);
+        if (record == nullptr || !InPanelMask(mPanelMask, i)) continue;
+        bool changed = record->GetScheme() != mOldScheme[i];
+        record->mFlags = (record->mFlags & ~CtrlViewData::kStyleMask) | mOldScheme[i];
+        if (mOldScheme[i] == LampBiViewData::kCustom) {
+            changed = changed || record->mOnColour != mOldOn[i] || record->mOffColour != mOldOff[i];
+            record->mOnColour = mOldOn[i];
+            record->mOffColour = mOldOff[i];
+        }
+        if (changed) record->Refresh(CtrlViewData::kStyleMask);
+    }
+}

@@ -111,3 +111,53 @@ private:
     bool mNew;
     ModulMoveCommand mMoves[2];
 };
+
+// "Set Number of Lamps": the number of segments of a meter's records of the panel mask, kept
+// within 1 to 1024; undo gives each record of the mask its old number.
+class MeterViewDataCtrlSizeCmd : public BaseCommand {
+public:
+    MeterViewDataCtrlSizeCmd(TSModul* module, int32_t panelMask, int32_t segments);
+    void Do() override;
+    void Undo() override;
+
+private:
+    TSModul* mpModule;
+    int32_t mPanelMask;
+    int32_t mNew;
+    int32_t mOld[2] = {1, 1};
+};
+
+// "Set On Color" (on) or "Set Off Color": the colour of the two-colour lamp's records of the panel
+// mask. The records then take their scheme's colours again, so only a custom lamp keeps it.
+class LampBiViewDataChooseColorCmd : public BaseCommand {
+public:
+    LampBiViewDataChooseColorCmd(TSModul* module, int32_t panelMask, uint32_t colour, bool on);
+    void Do() override;
+    void Undo() override;
+
+private:
+    void Apply(const uint32_t* colours);
+
+    TSModul* mpModule;
+    int32_t mPanelMask;
+    uint32_t mNew;
+    bool mOn;
+    uint32_t mOld[2] = {0, 0};
+};
+
+// "Set Color": the colour scheme (style bits) of the two-colour lamp's records of the panel mask;
+// undo brings back the old scheme and, for a custom one, its colours.
+class LampBiViewDataChooseDesignColorCmd : public BaseCommand {
+public:
+    LampBiViewDataChooseDesignColorCmd(TSModul* module, int32_t panelMask, int32_t scheme);
+    void Do() override;
+    void Undo() override;
+
+private:
+    TSModul* mpModule;
+    int32_t mPanelMask;
+    int32_t mScheme;
+    int32_t mOldScheme[2] = {0, 0};
+    uint32_t mOldOn[2] = {0, 0};
+    uint32_t mOldOff[2] = {0, 0};
+};

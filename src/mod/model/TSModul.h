@@ -824,6 +824,17 @@ public:
     // The two-colour lamp reads the first two output values of its voice memory (voice 0); false
     // when the memory has no such pair.
     bool ReadLampState(float& first, float& second) const;
+    // What the lamp and meter views show on each tick of the UI timer. Lamp and Meter: the value at
+    // the input, as ReadLampInput reads it (the value is left as it was without voice memory).
+    void FetchMeterValue(float& value);
+    // Level Lamp and Level Meter: the highest power (the input squared) that the level routine has
+    // gathered since the previous fetch, which starts it again at 0; the value is left as it was
+    // without the routine's record.
+    void FetchLevel(float& value);
+    // RGB Lamp: the three input values (each left as it was without voice memory).
+    void FetchRGBValues(float& red, float& green, float& blue);
+    // The lamps' "Continuous" word: non-zero blends between the colours, 0 switches.
+    int32_t GetContinuousMode() const;
 
     // --- Voice spreaders: walks of the processing update ---
 

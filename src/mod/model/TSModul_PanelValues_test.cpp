@@ -620,3 +620,58 @@ TEST(ModuleAccessors, AConstantIsRenamedAfterItsValue) {
 }
 
 } // namespace
+
+// Lamps, meters and the Multi Text show what is wired to their inputs: each display type has the
+// inputs its view reads, and the readers take the values from there.
+TEST(ModuleAccessors, DisplaysReadTheSignalsWiredToThem) {
+    const struct Case {
+        int type;
+        int inputs;
+    } cases[] = {{MT_Lamp, 1},  {MT_LampLevel, 1},  {MT_RGBLamp, 3},
+                 {MT_Meter, 1}, {MT_MeterLevel, 1}, {MT_MultiText, 1}};
+    for (const Case& c : cases) {
+        edittest::EditStructure s;
+        TSModul* display = s.Create(c.type);
+        ASSERT_EQ(display->mNumInPorts, c.inputs) << c.type;
+        ASSERT_NE(display->mpMem, nullptr) << c.type;
+        // Shown on a panel, as the processing update keeps a display that is looked at.
+        display->SetAlwaysActive(1);
+        std::vector<TSModul*> sources;
+        for (int k = 0; k < c.inputs; ++k) {
+            sources.push_back(s.Create(kSawtooth));
+            s.Wire(sources.back(), 0, display, k);
+            ASSERT_EQ(display->mpMem->mppInputs[k], sources.back()->mpMem->OutputValue(2, 0)) << c.type;
+            *sources.back()->mpMem->OutputValue(2, 0) = 0.25f * static_cast<float>(k + 1);
+        }
+        float value = -7.0f;
+        if (c.type == MT_RGBLamp) {
+            float g = -7.0f;
+            float b = -7.0f;
+            display->FetchRGBValues(value, g, b);
+            EXPECT_EQ(g, 0.5f);
+            EXPECT_EQ(b, 0.75f);
+        } else if (HasLevelDisplay(c.type)) {
+            // The level routine gathers the input's power; a fetch takes it and starts again.
+            display->mpMem->SetVoiceLayout(s.ensemble.GetModuleHeap());
+            ASSERT_NE(display->mpMem->OutputValue(1), nullptr) << c.type;
+            MonoLevelFollower(display->mpMem);
+            display->FetchLevel(value);
+            EXPECT_EQ(value, 0.0625f) << c.type;
+            display->FetchLevel(value);
+            value = value == 0.0f ? 0.25f : -1.0f;
+        } else {
+            display->FetchMeterValue(value);
+        }
+        EXPECT_EQ(value, 0.25f) << c.type;
+    }
+    // Without voice memory the value stays as it was.
+    edittest::EditStructure s;
+    TSModul* lamp = s.Create(MT_Lamp);
+    lamp->QueueVoiceMemoryRelease();
+    s.ensemble.ReleasePendingObjects();
+    ASSERT_EQ(lamp->mpMem, nullptr);
+    float value = 3.0f;
+    lamp->FetchMeterValue(value);
+    lamp->FetchLevel(value);
+    EXPECT_EQ(value, 3.0f);
+}

@@ -8,6 +8,7 @@
 #include "GrainSettings.h"
 #include "ModuleCommands.h"
 #include "ModuleTreeIO.h"
+#include "ModuleTypeTable.h"
 #include "PendingMemoryRelease.h"
 #include "TEnsemble.h"
 #include "TInOut.h"
@@ -22,6 +23,7 @@
 #include "Streams/Storage_GP.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -283,6 +285,33 @@ bool TSModul::ReadBitmapInput(float& value, float maximum) {
 
 bool TSModul::ReadRgbInputs(float& red, float& green, float& blue) {
     return ReadInput(*this, 0, red) && ReadInput(*this, 1, green) && ReadInput(*this, 2, blue);
+}
+
+void TSModul::FetchMeterValue(float& value) {
+    float read = value;
+    if (ReadLampInput(read)) value = read;
+}
+
+void TSModul::FetchLevel(float& value) {
+    if (mpMem == nullptr || !HasLevelDisplay(mType)) return;
+    float* gathered = mpMem->OutputValue(0);
+    if (gathered == nullptr) return;
+    // The audio thread raises the value while the UI thread takes and clears it.
+    std::atomic_ref<float> level(*gathered);
+    value = level.exchange(0.0f, std::memory_order_relaxed);
+}
+
+void TSModul::FetchRGBValues(float& red, float& green, float& blue) {
+    float r = red;
+    float g = green;
+    float b = blue;
+    if (ReadInput(*this, 0, r)) red = r;
+    if (ReadInput(*this, 1, g)) green = g;
+    if (ReadInput(*this, 2, b)) blue = b;
+}
+
+int32_t TSModul::GetContinuousMode() const {
+    return GetLampOption();
 }
 
 bool TSModul::ReadLampState(float& first, float& second) const {

@@ -418,7 +418,8 @@ TEST_F(HolderTest, OlderViewVersionsReadAsDescribed) {
     auto* m = static_cast<MeterViewData*>(meter->mpCtrlData->GetData(1));
     EXPECT_EQ(m->mFlags, 0);
     EXPECT_EQ(m->mMeterSize, MeterViewData::kNewMeterSize);
-    EXPECT_EQ(m->mOnColour, 0u);
+    // Without stored colours the meter keeps the red scheme of a new one.
+    EXPECT_EQ(m->mOnColour, 0xffff4645u);
 
     // A picture of a record up to 330 moves 4 pixels right and down.
     // Panel A's view, its picture record of those versions (colours, frame style, three skipped

@@ -2,8 +2,11 @@
 
 #include "CtrlData.h"
 #include "ModuleTypeId.h"
+#include "ModuleTypeTable.h"
+#include "PanelColours.h"
 #include "PortRecord.h"
 #include "TEnsemble.h"
+#include "TInstr.h"
 #include "TInOut.h"
 #include "TSModul.h"
 #include "ViewCommands.h"
@@ -414,6 +417,102 @@ TInOut& SwitchViewData::Read(TInOut& in, int32_t version) {
     return in;
 }
 
+namespace {
+
+// The lamp and meter size presets by size class (big, medium, small).
+constexpr TPoint kMeterPresets[3] = {TPoint(5, 10), TPoint(2, 10), TPoint(2, 6)};
+constexpr TPoint kLampPresets[3] = {TPoint(15, 15), TPoint(9, 9), TPoint(5, 5)};
+
+struct SchemeColours {
+    int32_t scheme;
+    uint32_t on;
+    uint32_t off;
+};
+constexpr SchemeColours kSchemeColours[] = {
+    {LampBiViewData::kRed, 0xffff4645u, 0xff451e1du},
+    {LampBiViewData::kGreen, 0xff46f032u, 0xff1e441du},
+    {LampBiViewData::kBlue, 0xff50aaffu, 0xff1e3144u},
+    {LampBiViewData::kYellow, 0xfff5a032u, 0xff453c1cu},
+};
+
+bool IsMeterModule(const TSModul* module) {
+    return module != nullptr && IsMeterType(module->mType);
+}
+
+} // namespace
+
+LampViewBaseData::LampViewBaseData() {
+    mFlags |= kNoValue;
+}
+
+int32_t LampViewBaseData::GetDefaultSize() const {
+    const TPoint* presets = IsMeter() || IsMeterModule(mpModule) ? kMeterPresets : kLampPresets;
+    for (int32_t i = 0; i < 3; ++i)
+        if (GetCtrlSize() == presets[i]) return 2 * i;
+    return 6;
+}
+
+void LampViewBaseData::SetDefaultSize(int32_t sizeClass) {
+    if (sizeClass != 0 && sizeClass != 2 && sizeClass != 4) return;
+    const TPoint* presets = IsMeter() || IsMeterModule(mpModule) ? kMeterPresets : kLampPresets;
+    SetCtrlSize(presets[sizeClass / 2]);
+}
+
+LampBiViewData::LampBiViewData() {
+    mDefaultWidth = 9;
+    mDefaultHeight = 9;
+    mFlags = (mFlags & ~(kStyleMask | kFrameMask)) | kRed | kFramed;
+    UpdateSchemeColours();
+}
+
+void LampBiViewData::UpdateSchemeColours() {
+    const int32_t scheme = GetScheme();
+    for (const SchemeColours& entry : kSchemeColours) {
+        if (entry.scheme != scheme) continue;
+        mOnColour = entry.on;
+        mOffColour = entry.off;
+        return;
+    }
+    if (scheme != kIndicator || mpModule == nullptr || mpModule->mpInstr == nullptr) return;
+    const uint32_t indicator = mpModule->mpInstr->GetColours().Get(PCC_Indicator);
+    uint32_t off = 0xff000000u;
+    for (int shift : {0, 8, 16}) {
+        const uint32_t channel = (indicator >> shift) & 0xffu;
+        off |= static_cast<uint32_t>(static_cast<double>(channel) * 0.2) << shift;
+    }
+    mOnColour = indicator | 0xff000000u;
+    mOffColour = off;
+}
+
+void LampBiViewData::Refresh(int32_t mask) {
+    if ((mask & kStyleMask) != 0) UpdateSchemeColours();
+    NotifyViews(kViewLayoutCode);
+}
+
+LampRGBViewData::LampRGBViewData() {
+    mDefaultWidth = 9;
+    mDefaultHeight = 9;
+    mFlags = (mFlags & ~kFrameMask) | kFramed;
+}
+
+MeterViewData::MeterViewData() {
+    mDefaultWidth = 2;
+    mDefaultHeight = 10;
+}
+
+void MeterViewData::SetMeterSize(int32_t segments) {
+    const int32_t n = std::clamp(segments, kMinMeterSize, kMaxMeterSize);
+    if (n == mMeterSize) return;
+    mMeterSize = n;
+    Refresh(kStyleMask);
+}
+
+TextViewData::TextViewData() {
+    mDefaultWidth = 128;
+    mDefaultHeight = 12;
+    mFlags = (mFlags & ~(kFrameMask | kStyleMask)) | kRaisedField | kCentred;
+}
+
 TInOut& LampViewBaseData::Read(TInOut& in, int32_t version) {
     CtrlViewData::Read(in, version);
     if (version >= kFirstViewRecordVersion && mStoredVersion < kLampFlagsVersion && !IsMeter())
@@ -439,7 +538,7 @@ TInOut& LampBiViewData::Write(TInOut& out) const {
 TInOut& MeterViewData::Read(TInOut& in, int32_t version) {
     LampBiViewData::Read(in, version);
     if (version >= kFirstViewRecordVersion && mStoredVersion > kMeterSizeAfter)
-        mMeterSize = std::max(1, ReadInt(in));
+        mMeterSize = std::clamp(ReadInt(in), kMinMeterSize, kMaxMeterSize);
     return in;
 }
 

@@ -194,37 +194,74 @@ public:
     void SetDefaultSize(int32_t sizeClass) override;
 };
 
-// Lamps before version 5 get the "no value" flag (not the meters).
+// Lamps and meters: the control size is the lamp's (a meter's segment) width and height; the frame
+// bits (0x38) choose the look (8 framed, 0 flat, others draw no lamp). A new record hides the value
+// text; lamps before version 5 get it hidden too (not the meters).
 class LampViewBaseData : public CtrlViewData {
 public:
+    static constexpr int32_t kFramed = 8;
+
+    LampViewBaseData();
     TInOut& Read(TInOut& in, int32_t version) override;
     int32_t GetVersion() const override { return 5; }
+    // The size presets of the module's kind (meters, other lamps) by size class 0, 2, 4; 6 when the
+    // size is none of them; setting 6 changes nothing.
+    int32_t GetDefaultSize() const override;
+    void SetDefaultSize(int32_t sizeClass) override;
 
 protected:
     virtual bool IsMeter() const { return false; }
 };
 
+// A two-colour lamp (Lamp, Level Lamp) and the base of the meter: an on and an off colour, set from
+// the colour scheme of the style bits (0x70000): red, green, blue, yellow, derived from the
+// instrument's indicator colour, or custom (the stored colours).
 class LampBiViewData : public LampViewBaseData {
 public:
+    enum Scheme : int32_t {
+        kRed = 0,
+        kGreen = 0x10000,
+        kBlue = 0x20000,
+        kYellow = 0x30000,
+        kIndicator = 0x40000,
+        kCustom = 0x50000
+    };
+
+    LampBiViewData();
     TInOut& Read(TInOut& in, int32_t version) override;
     TInOut& Write(TInOut& out) const override;
+    // The colours of the scheme of the style bits (the custom scheme keeps its own).
+    void UpdateSchemeColours();
+    // After a change of the bits of the mask: style bits bring the scheme's colours; the views lay
+    // themselves out anew.
+    void Refresh(int32_t mask);
+    int32_t GetScheme() const { return mFlags & kStyleMask; }
 
     // 0xAARRGGBB words.
     uint32_t mOnColour = 0;
     uint32_t mOffColour = 0;
 };
 
-class LampRGBViewData : public LampViewBaseData {};
+class LampRGBViewData : public LampViewBaseData {
+public:
+    LampRGBViewData();
+};
 
 class MeterViewData : public LampBiViewData {
 public:
     static constexpr int32_t kNewMeterSize = 51;
+    // The segment counts a meter takes (the meter page's range), however given.
+    static constexpr int32_t kMinMeterSize = 1;
+    static constexpr int32_t kMaxMeterSize = 1024;
 
+    MeterViewData();
     TInOut& Read(TInOut& in, int32_t version) override;
     TInOut& Write(TInOut& out) const override;
     int32_t GetVersion() const override { return 4; }
+    // Stores the number of segments, kept within 1 to 1024; a change rebuilds the views.
+    void SetMeterSize(int32_t segments);
 
-    // At least 1.
+    // 1 to 1024.
     int32_t mMeterSize = kNewMeterSize;
 
 protected:
@@ -412,8 +449,16 @@ public:
 
 // Panel A's record of version 2 or less (or of a module record before view records) carries the
 // text's older layout, frame style and alignment, which it applies to both records.
+// Text and Multi Text: the frame bits (0x38) give no frame (0), a raised field (8) or a sunken box
+// (16); the style bits the alignment (0 left, 0x10000 centre, 0x20000 right).
 class TextViewData : public CtrlViewData {
 public:
+    static constexpr int32_t kRaisedField = 8;
+    static constexpr int32_t kSunkenBox = 16;
+    static constexpr int32_t kCentred = 0x10000;
+    static constexpr int32_t kRight = 0x20000;
+
+    TextViewData();
     TInOut& Read(TInOut& in, int32_t version) override;
     int32_t GetVersion() const override { return 3; }
 
