@@ -1,8 +1,21 @@
 // gui_bench: how long the panel views take to draw. Not a test: it prints figures.
-// First figure: 500 simple views painted whole through the draw context into one picture; then the
-// ensemble panel's automatic layout: one pass over 100 boxes that all move.
+// First figure: 500 simple views painted whole through the draw context into one picture. Then the
+// knobs (Knobs_bench.cpp), one tick of the UI timer over 200 lamps and meters, and the ensemble
+// panel's automatic layout: one pass over 100 boxes that all move.
 #include "Common/Region_GP.h"
 #include "Control_KGL.h"
+#include "CtrlData.h"
+#include "CtrlView.h"
+#include "CtrlViewData.h"
+#include "DisplayBenchSupport_test.h"
+#include "DocumentAccess.h"
+#include "Form_KGL.h"
+#include "ModTestSupport_test.h"
+#include "ProcessingTestSupport_test.h"
+#include "ModuleTypeId.h"
+#include "PanelViewHooks.h"
+#include "TInstr.h"
+#include "TessornKGLControlContainer.h"
 #include "Init_KGL.h"
 #include "Picture_UIA.h"
 #include "TessornKGLControl.h"
@@ -108,6 +121,103 @@ double LayoutPasses(int count, int rounds) {
     return std::chrono::duration<double, std::milli>(end - start).count() / rounds;
 }
 
+// A panel on a form, as a panel window puts the views' controls there.
+class DisplayPanel : public TessornKGLControlContainer {
+public:
+    void AddChild(TessornKGLControlBase* view, bool redraw) override {
+        TessornKGLControlContainer::AddChild(view, redraw);
+        view->GetControl().setId(++mLastId);
+        form.addControl(&view->GetControl());
+    }
+    void RemoveChild(TessornKGLControlBase* view, bool redraw) override {
+        form.removeControlById(view->GetControl().getId());
+        TessornKGLControlContainer::RemoveChild(view, redraw);
+    }
+    QX::KGL::Form form;
+
+private:
+    int32_t mLastId = 0;
+};
+
+// 100 lamps and 100 meters, each fed by one of two oscillators, polled on one tick of the form's
+// timer; one oscillator's value moves every tick, so half of them change. Prints the time of a
+// tick with the repaint of what it marked, and how many views asked for a redraw.
+void RunDisplayBenchmark() {
+    constexpr int kEach = 100, kColumns = 20, kSide = 40, kTicks = 400;
+    proctest::Structure tree;
+    OwningInstrument(*tree.top)->DerivePanelColors();
+    DisplayPanel panel;
+    panel.form.setSize({kColumns * kSide, 2 * kEach / kColumns * kSide + kSide});
+    // A form with its appearance attaches its controls, which join its timer.
+    panel.form.updateAppearance();
+    // Four macros of 50 displays (a structure holds at most 128 children), each with the two
+    // oscillators that feed them.
+    constexpr int kPerMacro = 50;
+    std::vector<float*> moving;
+    std::vector<TSModul*> displays;
+    TSModul* sources[2] = {nullptr, nullptr};
+    std::vector<TSModul*> allSources;
+    for (int i = 0; i < 2 * kEach; ++i) {
+        if (i % kPerMacro == 0) {
+            TSModul* macro = modtest::CreateThroughHistory(tree.ensemble, tree.top.get(), MT_Macro);
+            for (int k = 0; k < 2; ++k)
+                sources[k] = modtest::CreateThroughHistory(tree.ensemble, macro, 170);
+            allSources.push_back(sources[0]);
+            allSources.push_back(sources[1]);
+        }
+        TSModul* display = modtest::CreateThroughHistory(tree.ensemble, ParentOf(*sources[0]),
+                                                         i < kEach ? MT_Lamp : MT_Meter);
+        // Kept active, as a display that is looked at.
+        display->SetAlwaysActive(1);
+        modtest::WireThroughHistory(tree.ensemble, sources[i % 2], 0, display, 0);
+        CtrlViewData* record = ControlDataOf(*display)->GetData(1);
+        const int x = i % kColumns * kSide, y = i / kColumns * kSide;
+        record->mArea = TArea(x, y, x, y);
+        record->CreateViewIn(panel, 1);
+        displays.push_back(display);
+    }
+    // The processing update lays the modules out and connects the displays to the oscillators.
+    tree.Update();
+    for (size_t k = 0; k < allSources.size(); ++k) {
+        float* value = displaybench::OutputOf(*allSources[k], 2);
+        if (value == nullptr) {
+            std::printf("lamps and meters: no oscillator output to feed them\n");
+            return;
+        }
+        *value = 0.5f;
+        if (k % 2 == 0) moving.push_back(value);
+    }
+    QX::UIA::Picture picture;
+    const QX::KGL::Size size = panel.form.getSize();
+    picture.create(size.width, size.height);
+    panel.form.paint(picture, QX::GP::Region(QX::KGL::Rect{0, 0, size.width, size.height}));
+    panel.form.clearDirty();
+    int redrawn = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int tick = 0; tick < kTicks; ++tick) {
+        for (float* value : moving)
+            *value = static_cast<float>(tick % 10) / 10.0f;
+        for (TSModul* display : displays)
+            ControlDataOf(*display)->GetData(1)->mpViewA->GetControl().validate();
+        int record = 0;
+        panel.form.handleEvent(QX::UIA::kEventTimer, &record);
+        for (TSModul* display : displays)
+            redrawn +=
+                ControlDataOf(*display)->GetData(1)->mpViewA->GetControl().getRedrawFlags() != 0 ? 1 : 0;
+        QX::GP::Region dirty;
+        if (panel.form.getDirtyRegion(dirty)) panel.form.paint(picture, dirty);
+        panel.form.clearDirty();
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kTicks;
+    std::printf("%d lamps and meters polled on one tick, repaint included: %.4f ms (goal under 2 ms); "
+                "%.1f of them redrawn per tick\n",
+                2 * kEach, ms, static_cast<double>(redrawn) / kTicks);
+    for (TSModul* display : displays)
+        ControlDataOf(*display)->GetData(1)->RemoveViews();
+    tree.ensemble.GetUndoManager().Clear();
+}
+
 } // namespace
 
 // Knobs_bench.cpp.
@@ -119,6 +229,7 @@ int main() {
     const double ms = PaintSimpleViews(kViews, kRounds);
     std::printf("%d simple views painted whole: %.3f ms per pass\n", kViews, ms);
     RunKnobBenchmarks();
+    RunDisplayBenchmark();
     constexpr int kBoxes = 100, kPasses = 1000;
     std::printf("layout pass over %d instrument boxes: %.4f ms (goal under 5 ms)\n", kBoxes,
                 LayoutPasses(kBoxes, kPasses));

@@ -8,7 +8,10 @@
 #include "FaderView.h"
 #include "MacroView.h"
 #include "SwitchView.h"
+#include "LampView.h"
+#include "MeterView.h"
 #include "TessornKGLControlContainer.h"
+#include "TextView.h"
 #include "ViewCommands.h"
 
 #include <array>
@@ -22,6 +25,11 @@ constexpr int32_t kFaderKind = 1;
 constexpr int32_t kButtonKind = 2;
 constexpr int32_t kSwitchKind = 3;
 constexpr int32_t kListKind = 20;
+constexpr int32_t kLampKind = 4;
+constexpr int32_t kRGBLampKind = 5;
+constexpr int32_t kMeterKind = 6;
+constexpr int32_t kTextKind = 11;
+constexpr int32_t kMultiTextKind = 12;
 
 std::array<CtrlViewMaker, kKinds>& Makers() {
     static std::array<CtrlViewMaker, kKinds> makers{};
@@ -46,6 +54,13 @@ CtrlView* MakeSwitchView(CtrlViewData& record, TessornKGLControlContainer& conta
 CtrlView* MakeListView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
     auto* data = dynamic_cast<ListViewData*>(&record);
     return data != nullptr ? new ListView(panel, &container, *data) : nullptr;
+}
+
+// The view of a record of class Data, made as View; null for a record of another class.
+template <class Data, class View>
+CtrlView* MakeView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
+    auto* data = dynamic_cast<Data*>(&record);
+    return data != nullptr ? new View(panel, &container, *data) : nullptr;
 }
 
 int32_t NotifyView(CtrlView& view, int32_t code) {
@@ -166,12 +181,19 @@ void InstallPanelViewHooks() {
     const struct {
         int32_t kind;
         CtrlViewMaker maker;
-    } makers[] = {{kFaderKind, MakeFaderView},
-                  {kButtonKind, MakeButtonView},
-                  {kSwitchKind, MakeSwitchView},
-                  {kListKind, MakeListView}};
-    for (const auto& entry : makers) {
+    } kinds[] = {
+        {kFaderKind, MakeFaderView},
+        {kButtonKind, MakeButtonView},
+        {kSwitchKind, MakeSwitchView},
+        {kListKind, MakeListView},
+        {kLampKind, MakeView<LampBiViewData, LampBiView>},
+        {kRGBLampKind, MakeView<LampRGBViewData, LampRGBView>},
+        // A meter's record is a two-colour lamp's too: the meter's maker is asked first by its kind.
+        {kMeterKind, MakeView<MeterViewData, MeterView>},
+        {kTextKind, MakeView<TextViewData, TextView>},
+        {kMultiTextKind, MakeView<TextViewData, TextView>},
+    };
+    for (const auto& entry : kinds)
         if (GetCtrlViewMaker(entry.kind) == nullptr) RegisterCtrlViewMaker(entry.kind, entry.maker);
-    }
     InstallMacroViewHooks();
 }
