@@ -2,12 +2,11 @@
 // tests/data/panel-controls.ens (six instruments, each with its panel window open in the saved
 // arrangement: a toggle button, a switch, lists in the buttons, menu, list-box and spin styles, a
 // Multi Text, a lamp and a level meter of a playing instrument, and a Receive) and a stored audio
-// device. Each panel window, brought to the front, shows on the screen what its back buffer holds;
-// real clicks change the value of the toggle button, the switch and the lists in their four styles,
-// which the panels show; a key of the computer keyboard held down plays the Meter instrument into
-// the null sink, and its release ends the sound.
-// The program_panel_controls step runs it while the null sink plays the program's sound; without
-// that step's environment the test skips.
+// device. Each panel window, brought to the front, shows on the screen what its back buffer holds,
+// and that is the picture kept in tests/data (panel-controls-<instrument>.png); real clicks change
+// the value of the toggle button, the switch and the lists in their four styles, which the panels
+// show; a key of the computer keyboard held down plays the Meter instrument into the null sink and
+// lights its lamp and level meter, and after the release the sound ends and both go dark again.
 #include "GuiTest_WIN32.h"
 #include "NullSinkRecording_WIN32_test.h"
 #include "RunningProgram_WIN32_test.h"
@@ -137,7 +136,7 @@ bool SameInside(const gui::Image& a, const gui::Image& b, const RECT& r) {
     return true;
 }
 
-TEST(ProgramPanelControls, EachPanelShowsItsBackBufferTakesClicksAndAHeldKeyPlaysTheMeterInstrument) {
+TEST(ProgramPanelControls, EachPanelShowsItsPictureTakesClicksAndAHeldKeyLightsTheMeter) {
     const ControlsRun controlsRun = ControlsPrerequisites();
     if (!controlsRun.skip.empty()) GTEST_SKIP() << controlsRun.skip;
     StoreDevice(-1);
@@ -181,12 +180,19 @@ TEST(ProgramPanelControls, EachPanelShowsItsBackBufferTakesClicksAndAHeldKeyPlay
                                              &shot, &buffer),
                   0);
         opened[instrument] = buffer;
+        std::string name = instrument;
+        for (char& c : name)
+            c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string picture = "panel-controls-" + name + ".png";
+        int width = 0, height = 0;
+        std::vector<uint32_t> reference;
+        EXPECT_TRUE(kgltest::ReadStoredPng(WindowsPath(controlsRun.data + "/tests/data/" + picture), &width,
+                                           &height, &reference));
+        EXPECT_TRUE(width == shot.width && height == shot.height && reference == shot.pixels)
+            << "the panel looks different from tests/data/" << picture;
         if (const char* folder = std::getenv("TESSORN_GUI_OUTPUT")) {
-            std::string name = instrument;
-            for (char& c : name)
-                c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            EXPECT_TRUE(kgltest::WritePng(std::string("Z:") + folder + "/panel-controls-" + name + ".png",
-                                          shot.width, shot.height, shot.pixels));
+            EXPECT_TRUE(kgltest::WritePng(std::string("Z:") + folder + "/" + picture, shot.width, shot.height,
+                                          shot.pixels));
         }
     }
 
@@ -264,9 +270,39 @@ TEST(ProgramPanelControls, EachPanelShowsItsBackBufferTakesClicksAndAHeldKeyPlay
         const std::size_t before = recording.frames();
         ASSERT_TRUE(gui::queueKeys({{q, false}}));
         const std::vector<int16_t> note = WaitForNote(recording, before);
+        // While the key is held the gate lights the lamp and the sine lights the meter's segments.
+        const Panel& meter = panels["Meter"];
+        const gui::Image& still = opened["Meter"];
+        constexpr RECT kLamp = {18, 44, 38, 64};
+        constexpr RECT kSegments = {50, 44, 66, 154};
+        gui::Image held;
+        const bool lit = gui::pumpUntil(
+            [&] {
+                held = Shown(meter, dumps, "program-controls-held");
+                if (!held.pixels.empty() && !SameInside(held, still, kLamp) &&
+                    !SameInside(held, still, kSegments))
+                    return true;
+                Sleep(100);
+                return false;
+            },
+            10000);
         ASSERT_TRUE(gui::queueKeys({{q, true}}));
         EXPECT_FALSE(note.empty()) << "no sound while Q is held";
+        EXPECT_TRUE(lit) << "the lamp and the meter stay dark while Q is held";
         EXPECT_TRUE(WaitForQuiet(recording)) << "the sound goes on after the release";
+        // After the release the lamp goes out and the meter falls back to no lit segment.
+        gui::Image released;
+        const bool fell = gui::pumpUntil(
+            [&] {
+                released = Shown(meter, dumps, "program-controls-released");
+                if (!released.pixels.empty() && SameInside(released, still, kLamp) &&
+                    SameInside(released, still, kSegments))
+                    return true;
+                Sleep(100);
+                return false;
+            },
+            10000);
+        EXPECT_TRUE(fell) << "the lamp or the meter stays lit after the release";
     }
 
     std::error_code ignored;
