@@ -1,10 +1,17 @@
 #include "PanelView_WIN32.h"
 
+#include "CtrlData.h"
 #include "DocumentAccess.h"
+#include "DragDrop_UIA.h"
+#include "Events_UIA.h"
+#include "FileTypes.h"
+#include "InsertFileMenu.h"
 #include "InstrView.h"
+#include "MenuBar_WIN32.h"
 #include "Menu_UIA_WIN32.h"
 #include "TEnsemble.h"
 #include "TTessorn.h"
+#include "TessornWindow_WIN32.h"
 #include "ViewCommands.h"
 #include "TInstr.h"
 #include "TessornKGLControlBase.h"
@@ -77,6 +84,10 @@ int PanelViewBase::handleEvent(int code, void* record) {
     return handled;
 }
 
+void PanelViewBase::OnWindowClosing() {
+    if (auto* holder = dynamic_cast<InstrData*>(ControlDataOf(GetModule()))) holder->StoreScreenSet(0);
+}
+
 void PanelViewBase::OnRightPress(QX::UIA::MouseButtonEvent& event) {
     SetInsertPoint(TPoint(event.x, event.y));
 }
@@ -92,15 +103,14 @@ bool PanelViewBase::OnDoubleClick(QX::UIA::MouseButtonEvent& /*event*/) {
 int32_t PanelViewBase::ShowMenuLines(const std::vector<PanelMenuLine>& lines, const TPoint& point) {
     QX::UIA::HPopupMenu menu;
     menu.create();
-    QX::UIA::HPopupMenu instruments;
     for (const PanelMenuLine& line : lines) {
         if (line.id == PanelMenuLine::kSeparator) {
             menu.insertSeparator(-1);
         } else if (line.id == PanelMenuLine::kInsertInstrumentMenu) {
-            instruments.create();
-            instruments.insertItem(-1, "Open...", PanelWindowCore::kOpenInstrument, 0, 0);
-            menu.insertSubMenu(-1, line.text.c_str(), instruments);
-            instruments.release();
+            // The instrument library's files (their ids go to the window view's insert-from-file
+            // handling), then "Open...".
+            int32_t popupId = 0;
+            FillMenu(menu, {InsertFileSubMenu(true, popupId)});
         } else {
             menu.insertItem(-1, line.text.c_str(), line.id, 0, 0);
         }
@@ -251,6 +261,42 @@ bool EnsemblePanelView::HandleCommand(int32_t id, int32_t phase, int32_t* value)
         return true;
     }
     return false;
+}
+
+int EnsemblePanelView::handleEvent(int code, void* record) {
+    if ((code == QX::UIA::kEventDragOver || code == QX::UIA::kEventDrop) && record != nullptr &&
+        HandleFileDrop(code, *static_cast<QX::UIA::DragDropEvent*>(record)))
+        return 1;
+    return PanelViewBase::handleEvent(code, record);
+}
+
+bool EnsemblePanelView::HandleFileDrop(int code, QX::UIA::DragDropEvent& drag) {
+    const auto* names = drag.format == QX::UIA::kFileNameDragFormat
+                            ? dynamic_cast<const QX::UIA::DragDropFileNameData*>(drag.data)
+                            : nullptr;
+    if (names == nullptr) return false;
+    QX::GP::FileName ensembleFile;
+    QX::GP::FileName instrumentFile;
+    std::size_t position = 0;
+    const bool hasEnsemble = names->findNextOfType(FileTypes::Ensemble, position, ensembleFile);
+    position = 0;
+    const bool hasInstrument = names->findNextOfType(FileTypes::Instrument, position, instrumentFile);
+    if (!hasEnsemble && !hasInstrument) return false;
+    SetInsertPoint(TPoint(drag.x, drag.y));
+    if (code == QX::UIA::kEventDragOver) {
+        if (TessornWindow* window = GetWindow()) drag.target = window;
+        return true;
+    }
+    TTessorn* controller = GetController();
+    if (controller == nullptr) return true;
+    if (hasEnsemble) {
+        controller->OpenEnsemble(ensembleFile);
+        return true;
+    }
+    position = 0;
+    while (names->findNextOfType(FileTypes::Instrument, position, instrumentFile))
+        controller->OpenStructureFile(&GetModule(), instrumentFile, 2);
+    return true;
 }
 
 void InstallEnsemblePanelHooks() {

@@ -2,8 +2,10 @@
 // instrument box: the instrument's own) and of the ensemble panel (EnsemblePanelView, the top
 // structure's box and one box per instrument below it). Both are a PanelViewBase: the window view
 // with the panel's context menus, its command handling, the deletion and duplication of selected
-// controls and the insertion point for new controls (PanelWindowCore). The ensemble panel lays its
-// boxes out in rows while the ensemble's automatic layout is on.
+// controls and the insertion point for new controls (PanelWindowCore). Closing the window stores
+// its placement into screen-set slot 0 of the module's holder, where the next opening finds it
+// (also after the ensemble was saved and loaded again). The ensemble panel lays its boxes out in
+// rows while the ensemble's automatic layout is on.
 #pragma once
 
 #include "EnsemblePanelLayout.h"
@@ -45,6 +47,9 @@ public:
     bool OnLeftPress(QX::UIA::MouseButtonEvent& event) override;
     bool OnDoubleClick(QX::UIA::MouseButtonEvent& event) override;
     bool ViewMenu(const TPoint& point) override { return PanelMenu(point); }
+    // Closing stores the window's placement into screen-set slot 0 of the module's holder.
+    void OnWindowClosing() override;
+    void OnPanelLockChanged() override { OnLockChanged(); }
 
 protected:
     // Builds the popup of the lines and tracks it at the content point; the chosen id (0 none).
@@ -98,8 +103,14 @@ public:
     // the current one.
     bool SelectPanelModule(const TPoint& point) override;
     bool HandleCommand(int32_t id, int32_t phase, int32_t* value) override;
+    // Dragged files (event 1300 asks, 1301 drops) that hold ensemble or instrument files are taken:
+    // the drop point becomes the insertion point; the first ensemble file is opened, else every
+    // instrument file is inserted into the top structure.
+    int handleEvent(int code, void* record) override;
 
 private:
+    bool HandleFileDrop(int code, QX::UIA::DragDropEvent& drag);
+
     EnsemblePanelLayout mLayout;
 };
 

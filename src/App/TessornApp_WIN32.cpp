@@ -8,6 +8,7 @@
 #include "ModuleFiles.h"
 #include "PanelFonts.h"
 #include "ResourcePictures.h"
+#include "SharedBmp.h"
 #include "SplashScreen_WIN32.h"
 #include "TAudioIO.h"
 #include "TEnsemble.h"
@@ -129,6 +130,8 @@ void TessornApp::Exit(bool startResult) {
         mpDeviceSide.reset();
         mpParts.reset();
     }
+    // Every window and module that could show a panel picture is gone.
+    TBmpManager::Clear();
     if (mpFileChooser != nullptr) {
         SetFileChooser(nullptr);
         mpFileChooser.reset();

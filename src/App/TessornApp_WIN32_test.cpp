@@ -1,5 +1,6 @@
-// The application's start: the file the command line names and the main window's placement (the
-// program itself under the run's display is tested by running it, program/ProgramRun_WIN32_test).
+// The application's start: the file the command line names and the main window's placement, and
+// its exit, which empties the panel pictures' registries (the program itself under the run's display is
+// tested by running it, program/ProgramRun_WIN32_test).
 #include "TessornApp_WIN32.h"
 #include "TessornMainWindow_WIN32.h"
 
@@ -86,6 +87,27 @@ TEST(ApplicationStart, TheSettingsLoadHoldsThePanelFontsUntilTheSave) {
     EXPECT_EQ(useCounts(), held);
     IFnt::ReleaseAll(&resources);
     resources.close();
+}
+
+// The exit comes after every window and module that could show a panel picture: both registries
+// are emptied then, the file pictures and the tinted ones.
+TEST(ApplicationExit, ThePanelPictureRegistriesAreEmptied) {
+    const auto oldReader = TBmpManager::SetResourceReader(
+        [](IBmp& picture, int32_t, const char*) { return picture.create(4, 4); });
+    auto file = std::make_unique<IBmp>();
+    ASSERT_TRUE(file->create(2, 2));
+    ASSERT_NE(TBmpManager::MakeRecord(std::move(file), TStr("C:\\pics\\knob.tga")), nullptr);
+    const int client = 0;
+    ASSERT_NE(TBmpManager::GetTintedPicture(93, &client, 0xff102030u, 0xff405060u), nullptr);
+    ASSERT_FALSE(TBmpManager::Records().empty());
+    ASSERT_FALSE(TBmpManager::TintedRecords().empty());
+    {
+        TessornApp app;
+        app.Exit(false);
+    }
+    EXPECT_TRUE(TBmpManager::Records().empty());
+    EXPECT_TRUE(TBmpManager::TintedRecords().empty());
+    TBmpManager::SetResourceReader(oldReader);
 }
 
 TEST(MainWindowPlacement, TheFramePlacesItselfFromARecordAndStoresItsNormalPlacement) {

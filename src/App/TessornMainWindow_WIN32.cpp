@@ -2,6 +2,8 @@
 
 #include "AppModule_UIA.h"
 #include "DragDropFormats.h"
+#include "PanelWindowCore.h"
+#include "TEnsemble.h"
 #include "TTessorn.h"
 #include "WndProperty.h"
 
@@ -50,7 +52,12 @@ int TessornMainWindow::handleEvent(int code, void* record) {
         return result;
     }
     case QX::UIA::kEventTimer:
-        if (mpController != nullptr) mpController->OnOverloadStopped();
+        if (mpController != nullptr) {
+            mpController->OnOverloadStopped();
+            // An instrument deleted from its own panel window goes now, outside that window's events.
+            if (TEnsemble* ensemble = mpController->GetAttachedEnsemble())
+                PanelWindowCore::DeletePendingInstrument(*ensemble);
+        }
         break;
     default:
         break;

@@ -94,6 +94,7 @@ int TessornWindow::handleEvent(int code, void* record) {
         FitViewToClient();
         break;
     case kEventDestroyed:
+        if (mpView != nullptr) mpView->OnWindowClosing();
         DropView();
         break;
     case kEventPaint:

@@ -70,6 +70,9 @@ public:
     // Called by the hosting window after it painted: the selection frame and the dragged wire
     // again, which the paint covered.
     virtual void DrawOverlays(QX::UIA::DeviceContext* dc);
+    // The hosting window is being destroyed and still exists (its placement can be read); the
+    // view is deleted right after.
+    virtual void OnWindowClosing() {}
     // The hosting window is gone (it deletes the view right after).
     void ForgetWindow() { mpWindow = nullptr; }
 

@@ -22,6 +22,8 @@
 #include "WireCommands.h"
 
 #include <exception>
+#include <stdexcept>
+#include <string>
 #include <memory>
 
 namespace testensembles {
@@ -38,6 +40,9 @@ TSModul* Insert(TEnsemble& ensemble, TSModul* structure, int type) {
 
 // A wire drawn from an output to an input, as the structure window's drag makes it.
 void Wire(TEnsemble& ensemble, TSModul* from, int output, TSModul* to, int input) {
+    if (input >= to->mNumInPorts || output >= from->mNumOutPorts)
+        throw std::out_of_range(std::string("no such port to wire: ") + from->mName.GetText() + " to " +
+                                to->mName.GetText());
     ensemble.GetUndoManager().Execute(
         std::make_unique<WireCreateCommand>(to->mppInPort[input], from->mppOutPort[output]));
 }
@@ -216,23 +221,14 @@ void BuildPanelControls(TTessorn& controller, TEnsemble& ensemble) {
     List(ensemble, lists, "Buttons", kButtonsStyle, TPoint(8, 28));
     List(ensemble, lists, "Menu", kMenuStyle, TPoint(120, 28));
 
-    // ... in the list-box and spin styles; the list box's entry (valued 0, 1, 2) picks the text that
-    // the Multi Text shows.
+    // ... in the list-box and spin styles.
     TSModul* boxes = Instrument(ensemble, "List Box");
-    TSModul* listBox = List(ensemble, boxes, "List", kListStyle, TPoint(8, 28));
-    auto& entries = dynamic_cast<ListCtrlData&>(*listBox->mpCtrlData);
-    for (int32_t i = 0; i < 3; ++i)
-        entries.SetValue(i, static_cast<float>(i));
+    List(ensemble, boxes, "List", kListStyle, TPoint(8, 28));
     List(ensemble, boxes, "Spin", kSpinStyle, TPoint(120, 28));
-    TSModul* text = Insert(ensemble, boxes, MT_MultiText);
-    text->Rename(TStr("Text"));
-    auto& texts = dynamic_cast<TextCtrlData&>(*text->mpCtrlData);
-    for (const char* line : {"First", "Second", "Third"})
-        texts.SetEntry(texts.AppendEntry(), TStr(line));
-    Place(text, kRaisedCentredText | kNoValueText, TPoint(128, 12), TArea(8, 100, 136, 112));
 
     // A sine at the note's pitch, opened by the note's gate through an AR envelope, heard on both
-    // channels; a lamp beside a level meter of 51 segments from -60 to 0 dB.
+    // channels; the envelope lights a lamp, the voices heard feed a level meter of 51 segments from
+    // -60 to 0 dB.
     TSModul* meterOut = nullptr;
     TSModul* meter = Instrument(ensemble, "Meter", &meterOut);
     TSModul* pitch = Insert(ensemble, meter, MT_NotePitch);
@@ -274,6 +270,15 @@ void BuildPanelControls(TTessorn& controller, TEnsemble& ensemble) {
     lamp->SetRangeMin(0.01f);
     Wire(ensemble, envelope, 0, lamp, 0);
     Wire(ensemble, voices, 0, level, 0);
+    // The Multi Text shows the text of the note pitch's index: the first before any note, the last
+    // for a played one.
+    TSModul* text = Insert(ensemble, meter, MT_MultiText);
+    text->Rename(TStr("Text"));
+    auto& texts = dynamic_cast<TextCtrlData&>(*text->mpCtrlData);
+    for (const char* line : {"First", "Second", "Third"})
+        texts.SetEntry(texts.AppendEntry(), TStr(line));
+    Place(text, kRaisedCentredText | kNoValueText, TPoint(128, 12), TArea(64, 28, 192, 40));
+    Wire(ensemble, pitch, 0, text, 0);
     Wire(ensemble, meter, 0, out, 0);
     Wire(ensemble, meter, 0, out, 1);
 

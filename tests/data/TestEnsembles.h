@@ -36,10 +36,11 @@ inline constexpr const char* kKnobPanel = "knob-panel.ens";
 //   "Switch": the switch "Route" of three inputs in the buttons style;
 //   "Lists": the lists "Buttons" and "Menu" (three numbered entries each) in the buttons and the
 //     menu style;
-//   "List Box": the lists "List" (entries valued 0, 1 and 2) and "Spin" in the list-box and the spin
-//     style, and the Multi Text "Text" of the texts "First", "Second" and "Third";
+//   "List Box": the lists "List" and "Spin" in the list-box and the spin style;
 //   "Meter": a sine at the note's pitch shaped by an AR envelope that the note's gate opens, into both
-//     channels of the Audio Out, with the lamp "Lamp" and the level meter "Level" (-60 to 0 dB);
+//     channels of the Audio Out, with the lamp "Lamp" lit by the gate, the level meter "Level"
+//     (-60 to 0 dB) fed by the sine and the Multi Text "Text" of the texts "First", "Second" and
+//     "Third", which the note's pitch chooses;
 //   "Receive": the Sends "Left" and "Right" and the Receive "Source" that lists both, in the list-box
 //     style.
 inline constexpr const char* kPanelControls = "panel-controls.ens";

@@ -224,16 +224,11 @@ TEST(TestEnsembles, ThePanelControlsEnsembleOpensSixPanelsWithItsControlsOnPanel
         int32_t entries;
     };
     const Control controls[] = {
-        {"Button", "Toggle", MT_Button, 0, 0},
-        {"Switch", "Route", MT_Switch, 0, 3},
-        {"Lists", "Buttons", MT_List, 0, 3},
-        {"Lists", "Menu", MT_List, 0x10000, 3},
-        {"List Box", "List", MT_List, 0x20000, 3},
-        {"List Box", "Spin", MT_List, 0x40000, 3},
-        {"List Box", "Text", MT_MultiText, 0x10000, 3},
-        {"Meter", "Lamp", MT_Lamp, 0x10000, 0},
-        {"Meter", "Level", MT_MeterLevel, 0x10000, 0},
-        {"Receive", "Source", MT_Receive, 0x20000, 2},
+        {"Button", "Toggle", MT_Button, 0, 0},         {"Switch", "Route", MT_Switch, 0, 3},
+        {"Lists", "Buttons", MT_List, 0, 3},           {"Lists", "Menu", MT_List, 0x10000, 3},
+        {"List Box", "List", MT_List, 0x20000, 3},     {"List Box", "Spin", MT_List, 0x40000, 3},
+        {"Meter", "Text", MT_MultiText, 0x10000, 3},   {"Meter", "Lamp", MT_Lamp, 0x10000, 0},
+        {"Meter", "Level", MT_MeterLevel, 0x10000, 0}, {"Receive", "Source", MT_Receive, 0x20000, 2},
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(std::string(c.instrument) + "/" + c.name);
@@ -261,20 +256,22 @@ TEST(TestEnsembles, ThePanelControlsEnsembleOpensSixPanelsWithItsControlsOnPanel
         EXPECT_EQ(entries, c.entries);
     }
     EXPECT_EQ(ChildNamed(ChildNamed(top, "Button"), "Toggle")->GetButtonMode(), 3) << "a toggle";
-    const auto& list =
-        dynamic_cast<const ListCtrlData&>(*ChildNamed(ChildNamed(top, "List Box"), "List")->mpCtrlData);
-    for (int32_t i = 0; i < 3; ++i)
-        EXPECT_EQ(list.GetValue(i), static_cast<float>(i)) << "the entry picks the text of its index";
     const auto& texts =
-        dynamic_cast<const TextCtrlData&>(*ChildNamed(ChildNamed(top, "List Box"), "Text")->mpCtrlData);
+        dynamic_cast<const TextCtrlData&>(*ChildNamed(ChildNamed(top, "Meter"), "Text")->mpCtrlData);
     EXPECT_STREQ(texts.GetEntry(2).GetText(), "Third");
     const ReceiveTerminalCtrlData* receive =
         ChildNamed(ChildNamed(top, "Receive"), "Source")->GetReceiveList();
     EXPECT_TRUE(receive->Contains(TStr("Left")));
     EXPECT_TRUE(receive->Contains(TStr("Right")));
 
-    // The meter's instrument is heard on both channels of the Audio Out.
+    // The displays follow signals: the gate lights the lamp, the sine feeds the meter, the note's
+    // pitch chooses the text.
     TSModul* meter = ChildNamed(top, "Meter");
+    EXPECT_TRUE(WiredFrom(ChildNamed(meter, "Lamp"), 0, ChildOfType(meter, MT_Gate), 0));
+    EXPECT_TRUE(WiredFrom(ChildNamed(meter, "Level"), 0, ChildOfType(meter, MT_Sine), 0));
+    EXPECT_TRUE(WiredFrom(ChildNamed(meter, "Text"), 0, ChildOfType(meter, MT_NotePitch), 0));
+
+    // The meter's instrument is heard on both channels of the Audio Out.
     TSModul* out = ChildOfType(top, MT_AudioOut);
     EXPECT_TRUE(WiredFrom(out, 0, meter, 0));
     EXPECT_TRUE(WiredFrom(out, 1, meter, 0));

@@ -2,11 +2,11 @@
 // tests/data/panel-controls.ens (six instruments, each with its panel window open in the saved
 // arrangement: a toggle button, a switch, lists in the buttons, menu, list-box and spin styles, a
 // Multi Text, a lamp and a level meter of a playing instrument, and a Receive) and a stored audio
-// device. Each panel window, brought to the front, shows on the screen what its back buffer holds;
-// a key of the computer keyboard held down plays the Meter instrument into the null sink and lights
-// its lamp and level meter, and its release ends the sound and lets them go dark.
-// The program_panel_controls step runs it while the null sink plays the program's sound; without
-// that step's environment the test skips.
+// device. Each panel window, brought to the front, shows on the screen what its back buffer holds,
+// and that is the picture kept in tests/data (panel-controls-<instrument>.png); real clicks change
+// the value of the toggle button, the switch and the lists in their four styles, which the panels
+// show; a key of the computer keyboard held down plays the Meter instrument into the null sink and
+// lights its lamp and level meter, and after the release the sound ends and both go dark again.
 #include "GuiTest_WIN32.h"
 #include "NullSinkRecording_WIN32_test.h"
 #include "RunningProgram_WIN32_test.h"
@@ -17,7 +17,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -120,7 +119,24 @@ void Activate(HWND panel) {
     gui::pumpUntilIdle(50, 1000);
 }
 
-TEST(ProgramPanelControls, EachPanelWindowShowsItsBackBufferAndAHeldKeyPlaysTheMeterInstrument) {
+// The panel as the screen shows it once it equals the back buffer (an empty picture when it never
+// does within the wait).
+gui::Image Shown(const Panel& panel, const std::string& dumps, const std::string& name) {
+    gui::Image shot, buffer;
+    if (ClientWrongPixelsOnceShown(panel.painter, dumps, name, &shot, &buffer) != 0) return {};
+    return buffer;
+}
+
+// Whether the two pictures (of one size) have the same pixels inside the rectangle.
+bool SameInside(const gui::Image& a, const gui::Image& b, const RECT& r) {
+    if (a.width != b.width || a.height != b.height || r.right > a.width || r.bottom > a.height) return false;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (a.at(x, y) != b.at(x, y)) return false;
+    return true;
+}
+
+TEST(ProgramPanelControls, EachPanelShowsItsPictureTakesClicksAndAHeldKeyLightsTheMeter) {
     const ControlsRun controlsRun = ControlsPrerequisites();
     if (!controlsRun.skip.empty()) GTEST_SKIP() << controlsRun.skip;
     StoreDevice(-1);
@@ -142,6 +158,7 @@ TEST(ProgramPanelControls, EachPanelWindowShowsItsBackBufferAndAHeldKeyPlaysTheM
 
     // Every panel window opened with the file; each, at the front, is its back buffer on the screen.
     std::map<std::string, Panel> panels;
+    std::map<std::string, gui::Image> opened;
     for (const char* instrument : kInstruments) {
         SCOPED_TRACE(instrument);
         const std::string title = std::string(instrument) + " - Panel";
@@ -159,17 +176,89 @@ TEST(ProgramPanelControls, EachPanelWindowShowsItsBackBufferAndAHeldKeyPlaysTheM
         ASSERT_NE(painter, nullptr) << "the panel window wrote no back buffer";
         panels[instrument] = {panel, painter};
         gui::Image shot, buffer;
-        EXPECT_EQ(ClientWrongPixelsOnceShown(painter, dumps, std::string("program-controls-") + instrument,
+        ASSERT_EQ(ClientWrongPixelsOnceShown(painter, dumps, std::string("program-controls-") + instrument,
                                              &shot, &buffer),
                   0);
+        opened[instrument] = buffer;
+        std::string name = instrument;
+        for (char& c : name)
+            c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string picture = "panel-controls-" + name + ".png";
+        int width = 0, height = 0;
+        std::vector<uint32_t> reference;
+        EXPECT_TRUE(kgltest::ReadStoredPng(WindowsPath(controlsRun.data + "/tests/data/" + picture), &width,
+                                           &height, &reference));
+        EXPECT_TRUE(width == shot.width && height == shot.height && reference == shot.pixels)
+            << "the panel looks different from tests/data/" << picture;
         if (const char* folder = std::getenv("TESSORN_GUI_OUTPUT")) {
-            std::string name = instrument;
-            for (char& c : name)
-                c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            EXPECT_TRUE(kgltest::WritePng(std::string("Z:") + folder + "/panel-controls-" + name + ".png",
-                                          shot.width, shot.height, shot.pixels));
+            EXPECT_TRUE(kgltest::WritePng(std::string("Z:") + folder + "/" + picture, shot.width, shot.height,
+                                          shot.pixels));
         }
     }
+
+    // Real clicks on the locked panels change the controls' values, which the panels show: after each
+    // click (and the click that chooses from an opened menu) the part of the panel that shows the
+    // control's value differs from what it was, on the screen as in the back buffer. A clicked
+    // control is also selected, which its label shows; the value's part leaves the label out.
+    const struct Click {
+        const char* instrument;
+        const char* change;
+        POINT at;     // in the panel's client area
+        RECT showing; // the part of the client area that shows the value
+        POINT choice; // the entry chosen from the menu that the click opens ({0, 0}: no menu)
+    } clicks[] = {
+        {"Button", "the toggle button switched on", {31, 57}, {18, 44, 44, 70}, {0, 0}},
+        {"Button", "the toggle button switched off", {31, 57}, {18, 44, 44, 70}, {0, 0}},
+        {"Switch", "the switch's top button", {35, 55}, {27, 46, 45, 94}, {0, 0}},
+        {"Switch", "the switch's bottom button", {35, 85}, {27, 46, 45, 94}, {0, 0}},
+        {"Lists", "the list's top button", {59, 55}, {51, 46, 69, 94}, {0, 0}},
+        {"Lists", "the list's bottom button", {59, 85}, {51, 46, 69, 94}, {0, 0}},
+        {"Lists", "the menu's second entry", {170, 55}, {124, 46, 220, 64}, {145, 71}},
+        {"List Box", "the list box's second row", {40, 72}, {12, 46, 108, 111}, {0, 0}},
+        {"List Box", "the list box's first row", {40, 56}, {12, 46, 108, 111}, {0, 0}},
+        {"List Box", "the spin field's up button", {198, 55}, {124, 46, 190, 64}, {0, 0}},
+    };
+    std::map<std::string, gui::Image> shown = opened;
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(click.change);
+        const Panel& panel = panels[click.instrument];
+        const gui::Image before = shown[click.instrument];
+        const std::string name = std::string("program-controls-click-") + click.instrument;
+        // A click lost on the busy machine (the first press on a window of another process can be)
+        // is made again; a click is made apart from the one before, so that no two make a double
+        // click.
+        gui::Image after;
+        bool changed = false;
+        for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
+            Activate(panel.window);
+            ASSERT_TRUE(run.toFront(run.main()));
+            ASSERT_TRUE(gui::pointClient(panel.painter, click.at.x, click.at.y));
+            Sleep(GetDoubleClickTime() + 100);
+            ASSERT_TRUE(gui::clickClient(panel.painter, click.at.x, click.at.y));
+            if (click.choice.x != 0) {
+                Sleep(GetDoubleClickTime() + 100);
+                ASSERT_TRUE(gui::clickClient(panel.painter, click.choice.x, click.choice.y));
+            }
+            // The press draws a pressed look before the release settles the value: the picture is
+            // taken once two looks in a row agree.
+            gui::Image last;
+            changed = gui::pumpUntil(
+                [&] {
+                    last = after;
+                    after = Shown(panel, dumps, name);
+                    if (!after.pixels.empty() && after.pixels == last.pixels &&
+                        !SameInside(after, before, click.showing))
+                        return true;
+                    Sleep(300);
+                    return false;
+                },
+                5000);
+        }
+        EXPECT_TRUE(changed) << "the control shows the same value";
+        if (!after.pixels.empty()) shown[click.instrument] = after;
+    }
+    EXPECT_TRUE(SameInside(shown["Button"], opened["Button"], clicks[0].showing))
+        << "the toggle button switched off looks as it did";
 
     // A held key of the computer keyboard plays the Meter instrument; its release ends the sound.
     {
@@ -181,25 +270,39 @@ TEST(ProgramPanelControls, EachPanelWindowShowsItsBackBufferAndAHeldKeyPlaysTheM
         const std::size_t before = recording.frames();
         ASSERT_TRUE(gui::queueKeys({{q, false}}));
         const std::vector<int16_t> note = WaitForNote(recording, before);
-        // The lamp (the envelope of the first voice) and the level meter light in the green
-        // scheme's on colour while the key is held: the lamp's inside is 144 such pixels, the more
-        // are the meter's lit segments.
-        int shots = 0;
-        auto litPixels = [&] {
-            gui::Image shot;
-            if (!gui::screenshotClient(panels["Meter"].painter,
-                                       "program-controls-meter-" + std::to_string(++shots), &shot))
-                return -1;
-            return static_cast<int>(std::count(shot.pixels.begin(), shot.pixels.end(), 0x0046f032u));
-        };
-        int lit = -1;
-        EXPECT_TRUE(gui::pumpUntil([&] { return (lit = litPixels()) > 200; }, kStepMs))
-            << "the meter does not light while Q is held: " << lit << " lit pixels";
+        // While the key is held the gate lights the lamp and the sine lights the meter's segments.
+        const Panel& meter = panels["Meter"];
+        const gui::Image& still = opened["Meter"];
+        constexpr RECT kLamp = {18, 44, 38, 64};
+        constexpr RECT kSegments = {50, 44, 66, 154};
+        gui::Image held;
+        const bool lit = gui::pumpUntil(
+            [&] {
+                held = Shown(meter, dumps, "program-controls-held");
+                if (!held.pixels.empty() && !SameInside(held, still, kLamp) &&
+                    !SameInside(held, still, kSegments))
+                    return true;
+                Sleep(100);
+                return false;
+            },
+            10000);
         ASSERT_TRUE(gui::queueKeys({{q, true}}));
         EXPECT_FALSE(note.empty()) << "no sound while Q is held";
+        EXPECT_TRUE(lit) << "the lamp and the meter stay dark while Q is held";
         EXPECT_TRUE(WaitForQuiet(recording)) << "the sound goes on after the release";
-        EXPECT_TRUE(gui::pumpUntil([&] { return (lit = litPixels()) == 0; }, kStepMs))
-            << "the meter and the lamp stay lit after the release: " << lit << " lit pixels";
+        // After the release the lamp goes out and the meter falls back to no lit segment.
+        gui::Image released;
+        const bool fell = gui::pumpUntil(
+            [&] {
+                released = Shown(meter, dumps, "program-controls-released");
+                if (!released.pixels.empty() && SameInside(released, still, kLamp) &&
+                    SameInside(released, still, kSegments))
+                    return true;
+                Sleep(100);
+                return false;
+            },
+            10000);
+        EXPECT_TRUE(fell) << "the lamp or the meter stays lit after the release";
     }
 
     std::error_code ignored;

@@ -52,6 +52,11 @@ int32_t ControlKindOf(const TSModul& module) {
     return data != nullptr ? data->ctrlKind : 0;
 }
 
+int32_t ControlKindOfType(int32_t type) {
+    const TModDat* data = GetModDat(type);
+    return data != nullptr ? data->ctrlKind : 0;
+}
+
 bool IsPanelLockedFor(const TSModul& module) {
     if (module.mpEnsemble != nullptr && module.mpEnsemble->mpTopModule == &module)
         return module.mpEnsemble->IsPanelLocked();

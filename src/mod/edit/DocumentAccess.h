@@ -48,6 +48,8 @@ TInstr* OwningInstrument(const TSModul& module);
 ICtrlData* ControlDataOf(const TSModul& module);
 // The panel-control kind of the module's type (0 none).
 int32_t ControlKindOf(const TSModul& module);
+// The panel-control kind of a module type (0 none, also for an unknown type).
+int32_t ControlKindOfType(int32_t type);
 // The top structure's panel lock for the ensemble's top module, the lock of the module's instrument
 // for every other module (unlocked without one).
 bool IsPanelLockedFor(const TSModul& module);

@@ -44,6 +44,56 @@ void DeQueueSendTerminalCommand::Undo() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Switching and moving entries
+
+namespace {
+
+// Both panels' views of the module are laid out anew.
+void NotifyBothPanels(TSModul* module) {
+    ICtrlData* holder = module != nullptr ? module->mpCtrlData : nullptr;
+    if (holder == nullptr) return;
+    holder->GetData(1)->NotifyViews(-1);
+    holder->GetData(2)->NotifyViews(-1);
+}
+
+} // namespace
+
+ReceiveTerminalUseCommand::ReceiveTerminalUseCommand(TSModul* receive, int32_t index, int32_t use)
+    : SnapShotHelperCommand(receive), mIndex(index), mUse(use) {
+    SetName("Change Use Send Terminal value");
+    const ReceiveTerminalCtrlData* list = receive != nullptr ? receive->GetReceiveList() : nullptr;
+    mOldUse = list != nullptr ? list->GetState(index) : 0;
+}
+
+void ReceiveTerminalUseCommand::Apply(int32_t use) {
+    ReceiveTerminalCtrlData* list = mpModule != nullptr ? mpModule->GetReceiveList() : nullptr;
+    if (list != nullptr) list->SetState(mIndex, use);
+}
+
+void ReceiveTerminalUseCommand::Do() {
+    Apply(mUse);
+    NotifyBothPanels(mpModule);
+}
+
+void ReceiveTerminalUseCommand::Undo() {
+    Apply(mOldUse);
+    if (GetState() == CommandState::Done && mOldUse != 0) RestoreValues();
+    NotifyBothPanels(mpModule);
+}
+
+ReceiveTerminalUpDownCommand::ReceiveTerminalUpDownCommand(TSModul* receive, int32_t direction, int32_t index)
+    : mpModule(receive), mDirection(direction), mIndex(index) {
+    SetName(direction == 0 ? "Move Entry Up" : "Move Entry Down");
+}
+
+void ReceiveTerminalUpDownCommand::Do() {
+    ReceiveTerminalCtrlData* list = mpModule != nullptr ? mpModule->GetReceiveList() : nullptr;
+    if (list == nullptr) return;
+    list->SwapEntries(mIndex, mDirection == 0 ? mIndex - 1 : mIndex + 1);
+    NotifyBothPanels(mpModule);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Renaming a Send
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "CtrlData.h"
 #include "EditTestSupport_test.h"
+#include "FloatToInt.h"
 #include "TInstr.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
@@ -181,7 +182,7 @@ TEST(SendTerminalCommands, DeQueueOfAnUnlistedSendChangesNothingDoneOrUndone) {
 TEST(SendTerminalCommands, RenameRenamesTheSendAndTheEntriesThatShowItsLabel) {
     Terminals t(2, 2);
     t.EnQueue(0, 1, 0, 1);
-    t.EnQueue(0, 0, 1, 0);
+    t.EnQueue(0, 0, 1, 1);
     t.EnQueue(1, 1, 0, 1);
     TSModul* listening = t.receive[0];
     for (int p = 0; p <= 2 && listening->mSendName != t.send[0]->mName; ++p)
@@ -194,19 +195,19 @@ TEST(SendTerminalCommands, RenameRenamesTheSendAndTheEntriesThatShowItsLabel) {
 
     t.undo().Execute(std::make_unique<RenameSendTerminalLabelCommand>(t.send[0], "Lead"));
     EXPECT_EQ(t.Name(0), "Lead");
-    EXPECT_EQ(t.List(0), (Entries{{other, 1}, {"Lead", 0}}));
+    EXPECT_EQ(t.List(0), (Entries{{other, 1}, {"Lead", 1}}));
     EXPECT_EQ(std::string(listening->mSendName.GetText()), "Lead");
     EXPECT_EQ(t.List(1), (Entries{{other, 1}})) << "a Receive without the old label keeps its entries";
     EXPECT_EQ(std::string(t.receive[1]->mSendName.GetText()), otherSelected);
 
     t.ensemble.Undo();
     EXPECT_EQ(t.Name(0), old);
-    EXPECT_EQ(t.List(0), (Entries{{other, 1}, {old, 0}}));
+    EXPECT_EQ(t.List(0), (Entries{{other, 1}, {old, 1}}));
     EXPECT_EQ(std::string(listening->mSendName.GetText()), old);
     EXPECT_EQ(t.List(1), (Entries{{other, 1}}));
     t.ensemble.Redo();
     EXPECT_EQ(t.Name(0), "Lead");
-    EXPECT_EQ(t.List(0), (Entries{{other, 1}, {"Lead", 0}}));
+    EXPECT_EQ(t.List(0), (Entries{{other, 1}, {"Lead", 1}}));
 }
 
 TEST(SendTerminalCommands, ReceiveEntryOperationsAnswerWhetherTheListChanged) {
@@ -233,4 +234,124 @@ TEST(SendTerminalCommands, ReceiveEntryOperationsAnswerWhetherTheListChanged) {
     EXPECT_EQ(t.List(0), (Entries{{t.Name(0), 1}}));
     EXPECT_EQ(receive->RemoveReceiveEntry(t.send[0]), 1);
     EXPECT_TRUE(t.List(0).empty());
+}
+
+// Entries A B C D, all on: positions 4 (A) to 1 (D). Switching one entry off or on again keeps the
+// Receive on the Send it listened to; switching off that Send's own entry selects "Off". Undo gives
+// back the position and the snapshot positions.
+TEST(SendTerminalCommands, SwitchingAnEntryKeepsTheSelectedSend) {
+    const struct Case {
+        const char* what;
+        int selected; // the Send listened to before
+        int entry;    // the entry switched
+        int32_t use;
+        int listened;  // the Send listened to after; -1 "Off"
+        int32_t shown; // the positions after
+    } cases[] = {
+        {"off before the selected one", 2, 0, 0, 2, 3}, {"off after the selected one", 1, 3, 0, 1, 3},
+        {"off the selected one", 1, 1, 0, -1, 3},       {"off the first, the last selected", 3, 0, 0, 3, 3},
+        {"on again, unchanged", 1, 1, 1, 1, 4},
+    };
+    for (const Case& c : cases) {
+        Terminals t(4, 1);
+        for (int s = 0; s < 4; ++s)
+            t.EnQueue(0, s, s, 1);
+        TSModul* receive = t.receive[0];
+        receive->SetControlStep(4 - c.selected, false, true);
+        ASSERT_EQ(receive->mSendName, t.send[c.selected]->mName) << c.what;
+        TSrcVar* source = receive->mpSrcVar;
+        source->SelectSnapshotArray(0);
+        float* bank = source->GetSnapshotArray(0);
+        ASSERT_NE(bank, nullptr);
+        bank[3] = source->MidiToValue(4 - c.selected); // a snapshot of the same Send
+        const std::vector<float> stored(bank, bank + TSrcVar::kSlots);
+
+        t.undo().Execute(std::make_unique<ReceiveTerminalUseCommand>(receive, c.entry, c.use));
+        EXPECT_EQ(source->GetNumEntries(), c.shown) << c.what;
+        const TStr expected = c.listened < 0 ? TStr(kNoSendName) : t.send[c.listened]->mName;
+        EXPECT_EQ(receive->mSendName, expected) << c.what;
+        // The snapshot names the same Send as the position does.
+        const int32_t snapped = TruncToInt(bank[3] * static_cast<float>(c.shown) + 0.5f);
+        EXPECT_EQ(snapped, ReceivePosition(receive)) << c.what;
+
+        t.ensemble.Undo();
+        EXPECT_EQ(source->GetNumEntries(), 4) << c.what;
+        EXPECT_EQ(receive->mSendName, t.send[c.selected]->mName) << c.what;
+        EXPECT_EQ(std::vector<float>(bank, bank + TSrcVar::kSlots), stored) << c.what;
+    }
+}
+
+// The value source's positions are the entries the panel shows: switched on and usable, not the
+// instrument's Sends.
+TEST(SendTerminalCommands, TheReceivesPositionsAreItsShownEntries) {
+    Terminals t(4, 1);
+    TSModul* receive = t.receive[0];
+    EXPECT_EQ(receive->mpSrcVar->GetNumEntries(), 0) << "a Receive listing no Send";
+    t.EnQueue(0, 0, 0, 1);
+    t.EnQueue(0, 1, 1, 0);
+    t.EnQueue(0, 2, 2, 1);
+    EXPECT_EQ(receive->mpSrcVar->GetNumEntries(), 2);
+    receive->GetReceiveList()->SetUse(2, 0);
+    EXPECT_EQ(receive->mpSrcVar->GetNumEntries(), 1) << "an entry that cannot feed the Receive";
+    // Position 1 is the last shown entry: Send 0, the only one.
+    receive->SetControlStep(1, false, true);
+    EXPECT_EQ(receive->mSendName, t.send[0]->mName);
+}
+
+TEST(SendTerminalCommands, UseAndMoveCommandsNoteTheirEntryAndIgnoreOthers) {
+    Terminals t(3, 1);
+    for (int s = 0; s < 3; ++s)
+        t.EnQueue(0, s, s, s == 1 ? 0 : 1);
+    TSModul* receive = t.receive[0];
+    const Entries before = t.List(0);
+    const struct Case {
+        int32_t index;
+        int32_t oldUse;
+    } notes[] = {{0, 1}, {1, 0}, {3, 0}, {-1, 0}};
+    for (const Case& c : notes) {
+        ReceiveTerminalUseCommand command(receive, c.index, 1);
+        EXPECT_EQ(command.GetOldUse(), c.oldUse) << c.index;
+        EXPECT_EQ(command.GetName(), "Change Use Send Terminal value");
+    }
+    t.undo().Execute(std::make_unique<ReceiveTerminalUseCommand>(receive, 7, 0));
+    EXPECT_EQ(t.List(0), before);
+
+    t.undo().Execute(std::make_unique<ReceiveTerminalUpDownCommand>(receive, 0, 2));
+    EXPECT_EQ(t.List(0), (Entries{{t.Name(0), 1}, {t.Name(2), 1}, {t.Name(1), 0}}));
+    t.ensemble.Undo();
+    EXPECT_EQ(t.List(0), before);
+    t.undo().Execute(std::make_unique<ReceiveTerminalUpDownCommand>(receive, 1, 0));
+    EXPECT_EQ(t.List(0), (Entries{{t.Name(1), 0}, {t.Name(0), 1}, {t.Name(2), 1}}));
+    t.undo().Execute(std::make_unique<ReceiveTerminalUpDownCommand>(receive, 1, 2));
+    EXPECT_EQ(t.List(0), (Entries{{t.Name(1), 0}, {t.Name(0), 1}, {t.Name(2), 1}})) << "no entry below";
+    EXPECT_EQ(ReceiveTerminalUpDownCommand(receive, 0, 1).GetName(), "Move Entry Up");
+    EXPECT_EQ(ReceiveTerminalUpDownCommand(receive, 1, 1).GetName(), "Move Entry Down");
+}
+
+// Receives read from records older than their list of Sends listened to every Send of their
+// instrument: once the instrument is read they list them all, switched on, in id order, and the
+// stored position names the same Send as before. Newer records, Receives made here and lists read
+// with entries keep what they have.
+TEST(SendTerminalCommands, ReceivesOfOldRecordsListEverySendOfTheirInstrument) {
+    const struct Case {
+        int32_t version;
+        bool readEntry;
+        size_t entries;
+    } cases[] = {{335, false, 3}, {200, false, 3}, {336, false, 0}, {0, false, 0}, {335, true, 1}};
+    for (const Case& c : cases) {
+        Terminals t(3, 1);
+        TSModul* receive = t.receive[0];
+        ReceiveTerminalCtrlData* list = receive->GetReceiveList();
+        if (c.readEntry) list->AppendEntry(1, t.send[2]->mName);
+        receive->mFileVersion = c.version;
+        receive->mpSrcVar->mValue = 2.0f / 3.0f; // position 2 of the three Sends
+        receive->mpInstr->ListSendsForOldReceives();
+        ASSERT_EQ(list->mEntries.size(), c.entries) << c.version;
+        if (c.entries != 3) continue;
+        for (int32_t n = 0; n < 3; ++n) {
+            EXPECT_EQ(list->GetLabel(n), receive->mpInstr->GetSendByIndex(n)->mName) << n;
+            EXPECT_EQ(list->GetState(n), 1) << n;
+        }
+        EXPECT_EQ(receive->mSendName, receive->mpInstr->GetSendByIndex(1)->mName) << c.version;
+    }
 }

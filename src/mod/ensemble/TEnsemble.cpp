@@ -224,6 +224,7 @@ void TEnsemble::Shutdown() {
 
 void TEnsemble::Clear() {
     mClearing = 1;
+    mpInstrumentToDelete = nullptr;
     // Modules queued for conversion belong to the tree that goes.
     mValueQueue.clear();
     mStepFilterQueue.clear();

@@ -446,6 +446,10 @@ public:
     // unlocking leaves each instrument's own lock and refreshes its panel views. The snapshot and
     // toolbox windows are refreshed.
     void SetPanelLocked(bool locked);
+    // The instrument whose deletion a panel asked for from inside its own window: it is deleted
+    // after the event that asked (the window goes with it). Null when none is pending.
+    void SetInstrumentToDelete(TSModul* instrument) { mpInstrumentToDelete = instrument; }
+    TSModul* GetInstrumentToDelete() const { return mpInstrumentToDelete; }
     // Re-sends the pending values of every panel module's value sources; the ensemble is marked
     // modified when one was sent.
     void ResendAllValues();
@@ -597,6 +601,7 @@ private:
     int32_t mLastChannel = -1;
 
     int32_t mPanelLock = 0;
+    TSModul* mpInstrumentToDelete = nullptr;
     int32_t mAutomaticLayout = 1;
     std::array<float, kPanelValues> mPanelValues{};
 

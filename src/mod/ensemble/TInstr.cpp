@@ -679,6 +679,21 @@ void TInstr::OfferSendsToReceiveTerminal(TSModul* receive, bool select) {
     }
 }
 
+void TInstr::ListSendsForOldReceives() {
+    for (TSModul* receive : mReceives) {
+        ReceiveTerminalCtrlData* list = receive->GetReceiveList();
+        // A Receive made here (version 0) or read with its list keeps what it has.
+        if (list == nullptr || receive->mFileVersion <= 0 ||
+            receive->mFileVersion > ReceiveTerminalCtrlData::kLastVersionWithout || !list->mEntries.empty()) {
+            continue;
+        }
+        for (const auto& entry : mSends) {
+            list->AppendEntry(1, entry.second->mName);
+        }
+        receive->SelectSendOfPosition();
+    }
+}
+
 void TInstr::AddReceiveTerminal(TSModul* receive) {
     if (receive == nullptr || IsReceiveTerminal(receive)) {
         return;

@@ -538,6 +538,10 @@ public:
     // A listed Receive gets an entry (switched on with select) for every registered Send, in id
     // order, that its list does not hold yet; nothing while this instrument is being read.
     void OfferSendsToReceiveTerminal(TSModul* receive, bool select);
+    // Receives read from records that kept no list of Sends (file version 335 and older) listened
+    // to every Send of the instrument: each gets all of them switched on, in id order, and selects
+    // the Send its position names. Runs when the instrument's read is over.
+    void ListSendsForOldReceives();
 
     // Names the module model uses.
     void AddSendTerminal(TSModul* receive) { AddReceiveTerminal(receive); }

@@ -263,9 +263,9 @@ public:
     // counts from the end of the c used entries. The entry index c - p, or -1 for no selection
     // (p of 0 or less, or beyond the list).
     static int ReceiveListIndex(int position, int usedEntries);
-    // Receive: the send name follows the value source's position p among the c Sends of the
-    // instrument: the Send of entry c - p, or "Off" at position 0 (also without a value source) and
-    // where no Send stands at that entry.
+    // Receive: the send name follows the value source's position p among the c entries its panel
+    // shows (switched on and usable): the Send named by shown entry c - p, or "Off" at position 0
+    // (also without a value source or list) and where no Send has that name.
     void SelectSendOfPosition();
     // Receive: its list control of Send names; null for other modules and without the control.
     ReceiveTerminalCtrlData* GetReceiveList() const;
@@ -276,6 +276,14 @@ public:
     // Receive: takes the Send's name out of the list, keeping the positions on their Sends when the
     // entry was shown. 0 when the name is not listed.
     int RemoveReceiveEntry(TSModul* send);
+    // Receive: after an entry became shown (inserted) or stopped being shown at shown position
+    // `shownPosition`, moves the control's position, noted before the change as `noted`, and the
+    // positions stored in the snapshots of all banks so that each selects the same Send as before
+    // (0, "Off", where the selected entry itself went); the new position is sent. Nothing for a
+    // negative shown position, other modules or without a list.
+    void CorrectSelection(int noted, int shownPosition, bool inserted);
+    // Receive: the control's position as it stands (0 without a value source).
+    int GetSelectedPosition() const;
     // Switch: the input n - p of the value source's position p passes its signal, every other
     // input is deselected (position 0 selects none). Nothing without a value source.
     void SelectInputOfPosition();

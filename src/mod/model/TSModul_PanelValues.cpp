@@ -2,6 +2,7 @@
 #include "TSModul.h"
 
 #include "AudioProcessingLink.h"
+#include "CtrlData.h"
 #include "GrainSettings.h"
 #include "TreeWalk.h"
 #include "MonoModifierRoutines.h"
@@ -119,7 +120,10 @@ void TSModul::SelectSendOfPosition() {
     const int32_t p = mpSrcVar != nullptr ? mpSrcVar->ValueToMidi(mpSrcVar->mValue) : 0;
     const int32_t count = mpSrcVar != nullptr ? mpSrcVar->GetNumEntries() : 0;
     const int index = ReceiveListIndex(p, count);
-    const TSModul* send = index >= 0 && mpInstr != nullptr ? mpInstr->GetSendByIndex(index) : nullptr;
+    const ReceiveTerminalCtrlData* list = GetReceiveList();
+    const TSModul* send = index >= 0 && list != nullptr && mpInstr != nullptr
+                              ? mpInstr->FindSendByName(list->ShownLabel(index))
+                              : nullptr;
     mSendName = send != nullptr ? send->mName : TStr(kNoSendName);
 }
 

@@ -1,3 +1,4 @@
+#include "CtrlData.h"
 #include "PanelValues.h"
 
 #include "EditTestSupport_test.h"
@@ -111,6 +112,11 @@ TEST(PanelValues, AReceiveListensToTheSendOfItsPosition) {
     TSModul* first = s.Add(MT_Send);
     TSModul* second = s.Add(MT_Send);
     TSModul* receive = s.Create(MT_Receive);
+    // The Receive's panel lists the Sends it may listen to.
+    ReceiveTerminalCtrlData* list = receive->GetReceiveList();
+    ASSERT_NE(list, nullptr);
+    list->AppendEntry(1, first->mName);
+    list->AppendEntry(1, second->mName);
     ASSERT_EQ(receive->mpSrcVar->GetNumEntries(), 2);
     // Positions count from the end of the list of Sends.
     receive->SetControlStep(2, false, false);
@@ -162,6 +168,7 @@ TEST(PanelValues, AReceiveListensToTheSendOfItsPositionOnEveryPath) {
     TSModul* sends[] = {s.Create(MT_Send), s.Create(MT_Send), s.Create(MT_Send)};
     TSModul* receive = s.Create(MT_Receive);
     RedoCreations(s, 4);
+    receive->mpInstr->OfferSendsToReceiveTerminal(receive, true);
     ASSERT_EQ(receive->mpSrcVar->GetNumEntries(), 3);
     ASSERT_NE(sends[0]->mName, sends[1]->mName);
     ASSERT_NE(sends[0]->mName, sends[2]->mName);

@@ -10,13 +10,18 @@ namespace {
 // View update code: the module's ports are laid out again.
 constexpr int32_t kViewPorts = -1;
 
-// The control's position before a change of the list; 0 without a value source.
-int NotedPosition(const TSModul& receive) {
-    const TSrcVar* source = receive.mpSrcVar;
+} // namespace
+
+int TSModul::GetSelectedPosition() const {
+    const TSrcVar* source = mpSrcVar;
     return source != nullptr ? source->ValueToMidi(source->mValue) : 0;
 }
 
-} // namespace
+void TSModul::CorrectSelection(int noted, int shownPosition, bool inserted) {
+    const ReceiveTerminalCtrlData* list = GetReceiveList();
+    if (list == nullptr || shownPosition < 0) return;
+    RemapListValues(noted, shownPosition, list->CountUsed().shown, inserted, true);
+}
 
 ReceiveTerminalCtrlData* TSModul::GetReceiveList() const {
     return mType == MT_Receive ? dynamic_cast<ReceiveTerminalCtrlData*>(mpCtrlData) : nullptr;
@@ -27,13 +32,13 @@ int TSModul::InsertReceiveEntry(TSModul* send, int index, int32_t state) {
     if (list == nullptr || send == nullptr || list->Contains(send->mName) || index < 0 ||
         index > static_cast<int>(list->mEntries.size()))
         return 0;
-    const int noted = NotedPosition(*this);
+    const int noted = GetSelectedPosition();
     list->InsertEntry(index, state, send->mName);
     UpdatePanelViews(ReceiveTerminalCtrlData::kRefreshLayout);
     MarkOutputTargetsChanged();
     // Positions count the shown entries; an entry that is not shown moves none of them.
     const int shown = list->ShownPosition(index);
-    if (shown >= 0) RemapListValues(noted, shown, list->CountUsed().shown, true, true);
+    CorrectSelection(noted, shown, true);
     UpdateStructureView(kViewPorts);
     return 1;
 }
@@ -42,11 +47,11 @@ int TSModul::RemoveReceiveEntry(TSModul* send) {
     ReceiveTerminalCtrlData* list = GetReceiveList();
     if (list == nullptr || send == nullptr || !list->Contains(send->mName)) return 0;
     const int index = list->IndexOf(send->mName);
-    const int noted = NotedPosition(*this);
+    const int noted = GetSelectedPosition();
     const int shown = list->ShownPosition(index);
     list->RemoveAt(index);
     UpdatePanelViews(ReceiveTerminalCtrlData::kRefreshLayout);
     MarkOutputTargetsChanged();
-    if (shown >= 0) RemapListValues(noted, shown, list->CountUsed().shown, false, true);
+    CorrectSelection(noted, shown, false);
     return 1;
 }

@@ -648,7 +648,10 @@ void FinishRead(TSModul& module, bool fileLoad, bool recordCommands) {
             module.mppChild[i]->RecountPortGroups();
     for (int i = module.mNumChildren - 1; i >= 0; --i)
         if (module.mppChild[i]->mType == MT_Deco) module.RemoveChild(i, module.mppChild[i]);
-    if (module.mType == MT_Instrument && module.mpInstr != nullptr) module.mpInstr->mReading = 0;
+    if (module.mType == MT_Instrument && module.mpInstr != nullptr) {
+        module.mpInstr->mReading = 0;
+        module.mpInstr->ListSendsForOldReceives();
+    }
 }
 
 // The root and its subtree, each module's parts before its children and its children one by one,

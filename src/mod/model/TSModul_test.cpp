@@ -1,5 +1,6 @@
 #include "TSModul.h"
 
+#include "CtrlData.h"
 #include "EditTestSupport_test.h"
 #include "ModTestSupport_test.h"
 #include "MessageRecorder.h"
@@ -309,14 +310,16 @@ TEST(TSModul, DestroyingAStructureLeavesNoWireOutside) {
     EXPECT_EQ(In(sink)->mpWire, nullptr);
 }
 
-// A Receive's position counts from the end of its instrument's list of Sends; position 0, and
-// every position in an instrument without Sends, is no selection. Positions outside the list are
+// A Receive's position counts from the end of the list of Sends its panel shows; position 0, and
+// every position of a Receive that lists no Send, is no selection. Positions outside the list are
 // brought into it by the position conversion.
 TEST(TSModul, ReceiveListPositionCountsFromTheEndOfTheList) {
     edittest::EditStructure s;
     // Sends enter the instrument's send map as the insert path enters them.
     const TSModul* sends[] = {s.Add(MT_Send), s.Add(MT_Send), s.Add(MT_Send)};
     TSModul* receive = s.Create(MT_Receive);
+    for (const TSModul* send : sends)
+        receive->GetReceiveList()->AppendEntry(1, send->mName);
     ASSERT_EQ(receive->mpSrcVar->GetNumEntries(), 3);
     const struct {
         int position;

@@ -104,6 +104,12 @@ const std::vector<ListCtrlData::Entry>* ListEntries(const TSrcVar& source) {
     return list != nullptr ? &list->mEntries : nullptr;
 }
 
+// The entries a Receive's panel shows (switched on and usable): its positions.
+int32_t ShownReceiveEntries(const TSrcVar& source) {
+    const ReceiveTerminalCtrlData* list = source.mpModule->GetReceiveList();
+    return list != nullptr ? list->CountUsed().shown : 0;
+}
+
 } // namespace
 
 bool TSrcVar::IsSecond() const {
@@ -116,8 +122,7 @@ int32_t TSrcVar::GetNumEntries() const {
     case MT_Switch:
         return mpModule->mNumInPorts;
     case MT_Receive:
-        // The Receive's list shows the Sends of its instrument.
-        return mpModule->mpInstr != nullptr ? mpModule->mpInstr->CountSends(false) : 0;
+        return ShownReceiveEntries(*this);
     case MT_List: {
         const auto* entries = ListEntries(*this);
         return entries != nullptr ? static_cast<int32_t>(entries->size()) : 0;

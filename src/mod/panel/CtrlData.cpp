@@ -413,10 +413,17 @@ int32_t ReceiveTerminalCtrlData::ShownPosition(int32_t i) const {
 
 int32_t ReceiveTerminalCtrlData::SetState(int32_t i, int32_t state) {
     if (!InRange(mEntries, i) || mEntries[static_cast<size_t>(i)].state == state) return -1;
+    // Only the module's own list moves its selection.
+    TSModul* owner = mpModule != nullptr && mpModule->GetReceiveList() == this ? mpModule : nullptr;
+    const int noted = owner != nullptr ? owner->GetSelectedPosition() : 0;
+    Entry& entry = mEntries[static_cast<size_t>(i)];
+    const bool wasShown = IsShown(entry);
     int32_t position = ShownPosition(i);
-    mEntries[static_cast<size_t>(i)].state = state;
+    entry.state = state;
     if (state != 0) position = ShownPosition(i);
     if (mpModule != nullptr) mpModule->UpdatePanelViews(kRefreshLayout);
+    // A state that stays on (or an entry that cannot be shown) moves no position.
+    if (owner != nullptr && wasShown != IsShown(entry)) owner->CorrectSelection(noted, position, state != 0);
     return position;
 }
 

@@ -285,8 +285,9 @@ public:
     // The number of shown entries before entry i when it is shown; -1 otherwise.
     int32_t ShownPosition(int32_t i) const;
     // Switches entry i on or off (when in range and different) and refreshes the module's panel
-    // views. Answers the shown position the entry took or left, -1 when nothing changed; the module
-    // corrects its selected position with CorrectPosition.
+    // views; in the module's own list the module then corrects its selected position
+    // (TSModul::CorrectSelection) and that of its snapshots, so that they keep their Sends. Answers
+    // the shown position the entry took or left, -1 when nothing changed.
     int32_t SetState(int32_t i, int32_t state);
     // A switch position p among shown entries (position shown selects the first entry, 1 the last,
     // 0 none) after an entry was inserted at or removed from the shown position: the position of

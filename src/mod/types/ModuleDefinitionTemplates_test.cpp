@@ -281,6 +281,9 @@ TEST(ModuleDefinitions, SendsAndTheirReceivesCarryTheirKindToEachOther) {
     for (int i = 0; i < 5; ++i)
         s.ensemble.Redo();
     // Three Receives listen to the Send (the one entry of their lists); the fourth to none.
+    for (TSModul* r : receives)
+        r->mpInstr->OfferSendsToReceiveTerminal(r, true);
+    other->mpInstr->OfferSendsToReceiveTerminal(other, true);
     for (TSModul* r : receives) {
         r->SetControlStep(1, false, false);
         ASSERT_EQ(r->mSendName, send->mName);

@@ -672,6 +672,9 @@ bool TTessorn::InsertModule(int32_t type, TSModul* structure, int placement) {
                 }
             } else if (type == MT_Receive && instrument != nullptr) {
                 instrument->AddSendTerminal(module);
+                // A new Receive may listen to every Send there is, in id order.
+                for (int32_t n = 0; TSModul* send = instrument->GetSendByIndex(n); ++n)
+                    undo.Execute(std::make_unique<EnQueueSendTerminalCommand>(module, send, n, 1));
             }
         } else {
             undo.RollbackGroup();

@@ -4,6 +4,7 @@
 #include "TTessorn.h"
 
 #include "ModuleFileTypes_test.h"
+#include "CtrlData.h"
 #include "DragDrop_UIA.h"
 #include "EnsembleTestSupport_test.h"
 #include "Events_UIA.h"
@@ -918,6 +919,39 @@ TEST_F(ControllerFiles, InsertModuleRefusesPastTheStructureLimits) {
     EXPECT_TRUE(controller.InsertModule(MT_TwoPoleFilter, macro, 1));
     EXPECT_EQ(LastMessage(), "Too many modules. Maximum per Macro: 128.");
     EXPECT_EQ(macro->mNumChildren, 128);
+}
+
+// A Receive lists every Send of its instrument whichever came first, each switched on, and listens
+// to the Send its position names; one undo takes the Receive and its list away.
+TEST_F(ControllerFiles, InsertedSendsAndReceivesFindEachOther) {
+    TSModul* instrument = BuildInstrument(*ensemble, "Host");
+    const int children = instrument->mNumChildren;
+    ASSERT_TRUE(controller.InsertModule(MT_Send, instrument, 1));
+    ASSERT_TRUE(controller.InsertModule(MT_Send, instrument, 1));
+    ASSERT_TRUE(controller.InsertModule(MT_Receive, instrument, 1));
+    ASSERT_TRUE(controller.InsertModule(MT_Send, instrument, 1));
+    std::vector<TSModul*> sends;
+    TSModul* receive = nullptr;
+    for (int i = 0; i < instrument->mNumChildren; ++i) {
+        TSModul* child = instrument->mppChild[i];
+        if (child->mType == MT_Send) sends.push_back(child);
+        if (child->mType == MT_Receive) receive = child;
+    }
+    ASSERT_EQ(sends.size(), 3u);
+    ASSERT_NE(receive, nullptr);
+    const ReceiveTerminalCtrlData* list = receive->GetReceiveList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->mEntries.size(), 3u);
+    for (size_t i = 0; i < sends.size(); ++i) {
+        EXPECT_EQ(list->mEntries[i].label, sends[i]->mName) << i;
+        EXPECT_EQ(list->mEntries[i].state, 1) << i;
+    }
+    EXPECT_EQ(receive->mpSrcVar->GetNumEntries(), 3);
+    receive->SetControlStep(3, false, true);
+    EXPECT_EQ(receive->mSendName, sends[0]->mName);
+    ensemble->Undo(); // the last Send
+    ensemble->Undo(); // the Receive
+    EXPECT_EQ(instrument->mNumChildren, children + 2);
 }
 
 // --- Libraries ---

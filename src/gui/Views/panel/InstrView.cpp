@@ -8,12 +8,15 @@
 #include "IDrawContext.h"
 #include "InstrViewHeaderControl.h"
 #include "PanelViewHooks.h"
+#include "PanelPicture.h"
 #include "TEnsemble.h"
+#include "TFileName.h"
 #include "TInstr.h"
 #include "TSModul.h"
 #include "TTessorn.h"
 #include "ViewCommands.h"
 #include "ViewGeometry.h"
+#include "WindowViewCore.h"
 
 #include <algorithm>
 #include <vector>
@@ -59,6 +62,12 @@ TArea BoxIntersection(const TArea& a, const TArea& b) {
 
 bool BoxIsEmptyArea(const TArea& a) {
     return a.left >= a.right || a.top >= a.bottom;
+}
+
+bool BoxIsMacroFile(const QX::GP::FileName& name) {
+    std::string extension = name.extension();
+    if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
+    return FileKindOfExtension(TStr(extension.c_str())) == kFileKindMdl;
 }
 
 CtrlView* BoxMakeInstrView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
@@ -122,8 +131,7 @@ void InstrView::Draw(IDrawContext& context, const TArea& update) {
     const TArea header = BoxIntersection(update, TArea(0, 0, w, kHeaderHeight));
     if (!BoxIsEmptyArea(header)) context.FillRect(header, back);
     if (!IsMinimized() && update.bottom > kHeaderHeight && h > kHeaderHeight) {
-        const TArea content = BoxIntersection(update, TArea(0, kHeaderHeight, w, h));
-        if (!BoxIsEmptyArea(content)) context.FillRect(content, back);
+        DrawContent(context, update, TArea(0, kHeaderHeight, w, h));
         context.MoveTo(w - 2, kHeaderHeight);
         context.LineTo(0, kHeaderHeight, Colour(PanelLight));
         context.LineTo(0, h - 1, Colour(PanelLight));
@@ -137,7 +145,55 @@ void InstrView::Draw(IDrawContext& context, const TArea& update) {
     context.LineTo(w - 1, 0, shadow);
 }
 
+IBmp* InstrView::ContentPicture(int32_t& mode) const {
+    mode = 0;
+    const TSModul* module = GetModule();
+    const TInstr* instrument = module != nullptr ? OwningInstrument(*module) : nullptr;
+    if (instrument == nullptr) return nullptr;
+    IBmp* picture = instrument->GetBackgroundPicture();
+    if (picture == nullptr || picture->GetWidth() <= 0 || picture->GetHeight() <= 0) return nullptr;
+    if (instrument->IsPanelLocked()) {
+        if (const auto* holder = dynamic_cast<const InstrData*>(mData.mpHolder))
+            mode = holder->mPictureOption;
+    }
+    return picture;
+}
+
+void InstrView::DrawContent(IDrawContext& context, const TArea& update, const TArea& content) {
+    int32_t mode = 0;
+    IBmp* picture = ContentPicture(mode);
+    // The panel colour shows where the picture leaves room or lets it through: a picture fitted
+    // by its borders covers the content, one drawn once only its own size.
+    const bool fitted = mode != 0 && picture != nullptr && picture->getBorderFlags() != 0;
+    const bool fill =
+        picture == nullptr || picture->isTransparent() ||
+        (!fitted && (picture->GetWidth() < content.Width() || picture->GetHeight() < content.Height()));
+    const TArea area = BoxIntersection(update, content);
+    if (fill && !BoxIsEmptyArea(area)) context.FillRect(area, Colour(PanelBack));
+    if (picture == nullptr) return;
+    if (mode == 0) {
+        // Once, clipped to the content.
+        const TArea part(0, 0, std::min(picture->GetWidth(), content.Width()),
+                         std::min(picture->GetHeight(), content.Height()));
+        context.DrawBitmap(picture, content.TopLeft(), 0, &part);
+    } else {
+        context.DrawBitmapInRect(content, picture, 0, nullptr);
+    }
+}
+
+void InstrView::FollowLock() {
+    const TSModul* module = GetModule();
+    const TInstr* instrument = module != nullptr ? OwningInstrument(*module) : nullptr;
+    const int32_t locked = instrument != nullptr && instrument->IsPanelLocked() ? 1 : 0;
+    const bool changed = mSeenLock >= 0 && mSeenLock != locked;
+    mSeenLock = locked;
+    if (changed) {
+        if (auto* window = dynamic_cast<WindowViewCore*>(GetContainer())) window->OnPanelLockChanged();
+    }
+}
+
 int32_t InstrView::Notify(int32_t code) {
+    FollowLock();
     if ((code & kBoxHeaderCodes) != 0) {
         if (mpHeader != nullptr) mpHeader->invalidate(0xffffu);
         if ((code & ~kBoxHeaderCodes) == 0) return 0;
@@ -234,6 +290,17 @@ bool InstrView::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
             *value = controller != nullptr && controller->IsAutomaticLayout() ? 1 : 0;
         return true;
     }
+    if (id == kBoxCmdDelete && !IsTopStructureBox() && IsOnEnsemblePanel()) {
+        // "Delete Instrument": the box alone is selected and the window deletes its instrument
+        // after the event, whatever the instrument's own panel lock.
+        const bool allowed = !BoxIsEnsembleProtected(*module);
+        if (phase == kBoxPhaseEnabled) *value = allowed ? 1 : 0;
+        if (phase == kBoxPhaseExecute && allowed && GetContainer() != nullptr) {
+            SetSelected(true, true);
+            GetContainer()->SetPendingDelete(true);
+        }
+        return true;
+    }
     if (id < kCmdToggleView || id > kCmdCopyFromOther) return CtrlView::HandleCommand(id, phase, value);
     if (phase == kBoxPhaseEnabled) {
         *value = 1;
@@ -303,6 +370,57 @@ int32_t InstrView::OnLeftDoubleClick(QX::UIA::MouseButtonEvent& event) {
     return 1;
 }
 
+bool InstrView::AcceptsDrop(const QX::UIA::DragDropData* data, const TPoint& point) const {
+    const TSModul* module = GetModule();
+    if (data == nullptr || module == nullptr || point.y < kHeaderHeight) return false;
+    const TInstr* instrument = OwningInstrument(*module);
+    if (BoxIsEnsembleProtected(*module) || (instrument != nullptr && instrument->IsPanelLocked()))
+        return false;
+    if (const auto* names = dynamic_cast<const QX::UIA::DragDropFileNameData*>(data)) {
+        return std::any_of(names->begin(), names->end(), BoxIsMacroFile);
+    }
+    if (const auto* modules = dynamic_cast<const ModuleTypesDragData*>(data)) {
+        if (IsTopStructureBox()) return false;
+        return std::any_of(modules->types.begin(), modules->types.end(),
+                           [](int32_t type) { return ControlKindOfType(type) != 0; });
+    }
+    return false;
+}
+
+int32_t InstrView::OnDragOver(QX::UIA::DragDropEvent& event) {
+    const TPoint point(event.x, event.y);
+    if (!AcceptsDrop(event.data, point)) return 0;
+    TSModul* module = GetModule();
+    TPoint at = point;
+    SnapPoint(at);
+    if (auto* holder = dynamic_cast<InstrData*>(ControlDataOf(*module))) holder->SetInsertPoint(at);
+    event.target = &GetControl();
+    return 1;
+}
+
+int32_t InstrView::OnDrop(QX::UIA::DragDropEvent& event) {
+    TSModul* module = GetModule();
+    // The drop's point is not the box's: the drag over it placed the insert point.
+    if (module == nullptr || event.data == nullptr) return 0;
+    const TInstr* instrument = OwningInstrument(*module);
+    if (BoxIsEnsembleProtected(*module) || (instrument != nullptr && instrument->IsPanelLocked())) return 0;
+    TTessorn* controller = BoxControllerOf(*module);
+    if (const auto* names = dynamic_cast<const QX::UIA::DragDropFileNameData*>(event.data)) {
+        const std::vector<QX::GP::FileName> files(names->begin(), names->end());
+        for (const QX::GP::FileName& file : files)
+            if (BoxIsMacroFile(file) && controller != nullptr) controller->OpenStructureFile(module, file, 2);
+        return 1;
+    }
+    if (const auto* modules = dynamic_cast<const ModuleTypesDragData*>(event.data)) {
+        if (IsTopStructureBox()) return 0;
+        const std::vector<int32_t> types = modules->types;
+        for (int32_t type : types)
+            if (controller != nullptr) controller->InsertModule(type, module, 2);
+        return 1;
+    }
+    return 0;
+}
+
 TArea InstrView::AdjustedRect(const TArea& rect) const {
     TArea r = rect;
     if (IsTopStructureBox()) {
@@ -342,6 +460,8 @@ void InstrView::Detach() {
 
 void InstrView::attach(QX::KGL::Form* form) {
     TessornKGLSubFormControl<CtrlView>::attach(form);
+    mSeenLock = -1;
+    FollowLock();
     QX::KGL::Form* hosted = getHostedForm();
     if (hosted == nullptr || mpHeader != nullptr) return;
     mpHeader = new InstrViewHeaderControl(GetModule());
@@ -428,12 +548,53 @@ bool InstrView::RecordMovedChild(TessornKGLControlBase* view) {
     return true;
 }
 
+namespace {
+
+void (*gBoxPreviousScroll)(TSModul&, int, int, TPoint) = nullptr;
+
+// The window view that holds the view, through the boxes it sits in; null when none does.
+WindowViewCore* BoxWindowOf(CtrlView* view) {
+    TessornKGLControlContainer* container = view != nullptr ? view->GetContainer() : nullptr;
+    for (int depth = 0; container != nullptr && depth < 64; ++depth) {
+        if (auto* window = dynamic_cast<WindowViewCore*>(container)) return window;
+        const auto* box = dynamic_cast<TessornKGLControlBase*>(container);
+        container = box != nullptr ? box->GetContainer() : nullptr;
+    }
+    return nullptr;
+}
+
+// The panel window that shows the moved control's record of the panel scrolls by the offset (the
+// first of the record's views that sits in one).
+void BoxScrollPanel(TSModul& module, int kind, int panel, TPoint offset) {
+    if (kind != ModuleViewHooks::kControlView) {
+        if (gBoxPreviousScroll != nullptr) gBoxPreviousScroll(module, kind, panel, offset);
+        return;
+    }
+    ICtrlData* holder = ControlDataOf(module);
+    if (holder == nullptr || (panel != 1 && panel != 2)) return;
+    const CtrlViewData* record = holder->GetData(panel);
+    if (record == nullptr) return;
+    for (CtrlView* view : {record->mpViewA, record->mpViewB}) {
+        if (WindowViewCore* window = BoxWindowOf(view)) {
+            window->ScrollContent(offset);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 void InstallInstrViewHooks() {
     if (GetCtrlViewMaker(kBoxInstrumentKind) == nullptr)
         RegisterCtrlViewMaker(kBoxInstrumentKind, BoxMakeInstrView);
     ModuleViewHooks hooks = GetModuleViewHooks();
-    if (hooks.place == BoxPlaceControl) return;
-    gBoxPreviousPlace = hooks.place;
-    hooks.place = BoxPlaceControl;
+    if (hooks.place != BoxPlaceControl) {
+        gBoxPreviousPlace = hooks.place;
+        hooks.place = BoxPlaceControl;
+    }
+    if (hooks.scroll != BoxScrollPanel) {
+        gBoxPreviousScroll = hooks.scroll;
+        hooks.scroll = BoxScrollPanel;
+    }
     SetModuleViewHooks(hooks);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 
+class IBmp;
 class InstrViewData;
 class InstrViewHeaderControl;
 
@@ -55,6 +56,19 @@ public:
     bool HandleCommand(int32_t id, int32_t phase, int32_t* value) override;
     int32_t OnLeftDown(QX::UIA::MouseButtonEvent& event) override;
     int32_t OnLeftDoubleClick(QX::UIA::MouseButtonEvent& event) override;
+    // Macro files, and module types of which one at least has a panel control (not on the top
+    // structure's box), are taken below the header while the ensemble is not protected and the
+    // instrument's panel is unlocked; the point becomes the insert point. The drop opens every
+    // macro file into the instrument, or inserts every module type.
+    int32_t OnDragOver(QX::UIA::DragDropEvent& event) override;
+    int32_t OnDrop(QX::UIA::DragDropEvent& event) override;
+    // Whether the box takes the drag's data at the box point.
+    bool AcceptsDrop(const QX::UIA::DragDropData* data, const TPoint& point) const;
+    // The picture below the header and how it is drawn (0 once at the top-left, else fitted into
+    // the content by the picture's borders): the instrument's panel picture in the holder's
+    // picture option while its panel is locked, the same picture at the top-left while it is
+    // edited (the instrument keeps one panel picture for both states); null without one.
+    IBmp* ContentPicture(int32_t& mode) const;
     // At least 100 wide; as tall as the header while minimized (always for the top structure's).
     void SetSize(const TPoint& size) override;
     void SetRect(const TArea& rect) override;
@@ -77,12 +91,17 @@ public:
 
 private:
     TArea AdjustedRect(const TArea& rect) const;
+    void DrawContent(IDrawContext& context, const TArea& update, const TArea& content);
     void PlaceHeader();
+    // Tells the window that holds the box when the instrument's panel lock changed since last seen.
+    void FollowLock();
 
     InstrViewData& mData;
     int32_t mWindowPanel;
     InstrViewHeaderControl* mpHeader = nullptr;
     std::map<TessornKGLControlBase*, int32_t> mChildIds;
+    // The instrument's panel lock when the box last looked: -1 before it did.
+    int32_t mSeenLock = -1;
     int32_t mNextChildId = 1;
 };
 

@@ -2,15 +2,21 @@
 // the instrument's knobs on its hosted form below the header, snaps them from the header's bottom
 // edge, records a moved knob as one undoable "Move Module" step, switches and minimizes its panel,
 // copies its layout to the other panel as one step, answers the menus of its state, and a right
-// click with two controls selected brings up the window's selection menu.
+// click with two controls selected brings up the window's selection menu. Below its header it
+// draws the instrument's panel picture (locked: in the holder's picture option; edited: once at the
+// top-left), takes dropped macro files and panel-control module types while it may be edited,
+// deletes its instrument as one step "Delete Instrument", tells its window when the instrument's
+// panel lock changed, and a move's scroll reaches the window that shows the moved control.
 #include "InstrView.h"
 
 #include "CtrlData.h"
 #include "CtrlViewData.h"
+#include "DocumentAccess.h"
 #include "EditTestSupport_test.h"
 #include "Events_UIA.h"
 #include "FaderView.h"
 #include "InstrViewHeaderControl.h"
+#include "KGLDrawContext.h"
 #include "KglControlHost_test.h"
 #include "ModuleTreeStream.h"
 #include "PanelViewHooks.h"
@@ -20,6 +26,7 @@
 #include "PanelWindowCore.h"
 #include "TEnsemble.h"
 #include "TInstr.h"
+#include "TreeWalk.h"
 #include "UndoManager.h"
 #include "ViewCommands.h"
 #include "WindowViewCore.h"
@@ -51,9 +58,12 @@ public:
         return WindowViewCore::HandleCommand(id, phase, value) || core.HandleCommand(id, phase, value);
     }
 
+    void OnPanelLockChanged() override { ++lockChanges; }
+
     PanelWindowCore core;
     std::vector<std::vector<PanelMenuLine>> menus;
     int32_t chosen = 0;
+    int lockChanges = 0;
 };
 
 class InstrViewTest : public kglcontrols::ControlHost {
@@ -97,6 +107,23 @@ protected:
         return dynamic_cast<InstrView*>(Holder().GetData(1)->mpViewA);
     }
     CtrlView* KnobView(int i, int panel = 1) const { return knobs_[i]->mpCtrlData->GetData(panel)->mpViewA; }
+    // The ensemble panel with the instrument's box (record B) on it.
+    std::unique_ptr<TestPanelWindow> OpenEnsemblePanel() {
+        auto panel = std::make_unique<TestPanelWindow>(*s_.top, PanelWindowCore::kEnsemblePanel);
+        panel->setResourceManager(&res);
+        panel->setContainer(&container);
+        panel->setSize({400, 300});
+        panel->updateAppearance();
+        Holder().GetData(2)->mArea = TArea(4, 40, 204, 160);
+        Holder().GetData(2)->CreateViewIn(*panel, 2);
+        return panel;
+    }
+    InstrView* EnsembleBox() const { return dynamic_cast<InstrView*>(Holder().GetData(2)->mpViewA); }
+    bool InTree(const TSModul* module) const {
+        bool found = false;
+        treewalk::Walk(s_.top.get(), [&](TSModul& m) { found = found || &m == module; });
+        return found;
+    }
 
     ModuleViewHooks saved_;
     EditStructure s_;
@@ -268,6 +295,223 @@ TEST_F(InstrViewTest, MenusFollowTheLocks) {
         EXPECT_NE(line.id, PanelWindowCore::kDelete);
         EXPECT_NE(line.id, PanelWindowCore::kDuplicate);
     }
+}
+
+// The content below the header: the instrument's panel picture where it lies, the panel colour
+// where it leaves room; a locked panel draws it in the holder's picture option (1: fitted into the
+// whole content), an edited one always once at the top-left.
+TEST_F(InstrViewTest, TheContentShowsThePanelPictureByTheLock) {
+    InstrView* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    constexpr uint32_t kRed = 0xffff0000u;
+    IBmp picture;
+    ASSERT_TRUE(picture.create(20, 20));
+    picture.fill(kRed);
+    struct Case {
+        bool withPicture;
+        bool borders; // the picture's middle is tiled when it is fitted
+        bool locked;
+        int32_t option;
+        bool pictureNearTop; // at (5, 30), inside the picture's 20 x 20 below the header
+        bool pictureFarAway; // at (60, 90), outside it
+    };
+    const Case cases[] = {
+        {false, false, true, 1, false, false}, {true, true, false, 0, true, false},
+        {true, true, false, 1, true, false},   {true, true, true, 0, true, false},
+        {true, true, true, 1, true, true},     {true, false, true, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        picture.setTopBottomBorders(c.borders);
+        picture.setLeftRightBorders(c.borders);
+        instrument_->mpInstr->SetBackgroundPicture(c.withPicture ? &picture : nullptr);
+        instrument_->mpInstr->SetPanelLocked(c.locked);
+        Holder().mPictureOption = c.option;
+        const TPoint size = box->GetSize();
+        ASSERT_GT(size.x, 60);
+        ASSERT_GT(size.y, 90);
+        QX::UIA::Picture canvas;
+        ASSERT_TRUE(canvas.create(size.x, size.y));
+        canvas.fill(0xff000000u);
+        {
+            KGLDrawContext context(canvas);
+            box->Draw(context, TArea(0, 0, size.x, size.y));
+        }
+        const uint32_t back = canvas.getPixel(50, 10); // the header's strip: the panel colour
+        const std::string label = std::string(c.withPicture ? "picture" : "none") +
+                                  (c.borders ? " with borders" : "") + (c.locked ? " locked" : " edited") +
+                                  " option " + std::to_string(c.option);
+        EXPECT_NE(back, kRed) << label;
+        EXPECT_EQ(canvas.getPixel(5, 30), c.pictureNearTop ? kRed : back) << label;
+        EXPECT_EQ(canvas.getPixel(60, 90), c.pictureFarAway ? kRed : back) << label;
+        EXPECT_EQ(canvas.getPixel(5, 23 + 21), c.pictureFarAway ? kRed : back)
+            << label << ": below the picture";
+    }
+    instrument_->mpInstr->SetBackgroundPicture(nullptr);
+}
+
+// Which drags the box takes: macro files and panel-control module types below the header while
+// the ensemble is not protected and the panel is edited; the taken point is the insert point.
+TEST_F(InstrViewTest, TheBoxTakesMacroFilesAndControlTypesWhileEdited) {
+    auto panel = OpenEnsemblePanel();
+    InstrView* box = EnsembleBox();
+    ASSERT_NE(box, nullptr);
+    QX::UIA::DragDropFileNameData macros;
+    macros.emplace_back();
+    macros.back().assign("C:\\lib\\filters.mdl");
+    QX::UIA::DragDropFileNameData instruments;
+    instruments.emplace_back();
+    instruments.back().assign("C:\\lib\\lead.ism");
+    ModuleTypesDragData controls;
+    controls.types = {MT_Mixer, MT_Fader2};
+    ModuleTypesDragData plain;
+    plain.types = {MT_Mixer};
+    struct Case {
+        const char* what;
+        QX::UIA::DragDropData* data;
+        int32_t y; // box coordinates
+        bool locked;
+        bool protectedEnsemble;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"macro file", &macros, 40, false, false, true},
+        {"macro file in the header", &macros, 22, false, false, false},
+        {"macro file at the header's edge", &macros, 23, false, false, true},
+        {"macro file, locked", &macros, 40, true, false, false},
+        {"macro file, protected", &macros, 40, false, true, false},
+        {"instrument file", &instruments, 40, false, false, false},
+        {"a control among the types", &controls, 40, false, false, true},
+        {"no control among the types", &plain, 40, false, false, false},
+        {"no data", nullptr, 40, false, false, false},
+    };
+    const TPoint at = box->GetPosition();
+    for (const Case& c : cases) {
+        s_.ensemble.SetPanelLock(c.protectedEnsemble ? 1 : 0);
+        instrument_->mpInstr->SetPanelLocked(c.locked);
+        Holder().SetInsertPoint(TPoint(8, 27));
+        QX::UIA::DragDropEvent drag;
+        drag.data = c.data;
+        drag.x = at.x + 30;
+        drag.y = at.y + c.y;
+        const int answer = box->GetControl().processEvent(QX::UIA::kEventDragOver, &drag);
+        EXPECT_EQ(answer != 0, c.taken) << c.what;
+        EXPECT_EQ(drag.target, c.taken ? &box->GetControl() : nullptr) << c.what;
+        EXPECT_EQ(drag.x, at.x + 30) << c.what << ": the form's point is given back";
+        const TPoint insert = Holder().GetData(1)->mInsertPoint;
+        EXPECT_EQ(insert, c.taken ? TPoint(28, 23 + (c.y - 23) / 4 * 4) : TPoint(8, 27)) << c.what;
+    }
+    s_.ensemble.SetPanelLock(0);
+    Holder().GetData(2)->RemoveViews();
+}
+
+// The top structure's box takes macro files, never module types.
+TEST_F(InstrViewTest, TheTopStructuresBoxTakesNoModuleTypes) {
+    auto panel = std::make_unique<TestPanelWindow>(*s_.top, PanelWindowCore::kEnsemblePanel);
+    panel->setResourceManager(&res);
+    panel->setContainer(&container);
+    panel->updateAppearance();
+    auto& top = static_cast<InstrData&>(*s_.top->mpCtrlData);
+    top.GetData(2)->CreateViewIn(*panel, 2);
+    auto* box = dynamic_cast<InstrView*>(top.GetData(2)->mpViewA);
+    ASSERT_NE(box, nullptr);
+    s_.top->mpInstr->SetPanelLocked(false);
+    ModuleTypesDragData controls;
+    controls.types = {MT_Fader2};
+    QX::UIA::DragDropFileNameData macros;
+    macros.emplace_back();
+    macros.back().assign("C:\\lib\\filters.mdl");
+    EXPECT_FALSE(box->AcceptsDrop(&controls, TPoint(30, 40)));
+    EXPECT_TRUE(box->AcceptsDrop(&macros, TPoint(30, 40)));
+    top.GetData(2)->RemoveViews();
+}
+
+// "Delete Instrument" on the ensemble panel's box: the box alone is selected and the window's
+// deletion takes the instrument away as one step, also while its panel is locked; undo brings it
+// back. While the ensemble is protected the item is disabled and does nothing.
+TEST_F(InstrViewTest, DeleteInstrumentOnTheEnsemblePanelIsOneStep) {
+    auto panel = OpenEnsemblePanel();
+    InstrView* box = EnsembleBox();
+    ASSERT_NE(box, nullptr);
+    instrument_->mpInstr->SetPanelLocked(true);
+    SetModuleSelected(*knobs_[0], true);
+    constexpr int32_t kDelete = 1553;
+    int32_t value = 1;
+    s_.ensemble.SetPanelLock(1);
+    ASSERT_TRUE(box->HandleCommand(kDelete, 1, &value));
+    EXPECT_EQ(value, 0) << "protected";
+    box->HandleCommand(kDelete, 0, &value);
+    EXPECT_FALSE(panel->GetPendingDelete());
+    s_.ensemble.SetPanelLock(0);
+    instrument_->mpInstr->SetPanelLocked(true);
+    value = 1;
+    ASSERT_TRUE(box->HandleCommand(kDelete, 1, &value));
+    EXPECT_EQ(value, 1);
+    box->HandleCommand(kDelete, 0, &value);
+    EXPECT_TRUE(panel->GetPendingDelete());
+    EXPECT_TRUE(box->IsSelected());
+    EXPECT_FALSE(IsModuleSelected(*knobs_[0])) << "the box alone";
+
+    const int steps = s_.undo().GetStepCount();
+    EXPECT_TRUE(panel->core.DeleteSelectedControls());
+    EXPECT_FALSE(InTree(instrument_));
+    EXPECT_EQ(s_.undo().GetStepCount(), steps + 1);
+    EXPECT_EQ(s_.undo().GetUndoName(), "Delete Instrument");
+    EXPECT_EQ(Holder().GetData(2)->mpViewA, nullptr) << "its box left the panel";
+    s_.undo().Undo();
+    EXPECT_TRUE(InTree(instrument_));
+    Holder().GetData(2)->RemoveViews();
+}
+
+// In the instrument's own window its box selected alone asks for the deletion, which runs after
+// the window's event; a request whose instrument left the tree meanwhile does nothing.
+TEST_F(InstrViewTest, TheOwnWindowDeletesItsInstrumentAfterTheEvent) {
+    InstrView* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    box->SetSelected(true, true);
+    EXPECT_TRUE(window_->core.DeleteSelectedControls());
+    EXPECT_TRUE(InTree(instrument_)) << "not inside the window's own event";
+    EXPECT_EQ(s_.ensemble.GetInstrumentToDelete(), instrument_);
+    PanelWindowCore::DeletePendingInstrument(s_.ensemble);
+    EXPECT_EQ(s_.ensemble.GetInstrumentToDelete(), nullptr);
+    EXPECT_FALSE(InTree(instrument_));
+    EXPECT_EQ(s_.undo().GetUndoName(), "Delete Instrument");
+    // Asked again for the module that is gone: nothing.
+    const int steps = s_.undo().GetStepCount();
+    s_.ensemble.SetInstrumentToDelete(instrument_);
+    PanelWindowCore::DeletePendingInstrument(s_.ensemble);
+    EXPECT_EQ(s_.undo().GetStepCount(), steps);
+    EXPECT_EQ(s_.ensemble.GetInstrumentToDelete(), nullptr);
+    s_.undo().Undo();
+    EXPECT_TRUE(InTree(instrument_));
+}
+
+// A change of the instrument's panel lock reaches the window that holds the box, once per change.
+TEST_F(InstrViewTest, TheWindowLearnsOfLockChanges) {
+    ASSERT_NE(OpenBox(), nullptr);
+    EXPECT_EQ(window_->lockChanges, 0);
+    instrument_->mpInstr->SetPanelLocked(true);
+    EXPECT_EQ(window_->lockChanges, 1);
+    instrument_->mpInstr->SetPanelLocked(true);
+    EXPECT_EQ(window_->lockChanges, 1);
+    instrument_->mpInstr->SetPanelLocked(false);
+    EXPECT_EQ(window_->lockChanges, 2);
+}
+
+// The move's scroll of a control (a box on the ensemble panel) scrolls the window that shows it:
+// its children move the other way.
+TEST_F(InstrViewTest, AMovesScrollReachesTheWindowOfTheControl) {
+    auto panel = OpenEnsemblePanel();
+    InstrView* box = EnsembleBox();
+    ASSERT_NE(box, nullptr);
+    const TPoint before = box->GetPosition();
+    const ModuleViewHooks& hooks = GetModuleViewHooks();
+    ASSERT_NE(hooks.scroll, nullptr);
+    hooks.scroll(*instrument_, ModuleViewHooks::kControlView, 2, TPoint(-12, -8));
+    EXPECT_EQ(box->GetPosition(), TPoint(before.x + 12, before.y + 8));
+    // Panel A's record has no view on this panel: the instrument's own window is not open here.
+    hooks.scroll(*instrument_, ModuleViewHooks::kControlView, 1, TPoint(-12, -8));
+    EXPECT_EQ(box->GetPosition(), TPoint(before.x + 12, before.y + 8));
+    Holder().GetData(2)->RemoveViews();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "UndoManager.h"
 #include "ViewCommands.h"
 #include "TessornKGLControlBase.h"
+#include "TreeWalk.h"
 #include "WindowViewCore.h"
 
 #include <algorithm>
@@ -286,9 +287,15 @@ bool PanelWindowCore::DeleteSelectedControls() {
     TSModul& own = GetModule();
     TEnsemble* ensemble = EnsembleOf(own);
     if (ensemble == nullptr) return true;
-    // The instrument's own box alone: the instrument goes with its window, which the controller
-    // closes; not from inside the window's own command.
-    if (selected.size() == 1 && selected.front() == &own) return true;
+    if (selected.size() == 1 && ModuleTypeOf(*selected.front()) == MT_Instrument) {
+        // The instrument's own box alone: from its own window the deletion waits until the event
+        // is over, for the window goes with the instrument.
+        if (selected.front() == &own)
+            ensemble->SetInstrumentToDelete(&own);
+        else
+            DeleteInstrument(*selected.front());
+        return true;
+    }
     UndoManager& undo = ensemble->GetUndoManager();
     {
         const UndoGroup group(undo, "Delete Controls");
@@ -315,6 +322,38 @@ bool PanelWindowCore::DeleteSelectedControls() {
     }
     if (TTessorn* controller = PanelControllerOf(own)) controller->SelectObject(&own, false);
     return true;
+}
+
+void PanelWindowCore::DeleteInstrument(TSModul& instrument) {
+    TEnsemble* ensemble = EnsembleOf(instrument);
+    if (ensemble == nullptr || ParentOf(instrument) == nullptr || ModuleTypeOf(instrument) != MT_Instrument)
+        return;
+    TSModul* top = TopStructure(*ensemble);
+    // Its windows (and those of the instruments and macros inside) close: the history keeps the
+    // module, which nothing shows any more.
+    instrument.ClosePanelsRecursive();
+    instrument.CloseStructureWindowsRecursive();
+    UndoManager& undo = ensemble->GetUndoManager();
+    {
+        const UndoGroup group(undo, "Delete Instrument");
+        undo.Execute(std::make_unique<ModulAudioDeQueueCommand>(&instrument, true));
+        undo.Execute(std::make_unique<RemoveFromVisibleViewsCommand>(&instrument, false, true));
+        ModulDeleteCommand::doDelete(ensemble, &instrument, true);
+    }
+    if (TTessorn* controller = ensemble != nullptr ? dynamic_cast<TTessorn*>(ObserverOf(*ensemble)) : nullptr;
+        controller != nullptr && top != nullptr)
+        controller->SelectObject(top, false);
+}
+
+void PanelWindowCore::DeletePendingInstrument(TEnsemble& ensemble) {
+    TSModul* pending = ensemble.GetInstrumentToDelete();
+    ensemble.SetInstrumentToDelete(nullptr);
+    TSModul* top = TopStructure(ensemble);
+    if (pending == nullptr || top == nullptr) return;
+    // Only a module that is still in the tree: an undo since the request may have taken it out.
+    bool inTree = false;
+    treewalk::Walk(top, [&](TSModul& module) { inTree = inTree || &module == pending; });
+    if (inTree) DeleteInstrument(*pending);
 }
 
 bool PanelWindowCore::DuplicateSelectedControls() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class TEnsemble;
 class TInstr;
 class TSModul;
 class TessornKGLControlBase;
@@ -91,8 +92,16 @@ public:
     bool SetInsertPoint(const TPoint& viewPoint);
     bool SelectPanelModule(const TPoint& viewPoint);
     bool OpenPanelStructure();
-    // Answers whether anything was selected.
+    // Answers whether anything was selected. An instrument's box selected alone deletes the
+    // instrument as the step "Delete Instrument": on the ensemble panel at once, from the
+    // instrument's own window after the event (the window goes with it, DeletePendingInstrument).
     bool DeleteSelectedControls();
+    // Deletes the instrument module with its boxes and windows as one undoable step "Delete
+    // Instrument"; nothing for the top structure or a module that is no instrument.
+    static void DeleteInstrument(TSModul& instrument);
+    // The instrument a window asked to delete (TEnsemble::SetInstrumentToDelete), when it is still
+    // in the ensemble; the request is cleared either way. Runs outside the window's events.
+    static void DeletePendingInstrument(TEnsemble& ensemble);
     bool DuplicateSelectedControls();
     void ToggleLock();
     // "Open Instrument": the chosen instrument file is opened into the window's module.

@@ -47,6 +47,12 @@ public:
     virtual TPoint GetWireStart() const = 0;
 };
 
+// The payload of module types dragged from a catalogue: the types in the order they were picked.
+class ModuleTypesDragData : public QX::UIA::DragDropData {
+public:
+    std::vector<int32_t> types;
+};
+
 class WindowViewCore : public TessornKGLControlContainer,
                        public TessornCmdHandler,
                        public QX::KGL::ScrollableForm {
@@ -126,6 +132,8 @@ public:
     virtual bool SelectionMenu(const TPoint& /*point*/) { return false; }
     // The window has been shown.
     virtual void OnShown() {}
+    // The panel lock of a box the view holds has changed (the box tells when it learns of it).
+    virtual void OnPanelLockChanged() {}
     // The controller's show-hints setting.
     virtual bool ShowHintsEnabled() const;
 

@@ -1,0 +1,245 @@
+// The panel windows in real MDI child windows of the real main window: a closed window leaves its
+// placement in screen-set slot 0, where the next opening finds it; the panel lock set from the
+// window's menu puts the instrument's box back at the corner; a dragged control type reaches the
+// box through the window and its drop inserts the control; an instrument deleted from its own
+// window goes after the window's event, with its window, as one step "Delete Instrument".
+#include "PanelView_WIN32.h"
+
+#include "CtrlData.h"
+#include "DocumentAccess.h"
+#include "DragDropFormats.h"
+#include "GuiTest_WIN32.h"
+#include "Init_KGL.h"
+#include "InstrView.h"
+#include "InstrViewHeaderControl.h"
+#include "ModuleWindows.h"
+#include "PanelViewHooks.h"
+#include "ResourceManager_KGL.h"
+#include "TEnsemble.h"
+#include "TInstr.h"
+#include "TSModul.h"
+#include "TTessorn.h"
+#include "TessornKGLSubForm.h"
+#include "TessornMainWindow_WIN32.h"
+#include "TessornModuleWindows_WIN32.h"
+#include "TessornWindow_WIN32.h"
+#include "TreeWalk.h"
+#include "UiaTestProgram_test.h"
+#include "UndoManager.h"
+#include "ViewCommands.h"
+#include "WndProperty.h"
+
+#include "AppModule_UIA.h"
+#include "Application_UIA.h"
+#include "MenuBar_WIN32.h"
+#include "Menu_UIA_WIN32.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+namespace gui = tessorn::testing::gui;
+
+class PanelWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!gui::displayAvailable()) GTEST_SKIP() << "needs the run's display";
+        saved = GetModuleViewHooks();
+        module.setInstance(GetModuleHandleA(nullptr));
+        ASSERT_TRUE(QX::UIA::InitAppModule());
+        uiaStarted = true;
+        ASSERT_TRUE(QX::KGL::InitKGL(QX::KGL::kKGLVersion, QX::KGL::kKGLBuild));
+        kglStarted = true;
+        RegisterViewFormTypes();
+        InstallPanelViewHooks();
+        InstallInstrViewHooks();
+        ASSERT_TRUE(resources.open(0, 0));
+        RegisterDragDropFormats();
+        menuBar.create();
+        ASSERT_TRUE(BuildMenuBar(menuBar));
+        QX::UIA::GetApplication()->setMenuBar(menuBar);
+        ASSERT_TRUE(controller.CreateEnsemble());
+        ensemble = controller.GetAttachedEnsemble();
+        controller.SetResourceManager(&resources);
+        main = new TessornMainWindow(&controller, nullptr);
+        main->Create();
+        ASSERT_NE(main->getHandle(), nullptr);
+        main->show(true);
+        controller.SetMainWindow(main);
+        controller.SetModuleWindows(&windows);
+        top = ensemble->mpTopModule;
+        ASSERT_TRUE(controller.InsertModule(MT_Instrument, top, 0));
+        instrument = top->mppChild[top->mNumChildren - 1];
+        instrument->mpInstr->SetPanelLocked(false);
+    }
+    void TearDown() override {
+        controller.SetModuleWindows(nullptr);
+        if (uiaStarted) {
+            if (main != nullptr && main->getHandle() != nullptr) main->destroy();
+            gui::pumpUntilIdle(20, 500);
+            controller.SetMainWindow(nullptr);
+        }
+        UnregisterDragDropFormats();
+        resources.close();
+        if (kglStarted) QX::KGL::ExitKGL();
+        if (uiaStarted) QX::UIA::ShutdownAppModule();
+        SetModuleViewHooks(saved);
+    }
+    InstrData& Holder() const { return static_cast<InstrData&>(*instrument->mpCtrlData); }
+    PanelView* OpenInstrumentPanel() {
+        TSModul::OpenPanel(*instrument, 0);
+        gui::pumpUntilIdle(20, 1000);
+        return dynamic_cast<PanelView*>(windows.Find(*instrument, ModuleWindowKind::kPanel));
+    }
+    static HWND Handle(const WindowView* view) {
+        return view != nullptr && view->GetWindow() != nullptr
+                   ? static_cast<HWND>(view->GetWindow()->getHandle())
+                   : nullptr;
+    }
+    // The window's normal placement, in the main window's client area.
+    static RECT NormalPlacement(HWND window) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(window, &placement);
+        return placement.rcNormalPosition;
+    }
+    InstrView* Box() const { return dynamic_cast<InstrView*>(Holder().GetData(1)->mpViewA); }
+    bool InTree(const TSModul* wanted) const {
+        bool found = false;
+        treewalk::Walk(top, [&](TSModul& m) { found = found || &m == wanted; });
+        return found;
+    }
+
+    ModuleViewHooks saved;
+    uia_test::PlainAppModule module;
+    gui::Watchdog dog{120, ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    bool uiaStarted = false;
+    bool kglStarted = false;
+    QX::KGL::ResourceManager resources;
+    QX::UIA::HMenuBar menuBar;
+    TTessorn controller;
+    TessornModuleWindows windows{controller};
+    TEnsemble* ensemble = nullptr;
+    TSModul* top = nullptr;
+    TSModul* instrument = nullptr;
+    TessornMainWindow* main = nullptr;
+};
+
+// Moved and closed, the window leaves its placement in slot 0; the holder forgets the window; the
+// next opening puts it where it was.
+TEST_F(PanelWindows, AClosedWindowLeavesItsPlacementForTheNextOpening) {
+    PanelView* view = OpenInstrumentPanel();
+    ASSERT_NE(view, nullptr);
+    HWND window = Handle(view);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 130, 70, 320, 210, SWP_NOZORDER | SWP_NOACTIVATE));
+    gui::pumpUntilIdle(20, 500);
+    SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    gui::pumpUntilIdle(20, 500);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(windows.Find(*instrument, ModuleWindowKind::kPanel), nullptr);
+    const PanelProperty* zero = Holder().Property(0);
+    ASSERT_NE(zero, nullptr);
+    EXPECT_TRUE(zero->IsStored());
+    EXPECT_EQ(zero->GetPosition(), TPoint(130, 70));
+    EXPECT_EQ(zero->GetRect().Width(), 320);
+    EXPECT_EQ(zero->GetRect().Height(), 210);
+
+    PanelView* again = OpenInstrumentPanel();
+    ASSERT_NE(again, nullptr);
+    const RECT placed = NormalPlacement(Handle(again));
+    EXPECT_EQ(placed.left, 130);
+    EXPECT_EQ(placed.top, 70);
+    EXPECT_EQ(placed.right - placed.left, 320);
+    EXPECT_EQ(placed.bottom - placed.top, 210);
+}
+
+// "Lock Panel" from the window's commands: the box goes back to (4, 4) and the pane to (0, 0);
+// unlocking leaves the box where it is.
+TEST_F(PanelWindows, TheLockFromTheWindowPutsTheBoxBackAtTheCorner) {
+    PanelView* view = OpenInstrumentPanel();
+    ASSERT_NE(view, nullptr);
+    InstrView* box = Box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetPosition(), TPoint(4, 4));
+    view->MoveChild(box, TPoint(40, 48), true);
+    view->setScrollPosition(0, 12, false);
+    ASSERT_EQ(box->GetPosition(), TPoint(40, 48));
+    int32_t value = 1;
+    ASSERT_TRUE(view->HandleCommand(PanelWindowCore::kLockPanel, 0, &value));
+    EXPECT_TRUE(instrument->mpInstr->IsPanelLocked());
+    EXPECT_EQ(box->GetPosition(), TPoint(4, 4));
+    EXPECT_EQ(view->getScrollY(), 0);
+    view->MoveChild(box, TPoint(40, 48), true);
+    ASSERT_TRUE(view->HandleCommand(PanelWindowCore::kLockPanel, 0, &value));
+    EXPECT_FALSE(instrument->mpInstr->IsPanelLocked());
+    EXPECT_EQ(box->GetPosition(), TPoint(40, 48));
+}
+
+// A control type dragged over the box below its header: the window hands the drag to the box,
+// which takes it; the drop inserts the control into the instrument as one step. Over the header
+// nothing takes it.
+TEST_F(PanelWindows, ADroppedControlTypeIsInsertedIntoTheInstrument) {
+    Holder().GetData(1)->mArea = TArea(4, 4, 204, 124);
+    PanelView* view = OpenInstrumentPanel();
+    ASSERT_NE(view, nullptr);
+    InstrView* box = Box();
+    ASSERT_NE(box, nullptr);
+    TessornWindow* window = view->GetWindow();
+    ModuleTypesDragData types;
+    types.types = {MT_Fader2};
+    const TPoint at = box->GetPosition();
+
+    QX::UIA::DragDropEvent header;
+    header.format = gModuleDragFormat;
+    header.data = &types;
+    header.x = at.x + 30;
+    header.y = at.y + 10;
+    window->handleEvent(QX::UIA::kEventDragOver, &header);
+    EXPECT_EQ(header.target, nullptr) << "over the header";
+
+    ASSERT_GT(box->GetSize().y, InstrView::kHeaderHeight + 4);
+    QX::UIA::DragDropEvent over = header;
+    over.y = at.y + InstrView::kHeaderHeight + 4;
+    window->handleEvent(QX::UIA::kEventDragOver, &over);
+    ASSERT_EQ(over.target, &box->GetControl());
+    const int32_t before = instrument->mNumChildren;
+    QX::UIA::DragDropDropEvent drop;
+    static_cast<QX::UIA::DragDropEvent&>(drop) = over;
+    EXPECT_NE(over.target->processEvent(QX::UIA::kEventDrop, &drop), 0);
+    ASSERT_EQ(instrument->mNumChildren, before + 1);
+    const TSModul* inserted = instrument->mppChild[instrument->mNumChildren - 1];
+    EXPECT_NE(ControlDataOf(*inserted), nullptr) << "a panel control";
+    EXPECT_EQ(ensemble->GetUndoManager().GetUndoName(), "Insert Module");
+}
+
+// "Delete" with the instrument's own box selected in its window: the instrument stays while the
+// event runs and goes with the main window's next timer tick, its window closed, as one step that
+// undo takes back.
+TEST_F(PanelWindows, AnInstrumentDeletedFromItsOwnWindowGoesAfterTheEvent) {
+    PanelView* view = OpenInstrumentPanel();
+    ASSERT_NE(view, nullptr);
+    InstrView* box = Box();
+    ASSERT_NE(box, nullptr);
+    box->SetSelected(true, true);
+    int32_t value = 1;
+    ASSERT_TRUE(view->HandleCommand(PanelWindowCore::kDelete, 0, &value));
+    EXPECT_TRUE(InTree(instrument));
+    EXPECT_TRUE(gui::pumpUntil(
+        [&] {
+            Sleep(20);
+            return !InTree(instrument);
+        },
+        5000));
+    gui::pumpUntilIdle(20, 500);
+    EXPECT_EQ(windows.Find(*instrument, ModuleWindowKind::kPanel), nullptr);
+    EXPECT_EQ(ensemble->GetUndoManager().GetUndoName(), "Delete Instrument");
+    ensemble->Undo();
+    EXPECT_TRUE(InTree(instrument));
+}
+
+} // namespace
