@@ -264,11 +264,11 @@ TEST(TestEnsembles, ThePanelControlsEnsembleOpensSixPanelsWithItsControlsOnPanel
     EXPECT_TRUE(receive->Contains(TStr("Left")));
     EXPECT_TRUE(receive->Contains(TStr("Right")));
 
-    // The displays follow signals: the gate lights the lamp, the sine feeds the meter, the note's
-    // pitch chooses the text.
+    // The displays follow signals: the envelope lights the lamp, the voices heard feed the meter,
+    // the note's pitch chooses the text.
     TSModul* meter = ChildNamed(top, "Meter");
-    EXPECT_TRUE(WiredFrom(ChildNamed(meter, "Lamp"), 0, ChildOfType(meter, MT_Gate), 0));
-    EXPECT_TRUE(WiredFrom(ChildNamed(meter, "Level"), 0, ChildOfType(meter, MT_Sine), 0));
+    EXPECT_TRUE(WiredFrom(ChildNamed(meter, "Lamp"), 0, ChildOfType(meter, MT_AREnv), 0));
+    EXPECT_TRUE(WiredFrom(ChildNamed(meter, "Level"), 0, ChildOfType(meter, MT_AudioVoiceCombiner), 0));
     EXPECT_TRUE(WiredFrom(ChildNamed(meter, "Text"), 0, ChildOfType(meter, MT_NotePitch), 0));
 
     // The meter's instrument is heard on both channels of the Audio Out.
