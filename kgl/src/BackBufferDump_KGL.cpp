@@ -2,6 +2,7 @@
 
 #include "Picture_UIA.h"
 
+#include <chrono>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -9,11 +10,14 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace QX::KGL {
 
 namespace {
+// How often the finished file is tried in place of the old one (5 ms apart).
+constexpr int kReplaceAttempts = 200;
 // Set once at the program's start, before any window exists; read on the user-interface thread.
 std::string gFolder;
 } // namespace
@@ -56,14 +60,18 @@ bool DumpBackBuffer(const QX::UIA::Picture& picture, const void* windowHandle) {
         if (!out) return false;
     }
     // Where renaming cannot replace a file, the old one goes first: a reader then finds none for a
-    // moment, never half of one.
+    // moment, never half of one. While a reader holds the old file open neither works: the rename
+    // is tried again for a while, so that the picture of the last painting is not lost.
     std::error_code error;
-    std::filesystem::rename(part, file, error);
-    if (error) {
+    for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::filesystem::rename(part, file, error);
+        if (!error) return true;
         std::filesystem::remove(file, error);
         std::filesystem::rename(part, file, error);
+        if (!error) return true;
     }
-    return !error;
+    return false;
 }
 
 } // namespace QX::KGL

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -53,6 +56,37 @@ TEST(BackBufferDump, WritesTheWindowsPictureAsRgbRowsOnlyWhenAFolderIsSet) {
     ASSERT_TRUE(QX::KGL::DumpBackBuffer(wider, window));
     EXPECT_EQ(Contents(file), std::string("P6\n4 1\n255\n") +
                                   std::string("\x01\x02\x03\x01\x02\x03\x01\x02\x03\x01\x02\x03", 12));
+    EXPECT_FALSE(fs::exists(file + ".part"));
+
+    QX::KGL::SetBackBufferDumpFolder("");
+    fs::remove_all(folder);
+}
+
+// A reader that holds the window's file open while the window paints again does not keep the new
+// picture out: once it lets go, the file holds the picture of the last painting.
+TEST(BackBufferDump, APictureWrittenWhileTheOldFileIsReadReplacesItAfterwards) {
+    const fs::path folder = fs::temp_directory_path() / "kgl_back_buffer_dump_read_test";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    QX::KGL::SetBackBufferDumpFolder(folder.string());
+    const void* window = reinterpret_cast<const void*>(uintptr_t{0x5678});
+    const std::string file = QX::KGL::BackBufferDumpFile(folder.string(), window);
+    QX::UIA::Picture picture;
+    ASSERT_TRUE(picture.create(1, 1));
+    picture.fill(0xff010203u);
+    ASSERT_TRUE(QX::KGL::DumpBackBuffer(picture, window));
+
+    std::FILE* reader = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(reader, nullptr);
+    std::thread release([reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::fclose(reader);
+    });
+    picture.fill(0xff040506u);
+    const bool written = QX::KGL::DumpBackBuffer(picture, window);
+    release.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(Contents(file), std::string("P6\n1 1\n255\n\x04\x05\x06", 14));
     EXPECT_FALSE(fs::exists(file + ".part"));
 
     QX::KGL::SetBackBufferDumpFolder("");

@@ -161,8 +161,10 @@ int32_t WindowView::TrackMenuAt(QX::KGL::PopupMenu* menu, TessornCmdHandler* tar
             shown.insertSeparator(-1);
             continue;
         }
+        // An item given no caption has its text as caption: only another caption (a shortcut)
+        // follows the text.
         std::string label = item->text;
-        if (!item->caption.empty()) label += "\t" + item->caption;
+        if (!item->caption.empty() && item->caption != item->text) label += "\t" + item->caption;
         shown.insertItem(-1, label.c_str(), item->id, item->check == 1 ? QX::UIA::HMenu::kChecked : 0, 0);
     }
     return TrackMenuAt(&shown, target, screenPoint);

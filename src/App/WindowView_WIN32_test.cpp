@@ -299,6 +299,55 @@ TEST_F(WindowViews, AFormLibraryMenuShowsAsTheWindowsMenuAndAnswersTheChosenIdWi
     EXPECT_EQ(view->TrackPopupMenu(&menu, &handler, -1, -1), -1);
 }
 
+// The texts of the shown menu's items, read while it is tracked; then Escape closes it.
+std::vector<std::string> gShownTexts;
+void CALLBACK readMenuAndClose(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    gShownTexts.clear();
+    struct Found {
+        HWND menu = nullptr;
+    } found;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM context) {
+            char name[16] = {};
+            GetClassNameA(window, name, sizeof name);
+            if (std::string(name) == "#32768" && IsWindowVisible(window))
+                reinterpret_cast<Found*>(context)->menu = window;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (HMENU shown = found.menu != nullptr
+                          ? reinterpret_cast<HMENU>(SendMessageA(found.menu, MN_GETHMENU, 0, 0))
+                          : nullptr) {
+        for (int i = 0; i < GetMenuItemCount(shown); ++i) {
+            char text[128] = {};
+            GetMenuStringA(shown, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+            gShownTexts.push_back(text);
+        }
+    }
+    const gui::Key escape{VK_ESCAPE, 0x01, false};
+    gui::queueKeys({{escape, false}, {escape, true}});
+}
+
+// A form-library item without a caption of its own (whose caption is then its text) shows its text
+// once; an item with a caption shows the caption after a tab, as a shortcut.
+TEST_F(WindowViews, AFormLibraryMenuItemShowsItsTextOnceAndItsCaptionAsAShortcut) {
+    OpenedView* view = Open(TArea(20, 20, 60, 60));
+    const HWND window = Handle(view);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(gui::bringToFront(window));
+    QX::KGL::PopupMenu menu;
+    menu.addItem("Duplicate", nullptr, 1561);
+    menu.addItem("Delete", "", 1553);
+    menu.addSeparator();
+    menu.addItem("Select All", "Ctrl+A", 1554);
+    MenuHandler handler;
+    SetTimer(nullptr, 0, 300, readMenuAndClose);
+    EXPECT_EQ(view->TrackPopupMenu(&menu, &handler, 10, 10), -1);
+    EXPECT_EQ(gShownTexts, (std::vector<std::string>{"Duplicate", "Delete", "", "Select All\tCtrl+A"}));
+}
+
 TEST_F(WindowViews, APanelWindowWritesItsBackBufferWhenTheSwitchNamesAFolder) {
     const fs::path folder = fs::temp_directory_path() / "tessorn-window-view-dumps";
     fs::remove_all(folder);

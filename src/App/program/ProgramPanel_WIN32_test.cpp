@@ -9,6 +9,7 @@
 // with the recording; without it the test skips.
 #include "GuiTest_WIN32.h"
 #include "NullSinkRecording_WIN32_test.h"
+#include "PanelWindow_WIN32_test.h"
 #include "RunningProgram_WIN32_test.h"
 
 #include "Events_UIA.h"
@@ -64,59 +65,6 @@ PanelRun PanelPrerequisites() {
     run.raw = "Z:" + std::string(raw);
     run.notes = "Z:" + (fs::path(raw).parent_path() / "panel-notes.txt").generic_string();
     return run;
-}
-
-// The process's window with the title among the main window's descendants (the MDI children).
-HWND FindChildWindow(HWND main, const std::string& title) {
-    struct Search {
-        std::string title;
-        HWND found;
-    } search{title, nullptr};
-    EnumChildWindows(
-        main,
-        [](HWND child, LPARAM context) {
-            auto* search = reinterpret_cast<Search*>(context);
-            if (TitleOf(child) == search->title && IsWindowVisible(child)) {
-                search->found = child;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// The child window of the panel window that paints the panel's forms (the one with a back buffer);
-// the panel window itself when it paints them.
-HWND PaintingWindow(HWND panel, const std::string& dumps) {
-    HWND found = nullptr;
-    gui::pumpUntil(
-        [&] {
-            if (fs::exists(QX::KGL::BackBufferDumpFile(dumps, panel))) found = panel;
-            for (HWND child = GetWindow(panel, GW_CHILD); found == nullptr && child != nullptr;
-                 child = GetWindow(child, GW_HWNDNEXT))
-                if (fs::exists(QX::KGL::BackBufferDumpFile(dumps, child))) found = child;
-            if (found == nullptr) Sleep(50);
-            return found != nullptr;
-        },
-        kStepMs);
-    return found;
-}
-
-// A drag with the left button through real input: pressed at the start, moved in steps of a few
-// pixels to the end, released there.
-bool Drag(HWND window, POINT from, POINT to) {
-    if (!gui::pointClient(window, from.x, from.y) || !gui::sendLeftButton(true)) return false;
-    gui::pumpUntilIdle(50, 500);
-    const int steps = 20;
-    for (int i = 1; i <= steps; ++i) {
-        if (!gui::pointClient(window, from.x + (to.x - from.x) * i / steps,
-                              from.y + (to.y - from.y) * i / steps))
-            return false;
-        Sleep(20);
-    }
-    gui::pumpUntilIdle(50, 500);
-    return gui::sendLeftButton(false);
 }
 
 // Holds the key down until the recording has the note, then lets it go and waits for quiet; the

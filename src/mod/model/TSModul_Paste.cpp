@@ -201,6 +201,17 @@ void TSModul::Paste(TInOut& stream, int interactive) {
         if (module->mpModViewData != nullptr) module->mpModViewData->mArea.Offset(TPoint(d, d));
         module->mSelected = 1;
     }
+    // The history holds the show commands as done: the new modules and the instruments inside
+    // them come into the open panels and structure views now.
+    for (int i = oldChildren; i < mNumChildren; ++i) {
+        TSModul* module = mppChild[i];
+        if (module == nullptr) continue;
+        std::vector<TSModul*> shown;
+        if (!module->IsVoiceSpreader()) shown.push_back(module);
+        CollectInstruments(module, shown);
+        for (TSModul* each : shown)
+            ShowInVisibleViewsCommand(each, false, true).Do();
+    }
 }
 
 void TSModul::Duplicate(const std::vector<TSModul*>* list) {

@@ -1,5 +1,6 @@
 #include "TSModul.h"
 
+#include "CtrlData.h"
 #include "DeepStructure_test.h"
 #include "EditTestSupport_test.h"
 #include "ModuleCommands.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -187,6 +189,49 @@ TEST_F(InstalledTreeIO, AWrittenTreeReadsBackAndWritesTheSameBytes) {
     EXPECT_EQ(second.size(), first.size());
     const std::vector<uint8_t> third = WriteTree(*Load(s, s.top.get(), second));
     EXPECT_TRUE(third == second) << "differ at " << FirstDifference(third, second) << " of " << second.size();
+}
+
+// An instrument opened into the ensemble (an instrument file, a paste) has the stored marks of all
+// its screen-set placements cleared, however many were stored when it was written.
+TEST_F(InstalledTreeIO, AnInstrumentOpenedIntoAnEnsembleClearsItsStoredMarks) {
+    TSModul* instrument = s.Create(MT_Instrument);
+    auto& holder = static_cast<InstrData&>(*instrument->mpCtrlData);
+    for (int32_t set : {0, 2})
+        for (int32_t slot : {0, 3}) {
+            holder.mProperties[set][slot].mStoredMark = 1;
+            holder.mProperties[set][slot].SetStored(true);
+        }
+    const std::vector<uint8_t> bytes = WriteTree(*instrument);
+    // Read as an instrument file is opened into the ensemble: the ensemble is not being loaded.
+    auto open = [&](const std::vector<uint8_t>& stream) {
+        MemoryFile file;
+        recordmutation::Load(file, stream);
+        auto* module = new TSModul(&s.ensemble, s.top.get());
+        try {
+            GetModuleTreeIO().readTree(*module, file, 0, 1, 0, 0, 0);
+        } catch (...) {
+            ReleaseDetachedModule(module);
+            throw;
+        }
+        return s.top->InsertIntoParent(module);
+    };
+    const struct {
+        const char* how;
+        std::function<TSModul*()> read;
+    } cases[] = {
+        {"opened into the ensemble", [&] { return open(bytes); }},
+        {"pasted", [&] { return Paste(s, s.top.get(), bytes); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        TSModul* read = c.read();
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->mType, MT_Instrument);
+        const auto& readHolder = static_cast<const InstrData&>(*read->mpCtrlData);
+        for (int32_t set = 0; set < InstrData::kNumSets; ++set)
+            for (int32_t slot = 0; slot < InstrData::kSlotsPerSet; ++slot)
+                EXPECT_EQ(readHolder.mProperties[set][slot].mStoredMark, 0) << set << ", " << slot;
+    }
 }
 
 TEST_F(InstalledTreeIO, ThePasteReadsOnlyTheBytesTheCopyWrote) {

@@ -18,6 +18,7 @@
 #include "InstrViewHeaderControl.h"
 #include "KGLDrawContext.h"
 #include "KglControlHost_test.h"
+#include "ModuleTreeStream.h"
 #include "PanelViewHooks.h"
 #include "ResourcePictures.h"
 #include "ResourceStream_KGL.h"
@@ -239,6 +240,35 @@ TEST_F(InstrViewTest, CopyToTheOtherPanelIsOneStep) {
     EXPECT_EQ(knobs_[0]->mpCtrlData->GetData(2)->mArea, TArea(100, 60, 140, 112));
     s_.undo().Undo();
     EXPECT_EQ(knobs_[0]->mpCtrlData->GetData(2)->mArea.left, 8);
+}
+
+// "Duplicate" on a knob of the unlocked panel: the copy shows in the box at once, 4 pixels right of
+// and below the knob, and one step of the history takes it away again (and brings it back).
+TEST_F(InstrViewTest, ADuplicatedKnobShowsInTheBox) {
+    // The module tree's reader and writer, which duplicates go through, as at the program's start.
+    InstallModuleTreeIO();
+    InstrView* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    const int children = instrument_->mNumChildren;
+    const TPoint start = KnobView(0)->GetPosition();
+    // Selected, as the right press that opens the menu selects it.
+    KnobView(0)->SetSelected(true, true);
+    int32_t value = 0;
+    ASSERT_TRUE(KnobView(0)->HandleCommand(1561, TessornCmdHandler::kPhaseExecute, &value));
+    ASSERT_EQ(instrument_->mNumChildren, children + 1);
+    TSModul* copy = instrument_->mppChild[children];
+    CtrlView* shown = copy->mpCtrlData->GetData(1)->mpViewA;
+    ASSERT_NE(shown, nullptr) << "the copy has no view in the box";
+    EXPECT_EQ(shown->GetContainer(), box);
+    EXPECT_EQ(box->GetChildCount(), 3);
+    EXPECT_EQ(shown->GetPosition(), TPoint(start.x + 4, start.y + 4));
+    EXPECT_EQ(KnobView(0)->GetPosition(), start);
+    s_.undo().Undo();
+    EXPECT_EQ(instrument_->mNumChildren, children);
+    EXPECT_EQ(box->GetChildCount(), 2);
+    s_.undo().Redo();
+    ASSERT_EQ(instrument_->mNumChildren, children + 1);
+    EXPECT_EQ(box->GetChildCount(), 3);
 }
 
 TEST_F(InstrViewTest, MenusFollowTheLocks) {
