@@ -100,9 +100,7 @@ bool PanelViewBase::OnDoubleClick(QX::UIA::MouseButtonEvent& /*event*/) {
     return OpenPanelStructure();
 }
 
-int32_t PanelViewBase::ShowMenuLines(const std::vector<PanelMenuLine>& lines, const TPoint& point) {
-    QX::UIA::HPopupMenu menu;
-    menu.create();
+void FillPanelMenu(QX::UIA::HMenu& menu, const std::vector<PanelMenuLine>& lines) {
     for (const PanelMenuLine& line : lines) {
         if (line.id == PanelMenuLine::kSeparator) {
             menu.insertSeparator(-1);
@@ -115,6 +113,12 @@ int32_t PanelViewBase::ShowMenuLines(const std::vector<PanelMenuLine>& lines, co
             menu.insertItem(-1, line.text.c_str(), line.id, 0, 0);
         }
     }
+}
+
+int32_t PanelViewBase::ShowMenuLines(const std::vector<PanelMenuLine>& lines, const TPoint& point) {
+    QX::UIA::HPopupMenu menu;
+    menu.create();
+    FillPanelMenu(menu, lines);
     return TrackPopupMenu(&menu, this, point.x, point.y);
 }
 

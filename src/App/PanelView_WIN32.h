@@ -17,6 +17,14 @@
 
 class TEnsemble;
 
+namespace QX::UIA {
+class HMenu;
+}
+
+// The panel menu's lines into the popup: "Insert Instrument" becomes the submenu of the instrument
+// library's files (ids 10000 to 11999, which the window view inserts) closed by "Open..." 3102.
+void FillPanelMenu(QX::UIA::HMenu& menu, const std::vector<PanelMenuLine>& lines);
+
 class PanelViewBase : public WindowView {
 public:
     PanelViewBase(TSModul& module, TTessorn* controller, int32_t kind);

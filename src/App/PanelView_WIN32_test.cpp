@@ -1,4 +1,6 @@
-// The panel windows in real MDI child windows of the real main window: a closed window leaves its
+// The panel windows' menus as the system holds them (the ensemble panel's "Insert Instrument" with
+// the instrument library, none while protected; an instrument panel's by its lock), and the panel
+// windows in real MDI child windows of the real main window: a closed window leaves its
 // placement in screen-set slot 0, where the next opening finds it; the panel lock set from the
 // window's menu puts the instrument's box back at the corner; a dragged control type reaches the
 // box through the window and its drop inserts the control; an instrument deleted from its own
@@ -8,9 +10,12 @@
 #include "CtrlData.h"
 #include "DocumentAccess.h"
 #include "DragDropFormats.h"
+#include "FileTypes.h"
+#include "Files/FileTypeManager_GP.h"
 #include "GuiTest_WIN32.h"
 #include "Init_KGL.h"
 #include "InstrView.h"
+#include "InstrumentLibrary.h"
 #include "InstrViewHeaderControl.h"
 #include "ModuleWindows.h"
 #include "PanelViewHooks.h"
@@ -38,11 +43,93 @@
 
 #include <windows.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
 
 namespace gui = tessorn::testing::gui;
+namespace fs = std::filesystem;
+
+// "menu <title>", "item <id> <text>" or "-", indented by depth, read through the system's calls.
+std::string WalkMenu(HMENU menu, int depth) {
+    std::string out;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char text[300] = {};
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_ID | MIIM_SUBMENU | MIIM_STRING | MIIM_FTYPE;
+        info.dwTypeData = text;
+        info.cch = sizeof(text) - 1;
+        if (!GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info)) return out + "(unreadable)\n";
+        out += std::string(static_cast<size_t>(depth) * 2, ' ');
+        if (info.hSubMenu != nullptr)
+            out += "menu " + std::string(text) + "\n" + WalkMenu(info.hSubMenu, depth + 1);
+        else if ((info.fType & MFT_SEPARATOR) != 0)
+            out += "-\n";
+        else
+            out += "item " + std::to_string(info.wID) + " " + text + "\n";
+    }
+    return out;
+}
+
+std::string FilledMenu(const std::vector<PanelMenuLine>& lines) {
+    QX::UIA::HPopupMenu popup;
+    popup.create();
+    FillPanelMenu(popup, lines);
+    const std::string walked = WalkMenu(popup.getHandle(), 0);
+    popup.destroyMenu();
+    return walked;
+}
+
+TEST(PanelMenus, TheMenusFollowTheProtectionAndTheLockAndOfferTheInstrumentLibrary) {
+    const bool wasStarted = QX::GP::FileTypeManager::isStarted();
+    ASSERT_TRUE(QX::GP::FileTypeManager::init());
+    ASSERT_TRUE(RegisterFileTypes());
+    const fs::path library = fs::temp_directory_path() / "tessorn_panel_menu_library";
+    fs::remove_all(library);
+    fs::create_directories(library / "Bass");
+    for (const char* file : {"lead.ism", "Bass/deep.ism"})
+        std::ofstream(library / file) << "x";
+    RebuildInstrumentLibrary(library.string());
+    ASSERT_EQ(InstrumentLibraryRoot().Children().size(), 2u);
+    const int32_t deep = InstrumentLibraryRoot().Children()[0]->Children()[0]->Value();
+    const int32_t lead = InstrumentLibraryRoot().Children()[1]->Value();
+    EXPECT_GE(deep, 10000);
+    EXPECT_GE(lead, 10000);
+
+    struct Case {
+        const char* what;
+        std::vector<PanelMenuLine> lines;
+        std::string menu;
+    };
+    const std::string tail = "item 1500 Sav&e Ensemble As...\n";
+    const Case cases[] = {
+        {"ensemble panel", PanelWindowCore::EnsemblePanelMenuLines(false),
+         "item 1353 Automatic Layout\n-\nitem 3103 Snapshots\n-\nmenu Insert Instrument\n  menu Bass\n"
+         "    item " +
+             std::to_string(deep) + " deep\n  item " + std::to_string(lead) +
+             " lead\n  item 3102 Open...\n-\n" + tail +
+             "item 3104 Set Protected\n-\nitem 3021 Ensemble &Structure\nitem 3003 Ensemble Pr&operties\n"},
+        {"protected ensemble panel", PanelWindowCore::EnsemblePanelMenuLines(true),
+         "item 1353 Automatic Layout\n-\nitem 3103 Snapshots\n-\n" + tail +
+             "item 3105 Set Unprotected\n-\nitem 3021 Ensemble &Structure\nitem 3003 Ensemble Pr&operties\n"},
+        {"locked instrument panel", PanelWindowCore::InstrumentPanelMenuLines(true),
+         "item 3103 Snapshots\n-\nitem 3106 Unlock Panel\n-\nitem 1500 Save Instrument As...\n-\n"
+         "item 3021 Instrument Structure\nitem 3003 Instrument Properties\n"},
+        {"edited instrument panel", PanelWindowCore::InstrumentPanelMenuLines(false),
+         "item 3106 Lock Panel\n-\nitem 1500 Save Instrument As...\n-\n"
+         "item 3021 Instrument Structure\nitem 3003 Instrument Properties\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FilledMenu(c.lines), c.menu) << c.what;
+
+    InstrumentLibraryRoot().DeleteChildren();
+    fs::remove_all(library);
+    UnregisterFileTypes();
+    if (!wasStarted) QX::GP::FileTypeManager::exit();
+}
 
 class PanelWindows : public ::testing::Test {
 protected:
