@@ -329,4 +329,58 @@ TEST_F(PanelWindows, AnInstrumentDeletedFromItsOwnWindowGoesAfterTheEvent) {
     EXPECT_TRUE(InTree(instrument));
 }
 
+// The ensemble panel: its boxes in the automatic layout, the commands it answers itself, and the
+// ensemble's flag switched through the controller, as "Automatic Layout" does.
+TEST_F(PanelWindows, TheEnsemblePanelAnswersItsCommandsAndFollowsTheLayoutFlag) {
+    InstallEnsemblePanelHooks();
+    ASSERT_TRUE(controller.InsertModule(MT_Instrument, top, 0));
+    TSModul* second = top->mppChild[top->mNumChildren - 1];
+    ASSERT_TRUE(ensemble->GetAutomaticLayout());
+    TSModul::OpenPanel(*top, 0);
+    gui::pumpUntilIdle(20, 1000);
+    auto* view = dynamic_cast<EnsemblePanelView*>(windows.Find(*top, ModuleWindowKind::kPanel));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(EnsemblePanelView::Of(*ensemble), view);
+    auto& secondHolder = static_cast<InstrData&>(*second->mpCtrlData);
+    ASSERT_TRUE(view->GetLayout().IsActive());
+    ASSERT_NE(view->GetLayout().GetTopBox(), nullptr);
+    size_t laidOut = 0;
+    for (const EnsembleLayout::Row& row : view->GetLayout().GetLayout().GetRows())
+        laidOut += row.entries.size();
+    EXPECT_EQ(laidOut, 2u) << "both boxes are in the rows";
+    EXPECT_GE(Holder().mColumn, 0);
+    EXPECT_GE(secondHolder.mColumn, 0);
+
+    struct Case {
+        int32_t id;
+        int32_t enabled;
+    };
+    const Case cases[] = {{1554, 0}, {1555, 0}, {1556, 0},  {5000 + MT_Knob, 0},
+                          {8000, 0}, {9999, 0}, {10000, 1}, {11999, 1}};
+    for (const Case& c : cases) {
+        int32_t value = 1;
+        EXPECT_TRUE(view->HandleCommand(c.id, 1, &value)) << c.id;
+        EXPECT_EQ(value, c.enabled) << c.id;
+    }
+    ensemble->SetPanelLocked(true);
+    int32_t value = 1;
+    view->HandleCommand(10000, 1, &value);
+    EXPECT_EQ(value, 0) << "not while the ensemble is protected";
+    ensemble->SetPanelLocked(false);
+
+    // Off: the boxes leave the layout (their places go), the top box is 300 wide again.
+    controller.ToggleAutomaticLayout();
+    EXPECT_FALSE(ensemble->GetAutomaticLayout());
+    EXPECT_FALSE(view->GetLayout().IsActive());
+    EXPECT_EQ(Holder().mColumn, -1);
+    EXPECT_EQ(secondHolder.mColumn, -1);
+    EXPECT_EQ(view->GetLayout().GetTopBox()->GetRect(), TArea(4, 4, 304, 27));
+    // On: every box goes in where it stands.
+    controller.ToggleAutomaticLayout();
+    EXPECT_TRUE(view->GetLayout().IsActive());
+    EXPECT_GE(Holder().mColumn, 0);
+    EXPECT_GE(secondHolder.mColumn, 0);
+    EXPECT_EQ(view->GetSize(), view->GetLayout().GetLayout().GetContentSize());
+}
+
 } // namespace

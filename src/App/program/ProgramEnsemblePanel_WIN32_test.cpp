@@ -1,7 +1,7 @@
 // The ensemble panel as a user meets it: tessorn.exe started with tests/data/ensemble-panel.ens (two
 // instruments, "Bass" and "Lead", whose boxes the automatic layout puts side by side in the first
 // row; the ensemble panel open in the saved arrangement). The panel on the screen is its back buffer
-// and the picture kept in tests/data; a real drag of the "Lead" box by more than 20 pixels down
+// and the picture kept in tests/data; a real drag of the "Lead" box's header by more than 20 pixels down
 // takes it out of its row and drops it into a new row below (the kept picture of that); a drag of
 // less than 20 pixels leaves everything where it was; switching "Automatic Layout" off in the
 // Settings menu widens the top box to 300 pixels, and switching it on again lays the boxes out as
@@ -29,9 +29,9 @@ namespace fs = std::filesystem;
 
 constexpr char kTitle[] = "Tessorn 4 - ensemble-panel.ens";
 constexpr char kPanelSuffix[] = " - Panel";
-// A point of the "Lead" box below its header and beside its knob (the box spans 108..208 and
-// 31..131 of the panel: the top box, 23 tall, then the first row 4 pixels below it).
-constexpr POINT kLeadBox = {196, 120};
+// A point of the "Lead" box's header strip (the box spans 108..208 and 31..131 of the panel: the top
+// box, 23 tall, then the first row 4 pixels below it; the header is the box's top 23 pixels).
+constexpr POINT kLeadBox = {196, 42};
 
 struct EnsemblePanelRun {
     std::string skip;

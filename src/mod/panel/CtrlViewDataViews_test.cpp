@@ -7,6 +7,7 @@
 #include "EditTestSupport_test.h"
 #include "FakeCtrlViews_test.h"
 #include "ModuleTypeId.h"
+#include "SharedBmp.h"
 #include "TSModul.h"
 #include "ViewCommands.h"
 
@@ -369,6 +370,33 @@ TEST(CtrlViewDataViews, NewButtonsSwitchesAndListsHideTheirValueAndSwitchesKnowT
         sw.SetDefaultSize(c.code);
         EXPECT_EQ(sw.GetCtrlSize(), c.size) << c.code;
     }
+}
+
+// A macro's panel picture: the holder becomes a client of the picture's record while it holds it,
+// and both records' views redraw whole on every setting, the same picture again too.
+TEST(CtrlViewDataViews, AMacroHoldsItsPictureAsAClientAndEverySettingRedrawsBothViews) {
+    PanelFixture f;
+    TSModul* macro = f.Create(f.instrument, MT_Macro);
+    macro->Rename(TStr("M"));
+    f.OpenPanelWindow();
+    RecordOf(f.instrument, 2)->CreateViewIn(fakeviews::AsContainer(f.ensemblePanel), 2);
+    f.views.Take();
+    auto& holder = dynamic_cast<MacroData&>(*macro->mpCtrlData);
+    SharedBmp* record = TBmpManager::MakeRecord(std::make_unique<IBmp>(), TStr("C:\\frame.tga"));
+    ASSERT_NE(record, nullptr);
+    IBmp* picture = record->mpPicture.get();
+    const Calls both{"notify M.A ffffffff", "notify M.B ffffffff"};
+    for (int i = 0; i < 2; ++i) {
+        holder.SetPicture(picture);
+        EXPECT_EQ(holder.GetPicture(), picture);
+        EXPECT_EQ(record->GetClientCount(), 1) << "setting " << i;
+        EXPECT_EQ(f.views.Take(), both) << "setting " << i;
+    }
+    holder.SetPicture(nullptr);
+    EXPECT_EQ(holder.GetPicture(), nullptr);
+    EXPECT_EQ(TBmpManager::FindByPicture(picture), nullptr) << "the last client left";
+    EXPECT_EQ(f.views.Take(), both);
+    TBmpManager::Clear();
 }
 
 } // namespace ctrlviewdataviews_test
