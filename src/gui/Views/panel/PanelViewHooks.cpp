@@ -6,6 +6,8 @@
 #include "CtrlViewData.h"
 #include "DocumentAccess.h"
 #include "FaderView.h"
+#include "ReceiveTerminalView.h"
+#include "SnapView.h"
 #include "MacroView.h"
 #include "SwitchView.h"
 #include "TessornKGLControlContainer.h"
@@ -21,7 +23,9 @@ constexpr int32_t kKinds = 22;
 constexpr int32_t kFaderKind = 1;
 constexpr int32_t kButtonKind = 2;
 constexpr int32_t kSwitchKind = 3;
+constexpr int32_t kSnapKind = 14;
 constexpr int32_t kListKind = 20;
+constexpr int32_t kReceiveKind = 21;
 
 std::array<CtrlViewMaker, kKinds>& Makers() {
     static std::array<CtrlViewMaker, kKinds> makers{};
@@ -46,6 +50,17 @@ CtrlView* MakeSwitchView(CtrlViewData& record, TessornKGLControlContainer& conta
 CtrlView* MakeListView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
     auto* data = dynamic_cast<ListViewData*>(&record);
     return data != nullptr ? new ListView(panel, &container, *data) : nullptr;
+}
+
+CtrlView* MakeSnapView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
+    auto* data = dynamic_cast<SnapViewData*>(&record);
+    return data != nullptr ? new SnapView(panel, &container, *data) : nullptr;
+}
+
+CtrlView* MakeReceiveTerminalView(CtrlViewData& record, TessornKGLControlContainer& container,
+                                  int32_t panel) {
+    auto* data = dynamic_cast<ReceiveTerminalViewData*>(&record);
+    return data != nullptr ? new ReceiveTerminalView(panel, &container, *data) : nullptr;
 }
 
 int32_t NotifyView(CtrlView& view, int32_t code) {
@@ -166,10 +181,9 @@ void InstallPanelViewHooks() {
     const struct {
         int32_t kind;
         CtrlViewMaker maker;
-    } makers[] = {{kFaderKind, MakeFaderView},
-                  {kButtonKind, MakeButtonView},
-                  {kSwitchKind, MakeSwitchView},
-                  {kListKind, MakeListView}};
+    } makers[] = {{kFaderKind, MakeFaderView},   {kButtonKind, MakeButtonView},
+                  {kSwitchKind, MakeSwitchView}, {kListKind, MakeListView},
+                  {kSnapKind, MakeSnapView},     {kReceiveKind, MakeReceiveTerminalView}};
     for (const auto& entry : makers) {
         if (GetCtrlViewMaker(entry.kind) == nullptr) RegisterCtrlViewMaker(entry.kind, entry.maker);
     }

@@ -21,8 +21,8 @@ void RegisterCtrlViewMaker(int32_t kind, CtrlViewMaker maker);
 CtrlViewMaker GetCtrlViewMaker(int32_t kind);
 
 // Installs the panel operations into the model's view hooks (the others stay as they are) and the
-// makers of the kinds built here (faders and knobs, buttons, switches and lists, macro boxes). Runs at
-// the program's start; again changes nothing.
+// makers of the kinds built here (faders and knobs, buttons, switches and lists, macro boxes, the
+// snapshot selector and the Receive terminal). Runs at the program's start; again changes nothing.
 void InstallPanelViewHooks();
 
 // The hooks' operations, as the model calls them.
