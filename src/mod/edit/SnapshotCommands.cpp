@@ -312,6 +312,7 @@ void StoreInstrSnapCommand::Do() {
     mpInstrument->SetCurrentSnapshotSlot(mSlot);
     mpInstrument->mCurrentSnapshotName = mName;
     TellHost(mpInstrument, mSlot, true);
+    mpInstrument->NotifySnapshotViews();
 }
 
 void StoreInstrSnapCommand::Undo() {
@@ -322,6 +323,7 @@ void StoreInstrSnapCommand::Undo() {
     WriteSlot(*bank, mSlot, mPrevious);
     ApplyStoredTempo(*mpInstrument, *bank, mPrevious.tempo);
     TellHost(mpInstrument, mSlot, true);
+    mpInstrument->NotifySnapshotViews();
 }
 
 RenameSnapCommand::RenameSnapCommand(TInstr* instrument, int32_t slot, const TStr& name)
@@ -338,6 +340,7 @@ void RenameSnapCommand::Do() {
     if (mpInstrument->mpModule != nullptr)
         mpInstrument->mpModule->UpdatePanelViews(TInstr::kPanelUpdateSettings);
     TellHost(mpInstrument, mSlot, false);
+    mpInstrument->NotifySnapshotViews();
 }
 
 void RenameSnapCommand::Undo() {
@@ -347,6 +350,7 @@ void RenameSnapCommand::Undo() {
     if (mpInstrument->mpModule != nullptr)
         mpInstrument->mpModule->UpdatePanelViews(TInstr::kPanelUpdateSettings);
     TellHost(mpInstrument, mSlot, false);
+    mpInstrument->NotifySnapshotViews();
 }
 
 CopyInstrSnapCommand::CopyInstrSnapCommand(TInstr* instrument, int32_t sourceBank, int32_t sourceSlot,
@@ -365,6 +369,7 @@ void CopyInstrumentSlot(TInstr* instrument, int32_t fromBank, int32_t fromSlot, 
     if (from == nullptr || to == nullptr || !ValidSlot(fromSlot) || !ValidSlot(toSlot)) return;
     CopySlot(*from, fromSlot, *to, toSlot);
     TellHost(instrument, toBank, true);
+    instrument->NotifySnapshotViews();
 }
 } // namespace
 
@@ -391,6 +396,7 @@ void DeleteSnapCommand::Do() {
     mPrevious = ReadSlot(*bank, mSlot);
     bank->mUsed[static_cast<size_t>(mSlot)] = 0;
     TellHost(mpInstrument, mBank, true);
+    mpInstrument->NotifySnapshotViews();
 }
 
 void DeleteSnapCommand::Undo() {
@@ -400,6 +406,7 @@ void DeleteSnapCommand::Undo() {
     bank->mSnapName[static_cast<size_t>(mSlot)] = mPreviousName;
     WriteSlot(*bank, mSlot, mPrevious);
     TellHost(mpInstrument, mBank, true);
+    mpInstrument->NotifySnapshotViews();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -545,6 +552,7 @@ void MakeCurrentBank(TInstr* instrument, int32_t row) {
     if (instrument == nullptr || instrument->GetBank(row) == nullptr) return;
     instrument->mCurrentBankRow = row;
     if (instrument->mpModule != nullptr) instrument->mpModule->UpdatePanelViews(TInstr::kPanelUpdateSettings);
+    instrument->NotifySnapshotViews();
 }
 } // namespace
 

@@ -223,6 +223,9 @@ public:
     TStr GetSnapshotName(int32_t slot) const;
     // "%d - %s" with fewer than two banks, else "%d: %d - %s" (the name, or "<empty>").
     void FormatSnapshotLabel(int32_t row, int32_t slot, TStr& out) const;
+    // Tells the panel views of the instrument's snapshot selectors that its snapshots changed (a
+    // store, deletion, rename, copy, bank change or a bank made or removed).
+    void NotifySnapshotViews() const;
     // Whether a snapshot candidate's stored value in the slot (set) lies on another position than
     // its current value. The row must hold a bank.
     bool IsSnapshotDifferent(int32_t row, int32_t slot) const;

@@ -296,6 +296,8 @@ int32_t TInstr::StoreSnapshot(int32_t slot, const TStr& name, bool undoable, int
     mChanged = 0;
     MarkSnapshotWindow(kMarkCurrentSnapshot);
     UpdatePanelViews(kPanelUpdateSettings);
+    // The store without history changes the bank's list as well.
+    if (!undoable) NotifySnapshotViews();
     return slot;
 }
 
@@ -337,6 +339,10 @@ void TInstr::ClearSlot(int32_t row, int32_t slot) {
     Run(*this, std::make_unique<DeleteParentRecallsCommand>(this, row, slot));
     Run(*this, std::make_unique<DeleteSnapCommand>(this, row, slot));
     mpModule->DeleteSnapValues(row, slot);
+    NotifySnapshotViews();
+}
+
+void TInstr::NotifySnapshotViews() const {
     ForEachSnapshotControl(*this, [](TSModul& module) {
         if (module.mType == MT_Snapshot) module.UpdatePanelViews(kViewSnapshot);
     });
@@ -599,6 +605,7 @@ void TInstr::PutBank(int32_t row, std::unique_ptr<TSnapBank> bank) {
     mBankCount = 0;
     for (const auto& held : mBanks)
         if (held != nullptr) ++mBankCount;
+    NotifySnapshotViews();
 }
 std::unique_ptr<TSnapBank> TInstr::TakeBank(int32_t row) {
     if (row < 0 || row >= kMaxBanks) return nullptr;

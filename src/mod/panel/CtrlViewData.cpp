@@ -626,5 +626,11 @@ void TextViewData::ReadOlderFields(TInOut& in, int32_t version) {
 ReceiveTerminalViewData::ReceiveTerminalViewData() {
     mDefaultWidth = 50;
     mDefaultHeight = 50;
-    mFlags = (mFlags & ~kStyleMask) | 0x20000;
+    mFlags = (mFlags & ~kStyleMask) | kStyleList;
+}
+
+SnapViewData::SnapViewData() {
+    mDefaultWidth = 50;
+    mDefaultHeight = 50;
+    mFlags = (mFlags & ~kStyleMask) | kStyleMenu;
 }

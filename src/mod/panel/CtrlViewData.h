@@ -478,7 +478,11 @@ private:
     void ReadOlderFields(TInOut& in, int32_t version);
 };
 
-class SnapViewData : public SwitchViewData {};
+// A new snapshot selector is a pop-up menu of (50, 50).
+class SnapViewData : public SwitchViewData {
+public:
+    SnapViewData();
+};
 // A new list is a list box of (50, 50).
 class ListViewData : public SwitchViewData {
 public:

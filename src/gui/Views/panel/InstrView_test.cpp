@@ -23,6 +23,7 @@
 #include "ResourcePictures.h"
 #include "ResourceStream_KGL.h"
 #include "SharedBmp.h"
+#include "SnapView.h"
 #include "PanelWindowCore.h"
 #include "TEnsemble.h"
 #include "TInstr.h"
@@ -211,6 +212,27 @@ TEST_F(InstrViewTest, EachArrowKeyMoveIsOneUndoableStep) {
     EXPECT_EQ(knobs_[0]->mpCtrlData->GetData(1)->mArea.TopLeft(), TPoint(start.x + 4, start.y));
     s_.undo().Undo();
     EXPECT_EQ(knob->GetPosition(), start);
+}
+
+// The window's timer ticks reach the controls inside the box: a snapshot selector there follows a
+// store at the next tick.
+TEST_F(InstrViewTest, TheWindowsTimerTicksReachTheControlsInTheBox) {
+    TSModul* selector = s_.Create(instrument_, MT_Snapshot);
+    for (int panel = 1; panel <= 2; ++panel)
+        selector->mpCtrlData->GetData(panel)->mArea = TArea(120, 28, 170, 78);
+    ASSERT_NE(OpenBox(), nullptr);
+    auto* view = dynamic_cast<SnapView*>(selector->mpCtrlData->GetData(1)->mpViewA);
+    ASSERT_NE(view, nullptr);
+    QX::UIA::TimerEvent tick{nullptr, 40};
+    window_->handleEvent(QX::UIA::kEventTimer, &tick);
+    ASSERT_FALSE(view->IsRebuildPending());
+    const int32_t before = view->GetRebuildCount();
+    instrument_->mpInstr->StoreSnapshot(0, TStr("One"), true, 0);
+    EXPECT_TRUE(view->IsRebuildPending());
+    window_->handleEvent(QX::UIA::kEventTimer, &tick);
+    EXPECT_FALSE(view->IsRebuildPending());
+    EXPECT_EQ(view->GetRebuildCount(), before + 1);
+    EXPECT_EQ(view->GetEntryCount(), 1);
 }
 
 TEST_F(InstrViewTest, ViewAndMinimizeSwitchTheShownPanel) {

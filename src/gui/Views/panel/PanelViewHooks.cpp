@@ -8,6 +8,8 @@
 #include "FaderView.h"
 #include "LampView.h"
 #include "MeterView.h"
+#include "ReceiveTerminalView.h"
+#include "SnapView.h"
 #include "MacroView.h"
 #include "SwitchView.h"
 #include "TessornKGLControlContainer.h"
@@ -24,12 +26,14 @@ constexpr int32_t kKinds = 22;
 constexpr int32_t kFaderKind = 1;
 constexpr int32_t kButtonKind = 2;
 constexpr int32_t kSwitchKind = 3;
+constexpr int32_t kSnapKind = 14;
 constexpr int32_t kListKind = 20;
 constexpr int32_t kLampKind = 4;
 constexpr int32_t kRGBLampKind = 5;
 constexpr int32_t kMeterKind = 6;
 constexpr int32_t kTextKind = 11;
 constexpr int32_t kMultiTextKind = 12;
+constexpr int32_t kReceiveKind = 21;
 
 std::array<CtrlViewMaker, kKinds>& Makers() {
     static std::array<CtrlViewMaker, kKinds> makers{};
@@ -61,6 +65,17 @@ CtrlView* MakeSwitchView(CtrlViewData& record, TessornKGLControlContainer& conta
 CtrlView* MakeListView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
     auto* data = dynamic_cast<ListViewData*>(&record);
     return data != nullptr ? new ListView(panel, &container, *data) : nullptr;
+}
+
+CtrlView* MakeSnapView(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
+    auto* data = dynamic_cast<SnapViewData*>(&record);
+    return data != nullptr ? new SnapView(panel, &container, *data) : nullptr;
+}
+
+CtrlView* MakeReceiveTerminalView(CtrlViewData& record, TessornKGLControlContainer& container,
+                                  int32_t panel) {
+    auto* data = dynamic_cast<ReceiveTerminalViewData*>(&record);
+    return data != nullptr ? new ReceiveTerminalView(panel, &container, *data) : nullptr;
 }
 
 int32_t NotifyView(CtrlView& view, int32_t code) {
@@ -192,6 +207,8 @@ void InstallPanelViewHooks() {
         {kMeterKind, MakeView<MeterViewData, MeterView>},
         {kTextKind, MakeView<TextViewData, TextView>},
         {kMultiTextKind, MakeView<TextViewData, TextView>},
+        {kSnapKind, MakeSnapView},
+        {kReceiveKind, MakeReceiveTerminalView},
     };
     for (const auto& entry : makers) {
         if (GetCtrlViewMaker(entry.kind) == nullptr) RegisterCtrlViewMaker(entry.kind, entry.maker);

@@ -22,7 +22,8 @@ CtrlViewMaker GetCtrlViewMaker(int32_t kind);
 
 // Installs the panel operations into the model's view hooks (the others stay as they are) and the
 // makers of the kinds built here (faders and knobs, buttons, switches and lists, lamps, meters,
-// texts, macro boxes). Runs at the program's start; again changes nothing.
+// texts, macro boxes, the snapshot selector and the Receive terminal). Runs at the program's
+// start; again changes nothing.
 void InstallPanelViewHooks();
 
 // The hooks' operations, as the model calls them.

@@ -28,8 +28,8 @@ TEST_F(PanelViewHooks, AKindGetsTheViewOfItsMakerAndKindsWithoutOneGetNone) {
     EXPECT_EQ(Record(envelope, 1)->mpViewA, nullptr);
     EXPECT_EQ(panelA->GetChildCount(), 1);
     EXPECT_EQ(GetCtrlViewMaker(7), nullptr);
-    // Buttons, switches and lists have theirs.
-    for (int32_t kind : {2, 3, 20})
+    // Buttons, switches, lists, the snapshot selector and the Receive terminal have theirs.
+    for (int32_t kind : {2, 3, 14, 20, 21})
         EXPECT_NE(GetCtrlViewMaker(kind), nullptr) << kind;
     // A hidden record makes none.
     Record(knob, 2)->SetFlags(Record(knob, 2)->GetFlags() | CtrlViewData::kHidden);
