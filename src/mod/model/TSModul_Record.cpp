@@ -434,7 +434,12 @@ void TSModul::ReadRecord(TInOut& stream, bool recordCommands) {
     if (v >= 313) {
         mpModViewData->Read(stream, v);
         if (mpCtrlData != nullptr) {
+            // An instrument's stored screen sets outlive only the load of its whole ensemble.
+            auto* instrument = dynamic_cast<InstrData*>(mpCtrlData);
+            const bool wholeEnsemble = mpEnsemble != nullptr && mpEnsemble->IsLoadingWholeEnsemble();
+            if (instrument != nullptr) instrument->mFileJob = wholeEnsemble ? InstrData::kJobLoadEnsemble : 0;
             mpCtrlData->Read(stream, v);
+            if (instrument != nullptr) instrument->mFileJob = 0;
             portrecord::CheckRead(stream);
         }
     } else {

@@ -234,6 +234,67 @@ TEST_F(InstalledTreeIO, AnInstrumentOpenedIntoAnEnsembleClearsItsStoredMarks) {
     }
 }
 
+// Loading the whole ensemble keeps the stored screen sets: every stored slot comes back with its
+// mark and its values, and slot 0 of every set takes the boxes' panels, position and layout place
+// as they stood when written (not the stale ones slot 0 held).
+TEST_F(InstalledTreeIO, AWholeEnsembleLoadKeepsTheStoredScreenSets) {
+    TSModul* instrument = s.Create(MT_Instrument);
+    auto& holder = static_cast<InstrData&>(*instrument->mpCtrlData);
+    const struct { int32_t set, slot; } stored[] = {{0, 1}, {0, 2}, {0, 8}, {2, 1}, {3, 5}};
+    for (const auto& c : stored) {
+        PanelProperty& p = holder.mProperties[c.set][c.slot];
+        p.mStoredMark = 1;
+        p.SetStored(true);
+        p.mOwnPanelCode = 1000 + c.slot;
+        p.mEnsemblePanelCode = 2;
+        p.mBoxPosition = TPoint(10 * c.set + c.slot, 7);
+        p.mColumn = c.slot;
+        p.mRow = c.set;
+    }
+    // Slot 0 disagrees with the boxes: the boxes moved after it was last set.
+    holder.mProperties[1][0].mOwnPanelCode = 1;
+    holder.mProperties[1][0].mBoxPosition = TPoint(1, 1);
+    holder.GetData(1)->mPanel = 2;
+    holder.GetData(2)->mPanel = 1;
+    holder.GetData(2)->mArea = TArea(40, 30, 140, 90);
+    holder.mColumn = 3;
+    holder.mRow = 2;
+    const std::vector<uint8_t> first = WriteTree(*instrument);
+
+    TSModul* read = Load(s, s.top.get(), first);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->mType, MT_Instrument);
+    const auto& readHolder = static_cast<const InstrData&>(*read->mpCtrlData);
+    for (const auto& c : stored) {
+        SCOPED_TRACE(testing::Message() << c.set << ", " << c.slot);
+        const PanelProperty& p = readHolder.mProperties[c.set][c.slot];
+        EXPECT_EQ(p.mStoredMark, 1);
+        EXPECT_TRUE(p.IsStored());
+        EXPECT_EQ(p.mOwnPanelCode, 1000 + c.slot);
+        EXPECT_EQ(p.mEnsemblePanelCode, 2);
+        EXPECT_EQ(p.mBoxPosition, TPoint(10 * c.set + c.slot, 7));
+        EXPECT_EQ(p.mColumn, c.slot);
+        EXPECT_EQ(p.mRow, c.set);
+    }
+    for (int32_t set = 0; set < InstrData::kNumSets; ++set) {
+        SCOPED_TRACE(set);
+        const PanelProperty& zero = readHolder.mProperties[set][0];
+        EXPECT_EQ(zero.mOwnPanelCode, 2);
+        EXPECT_EQ(zero.mEnsemblePanelCode, 1);
+        EXPECT_EQ(zero.mBoxPosition, TPoint(40, 30));
+        EXPECT_EQ(zero.mColumn, 3);
+        EXPECT_EQ(zero.mRow, 2);
+    }
+    // The holder writes the bytes it was read from: slot 0 went into the file as the boxes stood.
+    auto holderBytes = [](const ICtrlData& data) {
+        MemoryFile file;
+        file.create(3, 0, 4096);
+        data.Write(file);
+        return Bytes(file);
+    };
+    EXPECT_TRUE(holderBytes(readHolder) == holderBytes(holder));
+}
+
 TEST_F(InstalledTreeIO, ThePasteReadsOnlyTheBytesTheCopyWrote) {
     TSModul* macro = BuildMacro(s);
     s.ensemble.ClearClipboard();

@@ -165,6 +165,20 @@ void InstrData::AdoptReadSlot(PanelProperty& property, int32_t slot, int32_t ver
     }
 }
 
+PanelProperty InstrData::CurrentSlot(const PanelProperty& zero) const {
+    PanelProperty current(zero);
+    const CtrlViewData* a = GetData(1);
+    const CtrlViewData* b = GetData(2);
+    if (a->GetVersion() == 2) current.mOwnPanelCode = a->mPanel;
+    if (b->GetVersion() == 2) {
+        current.mEnsemblePanelCode = b->mPanel;
+        current.mBoxPosition = TPoint(b->mArea.left, b->mArea.top);
+    }
+    current.mColumn = mColumn;
+    current.mRow = mRow;
+    return current;
+}
+
 void InstrData::ReadTail(TInOut& in, int32_t version) {
     // The instrument's own panel record is always shown (set while reading: no view is made here).
     GetData(1)->mFlags &= ~CtrlViewData::kHidden;
@@ -200,8 +214,11 @@ void InstrData::ReadTail(TInOut& in, int32_t version) {
 void InstrData::WriteTail(TInOut& out) const {
     out << mPictureOption << kNumSets << kSlotsPerSet;
     for (const auto& set : mProperties) {
-        for (const PanelProperty& property : set)
-            property.WritePanel(out);
+        // Slot 0 is written as the boxes stand now, which is what the load of the whole ensemble
+        // gives it back: a saved, reloaded and saved again ensemble keeps its bytes.
+        CurrentSlot(set[0]).WritePanel(out);
+        for (int32_t slot = 1; slot < kSlotsPerSet; ++slot)
+            set[slot].WritePanel(out);
     }
     out << mColumn << mRow;
 }

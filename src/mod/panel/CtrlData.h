@@ -167,6 +167,9 @@ protected:
 
 private:
     void AdoptReadSlot(PanelProperty& property, int32_t slot, int32_t version);
+    // A copy of slot 0 with the boxes' panels, position and layout place that the load of the
+    // whole ensemble takes over from the records.
+    PanelProperty CurrentSlot(const PanelProperty& zero) const;
 };
 
 // The holder of the Text and Multi Text modules; a Multi Text keeps a list of texts.

@@ -1,12 +1,14 @@
 // The controller's screen sets through the View menu's commands: storing with and without the tool
 // windows, what counts as an empty set, deleting, batch mode, the order in which a recall opens the
 // panel and structure windows, the activation numbers the windows take, and the document's
-// arrangement that goes into an ensemble file and comes back when the file is opened.
+// arrangement that goes into an ensemble file and comes back when the file is opened, with the
+// stored sets.
 
 #include "TTessorn.h"
 
 #include "ModuleFileTypes_test.h"
 #include "EnsembleTestSupport_test.h"
+#include "CtrlData.h"
 #include "Events_UIA.h"
 #include "ModuleFiles.h"
 #include "ModuleTypeId.h"
@@ -378,6 +380,56 @@ TEST_F(ControllerScreenSets, TheDocumentsArrangementGoesIntoTheFileAndComesBackW
                                                     "A panel open 0", "A panel at 300 flagged"}));
     }
     DeleteSetting(TStr("InstallDir"));
+    fs::remove_all(folder);
+}
+
+// The screen sets stored before saving come back when the file is opened: each stored slot keeps
+// the place of the instrument's box on the ensemble panel, and recalling it moves the box there.
+TEST_F(ControllerScreenSets, StoredScreenSetsComeBackWithTheirBoxesWhenTheFileOpens) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "tessorn_screen_set_reload";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    auto boxOf = [](TSModul& instrument) -> CtrlViewData& {
+        return *static_cast<InstrData&>(*instrument.mpCtrlData).GetData(2);
+    };
+    const int32_t slots[] = {1, 3, 8};
+    {
+        TSModul& a = InsertInstrument("A");
+        // The ensemble panel is open in every stored set: a recall applies its boxes.
+        windows.Activate(*top, ModuleWindowKind::kPanel);
+        for (int32_t n : slots) {
+            boxOf(a).mArea = TArea(10 * n, 20 + n, 10 * n + 100, 80 + n);
+            controller.StoreScreenSet(n);
+        }
+        boxOf(a).mArea = TArea(5, 5, 105, 65);
+    }
+    ASSERT_TRUE(controller.SaveEnsembleFile(enstest::PlatformNameOf(folder / "Song.ens")));
+    ensemble->MarkSaved();
+    ASSERT_TRUE(controller.OpenEnsemble(enstest::PlatformNameOf(folder / "Song.ens")));
+
+    TSModul* loaded = controller.GetAttachedEnsemble()->mpTopModule;
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_GE(loaded->mNumChildren, 1);
+    TSModul& a = *loaded->mppChild[loaded->mNumChildren - 1];
+    ASSERT_EQ(a.mType, MT_Instrument);
+    auto& holder = static_cast<InstrData&>(*a.mpCtrlData);
+    for (int32_t n = 1; n < InstrData::kSlotsPerSet; ++n) {
+        SCOPED_TRACE(n);
+        const bool wasStored = n == 1 || n == 3 || n == 8;
+        EXPECT_EQ(controller.IsScreenSetEmpty(n), !wasStored);
+        const PanelProperty* slot = holder.Property(n);
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->mStoredMark, wasStored ? 1 : 0);
+        if (wasStored) EXPECT_EQ(slot->mBoxPosition, TPoint(10 * n, 20 + n));
+    }
+    EXPECT_EQ(boxOf(a).mArea.left, 5);
+    for (int32_t n : slots) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(controller.RecallScreenSet(n, false));
+        EXPECT_EQ(boxOf(a).mArea.left, 10 * n);
+        EXPECT_EQ(boxOf(a).mArea.top, 20 + n);
+    }
     fs::remove_all(folder);
 }
 
