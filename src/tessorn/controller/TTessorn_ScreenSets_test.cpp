@@ -421,7 +421,9 @@ TEST_F(ControllerScreenSets, StoredScreenSetsComeBackWithTheirBoxesWhenTheFileOp
         const PanelProperty* slot = holder.Property(n);
         ASSERT_NE(slot, nullptr);
         EXPECT_EQ(slot->mStoredMark, wasStored ? 1 : 0);
-        if (wasStored) EXPECT_EQ(slot->mBoxPosition, TPoint(10 * n, 20 + n));
+        if (wasStored) {
+            EXPECT_EQ(slot->mBoxPosition, TPoint(10 * n, 20 + n));
+        }
     }
     EXPECT_EQ(boxOf(a).mArea.left, 5);
     for (int32_t n : slots) {
