@@ -4,9 +4,10 @@
 // Multi Text, a lamp and a level meter of a playing instrument, and a Receive) and a stored audio
 // device. Each panel window, brought to the front, shows on the screen what its back buffer holds,
 // and that is the picture kept in tests/data (panel-controls-<instrument>.png); real clicks change
-// the value of the toggle button, the switch and the lists in their four styles, which the panels
-// show; a key of the computer keyboard held down plays the Meter instrument into the null sink and
-// lights its lamp and level meter, and after the release the sound ends and both go dark again.
+// the value of the toggle button, the switch, the lists in their four styles and the Receive's list
+// of Sends, which the panels show; a key of the computer keyboard held down plays the Meter
+// instrument into the null sink and lights its lamp and level meter, and after the release the
+// sound ends and both go dark again.
 #include "GuiTest_WIN32.h"
 #include "NullSinkRecording_WIN32_test.h"
 #include "RunningProgram_WIN32_test.h"
@@ -216,6 +217,8 @@ TEST(ProgramPanelControls, EachPanelShowsItsPictureTakesClicksAndAHeldKeyLightsT
         {"Lists", "the menu's second entry", {170, 55}, {124, 46, 220, 64}, {145, 71}},
         {"List Box", "the list box's second row", {40, 72}, {12, 46, 108, 111}, {0, 0}},
         {"List Box", "the list box's first row", {40, 56}, {12, 46, 108, 111}, {0, 0}},
+        {"Receive", "the Receive's second Send", {30, 72}, {12, 46, 62, 96}, {0, 0}},
+        {"Receive", "the Receive's first Send", {30, 56}, {12, 46, 62, 96}, {0, 0}},
         {"List Box", "the spin field's up button", {198, 55}, {124, 46, 190, 64}, {0, 0}},
     };
     std::map<std::string, gui::Image> shown = opened;
