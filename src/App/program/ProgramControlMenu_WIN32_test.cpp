@@ -110,7 +110,8 @@ TEST(ProgramControlMenu, ShowInStructureFromAKnobsMenuOpensItsInstrumentsStructu
     ASSERT_EQ(FindChildWindow(run.main(), kStructureTitle), nullptr) << "the structure is open already";
 
     // The right button on the level knob, then the menu's third item ("MIDI Learn", "Set to
-    // Default", "Show in Structure") by its keys.
+    // Default", "Show in Structure") by its keys: Home first, since a menu that opens under the
+    // pointer (near the screen's edge) already has the item there highlighted.
     ASSERT_TRUE(run.toFront(run.main()));
     ASSERT_TRUE(gui::pointClient(painter, kLevelKnob.x, kLevelKnob.y));
     ASSERT_TRUE(gui::sendRightButton(true) && gui::sendRightButton(false));
@@ -122,7 +123,7 @@ TEST(ProgramControlMenu, ShowInStructureFromAKnobsMenuOpensItsInstrumentsStructu
         },
         kStepMs);
     ASSERT_TRUE(menu) << "no menu came up" << run.windowList();
-    ASSERT_TRUE(run.pressKey(VK_DOWN) && run.pressKey(VK_DOWN) && run.pressKey(VK_DOWN) &&
+    ASSERT_TRUE(run.pressKey(VK_HOME) && run.pressKey(VK_DOWN) && run.pressKey(VK_DOWN) &&
                 run.pressKey(VK_RETURN));
     EXPECT_NE(WaitForChildWindow(run.main(), kStructureTitle), nullptr)
         << "no structure window titled " << kStructureTitle << run.windowList();
