@@ -277,7 +277,7 @@ void BuildPanelControls(TTessorn& controller, TEnsemble& ensemble) {
     auto& texts = dynamic_cast<TextCtrlData&>(*text->mpCtrlData);
     for (const char* line : {"First", "Second", "Third"})
         texts.SetEntry(texts.AppendEntry(), TStr(line));
-    Place(text, kRaisedCentredText | kNoValueText, TPoint(128, 12), TArea(64, 28, 192, 40));
+    Place(text, kRaisedCentredText, TPoint(128, 12), TArea(64, 28, 192, 40));
     Wire(ensemble, pitch, 0, text, 0);
     Wire(ensemble, meter, 0, out, 0);
     Wire(ensemble, meter, 0, out, 1);

@@ -278,6 +278,7 @@ TEST(ProgramPanelControls, EachPanelShowsItsPictureTakesClicksAndAHeldKeyLightsT
         const gui::Image& still = opened["Meter"];
         constexpr RECT kLamp = {18, 44, 38, 64};
         constexpr RECT kSegments = {50, 44, 66, 154};
+        constexpr RECT kText = {70, 48, 198, 61};
         gui::Image held;
         const bool lit = gui::pumpUntil(
             [&] {
@@ -306,6 +307,9 @@ TEST(ProgramPanelControls, EachPanelShowsItsPictureTakesClicksAndAHeldKeyLightsT
             },
             10000);
         EXPECT_TRUE(fell) << "the lamp or the meter stays lit after the release";
+        // The Multi Text showed its first string before the note; the note's pitch chose another.
+        EXPECT_FALSE(released.pixels.empty() || SameInside(released, still, kText))
+            << "the Multi Text still shows its first string after a note";
     }
 
     std::error_code ignored;
