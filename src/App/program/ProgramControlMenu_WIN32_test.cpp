@@ -6,6 +6,7 @@
 #include "BackBufferDump_KGL.h"
 #include "GuiTest_WIN32.h"
 #include "NullSinkRecording_WIN32_test.h"
+#include "PanelWindow_WIN32_test.h"
 #include "RunningProgram_WIN32_test.h"
 
 #include <gtest/gtest.h>
@@ -28,48 +29,12 @@ constexpr char kStructureTitle[] = "Knobs";
 // The middle of the level knob's picture in the client area of the window that paints the panel.
 constexpr POINT kLevelKnob = {32, 63};
 
-// The process's visible window with the title among the main window's descendants.
-HWND FindChildWindow(HWND main, const std::string& title) {
-    struct Search {
-        std::string title;
-        HWND found;
-    } search{title, nullptr};
-    EnumChildWindows(
-        main,
-        [](HWND child, LPARAM context) {
-            auto* search = reinterpret_cast<Search*>(context);
-            if (TitleOf(child) == search->title && IsWindowVisible(child)) {
-                search->found = child;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 // The window with the title once it is there; null after the step's time.
 HWND WaitForChildWindow(HWND main, const std::string& title) {
     HWND found = nullptr;
     gui::pumpUntil(
         [&] {
             found = FindChildWindow(main, title);
-            if (found == nullptr) Sleep(50);
-            return found != nullptr;
-        },
-        kStepMs);
-    return found;
-}
-
-// The panel window or its child that paints the panel's forms (the one that wrote a back buffer).
-HWND PaintingWindow(HWND panel, const std::string& dumps) {
-    HWND found = nullptr;
-    gui::pumpUntil(
-        [&] {
-            if (fs::exists(QX::KGL::BackBufferDumpFile(dumps, panel))) found = panel;
-            for (HWND child = GetWindow(panel, GW_CHILD); found == nullptr && child != nullptr;
-                 child = GetWindow(child, GW_HWNDNEXT))
-                if (fs::exists(QX::KGL::BackBufferDumpFile(dumps, child))) found = child;
             if (found == nullptr) Sleep(50);
             return found != nullptr;
         },

@@ -9,6 +9,7 @@
 #include "Events_UIA.h"
 #include "GuiTest_WIN32.h"
 #include "NullSinkRecording_WIN32_test.h"
+#include "PanelWindow_WIN32_test.h"
 #include "RunningProgram_WIN32_test.h"
 
 #include "GalleryPng_test.h"
@@ -78,37 +79,6 @@ HWND FindChildWindowEndingIn(HWND main, const std::string& suffix) {
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
-}
-
-// The child window of the panel window that paints the panel's forms (the one with a back buffer).
-HWND PaintingWindow(HWND panel, const std::string& dumps) {
-    HWND found = nullptr;
-    gui::pumpUntil(
-        [&] {
-            if (fs::exists(QX::KGL::BackBufferDumpFile(dumps, panel))) found = panel;
-            for (HWND child = GetWindow(panel, GW_CHILD); found == nullptr && child != nullptr;
-                 child = GetWindow(child, GW_HWNDNEXT))
-                if (fs::exists(QX::KGL::BackBufferDumpFile(dumps, child))) found = child;
-            if (found == nullptr) Sleep(50);
-            return found != nullptr;
-        },
-        kStepMs);
-    return found;
-}
-
-// A drag with the left button through real input, in steps of a few pixels.
-bool Drag(HWND window, POINT from, POINT to) {
-    if (!gui::pointClient(window, from.x, from.y) || !gui::sendLeftButton(true)) return false;
-    gui::pumpUntilIdle(50, 500);
-    const int steps = 20;
-    for (int i = 1; i <= steps; ++i) {
-        if (!gui::pointClient(window, from.x + (to.x - from.x) * i / steps,
-                              from.y + (to.y - from.y) * i / steps))
-            return false;
-        Sleep(20);
-    }
-    gui::pumpUntilIdle(50, 500);
-    return gui::sendLeftButton(false);
 }
 
 // "Automatic Layout" of the Settings menu, through the keys: Alt, T opens the menu on its first

@@ -10,6 +10,7 @@
 // sound ends and both go dark again.
 #include "GuiTest_WIN32.h"
 #include "NullSinkRecording_WIN32_test.h"
+#include "PanelWindow_WIN32_test.h"
 #include "RunningProgram_WIN32_test.h"
 
 #include "GalleryPng_test.h"
@@ -67,44 +68,6 @@ ControlsRun ControlsPrerequisites() {
     run.ensemble = WindowsPath(std::string(data) + "/tests/data/panel-controls.ens");
     run.raw = "Z:" + std::string(raw);
     return run;
-}
-
-// The process's visible window with the title among the main window's descendants (the MDI
-// children).
-HWND FindChildWindow(HWND main, const std::string& title) {
-    struct Search {
-        std::string title;
-        HWND found;
-    } search{title, nullptr};
-    EnumChildWindows(
-        main,
-        [](HWND child, LPARAM context) {
-            auto* search = reinterpret_cast<Search*>(context);
-            if (TitleOf(child) == search->title && IsWindowVisible(child)) {
-                search->found = child;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// The child window of the panel window that paints the panel (the one with a back buffer); the
-// panel window itself when it paints it.
-HWND PaintingWindow(HWND panel, const std::string& dumps) {
-    HWND found = nullptr;
-    gui::pumpUntil(
-        [&] {
-            if (fs::exists(QX::KGL::BackBufferDumpFile(dumps, panel))) found = panel;
-            for (HWND child = GetWindow(panel, GW_CHILD); found == nullptr && child != nullptr;
-                 child = GetWindow(child, GW_HWNDNEXT))
-                if (fs::exists(QX::KGL::BackBufferDumpFile(dumps, child))) found = child;
-            if (found == nullptr) Sleep(50);
-            return found != nullptr;
-        },
-        kStepMs);
-    return found;
 }
 
 // A key of the computer keyboard (a letter) as the keyboard sends it.
