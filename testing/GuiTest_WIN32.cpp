@@ -163,14 +163,47 @@ bool typeText(const std::string& text) {
 }
 
 namespace {
+// The screen's size in pixels. Wine can answer 0 for a moment (its desktop's display settings being
+// read again), so a zero answer is asked again for up to two seconds, then taken from the desktop
+// window; {0, 0} if neither has a size.
+SIZE screenSize() {
+    for (int waited = 0;; waited += 20) {
+        const SIZE size = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        if (size.cx > 0 && size.cy > 0) return size;
+        if (waited >= 2000) break;
+        Sleep(20);
+    }
+    RECT desktop = {};
+    if (GetWindowRect(GetDesktopWindow(), &desktop) && desktop.right > desktop.left &&
+        desktop.bottom > desktop.top)
+        return {desktop.right - desktop.left, desktop.bottom - desktop.top};
+    return {0, 0};
+}
+
+constexpr DWORD kNoInput = ~DWORD{0};
+
+// A mouse input at a screen point in the absolute coordinates SendInput takes; with no screen size
+// known, an input of type kNoInput, which sendMouse refuses (the action fails, nothing is divided
+// by 0).
 INPUT absoluteMouse(int x, int y, DWORD flags) {
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    const SIZE screen = screenSize();
     INPUT input = {};
+    if (screen.cx <= 0 || screen.cy <= 0) {
+        input.type = kNoInput;
+        return input;
+    }
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
-    input.mi.dx = (x * 65536 + width - 1) / width;
-    input.mi.dy = (y * 65536 + height - 1) / height;
+    input.mi.dx = (x * 65536 + screen.cx - 1) / screen.cx;
+    input.mi.dy = (y * 65536 + screen.cy - 1) / screen.cy;
     return input;
+}
+
+// Sends mouse inputs of absoluteMouse: whether all were sent.
+bool sendMouse(INPUT* inputs, UINT count) {
+    for (UINT i = 0; i < count; ++i)
+        if (inputs[i].type == kNoInput) return false;
+    return SendInput(count, inputs, sizeof(INPUT)) == count;
 }
 } // namespace
 
@@ -191,7 +224,7 @@ LRESULT CALLBACK takenMouseHook(int code, WPARAM first, LPARAM second) {
 bool sendButton(DWORD flags) {
     if (!gPointed && !GetCursorPos(&gPoint)) return false;
     INPUT input = absoluteMouse(gPoint.x, gPoint.y, flags | MOUSEEVENTF_MOVE);
-    return SendInput(1, &input, sizeof(INPUT)) == 1;
+    return sendMouse(&input, 1);
 }
 } // namespace
 
@@ -211,7 +244,7 @@ bool pointClient(HWND window, int x, int y) {
         // Another thread's window (another process's): its messages cannot be watched from here, and
         // the button that follows carries the point.
         INPUT move = absoluteMouse(p.x, p.y, MOUSEEVENTF_MOVE);
-        return SendInput(1, &move, sizeof(INPUT)) == 1;
+        return sendMouse(&move, 1);
     }
     HHOOK hook = SetWindowsHookExA(WH_MOUSE, takenMouseHook, nullptr, GetCurrentThreadId());
     gTaken = {-1, -1};
@@ -220,7 +253,7 @@ bool pointClient(HWND window, int x, int y) {
         INPUT moves[] = {absoluteMouse(p.x + (p.x > 0 ? -1 : 1), p.y, MOUSEEVENTF_MOVE),
                          absoluteMouse(p.x, p.y, MOUSEEVENTF_MOVE)};
         const UINT count = attempt == 0 ? 1 : 2;
-        if (SendInput(count, moves + (2 - count), sizeof(INPUT)) != count) break;
+        if (!sendMouse(moves + (2 - count), count)) break;
         there = pumpUntil([&] { return gTaken.x == p.x && gTaken.y == p.y; }, 2500);
     }
     if (hook != nullptr) UnhookWindowsHookEx(hook);
@@ -241,7 +274,7 @@ bool sendLeftClicks(int count) {
     for (int i = 0; i < count; ++i)
         for (DWORD button : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP})
             inputs.push_back(absoluteMouse(gPoint.x, gPoint.y, button | MOUSEEVENTF_MOVE));
-    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+    return sendMouse(inputs.data(), static_cast<UINT>(inputs.size()));
 }
 
 bool sendWheel(int delta) {
@@ -249,7 +282,7 @@ bool sendWheel(int delta) {
     if (!gPointed && !GetCursorPos(&gPoint)) return false;
     INPUT input = absoluteMouse(gPoint.x, gPoint.y, MOUSEEVENTF_WHEEL | MOUSEEVENTF_MOVE);
     input.mi.mouseData = static_cast<DWORD>(delta);
-    return SendInput(1, &input, sizeof(INPUT)) == 1;
+    return sendMouse(&input, 1);
 }
 
 bool clickClient(HWND window, int x, int y) {
@@ -302,7 +335,8 @@ Watchdog::~Watchdog() {
 DWORD WINAPI Watchdog::run(void* self) {
     auto* dog = static_cast<Watchdog*>(self);
     if (WaitForSingleObject(dog->mDone, static_cast<DWORD>(dog->mSeconds) * 1000) == WAIT_OBJECT_0) return 0;
-    const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const SIZE size = screenSize();
+    const RECT screen = {0, 0, size.cx, size.cy};
     const bool shot = screenshot(screen, dog->mName + "-timeout", nullptr);
     std::fprintf(stderr, "FAILED: %s did not finish within %d s (screenshot %s)\n", dog->mName.c_str(),
                  dog->mSeconds,
