@@ -1,7 +1,9 @@
 // TessornKGLSubFormControl<B>: binds a box view class B to a sub-form control of the form
 // library. The view is also a child container (its panel controls) and hosts a TessornKGLSubForm
 // of form-library controls whose background the view paints. The container's owner operations
-// are the box's own geometry, or are passed on to the container that holds the box.
+// are the box's own geometry, or are passed on to the container that holds the box. A box whose
+// HostsChildControls answers true puts the controls of its child views onto the hosted form, each
+// under an id of its own, and takes them off again when the child leaves.
 #pragma once
 
 #include "SubFormControl_KGL.h"
@@ -9,6 +11,8 @@
 #include "TessornKGLControlContainer.h"
 #include "TessornKGLSubForm.h"
 
+#include <cstdint>
+#include <map>
 #include <utility>
 
 template <class B>
@@ -36,8 +40,29 @@ public:
     }
     void Detach() override {
         if (TessornKGLSubForm* hosted = HostedSubForm()) hosted->SetPainter(nullptr);
+        mChildIds.clear();
         QX::KGL::SubFormControl::detach();
         B::Detach();
+    }
+
+    // Whether the child views' controls go onto the hosted form (the panel boxes); false: the
+    // container only lists them.
+    virtual bool HostsChildControls() const { return false; }
+    void AddChild(TessornKGLControlBase* view, bool redraw) override {
+        TessornKGLControlContainer::AddChild(view, redraw);
+        QX::KGL::Form* hosted = getHostedForm();
+        if (!HostsChildControls() || hosted == nullptr) return;
+        const int32_t id = mNextChildId++;
+        mChildIds[view] = id;
+        view->GetControl().setId(id);
+        hosted->addControl(&view->GetControl());
+    }
+    void RemoveChild(TessornKGLControlBase* view, bool redraw) override {
+        TessornKGLControlContainer::RemoveChild(view, redraw);
+        const auto found = mChildIds.find(view);
+        if (found == mChildIds.end()) return;
+        if (QX::KGL::Form* hosted = getHostedForm()) hosted->removeControlById(found->second);
+        mChildIds.erase(found);
     }
 
     // The hosted form is made by its registered name; the view paints its background.
@@ -121,4 +146,7 @@ public:
 
 private:
     void* mpUserWord = nullptr;
+    // The ids of the child controls on the hosted form.
+    std::map<TessornKGLControlBase*, int32_t> mChildIds;
+    int32_t mNextChildId = 1;
 };

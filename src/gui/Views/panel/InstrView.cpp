@@ -448,13 +448,8 @@ void InstrView::SetRect(const TArea& rect) {
 
 void InstrView::Detach() {
     // The controls' views go first: their controls live on the hosted form, which goes with the box.
-    std::vector<CtrlView*> children;
-    for (TessornKGLControlBase* child : GetChildren())
-        if (auto* view = dynamic_cast<CtrlView*>(child)) children.push_back(view);
-    for (CtrlView* view : children)
-        panelhooks::DestroyView(*view);
+    panelhooks::DestroyChildViews(*this);
     mpHeader = nullptr;
-    mChildIds.clear();
     TessornKGLSubFormControl<CtrlView>::Detach();
 }
 
@@ -508,24 +503,6 @@ void InstrView::FitSize() {
 
 // --- The container of the controls ---
 
-void InstrView::AddChild(TessornKGLControlBase* view, bool redraw) {
-    TessornKGLSubFormControl<CtrlView>::AddChild(view, redraw);
-    QX::KGL::Form* hosted = getHostedForm();
-    if (hosted == nullptr) return;
-    const int32_t id = mNextChildId++;
-    mChildIds[view] = id;
-    view->GetControl().setId(id);
-    hosted->addControl(&view->GetControl());
-}
-
-void InstrView::RemoveChild(TessornKGLControlBase* view, bool redraw) {
-    TessornKGLSubFormControl<CtrlView>::RemoveChild(view, redraw);
-    const auto found = mChildIds.find(view);
-    if (found == mChildIds.end()) return;
-    if (QX::KGL::Form* hosted = getHostedForm()) hosted->removeControlById(found->second);
-    mChildIds.erase(found);
-}
-
 void InstrView::SnapPoint(TPoint& point) const {
     point.y -= kHeaderHeight;
     TessornKGLSubFormControl<CtrlView>::SnapPoint(point);
@@ -538,14 +515,7 @@ void InstrView::GetExtent(TPoint& out) const {
 }
 
 bool InstrView::RecordMovedChild(TessornKGLControlBase* view) {
-    ModulMoveCommand* move = GetMoveCommand();
-    TSModul* module = view != nullptr ? view->GetModule() : nullptr;
-    if (move == nullptr || module == nullptr) return true;
-    // A drag records each control once, where it started.
-    for (const ModuleMoveEntry& entry : move->GetEntries())
-        if (entry.module == module) return true;
-    move->AddEntry(module, ModuleViewHooks::kControlView, GetShownPanel(), view->GetPosition());
-    return true;
+    return panelhooks::RecordMovedChildOnce(*this, view, GetShownPanel());
 }
 
 namespace {

@@ -11,7 +11,6 @@
 #include "TessornKGLSubFormControl.h"
 
 #include <cstdint>
-#include <map>
 
 class IBmp;
 class InstrViewData;
@@ -80,8 +79,7 @@ public:
 
     // --- The container of the controls ---
     // Child controls go onto the hosted form.
-    void AddChild(TessornKGLControlBase* view, bool redraw) override;
-    void RemoveChild(TessornKGLControlBase* view, bool redraw) override;
+    bool HostsChildControls() const override { return true; }
     // The grid is measured from the header's bottom edge.
     void SnapPoint(TPoint& point) const override;
     void GetExtent(TPoint& out) const override;
@@ -99,10 +97,8 @@ private:
     InstrViewData& mData;
     int32_t mWindowPanel;
     InstrViewHeaderControl* mpHeader = nullptr;
-    std::map<TessornKGLControlBase*, int32_t> mChildIds;
     // The instrument's panel lock when the box last looked: -1 before it did.
     int32_t mSeenLock = -1;
-    int32_t mNextChildId = 1;
 };
 
 // The instrument box's maker for the panel-control view table, and the panel side of the moves'

@@ -5,10 +5,13 @@
 #include "CtrlViewData.h"
 #include "DocumentAccess.h"
 #include "Form_KGL.h"
+#include "CtrlDataCommands.h"
 #include "IDrawContext.h"
+#include "PanelPicture.h"
 #include "PanelViewHooks.h"
 #include "TSModul.h"
 #include "ViewCommands.h"
+#include "ViewGeometry.h"
 
 #include <algorithm>
 #include <vector>
@@ -78,7 +81,32 @@ MacroData* MacroView::Holder() const {
 
 bool MacroView::ShowsPicture() const {
     const MacroData* holder = Holder();
-    return holder != nullptr && holder->GetPicture() != nullptr && IsLocked();
+    const IBmp* picture = holder != nullptr ? holder->GetPicture() : nullptr;
+    return picture != nullptr && picture->GetWidth() > 0 && picture->GetHeight() > 0 && IsLocked();
+}
+
+TArea MacroView::PictureArea(bool* covers) const {
+    if (covers != nullptr) *covers = false;
+    if (!ShowsPicture()) return TArea();
+    const MacroData* holder = Holder();
+    const TPoint size = GetSize();
+    TArea area(0, 0, size.x, size.y);
+    if (GetStyle() == kHeaderStyle && !holder->PictureReplacesFrame())
+        area = TArea(1, kMacroPictureTop, size.x - 2, size.y - 2);
+    if (area.IsEmpty()) return TArea();
+    if (covers != nullptr) {
+        // Drawn once, a picture covers no more than its own size; fitted, its borders stretch it.
+        const IBmp* picture = holder->GetPicture();
+        const bool fitted = holder->mPictureOption != 0 && picture->getBorderFlags() != 0;
+        *covers = !picture->isTransparent() &&
+                  (fitted || (picture->GetWidth() >= area.Width() && picture->GetHeight() >= area.Height()));
+    }
+    return area;
+}
+
+void MacroView::ApplyDrawMode() {
+    if (QX::KGL::Form* hosted = getHostedForm())
+        hosted->setDrawMode(IsLocked() ? QX::KGL::kDrawLayered : QX::KGL::kDrawCover);
 }
 
 // --- The view ---
@@ -89,13 +117,18 @@ void MacroView::Draw(IDrawContext& context, const TArea& update) {
     const int32_t h = size.y;
     const Style style = GetStyle();
     const MacroData* holder = Holder();
-    const bool picture = ShowsPicture();
-    const bool replacesFrame = picture && holder->PictureReplacesFrame();
-    if (picture) {
-        TArea area(0, 0, w, h);
-        if (style == kHeaderStyle && !holder->PictureReplacesFrame())
-            area = TArea(1, kMacroPictureTop, w - 2, h - 2);
-        if (!area.IsEmpty()) context.DrawBitmapInRect(area, holder->GetPicture(), 0, nullptr);
+    const TArea area = PictureArea(nullptr);
+    const bool replacesFrame = ShowsPicture() && holder->PictureReplacesFrame();
+    if (!area.IsEmpty()) {
+        IBmp* picture = holder->GetPicture();
+        if (holder->mPictureOption == 0) {
+            // Once at the top-left, clipped to the area.
+            const TArea part(0, 0, std::min(picture->GetWidth(), area.Width()),
+                             std::min(picture->GetHeight(), area.Height()));
+            context.DrawBitmap(picture, area.TopLeft(), 0, &part);
+        } else {
+            context.DrawBitmapInRect(area, picture, 0, nullptr);
+        }
     }
     const bool selected = IsSelected();
     if (style == kFrameStyle) {
@@ -176,7 +209,47 @@ int32_t MacroView::OnLeftDoubleClick(QX::UIA::MouseButtonEvent& event) {
 void MacroView::OnValueChanged() {
     SetMargins(MarginsOf(GetStyle()));
     CtrlView::OnValueChanged();
+    for (TessornKGLControlBase* child : GetChildren())
+        child->GetControl().invalidate(0xffffu);
+    ApplyDrawMode();
     invalidate(0xffffu);
+}
+
+void MacroView::attach(QX::KGL::Form* form) {
+    TessornKGLSubFormControl<CtrlView>::attach(form);
+    ApplyDrawMode();
+}
+
+bool MacroView::getOpaqueRegion(QX::GP::Region& out) const {
+    out.clear();
+    // The hosted form's own background is the box's face, which covers nothing but its lines and
+    // its label: what the form paints opaque are its visible opaque controls.
+    const QX::KGL::Rect& rect = getRect();
+    QX::GP::Region own;
+    QX::GP::Region part;
+    if (const QX::KGL::Form* hosted = getHostedForm()) {
+        for (const QX::KGL::Control* control : hosted->getControls())
+            if (control->isVisible() && control->getOpaqueRegion(part)) QX::GP::Region::unite(own, own, part);
+        own.offset(rect.left, rect.top);
+        QX::GP::Region::intersect(own, own, QX::GP::Region(rect));
+    }
+    const bool any = !own.isEmpty();
+    bool covers = false;
+    TArea picture = PictureArea(&covers);
+    if (covers) {
+        picture.Offset(TPoint(rect.left, rect.top));
+        out.setRect(ViewGeometry::ToRect(picture));
+        if (any) QX::GP::Region::unite(out, out, own);
+        return !out.isEmpty();
+    }
+    if (!any) return false;
+    out.moveFrom(own);
+    if (GetStyle() == kHeaderStyle && !IsLabelHidden() && !mLabelArea.IsEmpty()) {
+        TArea label = mLabelArea;
+        label.Offset(TPoint(rect.left, rect.top));
+        QX::GP::Region::subtract(out, out, QX::GP::Region(ViewGeometry::ToRect(label)));
+    }
+    return !out.isEmpty();
 }
 
 void MacroView::LayoutLabel() {
@@ -219,43 +292,18 @@ void MacroView::FitSize() {
 
 void MacroView::Detach() {
     // The controls' views go first: their controls live on the hosted form, which goes with the box.
-    std::vector<CtrlView*> children;
-    for (TessornKGLControlBase* child : GetChildren())
-        if (auto* view = dynamic_cast<CtrlView*>(child)) children.push_back(view);
-    for (CtrlView* view : children)
-        panelhooks::DestroyView(*view);
-    mChildIds.clear();
+    panelhooks::DestroyChildViews(*this);
     TessornKGLSubFormControl<CtrlView>::Detach();
 }
 
 // --- The container of the controls ---
 
-void MacroView::AddChild(TessornKGLControlBase* view, bool redraw) {
-    TessornKGLSubFormControl<CtrlView>::AddChild(view, redraw);
-    QX::KGL::Form* hosted = getHostedForm();
-    if (hosted == nullptr) return;
-    const int32_t id = mNextChildId++;
-    mChildIds[view] = id;
-    view->GetControl().setId(id);
-    hosted->addControl(&view->GetControl());
-}
-
-void MacroView::RemoveChild(TessornKGLControlBase* view, bool redraw) {
-    TessornKGLSubFormControl<CtrlView>::RemoveChild(view, redraw);
-    const auto found = mChildIds.find(view);
-    if (found == mChildIds.end()) return;
-    if (QX::KGL::Form* hosted = getHostedForm()) hosted->removeControlById(found->second);
-    mChildIds.erase(found);
-}
-
 bool MacroView::RecordMovedChild(TessornKGLControlBase* view) {
-    ModulMoveCommand* move = GetMoveCommand();
-    TSModul* module = view != nullptr ? view->GetModule() : nullptr;
-    if (move == nullptr || module == nullptr) return true;
-    for (const ModuleMoveEntry& entry : move->GetEntries())
-        if (entry.module == module) return true;
-    move->AddEntry(module, ModuleViewHooks::kControlView, mData.mPanel, view->GetPosition());
-    return true;
+    return panelhooks::RecordMovedChildOnce(*this, view, mData.mPanel);
+}
+
+void MacroView::OffsetChildren(const TPoint& delta) {
+    MoveChildrenData(GetModule(), mData.mPanel, delta);
 }
 
 void InstallMacroViewHooks() {

@@ -11,7 +11,6 @@
 #include "TessornKGLSubFormControl.h"
 
 #include <cstdint>
-#include <map>
 
 class MacroData;
 class MacroViewData;
@@ -50,21 +49,31 @@ public:
     void LayoutGraphic() override;
     void FitSize() override;
     void Detach() override;
+    // The hosted form takes the draw mode of the lock at once.
+    void attach(QX::KGL::Form* form) override;
+    // What the box paints itself, in the outer form's coordinates: the box's rectangle while a
+    // background picture covers it, otherwise what the opaque controls of the hosted form cover, less
+    // the header bar's label field (drawn with the bar). The box's face leaves the rest to the panel.
+    bool getOpaqueRegion(QX::GP::Region& out) const override;
+    // The area the holder's picture is drawn to, and whether it covers that area whole (opaque and
+    // fitted, or at least as large when drawn once); empty while no picture is shown.
+    TArea PictureArea(bool* covers) const;
 
     // --- The container of the controls ---
-    void AddChild(TessornKGLControlBase* view, bool redraw) override;
-    void RemoveChild(TessornKGLControlBase* view, bool redraw) override;
+    bool HostsChildControls() const override { return true; }
     bool RecordMovedChild(TessornKGLControlBase* view) override;
+    // The content moves through the children's records of the box's panel; their views follow.
+    void OffsetChildren(const TPoint& delta) override;
 
 private:
     MacroData* Holder() const;
     // Whether the holder's picture is drawn now (the instrument's panel locked).
     bool ShowsPicture() const;
+    // 2 (layered) while the instrument's panel is locked, else 1 (covering).
+    void ApplyDrawMode();
 
     MacroViewData& mData;
     int32_t mWindowPanel;
-    std::map<TessornKGLControlBase*, int32_t> mChildIds;
-    int32_t mNextChildId = 1;
 };
 
 // The macro box's maker for the panel-control view table. Runs at the program's start with the

@@ -1,13 +1,18 @@
 // The macro box on a real form: it holds its macro's knob on its hosted form, is hit in its frame
 // band only (never in the invisible style, whose knob still is), is selected by a rubber band only
 // when framed and wholly inside it, and a click inside a framed macro reaches the knob under it.
+// Its hosted form draws layered while the panel is locked; it tells the outer form which part it
+// paints itself (its picture, or its form's region less a header's label); moving its content moves
+// its knob's record.
 #include "MacroView.h"
 
 #include "DocumentAccess.h"
 #include "FaderView.h"
 #include "KglTestResources_test.h"
 #include "ModuleTypeId.h"
+#include "PanelPicture.h"
 #include "PanelTestSupport_test.h"
+#include "Common/Region_GP.h"
 #include "TessornKGLSubForm.h"
 #include "TSModul.h"
 
@@ -42,6 +47,7 @@ protected:
         return box;
     }
     CtrlView* KnobView() const { return Record(knob, 1)->mpViewA; }
+    MacroData& Holder() const { return dynamic_cast<MacroData&>(*macro->mpCtrlData); }
 
     kgltest::MemoryResources res;
     TSModul* macro = nullptr;
@@ -143,6 +149,94 @@ TEST_F(MacroViewTest, AClickInsideAFramedBoxReachesTheKnobUnderIt) {
     panelA->Release(8 + 2, 8 + 100);
     EXPECT_TRUE(IsModuleSelected(*macro));
     EXPECT_FALSE(IsModuleSelected(*knob));
+}
+
+// The hosted form draws layered (2) while the instrument's panel is locked and covering (1) while it
+// is edited, in every style, from the moment the box is shown and after each change of the lock.
+TEST_F(MacroViewTest, TheHostedFormDrawsLayeredWhileThePanelIsLocked) {
+    struct Case {
+        int32_t style;
+        bool lockedFirst;
+    };
+    const Case cases[] = {{0, true}, {0, false}, {0x20000, true}, {0x10000, false}};
+    for (const Case& c : cases) {
+        Lock(c.lockedFirst);
+        MacroView* box = ShowMacro(c.style);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->getHostedForm(), nullptr);
+        EXPECT_EQ(box->getHostedForm()->getDrawMode(), c.lockedFirst ? 2 : 1) << "style " << c.style;
+        Lock(!c.lockedFirst);
+        Record(macro, 1)->NotifyViews(0x80000000);
+        EXPECT_EQ(box->getHostedForm()->getDrawMode(), c.lockedFirst ? 1 : 2) << "style " << c.style;
+        Record(macro, 1)->RemoveViews();
+    }
+}
+
+// What the box paints itself, in panel coordinates (the box spans (8, 8)-(208, 158)): an opaque control
+// on its hosted form covers the box's top 40 pixels where the case asks for one.
+TEST_F(MacroViewTest, TheBoxPaintsItsPictureOrItsFormLessAHeadersLabel) {
+    IBmp picture;
+    ASSERT_TRUE(picture.create(20, 20));
+    picture.fill(0xff00ff00u);
+    struct Case {
+        const char* what;
+        int32_t style;
+        bool opaqueStrip;
+        bool withPicture;
+        bool locked;
+        int32_t option;
+        bool borders;
+        bool replaces;
+        TPoint inside;  // a panel point that the box paints
+        TPoint outside; // one it leaves to the panel ((-1, -1): none)
+    };
+    const Case cases[] = {
+        {"a frame's opaque control", 0, true, false, true, 0, false, true, TPoint(100, 12), TPoint(100, 100)},
+        {"a header's control but its label", 0x20000, true, false, true, 0, false, true, TPoint(100, 30),
+         TPoint(100, 12)},
+        {"a header with a hidden label", 0x20000 | CtrlViewData::kNoLabel, true, false, true, 0, false, true,
+         TPoint(100, 12), TPoint(-1, -1)},
+        {"a fitted picture covers the box", 0x10000, false, true, true, 1, true, true, TPoint(200, 150),
+         TPoint(-1, -1)},
+        {"a fitted picture under a header's bar", 0x20000, false, true, true, 1, true, false,
+         TPoint(100, 100), TPoint(8, 100)},
+        {"a picture drawn once covers nothing", 0, false, true, true, 0, true, true, TPoint(-1, -1),
+         TPoint(10, 10)},
+        {"no picture while the panel is edited", 0, false, true, false, 1, true, true, TPoint(-1, -1),
+         TPoint(100, 100)},
+    };
+    for (const Case& c : cases) {
+        Lock(c.locked);
+        MacroView* box = ShowMacro(c.style);
+        ASSERT_NE(box, nullptr);
+        // The form owns the strip and deletes it with the box.
+        if (c.opaqueStrip) box->getHostedForm()->addControl(kgltest::NewRect(99, {0, 0, 200, 40}, 3, true));
+        picture.setTopBottomBorders(c.borders);
+        picture.setLeftRightBorders(c.borders);
+        // The picture stays the test's: it is given to the holder without the picture manager.
+        Holder().mpPicture = c.withPicture ? &picture : nullptr;
+        Holder().mPictureOption = c.option;
+        Holder().mTruth = c.replaces;
+        QX::GP::Region region;
+        box->getOpaqueRegion(region);
+        const auto at = [&](TPoint p) { return region.isOutside(QX::KGL::Rect{p.x, p.y, p.x + 1, p.y + 1}); };
+        EXPECT_TRUE(c.inside.x < 0 || at(c.inside) == QX::GP::Region::kInside) << c.what;
+        EXPECT_TRUE(c.outside.x < 0 || at(c.outside) == QX::GP::Region::kOutside) << c.what;
+        Holder().mpPicture = nullptr;
+        Record(macro, 1)->RemoveViews();
+    }
+}
+
+// Moving the box's content moves the knob's record of the box's panel, and its view with it; the
+// record of the other panel stays.
+TEST_F(MacroViewTest, MovingTheContentMovesTheKnobsRecord) {
+    MacroView* box = ShowMacro(0);
+    ASSERT_NE(box, nullptr);
+    Record(knob, 2)->mArea = TArea(40, 40, 88, 104);
+    box->OffsetChildren(TPoint(8, -4));
+    EXPECT_EQ(Record(knob, 1)->mArea.TopLeft(), TPoint(24, 16));
+    EXPECT_EQ(KnobView()->GetPosition(), TPoint(24, 16));
+    EXPECT_EQ(Record(knob, 2)->mArea.TopLeft(), TPoint(40, 40));
 }
 
 } // namespace

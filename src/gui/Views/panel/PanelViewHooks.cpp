@@ -178,6 +178,25 @@ void DestroyView(CtrlView& view) {
     delete &view;
 }
 
+void DestroyChildViews(TessornKGLControlContainer& box) {
+    std::vector<CtrlView*> children;
+    for (TessornKGLControlBase* child : box.GetChildren())
+        if (auto* view = dynamic_cast<CtrlView*>(child)) children.push_back(view);
+    for (CtrlView* view : children)
+        DestroyView(*view);
+}
+
+bool RecordMovedChildOnce(TessornKGLControlContainer& box, TessornKGLControlBase* view, int32_t panel) {
+    ModulMoveCommand* move = box.GetMoveCommand();
+    TSModul* module = view != nullptr ? view->GetModule() : nullptr;
+    if (move == nullptr || module == nullptr) return true;
+    // A drag records each control once, where it started.
+    for (const ModuleMoveEntry& entry : move->GetEntries())
+        if (entry.module == module) return true;
+    move->AddEntry(module, ModuleViewHooks::kControlView, panel, view->GetPosition());
+    return true;
+}
+
 } // namespace panelhooks
 
 void InstallPanelViewHooks() {

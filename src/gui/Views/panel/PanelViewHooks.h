@@ -8,6 +8,7 @@
 
 class CtrlView;
 class CtrlViewData;
+class TessornKGLControlBase;
 class TessornKGLControlContainer;
 
 // Makes the view of the record for the panel (1 A, 2 B) that the container will hold; null when the
@@ -30,4 +31,10 @@ void InstallPanelViewHooks();
 namespace panelhooks {
 int32_t CreateViewIn(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel);
 void DestroyView(CtrlView& view);
+// The views of a box's children go, each through its record's hook (their controls live on the
+// box's hosted form, which goes with the box).
+void DestroyChildViews(TessornKGLControlContainer& box);
+// A control moved inside a box enters the box's pending move step once, with its module, the
+// panel the box shows and where it started. True: the move goes into the undo history.
+bool RecordMovedChildOnce(TessornKGLControlContainer& box, TessornKGLControlBase* view, int32_t panel);
 } // namespace panelhooks
