@@ -182,7 +182,16 @@ int TSModul::SetControlStep(int32_t position, bool rebuild, bool force) {
     if (IsRouteSelectorType(mType) && rebuild) RequestProcessingUpdate(*this);
     if (mType == MT_Receive && mpEnsemble != nullptr && mpEnsemble->mpObserver != nullptr)
         mpEnsemble->mpObserver->RefreshProperties(this);
-    // A Snapshot module recalls the snapshot of its new value with the snapshot part.
+    // A Snapshot module recalls the snapshot of its new position: the positions count the used
+    // slots of the current bank from the last one (the top entry is the highest position).
+    if (mType == MT_Snapshot && mpInstr != nullptr) {
+        const int32_t row = mpInstr->GetCurrentBankRow();
+        const int32_t used = mpInstr->CountUsedSnapshots(row);
+        if (position >= 1 && position <= used) {
+            const int32_t slot = mpInstr->GetSlotOfUsedIndex(row, used - position);
+            if (slot >= 0) mpInstr->RecallSnapshot(slot);
+        }
+    }
     UpdatePanelViews(kViewValue);
     return 1;
 }

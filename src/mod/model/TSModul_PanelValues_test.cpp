@@ -200,6 +200,37 @@ TEST(PanelValues, AReceiveListensToTheSendOfItsPositionOnEveryPath) {
     }
 }
 
+// A Snapshot control recalls the used snapshot of its position, the positions counting the used
+// slots from the last one: with slots 1, 5 and 9 stored, position 3 is slot 1 and position 1 slot 9;
+// position 0 recalls nothing.
+TEST(PanelValues, ASnapshotControlRecallsTheSnapshotOfItsPosition) {
+    ValueStructure s;
+    TSModul* fader = s.Create(MT_Fader);
+    TSModul* snapshot = s.Create(MT_Snapshot);
+    s.Ready(fader);
+    s.Ready(snapshot);
+    TInstr* instrument = s.top->mpInstr;
+    ASSERT_NE(instrument, nullptr);
+    const struct Stored {
+        int32_t slot;
+        int32_t faderPosition;
+    } stored[] = {{0, 10}, {4, 50}, {8, 90}};
+    for (const Stored& st : stored) {
+        fader->SetControlStep(st.faderPosition, false, false);
+        instrument->StoreSnapshotDirect(st.slot);
+    }
+    fader->SetControlStep(127, false, false);
+    const struct Step {
+        int32_t position;
+        int32_t faderPosition; // afterwards
+    } steps[] = {{3, 10}, {1, 90}, {2, 50}, {0, 50}};
+    for (const Step& step : steps) {
+        snapshot->SetControlStep(step.position, false, true);
+        EXPECT_EQ(fader->mpSrcVar->ValueToMidi(fader->mpSrcVar->mValue), step.faderPosition)
+            << "position " << step.position;
+    }
+}
+
 TEST(PanelValues, MidiLimitsStayInOrder) {
     ValueStructure s;
     TSModul* fader = s.Create(MT_Fader);
