@@ -5,7 +5,8 @@
 // takes it out of its row and drops it into a new row below (the kept picture of that); a drag of
 // less than 20 pixels leaves everything where it was; switching "Automatic Layout" off in the
 // Settings menu widens the top box to 300 pixels, and switching it on again lays the boxes out as
-// they stand. The program_ensemble_panel step runs it; without it the test skips.
+// they stand. An ensemble file dropped on the panel from the shell (WM_DROPFILES) is opened in place
+// of the one shown. The program_ensemble_panel step runs it; without it the test skips.
 #include "Events_UIA.h"
 #include "GuiTest_WIN32.h"
 #include "NullSinkRecording_WIN32_test.h"
@@ -18,7 +19,10 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,7 +62,7 @@ EnsemblePanelRun Prerequisites() {
     return run;
 }
 
-// The visible MDI child whose title ends in the suffix.
+// The visible MDI child whose title ends in the suffix (or is the suffix).
 HWND FindChildWindowEndingIn(HWND main, const std::string& suffix) {
     struct Search {
         std::string suffix;
@@ -69,7 +73,7 @@ HWND FindChildWindowEndingIn(HWND main, const std::string& suffix) {
         [](HWND child, LPARAM context) {
             auto* search = reinterpret_cast<Search*>(context);
             const std::string title = TitleOf(child);
-            if (IsWindowVisible(child) && title.size() > search->suffix.size() &&
+            if (IsWindowVisible(child) && title.size() >= search->suffix.size() &&
                 title.compare(title.size() - search->suffix.size(), search->suffix.size(), search->suffix) ==
                     0) {
                 search->found = child;
@@ -201,6 +205,90 @@ TEST(ProgramEnsemblePanel, TheBoxesStandInRowsAndADragMovesOneToAnotherRow) {
     PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);
     std::error_code ignored;
     fs::remove_all(dumps, ignored);
+}
+
+// Files dropped on a window of the program as the shell drops them: a DROPFILES block (wide names,
+// each ended by a zero, and a final zero; the drop point in the window's client coordinates) in the
+// program's own memory, where the window's DragQueryFile reads it, posted with WM_DROPFILES. The
+// block is fixed memory, so that its address is its handle. Answers the block, null on failure; the
+// caller frees it with FreeDroppedBlock once the drop is taken.
+void* PostFilesDropped(HWND window, POINT point, const std::vector<std::string>& names) {
+    std::wstring list;
+    for (const std::string& name : names) {
+        list.append(name.begin(), name.end());
+        list.push_back(L'\0');
+    }
+    list.push_back(L'\0');
+    std::vector<char> block(sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+    DROPFILES header = {};
+    header.pFiles = sizeof(DROPFILES);
+    header.pt = point;
+    header.fNC = FALSE;
+    header.fWide = TRUE;
+    std::memcpy(block.data(), &header, sizeof header);
+    std::memcpy(block.data() + sizeof header, list.data(), list.size() * sizeof(wchar_t));
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, id);
+    if (process == nullptr) return nullptr;
+    void* there = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    SIZE_T written = 0;
+    const bool ok =
+        there != nullptr && WriteProcessMemory(process, there, block.data(), block.size(), &written) &&
+        written == block.size() && PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(there), 0);
+    if (!ok && there != nullptr) VirtualFreeEx(process, there, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return ok ? there : nullptr;
+}
+
+void FreeDroppedBlock(HWND window, void* block) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    if (HANDLE process = OpenProcess(PROCESS_VM_OPERATION, FALSE, id)) {
+        VirtualFreeEx(process, block, 0, MEM_RELEASE);
+        CloseHandle(process);
+    }
+}
+
+TEST(ProgramEnsemblePanel, AnEnsembleFileDroppedOnThePanelIsOpened) {
+    const EnsemblePanelRun panelRun = Prerequisites();
+    if (!panelRun.skip.empty()) GTEST_SKIP() << panelRun.skip;
+    StoreDevice(-1);
+    if (HasFatalFailure()) return;
+    gui::Watchdog watchdog(300, "program-ensemble-panel-drop");
+
+    RunningProgram run;
+    ASSERT_EQ(run.startAndSettle(panelRun.program, {panelRun.ensemble}), "");
+    ASSERT_FALSE(run.deviceDialogShown()) << "the program did not take the stored device";
+    ASSERT_TRUE(run.waitForTitle(kTitle)) << "the title reads " << run.title();
+    HWND panel = nullptr;
+    gui::pumpUntil(
+        [&] {
+            panel = FindChildWindowEndingIn(run.main(), kPanelSuffix);
+            if (panel == nullptr) Sleep(50);
+            return panel != nullptr;
+        },
+        kStepMs);
+    ASSERT_NE(panel, nullptr) << "no ensemble panel" << run.windowList();
+
+    // The knob panel's file, dropped below the boxes.
+    const std::string dropped = WindowsPath(panelRun.data + "/tests/data/knob-panel.ens");
+    void* block = PostFilesDropped(panel, POINT{60, 200}, {dropped});
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(run.waitForTitle("Tessorn 4 - knob-panel.ens")) << "the title reads " << run.title();
+    // Its instrument's panel window opens with it.
+    HWND knobs = nullptr;
+    gui::pumpUntil(
+        [&] {
+            knobs = FindChildWindowEndingIn(run.main(), "Knobs - Panel");
+            if (knobs == nullptr) Sleep(50);
+            return knobs != nullptr;
+        },
+        kStepMs);
+    EXPECT_NE(knobs, nullptr) << run.windowList();
+
+    FreeDroppedBlock(run.main(), block);
+    PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);
 }
 
 } // namespace ensemblepaneltest
