@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <memory>
+#include <utility>
 
 namespace testensembles {
 
@@ -329,6 +330,37 @@ void BuildEnsemblePanel(TEnsemble& ensemble) {
     TSModul::OpenPanel(*ensemble.mpTopModule, 0);
 }
 
+void BuildMacroPanel(TEnsemble& ensemble) {
+    TSModul* instrument = Instrument(ensemble, "Macro");
+    // A framed macro box with a toggle button inside, placed in the box's coordinates below its label.
+    TSModul* macro = Insert(ensemble, instrument, MT_Macro);
+    macro->Rename(TStr("Filter"));
+    Place(macro, kNoValueText, TPoint(80, 64), TArea(8, 28, 88, 92));
+    TSModul* toggle = Insert(ensemble, macro, MT_Button);
+    toggle->Rename(TStr("Bypass"));
+    toggle->SetButtonMode(3);
+    Place(toggle, kNoValueText, TPoint(0, 0), TArea(8, 16, 40, 48));
+
+    TSModul* level = Insert(ensemble, instrument, MT_Knob);
+    level->Rename(TStr("Level"));
+    level->SetRangeMin(0.0f);
+    level->SetRangeMax(127.0f);
+    level->SetNumSteps(127);
+    level->mpCtrlData->GetData(1)->SetGeometry(TArea(96, 28, 144, 92), true);
+
+    TSModul* snaps = Insert(ensemble, instrument, MT_Snapshot);
+    snaps->Rename(TStr("Snaps"));
+    Place(snaps, kButtonsStyle | kNoValueText, TPoint(80, 64), TArea(152, 28, 232, 92));
+    // Three snapshots, as the snapshot window stores them into empty slots.
+    for (const auto& [slot, position] : {std::pair{0, 10}, std::pair{4, 64}, std::pair{8, 120}}) {
+        level->SetControlStep(position, false, false);
+        instrument->mpInstr->StoreSnapshotDirect(slot);
+    }
+    level->SetControlStep(64, false, false);
+
+    TSModul::OpenPanel(*instrument, 0);
+}
+
 } // namespace
 
 int32_t OpenWindows::OpeningStamp(TSModul& module, ModuleWindowKind kind) const {
@@ -374,7 +406,7 @@ void OpenWindows::ApplyPlacement(TSModul& module, ModuleWindowKind kind, const T
 }
 
 std::vector<std::string> Names() {
-    return {kSineNote, kKnobPanel, kPanelControls, kEnsemblePanel};
+    return {kSineNote, kKnobPanel, kPanelControls, kEnsemblePanel, kMacroPanel};
 }
 
 std::string Write(TTessorn& controller, const std::string& name, const std::string& path) {
@@ -396,6 +428,8 @@ std::string Write(TTessorn& controller, const std::string& name, const std::stri
             BuildPanelControls(controller, *ensemble);
         else if (name == kEnsemblePanel)
             BuildEnsemblePanel(*ensemble);
+        else if (name == kMacroPanel)
+            BuildMacroPanel(*ensemble);
         else
             return "no test ensemble is named " + name;
     } catch (const std::exception& e) {

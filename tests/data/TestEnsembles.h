@@ -51,6 +51,13 @@ inline constexpr const char* kPanelControls = "panel-controls.ens";
 // open in the arrangement saved with the file.
 inline constexpr const char* kEnsemblePanel = "ensemble-panel.ens";
 
+// "macro-panel.ens": the instrument "Macro" (one voice, no sound of its own), its panel window open
+// in the saved arrangement, with on panel A: the macro "Filter" in a framed box holding the toggle
+// button "Bypass"; the knob "Level" (0 to 127); and the snapshot selector "Snaps" in the buttons
+// style over the three snapshots stored in slots 1, 5 and 9 of the first bank, with Level at 10, 64
+// and 120. Slot 9 was stored last, so it is the current snapshot; Level stands at 64.
+inline constexpr const char* kMacroPanel = "macro-panel.ens";
+
 // The window layer as far as the module tree's screen sets see it, without windows: a module's
 // panel or structure window is open from Open to Close, with the activation number of its opening
 // (1, 2, ... in order) and the placement it opened at or was given. The builder opens the windows
