@@ -204,6 +204,18 @@ TEST_F(TextPanel, TheFieldIsShownOnlyOnALockedPanel) {
         ASSERT_NE(view->GetTextEdit(), nullptr);
         EXPECT_EQ(view->GetTextEdit()->isVisible(), locked) << locked;
     }
+    // A drag over the text moves the control on the unlocked panel only: on the locked one the
+    // field takes the press.
+    for (bool locked : {true, false}) {
+        Lock(locked);
+        const TPoint before = view->GetPosition();
+        const TArea& g = view->GetGraphicArea();
+        const TPoint at(before.x + (g.left + g.right) / 2, before.y + (g.top + g.bottom) / 2);
+        panelA->Press(at.x, at.y);
+        panelA->Move(at.x + 24, at.y + 40);
+        panelA->Release(at.x + 24, at.y + 40);
+        EXPECT_EQ(view->GetPosition() != before, !locked) << locked;
+    }
 }
 
 } // namespace
