@@ -95,7 +95,6 @@ private:
     void FollowLock();
 
     InstrViewData& mData;
-    int32_t mWindowPanel;
     InstrViewHeaderControl* mpHeader = nullptr;
     // The instrument's panel lock when the box last looked: -1 before it did.
     int32_t mSeenLock = -1;

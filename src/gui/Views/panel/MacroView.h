@@ -73,7 +73,6 @@ private:
     void ApplyDrawMode();
 
     MacroViewData& mData;
-    int32_t mWindowPanel;
 };
 
 // The macro box's maker for the panel-control view table. Runs at the program's start with the
