@@ -106,23 +106,6 @@ bool ChooseAutomaticLayout(RunningProgram& run) {
     return run.pressKey(VK_RETURN);
 }
 
-// The panel's picture once the screen shows the back buffer, compared with the kept picture of the
-// name in tests/data (and written beside the run's output for a person to look at).
-void ExpectKeptPicture(const std::string& data, const gui::Image& shot, const std::string& name) {
-    if (const char* folder = std::getenv("TESSORN_GUI_OUTPUT")) {
-        EXPECT_TRUE(
-            kgltest::WritePng(std::string("Z:") + folder + "/" + name, shot.width, shot.height, shot.pixels));
-    }
-    int width = 0, height = 0;
-    std::vector<uint32_t> reference;
-    ASSERT_TRUE(
-        kgltest::ReadStoredPng(WindowsPath(data + "/tests/data/" + name), &width, &height, &reference))
-        << "no tests/data/" << name;
-    EXPECT_EQ(width, shot.width);
-    EXPECT_EQ(height, shot.height);
-    EXPECT_TRUE(reference == shot.pixels) << "the panel looks different from tests/data/" << name;
-}
-
 // Photographs the panel until it shows something other than `before` (bounded); the last picture.
 gui::Image ShownOnceChanged(HWND painter, const std::string& dumps, const std::string& name,
                             const gui::Image& before) {

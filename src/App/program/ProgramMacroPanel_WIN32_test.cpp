@@ -55,32 +55,6 @@ MacroPanelRun Prerequisites() {
     return run;
 }
 
-// The panel's picture compared with the kept picture of the name in tests/data (and written beside
-// the run's output for a person to look at).
-void ExpectKeptPicture(const std::string& data, const gui::Image& shot, const std::string& name) {
-    if (const char* folder = std::getenv("TESSORN_GUI_OUTPUT")) {
-        EXPECT_TRUE(
-            kgltest::WritePng(std::string("Z:") + folder + "/" + name, shot.width, shot.height, shot.pixels));
-    }
-    int width = 0, height = 0;
-    std::vector<uint32_t> reference;
-    ASSERT_TRUE(
-        kgltest::ReadStoredPng(WindowsPath(data + "/tests/data/" + name), &width, &height, &reference))
-        << "no tests/data/" << name;
-    EXPECT_EQ(width, shot.width);
-    EXPECT_EQ(height, shot.height);
-    EXPECT_TRUE(reference == shot.pixels) << "the panel looks different from tests/data/" << name;
-}
-
-// Whether the two pictures (of one size) have the same pixels inside the rectangle.
-bool SameInside(const gui::Image& a, const gui::Image& b, const RECT& r) {
-    if (a.width != b.width || a.height != b.height || r.right > a.width || r.bottom > a.height) return false;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            if (a.at(x, y) != b.at(x, y)) return false;
-    return true;
-}
-
 TEST(ProgramMacroPanel, AClickInTheMacroReachesItsButtonAndTheSelectorRecallsASnapshot) {
     const MacroPanelRun macroRun = Prerequisites();
     if (!macroRun.skip.empty()) GTEST_SKIP() << macroRun.skip;

@@ -91,15 +91,6 @@ gui::Image Shown(const Panel& panel, const std::string& dumps, const std::string
     return buffer;
 }
 
-// Whether the two pictures (of one size) have the same pixels inside the rectangle.
-bool SameInside(const gui::Image& a, const gui::Image& b, const RECT& r) {
-    if (a.width != b.width || a.height != b.height || r.right > a.width || r.bottom > a.height) return false;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            if (a.at(x, y) != b.at(x, y)) return false;
-    return true;
-}
-
 TEST(ProgramPanelControls, EachPanelShowsItsPictureTakesClicksAndAHeldKeyLightsTheMeter) {
     const ControlsRun controlsRun = ControlsPrerequisites();
     if (!controlsRun.skip.empty()) GTEST_SKIP() << controlsRun.skip;
