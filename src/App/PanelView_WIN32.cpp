@@ -294,7 +294,8 @@ bool EnsemblePanelView::HandleFileDrop(int code, QX::UIA::DragDropEvent& drag) {
     TTessorn* controller = GetController();
     if (controller == nullptr) return true;
     if (hasEnsemble) {
-        controller->OpenEnsemble(ensembleFile);
+        // The open closes this window: it waits until the drop's event is over.
+        controller->RequestEnsembleOpen(ensembleFile);
         return true;
     }
     position = 0;

@@ -57,6 +57,8 @@ int TessornMainWindow::handleEvent(int code, void* record) {
             // An instrument deleted from its own panel window goes now, outside that window's events.
             if (TEnsemble* ensemble = mpController->GetAttachedEnsemble())
                 PanelWindowCore::DeletePendingInstrument(*ensemble);
+            // An ensemble dropped on a panel window opens now, outside that window's events.
+            mpController->OpenPendingEnsemble();
         }
         break;
     default:

@@ -643,6 +643,13 @@ public:
     // The system's request to open a file (event 10003): an ensemble file is opened (true); any
     // other file is not the controller's (false).
     bool OpenRequestedFile(const QX::GP::FileName& file);
+    // An ensemble file to open once the event that asks for it is over (a file dropped on a panel
+    // window, which the open replaces): the newest request wins; OpenPendingEnsemble, run from the
+    // main window's timer, opens it.
+    void RequestEnsembleOpen(const QX::GP::FileName& file);
+    bool HasPendingEnsemble() const { return mHasPendingEnsemble; }
+    // Opens the requested ensemble, if any; true when one was opened.
+    bool OpenPendingEnsemble();
 
     // A freshly imported MIDI file starts to play.
     virtual void StartMidiFilePlayback() {}
@@ -724,6 +731,8 @@ private:
     int32_t mShowSorting = 0;
     QX::GP::FileName mLastEnsembleFile;
     QX::GP::FileName mLastSavedPath;
+    QX::GP::FileName mPendingEnsemble;
+    bool mHasPendingEnsemble = false;
     std::unique_ptr<IRecentFiles> mRecentFiles;
     int32_t mHasMidiFile = 0;
     uint8_t mBatchMode = 0;

@@ -429,6 +429,18 @@ bool TTessorn::OpenRequestedFile(const QX::GP::FileName& file) {
     return true;
 }
 
+void TTessorn::RequestEnsembleOpen(const QX::GP::FileName& file) {
+    mPendingEnsemble = file;
+    mHasPendingEnsemble = true;
+}
+
+bool TTessorn::OpenPendingEnsemble() {
+    if (!mHasPendingEnsemble) return false;
+    mHasPendingEnsemble = false;
+    const QX::GP::FileName file = mPendingEnsemble;
+    return OpenEnsemble(file);
+}
+
 bool TTessorn::HandleMainWindowDrop(int32_t event, void* record, QX::UIA::EventTarget* acceptor) {
     constexpr int32_t kDragOver = 1300;
     constexpr int32_t kDrop = 1301;

@@ -644,6 +644,27 @@ TEST_F(ControllerFiles, AnOpenRequestOpensAnEnsembleAndLeavesOtherFiles) {
     EXPECT_STREQ(top->mppChild[0]->mName.GetText(), "Requested");
 }
 
+// An ensemble asked for from inside a window's event (a drop on a panel window, which the open
+// closes) opens only when the main window's timer asks for it: the newest request, once.
+TEST_F(ControllerFiles, ARequestedEnsembleOpensWhenThePendingOpenRuns) {
+    BuildInstrument(*ensemble, "First");
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf("First.ens")));
+    controller.OnNewEnsemble();
+    BuildInstrument(*ensemble, "Second");
+    ASSERT_TRUE(controller.SaveEnsembleFile(NameOf("Second.ens")));
+    controller.OnNewEnsemble();
+
+    EXPECT_FALSE(controller.OpenPendingEnsemble()) << "nothing was asked for";
+    controller.RequestEnsembleOpen(NameOf("First.ens"));
+    controller.RequestEnsembleOpen(NameOf("Second.ens"));
+    EXPECT_TRUE(controller.HasPendingEnsemble());
+    EXPECT_EQ(controller.GetEnsemblePath().baseName(), "Untitled Ensemble") << "opened at the request";
+    EXPECT_TRUE(controller.OpenPendingEnsemble());
+    EXPECT_EQ(controller.GetEnsemblePath(), NameOf("Second.ens"));
+    EXPECT_FALSE(controller.HasPendingEnsemble());
+    EXPECT_FALSE(controller.OpenPendingEnsemble()) << "the request was opened twice";
+}
+
 // --- Load order ---
 
 // What a load leaves: the device is asked for the stored rate (not by a silent load), every
