@@ -16,6 +16,8 @@ float Clamp(float value, float lo, float hi) {
 } // namespace
 
 void TZoomParams::SetSize(int32_t size) {
+    // The pixels per unit follow the new size at the next Apply.
+    if (size != mSize) mShownSpan = -1.0f;
     mSize = size;
     mOrigin = mAlign * static_cast<float>(size);
 }
