@@ -62,6 +62,13 @@ void TZoomParams::Apply(float lo, float hi) {
     }
 }
 
+void TZoomParams::ResetShownSpan() {
+    const float span = LimitSpan(0.0f);
+    mShownSpan = span;
+    mPixelsPerUnit = span != 0.0f ? static_cast<float>(mSize) / span : 0.0f;
+    mUnitsPerPixel = mPixelsPerUnit != 0.0f ? 1.0f / mPixelsPerUnit : 0.0f;
+}
+
 void TZoomParams::ShowAll() {
     mAutoFit = 0;
     mSpan = std::max(mSpanMin, mSpanMax);
