@@ -250,9 +250,6 @@ public:
     void SetShowWritePosition(int32_t show);
     int32_t GetShowReadPosition() const { return mShowRead; }
     int32_t GetShowWritePosition() const { return mShowWrite; }
-    // Selection edges snap to the finest visible X grid level.
-    int32_t GetSnapToGrid() const { return mSnapToGrid; }
-    void SetSnapToGrid(int32_t snap) { mSnapToGrid = snap; }
     // The style kept from the other side of the one- and two-dimensional boundary (an undo puts
     // it back).
     void SetPreviousDisplayStyle(int32_t style) { mPreviousDisplayStyle = style; }
