@@ -10,6 +10,7 @@
 #include "TreeWalk.h"
 
 #include <algorithm>
+#include <utility>
 
 std::string ModuleName(const TSModul& module) {
     return std::string(module.mName.GetText(), static_cast<std::size_t>(module.mName.GetLength()));
@@ -122,4 +123,12 @@ DocumentObserver* ObserverOf(const TEnsemble& ensemble) {
 
 std::string ModuleInfo(const TSModul& module) {
     return std::string(module.mInfo.GetText(), static_cast<std::size_t>(module.mInfo.GetLength()));
+}
+
+TWaveformViewParams* WaveformParamsOf(const TSModul& module) {
+    return module.mpWaveformViewParams;
+}
+
+bool TakeDisplayRebuild(TSModul& module) {
+    return std::exchange(module.mViewParamsChanged, 0) != 0;
 }

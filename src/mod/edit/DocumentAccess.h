@@ -18,6 +18,7 @@ class ICtrlData;
 class TEnsemble;
 class TInstr;
 class TSModul;
+class TWaveformViewParams;
 
 // The module's name as titles and lists show it.
 std::string ModuleName(const TSModul& module);
@@ -76,3 +77,8 @@ bool AllowsOffPosition(const TSModul& module);
 // The number of the module's inputs and the name of input i (empty out of range).
 int32_t InputCountOf(const TSModul& module);
 std::string InputName(const TSModul& module, int32_t i);
+// The module's waveform display record (its slot); null when it has none.
+TWaveformViewParams* WaveformParamsOf(const TSModul& module);
+// Whether a display style change asks the module's displays to rebuild their pictures; the request
+// is taken (cleared).
+bool TakeDisplayRebuild(TSModul& module);

@@ -19,6 +19,7 @@
 class IBmp;
 class TInOut;
 class TSModul;
+struct TWaveDisplayCache;
 
 // What a record of an older file says about the panel data: the control size and the panel-A and
 // panel-B positions (files up to version 312), and the frame that a picture record of a newer file
@@ -233,6 +234,34 @@ public:
     virtual TStr FormatX(float value) const;
     virtual void ShowAllX() { mXZoom.ShowAll(); }
     virtual void ShowAllY() { mValueZoom.ShowAll(); }
+    // Every view of the module redraws and rebuilds its picture; the grids are marked changed.
+    virtual void InvalidateViews();
+    // Every view redraws its picture and rulers (the grids stay).
+    virtual void InvalidateRulers();
+    // The wave area of the views changed: the column pictures, bands, grid tables and column
+    // records take its size, both zooms their pixel size. An empty area leaves them all empty.
+    virtual void SetDisplaySize(const TArea& area);
+
+    // The drawing caches shared by the module's views (WaveDisplayCache.h).
+    TWaveDisplayCache& GetDisplayCache() { return *mpCache; }
+    // A view counts itself as a user of the shared picture while it exists; the last one to leave
+    // empties it.
+    void AddPictureUser();
+    void ReleaseSharedPicture();
+    // The horizontal scroll bar's picture width by its part height, the vertical one's part width
+    // by height, both filled with the background colour.
+    void ResizeScrollPictures(int32_t width, int32_t height);
+    // The visible-range changed flags: 0 X start, 1 X span, 2 row start, 3 row span. Other
+    // indexes are ignored (0).
+    void SetRangeChanged(int32_t i, int32_t value);
+    int32_t GetRangeChanged(int32_t i) const;
+    int32_t GetShowRead() const { return mShowRead; }
+    int32_t GetShowWrite() const { return mShowWrite; }
+    int32_t GetSnapToGrid() const { return mSnapToGrid; }
+    int32_t GetGrips() const { return mGrips; }
+    // 0 the band above the wave area, 1 the band beside it, 2 the horizontal scroll bar, 3 the
+    // vertical one.
+    int32_t GetPartSize(int32_t i) const { return i >= 0 && i < 4 ? mPartSizes[i] : 0; }
 
     void MarkGridsDirty();
     // The selection-enabled word, except in mouse modes 0, 1 and 6 (then 0).
@@ -304,6 +333,7 @@ protected:
     int32_t mPartSizes[4] = {11, 11, 11, 11};
     int32_t mStyleChanged = 0;
     int32_t mRangeChanged[4] = {1, 1, 1, 1};
+    std::unique_ptr<TWaveDisplayCache> mpCache;
 };
 
 class TArrayViewParams : public TWaveformViewParams {

@@ -75,6 +75,11 @@ float TZoomParams::PixelToValue(float pixel) const {
     return (pixel - mOrigin) / mPixelsPerUnit + mStart;
 }
 
+void TZoomParams::ResetShownSpan() {
+    mShownSpan = LimitSpan(0.0f);
+    UpdateScale();
+}
+
 void TZoomParams::ShowAll() {
     mAutoFit = 0;
     mSpan = std::max(mSpanMin, mSpanMax);
