@@ -222,6 +222,8 @@ double LayoutPasses(int count, int rounds) {
 
 // Knobs_bench.cpp.
 void RunKnobBenchmarks();
+// Tables_bench.cpp.
+void RunTableBenchmarks();
 
 int main() {
     QX::GP::Region::initPool();
@@ -230,6 +232,7 @@ int main() {
     std::printf("%d simple views painted whole: %.3f ms per pass\n", kViews, ms);
     RunKnobBenchmarks();
     RunDisplayBenchmark();
+    RunTableBenchmarks();
     constexpr int kBoxes = 100, kPasses = 1000;
     std::printf("layout pass over %d instrument boxes: %.4f ms (goal under 5 ms)\n", kBoxes,
                 LayoutPasses(kBoxes, kPasses));

@@ -48,6 +48,22 @@ ICtrlData* ControlDataOf(const TSModul& module) {
     return module.mpCtrlData;
 }
 
+TRealArray* TableOf(const TSModul& module) {
+    return module.mpTable;
+}
+
+TArrayViewParams* TableViewParamsOf(const TSModul& module) {
+    return module.mpArrayViewParams;
+}
+
+const TArrayModParams* TableSettingsOf(const TSModul& module) {
+    return module.mpArrayParams;
+}
+
+int32_t OutputCountOf(const TSModul& module) {
+    return module.mNumOutPorts;
+}
+
 int32_t ControlKindOf(const TSModul& module) {
     const TModDat* data = module.GetModDat();
     return data != nullptr ? data->ctrlKind : 0;

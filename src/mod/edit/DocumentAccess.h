@@ -16,7 +16,10 @@
 class DocumentObserver;
 class ICtrlData;
 class TEnsemble;
+class TArrayModParams;
+class TArrayViewParams;
 class TInstr;
+class TRealArray;
 class TSModul;
 class TWaveformViewParams;
 
@@ -47,6 +50,12 @@ TSModul* ParentOf(const TSModul& module);
 TInstr* OwningInstrument(const TSModul& module);
 // The module's panel-control holder; null for a module without a panel control.
 ICtrlData* ControlDataOf(const TSModul& module);
+// A table module's table, its table display record and its table settings; null when it has none.
+TRealArray* TableOf(const TSModul& module);
+TArrayViewParams* TableViewParamsOf(const TSModul& module);
+const TArrayModParams* TableSettingsOf(const TSModul& module);
+// The number of the module's outputs.
+int32_t OutputCountOf(const TSModul& module);
 // The panel-control kind of the module's type (0 none).
 int32_t ControlKindOf(const TSModul& module);
 // The panel-control kind of a module type (0 none, also for an unknown type).

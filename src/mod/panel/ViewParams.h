@@ -369,14 +369,71 @@ public:
     TStr FormatX(float value) const override;
 
     int32_t GetQuantize() const { return mQuantize; }
+    void SetQuantize(int32_t on) { mQuantize = on != 0 ? 1 : 0; }
+    int32_t GetSnapToGrid() const { return mSnapToGrid; }
+    void SetSnapToGrid(int32_t on) { mSnapToGrid = on != 0 ? 1 : 0; }
     TGridParams& GetRowGrid() { return mRowGrid; }
     TZoomParams& GetRowZoom() { return mRowZoom; }
+    float Get2DDrawValue() const { return m2DDrawValue; }
+    void Set2DDrawValue(float value) { m2DDrawValue = value; }
+    // Of a running draw stroke: 0 none, 1 Ctrl (the value of the press kept), 2 Shift (one line at
+    // the release).
+    int32_t GetDrawModifier() const { return mDrawModifier; }
+    void SetDrawModifier(int32_t state) { mDrawModifier = state; }
+    bool IsTwoDimensionalStyle() const { return IsTwoDimensional(mDisplayStyle); }
+    // The table control's view switches: the read and write markers (refresh 16), the ruler and the
+    // two scroll bars (relayout).
+    enum ViewSwitch : int32_t { kShowRead, kShowWrite, kRuler, kHScroll, kVScroll };
+    int32_t GetViewSwitch(ViewSwitch which) const;
+    void SetViewSwitch(ViewSwitch which, int32_t on);
+    // The selection as the table tools set it, whatever the mouse mode: starts limited to
+    // 0 .. the table's count, lengths to what remains.
+    void SetCellSelection(int32_t x, int32_t width, int32_t y, int32_t height);
+
+    // The colours of the "2D Color" style: entries 0 .. 512 blend the instrument's "2D Min Color"
+    // into its "2D Max Color", entry 513 (cells holding the default value, cells outside the table)
+    // is its "2D Default Color" made opaque. The program's default colours without an instrument.
+    void BuildPalette();
+    static constexpr int32_t kPaletteSize = 514;
+    const uint32_t* GetPalette() const { return mPalette; }
+
+    // The pixel-to-cell tables of the two-dimensional styles: per pixel column the table column
+    // (kSubColumns entries per pixel column, of which the "Multi Line" style uses all and the others
+    // the first), per pixel row the table row. Allocate frees both and makes them for the given
+    // pixel counts (a count not above 0: no table); Compute fills them from the X and row zooms as
+    // they were applied last (floors of the positions, not limited to the table: the drawing clips
+    // or wraps them) and refreshes the views (16). A zoom of no pixels per unit leaves every entry
+    // at -1, which no table has.
+    static constexpr int32_t kSubColumns = 8;
+    void AllocateIndexTables(int32_t columns, int32_t rows);
+    void ComputeIndexTables();
+    int32_t GetColumnIndexCount() const { return mColumnIndexCount; }
+    int32_t GetRowIndexCount() const { return mRowIndexCount; }
+    // Entry `sub` of pixel column x, or the row of pixel row y; -1 outside the tables.
+    int32_t ColumnAtPixel(int32_t x, int32_t sub = 0) const;
+    int32_t RowAtPixel(int32_t y) const;
+
+    // The cells the control shows selected: the columns (SelectPanelAreaX) and, in the
+    // two-dimensional styles, the rows, else the row shown (SelectPanelAreaY), limited to the
+    // table. Nothing without a table.
+    virtual void SelectPanelArea();
+    void SelectPanelAreaX();
+    void SelectPanelAreaY();
 
 private:
+    // The extent in pixels that SelectPanelArea covers: panel A's control extent when panel B's is
+    // the same, else 100.
+    int32_t PanelExtent(bool width) const;
+
     int32_t mQuantize = 1;
     int32_t mStoredWord = 0;
     TZoomParams mRowZoom;
     TGridParams mRowGrid;
     float m2DDrawValue = 0.0f;
-    [[maybe_unused]] int32_t mSubColumns = 8;
+    int32_t mDrawModifier = 0;
+    std::unique_ptr<int32_t[]> mpColumnIndex;
+    std::unique_ptr<int32_t[]> mpRowIndex;
+    int32_t mColumnIndexCount = 0;
+    int32_t mRowIndexCount = 0;
+    uint32_t mPalette[kPaletteSize] = {};
 };

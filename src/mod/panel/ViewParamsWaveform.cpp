@@ -222,6 +222,7 @@ void TArrayViewParams::CopyAll(const TArrayViewParams& other) {
     m2DDrawValue = other.m2DDrawValue;
     mRowZoom = other.mRowZoom;
     mRowGrid = other.mRowGrid;
+    AllocateIndexTables(other.mColumnIndexCount, other.mRowIndexCount);
 }
 
 TGridParams& TArrayViewParams::GetValueGrid() {

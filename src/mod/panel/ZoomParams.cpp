@@ -17,6 +17,7 @@ float Clamp(float value, float lo, float hi) {
 } // namespace
 
 void TZoomParams::SetSize(int32_t size) {
+    // The pixels per unit follow the new size at once (and at every Apply).
     mSize = size > 0 ? size : 0;
     mOrigin = mAlign * static_cast<float>(mSize);
     if (mShownSpan > 0.0f) UpdateScale();
