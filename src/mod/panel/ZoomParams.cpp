@@ -17,6 +17,7 @@ float Clamp(float value, float lo, float hi) {
 } // namespace
 
 void TZoomParams::SetSize(int32_t size) {
+    // The pixels per unit follow the new size at once (and at every Apply).
     mSize = size > 0 ? size : 0;
     mOrigin = mAlign * static_cast<float>(mSize);
     if (mShownSpan > 0.0f) UpdateScale();
@@ -70,16 +71,14 @@ void TZoomParams::UpdateScale() {
     }
 }
 
-void TZoomParams::ResetShownSpan() {
-    const float span = LimitSpan(0.0f);
-    mShownSpan = span;
-    mPixelsPerUnit = span != 0.0f ? static_cast<float>(mSize) / span : 0.0f;
-    mUnitsPerPixel = mPixelsPerUnit != 0.0f ? 1.0f / mPixelsPerUnit : 0.0f;
-}
-
 float TZoomParams::PixelToValue(float pixel) const {
     if (!MapsPixels()) return mStart;
     return (pixel - mOrigin) / mPixelsPerUnit + mStart;
+}
+
+void TZoomParams::ResetShownSpan() {
+    mShownSpan = LimitSpan(0.0f);
+    UpdateScale();
 }
 
 void TZoomParams::ShowAll() {
