@@ -234,6 +234,9 @@ void WaveformView::OnValueChanged() {
                                    false))
         cache.sharedPicture.fill(mpParams->GetBackgroundColour());
     mSeenInvalidations = cache.invalidations;
+    // What the view does not cover itself (around its label and scroll bars) shows the panel.
+    setTransparent(!mLabelArea.IsEmpty() || !mHScrollArea.IsEmpty() || !mVScrollArea.IsEmpty() ||
+                   mBounds.IsEmpty());
     mChanged = true;
     Update();
 }
