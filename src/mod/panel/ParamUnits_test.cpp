@@ -283,6 +283,22 @@ TEST(GridParams, StreamsItsLevelsAndRefusesMoreThanFour) {
     TGridParams grid;
     grid.Read(negative);
     EXPECT_FLOAT_EQ(grid.GetStep(), 0.0f);
+
+    // Steps and origins that are not finite numbers: no lines, and snapping gives 0.
+    struct Odd {
+        uint32_t step, origin;
+        float readStep, readOrigin;
+    };
+    for (const Odd& o : {Odd{0x7FC00000u, 0x7F800000u, 0.0f, 0.0f}, Odd{0x7F800000u, 0x7FC00000u, 0.0f, 0.0f},
+                         Odd{0x40000000u, 0xFF800000u, 2.0f, 0.0f}}) {
+        MemoryFile m;
+        recordmutation::Load(m, Words({1, o.step, o.origin, 1, 3}));
+        TGridParams odd;
+        odd.Read(m);
+        EXPECT_FLOAT_EQ(odd.GetStep(), o.readStep) << o.step;
+        EXPECT_FLOAT_EQ(odd.GetOrigin(), o.readOrigin) << o.origin;
+        EXPECT_FLOAT_EQ(odd.SnapDown(0, 7.0f, 1.0f), o.readStep > 0.0f ? 6.0f : 0.0f) << o.step;
+    }
 }
 
 TEST(ZoomParams, AStoredZoomShowsItsSpanAndScrollingLeavesAutoFit) {

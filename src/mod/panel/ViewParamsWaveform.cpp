@@ -124,10 +124,7 @@ void TWaveformViewParams::SetDisplayStyle(int32_t style) {
     mDisplayStyle = style;
     mpModule->mViewParamsChanged = 1;
     mStyleChanged = 0;
-    // The views rebuild their pictures on their next tick (they see the module's rebuild word);
-    // the command that changed the style tells them.
-    ++mpCache->invalidations;
-    MarkGridsDirty();
+    InvalidateViews();
     mRangeChanged[3] = 1;
 }
 

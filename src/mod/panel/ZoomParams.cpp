@@ -70,14 +70,14 @@ void TZoomParams::UpdateScale() {
     }
 }
 
-void TZoomParams::ResetShownSpan() {
-    mShownSpan = LimitSpan(0.0f);
-    UpdateScale();
-}
-
 float TZoomParams::PixelToValue(float pixel) const {
     if (!MapsPixels()) return mStart;
     return (pixel - mOrigin) / mPixelsPerUnit + mStart;
+}
+
+void TZoomParams::ResetShownSpan() {
+    mShownSpan = LimitSpan(0.0f);
+    UpdateScale();
 }
 
 void TZoomParams::ShowAll() {
