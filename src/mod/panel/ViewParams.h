@@ -255,8 +255,6 @@ public:
     // indexes are ignored (0).
     void SetRangeChanged(int32_t i, int32_t value);
     int32_t GetRangeChanged(int32_t i) const;
-    int32_t GetShowRead() const { return mShowRead; }
-    int32_t GetShowWrite() const { return mShowWrite; }
     int32_t GetSnapToGrid() const { return mSnapToGrid; }
     int32_t GetGrips() const { return mGrips; }
     // 0 the band above the wave area, 1 the band beside it, 2 the horizontal scroll bar, 3 the
