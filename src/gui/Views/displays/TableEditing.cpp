@@ -2,7 +2,6 @@
 
 #include "DocumentAccess.h"
 #include "FloatToInt.h"
-#include "IAudioBuf.h"
 #include "TArrayModParams.h"
 #include "TEnsemble.h"
 #include "TInstr.h"
@@ -777,22 +776,11 @@ void TableEditing::PasteData() {
             mRedraw = true;
             return;
         }
-        const int32_t frames = audio->GetNumFrames();
-        const int32_t channels = audio->GetNumChannels();
-        if (frames < 1 || channels < 1) return;
         auto* table = new TRealArray(ensemble);
-        table->mMinimum = -1.0f;
-        table->mMaximum = 1.0f;
-        table->mStep = 0.0f;
-        table->mDefault = 0.0f;
-        table->mXUnits.SetUnitType(2);
-        table->mXUnits.SetRate(static_cast<float>(audio->GetSampleRate()));
-        table->UpdateColourScale();
-        if (table->SetSize(frames, channels) != 0) {
+        if (table->SetFromAudio(*audio) != 0) {
             delete table;
             return;
         }
-        table->PasteFromAudio(*audio, 0, 0, 0, 0);
         mModule.SetTable(table);
         mRedraw = true;
     }
