@@ -255,8 +255,6 @@ public:
     // indexes are ignored (0).
     void SetRangeChanged(int32_t i, int32_t value);
     int32_t GetRangeChanged(int32_t i) const;
-    int32_t GetShowRead() const { return mShowRead; }
-    int32_t GetShowWrite() const { return mShowWrite; }
     int32_t GetSnapToGrid() const { return mSnapToGrid; }
     int32_t GetGrips() const { return mGrips; }
     // 0 the band above the wave area, 1 the band beside it, 2 the horizontal scroll bar, 3 the
@@ -370,7 +368,6 @@ public:
 
     int32_t GetQuantize() const { return mQuantize; }
     void SetQuantize(int32_t on) { mQuantize = on != 0 ? 1 : 0; }
-    int32_t GetSnapToGrid() const { return mSnapToGrid; }
     void SetSnapToGrid(int32_t on) { mSnapToGrid = on != 0 ? 1 : 0; }
     TGridParams& GetRowGrid() { return mRowGrid; }
     TZoomParams& GetRowZoom() { return mRowZoom; }
@@ -381,11 +378,6 @@ public:
     int32_t GetDrawModifier() const { return mDrawModifier; }
     void SetDrawModifier(int32_t state) { mDrawModifier = state; }
     bool IsTwoDimensionalStyle() const { return IsTwoDimensional(mDisplayStyle); }
-    // The table control's view switches: the read and write markers (refresh 16), the ruler and the
-    // two scroll bars (relayout).
-    enum ViewSwitch : int32_t { kShowRead, kShowWrite, kRuler, kHScroll, kVScroll };
-    int32_t GetViewSwitch(ViewSwitch which) const;
-    void SetViewSwitch(ViewSwitch which, int32_t on);
     // The selection as the table tools set it, whatever the mouse mode: starts limited to
     // 0 .. the table's count, lengths to what remains.
     void SetCellSelection(int32_t x, int32_t width, int32_t y, int32_t height);

@@ -155,33 +155,6 @@ void TArrayViewParams::SelectPanelArea() {
     SelectPanelAreaY();
 }
 
-int32_t TArrayViewParams::GetViewSwitch(ViewSwitch which) const {
-    switch (which) {
-    case kShowRead:
-        return mShowRead;
-    case kShowWrite:
-        return mShowWrite;
-    case kRuler:
-        return mRuler;
-    case kHScroll:
-        return mHScroll;
-    case kVScroll:
-        return mVScroll;
-    }
-    return 0;
-}
-
-void TArrayViewParams::SetViewSwitch(ViewSwitch which, int32_t on) {
-    int32_t* field = which == kShowRead    ? &mShowRead
-                     : which == kShowWrite ? &mShowWrite
-                     : which == kRuler     ? &mRuler
-                     : which == kHScroll   ? &mHScroll
-                                           : &mVScroll;
-    if (*field == on) return;
-    *field = on;
-    NotifyViews(which == kShowRead || which == kShowWrite ? kRefreshColours : kRefreshLayout);
-}
-
 void TArrayViewParams::SetCellSelection(int32_t x, int32_t width, int32_t y, int32_t height) {
     const TRealArray* table = mpModule != nullptr ? mpModule->mpTable : nullptr;
     const int32_t columns = table != nullptr ? table->mX : 0;

@@ -445,6 +445,25 @@ int32_t TRealArray::PasteFromAudio(IAudioBuf& buffer, int32_t x, int32_t width, 
     return 0;
 }
 
+int32_t TRealArray::SetFromAudio(IAudioBuf& buffer) {
+    const int32_t frames = buffer.GetNumFrames();
+    const int32_t channels = buffer.GetNumChannels();
+    if (frames < 1 || channels < 1) return 1;
+    const float before[4] = {mMinimum, mMaximum, mStep, mDefault};
+    mDefault = 0.0f;
+    if (SetSize(frames, channels) != 0) {
+        mDefault = before[3];
+        return 1;
+    }
+    mMinimum = -1.0f;
+    mMaximum = 1.0f;
+    mStep = 0.0f;
+    UpdateColourScale();
+    mXUnits.SetUnitType(2);
+    mXUnits.SetRate(static_cast<float>(buffer.GetSampleRate()));
+    return PasteFromAudio(buffer, 0, 0, 0, 0);
+}
+
 void TRealArray::DrawLine(int32_t m, float a, int32_t n, float b, int32_t row, int32_t quantize) {
     if (n == m) return;
     float* line = &At(0, Modulo(row, mY));

@@ -164,6 +164,10 @@ public:
     // Value (x + j, y + i) = the buffer's sample of frame j, channel i, for the frames and channels
     // the buffer has (a width or height of 0: up to the last column or row).
     int32_t PasteFromAudio(IAudioBuf& buffer, int32_t x, int32_t width, int32_t y, int32_t height);
+    // The table becomes the buffer's frames by its channels holding its samples: range -1 .. 1,
+    // step 0, default 0, the X units in samples at the buffer's rate. 0 done; 1 for a buffer
+    // without frames or channels, or when the table cannot be sized (then unchanged).
+    int32_t SetFromAudio(IAudioBuf& buffer);
     // A line along the row (wrapped into the table) from column m at value a to column n at value b,
     // the columns wrapped into the table; quantized when `quantize` > 0. Nothing for m = n.
     void DrawLine(int32_t m, float a, int32_t n, float b, int32_t row, int32_t quantize);

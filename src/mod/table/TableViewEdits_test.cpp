@@ -225,4 +225,32 @@ TEST_F(TableViewEdits, TheDataClipboardHoldsOneTableOrOneAudioBuffer) {
     // The ensemble's end deletes the copy left there.
 }
 
+// A table made of audio data takes its frames as columns and its channels as rows, the samples'
+// range and the buffer's rate; a buffer without frames leaves the table as it was.
+TEST_F(TableViewEdits, ATableTakesAudioFramesByChannels) {
+    IAudioBuf* audio = TAudioBuf::Create(true, false, 32, 2, 48000, 3, 0);
+    ASSERT_NE(audio, nullptr);
+    for (int32_t frame = 0; frame < 3; ++frame)
+        for (int32_t channel = 0; channel < 2; ++channel)
+            audio->SetSample(frame, 0.25f * static_cast<float>(frame) - 0.5f * static_cast<float>(channel),
+                             channel);
+    TRealArray& t = Table(5, 5);
+    ASSERT_EQ(t.SetFromAudio(*audio), 0);
+    EXPECT_EQ(t.mX, 3);
+    EXPECT_EQ(t.mY, 2);
+    EXPECT_EQ(Values(t), (std::vector<float>{0.0f, 0.25f, 0.5f, -0.5f, -0.25f, 0.0f}));
+    EXPECT_EQ(t.mMinimum, -1.0f);
+    EXPECT_EQ(t.mMaximum, 1.0f);
+    EXPECT_EQ(t.mXUnits.GetUnitType(), 2);
+    EXPECT_EQ(t.mXUnits.GetRate(), 48000.0f);
+    audio->Destroy();
+
+    IAudioBuf* empty = TAudioBuf::Create(true, false, 32, 1, 48000, 0, 0);
+    if (empty != nullptr) {
+        EXPECT_EQ(t.SetFromAudio(*empty), 1);
+        EXPECT_EQ(t.mX, 3);
+        empty->Destroy();
+    }
+}
+
 } // namespace tableviewedittest

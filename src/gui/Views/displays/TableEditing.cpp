@@ -2,7 +2,6 @@
 
 #include "DocumentAccess.h"
 #include "FloatToInt.h"
-#include "IAudioBuf.h"
 #include "TArrayModParams.h"
 #include "TEnsemble.h"
 #include "TInstr.h"
@@ -10,10 +9,12 @@
 #include "TSModul.h"
 #include "TableFiles.h"
 #include "ViewParams.h"
+#include "ViewParamsCommands.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -775,22 +776,11 @@ void TableEditing::PasteData() {
             mRedraw = true;
             return;
         }
-        const int32_t frames = audio->GetNumFrames();
-        const int32_t channels = audio->GetNumChannels();
-        if (frames < 1 || channels < 1) return;
         auto* table = new TRealArray(ensemble);
-        table->mMinimum = -1.0f;
-        table->mMaximum = 1.0f;
-        table->mStep = 0.0f;
-        table->mDefault = 0.0f;
-        table->mXUnits.SetUnitType(2);
-        table->mXUnits.SetRate(static_cast<float>(audio->GetSampleRate()));
-        table->UpdateColourScale();
-        if (table->SetSize(frames, channels) != 0) {
+        if (table->SetFromAudio(*audio) != 0) {
             delete table;
             return;
         }
-        table->PasteFromAudio(*audio, 0, 0, 0, 0);
         mModule.SetTable(table);
         mRedraw = true;
     }
@@ -828,15 +818,16 @@ bool TableEditing::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
     const auto none = [] {};
     const int32_t mode = p->GetMouseMode();
     const int32_t style = p->GetDisplayStyle();
-    const auto setStyle = [&](int32_t s) {
-        return flag(true, style == s, [&] {
-            p->SetDisplayStyle(s);
-            mRedraw = true;
-        });
+    // The display style and the scroll bars are steps of the ensemble's history.
+    const auto execute = [&](std::unique_ptr<BaseCommand> command) {
+        if (TEnsemble* ensemble = EnsembleOf(mModule))
+            ensemble->GetUndoManager().Execute(std::move(command));
+        else
+            command->Do();
+        mRedraw = true;
     };
-    const auto toggleSwitch = [&](TArrayViewParams::ViewSwitch which, int32_t onValue) {
-        const int32_t on = p->GetViewSwitch(which);
-        return flag(true, on != 0, [&] { p->SetViewSwitch(which, on == 0 ? onValue : 0); });
+    const auto setStyle = [&](int32_t s) {
+        return flag(true, style == s, [&] { execute(std::make_unique<ArrayGraphCmd>(&mModule, s)); });
     };
     switch (id) {
     case kCmdDrawMode:
@@ -893,15 +884,22 @@ bool TableEditing::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
     case kCmdColour2D:
         return setStyle(kColour2D);
     case kCmdShowRead:
-        return toggleSwitch(TArrayViewParams::kShowRead, 2);
+        return flag(true, p->GetShowReadPosition() != 0,
+                    [&] { p->SetShowReadPosition(p->GetShowReadPosition() == 0 ? 2 : 0); });
     case kCmdShowWrite:
-        return toggleSwitch(TArrayViewParams::kShowWrite, 2);
+        return flag(true, p->GetShowWritePosition() != 0,
+                    [&] { p->SetShowWritePosition(p->GetShowWritePosition() == 0 ? 2 : 0); });
     case kCmdRuler:
-        return toggleSwitch(TArrayViewParams::kRuler, 1);
+        return flag(true, p->GetRulerVisible() != 0,
+                    [&] { p->SetRulerVisible(p->GetRulerVisible() == 0 ? 1 : 0); });
     case kCmdHScroll:
-        return toggleSwitch(TArrayViewParams::kHScroll, 1);
+        return flag(true, p->GetHScrollVisible() != 0, [&] {
+            execute(std::make_unique<HScrollVisibleCmd>(&mModule, p->GetHScrollVisible() == 0));
+        });
     case kCmdVScroll:
-        return toggleSwitch(TArrayViewParams::kVScroll, 1);
+        return flag(true, p->GetVScrollVisible() != 0, [&] {
+            execute(std::make_unique<VScrollVisibleCmd>(&mModule, p->GetVScrollVisible() == 0));
+        });
     case kCmdSelectAll:
     case kCmdSelectXAll:
     case kCmdSelectYAll:
@@ -1127,7 +1125,25 @@ bool TableEditing::UpdateMapping() {
     } else {
         rowZoom.Apply(0.0f, rows);
     }
-    p->ComputeIndexTables();
+    // The pixel-to-cell tables follow the mapping when it changed (their computation refreshes the
+    // module's views).
+    const float mapped[kMappedWords] = {
+        xZoom.GetStart(),
+        xZoom.GetShownSpan(),
+        xZoom.GetPixelsPerUnit(),
+        rowZoom.GetStart(),
+        rowZoom.GetShownSpan(),
+        rowZoom.GetPixelsPerUnit(),
+        static_cast<float>(p->GetDisplayStyle()),
+        static_cast<float>(p->GetColumnIndexCount()),
+        static_cast<float>(p->GetRowIndexCount()),
+    };
+    if (!mMappedOnce || !std::equal(mapped, mapped + kMappedWords, mMapped)) {
+        std::copy(mapped, mapped + kMappedWords, mMapped);
+        mMappedOnce = true;
+        p->ComputeIndexTables();
+        changed = true;
+    }
     SendVisibleRange();
     if (changed) mRedraw = true;
     return changed;

@@ -178,6 +178,10 @@ private:
     float mAddApplied = 0.0f;
     int32_t mRotatedX = 0;
     int32_t mRotatedY = 0;
+    // The mapping the pixel-to-cell tables were computed for.
+    static constexpr int32_t kMappedWords = 9;
+    float mMapped[kMappedWords] = {};
+    bool mMappedOnce = false;
     // The visible range last sent.
     float mSentRange[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
     bool mRangeSent = false;

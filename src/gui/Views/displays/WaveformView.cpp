@@ -33,18 +33,6 @@ int32_t Trunc(double v) {
     return TruncToInt(v);
 }
 
-// A raised rectangle into a picture: filled, its top row and left column light, its bottom row
-// (from a height of 2) and right column (from a width of 2) dark; clipped to the picture.
-void DrawRaised(QX::UIA::Picture& picture, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t fill,
-                uint32_t light, uint32_t dark) {
-    if (w <= 0 || h <= 0) return;
-    picture.fillArea(x, y, w, h, fill);
-    picture.drawHLine(x, y, w, light);
-    picture.drawVLine(x, y, h, light);
-    if (h >= 2) picture.drawHLine(x, y + h - 1, w, dark);
-    if (w >= 2) picture.drawVLine(x + w - 1, y, h, dark);
-}
-
 // One five-pixel arrow mark pointing left (dir -1) or right (+1) with its tip at (x, y): a column
 // of 1 pixel at the tip, 3 beside it, 5 beside that.
 void DrawArrow(QX::UIA::Picture& picture, int32_t x, int32_t y, int32_t dir, bool vertical) {
@@ -246,6 +234,9 @@ void WaveformView::OnValueChanged() {
                                    false))
         cache.sharedPicture.fill(mpParams->GetBackgroundColour());
     mSeenInvalidations = cache.invalidations;
+    // What the view does not cover itself (around its label and scroll bars) shows the panel.
+    setTransparent(!mLabelArea.IsEmpty() || !mHScrollArea.IsEmpty() || !mVScrollArea.IsEmpty() ||
+                   mBounds.IsEmpty());
     mChanged = true;
     Update();
 }
@@ -624,8 +615,9 @@ bool WaveformView::BuildYGridTable() {
 bool WaveformView::UpdateMarkers() {
     if (IsPictureHidden() || !HasData() || !CanMap() || GetModule() == nullptr) return false;
     const TSModul& module = *GetModule();
-    mPlayColumn = mpParams->GetShowRead() != 0 ? Trunc(IndexToPixel(module.GetReadPosition())) : -1;
-    mRecordColumn = mpParams->GetShowWrite() != 0 ? Trunc(IndexToPixel(module.GetWritePosition())) : -1;
+    mPlayColumn = mpParams->GetShowReadPosition() != 0 ? Trunc(IndexToPixel(module.GetReadPosition())) : -1;
+    mRecordColumn =
+        mpParams->GetShowWritePosition() != 0 ? Trunc(IndexToPixel(module.GetWritePosition())) : -1;
     const int32_t width = mGraphicArea.Width();
     auto inside = [&](int32_t col) { return col >= 0 && col < width; };
     auto moved = [&](int32_t now, int32_t drawn) { return now != drawn && (inside(now) || inside(drawn)); };
@@ -642,8 +634,8 @@ void WaveformView::DrawMarkers(IDrawContext& context) {
         context.MoveTo(a.left + col, a.top);
         context.LineTo(a.left + col, a.bottom - 1, colour);
     };
-    if (mpParams->GetShowRead() != 0) draw(mPlayColumn, play);
-    if (mpParams->GetShowWrite() != 0) draw(mRecordColumn, record);
+    if (mpParams->GetShowReadPosition() != 0) draw(mPlayColumn, play);
+    if (mpParams->GetShowWritePosition() != 0) draw(mRecordColumn, record);
     mDrawnPlayColumn = mPlayColumn;
     mDrawnRecordColumn = mRecordColumn;
 }
@@ -1184,7 +1176,7 @@ void WaveformView::RenderHScroll() {
     const int32_t width = mHBar.thumbLast - first;
     const uint32_t fill = mpParams->GetXScrollColour();
     if (raised) {
-        DrawRaised(picture, first, 0, width, h, fill, 0xffffffffu, 0xff606060u);
+        TCtrlViewParams::DrawFrame(&picture, first, 0, width, h, fill, 0xffffffffu, 0xff606060u);
         if (first > 0) picture.drawVLine(first - 1, 0, h, Colour(FieldShade) | 0xff000000u);
         if (width > 0) picture.drawVLine(first + width, 0, h, Colour(FieldShadow) | 0xff000000u);
     } else if (width > 0) {
@@ -1216,7 +1208,7 @@ void WaveformView::RenderVScroll() {
     const int32_t height = mVBar.thumbLast - mVBar.thumbFirst;
     const uint32_t fill = mpParams->GetYScrollColour();
     if (raised) {
-        DrawRaised(picture, 0, top, w, height, fill, 0xffffffffu, 0xff606060u);
+        TCtrlViewParams::DrawFrame(&picture, 0, top, w, height, fill, 0xffffffffu, 0xff606060u);
         if (top > 0) picture.drawHLine(0, top - 1, w, Colour(FieldShade) | 0xff000000u);
         if (height > 0) picture.drawHLine(0, top + height, w, Colour(FieldShadow) | 0xff000000u);
     } else if (height > 0) {

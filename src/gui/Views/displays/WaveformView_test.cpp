@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,34 @@ TEST_F(WavePanel, DisplaysOfNoWidthOrHeightMapNothingAndWideOnesKeepEveryColumn)
         panelA->Release(p.x, p.y);
         if (!c.maps) EXPECT_EQ(params->GetSelectionLength(), 0);
         Record(module, 1)->RemoveViews();
+    }
+}
+
+TEST_F(WavePanel, TheTimerRedrawsADisplayOnlyWhenSomethingChanged) {
+    SampleWaveView* view = ShowWave(200, 40);
+    ASSERT_NE(view, nullptr);
+    view->SetSamples(Varied(3000));
+    int record = 0;
+    const struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool redraw;
+    } steps[] = {
+        {"nothing", [] {}, false},
+        {"the data", [&] { view->SetChanged(); }, true},
+        {"nothing again", [] {}, false},
+        {"the zoom", [&] { params->GetXZoom().ZoomToSpan(100.0f, 500.0f); }, true},
+        {"the selection", [&] { params->SetSelectionX(10, 20); }, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        panelA->Paint();
+        view->GetControl().validate();
+        const int begins = view->reader.begins;
+        s.change();
+        panelA->form.handleEvent(QX::UIA::kEventTimer, &record);
+        EXPECT_EQ(view->GetControl().getRedrawFlags() != 0, s.redraw);
+        EXPECT_EQ(view->reader.begins > begins, s.redraw);
     }
 }
 
