@@ -19,6 +19,7 @@
 class IBmp;
 class TInOut;
 class TSModul;
+struct TWaveDisplayCache;
 
 // What a record of an older file says about the panel data: the control size and the panel-A and
 // panel-B positions (files up to version 312), and the frame that a picture record of a newer file
@@ -69,6 +70,10 @@ public:
     virtual void SetDisplayWord(int32_t value);
 
     void NotifyViews(int32_t code);
+    // A raised rectangle in the picture: filled, its top row and left column light, its bottom row
+    // (from a height of 2) and right column (from a width of 2) dark, all clipped to the picture.
+    static void DrawFrame(IBmp* picture, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t fill,
+                          uint32_t light, uint32_t dark);
     // Holders: each counts itself; the record is deleted when the last one releases it.
     void AddHolder() { ++mHolderCount; }
     void Release();
@@ -131,11 +136,17 @@ public:
     void SetObjectType(int32_t type);
     // Types 1 to 5 set both arm lengths to 1, 3, 10, 20 or 1000; other types keep them.
     void SetCursorType(int32_t type);
+    // Limited to 0 to 100.
     void SetFadeTime(int32_t percent);
     void SetXLabel(const TStr& text);
     void SetYLabel(const TStr& text);
     void SetTitle(const TStr& text);
     void SetIncremental(int32_t on) { mIncremental = on; }
+    // The half lengths of the cross-hair's arms, as they were before a cursor type changed them.
+    void SetCursorArms(int32_t x, int32_t y) {
+        mCursorArmX = x;
+        mCursorArmY = y;
+    }
     bool IsAnyInputConnected() const;
 
     int32_t GetObjectType() const { return mObjectType; }
@@ -223,6 +234,32 @@ public:
     virtual TStr FormatX(float value) const;
     virtual void ShowAllX() { mXZoom.ShowAll(); }
     virtual void ShowAllY() { mValueZoom.ShowAll(); }
+    // Every view of the module redraws and rebuilds its picture; the grids are marked changed.
+    virtual void InvalidateViews();
+    // Every view redraws its picture and rulers (the grids stay).
+    virtual void InvalidateRulers();
+    // The wave area of the views changed: the column pictures, bands, grid tables and column
+    // records take its size, both zooms their pixel size. An empty area leaves them all empty.
+    virtual void SetDisplaySize(const TArea& area);
+
+    // The drawing caches shared by the module's views (WaveDisplayCache.h).
+    TWaveDisplayCache& GetDisplayCache() { return *mpCache; }
+    // A view counts itself as a user of the shared picture while it exists; the last one to leave
+    // empties it.
+    void AddPictureUser();
+    void ReleaseSharedPicture();
+    // The horizontal scroll bar's picture width by its part height, the vertical one's part width
+    // by height, both filled with the background colour.
+    void ResizeScrollPictures(int32_t width, int32_t height);
+    // The visible-range changed flags: 0 X start, 1 X span, 2 row start, 3 row span. Other
+    // indexes are ignored (0).
+    void SetRangeChanged(int32_t i, int32_t value);
+    int32_t GetRangeChanged(int32_t i) const;
+    int32_t GetSnapToGrid() const { return mSnapToGrid; }
+    int32_t GetGrips() const { return mGrips; }
+    // 0 the band above the wave area, 1 the band beside it, 2 the horizontal scroll bar, 3 the
+    // vertical one.
+    int32_t GetPartSize(int32_t i) const { return i >= 0 && i < 4 ? mPartSizes[i] : 0; }
 
     void MarkGridsDirty();
     // The selection-enabled word, except in mouse modes 0, 1 and 6 (then 0).
@@ -231,6 +268,18 @@ public:
     // style as the previous one.
     void SetDisplayStyle(int32_t style);
     int32_t IsModeButtonShown() const { return mModeButtonOption != 0 ? mModeButton : 0; }
+    // Each stores its flag when it changed and has the module's views lay themselves out again.
+    void SetHScrollVisible(int32_t visible);
+    void SetVScrollVisible(int32_t visible);
+    void SetRulerVisible(int32_t visible);
+    // Each stores its flag and has the module's views redraw (colours and markers).
+    void SetShowReadPosition(int32_t show);
+    void SetShowWritePosition(int32_t show);
+    int32_t GetShowReadPosition() const { return mShowRead; }
+    int32_t GetShowWritePosition() const { return mShowWrite; }
+    // The style kept from the other side of the one- and two-dimensional boundary (an undo puts
+    // it back).
+    void SetPreviousDisplayStyle(int32_t style) { mPreviousDisplayStyle = style; }
 
     int32_t GetMouseMode() const { return mMouseMode; }
     int32_t GetDisplayStyle() const { return mDisplayStyle; }
@@ -245,6 +294,9 @@ public:
     int32_t GetRulerVisible() const { return mRuler; }
     TParamUnitsParams& GetUnits() { return mUnits; }
     TGridParams& GetXGrid() { return mXGrid; }
+    // The grid of the value axis, whatever the style (GetValueGrid gives the row grid of a table in
+    // the two-dimensional styles).
+    TGridParams& GetValueAxisGrid() { return mValueGrid; }
     TZoomParams& GetXZoom() { return mXZoom; }
     TZoomParams& GetValueZoom() { return mValueZoom; }
 
@@ -279,6 +331,7 @@ protected:
     int32_t mPartSizes[4] = {11, 11, 11, 11};
     int32_t mStyleChanged = 0;
     int32_t mRangeChanged[4] = {1, 1, 1, 1};
+    std::unique_ptr<TWaveDisplayCache> mpCache;
 };
 
 class TArrayViewParams : public TWaveformViewParams {
@@ -297,16 +350,82 @@ public:
     TGridParams& GetValueGrid() override;
     // 2 -> 1 -> 6 -> 2.
     void ToggleMouseMode() override;
+    // By the table's X unit: 24 for indexes and [0 ... 1], 40 for milliseconds, 20 for whole
+    // indexes, else (and without a table) 32.
+    int32_t GetRulerLabelWidth() const override;
+    // Zoomed (0xffc0c0c0) only with more than one column (row) and the zoom not fitting; the rows'
+    // zoom stands for the value zoom in the two-dimensional styles.
+    uint32_t GetXScrollColour() const override;
+    uint32_t GetYScrollColour() const override;
+    // The X selection, and in the two-dimensional styles the row selection on the rows' zoom.
+    void ZoomToSelection() override;
+    // Only in the select mode (2): the base rule, then the start limited to the table's columns
+    // (rows) and the length to those that remain; nothing selected without a table.
+    void SetSelectionX(int32_t start, int32_t length) override;
+    void SetSelectionY(int32_t start, int32_t length) override;
+    // In the table's X unit; "?" without a table.
+    TStr FormatX(float value) const override;
 
     int32_t GetQuantize() const { return mQuantize; }
+    void SetQuantize(int32_t on) { mQuantize = on != 0 ? 1 : 0; }
+    void SetSnapToGrid(int32_t on) { mSnapToGrid = on != 0 ? 1 : 0; }
     TGridParams& GetRowGrid() { return mRowGrid; }
     TZoomParams& GetRowZoom() { return mRowZoom; }
+    float Get2DDrawValue() const { return m2DDrawValue; }
+    void Set2DDrawValue(float value) { m2DDrawValue = value; }
+    // Of a running draw stroke: 0 none, 1 Ctrl (the value of the press kept), 2 Shift (one line at
+    // the release).
+    int32_t GetDrawModifier() const { return mDrawModifier; }
+    void SetDrawModifier(int32_t state) { mDrawModifier = state; }
+    bool IsTwoDimensionalStyle() const { return IsTwoDimensional(mDisplayStyle); }
+    // The selection as the table tools set it, whatever the mouse mode: starts limited to
+    // 0 .. the table's count, lengths to what remains.
+    void SetCellSelection(int32_t x, int32_t width, int32_t y, int32_t height);
+
+    // The colours of the "2D Color" style: entries 0 .. 512 blend the instrument's "2D Min Color"
+    // into its "2D Max Color", entry 513 (cells holding the default value, cells outside the table)
+    // is its "2D Default Color" made opaque. The program's default colours without an instrument.
+    void BuildPalette();
+    static constexpr int32_t kPaletteSize = 514;
+    const uint32_t* GetPalette() const { return mPalette; }
+
+    // The pixel-to-cell tables of the two-dimensional styles: per pixel column the table column
+    // (kSubColumns entries per pixel column, of which the "Multi Line" style uses all and the others
+    // the first), per pixel row the table row. Allocate frees both and makes them for the given
+    // pixel counts (a count not above 0: no table); Compute fills them from the X and row zooms as
+    // they were applied last (floors of the positions, not limited to the table: the drawing clips
+    // or wraps them) and refreshes the views (16). A zoom of no pixels per unit leaves every entry
+    // at -1, which no table has.
+    static constexpr int32_t kSubColumns = 8;
+    void AllocateIndexTables(int32_t columns, int32_t rows);
+    void ComputeIndexTables();
+    int32_t GetColumnIndexCount() const { return mColumnIndexCount; }
+    int32_t GetRowIndexCount() const { return mRowIndexCount; }
+    // Entry `sub` of pixel column x, or the row of pixel row y; -1 outside the tables.
+    int32_t ColumnAtPixel(int32_t x, int32_t sub = 0) const;
+    int32_t RowAtPixel(int32_t y) const;
+
+    // The cells the control shows selected: the columns (SelectPanelAreaX) and, in the
+    // two-dimensional styles, the rows, else the row shown (SelectPanelAreaY), limited to the
+    // table. Nothing without a table.
+    virtual void SelectPanelArea();
+    void SelectPanelAreaX();
+    void SelectPanelAreaY();
 
 private:
+    // The extent in pixels that SelectPanelArea covers: panel A's control extent when panel B's is
+    // the same, else 100.
+    int32_t PanelExtent(bool width) const;
+
     int32_t mQuantize = 1;
     int32_t mStoredWord = 0;
     TZoomParams mRowZoom;
     TGridParams mRowGrid;
     float m2DDrawValue = 0.0f;
-    [[maybe_unused]] int32_t mSubColumns = 8;
+    int32_t mDrawModifier = 0;
+    std::unique_ptr<int32_t[]> mpColumnIndex;
+    std::unique_ptr<int32_t[]> mpRowIndex;
+    int32_t mColumnIndexCount = 0;
+    int32_t mRowIndexCount = 0;
+    uint32_t mPalette[kPaletteSize] = {};
 };

@@ -1,5 +1,6 @@
 #include "PanelViewHooks.h"
 
+#include "ArrayView.h"
 #include "ButtonView.h"
 #include "Control_KGL.h"
 #include "CtrlView.h"
@@ -34,6 +35,8 @@ constexpr int32_t kMeterKind = 6;
 constexpr int32_t kTextKind = 11;
 constexpr int32_t kMultiTextKind = 12;
 constexpr int32_t kReceiveKind = 21;
+constexpr int32_t kEventTableKind = 15;
+constexpr int32_t kAudioTableKind = 16;
 
 std::array<CtrlViewMaker, kKinds>& Makers() {
     static std::array<CtrlViewMaker, kKinds> makers{};
@@ -228,9 +231,12 @@ void InstallPanelViewHooks() {
         {kMultiTextKind, MakeView<TextViewData, TextView>},
         {kSnapKind, MakeSnapView},
         {kReceiveKind, MakeReceiveTerminalView},
+        {kEventTableKind, MakeView<EventArrayViewData, EventArrayView>},
+        {kAudioTableKind, MakeView<AudioArrayViewData, AudioArrayView>},
     };
     for (const auto& entry : makers) {
         if (GetCtrlViewMaker(entry.kind) == nullptr) RegisterCtrlViewMaker(entry.kind, entry.maker);
     }
     InstallMacroViewHooks();
+    InstallTablePanelHook();
 }
