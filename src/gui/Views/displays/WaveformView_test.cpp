@@ -235,7 +235,9 @@ TEST_F(WavePanel, DisplaysOfNoWidthOrHeightMapNothingAndWideOnesKeepEveryColumn)
         const TPoint p = WavePoint(*view, 0);
         panelA->Press(p.x, p.y);
         panelA->Release(p.x, p.y);
-        if (!c.maps) EXPECT_EQ(params->GetSelectionLength(), 0);
+        if (!c.maps) {
+            EXPECT_EQ(params->GetSelectionLength(), 0);
+        }
         Record(module, 1)->RemoveViews();
     }
 }
