@@ -1,6 +1,7 @@
 // gui_bench: how long the panel views take to draw. Not a test: it prints figures.
 // First figure: 500 simple views painted whole through the draw context into one picture; then the
-// knobs (Knobs_bench.cpp), one tick of the UI timer over 200 lamps and meters, and the ensemble
+// knobs (Knobs_bench.cpp), one tick of the UI timer over 200 lamps and meters and over 20 envelope
+// curves, and the ensemble
 // panel's automatic layout: one pass over 100 boxes that all move.
 #include "Common/Region_GP.h"
 #include "Control_KGL.h"
@@ -177,6 +178,56 @@ void RunDisplayBenchmark() {
     tree.ensemble.GetUndoManager().Clear();
 }
 
+// 20 envelope curves of 200 columns on a form, polled on one tick of the form's timer: each computes
+// its curve, compares it with the one drawn and repaints when it changed. Half of them are muted and
+// unmuted in turn, so their curves change every tick. Milliseconds per tick, repaint included.
+void RunGraphBenchmark() {
+    constexpr int kGraphs = 20, kTicks = 200;
+    proctest::Structure tree;
+    OwningInstrument(*tree.top)->DerivePanelColors();
+    DisplayPanel panel;
+    panel.form.setSize({4 * 210, 5 * 80});
+    panel.form.updateAppearance();
+    std::vector<TSModul*> graphs;
+    for (int i = 0; i < kGraphs; ++i) {
+        TSModul* envelope = modtest::CreateThroughHistory(tree.ensemble, tree.top.get(), MT_ADSREnv);
+        envelope->SetAlwaysActive(1);
+        graphs.push_back(envelope);
+    }
+    tree.Update();
+    for (int i = 0; i < kGraphs; ++i) {
+        CtrlViewData* record = ControlDataOf(*graphs[static_cast<size_t>(i)])->GetData(1);
+        record->SetCtrlSize(TPoint(200, 60));
+        const int x = i % 4 * 210, y = i / 4 * 80;
+        record->mArea = TArea(x, y, x, y);
+        record->SetVisible(true);
+        record->RemoveViews();
+        record->CreateViewIn(panel, 1);
+    }
+    QX::UIA::Picture picture;
+    const QX::KGL::Size size = panel.form.getSize();
+    picture.create(size.width, size.height);
+    panel.form.paint(picture, QX::GP::Region(QX::KGL::Rect{0, 0, size.width, size.height}));
+    panel.form.clearDirty();
+    const auto start = std::chrono::steady_clock::now();
+    for (int tick = 0; tick < kTicks; ++tick) {
+        for (int i = 0; i < kGraphs; i += 2)
+            graphs[static_cast<size_t>(i)]->SetMute(tick % 2 == 0);
+        int record = 0;
+        panel.form.handleEvent(QX::UIA::kEventTimer, &record);
+        QX::GP::Region dirty;
+        if (panel.form.getDirtyRegion(dirty)) panel.form.paint(picture, dirty);
+        panel.form.clearDirty();
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kTicks;
+    std::printf("%d envelope curves of 200 columns polled on one tick, repaint included: %.4f ms\n", kGraphs,
+                ms);
+    for (TSModul* graph : graphs)
+        ControlDataOf(*graph)->GetData(1)->RemoveViews();
+    tree.ensemble.GetUndoManager().Clear();
+}
+
 // A box of the layout that keeps its rectangle, place and minimized state.
 class BenchBox : public EnsembleLayoutBox {
 public:
@@ -230,6 +281,7 @@ int main() {
     std::printf("%d simple views painted whole: %.3f ms per pass\n", kViews, ms);
     RunKnobBenchmarks();
     RunDisplayBenchmark();
+    RunGraphBenchmark();
     constexpr int kBoxes = 100, kPasses = 1000;
     std::printf("layout pass over %d instrument boxes: %.4f ms (goal under 5 ms)\n", kBoxes,
                 LayoutPasses(kBoxes, kPasses));

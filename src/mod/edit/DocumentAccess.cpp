@@ -1,6 +1,9 @@
 #include "DocumentAccess.h"
 
+#include "ModuleTypeId.h"
 #include "ModuleTypeTable.h"
+#include "ScopeCapture.h"
+#include "TickRoutineGetters.h"
 #include "TEnsemble.h"
 #include "TRealArray.h"
 #include "TInPort.h"
@@ -98,6 +101,31 @@ int32_t ControlEntryCount(const TSModul& module) {
 
 bool AllowsOffPosition(const TSModul& module) {
     return module.mpSrcVar != nullptr && module.mpSrcVar->IsSwitchType();
+}
+
+float NormalisedControlValue(const TSModul& module, bool second) {
+    const TSrcVar* source = second ? module.mpSrcVar2 : module.mpSrcVar;
+    return source != nullptr ? source->mValue : 0.0f;
+}
+
+int32_t ControlPositionOfValue(const TSModul& module, float value, bool second) {
+    const TSrcVar* source = second ? module.mpSrcVar2 : module.mpSrcVar;
+    return source != nullptr ? source->ValueToMidi(value) : 0;
+}
+
+bool HasVoiceMemory(const TSModul& module) {
+    return module.mpMem != nullptr;
+}
+
+bool FillGraphColumns(const TSModul& module, float* columns, int32_t count, int32_t height) {
+    const GraphRoutine routine = ChooseGraphRoutine(module);
+    if (routine == nullptr || module.mpMem == nullptr) return false;
+    if (columns != nullptr && count > 0) routine(module.mpMem, columns, count, height);
+    return true;
+}
+
+float ScopeLevelOf(const TSModul& module) {
+    return module.mType == MT_Scope ? SampleReadState::ReadLevel(module.mpMem) : 0.0f;
 }
 
 int32_t InputCountOf(const TSModul& module) {

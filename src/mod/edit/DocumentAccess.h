@@ -73,6 +73,25 @@ int32_t ControlPositionCount(const TSModul& module);
 int32_t ControlEntryCount(const TSModul& module);
 // Whether the control may stand at position 0 ("Off").
 bool AllowsOffPosition(const TSModul& module);
+// The normalised value (0 to 1) of the first value source, or with second of the second; 0.0
+// without that source.
+float NormalisedControlValue(const TSModul& module, bool second);
+// The position of a normalised value in the first (second) value source's integer form; 0
+// without that source.
+int32_t ControlPositionOfValue(const TSModul& module, float value, bool second);
+
+// --- Graph displays ---
+
+// Whether the module has its voice memory (it runs, or ran since the last structure change).
+bool HasVoiceMemory(const TSModul& module);
+// Fills one curve height per column (pixels above the bottom of an area `height` high) through
+// the module's graph routine, leaving columns the routine does not write; false, writing
+// nothing, when the module hands out no routine (none for its type, muted, inactive, no voice
+// memory).
+bool FillGraphColumns(const TSModul& module, float* columns, int32_t count, int32_t height);
+// The Scope's zero level in the units of its trace (-1 bottom, 1 top); 0.0 for other modules.
+float ScopeLevelOf(const TSModul& module);
+
 // The number of the module's inputs and the name of input i (empty out of range).
 int32_t InputCountOf(const TSModul& module);
 std::string InputName(const TSModul& module, int32_t i);

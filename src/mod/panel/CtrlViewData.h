@@ -276,7 +276,13 @@ protected:
     bool IsMeter() const override { return true; }
 };
 
-class GraphViewData : public CtrlViewData {};
+// The curve of an envelope, filter, equaliser, shaper or Scope: the control size is the curve
+// area (100 x 52 for a new one). Every curve but the Scope's starts hidden on both panels.
+class GraphViewData : public CtrlViewData {
+public:
+    static constexpr TPoint kNewSize{100, 52};
+    void Init(TSModul* module, int32_t panel) override;
+};
 
 // The record of a control with a display-parameter record P, the module's one object of its class
 // shared by both views. P's record follows panel A's view record, and only while the copy counter
@@ -414,6 +420,9 @@ private:
 // Records of module records of version 330 or less are moved 4 pixels right and down.
 class BitmapViewData : public BitmapViewBase {
 public:
+    static constexpr TPoint kNewSize{32, 32};
+    // The common set-up; a new record's picture area is 32 x 32.
+    void Init(TSModul* module, int32_t panel) override;
     TInOut& Read(TInOut& in, int32_t version) override;
 };
 
@@ -421,7 +430,11 @@ class EventArrayViewData : public ArrayViewBase {};
 class AudioArrayViewData : public ArrayViewBase {};
 class TapedeckViewData : public WaveformViewBase {};
 class SamplerViewData : public WaveformViewBase {};
-class DelayGraphViewData : public CtrlViewData {};
+// The Cloud Delay's ring: a curve area of 100 x 52 for a new one.
+class DelayGraphViewData : public CtrlViewData {
+public:
+    void Init(TSModul* module, int32_t panel) override;
+};
 class MacroViewData : public CtrlViewData {
 public:
     void CreateChildView(CtrlViewData& child) override;

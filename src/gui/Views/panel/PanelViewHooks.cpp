@@ -1,11 +1,13 @@
 #include "PanelViewHooks.h"
 
+#include "BitmapView.h"
 #include "ButtonView.h"
 #include "Control_KGL.h"
 #include "CtrlView.h"
 #include "CtrlViewData.h"
 #include "DocumentAccess.h"
 #include "FaderView.h"
+#include "GraphView.h"
 #include "LampView.h"
 #include "MeterView.h"
 #include "ReceiveTerminalView.h"
@@ -34,6 +36,9 @@ constexpr int32_t kMeterKind = 6;
 constexpr int32_t kTextKind = 11;
 constexpr int32_t kMultiTextKind = 12;
 constexpr int32_t kReceiveKind = 21;
+constexpr int32_t kGraphKind = 7;
+constexpr int32_t kPictureKind = 13;
+constexpr int32_t kDelayGraphKind = 19;
 
 std::array<CtrlViewMaker, kKinds>& Makers() {
     static std::array<CtrlViewMaker, kKinds> makers{};
@@ -209,6 +214,9 @@ void InstallPanelViewHooks() {
         {kMultiTextKind, MakeView<TextViewData, TextView>},
         {kSnapKind, MakeSnapView},
         {kReceiveKind, MakeReceiveTerminalView},
+        {kGraphKind, MakeView<GraphViewData, GraphView>},
+        {kPictureKind, MakeView<BitmapViewData, BitmapView>},
+        {kDelayGraphKind, MakeView<DelayGraphViewData, DelayGraphView>},
     };
     for (const auto& entry : makers) {
         if (GetCtrlViewMaker(entry.kind) == nullptr) RegisterCtrlViewMaker(entry.kind, entry.maker);
