@@ -13,6 +13,19 @@
 
 #include "GalleryPng_test.h"
 
+#include "Common/Init_GP.h"
+#include "IAudioBuf.h"
+#include "System/Registry_GP.h"
+#include "TAudioFileBuf.h"
+#include "TAudioFileMap.h"
+#include "TAudioFileMapEntry.h"
+#include "TEnsemble.h"
+#include "TFileName.h"
+#include "TRealArray.h"
+#include "TSModul.h"
+#include "TStr.h"
+#include "TessornController.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -84,10 +97,79 @@ std::vector<int16_t> FramesFrom(const std::string& path, std::size_t frame) {
     return both;
 }
 
-// The file's bytes.
-std::string Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// What a saved display-views ensemble holds, read back by the program's own reader: the values
+// of the Event Table "Values" (row after row) and the frames of the Sampler "Wave"'s sample.
+struct Saved {
+    std::string failure;
+    std::vector<float> table;
+    int32_t tableWidth = 0;
+    int32_t sampleFrames = 0;
+    int32_t sampleRate = 0;
+};
+
+// The module of the name among the structure's children, or null.
+TSModul* ChildNamed(TSModul* structure, const char* name) {
+    for (int32_t i = 0; structure != nullptr && i < structure->mNumChildren; ++i)
+        if (std::string(structure->mppChild[i]->mName.GetText()) == name) return structure->mppChild[i];
+    return nullptr;
+}
+
+Saved ReadSaved(const fs::path& path) {
+    Saved saved;
+    // The platform library and a settings store of the test's own while the file is read.
+    const bool startedLibrary =
+        !QX::GP::isStarted() && QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild);
+    const bool ownStore = QX::GP::Registry::instance() == nullptr &&
+                          QX::GP::Registry::create("Tessorn 4 Display Views Test", "Tsn4");
+    {
+        TessornController controller;
+        TFileName name;
+        name.SetPath(TStr(path.string().c_str()));
+        if (!controller.CreateEnsemble() || !controller.LoadEnsembleFile(name.GetFileName())) {
+            saved.failure = "the saved file does not read back";
+        } else {
+            TSModul* top = controller.GetAttachedEnsemble()->mpTopModule;
+            TSModul* values = ChildNamed(ChildNamed(top, "Table"), "Values");
+            TSModul* wave = ChildNamed(ChildNamed(top, "Sampler"), "Wave");
+            if (values == nullptr || values->mpTable == nullptr) {
+                saved.failure = "no table";
+            } else {
+                const TRealArray& table = *values->mpTable;
+                saved.tableWidth = table.mX;
+                for (int32_t y = 0; y < table.mY; ++y)
+                    for (int32_t x = 0; x < table.mX; ++x)
+                        saved.table.push_back(table.At(x, y));
+            }
+            TAudioFileMapEntry* entry =
+                wave != nullptr && wave->mpSampleMap != nullptr && wave->mpSampleMap->GetNumEntries() == 1
+                    ? wave->mpSampleMap->GetEntryAt(0)
+                    : nullptr;
+            TAudioFileBuf* data = entry != nullptr ? entry->GetAudioData() : nullptr;
+            if (data != nullptr && data->GetAudioBuf() != nullptr) {
+                saved.sampleFrames = data->GetAudioBuf()->GetNumFrames();
+                saved.sampleRate = data->GetAudioBuf()->GetSampleRate();
+            }
+        }
+    }
+    if (ownStore) QX::GP::Registry::destroy();
+    if (startedLibrary) QX::GP::exit();
+    return saved;
+}
+
+// Ctrl+S in the running program: true once the file has been written anew.
+bool SaveWithCtrlS(RunningProgram& run, const fs::path& file) {
+    const auto before = fs::last_write_time(file);
+    if (!run.toFront(run.main()) || !run.pressCtrl('S')) return false;
+    const bool saved = gui::pumpUntil(
+        [&] {
+            if (fs::last_write_time(file) != before) return true;
+            Sleep(100);
+            return false;
+        },
+        kStepMs);
+    // The writer finishes the file it has begun.
+    Sleep(500);
+    return saved;
 }
 
 TEST(ProgramDisplayViews, EachPanelShowsItsBackBufferTheFieldIsFedACircleAndTheSaveKeepsTheData) {
@@ -102,9 +184,8 @@ TEST(ProgramDisplayViews, EachPanelShowsItsBackBufferTheFieldIsFedACircleAndTheS
     fs::remove_all(folder);
     fs::create_directories(dumps);
     // The program opens (and saves) a copy in the test's folder, never the committed file.
-    const fs::path committed = WindowsPath(displaysRun.data + "/tests/data/display-views.ens");
     const fs::path copy = folder / "display-views.ens";
-    fs::copy_file(committed, copy);
+    fs::copy_file(WindowsPath(displaysRun.data + "/tests/data/display-views.ens"), copy);
     SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", dumps.c_str());
 
     RunningProgram run;
@@ -166,9 +247,14 @@ TEST(ProgramDisplayViews, EachPanelShowsItsBackBufferTheFieldIsFedACircleAndTheS
             },
             kStepMs);
         ASSERT_TRUE(heard) << "the field's instrument is not heard";
+        // A block that the busy machine did not play in time reaches the sink as silence: such
+        // frames are no points of the field and are not counted, but most frames are points.
         double worst = 0.0;
         double left = 1.0, right = 1.0;
+        std::size_t points = 0;
         for (std::size_t i = 0; i + 1 < frames.size(); i += 2) {
+            if (frames[i] == 0 && frames[i + 1] == 0) continue;
+            ++points;
             const double x = frames[i] / 32768.0;
             const double y = frames[i + 1] / 32768.0;
             const double off = std::fabs(std::hypot(x - 0.5, y - 0.5) - 0.4);
@@ -179,25 +265,17 @@ TEST(ProgramDisplayViews, EachPanelShowsItsBackBufferTheFieldIsFedACircleAndTheS
             }
         }
         EXPECT_LT(worst, 0.01) << "a frame off the circle: (" << left << ", " << right << ")";
+        EXPECT_GT(points, frames.size() / 2 * 9 / 10) << "the sink heard mostly silence";
     }
 
-    // Ctrl+S saves the ensemble into the copy it was opened from; the file is written anew, with the
-    // table's values and the sample in it.
-    const auto before = fs::last_write_time(copy);
-    ASSERT_TRUE(run.toFront(run.main()));
-    ASSERT_TRUE(run.pressCtrl('S'));
-    const bool saved = gui::pumpUntil(
-        [&] {
-            if (fs::last_write_time(copy) != before) return true;
-            Sleep(100);
-            return false;
-        },
-        kStepMs);
-    EXPECT_TRUE(saved) << "Ctrl+S wrote nothing" << run.windowList();
-    Sleep(500);
-    const std::string written = Bytes(copy);
-    EXPECT_NE(written.find("display-views.wav"), std::string::npos) << "the sample's name is gone";
-    EXPECT_GE(written.size(), Bytes(committed).size() - 1024) << "the sample's data is gone";
+    // Ctrl+S saves the ensemble into the copy it was opened from, which reads back with the table's
+    // 64 values and the sample's half second at 44100 Hz.
+    ASSERT_TRUE(SaveWithCtrlS(run, copy)) << "Ctrl+S wrote nothing" << run.windowList();
+    const Saved saved = ReadSaved(copy);
+    ASSERT_EQ(saved.failure, "");
+    EXPECT_EQ(saved.table, std::vector<float>(64, 0.0f));
+    EXPECT_EQ(saved.sampleFrames, 22050);
+    EXPECT_EQ(saved.sampleRate, 44100);
 
     std::error_code ignored;
     fs::remove_all(folder, ignored);
