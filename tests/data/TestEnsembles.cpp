@@ -16,6 +16,7 @@
 #include "TRealArray.h"
 #include "TableCommands.h"
 #include "ViewParams.h"
+#include "ViewParamsCommands.h"
 #include "TInPort.h"
 #include "TInstr.h"
 #include "TOutPort.h"
@@ -419,10 +420,9 @@ void BuildDisplayViews(TEnsemble& ensemble, const std::string& inputs) {
     }
     Wire(ensemble, xyBox, 0, out, 0);
     Wire(ensemble, xyBox, 1, out, 1);
-    TXYViewParams* plot = dynamic_cast<XYViewData&>(*field->mpCtrlData->GetData(1)).Params();
-    plot->SetObjectType(8);
-    plot->SetCursorType(0);
-    plot->SetFadeTime(100);
+    ensemble.GetUndoManager().Execute(std::make_unique<SetXYObjectTypeCmd>(field, 8));
+    ensemble.GetUndoManager().Execute(std::make_unique<SetXYCursorTypeCmd>(field, 0));
+    ensemble.GetUndoManager().Execute(std::make_unique<SetXYFadeTimeCmd>(field, 100));
     Place(field, 0, TPoint(150, 150), TArea(8, 28, 162, 194));
 
     // The sampler of the committed sample.
