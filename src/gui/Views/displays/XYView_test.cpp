@@ -325,9 +325,11 @@ TEST_F(XYPanel, QueuedPointsAreDrawnAtTheTickAndTheFadeKeepsOrClearsThem) {
         // A tick without points: a fade of 0 clears the trace, a full fade keeps it as it was.
         view->OnTimer();
         const uint32_t after = field.getPixel(50, 40);
-        if (c.fade == 0) EXPECT_EQ(after, kBackground);
-        if (c.fade == 100) EXPECT_EQ(after & 0xffffffu, 0x00ff00u);
-        if (c.fade == 50) {
+        if (c.fade == 0) {
+            EXPECT_EQ(after, kBackground);
+        } else if (c.fade == 100) {
+            EXPECT_EQ(after & 0xffffffu, 0x00ff00u);
+        } else {
             EXPECT_NE(after & 0xffffffu, 0x00ff00u);
             EXPECT_NE(after & 0xffffffu, kBackground & 0xffffffu);
         }
