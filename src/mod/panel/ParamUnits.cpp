@@ -17,17 +17,29 @@ int Truncate(double value) {
     return static_cast<int>(value);
 }
 
+// A value within its bound: below the bound it is the bound; not a number, or infinite, it is the
+// value a new record starts with.
+float Bounded(float value, float bound, float initial) {
+    if (!std::isfinite(value)) return initial;
+    return value < bound ? bound : value;
+}
+
+constexpr float kInitialRate = 48.0f;
+constexpr float kInitialTempo = 120.0f;
+constexpr float kInitialTickLength = 1.0f;
+
 } // namespace
 
 int32_t TParamUnitsParams::SetUnitType(int32_t type) {
     if (type == kMilliseconds && !(mRate > 0.0f)) return 0;
     if (type == kTempoTicks && !(mTickLength > 0.0f)) return 0;
+    if (type != mUnitType) mInvalidReported = false;
     mUnitType = type;
     return 1;
 }
 
 bool TParamUnitsParams::SetRate(float rate) {
-    if (rate < 1.0f) rate = 1.0f;
+    rate = Bounded(rate, 1.0f, kInitialRate);
     const float oldRate = mRate;
     const float oldTick = mTickLength;
     mRate = rate;
@@ -36,23 +48,27 @@ bool TParamUnitsParams::SetRate(float rate) {
 }
 
 bool TParamUnitsParams::SetTempo(float tempo) {
-    if (tempo < 0.001f) tempo = 0.001f;
+    tempo = Bounded(tempo, 0.001f, kInitialTempo);
     const bool changed = tempo != mTempo;
     mTempo = tempo;
-    if (mTicksPerBeat > 0) mTickLength = 60.0f / mTempo * mRate / static_cast<float>(mTicksPerBeat);
+    if (mTicksPerBeat > 0)
+        mTickLength =
+            Bounded(60.0f / mTempo * mRate / static_cast<float>(mTicksPerBeat), 0.001f, kInitialTickLength);
     return changed;
 }
 
 void TParamUnitsParams::SetTickLength(float length) {
-    if (length < 0.001f) length = 0.001f;
-    mTickLength = length;
-    if (mTicksPerBeat > 0) mTempo = mRate * 60.0f / (mTickLength * static_cast<float>(mTicksPerBeat));
+    mTickLength = Bounded(length, 0.001f, kInitialTickLength);
+    if (mTicksPerBeat > 0)
+        mTempo =
+            Bounded(mRate * 60.0f / (mTickLength * static_cast<float>(mTicksPerBeat)), 0.001f, kInitialTempo);
 }
 
 void TParamUnitsParams::SetTicksPerBeat(int32_t ticks) {
     if (ticks <= 0) ticks = 1;
     mTicksPerBeat = ticks;
-    if (mTempo > 0.0f) mTickLength = 60.0f / mTempo * mRate / static_cast<float>(ticks);
+    if (mTempo > 0.0f)
+        mTickLength = Bounded(60.0f / mTempo * mRate / static_cast<float>(ticks), 0.001f, kInitialTickLength);
 }
 
 void TParamUnitsParams::SetTempoFromBeats(float beats) {
@@ -77,7 +93,11 @@ float TParamUnitsParams::GetUnitFactor(bool lastIndexIsOne) const {
     case kTempoTicks:
         return mTickLength;
     default:
-        MessageOk("Invalid X Units!");
+        // Shown once; the axis then counts in indexes.
+        if (!mInvalidReported) {
+            mInvalidReported = true;
+            MessageOk("Invalid X Units!");
+        }
         return 1.0f;
     }
 }
@@ -138,5 +158,11 @@ int32_t TParamUnitsParams::Read(TInOut& in) {
     mSpareWord = viewstream::ReadInt(in);
     mSpare1 = viewstream::ReadFloat(in);
     mSpare2 = viewstream::ReadFloat(in);
+    // What a file says takes the setters' bounds, so that no text or mapping divides by zero.
+    mRate = Bounded(mRate, 1.0f, kInitialRate);
+    mTempo = Bounded(mTempo, 0.001f, kInitialTempo);
+    mTickLength = Bounded(mTickLength, 0.001f, kInitialTickLength);
+    if (mTicksPerBeat < 1) mTicksPerBeat = 1;
+    mInvalidReported = false;
     return kStreamBytes;
 }

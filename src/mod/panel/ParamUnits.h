@@ -38,7 +38,8 @@ public:
     float GetLengthInBeats() const;
 
     // Samples per unit. lastIndexIsOne: the last index (length - 1), not the length, maps to 1.0
-    // in the "[0 ... 1]" unit. An unknown unit type shows "Invalid X Units!" and answers 1.0.
+    // in the "[0 ... 1]" unit. An unknown unit type answers 1.0 (the index); the first time it is
+    // asked for after the type was set or read it shows "Invalid X Units!".
     float GetUnitFactor(bool lastIndexIsOne) const;
     float ToUnits(float value, bool lastIndexIsOne) const { return value / GetUnitFactor(lastIndexIsOne); }
     float FromUnits(float value, bool lastIndexIsOne) const { return GetUnitFactor(lastIndexIsOne) * value; }
@@ -48,7 +49,8 @@ public:
 
     // Nine 32-bit words: unit type, rate, tempo, tick length, ticks per beat, beats per bar, spare
     // word, first and second spare value. Read throws message 20003 when the data ends early;
-    // answers the bytes consumed (36).
+    // answers the bytes consumed (36). The values read take the setters' bounds (a rate, tempo or
+    // tick length that is not a number takes its initial value); the unit type is kept as read.
     void Write(TInOut& out) const;
     int32_t Read(TInOut& in);
 
@@ -65,4 +67,6 @@ private:
     float mSpare2 = 1.0f;
     int32_t mSpareWord = 0;
     float mLength = 1.0f;
+    // "Invalid X Units!" was shown for the present unit type.
+    mutable bool mInvalidReported = false;
 };

@@ -92,22 +92,74 @@ TEST(ParamUnits, FormatsPositionsInEachUnit) {
     EXPECT_NEAR(unit.ToUnits(100.0f, false), 0.990099f, 1e-6f);
 }
 
-TEST(ParamUnits, RefusesUnitsWithoutTheirBasisAndReportsUnknownOnes) {
-    TParamUnitsParams u;
-    EXPECT_EQ(u.SetUnitType(3), 1);
-    // A stream may carry any type and any rate; the setter refuses what the texts cannot show.
-    MemoryFile m;
-    recordmutation::Load(m, {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0, 0, 24,   0,
-                             0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F});
-    EXPECT_EQ(u.Read(m), TParamUnitsParams::kStreamBytes);
-    EXPECT_EQ(u.GetUnitType(), 9);
-    EXPECT_EQ(u.SetUnitType(2), 0);
-    EXPECT_EQ(u.SetUnitType(3), 0);
-    EXPECT_EQ(u.GetUnitType(), 9);
+std::vector<uint8_t> Words(std::initializer_list<uint32_t> words);
+
+TEST(ParamUnits, ValuesReadTakeTheSettersBoundsAndAnUnknownUnitIsReportedOncePerRecord) {
+    // Words: unit type, rate, tempo, tick length, ticks per beat, beats per bar, spare word, spares.
+    constexpr uint32_t kNaN = 0x7FC00000u;
+    constexpr uint32_t kInf = 0x7F800000u;
+    constexpr uint32_t kZero = 0;
+    constexpr uint32_t kOne = 0x3F800000u;
+    constexpr uint32_t kMinusOne = 0xBF800000u;
+    struct Case {
+        const char* what;
+        uint32_t rate, tempo, tick;
+        int32_t ticksPerBeat;
+        float readRate, readTempo, readTick;
+        int32_t readTicksPerBeat;
+    };
+    const Case cases[] = {
+        {"zeros", kZero, kZero, kZero, 0, 1.0f, 0.001f, 0.001f, 1},
+        {"negatives", kMinusOne, kMinusOne, kMinusOne, -24, 1.0f, 0.001f, 0.001f, 1},
+        {"not numbers", kNaN, kNaN, kNaN, 24, 48.0f, 120.0f, 1.0f, 24},
+        {"infinite", kInf, kInf, kInf, 24, 48.0f, 120.0f, 1.0f, 24},
+        {"in range", 0x472C4400u /* 44100 */, 0x42F00000u /* 120 */, 0x4465B000u /* 918.75 */, 24, 44100.0f,
+         120.0f, 918.75f, 24},
+    };
+    for (const Case& c : cases) {
+        MemoryFile m;
+        recordmutation::Load(
+            m, Words({2, c.rate, c.tempo, c.tick, static_cast<uint32_t>(c.ticksPerBeat), 4, 0, kOne, kOne}));
+        TParamUnitsParams u;
+        EXPECT_EQ(u.Read(m), TParamUnitsParams::kStreamBytes);
+        EXPECT_FLOAT_EQ(u.GetRate(), c.readRate) << c.what;
+        EXPECT_FLOAT_EQ(u.GetTempo(), c.readTempo) << c.what;
+        EXPECT_FLOAT_EQ(u.GetTickLength(), c.readTick) << c.what;
+        EXPECT_EQ(u.GetTicksPerBeat(), c.readTicksPerBeat) << c.what;
+        // Every unit shows a finite text of any position and maps it back.
+        for (int32_t type = 0; type <= 4; ++type) {
+            EXPECT_EQ(u.SetUnitType(type), 1) << c.what << ", unit " << type;
+            const std::string text = u.Format(1000.0f, false).GetText();
+            EXPECT_EQ(text.find("inf"), std::string::npos) << c.what << ", unit " << type << ": " << text;
+            EXPECT_EQ(text.find("nan"), std::string::npos) << c.what << ", unit " << type << ": " << text;
+            EXPECT_NEAR(u.FromUnits(u.ToUnits(1000.0f, false), false), 1000.0f, 0.5f)
+                << c.what << ", unit " << type;
+        }
+    }
+
+    // A stream may carry any unit type: the axis counts in indexes, and the message is shown once
+    // per record until the type is set or read again.
     tessorn::testing::clearRecordedMessages();
-    EXPECT_FLOAT_EQ(u.GetUnitFactor(false), 1.0f);
-    ASSERT_EQ(tessorn::testing::recordedMessages().size(), 1u);
+    TParamUnitsParams a, b;
+    for (TParamUnitsParams* u : {&a, &b}) {
+        MemoryFile m;
+        recordmutation::Load(m, Words({9, 0x42400000u /* 48 */, 0x42F00000u, kOne, 24, 4, 0, kOne, kOne}));
+        u->Read(m);
+    }
+    EXPECT_EQ(a.GetUnitType(), 9);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(a.GetUnitFactor(false), 1.0f);
+        EXPECT_EQ(std::string(a.Format(7.0f, false).GetText()), "7.0000");
+        EXPECT_FLOAT_EQ(b.ToUnits(5.0f, true), 5.0f);
+    }
+    ASSERT_EQ(tessorn::testing::recordedMessages().size(), 2u); // one for each record
     EXPECT_EQ(tessorn::testing::recordedMessages()[0].text, "Invalid X Units!");
+    EXPECT_EQ(a.SetUnitType(7), 1);
+    a.GetUnitFactor(false);
+    EXPECT_EQ(tessorn::testing::recordedMessages().size(), 3u) << "a new unknown type is shown again";
+    EXPECT_EQ(a.SetUnitType(7), 1);
+    a.GetUnitFactor(false);
+    EXPECT_EQ(tessorn::testing::recordedMessages().size(), 3u);
 }
 
 TEST(GridParams, LevelsAreVisibleFromFourPixelsAndSnapToTheirLines) {
@@ -232,6 +284,47 @@ TEST(ZoomParams, AStoredZoomShowsItsSpanAndScrollingLeavesAutoFit) {
     fit.ZoomToSpan(200.0f, 50.0f);
     EXPECT_FLOAT_EQ(fit.GetPosition(), 225.0f);
     EXPECT_FLOAT_EQ(fit.GetSpan(), 50.0f);
+}
+
+TEST(ZoomParams, AnAreaWithoutPixelsMapsNothingAndAResizedOneMapsAnew) {
+    struct Case {
+        const char* what;
+        int32_t size;
+        float lo, hi, spanMin; // the data and the least span
+        float pixelsPerUnit;
+        float valueRightOfOrigin; // 10 pixels right of the origin (the middle: align 0.5)
+    };
+    const Case cases[] = {
+        {"400 pixels over 100 000", 400, 0.0f, 100000.0f, 1.0f, 0.004f, 52500.0f},
+        {"width 0", 0, 0.0f, 100000.0f, 1.0f, 0.0f, 50000.0f},
+        {"negative height", -3, -1.0f, 1.0f, 0.001f, 0.0f, 0.0f},
+        {"no span", 100, 5.0f, 5.0f, 0.0f, 0.0f, 5.0f},
+    };
+    for (const Case& c : cases) {
+        TZoomParams zoom;
+        zoom.SetSize(c.size);
+        zoom.SetPositionBounds(c.lo, c.hi);
+        zoom.SetSpanBounds(c.spanMin, c.hi - c.lo);
+        zoom.Apply(c.lo, c.hi);
+        EXPECT_FLOAT_EQ(zoom.GetPixelsPerUnit(), c.pixelsPerUnit) << c.what;
+        EXPECT_EQ(zoom.MapsPixels(), c.pixelsPerUnit > 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(zoom.PixelToValue(zoom.GetOrigin() + 10.0f), c.valueRightOfOrigin) << c.what;
+    }
+    // The area shrinks to nothing and grows again: the mapping follows without a new Apply.
+    TZoomParams zoom;
+    zoom.SetSize(400);
+    zoom.SetPositionBounds(0.0f, 1000.0f);
+    zoom.SetSpanBounds(1.0f, 1000.0f);
+    zoom.Apply(0.0f, 1000.0f);
+    struct Resize {
+        int32_t size;
+        float pixelsPerUnit, origin;
+    };
+    for (const Resize& r : {Resize{0, 0.0f, 0.0f}, Resize{200, 0.2f, 100.0f}, Resize{400, 0.4f, 200.0f}}) {
+        zoom.SetSize(r.size);
+        EXPECT_FLOAT_EQ(zoom.GetPixelsPerUnit(), r.pixelsPerUnit) << r.size;
+        EXPECT_FLOAT_EQ(zoom.GetOrigin(), r.origin) << r.size;
+    }
 }
 
 TEST(AxisRecords, WriteReadAndWriteAgainByteIdenticallyAndDamagedCopiesReadOrAreRefused) {

@@ -6,6 +6,8 @@
 #include "TSModul.h"
 #include "ViewParamsStream.h"
 
+#include <algorithm>
+
 using namespace viewstream;
 
 TCtrlViewParams::TCtrlViewParams(TSModul* module)
@@ -151,6 +153,32 @@ void TCtrlViewParams::ReadPicture(TInOut& in, IBmp*& field) {
 void TCtrlViewParams::SetDisplayWord(int32_t value) {
     mDisplayWord = value;
     NotifyViews(kRefreshRedraw);
+}
+
+void TCtrlViewParams::DrawFrame(IBmp* picture, int32_t x, int32_t y, int32_t width, int32_t height,
+                                uint32_t fill, uint32_t light, uint32_t dark) {
+    if (picture == nullptr || width <= 0 || height <= 0) return;
+    const int64_t pictureWidth = picture->GetWidth();
+    const int64_t pictureHeight = picture->GetHeight();
+    // Stores a colour into the rectangle [x0, x1) x [y0, y1) clipped to the picture.
+    auto paint = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t colour) {
+        x0 = std::max<int64_t>(x0, 0);
+        y0 = std::max<int64_t>(y0, 0);
+        x1 = std::min(x1, pictureWidth);
+        y1 = std::min(y1, pictureHeight);
+        for (int64_t row = y0; row < y1; ++row)
+            for (int64_t column = x0; column < x1; ++column)
+                picture->setPixel(static_cast<int32_t>(column), static_cast<int32_t>(row), colour);
+    };
+    const int64_t left = x;
+    const int64_t top = y;
+    const int64_t right = left + width; // one past the last column
+    const int64_t bottom = top + height;
+    paint(left, top, right, bottom, fill);
+    paint(left, top, right, top + 1, light);
+    paint(left, top, left + 1, bottom, light);
+    if (height >= 2) paint(left, bottom - 1, right, bottom, dark);
+    if (width >= 2) paint(right - 1, top, right, bottom, dark);
 }
 
 void TCtrlViewParams::NotifyViews(int32_t code) {

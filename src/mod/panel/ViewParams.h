@@ -69,6 +69,10 @@ public:
     virtual void SetDisplayWord(int32_t value);
 
     void NotifyViews(int32_t code);
+    // A raised rectangle in the picture: filled, its top row and left column light, its bottom row
+    // (from a height of 2) and right column (from a width of 2) dark, all clipped to the picture.
+    static void DrawFrame(IBmp* picture, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t fill,
+                          uint32_t light, uint32_t dark);
     // Holders: each counts itself; the record is deleted when the last one releases it.
     void AddHolder() { ++mHolderCount; }
     void Release();
@@ -131,11 +135,17 @@ public:
     void SetObjectType(int32_t type);
     // Types 1 to 5 set both arm lengths to 1, 3, 10, 20 or 1000; other types keep them.
     void SetCursorType(int32_t type);
+    // Limited to 0 to 100.
     void SetFadeTime(int32_t percent);
     void SetXLabel(const TStr& text);
     void SetYLabel(const TStr& text);
     void SetTitle(const TStr& text);
     void SetIncremental(int32_t on) { mIncremental = on; }
+    // The half lengths of the cross-hair's arms, as they were before a cursor type changed them.
+    void SetCursorArms(int32_t x, int32_t y) {
+        mCursorArmX = x;
+        mCursorArmY = y;
+    }
     bool IsAnyInputConnected() const;
 
     int32_t GetObjectType() const { return mObjectType; }
@@ -231,6 +241,21 @@ public:
     // style as the previous one.
     void SetDisplayStyle(int32_t style);
     int32_t IsModeButtonShown() const { return mModeButtonOption != 0 ? mModeButton : 0; }
+    // Each stores its flag when it changed and has the module's views lay themselves out again.
+    void SetHScrollVisible(int32_t visible);
+    void SetVScrollVisible(int32_t visible);
+    void SetRulerVisible(int32_t visible);
+    // Each stores its flag and has the module's views redraw (colours and markers).
+    void SetShowReadPosition(int32_t show);
+    void SetShowWritePosition(int32_t show);
+    int32_t GetShowReadPosition() const { return mShowRead; }
+    int32_t GetShowWritePosition() const { return mShowWrite; }
+    // Selection edges snap to the finest visible X grid level.
+    int32_t GetSnapToGrid() const { return mSnapToGrid; }
+    void SetSnapToGrid(int32_t snap) { mSnapToGrid = snap; }
+    // The style kept from the other side of the one- and two-dimensional boundary (an undo puts
+    // it back).
+    void SetPreviousDisplayStyle(int32_t style) { mPreviousDisplayStyle = style; }
 
     int32_t GetMouseMode() const { return mMouseMode; }
     int32_t GetDisplayStyle() const { return mDisplayStyle; }
@@ -245,6 +270,9 @@ public:
     int32_t GetRulerVisible() const { return mRuler; }
     TParamUnitsParams& GetUnits() { return mUnits; }
     TGridParams& GetXGrid() { return mXGrid; }
+    // The grid of the value axis, whatever the style (GetValueGrid gives the row grid of a table in
+    // the two-dimensional styles).
+    TGridParams& GetValueAxisGrid() { return mValueGrid; }
     TZoomParams& GetXZoom() { return mXZoom; }
     TZoomParams& GetValueZoom() { return mValueZoom; }
 
@@ -297,6 +325,21 @@ public:
     TGridParams& GetValueGrid() override;
     // 2 -> 1 -> 6 -> 2.
     void ToggleMouseMode() override;
+    // By the table's X unit: 24 for indexes and [0 ... 1], 40 for milliseconds, 20 for whole
+    // indexes, else (and without a table) 32.
+    int32_t GetRulerLabelWidth() const override;
+    // Zoomed (0xffc0c0c0) only with more than one column (row) and the zoom not fitting; the rows'
+    // zoom stands for the value zoom in the two-dimensional styles.
+    uint32_t GetXScrollColour() const override;
+    uint32_t GetYScrollColour() const override;
+    // The X selection, and in the two-dimensional styles the row selection on the rows' zoom.
+    void ZoomToSelection() override;
+    // Only in the select mode (2): the base rule, then the start limited to the table's columns
+    // (rows) and the length to those that remain; nothing selected without a table.
+    void SetSelectionX(int32_t start, int32_t length) override;
+    void SetSelectionY(int32_t start, int32_t length) override;
+    // In the table's X unit; "?" without a table.
+    TStr FormatX(float value) const override;
 
     int32_t GetQuantize() const { return mQuantize; }
     TGridParams& GetRowGrid() { return mRowGrid; }

@@ -2,6 +2,7 @@
 
 #include "TInOut.h"
 #include "TModuleMem.h"
+#include "TRealArray.h"
 #include "TSModul.h"
 #include "ViewParams.h"
 #include "ViewParamsStream.h"
@@ -123,6 +124,34 @@ void TWaveformViewParams::SetDisplayStyle(int32_t style) {
     mRangeChanged[3] = 1;
 }
 
+void TWaveformViewParams::SetHScrollVisible(int32_t visible) {
+    if (visible == mHScroll) return;
+    mHScroll = visible;
+    NotifyViews(kRefreshLayout);
+}
+
+void TWaveformViewParams::SetVScrollVisible(int32_t visible) {
+    if (visible == mVScroll) return;
+    mVScroll = visible;
+    NotifyViews(kRefreshLayout);
+}
+
+void TWaveformViewParams::SetRulerVisible(int32_t visible) {
+    if (visible == mRuler) return;
+    mRuler = visible;
+    NotifyViews(kRefreshLayout);
+}
+
+void TWaveformViewParams::SetShowReadPosition(int32_t show) {
+    mShowRead = show;
+    NotifyViews(kRefreshColours);
+}
+
+void TWaveformViewParams::SetShowWritePosition(int32_t show) {
+    mShowWrite = show;
+    NotifyViews(kRefreshColours);
+}
+
 void TWaveformViewParams::Write(TInOut& out) const {
     TCtrlViewParams::Write(out);
     for (int32_t word : {mShowRead, mShowWrite, mShowLoop, mHScroll, mVScroll, mRuler, mOption4, mModeButton,
@@ -197,6 +226,69 @@ TGridParams& TArrayViewParams::GetValueGrid() {
 
 void TArrayViewParams::ToggleMouseMode() {
     SetMouseMode(mMouseMode == 2 ? 1 : mMouseMode == 1 ? 6 : 2);
+}
+
+int32_t TArrayViewParams::GetRulerLabelWidth() const {
+    const TRealArray* table = mpModule->mpTable;
+    if (table == nullptr) return 32;
+    switch (table->mXUnits.GetUnitType()) {
+    case TParamUnitsParams::kIndex:
+    case TParamUnitsParams::kUnit:
+        return 24;
+    case TParamUnitsParams::kMilliseconds:
+        return 40;
+    case TParamUnitsParams::kWholeIndex:
+        return 20;
+    default:
+        return 32;
+    }
+}
+
+uint32_t TArrayViewParams::GetXScrollColour() const {
+    const TRealArray* table = mpModule->mpTable;
+    const bool zoomed = table != nullptr && table->mX > 1 && mXZoom.IsAutoFit() == 0;
+    return zoomed ? 0xffc0c0c0u : 0xffa0a0a0u;
+}
+
+uint32_t TArrayViewParams::GetYScrollColour() const {
+    if (!IsTwoDimensional(mDisplayStyle)) return TWaveformViewParams::GetYScrollColour();
+    const TRealArray* table = mpModule->mpTable;
+    const bool zoomed = table != nullptr && table->mY > 1 && mRowZoom.IsAutoFit() == 0;
+    return zoomed ? 0xffc0c0c0u : 0xffa0a0a0u;
+}
+
+void TArrayViewParams::ZoomToSelection() {
+    if (IsTwoDimensional(mDisplayStyle) && mSelLengthY > 0)
+        mRowZoom.ZoomToSpan(static_cast<float>(mSelStartY), static_cast<float>(mSelLengthY));
+    TWaveformViewParams::ZoomToSelection();
+}
+
+namespace {
+
+// The selection within count entries: the start at most count, the length at most what remains.
+void LimitToTable(int32_t& start, int32_t& length, int32_t count) {
+    if (count < 0) count = 0;
+    if (start > count) start = count;
+    if (length > count - start) length = count - start;
+}
+
+} // namespace
+
+void TArrayViewParams::SetSelectionX(int32_t start, int32_t length) {
+    if (mMouseMode != 2) return;
+    TWaveformViewParams::SetSelectionX(start, length);
+    LimitToTable(mSelStartX, mSelLengthX, mpModule->mpTable != nullptr ? mpModule->mpTable->mX : 0);
+}
+
+void TArrayViewParams::SetSelectionY(int32_t start, int32_t length) {
+    if (mMouseMode != 2) return;
+    TWaveformViewParams::SetSelectionY(start, length);
+    LimitToTable(mSelStartY, mSelLengthY, mpModule->mpTable != nullptr ? mpModule->mpTable->mY : 0);
+}
+
+TStr TArrayViewParams::FormatX(float value) const {
+    if (mpModule->mpTable == nullptr) return TStr("?");
+    return mpModule->mpTable->mXUnits.Format(value, false);
 }
 
 void TArrayViewParams::Write(TInOut& out) const {

@@ -105,7 +105,8 @@ void TXYViewParams::SetCursorType(int32_t type) {
 }
 
 void TXYViewParams::SetFadeTime(int32_t percent) {
-    mFade = percent;
+    // Beyond 0 to 100 the background's alpha would leave its byte.
+    mFade = percent < 0 ? 0 : percent > 100 ? 100 : percent;
     UpdateColours();
 }
 
@@ -184,7 +185,8 @@ void TXYViewParams::Read(TInOut& in) {
         mYLabel = ReadText(in);
         ReadPicture(in, mpPicture2);
         if (v >= 308) {
-            mFade = ReadInt(in);
+            const int32_t fade = ReadInt(in);
+            mFade = fade < 0 ? 0 : fade > 100 ? 100 : fade;
             mOption1 = ReadInt(in);
             mDisplayWord = ReadInt(in);
             if (v >= 309) {

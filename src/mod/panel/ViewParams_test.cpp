@@ -1,8 +1,10 @@
 // Display parameter records of panel controls: the module's slots and the holder count, the
 // colours' stream form, round trips of every record kind, the layouts of older files, damaged
 // copies, and copies between records.
+#include "CtrlViewData.h"
 #include "PanelPictureTestSupport_test.h"
 #include "RecordMutation_test.h"
+#include "TRealArray.h"
 
 #include <gtest/gtest.h>
 
@@ -433,17 +435,28 @@ TEST_F(ViewParamsTest, SettersKeepTheirValuesInRange) {
     ASSERT_NE(instr, nullptr);
     EXPECT_EQ(xy->GetForegroundColour(), instr->GetColours().Get(PCC_GraphLine));
 
-    Held<TArrayViewParams> table(Module(MT_XY));
+    // The selection of a waveform display (a table's also follows the table, below).
+    Held<TWaveformViewParams> wave(Module(MT_Tapedeck1Ch));
     struct Selection {
         int32_t start, length, storedStart, storedLength;
     };
     for (const Selection& s : {Selection{-5, 20, 0, 15}, Selection{-30, 20, 0, 0}, Selection{3, -1, 3, 0}}) {
-        table->SetSelectionX(s.start, s.length);
-        EXPECT_EQ(table->GetSelectionStart(), s.storedStart) << s.start;
-        EXPECT_EQ(table->GetSelectionLength(), s.storedLength) << s.start;
+        wave->SetSelectionX(s.start, s.length);
+        EXPECT_EQ(wave->GetSelectionStart(), s.storedStart) << s.start;
+        EXPECT_EQ(wave->GetSelectionLength(), s.storedLength) << s.start;
+        wave->SetSelectionY(s.start, s.length);
+        EXPECT_EQ(wave->GetRowSelectionStart(), s.storedStart) << s.start;
+        EXPECT_EQ(wave->GetRowSelectionLength(), s.storedLength) << s.start;
     }
-    table->SetMouseMode(9);
-    EXPECT_EQ(table->GetMouseMode(), 1);
+    Held<TArrayViewParams> table(Module(MT_XY));
+    struct Mode {
+        int32_t set, stored;
+    };
+    for (const Mode& m : {Mode{9, 1}, Mode{7, 1}, Mode{6, 6}, Mode{0, 0}, Mode{-1, 1}}) {
+        table->SetMouseMode(m.set);
+        EXPECT_EQ(table->GetMouseMode(), m.stored) << m.set;
+    }
+    table->SetMouseMode(1);
     for (int32_t next : {6, 2, 1, 6}) {
         table->ToggleMouseMode();
         EXPECT_EQ(table->GetMouseMode(), next);
@@ -455,6 +468,142 @@ TEST_F(ViewParamsTest, SettersKeepTheirValuesInRange) {
     table->SetDisplayStyle(8);
     EXPECT_EQ(table->GetDisplayStyle(), 0);
     EXPECT_EQ(table->GetPreviousDisplayStyle(), 3);
+}
+
+TEST_F(ViewParamsTest, ATableSelectsOnlyInSelectModeAndWithinItsCells) {
+    TSModul* module = Module(MT_EventTable);
+    auto* cells = new TRealArray(&tree.ensemble);
+    ASSERT_EQ(cells->SetSize(10, 3), 0);
+    module->SetTable(cells);
+    Held<TArrayViewParams> table(module);
+    struct Case {
+        int32_t mode;
+        int32_t start, length;
+        int32_t x, xLength; // stored X selection
+        int32_t y, yLength; // stored row selection
+    };
+    const Case cases[] = {
+        {6, 2, 4, 0, 0, 0, 0}, // the control mode selects nothing
+        {2, 2, 4, 2, 4, 2, 1},   {2, -5, 20, 0, 10, 0, 3},
+        {2, 12, 5, 10, 0, 3, 0}, {1, 1, 1, 10, 0, 3, 0}, // the draw mode leaves the selection
+    };
+    for (const Case& c : cases) {
+        table->SetMouseMode(c.mode);
+        table->SetSelectionX(c.start, c.length);
+        table->SetSelectionY(c.start, c.length);
+        EXPECT_EQ(table->GetSelectionStart(), c.x) << c.start;
+        EXPECT_EQ(table->GetSelectionLength(), c.xLength) << c.start;
+        EXPECT_EQ(table->GetRowSelectionStart(), c.y) << c.start;
+        EXPECT_EQ(table->GetRowSelectionLength(), c.yLength) << c.start;
+    }
+
+    // The ruler's label width and the texts follow the table's X unit.
+    struct Unit {
+        int32_t type;
+        int32_t labelWidth;
+        const char* text; // of 480 at 48 samples a second
+    };
+    cells->mXUnits.SetRate(48.0f);
+    for (const Unit& u : {Unit{0, 24, "480"}, Unit{1, 24, "48.0000"} /* ten columns */,
+                          Unit{2, 40, "10000.0 ms"}, Unit{3, 32, "6:1:0"}, Unit{4, 20, "480"}}) {
+        ASSERT_EQ(cells->mXUnits.SetUnitType(u.type), 1);
+        EXPECT_EQ(table->GetRulerLabelWidth(), u.labelWidth) << u.type;
+        EXPECT_EQ(std::string(table->FormatX(480.0f).GetText()), u.text) << u.type;
+    }
+
+    // Zoomed scroll bars: more than one column (row) and the zoom not fitting; the rows stand for
+    // the values in the two-dimensional styles.
+    EXPECT_EQ(table->GetXScrollColour(), 0xffa0a0a0u);
+    table->SetMouseMode(2);
+    table->SetSelectionX(2, 4);
+    table->SetSelectionY(1, 2);
+    table->ZoomToSelection();
+    EXPECT_EQ(table->GetXScrollColour(), 0xffc0c0c0u);
+    EXPECT_EQ(table->GetRowZoom().IsAutoFit(), 1) << "rows are zoomed only in the 2D styles";
+    EXPECT_EQ(table->GetYScrollColour(), 0xffa0a0a0u);
+    table->SetDisplayStyle(3);
+    table->ZoomToSelection();
+    EXPECT_EQ(table->GetRowZoom().IsAutoFit(), 0);
+    EXPECT_FLOAT_EQ(table->GetRowZoom().GetSpan(), 2.0f);
+    EXPECT_EQ(table->GetYScrollColour(), 0xffc0c0c0u);
+
+    module->SetTable(nullptr);
+    EXPECT_EQ(table->GetRulerLabelWidth(), 32);
+    EXPECT_EQ(std::string(table->FormatX(3.0f).GetText()), "?");
+    EXPECT_EQ(table->GetXScrollColour(), 0xffa0a0a0u);
+}
+
+TEST_F(ViewParamsTest, BothPanelsShowOneRecordAndItsChanges) {
+    Held<TXYViewParams> xy(Module(MT_XY));
+    // The holder's two records of a control share the module's record.
+    XYViewData a, b;
+    a.Init(xy->GetModule(), 1);
+    b.Init(xy->GetModule(), 2);
+    ASSERT_EQ(a.Params(), xy.get());
+    ASSERT_EQ(b.Params(), xy.get());
+    const uint32_t green = 0xff00ff00u;
+    b.Params()->SetColour(0, &green);
+    EXPECT_EQ(a.Params()->GetForegroundColour(), green);
+    EXPECT_EQ(a.Params()->GetOpaqueMarkColour(), green);
+    EXPECT_EQ(xy->GetHolderCount(), 3);
+}
+
+TEST_F(ViewParamsTest, DisplaySwitchesStoreTheirFlags) {
+    Held<TWaveformViewParams> wave(Module(MT_Tapedeck1Ch));
+    struct Case {
+        const char* what;
+        std::function<void(TWaveformViewParams&, int32_t)> set;
+        std::function<int32_t(TWaveformViewParams&)> get;
+    };
+    const Case cases[] = {
+        {"horizontal scroll bar", &TWaveformViewParams::SetHScrollVisible,
+         &TWaveformViewParams::GetHScrollVisible},
+        {"vertical scroll bar", &TWaveformViewParams::SetVScrollVisible,
+         &TWaveformViewParams::GetVScrollVisible},
+        {"ruler", &TWaveformViewParams::SetRulerVisible, &TWaveformViewParams::GetRulerVisible},
+        {"read position", &TWaveformViewParams::SetShowReadPosition,
+         &TWaveformViewParams::GetShowReadPosition},
+        {"write position", &TWaveformViewParams::SetShowWritePosition,
+         &TWaveformViewParams::GetShowWritePosition},
+    };
+    for (const Case& c : cases)
+        for (int32_t flag : {2, 0, 1}) {
+            c.set(*wave.get(), flag);
+            EXPECT_EQ(c.get(*wave.get()), flag) << c.what;
+        }
+}
+
+TEST(ViewParamsFrame, DrawFrameDrawsARaisedRectangleClippedToThePicture) {
+    // F fill, L light, D dark, . untouched; a 6 x 4 picture.
+    struct Case {
+        const char* what;
+        int32_t x, y, width, height;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"inside", 1, 1, 4, 3, {"......", ".LLLD.", ".LFFD.", ".DDDD."}},
+        {"one row: no dark bottom", 0, 0, 3, 1, {"LLD...", "......", "......", "......"}},
+        {"one column: no dark right", 5, 0, 1, 3, {".....L", ".....L", ".....D", "......"}},
+        {"clipped left and top", -1, -1, 3, 3, {"FD....", "DD....", "......", "......"}},
+        {"clipped right and bottom", 4, 2, 5, 5, {"......", "......", "....LL", "....LF"}},
+        {"outside", 7, 0, 3, 3, {"......", "......", "......", "......"}},
+        {"empty", 1, 1, 0, 3, {"......", "......", "......", "......"}},
+    };
+    for (const Case& c : cases) {
+        IBmp picture;
+        ASSERT_TRUE(picture.create(6, 4));
+        picture.fill(0u);
+        TCtrlViewParams::DrawFrame(&picture, c.x, c.y, c.width, c.height, 1u, 2u, 3u);
+        std::vector<std::string> rows;
+        for (int32_t y = 0; y < 4; ++y) {
+            std::string row;
+            for (int32_t x = 0; x < 6; ++x)
+                row += ".FLD"[picture.getPixel(x, y) & 3u];
+            rows.push_back(row);
+        }
+        EXPECT_EQ(rows, c.rows) << c.what;
+    }
+    TCtrlViewParams::DrawFrame(nullptr, 0, 0, 2, 2, 1u, 2u, 3u); // no picture: nothing
 }
 
 } // namespace viewparamstest

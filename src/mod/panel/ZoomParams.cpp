@@ -4,6 +4,7 @@
 #include "ViewParamsStream.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -16,11 +17,13 @@ float Clamp(float value, float lo, float hi) {
 } // namespace
 
 void TZoomParams::SetSize(int32_t size) {
-    mSize = size;
-    mOrigin = mAlign * static_cast<float>(size);
+    mSize = size > 0 ? size : 0;
+    mOrigin = mAlign * static_cast<float>(mSize);
+    if (mShownSpan > 0.0f) UpdateScale();
 }
 
 void TZoomParams::SetAlign(float align) {
+    if (std::isnan(align)) return;
     align = Clamp(align, 0.0f, 1.0f);
     if (align == mAlign) return;
     mAlign = align;
@@ -52,12 +55,24 @@ void TZoomParams::Apply(float lo, float hi) {
         span = hi - lo;
     }
     mStart = Clamp(start, mPositionMin, mPositionMax);
-    span = LimitSpan(span);
-    if (span != mShownSpan) {
-        mShownSpan = span;
-        mPixelsPerUnit = static_cast<float>(mSize) / span;
+    mShownSpan = LimitSpan(span);
+    UpdateScale();
+}
+
+void TZoomParams::UpdateScale() {
+    // An area without pixels (or a span of nothing) maps nothing: 0 pixels per unit either way.
+    if (mSize > 0 && mShownSpan > 0.0f && std::isfinite(mShownSpan)) {
+        mPixelsPerUnit = static_cast<float>(mSize) / mShownSpan;
         mUnitsPerPixel = 1.0f / mPixelsPerUnit;
+    } else {
+        mPixelsPerUnit = 0.0f;
+        mUnitsPerPixel = 0.0f;
     }
+}
+
+float TZoomParams::PixelToValue(float pixel) const {
+    if (!MapsPixels()) return mStart;
+    return (pixel - mOrigin) / mPixelsPerUnit + mStart;
 }
 
 void TZoomParams::ShowAll() {
@@ -135,7 +150,8 @@ void TZoomParams::Read(TInOut& in) {
     viewstream::ReadInt(in);
     const float span = viewstream::ReadFloat(in);
     mAutoFit = autoFit;
-    mPosition = position;
-    mAlign = align;
-    mSpan = span;
+    // A stored value that is not a number takes the initial one; the alignment stays in 0 .. 1.
+    mPosition = std::isfinite(position) ? position : 0.0f;
+    mAlign = std::isnan(align) ? 0.5f : Clamp(align, 0.0f, 1.0f);
+    mSpan = std::isfinite(span) ? span : 1e8f;
 }

@@ -34,13 +34,14 @@ public:
         mSpanMin = minimum;
         mSpanMax = maximum;
     }
-    // The axis extent in pixels; the origin pixel follows the alignment.
+    // The axis extent in pixels (a negative one is 0); the origin pixel follows the alignment and
+    // the pixels per unit follow the shown span once the zoom was applied.
     void SetSize(int32_t size);
     // Limited to 0.0 .. 1.0; when it changed, the origin pixel becomes align x size.
     void SetAlign(float align);
 
     // The state in effect for data from lo to hi: auto fit shows it all, otherwise the stored
-    // position and span, each limited to its bounds.
+    // position and span, each limited to its bounds; the pixels per unit follow.
     void Apply(float lo, float hi);
     // Auto fit off, the largest span, the position at the lower bound.
     void ShowAll();
@@ -60,15 +61,22 @@ public:
     bool PlacePosition(float position);
     bool PlaceSpan(float span);
 
+    // Whether the axis has pixels to map: a display of width or height 0 (or a span of nothing)
+    // has 0 pixels per unit, maps every value to the origin and every pixel to the start, and
+    // draws nothing.
+    bool MapsPixels() const { return mPixelsPerUnit > 0.0f; }
     float ValueToPixel(float value) const { return (value - mStart) * mPixelsPerUnit + mOrigin; }
-    float PixelToValue(float pixel) const { return (pixel - mOrigin) / mPixelsPerUnit + mStart; }
+    float PixelToValue(float pixel) const;
 
     // Six words: auto fit, 0, position, align, 0, span. Read throws message 20003 when the data
-    // ends early.
+    // ends early; a position or span that is not a finite number takes its initial value, an
+    // alignment is limited to 0.0 .. 1.0.
     void Write(TInOut& out) const;
     void Read(TInOut& in);
 
 private:
+    // Pixels and units per pixel from the size and the shown span.
+    void UpdateScale();
     float LimitPosition(float position, float span) const;
     float LimitSpan(float span) const;
 
