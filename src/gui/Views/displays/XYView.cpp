@@ -288,8 +288,13 @@ void XYView::ClearTrace() {
 }
 
 void XYView::WritePixel(int32_t x, int32_t y, uint32_t colour) {
-    if (x < 0 || y < 0 || x >= mField.getWidth() || y >= mField.getHeight()) return;
-    mField.fillArea(x, y, 1, 1, colour);
+    const int32_t w = mField.getWidth();
+    if (x < 0 || y < 0 || x >= w || y >= mField.getHeight()) return;
+    // Opaque colours are stored as they are, the others by the picture's fill rule.
+    if ((colour >> 24) == 0xffu)
+        mField.getPixels()[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = colour;
+    else
+        mField.fillArea(x, y, 1, 1, colour);
 }
 
 void XYView::DrawObject(float i1, float i2, float i3, float i4) {
