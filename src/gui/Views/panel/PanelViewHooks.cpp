@@ -15,6 +15,7 @@
 #include "TessornKGLControlContainer.h"
 #include "TextView.h"
 #include "ViewCommands.h"
+#include "XYView.h"
 
 #include <array>
 #include <vector>
@@ -31,6 +32,7 @@ constexpr int32_t kListKind = 20;
 constexpr int32_t kLampKind = 4;
 constexpr int32_t kRGBLampKind = 5;
 constexpr int32_t kMeterKind = 6;
+constexpr int32_t kXYKind = 8;
 constexpr int32_t kTextKind = 11;
 constexpr int32_t kMultiTextKind = 12;
 constexpr int32_t kReceiveKind = 21;
@@ -209,6 +211,7 @@ void InstallPanelViewHooks() {
         {kMultiTextKind, MakeView<TextViewData, TextView>},
         {kSnapKind, MakeSnapView},
         {kReceiveKind, MakeReceiveTerminalView},
+        {kXYKind, MakeView<XYViewData, XYView>},
     };
     for (const auto& entry : makers) {
         if (GetCtrlViewMaker(entry.kind) == nullptr) RegisterCtrlViewMaker(entry.kind, entry.maker);
