@@ -1,8 +1,8 @@
 // gui_bench: how long the panel views take to draw. Not a test: it prints figures.
 // First figure: 500 simple views painted whole through the draw context into one picture; then the
 // knobs (Knobs_bench.cpp), one tick of the UI timer over 200 lamps and meters and over 20 envelope
-// curves, and the ensemble
-// panel's automatic layout: one pass over 100 boxes that all move.
+// curves, a second of XY points, and the ensemble panel's automatic layout: one pass over 100 boxes
+// that all move.
 #include "Common/Region_GP.h"
 #include "Control_KGL.h"
 #include "CtrlData.h"
@@ -25,8 +25,11 @@
 #include "EnsembleLayout.h"
 #include "IDrawContext.h"
 #include "ViewGeometry.h"
+#include "ViewParams.h"
+#include "XYView.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -228,6 +231,63 @@ void RunGraphBenchmark() {
     tree.ensemble.GetUndoManager().Clear();
 }
 
+// 44 100 points on a circle (one second of an XY control fed by a sine and a cosine at 44.1 kHz),
+// queued by the audio side in the portions of a 20 ms timer tick and drawn by the view's ticks into a
+// 300 x 300 field. Prints the view's time for the second's points.
+void RunXYBenchmark() {
+    constexpr int kPoints = 44100, kPerTick = 882, kRounds = 20;
+    InstallPanelViewHooks();
+    proctest::Structure tree;
+    OwningInstrument(*tree.top)->DerivePanelColors();
+    DisplayPanel panel;
+    panel.form.setSize({320, 340});
+    TSModul* xy = modtest::CreateThroughHistory(tree.ensemble, tree.top.get(), MT_XY);
+    auto* record = dynamic_cast<XYViewData*>(ControlDataOf(*xy)->GetData(1));
+    if (record == nullptr) return;
+    record->mDefaultWidth = 300;
+    record->mDefaultHeight = 300;
+    record->Params()->SetObjectType(9);
+    record->mArea = TArea(0, 0, 0, 0);
+    record->CreateViewIn(panel, 1);
+    auto* view = dynamic_cast<XYView*>(record->mpViewA);
+    if (view == nullptr) {
+        std::printf("XY points: no view\n");
+        return;
+    }
+    view->OnValueChanged();
+    auto queue = [&](int first) {
+        for (int i = first; i < first + kPerTick && i < kPoints; ++i) {
+            const double phase = 2.0 * 3.14159265358979 * 441.0 * i / 44100.0;
+            record->PlotPointRGB(static_cast<float>(0.5 + 0.4 * std::sin(phase)),
+                                 static_cast<float>(0.5 + 0.4 * std::cos(phase)), 0x40c0ffu);
+        }
+    };
+    // The points alone: the ring drained into the field.
+    double pointsMs = 0.0;
+    // Whole ticks: the trace cleared, the picture redrawn, the points drawn.
+    double ticksMs = 0.0;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int first = 0; first < kPoints; first += kPerTick) {
+            queue(first);
+            auto start = std::chrono::steady_clock::now();
+            record->TakePlotPoints(view->GetPlotSlot(), *view);
+            pointsMs +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            queue(first);
+            start = std::chrono::steady_clock::now();
+            view->OnTimer();
+            ticksMs +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    std::printf("%d XY points drawn from the view's ring: %.4f ms (goal under 2 ms); the second's %d timer "
+                "ticks with their clears of a 300 x 300 field: %.4f ms; %llu dropped\n",
+                kPoints, pointsMs / kRounds, (kPoints + kPerTick - 1) / kPerTick, ticksMs / kRounds,
+                static_cast<unsigned long long>(record->DroppedPlotPoints()));
+    record->RemoveViews();
+    tree.ensemble.GetUndoManager().Clear();
+}
+
 // A box of the layout that keeps its rectangle, place and minimized state.
 class BenchBox : public EnsembleLayoutBox {
 public:
@@ -282,6 +342,7 @@ int main() {
     RunKnobBenchmarks();
     RunDisplayBenchmark();
     RunGraphBenchmark();
+    RunXYBenchmark();
     constexpr int kBoxes = 100, kPasses = 1000;
     std::printf("layout pass over %d instrument boxes: %.4f ms (goal under 5 ms)\n", kBoxes,
                 LayoutPasses(kBoxes, kPasses));

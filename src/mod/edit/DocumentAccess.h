@@ -65,6 +65,12 @@ bool IsModuleMuted(const TSModul& module);
 bool HasValueSource(const TSModul& module);
 // The position a step of delta from the current one gives (not applied); 0 without a value source.
 int32_t SteppedControlPosition(const TSModul& module, int32_t delta);
+// The same for the second value source (an XY's Y); 0 without one.
+int32_t SteppedControlPosition2(const TSModul& module, int32_t delta);
+// The normalised value (0 to 1) of the first or second value source; 0 without one.
+float NormalisedControlValue(const TSModul& module, bool second);
+// The voices of the module's memory (1 for mono-only types); 0 without memory.
+int32_t VoiceCountOf(const TSModul& module);
 // The highest position of the control: the mouse resolution of a fader or knob, the entry count
 // of a list, switch or receive; 0 without a value source.
 int32_t ControlPositionCount(const TSModul& module);
@@ -73,9 +79,6 @@ int32_t ControlPositionCount(const TSModul& module);
 int32_t ControlEntryCount(const TSModul& module);
 // Whether the control may stand at position 0 ("Off").
 bool AllowsOffPosition(const TSModul& module);
-// The normalised value (0 to 1) of the first value source, or with second of the second; 0.0
-// without that source.
-float NormalisedControlValue(const TSModul& module, bool second);
 // The position of a normalised value in the first (second) value source's integer form; 0
 // without that source.
 int32_t ControlPositionOfValue(const TSModul& module, float value, bool second);

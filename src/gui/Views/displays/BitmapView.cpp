@@ -12,7 +12,8 @@
 
 #include <algorithm>
 
-namespace {
+// Named, so that the unity build's other views keep their own key constants.
+namespace bitmapview {
 
 // Key codes of the form library and the Shift bit of a key event.
 constexpr int32_t kKeyPageUp = 0x18;
@@ -35,7 +36,7 @@ TArea Grown(TArea area, int32_t by) {
     return area;
 }
 
-} // namespace
+} // namespace bitmapview
 
 BitmapView::BitmapView(int32_t panel, TessornKGLControlContainer* parent, BitmapViewData& data)
     : TessornKGLControl<CtrlView>(data.mpModule), mpData(&data) {
@@ -107,7 +108,7 @@ void BitmapView::RefreshState() {
 }
 
 int32_t BitmapView::Notify(int32_t code) {
-    if (code >= 0 && (code & kNotifyPictureIndex) != 0 && !IsMultiPicture()) UpdateFrame();
+    if (code >= 0 && (code & bitmapview::kNotifyPictureIndex) != 0 && !IsMultiPicture()) UpdateFrame();
     return CtrlView::Notify(code);
 }
 
@@ -116,7 +117,7 @@ int32_t BitmapView::Notify(int32_t code) {
 void BitmapView::Draw(IDrawContext& context, const TArea& update) {
     DrawLabel(context, update);
     const TArea& g = mGraphicArea;
-    const TArea drawn = IsFramed() ? Grown(g, 2) : g;
+    const TArea drawn = IsFramed() ? bitmapview::Grown(g, 2) : g;
     if (g.IsEmpty() || !drawn.Intersects(update)) return;
     if (IsFramed()) {
         // The raised frame: light on the top and left, shadowed on the bottom and right.
@@ -231,26 +232,26 @@ int32_t BitmapView::OnKeyDown(QX::UIA::KeyEvent& event) {
     TSModul* module = GetModule();
     if (module == nullptr || !IsMultiPicture() || !IsModuleSelected(*module) || !IsLocked())
         return CtrlView::OnKeyDown(event);
-    const bool shift = (event.keyValue & kShiftBit) != 0;
+    const bool shift = (event.keyValue & bitmapview::kShiftBit) != 0;
     int32_t stepX = 0;
     int32_t stepY = 0;
-    switch (event.keyValue & kKeyCodeMask) {
-    case kKeyPageUp:
+    switch (event.keyValue & bitmapview::kKeyCodeMask) {
+    case bitmapview::kKeyPageUp:
         (shift ? stepX : stepY) = 10;
         break;
-    case kKeyPageDown:
+    case bitmapview::kKeyPageDown:
         (shift ? stepX : stepY) = -10;
         break;
-    case kKeyUp:
+    case bitmapview::kKeyUp:
         stepY = 1;
         break;
-    case kKeyDown:
+    case bitmapview::kKeyDown:
         stepY = -1;
         break;
-    case kKeyLeft:
+    case bitmapview::kKeyLeft:
         stepX = -1;
         break;
-    case kKeyRight:
+    case bitmapview::kKeyRight:
         stepX = 1;
         break;
     default:
@@ -297,7 +298,7 @@ bool BitmapView::getOpaqueRegion(QX::GP::Region& out) const {
         out.setRect(QX::GP::Region::Rect{});
         return true;
     }
-    TArea area = IsFramed() ? Grown(mGraphicArea, 2) : mGraphicArea;
+    TArea area = IsFramed() ? bitmapview::Grown(mGraphicArea, 2) : mGraphicArea;
     area.Offset(TPoint(getRect().left, getRect().top));
     out.setRect(QX::GP::Region::Rect{area.left, area.top, area.right, area.bottom});
     return true;

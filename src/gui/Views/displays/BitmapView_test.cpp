@@ -21,7 +21,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+// Named, so that the unity build keeps the test files' helpers apart.
+namespace bitmapviewtest {
 
 using paneltest::FormPanel;
 using paneltest::PanelFixture;
@@ -241,4 +242,4 @@ TEST_F(PicturePanel, AControlOfAVersion330FileShowsFourPixelsFurther) {
     }
 }
 
-} // namespace
+} // namespace bitmapviewtest

@@ -12,7 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+// Named, so that the unity build's other views keep their own helpers.
+namespace graphview {
 
 // The whole pixel at or below v + 0.5, kept within a range that no panel reaches, so that huge,
 // infinite and NaN heights stay integers (NaN is no value before it gets here).
@@ -29,7 +30,7 @@ void AddArea(QX::GP::Region& out, TArea area, const TPoint& at) {
     QX::GP::Region::unite(out, before, part);
 }
 
-} // namespace
+} // namespace graphview
 
 // --- GraphViewBase ----------------------------------------------------------------------------------
 
@@ -119,8 +120,8 @@ void GraphViewBase::DrawColumn(IDrawContext& context, int32_t x, int32_t b, int3
         context.LineTo(x, t, background);
         return;
     }
-    const int32_t k = PixelOf(v);
-    const int32_t m = PixelOf(u);
+    const int32_t k = graphview::PixelOf(v);
+    const int32_t m = graphview::PixelOf(u);
     if (k < 0 && m < 0) {
         context.LineTo(x, t, background);
     } else if (k > h - 1 && m > h - 1) {
@@ -205,7 +206,7 @@ bool GraphViewBase::getOpaqueRegion(QX::GP::Region& out) const {
     if (mBounds.IsEmpty() || (GetDataFlags() & CtrlViewData::kNoGraphic) != 0)
         out.setRect(QX::GP::Region::Rect{});
     else
-        AddArea(out, mBounds, at);
+        graphview::AddArea(out, mBounds, at);
     return true;
 }
 

@@ -17,7 +17,8 @@
 #include <limits>
 #include <string>
 
-namespace {
+// Named, so that the unity build keeps the test files' helpers apart.
+namespace graphviewtest {
 
 using paneltest::FormPanel;
 using paneltest::PanelFixture;
@@ -200,4 +201,4 @@ TEST_F(GraphPanel, TheDelayGraphMarksTheLastGrain) {
     EXPECT_FALSE(view->Poll());
 }
 
-} // namespace
+} // namespace graphviewtest

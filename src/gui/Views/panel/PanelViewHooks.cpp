@@ -17,6 +17,7 @@
 #include "TessornKGLControlContainer.h"
 #include "TextView.h"
 #include "ViewCommands.h"
+#include "XYView.h"
 
 #include <array>
 #include <vector>
@@ -33,6 +34,7 @@ constexpr int32_t kListKind = 20;
 constexpr int32_t kLampKind = 4;
 constexpr int32_t kRGBLampKind = 5;
 constexpr int32_t kMeterKind = 6;
+constexpr int32_t kXYKind = 8;
 constexpr int32_t kTextKind = 11;
 constexpr int32_t kMultiTextKind = 12;
 constexpr int32_t kReceiveKind = 21;
@@ -217,6 +219,7 @@ void InstallPanelViewHooks() {
         {kGraphKind, MakeView<GraphViewData, GraphView>},
         {kPictureKind, MakeView<BitmapViewData, BitmapView>},
         {kDelayGraphKind, MakeView<DelayGraphViewData, DelayGraphView>},
+        {kXYKind, MakeView<XYViewData, XYView>},
     };
     for (const auto& entry : makers) {
         if (GetCtrlViewMaker(entry.kind) == nullptr) RegisterCtrlViewMaker(entry.kind, entry.maker);
