@@ -382,6 +382,8 @@ void BuildDisplayViews(TEnsemble& ensemble, const std::string& inputs) {
     TSModul* gate = Insert(ensemble, envelopeBox, MT_Gate);
     TSModul* envelope = Insert(ensemble, envelopeBox, MT_ADSREnv);
     envelope->Rename(TStr("ADSR"));
+    // Its output feeds nothing: kept active, as its properties set it, so that it has its curve.
+    envelope->SetAlwaysActive(1);
     Wire(ensemble, gate, 0, envelope, 0);
     // An envelope's graph starts hidden: shown on both panels as the panel's menu shows it.
     ensemble.GetUndoManager().Execute(
