@@ -15,6 +15,9 @@
 // Named, so that the unity build's other views keep their own helpers.
 namespace graphview {
 
+// The notification of a changed curve: the graphic redrawn, no relayout.
+constexpr int32_t kNotifyRedraw = 4;
+
 // The whole pixel at or below v + 0.5, kept within a range that no panel reaches, so that huge,
 // infinite and NaN heights stay integers (NaN is no value before it gets here).
 int32_t PixelOf(float v) {
@@ -106,7 +109,8 @@ bool GraphViewBase::Poll() {
     if (!ShowsCurve() || (GetDataFlags() & CtrlViewData::kNoGraphic) != 0) return false;
     mPolling = true;
     const bool changed = RefreshColumns();
-    if (changed) Notify(kNotifyWhole);
+    // A redraw of the curve area; nothing to lay out.
+    if (changed) Notify(graphview::kNotifyRedraw);
     mPolling = false;
     return changed;
 }
