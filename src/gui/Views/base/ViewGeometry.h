@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 namespace ViewGeometry {
 
@@ -33,6 +34,20 @@ inline QX::GP::Region::Rect Intersect(const QX::GP::Region::Rect& a, const QX::G
     const QX::GP::Region::Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                                  std::min(a.bottom, b.bottom)};
     return r.isEmpty() ? QX::GP::Region::Rect{} : r;
+}
+
+// The union of the non-empty areas, each moved by at; the empty rectangle when every area is empty.
+inline void UniteAreas(QX::GP::Region& out, const TPoint& at, std::initializer_list<TArea> areas) {
+    out.clear();
+    bool any = false;
+    for (TArea area : areas) {
+        if (area.IsEmpty()) continue;
+        area.Offset(at);
+        const QX::GP::Region before = out;
+        QX::GP::Region::unite(out, before, QX::GP::Region(ToRect(area)));
+        any = true;
+    }
+    if (!any) out.setRect(QX::GP::Region::Rect{});
 }
 
 } // namespace ViewGeometry

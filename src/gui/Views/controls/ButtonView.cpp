@@ -23,6 +23,7 @@ ButtonView::ButtonView(int32_t panel, TessornKGLControlContainer* parent, Button
     : TessornKGLControl<CtrlView>(data.mpModule), mpData(&data) {
     (void)panel;
     (void)parent;
+    GetControl().setAnchor(kAnchor);
 }
 
 ButtonView::~ButtonView() = default;

@@ -21,6 +21,8 @@ public:
     // The positions sent on press and release.
     static constexpr int32_t kPressed = 64;
     static constexpr int32_t kReleased = 0;
+    // The anchor (layer) of the view's control in its form: above the display controls of layer 3.
+    static constexpr int32_t kAnchor = 4;
 
     ButtonView(int32_t panel, TessornKGLControlContainer* parent, ButtonViewData& data);
     ~ButtonView() override;

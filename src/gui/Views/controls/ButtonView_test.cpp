@@ -80,6 +80,22 @@ TEST_F(ButtonPanel, APressSendsPressedAndTheReleaseComesWhereverTheMouseGoesUp) 
     EXPECT_FALSE(view->GetControl().hasMouseGrab());
 }
 
+TEST_F(ButtonPanel, AButtonUnderALampShownAfterItStillTakesThePress) {
+    button->SetButtonMode(kGate);
+    // A lamp shown later over the button's picture: the button's anchor keeps it on top.
+    const TPoint at = Middle();
+    TSModul* lamp = Create(MT_Lamp);
+    CtrlView* cover = Show(lamp, 1, TArea(at.x - 2, at.y - 2, at.x - 2, at.y - 2));
+    ASSERT_NE(cover, nullptr);
+    const QX::KGL::Rect& r = cover->GetControl().getRect();
+    ASSERT_TRUE(at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom) << "the lamp covers it";
+    panelA->Press(at.x, at.y);
+    EXPECT_TRUE(view->IsPressed());
+    EXPECT_EQ(button->GetDisplayValue(), 64);
+    panelA->Release(at.x, at.y);
+    EXPECT_EQ(button->GetDisplayValue(), 0);
+}
+
 TEST_F(ButtonPanel, ALostCaptureSendsTheRelease) {
     button->SetButtonMode(kGate);
     const TPoint at = Middle();

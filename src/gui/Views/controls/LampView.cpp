@@ -9,6 +9,7 @@
 #include "ModuleTypeId.h"
 #include "TSModul.h"
 #include "TableLookup.h"
+#include "ViewGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,7 @@ int32_t LampLook(int32_t flags) {
 // --- LampView ---------------------------------------------------------------------------------------
 
 LampView::LampView(TSModul* module, LampViewBaseData& data)
-    : TessornKGLControl<CtrlView>(module), mpBaseData(&data) {
+    : TimerPolledView<TessornKGLControl<CtrlView>>(module), mpBaseData(&data) {
     mStyle = kStyleNoCentre;
 }
 
@@ -126,25 +127,6 @@ void LampView::Draw(IDrawContext& context, const TArea& update) {
     DrawValueBox(context, update, mShownValue);
 }
 
-void LampView::attach(QX::KGL::Form* form) {
-    TessornKGLControl<CtrlView>::attach(form);
-    if (form != nullptr && !mTimerJoined) {
-        subscribeTimer(0, 0);
-        mTimerJoined = true;
-    }
-}
-
-void LampView::detach() {
-    if (mTimerJoined) unsubscribeTimer(0);
-    mTimerJoined = false;
-    TessornKGLControl<CtrlView>::detach();
-}
-
-int LampView::handleEvent(int code, void* record) {
-    if (code == QX::UIA::kEventTimer) Poll();
-    return TessornKGLControl<CtrlView>::handleEvent(code, record);
-}
-
 bool LampView::isTransparent() const {
     const int32_t flags = GetDataFlags();
     if ((flags & CtrlViewData::kNoLabel) == 0) return false;
@@ -155,20 +137,10 @@ bool LampView::isTransparent() const {
 
 bool LampView::getOpaqueRegion(QX::GP::Region& out) const {
     const int32_t flags = GetDataFlags();
-    const TPoint at(getRect().left, getRect().top);
-    out.clear();
-    bool any = false;
-    auto add = [&](TArea area) {
-        if (area.IsEmpty()) return;
-        area.Offset(at);
-        const QX::GP::Region part(QX::GP::Region::Rect{area.left, area.top, area.right, area.bottom});
-        const QX::GP::Region before = out;
-        QX::GP::Region::unite(out, before, part);
-        any = true;
-    };
-    if ((flags & CtrlViewData::kNoValue) == 0) add(mValueArea);
-    if ((flags & CtrlViewData::kNoGraphic) == 0) add(mGraphicArea);
-    if (!any) out.setRect(QX::GP::Region::Rect{});
+    const TArea none;
+    ViewGeometry::UniteAreas(out, TPoint(getRect().left, getRect().top),
+                             {(flags & CtrlViewData::kNoValue) == 0 ? mValueArea : none,
+                              (flags & CtrlViewData::kNoGraphic) == 0 ? mGraphicArea : none});
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "CtrlView.h"
 #include "TessornKGLControl.h"
+#include "TimerPolledView.h"
 
 #include <cstdint>
 
@@ -15,7 +16,7 @@ class LampBiViewData;
 class LampViewBaseData;
 class LampRGBViewData;
 
-class LampView : public TessornKGLControl<CtrlView> {
+class LampView : public TimerPolledView<TessornKGLControl<CtrlView>> {
 public:
     // The looks of the frame bits.
     static constexpr int32_t kFlat = 0;
@@ -35,10 +36,7 @@ public:
     // One tick of the timer: the colour anew, and a redraw when it changed. True when it redrew.
     bool Poll();
 
-    // The form-library control: the lamp joins its form's timer while attached.
-    void attach(QX::KGL::Form* form) override;
-    void detach() override;
-    int handleEvent(int code, void* record) override;
+    // The form-library control: the lamp is on its form's timer while attached.
     bool isTransparent() const override;
     bool getOpaqueRegion(QX::GP::Region& out) const override;
 
@@ -49,6 +47,7 @@ public:
 
 protected:
     LampView(TSModul* module, LampViewBaseData& data);
+    void OnTimerTick() override { Poll(); }
     // Stores the colour (opaque); true when it differs from the one shown.
     bool SetColour(uint32_t colour);
 
@@ -63,7 +62,6 @@ protected:
 
 private:
     bool mPolling = false;
-    bool mTimerJoined = false;
 };
 
 // Lamp and Level Lamp: on when min < value <= max (on/off mode), or the colour between off and on

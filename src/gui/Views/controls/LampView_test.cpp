@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -163,6 +164,45 @@ TEST_F(LampPanel, AnRgbLampMixesItsThreeInputs) {
     EXPECT_EQ(view->GetLampColour(), 0xffff7f00u);
     EXPECT_EQ(Pixel(panelA->Paint(), Middle(*view)), 0xffff7f00u);
     EXPECT_FALSE(view->Poll());
+}
+
+TEST_F(LampPanel, TheOpaqueRegionIsTheShownLampAndValueBox) {
+    TSModul* lamp = structure->Create(MT_Lamp);
+    auto* view = dynamic_cast<LampBiView*>(Show(lamp, 1, TArea(40, 40, 40, 40)));
+    ASSERT_NE(view, nullptr);
+    CtrlViewData* record = Record(lamp, 1);
+    const int32_t shown = record->GetFlags() & ~(CtrlViewData::kNoValue | CtrlViewData::kNoGraphic);
+    const struct Case {
+        int32_t hidden;
+        bool lamp, value;
+    } cases[] = {
+        {0, true, true},
+        {CtrlViewData::kNoValue, true, false},
+        {CtrlViewData::kNoGraphic, false, true},
+        {CtrlViewData::kNoValue | CtrlViewData::kNoGraphic, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hidden " << c.hidden);
+        record->SetFlags(shown | c.hidden);
+        QX::GP::Region region;
+        ASSERT_TRUE(view->GetControl().getOpaqueRegion(region));
+        // Each shown part lies wholly inside, in the form's coordinates, and nothing more does.
+        int64_t expected = 0;
+        for (const auto& [area, on] :
+             {std::pair{view->GetGraphicArea(), c.lamp}, std::pair{view->GetValueArea(), c.value}}) {
+            if (!on) continue;
+            ASSERT_FALSE(area.IsEmpty());
+            TArea moved = area;
+            moved.Offset(view->GetPosition());
+            EXPECT_EQ(region.isOutside({moved.left, moved.top, moved.right, moved.bottom}),
+                      QX::GP::Region::kInside);
+            expected += int64_t{area.Width()} * area.Height();
+        }
+        int64_t covered = 0;
+        for (const QX::GP::Region::Rect& r : region.rects())
+            covered += int64_t{r.right - r.left} * (r.bottom - r.top);
+        EXPECT_EQ(covered, expected);
+    }
 }
 
 TEST_F(LampPanel, SchemeAndColourCommandsRecolourTheLampAndUndo) {

@@ -9,6 +9,7 @@
 #include "LampView.h"
 #include "ModuleTypeId.h"
 #include "TSModul.h"
+#include "ViewGeometry.h"
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ uint32_t Dimmed(uint32_t colour) {
 } // namespace
 
 MeterView::MeterView(int32_t panel, TessornKGLControlContainer* parent, MeterViewData& data)
-    : TessornKGLControl<CtrlView>(data.mpModule), mpData(&data) {
+    : TimerPolledView<TessornKGLControl<CtrlView>>(data.mpModule), mpData(&data) {
     (void)panel;
     (void)parent;
     mStyle = kStyleNoCentre;
@@ -153,41 +154,12 @@ bool MeterView::Update() {
     return true;
 }
 
-void MeterView::attach(QX::KGL::Form* form) {
-    TessornKGLControl<CtrlView>::attach(form);
-    if (form != nullptr && !mTimerJoined) {
-        subscribeTimer(0, 0);
-        mTimerJoined = true;
-    }
-}
-
-void MeterView::detach() {
-    if (mTimerJoined) unsubscribeTimer(0);
-    mTimerJoined = false;
-    TessornKGLControl<CtrlView>::detach();
-}
-
-int MeterView::handleEvent(int code, void* record) {
-    if (code == QX::UIA::kEventTimer) Update();
-    return TessornKGLControl<CtrlView>::handleEvent(code, record);
-}
-
 bool MeterView::getOpaqueRegion(QX::GP::Region& out) const {
     const int32_t flags = GetDataFlags();
-    const TPoint at(getRect().left, getRect().top);
-    out.clear();
-    bool any = false;
-    auto add = [&](TArea area) {
-        if (area.IsEmpty()) return;
-        area.Offset(at);
-        const QX::GP::Region part(QX::GP::Region::Rect{area.left, area.top, area.right, area.bottom});
-        const QX::GP::Region before = out;
-        QX::GP::Region::unite(out, before, part);
-        any = true;
-    };
-    if ((flags & CtrlViewData::kNoValue) == 0) add(mValueArea);
-    if ((flags & CtrlViewData::kNoGraphic) == 0) add(mGraphicArea);
-    if (!any) out.setRect(QX::GP::Region::Rect{});
+    const TArea none;
+    ViewGeometry::UniteAreas(out, TPoint(getRect().left, getRect().top),
+                             {(flags & CtrlViewData::kNoValue) == 0 ? mValueArea : none,
+                              (flags & CtrlViewData::kNoGraphic) == 0 ? mGraphicArea : none});
     return true;
 }
 

@@ -8,13 +8,14 @@
 
 #include "CtrlView.h"
 #include "TessornKGLControl.h"
+#include "TimerPolledView.h"
 
 #include <cstdint>
 #include <vector>
 
 class MeterViewData;
 
-class MeterView : public TessornKGLControl<CtrlView> {
+class MeterView : public TimerPolledView<TessornKGLControl<CtrlView>> {
 public:
     static constexpr int32_t kHorizontal = 0x40;
     // The longest picture drawn (the form library's coordinate range).
@@ -48,10 +49,7 @@ public:
     // One tick of the timer: the value anew; true when the view asked for a redraw.
     bool Update();
 
-    // The form-library control: the meter joins its form's timer while attached.
-    void attach(QX::KGL::Form* form) override;
-    void detach() override;
-    int handleEvent(int code, void* record) override;
+    // The form-library control: the meter is on its form's timer while attached.
     bool getOpaqueRegion(QX::GP::Region& out) const override;
 
     int32_t GetSegmentCount() const { return mSegments; }
@@ -64,6 +62,9 @@ public:
 
     // The number of leading thresholds that the value exceeds (strictly).
     static int32_t CountLit(const std::vector<float>& thresholds, float value);
+
+protected:
+    void OnTimerTick() override { Update(); }
 
 private:
     bool IsLevel() const;
@@ -87,5 +88,4 @@ private:
     uint32_t mOffDim = 0xff000000u;
     const uint32_t mRed[3] = {kRedLit, kRedLitEdge, kRedUnlit};
     const uint32_t mYellow[3] = {kYellowLit, kYellowLitEdge, kYellowUnlit};
-    bool mTimerJoined = false;
 };

@@ -1,6 +1,6 @@
-// Support of the selector views' tests (the Receive terminal and the snapshot selector): a panel
-// fixture whose form carries the program's resources and panel fonts, so that a switch view hosts
-// its children on a form of its own as in a panel window, with the panel locked and coloured. One
+// Support of the selector views' tests (the Receive terminal and the snapshot selector, and the text
+// view): a panel fixture whose form carries the program's resources and panel fonts, so that a view
+// hosts its children on a form of its own as in a panel window, with the panel locked and coloured. One
 // UI timer tick is delivered to the form as the panel window delivers it.
 #pragma once
 

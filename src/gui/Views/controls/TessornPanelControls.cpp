@@ -248,6 +248,9 @@ TessornPanelTextEdit::TessornPanelTextEdit(CtrlView* view, int32_t id) : mpView(
     setId(id);
     setBackgroundMode(0);
     setOptionFlag(true);
+    // The field lies inside its view's own frame: the pane keeps no border of its own around the
+    // text (a low field would clip it).
+    setBorderWidth(0);
     setFont(kFont);
     setLeftMargin(2);
     setRightMargin(2);

@@ -1,6 +1,5 @@
 #include "TextView.h"
 
-#include "ColourCells.h"
 #include "Common/Region_GP.h"
 #include "CtrlData.h"
 #include "CtrlViewData.h"
@@ -10,6 +9,7 @@
 #include "IDrawContext.h"
 #include "ModuleTypeId.h"
 #include "TSModul.h"
+#include "TessornPanelControls.h"
 
 #include <algorithm>
 
@@ -17,18 +17,14 @@ namespace {
 
 constexpr uint32_t kFieldGrey = 0xffc0c0c0u;
 constexpr uint32_t kBlack = 0xff000000u;
-// The text's fonts: in a sunken box, and otherwise.
-constexpr int32_t kSunkenFont = 13;
-constexpr int32_t kPlainFont = 11;
 
 } // namespace
 
 TextView::TextView(int32_t panel, TessornKGLControlContainer* parent, TextViewData& data)
-    : TessornKGLControl<CtrlView>(data.mpModule), mpData(&data) {
+    : TimerPolledView<TessornKGLSubFormControl<CtrlView>>(data.mpModule), mpData(&data) {
     (void)panel;
     (void)parent;
     mStyle = kStyleNoValue | kStyleNoCentre;
-    UpdateText();
 }
 
 TextView::~TextView() = default;
@@ -44,11 +40,13 @@ bool TextView::IsMultiText() const {
 int32_t TextView::StringCount() const {
     const auto* holder =
         GetModule() != nullptr ? dynamic_cast<TextCtrlData*>(ControlDataOf(*GetModule())) : nullptr;
-    return holder != nullptr ? static_cast<int32_t>(holder->mTexts.size()) : 0;
+    return holder != nullptr ? static_cast<int32_t>(std::min<size_t>(holder->mTexts.size(), INT32_MAX)) : 0;
 }
 
 int32_t TextView::Frame() const {
-    return GetDataFlags() & CtrlViewData::kFrameMask;
+    const int32_t frame = GetDataFlags() & CtrlViewData::kFrameMask;
+    // Other values of the frame bits draw no frame.
+    return frame == TextViewData::kRaisedField || frame == TextViewData::kSunkenBox ? frame : 0;
 }
 
 int32_t TextView::IndexOf(float value, int32_t count) {
@@ -63,17 +61,17 @@ std::string TextView::GetShownText() const {
     if (module == nullptr) return {};
     if (!IsMultiText()) return ModuleInfo(*module);
     const auto* holder = dynamic_cast<TextCtrlData*>(ControlDataOf(*module));
-    if (holder == nullptr || mIndex < 0 || mIndex >= static_cast<int32_t>(holder->mTexts.size())) return {};
+    if (holder == nullptr || mIndex < 0 || mIndex >= StringCount()) return {};
     return holder->GetEntry(mIndex).GetText();
 }
 
 void TextView::UpdateText() {
-    mText = GetShownText();
+    if (mpEdit != nullptr) mpEdit->setTextString(GetShownText());
 }
 
 int32_t TextView::Notify(int32_t code) {
     UpdateText();
-    return TessornKGLControl<CtrlView>::Notify(code);
+    return TimerPolledView<TessornKGLSubFormControl<CtrlView>>::Notify(code);
 }
 
 // --- Layout ---
@@ -101,9 +99,42 @@ void TextView::ComputeBounds() {
         mBounds = p;
 }
 
-void TextView::OnValueChanged() {
+void TextView::UpdateChildren() {
+    if ((GetDataFlags() & CtrlViewData::kNoValue) != 0) {
+        RemoveTextEdit();
+        return;
+    }
+    QX::KGL::Form* hosted = getHostedForm();
+    if (hosted == nullptr) return;
+    if (mpEdit == nullptr) {
+        mpEdit = new TessornPanelTextEdit(this, kTextEditId);
+        mpEdit->setOptionFlag(true);
+        mpEdit->setReadOnly(true);
+        hosted->addControl(mpEdit);
+    }
+    const TArea& p = mGraphicArea;
+    mpEdit->layout({p.left, p.top, p.right, p.bottom});
+    // On an unlocked panel a press reaches the view, which selects and moves the control.
+    mpEdit->setVisible(IsLocked());
+    mpEdit->setHorizontalAlignment((GetDataFlags() & CtrlViewData::kStyleMask) >> 16);
+    const int32_t frame = Frame();
+    mpEdit->setFont(frame == TextViewData::kSunkenBox ? kSunkenFont : kPlainFont);
+    const int32_t margin = frame == 0 ? 0 : p.Height() > kTallArea ? 2 : 1;
+    mpEdit->setTopMargin(margin);
+    mpEdit->setBottomMargin(margin);
     UpdateText();
-    CtrlView::OnValueChanged();
+}
+
+void TextView::RemoveTextEdit() {
+    if (mpEdit == nullptr) return;
+    if (QX::KGL::Form* hosted = getHostedForm()) delete hosted->removeControlById(kTextEditId);
+    mpEdit = nullptr;
+}
+
+void TextView::Detach() {
+    // The hosted form takes the field with it.
+    mpEdit = nullptr;
+    TimerPolledView<TessornKGLSubFormControl<CtrlView>>::Detach();
 }
 
 // --- The timer ---
@@ -116,25 +147,6 @@ bool TextView::Update() {
     mIndex = index;
     Notify(kNotifyState);
     return true;
-}
-
-void TextView::attach(QX::KGL::Form* form) {
-    TessornKGLControl<CtrlView>::attach(form);
-    if (form != nullptr && !mTimerJoined && IsMultiText()) {
-        subscribeTimer(0, 0);
-        mTimerJoined = true;
-    }
-}
-
-void TextView::detach() {
-    if (mTimerJoined) unsubscribeTimer(0);
-    mTimerJoined = false;
-    TessornKGLControl<CtrlView>::detach();
-}
-
-int TextView::handleEvent(int code, void* record) {
-    if (code == QX::UIA::kEventTimer) Update();
-    return TessornKGLControl<CtrlView>::handleEvent(code, record);
 }
 
 bool TextView::isTransparent() const {
@@ -155,6 +167,7 @@ bool TextView::getOpaqueRegion(QX::GP::Region& out) const {
 
 // --- Drawing ---
 
+// The text itself is the field's, drawn over this.
 void TextView::Draw(IDrawContext& context, const TArea& update) {
     if ((GetDataFlags() & CtrlViewData::kNoLabel) == 0) DrawLabel(context, update);
     if ((GetDataFlags() & CtrlViewData::kNoValue) != 0 || mGraphicArea.IsEmpty()) return;
@@ -176,18 +189,4 @@ void TextView::Draw(IDrawContext& context, const TArea& update) {
         context.LineTo(p.right, p.bottom, Colour(PanelLight));
         context.LineTo(p.right, 0, Colour(PanelLight));
     }
-    if (mText.empty()) return;
-    IFnt& font = PanelFont(frame == TextViewData::kSunkenBox ? kSunkenFont : kPlainFont);
-    const TStr text(mText.c_str());
-    const uint32_t* noFill = &SharedColourCell(kColourNoFill);
-    const int32_t alignment = GetDataFlags() & CtrlViewData::kStyleMask;
-    const int32_t height =
-        std::max(FontHeight(frame == TextViewData::kSunkenBox ? kSunkenFont : kPlainFont), 0);
-    const int32_t y = p.top + std::max((p.Height() - height) / 2, 0);
-    if (alignment == TextViewData::kCentred)
-        context.DrawTextCentered(y, p, font, noFill, text);
-    else if (alignment == TextViewData::kRight)
-        context.DrawTextRight(TPoint(p.right - 1, y), p, font, noFill, text);
-    else
-        context.DrawText(TPoint(p.left + 1, y), p, font, noFill, text);
 }

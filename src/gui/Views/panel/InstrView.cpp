@@ -90,7 +90,8 @@ void BoxPlaceControl(TSModul& module, int kind, int panel, TPoint position, bool
 } // namespace
 
 InstrView::InstrView(int32_t panel, TessornKGLControlContainer* parent, InstrViewData& data)
-    : TessornKGLSubFormControl<CtrlView>(data.mpModule), mData(data), mWindowPanel(panel) {
+    : TessornKGLSubFormControl<CtrlView>(data.mpModule), mData(data) {
+    (void)panel;
     (void)parent;
     mStyle = kStyleNoValue | kStyleNoCentre;
     SetMargins(IsTopStructureBox() ? TArea(8, kHeaderHeight, 0, 0) : TArea(8, 27, 8, 8));

@@ -97,7 +97,6 @@ private:
     void FollowLock();
 
     InstrViewData& mData;
-    int32_t mWindowPanel;
     InstrViewHeaderControl* mpHeader = nullptr;
     std::map<TessornKGLControlBase*, int32_t> mChildIds;
     // The instrument's panel lock when the box last looked: -1 before it did.

@@ -35,7 +35,8 @@ TArea MacroIntersection(const TArea& a, const TArea& b) {
 } // namespace
 
 MacroView::MacroView(int32_t panel, TessornKGLControlContainer* parent, MacroViewData& data)
-    : TessornKGLSubFormControl<CtrlView>(data.mpModule), mData(data), mWindowPanel(panel) {
+    : TessornKGLSubFormControl<CtrlView>(data.mpModule), mData(data) {
+    (void)panel;
     (void)parent;
     mStyle = kStyleNoValue | kStyleNoCentre;
     SetMargins(MarginsOf(GetStyle()));

@@ -62,7 +62,6 @@ private:
     bool ShowsPicture() const;
 
     MacroViewData& mData;
-    int32_t mWindowPanel;
     std::map<TessornKGLControlBase*, int32_t> mChildIds;
     int32_t mNextChildId = 1;
 };
