@@ -2,12 +2,22 @@
 
 #include "CtrlData.h"
 #include "CtrlViewData.h"
+#include "CtrlViewDataCommands.h"
 #include "ModuleCommands.h"
 #include "ModuleTypeId.h"
 #include "PortBlockCommands.h"
 #include "SendTerminalCommands.h"
+#include "SampleFileCommands.h"
+#include "TAudioFileBuf.h"
+#include "TAudioFileMap.h"
+#include "TAudioFileMapEntry.h"
+#include "TArrayModParams.h"
 #include "TEnsemble.h"
 #include "TFileName.h"
+#include "TRealArray.h"
+#include "TableCommands.h"
+#include "ViewParams.h"
+#include "ViewParamsCommands.h"
 #include "TInPort.h"
 #include "TInstr.h"
 #include "TOutPort.h"
@@ -361,6 +371,124 @@ void BuildMacroPanel(TEnsemble& ensemble) {
     TSModul::OpenPanel(*instrument, 0);
 }
 
+// The display controls, each on panel A of an instrument of its own with its panel window open:
+//   "Table": an Event Table of one row of 64 values from -1 to 1, all 0, stored with the module, in
+//     its table view with the draw tool (mouse mode 1);
+//   "Envelope": an ADSR envelope opened by the note's gate, in its graph;
+//   "XY": an XY field that plots at audio rate (object type 8, the trace kept: fade 100, no
+//     cross-hair) the points of two Sine Sync oscillators of one pitch started a quarter cycle apart
+//     (a sine and a cosine), each mixed to 0.5 + 0.4 x the wave, so that the field of 0 to 1 on both
+//     axes shows a circle of radius 0.4 about its middle; the two waves are also heard on the left
+//     and the right channel of the Audio Out;
+//   "Sampler": a Sampler of the committed sample kSample (the sample stored with the module, under
+//     its file name in the root folder of drive C), in its wave view; its X zoom, once out of auto
+//     fit, shows samples 0 to 2000 over the view's 200 pixels (10 samples a pixel).
+// The sample was made by sox (tools/setup.sh installs it), with neither dither nor randomness:
+//   sox -R -D -n -r 44100 -b 16 -c 1 display-views.wav synth 0.5 sine 441 gain -6
+void BuildDisplayViews(TEnsemble& ensemble, const std::string& inputs) {
+    TSModul* top = ensemble.mpTopModule;
+    TSModul* out = Insert(ensemble, top, MT_AudioOut);
+    // Each panel window is as large as its control needs.
+    auto instrument = [&](const char* name, TSModul** terminal, int width, int height) {
+        TSModul* made = Instrument(ensemble, name, terminal);
+        made->mpCtrlData->GetData(1)->SetGeometry(TArea(0, 0, width, height), true);
+        return made;
+    };
+
+    // The table: one row of 64 values, drawn with the mouse.
+    TSModul* table = instrument("Table", nullptr, 280, 200);
+    TSModul* events = Insert(ensemble, table, MT_EventTable);
+    events->Rename(TStr("Values"));
+    auto* values = new TRealArray(&ensemble);
+    values->SetMinimum(-1.0f);
+    values->SetMaximum(1.0f);
+    if (values->SetSize(64, 1) != 0) throw std::runtime_error("the table was not sized");
+    events->SetTable(values);
+    ensemble.GetUndoManager().Execute(std::make_unique<SetBackupDataCmd>(events, 1));
+    auto& tableView = dynamic_cast<EventArrayViewData&>(*events->mpCtrlData->GetData(1));
+    tableView.Params()->SetMouseMode(1);
+    Place(events, 0, TPoint(200, 100), TArea(8, 28, 240, 168));
+
+    // The envelope's graph.
+    TSModul* envelopeBox = instrument("Envelope", nullptr, 240, 152);
+    TSModul* gate = Insert(ensemble, envelopeBox, MT_Gate);
+    TSModul* envelope = Insert(ensemble, envelopeBox, MT_ADSREnv);
+    envelope->Rename(TStr("ADSR"));
+    // Its output feeds nothing: kept active, as its properties set it, so that it has its curve.
+    envelope->SetAlwaysActive(1);
+    Wire(ensemble, gate, 0, envelope, 0);
+    // An envelope's graph starts hidden: shown on both panels as the panel's menu shows it.
+    ensemble.GetUndoManager().Execute(
+        std::make_unique<CtrlViewDataVisibleCmd>(envelope, CtrlPanelMask::Both, true, "Show Control"));
+    Place(envelope, 0, TPoint(128, 64), TArea(8, 28, 140, 104));
+
+    // The XY field fed by a sine and a cosine at audio rate, heard on both channels.
+    TSModul* terminals[2] = {};
+    TSModul* xyBox = instrument("XY", &terminals[0], 240, 220);
+    // The second output: a port after the first and the Out terminal that feeds it.
+    ensemble.GetUndoManager().Execute(std::make_unique<PortBlockCreateCommand>(xyBox, 0, 0, 1, 1));
+    terminals[1] = xyBox->CreateModule(MT_Out);
+    terminals[1]->mTerminalIndex = 1;
+    ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(terminals[1]));
+    auto constant = [&](float value) {
+        TSModul* made = Insert(ensemble, xyBox, MT_Constant);
+        made->SetRangeMin(value);
+        return made;
+    };
+    TSModul* level = constant(0.4f);
+    TSModul* sync = constant(1.0f);
+    TSModul* middle = constant(0.5f);
+    TSModul* field = Insert(ensemble, xyBox, MT_XY);
+    field->Rename(TStr("Field"));
+    for (int axis = 0; axis < 2; ++axis) {
+        TSModul* wave = Insert(ensemble, xyBox, MT_SineSync);
+        Wire(ensemble, level, 0, wave, 2); // A
+        Wire(ensemble, sync, 0, wave, 3);  // Snc: one restart at the start
+        // Ph: the cosine starts a quarter cycle on (0.5 of the two-sided phase's 2.0).
+        if (axis == 1) Wire(ensemble, constant(0.5f), 0, wave, 4);
+        TSModul* mixer = Insert(ensemble, xyBox, MT_Mixer);
+        mixer->SetGrowMin(2);
+        mixer->ApplyGrowMin();
+        Wire(ensemble, wave, 0, mixer, 1);
+        Wire(ensemble, middle, 0, mixer, 3);
+        TSModul* voices = Insert(ensemble, xyBox, MT_AudioVoiceCombiner);
+        Wire(ensemble, mixer, 0, voices, 0);
+        Wire(ensemble, voices, 0, field, axis);
+        Wire(ensemble, voices, 0, terminals[axis], 0);
+    }
+    Wire(ensemble, xyBox, 0, out, 0);
+    Wire(ensemble, xyBox, 1, out, 1);
+    ensemble.GetUndoManager().Execute(std::make_unique<SetXYObjectTypeCmd>(field, 8));
+    ensemble.GetUndoManager().Execute(std::make_unique<SetXYCursorTypeCmd>(field, 0));
+    ensemble.GetUndoManager().Execute(std::make_unique<SetXYFadeTimeCmd>(field, 100));
+    Place(field, 0, TPoint(150, 150), TArea(8, 28, 162, 194));
+
+    // The sampler of the committed sample.
+    TSModul* samplerBox = instrument("Sampler", nullptr, 260, 200);
+    TSModul* sampler = Insert(ensemble, samplerBox, MT_Sampler);
+    sampler->Rename(TStr("Wave"));
+    TFileName sample;
+    sample.SetPath(TStr((inputs + "/" + kSample).c_str()));
+    if (!samplefiles::AddSampleFile(*sampler, sample.GetFileName()) || sampler->mpSampleMap == nullptr ||
+        sampler->mpSampleMap->GetNumEntries() != 1)
+        throw std::runtime_error("the sample did not load: " + inputs + "/" + kSample);
+    TAudioFileBuf* data = sampler->mpSampleMap->GetEntryAt(0)->GetAudioData();
+    if (data == nullptr) throw std::runtime_error("the sample has no data");
+    // The module carries the sample; the name it keeps names no folder of the machine that built the
+    // file, so that the file is the same wherever it is built.
+    data->SetFileName(QX::GP::FileName(std::string("C:\\") + kSample));
+    sampler->SetBackupSamples();
+    TWaveformViewParams* wave = dynamic_cast<SamplerViewData&>(*sampler->mpCtrlData->GetData(1)).Params();
+    TZoomParams& zoom = wave->GetXZoom();
+    zoom.SetAutoFit(0);
+    zoom.PlacePosition(0.0f);
+    zoom.PlaceSpan(2000.0f);
+    Place(sampler, 0, TPoint(200, 104), TArea(8, 28, 212, 160));
+
+    for (TSModul* box : {table, envelopeBox, xyBox, samplerBox})
+        TSModul::OpenPanel(*box, 0);
+}
+
 } // namespace
 
 int32_t OpenWindows::OpeningStamp(TSModul& module, ModuleWindowKind kind) const {
@@ -406,10 +534,11 @@ void OpenWindows::ApplyPlacement(TSModul& module, ModuleWindowKind kind, const T
 }
 
 std::vector<std::string> Names() {
-    return {kSineNote, kKnobPanel, kPanelControls, kEnsemblePanel, kMacroPanel};
+    return {kSineNote, kKnobPanel, kPanelControls, kEnsemblePanel, kMacroPanel, kDisplayViews};
 }
 
-std::string Write(TTessorn& controller, const std::string& name, const std::string& path) {
+std::string Write(TTessorn& controller, const std::string& name, const std::string& path,
+                  const std::string& inputs) {
     if (!controller.CreateEnsemble()) return "the controller made no ensemble";
     TEnsemble* ensemble = controller.GetAttachedEnsemble();
     // The windows a builder opens are saved as open.
@@ -430,6 +559,8 @@ std::string Write(TTessorn& controller, const std::string& name, const std::stri
             BuildEnsemblePanel(*ensemble);
         else if (name == kMacroPanel)
             BuildMacroPanel(*ensemble);
+        else if (name == kDisplayViews)
+            BuildDisplayViews(*ensemble, inputs);
         else
             return "no test ensemble is named " + name;
     } catch (const std::exception& e) {
@@ -441,7 +572,7 @@ std::string Write(TTessorn& controller, const std::string& name, const std::stri
     return {};
 }
 
-std::string WriteAll(const std::string& folder) {
+std::string WriteAll(const std::string& folder, const std::string& inputs) {
     const bool startedLibrary = !QX::GP::isStarted();
     if (startedLibrary && !QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild))
         return "the platform library did not start";
@@ -452,7 +583,7 @@ std::string WriteAll(const std::string& folder) {
     for (const std::string& name : Names()) {
         if (!failure.empty()) break;
         TessornController controller;
-        failure = Write(controller, name, folder + "/" + name);
+        failure = Write(controller, name, folder + "/" + name, inputs.empty() ? folder : inputs);
     }
     if (ownStore && QX::GP::Registry::instance() != nullptr) QX::GP::Registry::destroy();
     if (startedLibrary) QX::GP::exit();

@@ -57,6 +57,14 @@ inline constexpr const char* kEnsemblePanel = "ensemble-panel.ens";
 // style over the three snapshots stored in slots 1, 5 and 9 of the first bank, with Level at 10, 64
 // and 120. Slot 9 was stored last, so it is the current snapshot; Level stands at 64.
 inline constexpr const char* kMacroPanel = "macro-panel.ens";
+// "display-views.ens": the display controls of four instruments (one voice each), each with its
+// panel window open in the saved arrangement: "Table" (the Event Table "Values", one row of 64
+// values, in its table view with the draw tool), "Envelope" (the ADSR envelope "ADSR" in its graph),
+// "XY" (the XY field "Field", which plots a sine against a cosine at audio rate: a circle) and
+// "Sampler" (the Sampler "Wave" of the sample kSample, stored with it, in its wave view).
+inline constexpr const char* kDisplayViews = "display-views.ens";
+// The sample of display-views.ens, a committed input of the builder (made by sox, see the builder).
+inline constexpr const char* kSample = "display-views.wav";
 
 // The window layer as far as the module tree's screen sets see it, without windows: a module's
 // panel or structure window is open from Open to Close, with the activation number of its opening
@@ -87,12 +95,15 @@ private:
 std::vector<std::string> Names();
 
 // Builds the ensemble of the name in the controller's ensemble (a new one, made by the controller)
-// and saves it under path. An empty text, or what went wrong.
-std::string Write(TTessorn& controller, const std::string& name, const std::string& path);
+// and saves it under path; the builder's inputs (kSample) are read from the folder inputs. An empty
+// text, or what went wrong.
+std::string Write(TTessorn& controller, const std::string& name, const std::string& path,
+                  const std::string& inputs);
 
-// Every test ensemble written into the folder, each by a controller of its own; the platform
-// library and a settings store of the builder's own are started for the span when nothing has
-// started them. An empty text, or what went wrong.
-std::string WriteAll(const std::string& folder);
+// Every test ensemble written into the folder, each by a controller of its own, its inputs read
+// from the folder inputs (empty: the folder itself); the platform library and a settings store of
+// the builder's own are started for the span when nothing has started them. An empty text, or what
+// went wrong.
+std::string WriteAll(const std::string& folder, const std::string& inputs = {});
 
 } // namespace testensembles

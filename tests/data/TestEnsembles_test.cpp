@@ -16,6 +16,11 @@
 #include "TSModul.h"
 #include "TStr.h"
 #include "TessornController.h"
+#include "TAudioFileBuf.h"
+#include "TAudioFileMap.h"
+#include "TAudioFileMapEntry.h"
+#include "TRealArray.h"
+#include "ViewParams.h"
 
 #include "Common/Init_GP.h"
 #include "System/Registry_GP.h"
@@ -98,7 +103,7 @@ TEST(TestEnsembles, TheCommittedFilesAreWhatTheBuilderWritesAndReadBackUnchanged
     const fs::path folder = fs::temp_directory_path() / "tessorn_test_ensembles";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    ASSERT_EQ(testensembles::WriteAll(folder.string()), "");
+    ASSERT_EQ(testensembles::WriteAll(folder.string(), committed), "");
 
     Session session;
     for (const std::string& name : testensembles::Names()) {
@@ -353,6 +358,120 @@ TEST(TestEnsembles, TheSineNoteEnsemblePlaysAHeldNoteAtItsPitchUntilItsRelease) 
         EXPECT_NEAR(testensembles::StrongestFrequency(held, kRate), testensembles::NoteFrequency(60), 0.5);
         EXPECT_LT(Peak(out, 3 * kRate / 2, 2 * kRate), 0.001f) << "the note goes on after its release";
     }
+}
+
+TEST(TestEnsembles, TheDisplayViewsEnsembleOpensFourPanelsWithTheirDisplaysOnPanelA) {
+    const std::string committed = CommittedFolder();
+    if (committed.empty()) GTEST_SKIP() << "TESSORN_TEST_DATA names the source tree";
+    Session session;
+    testensembles::OpenWindows windows;
+    TessornController controller;
+    ASSERT_TRUE(controller.CreateEnsemble());
+    controller.SetModuleWindows(&windows);
+    ASSERT_TRUE(controller.LoadEnsembleFile(PlatformName(committed + "/" + testensembles::kDisplayViews)))
+        << LastMessage();
+    controller.ApplyScreenSet(0, true);
+    TSModul* top = controller.GetAttachedEnsemble()->mpTopModule;
+
+    // Each display by its instrument and name: its type, visible on panel A below the box's header.
+    const struct {
+        const char* instrument;
+        const char* name;
+        int type;
+    } displays[] = {{"Table", "Values", MT_EventTable},
+                    {"Envelope", "ADSR", MT_ADSREnv},
+                    {"XY", "Field", MT_XY},
+                    {"Sampler", "Wave", MT_Sampler}};
+    for (const auto& d : displays) {
+        SCOPED_TRACE(std::string(d.instrument) + "/" + d.name);
+        TSModul* instrument = ChildNamed(top, d.instrument);
+        ASSERT_NE(instrument, nullptr);
+        EXPECT_NE(windows.OpeningStamp(*instrument, ModuleWindowKind::kPanel), 0) << "the panel window opens";
+        TSModul* display = ChildNamed(instrument, d.name);
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->mType, d.type);
+        const CtrlViewData* a = display->mpCtrlData->GetData(1);
+        EXPECT_TRUE(a->IsVisible());
+        EXPECT_GE(a->mArea.top, 24) << "below the box's header";
+    }
+
+    // The table: one row of 64 zeros from -1 to 1, drawn with the mouse (mode 1).
+    TSModul* values = ChildNamed(ChildNamed(top, "Table"), "Values");
+    ASSERT_NE(values->mpTable, nullptr);
+    EXPECT_EQ(values->mpTable->mX, 64);
+    EXPECT_EQ(values->mpTable->mY, 1);
+    EXPECT_EQ(values->mpTable->mMinimum, -1.0f);
+    EXPECT_EQ(values->mpTable->mMaximum, 1.0f);
+    for (int x = 0; x < values->mpTable->mX; ++x)
+        EXPECT_EQ(values->mpTable->At(x, 0), 0.0f) << x;
+    EXPECT_EQ(dynamic_cast<EventArrayViewData&>(*values->mpCtrlData->GetData(1)).Params()->GetMouseMode(), 1);
+
+    // The XY field plots at audio rate with the trace kept and no cross-hair, over 0 to 1.
+    TSModul* field = ChildNamed(ChildNamed(top, "XY"), "Field");
+    const TXYViewParams* plot = dynamic_cast<XYViewData&>(*field->mpCtrlData->GetData(1)).Params();
+    EXPECT_EQ(plot->GetObjectType(), 8);
+    EXPECT_EQ(plot->GetCursorType(), 0);
+    EXPECT_EQ(plot->GetFade(), 100);
+    EXPECT_EQ(plot->GetXMin(), 0.0f);
+    EXPECT_EQ(plot->GetXMax(), 1.0f);
+    EXPECT_EQ(plot->GetYMin(), 0.0f);
+    EXPECT_EQ(plot->GetYMax(), 1.0f);
+    for (int axis = 0; axis < 2; ++axis)
+        EXPECT_NE(field->mppInPort[axis]->mpSource, nullptr) << "input " << axis << " is fed";
+
+    // The sampler: the sample of half a second at 44100 Hz, carried by the file; the stored zoom
+    // shows samples 0 to 2000.
+    TSModul* sampler = ChildNamed(ChildNamed(top, "Sampler"), "Wave");
+    ASSERT_NE(sampler->mpSampleMap, nullptr);
+    ASSERT_EQ(sampler->mpSampleMap->GetNumEntries(), 1);
+    TAudioFileBuf* sample = sampler->mpSampleMap->GetEntryAt(0)->GetAudioData();
+    ASSERT_NE(sample, nullptr);
+    EXPECT_TRUE(sample->HasData());
+    EXPECT_EQ(sample->GetFileName().fileName(), testensembles::kSample);
+    TWaveformViewParams* wave = dynamic_cast<SamplerViewData&>(*sampler->mpCtrlData->GetData(1)).Params();
+    EXPECT_EQ(wave->GetXZoom().GetPosition(), 0.0f);
+    EXPECT_EQ(wave->GetXZoom().GetSpan(), 2000.0f);
+    controller.SetModuleWindows(nullptr);
+}
+
+TEST(TestEnsembles, TheDisplayViewsEnsembleFeedsItsXYFieldACircleHeardOnBothChannels) {
+    const std::string committed = CommittedFolder();
+    if (committed.empty()) GTEST_SKIP() << "TESSORN_TEST_DATA names the source tree";
+    Session session;
+    BatchController controller;
+    TEnsemble ensemble{&controller};
+    TAudioIO& audio = TAudioIO::AttachNew(ensemble);
+    OfflineEngineHost host{audio, 2, 2};
+    ASSERT_TRUE(controller.LoadEnsembleFile(PlatformName(committed + "/" + testensembles::kDisplayViews)))
+        << LastMessage();
+    ensemble.UpdateProcessing();
+
+    // No note: the field's inputs (heard on the left and the right channel) run from the start, a
+    // sine and a cosine of one pitch about 0.5: every frame lies 0.4 from the field's middle.
+    constexpr int kRate = 44100;
+    host.Render(kRate / 10, 512);
+    const std::vector<float>& x = host.Output(0);
+    const std::vector<float>& y = host.Output(1);
+    ASSERT_EQ(x.size(), static_cast<std::size_t>(kRate / 10));
+    ASSERT_EQ(y.size(), x.size());
+    double worst = 0.0;
+    std::size_t worstAt = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double off =
+            std::fabs(std::hypot(static_cast<double>(x[i]) - 0.5, static_cast<double>(y[i]) - 0.5) - 0.4);
+        if (off > worst) {
+            worst = off;
+            worstAt = i;
+        }
+    }
+    EXPECT_LT(worst, 0.004) << "frame " << worstAt << ": (" << x[worstAt] << ", " << y[worstAt] << ")";
+    // The points go round: both waves swing over their whole range.
+    const auto [xLow, xHigh] = std::minmax_element(x.begin(), x.end());
+    const auto [yLow, yHigh] = std::minmax_element(y.begin(), y.end());
+    EXPECT_NEAR(*xLow, 0.1f, 0.01f);
+    EXPECT_NEAR(*xHigh, 0.9f, 0.01f);
+    EXPECT_NEAR(*yLow, 0.1f, 0.01f);
+    EXPECT_NEAR(*yHigh, 0.9f, 0.01f);
 }
 
 } // namespace

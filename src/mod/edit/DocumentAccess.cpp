@@ -1,10 +1,14 @@
 #include "DocumentAccess.h"
 
+#include "ModuleTypeId.h"
 #include "ModuleTypeTable.h"
+#include "ScopeCapture.h"
+#include "TickRoutineGetters.h"
 #include "TEnsemble.h"
 #include "TRealArray.h"
 #include "TInPort.h"
 #include "TInstr.h"
+#include "TModuleMem.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
 #include "TreeWalk.h"
@@ -109,12 +113,46 @@ int32_t SteppedControlPosition(const TSModul& module, int32_t delta) {
     return module.mpSrcVar != nullptr ? module.mpSrcVar->StepPosition(delta) : 0;
 }
 
+int32_t SteppedControlPosition2(const TSModul& module, int32_t delta) {
+    return module.mpSrcVar2 != nullptr ? module.mpSrcVar2->StepPosition(delta) : 0;
+}
+
+float NormalisedControlValue(const TSModul& module, bool second) {
+    const TSrcVar* source = second ? module.mpSrcVar2 : module.mpSrcVar;
+    if (source == nullptr || !(source->mValue > 0.0f)) return 0.0f;
+    return std::min(source->mValue, 1.0f);
+}
+
+int32_t VoiceCountOf(const TSModul& module) {
+    return module.mpMem != nullptr ? std::max<int32_t>(module.mpMem->mNumVoices, 0) : 0;
+}
+
 int32_t ControlEntryCount(const TSModul& module) {
     return module.mpSrcVar != nullptr ? std::max(module.mpSrcVar->GetNumEntries(), 0) : 0;
 }
 
 bool AllowsOffPosition(const TSModul& module) {
     return module.mpSrcVar != nullptr && module.mpSrcVar->IsSwitchType();
+}
+
+int32_t ControlPositionOfValue(const TSModul& module, float value, bool second) {
+    const TSrcVar* source = second ? module.mpSrcVar2 : module.mpSrcVar;
+    return source != nullptr ? source->ValueToMidi(value) : 0;
+}
+
+bool HasVoiceMemory(const TSModul& module) {
+    return module.mpMem != nullptr;
+}
+
+bool FillGraphColumns(const TSModul& module, float* columns, int32_t count, int32_t height) {
+    const GraphRoutine routine = ChooseGraphRoutine(module);
+    if (routine == nullptr || module.mpMem == nullptr) return false;
+    if (columns != nullptr && count > 0) routine(module.mpMem, columns, count, height);
+    return true;
+}
+
+float ScopeLevelOf(const TSModul& module) {
+    return module.mType == MT_Scope ? SampleReadState::ReadLevel(module.mpMem) : 0.0f;
 }
 
 int32_t InputCountOf(const TSModul& module) {

@@ -75,6 +75,12 @@ bool IsModuleMuted(const TSModul& module);
 bool HasValueSource(const TSModul& module);
 // The position a step of delta from the current one gives (not applied); 0 without a value source.
 int32_t SteppedControlPosition(const TSModul& module, int32_t delta);
+// The same for the second value source (an XY's Y); 0 without one.
+int32_t SteppedControlPosition2(const TSModul& module, int32_t delta);
+// The normalised value (0 to 1) of the first or second value source; 0 without one.
+float NormalisedControlValue(const TSModul& module, bool second);
+// The voices of the module's memory (1 for mono-only types); 0 without memory.
+int32_t VoiceCountOf(const TSModul& module);
 // The highest position of the control: the mouse resolution of a fader or knob, the entry count
 // of a list, switch or receive; 0 without a value source.
 int32_t ControlPositionCount(const TSModul& module);
@@ -83,6 +89,22 @@ int32_t ControlPositionCount(const TSModul& module);
 int32_t ControlEntryCount(const TSModul& module);
 // Whether the control may stand at position 0 ("Off").
 bool AllowsOffPosition(const TSModul& module);
+// The position of a normalised value in the first (second) value source's integer form; 0
+// without that source.
+int32_t ControlPositionOfValue(const TSModul& module, float value, bool second);
+
+// --- Graph displays ---
+
+// Whether the module has its voice memory (it runs, or ran since the last structure change).
+bool HasVoiceMemory(const TSModul& module);
+// Fills one curve height per column (pixels above the bottom of an area `height` high) through
+// the module's graph routine, leaving columns the routine does not write; false, writing
+// nothing, when the module hands out no routine (none for its type, muted, inactive, no voice
+// memory).
+bool FillGraphColumns(const TSModul& module, float* columns, int32_t count, int32_t height);
+// The Scope's zero level in the units of its trace (-1 bottom, 1 top); 0.0 for other modules.
+float ScopeLevelOf(const TSModul& module);
+
 // The number of the module's inputs and the name of input i (empty out of range).
 int32_t InputCountOf(const TSModul& module);
 std::string InputName(const TSModul& module, int32_t i);

@@ -1,8 +1,10 @@
 #include "PictureCommands.h"
 
+#include "CtrlData.h"
 #include "ModuleTreeStream.h"
 #include "SharedBmp.h"
 #include "TSModul.h"
+#include "ViewParams.h"
 
 namespace {
 // The structure view redraws the module's icon.
@@ -37,7 +39,7 @@ void SetPictureCmd::Do() {
     if (mIsPicture) {
         SetPicture(mpNewPicture);
         if (mpNewPicture != nullptr &&
-            static_cast<uint32_t>(mpNewPicture->getFrameCount()) < static_cast<uint32_t>(mOldIndex))
+            static_cast<uint32_t>(mpNewPicture->getFrameCount()) <= static_cast<uint32_t>(mOldIndex))
             SetIndex(0);
     } else {
         SetIndex(mNewIndex);
@@ -83,6 +85,49 @@ void SetStructBmpCmd::SetIndex(int32_t index) {
     if (mpOwner->mpModViewData == nullptr) mpOwner->mpModViewData = CreateModViewData(*mpOwner);
     auto* data = dynamic_cast<ModViewWithStructureData*>(mpOwner->mpModViewData);
     if (data != nullptr && data->SetIconIndex(index)) mpOwner->UpdateStructureView(kStructureIconChanged);
+}
+
+SetBitmapBmpCmd::SetBitmapBmpCmd(TSModul* module, IBmp* picture)
+    : SetPictureCmd(module, picture, "Set Picture") {}
+
+SetBitmapBmpCmd::SetBitmapBmpCmd(TSModul* module, int32_t index)
+    : SetPictureCmd(module, index, "Set Picture Index") {}
+
+void SetBitmapBmpCmd::Do() {
+    for (int32_t panel = 1; panel <= 2; ++panel) {
+        const CtrlViewData* record =
+            mpOwner->mpCtrlData != nullptr ? mpOwner->mpCtrlData->GetData(panel) : nullptr;
+        mOldSizes[panel - 1] = record != nullptr ? record->GetCtrlSize() : TPoint();
+    }
+    mpOwner->UpdateDerivedValues();
+    SetPictureCmd::Do();
+}
+
+void SetBitmapBmpCmd::Undo() {
+    SetPictureCmd::Undo();
+    for (int32_t panel = 1; panel <= 2; ++panel) {
+        CtrlViewData* record = mpOwner->mpCtrlData != nullptr ? mpOwner->mpCtrlData->GetData(panel) : nullptr;
+        if (record != nullptr) record->SetCtrlSize(mOldSizes[panel - 1]);
+    }
+    mpOwner->UpdateDerivedValues();
+}
+
+IBmp* SetBitmapBmpCmd::GetPicture() const {
+    const TBitmapCtrlViewParams* params = mpOwner->mpBitmapViewParams;
+    return params != nullptr ? params->GetPicture() : nullptr;
+}
+
+void SetBitmapBmpCmd::SetPicture(IBmp* picture) {
+    if (TBitmapCtrlViewParams* params = mpOwner->mpBitmapViewParams) params->SetPicture(picture);
+}
+
+int32_t SetBitmapBmpCmd::GetIndex() const {
+    const TBitmapCtrlViewParams* params = mpOwner->mpBitmapViewParams;
+    return params != nullptr ? params->GetPictureIndex() : -1;
+}
+
+void SetBitmapBmpCmd::SetIndex(int32_t index) {
+    if (TBitmapCtrlViewParams* params = mpOwner->mpBitmapViewParams) params->SetPictureIndex(index);
 }
 
 SetInstrStructBmpCmd::SetInstrStructBmpCmd(TSModul* instrument, IBmp* picture)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BaseCommand.h"
+#include "TArea.h"
 
 #include <cstdint>
 #include <string>
@@ -19,8 +20,8 @@ public:
     // An index command: sets the frame index of the picture shown.
     SetPictureCmd(TSModul* owner, int32_t index, const std::string& name);
 
-    // Picture command: the new picture, and index 0 when the new picture has fewer frames than
-    // the index (compared without sign, so -1 always becomes 0). Index command: the new index.
+    // Picture command: the new picture, and index 0 when the index is not below the new picture's
+    // frame count (compared without sign, so -1 always becomes 0). Index command: the new index.
     void Do() override;
     // The old picture (picture command) and the old index.
     void Undo() override;
@@ -63,6 +64,31 @@ protected:
     // gets them at its first index change.
     int32_t GetIndex() const override;
     void SetIndex(int32_t index) override;
+};
+
+// The picture of a Picture or Multi Picture control and the frame a Picture shows, kept in the
+// module's picture record. A new picture resizes both panel records to its frames; undo gives them
+// back the sizes they had before, whatever the picture did to them.
+class SetBitmapBmpCmd : public SetPictureCmd {
+public:
+    // "Set Picture"
+    SetBitmapBmpCmd(TSModul* module, IBmp* picture);
+    // "Set Picture Index"
+    SetBitmapBmpCmd(TSModul* module, int32_t index);
+
+    void Do() override;
+    void Undo() override;
+
+protected:
+    // The accessors answer nothing (null, -1) and change nothing for a module without a record.
+    IBmp* GetPicture() const override;
+    void SetPicture(IBmp* picture) override;
+    int32_t GetIndex() const override;
+    void SetIndex(int32_t index) override;
+
+private:
+    // The control sizes of the panel-A and panel-B records before Do.
+    TPoint mOldSizes[2];
 };
 
 class SetInstrStructBmpCmd : public SetStructBmpCmd {

@@ -3,10 +3,12 @@
 // commands live and after they leave the history.
 #include "PictureCommands.h"
 
+#include "CtrlData.h"
 #include "EditTestSupport_test.h"
 #include "ModuleTreeStream.h"
 #include "PanelPictureTestSupport_test.h"
 #include "SharedBmp.h"
+#include "ViewParams.h"
 
 #include <gtest/gtest.h>
 
@@ -110,13 +112,14 @@ TEST_F(StructIconCommands, PictureAndIndexUndoAndRedoWithTheirClientCounts) {
     EXPECT_EQ(macro->mpPicture, TBmpManager::FindByPicture(three));
 }
 
-// The frame index after a picture change of an instrument, by the index before it; and a change
-// to no picture, undone, brings the picture and the index back.
+// The frame index after a picture change of an instrument, by the index before it (an index not
+// below the frame count starts again at 0); and a change to no picture, undone, brings the picture
+// and the index back.
 TEST_F(StructIconCommands, TheIndexFollowsThePicturesFrameCount) {
     TSModul* instrument = s.Create(MT_Instrument);
     IBmp* three = Picture("three.tga", 3);
     TBmpManager::RegisterClient(three, s.top.get());
-    const struct { int before, after; } cases[] = {{-1, 0}, {0, 0}, {2, 2}, {3, 3}, {4, 0}};
+    const struct { int before, after; } cases[] = {{-1, 0}, {0, 0}, {2, 2}, {3, 0}, {4, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
         s.undo().Execute(std::make_unique<SetInstrStructBmpCmd>(instrument, nullptr));
@@ -136,6 +139,86 @@ TEST_F(StructIconCommands, TheIndexFollowsThePicturesFrameCount) {
     EXPECT_EQ(Clients("three.tga"), 1);
     TBmpManager::UnregisterClient(three, s.top.get());
     EXPECT_TRUE(TBmpManager::Records().empty());
+}
+
+// The picture commands of the Picture and Multi Picture controls.
+class BitmapCommands : public StructIconCommands {
+protected:
+    // A registered picture of `frames` frames of 12 x 8 pixels, stacked, with stretching borders
+    // top and bottom (height kept) or left and right (width kept) when asked.
+    static IBmp* Frames(const char* path, int frames, int borders = 0) {
+        auto picture = std::make_unique<IBmp>();
+        EXPECT_TRUE(picture->create(12, 8 * frames));
+        picture->setFrameCount(frames);
+        picture->setTopBottomBorders((borders & 1) != 0);
+        picture->setLeftRightBorders((borders & 2) != 0);
+        return TBmpManager::MakeRecord(std::move(picture), TStr(path))->mpPicture.get();
+    }
+    static CtrlViewData& Record(TSModul* module, int32_t panel) {
+        return *module->mpCtrlData->GetData(panel);
+    }
+};
+
+TEST_F(BitmapCommands, CarryTheirNames) {
+    TSModul* picture = s.Create(MT_Picture);
+    EXPECT_EQ(SetBitmapBmpCmd(picture, nullptr).GetName(), "Set Picture");
+    EXPECT_EQ(SetBitmapBmpCmd(picture, 2).GetName(), "Set Picture Index");
+}
+
+// A new picture sizes both panels to its frame (less the stretching side); undo gives both panels
+// the sizes they had, redo the picture's again.
+TEST_F(BitmapCommands, UndoOfSetPictureRestoresThePanelSizes) {
+    const struct Case {
+        int type;
+        int borders;
+        TPoint after;
+    } cases[] = {
+        {MT_Picture, 0, TPoint(12, 8)},
+        {MT_MultiPicture, 0, TPoint(12, 8)},
+        {MT_Picture, 1, TPoint(12, 30)},
+        {MT_Picture, 2, TPoint(40, 8)},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        TSModul* module = s.Create(c.type);
+        ASSERT_NE(module->mpBitmapViewParams, nullptr);
+        EXPECT_EQ(Record(module, 1).GetCtrlSize(), TPoint(32, 32)) << "a new picture control";
+        Record(module, 1).SetCtrlSize(TPoint(40, 30));
+        Record(module, 2).SetCtrlSize(TPoint(50, 20));
+        const std::string path = "frames" + std::to_string(n++) + ".tga";
+        IBmp* picture = Frames(path.c_str(), 3, c.borders);
+        s.undo().Execute(std::make_unique<SetBitmapBmpCmd>(module, picture));
+        EXPECT_EQ(module->mpBitmapViewParams->GetPicture(), picture);
+        EXPECT_EQ(Record(module, 1).GetCtrlSize(), c.after);
+        s.ensemble.Undo();
+        EXPECT_EQ(module->mpBitmapViewParams->GetPicture(), nullptr);
+        EXPECT_EQ(Record(module, 1).GetCtrlSize(), TPoint(40, 30));
+        EXPECT_EQ(Record(module, 2).GetCtrlSize(), TPoint(50, 20));
+        s.ensemble.Redo();
+        EXPECT_EQ(module->mpBitmapViewParams->GetPicture(), picture);
+        EXPECT_EQ(Record(module, 1).GetCtrlSize(), c.after);
+    }
+}
+
+// The frame a Picture shows, by the index before a new picture of three frames, through undo.
+TEST_F(BitmapCommands, TheFrameIndexStaysBelowTheFrameCount) {
+    TSModul* module = s.Create(MT_Picture);
+    IBmp* three = Frames("three.tga", 3);
+    TBmpManager::RegisterClient(three, s.top.get());
+    const struct { int before, after; } cases[] = {{0, 0}, {2, 2}, {3, 0}, {7, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        s.undo().Execute(std::make_unique<SetBitmapBmpCmd>(module, c.before));
+        EXPECT_EQ(module->mpBitmapViewParams->GetPictureIndex(), c.before);
+        s.undo().Execute(std::make_unique<SetBitmapBmpCmd>(module, three));
+        EXPECT_EQ(module->mpBitmapViewParams->GetPictureIndex(), c.after);
+        s.ensemble.Undo();
+        EXPECT_EQ(module->mpBitmapViewParams->GetPictureIndex(), c.before);
+        s.ensemble.Undo();
+    }
+    s.undo().Clear();
+    TBmpManager::UnregisterClient(three, s.top.get());
 }
 
 } // namespace

@@ -861,6 +861,21 @@ public:
     // The module becomes the object of the properties window, shown with show (the controller's
     // SelectObject); nothing without a controller.
     void SelectAsObject(bool show);
+    // Multi Picture: the frame, 0 to highest, that the value selects (the value's nearest of the
+    // highest + 1 frames, the first at 0.0 and the last at 1.0); 0 for a highest frame below 1,
+    // without a value source or for a value that is no number.
+    void GetPictureFrame(int32_t& frame, int32_t highest) const;
+    // The position a step from the current one gives on the first (second) value source, not
+    // applied; 0 without that value source.
+    int32_t StepPosition(int32_t step) const;
+    int32_t StepPosition2(int32_t step) const;
+    // Cloud Delay: the delay of the last grain as a fraction of the ring (0 the newest frame, 1
+    // the oldest), read from the voice the graph shows; 0.0 for other modules, without voice
+    // memory or without a ring.
+    float GetPlayPosition() const;
+    // Cloud Delay: where the last grain ends (its delay less its span, limited to 0 to 1) and its
+    // span, both as fractions of the ring; 0.0 and 0.0 otherwise.
+    void GetPlayRange(float& end, float& span) const;
     // Set by the panel views on every notification of the module, taken by a graph view when it
     // computes its curve again.
     void SetGraphStale() { mGraphStale = true; }

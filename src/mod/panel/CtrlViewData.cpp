@@ -553,6 +553,25 @@ TInOut& MeterViewData::Write(TInOut& out) const {
     return out;
 }
 
+void GraphViewData::Init(TSModul* module, int32_t panel) {
+    CtrlViewData::Init(module, panel);
+    mDefaultWidth = kNewSize.x;
+    mDefaultHeight = kNewSize.y;
+    if (module != nullptr && module->mType != MT_Scope) SetVisible(false);
+}
+
+void DelayGraphViewData::Init(TSModul* module, int32_t panel) {
+    CtrlViewData::Init(module, panel);
+    mDefaultWidth = GraphViewData::kNewSize.x;
+    mDefaultHeight = GraphViewData::kNewSize.y;
+}
+
+void BitmapViewData::Init(TSModul* module, int32_t panel) {
+    BitmapViewBase::Init(module, panel);
+    mDefaultWidth = kNewSize.x;
+    mDefaultHeight = kNewSize.y;
+}
+
 TInOut& BitmapViewData::Read(TInOut& in, int32_t version) {
     BitmapViewBase::Read(in, version);
     if (version >= kFirstViewRecordVersion && version <= kBitmapShiftUpTo)

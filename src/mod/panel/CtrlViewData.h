@@ -276,7 +276,13 @@ protected:
     bool IsMeter() const override { return true; }
 };
 
-class GraphViewData : public CtrlViewData {};
+// The curve of an envelope, filter, equaliser, shaper or Scope: the control size is the curve
+// area (100 x 52 for a new one). Every curve but the Scope's starts hidden on both panels.
+class GraphViewData : public CtrlViewData {
+public:
+    static constexpr TPoint kNewSize{100, 52};
+    void Init(TSModul* module, int32_t panel) override;
+};
 
 // The record of a control with a display-parameter record P, the module's one object of its class
 // shared by both views. P's record follows panel A's view record, and only while the copy counter
@@ -367,6 +373,19 @@ using BitmapViewBase = CtrlViewWithParamsData<TBitmapCtrlViewParams>;
 using ArrayViewBase = CtrlViewWithParamsData<TArrayViewParams>;
 using WaveformViewBase = CtrlViewWithParamsData<TWaveformViewParams>;
 
+// What the points of an XY control's ring are drawn by: the view that drains its ring, one call per
+// point in the order the audio routine queued them.
+class XYPlotTarget {
+public:
+    virtual ~XYPlotTarget() = default;
+    // Object type 8: the control's own mark colour.
+    virtual void PlotPoint(float x, float y) = 0;
+    // Object type 9: the colour with its alpha forced to 0xFF.
+    virtual void PlotRgbPoint(float x, float y, uint32_t colour) = 0;
+    // Object type 10: the ARGB colour as given.
+    virtual void PlotArgbPoint(float x, float y, uint32_t colour) = 0;
+};
+
 // The XY control's record. Besides its stored fields it carries the points that the audio
 // routines of object types 8, 9 and 10 plot: the audio thread never touches a view's pixels, it
 // queues each point into a ring of every view that shows the record (at most kMaxPlotViews), and
@@ -391,6 +410,9 @@ public:
     // picture's clip rectangle, and points that are not numbers, are skipped. Colours follow the
     // picture's fill rule: opaque stored, alpha 0 nothing, others blended. Answers the points taken.
     int32_t DrawPlotPoints(int32_t slot, QX::UIA::Picture& field);
+    // Hands the points queued for the slot to the target, oldest first, and empties the ring;
+    // answers the points taken.
+    int32_t TakePlotPoints(int32_t slot, XYPlotTarget& target);
 
     // Audio thread, no lock, no allocation. The control's own colour (its mark colour, with bit 7
     // of the alpha forced on), resolved when the view draws.
@@ -414,6 +436,9 @@ private:
 // Records of module records of version 330 or less are moved 4 pixels right and down.
 class BitmapViewData : public BitmapViewBase {
 public:
+    static constexpr TPoint kNewSize{32, 32};
+    // The common set-up; a new record's picture area is 32 x 32.
+    void Init(TSModul* module, int32_t panel) override;
     TInOut& Read(TInOut& in, int32_t version) override;
 };
 
@@ -421,7 +446,11 @@ class EventArrayViewData : public ArrayViewBase {};
 class AudioArrayViewData : public ArrayViewBase {};
 class TapedeckViewData : public WaveformViewBase {};
 class SamplerViewData : public WaveformViewBase {};
-class DelayGraphViewData : public CtrlViewData {};
+// The Cloud Delay's ring: a curve area of 100 x 52 for a new one.
+class DelayGraphViewData : public CtrlViewData {
+public:
+    void Init(TSModul* module, int32_t panel) override;
+};
 class MacroViewData : public CtrlViewData {
 public:
     void CreateChildView(CtrlViewData& child) override;

@@ -195,6 +195,11 @@ public:
 
     void Write(TInOut& out) const override;
     void Read(TInOut& in) override;
+    // The base operation; a picture then sizes both panel records to its frame (not the width
+    // when its left and right borders stretch, not the height when its top and bottom borders do)
+    // and a Multi Picture sends its highest frame index; the records whose size stayed are
+    // refreshed.
+    bool SetPicture(IBmp* picture) override;
     // CopyFrom, then the picture index.
     virtual void CopyAll(const TBitmapCtrlViewParams& other);
     void SetPictureIndex(int32_t index);

@@ -126,3 +126,28 @@ int32_t XYViewData::DrawPlotPoints(int32_t slot, QX::UIA::Picture& field) {
     ring->tail.store(tail, std::memory_order_release);
     return taken;
 }
+
+int32_t XYViewData::TakePlotPoints(int32_t slot, XYPlotTarget& target) {
+    if (slot < 0 || slot >= kMaxPlotViews) return 0;
+    PlotRing* ring = mpRings[slot].load(std::memory_order_acquire);
+    if (ring == nullptr) return 0;
+    const uint32_t head = ring->head.load(std::memory_order_acquire);
+    uint32_t tail = ring->tail.load(std::memory_order_relaxed);
+    const int32_t taken = static_cast<int32_t>(head - tail);
+    for (; tail != head; ++tail) {
+        const PlotPointRecord& p = ring->points[tail & (kPlotRingSize - 1)];
+        switch (p.kind) {
+        case kOwnColour:
+            target.PlotPoint(p.x, p.y);
+            break;
+        case kOpaque:
+            target.PlotRgbPoint(p.x, p.y, p.colour);
+            break;
+        default:
+            target.PlotArgbPoint(p.x, p.y, p.colour);
+            break;
+        }
+    }
+    ring->tail.store(tail, std::memory_order_release);
+    return taken;
+}

@@ -1,12 +1,14 @@
 #include "PanelViewHooks.h"
 
 #include "ArrayView.h"
+#include "BitmapView.h"
 #include "ButtonView.h"
 #include "Control_KGL.h"
 #include "CtrlView.h"
 #include "CtrlViewData.h"
 #include "DocumentAccess.h"
 #include "FaderView.h"
+#include "GraphView.h"
 #include "LampView.h"
 #include "MeterView.h"
 #include "ReceiveTerminalView.h"
@@ -16,6 +18,7 @@
 #include "TessornKGLControlContainer.h"
 #include "TextView.h"
 #include "ViewCommands.h"
+#include "XYView.h"
 
 #include <array>
 #include <vector>
@@ -32,11 +35,15 @@ constexpr int32_t kListKind = 20;
 constexpr int32_t kLampKind = 4;
 constexpr int32_t kRGBLampKind = 5;
 constexpr int32_t kMeterKind = 6;
+constexpr int32_t kXYKind = 8;
 constexpr int32_t kTextKind = 11;
 constexpr int32_t kMultiTextKind = 12;
 constexpr int32_t kReceiveKind = 21;
 constexpr int32_t kEventTableKind = 15;
 constexpr int32_t kAudioTableKind = 16;
+constexpr int32_t kGraphKind = 7;
+constexpr int32_t kPictureKind = 13;
+constexpr int32_t kDelayGraphKind = 19;
 
 std::array<CtrlViewMaker, kKinds>& Makers() {
     static std::array<CtrlViewMaker, kKinds> makers{};
@@ -233,6 +240,10 @@ void InstallPanelViewHooks() {
         {kReceiveKind, MakeReceiveTerminalView},
         {kEventTableKind, MakeView<EventArrayViewData, EventArrayView>},
         {kAudioTableKind, MakeView<AudioArrayViewData, AudioArrayView>},
+        {kGraphKind, MakeView<GraphViewData, GraphView>},
+        {kPictureKind, MakeView<BitmapViewData, BitmapView>},
+        {kDelayGraphKind, MakeView<DelayGraphViewData, DelayGraphView>},
+        {kXYKind, MakeView<XYViewData, XYView>},
     };
     for (const auto& entry : makers) {
         if (GetCtrlViewMaker(entry.kind) == nullptr) RegisterCtrlViewMaker(entry.kind, entry.maker);

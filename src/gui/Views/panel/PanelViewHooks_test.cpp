@@ -17,19 +17,22 @@ using PanelViewHooks = PanelFixture;
 
 TEST_F(PanelViewHooks, AKindGetsTheViewOfItsMakerAndKindsWithoutOneGetNone) {
     TSModul* knob = Create(MT_Knob);
-    // An envelope's graph (kind 7) has no view maker here.
+    // An envelope's graph (kind 7) starts hidden.
     TSModul* envelope = Create(MT_HEnv);
     CtrlView* knobView = Show(knob, 1, TArea(8, 8, 8, 8));
     ASSERT_NE(dynamic_cast<FaderView*>(knobView), nullptr);
     EXPECT_EQ(knobView->GetContainer(), panelA.get());
     EXPECT_EQ(panelA->GetChildCount(), 1);
-    // No view for the graph: the record answers 0 and the panel holds only the knob.
+    // No view for the hidden graph: the record answers 0 and the panel holds only the knob.
     EXPECT_EQ(Record(envelope, 1)->CreateViewIn(*panelA, 1), 0);
     EXPECT_EQ(Record(envelope, 1)->mpViewA, nullptr);
     EXPECT_EQ(panelA->GetChildCount(), 1);
-    EXPECT_EQ(GetCtrlViewMaker(7), nullptr);
-    // Buttons, switches, lists, the snapshot selector and the Receive terminal have theirs.
-    for (int32_t kind : {2, 3, 14, 20, 21})
+    // Kinds outside 1 to 21 have no maker.
+    for (int32_t kind : {0, 22, -1})
+        EXPECT_EQ(GetCtrlViewMaker(kind), nullptr) << kind;
+    // Buttons, switches, graphs, pictures, lists, the snapshot selector, the Receive terminal and
+    // the delay graph have theirs.
+    for (int32_t kind : {2, 3, 7, 13, 14, 19, 20, 21})
         EXPECT_NE(GetCtrlViewMaker(kind), nullptr) << kind;
     // A hidden record makes none.
     Record(knob, 2)->SetFlags(Record(knob, 2)->GetFlags() | CtrlViewData::kHidden);

@@ -283,6 +283,16 @@ std::int32_t GrainDelayState::GetFill(const TModuleMem* mem, std::int32_t row) {
     return freeze != nullptr ? IntOf(*freeze) : 0;
 }
 
+void GrainDelayState::ReadLastGrain(const TModuleMem* mem, std::int32_t row, double& delay, double& span) {
+    delay = 0.0;
+    span = 0.0;
+    const float* size = DelayStateCell(mem, mRingSize, row);
+    if (size == nullptr || IntOf(*size) <= 0) return;
+    const auto ring = static_cast<double>(IntOf(*size));
+    delay = static_cast<double>(IntOf(*DelayStateCell(mem, mDelay, row))) / ring;
+    span = static_cast<double>(IntOf(*DelayStateCell(mem, mGrainSpan, row))) / ring;
+}
+
 float GrainDelayState::ReadPosition(const TModuleMem* mem, double x, std::int32_t count, std::int32_t row) {
     constexpr float kNoValue = 3.4028235e38f;
     const float* size = DelayStateCell(mem, mRingSize, row);

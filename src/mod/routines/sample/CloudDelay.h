@@ -72,6 +72,9 @@ struct GrainDelayState {
     // taken at whole columns of count), so that x from 0 to 1 runs from the oldest frames to the
     // newest. 3.4028235e38 without a ring, or with a ring shorter than count (parts of no frame).
     static float ReadPosition(const TModuleMem* mem, double x, std::int32_t count, std::int32_t row);
+    // The last grain of row `row` as fractions of the ring: its delay and its span (negative for a
+    // backward grain). Both 0.0 without a ring.
+    static void ReadLastGrain(const TModuleMem* mem, std::int32_t row, double& delay, double& span);
 };
 
 // Audio inputs.

@@ -124,6 +124,11 @@ void OnScopeYScale(TModuleMem* mem, std::int32_t voice, float value) {
     RefreshDisplay(v);
 }
 
+float SampleReadState::ReadLevel(const TModuleMem* mem) {
+    if (mem == nullptr || mem->mpOut == nullptr || mem->mNumOut < S::kSlots) return 0.0f;
+    return mem->mpOut[S::mYPos];
+}
+
 float SampleReadState::ReadAveraged(TModuleMem* mem, float point, float width, std::int32_t voice) {
     const EventVoice v = ScopeVoice(mem, voice);
     if (!v.Valid()) return kScopeNoValue;

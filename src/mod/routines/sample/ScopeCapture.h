@@ -42,6 +42,9 @@ struct SampleReadState {
     // value returned before, so that the curve covers both envelopes; kScopeNoValue where the trace
     // has no frame or the module no memory. Never reads outside the ring. On the drawing thread.
     static float ReadAveraged(TModuleMem* mem, float point, float width, std::int32_t voice);
+    // The trace's zero level in the units of ReadAveraged (the Y position): where the graph view
+    // marks it. 0.0 without the record. On the drawing thread.
+    static float ReadLevel(const TModuleMem* mem);
 };
 
 // Event-function ids of the inputs.

@@ -1,0 +1,284 @@
+// The display controls as a user meets them: tessorn.exe started with a copy of
+// tests/data/display-views.ens (four instruments, each with its panel window open in the saved
+// arrangement: an Event Table in its table view, an ADSR envelope in its graph, an XY field fed a
+// sine and a cosine at audio rate, a Sampler in its wave view) and a stored audio device. Each panel
+// window, brought to the front, shows on the screen what its back buffer holds; the XY field's
+// instrument is heard in the null sink as the circle it feeds the field (the sine on the left, the
+// cosine on the right); the ensemble saved with Ctrl+S (into the copy, in the test's own folder)
+// reads back with its table and its sample.
+#include "GuiTest_WIN32.h"
+#include "NullSinkRecording_WIN32_test.h"
+#include "PanelWindow_WIN32_test.h"
+#include "RunningProgram_WIN32_test.h"
+
+#include "GalleryPng_test.h"
+
+#include "Common/Init_GP.h"
+#include "IAudioBuf.h"
+#include "System/Registry_GP.h"
+#include "TAudioFileBuf.h"
+#include "TAudioFileMap.h"
+#include "TAudioFileMapEntry.h"
+#include "TEnsemble.h"
+#include "TFileName.h"
+#include "TRealArray.h"
+#include "TSModul.h"
+#include "TStr.h"
+#include "TessornController.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+// A namespace of its own: the program tests are compiled in batches, beside the other panel tests.
+namespace displayviewstest {
+
+using namespace tessorn::testing::program;
+namespace fs = std::filesystem;
+
+constexpr char kTitle[] = "Tessorn 4 - display-views.ens";
+
+// The instruments of the ensemble, by the titles of their panel windows.
+const char* const kInstruments[] = {"Table", "Envelope", "XY", "Sampler"};
+
+// What the test needs of the run: the display, the recording, the program and the sources.
+struct DisplaysRun {
+    std::string skip;
+    std::string program;
+    std::string raw;  // the recording of the null sink
+    std::string data; // the source tree
+};
+
+DisplaysRun DisplaysPrerequisites() {
+    DisplaysRun run;
+    const char* raw = std::getenv("TESSORN_NULL_SINK_RAW");
+    const char* data = std::getenv("TESSORN_TEST_DATA");
+    if (!gui::displayAvailable())
+        run.skip = "needs the run's display";
+    else if (raw == nullptr)
+        run.skip = "runs in the program_display_views step, which plays into the null sink";
+    else if (ProgramPath().empty() || data == nullptr)
+        run.skip = "TESSORN_PROGRAM and TESSORN_TEST_DATA name the program and the source tree";
+    if (!run.skip.empty()) return run;
+    run.program = ProgramPath();
+    run.data = data;
+    run.raw = "Z:" + std::string(raw);
+    return run;
+}
+
+// The panel window made the active MDI child, above the other panel windows, as a click on its
+// title bar makes it.
+void Activate(HWND panel) {
+    SendMessageA(GetParent(panel), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(panel), 0);
+    gui::pumpUntilIdle(50, 1000);
+}
+
+// Both channels of the recording from the frame on, as far as the file holds them now: left and
+// right of each frame after another.
+std::vector<int16_t> FramesFrom(const std::string& path, std::size_t frame) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const std::size_t frames = static_cast<std::size_t>(in.tellg()) / 4;
+    std::vector<int16_t> both;
+    if (frames <= frame) return both;
+    both.resize((frames - frame) * 2);
+    in.seekg(static_cast<std::streamoff>(frame * 4));
+    in.read(reinterpret_cast<char*>(both.data()), static_cast<std::streamsize>(both.size() * 2));
+    both.resize(static_cast<std::size_t>(in.gcount()) / 4 * 2);
+    return both;
+}
+
+// What a saved display-views ensemble holds, read back by the program's own reader: the values
+// of the Event Table "Values" (row after row) and the frames of the Sampler "Wave"'s sample.
+struct Saved {
+    std::string failure;
+    std::vector<float> table;
+    int32_t tableWidth = 0;
+    int32_t sampleFrames = 0;
+    int32_t sampleRate = 0;
+};
+
+// The module of the name among the structure's children, or null.
+TSModul* ChildNamed(TSModul* structure, const char* name) {
+    for (int32_t i = 0; structure != nullptr && i < structure->mNumChildren; ++i)
+        if (std::string(structure->mppChild[i]->mName.GetText()) == name) return structure->mppChild[i];
+    return nullptr;
+}
+
+Saved ReadSaved(const fs::path& path) {
+    Saved saved;
+    // The platform library and a settings store of the test's own while the file is read.
+    const bool startedLibrary =
+        !QX::GP::isStarted() && QX::GP::init(QX::GP::kLibraryVersion, QX::GP::kLibraryBuild);
+    const bool ownStore = QX::GP::Registry::instance() == nullptr &&
+                          QX::GP::Registry::create("Tessorn 4 Display Views Test", "Tsn4");
+    {
+        TessornController controller;
+        TFileName name;
+        name.SetPath(TStr(path.string().c_str()));
+        if (!controller.CreateEnsemble() || !controller.LoadEnsembleFile(name.GetFileName())) {
+            saved.failure = "the saved file does not read back";
+        } else {
+            TSModul* top = controller.GetAttachedEnsemble()->mpTopModule;
+            TSModul* values = ChildNamed(ChildNamed(top, "Table"), "Values");
+            TSModul* wave = ChildNamed(ChildNamed(top, "Sampler"), "Wave");
+            if (values == nullptr || values->mpTable == nullptr) {
+                saved.failure = "no table";
+            } else {
+                const TRealArray& table = *values->mpTable;
+                saved.tableWidth = table.mX;
+                for (int32_t y = 0; y < table.mY; ++y)
+                    for (int32_t x = 0; x < table.mX; ++x)
+                        saved.table.push_back(table.At(x, y));
+            }
+            TAudioFileMapEntry* entry =
+                wave != nullptr && wave->mpSampleMap != nullptr && wave->mpSampleMap->GetNumEntries() == 1
+                    ? wave->mpSampleMap->GetEntryAt(0)
+                    : nullptr;
+            TAudioFileBuf* data = entry != nullptr ? entry->GetAudioData() : nullptr;
+            if (data != nullptr && data->GetAudioBuf() != nullptr) {
+                saved.sampleFrames = data->GetAudioBuf()->GetNumFrames();
+                saved.sampleRate = data->GetAudioBuf()->GetSampleRate();
+            }
+        }
+    }
+    if (ownStore) QX::GP::Registry::destroy();
+    if (startedLibrary) QX::GP::exit();
+    return saved;
+}
+
+// Ctrl+S in the running program: true once the file has been written anew.
+bool SaveWithCtrlS(RunningProgram& run, const fs::path& file) {
+    const auto before = fs::last_write_time(file);
+    if (!run.toFront(run.main()) || !run.pressCtrl('S')) return false;
+    const bool saved = gui::pumpUntil(
+        [&] {
+            if (fs::last_write_time(file) != before) return true;
+            Sleep(100);
+            return false;
+        },
+        kStepMs);
+    // The writer finishes the file it has begun.
+    Sleep(500);
+    return saved;
+}
+
+TEST(ProgramDisplayViews, EachPanelShowsItsBackBufferTheFieldIsFedACircleAndTheSaveKeepsTheData) {
+    const DisplaysRun displaysRun = DisplaysPrerequisites();
+    if (!displaysRun.skip.empty()) GTEST_SKIP() << displaysRun.skip;
+    StoreDevice(-1);
+    if (HasFatalFailure()) return;
+    gui::Watchdog watchdog(500, "program-display-views");
+    const fs::path folder =
+        fs::temp_directory_path() / ("tessorn_display_views_" + std::to_string(GetCurrentProcessId()));
+    const std::string dumps = (folder / "buffers").string();
+    fs::remove_all(folder);
+    fs::create_directories(dumps);
+    // The program opens (and saves) a copy in the test's folder, never the committed file.
+    const fs::path copy = folder / "display-views.ens";
+    fs::copy_file(WindowsPath(displaysRun.data + "/tests/data/display-views.ens"), copy);
+    SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", dumps.c_str());
+
+    RunningProgram run;
+    const std::string started = run.startAndSettle(displaysRun.program, {copy.string()});
+    SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", nullptr);
+    ASSERT_EQ(started, "");
+    ASSERT_FALSE(run.deviceDialogShown()) << "the program did not take the stored device";
+    ASSERT_TRUE(run.waitForTitle(kTitle)) << "the title reads " << run.title();
+
+    // Every panel window opened with the file; each, at the front, is its back buffer on the screen.
+    std::map<std::string, HWND> painters;
+    for (const char* instrument : kInstruments) {
+        SCOPED_TRACE(instrument);
+        const std::string title = std::string(instrument) + " - Panel";
+        HWND panel = nullptr;
+        gui::pumpUntil(
+            [&] {
+                panel = FindChildWindow(run.main(), title);
+                if (panel == nullptr) Sleep(50);
+                return panel != nullptr;
+            },
+            kStepMs);
+        ASSERT_NE(panel, nullptr) << "no panel window titled " << title << run.windowList();
+        Activate(panel);
+        HWND painter = PaintingWindow(panel, dumps);
+        ASSERT_NE(painter, nullptr) << "the panel window wrote no back buffer";
+        painters[instrument] = painter;
+        gui::Image shot, buffer;
+        EXPECT_EQ(ClientWrongPixelsOnceShown(painter, dumps, std::string("program-displays-") + instrument,
+                                             &shot, &buffer),
+                  0);
+        std::string name = instrument;
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (const char* output = std::getenv("TESSORN_GUI_OUTPUT")) {
+            EXPECT_TRUE(kgltest::WritePng(std::string("Z:") + output + "/display-views-" + name + ".png",
+                                          shot.width, shot.height, shot.pixels));
+        }
+    }
+
+    // The field's instrument plays from the start: the left channel is the sine and the right the
+    // cosine about 0.5, so every frame lies 0.4 of full scale from (0.5, 0.5).
+    {
+        std::vector<int16_t> frames;
+        const bool heard = gui::pumpUntil(
+            [&] {
+                frames = FramesFrom(displaysRun.raw, 0);
+                std::size_t first = 0;
+                while (first + 1 < frames.size() && frames[first] < kLoud && frames[first + 1] < kLoud)
+                    first += 2;
+                // A tenth of a second, after a tenth of a second to settle.
+                if (frames.size() >= first + 2 * 8820) {
+                    frames.assign(frames.begin() + static_cast<std::ptrdiff_t>(first + 2 * 4410),
+                                  frames.begin() + static_cast<std::ptrdiff_t>(first + 2 * 8820));
+                    return true;
+                }
+                Sleep(100);
+                return false;
+            },
+            kStepMs);
+        ASSERT_TRUE(heard) << "the field's instrument is not heard";
+        // A block that the busy machine did not play in time reaches the sink as silence: such
+        // frames are no points of the field and are not counted, but most frames are points.
+        double worst = 0.0;
+        double left = 1.0, right = 1.0;
+        std::size_t points = 0;
+        for (std::size_t i = 0; i + 1 < frames.size(); i += 2) {
+            if (frames[i] == 0 && frames[i + 1] == 0) continue;
+            ++points;
+            const double x = frames[i] / 32768.0;
+            const double y = frames[i + 1] / 32768.0;
+            const double off = std::fabs(std::hypot(x - 0.5, y - 0.5) - 0.4);
+            if (off > worst) {
+                worst = off;
+                left = x;
+                right = y;
+            }
+        }
+        EXPECT_LT(worst, 0.01) << "a frame off the circle: (" << left << ", " << right << ")";
+        EXPECT_GT(points, frames.size() / 2 * 9 / 10) << "the sink heard mostly silence";
+    }
+
+    // Ctrl+S saves the ensemble into the copy it was opened from, which reads back with the table's
+    // 64 values and the sample's half second at 44100 Hz.
+    ASSERT_TRUE(SaveWithCtrlS(run, copy)) << "Ctrl+S wrote nothing" << run.windowList();
+    const Saved saved = ReadSaved(copy);
+    ASSERT_EQ(saved.failure, "");
+    EXPECT_EQ(saved.table, std::vector<float>(64, 0.0f));
+    EXPECT_EQ(saved.sampleFrames, 22050);
+    EXPECT_EQ(saved.sampleRate, 44100);
+
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+} // namespace displayviewstest
