@@ -629,7 +629,8 @@ void XYView::Draw(IDrawContext& context, const TArea& update) {
     if (mTick != mRedrawGeneration) RedrawPicture();
     if ((flags & CtrlViewData::kNoGraphic) == 0 && HasField() && mGraphicArea.Intersects(update))
         context.DrawBitmap(&mField, mGraphicArea.TopLeft(), 0, nullptr);
-    if (mTick != mClearGeneration) ClearTrace();
+    // The trace is cleared by the next timer tick, just before the points queued since this one
+    // are drawn: a drawing between two ticks shows the points of the last one.
     const TXYViewParams* params = Params();
     const TArea all = mGraphicArea | mValueArea;
     if (params == nullptr || all.IsEmpty()) return;
