@@ -1,7 +1,8 @@
 // gui_bench: how long the panel views take to draw. Not a test: it prints figures.
 // First figure: 500 simple views painted whole through the draw context into one picture; then the
-// knobs (Knobs_bench.cpp), one tick of the UI timer over 200 lamps and meters, and the ensemble
-// panel's automatic layout: one pass over 100 boxes that all move.
+// knobs (Knobs_bench.cpp), one tick of the UI timer over 200 lamps and meters, a waveform display
+// reducing 10 million samples to 1000 columns, and the ensemble panel's automatic layout: one pass
+// over 100 boxes that all move.
 #include "Common/Region_GP.h"
 #include "Control_KGL.h"
 #include "CtrlData.h"
@@ -26,6 +27,7 @@
 #include "ViewGeometry.h"
 #include "ViewParams.h"
 #include "XYView.h"
+#include "WaveformView.h"
 
 #include <chrono>
 #include <cmath>
@@ -237,6 +239,75 @@ void RunXYBenchmark() {
     tree.ensemble.GetUndoManager().Clear();
 }
 
+// A waveform display over samples in memory.
+class BenchWaveView : public WaveformView {
+public:
+    struct Reader : WaveDataReader {
+        float Read(int32_t index, int32_t) override { return (*samples)[static_cast<size_t>(index)]; }
+        const std::vector<float>* samples = nullptr;
+    };
+    BenchWaveView(int32_t panel, TessornKGLControlContainer* parent, CtrlViewData& data)
+        : WaveformView(panel, parent, data) {
+        reader.samples = &samples;
+    }
+    WaveDataReader* GetDataReader() override { return &reader; }
+    bool HasData() const override { return !samples.empty(); }
+    int32_t GetDataLength() const override { return static_cast<int32_t>(samples.size()); }
+    float GetSampleRate() const override { return 44100.0f; }
+
+    static CtrlView* Make(CtrlViewData& record, TessornKGLControlContainer& container, int32_t panel) {
+        return new BenchWaveView(panel, &container, record);
+    }
+
+    std::vector<float> samples;
+    Reader reader;
+};
+
+// A sampler's display 1000 pixels wide over 10 million samples: each round the data changes and
+// the display reduces them to its columns and renders its picture again, as one timer tick does.
+// Milliseconds per round.
+void RunWaveformBenchmark() {
+    constexpr int32_t kSamplerKind = 18, kWidth = 1000, kHeight = 100, kRounds = 20;
+    constexpr int32_t kSamples = 10000000;
+    const CtrlViewMaker previous = GetCtrlViewMaker(kSamplerKind);
+    RegisterCtrlViewMaker(kSamplerKind, BenchWaveView::Make);
+    {
+        proctest::Structure tree;
+        OwningInstrument(*tree.top)->DerivePanelColors();
+        DisplayPanel panel;
+        panel.form.setSize({kWidth + 40, kHeight + 60});
+        TSModul* sampler = modtest::CreateThroughHistory(tree.ensemble, tree.top.get(), MT_Sampler);
+        CtrlViewData* record = ControlDataOf(*sampler)->GetData(1);
+        record->mDefaultWidth = kWidth;
+        record->mDefaultHeight = kHeight;
+        record->CreateViewIn(panel, 1);
+        auto* view = dynamic_cast<BenchWaveView*>(record->mpViewA);
+        if (view == nullptr) {
+            std::printf("waveform display: no view\n");
+        } else {
+            view->samples.resize(kSamples);
+            for (int32_t i = 0; i < kSamples; ++i)
+                view->samples[static_cast<size_t>(i)] = std::sin(static_cast<float>(i) * 0.001f);
+            const auto start = std::chrono::steady_clock::now();
+            for (int round = 0; round < kRounds; ++round) {
+                view->samples[static_cast<size_t>(round)] = 0.5f;
+                view->SetChanged();
+                view->Update();
+            }
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                kRounds;
+            std::printf(
+                "waveform display: %d samples to %d columns, reduced and rendered: %.4f ms (goal under "
+                "10 ms)\n",
+                kSamples, kWidth, ms);
+        }
+        record->RemoveViews();
+        tree.ensemble.GetUndoManager().Clear();
+    }
+    RegisterCtrlViewMaker(kSamplerKind, previous);
+}
+
 // A box of the layout that keeps its rectangle, place and minimized state.
 class BenchBox : public EnsembleLayoutBox {
 public:
@@ -282,6 +353,8 @@ double LayoutPasses(int count, int rounds) {
 
 // Knobs_bench.cpp.
 void RunKnobBenchmarks();
+// Tables_bench.cpp.
+void RunTableBenchmarks();
 
 int main() {
     QX::GP::Region::initPool();
@@ -291,6 +364,8 @@ int main() {
     RunKnobBenchmarks();
     RunDisplayBenchmark();
     RunXYBenchmark();
+    RunWaveformBenchmark();
+    RunTableBenchmarks();
     constexpr int kBoxes = 100, kPasses = 1000;
     std::printf("layout pass over %d instrument boxes: %.4f ms (goal under 5 ms)\n", kBoxes,
                 LayoutPasses(kBoxes, kPasses));

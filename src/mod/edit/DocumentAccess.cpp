@@ -15,6 +15,7 @@
 #include "TreeWalk.h"
 
 #include <algorithm>
+#include <utility>
 
 std::string ModuleName(const TSModul& module) {
     return std::string(module.mName.GetText(), static_cast<std::size_t>(module.mName.GetLength()));
@@ -50,6 +51,22 @@ TInstr* OwningInstrument(const TSModul& module) {
 
 ICtrlData* ControlDataOf(const TSModul& module) {
     return module.mpCtrlData;
+}
+
+TRealArray* TableOf(const TSModul& module) {
+    return module.mpTable;
+}
+
+TArrayViewParams* TableViewParamsOf(const TSModul& module) {
+    return module.mpArrayViewParams;
+}
+
+const TArrayModParams* TableSettingsOf(const TSModul& module) {
+    return module.mpArrayParams;
+}
+
+int32_t OutputCountOf(const TSModul& module) {
+    return module.mNumOutPorts;
 }
 
 int32_t ControlKindOf(const TSModul& module) {
@@ -166,4 +183,12 @@ DocumentObserver* ObserverOf(const TEnsemble& ensemble) {
 
 std::string ModuleInfo(const TSModul& module) {
     return std::string(module.mInfo.GetText(), static_cast<std::size_t>(module.mInfo.GetLength()));
+}
+
+TWaveformViewParams* WaveformParamsOf(const TSModul& module) {
+    return module.mpWaveformViewParams;
+}
+
+bool TakeDisplayRebuild(TSModul& module) {
+    return std::exchange(module.mViewParamsChanged, 0) != 0;
 }

@@ -17,8 +17,12 @@ class DocumentObserver;
 class IAudioBuf;
 class ICtrlData;
 class TEnsemble;
+class TArrayModParams;
+class TArrayViewParams;
 class TInstr;
+class TRealArray;
 class TSModul;
+class TWaveformViewParams;
 
 // The module's name as titles and lists show it.
 std::string ModuleName(const TSModul& module);
@@ -47,6 +51,12 @@ TSModul* ParentOf(const TSModul& module);
 TInstr* OwningInstrument(const TSModul& module);
 // The module's panel-control holder; null for a module without a panel control.
 ICtrlData* ControlDataOf(const TSModul& module);
+// A table module's table, its table display record and its table settings; null when it has none.
+TRealArray* TableOf(const TSModul& module);
+TArrayViewParams* TableViewParamsOf(const TSModul& module);
+const TArrayModParams* TableSettingsOf(const TSModul& module);
+// The number of the module's outputs.
+int32_t OutputCountOf(const TSModul& module);
 // The panel-control kind of the module's type (0 none).
 int32_t ControlKindOf(const TSModul& module);
 // The panel-control kind of a module type (0 none, also for an unknown type).
@@ -92,3 +102,8 @@ bool AllowsOffPosition(const TSModul& module);
 // The number of the module's inputs and the name of input i (empty out of range).
 int32_t InputCountOf(const TSModul& module);
 std::string InputName(const TSModul& module, int32_t i);
+// The module's waveform display record (its slot); null when it has none.
+TWaveformViewParams* WaveformParamsOf(const TSModul& module);
+// Whether a display style change asks the module's displays to rebuild their pictures; the request
+// is taken (cleared).
+bool TakeDisplayRebuild(TSModul& module);

@@ -41,9 +41,8 @@ TGridParams* GridOf(TSModul* module, DisplayGrid grid) {
 void GridChanged(TSModul* module) {
     module->mViewParamsChanged = 1;
     TWaveformViewParams* params = WaveformOf(module);
-    params->MarkGridsDirty();
     if (TArrayViewParams* table = TableOf(module)) table->GetRowGrid().SetChanged(1);
-    params->NotifyViews(TCtrlViewParams::kRefreshRedraw);
+    params->InvalidateViews();
 }
 
 const char* GridName(DisplayGrid grid) {
@@ -201,7 +200,6 @@ void ArrayGraphCmd::Do() {
     mOld = params->GetDisplayStyle();
     mOldPrevious = params->GetPreviousDisplayStyle();
     params->SetDisplayStyle(mNew);
-    params->NotifyViews(-1);
 }
 
 void ArrayGraphCmd::Undo() {
@@ -209,7 +207,6 @@ void ArrayGraphCmd::Undo() {
     if (params == nullptr || !mChanged) return;
     params->SetDisplayStyle(mOld);
     params->SetPreviousDisplayStyle(mOldPrevious);
-    params->NotifyViews(-1);
 }
 
 // --- Grids -------------------------------------------------------------------------------------
@@ -285,9 +282,7 @@ void AlignCmd::Apply(float align) {
     TZoomParams& zoom = mRows ? TableOf(mpModule)->GetRowZoom() : WaveformOf(mpModule)->GetXZoom();
     zoom.SetAlign(align);
     zoom.SetSize(zoom.GetSize()); // the origin pixel follows the alignment
-    TWaveformViewParams* params = WaveformOf(mpModule);
-    params->MarkGridsDirty();
-    params->NotifyViews(-1);
+    WaveformOf(mpModule)->InvalidateViews();
 }
 
 void AlignCmd::Do() {

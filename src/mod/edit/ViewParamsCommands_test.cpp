@@ -302,11 +302,9 @@ TEST(ViewParamsCommands, TheViewsOfBothPanelsHearOfAChange) {
          ""},
         {"fade", XYModule, [](TSModul* m) { return std::make_unique<SetXYFadeTimeCmd>(m, 40); }, "10"},
         {"grid", DeckModule,
-         [](TSModul* m) { return std::make_unique<SetGridBasisCmd>(m, DisplayGrid::X, 2.0f); }, "4"},
-        {"graph mode", TableModule, [](TSModul* m) { return std::make_unique<ArrayGraphCmd>(m, 5); },
-         "ffffffff"},
-        {"alignment", TableModule, [](TSModul* m) { return std::make_unique<XAlignCmd>(m, 0.0f); },
-         "ffffffff"},
+         [](TSModul* m) { return std::make_unique<SetGridBasisCmd>(m, DisplayGrid::X, 2.0f); }, "16"},
+        {"graph mode", TableModule, [](TSModul* m) { return std::make_unique<ArrayGraphCmd>(m, 5); }, "16"},
+        {"alignment", TableModule, [](TSModul* m) { return std::make_unique<XAlignCmd>(m, 0.0f); }, "16"},
     };
     for (const Heard& c : cases) {
         SCOPED_TRACE(c.what);

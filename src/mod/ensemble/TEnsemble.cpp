@@ -12,6 +12,8 @@
 #include "SharedTables.h"
 #include "TEnsCom.h"
 #include "TEnsembleTimer.h"
+#include "IAudioBuf.h"
+#include "TRealArray.h"
 #include "TInstr.h"
 #include "TMessageText.h"
 #include "TOSCPortManager.h"
@@ -197,6 +199,8 @@ void TEnsemble::Shutdown() {
     mOSCPortManager.reset();
     mEnsCom->ClearGliding();
     DestroyClipboard();
+    // The table copy is one of the ensemble's tables: it goes before the list does.
+    SetTableClipboard(nullptr);
     if (!batch) {
         SetSettingInt(TStr("UndoMax"), GetUndoLimit());
         SetSettingInt(TStr("QWERTYMidi"), mQwertyMidiChannel);
@@ -867,6 +871,22 @@ int32_t TEnsemble::GetOutputPort(int32_t index) const {
 
 void TEnsemble::DestroyClipboard() {
     mClipboard.free();
+}
+
+void TEnsemble::SetTableClipboard(TRealArray* table) {
+    if (mpTableClipboard != table) delete mpTableClipboard;
+    mpTableClipboard = nullptr;
+    if (mpAudioClipboard != nullptr) mpAudioClipboard->Destroy();
+    mpAudioClipboard = nullptr;
+    if (table != nullptr) table->SetFileName(QX::GP::FileName());
+    mpTableClipboard = table;
+}
+
+void TEnsemble::SetAudioClipboard(IAudioBuf* buffer) {
+    delete mpTableClipboard;
+    mpTableClipboard = nullptr;
+    if (mpAudioClipboard != nullptr && mpAudioClipboard != buffer) mpAudioClipboard->Destroy();
+    mpAudioClipboard = buffer;
 }
 
 void TEnsemble::ClearClipboard() {

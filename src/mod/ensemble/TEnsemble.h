@@ -40,6 +40,8 @@ class TEnsembleTimer;
 class TInstr;
 class TOSCPortManager;
 class TOutPort;
+class TRealArray;
+class IAudioBuf;
 class TSModul;
 class TStr;
 class TSrcVar;
@@ -410,6 +412,14 @@ public:
     void DestroyClipboard();
     // Empties the clipboard and makes it ready for writing.
     void ClearClipboard();
+    // The clipboard of the table and wave views' data: one table copy or one audio buffer, at most
+    // one of them. Each setter deletes what the clipboard held (table and audio) and keeps the
+    // given object, which the ensemble then owns (null: the clipboard empty). The table copy
+    // loses its file name, so that no load of that file takes the copy for the file's table.
+    void SetTableClipboard(TRealArray* table);
+    void SetAudioClipboard(IAudioBuf* buffer);
+    TRealArray* GetTableClipboard() const { return mpTableClipboard; }
+    IAudioBuf* GetAudioClipboard() const { return mpAudioClipboard; }
     bool IsClipboardFilled() const { return mClipboardFilled != 0; }
     void SetClipboardFilled(bool filled) { mClipboardFilled = filled ? 1 : 0; }
     bool IsCopyInProgress() const { return mCopyInProgress != 0; }
@@ -560,6 +570,8 @@ private:
 
     MemoryFile mClipboard;
     int32_t mClipboardFilled = 0;
+    TRealArray* mpTableClipboard = nullptr;
+    IAudioBuf* mpAudioClipboard = nullptr;
     int32_t mCopyInProgress = 0;
     TSModul* mpPasteTarget = nullptr;
     int32_t mPasteCount = 0;

@@ -849,6 +849,12 @@ public:
     bool CanEditTapeA() const;
     bool CanEditTapeB() const;
     bool CanEditTapeC() const;
+    // What the waveform displays show of a sample player or tape deck, in samples (frames): the
+    // loop start and end (false, both 0, when the module has no loop), the playback position and
+    // the recording position (-1 when the module has none).
+    bool GetLoopRange(float& start, float& end) const;
+    float GetReadPosition() const;
+    float GetWritePosition() const;
     // Tape decks: the tape writes its data over its own file (a failure is shown), then the
     // module's views are refreshed. Nothing unless CanEditTapeC; false then.
     bool CallDeckSlot5();

@@ -1,12 +1,16 @@
 // What the panel and structure views ask of a module before they offer a command, and the few
 // actions they call by name: the tape commands' enabled tests, the tape's overwrite, the module as
-// the properties window's object.
+// the properties window's object; and the positions the waveform displays mark.
 #include "DocumentObserver.h"
+#include "ModuleTypeTable.h"
 #include "SampleFileCommands.h"
 #include "TAudioFileMap.h"
 #include "TEnsemble.h"
+#include "SamplerVoices.h"
+#include "TInstr.h"
 #include "TRecordBuffer.h"
 #include "TSModul.h"
+#include "TapeDeck.h"
 
 namespace {
 
@@ -49,4 +53,37 @@ bool TSModul::CallDeckSlot5() {
 void TSModul::SelectAsObject(bool show) {
     if (mpEnsemble != nullptr && mpEnsemble->mpObserver != nullptr)
         mpEnsemble->mpObserver->SelectObject(this, show);
+}
+
+namespace {
+
+// The voice whose state the displays show: the instrument's last played one.
+int DisplayedSamplerVoice(const TSModul& module) {
+    return module.mpInstr != nullptr ? module.mpInstr->GetLastPlayedVoice() : 0;
+}
+
+} // namespace
+
+bool TSModul::GetLoopRange(float& start, float& end) const {
+    start = 0.0f;
+    end = 0.0f;
+    if (!HasSamplerVoices(mType)) return false;
+    std::int32_t s = -1;
+    std::int32_t e = -1;
+    GetSamplerLoopMarkers(*this, DisplayedSamplerVoice(*this), s, e);
+    if (s < 0 || e < 0) return false;
+    start = static_cast<float>(s);
+    end = static_cast<float>(e);
+    return true;
+}
+
+float TSModul::GetReadPosition() const {
+    if (IsTapeDeckType(mType)) return static_cast<float>(TapeDeck::PlayPosition(*this));
+    if (HasSamplerVoices(mType)) return GetSamplerPlayPosition(*this, DisplayedSamplerVoice(*this));
+    return -1.0f;
+}
+
+float TSModul::GetWritePosition() const {
+    if (!IsTapeDeckType(mType) || !TapeDeck::IsRecording(*this)) return -1.0f;
+    return static_cast<float>(TapeDeck::RecordPosition(*this));
 }

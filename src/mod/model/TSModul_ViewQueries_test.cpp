@@ -135,6 +135,49 @@ TEST_F(ViewQueries, ADeckWithoutATapeAndModulesWithoutSamplesOfferNothing) {
     }
 }
 
+TEST_F(ViewQueries, TheDisplayedPositionsOfDecksSamplersAndOthers) {
+    struct Positions {
+        float read;
+        float write;
+        bool loop;
+    };
+    auto ask = [](const TSModul& module) {
+        float start = 5.0f;
+        float end = 5.0f;
+        const bool loop = module.GetLoopRange(start, end);
+        if (!loop) {
+            EXPECT_EQ(start, 0.0f);
+            EXPECT_EQ(end, 0.0f);
+        }
+        return Positions{module.GetReadPosition(), module.GetWritePosition(), loop};
+    };
+    // Modules without a player or a tape, and a sampler without a sample.
+    for (int type : {MT_Constant, MT_Knob, MT_Sampler}) {
+        TSModul* module = modtest::CreateThroughHistory(tree.ensemble, tree.top.get(), type);
+        ASSERT_NE(module, nullptr);
+        const Positions p = ask(*module);
+        EXPECT_EQ(p.read, -1.0f) << type;
+        EXPECT_EQ(p.write, -1.0f) << type;
+        EXPECT_FALSE(p.loop) << type;
+    }
+    // A deck marks its play position; its recording position only while it records.
+    TSModul* deck = Deck();
+    if (deck == nullptr || deck->mpRecordBuffer == nullptr) return;
+    deck->mpRecordBuffer->SetDataFrames(100);
+    Positions p = ask(*deck);
+    EXPECT_EQ(p.read, static_cast<float>(TapeDeck::PlayPosition(*deck)));
+    EXPECT_GE(p.read, 0.0f);
+    EXPECT_EQ(p.write, -1.0f);
+    EXPECT_FALSE(p.loop);
+    Rec(*deck, 1.0f);
+    ASSERT_TRUE(TapeDeck::IsRecording(*deck));
+    p = ask(*deck);
+    EXPECT_EQ(p.write, static_cast<float>(TapeDeck::RecordPosition(*deck)));
+    EXPECT_GE(p.write, 0.0f);
+    Rec(*deck, 0.0f);
+    EXPECT_EQ(deck->GetWritePosition(), -1.0f);
+}
+
 TEST_F(ViewQueries, ASamplerOffersItsSampleCommandsOnceItsMapHoldsASample) {
     if (SoxWavs().empty()) GTEST_SKIP() << "TESSORN_TABLE_WAVS is not set";
     enstest::RecordingController controller;

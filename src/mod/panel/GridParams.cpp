@@ -13,7 +13,7 @@ void TGridParams::SetEnabled(int32_t enabled) {
 }
 
 void TGridParams::SetStep(float step) {
-    if (step < 0.0f) step = 0.0f;
+    if (!(step >= 0.0f) || !std::isfinite(step)) step = 0.0f; // negative or not a number: no lines
     if (step == mStep) return;
     mStep = step;
     mChanged = 1;
@@ -28,7 +28,7 @@ void TGridParams::SetLevel(int32_t i, int32_t multiple) {
 }
 
 void TGridParams::SetScale(float scale) {
-    if (scale < 0.0f) scale = 0.0f;
+    if (!(scale >= 0.0f) || !std::isfinite(scale)) scale = 0.0f;
     if (scale == mScale) return;
     mScale = scale;
     mChanged = 1;
@@ -92,7 +92,7 @@ void TGridParams::Read(TInOut& in) {
     for (int32_t i = 0; i < count; ++i)
         levels[static_cast<size_t>(i)] = viewstream::ReadInt(in);
     mEnabled = enabled;
-    mOrigin = origin;
+    mOrigin = std::isfinite(origin) ? origin : 0.0f;
     mLevelCount = count;
     mLevels = levels;
     SetStep(step);

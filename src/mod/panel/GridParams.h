@@ -16,8 +16,8 @@ public:
     TGridParams() = default;
     TGridParams(float step, std::array<int32_t, kMaxLevels> levels) : mStep(step), mLevels(levels) {}
 
-    // Each stores the value with its bound (step, levels and scale never below 0) and sets the
-    // changed flag only when the value changed.
+    // Each stores the value with its bound (step, levels and scale never below 0; a step or scale
+    // that is not a finite number is 0) and sets the changed flag only when the value changed.
     void SetEnabled(int32_t enabled);
     void SetStep(float step);
     void SetLevel(int32_t i, int32_t multiple);
@@ -45,7 +45,7 @@ public:
 
     // Enabled, step, origin, level count, then that many levels. Read refuses (message 20003) a
     // level count outside 0 to 4 and data that ends early; it re-applies the step bound and sets
-    // the changed flag. The scale is not stored.
+    // the changed flag (an origin that is not a finite number reads as 0). The scale is not stored.
     void Write(TInOut& out) const;
     void Read(TInOut& in);
 

@@ -202,6 +202,39 @@ std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
     return bytes;
 }
 
+TEST(GridParams, ALevelAtOrBeyondTheCountHasNoSpacing) {
+    // A stream of two levels: the table keeps its four entries, levels 2 and 3 are not drawn.
+    MemoryFile m;
+    recordmutation::Load(m, Words({1, 0x3F800000u /* 1.0 */, 0, 2, 5, 50}));
+    TGridParams grid;
+    grid.Read(m);
+    TZoomParams zoom;
+    zoom.SetSize(100);
+    zoom.SetSpanBounds(1.0f, 1.0f);
+    zoom.Apply(0.0f, 1.0f); // 100 pixels per unit: every level with a spacing is visible
+    struct Case {
+        int32_t level;
+        float spacing;
+        bool visible;
+        float down, up; // snapping 12
+    };
+    const Case cases[] = {
+        {0, 5.0f, true, 10.0f, 15.0f}, {1, 50.0f, true, 0.0f, 50.0f}, {2, 0.0f, false, 0.0f, 0.0f},
+        {3, 0.0f, false, 0.0f, 0.0f},  {4, 0.0f, false, 0.0f, 0.0f},  {-1, 0.0f, false, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(grid.GetSpacing(c.level), c.spacing) << c.level;
+        EXPECT_EQ(grid.IsLevelVisible(c.level, zoom), c.visible) << c.level;
+        EXPECT_FLOAT_EQ(grid.SnapDown(c.level, 12.0f, 1.0f), c.down) << c.level;
+        EXPECT_FLOAT_EQ(grid.SnapUp(c.level, 12.0f, 1.0f), c.up) << c.level;
+    }
+    EXPECT_EQ(grid.GetLevel(2), 4) << "the entry beyond the count keeps its value";
+    EXPECT_EQ(grid.FinestVisibleLevel(zoom), 0);
+    // A display without pixels shows no level.
+    zoom.SetSize(0);
+    EXPECT_EQ(grid.FinestVisibleLevel(zoom), -1);
+}
+
 TEST(GridParams, StreamsItsLevelsAndRefusesMoreThanFour) {
     for (int32_t count = 0; count <= 4; ++count) {
         MemoryFile m;
@@ -250,6 +283,22 @@ TEST(GridParams, StreamsItsLevelsAndRefusesMoreThanFour) {
     TGridParams grid;
     grid.Read(negative);
     EXPECT_FLOAT_EQ(grid.GetStep(), 0.0f);
+
+    // Steps and origins that are not finite numbers: no lines, and snapping gives 0.
+    struct Odd {
+        uint32_t step, origin;
+        float readStep, readOrigin;
+    };
+    for (const Odd& o : {Odd{0x7FC00000u, 0x7F800000u, 0.0f, 0.0f}, Odd{0x7F800000u, 0x7FC00000u, 0.0f, 0.0f},
+                         Odd{0x40000000u, 0xFF800000u, 2.0f, 0.0f}}) {
+        MemoryFile m;
+        recordmutation::Load(m, Words({1, o.step, o.origin, 1, 3}));
+        TGridParams odd;
+        odd.Read(m);
+        EXPECT_FLOAT_EQ(odd.GetStep(), o.readStep) << o.step;
+        EXPECT_FLOAT_EQ(odd.GetOrigin(), o.readOrigin) << o.origin;
+        EXPECT_FLOAT_EQ(odd.SnapDown(0, 7.0f, 1.0f), o.readStep > 0.0f ? 6.0f : 0.0f) << o.step;
+    }
 }
 
 TEST(ZoomParams, AStoredZoomShowsItsSpanAndScrollingLeavesAutoFit) {

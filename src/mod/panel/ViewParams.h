@@ -19,6 +19,7 @@
 class IBmp;
 class TInOut;
 class TSModul;
+struct TWaveDisplayCache;
 
 // What a record of an older file says about the panel data: the control size and the panel-A and
 // panel-B positions (files up to version 312), and the frame that a picture record of a newer file
@@ -233,6 +234,32 @@ public:
     virtual TStr FormatX(float value) const;
     virtual void ShowAllX() { mXZoom.ShowAll(); }
     virtual void ShowAllY() { mValueZoom.ShowAll(); }
+    // Every view of the module redraws and rebuilds its picture; the grids are marked changed.
+    virtual void InvalidateViews();
+    // Every view redraws its picture and rulers (the grids stay).
+    virtual void InvalidateRulers();
+    // The wave area of the views changed: the column pictures, bands, grid tables and column
+    // records take its size, both zooms their pixel size. An empty area leaves them all empty.
+    virtual void SetDisplaySize(const TArea& area);
+
+    // The drawing caches shared by the module's views (WaveDisplayCache.h).
+    TWaveDisplayCache& GetDisplayCache() { return *mpCache; }
+    // A view counts itself as a user of the shared picture while it exists; the last one to leave
+    // empties it.
+    void AddPictureUser();
+    void ReleaseSharedPicture();
+    // The horizontal scroll bar's picture width by its part height, the vertical one's part width
+    // by height, both filled with the background colour.
+    void ResizeScrollPictures(int32_t width, int32_t height);
+    // The visible-range changed flags: 0 X start, 1 X span, 2 row start, 3 row span. Other
+    // indexes are ignored (0).
+    void SetRangeChanged(int32_t i, int32_t value);
+    int32_t GetRangeChanged(int32_t i) const;
+    int32_t GetSnapToGrid() const { return mSnapToGrid; }
+    int32_t GetGrips() const { return mGrips; }
+    // 0 the band above the wave area, 1 the band beside it, 2 the horizontal scroll bar, 3 the
+    // vertical one.
+    int32_t GetPartSize(int32_t i) const { return i >= 0 && i < 4 ? mPartSizes[i] : 0; }
 
     void MarkGridsDirty();
     // The selection-enabled word, except in mouse modes 0, 1 and 6 (then 0).
@@ -250,9 +277,6 @@ public:
     void SetShowWritePosition(int32_t show);
     int32_t GetShowReadPosition() const { return mShowRead; }
     int32_t GetShowWritePosition() const { return mShowWrite; }
-    // Selection edges snap to the finest visible X grid level.
-    int32_t GetSnapToGrid() const { return mSnapToGrid; }
-    void SetSnapToGrid(int32_t snap) { mSnapToGrid = snap; }
     // The style kept from the other side of the one- and two-dimensional boundary (an undo puts
     // it back).
     void SetPreviousDisplayStyle(int32_t style) { mPreviousDisplayStyle = style; }
@@ -307,6 +331,7 @@ protected:
     int32_t mPartSizes[4] = {11, 11, 11, 11};
     int32_t mStyleChanged = 0;
     int32_t mRangeChanged[4] = {1, 1, 1, 1};
+    std::unique_ptr<TWaveDisplayCache> mpCache;
 };
 
 class TArrayViewParams : public TWaveformViewParams {
@@ -342,14 +367,65 @@ public:
     TStr FormatX(float value) const override;
 
     int32_t GetQuantize() const { return mQuantize; }
+    void SetQuantize(int32_t on) { mQuantize = on != 0 ? 1 : 0; }
+    void SetSnapToGrid(int32_t on) { mSnapToGrid = on != 0 ? 1 : 0; }
     TGridParams& GetRowGrid() { return mRowGrid; }
     TZoomParams& GetRowZoom() { return mRowZoom; }
+    float Get2DDrawValue() const { return m2DDrawValue; }
+    void Set2DDrawValue(float value) { m2DDrawValue = value; }
+    // Of a running draw stroke: 0 none, 1 Ctrl (the value of the press kept), 2 Shift (one line at
+    // the release).
+    int32_t GetDrawModifier() const { return mDrawModifier; }
+    void SetDrawModifier(int32_t state) { mDrawModifier = state; }
+    bool IsTwoDimensionalStyle() const { return IsTwoDimensional(mDisplayStyle); }
+    // The selection as the table tools set it, whatever the mouse mode: starts limited to
+    // 0 .. the table's count, lengths to what remains.
+    void SetCellSelection(int32_t x, int32_t width, int32_t y, int32_t height);
+
+    // The colours of the "2D Color" style: entries 0 .. 512 blend the instrument's "2D Min Color"
+    // into its "2D Max Color", entry 513 (cells holding the default value, cells outside the table)
+    // is its "2D Default Color" made opaque. The program's default colours without an instrument.
+    void BuildPalette();
+    static constexpr int32_t kPaletteSize = 514;
+    const uint32_t* GetPalette() const { return mPalette; }
+
+    // The pixel-to-cell tables of the two-dimensional styles: per pixel column the table column
+    // (kSubColumns entries per pixel column, of which the "Multi Line" style uses all and the others
+    // the first), per pixel row the table row. Allocate frees both and makes them for the given
+    // pixel counts (a count not above 0: no table); Compute fills them from the X and row zooms as
+    // they were applied last (floors of the positions, not limited to the table: the drawing clips
+    // or wraps them) and refreshes the views (16). A zoom of no pixels per unit leaves every entry
+    // at -1, which no table has.
+    static constexpr int32_t kSubColumns = 8;
+    void AllocateIndexTables(int32_t columns, int32_t rows);
+    void ComputeIndexTables();
+    int32_t GetColumnIndexCount() const { return mColumnIndexCount; }
+    int32_t GetRowIndexCount() const { return mRowIndexCount; }
+    // Entry `sub` of pixel column x, or the row of pixel row y; -1 outside the tables.
+    int32_t ColumnAtPixel(int32_t x, int32_t sub = 0) const;
+    int32_t RowAtPixel(int32_t y) const;
+
+    // The cells the control shows selected: the columns (SelectPanelAreaX) and, in the
+    // two-dimensional styles, the rows, else the row shown (SelectPanelAreaY), limited to the
+    // table. Nothing without a table.
+    virtual void SelectPanelArea();
+    void SelectPanelAreaX();
+    void SelectPanelAreaY();
 
 private:
+    // The extent in pixels that SelectPanelArea covers: panel A's control extent when panel B's is
+    // the same, else 100.
+    int32_t PanelExtent(bool width) const;
+
     int32_t mQuantize = 1;
     int32_t mStoredWord = 0;
     TZoomParams mRowZoom;
     TGridParams mRowGrid;
     float m2DDrawValue = 0.0f;
-    [[maybe_unused]] int32_t mSubColumns = 8;
+    int32_t mDrawModifier = 0;
+    std::unique_ptr<int32_t[]> mpColumnIndex;
+    std::unique_ptr<int32_t[]> mpRowIndex;
+    int32_t mColumnIndexCount = 0;
+    int32_t mRowIndexCount = 0;
+    uint32_t mPalette[kPaletteSize] = {};
 };

@@ -6,10 +6,12 @@
 #include "TSModul.h"
 #include "ViewParams.h"
 #include "ViewParamsStream.h"
+#include "WaveDisplayCache.h"
 
 using namespace viewstream;
 
-TWaveformViewParams::TWaveformViewParams(TSModul* module) : TCtrlViewParams(module) {
+TWaveformViewParams::TWaveformViewParams(TSModul* module)
+    : TCtrlViewParams(module), mpCache(std::make_unique<TWaveDisplayCache>()) {
     mpModule->mpWaveformViewParams = this;
 }
 
@@ -64,7 +66,7 @@ uint32_t TWaveformViewParams::GetYScrollColour() const {
 
 void TWaveformViewParams::ZoomToSelection() {
     if (mSelLengthX > 0) mXZoom.ZoomToSpan(static_cast<float>(mSelStartX), static_cast<float>(mSelLengthX));
-    MarkGridsDirty();
+    InvalidateViews();
 }
 
 namespace {
@@ -83,12 +85,12 @@ void LimitSelection(int32_t& start, int32_t& length, int32_t newStart, int32_t n
 
 void TWaveformViewParams::SetSelectionX(int32_t start, int32_t length) {
     LimitSelection(mSelStartX, mSelLengthX, start, length);
-    MarkGridsDirty();
+    InvalidateViews();
 }
 
 void TWaveformViewParams::SetSelectionY(int32_t start, int32_t length) {
     LimitSelection(mSelStartY, mSelLengthY, start, length);
-    MarkGridsDirty();
+    InvalidateViews();
 }
 
 bool TWaveformViewParams::IsSelectionShown() const {
@@ -106,6 +108,8 @@ TStr TWaveformViewParams::FormatX(float value) const {
 void TWaveformViewParams::MarkGridsDirty() {
     mXGrid.SetChanged(1);
     mValueGrid.SetChanged(1);
+    mpCache->xGrid.SetChanged(true);
+    mpCache->valueGrid.SetChanged(true);
 }
 
 int32_t TWaveformViewParams::GetModeSelection() const {
@@ -120,7 +124,7 @@ void TWaveformViewParams::SetDisplayStyle(int32_t style) {
     mDisplayStyle = style;
     mpModule->mViewParamsChanged = 1;
     mStyleChanged = 0;
-    MarkGridsDirty();
+    InvalidateViews();
     mRangeChanged[3] = 1;
 }
 
@@ -218,6 +222,7 @@ void TArrayViewParams::CopyAll(const TArrayViewParams& other) {
     m2DDrawValue = other.m2DDrawValue;
     mRowZoom = other.mRowZoom;
     mRowGrid = other.mRowGrid;
+    AllocateIndexTables(other.mColumnIndexCount, other.mRowIndexCount);
 }
 
 TGridParams& TArrayViewParams::GetValueGrid() {

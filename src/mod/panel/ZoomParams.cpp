@@ -17,6 +17,7 @@ float Clamp(float value, float lo, float hi) {
 } // namespace
 
 void TZoomParams::SetSize(int32_t size) {
+    // The pixels per unit follow the new size at once (and at every Apply).
     mSize = size > 0 ? size : 0;
     mOrigin = mAlign * static_cast<float>(mSize);
     if (mShownSpan > 0.0f) UpdateScale();
@@ -73,6 +74,11 @@ void TZoomParams::UpdateScale() {
 float TZoomParams::PixelToValue(float pixel) const {
     if (!MapsPixels()) return mStart;
     return (pixel - mOrigin) / mPixelsPerUnit + mStart;
+}
+
+void TZoomParams::ResetShownSpan() {
+    mShownSpan = LimitSpan(0.0f);
+    UpdateScale();
 }
 
 void TZoomParams::ShowAll() {

@@ -43,6 +43,9 @@ public:
     // The state in effect for data from lo to hi: auto fit shows it all, otherwise the stored
     // position and span, each limited to its bounds; the pixels per unit follow.
     void Apply(float lo, float hi);
+    // After a change of the pixel size: the span in effect becomes the smallest the bounds allow
+    // (0 limited to them) and the pixels per unit follow it, so that the next Apply maps anew.
+    void ResetShownSpan();
     // Auto fit off, the largest span, the position at the lower bound.
     void ShowAll();
     // Auto fit off, the span from s of length (nothing for a length not above 0).

@@ -197,30 +197,36 @@ void TRealArray::ReplaceValues(float* values, int32_t x, int32_t y) {
     if (!wasBusy) SetBusy(false);
 }
 
+float* TRealArray::NewValues(int32_t x, int32_t y) const {
+    const int64_t count = static_cast<int64_t>(x) * y;
+    float* values = count <= INT32_MAX ? new (std::nothrow) float[static_cast<size_t>(count)] : nullptr;
+    if (values == nullptr) tablemsg::Show(tablemsg::kNotEnoughMemory, mpEnsemble);
+    return values;
+}
+
 int32_t TRealArray::SetSize(int32_t x, int32_t y) {
     // Sizes from a damaged file may be negative: the product alone would let two of them pass.
     if (x < 1 || y < 1) return 1;
-    const int64_t count = static_cast<int64_t>(x) * y;
-    float* values = count <= INT32_MAX ? new (std::nothrow) float[static_cast<size_t>(count)] : nullptr;
-    if (values == nullptr) {
-        tablemsg::Show(tablemsg::kNotEnoughMemory, mpEnsemble);
-        return 1;
-    }
-    std::fill(values, values + count, mDefault);
+    float* values = NewValues(x, y);
+    if (values == nullptr) return 1;
+    std::fill(values, values + static_cast<int64_t>(x) * y, mDefault);
     ReplaceValues(values, x, y);
     return 0;
 }
 
 void TRealArray::Resize(int32_t x, int32_t y) {
-    const bool wasBusy = IsBusy();
-    SetBusy(true);
-    TRealArray* copy = CopyRegion(0, mX, 0, mY);
-    if (copy != nullptr && SetSize(x, y) == 0) {
-        PasteFrom(*copy, 0, 0, 0, 0);
-        UpdateUsers();
+    if (x < 1 || y < 1) return;
+    float* values = NewValues(x, y);
+    if (values == nullptr) return;
+    // Filled before it replaces the old array: the audio reads the old values or the new ones.
+    const int32_t keptX = std::min(x, mX);
+    for (int32_t r = 0; r < y; ++r) {
+        float* line = values + static_cast<int64_t>(r) * x;
+        if (r < mY) std::copy_n(&At(0, r), keptX, line);
+        std::fill(line + (r < mY ? keptX : 0), line + x, mDefault);
     }
-    delete copy;
-    if (!wasBusy) SetBusy(false);
+    ReplaceValues(values, x, y);
+    UpdateUsers();
     mModified.store(1, std::memory_order_relaxed);
 }
 
@@ -463,13 +469,16 @@ int32_t TRealArray::InsertRows(int32_t row, int32_t count) {
     if (row < 0 || row >= mY) return 1;
     if (count <= 0) return 0;
     if (static_cast<int64_t>(mY) + count > INT32_MAX) return 1;
-    const int32_t oldY = mY;
-    Resize(mX, mY + count);
-    if (mY != oldY + count) return 1;
-    for (int32_t r = oldY - 1; r >= row; --r)
-        std::copy_n(&At(0, r), mX, &At(0, r + count));
-    for (int32_t r = row; r < row + count; ++r)
-        std::fill_n(&At(0, r), mX, mDefault);
+    const int32_t y = mY + count;
+    float* values = NewValues(mX, y);
+    if (values == nullptr) return 1;
+    const int64_t width = mX;
+    std::copy_n(mpValues, width * row, values);
+    std::fill_n(values + width * row, width * count, mDefault);
+    std::copy_n(mpValues + width * row, width * (mY - row), values + width * (row + count));
+    ReplaceValues(values, mX, y);
+    UpdateUsers();
+    mModified.store(1, std::memory_order_relaxed);
     return 0;
 }
 
@@ -478,9 +487,15 @@ int32_t TRealArray::DeleteRows(int32_t row, int32_t count) {
     if (count <= 0) return 0;
     count = std::min(count, mY - row);
     if (count == mY) return 1; // a table keeps at least one row
-    for (int32_t r = row + count; r < mY; ++r)
-        std::copy_n(&At(0, r), mX, &At(0, r - count));
-    Resize(mX, mY - count);
+    const int32_t y = mY - count;
+    float* values = NewValues(mX, y);
+    if (values == nullptr) return 1;
+    const int64_t width = mX;
+    std::copy_n(mpValues, width * row, values);
+    std::copy_n(mpValues + width * (row + count), width * (mY - row - count), values + width * row);
+    ReplaceValues(values, mX, y);
+    UpdateUsers();
+    mModified.store(1, std::memory_order_relaxed);
     return 0;
 }
 

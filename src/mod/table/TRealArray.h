@@ -75,6 +75,8 @@ public:
     void ShowFileNameOnPanels();
     // Each client's panel views redrawn (TablePanelHook::Redraw).
     void RedrawModuleViews();
+    // What the table views run when they find the table changed: every client's views drawn again.
+    void RefreshClientViews() { RedrawModuleViews(); }
     bool IsBusy() const { return mBusy.load(std::memory_order_acquire) != 0; }
 
     // --- Sizes and settings ---
@@ -97,6 +99,8 @@ public:
     const QX::GP::FileName& GetFileName() const { return mFileName; }
     const std::string& GetPath() const { return mFileName.path(); }
     bool HasUndoCopy() const;
+    // "Table Undo" is offered for this table: the shared undo copy is this table's.
+    bool CanUndo() const { return HasUndoCopy(); }
     // A position in the axis' units as a column or row position: v times the axis' unit factor
     // (mXScale, mYScale).
     double XUnitsToEntries(double v) const { return v * mXScale; }
@@ -113,6 +117,13 @@ public:
     // The column or row position as the module's settings read it (clip, interpolation).
     float XPositionToIndex(float x, const TArrayModParams& settings) const;
     float YPositionToIndex(float y, const TArrayModParams& settings) const;
+    // The same under the names the table views use for the read and write markers.
+    float ClampToColumnRange(float x, const TArrayModParams& settings) const {
+        return XPositionToIndex(x, settings);
+    }
+    float ClampToRange(float y, const TArrayModParams& settings) const {
+        return YPositionToIndex(y, settings);
+    }
     float Quantize(float v) const;
     // The value at (column, row) as a colour entry of a table of 514 entries.
     uint32_t ValueToColour(int32_t column, int32_t row, const uint32_t* colours) const;
@@ -128,12 +139,24 @@ public:
     int32_t ScaleRegionRamp(float a, float b, int32_t x, int32_t width, int32_t y, int32_t height);
     // Value (j, i) of the region becomes the former value ((j - dx) mod width, (i - dy) mod height).
     int32_t RotateRegion(int32_t x, int32_t width, int32_t dx, int32_t y, int32_t height, int32_t dy);
+    int32_t CopyRegionFrom(int32_t x, int32_t width, int32_t dx, int32_t y, int32_t height, int32_t dy) {
+        return RotateRegion(x, width, dx, y, height, dy);
+    }
     // The columns (MirrorRegionX) or the rows (MirrorRegionY) of the region in reverse order.
     int32_t MirrorRegionX(int32_t x, int32_t width, int32_t y, int32_t height);
     int32_t MirrorRegionY(int32_t x, int32_t width, int32_t y, int32_t height);
+    int32_t MirrorX(int32_t x, int32_t width, int32_t y, int32_t height) {
+        return MirrorRegionX(x, width, y, height);
+    }
+    int32_t MirrorY(int32_t x, int32_t width, int32_t y, int32_t height) {
+        return MirrorRegionY(x, width, y, height);
+    }
     // The table becomes the region (clamped to the table): width by height, its values at column 0,
     // row 0. Refused for an empty region or when memory is short.
     int32_t CropToRegion(int32_t x, int32_t width, int32_t y, int32_t height);
+    int32_t TrimToRegion(int32_t x, int32_t width, int32_t y, int32_t height) {
+        return CropToRegion(x, width, y, height);
+    }
     // A new table of the ensemble with the region's values (clamped) and this table's settings;
     // null when it cannot be sized.
     TRealArray* CopyRegion(int32_t x, int32_t width, int32_t y, int32_t height) const;
@@ -144,12 +167,18 @@ public:
     // A line along the row (wrapped into the table) from column m at value a to column n at value b,
     // the columns wrapped into the table; quantized when `quantize` > 0. Nothing for m = n.
     void DrawLine(int32_t m, float a, int32_t n, float b, int32_t row, int32_t quantize);
+    // Rows of the default value inserted before `row` (the rows from there on move down), or `count`
+    // rows from `row` on removed (a table keeps one row at least). The new array is filled before it
+    // replaces the old one, so the audio never reads rows half moved. 0 done, 1 refused.
     int32_t InsertRows(int32_t row, int32_t count);
     int32_t DeleteRows(int32_t row, int32_t count);
     // Puts a copy of the table into the ensemble's table undo slot; 1 when made.
     int32_t SaveUndoCopy();
     // Exchanges the values with the undo copy; 1 when there was one.
     int32_t SwapWithUndoCopy();
+    // The table views' names of the two: the copy saved before each edit, and "Table Undo".
+    int32_t CopyToClipboard() { return SaveUndoCopy(); }
+    int32_t Undo() { return SwapWithUndoCopy(); }
 
     // --- Files (TRealArray_Files.cpp) ---
 
@@ -222,6 +251,8 @@ private:
     // Replaces the values array by `values` of x by y (busy and a block hold around), frees the
     // old one.
     void ReplaceValues(float* values, int32_t x, int32_t y);
+    // A new array of x by y (null when too large or memory is short: "Not enough Memory!" shown).
+    float* NewValues(int32_t x, int32_t y) const;
     // The clients' voice memories take the table's values, sizes and scales again (under the
     // block hold of a replacement).
     void CopyToClientMemories();

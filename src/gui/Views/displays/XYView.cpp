@@ -43,7 +43,7 @@ int32_t Limit(int32_t v, int32_t lo, int32_t hi) {
 } // namespace
 
 XYView::XYView(int32_t panel, TessornKGLControlContainer* parent, XYViewData& data)
-    : TessornKGLControl<CtrlView>(data.mpModule), mpData(&data) {
+    : Base2DView(data.mpModule), mpData(&data) {
     (void)panel;
     (void)parent;
     mStyle = kStyleNoCentre;
@@ -134,25 +134,6 @@ void XYView::UpdateMapping() {
 }
 
 // --- The timer ---
-
-void XYView::attach(QX::KGL::Form* form) {
-    TessornKGLControl<CtrlView>::attach(form);
-    if (form != nullptr && !mTimerJoined) {
-        subscribeTimer(0, 0);
-        mTimerJoined = true;
-    }
-}
-
-void XYView::detach() {
-    if (mTimerJoined) unsubscribeTimer(0);
-    mTimerJoined = false;
-    TessornKGLControl<CtrlView>::detach();
-}
-
-int XYView::handleEvent(int code, void* record) {
-    if (code == QX::UIA::kEventTimer) OnTimer();
-    return TessornKGLControl<CtrlView>::handleEvent(code, record);
-}
 
 void XYView::ReadCursor() {
     const TSModul* module = GetModule();

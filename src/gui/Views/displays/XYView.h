@@ -10,15 +10,15 @@
 
 #include "CtrlView.h"
 #include "CtrlViewData.h"
+#include "Base2DView.h"
 #include "PanelPicture.h"
-#include "TessornKGLControl.h"
 
 #include <cstdint>
 #include <vector>
 
 class TXYViewParams;
 
-class XYView : public TessornKGLControl<CtrlView>, public XYPlotTarget {
+class XYView : public Base2DView, public XYPlotTarget {
 public:
     // The phases of a mouse action handed to SetFromMouse.
     enum MousePhase : int32_t { kMouseDown, kMouseDrag, kMouseUp };
@@ -75,10 +75,8 @@ public:
     void PlotRgbPoint(float x, float y, uint32_t colour) override;
     void PlotArgbPoint(float x, float y, uint32_t colour) override;
 
-    // --- The form-library control: the view joins its form's timer while attached ---
-    void attach(QX::KGL::Form* form) override;
-    void detach() override;
-    int handleEvent(int code, void* record) override;
+    // The timer tick of the 2D displays.
+    void Update() override { OnTimer(); }
 
     // --- State, for the tests and the benchmark ---
     const IBmp& GetField() const { return mField; }
@@ -140,5 +138,4 @@ private:
     int32_t mPlotSlot = -1;
     TStr mXText;
     TStr mYText;
-    bool mTimerJoined = false;
 };

@@ -1,5 +1,6 @@
 #include "PanelViewHooks.h"
 
+#include "ArrayView.h"
 #include "ButtonView.h"
 #include "Control_KGL.h"
 #include "CtrlView.h"
@@ -15,6 +16,7 @@
 #include "TessornKGLControlContainer.h"
 #include "TextView.h"
 #include "ViewCommands.h"
+#include "SamplerView.h"
 #include "XYView.h"
 
 #include <array>
@@ -33,9 +35,13 @@ constexpr int32_t kLampKind = 4;
 constexpr int32_t kRGBLampKind = 5;
 constexpr int32_t kMeterKind = 6;
 constexpr int32_t kXYKind = 8;
+constexpr int32_t kTapedeckKind = 17;
+constexpr int32_t kSamplerKind = 18;
 constexpr int32_t kTextKind = 11;
 constexpr int32_t kMultiTextKind = 12;
 constexpr int32_t kReceiveKind = 21;
+constexpr int32_t kEventTableKind = 15;
+constexpr int32_t kAudioTableKind = 16;
 
 std::array<CtrlViewMaker, kKinds>& Makers() {
     static std::array<CtrlViewMaker, kKinds> makers{};
@@ -212,9 +218,14 @@ void InstallPanelViewHooks() {
         {kSnapKind, MakeSnapView},
         {kReceiveKind, MakeReceiveTerminalView},
         {kXYKind, MakeView<XYViewData, XYView>},
+        {kTapedeckKind, MakeView<TapedeckViewData, TapedeckView>},
+        {kSamplerKind, MakeView<SamplerViewData, SamplerView>},
+        {kEventTableKind, MakeView<EventArrayViewData, EventArrayView>},
+        {kAudioTableKind, MakeView<AudioArrayViewData, AudioArrayView>},
     };
     for (const auto& entry : makers) {
         if (GetCtrlViewMaker(entry.kind) == nullptr) RegisterCtrlViewMaker(entry.kind, entry.maker);
     }
     InstallMacroViewHooks();
+    InstallTablePanelHook();
 }
