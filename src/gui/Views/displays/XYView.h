@@ -10,15 +10,15 @@
 
 #include "CtrlView.h"
 #include "CtrlViewData.h"
+#include "Base2DView.h"
 #include "PanelPicture.h"
-#include "TessornKGLControl.h"
 
 #include <cstdint>
 #include <vector>
 
 class TXYViewParams;
 
-class XYView : public TessornKGLControl<CtrlView>, public XYPlotTarget {
+class XYView : public Base2DView, public XYPlotTarget {
 public:
     // The phases of a mouse action handed to SetFromMouse.
     enum MousePhase : int32_t { kMouseDown, kMouseDrag, kMouseUp };
@@ -45,6 +45,14 @@ public:
     void LayoutValue() override;
     void ComputeBounds() override;
 
+    // The object types the menu offers (0 to 8, "Pixel" to "Scope"; 9 to 11 stay as set) and the
+    // incremental mode, each an undoable command.
+    static constexpr int32_t kCmdObjectType = 4300;
+    static constexpr int32_t kMenuObjectTypes = 9;
+    static constexpr int32_t kCmdIncremental = 4310;
+    void AddOwnMenuLines(std::vector<MenuLine>& lines) override;
+    bool HandleCommand(int32_t id, int32_t phase, int32_t* value) override;
+
     // One tick of the form's timer: the trace cleared and the picture redrawn when due, the queued
     // points drawn, the inputs and the cursor read; true when the view asked for a repaint.
     bool OnTimer();
@@ -67,10 +75,8 @@ public:
     void PlotRgbPoint(float x, float y, uint32_t colour) override;
     void PlotArgbPoint(float x, float y, uint32_t colour) override;
 
-    // --- The form-library control: the view joins its form's timer while attached ---
-    void attach(QX::KGL::Form* form) override;
-    void detach() override;
-    int handleEvent(int code, void* record) override;
+    // The timer tick of the 2D displays.
+    void Update() override { OnTimer(); }
 
     // --- State, for the tests and the benchmark ---
     const IBmp& GetField() const { return mField; }
@@ -132,5 +138,4 @@ private:
     int32_t mPlotSlot = -1;
     TStr mXText;
     TStr mYText;
-    bool mTimerJoined = false;
 };

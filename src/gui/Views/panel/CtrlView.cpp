@@ -310,6 +310,10 @@ int32_t CtrlView::ContextMenu(const TPoint& point) {
                                    {"Export Tapedeck Audio...", kCmdExportTape},
                                    {"Overwrite Tapedeck Audio File", kCmdOverwriteTape},
                                    kSeparator,
+                                   {"Copy Data", 4025},
+                                   {"Cut Data", 4026},
+                                   {"Paste Data", 4027},
+                                   kSeparator,
                                    structureLine,
                                    kSeparator,
                                    propertiesLine});
@@ -319,6 +323,7 @@ int32_t CtrlView::ContextMenu(const TPoint& point) {
         lines.insert(lines.end(), {structureLine, kSeparator, propertiesLine});
         break;
     }
+    AddOwnMenuLines(lines);
     const int32_t chosen = ShowMenuLines(lines, point);
     if (chosen >= 0) {
         int32_t value = 0;

@@ -18,6 +18,7 @@
 #include "TessornKGLControlContainer.h"
 #include "TextView.h"
 #include "ViewCommands.h"
+#include "SamplerView.h"
 #include "XYView.h"
 
 #include <array>
@@ -36,6 +37,8 @@ constexpr int32_t kLampKind = 4;
 constexpr int32_t kRGBLampKind = 5;
 constexpr int32_t kMeterKind = 6;
 constexpr int32_t kXYKind = 8;
+constexpr int32_t kTapedeckKind = 17;
+constexpr int32_t kSamplerKind = 18;
 constexpr int32_t kTextKind = 11;
 constexpr int32_t kMultiTextKind = 12;
 constexpr int32_t kReceiveKind = 21;
@@ -244,6 +247,8 @@ void InstallPanelViewHooks() {
         {kPictureKind, MakeView<BitmapViewData, BitmapView>},
         {kDelayGraphKind, MakeView<DelayGraphViewData, DelayGraphView>},
         {kXYKind, MakeView<XYViewData, XYView>},
+        {kTapedeckKind, MakeView<TapedeckViewData, TapedeckView>},
+        {kSamplerKind, MakeView<SamplerViewData, SamplerView>},
     };
     for (const auto& entry : makers) {
         if (GetCtrlViewMaker(entry.kind) == nullptr) RegisterCtrlViewMaker(entry.kind, entry.maker);
