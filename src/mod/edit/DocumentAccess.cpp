@@ -1,4 +1,8 @@
 #include "DocumentAccess.h"
+#include "TAudioFileBuf.h"
+#include "TAudioFileMap.h"
+#include "TAudioFileMapEntry.h"
+#include "TRecordBuffer.h"
 
 #include "ModuleTypeTable.h"
 #include "TEnsemble.h"
@@ -105,6 +109,31 @@ float NormalisedControlValue(const TSModul& module, bool second) {
 
 int32_t VoiceCountOf(const TSModul& module) {
     return module.mpMem != nullptr ? std::max<int32_t>(module.mpMem->mNumVoices, 0) : 0;
+}
+
+bool IsModuleBusy(const TSModul& module) {
+    return module.mBusy != 0;
+}
+
+IAudioBuf* PlayedSampleData(const TSModul& module) {
+    const TAudioFileMapEntry* entry = module.mpSampleEntry.load(std::memory_order_acquire);
+    TAudioFileBuf* data = entry != nullptr ? entry->GetAudioData() : nullptr;
+    return data != nullptr ? data->GetAudioBuf() : nullptr;
+}
+
+std::string SampleMapInfo(const TSModul& module) {
+    TAudioFileMap* map = module.mpSampleMap;
+    if (map == nullptr) return std::string();
+    std::string text = std::string(map->GetFileInfo().GetText()) + " - ";
+    const TAudioFileMapEntry* entry = module.mpSampleEntry.load(std::memory_order_acquire);
+    if (map->GetNumEntries() > 1 && entry != nullptr && entry->GetAudioData() != nullptr)
+        text += entry->GetAudioData()->GetFileName().fileName();
+    return text;
+}
+
+std::string TapeDeckInfo(const TSModul& module) {
+    if (!IsTapeDeckType(module.mType) || module.mpRecordBuffer == nullptr) return "No buffer!";
+    return module.mpRecordBuffer->GetFileName().fileName();
 }
 
 int32_t ControlEntryCount(const TSModul& module) {

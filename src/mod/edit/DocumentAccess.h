@@ -14,6 +14,7 @@
 #include <string>
 
 class DocumentObserver;
+class IAudioBuf;
 class ICtrlData;
 class TEnsemble;
 class TInstr;
@@ -71,6 +72,15 @@ int32_t SteppedControlPosition2(const TSModul& module, int32_t delta);
 float NormalisedControlValue(const TSModul& module, bool second);
 // The voices of the module's memory (1 for mono-only types); 0 without memory.
 int32_t VoiceCountOf(const TSModul& module);
+// Whether the module's samples are being replaced (suspended for a load or an edit).
+bool IsModuleBusy(const TSModul& module);
+// The audio of the sample map entry the sampler plays; null without one.
+IAudioBuf* PlayedSampleData(const TSModul& module);
+// The sampler's info line: its map's summary, " - ", and with more than one entry the name of the
+// entry it plays; empty without a map.
+std::string SampleMapInfo(const TSModul& module);
+// The tape deck's info line: the name of its tape's file, or "No buffer!" without a tape.
+std::string TapeDeckInfo(const TSModul& module);
 // The highest position of the control: the mouse resolution of a fader or knob, the entry count
 // of a list, switch or receive; 0 without a value source.
 int32_t ControlPositionCount(const TSModul& module);

@@ -391,7 +391,11 @@ public:
     // Points a ring holds (a power of two).
     static constexpr uint32_t kPlotRingSize = 8192;
 
-    XYViewData() = default;
+    // A new field of 150 x 150 pixels.
+    XYViewData() {
+        mDefaultWidth = 150;
+        mDefaultHeight = 150;
+    }
     ~XYViewData() override;
 
     // UI thread. A view that shows the record takes a slot (-1 when both are taken) and gives it
@@ -435,8 +439,21 @@ public:
 
 class EventArrayViewData : public ArrayViewBase {};
 class AudioArrayViewData : public ArrayViewBase {};
-class TapedeckViewData : public WaveformViewBase {};
-class SamplerViewData : public WaveformViewBase {};
+// A new wave display of a tape deck or a sampler shows 200 x 104 pixels.
+class TapedeckViewData : public WaveformViewBase {
+public:
+    TapedeckViewData() {
+        mDefaultWidth = 200;
+        mDefaultHeight = 104;
+    }
+};
+class SamplerViewData : public WaveformViewBase {
+public:
+    SamplerViewData() {
+        mDefaultWidth = 200;
+        mDefaultHeight = 104;
+    }
+};
 class DelayGraphViewData : public CtrlViewData {};
 class MacroViewData : public CtrlViewData {
 public:

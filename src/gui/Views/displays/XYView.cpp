@@ -5,12 +5,16 @@
 #include "FloatToInt.h"
 #include "Form_KGL.h"
 #include "IDrawContext.h"
+#include "TEnsemble.h"
 #include "TSModul.h"
+#include "UndoManager.h"
+#include "ViewParamsCommands.h"
 #include "ViewParams.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -522,6 +526,53 @@ int32_t XYView::OnKeyDown(QX::UIA::KeyEvent& event) {
     return 0;
 }
 
+// --- Menu ---
+
+void XYView::AddOwnMenuLines(std::vector<MenuLine>& lines) {
+    static constexpr const char* kTypes[kMenuObjectTypes] = {
+        "Pixel", "2 Pixels", "Bar", "Shadowed Bar", "Rectangle", "Cross", "2 Crosses", "Line", "Scope"};
+    lines.push_back({nullptr, -1});
+    for (int32_t type = 0; type < kMenuObjectTypes; ++type)
+        lines.push_back({kTypes[type], kCmdObjectType + type});
+    lines.push_back({nullptr, -1});
+    lines.push_back({"Incremental", kCmdIncremental});
+}
+
+bool XYView::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
+    const bool ours =
+        (id >= kCmdObjectType && id < kCmdObjectType + kMenuObjectTypes) || id == kCmdIncremental;
+    TSModul* module = GetModule();
+    const TXYViewParams* params = Params();
+    if (!ours || module == nullptr || params == nullptr) return CtrlView::HandleCommand(id, phase, value);
+    int32_t scratch = 0;
+    if (value == nullptr) value = &scratch;
+    *value = 0;
+    const bool incremental = id == kCmdIncremental;
+    switch (phase) {
+    case 1:
+        *value = 1;
+        break;
+    case 2:
+        *value = incremental ? (params->GetIncremental() != 0 ? 1 : 0)
+                             : (params->GetObjectType() == id - kCmdObjectType ? 1 : 0);
+        break;
+    case 0: {
+        TEnsemble* ensemble = EnsembleOf(*module);
+        if (ensemble == nullptr) break;
+        if (incremental)
+            ensemble->GetUndoManager().Execute(
+                std::make_unique<XYIncrementalCmd>(module, params->GetIncremental() == 0));
+        else if (params->GetObjectType() != id - kCmdObjectType)
+            ensemble->GetUndoManager().Execute(
+                std::make_unique<SetXYObjectTypeCmd>(module, id - kCmdObjectType));
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
 // --- Drawing ---
 
 void XYView::UpdateValueTexts() {
@@ -578,7 +629,8 @@ void XYView::Draw(IDrawContext& context, const TArea& update) {
     if (mTick != mRedrawGeneration) RedrawPicture();
     if ((flags & CtrlViewData::kNoGraphic) == 0 && HasField() && mGraphicArea.Intersects(update))
         context.DrawBitmap(&mField, mGraphicArea.TopLeft(), 0, nullptr);
-    if (mTick != mClearGeneration) ClearTrace();
+    // The trace is cleared by the next timer tick, just before the points queued since this one
+    // are drawn: a drawing between two ticks shows the points of the last one.
     const TXYViewParams* params = Params();
     const TArea all = mGraphicArea | mValueArea;
     if (params == nullptr || all.IsEmpty()) return;

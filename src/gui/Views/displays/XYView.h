@@ -45,6 +45,14 @@ public:
     void LayoutValue() override;
     void ComputeBounds() override;
 
+    // The object types the menu offers (0 to 8, "Pixel" to "Scope"; 9 to 11 stay as set) and the
+    // incremental mode, each an undoable command.
+    static constexpr int32_t kCmdObjectType = 4300;
+    static constexpr int32_t kMenuObjectTypes = 9;
+    static constexpr int32_t kCmdIncremental = 4310;
+    void AddOwnMenuLines(std::vector<MenuLine>& lines) override;
+    bool HandleCommand(int32_t id, int32_t phase, int32_t* value) override;
+
     // One tick of the form's timer: the trace cleared and the picture redrawn when due, the queued
     // points drawn, the inputs and the cursor read; true when the view asked for a repaint.
     bool OnTimer();

@@ -9,10 +9,13 @@
 #include "PanelTestSupport_test.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
+#include "TessornCmdHandler.h"
+#include "UndoManager.h"
 #include "ViewParams.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -335,6 +338,48 @@ TEST_F(XYPanel, QueuedPointsAreDrawnAtTheTickAndTheFadeKeepsOrClearsThem) {
         }
         EXPECT_EQ(!Marked().empty(), c.kept) << c.fade;
     }
+}
+
+TEST_F(XYPanel, TheMenuSetsTheObjectTypeAndTheIncrementalModeAsUndoSteps) {
+    ASSERT_NE(ShowXY(2), nullptr);
+    UndoManager& undo = structure->ensemble.GetUndoManager();
+    const struct Case {
+        int32_t id;
+        int32_t type;
+        int32_t incremental;
+    } cases[] = {{XYView::kCmdObjectType + 8, 8, 0},
+                 {XYView::kCmdObjectType + 0, 0, 0},
+                 {XYView::kCmdIncremental, 0, 1},
+                 {XYView::kCmdIncremental, 0, 0}};
+    for (const Case& c : cases) {
+        const int32_t typeBefore = Params()->GetObjectType();
+        const int32_t incrementalBefore = Params()->GetIncremental();
+        panelA->chooseId = c.id;
+        ASSERT_EQ(view->ContextMenu(TPoint(5, 30)), 1);
+        const FormPanel::MenuShown& menu = panelA->shownMenus.back();
+        // Every type up to "Scope" and the mode are offered, after the common lines.
+        EXPECT_EQ(menu.texts.back(), "Incremental");
+        EXPECT_EQ(std::count(menu.ids.begin(), menu.ids.end(), XYView::kCmdObjectType + 8), 1);
+        EXPECT_EQ(std::count(menu.ids.begin(), menu.ids.end(), XYView::kCmdObjectType + 9), 0);
+        EXPECT_EQ(Params()->GetObjectType(), c.type) << c.id;
+        EXPECT_EQ(Params()->GetIncremental(), c.incremental) << c.id;
+        int32_t checked = 0;
+        EXPECT_TRUE(view->HandleCommand(c.id, TessornCmdHandler::kPhaseChecked, &checked));
+        EXPECT_EQ(checked, c.id == XYView::kCmdIncremental ? c.incremental : 1) << c.id;
+        // One step, which undo takes back.
+        undo.Undo();
+        EXPECT_EQ(Params()->GetObjectType(), typeBefore) << c.id;
+        EXPECT_EQ(Params()->GetIncremental(), incrementalBefore) << c.id;
+        undo.Redo();
+    }
+    // A type the menu does not offer stays as it was set.
+    Params()->SetObjectType(11);
+    int32_t checked = 1;
+    for (int32_t t = 0; t < XYView::kMenuObjectTypes; ++t) {
+        view->HandleCommand(XYView::kCmdObjectType + t, TessornCmdHandler::kPhaseChecked, &checked);
+        EXPECT_EQ(checked, 0);
+    }
+    EXPECT_EQ(Params()->GetObjectType(), 11);
 }
 
 TEST_F(XYPanel, TheValueLineShowsLabelsAndValues) {

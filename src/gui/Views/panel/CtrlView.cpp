@@ -319,6 +319,7 @@ int32_t CtrlView::ContextMenu(const TPoint& point) {
         lines.insert(lines.end(), {structureLine, kSeparator, propertiesLine});
         break;
     }
+    AddOwnMenuLines(lines);
     const int32_t chosen = ShowMenuLines(lines, point);
     if (chosen >= 0) {
         int32_t value = 0;

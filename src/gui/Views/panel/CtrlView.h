@@ -136,6 +136,9 @@ public:
     // in a message box. Nothing without a filled clipboard.
     static void PasteStructureClipboard(TSModul& module);
 
+    // Lines a kind adds at the end of the context menu (with its own commands); none here.
+    virtual void AddOwnMenuLines(std::vector<MenuLine>& lines) { (void)lines; }
+
     // Takes the palette's cell references anew from the module's instrument.
     void RefreshPalette();
     // The region a notification code redraws, in container coordinates; false when it is empty.
