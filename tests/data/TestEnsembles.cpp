@@ -453,7 +453,7 @@ void BuildDisplayViews(TEnsemble& ensemble, const std::string& inputs) {
         Wire(ensemble, middle, 0, mixer, 3);
         TSModul* voices = Insert(ensemble, xyBox, MT_AudioVoiceCombiner);
         Wire(ensemble, mixer, 0, voices, 0);
-        Wire(ensemble, voices, 0, field, axis);
+        Wire(ensemble, mixer, 0, field, axis);
         Wire(ensemble, voices, 0, terminals[axis], 0);
     }
     Wire(ensemble, xyBox, 0, out, 0);
