@@ -249,156 +249,155 @@ void RunWaveformBenchmark() {
         tree.ensemble.GetUndoManager().Clear();
     }
     RegisterCtrlViewMaker(kSamplerKind, previous);
-    // 20 envelope curves of 200 columns on a form, polled on one tick of the form's timer: each computes
-    // its curve, compares it with the one drawn and repaints when it changed. Half of them are muted and
-    // unmuted in turn, so their curves change every tick. Milliseconds per tick, repaint included.
-    void RunGraphBenchmark() {
-        constexpr int kGraphs = 20, kTicks = 200;
-        proctest::Structure tree;
-        OwningInstrument(*tree.top)->DerivePanelColors();
-        DisplayPanel panel;
-        panel.form.setSize({4 * 210, 5 * 80});
-        panel.form.updateAppearance();
-        std::vector<TSModul*> graphs;
-        for (int i = 0; i < kGraphs; ++i) {
-            TSModul* envelope = modtest::CreateThroughHistory(tree.ensemble, tree.top.get(), MT_ADSREnv);
-            envelope->SetAlwaysActive(1);
-            graphs.push_back(envelope);
-        }
-        tree.Update();
-        for (int i = 0; i < kGraphs; ++i) {
-            CtrlViewData* record = ControlDataOf(*graphs[static_cast<size_t>(i)])->GetData(1);
-            record->SetCtrlSize(TPoint(200, 60));
-            const int x = i % 4 * 210, y = i / 4 * 80;
-            record->mArea = TArea(x, y, x, y);
-            record->SetVisible(true);
-            record->RemoveViews();
-            record->CreateViewIn(panel, 1);
-        }
-        QX::UIA::Picture picture;
-        const QX::KGL::Size size = panel.form.getSize();
-        picture.create(size.width, size.height);
-        panel.form.paint(picture, QX::GP::Region(QX::KGL::Rect{0, 0, size.width, size.height}));
-        panel.form.clearDirty();
-        const auto start = std::chrono::steady_clock::now();
-        for (int tick = 0; tick < kTicks; ++tick) {
-            for (int i = 0; i < kGraphs; i += 2)
-                graphs[static_cast<size_t>(i)]->SetMute(tick % 2 == 0);
-            int record = 0;
-            panel.form.handleEvent(QX::UIA::kEventTimer, &record);
-            QX::GP::Region dirty;
-            if (panel.form.getDirtyRegion(dirty)) panel.form.paint(picture, dirty);
-            panel.form.clearDirty();
-        }
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-            kTicks;
-        std::printf("%d envelope curves of 200 columns polled on one tick, repaint included: %.4f ms\n",
-                    kGraphs, ms);
-        for (TSModul* graph : graphs)
-            ControlDataOf(*graph)->GetData(1)->RemoveViews();
-        tree.ensemble.GetUndoManager().Clear();
-    }
+}
 
-    // 44 100 points on a circle (one second of an XY control fed by a sine and a cosine at 44.1 kHz),
-    // queued by the audio side in the portions of a 20 ms timer tick and drawn by the view's ticks into a
-    // 300 x 300 field. Prints the view's time for the second's points.
-    void RunXYBenchmark() {
-        constexpr int kPoints = 44100, kPerTick = 882, kRounds = 20;
-        InstallPanelViewHooks();
-        proctest::Structure tree;
-        OwningInstrument(*tree.top)->DerivePanelColors();
-        DisplayPanel panel;
-        panel.form.setSize({320, 340});
-        TSModul* xy = modtest::CreateThroughHistory(tree.ensemble, tree.top.get(), MT_XY);
-        auto* record = dynamic_cast<XYViewData*>(ControlDataOf(*xy)->GetData(1));
-        if (record == nullptr) return;
-        record->mDefaultWidth = 300;
-        record->mDefaultHeight = 300;
-        record->Params()->SetObjectType(9);
-        record->mArea = TArea(0, 0, 0, 0);
-        record->CreateViewIn(panel, 1);
-        auto* view = dynamic_cast<XYView*>(record->mpViewA);
-        if (view == nullptr) {
-            std::printf("XY points: no view\n");
-            return;
-        }
-        view->OnValueChanged();
-        auto queue = [&](int first) {
-            for (int i = first; i < first + kPerTick && i < kPoints; ++i) {
-                const double phase = 2.0 * 3.14159265358979 * 441.0 * i / 44100.0;
-                record->PlotPointRGB(static_cast<float>(0.5 + 0.4 * std::sin(phase)),
-                                     static_cast<float>(0.5 + 0.4 * std::cos(phase)), 0x40c0ffu);
-            }
-        };
-        // The points alone: the ring drained into the field.
-        double pointsMs = 0.0;
-        // Whole ticks: the trace cleared, the picture redrawn, the points drawn.
-        double ticksMs = 0.0;
-        for (int round = 0; round < kRounds; ++round) {
-            for (int first = 0; first < kPoints; first += kPerTick) {
-                queue(first);
-                auto start = std::chrono::steady_clock::now();
-                record->TakePlotPoints(view->GetPlotSlot(), *view);
-                pointsMs +=
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                        .count();
-                queue(first);
-                start = std::chrono::steady_clock::now();
-                view->OnTimer();
-                ticksMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                               .count();
-            }
-        }
-        std::printf(
-            "%d XY points drawn from the view's ring: %.4f ms (goal under 2 ms); the second's %d timer "
-            "ticks with their clears of a 300 x 300 field: %.4f ms; %llu dropped\n",
-            kPoints, pointsMs / kRounds, (kPoints + kPerTick - 1) / kPerTick, ticksMs / kRounds,
-            static_cast<unsigned long long>(record->DroppedPlotPoints()));
+// 20 envelope curves of 200 columns on a form, polled on one tick of the form's timer: each computes
+// its curve, compares it with the one drawn and repaints when it changed. Half of them are muted and
+// unmuted in turn, so their curves change every tick. Milliseconds per tick, repaint included.
+void RunGraphBenchmark() {
+    constexpr int kGraphs = 20, kTicks = 200;
+    proctest::Structure tree;
+    OwningInstrument(*tree.top)->DerivePanelColors();
+    DisplayPanel panel;
+    panel.form.setSize({4 * 210, 5 * 80});
+    panel.form.updateAppearance();
+    std::vector<TSModul*> graphs;
+    for (int i = 0; i < kGraphs; ++i) {
+        TSModul* envelope = modtest::CreateThroughHistory(tree.ensemble, tree.top.get(), MT_ADSREnv);
+        envelope->SetAlwaysActive(1);
+        graphs.push_back(envelope);
+    }
+    tree.Update();
+    for (int i = 0; i < kGraphs; ++i) {
+        CtrlViewData* record = ControlDataOf(*graphs[static_cast<size_t>(i)])->GetData(1);
+        record->SetCtrlSize(TPoint(200, 60));
+        const int x = i % 4 * 210, y = i / 4 * 80;
+        record->mArea = TArea(x, y, x, y);
+        record->SetVisible(true);
         record->RemoveViews();
-        tree.ensemble.GetUndoManager().Clear();
+        record->CreateViewIn(panel, 1);
     }
+    QX::UIA::Picture picture;
+    const QX::KGL::Size size = panel.form.getSize();
+    picture.create(size.width, size.height);
+    panel.form.paint(picture, QX::GP::Region(QX::KGL::Rect{0, 0, size.width, size.height}));
+    panel.form.clearDirty();
+    const auto start = std::chrono::steady_clock::now();
+    for (int tick = 0; tick < kTicks; ++tick) {
+        for (int i = 0; i < kGraphs; i += 2)
+            graphs[static_cast<size_t>(i)]->SetMute(tick % 2 == 0);
+        int record = 0;
+        panel.form.handleEvent(QX::UIA::kEventTimer, &record);
+        QX::GP::Region dirty;
+        if (panel.form.getDirtyRegion(dirty)) panel.form.paint(picture, dirty);
+        panel.form.clearDirty();
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kTicks;
+    std::printf("%d envelope curves of 200 columns polled on one tick, repaint included: %.4f ms\n", kGraphs,
+                ms);
+    for (TSModul* graph : graphs)
+        ControlDataOf(*graph)->GetData(1)->RemoveViews();
+    tree.ensemble.GetUndoManager().Clear();
+}
 
-    // A box of the layout that keeps its rectangle, place and minimized state.
-    class BenchBox : public EnsembleLayoutBox {
-    public:
-        BenchBox(int32_t width, int32_t height) : mRect(0, 0, width, height) {}
-        TArea GetLayoutRect() const override { return mRect; }
-        void SetLayoutRect(const TArea& rect) override { mRect = rect; }
-        bool IsLayoutMinimized() const override { return false; }
-        void SetLayoutMinimized(bool) override {}
-        TPoint GetLayoutPlace() const override { return mPlace; }
-        void SetLayoutPlace(const TPoint& place) override { mPlace = place; }
-
-    private:
-        TArea mRect;
-        TPoint mPlace = TPoint(-1, -1);
+// 44 100 points on a circle (one second of an XY control fed by a sine and a cosine at 44.1 kHz),
+// queued by the audio side in the portions of a 20 ms timer tick and drawn by the view's ticks into a
+// 300 x 300 field. Prints the view's time for the second's points.
+void RunXYBenchmark() {
+    constexpr int kPoints = 44100, kPerTick = 882, kRounds = 20;
+    InstallPanelViewHooks();
+    proctest::Structure tree;
+    OwningInstrument(*tree.top)->DerivePanelColors();
+    DisplayPanel panel;
+    panel.form.setSize({320, 340});
+    TSModul* xy = modtest::CreateThroughHistory(tree.ensemble, tree.top.get(), MT_XY);
+    auto* record = dynamic_cast<XYViewData*>(ControlDataOf(*xy)->GetData(1));
+    if (record == nullptr) return;
+    record->mDefaultWidth = 300;
+    record->mDefaultHeight = 300;
+    record->Params()->SetObjectType(9);
+    record->mArea = TArea(0, 0, 0, 0);
+    record->CreateViewIn(panel, 1);
+    auto* view = dynamic_cast<XYView*>(record->mpViewA);
+    if (view == nullptr) {
+        std::printf("XY points: no view\n");
+        return;
+    }
+    view->OnValueChanged();
+    auto queue = [&](int first) {
+        for (int i = first; i < first + kPerTick && i < kPoints; ++i) {
+            const double phase = 2.0 * 3.14159265358979 * 441.0 * i / 44100.0;
+            record->PlotPointRGB(static_cast<float>(0.5 + 0.4 * std::sin(phase)),
+                                 static_cast<float>(0.5 + 0.4 * std::cos(phase)), 0x40c0ffu);
+        }
     };
+    // The points alone: the ring drained into the field.
+    double pointsMs = 0.0;
+    // Whole ticks: the trace cleared, the picture redrawn, the points drawn.
+    double ticksMs = 0.0;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int first = 0; first < kPoints; first += kPerTick) {
+            queue(first);
+            auto start = std::chrono::steady_clock::now();
+            record->TakePlotPoints(view->GetPlotSlot(), *view);
+            pointsMs +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            queue(first);
+            start = std::chrono::steady_clock::now();
+            view->OnTimer();
+            ticksMs +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    std::printf("%d XY points drawn from the view's ring: %.4f ms (goal under 2 ms); the second's %d timer "
+                "ticks with their clears of a 300 x 300 field: %.4f ms; %llu dropped\n",
+                kPoints, pointsMs / kRounds, (kPoints + kPerTick - 1) / kPerTick, ticksMs / kRounds,
+                static_cast<unsigned long long>(record->DroppedPlotPoints()));
+    record->RemoveViews();
+    tree.ensemble.GetUndoManager().Clear();
+}
 
-    // 100 boxes in 10 rows; each round the first box of every row changes its width, so that the pass
-    // moves every box. Milliseconds per pass.
-    double LayoutPasses(int count, int rounds) {
-        EnsembleLayout layout;
-        BenchBox top(300, 23);
-        std::vector<std::unique_ptr<BenchBox>> boxes;
-        for (int i = 0; i < count; ++i) {
-            boxes.push_back(std::make_unique<BenchBox>(100 + 4 * (i % 7), 60 + 8 * (i % 5)));
-            boxes.back()->SetLayoutPlace(TPoint(i % 10, i / 10));
-            layout.Insert(*boxes.back(), TPoint());
+// A box of the layout that keeps its rectangle, place and minimized state.
+class BenchBox : public EnsembleLayoutBox {
+public:
+    BenchBox(int32_t width, int32_t height) : mRect(0, 0, width, height) {}
+    TArea GetLayoutRect() const override { return mRect; }
+    void SetLayoutRect(const TArea& rect) override { mRect = rect; }
+    bool IsLayoutMinimized() const override { return false; }
+    void SetLayoutMinimized(bool) override {}
+    TPoint GetLayoutPlace() const override { return mPlace; }
+    void SetLayoutPlace(const TPoint& place) override { mPlace = place; }
+
+private:
+    TArea mRect;
+    TPoint mPlace = TPoint(-1, -1);
+};
+
+// 100 boxes in 10 rows; each round the first box of every row changes its width, so that the pass
+// moves every box. Milliseconds per pass.
+double LayoutPasses(int count, int rounds) {
+    EnsembleLayout layout;
+    BenchBox top(300, 23);
+    std::vector<std::unique_ptr<BenchBox>> boxes;
+    for (int i = 0; i < count; ++i) {
+        boxes.push_back(std::make_unique<BenchBox>(100 + 4 * (i % 7), 60 + 8 * (i % 5)));
+        boxes.back()->SetLayoutPlace(TPoint(i % 10, i / 10));
+        layout.Insert(*boxes.back(), TPoint());
+    }
+    layout.Pass(&top);
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < count; i += 10) {
+            TArea r = boxes[static_cast<size_t>(i)]->GetLayoutRect();
+            r.right = r.left + 100 + 4 * (round % 2);
+            boxes[static_cast<size_t>(i)]->SetLayoutRect(r);
         }
         layout.Pass(&top);
-        const auto start = std::chrono::steady_clock::now();
-        for (int round = 0; round < rounds; ++round) {
-            for (int i = 0; i < count; i += 10) {
-                TArea r = boxes[static_cast<size_t>(i)]->GetLayoutRect();
-                r.right = r.left + 100 + 4 * (round % 2);
-                boxes[static_cast<size_t>(i)]->SetLayoutRect(r);
-            }
-            layout.Pass(&top);
-        }
-        const auto end = std::chrono::steady_clock::now();
-        return std::chrono::duration<double, std::milli>(end - start).count() / rounds;
     }
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count() / rounds;
+}
 
 } // namespace
 
