@@ -21,6 +21,7 @@
 #include "TAudioFileMapEntry.h"
 #include "TRealArray.h"
 #include "ViewParams.h"
+#include "Picture_UIA.h"
 
 #include "Common/Init_GP.h"
 #include "System/Registry_GP.h"
@@ -445,6 +446,13 @@ TEST(TestEnsembles, TheDisplayViewsEnsembleFeedsItsXYFieldACircleHeardOnBothChan
     ASSERT_TRUE(controller.LoadEnsembleFile(PlatformName(committed + "/" + testensembles::kDisplayViews)))
         << LastMessage();
     ensemble.UpdateProcessing();
+    // The field's panel-A view takes the points that the audio routine plots, as the view on the
+    // open panel does.
+    TSModul* field = ChildNamed(ChildNamed(ensemble.mpTopModule, "XY"), "Field");
+    ASSERT_NE(field, nullptr);
+    auto& plotted = dynamic_cast<XYViewData&>(*field->mpCtrlData->GetData(1));
+    const int32_t slot = plotted.AttachPlotView();
+    ASSERT_GE(slot, 0);
 
     // No note: the field's inputs (heard on the left and the right channel) run from the start, a
     // sine and a cosine of one pitch about 0.5: every frame lies 0.4 from the field's middle.
@@ -472,6 +480,29 @@ TEST(TestEnsembles, TheDisplayViewsEnsembleFeedsItsXYFieldACircleHeardOnBothChan
     EXPECT_NEAR(*xHigh, 0.9f, 0.01f);
     EXPECT_NEAR(*yLow, 0.1f, 0.01f);
     EXPECT_NEAR(*yHigh, 0.9f, 0.01f);
+
+    // The plotted points drawn into a field of 150 by 150 pixels lie on the circle of 60 pixels
+    // about its middle, within a pixel, all round.
+    constexpr uint32_t kBackground = 0xff123456u;
+    QX::UIA::Picture picture;
+    picture.create(150, 150);
+    picture.fill(kBackground);
+    EXPECT_GT(plotted.DrawPlotPoints(slot, picture), 0) << "nothing was plotted";
+    int onCircle = 0;
+    bool quarters[4] = {};
+    for (int row = 0; row < 150; ++row)
+        for (int column = 0; column < 150; ++column) {
+            if (picture.getPixel(column, row) == kBackground) continue;
+            ++onCircle;
+            const double dx = column + 0.5 - 75.0;
+            const double dy = row + 0.5 - 75.0;
+            EXPECT_NEAR(std::hypot(dx, dy), 60.0, 1.0) << "pixel (" << column << ", " << row << ")";
+            quarters[(dx < 0 ? 1 : 0) + (dy < 0 ? 2 : 0)] = true;
+        }
+    EXPECT_GT(onCircle, 300);
+    for (bool quarter : quarters)
+        EXPECT_TRUE(quarter) << "a quarter of the circle is missing";
+    plotted.DetachPlotView(slot);
 }
 
 } // namespace

@@ -11,10 +11,12 @@ namespace type_ports {
 constexpr TOutPortData kOutConstantRecords[] = {Out("", kMonoAudio)};
 constexpr TOutPortTable kOutConstant = Ports(kOutConstantRecords);
 
-// 25 XY: four inputs, three outputs.
-constexpr TInPortData kInXYRecords[] = {In("", kMonoAudio, 0), In("", kMonoAudio, 0), In("", kMonoAudio, 0),
-                                        In("", kMonoAudio, 0)};
-constexpr TOutPortData kOutXYRecords[] = {Out("", kMonoAudio), Out("", kMonoAudio), Out("", kMonoAudio)};
+// 25 XY: four inputs, three outputs. X, Y, colour and the object's fourth value on input entries 0
+// to 3; the outputs on output values 0 to 2.
+constexpr TInPortData kInXYRecords[] = {In("", kMonoAudio, 0), In("", kMonoAudio, 1), In("", kMonoAudio, 2),
+                                        In("", kMonoAudio, 3)};
+constexpr TOutPortData kOutXYRecords[] = {Out("", kMonoAudio, 0), Out("", kMonoAudio, 1),
+                                          Out("", kMonoAudio, 2)};
 constexpr TInPortTable kInXY = Ports(kInXYRecords);
 constexpr TOutPortTable kOutXY = Ports(kOutXYRecords);
 
