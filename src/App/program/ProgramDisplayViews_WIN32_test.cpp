@@ -26,6 +26,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -91,6 +92,55 @@ std::vector<int16_t> FramesFrom(const std::string& path, std::size_t frame) {
     in.read(reinterpret_cast<char*>(both.data()), static_cast<std::streamsize>(both.size() * 2));
     both.resize(static_cast<std::size_t>(in.gcount()) / 4 * 2);
     return both;
+}
+
+// The bounding box of the pixels of the colour in the picture (empty when there is none) and their
+// count.
+struct ColourBox {
+    RECT box = {0, 0, 0, 0};
+    int count = 0;
+};
+
+ColourBox BoxOf(const gui::Image& image, uint32_t colour) {
+    ColourBox found;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            if (image.at(x, y) != colour) continue;
+            if (found.count++ == 0) found.box = {x, y, x + 1, y + 1};
+            found.box.left = std::min<LONG>(found.box.left, x);
+            found.box.top = std::min<LONG>(found.box.top, y);
+            found.box.right = std::max<LONG>(found.box.right, x + 1);
+            found.box.bottom = std::max<LONG>(found.box.bottom, y + 1);
+        }
+    return found;
+}
+
+// The circle that the field shows: the colour whose pixels span a square of about the expected
+// diameter (the trace's colour), every one of its pixels within a pixel of the circle through the
+// square's middle; what is wrong, or empty.
+std::string CheckCircle(const gui::Image& shot, double radius) {
+    std::map<uint32_t, int> counts;
+    for (uint32_t pixel : shot.pixels)
+        ++counts[pixel];
+    for (const auto& [colour, count] : counts) {
+        if (count < 200) continue;
+        const ColourBox ring = BoxOf(shot, colour);
+        const double width = ring.box.right - ring.box.left;
+        const double height = ring.box.bottom - ring.box.top;
+        if (std::fabs(width - 2 * radius) > 3 || std::fabs(height - 2 * radius) > 3) continue;
+        const double cx = (ring.box.left + ring.box.right) / 2.0;
+        const double cy = (ring.box.top + ring.box.bottom) / 2.0;
+        for (int y = ring.box.top; y < ring.box.bottom; ++y)
+            for (int x = ring.box.left; x < ring.box.right; ++x) {
+                if (shot.at(x, y) != colour) continue;
+                const double off = std::hypot(x + 0.5 - cx, y + 0.5 - cy) - radius;
+                if (std::fabs(off) > 1.0)
+                    return "the pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") lies " +
+                           std::to_string(off) + " pixels off the circle";
+            }
+        return {};
+    }
+    return "no colour of the field traces a circle of radius " + std::to_string(radius);
 }
 
 // What a saved display-views ensemble holds, read back by the program's own reader: the values
@@ -180,6 +230,7 @@ TEST(ProgramDisplayViews, EachPanelShowsItsBackBufferTheFieldIsFedACircleAndTheS
     ASSERT_TRUE(run.waitForTitle(kTitle)) << "the title reads " << run.title();
 
     // Every panel window opened with the file; each, at the front, is its back buffer on the screen.
+    std::map<std::string, HWND> panels;
     std::map<std::string, HWND> painters;
     for (const char* instrument : kInstruments) {
         SCOPED_TRACE(instrument);
@@ -196,18 +247,38 @@ TEST(ProgramDisplayViews, EachPanelShowsItsBackBufferTheFieldIsFedACircleAndTheS
         Activate(panel);
         HWND painter = PaintingWindow(panel, dumps);
         ASSERT_NE(painter, nullptr) << "the panel window wrote no back buffer";
+        panels[instrument] = panel;
         painters[instrument] = painter;
         gui::Image shot, buffer;
         EXPECT_EQ(ClientWrongPixelsOnceShown(painter, dumps, std::string("program-displays-") + instrument,
                                              &shot, &buffer),
                   0);
-        std::string name = instrument;
-        for (char& c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (const char* output = std::getenv("TESSORN_GUI_OUTPUT")) {
-            EXPECT_TRUE(kgltest::WritePng(std::string("Z:") + output + "/display-views-" + name + ".png",
-                                          shot.width, shot.height, shot.pixels));
+        // The kept pictures: the XY field's trace grows while the program plays, so its picture
+        // is checked for the circle below instead.
+        if (std::string(instrument) != "XY") {
+            std::string name = instrument;
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            ExpectKeptPicture(displaysRun.data, shot, "display-views-" + name + ".png");
         }
+    }
+
+    // The field plots the points its inputs get at audio rate, the trace kept: a circle of 0.4 of
+    // the field's 150 pixels about its middle, each of its pixels within a pixel of the circle.
+    {
+        std::string wrong = "no picture";
+        gui::Image shot, buffer;
+        Activate(panels["XY"]);
+        gui::pumpUntil(
+            [&] {
+                if (ClientWrongPixelsOnceShown(painters["XY"], dumps, "program-displays-xy-circle", &shot,
+                                               &buffer) == 0)
+                    wrong = CheckCircle(shot, 0.4 * 150);
+                if (!wrong.empty()) Sleep(200);
+                return wrong.empty();
+            },
+            30000);
+        EXPECT_EQ(wrong, "");
     }
 
     // The field's instrument plays from the start: the left channel is the sine and the right the
