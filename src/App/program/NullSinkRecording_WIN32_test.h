@@ -37,6 +37,35 @@ inline std::string WindowsPath(const std::string& unixPath) {
     return path;
 }
 
+// What a test of a step that records the null sink (tessorn_program_sound_step) needs of the run:
+// the display, the recording, the program and the source tree, or why it skips.
+struct SinkStepRun {
+    std::string skip;     // why the test skips, or empty
+    std::string program;  // tessorn.exe, as a Windows path
+    std::string ensemble; // the fixture of tests/data the test opens, as a Windows path (or empty)
+    std::string raw;      // the recording of the null sink, as a Windows path
+    std::string data;     // the source tree
+};
+
+// The run of the step named (for the skip's text) with the fixture of tests/data (none: null).
+inline SinkStepRun SinkStepPrerequisites(const std::string& step, const char* fixture) {
+    SinkStepRun run;
+    const char* raw = std::getenv("TESSORN_NULL_SINK_RAW");
+    const char* data = std::getenv("TESSORN_TEST_DATA");
+    if (!gui::displayAvailable())
+        run.skip = "needs the run's display";
+    else if (raw == nullptr)
+        run.skip = "runs in the " + step + " step, which plays into the null sink";
+    else if (ProgramPath().empty() || data == nullptr)
+        run.skip = "TESSORN_PROGRAM and TESSORN_TEST_DATA name the program and the source tree";
+    if (!run.skip.empty()) return run;
+    run.program = ProgramPath();
+    run.data = data;
+    if (fixture != nullptr) run.ensemble = WindowsPath(std::string(data) + "/tests/data/" + fixture);
+    run.raw = "Z:" + std::string(raw);
+    return run;
+}
+
 // The recording of the null sink's monitor, which parec extends while the test runs.
 class Recording {
 public:

@@ -47,29 +47,10 @@ constexpr char kTitle[] = "Tessorn 4 - display-views.ens";
 // The instruments of the ensemble, by the titles of their panel windows.
 const char* const kInstruments[] = {"Table", "Envelope", "XY", "Sampler"};
 
-// What the test needs of the run: the display, the recording, the program and the sources.
-struct DisplaysRun {
-    std::string skip;
-    std::string program;
-    std::string raw;  // the recording of the null sink
-    std::string data; // the source tree
-};
+using DisplaysRun = SinkStepRun;
 
 DisplaysRun DisplaysPrerequisites() {
-    DisplaysRun run;
-    const char* raw = std::getenv("TESSORN_NULL_SINK_RAW");
-    const char* data = std::getenv("TESSORN_TEST_DATA");
-    if (!gui::displayAvailable())
-        run.skip = "needs the run's display";
-    else if (raw == nullptr)
-        run.skip = "runs in the program_display_views step, which plays into the null sink";
-    else if (ProgramPath().empty() || data == nullptr)
-        run.skip = "TESSORN_PROGRAM and TESSORN_TEST_DATA name the program and the source tree";
-    if (!run.skip.empty()) return run;
-    run.program = ProgramPath();
-    run.data = data;
-    run.raw = "Z:" + std::string(raw);
-    return run;
+    return SinkStepPrerequisites("program_display_views", nullptr);
 }
 
 // The panel window made the active MDI child, above the other panel windows, as a click on its

@@ -38,28 +38,10 @@ constexpr char kPanelSuffix[] = " - Panel";
 // box, 23 tall, then the first row 4 pixels below it; the header is the box's top 23 pixels).
 constexpr POINT kLeadBox = {196, 42};
 
-struct EnsemblePanelRun {
-    std::string skip;
-    std::string program;
-    std::string ensemble;
-    std::string data; // the source tree
-};
+using EnsemblePanelRun = SinkStepRun;
 
 EnsemblePanelRun Prerequisites() {
-    EnsemblePanelRun run;
-    const char* raw = std::getenv("TESSORN_NULL_SINK_RAW");
-    const char* data = std::getenv("TESSORN_TEST_DATA");
-    if (!gui::displayAvailable())
-        run.skip = "needs the run's display";
-    else if (raw == nullptr)
-        run.skip = "runs in the program_ensemble_panel step, which gives the program its audio device";
-    else if (ProgramPath().empty() || data == nullptr)
-        run.skip = "TESSORN_PROGRAM and TESSORN_TEST_DATA name the program and the source tree";
-    if (!run.skip.empty()) return run;
-    run.program = ProgramPath();
-    run.data = data;
-    run.ensemble = WindowsPath(std::string(data) + "/tests/data/ensemble-panel.ens");
-    return run;
+    return SinkStepPrerequisites("program_ensemble_panel", "ensemble-panel.ens");
 }
 
 // The visible MDI child whose title ends in the suffix (or is the suffix).

@@ -31,28 +31,10 @@ namespace fs = std::filesystem;
 constexpr char kTitle[] = "Tessorn 4 - macro-panel.ens";
 constexpr char kPanelTitle[] = "Macro - Panel";
 
-struct MacroPanelRun {
-    std::string skip;
-    std::string program;
-    std::string ensemble;
-    std::string data; // the source tree
-};
+using MacroPanelRun = SinkStepRun;
 
 MacroPanelRun Prerequisites() {
-    MacroPanelRun run;
-    const char* raw = std::getenv("TESSORN_NULL_SINK_RAW");
-    const char* data = std::getenv("TESSORN_TEST_DATA");
-    if (!gui::displayAvailable())
-        run.skip = "needs the run's display";
-    else if (raw == nullptr)
-        run.skip = "runs in the program_macro_panel step, which gives the program its audio device";
-    else if (ProgramPath().empty() || data == nullptr)
-        run.skip = "TESSORN_PROGRAM and TESSORN_TEST_DATA name the program and the source tree";
-    if (!run.skip.empty()) return run;
-    run.program = ProgramPath();
-    run.data = data;
-    run.ensemble = WindowsPath(std::string(data) + "/tests/data/macro-panel.ens");
-    return run;
+    return SinkStepPrerequisites("program_macro_panel", "macro-panel.ens");
 }
 
 TEST(ProgramMacroPanel, AClickInTheMacroReachesItsButtonAndTheSelectorRecallsASnapshot) {

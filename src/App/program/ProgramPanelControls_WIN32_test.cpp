@@ -43,31 +43,10 @@ struct Panel {
     HWND painter = nullptr;
 };
 
-// What the test needs of the run: the display, the recording, the program and the sources.
-struct ControlsRun {
-    std::string skip;
-    std::string program;
-    std::string ensemble;
-    std::string raw;  // the recording of the null sink
-    std::string data; // the source tree
-};
+using ControlsRun = SinkStepRun;
 
 ControlsRun ControlsPrerequisites() {
-    ControlsRun run;
-    const char* raw = std::getenv("TESSORN_NULL_SINK_RAW");
-    const char* data = std::getenv("TESSORN_TEST_DATA");
-    if (!gui::displayAvailable())
-        run.skip = "needs the run's display";
-    else if (raw == nullptr)
-        run.skip = "runs in the program_panel_controls step, which plays into the null sink";
-    else if (ProgramPath().empty() || data == nullptr)
-        run.skip = "TESSORN_PROGRAM and TESSORN_TEST_DATA name the program and the source tree";
-    if (!run.skip.empty()) return run;
-    run.program = ProgramPath();
-    run.data = data;
-    run.ensemble = WindowsPath(std::string(data) + "/tests/data/panel-controls.ens");
-    run.raw = "Z:" + std::string(raw);
-    return run;
+    return SinkStepPrerequisites("program_panel_controls", "panel-controls.ens");
 }
 
 // A key of the computer keyboard (a letter) as the keyboard sends it.

@@ -38,31 +38,17 @@ constexpr char kPanelTitle[] = "Knobs - Panel";
 constexpr POINT kLevelKnob = {32, 63};
 constexpr POINT kEmptyPanel = {400, 250};
 
-// What the panel test needs of the run: the display, the recording, the program and the sources.
-struct PanelRun {
-    std::string skip;
-    std::string program;
-    std::string ensemble;
-    std::string raw;
-    std::string notes; // the frames of each key, for the pitch check after the run
-    std::string data;  // the source tree
+// The step's run, and the file the test leaves the frames of each key in for the pitch check
+// after the run.
+struct PanelRun : SinkStepRun {
+    std::string notes;
 };
 
 PanelRun PanelPrerequisites() {
     PanelRun run;
-    const char* raw = std::getenv("TESSORN_NULL_SINK_RAW");
-    const char* data = std::getenv("TESSORN_TEST_DATA");
-    if (!gui::displayAvailable())
-        run.skip = "needs the run's display";
-    else if (raw == nullptr)
-        run.skip = "runs in the program_panel step, which records the null sink";
-    else if (ProgramPath().empty() || data == nullptr)
-        run.skip = "TESSORN_PROGRAM and TESSORN_TEST_DATA name the program and the source tree";
+    static_cast<SinkStepRun&>(run) = SinkStepPrerequisites("program_panel", "knob-panel.ens");
     if (!run.skip.empty()) return run;
-    run.program = ProgramPath();
-    run.data = data;
-    run.ensemble = WindowsPath(std::string(data) + "/tests/data/knob-panel.ens");
-    run.raw = "Z:" + std::string(raw);
+    const char* raw = std::getenv("TESSORN_NULL_SINK_RAW");
     run.notes = "Z:" + (fs::path(raw).parent_path() / "panel-notes.txt").generic_string();
     return run;
 }

@@ -30,29 +30,10 @@ namespace {
 
 using namespace tessorn::testing::program;
 
-// What the sound tests need of the run: the display, the recording, the program and the ensemble.
-struct SoundRun {
-    std::string skip; // why the test skips, or empty
-    std::string program;
-    std::string ensemble;
-    std::string raw;
-};
+using SoundRun = SinkStepRun;
 
 SoundRun Prerequisites() {
-    SoundRun run;
-    const char* raw = std::getenv("TESSORN_NULL_SINK_RAW");
-    const char* data = std::getenv("TESSORN_TEST_DATA");
-    if (!gui::displayAvailable())
-        run.skip = "needs the run's display";
-    else if (raw == nullptr)
-        run.skip = "runs in the program_sound step, which records the null sink";
-    else if (ProgramPath().empty() || data == nullptr)
-        run.skip = "TESSORN_PROGRAM and TESSORN_TEST_DATA name the program and the source tree";
-    if (!run.skip.empty()) return run;
-    run.program = ProgramPath();
-    run.ensemble = WindowsPath(std::string(data) + "/tests/data/sine-note.ens");
-    run.raw = "Z:" + std::string(raw);
-    return run;
+    return SinkStepPrerequisites("program_sound", "sine-note.ens");
 }
 
 // Starts the program with the ensemble and waits until it shows it, with the sink quiet; what went
