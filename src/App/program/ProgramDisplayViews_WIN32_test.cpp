@@ -96,6 +96,34 @@ ColourBox BoxOf(const gui::Image& image, uint32_t colour) {
     return found;
 }
 
+// The table display's background, 0x00RRGGBB.
+constexpr uint32_t kGraphBackground = 0x4c4c4c;
+
+// The item of the popup menu that the process shows, counted from the menu's end (1 the last item,
+// separators skipped), chosen with keys: End selects the last item whatever the pointer selected,
+// Up goes back, Return chooses. False when no menu showed or it stayed open.
+bool ChooseFromMenuEnd(RunningProgram& run, int fromEnd) {
+    HWND menu = nullptr;
+    gui::pumpUntil(
+        [&] {
+            for (HWND window : run.windows())
+                if (ClassOf(window) == "#32768") menu = window;
+            if (menu == nullptr) Sleep(50);
+            return menu != nullptr;
+        },
+        kStepMs);
+    if (menu == nullptr) return false;
+    // Keys sent before the menu's loop takes them are lost.
+    Sleep(700);
+    if (!run.pressKey(VK_END)) return false;
+    for (int i = 1; i < fromEnd; ++i) {
+        Sleep(200);
+        if (!run.pressKey(VK_UP)) return false;
+    }
+    Sleep(200);
+    return run.pressKey(VK_RETURN) && run.waitUntilGone(menu);
+}
+
 // The circle that the field shows: the colour whose pixels span a square of about the expected
 // diameter (the trace's colour), every one of its pixels within a pixel of the circle through the
 // square's middle; what is wrong, or empty.
@@ -304,12 +332,69 @@ TEST(ProgramDisplayViews, EachPanelShowsItsBackBufferTheFieldIsFedACircleAndTheS
         EXPECT_GT(points, frames.size() / 2 * 9 / 10) << "the sink heard mostly silence";
     }
 
-    // Ctrl+S saves the ensemble into the copy it was opened from, which reads back with the table's
-    // 64 values and still carries the sample: its 22050 frames take 88200 bytes as floats.
-    ASSERT_TRUE(SaveWithCtrlS(run, copy)) << "Ctrl+S wrote nothing" << run.windowList();
-    const Saved saved = ReadSaved(copy);
-    ASSERT_EQ(saved.failure, "");
-    EXPECT_EQ(saved.table, std::vector<float>(64, 0.0f));
+    // A drag across the table's display draws into the table: the display changes, and the saved
+    // table holds values near the drawn height in the columns crossed, 0 in the others; "Table
+    // Undo" from the table's menu takes the whole drag back in one step.
+    {
+        HWND painter = painters["Table"];
+        Activate(panels["Table"]);
+        gui::Image still, buffer;
+        ASSERT_EQ(ClientWrongPixelsOnceShown(painter, dumps, "program-displays-table-still", &still, &buffer),
+                  0);
+        const RECT area = BoxOf(still, kGraphBackground).box;
+        ASSERT_GT(area.right - area.left, 100) << "no table display on the panel";
+        const int width = area.right - area.left;
+        const int height = area.bottom - area.top;
+        const POINT from = {area.left + width / 5, area.top + height / 4};
+        const POINT to = {area.right - width / 5, area.top + height / 4};
+        ASSERT_TRUE(run.toFront(run.main()));
+        ASSERT_TRUE(Drag(painter, from, to));
+        gui::Image drawn;
+        const bool changed = gui::pumpUntil(
+            [&] {
+                if (ClientWrongPixelsOnceShown(painter, dumps, "program-displays-table-drawn", &drawn,
+                                               &buffer) == 0 &&
+                    !SameInside(drawn, still, area))
+                    return true;
+                Sleep(200);
+                return false;
+            },
+            20000);
+        EXPECT_TRUE(changed) << "the table's display looks as before the drag";
+        ASSERT_TRUE(SaveWithCtrlS(run, copy));
+        const Saved afterDrag = ReadSaved(copy);
+        ASSERT_EQ(afterDrag.failure, "");
+        ASSERT_EQ(afterDrag.table.size(), 64u);
+        // The columns under the middle of the drag took the drawn height (about 0.5); the first
+        // and last columns, which the drag did not cross, kept 0.
+        EXPECT_NEAR(afterDrag.table[32], 0.5f, 0.15f);
+        EXPECT_EQ(afterDrag.table[0], 0.0f);
+        EXPECT_EQ(afterDrag.table[63], 0.0f);
+
+        ASSERT_TRUE(gui::pointClient(painter, (area.left + area.right) / 2, (area.top + area.bottom) / 2));
+        ASSERT_TRUE(gui::sendRightButton(true) && gui::sendRightButton(false));
+        // The menu ends with "Table Undo", a separator, the three data commands, "Show in
+        // Structure" and the properties.
+        ASSERT_TRUE(ChooseFromMenuEnd(run, 6)) << "the table's menu did not show" << run.windowList();
+        gui::Image undone;
+        const bool back = gui::pumpUntil(
+            [&] {
+                if (ClientWrongPixelsOnceShown(painter, dumps, "program-displays-table-undone", &undone,
+                                               &buffer) == 0 &&
+                    SameInside(undone, still, area))
+                    return true;
+                Sleep(200);
+                return false;
+            },
+            20000);
+        EXPECT_TRUE(back) << "after \"Table Undo\" the table's display differs from before the drag";
+        ASSERT_TRUE(SaveWithCtrlS(run, copy));
+        EXPECT_EQ(ReadSaved(copy).table, std::vector<float>(64, 0.0f))
+            << "one \"Table Undo\" left drawn values";
+    }
+
+    // The saves above wrote the copy the program opened; it still carries the sample: its 22050
+    // frames take 88200 bytes as floats.
     EXPECT_GT(fs::file_size(copy), 88200u) << "the saved file lost its sample";
 
     std::error_code ignored;
