@@ -491,14 +491,29 @@ void ClearMapUsers(TAudioFileBufList& list) {
         buffer->SetStored(0);
 }
 
-int32_t AnalyseIntoFile(const QX::GP::FileName& source, const QX::GP::FileName& target) {
+void PrepareAudioFileAnalysis(const QX::GP::FileName& source, const QX::GP::FileName& target) {
     TAudioFileBufList privateList;
     TAudioFileBuf buffer(nullptr, source, &privateList);
-    buffer.Load();
+    try {
+        buffer.Load();
+    } catch (const std::exception&) {
+        throw std::logic_error("Couldn't load Audio Data from file!");
+    }
+    if (!buffer.IsLoaded() || buffer.GetAudioBuf() == nullptr)
+        throw std::logic_error("Couldn't load Audio Data from file!");
     buffer.SetFileName(target);
-    if (!buffer.HasAnalysis() && buffer.Analyse(1) == 1)
-        throw std::logic_error("Couldn't save analysis data to Audiofile " + target.path() + "!");
-    return 0;
+    const std::string failed = "FATAL ERROR! Couldn't save analysis data to Audiofile " + target.path();
+    if (!buffer.HasAnalysis()) {
+        if (buffer.Analyse(1) == 1) throw std::logic_error(failed);
+        return;
+    }
+    // A source that carries its analysis already is written with it, so that the destination tree
+    // holds every converted file.
+    try {
+        buffer.SaveAs(target);
+    } catch (const std::exception&) {
+        throw std::logic_error(failed);
+    }
 }
 
 namespace {

@@ -202,9 +202,11 @@ TAudioFileBuf* GetOrCreateAudioFileBuf(IAudioFileBufClient* entry, const QX::GP:
 // The same without loading or analysing.
 TAudioFileBuf* GetOrCreateAudioFileBufNoLoad(IAudioFileBufClient* entry, const QX::GP::FileName& name,
                                              TAudioFileBufList* registry);
-// The batch conversion's analysis of one file: the source is loaded and, when it has no analysis,
-// analysed and saved with it into target (a failed save throws). Answers 0.
-int32_t AnalyseIntoFile(const QX::GP::FileName& source, const QX::GP::FileName& target);
+// The batch conversion's analysis of one file: the source is loaded ("Couldn't load Audio Data from
+// file!" thrown when it cannot be) and written into target with its analysis, which is computed
+// when the source has none ("FATAL ERROR! Couldn't save analysis data to Audiofile " and the path
+// thrown when the writing fails).
+void PrepareAudioFileAnalysis(const QX::GP::FileName& source, const QX::GP::FileName& target);
 
 // Starts the external editor program with the path as its parameter (quoted), for the owner window;
 // waits up to 10 s for it to become idle and closes the process handle. One form per platform; the

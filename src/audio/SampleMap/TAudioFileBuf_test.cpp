@@ -689,18 +689,30 @@ TEST_F(AudioFileBufTest, AnalysisIsComputedOnlyWhenAskedAndSavedAsTheMapAnswered
     buffer->ReleaseClient(&client);
 }
 
-TEST_F(AudioFileBufTest, AnalyseIntoFileWritesTheAnalysisOnlyWhenTheSourceHasNone) {
+// The batch conversion's file: the analysis is computed where the source has none and written with
+// the samples; a source that carries one is written with it (before, it left no file at all); a
+// source that cannot be loaded throws the load's message.
+TEST_F(AudioFileBufTest, PrepareAudioFileAnalysisWritesEveryFileWithItsAnalysis) {
     WriteWav(folder / "raw.wav", 1, 3000);
-    AnalyseIntoFile(TestFileName(folder / "raw.wav"), TestFileName(folder / "analysed.wav"));
+    PrepareAudioFileAnalysis(TestFileName(folder / "raw.wav"), TestFileName(folder / "analysed.wav"));
     TAudioFileBuf analysed(nullptr, TestFileName(folder / "analysed.wav"), nullptr);
     analysed.Load();
     EXPECT_TRUE(analysed.HasAnalysis());
     EXPECT_EQ(analysed.GetAudioBuf()->GetNumFrames(), 3000);
-    // A source with an analysis writes nothing.
-    AnalyseIntoFile(TestFileName(folder / "analysed.wav"), TestFileName(folder / "again.wav"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "again.wav"));
-    EXPECT_THROW(AnalyseIntoFile(TestFileName(folder / "none.wav"), TestFileName(folder / "x.wav")),
-                 std::logic_error);
+    PrepareAudioFileAnalysis(TestFileName(folder / "analysed.wav"), TestFileName(folder / "again.wav"));
+    ASSERT_TRUE(std::filesystem::exists(folder / "again.wav")) << "a source with an analysis left no file";
+    TAudioFileBuf again(nullptr, TestFileName(folder / "again.wav"), nullptr);
+    again.Load();
+    EXPECT_TRUE(again.HasAnalysis());
+    ASSERT_NE(again.GetAudioBuf(), nullptr);
+    EXPECT_EQ(again.GetAudioBuf()->GetNumFrames(), 3000);
+    try {
+        PrepareAudioFileAnalysis(TestFileName(folder / "none.wav"), TestFileName(folder / "x.wav"));
+        ADD_FAILURE() << "a missing source was taken";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "Couldn't load Audio Data from file!");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.wav"));
 }
 
 struct EditorCall {

@@ -6,6 +6,7 @@
 #include "TAudioIO.h"
 #include "TEnsCom.h"
 #include "TEnsemble.h"
+#include "TAudioFileBuf.h"
 #include "TFileName.h"
 #include "TSModul.h"
 #include "TTessorn.h"
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <exception>
+#include <ostream>
 #include <thread>
 
 namespace tessorn::gui {
@@ -154,6 +156,9 @@ void BatchJob::ScanFolder(const QX::GP::FileName& folder) {
     const QX::GP::FileTypeHandle ensembleType = TypeOfKind(kFileKindEns);
     const QX::GP::FileTypeHandle instrumentType = TypeOfKind(kFileKindIsm);
     const QX::GP::FileTypeHandle macroType = TypeOfKind(kFileKindMdl);
+    const QX::GP::FileTypeHandle wavType = QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeWav);
+    const QX::GP::FileTypeHandle aiffType =
+        QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeAiff);
     QX::GP::FileName found;
     while (search.next(found)) {
         if (found.kind() == QX::GP::kKindDirectory) {
@@ -167,9 +172,9 @@ void BatchJob::ScanFolder(const QX::GP::FileName& folder) {
             continue;
         }
         const QX::GP::FileTypeHandle type = found.fileType();
-        const bool wanted = (mChoice.ensembles && type == ensembleType) ||
-                            (mChoice.instruments && type == instrumentType) ||
-                            (mChoice.macros && type == macroType);
+        const bool wanted =
+            (mChoice.ensembles && type == ensembleType) || (mChoice.instruments && type == instrumentType) ||
+            (mChoice.macros && type == macroType) || (mChoice.audio && (type == wavType || type == aiffType));
         if (wanted) mFiles.push_back({found, mFolderStack});
     }
 }
@@ -206,6 +211,8 @@ void BatchJob::Run() {
     // The batch controller writes to the log until it is gone.
     const bool failed = mpBatch && mpBatch->HasLogWarning();
     DropBatchController();
+    std::ostream* log = mMain.GetLogStream();
+    mLogLost = log == nullptr || !log->good();
     mMain.CloseLogStream();
     mMain.SetLogWarning(failed);
     mFiles.clear();
@@ -232,8 +239,21 @@ void BatchJob::ConvertFile(const BatchFile& entry) {
     const QX::GP::FileTypeHandle type = entry.file.fileType();
     if (type == TypeOfKind(kFileKindEns))
         ConvertEnsemble(entry.file, target);
-    else
+    else if (type == TypeOfKind(kFileKindIsm) || type == TypeOfKind(kFileKindMdl))
         ConvertStructure(entry.file, target);
+    else
+        ConvertAudio(entry.file, target);
+}
+
+void BatchJob::ConvertAudio(const QX::GP::FileName& file, const std::string& targetFolder) {
+    const QX::GP::FileName target = InFolder(file, targetFolder);
+    PrepareAudioFileAnalysis(file, target);
+    // Only a file that is there counts as written.
+    if (!QX::GP::FileManager::exists(target)) {
+        LogFailure("\tWriting: ERROR\n");
+        return;
+    }
+    Log("\tWriting: OK\n");
 }
 
 void BatchJob::ConvertEnsemble(const QX::GP::FileName& file, const std::string& targetFolder) {

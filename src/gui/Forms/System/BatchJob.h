@@ -1,6 +1,7 @@
 // The batch conversion: every ensemble, instrument and macro file of the chosen kinds in a source
 // folder tree is loaded and saved again in the current file format into the same sub-folders under
-// a destination folder. It runs as the progress dialog's job on its worker thread, with a main
+// a destination folder; WAV and AIFF files are written there with their analysis for the
+// re-synthesis. It runs as the progress dialog's job on its worker thread, with a main
 // controller of its own in batch mode, so the user's open ensemble is not touched; it never touches
 // a window: its reports go through the progress state, and every box that the loading or saving
 // would show is written to the log "BatchLog.txt" in the destination folder instead.
@@ -25,7 +26,8 @@ struct BatchChoice {
     bool ensembles = false;
     bool instruments = false;
     bool macros = false;
-    bool AnyKind() const { return ensembles || instruments || macros; }
+    bool audio = false;
+    bool AnyKind() const { return ensembles || instruments || macros || audio; }
 };
 
 // One file found: its name and the sub-folders from the source folder down to its folder.
@@ -56,6 +58,8 @@ public:
     const std::vector<BatchFile>& GetFiles() const { return mFiles; }
     // A box's text during the run (from the worker thread): a line of the log and the warning.
     void LogBox(const std::string& text);
+    // Whether the last run's log could not be written (its lines are lost).
+    bool IsLogLost() const { return mLogLost; }
 
 private:
     class Controller;
@@ -68,6 +72,7 @@ private:
     void ConvertFile(const BatchFile& entry);
     void ConvertEnsemble(const QX::GP::FileName& file, const std::string& targetFolder);
     void ConvertStructure(const QX::GP::FileName& file, const std::string& targetFolder);
+    void ConvertAudio(const QX::GP::FileName& file, const std::string& targetFolder);
     void Log(const std::string& text);
     // A line of the log that tells of a failure: the run ends with its warning.
     void LogFailure(const std::string& text);
@@ -79,6 +84,7 @@ private:
     std::unique_ptr<Controller> mpBatch;
     std::string mDestination;
     std::string mLastFolder;
+    bool mLogLost = false;
 };
 
 } // namespace tessorn::gui

@@ -1,6 +1,7 @@
 // The batch conversion job on the progress state's worker thread, without windows: folders of
-// ensembles made by the program's own save, a damaged ensemble and files of other kinds; the log,
-// the converted files read back, cancelling between files, and a source without files.
+// ensembles made by the program's own save, a damaged ensemble and files of other kinds, WAV and
+// AIFF files; the log, the converted files read back, cancelling between files, and a source
+// without files.
 #include "BatchJob.h"
 
 #include "BatchTestSupport_test.h"
@@ -8,6 +9,7 @@
 #include "MessageRecorder.h"
 #include "ModuleFiles.h"
 #include "SrcVarConnection.h"
+#include "TAudioFileBuf.h"
 #include "TAudioIO.h"
 #include "TEnsemble.h"
 #include "System/Registry_GP.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -81,6 +84,54 @@ std::size_t CountResults(const std::string& log) {
     for (std::size_t at = log.find("Writing:"); at != std::string::npos; at = log.find("Writing:", at + 1))
         ++results;
     return results;
+}
+
+// 16-bit mono PCM at 44100 Hz: frame i holds (i * 37) % 2001 - 1000. little-endian WAV or
+// big-endian AIFF.
+short FrameValue(int i) {
+    return static_cast<short>((i * 37) % 2001 - 1000);
+}
+std::string WavBytes(int frames) {
+    std::string b;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    auto u16 = [&](uint16_t v) {
+        b += static_cast<char>(v & 0xff);
+        b += static_cast<char>(v >> 8);
+    };
+    b += "RIFF";
+    u32(36 + frames * 2);
+    b += "WAVEfmt ";
+    u32(16), u16(1), u16(1), u32(44100), u32(88200), u16(2), u16(16);
+    b += "data";
+    u32(frames * 2);
+    for (int i = 0; i < frames; ++i)
+        u16(static_cast<uint16_t>(FrameValue(i)));
+    return b;
+}
+std::string AiffBytes(int frames) {
+    std::string b;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 3; i >= 0; --i)
+            b += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    auto u16 = [&](uint16_t v) {
+        b += static_cast<char>(v >> 8);
+        b += static_cast<char>(v & 0xff);
+    };
+    b += "FORM";
+    u32(4 + 8 + 18 + 8 + 8 + frames * 2);
+    b += "AIFFCOMM";
+    u32(18), u16(1), u32(static_cast<uint32_t>(frames)), u16(16);
+    // 44100 as an 80-bit extended float.
+    b += std::string("\x40\x0e\xac\x44\x00\x00\x00\x00\x00\x00", 10);
+    b += "SSND";
+    u32(8 + frames * 2), u32(0), u32(0);
+    for (int i = 0; i < frames; ++i)
+        u16(static_cast<uint16_t>(FrameValue(i)));
+    return b;
 }
 
 // Cancels the run once the first file has been counted.
@@ -351,6 +402,52 @@ TEST_F(BatchJobTest, TheClockAndDeckSettingsOfAnEnsembleSurviveTheRun) {
     ASSERT_FALSE(written.empty()) << Log();
     EXPECT_TRUE(written == Read(source + "Decks.ens"));
     EXPECT_FALSE(main.HasLogWarning()) << Log();
+}
+
+// With only the audio kind: WAV and AIFF files two levels down are written to the same levels
+// with their analysis and the same samples, a damaged WAV is a bad file, ensembles are not listed.
+TEST_F(BatchJobTest, AudioFilesAreWrittenWithTheirAnalysisIntoTheSameFolders) {
+    Write(source + "tone.wav", WavBytes(3000));
+    ASSERT_TRUE(QX::GP::FileManager::createDirectory(FolderName(source + "sub\\")));
+    ASSERT_TRUE(QX::GP::FileManager::createDirectory(FolderName(source + "sub\\deeper\\")));
+    Write(source + "sub\\deeper\\pad.aif", AiffBytes(2000));
+    Write(source + "broken.wav", "RIFF\x10\x00\x00\x00WAVEjunkjunk");
+    batch_test::SaveEnsembleWith(source + "Song.ens", "Lead");
+    BatchChoice choice = Choice();
+    choice.ensembles = false;
+    choice.audio = true;
+    BatchJob job(main, choice);
+    ProgressDialogImpl progress;
+    RunJob(job, progress);
+    const std::string log = Log();
+    SCOPED_TRACE(log);
+
+    struct Case {
+        const char* name;
+        int frames;
+    } cases[] = {{"tone.wav", 3000}, {"sub\\deeper\\pad.aif", 2000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAudioFileBuf converted(nullptr, FileNamed(destination + c.name), nullptr);
+        converted.Load();
+        ASSERT_TRUE(converted.IsLoaded());
+        EXPECT_TRUE(converted.HasAnalysis());
+        IAudioBuf* audio = converted.GetAudioBuf();
+        ASSERT_NE(audio, nullptr);
+        ASSERT_EQ(audio->GetNumFrames(), c.frames);
+        // The samples as the 16-bit writer stores the words read: x 32767 / 32768, truncated.
+        for (int frame : {0, 1, 777, c.frames - 1}) {
+            const auto word = static_cast<int>(std::trunc(FrameValue(frame) * 32767.0 / 32768.0));
+            EXPECT_FLOAT_EQ(audio->GetSample(frame, 0), static_cast<float>(word) / 32768.0f) << frame;
+        }
+    }
+    EXPECT_NE(log.find("tone.wav\t\tWriting: OK\n"), std::string::npos);
+    EXPECT_NE(log.find("\n" + source + "sub\\deeper\\\n\npad.aif\t\tWriting: OK\n"), std::string::npos);
+    EXPECT_NE(log.find("broken.wav\t\tWriting: Bad file ERROR\n"), std::string::npos);
+    EXPECT_EQ(log.find("Song.ens"), std::string::npos);
+    EXPECT_EQ(CountResults(log), 3u);
+    EXPECT_TRUE(main.HasLogWarning());
+    EXPECT_FALSE(job.IsLogLost());
 }
 
 } // namespace batch_job_test

@@ -55,13 +55,13 @@ BatchProcDlg::BatchProcDlg(TTessorn& controller)
     mChoice.source = StoredFolder(kSourceSetting);
     mChoice.destination = StoredFolder(kDestinationSetting);
     for (int32_t id : {kSourceBrowse, kDestinationBrowse, kStart, kCancel, kSourceText, kDestinationText,
-                       kEnsembles, kInstruments, kMacros})
+                       kEnsembles, kInstruments, kMacros, kAudio})
         if (QX::KGL::Control* control = mpForm->getControl(id)) control->addListener(this);
     mpSourceText = dynamic_cast<QX::KGL::TextEditControl*>(mpForm->getControl(kSourceText));
     mpDestinationText = dynamic_cast<QX::KGL::TextEditControl*>(mpForm->getControl(kDestinationText));
     ShowFolder(mpSourceText, mChoice.source);
     ShowFolder(mpDestinationText, mChoice.destination);
-    const int32_t kinds[] = {kEnsembles, kInstruments, kMacros};
+    const int32_t kinds[] = {kEnsembles, kInstruments, kMacros, kAudio};
     for (std::size_t i = 0; i < std::size(kinds); ++i) {
         mpKinds[i] = dynamic_cast<QX::KGL::SwitchControl*>(mpForm->getControl(kinds[i]));
         if (mpKinds[i] != nullptr) ShowSwitchState(*mpKinds[i], 0);
@@ -121,6 +121,7 @@ bool BatchProcDlg::OnControlEvent(int32_t controlId, int32_t code, void*) {
     case kEnsembles:
     case kInstruments:
     case kMacros:
+    case kAudio:
         if (auto* control = dynamic_cast<QX::KGL::SwitchControl*>(mpForm->getControl(controlId)))
             ShowSwitchState(*control, control->getValue());
         break;
@@ -145,6 +146,7 @@ void BatchProcDlg::OnStart() {
     mChoice.ensembles = KindOn(mpKinds[0]);
     mChoice.instruments = KindOn(mpKinds[1]);
     mChoice.macros = KindOn(mpKinds[2]);
+    mChoice.audio = KindOn(mpKinds[3]);
     if (!mChoice.AnyKind()) {
         MessageOkId(kMsgNoKind);
         return;
@@ -152,6 +154,7 @@ void BatchProcDlg::OnStart() {
     // The controller's audio stops and starts here, on the user-interface thread; the job touches
     // only its own batch controller and the log.
     mController.StopAudio();
+    bool logLost = false;
     {
         ProgressDialog progress;
         progress.setResourceManager(mController.GetResourceManager());
@@ -164,12 +167,14 @@ void BatchProcDlg::OnStart() {
         description.style = 0x10;
         description.setTitle("Processing");
         progress.Run(description, this);
+        logLost = job.IsLogLost();
     }
     mController.StartAudio();
     if (mController.HasLogWarning()) {
         MessageOkId(kMsgSomeFailed);
         mController.SetLogWarning(false);
     }
+    if (logLost) MessageOk("The log file \"BatchLog.txt\" could not be written in the destination folder!");
 }
 
 void RunBatchDialog(TTessorn& controller) {

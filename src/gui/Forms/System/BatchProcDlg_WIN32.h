@@ -27,6 +27,7 @@ public:
         kEnsembles = 2,
         kInstruments = 3,
         kMacros = 4,
+        kAudio = 5,
         kSourceText = 12,
         kDestinationText = 13,
         kStart = 17,
@@ -66,7 +67,7 @@ private:
     TTessorn& mController;
     QX::KGL::Form* mpForm;
     bool mFormTaken = false;
-    QX::KGL::SwitchControl* mpKinds[3] = {};
+    QX::KGL::SwitchControl* mpKinds[4] = {};
     QX::KGL::TextEditControl* mpSourceText = nullptr;
     QX::KGL::TextEditControl* mpDestinationText = nullptr;
     BatchChoice mChoice;
