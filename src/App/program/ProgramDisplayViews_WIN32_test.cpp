@@ -32,6 +32,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -148,6 +150,25 @@ std::pair<int, int> LongestRun(const gui::Image& image, int y, uint32_t colour, 
     return best;
 }
 
+// The 16-bit words of a mono WAV file's "data" chunk (empty when it has none).
+std::vector<int16_t> WavWords(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> words;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (bytes.compare(at, 4, "data") == 0) {
+            const std::size_t count = std::min<std::size_t>(size, bytes.size() - at - 8) / 2;
+            words.resize(count);
+            std::memcpy(words.data(), bytes.data() + at + 8, count * 2);
+            return words;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return words;
+}
+
 // The horizontal scroll bar's thumb colours: while the zoom fits the data, and zoomed.
 constexpr uint32_t kThumbFitting = 0xa0a0a0;
 constexpr uint32_t kThumbZoomed = 0xc0c0c0;
@@ -183,6 +204,15 @@ bool ChooseFromMenuEnd(RunningProgram& run, int fromEnd) {
         Sleep(150);
         return true;
     };
+    // A sub-menu that the pointer opened before it left takes the keys: Left closes it.
+    auto menusShown = [&] {
+        int count = 0;
+        for (HWND window : run.windows())
+            if (ClassOf(window) == "#32768" && IsWindowVisible(window)) ++count;
+        return count;
+    };
+    for (int i = 0; i < 3 && menusShown() > 1; ++i)
+        if (!press(VK_LEFT)) return false;
     if (!press(VK_END)) return false;
     for (int i = 1; i < fromEnd; ++i)
         if (!press(VK_UP)) return false;
@@ -639,6 +669,54 @@ TEST(ProgramDisplayViews, TheTapeDecksLoadSelectSnapAndZoomByRealInput) {
             LongestRun(widened, deck.barRow, kThumbZoomed, deck.barLeft - 2, deck.barRight + 2);
         EXPECT_NEAR(wider.first, thumb.first, 1.0);
         EXPECT_NEAR(wider.second - wider.first, barWidth * (2500.0 + frames / 10) / frames, 3.0);
+    }
+
+    // "Cut Data" from the deck's menu takes the selection (200 to 500) out of the tape; "Export
+    // Tapedeck Audio..." writes what is left: 300 frames fewer, frame 200 being the former 500.
+    {
+        const Deck& deck = decks[0];
+        auto menuOfDeck = [&](int fromEnd) {
+            gui::Image before;
+            if (!shoot(&before) || !run.toFront(run.main())) return false;
+            if (!gui::pointClient(painter, (deck.wave.left + deck.wave.right) / 2,
+                                  (deck.wave.top + deck.wave.bottom) / 2))
+                return false;
+            return gui::sendRightButton(true) && gui::sendRightButton(false) &&
+                   ChooseFromMenuEnd(run, fromEnd);
+        };
+        gui::Image beforeCut, cut;
+        ASSERT_TRUE(shoot(&beforeCut));
+        ASSERT_TRUE(menuOfDeck(4)) << "no \"Cut Data\"" << run.windowList();
+        ASSERT_TRUE(changed(beforeCut, deck.wave, &cut)) << "the cut changed nothing on the deck";
+        ASSERT_TRUE(menuOfDeck(7)) << "no \"Export Tapedeck Audio...\"" << run.windowList();
+        HWND dialog = run.waitForDialog("Save Audio File");
+        ASSERT_NE(dialog, nullptr) << "no save dialog" << run.windowList();
+        run.toFront(dialog);
+        const fs::path exported = folder / "cut.wav";
+        ASSERT_TRUE(run.pressChord({VK_CONTROL}, 'A'));
+        ASSERT_TRUE(gui::typeText(exported.string()) && run.pressKey(VK_RETURN));
+        ASSERT_TRUE(run.waitUntilGone(dialog)) << run.windowList();
+        gui::pumpUntil(
+            [&] {
+                if (fs::exists(exported) && fs::file_size(exported) > 44) return true;
+                Sleep(100);
+                return false;
+            },
+            kStepMs);
+        Sleep(500);
+        const std::vector<int16_t> original =
+            WavWords(WindowsPath(displaysRun.data + "/tests/data/display-views.wav"));
+        const std::vector<int16_t> left = WavWords(exported.string());
+        ASSERT_EQ(original.size(), 22050u);
+        EXPECT_EQ(left.size(), 22050u - 300u);
+        if (left.size() == 22050u - 300u) {
+            // Through the tape's float samples a word comes back at most one step nearer to zero.
+            for (std::size_t i :
+                 {std::size_t{0}, std::size_t{199}, std::size_t{200}, std::size_t{201}, std::size_t{21000}}) {
+                const std::size_t from = i < 200 ? i : i + 300;
+                EXPECT_LE(std::abs(left[i] - original[from]), 1) << i;
+            }
+        }
     }
 
     std::error_code ignored;
