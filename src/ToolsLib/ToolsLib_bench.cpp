@@ -4,13 +4,14 @@
 
 int RunWavLoadBench();
 void RunAnalysisBench();
-// Disk streaming (streaming/THDStreaming_bench.cpp), about this long per measurement.
-void RunStreamingBench(std::chrono::milliseconds budget);
+// Disk streaming (streaming/THDStreaming_bench.cpp), about this long per measurement; false when a
+// stream could not open its file (then nothing is printed but the message).
+bool RunStreamingBench(std::chrono::milliseconds budget);
 
 int main() {
-    const int result = RunWavLoadBench();
+    int result = RunWavLoadBench();
     RunAnalysisBench();
-    RunStreamingBench(std::chrono::milliseconds(200));
+    if (!RunStreamingBench(std::chrono::milliseconds(200))) result = 1;
     std::fflush(stdout);
     return result;
 }

@@ -84,6 +84,10 @@ bool TessornAudioBridge::IsOptimizationOn() const {
     return mpTessorn && mpTessorn->GetOptimization() != 0;
 }
 
+bool TessornAudioBridge::HasSseSupport() const {
+    return mpTessorn == nullptr || mpTessorn->GetVoiceGroupWidth() > 1;
+}
+
 bool TessornAudioBridge::NextMidiEvent(int frame, EngineMidiEvent& event, int& nextFrame) {
     QX::AB::MidiEvent record;
     std::int32_t next = -1;

@@ -55,6 +55,8 @@ public:
     // The controller's overload rule; the check after a chain change does not count.
     bool CountAudioOverloads(bool overloaded) override;
     bool IsOptimizationOn() const override;
+    // The controller's start-up check: the processor's SSE, or the "OptimizationOverride" setting.
+    bool HasSseSupport() const override;
 
     // --- IAudioBridgeLink ---
     std::int32_t GetDeviceBaseRate() const override { return getDeviceSampleRate(); }

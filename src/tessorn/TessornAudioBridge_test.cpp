@@ -2,6 +2,9 @@
 
 #include "BridgeTestSupport_test.h"
 #include "ClassicPolySynth_test.h"
+#include "Settings.h"
+#include "System/Registry_GP.h"
+#include "TModuleMem.h"
 #include "TTessorn.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +98,42 @@ TEST(TessornAudioBridge, DescribesTheInstrument) {
     EXPECT_EQ(instrument->getProgram(), -1);
     bridge.releaseController();
     EXPECT_EQ(bridge.getInstrument(), nullptr);
+}
+
+// The controller's start-up check reaches the engine through the bridge: with "OptimizationOverride"
+// 0 the engine lays the instrument's voice memories out in groups of one voice, with 2 (SSE) in
+// groups of four.
+TEST(TessornAudioBridge, TheOptimizationSettingGivesTheEngineItsVoiceGroupWidth) {
+    using QX::GP::Registry;
+    const bool ownStore = Registry::instance() == nullptr;
+    if (ownStore) {
+        ASSERT_TRUE(Registry::create("Tessorn 4 Bridge Test", "Tsn4"));
+    }
+    for (const int setting : {0, 2}) {
+        SCOPED_TRACE(setting);
+        SetSettingInt("OptimizationOverride", setting);
+        audiotest::Engine e(6);
+        e.host.reset();
+        auto controller = std::make_unique<TTessorn>();
+        controller->SetupOptimization();
+        TessornAudioBridge bridge(std::move(controller), *e.audio);
+        EXPECT_EQ(bridge.HasSseSupport(), setting != 0);
+        EXPECT_EQ(e.audio->GetVoiceGroupWidth(), setting != 0 ? 4 : 1);
+        polysynth::Build(e);
+        if (HasFatalFailure()) return;
+        const TProcessList& list = e.audio->GetProcessList();
+        int memories = 0;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TModuleMem* mem = list.GetMemory(i);
+            if (mem == nullptr || mem->mNumVoices <= 1) continue;
+            ++memories;
+            EXPECT_EQ(mem->GroupWidth(), setting != 0 ? 4 : 1) << mem->mType;
+            EXPECT_EQ(mem->VoiceStride(), setting != 0 ? 8 : 6) << mem->mType;
+        }
+        EXPECT_GE(memories, 5);
+    }
+    Registry::instance()->deleteValue("OptimizationOverride", false);
+    if (ownStore) Registry::destroy();
 }
 
 } // namespace

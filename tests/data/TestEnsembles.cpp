@@ -102,6 +102,49 @@ void BuildSineNote(TEnsemble& ensemble) {
     Wire(ensemble, sine, 0, out, 1);
 }
 
+void BuildClassicVoice(TEnsemble& ensemble) {
+    TSModul* top = ensemble.mpTopModule;
+    TSModul* classic = Insert(ensemble, top, MT_Instrument);
+    classic->Rename(TStr("Classic"));
+    classic->mpInstr->SetVoiceNumbers(8, -1, -1);
+    ensemble.GetUndoManager().Execute(std::make_unique<PortBlockCreateCommand>(classic, 0, 0, 0, 1));
+    TSModul* terminal = classic->CreateModule(MT_Out);
+    terminal->mTerminalIndex = 0;
+    ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(terminal));
+
+    TSModul* pitch = Insert(ensemble, classic, MT_NotePitch);
+    TSModul* gate = Insert(ensemble, classic, MT_Gate);
+    TSModul* saw = Insert(ensemble, classic, MT_Sawtooth);
+    TSModul* filter = Insert(ensemble, classic, MT_TwoPoleFilter);
+    TSModul* envelope = Insert(ensemble, classic, MT_ADSREnv);
+    TSModul* amplifier = Insert(ensemble, classic, MT_Multiply);
+    amplifier->SetGrowMin(2);
+    amplifier->ApplyGrowMin();
+    TSModul* voices = Insert(ensemble, classic, MT_AudioVoiceCombiner);
+    // The envelope peaks at the gate: eight voices stay below full scale.
+    gate->SetRangeMax(0.25f);
+    Wire(ensemble, pitch, 0, saw, 0);        // P
+    Wire(ensemble, gate, 0, envelope, 0);    // G
+    Wire(ensemble, envelope, 0, saw, 1);     // A
+    Wire(ensemble, saw, 0, filter, 2);       // In
+    Wire(ensemble, filter, 2, amplifier, 0); // LP
+    Wire(ensemble, gate, 0, amplifier, 1);
+    Wire(ensemble, amplifier, 0, voices, 0);
+    Wire(ensemble, voices, 0, terminal, 0);
+    // Filter: cutoff at key 120 (about 8.4 kHz), little resonance. Envelope: attack 10 ms
+    // (20 dB of milliseconds), decay 100 ms, sustain 0.7, release 50 ms.
+    Fader(ensemble, classic, 127.0f, 120, filter, 0);
+    Fader(ensemble, classic, 1.0f, 13, filter, 1);
+    Fader(ensemble, classic, 127.0f, 20, envelope, 1);
+    Fader(ensemble, classic, 127.0f, 40, envelope, 2);
+    Fader(ensemble, classic, 1.0f, 89, envelope, 3);
+    Fader(ensemble, classic, 127.0f, 34, envelope, 4);
+
+    TSModul* out = Insert(ensemble, top, MT_AudioOut);
+    Wire(ensemble, classic, 0, out, 0);
+    Wire(ensemble, classic, 0, out, 1);
+}
+
 // A knob over low..high at the 7-bit position, wired to the input and placed on panel A of its
 // instrument at the point.
 TSModul* Knob(TEnsemble& ensemble, TSModul* structure, const char* name, float low, float high, int position,
@@ -557,7 +600,7 @@ void OpenWindows::ApplyPlacement(TSModul& module, ModuleWindowKind kind, const T
 }
 
 std::vector<std::string> Names() {
-    return {kSineNote, kKnobPanel, kPanelControls, kEnsemblePanel, kMacroPanel, kDisplayViews};
+    return {kSineNote, kKnobPanel, kPanelControls, kEnsemblePanel, kMacroPanel, kDisplayViews, kClassicVoice};
 }
 
 std::string Write(TTessorn& controller, const std::string& name, const std::string& path,
@@ -584,6 +627,8 @@ std::string Write(TTessorn& controller, const std::string& name, const std::stri
             BuildMacroPanel(*ensemble);
         else if (name == kDisplayViews)
             BuildDisplayViews(*ensemble, inputs);
+        else if (name == kClassicVoice)
+            BuildClassicVoice(*ensemble);
         else
             return "no test ensemble is named " + name;
     } catch (const std::exception& e) {

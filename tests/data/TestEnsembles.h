@@ -64,6 +64,14 @@ inline constexpr const char* kMacroPanel = "macro-panel.ens";
 // "Sampler" (the Sampler "Wave" of the sample kSample, stored with it, in its wave view); and "Tape"
 // (the empty tape decks "Plain" and "Snapped", each in its wave view).
 inline constexpr const char* kDisplayViews = "display-views.ens";
+// "classic-voice.ens": the instrument "Classic" (eight voices) in the top structure, whose voice is
+// the classic subtractive voice: a sawtooth at the MIDI note's pitch, its amplitude an ADSR envelope
+// that the note's gate opens, through a 2-pole multimode filter (its low-pass output; cutoff at key
+// 120 and little resonance from two panel faders), an amplifier (a Multiply by the gate, which
+// reaches 0.25) and the Audio Voice Combiner into the instrument's output, which feeds both
+// channels of the Audio Out. Four panel faders set the envelope: attack 10 ms, decay 100 ms,
+// sustain 0.7, release 50 ms.
+inline constexpr const char* kClassicVoice = "classic-voice.ens";
 // The sample of display-views.ens, a committed input of the builder (made by sox, see the builder).
 inline constexpr const char* kSample = "display-views.wav";
 

@@ -4,9 +4,7 @@
 // time at 44100 Hz. Run from the benchmark program's main.
 #include "THDStreamingImpl.h"
 
-#include "TFileName.h"
-#include "TStr.h"
-
+#include "Files/FileName_GP.h"
 #include "Files/FileTypeManager_GP.h"
 
 #include <algorithm>
@@ -20,15 +18,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The stream's name of a path of the machine the bench runs on, as that machine spells it (no
+// rejoining of folder and name), typed as a WAV file.
 QX::GP::FileName BenchNameOf(const std::filesystem::path& path) {
-    TFileName name;
-    name.SetPath(TStr(path.string().c_str()));
-    return name.GetFileName();
+    QX::GP::FileName name(path.string());
+    name.setFileType(QX::GP::FileTypeManager::findTypeByExtension("wav"));
+    return name;
+}
+
+// A stream that has no file after its opening job: the bench says so and measures nothing.
+bool Opened(const THDStreaming& stream, const char* what, const std::filesystem::path& path) {
+    if (stream.HasFile()) return true;
+    std::fprintf(stderr, "\nDisk streaming: the %s file %s cannot be opened; nothing measured.\n", what,
+                 path.string().c_str());
+    return false;
 }
 
 } // namespace
 
-void RunStreamingBench(std::chrono::milliseconds budget) {
+bool RunStreamingBench(std::chrono::milliseconds budget) {
     constexpr int32_t kFrames = 441000;
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
     const std::filesystem::path file = folder / "tessorn-stream-bench.wav";
@@ -37,22 +45,32 @@ void RunStreamingBench(std::chrono::milliseconds budget) {
     const bool startedTypes = !QX::GP::FileTypeManager::isStarted() && QX::GP::FileTypeManager::init();
     THDStreaming* player = MakeStreaming();
     THDStreaming* recorder = MakeStreaming();
-    if (player == nullptr || recorder == nullptr) {
+    const auto finish = [&](bool measured) {
         if (player != nullptr) player->Destroy();
         if (recorder != nullptr) recorder->Destroy();
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        std::filesystem::remove(take, ignored);
         if (startedTypes) QX::GP::FileTypeManager::exit();
-        return;
+        return measured;
+    };
+    if (player == nullptr || recorder == nullptr) {
+        std::fprintf(stderr, "\nDisk streaming: no stream could be made; nothing measured.\n");
+        return finish(false);
     }
     {
         std::vector<float> samples(kFrames);
         for (int32_t i = 0; i < kFrames; ++i)
             samples[static_cast<std::size_t>(i)] = static_cast<float>(i % 1000) / 2000.0f;
         recorder->BeginRecording(BenchNameOf(file), 16, 2, 44100, true);
+        if (!Opened(*recorder, "played", file)) return finish(false);
         recorder->WriteFrames(kFrames, samples.data(), samples.data(), 0);
         recorder->EndRecording(true);
     }
     player->BeginPlayback(BenchNameOf(file), 2, true, true);
+    if (!Opened(*player, "played", file)) return finish(false);
     recorder->BeginRecording(BenchNameOf(take), 16, 2, 44100, true);
+    if (!Opened(*recorder, "recorded", take)) return finish(false);
 
     // The audio thread: 64-frame blocks, paced to about 20 times real time so that the read-ahead
     // keeps up as it would with a device; only the copying is timed.
@@ -91,9 +109,5 @@ void RunStreamingBench(std::chrono::milliseconds budget) {
     }
     std::printf("  streaming thread reads %d frames in %.3f ms: %.1f x real time at 44100 Hz\n", ring,
                 best * 1e3, ring / 44100.0 / best);
-    player->Destroy();
-    recorder->Destroy();
-    std::filesystem::remove(file);
-    std::filesystem::remove(take);
-    if (startedTypes) QX::GP::FileTypeManager::exit();
+    return finish(true);
 }

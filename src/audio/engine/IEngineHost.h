@@ -49,7 +49,9 @@ public:
         return false;
     }
 
-    // The processor runs the vector kernels (on x64 always) and the user allows them.
+    // The processor runs the vector kernels (on x64 always) and the user allows them: without
+    // this the engine chooses no kernel, lays voice memories out in groups of one voice and never
+    // sets flush-to-zero.
     virtual bool HasSseSupport() const { return true; }
     virtual bool IsOptimizationOn() const { return false; }
 

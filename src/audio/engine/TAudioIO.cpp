@@ -201,6 +201,11 @@ bool TAudioIO::UsesVectorKernels() const {
     return host != nullptr && host->HasSseSupport() && host->IsOptimizationOn();
 }
 
+int32_t TAudioIO::GetVoiceGroupWidth() const {
+    const IEngineHost* host = GetEngineHost();
+    return host == nullptr || host->HasSseSupport() ? kVoiceGroupSize : 1;
+}
+
 void TAudioIO::SetMaxUsage(int32_t percent) {
     mMaxUsage = std::clamp<int32_t>(percent, 1, 100);
 }

@@ -342,6 +342,8 @@ public:
     void SetModuleCpuProfiling(bool on);
     bool IsProfiling() const { return mProfiling.Get() != 0; }
     bool IsMeasuringCpu() const override { return IsProfiling(); }
+    // 4 with SSE kernels usable (the host's HasSseSupport; also without a host), else 1.
+    int32_t GetVoiceGroupWidth() const override;
     void SetMeasureCpu(bool on) override { SetModuleCpuProfiling(on); }
     void ResetCpuStatistics();
     // The share of the chain entry in percent of the processor while profiling.

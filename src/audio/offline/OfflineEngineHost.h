@@ -34,6 +34,9 @@ public:
     // The signal of a device input channel (frames beyond its end read 0).
     void SetInput(int channel, std::vector<float> samples);
     void SetOptimization(bool on) { mOptimization = on; }
+    // Whether the host reports SSE kernels as usable (on at construction); set before the modules
+    // are laid out: off, the engine lays them out in groups of one voice and chooses no kernel.
+    void SetSseSupport(bool on) { mSse = on; }
     void SetEngineLoad(double percent) { mLoad = percent; }
 
     // --- Rendering ---
@@ -68,6 +71,7 @@ public:
     bool NextMidiEvent(int frame, EngineMidiEvent& event, int& nextFrame) override;
     double GetEngineCpuLoad() const override { return mLoad; }
     bool CountAudioOverloads(bool overloaded) override;
+    bool HasSseSupport() const override { return mSse; }
     bool IsOptimizationOn() const override { return mOptimization; }
     void SendMidiRealtime(int port, std::uint8_t status) override { mSentMidi.emplace_back(port, status); }
     void SendOscRealtime(std::uint8_t status) override { mSentOsc.push_back(status); }
@@ -83,6 +87,7 @@ private:
     int mOutputChannels;
     bool mRunning = false;
     bool mOptimization = false;
+    bool mSse = true;
     double mLoad = 0.0;
     int mOverloadChecks = 0;
     std::vector<QueuedEvent> mEvents;

@@ -36,6 +36,11 @@ IDelayBuffer* CreateDelayBuffer(TSModul& module, int32_t voices, int32_t size, b
     return controller != nullptr ? controller->CreateDelayBuffer(module, voices, size, sizeInMs) : nullptr;
 }
 
+int32_t VoiceGroupWidth(const TEnsemble* ensemble) {
+    const IAudioProcessing* controller = GetAudioProcessing(ensemble);
+    return controller != nullptr ? controller->GetVoiceGroupWidth() : 4;
+}
+
 bool IsAudioRunning(const TEnsemble* ensemble) {
     const IAudioProcessing* controller = GetAudioProcessing(ensemble);
     return controller != nullptr && controller->IsAudioRunning();

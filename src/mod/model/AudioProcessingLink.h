@@ -79,6 +79,9 @@ public:
     virtual void ClockStart(int32_t /*source*/, bool /*fromStart*/, bool /*resync*/) {}
     virtual void ClockStop() {}
     virtual void SetSongPosition(int32_t /*position*/, bool /*setClock*/) {}
+    // Voices per group of the voice memories laid out from now on: 4 while the engine may run the
+    // vector kernels, 1 where it never does (then no array is padded to a group of four).
+    virtual int32_t GetVoiceGroupWidth() const { return 4; }
     // The processing-load measurement of every chain entry.
     virtual bool IsMeasuringCpu() const { return false; }
     virtual void SetMeasureCpu(bool /*on*/) {}
@@ -180,6 +183,8 @@ IAudioProcessing* GetAudioProcessing(const TEnsemble* ensemble);
 void SetAudioProcessing(const TEnsemble* ensemble, IAudioProcessing* controller);
 // The controller's CreateDelayBuffer for the module's ensemble; null without a controller.
 IDelayBuffer* CreateDelayBuffer(TSModul& module, int32_t voices, int32_t size, bool sizeInMs);
+// The controller's voice group width; 4 without a controller.
+int32_t VoiceGroupWidth(const TEnsemble* ensemble);
 // Whether the ensemble's audio runs (false without a controller).
 bool IsAudioRunning(const TEnsemble* ensemble);
 // Whether a device channel is enabled; without a controller nothing restricts the channels.

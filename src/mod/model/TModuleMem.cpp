@@ -276,8 +276,9 @@ void TModuleMem::ClearList(int list) {
 // Arrays
 
 void TModuleMem::SetVoiceLayout(THeap& heap) {
-    mNumGroups = mNumVoices <= 1 ? 0 : (mNumVoices + kVoiceGroupSize - 1) / kVoiceGroupSize;
-    if (mNumVoices > 1 && mpScratch == nullptr) {
+    mGroupWidth = VoiceGroupWidth(OwnerEnsemble()) == 1 ? 1 : kVoiceGroupSize;
+    mNumGroups = mNumVoices <= 1 ? 0 : (mNumVoices + mGroupWidth - 1) / mGroupWidth;
+    if (mNumVoices > 1 && mpScratch == nullptr && mGroupWidth == kVoiceGroupSize) {
         mpScratch = static_cast<float*>(AllocOrThrow(heap, kVoiceGroupBytes, kVoiceGroupBytes));
         const float fill = IsUsableFactor(mRateFactor) ? mRateFactor : 0.0f;
         std::fill_n(mpScratch, kVoiceGroupSize, fill);
@@ -305,9 +306,11 @@ void TModuleMem::AllocOutputs(THeap& heap) {
         AllocOrThrow(heap, sizeof(float*) * static_cast<std::size_t>(mNumOut), alignof(float*)));
     std::fill_n(mppOut, mNumOut, nullptr);
     const std::size_t stride = static_cast<std::size_t>(VoiceStride());
-    float* block = static_cast<float*>(
-        AllocOrThrow(heap, sizeof(float) * stride * static_cast<std::size_t>(mNumOut), kVoiceGroupBytes));
-    std::fill_n(block, stride * static_cast<std::size_t>(mNumOut), ZeroBuffer[0]);
+    // Groups of one voice end the block with the rest of a group of four (see VoiceStride).
+    const std::size_t tail = mGroupWidth == 1 ? kVoiceGroupSize - 1 : 0;
+    const std::size_t floats = stride * static_cast<std::size_t>(mNumOut) + tail;
+    float* block = static_cast<float*>(AllocOrThrow(heap, sizeof(float) * floats, kVoiceGroupBytes));
+    std::fill_n(block, floats, ZeroBuffer[0]);
     for (int i = 0; i < mNumOut; ++i)
         mppOut[i] = block + stride * static_cast<std::size_t>(i);
 }
@@ -353,6 +356,7 @@ void TModuleMem::CopyOutputs(TModuleMem& newMem) {
         }
     }
     mNumGroups = newMem.mNumGroups;
+    mGroupWidth = newMem.mGroupWidth;
     if (mRateFactor != 0.0f && newMem.mpScratch != nullptr)
         std::fill_n(newMem.mpScratch, kVoiceGroupSize, mRateFactor);
 }

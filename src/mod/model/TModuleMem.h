@@ -31,7 +31,9 @@ struct TModuleMem;
 class TSrcVar;
 
 // Voices processed together by the vector kernels (G): per-voice arrays are padded to whole
-// groups and aligned to G floats.
+// groups and aligned to G floats. Without the kernels (no SSE, or the "OptimizationOverride"
+// setting says so) the engine lays voice memories out in groups of one voice: arrays of exactly
+// the voice count, and no rate vector (TModuleMem::mGroupWidth).
 inline constexpr int kVoiceGroupSize = 4;
 inline constexpr int kVoiceGroupBytes = kVoiceGroupSize * static_cast<int>(sizeof(float));
 // The shared zero buffer: every unconnected audio input reads it; it stays 0.0 for the whole run.
@@ -138,13 +140,16 @@ struct TModuleMem {
     std::int32_t mNumVoices; // 1 for mono-only types, else the instrument's voice count
     std::int32_t mNumInputs; // entries of mppInputs
     std::int32_t mNumOut;    // output values
-    std::int32_t mNumGroups; // 0 for one voice; else voices rounded up to G, divided by G
+    std::int32_t mNumGroups; // 0 for one voice; else voices rounded up to the width, divided by it
+    // Voices per group, as the ensemble's engine gave it at the layout: G, or 1 where the engine
+    // runs no kernels. 0 (a record laid out by hand) counts as G; read it through GroupWidth().
+    std::int32_t mGroupWidth;
     // Per-type factor from the sample or control rate; replicated into mpScratch.
     float mRateFactor;
-    float* mpScratch;        // G floats, aligned to G*4 bytes; null for one voice
+    float* mpScratch;        // G floats, aligned to G*4 bytes; null for one voice or groups of one
     const float** mppInputs; // where each input reads: a value, a per-voice array, the zero buffer
     float* mpOut;            // one voice: mNumOut floats; null otherwise
-    float** mppOut;          // several voices: output i -> mNumGroups*G floats; null otherwise
+    float** mppOut;          // several voices: output i -> VoiceStride() floats; null otherwise
 
     // --- Copies of document values that routines read. The document refreshes them where it
     // changes them, so a routine reads the record only.
@@ -213,7 +218,8 @@ struct TModuleMem {
 
     // --- Arrays
 
-    // Groups and scratch for the voice count, then the input and output arrays.
+    // Groups (of the width the owner's engine asks for, VoiceGroupWidth) and scratch for the voice
+    // count, then the input and output arrays.
     void SetVoiceLayout(THeap& heap);
     void AllocInputs(THeap& heap);
     void AllocOutputs(THeap& heap);
@@ -222,8 +228,12 @@ struct TModuleMem {
     void SwapArrays(TModuleMem& other);
     // Carries the output values into a memory of another layout; see the source.
     void CopyOutputs(TModuleMem& newMem);
-    // Floats of one per-voice array: mNumGroups * G.
-    int VoiceStride() const { return mNumGroups * kVoiceGroupSize; }
+    // Voices per group: 1 or G.
+    int GroupWidth() const { return mGroupWidth == 1 ? 1 : kVoiceGroupSize; }
+    // Floats of one per-voice array: mNumGroups * GroupWidth(). With groups of one voice the output
+    // block holds G - 1 floats more after its last array, so that a step that reads four voices at
+    // a time from a voice of the last group never reads outside it.
+    int VoiceStride() const { return mNumGroups * GroupWidth(); }
 
     // When the module has a definition, it adjusts the input and output counts.
     void AdjustCounts();

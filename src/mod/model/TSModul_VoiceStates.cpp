@@ -78,7 +78,7 @@ const VoiceStateRoutines& GetVoiceStateRoutines() {
 int TSModul::CountVoiceStates() const {
     if (mpMem == nullptr) return 0;
     const int voices = mpMem->mNumVoices;
-    return voices > 1 ? mpMem->mNumGroups * kVoiceGroupSize : voices;
+    return voices > 1 ? mpMem->VoiceStride() : voices;
 }
 
 void TSModul::UpdateSampleVoiceStates(bool updateRoutine) {

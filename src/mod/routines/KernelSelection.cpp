@@ -16,6 +16,10 @@
 
 namespace kernels {
 
+bool HasKernelLayout(const TSModul& module) {
+    return module.mpMem == nullptr || module.mpMem->GroupWidth() == kVoiceGroupSize;
+}
+
 const KernelForms* KernelFormsOf(const TSModul& module) {
     const int type = module.mType;
     if (type < kFirstKernelType || type > kLastKernelType) return nullptr;

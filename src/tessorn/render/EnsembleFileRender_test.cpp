@@ -3,6 +3,12 @@
 // and renders the MIDI file sample for sample as the ensemble that was saved.
 #include "ClassicPolySynth_test.h"
 #include "EnsembleTestSupport_test.h"
+#include "EnvelopeKernels.h"
+#include "FilterKernels.h"
+#include "MixKernels.h"
+#include "ModuleTypeId.h"
+#include "OscillatorKernels.h"
+#include "VoiceToolKernels.h"
 #include "MessageRecorder.h"
 #include "OfflineEngineHost.h"
 #include "PortBlockCommands.h"
@@ -17,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -141,6 +149,131 @@ TEST(EnsembleFileRender, TheLoadedEnsembleSavesTheSameBytesAndRendersTheSameSamp
         EXPECT_LT(synth->mpInstr->GetVoiceKey(voice), 0) << "voice " << voice << " still holds a key";
     EXPECT_TRUE(tessorn::testing::recordedMessages().empty()) << LastMessage();
     if (!HasFailure()) std::filesystem::remove_all(folder);
+}
+
+// --- The classic voice from its file (tests/data/classic-voice.ens, written by the test ensembles'
+// builder): eight voices of sawtooth, 2-pole filter, ADSR, amplifier and voice combiner.
+
+// The kernel forms of the five modules of the voice, by type (eight voices: the 5-8 forms run in the
+// chain, and the voice combiner's whole-group kernel).
+std::map<int, const KernelForms*> ClassicVoiceKernels() {
+    return {{MT_Sawtooth, SawtoothKernelForms()},
+            {MT_TwoPoleFilter, FilterKernelForms(MT_TwoPoleFilter)},
+            {MT_ADSREnv, ADSRKernelForms()},
+            {MT_Multiply, MultiplyKernelForms(2)},
+            {MT_AudioVoiceCombiner, VoiceCombinerKernelForms(8)}};
+}
+
+struct ClassicFileRender {
+    std::vector<float> left;
+    int kernelEntries = 0; // of the five modules, entries that run their kernel (5-8 form, calc form)
+    int plainEntries = 0;  // of the five modules, entries that run no form of their kernel
+};
+
+// Six notes struck one after the other, released after 1.5 s; with `measureFrom` < `measureTo` the
+// CPU measurement is switched on through the engine at frame measureFrom and off at measureTo (no
+// MIDI event falls between them), in 512-frame blocks.
+constexpr std::int64_t kClassicFrames = 2 * 44100 + 512 * 10;
+constexpr int kClassicBlock = 512;
+
+ClassicFileRender RenderClassicFile(const std::filesystem::path& file, bool optimization,
+                                    std::int64_t measureFrom = 0, std::int64_t measureTo = 0) {
+    ClassicFileRender r;
+    Program p;
+    p.host.SetOptimization(optimization);
+    if (!p.controller.LoadEnsembleFile(enstest::PlatformNameOf(file))) {
+        ADD_FAILURE() << "the file does not load: " << LastMessage();
+        return r;
+    }
+    p.ensemble.UpdateProcessing();
+    const std::map<int, const KernelForms*> kernels = ClassicVoiceKernels();
+    const TProcessList& list = p.audio.GetProcessList();
+    for (int i = 0; i < list.Count(); ++i) {
+        const TSModul* module = list.GetModule(i);
+        const auto found = module != nullptr ? kernels.find(module->mType) : kernels.end();
+        if (found == kernels.end()) continue;
+        const KernelForms& forms = *found->second;
+        const AudioRoutine chain = list.GetRoutine(i), calc = p.audio.GetCalcKernel(i);
+        if (chain == forms.upTo8 && calc == forms.calc) ++r.kernelEntries;
+        const AudioRoutine all[] = {forms.calc, forms.upTo4, forms.upTo8, forms.any};
+        if (std::count(std::begin(all), std::end(all), chain) == 0 &&
+            std::count(std::begin(all), std::end(all), calc) == 0)
+            ++r.plainEntries;
+    }
+    const int keys[] = {45, 52, 57, 60, 64, 69};
+    for (int k = 0; k < 6; ++k) {
+        const std::int64_t on = 300 + 2000 * k;
+        p.host.QueueMidi(on, 0x90, static_cast<std::uint8_t>(keys[k]), 100);
+        p.host.QueueMidi(on + 66150, 0x80, static_cast<std::uint8_t>(keys[k]), 0);
+    }
+    if (measureFrom < measureTo) {
+        p.host.Render(measureFrom, kClassicBlock);
+        p.audio.SetMeasureCpu(true);
+        p.host.Render(measureTo - measureFrom, kClassicBlock);
+        EXPECT_TRUE(p.audio.IsMeasuringCpu());
+        p.audio.SetMeasureCpu(false);
+    }
+    p.host.Render(kClassicFrames - p.host.RenderedFrames(), kClassicBlock);
+    r.left = p.host.Output(0);
+    EXPECT_TRUE(tessorn::testing::recordedMessages().empty()) << LastMessage();
+    return r;
+}
+
+// The largest difference of two renders outside frames from .. to, and the peak of the first.
+std::pair<float, float> WorstAndPeak(const std::vector<float>& a, const std::vector<float>& b,
+                                     std::int64_t from = 0, std::int64_t to = 0) {
+    float worst = 0.0f, peak = 0.0f;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        peak = std::max(peak, std::fabs(a[i]));
+        if (static_cast<std::int64_t>(i) >= from && static_cast<std::int64_t>(i) < to) continue;
+        worst = std::max(worst, std::fabs(a[i] - b[i]));
+    }
+    return {worst, peak};
+}
+
+// The file's voice with the optimisation off runs every one of its five modules through its plain
+// routine, with it on through its kernel (the 5-8 form in the chain, the calc form for the CPU
+// measurement); the two renders agree within the kernels' tolerance (the sawtooth's edge
+// correction divides by the processor's reciprocal estimate: at most 2e-3 of the peak). Switching
+// the measurement on after the last note's start and off again 0.35 s later runs the calc forms on
+// the voices' stored states: outside that span (whose blocks leave the output silent) the render is
+// the chain's own, bit for bit, and so within the tolerance of the plain one.
+TEST(EnsembleFileRender, TheClassicVoiceFileRunsItsKernelsWithinTheirToleranceOfThePlainRoutines) {
+    const char* data = std::getenv("TESSORN_TEST_DATA");
+    if (data == nullptr || *data == 0) GTEST_SKIP() << "TESSORN_TEST_DATA names the source tree";
+        // Under Wine the source tree's Unix path lies on drive Z:.
+#ifdef _WIN32
+    const std::filesystem::path root = std::string("Z:") + data;
+#else
+    const std::filesystem::path root = data;
+#endif
+    const std::filesystem::path file = root / "tests" / "data" / "classic-voice.ens";
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+
+    const ClassicFileRender plain = RenderClassicFile(file, false);
+    const ClassicFileRender kernels = RenderClassicFile(file, true);
+    EXPECT_EQ(plain.kernelEntries, 0);
+    EXPECT_EQ(plain.plainEntries, 5);
+    EXPECT_EQ(kernels.kernelEntries, 5);
+    EXPECT_EQ(kernels.plainEntries, 0);
+    ASSERT_EQ(plain.left.size(), static_cast<std::size_t>(kClassicFrames));
+    ASSERT_EQ(kernels.left.size(), plain.left.size());
+    const auto [worst, peak] = WorstAndPeak(kernels.left, plain.left);
+    EXPECT_GT(peak, 0.05f) << "the voices sound";
+    EXPECT_LE(worst, 2e-3f * peak);
+
+    constexpr std::int64_t kFrom = 512 * 30, kTo = 512 * 60;
+    const ClassicFileRender measured = RenderClassicFile(file, true, kFrom, kTo);
+    ASSERT_EQ(measured.left.size(), kernels.left.size());
+    const auto [same, unused] = WorstAndPeak(measured.left, kernels.left, kFrom, kTo);
+    EXPECT_EQ(same, 0.0f) << "the calc forms continue every voice where the chain's forms left it";
+    const auto [apart, measuredPeak] = WorstAndPeak(measured.left, plain.left, kFrom, kTo);
+    EXPECT_LE(apart, 2e-3f * peak);
+    EXPECT_GT(measuredPeak, 0.05f);
+    float tail = 0.0f;
+    for (std::size_t i = static_cast<std::size_t>(kTo); i < measured.left.size(); ++i)
+        tail = std::max(tail, std::fabs(measured.left[i]));
+    EXPECT_GT(tail, 0.05f) << "the voices sound on after the measurement";
 }
 
 } // namespace ensemblefilerendertest

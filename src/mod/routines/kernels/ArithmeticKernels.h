@@ -10,13 +10,13 @@
 //   Reciprocal, Divide: 0.0 where the divisor compares equal to 0.0; NaN gives NaN.
 //   Rectify/Sign: Out = -x and Sign = -1.0 where x < 0.0; else x and +1.0 (-0.0 and NaN too).
 //   Compare, Compare/Equal: ordered comparisons; a NaN gives "<=" and "=" 1.0, the others 0.0.
-//   Expon. (F), (A): y = x a + b, the table index y truncated toward zero (NaN and |y| >= 2^31 give
-//     INT_MIN); below 0 gives 0.0, above 2399 the last entry, else
+//   Expon. (F), (A): y = x a + b, the table index y truncated toward zero; NaN and y <= -1.0 give
+//     0.0, y above 2399 the last entry (+inf and y >= 2^31 too, as in the plain routines), else
 //     T[i] + (y - i) D[i] of the pitch-ratio table and its slopes.
-//   Quantize: a group with no zero step rounds (In - Ofs) / St half away from zero through
-//     t +- 0.5 and truncation; a group in which some lane has a zero step takes its lanes one by
-//     one: that lane passes In with Err 0.0, the others round ties to even. Out = k St + Ofs,
-//     Err = Out - In.
+//   Quantize: the plain routine's rule, bit for bit: (In - Ofs) / St in double rounded to single
+//     precision, then to the nearest whole number with ties to even (the same in every lane,
+//     whatever the other lanes of the group hold); Out = Ofs + n St in double, Err = Out - In; a
+//     zero or NaN step passes In with Err 0.0.
 #pragma once
 
 #include "ModuleRoutineTable.h"

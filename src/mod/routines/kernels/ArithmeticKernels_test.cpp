@@ -119,9 +119,9 @@ TEST_F(ArithmeticKernels, EveryFormGivesTheCalcFormsValuesAndSpareLanesNeverReac
 // The plain routines compute in double and round once; the kernels round every operation, and
 // the exponentiators interpolate between the entries around the position where the plain ones go
 // on from the nearest entry with its slope (1e-4 apart), and they differ in the last half step
-// below the top, which the draws leave out. Quantize is compared away from the halves, where its
-// two roundings and the plain one agree. NaN and infinities are left out (Rectify/Sign gives a
-// NaN the sign +1.0 here).
+// below the top, which the draws leave out. Quantize follows the plain rule everywhere, the halves
+// included. NaN and infinities are left out here (Rectify/Sign gives a NaN the sign +1.0); the
+// edges of both kinds have their own table below.
 TEST_F(ArithmeticKernels, AgreeWithThePlainRoutines) {
     for (const ArithmeticType& t : kTypes) {
         const AudioRoutine plain = routinetest::PolyRoutineOf(t.type);
@@ -138,11 +138,6 @@ TEST_F(ArithmeticKernels, AgreeWithThePlainRoutines) {
                 ArithmeticKernelForms(t.type)->any(&k.mem);
                 plain(&p.mem);
                 for (int v = 0; v < voices; ++v) {
-                    if (t.type == MT_Quantize) {
-                        const float q = (k.In(0, v) - k.In(2, v)) / k.In(1, v);
-                        const float fraction = std::fabs(q - std::trunc(q));
-                        if (std::fabs(fraction - 0.5f) < 1e-3f) continue;
-                    }
                     for (int j = 0; j < t.arrays; ++j) {
                         const float a = k.Out(j, v), b = p.Out(j, v);
                         ASSERT_NEAR(a, b, t.tolerance * (1.0f + std::fabs(b)))
@@ -205,17 +200,15 @@ TEST_F(ArithmeticKernels, EdgeValues) {
          0,
          {0.0f, 7.0f, 0.0f, 0.0f}},
         {"expon. (A)", MT_ExpA, {{0.0f, 200.0f, -121.0f, 121.0f}}, 0, {1.0f, top, 0.0f, top}},
-        {"expon. (A) beyond the integers",
-         MT_ExpA,
-         {{kNaN, kInf, -kInf, 3.0e9f}},
-         0,
-         {0.0f, 0.0f, 0.0f, 0.0f}},
+        // Above the table, however far (+inf and positions beyond the integers too): the last
+        // entry; NaN and -inf: 0.0.
+        {"expon. (A) beyond the integers", MT_ExpA, {{kNaN, kInf, -kInf, 3.0e9f}}, 0, {0.0f, top, 0.0f, top}},
         {"expon. (F)", MT_ExpF, {{69.0f, -276.0f, -277.0f, -300.0f}}, 0, {p69, p276, 0.0f, 0.0f}},
         {"expon. (F) beyond the integers",
          MT_ExpF,
          {{4.3e8f, kNaN, 1.0e30f, 204.0f}},
          0,
-         {0.0f, 0.0f, 0.0f, top}},
+         {top, 0.0f, top, top}},
         {"rectify", MT_Rectify, {{-0.0f, -2.0f, 3.0f, -kInf}}, 0, {0.0f, 2.0f, 3.0f, kInf}},
         {"rectify/sign out", MT_RectifySign, {{-0.0f, -2.0f, kNaN, 0.0f}}, 0, {-0.0f, 2.0f, kNaN, 0.0f}},
         {"rectify/sign sign", MT_RectifySign, {{-0.0f, -2.0f, kNaN, 0.0f}}, 1, {1.0f, -1.0f, 1.0f, 1.0f}},
@@ -241,19 +234,19 @@ TEST_F(ArithmeticKernels, EdgeValues) {
          {{0.0f, kNaN, 2.0f, 1.0f}, {-0.0f, 1.0f, 1.0f, 2.0f}},
          3,
          {0, 0, 1, 1}},
-        // Quantize, In, St, Ofs. Without a zero step halves go away from zero and t + 0.5 is rounded
-        // before the truncation.
+        // Quantize, In, St, Ofs. Halves go to the even neighbour, and the value just below a half
+        // goes down.
         {"quantize halves",
          MT_Quantize,
          {{0.5f, -0.5f, half, 2.5f}, {1, 1, 1, 1}, {0, 0, 0, 0}},
          0,
-         {1, -1, 1, 3}},
+         {0, 0, 0, 2}},
         {"quantize halves, error",
          MT_Quantize,
          {{0.5f, -0.5f, half, 2.5f}, {1, 1, 1, 1}, {0, 0, 0, 0}},
          1,
-         {0.5f, -0.5f, 1.0f - half, 0.5f}},
-        // One zero step in the group: that lane passes In, the others round ties to even.
+         {-0.5f, 0.5f, -half, -0.5f}},
+        // One zero step in the group: that lane passes In, the others round as they do without it.
         {"quantize with a zero step",
          MT_Quantize,
          {{2.5f, 7.25f, half, -0.5f}, {1, 0, 1, 1}, {0, 0, 0, 0}},
@@ -268,18 +261,19 @@ TEST_F(ArithmeticKernels, EdgeValues) {
          MT_Quantize,
          {{1.0f, 0.5f, 0.3f, 0.625f}, {0.5f, 0.5f, -0.25f, 0.25f}, {0.25f, 0.25f, 0, 0}},
          0,
-         {1.25f, 0.75f, 0.25f, 0.75f}},
+         {1.25f, 0.25f, 0.25f, 0.5f}},
         {"quantize on an offset grid with a zero step",
          MT_Quantize,
          {{1.0f, 0.5f, 0.625f, 3.0f}, {0.5f, 0.5f, 0.25f, 0.0f}, {0.25f, 0.25f, 0, 0}},
          0,
          {1.25f, 0.25f, 0.5f, 3.0f}},
-        // NaN and out-of-range counts give INT_MIN steps; a NaN step is not a zero step.
+        // A NaN signal stays NaN; a NaN step passes In like a zero step; a count beyond 2^23 is
+        // whole already, so 3e9 stays 3e9; an infinite step gives 0 x inf.
         {"quantize beyond the integers",
          MT_Quantize,
          {{kNaN, 1.0f, 3.0e9f, 1.0f}, {1, kNaN, 1, kInf}, {0, 0, 0, 0}},
          0,
-         {-2147483648.0f, kNaN, -2147483648.0f, kNaN}},
+         {kNaN, 1.0f, 3.0e9f, kNaN}},
     };
     for (const EdgeCase& c : cases) {
         const ArithmeticType& t = *std::find_if(std::begin(kTypes), std::end(kTypes),
@@ -296,15 +290,16 @@ TEST_F(ArithmeticKernels, EdgeValues) {
 }
 
 // The exponentiators bit for bit against the table rule computed lane by lane from the two tables:
-// y = x a + b in single precision, i = y truncated; 0.0 below index 0 (NaN and values beyond the
-// 32-bit range included), the last entry above 2399, else T[i] + (y - i) D[i]. The inputs sweep
-// every index with fractions of either sign around it, the ends of the table and the odd values.
+// y = x a + b in single precision; the last entry from 2400 up (+inf included), else i = y
+// truncated; 0.0 below index 0 (NaN, -inf and values below the 32-bit range included), else
+// T[i] + (y - i) D[i]. The inputs sweep every index with fractions of either sign around it, the
+// ends of the table and the odd values.
 float ExponModel(float x, float scale, float offset) {
     const float product = x * scale;
     const float y = product + offset;
+    if (y >= static_cast<float>(kPitchRatioTableSize - 1)) return PitchRatioTable[kPitchRatioTableSize - 1];
     const std::int32_t i = TruncToInt(y);
     if (i < 0) return 0.0f;
-    if (i > kPitchRatioSlopeTableSize - 1) return PitchRatioTable[kPitchRatioTableSize - 1];
     return PitchRatioTable[i] + (y - static_cast<float>(i)) * PitchSlopeTable[i];
 }
 
@@ -348,6 +343,58 @@ TEST_F(ArithmeticKernels, ExponentiatorsFollowTheTableRuleBitForBit) {
                 ADD_FAILURE() << e.type << ": input " << x << " gives " << m.Out(0, v) << ", want " << want;
             }
         }
+    }
+}
+
+// --- The edges where a kernel and its plain routine once went apart: each case runs the 2-4 form
+// and the plain polyphonic routine on four voices with the same inputs and wants every array the
+// same, bit for bit (any NaN for a NaN). A module's sound must not change when its voice count or
+// the optimisation switch picks the other one.
+struct PlainEdgeCase {
+    const char* name;
+    int type;
+    float in[3][4]; // input, lane
+};
+
+TEST_F(ArithmeticKernels, EdgeInputsGiveThePlainRoutinesResults) {
+    const float tiny = 1.0e-40f;
+    const PlainEdgeCase cases[] = {
+        {"expon. (F) far above the table", MT_ExpF, {{kInf, 4.3e8f, 1.0e30f, 3.0e9f}}},
+        {"expon. (F) below the table and NaN", MT_ExpF, {{-kInf, -4.3e8f, kNaN, -300.0f}}},
+        {"expon. (F) above the table", MT_ExpF, {{204.0f, 1000.0f, 1.0e6f, 4.29e8f}}},
+        {"expon. (A) far above the table", MT_ExpA, {{kInf, 3.0e9f, 1.0e30f, 121.0f}}},
+        {"expon. (A) below the table and NaN", MT_ExpA, {{-kInf, -3.0e9f, kNaN, -121.0f}}},
+        {"quantize halves", MT_Quantize, {{0.5f, -0.5f, 2.5f, -2.5f}, {1, 1, 1, 1}, {0, 0, 0, 0}}},
+        {"quantize halves beside a zero step",
+         MT_Quantize,
+         {{0.5f, 7.25f, 2.5f, -1.5f}, {1, 0, 1, 1}, {0, 0, 0, 0}}},
+        {"quantize halves on an offset grid",
+         MT_Quantize,
+         {{0.5f, 1.0f, -0.25f, 0.75f}, {0.5f, 0.5f, 0.5f, 0.5f}, {0.25f, 0.25f, 0.25f, 0.25f}}},
+        {"quantize just below a half",
+         MT_Quantize,
+         {{0.49999997f, -0.49999997f, 1.4999999f, 0}, {1, 1, 1, 1}}},
+        {"quantize beyond the integers",
+         MT_Quantize,
+         {{kNaN, 1.0f, 3.0e9f, 1.0f}, {1, kNaN, 1, kInf}, {0, 0, 0, 0}}},
+        {"quantize odd counts above 2^23",
+         MT_Quantize,
+         {{8388609.0f, -8388611.0f, 16777215.0f, 5.0f}, {1, 1, 1, tiny}, {0, 0, 0, 0}}},
+    };
+    for (const PlainEdgeCase& c : cases) {
+        const ArithmeticType& t = *std::find_if(std::begin(kTypes), std::end(kTypes),
+                                                [&](const ArithmeticType& a) { return a.type == c.type; });
+        FakeMem k = FakeMem::Poly(4, t.inputs, t.arrays), p = FakeMem::Poly(4, t.inputs, t.arrays);
+        for (int i = 0; i < t.inputs; ++i)
+            for (int v = 0; v < 4; ++v)
+                k.In(i, v) = p.In(i, v) = c.in[i][v];
+        ArithmeticKernelForms(c.type)->upTo4(&k.mem);
+        routinetest::PolyRoutineOf(c.type)(&p.mem);
+        for (int j = 0; j < t.arrays; ++j)
+            for (int v = 0; v < 4; ++v)
+                EXPECT_TRUE(Same(k.Out(j, v), p.Out(j, v)))
+                    << c.name << ", array " << j << ", lane " << v << ": kernel " << k.Out(j, v) << ", plain "
+                    << p.Out(j, v);
     }
 }
 

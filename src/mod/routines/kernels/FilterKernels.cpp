@@ -12,12 +12,12 @@ namespace {
 using lanes::Select;
 using lanes::Splat;
 
-// The frequency coefficient of the FM types: c = (Hz + F) x scale, the sum first; a lane where
-// limit < c takes the limit, else a lane where c < 0.0 takes 0.0. Both comparisons are ordered:
-// a NaN lane keeps its NaN.
+// The frequency coefficient of the FM types: c = (Hz + F) x scale, the sum first; a lane where c
+// is not at most the limit takes the limit (a NaN c too, as in the plain routines, so that a NaN F
+// never reaches the filter's state), else a lane where c < 0.0 takes 0.0.
 __m128 GuardedCoefficient(__m128 hz, __m128 f, __m128 scale, __m128 limit) {
     const __m128 c = _mm_mul_ps(_mm_add_ps(hz, f), scale);
-    const __m128 above = _mm_cmplt_ps(limit, c);
+    const __m128 above = _mm_cmpnle_ps(c, limit);
     const __m128 below = _mm_cmplt_ps(c, _mm_setzero_ps());
     return Select(above, _mm_andnot_ps(below, c), limit);
 }
@@ -64,7 +64,8 @@ struct HPLP1PoleKernel {
 };
 
 // 301 HP/LP 1-Pole FM: In, F; arrays 0 Hz, 1 HP, 2 LP. g = (Hz + F) x rate; a lane with 1.0 < g
-// takes LP' = x, else a lane with g < 0.0 takes LP' = 0.0, others LP' = LP + HP g.
+// takes LP' = x, else a lane where g is not at least 0.0 (NaN too, as in the plain routine) takes
+// LP' = 0.0, others LP' = LP + HP g.
 struct HPLP1PoleFMKernel {
     static void Step(const Lanes& l) {
         using namespace OnePoleSlot;
@@ -74,7 +75,7 @@ struct HPLP1PoleFMKernel {
         l.Set(kHighPass, hp);
         const __m128 g = _mm_mul_ps(_mm_add_ps(l.Get(kCutoff), l.In(1)), l.Rate());
         const __m128 above = _mm_cmplt_ps(Splat<1.0f>(), g);
-        const __m128 below = _mm_cmplt_ps(g, _mm_setzero_ps());
+        const __m128 below = _mm_cmpnge_ps(g, _mm_setzero_ps());
         const __m128 next = _mm_andnot_ps(below, _mm_add_ps(lp, _mm_mul_ps(hp, g)));
         l.Set(kLowPass, Select(above, next, x));
     }

@@ -371,9 +371,9 @@ TEST_F(FilterKernels, EdgeValues) {
     }
 }
 
-// A NaN F makes the FM coefficient NaN in its lane: it is neither above the limit nor below 0.0,
-// so the two-pole FM step runs on it (its state becomes NaN) and the shelving FM types keep their
-// state, as for a negative coefficient; the other lanes filter as usual.
+// A NaN F makes the FM coefficient NaN in its lane: the two-pole FM step takes its limit, as the
+// plain routine does, so its state stays a number; the shelving FM types keep their state, as for
+// a negative coefficient; the other lanes filter as usual.
 TEST_F(FilterKernels, ANaNFrequencyInOneLane) {
     struct Case {
         int type;
@@ -402,12 +402,56 @@ TEST_F(FilterKernels, ANaNFrequencyInOneLane) {
         }
         FilterKernelForms(c.type)->upTo4(&m.mem);
         if (c.type == 304)
-            EXPECT_TRUE(std::isnan(m.Out(c.state, 0))) << c.type;
+            EXPECT_FALSE(std::isnan(m.Out(c.state, 0))) << c.type;
         else
             EXPECT_EQ(Bits(m.Out(c.state, 0)), Bits(c.held)) << c.type;
         for (int v = 1; v < 4; ++v) {
             EXPECT_FALSE(std::isnan(m.Out(c.state, v))) << c.type << ", lane " << v;
             EXPECT_NE(m.Out(c.state, v), c.held) << c.type << ", lane " << v << " filters";
+        }
+    }
+}
+
+// --- F inputs where the kernels and the plain routines once went apart (NaN, the infinities, a
+// frequency far above the limit or below 0): every FM type, fed the same events and inputs on four
+// voices for a few frames, keeps every array as the plain routine does: a number where the plain
+// one has a number, within the plain routines' offset against denormals and their rounding.
+TEST_F(FilterKernels, EdgeFrequenciesGiveThePlainRoutinesResults) {
+    const float fs[][4] = {
+        {kNaN, 100.0f, kNaN, 2000.0f},
+        {kInf, -kInf, kNaN, -1.0e9f},
+        {1.0e9f, -20000.0f, 0.0f, kNaN},
+    };
+    for (const FilterType& t : FilterTypes()) {
+        if (t.inputs < 2) continue;
+        const AudioRoutine plain = routinetest::PolyRoutineOf(t.type);
+        ASSERT_NE(plain, nullptr) << t.name;
+        for (const auto& f : fs) {
+            TypeMem k(t, 4), p(t, 4);
+            std::mt19937 rng(static_cast<std::uint32_t>(t.type));
+            std::mt19937 copy = rng;
+            SendEvents(t, k.m.mem, 4, rng);
+            SendEvents(t, p.m.mem, 4, copy);
+            for (int frame = 0; frame < 8; ++frame) {
+                for (int v = 0; v < 4; ++v) {
+                    k.m.In(0, v) = p.m.In(0, v) = frame % 2 == 0 ? 1.0f : -0.5f;
+                    k.m.In(1, v) = p.m.In(1, v) = f[v];
+                }
+                FilterKernelForms(t.type)->upTo4(&k.m.mem);
+                plain(&p.m.mem);
+                for (int v = 0; v < 4; ++v)
+                    for (int j = 0; j < t.arrays; ++j) {
+                        const float a = k.m.Out(j, v), b = p.m.Out(j, v);
+                        ASSERT_EQ(std::isnan(a), std::isnan(b))
+                            << t.name << ", F " << f[v] << ", frame " << frame << ", lane " << v << ", array "
+                            << j << ": kernel " << a << ", plain " << b;
+                        if (!std::isnan(b)) {
+                            ASSERT_NEAR(a, b, 1e-5f * (1.0f + std::fabs(b)))
+                                << t.name << ", F " << f[v] << ", frame " << frame << ", lane " << v
+                                << ", array " << j;
+                        }
+                    }
+            }
         }
     }
 }

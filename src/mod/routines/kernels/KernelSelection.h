@@ -19,10 +19,15 @@ inline constexpr int kLastKernelType = 520;
 // The forms of the module's kernel, or null.
 const KernelForms* KernelFormsOf(const TSModul& module);
 
+// A kernel steps over groups of four voices: false for a module whose memory is laid out in groups
+// of one voice (an engine without the kernels), which then gets none.
+bool HasKernelLayout(const TSModul& module);
+
 // One form of the kernel that `Of` finds for the module; null when it finds none. Every family of
 // selectors (polyphonic, sampling) is this with its own lookup.
 template <const KernelForms* (*Of)(const TSModul&), VectorKernel KernelForms::*Form>
 AudioRoutine SelectKernelForm(const TSModul& module) {
+    if (!HasKernelLayout(module)) return nullptr;
     const KernelForms* forms = Of(module);
     return forms != nullptr ? forms->*Form : nullptr;
 }

@@ -35,14 +35,15 @@ struct UnitDelayKernel {
     static void Step(const Lanes& l) { l.Set(1, l.Get(0)); }
 };
 
-// a = |x|; r = 2.0 where 4.0 < a, else (a a) (-0.125) + a; negative where x <= 0.0.
+// a = |x|; r = 2.0 where 4.0 < a, else (a a) (-0.125) + a; with x's sign (a zero keeps its sign,
+// as in the plain routine).
 struct SaturatorKernel {
     static void Step(const Lanes& l) {
         const __m128 x = l.In(0);
         const __m128 a = lanes::Abs(x);
         const __m128 curve = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(a, a), Splat<-0.125f>()), a);
         const __m128 r = Select(_mm_cmplt_ps(Splat<4.0f>(), a), curve, Splat<2.0f>());
-        l.Set(0, _mm_or_ps(r, _mm_and_ps(_mm_cmple_ps(x, Zero()), lanes::SignMask())));
+        l.Set(0, _mm_or_ps(r, _mm_and_ps(x, lanes::SignMask())));
     }
 };
 
@@ -96,10 +97,14 @@ struct Shaper1BPKernel {
     static void Step(const Lanes& l) { l.Set(0, BendAbove(l.In(0), l.In(1), l.In(2))); }
 };
 
-// In, Bp1, Sl1, Bp2, Sl2: the lower breakpoint bends the result of the upper one.
+// In, Bp1, Sl1, Bp2, Sl2: one bend, as in the plain routine: the upper breakpoint's where Bp1 < In,
+// else the lower one's where In < Bp2, else In. With crossed breakpoints (Bp2 above Bp1) or a
+// negative Sl1 the upper bend's result is never bent again.
 struct Shaper2BPKernel {
     static void Step(const Lanes& l) {
-        l.Set(0, BendBelow(BendAbove(l.In(0), l.In(1), l.In(2)), l.In(3), l.In(4)));
+        const __m128 x = l.In(0), bp1 = l.In(1);
+        l.Set(0, Select(_mm_cmplt_ps(bp1, x), BendBelow(x, l.In(3), l.In(4)),
+                        _mm_add_ps(_mm_mul_ps(_mm_sub_ps(x, bp1), l.In(2)), bp1)));
     }
 };
 

@@ -7,7 +7,8 @@
 // All arithmetic is single precision in the order the comments give, each candidate computed for
 // the whole group and chosen per lane by comparison masks (a NaN fails every comparison, so the
 // last choice holds). Unlike the plain routines the kernels add no offset against denormals (the
-// audio thread runs with flush-to-zero), and the Saturator gives 0.0 the negative sign.
+// audio thread runs with flush-to-zero); the Saturator and Shaper 2 BP give the plain routines'
+// results at their edges too (signed zeros, crossed breakpoints).
 #pragma once
 
 #include "ModuleRoutineTable.h"

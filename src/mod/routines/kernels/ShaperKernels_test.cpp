@@ -145,13 +145,6 @@ TEST_F(ShaperKernels, AgreeWithThePlainRoutines) {
                 k.Run(t, ShaperKernelForms(t.type)->any);
                 p.Run(t, plain);
                 for (int v = 0; v < voices; ++v) {
-                    if (t.type == MT_Shaper2BP) {
-                        const float x = k.m.In(0, v), bp1 = k.m.In(1, v);
-                        if (bp1 < x && (x - bp1) * k.m.In(2, v) + bp1 < k.m.In(3, v)) {
-                            p.m.Out(0, v) = k.m.Out(0, v);
-                            continue;
-                        }
-                    }
                     for (int j = 0; j < t.arrays; ++j) {
                         const float a = k.m.Out(j, v), b = p.m.Out(j, v);
                         largest = std::max(largest, static_cast<double>(std::fabs(b)));
@@ -181,7 +174,7 @@ struct EdgeCase {
 
 TEST_F(ShaperKernels, EdgeValues) {
     const EdgeCase cases[] = {
-        {"saturator", MT_Saturator, {{4.0f, 8.0f, -1.0f, 0.0f}}, 1, 0, {2.0f, 2.0f, -0.875f, -0.0f}},
+        {"saturator", MT_Saturator, {{4.0f, 8.0f, -1.0f, 0.0f}}, 1, 0, {2.0f, 2.0f, -0.875f, 0.0f}},
         {"saturator, negative side",
          MT_Saturator,
          {{-4.0f, -kInf, 1.0f, -0.0f}},
@@ -234,8 +227,8 @@ TEST_F(ShaperKernels, EdgeValues) {
          0,
          {1, 2, 2, 2}},
         {"shaper 1 BP", MT_Shaper1BP, {{2, 2, 2, 0}, {1, 1, 1, 1}, {1, 0, -1, 5}}, 1, 0, {2, 1, 0, 0}},
-        // Sl1 -2 bends 2.0 down to -1.0, below Bp2 -0.5: the lower breakpoint bends it again.
-        {"shaper 2 BP bends twice",
+        // Sl1 -2 bends 2.0 down to -1.0, below Bp2 -0.5: one bend only, the lower breakpoint leaves it.
+        {"shaper 2 BP bends once",
          MT_Shaper2BP,
          {{2, 2, -1, 0},
           {1, 1, 1, 1},
@@ -244,7 +237,7 @@ TEST_F(ShaperKernels, EdgeValues) {
           {0.5f, 0.5f, 0.5f, 0.5f}},
          1,
          0,
-         {-0.75f, 1.5f, -0.75f, 0}},
+         {-1.0f, 1.5f, -0.75f, 0}},
         {"shaper 3 BP",
          MT_Shaper3BP,
          {{2, -1, 0, 0.5f},
@@ -307,6 +300,52 @@ TEST_F(ShaperKernels, EdgeValues) {
         for (int v = 0; v < 4; ++v)
             EXPECT_TRUE(Same(tm.m.Out(c.array, v), c.want[v]))
                 << c.name << ", lane " << v << ": " << tm.m.Out(c.array, v) << ", want " << c.want[v];
+    }
+}
+
+// --- The edges where a kernel and its plain routine once went apart: the 2-4 form and the plain
+// polyphonic routine on four voices with the same inputs give the same output, bit for bit (any
+// NaN for a NaN): signed zeros through the Saturator, crossed breakpoints and negative slopes
+// through Shaper 2 BP.
+struct PlainEdgeCase {
+    const char* name;
+    int type;
+    std::vector<std::vector<float>> in; // input, lane
+};
+
+TEST_F(ShaperKernels, EdgeInputsGiveThePlainRoutinesResults) {
+    const PlainEdgeCase cases[] = {
+        {"saturator zeros", MT_Saturator, {{0.0f, -0.0f, 1.0e-30f, -1.0e-30f}}},
+        {"saturator ends", MT_Saturator, {{4.0f, -4.0f, kInf, -kInf}}},
+        {"saturator NaN and the curve", MT_Saturator, {{kNaN, 2.0f, -2.0f, 0.5f}}},
+        // Bp2 above Bp1: an input above Bp1 (and below Bp2) bends at Bp1 only.
+        {"shaper 2 BP crossed",
+         MT_Shaper2BP,
+         {{0.5f, 2.0f, -1.0f, 0.0f}, {0, 0, 0, 0}, {0.5f, 2.0f, 1.0f, 3.0f}, {1, 1, 1, 1}, {3, 3, 3, 3}}},
+        {"shaper 2 BP falling upper slope",
+         MT_Shaper2BP,
+         {{2.0f, 3.0f, -2.0f, 1.0f},
+          {1, 1, 1, 1},
+          {-2, -4, 0.5f, -2},
+          {-0.5f, -0.5f, -0.5f, 0.0f},
+          {2, 2, 2, 2}}},
+        {"shaper 2 BP NaN breakpoints",
+         MT_Shaper2BP,
+         {{2.0f, -2.0f, kNaN, 0.0f}, {kNaN, 1, 1, 1}, {2, 2, 2, 2}, {-1, kNaN, -1, -1}, {2, 2, 2, 2}}},
+    };
+    for (const PlainEdgeCase& c : cases) {
+        const ShaperType& t = *std::find_if(std::begin(kTypes), std::end(kTypes),
+                                            [&](const ShaperType& s) { return s.type == c.type; });
+        ASSERT_EQ(static_cast<int>(c.in.size()), t.inputs) << c.name;
+        TypeMem k(t, 4), p(t, 4);
+        for (int i = 0; i < t.inputs; ++i)
+            for (int v = 0; v < 4; ++v)
+                k.m.In(i, v) = p.m.In(i, v) = c.in[static_cast<std::size_t>(i)][static_cast<std::size_t>(v)];
+        k.Run(t, ShaperKernelForms(c.type)->upTo4);
+        p.Run(t, routinetest::PolyRoutineOf(c.type));
+        for (int v = 0; v < 4; ++v)
+            EXPECT_TRUE(Same(k.m.Out(0, v), p.m.Out(0, v)))
+                << c.name << ", lane " << v << ": kernel " << k.m.Out(0, v) << ", plain " << p.m.Out(0, v);
     }
 }
 

@@ -8,7 +8,7 @@
 // padding voices of the last group too), or the single voice of a one-voice layout.
 inline int BoundStates(const TModuleMem& mem) {
     if (mem.mpOut != nullptr) return 1;
-    return mem.mNumVoices > 1 ? mem.mNumGroups * kVoiceGroupSize : mem.mNumVoices;
+    return mem.mNumVoices > 1 ? mem.VoiceStride() : mem.mNumVoices;
 }
 
 // One voice of a record while the module binds it. The padding voices of the last group are bound

@@ -264,6 +264,20 @@ template <int Stride> struct BlockCells {
     GroupCells Rows() const { return {outputs, first}; }
 };
 
+// The cells of one voice of a memory of several voices in lane 0, for the voices after the last
+// whole group of four in rows of exactly the voice count (a memory laid out in groups of one): a
+// group there would store into the cells after the row.
+struct TailVoiceCells {
+    static constexpr int kLanes = 1;
+    float* const* outputs;
+    int first;
+
+    float* At(int slot) const { return outputs[slot] + first; }
+    static __m128 Load(const float* p) { return _mm_load_ss(p); }
+    static void Store(float* p, __m128 x) { _mm_store_ss(p, x); }
+    TailVoiceCells Rows() const { return *this; }
+};
+
 // The cells of a one-voice memory in lane 0 (the other lanes compute on zeros and are not stored).
 struct SingleCells {
     static constexpr int kLanes = 1;
@@ -543,10 +557,17 @@ template <int Q, bool Stereo> struct GrainCloudAudio {
     template <class Cells> static void Groups(TModuleMem* mem) {
         float* const* outputs = mem->mppOut;
         const float* const* inputs = mem->mppInputs;
+        const int stride = mem->VoiceStride();
         for (int first = 0; first < mem->mNumVoices; first += Cells::kLanes) {
-            Group(*mem, Cells{outputs, first}, std::min(Cells::kLanes, mem->mNumVoices - first), [&](int l) {
-                return PolyVoice{*mem, outputs, inputs, first + l};
-            });
+            const auto voice = [&](int l) { return PolyVoice{*mem, outputs, inputs, first + l}; };
+            if (first + Cells::kLanes <= stride) {
+                Group(*mem, Cells{outputs, first}, std::min(Cells::kLanes, mem->mNumVoices - first), voice);
+                continue;
+            }
+            for (int v = first; v < mem->mNumVoices; ++v)
+                Group(*mem, TailVoiceCells{outputs, v}, 1, [&](int) {
+                    return PolyVoice{*mem, outputs, inputs, v};
+                });
         }
     }
     static void Poly(TModuleMem* mem) {

@@ -5,10 +5,12 @@
 #include "GrainClouds_test.h"
 
 #include "GrainCloudRandom.h"
+#include "ProcessingTestSupport_test.h"
 #include "TModuleMem.h"
 #include "TSModul.h"
 
 #include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -161,6 +163,17 @@ std::uint64_t HashBits(std::uint64_t hash, float x) {
     return hash;
 }
 
+// A controller that lays voice memories out in groups of one voice, as the engine does without SSE
+// kernels: rows of exactly the voice count.
+class GroupsOfOne : public proctest::TestController {
+public:
+    using proctest::TestController::TestController;
+    int32_t GetVoiceGroupWidth() const override { return 1; }
+};
+
+// Every memory of several voices runs a second time laid out in groups of one voice (the last group
+// of four of a row then reaches past the row's end: its voices go one by one) and gives the same
+// bits.
 TEST_F(GrainClouds, BusyCloudsGiveTheSameOutputsBitForBit) {
     struct Case {
         int type;
@@ -179,89 +192,95 @@ TEST_F(GrainClouds, BusyCloudsGiveTheSameOutputsBitForBit) {
         {MT_CloudDelay, 1, 5, {0xaf6941873ea36dca, 0x4786a71e5a3a9bbf, 0xd7f77fede2a34744}},
     };
     for (const Case& c : cases) {
-        for (int q = 0; q < 3; ++q) {
-            GrainCloudRandom::SetState(99 + q);
-            TSModul* m = nullptr;
-            if (c.type == MT_GrainCloud) {
-                m = Make(MT_GrainCloud, c.voices);
-                const fs::path file = folder / ("busy" + std::to_string(++samples) + ".wav");
-                samplemodules::WriteWav(file, 1500, c.channels, 44100, [](int32_t f, int32_t ch) {
-                    return std::sin(0.05f * static_cast<float>(f) * static_cast<float>(ch + 1)) *
-                           (0.5f + 0.0002f * static_cast<float>(f));
-                });
-                TFileName name;
-                name.SetPath(TStr(file.string().c_str()));
-                ASSERT_NE(m->mpSampleMap->AddSamples(name.GetFileName(), 0, 127, 0, 127, 60), nullptr);
-            } else {
-                m = Make(MT_CloudDelay, c.voices);
-                m->mpBuffer = new TestRings(c.voices, 2205);
-            }
-            m->SetModeQuick(q);
-            if (c.type == MT_GrainCloud)
-                m->UpdateSampleVoiceStates(false);
-            else
-                m->UpdateDelayVoiceStates(false);
-            m->SetGrainResolution(12);
-            const bool cloud = c.type == MT_GrainCloud;
-            float pitch = 62.0f, df = 1.0f, pj = 3.0f, ps = 5.0f, pos = 20.0f, psj = 15.0f, dist = 0.7f,
-                  disj = 0.5f, len = 30.0f, lnj = 20.0f, att = 0.3f, dec = 0.4f, pan = 0.2f, pnj = 0.8f,
-                  amp = 0.9f, dly = 12.0f, dlj = 10.0f, in = 0.0f;
-            if (cloud) {
-                Feed(m, kCloudP, &pitch);
-                Feed(m, kCloudDF, &df);
-                Feed(m, kCloudPJ, &pj);
-                Feed(m, kCloudPS, &ps);
-                Feed(m, kCloudPos, &pos);
-                Feed(m, kCloudPsJ, &psj);
-                Feed(m, kCloudDist, &dist);
-                Feed(m, kCloudDisJ, &disj);
-                Feed(m, kCloudLen, &len);
-                Feed(m, kCloudLnJ, &lnj);
-                Feed(m, kCloudAtt, &att);
-                Feed(m, kCloudDec, &dec);
-                Feed(m, kCloudPan, &pan);
-                Feed(m, kCloudPnJ, &pnj);
-                Feed(m, kCloudA, &amp);
-            } else {
-                pitch = 3.0f;
-                Feed(m, kDelayP, &pitch);
-                Feed(m, kDelayDF, &df);
-                Feed(m, kDelayPJ, &pj);
-                Feed(m, kDelayPS, &ps);
-                Feed(m, kDelayDly, &dly);
-                Feed(m, kDelayDlJ, &dlj);
-                Feed(m, kDelayLen, &len);
-                Feed(m, kDelayLnJ, &lnj);
-                Feed(m, kDelayAtt, &att);
-                Feed(m, kDelayDec, &dec);
-                Feed(m, kDelayDist, &dist);
-                Feed(m, kDelayDisJ, &disj);
-                Feed(m, kDelayPan, &pan);
-                Feed(m, kDelayPnJ, &pnj);
-                Feed(m, kDelayA, &amp);
-                Feed(m, kDelayIn, &in);
-            }
-            const int outL = cloud ? int{C::mOutL} : int{D::mOutL};
-            const int outR = cloud ? int{C::mOutR} : int{D::mOutR};
-            std::uint64_t hash = 0xCBF29CE484222325ull;
-            int sounding = 0;
-            Run(m, 6000, [&](int i) {
-                // Direction and slide turn over every 700 samples; the input is a slow saw.
-                df = (i / 700) % 2 == 0 ? 1.0f : -1.0f;
-                ps = (i / 1100) % 2 == 0 ? 5.0f : -7.0f;
-                in = static_cast<float>(i % 313) / 313.0f - 0.5f;
-                for (int v = 0; v < c.voices; ++v) {
-                    hash = HashBits(hash, Cell(m, outL, v));
-                    hash = HashBits(hash, Cell(m, outR, v));
-                    if (std::fabs(Cell(m, outL, v)) > 1e-3f && std::fabs(Cell(m, outR, v)) > 1e-3f)
-                        ++sounding;
+        for (const int width : {4, 1}) {
+            if (width == 1 && c.voices == 1) continue;
+            std::optional<GroupsOfOne> groupsOfOne;
+            if (width == 1) groupsOfOne.emplace(ensemble);
+            for (int q = 0; q < 3; ++q) {
+                GrainCloudRandom::SetState(99 + q);
+                TSModul* m = nullptr;
+                if (c.type == MT_GrainCloud) {
+                    m = Make(MT_GrainCloud, c.voices);
+                    const fs::path file = folder / ("busy" + std::to_string(++samples) + ".wav");
+                    samplemodules::WriteWav(file, 1500, c.channels, 44100, [](int32_t f, int32_t ch) {
+                        return std::sin(0.05f * static_cast<float>(f) * static_cast<float>(ch + 1)) *
+                               (0.5f + 0.0002f * static_cast<float>(f));
+                    });
+                    TFileName name;
+                    name.SetPath(TStr(file.string().c_str()));
+                    ASSERT_NE(m->mpSampleMap->AddSamples(name.GetFileName(), 0, 127, 0, 127, 60), nullptr);
+                } else {
+                    m = Make(MT_CloudDelay, c.voices);
+                    m->mpBuffer = new TestRings(c.voices, 2205);
                 }
-            });
-            EXPECT_GT(sounding, 6000 * c.voices / 2) << "the clouds sound most of the time";
-            EXPECT_EQ(hash, c.hashes[q])
-                << "type " << c.type << ", " << c.channels << " channels, " << c.voices << " voices, quality "
-                << q << std::hex << ": 0x" << hash;
-            Unfeed(m);
+                ASSERT_EQ(m->mpMem->GroupWidth(), width);
+                m->SetModeQuick(q);
+                if (c.type == MT_GrainCloud)
+                    m->UpdateSampleVoiceStates(false);
+                else
+                    m->UpdateDelayVoiceStates(false);
+                m->SetGrainResolution(12);
+                const bool cloud = c.type == MT_GrainCloud;
+                float pitch = 62.0f, df = 1.0f, pj = 3.0f, ps = 5.0f, pos = 20.0f, psj = 15.0f, dist = 0.7f,
+                      disj = 0.5f, len = 30.0f, lnj = 20.0f, att = 0.3f, dec = 0.4f, pan = 0.2f, pnj = 0.8f,
+                      amp = 0.9f, dly = 12.0f, dlj = 10.0f, in = 0.0f;
+                if (cloud) {
+                    Feed(m, kCloudP, &pitch);
+                    Feed(m, kCloudDF, &df);
+                    Feed(m, kCloudPJ, &pj);
+                    Feed(m, kCloudPS, &ps);
+                    Feed(m, kCloudPos, &pos);
+                    Feed(m, kCloudPsJ, &psj);
+                    Feed(m, kCloudDist, &dist);
+                    Feed(m, kCloudDisJ, &disj);
+                    Feed(m, kCloudLen, &len);
+                    Feed(m, kCloudLnJ, &lnj);
+                    Feed(m, kCloudAtt, &att);
+                    Feed(m, kCloudDec, &dec);
+                    Feed(m, kCloudPan, &pan);
+                    Feed(m, kCloudPnJ, &pnj);
+                    Feed(m, kCloudA, &amp);
+                } else {
+                    pitch = 3.0f;
+                    Feed(m, kDelayP, &pitch);
+                    Feed(m, kDelayDF, &df);
+                    Feed(m, kDelayPJ, &pj);
+                    Feed(m, kDelayPS, &ps);
+                    Feed(m, kDelayDly, &dly);
+                    Feed(m, kDelayDlJ, &dlj);
+                    Feed(m, kDelayLen, &len);
+                    Feed(m, kDelayLnJ, &lnj);
+                    Feed(m, kDelayAtt, &att);
+                    Feed(m, kDelayDec, &dec);
+                    Feed(m, kDelayDist, &dist);
+                    Feed(m, kDelayDisJ, &disj);
+                    Feed(m, kDelayPan, &pan);
+                    Feed(m, kDelayPnJ, &pnj);
+                    Feed(m, kDelayA, &amp);
+                    Feed(m, kDelayIn, &in);
+                }
+                const int outL = cloud ? int{C::mOutL} : int{D::mOutL};
+                const int outR = cloud ? int{C::mOutR} : int{D::mOutR};
+                std::uint64_t hash = 0xCBF29CE484222325ull;
+                int sounding = 0;
+                Run(m, 6000, [&](int i) {
+                    // Direction and slide turn over every 700 samples; the input is a slow saw.
+                    df = (i / 700) % 2 == 0 ? 1.0f : -1.0f;
+                    ps = (i / 1100) % 2 == 0 ? 5.0f : -7.0f;
+                    in = static_cast<float>(i % 313) / 313.0f - 0.5f;
+                    for (int v = 0; v < c.voices; ++v) {
+                        hash = HashBits(hash, Cell(m, outL, v));
+                        hash = HashBits(hash, Cell(m, outR, v));
+                        if (std::fabs(Cell(m, outL, v)) > 1e-3f && std::fabs(Cell(m, outR, v)) > 1e-3f)
+                            ++sounding;
+                    }
+                });
+                EXPECT_GT(sounding, 6000 * c.voices / 2) << "the clouds sound most of the time";
+                EXPECT_EQ(hash, c.hashes[q])
+                    << "type " << c.type << ", " << c.channels << " channels, " << c.voices
+                    << " voices, quality " << q << ", groups of " << width << std::hex << ": 0x" << hash;
+                Unfeed(m);
+            }
         }
     }
 }
