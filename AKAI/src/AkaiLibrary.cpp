@@ -102,7 +102,7 @@ int AkaiLibrary::LoadSample(AkaiVolumeRecord& volume, uint16_t partitionStart, c
     if (data[26] == 0 && data[27] == 0 && data[28] == 0 && data[29] == 0) {
         return 1;
     }
-    const int result = sample_.Parse(data, file->size, h, withData);
+    const int result = sample_.Parse(data, file->size, h, withData, sampleMemory_);
     blockReader_.ReleaseData();
     return result;
 }

@@ -6,14 +6,16 @@
 #include "AkaiDiskLayout.h"
 #include "AkaiRecords.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 class AkaiLibrary {
 public:
     AkaiLibrary() : blockReader_(reader_) {}
-    explicit AkaiLibrary(std::unique_ptr<AkaiScsiTransport> transport)
-        : reader_(std::move(transport)), blockReader_(reader_) {}
+    // `sampleMemory`: the most bytes a sample's data may take (more is out of memory).
+    AkaiLibrary(std::unique_ptr<AkaiScsiTransport> transport, size_t sampleMemory)
+        : reader_(std::move(transport)), blockReader_(reader_), sampleMemory_(sampleMemory) {}
 
     AkaiCdReader& Reader() { return reader_; }
     AkaiBlockReader& BlockReader() { return blockReader_; }
@@ -33,8 +35,9 @@ private:
     ChainedList<AkaiPartitionRecord> partitions_;
     AkaiProgramRecord program_;
     AkaiSampleRecord sample_;
+    size_t sampleMemory_ = SIZE_MAX;
 };
 
 // The library object of the "AL" functions made over this transport (tests; images), when there is
-// none; counted like ALCreateLibrary.
-int ALCreateLibraryOn(std::unique_ptr<AkaiScsiTransport> transport);
+// none; counted like ALCreateLibrary. `sampleMemory` bounds the bytes of one sample's data.
+int ALCreateLibraryOn(std::unique_ptr<AkaiScsiTransport> transport, size_t sampleMemory = SIZE_MAX);

@@ -197,10 +197,10 @@ void AddTune(int8_t semitone, int8_t fine, int& semitones, int& cents) {
 
 } // namespace
 
-int ALCreateLibraryOn(std::unique_ptr<AkaiScsiTransport> transport) {
+int ALCreateLibraryOn(std::unique_ptr<AkaiScsiTransport> transport, size_t sampleMemory) {
     ++gLibraryUsers;
     if (gLibrary == nullptr) {
-        gLibrary = transport != nullptr ? new (std::nothrow) AkaiLibrary(std::move(transport))
+        gLibrary = transport != nullptr ? new (std::nothrow) AkaiLibrary(std::move(transport), sampleMemory)
                                         : new (std::nothrow) AkaiLibrary();
     }
     return gLibrary != nullptr ? kALOk : kALNoMemory;

@@ -60,7 +60,7 @@ int AkaiProgramRecord::Parse(const uint8_t* data, uint32_t size, uint32_t h) {
     return 1;
 }
 
-int AkaiSampleRecord::Parse(const uint8_t* file, uint32_t size, uint32_t h, bool withData) {
+int AkaiSampleRecord::Parse(const uint8_t* file, uint32_t size, uint32_t h, bool withData, size_t memory) {
     if (size < h || h < kAkaiSampleHeader) {
         return 1;
     }
@@ -106,6 +106,9 @@ int AkaiSampleRecord::Parse(const uint8_t* file, uint32_t size, uint32_t h, bool
     sampleRate = rate != 0 ? rate : uint16_t(NominalRate());
     data.reset();
     if (withData) {
+        if (uint64_t(length) * 2 > memory) {
+            return 2;
+        }
         data.reset(new (std::nothrow) int16_t[length]);
         if (data == nullptr) {
             return 2;

@@ -9,6 +9,7 @@
 #include "ChainedList.h"
 #include "AkaiDiskLayout.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -78,7 +79,7 @@ public:
 
     uint32_t NominalRate() const { return rateFlag != 0 ? 44100 : 22050; }
     // `size` is the number of bytes of the file at `file`. 0, 1 (invalid name, markers outside the
-    // file or an end before the start) or 2 (out of memory).
-    int Parse(const uint8_t* file, uint32_t size, uint32_t h, bool withData);
+    // file or an end before the start) or 2 (out of memory, or more than `memory` bytes of data).
+    int Parse(const uint8_t* file, uint32_t size, uint32_t h, bool withData, size_t memory = SIZE_MAX);
     bool FindLoop(uint32_t& loopStart, uint32_t& loopLength) const;
 };
