@@ -232,8 +232,11 @@ inline std::vector<uint8_t> OneVolume(const std::vector<FileSpec>& files, uint16
 // The "AL" functions' library over an image, its drive selected, for one test.
 class ALSession {
 public:
-    explicit ALSession(std::vector<uint8_t> image, bool select = true) {
-        auto transport = std::make_unique<AkaiImageTransport>(std::move(image));
+    explicit ALSession(std::vector<uint8_t> image, bool select = true)
+        : ALSession(std::make_shared<const std::vector<uint8_t>>(std::move(image)), UINT64_MAX, select) {}
+    // The first `size` bytes of a shared image.
+    ALSession(std::shared_ptr<const std::vector<uint8_t>> image, uint64_t size, bool select = true) {
+        auto transport = std::make_unique<AkaiImageTransport>(std::move(image), size);
         transport_ = transport.get();
         ALCreateLibraryOn(std::move(transport));
         int count = 0;

@@ -22,14 +22,18 @@ void PutBigEndian32(uint8_t* p, uint32_t value) {
 AkaiImageTransport::AkaiImageTransport(std::string path) : path_(std::move(path)) {}
 
 AkaiImageTransport::AkaiImageTransport(std::vector<uint8_t> image)
-    : image_(std::move(image)), inMemory_(true) {}
+    : AkaiImageTransport(std::make_shared<const std::vector<uint8_t>>(std::move(image)), UINT64_MAX) {}
+
+AkaiImageTransport::AkaiImageTransport(std::shared_ptr<const std::vector<uint8_t>> image, uint64_t size)
+    : image_(std::move(image)), imageSize_(image_ != nullptr ? std::min<uint64_t>(size, image_->size()) : 0) {
+}
 
 AkaiImageTransport::~AkaiImageTransport() {
     CloseDevice();
 }
 
 bool AkaiImageTransport::Open() {
-    if (inMemory_ || file_.is_open()) {
+    if (image_ != nullptr || file_.is_open()) {
         return true;
     }
     file_.open(path_, std::ios::binary);
@@ -48,8 +52,8 @@ void AkaiImageTransport::CloseDevice() {
 }
 
 uint64_t AkaiImageTransport::Size() {
-    if (inMemory_) {
-        return image_.size();
+    if (image_ != nullptr) {
+        return imageSize_;
     }
     file_.clear();
     file_.seekg(0, std::ios::end);
@@ -62,8 +66,8 @@ bool AkaiImageTransport::ReadAt(uint64_t offset, uint8_t* data, uint32_t length)
     if (offset > size || size - offset < length) {
         return false;
     }
-    if (inMemory_) {
-        std::memcpy(data, image_.data() + offset, length);
+    if (image_ != nullptr) {
+        std::memcpy(data, image_->data() + offset, length);
         return true;
     }
     file_.clear();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
 
     explicit AkaiImageTransport(std::string path);
     explicit AkaiImageTransport(std::vector<uint8_t> image);
+    // The first `size` bytes of an image that others may share (never more than it holds).
+    AkaiImageTransport(std::shared_ptr<const std::vector<uint8_t>> image, uint64_t size);
     ~AkaiImageTransport() override;
 
     void ScanDrives(ChainedList<AkaiCdDrive>& drives) override;
@@ -43,8 +46,8 @@ private:
     bool ReadAt(uint64_t offset, uint8_t* data, uint32_t length);
 
     std::string path_;
-    std::vector<uint8_t> image_;
-    bool inMemory_ = false;
+    std::shared_ptr<const std::vector<uint8_t>> image_;
+    uint64_t imageSize_ = 0;
     std::ifstream file_;
     std::vector<Read> reads_;
     int opens_ = 0;
