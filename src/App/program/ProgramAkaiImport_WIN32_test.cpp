@@ -75,6 +75,13 @@ bool MenuShown(const RunningProgram& run) {
 // The sampler's menu item "AKAI Import" chosen through real input: the right button on the view,
 // then the item by its keys (the last item is "Properties", before it the structure's line).
 ::testing::AssertionResult ChooseAkaiImport(RunningProgram& run, HWND painter) {
+    // The panel window above the other panel windows, as a click on its title bar makes it.
+    for (HWND panel = painter; panel != nullptr; panel = GetParent(panel))
+        if (TitleOf(panel) == kPanelTitle) {
+            SendMessageA(GetParent(panel), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(panel), 0);
+            break;
+        }
+    gui::pumpUntilIdle(50, 1000);
     if (!run.toFront(run.main()) || !gui::pointClient(painter, kSamplerView.x, kSamplerView.y) ||
         !gui::sendRightButton(true) || !gui::sendRightButton(false))
         return ::testing::AssertionFailure() << "the right button did not reach the panel";

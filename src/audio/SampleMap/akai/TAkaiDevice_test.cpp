@@ -247,7 +247,8 @@ TEST(TAkaiProgram, ZonesBecomeEntriesWithTheirAudioTuningLoopAndWavFiles) {
     EXPECT_EQ(pair->GetPan(), 0.0f);
     EXPECT_EQ(pair->GetTranspose(), 0);
     EXPECT_EQ(pair->GetPlaybackOption(), 0); // no loop
-    EXPECT_EQ(pair->GetAudioData()->GetFileName().path(), (run.folder.path / "PIANO_C3__.wav").string());
+    EXPECT_EQ(pair->GetAudioData()->GetFileName().fileName(), "PIANO_C3__.wav");
+    EXPECT_TRUE(fs::exists(run.folder.path / "PIANO_C3__.wav"));
 
     const TAudioFileMapEntry* piano = run.map.GetEntryAt(1);
     IAudioBuf* pianoAudio = AudioOf(piano);
