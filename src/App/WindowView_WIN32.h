@@ -88,6 +88,8 @@ protected:
     // mark, separators).
     int32_t TrackMenuAt(QX::KGL::PopupMenu* menu, TessornCmdHandler* target,
                         const TPoint* screenPoint) override;
+    int32_t TrackMenuTreeAt(const std::vector<ViewMenuLine>& lines, TessornCmdHandler* target,
+                            const TPoint* screenPoint) override;
     int32_t GetMouseButtonsDown() const override;
     bool IsWireDragFormat(QX::UIA::DragDropFormat format) const override;
     bool IsWindowNormal() const override;

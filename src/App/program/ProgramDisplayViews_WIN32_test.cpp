@@ -166,14 +166,31 @@ bool ChooseFromMenuEnd(RunningProgram& run, int fromEnd) {
         },
         kStepMs);
     if (menu == nullptr) return false;
-    // Keys sent before the menu's loop takes them are lost.
+    // The pointer leaves the menu, which opened under it: an item under the pointer would take the
+    // selection back from the keys. Keys sent before the menu's loop takes them are lost: each
+    // waits until the program is idle in that loop.
+    RECT shown = {};
+    GetWindowRect(menu, &shown);
+    const POINT away = {shown.right + 40, shown.bottom + 40};
+    POINT client = away;
+    ScreenToClient(run.main(), &client);
+    gui::pointClient(run.main(), client.x, client.y);
+    run.waitForInputIdle(5000);
     Sleep(700);
-    if (!run.pressKey(VK_END)) return false;
-    for (int i = 1; i < fromEnd; ++i) {
-        Sleep(200);
-        if (!run.pressKey(VK_UP)) return false;
-    }
-    Sleep(200);
+    auto press = [&](uint16_t key) {
+        if (!run.pressKey(key)) return false;
+        run.waitForInputIdle(2000);
+        Sleep(150);
+        return true;
+    };
+    if (!press(VK_END)) return false;
+    for (int i = 1; i < fromEnd; ++i)
+        if (!press(VK_UP)) return false;
+    RECT rect = {};
+    GetWindowRect(menu, &rect);
+    gui::Image picture;
+    static int menus = 0;
+    gui::screenshot(rect, "program-displays-menu-" + std::to_string(++menus), &picture);
     return run.pressKey(VK_RETURN) && run.waitUntilGone(menu);
 }
 
