@@ -77,7 +77,8 @@ bool AkaiBlockReader::NewData(uint32_t n) {
     if (n > UINT32_MAX / kAkaiBlockBytes) {
         return false;
     }
-    data_.reset(new (std::nothrow) uint8_t[size_t(n) * kAkaiBlockBytes]());
+    // Not zeroed: a read fills it whole or the buffer is released.
+    data_.reset(new (std::nothrow) uint8_t[size_t(n) * kAkaiBlockBytes]);
     if (data_ == nullptr) {
         return false;
     }
@@ -96,6 +97,7 @@ bool AkaiBlockReader::ReadBlocks(uint32_t first, uint32_t n) {
         const uint32_t count = left < kAkaiBlocksPerRead ? left : kAkaiBlocksPerRead;
         if (uint64_t(block) + count > uint64_t(UINT32_MAX) / kAkaiBlockBytes ||
             !reader_.ReadBytes(dest, count * kAkaiBlockBytes, block * kAkaiBlockBytes)) {
+            ReleaseData();
             return false;
         }
         dest += size_t(count) * kAkaiBlockBytes;
@@ -113,6 +115,7 @@ bool AkaiBlockReader::ReadBlocksSkippingFiles(AkaiVolumeRecord& files, uint32_t 
     uint32_t block = first;
     for (uint32_t k = 0; k < n; ++k) {
         if (!ReadBlock(block)) {
+            ReleaseData();
             return false;
         }
         std::memcpy(data_.get() + size_t(k) * kAkaiBlockBytes, block_.get(), kAkaiBlockBytes);
@@ -120,6 +123,7 @@ bool AkaiBlockReader::ReadBlocksSkippingFiles(AkaiVolumeRecord& files, uint32_t 
         if (k + 1 < n && files.IsFileStart(uint16_t(block - partitionStart))) {
             const int free = files.NextFreeBlock(uint16_t(block - partitionStart));
             if (free < 0) {
+                ReleaseData();
                 return false;
             }
             block = partitionStart + uint32_t(free);

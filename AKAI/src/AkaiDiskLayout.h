@@ -61,7 +61,8 @@ public:
     // Zeroes the shared block buffer, then reads block `block` into it.
     bool ReadBlock(uint32_t block);
     const uint8_t* Block() const { return block_.get(); }
-    // A zeroed buffer of n blocks replaces the data buffer; n consecutive blocks are read into it.
+    // A buffer of n blocks replaces the data buffer; n consecutive blocks are read into it (a failed
+    // read releases it).
     bool ReadBlocks(uint32_t first, uint32_t n);
     // As ReadBlocks, block by block from `first` (absolute), jumping behind the blocks of other
     // files of the volume that begin in the middle.

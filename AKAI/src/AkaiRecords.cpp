@@ -113,9 +113,10 @@ int AkaiSampleRecord::Parse(const uint8_t* file, uint32_t size, uint32_t h, bool
         if (data == nullptr) {
             return 2;
         }
-        const uint8_t* words16 = file + h + 2 * uint64_t(start);
+        const uint8_t* words = file + h + 2 * uint64_t(start);
+        int16_t* out = data.get();
         for (uint32_t k = 0; k < length; ++k) {
-            data[k] = int16_t(AkaiLittle16(words16 + 2 * uint64_t(k)));
+            out[k] = int16_t(uint16_t(words[2 * k] | (words[2 * k + 1] << 8)));
         }
     }
     return 0;
