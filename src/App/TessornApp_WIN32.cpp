@@ -1,5 +1,6 @@
 #include "TessornApp_WIN32.h"
 
+#include "AkaiImportDialog_WIN32.h"
 #include "AppKeys.h"
 #include "BackBufferDump_KGL.h"
 #include "DirectorySettings.h"
@@ -80,6 +81,9 @@ bool TessornApp::Run() {
         c.StoreMainWindowPlacement();
     };
     mpController->SetCommandHooks(hooks);
+    // The sample players' import command shows the Akai import dialog.
+    mpImportRunner = std::make_unique<AkaiImportRunner>(*mpController);
+    SetSampleImportRunner(mpImportRunner.get());
 
     if (!CreateMainWindow()) return false;
 
@@ -118,6 +122,10 @@ bool TessornApp::CreateMainWindow() {
 }
 
 void TessornApp::Exit(bool startResult) {
+    if (mpImportRunner != nullptr) {
+        SetSampleImportRunner(nullptr);
+        mpImportRunner.reset();
+    }
     if (mpController != nullptr) {
         if (mpController->GetAttachedEnsemble() != nullptr) mpController->StopAudio();
         mpController->Exit();

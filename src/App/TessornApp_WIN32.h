@@ -17,6 +17,7 @@ namespace QX::KGL {
 class ResourceManager;
 }
 
+class AkaiImportRunner;
 class IControllerParts;
 class TessornAudioBridge;
 class TessornController;
@@ -55,6 +56,8 @@ private:
     // The open and save questions of the controller and the models, as file dialogs over the main
     // window; installed while the main window exists.
     std::unique_ptr<TessornFileChooser> mpFileChooser;
+    // The sample players' "Import" dialog; installed while the controller exists.
+    std::unique_ptr<AkaiImportRunner> mpImportRunner;
 };
 
 // The file the start opens: the command line's file name when it gave one and no switch; else

@@ -141,6 +141,10 @@ IAudioBuf* PlayedSampleData(const TSModul& module) {
     return data != nullptr ? data->GetAudioBuf() : nullptr;
 }
 
+TAudioFileMap* SampleMapOf(const TSModul& module) {
+    return module.mpSampleMap;
+}
+
 std::string SampleMapInfo(const TSModul& module) {
     TAudioFileMap* map = module.mpSampleMap;
     if (map == nullptr) return std::string();

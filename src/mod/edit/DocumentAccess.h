@@ -19,6 +19,7 @@ class ICtrlData;
 class TEnsemble;
 class TArrayModParams;
 class TArrayViewParams;
+class TAudioFileMap;
 class TInstr;
 class TRealArray;
 class TSModul;
@@ -86,6 +87,8 @@ int32_t VoiceCountOf(const TSModul& module);
 bool IsModuleBusy(const TSModul& module);
 // The audio of the sample map entry the sampler plays; null without one.
 IAudioBuf* PlayedSampleData(const TSModul& module);
+// The module's sample map; null for a module without one.
+TAudioFileMap* SampleMapOf(const TSModul& module);
 // The sampler's info line: its map's summary, " - ", and with more than one entry the name of the
 // entry it plays; empty without a map.
 std::string SampleMapInfo(const TSModul& module);

@@ -1,5 +1,7 @@
 #include "TEnsemble.h"
 
+#include "AkaiLibraryInterface.h"
+
 #include "ModuleFiles.h"
 
 #include "ModuleTreeStream.h"
@@ -131,6 +133,8 @@ void TEnsemble::Build(bool withRoot) {
     // platform library, then the readers fall back where they can).
     gLiveEnsembles.fetch_add(1, std::memory_order_acq_rel);
     InitStatics();
+    // The Akai library lives as long as the ensemble (its object is shared by every ensemble).
+    ALCreateLibrary();
 
     mUndoManager = std::make_unique<UndoManager>(this, kDefaultUndoLimit);
     mOSCPortManager = std::make_unique<TOSCPortManager>();
@@ -171,6 +175,8 @@ void TEnsemble::CreateRoot() {
 
 TEnsemble::~TEnsemble() {
     Shutdown();
+    mAkaiImport.device.reset();
+    ALDeleteLibrary();
     gLiveEnsembles.fetch_sub(1, std::memory_order_acq_rel);
 }
 

@@ -15,6 +15,7 @@
 // and starts no timer: the module model's tests build their trees in it and own them.
 #pragma once
 
+#include "AkaiImportState.h"
 #include "PendingRelease.h"
 #include "TInPort.h"
 #include "TAudioFileBuf.h"
@@ -272,6 +273,11 @@ public:
     void DestroyDecks();
     IDeckStatus* GetRecordDeck() const { return mRecordDeck.get(); }
     IDeckStatus* GetPlayDeck() const { return mPlayDeck.get(); }
+
+    // --- Akai import ---
+
+    // Where the Akai import keeps its browsing state; released with the ensemble.
+    AkaiImportState* GetAkaiSlot() { return &mAkaiImport; }
 
     // --- Network ---
 
@@ -587,6 +593,7 @@ private:
     TTableList mTables;
     std::unique_ptr<IDeckStatus> mRecordDeck;
     std::unique_ptr<IDeckStatus> mPlayDeck;
+    AkaiImportState mAkaiImport;
     int32_t mDeckRefreshCounter = 0;
 
     // MIDI.

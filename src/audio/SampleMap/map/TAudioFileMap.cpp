@@ -202,6 +202,21 @@ void TAudioFileMap::Append(TAudioFileMapEntry* entry) {
     entries_.push_back(entry);
 }
 
+void TAudioFileMap::AddEntry(TAudioFileMapEntry* entry) {
+    if (entry != nullptr) Append(entry);
+}
+
+void TAudioFileMap::TakeEntriesFrom(TAudioFileMap& other) {
+    if (&other == this) return;
+    Clear();
+    entries_.swap(other.entries_);
+    other.lastTriggered = nullptr;
+    other.BuildLookupTable();
+    for (TAudioFileMapEntry* entry : entries_)
+        entry->map_ = this;
+    BuildLookupTable();
+}
+
 TAudioFileMapEntry* TAudioFileMap::LoadNewEntry(const QX::GP::FileName& name, bool mayLog) {
     auto entry = std::make_unique<TAudioFileMapEntry>(this);
     DelegateRange(entry.get(), 0, 100);

@@ -66,6 +66,11 @@ public:
     // Adds one audio file with the given ranges; null (and a message) when it does not load.
     TAudioFileMapEntry* AddSamples(const QX::GP::FileName& name, int32_t lowKey, int32_t highKey,
                                    int32_t lowVelocity, int32_t highVelocity, int32_t rootKey);
+    // Appends an entry made for this map, which owns it from now on; the caller rebuilds the table.
+    void AddEntry(TAudioFileMapEntry* entry);
+    // Deletes the own entries and takes over those of other, a map of the same owner and registry
+    // (other is left empty); the table is rebuilt.
+    void TakeEntriesFrom(TAudioFileMap& other);
     void RemoveEntries(bool selectedOnly);
     void Clear();
     void ClearSelection();

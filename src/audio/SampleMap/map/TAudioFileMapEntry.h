@@ -134,6 +134,9 @@ public:
     bool IsMapModified() override;
 
 private:
+    // Moves entries between maps (TakeEntriesFrom).
+    friend class TAudioFileMap;
+
     void ClampLoop();
     // Makes the values read from a stream consistent (play range, loop, tempo, key rectangle).
     void MakeReadValuesConsistent(int32_t version);

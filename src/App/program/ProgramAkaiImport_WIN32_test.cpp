@@ -1,0 +1,251 @@
+// The Akai import as a user meets it: tessorn.exe started with tests/data/display-views.ens (its
+// "Sampler" panel window open) while TESSORN_AKAI_IMAGE names an Akai medium written by the test.
+// A right press on the sampler's view opens its menu; "AKAI Import" opens the "Import" dialog,
+// which lists the image's drive, partition "A", the volume and its programs; the screen shows the
+// dialog's back buffer; "Load Prg as Map" writes the program's samples as WAV files into the
+// "AkaiPath" folder (testdata/check_akai_wavs.py reads them with sox afterwards), the second
+// program chosen in its list as well. Without an Akai medium the same command shows "Error - Can not access
+// AKAI CD!".
+#include "AkaiTestImage_test.h"
+#include "BackBufferDump_KGL.h"
+#include "GuiTest_WIN32.h"
+#include "NullSinkRecording_WIN32_test.h"
+#include "PanelWindow_WIN32_test.h"
+#include "RunningProgram_WIN32_test.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// Named: the test programs compile their files together.
+namespace akaiimporttest {
+
+using namespace tessorn::testing::program;
+namespace fs = std::filesystem;
+
+constexpr char kTitle[] = "Tessorn 4 - display-views.ens";
+constexpr char kPanelTitle[] = "Sampler - Panel";
+// The middle of the sampler's wave view in the client area of the window that paints the panel.
+constexpr POINT kSamplerView = {110, 94};
+// Form 107: the middle of "Load Prg as Map" and of the program list's second row.
+constexpr POINT kLoadProgram = {166, 332};
+constexpr POINT kSecondProgram = {338, 60 + 16 + 16 + 8};
+
+// The medium: a volume "PIANOS" whose program "GRAND" plays the stereo pair "GRAND C3  -L" and
+// "GRAND C3  -R" (44100 Hz) over every key and whose program "BELL" plays the mono "BELL" (22050 Hz).
+std::vector<akaitest::Volume> Medium() {
+    using namespace akaitest;
+    Volume volume;
+    volume.name = "PIANOS";
+    std::vector<int16_t> tone(44100);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<int16_t>((i / 50) % 2 == 0 ? 12000 : -12000); // 441 Hz
+    Sample bell{"BELL", tone};
+    bell.rate = 22050;
+    bell.rateFlag = 0;
+    volume.samples = {{"GRAND C3  -L", tone}, {"GRAND C3  -R", tone}, bell};
+    volume.programs = {{"GRAND", {{0, 127, 0, 0, {{"GRAND C3  -L"}, {"GRAND C3  -R"}}}}},
+                       {"BELL", {{0, 127, 0, 0, {{"BELL"}}}}}};
+    return {volume};
+}
+
+void StoreSetting(const char* name, const std::string& value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvane\\Tessorn 4", 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(key);
+}
+
+// Whether a popup menu (window class "#32768") of the process is shown.
+bool MenuShown(const RunningProgram& run) {
+    for (HWND window : run.windows())
+        if (ClassOf(window) == "#32768") return true;
+    return false;
+}
+
+// The sampler's menu item "AKAI Import" chosen through real input: the right button on the view,
+// then the item by its keys (the last item is "Properties", before it the structure's line).
+::testing::AssertionResult ChooseAkaiImport(RunningProgram& run, HWND painter) {
+    // The panel window above the other panel windows, as a click on its title bar makes it.
+    for (HWND panel = painter; panel != nullptr; panel = GetParent(panel))
+        if (TitleOf(panel) == kPanelTitle) {
+            SendMessageA(GetParent(panel), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(panel), 0);
+            break;
+        }
+    gui::pumpUntilIdle(50, 1000);
+    if (!run.toFront(run.main()) || !gui::pointClient(painter, kSamplerView.x, kSamplerView.y) ||
+        !gui::sendRightButton(true) || !gui::sendRightButton(false))
+        return ::testing::AssertionFailure() << "the right button did not reach the panel";
+    const bool menu = gui::pumpUntil(
+        [&] {
+            if (MenuShown(run)) return true;
+            Sleep(50);
+            return false;
+        },
+        kStepMs);
+    if (!menu) return ::testing::AssertionFailure() << "no menu came up" << run.windowList();
+    if (!run.pressKey(VK_END) || !run.pressKey(VK_UP) || !run.pressKey(VK_UP) || !run.pressKey(VK_RETURN))
+        return ::testing::AssertionFailure() << "the keys did not reach the menu";
+    return ::testing::AssertionSuccess();
+}
+
+// The process's visible top-level window with the title, once it takes input; null after the
+// step's time.
+HWND WaitForWindow(RunningProgram& run, const std::string& title) {
+    HWND found = nullptr;
+    gui::pumpUntil(
+        [&] {
+            for (HWND window : run.windows())
+                if (TitleOf(window) == title) found = window;
+            if (found == nullptr) Sleep(50);
+            return found != nullptr;
+        },
+        kStepMs);
+    return found;
+}
+
+bool WaitForFile(const fs::path& file) {
+    return gui::pumpUntil(
+        [&] {
+            if (fs::exists(file) && fs::file_size(file) > 44) return true;
+            Sleep(100);
+            return false;
+        },
+        kStepMs);
+}
+
+// The panel window's painter once the program runs with the ensemble.
+HWND SamplerPainter(RunningProgram& run, const std::string& dumps) {
+    HWND panel = nullptr;
+    gui::pumpUntil(
+        [&] {
+            panel = FindChildWindow(run.main(), kPanelTitle);
+            if (panel == nullptr) Sleep(50);
+            return panel != nullptr;
+        },
+        kStepMs);
+    return panel != nullptr ? PaintingWindow(panel, dumps) : nullptr;
+}
+
+TEST(ProgramAkaiImport, TheSamplersAkaiImportLoadsProgramsOfTheMediumAsWavFiles) {
+    const SinkStepRun sinkRun = SinkStepPrerequisites("program_akai_import", "display-views.ens");
+    if (!sinkRun.skip.empty()) GTEST_SKIP() << sinkRun.skip;
+    StoreDevice(-1);
+    if (HasFatalFailure()) return;
+    gui::Watchdog watchdog(500, "program-akai-import");
+    // The WAV files go beside the recording, where the check script finds them.
+    const fs::path wavs = fs::path(sinkRun.raw).parent_path() / "akai";
+    const fs::path folder =
+        fs::temp_directory_path() / ("tessorn_akai_program_" + std::to_string(GetCurrentProcessId()));
+    const std::string dumps = (folder / "buffers").string();
+    fs::remove_all(folder);
+    fs::remove_all(wavs);
+    fs::create_directories(dumps);
+    fs::create_directories(wavs);
+    const fs::path image = folder / "medium.img";
+    {
+        const std::vector<uint8_t> bytes = akaitest::Image(Medium());
+        std::ofstream(image, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    StoreSetting("AkaiPath", wavs.string() + "\\");
+    if (HasFatalFailure()) return;
+    SetEnvironmentVariableA("TESSORN_AKAI_IMAGE", image.string().c_str());
+    SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", dumps.c_str());
+    RunningProgram run;
+    const std::string started = run.startAndSettle(sinkRun.program, {sinkRun.ensemble});
+    SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", nullptr);
+    SetEnvironmentVariableA("TESSORN_AKAI_IMAGE", nullptr);
+    ASSERT_EQ(started, "");
+    ASSERT_TRUE(run.waitForTitle(kTitle)) << "the title reads " << run.title();
+    HWND painter = SamplerPainter(run, dumps);
+    ASSERT_NE(painter, nullptr) << "no painted panel window titled " << kPanelTitle << run.windowList();
+
+    ASSERT_TRUE(ChooseAkaiImport(run, painter));
+    HWND dialog = WaitForWindow(run, "Import");
+    ASSERT_NE(dialog, nullptr) << "no dialog titled Import" << run.windowList();
+    HWND page = PaintingWindow(dialog, dumps);
+    ASSERT_NE(page, nullptr) << "the dialog wrote no back buffer";
+    gui::Image shot, buffer;
+    EXPECT_EQ(ClientWrongPixelsOnceShown(page, dumps, "program-akai-import", &shot, &buffer), 0)
+        << "the Import dialog's screen differs from its back buffer";
+
+    // The first program is chosen on opening: its pair becomes one stereo sample file.
+    ASSERT_TRUE(gui::pointClient(page, kLoadProgram.x, kLoadProgram.y) && gui::sendLeftButton(true) &&
+                gui::sendLeftButton(false));
+    EXPECT_TRUE(WaitForFile(wavs / "GRAND_C3__.wav")) << "no WAV of the stereo pair in " << wavs.string();
+    // The second program chosen in its list, then loaded.
+    ASSERT_TRUE(gui::pointClient(page, kSecondProgram.x, kSecondProgram.y) && gui::sendLeftButton(true) &&
+                gui::sendLeftButton(false));
+    gui::pumpUntilIdle(50, 1000);
+    ASSERT_TRUE(gui::pointClient(page, kLoadProgram.x, kLoadProgram.y) && gui::sendLeftButton(true) &&
+                gui::sendLeftButton(false));
+    EXPECT_TRUE(WaitForFile(wavs / "BELL.wav")) << "no WAV of the second program in " << wavs.string();
+    PostMessageA(dialog, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(run.waitUntilGone(dialog));
+
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+TEST(ProgramAkaiImport, WithoutAnAkaiMediumTheDialogSaysItCannotAccessIt) {
+    const SinkStepRun sinkRun = SinkStepPrerequisites("program_akai_import", "display-views.ens");
+    if (!sinkRun.skip.empty()) GTEST_SKIP() << sinkRun.skip;
+    StoreDevice(-1);
+    if (HasFatalFailure()) return;
+    gui::Watchdog watchdog(300, "program-akai-no-medium");
+    const fs::path folder =
+        fs::temp_directory_path() / ("tessorn_akai_nomedium_" + std::to_string(GetCurrentProcessId()));
+    const std::string dumps = (folder / "buffers").string();
+    fs::remove_all(folder);
+    fs::create_directories(dumps);
+    // An image that is no Akai medium.
+    const fs::path image = folder / "blank.img";
+    {
+        const std::vector<uint8_t> bytes = akaitest::Image(Medium(), false);
+        std::ofstream(image, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    SetEnvironmentVariableA("TESSORN_AKAI_IMAGE", image.string().c_str());
+    SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", dumps.c_str());
+    RunningProgram run;
+    const std::string started = run.startAndSettle(sinkRun.program, {sinkRun.ensemble});
+    SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", nullptr);
+    SetEnvironmentVariableA("TESSORN_AKAI_IMAGE", nullptr);
+    ASSERT_EQ(started, "");
+    ASSERT_TRUE(run.waitForTitle(kTitle)) << "the title reads " << run.title();
+    HWND painter = SamplerPainter(run, dumps);
+    ASSERT_NE(painter, nullptr) << "no painted panel window titled " << kPanelTitle << run.windowList();
+    ASSERT_TRUE(ChooseAkaiImport(run, painter));
+    HWND box = nullptr;
+    gui::pumpUntil(
+        [&] {
+            for (HWND window : run.windows())
+                if (ClassOf(window) == "#32770" &&
+                    RunningProgram::MessageOf(window) == "Error - Can not access AKAI CD!")
+                    box = window;
+            if (box == nullptr) Sleep(50);
+            return box != nullptr;
+        },
+        kStepMs);
+    ASSERT_NE(box, nullptr) << "no box \"Error - Can not access AKAI CD!\"" << run.windowList();
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(run.waitUntilGone(box));
+    HWND dialog = WaitForWindow(run, "Import");
+    ASSERT_NE(dialog, nullptr) << "no dialog titled Import" << run.windowList();
+    PostMessageA(dialog, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(run.waitUntilGone(dialog));
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+} // namespace akaiimporttest
