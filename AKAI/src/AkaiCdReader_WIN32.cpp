@@ -3,14 +3,10 @@
 // entries of the registry. Outside the NT family the ASPI layer would be the way, but its request
 // blocks hold 32-bit pointers: a 64-bit program has none, and the reader is then not available.
 #include "AkaiCdReader.h"
+#include "AkaiPassThrough_WIN32.h"
 
 #include "Common/Message_GP.h"
 
-#include <windows.h>
-#include <winioctl.h>
-#include <ntddscsi.h>
-
-#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -18,17 +14,6 @@ namespace {
 
 constexpr DWORD kInquiryReplyBytes = 2048;
 constexpr int kMaxPhysicalDrives = 128;
-// Seconds a pass-through command may take.
-constexpr ULONG kPassThroughTimeOut = 50;
-constexpr UCHAR kSenseBytes = 24;
-
-// The pass-through block: the platform's structure (its size in 64 bits differs from 32) and the
-// sense area behind it; every size and offset from the compiler.
-struct PassThroughBlock {
-    SCSI_PASS_THROUGH_DIRECT header;
-    ULONG filler;
-    UCHAR sense[32];
-};
 
 HANDLE OpenDevice(const std::string& path, DWORD access) {
     return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
@@ -91,7 +76,7 @@ private:
 
     bool ExecPassThrough(const AkaiCdDrive& drive, const uint8_t* cdb, int cdbLength, uint8_t* data,
                          uint32_t length) {
-        if (cdbLength < 1 || cdbLength > 16) {
+        if (cdbLength < 1 || cdbLength > kPassThroughCdbBytes) {
             return false;
         }
         if (handle_ == INVALID_HANDLE_VALUE) {
@@ -101,19 +86,7 @@ private:
             }
         }
         PassThroughBlock block;
-        std::memset(&block, 0, sizeof block);
-        block.header.Length = sizeof(SCSI_PASS_THROUGH_DIRECT);
-        block.header.PathId = 0;
-        block.header.TargetId = 1;
-        block.header.Lun = 0;
-        block.header.CdbLength = UCHAR(cdbLength);
-        block.header.SenseInfoLength = kSenseBytes;
-        block.header.DataIn = SCSI_IOCTL_DATA_IN;
-        block.header.DataTransferLength = length;
-        block.header.TimeOutValue = kPassThroughTimeOut;
-        block.header.DataBuffer = data;
-        block.header.SenseInfoOffset = offsetof(PassThroughBlock, sense);
-        std::memcpy(block.header.Cdb, cdb, size_t(cdbLength));
+        FillPassThroughBlock(block, cdb, cdbLength, data, length);
         DWORD returned = 0;
         return DeviceIoControl(handle_, IOCTL_SCSI_PASS_THROUGH_DIRECT, &block, sizeof block, &block,
                                sizeof block, &returned, nullptr) != FALSE;
