@@ -574,6 +574,10 @@ bool StructViewBase::FlushPendingDelete() {
 
 // ---- the background and the selection ----
 
+TPoint StructViewBase::InsertPointOf(const TSModul& structure) {
+    return StructureInsertPoint(structure);
+}
+
 TPoint StructViewBase::SnappedContentPoint(const TPoint& viewPoint) const {
     TPoint point = ToContent(viewPoint.x, viewPoint.y);
     SnapPoint(point);

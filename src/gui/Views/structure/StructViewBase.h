@@ -159,6 +159,8 @@ public:
     // The insert point of the structure (content coordinates) from a view point: the point moved by
     // the scroll offset, snapped.
     TPoint SnappedContentPoint(const TPoint& viewPoint) const;
+    // Where the next module inserted, dropped or pasted into the structure goes.
+    static TPoint InsertPointOf(const TSModul& structure);
 
     // ---- the window ----
     // Stores the hosting window's placement into record 0 of the structure's current bank.
