@@ -231,8 +231,7 @@ TTessorn* ControllerOfModule(const TSModul& module) {
 }
 
 IAudioProcessing* EngineOf(const TSModul& module) {
-    TEnsemble* ensemble = EnsembleOf(module);
-    return ensemble != nullptr ? ensemble->GetEngine() : nullptr;
+    return GetAudioProcessing(EnsembleOf(module));
 }
 
 TStr Format(const char* format, int32_t value) {
@@ -602,7 +601,9 @@ void ModView::Draw(IDrawContext& context, const TArea& update) {
     const int32_t h = size.y;
     Label label = ComputeLabel();
 
-    context.FillRect(update, kBodyColour);
+    context.FillRect(
+        ViewGeometry::ToArea(ViewGeometry::Intersect(ViewGeometry::ToRect(update), {0, 0, w, h})),
+        kBodyColour);
     context.MoveTo(0, h - 1);
     context.LineTo(w, h - 1, kDarkEdge);
     context.MoveTo(w - 1, 0);
