@@ -13,6 +13,7 @@
 #include "TInPort.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
+#include "TOutPort.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
 #include "TreeWalk.h"
@@ -214,4 +215,44 @@ TWaveformViewParams* WaveformParamsOf(const TSModul& module) {
 
 bool TakeDisplayRebuild(TSModul& module) {
     return std::exchange(module.mViewParamsChanged, 0) != 0;
+}
+
+TInPort* InputOf(const TSModul& module, int32_t i) {
+    return i >= 0 && i < InputCountOf(module) ? module.mppInPort[i] : nullptr;
+}
+
+TOutPort* OutputOf(const TSModul& module, int32_t i) {
+    return module.mppOutPort != nullptr && i >= 0 && i < module.mNumOutPorts ? module.mppOutPort[i] : nullptr;
+}
+
+int32_t ChildCountOf(const TSModul& module) {
+    return module.mppChild != nullptr ? std::max(module.mNumChildren, 0) : 0;
+}
+
+TSModul* ChildOf(const TSModul& module, int32_t i) {
+    return i >= 0 && i < ChildCountOf(module) ? module.mppChild[i] : nullptr;
+}
+
+int32_t TerminalIndexOf(const TSModul& module) {
+    return module.mTerminalIndex;
+}
+
+TModuleMem* VoiceMemoryOf(const TSModul& module) {
+    return module.mpMem;
+}
+
+const TStr& PortNameOf(const TInPort& port) {
+    return port.mName;
+}
+
+const TStr& PortNameOf(const TOutPort& port) {
+    return port.mName;
+}
+
+const TStr& PortInfoOf(const TInPort& port) {
+    return port.mInfo;
+}
+
+const TStr& PortInfoOf(const TOutPort& port) {
+    return port.mInfo;
 }

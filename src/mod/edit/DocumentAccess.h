@@ -19,7 +19,11 @@ class ICtrlData;
 class TEnsemble;
 class TArrayModParams;
 class TArrayViewParams;
+class TInPort;
 class TInstr;
+class TOutPort;
+class TStr;
+struct TModuleMem;
 class TRealArray;
 class TSModul;
 class TWaveformViewParams;
@@ -123,3 +127,21 @@ TWaveformViewParams* WaveformParamsOf(const TSModul& module);
 // Whether a display style change asks the module's displays to rebuild their pictures; the request
 // is taken (cleared).
 bool TakeDisplayRebuild(TSModul& module);
+
+// --- Structure wiring (port boxes and wires) ---
+
+// The module's input or output at the index; null out of range.
+TInPort* InputOf(const TSModul& module, int32_t i);
+TOutPort* OutputOf(const TSModul& module, int32_t i);
+// The number of the structure's children and child i (null out of range).
+int32_t ChildCountOf(const TSModul& module);
+TSModul* ChildOf(const TSModul& module, int32_t i);
+// The index of an In or Out terminal among its structure's terminals of that kind.
+int32_t TerminalIndexOf(const TSModul& module);
+// The module's voice memory; null without one.
+TModuleMem* VoiceMemoryOf(const TSModul& module);
+// A port's name and info text (the port box's label and hint).
+const TStr& PortNameOf(const TInPort& port);
+const TStr& PortNameOf(const TOutPort& port);
+const TStr& PortInfoOf(const TInPort& port);
+const TStr& PortInfoOf(const TOutPort& port);
