@@ -139,6 +139,13 @@ bool PortView::IsEventKind() const {
     return mDefinitionKind != 0;
 }
 
+void PortView::PlaceAt(const TArea& rect) {
+    // Port boxes are not snapped to the grid of their module box.
+    if (rect == GetRect()) return;
+    layout({rect.left, rect.top, rect.right, rect.bottom});
+    invalidate(0);
+}
+
 bool PortView::HitTest(int32_t code, const TPoint& point, bool relative) const {
     if ((code & kHitSelect) != 0 && code != kHitWhole) return true;
     return TessornKGLControlBase::HitTest(code, point, relative);
@@ -523,7 +530,7 @@ int32_t InPortView::PortTop(int32_t inputs, int32_t outputs) const {
 void InPortView::Layout(int32_t inputs, int32_t outputs) {
     const int32_t width = GetLabel().GetLength() > 0 ? kNamedWidth : kPlainWidth;
     const int32_t top = PortTop(inputs, outputs);
-    SetRect(TArea(0, top, width, top + kHeight));
+    PlaceAt(TArea(0, top, width, top + kHeight));
 }
 
 void InPortView::GetWirePoint(TPoint& point) const {
@@ -848,7 +855,7 @@ void OutPortView::Layout(int32_t inputs, int32_t outputs) {
     const int32_t width = GetLabel().GetLength() > 0 ? kNamedWidth : kPlainWidth;
     const int32_t top = PortTop(inputs, outputs);
     const int32_t boxWidth = GetModuleBox() != nullptr ? GetModuleBox()->GetBoxView().GetSize().x : width;
-    SetRect(TArea(boxWidth - width, top, boxWidth, top + kHeight));
+    PlaceAt(TArea(boxWidth - width, top, boxWidth, top + kHeight));
 }
 
 void OutPortView::GetWirePoint(TPoint& point) const {

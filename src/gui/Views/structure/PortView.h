@@ -148,6 +148,8 @@ public:
     static QX::UIA::DragDropFormat GetWireDragFormat();
 
 protected:
+    // Gives the box the rectangle in its module box as it is (no grid).
+    void PlaceAt(const TArea& rect);
     // The frame of the marker picture that the box draws.
     virtual int32_t MarkerFrame() const = 0;
     // Whether the port's kind is "open" and "event" after the definition's variable-kind rules.

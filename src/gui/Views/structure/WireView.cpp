@@ -86,6 +86,7 @@ WireViewBase::WireViewBase(Wire* wire)
 }
 
 WireViewBase::~WireViewBase() {
+    if (mpWire != nullptr && static_cast<WireViewBase*>(mpWire->GetView()) == this) mpWire->ClearView();
     delete mpNormalColour;
     delete mpSelectedColour;
 }
