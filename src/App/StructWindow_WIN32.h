@@ -10,6 +10,15 @@
 
 #include <vector>
 
+// Builds the popup of the lines (submenus nested) and tracks it at the content point, its items
+// enabled by the view's commands; the chosen id, -1 for none.
+int32_t TrackStructureMenu(StructViewBase& view, const std::vector<StructViewBase::MenuLine>& lines,
+                           const TPoint& point);
+// The hosting window of the view (null without one).
+QX::UIA::EventTarget* HostingWindowOf(WindowViewHost& host);
+// Shift, Ctrl and Alt as held now (the bits of the mouse events' modifiers).
+int32_t KeyboardModifiers();
+
 template <class View> class StructWindow : public HostedView<View> {
 public:
     using HostedView<View>::HostedView;
@@ -19,14 +28,9 @@ protected:
         return TrackStructureMenu(*this, lines, point);
     }
     QX::UIA::EventTarget* GetDropTarget() override;
+    // The keyboard's modifier keys now (a Ctrl-drag of a wire over a box offers its ports).
+    int32_t GetModifierKeys() const override { return KeyboardModifiers(); }
 };
-
-// Builds the popup of the lines (submenus nested) and tracks it at the content point, its items
-// enabled by the view's commands; the chosen id, -1 for none.
-int32_t TrackStructureMenu(StructViewBase& view, const std::vector<StructViewBase::MenuLine>& lines,
-                           const TPoint& point);
-// The hosting window of the view (null without one).
-QX::UIA::EventTarget* HostingWindowOf(WindowViewHost& host);
 
 template <class View> QX::UIA::EventTarget* StructWindow<View>::GetDropTarget() {
     return HostingWindowOf(*this);

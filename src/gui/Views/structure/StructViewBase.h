@@ -13,6 +13,7 @@
 // (StructureViewHooks.h). UI thread only.
 #pragma once
 
+#include "StructureView.h"
 #include "TArea.h"
 #include "WindowViewCore.h"
 
@@ -40,13 +41,7 @@ namespace QX::UIA {
 class EventTarget;
 }
 
-// The window view of a structure as the module model names it in its view hooks.
-class StructureView : public WindowViewCore {
-public:
-    using WindowViewCore::WindowViewCore;
-};
-
-class StructViewBase : public StructureView {
+class StructViewBase : public WindowViewCore, public StructureView {
 public:
     // The form's and its scrolling pane's background.
     static constexpr uint32_t kBackground = 0xFF38464Eu;
@@ -137,6 +132,9 @@ public:
     bool FlushPendingDelete();
     // A wire's own menu asks for its deletion after the current event.
     void AddPendingWireDelete(TInPort* input, TOutPort* output);
+    void QueueWireDeletion(TInPort* input, TOutPort* output) override { AddPendingWireDelete(input, output); }
+    // The boxes and wires are the window's children.
+    TessornKGLControlContainer& GetBoxContainer() override { return *this; }
     const std::vector<std::pair<TInPort*, TOutPort*>>& GetPendingWireDeletes() const { return mPendingWires; }
 
     // ---- the background and the selection ----
