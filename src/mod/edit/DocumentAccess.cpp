@@ -16,6 +16,7 @@
 #include "TOutPort.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
+#include "Wire.h"
 #include "TreeWalk.h"
 
 #include <algorithm>
@@ -217,20 +218,41 @@ bool TakeDisplayRebuild(TSModul& module) {
     return std::exchange(module.mViewParamsChanged, 0) != 0;
 }
 
+// --- Structures ---
+
+int32_t ChildCountOf(const TSModul& structure) {
+    return structure.mppChild != nullptr ? std::max(structure.mNumChildren, 0) : 0;
+}
+
+TSModul* ChildOf(const TSModul& structure, int32_t i) {
+    return i >= 0 && i < ChildCountOf(structure) ? structure.mppChild[i] : nullptr;
+}
+
+bool IsModuleMono(const TSModul& module) {
+    return module.IsForcedMono();
+}
+
+bool IsMonoSwitchable(const TSModul& module) {
+    const TModDat* data = module.GetModDat();
+    return data != nullptr && data->voiceModeSwitchable != 0;
+}
+
+bool SelectedInputWire(const TSModul& module, int32_t i, TInPort*& input, TOutPort*& output) {
+    if (module.mppInPort == nullptr || i < 0 || i >= module.mNumInPorts) return false;
+    const TInPort* port = module.mppInPort[i];
+    const Wire* wire = port != nullptr ? port->mpWire : nullptr;
+    if (wire == nullptr || !wire->IsSelected()) return false;
+    input = wire->GetInput();
+    output = wire->GetOutput();
+    return true;
+}
+
 TInPort* InputOf(const TSModul& module, int32_t i) {
     return i >= 0 && i < InputCountOf(module) ? module.mppInPort[i] : nullptr;
 }
 
 TOutPort* OutputOf(const TSModul& module, int32_t i) {
     return module.mppOutPort != nullptr && i >= 0 && i < module.mNumOutPorts ? module.mppOutPort[i] : nullptr;
-}
-
-int32_t ChildCountOf(const TSModul& module) {
-    return module.mppChild != nullptr ? std::max(module.mNumChildren, 0) : 0;
-}
-
-TSModul* ChildOf(const TSModul& module, int32_t i) {
-    return i >= 0 && i < ChildCountOf(module) ? module.mppChild[i] : nullptr;
 }
 
 int32_t TerminalIndexOf(const TSModul& module) {

@@ -17,11 +17,11 @@ class DocumentObserver;
 class IAudioBuf;
 class ICtrlData;
 class TEnsemble;
+class TInPort;
+class TOutPort;
 class TArrayModParams;
 class TArrayViewParams;
-class TInPort;
 class TInstr;
-class TOutPort;
 class TStr;
 struct TModuleMem;
 class TRealArray;
@@ -128,14 +128,23 @@ TWaveformViewParams* WaveformParamsOf(const TSModul& module);
 // is taken (cleared).
 bool TakeDisplayRebuild(TSModul& module);
 
+// --- Structures ---
+
+// The number of the structure's children and child i in child order (null out of range).
+int32_t ChildCountOf(const TSModul& structure);
+TSModul* ChildOf(const TSModul& structure, int32_t i);
+// The module's mono flag (one voice), and whether its type lets the user switch it.
+bool IsModuleMono(const TSModul& module);
+bool IsMonoSwitchable(const TSModul& module);
+// The ports of the wire into input i of the module when that wire is selected; false (the ports
+// untouched) when input i has no wire or an unselected one.
+bool SelectedInputWire(const TSModul& module, int32_t i, TInPort*& input, TOutPort*& output);
+
 // --- Structure wiring (port boxes and wires) ---
 
 // The module's input or output at the index; null out of range.
 TInPort* InputOf(const TSModul& module, int32_t i);
 TOutPort* OutputOf(const TSModul& module, int32_t i);
-// The number of the structure's children and child i (null out of range).
-int32_t ChildCountOf(const TSModul& module);
-TSModul* ChildOf(const TSModul& module, int32_t i);
 // The index of an In or Out terminal among its structure's terminals of that kind.
 int32_t TerminalIndexOf(const TSModul& module);
 // The module's voice memory; null without one.

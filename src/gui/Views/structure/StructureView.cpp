@@ -6,18 +6,13 @@
 #include "TessornKGLControlContainer.h"
 #include "WindowViewCore.h"
 
-void StructureView::SetWireDragEnd(const TPoint& point) {
-    if (auto* window = dynamic_cast<WindowViewCore*>(&GetBoxContainer())) window->SetWireDragEnd(point);
-}
-
-QX::UIA::WindowBase* StructureView::GetHostWindow() {
-    auto* window = dynamic_cast<WindowViewCore*>(&GetBoxContainer());
-    QX::KGL::FormManager* manager = window != nullptr ? window->GetHostFormManager() : nullptr;
+QX::UIA::WindowBase* StructureView::GetHostWindow() const {
+    QX::KGL::FormManager* manager = GetHostFormManager();
     return manager != nullptr ? manager->getWindow() : nullptr;
 }
 
 ModViewPorts* StructureView::FindModuleBox(const TSModul& module) {
-    for (TessornKGLControlBase* child : GetBoxContainer().GetChildren()) {
+    for (TessornKGLControlBase* child : GetChildren()) {
         if (child == nullptr || child->GetModule() != &module) continue;
         if (auto* box = dynamic_cast<ModViewPorts*>(child)) return box;
     }

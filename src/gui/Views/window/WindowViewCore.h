@@ -132,6 +132,9 @@ public:
     virtual bool SelectionMenu(const TPoint& /*point*/) { return false; }
     // The window has been shown.
     virtual void OnShown() {}
+    // The hosting window is being destroyed and still exists (its placement can be read); the
+    // view is deleted right after.
+    virtual void OnWindowClosing() {}
     // The panel lock of a box the view holds has changed (the box tells when it learns of it).
     virtual void OnPanelLockChanged() {}
     // The controller's show-hints setting.
@@ -176,7 +179,7 @@ public:
     virtual void DrawWireTo(const TPoint& point);
     // Moves the end of the rubber wire of the running wire drag to the point (content
     // coordinates): a port box that accepts the drop pulls the wire to its wire point.
-    void SetWireDragEnd(const TPoint& point);
+    virtual void SetWireDragEnd(const TPoint& point);
 
     // ---- hints ----
     void SetHintText(const TStr& text);
