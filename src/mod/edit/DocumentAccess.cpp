@@ -10,7 +10,11 @@
 #include "TickRoutineGetters.h"
 #include "TEnsemble.h"
 #include "TRealArray.h"
+#include "ModuleTreeStream.h"
+#include "SharedBmp.h"
 #include "TInPort.h"
+#include "TOutPort.h"
+#include "Wire.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
 #include "TOutPort.h"
@@ -277,4 +281,41 @@ const TStr& PortInfoOf(const TInPort& port) {
 
 const TStr& PortInfoOf(const TOutPort& port) {
     return port.mInfo;
+}
+
+std::vector<Wire*> WiresAt(const TSModul& module) {
+    std::vector<Wire*> wires;
+    if (module.mppInPort != nullptr) {
+        for (int32_t i = 0; i < module.mNumInPorts; ++i) {
+            const TInPort* input = module.mppInPort[i];
+            if (input != nullptr && input->mpWire != nullptr) wires.push_back(input->mpWire);
+        }
+    }
+    if (module.mppOutPort != nullptr) {
+        for (int32_t i = 0; i < module.mNumOutPorts; ++i) {
+            const TOutPort* output = module.mppOutPort[i];
+            if (output == nullptr) continue;
+            for (int32_t c = 0; c < output->GetNumConnections(); ++c) {
+                if (Wire* wire = output->GetWire(c)) wires.push_back(wire);
+            }
+        }
+    }
+    return wires;
+}
+
+float ProcessingLoadOf(const TSModul& module) {
+    return module.mCpuLoad;
+}
+
+bool ContainsActiveModule(const TSModul& module) {
+    return (module.mFlags2 & TSModul::kF2ContainsActive) != 0;
+}
+
+IBmp* StructurePictureOf(const TSModul& module) {
+    return module.mpPicture != nullptr ? module.mpPicture->mpPicture.get() : nullptr;
+}
+
+int32_t StructurePictureFrameOf(const TSModul& module) {
+    const auto* data = dynamic_cast<const ModViewWithStructureData*>(module.mpModViewData);
+    return data != nullptr ? data->mPictureOption : 0;
 }

@@ -12,8 +12,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class DocumentObserver;
+class IBmp;
 class IAudioBuf;
 class ICtrlData;
 class TEnsemble;
@@ -27,6 +29,7 @@ struct TModuleMem;
 class TRealArray;
 class TSModul;
 class TWaveformViewParams;
+class Wire;
 
 // The module's name as titles and lists show it.
 std::string ModuleName(const TSModul& module);
@@ -154,3 +157,16 @@ const TStr& PortNameOf(const TInPort& port);
 const TStr& PortNameOf(const TOutPort& port);
 const TStr& PortInfoOf(const TInPort& port);
 const TStr& PortInfoOf(const TOutPort& port);
+
+// --- Structure boxes ---
+
+// Every wire at the module's inputs, then at its outputs (each output's in connection order).
+std::vector<Wire*> WiresAt(const TSModul& module);
+// The module's measured processing load (TSModul::SumCpuLoad).
+float ProcessingLoadOf(const TSModul& module);
+// Whether the activity analysis found an active module inside the instrument or macro.
+bool ContainsActiveModule(const TSModul& module);
+// An instrument's or macro's own picture (its box picture); null without one.
+IBmp* StructurePictureOf(const TSModul& module);
+// The frame of that picture its structure-view data selects; 0 without the data.
+int32_t StructurePictureFrameOf(const TSModul& module);
