@@ -1,7 +1,9 @@
 // The structure side of the model's view hooks (ModuleViewHooks): the open structure window of a
-// structure, in which the model makes the views of ports and wires. UI thread only.
+// structure, in which the model makes the views of ports and wires, and those views themselves
+// (WiringHooks.h). UI thread only.
 #pragma once
 
+class StructViewBase;
 class StructureView;
 class TSModul;
 
@@ -13,4 +15,7 @@ void InstallStructureViewHooks();
 namespace structurehooks {
 // The open structure window of the structure; null when none is open.
 StructureView* ShownStructureView(TSModul& structure);
+// The box of a child module in the window, at the place its view data keeps, with its port boxes
+// and wires (nothing for a Voice Spreader).
+void MakeBox(StructViewBase& view, TSModul& child);
 } // namespace structurehooks
