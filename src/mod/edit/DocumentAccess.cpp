@@ -224,6 +224,14 @@ bool TakeDisplayRebuild(TSModul& module) {
 
 // --- Structures ---
 
+int32_t ChildCountOf(const TSModul& structure) {
+    return structure.mppChild != nullptr ? std::max(structure.mNumChildren, 0) : 0;
+}
+
+TSModul* ChildOf(const TSModul& structure, int32_t i) {
+    return i >= 0 && i < ChildCountOf(structure) ? structure.mppChild[i] : nullptr;
+}
+
 bool IsModuleMono(const TSModul& module) {
     return module.IsForcedMono();
 }
@@ -241,6 +249,38 @@ bool SelectedInputWire(const TSModul& module, int32_t i, TInPort*& input, TOutPo
     input = wire->GetInput();
     output = wire->GetOutput();
     return true;
+}
+
+TInPort* InputOf(const TSModul& module, int32_t i) {
+    return i >= 0 && i < InputCountOf(module) ? module.mppInPort[i] : nullptr;
+}
+
+TOutPort* OutputOf(const TSModul& module, int32_t i) {
+    return module.mppOutPort != nullptr && i >= 0 && i < module.mNumOutPorts ? module.mppOutPort[i] : nullptr;
+}
+
+int32_t TerminalIndexOf(const TSModul& module) {
+    return module.mTerminalIndex;
+}
+
+TModuleMem* VoiceMemoryOf(const TSModul& module) {
+    return module.mpMem;
+}
+
+const TStr& PortNameOf(const TInPort& port) {
+    return port.mName;
+}
+
+const TStr& PortNameOf(const TOutPort& port) {
+    return port.mName;
+}
+
+const TStr& PortInfoOf(const TInPort& port) {
+    return port.mInfo;
+}
+
+const TStr& PortInfoOf(const TOutPort& port) {
+    return port.mInfo;
 }
 
 std::vector<Wire*> WiresAt(const TSModul& module) {
@@ -278,44 +318,4 @@ IBmp* StructurePictureOf(const TSModul& module) {
 int32_t StructurePictureFrameOf(const TSModul& module) {
     const auto* data = dynamic_cast<const ModViewWithStructureData*>(module.mpModViewData);
     return data != nullptr ? data->mPictureOption : 0;
-}
-
-TInPort* InputOf(const TSModul& module, int32_t i) {
-    return i >= 0 && i < InputCountOf(module) ? module.mppInPort[i] : nullptr;
-}
-
-TOutPort* OutputOf(const TSModul& module, int32_t i) {
-    return module.mppOutPort != nullptr && i >= 0 && i < module.mNumOutPorts ? module.mppOutPort[i] : nullptr;
-}
-
-int32_t ChildCountOf(const TSModul& module) {
-    return module.mppChild != nullptr ? std::max(module.mNumChildren, 0) : 0;
-}
-
-TSModul* ChildOf(const TSModul& module, int32_t i) {
-    return i >= 0 && i < ChildCountOf(module) ? module.mppChild[i] : nullptr;
-}
-
-int32_t TerminalIndexOf(const TSModul& module) {
-    return module.mTerminalIndex;
-}
-
-TModuleMem* VoiceMemoryOf(const TSModul& module) {
-    return module.mpMem;
-}
-
-const TStr& PortNameOf(const TInPort& port) {
-    return port.mName;
-}
-
-const TStr& PortNameOf(const TOutPort& port) {
-    return port.mName;
-}
-
-const TStr& PortInfoOf(const TInPort& port) {
-    return port.mInfo;
-}
-
-const TStr& PortInfoOf(const TOutPort& port) {
-    return port.mInfo;
 }

@@ -19,11 +19,11 @@ class IBmp;
 class IAudioBuf;
 class ICtrlData;
 class TEnsemble;
+class TInPort;
+class TOutPort;
 class TArrayModParams;
 class TArrayViewParams;
-class TInPort;
 class TInstr;
-class TOutPort;
 class TStr;
 struct TModuleMem;
 class TRealArray;
@@ -133,12 +133,30 @@ bool TakeDisplayRebuild(TSModul& module);
 
 // --- Structures ---
 
+// The number of the structure's children and child i in child order (null out of range).
+int32_t ChildCountOf(const TSModul& structure);
+TSModul* ChildOf(const TSModul& structure, int32_t i);
 // The module's mono flag (one voice), and whether its type lets the user switch it.
 bool IsModuleMono(const TSModul& module);
 bool IsMonoSwitchable(const TSModul& module);
 // The ports of the wire into input i of the module when that wire is selected; false (the ports
 // untouched) when input i has no wire or an unselected one.
 bool SelectedInputWire(const TSModul& module, int32_t i, TInPort*& input, TOutPort*& output);
+
+// --- Structure wiring (port boxes and wires) ---
+
+// The module's input or output at the index; null out of range.
+TInPort* InputOf(const TSModul& module, int32_t i);
+TOutPort* OutputOf(const TSModul& module, int32_t i);
+// The index of an In or Out terminal among its structure's terminals of that kind.
+int32_t TerminalIndexOf(const TSModul& module);
+// The module's voice memory; null without one.
+TModuleMem* VoiceMemoryOf(const TSModul& module);
+// A port's name and info text (the port box's label and hint).
+const TStr& PortNameOf(const TInPort& port);
+const TStr& PortNameOf(const TOutPort& port);
+const TStr& PortInfoOf(const TInPort& port);
+const TStr& PortInfoOf(const TOutPort& port);
 
 // --- Structure boxes ---
 
@@ -152,21 +170,3 @@ bool ContainsActiveModule(const TSModul& module);
 IBmp* StructurePictureOf(const TSModul& module);
 // The frame of that picture its structure-view data selects; 0 without the data.
 int32_t StructurePictureFrameOf(const TSModul& module);
-
-// --- Structure wiring (port boxes and wires) ---
-
-// The module's input or output at the index; null out of range.
-TInPort* InputOf(const TSModul& module, int32_t i);
-TOutPort* OutputOf(const TSModul& module, int32_t i);
-// The number of the structure's children and child i (null out of range).
-int32_t ChildCountOf(const TSModul& module);
-TSModul* ChildOf(const TSModul& module, int32_t i);
-// The index of an In or Out terminal among its structure's terminals of that kind.
-int32_t TerminalIndexOf(const TSModul& module);
-// The module's voice memory; null without one.
-TModuleMem* VoiceMemoryOf(const TSModul& module);
-// A port's name and info text (the port box's label and hint).
-const TStr& PortNameOf(const TInPort& port);
-const TStr& PortNameOf(const TOutPort& port);
-const TStr& PortInfoOf(const TInPort& port);
-const TStr& PortInfoOf(const TOutPort& port);

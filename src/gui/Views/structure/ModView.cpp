@@ -383,7 +383,8 @@ bool ModView::CanGrowOutputs(const TSModul& module) {
 
 // --- Life ---
 
-ModView::ModView(TSModul* module) : TessornKGLSubFormControl<TessornKGLControlBase>(module) {
+ModView::ModView(TSModul* module)
+    : TessornKGLSubFormControl<TessornKGLControlBase>(module), ModViewPorts(*this, *this) {
     setAnchor(kAnchorNormal);
     SetSelectable(true);
     SetNoSnap(true);
@@ -395,7 +396,9 @@ ModView* ModView::Create(TSModul& module) {
     return new ModView(&module);
 }
 
-ModView::~ModView() = default;
+ModView::~ModView() {
+    DeletePortViews();
+}
 
 // --- Selection and the properties object ---
 
@@ -437,6 +440,8 @@ void ModView::CountForMenu(int32_t* counts) {
 int32_t ModView::PortRows() const {
     const TSModul* module = GetModule();
     if (module == nullptr) return 0;
+    if (GetInPortViewCount() > 0 || GetOutPortViewCount() > 0)
+        return std::clamp(std::max(GetInPortViewCount(), GetOutPortViewCount()), 0, TSModul::kMaxPorts);
     return std::clamp(std::max(InputCountOf(*module), OutputCountOf(*module)), 0, TSModul::kMaxPorts);
 }
 
@@ -472,10 +477,30 @@ void ModView::ChooseIcon() {
     mIconResource = icon.resource;
 }
 
-void ModView::UpdateWireViews() {
-    if (GetModule() == nullptr) return;
-    for (Wire* wire : WiresAt(*GetModule()))
-        wire->PlaceView();
+void ModView::PortViewsChanged() {
+    Layout();
+    ModViewPorts::PortViewsChanged();
+}
+
+int32_t ModView::Notify(int32_t code) {
+    if (code == -1) SyncPortViews();
+    return TessornKGLSubFormControl<TessornKGLControlBase>::Notify(code);
+}
+
+int32_t ModView::OnDragOver(QX::UIA::DragDropEvent& event) {
+    return HandleWireDragEvent(QX::UIA::kEventDragOver, &event) ? 1 : 0;
+}
+
+int32_t ModView::OnDrop(QX::UIA::DragDropEvent& event) {
+    return HandleWireDragEvent(QX::UIA::kEventDrop, &event) ? 1 : 0;
+}
+
+int32_t ModView::OnDragLeave(QX::UIA::DragDropShortEvent& event) {
+    return HandleWireDragEvent(QX::UIA::kEventDragLeave, &event) ? 1 : 0;
+}
+
+int32_t ModView::OnDragEnd(QX::UIA::DragDropShortEvent& event) {
+    return HandleWireDragEvent(QX::UIA::kEventDragEnd, &event) ? 1 : 0;
 }
 
 void ModView::OnMoved() {
@@ -739,7 +764,10 @@ void ModView::OnTimerRefresh() {
 
 int ModView::handleEvent(int code, void* record) {
     if (code == QX::UIA::kEventTimer) OnTimerRefresh();
-    return TessornKGLSubFormControl<TessornKGLControlBase>::handleEvent(code, record);
+    const int answer = TessornKGLSubFormControl<TessornKGLControlBase>::handleEvent(code, record);
+    // Port boxes that an event took away go at its end.
+    PurgeRemovedPortViews();
+    return answer;
 }
 
 void ModView::Detach() {

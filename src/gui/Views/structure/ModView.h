@@ -9,6 +9,7 @@
 // thread only.
 #pragma once
 
+#include "ModViewPorts.h"
 #include "TArea.h"
 #include "TStr.h"
 #include "TessornKGLControlBase.h"
@@ -22,7 +23,7 @@ class IBmp;
 class IFnt;
 class TSModul;
 
-class ModView : public TessornKGLSubFormControl<TessornKGLControlBase> {
+class ModView : public TessornKGLSubFormControl<TessornKGLControlBase>, public ModViewPorts {
 public:
     // Box commands (the context menu's and those that reach the box from elsewhere).
     static constexpr int32_t kCmdProperties = 4000;
@@ -174,6 +175,17 @@ public:
     int32_t OnKeyDown(QX::UIA::KeyEvent& event) override;
     void OnGeometryChanged(bool now) override;
     void Detach() override;
+    // The port boxes sit on the box's hosted form.
+    bool HostsChildControls() const override { return true; }
+    // A wire dragged over the box (ModViewPorts::HandleWireDragEvent).
+    int32_t OnDragOver(QX::UIA::DragDropEvent& event) override;
+    int32_t OnDrop(QX::UIA::DragDropEvent& event) override;
+    int32_t OnDragLeave(QX::UIA::DragDropShortEvent& event) override;
+    int32_t OnDragEnd(QX::UIA::DragDropShortEvent& event) override;
+    // Code -1 (the module's ports changed) renews the port boxes first.
+    int32_t Notify(int32_t code) override;
+    // The box takes its size from its port boxes, which then take their places.
+    void PortViewsChanged() override;
     // The form's timer (order display and load), then the base.
     int handleEvent(int code, void* record) override;
 
@@ -181,11 +193,11 @@ public:
     // Sizes the box from the type and the port rows (keeping its top-left corner), chooses the icon
     // and puts the wires in place.
     void Layout();
-    // The port rows the box is laid out for: the larger of the module's input and output counts.
+    // The port rows the box is laid out for: the larger of the numbers of input and output port
+    // boxes (provisional ones of a wire drag included), or of the module's ports before it has
+    // port boxes.
     int32_t PortRows() const;
     void ChooseIcon();
-    // The wires at the module's ports follow the box.
-    void UpdateWireViews();
     // After the box moved or was resized: the wires follow and the module's view data takes the
     // box's rectangle.
     void OnMoved();

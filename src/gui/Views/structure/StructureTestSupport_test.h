@@ -44,8 +44,8 @@ public:
         setSize({800, 600});
     }
     void OnRightPress(QX::UIA::MouseButtonEvent& /*event*/) override {}
-
     TessornKGLControlContainer& GetBoxContainer() override { return *this; }
+
     void QueueWireDeletion(TInPort* input, TOutPort* output) override { pending.emplace_back(input, output); }
     void SetWireDragEnd(const TPoint& point) override { wireEnds.push_back(point); }
     int32_t GetModifierKeys() const override { return modifiers; }
