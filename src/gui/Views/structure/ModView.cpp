@@ -412,13 +412,14 @@ bool ModView::IsSelected() const {
     return GetModule() != nullptr && IsModuleSelected(*GetModule());
 }
 
-void ModView::SelectObject() {
+void ModView::SelectForProperties() {
     if (GetModule() == nullptr) return;
     if (TTessorn* controller = ControllerOfModule(*GetModule())) controller->SelectObject(GetModule(), false);
 }
 
 bool ModView::GetInfoText(TStr& text, int32_t kind) {
-    if (kind != 0 || GetModule() == nullptr) return false;
+    // The window asks with 1 when the hint starts and with 0 for its refreshes.
+    if (kind == 0 || GetModule() == nullptr) return false;
     text = TStr(ModuleInfo(*GetModule()).c_str());
     return true;
 }
@@ -489,14 +490,14 @@ void ModView::OnGeometryChanged(bool /*now*/) {
 }
 
 void ModView::RaiseBox() {
-    mAnchor = kAnchorRaised;
+    // The form puts the control among those of its new layer and redraws it there.
     setAnchor(kAnchorRaised);
-    if (TessornKGLControlContainer* container = GetContainer()) container->RequestLayout();
+    invalidate(0);
 }
 
 void ModView::LowerBox() {
-    mAnchor = kAnchorNormal;
     setAnchor(kAnchorNormal);
+    invalidate(0);
 }
 
 TArea ModView::GetOpaqueRegion() const {

@@ -159,8 +159,10 @@ public:
     bool IsSelected() const override;
     bool IsLocked() const override { return false; }
     void Draw(IDrawContext& context, const TArea& update) override;
+    // After a press selected the box: SelectForProperties.
+    void SelectObject() override { SelectForProperties(); }
     // The module becomes the properties object (without showing the window).
-    void SelectObject() override;
+    void SelectForProperties();
     bool GetInfoText(TStr& text, int32_t kind) override;
     // -1: the whole box; the select, menu and drag bits hit the label strip and the whole box; bit 1
     // the label strip; bit 0x10 anywhere in the box.
@@ -192,7 +194,7 @@ public:
     // The anchor of a selected (raised) or unselected box.
     void RaiseBox();
     void LowerBox();
-    int32_t GetAnchor() const { return mAnchor; }
+    int32_t GetAnchor() const { return getLayer(); }
     // The box covers its whole rectangle.
     TArea GetOpaqueRegion() const;
     // The menu-flag word of the box's module.
@@ -250,7 +252,6 @@ private:
     TPoint mLampPosition;
     bool mHasLamp = false;
     TArea mStrip;
-    int32_t mAnchor = kAnchorNormal;
     // The processing-order cache: first and second position (-1 none), the list's length.
     int32_t mOrderFirst = -1;
     int32_t mOrderSecond = -1;

@@ -764,6 +764,18 @@ TEST_F(ModViewTest, ADoubleClickOnTheStripShowsPropertiesOnTheBodyOpensTheModule
     EXPECT_EQ(controller_.GetSelectedObject(), instrument);
 }
 
+TEST_F(ModViewTest, TheHintIsTheModulesInfoOnTheFirstRequestOnly) {
+    TSModul* osc = s_.Create(MT_Sine);
+    osc->mInfo = "Sine oscillator";
+    ModView* box = LooseBox(osc);
+    TStr text;
+    EXPECT_TRUE(box->GetInfoText(text, 1));
+    EXPECT_STREQ(text.GetText(), "Sine oscillator");
+    TStr refreshed("kept");
+    EXPECT_FALSE(box->GetInfoText(refreshed, 0));
+    EXPECT_STREQ(refreshed.GetText(), "kept");
+}
+
 TEST_F(ModViewTest, AudioTerminalsDoNotCountForTheSelectionMenu) {
     int32_t counter = 0;
     LooseBox(s_.Create(MT_Sine))->AddToSelectionCount(counter);
