@@ -217,7 +217,9 @@ TEST(ModViewGeometry, SizeLabelStripAndLampFollowTheTypeAndItsPortRows) {
         EXPECT_EQ(g.size, c.size);
         EXPECT_EQ(g.strip, c.strip);
         EXPECT_EQ(g.hasLamp, c.lamp);
-        if (c.lamp) EXPECT_EQ(g.lamp, c.lampAt);
+        if (c.lamp) {
+            EXPECT_EQ(g.lamp, c.lampAt);
+        }
     }
 }
 
@@ -645,10 +647,8 @@ TEST_F(ModViewTest, SelectionCommandsGoToTheWindowUnlessTheEnsembleIsProtected) 
             bool known = false;
             EXPECT_EQ(Ask(*box, c.id, TessornCmdHandler::kPhaseExecute, &known), 0);
             EXPECT_TRUE(known);
-            if (locked)
-                EXPECT_TRUE(window.commands.empty());
-            else
-                EXPECT_EQ(window.commands, (std::vector<TestStructureWindow::Command>{{c.forwarded, 0}}));
+            const std::vector<TestStructureWindow::Command> none, forwarded = {{c.forwarded, 0}};
+            EXPECT_EQ(window.commands, locked ? none : forwarded);
         }
     }
     s_.ensemble.SetPanelLocked(false);
