@@ -19,6 +19,7 @@
 #include "TModuleMem.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
+#include "Wire.h"
 #include "TreeWalk.h"
 
 #include <algorithm>
@@ -219,6 +220,34 @@ TWaveformViewParams* WaveformParamsOf(const TSModul& module) {
 bool TakeDisplayRebuild(TSModul& module) {
     return std::exchange(module.mViewParamsChanged, 0) != 0;
 }
+
+// --- Structures ---
+
+int32_t ChildCountOf(const TSModul& structure) {
+    return structure.mppChild != nullptr ? std::max(structure.mNumChildren, 0) : 0;
+}
+
+TSModul* ChildOf(const TSModul& structure, int32_t i) {
+    return i >= 0 && i < ChildCountOf(structure) ? structure.mppChild[i] : nullptr;
+}
+
+bool IsModuleMono(const TSModul& module) {
+    return module.IsForcedMono();
+}
+
+bool IsMonoSwitchable(const TSModul& module) {
+    const TModDat* data = module.GetModDat();
+    return data != nullptr && data->voiceModeSwitchable != 0;
+}
+
+bool SelectedInputWire(const TSModul& module, int32_t i, TInPort*& input, TOutPort*& output) {
+    if (module.mppInPort == nullptr || i < 0 || i >= module.mNumInPorts) return false;
+    const TInPort* port = module.mppInPort[i];
+    const Wire* wire = port != nullptr ? port->mpWire : nullptr;
+    if (wire == nullptr || !wire->IsSelected()) return false;
+    input = wire->GetInput();
+    output = wire->GetOutput();
+    return true;
 
 std::vector<Wire*> WiresAt(const TSModul& module) {
     std::vector<Wire*> wires;

@@ -19,6 +19,8 @@ class IBmp;
 class IAudioBuf;
 class ICtrlData;
 class TEnsemble;
+class TInPort;
+class TOutPort;
 class TArrayModParams;
 class TArrayViewParams;
 class TInstr;
@@ -126,6 +128,18 @@ TWaveformViewParams* WaveformParamsOf(const TSModul& module);
 // Whether a display style change asks the module's displays to rebuild their pictures; the request
 // is taken (cleared).
 bool TakeDisplayRebuild(TSModul& module);
+
+// --- Structures ---
+
+// The number of the structure's children and child i in child order (null out of range).
+int32_t ChildCountOf(const TSModul& structure);
+TSModul* ChildOf(const TSModul& structure, int32_t i);
+// The module's mono flag (one voice), and whether its type lets the user switch it.
+bool IsModuleMono(const TSModul& module);
+bool IsMonoSwitchable(const TSModul& module);
+// The ports of the wire into input i of the module when that wire is selected; false (the ports
+// untouched) when input i has no wire or an unselected one.
+bool SelectedInputWire(const TSModul& module, int32_t i, TInPort*& input, TOutPort*& output);
 
 // --- Structure boxes ---
 

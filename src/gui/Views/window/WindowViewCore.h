@@ -132,6 +132,9 @@ public:
     virtual bool SelectionMenu(const TPoint& /*point*/) { return false; }
     // The window has been shown.
     virtual void OnShown() {}
+    // The hosting window is being destroyed and still exists (its placement can be read); the
+    // view is deleted right after.
+    virtual void OnWindowClosing() {}
     // The panel lock of a box the view holds has changed (the box tells when it learns of it).
     virtual void OnPanelLockChanged() {}
     // The controller's show-hints setting.
