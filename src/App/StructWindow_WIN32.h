@@ -5,6 +5,7 @@
 // catalogue and last used file folders.
 #pragma once
 
+#include "Application_UIA.h"
 #include "StructView.h"
 #include "WindowView_WIN32.h"
 
@@ -13,6 +14,8 @@
 template <class View> class StructWindow : public HostedView<View> {
 public:
     using HostedView<View>::HostedView;
+    // The keyboard's modifier keys now (a Ctrl-drag of a wire over a module box).
+    int32_t GetModifierKeys() const override { return QX::UIA::GetModifierKeys(); }
 
 protected:
     int32_t ShowMenuLines(const std::vector<StructViewBase::MenuLine>& lines, const TPoint& point) override {

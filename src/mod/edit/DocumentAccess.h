@@ -24,6 +24,8 @@ class TOutPort;
 class TArrayModParams;
 class TArrayViewParams;
 class TInstr;
+class TStr;
+struct TModuleMem;
 class TRealArray;
 class TSModul;
 class TWaveformViewParams;
@@ -140,6 +142,21 @@ bool IsMonoSwitchable(const TSModul& module);
 // The ports of the wire into input i of the module when that wire is selected; false (the ports
 // untouched) when input i has no wire or an unselected one.
 bool SelectedInputWire(const TSModul& module, int32_t i, TInPort*& input, TOutPort*& output);
+
+// --- Structure wiring (port boxes and wires) ---
+
+// The module's input or output at the index; null out of range.
+TInPort* InputOf(const TSModul& module, int32_t i);
+TOutPort* OutputOf(const TSModul& module, int32_t i);
+// The index of an In or Out terminal among its structure's terminals of that kind.
+int32_t TerminalIndexOf(const TSModul& module);
+// The module's voice memory; null without one.
+TModuleMem* VoiceMemoryOf(const TSModul& module);
+// A port's name and info text (the port box's label and hint).
+const TStr& PortNameOf(const TInPort& port);
+const TStr& PortNameOf(const TOutPort& port);
+const TStr& PortInfoOf(const TInPort& port);
+const TStr& PortInfoOf(const TOutPort& port);
 
 // --- Structure boxes ---
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "TArea.h"
+#include "StructureView.h"
 #include "WindowViewCore.h"
 
 #include <cstdint>
@@ -39,12 +40,6 @@ class PopupMenu;
 namespace QX::UIA {
 class EventTarget;
 }
-
-// The window view of a structure as the module model names it in its view hooks.
-class StructureView : public WindowViewCore {
-public:
-    using WindowViewCore::WindowViewCore;
-};
 
 class StructViewBase : public StructureView {
 public:
@@ -137,6 +132,7 @@ public:
     bool FlushPendingDelete();
     // A wire's own menu asks for its deletion after the current event.
     void AddPendingWireDelete(TInPort* input, TOutPort* output);
+    void QueueWireDeletion(TInPort* input, TOutPort* output) override { AddPendingWireDelete(input, output); }
     const std::vector<std::pair<TInPort*, TOutPort*>>& GetPendingWireDeletes() const { return mPendingWires; }
 
     // ---- the background and the selection ----

@@ -2,6 +2,7 @@
 
 #include "StructViewBase.h"
 #include "ViewCommands.h"
+#include "WiringHooks.h"
 
 StructureView* structurehooks::ShownStructureView(TSModul& structure) {
     return StructViewBase::Of(structure);
@@ -10,5 +11,6 @@ StructureView* structurehooks::ShownStructureView(TSModul& structure) {
 void InstallStructureViewHooks() {
     ModuleViewHooks hooks = GetModuleViewHooks();
     hooks.shownStructureView = structurehooks::ShownStructureView;
+    InstallWiringHooks(hooks);
     SetModuleViewHooks(hooks);
 }

@@ -5,7 +5,8 @@
 class StructureView;
 class TSModul;
 
-// Installs the structure operations into the model's view hooks (the others stay as they are).
+// Installs the structure operations, with the port and wire views (InstallWiringHooks), into the
+// model's view hooks (the others stay as they are).
 // Runs at the program's start; again changes nothing.
 void InstallStructureViewHooks();
 

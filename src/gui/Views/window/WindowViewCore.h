@@ -177,6 +177,9 @@ public:
     // Erases the frame when it is active and ends the pane's mouse capture.
     void EndSelectionFrame();
     virtual void DrawWireTo(const TPoint& point);
+    // Moves the end of the rubber wire of the running wire drag to the point (content
+    // coordinates): a port box that accepts the drop pulls the wire to its wire point.
+    virtual void SetWireDragEnd(const TPoint& point);
 
     // ---- hints ----
     void SetHintText(const TStr& text);
@@ -201,6 +204,8 @@ public:
     const std::vector<TSModul*>& GetKeptSelection() const { return mKeptSelection; }
     // The content point of a point in view coordinates.
     TPoint ToContent(int32_t x, int32_t y) const { return TPoint(x - getScrollX(), y - getScrollY()); }
+    // The form manager of the hosting window; null while the view is not in one.
+    QX::KGL::FormManager* GetHostFormManager() const { return GetFormManager(); }
 
 protected:
     // ---- the platform window's part (nothing here) ----
