@@ -12,6 +12,8 @@
 #include "TessornWindow_WIN32.h"
 #include "WndProperty.h"
 
+#include <string>
+
 namespace {
 
 // The menu's item updates and commands go to a command handler.
@@ -165,6 +167,36 @@ int32_t WindowViewHost::TrackMenuOnWindow(QX::KGL::PopupMenu* menu, TessornCmdHa
         std::string label = item->text;
         if (!item->caption.empty() && item->caption != item->text) label += "\t" + item->caption;
         shown.insertItem(-1, label.c_str(), item->id, item->check == 1 ? QX::UIA::HMenu::kChecked : 0, 0);
+    }
+    return TrackMenuOnWindow(&shown, target, screenPoint);
+}
+
+int32_t WindowViewHost::TrackMenuTreeOnWindow(const std::vector<ViewMenuLine>& lines,
+                                              TessornCmdHandler* target, const TPoint* screenPoint) {
+    QX::UIA::HPopupMenu shown;
+    shown.create();
+    for (size_t i = 0; i < lines.size();) {
+        const ViewMenuLine& line = lines[i];
+        if (line.submenu == nullptr) {
+            if (line.id < 0 || line.text == nullptr)
+                shown.insertSeparator(-1);
+            else
+                shown.insertItem(-1, line.text, line.id, 0, 0);
+            ++i;
+            continue;
+        }
+        // The sub-menu's lines: those that follow with its name.
+        const std::string name = line.submenu;
+        QX::UIA::HPopupMenu sub;
+        sub.create();
+        for (; i < lines.size() && lines[i].submenu != nullptr && name == lines[i].submenu; ++i) {
+            if (lines[i].id < 0 || lines[i].text == nullptr)
+                sub.insertSeparator(-1);
+            else
+                sub.insertItem(-1, lines[i].text, lines[i].id, 0, 0);
+        }
+        shown.insertSubMenu(-1, name.c_str(), sub);
+        sub.release();
     }
     return TrackMenuOnWindow(&shown, target, screenPoint);
 }

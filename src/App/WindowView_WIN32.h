@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The view's CreateWindow is its own operation, not the platform's macro of that name.
 #ifdef CreateWindow
@@ -95,6 +96,9 @@ protected:
     // The window's menu of the form library menu's items (text and shortcut caption, id, check
     // mark, separators, submenus).
     int32_t TrackMenuOnWindow(QX::KGL::PopupMenu* menu, TessornCmdHandler* target, const TPoint* screenPoint);
+    // The window's menu of the lines, their sub-menus nested.
+    int32_t TrackMenuTreeOnWindow(const std::vector<ViewMenuLine>& lines, TessornCmdHandler* target,
+                                  const TPoint* screenPoint);
     static int32_t MouseButtonsDown();
     static bool IsWireFormat(QX::UIA::DragDropFormat format);
     bool IsHostNormal() const;
@@ -130,6 +134,10 @@ protected:
     int32_t TrackMenuAt(QX::KGL::PopupMenu* menu, TessornCmdHandler* target,
                         const TPoint* screenPoint) override {
         return TrackMenuOnWindow(menu, target, screenPoint);
+    }
+    int32_t TrackMenuTreeAt(const std::vector<ViewMenuLine>& lines, TessornCmdHandler* target,
+                            const TPoint* screenPoint) override {
+        return TrackMenuTreeOnWindow(lines, target, screenPoint);
     }
     int32_t GetMouseButtonsDown() const override { return MouseButtonsDown(); }
     bool IsWireDragFormat(QX::UIA::DragDropFormat format) const override { return IsWireFormat(format); }

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <windows.h>
 
 #include <filesystem>
@@ -315,6 +317,31 @@ TEST_F(WindowViews, AFormLibraryMenuShowsAsTheWindowsMenuAndAnswersTheChosenIdWi
     gMenuKeys = {{escape, false}, {escape, true}};
     SetTimer(nullptr, 0, 300, typeIntoMenu);
     EXPECT_EQ(view->TrackPopupMenu(&menu, &handler, -1, -1), -1);
+}
+
+// A menu of lines with a sub-menu shows as the Windows menu with a cascading sub-menu: Down to the
+// sub-menu's item, Right into it, Down and Enter choose its second line; every line, the sub-menu's
+// too, is asked for its state first.
+TEST_F(WindowViews, MenuLinesWithASubMenuShowAsACascadingWindowsMenu) {
+    OpenedView* view = Open(TArea(20, 20, 60, 60));
+    const HWND window = Handle(view);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(gui::bringToFront(window));
+    const std::vector<ViewMenuLine> lines = {{"Top", 4000},          {"Inner A", 4010, "Group"},
+                                             {nullptr, -1, "Group"}, {"Inner B", 4011, "Group"},
+                                             {nullptr, -1},          {"Last", 4001}};
+    MenuHandler handler;
+    const gui::Key down{VK_DOWN, 0x50, true};
+    const gui::Key right{VK_RIGHT, 0x4D, true};
+    const gui::Key enter{VK_RETURN, 0x1C, false};
+    gMenuKeys = {{down, false}, {down, true},  {down, false}, {down, true},   {right, false},
+                 {right, true}, {down, false}, {down, true},  {enter, false}, {enter, true}};
+    SetTimer(nullptr, 0, 300, typeIntoMenu);
+    EXPECT_EQ(view->ShowMenuTree(lines, &handler, 10, 10), 4011);
+    EXPECT_EQ(handler.executed, 0);
+    std::vector<int32_t> asked = handler.asked;
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<int32_t>{4000, 4001, 4010, 4011}));
 }
 
 // The texts of the shown menu's items, read while it is tracked; then Escape closes it.

@@ -485,7 +485,30 @@ void BuildDisplayViews(TEnsemble& ensemble, const std::string& inputs) {
     zoom.PlaceSpan(2000.0f);
     Place(sampler, 0, TPoint(200, 104), TArea(8, 28, 212, 160));
 
-    for (TSModul* box : {table, envelopeBox, xyBox, samplerBox})
+    // Two tape decks, empty until the user loads audio into them (the program test loads the sample),
+    // each in its wave view (200 x 40, one above the other) with the select tool and a zoom that, once
+    // out of auto fit, shows samples 0 to 2500 over the view's 200 pixels (12.5 samples a pixel; at 44100 Hz
+    // the 10 ms grid level is the finest visible one). "Plain" has its X grid off, so its selections do not
+    // snap; "Snapped" keeps the grid.
+    TSModul* tapeBox = instrument("Tape", nullptr, 260, 240);
+    auto deck = [&](const char* name, int top, bool grid) {
+        TSModul* made = Insert(ensemble, tapeBox, MT_Tapedeck1Ch);
+        made->Rename(TStr(name));
+        TWaveformViewParams* view = dynamic_cast<TapedeckViewData&>(*made->mpCtrlData->GetData(1)).Params();
+        view->GetXGrid().SetEnabled(grid ? 1 : 0);
+        TZoomParams& deckZoom = view->GetXZoom();
+        deckZoom.SetAutoFit(0);
+        // The position is the view's left edge.
+        deckZoom.SetAlign(0.0f);
+        deckZoom.PlacePosition(0.0f);
+        deckZoom.PlaceSpan(2500.0f);
+        Place(made, 0, TPoint(200, 40), TArea(8, top, 212, top + 68));
+        return made;
+    };
+    deck("Plain", 8, false);
+    deck("Snapped", 136, true);
+
+    for (TSModul* box : {table, envelopeBox, xyBox, samplerBox, tapeBox})
         TSModul::OpenPanel(*box, 0);
 }
 

@@ -57,11 +57,12 @@ inline constexpr const char* kEnsemblePanel = "ensemble-panel.ens";
 // style over the three snapshots stored in slots 1, 5 and 9 of the first bank, with Level at 10, 64
 // and 120. Slot 9 was stored last, so it is the current snapshot; Level stands at 64.
 inline constexpr const char* kMacroPanel = "macro-panel.ens";
-// "display-views.ens": the display controls of four instruments (one voice each), each with its
+// "display-views.ens": the display controls of five instruments (one voice each), each with its
 // panel window open in the saved arrangement: "Table" (the Event Table "Values", one row of 64
 // values, in its table view with the draw tool), "Envelope" (the ADSR envelope "ADSR" in its graph),
 // "XY" (the XY field "Field", which plots a sine against a cosine at audio rate: a circle) and
-// "Sampler" (the Sampler "Wave" of the sample kSample, stored with it, in its wave view).
+// "Sampler" (the Sampler "Wave" of the sample kSample, stored with it, in its wave view); and "Tape"
+// (the empty tape decks "Plain" and "Snapped", each in its wave view).
 inline constexpr const char* kDisplayViews = "display-views.ens";
 // The sample of display-views.ens, a committed input of the builder (made by sox, see the builder).
 inline constexpr const char* kSample = "display-views.wav";

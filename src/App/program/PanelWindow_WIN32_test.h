@@ -59,8 +59,13 @@ inline HWND PaintingWindow(HWND panel, const std::string& dumps) {
 }
 
 // A drag with the left button through real input: pressed at the start, moved in steps of a few
-// pixels to the end, released there.
+// pixels to the end, released there. The pointer rests at the start first: Wine's X driver can
+// report a pointer motion of its own late, at the place the pointer came from, and a report that
+// arrives after the press would reach the control as part of the drag.
 inline bool Drag(HWND window, POINT from, POINT to) {
+    if (!gui::pointClient(window, from.x, from.y)) return false;
+    gui::pumpUntilIdle(100, 500);
+    Sleep(300);
     if (!gui::pointClient(window, from.x, from.y) || !gui::sendLeftButton(true)) return false;
     gui::pumpUntilIdle(50, 500);
     const int steps = 20;

@@ -154,6 +154,11 @@ public:
     // The process's visible top-level windows.
     std::vector<HWND> windows() const { return visibleWindows(); }
     bool running() const { return WaitForSingleObject(mInfo.hProcess, 0) == WAIT_TIMEOUT; }
+    // Whether the program waits for input (with none pending) within the time: a menu's or a
+    // dialog's loop has taken the keys sent before.
+    bool waitForInputIdle(int ms) const {
+        return WaitForInputIdle(mInfo.hProcess, static_cast<DWORD>(ms)) == 0;
+    }
     std::string title() const { return TitleOf(mMain); }
 
     // Waits until the main window's title reads the text.

@@ -6,10 +6,12 @@
 #include "UndoManager.h"
 #include "ViewCommands.h"
 #include "ViewGeometry.h"
+#include "PopupMenu_KGL.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -346,4 +348,26 @@ void TessornKGLControlContainer::BoundingRectOfChildren(TArea& out,
 void TessornKGLControlContainer::EndWalk(bool redraw) {
     --mWalkDepth;
     if (redraw) UpdateLayout();
+}
+
+int32_t TessornKGLControlContainer::ShowMenuTree(const std::vector<ViewMenuLine>& lines,
+                                                 TessornCmdHandler* handler, int32_t x, int32_t y) {
+    QX::KGL::PopupMenu menu;
+    const char* group = nullptr;
+    bool separated = true;
+    for (const ViewMenuLine& line : lines) {
+        const bool separator = line.id < 0 || line.text == nullptr;
+        // A new sub-menu's lines start after a separator.
+        const bool otherGroup =
+            line.submenu != nullptr && (group == nullptr || std::string(group) != line.submenu);
+        if (otherGroup && !separated && !separator) menu.addSeparator();
+        group = line.submenu;
+        if (separator) {
+            menu.addSeparator();
+        } else {
+            menu.addItem(line.text, nullptr, line.id);
+        }
+        separated = separator;
+    }
+    return ShowFormMenu(&menu, handler, x, y);
 }

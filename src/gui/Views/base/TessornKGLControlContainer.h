@@ -23,6 +23,15 @@ namespace QX::KGL {
 class PopupMenu;
 }
 
+// One line of a context menu: a text and a command id, or a separator (id -1, no text); a line
+// with a sub-menu name goes into the sub-menu of that name, the lines of one sub-menu following
+// each other.
+struct ViewMenuLine {
+    const char* text;
+    int32_t id;
+    const char* submenu = nullptr;
+};
+
 class TessornKGLControlContainer {
 public:
     // Move states: a move has started, is being recorded, goes into the undo history; idle.
@@ -76,6 +85,12 @@ public:
                                  int32_t /*y*/) {
         return -1;
     }
+    // Owner: pops a menu of lines up at a point in container coordinates (negative: at the pointer),
+    // the handler enabling and checking its items; the chosen command id, -1 for none. Hosts
+    // without sub-menus show the lines in one menu, a separator between two sub-menus'
+    // lines (ShowFormMenu).
+    virtual int32_t ShowMenuTree(const std::vector<ViewMenuLine>& lines, TessornCmdHandler* handler,
+                                 int32_t x, int32_t y);
     // Owner: before a left press selects or drags a child.
     virtual void BeginClick() {}
     virtual void OfferHoverView(TessornKGLControlBase* /*view*/) {}

@@ -115,25 +115,21 @@ public:
     }
     // Non-negative points are moved into the outer container's coordinates.
     int32_t ShowMenu(QX::UIA::HPopupMenu* menu, TessornCmdHandler* handler, int32_t x, int32_t y) override {
-        TessornKGLControlContainer* outer = this->GetContainer();
-        if (outer == nullptr) return 0;
-        const TPoint at = this->GetPosition();
-        if (x >= 0 && y >= 0) {
-            x += at.x;
-            y += at.y;
-        }
-        return outer->ShowMenu(menu, handler, x, y);
+        return InOuter(x, y, 0, [&](TessornKGLControlContainer& outer, int32_t ox, int32_t oy) {
+            return outer.ShowMenu(menu, handler, ox, oy);
+        });
     }
     int32_t ShowFormMenu(QX::KGL::PopupMenu* menu, TessornCmdHandler* handler, int32_t x,
                          int32_t y) override {
-        TessornKGLControlContainer* outer = this->GetContainer();
-        if (outer == nullptr) return -1;
-        const TPoint at = this->GetPosition();
-        if (x >= 0 && y >= 0) {
-            x += at.x;
-            y += at.y;
-        }
-        return outer->ShowFormMenu(menu, handler, x, y);
+        return InOuter(x, y, -1, [&](TessornKGLControlContainer& outer, int32_t ox, int32_t oy) {
+            return outer.ShowFormMenu(menu, handler, ox, oy);
+        });
+    }
+    int32_t ShowMenuTree(const std::vector<ViewMenuLine>& lines, TessornCmdHandler* handler, int32_t x,
+                         int32_t y) override {
+        return InOuter(x, y, -1, [&](TessornKGLControlContainer& outer, int32_t ox, int32_t oy) {
+            return outer.ShowMenuTree(lines, handler, ox, oy);
+        });
     }
     void RequestLayout() override {
         QX::KGL::SubFormControl::layout(getRect());
@@ -145,6 +141,19 @@ public:
     void SetUserWord(void* word) { mpUserWord = word; }
 
 private:
+    // The outer container's answer to a menu shown at the point in its coordinates (a negative
+    // point stays: at the pointer); without an outer container, none.
+    template <class Show> int32_t InOuter(int32_t x, int32_t y, int32_t none, Show show) {
+        TessornKGLControlContainer* outer = this->GetContainer();
+        if (outer == nullptr) return none;
+        const TPoint at = this->GetPosition();
+        if (x >= 0 && y >= 0) {
+            x += at.x;
+            y += at.y;
+        }
+        return show(*outer, x, y);
+    }
+
     void* mpUserWord = nullptr;
     // The ids of the child controls on the hosted form.
     std::map<TessornKGLControlBase*, int32_t> mChildIds;

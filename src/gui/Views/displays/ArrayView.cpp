@@ -2,6 +2,7 @@
 
 #include "CtrlViewData.h"
 #include "DocumentAccess.h"
+#include "FloatToInt.h"
 #include "IDrawContext.h"
 #include "TArrayModParams.h"
 #include "TInstr.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -168,6 +171,7 @@ void ArrayView::OnValueChanged() {
         params->AllocateIndexTables(std::max(mGraphicArea.Width(), 0), std::max(mGraphicArea.Height(), 0));
     }
     mEditing.SetGraphSize(mGraphicArea.Width(), mGraphicArea.Height());
+    if (TSModul* module = GetModule()) ResizeMarkers(VoiceCountOf(*module));
     --mUpdateDepth;
     SetChanged();
     Update();
@@ -219,6 +223,236 @@ void ArrayView::VScrollDoubleClick() {
     if (TSModul* module = GetModule()) module->UpdatePanelViews(kRowsCode);
     SetChanged();
     Update();
+}
+
+// --- Markers, the rows' bar and grid, the shown row ---
+
+bool ArrayView::IsTwoDimensional() const {
+    const TArrayViewParams* params = mEditing.Params();
+    return params != nullptr && params->IsTwoDimensionalStyle();
+}
+
+void ArrayView::ResizeMarkers(int32_t voices) {
+    voices = std::max(voices, 0);
+    mReadMarkers.resize(static_cast<size_t>(voices));
+    mWriteMarkers.resize(static_cast<size_t>(voices));
+    mVoiceCount = voices;
+}
+
+void ArrayView::Update() {
+    TSModul* module = GetModule();
+    if (module != nullptr && IsTwoDimensional() && VoiceCountOf(*module) != mVoiceCount) {
+        ResizeMarkers(VoiceCountOf(*module));
+        SetChanged();
+    }
+    WaveformView::Update();
+}
+
+TArea ArrayView::MarkerArea(const TPoint& pixel) const {
+    TArrayViewParams* params = mEditing.Params();
+    const int32_t width = mGraphicArea.Width();
+    const int32_t height = mGraphicArea.Height();
+    if (params == nullptr || pixel.x < 0 || pixel.x >= width || pixel.y < 0 || pixel.y >= height) return {};
+    const double rowHeight = std::clamp<double>(0.5 + params->GetRowZoom().GetPixelsPerUnit(), 1.0, height);
+    const int32_t bottom = std::min(height, pixel.y + std::max(TruncToInt(rowHeight), 1));
+    return TArea(mGraphicArea.left + pixel.x, mGraphicArea.top + pixel.y, mGraphicArea.left + pixel.x + 1,
+                 mGraphicArea.top + bottom);
+}
+
+bool ArrayView::UpdateMarkers() {
+    TArrayViewParams* params = mEditing.Params();
+    TSModul* module = GetModule();
+    if (!IsTwoDimensional()) {
+        if (IsPictureHidden() || mEditing.Table() == nullptr || params == nullptr || module == nullptr ||
+            !CanMap())
+            return false;
+        float readX = 0.0f, readY = 0.0f, writeX = 0.0f, writeY = 0.0f;
+        GetPositions(readX, readY, writeX, writeY, -1);
+        const TZoomParams& x = params->GetXZoom();
+        const float shown = params->GetRowZoom().GetStart();
+        // A marker on another row than the shown one is hidden.
+        auto column = [&](bool show, float cx, float cy) {
+            if (!show || !(std::fabs(cy - shown) < 1.0f)) return -1;
+            const int32_t c = TruncToInt(x.ValueToPixel(cx));
+            return c == INT32_MIN ? -1 : c;
+        };
+        mPlayColumn = column(params->GetShowReadPosition() != 0, readX, readY);
+        mRecordColumn = column(params->GetShowWritePosition() != 0, writeX, writeY);
+        const int32_t width = mGraphicArea.Width();
+        auto inside = [&](int32_t col) { return col >= 0 && col < width; };
+        auto moved = [&](int32_t now, int32_t drawn) {
+            return now != drawn && (inside(now) || inside(drawn));
+        };
+        return moved(mPlayColumn, mDrawnPlayColumn) || moved(mRecordColumn, mDrawnRecordColumn);
+    }
+    if (params == nullptr || module == nullptr) return false;
+    if (VoiceCountOf(*module) != mVoiceCount) ResizeMarkers(VoiceCountOf(*module));
+    const bool canMap = !IsPictureHidden() && mEditing.Table() != nullptr && CanMap();
+    const TZoomParams& x = params->GetXZoom();
+    const TZoomParams& rows = params->GetRowZoom();
+    auto pixel = [&](bool show, float cx, float cy) {
+        if (!show || !canMap) return TPoint(-1, -1);
+        const int32_t px = TruncToInt(0.5 + static_cast<double>(x.ValueToPixel(cx)));
+        const int32_t py = TruncToInt(0.5 + static_cast<double>(rows.ValueToPixel(cy)));
+        if (px == INT32_MIN || py == INT32_MIN) return TPoint(-1, -1);
+        return TPoint(px, py);
+    };
+    bool moved = false;
+    for (int32_t v = 0; v < mVoiceCount; ++v) {
+        float readX = 0.0f, readY = 0.0f, writeX = 0.0f, writeY = 0.0f;
+        if (canMap) GetPositions(readX, readY, writeX, writeY, v);
+        Marker& read = mReadMarkers[static_cast<size_t>(v)];
+        Marker& write = mWriteMarkers[static_cast<size_t>(v)];
+        read.now = pixel(params->GetShowReadPosition() != 0, readX, readY);
+        write.now = pixel(params->GetShowWritePosition() != 0, writeX, writeY);
+        for (const Marker* m : {&read, &write})
+            if (m->now != m->drawn && (!MarkerArea(m->now).IsEmpty() || !MarkerArea(m->drawn).IsEmpty()))
+                moved = true;
+    }
+    return moved;
+}
+
+void ArrayView::DrawMarkers(IDrawContext& context) {
+    if (!IsTwoDimensional()) {
+        WaveformView::DrawMarkers(context);
+        return;
+    }
+    static const uint32_t read = kPlaybackColour;
+    static const uint32_t write = kRecordingColour;
+    for (auto* list : {&mReadMarkers, &mWriteMarkers}) {
+        for (Marker& m : *list) {
+            const TArea area = MarkerArea(m.now);
+            if (!area.IsEmpty()) context.FillRect(area, list == &mReadMarkers ? read : write);
+            m.drawn = m.now;
+        }
+    }
+}
+
+TArea ArrayView::GetMarkerRegion() const {
+    if (!IsTwoDimensional()) return WaveformView::GetMarkerRegion();
+    TArea region;
+    for (const auto* list : {&mReadMarkers, &mWriteMarkers})
+        for (const Marker& m : *list) {
+            if (m.now == m.drawn) continue;
+            for (const TPoint& p : {m.drawn, m.now}) {
+                const TArea area = MarkerArea(p);
+                if (!area.IsEmpty()) region = region | area;
+            }
+        }
+    return region;
+}
+
+void ArrayView::ComputeYThumb() {
+    TArrayViewParams* params = mEditing.Params();
+    const TRealArray* table = mEditing.Table();
+    if (params == nullptr || !params->IsTwoDimensionalStyle()) {
+        WaveformView::ComputeYThumb();
+        return;
+    }
+    const int32_t bar = std::max(mVScrollArea.Height(), 0);
+    mVBar.length = bar;
+    mVBar.offset = 0;
+    const TZoomParams& rows = params->GetRowZoom();
+    if (table == nullptr || table->mY <= 1 || !rows.MapsPixels()) {
+        mVBar.thumbFirst = 0;
+        mVBar.thumbLast = bar;
+        return;
+    }
+    const double count = table->mY;
+    auto along = [&](float pixel) {
+        const int32_t at = TruncToInt(bar * static_cast<double>(rows.PixelToValue(pixel)) / count + 0.5);
+        return at == INT32_MIN ? 0 : std::clamp(at, 0, bar);
+    };
+    // The bar counts from its bottom; rows count from its top.
+    const int32_t top = along(0.0f);
+    const int32_t bottom = along(static_cast<float>(mGraphicArea.Height()));
+    mVBar.thumbLast = bar - top;
+    mVBar.thumbFirst = bar - std::max(bottom, top);
+}
+
+void ArrayView::ScrollY(float fraction) {
+    TArrayViewParams* params = mEditing.Params();
+    const TRealArray* table = mEditing.Table();
+    if (params == nullptr || !params->IsTwoDimensionalStyle()) {
+        WaveformView::ScrollY(fraction);
+        return;
+    }
+    if (table == nullptr) return;
+    TZoomParams& rows = params->GetRowZoom();
+    if (table->mY <= 1) {
+        rows.SetAutoFit(1);
+        SetChanged();
+        return;
+    }
+    UpdateMapping();
+    // The bar's fraction counts upwards, rows grow downwards: the thumb's top end is the first row.
+    const auto extent = static_cast<float>(table->mY);
+    if (mVBar.dragKind == 2)
+        mVBar.direction > 0.0f ? rows.MoveLowerEdge(-fraction, extent)
+                               : rows.MoveUpperEdge(-fraction, extent);
+    else
+        rows.ScrollView(-fraction, extent);
+    UpdateMapping();
+    ShowRangeText();
+    SetChanged();
+}
+
+bool ArrayView::BuildYGridTable() {
+    TArrayViewParams* params = mEditing.Params();
+    if (params == nullptr || !params->IsTwoDimensionalStyle()) return WaveformView::BuildYGridTable();
+    TWaveDisplayCache& cache = params->GetDisplayCache();
+    TGridTable& table = cache.valueGrid;
+    TGridParams& grid = params->GetValueGrid();
+    const TZoomParams& rows = params->GetRowZoom();
+    // The rows' mapping is part of what the lines follow.
+    const float mapped[3] = {rows.GetStart(), rows.GetShownSpan(), rows.GetOrigin()};
+    const bool moved = !std::equal(mapped, mapped + 3, mRowGridMapping);
+    if (!table.IsChanged() && grid.IsChanged() == 0 && !moved) return false;
+    std::copy(mapped, mapped + 3, mRowGridMapping);
+    table.Clear();
+    table.SetChanged(false);
+    grid.SetChanged(0);
+    const int32_t height = std::min(table.Size(), mGraphicArea.Height());
+    const double p = rows.GetPixelsPerUnit();
+    if (height <= 0 || grid.IsEnabled() == 0 || !rows.MapsPixels() || !std::isfinite(p)) return true;
+    const double first = rows.PixelToValue(0.0f);
+    const double last = rows.PixelToValue(static_cast<float>(height));
+    for (int32_t i = 0; i < grid.GetLevelCount() && i < TGridParams::kMaxLevels; ++i) {
+        const double spacing = grid.GetSpacing(i);
+        if (!(spacing > 0.0) || spacing * p < 4.0) continue;
+        // At most one line a pixel: the spacing is at least four.
+        for (double row = grid.SnapDown(i, static_cast<float>(first), 1.0f); row <= last; row += spacing) {
+            const int32_t y =
+                TruncToInt(static_cast<double>(rows.ValueToPixel(static_cast<float>(row))) + 0.5);
+            if (y >= 0 && y < height) table.Enter(y, i + 1, static_cast<float>(row));
+        }
+    }
+    return true;
+}
+
+bool ArrayView::SampleColumns(int32_t width) {
+    const TRealArray* table = mEditing.Table();
+    TArrayViewParams* params = mEditing.Params();
+    TSModul* module = GetModule();
+    if (table == nullptr || params == nullptr || module == nullptr || table->mX < 1 || table->mY < 1 ||
+        table->IsBusy())
+        return false;
+    const float rate = GetSampleRate();
+    params->GetXGrid().SetScale(rate * 0.001f);
+    params->GetUnits().SetRate(rate);
+    const TArrayModParams* settings = TableSettingsOf(*module);
+    const int32_t mode = settings != nullptr ? std::clamp(settings->mInterpolation, 0, 3) : 0;
+    const bool clip = settings == nullptr || settings->mClip != 0;
+    const TZoomParams& x = params->GetXZoom();
+    const float row = params->GetRowZoom().GetStart();
+    const int32_t k = x.GetPixelsPerUnit() >= 1.0f ? 1 : kReadsPerColumn;
+    const float shown = std::isfinite(row) ? row : 0.0f;
+    SampleEachColumn(width, k, [&](int32_t col, int32_t r) {
+        const float position =
+            x.PixelToValue(static_cast<float>(col) + static_cast<float>(r) / static_cast<float>(k));
+        return table->GetValue(position, shown, mode, clip);
+    });
+    return true;
 }
 
 WaveDataReader* ArrayView::GetDataReader() {
@@ -281,14 +515,9 @@ int32_t ArrayView::ContextMenu(const TPoint& point) {
         lines.push_back({"Delete", kCmdDelete});
         lines.push_back({nullptr, -1});
     }
-    // The sub-menus' lines follow each other, a separator between two sub-menus.
-    const char* group = nullptr;
-    for (const TableEditing::MenuItem& item : TableEditing::MenuItems()) {
-        if (item.submenu != group && item.submenu != nullptr && !lines.empty() && lines.back().id != -1)
-            lines.push_back({nullptr, -1});
-        group = item.submenu;
-        lines.push_back({item.text, item.id});
-    }
+    // "File", "Show", "Graph", "View", "Select" and "Process" are sub-menus.
+    for (const TableEditing::MenuItem& item : TableEditing::MenuItems())
+        lines.push_back({item.text, item.id, item.submenu});
     const std::string properties = "\"" + ModuleName(*module) + "\" Properties";
     lines.push_back({"Show in Structure", kCmdShowInStructure});
     lines.push_back({nullptr, -1});

@@ -11,6 +11,7 @@
 #include "WaveformView.h"
 
 #include <cstdint>
+#include <vector>
 
 class AudioArrayViewData;
 class EventArrayViewData;
@@ -67,6 +68,31 @@ public:
     float GetMinimumValue() const override;
     bool UpdateMapping() override;
     void ShowSelectionText() override;
+    // In the two-dimensional styles: the marker lists follow the module's voice count.
+    void Update() override;
+    // The markers: in the one-dimensional styles the last played voice's, on the shown row only;
+    // in the two-dimensional styles every voice's, each a cell-high rectangle one pixel wide.
+    bool UpdateMarkers() override;
+    void DrawMarkers(IDrawContext& context) override;
+    TArea GetMarkerRegion() const override;
+    // In the two-dimensional styles the vertical bar shows and moves the row zoom (row 0 at the
+    // bar's top); with one row its thumb fills the bar and a drag fits the rows.
+    void ComputeYThumb() override;
+    void ScrollY(float fraction) override;
+    // In the two-dimensional styles the horizontal lines are the rows' grid.
+    bool BuildYGridTable() override;
+    // The shown row read at column positions spread over each pixel, through the table's
+    // interpolation and clip settings (positions beyond the table wrap or clamp as reads do).
+    bool SampleColumns(int32_t width) override;
+
+    // A marker of the two-dimensional styles: the pixel it was drawn at and the pixel it goes to,
+    // in wave-area coordinates; (-1, -1) for none.
+    struct Marker {
+        TPoint drawn{-1, -1};
+        TPoint now{-1, -1};
+    };
+    const std::vector<Marker>& GetReadMarkers() const { return mReadMarkers; }
+    const std::vector<Marker>& GetWriteMarkers() const { return mWriteMarkers; }
 
 private:
     // The shown row's values for the one-dimensional styles.
@@ -84,9 +110,19 @@ private:
     TPoint Local(const TPoint& point) const;
     // After a tool or command: what it changed drawn.
     void Follow();
+    bool IsTwoDimensional() const;
+    // Both marker lists take the count; new entries mark nothing.
+    void ResizeMarkers(int32_t voices);
+    // The wave-area rectangle of a two-dimensional marker at the pixel (empty when outside).
+    TArea MarkerArea(const TPoint& pixel) const;
 
     TableEditing mEditing;
     RowReader mReader;
+    std::vector<Marker> mReadMarkers;
+    std::vector<Marker> mWriteMarkers;
+    int32_t mVoiceCount = 0;
+    // The rows' start, span and origin the row grid was built for.
+    float mRowGridMapping[3] = {-1.0f, -1.0f, -1.0f};
 };
 
 class AudioArrayView : public ArrayView {

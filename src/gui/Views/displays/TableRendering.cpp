@@ -3,6 +3,7 @@
 #include "FloatToInt.h"
 #include "TRealArray.h"
 #include "ViewParams.h"
+#include "WaveDisplayCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -194,6 +195,26 @@ void RenderSelection(const TRealArray& t, TArrayViewParams& params, const TableP
     }
 }
 
+// The grid lines over the cells: a line on every pixel row (column) the rows' (X) grid table gives a
+// level, in the level's colour.
+void RenderGrids(const TWaveDisplayCache& cache, const TablePixels& p) {
+    const TGridTable& rows = cache.valueGrid;
+    for (int32_t y = 0; y < std::min(rows.Size(), p.height); ++y) {
+        const int32_t level = rows.Level(y);
+        if (level <= 0 || level >= TGridTable::kColours) continue;
+        uint32_t* line = &p.At(0, y);
+        for (int32_t x = 0; x < p.width; ++x)
+            line[x] = BlendPixel(line[x], rows.Colour(level));
+    }
+    const TGridTable& columns = cache.xGrid;
+    for (int32_t x = 0; x < std::min(columns.Size(), p.width); ++x) {
+        const int32_t level = columns.Level(x);
+        if (level <= 0 || level >= TGridTable::kColours) continue;
+        for (int32_t y = 0; y < p.height; ++y)
+            p.At(x, y) = BlendPixel(p.At(x, y), columns.Colour(level));
+    }
+}
+
 } // namespace
 
 void RenderTable2D(const TRealArray* table, TArrayViewParams& params, const TablePixels& picture,
@@ -218,5 +239,6 @@ void RenderTable2D(const TRealArray* table, TArrayViewParams& params, const Tabl
         FillPicture(picture, colours.background | 0xff000000u);
         RenderLines(*table, params, picture, colours.line | 0xff000000u, clip);
     }
+    RenderGrids(params.GetDisplayCache(), picture);
     RenderSelection(*table, params, picture, colours.selection);
 }

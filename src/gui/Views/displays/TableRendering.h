@@ -1,8 +1,8 @@
 // The drawing of a table in the two-dimensional styles of the table view: "2D Color" (every cell
 // in the colour its value selects from the record's palette) and "Multi Line" (every row a band
-// holding the row's trace), with the selection drawn over them. It works through the record's
-// pixel-to-cell tables, which must be computed for the picture's size, and writes the pixels
-// directly. Platform-neutral, UI thread only.
+// holding the row's trace), with the grid lines of both axes and the selection drawn over them. It works
+// through the record's pixel-to-cell tables, which must be computed for the picture's size, and writes the
+// pixels directly. Platform-neutral, UI thread only.
 #pragma once
 
 #include <cstdint>

@@ -342,17 +342,10 @@ bool WaveformView::UpdateMapping() {
 
 // --- Reduction ---
 
-void WaveformView::ReduceColumns() {
-    TWaveDisplayCache& cache = mpParams->GetDisplayCache();
-    TWaveColumns& columns = cache.columns;
-    columns.Flatten();
-    mChanged = false;
-    const int32_t width = columns.Width();
-    mColumnMin.assign(static_cast<size_t>(width), 0.0f);
-    mColumnMax.assign(static_cast<size_t>(width), 0.0f);
+bool WaveformView::SampleColumns(int32_t width) {
     WaveDataReader* reader = GetDataReader();
     const int32_t n = GetDataLength();
-    if (reader == nullptr || n < 1 || width < 1 || !CanMap()) return;
+    if (reader == nullptr || n < 1) return false;
     const float rate = GetSampleRate();
     mpParams->GetXGrid().SetScale(rate * 0.001f);
     mpParams->GetUnits().SetRate(rate);
@@ -367,23 +360,25 @@ void WaveformView::ReduceColumns() {
     const double step = size > 0.0 && span > 0.0 ? span / (size * k) : 0.0;
     const double first = std::trunc(static_cast<double>(x.GetStart()) - x.GetOrigin() * (span / size));
     reader->Begin();
-    int64_t j = 0;
-    for (int32_t col = 0; col < width; ++col) {
-        float lo = std::numeric_limits<float>::infinity();
-        float hi = -std::numeric_limits<float>::infinity();
-        for (int32_t r = 0; r < k; ++r, ++j) {
-            const double position = first + std::floor(step * static_cast<double>(j));
-            float value = 0.0f;
-            if (position >= 0.0 && position < static_cast<double>(n)) {
-                value = reader->Read(static_cast<int32_t>(position), -1);
-                if (!std::isfinite(value)) value = 0.0f;
-            }
-            lo = std::min(lo, value);
-            hi = std::max(hi, value);
-        }
-        mColumnMin[static_cast<size_t>(col)] = lo;
-        mColumnMax[static_cast<size_t>(col)] = hi;
-    }
+    SampleEachColumn(width, k, [&](int32_t col, int32_t r) {
+        const int64_t j = static_cast<int64_t>(col) * k + r;
+        const double position = first + std::floor(step * static_cast<double>(j));
+        if (position >= 0.0 && position < static_cast<double>(n))
+            return reader->Read(static_cast<int32_t>(position), -1);
+        return 0.0f;
+    });
+    return true;
+}
+
+void WaveformView::ReduceColumns() {
+    TWaveDisplayCache& cache = mpParams->GetDisplayCache();
+    TWaveColumns& columns = cache.columns;
+    columns.Flatten();
+    mChanged = false;
+    const int32_t width = columns.Width();
+    mColumnMin.assign(static_cast<size_t>(width), 0.0f);
+    mColumnMax.assign(static_cast<size_t>(width), 0.0f);
+    if (width < 1 || !CanMap() || !SampleColumns(width)) return;
 
     // The extremes as pixels of the value axis, counted from the bottom.
     const float top = columns.Top();

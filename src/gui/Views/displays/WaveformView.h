@@ -16,7 +16,10 @@
 
 #include "Base2DView.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -155,8 +158,12 @@ public:
     virtual void RenderAll();
     // The object that reads the displayed values; none here.
     virtual WaveDataReader* GetDataReader() { return nullptr; }
-    // The (minimum, maximum) reduction of the data to the pixel columns.
+    // The (minimum, maximum) reduction of the data to the pixel columns: SampleColumns, then the
+    // extremes as pixel rows of the value axis, each column joined to the one before.
     virtual void ReduceColumns();
+    // The minimum and maximum value under each of the first width pixel columns (GetColumnMinima,
+    // GetColumnMaxima); false when there is nothing to read (the columns then stay flat).
+    virtual bool SampleColumns(int32_t width);
     virtual bool HasData() const = 0;
     // Whether the data changed since the last tick.
     virtual bool DataChanged() { return false; }
@@ -183,6 +190,23 @@ public:
     void MoveAreas();
     void LayoutAreas();
     void LayoutHeader();
+
+    // Fills the column extremes of the first width pixel columns from k reads a column: read(col,
+    // r) gives the r-th value of the column; a value that is not finite counts as 0.
+    template <class Read> void SampleEachColumn(int32_t width, int32_t k, Read read) {
+        for (int32_t col = 0; col < width; ++col) {
+            float lo = std::numeric_limits<float>::infinity();
+            float hi = -std::numeric_limits<float>::infinity();
+            for (int32_t r = 0; r < k; ++r) {
+                float value = read(col, r);
+                if (!std::isfinite(value)) value = 0.0f;
+                lo = std::min(lo, value);
+                hi = std::max(hi, value);
+            }
+            mColumnMin[static_cast<size_t>(col)] = lo;
+            mColumnMax[static_cast<size_t>(col)] = hi;
+        }
+    }
 
     // The flag the joining pass of ReduceColumns takes (the table view sets it).
     void SetJoinOutside(bool on) { mJoinOutside = on; }

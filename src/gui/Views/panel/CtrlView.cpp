@@ -333,17 +333,10 @@ int32_t CtrlView::ContextMenu(const TPoint& point) {
 }
 
 int32_t CtrlView::ShowMenuLines(const std::vector<MenuLine>& lines, const TPoint& point) {
-    QX::KGL::PopupMenu menu;
-    for (const MenuLine& line : lines) {
-        if (line.id < 0)
-            menu.addSeparator();
-        else
-            menu.addItem(line.text, nullptr, line.id);
-    }
     TessornKGLControlContainer* container = GetContainer();
     if (container == nullptr) return -1;
     const TPoint position = GetPosition();
-    return container->ShowFormMenu(&menu, this, position.x + point.x, position.y + point.y);
+    return container->ShowMenuTree(lines, this, position.x + point.x, position.y + point.y);
 }
 
 void CtrlView::CountForMenu(int32_t* counts) {

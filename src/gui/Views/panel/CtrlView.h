@@ -10,6 +10,7 @@
 #pragma once
 
 #include "TessornKGLControlBase.h"
+#include "TessornKGLControlContainer.h"
 
 #include <array>
 #include <cstdint>
@@ -24,11 +25,9 @@ class Region;
 
 class CtrlView : public TessornKGLControlBase {
 public:
-    // One line of a context menu: a text and a command id, or a separator (id -1).
-    struct MenuLine {
-        const char* text;
-        int32_t id;
-    };
+    // One line of a context menu: a text and a command id, or a separator (id -1); a sub-menu name
+    // puts it into that sub-menu.
+    using MenuLine = ViewMenuLine;
 
     // The palette: references to cells of the instrument's panel colour scheme, in this order.
     enum PaletteEntry : int32_t {

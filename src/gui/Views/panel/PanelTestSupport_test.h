@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace paneltest {
@@ -86,6 +87,17 @@ public:
         return chooseId;
     }
 
+    int32_t ShowMenuTree(const std::vector<ViewMenuLine>& lines, TessornCmdHandler* handler, int32_t x,
+                         int32_t y) override {
+        const int32_t chosen = TessornKGLControlContainer::ShowMenuTree(lines, handler, x, y);
+        if (!shownMenus.empty()) {
+            for (const ViewMenuLine& line : lines)
+                shownMenus.back().tree.emplace_back(line.text != nullptr ? line.text : "-",
+                                                    line.submenu != nullptr ? line.submenu : "");
+        }
+        return chosen;
+    }
+
     // Mouse and key records delivered by the form, in form coordinates.
     int Press(int32_t x, int32_t y, int32_t modifiers = 0, int32_t button = 1) {
         QX::UIA::MouseButtonEvent e{x, y, modifiers, button, 1};
@@ -120,6 +132,8 @@ public:
         int32_t y = 0;
         std::vector<std::string> texts;
         std::vector<int32_t> ids;
+        // The lines as asked for (ShowMenuTree): text ("-" for a separator) and sub-menu name.
+        std::vector<std::pair<std::string, std::string>> tree;
     };
 
     QX::KGL::Form form;

@@ -271,6 +271,27 @@ int32_t WindowViewCore::TrackPopupMenu(QX::KGL::PopupMenu* menu, TessornCmdHandl
     return TrackMenuAt(menu, target, ScreenPointOf(x, y, screen) ? &screen : nullptr);
 }
 
+int32_t WindowViewCore::ShowMenuTree(const std::vector<ViewMenuLine>& lines, TessornCmdHandler* handler,
+                                     int32_t x, int32_t y) {
+    TPoint screen;
+    return TrackMenuTreeAt(lines, handler, ScreenPointOf(x, y, screen) ? &screen : nullptr);
+}
+
+int32_t WindowViewCore::TrackMenuTreeAt(const std::vector<ViewMenuLine>& lines, TessornCmdHandler* target,
+                                        const TPoint* screenPoint) {
+    // The lines in one menu, through the container's flattening, at the same point.
+    struct Flat : TessornKGLControlContainer {
+        WindowViewCore& window;
+        const TPoint* at;
+        Flat(WindowViewCore& w, const TPoint* p) : window(w), at(p) {}
+        int32_t ShowFormMenu(QX::KGL::PopupMenu* menu, TessornCmdHandler* handler, int32_t,
+                             int32_t) override {
+            return window.TrackMenuAt(menu, handler, at);
+        }
+    } flat(*this, screenPoint);
+    return flat.TessornKGLControlContainer::ShowMenuTree(lines, target, 0, 0);
+}
+
 void WindowViewCore::ReleaseKeyTarget() {
     if (QX::KGL::FormContainer* container = getContainer()) container->releaseKeyTarget();
 }

@@ -157,6 +157,8 @@ public:
                          int32_t y) override {
         return TrackPopupMenu(menu, handler, x, y);
     }
+    int32_t ShowMenuTree(const std::vector<ViewMenuLine>& lines, TessornCmdHandler* handler, int32_t x,
+                         int32_t y) override;
     void BeginClick() override { ReleaseKeyTarget(); }
     void OfferHoverView(TessornKGLControlBase* view) override { SetHintSource(view); }
     void ReleaseHoverView() override { ClearHintSource(); }
@@ -222,6 +224,9 @@ protected:
                                 const TPoint* /*screenPoint*/) {
         return -1;
     }
+    // The menu of lines with its sub-menus; a window without them shows the lines in one menu.
+    virtual int32_t TrackMenuTreeAt(const std::vector<ViewMenuLine>& lines, TessornCmdHandler* target,
+                                    const TPoint* screenPoint);
     // 1 left, 2 right, 4 middle mouse button down, ORed.
     virtual int32_t GetMouseButtonsDown() const { return 0; }
     // Whether the drag format is the one of wires.
