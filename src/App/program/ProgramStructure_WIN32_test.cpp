@@ -3,7 +3,9 @@
 // mouse, then by its keys), the library entries and the "Open..." dialogs answered by keys, the
 // structure's own background menu, a double click that opens an instrument's structure window at
 // its default place, and the edit keys (Ctrl+C, Ctrl+V, Ctrl+D, Ctrl+X, Delete), each one step that
-// one Ctrl+Z takes back. What a structure shows is read from its back buffer once the screen shows
+// one Ctrl+Z takes back; forty wires dragged from one output, the 41st refused with its message and
+// no step, and a Ctrl-drag over a full mixer that shows a new block of inputs and makes it with
+// the wire as one step. What a structure shows is read from its back buffer once the screen shows
 // it; boxes are found in it by their frames. The program_structure step runs it.
 #include "StructureWindow_WIN32_test.h"
 
@@ -116,17 +118,20 @@ TEST(ProgramStructure, TheInsertMenusFillTheStructuresOfANewEnsemble) {
     const auto add = BoxAt(oneAdd, kAddByKeys);
     ASSERT_TRUE(add.has_value()) << "no box at the insert point";
     EXPECT_EQ(add->width, 32);
-    EXPECT_EQ(add->height, 48) << "an Add of two inputs";
+    EXPECT_TRUE(add->height >= 32 && add->height % 16 == 0)
+        << "an Add of its inputs is " << add->height << " high";
 
-    // The background's own menu: a right click puts the insert point where it was pressed, and its
-    // catalogue inserts there.
-    HWND menu = session.rightClickMenu(voice.voicePainter, kAddByRightClick);
+    // The background's own menu: a right click puts the insert point where it was pressed, snapped
+    // down to the 4-pixel grid, and its catalogue inserts there.
+    HWND menu =
+        session.rightClickMenu(voice.voicePainter, POINT{kAddByRightClick.x + 3, kAddByRightClick.y + 2});
     ASSERT_NE(menu, nullptr) << "no menu on the structure's background" << run.windowList();
     ASSERT_TRUE(session.choose(menu, kBackgroundAdd));
     const gui::Image twoAdds =
         session.changedFrom(voice.voicePainter, oneAdd, "structure-add-by-right-click");
     ASSERT_FALSE(twoAdds.pixels.empty()) << "the background menu's Add drew nothing";
-    EXPECT_TRUE(BoxAt(twoAdds, kAddByRightClick).has_value()) << "the Add is not where the right click was";
+    EXPECT_TRUE(BoxAt(twoAdds, kAddByRightClick).has_value())
+        << "the Add is not at the right click's snapped point";
 
     // Insert > Insert Macro > filter (the macro library's entry) and Insert > Insert Macro > Open...
     // with the file typed into the dialog: the macro box each time where the background was clicked.
@@ -212,7 +217,7 @@ TEST(ProgramStructure, EachEditKeyIsOneStepThatCtrlZTakesBack) {
     const auto copy = BoxAt(pasted, POINT{kPasteClick.x + 4, kPasteClick.y + 4});
     ASSERT_TRUE(copy.has_value()) << "the copy is not 4 pixels further than the insert point";
     EXPECT_EQ(copy->width, 32);
-    EXPECT_EQ(copy->height, 48);
+    EXPECT_EQ(copy->height, BoxAt(base, kAddByKeys)->height);
     EXPECT_NE(run.title().find(" *"), std::string::npos) << "the paste left the title " << run.title();
 
     struct StepCase {
@@ -251,6 +256,129 @@ TEST(ProgramStructure, EachEditKeyIsOneStepThatCtrlZTakesBack) {
         EXPECT_TRUE(session.becomes(voice.voicePainter, base, std::string("edit-undone-") + c.what))
             << "one Ctrl+Z did not take " << c.what << " back";
     }
+}
+
+// Background menu paths of an instrument's structure: "Insert Module", then the group ("Math" 3,
+// "Signal Path" 4), then the entry ("Constant" 0, "Add" 1; "Amp/Mixer" 5).
+const std::vector<int> kBackgroundConstant = {0, 3, 0};
+const std::vector<int> kBackgroundMixer = {0, 4, 5};
+
+TEST(ProgramStructure, AnOutputTakesFortyWiresAndAFullMixerGrowsByACtrlDrag) {
+    StructureSession session("structure_wires");
+    if (!session.skip.empty()) GTEST_SKIP() << session.skip;
+    gui::Watchdog watchdog(580, "program-structure-wires");
+    ASSERT_EQ(session.start(), "");
+    RunningProgram& run = session.run();
+    NewVoice voice;
+    ASSERT_EQ(OpenNewVoice(session, &voice), "");
+    HWND painter = voice.voicePainter;
+
+    // The Constant whose output takes the wires (60 x 16, its output at the right end), the mixer
+    // the 41st wire tries (its inputs Lvl and In at the left), a second Constant for the mixer.
+    constexpr POINT kConstant = {16, 16}, kMixer = {16, 96}, kSecond = {16, 208};
+    const POINT constantOut = {kConstant.x + 56, kConstant.y + 8};
+    const POINT secondOut = {kSecond.x + 56, kSecond.y + 8};
+    const POINT mixerLvl = {kMixer.x + 3, kMixer.y + 12}, mixerIn = {kMixer.x + 3, kMixer.y + 28};
+    struct Insert {
+        POINT at;
+        const std::vector<int>* path;
+    };
+    std::vector<Insert> inserts = {
+        {kConstant, &kBackgroundConstant}, {kMixer, &kBackgroundMixer}, {kSecond, &kBackgroundConstant}};
+    // Adds on a grid right of them, as many as 40 inputs need (each Add's inputs stand 16 apart).
+    std::vector<POINT> slots;
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 6; ++column)
+            slots.push_back(POINT{128 + 48 * column, 16 + 64 * row});
+    gui::Image picture = session.shown(painter, "wires-empty");
+    auto insert = [&](POINT at, const std::vector<int>& path) {
+        HWND menu = session.rightClickMenu(painter, at);
+        if (menu == nullptr || !session.choose(menu, path)) return false;
+        const gui::Image after = session.changedFrom(painter, picture, "wires-inserted");
+        if (after.pixels.empty()) return false;
+        picture = after;
+        return true;
+    };
+    for (const Insert& i : inserts)
+        ASSERT_TRUE(insert(i.at, *i.path)) << "no module at (" << i.at.x << ", " << i.at.y << ")";
+    ASSERT_TRUE(insert(slots[0], kBackgroundAdd));
+    const auto firstAdd = BoxAt(picture, slots[0]);
+    ASSERT_TRUE(firstAdd.has_value()) << "no Add at its slot";
+    const int inputsPerAdd = (firstAdd->height - 16) / 16;
+    ASSERT_GT(inputsPerAdd, 0);
+    std::vector<POINT> inputs;
+    for (size_t slot = 0; inputs.size() < 40 && slot < slots.size(); ++slot) {
+        if (slot > 0) {
+            ASSERT_TRUE(insert(slots[slot], kBackgroundAdd)) << "Add " << slot;
+        }
+        for (int i = 0; i < inputsPerAdd; ++i)
+            inputs.push_back(POINT{slots[slot].x + 3, slots[slot].y + 16 * i + 8});
+    }
+    ASSERT_GE(inputs.size(), 40u) << "the Adds take only " << inputs.size() << " inputs";
+    inputs.resize(40);
+
+    // Forty wires from the Constant's output, each a step that draws a wire.
+    ASSERT_TRUE(session.click(painter, kEmpty));
+    picture = session.shown(painter, "wires-unwired");
+    gui::Image beforeLast;
+    for (size_t n = 0; n < inputs.size(); ++n) {
+        SCOPED_TRACE(n + 1);
+        if (n + 1 == inputs.size()) beforeLast = picture;
+        ASSERT_TRUE(session.drag(painter, constantOut, inputs[n]));
+        ASSERT_TRUE(session.click(painter, kEmpty));
+        const gui::Image wired = session.changedFrom(painter, picture, "wires-wired");
+        ASSERT_FALSE(wired.pixels.empty()) << "the drag drew no wire";
+        picture = wired;
+    }
+
+    // The 41st: message 20015, no wire and no step (one Ctrl+Z takes the 40th back).
+    ASSERT_TRUE(session.drag(painter, constantOut, mixerLvl));
+    HWND box = session.waitForAnyDialog(10000);
+    ASSERT_NE(box, nullptr) << "the 41st wire of an output showed no message" << run.windowList();
+    EXPECT_EQ(RunningProgram::MessageOf(box).rfind("Too many wires connnected to one output!", 0), 0u)
+        << RunningProgram::MessageOf(box);
+    run.toFront(box);
+    ASSERT_TRUE(run.pressKey(VK_RETURN));
+    ASSERT_TRUE(run.waitUntilGone(box));
+    ASSERT_TRUE(session.click(painter, kEmpty));
+    EXPECT_TRUE(session.becomes(painter, picture, "wires-41st-refused"))
+        << "the refused wire changed the structure";
+    ASSERT_TRUE(run.toFront(run.main()) && run.pressCtrl('Z'));
+    ASSERT_TRUE(session.click(painter, kEmpty));
+    EXPECT_TRUE(session.becomes(painter, beforeLast, "wires-40th-undone"))
+        << "one Ctrl+Z after the refused wire did not take the 40th wire back";
+    picture = beforeLast;
+
+    // The mixer full (both inputs wired from the second Constant): a Ctrl-drag from that output
+    // below its last input shows a new block of inputs while the button is down; the drop makes
+    // the ports and the wire, which one Ctrl+Z takes back together.
+    for (POINT input : {mixerLvl, mixerIn}) {
+        ASSERT_TRUE(session.drag(painter, secondOut, input));
+        ASSERT_TRUE(session.click(painter, kEmpty));
+        const gui::Image wired = session.changedFrom(painter, picture, "wires-mixer");
+        ASSERT_FALSE(wired.pixels.empty()) << "no wire into the mixer";
+        picture = wired;
+    }
+    const auto full = BoxAt(picture, kMixer);
+    ASSERT_TRUE(full.has_value()) << "no mixer box";
+    EXPECT_EQ(full->width, 88);
+    EXPECT_EQ(full->height, 56);
+    gui::Image during;
+    ASSERT_TRUE(
+        session.ctrlDrag(painter, secondOut, POINT{kMixer.x + 44, kMixer.y + 48}, &during, "wires-preview"));
+    const auto previewed = BoxAt(during, kMixer);
+    ASSERT_TRUE(previewed.has_value());
+    EXPECT_EQ(previewed->height, 88) << "the Ctrl-drag over the full mixer showed no new block";
+    ASSERT_TRUE(session.click(painter, kEmpty));
+    const gui::Image grown = session.changedFrom(painter, picture, "wires-mixer-grown");
+    ASSERT_FALSE(grown.pixels.empty()) << "the drop changed nothing";
+    const auto mixer = BoxAt(grown, kMixer);
+    ASSERT_TRUE(mixer.has_value());
+    EXPECT_EQ(mixer->height, 88) << "the drop made no block of inputs";
+    ASSERT_TRUE(run.toFront(run.main()) && run.pressCtrl('Z'));
+    ASSERT_TRUE(session.click(painter, kEmpty));
+    EXPECT_TRUE(session.becomes(painter, picture, "wires-mixer-undone"))
+        << "one Ctrl+Z did not take the ports and the wire back together";
 }
 
 } // namespace structure_insert

@@ -436,6 +436,43 @@ public:
         return {};
     }
 
+    // A dialog box of the process (a message box) once one shows, or null after the time.
+    HWND waitForAnyDialog(int limitMs) {
+        HWND found = nullptr;
+        gui::pumpUntil(
+            [&] {
+                for (HWND window : run().windows())
+                    if (ClassOf(window) == "#32770") found = window;
+                if (found == nullptr) Sleep(50);
+                return found != nullptr;
+            },
+            limitMs);
+        return found;
+    }
+
+    // A drag with the left button while Ctrl is held; the picture of the painting window is taken
+    // while the button is still down over the end point (into *during).
+    bool ctrlDrag(HWND painter, POINT from, POINT to, gui::Image* during, const std::string& name) {
+        if (!run().toFront(run().main())) return false;
+        const gui::Key ctrl{VK_CONTROL, 0x1D};
+        if (!gui::queueKeys({{ctrl, false}})) return false;
+        bool done = gui::pointClient(painter, from.x, from.y) && gui::sendLeftButton(true);
+        gui::pumpUntilIdle(50, 500);
+        const int steps = 20;
+        for (int i = 1; done && i <= steps; ++i) {
+            done = gui::pointClient(painter, from.x + (to.x - from.x) * i / steps,
+                                    from.y + (to.y - from.y) * i / steps);
+            Sleep(20);
+        }
+        Sleep(500);
+        gui::pumpUntilIdle(100, 1000);
+        if (done) *during = shown(painter, name);
+        const bool released = gui::sendLeftButton(false);
+        gui::queueKeys({{ctrl, true}});
+        gui::pumpUntilIdle(100, 1000);
+        return done && released;
+    }
+
     // The window's placement in its parent's client area (the MDI client), outer size.
     static RECT placement(HWND window) {
         RECT rect = {};
