@@ -381,4 +381,39 @@ TEST(ProgramStructure, AnOutputTakesFortyWiresAndAFullMixerGrowsByACtrlDrag) {
         << "one Ctrl+Z did not take the ports and the wire back together";
 }
 
+// The ensemble tests/data/sine-note.ens opened as a shortcut opens it: its ensemble structure shows
+// the instrument Sine (a box with the blue label of instruments) wired to the Audio Out; a double
+// click on the box's body opens the instrument's structure, which draws its boxes and wires as the
+// picture kept in tests/data.
+TEST(ProgramStructure, TheSineNoteEnsembleShowsItsStructures) {
+    StructureSession session("structure_sine_note");
+    if (!session.skip.empty()) GTEST_SKIP() << session.skip;
+    gui::Watchdog watchdog(300, "program-structure-sine-note");
+    ASSERT_EQ(session.start({WindowsPath(session.data() + "/tests/data/sine-note.ens")}), "");
+    RunningProgram& run = session.run();
+    ASSERT_TRUE(run.waitForTitle("Tessorn 4 - sine-note.ens")) << "the title reads " << run.title();
+    HWND ensemble = session.waitForWindowEndingWith(kStructureSuffix);
+    ASSERT_NE(ensemble, nullptr) << "the ensemble opened no structure window" << ChildTitles(run.main());
+    HWND ensemblePainter = session.painter(ensemble);
+    ASSERT_NE(ensemblePainter, nullptr);
+    const gui::Image top = session.shown(ensemblePainter, "sine-note-ensemble");
+    // The instrument's box: 88 wide, its label strip (the bottom 13 rows) in the instruments' blue
+    // or, selected, in the selection's red.
+    constexpr uint32_t kInstrumentLabel = 0x5b708a, kSelectedLabel = 0x974444;
+    std::optional<FoundBox> sine;
+    for (const FoundBox& box : FindBoxes(top)) {
+        const uint32_t label = top.at(box.x + 2, box.y + box.height - 3);
+        if (box.width == 88 && (label == kInstrumentLabel || label == kSelectedLabel)) sine = box;
+    }
+    ASSERT_TRUE(sine.has_value()) << "no instrument box in the ensemble's structure";
+    ASSERT_TRUE(session.doubleClick(ensemblePainter, POINT{sine->x + 44, sine->y + 20}));
+    HWND structure = session.waitForWindow("Sine - Structure");
+    ASSERT_NE(structure, nullptr) << "no window titled Sine - Structure" << ChildTitles(run.main());
+    HWND painter = session.painter(structure);
+    ASSERT_NE(painter, nullptr);
+    const gui::Image inside = session.shown(painter, "sine-note-structure");
+    EXPECT_GE(FindBoxes(inside).size(), 6u) << "fewer boxes than the instrument's modules show whole";
+    ExpectKeptPicture(session.data(), inside, "sine-note-structure.png");
+}
+
 } // namespace structure_insert
