@@ -28,8 +28,10 @@ const std::vector<int> kInsertAdd = {0, 3, 1};
 const std::vector<int> kInsertFilterMacro = {1, 0};
 const std::vector<int> kOpenMacro = {1, 1};
 const std::vector<int> kOpenInstrument = {2, 1};
-// The same entries by the mouse: positions in each popup with separators counted.
+// The same entries by the mouse: positions in each popup with separators counted ("Insert Module":
+// Panel 0, MIDI In 2, MIDI Out 3, Math 5; "Math": Constant 0, Add 2).
 const std::vector<int> kVoiceByMouse = {2, 0};
+const std::vector<int> kAddByMouse = {0, 5, 2};
 // An instrument's background menu starts with the catalogue: the same path as Insert.
 const std::vector<int> kBackgroundAdd = kInsertAdd;
 
@@ -37,6 +39,7 @@ const std::vector<int> kBackgroundAdd = kInsertAdd;
 // window may snap to keeps).
 constexpr POINT kAddByKeys = {32, 32};
 constexpr POINT kAddByRightClick = {160, 32};
+constexpr POINT kAddByMouseAt = {288, 32};
 constexpr POINT kFilterFromLibrary = {32, 128};
 constexpr POINT kFilterFromFile = {160, 128};
 constexpr POINT kVoiceFromFile = {288, 128};
@@ -120,6 +123,14 @@ TEST(ProgramStructure, TheInsertMenusFillTheStructuresOfANewEnsemble) {
     EXPECT_EQ(add->width, 32);
     EXPECT_TRUE(add->height >= 32 && add->height % 16 == 0)
         << "an Add of its inputs is " << add->height << " high";
+
+    // The same entry chosen with the mouse through the menu bar.
+    ASSERT_TRUE(session.click(voice.voicePainter, kAddByMouseAt));
+    ASSERT_EQ(session.insertByMouse(kAddByMouse), "");
+    const gui::Image addByMouse = session.changedFrom(voice.voicePainter, oneAdd, "structure-add-by-mouse");
+    ASSERT_FALSE(addByMouse.pixels.empty())
+        << "Insert > Insert Module > Math > Add by the mouse drew nothing";
+    EXPECT_TRUE(BoxAt(addByMouse, kAddByMouseAt).has_value()) << "the Add is not at the insert point";
 
     // The background's own menu: a right click puts the insert point where it was pressed, snapped
     // down to the 4-pixel grid, and its catalogue inserts there.
