@@ -381,12 +381,11 @@ public:
         gui::pumpUntilIdle(100, 1000);
         return gone;
     }
-    // The main menu's "&Insert" opened with Alt+I, then the path as for choose (the popup opens with
-    // its first item selected).
+    // The main menu's "&Insert" opened with Alt+I, then the path as for choose.
     bool insertByKeys(const std::vector<int>& downs) {
         if (!run().toFront(run().main()) || !run().pressChord({VK_MENU}, 'I')) return false;
         HWND menu = waitForMenu();
-        if (menu == nullptr) return false;
+        if (menu == nullptr || !run().pressKey(VK_HOME)) return false;
         for (size_t level = 0; level < downs.size(); ++level) {
             for (int i = 0; i < downs[level]; ++i) {
                 Sleep(150);
