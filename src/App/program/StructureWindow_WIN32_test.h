@@ -283,9 +283,26 @@ public:
     // The child of the window that paints its forms (the one with a back buffer).
     HWND painter(HWND window) { return PaintingWindow(window, mDumps); }
 
+    // The MDI child window that holds the view (the window whose parent's parent is the main
+    // window), made the active one when it is not: several windows open at one place, and the
+    // test's input and photographs are meant for this one.
+    HWND activate(HWND view) {
+        HWND child = view;
+        while (child != nullptr && GetParent(child) != nullptr && GetParent(GetParent(child)) != run().main())
+            child = GetParent(child);
+        if (child == nullptr || GetParent(child) == nullptr) return nullptr;
+        HWND client = GetParent(child);
+        if (reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) != child) {
+            SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+            gui::pumpUntilIdle(100, 1000);
+        }
+        return child;
+    }
+
     // The painting window's back buffer once the screen shows it (kept as <name>.png in the GUI
     // output).
     gui::Image shown(HWND painter, const std::string& name) {
+        activate(painter);
         gui::Image shot, buffer;
         EXPECT_EQ(ClientWrongPixelsOnceShown(painter, mDumps, name, &shot, &buffer), 0)
             << name << ": the screen does not show the back buffer";
@@ -321,6 +338,7 @@ public:
     // The left button pressed and released at the point of the painting window, the window's
     // frame brought to the front first.
     bool click(HWND painter, POINT at) {
+        activate(painter);
         if (!run().toFront(run().main())) return false;
         if (!gui::pointClient(painter, at.x, at.y) || !gui::sendLeftButton(true)) return false;
         gui::pumpUntilIdle(50, 300);
@@ -329,6 +347,7 @@ public:
         return released;
     }
     bool doubleClick(HWND painter, POINT at) {
+        activate(painter);
         if (!run().toFront(run().main()) || !gui::pointClient(painter, at.x, at.y)) return false;
         const bool clicked = gui::sendLeftClicks(2);
         gui::pumpUntilIdle(100, 1000);
@@ -336,6 +355,7 @@ public:
     }
     // A drag with the left button from one point to the other (through steps of a few pixels).
     bool drag(HWND painter, POINT from, POINT to) {
+        activate(painter);
         if (!run().toFront(run().main())) return false;
         const bool dragged = Drag(painter, from, to);
         gui::pumpUntilIdle(100, 1000);
@@ -344,6 +364,7 @@ public:
 
     // A right click at the point: the popup menu it opened, or null.
     HWND rightClickMenu(HWND painter, POINT at) {
+        activate(painter);
         if (!run().toFront(run().main()) || !gui::pointClient(painter, at.x, at.y)) return nullptr;
         if (!gui::sendRightButton(true) || !gui::sendRightButton(false)) return nullptr;
         return waitForMenu();
@@ -452,6 +473,7 @@ public:
     // A drag with the left button while Ctrl is held; the picture of the painting window is taken
     // while the button is still down over the end point (into *during).
     bool ctrlDrag(HWND painter, POINT from, POINT to, gui::Image* during, const std::string& name) {
+        activate(painter);
         if (!run().toFront(run().main())) return false;
         const gui::Key ctrl{VK_CONTROL, 0x1D};
         if (!gui::queueKeys({{ctrl, false}})) return false;
