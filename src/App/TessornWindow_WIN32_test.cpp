@@ -119,7 +119,7 @@ protected:
         return made;
     }
     TessornWindow* StructureWindow(TSModul& module) const {
-        WindowView* view = windows.Find(module, ModuleWindowKind::kStructure);
+        WindowViewHost* view = windows.Find(module, ModuleWindowKind::kStructure);
         return view != nullptr ? view->GetWindow() : nullptr;
     }
     static HWND Handle(const QX::UIA::WindowBase* window) {
@@ -191,7 +191,7 @@ TEST_F(ChildWindows, OpenStructureOpensTheNearestMacroOrTheEnsemblesStructureTit
     EXPECT_EQ(windows.Find(instrument, ModuleWindowKind::kStructure), nullptr);
     TessornWindow* macroWindow = StructureWindow(macro);
     ASSERT_NE(macroWindow, nullptr);
-    EXPECT_EQ(Title(Handle(macroWindow)), "Filter Bank");
+    EXPECT_EQ(Title(Handle(macroWindow)), "Filter Bank - Structure");
     EXPECT_TRUE(IsWindowVisible(Handle(macroWindow)));
     EXPECT_EQ(GetParent(Handle(macroWindow)), MdiClient());
     EXPECT_NE(SendMessageA(Handle(macroWindow), WM_GETICON, ICON_BIG, 0), 0) << "icon 7102";
@@ -199,7 +199,7 @@ TEST_F(ChildWindows, OpenStructureOpensTheNearestMacroOrTheEnsemblesStructureTit
     TSModul::OpenStructure(*top, 0);
     TessornWindow* ensembleWindow = StructureWindow(*top);
     ASSERT_NE(ensembleWindow, nullptr);
-    EXPECT_EQ(Title(Handle(ensembleWindow)), "Ensemble");
+    EXPECT_EQ(Title(Handle(ensembleWindow)), "Ensemble - Structure");
     // The structure windows opened last is the active child.
     EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(MdiClient(), WM_MDIGETACTIVE, 0, 0)),
               Handle(ensembleWindow));
@@ -207,7 +207,7 @@ TEST_F(ChildWindows, OpenStructureOpensTheNearestMacroOrTheEnsemblesStructureTit
     // The panel window of an instrument.
     TSModul::OpenPanel(instrument, 0);
     EXPECT_EQ(windows.Find(macro, ModuleWindowKind::kPanel), nullptr);
-    WindowView* panel = windows.Find(instrument, ModuleWindowKind::kPanel);
+    WindowViewHost* panel = windows.Find(instrument, ModuleWindowKind::kPanel);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(Title(Handle(panel->GetWindow())), "Lead - Panel");
 
@@ -223,7 +223,7 @@ TEST_F(ChildWindows, PlacementsRoundTripWithTheScrollPositionAndAMinimisedRecord
     TSModul::OpenStructure(a, 0);
     TessornWindow* window = StructureWindow(a);
     ASSERT_NE(window, nullptr);
-    WindowView* view = window->GetView();
+    WindowViewHost* view = window->GetView();
     ASSERT_NE(view, nullptr);
 
     TWndProperty placed;
@@ -235,8 +235,8 @@ TEST_F(ChildWindows, PlacementsRoundTripWithTheScrollPositionAndAMinimisedRecord
 
     placed.SetStored(true);
     view->ApplyWindowProperty(placed);
-    EXPECT_EQ(view->getScrollX(), -20);
-    EXPECT_EQ(view->getScrollY(), -10);
+    EXPECT_EQ(view->View().getScrollX(), -20);
+    EXPECT_EQ(view->View().getScrollY(), -10);
     view->StoreWindowProperty(stored);
     EXPECT_TRUE(stored.IsStored());
     EXPECT_EQ(stored.GetShowMode(), 0);
@@ -311,8 +311,8 @@ TEST_F(ChildWindows, TheViewMenuListsTheOpenChildWindows) {
                 return true;
         return false;
     };
-    EXPECT_TRUE(listed("Alpha"));
-    EXPECT_TRUE(listed("Beta"));
+    EXPECT_TRUE(listed("Alpha - Structure"));
+    EXPECT_TRUE(listed("Beta - Structure"));
 
     SendMessageA(MdiClient(), WM_MDIDESTROY, reinterpret_cast<WPARAM>(Handle(StructureWindow(a))), 0);
     gui::pumpUntilIdle(20, 500);
@@ -322,8 +322,8 @@ TEST_F(ChildWindows, TheViewMenuListsTheOpenChildWindows) {
         GetMenuStringA(view, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
         items.push_back(text);
     }
-    EXPECT_FALSE(listed("Alpha"));
-    EXPECT_TRUE(listed("Beta"));
+    EXPECT_FALSE(listed("Alpha - Structure"));
+    EXPECT_TRUE(listed("Beta - Structure"));
 }
 
 // Files dropped on the window as the window library hands on a drop from the shell: a drag over

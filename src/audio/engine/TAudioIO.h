@@ -342,6 +342,10 @@ public:
     void SetModuleCpuProfiling(bool on);
     bool IsProfiling() const { return mProfiling.Get() != 0; }
     bool IsMeasuringCpu() const override { return IsProfiling(); }
+    int32_t FindInProcessList(const TSModul& module, bool second, int32_t& length) const override {
+        length = mProcessList.Count();
+        return mProcessList.FindProcessIndex(&module, second);
+    }
     void SetMeasureCpu(bool on) override { SetModuleCpuProfiling(on); }
     void ResetCpuStatistics();
     // The share of the chain entry in percent of the processor while profiling.

@@ -1,0 +1,16 @@
+// The structure side of the model's view hooks (ModuleViewHooks): the open structure window of a
+// structure, in which the model makes the views of ports and wires. UI thread only.
+#pragma once
+
+class StructureView;
+class TSModul;
+
+// Installs the structure operations, with the port and wire views (InstallWiringHooks), into the
+// model's view hooks (the others stay as they are).
+// Runs at the program's start; again changes nothing.
+void InstallStructureViewHooks();
+
+namespace structurehooks {
+// The open structure window of the structure; null when none is open.
+StructureView* ShownStructureView(TSModul& structure);
+} // namespace structurehooks
