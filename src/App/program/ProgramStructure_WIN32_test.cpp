@@ -28,10 +28,9 @@ const std::vector<int> kInsertAdd = {0, 3, 1};
 const std::vector<int> kInsertFilterMacro = {1, 0};
 const std::vector<int> kOpenMacro = {1, 1};
 const std::vector<int> kOpenInstrument = {2, 1};
-// The same entries by the mouse: positions in each popup with separators counted ("Insert Module":
-// Panel 0, MIDI In 2, MIDI Out 3, Math 5; "Math": Constant 0, Add 2).
-const std::vector<int> kVoiceByMouse = {2, 0};
-const std::vector<int> kAddByMouse = {0, 5, 2};
+// The instrument library's entry by the mouse: "Insert Instrument" (the third of Insert's three
+// submenus), then "voice" (the first of "voice" and "Open...").
+constexpr int kInstrumentMenu = 2, kVoiceEntry = 0, kInstrumentMenuItems = 2;
 // An instrument's background menu starts with the catalogue: the same path as Insert.
 const std::vector<int> kBackgroundAdd = kInsertAdd;
 
@@ -71,10 +70,12 @@ std::string OpenNewVoice(StructureSession& session, NewVoice* made) {
     // A click on the background makes the structure the active one and puts its insert point there.
     if (!session.click(made->ensemblePainter, made->voiceBox))
         return "the click on the background was refused";
-    failure = session.insertByMouse(kVoiceByMouse);
+    failure = session.insertByMouse(kInstrumentMenu, kVoiceEntry, kInstrumentMenuItems);
     if (!failure.empty()) return "Insert > Insert Instrument > voice: " + failure;
     const gui::Image inserted = session.changedFrom(made->ensemblePainter, empty, "structure-voice-inserted");
-    if (inserted.pixels.empty()) return "Insert > Insert Instrument > voice drew no box";
+    if (inserted.pixels.empty())
+        return "Insert > Insert Instrument > voice drew no box (the title reads \"" + session.run().title() +
+               "\": with \" *\" the instrument was inserted)";
     const auto box = BoxAt(inserted, made->voiceBox);
     if (!box) return "no box at the insert point where the background was clicked";
     if (box->width != 88 || box->height != 56)
@@ -124,12 +125,11 @@ TEST(ProgramStructure, TheInsertMenusFillTheStructuresOfANewEnsemble) {
     EXPECT_TRUE(add->height >= 32 && add->height % 16 == 0)
         << "an Add of its inputs is " << add->height << " high";
 
-    // The same entry chosen with the mouse through the menu bar.
+    // The same entry with the Insert menu opened by the mouse on the menu bar, then its keys.
     ASSERT_TRUE(session.click(voice.voicePainter, kAddByMouseAt));
-    ASSERT_EQ(session.insertByMouse(kAddByMouse), "");
+    ASSERT_TRUE(session.insertByMouseThenKeys(kInsertAdd)) << run.windowList();
     const gui::Image addByMouse = session.changedFrom(voice.voicePainter, oneAdd, "structure-add-by-mouse");
-    ASSERT_FALSE(addByMouse.pixels.empty())
-        << "Insert > Insert Module > Math > Add by the mouse drew nothing";
+    ASSERT_FALSE(addByMouse.pixels.empty()) << "Insert (the mouse) > Insert Module > Math > Add drew nothing";
     EXPECT_TRUE(BoxAt(addByMouse, kAddByMouseAt).has_value()) << "the Add is not at the insert point";
 
     // The background's own menu: a right click puts the insert point where it was pressed, snapped

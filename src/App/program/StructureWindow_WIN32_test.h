@@ -369,8 +369,8 @@ public:
         if (!gui::sendRightButton(true) || !gui::sendRightButton(false)) return nullptr;
         return waitForMenu();
     }
-    // The popup menu window of the process once one is shown, or null.
-    HWND waitForMenu() {
+    // The popup menu window of the process once one is shown (within the time), or null.
+    HWND waitForMenu(int limitMs = 10000) {
         HWND menu = nullptr;
         gui::pumpUntil(
             [&] {
@@ -379,7 +379,7 @@ public:
                 if (menu == nullptr) Sleep(50);
                 return menu != nullptr;
             },
-            10000);
+            limitMs);
         // Keys sent before the menu's loop takes them are lost.
         if (menu != nullptr) Sleep(700);
         return menu;
@@ -419,41 +419,87 @@ public:
         gui::pumpUntilIdle(100, 1000);
         return gone;
     }
-    // The main menu's "&Insert" clicked with the mouse, then the items at the positions (from 0,
-    // separators counted) of each submenu in turn, each clicked where the menu shows it. What went
-    // wrong, or empty.
-    std::string insertByMouse(const std::vector<int>& positions) {
+    // The main menu's "&Insert" clicked with the mouse: the menu bar above the client area is
+    // clicked from its left in steps of 8 pixels until the third menu (File, Edit, Insert) has
+    // opened, each earlier one closed with Escape; that popup stays open. Null when none opened.
+    HWND openInsertByMouse() {
         HWND main = run().main();
-        HMENU bar = GetMenu(main);
-        int insert = -1;
-        for (int i = 0; bar != nullptr && i < GetMenuItemCount(bar) && insert < 0; ++i) {
-            char text[64] = {};
-            GetMenuStringA(bar, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-            if (std::string(text) == "&Insert") insert = i;
+        if (!run().toFront(main)) return nullptr;
+        POINT client = {0, 0};
+        ClientToScreen(main, &client);
+        const int y = client.y - GetSystemMetrics(SM_CYMENU) / 2;
+        std::vector<LONG> lefts;
+        for (int x = client.x + 4; x < client.x + 400; x += 8) {
+            if (!gui::pointClient(GetDesktopWindow(), x, y) || !gui::sendLeftButton(true) ||
+                !gui::sendLeftButton(false))
+                return nullptr;
+            HWND popup = waitForMenu(2000);
+            if (popup == nullptr) continue;
+            RECT rect = {};
+            GetWindowRect(popup, &rect);
+            if (lefts.empty() || lefts.back() != rect.left) lefts.push_back(rect.left);
+            if (lefts.size() == 3) return popup;
+            run().pressKey(VK_ESCAPE);
+            run().pressKey(VK_ESCAPE);
+            run().waitUntilGone(popup);
+            gui::pumpUntilIdle(50, 500);
         }
-        if (insert < 0) return "the menu bar has no &Insert";
-        if (!run().toFront(main)) return "the main window did not come to the front";
-        if (!clickScreenRect(main, bar, insert)) return "the menu bar's Insert could not be clicked";
-        HMENU menu = GetSubMenu(bar, insert);
-        for (size_t level = 0; level < positions.size(); ++level) {
-            if (waitForMenu() == nullptr) return "no popup after click " + std::to_string(level);
-            if (!clickScreenRect(nullptr, menu, positions[level]))
-                return "no item at position " + std::to_string(positions[level]) + " of popup " +
-                       std::to_string(level);
-            menu = GetSubMenu(menu, positions[level]);
-        }
+        return nullptr;
+    }
+    // The item of an open popup menu without separators, of count items all of one height, clicked
+    // with the mouse; for a submenu, the submenu that opened (null when none did), else the popup.
+    HWND clickPopupItem(HWND popup, int index, int count) {
+        RECT rect = {};
+        GetWindowRect(popup, &rect);
+        const int height = (rect.bottom - rect.top) / count;
+        if (!gui::pointClient(GetDesktopWindow(), (rect.left + rect.right) / 2,
+                              rect.top + height * index + height / 2))
+            return nullptr;
+        Sleep(300);
+        if (!gui::sendLeftButton(true) || !gui::sendLeftButton(false)) return nullptr;
+        HWND opened = nullptr;
         gui::pumpUntil(
             [&] {
                 for (HWND window : run().windows())
-                    if (ClassOf(window) == "#32768") {
-                        Sleep(50);
-                        return false;
-                    }
-                return true;
+                    if (ClassOf(window) == "#32768" && window != popup && IsWindowVisible(window))
+                        opened = window;
+                if (opened == nullptr) Sleep(50);
+                return opened != nullptr || !IsWindowVisible(popup);
             },
-            10000);
+            3000);
+        if (opened != nullptr) Sleep(500);
+        return opened != nullptr ? opened : popup;
+    }
+    // Insert > (the popup's item of the first index) > (the submenu's item of the second index),
+    // every click with the mouse; the two menus hold no separators (Insert's 3 submenus; a library
+    // menu's count of items). What went wrong, or empty.
+    std::string insertByMouse(int submenu, int item, int itemCount) {
+        HWND insert = openInsertByMouse();
+        if (insert == nullptr) return "no click on the menu bar opened the Insert menu";
+        HWND files = clickPopupItem(insert, submenu, 3);
+        if (files == nullptr || files == insert) return "the Insert menu's item opened no submenu";
+        clickPopupItem(files, item, itemCount);
+        if (!run().waitUntilGone(insert)) return "the menus stayed open after the last click";
         gui::pumpUntilIdle(100, 1000);
         return {};
+    }
+    // The Insert menu opened with the mouse, then the path with the keys as for insertByKeys.
+    bool insertByMouseThenKeys(const std::vector<int>& downs) {
+        HWND menu = openInsertByMouse();
+        if (menu == nullptr) return false;
+        Sleep(500);
+        if (!run().pressKey(VK_HOME)) return false;
+        for (size_t level = 0; level < downs.size(); ++level) {
+            for (int i = 0; i < downs[level]; ++i) {
+                Sleep(150);
+                if (!run().pressKey(VK_DOWN)) return false;
+            }
+            Sleep(250);
+            if (!run().pressKey(level + 1 < downs.size() ? VK_RIGHT : VK_RETURN)) return false;
+        }
+        const bool gone = run().waitUntilGone(menu);
+        gui::pumpUntilIdle(100, 1000);
+        return gone;
     }
 
     // A dialog box of the process (a message box) once one shows, or null after the time.
@@ -503,29 +549,6 @@ public:
     }
 
 private:
-    // Clicks the middle of the menu item (screen coordinates from the menu).
-    bool clickScreenRect(HWND owner, HMENU menu, int position) {
-        RECT rect = {};
-        // A submenu has no place on the screen until it has opened.
-        const bool placed =
-            menu != nullptr && gui::pumpUntil(
-                                   [&] {
-                                       if (GetMenuItemRect(owner, menu, static_cast<UINT>(position), &rect) &&
-                                           rect.right > rect.left)
-                                           return true;
-                                       Sleep(50);
-                                       return false;
-                                   },
-                                   5000);
-        if (!placed) return false;
-        if (!gui::pointClient(GetDesktopWindow(), (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2))
-            return false;
-        Sleep(200);
-        const bool clicked = gui::sendLeftButton(true) && gui::sendLeftButton(false);
-        Sleep(300);
-        return clicked;
-    }
-
     std::string mRoot;
     std::string mDumps;
     std::string mOutput;
