@@ -326,6 +326,42 @@ TEST_F(ChildWindows, TheViewMenuListsTheOpenChildWindows) {
     EXPECT_TRUE(listed("Beta - Structure"));
 }
 
+// The main menu's edit and insert commands go to the active structure window: Insert > module type
+// lands in its structure, Select All and Delete act on it, each one step; Ctrl+Z takes the delete
+// back. A new instrument's structure window opens at (75, 75), 450 x 400.
+TEST_F(ChildWindows, TheMainMenuActsOnTheActiveStructureWindow) {
+    TSModul& instrument = Insert(top, MT_Instrument, "Lead");
+    TSModul::OpenStructure(instrument, 0);
+    TessornWindow* window = StructureWindow(instrument);
+    ASSERT_NE(window, nullptr);
+    RECT frame{};
+    GetWindowRect(Handle(window), &frame);
+    MapWindowPoints(HWND_DESKTOP, MdiClient(), reinterpret_cast<POINT*>(&frame), 2);
+    EXPECT_EQ(frame.left, 75);
+    EXPECT_EQ(frame.top, 75);
+    EXPECT_EQ(frame.right - frame.left, 450);
+    EXPECT_EQ(frame.bottom - frame.top, 400);
+    Activate(Handle(window));
+    const HWND frameWindow = static_cast<HWND>(main->getHandle());
+    const auto command = [&](int id) {
+        SendMessageA(frameWindow, WM_COMMAND, static_cast<WPARAM>(id), 0);
+        gui::pumpUntilIdle(20, 500);
+    };
+    const int children = instrument.mNumChildren;
+    command(5000 + MT_Adder);
+    ASSERT_EQ(instrument.mNumChildren, children + 1);
+    EXPECT_EQ(instrument.mppChild[children]->mType, MT_Adder);
+    EXPECT_EQ(ensemble->GetUndoManager().GetUndoName(), "Insert Module");
+
+    command(1554);
+    EXPECT_NE(instrument.mppChild[children]->mSelected, 0);
+    command(1553);
+    EXPECT_EQ(instrument.mNumChildren, 0);
+    EXPECT_EQ(ensemble->GetUndoManager().GetUndoName(), "Delete Modules/Wires");
+    ensemble->Undo();
+    EXPECT_EQ(instrument.mNumChildren, children + 1);
+}
+
 // Files dropped on the window as the window library hands on a drop from the shell: a drag over
 // the window, then the drop when the window accepted it.
 bool DropFileOn(TessornWindow* window, const QX::GP::FileName& file) {

@@ -13,6 +13,7 @@
 #include "PanelPicture.h"
 #include "PopupMenu_KGL.h"
 #include "SampleFileCommands.h"
+#include "StructViewBase.h"
 #include "SwitchCommands.h"
 #include "TEnsemble.h"
 #include "TSModul.h"
@@ -383,7 +384,8 @@ bool ModView::CanGrowOutputs(const TSModul& module) {
 
 // --- Life ---
 
-ModView::ModView(TSModul* module) : TessornKGLSubFormControl<TessornKGLControlBase>(module) {
+ModView::ModView(TSModul* module)
+    : TessornKGLSubFormControl<TessornKGLControlBase>(module), ModViewPorts(*this, *this) {
     setAnchor(kAnchorNormal);
     SetSelectable(true);
     SetNoSnap(true);
@@ -395,7 +397,29 @@ ModView* ModView::Create(TSModul& module) {
     return new ModView(&module);
 }
 
-ModView::~ModView() = default;
+void ModView::MakeInWindow(StructureView& window, TSModul& child) {
+    if (child.IsVoiceSpreader()) return;
+    ModView* box = Create(child);
+    if (const ModViewData* data = child.GetModViewData()) box->MoveTo(data->mArea.TopLeft());
+    window.GetBoxContainer().AddChild(box, true);
+    box->CreatePortViews();
+    box->CreateWireViews();
+    // The view data takes the box's place and size.
+    box->OnMoved();
+}
+
+void ModView::InstallInStructureWindows() {
+    StructViewBase::SetBoxMaker([](StructViewBase& window, TSModul& child) { MakeInWindow(window, child); });
+    StructViewBase::SetMenuFlagsQuery([](TSModul& child) {
+        const TEnsemble* ensemble = EnsembleOf(child);
+        return MenuFlagsOf(ModuleTypeOf(child), ensemble != nullptr && ensemble->IsPanelLocked());
+    });
+}
+
+// The port boxes go while the box is whole.
+ModView::~ModView() {
+    DeletePortViews();
+}
 
 // --- Selection and the properties object ---
 
@@ -436,9 +460,15 @@ void ModView::CountForMenu(int32_t* counts) {
 // --- Geometry ---
 
 int32_t ModView::PortRows() const {
-    const TSModul* module = GetModule();
-    if (module == nullptr) return 0;
-    return std::clamp(std::max(InputCountOf(*module), OutputCountOf(*module)), 0, TSModul::kMaxPorts);
+    int32_t rows = std::max(GetInPortViewCount(), GetOutPortViewCount());
+    if (const TSModul* module = GetModule())
+        rows = std::max({rows, InputCountOf(*module), OutputCountOf(*module)});
+    return std::clamp(rows, 0, TSModul::kMaxPorts);
+}
+
+void ModView::PortViewsChanged() {
+    Layout();
+    ModViewPorts::PortViewsChanged();
 }
 
 void ModView::Layout() {
@@ -471,12 +501,6 @@ void ModView::ChooseIcon() {
     if (!picture->LoadResource(icon.resource)) return;
     mpIcon = std::move(picture);
     mIconResource = icon.resource;
-}
-
-void ModView::UpdateWireViews() {
-    if (GetModule() == nullptr) return;
-    for (Wire* wire : WiresAt(*GetModule()))
-        wire->PlaceView();
 }
 
 void ModView::OnMoved() {
@@ -740,7 +764,30 @@ void ModView::OnTimerRefresh() {
 
 int ModView::handleEvent(int code, void* record) {
     if (code == QX::UIA::kEventTimer) OnTimerRefresh();
-    return TessornKGLSubFormControl<TessornKGLControlBase>::handleEvent(code, record);
+    const int answer = TessornKGLSubFormControl<TessornKGLControlBase>::handleEvent(code, record);
+    PurgeRemovedPortViews();
+    return answer;
+}
+
+int32_t ModView::OnDragOver(QX::UIA::DragDropEvent& event) {
+    return HandleWireDragEvent(QX::UIA::kEventDragOver, &event) ? 1 : 0;
+}
+
+int32_t ModView::OnDrop(QX::UIA::DragDropEvent& event) {
+    return HandleWireDragEvent(QX::UIA::kEventDrop, &event) ? 1 : 0;
+}
+
+int32_t ModView::OnDragLeave(QX::UIA::DragDropShortEvent& event) {
+    return HandleWireDragEvent(QX::UIA::kEventDragLeave, &event) ? 1 : 0;
+}
+
+int32_t ModView::OnDragEnd(QX::UIA::DragDropShortEvent& event) {
+    return HandleWireDragEvent(QX::UIA::kEventDragEnd, &event) ? 1 : 0;
+}
+
+int32_t ModView::Notify(int32_t code) {
+    if (code == -1) SyncPortViews();
+    return TessornKGLSubFormControl<TessornKGLControlBase>::Notify(code);
 }
 
 void ModView::Detach() {

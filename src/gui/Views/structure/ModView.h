@@ -2,13 +2,14 @@
 // number of port boxes (one row of the type's layout table), draws the module's name (or its
 // processing order or load), its type icon or structure picture and its state lamp (muted, mono,
 // poly, inactive), carries the module's port boxes as its children, keeps the wires of its ports in
-// place when it moves, and answers the mouse, the arrow keys, the form's timer and its context
-// menu. The menu's entries come from the module's menu-flag word; its commands act on the module or,
-// for the selection commands, through the structure window that holds the box. Made and owned by the
-// module's view data while a structure window shows the module (a Voice Spreader gets none). UI
-// thread only.
+// place when it moves (ModViewPorts: the port boxes, the wires at them and the wire drop), and
+// answers the mouse, the arrow keys, the form's timer and its context menu. The menu's entries come from the
+// module's menu-flag word; its commands act on the module or, for the selection commands, through the
+// structure window that holds the box. Made and owned by the module's view data while a structure window
+// shows the module (a Voice Spreader gets none). UI thread only.
 #pragma once
 
+#include "ModViewPorts.h"
 #include "TArea.h"
 #include "TStr.h"
 #include "TessornKGLControlBase.h"
@@ -20,9 +21,10 @@
 
 class IBmp;
 class IFnt;
+class StructureView;
 class TSModul;
 
-class ModView : public TessornKGLSubFormControl<TessornKGLControlBase> {
+class ModView : public TessornKGLSubFormControl<TessornKGLControlBase>, public ModViewPorts {
 public:
     // Box commands (the context menu's and those that reach the box from elsewhere).
     static constexpr int32_t kCmdProperties = 4000;
@@ -152,6 +154,11 @@ public:
     explicit ModView(TSModul* module);
     // A new box for the module (a Voice Spreader's is disabled).
     static ModView* Create(TSModul& module);
+    // The box of a child in its structure window, at the child's stored place, with its port boxes
+    // and the views of its wires; none for a Voice Spreader. The structure windows' box maker.
+    static void MakeInWindow(StructureView& window, TSModul& child);
+    // Installs MakeInWindow and MenuFlagsOf as the structure windows' box maker and menu flags.
+    static void InstallInStructureWindows();
     ~ModView() override;
 
     // --- The view ---
@@ -176,18 +183,29 @@ public:
     int32_t OnKeyDown(QX::UIA::KeyEvent& event) override;
     void OnGeometryChanged(bool now) override;
     void Detach() override;
-    // The form's timer (order display and load), then the base.
+    // The form's timer (order display and load), then the base; at the end of every event the port
+    // boxes waiting for removal are taken off.
     int handleEvent(int code, void* record) override;
+    // The port boxes are on the hosted form.
+    bool HostsChildControls() const override { return true; }
+    // A wire dragged with Ctrl over the box offers its ports (ModViewPorts).
+    int32_t OnDragOver(QX::UIA::DragDropEvent& event) override;
+    int32_t OnDrop(QX::UIA::DragDropEvent& event) override;
+    int32_t OnDragLeave(QX::UIA::DragDropShortEvent& event) override;
+    int32_t OnDragEnd(QX::UIA::DragDropShortEvent& event) override;
+    // Code -1 (the module's ports changed) brings the port boxes up to the module's ports.
+    int32_t Notify(int32_t code) override;
+    // The box sizes itself by its port boxes, then they are placed and the wires follow.
+    void PortViewsChanged() override;
 
     // --- Layout and state ---
     // Sizes the box from the type and the port rows (keeping its top-left corner), chooses the icon
     // and puts the wires in place.
     void Layout();
-    // The port rows the box is laid out for: the larger of the module's input and output counts.
+    // The port rows the box is laid out for: the larger of the input and output port boxes (the
+    // provisional ones of a wire drag included) and of the module's inputs and outputs.
     int32_t PortRows() const;
     void ChooseIcon();
-    // The wires at the module's ports follow the box.
-    void UpdateWireViews();
     // After the box moved or was resized: the wires follow and the module's view data takes the
     // box's rectangle.
     void OnMoved();

@@ -1,5 +1,6 @@
 #include "StructureViewHooks.h"
 
+#include "ModView.h"
 #include "StructViewBase.h"
 #include "ViewCommands.h"
 #include "WiringHooks.h"
@@ -13,4 +14,5 @@ void InstallStructureViewHooks() {
     hooks.shownStructureView = structurehooks::ShownStructureView;
     InstallWiringHooks(hooks);
     SetModuleViewHooks(hooks);
+    ModView::InstallInStructureWindows();
 }

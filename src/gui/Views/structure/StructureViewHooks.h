@@ -1,12 +1,14 @@
 // The structure side of the model's view hooks (ModuleViewHooks): the open structure window of a
-// structure, in which the model makes the views of ports and wires. UI thread only.
+// structure, in which the model makes the views of ports and wires, and those views themselves
+// (WiringHooks.h). UI thread only.
 #pragma once
 
 class StructureView;
 class TSModul;
 
 // Installs the structure operations, with the port and wire views (InstallWiringHooks), into the
-// model's view hooks (the others stay as they are).
+// model's view hooks (the others stay as they are), and the module boxes as the structure windows'
+// boxes (ModView::InstallInStructureWindows).
 // Runs at the program's start; again changes nothing.
 void InstallStructureViewHooks();
 
