@@ -297,6 +297,16 @@ std::unique_ptr<BaseCommand> StructViewBase::MakeMonoCommand(TSModul& module, bo
     return gMonoCommand != nullptr ? gMonoCommand(module, mono) : nullptr;
 }
 
+void StructViewBase::CreateChildView(TSModul& child) {
+    if (gBoxMaker != nullptr) gBoxMaker(*this, child);
+}
+
+TessornKGLControlBase* StructViewBase::FindBoxOf(const TSModul& child) const {
+    for (TessornKGLControlBase* view : GetChildren())
+        if (view != nullptr && view->GetModule() == &child && view->AsContainer() != nullptr) return view;
+    return nullptr;
+}
+
 void StructViewBase::CreateChildViews() {
     if (gBoxMaker == nullptr) return;
     for (TSModul* child : StructChildren(GetStructure()))

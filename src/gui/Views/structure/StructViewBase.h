@@ -165,6 +165,10 @@ public:
     void OnWindowClosing() override;
     // Makes the boxes of the structure's visible children and their wires (the box maker below).
     void CreateChildViews();
+    // Makes the box of one child (the box maker below).
+    void CreateChildView(TSModul& child);
+    // The box of the child in this window; null when it has none here.
+    TessornKGLControlBase* FindBoxOf(const TSModul& child) const;
 
     // The boxes: what makes the box of a child module in this window (it adds it as a child and
     // makes its port boxes and wires). Until one is set, no box is made.

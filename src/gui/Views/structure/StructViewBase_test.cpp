@@ -2,6 +2,7 @@
 // deletions of modules and wires as one undo step each, the Audio In and Out refusal, protection,
 // the clipboard, the mute commands of the selection, the menus and the drops.
 #include "StructView.h"
+#include "StructureViewHooks.h"
 
 #include "DocumentAccess.h"
 #include "EditTestSupport_test.h"
@@ -318,6 +319,24 @@ TEST_F(StructViewTest, DropsOfModuleTypesAndFiles) {
     EXPECT_EQ(view.handleEvent(QX::UIA::kEventDragOver, &fileOver), 1);
     files.back().assign("C:\\lib\\Lead.ism");
     EXPECT_EQ(topView.handleEvent(QX::UIA::kEventDragOver, &fileOver), 1);
+}
+
+// A module inserted into a structure whose window is open gets its box there at once; undoing the
+// insertion takes the box away, redoing brings it back.
+TEST_F(StructViewTest, AnInsertedModuleGetsItsBoxInTheOpenWindow) {
+    InstallStructureViewHooks();
+    Recording<StructView> view(*macro_, &controller_);
+    const int boxes = view.GetChildCount();
+    controller_.InsertModule(MT_Adder, macro_, 1);
+    ASSERT_EQ(ChildCountOf(*macro_), 1);
+    TSModul* adder = ChildOf(*macro_, 0);
+    ASSERT_NE(view.FindBoxOf(*adder), nullptr);
+    EXPECT_EQ(view.GetChildCount(), boxes + 1);
+    s_.undo().Undo();
+    EXPECT_EQ(view.GetChildCount(), boxes);
+    s_.undo().Redo();
+    ASSERT_EQ(ChildCountOf(*macro_), 1);
+    EXPECT_NE(view.FindBoxOf(*ChildOf(*macro_, 0)), nullptr);
 }
 
 } // namespace
