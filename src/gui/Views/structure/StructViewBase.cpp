@@ -33,6 +33,10 @@ namespace {
 using namespace QX::UIA;
 
 constexpr int32_t kNoChoice = -1;
+
+bool IsMouseMoveCode(int code) {
+    return code == kEventMouseMove;
+}
 constexpr int kEventDragOverCode = kEventDragOver;
 constexpr int kEventDropCode = kEventDrop;
 
@@ -298,7 +302,19 @@ std::unique_ptr<BaseCommand> StructViewBase::MakeMonoCommand(TSModul& module, bo
 }
 
 void StructViewBase::CreateChildView(TSModul& child) {
-    if (gBoxMaker != nullptr) gBoxMaker(*this, child);
+    if (gBoxMaker == nullptr) return;
+    const ModViewData* data = child.GetModViewData();
+    const bool placed = data != nullptr && !data->mArea.IsEmpty();
+    gBoxMaker(*this, child);
+    // A module that has no place yet goes to the structure's insert point.
+    TessornKGLControlBase* box = placed ? nullptr : FindBoxOf(child);
+    if (box != nullptr) MoveChild(box, StructureInsertPoint(GetStructure()), true);
+}
+
+void StructViewBase::CreateMissingBoxes() {
+    if (gBoxMaker == nullptr) return;
+    for (TSModul* child : StructChildren(GetStructure()))
+        if (FindBoxOf(*child) == nullptr) CreateChildView(*child);
 }
 
 TessornKGLControlBase* StructViewBase::FindBoxOf(const TSModul& child) const {
@@ -549,6 +565,8 @@ int StructViewBase::handleEvent(int code, void* record) {
     const bool wires = FlushPendingWireDeletes();
     const bool modules = FlushPendingDelete();
     if (wires || modules) UpdateProcessingOf(GetStructure());
+    // Modules that came into the structure during the event (opened from a file, dropped) show.
+    if (code != kEventTimer && !IsMouseMoveCode(code)) CreateMissingBoxes();
     if (handled != 0) return handled;
     return HandleDrop(code, record);
 }

@@ -165,8 +165,12 @@ public:
     void OnWindowClosing() override;
     // Makes the boxes of the structure's visible children and their wires (the box maker below).
     void CreateChildViews();
-    // Makes the box of one child (the box maker below).
+    // Makes the box of one child (the box maker below); a child without a place yet goes to the
+    // structure's insert point.
     void CreateChildView(TSModul& child);
+    // Makes the boxes of the children that have none (after every event but timer ticks and
+    // mouse moves: modules opened from a file or dropped show at once).
+    void CreateMissingBoxes();
     // The box of the child in this window; null when it has none here.
     TessornKGLControlBase* FindBoxOf(const TSModul& child) const;
 
