@@ -4,6 +4,8 @@
 // the window icons of the program's resources.
 #include "TessornModuleWindows_WIN32.h"
 #include "ModuleFileTypes_test.h"
+#include "StructViewBase.h"
+#include "StructureViewHooks.h"
 #include "TessornWindow_WIN32.h"
 #include "WindowView_WIN32.h"
 
@@ -330,6 +332,8 @@ TEST_F(ChildWindows, TheViewMenuListsTheOpenChildWindows) {
 // lands in its structure, Select All and Delete act on it, each one step; Ctrl+Z takes the delete
 // back. A new instrument's structure window opens at (75, 75), 450 x 400.
 TEST_F(ChildWindows, TheMainMenuActsOnTheActiveStructureWindow) {
+    // As the program's start does.
+    InstallStructureViewHooks();
     TSModul& instrument = Insert(top, MT_Instrument, "Lead");
     TSModul::OpenStructure(instrument, 0);
     TessornWindow* window = StructureWindow(instrument);
@@ -352,6 +356,9 @@ TEST_F(ChildWindows, TheMainMenuActsOnTheActiveStructureWindow) {
     ASSERT_EQ(instrument.mNumChildren, children + 1);
     EXPECT_EQ(instrument.mppChild[children]->mType, MT_Adder);
     EXPECT_EQ(ensemble->GetUndoManager().GetUndoName(), "Insert Module");
+    auto* view = dynamic_cast<StructViewBase*>(&window->GetView()->View());
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view->FindBoxOf(*instrument.mppChild[children]), nullptr) << "the inserted module's box";
 
     command(1554);
     EXPECT_NE(instrument.mppChild[children]->mSelected, 0);
