@@ -131,6 +131,8 @@ def main():
     for picture_id, image, transparent, frames in drawn:
         resources.append((picture_id, "PICTURE", write(folder, "PICTURE_%d.bin" % picture_id, tga(image))))
         pm.append(struct.pack("<i", picture_id) + picture_properties(transparent, frames))
+    for picture_id, image in make_pictures.structure_pictures():
+        resources.append((picture_id, "TGAX", write(folder, "TGAX_%d.bin" % picture_id, tga(image))))
     resources.append((1, "PM", write(folder, "PM_1.bin", b"".join(pm))))
     resources.append((1, "FM", write(folder, "FM_1.bin", b"".join(fm))))
     extra = sys.argv[2:]

@@ -16,6 +16,13 @@ DejaVu faces at build time; make_fonts.py writes them and enters them in the pic
   106, 107 the spin fields' up and down buttons: 2 frames (up, pressed) of 14 by 17
   174      the splash screen: 468 by 326 pixels, opaque
   180      the handle of the horizontal sliders (the audio setup's latencies): 11 by 20 pixels
+
+The module boxes' pictures, of type TGAX (structure_pictures):
+  7600-7603  the state lamps, 9 by 9 with alpha: muted (a red letter M), poly (yellow), mono
+             (orange), off (dark teal)
+  8016, 8088-8091, 12005, 12006, 12009
+             the box icons, 11 by 14 with alpha: meter, button, knob, list, MIDI socket, lamp, fader,
+             text
 """
 
 import math
@@ -38,6 +45,12 @@ MENU_FACE = 104
 SPIN_FACE = 105
 SPIN_UP = 106
 SPIN_DOWN = 107
+
+LAMP_MUTED, LAMP_POLY, LAMP_MONO, LAMP_OFF = 7600, 7601, 7602, 7603
+LAMP_SIDE = 9
+ICON_METER, ICON_BUTTON, ICON_KNOB, ICON_LIST, ICON_MIDI = 8016, 8088, 8089, 8090, 8091
+ICON_LAMP, ICON_FADER, ICON_TEXT = 12005, 12006, 12009
+ICON_SIZE = (11, 14)
 
 KNOB_FRAMES = 128
 KNOB_SIDES = (32, 24, 18)
@@ -311,4 +324,97 @@ def pictures():
     drawn.append((SPIN_FACE, spin_face(), True, 1))
     drawn.append((SPIN_UP, spin_button(False), True, 2))
     drawn.append((SPIN_DOWN, spin_button(True), True, 2))
+    return drawn
+
+
+def lamp(colour, letter=False):
+    """A round lamp of the colour with a light spot, or a red letter M on clear ground."""
+    big = LAMP_SIDE * SCALE
+    image = Image.new("RGBA", (big, big), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    if letter:
+        w = SCALE + 1
+        left, right, top, bottom = SCALE // 2, big - SCALE // 2 - 1, SCALE // 2, big - SCALE // 2 - 1
+        red = (220, 24, 24, 255)
+        draw.line([(left, bottom), (left, top), (big // 2, big // 2 + SCALE), (right, top), (right, bottom)],
+                  fill=red, width=w, joint="curve")
+    else:
+        draw.ellipse([SCALE // 2, SCALE // 2, big - SCALE // 2 - 1, big - SCALE // 2 - 1], fill=colour + (255,),
+                     outline=(40, 40, 40, 255), width=SCALE)
+        spot = tuple(min(255, c + 90) for c in colour) + (255,)
+        draw.ellipse([big // 3 - SCALE, big // 3 - SCALE, big // 3 + SCALE, big // 3 + SCALE], fill=spot)
+    return reduce(image, SCALE)
+
+
+def icon(paint):
+    """An icon of the box size: the painter draws on a clear ground at the icon's own scale."""
+    width, height = ICON_SIZE
+    image = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+    paint(ImageDraw.Draw(image), width, height)
+    return image
+
+
+DARK = (48, 48, 48, 255)
+LIGHT = (236, 236, 236, 255)
+
+
+def meter_icon(draw, w, h):
+    draw.rectangle([2, 0, w - 3, h - 1], fill=DARK)
+    for y in range(1, h - 1, 2):
+        colour = (220, 40, 40, 255) if y < 4 else (230, 200, 40, 255) if y < 7 else (60, 190, 80, 255)
+        draw.line([(4, y), (w - 5, y)], fill=colour)
+
+
+def button_icon(draw, w, h):
+    draw.rectangle([0, 2, w - 1, h - 3], fill=(200, 200, 200, 255), outline=DARK)
+    draw.line([(1, 3), (w - 2, 3)], fill=LIGHT)
+    draw.rectangle([3, 5, w - 4, h - 6], fill=(220, 60, 40, 255))
+
+
+def knob_icon(draw, w, h):
+    draw.ellipse([0, 1, w - 1, w], fill=(90, 90, 90, 255), outline=DARK)
+    draw.line([(w // 2, w // 2 + 1), (2, 3)], fill=LIGHT)
+    draw.line([(1, h - 2), (w - 2, h - 2)], fill=DARK)
+
+
+def list_icon(draw, w, h):
+    draw.rectangle([0, 0, w - 1, h - 1], fill=LIGHT, outline=DARK)
+    for y in (3, 6, 9):
+        draw.line([(2, y), (w - 3, y)], fill=DARK)
+    draw.rectangle([1, 5, w - 2, 7], fill=(70, 110, 200, 255))
+
+
+def midi_icon(draw, w, h):
+    draw.ellipse([0, 1, w - 1, w], fill=DARK)
+    for x, y in ((2, 5), (5, 3), (8, 5), (3, 8), (7, 8)):
+        draw.point((x, y), fill=LIGHT)
+    draw.rectangle([4, w + 1, 6, h - 1], fill=DARK)
+
+
+def lamp_icon(draw, w, h):
+    draw.ellipse([0, 1, w - 1, w], fill=(250, 210, 40, 255), outline=DARK)
+    draw.point((3, 3), fill=LIGHT)
+    draw.rectangle([3, w + 1, w - 4, h - 1], fill=(120, 120, 120, 255))
+
+
+def fader_icon(draw, w, h):
+    draw.line([(w // 2, 0), (w // 2, h - 1)], fill=DARK)
+    draw.rectangle([1, 5, w - 2, 8], fill=(200, 200, 200, 255), outline=DARK)
+    draw.line([(2, 6), (w - 3, 6)], fill=LIGHT)
+
+
+def text_icon(draw, w, h):
+    draw.rectangle([0, 0, w - 1, h - 1], fill=LIGHT, outline=DARK)
+    draw.line([(2, 2), (w - 3, 2)], fill=DARK, width=2)
+    draw.line([(w // 2, 2), (w // 2, h - 3)], fill=DARK, width=2)
+
+
+# id, picture: the module boxes' pictures, of resource type TGAX
+def structure_pictures():
+    drawn = [(LAMP_MUTED, lamp((220, 24, 24), letter=True)), (LAMP_POLY, lamp((240, 220, 40))),
+             (LAMP_MONO, lamp((240, 140, 30))), (LAMP_OFF, lamp((24, 84, 84)))]
+    for picture_id, paint in ((ICON_METER, meter_icon), (ICON_BUTTON, button_icon), (ICON_KNOB, knob_icon),
+                              (ICON_LIST, list_icon), (ICON_MIDI, midi_icon), (ICON_LAMP, lamp_icon),
+                              (ICON_FADER, fader_icon), (ICON_TEXT, text_icon)):
+        drawn.append((picture_id, icon(paint)))
     return drawn

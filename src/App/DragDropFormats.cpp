@@ -1,5 +1,7 @@
 #include "DragDropFormats.h"
 
+#include "PortView.h"
+
 using QX::UIA::DragDropFormat;
 using QX::UIA::DragDropManager;
 
@@ -12,9 +14,12 @@ void RegisterDragDropFormats() {
     DragDropManager::registerFixedFormat(gFileDropFormat);
     gWireDragFormat = DragDropManager::registerFormat();
     gModuleDragFormat = DragDropManager::registerFormat();
+    // The port boxes start their wire drags in this format.
+    PortView::SetWireDragFormat(gWireDragFormat);
 }
 
 void UnregisterDragDropFormats() {
     DragDropManager::clearFormats();
     gFileDropFormat = gWireDragFormat = gModuleDragFormat = 0;
+    PortView::SetWireDragFormat(0);
 }

@@ -13,6 +13,8 @@
 #include "InstrViewHeaderControl.h"
 #include "PanelView_WIN32.h"
 #include "PanelViewHooks.h"
+#include "StructWindow_WIN32.h"
+#include "StructureViewHooks.h"
 #include "PopupMenu_KGL.h"
 #include "System/Registry_GP.h"
 #include "TessornApp_WIN32.h"
@@ -49,6 +51,9 @@ bool MainModule::Init() {
     InstallPanelViewHooks();
     InstallInstrViewHooks();
     InstallEnsemblePanelHooks();
+    // The structure windows: their views reach the model through its view hooks too.
+    InstallStructureViewHooks();
+    InstallStructureWindows();
     QX::AB::InitAB(QX::AB::kVersion, kBuild);
     QX::GP::VolumeManager::init();
     RegisterFileTypes();

@@ -4,6 +4,7 @@
 #include "CtrlViewData.h"
 #include "DocumentAccess.h"
 #include "PanelView_WIN32.h"
+#include "StructWindow_WIN32.h"
 #include "TSModul.h"
 #include "TTessorn.h"
 #include "TessornWindow_WIN32.h"
@@ -16,9 +17,11 @@
 namespace {
 
 constexpr const char* kPanelTitleSuffix = " - Panel";
+constexpr const char* kStructureTitleSuffix = " - Structure";
 
 std::string TitleOf(TSModul& module, ModuleWindowKind kind) {
-    return kind == ModuleWindowKind::kPanel ? ModuleName(module) + kPanelTitleSuffix : ModuleName(module);
+    return ModuleName(module) +
+           (kind == ModuleWindowKind::kPanel ? kPanelTitleSuffix : kStructureTitleSuffix);
 }
 
 // The records whose boxes a panel window shows: the instrument's own box (record A) in its window;
@@ -59,25 +62,17 @@ private:
     ModuleWindowKind mKind;
 };
 
-// The structure windows show no content yet.
-class TessornModuleWindows::StructureView : public WindowView {
-public:
-    using WindowView::WindowView;
-    // No menu of its own.
-    void OnRightPress(QX::UIA::MouseButtonEvent& /*event*/) override {}
-};
-
 TessornModuleWindows::TessornModuleWindows(TTessorn& controller) : mController(controller) {}
 
 TessornModuleWindows::~TessornModuleWindows() {
-    std::vector<WindowView*> views;
+    std::vector<WindowViewHost*> views;
     for (const auto& entry : mViews)
         views.push_back(entry.second);
-    for (WindowView* view : views)
+    for (WindowViewHost* view : views)
         view->DestroyWindow();
     // Views whose window never came to exist.
     while (!mViews.empty()) {
-        WindowView* view = mViews.begin()->second;
+        WindowViewHost* view = mViews.begin()->second;
         if (view->GetWindow() != nullptr)
             delete view->GetWindow();
         else
@@ -85,26 +80,28 @@ TessornModuleWindows::~TessornModuleWindows() {
     }
 }
 
-WindowView* TessornModuleWindows::Find(TSModul& module, ModuleWindowKind kind) const {
+WindowViewHost* TessornModuleWindows::Find(TSModul& module, ModuleWindowKind kind) const {
     const auto found = mViews.find({&module, kind});
     return found != mViews.end() ? found->second : nullptr;
 }
 
 int32_t TessornModuleWindows::OpeningStamp(TSModul& module, ModuleWindowKind kind) const {
-    const WindowView* view = Find(module, kind);
+    const WindowViewHost* view = Find(module, kind);
     return view != nullptr ? view->GetActivationNumber() : 0;
 }
 
 void TessornModuleWindows::Open(TSModul& module, ModuleWindowKind kind, int32_t slot) {
-    if (WindowView* open = Find(module, kind)) {
+    if (WindowViewHost* open = Find(module, kind)) {
         open->BringWindowToTop();
         return;
     }
     TWndProperty* placement = OpeningPlacement(module, kind, slot);
     if (placement == nullptr || mController.GetMainWindow() == nullptr) return;
-    WindowView* view = nullptr;
-    if (kind == ModuleWindowKind::kStructure)
-        view = new ModuleView<StructureView>(*this, module, kind);
+    WindowViewHost* view = nullptr;
+    if (kind == ModuleWindowKind::kStructure && module.IsEnsembleRoot())
+        view = new ModuleView<StructWindow<EnsembleStructView>>(*this, module, kind);
+    else if (kind == ModuleWindowKind::kStructure)
+        view = new ModuleView<StructWindow<StructView>>(*this, module, kind);
     else if (module.IsEnsembleRoot())
         view = new ModuleView<EnsemblePanelView>(*this, module, kind);
     else
@@ -113,7 +110,9 @@ void TessornModuleWindows::Open(TSModul& module, ModuleWindowKind kind, int32_t 
     view->CreateWindow();
     if (kind == ModuleWindowKind::kPanel) {
         for (const auto& record : PanelBoxRecords(module))
-            record.first->CreateViewIn(*view, record.second);
+            record.first->CreateViewIn(view->View(), record.second);
+    } else if (auto* structure = dynamic_cast<StructViewBase*>(&view->View())) {
+        structure->CreateChildViews();
     }
     view->SetTitle(TitleOf(module, kind));
     view->RestoreWindow(*placement);
@@ -131,7 +130,7 @@ void TessornModuleWindows::Open(TSModul& module, ModuleWindowKind kind, int32_t 
 }
 
 void TessornModuleWindows::Close(TSModul& module, ModuleWindowKind kind) {
-    WindowView* view = Find(module, kind);
+    WindowViewHost* view = Find(module, kind);
     // The ensemble's structure window that an ensemble file was dropped on stays open: the drop is
     // not over yet when the opened file's arrangement is recalled.
     if (view == nullptr || (view->GetWindow() != nullptr && view->GetWindow()->IsHandingOnDrop())) return;
@@ -139,18 +138,18 @@ void TessornModuleWindows::Close(TSModul& module, ModuleWindowKind kind) {
 }
 
 void TessornModuleWindows::UpdateTitle(TSModul& module, ModuleWindowKind kind) {
-    if (WindowView* view = Find(module, kind)) view->SetTitle(TitleOf(module, kind));
+    if (WindowViewHost* view = Find(module, kind)) view->SetTitle(TitleOf(module, kind));
 }
 
 void TessornModuleWindows::BringToFront(TSModul& module, ModuleWindowKind kind) {
-    if (WindowView* view = Find(module, kind)) view->BringWindowToTop();
+    if (WindowViewHost* view = Find(module, kind)) view->BringWindowToTop();
 }
 
 void TessornModuleWindows::StorePlacement(TSModul& module, ModuleWindowKind kind, TWndProperty& record) {
-    if (const WindowView* view = Find(module, kind)) view->StoreWindowProperty(record);
+    if (const WindowViewHost* view = Find(module, kind)) view->StoreWindowProperty(record);
 }
 
 void TessornModuleWindows::ApplyPlacement(TSModul& module, ModuleWindowKind kind, const TWndProperty& record,
                                           bool /*flag*/) {
-    if (WindowView* view = Find(module, kind)) view->ApplyWindowProperty(record);
+    if (WindowViewHost* view = Find(module, kind)) view->ApplyWindowProperty(record);
 }

@@ -1,9 +1,10 @@
 // The program's panel and structure windows of modules, as the main controller reaches them
 // (IModuleWindows): each open window is a TessornWindow inside the main window hosting a
-// view of the module (a panel window's PanelView or EnsemblePanelView with its instrument boxes),
-// titled with the module's name, with icon 7101 (panel) or 7102
-// (structure). Opening an open window brings it to the front. A window the user closes leaves the
-// list by itself.
+// view of the module (a panel window's PanelView or EnsemblePanelView with its instrument boxes; a
+// structure window's StructView or, for the top structure, EnsembleStructView with the boxes of
+// the structure's modules), titled with the module's name followed by " - Panel" or
+// " - Structure", with icon 7101 (panel) or 7102 (structure). Opening an open window brings it to
+// the front. A window the user closes leaves the list by itself.
 #pragma once
 
 #include "ModuleWindows.h"
@@ -12,7 +13,7 @@
 #include <utility>
 
 class TTessorn;
-class WindowView;
+class WindowViewHost;
 
 class TessornModuleWindows final : public IModuleWindows {
 public:
@@ -30,17 +31,17 @@ public:
     void StorePlacement(TSModul& module, ModuleWindowKind kind, TWndProperty& record) override;
     void ApplyPlacement(TSModul& module, ModuleWindowKind kind, const TWndProperty& record,
                         bool flag) override;
-    // Panel windows are titled with the module's name followed by " - Panel".
+    // Panel windows are titled with the module's name followed by " - Panel", structure windows
+    // followed by " - Structure".
     void UpdateTitle(TSModul& module, ModuleWindowKind kind) override;
 
     // The open window's view (null when the window is not open).
-    WindowView* Find(TSModul& module, ModuleWindowKind kind) const;
+    WindowViewHost* Find(TSModul& module, ModuleWindowKind kind) const;
 
 private:
     template <class Base> class ModuleView;
-    class StructureView;
     using Key = std::pair<TSModul*, ModuleWindowKind>;
 
     TTessorn& mController;
-    std::map<Key, WindowView*> mViews;
+    std::map<Key, WindowViewHost*> mViews;
 };

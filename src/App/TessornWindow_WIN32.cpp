@@ -19,7 +19,7 @@ enum ShowMode : int32_t { kShowNormal = 0, kShowMaximised = 1, kShowMinimised = 
 
 } // namespace
 
-TessornWindow::TessornWindow(TTessorn* controller, WindowView* view)
+TessornWindow::TessornWindow(TTessorn* controller, WindowViewHost* view)
     : mpController(controller), mpView(view) {
     setAutoDelete(true);
     // The view belongs to this window, not to the form manager.
@@ -33,10 +33,10 @@ TessornWindow::~TessornWindow() {
 
 void TessornWindow::DropView() {
     if (mpView == nullptr) return;
-    WindowView* view = mpView;
+    WindowViewHost* view = mpView;
     mpView = nullptr;
     getFormManager()->removeAllForms();
-    view->releaseAppearance();
+    view->View().releaseAppearance();
     view->ForgetWindow();
     delete view;
 }
@@ -45,7 +45,7 @@ void TessornWindow::FitViewToClient() {
     if (mpView == nullptr) return;
     int width = 0, height = 0;
     getSize(width, height, true);
-    getFormManager()->setFormSize(mpView, std::max(width, 1), std::max(height, 1));
+    getFormManager()->setFormSize(&mpView->View(), std::max(width, 1), std::max(height, 1));
 }
 
 void TessornWindow::StorePlacement(TWndProperty& property) const {
@@ -57,8 +57,8 @@ void TessornWindow::StorePlacement(TWndProperty& property) const {
     const RECT& r = placement.rcNormalPosition;
     const TArea normal(r.left, r.top, r.right, r.bottom);
     property.SetPosition(TPoint(normal.left, normal.top));
-    const int32_t scrollX = mpView != nullptr ? mpView->getScrollX() : 0;
-    const int32_t scrollY = mpView != nullptr ? mpView->getScrollY() : 0;
+    const int32_t scrollX = mpView != nullptr ? mpView->View().getScrollX() : 0;
+    const int32_t scrollY = mpView != nullptr ? mpView->View().getScrollY() : 0;
     property.SetRect(TArea(scrollX, scrollY, scrollX + normal.Width(), scrollY + normal.Height()));
     property.SetShowMode(isNormal() ? kShowNormal : isMaximized() ? kShowMaximised : kShowMinimised);
     property.SetStored(true);
@@ -76,7 +76,7 @@ void TessornWindow::ApplyPlacement(const TWndProperty& property) {
         setPosition(property.GetPosition(), false);
         setSize(rect.Width(), rect.Height(), false);
     }
-    mpView->setScrollPosition(rect.left, rect.top, true);
+    mpView->View().setScrollPosition(rect.left, rect.top, true);
 }
 
 int TessornWindow::handleEvent(int code, void* record) {
@@ -94,7 +94,7 @@ int TessornWindow::handleEvent(int code, void* record) {
         FitViewToClient();
         break;
     case kEventDestroyed:
-        if (mpView != nullptr) mpView->OnWindowClosing();
+        if (mpView != nullptr) mpView->View().OnWindowClosing();
         DropView();
         break;
     case kEventPaint:
@@ -128,7 +128,7 @@ int TessornWindow::handleEvent(int code, void* record) {
     if (handled != 0 && accepted) return 1;
     // The ensemble's own structure window takes ensemble files dropped on it.
     if ((code == kEventDragOver || code == kEventDrop) && mpView != nullptr && mpController != nullptr &&
-        mpView->GetModule().IsEnsembleRoot()) {
+        mpView->View().GetModule().IsEnsembleRoot()) {
         mHandingOnDrop = true;
         const bool taken = mpController->HandleMainWindowDrop(code, record, this);
         mHandingOnDrop = false;

@@ -1,4 +1,5 @@
-// The MDI child window that hosts one panel or structure view (WindowView). It paints the view's
+// The MDI child window that hosts one panel or structure view (a WindowViewHost: WindowView or
+// another HostedView). It paints the view's
 // form through its own form manager, fires the System Info modules' display clock on every timer
 // tick, keeps its activation number (the controller's counter at its last activation, so that
 // screen sets can order the windows by recency), stores and takes its placement with the view's
@@ -13,7 +14,7 @@
 
 class TTessorn;
 class TWndProperty;
-class WindowView;
+class WindowViewHost;
 
 class TessornWindow : public QX::KGL::Window<QX::UIA::MDIChildWindow> {
 public:
@@ -21,13 +22,13 @@ public:
 
     // Auto-delete on; the form manager (owned, not owning its forms) gets the controller's
     // resource manager.
-    TessornWindow(TTessorn* controller, WindowView* view);
+    TessornWindow(TTessorn* controller, WindowViewHost* view);
     // Takes a view that is still hosted down with the window.
     ~TessornWindow() override;
 
     void SetActivationNumber(int32_t number) { mActivationNumber = number; }
     int32_t GetActivationNumber() const { return mActivationNumber; }
-    WindowView* GetView() const { return mpView; }
+    WindowViewHost* GetView() const { return mpView; }
     // True while the window hands a drop on to the controller: the drag manager still uses the
     // window after the drop, so whatever the drop opens must not close it.
     bool IsHandingOnDrop() const { return mHandingOnDrop; }
@@ -48,7 +49,7 @@ private:
     void FitViewToClient();
 
     TTessorn* mpController;
-    WindowView* mpView;
+    WindowViewHost* mpView;
     int32_t mActivationNumber = 0;
     bool mHandingOnDrop = false;
 };

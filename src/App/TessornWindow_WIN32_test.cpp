@@ -4,6 +4,8 @@
 // the window icons of the program's resources.
 #include "TessornModuleWindows_WIN32.h"
 #include "ModuleFileTypes_test.h"
+#include "StructViewBase.h"
+#include "StructureViewHooks.h"
 #include "TessornWindow_WIN32.h"
 #include "WindowView_WIN32.h"
 
@@ -119,7 +121,7 @@ protected:
         return made;
     }
     TessornWindow* StructureWindow(TSModul& module) const {
-        WindowView* view = windows.Find(module, ModuleWindowKind::kStructure);
+        WindowViewHost* view = windows.Find(module, ModuleWindowKind::kStructure);
         return view != nullptr ? view->GetWindow() : nullptr;
     }
     static HWND Handle(const QX::UIA::WindowBase* window) {
@@ -191,7 +193,7 @@ TEST_F(ChildWindows, OpenStructureOpensTheNearestMacroOrTheEnsemblesStructureTit
     EXPECT_EQ(windows.Find(instrument, ModuleWindowKind::kStructure), nullptr);
     TessornWindow* macroWindow = StructureWindow(macro);
     ASSERT_NE(macroWindow, nullptr);
-    EXPECT_EQ(Title(Handle(macroWindow)), "Filter Bank");
+    EXPECT_EQ(Title(Handle(macroWindow)), "Filter Bank - Structure");
     EXPECT_TRUE(IsWindowVisible(Handle(macroWindow)));
     EXPECT_EQ(GetParent(Handle(macroWindow)), MdiClient());
     EXPECT_NE(SendMessageA(Handle(macroWindow), WM_GETICON, ICON_BIG, 0), 0) << "icon 7102";
@@ -199,7 +201,7 @@ TEST_F(ChildWindows, OpenStructureOpensTheNearestMacroOrTheEnsemblesStructureTit
     TSModul::OpenStructure(*top, 0);
     TessornWindow* ensembleWindow = StructureWindow(*top);
     ASSERT_NE(ensembleWindow, nullptr);
-    EXPECT_EQ(Title(Handle(ensembleWindow)), "Ensemble");
+    EXPECT_EQ(Title(Handle(ensembleWindow)), "Ensemble - Structure");
     // The structure windows opened last is the active child.
     EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(MdiClient(), WM_MDIGETACTIVE, 0, 0)),
               Handle(ensembleWindow));
@@ -207,7 +209,7 @@ TEST_F(ChildWindows, OpenStructureOpensTheNearestMacroOrTheEnsemblesStructureTit
     // The panel window of an instrument.
     TSModul::OpenPanel(instrument, 0);
     EXPECT_EQ(windows.Find(macro, ModuleWindowKind::kPanel), nullptr);
-    WindowView* panel = windows.Find(instrument, ModuleWindowKind::kPanel);
+    WindowViewHost* panel = windows.Find(instrument, ModuleWindowKind::kPanel);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(Title(Handle(panel->GetWindow())), "Lead - Panel");
 
@@ -223,7 +225,7 @@ TEST_F(ChildWindows, PlacementsRoundTripWithTheScrollPositionAndAMinimisedRecord
     TSModul::OpenStructure(a, 0);
     TessornWindow* window = StructureWindow(a);
     ASSERT_NE(window, nullptr);
-    WindowView* view = window->GetView();
+    WindowViewHost* view = window->GetView();
     ASSERT_NE(view, nullptr);
 
     TWndProperty placed;
@@ -235,8 +237,8 @@ TEST_F(ChildWindows, PlacementsRoundTripWithTheScrollPositionAndAMinimisedRecord
 
     placed.SetStored(true);
     view->ApplyWindowProperty(placed);
-    EXPECT_EQ(view->getScrollX(), -20);
-    EXPECT_EQ(view->getScrollY(), -10);
+    EXPECT_EQ(view->View().getScrollX(), -20);
+    EXPECT_EQ(view->View().getScrollY(), -10);
     view->StoreWindowProperty(stored);
     EXPECT_TRUE(stored.IsStored());
     EXPECT_EQ(stored.GetShowMode(), 0);
@@ -311,8 +313,8 @@ TEST_F(ChildWindows, TheViewMenuListsTheOpenChildWindows) {
                 return true;
         return false;
     };
-    EXPECT_TRUE(listed("Alpha"));
-    EXPECT_TRUE(listed("Beta"));
+    EXPECT_TRUE(listed("Alpha - Structure"));
+    EXPECT_TRUE(listed("Beta - Structure"));
 
     SendMessageA(MdiClient(), WM_MDIDESTROY, reinterpret_cast<WPARAM>(Handle(StructureWindow(a))), 0);
     gui::pumpUntilIdle(20, 500);
@@ -322,8 +324,49 @@ TEST_F(ChildWindows, TheViewMenuListsTheOpenChildWindows) {
         GetMenuStringA(view, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
         items.push_back(text);
     }
-    EXPECT_FALSE(listed("Alpha"));
-    EXPECT_TRUE(listed("Beta"));
+    EXPECT_FALSE(listed("Alpha - Structure"));
+    EXPECT_TRUE(listed("Beta - Structure"));
+}
+
+// The main menu's edit and insert commands go to the active structure window: Insert > module type
+// lands in its structure, Select All and Delete act on it, each one step; Ctrl+Z takes the delete
+// back. A new instrument's structure window opens at (75, 75), 450 x 400.
+TEST_F(ChildWindows, TheMainMenuActsOnTheActiveStructureWindow) {
+    // As the program's start does.
+    InstallStructureViewHooks();
+    TSModul& instrument = Insert(top, MT_Instrument, "Lead");
+    TSModul::OpenStructure(instrument, 0);
+    TessornWindow* window = StructureWindow(instrument);
+    ASSERT_NE(window, nullptr);
+    RECT frame{};
+    GetWindowRect(Handle(window), &frame);
+    MapWindowPoints(HWND_DESKTOP, MdiClient(), reinterpret_cast<POINT*>(&frame), 2);
+    EXPECT_EQ(frame.left, 75);
+    EXPECT_EQ(frame.top, 75);
+    EXPECT_EQ(frame.right - frame.left, 450);
+    EXPECT_EQ(frame.bottom - frame.top, 400);
+    Activate(Handle(window));
+    const HWND frameWindow = static_cast<HWND>(main->getHandle());
+    const auto command = [&](int id) {
+        SendMessageA(frameWindow, WM_COMMAND, static_cast<WPARAM>(id), 0);
+        gui::pumpUntilIdle(20, 500);
+    };
+    const int children = instrument.mNumChildren;
+    command(5000 + MT_Adder);
+    ASSERT_EQ(instrument.mNumChildren, children + 1);
+    EXPECT_EQ(instrument.mppChild[children]->mType, MT_Adder);
+    EXPECT_EQ(ensemble->GetUndoManager().GetUndoName(), "Insert Module");
+    auto* view = dynamic_cast<StructViewBase*>(&window->GetView()->View());
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view->FindBoxOf(*instrument.mppChild[children]), nullptr) << "the inserted module's box";
+
+    command(1554);
+    EXPECT_NE(instrument.mppChild[children]->mSelected, 0);
+    command(1553);
+    EXPECT_EQ(instrument.mNumChildren, 0);
+    EXPECT_EQ(ensemble->GetUndoManager().GetUndoName(), "Delete Modules/Wires");
+    ensemble->Undo();
+    EXPECT_EQ(instrument.mNumChildren, children + 1);
 }
 
 // Files dropped on the window as the window library hands on a drop from the shell: a drag over

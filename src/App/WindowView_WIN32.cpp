@@ -30,29 +30,27 @@ private:
 
 } // namespace
 
-WindowView::WindowView(TSModul& module, TTessorn* controller) : WindowViewCore(module, controller) {}
+WindowViewHost::~WindowViewHost() = default;
 
-WindowView::~WindowView() = default;
-
-void WindowView::CreateWindow() {
+void WindowViewHost::CreateWindow() {
     ++mOpeningCount;
-    TTessorn* controller = GetController();
+    TTessorn* controller = mView.GetController();
     if (mpWindow == nullptr) mpWindow = new TessornWindow(controller, this);
-    updateAppearance();
-    mpWindow->getFormManager()->appendForm(this, true);
+    mView.updateAppearance();
+    mpWindow->getFormManager()->appendForm(&mView, true);
     if (controller != nullptr) mpWindow->SetActivationNumber(controller->ActivateWindowNumber(0));
 }
 
-void WindowView::RestoreWindow(const TWndProperty& property) {
+void WindowViewHost::RestoreWindow(const TWndProperty& property) {
     // From now on changes of the children mark the content for a re-fit.
-    SetFit(true);
-    FitContent();
+    mView.SetFit(true);
+    mView.FitContent();
     if (mpWindow == nullptr) return;
     QX::UIA::WindowDescription description;
     // Titled from the start: the main window's list of child windows takes the title it is
     // created with.
     if (!mTitle.empty()) description.setTitle(mTitle.c_str());
-    TTessorn* controller = GetController();
+    TTessorn* controller = mView.GetController();
     auto* frame =
         controller != nullptr ? dynamic_cast<QX::UIA::MDIFrameWindow*>(controller->GetMainWindow()) : nullptr;
     description.mdiLink = reinterpret_cast<intptr_t>(frame);
@@ -68,66 +66,67 @@ void WindowView::RestoreWindow(const TWndProperty& property) {
         description.flags |= QX::UIA::WindowDescription::kSize;
     }
     // The stored scroll position.
-    setScrollPosition(rect.left, rect.top, false);
+    mView.setScrollPosition(rect.left, rect.top, false);
     mpWindow->create(description);
     if (mpWindow->getHandle() == nullptr) return;
     int width = 0, height = 0;
     mpWindow->getSize(width, height, true);
-    resize({width, height});
+    mView.resize({width, height});
 }
 
-void WindowView::ShowWindow() {
+void WindowViewHost::ShowWindow() {
     if (mpWindow != nullptr) mpWindow->show(true);
     if (mOpeningCount > 0) --mOpeningCount;
-    OnShown();
+    mView.OnShown();
 }
 
-void WindowView::SetIcon(int32_t resourceId) {
+void WindowViewHost::SetIcon(int32_t resourceId) {
     if (mpWindow != nullptr) mpWindow->setIcon(QX::UIA::GetAppModule()->getInstance(), resourceId);
 }
 
-void WindowView::SetTitle(const std::string& text) {
+void WindowViewHost::SetTitle(const std::string& text) {
     mTitle = text;
     if (mpWindow != nullptr) mpWindow->setTitle(mTitle.c_str());
 }
 
-void WindowView::ApplyWindowProperty(const TWndProperty& property) {
+void WindowViewHost::ApplyWindowProperty(const TWndProperty& property) {
     if (mpWindow == nullptr) return;
     mpWindow->ApplyPlacement(property);
-    setNeedsRedraw();
+    mView.setNeedsRedraw();
 }
 
-void WindowView::StoreWindowProperty(TWndProperty& property) const {
+void WindowViewHost::StoreWindowProperty(TWndProperty& property) const {
     if (mpWindow != nullptr) mpWindow->StorePlacement(property);
 }
 
-void WindowView::DestroyWindow() {
+void WindowViewHost::DestroyWindow() {
     if (mpWindow != nullptr) mpWindow->destroy();
 }
 
-bool WindowView::BringWindowToTop() {
+bool WindowViewHost::BringWindowToTop() {
     if (mpWindow == nullptr) return false;
     mpWindow->bringToTop();
     return true;
 }
 
-int32_t WindowView::GetActivationNumber() const {
+int32_t WindowViewHost::GetActivationNumber() const {
     return mpWindow != nullptr ? mpWindow->GetActivationNumber() : 0;
 }
 
-void WindowView::DrawOverlays(QX::UIA::DeviceContext* dc) {
+void WindowViewHost::DrawOverlays(QX::UIA::DeviceContext* dc) {
     mpPaintDC = dc;
-    DrawOverlayFigures();
+    mView.DrawOverlayFigures();
     mpPaintDC = nullptr;
 }
 
-void WindowView::InvertFigure(const TPoint* points, int32_t count, bool closed) {
+void WindowViewHost::InvertFigureOnWindow(const TPoint* points, int32_t count, bool closed) {
     if (mpWindow == nullptr || mpWindow->getHandle() == nullptr || points == nullptr || count < 2) return;
     QX::UIA::DeviceContext* dc = mpPaintDC != nullptr ? mpPaintDC : mpWindow->getDC();
     if (dc == nullptr) return;
     // Content coordinates: the origin is the scroll position in the window.
-    TPoint origin(getScrollX(), getScrollY());
-    if (QX::KGL::FormContainer* container = getContainer()) container->formPointToWindow(this, origin);
+    TPoint origin(mView.getScrollX(), mView.getScrollY());
+    if (QX::KGL::FormContainer* container = mView.getContainer())
+        container->formPointToWindow(&mView, origin);
     dc->setOrigin(origin.x, origin.y);
     QX::UIA::Pen pen;
     QX::UIA::PenRecord record;
@@ -142,8 +141,8 @@ void WindowView::InvertFigure(const TPoint* points, int32_t count, bool closed) 
     if (dc != mpPaintDC) mpWindow->releaseDC(dc);
 }
 
-int32_t WindowView::TrackMenuAt(QX::UIA::HPopupMenu* menu, TessornCmdHandler* target,
-                                const TPoint* screenPoint) {
+int32_t WindowViewHost::TrackMenuOnWindow(QX::UIA::HPopupMenu* menu, TessornCmdHandler* target,
+                                          const TPoint* screenPoint) {
     if (menu == nullptr) return -1;
     HandlerTarget handler(target);
     POINT point{};
@@ -151,8 +150,8 @@ int32_t WindowView::TrackMenuAt(QX::UIA::HPopupMenu* menu, TessornCmdHandler* ta
     return menu->track(&handler, mpWindow, false, screenPoint != nullptr ? &point : nullptr);
 }
 
-int32_t WindowView::TrackMenuAt(QX::KGL::PopupMenu* menu, TessornCmdHandler* target,
-                                const TPoint* screenPoint) {
+int32_t WindowViewHost::TrackMenuOnWindow(QX::KGL::PopupMenu* menu, TessornCmdHandler* target,
+                                          const TPoint* screenPoint) {
     if (menu == nullptr) return -1;
     QX::UIA::HPopupMenu shown;
     shown.create();
@@ -169,11 +168,11 @@ int32_t WindowView::TrackMenuAt(QX::KGL::PopupMenu* menu, TessornCmdHandler* tar
         if (!item->caption.empty() && item->caption != item->text) label += "\t" + item->caption;
         shown.insertItem(-1, label.c_str(), item->id, item->check == 1 ? QX::UIA::HMenu::kChecked : 0, 0);
     }
-    return TrackMenuAt(&shown, target, screenPoint);
+    return TrackMenuOnWindow(&shown, target, screenPoint);
 }
 
-int32_t WindowView::TrackMenuTreeAt(const std::vector<ViewMenuLine>& lines, TessornCmdHandler* target,
-                                    const TPoint* screenPoint) {
+int32_t WindowViewHost::TrackMenuTreeOnWindow(const std::vector<ViewMenuLine>& lines,
+                                              TessornCmdHandler* target, const TPoint* screenPoint) {
     QX::UIA::HPopupMenu shown;
     shown.create();
     for (size_t i = 0; i < lines.size();) {
@@ -199,21 +198,21 @@ int32_t WindowView::TrackMenuTreeAt(const std::vector<ViewMenuLine>& lines, Tess
         shown.insertSubMenu(-1, name.c_str(), sub);
         sub.release();
     }
-    return TrackMenuAt(&shown, target, screenPoint);
+    return TrackMenuOnWindow(&shown, target, screenPoint);
 }
 
-int32_t WindowView::GetMouseButtonsDown() const {
+int32_t WindowViewHost::MouseButtonsDown() {
     return QX::UIA::GetMouseButtons();
 }
 
-bool WindowView::IsWireDragFormat(QX::UIA::DragDropFormat format) const {
+bool WindowViewHost::IsWireFormat(QX::UIA::DragDropFormat format) {
     return gWireDragFormat != 0 && format == gWireDragFormat;
 }
 
-bool WindowView::IsWindowNormal() const {
+bool WindowViewHost::IsHostNormal() const {
     return mpWindow != nullptr && mpWindow->getHandle() != nullptr && mpWindow->isNormal();
 }
 
-void WindowView::SetWindowClientSize(int32_t width, int32_t height) {
+void WindowViewHost::SetHostClientSize(int32_t width, int32_t height) {
     if (mpWindow != nullptr) mpWindow->setSize(width, height, true);
 }

@@ -134,7 +134,7 @@ protected:
         gui::pumpUntilIdle(20, 1000);
         return view;
     }
-    static HWND Handle(const WindowView* view) {
+    static HWND Handle(const WindowViewHost* view) {
         return view != nullptr && view->GetWindow() != nullptr
                    ? static_cast<HWND>(view->GetWindow()->getHandle())
                    : nullptr;
@@ -401,7 +401,7 @@ TEST_F(WindowViews, APanelWindowWritesItsBackBufferWhenTheSwitchNamesAFolder) {
     controller.InsertModule(MT_Instrument, top, 0);
     TSModul& instrument = *top->mppChild[top->mNumChildren - 1];
     TSModul::OpenPanel(instrument, 0);
-    WindowView* panel = windows.Find(instrument, ModuleWindowKind::kPanel);
+    WindowViewHost* panel = windows.Find(instrument, ModuleWindowKind::kPanel);
     ASSERT_NE(panel, nullptr);
     const HWND window = Handle(panel);
     ASSERT_NE(window, nullptr);

@@ -12,6 +12,7 @@
 #include "TAudioFileMap.h"
 #include "TAudioFileMapEntry.h"
 #include "TArrayModParams.h"
+#include "ModuleFiles.h"
 #include "TEnsemble.h"
 #include "TFileName.h"
 #include "TRealArray.h"
@@ -555,6 +556,32 @@ void BuildDisplayViews(TEnsemble& ensemble, const std::string& inputs) {
         TSModul::OpenPanel(*box, 0);
 }
 
+// The empty instrument of a user's start: one voice, no module and no port.
+TSModul* BuildVoiceInstrument(TEnsemble& ensemble) {
+    TSModul* voice = Insert(ensemble, ensemble.mpTopModule, MT_Instrument);
+    voice->Rename(TStr("Voice"));
+    voice->mpInstr->SetVoiceNumbers(1, -1, -1);
+    return voice;
+}
+
+// A macro in an instrument: In terminal, 1-pole low pass, Out terminal.
+TSModul* BuildFilterMacro(TEnsemble& ensemble) {
+    TSModul* instrument = Insert(ensemble, ensemble.mpTopModule, MT_Instrument);
+    TSModul* macro = Insert(ensemble, instrument, MT_Macro);
+    macro->Rename(TStr("Filter"));
+    ensemble.GetUndoManager().Execute(std::make_unique<PortBlockCreateCommand>(macro, 0, 1, 0, 1));
+    TSModul* in = macro->CreateModule(MT_In);
+    in->mTerminalIndex = 0;
+    ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(in));
+    TSModul* out = macro->CreateModule(MT_Out);
+    out->mTerminalIndex = 0;
+    ensemble.GetUndoManager().Execute(std::make_unique<ModulCreateCommand>(out));
+    TSModul* lowPass = Insert(ensemble, macro, MT_OnePoleFilter);
+    Wire(ensemble, in, 0, lowPass, 1);
+    Wire(ensemble, lowPass, 1, out, 0);
+    return macro;
+}
+
 } // namespace
 
 int32_t OpenWindows::OpeningStamp(TSModul& module, ModuleWindowKind kind) const {
@@ -601,6 +628,34 @@ void OpenWindows::ApplyPlacement(TSModul& module, ModuleWindowKind kind, const T
 
 std::vector<std::string> Names() {
     return {kSineNote, kKnobPanel, kPanelControls, kEnsemblePanel, kMacroPanel, kDisplayViews, kClassicVoice};
+}
+
+std::vector<std::string> LibraryNames() {
+    return {kVoiceInstrument, kFilterMacro};
+}
+
+std::string WriteLibraryFile(TTessorn& controller, const std::string& name, const std::string& path) {
+    if (!controller.CreateEnsemble()) return "the controller made no ensemble";
+    TEnsemble* ensemble = controller.GetAttachedEnsemble();
+    TSModul* module = nullptr;
+    try {
+        if (name == kVoiceInstrument)
+            module = BuildVoiceInstrument(*ensemble);
+        else if (name == kFilterMacro)
+            module = BuildFilterMacro(*ensemble);
+        else
+            return "no library file is named " + name;
+    } catch (const std::exception& e) {
+        return name + ": an edit was refused: " + e.what();
+    }
+    TFileName file;
+    file.SetPath(TStr(path.c_str()));
+    try {
+        if (!SaveModuleFile(*module, file)) return "the module writer declined " + path;
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
 }
 
 std::string Write(TTessorn& controller, const std::string& name, const std::string& path,
@@ -652,6 +707,11 @@ std::string WriteAll(const std::string& folder, const std::string& inputs) {
         if (!failure.empty()) break;
         TessornController controller;
         failure = Write(controller, name, folder + "/" + name, inputs.empty() ? folder : inputs);
+    }
+    for (const std::string& name : LibraryNames()) {
+        if (!failure.empty()) break;
+        TessornController controller;
+        failure = WriteLibraryFile(controller, name, folder + "/" + name);
     }
     if (ownStore && QX::GP::Registry::instance() != nullptr) QX::GP::Registry::destroy();
     if (startedLibrary) QX::GP::exit();

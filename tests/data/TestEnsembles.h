@@ -75,6 +75,15 @@ inline constexpr const char* kClassicVoice = "classic-voice.ens";
 // The sample of display-views.ens, a committed input of the builder (made by sox, see the builder).
 inline constexpr const char* kSample = "display-views.wav";
 
+// The library files of this folder, each one module tree as "Save Instrument As..." and "Save
+// Macro As..." write it; the structure tests put them into the program's instrument and macro
+// library folders, where the Insert menus list them:
+// "voice.ism": the instrument "Voice" of one voice, empty (no module, no port), as a user starts one.
+inline constexpr const char* kVoiceInstrument = "voice.ism";
+// "filter.mdl": the macro "Filter": its input port ("In") through a 1-pole low pass into its output
+// port ("Out").
+inline constexpr const char* kFilterMacro = "filter.mdl";
+
 // The window layer as far as the module tree's screen sets see it, without windows: a module's
 // panel or structure window is open from Open to Close, with the activation number of its opening
 // (1, 2, ... in order) and the placement it opened at or was given. The builder opens the windows
@@ -103,16 +112,22 @@ private:
 // The file names of every test ensemble, in the order the builder writes them.
 std::vector<std::string> Names();
 
+// The file names of the library files, in the order the builder writes them.
+std::vector<std::string> LibraryNames();
+
 // Builds the ensemble of the name in the controller's ensemble (a new one, made by the controller)
 // and saves it under path; the builder's inputs (kSample) are read from the folder inputs. An empty
 // text, or what went wrong.
 std::string Write(TTessorn& controller, const std::string& name, const std::string& path,
                   const std::string& inputs);
 
-// Every test ensemble written into the folder, each by a controller of its own, its inputs read
-// from the folder inputs (empty: the folder itself); the platform library and a settings store of
-// the builder's own are started for the span when nothing has started them. An empty text, or what
-// went wrong.
+// Builds the library file of the name in the controller's ensemble (a new one) and saves its module
+// under path with the program's module file writer; an empty text, or what went wrong.
+std::string WriteLibraryFile(TTessorn& controller, const std::string& name, const std::string& path);
+
+// Every test ensemble and library file written into the folder, each by a controller of its own, its inputs
+// read from the folder inputs (empty: the folder itself); the platform library and a settings store of the
+// builder's own are started for the span when nothing has started them. An empty text, or what went wrong.
 std::string WriteAll(const std::string& folder, const std::string& inputs = {});
 
 } // namespace testensembles

@@ -162,6 +162,52 @@ TSModul* ChildNamed(TSModul* structure, const char* name) {
     return nullptr;
 }
 
+// The library files are what the builder writes, and each opens into a structure as the Insert
+// menus open it: the empty instrument into the ensemble, the macro (its terminals and the low pass
+// wired between them) into an instrument.
+TEST(TestEnsembles, TheLibraryFilesAreWhatTheBuilderWritesAndOpenIntoAStructure) {
+    const std::string committed = CommittedFolder();
+    if (committed.empty()) GTEST_SKIP() << "TESSORN_TEST_DATA names the source tree";
+    const fs::path folder = fs::temp_directory_path() / "tessorn_test_library";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ASSERT_EQ(testensembles::WriteAll(folder.string(), committed), "");
+    Session session;
+    for (const std::string& name : testensembles::LibraryNames()) {
+        SCOPED_TRACE(name);
+        const std::string stored = Bytes(committed + "/" + name);
+        ASSERT_FALSE(stored.empty()) << "missing: " << committed << "/" << name;
+        EXPECT_TRUE(Bytes((folder / name).string()) == stored)
+            << "the builder writes another " << name << ": run make_test_ensembles on tests/data";
+    }
+
+    TessornController controller;
+    ASSERT_TRUE(controller.CreateEnsemble());
+    TSModul* top = controller.GetAttachedEnsemble()->mpTopModule;
+    TSModul* voice =
+        controller.OpenStructureFile(top, PlatformName(committed + "/" + testensembles::kVoiceInstrument), 1);
+    ASSERT_NE(voice, nullptr) << LastMessage();
+    EXPECT_EQ(voice->mType, MT_Instrument);
+    EXPECT_STREQ(voice->mName.GetText(), "Voice");
+    EXPECT_EQ(voice->mNumChildren, 0);
+    EXPECT_EQ(voice->mNumInPorts + voice->mNumOutPorts, 0);
+
+    TSModul* filter =
+        controller.OpenStructureFile(voice, PlatformName(committed + "/" + testensembles::kFilterMacro), 1);
+    ASSERT_NE(filter, nullptr) << LastMessage();
+    EXPECT_EQ(filter->mType, MT_Macro);
+    EXPECT_STREQ(filter->mName.GetText(), "Filter");
+    EXPECT_EQ(filter->mNumInPorts, 1);
+    EXPECT_EQ(filter->mNumOutPorts, 1);
+    TSModul* in = ChildOfType(filter, MT_In);
+    TSModul* lowPass = ChildOfType(filter, MT_OnePoleFilter);
+    TSModul* out = ChildOfType(filter, MT_Out);
+    ASSERT_TRUE(in != nullptr && lowPass != nullptr && out != nullptr);
+    EXPECT_TRUE(WiredFrom(lowPass, 1, in, 0));
+    EXPECT_TRUE(WiredFrom(out, 0, lowPass, 1));
+    fs::remove_all(folder);
+}
+
 TEST(TestEnsembles, TheKnobPanelEnsembleOpensItsPanelWindowWithThreeKnobsOnPanelA) {
     const std::string committed = CommittedFolder();
     if (committed.empty()) GTEST_SKIP() << "TESSORN_TEST_DATA names the source tree";

@@ -19,5 +19,7 @@ int main(int argc, char** argv) {
     }
     for (const std::string& name : testensembles::Names())
         std::printf("%s/%s\n", argv[1], name.c_str());
+    for (const std::string& name : testensembles::LibraryNames())
+        std::printf("%s/%s\n", argv[1], name.c_str());
     return 0;
 }

@@ -344,6 +344,10 @@ public:
     bool IsMeasuringCpu() const override { return IsProfiling(); }
     // 4 with SSE kernels usable (the host's HasSseSupport; also without a host), else 1.
     int32_t GetVoiceGroupWidth() const override;
+    int32_t FindInProcessList(const TSModul& module, bool second, int32_t& length) const override {
+        length = mProcessList.Count();
+        return mProcessList.FindProcessIndex(&module, second);
+    }
     void SetMeasureCpu(bool on) override { SetModuleCpuProfiling(on); }
     void ResetCpuStatistics();
     // The share of the chain entry in percent of the processor while profiling.

@@ -10,11 +10,17 @@
 #include "TickRoutineGetters.h"
 #include "TEnsemble.h"
 #include "TRealArray.h"
+#include "ModuleTreeStream.h"
+#include "SharedBmp.h"
 #include "TInPort.h"
+#include "TOutPort.h"
+#include "Wire.h"
 #include "TInstr.h"
 #include "TModuleMem.h"
+#include "TOutPort.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
+#include "Wire.h"
 #include "TreeWalk.h"
 
 #include <algorithm>
@@ -218,4 +224,102 @@ TWaveformViewParams* WaveformParamsOf(const TSModul& module) {
 
 bool TakeDisplayRebuild(TSModul& module) {
     return std::exchange(module.mViewParamsChanged, 0) != 0;
+}
+
+// --- Structures ---
+
+int32_t ChildCountOf(const TSModul& structure) {
+    return structure.mppChild != nullptr ? std::max(structure.mNumChildren, 0) : 0;
+}
+
+TSModul* ChildOf(const TSModul& structure, int32_t i) {
+    return i >= 0 && i < ChildCountOf(structure) ? structure.mppChild[i] : nullptr;
+}
+
+bool IsModuleMono(const TSModul& module) {
+    return module.IsForcedMono();
+}
+
+bool IsMonoSwitchable(const TSModul& module) {
+    const TModDat* data = module.GetModDat();
+    return data != nullptr && data->voiceModeSwitchable != 0;
+}
+
+bool SelectedInputWire(const TSModul& module, int32_t i, TInPort*& input, TOutPort*& output) {
+    if (module.mppInPort == nullptr || i < 0 || i >= module.mNumInPorts) return false;
+    const TInPort* port = module.mppInPort[i];
+    const Wire* wire = port != nullptr ? port->mpWire : nullptr;
+    if (wire == nullptr || !wire->IsSelected()) return false;
+    input = wire->GetInput();
+    output = wire->GetOutput();
+    return true;
+}
+
+TInPort* InputOf(const TSModul& module, int32_t i) {
+    return i >= 0 && i < InputCountOf(module) ? module.mppInPort[i] : nullptr;
+}
+
+TOutPort* OutputOf(const TSModul& module, int32_t i) {
+    return module.mppOutPort != nullptr && i >= 0 && i < module.mNumOutPorts ? module.mppOutPort[i] : nullptr;
+}
+
+int32_t TerminalIndexOf(const TSModul& module) {
+    return module.mTerminalIndex;
+}
+
+TModuleMem* VoiceMemoryOf(const TSModul& module) {
+    return module.mpMem;
+}
+
+const TStr& PortNameOf(const TInPort& port) {
+    return port.mName;
+}
+
+const TStr& PortNameOf(const TOutPort& port) {
+    return port.mName;
+}
+
+const TStr& PortInfoOf(const TInPort& port) {
+    return port.mInfo;
+}
+
+const TStr& PortInfoOf(const TOutPort& port) {
+    return port.mInfo;
+}
+
+std::vector<Wire*> WiresAt(const TSModul& module) {
+    std::vector<Wire*> wires;
+    if (module.mppInPort != nullptr) {
+        for (int32_t i = 0; i < module.mNumInPorts; ++i) {
+            const TInPort* input = module.mppInPort[i];
+            if (input != nullptr && input->mpWire != nullptr) wires.push_back(input->mpWire);
+        }
+    }
+    if (module.mppOutPort != nullptr) {
+        for (int32_t i = 0; i < module.mNumOutPorts; ++i) {
+            const TOutPort* output = module.mppOutPort[i];
+            if (output == nullptr) continue;
+            for (int32_t c = 0; c < output->GetNumConnections(); ++c) {
+                if (Wire* wire = output->GetWire(c)) wires.push_back(wire);
+            }
+        }
+    }
+    return wires;
+}
+
+float ProcessingLoadOf(const TSModul& module) {
+    return module.mCpuLoad;
+}
+
+bool ContainsActiveModule(const TSModul& module) {
+    return (module.mFlags2 & TSModul::kF2ContainsActive) != 0;
+}
+
+IBmp* StructurePictureOf(const TSModul& module) {
+    return module.mpPicture != nullptr ? module.mpPicture->mpPicture.get() : nullptr;
+}
+
+int32_t StructurePictureFrameOf(const TSModul& module) {
+    const auto* data = dynamic_cast<const ModViewWithStructureData*>(module.mpModViewData);
+    return data != nullptr ? data->mPictureOption : 0;
 }

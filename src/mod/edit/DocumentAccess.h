@@ -12,18 +12,25 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class DocumentObserver;
+class IBmp;
 class IAudioBuf;
 class ICtrlData;
 class TEnsemble;
+class TInPort;
+class TOutPort;
 class TArrayModParams;
 class TArrayViewParams;
 class TAudioFileMap;
 class TInstr;
+class TStr;
+struct TModuleMem;
 class TRealArray;
 class TSModul;
 class TWaveformViewParams;
+class Wire;
 
 // The module's name as titles and lists show it.
 std::string ModuleName(const TSModul& module);
@@ -126,3 +133,43 @@ TWaveformViewParams* WaveformParamsOf(const TSModul& module);
 // Whether a display style change asks the module's displays to rebuild their pictures; the request
 // is taken (cleared).
 bool TakeDisplayRebuild(TSModul& module);
+
+// --- Structures ---
+
+// The number of the structure's children and child i in child order (null out of range).
+int32_t ChildCountOf(const TSModul& structure);
+TSModul* ChildOf(const TSModul& structure, int32_t i);
+// The module's mono flag (one voice), and whether its type lets the user switch it.
+bool IsModuleMono(const TSModul& module);
+bool IsMonoSwitchable(const TSModul& module);
+// The ports of the wire into input i of the module when that wire is selected; false (the ports
+// untouched) when input i has no wire or an unselected one.
+bool SelectedInputWire(const TSModul& module, int32_t i, TInPort*& input, TOutPort*& output);
+
+// --- Structure wiring (port boxes and wires) ---
+
+// The module's input or output at the index; null out of range.
+TInPort* InputOf(const TSModul& module, int32_t i);
+TOutPort* OutputOf(const TSModul& module, int32_t i);
+// The index of an In or Out terminal among its structure's terminals of that kind.
+int32_t TerminalIndexOf(const TSModul& module);
+// The module's voice memory; null without one.
+TModuleMem* VoiceMemoryOf(const TSModul& module);
+// A port's name and info text (the port box's label and hint).
+const TStr& PortNameOf(const TInPort& port);
+const TStr& PortNameOf(const TOutPort& port);
+const TStr& PortInfoOf(const TInPort& port);
+const TStr& PortInfoOf(const TOutPort& port);
+
+// --- Structure boxes ---
+
+// Every wire at the module's inputs, then at its outputs (each output's in connection order).
+std::vector<Wire*> WiresAt(const TSModul& module);
+// The module's measured processing load (TSModul::SumCpuLoad).
+float ProcessingLoadOf(const TSModul& module);
+// Whether the activity analysis found an active module inside the instrument or macro.
+bool ContainsActiveModule(const TSModul& module);
+// An instrument's or macro's own picture (its box picture); null without one.
+IBmp* StructurePictureOf(const TSModul& module);
+// The frame of that picture its structure-view data selects; 0 without the data.
+int32_t StructurePictureFrameOf(const TSModul& module);

@@ -14,3 +14,16 @@ void SetMuteCmd::Do() {
 void SetMuteCmd::Undo() {
     mpModule->SetMute(!mMute);
 }
+
+SetSoloCmd::SetSoloCmd(TSModul* module, bool solo) : mpModule(module), mSolo(solo) {
+    SetName(solo ? "Solo on" : "Solo off");
+    AddUpdateFlags(UpdateFlag::Processing);
+}
+
+void SetSoloCmd::Do() {
+    mpModule->SetMonitor(mSolo);
+}
+
+void SetSoloCmd::Undo() {
+    mpModule->SetMonitor(!mSolo);
+}

@@ -19,3 +19,17 @@ private:
     TSModul* mpModule;
     bool mMute;
 };
+
+// "Solo on" / "Solo off": the module's solo state (TSModul::SetMonitor: on solos the module, off
+// clears the solo state from the ensemble's top structure down); the audio processing is rebuilt
+// after the step.
+class SetSoloCmd : public BaseCommand {
+public:
+    SetSoloCmd(TSModul* module, bool solo);
+    void Do() override;
+    void Undo() override;
+
+private:
+    TSModul* mpModule;
+    bool mSolo;
+};

@@ -84,6 +84,13 @@ public:
     virtual int32_t GetVoiceGroupWidth() const { return 4; }
     // The processing-load measurement of every chain entry.
     virtual bool IsMeasuringCpu() const { return false; }
+    // The module's place in the processing order (its input step's with second, a Unit Delay's
+    // second entry), -1 when it has none; length receives the number of entries. A controller
+    // without a process list answers -1 and 0.
+    virtual int32_t FindInProcessList(const TSModul& /*module*/, bool /*second*/, int32_t& length) const {
+        length = 0;
+        return -1;
+    }
     virtual void SetMeasureCpu(bool /*on*/) {}
     // The MIDI file player: loads a file (true on success; a failure shows its own message) and
     // its playback switch.

@@ -294,6 +294,9 @@ public:
     bool IsCpuMeasureOn() const;
     void ToggleShowSorting();
     bool IsShowSortingOn() const;
+    // How module boxes show a measured load: relative to their structure's load (on) or as is.
+    void ToggleCpuDisplay() { mCpuDisplayRelative = !mCpuDisplayRelative; }
+    bool IsCpuDisplayRelative() const { return mCpuDisplayRelative; }
     void ToggleHints();
     bool IsHintsOn() const { return mShowHints != 0; }
     void TogglePropertiesWindow();
@@ -729,6 +732,7 @@ private:
     int32_t mSnapshotsFollowSelection = 1;
     int32_t mPlayMidiFile = 0;
     int32_t mShowSorting = 0;
+    bool mCpuDisplayRelative = false;
     QX::GP::FileName mLastEnsembleFile;
     QX::GP::FileName mLastSavedPath;
     QX::GP::FileName mPendingEnsemble;

@@ -527,6 +527,15 @@ void WindowViewCore::EndSelectionFrame() {
     endMouseCapture();
 }
 
+void WindowViewCore::SetWireDragEnd(const TPoint& point) {
+    if (!mWireDrawn) {
+        const auto* wire = dynamic_cast<const WireDragData*>(QX::UIA::DragDropManager::getEvent().data);
+        if (wire == nullptr) return;
+        mWireStart = wire->GetWireStart();
+    }
+    DrawWireTo(point);
+}
+
 void WindowViewCore::DrawWireTo(const TPoint& point) {
     if (mWireDrawn && point == mWireEnd) return;
     if (mWireDrawn) InvertWire();

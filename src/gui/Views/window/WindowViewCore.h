@@ -132,6 +132,9 @@ public:
     virtual bool SelectionMenu(const TPoint& /*point*/) { return false; }
     // The window has been shown.
     virtual void OnShown() {}
+    // The hosting window is being destroyed and still exists (its placement can be read); the
+    // view is deleted right after.
+    virtual void OnWindowClosing() {}
     // The panel lock of a box the view holds has changed (the box tells when it learns of it).
     virtual void OnPanelLockChanged() {}
     // The controller's show-hints setting.
@@ -176,6 +179,9 @@ public:
     // Erases the frame when it is active and ends the pane's mouse capture.
     void EndSelectionFrame();
     virtual void DrawWireTo(const TPoint& point);
+    // Moves the end of the rubber wire of the running wire drag to the point (content
+    // coordinates): a port box that accepts the drop pulls the wire to its wire point.
+    void SetWireDragEnd(const TPoint& point);
 
     // ---- hints ----
     void SetHintText(const TStr& text);
@@ -200,6 +206,8 @@ public:
     const std::vector<TSModul*>& GetKeptSelection() const { return mKeptSelection; }
     // The content point of a point in view coordinates.
     TPoint ToContent(int32_t x, int32_t y) const { return TPoint(x - getScrollX(), y - getScrollY()); }
+    // The form manager of the hosting window; null while the view is not in one.
+    QX::KGL::FormManager* GetHostFormManager() const { return GetFormManager(); }
 
 protected:
     // ---- the platform window's part (nothing here) ----
