@@ -5,6 +5,7 @@
 #include "DirectorySettings.h"
 #include "Menu_UIA_WIN32.h"
 #include "MenuBar_WIN32.h"
+#include "ModView.h"
 #include "ModuleFiles.h"
 #include "PanelFonts.h"
 #include "ResourcePictures.h"
@@ -36,12 +37,15 @@ std::string StartupFileOf(const QX::UIA::CommandLineInfo& commandLine) {
 void LoadSettingsAndPanelFonts(QX::GP::Registry* store, QX::KGL::ResourceManager* resources) {
     LoadDirectorySettings(store);
     IFnt::AcquireAll(resources);
-    // The panels' knob and fader pictures come from the program's resources.
+    // The panels' knob and fader pictures and the module boxes' lamps come from the program's
+    // resources.
     InstallResourcePictureReader();
+    ModView::CreateSharedResources();
 }
 
 void SaveSettingsAndPanelFonts(QX::GP::Registry* store, QX::KGL::ResourceManager* resources) {
     if (!AreDirectorySettingsLoaded()) return;
+    ModView::ReleaseSharedResources();
     IFnt::ReleaseAll(resources);
     SaveDirectorySettings(store);
 }

@@ -62,9 +62,10 @@ private:
 std::string StartupFileOf(const QX::UIA::CommandLineInfo& commandLine);
 // The start's shared resources: the folders, colours and the ensemble's shared tables from the
 // settings store (null: the process's; LoadDirectorySettings), then the panel fonts of the resource
-// manager's font manager (IFnt::AcquireAll) and the reader of the panels' resource pictures
-// (InstallResourcePictureReader). Once: a second call takes nothing twice.
+// manager's font manager (IFnt::AcquireAll), the reader of the panels' resource pictures
+// (InstallResourcePictureReader) and the module boxes' lamps (ModView::CreateSharedResources).
+// Once: a second call takes nothing twice.
 void LoadSettingsAndPanelFonts(QX::GP::Registry* store, QX::KGL::ResourceManager* resources);
-// After a load: releases the panel fonts, then stores the folders and frees what their load made
-// (SaveDirectorySettings). Without a load nothing.
+// After a load: releases the module boxes' lamps and the panel fonts, then stores the folders and
+// frees what their load made (SaveDirectorySettings). Without a load nothing.
 void SaveSettingsAndPanelFonts(QX::GP::Registry* store, QX::KGL::ResourceManager* resources);

@@ -13,6 +13,7 @@
 #include "PanelPicture.h"
 #include "PopupMenu_KGL.h"
 #include "SampleFileCommands.h"
+#include "StructViewBase.h"
 #include "SwitchCommands.h"
 #include "TEnsemble.h"
 #include "TSModul.h"
@@ -396,6 +397,26 @@ ModView* ModView::Create(TSModul& module) {
     return new ModView(&module);
 }
 
+void ModView::MakeInWindow(StructureView& window, TSModul& child) {
+    if (child.IsVoiceSpreader()) return;
+    ModView* box = Create(child);
+    if (const ModViewData* data = child.GetModViewData()) box->MoveTo(data->mArea.TopLeft());
+    window.GetBoxContainer().AddChild(box, true);
+    box->CreatePortViews();
+    box->CreateWireViews();
+    // The view data takes the box's place and size.
+    box->OnMoved();
+}
+
+void ModView::InstallInStructureWindows() {
+    StructViewBase::SetBoxMaker([](StructViewBase& window, TSModul& child) { MakeInWindow(window, child); });
+    StructViewBase::SetMenuFlagsQuery([](TSModul& child) {
+        const TEnsemble* ensemble = EnsembleOf(child);
+        return MenuFlagsOf(ModuleTypeOf(child), ensemble != nullptr && ensemble->IsPanelLocked());
+    });
+}
+
+// The port boxes go while the box is whole.
 ModView::~ModView() {
     DeletePortViews();
 }
@@ -415,13 +436,14 @@ bool ModView::IsSelected() const {
     return GetModule() != nullptr && IsModuleSelected(*GetModule());
 }
 
-void ModView::SelectObject() {
+void ModView::SelectForProperties() {
     if (GetModule() == nullptr) return;
     if (TTessorn* controller = ControllerOfModule(*GetModule())) controller->SelectObject(GetModule(), false);
 }
 
 bool ModView::GetInfoText(TStr& text, int32_t kind) {
-    if (kind != 0 || GetModule() == nullptr) return false;
+    // The window asks with 1 when the hint starts and with 0 for its refreshes.
+    if (kind == 0 || GetModule() == nullptr) return false;
     text = TStr(ModuleInfo(*GetModule()).c_str());
     return true;
 }
@@ -438,11 +460,15 @@ void ModView::CountForMenu(int32_t* counts) {
 // --- Geometry ---
 
 int32_t ModView::PortRows() const {
-    const TSModul* module = GetModule();
-    if (module == nullptr) return 0;
-    if (GetInPortViewCount() > 0 || GetOutPortViewCount() > 0)
-        return std::clamp(std::max(GetInPortViewCount(), GetOutPortViewCount()), 0, TSModul::kMaxPorts);
-    return std::clamp(std::max(InputCountOf(*module), OutputCountOf(*module)), 0, TSModul::kMaxPorts);
+    int32_t rows = std::max(GetInPortViewCount(), GetOutPortViewCount());
+    if (const TSModul* module = GetModule())
+        rows = std::max({rows, InputCountOf(*module), OutputCountOf(*module)});
+    return std::clamp(rows, 0, TSModul::kMaxPorts);
+}
+
+void ModView::PortViewsChanged() {
+    Layout();
+    ModViewPorts::PortViewsChanged();
 }
 
 void ModView::Layout() {
@@ -477,32 +503,6 @@ void ModView::ChooseIcon() {
     mIconResource = icon.resource;
 }
 
-void ModView::PortViewsChanged() {
-    Layout();
-    ModViewPorts::PortViewsChanged();
-}
-
-int32_t ModView::Notify(int32_t code) {
-    if (code == -1) SyncPortViews();
-    return TessornKGLSubFormControl<TessornKGLControlBase>::Notify(code);
-}
-
-int32_t ModView::OnDragOver(QX::UIA::DragDropEvent& event) {
-    return HandleWireDragEvent(QX::UIA::kEventDragOver, &event) ? 1 : 0;
-}
-
-int32_t ModView::OnDrop(QX::UIA::DragDropEvent& event) {
-    return HandleWireDragEvent(QX::UIA::kEventDrop, &event) ? 1 : 0;
-}
-
-int32_t ModView::OnDragLeave(QX::UIA::DragDropShortEvent& event) {
-    return HandleWireDragEvent(QX::UIA::kEventDragLeave, &event) ? 1 : 0;
-}
-
-int32_t ModView::OnDragEnd(QX::UIA::DragDropShortEvent& event) {
-    return HandleWireDragEvent(QX::UIA::kEventDragEnd, &event) ? 1 : 0;
-}
-
 void ModView::OnMoved() {
     UpdateWireViews();
     if (GetModule() == nullptr) return;
@@ -514,14 +514,14 @@ void ModView::OnGeometryChanged(bool /*now*/) {
 }
 
 void ModView::RaiseBox() {
-    mAnchor = kAnchorRaised;
+    // The form puts the control among those of its new layer and redraws it there.
     setAnchor(kAnchorRaised);
-    if (TessornKGLControlContainer* container = GetContainer()) container->RequestLayout();
+    invalidate(0);
 }
 
 void ModView::LowerBox() {
-    mAnchor = kAnchorNormal;
     setAnchor(kAnchorNormal);
+    invalidate(0);
 }
 
 TArea ModView::GetOpaqueRegion() const {
@@ -765,9 +765,29 @@ void ModView::OnTimerRefresh() {
 int ModView::handleEvent(int code, void* record) {
     if (code == QX::UIA::kEventTimer) OnTimerRefresh();
     const int answer = TessornKGLSubFormControl<TessornKGLControlBase>::handleEvent(code, record);
-    // Port boxes that an event took away go at its end.
     PurgeRemovedPortViews();
     return answer;
+}
+
+int32_t ModView::OnDragOver(QX::UIA::DragDropEvent& event) {
+    return HandleWireDragEvent(QX::UIA::kEventDragOver, &event) ? 1 : 0;
+}
+
+int32_t ModView::OnDrop(QX::UIA::DragDropEvent& event) {
+    return HandleWireDragEvent(QX::UIA::kEventDrop, &event) ? 1 : 0;
+}
+
+int32_t ModView::OnDragLeave(QX::UIA::DragDropShortEvent& event) {
+    return HandleWireDragEvent(QX::UIA::kEventDragLeave, &event) ? 1 : 0;
+}
+
+int32_t ModView::OnDragEnd(QX::UIA::DragDropShortEvent& event) {
+    return HandleWireDragEvent(QX::UIA::kEventDragEnd, &event) ? 1 : 0;
+}
+
+int32_t ModView::Notify(int32_t code) {
+    if (code == -1) SyncPortViews();
+    return TessornKGLSubFormControl<TessornKGLControlBase>::Notify(code);
 }
 
 void ModView::Detach() {

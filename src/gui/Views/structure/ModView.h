@@ -2,11 +2,11 @@
 // number of port boxes (one row of the type's layout table), draws the module's name (or its
 // processing order or load), its type icon or structure picture and its state lamp (muted, mono,
 // poly, inactive), carries the module's port boxes as its children, keeps the wires of its ports in
-// place when it moves, and answers the mouse, the arrow keys, the form's timer and its context
-// menu. The menu's entries come from the module's menu-flag word; its commands act on the module or,
-// for the selection commands, through the structure window that holds the box. Made and owned by the
-// module's view data while a structure window shows the module (a Voice Spreader gets none). UI
-// thread only.
+// place when it moves (ModViewPorts: the port boxes, the wires at them and the wire drop), and
+// answers the mouse, the arrow keys, the form's timer and its context menu. The menu's entries come from the
+// module's menu-flag word; its commands act on the module or, for the selection commands, through the
+// structure window that holds the box. Made and owned by the module's view data while a structure window
+// shows the module (a Voice Spreader gets none). UI thread only.
 #pragma once
 
 #include "ModViewPorts.h"
@@ -21,6 +21,7 @@
 
 class IBmp;
 class IFnt;
+class StructureView;
 class TSModul;
 
 class ModView : public TessornKGLSubFormControl<TessornKGLControlBase>, public ModViewPorts {
@@ -153,6 +154,11 @@ public:
     explicit ModView(TSModul* module);
     // A new box for the module (a Voice Spreader's is disabled).
     static ModView* Create(TSModul& module);
+    // The box of a child in its structure window, at the child's stored place, with its port boxes
+    // and the views of its wires; none for a Voice Spreader. The structure windows' box maker.
+    static void MakeInWindow(StructureView& window, TSModul& child);
+    // Installs MakeInWindow and MenuFlagsOf as the structure windows' box maker and menu flags.
+    static void InstallInStructureWindows();
     ~ModView() override;
 
     // --- The view ---
@@ -160,8 +166,10 @@ public:
     bool IsSelected() const override;
     bool IsLocked() const override { return false; }
     void Draw(IDrawContext& context, const TArea& update) override;
+    // After a press selected the box: SelectForProperties.
+    void SelectObject() override { SelectForProperties(); }
     // The module becomes the properties object (without showing the window).
-    void SelectObject() override;
+    void SelectForProperties();
     bool GetInfoText(TStr& text, int32_t kind) override;
     // -1: the whole box; the select, menu and drag bits hit the label strip and the whole box; bit 1
     // the label strip; bit 0x10 anywhere in the box.
@@ -175,27 +183,27 @@ public:
     int32_t OnKeyDown(QX::UIA::KeyEvent& event) override;
     void OnGeometryChanged(bool now) override;
     void Detach() override;
-    // The port boxes sit on the box's hosted form.
+    // The form's timer (order display and load), then the base; at the end of every event the port
+    // boxes waiting for removal are taken off.
+    int handleEvent(int code, void* record) override;
+    // The port boxes are on the hosted form.
     bool HostsChildControls() const override { return true; }
-    // A wire dragged over the box (ModViewPorts::HandleWireDragEvent).
+    // A wire dragged with Ctrl over the box offers its ports (ModViewPorts).
     int32_t OnDragOver(QX::UIA::DragDropEvent& event) override;
     int32_t OnDrop(QX::UIA::DragDropEvent& event) override;
     int32_t OnDragLeave(QX::UIA::DragDropShortEvent& event) override;
     int32_t OnDragEnd(QX::UIA::DragDropShortEvent& event) override;
-    // Code -1 (the module's ports changed) renews the port boxes first.
+    // Code -1 (the module's ports changed) brings the port boxes up to the module's ports.
     int32_t Notify(int32_t code) override;
-    // The box takes its size from its port boxes, which then take their places.
+    // The box sizes itself by its port boxes, then they are placed and the wires follow.
     void PortViewsChanged() override;
-    // The form's timer (order display and load), then the base.
-    int handleEvent(int code, void* record) override;
 
     // --- Layout and state ---
     // Sizes the box from the type and the port rows (keeping its top-left corner), chooses the icon
     // and puts the wires in place.
     void Layout();
-    // The port rows the box is laid out for: the larger of the numbers of input and output port
-    // boxes (provisional ones of a wire drag included), or of the module's ports before it has
-    // port boxes.
+    // The port rows the box is laid out for: the larger of the input and output port boxes (the
+    // provisional ones of a wire drag included) and of the module's inputs and outputs.
     int32_t PortRows() const;
     void ChooseIcon();
     // After the box moved or was resized: the wires follow and the module's view data takes the
@@ -204,7 +212,7 @@ public:
     // The anchor of a selected (raised) or unselected box.
     void RaiseBox();
     void LowerBox();
-    int32_t GetAnchor() const { return mAnchor; }
+    int32_t GetAnchor() const { return getLayer(); }
     // The box covers its whole rectangle.
     TArea GetOpaqueRegion() const;
     // The menu-flag word of the box's module.
@@ -262,7 +270,6 @@ private:
     TPoint mLampPosition;
     bool mHasLamp = false;
     TArea mStrip;
-    int32_t mAnchor = kAnchorNormal;
     // The processing-order cache: first and second position (-1 none), the list's length.
     int32_t mOrderFirst = -1;
     int32_t mOrderSecond = -1;

@@ -16,11 +16,13 @@
 #include "ResourcePictures.h"
 #include "ResourceStream_KGL.h"
 #include "SharedBmp.h"
+#include "StructureTestSupport_test.h"
 #include "TEnsemble.h"
 #include "TTessorn.h"
 #include "UndoManager.h"
 #include "ViewCommands.h"
 #include "WindowViewCore.h"
+#include "Wire.h"
 
 #include <gtest/gtest.h>
 
@@ -217,7 +219,9 @@ TEST(ModViewGeometry, SizeLabelStripAndLampFollowTheTypeAndItsPortRows) {
         EXPECT_EQ(g.size, c.size);
         EXPECT_EQ(g.strip, c.strip);
         EXPECT_EQ(g.hasLamp, c.lamp);
-        if (c.lamp) EXPECT_EQ(g.lamp, c.lampAt);
+        if (c.lamp) {
+            EXPECT_EQ(g.lamp, c.lampAt);
+        }
     }
 }
 
@@ -645,10 +649,8 @@ TEST_F(ModViewTest, SelectionCommandsGoToTheWindowUnlessTheEnsembleIsProtected) 
             bool known = false;
             EXPECT_EQ(Ask(*box, c.id, TessornCmdHandler::kPhaseExecute, &known), 0);
             EXPECT_TRUE(known);
-            if (locked)
-                EXPECT_TRUE(window.commands.empty());
-            else
-                EXPECT_EQ(window.commands, (std::vector<TestStructureWindow::Command>{{c.forwarded, 0}}));
+            const std::vector<TestStructureWindow::Command> none, forwarded = {{c.forwarded, 0}};
+            EXPECT_EQ(window.commands, locked ? none : forwarded);
         }
     }
     s_.ensemble.SetPanelLocked(false);
@@ -764,6 +766,18 @@ TEST_F(ModViewTest, ADoubleClickOnTheStripShowsPropertiesOnTheBodyOpensTheModule
     EXPECT_EQ(controller_.GetSelectedObject(), instrument);
 }
 
+TEST_F(ModViewTest, TheHintIsTheModulesInfoOnTheFirstRequestOnly) {
+    TSModul* osc = s_.Create(MT_Sine);
+    osc->mInfo = "Sine oscillator";
+    ModView* box = LooseBox(osc);
+    TStr text;
+    EXPECT_TRUE(box->GetInfoText(text, 1));
+    EXPECT_STREQ(text.GetText(), "Sine oscillator");
+    TStr refreshed("kept");
+    EXPECT_FALSE(box->GetInfoText(refreshed, 0));
+    EXPECT_STREQ(refreshed.GetText(), "kept");
+}
+
 TEST_F(ModViewTest, AudioTerminalsDoNotCountForTheSelectionMenu) {
     int32_t counter = 0;
     LooseBox(s_.Create(MT_Sine))->AddToSelectionCount(counter);
@@ -791,6 +805,66 @@ TEST_F(ModViewTest, SelectingABoxExclusivelyDeselectsTheRestAndRaisesNothingElse
     EXPECT_EQ(boxA->GetAnchor(), ModView::kAnchorRaised);
     boxA->LowerBox();
     EXPECT_EQ(boxA->GetAnchor(), ModView::kAnchorNormal);
+}
+
+// --- Port boxes ---
+
+class ModViewPortBoxes : public structtest::WiringFixture {
+protected:
+    void TearDown() override {
+        for (ModView* box : modBoxes)
+            window.RemoveChild(box, false);
+        modBoxes.clear();
+        WiringFixture::TearDown();
+    }
+    // The module's box as the structure window makes it.
+    ModView* ShowBox(TSModul* module, TPoint at) {
+        if (module->mpModViewData == nullptr) module->mpModViewData = CreateModViewData(*module);
+        module->mpModViewData->mArea = TArea(at.x, at.y, at.x + 10, at.y + 10);
+        const size_t before = window.GetChildren().size();
+        ModView::MakeInWindow(window, *module);
+        if (window.GetChildren().size() == before) return nullptr;
+        auto* box = dynamic_cast<ModView*>(window.GetChildren().back());
+        if (box != nullptr) modBoxes.push_back(box);
+        return box;
+    }
+    std::vector<ModView*> modBoxes;
+};
+
+TEST_F(ModViewPortBoxes, TheBoxGrowsWithItsPortBoxesAndTheirWiresFollowIt) {
+    TSModul* mixer = Create(MT_Mixer, 5);
+    ASSERT_EQ(InputCountOf(*mixer), 5);
+    TSModul* source = Create(MT_Adder, 2);
+    ModView* box = ShowBox(mixer, TPoint(200, 40));
+    ModView* sourceBox = ShowBox(source, TPoint(40, 40));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(sourceBox, nullptr);
+    EXPECT_EQ(box->GetRect(), TArea(200, 40, 288, 144)); // 16 x 5 + 24 high, at its stored place
+    EXPECT_EQ(box->GetInPortViewCount(), 5);
+    EXPECT_EQ(mixer->GetModViewData()->mArea, box->GetRect());
+
+    // A wire made now is drawn between the two port boxes, and follows the moved box.
+    structure.Wire(source, 0, mixer, 4);
+    Wire* wire = InputOf(*mixer, 4)->mpWire;
+    ASSERT_NE(wire, nullptr);
+    box->CreateMissingWireViews();
+    ASSERT_NE(wire->GetView(), nullptr);
+    const TArea before = wire->GetView()->GetRect();
+    window.MoveChild(box, TPoint(240, 80), true);
+    EXPECT_EQ(mixer->GetModViewData()->mArea.TopLeft(), TPoint(240, 80));
+    const TArea after = wire->GetView()->GetRect();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after.bottom - before.bottom, 40);
+
+    // One more block of inputs: the model's code -1 brings the boxes and the size up to it.
+    ASSERT_NE(mixer->AddPortBlock(InputCountOf(*mixer), 1, 0, 0), 0);
+    box->Notify(-1);
+    EXPECT_EQ(box->GetInPortViewCount(), 6);
+    EXPECT_EQ(box->GetSize(), TPoint(88, 120));
+}
+
+TEST_F(ModViewPortBoxes, AVoiceSpreaderGetsNoBox) {
+    EXPECT_EQ(ShowBox(Create(MT_VoiceSpreader), TPoint(40, 40)), nullptr);
 }
 
 } // namespace

@@ -8,7 +8,8 @@ class StructureView;
 class TSModul;
 
 // Installs the structure operations, with the port and wire views (InstallWiringHooks), into the
-// model's view hooks (the others stay as they are).
+// model's view hooks (the others stay as they are), and the module boxes as the structure windows'
+// boxes (ModView::InstallInStructureWindows).
 // Runs at the program's start; again changes nothing.
 void InstallStructureViewHooks();
 
