@@ -14,3 +14,15 @@ void SetMuteCmd::Do() {
 void SetMuteCmd::Undo() {
     mpModule->SetMute(!mMute);
 }
+
+SetMonoCmd::SetMonoCmd(TSModul* module, bool mono) : mpModule(module), mMono(mono) {
+    SetName(mono ? "Mono on" : "Mono off");
+    AddUpdateFlags(UpdateFlag::Processing);
+}
+
+void SetMonoCmd::Apply(bool mono) {
+    if (mono)
+        mpModule->ApplyMonoSetting();
+    else
+        mpModule->ApplyPolySetting();
+}
