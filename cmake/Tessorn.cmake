@@ -65,7 +65,7 @@ set(TESSORN_TEST_ALONE
 set(TESSORN_LIBRARY_ALONE
   MathEventRoutines.cpp TInstr_SnapshotFile.cpp TSModul_PanelValues.cpp TSModul_Receive.cpp MixerDefinitions.cpp
   FilterCurves.cpp RoutingEvents.cpp RoutingRoutines.cpp OscillatorEvents.cpp DelayBufferReader.cpp
-  DelayLine.cpp GrainPlayers.cpp SamplerVoices.cpp TRecordBufferImpl.cpp TessornWindow_WIN32.cpp)
+  DelayLine.cpp GrainPlayers.cpp SamplerVoices.cpp TRecordBufferImpl.cpp TessornWindow_WIN32.cpp TSModul_Modes.cpp)
 
 # tessorn_batches(<out-var> <name> <size> <alone> <sources>): batch files of at most <size> of the
 # .cpp sources, in folder order, for target <name>; the other sources (headers, resources) and those

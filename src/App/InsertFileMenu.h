@@ -1,27 +1,5 @@
-// The insert-from-file menus of the structure windows: the files of the instrument or macro
-// library (InstrumentLibrary.h) as menu items that carry the files' command ids, the library's
-// folders as submenus titled with their names, in the order of the tree.
+// The insert-from-file menus of the library folders (LibraryMenus.h); their Win32 popups are
+// InsertFileMenu_WIN32.h.
 #pragma once
 
-#include "MenuBar.h"
-
-#include <cstdint>
-#include <vector>
-
-class InstrumentMenuNode;
-
-// Submenus are counted by a running popup id that the caller owns; at this id no further folder
-// is entered and the walk ends (the entries made so far stay).
-constexpr int32_t kLastInsertFilePopupId = 16000;
-// The "Open..." items that follow the library entries.
-constexpr int32_t kOpenMacroFileCommand = 3101;
-constexpr int32_t kOpenInstrumentFileCommand = 3102;
-
-// The entries of the tree below the root, depth first: a file is an item with its base name and
-// its command id, a folder a submenu titled with its last path element (an empty folder an empty
-// submenu) that takes the next popup id.
-std::vector<MenuEntry> InsertFileMenuEntries(const InstrumentMenuNode& root, int32_t& popupId);
-// The submenu "Insert Macro" (macro library, "Open..." 3101) or "Insert Instrument" (instrument
-// library, "Open..." 3102): the popup takes the next popup id, then the library's entries follow
-// and "Open..." closes it, without a separator before it.
-MenuEntry InsertFileSubMenu(bool instruments, int32_t& popupId);
+#include "LibraryMenus.h"

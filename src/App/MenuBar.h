@@ -3,18 +3,11 @@
 // menu bar from it; every platform can print it as a plain-text listing.
 #pragma once
 
+#include "MenuEntry.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct MenuEntry {
-    enum Kind : uint8_t { kItem, kSeparator, kSubMenu };
-    Kind kind = kItem;
-    std::string text;
-    int32_t id = 0;
-    uint32_t shortcut = 0;
-    std::vector<MenuEntry> items; // a submenu's contents
-};
 
 // The menus of the bar: "&File", "&Edit", "&Insert", "Se&ttings", "&System", "&View", "&?".
 // "&Insert" is left empty here and filled with the module catalogue

@@ -255,38 +255,6 @@ bool SelectedInputWire(const TSModul& module, int32_t i, TInPort*& input, TOutPo
     return true;
 }
 
-TInPort* InputOf(const TSModul& module, int32_t i) {
-    return i >= 0 && i < InputCountOf(module) ? module.mppInPort[i] : nullptr;
-}
-
-TOutPort* OutputOf(const TSModul& module, int32_t i) {
-    return module.mppOutPort != nullptr && i >= 0 && i < module.mNumOutPorts ? module.mppOutPort[i] : nullptr;
-}
-
-int32_t TerminalIndexOf(const TSModul& module) {
-    return module.mTerminalIndex;
-}
-
-TModuleMem* VoiceMemoryOf(const TSModul& module) {
-    return module.mpMem;
-}
-
-const TStr& PortNameOf(const TInPort& port) {
-    return port.mName;
-}
-
-const TStr& PortNameOf(const TOutPort& port) {
-    return port.mName;
-}
-
-const TStr& PortInfoOf(const TInPort& port) {
-    return port.mInfo;
-}
-
-const TStr& PortInfoOf(const TOutPort& port) {
-    return port.mInfo;
-}
-
 std::vector<Wire*> WiresAt(const TSModul& module) {
     std::vector<Wire*> wires;
     if (module.mppInPort != nullptr) {
@@ -322,4 +290,36 @@ IBmp* StructurePictureOf(const TSModul& module) {
 int32_t StructurePictureFrameOf(const TSModul& module) {
     const auto* data = dynamic_cast<const ModViewWithStructureData*>(module.mpModViewData);
     return data != nullptr ? data->mPictureOption : 0;
+}
+
+TInPort* InputOf(const TSModul& module, int32_t i) {
+    return i >= 0 && i < InputCountOf(module) ? module.mppInPort[i] : nullptr;
+}
+
+TOutPort* OutputOf(const TSModul& module, int32_t i) {
+    return module.mppOutPort != nullptr && i >= 0 && i < module.mNumOutPorts ? module.mppOutPort[i] : nullptr;
+}
+
+int32_t TerminalIndexOf(const TSModul& module) {
+    return module.mTerminalIndex;
+}
+
+TModuleMem* VoiceMemoryOf(const TSModul& module) {
+    return module.mpMem;
+}
+
+const TStr& PortNameOf(const TInPort& port) {
+    return port.mName;
+}
+
+const TStr& PortNameOf(const TOutPort& port) {
+    return port.mName;
+}
+
+const TStr& PortInfoOf(const TInPort& port) {
+    return port.mInfo;
+}
+
+const TStr& PortInfoOf(const TOutPort& port) {
+    return port.mInfo;
 }

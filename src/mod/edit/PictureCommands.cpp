@@ -76,7 +76,7 @@ void SetStructBmpCmd::SetPicture(IBmp* picture) {
 
 int32_t SetStructBmpCmd::GetIndex() const {
     // A structure whose view data is not made yet has the index that new view data start with.
-    if (mpOwner->mpModViewData == nullptr) return ModViewWithStructureData().mPictureOption;
+    if (mpOwner->mpModViewData == nullptr) return ModViewWithStructureData(nullptr).mPictureOption;
     const auto* data = dynamic_cast<const ModViewWithStructureData*>(mpOwner->mpModViewData);
     return data != nullptr ? data->mPictureOption : -1;
 }

@@ -27,3 +27,15 @@ void SetSoloCmd::Do() {
 void SetSoloCmd::Undo() {
     mpModule->SetMonitor(!mSolo);
 }
+
+SetMonoCmd::SetMonoCmd(TSModul* module, bool mono) : mpModule(module), mMono(mono) {
+    SetName(mono ? "Mono on" : "Mono off");
+    AddUpdateFlags(UpdateFlag::Processing);
+}
+
+void SetMonoCmd::Apply(bool mono) {
+    if (mono)
+        mpModule->ApplyMonoSetting();
+    else
+        mpModule->ApplyPolySetting();
+}

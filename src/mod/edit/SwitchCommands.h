@@ -33,3 +33,18 @@ private:
     TSModul* mpModule;
     bool mSolo;
 };
+
+// "Mono on" / "Mono off": on, the module becomes monophonic (TSModul::ApplyMonoSetting; a Voice
+// Spreader stays as it is); off, polyphonic again with its instrument's voices
+// (TSModul::ApplyPolySetting). The audio processing is rebuilt after the step.
+class SetMonoCmd : public BaseCommand {
+public:
+    SetMonoCmd(TSModul* module, bool mono);
+    void Do() override { Apply(mMono); }
+    void Undo() override { Apply(!mMono); }
+
+private:
+    void Apply(bool mono);
+    TSModul* mpModule;
+    bool mMono;
+};

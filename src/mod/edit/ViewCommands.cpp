@@ -1,6 +1,7 @@
 #include "ViewCommands.h"
 
 #include "CtrlData.h"
+#include "ModViewData.h"
 #include "TEnsemble.h"
 #include "TSModul.h"
 #include "DocumentObserver.h"
@@ -120,6 +121,7 @@ void ShowInVisibleViewsCommand::Show() {
         mpModule->mpCtrlData->ShowBoth();
     }
     if (gViewHooks.releaseViews != nullptr) gViewHooks.releaseViews(*mpModule);
+    if (mpModule->mpModViewData != nullptr) mpModule->mpModViewData->ShowInParentWindow();
 }
 
 void ShowInVisibleViewsCommand::Hide() {
@@ -131,6 +133,7 @@ void ShowInVisibleViewsCommand::Hide() {
     }
     if (mpModule->mpCtrlData != nullptr) mpModule->mpCtrlData->HideBoth();
     if (gViewHooks.hideViews != nullptr) gViewHooks.hideViews(*mpModule);
+    if (mpModule->mpModViewData != nullptr) mpModule->mpModViewData->RemoveView();
 }
 
 RemoveFromVisibleViewsCommand::RemoveFromVisibleViewsCommand(TSModul* module, bool place, bool visible)

@@ -14,6 +14,7 @@
 
 class CtrlView;
 class CtrlViewData;
+class ModView;
 class PortView;
 class StructureView;
 class TessornKGLControlContainer;
@@ -66,6 +67,27 @@ struct ModuleViewHooks {
     // Takes the drawn wire out of its structure view and destroys it.
     void (*removeWireView)(WireView& view) = nullptr;
 
+    // --- Module boxes in a structure view (ModViewData) ---
+
+    // Makes the module's box in the structure view at the rectangle, adds it to the view, has it
+    // make its port views and the views of its wires, and draws it whole; null when none was made.
+    ModView* (*createBox)(StructureView& view, TSModul& module, const TArea& rect) = nullptr;
+    // A redraw code to the box (0: every flag); the box's answer.
+    int32_t (*notifyBox)(ModView& box, int32_t code) = nullptr;
+    // Moves the box to the point (its size stays); nothing when it is there.
+    void (*moveBox)(ModView& box, TPoint position) = nullptr;
+    // Takes the box out of its container and deletes it; its detaching calls
+    // ModViewData::DetachViews.
+    void (*removeBox)(ModView& box) = nullptr;
+    // The box makes the port views it lacks and places them again.
+    void (*rebuildBoxPorts)(ModView& box) = nullptr;
+    // The box makes the missing views of its wires in the structure view.
+    void (*createBoxWires)(ModView& box, StructureView& view) = nullptr;
+    // The box lays itself out again.
+    void (*refreshBox)(ModView& box) = nullptr;
+    // The box leaves the selected layer (a module that is deselected).
+    void (*lowerBox)(ModView& box) = nullptr;
+
     // --- Panel controls ---
     // A panel-control record (CtrlViewData) keeps the one or two views that show it (view A, view
     // B) and reaches them only through these; without them a record has no views.
@@ -96,6 +118,10 @@ struct ModuleViewHooks {
     // A box (an instrument's or macro's view) makes the views of its children anew and lays itself
     // out (show), or removes them without redrawing and marks itself as being rebuilt (hide).
     void (*showBoxChildren)(CtrlView& box, bool show) = nullptr;
+    // The widths of the label, graphic and value areas of the record's control as a temporary view
+    // of its kind lays them out (a hidden part is 0 wide); false when the kind has no view.
+    bool (*controlPartWidths)(CtrlViewData& record, int32_t& label, int32_t& graphic,
+                              int32_t& value) = nullptr;
     // The container that holds the children's controls of a box (an instrument's or macro's view,
     // its AsContainer); null for the views of other kinds.
     TessornKGLControlContainer* (*boxContainer)(CtrlView& box) = nullptr;

@@ -125,10 +125,20 @@ public:
     virtual void NotifyModuleRenamed(TSModul* module) { (void)module; }
     virtual void InPortRenamed(TInPort* port) { (void)port; }
     virtual void OutPortRenamed(TOutPort* port) { (void)port; }
+    // The module's selected mark was set (cleared): the browser shows it.
+    virtual void NotifyBrowserModuleSelected(TSModul* module) { (void)module; }
+    virtual void NotifyBrowserModuleDeselected(TSModul* module) { (void)module; }
+    // The audio and MIDI settings are shown (the properties of Audio In and Audio Out).
+    virtual void ShowAudioMidiSettings() {}
     // Selects the module and opens the structure window that contains it.
     virtual void ShowModuleInStructure(TSModul* module) { (void)module; }
     // The open map editor is handed the module (sampler modules only).
     virtual void UpdateMapEditor(TSModul* module) { (void)module; }
+    // The open map editor shows this module's sample map.
+    virtual bool MapEditorShows(const TSModul* module) const {
+        (void)module;
+        return false;
+    }
     // The panel and structure windows of the module tree (null: none).
     virtual IModuleWindows* GetModuleWindows() const { return nullptr; }
     // The user-interface timer's OSC work; answers how many peers and connections were entered.

@@ -90,6 +90,7 @@ bool LoadModuleFile(TSModul& module, IFileName& file) {
             message.SetArg(1, VersionText(module.mFileVersion));
             ThrowLogicError(message.Compose().GetText());
         }
+        module.ArrangeIfReadFromOldFile(false);
         loaded = true;
     } catch (const std::exception& failure) {
         ReportReadFailure(module, name.path(), failure.what());

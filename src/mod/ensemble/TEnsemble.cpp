@@ -679,9 +679,13 @@ bool TEnsemble::OnTimer() {
     }
     // The mark is taken before the walk, so that a request made meanwhile is kept for the next tick.
     if (mPanelRefreshPending.exchange(0, std::memory_order_acq_rel) != 0) {
-        treewalk::Walk(top, [](TSModul& module) {
+        treewalk::Walk(top, [this](TSModul& module) {
             if (const int32_t code = module.TakePanelRefresh(); code != 0) {
                 module.UpdatePanelViews(code);
+                // A sampler played another sample: the map editor that shows its map follows.
+                if ((code & TSModul::kSampleEntryChanged) != 0 && module.mpSampleMap != nullptr &&
+                    mpObserver != nullptr && mpObserver->MapEditorShows(&module))
+                    mpObserver->UpdateMapEditor(&module);
             }
         });
     }

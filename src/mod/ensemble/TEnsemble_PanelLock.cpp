@@ -19,13 +19,7 @@ void TSModul::UpdatePanelViewsInInstrument() {
 
 void TEnsemble::SetPanelLocked(bool locked) {
     mPanelLock = locked ? 1 : 0;
-    treewalk::Walk(mpTopModule, [locked](TSModul& module) {
-        if (module.mType != MT_Instrument || module.mpInstr == nullptr) return;
-        if (locked)
-            module.mpInstr->SetPanelLocked(true);
-        else
-            module.UpdatePanelViewsInInstrument();
-    });
+    if (mpTopModule != nullptr) mpTopModule->ApplyEnsembleProtection(locked);
     if (mpObserver != nullptr) {
         mpObserver->MarkSnapshotWindowDirty(nullptr, TInstr::kMarkBankAdded);
         mpObserver->UpdateToolbox();

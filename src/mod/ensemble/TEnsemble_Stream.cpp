@@ -470,6 +470,7 @@ void ReadEnsembleFile(TInOut& stream, TEnsemble& ensemble, const std::function<v
         if (ensemble.mpPendingOldInstrument != nullptr)
             ApplyOldInstrument(ensemble, *ensemble.mpPendingOldInstrument);
         ensemble.mpPendingOldInstrument.reset();
+        ensemble.mpTopModule->ArrangeIfReadFromOldFile(true);
     } catch (...) {
         ensemble.mpPendingOldInstrument.reset();
         ensemble.EndStreamPass();

@@ -32,11 +32,17 @@ public:
     void InPortRenamed(TInPort* port) override { inRenames.push_back(port); }
     void OutPortRenamed(TOutPort* port) override { outRenames.push_back(port); }
     void NotifyModuleRenamed(TSModul* module) override { moduleRenames.push_back(module); }
+    void NotifyBrowserModuleSelected(TSModul* module) override { browserSelections.push_back(module); }
+    void NotifyBrowserModuleDeselected(TSModul* module) override { browserDeselections.push_back(module); }
+    void SetCurrentInstrument(TInstr* instrument) override { currentInstruments.push_back(instrument); }
 
     std::vector<std::tuple<int, int, int>> bridgeCalls;
     std::vector<TInPort*> inRenames;
     std::vector<TOutPort*> outRenames;
     std::vector<TSModul*> moduleRenames;
+    std::vector<TSModul*> browserSelections;
+    std::vector<TSModul*> browserDeselections;
+    std::vector<TInstr*> currentInstruments;
 };
 using RecordingObserver = RecordingObserverOf<DocumentObserver>;
 

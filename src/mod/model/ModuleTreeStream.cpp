@@ -65,54 +65,6 @@ void SelectionHeader::Read(TInOut& stream) {
         ThrowMessageId(portrecord::kMsgNotValidFile);
 }
 
-void ModViewData::Write(TInOut& stream) const {
-    stream << kVersion << (mBoxFlag != 0 ? 1 : 0) << mArea;
-}
-
-void ModViewData::Read(TInOut& stream, std::int32_t) {
-    portrecord::ReadInt(stream);
-    mBoxFlag = portrecord::ReadInt(stream) != 0 ? 1 : 0;
-    stream >> mArea;
-    portrecord::CheckRead(stream);
-}
-
-void ModViewWithStructureData::Write(TInOut& stream) const {
-    ModViewData::Write(stream);
-    stream << kVersion << kScreenSets << kWindows;
-    for (const auto& set : mWindows)
-        for (const TWndProperty& window : set)
-            window.Write(stream);
-    stream << mPictureOption << mWord;
-}
-
-void ModViewWithStructureData::Read(TInOut& stream, std::int32_t recordVersion) {
-    ModViewData::Read(stream, recordVersion);
-    const std::int32_t version = portrecord::ReadInt(stream);
-    const std::int32_t sets = version >= 3 ? portrecord::ReadInt(stream) : 1;
-    const std::int32_t windows = portrecord::ReadInt(stream);
-    // Each window record holds at least its version and its stored flag.
-    if (version < 1 || sets < 1 || sets > kScreenSets || windows < 0 || windows > kWindows ||
-        !stream.CanHold(static_cast<std::int64_t>(sets) * windows, 8))
-        ThrowMessageId(portrecord::kMsgNotValidFile);
-    for (int set = 0; set < sets; ++set) {
-        for (int w = 0; w < windows; ++w) {
-            mWindows[set][w].Read(stream);
-            portrecord::CheckRead(stream);
-            if (w > 0 && recordVersion < 346) mWindows[set][w].SetStored(false);
-        }
-    }
-    if (sets == 1)
-        for (int w = 0; w < kWindows; ++w)
-            mWindows[1][w] = mWindows[0][w];
-    if (version > 1) mPictureOption = portrecord::ReadInt(stream);
-    if (version >= 4) mWord = portrecord::ReadInt(stream);
-}
-
-ModViewData* CreateModViewData(const TSModul& module) {
-    if (module.IsStructure()) return new ModViewWithStructureData();
-    return new ModViewData();
-}
-
 void ResetStoredFlags() {
     TBmpManager::ClearWriteMarks();
 }

@@ -5,6 +5,7 @@
 // TSModul::ReadModuleTree and TSModul::ConnectLoadedWires.
 #pragma once
 
+#include "ModViewData.h"
 #include "TArea.h"
 #include "TCopyMap.h"
 #include "WndProperty.h"
@@ -95,55 +96,6 @@ struct SelectionHeader {
     // Refuses (message 20003) another version, counts beyond a structure and data cut short.
     void Read(TInOut& stream);
 };
-
-// The structure-view data of a module: its box in the structure.
-class ModViewData {
-public:
-    static constexpr std::int32_t kVersion = 1;
-    virtual ~ModViewData() = default;
-    virtual void Write(TInOut& stream) const;
-    // `recordVersion` is the version of the module record being read.
-    virtual void Read(TInOut& stream, std::int32_t recordVersion);
-
-    // Sets the box; with moveView a shown box moves there too (the structure editor's hook).
-    void SetArea(const TArea& area, bool moveView) {
-        mArea = area;
-        (void)moveView;
-    }
-
-    std::int32_t mBoxFlag = 0;
-    TArea mArea;
-};
-
-// The structure-view data of an instrument or macro: the box, then the structure's window records
-// per screen set, the structure picture option and one word.
-class ModViewWithStructureData : public ModViewData {
-public:
-    static constexpr std::int32_t kVersion = 4;
-    static constexpr int kScreenSets = 2;
-    static constexpr int kWindows = 9;
-    void Write(TInOut& stream) const override;
-    void Read(TInOut& stream, std::int32_t recordVersion) override;
-
-    // Sets the frame index of the structure icon; false when it was that already.
-    bool SetIconIndex(std::int32_t index) {
-        if (mPictureOption == index) return false;
-        mPictureOption = index;
-        return true;
-    }
-
-    // The structure lock: a stored word that keeps the structure's window closed; the panels'
-    // commands that open the structure are disabled while it is set.
-    bool IsStructureLocked() const { return mWord != 0; }
-
-    TWndProperty mWindows[kScreenSets][kWindows];
-    // The frame index of the structure icon.
-    std::int32_t mPictureOption = 0;
-    // The structure lock word, kept as read and written back unchanged.
-    std::int32_t mWord = 0;
-};
-// A new view data object of the kind the module's type has.
-ModViewData* CreateModViewData(const TSModul& module);
 
 // The controller's current file job, which decides the stream-pass fields of a record.
 enum class FileJob : std::int32_t { None = 0, LoadEnsemble = 1, SaveEnsemble = 2 };

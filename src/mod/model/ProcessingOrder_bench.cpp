@@ -1,8 +1,11 @@
 // Benchmark of the processing update of a large structure: the sort into processing order and the
 // rebuild of every voice memory after a voice-count change, for 5000 modules (40 macros of 125
-// filters, chained into one Audio Out). Prints the median of several runs in milliseconds; one
-// audio block at 44.1 kHz and 512 frames lasts 11.6 ms.
+// filters, chained into one Audio Out); and the arrangement of a tree read from an old file, for
+// 5000 modules (40 instruments of 124 faders and a macro). Prints the median of several runs in milliseconds;
+// one audio block at 44.1 kHz and 512 frames lasts 11.6 ms.
 #include "ProcessingTestSupport_test.h"
+#include "CtrlData.h"
+#include "ModViewData.h"
 #include "Common/BenchSections_bench.h"
 
 #include <algorithm>
@@ -96,6 +99,40 @@ void RunProcessingOrderBench() {
     std::printf("voice-count change (rebuild, hand-over, update, sort): median %.3f ms\n", Median(rebuild));
 }
 
+// The arrangement after loading an old ensemble: the top structure with 40 instruments, each
+// holding 123 faders and a macro with one fader, every control at its own place.
+void RunArrangeBench() {
+    proctest::Structure s(1);
+    s.top->CreateEnsembleRoot();
+    auto withData = [](TSModul* module) {
+        module->mpCtrlData = CreateCtrlData(module);
+        module->mpModViewData = CreateModViewData(*module);
+        return module;
+    };
+    int modules = 1;
+    for (int i = 0; i < kMacros; ++i) {
+        TSModul* instrument = withData(s.Add(MT_Instrument));
+        TSModul* macro = withData(s.Add(instrument, MT_Macro));
+        withData(s.Add(macro, MT_Fader));
+        modules += 3;
+        for (int f = 0; f < kPerMacro - 2; ++f) {
+            TSModul* fader = withData(s.Add(instrument, MT_Fader));
+            for (int panel = 1; panel <= 2; ++panel)
+                fader->mpCtrlData->GetData(panel)->mArea = TArea(40 * f, 30 * i, 40 * f + 32, 30 * i + 90);
+            fader->mpModViewData->SetArea(TArea(100 * f, 60 * i, 100 * f + 88, 60 * i + 56), false);
+            ++modules;
+        }
+    }
+    std::printf("modules %d\n", modules);
+    std::vector<double> arrange;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto t0 = std::chrono::steady_clock::now();
+        s.top->ArrangeAfterLoad(true, false);
+        arrange.push_back(Milliseconds(std::chrono::steady_clock::now() - t0));
+    }
+    std::printf("arrangement after loading: median %.3f ms\n", Median(arrange));
+}
+
 using benchsections::Section;
 
 // The rows and run length of the sections that have rows: "kernels=FILTER" or
@@ -117,6 +154,7 @@ void RunMathSection() {
 const Section kSections[] = {
     {"events", &RunEventProcessorBench}, {"kernels", &RunKernelSection},   {"routing", &RunRoutingEventBench},
     {"order", &RunProcessingOrderBench}, {"routines", &RunRoutineSection}, {"math", &RunMathSection},
+    {"arrange", &RunArrangeBench},
 };
 
 // A section's name, with the choice of rows taken from "SECTION=...".

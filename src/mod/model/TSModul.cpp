@@ -725,7 +725,8 @@ int TSModul::ReceiveListIndex(int position, int usedEntries) {
 // Model services
 
 void TSModul::UpdateStructureView(int32_t code) {
-    (void)code; // the module's box joins with the structure view's data
+    // The boxes are drawn on the user-interface thread only.
+    if (mpModViewData != nullptr && !TRealtimeScope::Active()) mpModViewData->UpdateView(code);
 }
 
 void TSModul::UpdatePanelViews(int32_t code) {
@@ -741,15 +742,6 @@ void TSModul::UpdatePanelViews(int32_t code) {
 
 bool TSModul::IsShownOnPanel(int32_t panel) const {
     return mpCtrlData != nullptr && mpCtrlData->GetData(panel)->IsVisible();
-}
-
-void TSModul::Rename(const TStr& name) {
-    mName = name;
-    constexpr int32_t kViewName = 1;
-    UpdateStructureView(kViewName);
-    UpdatePanelViews(kViewName);
-    if (mpEnsemble != nullptr && mpEnsemble->mpObserver != nullptr)
-        mpEnsemble->mpObserver->NotifyModuleRenamed(this);
 }
 
 void TSModul::RequestPanelRefresh(int32_t code) {

@@ -14,6 +14,7 @@
 #include "ModuleTypeId.h"
 #include "ModuleTypeTable.h"
 #include "RoutineTypes.h"
+#include "TArea.h"
 #include "SampleMapOwner.h"
 #include "TFileName.h"
 #include "TProgressWorker.h"
@@ -836,6 +837,85 @@ public:
     void FetchRGBValues(float& red, float& green, float& blue);
     // The lamps' "Continuous" word: non-zero blends between the colours, 0 switches.
     int32_t GetContinuousMode() const;
+
+    // --- Module-tree actions of the structure editor (TSModul_TreeActions.cpp) ---
+    // Selection, names, views and windows as the structure windows, the menus and the browser
+    // share them. UI thread only; none is undoable by itself.
+
+    // Marks the module selected (when it is not): its box and panel views are laid out again and
+    // told (256), the browser hears of it and its instrument becomes the current one. Then, in
+    // either case, every wire of the module in its parent's structure is selected.
+    void Select();
+    // Clears the selected mark (when set): the box leaves the selected layer, box and panel views
+    // are told (256), the browser hears of it. The second mark is cleared. Then the module's wires
+    // are deselected (a wire stays selected while the module at its other end is selected).
+    void Deselect();
+    // Deselect on every module below this one.
+    void DeselectChildren();
+    // Deselect on this module and every module below it.
+    void DeselectAll();
+    // The only selected module of the tree from this module down; null for none or several.
+    TSModul* GetSingleSelectedModule();
+    // The instrument of every selected module of the tree from this module down; the module's own
+    // instrument when none is selected; null when the selected modules lie in several instruments.
+    TInstr* GetSelectionInstrument();
+    // The name becomes the text (nothing when equal). A Constant takes the text as its value when
+    // it reads as a number; an In Port (Out Port) terminal renames its parent's input (output) of
+    // its index.
+    void SetName(const TStr& name);
+    // The info text becomes the text (nothing when equal). A terminal hands it to its parent's
+    // port; a Text control's panel views are told (2).
+    void SetInfo(const TStr& info);
+    // The module's controls shown on both panels and its box made in the parent's open window.
+    void ShowViews();
+    // The module's controls hidden on both panels and its box removed.
+    void HideViews();
+    // Bit 0 of the mask: panel A's visibility; bit 1: panel B's. Nothing without control data.
+    void SetPanelVisibility(int32_t mask, bool visible);
+    // An instrument or macro opens its structure window (slot), any other module shows its
+    // properties (show).
+    void OpenDefault(bool show, int32_t slot);
+    // Audio In and Audio Out open the audio and MIDI settings; other modules become the object of
+    // the properties window.
+    void ShowProperties(bool show);
+    // The panel windows of this module and every module below come to the top.
+    void BringPanelsToFront() { PanelsToFront(); }
+    // Protected: every instrument of the tree locks its panel. Not protected: every instrument's
+    // panel views refresh (its own lock stays).
+    void ApplyEnsembleProtection(bool isProtected);
+    // The nine window records of the current bank back to their defaults (instrument panels and
+    // structure windows).
+    void InitWindowProperties();
+    // --- Arrangement of trees read from old files (TSModul_Arrange.cpp) ---
+    // Files of version 312 and older stored panel positions relative to the panel window and the
+    // structure boxes anywhere; the pass rewrites them to the layout of later files. Nothing of it
+    // enters the undo history.
+
+    // The highest file version that the pass is for.
+    static constexpr int32_t kLastUnarrangedVersion = 312;
+    // The whole pass on this module and everything below it (ensemble: the ensemble's top module
+    // after an ensemble file; nested: a call for a child).
+    void ArrangeAfterLoad(bool ensemble, bool nested);
+    // ArrangeAfterLoad (ensemble, not nested) when the module was read from a file of version 312 or
+    // older; a module made in the program or read from a later file is left as it is. The loaders
+    // call it on the module they read.
+    void ArrangeIfReadFromOldFile(bool ensemble);
+    // One panel's pass over this module and the modules below, positions made relative to origin.
+    void ArrangePanelA(TPoint origin);
+    void ArrangePanelB(TPoint origin);
+    // Adds the correction of the control's kind and laid-out widths to a stored position on the
+    // panel (1 A, 2 B).
+    void CorrectPanelPosition(TPoint& position, int32_t panel);
+    // Moves the visible child boxes so that their smallest left and top edges become 8 (the
+    // structures below first).
+    void ShiftStructureToOrigin();
+    // Whether a control of the module (a macro: of a module below it) is shown on the panel.
+    bool HasVisibleControlOnPanel(int32_t panel) const;
+    // An instrument or macro with controls on one panel only copies them to the other panel.
+    void EqualizePanels();
+    // With automatic panel layout on: every instrument on panel B gets its cell (column in its row,
+    // row) from its position.
+    void AssignLayoutCells();
 
     // --- Queries and actions of the views (TSModul_ViewQueries.cpp) ---
 

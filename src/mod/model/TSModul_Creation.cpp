@@ -2,6 +2,8 @@
 // a module into a structure, the grain curves of the grain modules, and the port-group minimum.
 #include "TSModul.h"
 
+#include "ModViewData.h"
+
 #include "CtrlData.h"
 #include "GIOPModuleDefinition.h"
 #include "GrainSettings.h"
@@ -59,7 +61,7 @@ TSModul* TSModul::CreateModule(int32_t type) {
         module->ResetGrainCurves();
         module->InitFromTypeData(module->GetModDat());
         module->mpCtrlData = CreateCtrlData(module.get());
-        // The structure-view data of the module is made by the views.
+        module->mpModViewData = CreateModViewData(*module);
         if (module->NeedsVoiceMemory()) module->AllocVoiceMemory();
     } catch (...) {
         ReleaseDetachedModule(module.release());

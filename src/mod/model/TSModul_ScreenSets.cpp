@@ -87,9 +87,10 @@ void TSModul::OpenStructure(TSModul& module, int32_t slot) {
     TSModul* structure = &module;
     while (structure != nullptr && !structure->IsStructure())
         structure = structure->mpParent;
-    IModuleWindows* windows = WindowsOf(module);
-    if (structure == nullptr || windows == nullptr) return;
-    windows->Open(*structure, ModuleWindowKind::kStructure, slot);
+    if (structure == nullptr || WindowsOf(module) == nullptr) return;
+    if (structure->mpModViewData == nullptr) structure->mpModViewData = CreateModViewData(*structure);
+    if (auto* data = dynamic_cast<ModViewWithStructureData*>(structure->mpModViewData))
+        data->OpenWindow(slot);
 }
 
 void TSModul::OpenPanel(TSModul& module, int32_t slot) {
@@ -217,4 +218,14 @@ bool TSModul::IsScreenSetEmpty(int32_t n) {
         if (window.record->IsStored()) empty = false;
     });
     return empty;
+}
+
+void TSModul::InitWindowProperties() {
+    TWndProperty::Placement panel = kPanelDefault;
+    TWndProperty::Placement structure = kStructureDefault;
+    panel.extra = structure.extra = IsEnsembleRoot() ? -1 : 0;
+    for (int32_t n = 0; n < ModViewWithStructureData::kWindows; ++n) {
+        if (TWndProperty* record = PanelRecord(*this, n)) record->SetDefault(panel);
+        if (TWndProperty* record = StructureRecord(*this, n, false)) record->SetDefault(structure);
+    }
 }

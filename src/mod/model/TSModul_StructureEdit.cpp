@@ -3,6 +3,8 @@
 // reads of the lamp and picture controls.
 #include "TSModul.h"
 
+#include "ModViewData.h"
+
 #include "AudioProcessingLink.h"
 #include "CtrlData.h"
 #include "GrainSettings.h"
@@ -239,7 +241,7 @@ void TSModul::CreateEnsembleRoot() {
         else
             mppChild = new TSModul*[kMaxChildren]();
     }
-    // The structure-view data and the window properties are made by the views.
+    if (mpModViewData == nullptr) mpModViewData = CreateModViewData(*this);
     if (mpCtrlData == nullptr) {
         mpCtrlData = CreateCtrlData(this);
         // The top structure's boxes start as a header strip at the top of the ensemble panel.

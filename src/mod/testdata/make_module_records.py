@@ -37,11 +37,12 @@ def header_word(version, kind=2):
     return (version << 8) | (kind << 20)
 
 
-def structure_view(order, area=(0, 0, 0, 0), picture_option=0, word=0):
-    # The box (version 1, flag, area), then version 4, two screen sets of nine window records each
-    # (version 1, not stored), the picture option and the last word.
+def structure_view(order, area=(0, 0, 0, 0), picture_option=0, word=0, visible=1):
+    # The box (version 1, visible flag: a new module is shown in its structure, area), then version
+    # 4, two screen sets of nine window records each (version 1, not stored), the picture option and
+    # the last word.
     windows = b"".join(ints(order, 1, 0) for _ in range(2 * 9))
-    return ints(order, 1, 0, *area) + ints(order, 4, 2, 9) + windows + ints(order, picture_option, word)
+    return ints(order, 1, visible, *area) + ints(order, 4, 2, 9) + windows + ints(order, picture_option, word)
 
 
 def macro_holder(order):

@@ -119,6 +119,7 @@ public:
     // The open map editor is handed the module (sampler modules only); with no window open and no
     // module, its selection is cleared.
     void UpdateMapEditor(TSModul* module) override;
+    bool MapEditorShows(const TSModul* module) const override;
 
     // A host automation parameter changed (global parameter index, value or -1, flags).
     void NotifyHostAutomation(int32_t index, int32_t value, int32_t flags) override {

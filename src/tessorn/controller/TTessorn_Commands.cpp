@@ -591,6 +591,11 @@ void TTessorn::UpdateMapEditor(TSModul* module) {
         mMapEditor->SetSelection(-1);
 }
 
+bool TTessorn::MapEditorShows(const TSModul* module) const {
+    return module != nullptr && module->mpSampleMap != nullptr && IsOpen(mMapEditor) &&
+           mMapEditor->GetMap() == module->mpSampleMap;
+}
+
 void TTessorn::SelectMapEntry(TAudioFileMapEntry* entry) {
     if (!IsOpen(mMapEditor) || entry == nullptr) return;
     TAudioFileMap* map = mMapEditor->GetMap();

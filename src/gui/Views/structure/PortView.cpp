@@ -15,6 +15,7 @@
 #include "PanelFonts.h"
 #include "PanelPicture.h"
 #include "PopupMenu_KGL.h"
+#include "PortCommands.h"
 #include "StructureView.h"
 #include "TEnsemble.h"
 #include "TInPort.h"
@@ -914,6 +915,16 @@ void OutPortView::ReleasePicture() {
 // ---------------------------------------------------------------------------------------------
 // The port's own steps
 
-void PortView::ExecuteMute(UndoManager& /*undo*/, bool /*mute*/) {}
+void PortView::ExecuteMute(UndoManager& undo, bool mute) {
+    if (mpInPort != nullptr)
+        undo.Execute(std::make_unique<MutePortCmd<TInPort>>(mpInPort, mute, "Mute Inport"));
+    else if (mpOutPort != nullptr)
+        undo.Execute(std::make_unique<MutePortCmd<TOutPort>>(mpOutPort, mute, "Mute Outport"));
+}
 
-void PortView::ExecuteRename(UndoManager& /*undo*/, const TStr& /*name*/) {}
+void PortView::ExecuteRename(UndoManager& undo, const TStr& name) {
+    if (mpInPort != nullptr)
+        undo.Execute(std::make_unique<PortLabelCmd>(mpInPort, name));
+    else if (mpOutPort != nullptr)
+        undo.Execute(std::make_unique<PortLabelCmd>(mpOutPort, name));
+}

@@ -312,3 +312,32 @@ TEST(ControlPositionForDefault, StepsAcrossTheRangeAndZeroForABadRange) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PortViewTest, MutePortTogglesThePortAsOneStepAndShowsItsState) {
+    TSModul* adder = Create(MT_Adder, 2);
+    Show(adder, TArea(0, 0, 88, 56));
+    struct Case {
+        PortView* box;
+        const char* step;
+    };
+    const Case cases[] = {{InBox(adder, 1), "Mute Inport on"}, {OutBox(adder, 0), "Mute Outport on"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        int32_t checked = -1;
+        ASSERT_TRUE(
+            c.box->HandleCommand(PortView::kMutePortCommand, TessornCmdHandler::kPhaseChecked, &checked));
+        EXPECT_EQ(checked, 0);
+        int32_t value = 0;
+        c.box->HandleCommand(PortView::kMutePortCommand, TessornCmdHandler::kPhaseExecute, &value);
+        EXPECT_TRUE(c.box->IsPortMuted());
+        EXPECT_EQ(UndoName(), c.step);
+        c.box->HandleCommand(PortView::kMutePortCommand, TessornCmdHandler::kPhaseChecked, &checked);
+        EXPECT_EQ(checked, 1);
+        structure.undo().Undo();
+        EXPECT_FALSE(c.box->IsPortMuted());
+    }
+}
+
+} // namespace

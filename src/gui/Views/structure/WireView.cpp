@@ -43,16 +43,16 @@ bool IsProtected(const Wire* wire) {
 
 // The output whose values the wire's hint shows; null when the wire is inactive.
 const TOutPort* HintSource(const Wire& wire) {
-    const TOutPort* output = wire.GetOutput();
-    if (output != nullptr && output->mpMod != nullptr) {
-        const TModuleMem* memory = VoiceMemoryOf(*output->mpMod);
-        if (memory != nullptr && (memory->mpOut != nullptr || memory->mppOut != nullptr)) return output;
-    }
-    const TInPort* input = wire.GetInput();
-    const TOutPort* source = input != nullptr ? input->FindSource(false) : nullptr;
-    if (source != nullptr && source->mpMod != nullptr && source->mpMod->IsVoiceSpreader()) {
-        const TInPort* first = InputOf(*source->mpMod, 0);
-        source = first != nullptr ? first->FindSource(false) : nullptr;
+    const TOutPort* source = wire.GetOutput();
+    const TModuleMem* memory =
+        source != nullptr && source->mpMod != nullptr ? VoiceMemoryOf(*source->mpMod) : nullptr;
+    if (memory == nullptr || (memory->mpOut == nullptr && memory->mppOut == nullptr)) {
+        const TInPort* input = wire.GetInput();
+        source = input != nullptr ? input->FindSource(false) : nullptr;
+        if (source != nullptr && source->mpMod != nullptr && source->mpMod->IsVoiceSpreader()) {
+            const TInPort* first = InputOf(*source->mpMod, 0);
+            source = first != nullptr ? first->FindSource(false) : nullptr;
+        }
     }
     if (source == nullptr || source->mpMod == nullptr || IsModuleMuted(*source->mpMod)) return nullptr;
     return source;

@@ -1,4 +1,4 @@
-#include "InsertFileMenu.h"
+#include "LibraryMenus.h"
 
 #include "InstrumentLibrary.h"
 
@@ -17,17 +17,26 @@ std::string FolderTitle(const QX::GP::FileName& folder) {
 
 } // namespace
 
+InsertFileMenuWalk::InsertFileMenuWalk(const InstrumentMenuNode& root) {
+    for (auto it = root.Children().rbegin(); it != root.Children().rend(); ++it)
+        mPending.push_back(it->get());
+}
+
+const InstrumentMenuNode* InsertFileMenuWalk::Next() {
+    if (mPending.empty()) return nullptr;
+    const InstrumentMenuNode* node = mPending.back();
+    mPending.pop_back();
+    for (auto it = node->Children().rbegin(); it != node->Children().rend(); ++it)
+        mPending.push_back(it->get());
+    return node;
+}
+
 std::vector<MenuEntry> InsertFileMenuEntries(const InstrumentMenuNode& root, int32_t& popupId) {
     std::vector<MenuEntry> entries;
     // The open menus, the root's first; a node of depth d belongs into the d-th.
     std::vector<std::vector<MenuEntry>*> open{&entries};
-    // Pre-order: a node, then its children, before its next sibling.
-    std::vector<const InstrumentMenuNode*> pending;
-    for (auto it = root.Children().rbegin(); it != root.Children().rend(); ++it)
-        pending.push_back(it->get());
-    while (!pending.empty()) {
-        const InstrumentMenuNode* node = pending.back();
-        pending.pop_back();
+    InsertFileMenuWalk walk(root);
+    while (const InstrumentMenuNode* node = walk.Next()) {
         const std::size_t depth = static_cast<std::size_t>(node->Depth() - root.Depth());
         while (open.size() > depth && open.size() > 1)
             open.pop_back();
@@ -44,8 +53,6 @@ std::vector<MenuEntry> InsertFileMenuEntries(const InstrumentMenuNode& root, int
         entry.text = FolderTitle(node->File());
         open.back()->push_back(std::move(entry));
         open.push_back(&open.back()->back().items);
-        for (auto it = node->Children().rbegin(); it != node->Children().rend(); ++it)
-            pending.push_back(it->get());
     }
     return entries;
 }
