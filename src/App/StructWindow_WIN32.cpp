@@ -1,5 +1,6 @@
 #include "StructWindow_WIN32.h"
 
+#include "Application_UIA.h"
 #include "DirectorySettings.h"
 #include "InsertFileMenu.h"
 #include "InsertModuleMenu.h"
@@ -72,6 +73,10 @@ int32_t TrackStructureMenu(StructViewBase& view, const std::vector<MenuLine>& li
 
 QX::UIA::EventTarget* HostingWindowOf(WindowViewHost& host) {
     return host.GetWindow();
+}
+
+int32_t KeyboardModifiers() {
+    return QX::UIA::GetModifierKeys();
 }
 
 void InstallStructureWindows() {

@@ -5,24 +5,10 @@
 // catalogue and last used file folders.
 #pragma once
 
-#include "Application_UIA.h"
 #include "StructView.h"
 #include "WindowView_WIN32.h"
 
 #include <vector>
-
-template <class View> class StructWindow : public HostedView<View> {
-public:
-    using HostedView<View>::HostedView;
-    // The keyboard's modifier keys now (a Ctrl-drag of a wire over a module box).
-    int32_t GetModifierKeys() const override { return QX::UIA::GetModifierKeys(); }
-
-protected:
-    int32_t ShowMenuLines(const std::vector<StructViewBase::MenuLine>& lines, const TPoint& point) override {
-        return TrackStructureMenu(*this, lines, point);
-    }
-    QX::UIA::EventTarget* GetDropTarget() override;
-};
 
 // Builds the popup of the lines (submenus nested) and tracks it at the content point, its items
 // enabled by the view's commands; the chosen id, -1 for none.
@@ -30,6 +16,21 @@ int32_t TrackStructureMenu(StructViewBase& view, const std::vector<StructViewBas
                            const TPoint& point);
 // The hosting window of the view (null without one).
 QX::UIA::EventTarget* HostingWindowOf(WindowViewHost& host);
+// Shift, Ctrl and Alt as held now (the bits of the mouse events' modifiers).
+int32_t KeyboardModifiers();
+
+template <class View> class StructWindow : public HostedView<View> {
+public:
+    using HostedView<View>::HostedView;
+
+protected:
+    int32_t ShowMenuLines(const std::vector<StructViewBase::MenuLine>& lines, const TPoint& point) override {
+        return TrackStructureMenu(*this, lines, point);
+    }
+    QX::UIA::EventTarget* GetDropTarget() override;
+    // The keyboard's modifier keys now (a Ctrl-drag of a wire over a box offers its ports).
+    int32_t GetModifierKeys() const override { return KeyboardModifiers(); }
+};
 
 template <class View> QX::UIA::EventTarget* StructWindow<View>::GetDropTarget() {
     return HostingWindowOf(*this);

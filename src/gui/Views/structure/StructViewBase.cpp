@@ -253,7 +253,7 @@ bool IsCatalogueType(int32_t type) {
 // ---- construction ----
 
 StructViewBase::StructViewBase(TSModul& structure, TTessorn* controller)
-    : StructureView(structure, controller) {
+    : WindowViewCore(structure, controller) {
     setBackgroundColour(kBackground);
     QX::KGL::DETAIL::ScrollablePane::setBackgroundColour(kBackground);
     setDrawMode(0);
@@ -309,7 +309,7 @@ bool StructViewBase::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
     int32_t ignored = 0;
     int32_t& answer = value != nullptr ? *value : ignored;
     answer = 0;
-    if (StructureView::HandleCommand(id, phase, value)) return true;
+    if (WindowViewCore::HandleCommand(id, phase, value)) return true;
     TSModul& structure = GetStructure();
     TEnsemble* ensemble = EnsembleOf(structure);
     const bool execute = phase == kPhaseExecute;
@@ -535,7 +535,7 @@ bool StructViewBase::CanSetSelectionToMono() const {
 // ---- events ----
 
 int StructViewBase::handleEvent(int code, void* record) {
-    const int handled = StructureView::handleEvent(code, record);
+    const int handled = WindowViewCore::handleEvent(code, record);
     const bool wires = FlushPendingWireDeletes();
     const bool modules = FlushPendingDelete();
     if (wires || modules) UpdateProcessingOf(GetStructure());

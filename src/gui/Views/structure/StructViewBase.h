@@ -13,8 +13,8 @@
 // (StructureViewHooks.h). UI thread only.
 #pragma once
 
-#include "TArea.h"
 #include "StructureView.h"
+#include "TArea.h"
 #include "WindowViewCore.h"
 
 #include <cstdint>
@@ -41,7 +41,7 @@ namespace QX::UIA {
 class EventTarget;
 }
 
-class StructViewBase : public StructureView {
+class StructViewBase : public WindowViewCore, public StructureView {
 public:
     // The form's and its scrolling pane's background.
     static constexpr uint32_t kBackground = 0xFF38464Eu;
@@ -133,6 +133,8 @@ public:
     // A wire's own menu asks for its deletion after the current event.
     void AddPendingWireDelete(TInPort* input, TOutPort* output);
     void QueueWireDeletion(TInPort* input, TOutPort* output) override { AddPendingWireDelete(input, output); }
+    // The boxes and wires are the window's children.
+    TessornKGLControlContainer& GetBoxContainer() override { return *this; }
     const std::vector<std::pair<TInPort*, TOutPort*>>& GetPendingWireDeletes() const { return mPendingWires; }
 
     // ---- the background and the selection ----

@@ -38,12 +38,13 @@ struct ShownMenu {
     TPoint at;
 };
 
-class TestStructureWindow : public StructureView {
+class TestStructureWindow : public WindowViewCore, public StructureView {
 public:
-    explicit TestStructureWindow(TSModul& structure) : StructureView(structure, nullptr) {
+    explicit TestStructureWindow(TSModul& structure) : WindowViewCore(structure, nullptr) {
         setSize({800, 600});
     }
     void OnRightPress(QX::UIA::MouseButtonEvent& /*event*/) override {}
+    TessornKGLControlContainer& GetBoxContainer() override { return *this; }
 
     void QueueWireDeletion(TInPort* input, TOutPort* output) override { pending.emplace_back(input, output); }
     void SetWireDragEnd(const TPoint& point) override { wireEnds.push_back(point); }

@@ -6,13 +6,18 @@
 #include "TessornKGLControlContainer.h"
 #include "WindowViewCore.h"
 
-QX::UIA::WindowBase* StructureView::GetHostWindow() const {
-    QX::KGL::FormManager* manager = GetHostFormManager();
+void StructureView::SetWireDragEnd(const TPoint& point) {
+    if (auto* window = dynamic_cast<WindowViewCore*>(&GetBoxContainer())) window->SetWireDragEnd(point);
+}
+
+QX::UIA::WindowBase* StructureView::GetHostWindow() {
+    auto* window = dynamic_cast<WindowViewCore*>(&GetBoxContainer());
+    QX::KGL::FormManager* manager = window != nullptr ? window->GetHostFormManager() : nullptr;
     return manager != nullptr ? manager->getWindow() : nullptr;
 }
 
 ModViewPorts* StructureView::FindModuleBox(const TSModul& module) {
-    for (TessornKGLControlBase* child : GetChildren()) {
+    for (TessornKGLControlBase* child : GetBoxContainer().GetChildren()) {
         if (child == nullptr || child->GetModule() != &module) continue;
         if (auto* box = dynamic_cast<ModViewPorts*>(child)) return box;
     }

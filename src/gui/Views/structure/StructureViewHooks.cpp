@@ -9,10 +9,15 @@ StructureView* structurehooks::ShownStructureView(TSModul& structure) {
     return StructViewBase::Of(structure);
 }
 
+void structurehooks::MakeBox(StructViewBase& view, TSModul& child) {
+    ModView::MakeInWindow(view, child);
+}
+
 void InstallStructureViewHooks() {
+    StructViewBase::SetBoxMaker(structurehooks::MakeBox);
     ModuleViewHooks hooks = GetModuleViewHooks();
     hooks.shownStructureView = structurehooks::ShownStructureView;
     InstallWiringHooks(hooks);
     SetModuleViewHooks(hooks);
-    ModView::InstallInStructureWindows();
+    ModView::InstallMenuFlagsQuery();
 }

@@ -1,17 +1,22 @@
 // The structure side of the model's view hooks (ModuleViewHooks): the open structure window of a
-// structure, in which the model makes the views of ports and wires. UI thread only.
+// structure, in which the model makes the views of ports and wires, and those views themselves
+// (WiringHooks.h). UI thread only.
 #pragma once
 
+class StructViewBase;
 class StructureView;
 class TSModul;
 
 // Installs the structure operations, with the port and wire views (InstallWiringHooks), into the
-// model's view hooks (the others stay as they are), and the module boxes as the structure windows'
-// boxes (ModView::InstallInStructureWindows).
+// model's view hooks (the others stay as they are), the module boxes as the structure windows'
+// boxes (MakeBox) and their menu flags (ModView::InstallMenuFlagsQuery).
 // Runs at the program's start; again changes nothing.
 void InstallStructureViewHooks();
 
 namespace structurehooks {
 // The open structure window of the structure; null when none is open.
 StructureView* ShownStructureView(TSModul& structure);
+// The box of a child module in the window, at the place its view data keeps, with its port boxes
+// and wires (nothing for a Voice Spreader).
+void MakeBox(StructViewBase& view, TSModul& child);
 } // namespace structurehooks

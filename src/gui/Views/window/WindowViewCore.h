@@ -179,7 +179,7 @@ public:
     virtual void DrawWireTo(const TPoint& point);
     // Moves the end of the rubber wire of the running wire drag to the point (content
     // coordinates): a port box that accepts the drop pulls the wire to its wire point.
-    virtual void SetWireDragEnd(const TPoint& point);
+    void SetWireDragEnd(const TPoint& point);
 
     // ---- hints ----
     void SetHintText(const TStr& text);
