@@ -408,8 +408,7 @@ void ModView::MakeInWindow(StructureView& window, TSModul& child) {
     box->OnMoved();
 }
 
-void ModView::InstallInStructureWindows() {
-    StructViewBase::SetBoxMaker([](StructViewBase& window, TSModul& child) { MakeInWindow(window, child); });
+void ModView::InstallMenuFlagsQuery() {
     StructViewBase::SetMenuFlagsQuery([](TSModul& child) {
         const TEnsemble* ensemble = EnsembleOf(child);
         return MenuFlagsOf(ModuleTypeOf(child), ensemble != nullptr && ensemble->IsPanelLocked());
@@ -460,10 +459,11 @@ void ModView::CountForMenu(int32_t* counts) {
 // --- Geometry ---
 
 int32_t ModView::PortRows() const {
-    int32_t rows = std::max(GetInPortViewCount(), GetOutPortViewCount());
-    if (const TSModul* module = GetModule())
-        rows = std::max({rows, InputCountOf(*module), OutputCountOf(*module)});
-    return std::clamp(rows, 0, TSModul::kMaxPorts);
+    const TSModul* module = GetModule();
+    if (module == nullptr) return 0;
+    if (GetInPortViewCount() > 0 || GetOutPortViewCount() > 0)
+        return std::clamp(std::max(GetInPortViewCount(), GetOutPortViewCount()), 0, TSModul::kMaxPorts);
+    return std::clamp(std::max(InputCountOf(*module), OutputCountOf(*module)), 0, TSModul::kMaxPorts);
 }
 
 void ModView::PortViewsChanged() {

@@ -3,10 +3,10 @@
 // processing order or load), its type icon or structure picture and its state lamp (muted, mono,
 // poly, inactive), carries the module's port boxes as its children, keeps the wires of its ports in
 // place when it moves (ModViewPorts: the port boxes, the wires at them and the wire drop), and
-// answers the mouse, the arrow keys, the form's timer and its context menu. The menu's entries come from the
-// module's menu-flag word; its commands act on the module or, for the selection commands, through the
-// structure window that holds the box. Made and owned by the module's view data while a structure window
-// shows the module (a Voice Spreader gets none). UI thread only.
+// answers the mouse, the arrow keys, the form's timer and its context menu. The menu's entries come
+// from the module's menu-flag word; its commands act on the module or, for the selection commands,
+// through the structure window that holds the box. Made and owned by the module's view data while a
+// structure window shows the module (a Voice Spreader gets none). UI thread only.
 #pragma once
 
 #include "ModViewPorts.h"
@@ -155,10 +155,12 @@ public:
     // A new box for the module (a Voice Spreader's is disabled).
     static ModView* Create(TSModul& module);
     // The box of a child in its structure window, at the child's stored place, with its port boxes
-    // and the views of its wires; none for a Voice Spreader. The structure windows' box maker.
+    // and the views of its wires; none for a Voice Spreader (the structure windows' box maker,
+    // structurehooks::MakeBox).
     static void MakeInWindow(StructureView& window, TSModul& child);
-    // Installs MakeInWindow and MenuFlagsOf as the structure windows' box maker and menu flags.
-    static void InstallInStructureWindows();
+    // Installs MenuFlagsOf as the structure windows' question which selection commands a child's
+    // box offers.
+    static void InstallMenuFlagsQuery();
     ~ModView() override;
 
     // --- The view ---
@@ -202,8 +204,9 @@ public:
     // Sizes the box from the type and the port rows (keeping its top-left corner), chooses the icon
     // and puts the wires in place.
     void Layout();
-    // The port rows the box is laid out for: the larger of the input and output port boxes (the
-    // provisional ones of a wire drag included) and of the module's inputs and outputs.
+    // The port rows the box is laid out for: the larger of the numbers of input and output port
+    // boxes (provisional ones of a wire drag included), or of the module's ports before it has
+    // port boxes.
     int32_t PortRows() const;
     void ChooseIcon();
     // After the box moved or was resized: the wires follow and the module's view data takes the

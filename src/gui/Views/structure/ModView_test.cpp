@@ -863,6 +863,27 @@ TEST_F(ModViewPortBoxes, TheBoxGrowsWithItsPortBoxesAndTheirWiresFollowIt) {
     EXPECT_EQ(box->GetSize(), TPoint(88, 120));
 }
 
+TEST_F(ModViewPortBoxes, TheGrowthMarksTellWhetherOneMoreBlockFits) {
+    struct Case {
+        const char* what;
+        TSModul* module;
+        bool inputs;
+        bool outputs;
+    };
+    TSModul* full = Create(MT_Adder, 40);
+    ASSERT_EQ(InputCountOf(*full), 40);
+    const Case cases[] = {
+        {"adder of two", Create(MT_Adder, 2), true, false},   {"adder of forty", full, false, false},
+        {"mixer", Create(MT_Mixer, 4), true, false},          {"sine", Create(MT_Sine), false, false},
+        {"distributor", Create(MT_Distributor), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ModView::CanGrowInputs(*c.module), c.inputs);
+        EXPECT_EQ(ModView::CanGrowOutputs(*c.module), c.outputs);
+    }
+}
+
 TEST_F(ModViewPortBoxes, AVoiceSpreaderGetsNoBox) {
     EXPECT_EQ(ShowBox(Create(MT_VoiceSpreader), TPoint(40, 40)), nullptr);
 }

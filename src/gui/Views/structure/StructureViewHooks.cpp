@@ -63,7 +63,12 @@ void structurehooks::ReleaseViews(TSModul& module) {
     window->CreateChildView(module);
 }
 
+void structurehooks::MakeBox(StructViewBase& view, TSModul& child) {
+    ModView::MakeInWindow(view, child);
+}
+
 void InstallStructureViewHooks() {
+    StructViewBase::SetBoxMaker(structurehooks::MakeBox);
     ModuleViewHooks hooks = GetModuleViewHooks();
     hooks.shownStructureView = structurehooks::ShownStructureView;
     hooks.releaseViews = structurehooks::ReleaseViews;
@@ -78,5 +83,5 @@ void InstallStructureViewHooks() {
     }
     InstallWiringHooks(hooks);
     SetModuleViewHooks(hooks);
-    ModView::InstallInStructureWindows();
+    ModView::InstallMenuFlagsQuery();
 }
