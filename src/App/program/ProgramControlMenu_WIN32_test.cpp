@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 constexpr char kTitle[] = "Tessorn 4 - knob-panel.ens";
 constexpr char kPanelTitle[] = "Knobs - Panel";
-constexpr char kStructureTitle[] = "Knobs";
+constexpr char kStructureTitle[] = "Knobs - Structure";
 // The middle of the level knob's picture in the client area of the window that paints the panel.
 constexpr POINT kLevelKnob = {32, 63};
 
