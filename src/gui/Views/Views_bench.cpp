@@ -2,7 +2,8 @@
 // First figure: 500 simple views painted whole through the draw context into one picture; then the
 // knobs (Knobs_bench.cpp), one tick of the UI timer over 200 lamps and meters and over 20 envelope
 // curves, a second of XY points, a waveform display reducing 10 million samples to 1000 columns,
-// and the ensemble panel's automatic layout: one pass over 100 boxes that all move.
+// the ensemble panel's automatic layout: one pass over 100 boxes that all move, and the structure
+// windows (Structures_bench.cpp).
 #include "Common/Region_GP.h"
 #include "Control_KGL.h"
 #include "CtrlData.h"
@@ -405,6 +406,7 @@ double LayoutPasses(int count, int rounds) {
 void RunKnobBenchmarks();
 // Tables_bench.cpp.
 void RunTableBenchmarks();
+void RunStructureBenchmarks();
 
 int main() {
     QX::GP::Region::initPool();
@@ -417,6 +419,7 @@ int main() {
     RunTableBenchmarks();
     RunGraphBenchmark();
     RunXYBenchmark();
+    RunStructureBenchmarks();
     constexpr int kBoxes = 100, kPasses = 1000;
     std::printf("layout pass over %d instrument boxes: %.4f ms (goal under 5 ms)\n", kBoxes,
                 LayoutPasses(kBoxes, kPasses));
