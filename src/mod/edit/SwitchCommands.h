@@ -7,19 +7,6 @@
 
 class TSModul;
 
-// "Mute on" / "Mute off": the module's mute flag (TSModul::SetMute); the audio processing is
-// rebuilt after the step.
-class SetMuteCmd : public BaseCommand {
-public:
-    SetMuteCmd(TSModul* module, bool mute);
-    void Do() override;
-    void Undo() override;
-
-private:
-    TSModul* mpModule;
-    bool mMute;
-};
-
 // "Mono on" / "Mono off": on, the module becomes monophonic (TSModul::ApplyMonoSetting; a Voice
 // Spreader stays as it is); off, polyphonic again with its instrument's voices
 // (TSModul::ApplyPolySetting). The audio processing is rebuilt after the step.
@@ -33,4 +20,17 @@ private:
     void Apply(bool mono);
     TSModul* mpModule;
     bool mMono;
+};
+
+// "Mute on" / "Mute off": the module's mute flag (TSModul::SetMute); the audio processing is
+// rebuilt after the step.
+class SetMuteCmd : public BaseCommand {
+public:
+    SetMuteCmd(TSModul* module, bool mute);
+    void Do() override;
+    void Undo() override;
+
+private:
+    TSModul* mpModule;
+    bool mMute;
 };
