@@ -2,6 +2,18 @@
 
 #include "TSModul.h"
 
+SetMonoCmd::SetMonoCmd(TSModul* module, bool mono) : mpModule(module), mMono(mono) {
+    SetName(mono ? "Mono on" : "Mono off");
+    AddUpdateFlags(UpdateFlag::Processing);
+}
+
+void SetMonoCmd::Apply(bool mono) {
+    if (mono)
+        mpModule->ApplyMonoSetting();
+    else
+        mpModule->ApplyPolySetting();
+}
+
 SetMuteCmd::SetMuteCmd(TSModul* module, bool mute) : mpModule(module), mMute(mute) {
     SetName(mute ? "Mute on" : "Mute off");
     AddUpdateFlags(UpdateFlag::Processing);
@@ -26,16 +38,4 @@ void SetSoloCmd::Do() {
 
 void SetSoloCmd::Undo() {
     mpModule->SetMonitor(!mSolo);
-}
-
-SetMonoCmd::SetMonoCmd(TSModul* module, bool mono) : mpModule(module), mMono(mono) {
-    SetName(mono ? "Mono on" : "Mono off");
-    AddUpdateFlags(UpdateFlag::Processing);
-}
-
-void SetMonoCmd::Apply(bool mono) {
-    if (mono)
-        mpModule->ApplyMonoSetting();
-    else
-        mpModule->ApplyPolySetting();
 }

@@ -7,19 +7,6 @@
 
 class TSModul;
 
-// "Mute on" / "Mute off": the module's mute flag (TSModul::SetMute); the audio processing is
-// rebuilt after the step.
-class SetMuteCmd : public BaseCommand {
-public:
-    SetMuteCmd(TSModul* module, bool mute);
-    void Do() override;
-    void Undo() override;
-
-private:
-    TSModul* mpModule;
-    bool mMute;
-};
-
 // "Solo on" / "Solo off": the module's solo state (TSModul::SetMonitor: on solos the module, off
 // clears the solo state from the ensemble's top structure down); the audio processing is rebuilt
 // after the step.
@@ -47,4 +34,17 @@ private:
     void Apply(bool mono);
     TSModul* mpModule;
     bool mMono;
+};
+
+// "Mute on" / "Mute off": the module's mute flag (TSModul::SetMute); the audio processing is
+// rebuilt after the step.
+class SetMuteCmd : public BaseCommand {
+public:
+    SetMuteCmd(TSModul* module, bool mute);
+    void Do() override;
+    void Undo() override;
+
+private:
+    TSModul* mpModule;
+    bool mMute;
 };

@@ -20,7 +20,7 @@ namespace {
 struct OldStructure : EditStructure {
     TSModul* Make(int type, int left, int top) {
         TSModul* module = Create(type);
-        module->mpModViewData = CreateModViewData(*module);
+        if (module->mpModViewData == nullptr) module->mpModViewData = CreateModViewData(*module);
         module->mpModViewData->mArea = TArea(left, top, left + 40, top + 30);
         return module;
     }
