@@ -420,8 +420,8 @@ public:
     void UpdateSnapshotWindow();
     // The snapshot window switches to the top structure's instrument when it showed the module's.
     void OnInstrumentRemoved(TSModul* module);
-    void NotifyBrowserModuleSelected(TSModul* module);
-    void NotifyBrowserModuleDeselected(TSModul* module);
+    void NotifyBrowserModuleSelected(TSModul* module) override;
+    void NotifyBrowserModuleDeselected(TSModul* module) override;
     void NotifyBrowserInPortRenamed(TInPort* port);
     void NotifyBrowserOutPortRenamed(TOutPort* port);
     // Shows the instrument (null: none) in the snapshot window and redraws every instrument's views.

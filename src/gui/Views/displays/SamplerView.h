@@ -50,7 +50,6 @@ private:
     bool CheckSource();
 
     AudioBufReader mReader;
-    bool mDataChanged = false;
 };
 
 class TapedeckView : public WaveformView {

@@ -60,7 +60,9 @@ struct PolyBlock {
 template <class Step> void ForEachVoice(int n, Step step) {
     const int whole = n & ~3;
     int v = 0;
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC ivdep
+#endif
     for (; v < whole; ++v)
         step(v);
     for (; v < n; ++v)
