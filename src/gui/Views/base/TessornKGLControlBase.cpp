@@ -7,6 +7,8 @@
 #include "TessornKGLControlContainer.h"
 #include "ViewGeometry.h"
 
+#include "Events_UIA.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -294,4 +296,31 @@ void TessornKGLControlBase::Destroy() {
         return;
     }
     delete this;
+}
+
+int32_t TessornKGLControlBase::MoveSelectionByArrowKey(int32_t keyValue) {
+    const int32_t d = (keyValue & QX::UIA::kCtrlBit) != 0 ? 40 : 4;
+    TPoint delta;
+    switch (keyValue & 0xffff) {
+    case 0x81: // up
+        delta = TPoint(0, -d);
+        break;
+    case 0x82: // down
+        delta = TPoint(0, d);
+        break;
+    case 0x83: // left
+        delta = TPoint(-d, 0);
+        break;
+    case 0x84: // right
+        delta = TPoint(d, 0);
+        break;
+    default:
+        return 0;
+    }
+    // A key's move ends at once: each press is one step of the history.
+    if (TessornKGLControlContainer* container = GetContainer()) {
+        container->MoveSelection(delta, true);
+        container->EndDrag();
+    }
+    return 1;
 }

@@ -129,6 +129,9 @@ public:
     }
     TSModul* GetModule() const { return mpModule; }
     TessornKGLControlContainer* GetContainer() const { return mpContainer; }
+    // An arrow key (the form library's codes 0x81 to 0x84) moves the container's selection by 4
+    // pixels, 40 with Ctrl, as one step of the history; 1 for an arrow key, 0 for any other.
+    int32_t MoveSelectionByArrowKey(int32_t keyValue);
     bool IsBox() const { return mBox; }
     bool IsSelectable() const { return mSelectable; }
     bool IsDragging() const { return mDragging; }

@@ -380,30 +380,7 @@ int32_t CtrlView::OnKeyDown(QX::UIA::KeyEvent& event) {
     if (module == nullptr || !IsModuleSelected(*module)) return 0;
     const int32_t key = event.keyValue & 0xffff;
     if (!IsLocked()) {
-        const int32_t step = (event.keyValue & QX::UIA::kCtrlBit) != 0 ? 40 : 4;
-        TPoint delta;
-        switch (key) {
-        case kKeyUp:
-            delta = TPoint(0, -step);
-            break;
-        case kKeyDown:
-            delta = TPoint(0, step);
-            break;
-        case kKeyLeft:
-            delta = TPoint(-step, 0);
-            break;
-        case kKeyRight:
-            delta = TPoint(step, 0);
-            break;
-        default:
-            return 0;
-        }
-        // A key's move ends at once: each press is one step of the history.
-        if (TessornKGLControlContainer* container = GetContainer()) {
-            container->MoveSelection(delta, true);
-            container->EndDrag();
-        }
-        return 1;
+        return MoveSelectionByArrowKey(event.keyValue);
     }
     if (!HasValueSource(*module)) return 0;
     int32_t position = 0;

@@ -46,11 +46,6 @@ constexpr float kLeastShownLoad = 0.05f;
 constexpr int32_t kPictureCell = 32;
 // The Audio In's lamp asks this many input channels.
 constexpr int32_t kAudioInChannels = 16;
-// The key codes of the arrow keys.
-constexpr int32_t kKeyUp = 129;
-constexpr int32_t kKeyDown = 130;
-constexpr int32_t kKeyLeft = 131;
-constexpr int32_t kKeyRight = 132;
 
 struct LayoutEntry {
     std::initializer_list<int32_t> types;
@@ -346,14 +341,13 @@ std::vector<ModView::MenuLine> ModView::MenuLinesOf(int32_t type, int32_t flags)
     return lines;
 }
 
-bool ModView::CanGrowInputs(const TSModul& module) {
-    const auto* definition = dynamic_cast<const GIOPModuleDefinition*>(module.GetDefinition());
-    if (definition == nullptr || !module.HasGrowingInputs()) return false;
-    const IPBlockDefinition& in = definition->GetInBlock();
-    const OPBlockDefinition& out = definition->GetOutBlock();
+namespace {
+
+// Modules whose two sides grow together: the next block must fit both sides and the block count.
+bool SharedBlocksHaveRoom(const TSModul& module, const GIOPModuleDefinition& definition) {
+    const IPBlockDefinition& in = definition.GetInBlock();
+    const OPBlockDefinition& out = definition.GetOutBlock();
     const int32_t inputs = InputCountOf(module);
-    if (definition->HasIndependentBlocks(module))
-        return SideHasRoom(inputs, in.GetFirstIndex(), in.Count(), definition->MaxInBlocks(module));
     const int32_t outputs = OutputCountOf(module);
     if (in.Count() > 0 && int64_t{in.Count()} + inputs > GIOPModuleDefinition::kMaxGrowingPorts) return false;
     if (out.Count() > 0 && int64_t{out.Count()} + outputs > GIOPModuleDefinition::kMaxGrowingPorts)
@@ -361,25 +355,29 @@ bool ModView::CanGrowInputs(const TSModul& module) {
     const int32_t blocks = in.Count() > 0
                                ? GIOPModuleDefinition::BlockCount(inputs, in.GetFirstIndex(), in.Count())
                                : GIOPModuleDefinition::BlockCount(outputs, out.GetFirstIndex(), out.Count());
-    return blocks < definition->MaxBlockCount(module);
+    return blocks < definition.MaxBlockCount(module);
+}
+
+} // namespace
+
+bool ModView::CanGrowInputs(const TSModul& module) {
+    const auto* definition = dynamic_cast<const GIOPModuleDefinition*>(module.GetDefinition());
+    if (definition == nullptr || !module.HasGrowingInputs()) return false;
+    const IPBlockDefinition& in = definition->GetInBlock();
+    if (definition->HasIndependentBlocks(module))
+        return SideHasRoom(InputCountOf(module), in.GetFirstIndex(), in.Count(),
+                           definition->MaxInBlocks(module));
+    return SharedBlocksHaveRoom(module, *definition);
 }
 
 bool ModView::CanGrowOutputs(const TSModul& module) {
     const auto* definition = dynamic_cast<const GIOPModuleDefinition*>(module.GetDefinition());
     if (definition == nullptr || !module.HasGrowingOutputs()) return false;
-    const IPBlockDefinition& in = definition->GetInBlock();
     const OPBlockDefinition& out = definition->GetOutBlock();
-    const int32_t outputs = OutputCountOf(module);
     if (definition->HasIndependentBlocks(module))
-        return SideHasRoom(outputs, out.GetFirstIndex(), out.Count(), definition->MaxOutBlocks(module));
-    const int32_t inputs = InputCountOf(module);
-    if (in.Count() > 0 && int64_t{in.Count()} + inputs > GIOPModuleDefinition::kMaxGrowingPorts) return false;
-    if (out.Count() > 0 && int64_t{out.Count()} + outputs > GIOPModuleDefinition::kMaxGrowingPorts)
-        return false;
-    const int32_t blocks = in.Count() > 0
-                               ? GIOPModuleDefinition::BlockCount(inputs, in.GetFirstIndex(), in.Count())
-                               : GIOPModuleDefinition::BlockCount(outputs, out.GetFirstIndex(), out.Count());
-    return blocks < definition->MaxBlockCount(module);
+        return SideHasRoom(OutputCountOf(module), out.GetFirstIndex(), out.Count(),
+                           definition->MaxOutBlocks(module));
+    return SharedBlocksHaveRoom(module, *definition);
 }
 
 // --- Life ---
@@ -706,29 +704,7 @@ int32_t ModView::OnLeftDoubleClick(QX::UIA::MouseButtonEvent& event) {
 
 int32_t ModView::OnKeyDown(QX::UIA::KeyEvent& event) {
     if (!IsSelected()) return 0;
-    const int32_t d = (event.keyValue & QX::UIA::kCtrlBit) != 0 ? kCtrlKeyStep : kKeyStep;
-    TPoint delta;
-    switch (event.keyValue & 0xffff) {
-    case kKeyUp:
-        delta = TPoint(0, -d);
-        break;
-    case kKeyDown:
-        delta = TPoint(0, d);
-        break;
-    case kKeyLeft:
-        delta = TPoint(-d, 0);
-        break;
-    case kKeyRight:
-        delta = TPoint(d, 0);
-        break;
-    default:
-        return 0;
-    }
-    if (TessornKGLControlContainer* container = GetContainer()) {
-        container->MoveSelection(delta, true);
-        container->EndDrag();
-    }
-    return 1;
+    return MoveSelectionByArrowKey(event.keyValue);
 }
 
 void ModView::OnTimerRefresh() {

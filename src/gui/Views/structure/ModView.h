@@ -69,9 +69,6 @@ public:
     // The form's anchor (layer) of an unselected and of a selected box.
     static constexpr int32_t kAnchorNormal = 3;
     static constexpr int32_t kAnchorRaised = 4;
-    // Arrow-key steps, without and with Ctrl.
-    static constexpr int32_t kKeyStep = 4;
-    static constexpr int32_t kCtrlKeyStep = 40;
 
     // Shared picture resources: the state lamps (9 x 9) and the box icons (11 x 14).
     static constexpr int32_t kLampMuted = 7600;

@@ -439,6 +439,20 @@ void PortView::DrawMarkerAndLabel(IDrawContext& context, IBmp* markers, const TP
     context.DrawText(label, TArea(), font, nullptr, text);
 }
 
+namespace {
+
+// The place of the port among the first count ports of its side (port(module, i)); 0 when it is
+// none of them.
+template <class Port, class PortAt>
+int32_t PortIndex(const TSModul* module, const Port* port, int32_t count, PortAt portAt) {
+    if (port == nullptr || module == nullptr) return 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (portAt(*module, i) == port) return i;
+    return 0;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // InPortView
 
@@ -462,17 +476,7 @@ const IPDefinition* InPortView::GetInDefinition() const {
 
 void InPortView::SetPort(TInPort* port) {
     mpInPort = port;
-    int32_t index = 0;
-    const TSModul* module = GetModule();
-    if (port != nullptr && module != nullptr) {
-        for (int32_t i = 0; i < mSideCount; ++i) {
-            if (InputOf(*module, i) == port) {
-                index = i;
-                break;
-            }
-        }
-    }
-    SetIndex(index);
+    SetIndex(PortIndex(GetModule(), port, mSideCount, InputOf));
 }
 
 void InPortView::AttachPort(TInPort* port) {
@@ -778,17 +782,7 @@ const OPDefinition* OutPortView::GetOutDefinition() const {
 
 void OutPortView::SetPort(TOutPort* port) {
     mpOutPort = port;
-    int32_t index = 0;
-    const TSModul* module = GetModule();
-    if (port != nullptr && module != nullptr) {
-        for (int32_t i = 0; i < mSideCount; ++i) {
-            if (OutputOf(*module, i) == port) {
-                index = i;
-                break;
-            }
-        }
-    }
-    SetIndex(index);
+    SetIndex(PortIndex(GetModule(), port, mSideCount, OutputOf));
 }
 
 void OutPortView::AttachPort(TOutPort* port) {
