@@ -104,9 +104,9 @@ void BuildSineNote(TEnsemble& ensemble) {
 }
 
 void BuildDeckBars(TEnsemble& ensemble) {
-    BuildSineNote(ensemble);
     TSModul* top = ensemble.mpTopModule;
-    // The Audio In module that a new ensemble gets, which the loading program hands the player.
+    // The Audio In module that a new ensemble gets, which the loading program hands the player, and
+    // the Audio Out that feeds the sound card (and the recorder).
     TSModul* input = Insert(ensemble, top, MT_AudioIn);
     TSModul* out = Insert(ensemble, top, MT_AudioOut);
     Wire(ensemble, input, 0, out, 0);

@@ -1,9 +1,10 @@
 // The player and recorder bars as a user meets them: tessorn.exe started with
-// tests/data/deck-bars.ens (an Audio In module wired to an Audio Out, and the "Sine" instrument),
-// Ctrl+F2 shows the "Player" bar, whose screen equals its back buffer; its "..." switch opens the
-// file dialog, which takes tests/data/display-views.wav (sox's 441 Hz sine) by keys; Play and Stop
-// drive the player. Ctrl+F3 shows the "Recorder" bar, whose screen
-// equals its back buffer too.
+// tests/data/deck-bars.ens (an Audio In module wired to the Audio Out), Ctrl+F2 shows the "Player"
+// bar, whose screen equals its back buffer; its "..." switch opens the file dialog, which takes
+// tests/data/display-views.wav (sox's half second of a 441 Hz sine) by keys; Play puts the tone into
+// the null sink's recording at its pitch. Ctrl+F3 shows the "Recorder" bar, equal to its back buffer
+// too, and dragged by its background moves down; Rec and Pause before Play and Stop after it leave a WAV file
+// holding at least the half second.
 #include "BackBufferDump_KGL.h"
 #include "GuiTest_WIN32.h"
 #include "NullSinkRecording_WIN32_test.h"
@@ -32,8 +33,14 @@ using namespace tessorn::testing::program;
 namespace fs = std::filesystem;
 
 constexpr char kTitle[] = "Tessorn 4 - deck-bars.ens";
-// Form 2: the middles of "...", Play and Stop.
+// Form 2: the middles of "...", Play and Stop; form 3: of Rec and Stop.
 constexpr POINT kPlayerChoose = {47, 12}, kPlayerPlay = {24, 32}, kPlayerStop = {112, 32};
+constexpr POINT kRecorderRecord = {22, 52}, kRecorderPause = {125, 52}, kRecorderStop = {161, 52};
+// A point of form 3's background, and how far down the recorder bar is dragged from it.
+constexpr POINT kRecorderBackground = {100, 63};
+constexpr int kRecorderDrop = 160;
+// Of the half-second tone: the part analysed, after its start.
+constexpr std::size_t kToneSkip = 2205, kToneAnalysed = 16384;
 
 void StoreFolder(const char* name, const std::string& folder) {
     HKEY key = nullptr;
@@ -75,7 +82,66 @@ bool Click(RunningProgram& run, HWND window, POINT at) {
     return clicked;
 }
 
-TEST(ProgramDeckBars, TheBarsShowAndThePlayerTakesAFileFromItsDialog) {
+// A drag with the left button from the window's client point by (dx, dy) on the screen: the
+// points are the screen's, so that a window moving under the pointer does not move the path.
+bool DragOnScreen(RunningProgram& run, HWND window, POINT from, int dx, int dy) {
+    POINT start = from;
+    if (!run.toFront(window) || !ClientToScreen(window, &start)) return false;
+    HWND screen = GetDesktopWindow();
+    if (!gui::pointClient(screen, start.x, start.y)) return false;
+    gui::pumpUntilIdle(100, 500);
+    Sleep(300);
+    if (!gui::pointClient(screen, start.x, start.y) || !gui::sendLeftButton(true)) return false;
+    gui::pumpUntilIdle(50, 500);
+    const int steps = 20;
+    for (int i = 1; i <= steps; ++i) {
+        if (!gui::pointClient(screen, start.x + dx * i / steps, start.y + dy * i / steps)) return false;
+        Sleep(20);
+    }
+    gui::pumpUntilIdle(50, 500);
+    const bool released = gui::sendLeftButton(false);
+    gui::pumpUntilIdle(100, 1000);
+    return released;
+}
+
+// The data chunk's size of a WAV file (0 when it has none).
+uint32_t WavDataBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char header[12] = {};
+    if (!in.read(header, sizeof header) || std::string(header, 4) != "RIFF") return 0;
+    char chunk[8] = {};
+    while (in.read(chunk, sizeof chunk)) {
+        uint32_t size = 0;
+        std::memcpy(&size, chunk + 4, sizeof size);
+        if (std::string(chunk, 4) == "data") return size;
+        in.seekg(size + (size & 1u), std::ios::cur);
+    }
+    return 0;
+}
+
+// Play on the player bar, then the analysed part of the tone it put into the recording (empty
+// after the step's time).
+std::vector<int16_t> PlayAndHear(RunningProgram& run, HWND player, const Recording& recording) {
+    const std::size_t before = recording.frames();
+    if (!Click(run, player, kPlayerPlay)) return {};
+    std::vector<int16_t> tone;
+    gui::pumpUntil(
+        [&] {
+            const std::vector<int16_t> left = recording.leftFrom(before);
+            const long start = FirstLoud(left);
+            if (start >= 0 && left.size() - static_cast<std::size_t>(start) >= kToneSkip + kToneAnalysed) {
+                const auto from = left.begin() + start + static_cast<long>(kToneSkip);
+                tone.assign(from, from + static_cast<long>(kToneAnalysed));
+                return true;
+            }
+            Sleep(100);
+            return false;
+        },
+        kStepMs);
+    return tone;
+}
+
+TEST(ProgramDeckBars, ThePlayerPlaysAChosenFileAndTheRecorderRecordsIt) {
     const SinkStepRun sinkRun = SinkStepPrerequisites("program_deck_bars", "deck-bars.ens");
     if (!sinkRun.skip.empty()) GTEST_SKIP() << sinkRun.skip;
     StoreDevice(-1);
@@ -116,17 +182,46 @@ TEST(ProgramDeckBars, TheBarsShowAndThePlayerTakesAFileFromItsDialog) {
     ASSERT_TRUE(run.waitUntilGone(dialog)) << "the open dialog stayed" << run.windowList();
     ASSERT_TRUE(WaitForQuiet(recording)) << "the sink is not quiet before Play";
 
-    // Play, then Stop. (Whether the player's sound reaches the sound card is not checked yet: the
-    // fixture's Audio In module does not pass it on.)
-    ASSERT_TRUE(Click(run, player, kPlayerPlay));
-    Sleep(1000);
-    ASSERT_TRUE(Click(run, player, kPlayerStop));
-
-    // Ctrl+F3: the recorder bar, as its back buffer shows it.
+    // Ctrl+F3: the recorder bar, as its back buffer shows it; Rec.
     HWND recorder = ShowBar(run, VK_F3, "Recorder");
     ASSERT_NE(recorder, nullptr) << "Ctrl+F3 showed no recorder bar" << run.windowList();
     EXPECT_EQ(ClientWrongPixelsOnceShown(recorder, dumps, "program-recorder-bar", &shot, &buffer), 0)
         << "the recorder bar's screen differs from its back buffer";
+    // Both bars open at one place: the recorder is dragged by its background below the player.
+    RECT placed{};
+    GetWindowRect(recorder, &placed);
+    ASSERT_TRUE(DragOnScreen(run, recorder, kRecorderBackground, 0, kRecorderDrop));
+    RECT moved{};
+    GetWindowRect(recorder, &moved);
+    EXPECT_NEAR(moved.top - placed.top, kRecorderDrop, 4) << "the drag did not move the recorder bar";
+    EXPECT_NEAR(moved.left - placed.left, 0, 4) << "the drag moved the recorder bar sideways";
+    ASSERT_TRUE(Click(run, recorder, kRecorderRecord));
+    gui::pumpUntilIdle(100, 2000);
+    for (HWND window : run.windows())
+        EXPECT_NE(ClassOf(window), "#32770") << "Rec showed a message: " << RunningProgram::MessageOf(window);
+    // Rec arms the recorder; Pause starts the armed recording.
+    ASSERT_TRUE(Click(run, recorder, kRecorderPause));
+
+    // Play: the half-second tone, at its pitch; the recorder's Stop then ends the file.
+    ASSERT_TRUE(WaitForQuiet(recording)) << "the sink is not quiet before Play";
+    const std::vector<int16_t> tone = PlayAndHear(run, player, recording);
+    ASSERT_FALSE(tone.empty()) << "Play put nothing into the recording" << run.windowList();
+    const double frequency = testensembles::StrongestFrequency(tone, kRate);
+    std::printf("the player is heard at %.2f Hz\n", frequency);
+    EXPECT_NEAR(frequency, 441.0, 4.41);
+    ASSERT_TRUE(WaitForQuiet(recording)) << "the player went on after its file's end";
+    ASSERT_TRUE(Click(run, recorder, kRecorderStop));
+    const fs::path file = records / "untitled Audiofile.wav";
+    EXPECT_TRUE(gui::pumpUntil(
+        [&] {
+            if (WavDataBytes(file) >= 22050u * 2u) return true;
+            Sleep(100);
+            return false;
+        },
+        kStepMs))
+        << "the recorder wrote less than the half second played into " << file.string();
+    std::printf("the recorder wrote %u bytes of samples\n", static_cast<unsigned>(WavDataBytes(file)));
+
     PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);
     run.waitForEnd();
     std::error_code ignored;

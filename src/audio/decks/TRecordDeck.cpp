@@ -43,8 +43,9 @@ TRecordDeck::TRecordDeck(TEnsemble* ensemble) : mEnsemble(ensemble) {
     const std::string work = samplefiles::SampleFolder();
     if (!work.empty()) mCommand.file.setParentDirectory(work);
     mCommand.file.setFileType(WavType());
-    mCommand.file.setFileName(kUntitled);
-    mCommand.file.addTypeExtension();
+    // The extension is written out: the program makes its first ensemble's decks before its file
+    // types are registered, when the type's own extension is not yet known.
+    mCommand.file.setFileName(std::string(kUntitled) + ".wav");
 }
 
 TAudioIO* TRecordDeck::Controller() const {
