@@ -103,11 +103,11 @@ bool IsModuleSelected(const TSModul& module) {
 }
 
 void SetModuleSelected(TSModul& module, bool selected) {
-    // The module's own selection: its views are told, and its wires follow.
-    if (selected)
-        module.Select();
-    else
-        module.Deselect();
+    if ((module.mSelected != 0) == selected) return;
+    module.mSelected = selected ? 1 : 0;
+    constexpr int32_t kSelectionRedraw = 256;
+    module.UpdatePanelViews(kSelectionRedraw);
+    module.UpdateStructureView(kSelectionRedraw);
 }
 
 void DeselectAllModules(TEnsemble& ensemble) {

@@ -74,8 +74,7 @@ int32_t ControlKindOfType(int32_t type);
 bool IsPanelLockedFor(const TSModul& module);
 // The module's selection flag, shared by its panel controls and its structure box.
 bool IsModuleSelected(const TSModul& module);
-// Selects or deselects the module (TSModul::Select, Deselect): a change redraws its panel views and
-// structure box (code 256), and its wires follow.
+// Sets or clears the flag; a change redraws the module's panel views and structure box (code 256).
 void SetModuleSelected(TSModul& module, bool selected);
 // Clears the flag of every module of the ensemble's tree, redrawing those that were selected.
 void DeselectAllModules(TEnsemble& ensemble);

@@ -367,16 +367,17 @@ TEST_F(StructViewTest, TheViewDataOwnsTheBoxesOfTheOpenWindow) {
     EXPECT_EQ(box->GetRect().TopLeft(), TPoint(64, 96)) << "the box is not at the insert point";
     EXPECT_EQ(adder->GetModViewData()->GetArea(), box->GetRect()) << "the data does not keep the box's place";
 
-    // A wire between the two, drawn; selecting the Adder selects the wire's view.
+    // A wire between the two, drawn; the Adder's own selection selects the wire's view.
     s_.Wire(constant, 0, adder, 0);
     Wire* wire = InputOf(*adder, 0)->mpWire;
     ASSERT_NE(wire, nullptr);
     ASSERT_NE(wire->GetView(), nullptr) << "the wire has no view in the open window";
-    SetModuleSelected(*adder, true);
+    adder->Select();
     EXPECT_TRUE(wire->IsSelected());
     EXPECT_EQ(wire->GetView()->GetControl().getLayer(), WireViewBase::kSelectedAnchor)
         << "the wire is not drawn selected";
-    SetModuleSelected(*adder, false);
+    adder->Deselect();
+    EXPECT_EQ(wire->GetView()->GetControl().getLayer(), WireViewBase::kNormalAnchor);
 
     // Deleting the Constant takes its box and the wire's view away; undo brings both back.
     const int boxes = view->GetChildCount();
