@@ -14,6 +14,9 @@ DejaVu faces at build time; make_fonts.py writes them and enters them in the pic
            16 right with the arrow) kept and its middle stretched
   105      the face of the spin fields: 32 by 17, its ends (4 pixels) kept
   106, 107 the spin fields' up and down buttons: 2 frames (up, pressed) of 14 by 17
+  156, 157 the port boxes' markers, 6 by 7 frames one above the other: inputs 6 frames (event,
+           audio, event taking audio, audio behind a unit delay, muted or cut off, unavailable),
+           outputs 5 frames (event, audio, event taking audio, muted, unavailable)
   174      the splash screen: 468 by 326 pixels, opaque
   180      the handle of the horizontal sliders (the audio setup's latencies): 11 by 20 pixels
 
@@ -33,6 +36,8 @@ from PIL import Image, ImageDraw, ImageFilter, ImageFont
 DEJAVU = "/usr/share/fonts/truetype/dejavu"
 
 SPLASH = 174
+IN_MARKERS, OUT_MARKERS = 156, 157
+MARKER_SIZE = (6, 7)
 SLIDER_HANDLE = 180
 HORIZONTAL_THUMBS = (93, 94, 95)
 KNOBS = (96, 97, 98)
@@ -309,8 +314,37 @@ def spin_button(down):
 
 
 # id, picture, transparent, frames (one above the other)
+def port_markers(inputs):
+    """The frames of one side's port markers, one above the other: an arrow into the box for an
+    input (its left edge), a round socket for an output (its right edge)."""
+    width, height = MARKER_SIZE
+    event, audio, grey = (200, 70, 30, 255), (30, 30, 30, 255), (120, 120, 120, 255)
+    # (fill, outline, cross): the event kinds in their colour, one that also takes audio hollow.
+    if inputs:
+        styles = [(event, event, False), (audio, audio, False), (None, event, False),
+                  ((40, 90, 200, 255), (40, 90, 200, 255), False), (grey, grey, True),
+                  ((190, 190, 190, 255), (190, 190, 190, 255), False)]
+    else:
+        styles = [(event, event, False), (audio, audio, False), (None, event, False), (grey, grey, True),
+                  ((190, 190, 190, 255), (190, 190, 190, 255), False)]
+    image = Image.new("RGBA", (width, height * len(styles)), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    for frame, (fill, outline, cross) in enumerate(styles):
+        top = frame * height
+        if inputs:
+            shape = [(0, top), (width - 1, top + height // 2), (0, top + height - 1)]
+            draw.polygon(shape, fill=fill, outline=outline)
+        else:
+            draw.ellipse([0, top, width - 1, top + height - 2], fill=fill, outline=outline)
+        if cross:
+            draw.line([(0, top), (width - 1, top + height - 1)], fill=(220, 24, 24, 255))
+    return image
+
+
 def pictures():
     drawn = [(SPLASH, splash(), False, 1), (SLIDER_HANDLE, slider_handle(), True, 1)]
+    drawn.append((IN_MARKERS, port_markers(True), True, 6))
+    drawn.append((OUT_MARKERS, port_markers(False), True, 5))
     for ids, vertical in ((HORIZONTAL_THUMBS, False), (VERTICAL_THUMBS, True)):
         for picture_id, (thickness, breadth) in zip(ids, THUMB_SIZES):
             drawn.append((picture_id, thumb(thickness, breadth, vertical), True, 1))

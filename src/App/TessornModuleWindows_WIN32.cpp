@@ -92,7 +92,7 @@ int32_t TessornModuleWindows::OpeningStamp(TSModul& module, ModuleWindowKind kin
 
 void TessornModuleWindows::Open(TSModul& module, ModuleWindowKind kind, int32_t slot) {
     if (WindowViewHost* open = Find(module, kind)) {
-        open->BringWindowToTop();
+        open->RaiseWindow();
         return;
     }
     TWndProperty* placement = OpeningPlacement(module, kind, slot);
@@ -124,9 +124,9 @@ void TessornModuleWindows::Open(TSModul& module, ModuleWindowKind kind, int32_t 
     if (kind == ModuleWindowKind::kPanel)
         view->ShowWindowMode(kPanelIcon);
     else
-        view->SetIcon(kStructureIcon);
-    view->BringWindowToTop();
-    view->ShowWindow();
+        view->SetWindowIcon(kStructureIcon);
+    view->RaiseWindow();
+    view->ShowCreatedWindow();
 }
 
 void TessornModuleWindows::Close(TSModul& module, ModuleWindowKind kind) {
@@ -142,7 +142,7 @@ void TessornModuleWindows::UpdateTitle(TSModul& module, ModuleWindowKind kind) {
 }
 
 void TessornModuleWindows::BringToFront(TSModul& module, ModuleWindowKind kind) {
-    if (WindowViewHost* view = Find(module, kind)) view->BringWindowToTop();
+    if (WindowViewHost* view = Find(module, kind)) view->RaiseWindow();
 }
 
 void TessornModuleWindows::StorePlacement(TSModul& module, ModuleWindowKind kind, TWndProperty& record) {

@@ -74,13 +74,13 @@ void WindowViewHost::RestoreWindow(const TWndProperty& property) {
     mView.resize({width, height});
 }
 
-void WindowViewHost::ShowWindow() {
+void WindowViewHost::ShowCreatedWindow() {
     if (mpWindow != nullptr) mpWindow->show(true);
     if (mOpeningCount > 0) --mOpeningCount;
     mView.OnShown();
 }
 
-void WindowViewHost::SetIcon(int32_t resourceId) {
+void WindowViewHost::SetWindowIcon(int32_t resourceId) {
     if (mpWindow != nullptr) mpWindow->setIcon(QX::UIA::GetAppModule()->getInstance(), resourceId);
 }
 
@@ -103,7 +103,7 @@ void WindowViewHost::DestroyWindow() {
     if (mpWindow != nullptr) mpWindow->destroy();
 }
 
-bool WindowViewHost::BringWindowToTop() {
+bool WindowViewHost::RaiseWindow() {
     if (mpWindow == nullptr) return false;
     mpWindow->bringToTop();
     return true;

@@ -1,7 +1,7 @@
 // The scrollable view that fills a panel or structure window: the window-view core (its children,
 // selection, moves, fit, hints and commands, WindowViewCore) in the MDI child window that hosts it.
 // An owner opens the window in this order: construct the view, CreateWindow, add the child views,
-// RestoreWindow with the placement, SetIcon, BringWindowToTop, ShowWindow. The window owns the view
+// RestoreWindow with the placement, SetWindowIcon, RaiseWindow, ShowCreatedWindow. The window owns the view
 // and deletes it when the platform window is destroyed; the view never deletes the window. Without
 // a window every window operation does nothing (and answers false or 0).
 //
@@ -62,11 +62,11 @@ public:
     // scrolled to the record rectangle's top-left; the form takes the client size as its view size.
     void RestoreWindow(const TWndProperty& property);
     // Shows the window, lowers the opening count, then the view's OnShown.
-    void ShowWindow();
-    void SetIcon(int32_t resourceId);
-    // The panels' name for SetIcon: the show mode of a window is the icon resource of its kind
+    void ShowCreatedWindow();
+    void SetWindowIcon(int32_t resourceId);
+    // The panels' name for SetWindowIcon: the show mode of a window is the icon resource of its kind
     // (7101 panel windows, 7102 structure windows).
-    void ShowWindowMode(int32_t mode) { SetIcon(mode); }
+    void ShowWindowMode(int32_t mode) { SetWindowIcon(mode); }
     void SetTitle(const std::string& text);
     const std::string& GetTitle() const { return mTitle; }
     // The window's placement from and into a record (TessornWindow::ApplyPlacement, StorePlacement).
@@ -74,7 +74,7 @@ public:
     void StoreWindowProperty(TWndProperty& property) const;
     // Destroys the platform window, which deletes window and view.
     void DestroyWindow();
-    bool BringWindowToTop();
+    bool RaiseWindow();
     int32_t GetActivationNumber() const;
     // Called by the hosting window after it painted: the selection frame and the dragged wire
     // again, which the paint covered.

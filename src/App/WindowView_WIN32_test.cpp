@@ -128,9 +128,9 @@ protected:
         placement.SetDefault({0, 20, 20, 0, 0, 260, 200, 0});
         placement.SetStored(true);
         view->RestoreWindow(placement);
-        view->SetIcon(7101);
-        view->BringWindowToTop();
-        view->ShowWindow();
+        view->SetWindowIcon(7101);
+        view->RaiseWindow();
+        view->ShowCreatedWindow();
         gui::pumpUntilIdle(20, 1000);
         return view;
     }
@@ -195,8 +195,8 @@ TEST_F(WindowViews, ThePanelsShowModeGivesTheWindowThePanelIcon) {
     EXPECT_EQ(SendMessageA(window, WM_GETICON, ICON_BIG, 0), 0);
     view->ShowWindowMode(7101);
     EXPECT_NE(SendMessageA(window, WM_GETICON, ICON_BIG, 0), 0) << "icon 7101";
-    view->BringWindowToTop();
-    view->ShowWindow();
+    view->RaiseWindow();
+    view->ShowCreatedWindow();
     gui::pumpUntilIdle(20, 1000);
     EXPECT_TRUE(IsWindowVisible(window));
 }

@@ -89,8 +89,10 @@ thread_local TSModul* tTakenDown = nullptr;
 // The two halves of taking a module down: what goes before its children are deleted (windows,
 // wires, ports) and what goes after them (arrays, memory, buffers, data).
 void ReleaseBeforeChildren(TSModul& module) {
-    // Windows that show the module close before it goes.
+    // Windows that show the module close before it goes, and its box leaves its parent's open
+    // structure window while its ports are whole.
     CloseModuleWindows(module);
+    if (module.mpModViewData != nullptr) module.mpModViewData->RemoveView();
     // Wires first, without the follow-ups of an edit: nothing is left to update in a tree that is
     // being taken down, and its neighbours may be gone already.
     for (int i = 0; i < module.mNumInPorts; ++i) {

@@ -5,6 +5,7 @@
 #include "TSModul.h"
 
 #include "BaseException.h"
+#include "ModViewData.h"
 #include "ModuleCommands.h"
 #include "ModuleTreeStream.h"
 #include "PortBlockCommands.h"
@@ -21,6 +22,8 @@
 #include "WireCommands.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -68,6 +71,39 @@ void CollectInstruments(TSModul* module, std::vector<TSModul*>& instruments) {
         if (inner.mType == MT_Instrument) instruments.push_back(&inner);
         return true;
     });
+}
+
+std::int32_t Saturated(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+void MoveSaturated(TArea& area, TPoint by) {
+    area = TArea(Saturated(std::int64_t{area.left} + by.x), Saturated(std::int64_t{area.top} + by.y),
+                 Saturated(std::int64_t{area.right} + by.x), Saturated(std::int64_t{area.bottom} + by.y));
+}
+
+// How far the children from index `first` on move: their group's top-left corner (Voice Spreaders
+// and modules without view data left out) to the structure's insert point moved by `step` in both
+// directions; by `step` alone when the insert point is (-1, -1) or nothing has a place. Box
+// positions are kept well inside 32 bits; the sums saturate all the same.
+TPoint PasteOffset(const TSModul& structure, int first, int step) {
+    const auto* data = dynamic_cast<const ModViewWithStructureData*>(structure.mpModViewData);
+    const TPoint insert = data != nullptr ? data->GetInsertPoint() : TPoint(-1, -1);
+    if (insert == TPoint(-1, -1)) return TPoint(step, step);
+    bool any = false;
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+    for (int i = first; i < structure.mNumChildren; ++i) {
+        const TSModul* module = structure.mppChild[i];
+        if (module == nullptr || module->IsVoiceSpreader() || module->mpModViewData == nullptr) continue;
+        const TArea& area = module->mpModViewData->mArea;
+        left = any ? std::min<std::int64_t>(left, area.left) : area.left;
+        top = any ? std::min<std::int64_t>(top, area.top) : area.top;
+        any = true;
+    }
+    if (!any) return TPoint(step, step);
+    return TPoint(Saturated(std::int64_t{insert.x} + step - left),
+                  Saturated(std::int64_t{insert.y} + step - top));
 }
 
 bool CheckLimits(const TSModul& structure, const SelectionHeader& header) {
@@ -190,15 +226,16 @@ void TSModul::Paste(TInOut& stream, int interactive) {
     } catch (const BadInitCmdException&) {
     }
 
-    // Deselect the children; the new ones that are still here land 4 pixels further for every
-    // paste since the last copy (the structure editor's insert point places them otherwise).
+    // Deselect the children; the new ones that are still here are selected and placed: their
+    // group's top-left corner at the structure's insert point, 4 pixels further for every paste
+    // since the last copy; without an insert point (-1, -1) each keeps its own place moved so.
     for (int i = 0; i < mNumChildren; ++i)
         if (mppChild[i] != nullptr) mppChild[i]->mSelected = 0;
-    const int d = kPasteStep * ensemble->GetPasteCount();
+    const TPoint shift = PasteOffset(*this, oldChildren, kPasteStep * ensemble->GetPasteCount());
     for (int i = oldChildren; i < mNumChildren; ++i) {
         TSModul* module = mppChild[i];
         if (module == nullptr) continue;
-        if (module->mpModViewData != nullptr) module->mpModViewData->mArea.Offset(TPoint(d, d));
+        if (module->mpModViewData != nullptr) MoveSaturated(module->mpModViewData->mArea, shift);
         module->mSelected = 1;
     }
     // The history holds the show commands as done: the new modules and the instruments inside
@@ -258,6 +295,17 @@ void TSModul::Duplicate(const std::vector<TSModul*>* list) {
             throw BadDoCmdException();
         }
         ensemble->SetClipboardFilled(true);
+        // The copies keep their originals' places, moved as every paste moves them.
+        auto* data = dynamic_cast<ModViewWithStructureData*>(mpModViewData);
+        const TPoint insert = data != nullptr ? data->GetInsertPoint() : TPoint();
+        struct InsertPointBack {
+            ModViewWithStructureData* data;
+            TPoint point;
+            ~InsertPointBack() {
+                if (data != nullptr) data->SetInsertPoint(point);
+            }
+        } back{data, insert};
+        if (data != nullptr) data->SetInsertPoint(TPoint(-1, -1));
         // The paste reads exactly the bytes the copy wrote.
         MemoryFile copied;
         copied.attach(1, clipboard.getBlock(), std::max(clipboard.getPosition(), 0));

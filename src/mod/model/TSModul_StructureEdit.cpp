@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -73,9 +75,42 @@ void StorePosition(TSModul& module, float position) {
 } // namespace
 
 void TSModul::SetupViews(int placement) {
-    // The structure box and the panel views of a new module are placed by the structure editor and
-    // the panels at the insert positions of placement 1 to 4.
-    (void)placement;
+    // The structure box: modes 1 and 2 keep its size and move it to the parent structure's insert
+    // point, mode 3 puts it near the right edge of the ensemble's structure window, mode 4 at
+    // (20, 60). The panel views are placed by the panels when they show the module.
+    if (mpModViewData == nullptr || mpParent == nullptr) return;
+    TArea& area = mpModViewData->mArea;
+    auto saturated = [](std::int64_t value) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+    };
+    TPoint corner;
+    bool keepSize = true;
+    switch (placement) {
+    case 1:
+    case 2: {
+        const auto* parent = dynamic_cast<const ModViewWithStructureData*>(mpParent->mpModViewData);
+        if (parent == nullptr) return;
+        corner = parent->GetInsertPoint();
+        break;
+    }
+    case 3: {
+        TSModul* top = mpEnsemble != nullptr ? mpEnsemble->mpTopModule : nullptr;
+        auto* data = top != nullptr ? dynamic_cast<ModViewWithStructureData*>(top->mpModViewData) : nullptr;
+        const TWndProperty* record = data != nullptr ? data->WindowRecord(0) : nullptr;
+        const TArea rect = record != nullptr ? record->GetRect() : TArea();
+        corner = TPoint(saturated(std::int64_t{rect.right} - rect.left - 100), 20);
+        keepSize = false;
+        break;
+    }
+    case 4:
+        corner = TPoint(20, 60);
+        break;
+    default:
+        return;
+    }
+    const std::int64_t width = keepSize ? std::int64_t{area.right} - area.left : 0;
+    const std::int64_t height = keepSize ? std::int64_t{area.bottom} - area.top : 0;
+    area = TArea(corner.x, corner.y, saturated(corner.x + width), saturated(corner.y + height));
 }
 
 int TSModul::RemoveChild(int index, TSModul* child) {

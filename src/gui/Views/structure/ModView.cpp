@@ -395,15 +395,18 @@ ModView* ModView::Create(TSModul& module) {
     return new ModView(&module);
 }
 
-void ModView::MakeInWindow(StructureView& window, TSModul& child) {
-    if (child.IsVoiceSpreader()) return;
+ModView* ModView::MakeInWindow(StructureView& window, TSModul& child) {
+    if (child.IsVoiceSpreader()) return nullptr;
     ModView* box = Create(child);
     if (const ModViewData* data = child.GetModViewData()) box->MoveTo(data->mArea.TopLeft());
+    if (box->IsSelected()) box->setAnchor(kAnchorRaised);
     window.GetBoxContainer().AddChild(box, true);
     box->CreatePortViews();
     box->CreateWireViews();
     // The view data takes the box's place and size.
     box->OnMoved();
+    box->Notify(kRedrawAll);
+    return box;
 }
 
 void ModView::InstallMenuFlagsQuery() {
@@ -413,9 +416,14 @@ void ModView::InstallMenuFlagsQuery() {
     });
 }
 
-// The port boxes go while the box is whole.
+// The port boxes go while the box is whole; a box deleted with its window's form leaves no link
+// behind in its module's view data.
 ModView::~ModView() {
     DeletePortViews();
+    if (TSModul* module = GetModule()) {
+        ModViewData* data = module->GetModViewData();
+        if (data != nullptr && data->GetView() == this) data->SetView(nullptr);
+    }
 }
 
 // --- Selection and the properties object ---
@@ -768,8 +776,13 @@ int32_t ModView::Notify(int32_t code) {
 
 void ModView::Detach() {
     if (TSModul* module = GetModule()) {
-        for (Wire* wire : WiresAt(*module))
-            wire->RemoveView();
+        ModViewData* data = module->GetModViewData();
+        if (data != nullptr && data->GetView() == this) {
+            data->DetachViews();
+        } else {
+            for (Wire* wire : WiresAt(*module))
+                wire->RemoveView();
+        }
     }
     TessornKGLSubFormControl<TessornKGLControlBase>::Detach();
 }

@@ -66,6 +66,8 @@ public:
     // Cut, Copy, Delete and Duplicate.
     static constexpr int32_t kMenuEditSet = kMenuCut | kMenuCopy | kMenuDelete | kMenuDuplicate;
 
+    // The update code of a full redraw of the box.
+    static constexpr int32_t kRedrawAll = 0x7FFFFFFF;
     // The form's anchor (layer) of an unselected and of a selected box.
     static constexpr int32_t kAnchorNormal = 3;
     static constexpr int32_t kAnchorRaised = 4;
@@ -152,9 +154,10 @@ public:
     // A new box for the module (a Voice Spreader's is disabled).
     static ModView* Create(TSModul& module);
     // The box of a child in its structure window, at the child's stored place, with its port boxes
-    // and the views of its wires; none for a Voice Spreader (the structure windows' box maker,
-    // structurehooks::MakeBox).
-    static void MakeInWindow(StructureView& window, TSModul& child);
+    // and the views of its wires, raised when the child is selected and drawn whole; none for a
+    // Voice Spreader. The model's view data makes its boxes through it (ModuleViewHooks::createBox)
+    // and keeps the box.
+    static ModView* MakeInWindow(StructureView& window, TSModul& child);
     // Installs MenuFlagsOf as the structure windows' question which selection commands a child's
     // box offers.
     static void InstallMenuFlagsQuery();
@@ -181,6 +184,8 @@ public:
     int32_t OnLeftDoubleClick(QX::UIA::MouseButtonEvent& event) override;
     int32_t OnKeyDown(QX::UIA::KeyEvent& event) override;
     void OnGeometryChanged(bool now) override;
+    // The views of the module's wires leave the window, and the module's view data forgets the box
+    // when it is the data's box.
     void Detach() override;
     // The form's timer (order display and load), then the base; at the end of every event the port
     // boxes waiting for removal are taken off.

@@ -5,6 +5,8 @@
 #include "DocumentObserver.h"
 #include "DragDrop_UIA.h"
 #include "Events_UIA.h"
+#include "ModView.h"
+#include "ModViewData.h"
 #include "ModuleCommands.h"
 #include "ModuleTreeStream.h"
 #include "ModuleTypeId.h"
@@ -34,19 +36,13 @@ using namespace QX::UIA;
 
 constexpr int32_t kNoChoice = -1;
 
-bool IsMouseMoveCode(int code) {
-    return code == kEventMouseMove;
-}
 constexpr int kEventDragOverCode = kEventDragOver;
 constexpr int kEventDropCode = kEventDrop;
 
-// The open structure windows.
-std::vector<StructViewBase*>& OpenViews() {
-    static std::vector<StructViewBase*> views;
-    return views;
+// The view data of the structure: its window, its insert point.
+ModViewWithStructureData* StructureDataOf(const TSModul& structure) {
+    return dynamic_cast<ModViewWithStructureData*>(structure.GetModViewData());
 }
-
-StructViewBase::BoxMaker gBoxMaker = nullptr;
 
 using MenuLine = StructViewBase::MenuLine;
 
@@ -216,26 +212,13 @@ StructViewBase::CatalogueMaker gCatalogue = nullptr;
 StructViewBase::MonoCommandMaker gMonoCommand = nullptr;
 StructViewBase::FolderQuery gFolders = nullptr;
 
-// The insert points of the structures (where inserted, dropped and pasted modules go).
-std::vector<std::pair<const TSModul*, TPoint>>& InsertPoints() {
-    static std::vector<std::pair<const TSModul*, TPoint>> points;
-    return points;
-}
-
 void SetStructureInsertPoint(const TSModul& structure, const TPoint& point) {
-    for (auto& entry : InsertPoints()) {
-        if (entry.first == &structure) {
-            entry.second = point;
-            return;
-        }
-    }
-    InsertPoints().emplace_back(&structure, point);
+    if (ModViewWithStructureData* data = StructureDataOf(structure)) data->SetInsertPoint(point);
 }
 
 TPoint StructureInsertPoint(const TSModul& structure) {
-    for (const auto& entry : InsertPoints())
-        if (entry.first == &structure) return entry.second;
-    return TPoint(8, 8);
+    const ModViewWithStructureData* data = StructureDataOf(structure);
+    return data != nullptr ? data->GetInsertPoint() : ModViewWithStructureData::kDefaultInsertPoint;
 }
 
 // The open window's placement into record 0 of the structure's current bank.
@@ -261,28 +244,30 @@ StructViewBase::StructViewBase(TSModul& structure, TTessorn* controller)
     setBackgroundColour(kBackground);
     QX::KGL::DETAIL::ScrollablePane::setBackgroundColour(kBackground);
     setDrawMode(0);
-    OpenViews().push_back(this);
+    // The structure's view data makes the boxes in this window from now on.
+    if (ModViewWithStructureData* data = StructureDataOf(structure)) data->AttachWindow(this);
 }
 
 StructViewBase::~StructViewBase() {
     mPendingWires.clear();
-    auto& views = OpenViews();
-    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+    // The boxes leave while the window is whole: each lets go of its wires and its view data.
+    for (TSModul* child : StructChildren(GetStructure())) {
+        ModViewData* data = child->GetModViewData();
+        if (data == nullptr || data->GetView() == nullptr) continue;
+        if (FindBoxOf(*child) != nullptr) data->RemoveView();
+    }
+    ModViewWithStructureData* data = StructureDataOf(GetStructure());
+    if (data != nullptr && data->GetWindowView() == this) data->DetachWindow();
 }
 
 StructViewBase* StructViewBase::Of(const TSModul& structure) {
-    for (StructViewBase* view : OpenViews())
-        if (&view->GetStructure() == &structure) return view;
-    return nullptr;
+    const ModViewWithStructureData* data = StructureDataOf(structure);
+    return data != nullptr ? dynamic_cast<StructViewBase*>(data->GetWindowView()) : nullptr;
 }
 
 bool StructViewBase::IsTopStructure() const {
     const TEnsemble* ensemble = EnsembleOf(GetStructure());
     return ensemble != nullptr && TopStructure(*ensemble) == &GetStructure();
-}
-
-void StructViewBase::SetBoxMaker(BoxMaker maker) {
-    gBoxMaker = maker;
 }
 
 void StructViewBase::SetMenuFlagsQuery(MenuFlagsQuery query) {
@@ -302,31 +287,18 @@ std::unique_ptr<BaseCommand> StructViewBase::MakeMonoCommand(TSModul& module, bo
 }
 
 void StructViewBase::CreateChildView(TSModul& child) {
-    if (gBoxMaker == nullptr) return;
-    const ModViewData* data = child.GetModViewData();
-    const bool placed = data != nullptr && !data->mArea.IsEmpty();
-    gBoxMaker(*this, child);
-    // A module that has no place yet goes to the structure's insert point.
-    TessornKGLControlBase* box = placed ? nullptr : FindBoxOf(child);
-    if (box != nullptr) MoveChild(box, StructureInsertPoint(GetStructure()), true);
-}
-
-void StructViewBase::CreateMissingBoxes() {
-    if (gBoxMaker == nullptr) return;
-    for (TSModul* child : StructChildren(GetStructure()))
-        if (FindBoxOf(*child) == nullptr) CreateChildView(*child);
+    if (ModViewData* data = child.GetModViewData()) data->CreateView(*this);
 }
 
 TessornKGLControlBase* StructViewBase::FindBoxOf(const TSModul& child) const {
-    for (TessornKGLControlBase* view : GetChildren())
-        if (view != nullptr && view->GetModule() == &child && view->AsContainer() != nullptr) return view;
-    return nullptr;
+    const ModViewData* data = child.GetModViewData();
+    TessornKGLControlBase* box = data != nullptr ? data->GetView() : nullptr;
+    return box != nullptr && box->GetContainer() == this ? box : nullptr;
 }
 
 void StructViewBase::CreateChildViews() {
-    if (gBoxMaker == nullptr) return;
-    for (TSModul* child : StructChildren(GetStructure()))
-        gBoxMaker(*this, *child);
+    ModViewWithStructureData* data = StructureDataOf(GetStructure());
+    if (data != nullptr && data->GetWindowView() == this) data->PopulateWindow();
 }
 
 // ---- commands ----
@@ -565,8 +537,6 @@ int StructViewBase::handleEvent(int code, void* record) {
     const bool wires = FlushPendingWireDeletes();
     const bool modules = FlushPendingDelete();
     if (wires || modules) UpdateProcessingOf(GetStructure());
-    // Modules that came into the structure during the event (opened from a file, dropped) show.
-    if (code != kEventTimer && !IsMouseMoveCode(code)) CreateMissingBoxes();
     if (handled != 0) return handled;
     return HandleDrop(code, record);
 }

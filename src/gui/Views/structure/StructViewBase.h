@@ -163,21 +163,15 @@ public:
     // ---- the window ----
     // Stores the hosting window's placement into record 0 of the structure's current bank.
     void OnWindowClosing() override;
-    // Makes the boxes of the structure's visible children and their wires (the box maker below).
+    // Makes the boxes of the structure's visible children and their wires through the structure's
+    // view data (ModViewWithStructureData::PopulateWindow), which this window is attached to while it
+    // exists.
     void CreateChildViews();
-    // Makes the box of one child (the box maker below); a child without a place yet goes to the
-    // structure's insert point.
+    // Makes the box of one child through its view data (ModViewData::CreateView).
     void CreateChildView(TSModul& child);
-    // Makes the boxes of the children that have none (after every event but timer ticks and
-    // mouse moves: modules opened from a file or dropped show at once).
-    void CreateMissingBoxes();
-    // The box of the child in this window; null when it has none here.
+    // The box of the child in this window (its view data's box); null when it has none here.
     TessornKGLControlBase* FindBoxOf(const TSModul& child) const;
 
-    // The boxes: what makes the box of a child module in this window (it adds it as a child and
-    // makes its port boxes and wires). Until one is set, no box is made.
-    using BoxMaker = void (*)(StructViewBase& view, TSModul& child);
-    static void SetBoxMaker(BoxMaker maker);
     // The menu flags of a child's box (kOffersMute, kOffersMono); until set, every box offers both.
     using MenuFlagsQuery = int32_t (*)(TSModul& child);
     static void SetMenuFlagsQuery(MenuFlagsQuery query);

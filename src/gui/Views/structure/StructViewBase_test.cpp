@@ -11,10 +11,13 @@
 #include "TInPort.h"
 #include "TTessorn.h"
 #include "UndoManager.h"
+#include "ModViewData.h"
 #include "Wire.h"
+#include "WireView.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -337,6 +340,121 @@ TEST_F(StructViewTest, AnInsertedModuleGetsItsBoxInTheOpenWindow) {
     s_.undo().Redo();
     ASSERT_EQ(ChildCountOf(*macro_), 1);
     EXPECT_NE(view.FindBoxOf(*ChildOf(*macro_, 0)), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The boxes belong to the modules' view data while a window shows them: an inserted module's box
+// lands at the insert point, the box of a module that is deleted (undone, or taken down with its
+// tree) leaves the window, selecting a module selects its wires' views, and a closed window leaves
+// no link to its boxes or to itself behind.
+TEST_F(StructViewTest, TheViewDataOwnsTheBoxesOfTheOpenWindow) {
+    InstallStructureViewHooks();
+    auto view = std::make_unique<Recording<StructView>>(*macro_, &controller_);
+    auto* data = dynamic_cast<ModViewWithStructureData*>(macro_->GetModViewData());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(StructViewBase::Of(*macro_), view.get());
+    data->SetInsertPoint(TPoint(64, 96));
+    controller_.InsertModule(MT_Constant, macro_, 1);
+    controller_.InsertModule(MT_Adder, macro_, 1);
+    TSModul* constant = ChildOf(*macro_, 0);
+    TSModul* adder = ChildOf(*macro_, 1);
+    TessornKGLControlBase* box = view->FindBoxOf(*adder);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(static_cast<TessornKGLControlBase*>(adder->GetModViewData()->GetView()), box);
+    EXPECT_EQ(box->GetRect().TopLeft(), TPoint(64, 96)) << "the box is not at the insert point";
+    EXPECT_EQ(adder->GetModViewData()->GetArea(), box->GetRect()) << "the data does not keep the box's place";
+
+    // A wire between the two, drawn; the Adder's own selection selects the wire's view.
+    s_.Wire(constant, 0, adder, 0);
+    Wire* wire = InputOf(*adder, 0)->mpWire;
+    ASSERT_NE(wire, nullptr);
+    ASSERT_NE(wire->GetView(), nullptr) << "the wire has no view in the open window";
+    adder->Select();
+    EXPECT_TRUE(wire->IsSelected());
+    EXPECT_EQ(wire->GetView()->GetControl().getLayer(), WireViewBase::kSelectedAnchor)
+        << "the wire is not drawn selected";
+    adder->Deselect();
+    EXPECT_EQ(wire->GetView()->GetControl().getLayer(), WireViewBase::kNormalAnchor);
+
+    // Deleting the Constant takes its box and the wire's view away; undo brings both back.
+    const int boxes = view->GetChildCount();
+    const int stepsBefore = Steps();
+    SetModuleSelected(*constant, true);
+    view->DeleteSelection();
+    Event(*view);
+    ASSERT_EQ(Steps(), stepsBefore + 1);
+    EXPECT_EQ(ChildCountOf(*macro_), 1);
+    EXPECT_EQ(view->GetChildCount(), boxes - 2) << "the deleted module's box or its wire stayed";
+    s_.undo().Undo();
+    ASSERT_EQ(ChildCountOf(*macro_), 2);
+    EXPECT_NE(view->FindBoxOf(*constant), nullptr);
+    ASSERT_NE(InputOf(*adder, 0)->mpWire, nullptr);
+    EXPECT_NE(InputOf(*adder, 0)->mpWire->GetView(), nullptr) << "undo left the wire undrawn";
+    EXPECT_EQ(view->GetChildCount(), boxes);
+
+    // Closing the window: no module keeps a box, the structure no window.
+    view.reset();
+    EXPECT_EQ(data->GetWindowView(), nullptr);
+    EXPECT_EQ(StructViewBase::Of(*macro_), nullptr);
+    for (int i = 0; i < ChildCountOf(*macro_); ++i)
+        EXPECT_EQ(ChildOf(*macro_, i)->GetModViewData()->GetView(), nullptr) << "child " << i;
+    EXPECT_EQ(InputOf(*adder, 0)->mpWire->GetView(), nullptr);
+}
+
+// A module taken down with its tree (not through a command) takes its box out of the window first.
+TEST_F(StructViewTest, AModuleTakenDownLeavesNoBox) {
+    InstallStructureViewHooks();
+    Recording<StructView> view(*instrument_, &controller_);
+    view.CreateChildViews();
+    ASSERT_NE(view.FindBoxOf(*macro_), nullptr);
+    const int boxes = view.GetChildCount();
+    instrument_->RemoveChild(instrument_->IndexOfChild(macro_), macro_);
+    EXPECT_EQ(view.GetChildCount(), boxes - 1);
+}
+
+// Paste puts the group's top-left corner at the insert point, 4 pixels further for each paste since
+// the last copy; Duplicate keeps the originals' places moved the same way and the insert point.
+TEST_F(StructViewTest, PastedGroupsLandAtTheInsertPoint) {
+    InstallStructureViewHooks();
+    Recording<StructView> view(*macro_, &controller_);
+    auto* data = dynamic_cast<ModViewWithStructureData*>(macro_->GetModViewData());
+    ASSERT_NE(data, nullptr);
+    data->SetInsertPoint(TPoint(40, 40));
+    controller_.InsertModule(MT_Adder, macro_, 1);
+    data->SetInsertPoint(TPoint(120, 80));
+    controller_.InsertModule(MT_Constant, macro_, 1);
+    view.SelectAll();
+    view.CopySelection();
+    struct Case {
+        TPoint insert;
+        TPoint adder; // where the copy of the Adder (the group's top-left box) lands
+    };
+    const Case cases[] = {{{200, 200}, {204, 204}}, {{200, 200}, {208, 208}}, {{16, 300}, {28, 312}}};
+    for (const Case& c : cases) {
+        data->SetInsertPoint(c.insert);
+        const int before = ChildCountOf(*macro_);
+        view.PasteClipboard();
+        ASSERT_EQ(ChildCountOf(*macro_), before + 2);
+        EXPECT_EQ(ChildOf(*macro_, before)->GetModViewData()->GetArea().TopLeft(), c.adder);
+        // The Constant keeps its place in the group (80 right, 40 down of the Adder).
+        EXPECT_EQ(ChildOf(*macro_, before + 1)->GetModViewData()->GetArea().TopLeft(),
+                  TPoint(c.adder.x + 80, c.adder.y + 40));
+        EXPECT_NE(view.FindBoxOf(*ChildOf(*macro_, before)), nullptr);
+    }
+    DeselectAllModules(s_.ensemble);
+    SetModuleSelected(*ChildOf(*macro_, 0), true);
+    data->SetInsertPoint(TPoint(300, 300));
+    const int before = ChildCountOf(*macro_);
+    view.DuplicateSelection();
+    ASSERT_EQ(ChildCountOf(*macro_), before + 1);
+    const TPoint original = ChildOf(*macro_, 0)->GetModViewData()->GetArea().TopLeft();
+    const TPoint copy = ChildOf(*macro_, before)->GetModViewData()->GetArea().TopLeft();
+    EXPECT_EQ(copy.x - original.x, copy.y - original.y);
+    EXPECT_GT(copy.x, original.x);
+    EXPECT_EQ(data->GetInsertPoint(), TPoint(300, 300));
 }
 
 } // namespace
