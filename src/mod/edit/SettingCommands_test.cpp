@@ -72,7 +72,7 @@ struct Fixture {
             module = modtest::CreateThroughHistory(ensemble, instrument, type);
         }
         const ModuleDefinition* definition = module->GetDefinition();
-        if (type == MT_Crossfade || type == MT_Adder) {
+        if (module->HasGrowingInputs() && !module->IsStructure()) {
             while (module->mNumInPorts < 3) {
                 TInPort* input = module->AddInPort();
                 input->InitFromDefinition(definition->GetInPortDefinition(input->GetIndex()));
@@ -573,17 +573,22 @@ TEST_F(SettingCommands, EachStepChangesItsSettingAndUndoAndRedoGiveBackTheSavedB
         const std::string valueAfter = c.probe(f, module);
         EXPECT_NE(valueAfter, valueBefore);
         const Bytes after = writes ? f.Saved() : Bytes{};
-        if (c.file == File::Holds)
+        if (c.file == File::Holds) {
             EXPECT_NE(after, before) << "the file does not hold the change";
-        else
+        } else {
             EXPECT_EQ(FirstDifference(after, before), "equal");
+        }
 
         f.undo().Undo();
         EXPECT_EQ(c.probe(f, module), valueBefore);
-        if (writes) EXPECT_EQ(FirstDifference(f.Saved(), before), "equal") << "after undo";
+        if (writes) {
+            EXPECT_EQ(FirstDifference(f.Saved(), before), "equal") << "after undo";
+        }
         f.undo().Redo();
         EXPECT_EQ(c.probe(f, module), valueAfter);
-        if (writes) EXPECT_EQ(FirstDifference(f.Saved(), after), "equal") << "after redo";
+        if (writes) {
+            EXPECT_EQ(FirstDifference(f.Saved(), after), "equal") << "after redo";
+        }
     }
 }
 
