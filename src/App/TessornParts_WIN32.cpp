@@ -3,6 +3,7 @@
 #include "AboutDialog_WIN32.h"
 #include "Application_UIA.h"
 #include "BatchProcDlg_WIN32.h"
+#include "DeckBars_WIN32.h"
 #include "OscMainForm.h"
 #include "PrefsDialog_WIN32.h"
 #include "RecentFileList.h"
@@ -15,6 +16,9 @@ std::unique_ptr<IToolWindow> TessornParts::CreateToolWindow(ToolWindowKind kind,
     // The browser and the snapshot window as MDI children of the main window.
     if (kind == kBrowserWindow) return std::make_unique<BrowserMainForm>(controller);
     if (kind == kSnapshotWindow) return std::make_unique<SnapshotMainForm>(controller);
+    // The player and recorder bars over the main window.
+    if (kind == kPlayerWindow) return std::make_unique<tessorn::gui::PlayerboxForm>(controller);
+    if (kind == kRecorderWindow) return std::make_unique<tessorn::gui::RecorderboxForm>(controller);
     return nullptr;
 }
 

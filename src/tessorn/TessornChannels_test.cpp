@@ -112,17 +112,17 @@ TEST_F(ControllerTest, TempoStepsStopAtTheirEnds) {
 
 TEST_F(ControllerTest, ToolWindowSwitchesShowHideAndToggle) {
     // Before the windows exist every switch does nothing.
-    controller.TogglePlayerWindow();
+    controller.TogglePlayer();
     controller.OnShowMapEditor();
     EXPECT_FALSE(controller.IsPlayerWindowOpen());
     controller.CreateToolWindows();
     auto& w = parts.windows;
 
-    controller.TogglePlayerWindow();
+    controller.TogglePlayer();
     EXPECT_TRUE(controller.IsPlayerWindowOpen());
-    controller.TogglePlayerWindow();
+    controller.TogglePlayer();
     EXPECT_FALSE(controller.IsPlayerWindowOpen());
-    controller.ToggleRecorderWindow();
+    controller.ToggleRecorder();
     EXPECT_TRUE(controller.IsRecorderWindowOpen());
     controller.ShowBrowserWindow();
     controller.ShowSnapshotWindow();

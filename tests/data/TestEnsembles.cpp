@@ -103,6 +103,16 @@ void BuildSineNote(TEnsemble& ensemble) {
     Wire(ensemble, sine, 0, out, 1);
 }
 
+void BuildDeckBars(TEnsemble& ensemble) {
+    BuildSineNote(ensemble);
+    TSModul* top = ensemble.mpTopModule;
+    // The Audio In module that a new ensemble gets, which the loading program hands the player.
+    TSModul* input = Insert(ensemble, top, MT_AudioIn);
+    TSModul* out = Insert(ensemble, top, MT_AudioOut);
+    Wire(ensemble, input, 0, out, 0);
+    Wire(ensemble, input, 1, out, 1);
+}
+
 void BuildClassicVoice(TEnsemble& ensemble) {
     TSModul* top = ensemble.mpTopModule;
     TSModul* classic = Insert(ensemble, top, MT_Instrument);
@@ -627,7 +637,8 @@ void OpenWindows::ApplyPlacement(TSModul& module, ModuleWindowKind kind, const T
 }
 
 std::vector<std::string> Names() {
-    return {kSineNote, kKnobPanel, kPanelControls, kEnsemblePanel, kMacroPanel, kDisplayViews, kClassicVoice};
+    return {kSineNote,   kKnobPanel,    kPanelControls, kEnsemblePanel,
+            kMacroPanel, kDisplayViews, kClassicVoice,  kDeckBars};
 }
 
 std::vector<std::string> LibraryNames() {
@@ -684,6 +695,8 @@ std::string Write(TTessorn& controller, const std::string& name, const std::stri
             BuildDisplayViews(*ensemble, inputs);
         else if (name == kClassicVoice)
             BuildClassicVoice(*ensemble);
+        else if (name == kDeckBars)
+            BuildDeckBars(*ensemble);
         else
             return "no test ensemble is named " + name;
     } catch (const std::exception& e) {

@@ -72,6 +72,9 @@ inline constexpr const char* kDisplayViews = "display-views.ens";
 // channels of the Audio Out. Four panel faders set the envelope: attack 10 ms, decay 100 ms,
 // sustain 0.7, release 50 ms.
 inline constexpr const char* kClassicVoice = "classic-voice.ens";
+// "deck-bars.ens": sine-note.ens with the player's way to the sound card: the outputs 1 and 2 of an
+// Audio In module (which plays what the player bar plays) wired to a second Audio Out.
+inline constexpr const char* kDeckBars = "deck-bars.ens";
 // The sample of display-views.ens, a committed input of the builder (made by sox, see the builder).
 inline constexpr const char* kSample = "display-views.wav";
 

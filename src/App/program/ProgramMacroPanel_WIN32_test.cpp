@@ -11,6 +11,7 @@
 #include "PanelWindow_WIN32_test.h"
 #include "RunningProgram_WIN32_test.h"
 
+#include "Events_UIA.h"
 #include "GalleryPng_test.h"
 
 #include <gtest/gtest.h>

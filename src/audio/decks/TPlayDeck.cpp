@@ -58,7 +58,7 @@ void TPlayDeck::Execute(int32_t code) {
 
 void TPlayDeck::Update() {
     Execute(DeckCommand::kUpdateStatus);
-    if (mForm != nullptr) mForm->UpdateDisplay(*this, PlayerboxForm::kStatusChanged, 0);
+    if (mForm != nullptr) mForm->UpdateDisplay(*this, IPlayerboxDisplay::kStatusChanged, 0);
     NameInputOutputs();
 }
 
@@ -106,7 +106,7 @@ void TPlayDeck::ScanDirectory() {
                       });
         }
     }
-    if (mForm != nullptr) mForm->UpdateDisplay(*this, PlayerboxForm::kListChanged, 0);
+    if (mForm != nullptr) mForm->UpdateDisplay(*this, IPlayerboxDisplay::kListChanged, 0);
 }
 
 void TPlayDeck::SelectFile(int index) {
@@ -126,7 +126,12 @@ void TPlayDeck::SelectFile(int index) {
     if (mEnsemble != nullptr && mEnsemble->mpTopModule != nullptr)
         if (TSModul* input = mEnsemble->mpTopModule->FindByType(MT_AudioIn))
             input->UpdateStructureView(kRedrawAll);
-    if (mForm != nullptr) mForm->UpdateDisplay(*this, PlayerboxForm::kSelectionChanged, index);
+    if (mForm != nullptr) mForm->UpdateDisplay(*this, IPlayerboxDisplay::kSelectionChanged, index);
+}
+
+void TPlayDeck::SelectRecentFile(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= mFiles.size()) return;
+    SelectFile(index);
 }
 
 void TPlayDeck::ChooseFile() {

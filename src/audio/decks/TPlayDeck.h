@@ -17,7 +17,7 @@
 class TPlayDeck;
 
 // The player window as the deck sees it.
-class PlayerboxForm {
+class IPlayerboxDisplay {
 public:
     // Reasons of an update: the status was refreshed, the list changed, an entry was selected
     // (index: the selected entry).
@@ -28,7 +28,7 @@ public:
     virtual void UpdateDisplay(TPlayDeck& deck, int reason, int index) = 0;
 
 protected:
-    ~PlayerboxForm() = default;
+    ~IPlayerboxDisplay() = default;
 };
 
 class TPlayDeck : public IDeckStatus {
@@ -51,6 +51,9 @@ public:
     // Loads entry index of the list into the player; an index outside the list closes the
     // player's file. A playing or paused player plays the new file from its beginning.
     void SelectFile(int index);
+    // The player window's file menu: entry index of the list; an index outside the list (the
+    // menu's "<No File>" gives -1) leaves the player's file as it is.
+    void SelectRecentFile(int index);
     // The open dialog, starting in the deck's folder; the chosen file goes to SetFile.
     void ChooseFile();
     // A file named by an ensemble file: the name itself when its folder exists, else its file name
@@ -62,7 +65,8 @@ public:
     // The AIFF files of the folder, then its WAV files, in the order the folder search gives them.
     void ScanDirectory();
     // The window told about changes (null: none).
-    void SetForm(PlayerboxForm* form) { mForm = form; }
+    void SetForm(IPlayerboxDisplay* form) { mForm = form; }
+    IPlayerboxDisplay* GetForm() const { return mForm; }
 
     void Play();
     void Pause();
@@ -83,5 +87,5 @@ private:
     QX::GP::FileName mFolder;
     DeckCommand mCommand;
     std::vector<QX::GP::FileName> mFiles;
-    PlayerboxForm* mForm = nullptr;
+    IPlayerboxDisplay* mForm = nullptr;
 };

@@ -110,7 +110,7 @@ struct DeckEnsemble {
 };
 
 // The player window: every update the deck sends it.
-struct PlayerWindow final : PlayerboxForm {
+struct PlayerWindow final : IPlayerboxDisplay {
     struct Call {
         int reason;
         int index;
@@ -122,7 +122,7 @@ struct PlayerWindow final : PlayerboxForm {
     }
 };
 
-struct RecorderWindow final : RecorderboxForm {
+struct RecorderWindow final : IRecorderboxDisplay {
     bool open = true;
     std::vector<int> reasons;
     std::vector<RecorderFileSpec> seen;
@@ -184,8 +184,8 @@ TEST(PlayDeck, ListsTheFoldersAudioFilesAiffFirstAndSelectsTheNamedOneWithoutReg
     EXPECT_EQ(d.Player().GetCommand().sampleRate, 44100);
     EXPECT_NEAR(d.Player().GetCommand().length, 1000 / 44100.0, 1e-5);
     ASSERT_EQ(window.calls.size(), 2u);
-    EXPECT_EQ(window.calls[0].reason, PlayerboxForm::kListChanged);
-    EXPECT_EQ(window.calls[1].reason, PlayerboxForm::kSelectionChanged);
+    EXPECT_EQ(window.calls[0].reason, IPlayerboxDisplay::kListChanged);
+    EXPECT_EQ(window.calls[1].reason, IPlayerboxDisplay::kSelectionChanged);
     EXPECT_EQ(window.calls[1].index, 1);
 
     // The neighbours in the list: the next and the previous file.
@@ -210,13 +210,21 @@ TEST(PlayDeck, ListsTheFoldersAudioFilesAiffFirstAndSelectsTheNamedOneWithoutReg
     EXPECT_TRUE(d.Player().GetFileName().GetText()[0] == '\0');
     d.Player().SelectFile(0);
     EXPECT_TRUE(d.audio.IsPlayerLoaded());
+    // The file menu's "<No File>" (index -1) and an index past the list leave the file alone.
+    const size_t calls = window.calls.size();
+    for (int index : {-1, 1, 1000}) {
+        d.Player().SelectRecentFile(index);
+        EXPECT_TRUE(d.audio.IsPlayerLoaded()) << index;
+        EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), TestFileName(other / "ramp.wav").path());
+    }
+    EXPECT_EQ(window.calls.size(), calls);
     const fs::path empty = Folder("list_empty");
     Touch(empty / "notes.txt");
     d.Player().SetFile(TestFileName(empty / "notes.txt"));
     EXPECT_TRUE(d.Player().GetFiles().empty());
     EXPECT_FALSE(d.audio.IsPlayerLoaded());
     EXPECT_EQ(std::string(d.Player().GetFileName().GetText()), "");
-    EXPECT_EQ(window.calls.back().reason, PlayerboxForm::kSelectionChanged);
+    EXPECT_EQ(window.calls.back().reason, IPlayerboxDisplay::kSelectionChanged);
     EXPECT_EQ(window.calls.back().index, -1);
 }
 
@@ -252,7 +260,7 @@ TEST(PlayDeck, ButtonsAndUpdateReportTheStateAndNameTheInputModulesOutputs) {
     d.Player().Play();
     d.Render(1000);
     d.Player().Update();
-    EXPECT_EQ(window.calls.back().reason, PlayerboxForm::kStatusChanged);
+    EXPECT_EQ(window.calls.back().reason, IPlayerboxDisplay::kStatusChanged);
     EXPECT_EQ(window.calls.back().active, 1);
     EXPECT_NEAR(d.Player().GetCommand().position, 1000 * (48000.0 / 44100.0) / 48000.0, 1e-4);
     EXPECT_EQ(std::string(d.input->mppOutPort[0]->mName.GetText()), "Pl L");
@@ -431,7 +439,7 @@ TEST(RecordDeck, NewFileTakesTheNextFreeUntitledNameInTheTargetsFolder) {
               TestFileName(folder / "untitled Audiofile2.wav").path());
     EXPECT_FALSE(fs::exists(folder / "untitled Audiofile2.wav"));
     ASSERT_FALSE(window.reasons.empty());
-    EXPECT_EQ(window.reasons.back(), RecorderboxForm::kFileChanged);
+    EXPECT_EQ(window.reasons.back(), IRecorderboxDisplay::kFileChanged);
     EXPECT_EQ(window.seen.back().file.fileName(), "untitled Audiofile2.wav");
 }
 
@@ -472,7 +480,7 @@ TEST(RecordDeck, RecordsPlaysBackAndShowsItsStatus) {
         QX::GP::sleep(5);
         d.Recorder().Update();
     }
-    EXPECT_EQ(window.reasons.back(), RecorderboxForm::kStatusChanged);
+    EXPECT_EQ(window.reasons.back(), IRecorderboxDisplay::kStatusChanged);
     EXPECT_EQ(window.seen.back().recording, 1);
     EXPECT_EQ(window.seen.back().playing, 0);
     EXPECT_GT(window.seen.back().time, 0.0f);
@@ -489,7 +497,7 @@ TEST(RecordDeck, RecordsPlaysBackAndShowsItsStatus) {
     d.Recorder().Stop();
     EXPECT_FALSE(d.audio.IsRecording());
     EXPECT_NEAR(d.Recorder().GetCommand().length, 10000 / 44100.0, 1e-5);
-    EXPECT_EQ(window.reasons.back(), RecorderboxForm::kFileChanged);
+    EXPECT_EQ(window.reasons.back(), IRecorderboxDisplay::kFileChanged);
 
     // Playing back names the output module's inputs; the end of the file names them back.
     d.host->SetInput(0, {});

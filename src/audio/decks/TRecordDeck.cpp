@@ -62,7 +62,7 @@ void TRecordDeck::Display(int reason) {
 
 void TRecordDeck::Update() {
     Execute(RecorderFileSpec::kUpdateRecStatus);
-    if (mForm != nullptr && mForm->IsOpen()) mForm->UpdateDisplay(*this, RecorderboxForm::kStatusChanged);
+    if (mForm != nullptr && mForm->IsOpen()) mForm->UpdateDisplay(*this, IRecorderboxDisplay::kStatusChanged);
     NameOutputInputs();
 }
 
@@ -102,7 +102,7 @@ void TRecordDeck::SetFile(const QX::GP::FileName& file) {
     mFile = file;
     mCommand.file = file;
     Execute(RecorderFileSpec::kRecordLength);
-    Display(RecorderboxForm::kFileChanged);
+    Display(IRecorderboxDisplay::kFileChanged);
 }
 
 void TRecordDeck::Arm() {
@@ -119,18 +119,18 @@ void TRecordDeck::Play() {
 
 void TRecordDeck::Stop() {
     Execute(RecorderFileSpec::kRecordStop);
-    Display(RecorderboxForm::kFileChanged);
+    Display(IRecorderboxDisplay::kFileChanged);
 }
 
 void TRecordDeck::NewFile() {
     Execute(RecorderFileSpec::kRecordNewFile);
-    Display(RecorderboxForm::kFileChanged);
+    Display(IRecorderboxDisplay::kFileChanged);
 }
 
 void TRecordDeck::Rename(const std::string& name) {
     mCommand.newName = name;
     Execute(RecorderFileSpec::kRecordRename);
-    Display(RecorderboxForm::kFileChanged);
+    Display(IRecorderboxDisplay::kFileChanged);
 }
 
 void TRecordDeck::SetLoop(bool loop) {

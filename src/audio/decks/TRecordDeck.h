@@ -18,7 +18,7 @@
 class TRecordDeck;
 
 // The recorder window as the deck sees it.
-class RecorderboxForm {
+class IRecorderboxDisplay {
 public:
     // Reasons of an update: the status was refreshed; the file or its length changed.
     static constexpr int kStatusChanged = 1;
@@ -29,7 +29,7 @@ public:
     virtual void UpdateDisplay(TRecordDeck& deck, int reason) = 0;
 
 protected:
-    ~RecorderboxForm() = default;
+    ~IRecorderboxDisplay() = default;
 };
 
 class TRecordDeck : public IDeckStatus {
@@ -62,7 +62,8 @@ public:
     // A target named by an ensemble file becomes the target when its folder exists and its
     // extension names a file type (the file itself need not exist yet).
     void SetFileFromEnsemble(const QX::GP::FileName& file, const QX::GP::FileName& ensembleFile) override;
-    void SetForm(RecorderboxForm* form) { mForm = form; }
+    void SetForm(IRecorderboxDisplay* form) { mForm = form; }
+    IRecorderboxDisplay* GetForm() const { return mForm; }
 
     const RecorderFileSpec& GetCommand() const { return mCommand; }
 
@@ -75,7 +76,7 @@ private:
     TEnsemble* mEnsemble;
     QX::GP::FileName mFile;
     RecorderFileSpec mCommand;
-    RecorderboxForm* mForm = nullptr;
+    IRecorderboxDisplay* mForm = nullptr;
 };
 
 // The decks of an ensemble: the recorder deck, then the player deck, into the slots given.

@@ -552,8 +552,8 @@ public:
     void TempoDown();
     bool IsPlayerWindowOpen() const;
     bool IsRecorderWindowOpen() const;
-    void TogglePlayerWindow();
-    void ToggleRecorderWindow();
+    void TogglePlayer();
+    void ToggleRecorder();
     void ShowBrowserWindow();
     void HideBrowserWindow();
     void ShowSnapshotWindow();

@@ -127,11 +127,11 @@ void ShowIfAny(IToolWindow* window, bool show) {
 
 } // namespace
 
-void TTessorn::TogglePlayerWindow() {
+void TTessorn::TogglePlayer() {
     ShowIfAny(mPlayerbox, !IsPlayerWindowOpen());
 }
 
-void TTessorn::ToggleRecorderWindow() {
+void TTessorn::ToggleRecorder() {
     ShowIfAny(mRecorderbox, !IsRecorderWindowOpen());
 }
 

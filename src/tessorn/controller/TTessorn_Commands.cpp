@@ -226,8 +226,8 @@ std::span<const TessornCommand> TTessorn::CommandTable() {
         // Known here, so that the item is enabled; the structure and panel windows act on it.
         Command(kCmdOptimizeWindowSize, nullptr),
         Command(kCmdToolbox, [](T& c, int32_t) { c.ToggleToolbox(); }),
-        Command(kCmdPlayerWindow, [](T& c, int32_t) { c.TogglePlayerWindow(); }),
-        Command(kCmdRecorderWindow, [](T& c, int32_t) { c.ToggleRecorderWindow(); }),
+        Command(kCmdPlayerWindow, [](T& c, int32_t) { c.TogglePlayer(); }),
+        Command(kCmdRecorderWindow, [](T& c, int32_t) { c.ToggleRecorder(); }),
         Command(kCmdHints, [](T& c, int32_t) { c.ToggleHints(); }),
         Command(kCmdPropertiesWindow, [](T& c, int32_t) { c.TogglePropertiesWindow(); }),
         Command(kCmdMapEditor, [](T& c, int32_t) { c.ToggleMapEditorWindow(); }),
