@@ -1,6 +1,8 @@
 #include "PropertiesManager.h"
 
 #include "DocumentAccess.h"
+#include "Events_UIA.h"
+#include "WindowBase_UIA.h"
 #include "LabelControl_KGL.h"
 #include "ModuleCatalogue.h"
 #include "SwitchControl_KGL.h"
@@ -75,6 +77,46 @@ bool PropertiesSelectForm::onControlEvent(int32_t controlId, int32_t code, void*
     SetPageSwitch(controlId);
     // The manager listens to the same switch and shows the page.
     return false;
+}
+
+int PropertiesSelectForm::handleEvent(int code, void* record) {
+    const int handled = PropertiesForm::handleEvent(code, record);
+    if (handled != 0 || mMoverDisabled || record == nullptr || code < 1000 || code > 1099) return handled;
+    QX::KGL::FormContainer* container = getContainer();
+    if (code == QX::UIA::kEventMouseButton) {
+        const auto& e = *static_cast<const QX::UIA::MouseButtonEvent*>(record);
+        if (e.button == 1 && (e.action == 1 || e.action == 3) && e.x >= mDragArea.left &&
+            e.x < mDragArea.right && e.y >= mDragArea.top && e.y < mDragArea.bottom) {
+            mLastPointer = TPoint(e.x, e.y);
+            mapPointToScreen(mLastPointer);
+            if (container != nullptr) container->captureMouse(this);
+            mDragging = true;
+            return 1;
+        }
+        mDragging = false;
+        if (e.button == 1 && e.action == 2) {
+            if (container != nullptr && container->getCaptureForm() == this) container->releaseMouse();
+            return 1;
+        }
+        return handled;
+    }
+    if (code == QX::UIA::kEventMouseMove && mDragging && container != nullptr &&
+        container->getCaptureForm() == this) {
+        const auto& e = *static_cast<const QX::UIA::MouseMoveEvent*>(record);
+        TPoint pointer(e.x, e.y);
+        mapPointToScreen(pointer);
+        auto* manager = dynamic_cast<QX::KGL::FormManager*>(container);
+        if (QX::UIA::WindowBase* window = manager != nullptr ? manager->getWindow() : nullptr) {
+            TPoint at;
+            window->getPosition(at, false);
+            window->setPosition(TPoint(at.x + pointer.x - mLastPointer.x, at.y + pointer.y - mLastPointer.y),
+                                false);
+        }
+        mLastPointer = pointer;
+        return 1;
+    }
+    if (code == QX::UIA::kEventMouseMove) mDragging = false;
+    return handled;
 }
 
 void PropertiesSelectForm::SetPageSwitch(int32_t controlId) {
@@ -174,9 +216,16 @@ void PropertiesManager::CreatePages() {
     for (int32_t id : kPageSwitches)
         if (QX::KGL::SwitchControl* button = mpHeader->GetSwitch(id)) button->addListener(this);
 
+    // A page whose resource is missing keeps the window's width, without controls.
+    auto load = [&give](PropertiesForm* page, int32_t frmId, int32_t height) {
+        give(page);
+        if (page->loadFromResource(frmId)) return;
+        page->setSize({kPageWidth, height});
+        page->updateAppearance();
+    };
     mpLabel = MakeLabelPage();
-    give(mpLabel);
-    appendFormFromResource(mpLabel, kLabelForm, true);
+    load(mpLabel, kLabelForm, kLabelHeight);
+    appendForm(mpLabel, true);
 
     mpStack = new QX::KGL::StackedForm;
     mpStack->setOwnsForms(true);
@@ -191,8 +240,8 @@ void PropertiesManager::CreatePages() {
     mpStack->appendForm(mpFunction, false);
 
     mpInfo = MakeInfoPage();
-    give(mpInfo);
-    mpStack->appendFormFromResource(mpInfo, kInfoForm, false);
+    load(mpInfo, kInfoForm, kPageHeight);
+    mpStack->appendForm(mpInfo, false);
     mpStack->setFormEnabled(mpInfo, true);
     mpCurrent = mpInfo;
 

@@ -50,6 +50,10 @@ public:
     // A value change of a page switch: the current one off (when another), this one on.
     bool onControlEvent(int32_t controlId, int32_t code, void* data) override;
     void SetPageSwitch(int32_t controlId);
+    // The window mover: a left press in the drag area that no control took starts a drag that moves
+    // the window by the pointer's movement until the button is released.
+    int handleEvent(int code, void* record) override;
+    void SetMoverDisabled(bool disabled) { mMoverDisabled = disabled; }
 
     int32_t GetPageSwitch() const { return mPageSwitch; }
     std::string GetTitle() const;
@@ -59,6 +63,9 @@ public:
 
 private:
     TTessorn* mpController;
+    bool mMoverDisabled = false;
+    bool mDragging = false;
+    TPoint mLastPointer;
     bool mTaken = false;
     int32_t mPageSwitch = 0;
     QX::KGL::Rect mDragArea{};
@@ -74,6 +81,7 @@ public:
     static constexpr int32_t kInfoForm = 5;
     static constexpr int32_t kPageWidth = 208;
     static constexpr int32_t kPageHeight = 420;
+    static constexpr int32_t kLabelHeight = 32;
 
     // Keeps its forms loaded; reads the stored placement from the settings into the ensemble's
     // record (when the controller has an ensemble).
