@@ -202,58 +202,57 @@ PropertiesStackedForm* PropertiesManager::MakeSendReceivePage() {
     return new EmptyPropertiesStack;
 }
 
+void PropertiesManager::PrepareForm(QX::KGL::Form& form, int32_t frmId, int32_t height) {
+    // The pages load their resources from the controller's resource manager.
+    if (form.getResourceManager() == nullptr) form.setResourceManager(mController.GetResourceManager());
+    if (frmId != 0 && form.loadFromResource(frmId)) return;
+    // Without a resource (a stack, or a page whose resource is missing) the form keeps the
+    // window's width and runs its load step.
+    if (height > 0) form.setSize({kPageWidth, height});
+    form.updateAppearance();
+}
+
+void PropertiesManager::AddForm(QX::KGL::Form* form, int32_t frmId, int32_t height) {
+    PrepareForm(*form, frmId, height);
+    appendForm(form, true);
+}
+
+void PropertiesManager::AddStack(QX::KGL::StackedForm* stack) {
+    stack->setParent(this);
+    AddForm(stack, 0, kPageHeight);
+}
+
+void PropertiesManager::AddStackedPage(QX::KGL::Form* page, int32_t frmId, bool makeCurrent) {
+    if (auto* stack = dynamic_cast<QX::KGL::FormContainer*>(page)) stack->setParent(mpStack);
+    PrepareForm(*page, frmId, kPageHeight);
+    mpStack->appendForm(page, false);
+    if (!makeCurrent) return;
+    mpStack->setFormEnabled(page, true);
+    mpCurrent = page;
+}
+
 void PropertiesManager::CreatePages() {
     if (mPagesCreated) return;
-    // The pages load their resources from the controller's resource manager.
-    QX::KGL::ResourceManager* resources = mController.GetResourceManager();
-    auto give = [resources](QX::KGL::Form* form) {
-        if (form->getResourceManager() == nullptr) form->setResourceManager(resources);
-    };
-
     mpHeader = new PropertiesSelectForm(&mController);
-    give(mpHeader);
-    appendFormFromResource(mpHeader, PropertiesSelectForm::kFormId, true);
+    AddForm(mpHeader, PropertiesSelectForm::kFormId, 0);
     for (int32_t id : kPageSwitches)
         if (QX::KGL::SwitchControl* button = mpHeader->GetSwitch(id)) button->addListener(this);
 
-    // A page whose resource is missing keeps the window's width, without controls.
-    auto load = [&give](PropertiesForm* page, int32_t frmId, int32_t height) {
-        give(page);
-        if (page->loadFromResource(frmId)) return;
-        page->setSize({kPageWidth, height});
-        page->updateAppearance();
-    };
     mpLabel = MakeLabelPage();
-    load(mpLabel, kLabelForm, kLabelHeight);
-    appendForm(mpLabel, true);
+    AddForm(mpLabel, kLabelForm, kLabelHeight);
 
     mpStack = new QX::KGL::StackedForm;
     mpStack->setOwnsForms(true);
-    give(mpStack);
-    mpStack->setSize({kPageWidth, kPageHeight});
-    appendForm(mpStack, true);
-    mpStack->updateAppearance();
+    AddStack(mpStack);
 
     mpFunction = MakeFunctionPage();
-    give(mpFunction);
-    mpFunction->updateAppearance();
-    mpStack->appendForm(mpFunction, false);
-
+    AddStackedPage(mpFunction, 0, false);
     mpInfo = MakeInfoPage();
-    load(mpInfo, kInfoForm, kPageHeight);
-    mpStack->appendForm(mpInfo, false);
-    mpStack->setFormEnabled(mpInfo, true);
-    mpCurrent = mpInfo;
-
+    AddStackedPage(mpInfo, kInfoForm, true);
     mpAppearance = MakeAppearancePage();
-    give(mpAppearance);
-    mpAppearance->updateAppearance();
-    mpStack->appendForm(mpAppearance, false);
-
+    AddStackedPage(mpAppearance, 0, false);
     mpSendReceive = MakeSendReceivePage();
-    give(mpSendReceive);
-    mpSendReceive->updateAppearance();
-    mpStack->appendForm(mpSendReceive, false);
+    AddStackedPage(mpSendReceive, 0, false);
 
     mPagesCreated = true;
     if (mpObject != nullptr || mCleared)
@@ -361,6 +360,13 @@ void PropertiesManager::RestoreProperty(const PropertiesManagerProperty& propert
 
 void PropertiesManager::OnCloseRequest() {
     mController.TogglePropertiesWindow();
+}
+
+bool PropertiesManager::HandleWindowEvent(int code, void* record) {
+    (void)record;
+    if (code != QX::UIA::kEventCloseRequest) return false;
+    OnCloseRequest();
+    return true;
 }
 
 } // namespace tessorn::gui

@@ -120,6 +120,9 @@ public:
     void SetPopupContainer(QX::KGL::FormManager* container) { mpPopupContainer = container; }
     // The system's close request hides the window through the controller.
     void OnCloseRequest();
+    // The window's events before the form manager sees them: the close request (refused, the
+    // window hidden instead) is handled.
+    bool HandleWindowEvent(int code, void* record);
 
     bool controlChanged(int32_t controlId, int32_t code, void* data) override {
         return OnControlEvent(controlId, code, data);
@@ -146,7 +149,16 @@ protected:
     virtual PropertiesStackedForm* MakeAppearancePage();
     virtual PropertiesStackedForm* MakeSendReceivePage();
 
+    // The form loaded from its FRM resource (0: none, or a missing one: the form runs its load
+    // step, at the window's width and the height when it is above 0) and added to the manager.
+    void AddForm(QX::KGL::Form* form, int32_t frmId, int32_t height);
+    // The page stack, its parent the manager.
+    void AddStack(QX::KGL::StackedForm* stack);
+    // A page of the stack, loaded likewise at the page height, hidden or made the current page.
+    void AddStackedPage(QX::KGL::Form* page, int32_t frmId, bool makeCurrent);
+
 private:
+    void PrepareForm(QX::KGL::Form& form, int32_t frmId, int32_t height);
     TEnsemble* Ensemble() const;
     // Hands the object to the pages (the cleared flag untouched).
     void PassObject(TSModul* module);
