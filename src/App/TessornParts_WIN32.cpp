@@ -6,6 +6,7 @@
 #include "DeckBars_WIN32.h"
 #include "OscMainForm.h"
 #include "PrefsDialog_WIN32.h"
+#include "PropertiesManager.h"
 #include "RecentFileList.h"
 #include "TTessorn.h"
 #include "ToolChildWindow_WIN32.h"
@@ -19,6 +20,7 @@ std::unique_ptr<IToolWindow> TessornParts::CreateToolWindow(ToolWindowKind kind,
     // The player and recorder bars over the main window.
     if (kind == kPlayerWindow) return std::make_unique<tessorn::gui::PlayerboxForm>(controller);
     if (kind == kRecorderWindow) return std::make_unique<tessorn::gui::RecorderboxForm>(controller);
+    if (kind == kPropertiesWindow) return std::make_unique<tessorn::gui::PropertiesManager>(controller);
     return nullptr;
 }
 
