@@ -3,6 +3,8 @@
 #include "DocumentAccess.h"
 #include "FloatToInt.h"
 #include "LabelControl_KGL.h"
+#include "MapEditorManager.h"
+#include "MapEditorPages.h"
 #include "SwitchControl_KGL.h"
 #include "TAudioFileBuf.h"
 #include "TAudioFileMap.h"
@@ -56,23 +58,39 @@ void Show(QX::KGL::Control* control, bool shown, bool enabled) {
 
 using namespace wave_loop_form;
 
-WaveLoopForm::WaveLoopForm(std::function<void(TSModul*)> refreshEditor)
-    : mRefreshEditor(std::move(refreshEditor)) {
+WaveLoopForm::WaveLoopForm(MapEditorManager* manager) : MapEditorForm(manager) {
     // Form 30 names the wave view by its type.
     RegisterWaveLoopControl();
 }
 
 WaveLoopForm::~WaveLoopForm() = default;
 
+MapEditorForm* NewWaveLoopPage(MapEditorManager& manager) {
+    return new WaveLoopForm(&manager);
+}
+
+void WaveLoopForm::setResourceManager(QX::KGL::ResourceManager* manager) {
+    MapEditorForm::setResourceManager(manager);
+    if (manager != nullptr && getResourceId() != kFormId) loadFromResource(kFormId);
+}
+
+bool WaveLoopForm::loadFromResource(int32_t id) {
+    mLoaded = false;
+    mWaveView = nullptr;
+    mLoopStart = mLoopEnd = mSampleStart = mSampleEnd = nullptr;
+    mLoopOn = mReverse = mAlternating = mLoopInRelease = mApplyToAll = mPhaseAlign = nullptr;
+    return MapEditorForm::loadFromResource(id);
+}
+
 void WaveLoopForm::updateAppearance() {
-    Form::updateAppearance();
+    MapEditorForm::updateAppearance();
     if (mLoaded) return;
     mLoaded = true;
     OnLoad();
 }
 
 void WaveLoopForm::handleSizeChange(const QX::KGL::Size& oldSize) {
-    Form::handleSizeChange(oldSize);
+    MapEditorForm::handleSizeChange(oldSize);
     OnResize();
 }
 
@@ -154,12 +172,6 @@ void WaveLoopForm::OnResize() {
         if (QX::KGL::Control* frame = getControl(kWaveFrame))
             frame->layout(Rect{w.left - 1, w.top - 1, w.right + 1, w.bottom + 1});
     }
-}
-
-void WaveLoopForm::SetModule(TSModul* module) {
-    mModule = module;
-    mMap = module != nullptr ? SampleMapOf(*module) : nullptr;
-    SetEntry(mMap != nullptr ? mMap->GetEntryAt(mMap->GetSelectedIndex()) : nullptr);
 }
 
 void WaveLoopForm::SetEntry(TAudioFileMapEntry* entry) {
@@ -256,18 +268,10 @@ void WaveLoopForm::Refresh() {
     }
 }
 
-void WaveLoopForm::Commit() {
-    if (mMap != nullptr) {
-        mMap->SetModified(1);
-        mMap->NotifyModule();
-    }
-    if (mRefreshEditor) mRefreshEditor(mModule);
-}
-
 bool WaveLoopForm::OnControlEvent(int32_t controlId, int32_t code, void* data) {
     if (controlId == kWaveView) {
         if (code >= WaveLoopControl::kNotifyDragEnded && code <= WaveLoopControl::kNotifyLoopEndChanged)
-            Commit();
+            CommitMapEdit();
         else if (code == WaveLoopControl::kNotifySampleStartChanged ||
                  code == WaveLoopControl::kNotifySampleEndChanged)
             Refresh();
@@ -299,7 +303,7 @@ bool WaveLoopForm::OnControlEvent(int32_t controlId, int32_t code, void* data) {
             SetLoopPoints(*mEntry, start, n);
         }
         if (e->final)
-            Commit();
+            CommitMapEdit();
         else if (mWaveView != nullptr)
             mWaveView->SetEntry(mEntry, true);
         return true;
@@ -312,7 +316,7 @@ bool WaveLoopForm::OnControlEvent(int32_t controlId, int32_t code, void* data) {
                                  : -1,
                              mAlternating != nullptr && mAlternating->getValue() != 0 ? 1 : 0,
                              mReverse != nullptr && mReverse->getValue() != 0 ? 1 : 0);
-        Commit();
+        CommitMapEdit();
         return true;
     case kLoopOn: {
         if (mEntry == nullptr) return true;
@@ -323,31 +327,31 @@ bool WaveLoopForm::OnControlEvent(int32_t controlId, int32_t code, void* data) {
             Refresh();
             if (mWaveView != nullptr) mWaveView->invalidate(0);
         }
-        Commit();
+        CommitMapEdit();
         return true;
     }
     case kReverse:
         if (mEntry != nullptr) {
             mEntry->SetExtraSwitch(switchValue(mReverse));
-            Commit();
+            CommitMapEdit();
         }
         return true;
     case kAlternating:
         if (mEntry != nullptr) {
             mEntry->SetLoopAlternating(switchValue(mAlternating));
-            Commit();
+            CommitMapEdit();
         }
         return true;
     case kLoopInRelease:
         if (mEntry != nullptr) {
             mEntry->SetOption(switchValue(mLoopInRelease));
-            Commit();
+            CommitMapEdit();
         }
         return true;
     case kPhaseAlign:
         if (mEntry != nullptr) {
             mEntry->SetAnalysisWanted(switchValue(mPhaseAlign));
-            Commit();
+            CommitMapEdit();
         }
         return true;
     default:

@@ -2,20 +2,18 @@
 // entry it shows the entry's sample rate and length and lets the user set its loop points and
 // playback switches: "Loop On", reverse, alternating, loop in release ("Rel", Sampler types 222 to
 // 224), phase-align grains (types 223, 225, 226) and "Apply to all". The loop controls show for
-// the sampler types 220 to 224. Every change writes the entry at once (map edits have no undo),
-// marks the map modified and has the editor refresh every page. UI thread only.
+// the sampler types 220 to 224. Every change writes the entry at once (map edits have no undo) and
+// commits the edit (SamplerClient::CommitMapEdit: the map marked modified, every page refreshed).
+// The editor's manager makes it through NewWaveLoopPage. UI thread only.
 #pragma once
 
-#include "Control_KGL.h"
-#include "Form_KGL.h"
+#include "SamplerClient.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
-class TAudioFileMap;
+class MapEditorManager;
 class TAudioFileMapEntry;
-class TSModul;
 class WaveLoopControl;
 
 namespace QX::KGL {
@@ -24,7 +22,7 @@ class SwitchControl;
 class ValueEditControl;
 } // namespace QX::KGL
 
-class WaveLoopForm : public QX::KGL::Form, public QX::KGL::ControlListener {
+class WaveLoopForm : public MapEditorForm {
 public:
     static constexpr int32_t kFormId = 30;
     // The controls of form 30 by id.
@@ -51,11 +49,15 @@ public:
         kSampleEndCaption = 25,
     };
 
-    // refreshEditor: what a change ends with: the editor shows the module anew on every page.
-    explicit WaveLoopForm(std::function<void(TSModul*)> refreshEditor = {});
+    // manager: the editor whose pages a change refreshes (none: only this page's own values).
+    explicit WaveLoopForm(MapEditorManager* manager);
     ~WaveLoopForm() override;
 
-    // The form library's initialisation: the base part every time, the page's own once.
+    // Given its resources, the page loads form 30 unless it holds it already.
+    void setResourceManager(QX::KGL::ResourceManager* manager) override;
+    // Every load of the form finds the controls anew.
+    bool loadFromResource(int32_t id) override;
+    // The form library's initialisation: the base part every time, the page's own once per load.
     void updateAppearance() override;
     void handleSizeChange(const QX::KGL::Size& oldSize) override;
     bool controlChanged(int32_t controlId, int32_t code, void* data) override {
@@ -64,25 +66,19 @@ public:
 
     void OnLoad();
     void OnResize();
-    // The editor shows this sampler (null: none): its map's selected entry becomes current.
-    void SetModule(TSModul* module);
     // The current entry (null: none): the wave view is refitted from the entry's view and the
-    // fields follow.
-    void SetEntry(TAudioFileMapEntry* entry);
+    // fields follow. (The module comes through SamplerClient::SetModule, which passes the map's
+    // selected entry on to here.)
+    void SetEntry(TAudioFileMapEntry* entry) override;
     void Refresh();
     bool OnControlEvent(int32_t controlId, int32_t code, void* data);
 
     // "500 ms" below a second, "2.50 s" from a second on.
     static std::string LengthText(double frames, double rate);
 
-    TSModul* GetModule() const { return mModule; }
-    TAudioFileMap* GetMap() const { return mMap; }
-    TAudioFileMapEntry* GetEntry() const { return mEntry; }
     WaveLoopControl* GetWaveView() const { return mWaveView; }
 
 private:
-    // Marks the map modified, tells its module and has the editor refresh its pages.
-    void Commit();
     int32_t ModuleType() const;
     void ShowLoopControls(bool shown, bool enabled);
     void ShowReleaseSwitch(bool shown);
@@ -90,10 +86,6 @@ private:
     void SetLabel(int32_t id, const std::string& text);
     void SetSwitch(QX::KGL::SwitchControl* control, int32_t value);
 
-    std::function<void(TSModul*)> mRefreshEditor;
-    TSModul* mModule = nullptr;
-    TAudioFileMap* mMap = nullptr;
-    TAudioFileMapEntry* mEntry = nullptr;
     bool mLoaded = false;
     WaveLoopControl* mWaveView = nullptr;
     QX::KGL::ValueEditControl* mLoopStart = nullptr;
