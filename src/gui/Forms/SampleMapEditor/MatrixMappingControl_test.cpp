@@ -6,6 +6,8 @@
 #include "Events_UIA.h"
 #include "Form_KGL.h"
 #include "KglTestControls_test.h"
+#include "ResourceManager_KGL.h"
+#include "ResourceStream_KGL.h"
 #include "TAudioFileMap_test.h"
 
 #include "Files/FileTypeManager_GP.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -243,6 +246,45 @@ TEST_F(Matrix, KeyShapesAndHandles) {
                    {19, {}}};
     for (const auto& h : handles)
         EXPECT_EQ(matrix->GetHandleRect(zone, h.type), h.expected) << h.type;
+}
+
+// The matrix page's form as the program's resources hold it: the matrix made by its type name, its
+// keyboard pictures and font resolved, the keys drawn from the picture.
+TEST_F(Matrix, TheMatrixPageFormHoldsTheMatrixWithItsPictures) {
+    if (const char* folder = std::getenv("TESSORN_KGL_RESOURCES")) QX::KGL::SetResourceFolder(folder);
+    QX::KGL::ResourceManager resources;
+    ASSERT_TRUE(resources.open(0, 0));
+    MatrixMappingControl::Register();
+    MatrixMappingControl::Register();
+    {
+        QX::KGL::Form page;
+        page.setResourceManager(&resources);
+        ASSERT_TRUE(page.loadFromResource(8));
+        EXPECT_EQ(page.getReadError(), "");
+        EXPECT_EQ(page.getSize().width, 455);
+        auto* loaded = dynamic_cast<MatrixMappingControl*>(page.getControl(1));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->getRect(), (Rect{6, 5, 449, 187}));
+        ASSERT_NE(loaded->GetKeyboardPicture(), nullptr);
+        EXPECT_EQ(loaded->GetKeyboardPicture()->getWidth(), 72);
+        ASSERT_NE(loaded->GetFont(), nullptr);
+        EXPECT_GT(loaded->GetFont()->getHeight(), 0);
+        loaded->SetZoom(0.3f, 1.0f, false);
+        ASSERT_NE(loaded->GetKeyboardPicture(), nullptr);
+        EXPECT_EQ(loaded->GetKeyboardPicture()->getWidth(), 192);
+        // A white key's lower part is light, a black key dark, as the picture has them.
+        loaded->SetZoom(1.0f, 1.0f, false);
+        loaded->scrollTo(0, 0);
+        QX::UIA::Picture p;
+        p.create(455, 219);
+        loaded->Draw(p);
+        Rect a, b;
+        loaded->GetKeyShape(0, a, b);
+        EXPECT_GT(p.getPixel(MiddleX(b), MiddleY(b)) & 0xffu, 0xc0u);
+        loaded->GetKeyShape(1, a, b);
+        EXPECT_LT(p.getPixel(MiddleX(a), MiddleY(a)) & 0xffu, 0x40u);
+    }
+    resources.close();
 }
 
 // ---- drawing ----
