@@ -3,6 +3,7 @@
 #include "AboutDialog_WIN32.h"
 #include "Application_UIA.h"
 #include "BatchProcDlg_WIN32.h"
+#include "MapEditorManager.h"
 #include "OscMainForm.h"
 #include "PrefsDialog_WIN32.h"
 #include "RecentFileList.h"
@@ -15,6 +16,7 @@ std::unique_ptr<IToolWindow> TessornParts::CreateToolWindow(ToolWindowKind kind,
     // The browser and the snapshot window as MDI children of the main window.
     if (kind == kBrowserWindow) return std::make_unique<BrowserMainForm>(controller);
     if (kind == kSnapshotWindow) return std::make_unique<SnapshotMainForm>(controller);
+    if (kind == kMapEditorWindow) return std::make_unique<MapEditorManager>(&controller);
     return nullptr;
 }
 
