@@ -298,6 +298,21 @@ TEST_F(WaveView, OneBandForMonoAndTwoForStereoEachWithItsZeroAndHalfLines) {
     }
 }
 
+TEST_F(WaveView, TheColumnsFollowTheViewsWidthFromPaintToPaint) {
+    MakeControl(200);
+    TAudioFileMapEntry* entry = Add(441000, 44100, 2, 0);
+    Show(entry);
+    // Both bands' zero lines run to the view's right edge at every width the view takes.
+    for (int32_t width : {200, 600, 300}) {
+        control->layout(Rect{0, 0, width + 6 + 15, 214});
+        Paint();
+        EXPECT_EQ(control->GetColumnCapacity(), static_cast<size_t>(2 * width));
+        for (int32_t mid : {60, 151})
+            EXPECT_EQ(picture.getPixel(View().right - 1, mid), kWave) << width << " " << mid;
+        EXPECT_NE(picture.getPixel(View().right, 60), kWave) << width;
+    }
+}
+
 TEST_F(WaveView, TheVerticalScrollSetsTheGainFromOneAtTheBottomToSixtyFourAtTheTop) {
     MakeControl(441);
     TAudioFileMapEntry* entry = Add(44100, 44100, 1, 0);
