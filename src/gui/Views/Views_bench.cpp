@@ -407,6 +407,8 @@ void RunKnobBenchmarks();
 // Tables_bench.cpp.
 void RunTableBenchmarks();
 void RunStructureBenchmarks();
+// The map editor's figures (src/gui/Forms/SampleMapEditor, which adds them to this program).
+void RunWaveLoopBenchmark();
 
 int main() {
     QX::GP::Region::initPool();
@@ -420,6 +422,7 @@ int main() {
     RunGraphBenchmark();
     RunXYBenchmark();
     RunStructureBenchmarks();
+    RunWaveLoopBenchmark();
     constexpr int kBoxes = 100, kPasses = 1000;
     std::printf("layout pass over %d instrument boxes: %.4f ms (goal under 5 ms)\n", kBoxes,
                 LayoutPasses(kBoxes, kPasses));

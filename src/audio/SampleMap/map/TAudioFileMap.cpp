@@ -423,8 +423,13 @@ void TAudioFileMap::SpreadChromatically(int32_t firstKey) {
 void TAudioFileMap::SetLoopOptions(int32_t loopOn, int32_t option, int32_t alternating, int32_t extraSwitch) {
     for (TAudioFileMapEntry* entry : entries_) {
         entry->SetPlaybackOption(loopOn);
-        if (loopOn != 0 && entry->GetLoopStart() == 0 && entry->GetLoopEnd() == 0)
-            entry->SetLoop(0, entry->GetNumFrames());
+        // An unset loop takes the whole sample; the other switches stay as the caller sets them
+        // (SetLoop would clear loop in release, which -1 leaves alone).
+        if (loopOn != 0 && entry->GetLoopStart() == 0 && entry->GetLoopEnd() == 0) {
+            MapEntryParams p = entry->GetParams();
+            p.loopEnd = entry->GetNumFrames();
+            entry->SetParams(p);
+        }
         if (option >= 0) entry->SetOption(option != 0 ? 1 : 0);
         entry->SetLoopAlternating(alternating);
         entry->SetExtraSwitch(extraSwitch);
