@@ -407,6 +407,8 @@ void RunKnobBenchmarks();
 // Tables_bench.cpp.
 void RunTableBenchmarks();
 void RunStructureBenchmarks();
+// The map editor's matrix (src/gui/Forms/SampleMapEditor).
+void RunMatrixBenchmarks();
 
 int main() {
     QX::GP::Region::initPool();
@@ -420,6 +422,7 @@ int main() {
     RunGraphBenchmark();
     RunXYBenchmark();
     RunStructureBenchmarks();
+    RunMatrixBenchmarks();
     constexpr int kBoxes = 100, kPasses = 1000;
     std::printf("layout pass over %d instrument boxes: %.4f ms (goal under 5 ms)\n", kBoxes,
                 LayoutPasses(kBoxes, kPasses));
