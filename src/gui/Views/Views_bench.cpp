@@ -407,7 +407,9 @@ void RunKnobBenchmarks();
 // Tables_bench.cpp.
 void RunTableBenchmarks();
 void RunStructureBenchmarks();
-// The map editor's figures (src/gui/Forms/SampleMapEditor, which adds them to this program).
+// The map editor's matrix and wave view (src/gui/Forms/SampleMapEditor, which adds them to this
+// program).
+void RunMatrixBenchmarks();
 void RunWaveLoopBenchmark();
 
 int main() {
@@ -422,6 +424,7 @@ int main() {
     RunGraphBenchmark();
     RunXYBenchmark();
     RunStructureBenchmarks();
+    RunMatrixBenchmarks();
     RunWaveLoopBenchmark();
     constexpr int kBoxes = 100, kPasses = 1000;
     std::printf("layout pass over %d instrument boxes: %.4f ms (goal under 5 ms)\n", kBoxes,

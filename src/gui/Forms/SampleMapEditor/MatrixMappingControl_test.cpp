@@ -348,7 +348,63 @@ TEST_F(MatrixDrawing, ZonesBlendTheirFillAndTheCurrentOneLiesOnTop) {
     EXPECT_EQ(Rgb(p.getPixel(o.right - 2, y)), expected);
 }
 
+TEST_F(Matrix, KeysAreNamedBySemitoneAndOctave) {
+    const struct {
+        int32_t key;
+        const char* name;
+    } names[] = {{0, "C-2"}, {11, "B-2"}, {12, "C-1"}, {60, "C3"}, {61, "C#3"}, {70, "A#3"}, {127, "G8"}};
+    for (const auto& n : names)
+        EXPECT_EQ(MatrixMappingControl::KeyName(n.key), n.name) << n.key;
+}
+
 // ---- editing with the mouse ----
+
+TEST_F(Matrix, NarrowZonesAreHitAsIfWider) {
+    // One key: 6 pixels wide, taken as 8 with 3-pixel edge bands; over all velocities: tall.
+    TAudioFileMapEntry* e = Add(20, 20, 0, 127, 20);
+    e->SetSelected(1);
+    map->SetSelectedIndex(0);
+    const Rect z = matrix->GetZoneRect(*e);
+    ASSERT_EQ(z.right - z.left, 6);
+    const int32_t y = MiddleY(z);
+    const struct {
+        int32_t x, y;
+        bool ctrl;
+        int32_t hit;
+    } cases[] = {
+        {z.left - 3, y, false, 0},
+        {z.left - 2, y, false, 10},
+        {z.left, y, false, 10},
+        {z.left + 1, y, false, 19},
+        {z.right - 1, y, false, 19},
+        {z.right, y, false, 9},
+        {z.right + 2, y, false, 9},
+        {z.right + 3, y, false, 0},
+        {z.left - 1, z.top, false, 2},
+        // Ctrl without a neighbour: the plain edge.
+        {z.left, y, true, 10},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(matrix->HitTest({c.x, c.y}, c.ctrl, true), c.hit) << c.x - z.left << ", " << c.y - z.top;
+    // A neighbour to the left makes the Ctrl edge the coupled one.
+    Add(10, 15, 0, 127, 12);
+    EXPECT_EQ(matrix->HitTest({z.left, y}, true, true), 17);
+    EXPECT_EQ(matrix->HitTest({z.right, y}, true, true), 9);
+}
+
+TEST_F(Matrix, DraggingPastTheAreaScrollsAndTheZoneFollows) {
+    TAudioFileMapEntry* e = Add(40, 45, 0, 127, 42);
+    const Rect area = matrix->GetMatrixArea();
+    const Rect z = matrix->GetZoneRect(*e);
+    ASSERT_EQ(matrix->getScrollX(), 0);
+    Button(MiddleX(z), MiddleY(z), 1);
+    // Forty pixels right of the area: the pane scrolls by forty, the anchor with it.
+    Move(area.right + 40, MiddleY(z));
+    EXPECT_EQ(matrix->getScrollX(), -40);
+    const int32_t moved = (area.right + 40 - MiddleX(z) + 40) / matrix->GetKeyWidth();
+    EXPECT_EQ(e->GetLowKey(), 40 + moved);
+    Button(area.right + 40, MiddleY(z), 2);
+}
 
 TEST_F(Matrix, ZoneDragsByMode) {
     const int32_t kw = matrix->GetKeyWidth();
