@@ -33,7 +33,7 @@ constexpr POINT kSamplerView = {110, 94};
 // matrix from y 5, the header 56 high): the sampler's one entry covers every key and velocity.
 constexpr POINT kPageSwitch = {418, 42};
 constexpr POINT kMatrixPoint = {200, 56 + 90};
-// The wave view's background as the page sets it (RGB of 0xff002954).
+// The wave view's background as the page sets it (RGB of 0xff002954; the matrix's ground too).
 constexpr uint32_t kWaveBackground = 0x002954;
 
 // Whether a popup menu (window class "#32768") of the process is shown.
@@ -64,16 +64,24 @@ bool ClickAt(HWND window, POINT p) {
     return done;
 }
 
-// The wave view in the back buffer: the first row of its background down the column x, and the
-// rows it spans there (none: top -1).
-void FindWaveView(const gui::Image& buffer, int x, int* top, int* bottom) {
+// The wave view in the back buffer: the last run of rows that hold its background (the matrix
+// above shares that colour, but rows without it lie between them). None: top -1.
+void FindWaveView(const gui::Image& buffer, int* top, int* bottom) {
+    const auto rowHas = [&](int y) {
+        for (int x = 0; x < buffer.width; ++x)
+            if ((buffer.at(x, y) & 0xffffff) == kWaveBackground) return true;
+        return false;
+    };
     *top = -1;
     *bottom = -1;
-    for (int y = 0; y < buffer.height; ++y) {
-        const bool wave = (buffer.at(x, y) & 0xffffff) == kWaveBackground;
-        if (wave && *top < 0) *top = y;
-        if (wave) *bottom = y + 1;
-    }
+    int y = buffer.height - 1;
+    while (y >= 0 && !rowHas(y))
+        --y;
+    if (y < 0) return;
+    *bottom = y + 1;
+    while (y > 0 && rowHas(y - 1))
+        --y;
+    *top = y;
 }
 
 // Columns from..to (excluded) of the row in the loop's orange (red well above the background's 0).
@@ -146,7 +154,7 @@ TEST(ProgramMapEditorWave, ARightDragInTheWaveViewDrawsTheLoopOfTheCurrentEntry)
     gui::pumpUntil(
         [&] {
             if (gui::readPpm(QX::KGL::BackBufferDumpFile(dumps, page), &buffer) && buffer.width > 100)
-                FindWaveView(buffer, 60, &top, &bottom);
+                FindWaveView(buffer, &top, &bottom);
             if (top < 0) Sleep(100);
             return top >= 0;
         },
