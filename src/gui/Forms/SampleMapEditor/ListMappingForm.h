@@ -23,6 +23,10 @@ class LabelControl;
 class ListControl;
 } // namespace QX::KGL
 
+// A typed cell's whole number (blanks around it and a sign allowed); false for anything else,
+// also for a number beyond 32 bits.
+bool ParseWholeNumber(const std::string& text, int32_t& value);
+
 class ListMappingForm : public MapEditorForm {
 public:
     static constexpr int32_t kFormId = 100;

@@ -66,8 +66,8 @@ void MapEditorManager::Close() {
 
 void MapEditorManager::BuildForms() {
     if (mBuilt) return;
-    QX::KGL::ResourceManager* resources =
-        mController != nullptr ? mController->GetResourceManager() : nullptr;
+    QX::KGL::ResourceManager* resources = mResources;
+    if (resources == nullptr && mController != nullptr) resources = mController->GetResourceManager();
     auto prepare = [resources](QX::KGL::Form* form) {
         if (resources != nullptr && form->getResourceManager() == nullptr)
             form->setResourceManager(resources);

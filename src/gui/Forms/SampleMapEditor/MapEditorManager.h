@@ -52,6 +52,8 @@ public:
     // Makes the four forms once (BuildForms is also what tests call to work without a window).
     void BuildForms();
     bool AreFormsBuilt() const { return mBuilt; }
+    // The resources the forms load from (the controller's unless set).
+    void SetResourceManager(QX::KGL::ResourceManager* resources) { mResources = resources; }
     // Window event 1000000 switches file drops on; 1000009 (close request) hides the window
     // through the controller and is answered with 0; the rest goes to the form manager.
     int handleEvent(int code, void* record) override;
@@ -111,6 +113,7 @@ private:
     int32_t mModuleId = -1;
     TAudioFileMapEntry* mLastPlayed = nullptr;
     TTessorn* mController;
+    QX::KGL::ResourceManager* mResources = nullptr;
     MapEditorWindow* mWindow = nullptr;
     MapEditorHeaderForm* mHeader = nullptr;
     MapEditorStackedFormBase* mPageStack = nullptr;

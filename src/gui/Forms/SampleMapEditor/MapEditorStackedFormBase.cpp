@@ -11,12 +11,15 @@ MapEditorStackedFormBase::MapEditorStackedFormBase(MapEditorManager* manager) : 
 void MapEditorStackedFormBase::OnLoad() {
     if (mListPage != nullptr) return;
     mMatrixPage = NewMatrixMappingPage(*mManager);
+    const auto resources = [this](QX::KGL::Form* page) {
+        if (page->getResourceManager() == nullptr) page->setResourceManager(getResourceManager());
+    };
     if (mMatrixPage != nullptr) {
-        ensureResourceManager(mMatrixPage);
+        resources(mMatrixPage);
         appendForm(mMatrixPage, false);
     }
     mListPage = new ListMappingForm(mManager);
-    ensureResourceManager(mListPage);
+    resources(mListPage);
     mListPage->loadFromResource(MapEditorManager::kListFormId);
     appendForm(mListPage, true);
     mShownPage = mListPage;
