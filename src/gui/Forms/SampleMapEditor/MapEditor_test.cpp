@@ -184,6 +184,37 @@ TEST_F(MapEditor, PlacementsStoreAndOnlyStoredOnesApply) {
     EXPECT_EQ(again.GetPosition(), (TPoint{123, 45}));
 }
 
+TEST_F(MapEditor, SelectByKeyFollowsThePlayedEntry) {
+    TAudioFileMapEntry* low = Entry("low", 0, 59);
+    TAudioFileMapEntry* high = Entry("high", 60, 127);
+    MapEditorManager& manager = Editor();
+    manager.Show(true);
+    manager.SetModule(sampler);
+    // Off: a played entry changes nothing.
+    sampler->NotifyMapEditorSampleChanged(high);
+    manager.SetModule(sampler);
+    EXPECT_EQ(Map().GetSelectedIndex(), -1);
+    QX::KGL::SwitchEvent on{0, nullptr, 1};
+    manager.GetHeader()->OnControlEvent(MapEditorHeaderForm::kSelectByKey, QX::KGL::kNotifyValueChanged, &on);
+    ASSERT_TRUE(manager.IsSelectByKey());
+    low->SetSelected(1);
+    sampler->NotifyMapEditorSampleChanged(low);
+    manager.SetModule(sampler); // the controller's refresh after the audio thread's mark
+    EXPECT_EQ(Map().GetSelectedIndex(), 0);
+    EXPECT_EQ(manager.GetHeader()->GetEntry(), low);
+    sampler->NotifyMapEditorSampleChanged(high);
+    manager.SetModule(sampler);
+    EXPECT_EQ(Map().GetSelectedIndex(), 1);
+    EXPECT_EQ(Map().CountSelected(), 1);
+    EXPECT_EQ(List().GetEntry(), high);
+    // A refresh without a new note keeps what the user chose meanwhile.
+    Map().ClearSelection();
+    low->SetSelected(1);
+    Map().SetSelectedIndex(0);
+    manager.SetModule(sampler);
+    EXPECT_EQ(Map().GetSelectedIndex(), 0);
+}
+
 TEST_F(MapEditor, ClosedWindowForgetsAModuleThatWent) {
     MapEditorManager& manager = Editor();
     manager.Show(true);
