@@ -19,6 +19,9 @@ DejaVu faces at build time; make_fonts.py writes them and enters them in the pic
            outputs 5 frames (event, audio, event taking audio, muted, unavailable)
   174      the splash screen: 468 by 326 pixels, opaque
   180      the handle of the horizontal sliders (the audio setup's latencies): 11 by 20 pixels
+  28       the sample map editor's matrix page: 455 by 219 pixels, opaque
+  68-70    one octave of keys for the map editor's matrix: 192, 120 and 72 by 41 pixels (16, 10 and
+           6 pixels per key), opaque, the keys' outlines those of the matrix's key shapes scaled
 
 The module boxes' pictures, of type TGAX (structure_pictures):
   7600-7603  the state lamps, 9 by 9 with alpha: muted (a red letter M), poly (yellow), mono
@@ -50,6 +53,17 @@ MENU_FACE = 104
 SPIN_FACE = 105
 SPIN_UP = 106
 SPIN_DOWN = 107
+MATRIX_PAGE = 28
+# The matrix's keyboards, by width: picture id and pixels per octave.
+MATRIX_KEYBOARDS = ((70, 72), (69, 120), (68, 192))
+MATRIX_KEYBOARD_HEIGHT = 41
+# The keys of one octave on the 72-pixel keyboard: the upper part (beside the black keys) and, for a
+# white key, the full-width lower part; right and bottom exclusive.
+MATRIX_KEY_SHAPES = (
+    ((1, 1, 6, 24), (1, 24, 10, 40)), ((6, 1, 13, 24), None), ((13, 1, 18, 24), (11, 24, 20, 40)),
+    ((18, 1, 25, 24), None), ((25, 1, 30, 24), (21, 24, 30, 40)), ((31, 1, 36, 24), (31, 24, 40, 40)),
+    ((36, 1, 43, 24), None), ((43, 1, 48, 24), (41, 24, 52, 40)), ((48, 1, 55, 24), None),
+    ((55, 1, 60, 24), (52, 24, 62, 40)), ((60, 1, 67, 24), None), ((67, 1, 72, 24), (63, 24, 72, 40)))
 
 LAMP_MUTED, LAMP_POLY, LAMP_MONO, LAMP_OFF = 7600, 7601, 7602, 7603
 LAMP_SIDE = 9
@@ -313,6 +327,38 @@ def spin_button(down):
     return image
 
 
+def matrix_keyboard(width):
+    height = MATRIX_KEYBOARD_HEIGHT
+    image = Image.new("RGBA", (width, height), (40, 46, 52, 255))
+    draw = ImageDraw.Draw(image)
+    f = width / 72.0
+    for upper, lower in MATRIX_KEY_SHAPES:
+        black = lower is None
+        colour = (28, 30, 34, 255) if black else (236, 236, 230, 255)
+        for r in (upper, lower):
+            if r is None:
+                continue
+            left, top, right, bottom = int(f * r[0]), r[1], int(f * r[2] + 0.5), r[3]
+            draw.rectangle([left, top, right - 1, bottom - 1], fill=colour)
+        if black:
+            left, right = int(f * upper[0]), int(f * upper[2] + 0.5)
+            draw.line([(left + 1, upper[3] - 3), (right - 2, upper[3] - 3)], fill=(80, 84, 92, 255))
+    return image
+
+
+def matrix_page():
+    width, height = 455, 219
+    image = Image.new("RGBA", (width, height))
+    draw = ImageDraw.Draw(image)
+    top, bottom = (58, 74, 86), (40, 52, 62)
+    for y in range(height):
+        t = y / (height - 1)
+        colour = tuple(int(round(a + (b - a) * t)) for a, b in zip(top, bottom)) + (255,)
+        draw.line([(0, y), (width - 1, y)], fill=colour)
+    draw.rectangle([0, 0, width - 1, height - 1], outline=(90, 110, 124, 255))
+    return image
+
+
 # id, picture, transparent, frames (one above the other)
 def port_markers(inputs):
     """The frames of one side's port markers, one above the other: an arrow into the box for an
@@ -358,6 +404,9 @@ def pictures():
     drawn.append((SPIN_FACE, spin_face(), True, 1))
     drawn.append((SPIN_UP, spin_button(False), True, 2))
     drawn.append((SPIN_DOWN, spin_button(True), True, 2))
+    drawn.append((MATRIX_PAGE, matrix_page(), False, 1))
+    for picture_id, width in MATRIX_KEYBOARDS:
+        drawn.append((picture_id, matrix_keyboard(width), False, 1))
     return drawn
 
 

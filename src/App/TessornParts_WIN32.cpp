@@ -4,6 +4,7 @@
 #include "Application_UIA.h"
 #include "BatchProcDlg_WIN32.h"
 #include "DeckBars_WIN32.h"
+#include "MapEditorManager.h"
 #include "OscMainForm.h"
 #include "PrefsDialog_WIN32.h"
 #include "PropertiesManager.h"
@@ -21,6 +22,7 @@ std::unique_ptr<IToolWindow> TessornParts::CreateToolWindow(ToolWindowKind kind,
     if (kind == kPlayerWindow) return std::make_unique<tessorn::gui::PlayerboxForm>(controller);
     if (kind == kRecorderWindow) return std::make_unique<tessorn::gui::RecorderboxForm>(controller);
     if (kind == kPropertiesWindow) return std::make_unique<tessorn::gui::PropertiesManager>(controller);
+    if (kind == kMapEditorWindow) return std::make_unique<MapEditorManager>(&controller);
     return nullptr;
 }
 

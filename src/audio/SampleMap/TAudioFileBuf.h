@@ -99,6 +99,9 @@ public:
     // max(start + length, the new start) with start + length taken before the clamp.
     virtual void SetLoop(int32_t start, int32_t length);
     virtual int32_t GetState() const { return state_; }
+    // The state of the file as the map editor names it: 0 exists, 1 missing, 2 too large, 3
+    // corrupt, 4 not checked.
+    int32_t GetFileState() const { return state_; }
     virtual bool IsLoaded() const { return state_ == kBufLoaded; }
     virtual void SetState(int32_t state) { state_ = state; }
     // Source != 0.

@@ -407,6 +407,10 @@ void RunKnobBenchmarks();
 // Tables_bench.cpp.
 void RunTableBenchmarks();
 void RunStructureBenchmarks();
+// The map editor's matrix and wave view (src/gui/Forms/SampleMapEditor, which adds them to this
+// program).
+void RunMatrixBenchmarks();
+void RunWaveLoopBenchmark();
 
 int main() {
     QX::GP::Region::initPool();
@@ -420,6 +424,8 @@ int main() {
     RunGraphBenchmark();
     RunXYBenchmark();
     RunStructureBenchmarks();
+    RunMatrixBenchmarks();
+    RunWaveLoopBenchmark();
     constexpr int kBoxes = 100, kPasses = 1000;
     std::printf("layout pass over %d instrument boxes: %.4f ms (goal under 5 ms)\n", kBoxes,
                 LayoutPasses(kBoxes, kPasses));

@@ -155,6 +155,14 @@ TAudioFileMap* SampleMapOf(const TSModul& module) {
     return module.mpSampleMap;
 }
 
+TAudioFileMapEntry* PlayedMapEntry(const TSModul& module) {
+    return module.mpSampleEntry.load(std::memory_order_acquire);
+}
+
+int32_t ModuleIdOf(const TSModul& module) {
+    return module.mModuleNumber;
+}
+
 std::string SampleMapInfo(const TSModul& module) {
     TAudioFileMap* map = module.mpSampleMap;
     if (map == nullptr) return std::string();

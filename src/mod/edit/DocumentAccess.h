@@ -24,6 +24,7 @@ class TOutPort;
 class TArrayModParams;
 class TArrayViewParams;
 class TAudioFileMap;
+class TAudioFileMapEntry;
 class TInstr;
 class TStr;
 struct TModuleMem;
@@ -98,6 +99,10 @@ bool IsModuleBusy(const TSModul& module);
 IAudioBuf* PlayedSampleData(const TSModul& module);
 // The module's sample map; null for a module without one.
 TAudioFileMap* SampleMapOf(const TSModul& module);
+// The map entry the sampler started last (the audio thread's mark); null before any.
+TAudioFileMapEntry* PlayedMapEntry(const TSModul& module);
+// The module's number, as TSModul::FindById searches it.
+int32_t ModuleIdOf(const TSModul& module);
 // The sampler's info line: its map's summary, " - ", and with more than one entry the name of the
 // entry it plays; empty without a map.
 std::string SampleMapInfo(const TSModul& module);

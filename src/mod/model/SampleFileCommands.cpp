@@ -96,6 +96,10 @@ bool TapeJobPending(const TSModul& module) {
            (disk && module.mpDeckStream != nullptr && module.mpDeckStream->IsBusy());
 }
 
+void RememberSampleFolder(const QX::GP::FileName& name) {
+    SetSampleFolder(name);
+}
+
 std::string SampleFolder() {
     if (!CurrentFolder().empty()) return CurrentFolder();
     return GetSettingString(TStr(kFolderSetting), TStr("")).GetText();

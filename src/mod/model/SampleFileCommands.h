@@ -51,5 +51,7 @@ bool TapeJobPending(const TSModul& module);
 // The folder the dialogs start in: the "AudioWorkDir" setting, which every command that used a file
 // sets to that file's folder.
 std::string SampleFolder();
+// The file's folder becomes that folder.
+void RememberSampleFolder(const QX::GP::FileName& name);
 
 } // namespace samplefiles

@@ -51,6 +51,13 @@ bool MapEntryParams::Read(TInOut& in, bool integerTuning) {
     return true;
 }
 
+bool MapEntryParams::Read(TInOut& in) {
+    if (oldLayout) return ReadOldLayout(in);
+    int32_t layout = 0;
+    if (in.ReadInts(&layout, 1) != 1) return false;
+    return Read(in, false);
+}
+
 void MapEntryParams::Write(TInOut& out) const {
     const int32_t w[20] = {lowKey,
                            highKey,

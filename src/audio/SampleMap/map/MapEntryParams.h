@@ -29,10 +29,18 @@ struct MapEntryParams {
     int32_t analysisWanted = 0;
     int32_t tempo = 85;
     int32_t reserved = 0;
+    // Not stored: set by the entry reader for streams of versions 316 to 344, whose entries hold the
+    // older layout.
+    bool oldLayout = false;
 
     // Reads the 20 words; integerTuning selects the layout of streams before version 345. Answers
     // false when the stream ran out.
     bool Read(TInOut& in, bool integerTuning);
+    // The layout the flag names: the older one, or the current one (a layout word, whatever its
+    // value, then the 20 words).
+    bool Read(TInOut& in);
+    // The older layout: fine tune in hundredths of a semitone and gain in whole dB as integers.
+    bool ReadOldLayout(TInOut& in) { return Read(in, true); }
     // Writes the 20 words of the current layout (the reserved word as 0).
     void Write(TInOut& out) const;
 };

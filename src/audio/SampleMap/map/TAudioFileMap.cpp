@@ -126,7 +126,8 @@ TAudioFileMapEntry* TAudioFileMap::FindEntry(int32_t key, int32_t velocity) cons
     uint32_t v = velocity < 0 ? 0u - static_cast<uint32_t>(velocity) : static_cast<uint32_t>(velocity);
     k = k > 127u ? 127u : k;
     v = v > 127u ? 127u : v;
-    TAudioFileMapEntry* entry = table_[k][v];
+    const LookupTable& table = tables_[published_.load(std::memory_order_acquire)];
+    TAudioFileMapEntry* entry = table.cells[k][v].load(std::memory_order_relaxed);
     return entry != nullptr && entry->HasData() ? entry : nullptr;
 }
 
@@ -147,8 +148,20 @@ int32_t TAudioFileMap::CountSelected() const {
     return n;
 }
 
+TAudioFileMap::LookupTable& TAudioFileMap::BackTable(TAudioFileMapEntry* fill) {
+    LookupTable& table = tables_[1 - published_.load(std::memory_order_relaxed)];
+    for (auto& row : table.cells)
+        for (auto& cell : row)
+            cell.store(fill, std::memory_order_relaxed);
+    return table;
+}
+
+void TAudioFileMap::PublishBackTable() {
+    published_.store(1 - published_.load(std::memory_order_relaxed), std::memory_order_release);
+}
+
 int32_t TAudioFileMap::BuildLookupTable() {
-    std::fill(&table_[0][0], &table_[0][0] + 128 * 128, nullptr);
+    LookupTable& table = BackTable(nullptr);
     int32_t c = 0;
     for (TAudioFileMapEntry* entry : entries_) {
         // Only cells of the table are written, whatever the entry holds.
@@ -158,40 +171,52 @@ int32_t TAudioFileMap::BuildLookupTable() {
         const int32_t highVelocity = std::min(entry->GetHighVelocity(), 127);
         for (int32_t k = lowKey; k <= highKey; ++k)
             for (int32_t v = lowVelocity; v <= highVelocity; ++v)
-                table_[k][v] = entry;
+                table.cells[k][v].store(entry, std::memory_order_relaxed);
         entry->SetIndex(c++);
     }
+    PublishBackTable();
     return c;
 }
 
 int32_t TAudioFileMap::SpreadKeyRanges() {
     if (entries_.empty()) {
-        std::fill(&table_[0][0], &table_[0][0] + 128 * 128, nullptr);
+        BackTable(nullptr);
+        PublishBackTable();
         return 0;
     }
     if (entries_.size() == 1) {
         TAudioFileMapEntry* entry = entries_.front();
-        std::fill(&table_[0][0], &table_[0][0] + 128 * 128, entry);
+        BackTable(entry);
+        PublishBackTable();
         entry->SetLowKey(0);
         if (entry->GetHighKey() < 0) entry->SetHighKey(127);
         entry->SetIndex(0);
         return 1;
     }
+    LookupTable& table = BackTable(nullptr);
+    const auto fillRow = [&table](int32_t k, TAudioFileMapEntry* entry) {
+        for (auto& cell : table.cells[k])
+            cell.store(entry, std::memory_order_relaxed);
+    };
     int32_t i = 127;
     for (size_t n = entries_.size(); n-- > 0;) {
         TAudioFileMapEntry* entry = entries_[n];
         const int32_t low = entry->GetLowKey();
         if (low > i) continue; // above the cursor: fills nothing, keeps its high key
         for (int32_t k = i; k >= std::max(low, 0); --k)
-            std::fill(table_[k], table_[k] + 128, entry);
+            fillRow(k, entry);
         if (entry->GetHighKey() < 0) entry->SetHighKey(i);
         i = low - 1;
     }
-    if (i >= 0) {
+    // Keys below the lowest entry play it; when every entry starts above key 127 none is filled.
+    if (i >= 0 && i < 127) {
         for (int32_t k = i; k >= 0; --k)
-            std::copy(table_[i + 1], table_[i + 1] + 128, table_[k]);
+            for (int32_t v = 0; v < 128; ++v)
+                table.cells[k][v].store(table.cells[i + 1][v].load(std::memory_order_relaxed),
+                                        std::memory_order_relaxed);
         entries_.front()->SetLowKey(0);
     }
+    PublishBackTable();
     int32_t c = 0;
     for (TAudioFileMapEntry* entry : entries_)
         entry->SetIndex(c++);
@@ -266,16 +291,44 @@ TAudioFileMapEntry* TAudioFileMap::AddSampleFiles(const QX::GP::FileName& name) 
     return entry;
 }
 
-TAudioFileMapEntry* TAudioFileMap::AddSamples(const QX::GP::FileName& name, int32_t lowKey, int32_t highKey,
-                                              int32_t lowVelocity, int32_t highVelocity, int32_t rootKey) {
-    TAudioFileMapEntry* entry = LoadNewEntry(name, false);
-    if (entry == nullptr) return nullptr;
+TAudioFileMapEntry* TAudioFileMap::LoadNewEntryQuietly(const QX::GP::FileName& name, int32_t* failedState) {
+    auto entry = std::make_unique<TAudioFileMapEntry>(this);
+    DelegateRange(entry.get(), 0, 100);
+    entry->LoadFromFile(name);
+    entry->EndProgress();
+    if (entry->HasData()) return entry.release();
+    if (failedState != nullptr) {
+        const TAudioFileBuf* data = entry->GetAudioData();
+        *failedState = data != nullptr ? data->GetFileState() : kBufCorrupt;
+    }
+    return nullptr;
+}
+
+void TAudioFileMap::PlaceNewEntry(TAudioFileMapEntry* entry, int32_t lowKey, int32_t highKey,
+                                  int32_t lowVelocity, int32_t highVelocity, int32_t rootKey) {
     entry->SetLowKey(lowKey);
     entry->SetHighKey(highKey);
     entry->SetRootKey(rootKey);
     entry->SetLowVelocity(lowVelocity);
     entry->SetHighVelocity(highVelocity);
     AppendLoaded(entry);
+}
+
+TAudioFileMapEntry* TAudioFileMap::AddSamples(const QX::GP::FileName& name, int32_t lowKey, int32_t highKey,
+                                              int32_t lowVelocity, int32_t highVelocity, int32_t rootKey) {
+    TAudioFileMapEntry* entry = LoadNewEntry(name, false);
+    if (entry == nullptr) return nullptr;
+    PlaceNewEntry(entry, lowKey, highKey, lowVelocity, highVelocity, rootKey);
+    return entry;
+}
+
+TAudioFileMapEntry* TAudioFileMap::AddSamplesQuietly(const QX::GP::FileName& name, int32_t lowKey,
+                                                     int32_t highKey, int32_t lowVelocity,
+                                                     int32_t highVelocity, int32_t rootKey,
+                                                     int32_t* failedState) {
+    TAudioFileMapEntry* entry = LoadNewEntryQuietly(name, failedState);
+    if (entry == nullptr) return nullptr;
+    PlaceNewEntry(entry, lowKey, highKey, lowVelocity, highVelocity, rootKey);
     return entry;
 }
 
@@ -370,8 +423,13 @@ void TAudioFileMap::SpreadChromatically(int32_t firstKey) {
 void TAudioFileMap::SetLoopOptions(int32_t loopOn, int32_t option, int32_t alternating, int32_t extraSwitch) {
     for (TAudioFileMapEntry* entry : entries_) {
         entry->SetPlaybackOption(loopOn);
-        if (loopOn != 0 && entry->GetLoopStart() == 0 && entry->GetLoopEnd() == 0)
-            entry->SetLoop(0, entry->GetNumFrames());
+        // An unset loop takes the whole sample; the other switches stay as the caller sets them
+        // (SetLoop would clear loop in release, which -1 leaves alone).
+        if (loopOn != 0 && entry->GetLoopStart() == 0 && entry->GetLoopEnd() == 0) {
+            MapEntryParams p = entry->GetParams();
+            p.loopEnd = entry->GetNumFrames();
+            entry->SetParams(p);
+        }
         if (option >= 0) entry->SetOption(option != 0 ? 1 : 0);
         entry->SetLoopAlternating(alternating);
         entry->SetExtraSwitch(extraSwitch);

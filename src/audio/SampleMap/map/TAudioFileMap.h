@@ -11,6 +11,7 @@
 
 #include "Files/FileName_GP.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -66,6 +67,11 @@ public:
     // Adds one audio file with the given ranges; null (and a message) when it does not load.
     TAudioFileMapEntry* AddSamples(const QX::GP::FileName& name, int32_t lowKey, int32_t highKey,
                                    int32_t lowVelocity, int32_t highVelocity, int32_t rootKey);
+    // As AddSamples, but a file that does not load shows nothing: the answer is null and failedState
+    // the load state of its audio data (kBufNotFound, kBufMemory, kBufCorrupt).
+    TAudioFileMapEntry* AddSamplesQuietly(const QX::GP::FileName& name, int32_t lowKey, int32_t highKey,
+                                          int32_t lowVelocity, int32_t highVelocity, int32_t rootKey,
+                                          int32_t* failedState);
     // Appends an entry made for this map, which owns it from now on; the caller rebuilds the table.
     void AddEntry(TAudioFileMapEntry* entry);
     // Deletes the own entries and takes over those of other, a map of the same owner and registry
@@ -135,6 +141,11 @@ private:
     // A new entry for a file, its progress in the map's range; null (the entry gone) when it did not
     // load, after the failure was shown (or logged in batch jobs, when allowed).
     TAudioFileMapEntry* LoadNewEntry(const QX::GP::FileName& name, bool mayLog);
+    // The new entry for a file, or null (the entry gone) with failedState the load state; shows
+    // nothing.
+    TAudioFileMapEntry* LoadNewEntryQuietly(const QX::GP::FileName& name, int32_t* failedState);
+    void PlaceNewEntry(TAudioFileMapEntry* entry, int32_t lowKey, int32_t highKey, int32_t lowVelocity,
+                       int32_t highVelocity, int32_t rootKey);
     // The new entry's loop switches and analysis wish; appends it and rebuilds the table.
     void AppendLoaded(TAudioFileMapEntry* entry);
     void UpdateVoiceStates();
@@ -146,7 +157,17 @@ private:
     QX::GP::FileName fileName_;
     TStr displayName_;
     std::vector<TAudioFileMapEntry*> entries_;
-    TAudioFileMapEntry* table_[128][128] = {};
+    // The key-by-velocity table twice: the sampling routines read the published one while the UI
+    // thread builds the other aside and then publishes it whole. Cells are single words, so a
+    // reader always sees an entry the map holds (entries leave only while the owner is suspended).
+    struct LookupTable {
+        std::atomic<TAudioFileMapEntry*> cells[128][128];
+    };
+    // The table that a build writes (the one not published), emptied or filled with entry.
+    LookupTable& BackTable(TAudioFileMapEntry* fill);
+    void PublishBackTable();
+    LookupTable tables_[2];
+    std::atomic<int32_t> published_{0};
     int32_t analysisSaveAnswer_ = 0;
     int32_t loadAnswer_ = 0;
     ISampleMapOwner* owner_;

@@ -17,6 +17,16 @@ class TAudioFileMap;
 class IAudioBuf;
 class TInOut;
 
+// Where the map editor's wave view of the entry stood: kept with the entry in memory (not in map
+// files), so that every sample shows again as the user left it. A new entry has not been shown yet
+// (frames per pixel 0).
+struct WaveViewState {
+    int32_t firstVisibleFrame = 0;
+    float framesPerPixel = 0.0f;
+    // 0 at the bottom of the amplitude scroll range (gain 1) to 1 at its top (largest gain).
+    float amplitudeZoom = 0.0f;
+};
+
 class TAudioFileMapEntry : public TProgressWorker, public IAudioFileBufClient {
 public:
     explicit TAudioFileMapEntry(TAudioFileMap* map);
@@ -116,6 +126,7 @@ public:
     int32_t* GetEditorArea() { return editorArea_; }
     uint8_t IsSelected() const { return selected_; }
     void SetSelected(uint8_t selected) { selected_ = selected; }
+    WaveViewState& GetWaveView() { return waveView_; }
     uint8_t GetMark() const { return mark_; }
     void SetMark(uint8_t mark) { mark_ = mark; }
 
@@ -155,4 +166,5 @@ private:
     [[maybe_unused]] int32_t editorState_[3] = {};
     [[maybe_unused]] uint8_t editorSwitch_ = 1;
     uint8_t selected_ = 0;
+    WaveViewState waveView_;
 };

@@ -301,6 +301,116 @@ TEST_F(MapFixture, OlderStreamLayoutsRead) {
     }
 }
 
+// The entry record by itself: both layouts read through the older-layout flag, the current one
+// written.
+TEST_F(MapFixture, EntryRecordsReadByTheirLayoutFlag) {
+    struct Case {
+        const char* name;
+        bool oldLayout;
+        std::vector<int32_t> words; // as stored
+        float tune, gain;
+    };
+    auto current = [](int32_t layoutWord) {
+        std::vector<int32_t> w = {layoutWord, 10, 20, 30, 100, 15, 2};
+        for (float f : {1.5f, -6.0f, 0.25f}) {
+            int32_t bits = 0;
+            std::memcpy(&bits, &f, sizeof bits);
+            w.push_back(bits);
+        }
+        for (int32_t i = 0; i < 11; ++i)
+            w.push_back(i);
+        return w;
+    };
+    std::vector<int32_t> older = {10, 20, 30, 100, 15, 2, 150, -6};
+    {
+        const float pan = 0.25f;
+        int32_t bits = 0;
+        std::memcpy(&bits, &pan, sizeof bits);
+        older.push_back(bits);
+        for (int32_t i = 0; i < 11; ++i)
+            older.push_back(i);
+    }
+    const Case cases[] = {{"current", false, current(1), 1.5f, -6.0f},
+                          {"current, odd layout word", false, current(7), 1.5f, -6.0f},
+                          {"older", true, older, 1.5f, -6.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamBytes s;
+        for (int32_t w : c.words)
+            s.Int(w);
+        MemoryFile file;
+        Load(file, s.bytes);
+        MapEntryParams p;
+        p.oldLayout = c.oldLayout;
+        ASSERT_TRUE(p.Read(file));
+        EXPECT_EQ(p.lowKey, 10);
+        EXPECT_EQ(p.highKey, 20);
+        EXPECT_EQ(p.lowVelocity, 30);
+        EXPECT_EQ(p.highVelocity, 100);
+        EXPECT_EQ(p.rootKey, 15);
+        EXPECT_EQ(p.transpose, 2);
+        EXPECT_FLOAT_EQ(p.fineTune, c.tune);
+        EXPECT_FLOAT_EQ(p.gain, c.gain);
+        EXPECT_FLOAT_EQ(p.pan, 0.25f);
+        EXPECT_EQ(p.tempo, 9);
+        // Written back: the current layout's twenty words, velocities lowest then highest.
+        MemoryFile out;
+        Open(out);
+        p.Write(out);
+        const std::vector<uint8_t> bytes = BytesOf(out);
+        ASSERT_EQ(bytes.size(), 80u);
+        std::vector<int32_t> written(20);
+        std::memcpy(written.data(), bytes.data(), 80);
+        std::vector<int32_t> expected = current(1);
+        expected.erase(expected.begin());
+        expected[19] = 0; // the reserved word
+        EXPECT_EQ(written, expected);
+    }
+    // A stream that ends inside the record.
+    StreamBytes shortStream;
+    shortStream.Int(1).Int(2);
+    MemoryFile file;
+    Load(file, shortStream.bytes);
+    MapEntryParams p;
+    EXPECT_FALSE(p.Read(file));
+}
+
+// A rebuild writes the table that the sampling routines do not read and then hands it over: a key
+// always answers what the latest build says, and cells an entry left are empty in either table.
+TEST_F(MapFixture, RebuildsHandOverWholeTables) {
+    TAudioFileMapEntry* entry = map->AddSamples(folder.Wav("a.wav", 100), 10, 20, 0, 127, 60);
+    ASSERT_NE(entry, nullptr);
+    for (int32_t step = 0; step < 5; ++step) {
+        entry->SetLowKey(10 + step);
+        entry->SetHighKey(20 + step);
+        map->BuildLookupTable();
+        EXPECT_EQ(map->FindEntry(9 + step, 64), nullptr) << step;
+        EXPECT_EQ(map->FindEntry(10 + step, 64), entry) << step;
+        EXPECT_EQ(map->FindEntry(20 + step, 64), entry) << step;
+        EXPECT_EQ(map->FindEntry(21 + step, 64), nullptr) << step;
+    }
+    map->RemoveEntries(false);
+    for (int32_t k = 0; k < 128; k += 7)
+        EXPECT_EQ(map->FindEntry(k, 64), nullptr);
+}
+
+// Older maps whose entries all start above the keyboard fill nothing (and read nothing outside the
+// table).
+TEST_F(MapFixture, SpreadingEntriesAboveTheKeyboardFillsNothing) {
+    StreamBytes s;
+    s.Int(200).Int(2).Int(0).Int(1).Int(0).Name(QX::GP::FileName());
+    const QX::GP::FileName wav = folder.Wav("a.wav", 50);
+    for (int32_t key : {130, 140}) {
+        s.Audio(wav).Int(key).Int(60).Int(0).Int(0).Int(0).Float(0);
+        s.Int(0).Int(0).Int(0).Int(0).Int(0).Int(1).Int(0).Int(0).Int(0).Int(85);
+    }
+    TAudioFileBufList reg;
+    auto m = ReadInto(s.bytes, &reg);
+    ASSERT_EQ(m->GetNumEntries(), 2);
+    for (int32_t k = 0; k < 128; k += 9)
+        EXPECT_EQ(m->FindEntry(k, 64), nullptr) << k;
+}
+
 TEST_F(MapFixture, SpreadKeyRangesReachDownToKeyZero) {
     StreamBytes s;
     s.Int(200).Int(3).Int(0).Int(1).Int(0).Name(QX::GP::FileName());

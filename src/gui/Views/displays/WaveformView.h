@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Base2DView.h"
+#include "ColumnExtremes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -194,18 +195,13 @@ public:
     // Fills the column extremes of the first width pixel columns from k reads a column: read(col,
     // r) gives the r-th value of the column; a value that is not finite counts as 0.
     template <class Read> void SampleEachColumn(int32_t width, int32_t k, Read read) {
-        for (int32_t col = 0; col < width; ++col) {
-            float lo = std::numeric_limits<float>::infinity();
-            float hi = -std::numeric_limits<float>::infinity();
-            for (int32_t r = 0; r < k; ++r) {
-                float value = read(col, r);
-                if (!std::isfinite(value)) value = 0.0f;
-                lo = std::min(lo, value);
-                hi = std::max(hi, value);
-            }
-            mColumnMin[static_cast<size_t>(col)] = lo;
-            mColumnMax[static_cast<size_t>(col)] = hi;
-        }
+        ReduceColumnExtremes(
+            width, [k](int32_t) { return int64_t{k}; },
+            [&read](int32_t col, int64_t r) { return read(col, static_cast<int32_t>(r)); },
+            [this](int32_t col, float lo, float hi) {
+                mColumnMin[static_cast<size_t>(col)] = lo;
+                mColumnMax[static_cast<size_t>(col)] = hi;
+            });
     }
 
     // The flag the joining pass of ReduceColumns takes (the table view sets it).

@@ -1,0 +1,3 @@
+#include "WaveLoopCursors.h"
+
+void InstallWaveLoopCursors() {}
