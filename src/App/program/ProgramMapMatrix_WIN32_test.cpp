@@ -96,22 +96,25 @@ void WriteWav(const fs::path& file, int period) {
         .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-// The bounding box of the pixels of the matrix's ground colour: the matrix control (its bars and
-// keyboard lie inside it). The wave view of the page below has the same ground: the box ends at the
-// first row without it.
+// The bounding box of the first band of rows (from the top) that hold the matrix's ground colour:
+// the matrix control (its bars and keyboard lie inside it); the wave view below it shares the
+// colour.
 RECT GroundBox(const gui::Image& image) {
     RECT box = {INT_MAX, INT_MAX, -1, -1};
     for (int y = 0; y < image.height; ++y) {
-        bool row = false;
+        bool any = false;
         for (int x = 0; x < image.width; ++x)
             if ((image.at(x, y) & 0xffffffu) == kMatrixGround) {
-                row = true;
+                any = true;
                 box.left = std::min<LONG>(box.left, x);
-                box.top = std::min<LONG>(box.top, y);
                 box.right = std::max<LONG>(box.right, x + 1);
-                box.bottom = std::max<LONG>(box.bottom, y + 1);
             }
-        if (!row && box.bottom >= 0) break;
+        if (any) {
+            box.top = std::min<LONG>(box.top, y);
+            box.bottom = y + 1;
+        } else if (box.bottom >= 0) {
+            break;
+        }
     }
     return box;
 }
