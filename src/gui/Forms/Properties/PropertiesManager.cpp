@@ -1,5 +1,7 @@
 #include "PropertiesManager.h"
 
+#include "PropertiesLabelForm.h"
+
 #include "DocumentAccess.h"
 #include "LabelControl_KGL.h"
 #include "ModuleCatalogue.h"
@@ -149,7 +151,7 @@ PropertiesForm* PropertiesManager::MakeInfoPage() {
 }
 
 PropertiesForm* PropertiesManager::MakeLabelPage() {
-    return new PropertiesForm;
+    return new PropertiesLabelForm;
 }
 
 PropertiesStackedForm* PropertiesManager::MakeAppearancePage() {
