@@ -166,7 +166,7 @@ bool PrpSubColorForm::onControlEvent(int32_t controlId, int32_t code, void* data
 void PrpSubColorForm::ChooseCustomColour(bool on) {
     TSModul* module = GetTarget();
     const auto* lamp = dynamic_cast<const LampBiViewData*>(Panel(1));
-    if (module == nullptr || lamp == nullptr || !ColourChooser()) return;
+    if (module == nullptr || lamp == nullptr) return;
     if (QX::KGL::Control* button = Wired(on ? 19 : 20); button != nullptr && button->hasKeyFocus())
         button->setKeyFocus(false);
     const uint32_t initial = on ? lamp->mOnColour : lamp->mOffColour;
@@ -174,7 +174,9 @@ void PrpSubColorForm::ChooseCustomColour(bool on) {
     TTessorn* controller = ensemble != nullptr ? dynamic_cast<TTessorn*>(ObserverOf(*ensemble)) : nullptr;
     if (controller != nullptr) controller->ResetPropertiesCleared();
     uint32_t colour = initial;
-    if (!ColourChooser()(*this, colour)) return;
+    const bool chosen =
+        ColourChooser() ? ColourChooser()(*this, colour) : ChooseColourOverForm(*this, colour);
+    if (!chosen) return;
     // The window may have let go of the module while the chooser was open.
     if (controller != nullptr && controller->PropertiesWereCleared()) {
         controller->ResetPropertiesCleared();
@@ -331,14 +333,8 @@ bool PrpSubTypeForm::onControlEvent(int32_t controlId, int32_t code, void* data)
 
 namespace {
 
-constexpr int32_t kOneToggleBit = 0x10;
-
 bool HasOneToggle(const CtrlViewData& d) {
-    return (d.GetFlags() & kOneToggleBit) != 0;
-}
-
-void SetOneToggle(CtrlViewData& d, bool on) {
-    d.SetFlags(on ? (d.GetFlags() | kOneToggleBit) : (d.GetFlags() & ~kOneToggleBit));
+    return (d.GetFlags() & SwitchOneToggleCmd::kOneToggleBit) != 0;
 }
 
 } // namespace
@@ -360,9 +356,7 @@ bool PrpSubSwitchForm::onControlEvent(int32_t controlId, int32_t code, void* dat
             [](const CtrlViewData& d) { return d.GetOptionBit3() != 0; },
             [](CtrlViewData& d, bool hidden) { d.SetOptionBit3(hidden ? 1 : 0); }));
     } else {
-        Execute(std::make_unique<CtrlViewDataBoolCmd>(module, Mask(), on,
-                                                      on ? "1 Toggle Button on" : "1 Toggle Button off",
-                                                      HasOneToggle, SetOneToggle));
+        Execute(std::make_unique<SwitchOneToggleCmd>(module, Mask(), on));
     }
     return true;
 }

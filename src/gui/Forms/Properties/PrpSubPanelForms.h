@@ -72,6 +72,10 @@ private:
     void ChooseCustomColour(bool on);
 };
 
+// The system's colour chooser over the window that shows the form, preset to the colour; true with
+// the chosen colour (alpha 255). The host has none (false).
+bool ChooseColourOverForm(QX::KGL::Form& form, uint32_t& colour);
+
 // "SubPanelSelect": shows the selector on 23157 (panel A), 23158 (panel B) and 23159 (both); the
 // appearance page acts on these switches and the copy buttons.
 class PrpSubPanelSelectForm : public PropertiesForm {

@@ -81,8 +81,8 @@ TEST_F(SubForms, TheGrowingMinimumAddsBlocksInItsStep) {
     auto form = Load<PrpSubGrowMinForm>(mixer);
     const int32_t inputs = mixer->mNumInPorts;
     // A new mixer keeps no minimum; the field shows its least value.
-    const int32_t minimum = std::max(mixer->GetGrowMinimum(), 1);
-    EXPECT_EQ(Value(*form, 1), static_cast<float>(minimum));
+    const int32_t minimum = mixer->GetGrowMinimum();
+    EXPECT_EQ(Value(*form, 1), static_cast<float>(std::max(minimum, 1)));
     const int steps = Steps();
     Type(*form, 1, 4.0f);
     EXPECT_EQ(Steps(), steps + 1);
