@@ -234,6 +234,8 @@ public:
         return (std::filesystem::path(mRoot) / "files" / name).string();
     }
     const std::string& data() const { return mData; }
+    // The folder the program writes its back buffers into.
+    const std::string& dumps() const { return mDumps; }
 
     // Starts the program (with the arguments) writing its back buffers into the session's folder;
     // what went wrong, or empty.

@@ -19,6 +19,9 @@ namespace {
 constexpr int32_t kPageSwitches[4] = {PropertiesSelectForm::kFunction, PropertiesSelectForm::kInfo,
                                       PropertiesSelectForm::kAppearance, PropertiesSelectForm::kSendReceive};
 
+constexpr uint32_t kSwitchOnColour = 0xff8fa8c0;
+constexpr uint32_t kSwitchOffColour = 0xffb0b8c0;
+
 int SwitchIndex(int32_t controlId) {
     for (int i = 0; i < 4; ++i)
         if (kPageSwitches[i] == controlId) return i;
@@ -123,9 +126,14 @@ int PropertiesSelectForm::handleEvent(int code, void* record) {
 
 void PropertiesSelectForm::SetPageSwitch(int32_t controlId) {
     if (SwitchIndex(controlId) < 0) return;
-    if (mPageSwitch != controlId)
-        if (QX::KGL::SwitchControl* previous = GetSwitch(mPageSwitch)) previous->setState(0);
-    if (QX::KGL::SwitchControl* current = GetSwitch(controlId)) current->setState(1);
+    // The switches have no pictures: their colour shows which one is on.
+    const auto show = [](QX::KGL::SwitchControl* button, int32_t state) {
+        if (button == nullptr) return;
+        button->setState(state);
+        button->setBackgroundColour(state != 0 ? kSwitchOnColour : kSwitchOffColour);
+    };
+    if (mPageSwitch != controlId) show(GetSwitch(mPageSwitch), 0);
+    show(GetSwitch(controlId), 1);
     mPageSwitch = controlId;
 }
 
@@ -159,6 +167,9 @@ void PropertiesManager::Show(bool show) {
         return;
     }
     CreatePages();
+    // The system window is made when it is first shown: hiding at the program's start comes
+    // before the main window, which owns it, exists.
+    if (!show) return;
     TPoint at(600, 200);
     if (TEnsemble* ensemble = Ensemble()) at = ensemble->GetPlacements().current.properties.GetPosition();
     mpPopup = CreatePropertiesPopup(*this, at.x, at.y);
@@ -351,8 +362,7 @@ void PropertiesManager::RestoreProperty(const PropertiesManagerProperty& propert
         const TPoint at = property.GetPosition();
         MovePropertiesPopup(*mpPopup, at.x, at.y);
     }
-    // A window not made yet is made only to be shown.
-    if (mpPopup != nullptr || property.GetVisible() != 0) Show(property.GetVisible() != 0);
+    Show(property.GetVisible() != 0);
     if (property.GetModuleId() == -1 || ensemble == nullptr) return;
     TSModul* top = TopStructure(*ensemble);
     if (top == nullptr) return;

@@ -90,9 +90,10 @@ public:
 
     // IPropertiesWindow
     bool IsShown() const override { return IsOpen(); }
-    // With a window: shows or hides it (to the front when shown). Without one it makes the
-    // window, its pages and opens it at the ensemble record's position, shown, whatever the
-    // argument.
+    // With a window: shows or hides it (to the front when shown). Without one it makes the pages
+    // whatever the argument; showing then makes the window over the main window (its owner),
+    // opened at the ensemble record's position. The controller hides the window at every start,
+    // before the main window exists: that makes only the pages.
     void Show(bool show) override;
     // Deletes the window; the pages leave the manager.
     void Close() override;

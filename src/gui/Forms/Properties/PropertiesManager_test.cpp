@@ -106,7 +106,7 @@ TEST_F(PropertiesWindow, TheFirstShowingMakesTheWindowAndItsPagesEvenWhenAskedTo
     EXPECT_FALSE(window->IsShown());
     EXPECT_FALSE(window->ArePagesCreated());
     window->Show(false);
-    EXPECT_TRUE(window->IsShown());
+    EXPECT_FALSE(window->IsShown()) << "made, not shown";
     ASSERT_TRUE(window->ArePagesCreated());
     PropertiesSelectForm* header = window->GetHeader();
     ASSERT_NE(header, nullptr);
@@ -120,6 +120,8 @@ TEST_F(PropertiesWindow, TheFirstShowingMakesTheWindowAndItsPagesEvenWhenAskedTo
     EXPECT_EQ(window->GetCurrentPage(), window->GetInfoPage());
     EXPECT_EQ(window->GetPageStack()->getCurrentPage(), window->GetInfoPage());
 
+    window->Show(true);
+    EXPECT_TRUE(window->IsShown());
     window->Show(false);
     EXPECT_FALSE(window->IsShown());
     window->Show(true);
