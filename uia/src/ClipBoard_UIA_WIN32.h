@@ -43,4 +43,9 @@ public:
     static Seam setSeam(Seam seam);
 };
 
+// The colour chooser over the owner window (ColorDialog::run).
+inline bool chooseColor(WindowBase* owner, uint32_t& colour) {
+    return ColorDialog::run(owner, colour);
+}
+
 } // namespace QX::UIA

@@ -285,3 +285,32 @@ void LampBiViewDataChooseDesignColorCmd::Undo() {
         if (changed) record->Refresh(CtrlViewData::kStyleMask);
     }
 }
+
+// --- SwitchOneToggleCmd ---------------------------------------------------------------------------
+
+SwitchOneToggleCmd::SwitchOneToggleCmd(TSModul* module, int32_t panelMask, bool on)
+    : mpModule(module), mPanelMask(panelMask), mNew(on) {
+    SetName("One Toggle Button");
+}
+
+void SwitchOneToggleCmd::Apply(int32_t index, bool on) {
+    CtrlViewData* record = RecordOfIndex(mpModule, index);
+    if (record == nullptr || !InPanelMask(mPanelMask, index)) return;
+    const int32_t flags = record->GetFlags();
+    if (((flags & kOneToggleBit) != 0) == on) return;
+    record->SetFlags(on ? flags | kOneToggleBit : flags & ~kOneToggleBit);
+    record->Refresh(kOneToggleBit);
+}
+
+void SwitchOneToggleCmd::Do() {
+    for (int32_t i = 0; i < 2; ++i)
+        if (const CtrlViewData* record = RecordOfIndex(mpModule, i))
+            mOld[i] = (record->GetFlags() & kOneToggleBit) != 0;
+    for (int32_t i = 0; i < 2; ++i)
+        Apply(i, mNew);
+}
+
+void SwitchOneToggleCmd::Undo() {
+    for (int32_t i = 0; i < 2; ++i)
+        Apply(i, mOld[i]);
+}

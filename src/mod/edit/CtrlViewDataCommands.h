@@ -161,3 +161,22 @@ private:
     uint32_t mOldOn[2] = {0, 0};
     uint32_t mOldOff[2] = {0, 0};
 };
+
+// "One Toggle Button": the one-toggle bit (16) of a Switch's records of the panel mask; undo gives
+// each record of the mask its own bit back. A record that has the bit already is left alone.
+class SwitchOneToggleCmd : public BaseCommand {
+public:
+    static constexpr int32_t kOneToggleBit = 0x10;
+
+    SwitchOneToggleCmd(TSModul* module, int32_t panelMask, bool on);
+    void Do() override;
+    void Undo() override;
+
+private:
+    void Apply(int32_t index, bool on);
+
+    TSModul* mpModule;
+    int32_t mPanelMask;
+    bool mOld[2] = {false, false};
+    bool mNew;
+};

@@ -72,6 +72,29 @@ TEST(CtrlViewDataCommands, ASetterCommandChangesTheRecordsOfItsMaskAndUndoRestor
     }
 }
 
+// The one-toggle bit of a Switch: the records of the mask take it, undo gives each its own back.
+TEST(CtrlViewDataCommands, TheOneToggleBitFollowsTheMaskAndUndoRestoresEachRecord) {
+    const struct Case {
+        int32_t mask;
+        bool on;
+        int32_t a, b; // the flags afterwards (before: A 0x10000, B 0x10012)
+    } cases[] = {{CtrlPanelMask::A, true, 0x10010, 0x10012},
+                 {CtrlPanelMask::B, false, 0x10000, 0x10002},
+                 {2147483647, true, 0x10010, 0x10012},
+                 {2147483647, false, 0x10000, 0x10002}};
+    for (const Case& c : cases) {
+        Fixture f;
+        Rec(f.fader, 2)->mFlags = 0x10012;
+        f.undo().Execute(std::make_unique<SwitchOneToggleCmd>(f.fader, c.mask, c.on));
+        EXPECT_EQ(f.undo().GetUndoName(), "One Toggle Button");
+        EXPECT_EQ(Rec(f.fader, 1)->mFlags, c.a) << c.mask << c.on;
+        EXPECT_EQ(Rec(f.fader, 2)->mFlags, c.b) << c.mask << c.on;
+        f.undo().Undo();
+        EXPECT_EQ(Rec(f.fader, 1)->mFlags, 0x10000) << c.mask << c.on;
+        EXPECT_EQ(Rec(f.fader, 2)->mFlags, 0x10012) << c.mask << c.on;
+    }
+}
+
 TEST(CtrlViewDataCommands, SizeCommandsSetTheWidthOrHeightOrTheDefaultAndUndoRestoresBothSizes) {
     struct Case {
         int32_t which;

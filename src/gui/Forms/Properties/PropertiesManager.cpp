@@ -1,5 +1,7 @@
 #include "PropertiesManager.h"
 
+#include "PropertiesLabelForm.h"
+
 #include "DocumentAccess.h"
 #include "Events_UIA.h"
 #include "WindowBase_UIA.h"
@@ -202,7 +204,7 @@ PropertiesForm* PropertiesManager::MakeInfoPage() {
 }
 
 PropertiesForm* PropertiesManager::MakeLabelPage() {
-    return new PropertiesForm;
+    return new PropertiesLabelForm;
 }
 
 PropertiesStackedForm* PropertiesManager::MakeAppearancePage() {

@@ -1,0 +1,5 @@
+#include "PrpSubPanelForms.h"
+
+bool ChooseColourOverForm(QX::KGL::Form&, uint32_t&) {
+    return false;
+}
