@@ -17,8 +17,7 @@ struct TypePage {
 };
 
 // Every type id with a page of its own. The instrument and the Single Delay stand for their common
-// case; the choice tests
-// the module for them.
+// case; the choice tests the module for them.
 constexpr TypePage kTypePages[] = {
     {MT_Macro, kPageMacro},
     {MT_In, kPageMono},
