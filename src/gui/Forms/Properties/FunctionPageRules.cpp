@@ -195,8 +195,8 @@ int32_t VoiceAssignSwitchOfMode(int32_t mode) {
 }
 
 InfoFieldLook InfoFieldLookFor(bool readOnly) {
-    if (readOnly) return {true, 48, 4, 0xff002956u};
-    return {false, 38, 3, 0xc0ffffffu};
+    if (readOnly) return {true, 4, 0xffd0d4d8u};
+    return {false, 1, 0xfff0f0f0u};
 }
 
 } // namespace tessorn::gui

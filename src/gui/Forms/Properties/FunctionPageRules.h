@@ -86,12 +86,13 @@ int32_t VoiceAssignModeOfSwitch(int32_t controlId);
 int32_t VoiceAssignSwitchOfMode(int32_t mode);
 constexpr std::array<int32_t, 4> kVoiceAssignSwitches = {35, 38, 33, 31};
 
-// The info field's look: read-only on a dark ground, editable on a light one.
+// The info field's look: a read-only text in the monospaced font on the page's grey, an editable
+// one in the plain font on the light ground of the other fields (the form library's fonts draw
+// black glyphs, so both grounds stay light).
 struct InfoFieldLook {
     bool readOnly;
-    int32_t picture;
     int32_t font;
-    uint32_t colour;
+    uint32_t background;
 };
 InfoFieldLook InfoFieldLookFor(bool readOnly);
 

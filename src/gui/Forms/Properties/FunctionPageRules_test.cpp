@@ -122,17 +122,17 @@ TEST(FunctionPageRulesTest, VoiceAssignSwitchesAndModes) {
         EXPECT_EQ(VoiceAssignSwitchOfMode(mode), 0) << mode;
 }
 
+// The two looks differ in font and ground, so a switch between them shows.
 TEST(FunctionPageRulesTest, InfoFieldLooks) {
     const InfoFieldLook readOnly = InfoFieldLookFor(true);
-    EXPECT_TRUE(readOnly.readOnly);
-    EXPECT_EQ(readOnly.picture, 48);
-    EXPECT_EQ(readOnly.font, 4);
-    EXPECT_EQ(readOnly.colour, 0xff002956u);
     const InfoFieldLook editable = InfoFieldLookFor(false);
+    EXPECT_TRUE(readOnly.readOnly);
     EXPECT_FALSE(editable.readOnly);
-    EXPECT_EQ(editable.picture, 38);
-    EXPECT_EQ(editable.font, 3);
-    EXPECT_EQ(editable.colour, 0xc0ffffffu);
+    EXPECT_EQ(readOnly.font, 4);
+    EXPECT_NE(readOnly.font, editable.font);
+    EXPECT_NE(readOnly.background, editable.background);
+    EXPECT_EQ(readOnly.background >> 24, 0xffu);
+    EXPECT_EQ(editable.background >> 24, 0xffu);
 }
 
 } // namespace function_page_rules_test
