@@ -103,7 +103,11 @@ void InstrRemoteSettingCmd::Undo() {
 }
 
 ModuleRemoteSettingCmd::ModuleRemoteSettingCmd(RemoteSetting setting, TSModul* module, bool newValue)
-    : mSetting(setting), mpModule(module), mNewValue(newValue) {}
+    : mSetting(setting), mpModule(module), mNewValue(newValue) {
+    // A control's remote input switch is captioned "Remote"; the others by their setting.
+    const char* caption = setting == RemoteSetting::MidiInActive ? "Remote" : RemoteSettingName(setting);
+    SetName(std::string(caption) + (newValue ? " on" : " off"));
+}
 
 void ModuleRemoteSettingCmd::Do() {
     SetModuleRemoteSetting(*mpModule, mSetting, mNewValue);

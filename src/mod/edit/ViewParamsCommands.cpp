@@ -299,3 +299,29 @@ void AlignCmd::Undo() {
 XAlignCmd::XAlignCmd(TSModul* module, float align) : AlignCmd(module, align, false, "Table X Align") {}
 
 YAlignCmd::YAlignCmd(TSModul* module, float align) : AlignCmd(module, align, true, "Table > Align") {}
+
+AutoFitCmd::AutoFitCmd(TSModul* module, bool state, DisplayZoom zoom, const char* caption)
+    : mpModule(module), mState(state), mZoom(zoom) {
+    SetName(std::string(caption) + (state ? " on" : " off"));
+}
+
+void AutoFitCmd::Apply(bool state) {
+    TZoomParams* zoom = nullptr;
+    if (mZoom == DisplayZoom::Y) {
+        if (TArrayViewParams* table = TableOf(mpModule)) zoom = &table->GetRowZoom();
+    } else if (TWaveformViewParams* params = WaveformOf(mpModule)) {
+        zoom = mZoom == DisplayZoom::X ? &params->GetXZoom() : &params->GetValueZoom();
+    }
+    if (zoom == nullptr) return;
+    const int32_t flag = state ? 1 : 0;
+    if (zoom->IsAutoFit() != flag) zoom->SetAutoFit(flag);
+}
+
+XAutoFitCmd::XAutoFitCmd(TSModul* module, bool state)
+    : AutoFitCmd(module, state, DisplayZoom::X, "Table X Zoom Auto Fit") {}
+
+YAutoFitCmd::YAutoFitCmd(TSModul* module, bool state)
+    : AutoFitCmd(module, state, DisplayZoom::Y, "Table Y Zoom Auto Fit") {}
+
+ValueAutoFitCmd::ValueAutoFitCmd(TSModul* module, bool state)
+    : AutoFitCmd(module, state, DisplayZoom::Value, "Table Value Zoom Auto Fit") {}

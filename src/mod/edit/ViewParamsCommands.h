@@ -209,3 +209,43 @@ class YAlignCmd : public AlignCmd {
 public:
     YAlignCmd(TSModul* module, float align);
 };
+
+// The zooms of a waveform or table display whose auto-fit flag the table appearance page switches.
+enum class DisplayZoom : int32_t { X = 0, Y = 1, Value = 2 };
+
+// A zoom's auto-fit flag set to the state (0 or 1) when it differs, undone to the opposite state;
+// named by the caption, a blank and "on" or "off". The views are not told: the next drawing reads
+// the flag.
+class AutoFitCmd : public BaseCommand {
+public:
+    void Do() override { Apply(mState); }
+    void Undo() override { Apply(!mState); }
+
+protected:
+    AutoFitCmd(TSModul* module, bool state, DisplayZoom zoom, const char* caption);
+
+private:
+    void Apply(bool state);
+
+    TSModul* mpModule;
+    bool mState;
+    DisplayZoom mZoom;
+};
+
+// "Table X Zoom Auto Fit on" / "... off".
+class XAutoFitCmd : public AutoFitCmd {
+public:
+    XAutoFitCmd(TSModul* module, bool state);
+};
+
+// "Table Y Zoom Auto Fit on" / "... off": the table's row zoom.
+class YAutoFitCmd : public AutoFitCmd {
+public:
+    YAutoFitCmd(TSModul* module, bool state);
+};
+
+// "Table Value Zoom Auto Fit on" / "... off".
+class ValueAutoFitCmd : public AutoFitCmd {
+public:
+    ValueAutoFitCmd(TSModul* module, bool state);
+};

@@ -88,6 +88,20 @@ public:
     void ApplyStoredVoiceNumbers(bool apply);
     int32_t GetMaxUnison() const { return mMaxUnison; }
     int32_t GetMinUnison() const { return mMinUnison; }
+    // The getters and setters that the instrument page binds to its number fields.
+    int32_t GetMinUnisonVoices() const { return mMinUnison; }
+    void SetVoiceCount(int32_t voices) { SetVoiceNumbers(voices, -1, -1); }
+    void SetUnisonVoices(int32_t voices) { SetVoiceNumbers(-1, voices, -1); }
+    void SetMinUnisonVoices(int32_t voices) { SetVoiceNumbers(-1, -1, voices); }
+    // MIDI controller numbers (a switched-off controller n is stored as -(n + 1)), stored unchecked:
+    // the morph controller moves the snapshot morph, the hold controller (64 at first) holds the
+    // voices like the sustain pedal, the sustain controller (66 at first) like the sostenuto pedal.
+    int32_t GetMorphController() const { return mMorphController; }
+    void SetMorphController(int32_t number) { mMorphController = number; }
+    int32_t GetHoldController() const { return mHoldController; }
+    void SetHoldController(int32_t number) { mHoldController = number; }
+    int32_t GetSustainController() const { return mSostenutoController; }
+    void SetSustainController(int32_t number) { mSostenutoController = number; }
 
     // --- Tuning, channels and ranges ---
 
@@ -96,6 +110,9 @@ public:
     void SetTune(float tune, bool recomputeOnly);
     float GetTune() const { return mTune; }
     float GetEffectiveTune() const { return mEffectiveTune; }
+    // The instrument's own tune (what the tune field shows and its command sets): SetTune(tune,
+    // false).
+    void SetOwnTune(float tune) { SetTune(tune, false); }
     // Copies the tune and the unison spread into the record of every module below the instrument's
     // module whose record names this instrument.
     void CopyIntoModuleRecords();
@@ -113,6 +130,8 @@ public:
     void SetInfoValue2(int32_t value) { SetNoteRangeHigh(value); }
     void SetInfoValue3(int32_t value) { SetNoteShift(value); }
     void SetUnisonSpread(float semitones);
+    float GetUnisonSpread() const { return mUnisonSpread; }
+    int32_t GetNoteShift() const { return mNoteShift; }
     // The master level in dB on the audio controller, with its linear gain.
     void SetMasterLevel(float levelDb);
     float GetMasterLevel() const;
@@ -178,6 +197,7 @@ public:
     float GetMorphTime() const { return mMorphTime; }
     void RequestGlideNextRecall() { mGlideNextRecall = 1; }
     void SetSnapOnlyIfChanged(bool on) { mSnapOnlyIfChanged = on ? 1 : 0; }
+    void SetStoreOnlyIfChanged(bool on) { SetSnapOnlyIfChanged(on); }
     void SetSnapRecallByParent(bool on) { mRecallByParent = on ? 1 : 0; }
     // One step of the morph glide (advance) towards the target; the instrument leaves the gliding
     // list when it gets there. Nothing is written while the ensemble suspends morphs or a recall or

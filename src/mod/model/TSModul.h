@@ -550,6 +550,23 @@ public:
     void SetModeBit2(bool on, bool adapt);
     void SetModeQuick(int mode);
     void SetVariantQuick(bool on);
+    // The setters the properties pages and their commands name: solo (SetMonitor), polyphonic
+    // again (ApplyPolySetting), a filter's distortion (mode bit 2) and quality (mode bits 0 and 1),
+    // each with the routine chosen again (SetVariantQuick, SetModeQuick), the Iteration's speed
+    // limit and rate (SetLimSpeed, SetPerSecond) and the event-loops-off flag of the tree from
+    // here down (SetEnableEventLoops).
+    void SetSolo(bool on) { SetMonitor(on); }
+    void SetPoly() { ApplyPolySetting(); }
+    void SetFilterDistorted(bool on) { SetVariantQuick(on); }
+    void SetQualityType(int32_t mode) { SetModeQuick(mode); }
+    bool GetLimitedSpeed() const { return GetLimSpeed(); }
+    void SetLimitedSpeed(bool on) { SetLimSpeed(on); }
+    void SetIterationsPerSecond(int32_t rate) { SetPerSecond(rate); }
+    void SetEventLoopsOff(bool off) { SetEnableEventLoops(off ? 1 : 0); }
+    // The Wrap switch of the relays and routers (mode bit 2, 0 or 1) as the generic switch handler
+    // binds it; the setter adapts routine and ports (SetModeBit2).
+    int32_t GetWrapMode() const { return (mFlags1 & kF1Variant) != 0 ? 1 : 0; }
+    void SetWrapMode(int32_t value) { SetModeBit2(value != 0, true); }
     // Holds the sample playing off (mode 3, no current entry) while the samples are replaced; a
     // second suspension keeps the mode saved by the first. The shared buffers reload through it.
     void SuspendForSampleLoad() override;

@@ -115,6 +115,24 @@ void CtrlViewData::SetFlags(int32_t flags) {
     RefreshViews(0);
 }
 
+void CtrlViewData::Refresh(int32_t mask) {
+    (void)mask;
+    NotifyViews(kViewLayoutCode);
+}
+
+void CtrlViewData::SetFlagBit(int32_t bit, int32_t on, int32_t refreshMask) {
+    const bool set = (mFlags & bit) != 0;
+    if (set == (on != 0)) return;
+    mFlags = on != 0 ? (mFlags | bit) : (mFlags & ~bit);
+    Refresh(refreshMask);
+}
+
+void CtrlViewData::SetFlagField(int32_t mask, int32_t value, int32_t refreshMask) {
+    if ((mFlags & mask) == (value & mask)) return;
+    mFlags = (mFlags & ~mask) | (value & mask);
+    Refresh(refreshMask);
+}
+
 void CtrlViewData::SetCtrlSize(const TPoint& size) {
     if (size == GetCtrlSize()) return;
     mDefaultWidth = size.x;

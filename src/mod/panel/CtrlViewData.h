@@ -66,6 +66,31 @@ public:
     // with the hidden bit clear the views are refreshed, none is created.
     void SetFlags(int32_t flags);
 
+    // The display flags that the appearance pages switch, each through its getter and setter. A
+    // setter leaves the record alone when the value is stored already; otherwise it stores it and
+    // refreshes with the flags' mask (Refresh). On/off setters take any non-zero value as on; the
+    // field setters keep only the field's bits of the value.
+    static constexpr int32_t kOrientation = 0x40;
+    static constexpr int32_t kOptionBit3 = 0x8;
+    int32_t GetStyle() const { return mFlags & kStyleMask; }
+    void SetStyle(int32_t style) { SetFlagField(kStyleMask, style, kStyleMask); }
+    int32_t IsPictureHidden() const { return (mFlags & kNoGraphic) != 0 ? 1 : 0; }
+    void SetPictureHidden(int32_t hidden) { SetFlagBit(kNoGraphic, hidden, kNoGraphic); }
+    int32_t IsValueHidden() const { return (mFlags & kNoValue) != 0 ? 1 : 0; }
+    void SetValueHidden(int32_t hidden) { SetFlagBit(kNoValue, hidden, kNoValue); }
+    int32_t IsLabelHidden() const { return (mFlags & kNoLabel) != 0 ? 1 : 0; }
+    void SetLabelHidden(int32_t hidden) { SetFlagBit(kNoLabel, hidden, kNoLabel); }
+    int32_t GetOrientation() const { return mFlags & kOrientation; }
+    void SetOrientation(int32_t orientation) { SetFlagField(kOrientation, orientation, kOrientation); }
+    int32_t GetOptionBit3() const { return (mFlags & kOptionBit3) != 0 ? 1 : 0; }
+    void SetOptionBit3(int32_t on) { SetFlagBit(kOptionBit3, on, kFrameMask); }
+    int32_t GetFrameStyle() const { return mFlags & kFrameMask; }
+    void SetFrameStyle(int32_t style) { SetFlagField(kFrameMask, style, kFrameMask); }
+    int32_t GetSizeStyle() const { return mFlags & kSizeClassMask; }
+    void SetSizeStyle(int32_t style) { SetFlagField(kSizeClassMask, style, kSizeClassMask); }
+    // After a change of the flags of the mask: the views lay themselves out anew.
+    virtual void Refresh(int32_t mask);
+
     // Reads the source's record into this one with the copy version while the copy counter is
     // raised (so a shared display-parameter record is neither written nor read). Without
     // takePosition this record keeps its left and top and takes the source's width and height.
@@ -119,6 +144,11 @@ public:
     // (so the bounds' absolute top-left is the answer's plus it).
     static TArea GetPanelContentBounds(const TSModul& module, int32_t panel, TPoint* origin = nullptr);
 
+protected:
+    void SetFlagBit(int32_t bit, int32_t on, int32_t refreshMask);
+    void SetFlagField(int32_t mask, int32_t value, int32_t refreshMask);
+
+public:
     TSModul* mpModule = nullptr;
     // The holder of the pair (set by the holder).
     ICtrlData* mpHolder = nullptr;
@@ -242,7 +272,7 @@ public:
     void UpdateSchemeColours();
     // After a change of the bits of the mask: style bits bring the scheme's colours; the views lay
     // themselves out anew.
-    void Refresh(int32_t mask);
+    void Refresh(int32_t mask) override;
     int32_t GetScheme() const { return mFlags & kStyleMask; }
 
     // 0xAARRGGBB words.
