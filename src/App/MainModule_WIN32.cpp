@@ -16,6 +16,7 @@
 #include "StructWindow_WIN32.h"
 #include "StructureViewHooks.h"
 #include "PopupMenu_KGL.h"
+#include "PropertySubForms.h"
 #include "System/Registry_GP.h"
 #include "TessornApp_WIN32.h"
 #include "TessornKGLSubForm.h"
@@ -37,6 +38,7 @@ bool RegisterKGLForms() {
                                     true);
     QX::KGL::SetDefaultDrawMode(kFormDrawMode);
     RegisterViewFormTypes();
+    RegisterPropertySubForms();
     return started;
 }
 

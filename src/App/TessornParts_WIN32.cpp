@@ -5,6 +5,7 @@
 #include "BatchProcDlg_WIN32.h"
 #include "OscMainForm.h"
 #include "PrefsDialog_WIN32.h"
+#include "PropertiesManager.h"
 #include "RecentFileList.h"
 #include "TTessorn.h"
 #include "ToolChildWindow_WIN32.h"
@@ -15,6 +16,7 @@ std::unique_ptr<IToolWindow> TessornParts::CreateToolWindow(ToolWindowKind kind,
     // The browser and the snapshot window as MDI children of the main window.
     if (kind == kBrowserWindow) return std::make_unique<BrowserMainForm>(controller);
     if (kind == kSnapshotWindow) return std::make_unique<SnapshotMainForm>(controller);
+    if (kind == kPropertiesWindow) return std::make_unique<tessorn::gui::PropertiesManager>(controller);
     return nullptr;
 }
 

@@ -39,6 +39,10 @@ TSModul* TopStructure(const TEnsemble& ensemble) {
     return ensemble.mpTopModule;
 }
 
+int32_t ModuleNumberOf(const TSModul& module) {
+    return module.mModuleNumber;
+}
+
 bool HoldsNamedDataFile(const TSModul& module) {
     return module.mpTable != nullptr && !module.mpTable->GetPath().empty();
 }

@@ -38,6 +38,8 @@ std::string ModuleName(const TSModul& module);
 TEnsemble* EnsembleOf(const TSModul& module);
 // The ensemble's top structure; null before the ensemble has one.
 TSModul* TopStructure(const TEnsemble& ensemble);
+// The module's number, unique in its ensemble (what windows store to find it again).
+int32_t ModuleNumberOf(const TSModul& module);
 // Whether the module holds data kept in a named file (its table's file).
 bool HoldsNamedDataFile(const TSModul& module);
 // Whether the module holds an audio buffer of its own (a delay's buffer, which it can save).

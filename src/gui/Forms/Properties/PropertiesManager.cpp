@@ -1,0 +1,317 @@
+#include "PropertiesManager.h"
+
+#include "DocumentAccess.h"
+#include "LabelControl_KGL.h"
+#include "ModuleCatalogue.h"
+#include "SwitchControl_KGL.h"
+#include "TEnsemble.h"
+#include "TSModul.h"
+#include "TTessorn.h"
+
+namespace tessorn::gui {
+
+namespace {
+
+constexpr int32_t kPageSwitches[4] = {PropertiesSelectForm::kFunction, PropertiesSelectForm::kInfo,
+                                      PropertiesSelectForm::kAppearance, PropertiesSelectForm::kSendReceive};
+
+int SwitchIndex(int32_t controlId) {
+    for (int i = 0; i < 4; ++i)
+        if (kPageSwitches[i] == controlId) return i;
+    return -1;
+}
+
+// A page stack without pages yet: it keeps its target and selector, and shows nothing.
+class EmptyPropertiesStack : public PropertiesStackedForm {
+public:
+    EmptyPropertiesStack() {
+        QX::KGL::Form::setSize({PropertiesManager::kPageWidth, PropertiesManager::kPageHeight});
+    }
+    QX::KGL::Form* PageFor(TSModul*) override { return nullptr; }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// PropertiesSelectForm
+
+void PropertiesSelectForm::OnLoad() {
+    PropertiesForm::OnLoad();
+    const QX::KGL::Size size = getSize();
+    mDragArea = {0, 0, size.width, size.height};
+    if (!mTaken && getControl(kTitle) != nullptr) {
+        mTaken = true;
+        mpTitle = dynamic_cast<QX::KGL::LabelControl*>(getControl(kTitle));
+        for (int i = 0; i < 4; ++i) {
+            mSwitches[i] = dynamic_cast<QX::KGL::SwitchControl*>(getControl(kPageSwitches[i]));
+            if (mSwitches[i] != nullptr) mSwitches[i]->addListener(this);
+        }
+        deleteControlById(kRemoved);
+        if (QX::KGL::Control* divider = getControl(kDivider)) mDragArea.bottom = divider->getRect().top;
+    }
+    if (mTaken) SetPageSwitch(kInfo);
+}
+
+std::string PropertiesSelectForm::GetTitle() const {
+    return mpTitle != nullptr ? mpTitle->getText() : std::string();
+}
+
+QX::KGL::SwitchControl* PropertiesSelectForm::GetSwitch(int32_t controlId) const {
+    const int i = SwitchIndex(controlId);
+    return i >= 0 ? mSwitches[i] : nullptr;
+}
+
+void PropertiesSelectForm::RefreshAll() {
+    PropertiesForm::RefreshAll();
+    if (mpTitle == nullptr) return;
+    const TSModul* target = GetTarget();
+    const std::string title =
+        target != nullptr ? std::string(ModuleTypeName(*target).GetText()) + " - Properties" : "Properties";
+    mpTitle->setTextString(title);
+}
+
+bool PropertiesSelectForm::onControlEvent(int32_t controlId, int32_t code, void*) {
+    if (code != QX::KGL::kNotifyValueChanged || SwitchIndex(controlId) < 0) return false;
+    SetPageSwitch(controlId);
+    // The manager listens to the same switch and shows the page.
+    return false;
+}
+
+void PropertiesSelectForm::SetPageSwitch(int32_t controlId) {
+    if (SwitchIndex(controlId) < 0) return;
+    if (mPageSwitch != controlId)
+        if (QX::KGL::SwitchControl* previous = GetSwitch(mPageSwitch)) previous->setState(0);
+    if (QX::KGL::SwitchControl* current = GetSwitch(controlId)) current->setState(1);
+    mPageSwitch = controlId;
+}
+
+// ---------------------------------------------------------------------------------------------
+// PropertiesManager
+
+PropertiesManager::PropertiesManager(TTessorn& controller) : mController(controller) {
+    setOwnsForms(true);
+    if (TEnsemble* ensemble = Ensemble()) ensemble->GetPlacements().current.properties.Load();
+}
+
+PropertiesManager::~PropertiesManager() {
+    Close();
+}
+
+TEnsemble* PropertiesManager::Ensemble() const {
+    return mController.GetAttachedEnsemble();
+}
+
+bool PropertiesManager::IsOpen() const {
+    return mpPopup != nullptr && IsPropertiesPopupShown(*mpPopup);
+}
+
+QX::UIA::WindowBase* PropertiesManager::GetWindow() const {
+    return mpPopup != nullptr ? PropertiesPopupWindow(*mpPopup) : nullptr;
+}
+
+void PropertiesManager::Show(bool show) {
+    if (mpPopup != nullptr) {
+        ShowPropertiesPopup(*mpPopup, show);
+        return;
+    }
+    CreatePages();
+    TPoint at(600, 200);
+    if (TEnsemble* ensemble = Ensemble()) at = ensemble->GetPlacements().current.properties.GetPosition();
+    mpPopup = CreatePropertiesPopup(*this, at.x, at.y);
+    if (mpPopup != nullptr) ShowPropertiesPopup(*mpPopup, true);
+}
+
+void PropertiesManager::Close() {
+    if (mpPopup != nullptr) {
+        DeletePropertiesPopup(mpPopup);
+        mpPopup = nullptr;
+    }
+    if (mPagesCreated) {
+        removeAllForms();
+        mPagesCreated = false;
+        mpHeader = nullptr;
+        mpLabel = nullptr;
+        mpStack = nullptr;
+        mpFunction = nullptr;
+        mpInfo = nullptr;
+        mpAppearance = nullptr;
+        mpSendReceive = nullptr;
+        mpCurrent = nullptr;
+    }
+}
+
+PropertiesStackedForm* PropertiesManager::MakeFunctionPage() {
+    return new EmptyPropertiesStack;
+}
+
+PropertiesForm* PropertiesManager::MakeInfoPage() {
+    return new PropertiesForm;
+}
+
+PropertiesForm* PropertiesManager::MakeLabelPage() {
+    return new PropertiesForm;
+}
+
+PropertiesStackedForm* PropertiesManager::MakeAppearancePage() {
+    return new EmptyPropertiesStack;
+}
+
+PropertiesStackedForm* PropertiesManager::MakeSendReceivePage() {
+    return new EmptyPropertiesStack;
+}
+
+void PropertiesManager::CreatePages() {
+    if (mPagesCreated) return;
+    // The pages load their resources from the controller's resource manager.
+    QX::KGL::ResourceManager* resources = mController.GetResourceManager();
+    auto give = [resources](QX::KGL::Form* form) {
+        if (form->getResourceManager() == nullptr) form->setResourceManager(resources);
+    };
+
+    mpHeader = new PropertiesSelectForm(&mController);
+    give(mpHeader);
+    appendFormFromResource(mpHeader, PropertiesSelectForm::kFormId, true);
+    for (int32_t id : kPageSwitches)
+        if (QX::KGL::SwitchControl* button = mpHeader->GetSwitch(id)) button->addListener(this);
+
+    mpLabel = MakeLabelPage();
+    give(mpLabel);
+    appendFormFromResource(mpLabel, kLabelForm, true);
+
+    mpStack = new QX::KGL::StackedForm;
+    mpStack->setOwnsForms(true);
+    give(mpStack);
+    mpStack->setSize({kPageWidth, kPageHeight});
+    appendForm(mpStack, true);
+    mpStack->updateAppearance();
+
+    mpFunction = MakeFunctionPage();
+    give(mpFunction);
+    mpFunction->updateAppearance();
+    mpStack->appendForm(mpFunction, false);
+
+    mpInfo = MakeInfoPage();
+    give(mpInfo);
+    mpStack->appendFormFromResource(mpInfo, kInfoForm, false);
+    mpStack->setFormEnabled(mpInfo, true);
+    mpCurrent = mpInfo;
+
+    mpAppearance = MakeAppearancePage();
+    give(mpAppearance);
+    mpAppearance->updateAppearance();
+    mpStack->appendForm(mpAppearance, false);
+
+    mpSendReceive = MakeSendReceivePage();
+    give(mpSendReceive);
+    mpSendReceive->updateAppearance();
+    mpStack->appendForm(mpSendReceive, false);
+
+    mPagesCreated = true;
+    if (mpObject != nullptr || mCleared)
+        PassObject(mpObject);
+    else
+        mpHeader->SetTarget(nullptr, 0);
+}
+
+void PropertiesManager::SelectPage(int32_t switchId) {
+    if (!mPagesCreated) return;
+    QX::KGL::Form* page = nullptr;
+    switch (switchId) {
+    case PropertiesSelectForm::kFunction:
+        page = mpFunction;
+        break;
+    case PropertiesSelectForm::kInfo:
+        page = mpInfo;
+        break;
+    case PropertiesSelectForm::kAppearance:
+        page = mpAppearance;
+        break;
+    case PropertiesSelectForm::kSendReceive:
+        page = mpSendReceive;
+        break;
+    default:
+        return;
+    }
+    if (page == nullptr || page == mpCurrent) return;
+    mpStack->setFormEnabled(page, true);
+    mpCurrent = page;
+}
+
+bool PropertiesManager::OnControlEvent(int32_t controlId, int32_t code, void*) {
+    if (code != QX::KGL::kNotifyValueChanged || SwitchIndex(controlId) < 0) return false;
+    SelectPage(controlId);
+    return true;
+}
+
+void PropertiesManager::SetObject(TSModul* module) {
+    mpObject = module;
+    if (module != nullptr) {
+        mSelectedId = ModuleNumberOf(*module);
+    } else {
+        mSelectedId = -1;
+        mCleared = true;
+        if (mpPopupContainer != nullptr) mpPopupContainer->hidePopup();
+    }
+    PassObject(module);
+}
+
+void PropertiesManager::PassObject(TSModul* module) {
+    if (!mPagesCreated) return;
+    mpHeader->SetTarget(module, 0);
+    mpFunction->SetTarget(module, 0);
+    mpLabel->SetTarget(module, 0);
+    mpInfo->SetTarget(module, 0);
+    mpAppearance->SetTarget(module, 0);
+    mpSendReceive->SetTarget(module, 0);
+}
+
+void PropertiesManager::Reload() {
+    if (mpObject == nullptr) {
+        PassObject(nullptr);
+        return;
+    }
+    // The object must still be in the ensemble's tree: a module that left it is not read.
+    TEnsemble* ensemble = Ensemble();
+    TSModul* top = ensemble != nullptr ? TopStructure(*ensemble) : nullptr;
+    if (top == nullptr || top->FindById(mSelectedId) != mpObject) {
+        SetObject(nullptr);
+        return;
+    }
+    PassObject(mpObject);
+}
+
+void PropertiesManager::StoreProperty(PropertiesManagerProperty& property) const {
+    int32_t x = 0, y = 0;
+    if (mpPopup != nullptr && GetPropertiesPopupPosition(*mpPopup, x, y)) {
+        property.SetPosition(TPoint(x, y));
+    } else if (TEnsemble* ensemble = Ensemble()) {
+        const PropertiesManagerProperty& record = ensemble->GetPlacements().current.properties;
+        if (&record != &property) property.Assign(record, false);
+    }
+    property.SetVisible(IsOpen() ? 1 : 0);
+    property.SetModuleId(mSelectedId);
+    property.SetStored(true);
+}
+
+void PropertiesManager::RestoreProperty(const PropertiesManagerProperty& property) {
+    if (!property.IsStored()) return;
+    TEnsemble* ensemble = Ensemble();
+    if (ensemble != nullptr) ensemble->GetPlacements().current.properties.Assign(property, false);
+    if (mpPopup != nullptr) {
+        const TPoint at = property.GetPosition();
+        MovePropertiesPopup(*mpPopup, at.x, at.y);
+    }
+    // A window not made yet is made only to be shown.
+    if (mpPopup != nullptr || property.GetVisible() != 0) Show(property.GetVisible() != 0);
+    if (property.GetModuleId() == -1 || ensemble == nullptr) return;
+    TSModul* top = TopStructure(*ensemble);
+    if (top == nullptr) return;
+    TSModul* module = top->FindById(property.GetModuleId());
+    if (mPagesCreated) SetObject(module != nullptr ? module : top);
+}
+
+void PropertiesManager::OnCloseRequest() {
+    mController.TogglePropertiesWindow();
+}
+
+} // namespace tessorn::gui
