@@ -152,8 +152,10 @@ def sub_form(cid, rect, name):
 class Page:
     """A column of items from the top of a 208-pixel page."""
 
-    def __init__(self, frm, name, comment):
+    def __init__(self, frm, name, comment, row=24, cap=22):
         self.frm, self.name, self.comment = frm, name, comment
+        # The height of a row of controls (a control is 4 pixels lower) and of a section caption.
+        self.row, self.cap = row, cap
         self.y = 4
         self.lines = []
         self.next_label = 200
@@ -170,37 +172,66 @@ class Page:
     def caption(self, text, cid=None):
         cid = cid if cid is not None else self.label_id()
         self.lines += frame_line(self.label_id(), self.y)
-        self.lines += label(cid, (6, self.y + 3, WIDTH - 6, self.y + 19), text, font=1)
-        self.y += 22
+        self.lines += label(cid, (6, self.y + 2, WIDTH - 6, self.y + self.cap - 3), text, font=1)
+        self.y += self.cap
 
     def value(self, cid, text, minimum, maximum, fmt, label_cid=None, unit=None):
         label_cid = label_cid if label_cid is not None else self.label_id()
-        self.lines += label(label_cid, (6, self.y, 118, self.y + 20), text)
+        h = self.row - 4
+        self.lines += label(label_cid, (6, self.y, 118, self.y + h), text)
         right = WIDTH - 6 if unit is None else WIDTH - 30
-        self.lines += value_edit(cid, (120, self.y, right, self.y + 20), minimum, maximum, fmt) + ["end"]
+        self.lines += value_edit(cid, (120, self.y, right, self.y + h), minimum, maximum, fmt) + ["end"]
         if unit is not None:
-            self.lines += label(self.label_id(), (WIDTH - 28, self.y, WIDTH - 4, self.y + 20), unit)
-        self.y += 24
+            self.lines += label(self.label_id(), (WIDTH - 28, self.y, WIDTH - 4, self.y + h), unit)
+        self.y += self.row
 
     def switch(self, cid, text, label_cid=None):
-        label_cid = label_cid if label_cid is not None else self.label_id()
-        self.lines += switch(cid, (6, self.y, 26, self.y + 20))
-        self.lines += label(label_cid, (30, self.y, WIDTH - 6, self.y + 20), text)
-        self.y += 24
+        self.switches([(cid, text, label_cid)])
+
+    def switches(self, entries, x0=6):
+        """Switches with their labels side by side in one row (two share the width)."""
+        h = self.row - 4
+        width = (WIDTH - x0) // len(entries)
+        for i, (cid, text, label_cid) in enumerate(entries):
+            label_cid = label_cid if label_cid is not None else self.label_id()
+            x = x0 + i * width
+            self.lines += switch(cid, (x, self.y, x + h, self.y + h))
+            self.lines += label(label_cid, (x + h + 4, self.y, min(x + width, WIDTH - 6), self.y + h), text)
+        self.y += self.row
+
+    def captioned_switch(self, caption_cid, caption, cid, text, label_cid):
+        """A section caption with its one switch on the same row."""
+        h = self.row - 4
+        self.lines += frame_line(self.label_id(), self.y)
+        self.lines += label(caption_cid, (6, self.y + 2, 100, self.y + 2 + h), caption)
+        self.lines += switch(cid, (104, self.y + 2, 104 + h, self.y + 2 + h))
+        self.lines += label(label_cid, (108 + h, self.y + 2, WIDTH - 6, self.y + 2 + h), text)
+        self.y += self.row + 2
 
     def menu(self, cid, text, items, label_cid=None):
         label_cid = label_cid if label_cid is not None else self.label_id()
-        self.lines += label(label_cid, (6, self.y, 118, self.y + 20), text)
-        self.lines += button_menu(cid, (120, self.y, WIDTH - 6, self.y + 20), items)
-        self.y += 24
+        h = self.row - 4
+        self.lines += label(label_cid, (6, self.y, 118, self.y + h), text)
+        self.lines += button_menu(cid, (120, self.y, WIDTH - 6, self.y + h), items)
+        self.y += self.row
+
+    def text_row(self, cid, text, label_cid):
+        """A label with a text label beside it (the file name)."""
+        h = self.row - 4
+        self.lines += frame_line(self.label_id(), self.y)
+        self.lines += label(label_cid, (6, self.y + 2, 50, self.y + 2 + h), text)
+        self.lines += label(cid, (52, self.y + 2, WIDTH - 6, self.y + 2 + h), "")
+        self.y += self.row + 2
 
     def icons(self, entries):
-        """A row of small switches that act at once (open the structure, the panel ...)."""
+        """A row of small switches: buttons that act at once (open the structure, the panel ...) and
+        the panel lock, which toggles."""
         x = 6
-        for cid, text, width in entries:
-            self.lines += switch(cid, (x, self.y, x + width, self.y + 20), text, toggle=0, colour=BUTTON)
+        for cid, text, width, toggle in entries:
+            self.lines += switch(cid, (x, self.y, x + width, self.y + self.row - 4), text, toggle=toggle,
+                                 colour=BUTTON)
             x += width + 4
-        self.y += 24
+        self.y += self.row
 
     def write(self):
         path = os.path.join(FORMS, "%d-%s.form" % (self.frm, self.name))
@@ -318,13 +349,10 @@ def empty_page():
 
 def instrument_page():
     p = Page(40, "func-instrument", "The function page of an instrument: status, tuning, voices, "
-             "voice assignment, snapshots, event loops and its file.")
-    p.icons([(1, "Struct", 44), (8, "Panel", 40), (10, "Snap", 36), (9, "Save", 36), (57, "Lock", 32)])
+             "voice assignment, snapshots, event loops and its file.", row=21, cap=17)
+    p.icons([(1, "Struct", 44, 0), (8, "Panel", 40, 0), (10, "Snap", 36, 0), (9, "Save", 36, 0), (57, "Lock", 32, 1)])
     p.caption("STATUS", 17)
-    y = p.y
-    p.lines += switch(15, (6, y, 26, y + 20)) + label(16, (30, y, 100, y + 20), "Solo")
-    p.lines += switch(2, (104, y, 124, y + 20)) + label(14, (128, y, WIDTH - 6, y + 20), "Mute")
-    p.y += 24
+    p.switches([(15, "Solo", 16), (2, "Mute", 14)])
     p.caption("TUNING", 21)
     p.value(20, "TUNE", "-120", "120", "%3.2f", 19)
     p.value(23, "UNISON SPRD", "-120", "120", "%3.2f", 22)
@@ -334,32 +362,21 @@ def instrument_page():
     p.value(29, "MIN UNISON V", "1", "1024", "%3.0f", 30)
     p.switch(4, "Automatic Voice Reduction", 25)
     p.caption("VOICE ASSIGN", 42)
-    y = p.y
-    for x, (cid, lid, text) in zip((6, 104), ((35, 36, "Oldest"), (33, 34, "Newest"))):
-        p.lines += switch(cid, (x, y, x + 20, y + 20)) + label(lid, (x + 24, y, x + 96, y + 20), text)
-    p.y += 24
-    y = p.y
-    for x, (cid, lid, text) in zip((6, 104), ((31, 32, "Nearest"), (38, 39, "Reassign"))):
-        p.lines += switch(cid, (x, y, x + 20, y + 20)) + label(lid, (x + 24, y, x + 96, y + 20), text)
-    p.y += 24
+    p.switches([(35, "Oldest", 36), (33, "Newest", 34)])
+    p.switches([(31, "Nearest", 32), (38, "Reassign", 39)])
     p.caption("SNAPSHOT", 51)
-    p.switch(52, "Store by Parent", 53)
-    p.switch(60, "Only if changed", 59)
-    p.switch(5, "Recall by Parent", 50)
-    p.switch(48, "Recall by MIDI", 49)
+    p.switches([(52, "Store by Parent", 53), (60, "Only if changed", 59)])
+    p.switches([(5, "Recall by Parent", 50), (48, "Recall by MIDI", 49)])
     p.switch(7, "Snapshot Master for PlugIn", 58)
-    p.caption("Event Loops", 61)
-    p.switch(12, "Enable", 13)
-    p.caption("FILE", 55)
-    p.lines += label(6, (6, p.y, WIDTH - 6, p.y + 20), "")
-    p.y += 24
+    p.captioned_switch(61, "Event Loops", 12, "Enable", 13)
+    p.text_row(6, "FILE", 55)
     return p
 
 
 def ensemble_page():
     p = Page(141, "func-ensemble", "The function page of the ensemble: status, master tune and level, "
-             "snapshots, event loops, its file and the sample and control rates.")
-    p.icons([(1, "Struct", 44), (8, "Panel", 40), (10, "Snap", 36), (9, "Save", 36), (57, "Lock", 32)])
+             "snapshots, event loops, its file and the sample and control rates.", row=21, cap=17)
+    p.icons([(1, "Struct", 44, 0), (8, "Panel", 40, 0), (10, "Snap", 36, 0), (9, "Save", 36, 0), (57, "Lock", 32, 1)])
     p.caption("STATUS", 17)
     p.switch(2, "Mute All", 14)
     p.caption("Master Tune/Level", 21)
@@ -369,17 +386,11 @@ def ensemble_page():
     p.switch(48, "Recall by MIDI", 49)
     p.switch(50, "Snapshot Master for PlugIn", 52)
     p.switch(53, "Set BPM by Snapshot", 59)
-    p.caption("Event Loops", 16)
-    p.switch(13, "Enable", 15)
-    p.caption("FILE", 55)
-    p.lines += label(6, (6, p.y, WIDTH - 6, p.y + 20), "")
-    p.y += 24
-    p.caption("Internal Sample Rate", 5)
-    p.lines += button_menu(4, (6, p.y, 110, p.y + 20), [])
-    p.y += 24
-    p.caption("Control Rate", 12)
-    p.lines += button_menu(7, (6, p.y, 110, p.y + 20), [])
-    p.y += 24
+    p.captioned_switch(16, "Event Loops", 13, "Enable", 15)
+    p.text_row(6, "FILE", 55)
+    p.caption("RATES")
+    p.menu(4, "Internal Sample Rate", [], 5)
+    p.menu(7, "Control Rate", [], 12)
     return p
 
 

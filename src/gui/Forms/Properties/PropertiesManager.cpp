@@ -1,8 +1,10 @@
 #include "PropertiesManager.h"
 
 #include "DocumentAccess.h"
+#include "InstrumentPages.h"
 #include "LabelControl_KGL.h"
 #include "ModuleCatalogue.h"
+#include "PropertiesFunctionForm.h"
 #include "SwitchControl_KGL.h"
 #include "TEnsemble.h"
 #include "TSModul.h"
@@ -141,11 +143,13 @@ void PropertiesManager::Close() {
 }
 
 PropertiesStackedForm* PropertiesManager::MakeFunctionPage() {
-    return new EmptyPropertiesStack;
+    auto* stack = new PropertiesFunctionForm;
+    stack->QX::KGL::Form::setSize({kPageWidth, kPageHeight});
+    return stack;
 }
 
 PropertiesForm* PropertiesManager::MakeInfoPage() {
-    return new PropertiesForm;
+    return new PropertiesInfoForm;
 }
 
 PropertiesForm* PropertiesManager::MakeLabelPage() {
