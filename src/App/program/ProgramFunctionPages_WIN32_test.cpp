@@ -1,6 +1,6 @@
 // The instrument's function page as a user meets it: in a new ensemble an instrument from the
-// library, F4 for the properties window, a click on the instrument's box shows its page; a voice
-// count typed into "VOICES" changes the page and Ctrl+Z brings the page back as it was; a click on
+// library, the properties window (F4 when it is hidden), a click on the instrument's box shows its page; a
+// voice count typed into "VOICES" changes the page and Ctrl+Z brings the page back as it was; a click on
 // "Nearest" does the same. The program_function_pages step runs it.
 #include "Events_UIA.h"
 #include "GuiTest_WIN32.h"
@@ -25,7 +25,7 @@ constexpr int kPageTop = 79;
 constexpr POINT kVoicesField = {161, kPageTop + 147};
 constexpr POINT kNearest = {14, kPageTop + 269};
 
-HWND WaitForPropertiesWindow(const RunningProgram& run) {
+HWND WaitForPropertiesWindow(const RunningProgram& run, int limitMs) {
     HWND found = nullptr;
     gui::pumpUntil(
         [&] {
@@ -34,7 +34,7 @@ HWND WaitForPropertiesWindow(const RunningProgram& run) {
             if (found == nullptr) Sleep(50);
             return found != nullptr;
         },
-        kStepMs);
+        limitMs);
     return found;
 }
 
@@ -42,8 +42,10 @@ TEST(ProgramFunctionPages, InstrumentPageTakesAValueAndUndoBringsItBack) {
     StructureSession session("function_pages");
     if (!session.skip.empty()) GTEST_SKIP() << session.skip;
     gui::Watchdog watchdog(300, "program-function-pages");
-    ASSERT_EQ(session.start(), "");
+    // Started with a file whose record keeps the properties window hidden, then File > New.
+    const std::string started = session.start({WindowsPath(session.data() + "/tests/data/knob-panel.ens")});
     RunningProgram& run = session.run();
+    ASSERT_EQ(started, "") << run.windowList();
 
     HWND ensemble = nullptr;
     ASSERT_EQ(session.newEnsemble(&ensemble), "");
@@ -57,8 +59,12 @@ TEST(ProgramFunctionPages, InstrumentPageTakesAValueAndUndoBringsItBack) {
     const gui::Image withVoice = session.changedFrom(ensemblePainter, empty, "function-pages-voice");
     ASSERT_FALSE(withVoice.pixels.empty()) << "the instrument's box did not show";
 
-    ASSERT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F4));
-    HWND properties = WaitForPropertiesWindow(run);
+    // F4 shows the window (a new ensemble may show it already).
+    HWND properties = WaitForPropertiesWindow(run, 1000);
+    if (properties == nullptr) {
+        ASSERT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F4));
+        properties = WaitForPropertiesWindow(run, kStepMs);
+    }
     ASSERT_NE(properties, nullptr) << "F4 showed no properties window" << run.windowList();
     const gui::Image before = session.shown(properties, "function-pages-before");
     ASSERT_TRUE(session.click(ensemblePainter, POINT{spot->x + 44, spot->y + 20}));
