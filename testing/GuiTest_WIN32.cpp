@@ -129,6 +129,23 @@ bool sendKeys(std::initializer_list<KeyAction> actions) {
     return sent;
 }
 
+bool sendInputs(INPUT* inputs, UINT count) {
+    // On a loaded machine Wine's server now and then refuses an injected input outright (SendInput
+    // takes fewer than it was given and nothing reaches any window); what it refused is sent again
+    // after a pause, in order, so that a step is not lost to a moment's refusal.
+    UINT sent = 0;
+    for (int attempt = 0; sent < count && attempt < 50; ++attempt) {
+        const UINT taken = SendInput(count - sent, inputs + sent, sizeof(INPUT));
+        sent += taken;
+        if (sent < count) {
+            std::fprintf(stderr, "SendInput took %u of %u inputs (error %lu); sending the rest again\n", sent,
+                         count, static_cast<unsigned long>(GetLastError()));
+            Sleep(100);
+        }
+    }
+    return sent == count;
+}
+
 bool queueKeys(std::initializer_list<KeyAction> actions) {
     std::vector<INPUT> inputs;
     for (const KeyAction& action : actions) {
@@ -140,7 +157,7 @@ bool queueKeys(std::initializer_list<KeyAction> actions) {
             (action.key.extended ? KEYEVENTF_EXTENDEDKEY : 0) | (action.up ? KEYEVENTF_KEYUP : 0);
         inputs.push_back(input);
     }
-    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+    return sendInputs(inputs.data(), static_cast<UINT>(inputs.size()));
 }
 
 bool tapKey(const Key& key) {
@@ -203,7 +220,7 @@ INPUT absoluteMouse(int x, int y, DWORD flags) {
 bool sendMouse(INPUT* inputs, UINT count) {
     for (UINT i = 0; i < count; ++i)
         if (inputs[i].type == kNoInput) return false;
-    return SendInput(count, inputs, sizeof(INPUT)) == count;
+    return sendInputs(inputs, count);
 }
 } // namespace
 

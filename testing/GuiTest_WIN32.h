@@ -43,6 +43,10 @@ bool sendKeys(std::initializer_list<KeyAction> actions);
 // The same without dispatching: the messages are left to the loop that runs (a dialog's modal loop,
 // whose dialog-key handling must see them).
 bool queueKeys(std::initializer_list<KeyAction> actions);
+
+// SendInput of all the inputs in order: what the system refuses is sent again after a pause (a
+// loaded Wine refuses injected input for a moment now and then); false when some never went.
+bool sendInputs(INPUT* inputs, UINT count);
 // Press and release.
 bool tapKey(const Key& key);
 // Queues the keys that type the text (letters, digits and the punctuation of the US layout), Shift

@@ -18,6 +18,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -127,11 +128,27 @@ public:
             10000);
     }
 
+    // A step of the menu helpers that failed, told on the test's output.
+    static void Tell(const char* what) { std::fprintf(stderr, "menu step failed: %s\n", what); }
+    static bool Refused(const char* what) {
+        Tell(what);
+        return false;
+    }
     // A right-click at the point of the panel: the height of the popup menu that it opens (0 when
     // none opened).
     int rightClickMenu(POINT at) {
-        if (!run.toFront(run.main()) || !gui::pointClient(painter, at.x, at.y)) return 0;
-        if (!gui::sendRightButton(true) || !gui::sendRightButton(false)) return 0;
+        if (!run.toFront(run.main())) {
+            Tell("the main window did not come to the front");
+            return 0;
+        }
+        if (!gui::pointClient(painter, at.x, at.y)) {
+            Tell("the pointer did not reach the point");
+            return 0;
+        }
+        if (!gui::sendRightButton(true) || !gui::sendRightButton(false)) {
+            Tell("the right button was refused");
+            return 0;
+        }
         HWND menu = nullptr;
         gui::pumpUntil(
             [&] {
@@ -141,7 +158,10 @@ public:
                 return menu != nullptr;
             },
             10000);
-        if (menu == nullptr) return 0;
+        if (menu == nullptr) {
+            Tell("no menu opened");
+            return 0;
+        }
         // Keys sent before the menu's loop takes them are lost.
         Sleep(700);
         RECT rect = {};
@@ -156,16 +176,16 @@ public:
     // 0 closes the menu with Escape. False when the menu stayed.
     bool choose(int item) {
         const bool keys = item > 0 ? run.pressKey(VK_HOME) : run.pressKey(VK_ESCAPE);
-        if (!keys) return false;
+        if (!keys) return Refused("the menu's first key was refused");
         for (int i = 1; i < item; ++i) {
             Sleep(200);
-            if (!run.pressKey(VK_DOWN)) return false;
+            if (!run.pressKey(VK_DOWN)) return Refused("Down was refused");
         }
         Sleep(200);
-        if (item > 0 && !run.pressKey(VK_RETURN)) return false;
-        const bool gone = run.waitUntilGone(mMenu);
+        if (item > 0 && !run.pressKey(VK_RETURN)) return Refused("Return was refused");
+        if (!run.waitUntilGone(mMenu)) return Refused("the menu stayed");
         gui::pumpUntilIdle(100, 1000);
-        return gone && away();
+        return away() || Refused("the pointer did not leave the box");
     }
     // The left button pressed and released at the point without moving.
     bool click(POINT at) {

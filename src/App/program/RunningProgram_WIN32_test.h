@@ -251,7 +251,7 @@ public:
         add(virtualKey, true);
         for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it)
             add(*it, true);
-        return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+        return gui::sendInputs(inputs.data(), static_cast<UINT>(inputs.size()));
     }
 
     bool pressKey(uint16_t virtualKey) {

@@ -20,6 +20,8 @@
 #include "TModuleMem.h"
 #include "TOutPort.h"
 #include "TSModul.h"
+#include "SrcVarConnection.h"
+#include "TConnect.h"
 #include "TSrcVar.h"
 #include "Wire.h"
 #include "TreeWalk.h"
@@ -164,6 +166,47 @@ std::string SampleMapInfo(const TSModul& module) {
     if (map->GetNumEntries() > 1 && entry != nullptr && entry->GetAudioData() != nullptr)
         text += entry->GetAudioData()->GetFileName().fileName();
     return text;
+}
+
+TSrcVar* ValueSourceOf(const TSModul& module) {
+    return module.mpSrcVar;
+}
+
+std::vector<ValueSourceLink> ValueSourceLinksOf(const TSModul& module) {
+    std::vector<ValueSourceLink> links;
+    TSrcVar* source = module.mpSrcVar;
+    if (source == nullptr) return links;
+    auto otherOf = [](TSrcVar* other, ValueSourceLink& link) {
+        link.other = other != nullptr ? other->mpModule : nullptr;
+        link.otherSource = link.other != nullptr && link.other->mpSrcVar2 == other ? 1 : 0;
+    };
+    if (source->mpFollowers != nullptr)
+        for (TSrcVar* follower : source->mpFollowers->Connections()) {
+            ValueSourceLink link{source, follower, nullptr, 0};
+            otherOf(follower, link);
+            links.push_back(link);
+        }
+    if (source->mpLeaders != nullptr)
+        for (TSrcVar* leader : source->mpLeaders->Connections()) {
+            ValueSourceLink link{leader, source, nullptr, 0};
+            otherOf(leader, link);
+            links.push_back(link);
+        }
+    return links;
+}
+
+std::vector<OscPort*> OscTargetsOf(const TSModul& module) {
+    std::vector<OscPort*> targets;
+    const TSrcVar* source = module.mpSrcVar;
+    if (source == nullptr || source->mpOscTable == nullptr) return targets;
+    for (int32_t i = 0; i < source->mpOscTable->GetCount(); ++i)
+        if (OscPort* target = source->mpOscTable->GetTarget(i)) targets.push_back(target);
+    return targets;
+}
+
+std::string SampleMapFileInfo(const TSModul& module) {
+    TAudioFileMap* map = module.mpSampleMap;
+    return map != nullptr ? std::string(map->GetFileInfo().GetText()) : std::string();
 }
 
 std::string TapeDeckInfo(const TSModul& module) {

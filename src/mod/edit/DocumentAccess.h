@@ -29,6 +29,8 @@ class TStr;
 struct TModuleMem;
 class TRealArray;
 class TSModul;
+class TSrcVar;
+class OscPort;
 class TWaveformViewParams;
 class Wire;
 
@@ -84,6 +86,21 @@ void DeselectAllModules(TEnsemble& ensemble);
 bool IsModuleMuted(const TSModul& module);
 // Whether the module has a (first) value source.
 bool HasValueSource(const TSModul& module);
+// The module's (first) value source; null without one.
+TSrcVar* ValueSourceOf(const TSModul& module);
+// One link of a value source with another: the leader and the follower, the module at the other
+// end and which of its value sources the link uses (0 the first, 1 the second).
+struct ValueSourceLink {
+    TSrcVar* leader;
+    TSrcVar* follower;
+    TSModul* other;
+    int32_t otherSource;
+};
+// The links of the module's value source: first the sources that follow it, then those it follows,
+// each list in its order.
+std::vector<ValueSourceLink> ValueSourceLinksOf(const TSModul& module);
+// The OSC targets the module's value source sends to, in table order.
+std::vector<OscPort*> OscTargetsOf(const TSModul& module);
 // The position a step of delta from the current one gives (not applied); 0 without a value source.
 int32_t SteppedControlPosition(const TSModul& module, int32_t delta);
 // The same for the second value source (an XY's Y); 0 without one.
@@ -101,6 +118,8 @@ TAudioFileMap* SampleMapOf(const TSModul& module);
 // The sampler's info line: its map's summary, " - ", and with more than one entry the name of the
 // entry it plays; empty without a map.
 std::string SampleMapInfo(const TSModul& module);
+// The file of the module's sample map as the map describes it; empty without a map.
+std::string SampleMapFileInfo(const TSModul& module);
 // The tape deck's info line: the name of its tape's file, or "No buffer!" without a tape.
 std::string TapeDeckInfo(const TSModul& module);
 // The highest position of the control: the mouse resolution of a fader or knob, the entry count

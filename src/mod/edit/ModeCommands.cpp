@@ -4,6 +4,8 @@
 #include "TAudioFileMap.h"
 #include "TSModul.h"
 
+#include <string>
+
 namespace {
 
 bool WrapOf(const TSModul& module) {
@@ -42,7 +44,7 @@ void SetWrapModeCmd::Undo() {
 SetStereoAsMonoCmd::SetStereoAsMonoCmd(TSModul* module, bool on)
     : mpModule(module), mOld(module->mpSampleMap != nullptr && module->mpSampleMap->GetStereoAsMono() != 0),
       mNew(on) {
-    SetName("Set Stereo As Mono ");
+    SetName(std::string("Set Stereo As Mono ") + (on ? " on" : " off"));
 }
 
 void SetStereoAsMonoCmd::Apply(bool on) {

@@ -37,7 +37,8 @@ private:
     bool mNewWrap;
 };
 
-// "No Stereo" of a sampler's properties: Do sets the stereo-as-mono setting of the module's sample
+// "No Stereo" of a sampler's properties, named "Set Stereo As Mono  on" or "... off" (the caption's
+// own blank and one more): Do sets the stereo-as-mono setting of the module's sample
 // map (both outputs then carry channel 0), Undo the setting before; the map has the module's voice
 // states rebuilt and its routines chosen again. A module without a map changes nothing.
 class SetStereoAsMonoCmd : public BaseCommand {

@@ -133,6 +133,9 @@ SetGrowMinCmd::SetGrowMinCmd(TSModul* module, int32_t oldValue, int32_t newValue
 void SetGrowMinCmd::Apply(int32_t value) {
     mpTarget->SetGrowMin(value);
 }
+void SetGrowMinCmd::Undo() {
+    mpTarget->mNumPortGroups = mOld;
+}
 
 SetPerSecond::SetPerSecond(TSModul* module, int32_t oldValue, int32_t newValue)
     : ValueSettingCmd(module, oldValue, newValue, "Iterations Per Second") {}

@@ -184,10 +184,13 @@ private:
     void Apply(int32_t value) override;
 };
 
-// "Growing Block Minimum": kept within 1 and the type's maximum number of blocks.
+// "Growing Block Minimum": Do keeps the value within 1 and the type's maximum number of blocks;
+// Undo stores the value read before as it was (a new module's 0 too), so the module is written as
+// before the step.
 class SetGrowMinCmd : public ValueSettingCmd<TSModul, int32_t> {
 public:
     SetGrowMinCmd(TSModul* module, int32_t oldValue, int32_t newValue);
+    void Undo() override;
 
 private:
     void Apply(int32_t value) override;

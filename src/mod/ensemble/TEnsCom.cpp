@@ -170,6 +170,16 @@ std::vector<OscConnection*> TEnsCom::FindConnectionsOf(const TSModul* module) co
     return found;
 }
 
+std::vector<TStr> TEnsCom::GetConnectionNames() const {
+    std::vector<TStr> names;
+    for (const auto& slot : mConnections)
+        if (const OscConnection* connection = slot.load(std::memory_order_acquire))
+            names.push_back(connection->GetName());
+    std::sort(names.begin(), names.end(),
+              [](const TStr& a, const TStr& b) { return std::strcmp(a.GetText(), b.GetText()) < 0; });
+    return names;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Received messages
 

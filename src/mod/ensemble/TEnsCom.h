@@ -127,6 +127,8 @@ public:
     // The connections that list the module, in slot order.
     std::vector<OscConnection*> FindConnectionsOf(const TSModul* module) const;
     int32_t GetConnectionCount() const { return mConnectionCount; }
+    // The names (OSC addresses) of the connections, in address order.
+    std::vector<TStr> GetConnectionNames() const;
 
     // --- Connection learning ---
 

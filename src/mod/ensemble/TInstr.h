@@ -534,6 +534,7 @@ public:
     bool IsRegisteredSend(const TSModul* send) const;
     // Some registered Send's name equals the text exactly.
     bool SendNameExists(const TStr& name) const;
+    bool HasSendName(const TStr& name) const { return SendNameExists(name); }
     // The base (kNewSendName when it is empty or stands for no send), then base 1, base 2, ...: the
     // first that no registered Send has.
     TStr NewSendName(const TStr& base) const;

@@ -756,6 +756,10 @@ public:
     // Adds or removes blocks (through the history) until the module holds mNumPortGroups groups;
     // connected blocks stay.
     void ApplyGrowMin();
+    // The name the growing-block page calls it by.
+    void ApplyGrowMinimum() { ApplyGrowMin(); }
+    // The least number of port groups of a growing module.
+    int32_t GetGrowMinimum() const { return mNumPortGroups; }
 
     // --- Structure edits ---
 
@@ -1061,6 +1065,40 @@ public:
     bool GetAutomationDisabled() const;
     bool GetSoftTakeover() const;
     bool GetRandIsolate() const;
+    // The names the properties pages bind their fields to. The step size is set through the
+    // range: 0 or less gives 127 steps, a size beyond the range one step.
+    void SetRangeStep(float value) { SetStepSize(static_cast<double>(value)); }
+    // A Button's default position: 1 on (its on value), 0 off.
+    int32_t GetDefaultOn() const { return GetButtonOffFlag() ? 1 : 0; }
+    void SetDefaultOn(int32_t on) { SetButtonOffFlag(on != 0); }
+    // Switch and List: the default entry as the page shows it (0 none, 1 .. entries).
+    int32_t GetSwitchDefault() const { return GetDefaultEntry(); }
+    void SetSwitchDefault(int32_t entry) { SetDefaultEntry(entry); }
+    int32_t GetEnableSwitchOff() const { return GetSwitchOption(); }
+    void SetEnableSwitchOff(int32_t value) { SetSwitchOption(value); }
+    // The snapshot id as the page shows it (the stored id minus 10000); a number another module of
+    // the instrument holds, or one past the last, leaves the id as it is.
+    int32_t GetSnapId() const { return GetSnapIdNumber(); }
+    void SetSnapId(int32_t number) { AssignSnapshotId(number); }
+    // Grain Cloud and Cloud Delay: attack and decay sharpness, the overlap (1 to 128).
+    int32_t GetGrainAttack() const { return GetGrainCurveA(); }
+    void SetGrainAttack(int32_t value) { SetGrainCurveA(value); }
+    int32_t GetGrainDecay() const { return GetGrainCurveB(); }
+    void SetGrainDecay(int32_t value) { SetGrainCurveB(value); }
+    int32_t GetGrainOverlap() const { return GetGrainResolution(); }
+    void SetGrainOverlap(int32_t value) { SetGrainResolution(value); }
+    // What the properties pages show of a panel control's remote input and MIDI options, of a
+    // sampler's quality (mode bits 0 and 1) and of the grain switches (0 without grain settings).
+    bool IsRemoteOn() const { return (mFlags0 & kF0Remote) != 0; }
+    int32_t GetRemoteType() const { return (mFlags0 & kF0RemoteTypeMask) >> 6; }
+    bool IsIncremental() const { return (mFlags2 & kF2Incremental) != 0; }
+    bool IsRemoteToMidi() const { return (mFlags2 & kF2RemoteToMidi) != 0; }
+    bool IsPanelToMidi() const { return (mFlags1 & kF1PanelToMidi) != 0; }
+    int32_t GetInterpolType() const { return GetMode(); }
+    int32_t GetGrainCorrection() const;
+    int32_t GetPJStatic() const;
+    // The value source's event-thru word (0: events pass through); 1 without a value source.
+    int32_t GetEventThru() const;
 
     // --- Snapshots over the tree (TSModul_Snapshots.cpp) ---
     //

@@ -513,6 +513,18 @@ void TSModul::SetMidiCtrlOption(int32_t value) {
     CopyMidiValuesToRecord();
 }
 
+int32_t TSModul::GetGrainCorrection() const {
+    return mpVoiceAux != nullptr ? mpVoiceAux->correction : 0;
+}
+
+int32_t TSModul::GetPJStatic() const {
+    return mpVoiceAux != nullptr ? mpVoiceAux->pjStatic : 0;
+}
+
+int32_t TSModul::GetEventThru() const {
+    return mpSrcVar != nullptr ? mpSrcVar->mSnapValueLegacy : 1;
+}
+
 int32_t TSModul::GetGrainCurveA() const {
     return mpVoiceAux != nullptr ? mpVoiceAux->attackSharpness : 0;
 }

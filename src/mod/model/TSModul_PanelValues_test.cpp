@@ -706,3 +706,61 @@ TEST(ModuleAccessors, DisplaysReadTheSignalsWiredToThem) {
     lamp->FetchLevel(value);
     EXPECT_EQ(value, 3.0f);
 }
+
+// The range page sets the step size through the range: 0 asks for the 127 steps of the default,
+// a size beyond the range leaves one step; the fader's range is 0 to 1.
+TEST(ModuleAccessors, TheStepSizeThatTheRangePageEnters) {
+    ValueStructure s;
+    TSModul* fader = s.Create(MT_Fader);
+    fader->SetRangeMin(0.0f);
+    fader->SetRangeMax(1.0f);
+    const struct Case {
+        float size;
+        int32_t steps;
+    } cases[] = {{0.0f, 127}, {-3.0f, 127}, {5.0f, 1}, {1.0f, 1}, {0.25f, 4}, {0.3f, 3}};
+    for (const Case& c : cases) {
+        fader->SetNumSteps(10);
+        fader->SetRangeStep(c.size);
+        EXPECT_EQ(fader->GetNumSteps(), c.steps) << c.size;
+    }
+}
+
+// The snapshot page shows the id less 10000; a number another control of the instrument holds, or
+// one past the last id, keeps the id.
+TEST(ModuleAccessors, TheSnapshotIdThatThePageEnters) {
+    ValueStructure s;
+    TSModul* a = s.Create(MT_Fader);
+    TSModul* b = s.Create(MT_Fader);
+    a->SetSnapId(40);
+    b->SetSnapId(41);
+    const struct Case {
+        int32_t entered;
+        int32_t shown;
+    } cases[] = {{40, 41}, {77, 77}, {2147473648, 77}, {2147473647, 2147473647}};
+    for (const Case& c : cases) {
+        b->SetSnapId(c.entered);
+        EXPECT_EQ(b->GetSnapId(), c.shown) << c.entered;
+    }
+    EXPECT_EQ(a->GetSnapId(), 40);
+}
+
+// A Button's default position and a Switch's default entry as the pages show them.
+TEST(ModuleAccessors, TheDefaultsThatTheSwitchPagesEnter) {
+    ValueStructure s;
+    TSModul* button = s.Create(MT_Button);
+    button->SetDefaultOn(5);
+    EXPECT_EQ(button->GetDefaultOn(), 1);
+    EXPECT_EQ(button->GetDefaultValue(), 1.0f);
+    button->SetDefaultOn(0);
+    EXPECT_EQ(button->GetDefaultOn(), 0);
+
+    TSModul* sw = CreateSwitch(s, 4);
+    const struct Case {
+        int32_t entered;
+        int32_t shown;
+    } cases[] = {{9, 4}, {2, 2}, {0, 0}, {-1, 0}};
+    for (const Case& c : cases) {
+        sw->SetSwitchDefault(c.entered);
+        EXPECT_EQ(sw->GetSwitchDefault(), c.shown) << c.entered;
+    }
+}

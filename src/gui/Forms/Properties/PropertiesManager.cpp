@@ -1,7 +1,11 @@
 #include "PropertiesManager.h"
 
+#include "PropertiesLabelForm.h"
+
 #include "DocumentAccess.h"
+#include "Events_UIA.h"
 #include "InstrumentPages.h"
+#include "WindowBase_UIA.h"
 #include "LabelControl_KGL.h"
 #include "ModuleCatalogue.h"
 #include "PropertiesFunctionForm.h"
@@ -79,6 +83,46 @@ bool PropertiesSelectForm::onControlEvent(int32_t controlId, int32_t code, void*
     return false;
 }
 
+int PropertiesSelectForm::handleEvent(int code, void* record) {
+    const int handled = PropertiesForm::handleEvent(code, record);
+    if (handled != 0 || mMoverDisabled || record == nullptr || code < 1000 || code > 1099) return handled;
+    QX::KGL::FormContainer* container = getContainer();
+    if (code == QX::UIA::kEventMouseButton) {
+        const auto& e = *static_cast<const QX::UIA::MouseButtonEvent*>(record);
+        if (e.button == 1 && (e.action == 1 || e.action == 3) && e.x >= mDragArea.left &&
+            e.x < mDragArea.right && e.y >= mDragArea.top && e.y < mDragArea.bottom) {
+            mLastPointer = TPoint(e.x, e.y);
+            mapPointToScreen(mLastPointer);
+            if (container != nullptr) container->captureMouse(this);
+            mDragging = true;
+            return 1;
+        }
+        mDragging = false;
+        if (e.button == 1 && e.action == 2) {
+            if (container != nullptr && container->getCaptureForm() == this) container->releaseMouse();
+            return 1;
+        }
+        return handled;
+    }
+    if (code == QX::UIA::kEventMouseMove && mDragging && container != nullptr &&
+        container->getCaptureForm() == this) {
+        const auto& e = *static_cast<const QX::UIA::MouseMoveEvent*>(record);
+        TPoint pointer(e.x, e.y);
+        mapPointToScreen(pointer);
+        auto* manager = dynamic_cast<QX::KGL::FormManager*>(container);
+        if (QX::UIA::WindowBase* window = manager != nullptr ? manager->getWindow() : nullptr) {
+            TPoint at;
+            window->getPosition(at, false);
+            window->setPosition(TPoint(at.x + pointer.x - mLastPointer.x, at.y + pointer.y - mLastPointer.y),
+                                false);
+        }
+        mLastPointer = pointer;
+        return 1;
+    }
+    if (code == QX::UIA::kEventMouseMove) mDragging = false;
+    return handled;
+}
+
 void PropertiesSelectForm::SetPageSwitch(int32_t controlId) {
     if (SwitchIndex(controlId) < 0) return;
     if (mPageSwitch != controlId)
@@ -153,7 +197,7 @@ PropertiesForm* PropertiesManager::MakeInfoPage() {
 }
 
 PropertiesForm* PropertiesManager::MakeLabelPage() {
-    return new PropertiesForm;
+    return new PropertiesLabelForm;
 }
 
 PropertiesStackedForm* PropertiesManager::MakeAppearancePage() {
@@ -164,51 +208,57 @@ PropertiesStackedForm* PropertiesManager::MakeSendReceivePage() {
     return new EmptyPropertiesStack;
 }
 
+void PropertiesManager::PrepareForm(QX::KGL::Form& form, int32_t frmId, int32_t height) {
+    // The pages load their resources from the controller's resource manager.
+    if (form.getResourceManager() == nullptr) form.setResourceManager(mController.GetResourceManager());
+    if (frmId != 0 && form.loadFromResource(frmId)) return;
+    // Without a resource (a stack, or a page whose resource is missing) the form keeps the
+    // window's width and runs its load step.
+    if (height > 0) form.setSize({kPageWidth, height});
+    form.updateAppearance();
+}
+
+void PropertiesManager::AddForm(QX::KGL::Form* form, int32_t frmId, int32_t height) {
+    PrepareForm(*form, frmId, height);
+    appendForm(form, true);
+}
+
+void PropertiesManager::AddStack(QX::KGL::StackedForm* stack) {
+    stack->setParent(this);
+    AddForm(stack, 0, kPageHeight);
+}
+
+void PropertiesManager::AddStackedPage(QX::KGL::Form* page, int32_t frmId, bool makeCurrent) {
+    if (auto* stack = dynamic_cast<QX::KGL::FormContainer*>(page)) stack->setParent(mpStack);
+    PrepareForm(*page, frmId, kPageHeight);
+    mpStack->appendForm(page, false);
+    if (!makeCurrent) return;
+    mpStack->setFormEnabled(page, true);
+    mpCurrent = page;
+}
+
 void PropertiesManager::CreatePages() {
     if (mPagesCreated) return;
-    // The pages load their resources from the controller's resource manager.
-    QX::KGL::ResourceManager* resources = mController.GetResourceManager();
-    auto give = [resources](QX::KGL::Form* form) {
-        if (form->getResourceManager() == nullptr) form->setResourceManager(resources);
-    };
-
     mpHeader = new PropertiesSelectForm(&mController);
-    give(mpHeader);
-    appendFormFromResource(mpHeader, PropertiesSelectForm::kFormId, true);
+    AddForm(mpHeader, PropertiesSelectForm::kFormId, 0);
     for (int32_t id : kPageSwitches)
         if (QX::KGL::SwitchControl* button = mpHeader->GetSwitch(id)) button->addListener(this);
 
     mpLabel = MakeLabelPage();
-    give(mpLabel);
-    appendFormFromResource(mpLabel, kLabelForm, true);
+    AddForm(mpLabel, kLabelForm, kLabelHeight);
 
     mpStack = new QX::KGL::StackedForm;
     mpStack->setOwnsForms(true);
-    give(mpStack);
-    mpStack->setSize({kPageWidth, kPageHeight});
-    appendForm(mpStack, true);
-    mpStack->updateAppearance();
+    AddStack(mpStack);
 
     mpFunction = MakeFunctionPage();
-    give(mpFunction);
-    mpFunction->updateAppearance();
-    mpStack->appendForm(mpFunction, false);
-
+    AddStackedPage(mpFunction, 0, false);
     mpInfo = MakeInfoPage();
-    give(mpInfo);
-    mpStack->appendFormFromResource(mpInfo, kInfoForm, false);
-    mpStack->setFormEnabled(mpInfo, true);
-    mpCurrent = mpInfo;
-
+    AddStackedPage(mpInfo, kInfoForm, true);
     mpAppearance = MakeAppearancePage();
-    give(mpAppearance);
-    mpAppearance->updateAppearance();
-    mpStack->appendForm(mpAppearance, false);
-
+    AddStackedPage(mpAppearance, 0, false);
     mpSendReceive = MakeSendReceivePage();
-    give(mpSendReceive);
-    mpSendReceive->updateAppearance();
-    mpStack->appendForm(mpSendReceive, false);
+    AddStackedPage(mpSendReceive, 0, false);
 
     mPagesCreated = true;
     if (mpObject != nullptr || mCleared)
@@ -316,6 +366,13 @@ void PropertiesManager::RestoreProperty(const PropertiesManagerProperty& propert
 
 void PropertiesManager::OnCloseRequest() {
     mController.TogglePropertiesWindow();
+}
+
+bool PropertiesManager::HandleWindowEvent(int code, void* record) {
+    (void)record;
+    if (code != QX::UIA::kEventCloseRequest) return false;
+    OnCloseRequest();
+    return true;
 }
 
 } // namespace tessorn::gui

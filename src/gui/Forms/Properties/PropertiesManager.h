@@ -50,6 +50,10 @@ public:
     // A value change of a page switch: the current one off (when another), this one on.
     bool onControlEvent(int32_t controlId, int32_t code, void* data) override;
     void SetPageSwitch(int32_t controlId);
+    // The window mover: a left press in the drag area that no control took starts a drag that moves
+    // the window by the pointer's movement until the button is released.
+    int handleEvent(int code, void* record) override;
+    void SetMoverDisabled(bool disabled) { mMoverDisabled = disabled; }
 
     int32_t GetPageSwitch() const { return mPageSwitch; }
     std::string GetTitle() const;
@@ -59,6 +63,9 @@ public:
 
 private:
     TTessorn* mpController;
+    bool mMoverDisabled = false;
+    bool mDragging = false;
+    TPoint mLastPointer;
     bool mTaken = false;
     int32_t mPageSwitch = 0;
     QX::KGL::Rect mDragArea{};
@@ -74,6 +81,7 @@ public:
     static constexpr int32_t kInfoForm = 5;
     static constexpr int32_t kPageWidth = 208;
     static constexpr int32_t kPageHeight = 420;
+    static constexpr int32_t kLabelHeight = 32;
 
     // Keeps its forms loaded; reads the stored placement from the settings into the ensemble's
     // record (when the controller has an ensemble).
@@ -112,6 +120,9 @@ public:
     void SetPopupContainer(QX::KGL::FormManager* container) { mpPopupContainer = container; }
     // The system's close request hides the window through the controller.
     void OnCloseRequest();
+    // The window's events before the form manager sees them: the close request (refused, the
+    // window hidden instead) is handled.
+    bool HandleWindowEvent(int code, void* record);
 
     bool controlChanged(int32_t controlId, int32_t code, void* data) override {
         return OnControlEvent(controlId, code, data);
@@ -138,7 +149,16 @@ protected:
     virtual PropertiesStackedForm* MakeAppearancePage();
     virtual PropertiesStackedForm* MakeSendReceivePage();
 
+    // The form loaded from its FRM resource (0: none, or a missing one: the form runs its load
+    // step, at the window's width and the height when it is above 0) and added to the manager.
+    void AddForm(QX::KGL::Form* form, int32_t frmId, int32_t height);
+    // The page stack, its parent the manager.
+    void AddStack(QX::KGL::StackedForm* stack);
+    // A page of the stack, loaded likewise at the page height, hidden or made the current page.
+    void AddStackedPage(QX::KGL::Form* page, int32_t frmId, bool makeCurrent);
+
 private:
+    void PrepareForm(QX::KGL::Form& form, int32_t frmId, int32_t height);
     TEnsemble* Ensemble() const;
     // Hands the object to the pages (the cleared flag untouched).
     void PassObject(TSModul* module);

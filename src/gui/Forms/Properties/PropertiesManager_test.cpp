@@ -4,6 +4,7 @@
 #include "PropertiesManager.h"
 
 #include "EditTestSupport_test.h"
+#include "Events_UIA.h"
 #include "Init_KGL.h"
 #include "LabelControl_KGL.h"
 #include "ModuleCatalogue.h"
@@ -20,6 +21,7 @@
 #include "TTessorn.h"
 #include "UndoManager.h"
 #include "ValueEditControl_KGL.h"
+#include "WindowBase_UIA.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +173,37 @@ TEST_F(PropertiesWindow, ThePageSwitchesActAsRadioButtonsAndShowTheirPages) {
         for (int32_t id : {1, 2, 3, 9})
             EXPECT_EQ(SwitchState(id), id == c.id ? 1 : 0) << "after " << c.id << ", switch " << id;
     }
+}
+
+TEST_F(PropertiesWindow, ADragInTheHeaderAboveTheDividerMovesTheWindow) {
+    window->Show(true);
+    QX::UIA::WindowBase* popup = window->GetWindow();
+    if (popup == nullptr) GTEST_SKIP() << "no system window on this platform";
+    PropertiesSelectForm* header = window->GetHeader();
+    const auto press = [&](int32_t x, int32_t y, int32_t action) {
+        QX::UIA::MouseButtonEvent e{x, y, 0, 1, action};
+        return header->handleEvent(QX::UIA::kEventMouseButton, &e);
+    };
+    const auto move = [&](int32_t x, int32_t y) {
+        QX::UIA::MouseMoveEvent e{x, y, 0};
+        return header->handleEvent(QX::UIA::kEventMouseMove, &e);
+    };
+    TPoint start;
+    popup->getPosition(start, false);
+    EXPECT_EQ(press(120, 10, 1), 1);
+    EXPECT_EQ(move(150, 30), 1);
+    EXPECT_EQ(press(150, 30, 2), 1);
+    TPoint moved;
+    popup->getPosition(moved, false);
+    EXPECT_EQ(moved.x - start.x, 30);
+    EXPECT_EQ(moved.y - start.y, 20);
+
+    // Below the divider (on the switches' row, beside them) nothing moves.
+    EXPECT_EQ(press(180, 40, 1), 0);
+    move(200, 60);
+    TPoint kept;
+    popup->getPosition(kept, false);
+    EXPECT_EQ(kept, moved);
 }
 
 TEST_F(PropertiesWindow, TheControllerTogglesTheWindowAndSelectsObjects) {

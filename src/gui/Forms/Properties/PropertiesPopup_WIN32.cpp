@@ -22,10 +22,7 @@ public:
     }
 
     int handleEvent(int code, void* record) override {
-        if (code == QX::UIA::kEventCloseRequest) {
-            mManager.OnCloseRequest();
-            return 1;
-        }
+        if (mManager.HandleWindowEvent(code, record)) return 1;
         return QX::KGL::Window<QX::UIA::PopupWindow>::handleEvent(code, record);
     }
 

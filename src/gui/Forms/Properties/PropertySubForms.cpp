@@ -1,22 +1,47 @@
 #include "PropertySubForms.h"
 
 #include "Init_KGL.h"
+#include "PrpSubPanelForms.h"
+#include "PrpSubRangeForms.h"
+#include "PrpSubReceiveIntForm.h"
+#include "PrpSubStatusForms.h"
 
 // One line per sub-form: its form name, then its factory once the class exists
 // (&CreatePropertySubForm<Class>).
 const std::vector<PropertySubFormEntry>& PropertySubForms() {
     static const std::vector<PropertySubFormEntry> entries = {
-        {"SubAutomation", nullptr},      {"SubColor", nullptr},         {"SubDefault", nullptr},
-        {"SubFuncSwitch", nullptr},      {"SubFuncSwitch2", nullptr},   {"SubGrainCloud", nullptr},
-        {"SubGrowMin", nullptr},         {"SubIteration", nullptr},     {"SubMidiRange", nullptr},
-        {"SubMidiReceive", nullptr},     {"SubPanelSelect", nullptr},   {"SubRange", nullptr},
-        {"SubRangeButton", nullptr},     {"SubRangeKnob", nullptr},     {"SubRangePicTxt", nullptr},
-        {"SubReceiveExt", nullptr},      {"SubReceiveInt", nullptr},    {"SubSampler", nullptr},
-        {"SubSizeDefault", nullptr},     {"SubSizeFader", nullptr},     {"SubSizeKnob", nullptr},
-        {"SubSizeXY", nullptr},          {"SubSnapshotID", nullptr},    {"SubStatusActive", nullptr},
-        {"SubStatusActiveM", nullptr},   {"SubStatusMono", nullptr},    {"SubStatusPoly", nullptr},
-        {"SubSwitch", nullptr},          {"SubType", nullptr},          {"SubVisibility", nullptr},
-        {"SubVisibilityLabel", nullptr}, {"SubVisibilityMtr", nullptr},
+        {"SubAutomation", &CreatePropertySubForm<PrpSubAutomationForm>},
+        {"SubColor", &CreatePropertySubForm<PrpSubColorForm>},
+        {"SubDefault", &CreatePropertySubForm<PrpSubDefault>},
+        {"SubFuncSwitch", &CreatePropertySubForm<PrpSubFuncSwitch>},
+        {"SubFuncSwitch2", &CreatePropertySubForm<PrpSubFuncSwitch2>},
+        {"SubGrainCloud", &CreatePropertySubForm<PrpSubGrainCloudForm>},
+        {"SubGrowMin", &CreatePropertySubForm<PrpSubGrowMinForm>},
+        {"SubIteration", &CreatePropertySubForm<PrpSubIterationForm>},
+        {"SubMidiRange", &CreatePropertySubForm<PrpSubMidiRangeForm>},
+        {"SubMidiReceive", &CreatePropertySubForm<PrpSubReceiveMidiForm>},
+        {"SubPanelSelect", &CreatePropertySubForm<PrpSubPanelSelectForm>},
+        {"SubRange", &CreatePropertySubForm<PrpSubRangeForm>},
+        {"SubRangeButton", &CreatePropertySubForm<PrpSubRangeButtonForm>},
+        {"SubRangeKnob", &CreatePropertySubForm<PrpSubRangeKnobForm>},
+        {"SubRangePicTxt", &CreatePropertySubForm<PrpSubRangePicTxtForm>},
+        {"SubReceiveExt", &CreatePropertySubForm<PrpSubReceiveExtForm>},
+        {"SubReceiveInt", &CreatePropertySubForm<PrpSubReceiveIntForm>},
+        {"SubSampler", &CreatePropertySubForm<PrpSubSamplerForm>},
+        {"SubSizeDefault", &CreatePropertySubForm<PrpSubSizeSetDefaultForm>},
+        {"SubSizeFader", &CreatePropertySubForm<PrpSubSizeFaderForm>},
+        {"SubSizeKnob", &CreatePropertySubForm<PrpSubSizeKnobForm>},
+        {"SubSizeXY", &CreatePropertySubForm<PrpSubSizeXYForm>},
+        {"SubSnapshotID", &CreatePropertySubForm<PrpSubSnapIdForm>},
+        {"SubStatusActive", &CreatePropertySubForm<PrpSubStatusAlwaysActForm>},
+        {"SubStatusActiveM", &CreatePropertySubForm<PrpSubStatusMuteAlwaysActForm>},
+        {"SubStatusMono", &CreatePropertySubForm<PrpSubStatusMonoForm>},
+        {"SubStatusPoly", &CreatePropertySubForm<PrpSubStatusPolyForm>},
+        {"SubSwitch", &CreatePropertySubForm<PrpSubSwitchForm>},
+        {"SubType", &CreatePropertySubForm<PrpSubTypeForm>},
+        {"SubVisibility", &CreatePropertySubForm<PrpSubVisibleForm>},
+        {"SubVisibilityLabel", &CreatePropertySubForm<PrpSubVisibleLabelForm>},
+        {"SubVisibilityMtr", &CreatePropertySubForm<PrpSubVisibleMtrForm>},
     };
     return entries;
 }

@@ -1,0 +1,61 @@
+// gui_properties_bench: how long the properties window takes. Not a test: it prints figures.
+// The first showing (the header, label and info pages loaded, the page stacks made) over a controller
+// with an ensemble, and a change of the selected object between two module types (a knob and a
+// mixer), averaged over many changes. Without the application module no system window is made, so
+// the figures are those of the forms.
+#include "DocumentAccess.h"
+#include "Init_KGL.h"
+#include "ModTestSupport_test.h"
+#include "ModuleTypeId.h"
+#include "PropertiesManager.h"
+#include "PropertySubForms.h"
+#include "ResourceManager_KGL.h"
+#include "ResourceStream_KGL.h"
+#include "TEnsemble.h"
+#include "TTessorn.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+int main() {
+    if (!QX::KGL::InitKGL(QX::KGL::kKGLVersion, QX::KGL::kKGLBuild)) return 1;
+    if (const char* folder = std::getenv("TESSORN_KGL_RESOURCES")) QX::KGL::SetResourceFolder(folder);
+    RegisterPropertySubForms();
+    QX::KGL::ResourceManager resources;
+    if (!resources.open(0, 0)) return 1;
+    {
+        TTessorn controller;
+        controller.SetResourceManager(&resources);
+        if (!controller.CreateEnsemble()) return 1;
+        TEnsemble& ensemble = *controller.GetAttachedEnsemble();
+        TSModul* top = TopStructure(ensemble);
+        TSModul* knob = modtest::CreateThroughHistory(ensemble, top, MT_Knob);
+        TSModul* mixer = modtest::CreateThroughHistory(ensemble, top, MT_Mixer);
+
+        tessorn::gui::PropertiesManager window(controller);
+        auto start = std::chrono::steady_clock::now();
+        window.Show(true);
+        window.SetObject(knob);
+        std::printf("properties window, first showing with a knob: %.2f ms\n", MsSince(start));
+
+        constexpr int kChanges = 200;
+        start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kChanges; ++i)
+            window.SetObject(i % 2 == 0 ? mixer : knob);
+        std::printf("properties window, selection change between a knob and a mixer: %.3f ms\n",
+                    MsSince(start) / kChanges);
+        window.Close();
+    }
+    resources.close();
+    QX::KGL::ExitKGL();
+    return 0;
+}
