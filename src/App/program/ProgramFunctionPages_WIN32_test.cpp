@@ -24,6 +24,8 @@ constexpr int kPageTop = 79;
 // Middles of the instrument page's "VOICES" field and "Nearest" switch (their form rectangles).
 constexpr POINT kVoicesField = {161, kPageTop + 147};
 constexpr POINT kNearest = {14, kPageTop + 269};
+// The header's switch of the function page.
+constexpr POINT kFunctionSwitch = {17, 39};
 
 HWND WaitForPropertiesWindow(const RunningProgram& run, int limitMs) {
     HWND found = nullptr;
@@ -66,6 +68,7 @@ TEST(ProgramFunctionPages, InstrumentPageTakesAValueAndUndoBringsItBack) {
         properties = WaitForPropertiesWindow(run, kStepMs);
     }
     ASSERT_NE(properties, nullptr) << "F4 showed no properties window" << run.windowList();
+    ASSERT_TRUE(session.click(properties, kFunctionSwitch));
     const gui::Image before = session.shown(properties, "function-pages-before");
     ASSERT_TRUE(session.click(ensemblePainter, POINT{spot->x + 44, spot->y + 20}));
     const gui::Image page = session.changedFrom(properties, before, "function-pages-instrument");
