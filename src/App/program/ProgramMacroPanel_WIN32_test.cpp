@@ -6,6 +6,7 @@
 // labelled); a real click on the selector's top position recalls the snapshot of slot 1, which
 // turns Level from 64 down to 10; a click inside the macro's frame then switches the button in it on
 // (the kept picture of both). The program_macro_panel step runs it; without it the test skips.
+#include "Events_UIA.h"
 #include "GuiTest_WIN32.h"
 #include "NullSinkRecording_WIN32_test.h"
 #include "PanelWindow_WIN32_test.h"

@@ -1,5 +1,6 @@
 #include "DocumentAccess.h"
 #include "TAudioFileBuf.h"
+#include "TFileName.h"
 #include "TAudioFileMap.h"
 #include "TAudioFileMapEntry.h"
 #include "TRecordBuffer.h"
@@ -377,4 +378,25 @@ const TStr& PortInfoOf(const TInPort& port) {
 
 const TStr& PortInfoOf(const TOutPort& port) {
     return port.mInfo;
+}
+
+int32_t SyncRateOf(const TSModul& module) {
+    return module.mSyncClockParam1;
+}
+
+int32_t SyncDurationOf(const TSModul& module) {
+    return module.mSyncClockParam2;
+}
+
+std::string StructureFileName(const TSModul& module) {
+    if (!module.mFileName) return {};
+    return module.mFileName->GetName(true).GetText();
+}
+
+bool AreEventLoopsOff(const TSModul& module) {
+    return module.mEventLoops != 0;
+}
+
+bool HasAutoVoiceReduction(const TSModul& module) {
+    return (module.mFlags2 & TSModul::kF2AutoVoiceReduction) != 0;
 }

@@ -199,3 +199,15 @@ bool ContainsActiveModule(const TSModul& module);
 IBmp* StructurePictureOf(const TSModul& module);
 // The frame of that picture its structure-view data selects; 0 without the data.
 int32_t StructurePictureFrameOf(const TSModul& module);
+
+// --- Function pages ---
+
+// Sync Clock's rate and note duration in MIDI clock ticks.
+int32_t SyncRateOf(const TSModul& module);
+int32_t SyncDurationOf(const TSModul& module);
+// An instrument's, macro's or ensemble's file name with its extension; empty without one.
+std::string StructureFileName(const TSModul& module);
+// Whether event loops are cut at the module (its event-loops-off flag).
+bool AreEventLoopsOff(const TSModul& module);
+// Whether the module reduces its voices automatically (flag byte 3, bit 2).
+bool HasAutoVoiceReduction(const TSModul& module);

@@ -4,9 +4,11 @@
 
 #include "DocumentAccess.h"
 #include "Events_UIA.h"
+#include "InstrumentPages.h"
 #include "WindowBase_UIA.h"
 #include "LabelControl_KGL.h"
 #include "ModuleCatalogue.h"
+#include "PropertiesFunctionForm.h"
 #include "SwitchControl_KGL.h"
 #include "TEnsemble.h"
 #include "TSModul.h"
@@ -196,11 +198,13 @@ void PropertiesManager::Close() {
 }
 
 PropertiesStackedForm* PropertiesManager::MakeFunctionPage() {
-    return new EmptyPropertiesStack;
+    auto* stack = new PropertiesFunctionForm;
+    stack->QX::KGL::Form::setSize({kPageWidth, kPageHeight});
+    return stack;
 }
 
 PropertiesForm* PropertiesManager::MakeInfoPage() {
-    return new PropertiesForm;
+    return new PropertiesInfoForm;
 }
 
 PropertiesForm* PropertiesManager::MakeLabelPage() {

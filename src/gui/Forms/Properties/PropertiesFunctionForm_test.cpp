@@ -1,0 +1,215 @@
+// The function page stack over its forms: every page loads and finds each control its code names,
+// with the kind the code expects (the hosted sub-forms' handlers included); each target shows its
+// page; a null target keeps the page on screen.
+#include "PropertiesFunctionForm.h"
+
+#include "ComposedFunctionPages.h"
+#include "FunctionPagesTestSupport_test.h"
+#include "InstrumentPages.h"
+#include "LabelControl_KGL.h"
+#include "MidiFunctionPages.h"
+#include "ModuleTypeId.h"
+#include "PropertySubForms.h"
+#include "SubFormControl_KGL.h"
+#include "TSModul.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <typeinfo>
+
+namespace properties_function_form_test {
+
+using functionpagetest::PageTest;
+using QX::KGL::Control;
+
+// The kind of control a handler binds: a number field, a switch or a "SubForm" control.
+std::string ExpectedKind(const IControlEventHandler& handler) {
+    if (dynamic_cast<const SubFormEventHandler*>(&handler) != nullptr) return "SubForm";
+    if (dynamic_cast<const SwitchHandlerLong*>(&handler) != nullptr) return "Switch";
+    if (dynamic_cast<const ValueHandlerLong*>(&handler) != nullptr ||
+        dynamic_cast<const ValueHandlerInt*>(&handler) != nullptr ||
+        dynamic_cast<const ValueHandlerFloat*>(&handler) != nullptr ||
+        dynamic_cast<const InstrValueHandlerLong*>(&handler) != nullptr ||
+        dynamic_cast<const InstrValueHandlerFloat*>(&handler) != nullptr)
+        return "ValueEdit";
+    return "unknown handler";
+}
+
+std::string KindOf(const Control* control) {
+    if (control == nullptr) return "missing";
+    if (dynamic_cast<const QX::KGL::SubFormControl*>(control) != nullptr) return "SubForm";
+    if (dynamic_cast<const QX::KGL::ButtonMenuControl*>(control) != nullptr) return "ButtonMenu";
+    if (dynamic_cast<const QX::KGL::SwitchControl*>(control) != nullptr) return "Switch";
+    if (dynamic_cast<const QX::KGL::ValueEditControl*>(control) != nullptr) return "ValueEdit";
+    if (dynamic_cast<const QX::KGL::TextEditControl*>(control) != nullptr) return "TextEdit";
+    if (dynamic_cast<const QX::KGL::LabelControl*>(control) != nullptr) return "Label";
+    return typeid(*control).name();
+}
+
+bool HasClass(const std::string& subForm) {
+    for (const PropertySubFormEntry& entry : PropertySubForms())
+        if (subForm == entry.name) return entry.create != nullptr;
+    return false;
+}
+
+// Every handler of the page, and of each sub-form it hosts, is bound to a control of its kind. A
+// "SubForm" control names a known sub-form; one with a class loads it from its form and hosts a
+// page of handlers, which are checked in turn.
+void CheckHandlers(const ControlEventHandlerContainer& page, const std::string& where) {
+    for (const IControlEventHandler* handler : page.GetHandlers()) {
+        const std::string at = where + " control " + std::to_string(handler->GetControlId());
+        EXPECT_TRUE(handler->IsBound()) << at;
+        EXPECT_EQ(KindOf(handler->GetControl()), ExpectedKind(*handler)) << at;
+        const auto* sub = dynamic_cast<const SubFormEventHandler*>(handler);
+        const auto* control = dynamic_cast<const QX::KGL::SubFormControl*>(handler->GetControl());
+        if (sub == nullptr || control == nullptr) continue;
+        bool known = false;
+        for (const PropertySubFormEntry& entry : PropertySubForms())
+            known = known || control->getClassName() == entry.name;
+        EXPECT_TRUE(known) << at << ": " << control->getClassName();
+        if (!HasClass(control->getClassName())) continue;
+        const QX::KGL::Form* hosted = control->getHostedForm();
+        ASSERT_NE(hosted, nullptr) << at;
+        EXPECT_EQ(hosted->getResourceId(), control->getSubFormId()) << at << ": the sub-form did not load";
+        const ControlEventHandlerContainer* handlers = sub->GetSubForm();
+        EXPECT_NE(handlers, nullptr) << at << ": hosts no sub-form of handlers";
+        if (handlers != nullptr) CheckHandlers(*handlers, at + " >");
+    }
+}
+
+struct PageControl {
+    int32_t form;
+    int32_t id;
+    const char* kind;
+};
+
+// The controls the pages wire by hand.
+constexpr PageControl kWiredControls[] = {
+    {72, 3, "ValueEdit"},   {73, 16, "Switch"},  {76, 13, "ValueEdit"},  {77, 10, "ButtonMenu"},
+    {77, 11, "ButtonMenu"}, {40, 1, "Switch"},   {40, 2, "Switch"},      {40, 4, "Switch"},
+    {40, 5, "Switch"},      {40, 6, "Label"},    {40, 7, "Switch"},      {40, 8, "Switch"},
+    {40, 9, "Switch"},      {40, 10, "Switch"},  {40, 12, "Switch"},     {40, 15, "Switch"},
+    {40, 31, "Switch"},     {40, 33, "Switch"},  {40, 35, "Switch"},     {40, 38, "Switch"},
+    {40, 48, "Switch"},     {40, 52, "Switch"},  {40, 57, "Switch"},     {40, 60, "Switch"},
+    {141, 1, "Switch"},     {141, 2, "Switch"},  {141, 4, "ButtonMenu"}, {141, 6, "Label"},
+    {141, 7, "ButtonMenu"}, {141, 8, "Switch"},  {141, 9, "Switch"},     {141, 10, "Switch"},
+    {141, 13, "Switch"},    {141, 48, "Switch"}, {141, 50, "Switch"},    {141, 53, "Switch"},
+    {141, 57, "Switch"},
+};
+
+// The pages the stack builds.
+constexpr int32_t kBuiltPages[] = {141, 40, 46, 47, 59,  66, 67,  68, 39, 50,  51,  71,  72,  145, 73, 74,
+                                   75,  76, 77, 53, 150, 6,  148, 56, 58, 112, 139, 131, 153, 162, 79, 65};
+
+class FunctionStack : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        RegisterPropertySubForms();
+        stack = std::make_unique<PropertiesFunctionForm>();
+        stack->setResourceManager(&resources);
+        stack->setSize({208, 600});
+        stack->updateAppearance();
+    }
+    void TearDown() override {
+        stack.reset();
+        PageTest::TearDown();
+    }
+    int32_t ShownForm() const {
+        const QX::KGL::Form* page = stack->getCurrentPage();
+        return page != nullptr ? page->getResourceId() : -1;
+    }
+    std::unique_ptr<PropertiesFunctionForm> stack;
+};
+
+TEST_F(FunctionStack, EveryPageFindsTheControlsItsCodeNames) {
+    ASSERT_TRUE(stack->HasPages());
+    for (int32_t form : kBuiltPages) {
+        QX::KGL::Form* page = stack->GetPage(form);
+        ASSERT_NE(page, nullptr) << form;
+        EXPECT_EQ(page->getResourceId(), form);
+        EXPECT_EQ(page->getReadError(), "") << form;
+        EXPECT_EQ(page->getSize().width, 208) << form;
+        const auto* handlers = dynamic_cast<const ControlEventHandlerContainer*>(page);
+        ASSERT_NE(handlers, nullptr) << form;
+        CheckHandlers(*handlers, "form " + std::to_string(form));
+    }
+    for (const PageControl& c : kWiredControls) {
+        QX::KGL::Form* page = stack->GetPage(c.form);
+        ASSERT_NE(page, nullptr) << c.form;
+        EXPECT_EQ(KindOf(page->getControl(c.id)), c.kind) << "form " << c.form << " control " << c.id;
+    }
+    // The text page has no controls; the info page (made by the window) its text field.
+    EXPECT_TRUE(stack->GetPage(65)->getControls().empty());
+    auto info = Load<PropertiesInfoForm>(nullptr);
+    EXPECT_EQ(KindOf(info->getControl(PropertiesInfoForm::kText)), "TextEdit");
+}
+
+TEST_F(FunctionStack, EachTargetShowsItsPage) {
+    TSModul* instrument = s->Create(MT_Instrument);
+    TSModul* audioDelay = s->Create(MT_SingleDelay);
+    TSModul* eventDelay = s->Create(MT_SingleDelay);
+    audioDelay->mSignalKind = TSModul::kSignalAudio;
+    eventDelay->mSignalKind = TSModul::kSignalEvent;
+    struct Case {
+        TSModul* module;
+        int32_t form;
+        const char* what;
+    };
+    const Case cases[] = {
+        {s->top.get(), 141, "the ensemble's top module"},
+        {instrument, 40, "an instrument"},
+        // The audio delay's page is not built yet: the poly page stands in.
+        {audioDelay, 6, "a Single Delay fed by audio"},
+        {eventDelay, 59, "a Single Delay fed by events"},
+        {s->Create(MT_Knob), 39, "a Knob"},
+        {s->Create(MT_Fader), 39, "a Fader"},
+        {s->Create(MT_Text), 65, "a Text"},
+        {s->Create(MT_Sine), 6, "an oscillator"},
+        {s->Create(MT_TwoPoleFilter), 6, "a filter"},
+        {s->Create(MT_Constant), 47, "a Constant"},
+        {s->Create(MT_SyncClock), 77, "a Sync Clock"},
+        {s->Create(MT_Lamp), 50, "a Lamp"},
+    };
+    for (const Case& c : cases) {
+        stack->SetTarget(c.module, 0);
+        EXPECT_EQ(ShownForm(), c.form) << c.what;
+        auto* page = dynamic_cast<ControlEventHandlerContainer*>(stack->getCurrentPage());
+        ASSERT_NE(page, nullptr) << c.what;
+        EXPECT_EQ(page->GetTarget(), c.module) << c.what;
+    }
+}
+
+TEST_F(FunctionStack, NullTargetKeepsThePageAndItsValues) {
+    TSModul* constant = s->Create(MT_Constant);
+    constant->SetRangeMin(2.5f);
+    stack->SetTarget(constant, 0);
+    QX::KGL::Form* page = stack->getCurrentPage();
+    ASSERT_EQ(ShownForm(), 47);
+    stack->SetTarget(nullptr, 0);
+    EXPECT_EQ(stack->getCurrentPage(), page);
+    EXPECT_EQ(dynamic_cast<ControlEventHandlerContainer*>(page)->GetTarget(), constant);
+    EXPECT_FLOAT_EQ(Value(*page, 1), 2.5f);
+}
+
+TEST_F(FunctionStack, ModulesOfOneTypeShareThePageWhichShowsEach) {
+    TSModul* first = s->Create(MT_Constant);
+    TSModul* second = s->Create(MT_Constant);
+    first->SetRangeMin(1.0f);
+    second->SetRangeMin(7.0f);
+    stack->SetTarget(first, 0);
+    QX::KGL::Form* page = stack->getCurrentPage();
+    EXPECT_FLOAT_EQ(Value(*page, 1), 1.0f);
+    stack->SetTarget(second, 0);
+    EXPECT_EQ(stack->getCurrentPage(), page);
+    EXPECT_FLOAT_EQ(Value(*page, 1), 7.0f);
+    // An oscillator and a filter share the poly page object too.
+    stack->SetTarget(s->Create(MT_Sine), 0);
+    QX::KGL::Form* poly = stack->getCurrentPage();
+    stack->SetTarget(s->Create(MT_TwoPoleFilter), 0);
+    EXPECT_EQ(stack->getCurrentPage(), poly);
+}
+
+} // namespace properties_function_form_test
