@@ -250,7 +250,7 @@ void PropertiesManager::AddStackedPage(QX::KGL::Form* page, int32_t frmId, bool 
 
 void PropertiesManager::CreatePages() {
     if (mPagesCreated) return;
-    mpHeader = new PropertiesSelectForm(&mController);
+    mpHeader = new PropertiesSelectForm();
     AddForm(mpHeader, PropertiesSelectForm::kFormId, 0);
     for (int32_t id : kPageSwitches)
         if (QX::KGL::SwitchControl* button = mpHeader->GetSwitch(id)) button->addListener(this);

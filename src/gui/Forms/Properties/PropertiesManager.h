@@ -40,7 +40,7 @@ public:
         kSendReceive = 9,
     };
 
-    explicit PropertiesSelectForm(TTessorn* controller) : mpController(controller) {}
+    PropertiesSelectForm() = default;
 
     // The first time: takes the title and the switches, listens to them and removes switch 6;
     // every time: the Info switch becomes the current page switch.
@@ -62,7 +62,6 @@ public:
     const QX::KGL::Rect& GetDragArea() const { return mDragArea; }
 
 private:
-    TTessorn* mpController;
     bool mMoverDisabled = false;
     bool mDragging = false;
     TPoint mLastPointer;

@@ -59,7 +59,8 @@ void ShowToggleState(QX::KGL::SwitchControl* control, bool on) {
 
 std::string DeckTimeText(double seconds, bool zeroRestUnlessPositive) {
     if (!std::isfinite(seconds)) seconds = 0.0;
-    const double minutes = std::trunc(seconds / 60.0);
+    // Adding 0 turns a negative zero (from -59.9 s up to 0) into 0, which prints without a sign.
+    const double minutes = std::trunc(seconds / 60.0) + 0.0;
     double rest = seconds - 60.0 * minutes;
     if (zeroRestUnlessPositive && !(rest > 0.0)) rest = 0.0;
     char text[64];
