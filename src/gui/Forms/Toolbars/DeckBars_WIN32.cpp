@@ -48,6 +48,34 @@ int32_t SwitchValue(const void* data) {
     return data != nullptr ? static_cast<const QX::KGL::SwitchEvent*>(data)->value : 0;
 }
 
+// The switches both bars have (the same ids in forms 2 and 3, the loop switch aside): the deck's
+// operation for the switch, false for another control.
+using P = PlayerboxForm;
+using R = RecorderboxForm;
+constexpr bool SameId(int32_t a, int32_t b) {
+    return a == b;
+}
+static_assert(SameId(P::kPlay, R::kPlay) && SameId(P::kStop, R::kStop) && SameId(P::kPause, R::kPause) &&
+              SameId(P::kChooseFile, R::kChooseFile));
+
+template <class Deck>
+bool RunTransportSwitch(Deck& deck, int32_t controlId, int32_t loopId, const void* data) {
+    constexpr int32_t kPlay = P::kPlay, kStop = P::kStop, kPause = P::kPause, kChooseFile = P::kChooseFile;
+    if (controlId == kPlay)
+        deck.Play();
+    else if (controlId == kStop)
+        deck.Stop();
+    else if (controlId == kPause)
+        deck.Pause();
+    else if (controlId == kChooseFile)
+        deck.ChooseFile();
+    else if (controlId == loopId)
+        deck.SetLoop(SwitchValue(data) != 0);
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 void ShowToggleState(QX::KGL::SwitchControl* control, bool on) {
@@ -168,6 +196,11 @@ void DeckBarForm::TakePlacement(const ScreenSetPlacements::ToolSet& set) {
     ApplyProperty(&record);
 }
 
+void DeckBarForm::ListenTo(std::initializer_list<int32_t> ids) {
+    for (int32_t id : ids)
+        if (QX::KGL::Control* control = getControl(id)) control->addListener(this);
+}
+
 void DeckBarForm::updateAppearance() {
     WindowMoverFormImpl::updateAppearance();
     if (!mBound && !getControls().empty()) {
@@ -211,8 +244,7 @@ void PlayerboxForm::Bind() {
     mLength = Find<QX::KGL::LabelControl>(*this, kLength);
     mPlayed = Find<QX::KGL::LabelControl>(*this, kPlayed);
     if (mFileMenu != nullptr) mFileMenu->setShowSelectedCaption(false);
-    for (int32_t id : {kChooseFile, kFileMenu, kPlay, kPause, kStop, kLoop})
-        if (QX::KGL::Control* control = getControl(id)) control->addListener(this);
+    ListenTo({kChooseFile, kFileMenu, kPlay, kPause, kStop, kLoop});
 }
 
 void PlayerboxForm::FollowDeck() {
@@ -272,28 +304,10 @@ bool PlayerboxForm::controlChanged(int32_t controlId, int32_t code, void* data) 
     FollowDeck();
     TPlayDeck* deck = Deck();
     if (deck == nullptr) return true;
-    switch (controlId) {
-    case kFileMenu:
+    if (controlId == kFileMenu)
         deck->SelectRecentFile(SwitchValue(data) - 1);
-        break;
-    case kPlay:
-        deck->Play();
-        break;
-    case kStop:
-        deck->Stop();
-        break;
-    case kPause:
-        deck->Pause();
-        break;
-    case kLoop:
-        deck->SetLoop(SwitchValue(data) != 0);
-        break;
-    case kChooseFile:
-        deck->ChooseFile();
-        break;
-    default:
+    else if (!RunTransportSwitch(*deck, controlId, kLoop, data))
         return false;
-    }
     UpdateDisplay(*deck, kStatusChanged, 0);
     return true;
 }
@@ -323,8 +337,7 @@ void RecorderboxForm::Bind() {
     mLoop = Find<QX::KGL::SwitchControl>(*this, kLoop);
     mLength = Find<QX::KGL::LabelControl>(*this, kLength);
     mPosition = Find<QX::KGL::LabelControl>(*this, kPosition);
-    for (int32_t id : {kChooseFile, kSettings, kFileName, kRecord, kPlay, kPause, kNewFile, kStop, kLoop})
-        if (QX::KGL::Control* control = getControl(id)) control->addListener(this);
+    ListenTo({kChooseFile, kSettings, kFileName, kRecord, kPlay, kPause, kNewFile, kStop, kLoop});
 }
 
 void RecorderboxForm::FollowDeck() {
@@ -375,31 +388,12 @@ bool RecorderboxForm::controlChanged(int32_t controlId, int32_t code, void* data
         return true;
     }
     if (deck == nullptr) return true;
-    switch (controlId) {
-    case kPlay:
-        deck->Play();
-        break;
-    case kStop:
-        deck->Stop();
-        break;
-    case kPause:
-        deck->Pause();
-        break;
-    case kRecord:
+    if (controlId == kRecord)
         deck->Arm();
-        break;
-    case kLoop:
-        deck->SetLoop(SwitchValue(data) != 0);
-        break;
-    case kChooseFile:
-        deck->ChooseFile();
-        break;
-    case kNewFile:
+    else if (controlId == kNewFile)
         deck->NewFile();
-        break;
-    default:
+    else if (!RunTransportSwitch(*deck, controlId, kLoop, data))
         return false;
-    }
     UpdateDisplay(*deck, kStatusChanged);
     return true;
 }

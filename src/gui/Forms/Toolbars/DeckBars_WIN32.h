@@ -14,6 +14,7 @@
 #include "TRecordDeck.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,7 @@ protected:
     virtual TToolWndProperty& RecordOf(ScreenSetPlacements::ToolSet& set) const = 0;
     // The controls bound and listened to (the first appearance only).
     virtual void Bind() = 0;
+    void ListenTo(std::initializer_list<int32_t> ids);
     // The deck of the attached ensemble taken up (its display set to this bar) and refreshed.
     virtual void FollowDeck() = 0;
     virtual void ToggleThroughController() = 0;
