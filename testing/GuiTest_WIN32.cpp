@@ -180,20 +180,25 @@ bool typeText(const std::string& text) {
 }
 
 namespace {
-// The screen's size in pixels. Wine can answer 0 for a moment (its desktop's display settings being
-// read again), so a zero answer is asked again for up to two seconds, then taken from the desktop
-// window; {0, 0} if neither has a size.
+// The screen's size in pixels. Wine can answer 0 for a while (its desktop's display settings being
+// read again; on a loaded machine for more than two seconds), and the screen under Xvfb keeps its
+// size for the whole run, so the first size answered is kept and used from then on. Until one is
+// known a zero answer is asked again for up to two seconds, then taken from the desktop window;
+// {0, 0} if neither has a size.
 SIZE screenSize() {
+    static SIZE known = {0, 0};
+    if (known.cx > 0 && known.cy > 0) return known;
     for (int waited = 0;; waited += 20) {
         const SIZE size = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        if (size.cx > 0 && size.cy > 0) return size;
+        if (size.cx > 0 && size.cy > 0) return known = size;
         if (waited >= 2000) break;
         Sleep(20);
     }
     RECT desktop = {};
     if (GetWindowRect(GetDesktopWindow(), &desktop) && desktop.right > desktop.left &&
         desktop.bottom > desktop.top)
-        return {desktop.right - desktop.left, desktop.bottom - desktop.top};
+        return known = SIZE{desktop.right - desktop.left, desktop.bottom - desktop.top};
+    std::fprintf(stderr, "the screen's size is not known; no mouse input can be placed\n");
     return {0, 0};
 }
 
@@ -247,7 +252,11 @@ bool sendButton(DWORD flags) {
 
 bool pointClient(HWND window, int x, int y) {
     POINT p = {x, y};
-    if (!ClientToScreen(window, &p)) return false;
+    if (!ClientToScreen(window, &p)) {
+        std::fprintf(stderr, "pointClient: window %p has no place on the screen (error %lu)\n",
+                     static_cast<void*>(window), static_cast<unsigned long>(GetLastError()));
+        return false;
+    }
     gPoint = p;
     gPointed = true;
     // Wine's X driver moves the X server's pointer after each injected move and may later report
