@@ -19,6 +19,8 @@ DejaVu faces at build time; make_fonts.py writes them and enters them in the pic
            outputs 5 frames (event, audio, event taking audio, muted, unavailable)
   174      the splash screen: 468 by 326 pixels, opaque
   180      the handle of the horizontal sliders (the audio setup's latencies): 11 by 20 pixels
+  181      the toolbox's level meters: 27 frames of 91 by 5, one above the other, frame n lighting the
+           first n of 26 segments (green, then yellow from -10 dB, red at 0 dB), opaque
   28       the sample map editor's matrix page: 455 by 219 pixels, opaque
   68-70    one octave of keys for the map editor's matrix: 192, 120 and 72 by 41 pixels (16, 10 and
            6 pixels per key), opaque, the keys' outlines those of the matrix's key shapes scaled
@@ -42,6 +44,9 @@ SPLASH = 174
 IN_MARKERS, OUT_MARKERS = 156, 157
 MARKER_SIZE = (6, 7)
 SLIDER_HANDLE = 180
+TOOLBOX_METER = 181
+TOOLBOX_METER_SIZE = (91, 5)
+TOOLBOX_METER_LEVELS = 26
 HORIZONTAL_THUMBS = (93, 94, 95)
 KNOBS = (96, 97, 98)
 VERTICAL_THUMBS = (101, 102, 103)
@@ -359,6 +364,28 @@ def matrix_page():
     return image
 
 
+def toolbox_meter():
+    """The toolbox's meter strip: frame n lights the first n segments of 26 (2 dB each from -52 dB);
+    a segment is 3 pixels wide with a dark pixel between, the last red, the five before it yellow."""
+    width, height = TOOLBOX_METER_SIZE
+    frames = TOOLBOX_METER_LEVELS + 1
+    image = Image.new("RGBA", (width, height * frames), (24, 28, 32, 255))
+    draw = ImageDraw.Draw(image)
+    for frame in range(frames):
+        top = frame * height
+        for segment in range(TOOLBOX_METER_LEVELS):
+            left = 1 + segment * 3 + segment // 2
+            if segment >= TOOLBOX_METER_LEVELS - 1:
+                lit, dim = (230, 40, 30, 255), (70, 30, 28, 255)
+            elif segment >= TOOLBOX_METER_LEVELS - 6:
+                lit, dim = (230, 210, 40, 255), (64, 60, 28, 255)
+            else:
+                lit, dim = (60, 210, 80, 255), (30, 56, 36, 255)
+            colour = lit if segment < frame else dim
+            draw.rectangle([left, top + 1, min(left + 1, width - 1), top + height - 2], fill=colour)
+    return image
+
+
 # id, picture, transparent, frames (one above the other)
 def port_markers(inputs):
     """The frames of one side's port markers, one above the other: an arrow into the box for an
@@ -389,6 +416,7 @@ def port_markers(inputs):
 
 def pictures():
     drawn = [(SPLASH, splash(), False, 1), (SLIDER_HANDLE, slider_handle(), True, 1)]
+    drawn.append((TOOLBOX_METER, toolbox_meter(), False, TOOLBOX_METER_LEVELS + 1))
     drawn.append((IN_MARKERS, port_markers(True), True, 6))
     drawn.append((OUT_MARKERS, port_markers(False), True, 5))
     for ids, vertical in ((HORIZONTAL_THUMBS, False), (VERTICAL_THUMBS, True)):

@@ -11,6 +11,7 @@
 #include "RecentFileList.h"
 #include "TTessorn.h"
 #include "ToolChildWindow_WIN32.h"
+#include "ToolboxForm_WIN32.h"
 
 // The tool windows that exist so far; the others come with their windows.
 std::unique_ptr<IToolWindow> TessornParts::CreateToolWindow(ToolWindowKind kind, TTessorn& controller) {
@@ -21,6 +22,7 @@ std::unique_ptr<IToolWindow> TessornParts::CreateToolWindow(ToolWindowKind kind,
     // The player and recorder bars over the main window.
     if (kind == kPlayerWindow) return std::make_unique<tessorn::gui::PlayerboxForm>(controller);
     if (kind == kRecorderWindow) return std::make_unique<tessorn::gui::RecorderboxForm>(controller);
+    if (kind == kToolbox) return std::make_unique<tessorn::gui::ToolboxForm>(controller);
     if (kind == kPropertiesWindow) return std::make_unique<tessorn::gui::PropertiesManager>(controller);
     if (kind == kMapEditorWindow) return std::make_unique<MapEditorManager>(&controller);
     return nullptr;

@@ -204,6 +204,7 @@ public:
     void setTimeMaster(OscPort* entry);
     OscPort* getTimeMaster() const { return mTimeMaster.load(std::memory_order_acquire); }
     void setSyncMode(int32_t mode);
+    int32_t getSyncMode() const { return mNetworkSync; }
     // The time tag of a packet sent with the delay (seconds): the delay at the clock's pace plus
     // the time offset on the network clock; 1 (immediately) without a running clock.
     uint64_t timeTagFor(double delay) const;
