@@ -292,10 +292,9 @@ int ToolboxForm::handleEvent(int code, void* record) {
         mWindow->getSize(width, height, true);
         const QX::KGL::Size minimum = getMinimumSize();
         const QX::KGL::Size wanted{std::max(width, minimum.width), std::max(height, minimum.height)};
-        if (wanted != getSize()) {
-            setSize(wanted);
-            if (QX::KGL::FormContainer* container = getContainer()) container->formsChanged(this);
-        }
+        // The manager resizes the form (which lays the groups out) and its back buffer.
+        if (QX::KGL::FormContainer* container = getContainer(); container != nullptr && wanted != getSize())
+            container->setFormSize(this, wanted.width, wanted.height);
     }
     if (code == QX::UIA::kEventCloseRequest) {
         if (record != nullptr) static_cast<QX::UIA::CloseRequest*>(record)->mayClose = false;
