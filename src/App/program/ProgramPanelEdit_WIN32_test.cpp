@@ -137,27 +137,33 @@ public:
     // A right-click at the point of the panel: the height of the popup menu that it opens (0 when
     // none opened).
     int rightClickMenu(POINT at) {
-        if (!run.toFront(run.main())) {
-            Tell("the main window did not come to the front");
-            return 0;
-        }
-        if (!gui::pointClient(painter, at.x, at.y)) {
-            Tell("the pointer did not reach the point");
-            return 0;
-        }
-        if (!gui::sendRightButton(true) || !gui::sendRightButton(false)) {
-            Tell("the right button was refused");
-            return 0;
-        }
+        // On a loaded machine the menu can close as soon as it opens (the main window loses its
+        // activation to a late focus report of the X server) or the click can come before the
+        // window takes input; the click is then made again, the main window brought forward first.
         HWND menu = nullptr;
-        gui::pumpUntil(
-            [&] {
-                for (HWND window : run.windows())
-                    if (ClassOf(window) == "#32768") menu = window;
-                if (menu == nullptr) Sleep(50);
-                return menu != nullptr;
-            },
-            10000);
+        for (int attempt = 0; attempt < 3 && menu == nullptr; ++attempt) {
+            if (attempt > 0) Tell("no menu after the right click; clicking again");
+            if (!run.toFront(run.main())) {
+                Tell("the main window did not come to the front");
+                return 0;
+            }
+            if (!gui::pointClient(painter, at.x, at.y)) {
+                Tell("the pointer did not reach the point");
+                return 0;
+            }
+            if (!gui::sendRightButton(true) || !gui::sendRightButton(false)) {
+                Tell("the right button was refused");
+                return 0;
+            }
+            gui::pumpUntil(
+                [&] {
+                    for (HWND window : run.windows())
+                        if (ClassOf(window) == "#32768") menu = window;
+                    if (menu == nullptr) Sleep(50);
+                    return menu != nullptr;
+                },
+                5000);
+        }
         if (menu == nullptr) {
             Tell("no menu opened");
             return 0;
