@@ -1,5 +1,6 @@
 #include "AkaiLibrary.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -92,17 +93,60 @@ int AkaiLibrary::LoadSample(AkaiVolumeRecord& volume, uint16_t partitionStart, c
         return 3;
     }
     const uint32_t h = file->kind == kAkaiExtendedSample ? kAkaiExtendedSampleHeader : kAkaiSampleHeader;
-    const uint32_t bytes = withData ? file->size : h;
-    const uint32_t blocks = bytes == 0 ? 1 : AkaiBlocksOf(bytes);
-    if (!blockReader_.ReadBlocks(partitionStart + file->firstBlock, blocks)) {
+    // The header first; the played words then go from the medium straight into the sample's data.
+    const uint32_t first = partitionStart + file->firstBlock;
+    if (!blockReader_.ReadBlocks(first, AkaiBlocksOf(h))) {
         return 1;
     }
-    sample_.data.reset();
+    // The data of the sample loaded before, when the library still holds it, is kept for the next
+    // one: large buffers come back from the system page by page at every first touch.
+    if (sample_.data != nullptr) {
+        spareData_ = std::move(sample_.data);
+        spareWords_ = dataWords_;
+    }
     const uint8_t* data = blockReader_.Data();
     if (data[26] == 0 && data[27] == 0 && data[28] == 0 && data[29] == 0) {
         return 1;
     }
-    const int result = sample_.Parse(data, file->size, h, withData, sampleMemory_);
+    int result = sample_.Parse(data, file->size, h, false, sampleMemory_);
     blockReader_.ReleaseData();
-    return result;
+    if (result != 0 || !withData) {
+        return result;
+    }
+    return ReadSampleWords(uint64_t(first) * kAkaiBlockBytes + h + 2 * uint64_t(sample_.start));
+}
+
+int AkaiLibrary::ReadSampleWords(uint64_t offset) {
+    const uint64_t bytes = 2 * uint64_t(sample_.length);
+    if (bytes > sampleMemory_) {
+        return 2;
+    }
+    // The reader addresses the medium's bytes in 32 bits.
+    if (offset + bytes > UINT32_MAX) {
+        return 1;
+    }
+    std::unique_ptr<int16_t[]> words;
+    uint32_t capacity = sample_.length;
+    if (spareData_ != nullptr && spareWords_ >= sample_.length) {
+        words = std::move(spareData_);
+        capacity = spareWords_;
+    } else {
+        spareData_.reset();
+        words.reset(new (std::nothrow) int16_t[sample_.length]);
+        if (words == nullptr) {
+            return 2;
+        }
+    }
+    if (!reader_.ReadBytes(reinterpret_cast<uint8_t*>(words.get()), uint32_t(bytes), uint32_t(offset))) {
+        return 1;
+    }
+    // The medium's words are little-endian.
+    if constexpr (std::endian::native == std::endian::big) {
+        for (uint32_t k = 0; k < sample_.length; ++k) {
+            words[k] = int16_t(uint16_t(uint16_t(words[k]) << 8 | uint16_t(words[k]) >> 8));
+        }
+    }
+    sample_.data = std::move(words);
+    dataWords_ = capacity;
+    return 0;
 }

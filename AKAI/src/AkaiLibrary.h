@@ -30,11 +30,19 @@ public:
     int LoadSample(AkaiVolumeRecord& volume, uint16_t partitionStart, const char* name, bool withData);
 
 private:
+    // The current sample's played words from the medium's byte `offset` into its data: 0, 1 (not
+    // readable) or 2 (out of memory, or more than the sample memory).
+    int ReadSampleWords(uint64_t offset);
+
     AkaiCdReader reader_;
     AkaiBlockReader blockReader_;
     ChainedList<AkaiPartitionRecord> partitions_;
     AkaiProgramRecord program_;
     AkaiSampleRecord sample_;
+    // The words allocated for the sample's data, and a buffer of an earlier sample kept for reuse.
+    uint32_t dataWords_ = 0;
+    std::unique_ptr<int16_t[]> spareData_;
+    uint32_t spareWords_ = 0;
     size_t sampleMemory_ = SIZE_MAX;
 };
 

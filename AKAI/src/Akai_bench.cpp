@@ -81,21 +81,30 @@ int main() {
         std::printf("sample not found\n");
         return 1;
     }
-    double fastest = 1e9;
-    for (int round = 0; round < 10; ++round) {
-        int16_t* data = nullptr;
-        const Clock::time_point start = Clock::now();
-        const int code = ALLoadSample(&info, &data, false);
-        const double ms = Milliseconds(Clock::now() - start);
-        if (code != kALOk) {
-            std::printf("load failed: %d\n", code);
-            return 1;
-        }
-        fastest = std::min(fastest, ms);
-    }
     const double megabytes = double(info.length) * 2 / 1e6;
-    std::printf("sample data: %.1f MB in %.1f ms, %.0f MB/s\n", megabytes, fastest,
-                megabytes / (fastest / 1000));
+    // Handed over, a fresh buffer for every load, as the import takes it; then left with the library,
+    // whose buffer the next load reuses. The median of the rounds.
+    for (const bool take : {true, false}) {
+        std::vector<double> times;
+        for (int round = 0; round < 11; ++round) {
+            int16_t* data = nullptr;
+            const Clock::time_point start = Clock::now();
+            const int code = ALLoadSample(&info, &data, take);
+            const double ms = Milliseconds(Clock::now() - start);
+            if (code != kALOk) {
+                std::printf("load failed: %d\n", code);
+                return 1;
+            }
+            if (take) {
+                ALFreeSampleData(data);
+            }
+            times.push_back(ms);
+        }
+        std::nth_element(times.begin(), times.begin() + 5, times.end());
+        const double median = times[5];
+        std::printf("sample data%s: %.1f MB in %.1f ms, %.0f MB/s\n", take ? " handed over" : " kept",
+                    megabytes, median, megabytes / (median / 1000));
+    }
 
     // Of that, the blocks read from the device (here: copied from the image) alone.
     AkaiLibrary library(std::make_unique<AkaiImageTransport>(medium), SIZE_MAX);

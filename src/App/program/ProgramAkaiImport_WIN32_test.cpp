@@ -5,7 +5,8 @@
 // dialog's back buffer; "Load Prg as Map" writes the program's samples as WAV files into the
 // "AkaiPath" folder (testdata/check_akai_wavs.py reads them with sox afterwards), the second
 // program chosen in its list as well. Without an Akai medium the same command shows "Error - Can not access
-// AKAI CD!".
+// AKAI CD!". The map editor's "Akai Import" fills the editor's map the same way; the matrix page then
+// shows the imported zone.
 #include "AkaiTestImage_test.h"
 #include "BackBufferDump_KGL.h"
 #include "GuiTest_WIN32.h"
@@ -23,6 +24,11 @@
 #include <string>
 #include <vector>
 
+// The matrix page cut out of the map editor's picture (ProgramMapMatrix_WIN32_test.cpp).
+namespace mapmatrixtest {
+bool PageOf(const tessorn::testing::gui::Image& shot, tessorn::testing::gui::Image* page, POINT* origin);
+} // namespace mapmatrixtest
+
 // Named: the test programs compile their files together.
 namespace akaiimporttest {
 
@@ -36,6 +42,14 @@ constexpr POINT kSamplerView = {110, 94};
 // Form 107: the middle of "Load Prg as Map" and of the program list's second row.
 constexpr POINT kLoadProgram = {166, 332};
 constexpr POINT kSecondProgram = {338, 60 + 16 + 16 + 8};
+constexpr int kAkaiImportUps = 2, kOpenMapEditorUps = 6;
+// The map editor: the header's edit menu (form 16, control 2) and page switch (control 30).
+constexpr char kEditorTitle[] = "Sample Map Editor";
+constexpr POINT kEditorEditMenu = {141, 42};
+// The edit menu's last row ("Akai Import") once the menu is open (its rows are 11.75 pixels high
+// from 39).
+constexpr POINT kEditorAkaiImport = {86, 174};
+constexpr POINT kEditorPageSwitch = {418, 42};
 
 // The medium: a volume "PIANOS" whose program "GRAND" plays the stereo pair "GRAND C3  -L" and
 // "GRAND C3  -R" (44100 Hz) over every key and whose program "BELL" plays the mono "BELL" (22050 Hz).
@@ -72,9 +86,10 @@ bool MenuShown(const RunningProgram& run) {
     return false;
 }
 
-// The sampler's menu item "AKAI Import" chosen through real input: the right button on the view,
-// then the item by its keys (the last item is "Properties", before it the structure's line).
-::testing::AssertionResult ChooseAkaiImport(RunningProgram& run, HWND painter) {
+// An item of the sampler's menu chosen through real input: the right button on the view, then the
+// item by its keys, counted up from the last item ("Properties"; the structure's line is passed
+// over): "AKAI Import" two up, "Open Map Editor" six up.
+::testing::AssertionResult ChooseSamplerMenuItem(RunningProgram& run, HWND painter, int upsFromLast) {
     // The panel window above the other panel windows, as a click on its title bar makes it.
     for (HWND panel = painter; panel != nullptr; panel = GetParent(panel))
         if (TitleOf(panel) == kPanelTitle) {
@@ -93,7 +108,10 @@ bool MenuShown(const RunningProgram& run) {
         },
         kStepMs);
     if (!menu) return ::testing::AssertionFailure() << "no menu came up" << run.windowList();
-    if (!run.pressKey(VK_END) || !run.pressKey(VK_UP) || !run.pressKey(VK_UP) || !run.pressKey(VK_RETURN))
+    bool keys = run.pressKey(VK_END);
+    for (int i = 0; i < upsFromLast; ++i)
+        keys = keys && run.pressKey(VK_UP);
+    if (!keys || !run.pressKey(VK_RETURN))
         return ::testing::AssertionFailure() << "the keys did not reach the menu";
     return ::testing::AssertionSuccess();
 }
@@ -170,7 +188,7 @@ TEST(ProgramAkaiImport, TheSamplersAkaiImportLoadsProgramsOfTheMediumAsWavFiles)
     HWND painter = SamplerPainter(run, dumps);
     ASSERT_NE(painter, nullptr) << "no painted panel window titled " << kPanelTitle << run.windowList();
 
-    ASSERT_TRUE(ChooseAkaiImport(run, painter));
+    ASSERT_TRUE(ChooseSamplerMenuItem(run, painter, kAkaiImportUps));
     HWND dialog = WaitForWindow(run, "Import");
     ASSERT_NE(dialog, nullptr) << "no dialog titled Import" << run.windowList();
     HWND page = PaintingWindow(dialog, dumps);
@@ -193,6 +211,97 @@ TEST(ProgramAkaiImport, TheSamplersAkaiImportLoadsProgramsOfTheMediumAsWavFiles)
     PostMessageA(dialog, WM_CLOSE, 0, 0);
     ASSERT_TRUE(run.waitUntilGone(dialog));
 
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+// The map editor's "Akai Import": "Open Map Editor" of the sampler's menu opens the editor on the
+// sampler, the last row of the header's edit menu opens "Import", "Load Prg as Map" fills the map
+// with the first program's stereo pair; the matrix page shows the imported zone over every key
+// (tests/data/map-akai-matrix.png).
+TEST(ProgramAkaiImport, TheMapEditorsAkaiImportFillsTheMapOfItsMatrixPage) {
+    const SinkStepRun sinkRun = SinkStepPrerequisites("program_akai_import", "display-views.ens");
+    if (!sinkRun.skip.empty()) GTEST_SKIP() << sinkRun.skip;
+    StoreDevice(-1);
+    if (HasFatalFailure()) return;
+    gui::Watchdog watchdog(500, "program-akai-map-editor");
+    const fs::path wavs = fs::path(sinkRun.raw).parent_path() / "akai-editor";
+    const fs::path folder =
+        fs::temp_directory_path() / ("tessorn_akai_editor_" + std::to_string(GetCurrentProcessId()));
+    const std::string dumps = (folder / "buffers").string();
+    fs::remove_all(folder);
+    fs::remove_all(wavs);
+    fs::create_directories(dumps);
+    fs::create_directories(wavs);
+    const fs::path image = folder / "medium.img";
+    {
+        const std::vector<uint8_t> bytes = akaitest::Image(Medium());
+        std::ofstream(image, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    StoreSetting("AkaiPath", wavs.string() + "\\");
+    if (HasFatalFailure()) return;
+    SetEnvironmentVariableA("TESSORN_AKAI_IMAGE", image.string().c_str());
+    SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", dumps.c_str());
+    RunningProgram run;
+    const std::string started = run.startAndSettle(sinkRun.program, {sinkRun.ensemble});
+    SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", nullptr);
+    SetEnvironmentVariableA("TESSORN_AKAI_IMAGE", nullptr);
+    ASSERT_EQ(started, "");
+    ASSERT_TRUE(run.waitForTitle(kTitle)) << "the title reads " << run.title();
+
+    HWND sampler = SamplerPainter(run, dumps);
+    ASSERT_NE(sampler, nullptr) << "no painted panel window titled " << kPanelTitle << run.windowList();
+    ASSERT_TRUE(ChooseSamplerMenuItem(run, sampler, kOpenMapEditorUps));
+    HWND editor = WaitForWindow(run, kEditorTitle);
+    ASSERT_NE(editor, nullptr) << "no window titled " << kEditorTitle << run.windowList();
+    HWND painter = PaintingWindow(editor, dumps);
+    ASSERT_NE(painter, nullptr) << "the editor wrote no back buffer";
+    ASSERT_TRUE(run.toFront(editor));
+    ASSERT_TRUE(gui::pointClient(painter, kEditorEditMenu.x, kEditorEditMenu.y) &&
+                gui::sendLeftButton(true) && gui::sendLeftButton(false));
+    gui::pumpUntilIdle(50, 1000);
+    // The menu opens below the switch in the editor's own window; its last row is "Akai Import".
+    ASSERT_TRUE(run.clickUntil(painter, kEditorAkaiImport.x, kEditorAkaiImport.y,
+                               [&] {
+                                   for (HWND window : run.windows())
+                                       if (TitleOf(window) == "Import") return true;
+                                   Sleep(50);
+                                   return false;
+                               }))
+        << "the edit menu's last row opened no Import dialog" << run.windowList();
+    HWND dialog = WaitForWindow(run, "Import");
+    ASSERT_NE(dialog, nullptr) << "no dialog titled Import" << run.windowList();
+    HWND page = PaintingWindow(dialog, dumps);
+    ASSERT_NE(page, nullptr) << "the dialog wrote no back buffer";
+    ASSERT_TRUE(run.toFront(dialog));
+    ASSERT_TRUE(gui::pointClient(page, kLoadProgram.x, kLoadProgram.y) && gui::sendLeftButton(true) &&
+                gui::sendLeftButton(false));
+    ASSERT_TRUE(WaitForFile(wavs / "GRAND_C3__.wav")) << "no WAV of the stereo pair in " << wavs.string();
+    gui::pumpUntilIdle(100, 2000);
+    PostMessageA(dialog, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(run.waitUntilGone(dialog));
+
+    // The matrix page: the imported zone over the keys, as the back buffer and the kept picture show.
+    ASSERT_TRUE(run.toFront(editor));
+    ASSERT_TRUE(gui::pointClient(painter, kEditorPageSwitch.x, kEditorPageSwitch.y) &&
+                gui::sendLeftButton(true) && gui::sendLeftButton(false));
+    gui::pumpUntilIdle(50, 1000);
+    gui::Image shot, buffer, matrix;
+    POINT origin = {};
+    const bool shown = gui::pumpUntil(
+        [&] {
+            if (ClientWrongPixelsOnceShown(painter, dumps, "program-akai-matrix", &shot, &buffer) != 0)
+                return false;
+            if (mapmatrixtest::PageOf(shot, &matrix, &origin)) return true;
+            Sleep(100);
+            return false;
+        },
+        kStepMs);
+    ASSERT_TRUE(shown) << "no matrix page on the screen, or the screen differs from the back buffer";
+    ExpectKeptPicture(sinkRun.data, matrix, "map-akai-matrix.png");
+
+    PostMessageA(editor, WM_CLOSE, 0, 0);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }
@@ -225,7 +334,7 @@ TEST(ProgramAkaiImport, WithoutAnAkaiMediumTheDialogSaysItCannotAccessIt) {
     ASSERT_TRUE(run.waitForTitle(kTitle)) << "the title reads " << run.title();
     HWND painter = SamplerPainter(run, dumps);
     ASSERT_NE(painter, nullptr) << "no painted panel window titled " << kPanelTitle << run.windowList();
-    ASSERT_TRUE(ChooseAkaiImport(run, painter));
+    ASSERT_TRUE(ChooseSamplerMenuItem(run, painter, kAkaiImportUps));
     HWND box = nullptr;
     gui::pumpUntil(
         [&] {

@@ -4,7 +4,8 @@
 // tests/data/display-views.wav (sox's half second of a 441 Hz sine) by keys; Play puts the tone into
 // the null sink's recording at its pitch. Ctrl+F3 shows the "Recorder" bar, equal to its back buffer
 // too, and dragged by its background moves down; Rec and Pause before Play and Stop after it leave a WAV file
-// holding at least the half second.
+// holding at least the half second. With the player's Loop on, Play plays the half second again and
+// again until Stop.
 #include "BackBufferDump_KGL.h"
 #include "GuiTest_WIN32.h"
 #include "NullSinkRecording_WIN32_test.h"
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,13 +36,16 @@ namespace fs = std::filesystem;
 
 constexpr char kTitle[] = "Tessorn 4 - deck-bars.ens";
 // Form 2: the middles of "...", Play and Stop; form 3: of Rec and Stop.
-constexpr POINT kPlayerChoose = {47, 12}, kPlayerPlay = {24, 32}, kPlayerStop = {112, 32};
+constexpr POINT kPlayerChoose = {47, 12}, kPlayerPlay = {24, 32}, kPlayerStop = {112, 32},
+                kPlayerLoop = {156, 32};
 constexpr POINT kRecorderRecord = {22, 52}, kRecorderPause = {125, 52}, kRecorderStop = {161, 52};
 // A point of form 3's background, and how far down the recorder bar is dragged from it.
 constexpr POINT kRecorderBackground = {100, 63};
 constexpr int kRecorderDrop = 160;
 // Of the half-second tone: the part analysed, after its start.
 constexpr std::size_t kToneSkip = 2205, kToneAnalysed = 16384;
+// Looped, the tone still sounds in the quarter second that begins a second after its start.
+constexpr std::size_t kLoopedFrom = 44100, kLoopedFrames = 11025;
 
 void StoreFolder(const char* name, const std::string& folder) {
     HKEY key = nullptr;
@@ -117,6 +122,29 @@ uint32_t WavDataBytes(const fs::path& file) {
         in.seekg(size + (size & 1u), std::ios::cur);
     }
     return 0;
+}
+
+// Of the recording from the frame on: the share of loud samples in the quarter second that begins
+// a second after the first loud one, once the recording holds it (-1 after the step's time).
+double LoudShareAfterASecond(const Recording& recording, std::size_t from) {
+    double share = -1.0;
+    gui::pumpUntil(
+        [&] {
+            const std::vector<int16_t> left = recording.leftFrom(from);
+            const long start = FirstLoud(left);
+            const std::size_t end = static_cast<std::size_t>(start) + kLoopedFrom + kLoopedFrames;
+            if (start < 0 || left.size() < end) {
+                Sleep(100);
+                return false;
+            }
+            std::size_t loud = 0;
+            for (std::size_t i = end - kLoopedFrames; i < end; ++i)
+                loud += std::abs(left[i]) > kLoud;
+            share = static_cast<double>(loud) / kLoopedFrames;
+            return true;
+        },
+        kStepMs);
+    return share;
 }
 
 // Play on the player bar, then the analysed part of the tone it put into the recording (empty
@@ -221,6 +249,17 @@ TEST(ProgramDeckBars, ThePlayerPlaysAChosenFileAndTheRecorderRecordsIt) {
         kStepMs))
         << "the recorder wrote less than the half second played into " << file.string();
     std::printf("the recorder wrote %u bytes of samples\n", static_cast<unsigned>(WavDataBytes(file)));
+
+    // Loop on, then Play: the half second comes again after its end, until Stop ends it.
+    ASSERT_TRUE(Click(run, player, kPlayerLoop));
+    ASSERT_TRUE(WaitForQuiet(recording)) << "the sink is not quiet before the looped Play";
+    const std::size_t loopFrom = recording.frames();
+    ASSERT_TRUE(Click(run, player, kPlayerPlay));
+    const double share = LoudShareAfterASecond(recording, loopFrom);
+    std::printf("looped, %.0f %% of the quarter second after a second is the tone\n", share * 100.0);
+    EXPECT_GT(share, 0.5) << "the half second was not played again with Loop on";
+    ASSERT_TRUE(Click(run, player, kPlayerStop));
+    EXPECT_TRUE(WaitForQuiet(recording)) << "Stop did not end the looped playing";
 
     PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);
     run.waitForEnd();

@@ -259,6 +259,23 @@ public:
         return gui::queueKeys({{key, false}, {key, true}});
     }
 
+    // Alt takes the main window's menu bar; once the program is in menu mode, the letters (the
+    // mnemonics) open a menu and choose an item. False when a key was refused or no menu mode came.
+    bool chooseMenuByKeys(const std::string& mnemonics) {
+        if (!toFront(mMain) || !pressKey(VK_MENU)) return false;
+        const DWORD thread = GetWindowThreadProcessId(mMain, nullptr);
+        const bool inMenu = gui::pumpUntil(
+            [&] {
+                GUITHREADINFO info = {};
+                info.cbSize = sizeof info;
+                if (GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMENUMODE) != 0) return true;
+                Sleep(20);
+                return false;
+            },
+            kStepMs);
+        return inMenu && gui::typeText(mnemonics);
+    }
+
     // File > Open... with its shortcut: the open dialog takes the typed path and Enter. The step
     // that failed, with the process's windows, or empty.
     std::string openThroughTheDialog(const std::string& path) {

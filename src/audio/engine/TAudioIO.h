@@ -274,12 +274,12 @@ public:
     // The recorder settings (written by the recorder settings form): start mode 0 by command, 1
     // with the clock after the count-in, 2 at a MIDI note-on; stop mode 0 by command, 1 with the
     // clock, 2 at a MIDI note-off, 3 after the record length; count-in and length in quarter notes;
-    // the player follows the recording.
-    int32_t mRecordStartMode = 0;
-    int32_t mRecordStopMode = 0;
-    int32_t mCountInBeats = 0;
-    int32_t mRecordLengthBeats = 4;
-    int32_t mSyncPlayer = 0;
+    // the player follows the recording. The audio thread reads them once per frame.
+    RelaxedAtomic<int32_t> mRecordStartMode{0};
+    RelaxedAtomic<int32_t> mRecordStopMode{0};
+    RelaxedAtomic<int32_t> mCountInBeats{0};
+    RelaxedAtomic<int32_t> mRecordLengthBeats{4};
+    RelaxedAtomic<int32_t> mSyncPlayer{0};
 
     // The ensemble's MIDI file player, stepped once per frame after the clock advanced; null
     // without an ensemble.

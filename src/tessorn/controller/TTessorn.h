@@ -201,7 +201,7 @@ public:
     // Opens the log, truncating the file; a log that cannot be opened loses its lines.
     void OpenLogFile(const QX::GP::FileName& name);
     void Log(const std::string& text);
-    void CloseLogStream();
+    void CloseLogFile();
     bool HasLogStream() const { return mLogStream != nullptr; }
     // The batch job's access: a batch controller writes to the main controller's log (not owned
     // when set here; null: none).

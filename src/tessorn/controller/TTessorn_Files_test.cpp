@@ -566,7 +566,7 @@ TEST_F(ControllerFiles, ASilentLoadLogsMissingAudioFilesInsteadOfAsking) {
         other.OpenLogFile(enstest::PlatformNameOf(log));
         clearRecordedMessages();
         ASSERT_TRUE(other.LoadEnsembleFile(NameOf("Sampled.ens"), c.silent));
-        other.CloseLogStream();
+        other.CloseLogFile();
         bool asked = false;
         for (const auto& message : recordedMessages())
             asked = asked || message.text.find("could not be found") != std::string::npos;

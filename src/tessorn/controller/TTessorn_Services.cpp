@@ -169,7 +169,7 @@ void TTessorn::Log(const std::string& text) {
     mLogStream->flush();
 }
 
-void TTessorn::CloseLogStream() {
+void TTessorn::CloseLogFile() {
     if (mLogStream == nullptr) return;
     mLogStream->flush();
     // A stream handed over by SetLogStream belongs to the controller that opened it.

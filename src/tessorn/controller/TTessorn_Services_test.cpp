@@ -150,7 +150,7 @@ TEST(ControllerLog, LinesGoToTheOpenedFileUntilItIsClosed) {
     std::stringstream flushed;
     flushed << std::ifstream(file).rdbuf();
     EXPECT_EQ(flushed.str(), "first\nsecond\n");
-    controller.CloseLogStream();
+    controller.CloseLogFile();
     EXPECT_FALSE(controller.HasLogStream());
     controller.Log("after\n");
     std::stringstream closed;
@@ -161,7 +161,7 @@ TEST(ControllerLog, LinesGoToTheOpenedFileUntilItIsClosed) {
     // A log that cannot be opened loses its lines quietly.
     controller.OpenLogFile(LogNameOf(Scratch("missing_folder") / "x.log"));
     controller.Log("lost\n");
-    controller.CloseLogStream();
+    controller.CloseLogFile();
     EXPECT_TRUE(tessorn::testing::recordedMessages().empty());
 }
 

@@ -119,7 +119,7 @@ int32_t TAkaiKeyGroup::ImportSamples(TAudioFileMap& map, const std::string& dire
         }
         const ALSampleInfo* info = sample->GetInfo();
         if (info != nullptr) FillMapEntry(*entry, *info, zone);
-        entry->UpdateBeatLength();
+        entry->UpdateBeatCount();
         if (sample->GetNumChannels() == 2) entry->SetPan(0.0f);
         map.AddEntry(entry.release());
     }
@@ -131,7 +131,7 @@ void TAkaiKeyGroup::FillMapEntry(TAudioFileMapEntry& entry, const ALSampleInfo& 
     int16_t semitones = 0;
     int16_t cents = 0;
     AkaiZoneTune(&record_, &info, &zone, &semitones, &cents);
-    entry.SetTranspose(semitones);
+    entry.SetCoarseTune(semitones);
     entry.SetTune(static_cast<float>(cents) * 0.01f);
     entry.SetLowKey(record_.lowKey);
     entry.SetHighKey(record_.highKey);

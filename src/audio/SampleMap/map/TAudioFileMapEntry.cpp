@@ -88,7 +88,7 @@ void TAudioFileMapEntry::LoadFromFile(const QX::GP::FileName& name) {
     if (map_ != nullptr && map_->GetOwner() != nullptr) {
         UpdatePlaybackRate();
         Refresh();
-        UpdateBeatLength();
+        UpdateBeatCount();
     }
     if (old != nullptr && old != audioData_) old->ReleaseClient(this);
 }
@@ -154,7 +154,7 @@ void TAudioFileMapEntry::ReadFromStream(TInOut& in, int32_t version) {
     MakeReadValuesConsistent(version);
     UpdatePlaybackRate();
     Refresh();
-    UpdateBeatLength();
+    UpdateBeatCount();
 }
 
 void TAudioFileMapEntry::MakeReadValuesConsistent(int32_t version) {
@@ -194,7 +194,7 @@ void TAudioFileMapEntry::SetRootKey(int32_t key) {
     Retune();
 }
 
-void TAudioFileMapEntry::SetTranspose(int32_t semitones) {
+void TAudioFileMapEntry::SetCoarseTune(int32_t semitones) {
     p_.transpose = semitones;
     Retune();
 }
@@ -272,7 +272,7 @@ void TAudioFileMapEntry::UpdatePlaybackRate() {
     playbackRate_ = static_cast<float>(r * power / (system * 440.0));
 }
 
-void TAudioFileMapEntry::UpdateBeatLength() {
+void TAudioFileMapEntry::UpdateBeatCount() {
     double b = 1.0;
     double length = 0.0;
     if (audioData_ != nullptr && audioData_->GetAudioBuf() != nullptr)

@@ -100,7 +100,7 @@ public:
     void SetIndex(int32_t index) { index_ = index; }
     // Store, retune and refresh.
     void SetRootKey(int32_t key);
-    void SetTranspose(int32_t semitones);
+    void SetCoarseTune(int32_t semitones);
     void SetTune(float semitones);
     // Store and refresh.
     void SetGain(float gain);
@@ -115,7 +115,7 @@ public:
     void SetLoop(int32_t start, int32_t length);
 
     void UpdatePlaybackRate();
-    void UpdateBeatLength();
+    void UpdateBeatCount();
     void Retune();
     void Reload();
     // Opens the samples in the program of the "EditorPath" setting, when they hold data and that

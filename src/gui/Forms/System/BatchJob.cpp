@@ -213,7 +213,7 @@ void BatchJob::Run() {
     DropBatchController();
     std::ostream* log = mMain.GetLogStream();
     mLogLost = log == nullptr || !log->good();
-    mMain.CloseLogStream();
+    mMain.CloseLogFile();
     mMain.SetLogWarning(failed);
     mFiles.clear();
 }
