@@ -1,0 +1,309 @@
+// The sample map editor filled and played as a user does it: tessorn.exe started with a copy of
+// tests/data/map-editor.ens (the instrument "Sampler", whose Sampler "Keys" plays its empty map);
+// the sampler's menu item "Open Map Editor" opens the editor, the header's page switch shows the
+// matrix, and three WAV files (sine tones made by sox in the step's setup) dropped from the shell at
+// the bottom of the matrix on key 60 become the zones 60, 61 and 62. Q, 2 and W of the computer
+// keyboard then play them: each at its own pitch, since each zone's root key is its key. Ctrl+S
+// saves the ensemble; started again with the saved file the keys play the same tones, and a second
+// save writes the same bytes. testdata/check_map_editor.py then finds each tone in the null sink's
+// recording with numpy, reads the "entr" records of the saved files with struct and compares the
+// two files.
+#include "BackBufferDump_KGL.h"
+#include "GuiTest_WIN32.h"
+#include "NullSinkRecording_WIN32_test.h"
+#include "PanelWindow_WIN32_test.h"
+#include "RunningProgram_WIN32_test.h"
+
+#include "Events_UIA.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// The shell's drop of ProgramEnsemblePanel_WIN32_test.cpp: a DROPFILES block posted with WM_DROPFILES.
+namespace ensemblepaneltest {
+void* PostFilesDropped(HWND window, POINT point, const std::vector<std::string>& names);
+void FreeDroppedBlock(HWND window, void* block);
+} // namespace ensemblepaneltest
+
+// Named: the test programs compile their files together.
+namespace mapeditorplaytest {
+
+using namespace tessorn::testing::program;
+namespace fs = std::filesystem;
+
+constexpr char kTitle[] = "Tessorn 4 - map-editor.ens";
+constexpr char kPanelTitle[] = "Sampler - Panel";
+constexpr char kEditorTitle[] = "Sample Map Editor";
+// The middle of the sampler's wave view in the client area of the window that paints the panel.
+constexpr POINT kSamplerView = {110, 94};
+// The header's page switch (form 16, control 30) in the editor's client area.
+constexpr POINT kPageSwitch = {418, 42};
+// The matrix page: its size, and where the matrix's ground shows in it.
+constexpr int kPageWidth = 455, kPageHeight = 219;
+constexpr RECT kMatrixInPage = {7, 6, 449, 187};
+constexpr uint32_t kMatrixGround = 0x002954u;
+// Key 60 at the bottom of the matrix area, in the page: the viewport starts at 9, the centred
+// keyboard is scrolled by 170 pixels, a key is 6 wide; the matrix area ends at row 126, above the
+// keyboard strip. A drop there gives each file one key.
+constexpr POINT kKey60BottomInPage = {9 - 170 + 60 * 6 + 3, 123};
+
+// The tones of the dropped files (made by the step's setup with sox), by the key that plays them.
+struct Tone {
+    const char* file;
+    char key;
+    double hertz;
+};
+constexpr Tone kTones[] = {
+    {"tone-300.wav", 'Q', 300.0}, {"tone-470.wav", '2', 470.0}, {"tone-660.wav", 'W', 660.0}};
+
+HWND WaitForWindow(RunningProgram& run, const std::string& title) {
+    HWND found = nullptr;
+    gui::pumpUntil(
+        [&] {
+            for (HWND window : run.windows())
+                if (TitleOf(window) == title) found = window;
+            if (found == nullptr) Sleep(50);
+            return found != nullptr;
+        },
+        kStepMs);
+    return found;
+}
+
+// The first band of rows (from the top) that hold the matrix's ground colour.
+RECT GroundBox(const gui::Image& image) {
+    RECT box = {INT_MAX, INT_MAX, -1, -1};
+    for (int y = 0; y < image.height; ++y) {
+        bool any = false;
+        for (int x = 0; x < image.width; ++x)
+            if ((image.at(x, y) & 0xffffffu) == kMatrixGround) {
+                any = true;
+                box.left = std::min<LONG>(box.left, x);
+                box.right = std::max<LONG>(box.right, x + 1);
+            }
+        if (any) {
+            box.top = std::min<LONG>(box.top, y);
+            box.bottom = y + 1;
+        } else if (box.bottom >= 0) {
+            break;
+        }
+    }
+    return box;
+}
+
+// The matrix page's origin in the window's picture, found by the matrix's ground; false when the
+// page is not there whole.
+bool PageOrigin(const gui::Image& shot, POINT* origin) {
+    const RECT box = GroundBox(shot);
+    if (box.right - box.left != kMatrixInPage.right - kMatrixInPage.left ||
+        box.bottom - box.top != kMatrixInPage.bottom - kMatrixInPage.top)
+        return false;
+    origin->x = box.left - kMatrixInPage.left;
+    origin->y = box.top - kMatrixInPage.top;
+    return origin->x >= 0 && origin->y >= 0 && origin->x + kPageWidth <= shot.width &&
+           origin->y + kPageHeight <= shot.height;
+}
+
+// Holds the key down until the recording has the tone, then lets it go and waits for quiet; the
+// tone's frequency and its first and last frame in the recording go to the notes file. False when
+// no tone came or it did not end.
+bool PlayKey(RunningProgram& run, const Recording& recording, const Tone& tone, std::ofstream& notes) {
+    if (!run.toFront(run.main())) return false;
+    const gui::Key key{static_cast<uint16_t>(tone.key),
+                       static_cast<uint16_t>(MapVirtualKeyA(static_cast<UINT>(tone.key), MAPVK_VK_TO_VSC))};
+    const std::size_t before = recording.frames();
+    if (!gui::queueKeys({{key, false}})) return false;
+    const std::vector<int16_t> note = WaitForNote(recording, before);
+    const std::size_t end = recording.frames();
+    gui::queueKeys({{key, true}});
+    if (note.empty()) return false;
+    notes << tone.hertz << ' ' << end - note.size() << ' ' << end << '\n';
+    return WaitForQuiet(recording);
+}
+
+// Starts the program with the ensemble and waits for its title and a quiet sink.
+std::string Start(RunningProgram& run, const SinkStepRun& sink, const std::string& ensemble,
+                  const Recording& recording, const std::string& dumps) {
+    SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", dumps.c_str());
+    std::string failure = run.startAndSettle(sink.program, {fs::path(ensemble).make_preferred().string()});
+    SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", nullptr);
+    if (!failure.empty()) return failure;
+    if (run.deviceDialogShown()) return "the program did not take the stored device";
+    if (!run.waitForTitle(kTitle)) return "the title reads " + run.title();
+    if (!WaitForQuiet(recording)) return "the sink is not quiet after the start";
+    return {};
+}
+
+// Ctrl+S on the main window; waits until the file has been written anew.
+bool SaveEnsemble(RunningProgram& run, const fs::path& file) {
+    std::error_code error;
+    const auto before = fs::last_write_time(file, error);
+    if (!run.toFront(run.main()) || !run.pressCtrl('S')) return false;
+    return gui::pumpUntil(
+        [&] {
+            std::error_code e;
+            if (fs::last_write_time(file, e) != before && !e) return true;
+            Sleep(100);
+            return false;
+        },
+        kStepMs);
+}
+
+// The file copied to the place of another (the runtime's overwriting copy refuses an existing
+// target).
+bool CopyOver(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    fs::remove(to, error);
+    return fs::copy_file(from, to, error);
+}
+
+// The sample folder ("AudioWorkDir") as the program stores it: the folder of the tones, where a
+// user who drops them has been. The recorder's target starts in it, and the ensemble stores that
+// target: both runs start with the same folder, so that their saves can be the same.
+void StoreSampleFolder(const std::string& folder) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvane\\Tessorn 4", 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "AudioWorkDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                             static_cast<DWORD>(folder.size() + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST(ProgramMapEditorPlay, DroppedFilesPlayAtTheirKeysAndSaveAndReopenKeepThem) {
+    const SinkStepRun sink = SinkStepPrerequisites("program_map_editor_play", nullptr);
+    if (!sink.skip.empty()) GTEST_SKIP() << sink.skip;
+    const char* wavs = std::getenv("TESSORN_MAP_WAVS");
+    if (wavs == nullptr) GTEST_SKIP() << "TESSORN_MAP_WAVS names the folder of the step's tones";
+    StoreDevice(-1);
+    if (HasFatalFailure()) return;
+    StoreSampleFolder(WindowsPath(wavs) + "\\");
+    if (HasFatalFailure()) return;
+    gui::Watchdog watchdog(500, "program-map-editor-play");
+    const Recording recording(sink.raw);
+    // The step's output folder (beside the recording): the ensemble's copy, the saved files and the
+    // notes for the check script.
+    const fs::path out = fs::path(sink.raw).parent_path();
+    const fs::path ensemble = out / "map-editor.ens";
+    std::error_code ignored;
+    ASSERT_TRUE(CopyOver(WindowsPath(sink.data + "/tests/data/map-editor.ens"), ensemble));
+    const fs::path dumpsFolder = out / "buffers";
+    fs::remove_all(dumpsFolder, ignored);
+    fs::create_directories(dumpsFolder);
+    const std::string dumps = dumpsFolder.string();
+    std::ofstream notes(out / "map-notes.txt", std::ios::trunc);
+    ASSERT_TRUE(notes.good());
+    std::vector<std::string> files;
+    for (const Tone& tone : kTones) {
+        files.push_back(WindowsPath(std::string(wavs) + "/" + tone.file));
+        ASSERT_TRUE(fs::exists(files.back())) << files.back() << " was not made by the step's setup";
+    }
+
+    {
+        RunningProgram run;
+        ASSERT_EQ(Start(run, sink, ensemble.string(), recording, dumps), "");
+        HWND panel = nullptr;
+        gui::pumpUntil(
+            [&] {
+                panel = FindChildWindow(run.main(), kPanelTitle);
+                if (panel == nullptr) Sleep(50);
+                return panel != nullptr;
+            },
+            kStepMs);
+        ASSERT_NE(panel, nullptr) << "no panel window titled " << kPanelTitle << run.windowList();
+        HWND panelPainter = PaintingWindow(panel, dumps);
+        ASSERT_NE(panelPainter, nullptr);
+        SendMessageA(GetParent(panel), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(panel), 0);
+        gui::pumpUntilIdle(50, 1000);
+        // The sampler's menu: "Open Map Editor" is six items above the last ("Properties").
+        ASSERT_TRUE(run.toFront(run.main()));
+        ASSERT_TRUE(gui::pointClient(panelPainter, kSamplerView.x, kSamplerView.y) &&
+                    gui::sendRightButton(true) && gui::sendRightButton(false));
+        ASSERT_TRUE(gui::pumpUntil(
+            [&] {
+                for (HWND window : run.windows())
+                    if (ClassOf(window) == "#32768") return true;
+                Sleep(50);
+                return false;
+            },
+            kStepMs))
+            << "no menu came up" << run.windowList();
+        ASSERT_TRUE(run.pressKey(VK_END));
+        for (int i = 0; i < 6; ++i)
+            ASSERT_TRUE(run.pressKey(VK_UP));
+        ASSERT_TRUE(run.pressKey(VK_RETURN));
+        HWND editor = WaitForWindow(run, kEditorTitle);
+        ASSERT_NE(editor, nullptr) << "\"Open Map Editor\" opened no window" << run.windowList();
+        HWND painter = PaintingWindow(editor, dumps);
+        ASSERT_NE(painter, nullptr) << "the editor wrote no back buffer";
+        ASSERT_TRUE(run.toFront(editor));
+        ASSERT_TRUE(gui::pointClient(painter, kPageSwitch.x, kPageSwitch.y) && gui::sendLeftButton(true) &&
+                    gui::sendLeftButton(false));
+        gui::Image shot, buffer;
+        POINT origin = {};
+        ASSERT_TRUE(gui::pumpUntil(
+            [&] {
+                if (ClientWrongPixelsOnceShown(painter, dumps, "program-map-editor-play", &shot, &buffer) !=
+                    0)
+                    return false;
+                if (PageOrigin(buffer, &origin)) return true;
+                Sleep(100);
+                return false;
+            },
+            kStepMs))
+            << "no matrix page on the screen";
+
+        // The three files dropped at the bottom of the matrix on key 60.
+        const std::vector<uint32_t> empty = buffer.pixels;
+        void* block = ensemblepaneltest::PostFilesDropped(
+            painter, POINT{origin.x + kKey60BottomInPage.x, origin.y + kKey60BottomInPage.y}, files);
+        ASSERT_NE(block, nullptr);
+        const bool changed = gui::pumpUntil(
+            [&] {
+                if (ClientWrongPixelsOnceShown(painter, dumps, "program-map-editor-play", &shot, &buffer) ==
+                        0 &&
+                    buffer.pixels != empty)
+                    return true;
+                Sleep(100);
+                return false;
+            },
+            kStepMs);
+        ensemblepaneltest::FreeDroppedBlock(painter, block);
+        ASSERT_TRUE(changed) << "the drop changed nothing on the matrix";
+        EXPECT_EQ(ClientWrongPixelsOnceShown(painter, dumps, "program-map-editor-play", &shot, &buffer), 0)
+            << "the matrix on the screen differs from its back buffer";
+
+        for (const Tone& tone : kTones)
+            EXPECT_TRUE(PlayKey(run, recording, tone, notes)) << "no tone for " << tone.key;
+
+        ASSERT_TRUE(SaveEnsemble(run, ensemble)) << "Ctrl+S wrote nothing" << run.windowList();
+        ASSERT_TRUE(CopyOver(ensemble, out / "saved-1.ens"));
+        PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);
+        EXPECT_EQ(run.waitForEnd(), 0u);
+    }
+
+    // Reopened: the keys play the same tones, and saving again writes the same file.
+    {
+        RunningProgram run;
+        ASSERT_EQ(Start(run, sink, ensemble.string(), recording, dumps), "");
+        for (const Tone& tone : kTones)
+            EXPECT_TRUE(PlayKey(run, recording, tone, notes))
+                << "no tone for " << tone.key << " after reopening";
+        ASSERT_TRUE(SaveEnsemble(run, ensemble)) << "Ctrl+S wrote nothing" << run.windowList();
+        ASSERT_TRUE(CopyOver(ensemble, out / "saved-2.ens"));
+        PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);
+        EXPECT_EQ(run.waitForEnd(), 0u);
+    }
+    notes.close();
+    fs::remove_all(dumpsFolder, ignored);
+}
+
+} // namespace mapeditorplaytest
