@@ -21,6 +21,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,32 @@ constexpr uint32_t kMatrixGround = 0x002954u;
 // keyboard is scrolled by 170 pixels, a key is 6 wide; the matrix area ends at row 126, above the
 // keyboard strip. A drop there gives each file one key.
 constexpr POINT kKey60BottomInPage = {9 - 170 + 60 * 6 + 3, 123};
+
+// The header's switches in the editor's client area ("Sel by Key", "List", "Wave"), with a point of
+// each switch's face beside its text; and the strip of the header that holds them.
+constexpr POINT kSelectByKeyFace = {300, 37}, kListFace = {380, 37}, kWaveFace = {470, 37};
+constexpr RECT kSwitchStrip = {290, 30, 556, 54};
+
+// Whether the pixel shows a switch that is on (its lit amber face) or off (grey).
+bool LitAt(const gui::Image& image, POINT p) {
+    const uint32_t c = image.at(p.x, p.y);
+    return ((c >> 16) & 0xff) > 0xc0 && (c & 0xff) < 0x80;
+}
+bool GreyAt(const gui::Image& image, POINT p) {
+    const uint32_t c = image.at(p.x, p.y);
+    const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+    return std::abs(r - g) < 12 && std::abs(g - b) < 12 && r > 0x80;
+}
+
+gui::Image Cut(const gui::Image& image, const RECT& r) {
+    gui::Image part;
+    part.width = r.right - r.left;
+    part.height = r.bottom - r.top;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            part.pixels.push_back(image.at(x, y));
+    return part;
+}
 
 // The tones of the dropped files (made by the step's setup with sox), by the key that plays them.
 struct Tone {
@@ -245,9 +272,16 @@ TEST(ProgramMapEditorPlay, DroppedFilesPlayAtTheirKeysAndSaveAndReopenKeepThem) 
         HWND painter = PaintingWindow(editor, dumps);
         ASSERT_NE(painter, nullptr) << "the editor wrote no back buffer";
         ASSERT_TRUE(run.toFront(editor));
+        gui::Image shot, buffer;
+        // The header's switches show their states: the list page and the wave/loop page shown (lit),
+        // select-by-key off (grey).
+        ASSERT_EQ(ClientWrongPixelsOnceShown(painter, dumps, "program-map-editor-play", &shot, &buffer), 0)
+            << "the editor's screen differs from its back buffer";
+        EXPECT_TRUE(LitAt(shot, kListFace) && LitAt(shot, kWaveFace) && GreyAt(shot, kSelectByKeyFace))
+            << "the header's switches do not show their states";
+        ExpectKeptPicture(sink.data, Cut(shot, kSwitchStrip), "map-editor-switches.png");
         ASSERT_TRUE(gui::pointClient(painter, kPageSwitch.x, kPageSwitch.y) && gui::sendLeftButton(true) &&
                     gui::sendLeftButton(false));
-        gui::Image shot, buffer;
         POINT origin = {};
         ASSERT_TRUE(gui::pumpUntil(
             [&] {
@@ -260,6 +294,9 @@ TEST(ProgramMapEditorPlay, DroppedFilesPlayAtTheirKeysAndSaveAndReopenKeepThem) 
             },
             kStepMs))
             << "no matrix page on the screen";
+        // The page switch went off with the list page.
+        EXPECT_TRUE(GreyAt(shot, kListFace) && LitAt(shot, kWaveFace))
+            << "the page switch still shows the list";
 
         // The three files dropped at the bottom of the matrix on key 60.
         const std::vector<uint32_t> empty = buffer.pixels;
