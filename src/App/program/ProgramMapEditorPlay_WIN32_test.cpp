@@ -5,9 +5,11 @@
 // the bottom of the matrix on key 60 become the zones 60, 61 and 62. Q, 2 and W of the computer
 // keyboard then play them: each at its own pitch, since each zone's root key is its key. Ctrl+S
 // saves the ensemble; started again with the saved file the keys play the same tones, and a second
-// save writes the same bytes. testdata/check_map_editor.py then finds each tone in the null sink's
-// recording with numpy, reads the "entr" records of the saved files with struct and compares the
-// two files.
+// save writes the same bytes. Then the editor's list page: a click on the "Root" title sorts the
+// rows by root key, highest first, and 67 typed into the first row's root key makes W sound five
+// semitones lower; a third save keeps it. testdata/check_map_editor.py then finds each tone in the
+// null sink's recording with numpy, reads the "entr" records of the saved files with struct and
+// compares the first two files.
 #include "BackBufferDump_KGL.h"
 #include "GuiTest_WIN32.h"
 #include "NullSinkRecording_WIN32_test.h"
@@ -56,6 +58,11 @@ constexpr uint32_t kMatrixGround = 0x002954u;
 // keyboard strip. A drop there gives each file one key.
 constexpr POINT kKey60BottomInPage = {9 - 170 + 60 * 6 + 3, 123};
 
+// The list page below the header (56 high): the "Root" column's title, and its cell in the first
+// row (the table's rows from 47 in the page, 18 high; the column from 249 to 279).
+constexpr POINT kRootTitle = {264, 56 + 38};
+constexpr POINT kFirstRootCell = {264, 56 + 47 + 8};
+
 // The header's switches in the editor's client area ("Sel by Key", "List", "Wave"), with a point of
 // each switch's face beside its text; and the strip of the header that holds them.
 constexpr POINT kSelectByKeyFace = {300, 37}, kListFace = {380, 37}, kWaveFace = {470, 37};
@@ -90,6 +97,9 @@ struct Tone {
 };
 constexpr Tone kTones[] = {
     {"tone-300.wav", 'Q', 300.0}, {"tone-470.wav", '2', 470.0}, {"tone-660.wav", 'W', 660.0}};
+
+// Key 62's tone once its root key is 67: five semitones lower.
+const Tone kRetuned = {"tone-660.wav", 'W', 660.0 * 0.74915353843834};
 
 HWND WaitForWindow(RunningProgram& run, const std::string& title) {
     HWND found = nullptr;
@@ -183,6 +193,48 @@ bool SaveEnsemble(RunningProgram& run, const fs::path& file) {
         kStepMs);
 }
 
+// "Open Map Editor" in the menu of the sampler's wave view (six items above the last, "Properties");
+// the editor window and the window that paints it, both null with a fault of the test.
+void OpenEditor(RunningProgram& run, const std::string& dumps, HWND* editorOut, HWND* painterOut) {
+    *editorOut = *painterOut = nullptr;
+    HWND panel = nullptr;
+    gui::pumpUntil(
+        [&] {
+            panel = FindChildWindow(run.main(), kPanelTitle);
+            if (panel == nullptr) Sleep(50);
+            return panel != nullptr;
+        },
+        kStepMs);
+    ASSERT_NE(panel, nullptr) << "no panel window titled " << kPanelTitle << run.windowList();
+    HWND panelPainter = PaintingWindow(panel, dumps);
+    ASSERT_NE(panelPainter, nullptr);
+    SendMessageA(GetParent(panel), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(panel), 0);
+    gui::pumpUntilIdle(50, 1000);
+    ASSERT_TRUE(run.toFront(run.main()));
+    ASSERT_TRUE(gui::pointClient(panelPainter, kSamplerView.x, kSamplerView.y) &&
+                gui::sendRightButton(true) && gui::sendRightButton(false));
+    ASSERT_TRUE(gui::pumpUntil(
+        [&] {
+            for (HWND window : run.windows())
+                if (ClassOf(window) == "#32768") return true;
+            Sleep(50);
+            return false;
+        },
+        kStepMs))
+        << "no menu came up" << run.windowList();
+    ASSERT_TRUE(run.pressKey(VK_END));
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(run.pressKey(VK_UP));
+    ASSERT_TRUE(run.pressKey(VK_RETURN));
+    HWND editor = WaitForWindow(run, kEditorTitle);
+    ASSERT_NE(editor, nullptr) << "\"Open Map Editor\" opened no window" << run.windowList();
+    HWND painter = PaintingWindow(editor, dumps);
+    ASSERT_NE(painter, nullptr) << "the editor wrote no back buffer";
+    ASSERT_TRUE(run.toFront(editor));
+    *editorOut = editor;
+    *painterOut = painter;
+}
+
 // The file copied to the place of another (the runtime's overwriting copy refuses an existing
 // target).
 bool CopyOver(const fs::path& from, const fs::path& to) {
@@ -237,40 +289,9 @@ TEST(ProgramMapEditorPlay, DroppedFilesPlayAtTheirKeysAndSaveAndReopenKeepThem) 
     {
         RunningProgram run;
         ASSERT_EQ(Start(run, sink, ensemble.string(), recording, dumps), "");
-        HWND panel = nullptr;
-        gui::pumpUntil(
-            [&] {
-                panel = FindChildWindow(run.main(), kPanelTitle);
-                if (panel == nullptr) Sleep(50);
-                return panel != nullptr;
-            },
-            kStepMs);
-        ASSERT_NE(panel, nullptr) << "no panel window titled " << kPanelTitle << run.windowList();
-        HWND panelPainter = PaintingWindow(panel, dumps);
-        ASSERT_NE(panelPainter, nullptr);
-        SendMessageA(GetParent(panel), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(panel), 0);
-        gui::pumpUntilIdle(50, 1000);
-        // The sampler's menu: "Open Map Editor" is six items above the last ("Properties").
-        ASSERT_TRUE(run.toFront(run.main()));
-        ASSERT_TRUE(gui::pointClient(panelPainter, kSamplerView.x, kSamplerView.y) &&
-                    gui::sendRightButton(true) && gui::sendRightButton(false));
-        ASSERT_TRUE(gui::pumpUntil(
-            [&] {
-                for (HWND window : run.windows())
-                    if (ClassOf(window) == "#32768") return true;
-                Sleep(50);
-                return false;
-            },
-            kStepMs))
-            << "no menu came up" << run.windowList();
-        ASSERT_TRUE(run.pressKey(VK_END));
-        for (int i = 0; i < 6; ++i)
-            ASSERT_TRUE(run.pressKey(VK_UP));
-        ASSERT_TRUE(run.pressKey(VK_RETURN));
-        HWND editor = WaitForWindow(run, kEditorTitle);
-        ASSERT_NE(editor, nullptr) << "\"Open Map Editor\" opened no window" << run.windowList();
-        HWND painter = PaintingWindow(editor, dumps);
-        ASSERT_NE(painter, nullptr) << "the editor wrote no back buffer";
+        HWND editor = nullptr, painter = nullptr;
+        OpenEditor(run, dumps, &editor, &painter);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(run.toFront(editor));
         gui::Image shot, buffer;
         // The header's switches show their states: the list page and the wave/loop page shown (lit),
@@ -336,6 +357,34 @@ TEST(ProgramMapEditorPlay, DroppedFilesPlayAtTheirKeysAndSaveAndReopenKeepThem) 
                 << "no tone for " << tone.key << " after reopening";
         ASSERT_TRUE(SaveEnsemble(run, ensemble)) << "Ctrl+S wrote nothing" << run.windowList();
         ASSERT_TRUE(CopyOver(ensemble, out / "saved-2.ens"));
+
+        // The list page (the editor's first page): a click on "Root" sorts by the root key, highest
+        // first, so that the first row is key 62; its root key typed as 67 makes W play the tone of
+        // key 62 five semitones lower.
+        HWND editor = nullptr, painter = nullptr;
+        OpenEditor(run, dumps, &editor, &painter);
+        if (HasFatalFailure()) return;
+        gui::Image shot, buffer;
+        ASSERT_EQ(ClientWrongPixelsOnceShown(painter, dumps, "program-map-editor-list", &shot, &buffer), 0);
+        EXPECT_TRUE(LitAt(shot, kListFace)) << "the editor does not show its list page";
+        ASSERT_TRUE(run.clickUntil(
+            painter, kRootTitle.x, kRootTitle.y, [] { return true; }, 1));
+        gui::pumpUntilIdle(50, 1000);
+        ASSERT_TRUE(run.clickUntil(
+            painter, kFirstRootCell.x, kFirstRootCell.y, [] { return true; }, 1));
+        gui::pumpUntilIdle(50, 1000);
+        Sleep(600);
+        ASSERT_TRUE(run.clickUntil(
+            painter, kFirstRootCell.x, kFirstRootCell.y, [] { return true; }, 1));
+        gui::pumpUntilIdle(50, 1000);
+        ASSERT_TRUE(run.pressKey(VK_END));
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(run.pressKey(VK_BACK));
+        ASSERT_TRUE(gui::typeText("67") && run.pressKey(VK_RETURN));
+        gui::pumpUntilIdle(50, 1000);
+        EXPECT_TRUE(PlayKey(run, recording, kRetuned, notes)) << "no tone for W after the typed root key";
+        ASSERT_TRUE(SaveEnsemble(run, ensemble)) << "Ctrl+S wrote nothing" << run.windowList();
+        ASSERT_TRUE(CopyOver(ensemble, out / "saved-3.ens"));
         PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);
         EXPECT_EQ(run.waitForEnd(), 0u);
     }

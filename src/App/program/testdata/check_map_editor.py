@@ -5,15 +5,16 @@
 
 OUT_DIR holds monitor.raw (16-bit little-endian stereo at 44100 Hz, recorded by null_sink_run.py),
 map-notes.txt (a line "HERTZ FIRST END" for each key the test played: the tone the key's zone
-holds and the frames of the recording that hold it), and saved-1.ens and saved-2.ens: the ensemble
-saved after the drop, and saved again after it was reopened.
+holds and the frames of the recording that hold it), and saved-1.ens, saved-2.ens and saved-3.ens:
+the ensemble saved after the drop, saved again after it was reopened, and saved after the root key
+of key 62 was typed as 67 into the list page.
 
 Each tone's strongest frequency (numpy's FFT over a Hann window of the tone's middle part) must lie
 within 1 % of the tone's. The sampler's map in saved-1.ens must hold three "entr" records (tag,
 length 96, layout word, twenty words; read with struct in the byte order that gives the length 96)
 with the keys 60, 61 and 62 (words 0 and 1), the velocities 0 to 127 (words 2 and 3), the root key
 equal to the key (word 4) and loop points within the tone (words 15 and 16); saved-2.ens must be the
-same bytes. Prints each finding; the exit code is 1 when any is wrong.
+same bytes; saved-3.ens must hold the root keys 60, 61 and 67. Prints each finding; the exit code is 1 when any is wrong.
 """
 import os
 import struct
@@ -45,8 +46,8 @@ def check_tones(out):
     left = raw[0::2].astype(np.float64) / 32768.0
     lines = open(os.path.join(out, "map-notes.txt"), encoding="ascii").read().split("\n")
     entries = [line.split() for line in lines if line.strip()]
-    if len(entries) != 2 * len(EXPECTED_KEYS):
-        print(f"map-notes.txt lists {len(entries)} tones, not {2 * len(EXPECTED_KEYS)}")
+    if len(entries) != 2 * len(EXPECTED_KEYS) + 1:
+        print(f"map-notes.txt lists {len(entries)} tones, not {2 * len(EXPECTED_KEYS) + 1}")
         return False
     good = True
     for hertz, first, end in entries:
@@ -91,7 +92,12 @@ def check_entries(out):
         good = good and ok
     same = first == second
     print(f"saved again after reopening: {len(second)} bytes, {'the same' if same else 'DIFFERENT'}")
-    return good and same
+    # After the list page's edit: key 62 plays from root key 67, the other entries as they were.
+    edited = sorted(entry_records(open(os.path.join(out, "saved-3.ens"), "rb").read()))
+    roots = [words[4] for words in edited]
+    retuned = roots == [60, 61, 67]
+    print(f"root keys after the typed cell: {roots}: {'ok' if retuned else 'WRONG'}")
+    return good and same and retuned
 
 
 def main():
