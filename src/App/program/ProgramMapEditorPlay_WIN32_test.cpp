@@ -388,6 +388,10 @@ TEST(ProgramMapEditorPlay, DroppedFilesPlayAtTheirKeysAndSaveAndReopenKeepThem) 
         PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);
         EXPECT_EQ(run.waitForEnd(), 0u);
     }
+    // The sort order is kept for the next run: the root key (property 9) most significant, descending.
+    EXPECT_EQ(ReadUserSetting("SampleMap SortPropertyRing  9"), "9");
+    const std::string direction = ReadUserSetting("SampleMap SortPropertyDirection  9");
+    EXPECT_TRUE(direction == "4294967295" || direction == "-1") << direction;
     notes.close();
     fs::remove_all(dumpsFolder, ignored);
 }
