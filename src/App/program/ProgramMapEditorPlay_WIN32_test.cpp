@@ -62,6 +62,9 @@ constexpr POINT kKey60BottomInPage = {9 - 170 + 60 * 6 + 3, 123};
 // row (the table's rows from 47 in the page, 18 high; the column from 249 to 279).
 constexpr POINT kRootTitle = {264, 56 + 38};
 constexpr POINT kFirstRootCell = {264, 56 + 47 + 8};
+// The table's three rows, and the first row's "Root" cell, in the editor's client area.
+constexpr RECT kRows = {11, 56 + 47, 549, 56 + 47 + 3 * 18};
+constexpr RECT kFirstRootCellRect = {249, 56 + 47, 279, 56 + 47 + 16};
 
 // The header's switches in the editor's client area ("Sel by Key", "List", "Wave"), with a point of
 // each switch's face beside its text; and the strip of the header that holds them.
@@ -193,6 +196,19 @@ bool SaveEnsemble(RunningProgram& run, const fs::path& file) {
         kStepMs);
 }
 
+// Whether the window's screen comes to equal its back buffer within the step's time (a busy
+// machine may still be painting).
+bool ShowsItsBuffer(HWND painter, const std::string& dumps, const char* name, gui::Image* shot,
+                    gui::Image* buffer) {
+    return gui::pumpUntil(
+        [&] {
+            if (ClientWrongPixelsOnceShown(painter, dumps, name, shot, buffer) == 0) return true;
+            Sleep(100);
+            return false;
+        },
+        kStepMs);
+}
+
 // "Open Map Editor" in the menu of the sampler's wave view (six items above the last, "Properties");
 // the editor window and the window that paints it, both null with a fault of the test.
 void OpenEditor(RunningProgram& run, const std::string& dumps, HWND* editorOut, HWND* painterOut) {
@@ -296,7 +312,7 @@ TEST(ProgramMapEditorPlay, DroppedFilesPlayAtTheirKeysAndSaveAndReopenKeepThem) 
         gui::Image shot, buffer;
         // The header's switches show their states: the list page and the wave/loop page shown (lit),
         // select-by-key off (grey).
-        ASSERT_EQ(ClientWrongPixelsOnceShown(painter, dumps, "program-map-editor-play", &shot, &buffer), 0)
+        ASSERT_TRUE(ShowsItsBuffer(painter, dumps, "program-map-editor-play", &shot, &buffer))
             << "the editor's screen differs from its back buffer";
         EXPECT_TRUE(LitAt(shot, kListFace) && LitAt(shot, kWaveFace) && GreyAt(shot, kSelectByKeyFace))
             << "the header's switches do not show their states";
@@ -336,7 +352,7 @@ TEST(ProgramMapEditorPlay, DroppedFilesPlayAtTheirKeysAndSaveAndReopenKeepThem) 
             kStepMs);
         ensemblepaneltest::FreeDroppedBlock(painter, block);
         ASSERT_TRUE(changed) << "the drop changed nothing on the matrix";
-        EXPECT_EQ(ClientWrongPixelsOnceShown(painter, dumps, "program-map-editor-play", &shot, &buffer), 0)
+        EXPECT_TRUE(ShowsItsBuffer(painter, dumps, "program-map-editor-play", &shot, &buffer))
             << "the matrix on the screen differs from its back buffer";
 
         for (const Tone& tone : kTones)
@@ -365,23 +381,43 @@ TEST(ProgramMapEditorPlay, DroppedFilesPlayAtTheirKeysAndSaveAndReopenKeepThem) 
         OpenEditor(run, dumps, &editor, &painter);
         if (HasFatalFailure()) return;
         gui::Image shot, buffer;
-        ASSERT_EQ(ClientWrongPixelsOnceShown(painter, dumps, "program-map-editor-list", &shot, &buffer), 0);
+        ASSERT_TRUE(ShowsItsBuffer(painter, dumps, "program-map-editor-list", &shot, &buffer))
+            << "the editor's screen differs from its back buffer";
         EXPECT_TRUE(LitAt(shot, kListFace)) << "the editor does not show its list page";
-        ASSERT_TRUE(run.clickUntil(
-            painter, kRootTitle.x, kRootTitle.y, [] { return true; }, 1));
+        // Whether the back buffer's pixels in the rectangle differ from the ones given.
+        const auto differs = [&](const RECT& r, const std::vector<uint32_t>& before) {
+            gui::Image now;
+            if (gui::readPpm(QX::KGL::BackBufferDumpFile(dumps, painter), &now) && now.width >= r.right &&
+                now.height >= r.bottom && Cut(now, r).pixels != before)
+                return true;
+            Sleep(100);
+            return false;
+        };
+        const std::vector<uint32_t> unsorted = Cut(buffer, kRows).pixels;
+        ASSERT_TRUE(run.clickUntil(painter, kRootTitle.x, kRootTitle.y, [&] {
+            return differs(kRows, unsorted);
+        })) << "a click on \"Root\" left the rows as they were";
         gui::pumpUntilIdle(50, 1000);
-        ASSERT_TRUE(run.clickUntil(
-            painter, kFirstRootCell.x, kFirstRootCell.y, [] { return true; }, 1));
-        gui::pumpUntilIdle(50, 1000);
-        Sleep(600);
-        ASSERT_TRUE(run.clickUntil(
-            painter, kFirstRootCell.x, kFirstRootCell.y, [] { return true; }, 1));
-        gui::pumpUntilIdle(50, 1000);
-        ASSERT_TRUE(run.pressKey(VK_END));
-        for (int i = 0; i < 4; ++i)
-            ASSERT_TRUE(run.pressKey(VK_BACK));
-        ASSERT_TRUE(gui::typeText("67") && run.pressKey(VK_RETURN));
-        gui::pumpUntilIdle(50, 1000);
+        ASSERT_TRUE(ShowsItsBuffer(painter, dumps, "program-map-editor-list", &shot, &buffer));
+        const std::vector<uint32_t> root = Cut(buffer, kFirstRootCellRect).pixels;
+        // The first click selects the row, a click on the selected row's cell opens its edit.
+        bool typed = false;
+        for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
+            ASSERT_TRUE(run.clickUntil(
+                painter, kFirstRootCell.x, kFirstRootCell.y, [] { return true; }, 1));
+            gui::pumpUntilIdle(50, 1000);
+            Sleep(600);
+            ASSERT_TRUE(run.clickUntil(
+                painter, kFirstRootCell.x, kFirstRootCell.y, [] { return true; }, 1));
+            gui::pumpUntilIdle(100, 1500);
+            ASSERT_TRUE(run.pressKey(VK_END));
+            for (int i = 0; i < 4; ++i)
+                ASSERT_TRUE(run.pressKey(VK_BACK));
+            ASSERT_TRUE(gui::typeText("67") && run.pressKey(VK_RETURN));
+            gui::pumpUntilIdle(50, 1000);
+            typed = gui::pumpUntil([&] { return differs(kFirstRootCellRect, root); }, kStepMs / 6);
+        }
+        EXPECT_TRUE(typed) << "the typed root key did not show in the first row";
         EXPECT_TRUE(PlayKey(run, recording, kRetuned, notes)) << "no tone for W after the typed root key";
         ASSERT_TRUE(SaveEnsemble(run, ensemble)) << "Ctrl+S wrote nothing" << run.windowList();
         ASSERT_TRUE(CopyOver(ensemble, out / "saved-3.ens"));
