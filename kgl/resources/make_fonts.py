@@ -101,10 +101,12 @@ def font_record(strip_id):
     return struct.pack("<10i", 1, 0, 1, strip_id, 1, 0, 1, 0, -1, -1)
 
 
-def picture_properties(transparent=True, frames=1):
-    # version 1, transparent or opaque, frame layout 1 (frames one above the other), the frames, no
-    # borders.
-    return struct.pack("<iBiiiIIII", 1, 1 if transparent else 0, 1, frames, 0, 0, 0, 0, 0)
+def picture_properties(transparent=True, frames=1, borders=None):
+    # version 1, transparent or opaque, frame layout 1 (frames one above the other), the frames, and
+    # no borders, or the borders (top, bottom, left, right) kept on all sides when it stretches.
+    flags = 3 if borders else 0
+    top, bottom, left, right = borders if borders else (0, 0, 0, 0)
+    return struct.pack("<iBiiiIIII", 1, 1 if transparent else 0, 1, frames, flags, top, bottom, left, right)
 
 
 def write(folder, name, data):
@@ -128,9 +130,9 @@ def main():
         resources.append((font_id, "FNT", write(folder, "FNT_%d.bin" % font_id, font_record(strip_id))))
         pm.append(struct.pack("<i", strip_id) + picture_properties())
         fm.append(struct.pack("<ii", font_id, 0))
-    for picture_id, image, transparent, frames in drawn:
+    for picture_id, image, transparent, frames, *borders in drawn:
         resources.append((picture_id, "PICTURE", write(folder, "PICTURE_%d.bin" % picture_id, tga(image))))
-        pm.append(struct.pack("<i", picture_id) + picture_properties(transparent, frames))
+        pm.append(struct.pack("<i", picture_id) + picture_properties(transparent, frames, *borders))
     for picture_id, image in make_pictures.structure_pictures():
         resources.append((picture_id, "TGAX", write(folder, "TGAX_%d.bin" % picture_id, tga(image))))
     resources.append((1, "PM", write(folder, "PM_1.bin", b"".join(pm))))

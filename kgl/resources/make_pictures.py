@@ -21,6 +21,13 @@ DejaVu faces at build time; make_fonts.py writes them and enters them in the pic
   180      the handle of the horizontal sliders (the audio setup's latencies): 11 by 20 pixels
   181      the toolbox's level meters: 27 frames of 91 by 5, one above the other, frame n lighting the
            first n of 26 segments (green, then yellow from -10 dB, red at 0 dB), opaque
+  131, 132 the sample map editor's reverse and alternating-loop switches: 4 frames as the push
+           buttons' (off, on, off pressed, on pressed) of 36 by 18, an arrow to the left and an
+           arrow both ways on the cap, lit amber when on
+  133      the face of the sample map editor's text switches: 4 frames as 131's of 24 by 18, its
+           3-pixel borders kept and its middle stretched; its cap lit amber when on
+  163      the sample map editor's phase-align switch: 4 frames as 131's of 18 by 18, one cycle of a
+           wave starting at a line
   28       the sample map editor's matrix page: 455 by 219 pixels, opaque
   68-70    one octave of keys for the map editor's matrix: 192, 120 and 72 by 41 pixels (16, 10 and
            6 pixels per key), opaque, the keys' outlines those of the matrix's key shapes scaled
@@ -59,6 +66,8 @@ SPIN_FACE = 105
 SPIN_UP = 106
 SPIN_DOWN = 107
 MATRIX_PAGE = 28
+REVERSE_SWITCH, ALTERNATE_SWITCH, TEXT_SWITCH_FACE, PHASE_SWITCH = 131, 132, 133, 163
+SWITCH_FACE_BORDER = 3
 # The matrix's keyboards, by width: picture id and pixels per octave.
 MATRIX_KEYBOARDS = ((70, 72), (69, 120), (68, 192))
 MATRIX_KEYBOARD_HEIGHT = 41
@@ -386,6 +395,69 @@ def toolbox_meter():
     return image
 
 
+def editor_switch_frame(width, height, on, pressed, mark):
+    """One frame of a switch of the map editor: a raised (pressed: sunken) grey cap, amber when on,
+    with the mark (a function of the draw, the cap's box and the mark's colour) on it."""
+    image = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    last_x, last_y = width - 1, height - 1
+    face = (244, 174, 68, 255) if on else (176, 176, 176, 255)
+    if pressed:
+        face = tuple(int(c * 0.85) for c in face[:3]) + (255,)
+    draw.rectangle([0, 0, last_x, last_y], fill=(70, 70, 74, 255))
+    draw.rectangle([1, 1, last_x - 1, last_y - 1], fill=face)
+    light, dark = ((250, 250, 250, 255), (96, 96, 100, 255))
+    if pressed:
+        light, dark = dark, light
+    draw.line([(1, 1), (last_x - 1, 1)], fill=light)
+    draw.line([(1, 1), (1, last_y - 1)], fill=light)
+    draw.line([(1, last_y - 1), (last_x - 1, last_y - 1)], fill=dark)
+    draw.line([(last_x - 1, 1), (last_x - 1, last_y - 1)], fill=dark)
+    if mark is not None:
+        shift = 1 if pressed else 0
+        mark(draw, (3 + shift, 3 + shift, last_x - 3 + shift, last_y - 3 + shift), (20, 20, 24, 255))
+    return image
+
+
+def editor_switch(width, height, mark):
+    strip = Image.new("RGBA", (width, height * 4), (0, 0, 0, 0))
+    for frame, (on, pressed) in enumerate(((False, False), (True, False), (False, True), (True, True))):
+        strip.paste(editor_switch_frame(width, height, on, pressed, mark), (0, frame * height))
+    return strip
+
+
+def arrow_head(draw, tip_x, middle_y, left, colour):
+    """A filled head of 4 pixels pointing left or right from its tip."""
+    step = 1 if left else -1
+    for i in range(4):
+        draw.line([(tip_x + step * i, middle_y - i), (tip_x + step * i, middle_y + i)], fill=colour)
+
+
+def reverse_mark(draw, box, colour):
+    left, top, right, bottom = box
+    middle = (top + bottom) // 2
+    draw.line([(left + 6, middle), (right - 5, middle)], fill=colour, width=2)
+    arrow_head(draw, left + 5, middle, True, colour)
+
+
+def alternate_mark(draw, box, colour):
+    left, top, right, bottom = box
+    middle = (top + bottom) // 2
+    draw.line([(left + 6, middle), (right - 6, middle)], fill=colour, width=2)
+    arrow_head(draw, left + 5, middle, True, colour)
+    arrow_head(draw, right - 5, middle, False, colour)
+
+
+def phase_mark(draw, box, colour):
+    """One cycle of a wave starting at a line: grains that start in phase."""
+    left, top, right, bottom = box
+    middle, amplitude = (top + bottom) / 2.0, (bottom - top) / 2.0 - 1
+    draw.line([(left, top), (left, bottom)], fill=colour)
+    points = [(x, round(middle - amplitude * math.sin(2 * math.pi * (x - left - 1) / (right - left - 1))))
+              for x in range(left + 1, right + 1)]
+    draw.line(points, fill=colour)
+
+
 # id, picture, transparent, frames (one above the other)
 def port_markers(inputs):
     """The frames of one side's port markers, one above the other: an arrow into the box for an
@@ -433,6 +505,11 @@ def pictures():
     drawn.append((SPIN_UP, spin_button(False), True, 2))
     drawn.append((SPIN_DOWN, spin_button(True), True, 2))
     drawn.append((MATRIX_PAGE, matrix_page(), False, 1))
+    drawn.append((REVERSE_SWITCH, editor_switch(36, 18, reverse_mark), True, 4))
+    drawn.append((ALTERNATE_SWITCH, editor_switch(36, 18, alternate_mark), True, 4))
+    drawn.append((PHASE_SWITCH, editor_switch(18, 18, phase_mark), True, 4))
+    # Borders kept on all four sides, as (top, bottom, left, right).
+    drawn.append((TEXT_SWITCH_FACE, editor_switch(24, 18, None), True, 4, (SWITCH_FACE_BORDER,) * 4))
     for picture_id, width in MATRIX_KEYBOARDS:
         drawn.append((picture_id, matrix_keyboard(width), False, 1))
     return drawn

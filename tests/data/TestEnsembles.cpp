@@ -566,6 +566,28 @@ void BuildDisplayViews(TEnsemble& ensemble, const std::string& inputs) {
         TSModul::OpenPanel(*box, 0);
 }
 
+// The played sampler whose map the map editor fills (kMapEditor).
+void BuildMapEditor(TEnsemble& ensemble) {
+    TSModul* terminal = nullptr;
+    TSModul* box = Instrument(ensemble, "Sampler", &terminal);
+    box->mpCtrlData->GetData(1)->SetGeometry(TArea(0, 0, 260, 200), true);
+    TSModul* pitch = Insert(ensemble, box, MT_NotePitch);
+    TSModul* gate = Insert(ensemble, box, MT_Gate);
+    TSModul* sampler = Insert(ensemble, box, MT_Sampler);
+    sampler->Rename(TStr("Keys"));
+    TSModul* voices = Insert(ensemble, box, MT_AudioVoiceCombiner);
+    Wire(ensemble, pitch, 0, sampler, 0); // P
+    Wire(ensemble, gate, 0, sampler, 1);  // Trig
+    Wire(ensemble, gate, 0, sampler, 2);  // A
+    Wire(ensemble, sampler, 0, voices, 0);
+    Wire(ensemble, voices, 0, terminal, 0);
+    Place(sampler, 0, TPoint(200, 104), TArea(8, 28, 212, 160));
+    TSModul* out = Insert(ensemble, ensemble.mpTopModule, MT_AudioOut);
+    Wire(ensemble, box, 0, out, 0);
+    Wire(ensemble, box, 0, out, 1);
+    TSModul::OpenPanel(*box, 0);
+}
+
 // The empty instrument of a user's start: one voice, no module and no port.
 TSModul* BuildVoiceInstrument(TEnsemble& ensemble) {
     TSModul* voice = Insert(ensemble, ensemble.mpTopModule, MT_Instrument);
@@ -637,8 +659,8 @@ void OpenWindows::ApplyPlacement(TSModul& module, ModuleWindowKind kind, const T
 }
 
 std::vector<std::string> Names() {
-    return {kSineNote,   kKnobPanel,    kPanelControls, kEnsemblePanel,
-            kMacroPanel, kDisplayViews, kClassicVoice,  kDeckBars};
+    return {kSineNote,     kKnobPanel,    kPanelControls, kEnsemblePanel, kMacroPanel,
+            kDisplayViews, kClassicVoice, kDeckBars,      kMapEditor};
 }
 
 std::vector<std::string> LibraryNames() {
@@ -697,6 +719,8 @@ std::string Write(TTessorn& controller, const std::string& name, const std::stri
             BuildClassicVoice(*ensemble);
         else if (name == kDeckBars)
             BuildDeckBars(*ensemble);
+        else if (name == kMapEditor)
+            BuildMapEditor(*ensemble);
         else
             return "no test ensemble is named " + name;
     } catch (const std::exception& e) {

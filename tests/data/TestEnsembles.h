@@ -75,6 +75,12 @@ inline constexpr const char* kClassicVoice = "classic-voice.ens";
 // "deck-bars.ens": the player's way to the sound card: the outputs 1 and 2 of an Audio In module
 // (which plays what the player bar plays) wired to the inputs 1 and 2 of the Audio Out.
 inline constexpr const char* kDeckBars = "deck-bars.ens";
+// "map-editor.ens": the instrument "Sampler" (one voice, its panel window open in the saved
+// arrangement) whose Sampler "Keys" plays its map, empty until the user fills it, at the MIDI
+// note's pitch (P from a Note Pitch), started by the note's gate (Trig) and at the gate's level (A),
+// through the Audio Voice Combiner into the instrument's output, which feeds both channels of the
+// Audio Out; the sampler is shown in its wave view on the panel.
+inline constexpr const char* kMapEditor = "map-editor.ens";
 // The sample of display-views.ens, a committed input of the builder (made by sox, see the builder).
 inline constexpr const char* kSample = "display-views.wav";
 

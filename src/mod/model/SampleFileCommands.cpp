@@ -105,12 +105,12 @@ std::string SampleFolder() {
     return GetSettingString(TStr(kFolderSetting), TStr("")).GetText();
 }
 
-bool OpenSampleMapFile(TSModul& module) {
+bool OpenSampleMapFile(TSModul& module, bool ignoreRootKey) {
     const int type = module.mType;
     if (!OpensSampleMapFile(type)) return false;
     QX::GP::FileName chosen;
     if (!AskForFile("Open Map File", QX::GP::FileTypeGroupHandle(), chosen)) return false;
-    return LoadSampleMap(module, chosen);
+    return LoadSampleMap(module, chosen, ignoreRootKey);
 }
 
 bool OpenAudioFile(TSModul& module, bool replace) {
@@ -173,13 +173,13 @@ bool ReplaceSample(TSModul& module, const QX::GP::FileName& name, TAudioFileMapE
     return result;
 }
 
-bool LoadSampleMap(TSModul& module, const QX::GP::FileName& name) {
+bool LoadSampleMap(TSModul& module, const QX::GP::FileName& name, bool ignoreRootKey) {
     TAudioFileMap* map = module.mpSampleMap;
     if (!IsSamplePlayer(module.mType) || map == nullptr) return false;
     module.SuspendForSampleLoad();
     bool result = true;
     try {
-        map->LoadFromFile(name);
+        map->LoadFromFile(name, ignoreRootKey);
     } catch (const std::exception& e) {
         Report(kMsgLoadMap, name.path(), e.what());
         result = false;

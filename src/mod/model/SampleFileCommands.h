@@ -16,7 +16,7 @@ namespace samplefiles {
 
 // The open dialog "Open Map File" for map files, then LoadSampleMap (Sampler, Sampler FM, Sampler
 // Loop, Resynth, Grain Cloud, Beat Loop).
-bool OpenSampleMapFile(TSModul& module);
+bool OpenSampleMapFile(TSModul& module, bool ignoreRootKey = true);
 // Tape decks: the open dialog "Open Audio File", then LoadTapeFile. Sample players: the open
 // dialog for an audio file: "Replace Sample File" when replace is asked and the module
 // has a current map entry, and always for a Lookup; otherwise "Add Sample File". A Lookup loads the
@@ -25,8 +25,9 @@ bool OpenAudioFile(TSModul& module, bool replace);
 bool AddSampleFile(TSModul& module, const QX::GP::FileName& name);
 // False when entry is null.
 bool ReplaceSample(TSModul& module, const QX::GP::FileName& name, TAudioFileMapEntry* entry);
-// A map file, or one audio file as a one-sample map.
-bool LoadSampleMap(TSModul& module, const QX::GP::FileName& name);
+// A map file, or one audio file as a one-sample map. Unless ignoreRootKey, the entries play at the
+// root keys their audio files name.
+bool LoadSampleMap(TSModul& module, const QX::GP::FileName& name, bool ignoreRootKey = true);
 // Sample players: the import dialog "Import" over the module's import manager (SampleImportManager),
 // then the map editor shows the module's map anew. Other types: nothing.
 void ImportSamples(TSModul& module);

@@ -31,6 +31,12 @@ constexpr int32_t kChunkedVersion = 316;
 constexpr int32_t kMapChunkSize = 12;
 // Message 20175: the stream is newer than the program.
 constexpr unsigned kNewerVersionMessage = 20175;
+
+// The root key that an entry's audio file names, within the keys (60 without audio data).
+int32_t FileRootKeyOf(const TAudioFileMapEntry& entry) {
+    const TAudioFileBuf* data = entry.GetAudioData();
+    return data != nullptr ? std::clamp(data->GetRootKey(), 0, 127) : 60;
+}
 constexpr unsigned kCorruptMessage = 20300;
 constexpr unsigned kGroupsMessage = 20301;
 constexpr unsigned kAddingFailedMessage = 20302;
@@ -308,7 +314,7 @@ void TAudioFileMap::PlaceNewEntry(TAudioFileMapEntry* entry, int32_t lowKey, int
                                   int32_t lowVelocity, int32_t highVelocity, int32_t rootKey) {
     entry->SetLowKey(lowKey);
     entry->SetHighKey(highKey);
-    entry->SetRootKey(rootKey);
+    entry->SetRootKey(rootKey == kRootKeyOfFile ? FileRootKeyOf(*entry) : rootKey);
     entry->SetLowVelocity(lowVelocity);
     entry->SetHighVelocity(highVelocity);
     AppendLoaded(entry);
@@ -649,7 +655,7 @@ void TAudioFileMap::ReadOlderMapFile(TInOut& in, bool storedWithModule) {
     modified_ = 0;
 }
 
-void TAudioFileMap::LoadFromFile(const QX::GP::FileName& name) {
+void TAudioFileMap::LoadFromFile(const QX::GP::FileName& name, bool ignoreRootKey) {
     ResetAnswers();
     if (!entries_.empty() && modified_ != 0) {
         UpdateName();
@@ -680,6 +686,9 @@ void TAudioFileMap::LoadFromFile(const QX::GP::FileName& name) {
         AddSampleFiles(name);
         EndProgress();
     }
+    if (!ignoreRootKey)
+        for (TAudioFileMapEntry* entry : entries_)
+            if (entry->GetAudioData() != nullptr) entry->SetRootKey(FileRootKeyOf(*entry));
     UpdateVoiceStates();
     if (owner_ != nullptr) owner_->UpdateMapEditor();
     UpdateName();

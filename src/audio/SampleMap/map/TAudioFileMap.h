@@ -64,6 +64,8 @@ public:
     // Adds one audio file as a new entry above the existing ones; null (and a message) when it does
     // not load.
     TAudioFileMapEntry* AddSampleFiles(const QX::GP::FileName& name);
+    // The root key that AddSamples and AddSamplesQuietly take to mean: the one the audio file names.
+    static constexpr int32_t kRootKeyOfFile = -1;
     // Adds one audio file with the given ranges; null (and a message) when it does not load.
     TAudioFileMapEntry* AddSamples(const QX::GP::FileName& name, int32_t lowKey, int32_t highKey,
                                    int32_t lowVelocity, int32_t highVelocity, int32_t rootKey);
@@ -130,8 +132,9 @@ public:
     // Reads the single-sample part of older sampler records; storedWithModule is the module's
     // "Store Map With Module" flag.
     void ReadOlderMapFile(TInOut& in, bool storedWithModule);
-    // Loads a map file, or a single audio file as a one-entry map.
-    void LoadFromFile(const QX::GP::FileName& name);
+    // Loads a map file, or a single audio file as a one-entry map. Unless ignoreRootKey, every
+    // entry then plays at the root key its audio file names instead of the one it was placed with.
+    void LoadFromFile(const QX::GP::FileName& name, bool ignoreRootKey = true);
     void SaveToFile(const QX::GP::FileName& name, int32_t withAudioData);
     // The source of audio data read with the stream: 5 from a map file, else the owner's document.
     void UpdateDataSources(int32_t fromMapFile);

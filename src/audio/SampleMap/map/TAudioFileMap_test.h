@@ -109,9 +109,10 @@ struct Folder {
         name.SetPath(TStr((path / file).string().c_str()));
         return name.GetFileName();
     }
-    // A mono 16-bit WAV of `frames` samples (sample i is i * step) at the rate.
+    // A mono 16-bit WAV of `frames` samples (sample i is i * step) at the rate; with a unity note of
+    // 0 or more, a sampler chunk names it as the file's root key.
     QX::GP::FileName Wav(const std::string& file, int32_t frames, int32_t rate = 44100, int16_t step = 7,
-                         int16_t channels = 1) const {
+                         int16_t channels = 1, int32_t unityNote = -1) const {
         std::vector<uint8_t> b;
         auto u32 = [&](uint32_t v) {
             for (int i = 0; i < 4; ++i)
@@ -122,8 +123,9 @@ struct Folder {
             b.push_back(static_cast<uint8_t>(v >> 8));
         };
         const uint32_t data = static_cast<uint32_t>(frames) * 2u * static_cast<uint32_t>(channels);
+        const uint32_t sampler = unityNote >= 0 ? 8u + 36u : 0u;
         b.insert(b.end(), {'R', 'I', 'F', 'F'});
-        u32(36 + data);
+        u32(36 + sampler + data);
         b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
         u32(16);
         u16(1);
@@ -132,6 +134,14 @@ struct Folder {
         u32(static_cast<uint32_t>(rate) * 2u * static_cast<uint32_t>(channels));
         u16(static_cast<uint16_t>(2 * channels));
         u16(16);
+        if (unityNote >= 0) {
+            // Manufacturer, product, sample period, unity note, pitch fraction, SMPTE format and
+            // offset, no loops, no sampler data.
+            b.insert(b.end(), {'s', 'm', 'p', 'l'});
+            u32(36);
+            for (uint32_t word : {0u, 0u, 22676u, static_cast<uint32_t>(unityNote), 0u, 0u, 0u, 0u, 0u})
+                u32(word);
+        }
         b.insert(b.end(), {'d', 'a', 't', 'a'});
         u32(data);
         for (int32_t i = 0; i < frames; ++i)

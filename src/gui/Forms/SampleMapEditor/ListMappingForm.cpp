@@ -462,7 +462,8 @@ void ListMappingForm::AddFilesAtRow(const std::vector<QX::GP::FileName>& files, 
         if (!IsAudioFile(file)) continue;
         const auto key = static_cast<int32_t>(k);
         int32_t failedState = kBufCorrupt;
-        TAudioFileMapEntry* entry = mMap->AddSamplesQuietly(file, key, key, 0, 127, key, &failedState);
+        const int32_t root = IgnoresRootKey() ? key : TAudioFileMap::kRootKeyOfFile;
+        TAudioFileMapEntry* entry = mMap->AddSamplesQuietly(file, key, key, 0, 127, root, &failedState);
         if (entry != nullptr) {
             samplefiles::RememberSampleFolder(file);
             entry->SetSelected(1);
@@ -482,6 +483,10 @@ void ListMappingForm::AddFilesAtRow(const std::vector<QX::GP::FileName>& files, 
             SetEntry(last);
     }
     setNeedsRedraw();
+}
+
+bool ListMappingForm::IgnoresRootKey() const {
+    return mManager == nullptr || mManager->GetIgnoreRootKeyOnLoad();
 }
 
 int ListMappingForm::handleEvent(int code, void* record) {
@@ -566,7 +571,7 @@ bool ListMappingForm::OnControlEvent(int32_t controlId, int32_t code, void* data
         if (mModule == nullptr || mMap == nullptr || files == nullptr) return false;
         const auto map = std::find_if(files->begin(), files->end(), IsMapFile);
         if (map != files->end())
-            samplefiles::LoadSampleMap(*mModule, *map);
+            samplefiles::LoadSampleMap(*mModule, *map, IgnoresRootKey());
         else
             AddFilesAtRow(*files, event.row);
         return true;

@@ -96,6 +96,8 @@ public:
     std::string GetInfoText() const;
     bool IsAutoMoveRootKey() const { return mAutoMoveRootKey != 0; }
     bool IsSingleKeyMode() const { return mSingleKeyMode != 0; }
+    // The shared "ignore RootKey when Loading from File" (on without a manager).
+    bool IgnoresRootKey() const;
     void SetOption(int32_t option, bool on);
 
 private:

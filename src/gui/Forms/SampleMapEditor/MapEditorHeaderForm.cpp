@@ -165,7 +165,7 @@ int32_t MapEditorHeaderForm::RunCommand(int32_t command) {
     DocumentObserver* observer = ObserverOfModule(mModule);
     switch (command) {
     case kLoadMap:
-        samplefiles::OpenSampleMapFile(*mModule);
+        samplefiles::OpenSampleMapFile(*mModule, GetIgnoreRootKeyOnLoad());
         break;
     case kSaveMap: {
         if (mMap == nullptr) break;

@@ -17,12 +17,10 @@
 
 namespace {
 
-// The Grain Cloud plays a map too, but the editor does not show it.
-constexpr int32_t kGrainCloudType = 227;
-
+// The Lookup plays a map too, but the editor does not show it.
 bool EditorShows(const TSModul& module) {
     const int32_t type = ModuleTypeOf(module);
-    return IsSamplerType(type) && type != kGrainCloudType;
+    return IsSamplerType(type) && type != MT_Lookup;
 }
 
 } // namespace

@@ -73,7 +73,7 @@ public:
 
     // --- What the forms ask of the manager ---
     // Shows the module in every form (wave/loop page, header, page stack, sample parameters, in
-    // this order). A module that is not a sampler, and the Grain Cloud (type 227), are refused
+    // this order). A module that is not a sampler, and the Lookup (type 227), are refused
     // without change; null shows none.
     void SetModule(TSModul* module) override;
     // The entry is now the current one in every form (same order).

@@ -13,6 +13,7 @@
 #include "ModuleTypeId.h"
 #include "ResourceManager_KGL.h"
 #include "ResourceStream_KGL.h"
+#include "SampleFileCommands.h"
 #include "SampleParamsForm.h"
 #include "Settings.h"
 #include "SwitchControl_KGL.h"
@@ -122,10 +123,16 @@ protected:
 
 TEST_F(MapEditor, ShowsSamplersOnlyAndTheirMaps) {
     MapEditorManager& manager = Editor();
-    TSModul* cloud = Add(227);
+    TSModul* lookup = Add(MT_Lookup);
     TSModul* mixer = Add(MT_Mixer);
+    // The other sample players are shown, the Grain Cloud among them.
+    for (int type : {MT_GrainCloud, MT_BeatLoop, MT_Resynth}) {
+        TSModul* player = Add(type);
+        manager.SetModule(player);
+        EXPECT_EQ(manager.GetModule(), player) << type;
+    }
     manager.SetModule(sampler);
-    for (TSModul* refused : {cloud, mixer}) {
+    for (TSModul* refused : {lookup, mixer}) {
         manager.SetModule(refused);
         EXPECT_EQ(manager.GetModule(), sampler);
         EXPECT_EQ(manager.GetMap(), SampleMapOf(*sampler));
@@ -551,6 +558,36 @@ TEST_F(MapEditor, FilesDroppedOnARowTakeSingleKeysAboveIt) {
     EXPECT_EQ(Texts()[0].rfind("Couldn't load sample file " + files[1].path() + ".\n", 0), 0u) << Texts()[0];
     EXPECT_EQ(Map().GetSelectedIndex(), 2);
     EXPECT_EQ(Table().getRowCount(), 3);
+}
+
+// "ignore RootKey when Loading from File": on, a loaded file plays at the key of its zone (or the
+// root key the map file stored); off, at the root key that the file itself names (72 here).
+TEST_F(MapEditor, IgnoringTheRootKeyOnLoadKeepsTheZonesRootKey) {
+    const QX::GP::FileName rooted = folder.Wav("rooted.wav", 100, 44100, 7, 1, 72);
+    const QX::GP::FileName mapFile = folder.Name("rooted.map");
+    TSModul* other = Add(MT_Sampler);
+    ASSERT_NE(Map(other).AddSamples(rooted, 30, 40, 0, 127, 35), nullptr);
+    Map(other).SaveToFile(mapFile, 0);
+    struct Case {
+        bool ignore;
+        int32_t rowDrop, mapLoad;
+    };
+    for (const Case& c : {Case{true, 0, 35}, Case{false, 72, 72}}) {
+        MapEditorManager& manager = Editor();
+        manager.SetModule(sampler);
+        manager.SetIgnoreRootKeyOnLoad(c.ignore);
+        List().AddFilesAtRow({rooted}, -1);
+        ASSERT_EQ(Map().GetNumEntries(), 1) << c.ignore;
+        EXPECT_EQ(Map().GetEntryAt(0)->GetLowKey(), 0);
+        EXPECT_EQ(Map().GetEntryAt(0)->GetRootKey(), c.rowDrop) << c.ignore;
+
+        Map().SetModified(0);
+        ASSERT_TRUE(samplefiles::LoadSampleMap(*sampler, mapFile, manager.GetIgnoreRootKeyOnLoad()));
+        ASSERT_EQ(Map().GetNumEntries(), 1) << c.ignore;
+        EXPECT_EQ(Map().GetEntryAt(0)->GetLowKey(), 30);
+        EXPECT_EQ(Map().GetEntryAt(0)->GetRootKey(), c.mapLoad) << c.ignore;
+        Map().Clear();
+    }
 }
 
 TEST_F(MapEditor, ManyFilesDroppedBesideTheRowsStartAtKeyZero) {

@@ -18,6 +18,7 @@
 #include "Files/FileNameColl_GP.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,10 @@ public:
     bool GetAutoMoveRootKey() const { return mAutoMoveRootKey != 0; }
     void SetAutoMoveRootKey(bool on) { mAutoMoveRootKey = on ? 1 : 0; }
     bool GetShowSampleNames() const { return mShowSampleNames != 0; }
+    // Asked at each drop whether the dropped files keep the zones' keys as root keys (true, also
+    // without a question) or play at the root keys the files name.
+    void SetIgnoreRootKeyQuestion(std::function<bool()> question) { mIgnoreRootKey = std::move(question); }
+    bool IgnoresRootKey() const { return !mIgnoreRootKey || mIgnoreRootKey(); }
     void SetShowSampleNames(bool on) { mShowSampleNames = on ? 1 : 0; }
     void SetOctaveLineColour(uint32_t argb) { mOctaveLineColour = argb; }
     void SetKeyLineColour(uint32_t argb) { mKeyLineColour = argb; }
@@ -301,5 +306,6 @@ private:
     TPoint mBandEnd;
     uint8_t mShowSampleNames = 0;
     uint8_t mAutoMoveRootKey = 1;
+    std::function<bool()> mIgnoreRootKey;
     MatrixCursor mCursorShown = MatrixCursor::kArrow;
 };

@@ -134,6 +134,7 @@ void MatrixMappingControl::ActualDrop(const QX::GP::FileNameColl& files, int32_t
     while (files.findNextOfGroup(AudioGroup(), position, name))
         audio.push_back(name);
     std::vector<DropZone> plan = PlanDrop(total);
+    const bool ignoreRootKey = IgnoresRootKey();
     // A layered drop's last audio file reaches the top velocity even when other files came along.
     if (mDropLayered != 0 && !audio.empty() && audio.size() <= plan.size())
         plan[audio.size() - 1].highVelocity = 127;
@@ -141,8 +142,9 @@ void MatrixMappingControl::ActualDrop(const QX::GP::FileNameColl& files, int32_t
         const DropZone& zone = plan[i];
         // A file that fails still takes its place: the next one goes to the next keys or layer.
         try {
-            if (TAudioFileMapEntry* entry = mMap->AddSamples(
-                    audio[i], zone.lowKey, zone.highKey, zone.lowVelocity, zone.highVelocity, zone.rootKey))
+            const int32_t root = ignoreRootKey ? zone.rootKey : TAudioFileMap::kRootKeyOfFile;
+            if (TAudioFileMapEntry* entry = mMap->AddSamples(audio[i], zone.lowKey, zone.highKey,
+                                                             zone.lowVelocity, zone.highVelocity, root))
                 entry->SetSelected(1);
         } catch (const std::exception& error) {
             MessageOk("Couldn't load sample file " + audio[i].path() + ".\n" + error.what());

@@ -72,6 +72,7 @@ void MatrixMappingForm::OnLoad() {
         mMatrix->SetPreviewColours(0x66ffffffu, 0xffffffffu);
         mMatrix->CentreKeyboard();
         mMatrix->SetShowSampleNames(true);
+        mMatrix->SetIgnoreRootKeyQuestion([this] { return IgnoresRootKey(); });
         mMatrix->addListener(this);
     }
     SetOptionChecks();
@@ -104,7 +105,7 @@ void MatrixMappingForm::SetEntry(TAudioFileMapEntry* entry) {
 }
 
 bool MatrixMappingForm::IgnoresRootKey() const {
-    return mManager != nullptr && mManager->GetIgnoreRootKeyOnLoad();
+    return mManager == nullptr || mManager->GetIgnoreRootKeyOnLoad();
 }
 
 void MatrixMappingForm::SetOptionCheck(int32_t item, bool on) {
