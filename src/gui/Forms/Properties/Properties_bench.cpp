@@ -6,6 +6,7 @@
 #include "DocumentAccess.h"
 #include "Init_KGL.h"
 #include "ModTestSupport_test.h"
+#include "ListControl_KGL.h"
 #include "ModuleTypeId.h"
 #include "PropertiesManager.h"
 #include "PropertySubForms.h"
@@ -70,8 +71,10 @@ int main() {
             start = std::chrono::steady_clock::now();
             for (int i = 0; i < kRefreshes; ++i)
                 page->RefreshAll();
-            std::printf("send/receive page, connection list of 64 rows refreshed: %.3f ms\n",
-                        MsSince(start) / kRefreshes);
+            const auto* rows = dynamic_cast<QX::KGL::ListControl*>(
+                window.GetSendReceivePage()->getCurrentPage()->getControl(56));
+            std::printf("send/receive page, connection list of %d rows refreshed: %.3f ms\n",
+                        rows != nullptr ? rows->getRowCount() : -1, MsSince(start) / kRefreshes);
         }
         window.Close();
     }
