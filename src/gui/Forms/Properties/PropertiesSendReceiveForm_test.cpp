@@ -92,7 +92,9 @@ TEST_F(SendReceiveStack, EachTargetShowsItsPageWithTheTargetInItsSubForms) {
             ASSERT_NE(hosted, nullptr) << handler->GetControlId();
             EXPECT_EQ(hosted->GetTarget(), module) << handler->GetControlId();
         }
-        if (c.form == 111) EXPECT_TRUE(stack->getCurrentPage()->getControls().empty());
+        if (c.form == 111) {
+            EXPECT_TRUE(stack->getCurrentPage()->getControls().empty());
+        }
     }
 }
 

@@ -120,7 +120,9 @@ TEST_F(PictureSelector, EachChoiceLeavesItsPictureInTheSlot) {
         EXPECT_EQ(Choose(slot, c.item), c.result);
         EXPECT_EQ(slot, c.after);
         ASSERT_EQ(shownProperties.size(), c.properties);
-        if (c.properties > 0) EXPECT_EQ(shownProperties[0], c.after);
+        if (c.properties > 0) {
+            EXPECT_EQ(shownProperties[0], c.after);
+        }
     }
 }
 

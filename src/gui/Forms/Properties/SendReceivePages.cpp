@@ -531,7 +531,7 @@ void PrpSendReceiveInstForm::RefreshOwn() {
     SetCaption(*this, kNoneMenu, "NONE", true);
 }
 
-bool PrpSendReceiveInstForm::OnOwnControl(int32_t controlId, int32_t state, const void* data) {
+bool PrpSendReceiveInstForm::OnOwnControl(int32_t controlId, int32_t state, const void*) {
     TInstr* instrument = Instrument();
     switch (controlId) {
     case kSustain:
