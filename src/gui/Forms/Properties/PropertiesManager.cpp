@@ -9,6 +9,7 @@
 #include "LabelControl_KGL.h"
 #include "ModuleCatalogue.h"
 #include "PropertiesFunctionForm.h"
+#include "PropertiesSendReceiveForm.h"
 #include "SwitchControl_KGL.h"
 #include "TEnsemble.h"
 #include "TSModul.h"
@@ -216,7 +217,9 @@ PropertiesStackedForm* PropertiesManager::MakeAppearancePage() {
 }
 
 PropertiesStackedForm* PropertiesManager::MakeSendReceivePage() {
-    return new EmptyPropertiesStack;
+    auto* stack = new PropertiesSendReceiveForm;
+    stack->QX::KGL::Form::setSize({kPageWidth, kPageHeight});
+    return stack;
 }
 
 void PropertiesManager::PrepareForm(QX::KGL::Form& form, int32_t frmId, int32_t height) {

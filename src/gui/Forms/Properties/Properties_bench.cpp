@@ -1,17 +1,19 @@
 // gui_properties_bench: how long the properties window takes. Not a test: it prints figures.
 // The first showing (the header, label and info pages loaded, the page stacks made) over a controller
 // with an ensemble, and a change of the selected object between two module types (a knob and a
-// mixer), averaged over many changes. Without the application module no system window is made, so
-// the figures are those of the forms.
+// mixer), averaged over many changes, and the refresh of a send/receive connection list of 64 rows. Without
+// the application module no system window is made, so the figures are those of the forms.
 #include "DocumentAccess.h"
 #include "Init_KGL.h"
 #include "ModTestSupport_test.h"
+#include "ListControl_KGL.h"
 #include "ModuleTypeId.h"
 #include "PropertiesManager.h"
 #include "PropertySubForms.h"
 #include "ResourceManager_KGL.h"
 #include "ResourceStream_KGL.h"
 #include "TEnsemble.h"
+#include "TSrcVar.h"
 #include "TTessorn.h"
 
 #include <chrono>
@@ -53,6 +55,27 @@ int main() {
             window.SetObject(i % 2 == 0 ? mixer : knob);
         std::printf("properties window, selection change between a knob and a mixer: %.3f ms\n",
                     MsSince(start) / kChanges);
+
+        // The instrument's send/receive page with 64 connections (to 64 faders of the instrument's
+        // structure): one refresh of its connection list.
+        TSModul* instrument = modtest::CreateThroughHistory(ensemble, top, MT_Instrument);
+        for (int i = 0; i < 64; ++i) {
+            TSModul* fader = modtest::CreateThroughHistory(ensemble, instrument, MT_Fader);
+            TSrcVar::AddConnection(ValueSourceOf(*instrument), ValueSourceOf(*fader), false);
+        }
+        window.SetObject(instrument);
+        window.SelectPage(tessorn::gui::PropertiesSelectForm::kSendReceive);
+        if (auto* page =
+                dynamic_cast<ControlEventHandlerContainer*>(window.GetSendReceivePage()->getCurrentPage())) {
+            constexpr int kRefreshes = 100;
+            start = std::chrono::steady_clock::now();
+            for (int i = 0; i < kRefreshes; ++i)
+                page->RefreshAll();
+            const auto* rows = dynamic_cast<QX::KGL::ListControl*>(
+                window.GetSendReceivePage()->getCurrentPage()->getControl(56));
+            std::printf("send/receive page, connection list of %d rows refreshed: %.3f ms\n",
+                        rows != nullptr ? rows->getRowCount() : -1, MsSince(start) / kRefreshes);
+        }
         window.Close();
     }
     resources.close();
