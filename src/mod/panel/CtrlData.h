@@ -106,6 +106,10 @@ public:
     IBmp* GetPicture() const { return mpPicture; }
     // While a picture is shown, whether it stands in place of the frame lines and the header bar.
     bool PictureReplacesFrame() const { return mTruth; }
+    // Whether the panel picture includes the frame (the same flag): a change redraws the views of
+    // both records.
+    bool IncludesFrame() const { return mTruth; }
+    void SetIncludesFrame(bool includes);
 
     // The macro's panel picture, held through the panel picture manager as the module's.
     IBmp* mpPicture = nullptr;

@@ -8,6 +8,7 @@
 #include "WindowBase_UIA.h"
 #include "LabelControl_KGL.h"
 #include "ModuleCatalogue.h"
+#include "PropertiesAppearanceForm.h"
 #include "PropertiesFunctionForm.h"
 #include "SwitchControl_KGL.h"
 #include "TEnsemble.h"
@@ -212,7 +213,7 @@ PropertiesForm* PropertiesManager::MakeLabelPage() {
 }
 
 PropertiesStackedForm* PropertiesManager::MakeAppearancePage() {
-    return new EmptyPropertiesStack;
+    return new PropertiesAppearanceForm;
 }
 
 PropertiesStackedForm* PropertiesManager::MakeSendReceivePage() {
