@@ -77,6 +77,10 @@ TArrayViewParams* TableViewParamsOf(const TSModul& module) {
     return module.mpArrayViewParams;
 }
 
+TRecordBuffer* TapeDeckOf(const TSModul& module) {
+    return IsTapeDeckType(module.mType) ? module.mpRecordBuffer : nullptr;
+}
+
 const TArrayModParams* TableSettingsOf(const TSModul& module) {
     return module.mpArrayParams;
 }

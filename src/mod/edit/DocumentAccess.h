@@ -29,6 +29,7 @@ class TInstr;
 class TStr;
 struct TModuleMem;
 class TRealArray;
+class TRecordBuffer;
 class TSModul;
 class TSrcVar;
 class OscPort;
@@ -69,6 +70,8 @@ ICtrlData* ControlDataOf(const TSModul& module);
 TRealArray* TableOf(const TSModul& module);
 TArrayViewParams* TableViewParamsOf(const TSModul& module);
 const TArrayModParams* TableSettingsOf(const TSModul& module);
+// A tape deck's tape; null for other modules or a deck without one.
+TRecordBuffer* TapeDeckOf(const TSModul& module);
 // The number of the module's outputs.
 int32_t OutputCountOf(const TSModul& module);
 // The panel-control kind of the module's type (0 none).

@@ -593,6 +593,12 @@ public:
     // Every instrument of the tree applies the voice numbers its record stored.
     void ApplyVoiceCounts();
     int GetMode() const { return mFlags1 & kF1ModeMask; }
+    // Flag byte 1 as a whole, for the pages that show its bits: the mode (bits 0 and 1), the
+    // variant (bit 2: a filter's distortion, the relays' wrap), store samples (bit 5), oscillator
+    // mode (bit 6).
+    uint8_t GetModeFlags() const { return mFlags1; }
+    // A sampler's stereo-as-mono setting (its map's); 0 without a map.
+    int32_t GetSamplerStateFlag() const;
 
     // --- Set-up, companions, instrument lists ---
 

@@ -275,6 +275,8 @@ public:
     int32_t IndexOf(const TStr& label) const;
     // 0 out of range.
     int32_t GetState(int32_t i) const;
+    // The entry's use word (its state: 1 switched on); 0 out of range.
+    int32_t GetUseWord(int32_t i) const { return GetState(i); }
     // An empty label and 0 out of range.
     TStr GetLabel(int32_t i) const;
     uint8_t GetUse(int32_t i) const;
