@@ -10,6 +10,7 @@
 #include "ModuleCatalogue.h"
 #include "PropertiesAppearanceForm.h"
 #include "PropertiesFunctionForm.h"
+#include "PropertiesSendReceiveForm.h"
 #include "SwitchControl_KGL.h"
 #include "TEnsemble.h"
 #include "TSModul.h"
@@ -217,7 +218,9 @@ PropertiesStackedForm* PropertiesManager::MakeAppearancePage() {
 }
 
 PropertiesStackedForm* PropertiesManager::MakeSendReceivePage() {
-    return new EmptyPropertiesStack;
+    auto* stack = new PropertiesSendReceiveForm;
+    stack->QX::KGL::Form::setSize({kPageWidth, kPageHeight});
+    return stack;
 }
 
 void PropertiesManager::PrepareForm(QX::KGL::Form& form, int32_t frmId, int32_t height) {
