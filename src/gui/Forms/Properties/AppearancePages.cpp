@@ -197,10 +197,14 @@ void PrpAppearListForm::RefreshAll() {
 bool PrpAppearListForm::onControlEvent(int32_t controlId, int32_t code, void* data) {
     if (PrpAppearSwitchBaseForm::onControlEvent(controlId, code, data)) return true;
     int32_t state = 0;
-    if (GetTarget() == nullptr || controlId != kShowEntries || !SwitchState(controlId, code, data, state))
+    if (GetTarget() == nullptr || (controlId != kShowEntries && controlId != kOneToggle) ||
+        !SwitchState(controlId, code, data, state))
         return false;
-    Execute(std::make_unique<CtrlViewDataBoolCmd>(GetTarget(), GetViewSelector(), state == 0, "Set Entries",
-                                                  OptionBit3, SetOptionBit3));
+    if (controlId == kShowEntries)
+        Execute(std::make_unique<CtrlViewDataBoolCmd>(GetTarget(), GetViewSelector(), state == 0,
+                                                      "Set Entries", OptionBit3, SetOptionBit3));
+    else
+        Execute(std::make_unique<ListOneToggleCmd>(GetTarget(), GetViewSelector(), state != 0));
     return true;
 }
 

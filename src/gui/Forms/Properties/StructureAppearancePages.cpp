@@ -8,6 +8,7 @@
 #include "InstrColourCommands.h"
 #include "ListControl_KGL.h"
 #include "PanelColours.h"
+#include "PictureCommands.h"
 #include "PopupMenu_KGL.h"
 #include "PrpSubPanelForms.h"
 #include "Settings.h"
@@ -76,6 +77,73 @@ uint32_t CustomColour(int32_t row, uint32_t current) {
 void SaveCustomColour(int32_t row, uint32_t colour) {
     SetSettingInt(TStr(appearance::CustomColourSetting(row)),
                   static_cast<int>(appearance::SwapRedBlue(colour)));
+}
+
+// The pictures a structure page sets: the structure icon and the panel picture (an instrument's
+// background, a macro's panel picture) with the frame index of each.
+IBmp* PanelPictureOf(const TSModul& module) {
+    if (const auto* macro = dynamic_cast<const MacroData*>(ControlDataOf(module))) return macro->GetPicture();
+    const TInstr* instrument = OwningInstrument(module);
+    return instrument != nullptr ? instrument->GetBackgroundPicture() : nullptr;
+}
+int32_t PanelPictureIndexOf(const TSModul& module) {
+    if (const auto* macro = dynamic_cast<const MacroData*>(ControlDataOf(module)))
+        return macro->mPictureOption;
+    if (const auto* instrument = dynamic_cast<const InstrData*>(ControlDataOf(module)))
+        return instrument->mPictureOption;
+    return 0;
+}
+
+void WireChoice(PrpHandWiredForm& page, PrpPictureSelector& choice, int32_t menuId, int32_t indexId) {
+    choice.mpMenu = page.WiredAs<QX::KGL::ButtonMenuControl>(menuId);
+    choice.mpIndex = page.WiredAs<QX::KGL::ValueEditControl>(indexId);
+    if (choice.mpIndex != nullptr) choice.mpIndex->setMinimum(0.0f);
+}
+
+// Executes the picture command of the page's kind (macro or instrument, icon or panel picture).
+template <class Value> void ExecutePictureCommand(TSModul& target, bool macro, bool icon, Value value) {
+    UndoManager* manager = properties::UndoManagerOf(target);
+    if (manager == nullptr) return;
+    if (icon && macro)
+        manager->Execute(std::make_unique<SetMacroStructBmpCmd>(&target, value));
+    else if (icon)
+        manager->Execute(std::make_unique<SetInstrStructBmpCmd>(&target, value));
+    else if (macro)
+        manager->Execute(std::make_unique<SetMacroPanelBmpCmd>(&target, value));
+    else
+        manager->Execute(std::make_unique<SetInstrPanelBmpCmd>(&target, value));
+}
+
+// A picture menu's event: the chosen picture, when it differs from the current one, as the page's
+// command, then the page refreshed.
+bool PictureMenuEvent(PrpHandWiredForm& page, PrpPictureSelector& choice, int32_t code, const void* data,
+                      bool macro, bool icon) {
+    TSModul* target = page.GetTarget();
+    if (target == nullptr) return false;
+    IBmp* current = icon ? StructurePictureOf(*target) : PanelPictureOf(*target);
+    IBmp* slot = current;
+    if (choice.OnMenuEvent(slot, code, data) != PrpPictureSelector::kPictureChosen || slot == current)
+        return true;
+    ExecutePictureCommand(*target, macro, icon, slot);
+    page.RefreshAll();
+    return true;
+}
+
+// A frame index field's final value as the index command when it differs from the current index.
+void PictureIndexEvent(PrpHandWiredForm& page, int32_t indexId, const void* data, bool macro, bool icon) {
+    TSModul* target = page.GetTarget();
+    int32_t index = 0;
+    if (target == nullptr ||
+        !properties::ValueOfEvent<QX::KGL::ValueEditControl>(page.Wired(indexId), data, index))
+        return;
+    const int32_t current = icon ? StructurePictureFrameOf(*target) : PanelPictureIndexOf(*target);
+    if (index != current) ExecutePictureCommand(*target, macro, icon, index);
+}
+
+void ShowPictures(const TSModul& target, PrpPictureSelector& icon, PrpPictureSelector& panel) {
+    TTessorn* controller = ControllerOfModule(target);
+    icon.Show(StructurePictureOf(target), StructurePictureFrameOf(target), controller);
+    panel.Show(PanelPictureOf(target), PanelPictureIndexOf(target), controller);
 }
 
 } // namespace
@@ -151,8 +219,8 @@ void PrpAppearInstrForm::OnLoad() {
     const bool first = !isAppearanceReady();
     PrpAppearBaseForm::OnLoad();
     if (!first) return;
-    for (int32_t id : {kStructureIndex, kPanelIndex})
-        if (auto* field = WiredAs<QX::KGL::ValueEditControl>(id)) field->setMinimum(0.0f);
+    WireChoice(*this, mStructureIconChoice, kStructureIcon, kStructureIndex);
+    WireChoice(*this, mPanelPictureChoice, kPanelPicture, kPanelIndex);
     auto* list = WiredAs<QX::KGL::ListControl>(kColours);
     if (list == nullptr || list->getRowCount() > 0) return;
     const char* titles[4] = {"ITEM", "  R", "  G", "  B"};
@@ -177,6 +245,7 @@ void PrpAppearInstrForm::RefreshAll() {
     if (GetTarget() == nullptr) return;
     if (const CtrlViewData* main = PanelData(kMainPanel))
         ShowState(kVisibleInMain, main->IsVisible() ? 1 : 0);
+    ShowPictures(*GetTarget(), mStructureIconChoice, mPanelPictureChoice);
     auto* list = WiredAs<QX::KGL::ListControl>(kColours);
     if (list == nullptr) return;
     TInstr* instrument = Instrument();
@@ -279,9 +348,17 @@ bool PrpAppearInstrForm::onControlEvent(int32_t controlId, int32_t code, void* d
         }
         return false;
     }
+    if (controlId == kStructureIcon || controlId == kPanelPicture)
+        return PictureMenuEvent(*this,
+                                controlId == kStructureIcon ? mStructureIconChoice : mPanelPictureChoice,
+                                code, data, false, controlId == kStructureIcon);
     if (code != QX::KGL::kNotifyValueChanged) return false;
     int32_t value = 0;
     switch (controlId) {
+    case kStructureIndex:
+    case kPanelIndex:
+        PictureIndexEvent(*this, controlId, data, false, controlId == kStructureIndex);
+        return true;
     case kChooseColour:
         ChooseRowColour();
         return true;
@@ -421,10 +498,19 @@ PrpAppearMacroForm::PrpAppearMacroForm(PropertiesAppearanceForm* owner)
                         {k3DFrame, kNoFrame, kLineFrame, kVisible, kFrameLabel, kIncludesFrame,
                          kStructureIcon, kStructureIndex, kPanelPicture, kPanelIndex}) {}
 
+void PrpAppearMacroForm::OnLoad() {
+    const bool first = !isAppearanceReady();
+    PrpAppearBaseForm::OnLoad();
+    if (!first) return;
+    WireChoice(*this, mStructureIconChoice, kStructureIcon, kStructureIndex);
+    WireChoice(*this, mPanelPictureChoice, kPanelPicture, kPanelIndex);
+}
+
 void PrpAppearMacroForm::RefreshAll() {
     PrpAppearBaseForm::RefreshAll();
     TSModul* target = GetTarget();
     if (target == nullptr) return;
+    ShowPictures(*target, mStructureIconChoice, mPanelPictureChoice);
     if (const auto* macro = dynamic_cast<const MacroData*>(ControlDataOf(*target)))
         ShowState(kIncludesFrame, macro->IncludesFrame() ? 1 : 0);
     ShowChosenSwitch(kFrameLabel, [](const CtrlViewData& d) { return d.IsLabelHidden() != 0 ? 0 : 1; });
@@ -453,9 +539,18 @@ void PrpAppearMacroForm::RefreshAll() {
 bool PrpAppearMacroForm::onControlEvent(int32_t controlId, int32_t code, void* data) {
     if (PrpAppearBaseForm::onControlEvent(controlId, code, data)) return true;
     TSModul* target = GetTarget();
+    if (target == nullptr || Wired(controlId) == nullptr) return false;
+    if (controlId == kStructureIcon || controlId == kPanelPicture)
+        return PictureMenuEvent(*this,
+                                controlId == kStructureIcon ? mStructureIconChoice : mPanelPictureChoice,
+                                code, data, true, controlId == kStructureIcon);
+    if (controlId == kStructureIndex || controlId == kPanelIndex) {
+        if (code != QX::KGL::kNotifyValueChanged) return false;
+        PictureIndexEvent(*this, controlId, data, true, controlId == kStructureIndex);
+        return true;
+    }
     int32_t state = 0;
-    if (target == nullptr || Wired(controlId) == nullptr || !SwitchState(controlId, code, data, state))
-        return false;
+    if (!SwitchState(controlId, code, data, state)) return false;
     const int32_t selector = GetViewSelector();
     switch (controlId) {
     case kVisible:

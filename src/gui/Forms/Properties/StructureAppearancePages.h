@@ -8,6 +8,7 @@
 #pragma once
 
 #include "PropertiesAppearanceForm.h"
+#include "PrpPictureSelector.h"
 
 #include <cstdint>
 #include <functional>
@@ -66,6 +67,8 @@ private:
     void ApplyScheme(bool custom);
 
     int32_t mSelectedRow = -1;
+    PrpPictureSelector mStructureIconChoice;
+    PrpPictureSelector mPanelPictureChoice;
 };
 
 // The ensemble's panel colour by dialog (34) and by red (4), green (10) and blue (13); the scheme
@@ -93,7 +96,8 @@ private:
 };
 
 // The macro's box: "Visible" (15), "Includes Frame" (21, no undo step), "Frame with Label" (19)
-// and the frame style "3D Frame" (1), "Line Frame" (7), "No Frame" (6).
+// and the frame style "3D Frame" (1), "Line Frame" (7), "No Frame" (6); the structure icon (menu 23,
+// frame 26) and the panel picture (menu 28, frame 29) by the picture selector.
 class PrpAppearMacroForm : public PrpAppearBaseForm {
 public:
     static constexpr int32_t kFormId = 42;
@@ -110,6 +114,11 @@ public:
         kPanelIndex = 29,
     };
     explicit PrpAppearMacroForm(PropertiesAppearanceForm* owner);
+    void OnLoad() override;
     void RefreshAll() override;
     bool onControlEvent(int32_t controlId, int32_t code, void* data) override;
+
+private:
+    PrpPictureSelector mStructureIconChoice;
+    PrpPictureSelector mPanelPictureChoice;
 };
