@@ -142,14 +142,14 @@ const std::vector<Case>& Cases() {
                  return std::string(p.GetXLabel().GetText()) + "|" + p.GetYLabel().GetText();
              });
          },
-         "|", "|Depth", "Set XY Label"},
+         "X|Y", "X|Depth", "Set XY Label"},
         {"X label", XYModule, [](TSModul* m) { return std::make_unique<XYLabelCmd>(m, TStr("Rate"), true); },
          [](TSModul* m) {
              return XY(m, [](TXYViewParams& p) {
                  return std::string(p.GetXLabel().GetText()) + "|" + p.GetYLabel().GetText();
              });
          },
-         "|", "Rate|", "Set XY Label"},
+         "X|Y", "Rate|Y", "Set XY Label"},
         {"picture incremental", [](Fixture& f) { return f.picture; },
          [](TSModul* m) { return std::make_unique<PictureIncrementalCmd>(m, true); },
          [](TSModul* m) {

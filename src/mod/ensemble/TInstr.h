@@ -158,6 +158,8 @@ public:
     // the instrument's panel views.
     void SetBackgroundPicture(IBmp* picture);
     IBmp* GetBackgroundPicture() const { return mpBackgroundPicture; }
+    // The panel picture as the picture commands set it.
+    void SetPanelPicture(IBmp* picture) { SetBackgroundPicture(picture); }
 
     // --- Snapshot banks ---
 
