@@ -18,6 +18,7 @@
 #include "PanelColours.h"
 #include "PropertySubForms.h"
 #include "Settings.h"
+#include "System/Registry_GP.h"
 #include "SubFormControl_KGL.h"
 #include "TEnsemble.h"
 #include "TInstr.h"
@@ -72,17 +73,28 @@ protected:
         return *stack->getCurrentPage();
     }
     int32_t ShownForm() const { return stack->getCurrentPage()->getResourceId(); }
-    // The page's panel choice: the form hosted by its "SubPanelSelect" control.
-    static Form* PanelChoice(Form& page) {
+    // The page's panel choice: its "SubPanelSelect" control and the form it hosts.
+    static QX::KGL::SubFormControl* PanelChoiceHost(Form& page) {
         for (int32_t id = 0; id < 64; ++id)
             if (auto* host = dynamic_cast<QX::KGL::SubFormControl*>(page.getControl(id)))
-                if (host->getClassName() == "SubPanelSelect") return host->getHostedForm();
+                if (host->getClassName() == "SubPanelSelect") return host;
         return nullptr;
     }
+    static Form* PanelChoice(Form& page) {
+        QX::KGL::SubFormControl* host = PanelChoiceHost(page);
+        return host != nullptr ? host->getHostedForm() : nullptr;
+    }
+    // A switch of the panel choice pressed and released (the mouse events as its form hands them on).
     static void ClickPanelSwitch(Form& page, int32_t id) {
         Form* choice = PanelChoice(page);
         ASSERT_NE(choice, nullptr);
-        Click(*choice, id);
+        auto* control = dynamic_cast<QX::KGL::SwitchControl*>(choice->getControl(id));
+        ASSERT_NE(control, nullptr) << id;
+        const QX::KGL::Rect r = control->getRect();
+        for (int32_t action : {1, 2}) {
+            QX::UIA::MouseButtonEvent e{(r.left + r.right) / 2, (r.top + r.bottom) / 2, 0, 1, action};
+            control->handleEvent(QX::UIA::kEventMouseButton, &e);
+        }
     }
     // A cell's text typed into a list and confirmed.
     static void EditCell(Form& page, int32_t listId, int32_t row, int32_t column, const std::string& text) {
@@ -197,11 +209,12 @@ TEST_F(AppearanceStack, ThePanelChoiceGoesToThePageAndStaysForTheNextTarget) {
 TEST_F(AppearanceStack, CopyingAControlIsOneStepAStructureOneGroup) {
     TSModul* knob = Make(MT_Fader, "Knob");
     Make(MT_Lamp, "Lamp");
-    Panel(knob, 1).SetCtrlSize(TPoint(40, 50));
+    Panel(knob, 1).SetLabelHidden(1);
+    ASSERT_EQ(Panel(knob, 2).IsLabelHidden(), 0);
     ClickPanelSwitch(Show(knob), PrpAppearBaseForm::kCopyAToB);
     EXPECT_EQ(Steps(), 1);
     EXPECT_EQ(LastStep(), "Appearance 'Knob' Panel A->B");
-    EXPECT_EQ(Panel(knob, 2).GetCtrlSize().x, 40);
+    EXPECT_EQ(Panel(knob, 2).IsLabelHidden(), 1);
 
     ClickPanelSwitch(Show(instrument), PrpAppearBaseForm::kCopyBToA);
     EXPECT_EQ(Steps(), 2);
@@ -357,6 +370,7 @@ TEST_F(AppearanceStack, TheTablePageSetsItsDisplayAndBothPanelsSizes) {
     Choose(page, PrpAppearArrayForm::kGraph, "2D Color");
     EXPECT_EQ(params.GetDisplayStyle(), 3);
     EXPECT_EQ(LastStep(), "Table Graph Mode");
+    Show(table);
     EXPECT_EQ(Caption(page, PrpAppearArrayForm::kGraph), "2D Color");
     params.SetDisplayStyle(5);
     Show(table);
@@ -449,6 +463,10 @@ TEST_F(AppearanceStack, TheColourDialogSetsTheChosenRowUnlessCancelledOrUnchange
 }
 
 TEST_F(AppearanceStack, SchemesAreOneGroupOfNineAndCustomColoursAreStoredRedBlueExchanged) {
+    const bool ownStore = QX::GP::Registry::instance() == nullptr;
+    if (ownStore) {
+        ASSERT_TRUE(QX::GP::Registry::create("Tessorn 4 Appearance Test", "Tsn4"));
+    }
     TInstr& instr = *OwningInstrument(*instrument);
     instr.GetColours().Set(PCC_Back, 0xff102030u);
     instr.DerivePanelColors();
@@ -480,6 +498,7 @@ TEST_F(AppearanceStack, SchemesAreOneGroupOfNineAndCustomColoursAreStoredRedBlue
     EXPECT_EQ(instr.GetColours().Get(PCC_Back), 0xff102030u);
     for (int row = 0; row < kInstrColourRows; ++row)
         DeleteSetting(TStr(appearance::CustomColourSetting(row)));
+    if (ownStore) QX::GP::Registry::destroy();
 }
 
 TEST_F(AppearanceStack, HidingAllControlsOfAnInstrumentLeavesNestedInstrumentsAndTheOtherPanel) {

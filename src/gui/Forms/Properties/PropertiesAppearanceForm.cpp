@@ -114,9 +114,18 @@ PrpAppearBaseForm::PrpAppearBaseForm(PropertiesAppearanceForm* owner, int32_t pa
     : PrpHandWiredForm(wired), mpOwner(owner), mPanelSelect(this, panelSelectId) {}
 
 void PrpAppearBaseForm::OnLoad() {
-    const bool first = !isAppearanceReady();
     PrpHandWiredForm::OnLoad();
-    if (!first || mListening) return;
+    ListenToPanelChoice();
+}
+
+void PrpAppearBaseForm::RefreshAll() {
+    // The hosted panel choice may come after the page's own load.
+    ListenToPanelChoice();
+    PrpHandWiredForm::RefreshAll();
+}
+
+void PrpAppearBaseForm::ListenToPanelChoice() {
+    if (mListening) return;
     auto* host = dynamic_cast<QX::KGL::SubFormControl*>(mPanelSelect.GetControl());
     QX::KGL::Form* panels = host != nullptr ? host->getHostedForm() : nullptr;
     if (panels == nullptr) return;

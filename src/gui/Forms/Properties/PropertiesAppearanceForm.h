@@ -70,6 +70,8 @@ public:
     // stack); a copy switch copies the target's appearance from one panel to the other (a
     // structure's controls as one group). Other controls and events: not handled.
     bool onControlEvent(int32_t controlId, int32_t code, void* data) override;
+    // The handlers and sub-forms (the page's own controls in the pages' overrides).
+    void RefreshAll() override;
 
     PropertiesAppearanceForm* GetOwner() const { return mpOwner; }
 
@@ -85,6 +87,9 @@ protected:
     void ShowChosenSwitch(int32_t id, const Getter& isOn);
 
 private:
+    // Listens to the switches of the hosted panel choice once it is there.
+    void ListenToPanelChoice();
+
     PropertiesAppearanceForm* mpOwner;
     SubFormEventHandler mPanelSelect;
     bool mListening = false;
