@@ -140,11 +140,12 @@ TEST_F(InstrColourCommands, TheDependentColoursAreDerivedOnlyWhereTheFlagsAsk) {
             std::make_unique<SetInstrBackColor>(f.instrument, old, kNew, c.afterDo, c.afterUndo));
         const std::uint32_t lightAfterDo = f.colours().Get(PCC_BackLight);
         EXPECT_EQ(lightAfterDo != oldLight, c.afterDo);
-        // Spoil the derived cell: only a derivation on undo mends it.
-        f.colours().Set(PCC_BackLight, 0x12345678u);
+        // Spoil the derived cell (its alpha kept, which derivation leaves): only a derivation on
+        // undo mends it.
+        f.colours().Set(PCC_BackLight, 0xFF123456u);
         f.undo().Undo();
         EXPECT_EQ(f.colours().Get(PCC_Back), old);
-        EXPECT_EQ(f.colours().Get(PCC_BackLight), c.afterUndo ? oldLight : 0x12345678u);
+        EXPECT_EQ(f.colours().Get(PCC_BackLight), c.afterUndo ? oldLight : 0xFF123456u);
     }
 }
 
