@@ -7,6 +7,7 @@
 #include "FunctionPagesTestSupport_test.h"
 #include "InstrumentPages.h"
 #include "LabelControl_KGL.h"
+#include "ListControl_KGL.h"
 #include "MidiFunctionPages.h"
 #include "ModuleTypeId.h"
 #include "PropertySubForms.h"
@@ -45,6 +46,7 @@ std::string KindOf(const Control* control) {
     if (dynamic_cast<const QX::KGL::ValueEditControl*>(control) != nullptr) return "ValueEdit";
     if (dynamic_cast<const QX::KGL::TextEditControl*>(control) != nullptr) return "TextEdit";
     if (dynamic_cast<const QX::KGL::LabelControl*>(control) != nullptr) return "Label";
+    if (dynamic_cast<const QX::KGL::ListControl*>(control) != nullptr) return "List";
     return typeid(*control).name();
 }
 
@@ -87,21 +89,129 @@ struct PageControl {
 
 // The controls the pages wire by hand.
 constexpr PageControl kWiredControls[] = {
-    {72, 3, "ValueEdit"},   {73, 16, "Switch"},  {76, 13, "ValueEdit"},  {77, 10, "ButtonMenu"},
-    {77, 11, "ButtonMenu"}, {40, 1, "Switch"},   {40, 2, "Switch"},      {40, 4, "Switch"},
-    {40, 5, "Switch"},      {40, 6, "Label"},    {40, 7, "Switch"},      {40, 8, "Switch"},
-    {40, 9, "Switch"},      {40, 10, "Switch"},  {40, 12, "Switch"},     {40, 15, "Switch"},
-    {40, 31, "Switch"},     {40, 33, "Switch"},  {40, 35, "Switch"},     {40, 38, "Switch"},
-    {40, 48, "Switch"},     {40, 52, "Switch"},  {40, 57, "Switch"},     {40, 60, "Switch"},
-    {141, 1, "Switch"},     {141, 2, "Switch"},  {141, 4, "ButtonMenu"}, {141, 6, "Label"},
-    {141, 7, "ButtonMenu"}, {141, 8, "Switch"},  {141, 9, "Switch"},     {141, 10, "Switch"},
-    {141, 13, "Switch"},    {141, 48, "Switch"}, {141, 50, "Switch"},    {141, 53, "Switch"},
+    {72, 3, "ValueEdit"},
+    {73, 16, "Switch"},
+    {76, 13, "ValueEdit"},
+    {77, 10, "ButtonMenu"},
+    {77, 11, "ButtonMenu"},
+    {40, 1, "Switch"},
+    {40, 2, "Switch"},
+    {40, 4, "Switch"},
+    {40, 5, "Switch"},
+    {40, 6, "Label"},
+    {40, 7, "Switch"},
+    {40, 8, "Switch"},
+    {40, 9, "Switch"},
+    {40, 10, "Switch"},
+    {40, 12, "Switch"},
+    {40, 15, "Switch"},
+    {40, 31, "Switch"},
+    {40, 33, "Switch"},
+    {40, 35, "Switch"},
+    {40, 38, "Switch"},
+    {40, 48, "Switch"},
+    {40, 52, "Switch"},
+    {40, 57, "Switch"},
+    {40, 60, "Switch"},
+    {141, 1, "Switch"},
+    {141, 2, "Switch"},
+    {141, 4, "ButtonMenu"},
+    {141, 6, "Label"},
+    {141, 7, "ButtonMenu"},
+    {141, 8, "Switch"},
+    {141, 9, "Switch"},
+    {141, 10, "Switch"},
+    {141, 13, "Switch"},
+    {141, 48, "Switch"},
+    {141, 50, "Switch"},
+    {141, 53, "Switch"},
     {141, 57, "Switch"},
+    // Lists, Receives, Multi Texts and Switches.
+    {117, 1, "ValueEdit"},
+    {117, 4, "ValueEdit"},
+    {117, 7, "ValueEdit"},
+    {117, 9, "ValueEdit"},
+    {117, 16, "Switch"},
+    {117, 17, "Switch"},
+    {117, 18, "Switch"},
+    {117, 31, "List"},
+    {117, 36, "Switch"},
+    {78, 10, "ButtonMenu"},
+    {78, 16, "Switch"},
+    {78, 17, "Switch"},
+    {78, 31, "List"},
+    {82, 1, "ValueEdit"},
+    {82, 2, "Switch"},
+    {82, 3, "Switch"},
+    {82, 6, "Switch"},
+    {82, 7, "TextEdit"},
+    {60, 7, "Switch"},
+    // Modes, samplers, curves, macros and tape decks.
+    {48, 10, "ButtonMenu"},
+    {137, 10, "ButtonMenu"},
+    {137, 12, "Switch"},
+    {54, 10, "ButtonMenu"},
+    {49, 2, "Switch"},
+    {49, 10, "ButtonMenu"},
+    {57, 2, "Label"},
+    {57, 7, "Switch"},
+    {57, 9, "Switch"},
+    {57, 10, "ButtonMenu"},
+    {80, 3, "Switch"},
+    {106, 6, "Switch"},
+    {105, 3, "Switch"},
+    {105, 6, "Switch"},
+    {70, 6, "Switch"},
+    {108, 2, "Switch"},
+    {108, 6, "Switch"},
+    {108, 7, "Switch"},
+    {109, 6, "Switch"},
+    {109, 7, "Switch"},
+    {52, 2, "Label"},
+    {52, 9, "Switch"},
+    {52, 11, "Switch"},
+    {81, 2, "Switch"},
+    {81, 7, "Switch"},
+    {81, 11, "Label"},
+    {81, 12, "TextEdit"},
+    {81, 13, "Switch"},
+    {81, 14, "Switch"},
+    {81, 15, "ValueEdit"},
+    {81, 16, "Switch"},
+    {81, 17, "Switch"},
+    {81, 18, "Switch"},
+    // Tables.
+    {45, 2, "Switch"},
+    {45, 3, "ValueEdit"},
+    {45, 10, "ButtonMenu"},
+    {45, 11, "ButtonMenu"},
+    {45, 12, "ButtonMenu"},
+    {45, 13, "ButtonMenu"},
+    {45, 19, "ValueEdit"},
+    {45, 20, "ValueEdit"},
+    {45, 21, "ValueEdit"},
+    {45, 23, "ValueEdit"},
+    {45, 26, "TextEdit"},
+    {45, 28, "Switch"},
+    {45, 29, "Switch"},
+    {45, 30, "Switch"},
+    {45, 31, "Label"},
+    {45, 34, "Label"},
+    {45, 37, "Label"},
+    {45, 38, "Switch"},
+    {45, 40, "ValueEdit"},
+    {45, 42, "ValueEdit"},
+    {45, 44, "ValueEdit"},
+    {45, 46, "ValueEdit"},
+    {45, 48, "ValueEdit"},
+    {45, 53, "ButtonMenu"},
 };
 
 // The pages the stack builds.
-constexpr int32_t kBuiltPages[] = {141, 40, 46, 47, 59,  66, 67,  68, 39, 50,  51,  71,  72,  145, 73, 74,
-                                   75,  76, 77, 53, 150, 6,  148, 56, 58, 112, 139, 131, 153, 162, 79, 65};
+constexpr int32_t kBuiltPages[] = {141, 40,  46,  47,  59,  66, 67,  68,  39, 50,  51, 71,  72,
+                                   145, 73,  74,  75,  76,  77, 53,  150, 6,  148, 56, 58,  112,
+                                   139, 131, 153, 162, 79,  65, 117, 78,  82, 60,  48, 137, 54,
+                                   49,  57,  80,  106, 105, 70, 108, 109, 52, 81,  45};
 
 class FunctionStack : public PageTest {
 protected:
@@ -161,8 +271,7 @@ TEST_F(FunctionStack, EachTargetShowsItsPage) {
     const Case cases[] = {
         {s->top.get(), 141, "the ensemble's top module"},
         {instrument, 40, "an instrument"},
-        // The audio delay's page is not built yet: the poly page stands in.
-        {audioDelay, 6, "a Single Delay fed by audio"},
+        {audioDelay, 48, "a Single Delay fed by audio"},
         {eventDelay, 59, "a Single Delay fed by events"},
         {s->Create(MT_Knob), 39, "a Knob"},
         {s->Create(MT_Fader), 39, "a Fader"},
@@ -172,6 +281,15 @@ TEST_F(FunctionStack, EachTargetShowsItsPage) {
         {s->Create(MT_Constant), 47, "a Constant"},
         {s->Create(MT_SyncClock), 77, "a Sync Clock"},
         {s->Create(MT_Lamp), 50, "a Lamp"},
+        {s->Create(MT_List), 117, "a List"},
+        {s->Create(MT_Receive), 78, "a Receive"},
+        {s->Create(MT_MultiText), 82, "a Multi Text"},
+        {s->Create(MT_Switch), 60, "a Switch"},
+        {s->Create(MT_MultiTapDelay), 48, "a Multi-Tap Delay"},
+        {s->Create(MT_Crossfade), 109, "a Crossfade"},
+        {s->Create(MT_Selector), 108, "a Selector"},
+        {s->Create(MT_EventTable), 45, "an Event Table"},
+        {s->Create(MT_Macro), 52, "a macro"},
     };
     for (const Case& c : cases) {
         stack->SetTarget(c.module, 0);
