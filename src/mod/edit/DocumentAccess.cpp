@@ -282,6 +282,10 @@ TWaveformViewParams* WaveformParamsOf(const TSModul& module) {
     return module.mpWaveformViewParams;
 }
 
+TXYViewParams* XYViewParamsOf(const TSModul& module) {
+    return module.mpXYViewParams;
+}
+
 bool TakeDisplayRebuild(TSModul& module) {
     return std::exchange(module.mViewParamsChanged, 0) != 0;
 }

@@ -34,6 +34,7 @@ class TSModul;
 class TSrcVar;
 class OscPort;
 class TWaveformViewParams;
+class TXYViewParams;
 class Wire;
 
 // The module's name as titles and lists show it.
@@ -159,6 +160,8 @@ int32_t InputCountOf(const TSModul& module);
 std::string InputName(const TSModul& module, int32_t i);
 // The module's waveform display record (its slot); null when it has none.
 TWaveformViewParams* WaveformParamsOf(const TSModul& module);
+// An XY field's display record (object, cursor, fade, labels); null for other modules.
+TXYViewParams* XYViewParamsOf(const TSModul& module);
 // Whether a display style change asks the module's displays to rebuild their pictures; the request
 // is taken (cleared).
 bool TakeDisplayRebuild(TSModul& module);

@@ -3,6 +3,7 @@
 #include "CtrlData.h"
 #include "ModuleTreeStream.h"
 #include "SharedBmp.h"
+#include "TInstr.h"
 #include "TSModul.h"
 #include "ViewParams.h"
 
@@ -128,6 +129,70 @@ int32_t SetBitmapBmpCmd::GetIndex() const {
 
 void SetBitmapBmpCmd::SetIndex(int32_t index) {
     if (TBitmapCtrlViewParams* params = mpOwner->mpBitmapViewParams) params->SetPictureIndex(index);
+}
+
+namespace {
+// The instrument whose panel the module is: an instrument module's own.
+TInstr* PanelInstrument(const TSModul* module) {
+    return module != nullptr && dynamic_cast<const InstrData*>(module->mpCtrlData) != nullptr
+               ? module->mpInstr
+               : nullptr;
+}
+} // namespace
+
+SetInstrPanelBmpCmd::SetInstrPanelBmpCmd(TSModul* instrument, IBmp* picture)
+    : SetPictureCmd(instrument, picture, "Set Instrument Panel Picture") {}
+
+SetInstrPanelBmpCmd::SetInstrPanelBmpCmd(TSModul* instrument, int32_t index)
+    : SetPictureCmd(instrument, index, "Set Instrument Panel Picture Index") {}
+
+IBmp* SetInstrPanelBmpCmd::GetPicture() const {
+    const TInstr* instrument = PanelInstrument(mpOwner);
+    return instrument != nullptr ? instrument->GetBackgroundPicture() : nullptr;
+}
+
+void SetInstrPanelBmpCmd::SetPicture(IBmp* picture) {
+    if (TInstr* instrument = PanelInstrument(mpOwner)) instrument->SetBackgroundPicture(picture);
+}
+
+int32_t SetInstrPanelBmpCmd::GetIndex() const {
+    const auto* holder = dynamic_cast<const InstrData*>(mpOwner->mpCtrlData);
+    return holder != nullptr ? holder->mPictureOption : -1;
+}
+
+void SetInstrPanelBmpCmd::SetIndex(int32_t index) {
+    auto* holder = dynamic_cast<InstrData*>(mpOwner->mpCtrlData);
+    if (holder == nullptr || holder->mPictureOption == index) return;
+    holder->mPictureOption = index;
+    mpOwner->UpdatePanelViewsInInstrument();
+}
+
+SetMacroPanelBmpCmd::SetMacroPanelBmpCmd(TSModul* macro, IBmp* picture)
+    : SetPictureCmd(macro, picture, "Set Macro Panel Picture") {}
+
+SetMacroPanelBmpCmd::SetMacroPanelBmpCmd(TSModul* macro, int32_t index)
+    : SetPictureCmd(macro, index, "Set Macro Panel Picture Index") {}
+
+IBmp* SetMacroPanelBmpCmd::GetPicture() const {
+    const auto* holder = dynamic_cast<const MacroData*>(mpOwner->mpCtrlData);
+    return holder != nullptr ? holder->GetPicture() : nullptr;
+}
+
+void SetMacroPanelBmpCmd::SetPicture(IBmp* picture) {
+    if (auto* holder = dynamic_cast<MacroData*>(mpOwner->mpCtrlData)) holder->SetPicture(picture);
+}
+
+int32_t SetMacroPanelBmpCmd::GetIndex() const {
+    const auto* holder = dynamic_cast<const MacroData*>(mpOwner->mpCtrlData);
+    return holder != nullptr ? holder->mPictureOption : -1;
+}
+
+void SetMacroPanelBmpCmd::SetIndex(int32_t index) {
+    auto* holder = dynamic_cast<MacroData*>(mpOwner->mpCtrlData);
+    if (holder == nullptr || holder->mPictureOption == index) return;
+    holder->mPictureOption = index;
+    for (int32_t panel = 1; panel <= MacroData::kNumViews; ++panel)
+        holder->GetData(panel)->NotifyViews(-1);
 }
 
 SetInstrStructBmpCmd::SetInstrStructBmpCmd(TSModul* instrument, IBmp* picture)

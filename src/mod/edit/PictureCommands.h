@@ -91,6 +91,41 @@ private:
     TPoint mOldSizes[2];
 };
 
+// The panel picture of an instrument (also of the ensemble's top structure) and the picture option
+// its holder keeps. The instrument's panel views redraw after each change.
+class SetInstrPanelBmpCmd : public SetPictureCmd {
+public:
+    // "Set Instrument Panel Picture"
+    SetInstrPanelBmpCmd(TSModul* instrument, IBmp* picture);
+    // "Set Instrument Panel Picture Index"
+    SetInstrPanelBmpCmd(TSModul* instrument, int32_t index);
+
+protected:
+    // The accessors answer nothing (null, -1) and change nothing for a module without an
+    // instrument or without an instrument's holder.
+    IBmp* GetPicture() const override;
+    void SetPicture(IBmp* picture) override;
+    int32_t GetIndex() const override;
+    void SetIndex(int32_t index) override;
+};
+
+// The panel picture of a macro and the picture option its holder keeps.
+class SetMacroPanelBmpCmd : public SetPictureCmd {
+public:
+    // "Set Macro Panel Picture"
+    SetMacroPanelBmpCmd(TSModul* macro, IBmp* picture);
+    // "Set Macro Panel Picture Index"
+    SetMacroPanelBmpCmd(TSModul* macro, int32_t index);
+
+protected:
+    // The accessors answer nothing (null, -1) and change nothing for a module without a macro's
+    // holder.
+    IBmp* GetPicture() const override;
+    void SetPicture(IBmp* picture) override;
+    int32_t GetIndex() const override;
+    void SetIndex(int32_t index) override;
+};
+
 class SetInstrStructBmpCmd : public SetStructBmpCmd {
 public:
     // "Set Instrument Structure Icon"

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -219,6 +220,111 @@ TEST_F(BitmapCommands, TheFrameIndexStaysBelowTheFrameCount) {
     }
     s.undo().Clear();
     TBmpManager::UnregisterClient(three, s.top.get());
+}
+
+// The panel pictures of instruments and macros: the picture and the picture option kept in the
+// holder, through the history, with the client counts while the commands live; "<none>" (no
+// picture) undone brings back both the picture and the option.
+class PanelPictureCommands : public StructIconCommands {
+protected:
+    struct Owner {
+        TSModul* module;
+        std::function<std::unique_ptr<BaseCommand>(IBmp*)> picture;
+        std::function<std::unique_ptr<BaseCommand>(int32_t)> index;
+        std::function<IBmp*()> shown;
+        std::function<int32_t()> option;
+    };
+    Owner Instrument() {
+        TSModul* m = s.Create(MT_Instrument);
+        return {m, [m](IBmp* p) { return std::make_unique<SetInstrPanelBmpCmd>(m, p); },
+                [m](int32_t i) { return std::make_unique<SetInstrPanelBmpCmd>(m, i); },
+                [m] { return m->mpInstr->GetBackgroundPicture(); },
+                [m] { return dynamic_cast<InstrData&>(*m->mpCtrlData).mPictureOption; }};
+    }
+    Owner Macro() {
+        TSModul* m = s.Create(MT_Macro);
+        return {m, [m](IBmp* p) { return std::make_unique<SetMacroPanelBmpCmd>(m, p); },
+                [m](int32_t i) { return std::make_unique<SetMacroPanelBmpCmd>(m, i); },
+                [m] { return dynamic_cast<MacroData&>(*m->mpCtrlData).GetPicture(); },
+                [m] { return dynamic_cast<MacroData&>(*m->mpCtrlData).mPictureOption; }};
+    }
+};
+
+TEST_F(PanelPictureCommands, CarryTheirNames) {
+    TSModul* instrument = s.Create(MT_Instrument);
+    TSModul* macro = s.Create(MT_Macro);
+    const struct {
+        std::unique_ptr<BaseCommand> command;
+        const char* name;
+    } cases[] = {
+        {std::make_unique<SetInstrPanelBmpCmd>(instrument, nullptr), "Set Instrument Panel Picture"},
+        {std::make_unique<SetInstrPanelBmpCmd>(instrument, 1), "Set Instrument Panel Picture Index"},
+        {std::make_unique<SetMacroPanelBmpCmd>(macro, nullptr), "Set Macro Panel Picture"},
+        {std::make_unique<SetMacroPanelBmpCmd>(macro, 1), "Set Macro Panel Picture Index"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.command->GetName(), c.name);
+}
+
+TEST_F(PanelPictureCommands, PictureAndOptionThroughTheHistory) {
+    IBmp* four = Picture("four.tga", 4);
+    IBmp* two = Picture("two.tga", 2);
+    TBmpManager::RegisterClient(four, s.top.get());
+    TBmpManager::RegisterClient(two, s.top.get());
+    for (Owner o : {Instrument(), Macro()}) {
+        SCOPED_TRACE(o.picture(nullptr)->GetName());
+        ASSERT_EQ(o.shown(), nullptr);
+        s.undo().Execute(o.picture(four));
+        EXPECT_EQ(o.shown(), four);
+        EXPECT_EQ(Clients("four.tga"), 3) << "holder, command, owner";
+        s.undo().Execute(o.index(3));
+        EXPECT_EQ(o.option(), 3);
+        // Two frames: the option 3 starts again at 0.
+        s.undo().Execute(o.picture(two));
+        EXPECT_EQ(o.shown(), two);
+        EXPECT_EQ(o.option(), 0);
+        // "<none>": the picture goes, the option stays.
+        s.undo().Execute(o.picture(nullptr));
+        EXPECT_EQ(o.shown(), nullptr);
+        EXPECT_EQ(o.option(), 0);
+        EXPECT_EQ(Clients("two.tga"), 3) << "holder and the two commands that name it";
+
+        s.ensemble.Undo();
+        EXPECT_EQ(o.shown(), two);
+        s.ensemble.Undo();
+        EXPECT_EQ(o.shown(), four);
+        EXPECT_EQ(o.option(), 3);
+        s.ensemble.Undo();
+        EXPECT_EQ(o.option(), 0);
+        s.ensemble.Redo();
+        s.ensemble.Redo();
+        EXPECT_EQ(o.shown(), two);
+        EXPECT_EQ(o.option(), 0);
+        s.ensemble.Redo();
+        EXPECT_EQ(o.shown(), nullptr);
+        s.undo().Clear();
+        EXPECT_EQ(Clients("four.tga"), 1);
+        EXPECT_EQ(Clients("two.tga"), 1);
+    }
+    TBmpManager::UnregisterClient(four, s.top.get());
+    TBmpManager::UnregisterClient(two, s.top.get());
+    EXPECT_TRUE(TBmpManager::Records().empty());
+}
+
+// Commands on a module that holds no such picture change nothing.
+TEST_F(PanelPictureCommands, LeaveOtherModulesAlone) {
+    TSModul* knob = s.Create(MT_Knob);
+    IBmp* two = Picture("two.tga", 2);
+    TBmpManager::RegisterClient(two, s.top.get());
+    s.undo().Execute(std::make_unique<SetInstrPanelBmpCmd>(knob, two));
+    s.undo().Execute(std::make_unique<SetMacroPanelBmpCmd>(knob, two));
+    s.undo().Execute(std::make_unique<SetMacroPanelBmpCmd>(knob, 1));
+    s.ensemble.Undo();
+    s.ensemble.Undo();
+    s.ensemble.Undo();
+    s.undo().Clear();
+    EXPECT_EQ(Clients("two.tga"), 1);
+    TBmpManager::UnregisterClient(two, s.top.get());
 }
 
 } // namespace

@@ -576,6 +576,13 @@ const std::vector<Case>& Cases() {
         {"Set XY Fade Time", MT_XY,
          [](Fixture&, TSModul* m) { return std::make_unique<SetXYFadeTimeCmd>(m, 40); },
          [](Fixture&, TSModul* m) { return std::to_string(m->mpXYViewParams->GetFade()); }, 1},
+        {"Set XY Label", MT_XY,
+         [](Fixture&, TSModul* m) { return std::make_unique<XYLabelCmd>(m, TStr("Cutoff"), false); },
+         [](Fixture&, TSModul* m) {
+             return std::string(m->mpXYViewParams->GetXLabel().GetText()) + "|" +
+                    m->mpXYViewParams->GetYLabel().GetText();
+         },
+         1},
     };
     return cases;
 }

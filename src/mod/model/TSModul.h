@@ -1016,6 +1016,11 @@ public:
     // Appends every instrument module of the tree from this one down whose panel-B record is
     // visible, the module before its children.
     void CollectInstrumentModules(std::vector<TSModul*>& list);
+    // Shows or hides every panel control of the structure below this module (into macros; the
+    // instrument modules inside and their trees are left alone when skipInstruments is set) on the
+    // panels of the selector, each through one "Set Control Visibility" step on the ensemble's undo
+    // manager. The caller makes the steps one group.
+    void SetAllControlsVisible(bool visible, int32_t selector, bool skipInstruments);
     void SetSnapIsolate(bool isolate);
     bool GetSnapIsolate() const;
     void SetButtonMode(int32_t mode);

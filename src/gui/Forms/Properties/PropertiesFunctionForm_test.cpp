@@ -3,6 +3,7 @@
 // page; a null target keeps the page on screen.
 #include "PropertiesFunctionForm.h"
 
+#include "AppearancePages.h"
 #include "ComposedFunctionPages.h"
 #include "FunctionPagesTestSupport_test.h"
 #include "InstrumentPages.h"
@@ -10,6 +11,7 @@
 #include "ListControl_KGL.h"
 #include "MidiFunctionPages.h"
 #include "ModuleTypeId.h"
+#include "PropertiesAppearanceForm.h"
 #include "PropertySubForms.h"
 #include "SubFormControl_KGL.h"
 #include "TSModul.h"
@@ -328,6 +330,63 @@ TEST_F(FunctionStack, ModulesOfOneTypeShareThePageWhichShowsEach) {
     QX::KGL::Form* poly = stack->getCurrentPage();
     stack->SetTarget(s->Create(MT_TwoPoleFilter), 0);
     EXPECT_EQ(stack->getCurrentPage(), poly);
+}
+
+// The appearance stack: every page loads 208 pixels wide, its handlers and sub-forms bound, and
+// each control it wires by hand is there with the kind its code expects.
+constexpr PageControl kAppearanceControls[] = {
+    {88, 10, "ButtonMenu"}, {124, 10, "ButtonMenu"}, {124, 5, "Switch"},     {124, 8, "Switch"},
+    {89, 8, "Switch"},      {123, 8, "Switch"},      {119, 8, "Switch"},     {92, 10, "ButtonMenu"},
+    {92, 11, "ButtonMenu"}, {90, 1, "Switch"},       {90, 11, "Switch"},     {90, 21, "ValueEdit"},
+    {44, 10, "ButtonMenu"}, {44, 11, "ButtonMenu"},  {44, 1, "ValueEdit"},   {44, 51, "Switch"},
+    {43, 3, "ValueEdit"},   {43, 47, "ValueEdit"},   {43, 6, "ButtonMenu"},  {43, 9, "Switch"},
+    {43, 15, "Switch"},     {43, 16, "Switch"},      {43, 20, "Switch"},     {43, 23, "Switch"},
+    {43, 25, "Switch"},     {43, 2, "ValueEdit"},    {43, 19, "ValueEdit"},  {43, 33, "Switch"},
+    {43, 35, "Switch"},     {43, 37, "Switch"},      {43, 31, "List"},       {43, 13, "Switch"},
+    {43, 1, "Switch"},      {43, 11, "Switch"},      {43, 51, "Switch"},     {126, 3, "ValueEdit"},
+    {126, 48, "ValueEdit"}, {126, 15, "Switch"},     {126, 51, "Switch"},    {41, 34, "Switch"},
+    {41, 33, "List"},       {41, 17, "ButtonMenu"},  {41, 21, "Switch"},     {41, 22, "Switch"},
+    {41, 28, "Switch"},     {41, 13, "ButtonMenu"},  {41, 11, "ValueEdit"},  {41, 16, "ButtonMenu"},
+    {41, 12, "ValueEdit"},  {142, 34, "Switch"},     {142, 4, "ValueEdit"},  {142, 10, "ValueEdit"},
+    {142, 13, "ValueEdit"}, {142, 17, "ButtonMenu"}, {142, 21, "Switch"},    {142, 22, "Switch"},
+    {42, 15, "Switch"},     {42, 21, "Switch"},      {42, 19, "Switch"},     {42, 1, "Switch"},
+    {42, 7, "Switch"},      {42, 6, "Switch"},       {42, 23, "ButtonMenu"}, {42, 26, "ValueEdit"},
+    {42, 28, "ButtonMenu"}, {42, 29, "ValueEdit"},   {87, 6, "Label"},       {86, 6, "Label"},
+};
+
+constexpr int32_t kAppearancePages[] = {43, 87,  41, 142, 86, 89, 123, 124, 42,
+                                        90, 119, 92, 88,  44, 91, 126, 140, 65};
+
+TEST_F(FunctionStack, EveryAppearancePageFindsTheControlsItsCodeNames) {
+    PropertiesAppearanceForm appearance;
+    appearance.setResourceManager(&resources);
+    appearance.setSize({208, 600});
+    appearance.updateAppearance();
+    for (int32_t form : kAppearancePages) {
+        QX::KGL::Form* page = appearance.GetPage(form);
+        ASSERT_NE(page, nullptr) << form;
+        EXPECT_EQ(page->getResourceId(), form);
+        EXPECT_EQ(page->getReadError(), "") << form;
+        EXPECT_EQ(page->getSize().width, 208) << form;
+        const auto* handlers = dynamic_cast<const ControlEventHandlerContainer*>(page);
+        ASSERT_NE(handlers, nullptr) << form;
+        CheckHandlers(*handlers, "form " + std::to_string(form));
+    }
+    for (const PageControl& c : kAppearanceControls) {
+        QX::KGL::Form* page = appearance.GetPage(c.form);
+        ASSERT_NE(page, nullptr) << c.form;
+        EXPECT_EQ(KindOf(page->getControl(c.id)), c.kind) << "form " << c.form << " control " << c.id;
+    }
+    // Every page but the ensemble's and the empty one chooses its panel first.
+    for (int32_t form : kAppearancePages) {
+        if (form == 142 || form == 65) continue;
+        const auto* handlers = dynamic_cast<const ControlEventHandlerContainer*>(appearance.GetPage(form));
+        ASSERT_FALSE(handlers->GetHandlers().empty()) << form;
+        const auto* host =
+            dynamic_cast<const QX::KGL::SubFormControl*>(handlers->GetHandlers().front()->GetControl());
+        ASSERT_NE(host, nullptr) << form;
+        EXPECT_EQ(host->getClassName(), "SubPanelSelect") << form;
+    }
 }
 
 } // namespace properties_function_form_test

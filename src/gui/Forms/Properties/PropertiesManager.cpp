@@ -8,7 +8,9 @@
 #include "WindowBase_UIA.h"
 #include "LabelControl_KGL.h"
 #include "ModuleCatalogue.h"
+#include "PropertiesAppearanceForm.h"
 #include "PropertiesFunctionForm.h"
+#include "PropertiesSendReceiveForm.h"
 #include "SwitchControl_KGL.h"
 #include "TEnsemble.h"
 #include "TSModul.h"
@@ -212,11 +214,13 @@ PropertiesForm* PropertiesManager::MakeLabelPage() {
 }
 
 PropertiesStackedForm* PropertiesManager::MakeAppearancePage() {
-    return new EmptyPropertiesStack;
+    return new PropertiesAppearanceForm;
 }
 
 PropertiesStackedForm* PropertiesManager::MakeSendReceivePage() {
-    return new EmptyPropertiesStack;
+    auto* stack = new PropertiesSendReceiveForm;
+    stack->QX::KGL::Form::setSize({kPageWidth, kPageHeight});
+    return stack;
 }
 
 void PropertiesManager::PrepareForm(QX::KGL::Form& form, int32_t frmId, int32_t height) {
