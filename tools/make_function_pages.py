@@ -452,14 +452,14 @@ def control_pages():
     pages.append(p)
 
     def axis(page, ids, default=None):
+        """An axis' range in pairs of fields."""
         mx, mn, reso, steps, step = ids
-        page.value(mx, "MAX", *big)
-        page.value(mn, "MIN", *big)
-        page.value(reso, "MOUSE RESO", "0", "1e8", "%8.0f")
-        page.value(steps, "NUM STEPS", "-1e8", "1e8", "%8.0f")
-        page.value(step, "STEPSIZE", *big)
+        page.value_pair((mx, "MAX") + big, (mn, "MIN") + big)
+        page.value_pair((reso, "MOUSE RESO", "0", "1e8", "%8.0f"), (steps, "NUM STEPS", "-1e8", "1e8", "%8.0f"))
         if default is not None:
-            page.value(default, "Default", *big)
+            page.value_pair((step, "STEPSIZE") + big, (default, "Default") + big)
+        else:
+            page.value(step, "STEPSIZE", *big)
 
     p = Page(83, "func-multi-picture", "The function page of Multi Picture: picture, mouse mode and two "
              "value ranges.", row=21, cap=17)

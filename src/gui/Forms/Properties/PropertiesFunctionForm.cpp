@@ -7,6 +7,7 @@
 #include "InstrumentPages.h"
 #include "MidiFunctionPages.h"
 #include "ModeFunctionPages.h"
+#include "PictureXYFunctionPages.h"
 #include "TableFunctionPage.h"
 #include "TSModul.h"
 
@@ -79,6 +80,9 @@ void PropertiesFunctionForm::OnLoad() {
     Add(new PrpFuncMacroForm, kPageMacro);
     Add(new PrpFuncTapedeckForm, kPageTapeDeck);
     Add(new PrpFuncArrayForm, kPageArray);
+    Add(new PrpFuncPictureForm, kPagePicture);
+    Add(new PrpFuncMultiPictureForm, kPageMultiPicture);
+    Add(new PrpFuncXYForm, kPageXY);
     Add(new PropertiesForm, kPageEmpty);
     mpPolyPage = GetPage(kPagePoly);
     // Before any target the poly-grow page shows, as the poly and poly-grow pages were the last

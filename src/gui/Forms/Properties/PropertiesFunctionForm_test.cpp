@@ -292,6 +292,9 @@ TEST_F(FunctionStack, EachTargetShowsItsPage) {
         {s->Create(MT_Selector), 108, "a Selector"},
         {s->Create(MT_EventTable), 45, "an Event Table"},
         {s->Create(MT_Macro), 52, "a macro"},
+        {s->Create(MT_XY), 84, "an XY field"},
+        {s->Create(MT_Picture), 64, "a Picture"},
+        {s->Create(MT_MultiPicture), 83, "a Multi Picture"},
     };
     for (const Case& c : cases) {
         stack->SetTarget(c.module, 0);
