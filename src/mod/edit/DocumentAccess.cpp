@@ -286,6 +286,10 @@ TXYViewParams* XYViewParamsOf(const TSModul& module) {
     return module.mpXYViewParams;
 }
 
+TBitmapCtrlViewParams* PictureParamsOf(const TSModul& module) {
+    return module.mpBitmapViewParams;
+}
+
 bool TakeDisplayRebuild(TSModul& module) {
     return std::exchange(module.mViewParamsChanged, 0) != 0;
 }

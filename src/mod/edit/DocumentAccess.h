@@ -35,6 +35,7 @@ class TSrcVar;
 class OscPort;
 class TWaveformViewParams;
 class TXYViewParams;
+class TBitmapCtrlViewParams;
 class Wire;
 
 // The module's name as titles and lists show it.
@@ -162,6 +163,9 @@ std::string InputName(const TSModul& module, int32_t i);
 TWaveformViewParams* WaveformParamsOf(const TSModul& module);
 // An XY field's display record (object, cursor, fade, labels); null for other modules.
 TXYViewParams* XYViewParamsOf(const TSModul& module);
+// A Picture's or Multi Picture's picture record (picture, frame index, mouse mode); null for
+// other modules.
+TBitmapCtrlViewParams* PictureParamsOf(const TSModul& module);
 // Whether a display style change asks the module's displays to rebuild their pictures; the request
 // is taken (cleared).
 bool TakeDisplayRebuild(TSModul& module);
