@@ -184,6 +184,10 @@ TSrcVar* ValueSourceOf(const TSModul& module) {
     return module.mpSrcVar;
 }
 
+TSrcVar* SecondValueSourceOf(const TSModul& module) {
+    return module.mpSrcVar2;
+}
+
 std::vector<ValueSourceLink> ValueSourceLinksOf(const TSModul& module) {
     std::vector<ValueSourceLink> links;
     TSrcVar* source = module.mpSrcVar;

@@ -94,6 +94,8 @@ bool IsModuleMuted(const TSModul& module);
 bool HasValueSource(const TSModul& module);
 // The module's (first) value source; null without one.
 TSrcVar* ValueSourceOf(const TSModul& module);
+// The second value source (an XY's Y); null without one.
+TSrcVar* SecondValueSourceOf(const TSModul& module);
 // One link of a value source with another: the leader and the follower, the module at the other
 // end and which of its value sources the link uses (0 the first, 1 the second).
 struct ValueSourceLink {

@@ -2,6 +2,7 @@
 
 #include "DocumentAccess.h"
 #include "ModuleTypeId.h"
+#include "SendReceivePages.h"
 #include "TSModul.h"
 
 namespace tessorn::gui {
@@ -60,8 +61,12 @@ void PropertiesSendReceiveForm::OnLoad() {
     mPagesBuilt = true;
     Add(new PrpSendReceiveModuleForm, kSendReceiveModule, false);
     Add(new PrpSendReceiveConnectForm, kSendReceiveConnect, false);
+    Add(new PrpSendReceiveXYForm, kSendReceiveXY, false);
     Add(new PropertiesForm, kSendReceiveEmpty, false);
-    if (QX::KGL::Form* first = GetPage(kSendReceiveEmpty)) setFormEnabled(first, true);
+    Add(new PrpSendReceiveInstForm, kSendReceiveInstrument, true);
+    Add(new PrpSendReceiveEnsForm, kSendReceiveEnsemble, true);
+    // Before the first target the instrument page is the current one.
+    if (QX::KGL::Form* first = GetPage(kSendReceiveInstrument)) setFormEnabled(first, true);
 }
 
 QX::KGL::Form* PropertiesSendReceiveForm::GetPage(int32_t formId) const {

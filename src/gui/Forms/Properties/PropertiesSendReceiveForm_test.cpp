@@ -5,7 +5,13 @@
 #include "FunctionPagesTestSupport_test.h"
 #include "ModuleTypeId.h"
 #include "PropertySubForms.h"
+#include "LabelControl_KGL.h"
+#include "ListControl_KGL.h"
+#include "SubFormControl_KGL.h"
 #include "TSModul.h"
+
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +93,70 @@ TEST_F(SendReceiveStack, EachTargetShowsItsPageWithTheTargetInItsSubForms) {
             EXPECT_EQ(hosted->GetTarget(), module) << handler->GetControlId();
         }
         if (c.form == 111) EXPECT_TRUE(stack->getCurrentPage()->getControls().empty());
+    }
+}
+
+TEST_F(SendReceiveStack, InstrumentsTheEnsembleAndXYControlsHaveTheirOwnPages) {
+    EXPECT_EQ(ShownForm(), 110) << "before the first target";
+    TSModul* instrument = s->Create(MT_Instrument);
+    const struct Case {
+        TSModul* module;
+        int32_t form;
+    } cases[] = {{s->top.get(), 143}, {instrument, 110}, {s->Create(MT_XY), 133}, {s->top.get(), 143}};
+    for (const Case& c : cases) {
+        stack->SetTarget(c.module, 0);
+        EXPECT_EQ(ShownForm(), c.form);
+        auto* page = dynamic_cast<ControlEventHandlerContainer*>(stack->getCurrentPage());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->GetTarget(), c.module);
+        for (const IControlEventHandler* handler : page->GetHandlers())
+            EXPECT_TRUE(handler->IsBound()) << c.form << " control " << handler->GetControlId();
+    }
+}
+
+std::string KindOf(const QX::KGL::Control* control) {
+    if (control == nullptr) return "missing";
+    if (dynamic_cast<const QX::KGL::ButtonMenuControl*>(control) != nullptr) return "ButtonMenu";
+    if (dynamic_cast<const QX::KGL::SwitchControl*>(control) != nullptr) return "Switch";
+    if (dynamic_cast<const QX::KGL::ValueEditControl*>(control) != nullptr) return "ValueEdit";
+    if (dynamic_cast<const QX::KGL::ListControl*>(control) != nullptr) return "List";
+    if (dynamic_cast<const QX::KGL::LabelControl*>(control) != nullptr) return "Label";
+    if (dynamic_cast<const QX::KGL::SubFormControl*>(control) != nullptr) return "SubForm";
+    return "other";
+}
+
+// The controls the instrument, ensemble and XY pages wire by hand or bind, by kind.
+TEST_F(SendReceiveStack, ThePagesFindTheControlsTheirCodeNames) {
+    const struct {
+        int32_t form;
+        const char* kind;
+        std::vector<int32_t> ids;
+    } pages[] = {
+        {110, "ButtonMenu", {22, 44, 6, 9, 26, 23, 28}},
+        {110, "Switch", {4, 3, 27, 24, 30, 29, 55}},
+        {110, "ValueEdit", {42, 43, 11, 15, 36, 19, 17, 21, 45}},
+        {110, "Label", {66, 62, 58}},
+        {110, "List", {56}},
+        {143, "ButtonMenu", {22, 44, 23, 28}},
+        {143, "Switch", {4, 7, 3, 55, 6}},
+        {143, "ValueEdit", {43, 45, 42}},
+        {143, "Label", {58}},
+        {143, "List", {56}},
+        {133, "Switch", {9, 4, 7, 8, 16, 17, 25, 29, 41, 42, 27}},
+        {133, "ValueEdit", {20, 32}},
+        {133, "Label", {34}},
+        {133, "List", {3}},
+        {133, "SubForm", {2, 23}},
+        {38, "SubForm", {2, 4, 3, 23}},
+        {132, "SubForm", {3}},
+    };
+    for (const auto& p : pages) {
+        QX::KGL::Form* page = stack->GetPage(p.form);
+        ASSERT_NE(page, nullptr) << p.form;
+        EXPECT_EQ(page->getReadError(), "") << p.form;
+        EXPECT_EQ(page->getSize().width, 208) << p.form;
+        for (int32_t id : p.ids)
+            EXPECT_EQ(KindOf(page->getControl(id)), p.kind) << "form " << p.form << " control " << id;
     }
 }
 

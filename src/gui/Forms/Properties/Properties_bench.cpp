@@ -1,10 +1,10 @@
 // gui_properties_bench: how long the properties window takes. Not a test: it prints figures.
 // The first showing (the header, label and info pages loaded, the page stacks made) over a controller
 // with an ensemble, and a change of the selected object between two module types (a knob and a
-// mixer), averaged over many changes; on the appearance page of an instrument of 1,000 knobs, "A > B"
-// (one undo group copying every control's panel A onto panel B) and "Invisible" (every control hidden
-// as one group). Without the application module no system window is made, so the figures are those
-// of the forms.
+// mixer), averaged over many changes; the refresh of a send/receive connection list of 64 rows; on
+// the appearance page of an instrument of 1,000 knobs, "A > B" (one undo group copying every
+// control's panel A onto panel B) and "Invisible" (every control hidden as one group). Without the
+// application module no system window is made, so the figures are those of the forms.
 #include "DocumentAccess.h"
 #include "Init_KGL.h"
 #include "ModTestSupport_test.h"
@@ -15,6 +15,7 @@
 #include "ResourceManager_KGL.h"
 #include "ResourceStream_KGL.h"
 #include "TEnsemble.h"
+#include "TSrcVar.h"
 #include "TTessorn.h"
 #include "UndoManager.h"
 
@@ -58,22 +59,41 @@ int main() {
         std::printf("properties window, selection change between a knob and a mixer: %.3f ms\n",
                     MsSince(start) / kChanges);
 
-        // An instrument of 1,000 knobs on its appearance page.
+        // The instrument's send/receive page with 64 connections (to 64 faders of the instrument's
+        // structure): one refresh of its connection list.
         TSModul* instrument = modtest::CreateThroughHistory(ensemble, top, MT_Instrument);
-        for (int i = 0; i < 1000; ++i)
-            modtest::CreateThroughHistory(ensemble, instrument, MT_Knob);
+        for (int i = 0; i < 64; ++i) {
+            TSModul* fader = modtest::CreateThroughHistory(ensemble, instrument, MT_Fader);
+            TSrcVar::AddConnection(ValueSourceOf(*instrument), ValueSourceOf(*fader), false);
+        }
         window.SetObject(instrument);
+        window.SelectPage(tessorn::gui::PropertiesSelectForm::kSendReceive);
+        if (auto* page =
+                dynamic_cast<ControlEventHandlerContainer*>(window.GetSendReceivePage()->getCurrentPage())) {
+            constexpr int kRefreshes = 100;
+            start = std::chrono::steady_clock::now();
+            for (int i = 0; i < kRefreshes; ++i)
+                page->RefreshAll();
+            std::printf("send/receive page, connection list of 64 rows refreshed: %.3f ms\n",
+                        MsSince(start) / kRefreshes);
+        }
+
+        // An instrument of 1,000 knobs on its appearance page.
+        TSModul* thousand = modtest::CreateThroughHistory(ensemble, top, MT_Instrument);
+        for (int i = 0; i < 1000; ++i)
+            modtest::CreateThroughHistory(ensemble, thousand, MT_Knob);
+        window.SetObject(thousand);
         window.SelectPage(tessorn::gui::PropertiesSelectForm::kAppearance);
-        auto* page = dynamic_cast<PrpAppearBaseForm*>(window.GetAppearancePage()->getCurrentPage());
-        if (page == nullptr) return 1;
+        auto* appearance = dynamic_cast<PrpAppearBaseForm*>(window.GetAppearancePage()->getCurrentPage());
+        if (appearance == nullptr) return 1;
         const int steps = ensemble.GetUndoManager().GetStepCount();
         QX::KGL::SwitchEvent press{QX::KGL::kNotifyValueChanged, nullptr, 1};
         start = std::chrono::steady_clock::now();
-        page->controlChanged(PrpAppearBaseForm::kCopyAToB, QX::KGL::kNotifyValueChanged, &press);
+        appearance->controlChanged(PrpAppearBaseForm::kCopyAToB, QX::KGL::kNotifyValueChanged, &press);
         std::printf("appearance page, \"A > B\" over 1,000 controls: %.2f ms (%d step)\n", MsSince(start),
                     ensemble.GetUndoManager().GetStepCount() - steps);
         start = std::chrono::steady_clock::now();
-        page->controlChanged(28, QX::KGL::kNotifyValueChanged, &press);
+        appearance->controlChanged(28, QX::KGL::kNotifyValueChanged, &press);
         std::printf("appearance page, \"Invisible\" over 1,000 controls: %.2f ms (%d step)\n", MsSince(start),
                     ensemble.GetUndoManager().GetStepCount() - steps - 1);
         window.Close();

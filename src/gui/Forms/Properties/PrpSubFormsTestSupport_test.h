@@ -11,6 +11,7 @@
 #include "ResourceManager_KGL.h"
 #include "ResourceStream_KGL.h"
 #include "SwitchControl_KGL.h"
+#include "TOSCPortManager.h"
 #include "TextEditControl_KGL.h"
 #include "ValueEditControl_KGL.h"
 
@@ -19,8 +20,40 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace subformtest {
+
+// A network that is open and keeps every message queued to it.
+class RecordingNetwork : public IOscNetwork {
+public:
+    struct Sent {
+        std::string address;
+        std::vector<float> values;
+    };
+    bool Open(uint16_t) override { return open = true; }
+    void Close() override { open = false; }
+    bool IsOpen() const override { return open; }
+    uint32_t LocalAddress() const override { return 0x7f000001u; }
+    bool Resolve(const char*, int, OscPeerAddress&) override { return false; }
+    int32_t QueueValues(int32_t, const OscPeerAddress&, const char* address, double, int32_t count,
+                        const float* values) override {
+        sent->push_back({address, std::vector<float>(values, values + count)});
+        return 1;
+    }
+    void QueuePings() override {}
+    void SetClockState(int32_t) override {}
+    double ClockSpeed() const override { return 1.0; }
+    uint64_t TimeTagOrNow(double) const override { return 1; }
+    void Tick(uint32_t, double) override {}
+    void DeliverFrame(uint32_t, double) override {}
+    void ShowPendingNotices() override {}
+    void AddEnsembleListener(TEnsCom*) override {}
+    void RemoveEnsembleListener(TEnsCom*) override {}
+
+    bool open = true;
+    std::vector<Sent>* sent = nullptr;
+};
 
 class SubFormTest : public ::testing::Test {
 public:
