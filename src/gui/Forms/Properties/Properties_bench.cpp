@@ -86,16 +86,18 @@ int main() {
         window.SelectPage(tessorn::gui::PropertiesSelectForm::kAppearance);
         auto* appearance = dynamic_cast<PrpAppearBaseForm*>(window.GetAppearancePage()->getCurrentPage());
         if (appearance == nullptr) return 1;
-        const int steps = ensemble.GetUndoManager().GetStepCount();
+        ensemble.GetUndoManager().Clear();
         QX::KGL::SwitchEvent press{QX::KGL::kNotifyValueChanged, nullptr, 1};
         start = std::chrono::steady_clock::now();
         appearance->controlChanged(PrpAppearBaseForm::kCopyAToB, QX::KGL::kNotifyValueChanged, &press);
-        std::printf("appearance page, \"A > B\" over 1,000 controls: %.2f ms (%d step)\n", MsSince(start),
-                    ensemble.GetUndoManager().GetStepCount() - steps);
+        std::printf("appearance page, \"A > B\" over 1,000 controls: %.2f ms (%d step, \"%s\")\n",
+                    MsSince(start), ensemble.GetUndoManager().GetStepCount(),
+                    ensemble.GetUndoManager().GetUndoName().c_str());
         start = std::chrono::steady_clock::now();
         appearance->controlChanged(28, QX::KGL::kNotifyValueChanged, &press);
-        std::printf("appearance page, \"Invisible\" over 1,000 controls: %.2f ms (%d step)\n", MsSince(start),
-                    ensemble.GetUndoManager().GetStepCount() - steps - 1);
+        std::printf("appearance page, \"Invisible\" over 1,000 controls: %.2f ms (%d steps, \"%s\")\n",
+                    MsSince(start), ensemble.GetUndoManager().GetStepCount(),
+                    ensemble.GetUndoManager().GetUndoName().c_str());
         window.Close();
     }
     resources.close();
