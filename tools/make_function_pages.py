@@ -28,12 +28,14 @@ SUB_FORMS = {
     "SubDefault": 164,
     "SubFuncSwitch": 151,
     "SubFuncSwitch2": 152,
+    "SubGrainCloud": 104,
     "SubGrowMin": 149,
     "SubIteration": 163,
     "SubMidiRange": 94,
     "SubRange": 93,
     "SubRangeButton": 25,
     "SubRangeKnob": 11,
+    "SubSampler": 102,
     "SubSnapshotID": 14,
     "SubStatusActive": 62,
     "SubStatusActiveM": 31,
@@ -140,6 +142,20 @@ def text_edit(cid, rect, text, multi_line):
             "end"]
 
 
+def list_control(cid, rect):
+    return ["control %d List" % cid,
+            "    rect %d %d %d %d" % rect,
+            "    int 9               # record version",
+            "    textpanel 1 0xfff4f4f4 0 1 0 1 \"\" 1 1 1 1",
+            "    textpanel 1 0xffb0b0b0 0 1 0 1 \"\" 1 1 1 1",
+            "    int 1               # single selection",
+            "    int 3", "    int 1", "    int 1",
+            "    int 0xfff4f4f4", "    int 0xff516861", "    int 0x80404080", "    int 0x80000080",
+            "    int 0xc0000000", "    byte 0", "    int 0xff808080", "    int 0", "    int 0",
+            "    byte 0", "    byte 0",
+            "end"]
+
+
 def sub_form(cid, rect, name):
     return ["control %d SubForm" % cid,
             "    rect %d %d %d %d" % rect,
@@ -232,6 +248,53 @@ class Page:
                                  colour=BUTTON)
             x += width + 4
         self.y += self.row
+
+    def value_pair(self, first, second):
+        """Two captioned number fields side by side: each (id, caption, minimum, maximum, format)."""
+        h = self.row - 4
+        for i, (cid, text, minimum, maximum, fmt) in enumerate((first, second)):
+            x = 6 + i * 100
+            self.lines += label(self.label_id(), (x, self.y, x + 48, self.y + h), text)
+            self.lines += value_edit(cid, (x + 50, self.y, x + 98, self.y + h), minimum, maximum, fmt) + ["end"]
+        self.y += self.row
+
+    def list(self, cid, height):
+        self.lines += list_control(cid, (4, self.y, WIDTH - 4, self.y + height))
+        self.y += height + 4
+
+    def buttons(self, entries):
+        """A row of push buttons with their captions, sharing the width."""
+        h = self.row - 4
+        width = (WIDTH - 6) // len(entries)
+        for i, (cid, text) in enumerate(entries):
+            x = 6 + i * width
+            self.lines += switch(cid, (x, self.y, x + width - 4, self.y + h), text, toggle=0, colour=BUTTON)
+        self.y += self.row
+
+    def text(self, cid, text, label_cid=None):
+        """A captioned one-line text field."""
+        label_cid = label_cid if label_cid is not None else self.label_id()
+        h = self.row - 4
+        self.lines += label(label_cid, (6, self.y, 70, self.y + h), text)
+        self.lines += text_edit(cid, (72, self.y, WIDTH - 6, self.y + h), "", False)
+        self.y += self.row
+
+    def note(self, cid, text):
+        """A label across the page (a display field or a warning line)."""
+        h = self.row - 8
+        self.lines += label(cid, (6, self.y, WIDTH - 6, self.y + h), text)
+        self.y += self.row - 4
+
+    def file_row(self, cid, text, button_cid, label_cid=None):
+        """A caption, the file name shown in a label and a button beside it."""
+        label_cid = label_cid if label_cid is not None else self.label_id()
+        h = self.row - 4
+        self.lines += frame_line(self.label_id(), self.y)
+        self.lines += label(label_cid, (6, self.y + 2, 44, self.y + 2 + h), text)
+        self.lines += label(cid, (46, self.y + 2, WIDTH - 34, self.y + 2 + h), "")
+        self.lines += switch(button_cid, (WIDTH - 30, self.y + 2, WIDTH - 6, self.y + 2 + h), "...", toggle=0,
+                             colour=BUTTON)
+        self.y += self.row + 2
 
     def write(self):
         path = os.path.join(FORMS, "%d-%s.form" % (self.frm, self.name))
@@ -342,6 +405,232 @@ def composed_pages():
     return pages
 
 
+def control_pages():
+    """The pages whose controls their own code fills: lists, texts, pictures, XY, tables, modes,
+    samplers and files."""
+    big = ("-1e38", "1e38", "%G")
+    pages = []
+
+    p = Page(117, "func-list", "The function page of List: its entries and the value generator.")
+    p.sub(21, "SubFuncSwitch2")
+    p.sub(20, "SubSnapshotID")
+    p.caption("ENTRIES")
+    p.value(1, "Num Entries", "0", "1023", "%1.0f")
+    p.buttons([(18, "Append"), (17, "Insert"), (16, "Delete")])
+    p.list(31, 90)
+    p.caption("Value Generator")
+    p.value(4, "Min", *big)
+    p.value(9, "Max", *big)
+    p.value(7, "STEPSIZE", *big)
+    p.buttons([(36, "Apply")])
+    pages.append(p)
+
+    p = Page(78, "func-receive", "The function page of Receive: the send terminals it may connect to.")
+    p.sub(1, "SubStatusMono")
+    p.sub(5, "SubFuncSwitch")
+    p.sub(11, "SubSnapshotID")
+    p.menu(10, "Connect", ["Off"])
+    p.caption("Sorting")
+    p.buttons([(17, "Up"), (16, "Down")])
+    p.caption("Send Terminals")
+    p.list(31, 120)
+    pages.append(p)
+
+    p = Page(82, "func-multi-text", "The function page of Multi Text: its strings.")
+    p.sub(8, "SubStatusActive")
+    p.caption("TEXTS")
+    p.value(1, "Text ID", "0", "1", "%1.0f")
+    p.buttons([(2, "Append"), (3, "Insert"), (6, "Delete")])
+    p.lines += text_edit(7, (6, p.y, WIDTH - 6, p.y + 60), "", True)
+    p.y += 64
+    pages.append(p)
+
+    p = Page(64, "func-picture", "The function page of Picture: the picture and its index.")
+    p.caption("PICTURE")
+    p.menu(13, "Select Picture", [])
+    p.value(1, "Picture Index", "0", "10", "%1.0f")
+    pages.append(p)
+
+    def axis(page, ids, default=None):
+        """An axis' range in pairs of fields."""
+        mx, mn, reso, steps, step = ids
+        page.value_pair((mx, "MAX") + big, (mn, "MIN") + big)
+        page.value_pair((reso, "MOUSE RESO", "0", "1e8", "%8.0f"), (steps, "NUM STEPS", "-1e8", "1e8", "%8.0f"))
+        if default is not None:
+            page.value_pair((step, "STEPSIZE") + big, (default, "Default") + big)
+        else:
+            page.value(step, "STEPSIZE", *big)
+
+    p = Page(83, "func-multi-picture", "The function page of Multi Picture: picture, mouse mode and two "
+             "value ranges.", row=21, cap=17)
+    p.sub(3, "SubStatusActive")
+    p.caption("PICTURE")
+    p.menu(13, "Select Picture", [])
+    p.value(2, "Num Pictures", "0", "1000", "%4.0f")
+    p.switch(39, "Incremental Mouse Mode")
+    p.caption("X")
+    axis(p, (16, 18, 25, 23, 21))
+    p.caption("Y")
+    axis(p, (28, 30, 37, 32, 34))
+    pages.append(p)
+
+    p = Page(84, "func-xy", "The function page of XY: axis labels, mouse mode and two value ranges.",
+             row=21, cap=17)
+    p.sub(3, "SubStatusActiveM")
+    p.sub(1, "SubSnapshotID")
+    p.switch(2, "Incremental Mouse Mode")
+    p.text(6, "LABEL X")
+    p.text(8, "LABEL Y")
+    p.caption("X")
+    axis(p, (11, 13, 15, 17, 21), 37)
+    p.caption("Y")
+    axis(p, (24, 26, 28, 30, 34), 39)
+    pages.append(p)
+
+    p = Page(60, "func-switch", "The function page of Switch.")
+    p.sub(4, "SubFuncSwitch")
+    p.sub(3, "SubSnapshotID")
+    p.sub(15, "SubGrowMin")
+    p.caption("STATUS")
+    p.switch(7, "Always Active (= All Inports active)")
+    pages.append(p)
+
+    p = Page(45, "func-array", "The function page of Audio Table and Event Table: the module's table "
+             "settings and its table's size, file, range and units.", row=19, cap=16)
+    p.sub(1, "SubStatusPoly")
+    p.menu(10, "INTERPOLATION", ["None", "X", "Y", "XY"])
+    p.menu(11, "CLIP/WRAP XY", ["Wrap", "Clip"])
+    p.switch(2, "Backup Data With Module")
+    p.caption("TABLE")
+    p.text(26, "File")
+    h = p.row - 4
+    x = 6
+    for cid, text, width in ((29, "Open", 40), (30, "Save", 40), (28, "Release", 48)):
+        p.lines += switch(cid, (x, p.y, x + width, p.y + h), text, toggle=0, colour=BUTTON)
+        x += width + 4
+    p.lines += label(p.label_id(), (x + 2, p.y, x + 40, p.y + h), "Clients")
+    p.lines += label(31, (x + 42, p.y, WIDTH - 6, p.y + h), " - ")
+    p.y += p.row
+    p.lines += label(p.label_id(), (6, p.y, 40, p.y + h), "X Size")
+    p.lines += label(34, (42, p.y, 80, p.y + h), "empty")
+    p.lines += label(p.label_id(), (84, p.y, 118, p.y + h), "Y Size")
+    p.lines += label(37, (120, p.y, 158, p.y + h), "empty")
+    p.lines += switch(38, (162, p.y, WIDTH - 6, p.y + h), "Set", toggle=0, colour=BUTTON)
+    p.y += p.row
+    p.caption("Value")
+    p.value_pair((40, "MAX") + big, (42, "MIN") + big)
+    p.value_pair((44, "DEFAULT") + big, (46, "STEPSIZE") + big)
+    p.value(48, "NUM STEPS", "-1e8", "1e8", "%8.0f")
+    p.menu(53, "Display Units", [])
+    p.caption("Units")
+    p.menu(12, "X Units", [])
+    p.menu(13, "Y Units", [])
+    p.value_pair((21, "Samples/Sec", "0", "999999", "%6.0f"), (3, "Samples/Tick", "0", "999999", "%6.0f"))
+    p.value_pair((20, "BPM", "0", "300", "%3.2f"), (23, "Ticks/Beat", "0", "9999", "%4.0f"))
+    p.value(19, "Num. of Beats", "0", "999", "%3.0f")
+    pages.append(p)
+
+    p = Page(48, "func-delay", "The function page of the delays: buffer length and interpolation.")
+    p.sub(1, "SubStatusPoly")
+    p.caption("BUFFER")
+    p.value(4, "MAX. DELAY BUFFER", "0", "1000000", "%7.0f", None, "ms")
+    p.menu(10, "QUALITY", [])
+    pages.append(p)
+
+    p = Page(137, "func-cloud-delay", "The function page of Grain Cloud Delay.")
+    p.value(13, "Selected Voice", "1", "1024", "%4.0f")
+    p.sub(1, "SubStatusActiveM")
+    p.sub(3, "SubGrainCloud")
+    p.caption("BUFFER")
+    p.value(4, "MAX. DELAY BUFFER", "0", "1000000", "%7.0f", None, "ms")
+    p.switch(12, "Save Audio File")
+    p.menu(10, "QUALITY", [])
+    pages.append(p)
+
+    p = Page(54, "func-ramp-osc", "The function page of Ramp Oscillator: the oscillator type.")
+    p.sub(1, "SubStatusPoly")
+    p.menu(10, "OSC TYPE", [])
+    pages.append(p)
+
+    p = Page(49, "func-ladder", "The function page of the ladder filters: quality and distortion.")
+    p.sub(1, "SubStatusPoly")
+    p.switch(2, "Distortion and Self-Oscillation")
+    p.menu(10, "QUALITY", [])
+    pages.append(p)
+
+    p = Page(57, "func-scrub", "The function page of Sample Lookup: its sample and quality.")
+    p.sub(1, "SubStatusPoly")
+    p.file_row(2, "FILE", 7)
+    p.switch(9, "Store Sound with Module")
+    p.menu(10, "QUALITY", ["Poor", "Good", "Excellent"])
+    pages.append(p)
+
+    p = Page(80, "func-sampler", "The function page of Sampler and Sampler FM.")
+    p.sub(2, "SubSampler")
+    p.sub(1, "SubStatusPoly")
+    p.switch(3, "Oscillator Mode")
+    pages.append(p)
+
+    p = Page(106, "func-sampler2", "The function page of Resynth, Pitch Former and Beat Loop.")
+    p.sub(2, "SubSampler")
+    p.sub(1, "SubStatusPoly")
+    p.switch(6, "No Stereo")
+    pages.append(p)
+
+    p = Page(105, "func-sampler3", "The function page of Sampler Loop.")
+    p.sub(2, "SubSampler")
+    p.sub(1, "SubStatusPoly")
+    p.switch(6, "No Stereo")
+    p.switch(3, "Oscillator Mode")
+    pages.append(p)
+
+    p = Page(70, "func-grain-cloud", "The function page of Grain Cloud.")
+    p.sub(2, "SubSampler")
+    p.sub(1, "SubStatusPoly")
+    p.sub(3, "SubGrainCloud")
+    p.switch(6, "No Stereo")
+    pages.append(p)
+
+    p = Page(108, "func-relay", "The function page of Selector/Scanner and Distributor: wrap and curve.")
+    p.sub(1, "SubStatusPoly")
+    p.sub(15, "SubGrowMin")
+    p.caption("MODE")
+    p.switch(4, "Wrap")
+    p.caption("Curve")
+    p.switches([(2, "None", None), (7, "Linear", None), (6, "Sine", None)])
+    pages.append(p)
+
+    p = Page(109, "func-crossfade", "The function page of Crossfade and Stereo Pan: the curve.")
+    p.sub(1, "SubStatusPoly")
+    p.sub(15, "SubGrowMin")
+    p.caption("Curve")
+    p.switches([(7, "Linear", None), (6, "Sine", None)])
+    pages.append(p)
+
+    p = Page(52, "func-macro", "The function page of a macro: its file and event loops.")
+    p.sub(1, "SubStatusPoly")
+    p.file_row(2, "FILE", 9)
+    p.captioned_switch(p.label_id(), "Event Loops", 11, "Enable", p.label_id())
+    pages.append(p)
+
+    p = Page(81, "func-tapedeck", "The function page of the tape decks: file, memory or disk, size.")
+    p.sub(1, "SubStatusActive")
+    p.caption("FILE")
+    p.text(12, "Name")
+    p.note(11, "")
+    p.buttons([(13, "Select File"), (14, "New File")])
+    p.caption("MODE")
+    p.switch(2, "Keep audio only in memory")
+    p.switch(7, "Stream audio from/to hard disk")
+    p.value(15, "Max Recording Size (sec)", "0", "9999", "%4.0f")
+    p.note(p.label_id(), "Attention!")
+    p.note(p.label_id(), "Changing the recording size will erase")
+    p.note(p.label_id(), "audio data in memory!")
+    p.buttons([(16, "Save"), (17, "Save As"), (18, "Load")])
+    pages.append(p)
+    return pages
+
+
 def empty_page():
     p = Page(65, "func-empty", "The function page of a Text panel control: nothing to set.")
     return p
@@ -404,7 +693,7 @@ def info_page():
 
 def main():
     written = []
-    for p in composed_pages() + [empty_page(), instrument_page(), ensemble_page(), info_page()]:
+    for p in composed_pages() + control_pages() + [empty_page(), instrument_page(), ensemble_page(), info_page()]:
         written.append(p.write())
     for path in written:
         print(os.path.relpath(path, ROOT))

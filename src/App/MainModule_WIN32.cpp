@@ -18,6 +18,7 @@
 #include "PopupMenu_KGL.h"
 #include "PropertySubForms.h"
 #include "System/Registry_GP.h"
+#include "TableDialogs.h"
 #include "TessornApp_WIN32.h"
 #include "TessornKGLSubForm.h"
 
@@ -39,6 +40,7 @@ bool RegisterKGLForms() {
     QX::KGL::SetDefaultDrawMode(kFormDrawMode);
     RegisterViewFormTypes();
     RegisterPropertySubForms();
+    InstallTableDialogs();
     return started;
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +175,40 @@ TEST(CtrlDataCommands, OneControlCopiedKeepsItsPlaceAndItsViewsFollowAtOnce) {
     EXPECT_TRUE(a->IsVisible());
     f.undo().Undo();
     EXPECT_FALSE(a->IsVisible());
+}
+
+// The holders' picture settings redraw the views of the holder's records when they change, and
+// only then.
+TEST(CtrlDataCommands, PanelPictureIndexAndFrameInclusionRedrawOnlyWhenChanged) {
+    Fixture f;
+    f.OpenPanelWindow();
+    auto* macro = dynamic_cast<MacroData*>(f.macro->mpCtrlData);
+    auto* instrument = dynamic_cast<InstrData*>(f.instrument->mpCtrlData);
+    ASSERT_NE(macro, nullptr);
+    ASSERT_NE(instrument, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool redraws;
+    };
+    const bool includes = macro->IncludesFrame();
+    const Case cases[] = {
+        {"macro index 3", [&] { macro->SetPanelPictureIndex(3); }, true},
+        {"macro index 3 again", [&] { macro->SetPanelPictureIndex(3); }, false},
+        {"frame inclusion changed", [&] { macro->SetIncludesFrame(!includes); }, true},
+        {"frame inclusion the same", [&] { macro->SetIncludesFrame(!includes); }, false},
+        {"instrument index 2", [&] { instrument->SetPanelPictureIndex(2); }, true},
+        {"instrument index 2 again", [&] { instrument->SetPanelPictureIndex(2); }, false},
+    };
+    for (const Case& c : cases) {
+        f.views.Take();
+        c.change();
+        const Calls calls = f.views.Take();
+        EXPECT_EQ(!calls.empty(), c.redraws) << c.what;
+    }
+    EXPECT_EQ(macro->mPictureOption, 3);
+    EXPECT_EQ(instrument->mPictureOption, 2);
+    EXPECT_NE(macro->IncludesFrame(), includes);
 }
 
 } // namespace ctrldatacommands_test

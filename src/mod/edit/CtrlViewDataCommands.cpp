@@ -286,14 +286,14 @@ void LampBiViewDataChooseDesignColorCmd::Undo() {
     }
 }
 
-// --- SwitchOneToggleCmd ---------------------------------------------------------------------------
+// --- OneToggleButtonCmd ---------------------------------------------------------------------------
 
-SwitchOneToggleCmd::SwitchOneToggleCmd(TSModul* module, int32_t panelMask, bool on)
+OneToggleButtonCmd::OneToggleButtonCmd(TSModul* module, int32_t panelMask, bool on)
     : mpModule(module), mPanelMask(panelMask), mNew(on) {
     SetName("One Toggle Button");
 }
 
-void SwitchOneToggleCmd::Apply(int32_t index, bool on) {
+void OneToggleButtonCmd::Apply(int32_t index, bool on) {
     CtrlViewData* record = RecordOfIndex(mpModule, index);
     if (record == nullptr || !InPanelMask(mPanelMask, index)) return;
     const int32_t flags = record->GetFlags();
@@ -302,7 +302,7 @@ void SwitchOneToggleCmd::Apply(int32_t index, bool on) {
     record->Refresh(kOneToggleBit);
 }
 
-void SwitchOneToggleCmd::Do() {
+void OneToggleButtonCmd::Do() {
     for (int32_t i = 0; i < 2; ++i)
         if (const CtrlViewData* record = RecordOfIndex(mpModule, i))
             mOld[i] = (record->GetFlags() & kOneToggleBit) != 0;
@@ -310,7 +310,7 @@ void SwitchOneToggleCmd::Do() {
         Apply(i, mNew);
 }
 
-void SwitchOneToggleCmd::Undo() {
+void OneToggleButtonCmd::Undo() {
     for (int32_t i = 0; i < 2; ++i)
         Apply(i, mOld[i]);
 }

@@ -162,13 +162,14 @@ private:
     uint32_t mOldOff[2] = {0, 0};
 };
 
-// "One Toggle Button": the one-toggle bit (16) of a Switch's records of the panel mask; undo gives
-// each record of the mask its own bit back. A record that has the bit already is left alone.
-class SwitchOneToggleCmd : public BaseCommand {
+// "One Toggle Button": the one-toggle bit (16) of a Switch's or a List's records of the panel mask;
+// undo gives each record of the mask its own bit back. A record that has the bit already is left
+// alone.
+class OneToggleButtonCmd : public BaseCommand {
 public:
     static constexpr int32_t kOneToggleBit = 0x10;
 
-    SwitchOneToggleCmd(TSModul* module, int32_t panelMask, bool on);
+    OneToggleButtonCmd(TSModul* module, int32_t panelMask, bool on);
     void Do() override;
     void Undo() override;
 
@@ -179,4 +180,14 @@ private:
     int32_t mPanelMask;
     bool mOld[2] = {false, false};
     bool mNew;
+};
+
+// The Switch's and the List's own kinds of the step.
+class SwitchOneToggleCmd : public OneToggleButtonCmd {
+public:
+    using OneToggleButtonCmd::OneToggleButtonCmd;
+};
+class ListOneToggleCmd : public OneToggleButtonCmd {
+public:
+    using OneToggleButtonCmd::OneToggleButtonCmd;
 };

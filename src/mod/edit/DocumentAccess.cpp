@@ -77,6 +77,10 @@ TArrayViewParams* TableViewParamsOf(const TSModul& module) {
     return module.mpArrayViewParams;
 }
 
+TRecordBuffer* TapeDeckOf(const TSModul& module) {
+    return IsTapeDeckType(module.mType) ? module.mpRecordBuffer : nullptr;
+}
+
 const TArrayModParams* TableSettingsOf(const TSModul& module) {
     return module.mpArrayParams;
 }
@@ -280,6 +284,14 @@ std::string ModuleInfo(const TSModul& module) {
 
 TWaveformViewParams* WaveformParamsOf(const TSModul& module) {
     return module.mpWaveformViewParams;
+}
+
+TXYViewParams* XYViewParamsOf(const TSModul& module) {
+    return module.mpXYViewParams;
+}
+
+TBitmapCtrlViewParams* PictureParamsOf(const TSModul& module) {
+    return module.mpBitmapViewParams;
 }
 
 bool TakeDisplayRebuild(TSModul& module) {

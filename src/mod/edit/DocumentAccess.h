@@ -29,10 +29,13 @@ class TInstr;
 class TStr;
 struct TModuleMem;
 class TRealArray;
+class TRecordBuffer;
 class TSModul;
 class TSrcVar;
 class OscPort;
 class TWaveformViewParams;
+class TXYViewParams;
+class TBitmapCtrlViewParams;
 class Wire;
 
 // The module's name as titles and lists show it.
@@ -68,6 +71,8 @@ ICtrlData* ControlDataOf(const TSModul& module);
 TRealArray* TableOf(const TSModul& module);
 TArrayViewParams* TableViewParamsOf(const TSModul& module);
 const TArrayModParams* TableSettingsOf(const TSModul& module);
+// A tape deck's tape; null for other modules or a deck without one.
+TRecordBuffer* TapeDeckOf(const TSModul& module);
 // The number of the module's outputs.
 int32_t OutputCountOf(const TSModul& module);
 // The panel-control kind of the module's type (0 none).
@@ -158,6 +163,11 @@ int32_t InputCountOf(const TSModul& module);
 std::string InputName(const TSModul& module, int32_t i);
 // The module's waveform display record (its slot); null when it has none.
 TWaveformViewParams* WaveformParamsOf(const TSModul& module);
+// An XY field's display record (object, cursor, fade, labels); null for other modules.
+TXYViewParams* XYViewParamsOf(const TSModul& module);
+// A Picture's or Multi Picture's picture record (picture, frame index, mouse mode); null for
+// other modules.
+TBitmapCtrlViewParams* PictureParamsOf(const TSModul& module);
 // Whether a display style change asks the module's displays to rebuild their pictures; the request
 // is taken (cleared).
 bool TakeDisplayRebuild(TSModul& module);

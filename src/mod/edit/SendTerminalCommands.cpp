@@ -62,7 +62,7 @@ ReceiveTerminalUseCommand::ReceiveTerminalUseCommand(TSModul* receive, int32_t i
     : SnapShotHelperCommand(receive), mIndex(index), mUse(use) {
     SetName("Change Use Send Terminal value");
     const ReceiveTerminalCtrlData* list = receive != nullptr ? receive->GetReceiveList() : nullptr;
-    mOldUse = list != nullptr ? list->GetState(index) : 0;
+    mOldUse = list != nullptr ? list->GetUseWord(index) : 0;
 }
 
 void ReceiveTerminalUseCommand::Apply(int32_t use) {

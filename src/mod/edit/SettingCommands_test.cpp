@@ -10,6 +10,8 @@
 
 #include "AutomationCommands.h"
 #include "CtrlData.h"
+#include "CtrlEntryCommands.h"
+#include "CtrlViewDataCommands.h"
 #include "CtrlViewData.h"
 #include "EditTestSupport_test.h"
 #include "EnsembleTestSupport_test.h"
@@ -122,6 +124,12 @@ std::string Str(double v) {
 }
 std::string Bit(int flags, int bit) {
     return (flags & bit) != 0 ? "1" : "0";
+}
+std::string ListEntries(TSModul* m) {
+    std::string text;
+    for (const ListCtrlData::Entry& e : dynamic_cast<ListCtrlData*>(m->mpCtrlData)->mEntries)
+        text += std::string(e.label.GetText()) + "=" + Str(e.value) + ";";
+    return text;
 }
 
 using Build = std::function<std::unique_ptr<BaseCommand>(Fixture&, TSModul*)>;
@@ -355,6 +363,30 @@ const std::vector<Case>& Cases() {
              return std::make_unique<SetInfoCmd>(m, m->mInfo, TStr("turns the cutoff"));
          },
          [](Fixture&, TSModul* m) { return std::string(m->mInfo.GetText()); }, 1},
+        // The entries of the panel controls that keep a list.
+        {"Add List entry", MT_List,
+         [](Fixture&, TSModul* m) { return std::make_unique<ListCommand>(m, ListCommand::kAdd, 0); },
+         [](Fixture&, TSModul* m) { return ListEntries(m); }, 1},
+        {"Change List entry label", MT_List,
+         [](Fixture&, TSModul* m) {
+             dynamic_cast<ListCtrlData*>(m->mpCtrlData)->SetCount(2);
+             return std::make_unique<ListCommand>(m, 1, TStr("High"));
+         },
+         [](Fixture&, TSModul* m) { return ListEntries(m); }, 1},
+        {"Add Multi Text string", MT_MultiText,
+         [](Fixture&, TSModul* m) {
+             return std::make_unique<MultiTextCommand>(m, MultiTextCommand::kAdd, 0, nullptr);
+         },
+         [](Fixture&, TSModul* m) {
+             return std::to_string(dynamic_cast<TextCtrlData*>(m->mpCtrlData)->mTexts.size());
+         },
+         1},
+        {"One Toggle Button", MT_List,
+         [](Fixture&, TSModul* m) {
+             return std::make_unique<ListOneToggleCmd>(m, 2147483647,
+                                                       (m->mpCtrlData->GetData(1)->GetFlags() & 0x10) == 0);
+         },
+         [](Fixture&, TSModul* m) { return Bit(m->mpCtrlData->GetData(1)->GetFlags(), 0x10); }, 1},
 
         // The instrument and the ensemble.
         {"Lock Panel off", MT_Instrument,
@@ -544,6 +576,13 @@ const std::vector<Case>& Cases() {
         {"Set XY Fade Time", MT_XY,
          [](Fixture&, TSModul* m) { return std::make_unique<SetXYFadeTimeCmd>(m, 40); },
          [](Fixture&, TSModul* m) { return std::to_string(m->mpXYViewParams->GetFade()); }, 1},
+        {"Set XY Label", MT_XY,
+         [](Fixture&, TSModul* m) { return std::make_unique<XYLabelCmd>(m, TStr("Cutoff"), false); },
+         [](Fixture&, TSModul* m) {
+             return std::string(m->mpXYViewParams->GetXLabel().GetText()) + "|" +
+                    m->mpXYViewParams->GetYLabel().GetText();
+         },
+         1},
     };
     return cases;
 }

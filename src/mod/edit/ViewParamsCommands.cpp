@@ -136,6 +136,31 @@ void XYIncrementalCmd::Undo() {
     if (TXYViewParams* params = XYOf(mpModule)) params->SetIncremental(mOld ? 1 : 0);
 }
 
+XYLabelCmd::XYLabelCmd(TSModul* module, const TStr& label, bool xAxis)
+    : mpModule(module), mNew(label), mXAxis(xAxis) {
+    SetName("Set XY Label");
+}
+
+void XYLabelCmd::Do() {
+    TXYViewParams* params = XYOf(mpModule);
+    if (params == nullptr) return;
+    mOld = mXAxis ? params->GetXLabel() : params->GetYLabel();
+    Apply(mNew);
+}
+
+void XYLabelCmd::Undo() {
+    Apply(mOld);
+}
+
+void XYLabelCmd::Apply(const TStr& label) {
+    TXYViewParams* params = XYOf(mpModule);
+    if (params == nullptr) return;
+    if (mXAxis)
+        params->SetXLabel(label);
+    else
+        params->SetYLabel(label);
+}
+
 // --- Picture -----------------------------------------------------------------------------------
 
 PictureIncrementalCmd::PictureIncrementalCmd(TSModul* module, bool on) : mpModule(module), mNew(on) {

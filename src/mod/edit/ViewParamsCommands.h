@@ -6,6 +6,7 @@
 #pragma once
 
 #include "BaseCommand.h"
+#include "TStr.h"
 
 #include <cstdint>
 
@@ -68,6 +69,23 @@ private:
     TSModul* mpModule;
     bool mNew;
     bool mOld = false;
+};
+
+// "Set XY Label": the text of the X axis (xAxis) or the Y axis; the other axis keeps its label.
+// Undo puts back the label the axis had when Do ran.
+class XYLabelCmd : public BaseCommand {
+public:
+    XYLabelCmd(TSModul* module, const TStr& label, bool xAxis);
+    void Do() override;
+    void Undo() override;
+
+private:
+    void Apply(const TStr& label);
+
+    TSModul* mpModule;
+    TStr mOld;
+    TStr mNew;
+    bool mXAxis;
 };
 
 // "Set Incremental Mode" of a picture control; a change has its views lay themselves out again.

@@ -135,6 +135,21 @@ const std::vector<Case>& Cases() {
              return XY(m, [](TXYViewParams& p) { return std::to_string(p.GetIncremental()); });
          },
          "0", "1", "Set Incremental Mode"},
+        {"Y label leaves the X label", XYModule,
+         [](TSModul* m) { return std::make_unique<XYLabelCmd>(m, TStr("Depth"), false); },
+         [](TSModul* m) {
+             return XY(m, [](TXYViewParams& p) {
+                 return std::string(p.GetXLabel().GetText()) + "|" + p.GetYLabel().GetText();
+             });
+         },
+         "X|Y", "X|Depth", "Set XY Label"},
+        {"X label", XYModule, [](TSModul* m) { return std::make_unique<XYLabelCmd>(m, TStr("Rate"), true); },
+         [](TSModul* m) {
+             return XY(m, [](TXYViewParams& p) {
+                 return std::string(p.GetXLabel().GetText()) + "|" + p.GetYLabel().GetText();
+             });
+         },
+         "X|Y", "Rate|Y", "Set XY Label"},
         {"picture incremental", [](Fixture& f) { return f.picture; },
          [](TSModul* m) { return std::make_unique<PictureIncrementalCmd>(m, true); },
          [](TSModul* m) {
@@ -280,6 +295,21 @@ TEST(ViewParamsCommands, UndoPutsBackWhatTheCommandFoundNotTheOpposite) {
     f.undo().Undo();
     EXPECT_EQ(table->GetDisplayStyle(), 1);
     EXPECT_EQ(table->GetPreviousDisplayStyle(), 4);
+}
+
+// A label set twice and the second step undone: the first label is back, not the empty one the
+// command would have seen when it was made.
+TEST(ViewParamsCommands, AnAxisLabelUndoesToTheLabelCurrentWhenItWasDone) {
+    Fixture f;
+    TXYViewParams* xy = ParamsOfPanel<TXYViewParams>(f.xy, 1);
+    auto second = std::make_unique<XYLabelCmd>(f.xy, TStr("Second"), false);
+    f.undo().Execute(std::make_unique<XYLabelCmd>(f.xy, TStr("First"), false));
+    f.undo().Execute(std::move(second));
+    EXPECT_STREQ(xy->GetYLabel().GetText(), "Second");
+    f.undo().Undo();
+    EXPECT_STREQ(xy->GetYLabel().GetText(), "First");
+    f.undo().Redo();
+    EXPECT_STREQ(xy->GetYLabel().GetText(), "Second");
 }
 
 TEST(ViewParamsCommands, TheViewsOfBothPanelsHearOfAChange) {

@@ -147,6 +147,8 @@ public:
     // Selects every panel control of the instrument's structure (into macros, not into the
     // instruments inside) and has their views redraw the selection.
     void SelectAllControls();
+    // The instrument or macro module whose instrument this is.
+    TSModul* GetModule() const { return mpModule; }
     PanelColours& GetColours() { return mColours; }
     const PanelColours& GetColours() const { return mColours; }
     // Recomputes the derived colours and the background tile.
@@ -156,6 +158,8 @@ public:
     // the instrument's panel views.
     void SetBackgroundPicture(IBmp* picture);
     IBmp* GetBackgroundPicture() const { return mpBackgroundPicture; }
+    // The panel picture as the picture commands set it.
+    void SetPanelPicture(IBmp* picture) { SetBackgroundPicture(picture); }
 
     // --- Snapshot banks ---
 

@@ -593,6 +593,12 @@ public:
     // Every instrument of the tree applies the voice numbers its record stored.
     void ApplyVoiceCounts();
     int GetMode() const { return mFlags1 & kF1ModeMask; }
+    // Flag byte 1 as a whole, for the pages that show its bits: the mode (bits 0 and 1), the
+    // variant (bit 2: a filter's distortion, the relays' wrap), store samples (bit 5), oscillator
+    // mode (bit 6).
+    uint8_t GetModeFlags() const { return mFlags1; }
+    // A sampler's stereo-as-mono setting (its map's); 0 without a map.
+    int32_t GetSamplerStateFlag() const;
 
     // --- Set-up, companions, instrument lists ---
 
@@ -1010,6 +1016,11 @@ public:
     // Appends every instrument module of the tree from this one down whose panel-B record is
     // visible, the module before its children.
     void CollectInstrumentModules(std::vector<TSModul*>& list);
+    // Shows or hides every panel control of the structure below this module (into macros; the
+    // instrument modules inside and their trees are left alone when skipInstruments is set) on the
+    // panels of the selector, each through one "Set Control Visibility" step on the ensemble's undo
+    // manager. The caller makes the steps one group.
+    void SetAllControlsVisible(bool visible, int32_t selector, bool skipInstruments);
     void SetSnapIsolate(bool isolate);
     bool GetSnapIsolate() const;
     void SetButtonMode(int32_t mode);

@@ -3,8 +3,13 @@
 #include "TSModul.h"
 
 #include "CtrlData.h"
+#include "CtrlViewDataCommands.h"
+#include "TEnsemble.h"
 #include "TInstr.h"
 #include "TreeWalk.h"
+#include "UndoManager.h"
+
+#include <memory>
 
 namespace {
 
@@ -26,6 +31,22 @@ void TSModul::CollectInstrumentModules(std::vector<TSModul*>& list) {
         if (module.mType != MT_Instrument || module.mpCtrlData == nullptr) return;
         if (module.mpCtrlData->GetData(2)->IsVisible()) list.push_back(&module);
     });
+}
+
+void TSModul::SetAllControlsVisible(bool visible, int32_t selector, bool skipInstruments) {
+    if (mpEnsemble == nullptr) return;
+    // The controls first, so that a hide that fails part way leaves the tree as it was walked.
+    std::vector<TSModul*> controls;
+    treewalk::Walk(this, [this, skipInstruments, &controls](TSModul& module) {
+        if (&module == this) return true;
+        if (skipInstruments && module.mType == MT_Instrument) return false;
+        if (module.mpCtrlData != nullptr) controls.push_back(&module);
+        return true;
+    });
+    UndoManager& undo = mpEnsemble->GetUndoManager();
+    for (TSModul* control : controls)
+        undo.Execute(
+            std::make_unique<CtrlViewDataVisibleCmd>(control, selector, visible, "Set Control Visibility"));
 }
 
 void TInstr::SelectAllControls() {

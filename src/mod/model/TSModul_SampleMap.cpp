@@ -93,3 +93,7 @@ void TSModul::ReadSampleMap(TInOut& stream, int32_t version) {
     else
         mpSampleMap->ReadMapStream(stream, 0);
 }
+
+int32_t TSModul::GetSamplerStateFlag() const {
+    return mpSampleMap != nullptr ? mpSampleMap->GetStereoAsMono() : 0;
+}

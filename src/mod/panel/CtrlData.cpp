@@ -127,6 +127,27 @@ void MacroData::SetPicture(IBmp* picture) {
         GetData(panel)->NotifyViews(-1);
 }
 
+void MacroData::SetIncludesFrame(bool includes) {
+    if (includes == mTruth) return;
+    mTruth = includes;
+    for (int32_t panel = 1; panel <= kNumViews; ++panel)
+        GetData(panel)->NotifyViews(-1);
+}
+
+void MacroData::SetPanelPictureIndex(int32_t index) {
+    if (index == mPictureOption) return;
+    mPictureOption = index;
+    for (int32_t panel = 1; panel <= kNumViews; ++panel)
+        GetData(panel)->NotifyViews(-1);
+}
+
+void InstrData::SetPanelPictureIndex(int32_t index) {
+    if (index == mPictureOption) return;
+    mPictureOption = index;
+    for (int32_t panel = 1; panel <= kNumViews; ++panel)
+        GetData(panel)->NotifyViews(-1);
+}
+
 void MacroData::ReadTail(TInOut& in, int32_t version) {
     (void)version;
     if (mStoredVersion <= 1) return;

@@ -106,6 +106,14 @@ public:
     IBmp* GetPicture() const { return mpPicture; }
     // While a picture is shown, whether it stands in place of the frame lines and the header bar.
     bool PictureReplacesFrame() const { return mTruth; }
+    // Whether the panel picture includes the frame (the same flag): a change redraws the views of
+    // both records.
+    bool IncludesFrame() const { return mTruth; }
+    void SetIncludesFrame(bool includes);
+    // The panel picture as the picture commands set it (SetPicture), and its frame index: a changed
+    // index redraws the views of both records.
+    void SetPanelPicture(IBmp* picture) { SetPicture(picture); }
+    void SetPanelPictureIndex(int32_t index);
 
     // The macro's panel picture, held through the panel picture manager as the module's.
     IBmp* mpPicture = nullptr;
@@ -151,6 +159,9 @@ public:
     void ApplyScreenSet(int32_t slot, bool flag) override;
     // The slot's placement in the display set in use; null for a slot out of range.
     PanelProperty* Property(int32_t slot);
+    // The frame index of the instrument's panel picture: a changed index redraws the views of both
+    // records.
+    void SetPanelPictureIndex(int32_t index);
 
     int32_t mPictureOption = 0;
     PanelProperty mProperties[kNumSets][kSlotsPerSet];
@@ -271,6 +282,8 @@ public:
     int32_t IndexOf(const TStr& label) const;
     // 0 out of range.
     int32_t GetState(int32_t i) const;
+    // The entry's use word (its state: 1 switched on); 0 out of range.
+    int32_t GetUseWord(int32_t i) const { return GetState(i); }
     // An empty label and 0 out of range.
     TStr GetLabel(int32_t i) const;
     uint8_t GetUse(int32_t i) const;

@@ -298,6 +298,7 @@ public:
     int32_t GetVersion() const override { return 4; }
     // Stores the number of segments, kept within 1 to 1024; a change rebuilds the views.
     void SetMeterSize(int32_t segments);
+    int32_t GetMeterSize() const { return mMeterSize; }
 
     // 1 to 1024.
     int32_t mMeterSize = kNewMeterSize;

@@ -1,10 +1,14 @@
 #include "PropertiesFunctionForm.h"
 
 #include "ComposedFunctionPages.h"
+#include "ControlFunctionPages.h"
 #include "DocumentAccess.h"
 #include "FunctionPageRules.h"
 #include "InstrumentPages.h"
 #include "MidiFunctionPages.h"
+#include "ModeFunctionPages.h"
+#include "PictureXYFunctionPages.h"
+#include "TableFunctionPage.h"
 #include "TSModul.h"
 
 using namespace tessorn::gui;
@@ -58,6 +62,27 @@ void PropertiesFunctionForm::OnLoad() {
     Add(new PrpFuncSnapshotForm, kPageSnapshot);
     Add(new PrpFuncIterationForm, kPageIteration);
     Add(new PrpFuncSnapValueForm, kPageSnapValue);
+    Add(new PrpFuncListForm, kPageList);
+    Add(new PrpFuncReceiveTerminalForm, kPageReceive);
+    Add(new PrpFuncMultiTextForm, kPageMultiText);
+    Add(new PrpFuncSwitchForm, kPageSwitch);
+    Add(new PrpFuncDelayForm, kPageDelay);
+    Add(new PrpFuncGCloudDelayForm, kPageCloudDelay);
+    Add(new PrpFuncRampOscForm, kPageRampOsc);
+    Add(new PrpFuncLadderForm, kPageLadder);
+    Add(new PrpFuncScrubForm, kPageScrub);
+    Add(new PrpFuncSamplerForm, kPageSampler);
+    Add(new PrpFuncSamplerForm2, kPageSampler2);
+    Add(new PrpFuncSamplerForm3, kPageSampler3);
+    Add(new PrpFuncGrainCloudForm, kPageGrainCloud);
+    Add(new PrpFuncRelayM1Form, kPageRelay);
+    Add(new PrpFuncXFadeForm, kPageCrossfade);
+    Add(new PrpFuncMacroForm, kPageMacro);
+    Add(new PrpFuncTapedeckForm, kPageTapeDeck);
+    Add(new PrpFuncArrayForm, kPageArray);
+    Add(new PrpFuncPictureForm, kPagePicture);
+    Add(new PrpFuncMultiPictureForm, kPageMultiPicture);
+    Add(new PrpFuncXYForm, kPageXY);
     Add(new PropertiesForm, kPageEmpty);
     mpPolyPage = GetPage(kPagePoly);
     // Before any target the poly-grow page shows, as the poly and poly-grow pages were the last

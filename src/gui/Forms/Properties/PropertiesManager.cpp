@@ -8,6 +8,7 @@
 #include "WindowBase_UIA.h"
 #include "LabelControl_KGL.h"
 #include "ModuleCatalogue.h"
+#include "PropertiesAppearanceForm.h"
 #include "PropertiesFunctionForm.h"
 #include "PropertiesSendReceiveForm.h"
 #include "SwitchControl_KGL.h"
@@ -213,7 +214,7 @@ PropertiesForm* PropertiesManager::MakeLabelPage() {
 }
 
 PropertiesStackedForm* PropertiesManager::MakeAppearancePage() {
-    return new EmptyPropertiesStack;
+    return new PropertiesAppearanceForm;
 }
 
 PropertiesStackedForm* PropertiesManager::MakeSendReceivePage() {

@@ -1,13 +1,16 @@
 // gui_properties_bench: how long the properties window takes. Not a test: it prints figures.
 // The first showing (the header, label and info pages loaded, the page stacks made) over a controller
 // with an ensemble, and a change of the selected object between two module types (a knob and a
-// mixer), averaged over many changes, and the refresh of a send/receive connection list of 64 rows. Without
-// the application module no system window is made, so the figures are those of the forms.
+// mixer), averaged over many changes; the refresh of a send/receive connection list of 64 rows; on
+// the appearance page of an instrument of 1,000 knobs, "A > B" (one undo group copying every
+// control's panel A onto panel B) and "Invisible" (every control hidden as one group). Without the
+// application module no system window is made, so the figures are those of the forms.
 #include "DocumentAccess.h"
 #include "Init_KGL.h"
 #include "ModTestSupport_test.h"
 #include "ListControl_KGL.h"
 #include "ModuleTypeId.h"
+#include "PropertiesAppearanceForm.h"
 #include "PropertiesManager.h"
 #include "PropertySubForms.h"
 #include "ResourceManager_KGL.h"
@@ -15,6 +18,7 @@
 #include "TEnsemble.h"
 #include "TSrcVar.h"
 #include "TTessorn.h"
+#include "UndoManager.h"
 
 #include <chrono>
 #include <cstdio>
@@ -76,6 +80,27 @@ int main() {
             std::printf("send/receive page, connection list of %d rows refreshed: %.3f ms\n",
                         rows != nullptr ? rows->getRowCount() : -1, MsSince(start) / kRefreshes);
         }
+
+        // An instrument of 1,000 knobs on its appearance page.
+        TSModul* thousand = modtest::CreateThroughHistory(ensemble, top, MT_Instrument);
+        for (int i = 0; i < 1000; ++i)
+            modtest::CreateThroughHistory(ensemble, thousand, MT_Knob);
+        window.SetObject(thousand);
+        window.SelectPage(tessorn::gui::PropertiesSelectForm::kAppearance);
+        auto* appearance = dynamic_cast<PrpAppearBaseForm*>(window.GetAppearancePage()->getCurrentPage());
+        if (appearance == nullptr) return 1;
+        ensemble.GetUndoManager().Clear();
+        QX::KGL::SwitchEvent press{QX::KGL::kNotifyValueChanged, nullptr, 1};
+        start = std::chrono::steady_clock::now();
+        appearance->controlChanged(PrpAppearBaseForm::kCopyAToB, QX::KGL::kNotifyValueChanged, &press);
+        std::printf("appearance page, \"A > B\" over 1,000 controls: %.2f ms (%d step, \"%s\")\n",
+                    MsSince(start), ensemble.GetUndoManager().GetStepCount(),
+                    ensemble.GetUndoManager().GetUndoName().c_str());
+        start = std::chrono::steady_clock::now();
+        appearance->controlChanged(28, QX::KGL::kNotifyValueChanged, &press);
+        std::printf("appearance page, \"Invisible\" over 1,000 controls: %.2f ms (%d steps, \"%s\")\n",
+                    MsSince(start), ensemble.GetUndoManager().GetStepCount(),
+                    ensemble.GetUndoManager().GetUndoName().c_str());
         window.Close();
     }
     resources.close();

@@ -18,6 +18,18 @@
 
 namespace {
 
+TableProcessingRunner gProcessingRunner = nullptr;
+
+} // namespace
+
+TableProcessingRunner SetTableProcessingRunner(TableProcessingRunner runner) {
+    const TableProcessingRunner before = gProcessingRunner;
+    gProcessingRunner = runner;
+    return before;
+}
+
+namespace {
+
 // Command ids of the table control's menu.
 enum : int32_t {
     kCmdTableUndo = 4020,
@@ -815,7 +827,6 @@ bool TableEditing::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
             run();
         return true;
     };
-    const auto none = [] {};
     const int32_t mode = p->GetMouseMode();
     const int32_t style = p->GetDisplayStyle();
     // The display style and the scroll bars are steps of the ensemble's history.
@@ -927,8 +938,11 @@ bool TableEditing::HandleCommand(int32_t id, int32_t phase, int32_t* value) {
         });
     case kCmdProcess:
     case kCmdDrawValue:
-        // The table processing dialog is not there yet: both stay disabled.
-        return flag(false, false, none);
+        // The processing dialog works on the selected region of the table.
+        return flag(gProcessingRunner != nullptr && t != nullptr && selection, false, [&] {
+            gProcessingRunner(mModule);
+            mRedraw = true;
+        });
     case kCmdTrim:
         // The view of each panel runs it; the table is trimmed by the first.
         return flag(selection, false, [&] { TrimSelection(); });

@@ -22,6 +22,12 @@ class TArrayViewParams;
 class TRealArray;
 class TSModul;
 
+// The dialog a table view opens for "Rotate/Add/Scale ..." and "Set 2D Draw Value...": the table
+// processing dialog, which the program installs (it lives above the views). Without one both
+// items stay disabled. Answers the runner installed before.
+using TableProcessingRunner = void (*)(TSModul& module);
+TableProcessingRunner SetTableProcessingRunner(TableProcessingRunner runner);
+
 class TableEditing {
 public:
     // Modifier bits of mouse events and keys.

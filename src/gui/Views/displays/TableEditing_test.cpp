@@ -322,6 +322,31 @@ TEST_F(TableEditingTest, MenuStatesOfModesStylesAndTheDialogItems) {
     EXPECT_FALSE(c.editing->HandleCommand(1553, 1, nullptr)); // the generic control's
 }
 
+// With the processing dialog installed, its two items are offered while a region is selected, and
+// each runs the dialog for the view's module.
+TEST_F(TableEditingTest, TheProcessingItemsRunTheInstalledDialogOnASelection) {
+    static TSModul* opened = nullptr;
+    static int runs = 0;
+    opened = nullptr;
+    runs = 0;
+    const TableProcessingRunner before = SetTableProcessingRunner([](TSModul& module) {
+        opened = &module;
+        ++runs;
+    });
+    Control& c = Make(3, 2, 1, 1);
+    c.Params().SetCellSelection(0, 0, 0, 0);
+    for (int32_t id : {4031, 4056})
+        EXPECT_EQ(Command(c, id, 1), 0) << id;
+    c.Params().SetCellSelection(0, 2, 0, 1);
+    for (int32_t id : {4031, 4056}) {
+        EXPECT_EQ(Command(c, id, 1), 1) << id;
+        Command(c, id, 0);
+    }
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(opened, c.module);
+    SetTableProcessingRunner(before);
+}
+
 // A table of one row: no "Y Pos" or "Y Range" in the texts, PgUp and PgDn stay on row 0, the
 // selection takes the one row.
 TEST_F(TableEditingTest, TheOneRowCases) {

@@ -1,0 +1,164 @@
+// The table page's size dialog as a user meets it: tessorn.exe started with a copy of
+// tests/data/display-views.ens; a click on the Event Table's display gives the properties window
+// (F4) the table module, whose function page shows its table of 64 by 1; "Set" opens the modal
+// dialog "Set Table Size", where 4 typed into "Y" and "Apply !" make the table 64 by 4: the page
+// shows the new size and the panel's table display follows.
+#include "Events_UIA.h"
+#include "GuiTest_WIN32.h"
+#include "PanelWindow_WIN32_test.h"
+#include "RunningProgram_WIN32_test.h"
+#include "StructureWindow_WIN32_test.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+// Named: the test programs compile their files together.
+namespace tablepagetest {
+
+using namespace tessorn::testing::program;
+
+constexpr char kPanelTitle[] = "Table - Panel";
+// The header's switch of the function page, and the page's top below the header and the label
+// page.
+constexpr POINT kFunctionSwitch = {17, 39};
+constexpr int kPageTop = 79;
+// The table page's "Set" switch and the "Y Size" label (their form rectangles).
+constexpr POINT kSetSize = {182, kPageTop + 184};
+// The size dialog's "Y" field and "Apply !" switch.
+constexpr POINT kYField = {104, 20};
+constexpr POINT kApply = {37, 38};
+// The table display's background, 0x00RRGGBB.
+constexpr uint32_t kGraphBackground = 0x4c4c4c;
+
+HWND WaitForTopWindow(const RunningProgram& run, const std::string& title, int limitMs = kStepMs) {
+    HWND found = nullptr;
+    gui::pumpUntil(
+        [&] {
+            for (HWND window : run.windows())
+                if (TitleOf(window) == title && IsWindowVisible(window)) found = window;
+            if (found == nullptr) Sleep(50);
+            return found != nullptr;
+        },
+        limitMs);
+    return found;
+}
+
+// A click of the left button at the point of the window's client area, the window in front.
+bool ClickOnTop(RunningProgram& run, HWND window, POINT at) {
+    if (!run.toFront(window) || !gui::pointClient(window, at.x, at.y) || !gui::sendLeftButton(true))
+        return false;
+    gui::pumpUntilIdle(50, 300);
+    const bool released = gui::sendLeftButton(false);
+    gui::pumpUntilIdle(50, 300);
+    return released;
+}
+
+// The window's back buffer once the screen shows it, the window in front.
+gui::Image ShownOnTop(RunningProgram& run, HWND window, const std::string& dumps, const std::string& name) {
+    run.toFront(window);
+    gui::Image shot, buffer;
+    EXPECT_EQ(ClientWrongPixelsOnceShown(window, dumps, name, &shot, &buffer), 0)
+        << name << ": the screen does not show the back buffer";
+    return buffer;
+}
+
+gui::Image ChangedOnTop(RunningProgram& run, HWND window, const std::string& dumps, const gui::Image& before,
+                        const std::string& name) {
+    gui::Image now;
+    const bool changed = gui::pumpUntil(
+        [&] {
+            now = ShownOnTop(run, window, dumps, name);
+            if (!now.pixels.empty() && now.pixels != before.pixels) return true;
+            Sleep(100);
+            return false;
+        },
+        10000);
+    return changed ? now : gui::Image{};
+}
+
+// The bounding box of the pixels of the colour (empty when there is none).
+RECT BoxOf(const gui::Image& image, uint32_t colour) {
+    RECT box = {0, 0, 0, 0};
+    bool any = false;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            if (image.at(x, y) != colour) continue;
+            if (!any) box = {x, y, x + 1, y + 1};
+            any = true;
+            box.left = std::min<LONG>(box.left, x);
+            box.top = std::min<LONG>(box.top, y);
+            box.right = std::max<LONG>(box.right, x + 1);
+            box.bottom = std::max<LONG>(box.bottom, y + 1);
+        }
+    return box;
+}
+
+TEST(ProgramTablePage, TheSizeDialogResizesTheTableAndItsDisplayFollows) {
+    StructureSession session("table_page");
+    if (!session.skip.empty()) GTEST_SKIP() << session.skip;
+    gui::Watchdog watchdog(300, "program-table-page");
+    const std::string copy = session.file("display-views.ens");
+    std::filesystem::copy_file(WindowsPath(session.data() + "/tests/data/display-views.ens"), copy);
+    ASSERT_EQ(session.start({copy}), "");
+    RunningProgram& run = session.run();
+    HWND panel = session.waitForWindow(kPanelTitle);
+    ASSERT_NE(panel, nullptr) << ChildTitles(run.main());
+    HWND painter = session.painter(panel);
+    ASSERT_NE(painter, nullptr);
+    const gui::Image still = session.shown(painter, "table-page-display");
+    const RECT area = BoxOf(still, kGraphBackground);
+    ASSERT_GT(area.right - area.left, 100) << "no table display on the panel";
+
+    // The properties window (F4 when hidden), its function page; a click on the table's display
+    // gives it the table module.
+    HWND properties = WaitForTopWindow(run, "Properties", 1000);
+    if (properties == nullptr) {
+        ASSERT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F4));
+        properties = WaitForTopWindow(run, "Properties");
+    }
+    ASSERT_NE(properties, nullptr) << "F4 showed no properties window" << run.windowList();
+    ASSERT_TRUE(ClickOnTop(run, properties, kFunctionSwitch));
+    const gui::Image before = ShownOnTop(run, properties, session.dumps(), "table-page-before");
+    ASSERT_TRUE(session.click(painter, POINT{area.left + 4, area.bottom - 4}));
+    const gui::Image page = ChangedOnTop(run, properties, session.dumps(), before, "table-page-function");
+    ASSERT_FALSE(page.pixels.empty()) << "a click on the table's display did not change the window";
+    const gui::Image shownBefore = session.shown(painter, "table-page-display-clicked");
+
+    // "Set": the modal dialog; 4 typed into "Y", "Apply !".
+    ASSERT_TRUE(ClickOnTop(run, properties, kSetSize));
+    HWND dialog = WaitForTopWindow(run, "Set Table Size");
+    ASSERT_NE(dialog, nullptr) << "no dialog titled Set Table Size" << run.windowList();
+    ASSERT_TRUE(run.toFront(dialog) && gui::pointClient(dialog, kYField.x, kYField.y) &&
+                gui::sendLeftClicks(2));
+    gui::pumpUntilIdle(100, 1000);
+    ASSERT_TRUE(run.pressKey('4') && run.pressKey(VK_RETURN));
+    ASSERT_TRUE(ClickOnTop(run, dialog, kApply));
+    EXPECT_TRUE(gui::pumpUntil(
+        [&] {
+            if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return true;
+            Sleep(50);
+            return false;
+        },
+        kStepMs))
+        << "Apply did not close the dialog";
+
+    // The page shows the new size, the panel's display follows.
+    EXPECT_FALSE(ChangedOnTop(run, properties, session.dumps(), page, "table-page-resized").pixels.empty())
+        << "the page did not change after Apply";
+    const gui::Image resized = session.changedFrom(painter, shownBefore, "table-page-display-resized");
+    EXPECT_FALSE(resized.pixels.empty()) << "the table's display did not follow the new size";
+
+    PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);
+    if (HWND box = session.waitForAnyDialog(3000)) {
+        run.toFront(box);
+        run.pressKey('N');
+    }
+    EXPECT_EQ(run.waitForEnd(), 0u);
+}
+
+} // namespace tablepagetest
