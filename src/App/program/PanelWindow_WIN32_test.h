@@ -4,6 +4,7 @@
 #pragma once
 
 #include "GuiTest_WIN32.h"
+#include "NullSinkRecording_WIN32_test.h"
 #include "RunningProgram_WIN32_test.h"
 
 #include "GalleryPng_test.h"
