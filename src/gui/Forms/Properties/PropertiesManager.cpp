@@ -244,7 +244,7 @@ void PropertiesManager::AddStackedPage(QX::KGL::Form* page, int32_t frmId, bool 
     PrepareForm(*page, frmId, kPageHeight);
     mpStack->appendForm(page, false);
     if (!makeCurrent) return;
-    mpStack->setFormEnabled(page, true);
+    mpStack->setFormVisible(page, true);
     mpCurrent = page;
 }
 
@@ -298,7 +298,7 @@ void PropertiesManager::SelectPage(int32_t switchId) {
         return;
     }
     if (page == nullptr || page == mpCurrent) return;
-    mpStack->setFormEnabled(page, true);
+    mpStack->setFormVisible(page, true);
     mpCurrent = page;
 }
 
