@@ -366,7 +366,7 @@ void ImpKSASetupDialog::showPage(std::int32_t tab) {
     if (mpShown != nullptr)
         manager.switchForms(mpShown, page);
     else
-        manager.setFormEnabled(page, true);
+        manager.setFormVisible(page, true);
     mpShown = page;
     page->setNeedsRedraw();
     if (manager.getWindow() != nullptr) manager.paintForms(manager.getPicture(), false);
@@ -375,7 +375,7 @@ void ImpKSASetupDialog::showPage(std::int32_t tab) {
 int ImpKSASetupDialog::run(const char* title, QX::UIA::WindowBase* parent) {
     mResult = 0;
     mFinished = false;
-    if (!mShowTabs) getFormManager()->setFormEnabled(mpTabs, false);
+    if (!mShowTabs) getFormManager()->setFormVisible(mpTabs, false);
     mpSoundCard->setUp();
     mpRouting->setUp();
     mpMidi->setUp();

@@ -119,7 +119,7 @@ int FormContainer::appendFormFromResource(Form* form, int32_t frmId, bool enable
 
 void FormContainer::removeForm(Form* form) {
     if (indexOf(form) < 0) return;
-    if (form->isEnabled()) setFormEnabled(form, false);
+    if (form->isEnabled()) setFormVisible(form, false);
     // The enabled-state change may have changed the list.
     const int i = indexOf(form);
     if (i < 0) return;
@@ -145,7 +145,7 @@ void FormContainer::removeAllForms() {
     }
 }
 
-void FormContainer::setFormEnabled(Form* form, bool enabled) {
+void FormContainer::setFormVisible(Form* form, bool enabled) {
     ++mSuspend;
     form->setEnabled(enabled);
     formSizeChanged(form);

@@ -57,7 +57,7 @@ public:
     virtual void removeAllForms();
     // Re-layout after a change of the list, a size or an enabled state (the base redraws all).
     virtual void formsChanged(Form* form) { redrawForms(form); }
-    virtual void setFormEnabled(Form* form, bool enabled);
+    virtual void setFormVisible(Form* form, bool enabled);
     virtual void switchForms(Form* formToDisable, Form* formToEnable);
     virtual void setFormSize(Form* form, int32_t width, int32_t height);
     virtual void onControlVisibilityChanged(Control* /*control*/) {}

@@ -167,10 +167,10 @@ int FormManager::processEvent(int code, void* record) {
             mOverlay.processEvent(kEventGrabCancelled, &empty);
         }
     }
-    return handleEvent(code, record);
+    return processWindowEvent(code, record);
 }
 
-int FormManager::handleEvent(int code, void* record) {
+int FormManager::processWindowEvent(int code, void* record) {
     using namespace QX::UIA;
     if (code >= 1100 && code <= 1199 && mKeyTarget != nullptr && mKeyTarget->processEvent(code, record) != 0)
         return true;

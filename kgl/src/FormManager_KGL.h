@@ -30,7 +30,7 @@ public:
     // Removes the forms while the manager is whole.
     ~FormManager() override;
 
-    // Mouse and key events go to an enabled overlay first; the rest to handleEvent.
+    // Mouse and key events go to an enabled overlay first; the rest to processWindowEvent.
     int processEvent(int code, void* record) override;
     void removeForm(Form* form) override;
     void removeAllForms() override;
@@ -54,7 +54,9 @@ public:
     bool formPointToScreen(Form* form, TPoint& point) override;
     bool formPointToWindow(Form* form, TPoint& point) override;
     ManagerContainer* getHost() override { return mHost; }
-    int handleEvent(int code, void* record) override;
+    // The host window's events (and those the overlay left): the key target, focus and capture
+    // changes, then the forms. A tool window's manager overrides it (creation, close request).
+    virtual int processWindowEvent(int code, void* record);
     // Called after the picture was copied to the screen.
     virtual void afterPaint(void* /*record*/, QX::UIA::DeviceContext* /*deviceContext*/) {}
     // Shows the control in the overlay form (window coordinates), replacing a shown popup.

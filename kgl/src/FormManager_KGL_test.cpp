@@ -302,7 +302,7 @@ TEST_F(FormManagerTest, StacksFormsSizesTheWindowAndMovesFormsUpWhenOneIsDisable
     EXPECT_EQ(fm().getPicture().getWidth(), 120);
     EXPECT_EQ(fm().getPicture().getHeight(), 150);
 
-    fm().setFormEnabled(top, false);
+    fm().setFormVisible(top, false);
     fm().getFormRect(bottom, r);
     EXPECT_EQ(r, (Rect{0, 0, 80, 50}));
     EXPECT_EQ(impl().width, 80);
@@ -311,7 +311,7 @@ TEST_F(FormManagerTest, StacksFormsSizesTheWindowAndMovesFormsUpWhenOneIsDisable
     // Without auto-size the window keeps its size and is invalidated whole.
     fm().setAutoSize(false);
     const int resizes = impl().resizes;
-    fm().setFormEnabled(top, true);
+    fm().setFormVisible(top, true);
     EXPECT_EQ(impl().resizes, resizes);
     EXPECT_GT(impl().wholeInvalidations, 0);
     fm().getFormRect(bottom, r);
@@ -418,12 +418,12 @@ TEST_F(FormManagerTest, FocusFollowsClicksAndEndsWhenTheControlGoesOrItsFormIsDi
     EXPECT_EQ(fm().getFocusControl(), nullptr);
     EXPECT_FALSE(second->hasKeyFocus());
     fm().setFocusControl(first, a);
-    fm().setFormEnabled(a, false);
+    fm().setFormVisible(a, false);
     EXPECT_EQ(fm().getFocusControl(), nullptr);
     EXPECT_FALSE(first->hasKeyFocus());
 
     // Tab order: the enabled forms in list order.
-    fm().setFormEnabled(a, true);
+    fm().setFormVisible(a, true);
     EXPECT_EQ(fm().controlByTabIndex(1), first);
     EXPECT_EQ(fm().controlByTabIndex(2), second);
     EXPECT_EQ(fm().controlByTabIndex(-1), nullptr);

@@ -259,14 +259,14 @@ TEST_F(FormTest, EventsReachTheRightControlAndItsListeners) {
 TEST(FormRegistry, FormTypesByExactName) {
     ASSERT_TRUE(QX::KGL::InitKGL(QX::KGL::kKGLVersion, QX::KGL::kKGLBuild));
     QX::KGL::RegisterFormType("Mixer", [] { return new Form; });
-    std::unique_ptr<Form> made(QX::KGL::CreateFormByName("Mixer"));
+    std::unique_ptr<Form> made(QX::KGL::CreateFormByType("Mixer"));
     EXPECT_NE(made, nullptr);
     EXPECT_EQ(made->getSize(), (QX::KGL::Size{300, 200}));
     EXPECT_EQ(made->getResourceId(), -1);
-    EXPECT_EQ(QX::KGL::CreateFormByName("mixer"), nullptr);
+    EXPECT_EQ(QX::KGL::CreateFormByType("mixer"), nullptr);
     EXPECT_EQ(QX::KGL::GetCompatibilityVersion(), -1);
     QX::KGL::ExitKGL();
-    EXPECT_EQ(QX::KGL::CreateFormByName("Mixer"), nullptr);
+    EXPECT_EQ(QX::KGL::CreateFormByType("Mixer"), nullptr);
     EXPECT_FALSE(QX::KGL::IsKGLInitialised());
 }
 

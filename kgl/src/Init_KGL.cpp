@@ -95,7 +95,7 @@ void RegisterFormType(const std::string& name, FormCreateFunction create) {
     FormTypes().push_back({name, create});
 }
 
-Form* CreateFormByName(const std::string& name) {
+Form* CreateFormByType(const std::string& name) {
     for (const FormEntry& entry : FormTypes())
         if (entry.name == name) return entry.create();
     return nullptr;

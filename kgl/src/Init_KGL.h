@@ -25,7 +25,7 @@ using FormCreateFunction = Form* (*)();
 void RegisterFormType(const std::string& name, FormCreateFunction create);
 // A new form of the first entry whose name equals the name exactly; null when none. The caller
 // owns the form.
-Form* CreateFormByName(const std::string& name);
+Form* CreateFormByType(const std::string& name);
 // The library version whose record formats writers produce: -1, no restriction.
 int32_t GetCompatibilityVersion();
 

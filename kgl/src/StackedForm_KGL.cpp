@@ -132,14 +132,14 @@ void StackedForm::selectPage(int32_t id) {
     if (page == nullptr) return;
     if (mCurrent != nullptr) mPreviousId = mCurrent->getResourceId();
     if (isEnabled())
-        StackedForm::setFormEnabled(page, true);
+        StackedForm::setFormVisible(page, true);
     else
         mCurrent = page;
 }
 
 int StackedForm::appendForm(Form* page, bool enabled) {
     if (page == nullptr) return -1;
-    if (enabled && mCurrent != nullptr) FormContainer::setFormEnabled(mCurrent, false);
+    if (enabled && mCurrent != nullptr) FormContainer::setFormVisible(mCurrent, false);
     ensureResourceManager(page);
     const bool first = mCount == 0;
     if (page->isResizable())
@@ -155,9 +155,9 @@ int StackedForm::appendForm(Form* page, bool enabled) {
     return count;
 }
 
-void StackedForm::setFormEnabled(Form* page, bool enabled) {
-    if (enabled && mCurrent != nullptr && mCurrent != page) FormContainer::setFormEnabled(mCurrent, false);
-    FormContainer::setFormEnabled(page, enabled);
+void StackedForm::setFormVisible(Form* page, bool enabled) {
+    if (enabled && mCurrent != nullptr && mCurrent != page) FormContainer::setFormVisible(mCurrent, false);
+    FormContainer::setFormVisible(page, enabled);
     if (enabled) mCurrent = page;
 }
 
@@ -171,7 +171,7 @@ void StackedForm::removeForm(Form* page) {
             } else {
                 Form* other = mEntries[0].form == page ? mEntries[1].form : mEntries[0].form;
                 if (isEnabled())
-                    StackedForm::setFormEnabled(other, true);
+                    StackedForm::setFormVisible(other, true);
                 else
                     mCurrent = other;
             }
@@ -186,7 +186,7 @@ void StackedForm::removeForm(Form* page) {
             setNeedsRedraw();
         }
     }
-    FormContainer::setFormEnabled(page, false);
+    FormContainer::setFormVisible(page, false);
     FormContainer::removeForm(page);
 }
 

@@ -49,7 +49,7 @@ public:
     int appendForm(Form* page, bool enabled) override;
     void removeForm(Form* page) override;
     void removeAllForms() override;
-    void setFormEnabled(Form* page, bool enabled) override;
+    void setFormVisible(Form* page, bool enabled) override;
     void setFormSize(Form* /*page*/, int32_t /*width*/, int32_t /*height*/) override {}
     void formSizeChanged(Form* page) override;
     void setFocus(Control* control, Form* page, bool on) override;

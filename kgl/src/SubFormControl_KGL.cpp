@@ -101,9 +101,9 @@ void SubFormControl::validate() {
     if (mHosted != nullptr) mHosted->clearDirty();
 }
 
-Form* SubFormControl::createForm() {
+Form* SubFormControl::createHostedForm() {
     if (mClassName.empty()) return nullptr;
-    Form* form = CreateFormByName(mClassName);
+    Form* form = CreateFormByType(mClassName);
     return form != nullptr ? form : new Form;
 }
 
@@ -112,7 +112,7 @@ void SubFormControl::attach(Form* form) {
     linkContainer();
     if (form == nullptr || form->getResourceManager() == nullptr) return;
     if (mHosted == nullptr) {
-        Form* hosted = createForm();
+        Form* hosted = createHostedForm();
         mHosted = hosted != nullptr ? hosted : new Form;
         mHosted->setResourceManager(form->getResourceManager());
         const Rect r = getRect();

@@ -41,7 +41,7 @@ public:
     FormContainer* getSubFormContainer() override { return this; }
     // The registered form class of the class name (a plain form when none is registered); null for
     // an empty class name.
-    virtual Form* createForm();
+    virtual Form* createHostedForm();
 
     // A new resource id replaces a hosted form by a freshly loaded one.
     void setSubForm(int32_t resourceId);

@@ -18,18 +18,10 @@ QX::UIA::WindowBase* WindowOf(Form& form) {
 }
 } // namespace
 
-void WindowMoverFormImpl::updateAppearance() {
-    Form::updateAppearance();
-    const Size size = getSize();
-    mDragArea = Rect{0, 0, size.width, size.height};
-}
-
-int WindowMoverFormImpl::handleEvent(int code, void* record) {
-    // The controls first: a press on a switch never moves the window.
-    if (const int handled = Form::handleEvent(code, record); handled != 0) return handled;
+int WindowMover::handleEvent(Form& form, int code, void* record) {
     if (record == nullptr || code < QX::UIA::kEventMouseButton || code > QX::UIA::kEventMouseButton + 99)
         return 0;
-    FormContainer* container = getContainer();
+    FormContainer* container = form.getContainer();
     if (code == QX::UIA::kEventMouseButton) {
         const auto& button = *static_cast<const QX::UIA::MouseButtonEvent*>(record);
         if (button.button == kLeftButton && (button.action == kPressed || button.action == kDoubleClick)) {
@@ -37,31 +29,31 @@ int WindowMoverFormImpl::handleEvent(int code, void* record) {
                                 button.y >= mDragArea.top && button.y < mDragArea.bottom;
             if (!inside || container == nullptr) return 0;
             TPoint point(button.x, button.y);
-            mapPointToScreen(point);
+            form.mapPointToScreen(point);
             mLastX = point.x;
             mLastY = point.y;
-            container->captureMouse(this);
+            container->captureMouse(&form);
             mDragging = true;
             return 1;
         }
         if (button.button == kLeftButton && button.action == kReleased) {
             const bool was = mDragging;
             mDragging = false;
-            if (container != nullptr && container->getCaptureForm() == this) container->releaseMouse();
+            if (container != nullptr && container->getCaptureForm() == &form) container->releaseMouse();
             return was ? 1 : 0;
         }
         mDragging = false;
         return 0;
     }
     if (code == QX::UIA::kEventMouseMove && mDragging) {
-        if (container == nullptr || container->getCaptureForm() != this) {
+        if (container == nullptr || container->getCaptureForm() != &form) {
             mDragging = false;
             return 0;
         }
         const auto& move = *static_cast<const QX::UIA::MouseMoveEvent*>(record);
         TPoint point(move.x, move.y);
-        mapPointToScreen(point);
-        if (QX::UIA::WindowBase* window = WindowOf(*this)) {
+        form.mapPointToScreen(point);
+        if (QX::UIA::WindowBase* window = WindowOf(form)) {
             TPoint position;
             window->getPosition(position, false);
             window->setPosition(TPoint(position.x + point.x - mLastX, position.y + point.y - mLastY), false);

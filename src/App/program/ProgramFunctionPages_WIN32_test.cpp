@@ -4,6 +4,7 @@
 // "Nearest" does the same. The program_function_pages step runs it.
 #include "Events_UIA.h"
 #include "GuiTest_WIN32.h"
+#include "ProgramPropertiesWindow_WIN32_test.h"
 #include "RunningProgram_WIN32_test.h"
 #include "StructureWindow_WIN32_test.h"
 
@@ -18,27 +19,11 @@
 namespace functionpagestest {
 
 using namespace tessorn::testing::program;
+using namespace tessorn::testing::program::properties;
 
-// The page stack's top in the window: below the header (55 pixels) and the label page (24).
-constexpr int kPageTop = 79;
 // Middles of the instrument page's "VOICES" field and "Nearest" switch (their form rectangles).
 constexpr POINT kVoicesField = {161, kPageTop + 147};
 constexpr POINT kNearest = {14, kPageTop + 269};
-// The header's switch of the function page.
-constexpr POINT kFunctionSwitch = {17, 39};
-
-HWND WaitForPropertiesWindow(const RunningProgram& run, int limitMs) {
-    HWND found = nullptr;
-    gui::pumpUntil(
-        [&] {
-            for (HWND window : run.windows())
-                if (TitleOf(window) == "Properties" && IsWindowVisible(window)) found = window;
-            if (found == nullptr) Sleep(50);
-            return found != nullptr;
-        },
-        limitMs);
-    return found;
-}
 
 TEST(ProgramFunctionPages, InstrumentPageTakesAValueAndUndoBringsItBack) {
     StructureSession session("function_pages");
@@ -62,33 +47,34 @@ TEST(ProgramFunctionPages, InstrumentPageTakesAValueAndUndoBringsItBack) {
     ASSERT_FALSE(withVoice.pixels.empty()) << "the instrument's box did not show";
 
     // F4 shows the window (a new ensemble may show it already).
-    HWND properties = WaitForPropertiesWindow(run, 1000);
+    HWND properties = WaitForTopWindow(run, "Properties", 1000);
     if (properties == nullptr) {
         ASSERT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F4));
-        properties = WaitForPropertiesWindow(run, kStepMs);
+        properties = WaitForTopWindow(run, "Properties");
     }
     ASSERT_NE(properties, nullptr) << "F4 showed no properties window" << run.windowList();
-    ASSERT_TRUE(session.click(properties, kFunctionSwitch));
-    const gui::Image before = session.shown(properties, "function-pages-before");
+    ASSERT_TRUE(ClickOnTop(run, properties, kFunctionSwitch));
+    const gui::Image before = ShownOnTop(run, properties, session.dumps(), "function-pages-before");
     ASSERT_TRUE(session.click(ensemblePainter, POINT{spot->x + 44, spot->y + 20}));
-    const gui::Image page = session.changedFrom(properties, before, "function-pages-instrument");
+    const gui::Image page =
+        ChangedFrom(run, properties, session.dumps(), before, "function-pages-instrument");
     ASSERT_FALSE(page.pixels.empty()) << "a click on the instrument's box did not change the window";
 
     // "VOICES": typed in place and confirmed.
-    ASSERT_TRUE(session.doubleClick(properties, kVoicesField));
+    ASSERT_TRUE(ClickOnTop(run, properties, kVoicesField, 2));
     ASSERT_TRUE(run.pressKey('4') && run.pressKey(VK_RETURN));
-    const gui::Image voices = session.changedFrom(properties, page, "function-pages-voices");
+    const gui::Image voices = ChangedFrom(run, properties, session.dumps(), page, "function-pages-voices");
     EXPECT_FALSE(voices.pixels.empty()) << "the typed voice count did not show";
     ASSERT_TRUE(run.toFront(run.main()) && run.pressCtrl('Z'));
-    EXPECT_TRUE(session.becomes(properties, page, "function-pages-voices-undone"))
+    EXPECT_TRUE(Becomes(run, properties, session.dumps(), page, "function-pages-voices-undone"))
         << "Ctrl+Z did not bring the voice count back";
 
     // "Nearest": the voice assign switches change; Ctrl+Z brings the first mode back.
-    ASSERT_TRUE(session.click(properties, kNearest));
-    const gui::Image nearest = session.changedFrom(properties, page, "function-pages-nearest");
+    ASSERT_TRUE(ClickOnTop(run, properties, kNearest));
+    const gui::Image nearest = ChangedFrom(run, properties, session.dumps(), page, "function-pages-nearest");
     EXPECT_FALSE(nearest.pixels.empty()) << "the click on Nearest changed nothing";
     ASSERT_TRUE(run.toFront(run.main()) && run.pressCtrl('Z'));
-    EXPECT_TRUE(session.becomes(properties, page, "function-pages-nearest-undone"))
+    EXPECT_TRUE(Becomes(run, properties, session.dumps(), page, "function-pages-nearest-undone"))
         << "Ctrl+Z did not bring the voice assign mode back";
 
     PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);

@@ -2,10 +2,12 @@
 // shows the window titled "Properties" (its screen equals its back buffer), F4 hides it and shows it
 // again; a click on a knob of the panel and a click on a box of the instrument's structure window
 // each give the window the module (its header changes); the header's four page switches each change
-// what it shows; at exit the window's place is in the settings under "ProManager  WndProp ".
-#include "BackBufferDump_KGL.h"
+// what it shows; the knob's function page looks as tests/data/properties-window-knob.png; a number
+// typed into it changes the ensemble and Ctrl+Z takes it back; at exit the window's place is in the
+// settings under "ProManager  WndProp ".
 #include "GuiTest_WIN32.h"
 #include "PanelWindow_WIN32_test.h"
+#include "ProgramPropertiesWindow_WIN32_test.h"
 #include "RunningProgram_WIN32_test.h"
 #include "StructureWindow_WIN32_test.h"
 
@@ -14,33 +16,21 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 // Named: the test programs compile their files together.
 namespace propertieswindowtest {
 
 using namespace tessorn::testing::program;
+using namespace tessorn::testing::program::properties;
 
 constexpr char kPanelTitle[] = "Knobs - Panel";
 constexpr char kStructureTitle[] = "Knobs - Structure";
 constexpr POINT kLevelKnob = {32, 63};
 // The middles of the header's page switches (function, info, appearance, send/receive).
 constexpr POINT kPageSwitches[] = {{17, 39}, {44, 39}, {71, 39}, {98, 39}};
-
-// The process's visible top-level window with the title, once it is there (null after the time).
-HWND WaitForTopWindow(const RunningProgram& run, const std::string& title, int limitMs = kStepMs) {
-    HWND found = nullptr;
-    gui::pumpUntil(
-        [&] {
-            for (HWND window : run.windows())
-                if (TitleOf(window) == title) found = window;
-            if (found == nullptr) Sleep(50);
-            return found != nullptr;
-        },
-        limitMs);
-    return found;
-}
+// The middle of the knob page's "MOUSE RESO" field (its range sub-form starts 4 pixels down).
+constexpr POINT kMouseResolution = {164, kPageTop + 4 + 68};
 
 // The header of the window's picture: its top 55 rows (title and page switches).
 gui::Image Header(const gui::Image& image) {
@@ -50,44 +40,6 @@ gui::Image Header(const gui::Image& image) {
     header.pixels.assign(image.pixels.begin(),
                          image.pixels.begin() + static_cast<size_t>(header.width) * header.height);
     return header;
-}
-
-// The properties window's back buffer once the screen shows it, the window brought to the front
-// first (empty when the screen never showed it).
-gui::Image ShownOnTop(RunningProgram& run, HWND window, const std::string& dumps, const std::string& name) {
-    run.toFront(window);
-    gui::Image shot, buffer;
-    EXPECT_EQ(ClientWrongPixelsOnceShown(window, dumps, name, &shot, &buffer), 0)
-        << name << ": the screen does not show the back buffer";
-    if (const char* output = std::getenv("TESSORN_GUI_OUTPUT"))
-        kgltest::WritePng(std::string("Z:") + output + "/" + name + ".png", buffer.width, buffer.height,
-                          buffer.pixels);
-    return buffer;
-}
-
-// The picture once it differs from the one given (empty after the time).
-gui::Image ChangedFrom(RunningProgram& run, HWND window, const std::string& dumps, const gui::Image& before,
-                       const std::string& name, int limitMs = 10000) {
-    gui::Image now;
-    const bool changed = gui::pumpUntil(
-        [&] {
-            now = ShownOnTop(run, window, dumps, name);
-            if (!now.pixels.empty() && now.pixels != before.pixels) return true;
-            Sleep(100);
-            return false;
-        },
-        limitMs);
-    return changed ? now : gui::Image{};
-}
-
-// A click of the left button at the point of the window's client area, the window in front.
-bool ClickOnTop(RunningProgram& run, HWND window, POINT at) {
-    if (!run.toFront(window) || !gui::pointClient(window, at.x, at.y) || !gui::sendLeftButton(true))
-        return false;
-    gui::pumpUntilIdle(50, 300);
-    const bool released = gui::sendLeftButton(false);
-    gui::pumpUntilIdle(50, 300);
-    return released;
 }
 
 bool WaitUntilHidden(HWND window) {
@@ -144,6 +96,24 @@ TEST(ProgramProperties, F4ShowsTheWindowAndAClickedModuleOrPageSwitchChangesIt) 
         EXPECT_FALSE(after.pixels.empty()) << "the page switch at " << at.x << " changed nothing";
         if (!after.pixels.empty()) before = after;
     }
+
+    // A number typed into the knob's function page ("MOUSE RESO") and confirmed: the ensemble is
+    // changed (" *" in the title) and Ctrl+Z brings the page back as it was.
+    ASSERT_TRUE(ClickOnTop(run, properties, kFunctionSwitch));
+    const gui::Image knobPage = ChangedFrom(run, properties, session.dumps(), before, "properties-knob-page");
+    ASSERT_FALSE(knobPage.pixels.empty()) << "the function switch changed nothing";
+    // The whole window as kept: header, label page and the knob's range and snapshot sub-forms.
+    ExpectKeptPicture(session.data(), knobPage, "properties-window-knob.png");
+    const std::string title = run.title();
+    ASSERT_EQ(title.find(" *"), std::string::npos) << title;
+    ASSERT_TRUE(ClickOnTop(run, properties, kMouseResolution, 2));
+    ASSERT_TRUE(run.pressKey('7') && run.pressKey(VK_RETURN));
+    const gui::Image typed = ChangedFrom(run, properties, session.dumps(), knobPage, "properties-typed");
+    EXPECT_FALSE(typed.pixels.empty()) << "the typed number did not show";
+    EXPECT_TRUE(run.waitForTitle(title + " *")) << "the title reads " << run.title();
+    ASSERT_TRUE(run.toFront(run.main()) && run.pressCtrl('Z'));
+    EXPECT_TRUE(Becomes(run, properties, session.dumps(), knobPage, "properties-typed-undone"))
+        << "Ctrl+Z did not bring the page back";
 
     // The instrument's structure window from the panel window's menu; a click on a box there
     // gives the window that module.

@@ -8,6 +8,7 @@
 #include "AudioRoutineChooser.h"
 #include "AudioTestSupport_test.h"
 #include "DelayLine.h"
+#include "DocumentAccess.h"
 #include "EventRoutineChoice.h"
 #include "IAudioBuf.h"
 #include "IDelayBuffer.h"
@@ -18,6 +19,7 @@
 #include "OscillatorState.h"
 #include "TDelayBuffer.h"
 #include "TFileName.h"
+#include "TSrcVar.h"
 #include "TickRoutineGetters.h"
 #include "WireCommands.h"
 #include "VoiceAccess.h"
@@ -653,6 +655,48 @@ TEST(DelaysInAnInstrument, AnEventSingleDelayDelaysEachVoicesEvents) {
 // A Scope's record cell as an integer (ring positions; -1 none).
 std::int32_t ScopeCell(const DelayRig& rig, int slot) {
     return IntOf(rig.Mem().mpOut[slot]);
+}
+
+// The buffer length as the properties window sets it: the Scope's in milliseconds, the event
+// delay's in events (two words each). The buffer takes it and the module stores it; a muted module
+// shows the stored length; a length the buffer cannot take is not stored.
+TEST(DelayBuffer, TheLengthAccessorAsksTheBufferAndStoresWhatItTook) {
+    DelayRig scope(MT_Scope);
+    ASSERT_NE(scope.module->mpBuffer, nullptr);
+    SetDelayBufferLength(*scope.module, 250);
+    EXPECT_EQ(scope.Buffer().GetMaxDelayFrames(), 11025);
+    EXPECT_EQ(DelayBufferLength(*scope.module), 250);
+    EXPECT_EQ(scope.module->mpSrcVar->mRangeHigh, 250.0f);
+    // The trace runs on the new ring.
+    scope.Event(kScopeTimeScaleId, 1e6f);
+    scope.Event(kScopeTrigId, 1.0f);
+    for (int n = 0; n < 11025; ++n)
+        scope.Run(0.5f);
+    EXPECT_EQ(ScopeCell(scope, SampleReadState::mTraceEnd), 11025);
+    // Beyond the largest length, and below 0.
+    SetDelayBufferLength(*scope.module, -5);
+    EXPECT_EQ(DelayBufferLength(*scope.module), 0);
+    SetDelayBufferLength(*scope.module, 40);
+    // Rings the memory cannot give: the old length stays and the stored one too.
+    TDelayBuffer::FailRingsAfter(0);
+    const std::size_t messages = recordedMessages().size();
+    SetDelayBufferLength(*scope.module, 500);
+    TDelayBuffer::FailRingsAfter(-1);
+    EXPECT_EQ(recordedMessages().size(), messages + 1);
+    EXPECT_EQ(DelayBufferLength(*scope.module), 40);
+    EXPECT_EQ(scope.module->mpSrcVar->mRangeHigh, 40.0f);
+    // Muted, the stored setting shows.
+    scope.module->mpSrcVar->mRangeHigh = 70.0f;
+    scope.module->Mute();
+    EXPECT_EQ(DelayBufferLength(*scope.module), 70);
+
+    DelayRig delay{DelayRig::Events{}};
+    ASSERT_NE(delay.module->mpBuffer, nullptr);
+    SetEventDelayBufferLength(*delay.module, 100);
+    EXPECT_EQ(delay.Buffer().GetMaxDelayFrames(), 200);
+    EXPECT_EQ(EventDelayBufferLength(*delay.module), 100);
+    EXPECT_EQ(delay.module->mpSrcVar->mRangeHigh, 100.0f);
+    EXPECT_EQ(IntOf(delay.Mem().mpOut[DelayLineState::Event::mCapacity]), 100);
 }
 
 // The frames a trace takes until it is shown, by TP and TS (ms) at 44100 Hz over a ring of 4410

@@ -1,4 +1,6 @@
 #include "DocumentAccess.h"
+#include "FloatToInt.h"
+#include "IDelayBuffer.h"
 #include "TAudioFileBuf.h"
 #include "TFileName.h"
 #include "TAudioFileMap.h"
@@ -51,6 +53,51 @@ bool HoldsNamedDataFile(const TSModul& module) {
 
 bool HoldsAudioBuffer(const TSModul& module) {
     return module.mpBuffer != nullptr;
+}
+
+namespace {
+
+// The buffer-size setting the buffer is made from (TSModul::MakeDelayBuffer).
+int32_t StoredDelayBufferLength(const TSModul& module) {
+    if (module.mpSrcVar == nullptr) return 0;
+    return std::max(TruncToInt(module.mpSrcVar->mRangeHigh), 0);
+}
+
+int32_t BufferLength(const TSModul& module, bool events) {
+    if (module.IsMuted() || module.mpBuffer == nullptr) return StoredDelayBufferLength(module);
+    return events ? module.mpBuffer->GetMaxDelayFrames() / 2 : module.mpBuffer->GetMaxDelayTime();
+}
+
+void ResizeDelayBuffer(TSModul& module, int32_t length, bool events) {
+    length = std::clamp(length, 0, kMaxDelayBufferLength);
+    bool taken = true;
+    if (IDelayBuffer* buffer = module.mpBuffer) {
+        // The buffer binds the module's voice states to its new rings itself.
+        if (events)
+            buffer->SetMaxDelayFrames(2 * length);
+        else
+            buffer->SetMaxDelayTime(length);
+        taken = (events ? buffer->GetMaxDelayFrames() / 2 : buffer->GetMaxDelayTime()) == length;
+    }
+    if (taken && module.mpSrcVar != nullptr) module.mpSrcVar->mRangeHigh = static_cast<float>(length);
+}
+
+} // namespace
+
+int32_t DelayBufferLength(const TSModul& module) {
+    return BufferLength(module, false);
+}
+
+void SetDelayBufferLength(TSModul& module, int32_t ms) {
+    ResizeDelayBuffer(module, ms, false);
+}
+
+int32_t EventDelayBufferLength(const TSModul& module) {
+    return BufferLength(module, true);
+}
+
+void SetEventDelayBufferLength(TSModul& module, int32_t events) {
+    ResizeDelayBuffer(module, events, true);
 }
 
 int32_t ModuleTypeOf(const TSModul& module) {

@@ -50,6 +50,16 @@ int32_t ModuleNumberOf(const TSModul& module);
 bool HoldsNamedDataFile(const TSModul& module);
 // Whether the module holds an audio buffer of its own (a delay's buffer, which it can save).
 bool HoldsAudioBuffer(const TSModul& module);
+// Delays and the Scope: the length of the delay buffer in milliseconds. Muted (or without a
+// buffer) the stored buffer-size setting; otherwise the length the buffer has.
+int32_t DelayBufferLength(const TSModul& module);
+// Asks the buffer for the length (limited to 0 to kMaxDelayBufferLength) and stores the length
+// when the buffer took it; a module without a buffer only stores it.
+void SetDelayBufferLength(TSModul& module, int32_t ms);
+// The same for a Single Delay on events: a count of events, each two words of the buffer.
+int32_t EventDelayBufferLength(const TSModul& module);
+void SetEventDelayBufferLength(TSModul& module, int32_t events);
+inline constexpr int32_t kMaxDelayBufferLength = 1000000;
 
 // The program that runs the ensemble (the main controller); null without one.
 DocumentObserver* ObserverOf(const TEnsemble& ensemble);

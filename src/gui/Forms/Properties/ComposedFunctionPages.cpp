@@ -1,5 +1,6 @@
 #include "ComposedFunctionPages.h"
 
+#include "DocumentAccess.h"
 #include "TSModul.h"
 
 namespace composed_function_pages {
@@ -22,6 +23,18 @@ long MouseResolution(TSModul& module) {
 }
 void SetMouseResolution(TSModul& module, long value) {
     module.SetMouseResolution(static_cast<int32_t>(value));
+}
+long DelayLength(TSModul& module) {
+    return DelayBufferLength(module);
+}
+void SetDelayLength(TSModul& module, long value) {
+    SetDelayBufferLength(module, static_cast<int32_t>(value));
+}
+long EventDelayLength(TSModul& module) {
+    return EventDelayBufferLength(module);
+}
+void SetEventDelayLength(TSModul& module, long value) {
+    SetEventDelayBufferLength(module, static_cast<int32_t>(value));
 }
 long MidiNumber(TSModul& module) {
     return module.GetNoteNr();
@@ -55,6 +68,14 @@ using namespace composed_function_pages;
 PrpFuncSnapshotForm::PrpFuncSnapshotForm()
     : mMouseResolution(this, 5, "Mouse Reso.", composed_function_pages::MouseResolution,
                        composed_function_pages::SetMouseResolution) {}
+
+PrpFuncEventDelayForm::PrpFuncEventDelayForm()
+    : mBufferLength(this, 4, "Change Event Delay Buffer Size", composed_function_pages::EventDelayLength,
+                    composed_function_pages::SetEventDelayLength) {}
+
+PrpFuncScopeForm::PrpFuncScopeForm()
+    : mBufferLength(this, 6, "Change Buffer Size", composed_function_pages::DelayLength,
+                    composed_function_pages::SetDelayLength) {}
 
 PrpFuncConstantForm::PrpFuncConstantForm()
     : mValue(this, 1, "Set Constant Value", composed_function_pages::RangeMin,

@@ -132,24 +132,26 @@ private:
 };
 
 // A Single Delay on an event signal: the voice status and the number of events its buffer holds
-// (59). The buffer's length field is not bound yet: the model offers the pages no length of a
-// delay buffer.
+// (59).
 class PrpFuncEventDelayForm : public PropertiesForm {
 public:
     static constexpr int32_t kFormId = 59;
+    PrpFuncEventDelayForm();
 
 private:
     SubFormEventHandler mStatus{this, 1};
+    ValueHandlerLong mBufferLength;
 };
 
-// Scope: the status and its buffer length (56), which is not bound yet (as on the event delay
-// page).
+// Scope: the status and its buffer length in milliseconds (56).
 class PrpFuncScopeForm : public PropertiesForm {
 public:
     static constexpr int32_t kFormId = 56;
+    PrpFuncScopeForm();
 
 private:
     SubFormEventHandler mStatus{this, 1};
+    ValueHandlerLong mBufferLength;
 };
 
 // The smoothers: the transition time (58).

@@ -77,4 +77,42 @@ TEST_F(ComposedPages, ControllerNumberRoundsHalfAwayFromZero) {
     EXPECT_NE(out->GetMidiCtrlOption(), 0);
 }
 
+// The buffer length fields of the Scope (milliseconds) and of a Single Delay on events (events):
+// one step each, named after the field; undo brings the stored length
+// back. Without an engine the module has no buffer: the length is stored as entered.
+TEST_F(ComposedPages, BufferLengthFieldsStoreTheLengthAndUndo) {
+    TSModul* scope = s->Create(MT_Scope);
+    TSModul* eventDelay = s->Create(MT_SingleDelay);
+    eventDelay->mSignalKind = TSModul::kSignalEvent;
+    auto scopePage = Load<PrpFuncScopeForm>(scope);
+    auto delayPage = Load<PrpFuncEventDelayForm>(eventDelay);
+    struct Case {
+        PropertiesForm* page;
+        TSModul* module;
+        int32_t field;
+        float entered;
+        int32_t stored;
+        const char* step;
+    };
+    const auto length = [scope](const Case& c) {
+        return c.module == scope ? DelayBufferLength(*c.module) : EventDelayBufferLength(*c.module);
+    };
+    const Case cases[] = {
+        {scopePage.get(), scope, 6, 250.0f, 250, "Change Buffer Size"},
+        {delayPage.get(), eventDelay, 4, 100.4f, 100, "Change Event Delay Buffer Size"},
+        // Beyond the field's range: its largest length.
+        {scopePage.get(), scope, 6, 5e9f, 1000000, "Change Buffer Size"},
+    };
+    for (const Case& c : cases) {
+        const int32_t before = length(c);
+        const int steps = Steps();
+        Enter(*c.page, c.field, c.entered);
+        EXPECT_EQ(Steps(), steps + 1) << c.step;
+        EXPECT_EQ(LastStep(), c.step);
+        EXPECT_EQ(length(c), c.stored) << c.entered;
+        Undo().Undo();
+        EXPECT_EQ(length(c), before) << c.step;
+    }
+}
+
 } // namespace composed_function_pages_test

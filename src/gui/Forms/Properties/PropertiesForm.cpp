@@ -14,7 +14,7 @@ void PropertiesStackedForm::SetTarget(TSModul* target, int32_t selector) {
     if (selector != 0) mViewSelector = selector;
     if (target == nullptr) return;
     QX::KGL::Form* page = PageFor(target);
-    if (page != nullptr && page != getCurrentPage()) setFormEnabled(page, true);
+    if (page != nullptr && page != getCurrentPage()) setFormVisible(page, true);
     PassTargetToPage();
 }
 

@@ -87,7 +87,7 @@ void PropertiesFunctionForm::OnLoad() {
     mpPolyPage = GetPage(kPagePoly);
     // Before any target the poly-grow page shows, as the poly and poly-grow pages were the last
     // ones shown while the stack was built.
-    if (QX::KGL::Form* first = GetPage(kPagePolyGrow)) setFormEnabled(first, true);
+    if (QX::KGL::Form* first = GetPage(kPagePolyGrow)) setFormVisible(first, true);
 }
 
 QX::KGL::Form* PropertiesFunctionForm::GetPage(int32_t formId) const {

@@ -48,8 +48,6 @@ public:
 
 void PropertiesSelectForm::OnLoad() {
     PropertiesForm::OnLoad();
-    const QX::KGL::Size size = getSize();
-    mDragArea = {0, 0, size.width, size.height};
     if (!mTaken && getControl(kTitle) != nullptr) {
         mTaken = true;
         mpTitle = dynamic_cast<QX::KGL::LabelControl*>(getControl(kTitle));
@@ -58,7 +56,6 @@ void PropertiesSelectForm::OnLoad() {
             if (mSwitches[i] != nullptr) mSwitches[i]->addListener(this);
         }
         deleteControlById(kRemoved);
-        if (QX::KGL::Control* divider = getControl(kDivider)) mDragArea.bottom = divider->getRect().top;
     }
     if (mTaken) SetPageSwitch(kInfo);
 }
@@ -88,44 +85,18 @@ bool PropertiesSelectForm::onControlEvent(int32_t controlId, int32_t code, void*
     return false;
 }
 
+void PropertiesSelectForm::updateAppearance() {
+    WindowMoverFormImpl::updateAppearance();
+    if (QX::KGL::Control* divider = getControl(kDivider)) {
+        QX::KGL::Rect area = getDragArea();
+        area.bottom = divider->getRect().top;
+        setDragArea(area);
+    }
+}
+
 int PropertiesSelectForm::handleEvent(int code, void* record) {
-    const int handled = PropertiesForm::handleEvent(code, record);
-    if (handled != 0 || mMoverDisabled || record == nullptr || code < 1000 || code > 1099) return handled;
-    QX::KGL::FormContainer* container = getContainer();
-    if (code == QX::UIA::kEventMouseButton) {
-        const auto& e = *static_cast<const QX::UIA::MouseButtonEvent*>(record);
-        if (e.button == 1 && (e.action == 1 || e.action == 3) && e.x >= mDragArea.left &&
-            e.x < mDragArea.right && e.y >= mDragArea.top && e.y < mDragArea.bottom) {
-            mLastPointer = TPoint(e.x, e.y);
-            mapPointToScreen(mLastPointer);
-            if (container != nullptr) container->captureMouse(this);
-            mDragging = true;
-            return 1;
-        }
-        mDragging = false;
-        if (e.button == 1 && e.action == 2) {
-            if (container != nullptr && container->getCaptureForm() == this) container->releaseMouse();
-            return 1;
-        }
-        return handled;
-    }
-    if (code == QX::UIA::kEventMouseMove && mDragging && container != nullptr &&
-        container->getCaptureForm() == this) {
-        const auto& e = *static_cast<const QX::UIA::MouseMoveEvent*>(record);
-        TPoint pointer(e.x, e.y);
-        mapPointToScreen(pointer);
-        auto* manager = dynamic_cast<QX::KGL::FormManager*>(container);
-        if (QX::UIA::WindowBase* window = manager != nullptr ? manager->getWindow() : nullptr) {
-            TPoint at;
-            window->getPosition(at, false);
-            window->setPosition(TPoint(at.x + pointer.x - mLastPointer.x, at.y + pointer.y - mLastPointer.y),
-                                false);
-        }
-        mLastPointer = pointer;
-        return 1;
-    }
-    if (code == QX::UIA::kEventMouseMove) mDragging = false;
-    return handled;
+    if (mMoverDisabled) return PropertiesForm::handleEvent(code, record);
+    return WindowMoverFormImpl::handleEvent(code, record);
 }
 
 void PropertiesSelectForm::SetPageSwitch(int32_t controlId) {
@@ -248,7 +219,7 @@ void PropertiesManager::AddStackedPage(QX::KGL::Form* page, int32_t frmId, bool 
     PrepareForm(*page, frmId, kPageHeight);
     mpStack->appendForm(page, false);
     if (!makeCurrent) return;
-    mpStack->setFormEnabled(page, true);
+    mpStack->setFormVisible(page, true);
     mpCurrent = page;
 }
 
@@ -302,7 +273,7 @@ void PropertiesManager::SelectPage(int32_t switchId) {
         return;
     }
     if (page == nullptr || page == mpCurrent) return;
-    mpStack->setFormEnabled(page, true);
+    mpStack->setFormVisible(page, true);
     mpCurrent = page;
 }
 

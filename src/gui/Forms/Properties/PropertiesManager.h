@@ -11,6 +11,7 @@
 #include "ControllerWindows.h"
 #include "FormManager_KGL.h"
 #include "PropertiesForm.h"
+#include "WindowMoverForm_KGL.h"
 
 #include <cstdint>
 #include <string>
@@ -26,8 +27,9 @@ namespace tessorn::gui {
 
 class PropertiesPopup;
 
-// The header: the title label and the switches of the four pages, which behave as radio buttons.
-class PropertiesSelectForm : public PropertiesForm {
+// The header: the title label and the switches of the four pages, which behave as radio buttons. A
+// drag on its background above the divider moves the window.
+class PropertiesSelectForm : public QX::KGL::WindowMoverFormImpl<PropertiesForm> {
 public:
     static constexpr int32_t kFormId = 4;
     enum ControlId : int32_t {
@@ -50,24 +52,22 @@ public:
     // A value change of a page switch: the current one off (when another), this one on.
     bool onControlEvent(int32_t controlId, int32_t code, void* data) override;
     void SetPageSwitch(int32_t controlId);
-    // The window mover: a left press in the drag area that no control took starts a drag that moves
-    // the window by the pointer's movement until the button is released.
+    // The page's load step and the drag area: the form down to the divider's top edge.
+    void updateAppearance() override;
+    // The window mover (unless disabled): a left press in the drag area that no control took
+    // starts a drag that moves the window by the pointer's movement until the button is released.
     int handleEvent(int code, void* record) override;
     void SetMoverDisabled(bool disabled) { mMoverDisabled = disabled; }
 
     int32_t GetPageSwitch() const { return mPageSwitch; }
     std::string GetTitle() const;
     QX::KGL::SwitchControl* GetSwitch(int32_t controlId) const;
-    // The drag area: the form down to the divider's top edge.
-    const QX::KGL::Rect& GetDragArea() const { return mDragArea; }
+    const QX::KGL::Rect& GetDragArea() const { return getDragArea(); }
 
 private:
     bool mMoverDisabled = false;
-    bool mDragging = false;
-    TPoint mLastPointer;
     bool mTaken = false;
     int32_t mPageSwitch = 0;
-    QX::KGL::Rect mDragArea{};
     QX::KGL::LabelControl* mpTitle = nullptr;
     QX::KGL::SwitchControl* mSwitches[4] = {};
 };

@@ -50,7 +50,7 @@ void RegisterPropertySubForms() {
     for (const PropertySubFormEntry& entry : PropertySubForms()) {
         if (entry.create == nullptr) continue;
         // Registered already (the library's registry keeps every entry until it stops).
-        if (QX::KGL::Form* known = QX::KGL::CreateFormByName(entry.name)) {
+        if (QX::KGL::Form* known = QX::KGL::CreateFormByType(entry.name)) {
             delete known;
             continue;
         }

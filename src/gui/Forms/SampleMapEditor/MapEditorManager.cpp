@@ -95,7 +95,7 @@ void MapEditorManager::BuildForms() {
     SetModule(mModule);
 }
 
-int MapEditorManager::handleEvent(int code, void* record) {
+int MapEditorManager::processWindowEvent(int code, void* record) {
     if (code == QX::UIA::kEventCreated) {
         if (QX::UIA::WindowBase* window = GetWindow()) window->acceptFiles(QX::UIA::kFileNameDragFormat);
     } else if (code == QX::UIA::kEventCloseRequest) {
@@ -106,7 +106,7 @@ int MapEditorManager::handleEvent(int code, void* record) {
             Show(false);
         return 1;
     }
-    return FormManager::handleEvent(code, record);
+    return FormManager::processWindowEvent(code, record);
 }
 
 QX::UIA::WindowBase* MapEditorManager::GetWindow() const {
@@ -192,7 +192,7 @@ bool MapEditorManager::IsListPageShown() const {
 
 void MapEditorManager::ShowWaveLoopPage(bool show) {
     mWaveLoopShown = show;
-    if (mWaveLoop != nullptr) setFormEnabled(mWaveLoop, show);
+    if (mWaveLoop != nullptr) setFormVisible(mWaveLoop, show);
 }
 
 void MapEditorManager::SetSelection(int32_t index) {

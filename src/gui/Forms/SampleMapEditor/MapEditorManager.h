@@ -56,7 +56,7 @@ public:
     void SetResourceManager(QX::KGL::ResourceManager* resources) { mResources = resources; }
     // Window event 1000000 switches file drops on; 1000009 (close request) hides the window
     // through the controller and is answered with 0; the rest goes to the form manager.
-    int handleEvent(int code, void* record) override;
+    int processWindowEvent(int code, void* record) override;
     QX::UIA::WindowBase* GetWindow() const override;
 
     // --- Placement ---

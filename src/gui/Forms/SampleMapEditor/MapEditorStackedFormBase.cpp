@@ -42,12 +42,12 @@ bool MapEditorStackedFormBase::OnControlEvent(int32_t controlId, int32_t code, v
     if (IsListPageShown()) {
         if (mMatrixPage == nullptr) return true;
         mShownPage = mMatrixPage;
-        setFormEnabled(mMatrixPage, true);
+        setFormVisible(mMatrixPage, true);
     } else {
         mShownPage = mListPage;
         if (mListPage->GetMap() != nullptr && mMatrixPage != nullptr)
             mListPage->SetModule(mMatrixPage->GetModule());
-        setFormEnabled(mListPage, true);
+        setFormVisible(mListPage, true);
     }
     return true;
 }

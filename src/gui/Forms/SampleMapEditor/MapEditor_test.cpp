@@ -156,7 +156,7 @@ TEST_F(MapEditor, CloseRequestHidesAndShowingReusesTheForms) {
     MapEditorHeaderForm* header = manager.GetHeader();
     manager.ShowWaveLoopPage(false);
     int answer = 1;
-    EXPECT_EQ(manager.handleEvent(QX::UIA::kEventCloseRequest, &answer), 1);
+    EXPECT_EQ(manager.processWindowEvent(QX::UIA::kEventCloseRequest, &answer), 1);
     EXPECT_EQ(answer, 0);
     EXPECT_FALSE(manager.IsOpen());
     manager.Show(true);

@@ -59,7 +59,7 @@ void AboutDialog::SwitchPage(int from, int to) {
     if (shown != nullptr)
         manager.switchForms(shown, next);
     else
-        manager.setFormEnabled(next, true);
+        manager.setFormVisible(next, true);
     next->setNeedsRedraw();
     if (manager.getWindow() != nullptr) manager.paintForms(manager.getPicture(), false);
 }

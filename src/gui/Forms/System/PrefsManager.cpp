@@ -131,7 +131,7 @@ void PrefsManager::ShowPage(QX::KGL::Form* page) {
     if (mpCurrent != nullptr)
         switchForms(mpCurrent, page);
     else
-        setFormEnabled(page, true);
+        setFormVisible(page, true);
     mpCurrent = page;
     page->setNeedsRedraw();
     if (getWindow() != nullptr) paintForms(getPicture(), false);

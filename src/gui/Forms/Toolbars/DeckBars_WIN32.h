@@ -40,7 +40,9 @@ void ShowToggleState(QX::KGL::SwitchControl* control, bool on);
 
 // What the two bars share: the window over the main window, the placement record, the screen-set
 // operations and the tool-window interface.
-class DeckBarForm : public QX::KGL::WindowMoverFormImpl, public QX::KGL::ControlListener, public IToolWindow {
+class DeckBarForm : public QX::KGL::WindowMoverFormImpl<>,
+                    public QX::KGL::ControlListener,
+                    public IToolWindow {
 public:
     ~DeckBarForm() override;
 

@@ -25,7 +25,7 @@ void TessornKGLSubForm::drawBackground(QX::UIA::Picture& picture, const QX::KGL:
 }
 
 void RegisterViewFormTypes() {
-    if (QX::KGL::Form* probe = QX::KGL::CreateFormByName(TessornKGLSubForm::kTypeName)) {
+    if (QX::KGL::Form* probe = QX::KGL::CreateFormByType(TessornKGLSubForm::kTypeName)) {
         const bool ours = dynamic_cast<TessornKGLSubForm*>(probe) != nullptr;
         delete probe;
         if (ours) return;

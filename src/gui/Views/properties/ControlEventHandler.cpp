@@ -109,16 +109,31 @@ bool FloatFromField(float value, float minimum, float maximum, float& out) {
     return true;
 }
 
+namespace {
+
+// A switch drawn without a picture has no look of its own for "on": its colour shows the state,
+// the field colour of the pages off and the header's switch colour on.
+constexpr uint32_t kPlainSwitchOff = 0xfff0f0f0;
+constexpr uint32_t kPlainSwitchOn = 0xff8fa8c0;
+
+void ShowSwitchState(QX::KGL::SwitchControl& button, int32_t state) {
+    button.setState(state);
+    if (button.getItem().getPictureId() == 0)
+        button.setBackgroundColour(button.getValue() != 0 ? kPlainSwitchOn : kPlainSwitchOff);
+}
+
+} // namespace
+
 void ShowValue(QX::KGL::Control* control, float value) {
     if (auto* field = dynamic_cast<QX::KGL::ValueEditControl*>(control))
         field->setValue(value, false, 0, nullptr, true);
     else if (auto* button = dynamic_cast<QX::KGL::SwitchControl*>(control))
-        button->setState(TruncToInt(value));
+        ShowSwitchState(*button, TruncToInt(value));
 }
 
 void ShowValue(QX::KGL::Control* control, int32_t value) {
     if (auto* button = dynamic_cast<QX::KGL::SwitchControl*>(control))
-        button->setState(value);
+        ShowSwitchState(*button, value);
     else if (auto* field = dynamic_cast<QX::KGL::ValueEditControl*>(control))
         field->setValue(static_cast<float>(value), false, 0, nullptr, true);
 }

@@ -191,6 +191,27 @@ TEST_F(Handlers, ASwitchRecordsItsStateAndOtherEventsAreNotHandled) {
     EXPECT_EQ(page->Switch().getValue(), 1);
 }
 
+// A switch without a picture shows its state by its colour; one with a picture keeps its colour
+// (its frames show the state).
+TEST_F(Handlers, ASwitchWithoutAPictureShowsItsStateByItsColour) {
+    SwitchControl& plain = page->Switch();
+    properties::ShowValue(&plain, int32_t{1});
+    const uint32_t on = plain.getItem().getColour();
+    properties::ShowValue(&plain, 0.0f);
+    const uint32_t off = plain.getItem().getColour();
+    EXPECT_EQ(plain.getValue(), 0);
+    EXPECT_NE(on, off) << "on and off look the same";
+    properties::ShowValue(&plain, 1.0f);
+    EXPECT_EQ(plain.getItem().getColour(), on);
+
+    SwitchControl pictured;
+    pictured.setBackgroundPictureId(100);
+    pictured.setBackgroundColour(0xff102030);
+    properties::ShowValue(&pictured, int32_t{1});
+    EXPECT_EQ(pictured.getValue(), 1);
+    EXPECT_EQ(pictured.getItem().getColour(), 0xff102030u);
+}
+
 TEST_F(Handlers, RefreshAllShowsTheOtherFieldsAfterAChange) {
     // The maximum limits nothing here; the other handler shows a value the first one changes.
     int32_t shared = 1;
