@@ -94,7 +94,7 @@ int TessornWindow::handleEvent(int code, void* record) {
         FitViewToClient();
         break;
     case kEventDestroyed:
-        if (mpView != nullptr) mpView->View().OnWindowClosing();
+        if (mpView != nullptr) mpView->View().redrawAll();
         DropView();
         break;
     case kEventPaint:

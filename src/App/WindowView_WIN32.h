@@ -13,8 +13,8 @@
 // its own entry in the move command, makes a drag one undo step "Move Module"), OnShown, and
 // HandleCommand for its commands (falling back on this one). A structure view's wire drag carries a
 // WireDragData in the "Tessorn::Wire" format, which this view draws (DrawWireTo); the view hooks'
-// scroll of a structure or panel move reaches the view as ScrollContent; the view's OnWindowClosing
-// runs while the hosting window is destroyed and still exists.
+// scroll of a structure or panel move reaches the view as ScrollContent; the view's redrawAll (and
+// with it OnWindowClosing) runs while the hosting window is destroyed and still exists.
 #pragma once
 
 #include "WindowViewCore.h"

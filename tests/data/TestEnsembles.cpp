@@ -101,6 +101,8 @@ void BuildSineNote(TEnsemble& ensemble) {
     TSModul* out = Insert(ensemble, top, MT_AudioOut);
     Wire(ensemble, sine, 0, out, 0);
     Wire(ensemble, sine, 0, out, 1);
+    // The ensemble's structure window is saved open, so that loading the file shows it.
+    TSModul::OpenStructure(*top, 0);
 }
 
 void BuildDeckBars(TEnsemble& ensemble) {

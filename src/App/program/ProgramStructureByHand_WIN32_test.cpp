@@ -2,12 +2,12 @@
 // Voice from the library, then in its structure window, each from the background menu where the
 // right click was: Note Pitch, Gate, an AR envelope, a Sine, an Audio Voice Combiner and an Out
 // port; the wires dragged from output to input with real input (each one step "Create Wire"; a
-// second drop on a joined pair takes the wire away), then in the ensemble's structure from the
-// instrument's new output to both inputs of the Audio Out. Keys of the computer keyboard then play
-// notes, which testdata/check_panel_notes.py finds at their pitch in the null sink's recording
-// (panel-notes.txt beside it); the boxes have the sizes of their types and the finished structure
-// is on the screen as in its back buffer and as kept in tests/data. The program_structure_by_hand
-// step runs it.
+// second drop on a joined pair takes the wire away), a selected module's wires shown selected
+// with it, then in the ensemble's structure from the instrument's new output to both inputs of
+// the Audio Out. Keys of the computer keyboard then play notes, which
+// testdata/check_panel_notes.py finds at their pitch in the null sink's recording (panel-notes.txt
+// beside it); the boxes have the sizes of their types and the finished structure is on the screen
+// as in its back buffer and as kept in tests/data. The program_structure_by_hand step runs it.
 #include "StructureWindow_WIN32_test.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +49,19 @@ POINT In(const Part& part, int top) {
 }
 POINT Out(const Part& part, int width, int top) {
     return POINT{part.at.x + width - 4, part.at.y + top + 8};
+}
+
+// The colour of a selected wire (0x00RRGGBB).
+constexpr uint32_t kSelectedWire = 0x28f8f8;
+
+// Whether a pixel of the colour lies within 4 pixels of the point (a wire's middle: its line may
+// run a few pixels off the straight line between the pointer's ends).
+bool ShowsColourNear(const gui::Image& image, POINT at, uint32_t colour) {
+    for (int y = at.y - 4; y <= at.y + 4; ++y)
+        for (int x = at.x - 4; x <= at.x + 4; ++x)
+            if (x >= 0 && y >= 0 && x < image.width && y < image.height && image.at(x, y) == colour)
+                return true;
+    return false;
 }
 
 // Holds the key until the recording has the note, then lets it go and waits for quiet; the note's
@@ -153,6 +166,33 @@ TEST(ProgramStructureByHand, AnInstrumentWiredByHandPlaysItsKeys) {
     }
     const gui::Image built = session.shown(painter, "by-hand-built");
     ExpectKeptPicture(session.data(), built, "structure-by-hand.png");
+
+    // A click on the sine's box selects it, and its wires show in the selection's colour with it;
+    // the other wires do not. A click on the background takes the selection away again.
+    ASSERT_TRUE(session.click(painter, POINT{kSine.at.x + 44, kSine.at.y + 20}));
+    const gui::Image selected = session.changedFrom(painter, built, "by-hand-sine-selected");
+    ASSERT_FALSE(selected.pixels.empty()) << "the click on the sine showed no selection";
+    struct WireSight {
+        const char* what;
+        POINT from, to;
+        bool shown;
+    };
+    const WireSight sights[] = {
+        {"pitch to the sine's P", Out(kNotePitch, 88, 0), In(kSine, 4), true},
+        {"envelope to the sine's A", Out(kEnvelope, 88, 20), In(kSine, 20), true},
+        {"sine to the voice combiner", Out(kSine, 88, 12), In(kCombiner, 4), true},
+        {"gate to the envelope's G", Out(kGate, 88, 0), In(kEnvelope, 4), false},
+        {"voice combiner to the Out port", Out(kCombiner, 32, 4), In(kOutPort, 0), false},
+    };
+    for (const WireSight& w : sights) {
+        SCOPED_TRACE(w.what);
+        EXPECT_EQ(
+            ShowsColourNear(selected, POINT{(w.from.x + w.to.x) / 2, (w.from.y + w.to.y) / 2}, kSelectedWire),
+            w.shown);
+    }
+    ASSERT_TRUE(session.click(painter, POINT{400, 300}));
+    EXPECT_TRUE(session.becomes(painter, built, "by-hand-sine-deselected"))
+        << "the click on the background left a selection";
 
     // In the ensemble's structure: the instrument's output (its box now has the port the Out port
     // made) to both inputs of the Audio Out, the tall box of 72 whose left edge an input breaks.

@@ -163,9 +163,9 @@ TEST_F(Monitoring, NoSourceStaysSwitchedOffAfterTheMonitor) {
     // with the last of them, and heard when it is wired again after the monitor.
     filter->SetMonitor(true);
     ASSERT_TRUE(saw->mppOutPort[0]->IsDisabled());
-    DeleteWire(&ensemble, output->mppInPort[0], saw->mppOutPort[0], true);
+    DeleteWireCommands(&ensemble, output->mppInPort[0], saw->mppOutPort[0], true);
     EXPECT_TRUE(saw->mppOutPort[0]->IsDisabled());
-    DeleteWire(&ensemble, output->mppInPort[1], saw->mppOutPort[0], true);
+    DeleteWireCommands(&ensemble, output->mppInPort[1], saw->mppOutPort[0], true);
     EXPECT_FALSE(saw->mppOutPort[0]->IsDisabled());
     filter->SetMonitor(false);
     Wire(saw, 0, output, 0);

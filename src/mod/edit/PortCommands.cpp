@@ -7,6 +7,7 @@
 #include "TSModul.h"
 #include "UndoManager.h"
 
+#include <type_traits>
 #include <memory>
 #include <new>
 
@@ -65,7 +66,10 @@ namespace {
 // The default label of the port, computed on the port and then taken back off it.
 template <class Port> TStr DefaultLabel(Port& port) {
     const TStr old = port.mName;
-    port.MakeDefaultLabel();
+    if constexpr (std::is_same_v<Port, TInPort>)
+        port.SetDefaultLabel();
+    else
+        port.MakeDefaultLabel();
     TStr label = port.mName;
     port.mName = old;
     return label;

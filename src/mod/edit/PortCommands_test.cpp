@@ -118,7 +118,7 @@ TEST(RenumberPortLabels, NumberedSidesTakeDefaultLabelsInOneStep) {
         // The default labels, as the ports make them, and then every port renamed by hand.
         std::vector<std::string> defaultIn, defaultOut;
         for (int i = 0; i < c.inputs; ++i) {
-            module->mppInPort[i]->MakeDefaultLabel();
+            module->mppInPort[i]->SetDefaultLabel();
             defaultIn.push_back(Text(module->mppInPort[i]->mName));
             module->mppInPort[i]->SetName(TStr("in%d", i));
         }

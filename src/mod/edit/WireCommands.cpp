@@ -106,14 +106,14 @@ void WireCreateCommand::DisconnectAndRestore() {
 
 // ---------------------------------------------------------------------------------------------
 
-void DeleteWire(TEnsemble* ensemble, TInPort* input, TOutPort* output, bool undoable) {
+void DeleteWireCommands(TEnsemble* ensemble, TInPort* input, TOutPort* output, bool undoable) {
     if (input == nullptr) return;
     if (ensemble == nullptr) undoable = false;
     TSModul* module = input->mpMod;
     if (module->IsVoiceSpreader()) {
         // The wires of the spreader's consumers go with it, first to last.
         for (TInPort* target : ConnectionsOf(FirstOutput(module)))
-            DeleteWire(ensemble, target, output, undoable);
+            DeleteWireCommands(ensemble, target, output, undoable);
         if (input->mpSource != nullptr) input->Disconnect(output != nullptr ? output : input->mpSource);
         return;
     }
@@ -131,12 +131,12 @@ void DeleteWireAndFreePorts(TEnsemble* ensemble, TInPort* input, TOutPort* outpu
     if (module->IsVoiceSpreader()) {
         std::vector<TInPort*> targets = ConnectionsOf(FirstOutput(module));
         for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
-            DeleteWire(ensemble, *it, output, undoable);
+            DeleteWireCommands(ensemble, *it, output, undoable);
             // A growing input that the wire leaves unused goes with it.
             if (!(*it)->mpMod->IsStructure()) (*it)->mpMod->RemoveUnusedInPort(*it, undoable);
         }
     }
-    DeleteWire(ensemble, input, output, undoable);
+    DeleteWireCommands(ensemble, input, output, undoable);
     if (!module->IsStructure()) module->RemoveUnusedInPort(input, undoable);
     if (output != nullptr && output->mpMod != nullptr && !output->mpMod->IsStructure())
         output->mpMod->RemoveUnusedOutPort(output, undoable);

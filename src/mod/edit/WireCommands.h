@@ -46,6 +46,6 @@ public:
 
 // Deletes one wire, following Voice Spreaders: a spreader's input takes the wires of the spreader's
 // consumers with it. Undoable: through the ensemble's history; otherwise at once.
-void DeleteWire(TEnsemble* ensemble, TInPort* input, TOutPort* output, bool undoable);
-// DeleteWire, then the growing ports that the wire leaves unused (not those of structures).
+void DeleteWireCommands(TEnsemble* ensemble, TInPort* input, TOutPort* output, bool undoable);
+// DeleteWireCommands, then the growing ports that the wire leaves unused (not those of structures).
 void DeleteWireAndFreePorts(TEnsemble* ensemble, TInPort* input, TOutPort* output, bool undoable);

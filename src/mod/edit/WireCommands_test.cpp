@@ -48,7 +48,7 @@ TEST(WireCommands, DeletingAWireIsUndoneAndRedone) {
     TSModul* constant = s.Create(MT_Constant);
     TSModul* noise = s.Create(204);
     s.Wire(constant, 0, noise, 0);
-    DeleteWire(&s.ensemble, In(noise), Out(constant), true);
+    DeleteWireCommands(&s.ensemble, In(noise), Out(constant), true);
     EXPECT_EQ(In(noise)->mpSource, nullptr);
     EXPECT_EQ(s.undo().GetUndoName(), "Delete Wire");
     s.undo().Undo();
@@ -88,7 +88,7 @@ TEST(WireCommands, AWireFromAVoiceSpreaderStandsForTheSpreadersSource) {
 
     // Deleting the last wire behind the spreader takes the spreader's input with it; undo feeds the
     // consumer directly (the next update puts a spreader back where one is needed).
-    DeleteWire(&s.ensemble, In(noise), Out(spreader), true);
+    DeleteWireCommands(&s.ensemble, In(noise), Out(spreader), true);
     EXPECT_EQ(In(noise)->mpSource, nullptr);
     EXPECT_EQ(In(spreader)->mpSource, nullptr);
     s.undo().Undo();

@@ -449,7 +449,7 @@ int32_t TEnsCom::MaxValueSourceNumber(const TSModul* structure) {
     return largest;
 }
 
-void TEnsCom::RecomputeNextNumber() {
+void TEnsCom::RecountIds() {
     if (mpEnsemble == nullptr) return;
     mpEnsemble->SetNextSourceNumber(MaxValueSourceNumber(mpEnsemble->mpTopModule) + 1);
 }

@@ -181,7 +181,7 @@ public:
     // with type parameters in the tree (-1 when there is none).
     static int32_t MaxValueSourceNumber(const TSModul* structure);
     // The ensemble's next value-source number becomes one above the top structure's largest.
-    void RecomputeNextNumber();
+    void RecountIds();
 
     // Forgets the source in the lists (a source deleted before the lists were resolved) and in the
     // learn selection.

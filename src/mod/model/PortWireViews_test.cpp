@@ -129,7 +129,7 @@ TEST(PortWireViews, AWireIsDrawnInTheShownStructureFollowsUndoAndRedoAndGoesWith
     EXPECT_EQ(RecordingViews::Take(), (Calls{"wire 4 first.0->noise.0 in view 0", "place 4"}));
 
     // Deleting the wire, then the module at its end, each takes the drawn wire away.
-    DeleteWire(&s.ensemble, In(noise), Out(first), true);
+    DeleteWireCommands(&s.ensemble, In(noise), Out(first), true);
     EXPECT_EQ(RecordingViews::Take(), Calls{"remove 4"});
     s.undo().Undo();
     EXPECT_EQ(RecordingViews::Take(), (Calls{"wire 5 first.0->noise.0 in view 0", "place 5"}));

@@ -58,7 +58,7 @@ void TInPort::InitFromPortData(const TInPortData* record) {
     mSlot = record->slot;
 }
 
-int TInPort::MakeDefaultLabel() {
+int TInPort::SetDefaultLabel() {
     const int i = GetIndex();
     const int inputs = mpMod->mNumInPorts;
     switch (mpMod->mType) {

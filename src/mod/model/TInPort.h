@@ -68,12 +68,12 @@ public:
     // Set-up from the port record of the module's type: kind and slot always; the name when flag
     // kDefaultName is set or the record's name is not editable; the info likewise. Nothing for null.
     void InitFromPortData(const TInPortData* record);
-    // Set-up from the module definition's port: name (unless MakeDefaultLabel gave one), info, kind
+    // Set-up from the module definition's port: name (unless SetDefaultLabel gave one), info, kind
     // and slot from the port's record.
     void InitFromDefinition(const IPDefinition& definition);
     // Numbered labels of Selector, Router M->1, Crossfade, Relay and Router inputs; 1 when a label
     // was set (it becomes the name), else 0.
-    int MakeDefaultLabel();
+    int SetDefaultLabel();
 
     // Index in the module's input list; -1 when absent.
     int GetIndex() const;

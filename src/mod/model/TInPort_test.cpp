@@ -410,20 +410,20 @@ TEST(TInPort, PolyphonyCheck) {
 TEST(TInPort, DefaultLabels) {
     Tree tree;
     TSModul* selector = tree.Add(154);
-    EXPECT_EQ(In(selector, 0)->MakeDefaultLabel(), 0);
+    EXPECT_EQ(In(selector, 0)->SetDefaultLabel(), 0);
     EXPECT_STREQ(In(selector, 0)->mName.GetText(), "Pos");
-    EXPECT_EQ(In(selector, 1)->MakeDefaultLabel(), 1);
+    EXPECT_EQ(In(selector, 1)->SetDefaultLabel(), 1);
     EXPECT_STREQ(In(selector, 1)->mName.GetText(), "0");
     TSModul* crossfade = tree.Add(158);
-    EXPECT_EQ(In(crossfade, 1)->MakeDefaultLabel(), 1);
+    EXPECT_EQ(In(crossfade, 1)->SetDefaultLabel(), 1);
     EXPECT_STREQ(In(crossfade, 1)->mName.GetText(), "0 0");
-    EXPECT_EQ(In(crossfade, 2)->MakeDefaultLabel(), 1);
+    EXPECT_EQ(In(crossfade, 2)->SetDefaultLabel(), 1);
     EXPECT_STREQ(In(crossfade, 2)->mName.GetText(), "0 1");
     TSModul* relay = tree.Add(162);
-    EXPECT_EQ(In(relay, 1)->MakeDefaultLabel(), 1);
+    EXPECT_EQ(In(relay, 1)->SetDefaultLabel(), 1);
     EXPECT_STREQ(In(relay, 1)->mName.GetText(), "1");
     TSModul* merge = tree.Add(MT_Merge);
-    EXPECT_EQ(In(merge)->MakeDefaultLabel(), 0);
+    EXPECT_EQ(In(merge)->SetDefaultLabel(), 0);
 }
 
 TEST(TInPort, DisconnectingAnAudioOutInputFreesItsChannel) {

@@ -54,10 +54,10 @@ TEST(VoiceSpreader, AMonoSourceGainsOneSpreaderThatASecondConnectionReuses) {
     EXPECT_EQ(Out(spreader)->GetNumConnections(), 2);
 
     // The spreader goes with the last wire behind it.
-    DeleteWire(&s.ensemble, In(s.saw), Out(spreader), true);
+    DeleteWireCommands(&s.ensemble, In(s.saw), Out(spreader), true);
     EXPECT_EQ(s.CountSpreaders(), 1);
     EXPECT_EQ(In(s.saw)->mpSource, nullptr);
-    DeleteWire(&s.ensemble, In(s.noise), Out(spreader), true);
+    DeleteWireCommands(&s.ensemble, In(s.noise), Out(spreader), true);
     EXPECT_EQ(s.CountSpreaders(), 0);
     EXPECT_EQ(s.top->mNumChildren, 3);
     EXPECT_EQ(Out(s.constant)->GetNumConnections(), 0);

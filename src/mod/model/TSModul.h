@@ -348,6 +348,11 @@ public:
     // activation numbers (the last one on top) and applies their records with the flag. False when
     // the set holds no stored record.
     bool RecallScreenSet(int32_t n, bool flag);
+    // The window of the tree whose record n is stored with the lowest activation number above
+    // `after` (into found, with isPanel telling a panel from a structure window); the first walk
+    // (after 0) closes the windows whose stored record n says closed (0). Answers that activation
+    // number, or 0 when no such window remains.
+    int32_t FindNextStoredWindow(int32_t after, int32_t n, TSModul*& found, bool& isPanel);
     // Record n of every window back to its default, not stored.
     void ResetScreenSet(int32_t n);
     // True when no record n of the tree is stored.

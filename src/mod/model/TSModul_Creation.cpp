@@ -46,6 +46,48 @@ void CreateSources(TSModul& module) {
     if (HasSecondSource(module.mType) && module.mpSrcVar2 == nullptr) module.mpSrcVar2 = MakeSource(module);
 }
 
+// A growing module starts with the least number of port blocks its definition allows (an Add
+// with two inputs); blocks that grow together are added on both sides.
+void GrowToLeastBlocks(TSModul& module) {
+    const auto* definition = dynamic_cast<const GIOPModuleDefinition*>(module.GetDefinition());
+    if (definition == nullptr) return;
+    const IPBlockDefinition& in = definition->GetInBlock();
+    const OPBlockDefinition& out = definition->GetOutBlock();
+    auto missing = [](int least, int ports, int first, int size) {
+        if (size < 1) return 0;
+        return std::max(least - GIOPModuleDefinition::BlockCount(ports, first, size), 0);
+    };
+    int inBlocks =
+        missing(definition->MinInBlocks(module), module.mNumInPorts, in.GetFirstIndex(), in.Count());
+    int outBlocks =
+        missing(definition->MinOutBlocks(module), module.mNumOutPorts, out.GetFirstIndex(), out.Count());
+    if (!definition->HasIndependentBlocks(module)) {
+        const int blocks = std::max(inBlocks, outBlocks);
+        inBlocks = in.Count() > 0 ? blocks : 0;
+        outBlocks = out.Count() > 0 ? blocks : 0;
+    }
+    for (int b = 0; b < inBlocks; ++b)
+        for (int j = 0; j < in.Count(); ++j) {
+            auto* port = new TInPort(&module);
+            if (module.InsertInPorts(&port, 1, module.mNumInPorts) == 0) {
+                delete port;
+                return;
+            }
+            port->InitFromDefinition(in.At(j));
+        }
+    for (int b = 0; b < outBlocks; ++b)
+        for (int j = 0; j < out.Count(); ++j) {
+            auto* port = new TOutPort(&module);
+            if (module.InsertOutPorts(&port, 1, module.mNumOutPorts) == 0) {
+                delete port;
+                return;
+            }
+            port->InitFromDefinition(out.At(j));
+        }
+    module.UpdateInPortDefinitions();
+    module.UpdateOutPortDefinitions();
+}
+
 } // namespace
 
 TSModul* TSModul::CreateModule(int32_t type) {
@@ -60,6 +102,7 @@ TSModul* TSModul::CreateModule(int32_t type) {
         CreateSources(*module);
         module->ResetGrainCurves();
         module->InitFromTypeData(module->GetModDat());
+        GrowToLeastBlocks(*module);
         module->mpCtrlData = CreateCtrlData(module.get());
         module->mpModViewData = CreateModViewData(*module);
         if (module->NeedsVoiceMemory()) module->AllocVoiceMemory();

@@ -62,6 +62,34 @@ TEST(ModuleCreation, TheGrowMinimumStaysInTheDefinitionsRange) {
     EXPECT_EQ(s.Create(204)->SetGrowMin(3), 1) << "a module that does not grow";
 }
 
+TEST(ModuleCreation, AGrowingModuleStartsWithItsLeastNumberOfBlocks) {
+    EditStructure s;
+    struct Case {
+        int32_t type;
+        int inputs;
+        int outputs;
+    } cases[] = {
+        {MT_Adder, 2, 1},    // never fewer than two terms
+        {MT_Multiply, 2, 1}, // nor factors
+        {MT_Merge, 1, 1},
+        {MT_Mixer, 2, 1}, // one block of level and input
+    };
+    for (const Case& c : cases) {
+        TSModul* module = s.Create(c.type);
+        ASSERT_NE(module, nullptr) << c.type;
+        EXPECT_EQ(module->mNumInPorts, c.inputs) << c.type;
+        EXPECT_EQ(module->mNumOutPorts, c.outputs) << c.type;
+        for (int i = 0; i < module->mNumInPorts; ++i) {
+            ASSERT_NE(module->mppInPort[i], nullptr) << c.type << " input " << i;
+            EXPECT_EQ(module->mppInPort[i]->mpMod, module);
+        }
+    }
+    // The added term is a port like the first: a wire takes it.
+    TSModul* adder = s.Create(MT_Adder);
+    TSModul* constant = s.Create(MT_Constant);
+    EXPECT_TRUE(adder->mppInPort[1]->CanConnectFrom(constant->mppOutPort[0]));
+}
+
 TEST(ModuleCreation, AnInTerminalInAnInstrumentTakesItsPortsNameAndGoesMono) {
     EditStructure s(4);
     TSModul* instrument = s.Create(MT_Instrument);

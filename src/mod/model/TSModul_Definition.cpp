@@ -76,7 +76,7 @@ bool TInPort::IsVariableKind() const {
 
 void TInPort::InitFromDefinition(const IPDefinition& definition) {
     const TInPortData* record = definition.GetPortRecord();
-    if (MakeDefaultLabel() == 0) mName = TextOf(record->name);
+    if (SetDefaultLabel() == 0) mName = TextOf(record->name);
     mInfo = TextOf(record->info);
     mKind = static_cast<PortKind>(record->kind);
     mSlot = record->slot;

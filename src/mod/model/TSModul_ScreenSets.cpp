@@ -172,39 +172,46 @@ void TSModul::StoreScreenSetOrder(int32_t n) {
     });
 }
 
-bool TSModul::RecallScreenSet(int32_t n, bool flag) {
-    bool stored = false;
+int32_t TSModul::FindNextStoredWindow(int32_t after, int32_t n, TSModul*& found, bool& isPanel) {
     IModuleWindows* windows = WindowsOf(*this);
-    // Windows stored as closed close first.
+    found = nullptr;
+    int32_t best = INT_MAX;
     ForEachWindow(this, n, false, [&](TSModul& module, const WindowRecord& window) {
         if (!window.record->IsStored()) return;
-        stored = true;
-        if (windows != nullptr && window.record->GetExtraValue() == 0) windows->Close(module, window.kind);
+        const int32_t stamp = window.record->GetExtraValue();
+        if (stamp == 0 && after == 0 && windows != nullptr) windows->Close(module, window.kind);
+        if (stamp <= after || stamp >= best) return;
+        best = stamp;
+        found = &module;
+        isPanel = window.kind == ModuleWindowKind::kPanel;
     });
+    return found != nullptr ? best : 0;
+}
+
+bool TSModul::RecallScreenSet(int32_t n, bool flag) {
+    bool stored = false;
+    ForEachWindow(this, n, false, [&](TSModul&, const WindowRecord& window) {
+        if (window.record->IsStored()) stored = true;
+    });
+    IModuleWindows* windows = WindowsOf(*this);
     if (windows == nullptr) return stored;
-    // Then the others, the lowest activation number first, so that the last stored on top ends on top.
-    for (int32_t after = 0;;) {
-        TSModul* next = nullptr;
-        WindowRecord found{};
-        int32_t best = INT_MAX;
-        ForEachWindow(this, n, false, [&](TSModul& module, const WindowRecord& window) {
-            const int32_t stamp = window.record->GetExtraValue();
-            if (!window.record->IsStored() || stamp <= after || stamp >= best) return;
-            best = stamp;
-            next = &module;
-            found = window;
-        });
-        if (next == nullptr) return stored;
-        if (found.kind == ModuleWindowKind::kPanel) {
+    // The windows stored closed close on the first walk; the others open the lowest activation
+    // number first, so that the one stored on top ends on top.
+    TSModul* next = nullptr;
+    bool panel = false;
+    for (int32_t after = 0; (after = FindNextStoredWindow(after, n, next, panel)) != 0;) {
+        if (panel) {
             auto* data = static_cast<InstrData*>(next->mpCtrlData);
             data->OpenPanelWindow(next->IsEnsembleRoot() ? 2 : 1, n);
             data->ApplyScreenSet(n, flag);
         } else {
-            windows->Open(*next, found.kind, n);
-            windows->ApplyPlacement(*next, found.kind, *found.record, flag);
+            TWndProperty* record = StructureRecord(*next, n, false);
+            windows->Open(*next, ModuleWindowKind::kStructure, n);
+            if (record != nullptr)
+                windows->ApplyPlacement(*next, ModuleWindowKind::kStructure, *record, flag);
         }
-        after = best;
     }
+    return stored;
 }
 
 void TSModul::ResetScreenSet(int32_t n) {

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -243,6 +244,42 @@ TEST_F(ControllerScreenSets, ARecallOpensWindowsInTheOrderTheyWereActivated) {
     EXPECT_EQ(opened, (std::vector<std::string>{"B panel open 6", "A structure open 6", "A panel open 6"}));
     // The windows stored closed (the top's) were closed.
     EXPECT_EQ(windows.journal.front(), "Top panel close");
+}
+
+TEST_F(ControllerScreenSets, TheNextStoredWindowHasTheLowestNumberAboveTheOneGiven) {
+    TSModul& a = InsertInstrument("A");
+    TSModul& b = InsertInstrument("B");
+    windows.Activate(b, ModuleWindowKind::kPanel);
+    windows.Activate(a, ModuleWindowKind::kStructure);
+    controller.StoreScreenSet(4);
+    const int32_t bNumber = windows.numbers[{&b, ModuleWindowKind::kPanel}];
+    const int32_t aNumber = windows.numbers[{&a, ModuleWindowKind::kStructure}];
+    ASSERT_LT(bNumber, aNumber);
+    windows.journal.clear();
+    struct Case {
+        int32_t after;
+        TSModul* found;
+        bool panel;
+        int32_t number;
+    } cases[] = {
+        {0, &b, true, bNumber},       {bNumber - 1, &b, true, bNumber}, {bNumber, &a, false, aNumber},
+        {aNumber, nullptr, false, 0}, {aNumber + 5, nullptr, false, 0},
+    };
+    for (const Case& c : cases) {
+        TSModul* found = &a;
+        bool panel = !c.panel;
+        EXPECT_EQ(top->FindNextStoredWindow(c.after, 4, found, panel), c.number) << c.after;
+        EXPECT_EQ(found, c.found) << c.after;
+        if (c.found != nullptr) {
+            EXPECT_EQ(panel, c.panel) << c.after;
+        }
+    }
+    // A window stored closed (the top's panel) is closed by each first walk (after 0); the others
+    // stay.
+    const auto firstWalks =
+        std::count_if(std::begin(cases), std::end(cases), [](const Case& c) { return c.after == 0; });
+    EXPECT_EQ(std::count(windows.journal.begin(), windows.journal.end(), "Top panel close"), firstWalks);
+    EXPECT_EQ(std::count(windows.journal.begin(), windows.journal.end(), "A structure close"), 0);
 }
 
 TEST_F(ControllerScreenSets, ASetHoldingOnlyThePropertiesWindowIsEmpty) {

@@ -14,6 +14,7 @@
 #include "ModuleWindows.h"
 #include "PopupMenu_KGL.h"
 #include "SwitchCommands.h"
+#include "TEnsCom.h"
 #include "TEnsemble.h"
 #include "TFileName.h"
 #include "TInstr.h"
@@ -555,7 +556,7 @@ bool StructViewBase::FlushPendingWireDeletes() {
         UndoManager& undo = ensemble->GetUndoManager();
         undo.BeginGroup("Delete Wire");
         try {
-            DeleteWire(ensemble, wire.first, wire.second, true);
+            DeleteWireCommands(ensemble, wire.first, wire.second, true);
         } catch (...) {
             undo.RollbackGroup();
         }
@@ -863,9 +864,12 @@ bool DeleteSelectedModulesAndWires(TSModul& structure, TTessorn* controller) {
             for (int32_t i = 0; i < InputCountOf(module); ++i) {
                 TInPort* input = nullptr;
                 TOutPort* output = nullptr;
-                if (SelectedInputWire(module, i, input, output)) DeleteWire(ensemble, input, output, true);
+                if (SelectedInputWire(module, i, input, output))
+                    DeleteWireCommands(ensemble, input, output, true);
             }
         }
+        // The next free value-source number counts over the modules that remain.
+        if (TEnsCom* com = ensemble->GetEnsCom()) com->RecountIds();
         if (controller != nullptr) controller->SelectObject(&structure, false);
         deleted = true;
     } catch (...) {

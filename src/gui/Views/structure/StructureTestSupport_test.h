@@ -70,7 +70,7 @@ public:
             const auto [input, output] = pending.front();
             pending.erase(pending.begin());
             UndoGroup group(ensemble->GetUndoManager(), "Delete Wire");
-            DeleteWire(ensemble, input, output, true);
+            DeleteWireCommands(ensemble, input, output, true);
         }
     }
 

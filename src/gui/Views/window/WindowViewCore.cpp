@@ -388,9 +388,9 @@ int WindowViewCore::handleEvent(int code, void* record) {
 
     switch (code) {
     case kEventMouseButton:
-        return HandleMouseButton(*static_cast<MouseButtonEvent*>(record));
+        return HandleMouse(*static_cast<MouseButtonEvent*>(record));
     case kEventMouseMove:
-        return HandleMouseMove(*static_cast<MouseMoveEvent*>(record));
+        return HandleMouse(*static_cast<MouseMoveEvent*>(record));
     case kEventKeyDown: {
         const auto* event = static_cast<const KeyEvent*>(record);
         if (!event->firstPress || (event->keyValue & ~static_cast<int32_t>(kKeyFlagsMask)) != kDeleteKey)
@@ -413,15 +413,18 @@ int WindowViewCore::handleEvent(int code, void* record) {
     }
     case kEventDragEnd:
         if (!mWireDrawn) return 0;
+        // The rubber wire is inverted away, and the form drawn anew from its picture as well: the
+        // drop may have painted over parts of the line, which the second inversion brings back.
         InvertWire();
         mWireDrawn = false;
+        setNeedsRedraw();
         return 1;
     default:
         return 0;
     }
 }
 
-int WindowViewCore::HandleMouseButton(MouseButtonEvent& event) {
+int WindowViewCore::HandleMouse(MouseButtonEvent& event) {
     const TPoint point = ToContent(event.x, event.y);
     const bool extend = (event.modifiers & (kShiftBit | kCtrlBit)) != 0;
     if (event.button == 2) {
@@ -473,7 +476,7 @@ int WindowViewCore::HandleMouseButton(MouseButtonEvent& event) {
     return 0;
 }
 
-int WindowViewCore::HandleMouseMove(MouseMoveEvent& event) {
+int WindowViewCore::HandleMouse(MouseMoveEvent& event) {
     const TPoint point = ToContent(event.x, event.y);
     if (mFrameActive) {
         UpdateSelectionFrame(point);

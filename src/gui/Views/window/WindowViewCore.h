@@ -132,6 +132,12 @@ public:
     virtual bool SelectionMenu(const TPoint& /*point*/) { return false; }
     // The window has been shown.
     virtual void OnShown() {}
+    // The whole form drawn anew. The hosting window runs it just before it deletes the view, while
+    // the window still exists: the view first keeps what it keeps at closing (OnWindowClosing).
+    virtual void redrawAll() {
+        OnWindowClosing();
+        setNeedsRedraw();
+    }
     // The hosting window is being destroyed and still exists (its placement can be read); the
     // view is deleted right after.
     virtual void OnWindowClosing() {}
@@ -241,8 +247,8 @@ private:
     void FrameOutline(const TArea& frame) const;
     void InvertFrame();
     void InvertWire();
-    int HandleMouseButton(QX::UIA::MouseButtonEvent& event);
-    int HandleMouseMove(QX::UIA::MouseMoveEvent& event);
+    int HandleMouse(QX::UIA::MouseButtonEvent& event);
+    int HandleMouse(QX::UIA::MouseMoveEvent& event);
     int32_t CountSelected(TessornKGLControlBase** single);
     // The screen point of a content point; false without one (then the menu shows at the mouse).
     bool ScreenPointOf(int32_t x, int32_t y, TPoint& screen);

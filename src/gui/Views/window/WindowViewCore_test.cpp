@@ -582,9 +582,16 @@ TEST_F(WindowViewCoreTest, ADraggedWireIsDrawnFromItsPortToThePointerAndErasedAt
     window.handleEvent(QX::UIA::kEventDragOver, &over);
     EXPECT_EQ(window.figures, (std::map<std::string, int>{{"line 5,6 50,30", 1}}));
     QX::UIA::DragDropShortEvent end{77, &wire, false};
+    QX::GP::Region dirty;
+    window.getDirtyRegion(dirty);
     EXPECT_EQ(window.handleEvent(QX::UIA::kEventDragEnd, &end), 1);
     EXPECT_FALSE(window.IsWireDrawn());
     EXPECT_TRUE(window.figures.empty());
+    // The whole form is drawn anew, so that no part of the line stays where the drop painted.
+    ASSERT_TRUE(window.getDirtyRegion(dirty));
+    const QX::GP::Region::Rect whole = dirty.extents();
+    EXPECT_EQ(whole.right - whole.left, window.getSize().width);
+    EXPECT_EQ(whole.bottom - whole.top, window.getSize().height);
 
     // Another format, or a wire format without a wire, draws nothing.
     over.format = 78;
