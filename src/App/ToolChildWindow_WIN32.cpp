@@ -90,49 +90,17 @@ void ToolChildForm::TakeChildPosition(const TWndProperty& record) {
         mpWindow->setPosition(record.GetPosition(), false);
 }
 
-// ---- Browser and snapshot window ----
-
-namespace {
-
-ScreenSetPlacements::ToolSet* CurrentTools(const TTessorn& controller) {
-    TEnsemble* ensemble = controller.GetAttachedEnsemble();
+ScreenSetPlacements::ToolSet* ToolChildForm::CurrentTools() const {
+    TEnsemble* ensemble = mController.GetAttachedEnsemble();
     return ensemble != nullptr ? &ensemble->GetPlacements().current : nullptr;
 }
 
-} // namespace
+// ---- Browser and snapshot window ----
 
 ToolChildWindow* BrowserMainForm::MakeWindow() {
     return new BrowserWindow(&GetController(), this);
 }
 
-TWndProperty* BrowserMainForm::CurrentRecord() const {
-    ScreenSetPlacements::ToolSet* tools = CurrentTools(GetController());
-    return tools != nullptr ? &tools->browser : nullptr;
-}
-
-void BrowserMainForm::StorePlacement(ScreenSetPlacements::ToolSet& set) {
-    StoreChildPosition(set.browser);
-    set.browser.SetVisible(IsShown() ? 1 : 0);
-}
-
-void BrowserMainForm::TakePlacement(const ScreenSetPlacements::ToolSet& set) {
-    TakeChildPosition(set.browser);
-}
-
 ToolChildWindow* SnapshotMainForm::MakeWindow() {
     return new SnapShotWindow(&GetController(), this);
-}
-
-TWndProperty* SnapshotMainForm::CurrentRecord() const {
-    ScreenSetPlacements::ToolSet* tools = CurrentTools(GetController());
-    return tools != nullptr ? &tools->snapView : nullptr;
-}
-
-void SnapshotMainForm::StorePlacement(ScreenSetPlacements::ToolSet& set) {
-    StoreChildPosition(set.snapView);
-    set.snapView.SetVisible(IsShown() ? 1 : 0);
-}
-
-void SnapshotMainForm::TakePlacement(const ScreenSetPlacements::ToolSet& set) {
-    TakeChildPosition(set.snapView);
 }
