@@ -6,6 +6,7 @@
 #include "TStr.h"
 
 #include <cstdlib>
+#include <memory>
 
 // ---- Items ----
 
@@ -60,9 +61,9 @@ BrowserItemPair* BrowserTreeItemRef::GetPair() const {
 // ---- The tree ----
 
 void BrowserTreeControl::RegisterControls() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
+    // Once per start of the form library (its exit empties the table).
+    std::unique_ptr<QX::KGL::Control> probe(QX::KGL::CreateControlByType(Name()));
+    if (dynamic_cast<BrowserTreeControl*>(probe.get()) != nullptr) return;
     QX::KGL::RegisterControlType(&BrowserTreeControl::Name, &BrowserTreeControl::Create);
     QX::KGL::RegisterControlType(&MoverControl::Name, &MoverControl::Create);
 }
