@@ -1,6 +1,7 @@
 #include "ToolChildWindow_WIN32.h"
 
 #include "AppModule_UIA.h"
+#include "Events_UIA.h"
 #include "TEnsemble.h"
 #include "TTessorn.h"
 #include "ToolWindowProperties.h"
@@ -96,6 +97,45 @@ ScreenSetPlacements::ToolSet* ToolChildForm::CurrentTools() const {
 }
 
 // ---- Browser and snapshot window ----
+
+BrowserMainForm::BrowserMainForm(TTessorn& controller)
+    : PlacedToolForm(controller), mContent(&controller, *this) {
+    // The form names its tree and split handle by type: known before it is read.
+    BrowserTreeControl::RegisterControls();
+    if (controller.GetResourceManager() != nullptr) loadFromResource(BrowserFormCore::kFormId);
+}
+
+void BrowserMainForm::updateAppearance() {
+    PlacedToolForm::updateAppearance();
+    if (!mContent.IsLoaded() && getControl(BrowserFormCore::kTree) != nullptr) mContent.OnLoad();
+}
+
+void BrowserMainForm::handleSizeChange(const QX::KGL::Size& oldSize) {
+    PlacedToolForm::handleSizeChange(oldSize);
+    mContent.handleSizeChange(oldSize);
+}
+
+int BrowserMainForm::handleEvent(int code, void* record) {
+    if (record != nullptr) {
+        if (code == QX::UIA::kEventCommand &&
+            mContent.OnStructureCommand(static_cast<const QX::UIA::CommandEvent*>(record)->commandId))
+            return 1;
+        if (code == QX::UIA::kEventMenuItemUpdate) {
+            auto* item = static_cast<QX::UIA::MenuEvent*>(record);
+            if (mContent.ShownStructure() != nullptr && item->commandId >= 1550 && item->commandId <= 1556 &&
+                item->menu != nullptr) {
+                item->enable(mContent.IsStructureCommandEnabled(item->commandId));
+                return 1;
+            }
+        }
+        if (code == QX::UIA::kEventKeyDown) {
+            const auto* key = static_cast<const QX::UIA::KeyEvent*>(record);
+            if (mContent.OnStructureKey(key->keyValue & 0xffff, key->keyValue & ~0xffff, !key->firstPress))
+                return 1;
+        }
+    }
+    return PlacedToolForm::handleEvent(code, record);
+}
 
 ToolChildWindow* BrowserMainForm::MakeWindow() {
     return new BrowserWindow(&GetController(), this);

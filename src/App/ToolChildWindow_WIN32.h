@@ -4,6 +4,7 @@
 // destroyed. The form keeps its placement in the ensemble's current tool placements.
 #pragma once
 
+#include "BrowserFormCore.h"
 #include "ControllerWindows.h"
 #include "Form_KGL.h"
 #include "ToolWindowProperties.h"
@@ -91,12 +92,12 @@ protected:
     void TakePlacementFrom(const ScreenSetPlacements::ToolSet& set) { TakeChildPosition(set.*Slot); }
 };
 
-// The browser and the snapshot window in their least form: their tool form with the window
-// handling, no content yet.
+// The browser: its content (form 95) over the tool form's window handling. The snapshot window in
+// its least form: the window handling, no content yet.
 class BrowserMainForm final : public PlacedToolForm<BrowserProperty, &ScreenSetPlacements::ToolSet::browser>,
                               public IBrowserWindow {
 public:
-    explicit BrowserMainForm(TTessorn& controller) : PlacedToolForm(controller) {}
+    explicit BrowserMainForm(TTessorn& controller);
 
     bool IsShown() const override { return IsChildShown(); }
     void Show(bool show) override { ShowChild(show); }
@@ -107,14 +108,23 @@ public:
     QX::UIA::WindowBase* GetWindow() const override { return GetChildWindow(); }
     void ModuleSelected(TSModul*) override {}
     void ModuleDeselected(TSModul*) override {}
-    void ModuleRenamed(TSModul*) override {}
-    void StructureChanged(TSModul*) override {}
+    void ModuleRenamed(TSModul*) override { mContent.RefreshStructureTab(); }
+    void StructureChanged(TSModul*) override { mContent.RefreshStructureTab(); }
     void InPortRenamed(TInPort*) override {}
     void OutPortRenamed(TOutPort*) override {}
 
+    // The Edit menu's structure commands and the Delete key go to the Struct tab first.
+    int handleEvent(int code, void* record) override;
+    void updateAppearance() override;
+    void handleSizeChange(const QX::KGL::Size& oldSize) override;
+    BrowserFormCore& GetContent() { return mContent; }
+
 protected:
     ToolChildWindow* MakeWindow() override;
-    QX::KGL::Size DefaultFormSize() const override { return {300, 400}; }
+    QX::KGL::Size DefaultFormSize() const override { return {208, 420}; }
+
+private:
+    BrowserFormCore mContent;
 };
 
 class SnapshotMainForm final
