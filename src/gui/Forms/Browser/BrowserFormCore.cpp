@@ -17,8 +17,14 @@
 #include "TEnsemble.h"
 #include "TSModul.h"
 #include "TTessorn.h"
+#include "TInPort.h"
+#include "TOutPort.h"
+#include "UndoManager.h"
+#include "WireCommands.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <exception>
 
 namespace {
@@ -119,6 +125,34 @@ int32_t VolumeItemKind(int32_t type) {
     default:
         return 0;
     }
+}
+
+// The top-level modules whose ports the Wiring tab shows.
+constexpr int32_t kListedModuleTypes[] = {MT_Instrument, MT_AudioIn, MT_AudioOut};
+
+bool IsListedModuleType(int32_t type) {
+    return std::find(std::begin(kListedModuleTypes), std::end(kListedModuleTypes), type) !=
+           std::end(kListedModuleTypes);
+}
+
+int32_t WiringIcon(int32_t type) {
+    if (type == MT_AudioIn) return 21;
+    return type == MT_AudioOut ? 22 : 8;
+}
+
+std::vector<TSModul*> ListedModules(TSModul* top) {
+    std::vector<TSModul*> modules;
+    if (top == nullptr) return modules;
+    for (int32_t i = 0; i < ChildCountOf(*top); ++i)
+        if (TSModul* child = ChildOf(*top, i); child != nullptr && IsListedModuleType(ModuleTypeOf(*child)))
+            modules.push_back(child);
+    return modules;
+}
+
+bool IsWired(const TOutPort& output, const TInPort* input) {
+    for (int i = 0; i < output.GetNumConnections(); ++i)
+        if (output.GetConnection(i) == input) return true;
+    return false;
 }
 
 } // namespace
@@ -325,8 +359,7 @@ void BrowserFormCore::BuildStructTab() {
     mCurrentTab = kStructSwitch;
     ClearTreeAndList();
     mpStructureNode = mpTree->AddItemNode(mpTree->getRoot(), "Structure", false);
-    TEnsemble* ensemble = mpController != nullptr ? mpController->GetAttachedEnsemble() : nullptr;
-    TSModul* top = ensemble != nullptr ? TopStructure(*ensemble) : nullptr;
+    TSModul* top = TopModule();
     if (mpStructureNode != nullptr && top != nullptr) {
         mpStructureNode->text = ModuleName(*top);
         mpStructureNode->icon = mpStructureNode->openIcon = 7;
@@ -391,9 +424,130 @@ void BrowserFormCore::BuildMacrosTab() {
     mForm.setNeedsRedraw();
 }
 
+TSModul* BrowserFormCore::TopModule() const {
+    if (mpTopStructure != nullptr) return mpTopStructure;
+    TEnsemble* ensemble = mpController != nullptr ? mpController->GetAttachedEnsemble() : nullptr;
+    return ensemble != nullptr ? TopStructure(*ensemble) : nullptr;
+}
+
+void BrowserFormCore::AddWiringRoots() {
+    for (TSModul* module : ListedModules(TopModule())) {
+        Node* root = mpTree->AddItemNode(mpTree->getRoot(), ModuleName(*module), true);
+        if (root == nullptr) continue;
+        BrowserTreeControl::ItemOf(root)->SetPair(kWiringItem, module, nullptr, 1);
+        root->icon = root->openIcon = WiringIcon(ModuleTypeOf(*module));
+    }
+}
+
+void BrowserFormCore::AddPortNodes(TSModul& module, Node* node) {
+    for (int32_t i = 0; i < InputCountOf(module); ++i) {
+        TInPort* port = InputOf(module, i);
+        if (port == nullptr || port->IsEvent()) continue;
+        if (Node* added = mpTree->AddItemNode(node, PortNameOf(*port).GetText(), false)) {
+            BrowserTreeControl::ItemOf(added)->SetPair(kWiringItem, port, &module, 4);
+            added->icon = added->openIcon = 23;
+        }
+    }
+    for (int32_t i = 0; i < OutputCountOf(module); ++i) {
+        TOutPort* port = OutputOf(module, i);
+        if (port == nullptr || port->IsEvent()) continue;
+        if (Node* added = mpTree->AddItemNode(node, PortNameOf(*port).GetText(), false)) {
+            BrowserTreeControl::ItemOf(added)->SetPair(kWiringItem, port, &module, 5);
+            added->icon = added->openIcon = 24;
+        }
+    }
+}
+
+void BrowserFormCore::FillWiringList(const BrowserItemPair& shown) {
+    if (shown.side != 4 && shown.side != 5) {
+        SetColumns({"", "", "", "", ""}, {-1, -1, -1, -1, -1});
+        return;
+    }
+    const bool fromOutput = shown.side == 5;
+    SetColumns({"", "Wire", "Module", fromOutput ? "Input" : "Output", " #"}, {16, 22, 78, 31, 12});
+    mpList->setSelectionMode(0);
+    std::vector<browser::ListRow> rows;
+    for (TSModul* module : ListedModules(TopModule())) {
+        if (module == shown.second) continue;
+        const int32_t count = fromOutput ? InputCountOf(*module) : OutputCountOf(*module);
+        std::vector<std::string> names;
+        std::vector<void*> ports;
+        for (int32_t i = 0; i < count; ++i) {
+            if (fromOutput) {
+                TInPort* port = InputOf(*module, i);
+                if (port == nullptr || port->IsEvent()) continue;
+                names.push_back(PortNameOf(*port).GetText());
+                ports.push_back(port);
+            } else {
+                TOutPort* port = OutputOf(*module, i);
+                if (port == nullptr || port->IsEvent()) continue;
+                names.push_back(PortNameOf(*port).GetText());
+                ports.push_back(port);
+            }
+        }
+        const std::vector<std::string> shownNames = browser::AlignedPortNames(names);
+        for (size_t i = 0; i < ports.size(); ++i) {
+            browser::ListRow row;
+            const bool wired =
+                fromOutput ? IsWired(*static_cast<TOutPort*>(shown.first), static_cast<TInPort*>(ports[i]))
+                           : IsWired(*static_cast<TOutPort*>(ports[i]), static_cast<TInPort*>(shown.first));
+            row.texts[1] = wired ? "  X" : "";
+            row.texts[2] = ModuleName(*module);
+            row.sortTexts[2] = browser::LowerText(row.texts[2]);
+            row.texts[3] = shownNames[i];
+            row.sortTexts[3] = browser::LowerText(shownNames[i]);
+            const int32_t index = fromOutput ? static_cast<TInPort*>(ports[i])->GetIndex()
+                                             : static_cast<TOutPort*>(ports[i])->GetIndex();
+            char number[16];
+            std::snprintf(number, sizeof number, "%2d", index + 1);
+            row.texts[4] = number;
+            row.data = reinterpret_cast<intptr_t>(ports[i]);
+            row.tag = 23;
+            rows.push_back(row);
+        }
+    }
+    browser::FillList(*mpList, rows);
+    mpList->sortDirections[static_cast<size_t>(mSort.wireColumn)] = mSort.wireDirection;
+    mpList->sortByColumn(mSort.wireColumn);
+}
+
+bool BrowserFormCore::ToggleWire(int32_t row) {
+    const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(mpShownNode);
+    const BrowserItemPair* shown = item != nullptr && item->kind == kWiringItem ? item->GetPair() : nullptr;
+    if (shown == nullptr || (shown->side != 4 && shown->side != 5) || row < 0 || row >= mpList->getRowCount())
+        return false;
+    void* other = reinterpret_cast<void*>(mpList->getRowData(row));
+    TInPort* input = static_cast<TInPort*>(shown->side == 5 ? other : shown->first);
+    TOutPort* output = static_cast<TOutPort*>(shown->side == 5 ? shown->first : other);
+    TEnsemble* ensemble =
+        shown->second != nullptr ? EnsembleOf(*static_cast<TSModul*>(shown->second)) : nullptr;
+    if (input == nullptr || output == nullptr || ensemble == nullptr) return false;
+    const bool wired = IsWired(*output, input);
+    if (!wired && output->IsFull()) {
+        MessageOkId(20015);
+        return true;
+    }
+    if (!wired && !input->CanConnectFrom(output)) return true;
+    if (mpController != nullptr) mpController->StopAudio();
+    try {
+        if (wired)
+            DeleteWire(ensemble, input, output, true);
+        else
+            ensemble->GetUndoManager().Execute(std::make_unique<WireCreateCommand>(input, output));
+    } catch (const std::exception& failure) {
+        MessageOk(std::string(failure.what()));
+    }
+    if (mpController != nullptr) mpController->StartAudio();
+    const BrowserItemPair again = *shown;
+    mpList->clear();
+    FillWiringList(again);
+    return true;
+}
+
 void BrowserFormCore::BuildWiringTab() {
     mCurrentTab = kWiringSwitch;
     ClearTreeAndList();
+    AddWiringRoots();
     TurnOnSwitch(kWiringSwitch, mWiringPath);
     RestoreOpenPath();
     mForm.setNeedsRedraw();
@@ -484,6 +638,11 @@ bool BrowserFormCore::ExpandItem(Node* node) {
             BrowserTreeControl::ItemOf(group)->SetObject(kCatalogueItem, &entry);
             group->icon = group->openIcon = HasSubgroups(entry) ? 19 : 18;
         }
+        return true;
+    }
+    if (item->kind == kWiringItem) {
+        const BrowserItemPair* pair = item->GetPair();
+        if (pair != nullptr && pair->side == 1) AddPortNodes(*static_cast<TSModul*>(pair->first), node);
         return true;
     }
     if (IsFolderKind(item->kind)) return AddFolderNodes(FolderPathOfItem(node), node, item->kind, false);
@@ -592,6 +751,8 @@ void BrowserFormCore::ShowItemInList(Node* node) {
         FillModuleList(*static_cast<const MenuEntry*>(item->object));
     else if (item->kind == kModuleItem && item->object != nullptr)
         FillChildrenList(*static_cast<TSModul*>(item->object));
+    else if (item->kind == kWiringItem && item->GetPair() != nullptr)
+        FillWiringList(*item->GetPair());
     else if (IsFolderKind(item->kind))
         FillFileList(FolderPathOfItem(node));
     mpList->invalidate(0);
@@ -694,11 +855,21 @@ bool BrowserFormCore::OnListEvent(int32_t code, const QX::KGL::ListEvent& event)
     case QX::KGL::kNotifyCellEditAborted:
         mEditing = false;
         return true;
+    case QX::KGL::kNotifyRowButton: {
+        const auto* button = static_cast<const QX::UIA::MouseButtonEvent*>(event.event);
+        if (item == nullptr || item->kind != kWiringItem || event.row < 0 ||
+            event.eventCode != QX::UIA::kEventMouseButton || button == nullptr || button->button != 1 ||
+            button->action == 2)
+            return false;
+        return ToggleWire(event.row);
+    }
     case QX::KGL::kNotifyColumnSorted: {
         if (item == nullptr || event.column < 0 || event.column >= QX::KGL::ListControl::kColumns)
             return true;
         const int32_t direction = mpList->sortDirections[static_cast<size_t>(event.column)];
-        if (item->kind == kSnapshotFileItem)
+        if (item->kind == kWiringItem)
+            browser::StoreWireSort(mSort, event.column, direction);
+        else if (item->kind == kSnapshotFileItem)
             browser::StoreSnapsSort(mSort, event.column, direction);
         else if (IsFolderKind(item->kind))
             browser::StoreFilesSort(mSort, mpList->sortDirections[1]);

@@ -50,6 +50,7 @@ public:
     enum Kind : int32_t {
         kModuleItem = 1,
         kCatalogueItem = 4,
+        kWiringItem = 5,
         kFavoriteFolder = 7,
         kHomeFolder = 8,
         kFixedFolder = 9,
@@ -86,6 +87,9 @@ public:
     void BuildWiringTab();
     // A structure changed: the Struct or Wiring tab is built again with its open nodes.
     void RefreshStructureTab();
+    // The structure the Struct and Wiring tabs show in place of the controller's ensemble's (a
+    // structure of its own in a tool or test; null: the controller's).
+    void SetTopStructure(TSModul* top) { mpTopStructure = top; }
     // The folder to list in the Disks tab in place of the volumes (empty: the volumes).
     void SetDisksFolder(const std::string& folder) { mDisksFolder = folder; }
 
@@ -100,6 +104,14 @@ public:
     void FillSnapshotFileList(const BrowserTreeControl::Node* node);
     void FillModuleList(const MenuEntry& group);
     void FillChildrenList(TSModul& structure);
+
+    // The Wiring tab: the top structure's instruments, Audio Ins and Audio Outs with their ports;
+    // a port's list holds every port of the other listed modules it could be wired with, "  X" on
+    // those it is wired with. A click on a row wires or unwires the two ports as one step; an output
+    // that holds its 40 wires takes no more (message 20015).
+    void AddWiringRoots();
+    void FillWiringList(const BrowserItemPair& shown);
+    bool ToggleWire(int32_t row);
 
     bool GoBack();
     bool GoForward();
@@ -134,6 +146,8 @@ private:
     void AddModuleChildren(TSModul& structure, BrowserTreeControl::Node* node);
     void SetColumns(const std::array<const char*, 5>& titles, const std::array<int32_t, 5>& widths);
     QX::KGL::SwitchControl* Switch(int32_t id) const;
+    void AddPortNodes(TSModul& module, BrowserTreeControl::Node* node);
+    TSModul* TopModule() const;
 
     TTessorn* mpController;
     QX::KGL::Form& mForm;
@@ -153,6 +167,7 @@ private:
     int32_t mSplitOffset = -1;
     int32_t mNameColumnWidth = 152;
     std::string mDisksFolder;
+    TSModul* mpTopStructure = nullptr;
     // Open paths of the tabs: Disks, Modules, Struct, Wiring, Instr., Macros.
     BrowserTreeControl::History mFilesPath, mModulesPath, mStructPath, mWiringPath, mInstrPath, mMacrosPath;
     BrowserTreeControl::History* mHistory = nullptr;

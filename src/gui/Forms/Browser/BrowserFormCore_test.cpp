@@ -1,7 +1,12 @@
 #include "BrowserFormCore.h"
 
 #include "Files/FileTypeManager_GP.h"
+#include "DocumentAccess.h"
+#include "EditTestSupport_test.h"
 #include "Form_KGL.h"
+#include "ModuleTypeId.h"
+#include "TOutPort.h"
+#include "UndoManager.h"
 #include "Init_KGL.h"
 #include "ModuleCatalogue.h"
 #include "ResourceManager_KGL.h"
@@ -211,6 +216,65 @@ TEST_F(BrowserForm, TheSplitHandleStaysInsideTheForm) {
         EXPECT_EQ(form.getControl(BrowserFormCore::kSplitRight)->getRect().top, c.top) << c.y;
         EXPECT_EQ(form.getControl(BrowserFormCore::kListFrame)->getRect().top, c.top + height) << c.y;
     }
+}
+
+TEST_F(BrowserForm, AWiringRowClickWiresAndUnwiresInOneStepAndAFullOutputTakesNoMore) {
+    edittest::EditStructure s;
+    s.undo().SetLimit(100);
+    TSModul* in = s.Create(MT_AudioIn);
+    std::vector<TSModul*> outs;
+    for (int i = 0; i < 21; ++i)
+        outs.push_back(s.Create(MT_AudioOut));
+    core->SetTopStructure(s.top.get());
+    Click(BrowserFormCore::kWiringSwitch);
+    ASSERT_EQ(core->CurrentTab(), BrowserFormCore::kWiringSwitch);
+    Node* inRoot = nullptr;
+    for (const auto& root : core->GetTree()->getRoot()->children)
+        if (BrowserTreeControl::ItemOf(root.get())->GetPair()->first == in) inRoot = root.get();
+    ASSERT_NE(inRoot, nullptr);
+    Expand(inRoot);
+    ASSERT_FALSE(inRoot->children.empty());
+    Node* output = inRoot->children.front().get();
+    ASSERT_EQ(BrowserTreeControl::ItemOf(output)->GetPair()->side, 5);
+    auto* port = static_cast<TOutPort*>(BrowserTreeControl::ItemOf(output)->GetPair()->first);
+    Select(output);
+    QX::KGL::ListControl* list = core->GetList();
+    int32_t inputs = 0;
+    for (TSModul* out : outs)
+        inputs += InputCountOf(*out);
+    ASSERT_GT(inputs, 40);
+    ASSERT_EQ(list->getRowCount(), inputs) << "every input of every Audio Out";
+    EXPECT_EQ(list->titles[3], "Input");
+
+    UndoManager& undo = s.undo();
+    const int steps = undo.GetStepCount();
+    ASSERT_TRUE(core->ToggleWire(0));
+    EXPECT_EQ(port->GetNumConnections(), 1);
+    EXPECT_EQ(undo.GetStepCount(), steps + 1);
+    int32_t marked = -1;
+    for (int32_t r = 0; r < list->getRowCount(); ++r)
+        if (list->getRow(r)->texts[1] == "  X") marked = r;
+    ASSERT_GE(marked, 0) << "the wired row is marked";
+    ASSERT_TRUE(core->ToggleWire(marked));
+    EXPECT_EQ(port->GetNumConnections(), 0);
+    EXPECT_EQ(undo.GetStepCount(), steps + 2);
+
+    // Forty wires: a click on a row not wired yet is refused with the message, without a step.
+    for (int32_t r = 0; r < 40; ++r)
+        ASSERT_TRUE(core->ToggleWire(r));
+    ASSERT_TRUE(port->IsFull());
+    int32_t free = -1;
+    for (int32_t r = 0; r < list->getRowCount(); ++r)
+        if (list->getRow(r)->texts[1].empty()) free = r;
+    ASSERT_GE(free, 0);
+    const size_t messages = edittest::Messages().size();
+    const int before = undo.GetStepCount();
+    EXPECT_TRUE(core->ToggleWire(free));
+    EXPECT_EQ(port->GetNumConnections(), 40);
+    EXPECT_EQ(undo.GetStepCount(), before);
+    EXPECT_EQ(edittest::Messages().size(), messages + 1);
+    core->SetTopStructure(nullptr);
+    Click(BrowserFormCore::kWiringSwitch);
 }
 
 } // namespace
