@@ -80,23 +80,37 @@ std::string ExtensionOf(const QX::GP::FileName& name) {
     return browser::LowerText(extension);
 }
 
-bool IsListedFile(const QX::GP::FileName& name) {
-    const std::string extension = ExtensionOf(name);
+bool IsListedExtension(const std::string& extension) {
     return std::any_of(std::begin(kListedExtensions), std::end(kListedExtensions),
                        [&](const char* listed) { return extension == listed; });
 }
 
-// The entries of a folder, not recursively: folders (names ending with a separator) and files.
-std::vector<QX::GP::FileName> FolderEntries(const std::string& folder, int standardType) {
-    std::vector<QX::GP::FileName> entries;
+// An entry of a folder: its last element, its extension in lower case without the dot, and
+// whether it is a folder.
+struct FolderEntry {
+    std::string name;
+    std::string extension;
+    bool folder = false;
+};
+
+std::string ExtensionOf(const QX::GP::FileName& name);
+bool IsFolderEntry(const QX::GP::FileName& name);
+std::string LastElement(const QX::GP::FileName& name);
+
+// The entries of a folder, not recursively, in the order of the search.
+std::vector<FolderEntry> FolderEntries(const std::string& folder, int standardType) {
+    std::vector<FolderEntry> entries;
     if (folder.empty()) return entries;
     std::string start = folder;
     if (start.back() != kSeparator) start += kSeparator;
     QX::GP::FileSearch search(QX::GP::FileTypeManager::getStandardType(standardType),
                               QX::GP::FileName(start + "*"), false);
     QX::GP::FileName name;
-    while (search.next(name))
-        entries.push_back(name);
+    while (search.next(name)) {
+        const bool isFolder = IsFolderEntry(name);
+        entries.push_back({isFolder ? LastElement(name) : name.fileName(),
+                           isFolder ? std::string() : ExtensionOf(name), isFolder});
+    }
     return entries;
 }
 
@@ -589,11 +603,11 @@ bool BrowserFormCore::AddFolderNodes(const std::string& folder, Node* parent, in
     std::string base = folder;
     if (base.back() != kSeparator) base += kSeparator;
     bool any = false;
-    for (const QX::GP::FileName& entry : FolderEntries(base, QX::GP::kStandardTypeUnknown)) {
-        const bool isFolder = IsFolderEntry(entry);
-        if (!isFolder && ExtensionOf(entry) != "ssf") continue;
+    for (const FolderEntry& entry : FolderEntries(base, QX::GP::kStandardTypeUnknown)) {
+        const bool isFolder = entry.folder;
+        if (!isFolder && entry.extension != "ssf") continue;
         any = true;
-        const std::string name = isFolder ? LastElement(entry) : entry.fileName();
+        const std::string& name = entry.name;
         Node* node = mpTree->AddItemNode(parent, name, true);
         if (node == nullptr) continue;
         if (isFolder) {
@@ -763,12 +777,12 @@ void BrowserFormCore::FillFileList(const std::string& folder) {
                {mpList->widths[0] > 0 ? mpList->widths[0] : 16, mNameColumnWidth, -1, -1, -1});
     mpList->setSelectionMode(2);
     std::vector<browser::ListRow> rows;
-    for (const QX::GP::FileName& entry : FolderEntries(folder, QX::GP::kStandardTypeUnknown)) {
-        if (IsFolderEntry(entry) || !IsListedFile(entry)) continue;
+    for (const FolderEntry& entry : FolderEntries(folder, QX::GP::kStandardTypeUnknown)) {
+        if (entry.folder || !IsListedExtension(entry.extension)) continue;
         browser::ListRow row;
-        row.texts[1] = entry.fileName();
+        row.texts[1] = entry.name;
         row.sortTexts[1] = browser::LowerText(row.texts[1]);
-        if (ExtensionOf(entry) == "ssf") row.tag = 10;
+        if (entry.extension == "ssf") row.tag = 10;
         rows.push_back(row);
     }
     browser::FillList(*mpList, rows);

@@ -133,17 +133,17 @@ std::vector<std::string> AlignedPortNames(const std::vector<std::string>& names)
 
 void FillList(QX::KGL::ListControl& list, const std::vector<ListRow>& rows) {
     list.clear();
-    for (const ListRow& row : rows) {
-        const int32_t index = list.addRow();
-        if (index < 0) continue;
-        for (int32_t c = 0; c < 5; ++c) {
-            const auto i = static_cast<size_t>(c);
-            if (row.texts[i].empty()) continue;
-            list.setCellText(index, c, row.texts[i].c_str(),
-                             row.sortTexts[i].empty() ? nullptr : row.sortTexts[i].c_str());
+    // The rows are written in place: one layout and one redraw for the whole list.
+    const int32_t first = list.addRows(static_cast<int32_t>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        QX::KGL::ListControl::Row* row = list.getRow(first + static_cast<int32_t>(i));
+        if (row == nullptr) continue;
+        for (size_t c = 0; c < 5; ++c) {
+            row->texts[c] = rows[i].texts[c];
+            row->sortTexts[c] = rows[i].sortTexts[c];
         }
-        list.setRowData(index, row.data);
-        if (row.tag >= 0) list.setRowIcon(index, row.tag);
+        row->data = rows[i].data;
+        if (rows[i].tag >= 0) row->icon = rows[i].tag;
     }
 }
 
