@@ -148,6 +148,15 @@ int32_t ListControl::addRow() {
     return getRowCount() - 1;
 }
 
+int32_t ListControl::addRows(int32_t count) {
+    const int32_t first = getRowCount();
+    for (int32_t i = 0; i < count; ++i)
+        mRows.push_back(std::make_unique<Row>());
+    updateLayout();
+    invalidate(0);
+    return first;
+}
+
 void ListControl::deleteRow(int32_t index) {
     if (index < 0 || index >= getRowCount()) return;
     if (mEditedRow == index) abortEdit();

@@ -84,6 +84,8 @@ public:
                           bool highlighted, int32_t column);
 
     int32_t addRow();
+    // Appends count empty rows at once (one layout, one redraw); the index of the first.
+    int32_t addRows(int32_t count);
     void deleteRow(int32_t index);
     void clear();
     bool setCellText(int32_t row, int32_t column, const char* text, const char* sortText);

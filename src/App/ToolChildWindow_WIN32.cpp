@@ -1,6 +1,7 @@
 #include "ToolChildWindow_WIN32.h"
 
 #include "AppModule_UIA.h"
+#include "Events_UIA.h"
 #include "TEnsemble.h"
 #include "TTessorn.h"
 #include "ToolWindowProperties.h"
@@ -90,49 +91,56 @@ void ToolChildForm::TakeChildPosition(const TWndProperty& record) {
         mpWindow->setPosition(record.GetPosition(), false);
 }
 
-// ---- Browser and snapshot window ----
-
-namespace {
-
-ScreenSetPlacements::ToolSet* CurrentTools(const TTessorn& controller) {
-    TEnsemble* ensemble = controller.GetAttachedEnsemble();
+ScreenSetPlacements::ToolSet* ToolChildForm::CurrentTools() const {
+    TEnsemble* ensemble = mController.GetAttachedEnsemble();
     return ensemble != nullptr ? &ensemble->GetPlacements().current : nullptr;
 }
 
-} // namespace
+// ---- Browser and snapshot window ----
+
+BrowserMainForm::BrowserMainForm(TTessorn& controller)
+    : PlacedToolForm(controller), mContent(&controller, *this) {
+    // The form names its tree and split handle by type: known before it is read.
+    BrowserTreeControl::RegisterControls();
+    if (controller.GetResourceManager() != nullptr) loadFromResource(BrowserFormCore::kFormId);
+}
+
+void BrowserMainForm::updateAppearance() {
+    PlacedToolForm::updateAppearance();
+    if (!mContent.IsLoaded() && getControl(BrowserFormCore::kTree) != nullptr) mContent.OnLoad();
+}
+
+void BrowserMainForm::handleSizeChange(const QX::KGL::Size& oldSize) {
+    PlacedToolForm::handleSizeChange(oldSize);
+    mContent.handleSizeChange(oldSize);
+}
+
+int BrowserMainForm::handleEvent(int code, void* record) {
+    if (record != nullptr) {
+        if (code == QX::UIA::kEventCommand &&
+            mContent.OnStructureCommand(static_cast<const QX::UIA::CommandEvent*>(record)->commandId))
+            return 1;
+        if (code == QX::UIA::kEventMenuItemUpdate) {
+            auto* item = static_cast<QX::UIA::MenuEvent*>(record);
+            if (mContent.ShownStructure() != nullptr && item->commandId >= 1550 && item->commandId <= 1556 &&
+                item->menu != nullptr) {
+                item->enable(mContent.IsStructureCommandEnabled(item->commandId));
+                return 1;
+            }
+        }
+        if (code == QX::UIA::kEventKeyDown) {
+            const auto* key = static_cast<const QX::UIA::KeyEvent*>(record);
+            if (mContent.OnStructureKey(key->keyValue & 0xffff, key->keyValue & ~0xffff, !key->firstPress))
+                return 1;
+        }
+    }
+    return PlacedToolForm::handleEvent(code, record);
+}
 
 ToolChildWindow* BrowserMainForm::MakeWindow() {
     return new BrowserWindow(&GetController(), this);
 }
 
-TWndProperty* BrowserMainForm::CurrentRecord() const {
-    ScreenSetPlacements::ToolSet* tools = CurrentTools(GetController());
-    return tools != nullptr ? &tools->browser : nullptr;
-}
-
-void BrowserMainForm::StorePlacement(ScreenSetPlacements::ToolSet& set) {
-    StoreChildPosition(set.browser);
-    set.browser.SetVisible(IsShown() ? 1 : 0);
-}
-
-void BrowserMainForm::TakePlacement(const ScreenSetPlacements::ToolSet& set) {
-    TakeChildPosition(set.browser);
-}
-
 ToolChildWindow* SnapshotMainForm::MakeWindow() {
     return new SnapShotWindow(&GetController(), this);
-}
-
-TWndProperty* SnapshotMainForm::CurrentRecord() const {
-    ScreenSetPlacements::ToolSet* tools = CurrentTools(GetController());
-    return tools != nullptr ? &tools->snapView : nullptr;
-}
-
-void SnapshotMainForm::StorePlacement(ScreenSetPlacements::ToolSet& set) {
-    StoreChildPosition(set.snapView);
-    set.snapView.SetVisible(IsShown() ? 1 : 0);
-}
-
-void SnapshotMainForm::TakePlacement(const ScreenSetPlacements::ToolSet& set) {
-    TakeChildPosition(set.snapView);
 }

@@ -4,8 +4,10 @@
 // destroyed. The form keeps its placement in the ensemble's current tool placements.
 #pragma once
 
+#include "BrowserFormCore.h"
 #include "ControllerWindows.h"
 #include "Form_KGL.h"
+#include "ToolWindowProperties.h"
 #include "Window_KGL_WIN32.h"
 #include "Window_UIA_WIN32.h"
 
@@ -63,48 +65,80 @@ protected:
     // The window's position into the record (nothing without a window).
     void StoreChildPosition(TWndProperty& record) const;
     void TakeChildPosition(const TWndProperty& record);
+    // The current tool placements of the attached ensemble (null without one).
+    ScreenSetPlacements::ToolSet* CurrentTools() const;
 
 private:
     TTessorn& mController;
     ToolChildWindow* mpWindow = nullptr;
 };
 
-// The browser and the snapshot window in their least form: their tool form with the window
-// handling, no content yet.
-class BrowserMainForm final : public ToolChildForm, public IBrowserWindow {
+// A tool form whose placement is the member Slot of a set of tool placements: its record in the
+// current placements, and its position and visibility into and out of a set.
+template <class Record, Record ScreenSetPlacements::ToolSet::*Slot>
+class PlacedToolForm : public ToolChildForm {
 public:
-    explicit BrowserMainForm(TTessorn& controller) : ToolChildForm(controller) {}
+    using ToolChildForm::ToolChildForm;
+
+protected:
+    TWndProperty* CurrentRecord() const override {
+        ScreenSetPlacements::ToolSet* tools = CurrentTools();
+        return tools != nullptr ? &(tools->*Slot) : nullptr;
+    }
+    void StorePlacementInto(ScreenSetPlacements::ToolSet& set) const {
+        StoreChildPosition(set.*Slot);
+        (set.*Slot).SetVisible(IsChildShown() ? 1 : 0);
+    }
+    void TakePlacementFrom(const ScreenSetPlacements::ToolSet& set) { TakeChildPosition(set.*Slot); }
+};
+
+// The browser: its content (form 95) over the tool form's window handling. The snapshot window in
+// its least form: the window handling, no content yet.
+class BrowserMainForm final : public PlacedToolForm<BrowserProperty, &ScreenSetPlacements::ToolSet::browser>,
+                              public IBrowserWindow {
+public:
+    explicit BrowserMainForm(TTessorn& controller);
 
     bool IsShown() const override { return IsChildShown(); }
     void Show(bool show) override { ShowChild(show); }
     void ShowWindow() override { ShowChild(true); }
     void Close() override { CloseChild(); }
-    void StorePlacement(ScreenSetPlacements::ToolSet& set) override;
-    void TakePlacement(const ScreenSetPlacements::ToolSet& set) override;
+    void StorePlacement(ScreenSetPlacements::ToolSet& set) override { StorePlacementInto(set); }
+    void TakePlacement(const ScreenSetPlacements::ToolSet& set) override { TakePlacementFrom(set); }
     QX::UIA::WindowBase* GetWindow() const override { return GetChildWindow(); }
     void ModuleSelected(TSModul*) override {}
     void ModuleDeselected(TSModul*) override {}
-    void ModuleRenamed(TSModul*) override {}
-    void StructureChanged(TSModul*) override {}
+    void ModuleRenamed(TSModul*) override { mContent.RefreshStructureTab(); }
+    void StructureChanged(TSModul*) override { mContent.RefreshStructureTab(); }
     void InPortRenamed(TInPort*) override {}
     void OutPortRenamed(TOutPort*) override {}
 
+    // The Edit menu's structure commands and the Delete key go to the Struct tab first.
+    int handleEvent(int code, void* record) override;
+    void updateAppearance() override;
+    void handleSizeChange(const QX::KGL::Size& oldSize) override;
+    BrowserFormCore& GetContent() { return mContent; }
+
 protected:
     ToolChildWindow* MakeWindow() override;
-    TWndProperty* CurrentRecord() const override;
-    QX::KGL::Size DefaultFormSize() const override { return {300, 400}; }
+    QX::KGL::Size DefaultFormSize() const override { return {208, 420}; }
+
+private:
+    BrowserFormCore mContent;
 };
 
-class SnapshotMainForm final : public ToolChildForm, public ISnapshotWindow {
+class SnapshotMainForm final
+    : public PlacedToolForm<SnapViewProperty, &ScreenSetPlacements::ToolSet::snapView>,
+      public ISnapshotWindow {
 public:
-    explicit SnapshotMainForm(TTessorn& controller) : ToolChildForm(controller) {}
+    explicit SnapshotMainForm(TTessorn& controller) : PlacedToolForm(controller) {}
 
     bool IsShown() const override { return IsChildShown(); }
     void Show(bool show) override { ShowChild(show); }
     void ShowWindow(int32_t /*how*/) override { ShowChild(true); }
     void Close() override { CloseChild(); }
-    void StorePlacement(ScreenSetPlacements::ToolSet& set) override;
-    void TakePlacement(const ScreenSetPlacements::ToolSet& set) override;
+    void StorePlacement(ScreenSetPlacements::ToolSet& set) override { StorePlacementInto(set); }
+    void TakePlacement(const ScreenSetPlacements::ToolSet& set) override { TakePlacementFrom(set); }
     QX::UIA::WindowBase* GetWindow() const override { return GetChildWindow(); }
     TInstr* GetInstrument() const override { return mpInstrument; }
     void SetInstrument(TInstr* instrument) override { mpInstrument = instrument; }
@@ -113,7 +147,6 @@ public:
 
 protected:
     ToolChildWindow* MakeWindow() override;
-    TWndProperty* CurrentRecord() const override;
     QX::KGL::Size DefaultFormSize() const override { return {204, 396}; }
 
 private:

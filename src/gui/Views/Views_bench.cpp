@@ -411,6 +411,8 @@ void RunStructureBenchmarks();
 // program).
 void RunMatrixBenchmarks();
 void RunWaveLoopBenchmark();
+// The browser (src/gui/Forms/Browser, which adds it to this program).
+void RunBrowserBenchmarks();
 
 int main() {
     QX::GP::Region::initPool();
@@ -426,6 +428,7 @@ int main() {
     RunStructureBenchmarks();
     RunMatrixBenchmarks();
     RunWaveLoopBenchmark();
+    RunBrowserBenchmarks();
     constexpr int kBoxes = 100, kPasses = 1000;
     std::printf("layout pass over %d instrument boxes: %.4f ms (goal under 5 ms)\n", kBoxes,
                 LayoutPasses(kBoxes, kPasses));

@@ -66,7 +66,7 @@ void PropertiesSendReceiveForm::OnLoad() {
     Add(new PrpSendReceiveInstForm, kSendReceiveInstrument, true);
     Add(new PrpSendReceiveEnsForm, kSendReceiveEnsemble, true);
     // Before the first target the instrument page is the current one.
-    if (QX::KGL::Form* first = GetPage(kSendReceiveInstrument)) setFormEnabled(first, true);
+    if (QX::KGL::Form* first = GetPage(kSendReceiveInstrument)) setFormVisible(first, true);
 }
 
 QX::KGL::Form* PropertiesSendReceiveForm::GetPage(int32_t formId) const {

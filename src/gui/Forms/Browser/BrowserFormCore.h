@@ -1,0 +1,174 @@
+// The content of the browser window (form 95): the tree of disks, folders, the module catalogue
+// and the current structure above, the list of the shown node's content below, the tab switches,
+// the history buttons and the split handle between tree and list. The form that hosts it (the
+// program's browser tool window) hands it its loaded controls, its size changes, its control
+// notifications and its menu commands.
+#pragma once
+
+#include "BrowserSettings.h"
+#include "BrowserTreeControl.h"
+#include "Form_KGL.h"
+#include "ListControl_KGL.h"
+#include "MenuEntry.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TSModul;
+class TTessorn;
+
+namespace QX::KGL {
+class ButtonMenuControl;
+class LabelControl;
+class SwitchControl;
+} // namespace QX::KGL
+
+class BrowserFormCore : public QX::KGL::ControlListener {
+public:
+    static constexpr int32_t kFormId = 95;
+    enum ControlId : int32_t {
+        kTree = 1,
+        kList = 2,
+        kDisksMenu = 3,
+        kTreeFrame = 4,
+        kListFrame = 5,
+        kUnused = 6,
+        kStructSwitch = 7,
+        kModulesSwitch = 8,
+        kInstrSwitch = 10,
+        kMacrosSwitch = 11,
+        kWiringSwitch = 12,
+        kBackSwitch = 13,
+        kForwardSwitch = 14,
+        kUpSwitch = 17,
+        kSplitLeft = 18,
+        kSplitRight = 19,
+    };
+    // Item kinds of the tree's nodes.
+    enum Kind : int32_t {
+        kModuleItem = 1,
+        kCatalogueItem = 4,
+        kWiringItem = 5,
+        kFavoriteFolder = 7,
+        kHomeFolder = 8,
+        kFixedFolder = 9,
+        kRemovableFolder = 10,
+        kNetworkFolder = 11,
+        kCdFolder = 12,
+        kSnapshotFileItem = 14,
+    };
+    static bool IsFolderKind(int32_t kind) { return kind >= kFavoriteFolder && kind <= kCdFolder; }
+
+    // The controller may be null (no structure, no commands).
+    BrowserFormCore(TTessorn* controller, QX::KGL::Form& form);
+    ~BrowserFormCore() override;
+    BrowserFormCore(const BrowserFormCore&) = delete;
+    BrowserFormCore& operator=(const BrowserFormCore&) = delete;
+
+    // The controls of the loaded form: taken once, set up and listened to; the Disks tab shown.
+    void OnLoad();
+    bool IsLoaded() const { return mpTree != nullptr && mpList != nullptr; }
+    // Lays the form out after a size change (the form has its new size already).
+    void handleSizeChange(const QX::KGL::Size& oldSize);
+
+    bool controlChanged(int32_t controlId, int32_t code, void* data) override;
+
+    // Tabs: 3 the Disks tree, 7 Struct, 8 Modules, 10 Instr., 11 Macros, 12 Wiring. False for other
+    // ids. A second click on an active tab's switch shows the Disks tab.
+    bool SelectTab(int32_t tab, bool refresh);
+    int32_t CurrentTab() const { return mCurrentTab; }
+    void BuildDisksTab();
+    void BuildStructTab();
+    void BuildModulesTab();
+    void BuildInstrTab();
+    void BuildMacrosTab();
+    void BuildWiringTab();
+    // A structure changed: the Struct or Wiring tab is built again with its open nodes.
+    void RefreshStructureTab();
+    // The structure the Struct and Wiring tabs show in place of the controller's ensemble's (a
+    // structure of its own in a tool or test; null: the controller's).
+    void SetTopStructure(TSModul* top) { mpTopStructure = top; }
+    // The folder to list in the Disks tab in place of the volumes (empty: the volumes).
+    void SetDisksFolder(const std::string& folder) { mDisksFolder = folder; }
+
+    // The list shows the node's content; the node's path joins the tab's history.
+    void ShowItemInList(BrowserTreeControl::Node* node);
+    bool ExpandItem(BrowserTreeControl::Node* node);
+    bool AddFolderNodes(const std::string& folder, BrowserTreeControl::Node* parent, int32_t kind,
+                        bool fullPaths);
+    // The folder of a folder node's item and its ancestors', ending with a separator.
+    std::string FolderPathOfItem(const BrowserTreeControl::Node* node) const;
+    void FillFileList(const std::string& folder);
+    void FillSnapshotFileList(const BrowserTreeControl::Node* node);
+    void FillModuleList(const MenuEntry& group);
+    void FillChildrenList(TSModul& structure);
+
+    // The Wiring tab: the top structure's instruments, Audio Ins and Audio Outs with their ports;
+    // a port's list holds every port of the other listed modules it could be wired with, "  X" on
+    // those it is wired with. A click on a row wires or unwires the two ports as one step; an output
+    // that holds its 40 wires takes no more (message 20015).
+    void AddWiringRoots();
+    void FillWiringList(const BrowserItemPair& shown);
+    bool ToggleWire(int32_t row);
+
+    bool GoBack();
+    bool GoForward();
+    bool GoUp();
+    void UpdateNavigationButtons();
+
+    // The Edit menu's structure commands (1550 to 1556) while the Struct tab shows a structure;
+    // false when not handled (another tab, a cell being edited, no structure, another command).
+    bool OnStructureCommand(int32_t command);
+    bool IsStructureCommandEnabled(int32_t command) const;
+    // The Delete key (no modifier, not a repeat) as command 1553 when enabled.
+    bool OnStructureKey(int32_t keyCode, int32_t modifiers, bool repeat);
+    TSModul* ShownStructure() const;
+
+    // The copy of the Insert menu that the Modules tab shows (made once).
+    static void RecordInsertMenu(const std::vector<MenuEntry>& menu);
+    static void ReleaseSharedLists();
+
+    BrowserTreeControl* GetTree() const { return mpTree; }
+    QX::KGL::ListControl* GetList() const { return mpList; }
+    const BrowserTreeControl::History* GetHistory() const { return mHistory; }
+    BrowserTreeControl::Node* GetShownNode() const { return mpShownNode; }
+
+private:
+    void ClearTreeAndList();
+    void TurnOnSwitch(int32_t id, BrowserTreeControl::History& history);
+    void RestoreOpenPath();
+    void ShowAndPush(BrowserTreeControl::Node* node);
+    bool OnTreeEvent(int32_t code, BrowserTreeControl::Node* node);
+    bool OnListEvent(int32_t code, const QX::KGL::ListEvent& event);
+    void OnSplitEvent(int32_t controlId, int32_t code, void* data);
+    void AddModuleChildren(TSModul& structure, BrowserTreeControl::Node* node);
+    void SetColumns(const std::array<const char*, 5>& titles, const std::array<int32_t, 5>& widths);
+    QX::KGL::SwitchControl* Switch(int32_t id) const;
+    void AddPortNodes(TSModul& module, BrowserTreeControl::Node* node);
+    TSModul* TopModule() const;
+
+    TTessorn* mpController;
+    QX::KGL::Form& mForm;
+    BrowserTreeControl* mpTree = nullptr;
+    QX::KGL::ListControl* mpList = nullptr;
+    QX::KGL::Control* mpTreeFrame = nullptr;
+    QX::KGL::Control* mpListFrame = nullptr;
+    QX::KGL::Control* mpSplitLeft = nullptr;
+    QX::KGL::Control* mpSplitRight = nullptr;
+    QX::KGL::ButtonMenuControl* mpDisksMenu = nullptr;
+    BrowserTreeControl::Node* mpStructureNode = nullptr;
+    BrowserTreeControl::Node* mpShownNode = nullptr;
+    browser::SortSettings mSort;
+    int32_t mCurrentTab = -1;
+    bool mUpdating = false;
+    bool mEditing = false;
+    int32_t mSplitOffset = -1;
+    int32_t mNameColumnWidth = 152;
+    std::string mDisksFolder;
+    TSModul* mpTopStructure = nullptr;
+    // Open paths of the tabs: Disks, Modules, Struct, Wiring, Instr., Macros.
+    BrowserTreeControl::History mFilesPath, mModulesPath, mStructPath, mWiringPath, mInstrPath, mMacrosPath;
+    BrowserTreeControl::History* mHistory = nullptr;
+};

@@ -1,0 +1,280 @@
+#include "BrowserFormCore.h"
+
+#include "Files/FileTypeManager_GP.h"
+#include "DocumentAccess.h"
+#include "EditTestSupport_test.h"
+#include "Form_KGL.h"
+#include "ModuleTypeId.h"
+#include "TOutPort.h"
+#include "UndoManager.h"
+#include "Init_KGL.h"
+#include "ModuleCatalogue.h"
+#include "ResourceManager_KGL.h"
+#include "ResourceStream_KGL.h"
+#include "SwitchControl_KGL.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Node = BrowserTreeControl::Node;
+
+class BrowserForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QX::KGL::InitKGL(QX::KGL::kKGLVersion, QX::KGL::kKGLBuild));
+        if (const char* folder = std::getenv("TESSORN_KGL_RESOURCES")) QX::KGL::SetResourceFolder(folder);
+        ASSERT_TRUE(resources.open(0, 0));
+        startedTypes = !QX::GP::FileTypeManager::isStarted();
+        if (startedTypes) {
+            ASSERT_TRUE(QX::GP::FileTypeManager::init());
+        }
+        root = fs::temp_directory_path() /
+               ("tessorn-browser-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "Sub" / "Deeper");
+        for (const char* name : {"b.wav", "A.ens", "c.MID", "notes.txt", "Bank.ssf", "Sub/inner.ism"})
+            std::ofstream(root / name) << "x";
+        core = std::make_unique<BrowserFormCore>(nullptr, form);
+        form.setResourceManager(&resources);
+        ASSERT_TRUE(form.loadFromResource(BrowserFormCore::kFormId));
+        form.updateAppearance();
+        core->SetDisksFolder(root.string());
+        core->OnLoad();
+        ASSERT_TRUE(core->IsLoaded());
+    }
+    void TearDown() override {
+        core.reset();
+        form.deleteAllControls();
+        // The form goes before the library that its regions come from.
+        formHolder.reset();
+        fs::remove_all(root);
+        if (startedTypes) QX::GP::FileTypeManager::exit();
+        QX::KGL::ExitKGL();
+    }
+    std::vector<std::string> Column(int32_t column) const {
+        std::vector<std::string> texts;
+        QX::KGL::ListControl* list = core->GetList();
+        for (int32_t r = 0; r < list->getRowCount(); ++r)
+            texts.push_back(list->getRow(r)->texts[static_cast<size_t>(column)]);
+        return texts;
+    }
+    Node* Child(Node* node, const std::string& text) const {
+        for (const auto& child : node->children)
+            if (child->text == text) return child.get();
+        return nullptr;
+    }
+    void Select(Node* node) {
+        QX::KGL::TreeControl::TreeEvent event{0, nullptr, 0, 0, node};
+        core->GetTree()->selectNode(node);
+        core->controlChanged(BrowserFormCore::kTree, QX::KGL::TreeControl::kNotifySelected, &event);
+    }
+    void Expand(Node* node) {
+        QX::KGL::TreeControl::TreeEvent event{0, nullptr, 0, 0, node};
+        node->expanded = true;
+        core->controlChanged(BrowserFormCore::kTree, QX::KGL::TreeControl::kNotifyExpanded, &event);
+    }
+    void Click(int32_t id) {
+        QX::UIA::MouseButtonEvent release{1, 1, 0, 1, 2};
+        QX::KGL::SwitchEvent event{QX::UIA::kEventMouseButton, &release, 0};
+        core->controlChanged(id, QX::KGL::kNotifyValueChanged, &event);
+    }
+    bool Shown(int32_t id) const { return form.getControl(id)->isVisible(); }
+
+    QX::KGL::ResourceManager resources;
+    std::unique_ptr<QX::KGL::Form> formHolder = std::make_unique<QX::KGL::Form>();
+    QX::KGL::Form& form = *formHolder;
+    std::unique_ptr<BrowserFormCore> core;
+    fs::path root;
+    bool startedTypes = false;
+};
+
+TEST_F(BrowserForm, AFolderListsItsFilesOfKnownKindsSortedWithoutRegardToCase) {
+    EXPECT_EQ(form.getControl(BrowserFormCore::kUnused), nullptr) << "control 6 is taken out";
+    EXPECT_EQ(core->CurrentTab(), 3);
+    Node* top = core->GetTree()->getRoot()->children.front().get();
+    EXPECT_EQ(core->GetShownNode(), top) << "the first root is shown";
+    // The files a search of the folder finds, of the kinds the browser lists.
+    std::vector<std::string> expected;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        std::string extension = entry.path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+        if (extension == ".wav" || extension == ".ens" || extension == ".mid" || extension == ".ssf")
+            expected.push_back(entry.path().filename().string());
+    }
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        std::string la = a, lb = b;
+        std::transform(la.begin(), la.end(), la.begin(), ::tolower);
+        std::transform(lb.begin(), lb.end(), lb.begin(), ::tolower);
+        return la < lb;
+    });
+    EXPECT_EQ(Column(1), expected);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"A.ens", "b.wav", "Bank.ssf", "c.MID"}));
+
+    // The folder's nodes: its subfolder and its snapshot file, sorted.
+    Expand(top);
+    std::vector<std::string> children;
+    for (const auto& child : top->children)
+        children.push_back(child->text);
+    EXPECT_EQ(children, (std::vector<std::string>{"Bank.ssf", "Sub"}));
+    Node* bank = Child(top, "Bank.ssf");
+    Select(bank);
+    EXPECT_EQ(core->GetList()->getRow(0)->texts[0], "Invalid snapshot file!");
+}
+
+TEST_F(BrowserForm, BackUpAndForwardFollowTheHistory) {
+    Node* top = core->GetTree()->getRoot()->children.front().get();
+    EXPECT_FALSE(Shown(BrowserFormCore::kBackSwitch));
+    EXPECT_FALSE(Shown(BrowserFormCore::kForwardSwitch));
+    EXPECT_FALSE(Shown(BrowserFormCore::kUpSwitch)) << "a root";
+    Expand(top);
+    Node* sub = Child(top, "Sub");
+    ASSERT_NE(sub, nullptr);
+    Select(sub);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"inner.ism"}));
+    EXPECT_TRUE(Shown(BrowserFormCore::kBackSwitch));
+    EXPECT_TRUE(Shown(BrowserFormCore::kUpSwitch));
+
+    Click(BrowserFormCore::kBackSwitch);
+    EXPECT_EQ(core->GetShownNode(), top);
+    EXPECT_TRUE(Shown(BrowserFormCore::kForwardSwitch));
+    EXPECT_FALSE(Shown(BrowserFormCore::kBackSwitch));
+    Click(BrowserFormCore::kForwardSwitch);
+    ASSERT_NE(core->GetShownNode(), nullptr);
+    EXPECT_EQ(core->GetShownNode()->text, "Sub");
+    Click(BrowserFormCore::kUpSwitch);
+    EXPECT_EQ(core->GetShownNode(), top);
+    EXPECT_EQ(core->GetHistory()->paths.size(), 3u) << "up joins the history";
+    EXPECT_TRUE(top->children.empty()) << "up collapses the parent";
+}
+
+TEST_F(BrowserForm, TheModulesTabShowsTheCatalogueAndIgnoresTheStructureCommands) {
+    Click(BrowserFormCore::kModulesSwitch);
+    EXPECT_EQ(core->CurrentTab(), BrowserFormCore::kModulesSwitch);
+    int32_t popupId = 0;
+    const std::vector<MenuEntry> catalogue = InsertModuleMenuEntries(popupId);
+    std::vector<std::string> groups;
+    for (const auto& node : core->GetTree()->getRoot()->children)
+        groups.push_back(node->text);
+    ASSERT_FALSE(groups.empty());
+    EXPECT_EQ(groups.front(), "Insert Module");
+    Node* insert = core->GetTree()->getRoot()->children.front().get();
+    Expand(insert);
+    ASSERT_FALSE(insert->children.empty());
+    Node* group = insert->children.front().get();
+    Select(group);
+    // The first group's module entries, as the catalogue has them (texts, ids, order).
+    const MenuEntry* first = nullptr;
+    for (const MenuEntry& e : catalogue.front().items)
+        if (e.kind == MenuEntry::kSubMenu) {
+            first = &e;
+            break;
+        }
+    ASSERT_NE(first, nullptr);
+    std::vector<int32_t> ids;
+    for (const MenuEntry& e : first->items)
+        if (e.kind == MenuEntry::kItem) ids.push_back(e.id);
+    std::vector<int32_t> listed;
+    for (int32_t r = 0; r < core->GetList()->getRowCount(); ++r)
+        listed.push_back(static_cast<int32_t>(core->GetList()->getRowData(r)));
+    EXPECT_EQ(listed, ids);
+    EXPECT_FALSE(core->OnStructureCommand(1551)) << "Ctrl+C is not the browser's here";
+    EXPECT_FALSE(core->IsStructureCommandEnabled(1551));
+
+    Click(BrowserFormCore::kModulesSwitch);
+    EXPECT_EQ(core->CurrentTab(), 3) << "a second click goes back to the Disks tab";
+}
+
+TEST_F(BrowserForm, TheSplitHandleStaysInsideTheForm) {
+    auto* left = form.getControl(BrowserFormCore::kSplitLeft);
+    const int32_t height = left->getRect().bottom - left->getRect().top;
+    QX::UIA::MouseButtonEvent press{10, left->getRect().top + 2, 0, 1, 1};
+    QX::KGL::SwitchEvent pressed{QX::UIA::kEventMouseButton, &press, 0};
+    struct Case {
+        int32_t y;
+        int32_t top;
+    } cases[] = {{150, 148}, {0, 41 + 40 - 1}, {1000, 420 - 40 - height}};
+    for (const Case& c : cases) {
+        core->controlChanged(BrowserFormCore::kSplitLeft, QX::KGL::kNotifyValueChanged, &pressed);
+        press.y = left->getRect().top + 2;
+        pressed.event = &press;
+        core->controlChanged(BrowserFormCore::kSplitLeft, QX::KGL::kNotifyValueChanged, &pressed);
+        QX::UIA::MouseMoveEvent move{10, c.y, 0};
+        core->controlChanged(BrowserFormCore::kSplitLeft, QX::UIA::kEventMouseMove, &move);
+        EXPECT_EQ(left->getRect().top, c.top) << c.y;
+        EXPECT_EQ(form.getControl(BrowserFormCore::kSplitRight)->getRect().top, c.top) << c.y;
+        EXPECT_EQ(form.getControl(BrowserFormCore::kListFrame)->getRect().top, c.top + height) << c.y;
+    }
+}
+
+TEST_F(BrowserForm, AWiringRowClickWiresAndUnwiresInOneStepAndAFullOutputTakesNoMore) {
+    edittest::EditStructure s;
+    s.undo().SetLimit(100);
+    TSModul* in = s.Create(MT_AudioIn);
+    std::vector<TSModul*> outs;
+    for (int i = 0; i < 21; ++i)
+        outs.push_back(s.Create(MT_AudioOut));
+    core->SetTopStructure(s.top.get());
+    Click(BrowserFormCore::kWiringSwitch);
+    ASSERT_EQ(core->CurrentTab(), BrowserFormCore::kWiringSwitch);
+    Node* inRoot = nullptr;
+    for (const auto& root : core->GetTree()->getRoot()->children)
+        if (BrowserTreeControl::ItemOf(root.get())->GetPair()->first == in) inRoot = root.get();
+    ASSERT_NE(inRoot, nullptr);
+    Expand(inRoot);
+    ASSERT_FALSE(inRoot->children.empty());
+    Node* output = inRoot->children.front().get();
+    ASSERT_EQ(BrowserTreeControl::ItemOf(output)->GetPair()->side, 5);
+    auto* port = static_cast<TOutPort*>(BrowserTreeControl::ItemOf(output)->GetPair()->first);
+    Select(output);
+    QX::KGL::ListControl* list = core->GetList();
+    int32_t inputs = 0;
+    for (TSModul* out : outs)
+        inputs += InputCountOf(*out);
+    ASSERT_GT(inputs, 40);
+    ASSERT_EQ(list->getRowCount(), inputs) << "every input of every Audio Out";
+    EXPECT_EQ(list->titles[3], "Input");
+
+    UndoManager& undo = s.undo();
+    const int steps = undo.GetStepCount();
+    ASSERT_TRUE(core->ToggleWire(0));
+    EXPECT_EQ(port->GetNumConnections(), 1);
+    EXPECT_EQ(undo.GetStepCount(), steps + 1);
+    int32_t marked = -1;
+    for (int32_t r = 0; r < list->getRowCount(); ++r)
+        if (list->getRow(r)->texts[1] == "  X") marked = r;
+    ASSERT_GE(marked, 0) << "the wired row is marked";
+    ASSERT_TRUE(core->ToggleWire(marked));
+    EXPECT_EQ(port->GetNumConnections(), 0);
+    EXPECT_EQ(undo.GetStepCount(), steps + 2);
+
+    // Forty wires: a click on a row not wired yet is refused with the message, without a step.
+    for (int32_t r = 0; r < 40; ++r)
+        ASSERT_TRUE(core->ToggleWire(r));
+    ASSERT_TRUE(port->IsFull());
+    int32_t free = -1;
+    for (int32_t r = 0; r < list->getRowCount(); ++r)
+        if (list->getRow(r)->texts[1].empty()) free = r;
+    ASSERT_GE(free, 0);
+    const size_t messages = edittest::Messages().size();
+    const int before = undo.GetStepCount();
+    EXPECT_TRUE(core->ToggleWire(free));
+    EXPECT_EQ(port->GetNumConnections(), 40);
+    EXPECT_EQ(undo.GetStepCount(), before);
+    EXPECT_EQ(edittest::Messages().size(), messages + 1);
+    core->SetTopStructure(nullptr);
+    Click(BrowserFormCore::kWiringSwitch);
+}
+
+} // namespace
