@@ -545,7 +545,7 @@ bool BrowserFormCore::ToggleWire(int32_t row) {
     if (mpController != nullptr) mpController->StopAudio();
     try {
         if (wired)
-            DeleteWire(ensemble, input, output, true);
+            DeleteWireCommands(ensemble, input, output, true);
         else
             ensemble->GetUndoManager().Execute(std::make_unique<WireCreateCommand>(input, output));
     } catch (const std::exception& failure) {
