@@ -221,11 +221,38 @@ INPUT absoluteMouse(int x, int y, DWORD flags) {
     return input;
 }
 
-// Sends mouse inputs of absoluteMouse: whether all were sent.
+// Whether SendInput can place an absolute mouse input now: Wine maps its 0..65535 coordinates onto
+// the primary monitor as this process sees it at that moment, and while its display settings are
+// being read again (on a loaded machine for seconds) that monitor has no size, so the input lands
+// at the screen's corner (0, 0), on the desktop: the click activates the desktop instead of
+// reaching the window under the point.
+bool absoluteInputPlaced() {
+    return GetSystemMetrics(SM_CXSCREEN) > 0 && GetSystemMetrics(SM_CYSCREEN) > 0;
+}
+
+// Sends mouse inputs of absoluteMouse: whether all were sent. When SendInput cannot place them
+// (absoluteInputPlaced), each one's point goes to SetCursorPos, which takes screen pixels, and the
+// input follows without its move, so that its button or wheel acts at that point.
 bool sendMouse(INPUT* inputs, UINT count) {
     for (UINT i = 0; i < count; ++i)
         if (inputs[i].type == kNoInput) return false;
-    return sendInputs(inputs, count);
+    if (absoluteInputPlaced()) return sendInputs(inputs, count);
+    const SIZE screen = screenSize();
+    std::fprintf(stderr,
+                 "the system's screen has no size for SendInput; the pointer is placed by SetCursorPos\n");
+    for (UINT i = 0; i < count; ++i) {
+        INPUT input = inputs[i];
+        const DWORD placed = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        if ((input.mi.dwFlags & placed) == placed) {
+            const int x = static_cast<int>((static_cast<int64_t>(input.mi.dx) * screen.cx) >> 16);
+            const int y = static_cast<int>((static_cast<int64_t>(input.mi.dy) * screen.cy) >> 16);
+            if (!SetCursorPos(x, y)) return false;
+            input.mi.dwFlags &= ~placed;
+            input.mi.dx = input.mi.dy = 0;
+        }
+        if (input.mi.dwFlags != 0 && !sendInputs(&input, 1)) return false;
+    }
+    return true;
 }
 } // namespace
 
