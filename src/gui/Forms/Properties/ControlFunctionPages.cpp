@@ -209,7 +209,10 @@ bool PrpFuncListForm::onControlEvent(int32_t controlId, int32_t code, void* data
         return true;
     }
     if (code != QX::KGL::kNotifyValueChanged) return false;
-    const auto* edit = static_cast<const QX::KGL::ValueEditEvent*>(data);
+    // Only the value fields send a value-edit record; the switches send a switch record.
+    const bool field =
+        controlId == kNumEntries || controlId == kMin || controlId == kMax || controlId == kStepSize;
+    const auto* edit = field ? static_cast<const QX::KGL::ValueEditEvent*>(data) : nullptr;
     const bool final = edit != nullptr && edit->final;
     switch (controlId) {
     case kNumEntries: {
