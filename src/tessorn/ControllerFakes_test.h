@@ -32,8 +32,13 @@ template <class Interface> struct LoggedWindow : Interface {
     bool open = false;
 };
 
+// Like the real toolbox, showing or hiding it writes "ShowToolbar".
 struct FakeToolbox : LoggedWindow<IToolboxWindow> {
     using LoggedWindow::LoggedWindow;
+    void Show(bool show) override {
+        LoggedWindow::Show(show);
+        SetSettingInt(TStr("ShowToolbar"), show ? 1 : 0);
+    }
     void UpdateDisplay() override {}
 };
 

@@ -24,10 +24,11 @@ TEST_F(ControllerTest, AFirstRunRestoresTheDefaults) {
     EXPECT_EQ(QX::GP::FileName(StoredText("LastEnsPath")).fileName(), "Untitled Ensemble.ens");
     EXPECT_EQ(parts.shortcuts, (std::map<uint32_t, int32_t>{{0x2000004Cu, 3002}}));
     // The windows in their order, hidden, then the recent list on the menu bar; the new ensemble
-    // recalls its arrangement, slot 0, in which every tool window but the OSC window is hidden.
+    // recalls its arrangement, slot 0, in which every tool window but the OSC window is hidden; the
+    // toolbox follows "ShowToolbar", on in a first run.
     EXPECT_EQ(parts.log,
               (std::vector<std::string>{"create 0", "create 1", "create 2", "create 3", "create 4",
-                                        "create 5", "create 6", "create 7", "attach bar", "hide 0", "hide 1",
+                                        "create 5", "create 6", "create 7", "attach bar", "show 0", "hide 1",
                                         "hide 2", "hide 4", "hide 5", "hide 6", "hide 7"}));
     // All 16 outputs, then all 16 inputs, switched on; the new ensemble that follows switches no
     // channel off.
@@ -67,6 +68,20 @@ TEST_F(ControllerTest, SlotZeroShowsTheToolWindowsByTheirCurrentPlacements) {
                  {kPropertiesWindow, false}};
     for (const Case& c : cases)
         EXPECT_EQ(parts.windows[c.kind]->IsShown(), c.shown) << c.kind;
+}
+
+// A new ensemble (or its template) recalls slot 0, whose toolbox record is hidden by default: the
+// bar still follows the user's setting, and the setting is not turned off by the document.
+TEST_F(ControllerTest, ANewEnsembleLeavesTheToolboxAsTheUserSetIt) {
+    ASSERT_TRUE(controller.RestoreFromSettings());
+    controller.ShowToolWindowsFromProperties();
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "shown" : "hidden by the user");
+        parts.windows[kToolbox]->Show(on);
+        ASSERT_TRUE(controller.OnNewEnsemble());
+        EXPECT_EQ(parts.windows[kToolbox]->IsShown(), on);
+        EXPECT_EQ(GetSettingInt(TStr("ShowToolbar"), -1), on ? 1 : 0);
+    }
 }
 
 TEST_F(ControllerTest, TheStoredSyncSwitchesComeBackAndGoBackAtExit) {

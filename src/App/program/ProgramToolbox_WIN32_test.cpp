@@ -66,6 +66,11 @@ public:
     }
 
     std::string start(const Recording& recording) {
+        // The bar shows at start when the user's "ShowToolbar" is on (an earlier step may have left it).
+        const DWORD on = 1;
+        if (RegSetKeyValueA(HKEY_CURRENT_USER, "Software\\Orvane\\Tessorn 4", "ShowToolbar", REG_DWORD, &on,
+                            sizeof on) != ERROR_SUCCESS)
+            return "\"ShowToolbar\" could not be set";
         SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", mDumps.c_str());
         const std::string started = run.startAndSettle(sound.program, {sound.ensemble});
         SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", nullptr);

@@ -3,6 +3,7 @@
 
 #include "TTessorn.h"
 
+#include "Settings.h"
 #include "TEnsemble.h"
 #include "TSModul.h"
 #include "ToolWindowProperties.h"
@@ -121,7 +122,12 @@ void TTessorn::RestoreScreenSetOfToolWindows(int32_t n, bool force) {
 }
 
 void TTessorn::ApplyToolWindowVisibility() {
-    for (ToolWindowKind kind : {kToolbox, kPlayerWindow, kRecorderWindow, kBrowserWindow, kSnapshotWindow,
+    // The toolbox follows the user's "ShowToolbar", not a document: its record is never stored from
+    // the window, and showing or hiding the bar writes the setting, so a document's default record
+    // would switch the bar off for good.
+    if (IToolWindow* toolbox = GetToolWindow(kToolbox); toolbox != nullptr && mpAttachedEnsemble != nullptr)
+        toolbox->Show(GetSettingInt(TStr("ShowToolbar"), 1) != 0);
+    for (ToolWindowKind kind : {kPlayerWindow, kRecorderWindow, kBrowserWindow, kSnapshotWindow,
                                 kPropertiesWindow, kMapEditorWindow})
         ShowByCurrentPlacement(kind);
 }
