@@ -3,11 +3,9 @@
 // last ended; tessorn.exe started with tests/data/knob-panel.ens and a stored audio device then
 // runs OSC by itself. F4, a click on the "Level" knob and the send/receive switch show the knob's
 // connections; choosing the peer in the "OSC Target" menu sends "/Level" with three 0.0 floats,
-// which oscdump prints. Learn button L1 pressed on "Level" and L2 on "Attack" connect the two
-// knobs; with the knob's own address chosen as its OSC source, "Level" lists three connections,
-// one of each kind. The three selected and deleted are one step: Ctrl+Z brings all three back.
-// The program_osc_connection step runs it while the program plays into the null sink (OSC sends
-// only while audio runs).
+// which oscdump prints, and lists the target. Learn button L1 then lights while the knob learns,
+// and Ctrl+Z ends the learning. The program_osc_connection step runs it while the program plays
+// into the null sink (OSC sends only while audio runs).
 #include "Events_UIA.h"
 #include "Font_KGL.h"
 #include "Init_KGL.h"
@@ -46,22 +44,15 @@ namespace fs = std::filesystem;
 
 constexpr char kPanelTitle[] = "Knobs - Panel";
 constexpr char kSettingsKey[] = "Software\\Orvane\\Tessorn 4";
-// The fixture's knobs "Level" and "Attack" on the panel.
+// The fixture's knob "Level" on the panel.
 constexpr POINT kLevelKnob = {32, 63};
-constexpr POINT kAttackKnob = {88, 63};
 // The header's send/receive switch.
 constexpr POINT kSendReceiveSwitch = {98, 39};
 // The connections sub-form's top on a knob's send/receive page, and the middles of its controls
-// (their form rectangles): the OSC source and target menus, the learn buttons L1 and L2, "Del",
-// and two points of the list: inside it below three rows, and at its top edge.
+// (their form rectangles): the OSC target menu and the learn button L1.
 constexpr int kConnectionsTop = kPageTop + 228;
-constexpr POINT kSourceMenu = {146, kConnectionsTop + 11};
 constexpr POINT kTargetMenu = {146, kConnectionsTop + 31};
 constexpr POINT kLearnSender = {192, kConnectionsTop + 69};
-constexpr POINT kLearnReceiver = {192, kConnectionsTop + 101};
-constexpr POINT kDelete = {192, kConnectionsTop + 133};
-constexpr POINT kListBelowRows = {90, kConnectionsTop + 146};
-constexpr POINT kListTop = {90, kConnectionsTop + 61};
 
 // The OSC settings the step needs, put in place before the program starts and removed at the end
 // (the program tests share one registry: a later step must not find OSC running).
@@ -264,11 +255,6 @@ bool ChooseFirstEntry(RunningProgram& run, HWND properties, const std::string& d
     return ClickOnTop(run, properties, POINT{menuAt.x - 48, menuAt.y - 2});
 }
 
-// A band drawn with the left button from the point to the other, the window in front.
-bool DragOnTop(RunningProgram& run, HWND window, POINT from, POINT to) {
-    return run.toFront(window) && Drag(window, from, to);
-}
-
 // The drawn popup menus (the pages' button menus, the OSC menus among them) take the program's popup
 // font: it is one of the program's fonts, so the menus have a width and show their entries.
 TEST(ProgramPopupMenus, TheirFontIsAFontOfTheProgram) {
@@ -360,6 +346,14 @@ TEST(ProgramOscConnection, ATargetChosenSendsItsAddressWithThreeZeros) {
     EXPECT_EQ(values, (std::vector<double>{0.0, 0.0, 0.0})) << message;
     const gui::Image targeted = ChangedFrom(run, properties, dumps, page, "osc-connection-targeted");
     ASSERT_FALSE(targeted.pixels.empty()) << "the list shows no \"To OSC\" row";
+
+    // L1 on "Level": the button lights while the knob learns; Ctrl+Z ends the learning.
+    ASSERT_TRUE(ClickOnTop(run, properties, kLearnSender));
+    const gui::Image learning = ChangedFrom(run, properties, dumps, targeted, "osc-connection-learning");
+    EXPECT_FALSE(learning.pixels.empty()) << "L1 does not show that the knob learns";
+    ASSERT_TRUE(run.toFront(run.main()) && run.pressCtrl('Z'));
+    EXPECT_TRUE(Becomes(run, properties, dumps, targeted, "osc-connection-learning-undone"))
+        << "Ctrl+Z did not end the learning";
 
     PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);
     // A question about unsaved changes: No.
