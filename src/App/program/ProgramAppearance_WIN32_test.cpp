@@ -1,11 +1,12 @@
 // The appearance page as a user meets it: tessorn.exe started with tests/data/knob-panel.ens; F4
 // shows the properties window, a click on a knob of the panel gives it the knob and the header's
-// appearance switch shows the knob's page; a click on its type's "Vertical Fader" and a length
-// typed into its fader size redraw the control on the panel (the screen equals the panel's back buffer and
-// the kept picture tests/data/knob-appearance-changed.png) and Ctrl+Z, once per click, brings the panel back
-// as it was. A click on the panel's background gives the window the instrument; its page's "Color Scheme"
-// menu, "Save as Custom", writes the instrument's back colour (as the panel shows it) into the settings as
-// "Custom Back Color" with red and blue exchanged. The program_appearance step runs it.
+// appearance switch shows the knob's page (tests/data/properties-appearance-knob.png); a click on
+// its type's "Vertical Fader" and a length typed into its fader size redraw the control on the
+// panel (the screen equals the panel's back buffer and tests/data/knob-appearance-changed.png), and
+// Ctrl+Z takes the length, then the type back. A click on the panel's background gives the window
+// the instrument (its page as properties-appearance-instrument.png); the page's "Color Scheme"
+// menu, "Save as Custom", writes the instrument's back colour (as the panel shows it) into the
+// settings as "Custom Back Color" with red and blue exchanged. The program_appearance step runs it.
 #include "Events_UIA.h"
 #include "GuiTest_WIN32.h"
 #include "PanelWindow_WIN32_test.h"
@@ -74,6 +75,7 @@ TEST(ProgramAppearance, TheKnobsTypeAndSizeRedrawThePanelAndUndoBringsItBack) {
     ASSERT_TRUE(ClickOnTop(run, properties, kAppearanceSwitch));
     const gui::Image page = ChangedFrom(run, properties, session.dumps(), knob, "appearance-page");
     ASSERT_FALSE(page.pixels.empty()) << "the appearance switch did not change the window";
+    ExpectKeptPicture(session.data(), page, "properties-appearance-knob.png");
 
     // The panel as the fixture has it, the knob selected.
     const gui::Image before = session.shown(panelPainter, "appearance-panel-before");
@@ -153,6 +155,7 @@ TEST(ProgramAppearance, SaveAsCustomWritesTheBackColourWithRedAndBlueExchanged) 
     const gui::Image page =
         ChangedFrom(run, properties, session.dumps(), instrument, "appearance-custom-page");
     ASSERT_FALSE(page.pixels.empty()) << "the appearance switch did not change the window";
+    ExpectKeptPicture(session.data(), page, "properties-appearance-instrument.png");
 
     ASSERT_TRUE(ClickOnTop(run, properties, kColourScheme));
     const gui::Image opened = ChangedFrom(run, properties, session.dumps(), page, "appearance-custom-menu");
