@@ -177,8 +177,8 @@ void SetModuleSelected(TSModul& module, bool selected) {
 }
 
 void DeselectAllModules(TEnsemble& ensemble) {
-    if (ensemble.mpTopModule == nullptr) return;
-    treewalk::Walk(ensemble.mpTopModule, [](TSModul& module) { SetModuleSelected(module, false); });
+    // Through the modules' own deselection, so that the wires of every shown box go with them.
+    if (ensemble.mpTopModule != nullptr) ensemble.mpTopModule->DeselectAll();
 }
 
 bool HasValueSource(const TSModul& module) {

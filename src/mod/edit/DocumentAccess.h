@@ -100,7 +100,8 @@ bool IsPanelLockedFor(const TSModul& module);
 bool IsModuleSelected(const TSModul& module);
 // Sets or clears the flag; a change redraws the module's panel views and structure box (code 256).
 void SetModuleSelected(TSModul& module, bool selected);
-// Clears the flag of every module of the ensemble's tree, redrawing those that were selected.
+// Deselects every module of the ensemble's tree (TSModul::DeselectAll of the top structure): the
+// flags are cleared, those that were selected redrawn, and the wires of the shown boxes deselected.
 void DeselectAllModules(TEnsemble& ensemble);
 // The module's mute flag.
 bool IsModuleMuted(const TSModul& module);
