@@ -19,6 +19,43 @@ def sox_info(path, switch):
     return subprocess.run(["sox", "--i", switch, path], capture_output=True, text=True, check=True).stdout.strip()
 
 
+def strongest_frequency(samples):
+    window = np.hanning(len(samples))
+    spectrum = np.abs(np.fft.rfft(samples * window))
+    spectrum[0] = 0.0
+    peak = int(np.argmax(spectrum))
+    if 0 < peak < len(spectrum) - 1:
+        a, b, c = spectrum[peak - 1], spectrum[peak], spectrum[peak + 1]
+        denominator = a - 2 * b + c
+        offset = 0.5 * (a - c) / denominator if denominator != 0 else 0.0
+    else:
+        offset = 0.0
+    return (peak + offset) * RATE / len(samples)
+
+
+def check_played(out):
+    notes = os.path.join(out, "akai-notes.txt")
+    if not os.path.exists(notes):
+        print("akai-notes.txt: missing")
+        return 1
+    raw = np.fromfile(os.path.join(out, "monitor.raw"), dtype="<i2")
+    left = raw[0::2].astype(np.float64) / 32768.0
+    entries = [line.split() for line in open(notes, encoding="ascii").read().split("\n") if line.strip()]
+    wrong = 0
+    if len(entries) != PLAYED_KEYS:
+        print(f"akai-notes.txt lists {len(entries)} notes, not {PLAYED_KEYS}")
+        wrong += 1
+    for hertz, first, end in entries:
+        expected, first, end = float(hertz), int(first), int(end)
+        part = left[first:end]
+        middle = part[len(part) // 4: len(part) * 3 // 4]
+        found = strongest_frequency(middle) if len(middle) >= 8192 else 0.0
+        ok = abs(found - expected) <= expected * 0.01
+        print(f"imported sample at {expected:.1f} Hz: heard at {found:.2f} Hz: {'ok' if ok else 'WRONG'}")
+        wrong += 0 if ok else 1
+    return wrong
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
@@ -36,6 +73,7 @@ def main():
         if found != (rate, channels, "44100"):
             print(f"{name}: expected {rate} Hz, {channels} channels, 44100 frames")
             wrong += 1
+    wrong += check_played(sys.argv[1])
     return 1 if wrong else 0
 
 
