@@ -5,12 +5,22 @@
 
 OUT_DIR/akai holds them (the test's "AkaiPath" folder). sox --i must report for each file the
 sample rate and channels of the Akai sample it came from: GRAND_C3__.wav, the stereo pair, 44100 Hz
-and 2 channels; BELL.wav 22050 Hz and 1 channel; both 44100 frames. Prints each finding; the exit
-code is 1 when any is wrong.
+and 2 channels; BELL.wav 22050 Hz and 1 channel; both 44100 frames.
+
+OUT_DIR/monitor.raw is the null sink's recording (16-bit little-endian stereo at 44100 Hz) and
+OUT_DIR/akai-notes.txt lists a line "HERTZ FIRST END" for each key played after the map editor's
+import: the tone the imported sample plays at that key and the recording's frames that hold the
+note. Each note's strongest frequency (numpy's FFT over a Hann window of its middle part) must lie
+within 1 % of the tone's. Prints each finding; the exit code is 1 when any is wrong.
 """
 import os
 import subprocess
 import sys
+
+import numpy as np
+
+RATE = 44100
+PLAYED_KEYS = 2
 
 EXPECTED = {"GRAND_C3__.wav": ("44100", "2"), "BELL.wav": ("22050", "1")}
 
