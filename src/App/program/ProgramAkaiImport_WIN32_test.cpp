@@ -6,7 +6,10 @@
 // "AkaiPath" folder (testdata/check_akai_wavs.py reads them with sox afterwards), the second
 // program chosen in its list as well. Without an Akai medium the same command shows "Error - Can not access
 // AKAI CD!". The map editor's "Akai Import" fills the editor's map the same way; the matrix page then
-// shows the imported zone.
+// shows the imported zone. Started with tests/data/map-editor.ens (its sampler wired to the keys and
+// to the Audio Out; display-views.ens's "XY" instrument plays into the sink all the time), the
+// editor's import of a sine program makes Q and W of the computer keyboard play the imported sample
+// at keys 60 and 62; the check script finds each pitch in the null sink's recording.
 #include "AkaiTestImage_test.h"
 #include "BackBufferDump_KGL.h"
 #include "GuiTest_WIN32.h"
@@ -18,6 +21,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -302,6 +306,127 @@ TEST(ProgramAkaiImport, TheMapEditorsAkaiImportFillsTheMapOfItsMatrixPage) {
     ExpectKeptPicture(sinkRun.data, matrix, "map-akai-matrix.png");
 
     PostMessageA(editor, WM_CLOSE, 0, 0);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+// The medium played from the keys: a volume "TONES" whose program "SINE" plays the sample "SINE C3"
+// (2 s of a 441 Hz sine at 44100 Hz, root key 60, taken as the zone's root key) over every key.
+std::vector<akaitest::Volume> PlayedMedium() {
+    using namespace akaitest;
+    Volume volume;
+    volume.name = "TONES";
+    std::vector<int16_t> sine(2 * 44100);
+    for (std::size_t i = 0; i < sine.size(); ++i)
+        sine[i] =
+            static_cast<int16_t>(std::lround(12000.0 * std::sin(2.0 * 3.14159265358979 * (i % 100) / 100.0)));
+    volume.samples = {{"SINE C3", sine}};
+    Zone zone{"SINE C3"};
+    zone.byteA = 1; // the sample's own root key
+    volume.programs = {{"SINE", {{0, 127, 0, 0, {zone}}}}};
+    return {volume};
+}
+
+// A key of the computer keyboard and the tone its zone plays from the imported sine.
+struct PlayedKey {
+    char key;
+    double hertz;
+};
+constexpr PlayedKey kPlayedKeys[] = {{'Q', 441.0}, {'W', 441.0 * 1.122462048309373}};
+
+// Holds the key down until the recording has the note, lets it go and waits for quiet; the tone's
+// frequency and the note's first and last frame in the recording go to the notes file.
+bool PlayKey(RunningProgram& run, const Recording& recording, const PlayedKey& played, std::ofstream& notes) {
+    if (!run.toFront(run.main())) return false;
+    const gui::Key key{static_cast<uint16_t>(played.key),
+                       static_cast<uint16_t>(MapVirtualKeyA(static_cast<UINT>(played.key), MAPVK_VK_TO_VSC))};
+    const std::size_t before = recording.frames();
+    if (!gui::queueKeys({{key, false}})) return false;
+    const std::vector<int16_t> note = WaitForNote(recording, before);
+    const std::size_t end = recording.frames();
+    gui::queueKeys({{key, true}});
+    if (note.empty()) return false;
+    notes << played.hertz << ' ' << end - note.size() << ' ' << end << '\n';
+    return WaitForQuiet(recording);
+}
+
+// The map editor's import played: started with map-editor.ens (quiet until a key plays), the
+// editor's "Akai Import" loads the sine program into the sampler's map; Q and W then play it at
+// their pitches and the sink is quiet again after each.
+TEST(ProgramAkaiImport, AKeyPlaysTheSampleTheMapEditorImported) {
+    const SinkStepRun sinkRun = SinkStepPrerequisites("program_akai_import", "map-editor.ens");
+    if (!sinkRun.skip.empty()) GTEST_SKIP() << sinkRun.skip;
+    StoreDevice(-1);
+    if (HasFatalFailure()) return;
+    gui::Watchdog watchdog(500, "program-akai-played");
+    const Recording recording(sinkRun.raw);
+    const fs::path out = fs::path(sinkRun.raw).parent_path();
+    const fs::path wavs = out / "akai-played";
+    const fs::path folder =
+        fs::temp_directory_path() / ("tessorn_akai_played_" + std::to_string(GetCurrentProcessId()));
+    const std::string dumps = (folder / "buffers").string();
+    fs::remove_all(folder);
+    fs::remove_all(wavs);
+    fs::create_directories(dumps);
+    fs::create_directories(wavs);
+    std::ofstream notes(out / "akai-notes.txt", std::ios::trunc);
+    ASSERT_TRUE(notes.good());
+    const fs::path image = folder / "medium.img";
+    {
+        const std::vector<uint8_t> bytes = akaitest::Image(PlayedMedium());
+        std::ofstream(image, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    StoreSetting("AkaiPath", wavs.string() + "\\");
+    if (HasFatalFailure()) return;
+    SetEnvironmentVariableA("TESSORN_AKAI_IMAGE", image.string().c_str());
+    SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", dumps.c_str());
+    RunningProgram run;
+    const std::string started = run.startAndSettle(sinkRun.program, {sinkRun.ensemble});
+    SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", nullptr);
+    SetEnvironmentVariableA("TESSORN_AKAI_IMAGE", nullptr);
+    ASSERT_EQ(started, "");
+    ASSERT_TRUE(run.waitForTitle("Tessorn 4 - map-editor.ens")) << "the title reads " << run.title();
+    ASSERT_TRUE(WaitForQuiet(recording)) << "the sink is not quiet after the start";
+
+    HWND sampler = SamplerPainter(run, dumps);
+    ASSERT_NE(sampler, nullptr) << "no painted panel window titled " << kPanelTitle << run.windowList();
+    ASSERT_TRUE(ChooseSamplerMenuItem(run, sampler, kOpenMapEditorUps));
+    HWND editor = WaitForWindow(run, kEditorTitle);
+    ASSERT_NE(editor, nullptr) << "no window titled " << kEditorTitle << run.windowList();
+    HWND painter = PaintingWindow(editor, dumps);
+    ASSERT_NE(painter, nullptr) << "the editor wrote no back buffer";
+    ASSERT_TRUE(run.toFront(editor));
+    ASSERT_TRUE(gui::pointClient(painter, kEditorEditMenu.x, kEditorEditMenu.y) &&
+                gui::sendLeftButton(true) && gui::sendLeftButton(false));
+    gui::pumpUntilIdle(50, 1000);
+    ASSERT_TRUE(run.clickUntil(painter, kEditorAkaiImport.x, kEditorAkaiImport.y,
+                               [&] {
+                                   for (HWND window : run.windows())
+                                       if (TitleOf(window) == "Import") return true;
+                                   Sleep(50);
+                                   return false;
+                               }))
+        << "the edit menu's last row opened no Import dialog" << run.windowList();
+    HWND dialog = WaitForWindow(run, "Import");
+    ASSERT_NE(dialog, nullptr) << "no dialog titled Import" << run.windowList();
+    HWND page = PaintingWindow(dialog, dumps);
+    ASSERT_NE(page, nullptr) << "the dialog wrote no back buffer";
+    ASSERT_TRUE(run.toFront(dialog));
+    ASSERT_TRUE(gui::pointClient(page, kLoadProgram.x, kLoadProgram.y) && gui::sendLeftButton(true) &&
+                gui::sendLeftButton(false));
+    ASSERT_TRUE(WaitForFile(wavs / "SINE_C3.wav")) << "no WAV of the sine in " << wavs.string();
+    gui::pumpUntilIdle(100, 2000);
+    PostMessageA(dialog, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(run.waitUntilGone(dialog));
+    PostMessageA(editor, WM_CLOSE, 0, 0);
+    gui::pumpUntilIdle(50, 1000);
+    EXPECT_TRUE(WaitForQuiet(recording)) << "the sink is not quiet after the import";
+
+    for (const PlayedKey& played : kPlayedKeys)
+        EXPECT_TRUE(PlayKey(run, recording, played, notes))
+            << "no note, or no quiet after it, for " << played.key;
+
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }

@@ -47,6 +47,10 @@ class TSModul;
 class TStr;
 class TSrcVar;
 class DocumentObserver;
+
+namespace QX::KGL {
+class ManagerContainer;
+} // namespace QX::KGL
 struct TParameterInfo;
 
 // One instrument's range of host parameter indices: the range starts at `first` (equal to the
@@ -278,6 +282,13 @@ public:
 
     // Where the Akai import keeps its browsing state; released with the ensemble.
     AkaiImportState* GetAkaiSlot() { return &mAkaiImport; }
+
+    // --- Tool windows ---
+
+    // The container of the tool window being made, as the window's manager names it (kept, never
+    // used by the ensemble; null when none or after the window went).
+    void SetManagerContainer(QX::KGL::ManagerContainer* container) { mManagerContainer = container; }
+    QX::KGL::ManagerContainer* GetManagerContainer() const { return mManagerContainer; }
 
     // --- Network ---
 
@@ -594,6 +605,7 @@ private:
     std::unique_ptr<IDeckStatus> mRecordDeck;
     std::unique_ptr<IDeckStatus> mPlayDeck;
     AkaiImportState mAkaiImport;
+    QX::KGL::ManagerContainer* mManagerContainer = nullptr;
     int32_t mDeckRefreshCounter = 0;
 
     // MIDI.

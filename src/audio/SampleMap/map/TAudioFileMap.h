@@ -103,7 +103,10 @@ public:
     const TStr& GetDisplayName() const { return displayName_; }
     const QX::GP::FileName& GetFileName() const { return fileName_; }
 
+    // The remembered answers of the load and analysis questions become 0 (asked again);
+    // ResetCounters is the Akai import's name for the same step.
     void ResetAnswers();
+    void ResetCounters() { ResetAnswers(); }
     int32_t GetAnalysisSaveAnswer() const { return analysisSaveAnswer_; }
     void SetAnalysisSaveAnswer(int32_t answer) { analysisSaveAnswer_ = answer; }
     int32_t GetLoadAnswer() const { return loadAnswer_; }

@@ -344,7 +344,7 @@ void AkaiImportForm::LoadProgramAsMap() {
         if (mController != nullptr) mController->UpdateMapEditor(mModule);
         // The import fills a map of its own; the module's entries stay until it has ended.
         TAudioFileMap imported(target->GetOwner(), target->GetAnalysisWanted(), target->GetRegistry());
-        imported.ResetAnswers();
+        imported.ResetCounters();
         const QX::GP::FileName* folder = Directory(kAkaiPath);
         program->ImportIntoMap(imported, folder != nullptr ? folder->getDirectoryPath() : std::string(),
                                filter);

@@ -38,6 +38,10 @@ void MapEditorManager::Show(bool show) {
     if (mWindow == nullptr && show) {
         BuildForms();
         mWindow = CreateMapEditorWindow(*this, mPlacement);
+        // The ensemble is told which container is the current one.
+        if (mWindow != nullptr && mController != nullptr)
+            if (TEnsemble* ensemble = mController->GetAttachedEnsemble())
+                ensemble->SetManagerContainer(ContainerOfMapEditor(*mWindow));
     }
     if (mWindow != nullptr) ShowMapEditorWindow(*mWindow, show);
 }
@@ -49,6 +53,10 @@ bool MapEditorManager::IsOpen() const {
 void MapEditorManager::Close() {
     if (mWindow != nullptr) {
         mPlacement.SetPosition(MapEditorWindowPosition(*mWindow));
+        if (mController != nullptr)
+            if (TEnsemble* ensemble = mController->GetAttachedEnsemble();
+                ensemble != nullptr && ensemble->GetManagerContainer() == ContainerOfMapEditor(*mWindow))
+                ensemble->SetManagerContainer(nullptr);
         DeleteMapEditorWindow(mWindow);
         mWindow = nullptr;
     }

@@ -130,4 +130,5 @@ bool IsMapEditorWindowShown(const MapEditorWindow& window);
 TPoint MapEditorWindowPosition(const MapEditorWindow& window);
 void MoveMapEditorWindow(MapEditorWindow& window, const TPoint& position);
 QX::UIA::WindowBase* WindowOfMapEditor(MapEditorWindow& window);
+QX::KGL::ManagerContainer* ContainerOfMapEditor(MapEditorWindow& window);
 void DeleteMapEditorWindow(MapEditorWindow* window);

@@ -2,15 +2,21 @@
 // that the manager's rules run and are tested on the host.
 #include "MapEditorManager.h"
 
-class MapEditorWindow {
+#include "ResourceManager_KGL.h"
+
+// A container over the manager (not owned), as the window is one.
+class MapEditorWindow : public QX::KGL::ManagerContainer {
 public:
+    explicit MapEditorWindow(MapEditorManager& manager) : ManagerContainer(nullptr, &manager, false) {}
+    QX::UIA::WindowBase* getWindow() override { return nullptr; }
+    QX::UIA::EventTarget* getEventTarget() override { return nullptr; }
+
     bool shown = false;
     TPoint position;
 };
 
-MapEditorWindow* CreateMapEditorWindow(MapEditorManager& /*manager*/,
-                                       const SampleMapManagerProperty& placement) {
-    auto* window = new MapEditorWindow;
+MapEditorWindow* CreateMapEditorWindow(MapEditorManager& manager, const SampleMapManagerProperty& placement) {
+    auto* window = new MapEditorWindow(manager);
     window->position = placement.GetPosition();
     return window;
 }
@@ -29,6 +35,10 @@ TPoint MapEditorWindowPosition(const MapEditorWindow& window) {
 
 void MoveMapEditorWindow(MapEditorWindow& window, const TPoint& position) {
     window.position = position;
+}
+
+QX::KGL::ManagerContainer* ContainerOfMapEditor(MapEditorWindow& window) {
+    return &window;
 }
 
 QX::UIA::WindowBase* WindowOfMapEditor(MapEditorWindow& /*window*/) {

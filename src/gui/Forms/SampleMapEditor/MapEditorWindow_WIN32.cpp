@@ -39,6 +39,10 @@ MapEditorWindow* CreateMapEditorWindow(MapEditorManager& manager, const SampleMa
     return window;
 }
 
+QX::KGL::ManagerContainer* ContainerOfMapEditor(MapEditorWindow& window) {
+    return &window;
+}
+
 void ShowMapEditorWindow(MapEditorWindow& window, bool show) {
     window.show(show);
     if (show) window.bringToTop();

@@ -17,6 +17,7 @@
 #include "SampleParamsForm.h"
 #include "Settings.h"
 #include "SwitchControl_KGL.h"
+#include "TTessorn.h"
 #include "TAudioFileMap.h"
 #include "TAudioFileMapEntry.h"
 #include "TAudioFileMap_test.h"
@@ -149,6 +150,27 @@ TEST_F(MapEditor, ShowsSamplersOnlyAndTheirMaps) {
 // The window's rules over the host's stand-in window (the Windows window itself is driven by the
 // program's tests).
 #if !defined(_WIN32)
+// The ensemble of the main controller knows the window's container as the current one from the
+// window's making until it is deleted; hiding keeps it.
+TEST_F(MapEditor, TheWindowsContainerIsTheEnsemblesCurrentOneWhileTheWindowLives) {
+    enstest::RecordingOf<TTessorn> main;
+    // The controller's own attachment (the recording double keeps its own).
+    main.TTessorn::AttachEnsemble(ensemble.get());
+    MapEditorManager manager(&main);
+    manager.SetResourceManager(&resources);
+    EXPECT_EQ(ensemble->GetManagerContainer(), nullptr);
+    manager.Show(true);
+    EXPECT_TRUE(manager.IsOpen()) << "no window";
+    QX::KGL::ManagerContainer* container = ensemble->GetManagerContainer();
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->getFormManager(), &manager);
+    manager.Show(false);
+    EXPECT_EQ(ensemble->GetManagerContainer(), container);
+    manager.Close();
+    EXPECT_EQ(ensemble->GetManagerContainer(), nullptr);
+    main.TTessorn::AttachEnsemble(nullptr);
+}
+
 TEST_F(MapEditor, CloseRequestHidesAndShowingReusesTheForms) {
     MapEditorManager& manager = Editor();
     manager.Show(true);

@@ -1,21 +1,37 @@
 // The bars' texts and the "Recorder Settings" form on the run's X server: the times as the bars
 // show them, and the settings dialog's form loaded from the program's resources and clicked through
 // its switches: what it shows of stored settings, what OK writes and that Cancel writes nothing.
+// The bars' forms over the decks of a program's ensemble: the player's file menu and "<No File>",
+// the recorder's file-name field left empty.
 #include "UiaTestProgram_test.h"
 
 #include "DeckBars_WIN32.h"
 #include "Events_UIA.h"
 #include "Init_KGL.h"
 #include "KglGuiTest_WIN32_test.h"
+#include "ModuleFileTypes_test.h"
+#include "PopupMenu_KGL.h"
 #include "RecorderSettingsForm_WIN32.h"
 #include "ResourceManager_KGL.h"
 #include "SwitchControl_KGL.h"
+#include "TextEditControl_KGL.h"
 #include "ValueEditControl_KGL.h"
+
+#include "TAudioIO.h"
+#include "TEnsemble.h"
+#include "TFileName.h"
+#include "TPlayDeck.h"
+#include "TRecordDeck.h"
+#include "TStr.h"
+#include "TessornController.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -123,6 +139,152 @@ TEST_F(RecorderSettingsDialog, CancelLeavesEverySettingAfterSwitchesWereClicked)
     EXPECT_EQ(settings.startOffset, before.startOffset);
     EXPECT_EQ(settings.loopLength, before.loopLength);
     EXPECT_EQ(settings.slavePlayer, before.slavePlayer);
+}
+
+namespace fs = std::filesystem;
+using tessorn::gui::PlayerboxForm;
+using tessorn::gui::RecorderboxForm;
+
+QX::GP::FileName NameOf(const fs::path& path) {
+    TFileName name;
+    name.SetPath(TStr(path.string().c_str()));
+    return name.GetFileName();
+}
+
+// A 16-bit mono PCM WAV file of 100 silent frames at 44100 Hz.
+void WriteWav(const fs::path& path) {
+    std::ofstream out(path, std::ios::binary);
+    const auto put = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    out.write("RIFF", 4);
+    put(36 + 200, 4);
+    out.write("WAVEfmt ", 8);
+    for (auto [value, bytes] :
+         {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {44100u, 4}, {88200u, 4}, {2u, 2}, {16u, 2}})
+        put(value, bytes);
+    out.write("data", 4);
+    put(200, 4);
+    for (int i = 0; i < 200; ++i)
+        out.put(0);
+}
+
+// The bars' forms loaded from the program's resources over the decks of the program's ensemble
+// (its controller and audio controller made as the program makes them), in a folder of two WAVs.
+class DeckBarForms : public kgltest::KglGuiTest {
+protected:
+    DeckBarForms() : KglGuiTest(60, 1, 1) {}
+    void SetUp() override {
+        KglGuiTest::SetUp();
+        if (!Ready()) return;
+        RegisterModuleFileTypesOnce();
+        folder = fs::temp_directory_path() / "tessorn_deck_bar_forms";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const char* name : {"First.wav", "Second.wav"})
+            WriteWav(folder / name);
+        controller.CreateEnsemble();
+        ensemble = controller.GetAttachedEnsemble();
+        ASSERT_NE(ensemble, nullptr);
+        TAudioIO::AttachNew(*ensemble);
+        player = dynamic_cast<TPlayDeck*>(ensemble->GetPlayDeck());
+        recorder = dynamic_cast<TRecordDeck*>(ensemble->GetRecordDeck());
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(recorder, nullptr);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        KglGuiTest::TearDown();
+    }
+    template <class F> void Load(F& form) {
+        form.setResourceManager(&resources);
+        ASSERT_TRUE(form.loadFromResource(F::kFormId));
+        form.updateAppearance();
+    }
+
+    fs::path folder;
+    TessornController controller;
+    TEnsemble* ensemble = nullptr;
+    TPlayDeck* player = nullptr;
+    TRecordDeck* recorder = nullptr;
+};
+
+TEST_F(DeckBarForms, ThePlayersFileMenuShowsOnlyWithFilesAndNoFileLeavesThePlayFile) {
+    if (!Ready()) return;
+    PlayerboxForm form(controller);
+    Load(form);
+    if (HasFatalFailure()) return;
+    auto* menu = dynamic_cast<QX::KGL::ButtonMenuControl*>(form.getControl(PlayerboxForm::kFileMenu));
+    ASSERT_NE(menu, nullptr);
+    // No file yet: the menu is not shown and its caption asks for one.
+    form.UpdateDisplay(*player, IPlayerboxDisplay::kListChanged | IPlayerboxDisplay::kSelectionChanged, 0);
+    EXPECT_FALSE(menu->isVisible());
+
+    player->SetFile(NameOf(folder / "Second.wav"));
+    form.UpdateDisplay(*player, IPlayerboxDisplay::kListChanged | IPlayerboxDisplay::kSelectionChanged, 0);
+    EXPECT_TRUE(menu->isVisible());
+    QX::KGL::PopupMenu& items = menu->getMenu();
+    ASSERT_GE(player->GetFiles().size(), 2u);
+    ASSERT_EQ(items.getItemCount(), static_cast<int32_t>(player->GetFiles().size()) + 1);
+    EXPECT_EQ(items.getItem(0)->text, "<No File>");
+    const std::string chosen = player->GetFileName().GetText();
+    EXPECT_EQ(NameOf(chosen).fileName(), "Second.wav");
+
+    // The menu's choices as the popup menu hands them to its button: "<No File>" keeps the file,
+    // the first file's row takes it.
+    const auto choose = [&](int32_t index) {
+        QX::KGL::MenuChoiceRecord choice{QX::KGL::kNotifyValueChanged, nullptr, index, &items};
+        menu->controlChanged(menu->getId(), QX::KGL::kNotifyValueChanged, &choice);
+    };
+    choose(0);
+    EXPECT_EQ(std::string(player->GetFileName().GetText()), chosen) << "\"<No File>\" changed the play file";
+    int32_t first = 1;
+    while (first < items.getItemCount() && items.getItem(first)->text != "First.wav")
+        ++first;
+    ASSERT_LT(first, items.getItemCount()) << "no row of First.wav";
+    choose(first);
+    EXPECT_EQ(NameOf(player->GetFileName().GetText()).fileName(), "First.wav");
+    choose(0);
+    EXPECT_EQ(NameOf(player->GetFileName().GetText()).fileName(), "First.wav");
+}
+
+TEST_F(DeckBarForms, AnEmptyFileNameRenamesTheRecordFileToUntitledAudiofile) {
+    if (!Ready()) return;
+    RecorderboxForm form(controller);
+    Load(form);
+    if (HasFatalFailure()) return;
+    auto* field = dynamic_cast<QX::KGL::TextEditControl*>(form.getControl(RecorderboxForm::kFileName));
+    ASSERT_NE(field, nullptr);
+    const auto key = [&](int32_t value) {
+        QX::UIA::KeyEvent e{value, value & 0xffff, true};
+        return field->handleEvent(QX::UIA::kEventKeyDown, &e);
+    };
+    // The field's text replaced by its keys and the edit ended with Enter.
+    const auto retype = [&](const std::string& text) {
+        const QX::KGL::Rect r = field->getRect();
+        ASSERT_TRUE(field->beginEditAt(r.left + 2, (r.top + r.bottom) / 2));
+        key(QX::KGL::DETAIL::kKeyEnd);
+        for (std::size_t i = field->getText().size(); i > 0; --i)
+            key(QX::KGL::DETAIL::kKeyBackspace);
+        ASSERT_EQ(field->getText(), "");
+        for (char c : text)
+            key(static_cast<unsigned char>(c));
+        key(QX::KGL::DETAIL::kKeyEnter);
+    };
+    // The deck's file named otherwise first (this program registers no audio file types, so names
+    // keep no extension).
+    recorder->Rename("Take");
+    const std::string taken = recorder->GetFileName().GetText();
+    ASSERT_EQ(taken.find("untitled Audiofile"), std::string::npos) << taken;
+    form.UpdateDisplay(*recorder, IRecorderboxDisplay::kFileChanged);
+    retype("");
+    const std::string renamed = recorder->GetFileName().GetText();
+    const std::size_t at = renamed.rfind("untitled Audiofile");
+    ASSERT_NE(at, std::string::npos) << renamed;
+    EXPECT_EQ(renamed.substr(0, at), taken.substr(0, taken.rfind("Take"))) << "the file left its folder";
+    EXPECT_EQ(field->getText().rfind("untitled Audiofile", 0), 0u) << field->getText();
 }
 
 } // namespace
