@@ -20,6 +20,7 @@
 #include "TInPort.h"
 #include "TOutPort.h"
 #include "UndoManager.h"
+#include "WindowViewCore.h"
 #include "WireCommands.h"
 
 #include <algorithm>
@@ -40,6 +41,9 @@ constexpr char kSeparator = '/';
 // The file kinds a folder's list shows, by extension.
 constexpr const char* kListedExtensions[] = {"ssf", "ens", "ism",  "mdl", "qtf", "map",
                                              "wav", "aif", "aiff", "sd2", "mid", "midi"};
+
+QX::UIA::DragDropFormat gFileDragFormat = QX::UIA::kFileNameDragFormat;
+QX::UIA::DragDropFormat gStructureDragFormat = 0;
 
 std::vector<MenuEntry>& InsertMenuTree() {
     static std::vector<MenuEntry> tree;
@@ -172,11 +176,18 @@ bool IsWired(const TOutPort& output, const TInPort* input) {
 } // namespace
 
 BrowserFormCore::BrowserFormCore(TTessorn* controller, QX::KGL::Form& form)
-    : mpController(controller), mForm(form), mSort(browser::ReadSortSettings()) {
+    : mpController(controller), mForm(form), mSort(browser::ReadSortSettings()),
+      mpFileNameDrag(std::make_unique<QX::UIA::DragDropFileNameData>()),
+      mpStructureDrag(std::make_unique<DragDropStructureData>()) {
     BrowserTreeControl::RegisterControls();
 }
 
 BrowserFormCore::~BrowserFormCore() {
+    // A drag that still carries a payload of this browser ends with it.
+    const QX::UIA::DragDropData* data = QX::UIA::DragDropManager::getInfo().data;
+    if (QX::UIA::DragDropManager::isRunning() &&
+        (data == mpFileNameDrag.get() || data == mpStructureDrag.get()))
+        QX::UIA::DragDropManager::endDrag();
     // The tree goes with the form; its items are freed by its destructor.
     if (mpTree != nullptr) mpTree->removeListener(this);
     if (mpList != nullptr) mpList->removeListener(this);
@@ -756,6 +767,9 @@ void BrowserFormCore::SetColumns(const std::array<const char*, 5>& titles,
 void BrowserFormCore::ShowItemInList(Node* node) {
     if (!IsLoaded()) return;
     mpList->clear();
+    mpList->setDragEnabled(false);
+    mpFileNameDrag->clear();
+    mpStructureDrag->types.clear();
     mpShownNode = node;
     const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(node);
     if (item == nullptr) return;
@@ -786,6 +800,7 @@ void BrowserFormCore::FillFileList(const std::string& folder) {
         rows.push_back(row);
     }
     browser::FillList(*mpList, rows);
+    mpList->setDragEnabled(true);
     mpList->sortDirections[1] = mSort.fileDirection;
     mpList->sortByColumn(1);
 }
@@ -821,6 +836,7 @@ void BrowserFormCore::FillModuleList(const MenuEntry& group) {
         rows.push_back(row);
     }
     browser::FillList(*mpList, rows);
+    mpList->setDragEnabled(true);
 }
 
 void BrowserFormCore::FillChildrenList(TSModul& structure) {
@@ -851,16 +867,177 @@ void BrowserFormCore::FillChildrenList(TSModul& structure) {
     mpList->sortByColumn(1);
 }
 
+bool BrowserFormCore::OnListMouse(const QX::KGL::ListEvent& event) {
+    const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(mpShownNode);
+    const auto* button = static_cast<const QX::UIA::MouseButtonEvent*>(event.event);
+    if (item == nullptr || event.eventCode != QX::UIA::kEventMouseButton || button == nullptr ||
+        button->button != 1 || button->action == 2)
+        return false;
+    if (item->kind == kWiringItem) return event.row >= 0 && ToggleWire(event.row);
+    if (item->kind == kModuleItem) {
+        if (event.row < 0 && !event.header && item->object != nullptr) {
+            // A press on the empty part of the list deselects every module of the shown structure.
+            auto* structure = static_cast<TSModul*>(item->object);
+            for (int32_t i = 0; i < ChildCountOf(*structure); ++i)
+                if (TSModul* child = ChildOf(*structure, i)) SetModuleSelected(*child, false);
+            return false;
+        }
+        return button->action == 3 && event.row >= 0 && OpenListedStructure(event.row);
+    }
+    return false;
+}
+
+bool BrowserFormCore::OnListRowSelected(int32_t row) {
+    const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(mpShownNode);
+    if (item == nullptr || row < 0) return false;
+    if (item->kind == kModuleItem) {
+        if (auto* module = reinterpret_cast<TSModul*>(mpList->getRowData(row)))
+            SetModuleSelected(*module, true);
+        return true;
+    }
+    if (item->kind == kCatalogueItem) {
+        AddModuleToDrag(row);
+        return true;
+    }
+    if (IsFolderKind(item->kind)) {
+        AddFileToDrag(row);
+        return true;
+    }
+    return false;
+}
+
+bool BrowserFormCore::OnListRowDeselected(int32_t row) {
+    const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(mpShownNode);
+    if (item == nullptr) return false;
+    if (row < 0) {
+        // The whole selection went at once.
+        mpFileNameDrag->clear();
+        mpStructureDrag->types.clear();
+        return false;
+    }
+    if (item->kind == kModuleItem) {
+        if (auto* module = reinterpret_cast<TSModul*>(mpList->getRowData(row)))
+            SetModuleSelected(*module, false);
+        return true;
+    }
+    if (item->kind == kCatalogueItem) {
+        RemoveModuleFromDrag(row);
+        return true;
+    }
+    if (IsFolderKind(item->kind)) {
+        RemoveFileFromDrag(row);
+        return true;
+    }
+    return false;
+}
+
+// ---- Drags ----
+
+void BrowserFormCore::SetDragFormats(QX::UIA::DragDropFormat files, QX::UIA::DragDropFormat modules) {
+    gFileDragFormat = files;
+    gStructureDragFormat = modules;
+}
+
+bool BrowserFormCore::ListedFile(int32_t row, QX::GP::FileName& name) const {
+    const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(mpShownNode);
+    const QX::KGL::ListControl::Row* listed = mpList->getRow(row);
+    if (item == nullptr || !IsFolderKind(item->kind) || listed == nullptr || listed->texts[1].empty())
+        return false;
+    name = QX::GP::FileName(FolderPathOfItem(mpShownNode));
+    name.setFileName(listed->texts[1]);
+    // The look-up gives the Unknown type to an extension that no type has.
+    using QX::GP::FileTypeManager;
+    return FileTypeManager::getTypeOfFile(name) &&
+           name.fileType() != FileTypeManager::getStandardType(QX::GP::kStandardTypeUnknown);
+}
+
+int32_t BrowserFormCore::ListedModuleType(int32_t row) const {
+    const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(mpShownNode);
+    if (item == nullptr || item->kind != kCatalogueItem || mpList->getRow(row) == nullptr) return -1;
+    const intptr_t id = mpList->getRowData(row);
+    if (id < kInsertModuleCommandBase || id >= kInsertModuleCommandBase + 2000) return -1;
+    return static_cast<int32_t>(id - kInsertModuleCommandBase);
+}
+
+bool BrowserFormCore::AddFileToDrag(int32_t row) {
+    QX::GP::FileName name;
+    if (!ListedFile(row, name)) return false;
+    mpFileNameDrag->push_back(name);
+    return true;
+}
+
+bool BrowserFormCore::RemoveFileFromDrag(int32_t row) {
+    QX::GP::FileName name;
+    if (!ListedFile(row, name)) return false;
+    auto& files = *mpFileNameDrag;
+    const auto found = std::find_if(files.begin(), files.end(),
+                                    [&](const QX::GP::FileName& file) { return file.path() == name.path(); });
+    if (found == files.end()) return false;
+    files.erase(found);
+    return true;
+}
+
+void BrowserFormCore::AddModuleToDrag(int32_t row) {
+    const int32_t type = ListedModuleType(row);
+    if (type >= 0) mpStructureDrag->types.push_back(type);
+}
+
+void BrowserFormCore::RemoveModuleFromDrag(int32_t row) {
+    auto& types = mpStructureDrag->types;
+    const auto found = std::find(types.begin(), types.end(), ListedModuleType(row));
+    if (found != types.end()) types.erase(found);
+}
+
+bool BrowserFormCore::StartDrag(QX::UIA::DragDropFormat format, QX::UIA::DragDropData* data) {
+    QX::UIA::DragDropInfo info;
+    info.mode = QX::UIA::DragDropInfo::kFreeDrag;
+    info.format = format;
+    info.source = mHostWindow ? mHostWindow() : nullptr;
+    info.data = data;
+    info.ownsData = false;
+    QX::UIA::DragDropManager::startDrag(info);
+    return true;
+}
+
+bool BrowserFormCore::DragFiles() {
+    mpFileNameDrag->clear();
+    for (int32_t r = 0; r < mpList->getRowCount(); ++r) {
+        QX::GP::FileName name;
+        if (mpList->getRow(r)->selected && ListedFile(r, name)) mpFileNameDrag->push_back(name);
+    }
+    return !mpFileNameDrag->empty() && StartDrag(gFileDragFormat, mpFileNameDrag.get());
+}
+
+bool BrowserFormCore::DragModules() {
+    mpStructureDrag->types.clear();
+    for (int32_t r = 0; r < mpList->getRowCount(); ++r) {
+        const int32_t type = mpList->getRow(r)->selected ? ListedModuleType(r) : -1;
+        if (type >= 0) mpStructureDrag->types.push_back(type);
+    }
+    return !mpStructureDrag->types.empty() && StartDrag(gStructureDragFormat, mpStructureDrag.get());
+}
+
+bool BrowserFormCore::OpenListedStructure(int32_t row) {
+    const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(mpShownNode);
+    if (item == nullptr || item->kind != kModuleItem) return false;
+    auto* module = reinterpret_cast<TSModul*>(mpList->getRowData(row));
+    if (module == nullptr) return false;
+    if (!IsStructureType(ModuleTypeOf(*module))) return false;
+    TSModul::OpenStructure(*module, 0);
+    return true;
+}
+
 bool BrowserFormCore::OnListEvent(int32_t code, const QX::KGL::ListEvent& event) {
     const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(mpShownNode);
     switch (code) {
     case QX::KGL::kNotifyRowSelected:
+        return OnListRowSelected(event.row);
     case QX::KGL::kNotifyRowDeselected:
-        if (item != nullptr && item->kind == kModuleItem && event.row >= 0) {
-            auto* module = reinterpret_cast<TSModul*>(mpList->getRowData(event.row));
-            if (module != nullptr) SetModuleSelected(*module, code == QX::KGL::kNotifyRowSelected);
-            return true;
-        }
+        return OnListRowDeselected(event.row);
+    case QX::KGL::kNotifyRowDragStart:
+        if (item == nullptr) return false;
+        if (item->kind == kCatalogueItem) return DragModules();
+        if (IsFolderKind(item->kind)) return DragFiles();
         return false;
     case QX::KGL::kNotifyRowPressedSelected:
         mEditing = true;
@@ -869,14 +1046,8 @@ bool BrowserFormCore::OnListEvent(int32_t code, const QX::KGL::ListEvent& event)
     case QX::KGL::kNotifyCellEditAborted:
         mEditing = false;
         return true;
-    case QX::KGL::kNotifyRowButton: {
-        const auto* button = static_cast<const QX::UIA::MouseButtonEvent*>(event.event);
-        if (item == nullptr || item->kind != kWiringItem || event.row < 0 ||
-            event.eventCode != QX::UIA::kEventMouseButton || button == nullptr || button->button != 1 ||
-            button->action == 2)
-            return false;
-        return ToggleWire(event.row);
-    }
+    case QX::KGL::kNotifyRowButton:
+        return OnListMouse(event);
     case QX::KGL::kNotifyColumnSorted: {
         if (item == nullptr || event.column < 0 || event.column >= QX::KGL::ListControl::kColumns)
             return true;
@@ -960,7 +1131,7 @@ bool BrowserFormCore::IsStructureCommandEnabled(int32_t command) const {
     case 1553:
         return !locked && !selected.empty();
     case 1552:
-        return !locked && ensemble != nullptr && ensemble->IsClipboardFilled();
+        return !locked && CanPasteInto(*structure);
     case 1554:
         return mpList->getRowCount() > 0;
     case 1555:
@@ -987,6 +1158,9 @@ bool BrowserFormCore::OnStructureCommand(int32_t command) {
                 CopySelectionToClipboard(*structure, mpController);
                 DeleteSelectedModulesAndWires(*structure, mpController);
             }
+            break;
+        case 1552:
+            if (!locked && CanPasteInto(*structure)) PasteClipboardInto(*structure, mpController);
             break;
         case 1553:
             if (!locked) DeleteSelectedModulesAndWires(*structure, mpController);
