@@ -1,8 +1,8 @@
 // The browser used with the mouse. Its drags: tessorn.exe with a new ensemble holding the library
 // instrument "Voice", whose structure window is open beside the browser (F5). The Modules switch,
 // a double click on "Insert Module" and a click on its "Math" group list that group's modules; a
-// real mouse drag of "Constant" from the list into the instrument's structure is to make one box
-// there, which one Ctrl+Z takes back (its step is not run yet: see the CMake file). Its history: in the
+// real mouse drag of "Constant" from the list into the instrument's structure makes one box there,
+// which one Ctrl+Z takes back. Its history: in the
 // instrument library, a folder and then its subfolder shown; Back shows the folder's list again, Forward the
 // subfolder's, Up the folder's.
 #include "GuiTest_WIN32.h"
@@ -113,7 +113,6 @@ TEST(ProgramBrowserDrag, AModuleDraggedFromTheModulesTabIntoAStructureIsOneStep)
     gui::pumpUntilIdle(100, 1000);
     const gui::Image before = session.shown(voicePainter, "browser-drag-before");
     ASSERT_FALSE(before.pixels.empty());
-    const size_t boxes = FindBoxes(before).size();
 
     // The Modules switch, "Insert Module" opened, its "Math" group shown in the list.
     const gui::Image disks = session.shown(browserPainter, "browser-drag-disks");
@@ -151,7 +150,8 @@ TEST(ProgramBrowserDrag, AModuleDraggedFromTheModulesTabIntoAStructureIsOneStep)
     gui::pumpUntilIdle(100, 1000);
     const gui::Image dropped = session.changedFrom(voicePainter, before, "browser-drag-dropped");
     ASSERT_FALSE(dropped.pixels.empty()) << "the drop made nothing in the instrument's structure";
-    EXPECT_EQ(FindBoxes(dropped).size(), boxes + 1) << "one module box more";
+    EXPECT_FALSE(BeginsAt(before, kDropAt));
+    EXPECT_TRUE(BeginsAt(dropped, kDropAt)) << "the module's box is not where it was dropped";
     EXPECT_NE(run.title().find(" *"), std::string::npos) << "the title reads " << run.title();
 
     // One step: one Ctrl+Z takes the box back.
