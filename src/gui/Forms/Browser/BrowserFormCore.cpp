@@ -4,7 +4,7 @@
 #include "DirectorySettings.h"
 #include "DocumentAccess.h"
 #include "Files/FileName_GP.h"
-#include "Files/FileSearch_GP.h"
+#include "Files/FileSystem_GP.h"
 #include "Files/FileTypeManager_GP.h"
 #include "Files/VolumeManager_GP.h"
 #include "ModuleCatalogue.h"
@@ -78,12 +78,6 @@ bool HasSubgroups(const MenuEntry& entry) {
                        [](const MenuEntry& e) { return e.kind == MenuEntry::kSubMenu; });
 }
 
-std::string ExtensionOf(const QX::GP::FileName& name) {
-    std::string extension = name.extension();
-    if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
-    return browser::LowerText(extension);
-}
-
 bool IsListedExtension(const std::string& extension) {
     return std::any_of(std::begin(kListedExtensions), std::end(kListedExtensions),
                        [&](const char* listed) { return extension == listed; });
@@ -97,37 +91,30 @@ struct FolderEntry {
     bool folder = false;
 };
 
-std::string ExtensionOf(const QX::GP::FileName& name);
-bool IsFolderEntry(const QX::GP::FileName& name);
-std::string LastElement(const QX::GP::FileName& name);
-
-// The entries of a folder, not recursively, in the order of the search.
-std::vector<FolderEntry> FolderEntries(const std::string& folder, int standardType) {
+// The entries of a folder, not recursively, in the order the system reports them. Read from the
+// folder's enumeration itself: a file search would parse a file name and look its type up (a
+// file-system call) for every entry, which the lists do not need.
+std::vector<FolderEntry> FolderEntries(const std::string& folder) {
     std::vector<FolderEntry> entries;
     if (folder.empty()) return entries;
     std::string start = folder;
     if (start.back() != kSeparator) start += kSeparator;
-    QX::GP::FileSearch search(QX::GP::FileTypeManager::getStandardType(standardType),
-                              QX::GP::FileName(start + "*"), false);
-    QX::GP::FileName name;
-    while (search.next(name)) {
-        const bool isFolder = IsFolderEntry(name);
-        entries.push_back({isFolder ? LastElement(name) : name.fileName(),
-                           isFolder ? std::string() : ExtensionOf(name), isFolder});
+    void* handle = QX::GP::FileSystem::openDirectory(start);
+    if (handle == nullptr) return entries;
+    QX::GP::FileSystem::DirectoryEntry entry;
+    while (QX::GP::FileSystem::readDirectory(handle, entry)) {
+        if (entry.name.empty() || entry.name == "." || entry.name == "..") continue;
+        FolderEntry listed;
+        listed.folder = entry.isDirectory;
+        // A name that begins with its only dot has no extension.
+        const size_t dot = entry.name.rfind('.');
+        if (!listed.folder && dot != std::string::npos && dot > 0)
+            listed.extension = browser::LowerText(entry.name.substr(dot + 1));
+        listed.name = std::move(entry.name);
+        entries.push_back(std::move(listed));
     }
+    QX::GP::FileSystem::closeDirectory(handle);
     return entries;
-}
-
-bool IsFolderEntry(const QX::GP::FileName& name) {
-    return !name.path().empty() && (name.path().back() == '\\' || name.path().back() == '/');
-}
-
-std::string LastElement(const QX::GP::FileName& name) {
-    std::string path = name.path();
-    while (!path.empty() && (path.back() == '\\' || path.back() == '/'))
-        path.pop_back();
-    const size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 int32_t VolumeItemKind(int32_t type) {
@@ -614,7 +601,7 @@ bool BrowserFormCore::AddFolderNodes(const std::string& folder, Node* parent, in
     std::string base = folder;
     if (base.back() != kSeparator) base += kSeparator;
     bool any = false;
-    for (const FolderEntry& entry : FolderEntries(base, QX::GP::kStandardTypeUnknown)) {
+    for (const FolderEntry& entry : FolderEntries(base)) {
         const bool isFolder = entry.folder;
         if (!isFolder && entry.extension != "ssf") continue;
         any = true;
@@ -791,7 +778,7 @@ void BrowserFormCore::FillFileList(const std::string& folder) {
                {mpList->widths[0] > 0 ? mpList->widths[0] : 16, mNameColumnWidth, -1, -1, -1});
     mpList->setSelectionMode(2);
     std::vector<browser::ListRow> rows;
-    for (const FolderEntry& entry : FolderEntries(folder, QX::GP::kStandardTypeUnknown)) {
+    for (const FolderEntry& entry : FolderEntries(folder)) {
         if (entry.folder || !IsListedExtension(entry.extension)) continue;
         browser::ListRow row;
         row.texts[1] = entry.name;
