@@ -100,6 +100,14 @@ void SetEventDelayBufferLength(TSModul& module, int32_t events) {
     ResizeDelayBuffer(module, events, true);
 }
 
+int32_t DelaySaveVoice(const TSModul& module) {
+    return module.mpBuffer != nullptr ? module.mpBuffer->GetSaveVoice() : 0;
+}
+
+void SetDelaySaveVoice(TSModul& module, int32_t voice) {
+    if (module.mpBuffer != nullptr) module.mpBuffer->SetSaveVoice(voice);
+}
+
 int32_t ModuleTypeOf(const TSModul& module) {
     return module.mType;
 }

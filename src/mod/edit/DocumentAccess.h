@@ -60,6 +60,10 @@ void SetDelayBufferLength(TSModul& module, int32_t ms);
 int32_t EventDelayBufferLength(const TSModul& module);
 void SetEventDelayBufferLength(TSModul& module, int32_t events);
 inline constexpr int32_t kMaxDelayBufferLength = 1000000;
+// The voice (from 1) of the delay buffer that the module's display follows and its audio file
+// saves; 0 without a buffer or while it has no voices. Setting takes a voice of the buffer only.
+int32_t DelaySaveVoice(const TSModul& module);
+void SetDelaySaveVoice(TSModul& module, int32_t voice);
 
 // The program that runs the ensemble (the main controller); null without one.
 DocumentObserver* ObserverOf(const TEnsemble& ensemble);
