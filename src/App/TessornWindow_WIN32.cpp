@@ -122,6 +122,12 @@ int TessornWindow::handleEvent(int code, void* record) {
         break;
     }
     const int handled = FormWindow::handleEvent(code, record);
+    // The form manager hands a drop to no form: the drop on this window goes to the view that
+    // accepted the drag over it (a structure inside the ensemble takes its module types and files
+    // so). The ensemble's own structure window keeps its way below.
+    if (code == kEventDrop && handled == 0 && record != nullptr && mpView != nullptr &&
+        !mpView->View().GetModule().IsEnsembleRoot() && mpView->View().processEvent(code, record) != 0)
+        return 1;
     // A drag over the view that nothing in it accepted (the pane swallows it) is still open.
     const bool accepted =
         code != kEventDragOver || record == nullptr || static_cast<DragDropEvent*>(record)->target != nullptr;

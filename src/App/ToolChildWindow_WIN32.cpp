@@ -1,6 +1,7 @@
 #include "ToolChildWindow_WIN32.h"
 
 #include "AppModule_UIA.h"
+#include "DragDropFormats.h"
 #include "Events_UIA.h"
 #include "TEnsemble.h"
 #include "TTessorn.h"
@@ -102,6 +103,8 @@ BrowserMainForm::BrowserMainForm(TTessorn& controller)
     : PlacedToolForm(controller), mContent(&controller, *this) {
     // The form names its tree and split handle by type: known before it is read.
     BrowserTreeControl::RegisterControls();
+    BrowserFormCore::SetDragFormats(gFileDropFormat, gModuleDragFormat);
+    mContent.SetHostWindow([this]() -> QX::UIA::WindowBase* { return GetChildWindow(); });
     if (controller.GetResourceManager() != nullptr) loadFromResource(BrowserFormCore::kFormId);
 }
 

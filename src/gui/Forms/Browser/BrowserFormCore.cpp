@@ -4,7 +4,7 @@
 #include "DirectorySettings.h"
 #include "DocumentAccess.h"
 #include "Files/FileName_GP.h"
-#include "Files/FileSearch_GP.h"
+#include "Files/FileSystem_GP.h"
 #include "Files/FileTypeManager_GP.h"
 #include "Files/VolumeManager_GP.h"
 #include "ModuleCatalogue.h"
@@ -20,6 +20,7 @@
 #include "TInPort.h"
 #include "TOutPort.h"
 #include "UndoManager.h"
+#include "WindowViewCore.h"
 #include "WireCommands.h"
 
 #include <algorithm>
@@ -40,6 +41,9 @@ constexpr char kSeparator = '/';
 // The file kinds a folder's list shows, by extension.
 constexpr const char* kListedExtensions[] = {"ssf", "ens", "ism",  "mdl", "qtf", "map",
                                              "wav", "aif", "aiff", "sd2", "mid", "midi"};
+
+QX::UIA::DragDropFormat gFileDragFormat = QX::UIA::kFileNameDragFormat;
+QX::UIA::DragDropFormat gStructureDragFormat = 0;
 
 std::vector<MenuEntry>& InsertMenuTree() {
     static std::vector<MenuEntry> tree;
@@ -74,12 +78,6 @@ bool HasSubgroups(const MenuEntry& entry) {
                        [](const MenuEntry& e) { return e.kind == MenuEntry::kSubMenu; });
 }
 
-std::string ExtensionOf(const QX::GP::FileName& name) {
-    std::string extension = name.extension();
-    if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
-    return browser::LowerText(extension);
-}
-
 bool IsListedExtension(const std::string& extension) {
     return std::any_of(std::begin(kListedExtensions), std::end(kListedExtensions),
                        [&](const char* listed) { return extension == listed; });
@@ -93,37 +91,30 @@ struct FolderEntry {
     bool folder = false;
 };
 
-std::string ExtensionOf(const QX::GP::FileName& name);
-bool IsFolderEntry(const QX::GP::FileName& name);
-std::string LastElement(const QX::GP::FileName& name);
-
-// The entries of a folder, not recursively, in the order of the search.
-std::vector<FolderEntry> FolderEntries(const std::string& folder, int standardType) {
+// The entries of a folder, not recursively, in the order the system reports them. Read from the
+// folder's enumeration itself: a file search would parse a file name and look its type up (a
+// file-system call) for every entry, which the lists do not need.
+std::vector<FolderEntry> FolderEntries(const std::string& folder) {
     std::vector<FolderEntry> entries;
     if (folder.empty()) return entries;
     std::string start = folder;
     if (start.back() != kSeparator) start += kSeparator;
-    QX::GP::FileSearch search(QX::GP::FileTypeManager::getStandardType(standardType),
-                              QX::GP::FileName(start + "*"), false);
-    QX::GP::FileName name;
-    while (search.next(name)) {
-        const bool isFolder = IsFolderEntry(name);
-        entries.push_back({isFolder ? LastElement(name) : name.fileName(),
-                           isFolder ? std::string() : ExtensionOf(name), isFolder});
+    void* handle = QX::GP::FileSystem::openDirectory(start);
+    if (handle == nullptr) return entries;
+    QX::GP::FileSystem::DirectoryEntry entry;
+    while (QX::GP::FileSystem::readDirectory(handle, entry)) {
+        if (entry.name.empty() || entry.name == "." || entry.name == "..") continue;
+        FolderEntry listed;
+        listed.folder = entry.isDirectory;
+        // A name that begins with its only dot has no extension.
+        const size_t dot = entry.name.rfind('.');
+        if (!listed.folder && dot != std::string::npos && dot > 0)
+            listed.extension = browser::LowerText(entry.name.substr(dot + 1));
+        listed.name = std::move(entry.name);
+        entries.push_back(std::move(listed));
     }
+    QX::GP::FileSystem::closeDirectory(handle);
     return entries;
-}
-
-bool IsFolderEntry(const QX::GP::FileName& name) {
-    return !name.path().empty() && (name.path().back() == '\\' || name.path().back() == '/');
-}
-
-std::string LastElement(const QX::GP::FileName& name) {
-    std::string path = name.path();
-    while (!path.empty() && (path.back() == '\\' || path.back() == '/'))
-        path.pop_back();
-    const size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 int32_t VolumeItemKind(int32_t type) {
@@ -172,11 +163,18 @@ bool IsWired(const TOutPort& output, const TInPort* input) {
 } // namespace
 
 BrowserFormCore::BrowserFormCore(TTessorn* controller, QX::KGL::Form& form)
-    : mpController(controller), mForm(form), mSort(browser::ReadSortSettings()) {
+    : mpController(controller), mForm(form), mSort(browser::ReadSortSettings()),
+      mpFileNameDrag(std::make_unique<QX::UIA::DragDropFileNameData>()),
+      mpStructureDrag(std::make_unique<DragDropStructureData>()) {
     BrowserTreeControl::RegisterControls();
 }
 
 BrowserFormCore::~BrowserFormCore() {
+    // A drag that still carries a payload of this browser ends with it.
+    const QX::UIA::DragDropData* data = QX::UIA::DragDropManager::getInfo().data;
+    if (QX::UIA::DragDropManager::isRunning() &&
+        (data == mpFileNameDrag.get() || data == mpStructureDrag.get()))
+        QX::UIA::DragDropManager::endDrag();
     // The tree goes with the form; its items are freed by its destructor.
     if (mpTree != nullptr) mpTree->removeListener(this);
     if (mpList != nullptr) mpList->removeListener(this);
@@ -603,7 +601,7 @@ bool BrowserFormCore::AddFolderNodes(const std::string& folder, Node* parent, in
     std::string base = folder;
     if (base.back() != kSeparator) base += kSeparator;
     bool any = false;
-    for (const FolderEntry& entry : FolderEntries(base, QX::GP::kStandardTypeUnknown)) {
+    for (const FolderEntry& entry : FolderEntries(base)) {
         const bool isFolder = entry.folder;
         if (!isFolder && entry.extension != "ssf") continue;
         any = true;
@@ -756,6 +754,9 @@ void BrowserFormCore::SetColumns(const std::array<const char*, 5>& titles,
 void BrowserFormCore::ShowItemInList(Node* node) {
     if (!IsLoaded()) return;
     mpList->clear();
+    mpList->setDragEnabled(false);
+    mpFileNameDrag->clear();
+    mpStructureDrag->types.clear();
     mpShownNode = node;
     const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(node);
     if (item == nullptr) return;
@@ -777,7 +778,7 @@ void BrowserFormCore::FillFileList(const std::string& folder) {
                {mpList->widths[0] > 0 ? mpList->widths[0] : 16, mNameColumnWidth, -1, -1, -1});
     mpList->setSelectionMode(2);
     std::vector<browser::ListRow> rows;
-    for (const FolderEntry& entry : FolderEntries(folder, QX::GP::kStandardTypeUnknown)) {
+    for (const FolderEntry& entry : FolderEntries(folder)) {
         if (entry.folder || !IsListedExtension(entry.extension)) continue;
         browser::ListRow row;
         row.texts[1] = entry.name;
@@ -786,6 +787,7 @@ void BrowserFormCore::FillFileList(const std::string& folder) {
         rows.push_back(row);
     }
     browser::FillList(*mpList, rows);
+    mpList->setDragEnabled(true);
     mpList->sortDirections[1] = mSort.fileDirection;
     mpList->sortByColumn(1);
 }
@@ -821,6 +823,7 @@ void BrowserFormCore::FillModuleList(const MenuEntry& group) {
         rows.push_back(row);
     }
     browser::FillList(*mpList, rows);
+    mpList->setDragEnabled(true);
 }
 
 void BrowserFormCore::FillChildrenList(TSModul& structure) {
@@ -851,16 +854,177 @@ void BrowserFormCore::FillChildrenList(TSModul& structure) {
     mpList->sortByColumn(1);
 }
 
+bool BrowserFormCore::OnListMouse(const QX::KGL::ListEvent& event) {
+    const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(mpShownNode);
+    const auto* button = static_cast<const QX::UIA::MouseButtonEvent*>(event.event);
+    if (item == nullptr || event.eventCode != QX::UIA::kEventMouseButton || button == nullptr ||
+        button->button != 1 || button->action == 2)
+        return false;
+    if (item->kind == kWiringItem) return event.row >= 0 && ToggleWire(event.row);
+    if (item->kind == kModuleItem) {
+        if (event.row < 0 && !event.header && item->object != nullptr) {
+            // A press on the empty part of the list deselects every module of the shown structure.
+            auto* structure = static_cast<TSModul*>(item->object);
+            for (int32_t i = 0; i < ChildCountOf(*structure); ++i)
+                if (TSModul* child = ChildOf(*structure, i)) SetModuleSelected(*child, false);
+            return false;
+        }
+        return button->action == 3 && event.row >= 0 && OpenListedStructure(event.row);
+    }
+    return false;
+}
+
+bool BrowserFormCore::OnListRowSelected(int32_t row) {
+    const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(mpShownNode);
+    if (item == nullptr || row < 0) return false;
+    if (item->kind == kModuleItem) {
+        if (auto* module = reinterpret_cast<TSModul*>(mpList->getRowData(row)))
+            SetModuleSelected(*module, true);
+        return true;
+    }
+    if (item->kind == kCatalogueItem) {
+        AddModuleToDrag(row);
+        return true;
+    }
+    if (IsFolderKind(item->kind)) {
+        AddFileToDrag(row);
+        return true;
+    }
+    return false;
+}
+
+bool BrowserFormCore::OnListRowDeselected(int32_t row) {
+    const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(mpShownNode);
+    if (item == nullptr) return false;
+    if (row < 0) {
+        // The whole selection went at once.
+        mpFileNameDrag->clear();
+        mpStructureDrag->types.clear();
+        return false;
+    }
+    if (item->kind == kModuleItem) {
+        if (auto* module = reinterpret_cast<TSModul*>(mpList->getRowData(row)))
+            SetModuleSelected(*module, false);
+        return true;
+    }
+    if (item->kind == kCatalogueItem) {
+        RemoveModuleFromDrag(row);
+        return true;
+    }
+    if (IsFolderKind(item->kind)) {
+        RemoveFileFromDrag(row);
+        return true;
+    }
+    return false;
+}
+
+// ---- Drags ----
+
+void BrowserFormCore::SetDragFormats(QX::UIA::DragDropFormat files, QX::UIA::DragDropFormat modules) {
+    gFileDragFormat = files;
+    gStructureDragFormat = modules;
+}
+
+bool BrowserFormCore::ListedFile(int32_t row, QX::GP::FileName& name) const {
+    const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(mpShownNode);
+    const QX::KGL::ListControl::Row* listed = mpList->getRow(row);
+    if (item == nullptr || !IsFolderKind(item->kind) || listed == nullptr || listed->texts[1].empty())
+        return false;
+    name = QX::GP::FileName(FolderPathOfItem(mpShownNode));
+    name.setFileName(listed->texts[1]);
+    // The look-up gives the Unknown type to an extension that no type has.
+    using QX::GP::FileTypeManager;
+    return FileTypeManager::getTypeOfFile(name) &&
+           name.fileType() != FileTypeManager::getStandardType(QX::GP::kStandardTypeUnknown);
+}
+
+int32_t BrowserFormCore::ListedModuleType(int32_t row) const {
+    const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(mpShownNode);
+    if (item == nullptr || item->kind != kCatalogueItem || mpList->getRow(row) == nullptr) return -1;
+    const intptr_t id = mpList->getRowData(row);
+    if (id < kInsertModuleCommandBase || id >= kInsertModuleCommandBase + 2000) return -1;
+    return static_cast<int32_t>(id - kInsertModuleCommandBase);
+}
+
+bool BrowserFormCore::AddFileToDrag(int32_t row) {
+    QX::GP::FileName name;
+    if (!ListedFile(row, name)) return false;
+    mpFileNameDrag->push_back(name);
+    return true;
+}
+
+bool BrowserFormCore::RemoveFileFromDrag(int32_t row) {
+    QX::GP::FileName name;
+    if (!ListedFile(row, name)) return false;
+    auto& files = *mpFileNameDrag;
+    const auto found = std::find_if(files.begin(), files.end(),
+                                    [&](const QX::GP::FileName& file) { return file.path() == name.path(); });
+    if (found == files.end()) return false;
+    files.erase(found);
+    return true;
+}
+
+void BrowserFormCore::AddModuleToDrag(int32_t row) {
+    const int32_t type = ListedModuleType(row);
+    if (type >= 0) mpStructureDrag->types.push_back(type);
+}
+
+void BrowserFormCore::RemoveModuleFromDrag(int32_t row) {
+    auto& types = mpStructureDrag->types;
+    const auto found = std::find(types.begin(), types.end(), ListedModuleType(row));
+    if (found != types.end()) types.erase(found);
+}
+
+bool BrowserFormCore::StartDrag(QX::UIA::DragDropFormat format, QX::UIA::DragDropData* data) {
+    QX::UIA::DragDropInfo info;
+    info.mode = QX::UIA::DragDropInfo::kFreeDrag;
+    info.format = format;
+    info.source = mHostWindow ? mHostWindow() : nullptr;
+    info.data = data;
+    info.ownsData = false;
+    QX::UIA::DragDropManager::startDrag(info);
+    return true;
+}
+
+bool BrowserFormCore::DragFiles() {
+    mpFileNameDrag->clear();
+    for (int32_t r = 0; r < mpList->getRowCount(); ++r) {
+        QX::GP::FileName name;
+        if (mpList->getRow(r)->selected && ListedFile(r, name)) mpFileNameDrag->push_back(name);
+    }
+    return !mpFileNameDrag->empty() && StartDrag(gFileDragFormat, mpFileNameDrag.get());
+}
+
+bool BrowserFormCore::DragModules() {
+    mpStructureDrag->types.clear();
+    for (int32_t r = 0; r < mpList->getRowCount(); ++r) {
+        const int32_t type = mpList->getRow(r)->selected ? ListedModuleType(r) : -1;
+        if (type >= 0) mpStructureDrag->types.push_back(type);
+    }
+    return !mpStructureDrag->types.empty() && StartDrag(gStructureDragFormat, mpStructureDrag.get());
+}
+
+bool BrowserFormCore::OpenListedStructure(int32_t row) {
+    const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(mpShownNode);
+    if (item == nullptr || item->kind != kModuleItem) return false;
+    auto* module = reinterpret_cast<TSModul*>(mpList->getRowData(row));
+    if (module == nullptr) return false;
+    if (!IsStructureType(ModuleTypeOf(*module))) return false;
+    TSModul::OpenStructure(*module, 0);
+    return true;
+}
+
 bool BrowserFormCore::OnListEvent(int32_t code, const QX::KGL::ListEvent& event) {
     const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(mpShownNode);
     switch (code) {
     case QX::KGL::kNotifyRowSelected:
+        return OnListRowSelected(event.row);
     case QX::KGL::kNotifyRowDeselected:
-        if (item != nullptr && item->kind == kModuleItem && event.row >= 0) {
-            auto* module = reinterpret_cast<TSModul*>(mpList->getRowData(event.row));
-            if (module != nullptr) SetModuleSelected(*module, code == QX::KGL::kNotifyRowSelected);
-            return true;
-        }
+        return OnListRowDeselected(event.row);
+    case QX::KGL::kNotifyRowDragStart:
+        if (item == nullptr) return false;
+        if (item->kind == kCatalogueItem) return DragModules();
+        if (IsFolderKind(item->kind)) return DragFiles();
         return false;
     case QX::KGL::kNotifyRowPressedSelected:
         mEditing = true;
@@ -869,14 +1033,8 @@ bool BrowserFormCore::OnListEvent(int32_t code, const QX::KGL::ListEvent& event)
     case QX::KGL::kNotifyCellEditAborted:
         mEditing = false;
         return true;
-    case QX::KGL::kNotifyRowButton: {
-        const auto* button = static_cast<const QX::UIA::MouseButtonEvent*>(event.event);
-        if (item == nullptr || item->kind != kWiringItem || event.row < 0 ||
-            event.eventCode != QX::UIA::kEventMouseButton || button == nullptr || button->button != 1 ||
-            button->action == 2)
-            return false;
-        return ToggleWire(event.row);
-    }
+    case QX::KGL::kNotifyRowButton:
+        return OnListMouse(event);
     case QX::KGL::kNotifyColumnSorted: {
         if (item == nullptr || event.column < 0 || event.column >= QX::KGL::ListControl::kColumns)
             return true;
@@ -960,7 +1118,7 @@ bool BrowserFormCore::IsStructureCommandEnabled(int32_t command) const {
     case 1553:
         return !locked && !selected.empty();
     case 1552:
-        return !locked && ensemble != nullptr && ensemble->IsClipboardFilled();
+        return !locked && CanPasteInto(*structure);
     case 1554:
         return mpList->getRowCount() > 0;
     case 1555:
@@ -987,6 +1145,9 @@ bool BrowserFormCore::OnStructureCommand(int32_t command) {
                 CopySelectionToClipboard(*structure, mpController);
                 DeleteSelectedModulesAndWires(*structure, mpController);
             }
+            break;
+        case 1552:
+            if (!locked && CanPasteInto(*structure)) PasteClipboardInto(*structure, mpController);
             break;
         case 1553:
             if (!locked) DeleteSelectedModulesAndWires(*structure, mpController);

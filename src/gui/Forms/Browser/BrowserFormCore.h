@@ -7,17 +7,25 @@
 
 #include "BrowserSettings.h"
 #include "BrowserTreeControl.h"
+#include "DragDrop_UIA.h"
 #include "Form_KGL.h"
 #include "ListControl_KGL.h"
 #include "MenuEntry.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class ModuleTypesDragData;
 class TSModul;
 class TTessorn;
+
+// The payload of module types dragged out of the Modules tab: the structure windows and instrument
+// boxes take the types (a catalogue row's command id less the insert base) in the order given.
+using DragDropStructureData = ModuleTypesDragData;
 
 namespace QX::KGL {
 class ButtonMenuControl;
@@ -126,6 +134,28 @@ public:
     bool OnStructureKey(int32_t keyCode, int32_t modifiers, bool repeat);
     TSModul* ShownStructure() const;
 
+    // Drags out of the list. A catalogue row's module type and a folder row's file follow the
+    // list's selection in the two payloads; a drag of selected rows starts on the first move of
+    // the pointer after a press on a row (the list's drag start). File rows whose type cannot be
+    // determined are left out. The payloads stay the browser's: a drag that still carries one ends
+    // with the browser.
+    static void SetDragFormats(QX::UIA::DragDropFormat files, QX::UIA::DragDropFormat modules);
+    // What names the window that starts the drags (the form's host, null while it has none).
+    void SetHostWindow(std::function<QX::UIA::WindowBase*()> host) { mHostWindow = std::move(host); }
+    bool AddFileToDrag(int32_t row);
+    bool RemoveFileFromDrag(int32_t row);
+    void AddModuleToDrag(int32_t row);
+    void RemoveModuleFromDrag(int32_t row);
+    // Fill the payload from the selected rows in row order and start the drag; false when no row
+    // gave anything to drag.
+    bool DragFiles();
+    bool DragModules();
+    const QX::UIA::DragDropFileNameData& FileDrag() const { return *mpFileNameDrag; }
+    const DragDropStructureData& StructureDrag() const { return *mpStructureDrag; }
+    // A double click on a row of a structure's list opens that instrument's or macro's structure
+    // window; false for other modules.
+    bool OpenListedStructure(int32_t row);
+
     // The copy of the Insert menu that the Modules tab shows (made once).
     static void RecordInsertMenu(const std::vector<MenuEntry>& menu);
     static void ReleaseSharedLists();
@@ -142,6 +172,15 @@ private:
     void ShowAndPush(BrowserTreeControl::Node* node);
     bool OnTreeEvent(int32_t code, BrowserTreeControl::Node* node);
     bool OnListEvent(int32_t code, const QX::KGL::ListEvent& event);
+    bool OnListMouse(const QX::KGL::ListEvent& event);
+    bool OnListRowSelected(int32_t row);
+    bool OnListRowDeselected(int32_t row);
+    // The file of a folder row: the shown folder's path and the row's name, its type looked up;
+    // false when the type cannot be determined.
+    bool ListedFile(int32_t row, QX::GP::FileName& name) const;
+    // The module type of a catalogue row; -1 for none.
+    int32_t ListedModuleType(int32_t row) const;
+    bool StartDrag(QX::UIA::DragDropFormat format, QX::UIA::DragDropData* data);
     void OnSplitEvent(int32_t controlId, int32_t code, void* data);
     void AddModuleChildren(TSModul& structure, BrowserTreeControl::Node* node);
     void SetColumns(const std::array<const char*, 5>& titles, const std::array<int32_t, 5>& widths);
@@ -171,4 +210,7 @@ private:
     // Open paths of the tabs: Disks, Modules, Struct, Wiring, Instr., Macros.
     BrowserTreeControl::History mFilesPath, mModulesPath, mStructPath, mWiringPath, mInstrPath, mMacrosPath;
     BrowserTreeControl::History* mHistory = nullptr;
+    std::function<QX::UIA::WindowBase*()> mHostWindow;
+    std::unique_ptr<QX::UIA::DragDropFileNameData> mpFileNameDrag;
+    std::unique_ptr<DragDropStructureData> mpStructureDrag;
 };

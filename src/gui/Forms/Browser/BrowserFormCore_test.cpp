@@ -2,6 +2,8 @@
 
 #include "Files/FileTypeManager_GP.h"
 #include "DocumentAccess.h"
+#include "DragDrop_UIA.h"
+#include "WindowViewCore.h"
 #include "EditTestSupport_test.h"
 #include "Form_KGL.h"
 #include "ModuleTypeId.h"
@@ -90,6 +92,23 @@ protected:
         core->controlChanged(id, QX::KGL::kNotifyValueChanged, &event);
     }
     bool Shown(int32_t id) const { return form.getControl(id)->isVisible(); }
+    // The left button pressed on a row of the list (with the modifiers), as the window hands it on.
+    void PressRow(int32_t row, int32_t modifiers) {
+        const QX::KGL::Rect cell = core->GetList()->getCellRect(row, 1);
+        QX::UIA::MouseButtonEvent press{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2, modifiers,
+                                        1, 1};
+        core->GetList()->handleEvent(QX::UIA::kEventMouseButton, &press);
+        QX::UIA::MouseButtonEvent release = press;
+        release.action = 2;
+        if (modifiers != 0) core->GetList()->handleEvent(QX::UIA::kEventMouseButton, &release);
+    }
+    // A press on the row and a move of the pointer: the list's drag start.
+    void DragFromRow(int32_t row) {
+        PressRow(row, 0);
+        const QX::KGL::Rect cell = core->GetList()->getCellRect(row, 1);
+        QX::UIA::MouseMoveEvent move{cell.left + 4, cell.bottom + 6, 0};
+        core->GetList()->handleEvent(QX::UIA::kEventMouseMove, &move);
+    }
 
     QX::KGL::ResourceManager resources;
     std::unique_ptr<QX::KGL::Form> formHolder = std::make_unique<QX::KGL::Form>();
@@ -194,6 +213,91 @@ TEST_F(BrowserForm, TheModulesTabShowsTheCatalogueAndIgnoresTheStructureCommands
 
     Click(BrowserFormCore::kModulesSwitch);
     EXPECT_EQ(core->CurrentTab(), 3) << "a second click goes back to the Disks tab";
+}
+
+TEST_F(BrowserForm, AFileDragCarriesTheSelectedRowsOfAKnownType) {
+    // No type has the extension "midi" (MIDI files are "mid").
+    std::ofstream(root / "d.midi") << "x";
+    core->ShowItemInList(core->GetTree()->getRoot()->children.front().get());
+    ASSERT_EQ(Column(1), (std::vector<std::string>{"A.ens", "b.wav", "Bank.ssf", "c.MID", "d.midi"}));
+    for (int32_t row : {1, 3, 4})
+        PressRow(row, QX::UIA::kCtrlBit);
+    auto paths = [&] {
+        std::vector<std::string> names;
+        for (const QX::GP::FileName& name : core->FileDrag())
+            names.push_back(fs::path(name.path()).filename().string());
+        return names;
+    };
+    EXPECT_EQ(paths(), (std::vector<std::string>{"b.wav", "c.MID"})) << "the payload follows the selection";
+    PressRow(1, QX::UIA::kCtrlBit);
+    EXPECT_EQ(paths(), (std::vector<std::string>{"c.MID"})) << "a deselected row leaves the payload";
+    PressRow(1, QX::UIA::kCtrlBit);
+
+    ASSERT_FALSE(QX::UIA::DragDropManager::isRunning());
+    DragFromRow(1);
+    ASSERT_TRUE(QX::UIA::DragDropManager::isDragging()) << "three rows, one of unknown type: a drag of two";
+    const QX::UIA::DragDropInfo& info = QX::UIA::DragDropManager::getInfo();
+    EXPECT_EQ(info.format, QX::UIA::kFileNameDragFormat);
+    EXPECT_EQ(info.data, &core->FileDrag());
+    EXPECT_FALSE(info.ownsData);
+    EXPECT_EQ(paths(), (std::vector<std::string>{"b.wav", "c.MID"}));
+    EXPECT_EQ(fs::path(core->FileDrag().front().path()), root / "b.wav") << "the folder's path and the name";
+    // The browser goes while its payload is dragged: the drag ends with it.
+    core.reset();
+    EXPECT_FALSE(QX::UIA::DragDropManager::isRunning());
+}
+
+TEST_F(BrowserForm, AModuleDragCarriesTheSelectedTypesInRowOrder) {
+    constexpr QX::UIA::DragDropFormat kModuleFormat = 0x8002;
+    BrowserFormCore::SetDragFormats(QX::UIA::kFileNameDragFormat, kModuleFormat);
+    Click(BrowserFormCore::kModulesSwitch);
+    Node* insert = core->GetTree()->getRoot()->children.front().get();
+    Expand(insert);
+    ASSERT_FALSE(insert->children.empty());
+    Select(insert->children.front().get());
+    QX::KGL::ListControl* list = core->GetList();
+    ASSERT_GE(list->getRowCount(), 3);
+    PressRow(2, QX::UIA::kCtrlBit);
+    PressRow(0, QX::UIA::kCtrlBit);
+    DragFromRow(2);
+    ASSERT_TRUE(QX::UIA::DragDropManager::isDragging());
+    EXPECT_EQ(QX::UIA::DragDropManager::getInfo().format, kModuleFormat);
+    const auto* types = dynamic_cast<const DragDropStructureData*>(QX::UIA::DragDropManager::getInfo().data);
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->types, (std::vector<int32_t>{static_cast<int32_t>(list->getRowData(0)) - 5000,
+                                                  static_cast<int32_t>(list->getRowData(2)) - 5000}));
+    QX::UIA::DragDropManager::endDrag();
+
+    // Another group shown: nothing of the last list is left to drag.
+    Select(insert->children.back().get());
+    EXPECT_TRUE(core->StructureDrag().types.empty());
+    BrowserFormCore::SetDragFormats(QX::UIA::kFileNameDragFormat, 0);
+}
+
+TEST_F(BrowserForm, CopyAndPasteOnTheStructTabRunTheStructuresOwnOperations) {
+    edittest::EditStructure s;
+    TSModul* instrument = s.Create(MT_Instrument);
+    TSModul* macro = s.Create(instrument, MT_Macro);
+    ASSERT_NE(macro, nullptr);
+    core->SetTopStructure(s.top.get());
+    Click(BrowserFormCore::kStructSwitch);
+    Node* top = core->GetTree()->getRoot()->children.front().get();
+    ASSERT_FALSE(top->children.empty());
+    Select(top->children.front().get());
+    ASSERT_EQ(core->ShownStructure(), instrument);
+    ASSERT_EQ(core->GetList()->getRowCount(), 1);
+    EXPECT_FALSE(core->IsStructureCommandEnabled(1552)) << "nothing to paste yet";
+    PressRow(0, QX::UIA::kCtrlBit);
+    ASSERT_TRUE(IsModuleSelected(*macro)) << "the row selects its module";
+
+    EXPECT_TRUE(core->OnStructureCommand(1551));
+    EXPECT_TRUE(s.ensemble.IsClipboardFilled()) << "Ctrl+C copied";
+    ASSERT_TRUE(core->IsStructureCommandEnabled(1552));
+    const int32_t children = ChildCountOf(*instrument);
+    EXPECT_TRUE(core->OnStructureCommand(1552));
+    EXPECT_EQ(ChildCountOf(*instrument), children + 1) << "Ctrl+V pasted the copy";
+    core->SetTopStructure(nullptr);
+    Click(BrowserFormCore::kStructSwitch);
 }
 
 TEST_F(BrowserForm, TheSplitHandleStaysInsideTheForm) {

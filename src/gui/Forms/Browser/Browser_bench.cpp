@@ -2,6 +2,7 @@
 // and the Struct tab built over a structure of 500 instruments and macros.
 #include "BrowserFormCore.h"
 #include "BrowserLists.h"
+#include "Files/FileSearch_GP.h"
 #include "Files/FileTypeManager_GP.h"
 #include "Form_KGL.h"
 #include "ModTestSupport_test.h"
@@ -50,6 +51,20 @@ void RunBrowserBenchmarks() {
         char name[32];
         std::snprintf(name, sizeof name, "Sample %05d.wav", (i * 7919) % kFiles);
         std::ofstream(folder / name) << "x";
+    }
+    {
+        // The folder's search alone, as the list makes it.
+        const auto start = std::chrono::steady_clock::now();
+        int found = 0;
+        for (int r = 0; r < kRounds; ++r) {
+            QX::GP::FileSearch search(QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeUnknown),
+                                      QX::GP::FileName(folder.string() + "\\*"), false);
+            QX::GP::FileName name;
+            while (search.next(name))
+                ++found;
+        }
+        std::printf("browser: the search of a folder of %d files: %.1f ms, %d found\n", kFiles,
+                    browser_bench::Since(start, kRounds), found / kRounds);
     }
     {
         browser_bench::BenchForm bench;

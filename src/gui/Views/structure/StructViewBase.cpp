@@ -440,28 +440,11 @@ void StructViewBase::DuplicateSelection() {
 }
 
 bool StructViewBase::CanPaste() const {
-    const TEnsemble* ensemble = EnsembleOf(GetStructure());
-    if (ensemble == nullptr || !ensemble->IsClipboardFilled()) return false;
-    return !IsTopStructure() || ensemble->IsClipboardInstrOnly();
+    return CanPasteInto(GetStructure());
 }
 
 void StructViewBase::PasteClipboard() {
-    TSModul& structure = GetStructure();
-    TEnsemble* ensemble = EnsembleOf(structure);
-    if (ensemble == nullptr || IsStructureProtected(structure) || !ensemble->IsClipboardFilled()) return;
-    TTessorn* controller = GetController();
-    StopAudioOf(controller);
-    try {
-        MemoryFile& stream = ensemble->GetClipboardStream();
-        stream.setPosition(0, QX::GP::kSeekStart);
-        structure.Paste(stream, 1);
-        UpdateProcessingOf(structure);
-    } catch (const std::exception& failure) {
-        ensemble->DestroyClipboard();
-        MessageOk(std::string("Pasting structure failed!\n") + failure.what());
-    }
-    SelectSnapshotInstrumentOf(structure, controller);
-    StartAudioOf(controller);
+    PasteClipboardInto(GetStructure(), GetController());
 }
 
 void StructViewBase::SelectAll() {
@@ -759,6 +742,29 @@ bool SelectionHasAudioTerminal(TSModul& structure) {
         }
     }
     return false;
+}
+
+bool CanPasteInto(const TSModul& structure) {
+    const TEnsemble* ensemble = EnsembleOf(structure);
+    if (ensemble == nullptr || !ensemble->IsClipboardFilled()) return false;
+    return TopStructure(*ensemble) != &structure || ensemble->IsClipboardInstrOnly();
+}
+
+void PasteClipboardInto(TSModul& structure, TTessorn* controller) {
+    TEnsemble* ensemble = EnsembleOf(structure);
+    if (ensemble == nullptr || IsStructureProtected(structure) || !ensemble->IsClipboardFilled()) return;
+    StopAudioOf(controller);
+    try {
+        MemoryFile& stream = ensemble->GetClipboardStream();
+        stream.setPosition(0, QX::GP::kSeekStart);
+        structure.Paste(stream, 1);
+        UpdateProcessingOf(structure);
+    } catch (const std::exception& failure) {
+        ensemble->DestroyClipboard();
+        MessageOk(std::string("Pasting structure failed!\n") + failure.what());
+    }
+    SelectSnapshotInstrumentOf(structure, controller);
+    StartAudioOf(controller);
 }
 
 void CopySelectionToClipboard(TSModul& structure, TTessorn* controller) {

@@ -217,6 +217,12 @@ bool SelectionHasAudioTerminal(TSModul& structure);
 // Writes the selection with its wires into the ensemble's structure clipboard; throws what failed
 // (the clipboard is emptied then). Audio stops meanwhile.
 void CopySelectionToClipboard(TSModul& structure, TTessorn* controller);
+// Whether the ensemble's structure clipboard can be pasted into the structure (only instruments
+// into the top structure).
+bool CanPasteInto(const TSModul& structure);
+// Pastes the structure clipboard into the structure at its insert point; a failed read empties
+// the clipboard with its message. Audio stops meanwhile.
+void PasteClipboardInto(TSModul& structure, TTessorn* controller);
 // "Duplicate" of the selection.
 void DuplicateSelectionOf(TSModul& structure, TTessorn* controller);
 // Deletes the selected children and the selected wires of the others as the step "Delete
